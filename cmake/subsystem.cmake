@@ -1,0 +1,34 @@
+# add_subsystem(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
+#   One static library per subsystem folder, all with the same flags.
+# add_subsystem_test(name SOURCES ... DEPS ...)
+#   One GoogleTest executable, registered with CTest.
+
+set(PROJECT_WARNING_FLAGS -Wall -Wextra -Werror -Waddress-of-packed-member)
+set(PROJECT_CODEGEN_FLAGS -ffp-contract=off -fsigned-char -fwrapv -fno-strict-aliasing)
+
+function(project_target_flags target)
+  target_compile_options(${target} PRIVATE ${PROJECT_WARNING_FLAGS} ${PROJECT_CODEGEN_FLAGS})
+  target_compile_features(${target} PUBLIC cxx_std_20)
+endfunction()
+
+function(add_subsystem name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_INCLUDE" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  project_target_flags(${name})
+  # Includes are rooted at the repository root.
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${ARG_PUBLIC_INCLUDE})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+function(add_subsystem_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  project_target_flags(${name})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  # Discovery at test time keeps the build from running every test binary.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "${PROJECT_TEST_ENVIRONMENT}")
+endfunction()

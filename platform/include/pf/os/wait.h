@@ -1,0 +1,58 @@
+#pragma once
+// Waitable objects and the waits on them (WaitForSingleObject /
+// WaitForMultipleObjects). One waiter-list implementation serves events,
+// semaphores, mutexes and threads.
+
+#include <cstdint>
+
+namespace pf::os {
+
+inline constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+inline constexpr uint32_t kWaitObject0 = 0;
+inline constexpr uint32_t kWaitAbandoned0 = 0x80;
+inline constexpr uint32_t kWaitTimeout = 258;
+inline constexpr uint32_t kWaitFailed = 0xFFFFFFFFu;
+inline constexpr uint32_t kMaximumWaitObjects = 64;
+
+namespace detail {
+struct WaiterNode;
+}
+
+// Base of everything a thread can wait on. The derived object says whether
+// it is signalled and what a satisfied wait takes from it (an auto-reset
+// event resets, a semaphore counts down, a mutex gains an owner).
+class CWaitable {
+ public:
+  CWaitable(const CWaitable&) = delete;
+  CWaitable& operator=(const CWaitable&) = delete;
+
+ protected:
+  CWaitable();
+  virtual ~CWaitable();
+
+  // Both run under the waiter lock.
+  virtual bool IsSignalledFor(uint32_t threadId) const = 0;
+  virtual void Acquire(uint32_t threadId) = 0;
+
+  // Called by a derived object, under the waiter lock, after it became
+  // signalled: wakes the waiters that can now be satisfied, in arrival
+  // order. Returns how many were satisfied.
+  uint32_t WakeWaiters();
+
+ private:
+  detail::WaiterNode* head_ = nullptr;
+  detail::WaiterNode* tail_ = nullptr;
+  friend struct WaitAccess;
+};
+
+// kWaitObject0 when signalled (and acquired), kWaitTimeout, or kWaitFailed
+// with the last error set (null object: ERROR_INVALID_HANDLE).
+uint32_t WaitOne(CWaitable* object, uint32_t ms);
+
+// waitAll = false: kWaitObject0 + the index of the first signalled object.
+// waitAll = true: kWaitObject0 once all are signalled; all are acquired
+// together or none. kWaitTimeout, or kWaitFailed for a bad list (count 0,
+// over kMaximumWaitObjects, a null entry, a duplicate in a wait-all).
+uint32_t WaitMany(CWaitable* const* objects, uint32_t count, bool waitAll, uint32_t ms);
+
+}  // namespace pf::os

@@ -1,1 +1,18 @@
-#include "pf/os.h"
+#include "game/app/win_main.h"
+
+#include <cstdio>
+#include <string>
+
+#include "game/app/game_data_check.h"
+
+int WinMain(void* /*instance*/, void* /*previousInstance*/, const char* /*commandLine*/,
+            int /*showCommand*/) {
+  // Nothing can run without the archive pair, and the user is the only one
+  // who can fix that: say so once and leave with a failure code.
+  std::string message;
+  if (!CheckGameDataFiles(&message)) {
+    std::fputs(message.c_str(), stderr);
+    return 1;
+  }
+  return 0;
+}

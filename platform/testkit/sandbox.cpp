@@ -1,1 +1,81 @@
+#include "platform/testkit/sandbox.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace pf::testkit {
+
+namespace {
+
+constexpr const char* kTestAppName = "pftest";
+
+void RestoreVariable(const char* name, bool had, const std::string& value) {
+  if (had) {
+    setenv(name, value.c_str(), 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+}  // namespace
+
+Sandbox::Sandbox() : Sandbox(Options{}) {}
+
+Sandbox::Sandbox(const Options& options) {
+  previous_ = GetConfig();
+  if (const char* h = std::getenv("PF_HOME")) hadHome_ = true, previousHome_ = h;
+  if (const char* d = std::getenv("PF_DATA")) hadData_ = true, previousData_ = d;
+
+  std::string pattern = (std::filesystem::temp_directory_path() / "pf-sandbox-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();  // no temporary folder: nothing can run
+  root_ = pattern;
+  home_ = root_ + "/home";
+  data_ = root_ + "/data";
+  std::error_code ec;
+  std::filesystem::create_directories(home_, ec);
+  std::filesystem::create_directories(data_, ec);
+
+  // Child processes started by a test see the same world.
+  setenv("PF_HOME", home_.c_str(), 1);
+  setenv("PF_DATA", data_.c_str(), 1);
+
+  Config config;
+  config.appName = kTestAppName;
+  config.home = home_;
+  config.data = data_;
+  config.clock = options.clock;
+  config.caseFold = options.caseFold;
+  Init(config);
+}
+
+Sandbox::~Sandbox() {
+  Init(previous_);
+  RestoreVariable("PF_HOME", hadHome_, previousHome_);
+  RestoreVariable("PF_DATA", hadData_, previousData_);
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+}
+
+std::string Sandbox::Documents() const { return UserDataFolder() + "/Documents"; }
+
+bool Sandbox::WriteFile(std::string_view relative, std::string_view bytes) const {
+  std::filesystem::path path = std::filesystem::path(root_) / relative;
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+bool Sandbox::ReadFile(std::string_view relative, std::string* bytes) const {
+  std::ifstream in(std::filesystem::path(root_) / relative, std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+}  // namespace pf::testkit

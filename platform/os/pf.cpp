@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 #include "pf/reg.h"
 #include "platform/os/internal.h"
@@ -22,8 +25,11 @@ struct State {
 };
 
 State& GetState() {
-  static State state;
-  return state;
+  // Never destroyed: the program's statics may still ask for the folders in
+  // their destructors, after pf's ordinary statics are gone.
+  alignas(State) static unsigned char storage[sizeof(State)];
+  static State* state = new (storage) State;
+  return *state;
 }
 
 std::string Env(const char* name) {
@@ -61,11 +67,10 @@ Config ConfigFromEnvironment(const char* appName) {
   c.clock = clock == "fast" ? ClockMode::kFast : ClockMode::kReal;
   c.caseFold = Env("PF_CASEFOLD") == "1";
   std::string frames = Env("PF_FRAMES");
-  if (!frames.empty()) {
-    char* end = nullptr;
-    long n = std::strtol(frames.c_str(), &end, 10);
-    if (end && *end == '\0' && n >= 0 && n <= INT32_MAX) c.frames = static_cast<int32_t>(n);
-  }
+  int32_t n = 0;
+  const char* end = frames.data() + frames.size();
+  auto [ptr, ec] = std::from_chars(frames.data(), end, n);
+  if (!frames.empty() && ec == std::errc() && ptr == end && n >= 0) c.frames = n;
   return c;
 }
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "pf/os/system.h"
+
 namespace pf::testkit {
 
 namespace {
@@ -53,6 +55,8 @@ Sandbox::Sandbox(const Options& options) {
 }
 
 Sandbox::~Sandbox() {
+  // A sink that captured this test's output must not see the next one's.
+  os::SetDebugSink(nullptr);
   Init(previous_);
   RestoreVariable("PF_HOME", hadHome_, previousHome_);
   RestoreVariable("PF_DATA", hadData_, previousData_);

@@ -11,15 +11,18 @@
 
 namespace pf::com {
 
-// S_OK the first time on a thread, S_FALSE when already initialised there.
+// S_OK the first time on a thread, S_FALSE when already initialised there
+// (both count). The threading model is accepted and not checked.
 HResult Initialize(bool multithreaded);
-// Balances one Initialize that returned S_OK or S_FALSE.
+// Balances one Initialize that returned S_OK or S_FALSE; does nothing on a
+// thread with none left.
 void Uninitialize();
 // How many unbalanced Initialize calls the calling thread has.
 uint32_t InitializeDepth();
 
+// The C heap; null when out of memory. Zero bytes still give a block.
 void* TaskMemAlloc(size_t bytes);
-void TaskMemFree(void* p);
+void TaskMemFree(void* p);  // null is ignored
 
 // Reference-counted base of the platform's COM-shaped objects.
 class CUnknown {

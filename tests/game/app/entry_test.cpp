@@ -29,8 +29,12 @@ class GameDataCheckTest : public ::testing::TestWithParam<DataCase> {};
 TEST_P(GameDataCheckTest, NamesEveryMissingFileAndTheFolder) {
   const DataCase& c = GetParam();
   pf::testkit::Sandbox sandbox;
-  if (c.index) ASSERT_TRUE(sandbox.WriteFile("data/LINKDATA.IDX", "x"));
-  if (c.bin) ASSERT_TRUE(sandbox.WriteFile("data/LINKDATA0.BIN", "x"));
+  if (c.index) {
+    ASSERT_TRUE(sandbox.WriteFile("data/LINKDATA.IDX", "x"));
+  }
+  if (c.bin) {
+    ASSERT_TRUE(sandbox.WriteFile("data/LINKDATA0.BIN", "x"));
+  }
 
   std::string message;
   EXPECT_EQ(CheckGameDataFiles(&message), c.ok);

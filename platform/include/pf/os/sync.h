@@ -60,11 +60,14 @@ class CEvent : public CWaitable {
 
 class CSemaphore : public CWaitable {
  public:
+  // A maximum under 1 counts as 1; the initial count is clamped to
+  // 0..maximum.
   CSemaphore(int32_t initialCount, int32_t maximumCount);
   ~CSemaphore() override;
 
   // False (ERROR_TOO_MANY_POSTS 298) when the count would pass the maximum;
-  // the count is then unchanged.
+  // the count is then unchanged. A count under 1: false,
+  // ERROR_INVALID_PARAMETER.
   bool Release(int32_t count, int32_t* previous = nullptr);
   int32_t Count() const;
 
@@ -79,11 +82,14 @@ class CSemaphore : public CWaitable {
 
 // Recursive mutex with an owner. Named mutexes are shared by name inside the
 // process: creating one that exists returns the same object with one more
-// reference and sets the last error to ERROR_ALREADY_EXISTS (183).
+// reference and sets the last error to ERROR_ALREADY_EXISTS (183); the
+// initial-owner request then does not apply. A mutex whose owner ends stays
+// owned (abandonment is not modelled).
 class CMutex : public CWaitable {
  public:
-  // Returns a mutex holding one reference (never null). The last error is
-  // 183 when a named mutex already existed, else 0.
+  // Returns a mutex holding one reference (null only when out of memory).
+  // The last error is 183 when a named mutex already existed, else 0. An
+  // empty name is no name.
   static CMutex* Create(bool initialOwner, const char* name = nullptr);
 
   // ReleaseMutex: false (ERROR_NOT_OWNER 288) when the caller does not own

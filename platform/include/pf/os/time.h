@@ -20,13 +20,16 @@ bool HasQpc();
 
 // Wall milliseconds since the process (or the last Init) started.
 uint32_t Clock();
-// 32-bit millisecond counters that wrap (timeGetTime, GetTickCount).
+// 32-bit millisecond counters that wrap (timeGetTime, GetTickCount); both
+// read the same value. They count host milliseconds since boot, moved like
+// every other clock by the clock mode; SetTickStart sets where they stand.
 uint32_t TimeGetTime();
 uint32_t TickCount();
 
 // Sleep(0) yields the processor. In fast mode a positive sleep returns at
 // once and moves the clock; in manual mode it blocks until AdvanceClock has
-// moved the clock past the wake-up time.
+// moved the clock past the wake-up time. Sleep(kInfinite) never returns.
+// Every sleep is a point where a suspended pf thread stops until resumed.
 void Sleep(uint32_t ms);
 void SleepMicro(uint32_t us);
 
@@ -57,14 +60,22 @@ int64_t UnixTime();
 inline constexpr FileTime kFileTimeUnixEpoch = 116'444'736'000'000'000ull;
 
 // --- test switches (the test kit's Clock drives these) ---
+// pf::Init resets all of them: real or configured mode, clocks restarted,
+// high resolution available, no pinned time, default tick start.
+//
+// Changes the mode; the clocks go on from where they stand.
 void SetClockMode(ClockMode mode);
 ClockMode GetClockMode();
-// Manual and fast modes: moves every clock forward by `us` microseconds and
-// wakes sleepers and timed waits whose time has come.
+// Moves every clock forward by `us` microseconds (meant for the manual and
+// fast modes; in real mode it adds to the offset too) and wakes sleepers and
+// timed waits whose time has come.
 void AdvanceClock(uint64_t us);
 void SetHighResolutionAvailable(bool available);
 // Pins the wall clock (system time) to `ft`; it then moves only with the
 // counter's progress. 0 releases the pin.
 void SetFixedSystemTime(FileTime ft);
+// Makes TimeGetTime and TickCount read `ms` now; they go on from there
+// (tests start them just below 2^32 to check wrap-around arithmetic).
+void SetTickStart(uint32_t ms);
 
 }  // namespace pf::os

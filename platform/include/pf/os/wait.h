@@ -26,11 +26,17 @@ class CWaitable {
   CWaitable(const CWaitable&) = delete;
   CWaitable& operator=(const CWaitable&) = delete;
 
+  // Waits blocked on this object and not yet satisfied (a wait-any that
+  // lists it twice counts twice). Tests use it to know that waiters are in
+  // place before a Set or Pulse.
+  uint32_t Waiters() const;
+
  protected:
   CWaitable();
   virtual ~CWaitable();
 
-  // Both run under the waiter lock.
+  // Both run under the waiter lock, which a derived object also holds while
+  // it changes its state. Objects must outlive every wait on them.
   virtual bool IsSignalledFor(uint32_t threadId) const = 0;
   virtual void Acquire(uint32_t threadId) = 0;
 
@@ -47,12 +53,18 @@ class CWaitable {
 
 // kWaitObject0 when signalled (and acquired), kWaitTimeout, or kWaitFailed
 // with the last error set (null object: ERROR_INVALID_HANDLE).
+//
+// Every wait is a point where a suspended pf thread stops until resumed; a
+// suspended thread takes nothing, even from an object that is signalled.
+// Finite time-outs run on the pf clock: in manual mode only AdvanceClock
+// ends them.
 uint32_t WaitOne(CWaitable* object, uint32_t ms);
 
 // waitAll = false: kWaitObject0 + the index of the first signalled object.
 // waitAll = true: kWaitObject0 once all are signalled; all are acquired
 // together or none. kWaitTimeout, or kWaitFailed for a bad list (count 0,
-// over kMaximumWaitObjects, a null entry, a duplicate in a wait-all).
+// over kMaximumWaitObjects, a duplicate in a wait-all: ERROR_INVALID_PARAMETER;
+// a null entry: ERROR_INVALID_HANDLE).
 uint32_t WaitMany(CWaitable* const* objects, uint32_t count, bool waitAll, uint32_t ms);
 
 }  // namespace pf::os

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct DataCase {
   bool ok;
   std::vector<std::string> named;      // must appear in the message
   std::vector<std::string> notNamed;   // must not
+
+  friend void PrintTo(const DataCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class GameDataCheckTest : public ::testing::TestWithParam<DataCase> {};

@@ -1,0 +1,64 @@
+// The program heap against the C library's malloc: a steady mix of frees
+// and allocations of 16..512 bytes with 1,000 or 10,000 blocks live, the
+// way scene set-up and teardown use the heap.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/core/memory/block_heap.h"
+
+namespace {
+
+constexpr uint32_t kArenaBytes = 64u << 20;
+
+struct XorShift {
+  uint32_t state = 2463534242u;
+  uint32_t Next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  }
+};
+
+uint32_t RandomSize(XorShift& rng) { return 16 + rng.Next() % 497; }
+
+void BM_BlockHeapMix(benchmark::State& state) {
+  const auto live = static_cast<size_t>(state.range(0));
+  void* arena = std::calloc(1, kArenaBytes);
+  CBlockHeap heap;
+  heap.Init(arena, kArenaBytes, true);
+  XorShift rng;
+  std::vector<void*> blocks(live);
+  for (void*& p : blocks) p = heap.AllocAligned(RandomSize(rng), 16);
+  for (auto _ : state) {
+    void*& slot = blocks[rng.Next() % live];
+    heap.Free(slot);
+    slot = heap.AllocAligned(RandomSize(rng), 16);
+    benchmark::DoNotOptimize(slot);
+  }
+  state.counters["free_bytes"] = heap.GetFreeBytes();
+  std::free(arena);
+}
+
+void BM_MallocMix(benchmark::State& state) {
+  const auto live = static_cast<size_t>(state.range(0));
+  XorShift rng;
+  std::vector<void*> blocks(live);
+  for (void*& p : blocks) p = std::malloc(RandomSize(rng));
+  for (auto _ : state) {
+    void*& slot = blocks[rng.Next() % live];
+    std::free(slot);
+    slot = std::malloc(RandomSize(rng));
+    benchmark::DoNotOptimize(slot);
+  }
+  for (void* p : blocks) std::free(p);
+}
+
+BENCHMARK(BM_BlockHeapMix)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_MallocMix)->Arg(1000)->Arg(10000);
+
+}  // namespace

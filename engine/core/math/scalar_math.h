@@ -1,0 +1,35 @@
+#pragma once
+// Scalar helpers that travel with the vector math: square roots, absolute
+// values, range and finiteness tests, and the special functions used by the
+// full-body inverse kinematics (complementary error function, normal
+// probability, threshold remap).
+
+namespace hxgl {
+
+// The platform's square root.
+float SqrtF(float x);
+// 1 / sqrt(x), rounded to single precision.
+float RecipSqrtF(float x);
+float AbsF(float x);
+float AbsFCopy(float x);
+
+// b - eps <= a <= b + eps.
+bool FloatNearlyEqual(float a, float b, float eps);
+// Neither an infinity nor a NaN (decided on the bit pattern).
+bool FloatIsFinite(float x);
+
+// The complementary error function, Chebyshev expansion in single
+// precision. Negative z gives 2 - Erfc(-z).
+float Erfc(float z);
+// Probability that a normal variable of the given mean and sigma lies
+// between lo and hi.
+float NormalProbabilityBetween(float lo, float hi, float mean, float sigma);
+// c + (d - c) * ((b - a) / (1 - a)): maps b from [a, 1] onto [c, d].
+float RemapAboveThreshold(float a, float b, float c, float d);
+
+}  // namespace hxgl
+
+// a < -r or a > r.
+bool IsOutOfRange(float a, float r);
+// -r <= a <= r.
+bool IsWithinRange(float a, float r);

@@ -1,0 +1,6 @@
+#include "engine/core/memory/program_heap.h"
+
+ProgramHeap& GetProgramHeap() {
+  static ProgramHeap programHeap;
+  return programHeap;
+}

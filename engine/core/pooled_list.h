@@ -1,0 +1,52 @@
+#pragma once
+// A doubly linked list whose nodes come from a fixed pool, with a ring of
+// free node indices. Used by the actor, battle and event code for lists that
+// never grow past a capacity fixed at set-up.
+//
+// The list object's first member is a node that serves as the sentinel: its
+// previous link is the tail and its next link the head, so the last node's
+// next is the list itself and walking from the head ends back at the list.
+
+#include <cstdint>
+
+#include "engine/core/pointer_array.h"
+
+struct PooledListNode {
+  uintptr_t value;  // a pointer or a small number, as the owner chooses
+  PooledListNode* previous;
+  PooledListNode* next;
+};
+
+class PooledList {
+ public:
+  using Value = uintptr_t;
+
+  PooledList() = default;
+  // The sentinel links point into the object itself.
+  PooledList(const PooledList&) = delete;
+  PooledList& operator=(const PooledList&) = delete;
+
+  // Sets the list up empty over caller storage of `capacity` nodes and
+  // `capacity` ring entries; every node index starts out free, in order.
+  // Without storage the list gets capacity 0 and refuses every push.
+  void Init(PooledListNode* nodeStorage, uint32_t* ringStorage, uint32_t capacity);
+
+  // Links a node holding `value` at the tail and returns it. Null, with
+  // nothing changed, when the list is full, when no free index is left in
+  // the ring, or when the ring hands out an index outside the pool.
+  PooledListNode* PushBack(Value value);
+
+  // Null for an empty list.
+  PooledListNode* Head() const { return count == 0 ? nullptr : sentinel.next; }
+  PooledListNode* Tail() const { return count == 0 ? nullptr : sentinel.previous; }
+  const PooledListNode* End() const { return &sentinel; }
+
+  PooledListNode sentinel{};  // value word unused; previous = tail, next = head
+  PooledListNode* nodes = nullptr;
+  uint32_t capacity = 0;
+  uint32_t count = 0;
+  uint32_t spare = 0;
+  // Free node indices, queued: size entries from head on, wrapping.
+  PointerArray<uint32_t> freeRing{nullptr, 0, 0, 0, false};
+  PooledListNode* cursor = nullptr;  // iteration position of the list's owner
+};

@@ -351,14 +351,26 @@ bool CFile::Flush() {
 // ---------------------------------------------------------------------------
 // 3. Attributes, delete, move, folders
 
+namespace {
+
+// Resolves an engine path and reads its status (the link itself when
+// `followLinks` is false); false with the last error set.
+bool StatEnginePath(const char* path, std::string* native, struct stat* st, bool followLinks) {
+  if (!internal::ResolveNative(path, native)) return false;
+  int rc = followLinks ? stat(native->c_str(), st) : lstat(native->c_str(), st);
+  if (rc != 0) {
+    SetLastError(internal::ErrorFromErrno(errno, *native));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 uint32_t GetFileAttributes(const char* path) {
   std::string native;
-  if (!internal::ResolveNative(path, &native)) return kInvalidFileAttributes;
   struct stat st;
-  if (stat(native.c_str(), &st) != 0) {
-    SetLastError(internal::ErrorFromErrno(errno, native));
-    return kInvalidFileAttributes;
-  }
+  if (!StatEnginePath(path, &native, &st, true)) return kInvalidFileAttributes;
   return internal::AttributesFromMode(st.st_mode);
 }
 
@@ -368,12 +380,8 @@ bool SetFileAttributes(const char* path, uint32_t attributes) {
     return false;
   }
   std::string native;
-  if (!internal::ResolveNative(path, &native)) return false;
   struct stat st;
-  if (stat(native.c_str(), &st) != 0) {
-    SetLastError(internal::ErrorFromErrno(errno, native));
-    return false;
-  }
+  if (!StatEnginePath(path, &native, &st, true)) return false;
   // Only read-only has a counterpart. Setting it takes every write bit;
   // clearing it gives the owner's back (group and others keep what the
   // user's mask let them have before, which is usually nothing).
@@ -388,12 +396,8 @@ bool SetFileAttributes(const char* path, uint32_t attributes) {
 
 bool DeleteFile(const char* path) {
   std::string native;
-  if (!internal::ResolveNative(path, &native)) return false;
   struct stat st;
-  if (lstat(native.c_str(), &st) != 0) {
-    SetLastError(internal::ErrorFromErrno(errno, native));
-    return false;
-  }
+  if (!StatEnginePath(path, &native, &st, false)) return false;
   if (S_ISDIR(st.st_mode) || IsReadOnlyFile(st)) {
     SetLastError(kErrorAccessDenied);
     return false;

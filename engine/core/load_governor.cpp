@@ -1,0 +1,106 @@
+#include "engine/core/load_governor.h"
+
+#include <atomic>
+
+#include "engine/core/frame_timer.h"
+
+namespace {
+
+constexpr uint32_t kMicrosecondsPerSecond = 1'000'000;
+constexpr int32_t kVsyncDefault = 1;
+constexpr int32_t kVsyncThirtyFrames = 2;
+constexpr int32_t kThresholdMargin = 5;
+
+std::atomic<VsyncSettingReader> g_vsyncReader{nullptr};
+std::atomic<const FrameRateMeter*> g_firstMeter{nullptr};
+std::atomic<const FrameRateMeter*> g_secondMeter{nullptr};
+
+bool Allowed(uint32_t mask, int32_t index) { return ((mask >> index) & 1u) != 0; }
+
+}  // namespace
+
+// ------------------------------------------------------ frame-rate meters ---
+
+float GetMeasuredFrameRate(const FrameRateMeter* meter) {
+  if (meter == nullptr || meter->sampleCount == 0) return 0.0f;
+  const uint64_t perFrame = meter->totalMicroseconds / meter->sampleCount;
+  if (perFrame == 0) return static_cast<float>(kMicrosecondsPerSecond);
+  return static_cast<float>(static_cast<double>(kMicrosecondsPerSecond) /
+                            static_cast<double>(perFrame));
+}
+
+void SetFrameRateMeters(const FrameRateMeter* first, const FrameRateMeter* second) {
+  g_firstMeter.store(first, std::memory_order_release);
+  g_secondMeter.store(second, std::memory_order_release);
+}
+
+// ------------------------------------------------------- settings it reads ---
+
+void SetVsyncSettingReader(VsyncSettingReader reader) {
+  g_vsyncReader.store(reader, std::memory_order_release);
+}
+
+int32_t ReadVsyncSetting() {
+  const VsyncSettingReader reader = g_vsyncReader.load(std::memory_order_acquire);
+  return reader != nullptr ? reader() : kVsyncDefault;
+}
+
+// ------------------------------------------------------------- work levels ---
+
+int32_t GetWorkLevelThreshold() {
+  const int32_t ticks = ReadVsyncSetting() == kVsyncThirtyFrames ? 2 : 1;
+  return kTicksPerSecond / ticks - kThresholdMargin;
+}
+
+bool StepWorkLevel(const FrameRateMeter* meter, uint32_t allowedMask, int32_t* level,
+                   int32_t count) {
+  if (meter == nullptr || level == nullptr) return false;
+  if (count < 1 || count > 32) return false;
+  const int32_t old = *level;
+  if (old < 0 || old >= count) return false;
+
+  int32_t index = old;
+  if (GetMeasuredFrameRate(meter) < static_cast<float>(GetWorkLevelThreshold())) {
+    while (index < count - 1) {
+      ++index;
+      if (Allowed(allowedMask, index)) break;
+    }
+  } else {
+    while (index > 0) {
+      --index;
+      if (Allowed(allowedMask, index)) break;
+    }
+  }
+  if (index == old || !Allowed(allowedMask, index)) return false;
+  *level = index;
+  return true;
+}
+
+// ------------------------------------------------------------- the governor ---
+
+LoadGovernor* GetLoadGovernor() {
+  static LoadGovernor governor{};
+  return &governor;
+}
+
+void UpdateLoadGovernor(LoadGovernor* governor) {
+  if (governor == nullptr) return;
+  const int32_t before = governor->countdown;
+  governor->countdown = static_cast<int32_t>(static_cast<uint32_t>(before) - 1u);
+  if (before != 0) return;
+
+  governor->mask = 0;
+  StepWorkLevel(g_firstMeter.load(std::memory_order_acquire), kGovernorLevelAMask,
+                &governor->levelA, kGovernorLevelACount);
+  StepWorkLevel(g_secondMeter.load(std::memory_order_acquire), kGovernorLevelBMask,
+                &governor->levelB, kGovernorLevelBCount);
+  // The levels only ever hold indexes StepWorkLevel accepted, but a caller
+  // may have written the record; the shifts stay inside the word either way.
+  for (int32_t i = 0; i <= governor->levelA && i < 32; ++i) {
+    governor->mask = (governor->mask | (1u << i)) & kGovernorLevelAMask;
+  }
+  for (int32_t j = 0; j <= governor->levelB && j + 4 < 32; ++j) {
+    governor->mask = (governor->mask | (1u << (j + 4))) & kGovernorLevelAMask;
+  }
+  governor->countdown = kGovernorInterval;
+}

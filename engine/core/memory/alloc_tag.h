@@ -14,6 +14,7 @@ enum ALLOC_KIND_ID : uint32_t {
   ALLOC_KIND_DISPLAY_LIST = 7,        // display lists and face data
   ALLOC_KIND_CLOTH = 8,
   ALLOC_KIND_ENGINE_EFFECT = 9,
+  ALLOC_KIND_WORK_CHANNEL = 12,       // engine work channels and their results
   ALLOC_KIND_FIGURE = 13,
   ALLOC_KIND_SOUND_FRONT_END = 15,    // always with detail 0
   ALLOC_KIND_SAVE_BUFFER = 16,

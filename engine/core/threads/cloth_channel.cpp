@@ -1,0 +1,191 @@
+#include "engine/core/threads/cloth_channel.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/dx9_critical_section.h"
+#include "engine/core/memory/dx9_system.h"
+#include "engine/core/memory/i_memory_allocator.h"
+#include "engine/core/threads/dx9_simple_thread.h"
+#include "engine/core/threads/model_object_commands.h"
+#include "engine/core/threads/work_channel_block.h"
+#include "pf/os/interlocked.h"
+#include "pf/os/sync.h"
+#include "pf/os/thread.h"
+#include "pf/os/wait.h"
+
+namespace hxgl {
+
+namespace {
+
+bool ServicesComplete(const ClothServices* services) {
+  return services != nullptr && services->bind != nullptr && services->step != nullptr &&
+         services->getSharedData != nullptr && services->setSharedData != nullptr;
+}
+
+}  // namespace
+
+CClothChannel* CClothChannel::Create(IMemoryAllocator* allocator, const ClothChannelConfig& config) {
+  CDX9System* system = GetGlobalSystem();
+  const ClothServices* services = GetClothServices();
+  if (system == nullptr || !ServicesComplete(services)) return nullptr;
+  if (config.workerCount < 1 || config.workerCount > kMaxWorkers) return nullptr;
+  if (allocator == nullptr) allocator = system->GetAllocator();
+  if (allocator == nullptr) return nullptr;
+
+  // Channel, worker records, then the ring's entries.
+  const uint64_t workersOffset = AlignBlockOffset(sizeof(CClothChannel), alignof(Worker));
+  const uint64_t ringOffset = AlignBlockOffset(
+      workersOffset + sizeof(Worker) * static_cast<uint64_t>(config.workerCount), alignof(ClothJob));
+  const uint64_t total = ringOffset + sizeof(ClothJob) * static_cast<uint64_t>(kRingCapacity);
+  void* block = allocator->AllocAligned(static_cast<uint32_t>(total), 16, kWorkChannelTag);
+  if (block == nullptr) return nullptr;
+  std::memset(block, 0, total);
+  uint8_t* bytes = static_cast<uint8_t*>(block);
+
+  CClothChannel* channel = new (block) CClothChannel();
+  channel->SetRefCount(1);
+  channel->allocator_ = allocator;
+  channel->clothWords_[0] = config.clothWords[0];
+  channel->clothWords_[1] = config.clothWords[1];
+  channel->workers_ = reinterpret_cast<Worker*>(bytes + workersOffset);
+  CDX9CriticalSection* lock = CDX9CriticalSection::Create(system);
+  if (lock == nullptr ||
+      !channel->ring_.Init(bytes + ringOffset, sizeof(ClothJob), kRingCapacity, lock)) {
+    if (lock != nullptr) lock->Release();
+    channel->~CClothChannel();
+    allocator->Free(block);
+    return nullptr;
+  }
+
+  // Workers that cannot be set up are skipped; the records of those that
+  // run stay packed at the front.
+  for (int32_t i = 0; i < config.workerCount; ++i) {
+    Worker* worker = new (&channel->workers_[channel->workerCount_]) Worker{};
+    worker->channel = channel;
+    worker->workData = ClothSharedData{};
+    if (!services->bind(&worker->workData, allocator, config.workBufferSize)) {
+      worker->~Worker();
+      continue;
+    }
+    worker->workData.refCount = 1;
+    worker->thread = CDX9SimpleThread::Create(config.priorityIndex, system, &WorkerProc, worker,
+                                              kWorkerStackBytes, nullptr);
+    if (worker->thread == nullptr) {
+      ReleaseClothSharedData(&worker->workData);
+      worker->~Worker();
+      continue;
+    }
+    ++channel->workerCount_;
+    worker->thread->GetStartEvent()->Set();
+  }
+  if (channel->workerCount_ == 0) {
+    channel->Destroy();
+    return nullptr;
+  }
+  return channel;
+}
+
+int32_t CClothChannel::GetBusyCount() const { return pf::os::Load(busy_); }
+
+bool CClothChannel::SubmitJob(int32_t* pendingCounter, CClothChannel* channel, void* clothObject,
+                              float timeStep, const ModelObjectItemHeader* binding,
+                              void* skinningRecord) {
+  if (channel == nullptr || pendingCounter == nullptr) return false;
+  pf::os::InterlockedIncrement(pendingCounter);
+  const ClothJob job{clothObject, timeStep, pendingCounter, binding, skinningRecord};
+  if (!channel->ring_.Push(&job)) {
+    pf::os::InterlockedDecrement(pendingCounter);
+    return false;
+  }
+  // A worker sets its idle flag under the ring's lock after finding the
+  // ring empty, and the push above took that lock: either the worker saw
+  // the job, or its flag is visible here and the event stays set for it.
+  for (int32_t i = 0; i < channel->workerCount_; ++i) {
+    Worker& worker = channel->workers_[i];
+    if (worker.idle.load(std::memory_order_acquire) != 0) {
+      worker.thread->GetStartEvent()->Set();
+      break;
+    }
+  }
+  return true;
+}
+
+uint32_t CClothChannel::WorkerProc(CDX9SimpleThread* thread, void* workerRecord) {
+  Worker* worker = static_cast<Worker*>(workerRecord);
+  CClothChannel* channel = worker->channel;
+  for (;;) {
+    pf::os::InterlockedIncrement(&channel->busy_);
+    channel->ring_.Enter();
+    ClothJob job;
+    while (channel->ring_.TryPop(&job)) {
+      channel->ring_.Leave();
+      channel->RunJob(worker, job);
+      channel->ring_.Enter();
+    }
+    pf::os::InterlockedDecrement(&channel->busy_);
+    // Quit is looked at only with the ring drained: the wake-ups of jobs
+    // submitted before the stop may all have gone to this worker.
+    if (worker->quit.load(std::memory_order_acquire) != 0) {
+      channel->ring_.Leave();
+      break;
+    }
+    worker->idle.store(1, std::memory_order_release);
+    channel->ring_.Leave();
+    pf::os::WaitOne(thread->GetStartEvent(), pf::os::kInfinite);
+    worker->idle.store(0, std::memory_order_release);
+  }
+  return 0;
+}
+
+void CClothChannel::RunJob(Worker* worker, const ClothJob& job) {
+  const ClothServices* services = GetClothServices();
+  uint16_t skeletonIndex = 0;
+  ModelObjectItemHeader header{};
+  if (job.binding != nullptr) {
+    std::memcpy(&header, job.binding, sizeof(header));
+    skeletonIndex = header.skeletonIndex;
+  }
+  if (ServicesComplete(services) && job.clothObject != nullptr) {
+    // The object steps with this worker's scratch data, so objects on
+    // different workers never share a work buffer.
+    ClothSharedData* previous = services->getSharedData(job.clothObject);
+    AddRefClothSharedData(previous);
+    services->setSharedData(job.clothObject, &worker->workData);
+    services->step(job.clothObject, skeletonIndex, job.timeStep);
+    services->setSharedData(job.clothObject, previous);
+    ReleaseClothSharedData(previous);
+  }
+  if (job.skinningRecord != nullptr && job.binding != nullptr) {
+    const ModelObjectCommands* commands = GetModelObjectCommands();
+    if (commands != nullptr && commands->rebuildSkinPaletteMatrices != nullptr) {
+      S_TEMP_MODEL_OBJECT object = MakeTempModelObject(header, nullptr);
+      commands->rebuildSkinPaletteMatrices(&object, job.skinningRecord);
+    }
+  }
+  if (job.pendingCounter != nullptr) pf::os::InterlockedDecrement(job.pendingCounter);
+}
+
+void CClothChannel::StopWorker(Worker* worker) {
+  worker->quit.store(1, std::memory_order_release);
+  worker->thread->GetStartEvent()->Set();
+  pf::os::WaitOne(worker->thread->GetHandle(), pf::os::kInfinite);
+  (void)worker->thread->GetHandle()->ExitCode();
+  ReleaseClothSharedData(&worker->workData);
+  ReleaseAndClear(&worker->thread);
+  worker->~Worker();
+}
+
+void CClothChannel::Destroy() {
+  // A producer still waiting on a full ring gives up rather than hang on
+  // workers that are going away.
+  ring_.Close();
+  for (int32_t i = 0; i < workerCount_; ++i) StopWorker(&workers_[i]);
+  workerCount_ = 0;
+  IMemoryAllocator* allocator = allocator_;
+  this->~CClothChannel();
+  allocator->Free(this);
+}
+
+}  // namespace hxgl

@@ -1,0 +1,31 @@
+#include "engine/core/threads/cloth_services.h"
+
+#include <atomic>
+
+#include "engine/core/memory/i_memory_allocator.h"
+#include "pf/os/interlocked.h"
+
+namespace hxgl {
+namespace {
+std::atomic<const ClothServices*> g_clothServices{nullptr};
+}  // namespace
+
+void SetClothServices(const ClothServices* table) {
+  g_clothServices.store(table, std::memory_order_release);
+}
+const ClothServices* GetClothServices() { return g_clothServices.load(std::memory_order_acquire); }
+
+void AddRefClothSharedData(ClothSharedData* data) {
+  if (data != nullptr) pf::os::InterlockedIncrement(&data->refCount);
+}
+
+void ReleaseClothSharedData(ClothSharedData* data) {
+  if (data == nullptr) return;
+  if (pf::os::InterlockedDecrement(&data->refCount) != 0) return;
+  if (data->allocator != nullptr && data->buffer != nullptr) data->allocator->Free(data->buffer);
+  data->allocator = nullptr;
+  data->buffer = nullptr;
+  data->size = 0;
+}
+
+}  // namespace hxgl

@@ -1,0 +1,65 @@
+#pragma once
+// hxgl::EffectServices: the effect system's operations that the effect
+// channel runs, as a table of function pointers installed by the effect
+// system (tests install doubles); and the timed effect groups that
+// hxgl::CEffectChannel::AdvanceGroup steps.
+//
+// All but the group operations are called on the channel's worker. A null
+// entry does nothing; with no table installed messages are taken from the
+// ring and dropped.
+
+#include <cstdint>
+
+namespace hxgl {
+
+class IEffectEngine;
+
+struct EffectServices {
+  // Message flags 0x1 and 0x4.
+  void (*advanceClock)(void* object, float timeStep);
+  void (*advanceSubClocks)(void* object);
+  // `delta` is +1 or -1 on the effect system's count of live effects.
+  void (*adjustLiveCounter)(int32_t delta);
+  // Kind 0: every emitter of the object through its type's registration
+  // handler.
+  void (*registerEmitters)(void* object, IEffectEngine* reg, void* displayList);
+  // Kinds 1 and 2: every element of the object's enabled, active layers.
+  void (*registerLayers)(void* object, IEffectEngine* reg, void* displayList);
+  // Kind 2: the next object of the list, or null.
+  void* (*nextLinked)(void* object);
+  // Kind 3.
+  void (*setDisplayList)(void* object, void* displayList);
+  // Kind 3: nothing for an object without sub-effects.
+  void (*registerSubEffects)(void* displayList, void* object);
+  // Kind 4 and the register.
+  void (*registerEffect)(void* displayList, void* effect, float value, uint32_t word);
+  // The end of a batch: drops the batch's reference on its display list
+  // with the default draw state.
+  void (*finishDisplayList)(void* displayList);
+  // AdvanceGroup, on the producer's thread.
+  void (*advanceEffect)(void* effect, float timeStep);
+  bool (*emittersAlive)(void* effect);
+};
+
+void SetEffectServices(const EffectServices* table);
+const EffectServices* GetEffectServices();
+
+// A timed slot of an effect group.
+struct S_EFFECT_SLOT {
+  uint32_t flags;  // kEffectSlotActive, kEffectSlotFinished
+  float time;
+  float endTime;
+  uint32_t effectCount;
+  void* const* effects;
+};
+
+inline constexpr uint32_t kEffectSlotActive = 0x1;
+inline constexpr uint32_t kEffectSlotFinished = 0x2;
+
+struct S_EFFECT_GROUP {
+  S_EFFECT_SLOT* slots;
+  uint32_t slotCount;
+  uint32_t value;  // posted with every message of the group
+};
+
+}  // namespace hxgl

@@ -1,0 +1,187 @@
+#include "engine/core/threads/effect_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "tests/engine/core/threads/thread_test_env.h"
+
+namespace {
+
+using namespace hxgl;
+
+struct Calls {
+  std::mutex lock;
+  std::vector<int> log;  // kind of call, in order
+  std::atomic<int32_t> live{0};
+  std::atomic<int32_t> finished{0};
+  std::atomic<int32_t> registered{0};
+  void* lastList = nullptr;
+  uint32_t lastWord = 0;
+  void Add(int what) {
+    std::lock_guard<std::mutex> g(lock);
+    log.push_back(what);
+  }
+};
+Calls* g_calls = nullptr;
+
+enum { kClock = 1, kSub = 2, kEmitters = 10, kLayers = 11, kSetList = 13, kSubEffects = 14, kRegister = 15 };
+
+struct LinkedEffect {
+  LinkedEffect* next;
+};
+
+const EffectServices kServices{
+    [](void*, float) { g_calls->Add(kClock); },
+    [](void*) { g_calls->Add(kSub); },
+    [](int32_t delta) { g_calls->live.fetch_add(delta); },
+    [](void* object, IEffectEngine* reg, void*) {
+      g_calls->Add(kEmitters);
+      reg->RegisterEffect(object, 2.0f);  // an emitter registering itself
+    },
+    [](void*, IEffectEngine*, void*) { g_calls->Add(kLayers); },
+    [](void* object) -> void* { return static_cast<LinkedEffect*>(object)->next; },
+    [](void*, void*) { g_calls->Add(kSetList); },
+    [](void*, void*) { g_calls->Add(kSubEffects); },
+    [](void* list, void*, float, uint32_t word) {
+      g_calls->Add(kRegister);
+      g_calls->lastList = list;
+      g_calls->lastWord = word;
+      g_calls->registered.fetch_add(1);
+    },
+    [](void*) { g_calls->finished.fetch_add(1); },
+    [](void*, float) {},
+    [](void* effect) { return effect != nullptr && static_cast<LinkedEffect*>(effect)->next == nullptr; },
+};
+
+class EffectChannelTest : public ThreadTestEnv {
+ protected:
+  void SetUp() override {
+    ThreadTestEnv::SetUp();
+    g_calls = &calls_;
+    SetEffectServices(&kServices);
+  }
+  void TearDown() override {
+    SetEffectServices(nullptr);
+    g_calls = nullptr;
+  }
+  CEffectChannel* Make(uint32_t capacity) {
+    CEffectChannel* channel = CEffectChannel::Create(nullptr, nullptr, capacity);
+    if (channel != nullptr && !channel->StartWorker(3)) {
+      channel->Release();
+      return nullptr;
+    }
+    return channel;
+  }
+  Calls calls_;
+};
+
+TEST_F(EffectChannelTest, ABatchRunsItsMessagesAndFinishesItsDisplayList) {
+  const int32_t before = SystemBlocks();
+  CEffectChannel* channel = Make(8);
+  ASSERT_NE(channel, nullptr);
+  EXPECT_TRUE(channel->IsWakeFlagSet());
+  int list = 0;
+  LinkedEffect c{nullptr};
+  LinkedEffect b{&c};
+  LinkedEffect a{&b};
+  ASSERT_TRUE(channel->BeginBatch(&list));
+  // More messages than the ring holds: the producer waits for the worker.
+  const EffectMessage messages[] = {
+      {&a, 0x55, 0.5f, EMF_ADVANCE_CLOCK | EMF_EXECUTE_KIND, 0},
+      {&a, 0, 0.0f, EMF_EXECUTE_KIND, 2},
+      {&a, 0, 0.0f, EMF_EXECUTE_KIND, 3},
+      {&a, 0x77, 1.5f, EMF_EXECUTE_KIND, 4},
+      {&a, 0, 0.0f, EMF_ADVANCE_SUB_CLOCKS | EMF_EFFECT_FINISHED, 0},
+      {&a, 0, 0.0f, EMF_EXECUTE_KIND, 9},
+  };
+  calls_.live = 1;
+  for (int round = 0; round < 3; ++round) {
+    for (const EffectMessage& m : messages) ASSERT_TRUE(channel->PostMessage(m));
+  }
+  ASSERT_TRUE(channel->EndBatch());
+  ASSERT_TRUE(WaitUntil([&] { return calls_.finished.load() == 1; }));
+  const std::vector<int> once = {kClock, kEmitters, kRegister, kLayers, kLayers, kLayers,
+                                 kSetList, kSubEffects, kRegister, kSub};
+  std::vector<int> expected;
+  for (int round = 0; round < 3; ++round) expected.insert(expected.end(), once.begin(), once.end());
+  EXPECT_EQ(calls_.log, expected);
+  EXPECT_EQ(calls_.lastList, &list);
+  EXPECT_EQ(calls_.lastWord, 0x77u);
+  EXPECT_EQ(calls_.live.load(), 1 - 3);
+  ASSERT_TRUE(WaitUntil([&] { return channel->GetHandedBatches() == 0; }));
+  channel->Release();
+  EXPECT_EQ(SystemBlocks(), before);
+}
+
+TEST_F(EffectChannelTest, ManyBatchesInARowAreAllRun) {
+  CEffectChannel* channel = Make(16);
+  ASSERT_NE(channel, nullptr);
+  int list = 0;
+  for (int batch = 0; batch < 2000; ++batch) {
+    ASSERT_TRUE(channel->BeginBatch(batch % 3 == 0 ? nullptr : &list));
+    ASSERT_TRUE(channel->PostMessage({&list, 0, 0.1f, EMF_ADVANCE_CLOCK, 0}));
+    ASSERT_TRUE(channel->EndBatch());
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> g(calls_.lock);
+    return calls_.log.size() == 2000;
+  }));
+  ASSERT_TRUE(WaitUntil([&] { return calls_.finished.load() == 2000 - 667; }));
+  channel->Release();
+}
+
+TEST_F(EffectChannelTest, AdvanceGroupPostsForFinishedActiveSlots) {
+  CEffectChannel* channel = Make(8);
+  ASSERT_NE(channel, nullptr);
+  LinkedEffect alive{nullptr};
+  LinkedEffect dead{&alive};
+  void* effects[] = {&alive, &dead};
+  S_EFFECT_SLOT slots[] = {
+      {kEffectSlotActive, 0.0f, 1.0f, 2, effects},  // reaches its end
+      {kEffectSlotActive, 0.0f, 5.0f, 2, effects},  // still running
+      {0, 0.0f, 0.0f, 2, effects},                  // inactive
+  };
+  S_EFFECT_GROUP group{slots, 3, 0x99};
+  ASSERT_TRUE(channel->BeginBatch(nullptr));
+  channel->AdvanceGroup(&group, 1.0f);
+  EXPECT_EQ(slots[0].flags, kEffectSlotActive | kEffectSlotFinished);
+  EXPECT_EQ(slots[1].flags, kEffectSlotActive);
+  EXPECT_FLOAT_EQ(slots[1].time, 1.0f);
+  EXPECT_EQ(slots[2].time, 0.0f);
+  ASSERT_TRUE(channel->EndBatch());
+  ASSERT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> g(calls_.lock);
+    return calls_.log.size() == 2;
+  }));
+  // One live effect was counted up by the producer and down by the worker.
+  ASSERT_TRUE(WaitUntil([&] { return channel->GetHandedBatches() == 0; }));
+  EXPECT_EQ(calls_.live.load(), 0);
+  channel->Release();
+}
+
+TEST_F(EffectChannelTest, DestroyInTheMiddleOfABatchDoesNotHang) {
+  const int32_t before = SystemBlocks();
+  int list = 0;
+  for (int round = 0; round < 50; ++round) {
+    CEffectChannel* channel = Make(4);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_TRUE(channel->BeginBatch(&list));
+    if (round % 2 == 0) {
+      ASSERT_TRUE(channel->PostMessage({&list, 0, 0.1f, EMF_ADVANCE_CLOCK, 0}));
+    }
+    // No end message: the worker is waiting for the rest of the batch.
+    channel->Release();
+  }
+  // A batch the worker had opened is closed; one it never took is dropped.
+  EXPECT_LE(calls_.finished.load(), 50);
+  EXPECT_EQ(SystemBlocks(), before);
+}
+
+TEST_F(EffectChannelTest, CreationRefusesAZeroCapacity) {
+  EXPECT_EQ(CEffectChannel::Create(nullptr, nullptr, 0), nullptr);
+}
+
+}  // namespace

@@ -49,9 +49,11 @@ struct PathState {
   std::atomic<bool> documentsHidden{false};
 };
 
+// Never destroyed: exit-time destructors of game objects and I/O threads
+// still running during exit resolve paths after static teardown starts.
 PathState& State() {
-  static PathState state;
-  return state;
+  static PathState* state = new PathState();
+  return *state;
 }
 
 std::string CurrentDirectory() {

@@ -113,13 +113,21 @@ uint32_t StackFor(uint32_t request) {
   return static_cast<uint32_t>((bytes + page - 1) / page * page);
 }
 
-// Win32 priorities below normal become nice values; normal and above ask
-// for nice 0, which undoes an earlier lowering where the system allows it.
+// Win32 priorities below normal lower the thread's nice value relative to
+// the process's own, so a process started with `nice` is never raised;
+// normal and above ask for the process's value, which undoes an earlier
+// lowering where the system allows it.
 int NiceFor(int winPriority) {
-  if (winPriority >= 0) return 0;
-  if (winPriority == -1) return 5;
-  if (winPriority == -2) return 10;
-  return 19;
+  static const int base = getpriority(PRIO_PROCESS, 0);
+  int delta = 0;
+  if (winPriority == -1) {
+    delta = 5;
+  } else if (winPriority == -2) {
+    delta = 10;
+  } else if (winPriority < -2) {
+    delta = 19;
+  }
+  return base + delta > 19 ? 19 : base + delta;
 }
 
 }  // namespace

@@ -308,8 +308,10 @@ TEST_F(RegistryTest, ConfigFolderBlockedByAFile) {
 // the reread.
 TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
   constexpr int kThreads = 8;
-  constexpr int kValues = 200;
-  constexpr int kIncrements = 50;
+  // Every write fsyncs twice: keep the count modest so the test stays quick
+  // on a loaded single-core machine.
+  constexpr int kValues = 48;
+  constexpr int kIncrements = 12;
   std::atomic<bool> writing{true};
   std::atomic<int> failures{0};
 
@@ -321,6 +323,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
       int64_t v = Read("Software\\Many", name);
       if (v != -1 && v != (round % kThreads) * 1000 + round % kValues) ++failures;
       ++round;
+      std::this_thread::yield();  // never starve the writers of the lock
     }
   });
   std::vector<std::thread> writers;

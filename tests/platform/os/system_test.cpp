@@ -1,3 +1,4 @@
+#include "pf/os/path.h"
 #include "pf/os/system.h"
 
 #include <gtest/gtest.h>
@@ -6,12 +7,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "pf/os/error.h"
+#include "pf/os/file.h"
+#include "platform/testkit/sandbox.h"
 #include "platform/os/exit_hooks.h"
 
 namespace {
@@ -234,6 +238,19 @@ struct ProgramStatic {
 
 void Say(void* text) { std::fputs(static_cast<const char*>(text), stderr); }
 
+// A static of the program that still resolves paths in its destructor, as
+// the input maps do when they are saved at exit.
+struct PathUserStatic {
+  ~PathUserStatic() {
+    if (!armed) return;
+    char full[pf::os::kMaxPath];
+    if (pf::os::GetFullPathName("inputmap1.dat", sizeof(full), full, nullptr) != 0) {
+      std::fputs(full, stderr);
+    }
+  }
+  bool armed = false;
+} g_pathUserStatic;
+
 TEST(ExitProcessDeathTest, HooksRunThenStaticsThenPfTeardown) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   namespace in = pf::os::internal;
@@ -267,6 +284,29 @@ TEST(ExitProcessDeathTest, HooksRunThenStaticsThenPfTeardown) {
         pf::os::ExitProcess(4);
       },
       ::testing::ExitedWithCode(9), "^$");
+}
+
+// The virtual current directory must outlive the program's statics: their
+// destructors resolve paths (a name long enough to live on the heap, so a
+// destroyed directory string is caught by the address checker).
+TEST(ExitProcessDeathTest, CurrentDirectoryOutlivesProgramStatics) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto* sandbox = new pf::testkit::Sandbox();  // left to the exit hook below
+        pf::os::internal::RegisterExitHook(
+            [](void* box) {
+              std::error_code ec;
+              std::filesystem::remove_all(static_cast<pf::testkit::Sandbox*>(box)->Root(), ec);
+            },
+            sandbox);
+        pf::os::CreateDirectory("G:\\a-folder-name-longer-than-a-small-string");
+        pf::os::SetCurrentDirectory("G:\\a-folder-name-longer-than-a-small-string");
+        g_pathUserStatic.armed = true;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "^G:\\\\a-folder-name-longer-than-a-small-string\\\\inputmap1\\.dat$");
 }
 
 }  // namespace

@@ -86,25 +86,9 @@ void CPose::Destroy() {
   allocator->Free(this);
 }
 
-int32_t CPose::AddRef() {
-  pf::os::CCriticalSection& lock = GetGlobalResourceLock();
-  lock.Enter();
-  const int32_t count = refCount_ + 1;
-  pf::os::Store(refCount_, count);
-  lock.Leave();
-  return count;
-}
+int32_t CPose::AddRef() { return AddRefUnderGlobalLock(); }
 
-int32_t CPose::Release() {
-  pf::os::CCriticalSection& lock = GetGlobalResourceLock();
-  lock.Enter();
-  const int32_t count = refCount_ - 1;
-  pf::os::Store(refCount_, count);
-  lock.Leave();
-  // Destroy runs outside the lock, as for every resource.
-  if (count == 0) Destroy();
-  return count;
-}
+int32_t CPose::Release() { return ReleaseUnderGlobalLock(); }
 
 bool CPose::CopyFrom(const CPose* src) {
   if (src == nullptr || src->boneCount_ != boneCount_) return false;

@@ -7,7 +7,7 @@ namespace hxgl {
 
 int32_t CResource::GetRefCount() const { return pf::os::Load(refCount_); }
 
-int32_t CSafeResource::AddRef() {
+int32_t CResource::AddRefUnderGlobalLock() {
   pf::os::CCriticalSection& lock = GetGlobalResourceLock();
   lock.Enter();
   const int32_t count = refCount_ + 1;
@@ -16,7 +16,7 @@ int32_t CSafeResource::AddRef() {
   return count;
 }
 
-int32_t CSafeResource::Release() {
+int32_t CResource::ReleaseUnderGlobalLock() {
   pf::os::CCriticalSection& lock = GetGlobalResourceLock();
   lock.Enter();
   const int32_t count = refCount_ - 1;
@@ -25,5 +25,9 @@ int32_t CSafeResource::Release() {
   if (count == 0) Destroy();
   return count;
 }
+
+int32_t CSafeResource::AddRef() { return AddRefUnderGlobalLock(); }
+
+int32_t CSafeResource::Release() { return ReleaseUnderGlobalLock(); }
 
 }  // namespace hxgl

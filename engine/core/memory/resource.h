@@ -26,6 +26,12 @@ class CResource {
 
  protected:
   CResource() = default;
+  // The count changes under the global resource lock; Release destroys the
+  // object at 0, outside the lock. Both return the new count. Classes that
+  // are not "safe" but still shared (poses) publish these under their own
+  // names.
+  int32_t AddRefUnderGlobalLock();
+  int32_t ReleaseUnderGlobalLock();
   int32_t refCount_ = 0;
 };
 

@@ -1,0 +1,140 @@
+#include "game/data/state/game_singletons.h"
+
+// Sections: initial states, the singleton table, entries.
+
+#include <cstring>
+#include <new>
+
+#include "engine/core/memory/program_heap.h"
+
+namespace {
+
+// ---------------------------------------------------------- initial states
+
+void SetWords16(uint8_t* at, uint32_t count, uint32_t stride, int16_t value) {
+  for (uint32_t i = 0; i < count; ++i) std::memcpy(at + i * stride, &value, sizeof value);
+}
+
+// 24 records of 8 bytes: ruling officer (16-bit) -1, the two state bytes
+// 255, the adjustment and three further bytes 0.
+void InitLandTable(void* block) {
+  auto* bytes = static_cast<uint8_t*>(block);
+  for (uint32_t i = 0; i < 24; ++i) {
+    uint8_t* record = bytes + i * 8;
+    SetWords16(record, 1, 2, -1);
+    record[2] = 255;
+    record[3] = 255;
+  }
+}
+
+// 40 records of 44 bytes: nine officer ids, nine values and one word, all
+// -1, then six bytes 0.
+void InitForceSlots(void* block) {
+  auto* bytes = static_cast<uint8_t*>(block);
+  for (uint32_t i = 0; i < 40; ++i) SetWords16(bytes + i * 44, 19, 2, -1);
+}
+
+// 20 slots of 4 bytes: officer id -1, two bytes 0.
+void InitRealmOfficerSlots(void* block) { SetWords16(static_cast<uint8_t*>(block), 20, 4, -1); }
+
+// ------------------------------------------------------- the singleton table
+
+enum class Source : uint8_t { kProgramHeap, kFreeStore };
+
+struct Row {
+  uint32_t size;
+  Source source;
+  void (*init)(void*);  // after the block is zeroed; null: zero is all
+};
+
+// Rows the record code completes (size 0: supplied with the record).
+Row g_rows[GAME_SINGLETON_COUNT] = {
+    {10500, Source::kProgramHeap, nullptr},
+    {40 * 228, Source::kProgramHeap, nullptr},
+    {40 * 16, Source::kProgramHeap, nullptr},
+    {0, Source::kProgramHeap, nullptr},
+    {40 * 44, Source::kProgramHeap, InitForceSlots},
+    {24 * 8, Source::kProgramHeap, InitLandTable},
+    {20 * 4, Source::kProgramHeap, InitRealmOfficerSlots},
+    {4500, Source::kProgramHeap, nullptr},
+    // count word, 2,560 + 40 + 96 bytes, two officer entry areas of 850 x
+    // 20 bytes, 6,520 bytes.
+    {4 + 2560 + 40 + 96 + 2 * 17000 + 6520, Source::kProgramHeap, nullptr},
+    {256 * 28, Source::kProgramHeap, nullptr},
+    {100 * 220, Source::kProgramHeap, nullptr},
+    {24 * 36, Source::kProgramHeap, nullptr},
+    {64 * 80, Source::kProgramHeap, nullptr},
+    {100 * 80, Source::kProgramHeap, nullptr},
+    {576 * 68, Source::kProgramHeap, nullptr},
+    {16 * 12, Source::kProgramHeap, nullptr},
+    {112, Source::kProgramHeap, nullptr},
+    {208, Source::kProgramHeap, nullptr},
+    {324, Source::kProgramHeap, nullptr},
+    {768, Source::kProgramHeap, nullptr},
+    {480, Source::kProgramHeap, nullptr},
+    {800, Source::kProgramHeap, nullptr},
+    {2048, Source::kProgramHeap, nullptr},
+    {2304, Source::kProgramHeap, nullptr},
+    {4800, Source::kProgramHeap, nullptr},
+    {20480, Source::kProgramHeap, nullptr},
+    {24576, Source::kProgramHeap, nullptr},
+    {120, Source::kProgramHeap, nullptr},
+    {5120, Source::kFreeStore, nullptr},
+};
+static_assert(GAME_SINGLETON_EDIT_SCENARIO == 8);
+
+void* g_blocks[GAME_SINGLETON_COUNT] = {};
+
+bool IsSingletonId(int32_t id) { return id >= 0 && id < GAME_SINGLETON_COUNT; }
+
+void Initialise(int32_t id) {
+  std::memset(g_blocks[id], 0, g_rows[id].size);
+  if (g_rows[id].init != nullptr) g_rows[id].init(g_blocks[id]);
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------- entries
+
+void* GetGameSingleton(int32_t id) { return IsSingletonId(id) ? g_blocks[id] : nullptr; }
+
+uint32_t GetGameSingletonSize(int32_t id) { return IsSingletonId(id) ? g_rows[id].size : 0; }
+
+bool CreateGameSingleton(int32_t id) {
+  if (!IsSingletonId(id)) return false;
+  if (g_blocks[id] != nullptr) return true;
+  const Row& row = g_rows[id];
+  if (row.size == 0) return false;
+  void* block = nullptr;
+  if (row.source == Source::kFreeStore) {
+    block = new (std::nothrow) uint8_t[row.size];
+  } else {
+    // Under the heap's lock: room check, first fit, user pointer raised to 16.
+    block = GetProgramHeap().heap.AllocObject(row.size);
+  }
+  if (block == nullptr) return false;
+  g_blocks[id] = block;
+  Initialise(id);
+  return true;
+}
+
+void ResetGameSingleton(int32_t id) {
+  if (GetGameSingleton(id) != nullptr) Initialise(id);
+}
+
+void ReleaseGameSingleton(int32_t id) {
+  void* block = GetGameSingleton(id);
+  if (block == nullptr) return;
+  g_blocks[id] = nullptr;
+  if (g_rows[id].source == Source::kFreeStore) {
+    delete[] static_cast<uint8_t*>(block);
+  } else {
+    GetProgramHeap().heap.Free(block);
+  }
+}
+
+void SetGameSingletonInitialiser(int32_t id, void (*init)(void* block), uint32_t size) {
+  if (!IsSingletonId(id) || g_blocks[id] != nullptr) return;
+  g_rows[id].init = init;
+  if (size != 0) g_rows[id].size = size;
+}

@@ -1,0 +1,197 @@
+#include "game/data/state/game_state_catalogue.h"
+
+// Sections: singleton entries, the catalogue, look-ups.
+
+#include <iterator>
+
+#include "game/data/state/animal_record.h"
+#include "game/data/state/battle_param_record.h"
+#include "game/data/state/battle_purpose_record.h"
+#include "game/data/state/costume_table.h"
+#include "game/data/state/demo_param_block.h"
+#include "game/data/state/entry_name_buffer.h"
+#include "game/data/state/equip_item_record.h"
+#include "game/data/state/ex_type_block.h"
+#include "game/data/state/game_singletons.h"
+#include "game/data/state/growth_curve_block.h"
+#include "game/data/state/growth_record.h"
+#include "game/data/state/item_record.h"
+#include "game/data/state/ranbu_param_block.h"
+#include "game/data/state/skill_record.h"
+#include "game/data/state/spare_container.h"
+#include "game/data/state/stage_info_record.h"
+#include "game/data/state/stratagem_record.h"
+#include "game/data/state/table13_record.h"
+#include "game/data/state/table30_record.h"
+#include "game/data/state/table35_record.h"
+#include "game/data/state/threshold_block.h"
+#include "game/data/state/tutorial_record.h"
+#include "game/data/state/wallpaper_record.h"
+#include "game/data/state/weapon_record.h"
+#include "game/data/state/weapon_skill_record.h"
+#include "game/data/state/weapon_type_record.h"
+
+namespace {
+
+// ------------------------------------------------------- singleton entries
+// A singleton whose size arrives with its record's code (the battle set-up)
+// has no block until then; creating it is skipped rather than failed, and
+// its accessors answer the null pointer as they do for an exhausted heap.
+template <int32_t Id>
+bool AllocateSingleton() {
+  if (GetGameSingletonSize(Id) == 0) return true;
+  return CreateGameSingleton(Id);
+}
+
+template <int32_t Id>
+void ReleaseSingleton() {
+  ReleaseGameSingleton(Id);
+}
+
+// A new game re-initialises the singletons through their own rules, not
+// through the game state's reset, so their entry's reset does nothing.
+template <int32_t Id>
+constexpr GameStateTableOps SingletonOps(const char* name) {
+  return {name, AllocateSingleton<Id>, [] {}, ReleaseSingleton<Id>, nullptr, nullptr};
+}
+
+#define SINGLETON_OPS(var, id, name) \
+  constexpr GameStateTableOps var = SingletonOps<id>(name)
+
+// Row 37: the realm chain's singletons.
+SINGLETON_OPS(kRealmPlayerOps, GAME_SINGLETON_REALM_PLAYER_RECORD, "RealmPlayerRecord");
+SINGLETON_OPS(kBattleSetupOps, GAME_SINGLETON_BATTLE_SETUP, "BattleSetup");
+SINGLETON_OPS(kForceSlotsOps, GAME_SINGLETON_FORCE_SLOTS, "ForceSlotTable");
+SINGLETON_OPS(kWork256x28Ops, GAME_SINGLETON_WORK_256X28, "WorkRecord28Table");
+SINGLETON_OPS(kWork100x220Ops, GAME_SINGLETON_WORK_100X220, "WorkRecord220Table");
+SINGLETON_OPS(kWork24x36Ops, GAME_SINGLETON_WORK_24X36, "WorkTable24x36");
+SINGLETON_OPS(kEvents64x80Ops, GAME_SINGLETON_EVENTS_64X80, "StrategyEventTable64");
+SINGLETON_OPS(kEvents100x80Ops, GAME_SINGLETON_EVENTS_100X80, "StrategyEventTable100");
+SINGLETON_OPS(kWork576x68Ops, GAME_SINGLETON_WORK_576X68, "WorkTable576x68");
+SINGLETON_OPS(kWork16x12Ops, GAME_SINGLETON_WORK_16X12, "WorkTable16x12");
+SINGLETON_OPS(kBlock112Ops, GAME_SINGLETON_BLOCK_112, "WorkBlock112");
+SINGLETON_OPS(kBlock208Ops, GAME_SINGLETON_BLOCK_208, "WorkBlock208");
+SINGLETON_OPS(kBlock324Ops, GAME_SINGLETON_BLOCK_324, "WorkBlock324");
+SINGLETON_OPS(kBlock768Ops, GAME_SINGLETON_BLOCK_768, "WorkBlock768");
+SINGLETON_OPS(kBlock480Ops, GAME_SINGLETON_BLOCK_480, "WorkBlock480");
+SINGLETON_OPS(kBlock800Ops, GAME_SINGLETON_BLOCK_800, "WorkBlock800");
+SINGLETON_OPS(kBlock2048Ops, GAME_SINGLETON_BLOCK_2048, "WorkBlock2048");
+SINGLETON_OPS(kBlock2304Ops, GAME_SINGLETON_BLOCK_2304, "WorkBlock2304");
+SINGLETON_OPS(kBlock4800Ops, GAME_SINGLETON_BLOCK_4800, "WorkBlock4800");
+SINGLETON_OPS(kBlock20480Ops, GAME_SINGLETON_BLOCK_20480, "WorkBlock20480");
+SINGLETON_OPS(kBlock24576Ops, GAME_SINGLETON_BLOCK_24576, "WorkBlock24576");
+SINGLETON_OPS(kBlock120Ops, GAME_SINGLETON_BLOCK_120, "WorkBlock120");
+SINGLETON_OPS(kBlock5120Ops, GAME_SINGLETON_BLOCK_5120, "WorkBlock5120");
+// Row 38: created by the root itself, in this order.
+SINGLETON_OPS(kEditScenarioOps, GAME_SINGLETON_EDIT_SCENARIO, "EditScenarioBlock");
+SINGLETON_OPS(kCalendarOps, GAME_SINGLETON_REALM_CALENDAR, "RealmCalendarBlock");
+SINGLETON_OPS(kInfluenceOps, GAME_SINGLETON_INFLUENCE_TABLE, "InfluenceTable");
+SINGLETON_OPS(kOfficerSlotsOps, GAME_SINGLETON_REALM_OFFICER_SLOTS, "RealmOfficerSlots");
+SINGLETON_OPS(kLandOps, GAME_SINGLETON_LAND_TABLE, "LandTable");
+SINGLETON_OPS(kInfluenceNamesOps, GAME_SINGLETON_INFLUENCE_NAMES, "InfluenceNameTable");
+
+#undef SINGLETON_OPS
+
+// ----------------------------------------------------------- the catalogue
+constexpr bool kReset = true;
+constexpr bool kKeep = false;
+constexpr bool kFreed = true;
+constexpr bool kKept = false;
+
+// Rows with a null ops pointer wait for their record's code; their size and
+// initial state are what that code must give them.
+constexpr GameStateCatalogueRow kCatalogue[] = {
+    {1, "SystemOptionRecord", 0, "option defaults", nullptr, kReset, kFreed},
+    {2, "EntryNameBuffer", 13, "empty text", &kEntryNameBufferOps, kReset, kFreed},
+    {3, "GameProgressData", 2 * 38968, "progress defaults in copy 0", nullptr, kReset, kFreed},
+    {4, "CharacterRecord", 2 * 2360 * 72, "first copy zero", nullptr, kReset, kFreed},
+    {5, "GrowthRecord", 100 * 232, "record defaults", &kGrowthTableOps, kReset, kFreed},
+    {6, "OfficerRecord", 2103 * 212, "record defaults", nullptr, kReset, kFreed},
+    {7, "CostumeTable", 100 * 64 + 100, "every byte 0xFF", &kCostumeTableOps, kReset, kFreed},
+    {8, "GrowthCurveBlock", 696, "zero", &kGrowthCurveBlockOps, kReset, kFreed},
+    {9, "ThresholdBlock", 20, "zero", &kThresholdBlockOps, kReset, kFreed},
+    {10, "SkillRecord", 104 * 20, "record defaults", &kSkillTableOps, kReset, kFreed},
+    {11, "WeaponRecord", 4944 * 52, "record defaults", &kWeaponTableOps, kReset, kFreed},
+    {12, "WeaponSkillRecord", 50 * 36, "record defaults", &kWeaponSkillTableOps, kReset, kFreed},
+    {13, "WeaponTypeRecord", 125 * 24, "record defaults", &kWeaponTypeTableOps, kReset, kFreed},
+    {14, "AnimalRecord", 280 * 48, "record defaults", &kAnimalTableOps, kReset, kFreed},
+    {15, "Table35Record", 35 * 32, "record defaults", &kTable35TableOps, kReset, kFreed},
+    {16, "BattleParamRecord", 5 * 404, "record defaults", &kBattleParamTableOps, kReset, kFreed},
+    {17, "StageInfoRecord", 256 * 44, "record defaults", &kStageInfoTableOps, kReset, kFreed},
+    {18, "ItemRecord", 83 * 20, "record defaults", &kItemTableOps, kReset, kFreed},
+    {19, "WallpaperRecord", 1000 * 16, "record defaults", &kWallpaperTableOps, kReset, kFreed},
+    {20, "Table30Record", 30 * 20, "record defaults", &kTable30TableOps, kReset, kFreed},
+    {21, "StratagemRecord", 128 * 24, "record defaults", &kStratagemTableOps, kReset, kFreed},
+    {22, "EquipItemRecord", 128 * 24, "record defaults", &kEquipItemTableOps, kReset, kFreed},
+    {23, "BattlePurposeRecord", 100 * 36, "record defaults", &kBattlePurposeTableOps, kReset, kFreed},
+    {24, "RanbuParamBlock", 468, "zero", &kRanbuParamBlockOps, kReset, kFreed},
+    {25, "ExTypeBlock", 420, "zero", &kExTypeBlockOps, kReset, kFreed},
+    // Loaded once with the master data and never reset.
+    {26, "DemoParamBlock", 40 * 2, "zero", &kDemoParamBlockOps, kKeep, kFreed},
+    {27, "SpareContainer", 0, "empty", &kSpareContainerOps, kKeep, kFreed},
+    {28, "BattleSnapshotBlock", 619520, "zero, valid flag clear, side word -1", nullptr, kReset,
+     kFreed},
+    {29, "CampaignBonusTable", 0, "its own", nullptr, kKeep, kFreed},
+    {30, "EditDataBlock", 201716, "edit defaults", nullptr, kReset, kFreed},
+    {31, "EditOfficerTable", 159048, "edit defaults", nullptr, kReset, kFreed},
+    {32, "EditScenarioHeader", 144, "zero", nullptr, kReset, kFreed},
+    // From the general free store, loaded once and kept for the whole run.
+    {33, "StratagemEffectRecord", 112 * 118, "record defaults", nullptr, kKeep, kKept},
+    {34, "Table13Record", 13 * 28, "zero", &kTable13TableOps, kReset, kFreed},
+    {35, "Table9Record", 9 * 48, "record defaults", &kTable9TableOps, kReset, kFreed},
+    {36, "TutorialRecord", 256 * 6, "zero", &kTutorialTableOps, kReset, kFreed},
+    // Row 37: the realm chain's singletons.
+    {37, "RealmPlayerRecord", 10500, "its own", &kRealmPlayerOps, kKeep, kFreed},
+    {37, "BattleSetup", 0, "its own", &kBattleSetupOps, kKeep, kFreed},
+    {37, "ForceSlotTable", 40 * 44, "its own", &kForceSlotsOps, kKeep, kFreed},
+    {37, "WorkRecord28Table", 256 * 28, "its own", &kWork256x28Ops, kKeep, kFreed},
+    {37, "WorkRecord220Table", 100 * 220, "its own", &kWork100x220Ops, kKeep, kFreed},
+    {37, "WorkTable24x36", 24 * 36, "its own", &kWork24x36Ops, kKeep, kFreed},
+    {37, "StrategyEventTable64", 64 * 80, "its own", &kEvents64x80Ops, kKeep, kFreed},
+    {37, "StrategyEventTable100", 100 * 80, "its own", &kEvents100x80Ops, kKeep, kFreed},
+    {37, "WorkTable576x68", 576 * 68, "its own", &kWork576x68Ops, kKeep, kFreed},
+    {37, "WorkTable16x12", 16 * 12, "its own", &kWork16x12Ops, kKeep, kFreed},
+    {37, "WorkBlock112", 112, "its own", &kBlock112Ops, kKeep, kFreed},
+    {37, "WorkBlock208", 208, "its own", &kBlock208Ops, kKeep, kFreed},
+    {37, "WorkBlock324", 324, "its own", &kBlock324Ops, kKeep, kFreed},
+    {37, "WorkBlock768", 768, "its own", &kBlock768Ops, kKeep, kFreed},
+    {37, "WorkBlock480", 480, "its own", &kBlock480Ops, kKeep, kFreed},
+    {37, "WorkBlock800", 800, "its own", &kBlock800Ops, kKeep, kFreed},
+    {37, "WorkBlock2048", 2048, "its own", &kBlock2048Ops, kKeep, kFreed},
+    {37, "WorkBlock2304", 2304, "its own", &kBlock2304Ops, kKeep, kFreed},
+    {37, "WorkBlock4800", 4800, "its own", &kBlock4800Ops, kKeep, kFreed},
+    {37, "WorkBlock20480", 20480, "its own", &kBlock20480Ops, kKeep, kFreed},
+    {37, "WorkBlock24576", 24576, "its own", &kBlock24576Ops, kKeep, kFreed},
+    {37, "WorkBlock120", 120, "its own", &kBlock120Ops, kKeep, kFreed},
+    {37, "WorkBlock5120", 5120, "its own", &kBlock5120Ops, kKeep, kFreed},
+    // Row 38: the six singletons the root creates directly.
+    {38, "EditScenarioBlock", 43220, "its own", &kEditScenarioOps, kKeep, kFreed},
+    {38, "RealmCalendarBlock", 4500, "its own", &kCalendarOps, kKeep, kFreed},
+    {38, "InfluenceTable", 40 * 228, "its own", &kInfluenceOps, kKeep, kFreed},
+    {38, "RealmOfficerSlots", 20 * 4, "its own", &kOfficerSlotsOps, kKeep, kFreed},
+    {38, "LandTable", 24 * 8, "its own", &kLandOps, kKeep, kFreed},
+    {38, "InfluenceNameTable", 40 * 16, "its own", &kInfluenceNamesOps, kKeep, kFreed},
+};
+static_assert(std::size(kCatalogue) == GAME_STATE_TABLE_SINGLETONS + 29,
+              "every singleton has one entry after row 36");
+
+constexpr bool RowsInOrder() {
+  for (int32_t i = 0; i < GAME_STATE_TABLE_SINGLETONS; ++i) {
+    if (kCatalogue[i].row != i + 1) return false;
+  }
+  return true;
+}
+static_assert(RowsInOrder(), "ids 0..35 are rows 1..36");
+
+}  // namespace
+
+// ------------------------------------------------------------------ look-ups
+
+const GameStateCatalogueRow* GetGameStateCatalogue() { return kCatalogue; }
+
+int32_t GetGameStateCatalogueCount() { return static_cast<int32_t>(std::size(kCatalogue)); }
+
+const GameStateCatalogueRow* GetGameStateCatalogueRow(int32_t id) {
+  if (id < 0 || id >= GetGameStateCatalogueCount()) return nullptr;
+  return &kCatalogue[id];
+}

@@ -1,0 +1,103 @@
+// The three-counter block: adders, scaling, the type mapping and the
+// serialised order.
+
+#include "game/data/state/counter_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "game/data/tables/archive.h"
+
+namespace {
+
+TEST(CounterBlock, AddersKeepEachCounterInBounds) {
+  CounterBlock block{999990, -999990, 0};
+  EXPECT_EQ(AddClampedCounterFirst(&block, 20), 999999);
+  EXPECT_EQ(AddClampedCounterSecond(&block, -2000000000), -999999);
+  EXPECT_EQ(AddClampedCounterThird(&block, 7), 7);
+  EXPECT_EQ(AddClampedCounterFirst(nullptr, 7), 0);
+}
+
+TEST(CounterBlock, AddWithHistoryAddsEachAmountToItsOwnCounter) {
+  CounterBlock block{1, 2, 3};
+  const CounterBlock amounts{10, 999999, -20};
+  AddWithHistory(&block, &amounts);
+  EXPECT_EQ(block.counter0, 11);
+  EXPECT_EQ(block.counter1, 999999);
+  EXPECT_EQ(block.counter2, -17);
+}
+
+TEST(CounterBlock, ScalingDropsProductsOutsideTheBounds) {
+  CounterBlock block{600000, 10, -600000};
+  ScaleCounterBlock(&block, 2.0f);
+  EXPECT_EQ(block.counter0, 600000);
+  EXPECT_EQ(block.counter1, 20);
+  EXPECT_EQ(block.counter2, -600000);
+  ScaleCounterBlock(&block, -0.55f);  // truncated toward zero
+  EXPECT_EQ(block.counter1, -11);
+  CounterBlock nan{5, 6, 7};
+  ScaleCounterBlock(&nan, __builtin_nanf(""));
+  EXPECT_EQ(nan.counter0, 5);
+}
+
+TEST(CounterBlock, TypeOneIsCounterTwo) {
+  CounterBlock block{};
+  SetCounterByType(&block, 1, 44);
+  SetCounterByType(&block, 2, 55);
+  SetCounterByType(&block, 0, 66);
+  SetCounterByType(&block, 3, 77);
+  SetCounterByType(&block, 0, 1000000);  // outside: ignored
+  EXPECT_EQ(block.counter0, 66);
+  EXPECT_EQ(block.counter1, 55);
+  EXPECT_EQ(block.counter2, 44);
+  EXPECT_EQ(GetCounterByType(&block, 1), 44);
+  EXPECT_EQ(GetCounterByType(&block, 3), 0);
+}
+
+TEST(CounterBlock, SettersTakeOnlyValuesInsideTheBounds) {
+  CounterBlock block{};
+  SetCounterFirst(&block, 999999);
+  SetCounterSecond(&block, 1000000);
+  SetCounterThird(&block, -999999);
+  SetCounterThird(&block, -5000000);
+  EXPECT_EQ(GetCounterFirst(&block), 999999);
+  EXPECT_EQ(GetCounterSecond(&block), 0);
+  EXPECT_EQ(GetCounterThird(&block), -999999);
+  ClearCounterBlock(&block);
+  EXPECT_EQ(GetCounterFirst(&block), 0);
+}
+
+TEST(CounterBlock, AnyCounterExceedsComparesByType) {
+  const CounterBlock a{1, 2, 3};
+  const CounterBlock b{1, 2, 4};
+  const CounterBlock c{1, 3, 3};
+  EXPECT_FALSE(AnyCounterExceeds(&a, &b));
+  EXPECT_TRUE(AnyCounterExceeds(&c, &a));
+  EXPECT_FALSE(AnyCounterExceeds(nullptr, &a));
+  EXPECT_FALSE(AnyCounterExceeds(&a, nullptr));
+}
+
+TEST(CounterBlock, SerialisedOrderIsFirstThirdSecond) {
+  CounterBlock block{1, 2, 3};
+  uint8_t bytes[kCounterBlockBytes];
+  CArchive archive;
+  ASSERT_TRUE(archive.Open(bytes, sizeof(bytes), ARCHIVE_MODE_WRITE));
+  ASSERT_TRUE(SerializeCounterBlock(&archive, &block));
+  const uint8_t expected[kCounterBlockBytes] = {1, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(bytes, expected, sizeof(bytes)), 0);
+
+  CounterBlock read{9, 9, 9};
+  ASSERT_TRUE(archive.Open(bytes, sizeof(bytes), ARCHIVE_MODE_READ));
+  ASSERT_TRUE(SerializeCounterBlock(&archive, &read));
+  EXPECT_EQ(read.counter1, 2);
+  EXPECT_EQ(read.counter2, 3);
+
+  CounterBlock kept{9, 9, 9};
+  ASSERT_TRUE(archive.Open(bytes, 8, ARCHIVE_MODE_READ));  // short
+  EXPECT_FALSE(SerializeCounterBlock(&archive, &kept));
+  EXPECT_EQ(kept.counter0, 9);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "game/data/state/game_singletons.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/game/data/state/singleton_heap_fixture.h"
+
+namespace {
+
+class GameSingletonsTest : public SingletonHeapTest {
+ protected:
+  void TearDown() override {
+    for (int32_t id = 0; id < GAME_SINGLETON_COUNT; ++id) ReleaseGameSingleton(id);
+    SetGameSingletonInitialiser(GAME_SINGLETON_REALM_PLAYER_RECORD, nullptr);
+  }
+  static int16_t Word16(const void* block, uint32_t offset) {
+    int16_t value;
+    std::memcpy(&value, static_cast<const uint8_t*>(block) + offset, sizeof value);
+    return value;
+  }
+  static uint8_t Byte(const void* block, uint32_t offset) {
+    return static_cast<const uint8_t*>(block)[offset];
+  }
+};
+
+struct SizeCase {
+  int32_t id;
+  uint32_t size;
+};
+
+const SizeCase kSizes[] = {
+    {GAME_SINGLETON_REALM_PLAYER_RECORD, 10500}, {GAME_SINGLETON_INFLUENCE_TABLE, 9120},
+    {GAME_SINGLETON_INFLUENCE_NAMES, 640},       {GAME_SINGLETON_FORCE_SLOTS, 1760},
+    {GAME_SINGLETON_LAND_TABLE, 192},            {GAME_SINGLETON_REALM_OFFICER_SLOTS, 80},
+    {GAME_SINGLETON_REALM_CALENDAR, 4500},       {GAME_SINGLETON_EDIT_SCENARIO, 43220},
+    {GAME_SINGLETON_WORK_256X28, 7168},          {GAME_SINGLETON_WORK_100X220, 22000},
+    {GAME_SINGLETON_WORK_24X36, 864},            {GAME_SINGLETON_EVENTS_64X80, 5120},
+    {GAME_SINGLETON_EVENTS_100X80, 8000},        {GAME_SINGLETON_WORK_576X68, 39168},
+    {GAME_SINGLETON_WORK_16X12, 192},            {GAME_SINGLETON_BLOCK_112, 112},
+    {GAME_SINGLETON_BLOCK_208, 208},             {GAME_SINGLETON_BLOCK_324, 324},
+    {GAME_SINGLETON_BLOCK_768, 768},             {GAME_SINGLETON_BLOCK_480, 480},
+    {GAME_SINGLETON_BLOCK_800, 800},             {GAME_SINGLETON_BLOCK_2048, 2048},
+    {GAME_SINGLETON_BLOCK_2304, 2304},           {GAME_SINGLETON_BLOCK_4800, 4800},
+    {GAME_SINGLETON_BLOCK_20480, 20480},         {GAME_SINGLETON_BLOCK_24576, 24576},
+    {GAME_SINGLETON_BLOCK_120, 120},             {GAME_SINGLETON_BLOCK_5120, 5120},
+};
+
+TEST_F(GameSingletonsTest, EveryBlockIsMadeOnceAlignedAndFreedBackWhole) {
+  const uint32_t freeBefore = Heap().GetFreeBytes();
+  for (const SizeCase& c : kSizes) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(GetGameSingletonSize(c.id), c.size);
+    ASSERT_TRUE(CreateGameSingleton(c.id));
+    void* block = GetGameSingleton(c.id);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+    std::memset(block, 0x5A, c.size);  // the whole size is usable
+    ASSERT_TRUE(CreateGameSingleton(c.id));
+    EXPECT_EQ(GetGameSingleton(c.id), block);
+    EXPECT_EQ(Byte(block, 0), 0x5A);  // a second create changes nothing
+  }
+  for (const SizeCase& c : kSizes) {
+    ReleaseGameSingleton(c.id);
+    EXPECT_EQ(GetGameSingleton(c.id), nullptr);
+    ReleaseGameSingleton(c.id);  // releasing an absent block does nothing
+  }
+  EXPECT_EQ(Heap().GetFreeBytes(), freeBefore);
+  EXPECT_TRUE(Heap().Verify());
+}
+
+TEST_F(GameSingletonsTest, RealmTablesStartWithTheirDefaultsAndResetToThem) {
+  const int32_t ids[] = {GAME_SINGLETON_LAND_TABLE, GAME_SINGLETON_FORCE_SLOTS,
+                         GAME_SINGLETON_REALM_OFFICER_SLOTS, GAME_SINGLETON_INFLUENCE_NAMES};
+  for (int32_t id : ids) ASSERT_TRUE(CreateGameSingleton(id));
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    const void* lands = GetGameSingleton(GAME_SINGLETON_LAND_TABLE);
+    for (uint32_t i = 0; i < 24; ++i) {
+      EXPECT_EQ(Word16(lands, i * 8), -1);
+      EXPECT_EQ(Byte(lands, i * 8 + 2), 255);
+      EXPECT_EQ(Byte(lands, i * 8 + 3), 255);
+      for (uint32_t b = 4; b < 8; ++b) EXPECT_EQ(Byte(lands, i * 8 + b), 0);
+    }
+    const void* forces = GetGameSingleton(GAME_SINGLETON_FORCE_SLOTS);
+    for (uint32_t i = 0; i < 40; ++i) {
+      for (uint32_t w = 0; w < 19; ++w) EXPECT_EQ(Word16(forces, i * 44 + w * 2), -1);
+      for (uint32_t b = 38; b < 44; ++b) EXPECT_EQ(Byte(forces, i * 44 + b), 0);
+    }
+    const void* slots = GetGameSingleton(GAME_SINGLETON_REALM_OFFICER_SLOTS);
+    for (uint32_t i = 0; i < 20; ++i) {
+      EXPECT_EQ(Word16(slots, i * 4), -1);
+      EXPECT_EQ(Byte(slots, i * 4 + 2), 0);
+      EXPECT_EQ(Byte(slots, i * 4 + 3), 0);
+    }
+    const void* names = GetGameSingleton(GAME_SINGLETON_INFLUENCE_NAMES);
+    for (uint32_t i = 0; i < 640; ++i) EXPECT_EQ(Byte(names, i), 0);
+    // Disturb every table, then reset.
+    for (int32_t id : ids) std::memset(GetGameSingleton(id), 0x33, GetGameSingletonSize(id));
+    for (int32_t id : ids) ResetGameSingleton(id);
+  }
+}
+
+TEST_F(GameSingletonsTest, AHeapTooSmallLeavesThePointerNull) {
+  ShrinkHeap(8 * 1024);
+  EXPECT_FALSE(CreateGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD));
+  EXPECT_EQ(GetGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD), nullptr);
+  ResetGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD);
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD);
+  // What fits is still made from the same heap.
+  EXPECT_TRUE(CreateGameSingleton(GAME_SINGLETON_LAND_TABLE));
+  EXPECT_TRUE(Heap().Verify());
+}
+
+TEST_F(GameSingletonsTest, BadIdsAndUnsuppliedLayoutsFailCleanly) {
+  for (int32_t id : {-1, static_cast<int32_t>(GAME_SINGLETON_COUNT)}) {
+    EXPECT_FALSE(CreateGameSingleton(id));
+    EXPECT_EQ(GetGameSingleton(id), nullptr);
+    EXPECT_EQ(GetGameSingletonSize(id), 0u);
+    ResetGameSingleton(id);
+    ReleaseGameSingleton(id);
+  }
+  EXPECT_FALSE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
+  EXPECT_EQ(GetGameSingleton(GAME_SINGLETON_BATTLE_SETUP), nullptr);
+}
+
+int g_initCalls = 0;
+void MarkFirstWord(void* block) {
+  ++g_initCalls;
+  const int16_t mark = 0x1234;
+  std::memcpy(block, &mark, sizeof mark);
+}
+
+TEST_F(GameSingletonsTest, ASuppliedInitialiserRunsOnCreateAndReset) {
+  g_initCalls = 0;
+  SetGameSingletonInitialiser(GAME_SINGLETON_REALM_PLAYER_RECORD, MarkFirstWord);
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD));
+  void* block = GetGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD);
+  EXPECT_EQ(Word16(block, 0), 0x1234);
+  EXPECT_EQ(Byte(block, 10499), 0);
+  std::memset(block, 0x77, 10500);
+  ResetGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD);
+  EXPECT_EQ(Word16(block, 0), 0x1234);
+  EXPECT_EQ(Byte(block, 10499), 0);
+  EXPECT_EQ(g_initCalls, 2);
+}
+
+}  // namespace

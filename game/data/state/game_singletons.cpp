@@ -6,6 +6,8 @@
 #include <new>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/data/state/battle_setup.h"
+#include "game/data/state/realm_player_record.h"
 
 namespace {
 
@@ -49,10 +51,10 @@ struct Row {
 
 // Rows the record code completes (size 0: supplied with the record).
 Row g_rows[GAME_SINGLETON_COUNT] = {
-    {10500, Source::kProgramHeap, nullptr},
+    {sizeof(RealmPlayerRecord), Source::kProgramHeap, InitRealmPlayerRecordBlock},
     {40 * 228, Source::kProgramHeap, nullptr},
     {40 * 16, Source::kProgramHeap, nullptr},
-    {0, Source::kProgramHeap, nullptr},
+    {sizeof(BattleSetup), Source::kProgramHeap, InitBattleSetupBlock},
     {40 * 44, Source::kProgramHeap, InitForceSlots},
     {24 * 8, Source::kProgramHeap, InitLandTable},
     {20 * 4, Source::kProgramHeap, InitRealmOfficerSlots},

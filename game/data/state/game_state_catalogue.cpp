@@ -7,6 +7,7 @@
 #include "game/data/state/animal_record.h"
 #include "game/data/state/battle_param_record.h"
 #include "game/data/state/battle_purpose_record.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/costume_table.h"
 #include "game/data/state/demo_param_block.h"
 #include "game/data/state/entry_name_buffer.h"
@@ -15,7 +16,9 @@
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/growth_curve_block.h"
 #include "game/data/state/growth_record.h"
+#include "game/data/state/influence_record.h"
 #include "game/data/state/item_record.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/ranbu_param_block.h"
 #include "game/data/state/skill_record.h"
 #include "game/data/state/spare_container.h"
@@ -30,6 +33,7 @@
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_skill_record.h"
 #include "game/data/state/weapon_type_record.h"
+#include "game/data/state/work_record220.h"
 
 namespace {
 
@@ -63,7 +67,6 @@ SINGLETON_OPS(kRealmPlayerOps, GAME_SINGLETON_REALM_PLAYER_RECORD, "RealmPlayerR
 SINGLETON_OPS(kBattleSetupOps, GAME_SINGLETON_BATTLE_SETUP, "BattleSetup");
 SINGLETON_OPS(kForceSlotsOps, GAME_SINGLETON_FORCE_SLOTS, "ForceSlotTable");
 SINGLETON_OPS(kWork256x28Ops, GAME_SINGLETON_WORK_256X28, "WorkRecord28Table");
-SINGLETON_OPS(kWork100x220Ops, GAME_SINGLETON_WORK_100X220, "WorkRecord220Table");
 SINGLETON_OPS(kWork24x36Ops, GAME_SINGLETON_WORK_24X36, "WorkTable24x36");
 SINGLETON_OPS(kEvents64x80Ops, GAME_SINGLETON_EVENTS_64X80, "StrategyEventTable64");
 SINGLETON_OPS(kEvents100x80Ops, GAME_SINGLETON_EVENTS_100X80, "StrategyEventTable100");
@@ -85,7 +88,6 @@ SINGLETON_OPS(kBlock5120Ops, GAME_SINGLETON_BLOCK_5120, "WorkBlock5120");
 // Row 38: created by the root itself, in this order.
 SINGLETON_OPS(kEditScenarioOps, GAME_SINGLETON_EDIT_SCENARIO, "EditScenarioBlock");
 SINGLETON_OPS(kCalendarOps, GAME_SINGLETON_REALM_CALENDAR, "RealmCalendarBlock");
-SINGLETON_OPS(kInfluenceOps, GAME_SINGLETON_INFLUENCE_TABLE, "InfluenceTable");
 SINGLETON_OPS(kOfficerSlotsOps, GAME_SINGLETON_REALM_OFFICER_SLOTS, "RealmOfficerSlots");
 SINGLETON_OPS(kLandOps, GAME_SINGLETON_LAND_TABLE, "LandTable");
 SINGLETON_OPS(kInfluenceNamesOps, GAME_SINGLETON_INFLUENCE_NAMES, "InfluenceNameTable");
@@ -104,9 +106,9 @@ constexpr GameStateCatalogueRow kCatalogue[] = {
     {1, "SystemOptionRecord", 0, "option defaults", nullptr, kReset, kFreed},
     {2, "EntryNameBuffer", 13, "empty text", &kEntryNameBufferOps, kReset, kFreed},
     {3, "GameProgressData", 2 * 38968, "progress defaults in copy 0", nullptr, kReset, kFreed},
-    {4, "CharacterRecord", 2 * 2360 * 72, "first copy zero", nullptr, kReset, kFreed},
+    {4, "CharacterRecord", 2 * 2360 * 72, "first copy zero", &kCharacterTableOps, kReset, kFreed},
     {5, "GrowthRecord", 100 * 232, "record defaults", &kGrowthTableOps, kReset, kFreed},
-    {6, "OfficerRecord", 2103 * 212, "record defaults", nullptr, kReset, kFreed},
+    {6, "OfficerRecord", 2103 * 212, "record defaults", &kOfficerTableOps, kReset, kFreed},
     {7, "CostumeTable", 100 * 64 + 100, "every byte 0xFF", &kCostumeTableOps, kReset, kFreed},
     {8, "GrowthCurveBlock", 696, "zero", &kGrowthCurveBlockOps, kReset, kFreed},
     {9, "ThresholdBlock", 20, "zero", &kThresholdBlockOps, kReset, kFreed},
@@ -142,10 +144,10 @@ constexpr GameStateCatalogueRow kCatalogue[] = {
     {36, "TutorialRecord", 256 * 6, "zero", &kTutorialTableOps, kReset, kFreed},
     // Row 37: the realm chain's singletons.
     {37, "RealmPlayerRecord", 10500, "its own", &kRealmPlayerOps, kKeep, kFreed},
-    {37, "BattleSetup", 0, "its own", &kBattleSetupOps, kKeep, kFreed},
+    {37, "BattleSetup", 1628, "its own", &kBattleSetupOps, kKeep, kFreed},
     {37, "ForceSlotTable", 40 * 44, "its own", &kForceSlotsOps, kKeep, kFreed},
     {37, "WorkRecord28Table", 256 * 28, "its own", &kWork256x28Ops, kKeep, kFreed},
-    {37, "WorkRecord220Table", 100 * 220, "its own", &kWork100x220Ops, kKeep, kFreed},
+    {37, "WorkRecord220Table", 100 * 220, "its own", &kWorkRecord220TableOps, kKeep, kFreed},
     {37, "WorkTable24x36", 24 * 36, "its own", &kWork24x36Ops, kKeep, kFreed},
     {37, "StrategyEventTable64", 64 * 80, "its own", &kEvents64x80Ops, kKeep, kFreed},
     {37, "StrategyEventTable100", 100 * 80, "its own", &kEvents100x80Ops, kKeep, kFreed},
@@ -167,7 +169,7 @@ constexpr GameStateCatalogueRow kCatalogue[] = {
     // Row 38: the six singletons the root creates directly.
     {38, "EditScenarioBlock", 43220, "its own", &kEditScenarioOps, kKeep, kFreed},
     {38, "RealmCalendarBlock", 4500, "its own", &kCalendarOps, kKeep, kFreed},
-    {38, "InfluenceTable", 40 * 228, "its own", &kInfluenceOps, kKeep, kFreed},
+    {38, "InfluenceTable", 40 * 228, "its own", &kInfluenceTableOps, kKeep, kFreed},
     {38, "RealmOfficerSlots", 20 * 4, "its own", &kOfficerSlotsOps, kKeep, kFreed},
     {38, "LandTable", 24 * 8, "its own", &kLandOps, kKeep, kFreed},
     {38, "InfluenceNameTable", 40 * 16, "its own", &kInfluenceNamesOps, kKeep, kFreed},

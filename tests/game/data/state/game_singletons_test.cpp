@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "game/data/state/realm_player_record.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
 
 namespace {
@@ -12,7 +13,7 @@ class GameSingletonsTest : public SingletonHeapTest {
  protected:
   void TearDown() override {
     for (int32_t id = 0; id < GAME_SINGLETON_COUNT; ++id) ReleaseGameSingleton(id);
-    SetGameSingletonInitialiser(GAME_SINGLETON_REALM_PLAYER_RECORD, nullptr);
+    SetGameSingletonInitialiser(GAME_SINGLETON_REALM_PLAYER_RECORD, InitRealmPlayerRecordBlock);
   }
   static int16_t Word16(const void* block, uint32_t offset) {
     int16_t value;
@@ -44,6 +45,7 @@ const SizeCase kSizes[] = {
     {GAME_SINGLETON_BLOCK_2304, 2304},           {GAME_SINGLETON_BLOCK_4800, 4800},
     {GAME_SINGLETON_BLOCK_20480, 20480},         {GAME_SINGLETON_BLOCK_24576, 24576},
     {GAME_SINGLETON_BLOCK_120, 120},             {GAME_SINGLETON_BLOCK_5120, 5120},
+    {GAME_SINGLETON_BATTLE_SETUP, 1628},
 };
 
 TEST_F(GameSingletonsTest, EveryBlockIsMadeOnceAlignedAndFreedBackWhole) {
@@ -112,7 +114,7 @@ TEST_F(GameSingletonsTest, AHeapTooSmallLeavesThePointerNull) {
   EXPECT_TRUE(Heap().Verify());
 }
 
-TEST_F(GameSingletonsTest, BadIdsAndUnsuppliedLayoutsFailCleanly) {
+TEST_F(GameSingletonsTest, BadIdsFailCleanly) {
   for (int32_t id : {-1, static_cast<int32_t>(GAME_SINGLETON_COUNT)}) {
     EXPECT_FALSE(CreateGameSingleton(id));
     EXPECT_EQ(GetGameSingleton(id), nullptr);
@@ -120,8 +122,6 @@ TEST_F(GameSingletonsTest, BadIdsAndUnsuppliedLayoutsFailCleanly) {
     ResetGameSingleton(id);
     ReleaseGameSingleton(id);
   }
-  EXPECT_FALSE(CreateGameSingleton(GAME_SINGLETON_BATTLE_SETUP));
-  EXPECT_EQ(GetGameSingleton(GAME_SINGLETON_BATTLE_SETUP), nullptr);
 }
 
 int g_initCalls = 0;

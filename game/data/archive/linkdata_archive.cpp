@@ -91,7 +91,12 @@ bool InitFileSystem() {
   const bool opened = OpenLinkDataArchive(table);
   LeaveFileSystemLock();
   if (!opened) return false;
-  return StartFileThreads(&GetFileThreadBlock());
+  if (!StartFileThreads(&GetFileThreadBlock())) return false;
+  if (!StartBackReaders()) {
+    StopFileThreads(&GetFileThreadBlock());
+    return false;
+  }
+  return true;
 }
 
 bool OpenLinkDataArchive(LinkDataFileTable* table) {
@@ -109,8 +114,14 @@ bool OpenLinkDataArchive(LinkDataFileTable* table) {
 void CloseLinkDataFile() { GetLinkDataFileTable()->reader.Close(); }
 
 void ShutdownFileSystem() {
-  StopFileThreads(&GetFileThreadBlock());
+  // Readers first: their jobs read through the file threads.
+  ShutdownBackReaders();
+  // A streamed read holds the file-system lock for its whole run and kicks
+  // "FileReader" on every step: stopping the thread under the same lock
+  // waits for that read to finish instead of pulling the worker from under
+  // it.
   EnterFileSystemLock();
+  StopFileThreads(&GetFileThreadBlock());
   CloseLinkDataFile();
   LeaveFileSystemLock();
   hxgl::CDX9CriticalSection* lock = g_fileSystemLock;

@@ -52,6 +52,10 @@ bool ParseLinkDataCompressedEntry(const void* header, uint32_t headerBytes, uint
     const uint32_t packed = LoadU32(bytes + kLinkDataHeaderFixedBytes + 4 * i);
     entry->packedSizes[i] = packed;
     if (packed == 0 || offset + packed > storedSize) return false;
+    // No block needs more than its unpacked size: a stored block is exactly
+    // that, a zlib block less. A larger one is damage, and would outgrow the
+    // step buffers the streamed read sizes from it.
+    if (packed > RoundUpToBlockAlignment(b)) return false;
     if (packed < entry->UnpackedSize(i) && packed < kMinZlibBlockBytes) return false;
     entry->blockOffsets[i] = static_cast<uint32_t>(offset);
     offset += RoundUpToBlockAlignment(packed);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -220,6 +222,39 @@ TEST_F(LinkDataArchiveTest, FileReaderReadsTheNextBlockWhileTheCallerInflates) {
   EXPECT_EQ(out, data);
   EXPECT_GE(g_otherThreadReads.load(), 2) << "blocks are read on \"FileReader\"";
   EXPECT_TRUE(g_overlapSeen.load()) << "block 0 was not unpacked while block 1 was read";
+}
+
+std::atomic<bool> g_shutdownMayStart{false};
+
+// Shutting the file system down while a streamed read runs must neither
+// pull "FileReader" from under the read nor let it report stale bytes.
+TEST_F(LinkDataArchiveTest, ShutdownWaitsForAStreamedReadInProgress) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Start();
+    Bytes out(packed_.size(), 0xEE);
+    g_callerThread = std::this_thread::get_id();
+    g_otherThreadReads = 0;
+    g_shutdownMayStart = false;
+    SetFileReadAnnounce([](int32_t delta) {
+      if (delta < 0 || std::this_thread::get_id() == g_callerThread) return;
+      if (++g_otherThreadReads != 3) return;
+      g_shutdownMayStart = true;
+      // Holds "FileReader" inside its read long enough for the shutdown to
+      // reach the file threads while the read is still running.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    std::thread stopper([] {
+      WaitFor([] { return g_shutdownMayStart.load(); });
+      ShutdownFileSystem();
+    });
+    void* got = LoadLinkDataFile(kPacked, out.data(), 0, 0);
+    stopper.join();
+    SetFileReadAnnounce(nullptr);
+    if (got != nullptr) {
+      EXPECT_EQ(out, packed_) << "a read that succeeded returned wrong bytes";
+    }
+  }
 }
 
 TEST_F(LinkDataArchiveTest, StopOrQuitFailsEveryRead) {

@@ -85,6 +85,12 @@ const BadCase kBadCases[] = {
     {"zlib block shorter than its length word", [](Bytes* e) { PutU32(e, 12, 3); }, 70000},
     {"zlib stream damaged", [](Bytes* e) { (*e)[128 + 6] ^= 0xFF; }, 70000},
     {"zlib length past the block", [](Bytes* e) { PutU32(e, 128, 200); }, 70000},
+    {"block larger than the block size",
+     [](Bytes* e) {
+       PutU32(e, 20, 0x8000 + 129);
+       e->resize(33024 + 0x8000 + 129, 0);
+     },
+     70000},
 };
 
 TEST_F(CompressedEntryTest, RefusesDamagedEntriesInsteadOfReturningGarbage) {

@@ -70,8 +70,9 @@ void FormatLinkDataFileName(uint8_t dataFile, char* path);
 
 // ------------------------------------------------ start-up and shutdown ---
 // Creates the file-system lock, builds the table, opens the archive and
-// starts the file threads. False when the index cannot be loaded (nothing
-// is started then) or the file threads cannot be started.
+// starts the file threads, then the background readers. False when the
+// index cannot be loaded (nothing is started then) or a thread cannot be
+// started (the ones already started are stopped again).
 bool InitFileSystem();
 // Clears the entries, points the reader at the data file and loads the
 // index.
@@ -81,8 +82,9 @@ bool OpenLinkDataArchive(LinkDataFileTable* table);
 bool LoadLinkDataIndex(LinkDataFileTable* table);
 // Closes the data file's handle.
 void CloseLinkDataFile();
-// Stops "FileWriter", then "FileReader", closes the data file and drops
-// the file-system lock.
+// Stops the background readers, then (under the file-system lock, so a
+// streamed read in progress ends first) "FileWriter" and "FileReader",
+// closes the data file and drops the file-system lock.
 void ShutdownFileSystem();
 
 // -------------------------------------------------------------- reading ---

@@ -9,6 +9,8 @@
 
 #include "engine/core/files/file_device.h"
 
+#include "pf/os/interlocked.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -246,7 +248,7 @@ void CFileDevice::Teardown() {
     for (;;) {
       stream->lock.Enter();
       const int32_t state = stream->state;
-      if (stream->handle == 0 || state < kStreamOpening || state > kStreamCancelling) {
+      if (pf::os::Load(stream->handle) == 0 || state < kStreamOpening || state > kStreamCancelling) {
         stream->lock.Leave();
         break;
       }
@@ -258,7 +260,7 @@ void CFileDevice::Teardown() {
   for (uint32_t i = 0; i < streamCount_; ++i) {
     StreamRecord* stream = &streams_[i];
     stream->lock.Enter();
-    if (stream->handle != 0) ReleaseStream(stream);
+    if (pf::os::Load(stream->handle) != 0) ReleaseStream(stream);
     stream->lock.Leave();
   }
   while (mounted_ != nullptr) {
@@ -310,7 +312,7 @@ int32_t CFileDevice::SetBackend(IFileBackend* backend) {
     return kFileDeviceNotOpen;
   }
   for (uint32_t i = 0; i < fileCount_; ++i) {
-    if (files_[i].users > 0) {
+    if (pf::os::Load(files_[i].users) > 0) {
       lock_.Leave();
       return kFileBusy;
     }
@@ -363,7 +365,7 @@ StreamRecord* CFileDevice::LockStream(uint64_t handle, int32_t* error) {
   }
   StreamRecord* stream = &streams_[index];
   stream->lock.Enter();
-  if (stream->handle != handle) {
+  if (pf::os::Load(stream->handle) != handle) {
     stream->lock.Leave();
     *error = kFileStaleHandle;
     return nullptr;
@@ -391,10 +393,12 @@ void CFileDevice::CloseOsHandle(IFileBackend* backend, FileRecord* file) {
 void CFileDevice::ReleaseStream(StreamRecord* stream) {
   if (FileRecord* file = stream->file) {
     file->lock.Enter();
-    if (--file->users <= 0) {
+    const int32_t users = pf::os::Load(file->users) - 1;
+    pf::os::Store(file->users, users);
+    if (users <= 0) {
       CloseOsHandle(backend_, file);
       file->state = 0;
-      file->users = -1;
+      pf::os::Store(file->users, int32_t{-1});
       file->mount = nullptr;
       file->path[0] = '\0';
     }
@@ -415,7 +419,7 @@ void CFileDevice::ReleaseStream(StreamRecord* stream) {
   stream->isRange = 0;
   stream->buffer = nullptr;
   stream->remaining = stream->transferPosition = 0;
-  stream->handle = 0;
+  pf::os::Store(stream->handle, uint64_t{0});
   stream->kind = kStreamKindFree;
   stream->error = 0;
   stream->state = kStreamIdle;
@@ -522,11 +526,11 @@ int32_t CFileDevice::Open(const char* path, int32_t flags, int32_t priority, uin
 
   FileRecord* file = nullptr;
   for (uint32_t i = 0; i < fileCount_ && file == nullptr; ++i) {
-    if (files_[i].users <= 0) file = &files_[i];
+    if (pf::os::Load(files_[i].users) <= 0) file = &files_[i];
   }
   StreamRecord* stream = nullptr;
   for (uint32_t i = 0; i < streamCount_ && stream == nullptr; ++i) {
-    if (streams_[i].handle == 0) stream = &streams_[i];
+    if (pf::os::Load(streams_[i].handle) == 0) stream = &streams_[i];
   }
   if (file == nullptr || stream == nullptr) {
     lock_.Leave();
@@ -543,7 +547,7 @@ int32_t CFileDevice::Open(const char* path, int32_t flags, int32_t priority, uin
   file->size = 0;
   file->driveKind = DriveKindOf(thread);
   file->mount = mount;
-  file->users = 1;
+  pf::os::Store(file->users, int32_t{1});
   file->lock.Leave();
 
   LinkToMount(stream, mount);
@@ -555,7 +559,7 @@ int32_t CFileDevice::Open(const char* path, int32_t flags, int32_t priority, uin
   stream->priority.store(priority);
   stream->file = file;
   const uint64_t formed = NextHandle(stream->index);
-  stream->handle = formed;
+  pf::os::Store(stream->handle, formed);
   stream->state = kStreamOpening;
   stream->done.Reset();
   if (!Queue(stream)) {
@@ -634,13 +638,13 @@ int32_t CFileDevice::OpenRange(uint64_t handle, uint64_t offset, uint64_t size, 
 
   StreamRecord* stream = nullptr;
   for (uint32_t i = 0; i < streamCount_ && stream == nullptr; ++i) {
-    if (streams_[i].handle == 0 && &streams_[i] != parent) stream = &streams_[i];
+    if (pf::os::Load(streams_[i].handle) == 0 && &streams_[i] != parent) stream = &streams_[i];
   }
   if (stream == nullptr) return fail(kFileNoRecord);
 
   stream->lock.Enter();
   file->lock.Enter();
-  ++file->users;
+  pf::os::Store(file->users, pf::os::Load(file->users) + 1);
   file->lock.Leave();
   LinkToMount(stream, parent->mount);
   stream->kind = kStreamKindFile;
@@ -653,9 +657,9 @@ int32_t CFileDevice::OpenRange(uint64_t handle, uint64_t offset, uint64_t size, 
   stream->position = 0;
   stream->isRange = 1;
   stream->error = 0;
-  stream->handle = NextHandle(stream->index);
+  pf::os::Store(stream->handle, NextHandle(stream->index));
   stream->done.Set();
-  *rangeHandle = stream->handle;
+  *rangeHandle = pf::os::Load(stream->handle);
   stream->lock.Leave();
   return fail(kFileOk);
 }
@@ -690,7 +694,7 @@ int32_t CFileDevice::Close(uint64_t* handle) {
   bool last = true;
   if (file != nullptr) {
     file->lock.Enter();
-    last = file->users <= 1;
+    last = pf::os::Load(file->users) <= 1;
     file->lock.Leave();
   }
   IoThreadRecord* thread = stream->mount != nullptr ? stream->mount->thread : nullptr;

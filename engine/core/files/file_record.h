@@ -26,7 +26,8 @@ struct FileRecord {
   uint64_t size = 0;
   int32_t driveKind = 0;
   MountEntry* mount = nullptr;
-  // Streams sharing the record; free at 0 or below.
+  // Streams sharing the record; free at 0 or below. Accessed through
+  // pf::os::Load and Store, since the free-record scan reads it unlocked.
   int32_t users = -1;
 };
 

@@ -31,7 +31,10 @@ inline constexpr int32_t kStreamPriorities = 8;
 
 struct StreamRecord {
   uint32_t index = 0;
-  uint64_t handle = 0;  // 0 while free
+  // 0 while free. Scanned for a free record under the device lock alone
+  // while the I/O thread releases it: read and written through pf::os::Load
+  // and Store.
+  uint64_t handle = 0;
   int32_t kind = kStreamKindFree;
   int32_t state = kStreamIdle;
   MountEntry* mount = nullptr;

@@ -339,6 +339,12 @@ int32_t* GetSetupParamGroup(BattleSetup* block, int32_t g) {
   return block != nullptr && InRange(g, 4) ? block->params.groups[g] : nullptr;
 }
 
+bool SetBattleParamGroup(int32_t g, BattleSetup* block, const int32_t* source) {
+  // The group is checked here: past group 3 the copy would land in the
+  // pairs and words that follow, or past the block.
+  return CopySlotSetting(source, GetSetupParamGroup(block, g));
+}
+
 namespace {
 
 int32_t GetPair(const BattleSetup* block, const int32_t (BattleSetupParams::*pair)[2], int32_t i) {

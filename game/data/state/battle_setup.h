@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/data/state/slot_setting_hook.h"
+
 inline constexpr int32_t kBattleSides = 2;
 inline constexpr int32_t kBattleSideSlots = 20;
 inline constexpr int32_t kUnitSlots = 8;
@@ -87,6 +89,7 @@ struct BattleSetupParams {
   uint8_t spare;
 };
 static_assert(sizeof(BattleSetupParams) == 244);
+static_assert(sizeof(BattleSetupParams::groups[0]) == kSlotSettingValues * sizeof(int32_t));
 static_assert(offsetof(BattleSetupParams, pairA) == 144);
 static_assert(offsetof(BattleSetupParams, firstWord) == 168);
 static_assert(offsetof(BattleSetupParams, words) == 174);
@@ -189,6 +192,10 @@ void SetSideExtraByte(BattleSetup* block, int32_t i, uint8_t value);
 // -------------------------------------------------------- parameter record
 // Group 0..3 of nine values; null outside.
 int32_t* GetSetupParamGroup(BattleSetup* block, int32_t g);
+// Copies the slot setting at `source` into group g (0..3) through the
+// installed checked copy (slot_setting_hook.h). False, with the group
+// untouched, for a group outside 0..3, a null pointer or no copy installed.
+bool SetBattleParamGroup(int32_t g, BattleSetup* block, const int32_t* source);
 // Element 0..1 of each pair; 0 outside.
 int32_t GetSetupParamPairA(const BattleSetup* block, int32_t i);
 void SetSetupParamPairA(BattleSetup* block, int32_t i, int32_t value);

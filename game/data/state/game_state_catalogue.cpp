@@ -10,9 +10,13 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/costume_table.h"
 #include "game/data/state/demo_param_block.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_officer_table.h"
+#include "game/data/state/edit_scenario_header.h"
 #include "game/data/state/entry_name_buffer.h"
 #include "game/data/state/equip_item_record.h"
 #include "game/data/state/ex_type_block.h"
+#include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/growth_curve_block.h"
 #include "game/data/state/growth_record.h"
@@ -24,6 +28,7 @@
 #include "game/data/state/spare_container.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/data/state/stratagem_record.h"
+#include "game/data/state/system_option_record.h"
 #include "game/data/state/table13_record.h"
 #include "game/data/state/table30_record.h"
 #include "game/data/state/table35_record.h"
@@ -38,9 +43,10 @@
 namespace {
 
 // ------------------------------------------------------- singleton entries
-// A singleton whose size arrives with its record's code (the battle set-up)
-// has no block until then; creating it is skipped rather than failed, and
-// its accessors answer the null pointer as they do for an exhausted heap.
+// Every singleton row carries its size, the battle set-up's included. A row
+// of size 0 (a layout not yet known) would have no block: creating it is
+// skipped rather than failed, and its accessors answer the null pointer as
+// they do for an exhausted heap.
 template <int32_t Id>
 bool AllocateSingleton() {
   if (GetGameSingletonSize(Id) == 0) return true;
@@ -103,9 +109,9 @@ constexpr bool kKept = false;
 // Rows with a null ops pointer wait for their record's code; their size and
 // initial state are what that code must give them.
 constexpr GameStateCatalogueRow kCatalogue[] = {
-    {1, "SystemOptionRecord", 0, "option defaults", nullptr, kReset, kFreed},
+    {1, "SystemOptionRecord", 224, "option defaults", &kSystemOptionTableOps, kReset, kFreed},
     {2, "EntryNameBuffer", 13, "empty text", &kEntryNameBufferOps, kReset, kFreed},
-    {3, "GameProgressData", 2 * 38968, "progress defaults in copy 0", nullptr, kReset, kFreed},
+    {3, "GameProgressData", 2 * 38968, "progress defaults in copy 0", &kGameProgressTableOps, kReset, kFreed},
     {4, "CharacterRecord", 2 * 2360 * 72, "first copy zero", &kCharacterTableOps, kReset, kFreed},
     {5, "GrowthRecord", 100 * 232, "record defaults", &kGrowthTableOps, kReset, kFreed},
     {6, "OfficerRecord", 2103 * 212, "record defaults", &kOfficerTableOps, kReset, kFreed},
@@ -134,9 +140,9 @@ constexpr GameStateCatalogueRow kCatalogue[] = {
     {28, "BattleSnapshotBlock", 619520, "zero, valid flag clear, side word -1", nullptr, kReset,
      kFreed},
     {29, "CampaignBonusTable", 0, "its own", nullptr, kKeep, kFreed},
-    {30, "EditDataBlock", 201716, "edit defaults", nullptr, kReset, kFreed},
-    {31, "EditOfficerTable", 159048, "edit defaults", nullptr, kReset, kFreed},
-    {32, "EditScenarioHeader", 144, "zero", nullptr, kReset, kFreed},
+    {30, "EditDataBlock", 201716, "edit defaults", &kEditDataBlockOps, kReset, kFreed},
+    {31, "EditOfficerTable", 159048, "edit defaults", &kEditOfficerTableOps, kReset, kFreed},
+    {32, "EditScenarioHeader", 144, "zero", &kEditScenarioHeaderOps, kReset, kFreed},
     // From the general free store, loaded once and kept for the whole run.
     {33, "StratagemEffectRecord", 112 * 118, "record defaults", nullptr, kKeep, kKept},
     {34, "Table13Record", 13 * 28, "zero", &kTable13TableOps, kReset, kFreed},

@@ -1,11 +1,12 @@
 #include "game/data/state/player_block.h"
 
-// Sections: initial state, serialiser.
+// Sections: initial state, serialiser, field accessors, texts.
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
+#include "game/data/state/master_field.h"
 #include "game/data/tables/archive.h"
 
 // ----------------------------------------------------------- initial state
@@ -83,4 +84,110 @@ bool SerializePlayerBlock(CArchive* archive, PlayerBlock* block) {
   if (archive->HasFailed()) return false;
   *block = m;
   return true;
+}
+
+// --------------------------------------------------------- field accessors
+
+namespace {
+
+constexpr int32_t kOfficerMax = 2102;
+constexpr int32_t kValueMax = 999;
+
+constexpr MasterField Value16(size_t offset, uint16_t count = 1) {
+  return MasterRange<uint16_t>(offset, 0, kValueMax, count, MASTER_WRITE_RANGE, 0);
+}
+constexpr MasterField Officer(size_t offset, uint16_t count = 1) {
+  return MasterRange<int16_t>(offset, 0, kOfficerMax, count, MASTER_WRITE_RANGE_OR_NONE, -1);
+}
+constexpr MasterField Slot24(size_t offset) {
+  return MasterRange<uint8_t>(offset, 0, 23, kPlayerBlockListEntries, MASTER_WRITE_RANGE, -1);
+}
+
+constexpr uint16_t kList = kPlayerBlockListEntries;
+
+// In PLAYER_BLOCK_FIELD_ID order.
+constexpr MasterField kPlayerBlockFields[] = {
+    Value16(offsetof(PlayerBlock, listAFirst), kList),
+    Slot24(offsetof(PlayerBlock, listASecond)),
+    Value16(offsetof(PlayerBlock, listAThird), kList),
+    Officer(offsetof(PlayerBlock, listAOfficers), kList),
+    MasterRange<int8_t>(offsetof(PlayerBlock, listASixth), 0, 9, kList),
+    Value16(offsetof(PlayerBlock, pairValues), 2),
+    Officer(offsetof(PlayerBlock, pairOfficers), 2),
+    Value16(offsetof(PlayerBlock, valueA)),
+    Officer(offsetof(PlayerBlock, officerA)),
+    Value16(offsetof(PlayerBlock, valueB)),
+    Value16(offsetof(PlayerBlock, values256), 256),
+    Value16(offsetof(PlayerBlock, quadValues), 4),
+    Officer(offsetof(PlayerBlock, quadOfficers), 4),
+    Value16(offsetof(PlayerBlock, listBFirst), kList),
+    Officer(offsetof(PlayerBlock, listBOfficers), kList),
+    Slot24(offsetof(PlayerBlock, listBFourth)),
+    Value16(offsetof(PlayerBlock, valueC)),
+    Officer(offsetof(PlayerBlock, officerC)),
+    Officer(offsetof(PlayerBlock, officerD)),
+    Value16(offsetof(PlayerBlock, valueD)),
+    MasterRange<int16_t>(offsetof(PlayerBlock, valueE), 0, 99, 1, MASTER_WRITE_RANGE),
+};
+static_assert(std::size(kPlayerBlockFields) == PLAYER_BLOCK_FIELD_COUNT);
+
+constexpr MasterFieldTable<PlayerBlock, PLAYER_BLOCK_FIELD_ID, PLAYER_BLOCK_FIELD_COUNT>
+    kFieldTable{kPlayerBlockFields};
+
+struct TextField {
+  uint16_t offset;
+  uint16_t count;
+};
+
+// In PLAYER_BLOCK_TEXT_ID order.
+constexpr TextField kTextFields[] = {
+    {offsetof(PlayerBlock, listANames), kList},
+    {offsetof(PlayerBlock, pairNames), 2},
+    {offsetof(PlayerBlock, nameA), 1},
+    {offsetof(PlayerBlock, nameB), 1},
+    {offsetof(PlayerBlock, quadNames), 4},
+    {offsetof(PlayerBlock, listBNames), kList},
+    {offsetof(PlayerBlock, nameC), 1},
+    {offsetof(PlayerBlock, nameD), 1},
+};
+static_assert(std::size(kTextFields) == PLAYER_BLOCK_TEXT_COUNT);
+
+// The 13-byte field, or null.
+const char* TextAt(const PlayerBlock* block, PLAYER_BLOCK_TEXT_ID id, int32_t entry) {
+  if (block == nullptr || id >= PLAYER_BLOCK_TEXT_COUNT) return nullptr;
+  const TextField& field = kTextFields[id];
+  if (entry < 0 || entry >= field.count) return nullptr;
+  return reinterpret_cast<const char*>(block) + field.offset + entry * kPlayerBlockTextBytes;
+}
+
+}  // namespace
+
+int32_t GetPlayerBlockField(const PlayerBlock* block, PLAYER_BLOCK_FIELD_ID id, int32_t entry) {
+  return kFieldTable.Get(block, id, entry);
+}
+
+void SetPlayerBlockField(PlayerBlock* block, PLAYER_BLOCK_FIELD_ID id, int32_t value,
+                         int32_t entry) {
+  kFieldTable.Set(block, id, value, entry);
+}
+
+bool HasPlayerBlockOfficerD(const PlayerBlock* block) {
+  return GetPlayerBlockField(block, PLAYER_BLOCK_OFFICER_D) >= 0;
+}
+
+// ------------------------------------------------------------------- texts
+
+const char* GetPlayerBlockText(const PlayerBlock* block, PLAYER_BLOCK_TEXT_ID id, int32_t entry) {
+  const char* text = TextAt(block, id, entry);
+  if (text == nullptr) return "";
+  return std::memchr(text, 0, kPlayerBlockTextBytes) != nullptr ? text : "";
+}
+
+void SetPlayerBlockText(PlayerBlock* block, PLAYER_BLOCK_TEXT_ID id, const char* text,
+                        int32_t entry) {
+  char* field = const_cast<char*>(TextAt(block, id, entry));
+  if (field == nullptr || text == nullptr) return;
+  std::memset(field, 0, kPlayerBlockTextBytes);
+  const size_t length = strnlen(text, kPlayerBlockTextBytes);
+  if (length < static_cast<size_t>(kPlayerBlockTextBytes)) std::memcpy(field, text, length);
 }

@@ -3,7 +3,8 @@
 // officers. The realm player record opens with one, and every progress
 // copy keeps four; both store it with SerializePlayerBlock.
 //
-// Sections: the block, its initial state, the serialiser.
+// Sections: the block, its initial state, field accessors, texts, the
+// serialiser.
 //
 // The lists and words belong to the screens and rules that use them; this
 // file fixes their place, width and default. Texts are 13-byte fields of
@@ -74,6 +75,65 @@ static_assert(offsetof(PlayerBlock, valueE) == 8494);
 // Zero, then every officer field -1, the 0..23 and 0..9 byte lists 255 and
 // the last word -1. Nothing for null.
 void InitPlayerBlock(PlayerBlock* block);
+
+// --------------------------------------------------------- field accessors
+// A getter answers the field's fallback (0 for the 16-bit values, -1 for
+// the bytes and officers) for a null block, an entry outside the field and
+// a stored value outside its valid set. A setter ignores all of those and
+// any value outside its accepted set. Officer fields take 0..2102 or -1.
+enum PLAYER_BLOCK_FIELD_ID : uint8_t {
+  PLAYER_BLOCK_LIST_A_FIRST,     // entries 0..199, 0..999
+  PLAYER_BLOCK_LIST_A_SECOND,    // entries 0..199, 0..23 (255: none)
+  PLAYER_BLOCK_LIST_A_THIRD,     // entries 0..199, 0..999
+  PLAYER_BLOCK_LIST_A_OFFICER,   // entries 0..199, officer
+  PLAYER_BLOCK_LIST_A_SIXTH,     // entries 0..199, 0..9 or -1
+  PLAYER_BLOCK_PAIR_VALUE,       // entries 0..1, 0..999
+  PLAYER_BLOCK_PAIR_OFFICER,     // entries 0..1, officer
+  PLAYER_BLOCK_VALUE_A,          // 0..999
+  PLAYER_BLOCK_OFFICER_A,        // officer
+  PLAYER_BLOCK_VALUE_B,          // 0..999
+  PLAYER_BLOCK_VALUES_256,       // entries 0..255, 0..999
+  PLAYER_BLOCK_QUAD_VALUE,       // entries 0..3, 0..999
+  PLAYER_BLOCK_QUAD_OFFICER,     // entries 0..3, officer
+  PLAYER_BLOCK_LIST_B_FIRST,     // entries 0..199, 0..999
+  PLAYER_BLOCK_LIST_B_OFFICER,   // entries 0..199, officer
+  PLAYER_BLOCK_LIST_B_FOURTH,    // entries 0..199, 0..23 (255: none)
+  PLAYER_BLOCK_VALUE_C,          // 0..999
+  PLAYER_BLOCK_OFFICER_C,        // officer
+  PLAYER_BLOCK_OFFICER_D,        // officer
+  PLAYER_BLOCK_VALUE_D,          // 0..999
+  PLAYER_BLOCK_VALUE_E,          // 0..99 (-1 until set)
+  PLAYER_BLOCK_FIELD_COUNT,
+};
+int32_t GetPlayerBlockField(const PlayerBlock* block, PLAYER_BLOCK_FIELD_ID id,
+                            int32_t entry = 0);
+void SetPlayerBlockField(PlayerBlock* block, PLAYER_BLOCK_FIELD_ID id, int32_t value,
+                         int32_t entry = 0);
+// Whether officer field D holds an officer.
+bool HasPlayerBlockOfficerD(const PlayerBlock* block);
+
+// ------------------------------------------------------------------- texts
+enum PLAYER_BLOCK_TEXT_ID : uint8_t {
+  PLAYER_BLOCK_LIST_A_NAME,  // entries 0..199
+  PLAYER_BLOCK_PAIR_NAME,    // entries 0..1
+  PLAYER_BLOCK_NAME_A,
+  PLAYER_BLOCK_NAME_B,
+  PLAYER_BLOCK_QUAD_NAME,    // entries 0..3
+  PLAYER_BLOCK_LIST_B_NAME,  // entries 0..199
+  PLAYER_BLOCK_NAME_C,
+  PLAYER_BLOCK_NAME_D,
+  PLAYER_BLOCK_TEXT_COUNT,
+};
+// The text, or the empty text for a null block or an entry outside the
+// field. A field filled without a terminator (a damaged save) reads empty
+// rather than running into the next field.
+const char* GetPlayerBlockText(const PlayerBlock* block, PLAYER_BLOCK_TEXT_ID id,
+                               int32_t entry = 0);
+// Clears the field, then stores the text when it is shorter than 13 bytes
+// (a longer text leaves the field empty); a null block, a null text or a
+// bad entry changes nothing.
+void SetPlayerBlockText(PlayerBlock* block, PLAYER_BLOCK_TEXT_ID id, const char* text,
+                        int32_t entry = 0);
 
 // ----------------------------------------------------------- the serialiser
 // Every field in layout order: 16-bit fields through the 16-bit primitive,

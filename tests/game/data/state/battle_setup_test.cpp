@@ -9,6 +9,7 @@
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/slot_setting_hook.h"
 
 namespace {
 
@@ -153,6 +154,85 @@ TEST_F(BattleSetupTest, HeaderAndParameterSettersKeepOnlyAcceptedValues) {
   EXPECT_EQ(GetSideIdPair(B(), 0, 1, false), -1);
   EXPECT_EQ(GetSetupParamGroup(B(), 4), nullptr);
   EXPECT_EQ(GetSetupParamGroup(B(), 3), B()->params.groups[3]);
+}
+
+// ------------------------------------------------- parameter groups
+
+// Stands in for battle data's checked copy: records what it was given and
+// copies the nine values as they are.
+struct SlotCopyLog {
+  int32_t calls = 0;
+  const int32_t* source = nullptr;
+  int32_t* destination = nullptr;
+};
+SlotCopyLog g_slotCopyLog;
+
+void RecordSlotCopy(const int32_t* source, int32_t* destination) {
+  ++g_slotCopyLog.calls;
+  g_slotCopyLog.source = source;
+  g_slotCopyLog.destination = destination;
+  std::memcpy(destination, source, kSlotSettingValues * sizeof(int32_t));
+}
+
+class BattleParamGroupTest : public BattleSetupTest {
+ protected:
+  void SetUp() override {
+    BattleSetupTest::SetUp();
+    g_slotCopyLog = {};
+    SetSlotSettingCopyHook(RecordSlotCopy);
+  }
+  void TearDown() override { SetSlotSettingCopyHook(nullptr); }
+};
+
+TEST_F(BattleParamGroupTest, CopiesIntoTheNamedGroupOnly) {
+  const int32_t source[kSlotSettingValues] = {12, 1, 2102, 4, 5, 6, 7, 8, 9};
+  struct Case {
+    int32_t group;
+    bool copied;
+  };
+  const Case cases[] = {{0, true}, {1, true}, {2, true}, {3, true}, {-1, false}, {4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    ResetBattleSetup(B());
+    g_slotCopyLog = {};
+    auto expected = std::make_unique<BattleSetup>(*B());
+    if (c.copied) std::memcpy(expected->params.groups[c.group], source, sizeof source);
+
+    EXPECT_EQ(SetBattleParamGroup(c.group, B(), source), c.copied);
+    EXPECT_EQ(g_slotCopyLog.calls, c.copied ? 1 : 0);
+    if (c.copied) {
+      EXPECT_EQ(g_slotCopyLog.source, source);
+      EXPECT_EQ(g_slotCopyLog.destination, B()->params.groups[c.group]);
+    }
+    // Nothing outside the group moves: not the neighbouring groups, not
+    // the pairs after group 3.
+    EXPECT_EQ(std::memcmp(B(), expected.get(), sizeof *B()), 0);
+  }
+}
+
+TEST_F(BattleParamGroupTest, FailsWithoutACopyOrAPointer) {
+  const int32_t source[kSlotSettingValues] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  struct Case {
+    const char* what;
+    bool hook;
+    bool block;
+    bool source;
+  };
+  const Case cases[] = {
+      {"no copy installed", false, true, true},
+      {"no block", true, false, true},
+      {"no source", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetBattleSetup(B());
+    g_slotCopyLog = {};
+    SetSlotSettingCopyHook(c.hook ? RecordSlotCopy : nullptr);
+    const auto before = std::make_unique<BattleSetup>(*B());
+    EXPECT_FALSE(SetBattleParamGroup(1, c.block ? B() : nullptr, c.source ? source : nullptr));
+    EXPECT_EQ(g_slotCopyLog.calls, 0);
+    EXPECT_EQ(std::memcmp(B(), before.get(), sizeof *B()), 0);
+  }
 }
 
 // -------------------------------------------------------------- searches

@@ -214,7 +214,8 @@ TEST_F(GameStateRootTest, ReleaseTableFreesOneTableThatInitMakesAgain) {
   EXPECT_NE(GetAnimalTable(), nullptr);
   EXPECT_GT(Heap().GetFreeBytes(), freeWithAll);
   ReleaseTable(GAME_STATE_TABLE_WEAPON);  // absent: nothing
-  // Open slots and ids outside the catalogue do nothing.
+  // The officer table goes too and comes back with the next InitGameState;
+  // ids outside the catalogue do nothing.
   ReleaseTable(GAME_STATE_TABLE_OFFICER);
   ReleaseTable(-1);
   ReleaseTable(GetGameStateCatalogueCount());

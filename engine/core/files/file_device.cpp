@@ -374,6 +374,23 @@ StreamRecord* CFileDevice::LockStream(uint64_t handle, int32_t* error) {
   return stream;
 }
 
+StreamRecord* CFileDevice::EnterOpenStream(uint64_t handle, int32_t* error) {
+  lock_.Enter();
+  if (state_ != 1) {
+    lock_.Leave();
+    *error = kFileDeviceNotOpen;
+    return nullptr;
+  }
+  StreamRecord* stream = LockStream(handle, error);
+  if (stream == nullptr) lock_.Leave();
+  return stream;
+}
+
+void CFileDevice::LeaveStream(StreamRecord* stream) {
+  stream->lock.Leave();
+  lock_.Leave();
+}
+
 uint64_t CFileDevice::NextHandle(uint32_t index) {
   uint64_t generation = 0;
   do {
@@ -564,12 +581,10 @@ int32_t CFileDevice::Open(const char* path, int32_t flags, int32_t priority, uin
   stream->done.Reset();
   if (!Queue(stream)) {
     ReleaseStream(stream);
-    stream->lock.Leave();
-    lock_.Leave();
+    LeaveStream(stream);
     return kFileIoFailure;
   }
-  stream->lock.Leave();
-  lock_.Leave();
+  LeaveStream(stream);
 
   pf::os::WaitOne(&stream->done, pf::os::kInfinite);
 
@@ -601,20 +616,11 @@ int32_t CFileDevice::OpenRange(uint64_t handle, uint64_t offset, uint64_t size, 
   if (rangeHandle == nullptr) return kFileBadArgument;
   *rangeHandle = 0;
   if (!ValidPriority(priority)) return kFileIoFailure;
-  lock_.Enter();
-  if (state_ != 1) {
-    lock_.Leave();
-    return kFileDeviceNotOpen;
-  }
   int32_t error = kFileOk;
-  StreamRecord* parent = LockStream(handle, &error);
-  if (parent == nullptr) {
-    lock_.Leave();
-    return error;
-  }
+  StreamRecord* parent = EnterOpenStream(handle, &error);
+  if (parent == nullptr) return error;
   auto fail = [&](int32_t code) {
-    parent->lock.Leave();
-    lock_.Leave();
+    LeaveStream(parent);
     return code;
   };
   FileRecord* file = parent->file;
@@ -680,14 +686,12 @@ int32_t CFileDevice::Close(uint64_t* handle) {
   }
   const int32_t state = stream->state;
   if (state >= kStreamOpening && state <= kStreamCancelling) {
-    stream->lock.Leave();
-    lock_.Leave();
+    LeaveStream(stream);
     return kFileBusy;
   }
   *handle = 0;
   if (state == kStreamIdle) {
-    stream->lock.Leave();
-    lock_.Leave();
+    LeaveStream(stream);
     return kFileOk;
   }
   FileRecord* file = stream->file;
@@ -704,8 +708,7 @@ int32_t CFileDevice::Close(uint64_t* handle) {
     stream->state = kStreamClosing;
     stream->done.Reset();
     if (Queue(stream)) {
-      stream->lock.Leave();
-      lock_.Leave();
+      LeaveStream(stream);
       pf::os::WaitOne(&stream->done, pf::os::kInfinite);
       lock_.Enter();
       if (state_ != 1) {
@@ -725,8 +728,7 @@ int32_t CFileDevice::Close(uint64_t* handle) {
     // A stopped thread cannot close it: do it here.
   }
   ReleaseStream(stream);
-  stream->lock.Leave();
-  lock_.Leave();
+  LeaveStream(stream);
   return kFileOk;
 }
 
@@ -747,13 +749,11 @@ int32_t CFileDevice::CancelAndClose(uint64_t handle) {
     const int32_t state = stream->state;
     if (state >= kStreamOpening && state <= kStreamCancelling) {
       if (state != kStreamClosing) stream->state = kStreamCancelling;
-      stream->lock.Leave();
-      lock_.Leave();
+      LeaveStream(stream);
       pf::os::WaitOne(&stream->done, pf::os::kInfinite);
       continue;
     }
-    stream->lock.Leave();
-    lock_.Leave();
+    LeaveStream(stream);
     uint64_t closing = handle;
     const int32_t result = Close(&closing);
     if (result == kFileBusy) continue;
@@ -775,20 +775,11 @@ int32_t CFileDevice::StartTransfer(uint64_t handle, uint64_t position, void* buf
                                    bool write, uint64_t* done) {
   if (done != nullptr) *done = 0;
   if (buffer == nullptr && count != 0) return kFileBadArgument;
-  lock_.Enter();
-  if (state_ != 1) {
-    lock_.Leave();
-    return kFileDeviceNotOpen;
-  }
   int32_t error = kFileOk;
-  StreamRecord* stream = LockStream(handle, &error);
-  if (stream == nullptr) {
-    lock_.Leave();
-    return error;
-  }
+  StreamRecord* stream = EnterOpenStream(handle, &error);
+  if (stream == nullptr) return error;
   auto fail = [&](int32_t code) {
-    stream->lock.Leave();
-    lock_.Leave();
+    LeaveStream(stream);
     return code;
   };
   switch (stream->state) {
@@ -822,8 +813,7 @@ int32_t CFileDevice::StartTransfer(uint64_t handle, uint64_t position, void* buf
     stream->done.Set();
     return fail(kFileIoFailure);
   }
-  stream->lock.Leave();
-  lock_.Leave();
+  LeaveStream(stream);
 
   pf::os::WaitOne(&stream->done, pf::os::kInfinite);
 
@@ -869,17 +859,9 @@ int32_t CFileDevice::Write(uint64_t handle, const void* buffer, uint64_t count, 
 // -------------------------------------------------------- stream queries ---
 
 int32_t CFileDevice::Seek(uint64_t handle, int64_t offset, int32_t origin, uint64_t* position) {
-  lock_.Enter();
-  if (state_ != 1) {
-    lock_.Leave();
-    return kFileDeviceNotOpen;
-  }
   int32_t error = kFileOk;
-  StreamRecord* stream = LockStream(handle, &error);
-  if (stream == nullptr) {
-    lock_.Leave();
-    return error;
-  }
+  StreamRecord* stream = EnterOpenStream(handle, &error);
+  if (stream == nullptr) return error;
   int32_t result = kFileOk;
   switch (stream->state) {
     case kStreamReady: break;
@@ -902,8 +884,7 @@ int32_t CFileDevice::Seek(uint64_t handle, int64_t offset, int32_t origin, uint6
       if (position != nullptr) *position = clamped;
     }
   }
-  stream->lock.Leave();
-  lock_.Leave();
+  LeaveStream(stream);
   return result;
 }
 
@@ -922,22 +903,13 @@ uint64_t CFileDevice::Tell(uint64_t handle) {
 }
 
 int32_t CFileDevice::SetPriority(uint64_t handle, int32_t priority) {
-  lock_.Enter();
-  if (state_ != 1) {
-    lock_.Leave();
-    return kFileDeviceNotOpen;
-  }
   int32_t error = kFileOk;
-  StreamRecord* stream = LockStream(handle, &error);
-  if (stream == nullptr) {
-    lock_.Leave();
-    return error;
-  }
+  StreamRecord* stream = EnterOpenStream(handle, &error);
+  if (stream == nullptr) return error;
   // A queued request moves to its new queue at the I/O thread's next pass.
   if (ValidPriority(priority)) stream->priority.store(priority);
   else error = kFileIoFailure;
-  stream->lock.Leave();
-  lock_.Leave();
+  LeaveStream(stream);
   return error;
 }
 
@@ -986,17 +958,9 @@ int32_t CFileDevice::ClearError(uint64_t handle) {
 
 int32_t CFileDevice::GetFileInfo(uint64_t handle, FileInfo* info) {
   if (info == nullptr) return kFileBadArgument;
-  lock_.Enter();
-  if (state_ != 1) {
-    lock_.Leave();
-    return kFileDeviceNotOpen;
-  }
   int32_t error = kFileOk;
-  StreamRecord* stream = LockStream(handle, &error);
-  if (stream == nullptr) {
-    lock_.Leave();
-    return error;
-  }
+  StreamRecord* stream = EnterOpenStream(handle, &error);
+  if (stream == nullptr) return error;
   std::memset(info, 0, sizeof(*info));
   info->entryKind = kEntryFile;
   info->size = stream->size;
@@ -1017,8 +981,7 @@ int32_t CFileDevice::GetFileInfo(uint64_t handle, FileInfo* info) {
     }
     file->lock.Leave();
   }
-  stream->lock.Leave();
-  lock_.Leave();
+  LeaveStream(stream);
   return kFileOk;
 }
 

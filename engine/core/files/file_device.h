@@ -123,6 +123,10 @@ class CFileDevice {
   void MountCurrentDrive();
   // handles (file_device.cpp)
   StreamRecord* LockStream(uint64_t handle, int32_t* error);
+  // Enters the device lock, then the stream's: null (both left, `error`
+  // set) when the device is not open or the handle is stale.
+  StreamRecord* EnterOpenStream(uint64_t handle, int32_t* error);
+  void LeaveStream(StreamRecord* stream);
   uint64_t NextHandle(uint32_t index);
   void ReleaseStream(StreamRecord* stream);
   void LinkToMount(StreamRecord* stream, MountEntry* mount);

@@ -177,16 +177,16 @@ CFile::~CFile() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool CFile::Read(void* buffer, uint32_t bytes, uint32_t* done) {
-  if (done != nullptr) *done = 0;
-  if (buffer == nullptr && bytes != 0) {
-    SetLastError(kErrorInvalidParameter);
-    return false;
-  }
-  char* p = static_cast<char*>(buffer);
+namespace {
+
+// Moves `bytes` through `step(done so far, left)`, one system call each,
+// until all are moved, the call reports the end (0) or an error. EINTR
+// restarts the call. `done` receives the count moved in every case.
+template <typename Step>
+bool Transfer(uint32_t bytes, uint32_t* done, Step step) {
   uint32_t total = 0;
   while (total < bytes) {
-    ssize_t n = read(fd_, p + total, bytes - total);
+    const ssize_t n = step(total, bytes - total);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
@@ -199,76 +199,50 @@ bool CFile::Read(void* buffer, uint32_t bytes, uint32_t* done) {
   }
   if (done != nullptr) *done = total;
   return true;
+}
+
+// Arguments every transfer checks: a buffer for a non-empty transfer, and a
+// position whose end still fits a signed file offset.
+bool TransferArgumentsValid(const void* buffer, uint32_t bytes, uint64_t offset) {
+  if ((buffer == nullptr && bytes != 0) || offset > static_cast<uint64_t>(INT64_MAX) - bytes) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CFile::Read(void* buffer, uint32_t bytes, uint32_t* done) {
+  if (done != nullptr) *done = 0;
+  if (!TransferArgumentsValid(buffer, bytes, 0)) return false;
+  char* p = static_cast<char*>(buffer);
+  return Transfer(bytes, done, [&](uint32_t at, uint32_t left) { return read(fd_, p + at, left); });
 }
 
 bool CFile::Write(const void* buffer, uint32_t bytes, uint32_t* done) {
   if (done != nullptr) *done = 0;
-  if (buffer == nullptr && bytes != 0) {
-    SetLastError(kErrorInvalidParameter);
-    return false;
-  }
+  if (!TransferArgumentsValid(buffer, bytes, 0)) return false;
   const char* p = static_cast<const char*>(buffer);
-  uint32_t total = 0;
-  while (total < bytes) {
-    ssize_t n = write(fd_, p + total, bytes - total);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      if (done != nullptr) *done = total;
-      SetLastError(TransferError(err));
-      return false;
-    }
-    total += static_cast<uint32_t>(n);
-  }
-  if (done != nullptr) *done = total;
-  return true;
+  return Transfer(bytes, done, [&](uint32_t at, uint32_t left) { return write(fd_, p + at, left); });
 }
 
 bool CFile::ReadAt(uint64_t offset, void* buffer, uint32_t bytes, uint32_t* done) {
   if (done != nullptr) *done = 0;
-  if ((buffer == nullptr && bytes != 0) || offset > static_cast<uint64_t>(INT64_MAX) - bytes) {
-    SetLastError(kErrorInvalidParameter);
-    return false;
-  }
+  if (!TransferArgumentsValid(buffer, bytes, offset)) return false;
   char* p = static_cast<char*>(buffer);
-  uint32_t total = 0;
-  while (total < bytes) {
-    ssize_t n = pread(fd_, p + total, bytes - total, static_cast<off_t>(offset + total));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      if (done != nullptr) *done = total;
-      SetLastError(TransferError(err));
-      return false;
-    }
-    if (n == 0) break;
-    total += static_cast<uint32_t>(n);
-  }
-  if (done != nullptr) *done = total;
-  return true;
+  return Transfer(bytes, done, [&](uint32_t at, uint32_t left) {
+    return pread(fd_, p + at, left, static_cast<off_t>(offset + at));
+  });
 }
 
 bool CFile::WriteAt(uint64_t offset, const void* buffer, uint32_t bytes, uint32_t* done) {
   if (done != nullptr) *done = 0;
-  if ((buffer == nullptr && bytes != 0) || offset > static_cast<uint64_t>(INT64_MAX) - bytes) {
-    SetLastError(kErrorInvalidParameter);
-    return false;
-  }
+  if (!TransferArgumentsValid(buffer, bytes, offset)) return false;
   const char* p = static_cast<const char*>(buffer);
-  uint32_t total = 0;
-  while (total < bytes) {
-    ssize_t n = pwrite(fd_, p + total, bytes - total, static_cast<off_t>(offset + total));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      if (done != nullptr) *done = total;
-      SetLastError(TransferError(err));
-      return false;
-    }
-    total += static_cast<uint32_t>(n);
-  }
-  if (done != nullptr) *done = total;
-  return true;
+  return Transfer(bytes, done, [&](uint32_t at, uint32_t left) {
+    return pwrite(fd_, p + at, left, static_cast<off_t>(offset + at));
+  });
 }
 
 bool CFile::Seek(int64_t distance, SeekOrigin origin, uint64_t* newPosition) {

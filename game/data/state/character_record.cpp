@@ -428,10 +428,11 @@ bool IsStat1TwoOrThree(const CharacterRecord* record) {
   return IsPlacedRecord(record) && (record->stats[0] == 2 || record->stats[0] == 3);
 }
 
+// The link is not tested against the created-officer range: callers get
+// link - 850 for any link, and -851 when the link is no officer.
 int32_t GetCreatedOfficerNumber(const CharacterRecord* record) {
   if (!TestCharacterFlag(record, 31)) return -1;
-  const int32_t link = GetCharacterField(record, CHARACTER_OFFICER);
-  return IsCreatedCharacter(link) ? link - kCreatedCharacterFirst : -1;
+  return GetCharacterField(record, CHARACTER_OFFICER) - kCreatedCharacterFirst;
 }
 
 }  // namespace Character

@@ -262,7 +262,8 @@ bool IsSpecialGroup(const CharacterRecord* record);
 // 6 and 7 1, stats 4 and 5 0 (stat 8 not looked at).
 bool HasDefaultStats(const CharacterRecord* record);
 bool IsStat1TwoOrThree(const CharacterRecord* record);
-// The created officer 0..1199 of a record with flag bit 31 set and an
-// officer link 850..2049; -1 otherwise.
+// With flag bit 31 set, the officer link (-1 outside 0..2102) minus 850:
+// the created officer 0..1199 for a link 850..2049, other links giving
+// -850..-1 or 1200..1252 and no link -851. -1 with the flag clear.
 int32_t GetCreatedOfficerNumber(const CharacterRecord* record);
 }  // namespace Character

@@ -53,8 +53,9 @@ int32_t GetForceSlotValue(const ForceSlotRecord* record, int32_t element) {
   return BoundedValue(record->values[element], 0, kForceSlotValueMax);
 }
 
+// Only the upper bound is tested: a negative word is kept as given.
 void SetForceSlotWord(ForceSlotRecord* record, int32_t value) {
-  if (record != nullptr && IsIdOrNone(value, 0, kForceSlotWordLimit - 1)) {
+  if (record != nullptr && value < kForceSlotWordLimit && value >= INT16_MIN) {
     record->word = static_cast<int16_t>(value);
   }
 }

@@ -14,14 +14,14 @@ class CArchive;
 inline constexpr int32_t kForceSlotCount = 40;
 inline constexpr int32_t kForceSlotListCount = 9;
 inline constexpr int32_t kForceSlotValueMax = 63;
-inline constexpr int32_t kForceSlotWordLimit = 13;  // the word holds -1..12
+inline constexpr int32_t kForceSlotWordLimit = 13;  // the word stays below 13
 inline constexpr int32_t kForceSlotAchievedEvent = 13;
 
 // ------------------------------------------------- the record and table
 struct ForceSlotRecord {
   int16_t officers[kForceSlotListCount];  // 0..2102 or -1
   int16_t values[kForceSlotListCount];    // 0..63 or -1
-  int16_t word;                           // 0..12 or -1
+  int16_t word;                           // 0..12 or -1; the setter keeps any negative
   uint8_t bytes[6];                       // bytes[2] != 0: achieved
 };
 static_assert(sizeof(ForceSlotRecord) == 44);
@@ -41,8 +41,10 @@ ForceSlotRecord* GetForceSlotRecord(ForceSlotTable* table, int32_t i);  // 0..39
 
 // ------------------------------------------------ getters and setters
 // Element 0..8 of the officer list takes 0..2102 or -1, of the value list
-// 0..63 or -1; the word takes 0..12 or -1. Other elements and values are
-// ignored; getters give -1 for them and for a stored value outside its set.
+// 0..63 or -1; the word takes any value below 13 that the signed 16-bit
+// word holds, negative ones included. Other elements and values are
+// ignored; getters give -1 for them and for a stored value outside 0..2102,
+// 0..63 and 0..12.
 void SetForceSlotOfficer(ForceSlotRecord* record, int32_t element, int32_t officer);
 int32_t GetForceSlotOfficer(const ForceSlotRecord* record, int32_t element);
 void SetForceSlotValue(ForceSlotRecord* record, int32_t element, int32_t value);

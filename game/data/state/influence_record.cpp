@@ -25,6 +25,14 @@ bool IsOfficer(int32_t value) { return value >= 0 && value <= kOfficerMax; }
 
 int16_t OfficerOrNone(int32_t value) { return static_cast<int16_t>(IsOfficer(value) ? value : -1); }
 
+// The leading officers are only tested against the upper bound: a negative
+// value is kept as given (callers mark records with it), a larger value
+// becomes -1. A value the 16-bit word cannot hold is ignored.
+void StoreOfficerBelowLimit(int16_t* field, int32_t value) {
+  if (value < INT16_MIN) return;
+  *field = static_cast<int16_t>(value <= kOfficerMax ? value : -1);
+}
+
 int16_t IdOrNone(int32_t value, int32_t limit) {
   return static_cast<int16_t>(value >= 0 && value < limit ? value : -1);
 }
@@ -198,15 +206,15 @@ bool IsInfluenceInUse(const InfluenceRecord* record) {
 // -------------------------------------------------------- getters and setters
 
 void SetInfluenceLeader(InfluenceRecord* record, int32_t officer) {
-  if (record != nullptr) record->leader = OfficerOrNone(officer);
+  if (record != nullptr) StoreOfficerBelowLimit(&record->leader, officer);
 }
 
 void SetInfluenceSecond(InfluenceRecord* record, int32_t officer) {
-  if (record != nullptr) record->second = OfficerOrNone(officer);
+  if (record != nullptr) StoreOfficerBelowLimit(&record->second, officer);
 }
 
 void SetInfluenceThird(InfluenceRecord* record, int32_t officer) {
-  if (record != nullptr) record->third = OfficerOrNone(officer);
+  if (record != nullptr) StoreOfficerBelowLimit(&record->third, officer);
 }
 
 void SetInfluenceMember(InfluenceRecord* record, int32_t member, int32_t officer) {
@@ -378,7 +386,7 @@ void SetInitialResource(CounterBlock* resources, int32_t type, int32_t thousandt
 }  // namespace
 
 int32_t CreateForce(InfluenceTable* table, int32_t leader) {
-  if (table == nullptr || !IsOfficer(leader)) return -1;
+  if (table == nullptr) return -1;
   int32_t index = -1;
   for (int32_t i = 0; i < kInfluenceCount; ++i) {
     if (!IsOfficer(table->records[i].leader)) {
@@ -391,7 +399,8 @@ int32_t CreateForce(InfluenceTable* table, int32_t leader) {
   const int32_t land = ChooseHomeLand(table);
   InfluenceRecord& record = table->records[index];
   InitInfluenceRecord(&record);
-  record.leader = static_cast<int16_t>(leader);
+  // A leader that is no officer still gets its record, led by none.
+  record.leader = OfficerOrNone(leader);
   record.homeLand = IdOrNone(land, kLandCount);
   record.colour = record.homeLand >= 0
                       ? IdOrNone(kLandColours[record.homeLand], kInfluenceColourLimit)
@@ -404,7 +413,7 @@ int32_t CreateForce(InfluenceTable* table, int32_t leader) {
     SetInitialResource(&record.resources, 0, initial[0]);
   }
   // The player's officer brings what it had gathered into its new force.
-  if (leader == GetPlayerOfficerIndex()) {
+  if (IsOfficer(leader) && leader == GetPlayerOfficerIndex()) {
     OfficerRecord* officer = GetOfficerRecord(GetOfficerTable(), leader);
     if (CounterBlock* own = GetOfficerCounters(GetOfficerStateBlock(officer))) {
       AddWithHistory(&record.resources, own);

@@ -138,9 +138,11 @@ InfluenceRecord* GetInfluenceRecord(InfluenceTable* table, int32_t i);  // 0..39
 bool IsInfluenceInUse(const InfluenceRecord* record);
 
 // ---------------------------------------------- getters and setters
-// Officer setters store 0..2102 and store -1 for any other value; getters
-// give the stored id, -1 outside 0..2102 or for a null record. Member
-// 0..4; another member is ignored (getter -1).
+// The leader, second and third officer setters store any value up to 2102,
+// negative ones as given, and -1 for a larger value (a value beyond the
+// 16-bit word is ignored). The member setter stores 0..2102 and -1 for any
+// other value. Getters give the stored id, -1 outside 0..2102 or for a null
+// record. Member 0..4; another member is ignored (getter -1).
 void SetInfluenceLeader(InfluenceRecord* record, int32_t officer);
 void SetInfluenceSecond(InfluenceRecord* record, int32_t officer);
 void SetInfluenceThird(InfluenceRecord* record, int32_t officer);
@@ -195,12 +197,12 @@ void AddToInfluenceResources(const CounterBlock* amounts, InfluenceRecord* recor
 // home; else the lowest land 8..23 that exactly one calls home; else -1.
 int32_t ChooseHomeLand(const InfluenceTable* table);
 
-// Takes the first free record for a new force led by `leader`: record
-// defaults (name id kept), home land from ChooseHomeLand and the colour of
-// that land (7 without one), the initial resources, and, when the leader is
-// the player's officer, that officer's counters moved into the force.
-// Returns the record's index; -1, with nothing changed, when every record
-// is taken or the leader is not an officer id.
+// Takes the first free record for a new force led by `leader` (-1 when it
+// is not an officer id, which leaves the record free): record defaults
+// (name id kept), home land from ChooseHomeLand and the colour of that land
+// (7 without one), the initial resources, and, when the leader is the
+// player's officer, that officer's counters moved into the force. Returns
+// the record's index; -1, with nothing changed, when every record is taken.
 int32_t CreateForce(InfluenceTable* table, int32_t leader);
 
 // Records in use.

@@ -4,6 +4,7 @@
 // conversions, serialisation.
 
 #include <cstring>
+#include <limits>
 
 #include "game/data/state/bounded_field.h"
 #include "game/data/state/clamped_counter.h"
@@ -16,6 +17,11 @@ namespace {
 constexpr int32_t kOfficerMax = 2102;
 
 bool IsStateElement(int32_t element) { return element >= 0 && element < 2; }
+
+template <typename T>
+bool FitsWidth(int32_t value) {
+  return value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max();
+}
 
 }  // namespace
 
@@ -34,21 +40,23 @@ LandRecord* GetLandRecord(int32_t land) { return GetLandRecord(GetLandTable(), l
 
 // -------------------------------------------------------- getters and setters
 
+// The ruling officer is stored and read back as given, without a test:
+// callers rely on a value outside 0..2102 coming back unchanged.
 void SetLandRuler(LandRecord* record, int32_t officer) {
-  if (record != nullptr && IsIdOrNone(officer, 0, kOfficerMax)) {
+  if (record != nullptr && FitsWidth<int16_t>(officer)) {
     record->rulingOfficer = static_cast<int16_t>(officer);
   }
 }
 
 int32_t GetLandRuler(const LandRecord* record) {
-  return record != nullptr ? BoundedValue(record->rulingOfficer, 0, kOfficerMax) : -1;
+  return record != nullptr ? record->rulingOfficer : -1;
 }
 
+// Only the upper bound is tested: a negative value lands as its byte, -1
+// as 255 (none).
 void SetLandState(LandRecord* record, int32_t element, int32_t value) {
   if (record == nullptr || !IsStateElement(element)) return;
-  if (value == -1) {
-    record->stateBytes[element] = kLandStateNone;
-  } else if (value >= 0 && value <= kLandStateMax) {
+  if (value <= kLandStateMax && FitsWidth<int8_t>(value)) {
     record->stateBytes[element] = static_cast<uint8_t>(value);
   }
 }
@@ -66,8 +74,10 @@ int32_t GetLandByte(const LandRecord* record, int32_t i) {
   return bytes[i];
 }
 
+// Only the upper bound is tested; the adder alone keeps the value in
+// -30..29.
 void SetLandAdjustment(LandRecord* record, int32_t value) {
-  if (record != nullptr && value >= kAdjustmentMin && value <= kAdjustmentMax) {
+  if (record != nullptr && value <= kAdjustmentMax && FitsWidth<int8_t>(value)) {
     record->adjustment = static_cast<int8_t>(value);
   }
 }
@@ -110,8 +120,7 @@ void InitLandTable(LandTable* table, const ScenarioLandTable* scenario) {
     LandRecord& land = table->records[i];
     const ScenarioLandRecord& source = scenario->records[i];
     land.adjustment = 0;
-    // The scenario's words arrive unchecked from its file.
-    land.rulingOfficer = static_cast<int16_t>(BoundedValue(source.rulingOfficer, 0, kOfficerMax));
+    land.rulingOfficer = source.rulingOfficer;
     for (int32_t b = 0; b < 2; ++b) {
       if (source.stateBytes[b] <= kLandStateMax) land.stateBytes[b] = source.stateBytes[b];
     }

@@ -22,9 +22,9 @@ inline constexpr int32_t kLandStateMax = 15;
 
 // ------------------------------------------------- the record and table
 struct LandRecord {
-  int16_t rulingOfficer;   // 0..2102, -1
+  int16_t rulingOfficer;   // 0..2102, -1 (the setter does not test it)
   uint8_t stateBytes[2];   // 0..15, 255 for none
-  int8_t adjustment;       // -30..29, moved by AddClampedSmall
+  int8_t adjustment;       // -30..29 through AddClampedSmall; the setter allows less
   uint8_t bytes[3];
 };
 static_assert(sizeof(LandRecord) == 8);
@@ -46,18 +46,20 @@ LandRecord* GetLandRecord(LandTable* table, int32_t land);
 LandRecord* GetLandRecord(int32_t land);
 
 // ------------------------------------------------ getters and setters
-// The ruling officer takes 0..2102 or -1; other values are ignored. The
-// getter gives -1 for a stored value outside 0..2102.
+// The ruling officer takes any value the signed 16-bit word holds (others
+// are ignored) and is read back signed as stored; -1 for a null record.
 void SetLandRuler(LandRecord* record, int32_t officer);
 int32_t GetLandRuler(const LandRecord* record);
-// State byte 0..1 takes 0..15, or -1 for none; other values are ignored.
-// The getter gives 0..15, or -1 for none, a bad element or a null record.
+// State byte 0..1 takes any value below 16 down to -128, a negative one as
+// its byte (-1 is 255, none); larger values are ignored. The getter gives
+// 0..15, or -1 for any other byte, a bad element or a null record.
 void SetLandState(LandRecord* record, int32_t element, int32_t value);
 int32_t GetLandState(const LandRecord* record, int32_t element);
 // Byte i (0..5) of the six after the ruling officer: the two state bytes,
 // the adjustment and the three bytes, unsigned; -1 for another i.
 int32_t GetLandByte(const LandRecord* record, int32_t i);
-// The adjustment takes -30..29; other values are ignored.
+// The adjustment takes any value up to 29 that the signed byte holds
+// (-128..29); other values are ignored. Only the adder keeps -30..29.
 void SetLandAdjustment(LandRecord* record, int32_t value);
 int32_t GetLandAdjustment(const LandRecord* record);
 // Moves the adjustment within -30..29; returns the value now held.
@@ -73,8 +75,8 @@ void ClearLandAdjustment(LandRecord* record);
 
 // ------------------------------------------------ scenario conversions
 // A realm started from a scenario: every land's adjustment 0, its ruling
-// officer from the scenario (a value outside 0..2102 gives -1), each state
-// byte taken when at most 15 (otherwise the land keeps its byte).
+// officer copied from the scenario as it is, each state byte taken when at
+// most 15 (otherwise the land keeps its byte).
 void InitLandTable(LandTable* table, const ScenarioLandTable* scenario);
 // The reverse, for a scenario being edited: the ruling officer when it is
 // 0..2102 or -1, each state byte when at most 15.

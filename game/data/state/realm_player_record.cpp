@@ -210,8 +210,9 @@ void IncrementStatisticsPair(RealmPlayerRecord* record, int32_t i) {
   }
 }
 
+// Only entry 1 is ever read back; entry 0 is counted but reads as 0.
 int32_t GetStatisticsPair(const RealmPlayerRecord* record, int32_t i) {
-  return record != nullptr && InRange(i, 2) ? record->statistics.pairCounters[i] : 0;
+  return record != nullptr && i == 1 ? record->statistics.pairCounters[1] : 0;
 }
 
 namespace {

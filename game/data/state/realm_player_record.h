@@ -169,7 +169,8 @@ bool TestPlayerFlag256(const RealmPlayerRecord* record, int32_t n);
 // Score 0 or 1, -9,999..9,999.
 int32_t GetStatisticsScore(const RealmPlayerRecord* record, int32_t i);
 void SetStatisticsScore(RealmPlayerRecord* record, int32_t i, int32_t value);
-// Entry 0 or 1 rises by one up to 999; 0 outside.
+// Entry 0 or 1 rises by one up to 999. The getter gives entry 1 for index
+// 1 and 0 for any other index, entry 0 included.
 void IncrementStatisticsPair(RealmPlayerRecord* record, int32_t i);
 int32_t GetStatisticsPair(const RealmPlayerRecord* record, int32_t i);
 // Sum 0..5 up to 999, tally 0..1 up to 999, limited counter 0..2 up to 600.

@@ -689,8 +689,10 @@ TEST(CharacterPredicateTest, CreatedOfficerNumber) {
     int32_t expected;
   };
   const Case cases[] = {
-      {1u << 31, 850, 0},  {1u << 31, 2049, 1199}, {0, 900, -1},
-      {1u << 31, -1, -1},  {1u << 31, 849, -1},    {1u << 31, 2050, -1},
+      {1u << 31, 850, 0},     {1u << 31, 2049, 1199}, {0, 900, -1},
+      {0, -1, -1},            {1u << 31, -1, -851},   {1u << 31, 2103, -851},
+      {1u << 31, 849, -1},    {1u << 31, 0, -850},    {1u << 31, 2050, 1200},
+      {1u << 31, 2102, 1252},
   };
   for (const Case& c : cases) {
     CharacterRecord record{};

@@ -58,7 +58,7 @@ const SlotSetterCase kSlotSetters[] = {
     {"value 64 ignored", SetForceSlotValue, GetForceSlotValue, 2, 64, 3},
     {"word 12", SetWord, GetWord, 0, 12, 12},
     {"word 13 ignored", SetWord, GetWord, 0, 13, 3},
-    {"word -2 ignored", SetWord, GetWord, 0, -2, 3},
+    {"word -2 reads as none", SetWord, GetWord, 0, -2, -1},
 };
 
 TEST_F(ForceSlotTest, SettersKeepEveryValueInItsSet) {
@@ -69,6 +69,19 @@ TEST_F(ForceSlotTest, SettersKeepEveryValueInItsSet) {
     EXPECT_EQ(c.get(At(5), c.element), c.expected);
     c.set(nullptr, c.element, c.value);
     EXPECT_EQ(c.get(nullptr, c.element), -1);
+  }
+}
+
+TEST_F(ForceSlotTest, TheWordSetterTestsOnlyTheUpperBound) {
+  struct Case {
+    int32_t value;
+    int16_t stored;  // after a first set of 3
+  };
+  const Case cases[] = {{12, 12}, {13, 3}, {-1, -1}, {-2, -2}, {-32768, -32768}, {-32769, 3}};
+  for (const Case& c : cases) {
+    SetForceSlotWord(At(5), 3);
+    SetForceSlotWord(At(5), c.value);
+    EXPECT_EQ(At(5)->word, c.stored) << c.value;
   }
 }
 

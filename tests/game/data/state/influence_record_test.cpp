@@ -87,15 +87,6 @@ TEST_F(InfluenceTableTest, CreateForceWithEveryRecordTakenGivesMinusOneAndChange
   EXPECT_EQ(std::memcmp(&before, table_.get(), sizeof before), 0);
 }
 
-TEST_F(InfluenceTableTest, CreateForceRefusesALeaderThatIsNoOfficer) {
-  const InfluenceTable before = *table_;
-  for (int32_t leader : {-1, -5, 2103, 40000}) {
-    EXPECT_EQ(CreateForce(table_.get(), leader), -1) << leader;
-  }
-  EXPECT_EQ(CreateForce(nullptr, 5), -1);
-  EXPECT_EQ(std::memcmp(&before, table_.get(), sizeof before), 0);
-}
-
 struct ColourCase {
   int32_t usedLands;  // lands 0..usedLands-1 hold one force each
   int32_t land;
@@ -164,6 +155,25 @@ TEST_F(InfluenceTableTest, CreateForceGivesTheInitialResourcesByType) {
   }
 }
 
+TEST_F(InfluenceTableTest, CreateForceForALeaderThatIsNoOfficerMakesTheForceLedByNone) {
+  g_resourcesLoaded = true;
+  const int32_t initial[3] = {4000, 0, 0};
+  std::memcpy(g_resources, initial, sizeof initial);
+  SetInitialResourceSource(ReadResources);
+  for (int32_t leader : {-1, -5, 2103, 40000}) {
+    SCOPED_TRACE(leader);
+    ResetForceTable(table_.get());
+    Occupy(0, 0);
+    ASSERT_EQ(CreateForce(table_.get(), leader), 1);
+    EXPECT_EQ(At(1)->leader, -1);
+    EXPECT_FALSE(IsInfluenceInUse(At(1)));
+    EXPECT_EQ(GetInfluenceHomeLand(At(1)), 1);
+    EXPECT_EQ(GetInfluenceColour(At(1)), 1);
+    EXPECT_EQ(At(1)->resources.counter0, 4);
+  }
+  EXPECT_EQ(CreateForce(nullptr, 5), -1);
+}
+
 // The player's officer lives in the officer table and the realm player
 // record, both on the program heap.
 class PlayerForceTest : public SingletonHeapTest {
@@ -206,6 +216,17 @@ TEST_F(PlayerForceTest, ThePlayersOfficerMovesItsCountersIntoTheNewForce) {
   ASSERT_EQ(CreateForce(&table_, 43), 1);
   EXPECT_EQ(table_.records[1].resources.counter0, 1);
   EXPECT_EQ(Own(43)->counter0, 7);
+}
+
+TEST_F(PlayerForceTest, AForceLedByNoneTakesNoOfficersCounters) {
+  SetCounterBlock(Own(42), 10, 20, 30);
+  SetCounterBlock(Own(0), 5, 5, 5);
+  GetRealmPlayerRecord()->playerOfficer = -1;  // no player officer either
+  ASSERT_EQ(CreateForce(&table_, -1), 0);
+  EXPECT_EQ(table_.records[0].leader, -1);
+  EXPECT_EQ(table_.records[0].resources.counter0, 0);
+  EXPECT_EQ(Own(42)->counter0, 10);
+  EXPECT_EQ(Own(0)->counter0, 5);
 }
 
 // ------------------------------------------------------------ initialisers
@@ -360,7 +381,7 @@ struct SetterCase {
 const SetterCase kSetterCases[] = {
     {"leader 2102", SetInfluenceLeader, GetInfluenceLeader, 2102, 2102},
     {"leader 2103 stores none", SetInfluenceLeader, GetInfluenceLeader, 2103, -1},
-    {"leader -7 stores none", SetInfluenceLeader, GetInfluenceLeader, -7, -1},
+    {"leader -7 reads as none", SetInfluenceLeader, GetInfluenceLeader, -7, -1},
     {"second 0", SetInfluenceSecond, GetInfluenceSecond, 0, 0},
     {"third 9999", SetInfluenceThird, GetInfluenceThird, 9999, -1},
     {"name id 55", SetInfluenceNameId, GetInfluenceNameId, 55, 55},
@@ -381,6 +402,34 @@ TEST_F(InfluenceTableTest, SettersKeepEveryIdInItsRange) {
   EXPECT_EQ(GetInfluenceRecord(table_.get(), 40), nullptr);
   EXPECT_EQ(GetInfluenceRecord(table_.get(), -1), nullptr);
   EXPECT_EQ(GetInfluenceRelation(At(0), 40), nullptr);
+}
+
+struct LeadOfficerCase {
+  const char* name;
+  void (*set)(InfluenceRecord*, int32_t);
+  int16_t InfluenceRecord::*field;
+  int32_t value;
+  int16_t stored;  // after a first set of 3
+};
+
+const LeadOfficerCase kLeadOfficerCases[] = {
+    {"leader 2102", SetInfluenceLeader, &InfluenceRecord::leader, 2102, 2102},
+    {"leader 2103 stores none", SetInfluenceLeader, &InfluenceRecord::leader, 2103, -1},
+    {"leader -7 stored as given", SetInfluenceLeader, &InfluenceRecord::leader, -7, -7},
+    {"leader -40000 ignored", SetInfluenceLeader, &InfluenceRecord::leader, -40000, 3},
+    {"second -1", SetInfluenceSecond, &InfluenceRecord::second, -1, -1},
+    {"second -2 stored as given", SetInfluenceSecond, &InfluenceRecord::second, -2, -2},
+    {"third 9999 stores none", SetInfluenceThird, &InfluenceRecord::third, 9999, -1},
+    {"third -32768 stored as given", SetInfluenceThird, &InfluenceRecord::third, -32768, -32768},
+};
+
+TEST_F(InfluenceTableTest, LeadingOfficerSettersTestOnlyTheUpperBound) {
+  for (const LeadOfficerCase& c : kLeadOfficerCases) {
+    SCOPED_TRACE(c.name);
+    c.set(At(1), 3);
+    c.set(At(1), c.value);
+    EXPECT_EQ(At(1)->*c.field, c.stored);
+  }
 }
 
 TEST_F(InfluenceTableTest, StateSettersIgnoreValuesOutsideTheirSets) {

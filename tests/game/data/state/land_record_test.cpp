@@ -29,11 +29,16 @@ struct LandSetterCase {
 const LandSetterCase kLandSetters[] = {
     {"ruler 2102", SetLandRuler, GetLandRuler, 2102, 2102},
     {"ruler -1", SetLandRuler, GetLandRuler, -1, -1},
-    {"ruler 2103 ignored", SetLandRuler, GetLandRuler, 2103, 5},
+    {"ruler 2103 stored", SetLandRuler, GetLandRuler, 2103, 2103},
+    {"ruler -7 stored", SetLandRuler, GetLandRuler, -7, -7},
+    {"ruler -32768 stored", SetLandRuler, GetLandRuler, -32768, -32768},
+    {"ruler 32768 ignored", SetLandRuler, GetLandRuler, 32768, 5},
     {"adjustment 29", SetLandAdjustment, GetLandAdjustment, 29, 29},
     {"adjustment -30", SetLandAdjustment, GetLandAdjustment, -30, -30},
     {"adjustment 30 ignored", SetLandAdjustment, GetLandAdjustment, 30, 5},
-    {"adjustment -31 ignored", SetLandAdjustment, GetLandAdjustment, -31, 5},
+    {"adjustment -31 stored", SetLandAdjustment, GetLandAdjustment, -31, -31},
+    {"adjustment -128 stored", SetLandAdjustment, GetLandAdjustment, -128, -128},
+    {"adjustment -129 ignored", SetLandAdjustment, GetLandAdjustment, -129, 5},
     {"trailing byte", SetLandTrailingByte, GetLandTrailingByte, 200, 200},
     {"state 0 = 15", [](LandRecord* r, int32_t v) { SetLandState(r, 0, v); },
      [](const LandRecord* r) { return GetLandState(r, 0); }, 15, 15},
@@ -41,8 +46,14 @@ const LandSetterCase kLandSetters[] = {
      [](const LandRecord* r) { return GetLandState(r, 1); }, -1, -1},
     {"state 16 ignored", [](LandRecord* r, int32_t v) { SetLandState(r, 1, v); },
      [](const LandRecord* r) { return GetLandState(r, 1); }, 16, 5},
-    {"state -2 ignored", [](LandRecord* r, int32_t v) { SetLandState(r, 0, v); },
-     [](const LandRecord* r) { return GetLandState(r, 0); }, -2, 5},
+    {"state -2 stored as byte 254", [](LandRecord* r, int32_t v) { SetLandState(r, 0, v); },
+     [](const LandRecord* r) { return GetLandByte(r, 0); }, -2, 254},
+    {"state -128 stored as byte 128", [](LandRecord* r, int32_t v) { SetLandState(r, 1, v); },
+     [](const LandRecord* r) { return GetLandByte(r, 1); }, -128, 128},
+    {"state -129 ignored", [](LandRecord* r, int32_t v) { SetLandState(r, 1, v); },
+     [](const LandRecord* r) { return GetLandByte(r, 1); }, -129, 5},
+    {"state -2 reads as none", [](LandRecord* r, int32_t v) { SetLandState(r, 0, v); },
+     [](const LandRecord* r) { return GetLandState(r, 0); }, -2, -1},
 };
 
 TEST_F(LandTableTest, SettersKeepEveryFieldInItsSet) {
@@ -73,17 +84,18 @@ TEST_F(LandTableTest, LandBytesAndTheAdjustmentAdder) {
   EXPECT_EQ(AddLandAdjustment(nullptr, 1), 0);
 }
 
-TEST_F(LandTableTest, ScenarioConversionsBoundTheRulerAndStates) {
+TEST_F(LandTableTest, ScenarioConversionsCopyTheRulerAndBoundTheStates) {
   ScenarioLandTable scenario{};
   scenario.records[1] = {2102, {3, 16}};
   scenario.records[2] = {2103, {255, 0}};  // unchecked words from a file
+  scenario.records[5].rulingOfficer = -1;
   SetLandState(At(2), 0, 9);
   SetLandAdjustment(At(2), 12);
   InitLandTable(&table_, &scenario);
   EXPECT_EQ(GetLandRuler(At(1)), 2102);
   EXPECT_EQ(GetLandState(At(1), 0), 3);
   EXPECT_EQ(GetLandState(At(1), 1), -1);  // 16 is no state: the land keeps none
-  EXPECT_EQ(At(2)->rulingOfficer, -1);
+  EXPECT_EQ(GetLandRuler(At(2)), 2103);  // copied as it is
   EXPECT_EQ(GetLandState(At(2), 0), 9);
   EXPECT_EQ(GetLandState(At(2), 1), 0);
   EXPECT_EQ(GetLandAdjustment(At(2)), 0);
@@ -96,7 +108,8 @@ TEST_F(LandTableTest, ScenarioConversionsBoundTheRulerAndStates) {
   EXPECT_EQ(back.records[1].stateBytes[0], 3);
   EXPECT_EQ(back.records[1].stateBytes[1], 0);  // none is not stored
   EXPECT_EQ(back.records[3].rulingOfficer, 77);
-  EXPECT_EQ(back.records[2].rulingOfficer, -1);
+  EXPECT_EQ(back.records[2].rulingOfficer, 0);  // 2103 is no id: not stored
+  EXPECT_EQ(back.records[5].rulingOfficer, -1);
 }
 
 }  // namespace

@@ -287,8 +287,18 @@ TEST_F(RealmPlayerRecordTest, CountersStopAtTheirCaps) {
     IncrementStatisticsPair(R(), 0);
   }
   EXPECT_EQ(GetStatisticsCounter(R(), 99), 999);
-  EXPECT_EQ(GetStatisticsPair(R(), 0), 999);  // entry 0 is readable too
-  EXPECT_EQ(GetStatisticsPair(R(), 1), 0);
+  IncrementStatisticsPair(R(), 1);
+  IncrementStatisticsPair(R(), 2);  // no third entry
+  EXPECT_EQ(R()->statistics.pairCounters[0], 999);
+  // Only entry 1 reads back; every other index, entry 0 included, gives 0.
+  struct PairRead {
+    int32_t index;
+    int32_t expected;
+  };
+  for (const PairRead& c : {PairRead{0, 0}, PairRead{1, 1}, PairRead{2, 0}, PairRead{-1, 0}}) {
+    EXPECT_EQ(GetStatisticsPair(R(), c.index), c.expected) << c.index;
+  }
+  EXPECT_EQ(GetStatisticsPair(nullptr, 1), 0);
   IncrementStatisticsCounter(R(), 100);
   EXPECT_EQ(GetStatisticsCounter(R(), 100), 0);
 

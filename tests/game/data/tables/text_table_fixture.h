@@ -1,0 +1,44 @@
+#pragma once
+// A sandboxed archive holding the text files, built with the project's
+// writers; the text tables and message stores are released after each
+// test, before the program heap goes.
+
+#include <string>
+#include <vector>
+
+#include "game/data/tables/message_text_store.h"
+#include "game/data/tables/text_tables.h"
+#include "tests/game/data/archive/archive_fixture.h"
+#include "tests/support/linkdata_container_writer.h"
+#include "tests/support/xl_table_writer.h"
+
+// An XL table of `rows` rows whose column 0 reads `prefix` + row number.
+inline Bytes NumberedTextTable(const std::string& prefix, int32_t rows) {
+  testsupport::XLTableWriter writer({XL_KIND_TEXT});
+  for (int32_t r = 0; r < rows; ++r) writer.AddRow({prefix + std::to_string(r)});
+  return writer.Build();
+}
+
+// A one-language container (kind 0) whose entry is `entry`.
+inline Bytes LanguageContainer(const Bytes& entry) {
+  testsupport::LinkDataContainerWriter writer(0);
+  writer.SetAlignment(16).Add(entry);
+  return writer.Build();
+}
+
+class TextTableFixture : public ArchiveFixture {
+ protected:
+  void TearDown() override {
+    ReleaseMessageTextStore();
+    ReleaseMessageAttributeStore();
+    SetTextTableSources({});
+    UnloadTextTables();
+  }
+
+  void OpenArchive() {
+    ASSERT_TRUE(WriteArchive(writer_));
+    ASSERT_TRUE(InitFileSystem());
+  }
+
+  testsupport::LinkDataArchiveWriter writer_;
+};

@@ -29,6 +29,7 @@
 #include "game/data/state/stage_info_record.h"
 #include "game/data/state/stratagem_record.h"
 #include "game/data/state/system_option_record.h"
+#include "game/data/state/stratagem_effect_record.h"
 #include "game/data/state/table13_record.h"
 #include "game/data/state/table30_record.h"
 #include "game/data/state/table35_record.h"
@@ -144,7 +145,7 @@ constexpr GameStateCatalogueRow kCatalogue[] = {
     {31, "EditOfficerTable", 159048, "edit defaults", &kEditOfficerTableOps, kReset, kFreed},
     {32, "EditScenarioHeader", 144, "zero", &kEditScenarioHeaderOps, kReset, kFreed},
     // From the general free store, loaded once and kept for the whole run.
-    {33, "StratagemEffectRecord", 112 * 118, "record defaults", nullptr, kKeep, kKept},
+    {33, "StratagemEffectRecord", 112 * 118, "record defaults", &kStratagemEffectTableOps, kKeep, kKept},
     {34, "Table13Record", 13 * 28, "zero", &kTable13TableOps, kReset, kFreed},
     {35, "Table9Record", 9 * 48, "record defaults", &kTable9TableOps, kReset, kFreed},
     {36, "TutorialRecord", 256 * 6, "zero", &kTutorialTableOps, kReset, kFreed},

@@ -1,0 +1,34 @@
+#pragma once
+// The picture of the banner designer's import: a 256 x 256 picture of 4
+// bytes a pixel (blue, green, red, alpha), top row first, exactly as it is
+// stored in a picture file; and the helpers every decoder shares: reading a
+// whole file and fitting decoded pixels into the picture.
+//
+// The graphics device that would scale by one textured draw does not exist
+// yet, so the fitting is done here in memory; the texture that shows the
+// result is a separate step (see picture_import.h).
+
+#include <cstdint>
+
+inline constexpr uint32_t kImportPictureSide = 256;
+inline constexpr uint32_t kImportPictureBytes = kImportPictureSide * kImportPictureSide * 4;  // 0x40000
+static_assert(kImportPictureBytes == 262144);
+// The largest side a decoder accepts.
+inline constexpr int32_t kImportMaxSide = 1024;
+
+// Reads the file at `path` (engine path) into `buffer`. The number of bytes
+// read, or -1 when the file cannot be opened, is larger than `capacity` or
+// cannot be read. The file is closed in every case.
+int32_t ReadWholeFile(const char* path, void* buffer, uint32_t capacity);
+
+// The size a w x h picture gets inside the picture: larger pictures are
+// shrunk to 256 on their longer side keeping the aspect ratio, smaller ones
+// keep their size. A side never shrinks below 1 pixel.
+void FitImportSize(int32_t w, int32_t h, int32_t* outWidth, int32_t* outHeight);
+
+// Fits `pixels` (h rows of w pixels, 4 * w bytes apart, top row first) into
+// `picture` (kImportPictureBytes): cleared to 0, then the fitted image at
+// its top-left corner, each target pixel the average of the source pixels
+// it covers. On success width and height become the fitted size. False
+// (and nothing written) for null pointers, w or h outside 1..1,024.
+bool ConvertImportPixels(const uint8_t* pixels, int32_t* width, int32_t* height, uint8_t* picture);

@@ -10,7 +10,7 @@
 
 #include "engine/core/memory/dx9_system.h"
 #include "tests/engine/core/math/math_test_util.h"
-#include "tests/engine/core/math/test_allocator.h"
+#include "tests/support/test_allocator.h"
 #include "tests/engine/core/memory/system_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "engine/core/memory/alloc_tag.h"
 #include "game/data/state/curve_table.h"
-#include "tests/engine/core/math/test_allocator.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 

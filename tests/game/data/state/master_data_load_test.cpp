@@ -1,19 +1,25 @@
 // The master data load end to end over a generated archive: officer maps,
 // the defaults copy, a missing master file, short sub-files; and the loads
-// of the stratagem effects and the parameter files.
+// of the stratagem effects, the parameter files, the gallery tables and
+// the edit body tables.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "game/data/state/all_edit_body_shape_data.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/gallery_event_table.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "game/data/tables/archive.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tests/support/linkdata_container_writer.h"
 #include "tests/support/master_archive_writer.h"
+#include "tests/support/xl_table_writer.h"
 
 namespace {
 
@@ -159,6 +165,366 @@ TEST_F(MasterDataLoadTest, KeepsParameterFilesUntilReleased) {
   ReleaseFixedTables47And49();
   EXPECT_FALSE(AreFixedTables47And49Loaded());
   EXPECT_EQ(GetParameterFloat(20), 0.0f);
+}
+
+// ------------------------------------------------------------ gallery tables
+
+// An XL table of 16-bit columns whose cells count up from `first`, row by
+// row. Row widths are chosen unlike the record groups, so a value only
+// lands right when each file's cursor runs on from record to record.
+Bytes SequenceTable(uint32_t columns, uint32_t rows, int32_t first) {
+  testsupport::XLTableWriter writer(std::vector<uint8_t>(columns, 2));
+  for (uint32_t r = 0; r < rows; ++r) {
+    std::vector<testsupport::XLCell> cells;
+    for (uint32_t c = 0; c < columns; ++c) {
+      cells.emplace_back(first + static_cast<int32_t>(r * columns + c));
+    }
+    writer.AddRow(std::move(cells));
+  }
+  return writer.Build();
+}
+
+constexpr int32_t kGroupCFirst = 1000;
+constexpr int16_t kUnread = -7;
+
+// The closing list: 100 + i, with a stored 0xFFFF at entry 3.
+Bytes ClosingTable(uint32_t count) {
+  testsupport::XLTableWriter writer(std::vector<uint8_t>(count, 2));
+  std::vector<testsupport::XLCell> cells;
+  for (uint32_t i = 0; i < count; ++i) cells.emplace_back(i == 3 ? -1 : 100 + static_cast<int>(i));
+  writer.AddRow(std::move(cells));
+  return writer.Build();
+}
+
+testsupport::MasterArchiveWriter GalleryMaster() {
+  testsupport::MasterArchiveWriter master;
+  master.AddFile(kGalleryFileGroupsAB, SequenceTable(6, 81, 0))
+      .AddFile(kGalleryFileGroupC, SequenceTable(3, 81, kGroupCFirst))
+      .AddFile(kGalleryFileGroupD, SequenceTable(3, 81, 0))
+      .AddFile(kGalleryFileClosing, ClosingTable(kGalleryClosingCount));
+  return master;
+}
+
+// Groups A and D and the closing list are given a value no file holds, so
+// that a group the load did not reach can be told from one it read.
+std::unique_ptr<GalleryEventTable> PrimedGalleryTable() {
+  auto table = std::make_unique<GalleryEventTable>();
+  for (GalleryEventRecord& record : table->records) {
+    for (uint32_t i = 0; i < kGalleryGroupSize; ++i) record.groupA[i] = record.groupD[i] = kUnread;
+  }
+  for (int32_t& value : table->closing) value = kUnread;
+  return table;
+}
+
+// Checks records [0, read) against the sequences and the rest against the
+// primed table, one group at a time.
+void ExpectGroupA(const GalleryEventTable& table, uint32_t read) {
+  for (uint32_t r = 0; r < kGalleryRecordCount; ++r) {
+    for (uint32_t i = 0; i < kGalleryGroupSize; ++i) {
+      SCOPED_TRACE(testing::Message() << "record " << r << " value " << i);
+      const bool loaded = r < read;
+      EXPECT_EQ(table.records[r].groupA[i], loaded ? static_cast<int32_t>(18 * r + i) : kUnread);
+      EXPECT_EQ(table.records[r].groupB[i], loaded ? static_cast<int32_t>(18 * r + 9 + i) : -1);
+    }
+  }
+}
+void ExpectGroupC(const GalleryEventTable& table, uint32_t read) {
+  for (uint32_t r = 0; r < kGalleryRecordCount; ++r) {
+    for (uint32_t i = 0; i < kGalleryGroupSize; ++i) {
+      SCOPED_TRACE(testing::Message() << "record " << r << " value " << i);
+      EXPECT_EQ(table.records[r].groupC[i],
+                r < read ? kGroupCFirst + static_cast<int32_t>(9 * r + i) : -1);
+    }
+  }
+}
+void ExpectGroupD(const GalleryEventTable& table, uint32_t read) {
+  for (uint32_t r = 0; r < kGalleryRecordCount; ++r) {
+    for (uint32_t i = 0; i < kGalleryGroupSize; ++i) {
+      SCOPED_TRACE(testing::Message() << "record " << r << " value " << i);
+      EXPECT_EQ(table.records[r].groupD[i], r < read ? static_cast<int32_t>(9 * r + i) : kUnread);
+    }
+  }
+}
+void ExpectClosing(const GalleryEventTable& table, bool read) {
+  for (uint32_t i = 0; i < kGalleryClosingCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(table.closing[i], !read ? kUnread : i == 3 ? -1 : 100 + static_cast<int32_t>(i));
+  }
+}
+
+TEST_F(MasterDataLoadTest, LoadsGalleryTablesInRecordOrder) {
+  Start(GalleryMaster());
+  std::unique_ptr<GalleryEventTable> table = PrimedGalleryTable();
+  ASSERT_TRUE(LoadGalleryTables(table.get()));
+  ExpectGroupA(*table, kGalleryRecordCount);
+  ExpectGroupC(*table, kGalleryRecordCount);
+  ExpectGroupD(*table, kGalleryRecordCount);
+  ExpectClosing(*table, true);
+  // Record 26's group D is values 234..242 of file 30,410.
+  EXPECT_EQ(table->records[26].groupD[0], 234);
+  EXPECT_EQ(table->records[26].groupD[8], 242);
+  // Through the accessors the screens use.
+  GalleryEventRecord* record = GetGalleryEventRecord(table.get(), 1);
+  EXPECT_EQ(GetGalleryGroupA(record, 2), 20);
+  EXPECT_EQ(GetGalleryGroupBId(record, 2), 1500 + 29);
+  EXPECT_EQ(GetGalleryGroupC(record, 0), kGroupCFirst + 9);
+  EXPECT_TRUE(IsGalleryGroupDSet(GetGalleryEventRecord(table.get(), 0), 1));
+  EXPECT_FALSE(IsGalleryGroupDSet(GetGalleryEventRecord(table.get(), 0), 2));
+  EXPECT_EQ(GetGalleryClosingValue(table.get(), 3), -1);
+  EXPECT_EQ(GetGalleryClosingValue(table.get(), 15), 100);
+}
+
+TEST_F(MasterDataLoadTest, GalleryFileMissingOrShortKeepsWhatItCannotRead) {
+  struct Case {
+    const char* name;
+    int32_t fileId;
+    bool omit;
+    Bytes replacement;  // when not omitted
+    uint32_t groupsABRead;
+    uint32_t groupCRead;
+    uint32_t groupDRead;
+    bool closingRead;
+  };
+  const Bytes kNotATable = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
+  const uint32_t kAll = kGalleryRecordCount;
+  const Case kCases[] = {
+      // Without either of the first two files nothing at all is read.
+      {"no groups A and B", kGalleryFileGroupsAB, true, {}, 0, 0, 0, false},
+      {"no group C", kGalleryFileGroupC, true, {}, 0, 0, 0, false},
+      {"groups A and B not a table", kGalleryFileGroupsAB, false, kNotATable, 0, 0, 0, false},
+      // The last two files only take their own groups with them.
+      {"no group D", kGalleryFileGroupD, true, {}, kAll, kAll, 0, true},
+      {"no closing list", kGalleryFileClosing, true, {}, kAll, kAll, kAll, false},
+      {"closing list not a table", kGalleryFileClosing, false, kNotATable, kAll, kAll, kAll, false},
+      // A record whose values run out is not read in part.
+      {"groups A and B end inside record 26", kGalleryFileGroupsAB, false,
+       SequenceTable(6, 80, 0), 26, kAll, kAll, true},
+      {"group D ends inside record 3", kGalleryFileGroupD, false, SequenceTable(3, 10, 0), kAll,
+       kAll, 3, true},
+      {"closing list of ten", kGalleryFileClosing, false, ClosingTable(10), kAll, kAll, kAll,
+       false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testsupport::MasterArchiveWriter master = GalleryMaster();
+    if (c.omit) {
+      master.Omit(c.fileId);
+    } else {
+      master.AddFile(c.fileId, c.replacement);
+    }
+    Start(master);
+    std::unique_ptr<GalleryEventTable> table = PrimedGalleryTable();
+    EXPECT_FALSE(LoadGalleryTables(table.get()));
+    ExpectGroupA(*table, c.groupsABRead);
+    ExpectGroupC(*table, c.groupCRead);
+    ExpectGroupD(*table, c.groupDRead);
+    ExpectClosing(*table, c.closingRead);
+    // Each case starts from a fresh archive and game state.
+    ShutdownFileSystem();
+    ReleaseGameState();
+  }
+}
+
+// --------------------------------------------------------- edit body tables
+
+// Every table of file 51 gets its own number t; cell (r, c) holds
+// t * 1000 + r * 10 + c. Shapes are 0..11, sizes 12..15, the parts-size
+// sub-tables 16..19 and the plain table 20.
+float BodyValue(uint32_t t, uint32_t r, uint32_t c) {
+  return static_cast<float>(t * 1000 + r * 10 + c);
+}
+
+Bytes BodyTable(uint32_t t, uint32_t columns, uint32_t rows, std::vector<uint8_t> kinds = {}) {
+  if (kinds.empty()) kinds.assign(columns, 7);
+  testsupport::XLTableWriter writer(kinds);
+  for (uint32_t r = 0; r < rows; ++r) {
+    std::vector<testsupport::XLCell> cells;
+    for (uint32_t c = 0; c < columns; ++c) {
+      if (kinds[c] == 7) {
+        cells.emplace_back(BodyValue(t, r, c));
+      } else {
+        cells.emplace_back(5);
+      }
+    }
+    writer.AddRow(std::move(cells));
+  }
+  return writer.Build();
+}
+
+Bytes BodyContainer(const std::vector<Bytes>& parts) {
+  testsupport::LinkDataContainerWriter writer(0);
+  for (const Bytes& part : parts) writer.Add(part);
+  return writer.Build();
+}
+
+struct EditBodyFile {
+  std::vector<Bytes> shapes;
+  std::vector<Bytes> sizes;
+  std::vector<Bytes> partsSize;
+  Bytes extra;
+
+  Bytes Build() const {
+    return BodyContainer(
+        {BodyContainer(shapes), BodyContainer(sizes), BodyContainer(partsSize), extra});
+  }
+};
+
+// Shape table 3 has a byte column at position 4, which must arrive as 0.0.
+EditBodyFile KnownEditBodyFile() {
+  EditBodyFile file;
+  for (uint32_t k = 0; k < kEditBodyShapeTableCount; ++k) {
+    std::vector<uint8_t> kinds(kEditBodyShapeColumns, 7);
+    if (k == 3) kinds[4] = 1;
+    file.shapes.push_back(BodyTable(k, kEditBodyShapeColumns, kEditBodyShapeRows, kinds));
+  }
+  for (uint32_t k = 0; k < kEditBodySizeTableCount; ++k) {
+    file.sizes.push_back(BodyTable(12 + k, kEditBodySizeColumns, kEditBodySizeRows));
+  }
+  for (uint32_t k = 0; k < kEditPartsSizeTableCount; ++k) {
+    file.partsSize.push_back(BodyTable(16 + k, kEditPartsSizeColumns, GetEditPartsSizeRowCount(k)));
+  }
+  file.extra = BodyTable(20, kEditBodyExtraColumns, 3);
+  return file;
+}
+
+constexpr float kUntouched = -3.0f;
+constexpr uint32_t kUntouchedExtraRows = 99;
+
+std::unique_ptr<CAllEditBodyShapeData> PrimedHolder() {
+  auto holder = std::make_unique<CAllEditBodyShapeData>();
+  for (CEditBodyShapeData& shape : holder->shape) {
+    for (auto& row : shape.rows) for (float& v : row) v = kUntouched;
+  }
+  for (CEditBodySizeData& size : holder->size) {
+    for (auto& row : size.rows) for (float& v : row) v = kUntouched;
+  }
+  for (auto& row : holder->partsSize.rows) for (float& v : row) v = kUntouched;
+  for (auto& row : holder->extra) for (float& v : row) v = kUntouched;
+  holder->extraRowCount = kUntouchedExtraRows;
+  return holder;
+}
+
+// What a load is expected to have left in each table of the holder.
+struct BodyExpectation {
+  bool loaded = true;              // false: every table untouched
+  int32_t untouchedShape = -1;     // one shape table left as it was
+  uint32_t shapeRowsRead = kEditBodyShapeRows;  // rows past it are zero
+  int32_t untouchedPartsSub = -1;  // one parts-size sub-table left as it was
+};
+
+void ExpectHolder(const CAllEditBodyShapeData& holder, const BodyExpectation& e) {
+  for (uint32_t k = 0; k < kEditBodyShapeTableCount; ++k) {
+    const bool keep = !e.loaded || static_cast<int32_t>(k) == e.untouchedShape;
+    for (uint32_t r = 0; r < kEditBodyShapeRows; ++r) {
+      for (uint32_t c = 0; c < kEditBodyShapeColumns; ++c) {
+        float want = kUntouched;
+        if (!keep) want = (r >= e.shapeRowsRead || (k == 3 && c == 4)) ? 0.0f : BodyValue(k, r, c);
+        ASSERT_EQ(holder.shape[k].rows[r][c], want) << "shape " << k << " row " << r << " col " << c;
+      }
+    }
+  }
+  for (uint32_t k = 0; k < kEditBodySizeTableCount; ++k) {
+    for (uint32_t r = 0; r < kEditBodySizeRows; ++r) {
+      for (uint32_t c = 0; c < kEditBodySizeColumns; ++c) {
+        ASSERT_EQ(holder.size[k].rows[r][c], e.loaded ? BodyValue(12 + k, r, c) : kUntouched)
+            << "size " << k << " row " << r << " col " << c;
+      }
+    }
+  }
+  for (uint32_t k = 0; k < kEditPartsSizeTableCount; ++k) {
+    const bool keep = !e.loaded || static_cast<int32_t>(k) == e.untouchedPartsSub;
+    for (uint32_t r = 0; r < GetEditPartsSizeRowCount(k); ++r) {
+      for (uint32_t c = 0; c < kEditPartsSizeColumns; ++c) {
+        ASSERT_EQ(holder.partsSize.rows[GetEditPartsSizeFirstRow(k) + r][c],
+                  keep ? kUntouched : BodyValue(16 + k, r, c))
+            << "parts-size " << k << " row " << r << " col " << c;
+      }
+    }
+  }
+  ASSERT_EQ(holder.extraRowCount, e.loaded ? 3u : kUntouchedExtraRows);
+  for (uint32_t r = 0; r < 3; ++r) {
+    for (uint32_t c = 0; c < kEditBodyExtraColumns; ++c) {
+      ASSERT_EQ(holder.extra[r][c], e.loaded ? BodyValue(20, r, c) : kUntouched) << r << " " << c;
+    }
+  }
+  ASSERT_EQ(holder.extra[3][0], kUntouched);
+}
+
+TEST_F(MasterDataLoadTest, LoadsEditBodyTablesIntoTheirPlaces) {
+  testsupport::MasterArchiveWriter master;
+  master.AddFile(kEditBodyFileId, KnownEditBodyFile().Build());
+  Start(master);
+  std::unique_ptr<CAllEditBodyShapeData> holder = PrimedHolder();
+  ASSERT_TRUE(LoadEditBodyTables(holder.get()));
+  ExpectHolder(*holder, BodyExpectation{});
+  // The second parts-size sub-table (5 rows) lands in rows 10..14.
+  EXPECT_EQ(holder->partsSize.rows[10][0], BodyValue(17, 0, 0));
+  EXPECT_EQ(holder->partsSize.rows[14][8], BodyValue(17, 4, 8));
+}
+
+TEST_F(MasterDataLoadTest, EditBodyFileMissingOrDamagedKeepsWhatItCannotRead) {
+  struct Case {
+    const char* name;
+    bool omit;
+    Bytes (*file)();
+    bool result;
+    BodyExpectation expect;
+  };
+  const Case kCases[] = {
+      {"no file 51", true, nullptr, false, {.loaded = false}},
+      {"not a container", false, [] { return Bytes{0xFF, 0xFF, 0xFF, 0x7F}; }, false,
+       {.loaded = false}},
+      {"cut off inside its index", false,
+       [] {
+         Bytes bytes = KnownEditBodyFile().Build();
+         bytes.resize(12);
+         return bytes;
+       },
+       false, {.loaded = false}},
+      {"a shape table longer than its destination", false,
+       [] {
+         EditBodyFile file = KnownEditBodyFile();
+         file.shapes[5] = BodyTable(5, kEditBodyShapeColumns, kEditBodyShapeRows + 1);
+         return file.Build();
+       },
+       false, {.untouchedShape = 5}},
+      {"a parts-size container of three tables", false,
+       [] {
+         EditBodyFile file = KnownEditBodyFile();
+         file.partsSize.pop_back();
+         return file.Build();
+       },
+       false, {.untouchedPartsSub = 3}},
+      {"a parts-size sub-table too long", false,
+       [] {
+         EditBodyFile file = KnownEditBodyFile();
+         file.partsSize[1] = BodyTable(17, kEditPartsSizeColumns, 6);
+         return file.Build();
+       },
+       false, {.untouchedPartsSub = 1}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testsupport::MasterArchiveWriter master;
+    if (c.omit) {
+      master.Omit(kEditBodyFileId);
+    } else {
+      master.AddFile(kEditBodyFileId, c.file());
+    }
+    Start(master);
+    std::unique_ptr<CAllEditBodyShapeData> holder = PrimedHolder();
+    EXPECT_EQ(LoadEditBodyTables(holder.get()), c.result);
+    ExpectHolder(*holder, c.expect);
+    // Each case starts from a fresh archive and game state.
+    ShutdownFileSystem();
+    ReleaseGameState();
+  }
+}
+
+TEST_F(MasterDataLoadTest, NullTablesAreRefused) {
+  Start(testsupport::MasterArchiveWriter{});
+  EXPECT_FALSE(LoadGalleryTables(nullptr));
+  EXPECT_FALSE(LoadEditBodyTables(nullptr));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// TestAllocator: an engine allocator over the C heap for pose tests. It
+// TestAllocator: an engine allocator over the C heap for tests. It
 // counts live blocks, remembers the tags it was given and can be told to
 // refuse the k-th allocation from now, so that failure paths can be shown
 // to leave nothing behind.

@@ -8,18 +8,11 @@
 #include <string>
 
 #include "game/data/tables/builtin_text_tables.h"
+#include "tests/game/data/tables/builtin_text_fixture.h"
 
 namespace {
 
-class BuiltinTextImagesTest : public testing::Test {
- protected:
-  void SetUp() override { Clear(); }
-  void TearDown() override { Clear(); }
-  static void Clear() {
-    ReleaseBuiltinTextTables();
-    SetBuiltinTextImages(0, {}, {});
-  }
-};
+using BuiltinTextImagesTest = BuiltinTextFixture;
 
 TEST_F(BuiltinTextImagesTest, PassTheStartUpCheck) {
   EXPECT_FALSE(ValidateBuiltinTextTables());

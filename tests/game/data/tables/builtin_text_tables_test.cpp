@@ -1,6 +1,7 @@
 // The start-up check of the built-in text tables and the language index.
 
 #include "game/data/tables/builtin_text_tables.h"
+#include "tests/game/data/tables/builtin_text_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,8 @@ BuiltinTextImage ImageOf(const std::vector<uint8_t>& image) {
   return {image.data(), static_cast<uint32_t>(image.size())};
 }
 
-class BuiltinTextTablesTest : public testing::Test {
+class BuiltinTextTablesTest : public BuiltinTextFixture {
  protected:
-  void SetUp() override { Clear(); }
-  void TearDown() override { Clear(); }
-  static void Clear() {
-    ReleaseBuiltinTextTables();
-    SetBuiltinTextImages(0, {}, {});
-  }
-
   const std::vector<uint8_t> a_ = TextTable(50);
   const std::vector<uint8_t> b_ = TextTable(200);
 };

@@ -1,0 +1,49 @@
+#include "tests/support/dlc_bundle_writer.h"
+
+#include "tests/support/linkdata_container_writer.h"
+
+namespace testsupport {
+
+namespace {
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+}  // namespace
+
+std::vector<uint8_t> DlcBundleWriter::ItemHeader(uint32_t index, const std::vector<uint32_t>& files) {
+  std::vector<uint8_t> header;
+  PutU32(header, index);
+  PutU32(header, static_cast<uint32_t>(files.size()));
+  for (uint32_t file : files) {
+    PutU32(header, file);
+    PutU32(header, 0);
+  }
+  return header;
+}
+
+std::vector<uint8_t> DlcBundleWriter::Container(const std::vector<std::vector<uint8_t>>& entries) {
+  LinkDataContainerWriter writer(0);
+  for (const std::vector<uint8_t>& entry : entries) writer.Add(entry);
+  return writer.Build();
+}
+
+DlcBundleWriter& DlcBundleWriter::AddItem(uint32_t index, std::vector<uint32_t> files,
+                                          std::vector<std::vector<uint8_t>> texts,
+                                          std::vector<std::vector<uint8_t>> data) {
+  std::vector<std::vector<uint8_t>> parts{ItemHeader(index, files)};
+  if (!texts.empty() || !data.empty()) parts.push_back(Container(texts));
+  if (!data.empty()) parts.push_back(Container(data));
+  items_.push_back(Container(parts));
+  return *this;
+}
+
+DlcBundleWriter& DlcBundleWriter::AddRawItem(std::vector<uint8_t> block) {
+  items_.push_back(std::move(block));
+  return *this;
+}
+
+std::vector<uint8_t> DlcBundleWriter::Build() const { return Container(items_); }
+
+}  // namespace testsupport

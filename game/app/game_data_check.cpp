@@ -1,5 +1,7 @@
 #include "game/app/game_data_check.h"
 
+#include "game/data/archive/linkdata_archive.h"
+
 #include "pf/os/file.h"
 #include "pf/pf.h"
 
@@ -17,7 +19,7 @@ bool IsFileOnGameDrive(const char* name) {
 bool CheckGameDataFiles(std::string* message) {
   std::string missing;
   int missingCount = 0;
-  for (const char* name : {kLinkDataIndexName, kLinkDataBinName}) {
+  for (const char* name : {kLinkDataIndexName, kLinkDataFirstDataName}) {
     if (IsFileOnGameDrive(name)) continue;
     if (missingCount++ > 0) missing += " and ";
     missing += '"';
@@ -32,7 +34,7 @@ bool CheckGameDataFiles(std::string* message) {
   *message += missing;
   *message += missingCount > 1 ? " are missing.\n" : " is missing.\n";
   *message += "Folder searched: " + folder + "\n";
-  *message += std::string("Put \"") + kLinkDataIndexName + "\" and \"" + kLinkDataBinName +
+  *message += std::string("Put \"") + kLinkDataIndexName + "\" and \"" + kLinkDataFirstDataName +
               "\" in that folder, or set PF_DATA to the folder that holds them.\n";
   return false;
 }

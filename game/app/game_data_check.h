@@ -5,10 +5,6 @@
 
 #include <string>
 
-// Archive index and data file, as the data folder must hold them.
-inline constexpr const char kLinkDataIndexName[] = "LINKDATA.IDX";
-inline constexpr const char kLinkDataBinName[] = "LINKDATA0.BIN";
-
 // True when both archive files exist in the game folder (drive G:).
 // Otherwise `message` receives the text to show the user: every missing
 // file and the folder that was searched, with what to do about it.

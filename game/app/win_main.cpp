@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/app/game_data_check.h"
+#include "game/app/startup_chain.h"
 
 int WinMain(void* /*instance*/, void* /*previousInstance*/, const char* /*commandLine*/,
             int /*showCommand*/) {
@@ -14,5 +15,8 @@ int WinMain(void* /*instance*/, void* /*previousInstance*/, const char* /*comman
     std::fputs(message.c_str(), stderr);
     return 1;
   }
-  return 0;
+  const bool started = RunDataStartup(&message);
+  if (!started) std::fputs(message.c_str(), stderr);
+  ShutdownData();
+  return started ? 0 : 1;
 }

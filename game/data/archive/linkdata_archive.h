@@ -23,6 +23,8 @@ inline constexpr uint32_t kLinkDataPieceBytes = 0x100000;
 inline constexpr uint8_t kLinkDataNoDataFile = 255;
 inline constexpr const char* kLinkDataFolder = ".";
 inline constexpr const char* kLinkDataIndexName = "LINKDATA.IDX";
+// The first (and here only) data file, as the game folder holds it.
+inline constexpr const char* kLinkDataFirstDataName = "LINKDATA0.BIN";
 
 // One entry of the index file, little-endian, no header before the first.
 struct LinkDataIndexEntry {

@@ -11,6 +11,11 @@
 
 #include "game/app/game_data_check.h"
 #include "platform/testkit/sandbox.h"
+#include "tests/support/linkdata_archive_writer.h"
+#include "tests/support/linkdata_container_writer.h"
+#include "tests/support/master_archive_writer.h"
+#include "game/data/tables/xls_binary.h"
+#include "tests/support/xl_table_writer.h"
 
 extern char** environ;
 
@@ -109,13 +114,54 @@ TEST(Program, WithoutDataSaysWhatIsMissingAndExitsWithOne) {
   EXPECT_NE(errorOutput.find(sandbox.Data()), std::string::npos) << errorOutput;
 }
 
-TEST(Program, WithTheArchivePairExitsCleanly) {
+TEST(Program, WithADamagedIndexNamesItAndTheFolderAndExitsWithOne) {
   pf::testkit::Sandbox sandbox;
   ASSERT_TRUE(sandbox.WriteFile("data/LINKDATA.IDX", "x"));
   ASSERT_TRUE(sandbox.WriteFile("data/LINKDATA0.BIN", "x"));
   std::string errorOutput;
+  EXPECT_EQ(RunProgram(&errorOutput), 1);
+  EXPECT_NE(errorOutput.find("\"LINKDATA.IDX\""), std::string::npos) << errorOutput;
+  EXPECT_NE(errorOutput.find(sandbox.Data()), std::string::npos) << errorOutput;
+}
+
+bool WriteArchive(pf::testkit::Sandbox& sandbox, const testsupport::LinkDataArchiveWriter& archive) {
+  return sandbox.WriteFile("data/LINKDATA.IDX", testsupport::ToString(archive.BuildIndex())) &&
+         sandbox.WriteFile("data/LINKDATA0.BIN", testsupport::ToString(archive.BuildData()));
+}
+
+// File 4: one language entry, a container of the nine text tables.
+std::vector<uint8_t> TextTableFile() {
+  testsupport::LinkDataContainerWriter tables(0);
+  tables.SetAlignment(16);
+  for (int32_t t = 0; t < 9; ++t) {
+    testsupport::XLTableWriter table({XL_KIND_TEXT});
+    for (int32_t r = 0; r < 4; ++r) table.AddRow({"t" + std::to_string(t) + "r" + std::to_string(r)});
+    tables.Add(table.Build());
+  }
+  testsupport::LinkDataContainerWriter languages(0);
+  languages.SetAlignment(16).Add(tables.Build());
+  return languages.Build();
+}
+
+TEST(Program, WithACompleteArchiveStartsAndShutsDownCleanly) {
+  pf::testkit::Sandbox sandbox;
+  testsupport::MasterArchiveWriter master;
+  master.AddFile(4, TextTableFile());
+  ASSERT_TRUE(WriteArchive(sandbox, master.Build()));
+  std::string errorOutput;
   EXPECT_EQ(RunProgram(&errorOutput), 0);
   EXPECT_TRUE(errorOutput.empty()) << errorOutput;
+}
+
+TEST(Program, WithoutTheMasterDataSaysSoAndExitsWithOne) {
+  pf::testkit::Sandbox sandbox;
+  testsupport::MasterArchiveWriter master;
+  master.Omit(0);
+  ASSERT_TRUE(WriteArchive(sandbox, master.Build()));
+  std::string errorOutput;
+  EXPECT_EQ(RunProgram(&errorOutput), 1);
+  EXPECT_NE(errorOutput.find("master data"), std::string::npos) << errorOutput;
+  EXPECT_NE(errorOutput.find(sandbox.Data()), std::string::npos) << errorOutput;
 }
 
 }  // namespace

@@ -588,17 +588,10 @@ int32_t CFileDevice::Open(const char* path, int32_t flags, int32_t priority, uin
 
   pf::os::WaitOne(&stream->done, pf::os::kInfinite);
 
-  lock_.Enter();
-  if (state_ != 1) {
-    lock_.Leave();
-    return kFileDeviceNotOpen;
-  }
   int32_t error = kFileOk;
-  StreamRecord* again = LockStream(formed, &error);
-  if (again == nullptr) {
-    lock_.Leave();
-    return kFileCancelled;
-  }
+  StreamRecord* again = EnterOpenStream(formed, &error);
+  // A stale handle here means a cancel closed the stream while it opened.
+  if (again == nullptr) return error == kFileDeviceNotOpen ? error : kFileCancelled;
   int32_t result = kFileOk;
   if (again->state == kStreamReady) {
     *handle = formed;
@@ -673,17 +666,9 @@ int32_t CFileDevice::OpenRange(uint64_t handle, uint64_t offset, uint64_t size, 
 int32_t CFileDevice::Close(uint64_t* handle) {
   if (handle == nullptr) return kFileBadArgument;
   const uint64_t formed = *handle;
-  lock_.Enter();
-  if (state_ != 1) {
-    lock_.Leave();
-    return kFileDeviceNotOpen;
-  }
   int32_t error = kFileOk;
-  StreamRecord* stream = LockStream(formed, &error);
-  if (stream == nullptr) {
-    lock_.Leave();
-    return error;
-  }
+  StreamRecord* stream = EnterOpenStream(formed, &error);
+  if (stream == nullptr) return error;
   const int32_t state = stream->state;
   if (state >= kStreamOpening && state <= kStreamCancelling) {
     LeaveStream(stream);

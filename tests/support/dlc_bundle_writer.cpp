@@ -1,6 +1,7 @@
 #include "tests/support/dlc_bundle_writer.h"
 
 #include "tests/support/linkdata_container_writer.h"
+#include "tests/support/xl_table_writer.h"
 
 namespace testsupport {
 
@@ -27,6 +28,20 @@ std::vector<uint8_t> DlcBundleWriter::Container(const std::vector<std::vector<ui
   LinkDataContainerWriter writer(0);
   for (const std::vector<uint8_t>& entry : entries) writer.Add(entry);
   return writer.Build();
+}
+
+std::vector<uint8_t> DlcBundleWriter::TextTable(const std::vector<std::string>& texts) {
+  XLTableWriter table(std::vector<uint8_t>(texts.size(), 0));
+  std::vector<XLCell> cells(texts.begin(), texts.end());
+  table.AddRow(cells);
+  return table.Build();
+}
+
+std::vector<uint8_t> DlcBundleWriter::RowTable(const std::vector<uint8_t>& row) {
+  // Byte columns (kind 6) lay the row down as it is.
+  XLTableWriter table(std::vector<uint8_t>(row.size(), 6));
+  table.AddRow(std::vector<XLCell>(row.begin(), row.end()));
+  return table.Build();
 }
 
 DlcBundleWriter& DlcBundleWriter::AddItem(uint32_t index, std::vector<uint32_t> files,

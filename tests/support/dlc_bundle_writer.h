@@ -7,12 +7,15 @@
 //   testsupport::DlcBundleWriter writer;
 //   writer.AddItem(265, {4, 5});                       // header only
 //   writer.AddItem(6689, {}, {textTable});             // texts for language 0
+//   writer.AddItem(6273, {}, {DlcBundleWriter::TextTable({"title", "comment"})},
+//                  {DlcBundleWriter::RowTable(rowBytes)});  // and data entry 0
 //   std::vector<uint8_t> bundle = writer.Build();
 //
 // Broken bundles are built from the raw pieces: AddRawItem takes any bytes
 // as an item block, and the result can be shortened.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -31,6 +34,12 @@ class DlcBundleWriter {
   static std::vector<uint8_t> ItemHeader(uint32_t index, const std::vector<uint32_t>& files);
   // A kind-0 container of `entries`.
   static std::vector<uint8_t> Container(const std::vector<std::vector<uint8_t>>& entries);
+  // An XL table of one row whose text cells, in column order, hold
+  // `texts`: an item's texts for one language.
+  static std::vector<uint8_t> TextTable(const std::vector<std::string>& texts);
+  // An XL table whose data area is exactly `row` (one row of byte
+  // columns): a record serialised into an item's data.
+  static std::vector<uint8_t> RowTable(const std::vector<uint8_t>& row);
 
  private:
   std::vector<std::vector<uint8_t>> items_;

@@ -1,21 +1,21 @@
 #include "game/data/archive/dlc_registry.h"
 
-// Sections: bundle views, item loaders, the registry, redirection, the
-// bundle check, start-up and shutdown.
+// Sections: bundle views, the registry, redirection, the bundle check,
+// start-up and shutdown.
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "engine/core/memory/program_heap.h"
-#include "game/data/archive/dlc_text_block.h"
+#include "game/data/archive/dlc_item_loader.h"
 #include "game/data/archive/file_reader.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/quit_request.h"
-#include "game/data/state/costume_table.h"
-#include "game/data/tables/language_index.h"
-#include "game/data/tables/xls_binary.h"
 #include "pf/os/file.h"
+#include "sound/dlc_item_query.h"
+#include "sound/se_manager.h"
+#include "sound/voice_manager.h"
 
 namespace {
 
@@ -46,97 +46,6 @@ bool GetDlcEntry(DlcView container, uint32_t index, DlcView* entry) {
   entry->size = static_cast<uint32_t>(size);
   return true;
 }
-
-// ------------------------------------------------------------ item loaders ---
-
-namespace {
-
-struct ItemRange {
-  uint32_t first;
-  uint32_t last;
-};
-
-bool InRange(uint32_t id, ItemRange range) { return id >= range.first && id <= range.last; }
-
-// Costume items clear one flag of the costume table: row = n / perRow,
-// column = n mod perRow + firstColumn.
-struct CostumeRange {
-  ItemRange ids;
-  uint32_t perRow;
-  uint32_t firstColumn;
-};
-constexpr CostumeRange kCostumeRanges[] = {{{250, 1481}, 16, 8}, {{2661, 4628}, 24, 24}};
-
-void LoadCostume(const CostumeRange& range, uint32_t id) {
-  CostumeTable* table = GetCostumeTable();
-  if (table == nullptr) return;
-  const uint32_t n = id - range.ids.first;
-  const uint32_t row = n / range.perRow;
-  const uint32_t column = n % range.perRow + range.firstColumn;
-  if (row < kCostumeModels && column < kCostumeFlags) {
-    ClearPartFlag(table, static_cast<int32_t>(row), static_cast<int32_t>(column));
-  }
-}
-
-// Text items copy cells 0..2 of row 0 of the language's table into fields
-// of the text block; field 0 means the column is not used.
-struct TextRange {
-  ItemRange ids;
-  int32_t slotBase;  // slot = id - slotBase
-  int32_t fields[3];
-};
-constexpr TextRange kTextRanges[] = {
-    {{6273, 6422}, 5573, {3, 4, 0}},  {{6423, 6472}, 6345, {11, 12, 13}}, {{6473, 6608}, 6353, {9, 10, 0}},
-    {{6609, 6618}, 6469, {1, 0, 0}},  {{6619, 6648}, 6567, {7, 8, 0}},    {{6649, 6688}, 6460, {14, 0, 0}},
-    {{6689, 6738}, 6681, {15, 0, 0}},
-};
-constexpr ItemRange kNamedAppearance = {7551, 8870};
-constexpr uint32_t kNamedAppearanceGroup = 264;
-
-// The language's text table of the item, attached and checked.
-bool OpenItemTexts(DlcView item, CXLSBinary* table) {
-  DlcView texts;
-  DlcView language;
-  if (!GetDlcEntry(item, 1, &texts) || !GetDlcEntry(texts, GetLanguageIndex(), &language)) return false;
-  if (table->Attach(language.data, language.size)) return true;
-  table->Detach();
-  return false;
-}
-
-void LoadTexts(const TextRange& range, uint32_t id, DlcView item) {
-  DlcTextBlock* block = GetDlcTextBlock();
-  CXLSBinary table;
-  if (block == nullptr || !OpenItemTexts(item, &table)) return;
-  const int32_t slot = static_cast<int32_t>(id) - range.slotBase;
-  for (uint32_t column = 0; column < 3; ++column) {
-    if (range.fields[column] != 0) block->Set(range.fields[column], slot, table.GetString(column, 0));
-  }
-  table.Detach();
-}
-
-void LoadNamedAppearanceTexts(uint32_t id, DlcView item) {
-  DlcTextBlock* block = GetDlcTextBlock();
-  CXLSBinary table;
-  if (block == nullptr || !OpenItemTexts(item, &table)) return;
-  const int32_t position = static_cast<int32_t>((id - kNamedAppearance.first) % kNamedAppearanceGroup);
-  block->SetAt(kDlcHalfFieldA, position, table.GetString(0, 0));
-  block->SetAt(kDlcHalfFieldB, position, table.GetString(1, 0));
-  table.Detach();
-}
-
-void LoadItem(uint32_t id, DlcView item) {
-  const int32_t entries = GetDlcEntryCount(item);
-  if (entries < 2) return;
-  for (const CostumeRange& range : kCostumeRanges) {
-    if (InRange(id, range.ids)) return LoadCostume(range, id);
-  }
-  for (const TextRange& range : kTextRanges) {
-    if (InRange(id, range.ids)) return LoadTexts(range, id, item);
-  }
-  if (InRange(id, kNamedAppearance)) LoadNamedAppearanceTexts(id, item);
-}
-
-}  // namespace
 
 // ------------------------------------------------------------ the registry ---
 
@@ -206,7 +115,7 @@ void DlcRegistry::RegisterDlcItem(uint8_t pack, uint32_t index, const uint8_t* p
     bitmap_[content / 16] = static_cast<uint16_t>(bitmap_[content / 16] | 1u << (content % 16));
     if (packBytes_ != nullptr) packBytes_[content] = pack;
   }
-  LoadItem(word & kDlcItemIdMask, item);
+  LoadDlcItem(word & kDlcItemIdMask, item);
   word |= kDlcItemRegistered;
 }
 
@@ -322,10 +231,21 @@ void CheckBundles() {
 
 void CheckBundleWork() {
   CheckBundles();
+  // The sound managers take up what the registered items brought: the
+  // newest sound bank and the voice packs.
+  if (CSEManager* se = GetSeManager()) SelectSoundBank(se, 6, 0, kSeBankNewestDlc);
+  if (CVoiceManager* voice = GetVoiceManager()) LoadDlcSoundTables(voice);
   GetDlcRegistry().SetProgress(1.0f);
 }
 
 // ----------------------------------------------------- start-up and shutdown ---
+
+namespace {
+
+// The sound managers' view of the registry.
+bool IsRegistryItemRegistered(uint32_t item) { return GetDlcRegistry().IsItemRegistered(item); }
+
+}  // namespace
 
 DlcRegistry& GetDlcRegistry() {
   static DlcRegistry registry;
@@ -340,6 +260,7 @@ bool StartDlcRegistry() {
   const bool started = registry.GetWorker().Start(CheckBundleWork, 2, 0x8000, "CheckBundle");
   registry.AllocatePackBytes();
   SetLinkDataRedirect(&registry);
+  SetDlcItemQuery(IsRegistryItemRegistered);
   return started;
 }
 
@@ -348,6 +269,7 @@ bool IsCheckBundleIdle() { return GetDlcRegistry().GetWorker().IsIdle(); }
 void ShutdownDlcRegistry() {
   DlcRegistry& registry = GetDlcRegistry();
   if (GetLinkDataRedirect() == &registry) SetLinkDataRedirect(nullptr);
+  SetDlcItemQuery(nullptr);
   // The worker first: a bundle check still running writes pack bytes.
   registry.GetWorker().Stop();
   registry.FreePackBytes();

@@ -80,7 +80,8 @@ class DlcRegistry : public ILinkDataRedirect {
   // call registered.
   int32_t RegisterBundle(const uint8_t* bundle, uint32_t size, uint8_t pack);
   // Registers item `index` from its checked parts: the file numbers of its
-  // header (`fileCount` pairs of u32 at `pairs`) and its container.
+  // header (`fileCount` pairs of u32 at `pairs`) and its container, whose
+  // tables LoadDlcItem loads.
   void RegisterDlcItem(uint8_t pack, uint32_t index, const uint8_t* pairs, uint32_t fileCount, DlcView item);
 
   uint32_t GetItemWord(uint32_t index) const { return index < kDlcItemCount ? items_[index] : 0; }
@@ -117,15 +118,20 @@ class DlcRegistry : public ILinkDataRedirect {
 DlcRegistry& GetDlcRegistry();
 void InitDlcRegistry();
 // Identifies the items, starts "CheckBundle" (priority index 2, stack
-// 0x8000), allocates the pack bytes and installs the registry as the
-// archive's redirect. False when the worker could not be started.
+// 0x8000), allocates the pack bytes, installs the registry as the
+// archive's redirect and answers the sound managers' item query. False
+// when the worker could not be started.
 bool StartDlcRegistry();
-// The worker's job: the bundle check, then progress 1.0.
+// The worker's job: the bundle check; then, when the sound managers exist,
+// the newest additional-content sound bank into position (6, 0) of the
+// sound-effect manager and the voice-pack tables into the voice manager;
+// then progress 1.0.
 void CheckBundleWork();
 // Reads the archive bundles 30,603..30,605 (stopping at the first that
 // cannot be read or is larger than the work buffer) and every pack bundle
 // "./RES/<n>T.bin" below 1 MiB, registering each.
 void CheckBundles();
 bool IsCheckBundleIdle();
-// Removes the redirect, stops the worker and frees the pack bytes.
+// Removes the redirect and the item query, stops the worker and frees the
+// pack bytes.
 void ShutdownDlcRegistry();

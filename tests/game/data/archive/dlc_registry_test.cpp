@@ -13,6 +13,9 @@
 
 #include "game/data/archive/dlc_text_block.h"
 #include "game/data/state/costume_table.h"
+#include "sound/bgm_manager.h"
+#include "sound/se_manager.h"
+#include "sound/voice_manager.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/dlc_bundle_writer.h"
 #include "tests/support/linkdata_container_writer.h"
@@ -21,6 +24,9 @@
 using testsupport::DlcBundleWriter;
 
 namespace {
+
+// The bytes of a stage's row in the master data.
+constexpr uint32_t kStageRowBytes = 66;
 
 // A text table for language 0 whose row 0 holds `texts`.
 std::vector<std::vector<uint8_t>> Texts(std::vector<std::string> texts) {
@@ -182,11 +188,15 @@ TEST_F(DlcRegistryTest, TextsLandInTheirFields) {
   ASSERT_TRUE(CreateDlcTextBlock());
   const DlcTextBlock& block = *GetDlcTextBlock();
   const std::string full17 = "ABCDEFGHIJKLMNOPQ";
+  // Items that bring records besides their texts need them whole.
+  const std::vector<Bytes> modelPart = {Bytes{}, Bytes{}, DlcBundleWriter::Container({Bytes{0, 0}, Bytes{}, Bytes{}})};
+  const std::vector<Bytes> stage = {DlcBundleWriter::RowTable(Bytes(kStageRowBytes, 0))};
+  const std::vector<Bytes> appearance = {Bytes(16, 0), Bytes(26, 0)};
   const Bytes bundle = DlcBundleWriter()
-                           .AddItem(6689, {}, Texts({full17 + "tail"}))
+                           .AddItem(6689, {}, Texts({full17 + "tail"}), modelPart)
                            .AddItem(6423, {}, Texts({"a", "b", "c"}))
-                           .AddItem(6473, {}, Texts({"stage", "about"}))
-                           .AddItem(7551 + 264 + 140, {}, Texts({"half", "second"}))
+                           .AddItem(6473, {}, Texts({"stage", "about"}), stage)
+                           .AddItem(7551 + 264 + 140, {}, Texts({"half", "second"}), appearance)
                            .AddItem(6648, {}, Texts({"none"}))
                            .Build();
   EXPECT_EQ(Register(bundle, 0), 5);
@@ -315,6 +325,45 @@ TEST_F(DlcRegistryTest, BundleCheckRegistersArchiveAndPackBundles) {
   EXPECT_EQ(GetLinkDataRedirect(), nullptr);
   EXPECT_EQ(registry.GetPackBytes(), nullptr);
   InitDlcRegistry();
+}
+
+// After the bundles the sound managers take up the newest sound bank and
+// the voice packs of registered items; while the registry runs they see
+// which items are registered.
+TEST_F(DlcRegistryTest, BundleCheckHandsTheSoundsToTheManagers) {
+  testsupport::LinkDataContainerWriter bank(0);
+  bank.Add(Bytes{1, 2}).Add(Bytes{3, 4});
+  testsupport::LinkDataContainerWriter pack(0);
+  pack.Add(Bytes{5, 6, 7, 8});
+  testsupport::LinkDataArchiveWriter writer;
+  writer.AddStored(kDlcArchiveBundleFirst, DlcBundleWriter().AddItem(6649, {73630 - kFirstDlcFileId}).AddItem(6273, {}).Build())
+      .AddStored(30426, bank.Build())
+      .AddStored(73630, pack.Build());
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  ASSERT_TRUE(CreateBgmManager());
+  ASSERT_TRUE(CreateSeManager());
+  ASSERT_TRUE(CreateVoiceManager());
+
+  InitDlcRegistry();
+  ASSERT_TRUE(StartDlcRegistry());
+  DlcRegistry& registry = GetDlcRegistry();
+  registry.GetWorker().Kick();
+  ASSERT_TRUE(WaitFor([&] { return IsCheckBundleIdle() && registry.GetProgress() == 1.0f; }));
+
+  EXPECT_EQ(GetSeManager()->GetBankId(6, 0), kSeBankNewestDlc);
+  ASSERT_NE(GetVoiceManager()->GetPackTable(0), nullptr);
+  EXPECT_EQ(GetVoiceManager()->GetPackTable(0)->GetSubFileCount(), 1u);
+  EXPECT_EQ(GetVoiceManager()->GetPackTable(1), nullptr);
+  EXPECT_TRUE(IsBgmTrackAvailable(700));
+  EXPECT_FALSE(IsBgmTrackAvailable(701));
+
+  ShutdownDlcRegistry();
+  EXPECT_FALSE(IsBgmTrackAvailable(700));
+  InitDlcRegistry();
+  DestroyVoiceManager();
+  DestroySeManager();
+  DestroyBgmManager();
 }
 
 }  // namespace

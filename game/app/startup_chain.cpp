@@ -1,160 +1,382 @@
-// Sections: step state, start-up, shutdown.
+// Sections: problems a user must fix, the shell's hooks into game data,
+// step bodies (memory, subsystems, time base, first loading, the worker),
+// the chain tables, the chain levels.
+//
+// Steps of subsystems that do not exist yet have a comment at their place
+// in the tables; each is added there by the work that brings its
+// subsystem.
 
 #include "game/app/startup_chain.h"
 
 #include <cstdint>
+#include <cstring>
 
-#include "engine/core/files/file_device.h"
-#include "engine/core/memory/dx9_system.h"
+#include "engine/core/frame_timer.h"
+#include "engine/core/load_governor.h"
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/pad_state_block.h"
+#include "engine/core/threads/work_thread_mgr.h"
+#include "game/app/device_lost_resolver.h"
+#include "game/app/game_settings.h"
+#include "game/app/game_system.h"
+#include "game/app/graphics_startup.h"
+#include "game/app/main_loop.h"
+#include "game/app/main_window.h"
+#include "game/app/ui_colour_tables.h"
+#include "game/app/window_mode.h"
+#include "game/data/archive/dlc_registry.h"
+#include "game/data/archive/dlc_text_block.h"
 #include "game/data/archive/linkdata_archive.h"
+#include "game/data/archive/quit_request.h"
+#include "game/data/save/save_manager.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/link_tex_set.h"
 #include "game/data/state/master_data_load.h"
-#include "game/data/tables/builtin_text_images.h"
-#include "game/data/tables/builtin_text_tables.h"
+#include "game/data/state/running_mode_hook.h"
+#include "game/data/state/sound_settings_hook.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
 #include "pf/pf.h"
 
+// ----------------------------------------------- problems a user must fix ---
+
 namespace {
 
-// ----------------------------------------------------------- step state ---
-// What is up, so that shutdown after a partial start-up releases exactly
-// that.
-struct StartupState {
-  bool arenas = false;
-  hxgl::CDX9System* system = nullptr;
-  bool workAllocator = false;
-  bool heapLock = false;
-  bool fileSystem = false;
-  bool texts = false;
-  bool gameState = false;
-};
+std::string g_startupProblem;
 
-StartupState g_state;
+}  // namespace
 
-// Optical, local and network I/O threads, the current drive mounted, ten
-// file records, I/O threads one step above normal priority.
-constexpr FileDeviceConfig kFileDeviceConfig{0x20007, 10, 0, 1, 0, 0};
+void ReportStartupProblem(const std::string& text) {
+  if (g_startupProblem.empty()) g_startupProblem = "qd7rlm: cannot start: " + text + "\n";
+}
+const std::string& GetStartupProblem() { return g_startupProblem; }
+void ClearStartupProblem() { g_startupProblem.clear(); }
 
-bool Fail(std::string* message, const std::string& text) {
-  *message = "qd7rlm: cannot start: " + text + "\n";
-  return false;
+// ---------------------------------------- the shell's hooks into game data ---
+
+namespace {
+
+GameSystem* g_hookedSystem = nullptr;
+
+bool IsQuitRequestedByShell() { return g_hookedSystem != nullptr && g_hookedSystem->IsQuitting(); }
+
+int32_t GetShellRunningMode() {
+  return g_hookedSystem != nullptr ? g_hookedSystem->runningModeIndex.load(std::memory_order_relaxed)
+                                   : kRunningModeNone;
+}
+
+std::atomic<int32_t>* VolumeField(int32_t channel) {
+  GameSettings& settings = GetGameSettings();
+  switch (channel) {
+    case 0: return &settings.bgmVolume;
+    case 1: return &settings.seVolume;
+    case 2: return &settings.voiceVolume;
+    default: return nullptr;
+  }
+}
+
+int32_t GetSettingsVolume(int32_t channel) {
+  std::atomic<int32_t>* field = VolumeField(channel);
+  return field != nullptr ? field->load(std::memory_order_relaxed) : kSoundVolumeMax;
+}
+
+void SetSettingsVolume(int32_t channel, int32_t value) {
+  if (std::atomic<int32_t>* field = VolumeField(channel)) field->store(value, std::memory_order_relaxed);
+}
+
+constexpr SoundSettingsHook kSoundSettingsHook{&GetSettingsVolume, &SetSettingsVolume};
+
+int32_t ReadVsync() { return GetGameSettings().vsync.load(std::memory_order_relaxed); }
+
+// The texture holders' data areas are filled from whole archive files.
+int32_t ReadArchiveFileInto(int32_t fileId, void* destination, uint32_t capacity) {
+  const uint32_t size = GetLinkDataFileSize(fileId);
+  if (size == 0 || size > capacity) return -1;
+  return LoadLinkDataFile(fileId, destination, 0, 0) != nullptr ? static_cast<int32_t>(size) : -1;
 }
 
 }  // namespace
 
-// ------------------------------------------------------------- start-up ---
+void InstallGameDataHooks(GameSystem* system) {
+  g_hookedSystem = system;
+  SetQuitRequestQuery(&IsQuitRequestedByShell);
+  SetRunningModeQuery(&GetShellRunningMode);
+  SetSoundSettingsHook(&kSoundSettingsHook);
+  SetVsyncSettingReader(&ReadVsync);
+  SetFrameRateMeters(&system->frameRateMeters[0], &system->frameRateMeters[1]);
+  // The game state's default texts come from the system text table; in
+  // place before InitGameState, whose reset writes them.
+  SetProgressTextSource(&GetSystemText);
+  TextTableSources sources;
+  sources.dlcText = &GetDlcTableText;
+  SetTextTableSources(sources);
+  // Textures join the holders with the graphics device; until then the
+  // holders keep their data areas only.
+  SetLinkTexSetSources(LinkTexSetSources{nullptr, &ReadArchiveFileInto});
+}
 
-bool RunDataStartup(std::string* message) {
+void RemoveGameDataHooks() {
+  ClearLinkTexSetSources();
+  SetTextTableSources(TextTableSources{});
+  SetProgressTextSource(nullptr);
+  SetFrameRateMeters(nullptr, nullptr);
+  SetVsyncSettingReader(nullptr);
+  SetSoundSettingsHook(nullptr);
+  SetRunningModeQuery(nullptr);
+  SetQuitRequestQuery(nullptr);
+  g_hookedSystem = nullptr;
+}
+
+// ------------------------------------------------------------- step bodies ---
+
+namespace {
+
+// --- memory
+
+bool InitProgramMemory(GameSystem&) {
   const HEAP_ARENA_ID arena = AllocHeapArenas();
-  g_state.arenas = true;
   if (arena != HEAP_ARENA_NONE) {
-    return Fail(message, "the memory arena of " + std::to_string(GetHeapArenaSize(arena)) +
-                             " bytes could not be had from the system.");
+    ReportStartupProblem("the memory arena of " + std::to_string(GetHeapArenaSize(arena)) +
+                         " bytes could not be had from the system.");
+    return false;
   }
   HeapArenas& arenas = GetHeapArenas();
   if (!GetProgramHeap().heap.Init(arenas.blockArena, arenas.blockArenaSize, true)) {
-    return Fail(message, "the program heap could not be set up.");
-  }
-
-  hxgl::InstallFileDeviceHooks();
-  SystemParams params;
-  CopySystemParams(&params, &kFileDeviceConfig);
-  g_state.system = CreateSystem(&params, arenas.systemArena);
-  if (g_state.system == nullptr || g_state.system->GetFileDevice() == nullptr) {
-    return Fail(message, "the engine system object with its file device could not be created.");
-  }
-
-  // The heap ran without a lock while only this thread existed; the file
-  // threads started next allocate too.
-  g_state.workAllocator = GetProgramHeap().slot.Setup(arenas.workArena);
-  if (!g_state.workAllocator) {
-    return Fail(message, "the program heap's work allocator could not be set up.");
-  }
-  g_state.heapLock = GetProgramHeap().heap.CreateLock();
-  if (!g_state.heapLock) return Fail(message, "the program heap's lock could not be created.");
-
-  RegisterBuiltinTextImages();
-  if (!ValidateBuiltinTextTables()) {
-    return Fail(message, "the built-in text tables are damaged.");
-  }
-
-  if (!InitFileSystem()) {
-    g_state.fileSystem = false;
-    return Fail(message, "the game data index \"" + std::string(kLinkDataIndexName) +
-                             "\" is damaged or the file threads could not start (an index holds " +
-                             std::to_string(kLinkDataFileCount) + " entries of 32 bytes).\nFolder: " +
-                             pf::DataFolder());
-  }
-  g_state.fileSystem = true;
-
-  // Missing text files leave the texts empty, as the game has always
-  // tolerated; only the game data proper is required.
-  InitTextTables();
-  LoadTextTables();
-  g_state.texts = true;
-  if (MessageTextStore* store = CreateMessageTextStore()) LoadMessageTexts(store);
-  if (MessageAttributeStore* store = CreateMessageAttributeStore()) LoadMessageAttributes(store);
-  // The game state's default texts come from the system table; installed
-  // before InitGameState, whose reset writes them.
-  SetProgressTextSource(&GetSystemText);
-
-  const char* failedTable = nullptr;
-  g_state.gameState = true;
-  if (!InitGameState(&failedTable)) {
-    return Fail(message, std::string("no memory for the game-state table \"") +
-                             (failedTable != nullptr ? failedTable : "?") + "\".");
-  }
-
-  LoadMasterData(GetGameStateRoot());
-  // Without file 0 every table would stay zero and the game would run on
-  // nothing; the user must hear that the archive is incomplete.
-  if (GetLoadedMasterSubFiles() == 0) {
-    return Fail(message, "the master data (file " + std::to_string(kMasterDataFileId) +
-                             ") could not be read from \"" + std::string(kLinkDataIndexName) +
-                             "\".\nFolder: " + pf::DataFolder());
+    ReportStartupProblem("the program heap could not be set up.");
+    return false;
   }
   return true;
 }
 
-// ------------------------------------------------------------- shutdown ---
+// --- subsystems
 
-void ShutdownData() {
-  if (g_state.gameState) {
-    // The root's container would otherwise be released at exit, after the
-    // arena it lives in is gone.
-    if (GameStateRoot* root = GetGameStateRoot()) root->container.Release();
-    ReleaseGameState();
-    g_state.gameState = false;
+bool InstallHooks(GameSystem& system) {
+  InstallGameDataHooks(&system);
+  return true;
+}
+
+bool ApplyFrameRate(GameSystem&) { return SetFrameRate(GetSettingsTicksPerFrame()); }
+
+// The heap ran without a lock while only the main thread existed; the file
+// threads started later allocate too.
+bool InitProgramSubHeap(GameSystem&) {
+  ProgramHeap& programHeap = GetProgramHeap();
+  if (programHeap.slot.allocator == nullptr && !programHeap.slot.Setup(GetHeapArenas().workArena)) {
+    ReportStartupProblem("the program heap's work allocator could not be set up.");
+    return false;
   }
-  SetProgressTextSource(nullptr);
-  if (g_state.texts) {
-    ReleaseMessageTextStore();
-    ReleaseMessageAttributeStore();
-    ReleaseTextTables();
-    g_state.texts = false;
+  if (!programHeap.heap.CreateLock()) {
+    ReportStartupProblem("the program heap's lock could not be created.");
+    return false;
   }
-  if (g_state.fileSystem) {
-    ShutdownFileSystem();
-    g_state.fileSystem = false;
+  return true;
+}
+
+bool RunApplyStartupWindowMode(GameSystem& system) { return ApplyStartupWindowMode(&system); }
+
+bool InitInput(GameSystem&) {
+  PadStateBlock* pads = CreatePadStateBlock();
+  if (pads == nullptr) return false;
+  // The input devices are reset here (ResetInputDevices) once the input
+  // layer exists.
+  ResetPads(pads);
+  SetButtonMasks(pads, kDefaultButtonMaskA, kDefaultButtonMaskB);
+  return true;
+}
+
+bool ResetTextLanguage(GameSystem& system) {
+  system.languageIndex = 0;
+  return true;
+}
+
+bool RunInitFileSystem(GameSystem&) {
+  if (InitFileSystem()) return true;
+  ReportStartupProblem("the game data index \"" + std::string(kLinkDataIndexName) +
+                       "\" is damaged or the file threads could not start (an index holds " +
+                       std::to_string(kLinkDataFileCount) + " entries of 32 bytes).\nFolder: " + pf::DataFolder());
+  return false;
+}
+
+bool StartWorkThreads(GameSystem&) { return StartWorkThreadMgr(); }
+
+bool LoadMainTextTable(GameSystem&) {
+  // Missing text files leave the texts empty, as the game has always
+  // tolerated; only the game data proper is required.
+  InitTextTables();
+  return LoadTextTables();
+}
+
+bool LoadParameterTables(GameSystem&) { return LoadFixedTables47And49(); }
+
+bool LoadColourTablesAndSpriteSheets(GameSystem&) {
+  bool ok = LoadUiColourTable();
+  // The four UI sprite sheets are texture holders 11, 27, the spare holder
+  // and 19, in that order.
+  ok &= CreateLinkTexSet11();
+  ok &= CreateLinkTexSet27();
+  ok &= CreateSpareLinkTexSet();
+  ok &= CreateLinkTexSet19();
+  ok &= LoadTextColourTable();
+  return ok;
+}
+
+bool PrepareDlcRegistry(GameSystem&) { return StartDlcRegistry(); }
+
+bool CreateMessageTables(GameSystem&) {
+  const bool person = GetMessageTextStore() != nullptr || CreateMessageTextStore() != nullptr;
+  const bool talk = GetMessageAttributeStore() != nullptr || CreateMessageAttributeStore() != nullptr;
+  return person && talk;
+}
+
+// --- time base
+
+bool StampPlayTime(GameSystem& system) {
+  system.playTimeStamp = SampleTime(GetTimeBase());
+  return true;
+}
+
+bool RunInitGameState(GameSystem&) {
+  const char* failedTable = nullptr;
+  if (InitGameState(&failedTable)) return true;
+  ReportStartupProblem(std::string("no memory for the game-state table \"") +
+                       (failedTable != nullptr ? failedTable : "?") + "\".");
+  return false;
+}
+
+bool RunLoadInitialData(GameSystem& system) { return LoadInitialData(&system); }
+
+// --- first loading
+
+bool CreateDlcTableArea(GameSystem&) { return CreateDlcTextBlock(); }
+
+bool RunLoadMasterData(GameSystem&) {
+  LoadMasterData(GetGameStateRoot());
+  // Without file 0 every table would stay zero and the game would run on
+  // nothing; the user must hear that the archive is incomplete.
+  if (GetLoadedMasterSubFiles() != 0) return true;
+  ReportStartupProblem("the master data (file " + std::to_string(kMasterDataFileId) + ") could not be read from \"" +
+                       std::string(kLinkDataIndexName) + "\".\nFolder: " + pf::DataFolder());
+  return false;
+}
+
+bool LoadMessageTables(GameSystem&) {
+  bool ok = true;
+  if (MessageTextStore* store = GetMessageTextStore()) ok &= LoadMessageTexts(store);
+  if (MessageAttributeStore* store = GetMessageAttributeStore()) ok &= LoadMessageAttributes(store);
+  return ok;
+}
+
+// --- the worker
+
+constexpr int32_t kFrameStepPriorityIndex = 3;
+constexpr uint32_t kFrameStepStackBytes = 0x20000;
+
+bool StartFrameStepWorker(GameSystem& system) {
+  return system.frameStepWorker.Start(&FrameStepLoop, kFrameStepPriorityIndex, kFrameStepStackBytes,
+                                      "FrameStepLoop");
+}
+
+bool RunInitSubsystems(GameSystem& system) { return InitSubsystems(&system); }
+bool RunInitTimeBase(GameSystem& system) { return InitTimeBase(&system); }
+bool RunStartGraphics(GameSystem& system) { return StartGraphics(&system); }
+
+constexpr uint8_t kIgnored = CHAIN_STEP_RESULT_IGNORED;
+constexpr uint8_t kIgnoredThenQuitCheck = CHAIN_STEP_RESULT_IGNORED | CHAIN_STEP_QUIT_CHECK;
+
+}  // namespace
+
+// -------------------------------------------------------- the chain tables ---
+
+StartupChain MakeStartupChain() {
+  StartupChain chain;
+  chain.frameStepLoop = {
+      // The engine's module counters start here, with the engine's
+      // module registry.
+      {"InitProgramMemory", &InitProgramMemory},
+      {"StartGraphics", &RunStartGraphics},
+      {"InitSubsystems", &RunInitSubsystems},
+      {"InitTimeBase", &RunInitTimeBase},
+      // Then the pad state block's soft-reset detection is enabled, and the
+      // realm builds its edit officer table (BuildEditOfficerTable), when
+      // those exist.
+      {"StartFrameStepWorker", &StartFrameStepWorker},
+  };
+  chain.subsystems = {
+      {"InstallGameDataHooks", &InstallHooks},
+      {"SetFrameRate", &ApplyFrameRate},
+      {"InitProgramSubHeap", &InitProgramSubHeap},
+      {"ApplyStartupWindowMode", &RunApplyStartupWindowMode},
+      {"InitInput", &InitInput, kIgnored},
+      {"ResetTextLanguage", &ResetTextLanguage},
+      {"InitFileSystem", &RunInitFileSystem},
+      // The 2D layer's render-target table and shader record come first
+      // here with the 2D primitives.
+      {"StartWorkThreadMgr", &StartWorkThreads, kIgnored},
+      {"LoadMainTextTable", &LoadMainTextTable, kIgnored},
+      {"LoadParameterTables", &LoadParameterTables, kIgnoredThenQuitCheck},
+      // The 2D draw list, the font text cache and the fade record, each
+      // with its quit check, join here with the 2D primitives.
+      {"LoadColourTablesAndSpriteSheets", &LoadColourTablesAndSpriteSheets, kIgnoredThenQuitCheck},
+      // The 2D marker, the global message windows, the shared message
+      // record, the screen guide, the system message window and the UI
+      // text work area, each with its quit check; the edit systems, the
+      // store managers and the start-up statistics screen (whose result
+      // must be 1) follow with their subsystems. The save data object
+      // comes first here with the save library.
+      {"PrepareDlcRegistry", &PrepareDlcRegistry, kIgnored},
+      // The sound managers, the UI resource-slot table and the picture
+      // import allocator with its buffer join here with their subsystems.
+      {"CreateMessageTables", &CreateMessageTables, kIgnored},
+  };
+  chain.timeBase = {
+      {"StampPlayTime", &StampPlayTime},
+      {"InitGameState", &RunInitGameState},
+      {"LoadInitialData", &RunLoadInitialData},
+  };
+  chain.initialData = {
+      {"CreateDlcTableArea", &CreateDlcTableArea, kIgnored},
+      {"LoadMasterData", &RunLoadMasterData},
+      // The achievement progress block and the sound managers' first
+      // loading join here with their subsystems.
+      {"LoadMessageTables", &LoadMessageTables, kIgnored},
+      // Then the actor resource set with its tables and the effect root
+      // with the effect table.
+  };
+  return chain;
+}
+
+StartupChain& GetStartupChain() {
+  static StartupChain chain = MakeStartupChain();
+  return chain;
+}
+
+// -------------------------------------------------------- the chain levels ---
+
+bool StartFrameStepLoop(GameSystem* system) {
+  ClearFailedChainStep();
+  return RunChainSteps(GetStartupChain().frameStepLoop, *system);
+}
+
+bool InitSubsystems(GameSystem* system) { return RunChainSteps(GetStartupChain().subsystems, *system); }
+
+bool InitTimeBase(GameSystem* system) { return RunChainSteps(GetStartupChain().timeBase, *system); }
+
+bool LoadInitialData(GameSystem* system) { return RunChainSteps(GetStartupChain().initialData, *system); }
+
+bool ApplyStartupWindowMode(GameSystem*) {
+  CDeviceLostResolver* context = GetDeviceContext();
+  context->windowed = GetGameSettings().windowMode.load(std::memory_order_relaxed) != 0 ? 1 : 0;
+  // The display mode of the configured resolution is applied here with the
+  // display-mode code.
+  if (context->windowed == 0) {
+    context->windowed = 1;
+    ToggleWindowMode(context);
   }
-  if (g_state.heapLock) {
-    GetProgramHeap().heap.ReleaseLock();
-    g_state.heapLock = false;
-  }
-  if (g_state.workAllocator) {
-    GetProgramHeap().slot.Release();
-    g_state.workAllocator = false;
-  }
-  if (g_state.system != nullptr) {
-    g_state.system->Release();
-    g_state.system = nullptr;
-  }
-  if (g_state.arenas) {
-    FreeHeapArenas();
-    g_state.arenas = false;
-  }
+  RunOneMessagePass();
+  // Its users test for it; a heap without room leaves the game unable to
+  // save, not unable to start.
+  CreateSaveManager();
+  return true;
 }

@@ -1,16 +1,64 @@
 #pragma once
-// The start-up chain as far as the program has subsystems for it: memory,
-// the engine system object with its file device, the texts, the file
-// system and the game state with its master data; and the shutdown that
-// takes them down again in reverse.
+// The start-up chain that WinMain runs once the window exists: program
+// memory, graphics start-up, the subsystems and their managers, the time
+// base with the game state and the first loading, and last the
+// "FrameStepLoop" worker. Each level of the chain is a table of named steps
+// (chain_step.h), in the order the program depends on.
+//
+// Sections: the chain tables, the chain levels, problems a user must fix,
+// the shell's hooks into the game data.
 
 #include <string>
 
-// Runs every step in order; stops at the first that fails, with one line
-// for the user in `message` naming the step. Whatever came up before the
-// failure stays up until ShutdownData.
-bool RunDataStartup(std::string* message);
+#include "game/app/chain_step.h"
 
-// Takes down what RunDataStartup brought up, in reverse order. Safe after
-// a failed start-up and when called twice.
-void ShutdownData();
+struct GameSystem;
+
+// --------------------------------------------------------- the chain tables ---
+
+struct StartupChain {
+  ChainSteps frameStepLoop;  // StartFrameStepLoop
+  ChainSteps subsystems;     // InitSubsystems
+  ChainSteps timeBase;       // InitTimeBase
+  ChainSteps initialData;    // LoadInitialData
+};
+
+// The process's tables, built on first use with the program's steps. Tests
+// may replace steps and must put the tables back afterwards.
+StartupChain& GetStartupChain();
+// The program's own tables (a fresh copy).
+StartupChain MakeStartupChain();
+
+// --------------------------------------------------------- the chain levels ---
+
+// The whole chain; true when the "FrameStepLoop" worker was started. A
+// failed step ends it at once; what came up before stays up until
+// ShutdownGame.
+bool StartFrameStepLoop(GameSystem* system);
+// Subsystem and manager creation. Fails when the file system cannot be
+// initialised or the quit flag is found set at one of its checks.
+bool InitSubsystems(GameSystem* system);
+// Applies the "WindowMode" setting to the window.
+bool ApplyStartupWindowMode(GameSystem* system);
+// Play-time stamp, game state, first loading.
+bool InitTimeBase(GameSystem* system);
+bool LoadInitialData(GameSystem* system);
+
+// --------------------------------------------------- problems a user must fix ---
+
+// A step that fails because of something only the user can put right (a
+// damaged archive, missing master data, no memory) leaves one line for the
+// user here; WinMain prints it and exits with a failure code. Empty when
+// the chain succeeded or stopped for the quit flag.
+void ReportStartupProblem(const std::string& text);
+const std::string& GetStartupProblem();
+void ClearStartupProblem();
+
+// ------------------------------------------- the shell's hooks into game data ---
+
+// The game-data libraries sit below the shell and ask it, through installed
+// queries, for the quit flag, the running mode, the sound volumes, the
+// frame-pacing setting and the frame-rate meters. Installed by
+// InitSubsystems before the file system comes up; removed at shutdown.
+void InstallGameDataHooks(GameSystem* system);
+void RemoveGameDataHooks();

@@ -17,6 +17,7 @@
 
 #include "pf/os/error.h"
 #include "pf/os/thread.h"
+#include "platform/os/internal.h"
 #include "platform/os/wait_internal.h"
 
 namespace pf::os {
@@ -162,7 +163,19 @@ std::map<std::string, CMutex*>& Names() {
   return *names;
 }
 
+// Guarded by NameLock(). Plain function pointers set before main, so a
+// static mutex created early still sees them.
+internal::NamedMutexHooks& Hooks() {
+  static internal::NamedMutexHooks hooks;
+  return hooks;
+}
+
 }  // namespace
+
+void internal::SetNamedMutexHooks(const NamedMutexHooks& hooks) {
+  std::lock_guard<std::mutex> names(NameLock());
+  Hooks() = hooks;
+}
 
 CMutex::CMutex() = default;
 CMutex::~CMutex() = default;
@@ -186,7 +199,12 @@ CMutex* CMutex::Create(bool initialOwner, const char* name) {
     SetLastError(kErrorNotEnoughMemory);
     return nullptr;
   }
-  if (initialOwner) {
+  // Another process holding the name makes this one an existing mutex:
+  // the initial owner request does not apply, as above.
+  internal::NamedMutexClaim claim = internal::NamedMutexClaim::kLocalOnly;
+  if (named && Hooks().claim) claim = Hooks().claim(name);
+  const bool elsewhere = claim == internal::NamedMutexClaim::kHeldElsewhere;
+  if (initialOwner && !elsewhere) {
     mutex->owner_ = CurrentThreadId();
     mutex->recursion_ = 1;
   }
@@ -194,7 +212,7 @@ CMutex* CMutex::Create(bool initialOwner, const char* name) {
     mutex->name_ = name;
     Names()[mutex->name_] = mutex;
   }
-  SetLastError(kErrorSuccess);
+  SetLastError(elsewhere ? kErrorAlreadyExists : kErrorSuccess);
   return mutex;
 }
 
@@ -216,7 +234,10 @@ void CMutex::Close() {
   {
     std::lock_guard<std::mutex> names(NameLock());
     if (--references_ != 0) return;
-    if (!name_.empty()) Names().erase(name_);
+    if (!name_.empty()) {
+      Names().erase(name_);
+      if (Hooks().release) Hooks().release(name_.c_str());
+    }
   }
   delete this;
 }

@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "pf/os/system.h"
+#include "pf/store/backend.h"
+#include "platform/wnd/window_system.h"
 
 namespace pf::testkit {
 
@@ -52,11 +54,17 @@ Sandbox::Sandbox(const Options& options) {
   config.clock = options.clock;
   config.caseFold = options.caseFold;
   Init(config);
+  // A test starts with no window, no store and the headless defaults.
+  wnd::internal::ResetForTests();
+  store::ResetForTests();
 }
 
 Sandbox::~Sandbox() {
   // A sink that captured this test's output must not see the next one's.
   os::SetDebugSink(nullptr);
+  // Windows and the store hold sockets and lock files in the sandbox.
+  wnd::internal::ResetForTests();
+  store::ResetForTests();
   Init(previous_);
   RestoreVariable("PF_HOME", hadHome_, previousHome_);
   RestoreVariable("PF_DATA", hadData_, previousData_);

@@ -7,6 +7,7 @@
 #include "game/data/state/animal_record.h"
 #include "game/data/state/battle_param_record.h"
 #include "game/data/state/battle_purpose_record.h"
+#include "game/data/state/battle_snapshot_block.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/costume_table.h"
 #include "game/data/state/demo_param_block.h"
@@ -138,8 +139,8 @@ constexpr GameStateCatalogueRow kCatalogue[] = {
     // Loaded once with the master data and never reset.
     {26, "DemoParamBlock", 40 * 2, "zero", &kDemoParamBlockOps, kKeep, kFreed},
     {27, "SpareContainer", 0, "empty", &kSpareContainerOps, kKeep, kFreed},
-    {28, "BattleSnapshotBlock", 619520, "zero, valid flag clear, side word -1", nullptr, kReset,
-     kFreed},
+    {28, "BattleSnapshotBlock", 619520, "zero, valid flag clear, side word -1",
+     &kBattleSnapshotBlockOps, kReset, kFreed},
     {29, "CampaignBonusTable", 0, "its own", nullptr, kKeep, kFreed},
     {30, "EditDataBlock", 201716, "edit defaults", &kEditDataBlockOps, kReset, kFreed},
     {31, "EditOfficerTable", 159048, "edit defaults", &kEditOfficerTableOps, kReset, kFreed},

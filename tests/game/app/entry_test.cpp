@@ -1,15 +1,20 @@
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/app/game_data_check.h"
+#include "pf/reg.h"
 #include "platform/testkit/sandbox.h"
 #include "tests/support/linkdata_archive_writer.h"
 #include "tests/support/linkdata_container_writer.h"
@@ -76,22 +81,53 @@ TEST(GameDataCheck, AFolderNamedLikeTheIndexIsNotTheIndex) {
   EXPECT_NE(message.find("\"LINKDATA.IDX\" is missing"), std::string::npos) << message;
 }
 
-// Runs the real program with the sandbox's environment; returns its exit
-// status and what it wrote to standard error.
-int RunProgram(std::string* errorOutput) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return -1;
+// Starts the real program with the sandbox's environment, changed by
+// `overrides` ("NAME=value"); its standard error goes to `errorFd` (-1:
+// nowhere). Returns the process id, or -1.
+pid_t StartProgram(const std::vector<std::string>& overrides, int errorFd) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    bool replaced = false;
+    for (const std::string& o : overrides) replaced |= o.compare(0, name.size() + 1, name + "=") == 0;
+    if (!replaced) environment.push_back(text);
+  }
+  environment.insert(environment.end(), overrides.begin(), overrides.end());
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  if (errorFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
   char program[] = QD7RLM_PROGRAM;
   char* argv[] = {program, nullptr};
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+  const int rc = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// The exit status of a finished program; -1 when it did not exit by itself.
+int WaitProgram(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the program to its end; returns its exit status and what it wrote
+// to standard error.
+int RunProgram(std::string* errorOutput, const std::vector<std::string>& overrides = {}) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return -1;
+  const pid_t pid = StartProgram(overrides, pipeFds[1]);
   close(pipeFds[1]);
-  if (rc != 0) {
+  if (pid < 0) {
     close(pipeFds[0]);
     return -1;
   }
@@ -99,9 +135,7 @@ int RunProgram(std::string* errorOutput) {
   ssize_t n;
   while ((n = read(pipeFds[0], buffer, sizeof(buffer))) > 0) errorOutput->append(buffer, n);
   close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return WaitProgram(pid);
 }
 
 TEST(Program, WithoutDataSaysWhatIsMissingAndExitsWithOne) {
@@ -143,14 +177,24 @@ std::vector<uint8_t> TextTableFile() {
   return languages.Build();
 }
 
+// The window is closed after 30 pump passes, which ends the main loop; in
+// windowed mode the close question is answered as a user would.
 TEST(Program, WithACompleteArchiveStartsAndShutsDownCleanly) {
-  pf::testkit::Sandbox sandbox;
-  testsupport::MasterArchiveWriter master;
-  master.AddFile(4, TextTableFile());
-  ASSERT_TRUE(WriteArchive(sandbox, master.Build()));
-  std::string errorOutput;
-  EXPECT_EQ(RunProgram(&errorOutput), 0);
-  EXPECT_TRUE(errorOutput.empty()) << errorOutput;
+  for (uint32_t windowMode : {0u, 1u}) {
+    pf::testkit::Sandbox sandbox;
+    pf::reg::Key key = 0;
+    ASSERT_EQ(pf::reg::CreateKey(pf::reg::RootKey::kCurrentUser, "Software\\Brenmarch\\Ashcrown\\Graphic Setting",
+                                 &key),
+              0u);
+    ASSERT_EQ(pf::reg::SetDword(key, "WindowMode", windowMode), 0u);
+    pf::reg::CloseKey(key);
+    testsupport::MasterArchiveWriter master;
+    master.AddFile(4, TextTableFile());
+    ASSERT_TRUE(WriteArchive(sandbox, master.Build()));
+    std::string errorOutput;
+    EXPECT_EQ(RunProgram(&errorOutput, {"PF_FRAMES=30"}), 0) << windowMode;
+    EXPECT_TRUE(errorOutput.empty()) << errorOutput;
+  }
 }
 
 TEST(Program, WithoutTheMasterDataSaysSoAndExitsWithOne) {
@@ -162,6 +206,50 @@ TEST(Program, WithoutTheMasterDataSaysSoAndExitsWithOne) {
   EXPECT_EQ(RunProgram(&errorOutput), 1);
   EXPECT_NE(errorOutput.find("master data"), std::string::npos) << errorOutput;
   EXPECT_NE(errorOutput.find(sandbox.Data()), std::string::npos) << errorOutput;
+}
+
+// Ends a program left running by a failed test.
+struct KillAtExit {
+  pid_t pid;
+  ~KillAtExit() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// The second copy's game folder is empty: a copy that got as far as looking
+// for its data would exit with 1, so 0 shows that it handed over to the
+// running one first.
+TEST(Program, ASecondCopyHandsOverToTheFirstAndAStartAfterACrashWorks) {
+  pf::testkit::Sandbox sandbox;
+  testsupport::MasterArchiveWriter master;
+  master.AddFile(4, TextTableFile());
+  ASSERT_TRUE(WriteArchive(sandbox, master.Build()));
+  ASSERT_TRUE(sandbox.WriteFile("empty/placeholder", ""));
+  const std::string emptyFolder = "PF_DATA=" + sandbox.Root() + "/empty";
+
+  KillAtExit first{StartProgram({"PF_FRAMES=100000000"}, -1)};
+  ASSERT_GT(first.pid, 0);
+  int second = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (second != 0 && std::chrono::steady_clock::now() < deadline) {
+    // Until the first copy holds the guard the second starts on its own.
+    std::string errorOutput;
+    second = RunProgram(&errorOutput, {emptyFolder});
+    if (second != 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(waitpid(first.pid, nullptr, WNOHANG), 0) << "the first copy ended";
+
+  // A crash leaves no guard behind.
+  kill(first.pid, SIGKILL);
+  EXPECT_EQ(WaitProgram(first.pid), -1);
+  first.pid = -1;
+  std::string errorOutput;
+  EXPECT_EQ(RunProgram(&errorOutput, {"PF_FRAMES=5"}), 0) << errorOutput;
+  EXPECT_TRUE(errorOutput.empty()) << errorOutput;
 }
 
 }  // namespace

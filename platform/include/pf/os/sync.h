@@ -84,7 +84,9 @@ class CSemaphore : public CWaitable {
 // process: creating one that exists returns the same object with one more
 // reference and sets the last error to ERROR_ALREADY_EXISTS (183); the
 // initial-owner request then does not apply. A mutex whose owner ends stays
-// owned (abandonment is not modelled).
+// owned (abandonment is not modelled). Once the window group (pf_wnd) is
+// linked, a name held by another process of the same user and application
+// also reports 183, for the program's single-instance check (pf/wnd.h).
 class CMutex : public CWaitable {
  public:
   // Returns a mutex holding one reference (null only when out of memory).

@@ -1,0 +1,10 @@
+#include "game/app/device_lost_resolver.h"
+
+void InitDeviceContext(CDeviceLostResolver* context) { *context = CDeviceLostResolver{}; }
+
+CDeviceLostResolver* GetDeviceContext() {
+  static CDeviceLostResolver context;
+  static const bool initialised = (InitDeviceContext(&context), true);
+  (void)initialised;
+  return &context;
+}

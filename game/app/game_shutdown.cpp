@@ -1,0 +1,246 @@
+// Sections: release bodies, the release tables, the release levels.
+//
+// Releases of subsystems that do not exist yet have a comment at their
+// place in the tables.
+
+#include "game/app/game_shutdown.h"
+
+#include "engine/core/memory/heap_arenas.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/render_lock.h"
+#include "engine/core/pad_state_block.h"
+#include "engine/core/threads/work_thread_mgr.h"
+#include "game/app/device_lost_resolver.h"
+#include "game/app/game_system.h"
+#include "game/app/graphics_startup.h"
+#include "game/app/main_window.h"
+#include "game/app/startup_chain.h"
+#include "game/app/ui_colour_tables.h"
+#include "game/data/archive/dlc_registry.h"
+#include "game/data/archive/dlc_text_block.h"
+#include "game/data/archive/linkdata_archive.h"
+#include "game/data/save/save_manager.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/link_tex_set.h"
+#include "game/data/state/master_data_load.h"
+#include "game/data/tables/builtin_text_tables.h"
+#include "game/data/tables/message_text_store.h"
+#include "game/data/tables/text_tables.h"
+
+// ---------------------------------------------------------- release bodies ---
+
+namespace {
+
+bool StopFrameStepWorker(GameSystem& system) {
+  system.frameStepWorker.Stop();
+  return true;
+}
+
+bool RunReleaseGameSystems(GameSystem& system) {
+  RunAllChainSteps(GetShutdownChain().gameSystems, system);
+  return true;
+}
+
+bool RunReleaseGlobalManagers(GameSystem& system) {
+  RunAllChainSteps(GetShutdownChain().globalManagers, system);
+  return true;
+}
+
+bool RunEngineShutdown(GameSystem& system) {
+  EngineShutdown(&system);
+  return true;
+}
+
+bool RunRemoveGameDataHooks(GameSystem&) {
+  RemoveGameDataHooks();
+  return true;
+}
+
+bool FreeProgramMemory(GameSystem&) {
+  FreeHeapArenas();
+  return true;
+}
+
+bool DetachBuiltinTexts(GameSystem&) {
+  if (IsBuiltinTextValid()) ReleaseBuiltinTextTables();
+  return true;
+}
+
+// --- game systems
+
+bool ReleaseGameStateTables(GameSystem&) {
+  // The root's container would otherwise be released at exit, after the
+  // arena it lives in is gone.
+  if (GameStateRoot* root = GetGameStateRoot()) root->container.Release();
+  ReleaseGameState();
+  return true;
+}
+
+bool ReleaseDlcPackTable(GameSystem&) {
+  ShutdownDlcRegistry();
+  return true;
+}
+
+// --- global managers
+
+bool ReleaseMessageTables(GameSystem&) {
+  ReleaseMessageAttributeStore();  // the talk message table
+  ReleaseMessageTextStore();       // the person message table
+  return true;
+}
+
+bool ReleaseDlcTexts(GameSystem&) {
+  ReleaseDlcTextBlock();
+  return true;
+}
+
+bool ReleaseTextColours(GameSystem&) {
+  ReleaseTextColourTable();
+  return true;
+}
+
+bool ReleaseUiSpriteSheets(GameSystem&) {
+  ReleaseLinkTexSet19();
+  ReleaseSpareLinkTexSet();
+  ReleaseLinkTexSet27();
+  ReleaseLinkTexSet11();
+  return true;
+}
+
+bool ReleaseUiColours(GameSystem&) {
+  ReleaseUiColourTable();
+  return true;
+}
+
+bool ReleaseParameterTables(GameSystem&) {
+  ReleaseFixedTables47And49();
+  return true;
+}
+
+bool ReleaseMainTextTable(GameSystem&) {
+  ReleaseTextTables();
+  return true;
+}
+
+bool ReleaseWorkThreadMgr(GameSystem&) {
+  DestroyWorkThreadMgr();
+  return true;
+}
+
+bool RunShutdownFileSystem(GameSystem&) {
+  ShutdownFileSystem();
+  return true;
+}
+
+bool ReleasePadStateBlock(GameSystem&) {
+  DestroyPadStateBlock();
+  return true;
+}
+
+bool DestroySaveManagerAndWindow(GameSystem&) {
+  DestroySaveManager();
+  DestroyMainWindow(GetDeviceContext());
+  return true;
+}
+
+bool ReleaseProgramHeapLock(GameSystem&) {
+  ProgramHeap& programHeap = GetProgramHeap();
+  programHeap.heap.ReleaseLock();
+  programHeap.slot.Release();
+  return true;
+}
+
+// --- engine
+
+bool ReleaseRenderLock(GameSystem&) {
+  DestroyRenderLock();
+  return true;
+}
+
+bool ReleaseEngineSetB(GameSystem& system) {
+  ReleaseEngineMemorySet(&system.engineSetB);
+  return true;
+}
+
+bool ReleaseEngineSetA(GameSystem& system) {
+  ReleaseEngineMemorySet(&system.engineSetA);
+  return true;
+}
+
+bool ReleaseEngineSystem(GameSystem&) {
+  ReleaseEngineSystemObject();
+  return true;
+}
+
+}  // namespace
+
+// ------------------------------------------------------ the release tables ---
+
+ShutdownChain MakeShutdownChain() {
+  ShutdownChain chain;
+  chain.shutdown = {
+      {"StopFrameStepWorker", &StopFrameStepWorker},
+      {"ReleaseGameSystems", &RunReleaseGameSystems},
+      {"ReleaseGlobalManagers", &RunReleaseGlobalManagers},
+      {"EngineShutdown", &RunEngineShutdown},
+      {"RemoveGameDataHooks", &RunRemoveGameDataHooks},
+      // The program heap's spare block goes back to the heap here once the
+      // heap keeps one.
+      {"FreeProgramMemory", &FreeProgramMemory},
+      // The engine's module counters stop, and the engine event callback is
+      // cleared, here with the engine's module registry.
+      {"DetachBuiltinTexts", &DetachBuiltinTexts},
+  };
+  chain.gameSystems = {
+      // The game effect root, the actor resource set and the achievement
+      // block are released first here with their subsystems.
+      {"ReleaseGameState", &ReleaseGameStateTables},
+      {"ReleaseDlcPackTable", &ReleaseDlcPackTable},
+  };
+  chain.globalManagers = {
+      {"ReleaseMessageTables", &ReleaseMessageTables},
+      // The image-import allocator, the UI resource-slot table and the
+      // sound managers are released here with their subsystems.
+      {"ReleaseDlcTexts", &ReleaseDlcTexts},
+      // Then the save data object, the edit table with the picture system,
+      // the UI text work area, the system message window, the screen
+      // guide, the shared message record and the 2D marker.
+      {"ReleaseTextColourTable", &ReleaseTextColours},
+      {"ReleaseUiSpriteSheets", &ReleaseUiSpriteSheets},
+      {"ReleaseUiColourTable", &ReleaseUiColours},
+      // The fade record, the font text cache and the 2D draw list.
+      {"ReleaseParameterTables", &ReleaseParameterTables},
+      {"ReleaseMainTextTable", &ReleaseMainTextTable},
+      {"ReleaseWorkThreadMgr", &ReleaseWorkThreadMgr},
+      // The 2D shader record and the 2D layer's render-target table.
+      {"ShutdownFileSystem", &RunShutdownFileSystem},
+      // The keyboard state.
+      {"ReleasePadStateBlock", &ReleasePadStateBlock},
+      {"DestroySaveManager", &DestroySaveManagerAndWindow},
+      {"ReleaseProgramHeapLock", &ReleaseProgramHeapLock},
+  };
+  chain.engine = {
+      {"ReleaseRenderLock", &ReleaseRenderLock},
+      // The sound device is released here with the sound library.
+      {"ReleaseEngineSetB", &ReleaseEngineSetB},
+      // The graphics device is released here with the graphics device layer.
+      {"ReleaseEngineSetA", &ReleaseEngineSetA},
+      {"ReleaseEngineSystem", &ReleaseEngineSystem},
+  };
+  return chain;
+}
+
+ShutdownChain& GetShutdownChain() {
+  static ShutdownChain chain = MakeShutdownChain();
+  return chain;
+}
+
+// ------------------------------------------------------ the release levels ---
+
+void ShutdownGame(GameSystem* system) { RunAllChainSteps(GetShutdownChain().shutdown, *system); }
+
+void ReleaseGameSystems() { RunAllChainSteps(GetShutdownChain().gameSystems, *GetGameSystem()); }
+
+void ReleaseGlobalManagers() { RunAllChainSteps(GetShutdownChain().globalManagers, *GetGameSystem()); }
+
+void EngineShutdown(GameSystem* system) { RunAllChainSteps(GetShutdownChain().engine, *system); }

@@ -1,0 +1,30 @@
+#include "game/app/game_system.h"
+
+GameSystem::~GameSystem() { frameStepWorker.Stop(); }
+
+void InitGameSystem(GameSystem* system) {
+  system->quit.store(0, std::memory_order_release);
+  system->languageIndex = 0;
+  system->engineSetA = EngineMemorySet{};
+  system->engineSetB = EngineMemorySet{};
+  system->runningMode = nullptr;
+  system->runningModeIndex.store(-1, std::memory_order_relaxed);
+  system->nextModeIndex = -1;
+  system->previousModeIndex = -1;
+  system->currentFrame.store(nullptr, std::memory_order_relaxed);
+  system->playTimeStamp = 0;
+  system->endOfScreenBlank = 1;
+  system->frameStepWorker.Clear();
+  system->brightness = 4.0f;
+  system->brightnessPending = 0;
+  system->tickStamp = 0;
+  system->frameRateMeters[0] = FrameRateMeter{};
+  system->frameRateMeters[1] = FrameRateMeter{};
+}
+
+GameSystem* GetGameSystem() {
+  static GameSystem system;
+  static const bool initialised = (InitGameSystem(&system), true);
+  (void)initialised;
+  return &system;
+}

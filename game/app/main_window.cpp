@@ -1,0 +1,212 @@
+// Sections: the running copy, creation, the window procedure, the pump,
+// geometry, destruction.
+
+#include "game/app/main_window.h"
+
+#include "game/app/device_lost_resolver.h"
+#include "game/app/game_settings.h"
+#include "game/app/game_system.h"
+#include "game/data/tables/text_tables.h"
+#include "pf/com.h"
+#include "pf/os/time.h"
+#include "pf/store.h"
+
+using pf::wnd::HInstance;
+using pf::wnd::HWnd;
+using pf::wnd::LParam;
+using pf::wnd::LResult;
+using pf::wnd::WParam;
+namespace wnd = pf::wnd;
+
+namespace {
+
+constexpr uint32_t kWindowedStyle = wnd::kWsVisible | wnd::kWsCaption | wnd::kWsSysMenu | wnd::kWsMinimizeBox;
+constexpr uint32_t kFullScreenStyle = wnd::kWsPopup | wnd::kWsVisible | wnd::kWsSysMenu;
+constexpr uint32_t kBlackBrush = 4;
+// The system's own bits of a WM_SYSCOMMAND code.
+constexpr WParam kSysCommandMask = 0xFFF0;
+
+}  // namespace
+
+// --------------------------------------------------------- the running copy ---
+
+bool ActivateExistingInstance() {
+  const HWnd window = wnd::FindWindow(kMainWindowClassName, nullptr);
+  if (!window) return true;
+  const HWnd popup = wnd::GetLastActivePopup(window);
+  if (wnd::IsIconic(window)) wnd::Restore(window);
+  wnd::SetForeground(window);
+  if (popup && popup != window) wnd::SetForeground(popup);
+  return false;
+}
+
+// ------------------------------------------------------------------ creation ---
+
+bool CreateMainWindow(HInstance instance, CDeviceLostResolver* context) {
+  const pf::HResult result = pf::com::Initialize(false);
+  if (result != pf::S_OK && result != pf::S_FALSE) return false;
+  context->instance = instance;
+  context->windowedStyle = kWindowedStyle;
+
+  if (!wnd::FindClassInfo(instance, kMainWindowClassName)) {
+    wnd::WindowClassDesc windowClass;
+    windowClass.name = kMainWindowClassName;
+    windowClass.proc = &WndProc;
+    windowClass.instance = instance;
+    windowClass.iconResource = kWindowIconResource;
+    windowClass.cursor = wnd::Cursor::kArrow;
+    windowClass.background = kBlackBrush;
+    wnd::RegisterClass(windowClass);
+  }
+
+  wnd::WindowDesc desc;
+  desc.exStyle = wnd::kWsExClientEdge;
+  desc.className = kMainWindowClassName;
+  desc.title = GetBuiltinSettingText(kWindowTitleTextRow);
+  desc.style = context->windowed != 0 ? kWindowedStyle : kFullScreenStyle;
+  desc.instance = instance;
+  context->window = wnd::CreateWindow(desc);
+
+  RunOneMessagePass();
+  // The Direct3D capability probe and the desktop's 4:3 check come here
+  // with the graphics device, before the registry is read.
+  LoadRegistrySettings(true);
+  return true;
+}
+
+// -------------------------------------------------------- the window procedure ---
+
+LResult WndProc(HWnd window, uint32_t message, WParam wParam, LParam lParam) {
+  CDeviceLostResolver* context = GetDeviceContext();
+  GameSystem* system = GetGameSystem();
+  switch (message) {
+    case wnd::kWmDestroy:
+      context->destroyed = 1;
+      system->RequestQuit();
+      wnd::PostQuitMessage(0);
+      pf::os::Sleep(100);
+      break;
+
+    case wnd::kWmSize:
+      if (wParam == wnd::kSizeMinimized) {
+        context->active = 0;
+        // With screens: game-mode flag 2 ends the current screen with
+        // result 2, or a running demo event of type 6 is paused.
+      } else if ((wParam == wnd::kSizeRestored || wParam == wnd::kSizeMaximized) && context->windowed != 0) {
+        context->active = 1;
+      }
+      break;
+
+    case wnd::kWmActivate: {
+      const WParam state = wParam & 0xFFFF;
+      if (state == wnd::kWaActive || state == wnd::kWaClickActive) {
+        context->active = 1;
+      } else if (state == wnd::kWaInactive && context->windowed == 0) {
+        context->active = 0;
+        // With screens and the graphics device: end or pause the current
+        // screen, take the pause snapshot and save the render targets.
+      }
+      break;
+    }
+
+    case wnd::kWmKillFocus:
+      // The keyboard state is cleared here once the input layer exists.
+      break;
+
+    case wnd::kWmClose:
+      if (system->IsQuitting()) return 0;
+      if (context->windowed != 0 &&
+          wnd::MessageBox(window, GetBuiltinSettingText(kCloseQuestionTextRow),
+                     GetBuiltinSettingText(kWindowTitleTextRow), wnd::kMbYesNo) != wnd::kIdYes) {
+        return 0;
+      }
+      wnd::DestroyWindow(window);
+      context->window = HWnd{};
+      break;
+
+    case wnd::kWmSetCursor:
+      if (context->windowed == 0) {
+        wnd::SetCursor(wnd::Cursor::kNone);
+        return 1;
+      }
+      break;
+
+    case wnd::kWmSysCommand: {
+      const WParam command = wParam & kSysCommandMask;
+      // The screen saver and monitor power-down never start while the game
+      // runs.
+      if (command == wnd::kScScreenSave || command == wnd::kScMonitorPower) return 1;
+      break;
+    }
+
+    default:
+      break;
+  }
+  // The window is gone once WM_CLOSE has destroyed it; its default
+  // handling would only destroy it again.
+  if (message == wnd::kWmClose) return 0;
+  return wnd::DefWindowProc(window, message, wParam, lParam);
+}
+
+// ------------------------------------------------------------------ the pump ---
+
+void RunOneMessagePass() {
+  wnd::Msg msg;
+  if (wnd::PeekMessage(&msg, HWnd{}, 0, 0, wnd::kPmRemove)) {
+    wnd::TranslateMessage(msg);
+    wnd::DispatchMessage(msg);
+  }
+}
+
+void PumpMessages() {
+  RunOneMessagePass();
+  FinishDeviceReset(GetDeviceContext());
+  // The menu background picture cycle advances here with the menu screens.
+  pf::store::RunCallbacks();
+  // The ranking manager steps here with the leaderboards.
+}
+
+void FinishDeviceReset(CDeviceLostResolver* context) {
+  if (context->resetPending == 0) return;
+  // The saved render targets are restored and the post-effect manager is
+  // rebuilt here with the graphics device.
+  context->resetPending = 0;
+}
+
+// ------------------------------------------------------------------ geometry ---
+
+void ResizeAndCentreWindow(int32_t width, int32_t height, uint32_t flags) {
+  CDeviceLostResolver* context = GetDeviceContext();
+  if (context->windowed == 0 || !context->window) return;
+  wnd::Rect outer;
+  wnd::Rect client;
+  if (!wnd::GetWindowRect(context->window, &outer) || !wnd::GetClientRect(context->window, &client)) return;
+  const wnd::Size desktop = wnd::GetDesktopSize();
+  uint32_t fullWidth = static_cast<uint32_t>(width) +
+                       static_cast<uint32_t>((outer.right - outer.left) - (client.right - client.left));
+  uint32_t fullHeight = static_cast<uint32_t>(height) +
+                        static_cast<uint32_t>((outer.bottom - outer.top) - (client.bottom - client.top));
+  // Unsigned, as the size words are: a negative size clamps to the desktop.
+  if (fullWidth > static_cast<uint32_t>(desktop.width)) fullWidth = static_cast<uint32_t>(desktop.width);
+  if (fullHeight > static_cast<uint32_t>(desktop.height)) fullHeight = static_cast<uint32_t>(desktop.height);
+  const int32_t x = static_cast<int32_t>((static_cast<uint32_t>(desktop.width) - fullWidth) / 2);
+  const int32_t y = static_cast<int32_t>((static_cast<uint32_t>(desktop.height) - fullHeight) / 2);
+  wnd::SetStyle(context->window, context->windowedStyle);
+  wnd::SetWindowPos(context->window, wnd::InsertAfter::kNoTopMost, x, y, static_cast<int32_t>(fullWidth),
+               static_cast<int32_t>(fullHeight), flags);
+}
+
+// --------------------------------------------------------------- destruction ---
+
+void DestroyMainWindow(CDeviceLostResolver* context) {
+  if (context->window) {
+    wnd::DestroyWindow(context->window);
+    context->window = HWnd{};
+  }
+  if (context->instance) {
+    wnd::UnregisterClass(kMainWindowClassName, context->instance);
+    pf::com::Uninitialize();
+    context->instance = HInstance{};
+  }
+  // The input interface is released here once the input layer exists.
+}

@@ -1,0 +1,122 @@
+#include "game/data/save/save_caption.h"
+
+// Sections: sources, the realm caption, the edit captions, by type.
+
+#include <cstring>
+
+#include "engine/core/format_text.h"
+#include "game/data/save/save_manager.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/edit_scenario_header.h"
+#include "game/data/state/game_singletons.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/data/tables/text_tables.h"
+
+namespace {
+
+// ------------------------------------------------------------------ sources
+SaveCaptionSources g_sources;
+
+// Fields of the realm calendar block that the caption reads.
+constexpr uint32_t kCalendarBaseYear = 3864;   // u16
+constexpr uint32_t kCalendarMonthCount = 3866; // u16, months since the base year began
+constexpr uint32_t kCalendarSetting = 3870;    // byte 0..5
+constexpr int32_t kPositionCount = 10;
+// Rows of text table 1 that name the battle request's mode.
+constexpr int32_t kModeTextRow0 = 46;
+constexpr int32_t kModeTextRow1 = 45;
+
+void Terminate(char* out, uint32_t outBytes) {
+  if (out != nullptr && outBytes > 0) out[0] = '\0';
+}
+
+// Copies a field that need not be terminated; `out` always ends terminated.
+void CopyField(const char* field, uint32_t fieldBytes, char* out, uint32_t outBytes) {
+  uint32_t length = 0;
+  while (length < fieldBytes && field[length] != '\0') ++length;
+  if (length > outBytes - 1) length = outBytes - 1;
+  std::memcpy(out, field, length);
+  out[length] = '\0';
+}
+
+// ------------------------------------------------------------ the realm caption
+void BuildRealmCaption(char* out, uint32_t outBytes) {
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  const auto* calendar = static_cast<const uint8_t*>(GetGameSingleton(GAME_SINGLETON_REALM_CALENDAR));
+  if (player == nullptr || calendar == nullptr ||
+      GetGameSingletonSize(GAME_SINGLETON_REALM_CALENDAR) <= kCalendarSetting) {
+    return;
+  }
+  const int32_t officer = GetRealmPlayerOfficer(player);
+  if (officer < 0 || officer >= kOfficerCount) return;
+  const char* name = GetOfficerNameAlt(officer);
+  if (name == nullptr || name[0] == '\0') return;
+
+  uint16_t baseYear = 0;
+  uint16_t months = 0;
+  std::memcpy(&baseYear, calendar + kCalendarBaseYear, sizeof(baseYear));
+  std::memcpy(&months, calendar + kCalendarMonthCount, sizeof(months));
+  const int32_t setting = calendar[kCalendarSetting];
+  const int32_t year = months == 0 ? baseYear : baseYear + (months - 1) / 12;
+  const int32_t month = (months + 11) % 12 + 1;
+
+  const int32_t position = g_sources.officerPosition != nullptr ? g_sources.officerPosition(officer) : -1;
+  const char* positionText = position >= 0 && position < kPositionCount ? GetPositionName(position) : "";
+  const int32_t mode = GetBattleRequest()->requestKind;
+  const char* modeText = mode == 0   ? GetShortTextB(kModeTextRow0)
+                         : mode == 1 ? GetShortTextB(kModeTextRow1)
+                                     : "";
+  const char* settingText = GetSystemTextListB(setting);
+  if (positionText == nullptr || modeText == nullptr || settingText == nullptr) return;
+
+  char text[kRealmCaptionBytes];
+  FormatText(text, sizeof(text), "%s %d/%2d(%d) %s %s %s", name, year, month, static_cast<int32_t>(months),
+             positionText, modeText, settingText);
+  CopyField(text, sizeof(text), out, outBytes);
+}
+
+// ------------------------------------------------------------ the edit captions
+void BuildFieldCaption(const char* field, uint32_t fieldBytes, char* out, uint32_t outBytes) {
+  char text[kSaveTextBytes];
+  CopyField(field, fieldBytes, text, sizeof(text));
+  FormatText(out, outBytes, "%s\n", text);
+}
+
+}  // namespace
+
+void SetSaveCaptionSources(const SaveCaptionSources& sources) { g_sources = sources; }
+
+// ------------------------------------------------------------------ by type
+
+void BuildSaveCaptionText(int32_t type, char* out, uint32_t outBytes) {
+  if (out == nullptr || outBytes == 0) return;
+  Terminate(out, outBytes);
+  switch (type) {
+    case 1:
+    case 2:
+      BuildRealmCaption(out, outBytes);
+      break;
+    case 3:
+      if (const EditOfficerRecord* officer = GetEditSpareOfficer(GetEditDataBlock())) {
+        BuildFieldCaption(officer->data.name, kEditNameBytes, out, outBytes);
+      }
+      break;
+    case 5:
+      if (const EditScenarioHeader* header = GetEditScenarioHeader()) {
+        const auto* title = reinterpret_cast<const char*>(header->title);
+        BuildFieldCaption(title, kEditScenarioTitleBytes, out, outBytes);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void BuildSaveCaption(SaveManager* manager) {
+  if (manager == nullptr) return;
+  std::memset(manager->caption, 0, sizeof(manager->caption));
+  BuildSaveCaptionText(manager->type, manager->caption, sizeof(manager->caption));
+}

@@ -1,0 +1,68 @@
+#pragma once
+// RealmCalendarBlock: the realm's calendar singleton: eight request slots
+// for each of the 24 lands, the calendar itself (base year, month count,
+// setting), the sets of used commands and happened events, and the words
+// and bytes the realm rules keep beside them. The realm code gives it its
+// meaning; the game data holds it, zeroed at creation, and moves it with
+// the realm saves.
+//
+// Sections: records, access, serialiser.
+
+#include <cstddef>
+#include <cstdint>
+
+class CArchive;
+
+inline constexpr uint32_t kRealmCalendarBlockBytes = 4500;
+inline constexpr int32_t kRealmCalendarLands = 24;
+inline constexpr int32_t kRealmCalendarSlotsPerLand = 8;
+
+// ------------------------------------------------------------------ records
+struct RealmCalendarSlot {
+  uint16_t words[7];
+  uint8_t bytes[6];
+};
+static_assert(sizeof(RealmCalendarSlot) == 20);
+static_assert(offsetof(RealmCalendarSlot, bytes) == 14);
+
+struct RealmCalendarBlock {
+  RealmCalendarSlot slots[kRealmCalendarLands][kRealmCalendarSlotsPerLand];
+  uint32_t usedSet[4];  // bits 0..99, set one by one by the realm code
+  uint8_t usedBytes[8];
+  uint16_t baseYear;
+  uint16_t monthCount;  // stays below 999
+  uint16_t word3868;
+  uint8_t setting;          // 0..5
+  uint8_t weaponSlots[3];   // read by the weapon-slot availability rule
+  uint8_t bytes3874[2];
+  uint32_t happenedSet[18];  // bits 0..575
+  uint32_t flagWord;         // bit 0: a flag of the realm code
+  uint16_t progressWords[64];
+  uint8_t tail[420];
+};
+static_assert(sizeof(RealmCalendarBlock) == kRealmCalendarBlockBytes);
+static_assert(offsetof(RealmCalendarBlock, usedSet) == 3840);
+static_assert(offsetof(RealmCalendarBlock, usedBytes) == 3856);
+static_assert(offsetof(RealmCalendarBlock, baseYear) == 3864);
+static_assert(offsetof(RealmCalendarBlock, monthCount) == 3866);
+static_assert(offsetof(RealmCalendarBlock, word3868) == 3868);
+static_assert(offsetof(RealmCalendarBlock, setting) == 3870);
+static_assert(offsetof(RealmCalendarBlock, weaponSlots) == 3871);
+static_assert(offsetof(RealmCalendarBlock, bytes3874) == 3874);
+static_assert(offsetof(RealmCalendarBlock, happenedSet) == 3876);
+static_assert(offsetof(RealmCalendarBlock, flagWord) == 3948);
+static_assert(offsetof(RealmCalendarBlock, progressWords) == 3952);
+static_assert(offsetof(RealmCalendarBlock, tail) == 4080);
+
+// ------------------------------------------------------------------- access
+// The calendar singleton, or null while it does not exist.
+RealmCalendarBlock* GetRealmCalendarBlock();
+
+// --------------------------------------------------------------- serialiser
+// The block in its 4,500-byte stream form, the layout's own order: each
+// slot's seven 16-bit words then its six bytes, the used set (32-bit
+// words), the eight bytes, the three 16-bit calendar words, the setting and
+// five bytes, the happened set and the flag word (32-bit), the 64 16-bit
+// words, the 420 bytes. False, with the block as it was, for a null
+// argument or when the stream does not hold all of it.
+bool SerializeRealmCalendarBlock(CArchive* archive, RealmCalendarBlock* block);

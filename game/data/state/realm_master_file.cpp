@@ -1,0 +1,91 @@
+#include "game/data/state/realm_master_file.h"
+
+// Sections: table 1's block, the tables in reading order, reading.
+
+#include "game/data/archive/linkdata_container.h"
+#include "game/data/state/realm_master_readers.h"
+#include "game/data/state/realm_work_tables.h"
+#include "game/data/state/strategy_event_record.h"
+#include "game/data/state/weapon_kind_table.h"
+#include "game/data/state/work_record220.h"
+#include "game/data/state/work_record24.h"
+#include "game/data/state/work_record28.h"
+#include "game/data/state/work_record36.h"
+#include "game/data/state/work_record8.h"
+#include "game/data/state/work_record96.h"
+#include "game/data/state/work_value_record28.h"
+#include "game/data/tables/archive.h"
+#include "game/data/tables/xls_binary.h"
+
+namespace {
+
+RealmRecord36Table g_realmRecords36 = {};
+
+// ------------------------------------------- the tables in reading order
+struct RealmTableLoad {
+  uint32_t table;
+  bool (*read)(CArchive* archive);
+};
+
+const RealmTableLoad kRealmTables[] = {
+    {0, [](CArchive* a) { return ReadRealmTable0(a, GetStrategyEventTable100()); }},
+    {1, [](CArchive* a) { return ReadRealmRecords3(a, GetRealmRecord36Table()); }},
+    {3, [](CArchive* a) { return ReadRealmTable3(a, GetWorkRecord220Table()); }},
+    {4, [](CArchive* a) { return ReadRealmTable4(a, GetEventRunTable()); }},
+    {2, [](CArchive* a) { return ReadRealmRecords24(a, GetWorkRecord36Table()); }},
+    {5, [](CArchive* a) { return ReadRealmTable5(a, GetWorkGroupBlock208()); }},
+    {6, [](CArchive* a) { return ReadRealmRecords64(a, GetStrategyEventTable64()); }},
+    {7, [](CArchive* a) { return ReadRealmTable7(a, GetWorkTable16x12()); }},
+    {8, [](CArchive* a) { return ReadRealmTable8(a, GetWorkTable1024x20()); }},
+    {9, [](CArchive* a) { return ReadRealmTable9(a, GetWorkTable512x4()); }},
+    {10, [](CArchive* a) { return ReadRealmTable10(a, GetWorkTable400x12()); }},
+    {11, [](CArchive* a) { return ReadRealmTable11(a, GetWorkRecord96Table()); }},
+    {12, [](CArchive* a) { return ReadRealmTable12(a, GetWorkRecord8Table()); }},
+    {13, [](CArchive* a) { return ReadRealmTable13(a, GetWorkTable40x12()); }},
+    {14, [](CArchive* a) { return ReadRealmTable14(a, GetWorkTable576x4()); }},
+    {15, [](CArchive* a) { return ReadRealmTable15(a, GetWorkRecord28Table()); }},
+    {16, [](CArchive* a) { return ReadRealmTable16(a, GetWeaponKindTable()); }},
+    {17, [](CArchive* a) { return ReadRealmRecords32(a, GetWorkRecord24Table()); }},
+    {18, [](CArchive* a) { return ReadRealmTable18(a, GetWorkValueTable()); }},
+    {19, [](CArchive* a) { return ReadRealmTable19(a, GetWorkGroupBlock120()); }},
+};
+static_assert(sizeof(kRealmTables) / sizeof(kRealmTables[0]) == kRealmMasterTableCount);
+
+// Points `archive` read-only at the rows of the XL table at `image`; false
+// when the table is no sound XL table or its rows leave the image.
+bool OpenTableRows(const void* image, uint32_t size, CArchive* archive) {
+  if (image == nullptr) return false;
+  CXLSBinary table;
+  const bool sound = table.Attach(image, size) && table.OpenRows(archive);
+  table.Detach();
+  return sound;
+}
+
+}  // namespace
+
+// ------------------------------------------------------- table 1's block
+
+RealmRecord36Table* GetRealmRecord36Table() { return &g_realmRecords36; }
+
+// --------------------------------------------------------------- reading
+
+uint32_t ReadRealmMasterTables(const LinkDataContainer& container) {
+  uint32_t read = 0;
+  for (const RealmTableLoad& load : kRealmTables) {
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    if (!container.GetSubFileRange(load.table, &offset, &size)) continue;
+    CArchive archive;
+    if (!OpenTableRows(container.GetSubFile(load.table), size, &archive)) continue;
+    if (load.read(&archive)) read |= 1u << load.table;
+  }
+  return read;
+}
+
+uint32_t LoadRealmMasterTables() {
+  LinkDataContainer container;
+  if (!container.Load(kRealmMasterFileId, 0)) return 0;
+  const uint32_t read = ReadRealmMasterTables(container);
+  container.Release();
+  return read;
+}

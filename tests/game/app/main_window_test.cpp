@@ -1,0 +1,209 @@
+// The game window on the record window: its creation, the window
+// procedure's answers to close, size, activation, cursor and system
+// commands, the one-message pump and the hand-over to a running copy.
+
+#include "game/app/main_window.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/app/device_lost_resolver.h"
+#include "game/app/game_system.h"
+#include "game/data/tables/builtin_text_images.h"
+#include "game/data/tables/builtin_text_tables.h"
+#include "game/data/tables/text_tables.h"
+#include "pf/com.h"
+#include "platform/testkit/sandbox.h"
+#include "platform/testkit/window_script.h"
+
+namespace wnd = pf::wnd;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterBuiltinTextImages();
+    ASSERT_TRUE(ValidateBuiltinTextTables());
+    InitGameSystem(GetGameSystem());
+    InitDeviceContext(GetDeviceContext());
+  }
+
+  void TearDown() override {
+    DestroyMainWindow(GetDeviceContext());
+    InitGameSystem(GetGameSystem());
+  }
+
+  void Create(bool windowed) {
+    CDeviceLostResolver* context = GetDeviceContext();
+    context->windowed = windowed ? 1 : 0;
+    ASSERT_TRUE(CreateMainWindow(wnd::ModuleInstance(), context));
+    ASSERT_TRUE(context->window);
+  }
+
+  // Pumps until the scripted events and the queue are used up.
+  void PumpAll() {
+    for (int pass = 0; pass < 16; ++pass) PumpMessages();
+  }
+
+  CDeviceLostResolver* Context() { return GetDeviceContext(); }
+
+  // WM_DESTROY waits 100 ms of real time.
+  pf::testkit::Sandbox sandbox_{pf::testkit::Sandbox::Options{.clock = pf::ClockMode::kReal}};
+  pf::testkit::WindowScript script_;
+};
+
+TEST_F(MainWindowTest, TheWindowCarriesTheClassTitleAndStyleOfItsMode) {
+  const struct {
+    bool windowed;
+    uint32_t style;
+  } cases[] = {{true, wnd::kWsVisible | wnd::kWsCaption | wnd::kWsSysMenu | wnd::kWsMinimizeBox},
+               {false, wnd::kWsPopup | wnd::kWsVisible | wnd::kWsSysMenu}};
+  for (const auto& c : cases) {
+    Create(c.windowed);
+    pf::testkit::WindowScript::WindowState state;
+    ASSERT_TRUE(script_.State(Context()->window, &state));
+    EXPECT_EQ(state.className, kMainWindowClassName);
+    EXPECT_EQ(state.title, GetBuiltinSettingText(kWindowTitleTextRow));
+    EXPECT_EQ(state.style, c.style);
+    EXPECT_EQ(state.exStyle, wnd::kWsExClientEdge);
+    // The one message pass took the creation's activation.
+    EXPECT_EQ(Context()->active, 1);
+    DestroyMainWindow(Context());
+    EXPECT_FALSE(wnd::FindClassInfo(wnd::ModuleInstance(), kMainWindowClassName));
+    EXPECT_EQ(pf::com::InitializeDepth(), 0u);
+  }
+}
+
+struct CloseCase {
+  const char* name;
+  bool windowed;
+  std::optional<int32_t> answer;
+  bool quitBefore;
+  bool asks;
+  bool closes;
+
+  friend void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CloseTest : public MainWindowTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseTest, ClosingAsksOnlyInWindowedMode) {
+  const CloseCase& c = GetParam();
+  Create(c.windowed);
+  const wnd::HWnd window = Context()->window;
+  if (c.quitBefore) GetGameSystem()->RequestQuit();
+  if (c.answer) script_.NextMessageBox(*c.answer);
+  script_.Close(script_.Pumps() + 1);
+  PumpAll();
+
+  const auto& boxes = script_.MessageBoxes();
+  ASSERT_EQ(boxes.size(), c.asks ? 1u : 0u);
+  if (c.asks) {
+    EXPECT_EQ(boxes[0].text, GetBuiltinSettingText(kCloseQuestionTextRow));
+    EXPECT_EQ(boxes[0].caption, GetBuiltinSettingText(kWindowTitleTextRow));
+    EXPECT_EQ(boxes[0].type, wnd::kMbYesNo);
+  }
+  pf::testkit::WindowScript::WindowState state;
+  EXPECT_EQ(script_.State(window, &state), !c.closes);
+  EXPECT_EQ(GetGameSystem()->IsQuitting(), c.closes || c.quitBefore);
+  EXPECT_EQ(Context()->destroyed, c.closes ? 1 : 0);
+  EXPECT_EQ(static_cast<bool>(Context()->window), !c.closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CloseTest,
+    ::testing::Values(CloseCase{"WindowedNoKeepsRunning", true, wnd::kIdNo, false, true, false},
+                      CloseCase{"WindowedYesQuits", true, wnd::kIdYes, false, true, true},
+                      CloseCase{"FullScreenDoesNotAsk", false, std::nullopt, false, false, true},
+                      CloseCase{"IgnoredOnceQuitting", true, wnd::kIdYes, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, SizeAndActivationFollowTheWindowMode) {
+  const struct {
+    const char* name;
+    bool windowed;
+    uint32_t message;
+    wnd::WParam wParam;
+    uint8_t activeBefore;
+    uint8_t activeAfter;
+  } cases[] = {
+      {"MinimisedWindowed", true, wnd::kWmSize, wnd::kSizeMinimized, 1, 0},
+      {"MinimisedFullScreen", false, wnd::kWmSize, wnd::kSizeMinimized, 1, 0},
+      {"RestoredWindowed", true, wnd::kWmSize, wnd::kSizeRestored, 0, 1},
+      {"MaximisedWindowed", true, wnd::kWmSize, wnd::kSizeMaximized, 0, 1},
+      {"RestoredFullScreen", false, wnd::kWmSize, wnd::kSizeRestored, 0, 0},
+      {"ActivatedByClick", false, wnd::kWmActivate, wnd::kWaClickActive, 0, 1},
+      {"DeactivatedWindowed", true, wnd::kWmActivate, wnd::kWaInactive, 1, 1},
+      {"DeactivatedFullScreen", false, wnd::kWmActivate, wnd::kWaInactive, 1, 0},
+  };
+  for (const auto& c : cases) {
+    Context()->windowed = c.windowed ? 1 : 0;
+    Context()->active = c.activeBefore;
+    WndProc(wnd::HWnd{}, c.message, c.wParam, 0);
+    EXPECT_EQ(Context()->active, c.activeAfter) << c.name;
+  }
+}
+
+TEST_F(MainWindowTest, CursorAndSystemCommandAnswers) {
+  Create(false);
+  const wnd::HWnd window = Context()->window;
+  EXPECT_EQ(WndProc(window, wnd::kWmSetCursor, 0, 0), 1);
+  EXPECT_EQ(script_.Cursor().cursor, wnd::Cursor::kNone);
+  Context()->windowed = 1;
+  EXPECT_EQ(WndProc(window, wnd::kWmSetCursor, 0, 0), 0);
+
+  // The low four bits of a system command are the system's own.
+  EXPECT_EQ(WndProc(window, wnd::kWmSysCommand, wnd::kScScreenSave, 0), 1);
+  EXPECT_EQ(WndProc(window, wnd::kWmSysCommand, wnd::kScMonitorPower | 2, 0), 1);
+  EXPECT_EQ(WndProc(window, wnd::kWmSysCommand, 0xF020, 0), 0);  // minimise goes to the default
+}
+
+TEST_F(MainWindowTest, APumpPassHandlesOneMessage) {
+  Create(true);
+  const uint64_t next = script_.Pumps() + 1;
+  script_.Deactivate(next).Activate(next).KillFocus(next);
+  PumpMessages();
+  EXPECT_EQ(script_.QueuedMessages(), 2u);
+  PumpMessages();
+  PumpMessages();
+  EXPECT_EQ(script_.QueuedMessages(), 0u);
+}
+
+TEST_F(MainWindowTest, AnOversizedWindowFillsTheDesktopAtTheOrigin) {
+  script_.SetDesktop(1280, 720);
+  Create(true);
+  ResizeAndCentreWindow(4000, 3000, 0);
+  pf::testkit::WindowScript::WindowState state;
+  ASSERT_TRUE(script_.State(Context()->window, &state));
+  EXPECT_EQ(state.rect.left, 0);
+  EXPECT_EQ(state.rect.top, 0);
+  EXPECT_EQ(state.rect.right, 1280);
+  EXPECT_EQ(state.rect.bottom, 720);
+
+  // A fitting client area is centred with its frame around it.
+  ResizeAndCentreWindow(640, 480, 0);
+  ASSERT_TRUE(script_.State(Context()->window, &state));
+  wnd::Rect client;
+  ASSERT_TRUE(wnd::GetClientRect(Context()->window, &client));
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(client.bottom, 480);
+  EXPECT_EQ(state.rect.left, (1280 - (state.rect.right - state.rect.left)) / 2);
+  EXPECT_EQ(state.rect.top, (720 - (state.rect.bottom - state.rect.top)) / 2);
+}
+
+TEST_F(MainWindowTest, ARunningCopyIsRestoredAndBroughtToTheFront) {
+  EXPECT_TRUE(ActivateExistingInstance());
+
+  script_.PretendOtherInstance(true);
+  EXPECT_FALSE(ActivateExistingInstance());
+  pf::testkit::WindowScript::WindowState state;
+  ASSERT_TRUE(script_.State(script_.OtherInstanceWindow(), &state));
+  EXPECT_EQ(state.restoreCalls, 1u);
+  EXPECT_GE(state.foregroundCalls, 1u);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// The real start-up chain and shutdown, in process, over a generated
+// archive: a whole run, and runs cut short at a step, each followed by the
+// shutdown and by a second whole run that shows nothing was left behind.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/frame_timer.h"
+#include "engine/core/memory/dx9_system.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/render_lock.h"
+#include "game/app/game_settings.h"
+#include "game/app/game_shutdown.h"
+#include "game/app/game_system.h"
+#include "game/app/startup_chain.h"
+#include "game/app/ui_colour_tables.h"
+#include "game/data/archive/quit_request.h"
+#include "game/data/save/save_manager.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/tables/builtin_text_images.h"
+#include "game/data/tables/builtin_text_tables.h"
+#include "game/data/tables/text_tables.h"
+#include "platform/testkit/sandbox.h"
+#include "tests/support/linkdata_archive_writer.h"
+#include "tests/support/linkdata_container_writer.h"
+#include "tests/support/master_archive_writer.h"
+
+namespace {
+
+// Little-endian words first, first + 1, ...
+std::vector<uint8_t> Words(uint32_t count, uint32_t first) {
+  std::vector<uint8_t> bytes;
+  for (uint32_t i = 0; i < count; ++i) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>((first + i) >> shift));
+  }
+  return bytes;
+}
+
+class StartupRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::MasterArchiveWriter master;
+    // A UI colour table with a marked first colour.
+    std::vector<uint8_t> uiColours(kUiColourCount * 4, 0);
+    uiColours[0] = 0x11;
+    master.AddFile(kUiColourFileId, uiColours);
+    WriteArchive(master);
+    RegisterBuiltinTextImages();
+    ASSERT_TRUE(ValidateBuiltinTextTables());
+    InitSettingsDefaults(GetGameSettings());
+    InitGameSystem(&system_);
+    ClearStartupProblem();
+  }
+
+  void WriteArchive(const testsupport::MasterArchiveWriter& master) {
+    const testsupport::LinkDataArchiveWriter archive = master.Build();
+    ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA.IDX", testsupport::ToString(archive.BuildIndex())));
+    ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA0.BIN", testsupport::ToString(archive.BuildData())));
+  }
+
+  void TearDown() override {
+    GetStartupChain() = MakeStartupChain();
+    ClearStartupProblem();
+    ClearFailedChainStep();
+  }
+
+  // A whole run: everything the chain brings up is there, and the shutdown
+  // takes it all down.
+  void RunWhole() {
+    ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep() << ": " << GetStartupProblem();
+    EXPECT_NE(hxgl::GetGlobalSystem(), nullptr);
+    EXPECT_NE(system_.engineSetA.allocator, nullptr);
+    EXPECT_NE(system_.engineSetB.allocator, nullptr);
+    EXPECT_NE(GetGameStateRoot(), nullptr);
+    EXPECT_NE(GetSaveManager(), nullptr);
+    EXPECT_NE(system_.frameStepWorker.GetThread(), nullptr);
+    EXPECT_EQ(GetUiColour(0), 0x11u);
+    EXPECT_EQ(GetCurrentTicksPerFrame(), 1);
+    EXPECT_FALSE(IsQuitRequested());
+    system_.RequestQuit();
+    EXPECT_TRUE(IsQuitRequested()) << "the archive readers see the main object's quit flag";
+
+    ShutdownGame(&system_);
+    EXPECT_EQ(hxgl::GetGlobalSystem(), nullptr);
+    EXPECT_EQ(system_.engineSetA.block, nullptr);
+    EXPECT_EQ(system_.engineSetB.block, nullptr);
+    EXPECT_EQ(GetGameStateRoot(), nullptr);
+    EXPECT_EQ(GetSaveManager(), nullptr);
+    EXPECT_EQ(system_.frameStepWorker.GetThread(), nullptr);
+    EXPECT_EQ(GetUiColourTable(), nullptr);
+    EXPECT_FALSE(IsBuiltinTextValid());
+    EXPECT_FALSE(IsQuitRequested()) << "the shell's queries are removed";
+    InitGameSystem(&system_);
+    ASSERT_TRUE(ValidateBuiltinTextTables());
+  }
+
+  pf::testkit::Sandbox sandbox_{pf::testkit::Sandbox::Options{.clock = pf::ClockMode::kReal}};
+  GameSystem system_;
+};
+
+TEST_F(StartupRunTest, AWholeRunComesUpAndGoesDownTwice) {
+  RunWhole();
+  RunWhole();
+}
+
+TEST_F(StartupRunTest, ThirtyFramesPerSecondWhenVsyncIs2) {
+  GetGameSettings().vsync.store(2);
+  ASSERT_TRUE(StartFrameStepLoop(&system_));
+  EXPECT_EQ(GetCurrentTicksPerFrame(), 2);
+  EXPECT_EQ(GetBaseFramesPerSecond(), 30);
+  ShutdownGame(&system_);
+}
+
+class StartupCutTest : public StartupRunTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StartupCutTest, AShutdownAfterAFailedStepReleasesWhatCameUp) {
+  const char* cut = GetParam();
+  StartupChain& chain = GetStartupChain();
+  bool found = false;
+  for (ChainSteps* steps : {&chain.frameStepLoop, &chain.subsystems, &chain.timeBase, &chain.initialData}) {
+    for (ChainStep& step : *steps) {
+      if (std::string(step.name) == cut) {
+        step.run = [](GameSystem&) { return false; };
+        found = true;
+      }
+    }
+  }
+  ASSERT_TRUE(found);
+  EXPECT_FALSE(StartFrameStepLoop(&system_));
+  EXPECT_STREQ(GetFailedChainStep(), cut);
+  ShutdownGame(&system_);
+  EXPECT_EQ(hxgl::GetGlobalSystem(), nullptr);
+
+  GetStartupChain() = MakeStartupChain();
+  InitGameSystem(&system_);
+  ClearStartupProblem();
+  ASSERT_TRUE(ValidateBuiltinTextTables());
+  RunWhole();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StartupCutTest,
+                         ::testing::Values("InitProgramMemory", "StartGraphics", "InitProgramSubHeap",
+                                           "InitFileSystem", "InitGameState", "LoadMasterData",
+                                           "StartFrameStepWorker"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_F(StartupRunTest, AMissingMasterFileIsAProblemForTheUser) {
+  testsupport::MasterArchiveWriter master;
+  master.Omit(0);
+  const testsupport::LinkDataArchiveWriter archive = master.Build();
+  ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA.IDX", testsupport::ToString(archive.BuildIndex())));
+  ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA0.BIN", testsupport::ToString(archive.BuildData())));
+  EXPECT_FALSE(StartFrameStepLoop(&system_));
+  EXPECT_STREQ(GetFailedChainStep(), "LoadMasterData");
+  EXPECT_NE(GetStartupProblem().find("master data"), std::string::npos) << GetStartupProblem();
+  ShutdownGame(&system_);
+}
+
+struct ColourCase {
+  const char* name;
+  bool uiFile;              // file 9 present
+  uint32_t textSubFile1;    // bytes of sub-file 1 of file 10 (0: file 10 absent)
+  uint32_t ui447;           // colour 447 after start-up
+  uint32_t text0, text40, text79;
+
+  friend void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ColourTableTest : public StartupRunTest, public ::testing::WithParamInterface<ColourCase> {};
+
+// Text colours 0..39 come from sub-file 1, 40..79 from sub-file 0.
+TEST_P(ColourTableTest, TablesAreFilledFromTheirFilesOrStayZero) {
+  const ColourCase& c = GetParam();
+  testsupport::MasterArchiveWriter master;
+  if (c.uiFile) master.AddFile(kUiColourFileId, Words(kUiColourCount, 0x1000));
+  if (c.textSubFile1 != 0) {
+    testsupport::LinkDataContainerWriter colours(0);
+    std::vector<uint8_t> second = Words(kTextColourBlock, 0xB000);
+    second.resize(c.textSubFile1);
+    colours.Add(Words(kTextColourBlock, 0xA000)).Add(second);
+    master.AddFile(kTextColourFileId, colours.Build());
+  }
+  WriteArchive(master);
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  EXPECT_EQ(GetUiColour(447), c.ui447);
+  EXPECT_EQ(GetTextColour(0), c.text0);
+  EXPECT_EQ(GetTextColour(40), c.text40);
+  EXPECT_EQ(GetTextColour(79), c.text79);
+  EXPECT_EQ(GetTextColour(80), kOpaqueBlack);
+  EXPECT_EQ(GetUiColour(448), 0u);
+
+  // A second load keeps the tables as they are.
+  const uint32_t* ui = GetUiColourTable();
+  const uint32_t* text = GetTextColourTable();
+  EXPECT_TRUE(LoadUiColourTable());
+  EXPECT_TRUE(LoadTextColourTable());
+  EXPECT_EQ(GetUiColourTable(), ui);
+  EXPECT_EQ(GetTextColourTable(), text);
+  EXPECT_EQ(GetUiColour(447), c.ui447);
+  ShutdownGame(&system_);
+  EXPECT_EQ(GetTextColour(0), kOpaqueBlack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ColourTableTest,
+    ::testing::Values(ColourCase{"BothFiles", true, 160, 0x1000 + 447, 0xB000, 0xA000, 0xA000 + 39},
+                      ColourCase{"ShortSecondBlock", true, 100, 0x1000 + 447, 0, 0xA000, 0xA000 + 39},
+                      ColourCase{"NoFiles", false, 0, 0, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

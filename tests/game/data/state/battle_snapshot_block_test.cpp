@@ -1,0 +1,273 @@
+#include "game/data/state/battle_snapshot_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/data/state/battle_request.h"
+#include "game/data/state/battle_state_block.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/tables/archive.h"
+
+namespace {
+
+// Sections: fixtures, the table in the game state, the battle request,
+// InitBattleSnapshot, the serialiser.
+
+// ------------------------------------------------------------------ fixtures
+
+void FillPattern(void* data, uint32_t bytes, uint8_t seed) {
+  auto* p = static_cast<uint8_t*>(data);
+  for (uint32_t i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(i * 31u + seed);
+}
+
+std::unique_ptr<BattleSnapshotBlock> NewBlock(uint8_t fill) {
+  auto block = std::make_unique<BattleSnapshotBlock>();
+  std::memset(static_cast<void*>(block.get()), fill, sizeof *block);
+  return block;
+}
+
+const uint8_t* Bytes(const BattleSnapshotBlock* block) {
+  return reinterpret_cast<const uint8_t*>(block);
+}
+
+// True when every byte of [from, to) is `value`.
+bool AllBytes(const BattleSnapshotBlock* block, size_t from, size_t to, uint8_t value) {
+  for (size_t i = from; i < to; ++i) {
+    if (Bytes(block)[i] != value) return false;
+  }
+  return true;
+}
+
+// ------------------------------------------------- the table in the game state
+
+class BattleSnapshotTableTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
+  void SetUp() override { ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes)); }
+  void TearDown() override { ReleaseGameState(); }
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+};
+
+TEST_F(BattleSnapshotTableTest, GameStateCreatesResetsAndFreesTheBlock) {
+  ASSERT_TRUE(InitGameState());
+  BattleSnapshotBlock* block = GetBattleSnapshotBlock();
+  ASSERT_NE(block, nullptr);
+  const size_t side = offsetof(BattleSnapshotBlock, side);
+  EXPECT_EQ(block->side, -1);
+  EXPECT_TRUE(AllBytes(block, 0, side, 0));
+  EXPECT_TRUE(AllBytes(block, side + 4, sizeof *block, 0));
+
+  InitBattleSnapshot(block);
+  std::memset(block->stage, 0x77, 16);
+  ASSERT_EQ(block->valid, 1);
+  ResetGameState();
+  EXPECT_EQ(GetBattleSnapshotBlock(), block);
+  EXPECT_EQ(block->valid, 0);
+  EXPECT_EQ(block->side, -1);
+  EXPECT_TRUE(AllBytes(block, side + 4, sizeof *block, 0));
+
+  ReleaseGameState();
+  EXPECT_EQ(GetBattleSnapshotBlock(), nullptr);
+}
+
+// --------------------------------------------------------- the battle request
+
+TEST(BattleRequestTest, FirstUseGivesOneRecordWithNoModeSet) {
+  BattleRequest* request = GetBattleRequest();
+  ASSERT_NE(request, nullptr);
+  EXPECT_EQ(GetBattleRequest(), request);
+  EXPECT_EQ(request->requestKind, kBattleRequestKindNone);
+}
+
+// --------------------------------------------------------- InitBattleSnapshot
+
+// What a part initialiser saw of the block when it ran.
+struct PartCall {
+  int32_t part;
+  uint8_t* area;
+  uint32_t bytes;
+  int32_t side;
+  uint8_t valid;
+  bool recordsCopied;
+};
+
+BattleSnapshotBlock* g_blockUnderTest = nullptr;
+std::vector<PartCall> g_partCalls;
+
+bool RecordsCopied(const BattleSnapshotBlock* block) {
+  const BattleStateBlock* shared = GetBattleStateBlock();
+  return std::memcmp(&block->params, &shared->params, sizeof block->params) == 0 &&
+         block->paramTail[0] == shared->flags && block->paramTail[1] == shared->spare &&
+         std::memcmp(&block->request, GetBattleRequest(), sizeof block->request) == 0;
+}
+
+template <int32_t Part>
+void RecordPart(uint8_t* area, uint32_t bytes) {
+  const BattleSnapshotBlock* block = g_blockUnderTest;
+  g_partCalls.push_back(
+      {Part, area, bytes, block->side, block->valid, RecordsCopied(block)});
+  area[0] = static_cast<uint8_t>(0xB0 + Part);
+  area[bytes - 1] = static_cast<uint8_t>(0xC0 + Part);
+}
+
+class InitBattleSnapshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_partCalls.clear();
+    savedRequest_ = *GetBattleRequest();
+  }
+  void TearDown() override {
+    for (int32_t part = 0; part < BATTLE_SNAPSHOT_PART_COUNT; ++part) {
+      SetBattleSnapshotPartInitialiser(part, nullptr);
+    }
+    *GetBattleRequest() = savedRequest_;
+    InitBattleStateBlock();
+    g_blockUnderTest = nullptr;
+  }
+  BattleRequest savedRequest_{};
+};
+
+TEST_F(InitBattleSnapshotTest, SideWordFollowsTheRequestModeAndTheValidFlagComesLast) {
+  struct Case {
+    int16_t mode;
+    int32_t side;
+  };
+  const Case cases[] = {{0, 0}, {2, 1}, {1, -1}, {4, -1}, {-1, -1}, {3, -1}};
+
+  SetBattleSnapshotPartInitialiser(BATTLE_SNAPSHOT_PART_BATTLE_DATA,
+                                   RecordPart<BATTLE_SNAPSHOT_PART_BATTLE_DATA>);
+  SetBattleSnapshotPartInitialiser(BATTLE_SNAPSHOT_PART_BATTLE_SECOND,
+                                   RecordPart<BATTLE_SNAPSHOT_PART_BATTLE_SECOND>);
+  SetBattleSnapshotPartInitialiser(BATTLE_SNAPSHOT_PART_ACTOR,
+                                   RecordPart<BATTLE_SNAPSHOT_PART_ACTOR>);
+  SetBattleSnapshotPartInitialiser(BATTLE_SNAPSHOT_PART_STAGE,
+                                   RecordPart<BATTLE_SNAPSHOT_PART_STAGE>);
+
+  BattleStateBlock* shared = GetBattleStateBlock();
+  FillPattern(&shared->params, sizeof shared->params, 9);
+  shared->flags = 0x5A;
+  shared->spare = 0xA5;
+  BattleRequest* request = GetBattleRequest();
+  FillPattern(request->fields, sizeof request->fields, 3);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    g_partCalls.clear();
+    request->requestKind = c.mode;
+    auto block = NewBlock(0xEE);
+    g_blockUnderTest = block.get();
+    InitBattleSnapshot(block.get());
+
+    ASSERT_EQ(g_partCalls.size(), 4u);
+    for (int32_t part = 0; part < BATTLE_SNAPSHOT_PART_COUNT; ++part) {
+      const PartCall& call = g_partCalls[part];
+      EXPECT_EQ(call.part, part);
+      EXPECT_EQ(call.area, GetBattleSnapshotPart(block.get(), part));
+      EXPECT_EQ(call.bytes, GetBattleSnapshotPartBytes(part));
+      // The parts run on a cleared block of no side that is not valid yet,
+      // with both records already in it.
+      EXPECT_EQ(call.side, -1);
+      EXPECT_EQ(call.valid, 0);
+      EXPECT_TRUE(call.recordsCopied);
+    }
+    EXPECT_EQ(block->side, c.side);
+    EXPECT_EQ(block->valid, 1);
+    EXPECT_EQ(block->spare, 0);
+    EXPECT_TRUE(RecordsCopied(block.get()));
+    EXPECT_EQ(block->stage[0], 0xB0 + BATTLE_SNAPSHOT_PART_STAGE);
+    EXPECT_EQ(block->stage[kBattleSnapshotStageBytes - 1], 0xC0 + BATTLE_SNAPSHOT_PART_STAGE);
+    // The progress copy waits for the battle's own writer.
+    EXPECT_TRUE(AllBytes(block.get(), offsetof(BattleSnapshotBlock, progress),
+                         offsetof(BattleSnapshotBlock, battleData), 0));
+  }
+}
+
+TEST_F(InitBattleSnapshotTest, PartsWithoutAnInitialiserAreCleared) {
+  SetBattleSnapshotPartInitialiser(BATTLE_SNAPSHOT_PART_ACTOR,
+                                   RecordPart<BATTLE_SNAPSHOT_PART_ACTOR>);
+  // Out-of-range parts are ignored rather than written past the table.
+  SetBattleSnapshotPartInitialiser(BATTLE_SNAPSHOT_PART_COUNT,
+                                   RecordPart<BATTLE_SNAPSHOT_PART_STAGE>);
+  SetBattleSnapshotPartInitialiser(-1, RecordPart<BATTLE_SNAPSHOT_PART_STAGE>);
+  auto block = NewBlock(0xEE);
+  g_blockUnderTest = block.get();
+  InitBattleSnapshot(block.get());
+
+  ASSERT_EQ(g_partCalls.size(), 1u);
+  EXPECT_EQ(g_partCalls[0].part, BATTLE_SNAPSHOT_PART_ACTOR);
+  EXPECT_TRUE(AllBytes(block.get(), offsetof(BattleSnapshotBlock, battleData),
+                       offsetof(BattleSnapshotBlock, actor), 0));
+  EXPECT_TRUE(AllBytes(block.get(), offsetof(BattleSnapshotBlock, stage), sizeof *block, 0));
+
+  EXPECT_EQ(GetBattleSnapshotPart(block.get(), BATTLE_SNAPSHOT_PART_COUNT), nullptr);
+  EXPECT_EQ(GetBattleSnapshotPart(nullptr, BATTLE_SNAPSHOT_PART_ACTOR), nullptr);
+  EXPECT_EQ(GetBattleSnapshotPartBytes(-1), 0u);
+  InitBattleSnapshot(nullptr);
+}
+
+// ------------------------------------------------------------- the serialiser
+
+TEST(BattleSnapshotSerialiseTest, MovesTheWholeBlockAsOneRunInEveryMode) {
+  struct Case {
+    int32_t writeMode;
+    int32_t readMode;
+    bool reversed;
+  };
+  const Case cases[] = {
+      {ARCHIVE_MODE_WRITE, ARCHIVE_MODE_READ, false},
+      {ARCHIVE_MODE_WRITE_SWAPPED, ARCHIVE_MODE_READ_SWAPPED, true},
+  };
+  const auto source = NewBlock(0);
+  FillPattern(source.get(), sizeof *source, 1);
+  std::vector<uint8_t> buffer(kBattleSnapshotBytes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writeMode);
+    CArchive writer;
+    ASSERT_TRUE(writer.Open(buffer.data(), kBattleSnapshotBytes, c.writeMode));
+    ASSERT_TRUE(SerializeBattleSnapshot(&writer, source.get()));
+    EXPECT_EQ(writer.GetPosition(), kBattleSnapshotBytes);
+    const size_t last = kBattleSnapshotBytes - 1;
+    for (size_t i : {size_t{0}, size_t{4}, size_t{416}, size_t{41256}, last}) {
+      EXPECT_EQ(buffer[c.reversed ? last - i : i], Bytes(source.get())[i]) << i;
+    }
+
+    auto target = NewBlock(0xEE);
+    CArchive reader;
+    ASSERT_TRUE(reader.Open(buffer.data(), kBattleSnapshotBytes, c.readMode));
+    ASSERT_TRUE(SerializeBattleSnapshot(&reader, target.get()));
+    EXPECT_EQ(reader.GetPosition(), kBattleSnapshotBytes);
+    EXPECT_EQ(std::memcmp(target.get(), source.get(), sizeof *source), 0);
+  }
+}
+
+TEST(BattleSnapshotSerialiseTest, AShortStreamFailsAndLeavesTheBlockAlone) {
+  std::vector<uint8_t> buffer(kBattleSnapshotBytes, 0x11);
+  const auto untouched = NewBlock(0xEE);
+  for (int32_t mode : {ARCHIVE_MODE_READ, ARCHIVE_MODE_READ_SWAPPED, ARCHIVE_MODE_WRITE}) {
+    SCOPED_TRACE(mode);
+    auto block = NewBlock(0xEE);
+    CArchive archive;
+    ASSERT_TRUE(archive.Open(buffer.data(), kBattleSnapshotBytes - 1, mode));
+    EXPECT_FALSE(SerializeBattleSnapshot(&archive, block.get()));
+    EXPECT_EQ(std::memcmp(block.get(), untouched.get(), sizeof *block), 0);
+  }
+  // After a first field, the room left counts, not the buffer's size.
+  CArchive archive;
+  ASSERT_TRUE(archive.Open(buffer.data(), kBattleSnapshotBytes, ARCHIVE_MODE_READ));
+  uint8_t first = 0;
+  archive.SerializeByte(&first);
+  auto block = NewBlock(0xEE);
+  EXPECT_FALSE(SerializeBattleSnapshot(&archive, block.get()));
+  EXPECT_EQ(std::memcmp(block.get(), untouched.get(), sizeof *block), 0);
+  EXPECT_FALSE(SerializeBattleSnapshot(&archive, nullptr));
+  EXPECT_FALSE(SerializeBattleSnapshot(nullptr, block.get()));
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The realm master file as a container of twenty XL tables: every table
+// into its game-side destination, damaged tables skipped without touching
+// their destination, and the read of LINKDATA file 1 itself.
+
+#include "game/data/state/realm_master_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "game/data/archive/linkdata_archive.h"
+#include "game/data/archive/linkdata_container.h"
+#include "game/data/state/game_singletons.h"
+#include "game/data/tables/archive.h"
+#include "tests/game/data/archive/archive_fixture.h"
+#include "tests/game/data/state/realm_reader_cases.h"
+#include "tests/game/data/state/singleton_heap_fixture.h"
+#include "tests/support/linkdata_container_writer.h"
+#include "tests/support/xl_table_writer.h"
+
+namespace {
+
+using realmcases::kReaders;
+using realmcases::Pattern;
+using realmcases::ReaderCase;
+
+constexpr uint32_t kAllTables = (1u << kRealmMasterTableCount) - 1;
+
+const ReaderCase& CaseOf(uint32_t table) {
+  for (const ReaderCase& c : kReaders) {
+    if (c.table == static_cast<int32_t>(table)) return c;
+  }
+  throw std::logic_error("no reader for the table");
+}
+
+// The stream rows of table t, distinct per table.
+realmcases::Bytes Rows(uint32_t t) { return Pattern(CaseOf(t).consumed, 13 * t); }
+
+// Table t as an XL table: one unsigned byte column per stream byte, one row
+// per record; `rows` overrides the record count.
+realmcases::Bytes TableImage(uint32_t t, int32_t rows = -1) {
+  const ReaderCase& c = CaseOf(t);
+  const uint32_t width = c.consumed / c.records;
+  const realmcases::Bytes data = Rows(t);
+  testsupport::XLTableWriter writer(std::vector<uint8_t>(width, 6));
+  const uint32_t count = rows < 0 ? c.records : static_cast<uint32_t>(rows);
+  for (uint32_t r = 0; r < count; ++r) {
+    std::vector<testsupport::XLCell> cells;
+    for (uint32_t b = 0; b < width; ++b) {
+      cells.emplace_back(r < c.records ? int{data[r * width + b]} : 0);
+    }
+    writer.AddRow(std::move(cells));
+  }
+  return writer.Build();
+}
+
+// The whole file; `damage` may replace a table's image before it is added.
+template <typename Damage>
+realmcases::Bytes MasterFile(Damage damage, uint32_t tables = kRealmMasterTableCount) {
+  testsupport::LinkDataContainerWriter writer(0);
+  for (uint32_t t = 0; t < tables; ++t) {
+    realmcases::Bytes image = TableImage(t);
+    damage(t, &image);
+    writer.Add(image);
+  }
+  return writer.Build();
+}
+realmcases::Bytes MasterFile() {
+  return MasterFile([](uint32_t, realmcases::Bytes*) {});
+}
+
+// The destination of table t (the singleton, or table 1's own block).
+void* Destination(uint32_t t);
+
+constexpr int32_t kFirstWorkSingleton = GAME_SINGLETON_WORK_256X28;
+
+void CreateWorkSingletons() {
+  for (int32_t id = kFirstWorkSingleton; id < GAME_SINGLETON_COUNT; ++id) {
+    ASSERT_TRUE(CreateGameSingleton(id)) << id;
+  }
+}
+void ReleaseWorkSingletons() {
+  for (int32_t id = kFirstWorkSingleton; id < GAME_SINGLETON_COUNT; ++id) ReleaseGameSingleton(id);
+}
+
+// What table t's reader writes back from its destination (mode 0).
+realmcases::Bytes WrittenBack(uint32_t t) {
+  const ReaderCase& c = CaseOf(t);
+  realmcases::Bytes rows(c.consumed);
+  CArchive archive;
+  EXPECT_TRUE(archive.Open(rows.data(), c.consumed, ARCHIVE_MODE_WRITE));
+  EXPECT_TRUE(c.read(&archive, Destination(t)));
+  return rows;
+}
+
+void* Destination(uint32_t t) {
+  static const int32_t kIds[kRealmMasterTableCount] = {
+      GAME_SINGLETON_EVENTS_100X80, -1,
+      GAME_SINGLETON_WORK_24X36,    GAME_SINGLETON_WORK_100X220,
+      GAME_SINGLETON_BLOCK_5120,    GAME_SINGLETON_BLOCK_208,
+      GAME_SINGLETON_EVENTS_64X80,  GAME_SINGLETON_WORK_16X12,
+      GAME_SINGLETON_BLOCK_20480,   GAME_SINGLETON_BLOCK_2048,
+      GAME_SINGLETON_BLOCK_4800,    GAME_SINGLETON_BLOCK_24576,
+      GAME_SINGLETON_BLOCK_800,     GAME_SINGLETON_BLOCK_480,
+      GAME_SINGLETON_BLOCK_2304,    GAME_SINGLETON_WORK_256X28,
+      GAME_SINGLETON_BLOCK_324,     GAME_SINGLETON_BLOCK_768,
+      GAME_SINGLETON_BLOCK_112,     GAME_SINGLETON_BLOCK_120,
+  };
+  return t == 1 ? static_cast<void*>(GetRealmRecord36Table()) : GetGameSingleton(kIds[t]);
+}
+
+class RealmMasterFileTest : public SingletonHeapTest {
+ protected:
+  void SetUp() override {
+    SingletonHeapTest::SetUp();
+    CreateWorkSingletons();
+    std::memset(GetRealmRecord36Table(), 0, sizeof(RealmRecord36Table));
+  }
+  void TearDown() override { ReleaseWorkSingletons(); }
+
+  static uint32_t Read(realmcases::Bytes file) {
+    LinkDataContainer container;
+    if (!container.Attach(0, file.data(), static_cast<uint32_t>(file.size()))) return 0;
+    const uint32_t read = ReadRealmMasterTables(container);
+    container.Release();
+    return read;
+  }
+};
+
+TEST_F(RealmMasterFileTest, EveryTableReachesItsDestination) {
+  ASSERT_EQ(Read(MasterFile()), kAllTables);
+  for (uint32_t t = 0; t < kRealmMasterTableCount; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(WrittenBack(t), Rows(t));
+  }
+  // Table 1 and table 18 both survive the load: table 18's four records
+  // fill the 112-byte block, table 1's three records a block of their own.
+  const realmcases::Bytes one = Rows(1);
+  int16_t word = 0;
+  std::memcpy(&word, one.data(), 2);
+  EXPECT_EQ(GetRealmRecord36Table()->records[0].wordA, word);
+  const realmcases::Bytes eighteen = Rows(18);
+  int32_t value = 0;
+  std::memcpy(&value, eighteen.data(), 4);
+  EXPECT_EQ(GetWorkValueRecord28(GetWorkValueTable(), 0)->valueA, value);
+  EXPECT_EQ(GetWeaponKindValue(GetWeaponKindEntry(GetWeaponKindTable(), 80)),
+            static_cast<int8_t>(Rows(16)[80]));
+}
+
+TEST_F(RealmMasterFileTest, DamagedTableIsSkippedAndItsDestinationKept) {
+  struct Case {
+    const char* name;
+    uint32_t table;
+    void (*damage)(realmcases::Bytes* image, uint32_t table);
+  } const kCases[] = {
+      {"one row short", 8,
+       [](realmcases::Bytes* image, uint32_t t) { *image = TableImage(t, 1023); }},
+      {"one record row short", 3,
+       [](realmcases::Bytes* image, uint32_t t) { *image = TableImage(t, 99); }},
+      {"no rows", 16, [](realmcases::Bytes* image, uint32_t t) { *image = TableImage(t, 0); }},
+      {"wrong magic", 11, [](realmcases::Bytes* image, uint32_t) { (*image)[0] = 'Y'; }},
+      {"wrong version", 1, [](realmcases::Bytes* image, uint32_t) { (*image)[2] = 20; }},
+      {"rows cut off", 0,
+       [](realmcases::Bytes* image, uint32_t) { image->resize(image->size() / 2); }},
+      {"empty", 18, [](realmcases::Bytes* image, uint32_t) { image->clear(); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t bytes = CaseOf(c.table).destinationBytes;
+    std::memset(Destination(c.table), 0xEE, bytes);
+    const realmcases::Bytes before(bytes, 0xEE);
+
+    const uint32_t read = Read(MasterFile([&](uint32_t t, realmcases::Bytes* image) {
+      if (t == c.table) c.damage(image, t);
+    }));
+    EXPECT_EQ(read, kAllTables & ~(1u << c.table));
+    EXPECT_EQ(0, std::memcmp(Destination(c.table), before.data(), bytes));
+  }
+}
+
+TEST_F(RealmMasterFileTest, MissingTablesAndDestinationsAreSkipped) {
+  // A file of 19 tables: table 19 is not there.
+  EXPECT_EQ(Read(MasterFile([](uint32_t, realmcases::Bytes*) {}, 19)), kAllTables & ~(1u << 19));
+
+  ReleaseGameSingleton(GAME_SINGLETON_BLOCK_5120);
+  EXPECT_EQ(Read(MasterFile()), kAllTables & ~(1u << 4));
+}
+
+class RealmMasterLoadTest : public ArchiveFixture {
+ protected:
+  void TearDown() override { ReleaseWorkSingletons(); }
+};
+
+TEST_F(RealmMasterLoadTest, ReadsLinkDataFileOne) {
+  CreateWorkSingletons();
+  testsupport::LinkDataArchiveWriter archive;
+  archive.AddStored(kRealmMasterFileId, MasterFile());
+  ASSERT_TRUE(WriteArchive(archive));
+  ASSERT_TRUE(InitFileSystem());
+  EXPECT_EQ(LoadRealmMasterTables(), kAllTables);
+  EXPECT_EQ(WrittenBack(15), Rows(15));
+}
+
+TEST_F(RealmMasterLoadTest, MissingFileReadsNothing) {
+  CreateWorkSingletons();
+  testsupport::LinkDataArchiveWriter archive;
+  archive.AddStored(2, {1, 2, 3});
+  ASSERT_TRUE(WriteArchive(archive));
+  ASSERT_TRUE(InitFileSystem());
+  std::memset(GetWorkTable16x12(), 0xEE, sizeof(WorkTable16x12));
+  EXPECT_EQ(LoadRealmMasterTables(), 0u);
+  EXPECT_EQ(GetWorkTable16x12()->records[0].bytes[0], 0xEE);
+}
+
+}  // namespace

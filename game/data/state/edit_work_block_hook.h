@@ -1,0 +1,56 @@
+#pragma once
+// The edit mode's work block as the game data reads and resets it: its
+// created officers, soldier, horse and flag designs and armies, the
+// reference officer the editor compares against, and the body-size values
+// that turn a created officer's look into a size factor. The block belongs
+// to the application shell (created on first use, one at a time), which
+// sits above this library; the shell installs a query that describes the
+// block while it exists.
+//
+// Without the query, or while the block does not exist, the query answers
+// false and every operation on the block reports that there is none.
+
+#include <cstdint>
+
+struct EditArmyRecord;
+struct EditFlagRecord;
+struct EditHorseRecord;
+struct EditOfficerRecord;
+struct EditSoldierRecord;
+
+inline constexpr int32_t kEditWorkOfficerCount = 1200;
+inline constexpr int32_t kEditWorkSoldierCount = 100;
+inline constexpr int32_t kEditWorkHorseCount = 200;
+inline constexpr int32_t kEditWorkFlagCount = 42;
+// Colour and style element 4 takes 0..4: one size value each.
+inline constexpr int32_t kEditStyleSizeCount = 5;
+// Shape triples: body variant 0 or 1, times colour and style element 2
+// below its middle or not; triple [2 * variant + (element 2 >= middle)].
+inline constexpr int32_t kEditShapeTripleCount = 4;
+
+// Where the parts lie in the shell's block. Every pointer names an array of
+// the count shown; the army and selector counts are the block's own.
+struct EditWorkBlockView {
+  EditOfficerRecord* officers;  // kEditWorkOfficerCount
+  EditSoldierRecord* soldiers;  // kEditWorkSoldierCount
+  EditHorseRecord* horses;      // kEditWorkHorseCount
+  EditFlagRecord* flags;        // kEditWorkFlagCount
+  EditArmyRecord* armies;
+  int32_t armyCount;
+  const EditOfficerRecord* reference;
+  const float* selectorSizes;  // one per selector byte value
+  int32_t selectorSizeCount;
+  const float* styleSizes;     // kEditStyleSizeCount
+  const float (*shapeTriples)[3];  // kEditShapeTripleCount
+};
+
+// Fills `view` and returns true while the block exists.
+using EditWorkBlockQuery = bool (*)(EditWorkBlockView* view);
+
+// Installs (or, with null, removes) the query.
+void SetEditWorkBlockQuery(EditWorkBlockQuery query);
+
+// The block's view; false, `view` untouched, without the block or when the
+// shell's answer leaves a part out (a null pointer or a negative count), so
+// that no caller walks a part that is not there.
+bool GetEditWorkBlock(EditWorkBlockView* view);

@@ -1,0 +1,111 @@
+#include "game/data/state/edit_work_officer_ops.h"
+
+// Sections: body-size factor, reference comparison, record resets.
+
+#include <cmath>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/data/state/created_officer_ops.h"
+#include "game/data/state/edit_army_record.h"
+#include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_design_records.h"
+#include "game/data/state/edit_group_hook.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_work_block_hook.h"
+
+namespace {
+
+constexpr int32_t kShapeElement = 2;
+constexpr int32_t kSizeElement = 4;
+constexpr int32_t kShapeMiddle = 10;
+constexpr double kShapeSpan = 10.0;
+constexpr int32_t kTripleMiddle = 1;
+
+float ShapeFactor(const EditOfficerRecord& record, const EditWorkBlockView& block) {
+  const EditOfficerData& data = record.data;
+  const int32_t selector = data.selector;
+  const int32_t size = data.colourStyle[kSizeElement];
+  if (selector >= block.selectorSizeCount || size >= kEditStyleSizeCount) return 1.0f;
+
+  const float t = static_cast<float>((data.colourStyle[kShapeElement] - kShapeMiddle) / kShapeSpan);
+  const float m = std::fabs(t);
+  const int32_t variant = IsEditOfficerBodyVariant(&data) ? 1 : 0;
+  const float b = block.shapeTriples[2 * variant + (t < 0.0f ? 0 : 1)][kTripleMiddle];
+  const float base = static_cast<float>(static_cast<double>(block.selectorSizes[selector]) *
+                                        block.styleSizes[size]);
+  const float rest = static_cast<float>(1.0 - m);
+  const float factor = static_cast<float>(rest + static_cast<double>(m) * b);
+  return static_cast<float>(static_cast<double>(base) * factor);
+}
+
+// Rebuilds work officer `index` as ResetEditOfficerFromCharacter rebuilds
+// a created officer of the edit data block. That rule is written for the
+// block's layout, so it runs on a scratch block and the one record it
+// rebuilt is copied over; the write-through to character and officer
+// 850 + index happens as it does for the edit data block.
+bool RebuildWorkOfficer(EditOfficerRecord* officer, int32_t index) {
+  if (index < 0 || index >= kEditOfficerCount) return false;
+  EditDataBlock* scratch = NewOnProgramHeap<EditDataBlock>();
+  if (scratch == nullptr) return false;
+  ResetEditOfficerFromCharacter(scratch, index);
+  *officer = scratch->officers[index];
+  DeleteOnProgramHeap(scratch);
+  return true;
+}
+
+}  // namespace
+
+// ========================================================= body-size factor
+
+float GetEditOfficerShapeFactor(const EditOfficerRecord* record) {
+  EditWorkBlockView block{};
+  if (record == nullptr || !GetEditWorkBlock(&block)) return 1.0f;
+  return ShapeFactor(*record, block);
+}
+
+float GetWorkOfficerShapeFactor(int32_t n) {
+  EditWorkBlockView block{};
+  if (!GetEditWorkBlock(&block) || n < 0 || n >= kEditWorkOfficerCount) return 1.0f;
+  return ShapeFactor(block.officers[n], block);
+}
+
+// ===================================================== reference comparison
+
+bool IsWorkOfficerUnchanged(int32_t n) {
+  EditWorkBlockView block{};
+  if (!GetEditWorkBlock(&block) || n < 0 || n >= kEditWorkOfficerCount) return false;
+  return IsSameEditOfficerLook(&block.officers[n].data, &block.reference->data);
+}
+
+// =========================================================== record resets
+
+bool ResetEditWorkRecord(int32_t type, int32_t index) {
+  EditWorkBlockView block{};
+  if (!GetEditWorkBlock(&block) || index < 0) return false;
+  switch (type) {
+    case EDIT_WORK_OFFICER:
+      return index < kEditWorkOfficerCount && RebuildWorkOfficer(&block.officers[index], index);
+    case EDIT_WORK_SOLDIER:
+      if (index >= kEditWorkSoldierCount) return false;
+      ResetEditSoldier(&block.soldiers[index]);
+      return true;
+    case EDIT_WORK_HORSE:
+      if (index >= kEditWorkHorseCount) return false;
+      InitEditSlotRecord(&block.horses[index]);
+      return true;
+    case EDIT_WORK_FLAG:
+      if (index >= kEditWorkFlagCount) return false;
+      ResetEditFlag(&block.flags[index]);
+      return true;
+    case EDIT_WORK_ARMY:
+      // The group goes back into its member tables before the army that
+      // names it is emptied; an army whose group cannot be applied stays.
+      if (index >= block.armyCount || !ReapplyEditGroup(index)) return false;
+      InitEditArmyRecord(&block.armies[index]);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ResetEditWorkHorse40() { return ResetEditWorkRecord(EDIT_WORK_HORSE, kEditWorkResetHorse); }

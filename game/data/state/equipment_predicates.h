@@ -1,0 +1,46 @@
+#pragma once
+// Equipment list predicates: the filters that decide which weapon types,
+// weapons and stratagems the equipment lists show. Each is a filter-slot
+// function (item, parameter) -> bool that a list's filtering manager calls
+// for every candidate.
+//
+// The realm-mode rule: while the realm mode runs with game-mode flag 0x80
+// and the player slot entry whose weapons the info menu shows
+// (info_menu_hook.h) is an officer other than the player's own, that
+// officer's three default weapons are listed as if owned: the weapons of
+// its character's weapon type and its rank step (GetOfficerRankStep) in
+// variants 0, 1 and 2 (FindWeaponId).
+
+#include <cstdint>
+
+inline constexpr uint32_t kGameModeEquipScreen = 0x80;
+inline constexpr uint32_t kGameModeRestrictedWeapons = 0x2000000;
+inline constexpr int32_t kRestrictedWeaponFlagBit = 4;
+inline constexpr int32_t kOwnStratagemCount = 112;
+inline constexpr int32_t kAnyStratagemGroup = -1;
+
+namespace UiFilteringFunc {
+
+// Weapon 0..4943 that is loaded (index 0..4943) with a type 0..124, and is
+// a default weapon of the realm-mode rule or owned (IsWeaponFlagSet). The
+// parameter is not used.
+bool IsEquipWeaponID(int32_t weapon, int32_t parameter);
+
+// True when some weapon 0..4943 of this type passes IsEquipWeaponID,
+// leaving out weapons with flag bit 4 while game-mode flag 0x2000000 is
+// set. The parameter is not used.
+bool IsEquipWeaponType(int32_t type, int32_t parameter);
+
+namespace Stratagem {
+// Stratagem 0..111 whose effect record is defined (its first word not
+// negative) and that the player owns: entry = 0 under game-mode flag
+// 0x1000, else the info menu's stratagem entry; owned when, in the free
+// mode with game-mode flag 0x80, one of the two stratagem bytes of the
+// realm record of GetPlayerSlotEntry (entry) names it, or else when
+// IsStratagemOwned (stratagem, entry) holds. Outside flag 0x1000 a battle
+// of type 12 lists only stratagems with flag bit 0. Then true for group -1
+// or a group byte (byte 0 of the stratagem record) equal to `group`.
+bool IsOwnStratagem(int32_t stratagem, int32_t group);
+}  // namespace Stratagem
+
+}  // namespace UiFilteringFunc

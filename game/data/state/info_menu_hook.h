@@ -1,0 +1,23 @@
+#pragma once
+// The two player slot entries of the in-battle info menu window: the entry
+// whose weapons the menu lists and the entry whose stratagems it lists.
+// The info menu sits above this library and installs a query for them at
+// start-up. Without the query (or while the window does not exist) there
+// is no entry: both read -1, which names no player slot.
+
+#include <cstdint>
+
+struct InfoMenuEntries {
+  int32_t weaponEntry;
+  int32_t stratagemEntry;
+};
+
+// Fills `out` and returns true, or returns false when there is no window.
+using InfoMenuEntryQuery = bool (*)(InfoMenuEntries* out);
+
+// Installs (or, with null, removes) the query.
+void SetInfoMenuEntryQuery(InfoMenuEntryQuery query);
+
+// The window's entries; -1 each without an answer.
+int32_t GetInfoMenuWeaponEntry();
+int32_t GetInfoMenuStratagemEntry();

@@ -1,0 +1,220 @@
+// Sections: the edit-mode work block double, body-size factor, reference
+// comparison, record resets.
+
+#include "game/data/state/edit_work_officer_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "game/data/state/edit_army_record.h"
+#include "game/data/state/edit_design_records.h"
+#include "game/data/state/edit_group_hook.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_work_block_hook.h"
+#include "tests/game/data/state/state_rules_fixture.h"
+
+namespace {
+
+// ------------------------------------------------ the work block double
+
+constexpr int32_t kWorkArmies = 10;
+
+// The shell's block as the tests lay it out: selector 2 has size 1.5 and
+// element 4 value 4 size 2.0, so the base of a default officer is 3.0.
+// Shape triples: variant 0 below / at or above the middle 0.5 / 2.0,
+// variant 1 0.25 / 4.0 (the outer values are never read).
+struct WorkBlock {
+  EditOfficerRecord officers[kEditWorkOfficerCount];
+  EditSoldierRecord soldiers[kEditWorkSoldierCount];
+  EditHorseRecord horses[kEditWorkHorseCount];
+  EditFlagRecord flags[kEditWorkFlagCount];
+  EditArmyRecord armies[kWorkArmies];
+  EditOfficerRecord reference;
+  float selectorSizes[3] = {1.0f, 1.0f, 1.5f};
+  float styleSizes[kEditStyleSizeCount] = {1.0f, 1.0f, 1.0f, 1.0f, 2.0f};
+  float triples[kEditShapeTripleCount][3] = {
+      {9.0f, 0.5f, 9.0f}, {9.0f, 2.0f, 9.0f}, {9.0f, 0.25f, 9.0f}, {9.0f, 4.0f, 9.0f}};
+};
+
+WorkBlock* g_block = nullptr;
+int32_t g_reapplied = -1;
+bool g_reapplyWorks = true;
+
+bool DescribeBlock(EditWorkBlockView* view) {
+  if (g_block == nullptr) return false;
+  *view = {g_block->officers, g_block->soldiers, g_block->horses,   g_block->flags,
+           g_block->armies,   kWorkArmies,       &g_block->reference, g_block->selectorSizes,
+           3,                 g_block->styleSizes, g_block->triples};
+  return true;
+}
+
+class EditWorkTest : public state_rules::StateRulesTest {
+ protected:
+  void SetUp() override {
+    StateRulesTest::SetUp();
+    block_ = std::make_unique<WorkBlock>();
+    for (EditOfficerRecord& officer : block_->officers) EditOfficer::InitWithParts(&officer);
+    EditOfficer::InitWithParts(&block_->reference);
+    g_block = block_.get();
+    g_reapplied = -1;
+    g_reapplyWorks = true;
+    SetEditWorkBlockQuery(DescribeBlock);
+    SetEditGroupReapply([](int32_t group) {
+      g_reapplied = group;
+      return g_reapplyWorks;
+    });
+  }
+  void TearDown() override {
+    SetEditWorkBlockQuery(nullptr);
+    SetEditGroupReapply(nullptr);
+    g_block = nullptr;
+    StateRulesTest::TearDown();
+  }
+  std::unique_ptr<WorkBlock> block_;
+};
+
+// ------------------------------------------------------- body-size factor
+
+TEST_F(EditWorkTest, ShapeFactorBlendsTowardTheTriplesMiddleValue) {
+  struct Case {
+    uint8_t element2;
+    bool variant;
+    float factor;
+  };
+  const Case cases[] = {
+      {10, false, 3.0f},  {0, false, 1.5f},  {20, false, 6.0f}, {0, true, 0.75f},
+      {20, true, 12.0f},  {5, false, 2.25f}, {15, true, 7.5f},
+      // t = 0.3 rounds to single precision before 1 - t is formed: a double
+      // throughout would give 3.9000001.
+      {13, false, 0x1.f33332p+1f},
+  };
+  EditOfficerRecord& officer = block_->officers[7];
+  for (const Case& c : cases) {
+    officer.data.colourStyle[2] = c.element2;
+    SetEditOfficerBodyVariant(&officer.data, c.variant);
+    EXPECT_EQ(GetEditOfficerShapeFactor(&officer), c.factor) << int{c.element2} << c.variant;
+    EXPECT_EQ(GetWorkOfficerShapeFactor(7), c.factor) << int{c.element2} << c.variant;
+  }
+}
+
+TEST_F(EditWorkTest, ShapeFactorWithoutSizesIsOne) {
+  EditOfficerRecord& officer = block_->officers[7];
+  officer.data.colourStyle[2] = 0;
+  officer.data.selector = 3;  // the block has sizes for 0..2 only
+  EXPECT_EQ(GetEditOfficerShapeFactor(&officer), 1.0f);
+  officer.data.selector = 2;
+  officer.data.colourStyle[4] = 5;
+  EXPECT_EQ(GetEditOfficerShapeFactor(&officer), 1.0f);
+  officer.data.colourStyle[4] = 4;
+  EXPECT_EQ(GetEditOfficerShapeFactor(nullptr), 1.0f);
+  EXPECT_EQ(GetWorkOfficerShapeFactor(kEditWorkOfficerCount), 1.0f);
+  g_block = nullptr;
+  EXPECT_EQ(GetEditOfficerShapeFactor(&officer), 1.0f);
+  EXPECT_EQ(GetWorkOfficerShapeFactor(7), 1.0f);
+}
+
+// ---------------------------------------------------- reference comparison
+
+TEST_F(EditWorkTest, UnchangedMeansTheReferencesLook) {
+  EXPECT_TRUE(IsWorkOfficerUnchanged(3));
+  block_->officers[3].data.partBytes2[0] = 9;  // not part of the look
+  block_->officers[3].data.selector = 1;
+  EXPECT_TRUE(IsWorkOfficerUnchanged(3));
+  block_->officers[3].data.partBytes1[4] = 9;
+  EXPECT_FALSE(IsWorkOfficerUnchanged(3));
+  block_->officers[4].data.appearanceWords[13] = 5;
+  EXPECT_FALSE(IsWorkOfficerUnchanged(4));
+  EXPECT_FALSE(IsWorkOfficerUnchanged(kEditWorkOfficerCount));
+  g_block = nullptr;
+  EXPECT_FALSE(IsWorkOfficerUnchanged(0));
+}
+
+// ------------------------------------------------------------ record resets
+
+// Records `0` and `count - 1` of a part take the part's defaults (bytes
+// the defaults leave alone keep the 0x77 they held); `count` and -1 are
+// refused.
+template <typename Record>
+void ExpectDesignReset(int32_t type, Record* records, int32_t count, void (*reset)(Record*)) {
+  Record expected;
+  std::memset(&expected, 0x77, sizeof(expected));
+  reset(&expected);
+  for (int32_t index : {0, count - 1}) {
+    std::memset(&records[index], 0x77, sizeof(Record));
+    EXPECT_TRUE(ResetEditWorkRecord(type, index)) << type << "/" << index;
+    EXPECT_EQ(std::memcmp(&records[index], &expected, sizeof(Record)), 0) << type << "/" << index;
+  }
+  EXPECT_FALSE(ResetEditWorkRecord(type, count)) << type;
+  EXPECT_FALSE(ResetEditWorkRecord(type, -1)) << type;
+}
+
+TEST_F(EditWorkTest, DesignRecordsTakeTheirDefaults) {
+  ExpectDesignReset(EDIT_WORK_SOLDIER, block_->soldiers, kEditWorkSoldierCount, ResetEditSoldier);
+  ExpectDesignReset(EDIT_WORK_HORSE, block_->horses, kEditWorkHorseCount, InitEditSlotRecord);
+  ExpectDesignReset(EDIT_WORK_FLAG, block_->flags, kEditWorkFlagCount, ResetEditFlag);
+  EXPECT_FALSE(ResetEditWorkRecord(5, 0));
+  EXPECT_FALSE(ResetEditWorkRecord(-1, 0));
+
+  EditHorseRecord horseDefault;
+  std::memset(&horseDefault, 0x77, sizeof(horseDefault));
+  InitEditSlotRecord(&horseDefault);
+  std::memset(&block_->horses[40], 0x77, sizeof(EditHorseRecord));
+  EXPECT_TRUE(ResetEditWorkHorse40());
+  EXPECT_EQ(std::memcmp(&block_->horses[40], &horseDefault, sizeof(horseDefault)), 0);
+  g_block = nullptr;
+  EXPECT_FALSE(ResetEditWorkHorse40());
+}
+
+TEST_F(EditWorkTest, ArmyIsEmptiedOnlyAfterItsGroupIsApplied) {
+  EditArmyRecord& army = block_->armies[9];
+  std::memset(&army, 0x11, sizeof(army));
+  g_reapplyWorks = false;
+  EXPECT_FALSE(ResetEditWorkRecord(EDIT_WORK_ARMY, 9));
+  EXPECT_EQ(g_reapplied, 9);
+  EXPECT_EQ(army.officers[0], 0x1111);
+
+  SetEditGroupReapply(nullptr);
+  EXPECT_FALSE(ResetEditWorkRecord(EDIT_WORK_ARMY, 9));
+  EXPECT_EQ(army.officers[0], 0x1111);
+
+  SetEditGroupReapply([](int32_t group) {
+    g_reapplied = group;
+    return true;
+  });
+  g_reapplied = -1;
+  EXPECT_FALSE(ResetEditWorkRecord(EDIT_WORK_ARMY, kWorkArmies));
+  EXPECT_EQ(g_reapplied, -1);  // no group applied for an army that is not there
+  EXPECT_TRUE(ResetEditWorkRecord(EDIT_WORK_ARMY, 9));
+  EXPECT_EQ(army.officers[0], -1);
+  EXPECT_EQ(army.armyWord, 0);
+  EXPECT_EQ(army.flagIndex, kArmyNoIndex);
+  EXPECT_EQ(army.armyBytes[0], 0x11);  // kept by the empty army
+}
+
+TEST_F(EditWorkTest, OfficerIsRebuiltFromItsCharacter) {
+  CharacterRecord* character = Character(kCreatedCharacterFirst + 3);
+  character->rank = 2;
+  character->byte35 = 12;
+  EditOfficerRecord& officer = block_->officers[3];
+  std::memset(&officer, 0x22, sizeof(officer));
+  ASSERT_TRUE(ResetEditWorkRecord(EDIT_WORK_OFFICER, 3));
+
+  EXPECT_EQ(officer.data.selector, 2);  // the empty data part
+  EXPECT_EQ(officer.appearance.rank, 2);
+  EXPECT_EQ(officer.appearance.byte35, 12);
+  EXPECT_EQ(officer.appearance.officer, kCreatedCharacterFirst + 3);
+  const int16_t stats[7] = {1, 1, 0, 0, 0, 1, 1};
+  for (int32_t s = 0; s < 7; ++s) EXPECT_EQ(officer.appearance.stats[s], stats[s]) << s;
+  // Written through to the character as well.
+  EXPECT_EQ(character->officer, kCreatedCharacterFirst + 3);
+  EXPECT_EQ(character->stats[0], 1);
+
+  // Only the created officers of the edit data block are rebuilt this way.
+  std::memset(&block_->officers[850], 0x22, sizeof(EditOfficerRecord));
+  EXPECT_FALSE(ResetEditWorkRecord(EDIT_WORK_OFFICER, 850));
+  EXPECT_EQ(block_->officers[850].data.selector, 0x22);
+}
+
+}  // namespace

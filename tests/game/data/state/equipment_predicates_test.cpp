@@ -1,0 +1,186 @@
+// Sections: the fixture, weapon filters, the realm-mode default weapons,
+// the stratagem filter.
+
+#include "game/data/state/equipment_predicates.h"
+
+#include <gtest/gtest.h>
+
+#include "game/data/state/game_progress_data.h"
+#include "game/data/state/stratagem_effect_record.h"
+#include "game/data/state/stratagem_record.h"
+#include "game/data/state/weapon_record.h"
+#include "tests/game/data/state/state_rules_fixture.h"
+
+namespace {
+
+using state_rules::TheServices;
+using UiFilteringFunc::IsEquipWeaponID;
+using UiFilteringFunc::IsEquipWeaponType;
+using UiFilteringFunc::Stratagem::IsOwnStratagem;
+
+// --------------------------------------------------------------- fixture
+
+class EquipmentFilterTest : public state_rules::StateRulesTest {
+ protected:
+  void SetUp() override {
+    StateRulesTest::SetUp();
+    state_rules::InstallShell();
+    state_rules::InstallInfoMenu();
+    state_rules::InstallWeaponLookup();
+  }
+  // A loaded weapon of the given type.
+  static WeaponRecord* LoadWeapon(int32_t id, int16_t type) {
+    WeaponRecord* weapon = GetWeaponRecord(GetWeaponTable(), id);
+    weapon->index = id;
+    weapon->type = type;
+    return weapon;
+  }
+  static GameProgressCopy* Progress() { return SelectProgressCopy(GetGameProgressData(), false); }
+  static void Own(int32_t weapon) { SetWeaponFlag(Progress(), weapon); }
+};
+
+// ---------------------------------------------------------- weapon filters
+
+TEST_F(EquipmentFilterTest, WeaponMustBeLoadedTypedAndOwned) {
+  LoadWeapon(5, 12);
+  LoadWeapon(6, 12);
+  LoadWeapon(7, 125);
+  GetWeaponRecord(GetWeaponTable(), 8)->type = 12;  // never loaded: index -1
+  for (int32_t weapon : {5, 7, 8}) Own(weapon);
+  const struct {
+    int32_t weapon;
+    bool listed;
+  } cases[] = {{5, true}, {6, false}, {7, false}, {8, false}, {4944, false}, {-1, false}};
+  for (const auto& c : cases) EXPECT_EQ(IsEquipWeaponID(c.weapon, 0), c.listed) << c.weapon;
+}
+
+TEST_F(EquipmentFilterTest, RealmModeReadsThePlayersOwnWeapons) {
+  LoadWeapon(5, 12);
+  LoadWeapon(6, 12);
+  Own(5);
+  TheServices().runningMode = kRunningModeRealm;
+  SetWeaponFlag(6, GetRealmPlayerRecord(), true);
+  EXPECT_FALSE(IsEquipWeaponID(5, 0));
+  EXPECT_TRUE(IsEquipWeaponID(6, 0));
+}
+
+TEST_F(EquipmentFilterTest, WeaponTypeNeedsOneListedWeapon) {
+  LoadWeapon(5, 12);
+  LoadWeapon(6, 13);
+  LoadWeapon(9, 13);
+  Own(5);
+  Own(9);
+  SetWeaponRecordFlag(GetWeaponRecord(GetWeaponTable(), 9), kRestrictedWeaponFlagBit, true);
+  EXPECT_TRUE(IsEquipWeaponType(12, 0));
+  EXPECT_TRUE(IsEquipWeaponType(13, 0));
+  EXPECT_FALSE(IsEquipWeaponType(14, 0));
+  EXPECT_FALSE(IsEquipWeaponType(125, 0));
+  // Under flag 0x2000000 weapon 9, with flag bit 4, does not count.
+  TheServices().gameModeFlags = kGameModeRestrictedWeapons;
+  EXPECT_TRUE(IsEquipWeaponType(12, 0));
+  EXPECT_FALSE(IsEquipWeaponType(13, 0));
+}
+
+// ------------------------------------------------ realm-mode default weapons
+
+// The info menu shows enemy slot entry 1: officer 50, whose character
+// carries weapon type 12. Its default weapons are 1120..1122.
+class DefaultWeaponTest : public EquipmentFilterTest {
+ protected:
+  void SetUp() override {
+    EquipmentFilterTest::SetUp();
+    InitFreeBattleSetup(0, GetBattleSetup());
+    PlaceSlot(3, 50, 2);
+    SetRootOfficerCharacter(50, 500);
+    Character(500)->weaponType = 12;
+    for (int32_t id = 1119; id <= 1123; ++id) LoadWeapon(id, 12);
+    TheServices().runningMode = kRunningModeRealm;
+    TheServices().gameModeFlags = kGameModeEquipScreen;
+    TheServices().infoMenu = {1, -1};
+    SetRealmPlayerOfficer(GetRealmPlayerRecord(), 40);
+  }
+};
+
+TEST_F(DefaultWeaponTest, ShownOfficersDefaultWeaponsAreListed) {
+  const struct {
+    int32_t weapon;
+    bool listed;
+  } cases[] = {{1119, false}, {1120, true}, {1121, true}, {1122, true}, {1123, false}};
+  for (const auto& c : cases) EXPECT_EQ(IsEquipWeaponID(c.weapon, 0), c.listed) << c.weapon;
+  EXPECT_TRUE(IsEquipWeaponType(12, 0));
+}
+
+TEST_F(DefaultWeaponTest, RuleNeedsTheEquipScreenAndAnotherOfficer) {
+  TheServices().gameModeFlags = 0;
+  EXPECT_FALSE(IsEquipWeaponID(1120, 0));
+  TheServices().gameModeFlags = kGameModeEquipScreen;
+  SetRealmPlayerOfficer(GetRealmPlayerRecord(), 50);  // the player's own officer
+  EXPECT_FALSE(IsEquipWeaponID(1120, 0));
+  SetRealmPlayerOfficer(GetRealmPlayerRecord(), 40);
+  SetInfoMenuEntryQuery(nullptr);  // no menu: no entry, no officer
+  EXPECT_FALSE(IsEquipWeaponID(1120, 0));
+  EXPECT_FALSE(IsEquipWeaponType(12, 0));
+}
+
+// -------------------------------------------------------- the stratagem filter
+
+// Stratagem 20 is defined, owned through progress copy 0 and in group 3.
+class StratagemFilterTest : public EquipmentFilterTest {
+ protected:
+  void SetUp() override {
+    EquipmentFilterTest::SetUp();
+    Define(20);
+    Define(21);
+    SetProgressFlag(Progress(), PROGRESS_SET_STRATAGEM, 20);
+  }
+  static StratagemRecord* Record(int32_t n) { return GetStratagemRecord(GetStratagemTable(), n); }
+  static void Define(int32_t n) {
+    GetStratagemEffectRecord(GetStratagemEffectTable(), n)->pair[0] = 0;
+    SetStratagemField(Record(n), STRATAGEM_BYTE, 3, 0);
+  }
+};
+
+TEST_F(StratagemFilterTest, OwnedDefinedStratagemOfTheGroup) {
+  GetStratagemEffectRecord(GetStratagemEffectTable(), 22)->pair[0] = -1;
+  SetProgressFlag(Progress(), PROGRESS_SET_STRATAGEM, 22);
+  const struct {
+    int32_t stratagem;
+    int32_t group;
+    bool listed;
+  } cases[] = {{20, -1, true}, {20, 3, true}, {20, 2, false}, {21, -1, false},
+               {22, -1, false}, {112, -1, false}, {-1, -1, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsOwnStratagem(c.stratagem, c.group), c.listed) << c.stratagem << "/" << c.group;
+  }
+}
+
+TEST_F(StratagemFilterTest, BattleType12ListsOnlyFlaggedStratagems) {
+  SetBattleType(GetBattleSetup(), 12);
+  EXPECT_FALSE(IsOwnStratagem(20, -1));
+  SetStratagemFlag(Record(20), 0, true);
+  EXPECT_TRUE(IsOwnStratagem(20, -1));
+  // On the realm screen the battle type does not restrict.
+  SetStratagemFlag(Record(20), 0, false);
+  TheServices().gameModeFlags = kGameModeRealmScreen;
+  EXPECT_TRUE(IsOwnStratagem(20, -1));
+}
+
+TEST_F(StratagemFilterTest, FreeModeCountsTheRealmOfficersStratagemBytes) {
+  state_rules::InstallRealmData();
+  InitFreeBattleSetup(0, GetBattleSetup());
+  PlaceSlot(0, 60, 1);
+  TheServices().infoMenu = {-1, 0};
+  TheServices().stratagemOfficer = 60;
+  TheServices().stratagemBytes[0] = 7;
+  TheServices().stratagemBytes[1] = 21;
+  EXPECT_FALSE(IsOwnStratagem(21, -1));
+  TheServices().runningMode = kRunningModeFree;
+  TheServices().gameModeFlags = kGameModeEquipScreen;
+  EXPECT_TRUE(IsOwnStratagem(21, -1));
+  EXPECT_TRUE(IsOwnStratagem(20, -1));  // still owned the usual way
+  // Another officer shown: its record has no such bytes.
+  TheServices().stratagemOfficer = 61;
+  EXPECT_FALSE(IsOwnStratagem(21, -1));
+}
+
+}  // namespace

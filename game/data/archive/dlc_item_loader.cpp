@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "game/data/archive/dlc_text_block.h"
+#include "game/data/state/content_availability.h"
 #include "game/data/state/costume_table.h"
 #include "game/data/state/master_field.h"
 #include "game/data/state/stage_info_record.h"
@@ -163,9 +164,9 @@ void LoadWallpaper(const WallpaperRange& range, uint32_t id, DlcView item) {
   WallpaperRecord record{};
   record.index = b;
   if (!ReadDataRow(item, 0, [&](CArchive& archive) { SerializeWallpaperRow(archive, record); })) return;
-  // Additional-content wallpapers of kind 5 are numbered 10 further on,
-  // as when the master data brings them.
-  if (record.word2 == 5) record.word3 = static_cast<int16_t>(record.word3 + 10);
+  // The same adjustment as for the master data's wallpapers, not a copy of
+  // it: the two readers must agree on every stored word.
+  AdjustDlcWallpaperRecord(&record);
   if (WallpaperRecord* target = GetWallpaperRecord(GetWallpaperTable(), b)) *target = record;
 }
 

@@ -2,8 +2,8 @@
 // records land, the ends of each range, ids just outside, and malformed
 // items that must leave every table as it was.
 //
-// Sections: fixture, wallpapers, stages, music, model parts, appearance
-// records, malformed items.
+// Sections: fixture, costumes, wallpapers, stages, music, model parts,
+// appearance records, malformed items.
 
 #include "game/data/archive/dlc_item_loader.h"
 
@@ -19,6 +19,7 @@
 
 #include "game/data/archive/dlc_registry.h"
 #include "game/data/archive/dlc_text_block.h"
+#include "game/data/state/costume_table.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/data/state/wallpaper_record.h"
 #include "game/data/tables/archive.h"
@@ -50,6 +51,8 @@ class DlcItemLoaderTest : public ArchiveFixture {
     ArchiveFixture::SetUp();
     registry_ = std::make_unique<DlcRegistry>();
     registry_->IdentifyItems();
+    ASSERT_TRUE(AllocateCostumeTable());
+    ResetCostumeTable(GetCostumeTable());
     ASSERT_TRUE(AllocateWallpaperTable());
     ASSERT_TRUE(AllocateStageInfoTable());
     ASSERT_TRUE(CreateDlcTextBlock());
@@ -63,6 +66,7 @@ class DlcItemLoaderTest : public ArchiveFixture {
     ReleaseDlcTextBlock();
     ReleaseStageInfoTable();
     ReleaseWallpaperTable();
+    ReleaseCostumeTable();
   }
 
   // Registers a bundle of the one item; true when it was registered.
@@ -79,6 +83,7 @@ class DlcItemLoaderTest : public ArchiveFixture {
       bytes.insert(bytes.end(), begin, begin + size);
     };
     add(GetDlcTextBlock(), sizeof(DlcTextBlock));
+    add(GetCostumeTable(), sizeof(CostumeTable));
     add(GetWallpaperTable(), sizeof(WallpaperTable));
     add(GetStageInfoTable(), sizeof(StageInfoTable));
     add(GetBgmEntry(0), sizeof(BgmEntry) * kBgmTrackCount);
@@ -93,6 +98,31 @@ class DlcItemLoaderTest : public ArchiveFixture {
 
   std::unique_ptr<DlcRegistry> registry_;
 };
+
+// ----------------------------------------------------------------- costumes ---
+
+TEST_F(DlcItemLoaderTest, CostumesClearOneFlagAtTheEndsOfTheirRanges) {
+  struct Case {
+    uint32_t id;
+    int32_t row;  // -1: outside the costume ranges
+    int32_t column;
+  };
+  const Case cases[] = {{249, -1, 0},   {250, 0, 8},    {1481, 76, 23}, {1482, -1, 0},
+                        {2660, -1, 0},  {2661, 0, 24},  {4628, 81, 47}, {4629, -1, 0}};
+  CostumeTable* table = GetCostumeTable();
+  for (const Case& c : cases) {
+    ResetCostumeTable(table);
+    const Bytes before = Snapshot();
+    ASSERT_TRUE(Register(c.id, Texts({"x"}), {})) << c.id;
+    if (c.row < 0) {
+      EXPECT_EQ(Snapshot(), before) << c.id;
+      continue;
+    }
+    EXPECT_EQ(table->flags[c.row][c.column], 0) << c.id;
+    table->flags[c.row][c.column] = 0xFF;
+    EXPECT_EQ(Snapshot(), before) << c.id;
+  }
+}
 
 // --------------------------------------------------------------- wallpapers ---
 
@@ -130,11 +160,21 @@ TEST_F(DlcItemLoaderTest, WallpapersLandInTheirRecord) {
   }
 }
 
+// The master data's rule: word 3 of a kind-5 wallpaper is raised by 10,
+// held at the top of its range rather than wrapped.
 TEST_F(DlcItemLoaderTest, WallpapersOfKindFiveAreNumberedTenFurtherOn) {
-  ASSERT_TRUE(Register(1600, {}, {DlcBundleWriter::RowTable(WallpaperRow(5, 7))}));
-  ASSERT_TRUE(Register(1601, {}, {DlcBundleWriter::RowTable(WallpaperRow(4, 7))}));
-  EXPECT_EQ(GetWallpaperRecord(GetWallpaperTable(), 190)->word3, 17);
-  EXPECT_EQ(GetWallpaperRecord(GetWallpaperTable(), 191)->word3, 7);
+  struct Case {
+    uint32_t id;
+    int16_t word2;
+    int16_t word3;
+    int16_t expected;
+  };
+  const Case cases[] = {{1600, 5, 7, 17}, {1601, 4, 7, 7}, {4701, 5, -20, -10}, {1602, 5, 32765, 32767}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Register(c.id, {}, {DlcBundleWriter::RowTable(WallpaperRow(c.word2, c.word3))})) << c.id;
+    const int32_t b = static_cast<int32_t>(c.id) - (c.id < 4701 ? 1410 : 4188);
+    EXPECT_EQ(GetWallpaperRecord(GetWallpaperTable(), b)->word3, c.expected) << c.id;
+  }
 }
 
 // ------------------------------------------------------------------- stages ---

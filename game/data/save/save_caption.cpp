@@ -10,8 +10,8 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/edit_scenario_header.h"
-#include "game/data/state/game_singletons.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/tables/text_tables.h"
 
@@ -20,10 +20,6 @@ namespace {
 // ------------------------------------------------------------------ sources
 SaveCaptionSources g_sources;
 
-// Fields of the realm calendar block that the caption reads.
-constexpr uint32_t kCalendarBaseYear = 3864;   // u16
-constexpr uint32_t kCalendarMonthCount = 3866; // u16, months since the base year began
-constexpr uint32_t kCalendarSetting = 3870;    // byte 0..5
 constexpr int32_t kPositionCount = 10;
 // Rows of text table 1 that name the battle request's mode.
 constexpr int32_t kModeTextRow0 = 46;
@@ -45,21 +41,17 @@ void CopyField(const char* field, uint32_t fieldBytes, char* out, uint32_t outBy
 // ------------------------------------------------------------ the realm caption
 void BuildRealmCaption(char* out, uint32_t outBytes) {
   const RealmPlayerRecord* player = GetRealmPlayerRecord();
-  const auto* calendar = static_cast<const uint8_t*>(GetGameSingleton(GAME_SINGLETON_REALM_CALENDAR));
-  if (player == nullptr || calendar == nullptr ||
-      GetGameSingletonSize(GAME_SINGLETON_REALM_CALENDAR) <= kCalendarSetting) {
-    return;
-  }
+  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  if (player == nullptr || calendar == nullptr) return;
   const int32_t officer = GetRealmPlayerOfficer(player);
   if (officer < 0 || officer >= kOfficerCount) return;
   const char* name = GetOfficerNameAlt(officer);
   if (name == nullptr || name[0] == '\0') return;
 
-  uint16_t baseYear = 0;
-  uint16_t months = 0;
-  std::memcpy(&baseYear, calendar + kCalendarBaseYear, sizeof(baseYear));
-  std::memcpy(&months, calendar + kCalendarMonthCount, sizeof(months));
-  const int32_t setting = calendar[kCalendarSetting];
+  // The month count runs from the base year's first month (1).
+  const int32_t baseYear = calendar->baseYear;
+  const int32_t months = calendar->monthCount;
+  const int32_t setting = calendar->setting;
   const int32_t year = months == 0 ? baseYear : baseYear + (months - 1) / 12;
   const int32_t month = (months + 11) % 12 + 1;
 
@@ -73,8 +65,8 @@ void BuildRealmCaption(char* out, uint32_t outBytes) {
   if (positionText == nullptr || modeText == nullptr || settingText == nullptr) return;
 
   char text[kRealmCaptionBytes];
-  FormatText(text, sizeof(text), "%s %d/%2d(%d) %s %s %s", name, year, month, static_cast<int32_t>(months),
-             positionText, modeText, settingText);
+  FormatText(text, sizeof(text), "%s %d/%2d(%d) %s %s %s", name, year, month, months, positionText, modeText,
+             settingText);
   CopyField(text, sizeof(text), out, outBytes);
 }
 

@@ -107,11 +107,14 @@ bool TakeResult(SaveManager* manager, int32_t* result) {
     *result = manager->localResult;
     return true;
   }
-  PlatformSaveRequest& request = manager->request;
-  if (!HasPlatformStep(request.step)) {
+  // Once handed over, the step word is the layer's to keep its state in;
+  // whether the request had a step at all is the kind's.
+  const SaveKindRow* row = KindRow(manager->kind);
+  if (row == nullptr || !HasPlatformStep(row->step)) {
     *result = kSaveResultNothingDone;
     return true;
   }
+  PlatformSaveRequest& request = manager->request;
   if (manager->layer == nullptr) {
     *result = kSaveResultNoPlatform;
     return true;
@@ -242,6 +245,10 @@ void BeginOperation(SaveManager* manager, int32_t kind, int32_t type, uint8_t ca
     if (first && type == 0) return;
     if ((first || second) && (type == 1 || type == 2)) return;
   }
+
+  // Busy may have been cleared from outside while the layer still had the
+  // last request: its worker must be stopped before that buffer is freed.
+  ReleaseRequest(manager);
 
   std::memset(manager->resultWords, 0, sizeof(manager->resultWords));
   {

@@ -50,7 +50,7 @@ struct PlatformSaveRequest {
   const char* caption;     // kSaveCaptionBytes
   uint8_t editDataType;    // types 3, 4, 5, 8, 9
   uint8_t realmType;       // type 1
-  int32_t step;            // SAVE_STEP_ID
+  int32_t step;            // SAVE_STEP_ID as handed over; the layer's state word afterwards
   int32_t direction;       // the layer's worker direction
   int32_t result;          // 0..12 once done
   int32_t slot;            // 0..29
@@ -68,7 +68,11 @@ class ISaveRequestLayer {
   virtual void Start(PlatformSaveRequest* request) = 0;
   // Steps the request (starts the worker's read or write, runs the
   // confirmation, waits for the worker); true once it has ended, with the
-  // result word set.
+  // result word set. Only requests handed over with a step come here. A
+  // read leaves the payload in the request's buffer (a system payload
+  // checked and unscrambled with VerifySystemPayload); the save manager
+  // applies it to the game state itself, on the main thread, when it takes
+  // the result.
   virtual bool IsDone(PlatformSaveRequest* request) = 0;
   // Stops the worker, frees its file buffer and sets the step, direction,
   // result and slot words to -1.

@@ -50,7 +50,9 @@ void AddTable(std::vector<Bytes>* out, const T* table) {
 std::vector<Bytes> CaptureGameState() {
   std::vector<Bytes> tables;
   const GameStateRoot* root = GetGameStateRoot();
-  tables.push_back({static_cast<uint8_t>(root->DataVersionStamp), static_cast<uint8_t>(root->freePlayWord)});
+  tables.push_back(Bytes(8));
+  std::memcpy(tables.back().data(), &root->DataVersionStamp, 4);
+  std::memcpy(tables.back().data() + 4, &root->freePlayWord, 4);
   AddTable(&tables, GetGameProgressData());
   AddTable(&tables, GetCharacterTable());
   AddTable(&tables, GetGrowthTable());
@@ -100,6 +102,7 @@ class SaveApplyTest : public SaveManagerFixture {
     SetRealmPlayerOfficer(GetRealmPlayerRecord(), seed);
     GetBattleSnapshotBlock()->spare = static_cast<uint8_t>(seed);
     GetWeaponTable()->records[3].state = static_cast<uint32_t>(seed);
+    GetGameStateRoot()->freePlayWord = static_cast<uint32_t>(seed);
   }
 };
 

@@ -295,6 +295,7 @@ TEST_F(SaveManagerTest, DestroyWhileARequestIsOutResetsTheLayerFirst) {
   EXPECT_TRUE(SaveData::IsBusy());
   DestroySaveManager();
   EXPECT_EQ(layer_.resets, 1);
+  EXPECT_EQ(layer_.resetsAfterBufferFreed, 0);
   EXPECT_EQ(GetSaveManager(), nullptr);
   EXPECT_FALSE(SaveData::IsBusy());
   EXPECT_EQ(GetSaveBuffer(), nullptr);
@@ -302,6 +303,49 @@ TEST_F(SaveManagerTest, DestroyWhileARequestIsOutResetsTheLayerFirst) {
   SaveData::SetSlotInUse(0, true);  // nothing to hold without a manager
   EXPECT_FALSE(SaveData::HasActiveSlot());
   ASSERT_TRUE(CreateSaveManager());
+}
+
+TEST_F(SaveManagerTest, ABeginAfterBusyWasClearedEndsTheOldRequestBeforeItsBufferGoes) {
+  // The busy flag can be cleared from outside while the layer still works
+  // on the request; the next begin must not free the buffer under it.
+  layer_.pollsBeforeDone = 100;
+  SaveData::BeginOperation(Manager(), 0, 0, 0);
+  ASSERT_TRUE(SaveData::IsBusy());
+  SaveData::ClearBusy(Manager());
+  layer_.pollsBeforeDone = 0;
+  SaveData::BeginOperation(Manager(), 0, kArmyType, 0);
+  EXPECT_EQ(layer_.resets, 1);
+  EXPECT_EQ(layer_.resetsAfterBufferFreed, 0);
+  ASSERT_TRUE(RunToIdle());
+  EXPECT_TRUE(SaveData::GetFlag());
+  EXPECT_EQ(layer_.written, WritePayload(kArmyType));
+}
+
+TEST_F(SaveManagerTest, ALayerThatKeepsItsStateInTheStepWordIsWaitedFor) {
+  struct Case {
+    int32_t kind;
+    int32_t result;
+    bool done, dataValid, filePresent;
+  } const kCases[] = {
+      {0, 7, false, false, false},  // a write that fails stays a failure
+      {1, 0, true, true, true},     // a read gets its payload applied
+  };
+  layer_.readData = WritePayload(kArmyType);
+  layer_.stepAsState = true;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind));
+    layer_.pollsBeforeDone = 2;
+    layer_.result = c.result;
+    const int32_t donesBefore = layer_.dones;
+    SaveData::BeginOperation(Manager(), c.kind, kArmyType, 0);
+    EXPECT_TRUE(SaveData::IsBusy());
+    EXPECT_TRUE(SaveData::IsBusy());
+    EXPECT_FALSE(SaveData::IsBusy());
+    EXPECT_EQ(layer_.dones - donesBefore, 1);
+    EXPECT_EQ(SaveData::GetFlag(), c.done);
+    EXPECT_EQ(SaveData::IsDataValid(), c.dataValid);
+    EXPECT_EQ(SaveData::IsFilePresent(), c.filePresent);
+  }
 }
 
 // A layer whose worker copies the buffer on its own thread while the main

@@ -82,6 +82,7 @@ Row g_rows[GAME_SINGLETON_COUNT] = {
     {24576, Source::kProgramHeap, nullptr},
     {120, Source::kProgramHeap, nullptr},
     {5120, Source::kFreeStore, nullptr},
+    {3 * 36, Source::kProgramHeap, nullptr},
 };
 static_assert(GAME_SINGLETON_EDIT_SCENARIO == 8);
 

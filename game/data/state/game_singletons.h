@@ -44,6 +44,9 @@ enum GAME_SINGLETON_ID : int32_t {
   GAME_SINGLETON_BLOCK_24576,
   GAME_SINGLETON_BLOCK_120,
   GAME_SINGLETON_BLOCK_5120,  // from the general free store, not the program heap
+  // Table 1 of the realm master file (3 x 36). It cannot share the 112-byte
+  // block with table 18, which is read after it and would overwrite it.
+  GAME_SINGLETON_WORK_3X36,
   GAME_SINGLETON_COUNT,
 };
 

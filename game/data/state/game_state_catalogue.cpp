@@ -81,6 +81,7 @@ SINGLETON_OPS(kEvents100x80Ops, GAME_SINGLETON_EVENTS_100X80, "StrategyEventTabl
 SINGLETON_OPS(kWork576x68Ops, GAME_SINGLETON_WORK_576X68, "WorkTable576x68");
 SINGLETON_OPS(kWork16x12Ops, GAME_SINGLETON_WORK_16X12, "WorkTable16x12");
 SINGLETON_OPS(kBlock112Ops, GAME_SINGLETON_BLOCK_112, "WorkBlock112");
+SINGLETON_OPS(kWork3x36Ops, GAME_SINGLETON_WORK_3X36, "RealmRecord36Table");
 SINGLETON_OPS(kBlock208Ops, GAME_SINGLETON_BLOCK_208, "WorkBlock208");
 SINGLETON_OPS(kBlock324Ops, GAME_SINGLETON_BLOCK_324, "WorkBlock324");
 SINGLETON_OPS(kBlock768Ops, GAME_SINGLETON_BLOCK_768, "WorkBlock768");
@@ -162,6 +163,7 @@ constexpr GameStateCatalogueRow kCatalogue[] = {
     {37, "WorkTable576x68", 576 * 68, "its own", &kWork576x68Ops, kKeep, kFreed},
     {37, "WorkTable16x12", 16 * 12, "its own", &kWork16x12Ops, kKeep, kFreed},
     {37, "WorkBlock112", 112, "its own", &kBlock112Ops, kKeep, kFreed},
+    {37, "RealmRecord36Table", 3 * 36, "its own", &kWork3x36Ops, kKeep, kFreed},
     {37, "WorkBlock208", 208, "its own", &kBlock208Ops, kKeep, kFreed},
     {37, "WorkBlock324", 324, "its own", &kBlock324Ops, kKeep, kFreed},
     {37, "WorkBlock768", 768, "its own", &kBlock768Ops, kKeep, kFreed},
@@ -182,7 +184,7 @@ constexpr GameStateCatalogueRow kCatalogue[] = {
     {38, "LandTable", 24 * 8, "its own", &kLandOps, kKeep, kFreed},
     {38, "InfluenceNameTable", 40 * 16, "its own", &kInfluenceNamesOps, kKeep, kFreed},
 };
-static_assert(std::size(kCatalogue) == GAME_STATE_TABLE_SINGLETONS + 29,
+static_assert(std::size(kCatalogue) == size_t{GAME_STATE_TABLE_SINGLETONS} + GAME_SINGLETON_COUNT,
               "every singleton has one entry after row 36");
 
 constexpr bool RowsInOrder() {

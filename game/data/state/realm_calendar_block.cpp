@@ -10,6 +10,11 @@ RealmCalendarBlock* GetRealmCalendarBlock() {
   return static_cast<RealmCalendarBlock*>(GetGameSingleton(GAME_SINGLETON_REALM_CALENDAR));
 }
 
+void InitRealmCalendarBlock(RealmCalendarBlock* block) {
+  if (block == nullptr) return;
+  *block = RealmCalendarBlock{};
+}
+
 bool SerializeRealmCalendarBlock(CArchive* archive, RealmCalendarBlock* block) {
   if (archive == nullptr || block == nullptr) return false;
   RealmCalendarBlock moved = *block;

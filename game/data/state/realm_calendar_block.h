@@ -58,6 +58,11 @@ static_assert(offsetof(RealmCalendarBlock, tail) == 4080);
 // The calendar singleton, or null while it does not exist.
 RealmCalendarBlock* GetRealmCalendarBlock();
 
+// A new realm's calendar: every slot, set, word and byte zero (the state the
+// singleton is created in); the realm start-up then stores its own year and
+// start-data words. Nothing for null.
+void InitRealmCalendarBlock(RealmCalendarBlock* block);
+
 // --------------------------------------------------------------- serialiser
 // The block in its 4,500-byte stream form, the layout's own order: each
 // slot's seven 16-bit words then its six bytes, the used set (32-bit

@@ -1,10 +1,11 @@
 #include "game/data/state/realm_master_file.h"
 
-// Sections: table 1's block, the tables in reading order, reading.
+// Sections: the tables in reading order, reading.
 
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/state/realm_master_readers.h"
 #include "game/data/state/realm_work_tables.h"
+#include "game/data/state/scenario_table_readers.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/weapon_kind_table.h"
 #include "game/data/state/work_record220.h"
@@ -18,8 +19,6 @@
 #include "game/data/tables/xls_binary.h"
 
 namespace {
-
-RealmRecord36Table g_realmRecords36 = {};
 
 // ------------------------------------------- the tables in reading order
 struct RealmTableLoad {
@@ -62,10 +61,6 @@ bool OpenTableRows(const void* image, uint32_t size, CArchive* archive) {
 }
 
 }  // namespace
-
-// ------------------------------------------------------- table 1's block
-
-RealmRecord36Table* GetRealmRecord36Table() { return &g_realmRecords36; }
 
 // --------------------------------------------------------------- reading
 

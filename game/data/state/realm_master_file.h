@@ -2,7 +2,7 @@
 // The realm master file (LINKDATA file 1): a container of twenty XL tables,
 // 0..19, each moved by its reader into a realm work table or block.
 //
-// Sections: table 1's block, reading the file.
+// Sections: reading the file.
 //
 // A table is read straight out of the file's buffer through a read-only
 // archive over its rows (mode 1). Each table stands alone: one that cannot
@@ -11,18 +11,10 @@
 
 #include <cstdint>
 
-#include "game/data/state/scenario_table_readers.h"
-
 class LinkDataContainer;
 
 inline constexpr int32_t kRealmMasterFileId = 1;
 inline constexpr uint32_t kRealmMasterTableCount = 20;
-
-// ------------------------------------------------------- table 1's block
-// Table 1's three records live in a block of their own. The 112-byte
-// game-side block holds table 18's four records; were table 1 read into its
-// first 108 bytes as well, table 18 would overwrite it on every load.
-RealmRecord36Table* GetRealmRecord36Table();
 
 // ------------------------------------------------------- reading the file
 // Reads the tables of `container` (the whole file in memory) in the order

@@ -86,6 +86,11 @@ bool SerializeWorkGroup12(CArchive* archive, WorkGroup12* group) {
 
 // ------------------------------------------------------------- destinations
 
+RealmRecord36Table* GetRealmRecord36Table() {
+  if (GetGameSingletonSize(GAME_SINGLETON_WORK_3X36) < sizeof(RealmRecord36Table)) return nullptr;
+  return static_cast<RealmRecord36Table*>(GetGameSingleton(GAME_SINGLETON_WORK_3X36));
+}
+
 EditScenarioOfficerAreas* GetEditScenarioOfficerAreas() {
   auto* block = static_cast<uint8_t*>(GetGameSingleton(GAME_SINGLETON_EDIT_SCENARIO));
   if (block == nullptr) return nullptr;

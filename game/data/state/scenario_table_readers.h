@@ -60,6 +60,11 @@ struct RealmRecord36Table {
 };
 static_assert(sizeof(RealmRecord36Table) == 108);
 
+// The three records in a game-side block of their own, or null while it
+// does not exist. The 112-byte block is table 18's: table 18 is read after
+// table 1 and would overwrite these records there.
+RealmRecord36Table* GetRealmRecord36Table();
+
 // The officer entry areas that follow the head of the edit-scenario block:
 // the scenario's own officers, the created officers' entries, and the
 // late-start list that only the scenario file fills (it is never saved).

@@ -71,7 +71,7 @@ realmcases::Bytes MasterFile() {
   return MasterFile([](uint32_t, realmcases::Bytes*) {});
 }
 
-// The destination of table t (the singleton, or table 1's own block).
+// The destination of table t, a game-side singleton.
 void* Destination(uint32_t t);
 
 constexpr int32_t kFirstWorkSingleton = GAME_SINGLETON_WORK_256X28;
@@ -97,7 +97,7 @@ realmcases::Bytes WrittenBack(uint32_t t) {
 
 void* Destination(uint32_t t) {
   static const int32_t kIds[kRealmMasterTableCount] = {
-      GAME_SINGLETON_EVENTS_100X80, -1,
+      GAME_SINGLETON_EVENTS_100X80, GAME_SINGLETON_WORK_3X36,
       GAME_SINGLETON_WORK_24X36,    GAME_SINGLETON_WORK_100X220,
       GAME_SINGLETON_BLOCK_5120,    GAME_SINGLETON_BLOCK_208,
       GAME_SINGLETON_EVENTS_64X80,  GAME_SINGLETON_WORK_16X12,
@@ -108,7 +108,7 @@ void* Destination(uint32_t t) {
       GAME_SINGLETON_BLOCK_324,     GAME_SINGLETON_BLOCK_768,
       GAME_SINGLETON_BLOCK_112,     GAME_SINGLETON_BLOCK_120,
   };
-  return t == 1 ? static_cast<void*>(GetRealmRecord36Table()) : GetGameSingleton(kIds[t]);
+  return GetGameSingleton(kIds[t]);
 }
 
 class RealmMasterFileTest : public SingletonHeapTest {
@@ -116,7 +116,6 @@ class RealmMasterFileTest : public SingletonHeapTest {
   void SetUp() override {
     SingletonHeapTest::SetUp();
     CreateWorkSingletons();
-    std::memset(GetRealmRecord36Table(), 0, sizeof(RealmRecord36Table));
   }
   void TearDown() override { ReleaseWorkSingletons(); }
 
@@ -137,6 +136,7 @@ TEST_F(RealmMasterFileTest, EveryTableReachesItsDestination) {
   }
   // Table 1 and table 18 both survive the load: table 18's four records
   // fill the 112-byte block, table 1's three records a block of their own.
+  EXPECT_EQ(static_cast<void*>(GetRealmRecord36Table()), Destination(1));
   const realmcases::Bytes one = Rows(1);
   int16_t word = 0;
   std::memcpy(&word, one.data(), 2);
@@ -186,6 +186,10 @@ TEST_F(RealmMasterFileTest, MissingTablesAndDestinationsAreSkipped) {
 
   ReleaseGameSingleton(GAME_SINGLETON_BLOCK_5120);
   EXPECT_EQ(Read(MasterFile()), kAllTables & ~(1u << 4));
+
+  ReleaseGameSingleton(GAME_SINGLETON_WORK_3X36);
+  EXPECT_EQ(GetRealmRecord36Table(), nullptr);
+  EXPECT_EQ(Read(MasterFile()), kAllTables & ~(1u << 4) & ~(1u << 1));
 }
 
 class RealmMasterLoadTest : public ArchiveFixture {

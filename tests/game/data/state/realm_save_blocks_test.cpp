@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -141,6 +142,15 @@ TEST(RealmCalendarBlockTest, StreamKeepsTheLayoutAndSwapsEachWideField) {
 
 TEST(RealmCalendarBlockTest, ShortStreamLeavesTheBlockAsItWas) {
   ExpectShortStreamLeavesRecord<RealmCalendarBlock>(kRealmCalendarBlockBytes, MoveCalendar);
+}
+
+TEST(RealmCalendarBlockTest, InitClearsTheWholeBlock) {
+  const auto block = NewPatterned<RealmCalendarBlock>(1);
+  InitRealmCalendarBlock(block.get());
+  const uint8_t* bytes = Bytes(block.get());
+  EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(RealmCalendarBlock),
+                          [](uint8_t b) { return b == 0; }));
+  InitRealmCalendarBlock(nullptr);
 }
 
 // --------------------------------------------------- the edit-scenario block

@@ -13,6 +13,8 @@
 #include "game/data/state/animal_record.h"
 #include "game/data/state/battle_purpose_record.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/content_availability.h"
+#include "game/data/state/container_table.h"
 #include "game/data/state/costume_table.h"
 #include "game/data/state/created_officer_ops.h"
 #include "game/data/state/demo_param_block.h"
@@ -44,7 +46,6 @@
 #include "game/data/state/weapon_skill_record.h"
 #include "game/data/state/weapon_type_record.h"
 #include "game/data/tables/archive.h"
-#include "game/data/tables/xls_binary.h"
 
 namespace {
 
@@ -80,16 +81,6 @@ class WholeFile {
   uint32_t size_ = 0;
 };
 
-// Opens `archive` over the rows of the XL table in `image`; false when the
-// rows do not lie inside the image (the archive is left closed).
-bool OpenTableRows(const void* image, uint32_t size, CArchive* archive) {
-  if (image == nullptr) return false;
-  CXLSBinary table;
-  const bool sound = table.Attach(image, size) && table.OpenRows(archive);
-  table.Detach();
-  return sound;
-}
-
 // -------------------------------------------------------------- the master data
 struct MasterTableLoad {
   uint32_t subFile;
@@ -112,7 +103,11 @@ const MasterTableLoad kMasterTables[] = {
     {7, [](CArchive& a) { return SerializeTable35Table(a, GetTable35Table()); }},
     {8, [](CArchive& a) { return SerializeStageInfoTable(a, GetStageInfoTable()); }},
     {12, [](CArchive& a) { return SerializeItemTable(&a, GetItemTable()); }},
-    {13, [](CArchive& a) { return SerializeWallpaperTable(a, GetWallpaperTable()); }},
+    {13, [](CArchive& a) {
+       if (!SerializeWallpaperTable(a, GetWallpaperTable())) return false;
+       AdjustDlcWallpaperTable(GetWallpaperTable());
+       return true;
+     }},
     {14, [](CArchive& a) { return SerializeTable30Table(a, GetTable30Table()); }},
     {15, [](CArchive& a) { return SerializeStratagemTable(a, GetStratagemTable()); }},
     {16, [](CArchive& a) { return SerializeEquipItemTable(a, GetEquipItemTable()); }},
@@ -132,11 +127,8 @@ uint32_t g_loadedMasterSubFiles = 0;
 uint32_t ReadMasterTables(const LinkDataContainer& container) {
   uint32_t loaded = 0;
   for (const MasterTableLoad& load : kMasterTables) {
-    uint32_t offset = 0;
-    uint32_t size = 0;
-    if (!container.GetSubFileRange(load.subFile, &offset, &size)) continue;
     CArchive archive;
-    if (!OpenTableRows(container.GetSubFile(load.subFile), size, &archive)) continue;
+    if (!OpenContainerTable(container, load.subFile, &archive)) continue;
     if (load.read(archive)) loaded |= 1u << load.subFile;
   }
   return loaded;

@@ -3,6 +3,7 @@
 // Sections: the tables in reading order, reading.
 
 #include "game/data/archive/linkdata_container.h"
+#include "game/data/state/container_table.h"
 #include "game/data/state/realm_master_readers.h"
 #include "game/data/state/realm_work_tables.h"
 #include "game/data/state/scenario_table_readers.h"
@@ -16,7 +17,6 @@
 #include "game/data/state/work_record96.h"
 #include "game/data/state/work_value_record28.h"
 #include "game/data/tables/archive.h"
-#include "game/data/tables/xls_binary.h"
 
 namespace {
 
@@ -50,16 +50,6 @@ const RealmTableLoad kRealmTables[] = {
 };
 static_assert(sizeof(kRealmTables) / sizeof(kRealmTables[0]) == kRealmMasterTableCount);
 
-// Points `archive` read-only at the rows of the XL table at `image`; false
-// when the table is no sound XL table or its rows leave the image.
-bool OpenTableRows(const void* image, uint32_t size, CArchive* archive) {
-  if (image == nullptr) return false;
-  CXLSBinary table;
-  const bool sound = table.Attach(image, size) && table.OpenRows(archive);
-  table.Detach();
-  return sound;
-}
-
 }  // namespace
 
 // --------------------------------------------------------------- reading
@@ -67,11 +57,8 @@ bool OpenTableRows(const void* image, uint32_t size, CArchive* archive) {
 uint32_t ReadRealmMasterTables(const LinkDataContainer& container) {
   uint32_t read = 0;
   for (const RealmTableLoad& load : kRealmTables) {
-    uint32_t offset = 0;
-    uint32_t size = 0;
-    if (!container.GetSubFileRange(load.table, &offset, &size)) continue;
     CArchive archive;
-    if (!OpenTableRows(container.GetSubFile(load.table), size, &archive)) continue;
+    if (!OpenContainerTable(container, load.table, &archive)) continue;
     if (load.read(&archive)) read |= 1u << load.table;
   }
   return read;

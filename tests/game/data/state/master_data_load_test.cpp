@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/data/state/wallpaper_record.h"
 #include "game/data/state/all_edit_body_shape_data.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/gallery_event_table.h"
@@ -528,3 +529,34 @@ TEST_F(MasterDataLoadTest, NullTablesAreRefused) {
 }
 
 }  // namespace
+
+// Additional-content wallpapers of kind 5 are numbered ten further on; the
+// master data applies the rule once, as the bundle loader does.
+TEST_F(MasterDataLoadTest, AdditionalContentWallpapersOfKindFiveAreRaisedOnce) {
+  struct Case {
+    uint32_t row;
+    int16_t word2;
+    int16_t word3;
+    int16_t expected;
+  };
+  const Case cases[] = {
+      {161, 5, 7, 7},  {162, 5, 7, 17}, {498, 5, 7, 17}, {499, 5, 7, 7},
+      {513, 5, 7, 17}, {999, 5, 7, 17}, {200, 4, 7, 7},
+  };
+  auto row = [](int16_t word2, int16_t word3) {
+    const int16_t words[5] = {0, word2, word3, 0, 0};
+    Bytes bytes(sizeof(words));
+    std::memcpy(bytes.data(), words, sizeof(words));
+    return bytes;
+  };
+  testsupport::MasterArchiveWriter master = Master();
+  for (const Case& c : cases) master.SetRow(13, c.row, row(c.word2, c.word3));
+  Start(master);
+  LoadMasterData(root_);
+  const WallpaperTable* table = GetWallpaperTable();
+  ASSERT_NE(table, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_EQ(table->records[c.row].word3, c.expected);
+  }
+}

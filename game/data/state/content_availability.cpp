@@ -7,6 +7,7 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/wallpaper_record.h"
 
 namespace {
@@ -85,11 +86,10 @@ int32_t GetAvailableWeaponSlot(const OfficerStateBlock* block, int32_t slot) {
   return CheckWeaponSlot(block->weaponSlots, slot);
 }
 
-int32_t GetAvailableWeaponSlotOf(const void* calendarBlock, int32_t slot) {
-  if (calendarBlock == nullptr) return -1;
+int32_t GetAvailableWeaponSlotOf(const RealmCalendarBlock* calendar, int32_t slot) {
+  if (calendar == nullptr) return -1;
   int8_t slots[kWeaponSlots];
-  std::memcpy(slots, static_cast<const uint8_t*>(calendarBlock) + kRealmCalendarWeaponSlots,
-              sizeof slots);
+  std::memcpy(slots, calendar->weaponSlots, sizeof slots);
   return CheckWeaponSlot(slots, slot);
 }
 

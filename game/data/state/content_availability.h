@@ -16,12 +16,9 @@ struct CharacterRecord;
 struct EditOfficerData;
 struct GameProgressCopy;
 struct OfficerStateBlock;
+struct RealmCalendarBlock;
 struct WallpaperRecord;
 struct WallpaperTable;
-
-// Offset of the three weapon-slot bytes in the realm calendar block.
-inline constexpr uint32_t kRealmCalendarWeaponSlots = 3871;
-inline constexpr uint32_t kRealmCalendarBytes = 4500;
 
 // --------------------------------------------------------------- costumes
 // The record's costume byte c (signed) checked against its officer word o:
@@ -45,8 +42,8 @@ int32_t ResolveDlcHorseIndex(const AnimalRecord* record);
 // 52..80 are additional-content weapons and are returned as they are.
 int32_t GetAvailableWeaponSlot(const OfficerStateBlock* block, int32_t slot);
 // The same rule on the three weapon-slot bytes of the realm calendar block
-// (kRealmCalendarBytes bytes, as the game-side singleton holds it).
-int32_t GetAvailableWeaponSlotOf(const void* calendarBlock, int32_t slot);
+// (-1 for a null block).
+int32_t GetAvailableWeaponSlotOf(const RealmCalendarBlock* calendar, int32_t slot);
 
 // -------------------------------------------------------- gallery entries
 // Base entries 0..161 and 499..512 are available when their bit of the

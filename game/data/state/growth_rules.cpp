@@ -5,17 +5,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 #include "engine/core/shared_random.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/clamped_counter.h"
 #include "game/data/state/force_slot_record.h"
 #include "game/data/state/game_progress_data.h"
-#include "game/data/state/game_singletons.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/growth_curve_block.h"
 #include "game/data/state/growth_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/running_mode_hook.h"
 #include "game/data/state/skill_record.h"
@@ -36,9 +36,6 @@ constexpr int32_t kStratagemBits = 128;
 constexpr int32_t kEquipItemBits = 128;
 constexpr int32_t kRealmSet100Bits = 100;
 constexpr int32_t kRealmSet256Bits = 256;
-// The realm calendar block's 100-bit set: four 32-bit words at this offset.
-constexpr uint32_t kCalendarSet100Offset = 3840;
-constexpr int32_t kPercentMax = 100;
 
 bool IsOfficer(int32_t officer) { return officer >= 0 && officer <= kLastOfficer; }
 
@@ -77,10 +74,9 @@ void RaiseOneLevel(GrowthRecord* record) {
     RaiseGrowthValue(live, pick, 3);
   }
 
-  for (int32_t i = 0; i < 4; ++i) {
-    const int32_t percent = GetGrowthLiveField(live, GROWTH_LIVE_PERCENT, i);
-    SetGrowthLiveField(live, GROWTH_LIVE_PERCENT, std::min(percent + 1, kPercentMax), i);
-  }
+  // The four percentages climb toward the master byte group, which holds
+  // each one's cap.
+  for (int32_t i = 0; i < 4; ++i) RaiseTowardCap(live->percentages, record->byteGroup, i);
 }
 
 // Marks a skill learned with its new mark, and queues its notice. False
@@ -152,9 +148,11 @@ void SetAchievementActiveHook(const AchievementActiveHook* hook) {
 
 // ========================================================= growth and skills
 
+// Growth record n belongs to officer n: the record's own index word is the
+// officer the battle request, the skills and the name lists look for.
 int32_t GetGrowthOwnerOfficer(const GrowthRecord* record) {
-  if (record == nullptr || !IsOfficer(record->word11)) return -1;
-  return record->word11;
+  if (record == nullptr || !IsOfficer(record->index)) return -1;
+  return record->index;
 }
 
 int32_t AddGrowthExperience(GrowthRecord* record, int32_t gain) {
@@ -283,13 +281,12 @@ bool MergeRealmUnlocks() {
       if (TestPlayerFlag256(realm, n)) SetProgressFlag(copy, PROGRESS_SET_REALM_256, n);
     }
   }
-  const auto* calendar = static_cast<const uint8_t*>(GetGameSingleton(GAME_SINGLETON_REALM_CALENDAR));
-  if (calendar != nullptr &&
-      GetGameSingletonSize(GAME_SINGLETON_REALM_CALENDAR) >= kCalendarSet100Offset + 16) {
-    uint32_t words[4];
-    std::memcpy(words, calendar + kCalendarSet100Offset, sizeof words);
+  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  if (calendar != nullptr) {
     for (int32_t n = 0; n < kRealmSet100Bits; ++n) {
-      if ((words[n / 32] >> (n % 32)) & 1u) SetProgressFlag(copy, PROGRESS_SET_CALENDAR_100, n);
+      if ((calendar->usedSet[n / 32] >> (n % 32)) & 1u) {
+        SetProgressFlag(copy, PROGRESS_SET_CALENDAR_100, n);
+      }
     }
   }
 

@@ -98,16 +98,18 @@ inline constexpr int32_t kGroupedWeaponTypes = 77;  // types 0..76
 inline constexpr int32_t kFirstWeaponTypeSkill = 16;
 inline constexpr int32_t kFirstMasterSkill = 95;
 
-// The officer a growth record belongs to: its master word 11 when it holds
-// an officer 0..2,102, else -1 (also for a null record).
+// The officer a growth record belongs to: growth record n is officer n's,
+// so this is the record's own index when it is an officer 0..2,102, else -1
+// (an unloaded record, a null record).
 int32_t GetGrowthOwnerOfficer(const GrowthRecord* record);
 
 // Adds `gain` (which may be negative) to the record's experience and takes
 // every level whose threshold in the growth curve block the new experience
 // reaches, up to level 98. Each level raises the three growth values by 4,
 // one of them, picked by a roll of the shared random generator and the
-// record's growth type, by 3 more, and the four percentages by 1; all stay
-// within their caps. The experience ends inside 0..999,999. Then, unless
+// record's growth type, by 3 more, and each of the four percentages by up
+// to 4 toward its cap in the master byte group (RaiseTowardCap); the growth
+// values stop at 1,000. The experience ends inside 0..999,999. Then, unless
 // the record belongs to the player side of a shared battle only partly,
 // the owner's personal skill is learned above level 48 and the group
 // masters are checked for the record's side. Returns the levels gained; 0

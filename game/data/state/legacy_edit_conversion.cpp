@@ -14,6 +14,7 @@
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/legacy_edit_payload.h"
 #include "game/data/state/ranbu_param_block.h"
+#include "pf/os/codepage.h"
 
 namespace {
 
@@ -257,12 +258,21 @@ void ConvertFlags(EditOfficerRecord* target, const LegacyReader& legacy) {
 void ConvertName(EditOfficerData* data, const LegacyReader& legacy) {
   std::memset(data->name, 0, sizeof data->name);
   // The legacy field has no room reserved for a terminator; the current one
-  // keeps its last byte for it, so a full 13-byte legacy name loses a byte.
-  for (int32_t i = 0; i < kEditNameBytes - 1; ++i) {
-    const uint8_t c = legacy.Byte(LEGACY_OFFICER_NAME + i);
+  // keeps its last byte for it, so a full 13-byte legacy name loses its
+  // last character: cut before it whole, so that the name never ends on
+  // the lead byte of a double-byte character.
+  constexpr int32_t kLegacyNameBytes = 13;
+  int32_t length = 0;
+  while (length < kLegacyNameBytes) {
+    const uint8_t c = legacy.Byte(LEGACY_OFFICER_NAME + length);
     if (c == 0) break;
-    data->name[i] = static_cast<char>(c);
+    const bool pair = pf::os::IsLeadByte(c) && length + 1 < kLegacyNameBytes &&
+                      legacy.Byte(LEGACY_OFFICER_NAME + length + 1) != 0;
+    const int32_t width = pair ? 2 : 1;
+    if (length + width > kEditNameBytes - 1) break;
+    length += width;
   }
+  std::memcpy(data->name, legacy.bytes + LEGACY_OFFICER_NAME, static_cast<size_t>(length));
 }
 
 void ConvertAppearance(EditOfficerData* data, const LegacyReader& legacy,

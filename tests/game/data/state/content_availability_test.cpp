@@ -4,13 +4,13 @@
 
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "game/data/state/animal_record.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/wallpaper_record.h"
 
 namespace {
@@ -123,12 +123,13 @@ TEST(ContentAvailability, WeaponSlotOfOfficer) {
 }
 
 TEST(ContentAvailability, WeaponSlotOfRealmCalendar) {
-  std::vector<uint8_t> calendar(kRealmCalendarBytes, 0x11);
-  calendar[3871] = 60;
-  calendar[3872] = 255;
-  calendar[3873] = 80;
+  auto calendar = Zeroed<RealmCalendarBlock>();
+  std::memset(calendar.get(), 0x11, sizeof(RealmCalendarBlock));
+  calendar->weaponSlots[0] = 60;
+  calendar->weaponSlots[1] = 255;
+  calendar->weaponSlots[2] = 80;
   for (const SlotCase& c : kSlotCases) {
-    EXPECT_EQ(GetAvailableWeaponSlotOf(calendar.data(), c.slot), c.expected) << "slot " << c.slot;
+    EXPECT_EQ(GetAvailableWeaponSlotOf(calendar.get(), c.slot), c.expected) << "slot " << c.slot;
   }
   EXPECT_EQ(GetAvailableWeaponSlotOf(nullptr, 0), -1);
 }

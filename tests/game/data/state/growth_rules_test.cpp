@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "game/data/state/growth_curve_block.h"
 #include "game/data/state/growth_record.h"
 #include "game/data/state/officer_record.h"
+#include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/running_mode_hook.h"
 #include "game/data/state/skill_record.h"
@@ -118,12 +120,16 @@ class GrowthRulesTest : public ::testing::Test {
     return GetOfficerStateBlock(GetOfficerRecord(GetOfficerTable(), n));
   }
 
-  // A growth record at `level` with the experience of that level, growth
-  // values 100, 200, 300 and percentages 50.
-  static GrowthRecord* PrepareGrowth(int32_t id, int32_t level, int32_t type, int32_t owner = -1) {
+  // Growth record `id` as the load leaves it (its index is its officer) at
+  // `level` with the experience of that level, growth values 100, 200, 300,
+  // percentages 50 and their caps 100. Master word 11 holds an unrelated
+  // officer: it is not the owner.
+  static GrowthRecord* PrepareGrowth(int32_t id, int32_t level, int32_t type) {
     GrowthRecord* record = Growth(id);
+    record->index = id;
+    record->word11 = 1999;
     record->growthType = static_cast<int8_t>(type);
-    record->word11 = static_cast<int16_t>(owner);
+    for (uint8_t& cap : record->byteGroup) cap = 100;
     GrowthLiveBlock* live = GetGrowthLiveBlock(record);
     SetGrowthLiveField(live, GROWTH_LIVE_LEVEL, level);
     SetGrowthLiveField(live, GROWTH_LIVE_EXPERIENCE, level * 100);
@@ -175,7 +181,8 @@ TEST_F(GrowthRulesTest, OneGainCrossingThreeThresholds) {
   }
   EXPECT_EQ(extra, 9) << "3 more for one value per level";
   for (int32_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(GetGrowthLiveField(GetGrowthLiveBlock(record), GROWTH_LIVE_PERCENT, i), 53);
+    EXPECT_EQ(GetGrowthLiveField(GetGrowthLiveBlock(record), GROWTH_LIVE_PERCENT, i), 62)
+        << "4 toward the cap per level";
   }
 }
 
@@ -204,29 +211,58 @@ TEST_F(GrowthRulesTest, RollPicksTheValueByGrowthType) {
   }
 }
 
-TEST_F(GrowthRulesTest, RaisesStopAtTheirCaps) {
+TEST_F(GrowthRulesTest, GrowthValuesStopAt1000) {
   struct Case {
     int32_t roll;
     int32_t before[3];
     int32_t after[3];
-    int32_t percentBefore;
-    int32_t percentAfter;
   };
   constexpr Case kCases[] = {
-      {0, {996, 994, 993}, {1000, 998, 997}, 99, 100},
-      {0, {994, 997, 0}, {1000, 1000, 4}, 100, 100},
-      {50, {990, 993, 1000}, {994, 1000, 1000}, 0, 1},
+      {0, {996, 994, 993}, {1000, 998, 997}},
+      {0, {994, 997, 0}, {1000, 1000, 4}},
+      {50, {990, 993, 1000}, {994, 1000, 1000}},
   };
   for (const Case& c : kCases) {
     GrowthRecord* record = PrepareGrowth(8, 20, 0);
     GrowthLiveBlock* live = GetGrowthLiveBlock(record);
     for (int32_t i = 0; i < 3; ++i) SetGrowthLiveField(live, GROWTH_LIVE_VALUE, c.before[i], i);
-    for (int32_t i = 0; i < 4; ++i) SetGrowthLiveField(live, GROWTH_LIVE_PERCENT, c.percentBefore, i);
     SetRandomSeed(SeedForRoll(c.roll));
     ASSERT_EQ(AddGrowthExperience(record, 100), 1);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(Value(record, i), c.after[i]) << "value " << i;
+  }
+}
+
+// Each level takes every percentage up to 4 closer to its cap, the master
+// byte of the same number; a rise past 100 is not stored.
+TEST_F(GrowthRulesTest, PercentagesRiseTowardTheirMasterCaps) {
+  struct Case {
+    const char* what;
+    uint8_t cap;
+    uint8_t before;
+    int32_t levels;
+    uint8_t after;
+  };
+  constexpr Case kCases[] = {
+      {"by 4 a level", 100, 50, 2, 58},
+      {"up to the cap", 60, 58, 1, 60},
+      {"held at the cap", 60, 60, 3, 60},
+      {"to 100 exactly", 100, 97, 1, 100},
+      {"past 100 is not stored", 200, 98, 1, 98},
+      {"a cap below the value", 20, 30, 1, 20},
+      {"no cap", 0, 10, 1, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    GrowthRecord* record = PrepareGrowth(8, 20, 0);
+    GrowthLiveBlock* live = GetGrowthLiveBlock(record);
     for (int32_t i = 0; i < 4; ++i) {
-      EXPECT_EQ(GetGrowthLiveField(live, GROWTH_LIVE_PERCENT, i), c.percentAfter);
+      record->byteGroup[i] = static_cast<uint8_t>(i == 2 ? 100 : c.cap);
+      live->percentages[i] = c.before;
+    }
+    ASSERT_EQ(AddGrowthExperience(record, 100 * c.levels), c.levels);
+    for (int32_t i = 0; i < 4; ++i) {
+      const int32_t expected = i == 2 ? std::min(c.before + 4 * c.levels, 100) : c.after;
+      EXPECT_EQ(live->percentages[i], expected) << "percentage " << i;
     }
   }
 }
@@ -286,19 +322,19 @@ TEST_F(GrowthRulesTest, PersonalSkillAboveLevel48ForTheRightSide) {
     bool haveRequest;
     bool shared;
     int16_t entries[2];
-    int32_t owner;
+    bool loaded;  // an unloaded record's index is -1: it has no owner
     int32_t levelBefore;
     bool learned;
     int32_t noticeSide;  // -1: none
   };
   constexpr Case kCases[] = {
-      {"leads side 0", true, false, {9, kOwner}, kOwner, 48, true, 0},
-      {"leads both sides of a shared battle", true, true, {kOwner, kOwner}, kOwner, 48, true, 0},
-      {"leads side 0 of a shared battle alone", true, true, {9, kOwner}, kOwner, 48, false, -1},
-      {"leads side 1", true, false, {kOwner, 9}, kOwner, 48, true, 1},
-      {"no battle request", false, false, {0, 0}, kOwner, 48, true, 1},
-      {"level 48 only", true, false, {9, kOwner}, kOwner, 47, false, -1},
-      {"no owner", true, false, {9, -1}, -1, 48, false, -1},
+      {"leads side 0", true, false, {9, kOwner}, true, 48, true, 0},
+      {"leads both sides of a shared battle", true, true, {kOwner, kOwner}, true, 48, true, 0},
+      {"leads side 0 of a shared battle alone", true, true, {9, kOwner}, true, 48, false, -1},
+      {"leads side 1", true, false, {kOwner, 9}, true, 48, true, 1},
+      {"no battle request", false, false, {0, 0}, true, 48, true, 1},
+      {"level 48 only", true, false, {9, kOwner}, true, 47, false, -1},
+      {"no owner", true, false, {9, -1}, false, 48, false, -1},
   };
   for (const Case& c : kCases) {
     InstallServices();
@@ -308,7 +344,8 @@ TEST_F(GrowthRulesTest, PersonalSkillAboveLevel48ForTheRightSide) {
     SetSkillField(Skill(kSkill), SKILL_NEW_MARK, 0);
     SetSkillField(Skill(kSkill), SKILL_WORD, kOwner, 3);
 
-    GrowthRecord* record = PrepareGrowth(4, c.levelBefore, 0, c.owner);
+    GrowthRecord* record = PrepareGrowth(kOwner, c.levelBefore, 0);
+    if (!c.loaded) record->index = -1;
     EXPECT_EQ(AddGrowthExperience(record, 100), 1) << c.name;
     EXPECT_EQ(Level(record), c.levelBefore + 1) << c.name;
     EXPECT_EQ(IsSkillLearned(Skill(kSkill)), c.learned) << c.name;
@@ -332,11 +369,26 @@ TEST_F(GrowthRulesTest, PersonalSkillAboveLevel48ForTheRightSide) {
   }
 }
 
+TEST_F(GrowthRulesTest, OwnerIsTheRecordsOwnIndex) {
+  struct Case {
+    int32_t index;
+    int32_t expected;
+  };
+  constexpr Case kCases[] = {{5, 5}, {0, 0}, {99, 99}, {-1, -1}, {2103, -1}};
+  for (const Case& c : kCases) {
+    GrowthRecord* record = Growth(5);
+    record->index = c.index;
+    record->word11 = 9;
+    EXPECT_EQ(GetGrowthOwnerOfficer(record), c.expected) << "index " << c.index;
+  }
+  EXPECT_EQ(GetGrowthOwnerOfficer(nullptr), -1);
+}
+
 TEST_F(GrowthRulesTest, PersonalSkillIsLearnedOnce) {
   g_services.haveRequest = true;
   g_services.request = {false, {9, 5}};
   SetSkillField(Skill(7), SKILL_WORD, 5, 3);
-  GrowthRecord* record = PrepareGrowth(4, 48, 0, 5);
+  GrowthRecord* record = PrepareGrowth(5, 48, 0);
   EXPECT_EQ(AddGrowthExperience(record, 100), 1);
   SetSkillField(Skill(7), SKILL_NEW_MARK, 0);  // the screen has shown it
   EXPECT_EQ(AddGrowthExperience(record, 100), 1);
@@ -392,7 +444,7 @@ TEST_F(SkillGroupMasterTest, MasterLearnedOnceWhenEveryTypeIs) {
 
 TEST_F(SkillGroupMasterTest, MastersOfALevelUpGoToTheRecordsSide) {
   LearnTypes(0, 3);
-  GrowthRecord* record = PrepareGrowth(2, 10, 0, 30);  // no request: side 1
+  GrowthRecord* record = PrepareGrowth(30, 10, 0);  // no request: side 1
   EXPECT_EQ(AddGrowthExperience(record, 0), 0);
   EXPECT_TRUE(Master(0));
   EXPECT_EQ(g_services.notices[1][0].value, kFirstMasterSkill);
@@ -403,7 +455,7 @@ TEST_F(SkillGroupMasterTest, SharedBattleLeaderAloneChecksNoMasters) {
   LearnTypes(0, 3);
   g_services.haveRequest = true;
   g_services.request = {true, {9, 30}};
-  GrowthRecord* record = PrepareGrowth(2, 10, 0, 30);
+  GrowthRecord* record = PrepareGrowth(30, 10, 0);
   EXPECT_EQ(AddGrowthExperience(record, 100), 1);
   EXPECT_FALSE(Master(0));
 }
@@ -446,10 +498,10 @@ class MergeRealmUnlocksTest : public GrowthRulesTest {
     SetOfficerFlag128(Officer(kOfficer), 0, true);
     SetOfficerFlag128(Officer(kOfficer), 127, true);
     SetForceSlotAchieved(39);
-    auto* calendar = static_cast<uint8_t*>(GetGameSingleton(GAME_SINGLETON_REALM_CALENDAR));
+    RealmCalendarBlock* calendar = GetRealmCalendarBlock();
     ASSERT_NE(calendar, nullptr);
     const uint32_t words[4] = {0x1, 0, 0, 0x8u | 0xFFFFFFF0u};  // bits 0, 99 and beyond
-    std::memcpy(calendar + 3840, words, sizeof words);
+    std::memcpy(calendar->usedSet, words, sizeof words);
     g_services.events.clear();
   }
   static void SetForceSlotAchieved(int32_t n) {

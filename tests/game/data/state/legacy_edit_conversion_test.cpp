@@ -428,11 +428,29 @@ TEST(LegacyConversionFields, FlagsNameAndSelector) {
   }
 }
 
+// The current field holds 12 bytes and the terminator; a longer legacy name
+// is cut before the first character that does not fit whole.
 TEST(LegacyConversionFields, FullLegacyNameKeepsTheTerminator) {
-  LegacyOfficerBuilder legacy;
-  legacy.Name("ABCDEFGHIJKLM", 13);
-  const EditOfficerRecord record = Convert(legacy.Get(), nullptr);
-  EXPECT_STREQ(record.data.name, "ABCDEFGHIJKL");
+  struct Case {
+    const char* what;
+    const char* legacy;  // 13 bytes
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"single bytes", "ABCDEFGHIJKLM", "ABCDEFGHIJKL"},
+      {"a pair across the cut", "ABCDEFGHIJK\xA4\x40", "ABCDEFGHIJK"},
+      {"a pair before the cut", "ABCDEFGHIJ\xA4\x40Z", "ABCDEFGHIJ\xA4\x40"},
+      {"pairs only", "\xA4\x40\xA4\x41\xA4\x42\xA4\x43\xA4\x44\xA4\x45\xA4",
+       "\xA4\x40\xA4\x41\xA4\x42\xA4\x43\xA4\x44\xA4\x45"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LegacyOfficerBuilder legacy;
+    legacy.Name(c.legacy, 13);
+    const EditOfficerRecord record = Convert(legacy.Get(), nullptr);
+    EXPECT_STREQ(record.data.name, c.expected);
+    EXPECT_EQ(record.data.name[12], 0);
+  }
 }
 
 // ------------------------------------------------------------- look word 4

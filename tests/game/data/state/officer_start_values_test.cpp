@@ -401,6 +401,31 @@ TEST_F(OfficerStartTest, FreeBattleWeaponsFollowTheCharactersWeaponType) {
   }
 }
 
+// The realm's lookup is asked only inside its argument ranges, and an
+// answer that is no weapon id never reaches an officer's weapon words.
+TEST(WeaponIdLookup, ArgumentsAndAnswersAreChecked) {
+  SetWeaponIdLookup([](int32_t type, int32_t grade, int32_t variant) {
+    if (type == 1) return 4944;
+    if (type == 2) return -7;
+    return type * 20 + grade * 2 + variant;
+  });
+  struct Case {
+    int32_t type, grade, variant;
+    int32_t expected;
+  };
+  constexpr Case kCases[] = {
+      {3, 7, 2, 76},    {0, 0, 0, 0},    {124, 0, 0, 2480},  {125, 0, 0, -1},
+      {-1, 0, 0, -1},   {3, 8, 0, -1},   {3, -1, 0, -1},     {3, 0, 3, -1},
+      {3, 0, -1, -1},   {1, 0, 0, -1},   {2, 0, 0, -1},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(FindWeaponId(c.type, c.grade, c.variant), c.expected)
+        << c.type << ", " << c.grade << ", " << c.variant;
+  }
+  SetWeaponIdLookup(nullptr);
+  EXPECT_EQ(FindWeaponId(3, 7, 2), -1) << "no lookup installed";
+}
+
 TEST_F(OfficerStartTest, FreeBattleWithoutTheWeaponLookupKeepsWeapons) {
   SetRootOfficerCharacter(5, 5);
   Character(5)->weaponType = 7;

@@ -268,6 +268,19 @@ bool LoadMessageTables(GameSystem&) {
   return ok;
 }
 
+// --- soft reset
+
+// From here on the pads' two-button combination is watched: the soft reset
+// that takes the game back to the title. The bindings byte that follows
+// the enable byte is cleared with it.
+bool EnableSoftReset(GameSystem&) {
+  if (PadStateBlock* pads = GetPadStateBlock()) {
+    SetCombinationEnabled(pads, 1);
+    SetBindingsEnabled(pads, 0);
+  }
+  return true;
+}
+
 // --- the worker
 
 constexpr int32_t kFrameStepPriorityIndex = 3;
@@ -298,9 +311,9 @@ StartupChain MakeStartupChain() {
       {"StartGraphics", &RunStartGraphics},
       {"InitSubsystems", &RunInitSubsystems},
       {"InitTimeBase", &RunInitTimeBase},
-      // Then the pad state block's soft-reset detection is enabled, and the
-      // realm builds its edit officer table (BuildEditOfficerTable), when
-      // those exist.
+      {"EnableSoftReset", &EnableSoftReset},
+      // The realm builds its edit officer table (BuildEditOfficerTable) here
+      // once the realm data exists.
       {"StartFrameStepWorker", &StartFrameStepWorker},
   };
   chain.subsystems = {

@@ -186,6 +186,13 @@ ConnectResult ConnectToClass(const std::string& className, int* fd) {
   const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (s < 0) return ConnectResult::kNone;
   if (connect(s, reinterpret_cast<const sockaddr*>(&addr), length) == 0) {
+    // Any user may bind a name in the abstract namespace. A listener of
+    // another user is no copy of ours; taking it for one would let that
+    // user keep the program from starting.
+    if (!PeerIsSameUser(s)) {
+      close(s);
+      return ConnectResult::kNone;
+    }
     *fd = s;
     return ConnectResult::kConnected;
   }

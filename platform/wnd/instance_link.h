@@ -25,7 +25,7 @@ void ReleaseInstanceLock(const char* name);
 int ListenForClass(const std::string& className);
 
 enum class ConnectResult : uint8_t {
-  kNone,       // nobody listens for that class
+  kNone,       // nobody of this user listens for that class
   kConnected,  // *fd is a connected socket
   kBusy,       // somebody listens but takes no connection now
 };

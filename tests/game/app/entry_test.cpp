@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -177,10 +178,14 @@ std::vector<uint8_t> TextTableFile() {
   return languages.Build();
 }
 
-// The window is closed after 30 pump passes, which ends the main loop; in
-// windowed mode the close question is answered as a user would.
+// The window is closed after 30 pump passes, which ends the main loop, or
+// after none, which ends the start-up at its next quit check: both are
+// ordinary ends. In windowed mode the close question is answered as a user
+// would.
 TEST(Program, WithACompleteArchiveStartsAndShutsDownCleanly) {
-  for (uint32_t windowMode : {0u, 1u}) {
+  for (const auto& [windowMode, frames] : std::vector<std::pair<uint32_t, std::string>>{
+           {0u, "30"}, {1u, "30"}, {0u, "0"}, {1u, "0"}}) {
+    SCOPED_TRACE("WindowMode " + std::to_string(windowMode) + ", PF_FRAMES " + frames);
     pf::testkit::Sandbox sandbox;
     pf::reg::Key key = 0;
     ASSERT_EQ(pf::reg::CreateKey(pf::reg::RootKey::kCurrentUser, "Software\\Brenmarch\\Ashcrown\\Graphic Setting",
@@ -192,7 +197,7 @@ TEST(Program, WithACompleteArchiveStartsAndShutsDownCleanly) {
     master.AddFile(4, TextTableFile());
     ASSERT_TRUE(WriteArchive(sandbox, master.Build()));
     std::string errorOutput;
-    EXPECT_EQ(RunProgram(&errorOutput, {"PF_FRAMES=30"}), 0) << windowMode;
+    EXPECT_EQ(RunProgram(&errorOutput, {"PF_FRAMES=" + frames}), 0);
     EXPECT_TRUE(errorOutput.empty()) << errorOutput;
   }
 }

@@ -45,6 +45,7 @@ const std::vector<std::string> kStartupOrder = {
     "CreateDlcTableArea",
     "LoadMasterData",
     "LoadMessageTables",
+    "EnableSoftReset",
     "StartFrameStepWorker",
 };
 

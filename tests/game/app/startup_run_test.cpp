@@ -12,6 +12,7 @@
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/render_lock.h"
+#include "engine/core/pad_state_block.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_shutdown.h"
 #include "game/app/game_system.h"
@@ -79,6 +80,9 @@ class StartupRunTest : public ::testing::Test {
     EXPECT_NE(system_.frameStepWorker.GetThread(), nullptr);
     EXPECT_EQ(GetUiColour(0), 0x11u);
     EXPECT_EQ(GetCurrentTicksPerFrame(), 1);
+    // The soft-reset button combination is watched from the end of start-up.
+    ASSERT_NE(GetPadStateBlock(), nullptr);
+    EXPECT_TRUE(IsCombinationEnabled(GetPadStateBlock()));
     EXPECT_FALSE(IsQuitRequested());
     system_.RequestQuit();
     EXPECT_TRUE(IsQuitRequested()) << "the archive readers see the main object's quit flag";

@@ -9,6 +9,10 @@
 //     creates the mutex, prints "mutex <error>", looks for the class's
 //     window and prints "found 0|1" and, when found, "front 0|1" for the
 //     bring-to-front request; then ends.
+//   pf_wnd_instance_helper <app> foreign <mutex> <class>
+//     started as root: becomes the unprivileged user 65534, creates a
+//     window of the class (which listens under the class's name) without
+//     the mutex, prints "ready" and pumps until its input closes.
 //
 // The folders come from PF_HOME / PF_DATA, which the test's sandbox sets.
 
@@ -50,10 +54,17 @@ int main(int argc, char** argv) {
   const char* mode = argv[2];
   pf::Init(pf::ConfigFromEnvironment(argv[1]));
 
-  pf::os::CMutex* mutex = pf::os::CMutex::Create(false, argv[3]);
-  char line[64];
-  std::snprintf(line, sizeof(line), "mutex %u", mutex ? pf::os::GetLastError() : 0xFFFFFFFFu);
-  Say(line);
+  const bool foreign = std::strcmp(mode, "foreign") == 0;
+  constexpr uid_t kOtherUser = 65534;
+  if (foreign && (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0)) return 5;
+
+  pf::os::CMutex* mutex = nullptr;
+  if (!foreign) {
+    mutex = pf::os::CMutex::Create(false, argv[3]);
+    char line[64];
+    std::snprintf(line, sizeof(line), "mutex %u", mutex ? pf::os::GetLastError() : 0xFFFFFFFFu);
+    Say(line);
+  }
 
   if (std::strcmp(mode, "probe") == 0) {
     const pf::wnd::HWnd other = pf::wnd::FindWindow(argv[4]);

@@ -7,6 +7,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "pf/wnd.h"
 #include "platform/testkit/sandbox.h"
 #include "platform/testkit/window_script.h"
+#include "platform/wnd/instance_link.h"
 
 namespace {
 
@@ -161,6 +163,51 @@ TEST_F(InstanceTest, SecondInstanceFindsAndRaisesTheFirstThenTakesOverWhenItIsKi
   EXPECT_EQ(pf::os::GetLastError(), pf::os::kErrorSuccess);
   EXPECT_FALSE(pf::wnd::FindWindow(kClass));
   next->Close();
+}
+
+// Names in the abstract socket namespace are open to every user: one bound
+// by another user's process is not a running copy of the program, and
+// must not make this one give up its start.
+TEST_F(InstanceTest, AnotherUsersListenerIsNotARunningCopy) {
+  if (geteuid() != 0) GTEST_SKIP() << "starting a process of another user needs root";
+  Helper other;
+  ASSERT_TRUE(other.Start("foreign"));
+  ASSERT_EQ(other.Line(), "ready");
+  EXPECT_FALSE(pf::wnd::FindWindow(kClass));
+  other.Finish();
+}
+
+// Connections that never say anything must not pile up in the listening
+// window: it keeps eight, letting the oldest go first.
+TEST_F(InstanceTest, AListenerKeepsAtMostEightPeersDroppingTheOldest) {
+  using namespace pf::wnd::internal;
+  constexpr const char* kPeerClass = "PF_TEST_PEER_CLASS";
+  const int listener = ListenForClass(kPeerClass);
+  ASSERT_GE(listener, 0);
+  std::vector<int> peers;
+  std::vector<int> clients;
+  // The listen backlog takes a few connections between two passes.
+  while (clients.size() < 10) {
+    for (int i = 0; i < 4 && clients.size() < 10; ++i) {
+      int fd = -1;
+      ASSERT_EQ(ConnectToClass(kPeerClass, &fd), ConnectResult::kConnected);
+      clients.push_back(fd);
+    }
+    EXPECT_EQ(PollListener(listener, &peers), 0u);
+  }
+  EXPECT_EQ(peers.size(), 8u);
+  char byte = 0;
+  for (size_t i = 0; i < clients.size(); ++i) {
+    // The two oldest see their connection end; the rest stay open.
+    EXPECT_EQ(recv(clients[i], &byte, 1, MSG_DONTWAIT), i < 2 ? 0 : -1) << i;
+  }
+  EXPECT_TRUE(SendFrontRequest(clients.back()));
+  EXPECT_EQ(PollListener(listener, &peers), 1u);
+
+  for (int fd : clients) CloseDescriptor(fd);
+  EXPECT_EQ(PollListener(listener, &peers), 0u);
+  EXPECT_TRUE(peers.empty()) << "closed peers are forgotten";
+  CloseDescriptor(listener);
 }
 
 TEST_F(InstanceTest, FirstInstanceServesEveryLaterOne) {

@@ -368,6 +368,31 @@ TEST_F(WindowTest, FramesLimitPostsOneCloseAfterNPasses) {
   }
 }
 
+// A runaway poster must not eat the memory: past 10,000 waiting messages
+// posting fails. The PF_FRAMES close is not lost to a full queue; it goes in
+// once there is room, so a scripted run still ends.
+TEST_F(WindowTest, TheQueueHoldsTenThousandMessagesAndTheFramesCloseWaitsForRoom) {
+  pf::Config config = pf::GetConfig();
+  config.frames = 0;
+  pf::Init(config);
+  MakeWindow(kWsCaption);  // not visible: nothing else queued
+  constexpr size_t kLimit = 10000;
+  for (size_t i = 0; i < kLimit + 5; ++i) script_.Post(1, kWmSetCursor);
+  Msg m;
+  ASSERT_TRUE(PeekMessage(&m, HWnd{}, 0, 0, kPmRemove));
+  EXPECT_EQ(m.message, kWmSetCursor);
+  EXPECT_EQ(script_.QueuedMessages(), kLimit - 1);
+
+  size_t closes = 0;
+  size_t handedOut = 1;
+  while (PeekMessage(&m, HWnd{}, 0, 0, kPmRemove)) {
+    ++handedOut;
+    if (m.message == kWmClose) ++closes;
+  }
+  EXPECT_EQ(closes, 1u);
+  EXPECT_EQ(handedOut, kLimit + 1);
+}
+
 TEST_F(WindowTest, FramesCloseYieldsToAQueuedAnswer) {
   pf::Config config = pf::GetConfig();
   config.frames = 0;

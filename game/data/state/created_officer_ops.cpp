@@ -133,8 +133,12 @@ void ComposeEditOfficerRecord(EditOfficerRecord* record, const EditOfficerData* 
 
 void ResetEditOfficerFromCharacter(EditDataBlock* block, int32_t i, CharacterTable* characters,
                                    OfficerTable* officers) {
-  EditOfficerRecord* record = GetEditOfficerRecord(block, i);
-  if (record == nullptr) return;
+  ResetEditOfficerRecordFromCharacter(GetEditOfficerRecord(block, i), i, characters, officers);
+}
+
+void ResetEditOfficerRecordFromCharacter(EditOfficerRecord* record, int32_t i,
+                                         CharacterTable* characters, OfficerTable* officers) {
+  if (record == nullptr || i < 0 || i >= kEditOfficerCount) return;
   const int32_t own = kCreatedCharacterFirst + i;
   CharacterRecord* character = GetCharacterRecord(characters, own);
   OfficerRecord* officer = GetOfficerRecord(officers, own);

@@ -66,6 +66,12 @@ void ComposeEditOfficerRecord(EditOfficerRecord* record, const EditOfficerData* 
 void ResetEditOfficerFromCharacter(EditDataBlock* block, int32_t i, CharacterTable* characters,
                                    OfficerTable* officers);
 void ResetEditOfficerFromCharacter(EditDataBlock* block, int32_t i);
+// The same rule on a created-officer record held elsewhere (the edit mode's
+// work block keeps its own copies): `record` is rebuilt as created officer
+// i (0..849) and written through to character and officer 850 + i.
+// Nothing for a null record or another i.
+void ResetEditOfficerRecordFromCharacter(EditOfficerRecord* record, int32_t i,
+                                         CharacterTable* characters, OfficerTable* officers);
 // Every created officer in order, then soldiers, horses, flags and armies
 // to their defaults; the work area keeps what it holds.
 void InitEditDataBlockFromCharacters(EditDataBlock* block, CharacterTable* characters,

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "engine/core/memory/program_heap.h"
 #include "game/data/state/created_officer_ops.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_data_block.h"
@@ -38,21 +37,6 @@ float ShapeFactor(const EditOfficerRecord& record, const EditWorkBlockView& bloc
   return static_cast<float>(static_cast<double>(base) * factor);
 }
 
-// Rebuilds work officer `index` as ResetEditOfficerFromCharacter rebuilds
-// a created officer of the edit data block. That rule is written for the
-// block's layout, so it runs on a scratch block and the one record it
-// rebuilt is copied over; the write-through to character and officer
-// 850 + index happens as it does for the edit data block.
-bool RebuildWorkOfficer(EditOfficerRecord* officer, int32_t index) {
-  if (index < 0 || index >= kEditOfficerCount) return false;
-  EditDataBlock* scratch = NewOnProgramHeap<EditDataBlock>();
-  if (scratch == nullptr) return false;
-  ResetEditOfficerFromCharacter(scratch, index);
-  *officer = scratch->officers[index];
-  DeleteOnProgramHeap(scratch);
-  return true;
-}
-
 }  // namespace
 
 // ========================================================= body-size factor
@@ -84,7 +68,12 @@ bool ResetEditWorkRecord(int32_t type, int32_t index) {
   if (!GetEditWorkBlock(&block) || index < 0) return false;
   switch (type) {
     case EDIT_WORK_OFFICER:
-      return index < kEditWorkOfficerCount && RebuildWorkOfficer(&block.officers[index], index);
+      // Only the first 850 of the block's officers are created officers
+      // with a character of their own to be rebuilt from.
+      if (index >= kEditOfficerCount) return false;
+      ResetEditOfficerRecordFromCharacter(&block.officers[index], index, GetCharacterTable(),
+                                          GetOfficerTable());
+      return true;
     case EDIT_WORK_SOLDIER:
       if (index >= kEditWorkSoldierCount) return false;
       ResetEditSoldier(&block.soldiers[index]);

@@ -44,13 +44,12 @@ bool IsWorkOfficerUnchanged(int32_t n);
 // ---------------------------------------------------------- record resets
 // Gives work record `index` of the kind `type` its starting state:
 // officers are rebuilt from character 850 + index (created officers 0..849
-// only, ResetEditOfficerFromCharacter, which also writes the officer
+// only, ResetEditOfficerRecordFromCharacter, which also writes the officer
 // through to character and officer 850 + index), soldiers, horses and
 // flags take their design defaults, and an army takes the empty army after
 // its edit group has been applied again (edit_group_hook.h). False, with
 // nothing changed, without the block, for another type or an index
-// outside the part, when the group cannot be applied, and when the
-// program heap has no room for the officer rebuild.
+// outside the part, and when the group cannot be applied.
 bool ResetEditWorkRecord(int32_t type, int32_t index);
 // The defaults of work horse 40.
 bool ResetEditWorkHorse40();

@@ -4,6 +4,7 @@
 // side-leader stats, companions, battle level.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "game/data/state/battle_data_hook.h"
 #include "game/data/state/battle_setup.h"
@@ -23,7 +24,6 @@ namespace {
 // ------------------------------------------------------------ shared reads
 
 constexpr int32_t kLastOfficer = 2102;
-constexpr int32_t kInfluenceCount = 40;
 constexpr int32_t kCharacterStatOfOfficers = 7;
 constexpr uint32_t kLandWeight = 500;
 constexpr uint32_t kOfficerWeight = 300;
@@ -43,9 +43,13 @@ int32_t RequestLeader(int32_t side) {
   return request.sideEntries[1 - side];
 }
 
-// A stat taken as unsigned, times a factor, truncated.
+// A stat taken as unsigned, times a factor, truncated. Equipment values far
+// outside any percentage make factor 2 reach about +-2e9, and the product
+// would then leave 32 bits: it stops at the limits instead.
 int32_t Boosted(int32_t stat, float factor) {
-  return static_cast<int32_t>(static_cast<double>(static_cast<uint32_t>(stat)) * factor);
+  const double product = static_cast<double>(static_cast<uint32_t>(stat)) * factor;
+  return static_cast<int32_t>(std::clamp(product, static_cast<double>(INT32_MIN),
+                                         static_cast<double>(INT32_MAX)));
 }
 
 int32_t EffectiveStat(int32_t officer, int32_t stat, float (*factor)()) {

@@ -39,7 +39,8 @@ bool IsBattleSideLeader(int32_t side, int32_t officer);
 int32_t GetOfficerCharacterStat(int32_t officer);
 // The officer's scaled stat C, D or B: of its own band byte when `plain`,
 // else of `bandValue`; for a side leader times GetEquipFactor2, 3 or 4,
-// truncated. 0 for an officer outside 0..2102.
+// truncated and held within the int32 range. 0 for an officer outside
+// 0..2102.
 int32_t GetOfficerEffectiveStatA(int32_t officer, bool plain, uint32_t bandValue);
 int32_t GetOfficerEffectiveStatB(int32_t officer, bool plain, uint32_t bandValue);
 int32_t GetOfficerEffectiveStatC(int32_t officer, bool plain, uint32_t bandValue);

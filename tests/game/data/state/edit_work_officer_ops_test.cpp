@@ -7,7 +7,9 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "engine/core/memory/program_heap.h"
 #include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_design_records.h"
 #include "game/data/state/edit_group_hook.h"
@@ -215,6 +217,22 @@ TEST_F(EditWorkTest, OfficerIsRebuiltFromItsCharacter) {
   std::memset(&block_->officers[850], 0x22, sizeof(EditOfficerRecord));
   EXPECT_FALSE(ResetEditWorkRecord(EDIT_WORK_OFFICER, 850));
   EXPECT_EQ(block_->officers[850].data.selector, 0x22);
+}
+
+TEST_F(EditWorkTest, OfficerRebuildNeedsNoRoomOnTheProgramHeap) {
+  // The edit screens run with the heap nearly full; rebuilding one record
+  // must not depend on room for anything larger than that record.
+  std::vector<void*> filler;
+  while (void* block = GetProgramHeap().heap.AllocObject(64 * 1024)) filler.push_back(block);
+  ASSERT_LT(GetProgramHeap().heap.GetFreeBytes(), 128u * 1024u);
+
+  EditOfficerRecord& officer = block_->officers[5];
+  std::memset(&officer, 0x22, sizeof(officer));
+  const bool rebuilt = ResetEditWorkRecord(EDIT_WORK_OFFICER, 5);
+  for (void* block : filler) GetProgramHeap().heap.Free(block);
+  ASSERT_TRUE(rebuilt);
+  EXPECT_EQ(officer.appearance.officer, kCreatedCharacterFirst + 5);
+  EXPECT_EQ(Character(kCreatedCharacterFirst + 5)->officer, kCreatedCharacterFirst + 5);
 }
 
 }  // namespace

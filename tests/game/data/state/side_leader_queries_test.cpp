@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <initializer_list>
 
 #include "game/data/state/growth_curve_block.h"
 #include "game/data/state/growth_record.h"
@@ -111,6 +112,27 @@ TEST_F(SideLeaderTest, LeadersTakeTheEquipmentFactors) {
     EXPECT_EQ(GetOfficerEffectiveStatC(c.officer, false, 30), c.statC) << c.officer;
   }
   EXPECT_EQ(GetOfficerEffectiveStatA(2103, true, 0), 0);
+}
+
+TEST_F(SideLeaderTest, OversizedFactorsStopAtTheLimitsOfTheResult) {
+  // Items 26 and 27 with value words far beyond any percentage turn factor
+  // 2 into about +-2e9 or -3e6; times the stat the product leaves 32 bits.
+  struct Case {
+    const char* name;
+    std::initializer_list<int32_t> items;
+    uint16_t statW3;
+    int32_t statA;
+  };
+  const Case cases[] = {
+      {"two cuts", {3, 10, 26, 27}, 200, INT32_MAX},
+      {"one cut", {3, 10, 26}, 60000, INT32_MIN},
+  };
+  for (int32_t item : {3, 10, 26, 27}) SetEquipValues(item, 65535, 65535);
+  for (const Case& c : cases) {
+    Equip(c.items);
+    Live(10)->statW3 = c.statW3;
+    EXPECT_EQ(GetOfficerEffectiveStatA(10, true, 0), c.statA) << c.name;
+  }
 }
 
 TEST_F(SideLeaderTest, CharacterStatOfALeaderTakesFactorOne) {

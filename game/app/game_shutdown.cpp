@@ -23,6 +23,7 @@
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/master_data_load.h"
+#include "sound/sound_managers.h"
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
@@ -94,6 +95,11 @@ bool ReleaseDlcTexts(GameSystem&) {
   return true;
 }
 
+bool ReleaseSaveData(GameSystem&) {
+  DestroySaveManager();
+  return true;
+}
+
 bool ReleaseTextColours(GameSystem&) {
   ReleaseTextColourTable();
   return true;
@@ -132,13 +138,18 @@ bool RunShutdownFileSystem(GameSystem&) {
   return true;
 }
 
+bool ReleaseSoundManagers(GameSystem&) {
+  DestroySoundManagers();
+  return true;
+}
+
 bool ReleasePadStateBlock(GameSystem&) {
   DestroyPadStateBlock();
   return true;
 }
 
+// The save-file manager is destroyed here with the save-file layer.
 bool DestroySaveManagerAndWindow(GameSystem&) {
-  DestroySaveManager();
   DestroyMainWindow(GetDeviceContext());
   return true;
 }
@@ -199,12 +210,13 @@ ShutdownChain MakeShutdownChain() {
   };
   chain.globalManagers = {
       {"ReleaseMessageTables", &ReleaseMessageTables},
-      // The image-import allocator, the UI resource-slot table and the
-      // sound managers are released here with their subsystems.
+      // The image-import allocator and the UI resource-slot table are
+      // released here with their subsystems.
       {"ReleaseDlcTexts", &ReleaseDlcTexts},
-      // Then the save data object, the edit table with the picture system,
-      // the UI text work area, the system message window, the screen
-      // guide, the shared message record and the 2D marker.
+      {"ReleaseSaveData", &ReleaseSaveData},
+      // Then the edit table with the picture system, the UI text work area,
+      // the system message window, the screen guide, the shared message
+      // record and the 2D marker.
       {"ReleaseTextColourTable", &ReleaseTextColours},
       {"ReleaseUiSpriteSheets", &ReleaseUiSpriteSheets},
       {"ReleaseUiColourTable", &ReleaseUiColours},
@@ -214,6 +226,10 @@ ShutdownChain MakeShutdownChain() {
       {"ReleaseWorkThreadMgr", &ReleaseWorkThreadMgr},
       // The 2D shader record and the 2D layer's render-target table.
       {"ShutdownFileSystem", &RunShutdownFileSystem},
+      // The sound managers go once the file threads are stopped, not before
+      // the additional-content texts: the music manager counts announced
+      // reads, and a read still in flight would reach a freed manager.
+      {"ReleaseSoundManagers", &ReleaseSoundManagers},
       // The keyboard state.
       {"ReleasePadStateBlock", &ReleasePadStateBlock},
       {"DestroySaveManager", &DestroySaveManagerAndWindow},

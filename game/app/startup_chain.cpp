@@ -39,6 +39,7 @@
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
 #include "pf/pf.h"
+#include "sound/sound_managers.h"
 
 // ----------------------------------------------- problems a user must fix ---
 
@@ -222,7 +223,13 @@ bool LoadColourTablesAndSpriteSheets(GameSystem&) {
   return ok;
 }
 
+// Its users test for it; a heap without room leaves the game unable to
+// save, not unable to start.
+bool CreateSaveData(GameSystem&) { return CreateSaveManager(); }
+
 bool PrepareDlcRegistry(GameSystem&) { return StartDlcRegistry(); }
+
+bool RunCreateSoundManagers(GameSystem&) { return CreateSoundManagers(); }
 
 bool CreateMessageTables(GameSystem&) {
   const bool person = GetMessageTextStore() != nullptr || CreateMessageTextStore() != nullptr;
@@ -336,11 +343,12 @@ StartupChain MakeStartupChain() {
       // record, the screen guide, the system message window and the UI
       // text work area, each with its quit check; the edit systems, the
       // store managers and the start-up statistics screen (whose result
-      // must be 1) follow with their subsystems. The save data object
-      // comes first here with the save library.
+      // must be 1) follow with their subsystems.
+      {"CreateSaveData", &CreateSaveData, kIgnored},
       {"PrepareDlcRegistry", &PrepareDlcRegistry, kIgnored},
-      // The sound managers, the UI resource-slot table and the picture
-      // import allocator with its buffer join here with their subsystems.
+      {"CreateSoundManagers", &RunCreateSoundManagers, kIgnored},
+      // The UI resource-slot table and the picture import allocator with its
+      // buffer join here with their subsystems.
       {"CreateMessageTables", &CreateMessageTables, kIgnored},
   };
   chain.timeBase = {
@@ -388,8 +396,6 @@ bool ApplyStartupWindowMode(GameSystem*) {
     ToggleWindowMode(context);
   }
   RunOneMessagePass();
-  // Its users test for it; a heap without room leaves the game unable to
-  // save, not unable to start.
-  CreateSaveManager();
+  // The save-file manager is created here with the save-file layer.
   return true;
 }

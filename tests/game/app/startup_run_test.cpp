@@ -25,6 +25,9 @@
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/text_tables.h"
 #include "platform/testkit/sandbox.h"
+#include "sound/bgm_manager.h"
+#include "sound/se_manager.h"
+#include "sound/voice_manager.h"
 #include "tests/support/linkdata_archive_writer.h"
 #include "tests/support/linkdata_container_writer.h"
 #include "tests/support/master_archive_writer.h"
@@ -77,6 +80,9 @@ class StartupRunTest : public ::testing::Test {
     EXPECT_NE(system_.engineSetB.allocator, nullptr);
     EXPECT_NE(GetGameStateRoot(), nullptr);
     EXPECT_NE(GetSaveManager(), nullptr);
+    EXPECT_NE(GetBgmManager(), nullptr);
+    EXPECT_NE(GetSeManager(), nullptr);
+    EXPECT_NE(GetVoiceManager(), nullptr);
     EXPECT_NE(system_.frameStepWorker.GetThread(), nullptr);
     EXPECT_EQ(GetUiColour(0), 0x11u);
     EXPECT_EQ(GetCurrentTicksPerFrame(), 1);
@@ -93,6 +99,9 @@ class StartupRunTest : public ::testing::Test {
     EXPECT_EQ(system_.engineSetB.block, nullptr);
     EXPECT_EQ(GetGameStateRoot(), nullptr);
     EXPECT_EQ(GetSaveManager(), nullptr);
+    EXPECT_EQ(GetBgmManager(), nullptr);
+    EXPECT_EQ(GetSeManager(), nullptr);
+    EXPECT_EQ(GetVoiceManager(), nullptr);
     EXPECT_EQ(system_.frameStepWorker.GetThread(), nullptr);
     EXPECT_EQ(GetUiColourTable(), nullptr);
     EXPECT_FALSE(IsBuiltinTextValid());

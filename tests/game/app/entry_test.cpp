@@ -1,11 +1,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -224,6 +226,23 @@ struct KillAtExit {
   }
 };
 
+// True when process `pid` holds a lock on the file at `path`, as the
+// kernel's lock table shows it (probing with a lock of our own could itself
+// make the program see a running copy).
+bool HoldsFileLock(pid_t pid, const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string inode = ":" + std::to_string(info.st_ino);
+  const std::string owner = " " + std::to_string(pid) + " ";
+  for (std::string line; std::getline(locks, line);) {
+    const size_t at = line.find(inode);
+    if (line.find("FLOCK") == std::string::npos || line.find(owner) == std::string::npos) continue;
+    if (at != std::string::npos && (at + inode.size() == line.size() || line[at + inode.size()] == ' ')) return true;
+  }
+  return false;
+}
+
 // The second copy's game folder is empty: a copy that got as far as looking
 // for its data would exit with 1, so 0 shows that it handed over to the
 // running one first.
@@ -237,15 +256,17 @@ TEST(Program, ASecondCopyHandsOverToTheFirstAndAStartAfterACrashWorks) {
 
   KillAtExit first{StartProgram({"PF_FRAMES=100000000"}, -1)};
   ASSERT_GT(first.pid, 0);
-  int second = -1;
+  // A second copy started before the first holds the guard would take the
+  // guard itself and the first would hand over to it; wait for the guard.
+  const std::string guard = sandbox.Home() + "/run/qd7rlm/QD7RLM_WIN_TC_MUTEX.lock";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (second != 0 && std::chrono::steady_clock::now() < deadline) {
-    // Until the first copy holds the guard the second starts on its own.
-    std::string errorOutput;
-    second = RunProgram(&errorOutput, {emptyFolder});
-    if (second != 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (!HoldsFileLock(first.pid, guard) && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_EQ(waitpid(first.pid, nullptr, WNOHANG), 0) << "the first copy ended before it held the guard";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_EQ(second, 0);
+  ASSERT_TRUE(HoldsFileLock(first.pid, guard));
+  std::string secondOutput;
+  EXPECT_EQ(RunProgram(&secondOutput, {emptyFolder}), 0) << secondOutput;
   EXPECT_EQ(waitpid(first.pid, nullptr, WNOHANG), 0) << "the first copy ended";
 
   // A crash leaves no guard behind.

@@ -27,6 +27,7 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/system_option_record.h"
 #include "game/data/tables/archive.h"
+#include "tests/game/data/state/game_state_arena_fixture.h"
 #include "platform/testkit/sandbox.h"
 
 namespace {
@@ -48,21 +49,13 @@ struct Region {
   size_t bytes;
 };
 
-class SavePayloadTest : public ::testing::Test {
+class SavePayloadTest : public GameStateArenaTest {
  protected:
-  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
-
   void SetUp() override {
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    GameStateArenaTest::SetUp();
     ASSERT_TRUE(InitGameState());
     root_ = GetGameStateRoot();
     ASSERT_NE(root_, nullptr);
-  }
-  void TearDown() override { ReleaseGameState(); }
-
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
   }
 
   // Every table some payload carries, whole.

@@ -11,6 +11,7 @@
 #include "game/data/state/battle_state_block.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/tables/archive.h"
+#include "tests/game/data/state/game_state_arena_fixture.h"
 
 namespace {
 
@@ -44,16 +45,7 @@ bool AllBytes(const BattleSnapshotBlock* block, size_t from, size_t to, uint8_t 
 
 // ------------------------------------------------- the table in the game state
 
-class BattleSnapshotTableTest : public ::testing::Test {
- protected:
-  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
-  void SetUp() override { ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes)); }
-  void TearDown() override { ReleaseGameState(); }
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
-  }
-};
+using BattleSnapshotTableTest = GameStateArenaTest;
 
 TEST_F(BattleSnapshotTableTest, GameStateCreatesResetsAndFreesTheBlock) {
   ASSERT_TRUE(InitGameState());

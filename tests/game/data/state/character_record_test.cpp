@@ -16,6 +16,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/tables/archive.h"
+#include "tests/game/data/state/game_state_arena_fixture.h"
 
 namespace {
 
@@ -705,16 +706,7 @@ TEST(CharacterPredicateTest, CreatedOfficerNumber) {
 
 // ------------------------------------------------------ the game state
 
-class CharacterGameStateTest : public ::testing::Test {
- protected:
-  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
-  void SetUp() override { ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes)); }
-  void TearDown() override { ReleaseGameState(); }
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
-  }
-};
+using CharacterGameStateTest = GameStateArenaTest;
 
 TEST_F(CharacterGameStateTest, InitLoadResetAndRevert) {
   ASSERT_TRUE(InitGameState());

@@ -1,0 +1,24 @@
+#pragma once
+// The game state on an arena owned by the test binary: each test starts
+// from a fresh program heap with room for the whole catalogue, and the game
+// state is released after it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/data/state/game_state_root.h"
+
+class GameStateArenaTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
+
+  void SetUp() override { ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes)); }
+  void TearDown() override { ReleaseGameState(); }
+
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+};

@@ -146,21 +146,9 @@ struct WallpaperRange {
 };
 constexpr WallpaperRange kWallpaperRanges[] = {{{1572, 1909}, 1410}, {{4701, 5190}, 4188}};
 
-bool IsDlcWallpaper(int32_t b) { return (b >= 162 && b <= 498) || (b >= 513 && b <= 999); }
-
-// The wallpaper's row as the master data holds it: words 1..4 and the
-// officer.
-void SerializeWallpaperRow(CArchive& archive, WallpaperRecord& record) {
-  archive.SerializeU16(&record.word1);
-  archive.SerializeU16(&record.word2);
-  archive.SerializeU16(&record.word3);
-  archive.SerializeU16(&record.word4);
-  archive.SerializeU16(&record.officer);
-}
-
 void LoadWallpaper(const WallpaperRange& range, uint32_t id, DlcView item) {
   const int32_t b = static_cast<int32_t>(id - range.base);
-  if (!IsDlcWallpaper(b)) return;
+  if (!IsDlcGalleryEntry(b)) return;
   WallpaperRecord record{};
   record.index = b;
   if (!ReadDataRow(item, 0, [&](CArchive& archive) { SerializeWallpaperRow(archive, record); })) return;
@@ -211,34 +199,13 @@ void LoadMusic(uint32_t id, DlcView item) {
 
 constexpr TextRange kStageTexts = {{6473, 6608}, 6353, {9, 10, 0}};
 
-// The stage's row as the master data holds it (66 bytes). Value 2 travels
-// as one byte: up to 180 it is kept, a larger byte reads as -1.
-void SerializeStageRow(CArchive& archive, StageInfoRecord& record) {
-  uint8_t value2 = static_cast<uint8_t>(record.value2);
-  archive.SerializeByte(&value2);
-  if (archive.IsLoading()) record.value2 = value2 <= 180 ? value2 : -1;
-  archive.SerializeByte(&record.byte3);
-  archive.SerializeByte(&record.byte4);
-  archive.SerializeU16(&record.word5);
-  archive.SerializeByte(&record.byte6);
-  archive.SerializeByte(&record.byte7);
-  archive.SerializeByte(&record.byte8);
-  archive.SerializeByte(&record.byte9);
-  archive.SerializeArray(record.words10);
-  archive.SerializeArray(record.words13);
-  archive.SerializeU16(&record.word15);
-  archive.SerializeArray(record.bytes16);
-  archive.SerializeDword(&record.value14);
-  SerializeFlagBits(archive, reinterpret_cast<uint8_t*>(&record.flags), 0, 32);
-}
-
 void LoadStage(uint32_t id, DlcView item) {
   ItemTexts texts;
   if (!texts.Open(item)) return;
   const int32_t slot = static_cast<int32_t>(id) - kStageTexts.slotBase;
   StageInfoRecord record{};
   record.index = slot;
-  if (!ReadDataRow(item, 0, [&](CArchive& archive) { SerializeStageRow(archive, record); })) return;
+  if (!ReadDataRow(item, 0, [&](CArchive& archive) { SerializeStageInfoRow(archive, record); })) return;
   StoreTexts(kStageTexts, id, texts);
   if (StageInfoRecord* target = GetStageInfoRecord(GetStageInfoTable(), slot)) *target = record;
 }

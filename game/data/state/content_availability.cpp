@@ -32,10 +32,6 @@ int32_t CheckWeaponSlot(const int8_t* slots, int32_t slot) {
   return slots[slot];
 }
 
-bool IsDlcGalleryEntry(int32_t entry) {
-  return InRange(entry, 162, 498) || InRange(entry, 513, 999);
-}
-
 // Additional-content values of the 14 appearance words. The last two ranges
 // exist only for the first body variant.
 struct PartRange {
@@ -94,6 +90,10 @@ int32_t GetAvailableWeaponSlotOf(const RealmCalendarBlock* calendar, int32_t slo
 }
 
 // -------------------------------------------------------- gallery entries
+
+bool IsDlcGalleryEntry(int32_t entry) {
+  return InRange(entry, 162, 498) || InRange(entry, 513, 999);
+}
 
 bool IsGalleryEntryAvailable(int32_t entry, const GameProgressCopy* copy) {
   if (IsDlcGalleryEntry(entry)) return true;

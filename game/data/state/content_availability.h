@@ -50,6 +50,8 @@ int32_t GetAvailableWeaponSlotOf(const RealmCalendarBlock* calendar, int32_t slo
 // copy's gallery entry set is on (false for a null copy); additional-content
 // entries 162..498 and 513..999 always are; any other number never is.
 bool IsGalleryEntryAvailable(int32_t entry, const GameProgressCopy* copy);
+// True for the additional-content gallery entries 162..498 and 513..999.
+bool IsDlcGalleryEntry(int32_t entry);
 
 // ------------------------------------------------- created-officer parts
 // True when any of the 14 appearance words lies in the additional-content

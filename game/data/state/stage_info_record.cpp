@@ -103,26 +103,29 @@ int32_t GetStageHalfValue(const StageInfoTable* table, int32_t stage) {
   return half < 0 ? 0 : (half > 30 ? 30 : half);
 }
 
+void SerializeStageInfoRow(CArchive& archive, StageInfoRecord& record) {
+  uint8_t value2 = static_cast<uint8_t>(record.value2);
+  archive.SerializeByte(&value2);
+  if (archive.IsLoading()) record.value2 = value2 <= 180 ? value2 : -1;
+  archive.SerializeByte(&record.byte3);
+  archive.SerializeByte(&record.byte4);
+  archive.SerializeU16(&record.word5);
+  archive.SerializeByte(&record.byte6);
+  archive.SerializeByte(&record.byte7);
+  archive.SerializeByte(&record.byte8);
+  archive.SerializeByte(&record.byte9);
+  archive.SerializeArray(record.words10);
+  archive.SerializeArray(record.words13);
+  archive.SerializeU16(&record.word15);
+  archive.SerializeArray(record.bytes16);
+  archive.SerializeDword(&record.value14);
+  SerializeFlagBits(archive, reinterpret_cast<uint8_t*>(&record.flags), 0, 32);
+}
+
 bool SerializeStageInfoTable(CArchive& archive, StageInfoTable* table) {
   if (table == nullptr) return false;
-  return SerializeMasterRows(archive, table->records, [](CArchive& ar, StageInfoRecord& r,
-                                                         int32_t i) {
+  return SerializeMasterRows(archive, table->records, [](CArchive& ar, StageInfoRecord& r, int32_t i) {
     r.index = i;
-    uint8_t value2 = static_cast<uint8_t>(r.value2);
-    ar.SerializeByte(&value2);
-    if (ar.IsLoading()) r.value2 = value2 <= 180 ? value2 : -1;
-    ar.SerializeByte(&r.byte3);
-    ar.SerializeByte(&r.byte4);
-    ar.SerializeU16(&r.word5);
-    ar.SerializeByte(&r.byte6);
-    ar.SerializeByte(&r.byte7);
-    ar.SerializeByte(&r.byte8);
-    ar.SerializeByte(&r.byte9);
-    ar.SerializeArray(r.words10);
-    ar.SerializeArray(r.words13);
-    ar.SerializeU16(&r.word15);
-    ar.SerializeArray(r.bytes16);
-    ar.SerializeDword(&r.value14);
-    SerializeFlagBits(ar, reinterpret_cast<uint8_t*>(&r.flags), 0, 32);
+    SerializeStageInfoRow(ar, r);
   });
 }

@@ -88,4 +88,8 @@ int32_t GetStageHalfValue(const StageInfoTable* table, int32_t stage);
 
 // 256 rows of 66 bytes. Value 2 travels as one byte: loading keeps a byte
 // up to 180 and turns a larger one into -1.
+// One stage's row as the master data and the additional content hold it
+// (66 bytes). Value 2 travels as one byte: up to 180 it is kept, a larger
+// byte reads as -1. The index is the caller's.
+void SerializeStageInfoRow(CArchive& archive, StageInfoRecord& record);
 bool SerializeStageInfoTable(CArchive& archive, StageInfoTable* table);

@@ -68,15 +68,18 @@ bool IsWallpaperValid(const WallpaperRecord* record) {
          GetWallpaperField(record, WALLPAPER_WORD2) >= 0;
 }
 
+void SerializeWallpaperRow(CArchive& archive, WallpaperRecord& record) {
+  archive.SerializeU16(&record.word1);
+  archive.SerializeU16(&record.word2);
+  archive.SerializeU16(&record.word3);
+  archive.SerializeU16(&record.word4);
+  archive.SerializeU16(&record.officer);
+}
+
 bool SerializeWallpaperTable(CArchive& archive, WallpaperTable* table) {
   if (table == nullptr) return false;
-  return SerializeMasterRows(archive, table->records, [](CArchive& ar, WallpaperRecord& r,
-                                                         int32_t i) {
+  return SerializeMasterRows(archive, table->records, [](CArchive& ar, WallpaperRecord& r, int32_t i) {
     r.index = i;
-    ar.SerializeU16(&r.word1);
-    ar.SerializeU16(&r.word2);
-    ar.SerializeU16(&r.word3);
-    ar.SerializeU16(&r.word4);
-    ar.SerializeU16(&r.officer);
+    SerializeWallpaperRow(ar, r);
   });
 }

@@ -52,4 +52,7 @@ void SetWallpaperField(WallpaperRecord* record, WALLPAPER_FIELD_ID id, int32_t v
 bool IsWallpaperValid(const WallpaperRecord* record);
 
 // 1,000 rows of 10 bytes; index first.
+// One wallpaper's row as the master data and the additional content hold
+// it: words 1..4 and the officer. The index is the caller's.
+void SerializeWallpaperRow(CArchive& archive, WallpaperRecord& record);
 bool SerializeWallpaperTable(CArchive& archive, WallpaperTable* table);

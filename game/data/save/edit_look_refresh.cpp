@@ -1,21 +1,17 @@
 #include "game/data/save/edit_look_refresh.h"
 
-// Sections: the model value query, completing one officer, the block.
-
-#include <atomic>
+// Sections: completing one officer, the block.
 
 #include "game/data/state/character_record.h"
 #include "game/data/state/content_availability.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_screen_work_block.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/table13_record.h"
 #include "game/data/state/weapon_type_record.h"
 
 namespace {
-
-// ------------------------------------------------------ the model value query
-std::atomic<EditModelValueQuery> g_modelValueQuery{nullptr};
 
 constexpr int32_t kFirstWorkBlockModel = 149;
 constexpr int32_t kLastWorkBlockModel = 228;
@@ -45,13 +41,12 @@ void StoreByteOrNone(int8_t* field, int16_t value) {
 }
 
 int32_t Byte30Value(const EditAppearanceBlock& appearance) {
-  const EditModelValueQuery query = g_modelValueQuery.load(std::memory_order_acquire);
-  if (query == nullptr) return -1;
+  if (GetEditScreenWorkBlockView() == nullptr) return -1;
   CharacterRecord character{};
   CopyEditAppearanceToCharacter(&appearance, &character);
   const int32_t model = ResolveDlcModelIndex(&character);
   if (model < kFirstWorkBlockModel || model > kLastWorkBlockModel) return -1;
-  return query(model);
+  return GetEditScreenModelValue(model);
 }
 
 // --------------------------------------------------------- completing one officer
@@ -115,12 +110,6 @@ void CompleteOfficer(EditOfficerRecord* record, int32_t n, const Table13Table* c
 }
 
 }  // namespace
-
-void SetEditModelValueQuery(EditModelValueQuery query) {
-  g_modelValueQuery.store(query, std::memory_order_release);
-}
-
-EditModelValueQuery GetEditModelValueQuery() { return g_modelValueQuery.load(std::memory_order_acquire); }
 
 // ------------------------------------------------------------------ the block
 

@@ -4,24 +4,15 @@
 // officer's 1, 1, 0, 0, 0, 1, 1) as new created officers, from the class
 // table, their weapon type and the edit screens' model values.
 //
-// The edit screens' work block keeps one value per character model for
-// appearance byte 30. The block belongs to the application shell, above
-// this library, so the shell installs its query here at start-up; without
-// it byte 30 keeps its value.
+// Byte 30 comes from the value the edit screens' work block keeps per
+// character model (edit_screen_work_block.h); without the block it keeps
+// its value.
 
 #include <cstdint>
 
 struct EditDataBlock;
 struct Table13Table;
 struct WeaponTypeTable;
-
-// The value the work block keeps for model 149..228, as stored (0..0xFFFF),
-// or -1 when it keeps none.
-using EditModelValueQuery = int32_t (*)(int32_t model);
-
-// Installs (or, with null, removes) the query.
-void SetEditModelValueQuery(EditModelValueQuery query);
-EditModelValueQuery GetEditModelValueQuery();
 
 // For every created officer n (0..849) in use whose appearance stats 1..7
 // still read 1, 1, 0, 0, 0, 1, 1, with c the words of the class row (class

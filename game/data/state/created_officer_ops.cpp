@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game/data/state/edit_weapon_substitute_hook.h"
+#include "game/data/state/edit_screen_work_block.h"
 
 // Sections: helpers, completion, write-through, repairs, counts, equality
 // tests, army forms and packages.
@@ -55,7 +55,7 @@ bool SameRange(const uint8_t* a, const uint8_t* b, int32_t first, int32_t last) 
 
 // The repair of one officer's weapon; see FixEditOfficerWeapons.
 void FixOfficerWeapon(EditOfficerRecord& record, const WeaponTable* weapons,
-                      EditWeaponSubstituteHook substitute) {
+                      EditWeaponSubstituteLookup substitute) {
   if (!IsEditOfficerInUse(&record.data)) return;
   const int32_t weapon = record.appearance.weapon;
   if (weapon < 0 || weapon >= kWeaponCount) return;
@@ -221,7 +221,7 @@ void ClearDuplicateEditReferences(EditDataBlock* block) {
 }
 
 void FixEditOfficerWeapons(EditDataBlock* block, const WeaponTable* weapons) {
-  const EditWeaponSubstituteHook substitute = GetEditWeaponSubstituteHook();
+  const EditWeaponSubstituteLookup substitute = GetEditWeaponSubstituteLookup();
   if (block == nullptr || weapons == nullptr || substitute == nullptr) return;
   for (EditOfficerRecord& record : block->officers) FixOfficerWeapon(record, weapons, substitute);
 }
@@ -229,7 +229,7 @@ void FixEditOfficerWeapons(EditDataBlock* block, const WeaponTable* weapons) {
 void FixEditOfficerWeapons(EditDataBlock* block) { FixEditOfficerWeapons(block, GetWeaponTable()); }
 
 void FixWorkOfficerWeapon(EditDataBlock* block, const WeaponTable* weapons) {
-  const EditWeaponSubstituteHook substitute = GetEditWeaponSubstituteHook();
+  const EditWeaponSubstituteLookup substitute = GetEditWeaponSubstituteLookup();
   if (block == nullptr || weapons == nullptr || substitute == nullptr) return;
   FixOfficerWeapon(block->spareOfficer, weapons, substitute);
 }

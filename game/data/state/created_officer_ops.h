@@ -83,7 +83,7 @@ void InitEditDataBlockFromCharacters(EditDataBlock* block);
 // 0..849 keeps it and every later holder of the same value gets -1.
 void ClearDuplicateEditReferences(EditDataBlock* block);
 // For each created officer in use whose weapon w is 0..4943 and not of
-// grade 2: the substitute of w's type (edit_weapon_substitute_hook.h)
+// grade 2: the substitute of w's type (edit_screen_work_block.h)
 // becomes its weapon when it is 0..4943 or -1. Weapons of a type outside
 // 0..124, without a weapon table or without an installed lookup keep
 // their value.

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "game/data/state/character_record.h"
-#include "game/data/state/edit_screen_officer_hook.h"
+#include "game/data/state/edit_screen_work_block.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/position_value_hook.h"

@@ -123,7 +123,7 @@ bool OfficerHasPerson(const OfficerRecord* record);
 bool IsOfficerPersonActive(const OfficerRecord* record);
 // Whether person p may be picked for a free battle:
 // - 850..1699 (created officers): bit 0 of the flags of entry p - 850 of
-//   the edit screens' block (edit_screen_officer_hook.h; false without it);
+//   the edit screens' block (edit_screen_work_block.h; false without it);
 // - 0..82 and 100..837: officer p has a person, a class 0..9 and state 1,
 //   and its character (root map) 0..2359 is in the special group (rows
 //   2308 and 2309, else rank 0..3);

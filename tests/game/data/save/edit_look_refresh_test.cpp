@@ -13,6 +13,7 @@
 
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_screen_work_block.h"
 #include "game/data/state/table13_record.h"
 #include "game/data/state/weapon_type_record.h"
 
@@ -51,9 +52,11 @@ class EditLookRefreshTest : public ::testing::Test {
     record.appearance.flags = 1u << 5;
     record.officer.valueGroup[0] = 33;
     record.officer.byteH = 44;
-    SetEditModelValueQuery([](int32_t model) { return model == kModel ? 20 : 200; });
+    SetEditScreenWorkBlockView(&kView);
   }
-  void TearDown() override { SetEditModelValueQuery(nullptr); }
+  void TearDown() override { SetEditScreenWorkBlockView(nullptr); }
+  static int32_t ModelValue(int32_t model) { return model == kModel ? 20 : 200; }
+  static constexpr EditScreenWorkBlockView kView{nullptr, nullptr, &ModelValue};
 
   EditOfficerRecord& Officer() { return block_->officers[kOfficer]; }
   void Refresh() { RefreshEditOfficerLooks(block_.get(), &classes_, &types_); }
@@ -185,8 +188,8 @@ TEST_F(EditLookRefreshTest, TakesOnlyValuesInsideTheirLimits) {
       {"a model outside 149..228 keeps byte 30",
        [](EditLookRefreshTest& t) { t.Officer().appearance.model = 100; },
        [](const EditOfficerRecord& r) { EXPECT_EQ(r.appearance.byte30, 77); }},
-      {"without the query byte 30 is kept",
-       [](EditLookRefreshTest&) { SetEditModelValueQuery(nullptr); },
+      {"without the work block byte 30 is kept",
+       [](EditLookRefreshTest&) { SetEditScreenWorkBlockView(nullptr); },
        [](const EditOfficerRecord& r) { EXPECT_EQ(r.appearance.byte30, 77); }},
       {"byte D follows the body variant",
        [](EditLookRefreshTest& t) { SetEditOfficerBodyVariant(&t.Officer().data, false); },

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <memory>
 
-#include "game/data/state/edit_weapon_substitute_hook.h"
+#include "game/data/state/edit_screen_work_block.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
 
 namespace {
@@ -258,9 +258,10 @@ class CreatedOfficerWeaponFix : public ::testing::Test {
   void SetUp() override {
     ConstructWeaponTable(weapons.get());
     for (int32_t& s : substitutes) s = 4000;
-    SetEditWeaponSubstituteHook(&Substitute);
+    SetEditScreenWorkBlockView(&kView);
   }
-  void TearDown() override { SetEditWeaponSubstituteHook(nullptr); }
+  void TearDown() override { SetEditScreenWorkBlockView(nullptr); }
+  static constexpr EditScreenWorkBlockView kView{&Substitute, nullptr, nullptr};
   static inline int32_t substitutes[kWeaponTypeCount];
   std::unique_ptr<EditDataBlock> block = MakeBlock();
   std::unique_ptr<WeaponTable> weapons = std::make_unique<WeaponTable>();
@@ -317,10 +318,10 @@ TEST_F(CreatedOfficerWeaponFix, NothingChangesWithoutLookupOrWeaponTable) {
   substitutes[0] = 30;
   FixEditOfficerWeapons(block.get(), nullptr);
   EXPECT_EQ(block->officers[1].appearance.weapon, 20);
-  SetEditWeaponSubstituteHook(nullptr);
+  SetEditScreenWorkBlockView(nullptr);
   FixEditOfficerWeapons(block.get(), weapons.get());
   EXPECT_EQ(block->officers[1].appearance.weapon, 20);
-  SetEditWeaponSubstituteHook(&Substitute);
+  SetEditScreenWorkBlockView(&kView);
   FixEditOfficerWeapons(block.get(), weapons.get());
   EXPECT_EQ(block->officers[1].appearance.weapon, 30);
 }

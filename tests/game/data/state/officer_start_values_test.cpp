@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/data/state/character_record.h"
-#include "game/data/state/edit_screen_officer_hook.h"
+#include "game/data/state/edit_screen_work_block.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/position_value_hook.h"
@@ -36,7 +36,7 @@ class OfficerStartTest : public ::testing::Test {
   void TearDown() override {
     SetWeaponIdLookup(nullptr);
     SetPositionValueQuery(nullptr);
-    SetEditScreenOfficerFlagsQuery(nullptr);
+    SetEditScreenWorkBlockView(nullptr);
     ClearRootMaps();
     ReleaseGameState();
   }
@@ -583,7 +583,8 @@ TEST_F(OfficerStartTest, OfficerHasPersonThroughTheRootMap) {
 }
 
 TEST_F(OfficerStartTest, PersonUsableByRange) {
-  SetEditScreenOfficerFlagsQuery(FakeEditScreenFlags);
+  static constexpr EditScreenWorkBlockView kView{nullptr, FakeEditScreenFlags, nullptr};
+  SetEditScreenWorkBlockView(&kView);
   std::fill(std::begin(g_editScreenFlags), std::end(g_editScreenFlags), 0);
   g_editScreenFlags[0] = 1;
   g_editScreenFlags[1] = 2;
@@ -646,7 +647,7 @@ TEST_F(OfficerStartTest, PersonUsableByRange) {
     c.change();
     EXPECT_EQ(IsPersonUsable(c.person), c.usable);
   }
-  SetEditScreenOfficerFlagsQuery(nullptr);
+  SetEditScreenWorkBlockView(nullptr);
   EXPECT_FALSE(IsPersonUsable(850));  // without the edit screens' block
 }
 

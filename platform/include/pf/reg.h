@@ -5,8 +5,8 @@
 //   [Software\Maker\Product\Graphic Setting]
 //   Width=dword:00000500
 //
-// A [section] per key path and one "Name=dword:xxxxxxxx" line per value
-// (eight lower-case hex digits). Key paths and value names are CP950 bytes
+// A [section] per key path and one "Name=dword:" line per value, the value
+// in eight lower-case hex digits as above. Key paths and value names are CP950 bytes
 // in the calls and UTF-8 in the file; both compare without regard to ASCII
 // case, as the original registry did. A key exists once its section does,
 // and only a value write creates the section, so OpenKey fails until the

@@ -17,6 +17,12 @@ std::atomic<const FrameRateMeter*> g_secondMeter{nullptr};
 
 bool Allowed(uint32_t mask, int32_t index) { return ((mask >> index) & 1u) != 0; }
 
+// Bits 0..level: none for a negative level, all from 31 on.
+uint32_t BitsUpTo(int32_t level) {
+  if (level < 0) return 0;
+  return level >= 31 ? ~0u : (2u << level) - 1u;
+}
+
 }  // namespace
 
 // ------------------------------------------------------ frame-rate meters ---
@@ -89,18 +95,14 @@ void UpdateLoadGovernor(LoadGovernor* governor) {
   governor->countdown = static_cast<int32_t>(static_cast<uint32_t>(before) - 1u);
   if (before != 0) return;
 
-  governor->mask = 0;
   StepWorkLevel(g_firstMeter.load(std::memory_order_acquire), kGovernorLevelAMask,
                 &governor->levelA, kGovernorLevelACount);
   StepWorkLevel(g_secondMeter.load(std::memory_order_acquire), kGovernorLevelBMask,
                 &governor->levelB, kGovernorLevelBCount);
   // The levels only ever hold indexes StepWorkLevel accepted, but a caller
-  // may have written the record; the shifts stay inside the word either way.
-  for (int32_t i = 0; i <= governor->levelA && i < 32; ++i) {
-    governor->mask = (governor->mask | (1u << i)) & kGovernorLevelAMask;
-  }
-  for (int32_t j = 0; j <= governor->levelB && j + 4 < 32; ++j) {
-    governor->mask = (governor->mask | (1u << (j + 4))) & kGovernorLevelAMask;
-  }
+  // may have written the record; BitsUpTo keeps any level inside the word.
+  // Level B's bits are filtered by level A's mask as well: only bit 4 passes.
+  governor->mask = (BitsUpTo(governor->levelA) | BitsUpTo(governor->levelB) << 4) &
+                   kGovernorLevelAMask;
   governor->countdown = kGovernorInterval;
 }

@@ -77,15 +77,26 @@ uint32_t StepAutoRepeat(PadRecord* pad, int32_t tick) {
   return fired;
 }
 
+// Logical state is rebuilt from the raw state every frame.
+void ClearLogicalState(PadRecord* pad) {
+  pad->logicalMask = 0;
+  for (int32_t& axis : pad->logicalAxes) axis = kAxisRest;
+}
+
+// At rest and reported absent, vibration included.
+void DisconnectPad(PadStateBlock* block, int32_t p) {
+  ResetPad(block, p);
+  block->pads[p].connected = 0;
+  block->pads[p].vibrationCapable = 0;
+}
+
 // One pad's device read: connected with this frame's held bits, or at rest.
 void ReadPad(PadStateBlock* block, IPadDevices* devices, const PadQueryRecord& query,
              int32_t p) {
   PadRecord& pad = block->pads[p];
   RawPadRecord raw{};
   if (query.present[p] == 0 || devices->ReadPadDevice(&raw, p) != 0) {
-    ResetPad(block, p);
-    pad.connected = 0;
-    pad.vibrationCapable = 0;
+    DisconnectPad(block, p);
     return;
   }
   pad.connected = 1;
@@ -152,11 +163,8 @@ void InitPadStateBlock(PadStateBlock* block) {
 void ResetPad(PadStateBlock* block, int32_t pad) {
   PadRecord* record = PadOf(block, pad);
   if (record == nullptr) return;
-  record->logicalMask = 0;
-  for (int32_t i = 0; i < 4; ++i) {
-    record->logicalAxes[i] = kAxisRest;
-    record->rawAxes[i] = kAxisRest;
-  }
+  ClearLogicalState(record);
+  for (int32_t& axis : record->rawAxes) axis = kAxisRest;
   record->held = 0;
   record->pressed = 0;
   record->released = 0;
@@ -171,11 +179,7 @@ void ResetPad(PadStateBlock* block, int32_t pad) {
 
 void ResetPads(PadStateBlock* block) {
   if (block == nullptr) return;
-  for (int32_t p = 0; p < kPadCount; ++p) {
-    ResetPad(block, p);
-    block->pads[p].connected = 0;
-    block->pads[p].vibrationCapable = 0;
-  }
+  for (int32_t p = 0; p < kPadCount; ++p) DisconnectPad(block, p);
 }
 
 // ---------------------------------------------------------- the frame steps ---
@@ -213,8 +217,7 @@ void UpdateInput(PadStateBlock* block) {
     pad.released = pad.previousHeld & ~pad.held;
     pad.repeat = pad.pressed | fired;
     pad.previousHeld = pad.held;
-    pad.logicalMask = 0;
-    for (int32_t& axis : pad.logicalAxes) axis = kAxisRest;
+    ClearLogicalState(&pad);
   }
 
   for (int32_t p = 0; p < kPadCount; ++p) {
@@ -242,8 +245,7 @@ void BuildPadStates(PadStateBlock* block) {
 
   for (int32_t p = 0; p < kPadCount; ++p) {
     PadRecord& pad = block->pads[p];
-    pad.logicalMask = 0;
-    for (int32_t& axis : pad.logicalAxes) axis = kAxisRest;
+    ClearLogicalState(&pad);
     if (pad.connected == 0) continue;
 
     const LogicalButtonMap* map = mapsLoaded ? devices->GetLogicalButtonMap(p) : nullptr;

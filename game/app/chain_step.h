@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 struct GameSystem;
@@ -26,6 +27,18 @@ struct ChainStep {
 };
 
 using ChainSteps = std::vector<ChainStep>;
+
+// The body of a step made of one call that needs nothing from the main
+// object: the call's result, or true for a call that returns nothing.
+template <auto Call>
+bool CallStep(GameSystem&) {
+  if constexpr (std::is_void_v<decltype(Call())>) {
+    Call();
+    return true;
+  } else {
+    return Call();
+  }
+}
 
 // Runs the steps in order. False at the first required step that fails or
 // the first quit check that finds the flag set; the name of that step is

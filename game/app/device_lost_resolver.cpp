@@ -4,7 +4,5 @@ void InitDeviceContext(CDeviceLostResolver* context) { *context = CDeviceLostRes
 
 CDeviceLostResolver* GetDeviceContext() {
   static CDeviceLostResolver context;
-  static const bool initialised = (InitDeviceContext(&context), true);
-  (void)initialised;
   return &context;
 }

@@ -177,13 +177,7 @@ void LoadRegistrySettings(bool withDisplay) {
 
   // A stored 3 (no filtering) is accepted by the read but not taken: the
   // record keeps what it had.
-  {
-    const RegistryValue& row = Row(&GameSettings::filter);
-    uint32_t value = static_cast<uint32_t>(row.defaultValue);
-    ReadRegistryDword(row.group, row.name, &value);
-    if (value > row.readMax) value = static_cast<uint32_t>(row.defaultValue);
-    if (value < 3) Store(settings.filter, static_cast<int32_t>(value));
-  }
+  if (const int32_t filter = ReadRanged(Row(&GameSettings::filter)); filter < 3) Store(settings.filter, filter);
 
   const int32_t preset = ReadRanged(Row(&GameSettings::setting));
   if (preset == kQualityPresetCustom) {

@@ -23,10 +23,10 @@
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/master_data_load.h"
-#include "sound/sound_managers.h"
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
+#include "sound/sound_managers.h"
 
 // ---------------------------------------------------------- release bodies ---
 
@@ -52,16 +52,6 @@ bool RunEngineShutdown(GameSystem& system) {
   return true;
 }
 
-bool RunRemoveGameDataHooks(GameSystem&) {
-  RemoveGameDataHooks();
-  return true;
-}
-
-bool FreeProgramMemory(GameSystem&) {
-  FreeHeapArenas();
-  return true;
-}
-
 bool DetachBuiltinTexts(GameSystem&) {
   if (IsBuiltinTextValid()) ReleaseBuiltinTextTables();
   return true;
@@ -77,11 +67,6 @@ bool ReleaseGameStateTables(GameSystem&) {
   return true;
 }
 
-bool ReleaseDlcPackTable(GameSystem&) {
-  ShutdownDlcRegistry();
-  return true;
-}
-
 // --- global managers
 
 bool ReleaseMessageTables(GameSystem&) {
@@ -90,61 +75,11 @@ bool ReleaseMessageTables(GameSystem&) {
   return true;
 }
 
-bool ReleaseDlcTexts(GameSystem&) {
-  ReleaseDlcTextBlock();
-  return true;
-}
-
-bool ReleaseSaveData(GameSystem&) {
-  DestroySaveManager();
-  return true;
-}
-
-bool ReleaseTextColours(GameSystem&) {
-  ReleaseTextColourTable();
-  return true;
-}
-
 bool ReleaseUiSpriteSheets(GameSystem&) {
   ReleaseLinkTexSet19();
   ReleaseSpareLinkTexSet();
   ReleaseLinkTexSet27();
   ReleaseLinkTexSet11();
-  return true;
-}
-
-bool ReleaseUiColours(GameSystem&) {
-  ReleaseUiColourTable();
-  return true;
-}
-
-bool ReleaseParameterTables(GameSystem&) {
-  ReleaseFixedTables47And49();
-  return true;
-}
-
-bool ReleaseMainTextTable(GameSystem&) {
-  ReleaseTextTables();
-  return true;
-}
-
-bool ReleaseWorkThreadMgr(GameSystem&) {
-  DestroyWorkThreadMgr();
-  return true;
-}
-
-bool RunShutdownFileSystem(GameSystem&) {
-  ShutdownFileSystem();
-  return true;
-}
-
-bool ReleaseSoundManagers(GameSystem&) {
-  DestroySoundManagers();
-  return true;
-}
-
-bool ReleasePadStateBlock(GameSystem&) {
-  DestroyPadStateBlock();
   return true;
 }
 
@@ -163,11 +98,6 @@ bool ReleaseProgramHeapLock(GameSystem&) {
 
 // --- engine
 
-bool ReleaseRenderLock(GameSystem&) {
-  DestroyRenderLock();
-  return true;
-}
-
 bool ReleaseEngineSetB(GameSystem& system) {
   ReleaseEngineMemorySet(&system.engineSetB);
   return true;
@@ -175,11 +105,6 @@ bool ReleaseEngineSetB(GameSystem& system) {
 
 bool ReleaseEngineSetA(GameSystem& system) {
   ReleaseEngineMemorySet(&system.engineSetA);
-  return true;
-}
-
-bool ReleaseEngineSystem(GameSystem&) {
-  ReleaseEngineSystemObject();
   return true;
 }
 
@@ -194,10 +119,10 @@ ShutdownChain MakeShutdownChain() {
       {"ReleaseGameSystems", &RunReleaseGameSystems},
       {"ReleaseGlobalManagers", &RunReleaseGlobalManagers},
       {"EngineShutdown", &RunEngineShutdown},
-      {"RemoveGameDataHooks", &RunRemoveGameDataHooks},
+      {"RemoveGameDataHooks", &CallStep<&RemoveGameDataHooks>},
       // The program heap's spare block goes back to the heap here once the
       // heap keeps one.
-      {"FreeProgramMemory", &FreeProgramMemory},
+      {"FreeProgramMemory", &CallStep<&FreeHeapArenas>},
       // The engine's module counters stop, and the engine event callback is
       // cleared, here with the engine's module registry.
       {"DetachBuiltinTexts", &DetachBuiltinTexts},
@@ -206,42 +131,42 @@ ShutdownChain MakeShutdownChain() {
       // The game effect root, the actor resource set and the achievement
       // block are released first here with their subsystems.
       {"ReleaseGameState", &ReleaseGameStateTables},
-      {"ReleaseDlcPackTable", &ReleaseDlcPackTable},
+      {"ReleaseDlcPackTable", &CallStep<&ShutdownDlcRegistry>},
   };
   chain.globalManagers = {
       {"ReleaseMessageTables", &ReleaseMessageTables},
       // The image-import allocator and the UI resource-slot table are
       // released here with their subsystems.
-      {"ReleaseDlcTexts", &ReleaseDlcTexts},
-      {"ReleaseSaveData", &ReleaseSaveData},
+      {"ReleaseDlcTexts", &CallStep<&ReleaseDlcTextBlock>},
+      {"ReleaseSaveData", &CallStep<&DestroySaveManager>},
       // Then the edit table with the picture system, the UI text work area,
       // the system message window, the screen guide, the shared message
       // record and the 2D marker.
-      {"ReleaseTextColourTable", &ReleaseTextColours},
+      {"ReleaseTextColourTable", &CallStep<&ReleaseTextColourTable>},
       {"ReleaseUiSpriteSheets", &ReleaseUiSpriteSheets},
-      {"ReleaseUiColourTable", &ReleaseUiColours},
+      {"ReleaseUiColourTable", &CallStep<&ReleaseUiColourTable>},
       // The fade record, the font text cache and the 2D draw list.
-      {"ReleaseParameterTables", &ReleaseParameterTables},
-      {"ReleaseMainTextTable", &ReleaseMainTextTable},
-      {"ReleaseWorkThreadMgr", &ReleaseWorkThreadMgr},
+      {"ReleaseParameterTables", &CallStep<&ReleaseFixedTables47And49>},
+      {"ReleaseMainTextTable", &CallStep<&ReleaseTextTables>},
+      {"ReleaseWorkThreadMgr", &CallStep<&DestroyWorkThreadMgr>},
       // The 2D shader record and the 2D layer's render-target table.
-      {"ShutdownFileSystem", &RunShutdownFileSystem},
+      {"ShutdownFileSystem", &CallStep<&ShutdownFileSystem>},
       // The sound managers go once the file threads are stopped, not before
       // the additional-content texts: the music manager counts announced
       // reads, and a read still in flight would reach a freed manager.
-      {"ReleaseSoundManagers", &ReleaseSoundManagers},
+      {"ReleaseSoundManagers", &CallStep<&DestroySoundManagers>},
       // The keyboard state.
-      {"ReleasePadStateBlock", &ReleasePadStateBlock},
+      {"ReleasePadStateBlock", &CallStep<&DestroyPadStateBlock>},
       {"DestroySaveManager", &DestroySaveManagerAndWindow},
       {"ReleaseProgramHeapLock", &ReleaseProgramHeapLock},
   };
   chain.engine = {
-      {"ReleaseRenderLock", &ReleaseRenderLock},
+      {"ReleaseRenderLock", &CallStep<&DestroyRenderLock>},
       // The sound device is released here with the sound library.
       {"ReleaseEngineSetB", &ReleaseEngineSetB},
       // The graphics device is released here with the graphics device layer.
       {"ReleaseEngineSetA", &ReleaseEngineSetA},
-      {"ReleaseEngineSystem", &ReleaseEngineSystem},
+      {"ReleaseEngineSystem", &CallStep<&ReleaseEngineSystemObject>},
   };
   return chain;
 }

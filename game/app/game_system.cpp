@@ -23,8 +23,7 @@ void InitGameSystem(GameSystem* system) {
 }
 
 GameSystem* GetGameSystem() {
+  // Constructed in the state InitGameSystem writes.
   static GameSystem system;
-  static const bool initialised = (InitGameSystem(&system), true);
-  (void)initialised;
   return &system;
 }

@@ -1,7 +1,5 @@
 #include "game/app/graphics_startup.h"
 
-#include <new>
-
 #include "engine/core/files/file_device.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_critical_section.h"
@@ -37,17 +35,14 @@ bool CreateEngineMemorySet(EngineMemorySet* set, uint32_t bytes) {
   if (set->block == nullptr) return false;
   set->lock = hxgl::CDX9CriticalSection::Create(hxgl::GetGlobalSystem());
   if (set->lock == nullptr) return false;
-  void* storage = GetProgramHeap().heap.AllocObject(sizeof(CExclusiveSafeMemoryAllocator));
-  if (storage == nullptr) return false;
-  set->allocator = new (storage) CExclusiveSafeMemoryAllocator(set->lock);
-  return set->allocator->InitOver(set->block, bytes);
+  set->allocator = NewOnProgramHeap<CExclusiveSafeMemoryAllocator>(set->lock);
+  return set->allocator != nullptr && set->allocator->InitOver(set->block, bytes);
 }
 
 void ReleaseEngineMemorySet(EngineMemorySet* set) {
   if (set->allocator != nullptr) {
     set->allocator->Detach();
-    set->allocator->~CExclusiveSafeMemoryAllocator();
-    GetProgramHeap().heap.Free(set->allocator);
+    DeleteOnProgramHeap(set->allocator);
     set->allocator = nullptr;
   }
   ReleaseAndClear(&set->lock);

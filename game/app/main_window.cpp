@@ -122,7 +122,9 @@ LResult WndProc(HWnd window, uint32_t message, WParam wParam, LParam lParam) {
       }
       wnd::DestroyWindow(window);
       context->window = HWnd{};
-      break;
+      // The window is gone; its default handling would only destroy it
+      // again.
+      return 0;
 
     case wnd::kWmSetCursor:
       if (context->windowed == 0) {
@@ -142,9 +144,6 @@ LResult WndProc(HWnd window, uint32_t message, WParam wParam, LParam lParam) {
     default:
       break;
   }
-  // The window is gone once WM_CLOSE has destroyed it; its default
-  // handling would only destroy it again.
-  if (message == wnd::kWmClose) return 0;
   return wnd::DefWindowProc(window, message, wParam, lParam);
 }
 

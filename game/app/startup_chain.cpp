@@ -200,16 +200,12 @@ bool RunInitFileSystem(GameSystem&) {
   return false;
 }
 
-bool StartWorkThreads(GameSystem&) { return StartWorkThreadMgr(); }
-
 bool LoadMainTextTable(GameSystem&) {
   // Missing text files leave the texts empty, as the game has always
   // tolerated; only the game data proper is required.
   InitTextTables();
   return LoadTextTables();
 }
-
-bool LoadParameterTables(GameSystem&) { return LoadFixedTables47And49(); }
 
 bool LoadColourTablesAndSpriteSheets(GameSystem&) {
   bool ok = LoadUiColourTable();
@@ -222,14 +218,6 @@ bool LoadColourTablesAndSpriteSheets(GameSystem&) {
   ok &= LoadTextColourTable();
   return ok;
 }
-
-// Its users test for it; a heap without room leaves the game unable to
-// save, not unable to start.
-bool CreateSaveData(GameSystem&) { return CreateSaveManager(); }
-
-bool PrepareDlcRegistry(GameSystem&) { return StartDlcRegistry(); }
-
-bool RunCreateSoundManagers(GameSystem&) { return CreateSoundManagers(); }
 
 bool CreateMessageTables(GameSystem&) {
   const bool person = GetMessageTextStore() != nullptr || CreateMessageTextStore() != nullptr;
@@ -255,8 +243,6 @@ bool RunInitGameState(GameSystem&) {
 bool RunLoadInitialData(GameSystem& system) { return LoadInitialData(&system); }
 
 // --- first loading
-
-bool CreateDlcTableArea(GameSystem&) { return CreateDlcTextBlock(); }
 
 bool RunLoadMasterData(GameSystem&) {
   LoadMasterData(GetGameStateRoot());
@@ -333,9 +319,9 @@ StartupChain MakeStartupChain() {
       {"InitFileSystem", &RunInitFileSystem},
       // The 2D layer's render-target table and shader record come first
       // here with the 2D primitives.
-      {"StartWorkThreadMgr", &StartWorkThreads, kIgnored},
+      {"StartWorkThreadMgr", &CallStep<&StartWorkThreadMgr>, kIgnored},
       {"LoadMainTextTable", &LoadMainTextTable, kIgnored},
-      {"LoadParameterTables", &LoadParameterTables, kIgnoredThenQuitCheck},
+      {"LoadParameterTables", &CallStep<&LoadFixedTables47And49>, kIgnoredThenQuitCheck},
       // The 2D draw list, the font text cache and the fade record, each
       // with its quit check, join here with the 2D primitives.
       {"LoadColourTablesAndSpriteSheets", &LoadColourTablesAndSpriteSheets, kIgnoredThenQuitCheck},
@@ -344,9 +330,11 @@ StartupChain MakeStartupChain() {
       // text work area, each with its quit check; the edit systems, the
       // store managers and the start-up statistics screen (whose result
       // must be 1) follow with their subsystems.
-      {"CreateSaveData", &CreateSaveData, kIgnored},
-      {"PrepareDlcRegistry", &PrepareDlcRegistry, kIgnored},
-      {"CreateSoundManagers", &RunCreateSoundManagers, kIgnored},
+      // The save manager's users test for it; a heap without room leaves
+      // the game unable to save, not unable to start.
+      {"CreateSaveData", &CallStep<&CreateSaveManager>, kIgnored},
+      {"PrepareDlcRegistry", &CallStep<&StartDlcRegistry>, kIgnored},
+      {"CreateSoundManagers", &CallStep<&CreateSoundManagers>, kIgnored},
       // The UI resource-slot table and the picture import allocator with its
       // buffer join here with their subsystems.
       {"CreateMessageTables", &CreateMessageTables, kIgnored},
@@ -357,7 +345,7 @@ StartupChain MakeStartupChain() {
       {"LoadInitialData", &RunLoadInitialData},
   };
   chain.initialData = {
-      {"CreateDlcTableArea", &CreateDlcTableArea, kIgnored},
+      {"CreateDlcTableArea", &CallStep<&CreateDlcTextBlock>, kIgnored},
       {"LoadMasterData", &RunLoadMasterData},
       // The achievement progress block and the sound managers' first
       // loading join here with their subsystems.

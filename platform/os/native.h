@@ -10,6 +10,7 @@
 
 #include "pf/os/codepage.h"
 #include "pf/os/time.h"
+#include "platform/os/ascii.h"
 
 namespace pf::os::internal {
 
@@ -36,15 +37,6 @@ inline size_t FilePartOffset(std::string_view canonical) {
   }
   return after;
 }
-
-inline bool HasHighByte(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<uint8_t>(c) >= 0x80) return true;
-  }
-  return false;
-}
-
-inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // --- path.cpp ---
 

@@ -36,6 +36,7 @@ namespace {
 using internal::AsciiUpper;
 using internal::CharLength;
 using internal::EndsWithSeparator;
+using internal::EqualsAsciiFold;
 using internal::FilePartOffset;
 using internal::HasHighByte;
 using internal::IsSeparator;
@@ -65,14 +66,6 @@ std::string CurrentDirectory() {
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool IsKnownDrive(char upper) { return upper == 'G' || upper == 'U'; }
-
-bool EqualsAsciiFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
 
 // The entry of `folder` equal to `name` but for ASCII case; the first in
 // byte order when several are, so the choice does not depend on the order

@@ -6,10 +6,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <system_error>
 
 #include "pf/reg.h"
+#include "platform/os/immortal.h"
 #include "platform/os/internal.h"
 
 namespace pf {
@@ -27,9 +27,7 @@ struct State {
 State& GetState() {
   // Never destroyed: the program's statics may still ask for the folders in
   // their destructors, after pf's ordinary statics are gone.
-  alignas(State) static unsigned char storage[sizeof(State)];
-  static State* state = new (storage) State;
-  return *state;
+  return os::internal::Immortal<State>();
 }
 
 std::string Env(const char* name) {

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -25,6 +24,8 @@
 #include "pf/os/codepage.h"
 #include "pf/os/error.h"
 #include "pf/pf.h"
+#include "platform/os/ascii.h"
+#include "platform/os/immortal.h"
 
 namespace pf::reg {
 
@@ -61,25 +62,15 @@ struct State {
 State& GetState() {
   // Never destroyed: game statics may still read or save settings in their
   // destructors, after every ordinary static of pf is gone.
-  alignas(State) static unsigned char storage[sizeof(State)];
-  static State* state = new (storage) State;
-  return *state;
+  return os::internal::Immortal<State>();
 }
 
 // ---------------------------------------------------------------------------
 // 2. Names
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-// Compared in UTF-8, never in CP950: a Big5 trail byte may be an ASCII
-// letter, and folding it would make two different characters equal.
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
+// Names are compared in UTF-8, never in CP950: a Big5 trail byte may be an
+// ASCII letter, and folding it would make two different characters equal.
+using os::internal::EqualsAsciiFold;
 
 // Non-empty, bounded, well-formed UTF-8 without control characters (a
 // control character could break the line structure of the file).
@@ -128,25 +119,23 @@ bool IsValueName(std::string_view utf8) {
 
 bool ToUtf8(const char* cp950, std::string* utf8) {
   std::string_view in(cp950);
-  bool ascii = true;
-  for (char c : in) ascii = ascii && static_cast<uint8_t>(c) < 0x80;
-  if (ascii) {
+  if (!os::internal::HasHighByte(in)) {
     utf8->assign(in);
     return true;
   }
   return os::Cp950ToUtf8(in, utf8);
 }
 
-Section* FindSection(State& s, std::string_view name) {
-  for (Section& section : s.sections) {
-    if (EqualNoCase(section.name, name)) return &section;
+Section* FindSection(std::vector<Section>& sections, std::string_view name) {
+  for (Section& section : sections) {
+    if (EqualsAsciiFold(section.name, name)) return &section;
   }
   return nullptr;
 }
 
 Value* FindValue(Section& section, std::string_view name) {
   for (Value& value : section.values) {
-    if (EqualNoCase(value.name, name)) return &value;
+    if (EqualsAsciiFold(value.name, name)) return &value;
   }
   return nullptr;
 }
@@ -203,9 +192,7 @@ void Parse(std::string_view text, std::vector<Section>* sections) {
       if (line.size() < 2 || line.back() != ']') continue;
       std::string_view name = line.substr(1, line.size() - 2);
       if (!IsKeyName(name)) continue;
-      for (Section& section : *sections) {
-        if (EqualNoCase(section.name, name)) current = &section;
-      }
+      current = FindSection(*sections, name);
       if (current == nullptr) {
         sections->push_back(Section{std::string(name), {}});
         current = &sections->back();
@@ -331,7 +318,7 @@ uint32_t Open(RootKey root, const char* path, Key* out, bool create) {
   State& s = GetState();
   std::lock_guard<std::mutex> lock(s.mutex);
   EnsureLoaded(s);
-  if (!create && FindSection(s, name) == nullptr) return kErrorFileNotFound;
+  if (!create && FindSection(s.sections, name) == nullptr) return kErrorFileNotFound;
   Key key = s.nextKey;
   while (key == 0 || s.keys.count(key) != 0) ++key;
   s.nextKey = key + 1;
@@ -356,7 +343,7 @@ uint32_t QueryDword(Key key, const char* name, uint32_t* value) {
   auto it = s.keys.find(key);
   if (it == s.keys.end()) return kErrorInvalidHandle;
   EnsureLoaded(s);
-  Section* section = FindSection(s, it->second);
+  Section* section = FindSection(s.sections, it->second);
   Value* v = section ? FindValue(*section, valueName) : nullptr;
   if (v == nullptr) return kErrorFileNotFound;
   *value = v->data;
@@ -376,7 +363,7 @@ uint32_t SetDword(Key key, const char* name, uint32_t value) {
 
   // Applied to the cache first, undone if the file cannot be written, so the
   // cache never holds what the file does not.
-  Section* section = FindSection(s, it->second);
+  Section* section = FindSection(s.sections, it->second);
   bool newSection = section == nullptr;
   if (newSection) {
     s.sections.push_back(Section{it->second, {}});

@@ -14,14 +14,15 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
 #include <thread>
 #include <utility>
 
 #include "pf/os/codepage.h"
 #include "pf/os/error.h"
+#include "platform/os/ascii.h"
 #include "platform/os/exit_hooks.h"
+#include "platform/os/immortal.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -32,18 +33,9 @@
 
 namespace pf::os {
 
-namespace {
-
-// The registries below are built in static storage and never destroyed, so
-// they work from any static constructor or destructor of the program.
-template <typename T>
-T& Immortal() {
-  alignas(T) static unsigned char storage[sizeof(T)];
-  static T* object = new (storage) T;
-  return *object;
-}
-
-}  // namespace
+// The registries below are never destroyed, so they work from any static
+// constructor or destructor of the program.
+using internal::Immortal;
 
 // ---------------------------------------------------------------------------
 // 1. Global memory
@@ -121,13 +113,9 @@ struct DebugSinkState {
 // Bytes iconv refuses (a lone lead byte, an unmapped pair) become "\xNN" so
 // the text stays readable and the sink still gets UTF-8.
 std::string DebugText(std::string_view cp950) {
-  bool ascii = true;
-  for (char c : cp950) ascii = ascii && static_cast<uint8_t>(c) < 0x80;
+  if (!internal::HasHighByte(cp950)) return std::string(cp950);
   std::string out;
-  if (ascii || Cp950ToUtf8(cp950, &out)) {
-    if (ascii) out.assign(cp950);
-    return out;
-  }
+  if (Cp950ToUtf8(cp950, &out)) return out;
   out.clear();
   char hex[8];
   for (char c : cp950) {

@@ -13,6 +13,7 @@
 // switches and pins are test set-up, made while no other thread reads.
 
 #include "pf/os/time.h"
+#include "pf/os/wait.h"
 
 #include <sched.h>
 #include <time.h>
@@ -41,6 +42,10 @@ int64_t HostNs(clockid_t id) {
 }
 
 int64_t MonotonicNs() { return HostNs(CLOCK_MONOTONIC); }
+
+// Host wall time (Unix ns), shifted as far as fast sleeps and AdvanceClock
+// have moved the pf clock reading `clockNs` away from host time.
+int64_t ShiftedWallNs(int64_t clockNs) { return HostNs(CLOCK_REALTIME) + (clockNs - MonotonicNs()); }
 
 struct ClockState {
   std::atomic<ClockMode> mode{ClockMode::kReal};
@@ -74,9 +79,8 @@ ClockState& State() {
 void SwitchMode(ClockState& s, ClockMode next) {
   const int64_t now = internal::ClockNowNs();
   if (next == ClockMode::kManual) {
-    const int64_t wall = HostNs(CLOCK_REALTIME) + (now - MonotonicNs());
     s.manualNs.store(now, std::memory_order_relaxed);
-    s.manualWallShiftNs.store(wall - now, std::memory_order_relaxed);
+    s.manualWallShiftNs.store(ShiftedWallNs(now) - now, std::memory_order_relaxed);
   } else {
     s.offsetNs.store(now - MonotonicNs(), std::memory_order_relaxed);
   }
@@ -171,7 +175,7 @@ void Sleep(uint32_t ms) {
     sched_yield();
     return;
   }
-  if (ms == 0xFFFFFFFFu) {  // INFINITE: never returns
+  if (ms == kInfinite) {  // never returns
     internal::WaitCore(nullptr, 0, false, internal::kNoTimeout);
     return;
   }
@@ -253,9 +257,7 @@ FileTime GetSystemTimeAsFileTime() {
   if (internal::CurrentClockMode() == ClockMode::kManual) {
     unixNs = now + s.manualWallShiftNs.load(std::memory_order_relaxed);
   } else {
-    // Host wall time, shifted as far as fast sleeps and AdvanceClock have
-    // moved the pf clock away from host time.
-    unixNs = HostNs(CLOCK_REALTIME) + (now - MonotonicNs());
+    unixNs = ShiftedWallNs(now);
   }
   return kFileTimeUnixEpoch + static_cast<uint64_t>(FloorDiv(unixNs, kNsPerTick));
 }

@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "pf/pf.h"
+#include "platform/os/ascii.h"
 
 namespace pf::wnd::internal {
 
@@ -112,7 +113,7 @@ bool ClassAddress(const std::string& className, sockaddr_un* addr, socklen_t* le
   if (!SharingConfigured()) return false;
   std::string key = RuntimeFolder();
   key += '\n';
-  for (char c : className) key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  for (char c : className) key += os::internal::AsciiLower(c);
   const std::string name = "pf-wnd-" + Hex64(Hash64(key));
   std::memset(addr, 0, sizeof(*addr));
   addr->sun_family = AF_UNIX;

@@ -18,6 +18,7 @@
 #include "pf/os/error.h"
 #include "pf/os/time.h"
 #include "pf/pf.h"
+#include "platform/os/ascii.h"
 #include "platform/wnd/instance_link.h"
 
 namespace pf::wnd {
@@ -170,21 +171,24 @@ void FreeWindow(HWnd window) {
   rec->generation = generation;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameClassName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
+// Class names compare without regard to ASCII case.
+bool SameClassName(std::string_view a, std::string_view b) { return os::internal::EqualsAsciiFold(a, b); }
 
 ClassRecord* FindClass(std::string_view name) {
   for (ClassRecord& c : S().classes) {
     if (SameClassName(c.name, name)) return &c;
   }
   return nullptr;
+}
+
+// Whether a window of this process already answers the class's socket.
+// Only the first window of a class listens, and a process never looks for
+// other instances of a class it answers for itself.
+bool ClassListensHere(std::string_view className) {
+  for (const WindowRecord& w : S().windows) {
+    if (w.kind == Kind::kOwn && w.listenFd >= 0 && SameClassName(w.className, className)) return true;
+  }
+  return false;
 }
 
 // The frame around the client area, a fixed function of the style.
@@ -322,11 +326,7 @@ HWnd CreateWindow(const WindowDesc& desc) {
   }
   const std::string className = c->name;
   const WndProc proc = c->proc;
-  // Only one window per class listens for other instances: the first.
-  bool classListens = false;
-  for (const WindowRecord& w : S().windows) {
-    classListens |= w.kind == Kind::kOwn && w.listenFd >= 0 && SameClassName(w.className, className);
-  }
+  const bool classListens = ClassListensHere(className);
   const HWnd window = AllocateWindow(Kind::kOwn);
   WindowRecord* rec = Lookup(window);
   if (!rec) {
@@ -530,11 +530,7 @@ HWnd FindWindow(const char* className, const char* title) {
   if (!className) return HWnd{};
   // This process answers its own class's socket: looking there would find
   // our own window under another title.
-  for (const WindowRecord& w : s.windows) {
-    if (w.kind == Kind::kOwn && w.listenFd >= 0 && SameClassName(w.className, className)) {
-      return HWnd{};
-    }
-  }
+  if (ClassListensHere(className)) return HWnd{};
   if (s.pretend) {
     if (!Lookup(s.pretendWindow)) {
       s.pretendWindow = AllocateWindow(Kind::kPretend);

@@ -5,26 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "game/data/archive/file_read_announce.h"
 #include "sound/dlc_item_query.h"
 #include "tests/engine/core/program_heap_arena.h"
+#include "tests/sound/registered_items.h"
 
 namespace {
-
-// The items the query reports registered.
-std::set<uint32_t>& RegisteredItems() {
-  static std::set<uint32_t> items;
-  return items;
-}
 
 class BgmManagerTest : public ProgramHeapArenaTest {
  protected:
   void SetUp() override {
     ProgramHeapArenaTest::SetUp();
-    RegisteredItems().clear();
-    SetDlcItemQuery([](uint32_t item) { return RegisteredItems().count(item) != 0; });
+    InstallRegisteredItemsQuery();
   }
   void TearDown() override {
     DestroyBgmManager();

@@ -5,18 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "sound/dlc_item_query.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/linkdata_container_writer.h"
+#include "tests/sound/registered_items.h"
 
 namespace {
-
-std::set<uint32_t>& RegisteredItems() {
-  static std::set<uint32_t> items;
-  return items;
-}
 
 // A bank file: a container of the bank header and the bank data.
 Bytes BankFile(uint8_t mark) {
@@ -29,8 +23,7 @@ class SeManagerTest : public ArchiveFixture {
  protected:
   void SetUp() override {
     ArchiveFixture::SetUp();
-    RegisteredItems().clear();
-    SetDlcItemQuery([](uint32_t item) { return RegisteredItems().count(item) != 0; });
+    InstallRegisteredItemsQuery();
   }
   void TearDown() override {
     DestroySeManager();

@@ -4,18 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "sound/dlc_item_query.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/linkdata_container_writer.h"
+#include "tests/sound/registered_items.h"
 
 namespace {
-
-std::set<uint32_t>& RegisteredItems() {
-  static std::set<uint32_t> items;
-  return items;
-}
 
 // A pack file of `lines` voice lines of 4 bytes each.
 Bytes PackFile(uint32_t lines) {
@@ -28,8 +22,7 @@ class VoiceManagerTest : public ArchiveFixture {
  protected:
   void SetUp() override {
     ArchiveFixture::SetUp();
-    RegisteredItems().clear();
-    SetDlcItemQuery([](uint32_t item) { return RegisteredItems().count(item) != 0; });
+    InstallRegisteredItemsQuery();
     ASSERT_TRUE(CreateVoiceManager());
   }
   void TearDown() override {

@@ -1,25 +1,18 @@
 #include "tests/support/dlc_bundle_writer.h"
 
+#include "tests/support/le_bytes.h"
 #include "tests/support/linkdata_container_writer.h"
 #include "tests/support/xl_table_writer.h"
 
 namespace testsupport {
 
-namespace {
-
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-}  // namespace
-
 std::vector<uint8_t> DlcBundleWriter::ItemHeader(uint32_t index, const std::vector<uint32_t>& files) {
   std::vector<uint8_t> header;
-  PutU32(header, index);
-  PutU32(header, static_cast<uint32_t>(files.size()));
+  AppendLe(&header, index, 4);
+  AppendLe(&header, static_cast<uint32_t>(files.size()), 4);
   for (uint32_t file : files) {
-    PutU32(header, file);
-    PutU32(header, 0);
+    AppendLe(&header, file, 4);
+    AppendLe(&header, 0, 4);
   }
   return header;
 }

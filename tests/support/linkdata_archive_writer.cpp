@@ -5,16 +5,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/support/le_bytes.h"
+
 namespace testsupport {
 namespace {
-
-void PutU32(std::vector<uint8_t>* out, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) (*out)[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-void PutU64(std::vector<uint8_t>* out, size_t at, uint64_t value) {
-  for (int i = 0; i < 8; ++i) (*out)[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 size_t RoundUp(size_t bytes, size_t alignment) { return (bytes + alignment - 1) / alignment * alignment; }
 
@@ -25,7 +19,7 @@ std::vector<uint8_t> ZlibBlock(const uint8_t* data, uint32_t size) {
     throw std::invalid_argument("zlib refused the block");
   }
   block.resize(4 + packed);
-  PutU32(&block, 0, static_cast<uint32_t>(packed));
+  PutLe(&block, 0, static_cast<uint32_t>(packed), 4);
   return block;
 }
 
@@ -61,11 +55,11 @@ std::vector<uint8_t> BuildCompressedEntry(const std::vector<uint8_t>& data, uint
   const size_t header = 12 + 4 * size_t{count};
   size_t offset = RoundUp(header, LinkDataArchiveWriter::kAlignment);
   std::vector<uint8_t> entry(offset, 0);
-  PutU32(&entry, 0, blockSize);
-  PutU32(&entry, 4, count);
-  PutU32(&entry, 8, total);
+  PutLe(&entry, 0, blockSize, 4);
+  PutLe(&entry, 4, count, 4);
+  PutLe(&entry, 8, total, 4);
   for (uint32_t i = 0; i < count; ++i) {
-    PutU32(&entry, 12 + 4 * i, static_cast<uint32_t>(blocks[i].size()));
+    PutLe(&entry, 12 + 4 * i, static_cast<uint32_t>(blocks[i].size()), 4);
     entry.resize(offset + RoundUp(blocks[i].size(), LinkDataArchiveWriter::kAlignment), 0);
     std::memcpy(entry.data() + offset, blocks[i].data(), blocks[i].size());
     offset = entry.size();
@@ -109,10 +103,10 @@ std::vector<uint8_t> LinkDataArchiveWriter::BuildIndex() const {
   std::vector<uint8_t> index(size_t{kFileCount} * kEntryBytes, 0);
   for (int32_t id = 0; id < kFileCount; ++id) {
     const size_t at = size_t{static_cast<uint32_t>(id)} * kEntryBytes;
-    PutU64(&index, at, entries_[id].position);
-    PutU64(&index, at + 8, entries_[id].unpackedSize);
-    PutU64(&index, at + 16, entries_[id].storedSize);
-    PutU64(&index, at + 24, entries_[id].compressed);
+    PutLe(&index, at, entries_[id].position, 8);
+    PutLe(&index, at + 8, entries_[id].unpackedSize, 8);
+    PutLe(&index, at + 16, entries_[id].storedSize, 8);
+    PutLe(&index, at + 24, entries_[id].compressed, 8);
   }
   return index;
 }

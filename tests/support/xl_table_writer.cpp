@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/support/le_bytes.h"
+
 namespace testsupport {
 namespace {
 
@@ -13,10 +15,6 @@ uint32_t KindWidth(uint8_t kind) {
     case 3: case 6: return 1;
     default: return 0;
   }
-}
-
-void Put(std::vector<uint8_t>* out, size_t at, uint64_t value, uint32_t width) {
-  for (uint32_t i = 0; i < width; ++i) (*out)[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 }  // namespace
@@ -94,27 +92,27 @@ std::vector<uint8_t> XLTableWriter::Build() const {
       const auto& value = rows_[r][c].value();
       if (const auto* text = std::get_if<std::string>(&value)) {
         const uint32_t offset = static_cast<uint32_t>(out.size()) - dataOffset;
-        Put(&out, at, offset, 4);
+        PutLe(&out, at, offset, 4);
         out.insert(out.end(), text->begin(), text->end());
         out.insert(out.end(), 4, 0);
       } else if (const auto* number = std::get_if<float>(&value)) {
         uint32_t bits;
         std::memcpy(&bits, number, 4);
-        Put(&out, at, bits, 4);
+        PutLe(&out, at, bits, 4);
       } else {
-        Put(&out, at, static_cast<uint64_t>(std::get<int64_t>(value)), width);
+        PutLe(&out, at, static_cast<uint64_t>(std::get<int64_t>(value)), width);
       }
     }
   }
 
   const uint32_t length = static_cast<uint32_t>(out.size());
-  Put(&out, 0, magic_, 2);
-  Put(&out, 2, version_, 2);
-  Put(&out, 4, length > 0xFFFF ? 0xFFFF : length, 2);
-  Put(&out, 6, columnCount_.value_or(static_cast<uint16_t>(kinds_.size())), 2);
-  Put(&out, 8, rowCount_.value_or(static_cast<uint16_t>(rows_.size())), 2);
-  Put(&out, 10, rowSize_.value_or(static_cast<uint16_t>(rowSize)), 2);
-  Put(&out, 12, dataOffset_.value_or(dataOffset), 4);
+  PutLe(&out, 0, magic_, 2);
+  PutLe(&out, 2, version_, 2);
+  PutLe(&out, 4, length > 0xFFFF ? 0xFFFF : length, 2);
+  PutLe(&out, 6, columnCount_.value_or(static_cast<uint16_t>(kinds_.size())), 2);
+  PutLe(&out, 8, rowCount_.value_or(static_cast<uint16_t>(rows_.size())), 2);
+  PutLe(&out, 10, rowSize_.value_or(static_cast<uint16_t>(rowSize)), 2);
+  PutLe(&out, 12, dataOffset_.value_or(dataOffset), 4);
   return out;
 }
 

@@ -106,9 +106,7 @@ int32_t CFileDevice::Create(void* memory, uint32_t size, const FileDeviceConfig&
   *device = nullptr;
   const uint32_t needed = GetRequiredSize(config);
   if (memory == nullptr || needed == 0 || size < needed) return kFileBadArgument;
-  if (CDX9System* system = GetGlobalSystem(); system != nullptr && system->GetFileDevice() != nullptr) {
-    return kFileDeviceExists;
-  }
+  if (GetGlobalFileDevice() != nullptr) return kFileDeviceExists;
   const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
   uint8_t* const aligned = static_cast<uint8_t*>(memory) + (RoundUp(start) - start);
   CFileDevice* created = new (aligned) CFileDevice();
@@ -353,6 +351,11 @@ const HookInstaller g_hookInstaller;
 
 const FileDeviceHooks* GetFileDeviceEntryPoints() { return &kHooks; }
 void InstallFileDeviceHooks() { SetFileDeviceHooks(&kHooks); }
+
+CFileDevice* GetGlobalFileDevice() {
+  CDX9System* system = GetGlobalSystem();
+  return system != nullptr ? system->GetFileDevice() : nullptr;
+}
 
 // -------------------------------------------------- handles and records ---
 

@@ -175,4 +175,8 @@ const FileDeviceHooks* GetFileDeviceEntryPoints();
 // device). Done once at start-up by any program linking the device.
 void InstallFileDeviceHooks();
 
+// The global system object's device; null while there is no system object
+// or it runs without a device.
+CFileDevice* GetGlobalFileDevice();
+
 }  // namespace hxgl

@@ -1,26 +1,17 @@
 #include "engine/core/files/simple_file_input_stream.h"
 
 #include "engine/core/files/file_device.h"
-#include "engine/core/memory/dx9_system.h"
 
 namespace hxgl {
-namespace {
-
-CFileDevice* Device() {
-  CDX9System* system = GetGlobalSystem();
-  return system != nullptr ? system->GetFileDevice() : nullptr;
-}
-
-}  // namespace
 
 void CSimpleFileInputStream::Close() {
   if (handle_ == 0) return;
-  if (CFileDevice* device = Device()) device->Close(&handle_);
+  if (CFileDevice* device = GetGlobalFileDevice()) device->Close(&handle_);
   handle_ = 0;
 }
 
 uint32_t CSimpleFileInputStream::Skip(uint32_t count) {
-  CFileDevice* device = Device();
+  CFileDevice* device = GetGlobalFileDevice();
   if (device == nullptr || handle_ == 0) return 0;
   const uint64_t before = device->Tell(handle_);
   uint64_t after = 0;
@@ -36,7 +27,7 @@ uint32_t CSimpleFileInputStream::ReadByte(uint8_t* out) {
 }
 
 uint32_t CSimpleFileInputStream::Read(void* buffer, uint32_t offset, uint32_t count) {
-  CFileDevice* device = Device();
+  CFileDevice* device = GetGlobalFileDevice();
   if (device == nullptr || handle_ == 0 || buffer == nullptr) return 0;
   uint64_t done = 0;
   if (device->Read(handle_, static_cast<uint8_t*>(buffer) + offset, count, &done) != kFileOk) {

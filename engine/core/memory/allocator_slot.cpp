@@ -27,10 +27,7 @@ bool AllocatorSlot::Setup(void* workArena, CBlockHeap* heap) {
   allocator = new (block) CExclusiveSafeMemoryAllocator(lock);
   storage = block;
   blockHeap = heap;
-
-  lock->Enter();
-  allocator->InitOver(arena, kWorkArenaSize);
-  lock->Leave();
+  // Reset lays the allocator over the arena, under its own lock.
   Reset();
   return true;
 }

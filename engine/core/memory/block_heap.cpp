@@ -103,14 +103,16 @@ uint32_t CBlockHeap::ToOffset(const void* header) const {
 
 bool CBlockHeap::IsListed(uint32_t b) const { return User(b) == 0 && Size(b) >= kListedBytes; }
 
-void CBlockHeap::Update(uint32_t node) {
+uint32_t CBlockHeap::LargestBelow(uint32_t node) const {
   uint32_t largest = Size(node);
   const uint32_t left = Left(node);
   const uint32_t right = Right(node);
   if (left != kNoBlock && MaxSize(left) > largest) largest = MaxSize(left);
   if (right != kNoBlock && MaxSize(right) > largest) largest = MaxSize(right);
-  SetMaxSize(node, largest);
+  return largest;
 }
+
+void CBlockHeap::Update(uint32_t node) { SetMaxSize(node, LargestBelow(node)); }
 
 // Every key of `low` lies below every key of `high`.
 uint32_t CBlockHeap::Merge(uint32_t low, uint32_t high) {
@@ -446,10 +448,7 @@ bool CBlockHeap::VerifyIndex(uint32_t node, uint32_t* cursor, uint32_t parentPri
   while (expected != kNoBlock && !IsListed(expected)) expected = Next(expected);
   if (expected != node) return false;
   *cursor = Next(node);
-  uint32_t largest = Size(node);
-  if (Left(node) != kNoBlock && MaxSize(Left(node)) > largest) largest = MaxSize(Left(node));
-  if (Right(node) != kNoBlock && MaxSize(Right(node)) > largest) largest = MaxSize(Right(node));
-  if (MaxSize(node) != largest) return false;
+  if (MaxSize(node) != LargestBelow(node)) return false;
   return VerifyIndex(Right(node), cursor, Priority(node));
 }
 

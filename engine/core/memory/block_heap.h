@@ -125,6 +125,8 @@ class CBlockHeap {
 
   uint32_t TakeBlock(uint32_t request);
   bool IsListed(uint32_t b) const;
+  // The largest block size in node's subtree, from its children's records.
+  uint32_t LargestBelow(uint32_t node) const;
   void Update(uint32_t node);
   uint32_t Merge(uint32_t low, uint32_t high);
   void Split(uint32_t node, uint32_t key, uint32_t* low, uint32_t* high);

@@ -143,11 +143,9 @@ bool CDX9System::Initialise(const SystemParams& params, void* arena, uint32_t ar
     highResolution_ = 0;
   }
 
-  if (arena != nullptr && arenaSize != 0) {
-    allocatorLock_.Enter();
-    embedded_.InitOver(arena, arenaSize);
-    allocatorLock_.Leave();
-  }
+  // The creator has published this object already, so the embedded
+  // allocator serialises itself on this object's allocator lock.
+  if (arena != nullptr && arenaSize != 0) embedded_.InitOver(arena, arenaSize);
   AddRef();
 
   const FileDeviceConfig& config = params.config;

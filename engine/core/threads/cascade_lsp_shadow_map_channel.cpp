@@ -17,8 +17,8 @@
 #include "engine/core/threads/cascade_shadow_mapper_ops.h"
 #include "engine/core/threads/dx9_simple_thread.h"
 #include "engine/core/threads/shadow_map_channel_result.h"
+#include "engine/core/threads/work_channel_block.h"
 #include "pf/os/sync.h"
-#include "pf/os/thread.h"
 #include "pf/os/wait.h"
 
 namespace hxgl {
@@ -26,7 +26,6 @@ namespace hxgl {
 namespace {
 
 constexpr uint64_t kAlign = 16;
-constexpr uint64_t RoundUp16(uint64_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 
 // Nearest first; NaN depths go last so that the order stays a strict weak
 // one whatever the mapper reports.
@@ -56,11 +55,12 @@ CCascadeLSPShadowMapChannel* CCascadeLSPShadowMapChannel::Create(
 
   const uint32_t ringBytes = BlockingRing::StorageSize(sizeof(S_SHADOW_JOB), config->jobCapacity);
   if (ringBytes == 0) return nullptr;
-  const uint64_t keysAt = RoundUp16(sizeof(CCascadeLSPShadowMapChannel));
+  const uint64_t keysAt = AlignBlockOffset(sizeof(CCascadeLSPShadowMapChannel), kAlign);
   const uint64_t ringAt =
-      RoundUp16(keysAt + static_cast<uint64_t>(config->objectCapacity) * sizeof(S_SHADOW_DEPTH_KEY));
-  const uint64_t extraAt = RoundUp16(ringAt + ringBytes);
-  const uint64_t total = RoundUp16(extraAt + extraBytes);
+      AlignBlockOffset(keysAt + static_cast<uint64_t>(config->objectCapacity) * sizeof(S_SHADOW_DEPTH_KEY),
+                       kAlign);
+  const uint64_t extraAt = AlignBlockOffset(ringAt + ringBytes, kAlign);
+  const uint64_t total = AlignBlockOffset(extraAt + extraBytes, kAlign);
   if (total > 0xFFFFFFFFu) return nullptr;
 
   void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(total), kAlign,
@@ -95,17 +95,12 @@ CCascadeLSPShadowMapChannel* CCascadeLSPShadowMapChannel::Create(
 }
 
 void CCascadeLSPShadowMapChannel::StopWorker() {
-  CDX9SimpleThread* thread = record_.thread;
-  if (thread == nullptr) return;
+  if (record_.thread == nullptr) return;
   record_.quit.store(1, std::memory_order_release);
   // A worker parked on an empty ring gives up instead of waiting for a job
   // that will never come.
   ring_.Close();
-  thread->GetStartEvent()->Set();
-  pf::os::CThread* handle = thread->GetHandle();
-  pf::os::WaitOne(handle, pf::os::kInfinite);
-  (void)handle->ExitCode();
-  ReleaseAndClear(&record_.thread);
+  JoinAndRelease(&record_.thread);
 }
 
 void CCascadeLSPShadowMapChannel::Destroy() {

@@ -12,7 +12,6 @@
 #include "engine/core/threads/work_channel_block.h"
 #include "pf/os/interlocked.h"
 #include "pf/os/sync.h"
-#include "pf/os/thread.h"
 #include "pf/os/wait.h"
 
 namespace hxgl {
@@ -39,9 +38,8 @@ CClothChannel* CClothChannel::Create(IMemoryAllocator* allocator, const ClothCha
   const uint64_t ringOffset = AlignBlockOffset(
       workersOffset + sizeof(Worker) * static_cast<uint64_t>(config.workerCount), alignof(ClothJob));
   const uint64_t total = ringOffset + sizeof(ClothJob) * static_cast<uint64_t>(kRingCapacity);
-  void* block = allocator->AllocAligned(static_cast<uint32_t>(total), 16, kWorkChannelTag);
+  void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(total), 16, kWorkChannelTag);
   if (block == nullptr) return nullptr;
-  std::memset(block, 0, total);
   uint8_t* bytes = static_cast<uint8_t*>(block);
 
   CClothChannel* channel = new (block) CClothChannel();
@@ -64,7 +62,6 @@ CClothChannel* CClothChannel::Create(IMemoryAllocator* allocator, const ClothCha
   for (int32_t i = 0; i < config.workerCount; ++i) {
     Worker* worker = new (&channel->workers_[channel->workerCount_]) Worker{};
     worker->channel = channel;
-    worker->workData = ClothSharedData{};
     if (!services->bind(&worker->workData, allocator, config.workBufferSize)) {
       worker->~Worker();
       continue;
@@ -169,11 +166,8 @@ void CClothChannel::RunJob(Worker* worker, const ClothJob& job) {
 
 void CClothChannel::StopWorker(Worker* worker) {
   worker->quit.store(1, std::memory_order_release);
-  worker->thread->GetStartEvent()->Set();
-  pf::os::WaitOne(worker->thread->GetHandle(), pf::os::kInfinite);
-  (void)worker->thread->GetHandle()->ExitCode();
+  JoinAndRelease(&worker->thread);
   ReleaseClothSharedData(&worker->workData);
-  ReleaseAndClear(&worker->thread);
   worker->~Worker();
 }
 

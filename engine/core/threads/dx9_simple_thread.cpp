@@ -90,4 +90,13 @@ void CDX9SimpleThread::Destroy() {
   allocator->Free(this);
 }
 
+void JoinAndRelease(CDX9SimpleThread** thread) {
+  if (*thread == nullptr) return;
+  (*thread)->GetStartEvent()->Set();
+  pf::os::CThread* handle = (*thread)->GetHandle();
+  pf::os::WaitOne(handle, pf::os::kInfinite);
+  (void)handle->ExitCode();
+  ReleaseAndClear(thread);
+}
+
 }  // namespace hxgl

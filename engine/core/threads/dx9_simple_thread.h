@@ -71,4 +71,9 @@ class CDX9SimpleThread : public CSafeResource {
   IMemoryAllocator* allocator_ = nullptr;
 };
 
+// The end of every engine worker: sets the start event of a thread whose
+// loop has already been told to quit, waits for the thread to finish and
+// drops the caller's reference. Null is ignored.
+void JoinAndRelease(CDX9SimpleThread** thread);
+
 }  // namespace hxgl

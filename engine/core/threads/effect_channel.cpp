@@ -2,7 +2,6 @@
 
 #include "engine/core/threads/effect_channel.h"
 
-#include <cstring>
 #include <new>
 
 #include "engine/core/memory/dx9_system.h"
@@ -10,7 +9,6 @@
 #include "engine/core/threads/dx9_simple_thread.h"
 #include "engine/core/threads/work_channel_block.h"
 #include "pf/os/sync.h"
-#include "pf/os/thread.h"
 #include "pf/os/wait.h"
 
 namespace hxgl {
@@ -33,9 +31,8 @@ CEffectChannel* CEffectChannel::Create(CSafeResource* owner, IMemoryAllocator* a
   if (allocator == nullptr) allocator = GetSystemAllocator();
   const uint32_t size = BlockSize(capacity);
   if (allocator == nullptr || capacity == 0 || size == 0) return nullptr;
-  void* block = allocator->AllocAligned(size, 16, MakeAllocTag(ALLOC_KIND_ENGINE_EFFECT));
+  void* block = allocator->AllocAlignedZeroed(size, 16, MakeAllocTag(ALLOC_KIND_ENGINE_EFFECT));
   if (block == nullptr) return nullptr;
-  std::memset(block, 0, size);
   return new (block)
       CEffectChannel(owner, allocator, static_cast<uint8_t*>(block) + RingOffset(), capacity);
 }
@@ -224,12 +221,7 @@ void CEffectChannel::Destroy() {
   // A worker waiting for the rest of a batch that will never come sees
   // the closed ring instead.
   ring_.Close();
-  if (thread_ != nullptr) {
-    thread_->GetStartEvent()->Set();
-    pf::os::WaitOne(thread_->GetHandle(), pf::os::kInfinite);
-    (void)thread_->GetHandle()->ExitCode();
-    ReleaseAndClear(&thread_);
-  }
+  JoinAndRelease(&thread_);
   ReleaseAndClear(&owner_);
   IMemoryAllocator* allocator = allocator_;
   this->~CEffectChannel();

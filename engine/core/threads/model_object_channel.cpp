@@ -74,9 +74,8 @@ CModelObjectChannel* CModelObjectChannel::Create(IMemoryAllocator* allocator,
       AlignBlockOffset(sidesOffset + 2ull * bufferSize, alignof(CModelObjectChannel));
   const uint64_t total = channelOffset + sizeof(CModelObjectChannel);
   if (total > 0xFFFFFFFFu) return nullptr;
-  void* block = allocator->AllocAligned(static_cast<uint32_t>(total), 16, kWorkChannelTag);
+  void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(total), 16, kWorkChannelTag);
   if (block == nullptr) return nullptr;
-  std::memset(block, 0, total);
   uint8_t* bytes = static_cast<uint8_t*>(block);
 
   ModelObjectControlBlock* control = new (block) ModelObjectControlBlock{};
@@ -360,10 +359,7 @@ void CModelObjectChannel::Destroy() {
   ModelObjectBufferHeader& read = control.headers[pf::os::Load(control.readSide)];
   read.used = 0;
   StoreCount(read, 0);
-  control.thread->GetStartEvent()->Set();
-  pf::os::WaitOne(control.thread->GetHandle(), pf::os::kInfinite);
-  (void)control.thread->GetHandle()->ExitCode();
-  ReleaseAndClear(&control.thread);
+  JoinAndRelease(&control.thread);
   ReleaseAndClear(&cloth_);
   IMemoryAllocator* allocator = allocator_;
   this->~CModelObjectChannel();

@@ -4,6 +4,7 @@
 
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "engine/core/threads/work_channel_block.h"
 #include "pf/os/sync.h"
 
 namespace hxgl {
@@ -12,7 +13,7 @@ namespace {
 
 constexpr uint64_t kAlign = 16;
 
-constexpr uint64_t RoundUp16(uint64_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+constexpr uint64_t RoundUp16(uint64_t n) { return AlignBlockOffset(n, kAlign); }
 
 // Byte offsets of the arrays inside the block. Sizes come from the element
 // types, so the pointer arrays take 8 bytes a slot here.

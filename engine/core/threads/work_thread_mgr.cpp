@@ -30,13 +30,6 @@ constexpr CWorkerThread::WorkFunction kRowHandlers[CWorkThreadMgr::kRowCount] = 
     &RowHandler<3>, &RowHandler<4>, &RowHandler<5>,
 };
 
-// Queue keys to rows; the keys happen to equal the rows.
-constexpr int32_t kKeyRows[CWorkThreadMgr::kRowCount] = {0, 1, 2, 3, 4, 5};
-
-int32_t RowOfKey(int32_t key) {
-  return key >= 0 && key < CWorkThreadMgr::kRowCount ? kKeyRows[key] : -1;
-}
-
 }  // namespace
 
 // ---------------------------------------------------- start and shutdown ---
@@ -177,7 +170,8 @@ bool StartWorkThreadMgr() {
 bool QueueWork(int32_t key, JobFunction function, const char* name, void* argument) {
   CWorkThreadMgr* mgr = g_workThreadMgr.load(std::memory_order_acquire);
   if (mgr == nullptr) return false;
-  return mgr->Queue(RowOfKey(key), function, name, argument);
+  // Queue keys equal the rows; Queue refuses anything outside them.
+  return mgr->Queue(key, function, name, argument);
 }
 
 void DestroyWorkThreadMgr() {

@@ -4,7 +4,6 @@
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/threads/dx9_simple_thread.h"
 #include "pf/os/sync.h"
-#include "pf/os/thread.h"
 #include "pf/os/time.h"
 #include "pf/os/wait.h"
 
@@ -67,11 +66,7 @@ void CWorkerThread::Stop() {
   if (thread_ != nullptr) {
     WaitIdle();
     RequestQuit();
-    thread_->GetStartEvent()->Set();
-    pf::os::CThread* handle = thread_->GetHandle();
-    pf::os::WaitOne(handle, pf::os::kInfinite);
-    (void)handle->ExitCode();
-    ReleaseAndClear(&thread_);
+    hxgl::JoinAndRelease(&thread_);
   }
   ReleaseAndClear(&lock_);
 }

@@ -69,18 +69,13 @@ BackReadSlot* FindSlot(BackReader* reader, BackReadJob job) {
 
 // ---------------------------------------------------------- slot order ---
 
-uint32_t SortKey(const SlotValue& slot) {
-  if (slot.state == kBackReadRunning) return 0;
-  if (slot.state == kBackReadDone) return kBackReadFreePriority;
-  return slot.priority;
-}
-
-// The exchange sort the readers have always used. It is not stable: two
-// queued jobs of equal priority may swap places when a third is added.
+// The exchange sort the readers have always used, on the queued slots by
+// priority. It is not stable: two queued jobs of equal priority may swap
+// places when a third is added.
 void ExchangeSort(SlotValue* slots, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     for (int32_t j = i + 1; j < count; ++j) {
-      if (SortKey(slots[i]) > SortKey(slots[j])) {
+      if (slots[i].priority > slots[j].priority) {
         const SlotValue swap = slots[i];
         slots[i] = slots[j];
         slots[j] = swap;
@@ -182,9 +177,8 @@ void SortBackReadSlots(BackReader* reader) {
       default: ++freeCount; break;
     }
   }
-  ExchangeSort(running, runningCount);
+  // Running and done slots keep their order: they share one rank each.
   ExchangeSort(queued, queuedCount);
-  ExchangeSort(done, doneCount);
   BackReadSlot* out = reader->slots;
   for (int32_t i = 0; i < runningCount; ++i) StoreSlot(out++, running[i]);
   for (int32_t i = 0; i < queuedCount; ++i) StoreSlot(out++, queued[i]);

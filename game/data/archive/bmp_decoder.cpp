@@ -4,6 +4,7 @@
 
 #include "engine/core/memory/alloc_tag.h"
 #include "game/data/archive/import_picture.h"
+#include "game/data/archive/le_bytes.h"
 
 namespace {
 
@@ -11,12 +12,6 @@ constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr uint32_t kPixelsAfterHeaders = kFileHeaderBytes + kInfoHeaderBytes;  // 54
 constexpr uint32_t kPaletteBytes = 256 * 4;
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 }  // namespace
 
@@ -41,10 +36,11 @@ bool CBmpDecoder::DecodePixels(const char* path) {
   if (read < static_cast<int32_t>(kPixelsAfterHeaders)) return false;
   const uint8_t* file = buffer_;
   const uint32_t fileBytes = static_cast<uint32_t>(read);
-  const uint16_t bits = U16(file + 28);
-  const int32_t width = static_cast<int32_t>(U32(file + 18));
-  const int32_t height = static_cast<int32_t>(U32(file + 22));
-  if (U16(file) != 0x4D42 || U32(file + 14) != kInfoHeaderBytes || U32(file + 30) != 0 || U16(file + 26) != 1) {
+  const uint16_t bits = LoadLe16(file + 28);
+  const int32_t width = static_cast<int32_t>(LoadLe32(file + 18));
+  const int32_t height = static_cast<int32_t>(LoadLe32(file + 22));
+  if (LoadLe16(file) != 0x4D42 || LoadLe32(file + 14) != kInfoHeaderBytes || LoadLe32(file + 30) != 0 ||
+      LoadLe16(file + 26) != 1) {
     return false;
   }
   if (bits != 8 && bits != 24 && bits != 32) return false;
@@ -92,11 +88,5 @@ bool CBmpDecoder::DecodePixels(const char* path) {
 }
 
 bool CBmpDecoder::Decode(const char* path, uint8_t* picture, int32_t* width, int32_t* height) {
-  if (!DecodePixels(path)) return false;
-  int32_t w = pixelWidth_;
-  int32_t h = pixelHeight_;
-  if (!ConvertImportPixels(Pixels(), &w, &h, picture)) return false;
-  if (width != nullptr) *width = w;
-  if (height != nullptr) *height = h;
-  return true;
+  return DecodePixels(path) && FitDecodedPixels(Pixels(), pixelWidth_, pixelHeight_, picture, width, height);
 }

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "game/data/archive/dlc_text_block.h"
+#include "game/data/archive/le_bytes.h"
 #include "game/data/state/content_availability.h"
 #include "game/data/state/costume_table.h"
 #include "game/data/state/master_field.h"
@@ -233,7 +234,7 @@ void LoadModelPart(const ModelPartRange& range, uint32_t id, DlcView item) {
       !GetDlcEntry(parts, 1, &record) || !GetDlcEntry(parts, 2, &body)) {
     return;
   }
-  const uint16_t n = static_cast<uint16_t>(number.data[0] | number.data[1] << 8);
+  const uint16_t n = LoadLe16(number.data);
   // A number past the model-part records names no part.
   if (n >= kModelPartRecordCount) return;
   if (range.named) StoreTexts(kModelPartTexts, id, texts);

@@ -10,6 +10,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/data/archive/dlc_item_loader.h"
 #include "game/data/archive/file_reader.h"
+#include "game/data/archive/le_bytes.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/quit_request.h"
 #include "pf/os/file.h"
@@ -17,19 +18,11 @@
 #include "sound/se_manager.h"
 #include "sound/voice_manager.h"
 
-namespace {
-
-uint32_t ReadU32(const uint8_t* bytes) {
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-}
-
-}  // namespace
-
 // ------------------------------------------------------------ bundle views ---
 
 int32_t GetDlcEntryCount(DlcView container) {
   if (container.data == nullptr || container.size < 4) return -1;
-  const uint64_t count = ReadU32(container.data);
+  const uint64_t count = LoadLe32(container.data);
   // Every entry needs its 8 table bytes; this also keeps the count in range.
   if (4 + count * 8 > container.size) return -1;
   return static_cast<int32_t>(count);
@@ -39,8 +32,8 @@ bool GetDlcEntry(DlcView container, uint32_t index, DlcView* entry) {
   const int32_t count = GetDlcEntryCount(container);
   if (count < 0 || index >= static_cast<uint32_t>(count)) return false;
   const uint8_t* row = container.data + 4 + uint64_t{index} * 8;
-  const uint64_t offset = ReadU32(row);
-  const uint64_t size = ReadU32(row + 4);
+  const uint64_t offset = LoadLe32(row);
+  const uint64_t size = LoadLe32(row + 4);
   if (offset + size > container.size) return false;
   entry->data = container.data + offset;
   entry->size = static_cast<uint32_t>(size);
@@ -93,8 +86,8 @@ int32_t DlcRegistry::RegisterBundle(const uint8_t* bundle, uint32_t size, uint8_
     DlcView header;
     if (!GetDlcEntry(view, static_cast<uint32_t>(i), &item) || !GetDlcEntry(item, 0, &header)) continue;
     if (header.size < 8) continue;
-    const uint32_t index = ReadU32(header.data);
-    const uint64_t fileCount = ReadU32(header.data + 4);
+    const uint32_t index = LoadLe32(header.data);
+    const uint64_t fileCount = LoadLe32(header.data + 4);
     // The item word has eight bits for the count; the pairs must be there.
     if (fileCount > kDlcItemCountMask || 8 + fileCount * 8 > header.size) continue;
     if (index >= kDlcItemCount || IsItemRegistered(index)) continue;
@@ -110,7 +103,7 @@ void DlcRegistry::RegisterDlcItem(uint8_t pack, uint32_t index, const uint8_t* p
   uint32_t& word = items_[index];
   word = (word & ~(kDlcItemCountMask << kDlcItemCountShift)) | (fileCount & kDlcItemCountMask) << kDlcItemCountShift;
   for (uint32_t i = 0; i < fileCount; ++i) {
-    const uint32_t content = ReadU32(pairs + uint64_t{i} * 8);
+    const uint32_t content = LoadLe32(pairs + uint64_t{i} * 8);
     if (content >= kDlcFileIdCount) continue;
     bitmap_[content / 16] = static_cast<uint16_t>(bitmap_[content / 16] | 1u << (content % 16));
     if (packBytes_ != nullptr) packBytes_[content] = pack;
@@ -135,7 +128,7 @@ uint8_t DlcRegistry::GetPackByte(uint32_t content) {
 }
 
 bool DlcRegistry::FormatPath(int32_t id, char* path) {
-  if (path == nullptr || id < kFirstDlcFileId || uint32_t(id - kFirstDlcFileId) >= kDlcFileIdCount) return false;
+  if (path == nullptr || !IsDlcFileId(id)) return false;
   const uint32_t content = static_cast<uint32_t>(id - kFirstDlcFileId);
   const uint8_t pack = GetPackByte(content);
   int written = 0;

@@ -69,3 +69,11 @@ bool ConvertImportPixels(const uint8_t* pixels, int32_t* width, int32_t* height,
   *height = th;
   return true;
 }
+
+bool FitDecodedPixels(const uint8_t* pixels, int32_t w, int32_t h, uint8_t* picture, int32_t* width,
+                      int32_t* height) {
+  if (!ConvertImportPixels(pixels, &w, &h, picture)) return false;
+  if (width != nullptr) *width = w;
+  if (height != nullptr) *height = h;
+  return true;
+}

@@ -32,3 +32,8 @@ void FitImportSize(int32_t w, int32_t h, int32_t* outWidth, int32_t* outHeight);
 // it covers. On success width and height become the fitted size. False
 // (and nothing written) for null pointers, w or h outside 1..1,024.
 bool ConvertImportPixels(const uint8_t* pixels, int32_t* width, int32_t* height, uint8_t* picture);
+
+// ConvertImportPixels for a decoder's w x h result; the fitted size goes to
+// width and height where they are not null.
+bool FitDecodedPixels(const uint8_t* pixels, int32_t w, int32_t h, uint8_t* picture, int32_t* width,
+                      int32_t* height);

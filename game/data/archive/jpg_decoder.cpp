@@ -128,11 +128,5 @@ bool CJpgDecoder::DecodePixels(const char* path) {
 }
 
 bool CJpgDecoder::Decode(const char* path, uint8_t* picture, int32_t* width, int32_t* height) {
-  if (!DecodePixels(path)) return false;
-  int32_t w = width_;
-  int32_t h = height_;
-  if (!ConvertImportPixels(pixels_, &w, &h, picture)) return false;
-  if (width != nullptr) *width = w;
-  if (height != nullptr) *height = h;
-  return true;
+  return DecodePixels(path) && FitDecodedPixels(pixels_, width_, height_, picture, width, height);
 }

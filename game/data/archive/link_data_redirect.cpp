@@ -11,7 +11,7 @@ void SetLinkDataRedirect(ILinkDataRedirect* redirect) { g_redirect.store(redirec
 ILinkDataRedirect* GetLinkDataRedirect() { return g_redirect.load(std::memory_order_acquire); }
 
 uint8_t GetLinkDataPackByte(int32_t id) {
-  if (id < kFirstDlcFileId || static_cast<uint32_t>(id - kFirstDlcFileId) >= kDlcFileIdCount) return 0;
+  if (!IsDlcFileId(id)) return 0;
   ILinkDataRedirect* redirect = GetLinkDataRedirect();
   return redirect != nullptr ? redirect->GetPackByte(static_cast<uint32_t>(id - kFirstDlcFileId)) : 0;
 }

@@ -15,6 +15,12 @@ inline constexpr int32_t kFirstDlcFileId = 30607;
 inline constexpr uint32_t kDlcFileIdCount = 45000;
 inline constexpr uint32_t kDlcPathChars = 260;
 
+// Whether `id` is one of the redirectable ids; its content number is then
+// id - kFirstDlcFileId.
+inline bool IsDlcFileId(int32_t id) {
+  return id >= kFirstDlcFileId && static_cast<uint32_t>(id - kFirstDlcFileId) < kDlcFileIdCount;
+}
+
 class ILinkDataRedirect {
  public:
   virtual ~ILinkDataRedirect() = default;

@@ -270,7 +270,7 @@ uint32_t GetLinkDataFileSize(int32_t id) {
 }
 
 uint32_t GetDlcFileSize(LinkDataFileTable* table, int32_t id) {
-  if (table == nullptr || id < kFirstDlcFileId || id >= kLinkDataFileCount) return 0;
+  if (table == nullptr || !IsDlcFileId(id)) return 0;
   uint32_t& cached = table->dlcSizes[id - kFirstDlcFileId];
   if (cached != 0 && cached != kUnknownSize) return cached;
   ILinkDataRedirect* redirect = GetLinkDataRedirect();
@@ -281,7 +281,7 @@ uint32_t GetDlcFileSize(LinkDataFileTable* table, int32_t id) {
 }
 
 uint32_t CheckDlcFileSize(LinkDataFileTable* table, int32_t id) {
-  if (table == nullptr || id < kFirstDlcFileId || id >= kLinkDataFileCount) return 0;
+  if (table == nullptr || !IsDlcFileId(id)) return 0;
   uint32_t& cached = table->dlcPathSizes[id - kFirstDlcFileId];
   if (cached != 0 && cached != kUnknownSize) return cached;
   ILinkDataRedirect* redirect = GetLinkDataRedirect();

@@ -19,6 +19,8 @@ class CDX9CriticalSection;
 
 // ------------------------------------------------- constants and records ---
 inline constexpr int32_t kLinkDataFileCount = 75607;
+// The additional-content ids are the archive's last ones.
+static_assert(kFirstDlcFileId + static_cast<int32_t>(kDlcFileIdCount) == kLinkDataFileCount);
 inline constexpr uint32_t kLinkDataPieceBytes = 0x100000;
 inline constexpr uint8_t kLinkDataNoDataFile = 255;
 inline constexpr const char* kLinkDataFolder = ".";

@@ -11,14 +11,9 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/data/archive/file_reader.h"
 #include "game/data/archive/file_threads.h"
+#include "game/data/archive/le_bytes.h"
 
 namespace {
-
-uint32_t LoadU32(const uint8_t* bytes) {
-  uint32_t value;
-  std::memcpy(&value, bytes, sizeof(value));
-  return value;
-}
 
 // The smallest zlib block: the length word and a two-byte stream header.
 constexpr uint32_t kMinZlibBlockBytes = hxgl::kZlibBlockHeaderSize + 2;
@@ -36,9 +31,9 @@ bool ParseLinkDataCompressedEntry(const void* header, uint32_t headerBytes, uint
   if (header == nullptr || entry == nullptr) return false;
   if (headerBytes < kLinkDataHeaderFixedBytes || headerBytes > storedSize) return false;
   const uint8_t* bytes = static_cast<const uint8_t*>(header);
-  entry->blockSize = LoadU32(bytes);
-  entry->blockCount = LoadU32(bytes + 4);
-  entry->totalSize = LoadU32(bytes + 8);
+  entry->blockSize = LoadLe32(bytes);
+  entry->blockCount = LoadLe32(bytes + 4);
+  entry->totalSize = LoadLe32(bytes + 8);
   const uint32_t b = entry->blockSize;
   const uint32_t n = entry->blockCount;
   if (b == 0 || b > kLinkDataMaxBlockSize) return false;
@@ -49,7 +44,7 @@ bool ParseLinkDataCompressedEntry(const void* header, uint32_t headerBytes, uint
 
   uint64_t offset = RoundUpToBlockAlignment(kLinkDataHeaderFixedBytes + 4 * n);
   for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t packed = LoadU32(bytes + kLinkDataHeaderFixedBytes + 4 * i);
+    const uint32_t packed = LoadLe32(bytes + kLinkDataHeaderFixedBytes + 4 * i);
     entry->packedSizes[i] = packed;
     if (packed == 0 || offset + packed > storedSize) return false;
     // No block needs more than its unpacked size: a stored block is exactly

@@ -21,8 +21,17 @@ void ReleaseTexture(hxgl::CDX9TexContext** texture) {
   *texture = nullptr;
 }
 
-void CopyWord(char* out, const char* word) {
-  std::snprintf(out, 64, "%s", word == nullptr ? "" : word);
+template <size_t N>
+void CopyWord(char (&out)[N], const char* word) {
+  std::snprintf(out, N, "%s", word == nullptr ? "" : word);
+}
+
+// Takes the picture buffer on first use; true when the state has one.
+bool EnsurePicture(ImportState* state) {
+  if (state->picture == nullptr && state->allocator != nullptr) {
+    state->picture = static_cast<uint8_t*>(state->allocator->Alloc(kImportPictureBytes, kGameWorkTag));
+  }
+  return state->picture != nullptr;
 }
 
 }  // namespace
@@ -58,10 +67,7 @@ bool AllocImportPicture(ImportState* state) {
   state->state = kImportStateFinished;
   state->previousState = kImportStateFinished;
   state->result = kImportResultNone;
-  if (state->picture == nullptr && state->allocator != nullptr) {
-    state->picture = static_cast<uint8_t*>(state->allocator->Alloc(kImportPictureBytes, kGameWorkTag));
-  }
-  return state->picture != nullptr;
+  return EnsurePicture(state);
 }
 
 void SetImportFolderWords(ImportState* state, const char* maker, const char* product) {
@@ -148,11 +154,7 @@ bool DecodeCurrentImportFile(ImportState* state) {
   state->hasPicture = 0;
   state->convertedWidth = 0;
   state->convertedHeight = 0;
-  if (state->currentIndex >= state->fileCount) return false;
-  if (state->picture == nullptr && state->allocator != nullptr) {
-    state->picture = static_cast<uint8_t*>(state->allocator->Alloc(kImportPictureBytes, kGameWorkTag));
-  }
-  if (state->picture == nullptr) return false;
+  if (state->currentIndex >= state->fileCount || !EnsurePicture(state)) return false;
   std::unique_ptr<CDecoder> holder(new (std::nothrow) CDecoder(state->allocator));
   if (holder == nullptr) return false;
   CDecoderBase* decoder = GetDecoderFor(holder.get(), state->paths[state->currentIndex]);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "game/data/state/master_field.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/tables/archive.h"
 
@@ -27,15 +28,6 @@ void WriteIndex(uint8_t* field, int32_t index, int32_t limit) {
   }
 }
 
-template <typename Record, typename MoveFn>
-bool MoveRecord(CArchive& archive, Record* record, MoveFn&& move) {
-  if (record == nullptr || archive.HasFailed()) return false;
-  Record moved = *record;
-  move(moved);
-  if (archive.HasFailed()) return false;
-  *record = moved;
-  return true;
-}
 
 }  // namespace
 
@@ -170,7 +162,7 @@ void ResetRealmArmyOfficer(RealmArmyRecord* army, int32_t slot) {
 // ------------------------------------------------------------- serialisers
 
 bool SerializeEditArmyRecord(CArchive& archive, EditArmyRecord* army) {
-  return MoveRecord(archive, army, [&](EditArmyRecord& moved) {
+  return SerializeThroughCopy(archive, army, [&](EditArmyRecord& moved) {
     archive.SerializeArray(moved.officers);
     archive.SerializeU16(&moved.armyWord);
     archive.SerializeArray(moved.armyBytes);
@@ -185,7 +177,7 @@ bool SerializeEditArmyRecord(CArchive& archive, EditArmyRecord* army) {
 }
 
 bool SerializeRealmArmyRecord(CArchive& archive, RealmArmyRecord* army) {
-  return MoveRecord(archive, army, [&](RealmArmyRecord& moved) {
+  return SerializeThroughCopy(archive, army, [&](RealmArmyRecord& moved) {
     SerializeEditBits64(archive, moved.bits0);
     archive.SerializeArray(moved.officers);
     archive.SerializeByte(&moved.flagIndex);

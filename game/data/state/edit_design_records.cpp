@@ -7,19 +7,11 @@
 #include <iterator>
 
 #include "game/data/state/edit_officer_record.h"
+#include "game/data/state/master_field.h"
 #include "game/data/tables/archive.h"
 
 namespace {
 
-template <typename Record, typename MoveFn>
-bool MoveRecord(CArchive& archive, Record* record, MoveFn&& move) {
-  if (record == nullptr || archive.HasFailed()) return false;
-  Record moved = *record;
-  move(moved);
-  if (archive.HasFailed()) return false;
-  *record = moved;
-  return true;
-}
 
 // Reserved bytes travel as zeros and are never taken from the stream.
 template <size_t N>
@@ -97,7 +89,7 @@ bool SetEditFlagText(EditFlagRecord* record, const char* text) {
 // ------------------------------------------------------------- serialisers
 
 bool SerializeEditSoldier(CArchive& archive, EditSoldierRecord* record) {
-  return MoveRecord(archive, record, [&](EditSoldierRecord& moved) {
+  return SerializeThroughCopy(archive, record, [&](EditSoldierRecord& moved) {
     archive.SerializeU16(&moved.word);
     archive.SerializeArray(moved.bytes);
     archive.SerializeArray(moved.text);
@@ -114,11 +106,11 @@ void MoveHorseLook(CArchive& archive, HorseLook& look) {
 }  // namespace
 
 bool SerializeHorseLook(CArchive& archive, HorseLook* look) {
-  return MoveRecord(archive, look, [&](HorseLook& moved) { MoveHorseLook(archive, moved); });
+  return SerializeThroughCopy(archive, look, [&](HorseLook& moved) { MoveHorseLook(archive, moved); });
 }
 
 bool SerializeEditHorse(CArchive& archive, EditHorseRecord* record) {
-  return MoveRecord(archive, record, [&](EditHorseRecord& moved) {
+  return SerializeThroughCopy(archive, record, [&](EditHorseRecord& moved) {
     MoveHorseLook(archive, moved.look);
     archive.SerializeArray(moved.words28);
     archive.SerializeByte(&moved.byte34);
@@ -137,7 +129,7 @@ bool SerializeEditHorse(CArchive& archive, EditHorseRecord* record) {
 }
 
 bool SerializeEditFlag(CArchive& archive, EditFlagRecord* record) {
-  return MoveRecord(archive, record, [&](EditFlagRecord& moved) {
+  return SerializeThroughCopy(archive, record, [&](EditFlagRecord& moved) {
     archive.SerializeU16(&moved.word);
     archive.SerializeArray(moved.text);
     archive.SerializeArray(moved.bytes);

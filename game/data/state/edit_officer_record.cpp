@@ -47,18 +47,6 @@ constexpr MasterField kEditOfficerFields[EDIT_OFFICER_FIELD_COUNT] = {
 constexpr MasterFieldTable<EditOfficerData, EDIT_OFFICER_FIELD_ID, EDIT_OFFICER_FIELD_COUNT>
     kEditOfficerTable{kEditOfficerFields};
 
-// Moves `part` through a copy and keeps the copy only when the stream held
-// all of it.
-template <typename Part, typename MoveFn>
-bool MovePart(CArchive& archive, Part* part, MoveFn&& move) {
-  if (part == nullptr || archive.HasFailed()) return false;
-  Part moved = *part;
-  move(moved);
-  if (archive.HasFailed()) return false;
-  *part = moved;
-  return true;
-}
-
 // EditOfficerData positions 0..102, common to the full and preset forms.
 void MoveDataHead(CArchive& archive, EditOfficerData& data) {
   archive.SerializeU16(&data.flags);
@@ -239,7 +227,7 @@ void CopyEditAppearanceFromCharacter(const CharacterRecord* record, EditAppearan
 // ------------------------------------------------------------- serialisers
 
 bool SerializeEditOfficer(CArchive& archive, EditOfficerData* data) {
-  return MovePart(archive, data, [&](EditOfficerData& moved) {
+  return SerializeThroughCopy(archive, data, [&](EditOfficerData& moved) {
     MoveDataHead(archive, moved);
     archive.SerializeByte(&moved.option103);
     SerializeEditBits64(archive, moved.bitsA);
@@ -253,7 +241,7 @@ bool SerializeEditOfficer(CArchive& archive, EditOfficerData* data) {
 }
 
 bool SerializeAppearanceBlock(CArchive& archive, EditAppearanceBlock* block) {
-  return MovePart(archive, block, [&](EditAppearanceBlock& moved) {
+  return SerializeThroughCopy(archive, block, [&](EditAppearanceBlock& moved) {
     archive.SerializeU16(&moved.person);
     archive.SerializeU16(&moved.model);
     archive.SerializeU16(&moved.kind);
@@ -276,7 +264,7 @@ bool SerializeAppearanceBlock(CArchive& archive, EditAppearanceBlock* block) {
 }
 
 bool SerializeOfficerBlock(CArchive& archive, OfficerMasterPart* block) {
-  return MovePart(archive, block, [&](OfficerMasterPart& moved) {
+  return SerializeThroughCopy(archive, block, [&](OfficerMasterPart& moved) {
     archive.SerializeU16(&moved.wordB);
     archive.SerializeU16(&moved.wordC);
     archive.SerializeArray(moved.byteGroup2);
@@ -297,7 +285,7 @@ bool SerializeEditOfficerFull(CArchive& archive, EditOfficerRecord* record) {
 
 bool SerializeEditOfficerPreset(CArchive& archive, EditOfficerRecord* record) {
   if (record == nullptr) return false;
-  const bool data = MovePart(archive, &record->data, [&](EditOfficerData& moved) {
+  const bool data = SerializeThroughCopy(archive, &record->data, [&](EditOfficerData& moved) {
     MoveDataHead(archive, moved);
     archive.SerializeByte(&moved.option103);
     SerializeEditBits64(archive, moved.bitsA);
@@ -308,7 +296,7 @@ bool SerializeEditOfficerPreset(CArchive& archive, EditOfficerRecord* record) {
     archive.SerializeArray(reserved);
   });
   if (!data) return false;
-  const bool appearance = MovePart(archive, &record->appearance, [&](EditAppearanceBlock& moved) {
+  const bool appearance = SerializeThroughCopy(archive, &record->appearance, [&](EditAppearanceBlock& moved) {
     archive.SerializeU16(&moved.person);
     archive.SerializeU16(&moved.rank);
     archive.SerializeU16(&moved.model);
@@ -332,7 +320,7 @@ bool SerializeEditOfficerPreset(CArchive& archive, EditOfficerRecord* record) {
     std::memcpy(&moved.flags, flagBytes, sizeof(flagBytes));
   });
   if (!appearance) return false;
-  return MovePart(archive, &record->officer, [&](OfficerMasterPart& moved) {
+  return SerializeThroughCopy(archive, &record->officer, [&](OfficerMasterPart& moved) {
     archive.SerializeU16(&moved.wordA);
     archive.SerializeU16(&moved.wordB);
     archive.SerializeU16(&moved.wordC);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/data/state/master_field.h"
 #include "game/data/tables/archive.h"
 
 namespace {
@@ -33,12 +34,9 @@ void ResetEditScenarioHeader(EditScenarioHeader* header) {
 }
 
 bool SerializeEditScenarioHeader(CArchive& archive, EditScenarioHeader* header) {
-  if (header == nullptr || archive.HasFailed()) return false;
-  EditScenarioHeader moved = *header;
-  archive.SerializeArray(moved.title);
-  archive.SerializeArray(moved.settings);
-  archive.SerializeArray(moved.tail);
-  if (archive.HasFailed()) return false;
-  *header = moved;
-  return true;
+  return SerializeThroughCopy(archive, header, [&](EditScenarioHeader& moved) {
+    archive.SerializeArray(moved.title);
+    archive.SerializeArray(moved.settings);
+    archive.SerializeArray(moved.tail);
+  });
 }

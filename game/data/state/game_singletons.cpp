@@ -7,37 +7,25 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/battle_setup.h"
+#include "game/data/state/force_slot_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/realm_officer_slots.h"
 #include "game/data/state/realm_player_record.h"
 
 namespace {
 
 // ---------------------------------------------------------- initial states
+// The blocks are zeroed first; these put in the records' own "none" values.
 
-void SetWords16(uint8_t* at, uint32_t count, uint32_t stride, int16_t value) {
-  for (uint32_t i = 0; i < count; ++i) std::memcpy(at + i * stride, &value, sizeof value);
+void InitForceSlotBlock(void* block) { InitForceSlots(static_cast<ForceSlotTable*>(block)); }
+
+void InitLandBlock(void* block) {
+  for (LandRecord& land : static_cast<LandTable*>(block)->records) InitLandRecord(&land);
 }
 
-// 24 records of 8 bytes: ruling officer (16-bit) -1, the two state bytes
-// 255, the adjustment and three further bytes 0.
-void InitLandTable(void* block) {
-  auto* bytes = static_cast<uint8_t*>(block);
-  for (uint32_t i = 0; i < 24; ++i) {
-    uint8_t* record = bytes + i * 8;
-    SetWords16(record, 1, 2, -1);
-    record[2] = 255;
-    record[3] = 255;
-  }
+void InitRealmOfficerSlotBlock(void* block) {
+  for (RealmOfficerSlot& slot : static_cast<RealmOfficerSlots*>(block)->slots) ResetSlotOfficer(&slot);
 }
-
-// 40 records of 44 bytes: nine officer ids, nine values and one word, all
-// -1, then six bytes 0.
-void InitForceSlots(void* block) {
-  auto* bytes = static_cast<uint8_t*>(block);
-  for (uint32_t i = 0; i < 40; ++i) SetWords16(bytes + i * 44, 19, 2, -1);
-}
-
-// 20 slots of 4 bytes: officer id -1, two bytes 0.
-void InitRealmOfficerSlots(void* block) { SetWords16(static_cast<uint8_t*>(block), 20, 4, -1); }
 
 // ------------------------------------------------------- the singleton table
 
@@ -55,9 +43,9 @@ Row g_rows[GAME_SINGLETON_COUNT] = {
     {40 * 228, Source::kProgramHeap, nullptr},
     {40 * 16, Source::kProgramHeap, nullptr},
     {sizeof(BattleSetup), Source::kProgramHeap, InitBattleSetupBlock},
-    {40 * 44, Source::kProgramHeap, InitForceSlots},
-    {24 * 8, Source::kProgramHeap, InitLandTable},
-    {20 * 4, Source::kProgramHeap, InitRealmOfficerSlots},
+    {sizeof(ForceSlotTable), Source::kProgramHeap, InitForceSlotBlock},
+    {sizeof(LandTable), Source::kProgramHeap, InitLandBlock},
+    {sizeof(RealmOfficerSlots), Source::kProgramHeap, InitRealmOfficerSlotBlock},
     {4500, Source::kProgramHeap, nullptr},
     // count word, 2,560 + 40 + 96 bytes, two officer entry areas of 850 x
     // 20 bytes, 6,520 bytes.

@@ -176,6 +176,20 @@ void RevertRecordStates(Record (&records)[N]) {
 // byte sets the bit and zero clears it.
 void SerializeFlagBits(CArchive& archive, uint8_t* bits, uint32_t first, uint32_t count);
 
+// Serialises one record through a copy that replaces it only when the
+// stream still holds all of it, so a short buffer leaves the record as it
+// was. False for a null record or a stream that ran out (or had failed
+// before).
+template <typename Record, typename MoveFn>
+bool SerializeThroughCopy(CArchive& archive, Record* record, MoveFn&& move) {
+  if (record == nullptr || archive.HasFailed()) return false;
+  Record moved = *record;
+  move(moved);
+  if (archive.HasFailed()) return false;
+  *record = moved;
+  return true;
+}
+
 // Serialises a table's records in index order. Each row is read into a
 // copy and kept only when the stream still holds all of it, so a short
 // data area leaves the remaining records as they were instead of filling

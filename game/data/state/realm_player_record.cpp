@@ -12,6 +12,7 @@
 #include "game/data/state/bounded_field.h"
 #include "game/data/state/clamped_counter.h"
 #include "game/data/state/game_singletons.h"
+#include "game/data/state/master_field.h"
 #include "game/data/tables/archive.h"
 
 namespace {
@@ -21,18 +22,13 @@ constexpr int32_t kCounterCap = 999;
 constexpr int32_t kLimitedCap = 600;
 
 // ----------------------------------------------------------------- bit sets
-// Bit n lives in word n / 32 under mask 1 << (n mod 32).
-template <size_t N>
-bool TestBit(const uint32_t (&words)[N], int32_t n, int32_t bits) {
-  if (n < 0 || n >= bits) return false;
-  return (words[n / 32] >> (n % 32) & 1u) != 0;
-}
-
-template <size_t N>
-void PutBit(uint32_t (&words)[N], int32_t n, bool set) {
-  const uint32_t mask = 1u << (n % 32);
-  words[n / 32] = set ? words[n / 32] | mask : words[n / 32] & ~mask;
-}
+// Bit n of a set is bit n mod 32 of its word n / 32.
+using R = RealmPlayerRecord;
+constexpr MasterBits kValueBits = {offsetof(R, valueBits), 100};
+constexpr MasterBits kStatisticsFlags = {offsetof(R, statistics.flags), 256};
+constexpr MasterBits kOwnedWeapons = {offsetof(R, ownedWeapons), kRealmWeaponIds};
+constexpr MasterBits kOwnedEquipItems = {offsetof(R, ownedEquipItems), kRealmEquipItems};
+constexpr MasterBits kBits81 = {offsetof(R, bits81), 81};
 
 bool InRange(int32_t i, int32_t count) { return i >= 0 && i < count; }
 
@@ -163,11 +159,11 @@ void DecrementResourceByteE(RealmPlayerRecord* record, int32_t i) {
 void SetValueBlockFlag(RealmPlayerRecord* record, int32_t n, bool set) {
   if (record == nullptr || !InRange(n, 100)) return;
   if (set) ReportAchievementEvent(kAchievementValueFlag);
-  PutBit(record->valueBits, n, set);
+  SetMasterBit(record, kValueBits, n, set);
 }
 
 bool TestValueBlockFlag(const RealmPlayerRecord* record, int32_t n) {
-  return record != nullptr && TestBit(record->valueBits, n, 100);
+  return TestMasterBit(record, kValueBits, n);
 }
 
 void ClearRealmPlayerStatistics(RealmPlayerStatistics* statistics) {
@@ -187,11 +183,11 @@ int32_t GetStatisticsCounter(const RealmPlayerRecord* record, int32_t i) {
 void SetStatisticsFlag(RealmPlayerRecord* record, int32_t n) {
   if (record == nullptr || !InRange(n, 256)) return;
   ReportAchievementEvent(kAchievementStatisticsFlag);
-  PutBit(record->statistics.flags, n, true);
+  SetMasterBit(record, kStatisticsFlags, n, true);
 }
 
 bool TestPlayerFlag256(const RealmPlayerRecord* record, int32_t n) {
-  return record != nullptr && TestBit(record->statistics.flags, n, 256);
+  return TestMasterBit(record, kStatisticsFlags, n);
 }
 
 int32_t GetStatisticsScore(const RealmPlayerRecord* record, int32_t i) {
@@ -351,29 +347,29 @@ void RemoveFromOfficerList(int32_t officer, RealmPlayerRecord* record) {
 void SetWeaponFlag(int32_t weaponId, RealmPlayerRecord* record, bool set) {
   if (record == nullptr || !InRange(weaponId, kRealmWeaponIds)) return;
   if (set) ReportAchievementEvent(kAchievementOwnedWeapon);
-  PutBit(record->ownedWeapons, weaponId, set);
+  SetMasterBit(record, kOwnedWeapons, weaponId, set);
 }
 
 bool TestOwnedWeapon(const RealmPlayerRecord* record, int32_t weaponId) {
-  return record != nullptr && TestBit(record->ownedWeapons, weaponId, kRealmWeaponIds);
+  return TestMasterBit(record, kOwnedWeapons, weaponId);
 }
 
 void SetEquipmentItemFlag(int32_t item, RealmPlayerRecord* record, bool set) {
   if (record == nullptr || !InRange(item, kRealmEquipItems)) return;
   if (set) ReportAchievementEvent(kAchievementOwnedEquipItem);
-  PutBit(record->ownedEquipItems, item, set);
+  SetMasterBit(record, kOwnedEquipItems, item, set);
 }
 
 bool TestOwnedEquipItem(const RealmPlayerRecord* record, int32_t item) {
-  return record != nullptr && TestBit(record->ownedEquipItems, item, kRealmEquipItems);
+  return TestMasterBit(record, kOwnedEquipItems, item);
 }
 
 void SetBit81(RealmPlayerRecord* record, int32_t n) {
-  if (record != nullptr && InRange(n, 81)) PutBit(record->bits81, n, true);
+  SetMasterBit(record, kBits81, n, true);
 }
 
 bool TestBit81(const RealmPlayerRecord* record, int32_t n) {
-  return record != nullptr && TestBit(record->bits81, n, 81);
+  return TestMasterBit(record, kBits81, n);
 }
 
 // -------------------------------------------------- small lists and counters

@@ -6,25 +6,12 @@
 
 #include "game/data/state/bounded_field.h"
 #include "game/data/state/game_singletons.h"
+#include "game/data/state/master_field.h"
 #include "game/data/tables/archive.h"
 
 namespace {
 
 constexpr int32_t kOfficerMax = 2102;
-
-ScenarioInfluenceRecord* Influence(ScenarioInfluenceTable* table, int32_t i) {
-  if (table == nullptr || i < 0 || i >= kScenarioInfluenceCount) return nullptr;
-  return &table->records[i];
-}
-
-const ScenarioInfluenceRecord* Influence(const ScenarioInfluenceTable* table, int32_t i) {
-  return Influence(const_cast<ScenarioInfluenceTable*>(table), i);
-}
-
-ScenarioLandRecord* Land(ScenarioLandTable* table, int32_t i) {
-  if (table == nullptr || i < 0 || i >= kScenarioLandCount) return nullptr;
-  return &table->records[i];
-}
 
 void SetOfficerWord(int16_t* word, int32_t officer) {
   if (IsIdOrNone(officer, 0, kOfficerMax)) *word = static_cast<int16_t>(officer);
@@ -45,124 +32,126 @@ EditScenarioHead* GetEditScenarioHead() {
 // ------------------------------------------------------------------ accessors
 
 void SetScenarioLeader(ScenarioInfluenceTable* table, int32_t influence, int32_t officer) {
-  if (ScenarioInfluenceRecord* record = Influence(table, influence)) {
+  if (ScenarioInfluenceRecord* record = MasterRecordAt(table, influence)) {
     SetOfficerWord(&record->leader, officer);
   }
 }
 
 void SetScenarioSecond(ScenarioInfluenceTable* table, int32_t influence, int32_t officer) {
-  if (ScenarioInfluenceRecord* record = Influence(table, influence)) {
+  if (ScenarioInfluenceRecord* record = MasterRecordAt(table, influence)) {
     SetOfficerWord(&record->second, officer);
   }
 }
 
 void SetScenarioThird(ScenarioInfluenceTable* table, int32_t influence, int32_t officer) {
-  if (ScenarioInfluenceRecord* record = Influence(table, influence)) {
+  if (ScenarioInfluenceRecord* record = MasterRecordAt(table, influence)) {
     SetOfficerWord(&record->third, officer);
   }
 }
 
 void SetScenarioMember(ScenarioInfluenceTable* table, int32_t influence, int32_t member,
                        int32_t officer) {
-  ScenarioInfluenceRecord* record = Influence(table, influence);
+  ScenarioInfluenceRecord* record = MasterRecordAt(table, influence);
   if (record == nullptr || member < 0 || member >= kScenarioMemberCount) return;
   SetOfficerWord(&record->members[member], officer);
 }
 
 void SetScenarioNameId(ScenarioInfluenceTable* table, int32_t influence, int32_t nameId) {
-  if (ScenarioInfluenceRecord* record = Influence(table, influence)) {
+  if (ScenarioInfluenceRecord* record = MasterRecordAt(table, influence)) {
     record->nameId = IdOrNone(nameId, 58);
   }
 }
 
 void SetScenarioHomeLand(ScenarioInfluenceTable* table, int32_t influence, int32_t land) {
-  if (ScenarioInfluenceRecord* record = Influence(table, influence)) {
+  if (ScenarioInfluenceRecord* record = MasterRecordAt(table, influence)) {
     record->homeLand = IdOrNone(land, kScenarioLandCount);
   }
 }
 
 void SetScenarioColour(ScenarioInfluenceTable* table, int32_t influence, int32_t colour) {
-  if (ScenarioInfluenceRecord* record = Influence(table, influence)) {
+  if (ScenarioInfluenceRecord* record = MasterRecordAt(table, influence)) {
     record->colour = IdOrNone(colour, 13);
   }
 }
 
 void SetScenarioValue(ScenarioInfluenceTable* table, int32_t influence, int32_t value) {
-  if (ScenarioInfluenceRecord* record = Influence(table, influence)) {
+  if (ScenarioInfluenceRecord* record = MasterRecordAt(table, influence)) {
     record->scenarioValue = static_cast<int16_t>(value);
   }
 }
 
 void SetScenarioRelation(ScenarioInfluenceTable* table, int32_t i, int32_t j, int32_t value) {
-  ScenarioInfluenceRecord* record = Influence(table, i);
+  ScenarioInfluenceRecord* record = MasterRecordAt(table, i);
   if (record == nullptr || j < 0 || j >= kScenarioInfluenceCount) return;
   record->relations[j] = static_cast<int8_t>(value);
 }
 
 int32_t GetScenarioLeader(const ScenarioInfluenceTable* table, int32_t influence) {
-  const ScenarioInfluenceRecord* record = Influence(table, influence);
+  const ScenarioInfluenceRecord* record = MasterRecordAt(table, influence);
   return record != nullptr ? record->leader : -1;
 }
 
 int32_t GetScenarioSecond(const ScenarioInfluenceTable* table, int32_t influence) {
-  const ScenarioInfluenceRecord* record = Influence(table, influence);
+  const ScenarioInfluenceRecord* record = MasterRecordAt(table, influence);
   return record != nullptr ? record->second : -1;
 }
 
 int32_t GetScenarioThird(const ScenarioInfluenceTable* table, int32_t influence) {
-  const ScenarioInfluenceRecord* record = Influence(table, influence);
+  const ScenarioInfluenceRecord* record = MasterRecordAt(table, influence);
   return record != nullptr ? record->third : -1;
 }
 
 int32_t GetScenarioMember(const ScenarioInfluenceTable* table, int32_t influence, int32_t member) {
-  const ScenarioInfluenceRecord* record = Influence(table, influence);
+  const ScenarioInfluenceRecord* record = MasterRecordAt(table, influence);
   if (record == nullptr || member < 0 || member >= kScenarioMemberCount) return -1;
   return record->members[member];
 }
 
 int32_t GetScenarioNameId(const ScenarioInfluenceTable* table, int32_t influence) {
-  const ScenarioInfluenceRecord* record = Influence(table, influence);
+  const ScenarioInfluenceRecord* record = MasterRecordAt(table, influence);
   return record != nullptr ? record->nameId : -1;
 }
 
 int32_t GetScenarioHomeLand(const ScenarioInfluenceTable* table, int32_t influence) {
-  const ScenarioInfluenceRecord* record = Influence(table, influence);
+  const ScenarioInfluenceRecord* record = MasterRecordAt(table, influence);
   return record != nullptr ? record->homeLand : -1;
 }
 
 int32_t GetScenarioColour(const ScenarioInfluenceTable* table, int32_t influence) {
-  const ScenarioInfluenceRecord* record = Influence(table, influence);
+  const ScenarioInfluenceRecord* record = MasterRecordAt(table, influence);
   return record != nullptr ? record->colour : -1;
 }
 
 int32_t GetScenarioValue(const ScenarioInfluenceTable* table, int32_t influence) {
-  const ScenarioInfluenceRecord* record = Influence(table, influence);
+  const ScenarioInfluenceRecord* record = MasterRecordAt(table, influence);
   return record != nullptr ? record->scenarioValue : 0;
 }
 
 int32_t GetScenarioRelation(const ScenarioInfluenceTable* table, int32_t i, int32_t j) {
-  const ScenarioInfluenceRecord* record = Influence(table, i);
+  const ScenarioInfluenceRecord* record = MasterRecordAt(table, i);
   if (record == nullptr || j < 0 || j >= kScenarioInfluenceCount) return 0;
   return record->relations[j];
 }
 
 void SetScenarioLandRuler(ScenarioLandTable* table, int32_t land, int32_t officer) {
-  if (ScenarioLandRecord* record = Land(table, land)) SetOfficerWord(&record->rulingOfficer, officer);
+  if (ScenarioLandRecord* record = MasterRecordAt(table, land)) {
+    SetOfficerWord(&record->rulingOfficer, officer);
+  }
 }
 
 void SetScenarioLandState(ScenarioLandTable* table, int32_t land, int32_t element, int32_t value) {
-  ScenarioLandRecord* record = Land(table, land);
+  ScenarioLandRecord* record = MasterRecordAt(table, land);
   if (record == nullptr || element < 0 || element >= 2 || value < 0 || value > 15) return;
   record->stateBytes[element] = static_cast<uint8_t>(value);
 }
 
 int32_t GetScenarioLandRuler(const ScenarioLandTable* table, int32_t land) {
-  const ScenarioLandRecord* record = Land(const_cast<ScenarioLandTable*>(table), land);
+  const ScenarioLandRecord* record = MasterRecordAt(table, land);
   return record != nullptr ? record->rulingOfficer : -1;
 }
 
 int32_t GetScenarioLandState(const ScenarioLandTable* table, int32_t land, int32_t element) {
-  const ScenarioLandRecord* record = Land(const_cast<ScenarioLandTable*>(table), land);
+  const ScenarioLandRecord* record = MasterRecordAt(table, land);
   if (record == nullptr || element < 0 || element >= 2) return -1;
   return record->stateBytes[element];
 }

@@ -3,16 +3,15 @@
 #include <cstring>
 #include <new>
 
+#include "game/data/state/master_field.h"
 #include "game/data/tables/archive.h"
 
 namespace {
 
 StratagemEffectTable* g_stratagemEffectTable = nullptr;
 
-// Reads one row into a scratch record so that a row cut short stores
-// nothing.
-bool ReadRow(CArchive& archive, StratagemEffectRecord* record) {
-  StratagemEffectRecord row = *record;
+// One row in table order; the flags come as one 16-bit cell per bit.
+void MoveRow(CArchive& archive, StratagemEffectRecord& row) {
   archive.SerializeU16Array(row.pair, 2);
   for (auto& group : row.groups) archive.SerializeU16Array(group, 4);
   archive.SerializeU16Array(row.values18, 18);
@@ -26,9 +25,6 @@ bool ReadRow(CArchive& archive, StratagemEffectRecord* record) {
   row.flagsHigh = static_cast<uint16_t>(flags >> 16);
   archive.SerializeU16Array(row.values3, 3);
   archive.SerializeU16Array(row.values21, 21);
-  if (archive.HasFailed()) return false;
-  *record = row;
-  return true;
 }
 
 }  // namespace
@@ -66,8 +62,7 @@ const GameStateTableOps kStratagemEffectTableOps = {
 };
 
 StratagemEffectRecord* GetStratagemEffectRecord(StratagemEffectTable* table, int32_t n) {
-  if (table == nullptr || n < 0 || n >= kStratagemEffectCount) return nullptr;
-  return &table->records[n];
+  return MasterRecordAt(table, n);
 }
 uint32_t GetStratagemEffectFlags(const StratagemEffectRecord* record) {
   if (record == nullptr) return 0;
@@ -80,10 +75,9 @@ bool TestStratagemEffectFlag(const StratagemEffectRecord* record, int32_t bit) {
 
 bool ReadStratagemEffectTable(CArchive& archive, StratagemEffectTable* table) {
   if (table == nullptr || !archive.IsLoading()) return false;
-  for (int32_t i = 0; i < kStratagemEffectCount; ++i) {
-    StratagemEffectRecord& record = table->records[i];
-    record.index = static_cast<int16_t>(i);
-    if (!ReadRow(archive, &record)) return false;
-  }
-  return true;
+  return SerializeMasterRows(archive, table->records,
+                             [](CArchive& ar, StratagemEffectRecord& row, int32_t i) {
+                               row.index = static_cast<int16_t>(i);
+                               MoveRow(ar, row);
+                             });
 }

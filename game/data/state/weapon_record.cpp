@@ -90,8 +90,7 @@ const GameStateTableOps kWeaponTableOps = {
 // ------------------------------------------------------- record access
 
 WeaponRecord* GetWeaponRecord(WeaponTable* table, int32_t i) {
-  if (table == nullptr || i < 0 || i >= kWeaponCount) return nullptr;
-  return &table->records[i];
+  return MasterRecordAt(table, i);
 }
 
 // ------------------------------------------------------- field getters

@@ -78,8 +78,7 @@ const GameStateTableOps kWeaponSkillTableOps = {
 // ------------------------------------------------------- record access
 
 WeaponSkillRecord* GetWeaponSkillRecord(WeaponSkillTable* table, int32_t i) {
-  if (table == nullptr || i < 0 || i >= kWeaponSkillCount) return nullptr;
-  return &table->records[i];
+  return MasterRecordAt(table, i);
 }
 
 // ------------------------------------------------------------- getters

@@ -80,8 +80,7 @@ const GameStateTableOps kWeaponTypeTableOps = {
 // ------------------------------------------------------- record access
 
 WeaponTypeRecord* GetWeaponTypeRecord(WeaponTypeTable* table, int32_t i) {
-  if (table == nullptr || i < 0 || i >= kWeaponTypeCount) return nullptr;
-  return &table->records[i];
+  return MasterRecordAt(table, i);
 }
 
 // ---------------------------------------------- getters and setters

@@ -4,6 +4,7 @@
 #include "game/data/tables/message_text_store.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_system.h"
@@ -56,11 +57,6 @@ void ReleaseMessageAttributeStore() {
 
 namespace {
 
-hxgl::IMemoryAllocator* SystemAllocator() {
-  hxgl::CDX9System* system = hxgl::GetGlobalSystem();
-  return system != nullptr ? system->GetAllocator() : nullptr;
-}
-
 // Temporary blocks come from the work allocator once it is set up, else
 // from the program heap; Free must be told which.
 struct TempBlock {
@@ -89,7 +85,7 @@ struct TempBlock {
 // Returns the destination, or null with nothing kept.
 uint8_t* ReadPackedLanguageEntry(int32_t fileId, uint8_t* destination, uint32_t maxBytes, uint32_t* unpacked) {
   LinkDataContainer offsets;
-  if (!offsets.LoadOffsetTable(fileId, SystemAllocator()) || offsets.GetCount() != 1) return nullptr;
+  if (!offsets.LoadOffsetTable(fileId, hxgl::GetSystemAllocator()) || offsets.GetCount() != 1) return nullptr;
   const uint32_t language = GetLanguageIndex() < offsets.GetCount() ? GetLanguageIndex() : 0;
   const uint32_t stored = offsets.GetSubFileSize(language);
   TempBlock temp;
@@ -118,6 +114,21 @@ bool EnsureBlock(uint8_t** block, uint32_t bytes) {
 void Unattach(CXLSBinary* table, uint8_t* attached) {
   *attached = 0;
   table->Detach();
+}
+
+// Reads a packed table into the slot's fixed block and attaches it. One
+// byte of the block stays free: the largest indexed table is 16,383 bytes.
+bool LoadIntoBlock(MessageTextStore* store, uint32_t slot, int32_t fileId, uint32_t blockBytes) {
+  auto& set = store->set;
+  uint8_t* buffer = set.data[slot];
+  uint32_t bytes = 0;
+  if (buffer == nullptr || ReadPackedLanguageEntry(fileId, buffer, blockBytes - 1, &bytes) == nullptr) return false;
+  if (!set.tables[slot].Attach(buffer, bytes)) {
+    set.tables[slot].Detach();
+    return false;
+  }
+  set.attached[slot] = 1;
+  return true;
 }
 
 }  // namespace
@@ -165,35 +176,16 @@ bool LoadIndexedMessageTable(MessageTextStore* store, int32_t index) {
   if (index == store->currentIndexedTable && set.attached[kIndexedTableSlot] != 0) return true;
   Unattach(&set.tables[kIndexedTableSlot], &set.attached[kIndexedTableSlot]);
   store->currentIndexedTable = -1;
-  uint8_t* buffer = set.data[kIndexedTableSlot];
-  uint32_t bytes = 0;
-  // One byte of the buffer stays free: the largest table is 16,383 bytes.
-  if (buffer == nullptr || ReadPackedLanguageEntry(fileId, buffer, kIndexedMessageBufferBytes - 1, &bytes) == nullptr)
-    return false;
-  if (!set.tables[kIndexedTableSlot].Attach(buffer, bytes)) {
-    set.tables[kIndexedTableSlot].Detach();
-    return false;
-  }
-  set.attached[kIndexedTableSlot] = 1;
+  if (!LoadIntoBlock(store, kIndexedTableSlot, fileId, kIndexedMessageBufferBytes)) return false;
   store->currentIndexedTable = index;
   return true;
 }
 
 bool LoadOfficerLineTable(MessageTextStore* store, int32_t n) {
   if (store == nullptr || n < 0 || n >= static_cast<int32_t>(kOfficerLineTableCount)) return false;
-  auto& set = store->set;
   const uint32_t slot = kFirstLineTableSlot + static_cast<uint32_t>(n);
-  if (set.attached[slot] != 0) return true;
-  uint8_t* buffer = set.data[slot];
-  uint32_t bytes = 0;
-  if (buffer == nullptr ||
-      ReadPackedLanguageEntry(kOfficerLineFirstFileId + n, buffer, kOfficerLineBufferBytes - 1, &bytes) == nullptr)
-    return false;
-  if (!set.tables[slot].Attach(buffer, bytes)) {
-    set.tables[slot].Detach();
-    return false;
-  }
-  set.attached[slot] = 1;
+  if (store->set.attached[slot] != 0) return true;
+  if (!LoadIntoBlock(store, slot, kOfficerLineFirstFileId + n, kOfficerLineBufferBytes)) return false;
   store->currentLineTable.store(n);
   return true;
 }
@@ -254,7 +246,7 @@ const ForceBlock* FindBlock(const ForceBlock* blocks, uint32_t count, int32_t id
 }  // namespace
 
 int32_t GetForceBlockRow(int32_t id) {
-  const ForceBlock* b = FindBlock(kForceBlocks, 6, id);
+  const ForceBlock* b = FindBlock(kForceBlocks, std::size(kForceBlocks), id);
   if (b == nullptr) return 0;
   const int32_t k = (id - b->start) / b->length;
   const int32_t r = (id - b->start) % b->length;
@@ -262,7 +254,7 @@ int32_t GetForceBlockRow(int32_t id) {
 }
 
 int32_t GetForceIndexRow(int32_t id) {
-  const ForceBlock* b = FindBlock(kForceIndexBlocks, 7, id);
+  const ForceBlock* b = FindBlock(kForceIndexBlocks, std::size(kForceIndexBlocks), id);
   if (b == nullptr) return 2415;
   return 2415 + (id - b->start) / b->length;
 }

@@ -46,18 +46,13 @@ void InitTextTables() {
 
 namespace {
 
-hxgl::IMemoryAllocator* SystemAllocator() {
-  hxgl::CDX9System* system = hxgl::GetGlobalSystem();
-  return system != nullptr ? system->GetAllocator() : nullptr;
-}
-
 // Reads the current language's entry of file 4 into a program-heap block;
 // null when the file is not a one-language container or the read fails.
 uint8_t* ReadLanguageEntry(uint32_t* bytes) {
   LinkDataContainer offsets;
   uint8_t* entry = nullptr;
   const uint32_t language = GetLanguageIndex();
-  if (offsets.LoadOffsetTable(kTextTableFileId, SystemAllocator()) && offsets.GetCount() == 1 &&
+  if (offsets.LoadOffsetTable(kTextTableFileId, hxgl::GetSystemAllocator()) && offsets.GetCount() == 1 &&
       language < offsets.GetCount()) {
     *bytes = offsets.GetSubFileSize(language);
     if (*bytes != 0) entry = static_cast<uint8_t*>(offsets.ReadSubFile(language, nullptr, 0));

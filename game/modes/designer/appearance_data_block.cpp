@@ -90,7 +90,7 @@ bool CreateAppearanceDataBlock() {
   if (g_block == nullptr) {
     g_block = NewOnProgramHeap<AppearanceDataBlock>();
     if (g_block == nullptr) return false;
-    std::memset(g_block, 0, sizeof(*g_block));
+    // Value-initialised: every record is zero already.
     std::memset(g_block->modelPartNumbers, 0xFF, sizeof(g_block->modelPartNumbers));
   }
   return true;

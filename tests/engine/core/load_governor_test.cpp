@@ -141,6 +141,19 @@ TEST_F(WorkLevelTest, GovernorMaskHoldsLevelABitsAndLevelBsBitFour) {
   EXPECT_EQ(governor.levelA, 2);
   EXPECT_EQ(governor.mask, 0x15u);
   UpdateLoadGovernor(nullptr);
+
+  // Levels written from outside the valid range still give a mask inside
+  // level A's bits, without shifting past the word.
+  const struct {
+    int32_t levelA;
+    int32_t levelB;
+    uint32_t mask;
+  } written[] = {{-1, -1, 0x00}, {1, -1, 0x01}, {-5, 0, 0x10}, {40, 40, 0x15}, {31, 28, 0x15}};
+  for (const auto& w : written) {
+    LoadGovernor record{0, 0, w.levelA, w.levelB};
+    UpdateLoadGovernor(&record);
+    EXPECT_EQ(record.mask, w.mask) << w.levelA << " " << w.levelB;
+  }
 }
 
 TEST(LoadGovernorSingleton, StartsZeroedAndStaysTheSame) {

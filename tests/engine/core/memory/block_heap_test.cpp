@@ -13,31 +13,15 @@
 #include <vector>
 
 #include "engine/core/memory/dx9_critical_section.h"
+#include "tests/engine/core/memory/page_arena.h"
 #include "tests/engine/core/memory/system_fixture.h"
 
 namespace {
 
-// An arena aligned well past every alignment the tests ask for, so that
-// addresses and offsets agree modulo the alignment.
-class Arena {
- public:
-  explicit Arena(uint32_t size) : size_(size), memory_(static_cast<uint8_t*>(std::aligned_alloc(4096, RoundUp(size)))) {}
-  ~Arena() { std::free(memory_); }
-  Arena(const Arena&) = delete;
-  Arena& operator=(const Arena&) = delete;
-  uint8_t* data() const { return memory_; }
-  uint32_t size() const { return size_; }
-
- private:
-  static size_t RoundUp(uint32_t size) { return (size_t{size} + 4095) & ~size_t{4095}; }
-  uint32_t size_;
-  uint8_t* memory_;
-};
-
 struct HeapOver {
   explicit HeapOver(uint32_t size) : arena(size) { EXPECT_TRUE(heap.Init(arena.data(), size)); }
   uint32_t Offset(const void* p) const { return static_cast<uint32_t>(static_cast<const uint8_t*>(p) - arena.data()); }
-  Arena arena;
+  PageArena arena;
   CBlockHeap heap;
 };
 
@@ -93,7 +77,7 @@ TEST(BlockHeapAccounting, FreshArenaIsOneFreeBlockOfSizeLess16) {
 }
 
 TEST(BlockHeapAccounting, InitRefusesArenasThatCannotHoldABlock) {
-  Arena arena(64);
+  PageArena arena(64);
   CBlockHeap heap;
   EXPECT_FALSE(heap.Init(nullptr, 4096));
   EXPECT_FALSE(heap.Init(arena.data(), 31));
@@ -102,7 +86,7 @@ TEST(BlockHeapAccounting, InitRefusesArenasThatCannotHoldABlock) {
 }
 
 TEST(BlockHeapAccounting, InitZeroesTheArenaUnlessToldItIsZero) {
-  Arena arena(4096);
+  PageArena arena(4096);
   std::memset(arena.data(), 0x5A, 4096);
   CBlockHeap heap;
   ASSERT_TRUE(heap.Init(arena.data(), 4096, /*arenaIsZeroed=*/true));
@@ -408,7 +392,7 @@ TEST(BlockHeapFirstFit, ChoosesTheSameBlocksAsAPlainWalkOverEveryBlock) {
   for (uint32_t seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
     HeapOver h(kSize);
-    Arena plainArena(kSize);
+    PageArena plainArena(kSize);
     PlainHeap plain(plainArena.data(), kSize);
     std::mt19937 rng(seed);
     std::vector<uint32_t> live;

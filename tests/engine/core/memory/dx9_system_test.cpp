@@ -24,7 +24,7 @@ using hxgl::CDX9System;
 struct RawSystemArena {
   RawSystemArena() : arena(std::calloc(1, kSystemArenaSize)) {}
   ~RawSystemArena() {
-    while (hxgl::GetGlobalSystem() != nullptr) hxgl::GetGlobalSystem()->Release();
+    ReleaseGlobalSystem();
     SetFileDeviceHooks(nullptr);
     std::free(arena);
   }

@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "tests/engine/core/memory/page_arena.h"
+
 namespace {
 
 using hxgl::CMemoryAllocator;
@@ -18,13 +20,10 @@ using hxgl::CMemoryAllocator;
 constexpr AllocTag kTag{7, 0};
 
 struct BinnedHeap {
-  explicit BinnedHeap(uint32_t size)
-      : arena(static_cast<uint8_t*>(std::aligned_alloc(4096, (size + 4095) & ~4095u))) {
+  explicit BinnedHeap(uint32_t size) : memory(size), arena(memory.data()) {
     EXPECT_TRUE(heap.InitOver(arena, size));
   }
-  ~BinnedHeap() { std::free(arena); }
-  BinnedHeap(const BinnedHeap&) = delete;
-  BinnedHeap& operator=(const BinnedHeap&) = delete;
+  PageArena memory;
   uint8_t* arena;
   CMemoryAllocator heap;
 };

@@ -9,6 +9,12 @@
 
 #include "engine/core/memory/dx9_system.h"
 
+// Drops every reference left on the global system object, so that the next
+// test starts without one.
+inline void ReleaseGlobalSystem() {
+  while (hxgl::GetGlobalSystem() != nullptr) hxgl::GetGlobalSystem()->Release();
+}
+
 class SystemArena {
  public:
   SystemArena() : arena_(std::calloc(1, kSystemArenaSize)) {
@@ -19,7 +25,7 @@ class SystemArena {
     EXPECT_NE(system_, nullptr);
   }
   ~SystemArena() {
-    while (hxgl::GetGlobalSystem() != nullptr) hxgl::GetGlobalSystem()->Release();
+    ReleaseGlobalSystem();
     std::free(arena_);
   }
   SystemArena(const SystemArena&) = delete;

@@ -28,8 +28,10 @@
 #include "sound/bgm_manager.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/dlc_bundle_writer.h"
+#include "tests/support/le_bytes.h"
 #include "tests/support/linkdata_container_writer.h"
 
+using testsupport::AppendLe;
 using testsupport::DlcBundleWriter;
 
 namespace {
@@ -37,11 +39,6 @@ namespace {
 // ------------------------------------------------------------------ fixture ---
 
 std::vector<Bytes> Texts(const std::vector<std::string>& texts) { return {DlcBundleWriter::TextTable(texts)}; }
-
-void PutU16(Bytes& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
 
 // Every table an item can write into exists and starts from its initial
 // state.
@@ -128,11 +125,11 @@ TEST_F(DlcItemLoaderTest, CostumesClearOneFlagAtTheEndsOfTheirRanges) {
 
 Bytes WallpaperRow(int16_t word2, int16_t word3) {
   Bytes row;
-  PutU16(row, 0x1234);
-  PutU16(row, static_cast<uint16_t>(word2));
-  PutU16(row, static_cast<uint16_t>(word3));
-  PutU16(row, 1);
-  PutU16(row, 300);
+  AppendLe(&row, 0x1234, 2);
+  AppendLe(&row, static_cast<uint16_t>(word2), 2);
+  AppendLe(&row, static_cast<uint16_t>(word3), 2);
+  AppendLe(&row, 1, 2);
+  AppendLe(&row, 300, 2);
   return row;
 }
 
@@ -251,9 +248,9 @@ TEST_F(DlcItemLoaderTest, MusicFillsItsTrackAndTexts) {
   const Case cases[] = {{6273, 700}, {6422, 849}};
   for (const Case& c : cases) {
     Bytes row;
-    PutU16(row, 0x0102);
-    PutU16(row, 3);
-    PutU16(row, static_cast<uint16_t>(c.track - 690));  // list order
+    AppendLe(&row, 0x0102, 2);
+    AppendLe(&row, 3, 2);
+    AppendLe(&row, static_cast<uint16_t>(c.track - 690), 2);  // list order
     row.push_back(7);                                   // any non-zero flag is 1
     row.push_back(9);
     ASSERT_TRUE(Register(c.id, Texts({"title", "comment"}), {DlcBundleWriter::RowTable(row)}));
@@ -283,7 +280,7 @@ TEST_F(DlcItemLoaderTest, MusicWithoutAManagerKeepsItsTexts) {
 // of the data are not read).
 std::vector<Bytes> ModelPartData(uint16_t number, uint32_t recordBytes, uint32_t bodyBytes) {
   Bytes numberBytes;
-  PutU16(numberBytes, number);
+  AppendLe(&numberBytes, number, 2);
   const Bytes parts = DlcBundleWriter::Container({numberBytes, Bytes(recordBytes, 0x5A), Bytes(bodyBytes, 0x6B)});
   return {Bytes{}, Bytes{}, parts};
 }

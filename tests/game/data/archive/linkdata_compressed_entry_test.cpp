@@ -4,15 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tests/support/le_bytes.h"
 
 namespace {
 
 using Option = testsupport::LinkDataBlockOption;
-
-void PutU32(Bytes* bytes, size_t at, uint32_t value) { std::memcpy(bytes->data() + at, &value, 4); }
+using testsupport::PutLe;
 
 class CompressedEntryTest : public ArchiveFixture {};
 
@@ -74,20 +72,20 @@ const BadCase kBadCases[] = {
     {"shorter than the fixed header", [](Bytes* e) { e->resize(11); }, 70000},
     {"truncated inside the last block", [](Bytes* e) { e->resize(33024 + 20); }, 70000},
     {"total differs from the index", [](Bytes*) {}, 69999},
-    {"block size 0", [](Bytes* e) { PutU32(e, 0, 0); }, 70000},
-    {"block size over 1 MiB", [](Bytes* e) { PutU32(e, 0, 0x100001); }, 70000},
-    {"block count 0", [](Bytes* e) { PutU32(e, 4, 0); }, 70000},
-    {"block count over 509", [](Bytes* e) { PutU32(e, 4, 510); }, 70000},
-    {"block count not covering the total", [](Bytes* e) { PutU32(e, 4, 2); }, 70000},
-    {"block count beyond the total", [](Bytes* e) { PutU32(e, 4, 4); }, 70000},
-    {"packed size past the stored bytes", [](Bytes* e) { PutU32(e, 20, 0x7FFFFFFF); }, 70000},
-    {"packed size 0", [](Bytes* e) { PutU32(e, 12, 0); }, 70000},
-    {"zlib block shorter than its length word", [](Bytes* e) { PutU32(e, 12, 3); }, 70000},
+    {"block size 0", [](Bytes* e) { PutLe(e, 0, 0, 4); }, 70000},
+    {"block size over 1 MiB", [](Bytes* e) { PutLe(e, 0, 0x100001, 4); }, 70000},
+    {"block count 0", [](Bytes* e) { PutLe(e, 4, 0, 4); }, 70000},
+    {"block count over 509", [](Bytes* e) { PutLe(e, 4, 510, 4); }, 70000},
+    {"block count not covering the total", [](Bytes* e) { PutLe(e, 4, 2, 4); }, 70000},
+    {"block count beyond the total", [](Bytes* e) { PutLe(e, 4, 4, 4); }, 70000},
+    {"packed size past the stored bytes", [](Bytes* e) { PutLe(e, 20, 0x7FFFFFFF, 4); }, 70000},
+    {"packed size 0", [](Bytes* e) { PutLe(e, 12, 0, 4); }, 70000},
+    {"zlib block shorter than its length word", [](Bytes* e) { PutLe(e, 12, 3, 4); }, 70000},
     {"zlib stream damaged", [](Bytes* e) { (*e)[128 + 6] ^= 0xFF; }, 70000},
-    {"zlib length past the block", [](Bytes* e) { PutU32(e, 128, 200); }, 70000},
+    {"zlib length past the block", [](Bytes* e) { PutLe(e, 128, 200, 4); }, 70000},
     {"block larger than the block size",
      [](Bytes* e) {
-       PutU32(e, 20, 0x8000 + 129);
+       PutLe(e, 20, 0x8000 + 129, 4);
        e->resize(33024 + 0x8000 + 129, 0);
      },
      70000},

@@ -19,20 +19,14 @@
 #include "game/data/archive/decoder.h"
 #include "pf/os/path.h"
 #include "platform/testkit/sandbox.h"
+#include "tests/support/le_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using testsupport::PutLe;
 
 // ------------------------------------------------ fixture and file makers ---
-
-void Put16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // The colour of pixel (x, y) counted from the top row, in blue, green, red.
 uint8_t Channel(int32_t x, int32_t y, int c) { return static_cast<uint8_t>(x * 7 + y * 13 + c * 50); }
@@ -47,13 +41,13 @@ Bytes MakeBmp(int32_t w, int32_t h, uint32_t bits, bool topDown) {
   Bytes b(offset + pitch * static_cast<uint32_t>(h), 0);
   b[0] = 'B';
   b[1] = 'M';
-  Put32(b, 2, static_cast<uint32_t>(b.size()));
-  Put32(b, 10, offset);
-  Put32(b, 14, 40);
-  Put32(b, 18, static_cast<uint32_t>(w));
-  Put32(b, 22, static_cast<uint32_t>(topDown ? -h : h));
-  Put16(b, 26, 1);
-  Put16(b, 28, bits);
+  PutLe(&b, 2, static_cast<uint32_t>(b.size()), 4);
+  PutLe(&b, 10, offset, 4);
+  PutLe(&b, 14, 40, 4);
+  PutLe(&b, 18, static_cast<uint32_t>(w), 4);
+  PutLe(&b, 22, static_cast<uint32_t>(topDown ? -h : h), 4);
+  PutLe(&b, 26, 1, 2);
+  PutLe(&b, 28, bits, 2);
   if (bits == 8) {
     for (uint32_t i = 0; i < 256; ++i) {
       b[54 + i * 4] = static_cast<uint8_t>(i);
@@ -257,7 +251,7 @@ TEST_F(PictureImportTest, BadBmpGivesNoPicture) {
     const char* what;
     size_t at;  // 0: none
     uint32_t value;
-    uint32_t width;  // 2 or 4 bytes
+    uint32_t width;  // 2 or 4 bytes, 0: none
     size_t keep;  // bytes kept, 0: all
   };
   const Bytes good = MakeBmp(20, 10, 24, false);
@@ -272,8 +266,7 @@ TEST_F(PictureImportTest, BadBmpGivesNoPicture) {
   std::vector<uint8_t> picture(kImportPictureBytes);
   for (const Case& c : cases) {
     Bytes b = good;
-    if (c.width == 2) Put16(b, c.at, c.value);
-    if (c.width == 4) Put32(b, c.at, c.value);
+    PutLe(&b, c.at, c.value, c.width);
     if (c.keep != 0) b.resize(c.keep);
     WriteImport("bad.bmp", b);
     int32_t w = 0;

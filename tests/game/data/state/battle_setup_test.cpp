@@ -10,6 +10,7 @@
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/slot_setting_hook.h"
+#include "tests/game/data/state/game_state_arena_fixture.h"
 
 namespace {
 
@@ -422,17 +423,11 @@ TEST_F(BattleSetupTest, SideShareIsTheUnmatchedPartOfTheFirstValues) {
 
 // ------------------------------------------ through the game-state root
 
-class BattleSetupStateTest : public ::testing::Test {
+class BattleSetupStateTest : public GameStateArenaTest {
  protected:
-  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
   void SetUp() override {
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    ASSERT_NO_FATAL_FAILURE(GameStateArenaTest::SetUp());
     ASSERT_TRUE(InitGameState());
-  }
-  void TearDown() override { ReleaseGameState(); }
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
   }
 };
 

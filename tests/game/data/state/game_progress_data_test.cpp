@@ -14,6 +14,7 @@
 #include "game/data/state/tutorial_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/tables/archive.h"
+#include "tests/game/data/state/game_state_arena_fixture.h"
 
 namespace {
 
@@ -45,12 +46,10 @@ class ProgressCopyTest : public ::testing::Test {
 };
 
 // The whole game state on its own arena.
-class ProgressStateTest : public ::testing::Test {
+class ProgressStateTest : public GameStateArenaTest {
  protected:
-  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
-
   void SetUp() override {
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    ASSERT_NO_FATAL_FAILURE(GameStateArenaTest::SetUp());
     ASSERT_TRUE(InitGameState());
     g_events.clear();
     SetAchievementHook(RecordEvent);
@@ -58,11 +57,7 @@ class ProgressStateTest : public ::testing::Test {
   void TearDown() override {
     SetAchievementHook(nullptr);
     SetRunningModeQuery(nullptr);
-    ReleaseGameState();
-  }
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
+    GameStateArenaTest::TearDown();
   }
   static GameProgressCopy* Live() { return SelectProgressCopy(GetGameProgressData(), false); }
   static GameProgressCopy* Saved() { return SelectProgressCopy(GetGameProgressData(), true); }

@@ -14,8 +14,12 @@ class GameStateArenaTest : public ::testing::Test {
  protected:
   static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
 
-  void SetUp() override { ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes)); }
+  void SetUp() override { ASSERT_TRUE(Heap().Init(Arena(), kArenaBytes)); }
   void TearDown() override { ReleaseGameState(); }
+
+  // A fresh heap of `bytes`; every object must have been released first.
+  static void ShrinkHeap(uint32_t bytes) { ASSERT_TRUE(Heap().Init(Arena(), bytes)); }
+  static CBlockHeap& Heap() { return GetProgramHeap().heap; }
 
   static uint8_t* Arena() {
     alignas(16) static uint8_t arena[kArenaBytes];

@@ -33,25 +33,12 @@
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_skill_record.h"
 #include "game/data/state/weapon_type_record.h"
+#include "tests/game/data/state/game_state_arena_fixture.h"
 
 namespace {
 
 // Room for the whole catalogue, including the large tables still to join it.
-class GameStateRootTest : public ::testing::Test {
- protected:
-  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
-
-  void SetUp() override { ASSERT_TRUE(Heap().Init(Arena(), kArenaBytes)); }
-  // Every table points into the arena, which the next test starts afresh.
-  void TearDown() override { ReleaseGameState(); }
-
-  static void ShrinkHeap(uint32_t bytes) { ASSERT_TRUE(Heap().Init(Arena(), bytes)); }
-  static CBlockHeap& Heap() { return GetProgramHeap().heap; }
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
-  }
-};
+class GameStateRootTest : public GameStateArenaTest {};
 
 // ------------------------------------------------------------ the tables
 

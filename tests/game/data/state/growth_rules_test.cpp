@@ -27,6 +27,7 @@
 #include "game/data/state/skill_record.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_type_record.h"
+#include "tests/game/data/state/game_state_arena_fixture.h"
 
 namespace {
 
@@ -91,12 +92,10 @@ void RemoveServices() {
 }
 
 // The whole game state on its own arena, with thresholds of 100 per level.
-class GrowthRulesTest : public ::testing::Test {
+class GrowthRulesTest : public GameStateArenaTest {
  protected:
-  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
-
   void SetUp() override {
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    ASSERT_NO_FATAL_FAILURE(GameStateArenaTest::SetUp());
     ASSERT_TRUE(InitGameState());
     InstallServices();
     GrowthCurveBlock* curve = GetGrowthCurveBlock();
@@ -106,11 +105,7 @@ class GrowthRulesTest : public ::testing::Test {
   }
   void TearDown() override {
     RemoveServices();
-    ReleaseGameState();
-  }
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
+    GameStateArenaTest::TearDown();
   }
 
   static GrowthRecord* Growth(int32_t id) { return GetGrowthRecord(GetGrowthTable(), id); }

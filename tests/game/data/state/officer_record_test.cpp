@@ -18,6 +18,7 @@
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_type_record.h"
 #include "game/data/tables/archive.h"
+#include "tests/game/data/state/singleton_heap_fixture.h"
 
 namespace {
 
@@ -699,12 +700,10 @@ TEST(OfficerDerivedTest, StyleTiersFollowTheThresholds) {
 }
 
 // The global tables the derived values read, on a program heap of their own.
-class OfficerGlobalTest : public ::testing::Test {
+class OfficerGlobalTest : public SingletonHeapTest {
  protected:
-  static constexpr uint32_t kArenaBytes = 1024 * 1024;
-
   void SetUp() override {
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    ASSERT_NO_FATAL_FAILURE(SingletonHeapTest::SetUp());
     ASSERT_TRUE(AllocateOfficerTable());
     ASSERT_TRUE(AllocateWeaponTable());
     ASSERT_TRUE(AllocateWeaponTypeTable());
@@ -715,10 +714,6 @@ class OfficerGlobalTest : public ::testing::Test {
     ReleaseWeaponTypeTable();
     ReleaseWeaponTable();
     ReleaseOfficerTable();
-  }
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
   }
 };
 
@@ -835,9 +830,10 @@ TEST_F(OfficerGlobalTest, TheCatalogueRowDrivesTheTable) {
   EXPECT_EQ(GetOfficerIndex(nullptr), -1);
 }
 
-TEST(OfficerHeapTest, NoRoomLeavesTheTableAbsent) {
-  alignas(16) static uint8_t arena[64 * 1024];
-  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof(arena)));
+using OfficerHeapTest = SingletonHeapTest;
+
+TEST_F(OfficerHeapTest, NoRoomLeavesTheTableAbsent) {
+  ShrinkHeap(64 * 1024);
   EXPECT_FALSE(AllocateOfficerTable());
   EXPECT_EQ(GetOfficerTable(), nullptr);
   EXPECT_TRUE(GetProgramHeap().heap.Verify());

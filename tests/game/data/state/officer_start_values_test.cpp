@@ -16,6 +16,7 @@
 #include "game/data/state/position_value_hook.h"
 #include "game/data/state/weapon_id_lookup_hook.h"
 #include "game/data/tables/archive.h"
+#include "tests/game/data/state/game_state_arena_fixture.h"
 
 namespace {
 
@@ -23,12 +24,10 @@ namespace {
 
 // The whole game state over an arena of the test binary, with no officer
 // mapped to a character or person and no neighbouring lookup installed.
-class OfficerStartTest : public ::testing::Test {
+class OfficerStartTest : public GameStateArenaTest {
  protected:
-  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
-
   void SetUp() override {
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    ASSERT_NO_FATAL_FAILURE(GameStateArenaTest::SetUp());
     ASSERT_TRUE(InitGameState());
     ClearRootMaps();
   }
@@ -38,7 +37,7 @@ class OfficerStartTest : public ::testing::Test {
     SetPositionValueQuery(nullptr);
     SetEditScreenWorkBlockView(nullptr);
     ClearRootMaps();
-    ReleaseGameState();
+    GameStateArenaTest::TearDown();
   }
 
   static void ClearRootMaps() {
@@ -48,10 +47,6 @@ class OfficerStartTest : public ::testing::Test {
     }
   }
 
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
-  }
   static OfficerRecord* Officer(int32_t i) { return GetOfficerRecord(GetOfficerTable(), i); }
   static OfficerStateBlock* Live(int32_t i) { return &Officer(i)->live; }
   static CharacterRecord* Character(int32_t i) {

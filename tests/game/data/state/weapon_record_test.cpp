@@ -17,6 +17,7 @@
 #include "game/data/state/weapon_skill_record.h"
 #include "game/data/state/weapon_type_record.h"
 #include "game/data/tables/archive.h"
+#include "tests/game/data/state/singleton_heap_fixture.h"
 
 namespace {
 
@@ -352,16 +353,10 @@ TEST_F(WeaponTableTest, ListWeaponsOfTypeSkipsFlagThreeAndKeepsThreeIds) {
 
 // ------------------------------------------------ tables on the program heap
 
-class WeaponTableHeapTest : public ::testing::Test {
+class WeaponTableHeapTest : public SingletonHeapTest {
  protected:
-  static constexpr uint32_t kArenaBytes = 512 * 1024;
-  void SetUp() override { ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes)); }
   void TearDown() override {
     for (const GameStateTableOps* ops : kOps) ops->release();
-  }
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
   }
   static constexpr const GameStateTableOps* kOps[] = {&kWeaponTableOps, &kWeaponTypeTableOps,
                                                       &kWeaponSkillTableOps, &kItemTableOps};
@@ -396,7 +391,7 @@ TEST_F(WeaponTableHeapTest, AllocateOnceResetAndRelease) {
 }
 
 TEST_F(WeaponTableHeapTest, NoRoomLeavesThePointerNull) {
-  ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), 64 * 1024));
+  ShrinkHeap(64 * 1024);
   EXPECT_FALSE(kWeaponTableOps.allocate());
   EXPECT_EQ(GetWeaponTable(), nullptr);
   EXPECT_TRUE(kItemTableOps.allocate());

@@ -1,0 +1,13 @@
+#pragma once
+// Little-endian words read from byte images (archive entries, bundles,
+// picture files) at any alignment and whatever the host's byte order.
+
+#include <cstdint>
+
+inline uint16_t LoadLe16(const uint8_t* bytes) {
+  return static_cast<uint16_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8);
+}
+
+inline uint32_t LoadLe32(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+}

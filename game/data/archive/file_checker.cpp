@@ -1,14 +1,12 @@
 #include "game/data/archive/file_checker.h"
 
 #include "engine/core/files/file_device.h"
-#include "engine/core/memory/dx9_system.h"
 
 namespace {
 
 bool Describe(const char* path, hxgl::FileInfo* info) {
   if (path == nullptr) return false;
-  hxgl::CDX9System* system = hxgl::GetGlobalSystem();
-  hxgl::CFileDevice* device = system != nullptr ? system->GetFileDevice() : nullptr;
+  hxgl::CFileDevice* device = hxgl::GetGlobalFileDevice();
   return device != nullptr && device->GetPathInfo(path, info) == hxgl::kFileOk;
 }
 

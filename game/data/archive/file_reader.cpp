@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "engine/core/files/file_device.h"
-#include "engine/core/memory/dx9_system.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/archive/file_read_announce.h"
 #include "game/data/archive/quit_request.h"
@@ -11,10 +10,7 @@
 
 namespace {
 
-hxgl::CFileDevice* Device() {
-  hxgl::CDX9System* system = hxgl::GetGlobalSystem();
-  return system != nullptr ? system->GetFileDevice() : nullptr;
-}
+hxgl::CFileDevice* Device() { return hxgl::GetGlobalFileDevice(); }
 
 }  // namespace
 

@@ -10,7 +10,6 @@
 
 #include "engine/core/files/file_device.h"
 #include "engine/core/memory/dx9_critical_section.h"
-#include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/archive/file_threads.h"
@@ -33,10 +32,7 @@ pf::os::CCriticalSection& StandInLock() {
   return lock;
 }
 
-hxgl::CFileDevice* Device() {
-  hxgl::CDX9System* system = hxgl::GetGlobalSystem();
-  return system != nullptr ? system->GetFileDevice() : nullptr;
-}
+hxgl::CFileDevice* Device() { return hxgl::GetGlobalFileDevice(); }
 
 CBlockHeap& Heap() { return GetProgramHeap().heap; }
 

@@ -2,7 +2,7 @@
 // and pack bytes, the loaders, the text block, redirection and the bundle
 // check on the "CheckBundle" worker.
 
-#include "game/data/archive/dlc_registry.h"
+#include "game/data/dlc/dlc_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "game/data/archive/dlc_text_block.h"
+#include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/costume_table.h"
 #include "sound/bgm_manager.h"
 #include "sound/se_manager.h"

@@ -1,12 +1,12 @@
-#include "game/data/archive/dlc_item_loader.h"
+#include "game/data/dlc/dlc_item_loader.h"
 
 // Sections: item parts, texts, costumes, wallpapers, music, stages, model
 // parts, appearance records, the dispatch.
 
 #include <climits>
 
-#include "game/data/archive/dlc_text_block.h"
 #include "game/data/archive/le_bytes.h"
+#include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/content_availability.h"
 #include "game/data/state/costume_table.h"
 #include "game/data/state/master_field.h"

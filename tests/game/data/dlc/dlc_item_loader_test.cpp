@@ -5,7 +5,7 @@
 // Sections: fixture, costumes, wallpapers, stages, music, model parts,
 // appearance records, malformed items.
 
-#include "game/data/archive/dlc_item_loader.h"
+#include "game/data/dlc/dlc_item_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "game/data/archive/dlc_registry.h"
-#include "game/data/archive/dlc_text_block.h"
+#include "game/data/dlc/dlc_registry.h"
+#include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/costume_table.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/data/state/wallpaper_record.h"

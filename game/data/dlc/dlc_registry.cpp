@@ -1,4 +1,4 @@
-#include "game/data/archive/dlc_registry.h"
+#include "game/data/dlc/dlc_registry.h"
 
 // Sections: bundle views, the registry, redirection, the bundle check,
 // start-up and shutdown.
@@ -8,11 +8,11 @@
 #include <new>
 
 #include "engine/core/memory/program_heap.h"
-#include "game/data/archive/dlc_item_loader.h"
 #include "game/data/archive/file_reader.h"
 #include "game/data/archive/le_bytes.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/quit_request.h"
+#include "game/data/dlc/dlc_item_loader.h"
 #include "pf/os/file.h"
 #include "sound/dlc_item_query.h"
 #include "sound/se_manager.h"

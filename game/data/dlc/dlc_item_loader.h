@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "game/data/archive/dlc_registry.h"
+#include "game/data/dlc/dlc_registry.h"
 
 // Loads item `id` from `item`, its whole container. A container of fewer
 // than two entries loads nothing. Where a table the item writes into does

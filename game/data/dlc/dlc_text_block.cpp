@@ -1,4 +1,4 @@
-#include "game/data/archive/dlc_text_block.h"
+#include "game/data/dlc/dlc_text_block.h"
 
 #include <cstring>
 

@@ -5,6 +5,8 @@
 
 #include <climits>
 
+#include "game/data/appearance/appearance_data_block.h"
+#include "game/data/appearance/model_part_block.h"
 #include "game/data/archive/le_bytes.h"
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/content_availability.h"
@@ -15,8 +17,6 @@
 #include "game/data/tables/archive.h"
 #include "game/data/tables/language_index.h"
 #include "game/data/tables/xls_binary.h"
-#include "game/modes/designer/appearance_data_block.h"
-#include "game/modes/designer/model_part_block.h"
 #include "sound/bgm_manager.h"
 
 namespace {

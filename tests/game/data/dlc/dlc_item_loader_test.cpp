@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "game/data/appearance/appearance_data_block.h"
+#include "game/data/appearance/model_part_block.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/costume_table.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/data/state/wallpaper_record.h"
 #include "game/data/tables/archive.h"
-#include "game/modes/designer/appearance_data_block.h"
-#include "game/modes/designer/model_part_block.h"
 #include "sound/bgm_manager.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/dlc_bundle_writer.h"

@@ -1,6 +1,6 @@
 // The model-part records: copies are cut to their records.
 
-#include "game/modes/designer/model_part_block.h"
+#include "game/data/appearance/model_part_block.h"
 
 #include <gtest/gtest.h>
 

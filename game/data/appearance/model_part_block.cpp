@@ -1,4 +1,4 @@
-#include "game/modes/designer/model_part_block.h"
+#include "game/data/appearance/model_part_block.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The appearance tables: every setter stores inside its table only.
 
-#include "game/modes/designer/appearance_data_block.h"
+#include "game/data/appearance/appearance_data_block.h"
 
 #include <gtest/gtest.h>
 

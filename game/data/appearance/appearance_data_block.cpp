@@ -1,4 +1,4 @@
-#include "game/modes/designer/appearance_data_block.h"
+#include "game/data/appearance/appearance_data_block.h"
 
 #include <cstring>
 

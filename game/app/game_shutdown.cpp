@@ -26,7 +26,7 @@
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
-#include "sound/sound_managers.h"
+#include "sound/managers/sound_managers.h"
 
 // ---------------------------------------------------------- release bodies ---
 

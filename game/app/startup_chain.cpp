@@ -39,7 +39,7 @@
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
 #include "pf/pf.h"
-#include "sound/sound_managers.h"
+#include "sound/managers/sound_managers.h"
 
 // ----------------------------------------------- problems a user must fix ---
 

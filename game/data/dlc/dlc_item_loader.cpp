@@ -17,7 +17,7 @@
 #include "game/data/tables/archive.h"
 #include "game/data/tables/language_index.h"
 #include "game/data/tables/xls_binary.h"
-#include "sound/bgm_manager.h"
+#include "sound/managers/bgm_manager.h"
 
 namespace {
 

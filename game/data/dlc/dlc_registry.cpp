@@ -14,9 +14,9 @@
 #include "game/data/archive/quit_request.h"
 #include "game/data/dlc/dlc_item_loader.h"
 #include "pf/os/file.h"
-#include "sound/dlc_item_query.h"
-#include "sound/se_manager.h"
-#include "sound/voice_manager.h"
+#include "sound/managers/dlc_item_query.h"
+#include "sound/managers/se_manager.h"
+#include "sound/managers/voice_manager.h"
 
 // ------------------------------------------------------------ bundle views ---
 

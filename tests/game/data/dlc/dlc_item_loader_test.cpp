@@ -25,7 +25,7 @@
 #include "game/data/state/stage_info_record.h"
 #include "game/data/state/wallpaper_record.h"
 #include "game/data/tables/archive.h"
-#include "sound/bgm_manager.h"
+#include "sound/managers/bgm_manager.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/dlc_bundle_writer.h"
 #include "tests/support/le_bytes.h"

@@ -13,9 +13,9 @@
 
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/costume_table.h"
-#include "sound/bgm_manager.h"
-#include "sound/se_manager.h"
-#include "sound/voice_manager.h"
+#include "sound/managers/bgm_manager.h"
+#include "sound/managers/se_manager.h"
+#include "sound/managers/voice_manager.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/dlc_bundle_writer.h"
 #include "tests/support/linkdata_container_writer.h"

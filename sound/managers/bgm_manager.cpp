@@ -1,11 +1,11 @@
-#include "sound/bgm_manager.h"
+#include "sound/managers/bgm_manager.h"
 
 #include <atomic>
 
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/data/archive/file_read_announce.h"
-#include "sound/dlc_item_query.h"
+#include "sound/managers/dlc_item_query.h"
 
 // Sections: the manager, the process's manager.
 

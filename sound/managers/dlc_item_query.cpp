@@ -1,4 +1,4 @@
-#include "sound/dlc_item_query.h"
+#include "sound/managers/dlc_item_query.h"
 
 #include <atomic>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <set>
 
-#include "sound/dlc_item_query.h"
+#include "sound/managers/dlc_item_query.h"
 
 inline std::set<uint32_t>& RegisteredItems() {
   static std::set<uint32_t> items;

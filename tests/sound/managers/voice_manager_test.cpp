@@ -1,13 +1,13 @@
 // The voice packs of additional content: which offset tables are read.
 
-#include "sound/voice_manager.h"
+#include "sound/managers/voice_manager.h"
 
 #include <gtest/gtest.h>
 
-#include "sound/dlc_item_query.h"
+#include "sound/managers/dlc_item_query.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tests/sound/managers/registered_items.h"
 #include "tests/support/linkdata_container_writer.h"
-#include "tests/sound/registered_items.h"
 
 namespace {
 

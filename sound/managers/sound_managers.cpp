@@ -1,8 +1,8 @@
-#include "sound/sound_managers.h"
+#include "sound/managers/sound_managers.h"
 
-#include "sound/bgm_manager.h"
-#include "sound/se_manager.h"
-#include "sound/voice_manager.h"
+#include "sound/managers/bgm_manager.h"
+#include "sound/managers/se_manager.h"
+#include "sound/managers/voice_manager.h"
 
 bool CreateSoundManagers() {
   bool ok = CreateBgmManager();

@@ -1,8 +1,8 @@
-#include "sound/se_manager.h"
+#include "sound/managers/se_manager.h"
 
 #include "engine/core/memory/program_heap.h"
 #include "game/data/archive/linkdata_archive.h"
-#include "sound/dlc_item_query.h"
+#include "sound/managers/dlc_item_query.h"
 
 // Sections: bank ids and files, the manager, the process's manager.
 

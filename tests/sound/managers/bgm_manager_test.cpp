@@ -1,14 +1,14 @@
 // The music manager: its rows, the list order, the availability of
 // additional-content pieces and the count of announced file reads.
 
-#include "sound/bgm_manager.h"
+#include "sound/managers/bgm_manager.h"
 
 #include <gtest/gtest.h>
 
 #include "game/data/archive/file_read_announce.h"
-#include "sound/dlc_item_query.h"
+#include "sound/managers/dlc_item_query.h"
 #include "tests/engine/core/program_heap_arena.h"
-#include "tests/sound/registered_items.h"
+#include "tests/sound/managers/registered_items.h"
 
 namespace {
 

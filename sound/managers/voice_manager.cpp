@@ -1,7 +1,7 @@
-#include "sound/voice_manager.h"
+#include "sound/managers/voice_manager.h"
 
 #include "engine/core/memory/program_heap.h"
-#include "sound/dlc_item_query.h"
+#include "sound/managers/dlc_item_query.h"
 
 // Sections: the manager, the process's manager.
 

@@ -1,14 +1,14 @@
 // The sound-bank table: which archive file each bank comes from, and
 // selecting a bank into a position.
 
-#include "sound/se_manager.h"
+#include "sound/managers/se_manager.h"
 
 #include <gtest/gtest.h>
 
-#include "sound/dlc_item_query.h"
+#include "sound/managers/dlc_item_query.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tests/sound/managers/registered_items.h"
 #include "tests/support/linkdata_container_writer.h"
-#include "tests/sound/registered_items.h"
 
 namespace {
 

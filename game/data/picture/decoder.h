@@ -3,8 +3,8 @@
 // decoder by a file's extension.
 
 #include "engine/core/memory/i_memory_allocator.h"
-#include "game/data/archive/bmp_decoder.h"
-#include "game/data/archive/jpg_decoder.h"
+#include "game/data/picture/bmp_decoder.h"
+#include "game/data/picture/jpg_decoder.h"
 
 class CDecoder {
  public:

@@ -1,5 +1,5 @@
 // Sections: buffers, the library's error exit, decoding.
-#include "game/data/archive/jpg_decoder.h"
+#include "game/data/picture/jpg_decoder.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <jpeglib.h>
 
 #include "engine/core/memory/alloc_tag.h"
-#include "game/data/archive/import_picture.h"
+#include "game/data/picture/import_picture.h"
 #include "pf/os/file.h"
 
 // ------------------------------------------------------------- buffers ---

@@ -14,7 +14,7 @@
 
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_tex_context.h"
-#include "game/data/archive/import_picture.h"
+#include "game/data/picture/import_picture.h"
 
 inline constexpr uint32_t kImportMaxFiles = 2048;
 inline constexpr uint32_t kImportNameBytes = 256;

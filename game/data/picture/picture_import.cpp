@@ -1,5 +1,5 @@
 // Sections: the state block, folders and scan, stepping, picture files.
-#include "game/data/archive/picture_import.h"
+#include "game/data/picture/picture_import.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/program_heap.h"
-#include "game/data/archive/decoder.h"
+#include "game/data/picture/decoder.h"
 #include "pf/os/file.h"
 #include "pf/os/path.h"
 

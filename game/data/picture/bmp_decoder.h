@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/memory/i_memory_allocator.h"
-#include "game/data/archive/decoder_base.h"
+#include "game/data/picture/decoder_base.h"
 
 class CBmpDecoder : public CDecoderBase {
  public:

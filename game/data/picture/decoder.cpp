@@ -1,4 +1,4 @@
-#include "game/data/archive/decoder.h"
+#include "game/data/picture/decoder.h"
 
 #include <cstring>
 

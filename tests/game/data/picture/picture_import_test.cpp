@@ -1,6 +1,6 @@
 // Sections: fixture and file makers, extensions and scan, BMP decoding,
 // JPEG decoding, the import flow and picture files.
-#include "game/data/archive/picture_import.h"
+#include "game/data/picture/picture_import.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
-#include "game/data/archive/decoder.h"
+#include "game/data/picture/decoder.h"
 #include "pf/os/path.h"
 #include "platform/testkit/sandbox.h"
 #include "tests/support/le_bytes.h"

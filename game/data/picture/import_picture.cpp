@@ -1,4 +1,4 @@
-#include "game/data/archive/import_picture.h"
+#include "game/data/picture/import_picture.h"
 
 #include <cstring>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "game/data/archive/bmp_decoder.h"
+#include "game/data/picture/bmp_decoder.h"
 
 #include <cstring>
 
 #include "engine/core/memory/alloc_tag.h"
-#include "game/data/archive/import_picture.h"
 #include "game/data/archive/le_bytes.h"
+#include "game/data/picture/import_picture.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 #include "sound/managers/voice_manager.h"
-#include "tests/support/linkdata_archive_writer.h"
-#include "tests/support/linkdata_container_writer.h"
-#include "tests/support/master_archive_writer.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/master_archive_writer.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ std::vector<uint8_t> Words(uint32_t count, uint32_t first) {
 class StartupRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::MasterArchiveWriter master;
+    datawriters::MasterArchiveWriter master;
     // A UI colour table with a marked first colour.
     std::vector<uint8_t> uiColours(kUiColourCount * 4, 0);
     uiColours[0] = 0x11;
@@ -59,10 +59,10 @@ class StartupRunTest : public ::testing::Test {
     ClearStartupProblem();
   }
 
-  void WriteArchive(const testsupport::MasterArchiveWriter& master) {
-    const testsupport::LinkDataArchiveWriter archive = master.Build();
-    ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA.IDX", testsupport::ToString(archive.BuildIndex())));
-    ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA0.BIN", testsupport::ToString(archive.BuildData())));
+  void WriteArchive(const datawriters::MasterArchiveWriter& master) {
+    const datawriters::LinkDataArchiveWriter archive = master.Build();
+    ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA.IDX", datawriters::ToString(archive.BuildIndex())));
+    ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA0.BIN", datawriters::ToString(archive.BuildData())));
   }
 
   void TearDown() override {
@@ -161,11 +161,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, StartupCutTest,
                          [](const auto& info) { return std::string(info.param); });
 
 TEST_F(StartupRunTest, AMissingMasterFileIsAProblemForTheUser) {
-  testsupport::MasterArchiveWriter master;
+  datawriters::MasterArchiveWriter master;
   master.Omit(0);
-  const testsupport::LinkDataArchiveWriter archive = master.Build();
-  ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA.IDX", testsupport::ToString(archive.BuildIndex())));
-  ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA0.BIN", testsupport::ToString(archive.BuildData())));
+  const datawriters::LinkDataArchiveWriter archive = master.Build();
+  ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA.IDX", datawriters::ToString(archive.BuildIndex())));
+  ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA0.BIN", datawriters::ToString(archive.BuildData())));
   EXPECT_FALSE(StartFrameStepLoop(&system_));
   EXPECT_STREQ(GetFailedChainStep(), "LoadMasterData");
   EXPECT_NE(GetStartupProblem().find("master data"), std::string::npos) << GetStartupProblem();
@@ -187,10 +187,10 @@ class ColourTableTest : public StartupRunTest, public ::testing::WithParamInterf
 // Text colours 0..39 come from sub-file 1, 40..79 from sub-file 0.
 TEST_P(ColourTableTest, TablesAreFilledFromTheirFilesOrStayZero) {
   const ColourCase& c = GetParam();
-  testsupport::MasterArchiveWriter master;
+  datawriters::MasterArchiveWriter master;
   if (c.uiFile) master.AddFile(kUiColourFileId, Words(kUiColourCount, 0x1000));
   if (c.textSubFile1 != 0) {
-    testsupport::LinkDataContainerWriter colours(0);
+    datawriters::LinkDataContainerWriter colours(0);
     std::vector<uint8_t> second = Words(kTextColourBlock, 0xB000);
     second.resize(c.textSubFile1);
     colours.Add(Words(kTextColourBlock, 0xA000)).Add(second);

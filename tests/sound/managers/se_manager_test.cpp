@@ -8,13 +8,13 @@
 #include "sound/managers/dlc_item_query.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/sound/managers/registered_items.h"
-#include "tests/support/linkdata_container_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
 
 namespace {
 
 // A bank file: a container of the bank header and the bank data.
 Bytes BankFile(uint8_t mark) {
-  testsupport::LinkDataContainerWriter writer(0);
+  datawriters::LinkDataContainerWriter writer(0);
   writer.Add({mark, mark}).Add({mark, 1, 2, 3});
   return writer.Build();
 }
@@ -31,14 +31,14 @@ class SeManagerTest : public ArchiveFixture {
   }
 
   // The archive with `writer`'s files, opened.
-  void Open(const testsupport::LinkDataArchiveWriter& writer) {
+  void Open(const datawriters::LinkDataArchiveWriter& writer) {
     ASSERT_TRUE(WriteArchive(writer));
     ASSERT_TRUE(InitFileSystem());
   }
 };
 
 TEST_F(SeManagerTest, BanksMapToTheirFiles) {
-  testsupport::LinkDataArchiveWriter writer;
+  datawriters::LinkDataArchiveWriter writer;
   writer.AddStored(1, Bytes{1});
   Open(writer);
   RegisteredItems().insert(164 + 6485);
@@ -55,14 +55,14 @@ TEST_F(SeManagerTest, BanksMapToTheirFiles) {
 }
 
 TEST_F(SeManagerTest, NewestAdditionalContentBankIsTheHighestPresentFile) {
-  testsupport::LinkDataArchiveWriter writer;
+  datawriters::LinkDataArchiveWriter writer;
   writer.AddStored(39292, BankFile(1)).AddStored(39300, BankFile(2));
   Open(writer);
   EXPECT_EQ(GetSoundBankFileId(kSeBankNewestDlc), 39300);
 }
 
 TEST_F(SeManagerTest, SelectingABankReadsItsFileIntoThePosition) {
-  testsupport::LinkDataArchiveWriter writer;
+  datawriters::LinkDataArchiveWriter writer;
   writer.AddStored(30426, BankFile(7)).AddStored(30416, BankFile(9)).AddStored(30417, Bytes{1, 0, 0, 0});
   Open(writer);
   EXPECT_FALSE(SelectSoundBank(nullptr, 6, 0, 204));

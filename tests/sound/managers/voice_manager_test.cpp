@@ -7,13 +7,13 @@
 #include "sound/managers/dlc_item_query.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/sound/managers/registered_items.h"
-#include "tests/support/linkdata_container_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
 
 namespace {
 
 // A pack file of `lines` voice lines of 4 bytes each.
 Bytes PackFile(uint32_t lines) {
-  testsupport::LinkDataContainerWriter writer(0);
+  datawriters::LinkDataContainerWriter writer(0);
   for (uint32_t i = 0; i < lines; ++i) writer.Add({1, 2, 3, 4});
   return writer.Build();
 }
@@ -32,7 +32,7 @@ class VoiceManagerTest : public ArchiveFixture {
 };
 
 TEST_F(VoiceManagerTest, TablesOfRegisteredPacksAreRead) {
-  testsupport::LinkDataArchiveWriter writer;
+  datawriters::LinkDataArchiveWriter writer;
   writer.AddStored(kVoicePackFirstFile, PackFile(2))
       .AddStored(kVoicePackFirstFile + 1, PackFile(3))
       .AddStored(kVoicePackFirstFile + 39, PackFile(1));
@@ -67,7 +67,7 @@ TEST_F(VoiceManagerTest, TablesOfRegisteredPacksAreRead) {
 TEST_F(VoiceManagerTest, ReadingStopsAtTheFirstBadPack) {
   Bytes longCount = PackFile(1);
   longCount[0] = 200;  // a table longer than the file
-  testsupport::LinkDataArchiveWriter writer;
+  datawriters::LinkDataArchiveWriter writer;
   writer.AddStored(kVoicePackFirstFile, PackFile(1))
       .AddStored(kVoicePackFirstFile + 2, longCount)
       .AddStored(kVoicePackFirstFile + 3, PackFile(1));

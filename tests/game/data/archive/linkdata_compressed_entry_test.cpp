@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/data/archive/archive_fixture.h"
-#include "tests/support/le_bytes.h"
+#include "tools/data_writers/le_bytes.h"
 
 namespace {
 
-using Option = testsupport::LinkDataBlockOption;
-using testsupport::PutLe;
+using Option = datawriters::LinkDataBlockOption;
+using datawriters::PutLe;
 
 class CompressedEntryTest : public ArchiveFixture {};
 
@@ -20,7 +20,7 @@ struct Example {
   Bytes entry;
   Example() {
     for (uint32_t i = 32768; i < 65536; ++i) data[i] = static_cast<uint8_t>(i * 13 + 7);
-    entry = testsupport::BuildCompressedEntry(
+    entry = datawriters::BuildCompressedEntry(
         data, 0x8000, {{Option::Mode::kZlib, 100}, {Option::Mode::kStored, 0}, {Option::Mode::kZlib, 50}});
   }
 };
@@ -53,7 +53,7 @@ TEST_F(CompressedEntryTest, UnpacksEveryBlockSizeAndTail) {
       if ((uint64_t{t} + b - 1) / b > kLinkDataMaxBlockCount) continue;
       SCOPED_TRACE(testing::Message() << "B " << b << " T " << t);
       const Bytes data = MixedBytes(t, b);
-      const Bytes entry = testsupport::BuildCompressedEntry(data, b);
+      const Bytes entry = datawriters::BuildCompressedEntry(data, b);
       Bytes out(t);
       ASSERT_TRUE(InflateLinkDataEntry(entry.data(), static_cast<uint32_t>(entry.size()), out.data(), t));
       EXPECT_EQ(out, data);

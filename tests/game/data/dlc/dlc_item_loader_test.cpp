@@ -27,12 +27,12 @@
 #include "game/data/tables/archive.h"
 #include "sound/managers/bgm_manager.h"
 #include "tests/game/data/archive/archive_fixture.h"
-#include "tests/support/dlc_bundle_writer.h"
-#include "tests/support/le_bytes.h"
-#include "tests/support/linkdata_container_writer.h"
+#include "tools/data_writers/dlc_bundle_writer.h"
+#include "tools/data_writers/le_bytes.h"
+#include "tools/data_writers/linkdata_container_writer.h"
 
-using testsupport::AppendLe;
-using testsupport::DlcBundleWriter;
+using datawriters::AppendLe;
+using datawriters::DlcBundleWriter;
 
 namespace {
 
@@ -484,7 +484,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DlcMalformedItemTest, ::testing::ValuesIn(kMalfo
 // An item whose data entry points past the end of its container.
 TEST_F(DlcItemLoaderTest, DataEntryOutsideTheItemChangesNothing) {
   const Bytes before = Snapshot();
-  testsupport::LinkDataContainerWriter item(0);
+  datawriters::LinkDataContainerWriter item(0);
   item.Add(DlcBundleWriter::ItemHeader(1600, {}))
       .Add(DlcBundleWriter::Container({}))
       .Add(DlcBundleWriter::Container({DlcBundleWriter::RowTable(WallpaperRow(2, 7))}))

@@ -17,11 +17,11 @@
 #include "sound/managers/se_manager.h"
 #include "sound/managers/voice_manager.h"
 #include "tests/game/data/archive/archive_fixture.h"
-#include "tests/support/dlc_bundle_writer.h"
-#include "tests/support/linkdata_container_writer.h"
-#include "tests/support/xl_table_writer.h"
+#include "tools/data_writers/dlc_bundle_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
-using testsupport::DlcBundleWriter;
+using datawriters::DlcBundleWriter;
 
 namespace {
 
@@ -31,9 +31,9 @@ constexpr uint32_t kStageRowBytes = 66;
 // A text table for language 0 whose row 0 holds `texts`.
 std::vector<std::vector<uint8_t>> Texts(std::vector<std::string> texts) {
   std::vector<uint8_t> kinds(texts.size(), 0);
-  std::vector<testsupport::XLCell> row;
+  std::vector<datawriters::XLCell> row;
   for (const std::string& text : texts) row.emplace_back(text);
-  testsupport::XLTableWriter table(kinds);
+  datawriters::XLTableWriter table(kinds);
   table.AddRow(row);
   return {table.Build()};
 }
@@ -108,7 +108,7 @@ const BrokenCase kBrokenCases[] = {
        return bytes;
      }},
     {"item past the end", [] {
-       testsupport::LinkDataContainerWriter writer(0);
+       datawriters::LinkDataContainerWriter writer(0);
        writer.Add(GoodItem()).SetOffset(0, 0xFFFFFFF0u);
        return writer.Build();
      }},
@@ -290,7 +290,7 @@ TEST_F(DlcRegistryTest, PathsFollowThePackByte) {
 TEST_F(DlcRegistryTest, BundleCheckRegistersArchiveAndPackBundles) {
   const Bytes archiveBundle = DlcBundleWriter().AddItem(10, {20}).Build();
   const Bytes packBundle = DlcBundleWriter().AddItem(10, {21}).AddItem(11, {22}).Build();
-  testsupport::LinkDataArchiveWriter writer;
+  datawriters::LinkDataArchiveWriter writer;
   writer.AddStored(kDlcArchiveBundleFirst, archiveBundle).AddStored(kFirstDlcFileId + 20, Bytes{1, 2, 3});
   // 30,604 is missing: 30,605 is never tried.
   writer.AddStored(kDlcArchiveBundleLast, DlcBundleWriter().AddItem(12, {23}).Build());
@@ -331,11 +331,11 @@ TEST_F(DlcRegistryTest, BundleCheckRegistersArchiveAndPackBundles) {
 // the voice packs of registered items; while the registry runs they see
 // which items are registered.
 TEST_F(DlcRegistryTest, BundleCheckHandsTheSoundsToTheManagers) {
-  testsupport::LinkDataContainerWriter bank(0);
+  datawriters::LinkDataContainerWriter bank(0);
   bank.Add(Bytes{1, 2}).Add(Bytes{3, 4});
-  testsupport::LinkDataContainerWriter pack(0);
+  datawriters::LinkDataContainerWriter pack(0);
   pack.Add(Bytes{5, 6, 7, 8});
-  testsupport::LinkDataArchiveWriter writer;
+  datawriters::LinkDataArchiveWriter writer;
   writer.AddStored(kDlcArchiveBundleFirst, DlcBundleWriter().AddItem(6649, {73630 - kFirstDlcFileId}).AddItem(6273, {}).Build())
       .AddStored(30426, bank.Build())
       .AddStored(73630, pack.Build());

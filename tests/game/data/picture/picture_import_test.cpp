@@ -19,12 +19,12 @@
 #include "game/data/picture/decoder.h"
 #include "pf/os/path.h"
 #include "platform/testkit/sandbox.h"
-#include "tests/support/le_bytes.h"
+#include "tools/data_writers/le_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using testsupport::PutLe;
+using datawriters::PutLe;
 
 // ------------------------------------------------ fixture and file makers ---
 

@@ -17,8 +17,8 @@
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/game/data/state/realm_reader_cases.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
-#include "tests/support/linkdata_container_writer.h"
-#include "tests/support/xl_table_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 namespace {
 
@@ -44,10 +44,10 @@ realmcases::Bytes TableImage(uint32_t t, int32_t rows = -1) {
   const ReaderCase& c = CaseOf(t);
   const uint32_t width = c.consumed / c.records;
   const realmcases::Bytes data = Rows(t);
-  testsupport::XLTableWriter writer(std::vector<uint8_t>(width, 6));
+  datawriters::XLTableWriter writer(std::vector<uint8_t>(width, 6));
   const uint32_t count = rows < 0 ? c.records : static_cast<uint32_t>(rows);
   for (uint32_t r = 0; r < count; ++r) {
-    std::vector<testsupport::XLCell> cells;
+    std::vector<datawriters::XLCell> cells;
     for (uint32_t b = 0; b < width; ++b) {
       cells.emplace_back(r < c.records ? int{data[r * width + b]} : 0);
     }
@@ -59,7 +59,7 @@ realmcases::Bytes TableImage(uint32_t t, int32_t rows = -1) {
 // The whole file; `damage` may replace a table's image before it is added.
 template <typename Damage>
 realmcases::Bytes MasterFile(Damage damage, uint32_t tables = kRealmMasterTableCount) {
-  testsupport::LinkDataContainerWriter writer(0);
+  datawriters::LinkDataContainerWriter writer(0);
   for (uint32_t t = 0; t < tables; ++t) {
     realmcases::Bytes image = TableImage(t);
     damage(t, &image);
@@ -199,7 +199,7 @@ class RealmMasterLoadTest : public ArchiveFixture {
 
 TEST_F(RealmMasterLoadTest, ReadsLinkDataFileOne) {
   CreateWorkSingletons();
-  testsupport::LinkDataArchiveWriter archive;
+  datawriters::LinkDataArchiveWriter archive;
   archive.AddStored(kRealmMasterFileId, MasterFile());
   ASSERT_TRUE(WriteArchive(archive));
   ASSERT_TRUE(InitFileSystem());
@@ -209,7 +209,7 @@ TEST_F(RealmMasterLoadTest, ReadsLinkDataFileOne) {
 
 TEST_F(RealmMasterLoadTest, MissingFileReadsNothing) {
   CreateWorkSingletons();
-  testsupport::LinkDataArchiveWriter archive;
+  datawriters::LinkDataArchiveWriter archive;
   archive.AddStored(2, {1, 2, 3});
   ASSERT_TRUE(WriteArchive(archive));
   ASSERT_TRUE(InitFileSystem());

@@ -9,19 +9,19 @@
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
 #include "tests/game/data/archive/archive_fixture.h"
-#include "tests/support/linkdata_container_writer.h"
-#include "tests/support/xl_table_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 // An XL table of `rows` rows whose column 0 reads `prefix` + row number.
 inline Bytes NumberedTextTable(const std::string& prefix, int32_t rows) {
-  testsupport::XLTableWriter writer({XL_KIND_TEXT});
+  datawriters::XLTableWriter writer({XL_KIND_TEXT});
   for (int32_t r = 0; r < rows; ++r) writer.AddRow({prefix + std::to_string(r)});
   return writer.Build();
 }
 
 // A one-language container (kind 0) whose entry is `entry`.
 inline Bytes LanguageContainer(const Bytes& entry) {
-  testsupport::LinkDataContainerWriter writer(0);
+  datawriters::LinkDataContainerWriter writer(0);
   writer.SetAlignment(16).Add(entry);
   return writer.Build();
 }
@@ -40,5 +40,5 @@ class TextTableFixture : public ArchiveFixture {
     ASSERT_TRUE(InitFileSystem());
   }
 
-  testsupport::LinkDataArchiveWriter writer_;
+  datawriters::LinkDataArchiveWriter writer_;
 };

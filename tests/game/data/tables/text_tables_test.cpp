@@ -12,7 +12,7 @@ constexpr int32_t kRowCounts[kTextTableCount] = {100, 100, 100, 512, kSystemText
 constexpr const char* kPrefixes[kTextTableCount] = {"A", "B", "C", "L", "S", "M", "X", "Y", "T"};
 
 Bytes LanguageEntry(uint32_t tableCount) {
-  testsupport::LinkDataContainerWriter entry(0);
+  datawriters::LinkDataContainerWriter entry(0);
   entry.SetAlignment(16);
   for (uint32_t i = 0; i < tableCount; ++i) entry.Add(NumberedTextTable(kPrefixes[i], kRowCounts[i]));
   return entry.Build();
@@ -102,7 +102,7 @@ TEST_F(TextTablesTest, MalformedFileLeavesTheTablesUnloadedButReportsSuccess) {
     Bytes file;
   };
   const Bytes eightTables = LanguageContainer(LanguageEntry(8));
-  testsupport::LinkDataContainerWriter twoLanguages(0);
+  datawriters::LinkDataContainerWriter twoLanguages(0);
   twoLanguages.Add(LanguageEntry(kTextTableCount)).Add(LanguageEntry(kTextTableCount));
   const Case cases[] = {
       {"eight tables", eightTables},
@@ -110,7 +110,7 @@ TEST_F(TextTablesTest, MalformedFileLeavesTheTablesUnloadedButReportsSuccess) {
       {"not a container", Bytes{1, 2, 3}},
   };
   for (const Case& c : cases) {
-    writer_ = testsupport::LinkDataArchiveWriter();
+    writer_ = datawriters::LinkDataArchiveWriter();
     if (!c.file.empty()) writer_.AddStored(kTextTableFileId, c.file);
     ShutdownFileSystem();
     OpenArchive();
@@ -121,7 +121,7 @@ TEST_F(TextTablesTest, MalformedFileLeavesTheTablesUnloadedButReportsSuccess) {
 }
 
 TEST_F(TextTablesTest, TableThatIsNoXLTableRefusesTheLanguage) {
-  testsupport::LinkDataContainerWriter entry(0);
+  datawriters::LinkDataContainerWriter entry(0);
   for (uint32_t i = 0; i < kTextTableCount; ++i) {
     Bytes table = NumberedTextTable(kPrefixes[i], 4);
     if (i == TEXT_TABLE_MAIN) table[0] = 'Q';
@@ -163,12 +163,12 @@ int32_t EditModel(int32_t person) { return person == 900 ? 189 : person == 901 ?
 
 TEST_F(TextTablesTest, CharacterColumnTextPicksTheModelsColumn) {
   std::vector<uint8_t> kinds = {XL_KIND_INT16, XL_KIND_INT8, XL_KIND_INT8, XL_KIND_INT8, XL_KIND_INT8, XL_KIND_INT8};
-  std::vector<testsupport::XLCell> cellsTemplate(6, 0);
+  std::vector<datawriters::XLCell> cellsTemplate(6, 0);
   for (int i = 0; i < 132; ++i) kinds.push_back(XL_KIND_TEXT);
-  testsupport::XLTableWriter writer(kinds);
+  datawriters::XLTableWriter writer(kinds);
   const int32_t persons[] = {10, 11, 900, 901, 2500, 12};
   for (int32_t person : persons) {
-    std::vector<testsupport::XLCell> cells = cellsTemplate;
+    std::vector<datawriters::XLCell> cells = cellsTemplate;
     cells[0] = person;
     for (int i = 6; i < 138; ++i) cells.push_back("c" + std::to_string(i));
     writer.AddRow(cells);

@@ -1,12 +1,12 @@
 // LinkDataContainerWriter.
 
-#include "tests/support/linkdata_container_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
 
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
-namespace testsupport {
+namespace datawriters {
 
 LinkDataContainerWriter::LinkDataContainerWriter(uint32_t kind) : kind_(kind) {
   if (kind > 5) throw std::invalid_argument("container kind must be 0..5");
@@ -123,4 +123,4 @@ std::vector<uint8_t> LinkDataContainerWriter::Build() const {
   return out;
 }
 
-}  // namespace testsupport
+}  // namespace datawriters

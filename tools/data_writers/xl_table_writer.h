@@ -1,8 +1,8 @@
 #pragma once
-// XLTableWriter: builds the exact bytes of an XL table image for test
-// fixtures.
+// XLTableWriter: builds the exact bytes of an XL table image (test
+// fixtures, tools).
 //
-//   testsupport::XLTableWriter writer({0, 2});  // a text and an int16 column
+//   datawriters::XLTableWriter writer({0, 2});  // a text and an int16 column
 //   writer.AddRow({"first", -1}).AddRow({"second", 300});
 //   std::vector<uint8_t> image = writer.Build();
 //
@@ -20,7 +20,8 @@
 // use it).
 //
 // Misuse (a row of the wrong length, a text for a number column) throws
-// std::invalid_argument: this is test code.
+// std::invalid_argument: a wrong call is a bug in the fixture or tool that
+// makes it, never a fault of outside data.
 
 #include <cstdint>
 #include <initializer_list>
@@ -29,7 +30,7 @@
 #include <variant>
 #include <vector>
 
-namespace testsupport {
+namespace datawriters {
 
 // One cell: an integer (stored truncated to the column's width; for a
 // kind-7 column, the float's raw bits), a float, or a text (any bytes but
@@ -84,4 +85,4 @@ class XLTableWriter {
   std::optional<uint32_t> dataOffset_;
 };
 
-}  // namespace testsupport
+}  // namespace datawriters

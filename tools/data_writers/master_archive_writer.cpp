@@ -1,13 +1,13 @@
-#include "tests/support/master_archive_writer.h"
+#include "tools/data_writers/master_archive_writer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "tests/support/linkdata_container_writer.h"
-#include "tests/support/xl_table_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
-namespace testsupport {
+namespace datawriters {
 namespace {
 
 constexpr uint32_t kStratagemEffectRows = 112;
@@ -167,4 +167,4 @@ LinkDataArchiveWriter MasterArchiveWriter::Build() const {
   return archive;
 }
 
-}  // namespace testsupport
+}  // namespace datawriters

@@ -2,9 +2,9 @@
 // MasterArchiveWriter: a small but complete archive of the fixed files the
 // game data loads at start-up, for tests that run the loads end to end.
 //
-//   testsupport::MasterArchiveWriter master;
+//   datawriters::MasterArchiveWriter master;
 //   master.SetRow(0, 850, characterRowBytes);  // sub-file 0, row 850
-//   testsupport::LinkDataArchiveWriter archive = master.Build();
+//   datawriters::LinkDataArchiveWriter archive = master.Build();
 //
 // Files written: 0 (a kind-0 container of 25 XL tables, each as many rows
 // as its table's record count, zero-filled unless set), 1 (an empty
@@ -21,9 +21,9 @@
 #include <map>
 #include <vector>
 
-#include "tests/support/linkdata_archive_writer.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
 
-namespace testsupport {
+namespace datawriters {
 
 struct MasterTableShape {
   uint32_t subFile;
@@ -67,4 +67,4 @@ class MasterArchiveWriter {
   std::vector<int32_t> parametersB_;
 };
 
-}  // namespace testsupport
+}  // namespace datawriters

@@ -1,13 +1,13 @@
-#include "tests/support/linkdata_archive_writer.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
 
 #include <zlib.h>
 
 #include <cstring>
 #include <stdexcept>
 
-#include "tests/support/le_bytes.h"
+#include "tools/data_writers/le_bytes.h"
 
-namespace testsupport {
+namespace datawriters {
 namespace {
 
 size_t RoundUp(size_t bytes, size_t alignment) { return (bytes + alignment - 1) / alignment * alignment; }
@@ -113,4 +113,4 @@ std::vector<uint8_t> LinkDataArchiveWriter::BuildIndex() const {
 
 std::string ToString(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-}  // namespace testsupport
+}  // namespace datawriters

@@ -1,10 +1,10 @@
-#include "tests/support/dlc_bundle_writer.h"
+#include "tools/data_writers/dlc_bundle_writer.h"
 
-#include "tests/support/le_bytes.h"
-#include "tests/support/linkdata_container_writer.h"
-#include "tests/support/xl_table_writer.h"
+#include "tools/data_writers/le_bytes.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
-namespace testsupport {
+namespace datawriters {
 
 std::vector<uint8_t> DlcBundleWriter::ItemHeader(uint32_t index, const std::vector<uint32_t>& files) {
   std::vector<uint8_t> header;
@@ -54,4 +54,4 @@ DlcBundleWriter& DlcBundleWriter::AddRawItem(std::vector<uint8_t> block) {
 
 std::vector<uint8_t> DlcBundleWriter::Build() const { return Container(items_); }
 
-}  // namespace testsupport
+}  // namespace datawriters

@@ -1,8 +1,8 @@
 #pragma once
 // LinkDataContainerWriter: builds the exact bytes of a container file of
-// any of the six kinds, for test fixtures.
+// any of the six kinds (test fixtures, tools).
 //
-//   testsupport::LinkDataContainerWriter writer(0);
+//   datawriters::LinkDataContainerWriter writer(0);
 //   writer.Add({1, 2, 3, 4}).Add("eight by").Add({9, 9});
 //   std::vector<uint8_t> image = writer.Build();
 //   // count 3, entries (28, 4), (32, 8), (40, 2), 42 bytes in all
@@ -19,7 +19,8 @@
 //
 // Misuse (a kind above 5, alignment 0, an override of an entry that does
 // not exist, a count override on a kind without a count word) throws
-// std::invalid_argument: this is test code.
+// std::invalid_argument: a wrong call is a bug in the fixture or tool that
+// makes it, never a fault of outside data.
 
 #include <cstdint>
 #include <initializer_list>
@@ -28,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-namespace testsupport {
+namespace datawriters {
 
 class LinkDataContainerWriter {
  public:
@@ -68,4 +69,4 @@ class LinkDataContainerWriter {
   std::map<uint32_t, uint32_t> sizes_;
 };
 
-}  // namespace testsupport
+}  // namespace datawriters

@@ -1,11 +1,11 @@
-#include "tests/support/xl_table_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "tests/support/le_bytes.h"
+#include "tools/data_writers/le_bytes.h"
 
-namespace testsupport {
+namespace datawriters {
 namespace {
 
 uint32_t KindWidth(uint8_t kind) {
@@ -116,4 +116,4 @@ std::vector<uint8_t> XLTableWriter::Build() const {
   return out;
 }
 
-}  // namespace testsupport
+}  // namespace datawriters

@@ -1,10 +1,10 @@
 #pragma once
 // LinkDataArchiveWriter: builds the exact bytes of an archive pair, the
-// index "LINKDATA.IDX" and the data file "LINKDATA0.BIN", for test
-// fixtures; and BuildCompressedEntry, the stored bytes of one compressed
+// index "LINKDATA.IDX" and the data file "LINKDATA0.BIN" (test
+// fixtures, the demo archive); and BuildCompressedEntry, the stored bytes of one compressed
 // entry.
 //
-//   testsupport::LinkDataArchiveWriter writer;
+//   datawriters::LinkDataArchiveWriter writer;
 //   writer.AddStored(5, Pattern(100)).AddCompressed(6, Pattern(70000), 0x8000);
 //   sandbox.WriteFile("data/LINKDATA.IDX", ToString(writer.BuildIndex()));
 //   sandbox.WriteFile("data/LINKDATA0.BIN", ToString(writer.BuildData()));
@@ -27,13 +27,14 @@
 //
 // Misuse (an id outside 0..75,606, block size 0, a forced zlib block that
 // is not smaller than its data, a packed size below what the block needs)
-// throws std::invalid_argument: this is test code.
+// throws std::invalid_argument: a wrong call is a bug in the fixture or
+// tool that makes it, never a fault of outside data.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace datawriters {
 
 struct LinkDataBlockOption {
   enum class Mode { kAuto, kStored, kZlib };
@@ -83,4 +84,4 @@ class LinkDataArchiveWriter {
 // The bytes as a std::string, for writing files.
 std::string ToString(const std::vector<uint8_t>& bytes);
 
-}  // namespace testsupport
+}  // namespace datawriters

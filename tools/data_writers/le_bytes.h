@@ -1,12 +1,12 @@
 #pragma once
-// Little-endian integers written into fixture bytes, as the archive, XL
+// Little-endian integers written into built file images, as the archive, XL
 // tables, bundles and picture files store them.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace testsupport {
+namespace datawriters {
 
 // The low `width` bytes of `value` at `at`, least significant first; the
 // bytes must already be there.
@@ -19,4 +19,4 @@ inline void AppendLe(std::vector<uint8_t>* out, uint64_t value, uint32_t width) 
   for (uint32_t i = 0; i < width; ++i) out->push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-}  // namespace testsupport
+}  // namespace datawriters

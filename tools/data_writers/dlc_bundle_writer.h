@@ -1,10 +1,10 @@
 #pragma once
-// DlcBundleWriter: builds the bytes of an additional-content bundle for
-// test fixtures: a kind-0 container of item blocks, each itself a kind-0
+// DlcBundleWriter: builds the bytes of an additional-content bundle (test
+// fixtures, tools): a kind-0 container of item blocks, each itself a kind-0
 // container of the item header, the item's texts (one XL table per
 // language) and its data.
 //
-//   testsupport::DlcBundleWriter writer;
+//   datawriters::DlcBundleWriter writer;
 //   writer.AddItem(265, {4, 5});                       // header only
 //   writer.AddItem(6689, {}, {textTable});             // texts for language 0
 //   writer.AddItem(6273, {}, {DlcBundleWriter::TextTable({"title", "comment"})},
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace datawriters {
 
 class DlcBundleWriter {
  public:
@@ -45,4 +45,4 @@ class DlcBundleWriter {
   std::vector<std::vector<uint8_t>> items_;
 };
 
-}  // namespace testsupport
+}  // namespace datawriters

@@ -14,8 +14,8 @@
 #include "game/data/state/master_field.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/data/state/wallpaper_record.h"
-#include "game/data/tables/archive.h"
 #include "game/data/tables/language_index.h"
+#include "game/data/tables/serial_stream.h"
 #include "game/data/tables/xls_binary.h"
 #include "sound/managers/bgm_manager.h"
 

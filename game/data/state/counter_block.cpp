@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/data/state/clamped_counter.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 // Sections: adders, setters and getters, comparison, serialisation.
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "game/data/state/game_state_table.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 inline constexpr int32_t kDemoParamBytes = 80;
 inline constexpr int32_t kDemoParamWords = 40;

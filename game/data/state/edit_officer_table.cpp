@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/core/memory/program_heap.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "game/data/state/achievement_hook.h"
 #include "game/data/state/bounded_field.h"
 #include "game/data/state/game_singletons.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "game/data/state/stratagem_record.h"
 #include "game/data/state/tutorial_record.h"
 #include "game/data/state/weapon_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "pf/os/codepage.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "game/data/state/game_singletons.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "game/data/tables/xls_binary.h"
 
 namespace {

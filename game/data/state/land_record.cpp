@@ -10,7 +10,7 @@
 #include "game/data/state/clamped_counter.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/scenario_source_tables.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "game/data/state/animal_record.h"
 #include "game/data/state/battle_purpose_record.h"
 #include "game/data/state/character_record.h"
-#include "game/data/state/content_availability.h"
 #include "game/data/state/container_table.h"
+#include "game/data/state/content_availability.h"
 #include "game/data/state/costume_table.h"
 #include "game/data/state/created_officer_ops.h"
 #include "game/data/state/demo_param_block.h"
@@ -45,7 +45,7 @@
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_skill_record.h"
 #include "game/data/state/weapon_type_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "game/data/state/master_field.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_type_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 // Sections: field tables, table life, record access, master and state
 // fields, flag bits, derived values, range initialisers, serialisers.

@@ -1,7 +1,7 @@
 #include "game/data/state/realm_calendar_block.h"
 
 #include "game/data/state/game_singletons.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 RealmCalendarBlock* GetRealmCalendarBlock() {
   if (GetGameSingletonSize(GAME_SINGLETON_REALM_CALENDAR) < sizeof(RealmCalendarBlock)) {

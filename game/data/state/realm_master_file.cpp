@@ -16,7 +16,7 @@
 #include "game/data/state/work_record8.h"
 #include "game/data/state/work_record96.h"
 #include "game/data/state/work_value_record28.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/data/state/clamped_counter.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/master_field.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "game/data/state/sound_settings_hook.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "game/data/state/bounded_field.h"
 #include "game/data/state/master_field.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 // Sections: table life, record access, field getters, flag bits and
 // derived values, row serialiser.

@@ -6,7 +6,7 @@
 #include "game/data/state/bounded_field.h"
 #include "game/data/state/master_field.h"
 #include "game/data/state/weapon_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 // Sections: table life, record access, getters and setters, derivation,
 // row serialiser.

@@ -24,7 +24,7 @@
 #include "game/data/state/costume_table.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/data/state/wallpaper_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "sound/managers/bgm_manager.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/dlc_bundle_writer.h"

@@ -15,7 +15,7 @@
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/edit_scenario_header.h"
 #include "game/data/state/legacy_edit_payload.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/data/state/gallery_event_table.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "game/data/tables/xls_binary.h"
 #include "tools/data_writers/xl_table_writer.h"
 

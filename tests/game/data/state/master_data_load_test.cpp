@@ -16,7 +16,7 @@
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/stratagem_effect_record.h"
 #include "game/data/state/wallpaper_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/master_archive_writer.h"

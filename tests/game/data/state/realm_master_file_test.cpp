@@ -13,7 +13,7 @@
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/state/game_singletons.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/game/data/state/realm_reader_cases.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"

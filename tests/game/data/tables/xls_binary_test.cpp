@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "tools/data_writers/xl_table_writer.h"
 
 namespace {

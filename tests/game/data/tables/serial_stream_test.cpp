@@ -1,7 +1,7 @@
 // The serialisation stream: modes, the two reversal rules, byte runs,
 // arrays, and a buffer that is too small.
 
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 #include <gtest/gtest.h>
 

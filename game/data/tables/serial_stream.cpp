@@ -1,4 +1,4 @@
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 #include <cstring>
 

@@ -18,6 +18,7 @@
 #include "game/app/game_system.h"
 #include "game/app/startup_chain.h"
 #include "game/app/ui_colour_tables.h"
+#include "game/data/archive/picture_import.h"
 #include "game/data/archive/quit_request.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/state/game_state_root.h"
@@ -31,6 +32,7 @@
 #include "tests/support/linkdata_archive_writer.h"
 #include "tests/support/linkdata_container_writer.h"
 #include "tests/support/master_archive_writer.h"
+#include "tests/support/xl_table_writer.h"
 
 namespace {
 
@@ -41,6 +43,22 @@ std::vector<uint8_t> Words(uint32_t count, uint32_t first) {
     for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>((first + i) >> shift));
   }
   return bytes;
+}
+
+// File 4 with the nine text tables of one language; every table has one
+// row but the main table, whose row n reads "M<n>".
+std::vector<uint8_t> TextTablesFile(int32_t mainRows) {
+  testsupport::LinkDataContainerWriter entry(0);
+  entry.SetAlignment(16);
+  for (uint32_t table = 0; table < kTextTableCount; ++table) {
+    testsupport::XLTableWriter writer({XL_KIND_TEXT});
+    const int32_t rows = table == TEXT_TABLE_MAIN ? mainRows : 1;
+    for (int32_t r = 0; r < rows; ++r) writer.AddRow({"M" + std::to_string(r)});
+    entry.Add(writer.Build());
+  }
+  testsupport::LinkDataContainerWriter language(0);
+  language.SetAlignment(16).Add(entry.Build());
+  return language.Build();
 }
 
 class StartupRunTest : public ::testing::Test {
@@ -117,6 +135,34 @@ class StartupRunTest : public ::testing::Test {
 TEST_F(StartupRunTest, AWholeRunComesUpAndGoesDownTwice) {
   RunWhole();
   RunWhole();
+}
+
+// The import and picture-save folders are named by the maker and product
+// words of built-in table B, which start-up hands to the picture import.
+TEST_F(StartupRunTest, ThePictureFoldersCarryTheMakerAndProductWords) {
+  SetImportFolderWords(nullptr, nullptr);
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  char folder[260];
+  ASSERT_TRUE(BuildImportFolder("Import", folder, sizeof(folder)));
+  EXPECT_STREQ(folder, "U:\\Brenmarch\\Ashcrown\\Import\\");
+  ASSERT_TRUE(BuildImportFolder("Savedata", folder, sizeof(folder)));
+  EXPECT_STREQ(folder, "U:\\Brenmarch\\Ashcrown\\Savedata\\");
+  ShutdownGame(&system_);
+  SetImportFolderWords(nullptr, nullptr);
+}
+
+// Officer names reach the master data's officer-to-person map.
+TEST_F(StartupRunTest, OfficerNamesGoThroughTheOfficerToPersonMap) {
+  testsupport::MasterArchiveWriter master;
+  master.AddFile(kTextTableFileId, TextTablesFile(700));
+  WriteArchive(master);
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  ASSERT_TRUE(AreTextTablesLoaded());
+  SetRootOfficerPerson(5, 100);
+  EXPECT_STREQ(GetOfficerNameAlt(5), "M612");
+  SetRootOfficerPerson(5, -1);
+  EXPECT_STREQ(GetOfficerNameAlt(5), "M511");
+  ShutdownGame(&system_);
 }
 
 TEST_F(StartupRunTest, ThirtyFramesPerSecondWhenVsyncIs2) {

@@ -29,10 +29,10 @@
 #include "sound/bgm_manager.h"
 #include "sound/se_manager.h"
 #include "sound/voice_manager.h"
+#include "tests/game/data/tables/text_table_fixture.h"
 #include "tests/support/linkdata_archive_writer.h"
 #include "tests/support/linkdata_container_writer.h"
 #include "tests/support/master_archive_writer.h"
-#include "tests/support/xl_table_writer.h"
 
 namespace {
 
@@ -43,22 +43,6 @@ std::vector<uint8_t> Words(uint32_t count, uint32_t first) {
     for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>((first + i) >> shift));
   }
   return bytes;
-}
-
-// File 4 with the nine text tables of one language; every table has one
-// row but the main table, whose row n reads "M<n>".
-std::vector<uint8_t> TextTablesFile(int32_t mainRows) {
-  testsupport::LinkDataContainerWriter entry(0);
-  entry.SetAlignment(16);
-  for (uint32_t table = 0; table < kTextTableCount; ++table) {
-    testsupport::XLTableWriter writer({XL_KIND_TEXT});
-    const int32_t rows = table == TEXT_TABLE_MAIN ? mainRows : 1;
-    for (int32_t r = 0; r < rows; ++r) writer.AddRow({"M" + std::to_string(r)});
-    entry.Add(writer.Build());
-  }
-  testsupport::LinkDataContainerWriter language(0);
-  language.SetAlignment(16).Add(entry.Build());
-  return language.Build();
 }
 
 class StartupRunTest : public ::testing::Test {
@@ -154,7 +138,7 @@ TEST_F(StartupRunTest, ThePictureFoldersCarryTheMakerAndProductWords) {
 // Officer names reach the master data's officer-to-person map.
 TEST_F(StartupRunTest, OfficerNamesGoThroughTheOfficerToPersonMap) {
   testsupport::MasterArchiveWriter master;
-  master.AddFile(kTextTableFileId, TextTablesFile(700));
+  master.AddFile(kTextTableFileId, LanguageContainer(NumberedLanguageEntry({1, 1, 1, 1, 1, 700, 1, 1, 1})));
   WriteArchive(master);
   ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
   ASSERT_TRUE(AreTextTablesLoaded());

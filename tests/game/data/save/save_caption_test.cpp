@@ -32,14 +32,7 @@ class SaveCaptionTest : public TextTableFixture {
     TextTableFixture::SetUp();
     // Tables just long enough for the rows a caption reads: system rows
     // 14..18, 423 and 523..532, text table 1 rows 45 and 46, main row 612.
-    const int32_t rows[kTextTableCount] = {4, 50, 4, 4, 600, 700, 3, 3, 4};
-    const char* prefixes[kTextTableCount] = {"A", "B", "C", "L", "S", "M", "X", "Y", "T"};
-    testsupport::LinkDataContainerWriter entry(0);
-    entry.SetAlignment(16);
-    for (uint32_t i = 0; i < kTextTableCount; ++i) entry.Add(NumberedTextTable(prefixes[i], rows[i]));
-    writer_.AddStored(kTextTableFileId, LanguageContainer(entry.Build()));
-    OpenArchive();
-    ASSERT_TRUE(LoadTextTables());
+    LoadNumberedTextTables({4, 50, 4, 4, 600, 700, 3, 3, 4});
     ASSERT_TRUE(InitGameState());
 
     TextTableSources texts;

@@ -27,14 +27,7 @@ class RecordTextGettersTest : public TextTableFixture {
  protected:
   void SetUp() override {
     TextTableFixture::SetUp();
-    const int32_t rows[kTextTableCount] = {1, 1, 1, 1, 1, 700, 3, 3, 1};
-    const char* prefixes[kTextTableCount] = {"A", "B", "C", "L", "S", "M", "X", "Y", "T"};
-    testsupport::LinkDataContainerWriter entry(0);
-    entry.SetAlignment(16);
-    for (uint32_t i = 0; i < kTextTableCount; ++i) entry.Add(NumberedTextTable(prefixes[i], rows[i]));
-    writer_.AddStored(kTextTableFileId, LanguageContainer(entry.Build()));
-    OpenArchive();
-    ASSERT_TRUE(LoadTextTables());
+    LoadNumberedTextTables({1, 1, 1, 1, 1, 700, 1, 1, 1});
     TextTableSources sources;
     sources.officerPerson = OfficerPerson;
     SetTextTableSources(sources);

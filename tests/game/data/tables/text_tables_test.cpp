@@ -9,12 +9,11 @@
 namespace {
 
 constexpr int32_t kRowCounts[kTextTableCount] = {100, 100, 100, 512, kSystemTextRows, kMainTextRows, 3, 3, 400};
-constexpr const char* kPrefixes[kTextTableCount] = {"A", "B", "C", "L", "S", "M", "X", "Y", "T"};
 
 Bytes LanguageEntry(uint32_t tableCount) {
   testsupport::LinkDataContainerWriter entry(0);
   entry.SetAlignment(16);
-  for (uint32_t i = 0; i < tableCount; ++i) entry.Add(NumberedTextTable(kPrefixes[i], kRowCounts[i]));
+  for (uint32_t i = 0; i < tableCount; ++i) entry.Add(NumberedTextTable(kTextTablePrefixes[i], kRowCounts[i]));
   return entry.Build();
 }
 
@@ -123,7 +122,7 @@ TEST_F(TextTablesTest, MalformedFileLeavesTheTablesUnloadedButReportsSuccess) {
 TEST_F(TextTablesTest, TableThatIsNoXLTableRefusesTheLanguage) {
   testsupport::LinkDataContainerWriter entry(0);
   for (uint32_t i = 0; i < kTextTableCount; ++i) {
-    Bytes table = NumberedTextTable(kPrefixes[i], 4);
+    Bytes table = NumberedTextTable(kTextTablePrefixes[i], 4);
     if (i == TEXT_TABLE_MAIN) table[0] = 'Q';
     entry.Add(table);
   }

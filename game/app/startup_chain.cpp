@@ -26,6 +26,7 @@
 #include "game/app/ui_colour_tables.h"
 #include "game/app/window_mode.h"
 #include "game/data/archive/linkdata_archive.h"
+#include "game/data/picture/picture_import.h"
 #include "game/data/archive/quit_request.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/dlc/dlc_text_block.h"
@@ -112,6 +113,7 @@ void InstallGameDataHooks(GameSystem* system) {
   SetProgressTextSource(&GetSystemText);
   TextTableSources sources;
   sources.dlcText = &GetDlcTableText;
+  sources.officerPerson = &GetRootOfficerPerson;
   SetTextTableSources(sources);
   // Textures join the holders with the graphics device; until then the
   // holders keep their data areas only.
@@ -217,6 +219,17 @@ bool LoadColourTablesAndSpriteSheets(GameSystem&) {
   ok &= CreateLinkTexSet19();
   ok &= LoadTextColourTable();
   return ok;
+}
+
+// The import and picture-save folders below the documents folder carry the
+// maker's and the product's names: rows of built-in settings table B, the
+// program's own texts, valid since before start-up.
+constexpr int32_t kMakerWordRow = 17;
+constexpr int32_t kProductWordRow = 41;
+
+bool NameImportFolders(GameSystem&) {
+  SetImportFolderWords(GetBuiltinSettingText(kMakerWordRow), GetBuiltinSettingText(kProductWordRow));
+  return true;
 }
 
 bool CreateMessageTables(GameSystem&) {
@@ -337,6 +350,7 @@ StartupChain MakeStartupChain() {
       {"CreateSoundManagers", &CallStep<&CreateSoundManagers>, kIgnored},
       // The UI resource-slot table and the picture import allocator with its
       // buffer join here with their subsystems.
+      {"NameImportFolders", &NameImportFolders},
       {"CreateMessageTables", &CreateMessageTables, kIgnored},
   };
   chain.timeBase = {

@@ -19,6 +19,7 @@
 
 #include "pf/os/error.h"
 #include "pf/os/thread.h"
+#include "pf/os/time.h"
 #include "platform/os/wait_internal.h"
 
 namespace pf::os {
@@ -254,6 +255,16 @@ void NotifyClockChanged() {
 }
 
 }  // namespace internal
+
+// A sleep is the wait on no object; it is linked into the blocked list only
+// once its deadline is taken and it is about to block.
+bool IsThreadSleeping(uint32_t threadId) {
+  std::lock_guard<std::mutex> lock(internal::WaiterLock());
+  for (const Waiter* w = g_blockedHead; w; w = w->nextBlocked) {
+    if (w->threadId == threadId && w->count == 0) return true;
+  }
+  return false;
+}
 
 // --- 5. WaitOne / WaitMany ---
 

@@ -16,6 +16,11 @@ namespace {
 
 ImportState* g_importState = nullptr;
 
+// The maker and product words of the folder names. Set once at start-up,
+// before any thread that imports pictures exists.
+char g_makerWord[64] = "";
+char g_productWord[64] = "";
+
 void ReleaseTexture(hxgl::CDX9TexContext** texture) {
   if (*texture != nullptr && (*texture)->DropRef() == 1) (*texture)->Destroy();
   *texture = nullptr;
@@ -70,20 +75,19 @@ bool AllocImportPicture(ImportState* state) {
   return EnsurePicture(state);
 }
 
-void SetImportFolderWords(ImportState* state, const char* maker, const char* product) {
-  if (state == nullptr) return;
-  CopyWord(state->maker, maker);
-  CopyWord(state->product, product);
-}
-
 // ---------------------------------------------------- folders and scan ---
 
-bool BuildImportFolder(const ImportState* state, const char* leaf, char* out, uint32_t size) {
-  if (state == nullptr || leaf == nullptr || out == nullptr) return false;
+void SetImportFolderWords(const char* maker, const char* product) {
+  CopyWord(g_makerWord, maker);
+  CopyWord(g_productWord, product);
+}
+
+bool BuildImportFolder(const char* leaf, char* out, uint32_t size) {
+  if (leaf == nullptr || out == nullptr) return false;
   char documents[pf::os::kMaxPath];
   if (!pf::os::GetDocumentsFolder(documents, sizeof(documents), true)) return false;
   // The documents folder ends in its separator already.
-  const int n = std::snprintf(out, size, "%s%s\\%s\\%s\\", documents, state->maker, state->product, leaf);
+  const int n = std::snprintf(out, size, "%s%s\\%s\\%s\\", documents, g_makerWord, g_productWord, leaf);
   if (n < 0 || static_cast<uint32_t>(n) >= size) return false;
   const uint32_t attributes = pf::os::GetFileAttributes(out);
   if (attributes != pf::os::kInvalidFileAttributes && (attributes & pf::os::kAttributeDirectory) != 0) return true;
@@ -94,7 +98,7 @@ bool BuildImportFolder(const ImportState* state, const char* leaf, char* out, ui
 bool ScanImportFolder(ImportState* state) {
   if (state == nullptr) return false;
   char folder[pf::os::kMaxPath];
-  if (!BuildImportFolder(state, "Import", folder, sizeof(folder))) return false;
+  if (!BuildImportFolder("Import", folder, sizeof(folder))) return false;
   char pattern[pf::os::kMaxPath + 4];
   std::snprintf(pattern, sizeof(pattern), "%s*.*", folder);
   pf::os::FindData data;
@@ -205,10 +209,10 @@ void ImportStep(ImportState* state) {
 
 namespace {
 
-bool BuildPictureFilePath(const ImportState* state, int32_t slot, char* out, uint32_t size) {
+bool BuildPictureFilePath(int32_t slot, char* out, uint32_t size) {
   if (slot < 0 || slot > 99) return false;
   char folder[pf::os::kMaxPath];
-  if (!BuildImportFolder(state, "Savedata", folder, sizeof(folder))) return false;
+  if (!BuildImportFolder("Savedata", folder, sizeof(folder))) return false;
   const int n = std::snprintf(out, size, "%sImportImageSave%02d.dat", folder, static_cast<int>(slot));
   return n > 0 && static_cast<uint32_t>(n) < size;
 }
@@ -228,7 +232,7 @@ bool SaveImportImage(ImportState* state, int32_t slot) {
   state->saved = 0;
   if (state->picture == nullptr) return false;
   char path[pf::os::kMaxPath];
-  if (!BuildPictureFilePath(state, slot, path, sizeof(path))) return false;
+  if (!BuildPictureFilePath(slot, path, sizeof(path))) return false;
   char temporary[pf::os::kMaxPath + 8];
   std::snprintf(temporary, sizeof(temporary), "%s.tmp", path);
   // The old picture stays whole until the new one is complete.
@@ -251,7 +255,7 @@ bool SaveImportImage(ImportState* state, int32_t slot) {
 int32_t LoadImportImage(const ImportState* state, int32_t slot, uint8_t* destination) {
   if (state == nullptr || destination == nullptr) return -1;
   char path[pf::os::kMaxPath];
-  if (!BuildPictureFilePath(state, slot, path, sizeof(path))) return -1;
+  if (!BuildPictureFilePath(slot, path, sizeof(path))) return -1;
   void* buffer = GetProgramHeap().heap.AllocAligned(kImportPictureBytes, 16);
   if (buffer == nullptr) return -1;
   const int32_t read = ReadWholeFile(path, buffer, kImportPictureBytes);

@@ -61,10 +61,6 @@ struct ImportState {
   // Set while the picture buffer holds the fitted picture of the current
   // file.
   uint8_t hasPicture;
-  // The maker and product words of the folder names (built-in settings
-  // texts 17 and 41), empty until given.
-  char maker[64];
-  char product[64];
 };
 
 // ------------------------------------------------------- the state block ---
@@ -78,15 +74,18 @@ void FreeImportState();
 // Takes the picture buffer from the allocator (state 0, previous 0, result
 // -1); true when the state has one.
 bool AllocImportPicture(ImportState* state);
-// Copies the words (truncated to 63 bytes; null is empty).
-void SetImportFolderWords(ImportState* state, const char* maker, const char* product);
 
 // ---------------------------------------------------- folders and scan ---
 
+// The maker and product words of both folders' names, copied (truncated to
+// 63 bytes; null is empty). They are the program's own texts (built-in
+// settings texts 17 and 41), which the shell sets once at start-up; until
+// then both are empty.
+void SetImportFolderWords(const char* maker, const char* product);
 // "U:\<maker>\<product>\<leaf>\" into `out`, the folder created when
 // missing. False without a documents folder, when the folder cannot be
 // made or the path does not fit.
-bool BuildImportFolder(const ImportState* state, const char* leaf, char* out, uint32_t size);
+bool BuildImportFolder(const char* leaf, char* out, uint32_t size);
 // Lists the picture files of the import folder into paths and names (at
 // most 2,048). False when the folder cannot be built or listed.
 bool ScanImportFolder(ImportState* state);

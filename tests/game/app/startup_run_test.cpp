@@ -18,6 +18,7 @@
 #include "game/app/game_system.h"
 #include "game/app/startup_chain.h"
 #include "game/app/ui_colour_tables.h"
+#include "game/data/picture/picture_import.h"
 #include "game/data/archive/quit_request.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/state/game_state_root.h"
@@ -28,6 +29,7 @@
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 #include "sound/managers/voice_manager.h"
+#include "tests/game/data/tables/text_table_fixture.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
@@ -117,6 +119,34 @@ class StartupRunTest : public ::testing::Test {
 TEST_F(StartupRunTest, AWholeRunComesUpAndGoesDownTwice) {
   RunWhole();
   RunWhole();
+}
+
+// The import and picture-save folders are named by the maker and product
+// words of built-in table B, which start-up hands to the picture import.
+TEST_F(StartupRunTest, ThePictureFoldersCarryTheMakerAndProductWords) {
+  SetImportFolderWords(nullptr, nullptr);
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  char folder[260];
+  ASSERT_TRUE(BuildImportFolder("Import", folder, sizeof(folder)));
+  EXPECT_STREQ(folder, "U:\\Brenmarch\\Ashcrown\\Import\\");
+  ASSERT_TRUE(BuildImportFolder("Savedata", folder, sizeof(folder)));
+  EXPECT_STREQ(folder, "U:\\Brenmarch\\Ashcrown\\Savedata\\");
+  ShutdownGame(&system_);
+  SetImportFolderWords(nullptr, nullptr);
+}
+
+// Officer names reach the master data's officer-to-person map.
+TEST_F(StartupRunTest, OfficerNamesGoThroughTheOfficerToPersonMap) {
+  datawriters::MasterArchiveWriter master;
+  master.AddFile(kTextTableFileId, LanguageContainer(NumberedLanguageEntry({1, 1, 1, 1, 1, 700, 1, 1, 1})));
+  WriteArchive(master);
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  ASSERT_TRUE(AreTextTablesLoaded());
+  SetRootOfficerPerson(5, 100);
+  EXPECT_STREQ(GetOfficerNameAlt(5), "M612");
+  SetRootOfficerPerson(5, -1);
+  EXPECT_STREQ(GetOfficerNameAlt(5), "M511");
+  ShutdownGame(&system_);
 }
 
 TEST_F(StartupRunTest, ThirtyFramesPerSecondWhenVsyncIs2) {

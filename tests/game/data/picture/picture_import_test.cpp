@@ -105,6 +105,7 @@ class PictureImportTest : public ::testing::Test {
   PictureImportTest() : heapArena_(std::calloc(1, kHeapBytes)), importArena_(std::calloc(1, kImportAllocatorBytes)) {}
   ~PictureImportTest() override {
     FreeImportState();
+    SetImportFolderWords(nullptr, nullptr);
     pf::os::SetDocumentsFolderHidden(false);
     std::free(importArena_);
     std::free(heapArena_);
@@ -115,7 +116,7 @@ class PictureImportTest : public ::testing::Test {
     ASSERT_TRUE(allocator_.InitOver(importArena_, kImportAllocatorBytes));
     state_ = GetImportState(&allocator_);
     ASSERT_NE(state_, nullptr);
-    SetImportFolderWords(state_, "Maker", "Product");
+    SetImportFolderWords("Maker", "Product");
   }
 
   std::string Folder(const char* leaf) const { return sandbox_.Documents() + "/Maker/Product/" + leaf + "/"; }

@@ -26,6 +26,18 @@ inline Bytes LanguageContainer(const Bytes& entry) {
   return writer.Build();
 }
 
+// The nine text tables of one language, table i with rows[i] rows whose
+// column 0 reads kTextTablePrefixes[i] + row number ("M612" is main row
+// 612): the entry of file 4, ready for LanguageContainer.
+inline constexpr const char* kTextTablePrefixes[kTextTableCount] = {"A", "B", "C", "L", "S",
+                                                                    "M", "X", "Y", "T"};
+inline Bytes NumberedLanguageEntry(const int32_t (&rows)[kTextTableCount]) {
+  datawriters::LinkDataContainerWriter entry(0);
+  entry.SetAlignment(16);
+  for (uint32_t i = 0; i < kTextTableCount; ++i) entry.Add(NumberedTextTable(kTextTablePrefixes[i], rows[i]));
+  return entry.Build();
+}
+
 class TextTableFixture : public ArchiveFixture {
  protected:
   void TearDown() override {
@@ -38,6 +50,13 @@ class TextTableFixture : public ArchiveFixture {
   void OpenArchive() {
     ASSERT_TRUE(WriteArchive(writer_));
     ASSERT_TRUE(InitFileSystem());
+  }
+
+  // File 4 of numbered tables (NumberedLanguageEntry), opened and loaded.
+  void LoadNumberedTextTables(const int32_t (&rows)[kTextTableCount]) {
+    writer_.AddStored(kTextTableFileId, LanguageContainer(NumberedLanguageEntry(rows)));
+    OpenArchive();
+    ASSERT_TRUE(LoadTextTables());
   }
 
   datawriters::LinkDataArchiveWriter writer_;

@@ -20,6 +20,7 @@
 #include "game/data/state/influence_name_record.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
+#include "game/data/state/master_field.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_officer_slots.h"
@@ -81,12 +82,8 @@ bool MoveEditData(CArchive& archive) {
 
 // The officer being edited, whole or not at all.
 bool MoveWorkOfficer(CArchive& archive) {
-  EditOfficerRecord* officer = GetEditSpareOfficer(GetEditDataBlock());
-  if (officer == nullptr) return false;
-  EditOfficerRecord moved = *officer;
-  if (!SerializeEditOfficerFull(archive, &moved)) return false;
-  *officer = moved;
-  return true;
+  return SerializeThroughCopy(archive, GetEditSpareOfficer(GetEditDataBlock()),
+                              [&](EditOfficerRecord& moved) { SerializeEditOfficerFull(archive, &moved); });
 }
 
 bool MoveWorkArmy(CArchive& archive) {

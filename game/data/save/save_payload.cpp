@@ -94,8 +94,8 @@ bool MoveEditOfficerTable(CArchive& archive) {
   return SerializeEditOfficerTable(archive, GetEditOfficerTable());
 }
 
-bool MoveEditOfficerTable850(CArchive& archive) {
-  return SerializeEditOfficerTable850(archive, GetEditOfficerTable());
+bool MoveEditOfficerTableForScenario(CArchive& archive) {
+  return SerializeEditOfficerTableForScenario(archive, GetEditOfficerTable());
 }
 
 // The saved appearance fields of characters first..last; the unsaved ones
@@ -197,7 +197,7 @@ constexpr BlockMove kPayloads[kPayloadTypes][kMaxBlocks] = {
     // 4 edit army
     {MoveWorkArmy},
     // 5 edit scenario
-    {MoveScenarioHeader, MoveEditScenarioBlock, MoveEditOfficerTable850,
+    {MoveScenarioHeader, MoveEditScenarioBlock, MoveEditOfficerTableForScenario,
      MoveScenarioOfficerStates, MoveScenarioCharacters},
     // 6 free-play system
     {MoveFreePlayWord, MoveSystemOptions, MoveSavedProgress, MoveEditData},

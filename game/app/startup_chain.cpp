@@ -203,8 +203,8 @@ bool RunInitFileSystem(GameSystem&) {
 }
 
 bool LoadMainTextTable(GameSystem&) {
-  // Missing text files leave the texts empty, as the game has always
-  // tolerated; only the game data proper is required.
+  // Missing text files leave the texts empty and start-up goes on; only
+  // the game data proper is required.
   InitTextTables();
   return LoadTextTables();
 }

@@ -138,6 +138,6 @@ bool SerializeEditOfficerTable(CArchive& archive, EditOfficerTable* table) {
   return SerializeTable(archive, table, kEditOfficerEntryCount);
 }
 
-bool SerializeEditOfficerTable850(CArchive& archive, EditOfficerTable* table) {
+bool SerializeEditOfficerTableForScenario(CArchive& archive, EditOfficerTable* table) {
   return SerializeTable(archive, table, kEditOfficerEntriesIn850Form);
 }

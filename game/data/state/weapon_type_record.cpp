@@ -174,14 +174,12 @@ void ApplyDerived(int8_t* field, int32_t lo, int32_t hi, bool counted, int8_t fi
 // ---------------------------------------------------- row serialiser
 
 bool SerializeWeaponTypeRow(CArchive* archive, WeaponTypeRecord* record) {
-  if (archive == nullptr || record == nullptr) return false;
-  WeaponTypeRecord moved = *record;
-  archive->SerializeArray(moved.stats);
-  archive->SerializeByte(&moved.byteC);
-  archive->SerializeByte(&moved.byteD);
-  if (archive->HasFailed()) return false;
-  *record = moved;
-  return true;
+  if (archive == nullptr) return false;
+  return SerializeThroughCopy(*archive, record, [&](WeaponTypeRecord& moved) {
+    archive->SerializeArray(moved.stats);
+    archive->SerializeByte(&moved.byteC);
+    archive->SerializeByte(&moved.byteD);
+  });
 }
 
 bool SerializeWeaponTypeTable(CArchive* archive, WeaponTypeTable* table,

@@ -12,7 +12,7 @@
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/legacy_edit_payload.h"
-#include "game/data/state/ranbu_param_block.h"
+#include "game/data/state/param_block.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 

@@ -1,4 +1,4 @@
-#include "game/data/state/work_record36.h"
+#include "game/data/state/realm_table2_record.h"
 
 #include <cstring>
 
@@ -7,9 +7,9 @@
 
 namespace {
 
-using R = WorkRecord36;
+using R = RealmTable2Record;
 
-constexpr MasterField kFields[WORK_RECORD36_FIELD_COUNT] = {
+constexpr MasterField kFields[REALM_TABLE2_FIELD_COUNT] = {
     /* BYTE12 */ MasterStored<uint8_t>(offsetof(R, byte12)),
     /* FIVE */ MasterStored<int8_t>(offsetof(R, five), 5),
     /* FOUR */ MasterStored<int8_t>(offsetof(R, four), 4),
@@ -17,25 +17,25 @@ constexpr MasterField kFields[WORK_RECORD36_FIELD_COUNT] = {
     /* TWO */ MasterStored<int8_t>(offsetof(R, two), 2),
     /* WORD */ MasterStored<int16_t>(offsetof(R, words), 4),
 };
-constexpr MasterFieldTable<WorkRecord36, WORK_RECORD36_FIELD_ID, WORK_RECORD36_FIELD_COUNT>
+constexpr MasterFieldTable<RealmTable2Record, REALM_TABLE2_FIELD_ID, REALM_TABLE2_FIELD_COUNT>
     kTable{kFields};
 
 }  // namespace
 
-WorkRecord36Table* GetWorkRecord36Table() {
-  return static_cast<WorkRecord36Table*>(GetGameSingleton(GAME_SINGLETON_WORK_24X36));
+RealmTable2* GetRealmTable2() {
+  return static_cast<RealmTable2*>(GetGameSingleton(GAME_SINGLETON_REALM_TABLE2));
 }
-WorkRecord36* GetWorkRecord36(WorkRecord36Table* table, int32_t n) {
+RealmTable2Record* GetRealmTable2Record(RealmTable2* table, int32_t n) {
   return MasterRecordAt(table, n);
 }
-const WorkRecord36* GetWorkRecord36(const WorkRecord36Table* table, int32_t n) {
+const RealmTable2Record* GetRealmTable2Record(const RealmTable2* table, int32_t n) {
   return MasterRecordAt(table, n);
 }
-void InitWorkRecord36(WorkRecord36* record) {
+void InitRealmTable2Record(RealmTable2Record* record) {
   if (record != nullptr) std::memset(record->head, 0, sizeof record->head);
 }
 
-int32_t GetWorkRecord36Field(const WorkRecord36* record, WORK_RECORD36_FIELD_ID id,
+int32_t GetRealmTable2Field(const RealmTable2Record* record, REALM_TABLE2_FIELD_ID id,
                              int32_t element) {
   return kTable.Get(record, id, element);
 }

@@ -1,4 +1,4 @@
-#include "game/data/state/work_value_record28.h"
+#include "game/data/state/work_value_record.h"
 
 #include <cstring>
 
@@ -7,9 +7,9 @@
 
 namespace {
 
-using R = WorkValueRecord28;
+using R = WorkValueRecord;
 
-constexpr MasterField kFields[WORK_VALUE_RECORD28_FIELD_COUNT] = {
+constexpr MasterField kFields[WORK_VALUE_RECORD_FIELD_COUNT] = {
     /* VALUE_A */ MasterStored<int32_t>(offsetof(R, valueA)),
     /* VALUE_B */ MasterStored<int32_t>(offsetof(R, valueB)),
     /* VALUE_C */ MasterStored<int32_t>(offsetof(R, valueC)),
@@ -18,23 +18,23 @@ constexpr MasterField kFields[WORK_VALUE_RECORD28_FIELD_COUNT] = {
     /* VALUE_E */ MasterStored<int32_t>(offsetof(R, valueE)),
     /* VALUE_F */ MasterStored<int32_t>(offsetof(R, valueF)),
 };
-constexpr MasterFieldTable<WorkValueRecord28, WORK_VALUE_RECORD28_FIELD_ID,
-                           WORK_VALUE_RECORD28_FIELD_COUNT>
+constexpr MasterFieldTable<WorkValueRecord, WORK_VALUE_RECORD_FIELD_ID,
+                           WORK_VALUE_RECORD_FIELD_COUNT>
     kTable{kFields};
 
 }  // namespace
 
 WorkValueTable* GetWorkValueTable() {
-  return static_cast<WorkValueTable*>(GetGameSingleton(GAME_SINGLETON_BLOCK_112));
+  return static_cast<WorkValueTable*>(GetGameSingleton(GAME_SINGLETON_WORK_VALUE_TABLE));
 }
-WorkValueRecord28* GetWorkValueRecord28(WorkValueTable* table, int32_t n) {
+WorkValueRecord* GetWorkValueRecord(WorkValueTable* table, int32_t n) {
   return MasterRecordAt(table, n);
 }
-const WorkValueRecord28* GetWorkValueRecord28(const WorkValueTable* table, int32_t n) {
+const WorkValueRecord* GetWorkValueRecord(const WorkValueTable* table, int32_t n) {
   return MasterRecordAt(table, n);
 }
 
-void InitWorkValueRecord28(WorkValueRecord28* record) {
+void InitWorkValueRecord(WorkValueRecord* record) {
   if (record != nullptr) std::memset(record, 0, sizeof *record);
 }
 
@@ -42,7 +42,7 @@ void ConstructWorkValueEntry(WorkValueEntry* entry) {
   if (entry != nullptr) entry->value = 0;
 }
 
-int32_t GetWorkValueRecord28Field(const WorkValueRecord28* record,
-                                  WORK_VALUE_RECORD28_FIELD_ID id) {
+int32_t GetWorkValueRecordField(const WorkValueRecord* record,
+                                  WORK_VALUE_RECORD_FIELD_ID id) {
   return kTable.Get(record, id, 0);
 }

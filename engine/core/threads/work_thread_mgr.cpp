@@ -120,6 +120,7 @@ bool CWorkThreadMgr::Queue(int32_t row, JobFunction function, const char* name,
 
   // Kicked whatever the worker's state: a worker that has just found its
   // queue empty but is not yet marked idle would otherwise sleep on the job.
+  // A kick only sets the worker's event when the worker sleeps.
   if (queued) workers_[row].Kick();
   return queued;
 }

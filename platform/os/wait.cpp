@@ -27,6 +27,8 @@
 
 #include "pf/os/wait.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -172,19 +174,30 @@ void UnlinkRemaining(Waiter& w) {
 }
 
 // By the thread that satisfied the waiter, once it holds no object lock.
-// The waiter cannot return before this, so the record and the context are
-// alive; after it the signaller touches neither.
+// The waiter cannot return before `done` is set, so the record is alive
+// until then and untouched afterwards; the context is kept alive by
+// `notifying` until the notification is out.
 void Notify(Waiter& w) {
   internal::WaitContext& context = *w.context;
-  std::lock_guard<std::mutex> lock(context.lock);
-  w.done = true;
+  context.notifying.fetch_add(1, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> lock(context.lock);
+    w.done = true;
+  }
   context.cv.notify_all();
+  context.notifying.fetch_sub(1, std::memory_order_release);
 }
 
 void Unpin(Waiter& w) {
   internal::WaitContext& context = *w.context;
-  std::lock_guard<std::mutex> lock(context.lock);
-  if (w.pins.fetch_sub(1, std::memory_order_relaxed) == 1) context.cv.notify_all();
+  context.notifying.fetch_add(1, std::memory_order_relaxed);
+  bool last;
+  {
+    std::lock_guard<std::mutex> lock(context.lock);
+    last = w.pins.fetch_sub(1, std::memory_order_relaxed) == 1;
+  }
+  if (last) context.cv.notify_all();
+  context.notifying.fetch_sub(1, std::memory_order_release);
 }
 
 // Under the signal scope of node->object. Satisfies the waiter through this
@@ -362,13 +375,18 @@ WaitContext::WaitContext() {
 }
 
 WaitContext::~WaitContext() {
-  std::lock_guard<std::mutex> list(ContextListLock());
-  if (prevContext) {
-    prevContext->nextContext = nextContext;
-  } else {
-    g_contexts = nextContext;
+  {
+    std::lock_guard<std::mutex> list(ContextListLock());
+    if (prevContext) {
+      prevContext->nextContext = nextContext;
+    } else {
+      g_contexts = nextContext;
+    }
+    if (nextContext) nextContext->prevContext = prevContext;
   }
-  if (nextContext) nextContext->prevContext = prevContext;
+  // A signaller that woke this thread's last wait may still be inside its
+  // notify call.
+  while (notifying.load(std::memory_order_acquire) != 0) sched_yield();
 }
 
 namespace {

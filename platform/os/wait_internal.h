@@ -43,6 +43,11 @@ struct WaitContext {
   // objects since the last resume is skipped by signallers (it will look
   // itself, and take the first of its objects in list order).
   std::atomic<uint32_t> resumes{0};
+  // Signallers that have marked a wait of this thread done and not yet
+  // notified cv. The notification comes after `lock` is let go (the woken
+  // thread would only block on it), so a context is not destroyed while
+  // this is non-zero.
+  std::atomic<uint32_t> notifying{0};
 
   // The list of all contexts, under its own lock (wait.cpp).
   WaitContext* prevContext = nullptr;

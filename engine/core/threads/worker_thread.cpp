@@ -67,23 +67,22 @@ void CWorkerThread::Clear() {
 }
 
 void CWorkerThread::WaitIdle() {
-  if (thread_ == nullptr) return;
+  while (pf::os::CEvent* idle = PrepareIdleWait()) pf::os::WaitOne(idle, pf::os::kInfinite);
+}
+
+pf::os::CEvent* CWorkerThread::PrepareIdleWait() {
+  if (thread_ == nullptr || IsIdle()) return nullptr;
   if (idleEvent_ == nullptr) {
     while (!IsIdle()) pf::os::Sleep(0);
-    return;
+    return nullptr;
   }
-  for (;;) {
-    if (IsIdle()) return;
-    // Reset before the registration, so the Set of the next idle
-    // transition comes after the reset; a stale Set only makes this loop
-    // look once more.
-    EnterLock();
-    idleEvent_->Reset();
-    const uint32_t before = state_.fetch_or(kIdleWaiter);
-    LeaveLock();
-    if ((before & kBusy) == 0) return;
-    pf::os::WaitOne(idleEvent_, pf::os::kInfinite);
-  }
+  // Reset before the registration, so the Set of the next idle transition
+  // comes after the reset; a stale Set only makes the caller look again.
+  EnterLock();
+  idleEvent_->Reset();
+  const uint32_t before = state_.fetch_or(kIdleWaiter);
+  LeaveLock();
+  return (before & kBusy) != 0 ? idleEvent_ : nullptr;
 }
 
 void CWorkerThread::Stop() {

@@ -53,6 +53,11 @@ class CWorkerThread {
   // Sleeps until the worker is idle (polls, yielding between polls, in the
   // unlikely case that Start could not make the idle event).
   void WaitIdle();
+  // One step of WaitIdle, for a caller that waits on several workers at
+  // once: null when the worker is idle (or has no thread); else the event
+  // its next transition to idle sets, after which the caller looks again.
+  // Without an idle event it polls until idle and returns null.
+  pf::os::CEvent* PrepareIdleWait();
   // Waits for idle, ends the loop, joins the thread and drops the thread,
   // the lock and the idle event.
   void Stop();

@@ -84,7 +84,14 @@ TEST_F(ClothChannelTest, JobsSubmittedWhileEveryWorkerIsBusyStillRun) {
   doubles_.holdSteps = true;
   std::vector<FakeCloth> cloths(40);
   int32_t pending = 0;
-  for (FakeCloth& c : cloths) ASSERT_TRUE(CClothChannel::SubmitJob(&pending, channel, &c, 0.1f, nullptr, nullptr));
+  // A submission wakes the first worker whose idle flag is set, and a woken
+  // worker clears its flag only once it runs: the second worker is woken by
+  // a job submitted after the first one has started.
+  ASSERT_TRUE(CClothChannel::SubmitJob(&pending, channel, &cloths[0], 0.1f, nullptr, nullptr));
+  ASSERT_TRUE(WaitUntil([&] { return doubles_.stepGate.Arrived() == 1; }));
+  for (size_t i = 1; i < cloths.size(); ++i) {
+    ASSERT_TRUE(CClothChannel::SubmitJob(&pending, channel, &cloths[i], 0.1f, nullptr, nullptr));
+  }
   ASSERT_TRUE(WaitUntil([&] { return doubles_.stepGate.Arrived() == 2; }));
   EXPECT_EQ(channel->GetBusyCount(), 2);
   // Both workers are busy; these jobs wake nobody and must still run.

@@ -141,12 +141,10 @@ const char* Dlc(DLC_TEXT_ID kind, int32_t n) { return kind == DLC_TEXT_STAGE_NAM
 
 TEST_F(TextTablesTest, NamesFromOtherTablesGoThroughTheirSources) {
   LoadWith(LanguageContainer(LanguageEntry(kTextTableCount)));
-  TextTableSources sources;
-  sources.editOfficerName = EditName;
-  sources.officerPerson = OfficerPerson;
-  sources.userForceName = ForceName;
-  sources.dlcText = Dlc;
-  SetTextTableSources(sources);
+  tablesServices_->editOfficerName = EditName;
+  tablesServices_->officerPerson = OfficerPerson;
+  tablesServices_->userForceName = ForceName;
+  tablesServices_->dlcText = Dlc;
   EXPECT_STREQ(GetPersonName(1500), "edit");
   EXPECT_STREQ(GetPersonName(1501), "");
   EXPECT_STREQ(GetOfficerNameAlt(1), "M552");
@@ -176,10 +174,8 @@ TEST_F(TextTablesTest, CharacterColumnTextPicksTheModelsColumn) {
   const Bytes image = writer.Build();
   CXLSBinary table;
   ASSERT_TRUE(table.Attach(image.data(), static_cast<uint32_t>(image.size())));
-  TextTableSources sources;
-  sources.characterModel = CharacterModel;
-  sources.editOfficerModel = EditModel;
-  SetTextTableSources(sources);
+  tablesServices_->characterModel = CharacterModel;
+  tablesServices_->editOfficerModel = EditModel;
   struct Case {
     int32_t row;
     bool perCharacter;

@@ -62,10 +62,10 @@ class ArchiveFixture : public ::testing::Test {
       : sandbox_(pf::testkit::Sandbox::Options{.clock = pf::ClockMode::kReal}),
         systemArena_(std::calloc(1, kSystemArenaSize)),
         heapArena_(std::calloc(1, kHeapBytes)) {
-    hxgl::InstallFileDeviceHooks();
     SystemParams params;
     const FileDeviceConfig config{0x20002, 10, 0, 0, 0, 0};
     CopySystemParams(&params, &config);
+    params.fileDevice = hxgl::GetFileDeviceEntryPoints();
     system_ = CreateSystem(&params, systemArena_);
   }
 

@@ -13,4 +13,6 @@ const ArchiveServices& GetArchiveServices() {
   return defaults;
 }
 
-void InstallArchiveServices(const ArchiveServices* services) { g_services.store(services, std::memory_order_release); }
+void InstallArchiveServices(const ArchiveServices* services) {
+  g_services.store(services, std::memory_order_release);
+}

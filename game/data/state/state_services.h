@@ -19,6 +19,7 @@
 
 #include "game/data/state/achievement_hook.h"
 #include "game/data/state/battle_data_hook.h"
+#include "game/data/state/battle_snapshot_block.h"
 #include "game/data/state/edit_group_hook.h"
 #include "game/data/state/edit_screen_work_block.h"
 #include "game/data/state/edit_work_block_hook.h"
@@ -94,6 +95,10 @@ struct StateServices {
   // The HUD's skill notice lists. Awaits the battle HUD. Default: notices
   // are dropped.
   NoticeListHook noticeList{};
+  // The initialisers of the battle snapshot's parts, by
+  // BATTLE_SNAPSHOT_PART_ID. Await the battle data, the actors and the
+  // stage. Default: none; a part without one stays cleared.
+  BattleSnapshotPartInit battleSnapshotParts[BATTLE_SNAPSHOT_PART_COUNT]{};
 
   // -------------------------------------------------------------- the realm
   // The realm's officer lists, stratagem bytes and base level. Awaits the

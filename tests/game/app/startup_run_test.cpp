@@ -243,6 +243,8 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"state.battleUnitEquip", Differs(state.battleUnitEquip, stateNone.battleUnitEquip), "the battle data"},
       {"state.positionValue", Differs(state.positionValue, stateNone.positionValue), "the battle preparation"},
       {"state.noticeList", Differs(state.noticeList, stateNone.noticeList), "the battle HUD"},
+      {"state.battleSnapshotParts", Differs(state.battleSnapshotParts, stateNone.battleSnapshotParts),
+       "the battle data, the actors and the stage"},
       {"state.realmData", Differs(state.realmData, stateNone.realmData), "the realm"},
       {"state.weaponIdLookup", Differs(state.weaponIdLookup, stateNone.weaponIdLookup), "the realm"},
       {"state.initialResources", Differs(state.initialResources, stateNone.initialResources),

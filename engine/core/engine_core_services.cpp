@@ -1,18 +1,11 @@
 #include "engine/core/engine_core_services.h"
 
-#include <atomic>
+#include "engine/core/services_slot.h"
 
 namespace {
-std::atomic<const EngineCoreServices*> g_services{nullptr};
+ServicesSlot<EngineCoreServices> g_services;
 }  // namespace
 
-const EngineCoreServices& GetEngineCoreServices() {
-  const EngineCoreServices* services = g_services.load(std::memory_order_acquire);
-  if (services != nullptr) return *services;
-  static const EngineCoreServices defaults{};
-  return defaults;
-}
+const EngineCoreServices& GetEngineCoreServices() { return g_services.Get(); }
 
-void InstallEngineCoreServices(const EngineCoreServices* services) {
-  g_services.store(services, std::memory_order_release);
-}
+void InstallEngineCoreServices(const EngineCoreServices* services) { g_services.Install(services); }

@@ -1,18 +1,11 @@
 #include "sound/managers/sound_managers_services.h"
 
-#include <atomic>
+#include "engine/core/services_slot.h"
 
 namespace {
-std::atomic<const SoundManagersServices*> g_services{nullptr};
+ServicesSlot<SoundManagersServices> g_services;
 }  // namespace
 
-const SoundManagersServices& GetSoundManagersServices() {
-  const SoundManagersServices* services = g_services.load(std::memory_order_acquire);
-  if (services != nullptr) return *services;
-  static const SoundManagersServices defaults{};
-  return defaults;
-}
+const SoundManagersServices& GetSoundManagersServices() { return g_services.Get(); }
 
-void InstallSoundManagersServices(const SoundManagersServices* services) {
-  g_services.store(services, std::memory_order_release);
-}
+void InstallSoundManagersServices(const SoundManagersServices* services) { g_services.Install(services); }

@@ -1,18 +1,11 @@
 #include "game/data/archive/archive_services.h"
 
-#include <atomic>
+#include "engine/core/services_slot.h"
 
 namespace {
-std::atomic<const ArchiveServices*> g_services{nullptr};
+ServicesSlot<ArchiveServices> g_services;
 }  // namespace
 
-const ArchiveServices& GetArchiveServices() {
-  const ArchiveServices* services = g_services.load(std::memory_order_acquire);
-  if (services != nullptr) return *services;
-  static const ArchiveServices defaults{};
-  return defaults;
-}
+const ArchiveServices& GetArchiveServices() { return g_services.Get(); }
 
-void InstallArchiveServices(const ArchiveServices* services) {
-  g_services.store(services, std::memory_order_release);
-}
+void InstallArchiveServices(const ArchiveServices* services) { g_services.Install(services); }

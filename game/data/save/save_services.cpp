@@ -1,18 +1,11 @@
 #include "game/data/save/save_services.h"
 
-#include <atomic>
+#include "engine/core/services_slot.h"
 
 namespace {
-
-std::atomic<const SaveServices*> g_services{nullptr};
-
+ServicesSlot<SaveServices> g_services;
 }  // namespace
 
-const SaveServices& GetSaveServices() {
-  const SaveServices* services = g_services.load(std::memory_order_acquire);
-  if (services != nullptr) return *services;
-  static const SaveServices defaults{};
-  return defaults;
-}
+const SaveServices& GetSaveServices() { return g_services.Get(); }
 
-void InstallSaveServices(const SaveServices* services) { g_services.store(services, std::memory_order_release); }
+void InstallSaveServices(const SaveServices* services) { g_services.Install(services); }

@@ -1,19 +1,12 @@
 #include "game/data/state/state_services.h"
 
-#include <atomic>
+#include "engine/core/services_slot.h"
 
 namespace {
-
 // Installed on the main thread; read by whichever thread runs a rule.
-std::atomic<const StateServices*> g_services{nullptr};
-
+ServicesSlot<StateServices> g_services;
 }  // namespace
 
-const StateServices& GetStateServices() {
-  const StateServices* services = g_services.load(std::memory_order_acquire);
-  if (services != nullptr) return *services;
-  static const StateServices defaults{};
-  return defaults;
-}
+const StateServices& GetStateServices() { return g_services.Get(); }
 
-void InstallStateServices(const StateServices* services) { g_services.store(services, std::memory_order_release); }
+void InstallStateServices(const StateServices* services) { g_services.Install(services); }

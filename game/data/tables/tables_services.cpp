@@ -1,16 +1,11 @@
 #include "game/data/tables/tables_services.h"
 
-#include <atomic>
+#include "engine/core/services_slot.h"
 
 namespace {
-std::atomic<const TablesServices*> g_services{nullptr};
+ServicesSlot<TablesServices> g_services;
 }  // namespace
 
-const TablesServices& GetTablesServices() {
-  const TablesServices* services = g_services.load(std::memory_order_acquire);
-  if (services != nullptr) return *services;
-  static const TablesServices defaults{};
-  return defaults;
-}
+const TablesServices& GetTablesServices() { return g_services.Get(); }
 
-void InstallTablesServices(const TablesServices* services) { g_services.store(services, std::memory_order_release); }
+void InstallTablesServices(const TablesServices* services) { g_services.Install(services); }

@@ -11,6 +11,7 @@
 #include "engine/core/pad_state_block.h"
 #include "engine/core/threads/work_thread_mgr.h"
 #include "game/app/device_lost_resolver.h"
+#include "game/app/game_services.h"
 #include "game/app/game_system.h"
 #include "game/app/graphics_startup.h"
 #include "game/app/main_window.h"
@@ -119,7 +120,7 @@ ShutdownChain MakeShutdownChain() {
       {"ReleaseGameSystems", &RunReleaseGameSystems},
       {"ReleaseGlobalManagers", &RunReleaseGlobalManagers},
       {"EngineShutdown", &RunEngineShutdown},
-      {"RemoveGameDataHooks", &CallStep<&RemoveGameDataHooks>},
+      {"RemoveGameServices", &CallStep<&RemoveGameServices>},
       // The program heap's spare block goes back to the heap here once the
       // heap keeps one.
       {"FreeProgramMemory", &CallStep<&FreeHeapArenas>},

@@ -13,12 +13,13 @@
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/language_index.h"
 #include "game/data/tables/message_text_store.h"
+#include "game/data/tables/tables_services.h"
 
 namespace {
 
 constexpr char kEmptyText[] = "";
 
-TextTableSources g_sources;
+const TablesServices& Sources() { return GetTablesServices(); }
 
 // Release leaves a buffer the container does not own attached; the view
 // over the language buffer must not outlive the buffer, so start afresh.
@@ -102,8 +103,6 @@ void ReleaseTextTables() { UnloadTextTables(); }
 
 bool AreTextTablesLoaded() { return GetTextTables().loaded.load(); }
 
-void SetTextTableSources(const TextTableSources& sources) { g_sources = sources; }
-
 // ---------------------------------------------------------- row helpers ---
 
 namespace {
@@ -160,7 +159,7 @@ const char* GetInfluenceName(int32_t n) {
   if (n >= 0 && n <= 8) return SystemRow(747 + n);
   if (n >= 9 && n <= 15) return SystemRow(747);
   if (n >= 16 && n <= 55) {
-    const char* name = g_sources.userForceName != nullptr ? g_sources.userForceName(n - 16) : nullptr;
+    const char* name = Sources().userForceName != nullptr ? Sources().userForceName(n - 16) : nullptr;
     return name != nullptr ? name : kEmptyText;
   }
   return kEmptyText;
@@ -270,7 +269,7 @@ static_assert(std::size(kAdditionalTextRanges) == DLC_TEXT_MAIN_22586 + 1);
 const char* AdditionalOrMainText(DLC_TEXT_ID kind, int32_t n, int32_t base) {
   const AdditionalTextRange& range = kAdditionalTextRanges[kind];
   if (n >= range.first && n <= range.last) {
-    const char* text = g_sources.dlcText != nullptr ? g_sources.dlcText(kind, n) : nullptr;
+    const char* text = Sources().dlcText != nullptr ? Sources().dlcText(kind, n) : nullptr;
     return text != nullptr ? text : kEmptyText;
   }
   return MainRange(n, range.mainFirst, range.mainLast, base);
@@ -287,7 +286,7 @@ const char* GetMainTextRow22734(int32_t n) { return MainRange(n, 0, 5, 22734); }
 
 const char* GetPersonName(int32_t person) {
   if (person >= 1020 && person <= 2219) {
-    const char* name = g_sources.editOfficerName != nullptr ? g_sources.editOfficerName(person) : nullptr;
+    const char* name = Sources().editOfficerName != nullptr ? Sources().editOfficerName(person) : nullptr;
     return name != nullptr ? name : kEmptyText;
   }
   if ((person >= 83 && person <= 98) || (person >= 2220 && person <= 2269)) return kEmptyText;
@@ -296,8 +295,8 @@ const char* GetPersonName(int32_t person) {
 
 const char* GetOfficerNameAlt(int32_t officer) {
   int32_t person = -1;
-  if (officer >= 0 && officer <= 2102 && g_sources.officerPerson != nullptr) {
-    person = g_sources.officerPerson(officer);
+  if (officer >= 0 && officer <= 2102 && Sources().officerPerson != nullptr) {
+    person = Sources().officerPerson(officer);
     if (person < 0 || person >= 2270) person = -1;
   }
   return GetPersonName(person);
@@ -323,12 +322,12 @@ constexpr uint32_t kDefaultTextColumn = 6;
 
 uint32_t CharacterColumn(int32_t person) {
   if (person >= 850 && person <= 2049) {
-    const int32_t d = g_sources.editOfficerModel != nullptr ? g_sources.editOfficerModel(person) : -1;
+    const int32_t d = Sources().editOfficerModel != nullptr ? Sources().editOfficerModel(person) : -1;
     if (d >= 189 && d <= 228) return 97 + static_cast<uint32_t>(kForceRowOrder[d - 189]);
     // Models below 52 have no column of their own.
     return d >= 52 ? static_cast<uint32_t>(d - 52) : kDefaultTextColumn;
   }
-  const int32_t d = g_sources.characterModel != nullptr ? g_sources.characterModel(person) : -1;
+  const int32_t d = Sources().characterModel != nullptr ? Sources().characterModel(person) : -1;
   if (d >= 0 && d <= 99) return static_cast<uint32_t>(d + 6);
   if (d >= 100 && d <= 107) return static_cast<uint32_t>(d - 11);
   return kDefaultTextColumn;

@@ -25,7 +25,7 @@ const std::vector<std::string> kStartupOrder = {
     "InitProgramMemory",
     "StartGraphics",
     "InitSubsystems",
-    "InstallGameDataHooks",
+    "InstallGameServices",
     "SetFrameRate",
     "InitProgramSubHeap",
     "ApplyStartupWindowMode",
@@ -77,7 +77,7 @@ const std::vector<std::string> kShutdownOrder = {
     "ReleaseEngineSetB",
     "ReleaseEngineSetA",
     "ReleaseEngineSystem",
-    "RemoveGameDataHooks",
+    "RemoveGameServices",
     "FreeProgramMemory",
     "DetachBuiltinTexts",
 };

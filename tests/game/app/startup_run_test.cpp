@@ -2,12 +2,15 @@
 // archive: a whole run, and runs cut short at a step, each followed by the
 // shutdown and by a second whole run that shows nothing was left behind.
 
+#include <cstring>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/engine_core_services.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
@@ -18,16 +21,21 @@
 #include "game/app/game_system.h"
 #include "game/app/startup_chain.h"
 #include "game/app/ui_colour_tables.h"
-#include "game/data/picture/picture_import.h"
+#include "game/data/archive/archive_services.h"
 #include "game/data/archive/quit_request.h"
+#include "game/data/picture/picture_import.h"
 #include "game/data/save/save_manager.h"
+#include "game/data/save/save_services.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/state_services.h"
 #include "game/data/tables/builtin_text_images.h"
 #include "game/data/tables/builtin_text_tables.h"
+#include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
 #include "platform/testkit/sandbox.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
+#include "sound/managers/sound_managers_services.h"
 #include "sound/managers/voice_manager.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
@@ -189,6 +197,120 @@ INSTANTIATE_TEST_SUITE_P(Steps, StartupCutTest,
                                            "InitFileSystem", "InitGameState", "LoadMasterData",
                                            "StartFrameStepWorker"),
                          [](const auto& info) { return std::string(info.param); });
+
+// ------------------------------------------------------ the installed services
+
+// One member of a library's services: whether it differs from the
+// library's default, and the owner it waits for when production cannot
+// fill it yet (null: production must have it).
+struct ServiceMember {
+  const char* name;
+  bool installed;
+  const char* awaits;
+};
+
+template <typename T>
+bool Differs(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return std::memcmp(&a, &b, sizeof(T)) != 0;
+}
+
+std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
+  const EngineCoreServices& core = GetEngineCoreServices();
+  const EngineCoreServices coreNone{};
+  const ArchiveServices& archive = GetArchiveServices();
+  const ArchiveServices archiveNone{};
+  const TablesServices& tables = GetTablesServices();
+  const TablesServices tablesNone{};
+  const StateServices& state = GetStateServices();
+  const StateServices stateNone{};
+  const SaveServices& save = GetSaveServices();
+  const SaveServices saveNone{};
+  const SoundManagersServices& sound = GetSoundManagersServices();
+  const SoundManagersServices soundNone{};
+  return {
+      {"core.pads", Differs(core.pads, coreNone.pads), "the input layer"},
+      {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage),
+       "the frame's message window"},
+      {"core.vsyncSetting", Differs(core.vsyncSetting, coreNone.vsyncSetting), nullptr},
+      {"core.firstMeter", core.firstMeter == &system.frameRateMeters[0], nullptr},
+      {"core.secondMeter", core.secondMeter == &system.frameRateMeters[1], nullptr},
+
+      {"archive.quitRequested", Differs(archive.quitRequested, archiveNone.quitRequested), nullptr},
+      {"archive.fileReadAnnounce", Differs(archive.fileReadAnnounce, archiveNone.fileReadAnnounce), nullptr},
+      {"archive.redirect", Differs(archive.redirect, archiveNone.redirect), nullptr},
+
+      {"tables.editOfficerName", Differs(tables.editOfficerName, tablesNone.editOfficerName),
+       "the edit-mode officer table's owner"},
+      {"tables.officerPerson", Differs(tables.officerPerson, tablesNone.officerPerson), nullptr},
+      {"tables.userForceName", Differs(tables.userForceName, tablesNone.userForceName), "the realm"},
+      {"tables.dlcText", Differs(tables.dlcText, tablesNone.dlcText), nullptr},
+      {"tables.editOfficerModel", Differs(tables.editOfficerModel, tablesNone.editOfficerModel),
+       "the edit-mode officer table's owner"},
+      {"tables.characterModel", Differs(tables.characterModel, tablesNone.characterModel),
+       "the game-state root's owner"},
+
+      {"state.runningMode", Differs(state.runningMode, stateNone.runningMode), nullptr},
+      {"state.soundSettings", Differs(state.soundSettings, stateNone.soundSettings), nullptr},
+      {"state.progressText", Differs(state.progressText, stateNone.progressText), nullptr},
+      {"state.textureHolders.readData", Differs(state.textureHolders.readData, stateNone.textureHolders.readData),
+       nullptr},
+      {"state.textureHolders.loadTexture",
+       Differs(state.textureHolders.loadTexture, stateNone.textureHolders.loadTexture), "the graphics device"},
+      {"state.achievement", Differs(state.achievement, stateNone.achievement), "the achievement block"},
+      {"state.achievementActive", Differs(state.achievementActive, stateNone.achievementActive),
+       "the achievement block"},
+      {"state.editWorkBlock", Differs(state.editWorkBlock, stateNone.editWorkBlock), "the edit-mode shell"},
+      {"state.editScreenWorkBlock", Differs(state.editScreenWorkBlock, stateNone.editScreenWorkBlock),
+       "the edit screens"},
+      {"state.editGroupReapply", Differs(state.editGroupReapply, stateNone.editGroupReapply),
+       "the edit-mode shell"},
+      {"state.battleData", Differs(state.battleData, stateNone.battleData), "the battle"},
+      {"state.battleRequest", Differs(state.battleRequest, stateNone.battleRequest), "the battle data"},
+      {"state.gameModeFlags", Differs(state.gameModeFlags, stateNone.gameModeFlags), "the battle data"},
+      {"state.slotSettingCopy", Differs(state.slotSettingCopy, stateNone.slotSettingCopy), "the battle data"},
+      {"state.battleUnitEquip", Differs(state.battleUnitEquip, stateNone.battleUnitEquip), "the battle data"},
+      {"state.positionValue", Differs(state.positionValue, stateNone.positionValue), "the battle preparation"},
+      {"state.noticeList", Differs(state.noticeList, stateNone.noticeList), "the battle HUD"},
+      {"state.battleSnapshotParts", Differs(state.battleSnapshotParts, stateNone.battleSnapshotParts),
+       "the battle data, the actors and the stage"},
+      {"state.realmData", Differs(state.realmData, stateNone.realmData), "the realm"},
+      {"state.weaponIdLookup", Differs(state.weaponIdLookup, stateNone.weaponIdLookup), "the realm"},
+      {"state.initialResources", Differs(state.initialResources, stateNone.initialResources),
+       "the game-parameter load"},
+      {"state.officerIdSort", Differs(state.officerIdSort, stateNone.officerIdSort), "the list model"},
+      {"state.infoMenu", Differs(state.infoMenu, stateNone.infoMenu), "the info menu"},
+      {"state.bgmTrack", Differs(state.bgmTrack, stateNone.bgmTrack), nullptr},
+
+      {"save.shell", Differs(save.shell, saveNone.shell), "the shell's message windows"},
+      {"save.layer", Differs(save.layer, saveNone.layer), "the save-file layer"},
+      {"save.officerPosition", Differs(save.officerPosition, saveNone.officerPosition), "the realm"},
+
+      {"sound.isItemRegistered", Differs(sound.isItemRegistered, soundNone.isItemRegistered), nullptr},
+  };
+}
+
+// Start-up installs every member whose owner this program has; the members
+// still waiting for an owner keep their defaults (when an owner arrives,
+// its member moves from the waiting ones to the installed ones here).
+// Shutdown puts every default back.
+TEST_F(StartupRunTest, StartUpInstallsEveryServiceProductionHas) {
+  for (const ServiceMember& member : ServiceMembers(system_)) {
+    EXPECT_FALSE(member.installed) << member.name << " before start-up";
+  }
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  for (const ServiceMember& member : ServiceMembers(system_)) {
+    if (member.awaits == nullptr) {
+      EXPECT_TRUE(member.installed) << member.name;
+    } else {
+      EXPECT_FALSE(member.installed) << member.name << " was waiting for " << member.awaits;
+    }
+  }
+  ShutdownGame(&system_);
+  for (const ServiceMember& member : ServiceMembers(system_)) {
+    EXPECT_FALSE(member.installed) << member.name << " after shutdown";
+  }
+}
 
 TEST_F(StartupRunTest, AMissingMasterFileIsAProblemForTheUser) {
   datawriters::MasterArchiveWriter master;

@@ -75,6 +75,24 @@ std::vector<RankedRow> CLeaderboard::Select(LeaderboardDataRequest request, int3
   return out;
 }
 
+LeaderboardEntries CLeaderboardDownloads::Keep(std::vector<RankedRow> rows) {
+  const LeaderboardEntries entries = next_++;
+  kept_[entries] = std::move(rows);
+  while (kept_.size() > kKept) kept_.erase(kept_.begin());  // the oldest
+  return entries;
+}
+
+bool CLeaderboardDownloads::Get(LeaderboardEntries entries, int32_t index, LeaderboardEntry* entry,
+                                int32_t* details, int32_t maxDetails) const {
+  auto it = kept_.find(entries);
+  if (it == kept_.end() || index < 0 || index >= static_cast<int32_t>(it->second.size()) || !entry) {
+    ClearDownloadedEntry(entry, details, maxDetails);
+    return false;
+  }
+  CopyDownloadedEntry(it->second[static_cast<size_t>(index)], entry, details, maxDetails);
+  return true;
+}
+
 void CopyDownloadedEntry(const RankedRow& row, LeaderboardEntry* entry, int32_t* details,
                          int32_t maxDetails) {
   if (entry) {

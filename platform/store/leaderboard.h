@@ -7,7 +7,9 @@
 // uploaded again counts as uploaded last). Global ranks start at 1 and a
 // download of ranks first..last takes both ends.
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "pf/store.h"
@@ -64,6 +66,25 @@ class CLeaderboard {
   void Rank();
 
   std::vector<LeaderboardRow> rows_;
+};
+
+// The downloads a backend hands entries out of. A download's handle stays
+// good while it is among the newest kKept (callers read the entries in the
+// download's answer handler, long before that).
+class CLeaderboardDownloads {
+ public:
+  static constexpr size_t kKept = 16;
+
+  LeaderboardEntries Keep(std::vector<RankedRow> rows);
+  // GetDownloadedLeaderboardEntry; false (out values cleared) for an
+  // unknown or dropped download or an index outside it.
+  bool Get(LeaderboardEntries entries, int32_t index, LeaderboardEntry* entry, int32_t* details,
+           int32_t maxDetails) const;
+  void Clear() { kept_.clear(); }
+
+ private:
+  std::map<LeaderboardEntries, std::vector<RankedRow>> kept_;
+  LeaderboardEntries next_ = 1;
 };
 
 // GetDownloadedLeaderboardEntry over a downloaded row: the entry (its

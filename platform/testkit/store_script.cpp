@@ -195,9 +195,8 @@ ApiCall StoreScript::DownloadLeaderboardEntries(LeaderboardHandle board,
   m.leaderboard = board;
   if (!failing) {
     std::vector<RankedRow> rows = b->rows.Select(request, first, last);
-    m.entries = nextDownload_++;
     m.entryCount = static_cast<int32_t>(rows.size());
-    downloads_[m.entries] = std::move(rows);
+    m.entries = downloads_.Keep(std::move(rows));
   }
   answers_.Answer(call, m, failing && f == Failure::kIoFailure);
   return call;
@@ -206,14 +205,7 @@ ApiCall StoreScript::DownloadLeaderboardEntries(LeaderboardHandle board,
 bool StoreScript::GetDownloadedLeaderboardEntry(LeaderboardEntries entries, int32_t index,
                                                 LeaderboardEntry* entry, int32_t* details,
                                                 int32_t maxDetails) {
-  auto it = downloads_.find(entries);
-  if (it == downloads_.end() || index < 0 || index >= static_cast<int32_t>(it->second.size()) ||
-      !entry) {
-    ClearDownloadedEntry(entry, details, maxDetails);
-    return false;
-  }
-  CopyDownloadedEntry(it->second[static_cast<size_t>(index)], entry, details, maxDetails);
-  return true;
+  return downloads_.Get(entries, index, entry, details, maxDetails);
 }
 
 ApiCall StoreScript::UploadLeaderboardScore(LeaderboardHandle board,

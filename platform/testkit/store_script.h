@@ -154,8 +154,7 @@ class StoreScript final : public store::IBackend,
   std::map<store::UgcHandle, SharedFile> shared_;
   store::UgcHandle nextUgc_ = 0x1000;
   std::map<std::string, std::string> userFiles_;
-  std::map<store::LeaderboardEntries, std::vector<store::RankedRow>> downloads_;
-  store::LeaderboardEntries nextDownload_ = 1;
+  store::CLeaderboardDownloads downloads_;
 };
 
 }  // namespace pf::testkit

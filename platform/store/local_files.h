@@ -35,6 +35,8 @@ inline constexpr size_t kMaxBoardName = 127;
 inline constexpr size_t kMaxFileName = 259;         // the answers' file-name field
 
 // The most bytes read of each kind of file; past that the rest is ignored.
+// A line cut there never reads as another valid line: every line ends in a
+// field of fixed form ("=1", a 16-digit handle) and a count of fields.
 inline constexpr size_t kMaxAchievementsBytes = size_t{1} << 20;
 inline constexpr size_t kMaxBoardBytes = size_t{64} << 20;
 inline constexpr size_t kMaxRemoteFileBytes = size_t{100} << 20;

@@ -49,15 +49,6 @@ bool NativeName(const char* name, size_t maxBytes, std::string* native) {
   return native->find_first_of("/\\") == std::string::npos && (*native)[0] != '.';
 }
 
-// A file that was longer than its cap, cut back to its last whole line: a
-// line cut in half would read as a different, valid line.
-ReadResult ReadLines(const std::string& path, size_t maxBytes, std::string* text) {
-  bool cut = false;
-  const ReadResult r = ReadWholeFile(path, maxBytes, text, &cut);
-  if (cut) text->resize(text->rfind('\n') + 1);  // npos + 1 == 0
-  return r;
-}
-
 }  // namespace
 
 std::string CLocalStore::UserFolder() const {
@@ -93,7 +84,8 @@ bool CLocalStore::LoadAchievements(std::set<std::string>* achieved) const {
   achieved->clear();
   if (root_.empty()) return false;
   std::string text;
-  const ReadResult r = ReadLines(UserFolder() + "/achievements.ini", local::kMaxAchievementsBytes, &text);
+  const ReadResult r =
+      ReadWholeFile(UserFolder() + "/achievements.ini", local::kMaxAchievementsBytes, &text);
   if (r == ReadResult::kFailed) return false;
   *achieved = local::ParseAchievements(text);
   return true;
@@ -167,8 +159,8 @@ const CLocalStore::Board* CLocalStore::BoardOf(LeaderboardHandle handle) const {
 CLocalStore::Load CLocalStore::LoadBoard(const Board& board, CLeaderboard* rows) const {
   if (root_.empty()) return Load::kFailed;
   std::string text;
-  if (ReadLines(root_ + "/leaderboards/" + board.native + ".tsv", local::kMaxBoardBytes, &text) ==
-      ReadResult::kFailed) {
+  if (ReadWholeFile(root_ + "/leaderboards/" + board.native + ".tsv", local::kMaxBoardBytes,
+                    &text) == ReadResult::kFailed) {
     return Load::kFailed;
   }
   *rows = CLeaderboard(local::ParseBoard(text));

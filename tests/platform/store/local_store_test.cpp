@@ -355,6 +355,13 @@ TEST(LocalStoreBoards, FiftyDetailsAndTheAttachedFileSurviveARestart) {
     const auto attached = me.Await<LeaderboardUGCSet_t>(me->AttachLeaderboardUGC(board, file));
     EXPECT_EQ(attached.result, kResultOk);
     EXPECT_EQ(attached.leaderboard, board);
+    // Only a shared file attaches, and only to an entry of the caller.
+    EXPECT_EQ(me.Await<LeaderboardUGCSet_t>(me->AttachLeaderboardUGC(board, file + 100)).result,
+              kResultFail);
+    Local peer(kPeerA);
+    const LeaderboardHandle peerBoard = peer.Find("boads_TW_080");
+    EXPECT_EQ(peer.Await<LeaderboardUGCSet_t>(peer->AttachLeaderboardUGC(peerBoard, file)).result,
+              kResultFail);
   }
   Local restarted;  // a new store object reads only the files
   const LeaderboardHandle board = restarted.Find("boads_TW_080");

@@ -75,11 +75,13 @@ std::vector<RankedRow> CLeaderboard::Select(LeaderboardDataRequest request, int3
   return out;
 }
 
-LeaderboardEntries CLeaderboardDownloads::Keep(std::vector<RankedRow> rows) {
-  const LeaderboardEntries entries = next_++;
-  kept_[entries] = std::move(rows);
+void CLeaderboardDownloads::Take(const CLeaderboard& board, LeaderboardDataRequest request,
+                                 int32_t first, int32_t last,
+                                 LeaderboardScoresDownloaded_t* answer) {
+  std::vector<RankedRow>& rows = kept_[next_] = board.Select(request, first, last);
+  answer->entries = next_++;
+  answer->entryCount = static_cast<int32_t>(rows.size());
   while (kept_.size() > kKept) kept_.erase(kept_.begin());  // the oldest
-  return entries;
 }
 
 bool CLeaderboardDownloads::Get(LeaderboardEntries entries, int32_t index, LeaderboardEntry* entry,

@@ -75,7 +75,10 @@ class CLeaderboardDownloads {
  public:
   static constexpr size_t kKept = 16;
 
-  LeaderboardEntries Keep(std::vector<RankedRow> rows);
+  // A download of `board` as `request` asks: fills the answer's entry
+  // handle and count.
+  void Take(const CLeaderboard& board, LeaderboardDataRequest request, int32_t first,
+            int32_t last, LeaderboardScoresDownloaded_t* answer);
   // GetDownloadedLeaderboardEntry; false (out values cleared) for an
   // unknown or dropped download or an index outside it.
   bool Get(LeaderboardEntries entries, int32_t index, LeaderboardEntry* entry, int32_t* details,
@@ -86,6 +89,12 @@ class CLeaderboardDownloads {
   std::map<LeaderboardEntries, std::vector<RankedRow>> kept_;
   LeaderboardEntries next_ = 1;
 };
+
+// Whether UploadLeaderboardScore may take these details: 0..
+// kLeaderboardDetailsMax words, from a buffer when there are any.
+inline bool IsUploadDetails(const int32_t* details, int32_t detailCount) {
+  return detailCount >= 0 && detailCount <= kLeaderboardDetailsMax && (detailCount == 0 || details);
+}
 
 // GetDownloadedLeaderboardEntry over a downloaded row: the entry (its
 // detail count is the number the row holds) and at most `maxDetails`

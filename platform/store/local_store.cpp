@@ -205,11 +205,7 @@ ApiCall CLocalStore::DownloadLeaderboardEntries(LeaderboardHandle board,
   m.leaderboard = board;
   CLeaderboard rows;
   const bool ok = LoadBoard(*b, &rows) == Load::kOk;
-  if (ok) {
-    std::vector<RankedRow> selected = rows.Select(request, first, last);
-    m.entryCount = static_cast<int32_t>(selected.size());
-    m.entries = downloads_.Keep(std::move(selected));
-  }
+  if (ok) downloads_.Take(rows, request, first, last, &m);
   answers_.Answer(call, m, !ok);
   return call;
 }
@@ -224,10 +220,7 @@ ApiCall CLocalStore::UploadLeaderboardScore(LeaderboardHandle board,
                                             LeaderboardUploadScoreMethod method, int32_t score,
                                             const int32_t* details, int32_t detailCount) {
   const Board* b = BoardOf(board);
-  if (!b || detailCount < 0 || detailCount > kLeaderboardDetailsMax ||
-      (detailCount > 0 && !details)) {
-    return kInvalidApiCall;
-  }
+  if (!b || !IsUploadDetails(details, detailCount)) return kInvalidApiCall;
   const ApiCall call = NewApiCall();
   int32_t kept[local::kDetailsKept] = {};
   if (details) std::copy_n(details, std::min(detailCount, local::kDetailsKept), kept);

@@ -193,11 +193,7 @@ ApiCall StoreScript::DownloadLeaderboardEntries(LeaderboardHandle board,
   const ApiCall call = NewApiCall();
   LeaderboardScoresDownloaded_t m{};
   m.leaderboard = board;
-  if (!failing) {
-    std::vector<RankedRow> rows = b->rows.Select(request, first, last);
-    m.entryCount = static_cast<int32_t>(rows.size());
-    m.entries = downloads_.Keep(std::move(rows));
-  }
+  if (!failing) downloads_.Take(b->rows, request, first, last, &m);
   answers_.Answer(call, m, failing && f == Failure::kIoFailure);
   return call;
 }
@@ -217,8 +213,8 @@ ApiCall StoreScript::UploadLeaderboardScore(LeaderboardHandle board,
   Failure f;
   const bool failing = TakeFailure(Call::kUploadLeaderboardScore, &f);
   Board* b = BoardOf(board);
-  if (!b || !loggedOn_ || detailCount < 0 || detailCount > kLeaderboardDetailsMax ||
-      (detailCount > 0 && !details) || (failing && f == Failure::kAtOnce)) {
+  if (!b || !loggedOn_ || !IsUploadDetails(details, detailCount) ||
+      (failing && f == Failure::kAtOnce)) {
     return kInvalidApiCall;
   }
   const ApiCall call = NewApiCall();

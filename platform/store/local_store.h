@@ -9,9 +9,9 @@
 //
 // It always answers: every call that returns a non-zero call handle (and
 // every RequestCurrentStats or StoreStats that returns true) is answered
-// exactly once, through Poll, `latency` passes later: with success, or
-// with a failure result or the I/O-failure flag when a file could not be
-// read or written. Calls that cannot start (an unknown board handle, bad
+// exactly once, through Poll, `latency` passes later (Shutdown drops what
+// is still owed): with success, or with a failure result or the I/O-failure
+// flag when a file could not be read or written. Calls that cannot start (an unknown board handle, bad
 // arguments) return call handle 0 and get no answer.
 //
 // Names the program gives (achievements, boards, remote files) are stored

@@ -18,7 +18,7 @@
 //   "local": a logged-on local user whose achievements, leaderboard entries
 //     and shared files are files under the user data folder's "store"
 //     folder; every call handle it returns is answered exactly once, in a
-//     later RunCallbacks pass.
+//     later RunCallbacks pass before Shutdown.
 // Both succeed in Init in every case. Tests install their own backend
 // through pf/store/backend.h.
 //

@@ -291,7 +291,7 @@ HResult CDeviceObject::CreateEffect(EffectType type, const EffectParams* params,
   if (!out) return E_INVALIDARG;
   *out = nullptr;
   if (type != kConstantForce) return E_INVALIDARG;
-  if (params && !EffectParamsValid(*device_, *params, kEpAllParams, 0)) return E_INVALIDARG;
+  if (params && !EffectParamsValid(*device_, *params, kEpKnownParams, 0)) return E_INVALIDARG;
   {
     Lock hold(device_->lock);
     if (device_->unplugged) return kErrUnplugged;

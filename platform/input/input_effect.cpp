@@ -12,7 +12,7 @@ namespace pf::input::internal {
 
 namespace {
 
-constexpr uint32_t kSetParametersKnown = kEpAllParams | kEpStart | kEpNoRestart | kEpNoDownload;
+constexpr uint32_t kSetParametersKnown = kEpKnownParams | kEpStart | kEpNoRestart | kEpNoDownload;
 // Start: play alone (stop the device's other effects), do not download.
 constexpr uint32_t kStartSolo = 0x1;
 constexpr uint32_t kStartNoDownload = 0x80000000;

@@ -38,25 +38,27 @@
 // returns S_FALSE. A dropped event never comes back. Acquire empties it.
 //
 // Acquisition. A foreground object (kCoopForeground) is acquired only while
-// its window is pf::wnd::GetForegroundWindow(). Every call on an acquired
-// object and every event arriving for it checks that first; once the window
-// is no longer in front the object is unacquired, its buffer emptied, the
-// first call that needs acquisition fails with kErrInputLost and later ones
-// with kErrNotAcquired, and Acquire fails (kErrOtherAppHasPrio) until the
-// window is active again. A deactivation undone before the object's next
-// call or event goes unnoticed.
+// its window is pf::wnd::GetForegroundWindow(). The calls that read, acquire
+// or configure it, its effects' calls and every event arriving for it check
+// that first; once the window is no longer in front the object is unacquired,
+// its buffer emptied, the first call that needs acquisition fails with
+// kErrInputLost and later ones with kErrNotAcquired, and Acquire fails
+// (kErrOtherAppHasPrio) until the window is active again. A deactivation
+// undone before the object's next call or event goes unnoticed.
 //
 // Unplugged pads. Once a pad is unplugged every call on its device objects
-// and effects (but AddRef and Release) fails with kErrUnplugged, and
-// EnumGamepads with attachedOnly no longer lists it.
+// and effects fails with kErrUnplugged (after the argument checks; AddRef
+// and Release still work), and EnumGamepads with attachedOnly no longer
+// lists it.
 //
-// Polling rounds. A device's poll number counts its polling rounds, from 1
-// after a sandbox reset (the test kit's scripts key events to it): a round
-// begins at each Poll call, and at a GetDeviceData call when no Poll came
-// since that device's previous GetDeviceData (calls refused for their
-// arguments begin none). The rounds of a device count over all its objects.
-// A round begins before the call checks acquisition, so a failing Poll
-// still counts; the events due in it arrive at its start.
+// Polling rounds. A device's poll number counts its polling rounds from 1,
+// from the start of the process or the last sandbox reset (the test kit's
+// scripts key events to it): a round begins at each Poll call, and at a
+// GetDeviceData call when no Poll came since that device's previous
+// GetDeviceData (calls refused for their arguments begin none). The rounds of
+// a device count over all its objects. A round begins before the call checks
+// acquisition, so a failing Poll still counts; the events due in it arrive at
+// its start.
 //
 // Threads. Backends deliver events on the main thread (in the pump) or, for
 // scripted events, at the start of a round; each device keeps its state
@@ -84,7 +86,7 @@ namespace pf::input {
 inline constexpr HResult kErrNotAcquired = static_cast<HResult>(0x8007000Cu);
 inline constexpr HResult kErrInputLost = static_cast<HResult>(0x8007001Eu);
 inline constexpr HResult kErrOtherAppHasPrio = static_cast<HResult>(0x80070005u);
-inline constexpr HResult kErrAcquired = static_cast<HResult>(0x80070AAAu);
+inline constexpr HResult kErrAcquired = static_cast<HResult>(0x800700AAu);
 inline constexpr HResult kErrNotInitialized = static_cast<HResult>(0x80070015u);
 inline constexpr HResult kErrDeviceNotReg = static_cast<HResult>(0x80040154u);
 inline constexpr HResult kErrUnplugged = static_cast<HResult>(0x80040209u);
@@ -365,7 +367,9 @@ inline constexpr uint32_t kEpTriggerRepeatInterval = 0x0010;
 inline constexpr uint32_t kEpAxes = 0x0020;
 inline constexpr uint32_t kEpDirection = 0x0040;
 inline constexpr uint32_t kEpTypeSpecificParams = 0x0100;  // the magnitude
-inline constexpr uint32_t kEpAllParams = 0x017F;
+// Every field above: the envelope (0x80) and start delay (0x200) do not
+// exist here.
+inline constexpr uint32_t kEpKnownParams = 0x017F;
 inline constexpr uint32_t kEpStart = 0x20000000;
 inline constexpr uint32_t kEpNoRestart = 0x40000000;
 inline constexpr uint32_t kEpNoDownload = 0x80000000;
@@ -463,7 +467,7 @@ class CInputDevice8 : public com::CUnknown {
   virtual HResult GetDeviceState(uint32_t bytes, void* state) = 0;
   // A constant-force effect on this pad: kErrUnsupported for a device
   // without an actuator; `params` (may be null) are validated as by
-  // SetParameters with kEpAllParams.
+  // SetParameters with kEpKnownParams.
   virtual HResult CreateEffect(EffectType type, const EffectParams* params,
                                CInputEffect8** out) = 0;
 };

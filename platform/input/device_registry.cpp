@@ -98,6 +98,11 @@ std::vector<std::shared_ptr<Device>> Pads() {
   return r.pads;
 }
 
+bool Unplugged(Device& device) {
+  std::lock_guard<std::mutex> hold(device.lock);
+  return device.unplugged;
+}
+
 void DescribeDevice(const Device& device, DeviceInstance* info) {
   *info = DeviceInstance{};
   info->instance = device.id;

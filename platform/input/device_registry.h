@@ -40,6 +40,9 @@ std::shared_ptr<Device> FindDevice(InstanceId id);
 // The pads in attach order.
 std::vector<std::shared_ptr<Device>> Pads();
 
+// Whether the device is unplugged (takes its lock).
+bool Unplugged(Device& device);
+
 // GetDeviceInfo's and EnumGamepads' description of a device.
 void DescribeDevice(const Device& device, DeviceInstance* info);
 

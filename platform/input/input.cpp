@@ -24,10 +24,7 @@ HResult CInput::EnumGamepads(bool attachedOnly, bool forceFeedbackOnly, EnumCall
   std::vector<DeviceInstance> listed;
   for (const auto& pad : internal::Pads()) {
     if (forceFeedbackOnly && pad->desc.actuators == 0) continue;
-    if (attachedOnly) {
-      std::lock_guard<std::mutex> hold(pad->lock);
-      if (pad->unplugged) continue;
-    }
+    if (attachedOnly && internal::Unplugged(*pad)) continue;
     internal::DescribeDevice(*pad, &listed.emplace_back());
   }
   for (const DeviceInstance& device : listed) {
@@ -41,10 +38,7 @@ HResult CInput::CreateDevice(InstanceId instance, CInputDevice8** out) {
   *out = nullptr;
   std::shared_ptr<internal::Device> device = internal::FindDevice(instance);
   if (!device) return kErrDeviceNotReg;
-  {
-    std::lock_guard<std::mutex> hold(device->lock);
-    if (device->unplugged) return kErrUnplugged;
-  }
+  if (internal::Unplugged(*device)) return kErrUnplugged;
   *out = new internal::CDeviceObject(std::move(device));
   return S_OK;
 }

@@ -115,10 +115,7 @@ HResult CDeviceObject::SetAxisRange(uint32_t object, int32_t lo, int32_t hi) {
 
 HResult CDeviceObject::GetCapabilities(DeviceCaps* caps) {
   if (!caps) return E_INVALIDARG;
-  {
-    Lock hold(device_->lock);
-    if (device_->unplugged) return kErrUnplugged;
-  }
+  if (Unplugged(*device_)) return kErrUnplugged;
   const PadDesc& d = device_->desc;
   *caps = DeviceCaps{};
   caps->flags = kCapsAttached | (d.actuators > 0 ? kCapsForceFeedback : 0);
@@ -131,10 +128,7 @@ HResult CDeviceObject::GetCapabilities(DeviceCaps* caps) {
 
 HResult CDeviceObject::EnumAxes(EnumAxesCallback callback, void* context) {
   if (!callback) return E_INVALIDARG;
-  {
-    Lock hold(device_->lock);
-    if (device_->unplugged) return kErrUnplugged;
-  }
+  if (Unplugged(*device_)) return kErrUnplugged;
   // Without the lock: the callback sets ranges.
   for (uint32_t axis = 0; axis < device_->desc.axes; ++axis) {
     DeviceObject object;
@@ -149,10 +143,7 @@ HResult CDeviceObject::EnumAxes(EnumAxesCallback callback, void* context) {
 
 HResult CDeviceObject::GetDeviceInfo(DeviceInstance* info) {
   if (!info) return E_INVALIDARG;
-  {
-    Lock hold(device_->lock);
-    if (device_->unplugged) return kErrUnplugged;
-  }
+  if (Unplugged(*device_)) return kErrUnplugged;
   DescribeDevice(*device_, info);
   return S_OK;
 }
@@ -292,10 +283,7 @@ HResult CDeviceObject::CreateEffect(EffectType type, const EffectParams* params,
   *out = nullptr;
   if (type != kConstantForce) return E_INVALIDARG;
   if (params && !EffectParamsValid(*device_, *params, kEpKnownParams, 0)) return E_INVALIDARG;
-  {
-    Lock hold(device_->lock);
-    if (device_->unplugged) return kErrUnplugged;
-  }
+  if (Unplugged(*device_)) return kErrUnplugged;
   if (device_->keyboard || device_->desc.actuators == 0) return kErrUnsupported;
   const EffectParams initial = params ? *params : EffectParams{};
   *out = NewEffect(this, initial);

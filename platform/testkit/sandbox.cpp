@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "pf/input/backend.h"
 #include "pf/os/system.h"
 #include "pf/store/backend.h"
 #include "platform/wnd/window_system.h"
@@ -57,6 +58,7 @@ Sandbox::Sandbox(const Options& options) {
   // A test starts with no window, no store and the headless defaults.
   wnd::internal::ResetForTests();
   store::ResetForTests();
+  input::ResetForTests();
 }
 
 Sandbox::~Sandbox() {
@@ -65,6 +67,7 @@ Sandbox::~Sandbox() {
   // Windows and the store hold sockets and lock files in the sandbox.
   wnd::internal::ResetForTests();
   store::ResetForTests();
+  input::ResetForTests();
   Init(previous_);
   RestoreVariable("PF_HOME", hadHome_, previousHome_);
   RestoreVariable("PF_DATA", hadData_, previousData_);

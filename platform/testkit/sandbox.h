@@ -1,7 +1,7 @@
 #pragma once
 // A throw-away world for one test: a temporary home (PF_HOME) and game
 // folder (PF_DATA), pf configured to use them, a manual clock by default,
-// no window and no running store, and everything put back and deleted at
+// no window, no pads and no running store, and everything put back and deleted at
 // the end.
 
 #include <cstdint>

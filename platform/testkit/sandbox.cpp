@@ -9,6 +9,8 @@
 
 #include "pf/os/system.h"
 #include "pf/store/backend.h"
+#include "platform/gfx/device_impl.h"
+#include "platform/gfx/recording_backend.h"
 #include "platform/wnd/window_system.h"
 
 namespace pf::testkit {
@@ -54,9 +56,13 @@ Sandbox::Sandbox(const Options& options) {
   config.clock = options.clock;
   config.caseFold = options.caseFold;
   Init(config);
-  // A test starts with no window, no store and the headless defaults.
+  // A test starts with no window, no store and the headless defaults, and
+  // with strict mode on, so release-before-reset code really runs.
   wnd::internal::ResetForTests();
   store::ResetForTests();
+  gfx::internal::Recording().ResetForTests();
+  previousStrict_ = gfx::internal::StrictMode();
+  gfx::internal::SetStrictMode(true);
 }
 
 Sandbox::~Sandbox() {
@@ -65,6 +71,8 @@ Sandbox::~Sandbox() {
   // Windows and the store hold sockets and lock files in the sandbox.
   wnd::internal::ResetForTests();
   store::ResetForTests();
+  gfx::internal::Recording().ResetForTests();
+  gfx::internal::SetStrictMode(previousStrict_);
   Init(previous_);
   RestoreVariable("PF_HOME", hadHome_, previousHome_);
   RestoreVariable("PF_DATA", hadData_, previousData_);

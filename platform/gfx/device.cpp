@@ -185,8 +185,8 @@ HResult BuildSwapChain(DeviceImpl& d) {
     init.quality = p.multiSampleQuality;
     init.lockable = (p.flags & kPresentFlagLockableBackBuffer) != 0;
     init.deviceOwned = true;
-    if (image) buffers.push_back(new CSurface9(d.core, std::move(image), init));
     ok = image != nullptr;
+    if (ok) buffers.push_back(new CSurface9(d.core, std::move(image), init));
   }
   if (ok && p.enableAutoDepthStencil) {
     auto image =
@@ -197,8 +197,8 @@ HResult BuildSwapChain(DeviceImpl& d) {
     init.quality = p.multiSampleQuality;
     init.lockable = false;
     init.deviceOwned = true;
-    if (image) depth = new CSurface9(d.core, std::move(image), init);
     ok = image != nullptr;
+    if (ok) depth = new CSurface9(d.core, std::move(image), init);
   }
   if (!ok) {
     for (CSurface9* s : buffers) s->Release();

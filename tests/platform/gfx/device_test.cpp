@@ -752,6 +752,28 @@ TEST_F(DeviceTest, StateCallsOutsideTheListAreRefusedAndChangeNothing) {
   for (CSurface9* s : {plain, depth, target}) s->Release();
 }
 
+#ifndef NDEBUG
+// Runs without a sandbox: the dying child must leave no folders behind, and
+// the device needs no real window when the back-buffer size is given.
+TEST(DeviceUse, ASecondThreadInsideTheStateCallsIsCaughtInDebugBuilds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        CD3D9* d3d = Direct3DCreate9(kSdkVersion);
+        PresentParams p;
+        p.backBufferWidth = 64;
+        p.backBufferHeight = 64;
+        CDevice9* device = nullptr;
+        d3d->CreateDevice(0, kDevTypeHal, wnd::HWnd{1}, kCreateHardwareVertexProcessing, &p,
+                          &device);
+        // Another thread is inside a state call: this one must not enter.
+        device->Impl().user.store(0x7FFFFFFF);
+        device->SetRenderState(kRsZEnable, 1);
+      },
+      "render lock");
+}
+#endif
+
 // --- Declarations, shaders, draws and the trace ---
 
 TEST_F(DeviceTest, DeclarationsAreCheckedUpToTheirEndMarker) {

@@ -149,11 +149,6 @@ bool KnownInterval(uint32_t interval) {
   }
 }
 
-bool SupportedMultisample(uint32_t type, const FormatInfo& info) {
-  if (type == kMultisampleNone) return true;
-  return (type == kMultisample2 || type == kMultisample4) && info.multisample;
-}
-
 }  // namespace
 
 HResult CompletePresentParams(PresentParams* params, wnd::HWnd focusWindow) {
@@ -201,12 +196,12 @@ HResult CompletePresentParams(PresentParams* params, wnd::HWnd focusWindow) {
   if (p.backBufferWidth > kMaxTextureSize || p.backBufferHeight > kMaxTextureSize) {
     return D3DERR_INVALIDCALL;
   }
-  if (!SupportedMultisample(p.multiSampleType, *FindFormat(p.backBufferFormat))) {
+  if (!MultisampleSupported(*FindFormat(p.backBufferFormat), p.multiSampleType)) {
     return D3DERR_INVALIDCALL;
   }
   if (p.enableAutoDepthStencil) {
     const FormatInfo* depth = FindFormat(p.autoDepthStencilFormat);
-    if (!depth || !depth->depth || !SupportedMultisample(p.multiSampleType, *depth)) {
+    if (!depth || !depth->depth || !MultisampleSupported(*depth, p.multiSampleType)) {
       return D3DERR_INVALIDCALL;
     }
   }
@@ -301,10 +296,7 @@ HResult CD3D9::CheckDeviceMultiSampleType(uint32_t adapter, uint32_t deviceType,
   if (const HResult hr = CheckDeviceType(deviceType); hr != S_OK) return hr;
   const FormatInfo* info = FindFormat(format);
   if (!info || multiSample > 16) return D3DERR_INVALIDCALL;
-  const bool ok = multiSample == kMultisampleNone ||
-                  ((multiSample == kMultisample2 || multiSample == kMultisample4) &&
-                   info->multisample);
-  if (!ok) return D3DERR_NOTAVAILABLE;
+  if (!internal::MultisampleSupported(*info, multiSample)) return D3DERR_NOTAVAILABLE;
   if (qualityLevels) *qualityLevels = 1;
   return S_OK;
 }

@@ -10,6 +10,7 @@
 //   7. Draws
 //   8. Copies
 
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -251,9 +252,7 @@ constexpr auto kState = TraceLine::Kind::kState;
 using internal::Bind;
 
 bool InsideSurface(const Rect& r, const Image& image) {
-  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-         static_cast<uint32_t>(r.right) <= image.width &&
-         static_cast<uint32_t>(r.bottom) <= image.height;
+  return internal::RectInside(r, image.width, image.height);
 }
 
 }  // namespace
@@ -483,11 +482,25 @@ Matrix* TransformSlot(DeviceState& s, uint32_t transform) {
   return nullptr;
 }
 
-// Writes `count` registers of `width` values each from `data` into a file.
-template <class Register, class Value>
-HResult SetRegisters(Register* file, size_t fileSize, uint32_t start, const Value* data,
-                     uint32_t count, size_t width, TraceLine& t) {
-  if (uint64_t{start} + count > fileSize || (count && !data)) return D3DERR_INVALIDCALL;
+// A call that binds one object (null unbinds).
+template <class T>
+HResult SetBinding(DeviceImpl& d, const char* name, T*& slot, T* object) {
+  UseScope use(d);
+  TraceLine t(name, kState);
+  t.Obj(object);
+  Bind(slot, object);
+  return t.Done(S_OK);
+}
+
+// A shader-constant call: writes `count` registers of `width` values each
+// from `data` into one register file.
+template <class Register, size_t N, class Value>
+HResult SetConstants(DeviceImpl& d, const char* name, std::array<Register, N>& file,
+                     uint32_t start, const Value* data, uint32_t count, size_t width) {
+  UseScope use(d);
+  TraceLine t(name, kState);
+  t.U(start).U(count);
+  if (uint64_t{start} + count > N || (count && !data)) return t.Done(D3DERR_INVALIDCALL);
   for (size_t i = 0; i < size_t{count} * width; ++i) {
     if constexpr (std::is_same_v<Value, float>) {
       t.F(data[i]);
@@ -495,8 +508,8 @@ HResult SetRegisters(Register* file, size_t fileSize, uint32_t start, const Valu
       t.I(data[i]);
     }
   }
-  std::memcpy(file + start, data, size_t{count} * width * sizeof(Value));
-  return S_OK;
+  std::memcpy(file.data() + start, data, size_t{count} * width * sizeof(Value));
+  return t.Done(S_OK);
 }
 
 }  // namespace
@@ -590,83 +603,49 @@ HResult CDevice9::SetStreamSourceFreq(uint32_t stream, uint32_t setting) {
 }
 
 HResult CDevice9::SetIndices(CIndexBuffer9* buffer) {
-  UseScope use(*impl_);
-  TraceLine t("SetIndices", kState);
-  t.Obj(buffer);
-  Bind(impl_->state.indices, buffer);
-  return t.Done(S_OK);
+  return SetBinding(*impl_, "SetIndices", impl_->state.indices, buffer);
 }
 
 HResult CDevice9::SetVertexDeclaration(CVertexDecl9* decl) {
-  UseScope use(*impl_);
-  TraceLine t("SetVertexDeclaration", kState);
-  t.Obj(decl);
-  Bind(impl_->state.declaration, decl);
-  return t.Done(S_OK);
+  return SetBinding(*impl_, "SetVertexDeclaration", impl_->state.declaration, decl);
 }
 
 HResult CDevice9::SetVertexShader(CVertexShader9* shader) {
-  UseScope use(*impl_);
-  TraceLine t("SetVertexShader", kState);
-  t.Obj(shader);
-  Bind(impl_->state.vertexShader, shader);
-  return t.Done(S_OK);
+  return SetBinding(*impl_, "SetVertexShader", impl_->state.vertexShader, shader);
 }
 
 HResult CDevice9::SetPixelShader(CPixelShader9* shader) {
-  UseScope use(*impl_);
-  TraceLine t("SetPixelShader", kState);
-  t.Obj(shader);
-  Bind(impl_->state.pixelShader, shader);
-  return t.Done(S_OK);
+  return SetBinding(*impl_, "SetPixelShader", impl_->state.pixelShader, shader);
 }
 
 HResult CDevice9::SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) {
-  UseScope use(*impl_);
-  TraceLine t("SetVertexShaderConstantF", kState);
-  t.U(start).U(count);
-  auto& file = impl_->state.vsFloat;
-  return t.Done(SetRegisters(file.data(), file.size(), start, data, count, 4, t));
+  return SetConstants(*impl_, "SetVertexShaderConstantF", impl_->state.vsFloat, start, data,
+                      count, 4);
 }
 
 HResult CDevice9::SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) {
-  UseScope use(*impl_);
-  TraceLine t("SetVertexShaderConstantI", kState);
-  t.U(start).U(count);
-  auto& file = impl_->state.vsInt;
-  return t.Done(SetRegisters(file.data(), file.size(), start, data, count, 4, t));
+  return SetConstants(*impl_, "SetVertexShaderConstantI", impl_->state.vsInt, start, data, count,
+                      4);
 }
 
 HResult CDevice9::SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) {
-  UseScope use(*impl_);
-  TraceLine t("SetVertexShaderConstantB", kState);
-  t.U(start).U(count);
-  auto& file = impl_->state.vsBool;
-  return t.Done(SetRegisters(file.data(), file.size(), start, data, count, 1, t));
+  return SetConstants(*impl_, "SetVertexShaderConstantB", impl_->state.vsBool, start, data,
+                      count, 1);
 }
 
 HResult CDevice9::SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) {
-  UseScope use(*impl_);
-  TraceLine t("SetPixelShaderConstantF", kState);
-  t.U(start).U(count);
-  auto& file = impl_->state.psFloat;
-  return t.Done(SetRegisters(file.data(), file.size(), start, data, count, 4, t));
+  return SetConstants(*impl_, "SetPixelShaderConstantF", impl_->state.psFloat, start, data, count,
+                      4);
 }
 
 HResult CDevice9::SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) {
-  UseScope use(*impl_);
-  TraceLine t("SetPixelShaderConstantI", kState);
-  t.U(start).U(count);
-  auto& file = impl_->state.psInt;
-  return t.Done(SetRegisters(file.data(), file.size(), start, data, count, 4, t));
+  return SetConstants(*impl_, "SetPixelShaderConstantI", impl_->state.psInt, start, data, count,
+                      4);
 }
 
 HResult CDevice9::SetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) {
-  UseScope use(*impl_);
-  TraceLine t("SetPixelShaderConstantB", kState);
-  t.U(start).U(count);
-  auto& file = impl_->state.psBool;
-  return t.Done(SetRegisters(file.data(), file.size(), start, data, count, 1, t));
+  return SetConstants(*impl_, "SetPixelShaderConstantB", impl_->state.psBool, start, data, count,
+                      1);
 }
 
 HResult CDevice9::SetViewport(const Viewport* viewport) {
@@ -849,8 +828,8 @@ namespace {
 // block format copies whole blocks: r and at are block aligned).
 void CopyPixels(const Image& source, const Rect& r, Image& dest, Point at) {
   const FormatInfo& info = *FindFormat(source.format);
-  const uint32_t unit = info.block ? 4 : 1;
-  const uint32_t unitBytes = info.block ? info.bitsPerPixel * 2 : info.bitsPerPixel / 8;
+  const uint32_t unit = internal::UnitEdge(info);
+  const uint32_t unitBytes = internal::UnitBytes(info);
   const uint32_t columns = (static_cast<uint32_t>(r.right - r.left) + unit - 1) / unit;
   const uint32_t rows = (static_cast<uint32_t>(r.bottom - r.top) + unit - 1) / unit;
   for (uint32_t row = 0; row < rows; ++row) {
@@ -863,13 +842,7 @@ void CopyPixels(const Image& source, const Rect& r, Image& dest, Point at) {
 }
 
 bool BlockAligned(const Image& image, const Rect& r) {
-  const FormatInfo& info = *FindFormat(image.format);
-  if (!info.block) return true;
-  const auto edge = [](int32_t v, uint32_t limit) {
-    return v % 4 == 0 || static_cast<uint32_t>(v) == limit;
-  };
-  return r.left % 4 == 0 && r.top % 4 == 0 && edge(r.right, image.width) &&
-         edge(r.bottom, image.height);
+  return internal::RectOnUnits(*FindFormat(image.format), r, image.width, image.height);
 }
 
 }  // namespace

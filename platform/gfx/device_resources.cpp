@@ -201,6 +201,34 @@ HResult CDevice9::CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t 
 
 // --- 3. Surfaces ---
 
+namespace {
+
+// A default-pool render target (usage kUsageRenderTarget) or depth surface
+// (kUsageDepthStencil).
+HResult MakeTargetSurface(const std::shared_ptr<internal::DeviceCore>& core, uint32_t usage,
+                          uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample,
+                          uint32_t quality, bool lockable, void* sharedHandle,
+                          CSurface9** surface) {
+  const FormatInfo* info = FindFormat(format);
+  const bool depth = usage == kUsageDepthStencil;
+  if (sharedHandle || !info || (depth ? !info->depth : !info->renderTarget) || width == 0 ||
+      height == 0 || width > kMaxTextureSize || height > kMaxTextureSize || quality != 0 ||
+      !internal::MultisampleSupported(*info, multiSample) ||
+      (lockable && multiSample != kMultisampleNone)) {
+    return D3DERR_INVALIDCALL;
+  }
+  auto image = Image::Make(format, width, height, Recording().PitchPadding());
+  if (!image) return D3DERR_OUTOFVIDEOMEMORY;
+  CSurface9::Init init;
+  init.usage = usage;
+  init.multiSample = multiSample;
+  init.lockable = lockable;
+  *surface = new CSurface9(core, std::move(image), init);
+  return S_OK;
+}
+
+}  // namespace
+
 HResult CDevice9::CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format,
                                      uint32_t multiSample, uint32_t quality, bool lockable,
                                      CSurface9** surface, void* sharedHandle) {
@@ -208,22 +236,9 @@ HResult CDevice9::CreateRenderTarget(uint32_t width, uint32_t height, uint32_t f
   t.U(width).U(height).U(format).U(multiSample).U(quality).B(lockable);
   if (!surface) return t.Done(D3DERR_INVALIDCALL);
   *surface = nullptr;
-  const FormatInfo* info = FindFormat(format);
-  const bool multisampled = multiSample != kMultisampleNone;
-  if (sharedHandle || !info || !info->renderTarget || width == 0 || height == 0 ||
-      width > kMaxTextureSize || height > kMaxTextureSize || quality != 0 ||
-      (multisampled && (lockable || !info->multisample ||
-                        (multiSample != kMultisample2 && multiSample != kMultisample4)))) {
-    return t.Done(D3DERR_INVALIDCALL);
-  }
-  auto image = Image::Make(format, width, height, Recording().PitchPadding());
-  if (!image) return t.Done(D3DERR_OUTOFVIDEOMEMORY);
-  CSurface9::Init init;
-  init.usage = kUsageRenderTarget;
-  init.multiSample = multiSample;
-  init.lockable = lockable;
-  *surface = new CSurface9(impl_->core, std::move(image), init);
-  return t.Created(S_OK, *surface);
+  const HResult hr = MakeTargetSurface(impl_->core, kUsageRenderTarget, width, height, format,
+                                       multiSample, quality, lockable, sharedHandle, surface);
+  return t.Created(hr, *surface);
 }
 
 HResult CDevice9::CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format,
@@ -233,21 +248,9 @@ HResult CDevice9::CreateDepthStencilSurface(uint32_t width, uint32_t height, uin
   t.U(width).U(height).U(format).U(multiSample).U(quality).B(discard);
   if (!surface) return t.Done(D3DERR_INVALIDCALL);
   *surface = nullptr;
-  const FormatInfo* info = FindFormat(format);
-  const bool multisampled = multiSample != kMultisampleNone;
-  if (sharedHandle || !info || !info->depth || width == 0 || height == 0 ||
-      width > kMaxTextureSize || height > kMaxTextureSize || quality != 0 ||
-      (multisampled && multiSample != kMultisample2 && multiSample != kMultisample4)) {
-    return t.Done(D3DERR_INVALIDCALL);
-  }
-  auto image = Image::Make(format, width, height, Recording().PitchPadding());
-  if (!image) return t.Done(D3DERR_OUTOFVIDEOMEMORY);
-  CSurface9::Init init;
-  init.usage = kUsageDepthStencil;
-  init.multiSample = multiSample;
-  init.lockable = false;
-  *surface = new CSurface9(impl_->core, std::move(image), init);
-  return t.Created(S_OK, *surface);
+  const HResult hr = MakeTargetSurface(impl_->core, kUsageDepthStencil, width, height, format,
+                                       multiSample, quality, false, sharedHandle, surface);
+  return t.Created(hr, *surface);
 }
 
 HResult CDevice9::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format,

@@ -1,7 +1,5 @@
 #include "platform/gfx/formats.h"
 
-#include "pf/gfx.h"
-
 namespace pf::gfx::internal {
 
 namespace {
@@ -42,13 +40,36 @@ const FormatInfo* FindFormat(uint32_t format) {
   return nullptr;
 }
 
+uint32_t UnitEdge(const FormatInfo& info) { return info.block ? 4 : 1; }
+
+uint32_t UnitBytes(const FormatInfo& info) {
+  return info.bitsPerPixel * UnitEdge(info) * UnitEdge(info) / 8;
+}
+
 uint32_t RowBytes(const FormatInfo& info, uint32_t width) {
-  if (info.block) return (width + 3) / 4 * (info.bitsPerPixel * 16 / 8);
-  return width * (info.bitsPerPixel / 8);
+  return (width + UnitEdge(info) - 1) / UnitEdge(info) * UnitBytes(info);
 }
 
 uint32_t RowCount(const FormatInfo& info, uint32_t height) {
-  return info.block ? (height + 3) / 4 : height;
+  return (height + UnitEdge(info) - 1) / UnitEdge(info);
+}
+
+bool RectInside(const Rect& r, uint32_t width, uint32_t height) {
+  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+         static_cast<uint32_t>(r.right) <= width && static_cast<uint32_t>(r.bottom) <= height;
+}
+
+bool RectOnUnits(const FormatInfo& info, const Rect& r, uint32_t width, uint32_t height) {
+  const int32_t edge = static_cast<int32_t>(UnitEdge(info));
+  const auto end = [edge](int32_t v, uint32_t limit) {
+    return v % edge == 0 || static_cast<uint32_t>(v) == limit;
+  };
+  return r.left % edge == 0 && r.top % edge == 0 && end(r.right, width) && end(r.bottom, height);
+}
+
+bool MultisampleSupported(const FormatInfo& info, uint32_t type) {
+  if (type == kMultisampleNone) return true;
+  return (type == kMultisample2 || type == kMultisample4) && info.multisample;
 }
 
 }  // namespace pf::gfx::internal

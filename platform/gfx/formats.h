@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "pf/gfx.h"
+
 namespace pf::gfx::internal {
 
 struct FormatInfo {
@@ -25,9 +27,22 @@ struct FormatInfo {
 // Null for a format outside the list.
 const FormatInfo* FindFormat(uint32_t format);
 
-// Bytes of one row of pixels (block formats: of one row of blocks) and the
-// number of such rows.
+// A format's unit is a pixel, or a 4x4 block for block formats: its edge in
+// pixels and its size in bytes.
+uint32_t UnitEdge(const FormatInfo& info);
+uint32_t UnitBytes(const FormatInfo& info);
+
+// Bytes of one row of units and the number of such rows.
 uint32_t RowBytes(const FormatInfo& info, uint32_t width);
 uint32_t RowCount(const FormatInfo& info, uint32_t height);
+
+// Non-empty and inside a width x height level.
+bool RectInside(const Rect& r, uint32_t width, uint32_t height);
+// Covers whole units: block formats need edges on block boundaries or on
+// the level's edge.
+bool RectOnUnits(const FormatInfo& info, const Rect& r, uint32_t width, uint32_t height);
+
+// None, or 2 and 4 samples where the format takes them.
+bool MultisampleSupported(const FormatInfo& info, uint32_t type);
 
 }  // namespace pf::gfx::internal

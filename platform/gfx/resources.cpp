@@ -66,30 +66,16 @@ namespace {
 using internal::FindFormat;
 using internal::FormatInfo;
 
-// A lock rectangle inside a width x height level; block formats lock whole
-// blocks (or reach the level's edge).
+// A lock rectangle inside a width x height level, of whole units.
 bool LockableRect(const FormatInfo& info, uint32_t width, uint32_t height, const Rect& r) {
-  if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom) return false;
-  if (static_cast<uint32_t>(r.right) > width || static_cast<uint32_t>(r.bottom) > height) {
-    return false;
-  }
-  if (info.block) {
-    const auto edge = [](int32_t v, uint32_t limit) {
-      return v % 4 == 0 || static_cast<uint32_t>(v) == limit;
-    };
-    if (r.left % 4 || r.top % 4 || !edge(r.right, width) || !edge(r.bottom, height)) return false;
-  }
-  return true;
+  return internal::RectInside(r, width, height) && internal::RectOnUnits(info, r, width, height);
 }
 
-// Byte offset of a rectangle's first pixel (or block) within its level.
+// Byte offset of a rectangle's first unit within its level.
 size_t RectOffset(const FormatInfo& info, uint32_t pitch, const Rect& r) {
-  if (info.block) {
-    return size_t{static_cast<uint32_t>(r.top) / 4} * pitch +
-           size_t{static_cast<uint32_t>(r.left) / 4} * (info.bitsPerPixel * 2);
-  }
-  return size_t{static_cast<uint32_t>(r.top)} * pitch +
-         size_t{static_cast<uint32_t>(r.left)} * (info.bitsPerPixel / 8);
+  const uint32_t edge = internal::UnitEdge(info);
+  return size_t{static_cast<uint32_t>(r.top) / edge} * pitch +
+         size_t{static_cast<uint32_t>(r.left) / edge} * internal::UnitBytes(info);
 }
 
 constexpr uint32_t kSurfaceLockFlags =

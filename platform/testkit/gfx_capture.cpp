@@ -8,6 +8,13 @@ namespace {
 
 gfx::internal::CRecordingBackend& R() { return gfx::internal::Recording(); }
 
+template <class Change>
+void EditCaps(Change change) {
+  gfx::internal::CapsOverrides o = R().GetCapsOverrides();
+  change(o);
+  R().SetCapsOverrides(o);
+}
+
 }  // namespace
 
 GfxCapture::GfxCapture() { R().SetTracing(true); }
@@ -46,23 +53,17 @@ GfxCapture& GfxCapture::FailResets(uint32_t count) {
 }
 
 GfxCapture& GfxCapture::SetMaxAnisotropy(uint32_t maxAnisotropy) {
-  gfx::internal::CapsOverrides o = R().GetCapsOverrides();
-  o.maxAnisotropy = maxAnisotropy;
-  R().SetCapsOverrides(o);
+  EditCaps([=](gfx::internal::CapsOverrides& o) { o.maxAnisotropy = maxAnisotropy; });
   return *this;
 }
 
 GfxCapture& GfxCapture::SetPow2TexturesOnly(bool only) {
-  gfx::internal::CapsOverrides o = R().GetCapsOverrides();
-  o.pow2TexturesOnly = only;
-  R().SetCapsOverrides(o);
+  EditCaps([=](gfx::internal::CapsOverrides& o) { o.pow2TexturesOnly = only; });
   return *this;
 }
 
 GfxCapture& GfxCapture::SetNoHardwareVertexProcessing(bool none) {
-  gfx::internal::CapsOverrides o = R().GetCapsOverrides();
-  o.noHardwareVertexProcessing = none;
-  R().SetCapsOverrides(o);
+  EditCaps([=](gfx::internal::CapsOverrides& o) { o.noHardwareVertexProcessing = none; });
   return *this;
 }
 

@@ -921,12 +921,14 @@ HResult CDevice9::UpdateSurface(CSurface9* source, const Rect* sourceRect, CSurf
   Image& to = dest->Pixels();
   const Rect sr = sourceRect ? *sourceRect : internal::WholeRect(source);
   const Point at = destPoint ? *destPoint : Point{};
+  if (from.format != to.format || !InsideSurface(sr, from) || at.x < 0 || at.y < 0) {
+    return t.Done(D3DERR_INVALIDCALL);
+  }
+  // Both rectangles now lie in surfaces no wider than the largest texture.
   const Rect dr{at.x, at.y, static_cast<int32_t>(int64_t{at.x} + (sr.right - sr.left)),
                 static_cast<int32_t>(int64_t{at.y} + (sr.bottom - sr.top))};
-  if (from.format != to.format || !InsideSurface(sr, from) || at.x < 0 || at.y < 0 ||
-      int64_t{at.x} + (sr.right - sr.left) > int64_t{to.width} ||
-      int64_t{at.y} + (sr.bottom - sr.top) > int64_t{to.height} || !BlockAligned(from, sr) ||
-      !BlockAligned(to, dr)) {
+  if (int64_t{dr.right} > int64_t{to.width} || int64_t{dr.bottom} > int64_t{to.height} ||
+      dr.right < at.x || dr.bottom < at.y || !BlockAligned(from, sr) || !BlockAligned(to, dr)) {
     return t.Done(D3DERR_INVALIDCALL);
   }
   Recording().CountCopy();

@@ -20,6 +20,9 @@ struct DeviceCore {
   std::atomic<int32_t> defaultPoolObjects{0};
 };
 
+// False for a resource of more bytes than any one may have (1 GiB).
+bool ResourceSizeAllowed(uint64_t bytes);
+
 // One 2D level, cube face or surface. Rows are rows of pixels, or of 4x4
 // blocks for block formats; each row starts `pitch` bytes after the last.
 struct Image {

@@ -288,6 +288,7 @@ bool BufferUsageAndPool(uint32_t usage, uint32_t pool) {
 }
 
 std::unique_ptr<uint8_t[]> BufferBytes(uint32_t length) {
+  if (!internal::ResourceSizeAllowed(length)) return nullptr;
   return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[length]());
 }
 

@@ -25,6 +25,16 @@ namespace internal {
 
 // --- 1. Storage ---
 
+namespace {
+
+// No single resource is larger: a request past it is refused as out of
+// memory instead of asking the host for more than a display adapter had.
+constexpr uint64_t kMaxResourceBytes = uint64_t{1} << 30;
+
+}  // namespace
+
+bool ResourceSizeAllowed(uint64_t bytes) { return bytes <= kMaxResourceBytes; }
+
 std::shared_ptr<Image> Image::Make(uint32_t format, uint32_t width, uint32_t height,
                                    uint32_t padding) {
   const FormatInfo* info = FindFormat(format);
@@ -35,7 +45,9 @@ std::shared_ptr<Image> Image::Make(uint32_t format, uint32_t width, uint32_t hei
   image->height = height;
   image->rowBytes = RowBytes(*info, width);
   image->rows = RowCount(*info, height);
-  image->pitch = image->rowBytes + padding;
+  const uint64_t pitch = uint64_t{image->rowBytes} + padding;
+  if (!ResourceSizeAllowed(pitch * image->rows)) return nullptr;
+  image->pitch = static_cast<uint32_t>(pitch);
   image->data.reset(new (std::nothrow) uint8_t[size_t{image->pitch} * image->rows]());
   if (!image->data) return nullptr;
   return image;
@@ -52,7 +64,9 @@ std::unique_ptr<Volume> Volume::Make(uint32_t format, uint32_t width, uint32_t h
   volume->depth = depth;
   volume->rowBytes = RowBytes(*info, width);
   volume->rows = RowCount(*info, height);
-  volume->rowPitch = volume->rowBytes + padding;
+  const uint64_t rowPitch = uint64_t{volume->rowBytes} + padding;
+  if (!ResourceSizeAllowed(rowPitch * volume->rows * depth)) return nullptr;
+  volume->rowPitch = static_cast<uint32_t>(rowPitch);
   volume->slicePitch = volume->rowPitch * volume->rows;
   volume->data.reset(new (std::nothrow) uint8_t[size_t{volume->slicePitch} * depth]());
   if (!volume->data) return nullptr;

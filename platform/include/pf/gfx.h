@@ -13,7 +13,9 @@
 //
 // Model. Every resource lives in system memory: a lock hands out the plain
 // bytes, copies between surfaces of one format move bytes, and managed
-// resources survive Reset because nothing is lost. Default-pool objects do
+// resources survive Reset because nothing is lost. No one resource may be
+// larger than 1 GiB (D3DERR_OUTOFVIDEOMEMORY, or E_OUTOFMEMORY outside the
+// default pool). Default-pool objects do
 // not survive it: Reset refuses with D3DERR_INVALIDCALL while one created by
 // the caller is alive or a back buffer is still held, which is Direct3D 9's
 // own rule. Strict mode (on in every test sandbox) enforces it; with strict
@@ -36,7 +38,8 @@
 //   - an object as "#<id>" (ids count up from 1 in creation order, per
 //     process), a null pointer as "-";
 //   - a rectangle as "l,t,r,b", a point as "x,y", a list of rectangles
-//     joined with ";";
+//     joined with ";", a vertex element as "stream,offset,type,method,
+//     usage,index";
 //   - a creation ends with " -> #<id>", a failed call with
 //     " -> 0x<8 upper-case hex digits>".
 // Examples: "SetRenderState 20 6", "SetTexture 0 #5", "Present - - 0 -".

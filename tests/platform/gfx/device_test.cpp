@@ -581,6 +581,10 @@ TEST_F(DeviceTest, BufferLocksKeepOrDiscardAsTheirFlagsSay) {
     EXPECT_EQ(p, nullptr) << c.what;
   }
   EXPECT_EQ(fixed->Unlock(), D3DERR_INVALIDCALL);  // nothing locked
+  CVertexBuffer9* huge = nullptr;
+  EXPECT_EQ(device_->CreateVertexBuffer(0xFFFFFFFFu, 0, 0, kPoolDefault, &huge),
+            D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(huge, nullptr);
   VertexBufferDesc desc;
   ASSERT_EQ(dynamic->GetDesc(&desc), S_OK);
   EXPECT_EQ(desc.size, 64u);
@@ -632,6 +636,9 @@ TEST_F(DeviceTest, TextureLevelsLockByTheirPoolUsageAndFormat) {
   CVolumeTexture9* alpha = nullptr;
   EXPECT_EQ(device_->CreateVolumeTexture(8, 4, 2, 1, 0, kFmtA8, kPoolManaged, &alpha),
             D3DERR_INVALIDCALL);  // no A8 volumes
+  EXPECT_EQ(device_->CreateVolumeTexture(2048, 2048, 2048, 1, 0, kFmtA16B16G16R16F, kPoolManaged,
+                                         &alpha),
+            E_OUTOFMEMORY);  // 64 GiB: more than any one resource may have
   LockedBox box;
   const Box back{0, 0, 8, 4, 1, 2};
   ASSERT_EQ(volume->LockBox(0, &box, &back, 0), S_OK);

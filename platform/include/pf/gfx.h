@@ -29,9 +29,10 @@
 // converting stretches are recorded only: no pixels change. Shader bytecode
 // never runs.
 //
-// Recording. Every device call that changes state, draws, copies, creates
-// or presents is counted in per-frame records and, while the full trace is
-// on (pf::testkit::GfxCapture), written as one line of text:
+// Recording. Per-frame records count the draws, batch flushes, clears,
+// copies and state calls between presents. While the full trace is on
+// (pf::testkit::GfxCapture), every device call that changes state, draws,
+// copies, creates or presents is also written as one line of text:
 //   - the call's name, then its arguments in call order, one space apart;
 //   - integers in decimal (colours and flags too), floats in their
 //     shortest exact decimal form ("1", "0.5", "1e-05");

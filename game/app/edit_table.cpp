@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <climits>
-#include <cmath>
 #include <cstring>
 
 #include "game/app/game_services.h"
@@ -167,6 +166,7 @@ void ConstructEditTable(EditTable* table) {
 
 void ClearEditTableData(EditTable* table) {
   if (table == nullptr) return;
+  table->loadedFiles = 0;
   EditTableBlock& block = table->block;
   FillBytes(block.mixRecords, 0xFF);
   FillBytes(block.mixTables, 0xFF);
@@ -298,14 +298,27 @@ bool CopyPlainImage(EditTableBlock& block, int32_t fileId, const uint8_t* image,
   return true;
 }
 
+uint32_t FileBit(int32_t fileId) { return 1u << (fileId - kEditHorseModelFileId); }
+
 bool LoadFile(EditTable* table, int32_t fileId) {
   if (table == nullptr) return false;
   const WholeLinkDataFile file(fileId);
-  if (file.data() == nullptr) return false;
-  return CopyEditFileImage(table, fileId, file.data(), file.size());
+  if (file.data() == nullptr || !CopyEditFileImage(table, fileId, file.data(), file.size())) return false;
+  SetEditFileLoaded(table, fileId, true);
+  return true;
 }
 
 }  // namespace
+
+bool IsEditFileLoaded(const EditTable* table, int32_t fileId) {
+  if (table == nullptr || fileId < kEditHorseModelFileId || fileId > kEditMixTableFileId) return false;
+  return (table->loadedFiles & FileBit(fileId)) != 0;
+}
+
+void SetEditFileLoaded(EditTable* table, int32_t fileId, bool loaded) {
+  if (table == nullptr || fileId < kEditHorseModelFileId || fileId > kEditMixTableFileId) return;
+  table->loadedFiles = loaded ? (table->loadedFiles | FileBit(fileId)) : (table->loadedFiles & ~FileBit(fileId));
+}
 
 bool CopyEditFileImage(EditTable* table, int32_t fileId, const uint8_t* image, uint32_t size) {
   if (table == nullptr || image == nullptr) return false;
@@ -354,8 +367,11 @@ bool LoadEditTexts(EditTable* table) {
   if (table == nullptr) return false;
   ReleaseEditTexts(&table->texts);
   uint32_t bytes = 0;
+  SetEditFileLoaded(table, kEditTextFileId, false);
   uint8_t* package = ReadLanguageEntry(kEditTextFileId, &bytes);
-  return package != nullptr && AttachEditTexts(&table->texts, package, bytes);
+  if (package == nullptr || !AttachEditTexts(&table->texts, package, bytes)) return false;
+  SetEditFileLoaded(table, kEditTextFileId, true);
+  return true;
 }
 
 bool AttachEditTexts(EditTextHolder* holder, uint8_t* package, uint32_t bytes) {
@@ -371,18 +387,11 @@ bool AttachEditTexts(EditTextHolder* holder, uint8_t* package, uint32_t bytes) {
 
 namespace {
 
-bool AreSizesNumbers(const EditBodySizeValues& sizes) {
-  float values[sizeof(EditBodySizeValues) / sizeof(float)];
-  std::memcpy(values, &sizes, sizeof(values));
-  for (float value : values) {
-    if (!std::isfinite(value)) return false;
-  }
-  return true;
-}
-
 int32_t WeaponSubstitute(int32_t type) {
   const EditTable* table = GetEditTable();
-  if (table == nullptr || type < 0 || type >= kEditWeaponTypeCount) return INT32_MIN;
+  if (!IsEditFileLoaded(table, kEditWeaponTypeFileId) || type < 0 || type >= kEditWeaponTypeCount) {
+    return INT32_MIN;
+  }
   return table->block.weaponTypes[type].defaultWeapon;
 }
 
@@ -412,9 +421,8 @@ bool DescribeEditTable(EditWorkBlockView* view) {
   view->armies = block.armies;
   view->armyCount = kEditWorkArmyCount;
   view->reference = &block.work.officers[0];
-  const bool sized = AreSizesNumbers(block.bodySizes);
   view->selectorSizes = block.bodySizes.selectorSizes;
-  view->selectorSizeCount = sized ? kEditSelectorSizeCount : 0;
+  view->selectorSizeCount = IsEditFileLoaded(table, kEditBodySizeFileId) ? kEditSelectorSizeCount : 0;
   view->styleSizes = block.bodySizes.styleSizes;
   view->shapeTriples = block.bodySizes.shapeTriples;
   return true;

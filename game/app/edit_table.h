@@ -375,6 +375,9 @@ struct EditTable {
   EditTable& operator=(const EditTable&) = delete;
 
   EditTableBlock block;
+  // Bit (id - 52) for each of files 52..64 whose part was read whole since
+  // the data was last cleared.
+  uint32_t loadedFiles = 0;
   CAllEditBodyShapeData bodyShapes;
   EditTextHolder texts;
   EditSavedRecordEntry savedOfficers[kEditOfficerCount];
@@ -409,8 +412,8 @@ void DestroyEditTable();
 void ConstructEditTable(EditTable* table);
 // The data parts back to their cleared state: mix records, mix tables,
 // model words, every palette and tables 61, 54, 53, 52 0xFF; the face
-// templates and the part tables zero; the edit texts released. Nothing for
-// null.
+// templates and the part tables zero; the edit texts released; no file
+// counts as loaded. Nothing for null.
 void ClearEditTableData(EditTable* table);
 // Clears the data (ClearEditTableData), zeroes the record parts, the work
 // slots and the saved-record words, sets the sixth current record to -1
@@ -455,6 +458,12 @@ bool LoadEditMixTables(EditTable* table);
 // the part holds; a shorter file is refused whole.
 bool LoadEditPlainFile(EditTable* table, int32_t fileId);
 
+// File `fileId` (52..64) was read whole into its part since the data was
+// last cleared; false for another id or a null table.
+bool IsEditFileLoaded(const EditTable* table, int32_t fileId);
+// Marks it so (the loaders) or not (whoever clears a part by hand).
+void SetEditFileLoaded(EditTable* table, int32_t fileId, bool loaded);
+
 // The copy behind every loader but the texts', from a file image in
 // memory: `fileId` 52..58 or 60..64. False for another id.
 bool CopyEditFileImage(EditTable* table, int32_t fileId, const uint8_t* image, uint32_t size);
@@ -476,11 +485,12 @@ bool AttachEditTexts(EditTextHolder* holder, uint8_t* package, uint32_t bytes);
 // and DestroyEditTable puts back to their defaults.
 //
 // The work block: the record parts, 40 armies, work officer 0 as the
-// reference officer, and file 53's body-size values. While any of those 29
-// values is not a number (a table left cleared reads as NaN) the view
-// offers no selector sizes, so every size factor is 1.0.
+// reference officer, and file 53's body-size values. Until file 53 is
+// read the view offers no selector sizes, so every size factor is 1.0.
 bool DescribeEditTable(EditWorkBlockView* view);
 // The screens' view: weapon type t's substitute is row t's default weapon
-// of file 54 (a type outside 0..124 names none: INT32_MIN, which keeps the
-// weapon); an officer's flags word; the model word of models 149..228.
+// of file 54; an officer's flags word; the model word of models 149..228.
+// Until file 54 is read, and for a type outside 0..124, the substitute is
+// INT32_MIN, which names no weapon and so keeps the officer's: a missing
+// file must not take the weapons of loaded officers away.
 EditScreenWorkBlockView GetEditTableScreenView();

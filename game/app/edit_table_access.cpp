@@ -402,5 +402,10 @@ void ClearEditFaceTemplates() {
 }
 
 void ClearEditWeaponTypes() {
-  if (EditTableBlock* block = Block()) std::memset(block->weaponTypes, 0xFF, sizeof(block->weaponTypes));
+  EditTable* table = GetEditTable();
+  if (table == nullptr) return;
+  std::memset(table->block.weaponTypes, 0xFF, sizeof(table->block.weaponTypes));
+  // No row names a weapon now: the substitutes are none until file 54 is
+  // read again.
+  SetEditFileLoaded(table, kEditWeaponTypeFileId, false);
 }

@@ -159,6 +159,6 @@ EditPaletteEntry* GetEditPalettes();
 int16_t* GetEditHorseModels();
 CAllEditBodyShapeData* GetEditBodyShapeData();
 // Zeroes the 256 face templates; fills the weapon type rows (1,500 bytes)
-// with 0xFF.
+// with 0xFF, after which file 54 no longer counts as loaded.
 void ClearEditFaceTemplates();
 void ClearEditWeaponTypes();

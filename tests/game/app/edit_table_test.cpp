@@ -5,6 +5,7 @@
 
 #include "game/app/edit_table.h"
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -209,6 +210,9 @@ TEST_F(EditTableFileTest, AResetFillsEveryPartFromItsFile) {
   for (int32_t i = 0; i < EDIT_CURRENT_EXTRA; ++i) EXPECT_EQ(b.current[i], 10 + i);
   EXPECT_EQ(b.current[EDIT_CURRENT_EXTRA], -1);
   EXPECT_EQ(table_->bodyShapes.shape[11].rows[111][8], 0.0f);
+  for (int32_t id = EditFilesWriter::kFirstFileId; id <= EditFilesWriter::kLastFileId; ++id) {
+    EXPECT_TRUE(IsEditFileLoaded(table_, id)) << id;
+  }
 
   // Releasing the data puts the parts back and frees the text package.
   ReleaseEditSystems();
@@ -216,6 +220,7 @@ TEST_F(EditTableFileTest, AResetFillsEveryPartFromItsFile) {
   EXPECT_STREQ(GetEditText(12, 0), "");
   EXPECT_EQ(b.palettes[GetEditPaletteFirst(1)].c0, 0xFF);
   EXPECT_EQ(b.partCells[kEditPartCellCount - 1].model, 0);
+  EXPECT_FALSE(IsEditFileLoaded(table_, kEditWeaponTypeFileId));
 }
 
 // A file that is missing, short or malformed leaves its part (or the one
@@ -342,6 +347,7 @@ TEST_P(EditTableBrokenFileTest, LeavesItsPartClearedAndTheOthersFilled) {
     std::memset(expected.data() + offset, part.cleared, size);
   }
   EXPECT_EQ(FirstDifference(part, expected), -1);
+  EXPECT_EQ(IsEditFileLoaded(table_, c.fileId), c.cleared().empty());
   // The loaders after it still ran.
   const int32_t other = c.fileId == 64 ? 63 : 64;
   EXPECT_EQ(FirstDifference(PartOf(block(), other), EditFilesWriter::Part(other)), -1);
@@ -410,10 +416,18 @@ INSTANTIATE_TEST_SUITE_P(Files, EditTextTest, ::testing::ValuesIn(kTextCases),
 // while the table does: officers in use count as usable persons, the work
 // block answers with the table's parts, file 54 names the substitute
 // weapons and file 62 the model values.
-TEST_F(EditTableTest, TheGameDataSeesTheTableOnlyWhileItExists) {
+// The shell's services for one scope.
+struct GameServicesScope {
+  GameServicesScope() {
+    InitGameSystem(&system);
+    InstallGameServices(&system);
+  }
+  ~GameServicesScope() { RemoveGameServices(); }
   GameSystem system;
-  InitGameSystem(&system);
-  InstallGameServices(&system);
+};
+
+TEST_F(EditTableTest, TheGameDataSeesTheTableOnlyWhileItExists) {
+  GameServicesScope services;
   EditWorkBlockView view{};
   auto seesNothing = [&view] {
     EXPECT_FALSE(GetEditWorkBlock(&view));
@@ -438,26 +452,31 @@ TEST_F(EditTableTest, TheGameDataSeesTheTableOnlyWhileItExists) {
   EXPECT_EQ(view.armyCount, kEditWorkArmyCount);
   EXPECT_EQ(view.reference, &b.work.officers[0]);
   ASSERT_NE(GetEditWeaponSubstituteLookup(), nullptr);
+  // Until file 54 is read no row names a substitute, not even -1 (which
+  // would take the weapon away).
+  EXPECT_EQ(GetEditWeaponSubstituteLookup()(3), INT32_MIN);
+  SetEditFileLoaded(table_, kEditWeaponTypeFileId, true);
   EXPECT_EQ(GetEditWeaponSubstituteLookup()(3), 77);
+  EXPECT_EQ(GetEditWeaponSubstituteLookup()(125), INT32_MIN);
   EXPECT_EQ(GetEditScreenModelValue(149), 1234);
   EXPECT_EQ(GetEditScreenModelValue(229), -1);
 
-  // File 53 left cleared (not a number) gives no sizes: every factor 1.0.
+  // Until file 53 is read there are no sizes: every factor is 1.0.
   EditOfficerData& officer = b.officers[0].data;
   officer.selector = 2;
   officer.colourStyle[2] = 10;
   officer.colourStyle[4] = 1;
-  EXPECT_EQ(GetWorkOfficerShapeFactor(0), 1.0f);
   for (float& size : b.bodySizes.selectorSizes) size = 2.0f;
   for (float& size : b.bodySizes.styleSizes) size = 0.5f;
   for (auto& triple : b.bodySizes.shapeTriples) triple[0] = triple[1] = triple[2] = 3.0f;
   b.bodySizes.selectorSizes[2] = 1.5f;
   b.bodySizes.styleSizes[1] = 0.75f;
+  EXPECT_EQ(GetWorkOfficerShapeFactor(0), 1.0f);
+  SetEditFileLoaded(table_, kEditBodySizeFileId, true);
   EXPECT_EQ(GetWorkOfficerShapeFactor(0), 1.5f * 0.75f);
 
   DestroyEditTable();
   seesNothing();
-  RemoveGameServices();
 }
 
 // --------------------------------------------------------------- accessors

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/engine_core_services.h"
+#include "game/app/edit_table.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/data/archive/archive_services.h"
@@ -107,6 +108,7 @@ void InstallGameServices(GameSystem* system) {
   // holders keep their data areas only.
   g_state.textureHolders = LinkTexSetSources{nullptr, &ReadArchiveFileInto};
   g_state.bgmTrack = &IsBgmTrackAvailable;
+  if (GetEditTable() != nullptr) InstallEditTableServices();
 
   g_save = SaveServices{};
 
@@ -119,6 +121,17 @@ void InstallGameServices(GameSystem* system) {
   InstallStateServices(&g_state);
   InstallSaveServices(&g_save);
   InstallSoundManagersServices(&g_sound);
+}
+
+void InstallEditTableServices() {
+  g_state.editWorkBlock = &DescribeEditTable;
+  g_state.editScreenWorkBlock = GetEditTableScreenView();
+}
+
+void RemoveEditTableServices() {
+  const StateServices defaults{};
+  g_state.editWorkBlock = defaults.editWorkBlock;
+  g_state.editScreenWorkBlock = defaults.editScreenWorkBlock;
 }
 
 void RemoveGameServices() {

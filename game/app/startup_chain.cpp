@@ -17,6 +17,8 @@
 #include "engine/core/pad_state_block.h"
 #include "engine/core/threads/work_thread_mgr.h"
 #include "game/app/device_lost_resolver.h"
+#include "game/app/edit_systems.h"
+#include "game/app/edit_table.h"
 #include "game/app/game_services.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
@@ -152,6 +154,16 @@ bool NameImportFolders(GameSystem&) {
   return true;
 }
 
+// Every edit screen, the realm and the battle read the edit table; a
+// start-up without it cannot go on.
+bool RunCreateEditSystems(GameSystem&) {
+  if (CreateEditSystems()) return true;
+  ReportStartupProblem("no memory for the edit table (" + std::to_string(sizeof(EditTable)) +
+                       " bytes on the program heap, " + std::to_string(GetProgramHeap().heap.GetFreeBytes()) +
+                       " free).");
+  return false;
+}
+
 bool CreateMessageTables(GameSystem&) {
   const bool person = GetMessageTextStore() != nullptr || CreateMessageTextStore() != nullptr;
   const bool talk = GetMessageAttributeStore() != nullptr || CreateMessageAttributeStore() != nullptr;
@@ -260,8 +272,11 @@ StartupChain MakeStartupChain() {
       {"LoadColourTablesAndSpriteSheets", &LoadColourTablesAndSpriteSheets, kIgnoredThenQuitCheck},
       // The 2D marker, the global message windows, the shared message
       // record, the screen guide, the system message window and the UI
-      // text work area, each with its quit check; the edit systems, the
-      // store managers and the start-up statistics screen (whose result
+      // text work area, each with its quit check, join here with their
+      // subsystems.
+      {"CreateEditSystems", &RunCreateEditSystems},
+      {"ResetEditSystems", &CallStep<&ResetEditSystems>, kIgnored},
+      // The store managers and the start-up statistics screen (whose result
       // must be 1) follow with their subsystems.
       // The save manager's users test for it; a heap without room leaves
       // the game unable to save, not unable to start.

@@ -2,6 +2,7 @@
 // archive: a whole run, and runs cut short at a step, each followed by the
 // shutdown and by a second whole run that shows nothing was left behind.
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -16,6 +17,8 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_shutdown.h"
 #include "game/app/game_system.h"
@@ -38,6 +41,7 @@
 #include "sound/managers/sound_managers_services.h"
 #include "sound/managers/voice_manager.h"
 #include "tests/game/data/tables/text_table_fixture.h"
+#include "tools/data_writers/edit_files_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
@@ -89,6 +93,7 @@ class StartupRunTest : public ::testing::Test {
     EXPECT_NE(system_.engineSetA.allocator, nullptr);
     EXPECT_NE(system_.engineSetB.allocator, nullptr);
     EXPECT_NE(GetGameStateRoot(), nullptr);
+    EXPECT_NE(GetEditTable(), nullptr);
     EXPECT_NE(GetSaveManager(), nullptr);
     EXPECT_NE(GetBgmManager(), nullptr);
     EXPECT_NE(GetSeManager(), nullptr);
@@ -108,6 +113,7 @@ class StartupRunTest : public ::testing::Test {
     EXPECT_EQ(system_.engineSetA.block, nullptr);
     EXPECT_EQ(system_.engineSetB.block, nullptr);
     EXPECT_EQ(GetGameStateRoot(), nullptr);
+    EXPECT_EQ(GetEditTable(), nullptr);
     EXPECT_EQ(GetSaveManager(), nullptr);
     EXPECT_EQ(GetBgmManager(), nullptr);
     EXPECT_EQ(GetSeManager(), nullptr);
@@ -260,9 +266,8 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"state.achievement", Differs(state.achievement, stateNone.achievement), "the achievement block"},
       {"state.achievementActive", Differs(state.achievementActive, stateNone.achievementActive),
        "the achievement block"},
-      {"state.editWorkBlock", Differs(state.editWorkBlock, stateNone.editWorkBlock), "the edit-mode shell"},
-      {"state.editScreenWorkBlock", Differs(state.editScreenWorkBlock, stateNone.editScreenWorkBlock),
-       "the edit screens"},
+      {"state.editWorkBlock", Differs(state.editWorkBlock, stateNone.editWorkBlock), nullptr},
+      {"state.editScreenWorkBlock", Differs(state.editScreenWorkBlock, stateNone.editScreenWorkBlock), nullptr},
       {"state.editGroupReapply", Differs(state.editGroupReapply, stateNone.editGroupReapply),
        "the edit-mode shell"},
       {"state.battleData", Differs(state.battleData, stateNone.battleData), "the battle"},
@@ -321,6 +326,44 @@ TEST_F(StartupRunTest, AMissingMasterFileIsAProblemForTheUser) {
   EXPECT_FALSE(StartFrameStepLoop(&system_));
   EXPECT_STREQ(GetFailedChainStep(), "LoadMasterData");
   EXPECT_NE(GetStartupProblem().find("master data"), std::string::npos) << GetStartupProblem();
+  ShutdownGame(&system_);
+}
+
+// The edit table is reset from its files at start-up, with the body
+// shape data of file 51.
+TEST_F(StartupRunTest, TheEditTableComesUpFromItsFiles) {
+  datawriters::MasterArchiveWriter master;
+  for (auto& [id, bytes] : datawriters::EditFilesWriter().BuildAll()) master.AddFile(id, bytes);
+  WriteArchive(master);
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  const uint8_t c0 = datawriters::EditFilesWriter::PartByte(kEditPaletteFileId, 0);
+  const uint8_t c1 = datawriters::EditFilesWriter::PartByte(kEditPaletteFileId, 1);
+  const uint8_t c2 = datawriters::EditFilesWriter::PartByte(kEditPaletteFileId, 2);
+  EXPECT_EQ(GetEditPaletteColor(0, 0), 0xFF000000u | uint32_t{c2} << 16 | uint32_t{c1} << 8 | c0);
+  EXPECT_STREQ(GetEditText(12, 3), "E12.3");
+  ASSERT_NE(GetEditBodyShapeData(), nullptr);
+  EXPECT_EQ(GetEditBodyShapeData()->shape[11].rows[111][8], 1.5f);
+  ShutdownGame(&system_);
+}
+
+// Every edit screen and rule reads the edit table: without room for it the
+// start-up stops and tells the user why.
+TEST_F(StartupRunTest, AHeapWithoutRoomForTheEditTableStopsStartUp) {
+  void* taken = nullptr;
+  ChainSteps& steps = GetStartupChain().subsystems;
+  const auto at = std::find_if(steps.begin(), steps.end(),
+                               [](const ChainStep& step) { return std::string(step.name) == "CreateEditSystems"; });
+  ASSERT_NE(at, steps.end());
+  steps.insert(at, ChainStep{"TakeTheHeap", [&taken](GameSystem&) {
+                               CBlockHeap& heap = GetProgramHeap().heap;
+                               taken = heap.AllocAligned(heap.GetFreeBytes() - 600000, 16);
+                               return taken != nullptr;
+                             }});
+  EXPECT_FALSE(StartFrameStepLoop(&system_));
+  EXPECT_STREQ(GetFailedChainStep(), "CreateEditSystems");
+  EXPECT_NE(GetStartupProblem().find("no memory for the edit table"), std::string::npos) << GetStartupProblem();
+  EXPECT_EQ(GetEditTable(), nullptr);
+  GetProgramHeap().heap.Free(taken);
   ShutdownGame(&system_);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "game/app/input_devices.h"
 #include "game/data/tables/text_tables.h"
@@ -77,6 +78,20 @@ constexpr int32_t kPadLayouts[kPadLayoutCount][kPadLayoutColumns] = {
 // The pad-map entry each layout column binds; column 8 binds none.
 constexpr int32_t kLayoutColumnEntry[kPadLayoutColumns] = {8, 9, 5, 6, 10, 11, 7, 13, -1, 18, 12, 4, 20, 22, 23, 21};
 constexpr int32_t kFirstDirectionColumn = 12;
+
+// Game-pad sources bound to axis halves (mode 0 positive, 1 negative).
+struct AxisBinding {
+  int32_t entry;
+  int32_t axis;
+  int32_t mode;
+};
+// The sticks: up, down, left, right of the left stick on axes 1 and 0, of
+// the right stick on axes 3 and 2.
+constexpr AxisBinding kStickAxes[] = {{0, 1, 1},  {1, 1, 0},  {2, 0, 1},  {3, 0, 0},
+                                      {14, 3, 1}, {15, 3, 0}, {16, 2, 1}, {17, 2, 0}};
+// The XInput-style pads: the right stick on axes 4 and 5, both triggers on
+// axis 2.
+constexpr AxisBinding kXInputAxes[] = {{14, 4, 1}, {15, 4, 0}, {16, 5, 1}, {17, 5, 0}, {7, 2, 0}, {13, 2, 1}};
 
 // The pad record's button bits: bit k of a word is the binding of entry
 // T[k] of a pad map, or K[k] of the keyboard map.
@@ -261,17 +276,10 @@ bool SetPadLayoutDefaults(int32_t pad) {
   const int32_t buttons = device->buttonCount;
   InputMap& map = m.live[pad];
 
-  auto axis = [&](int32_t entry, int32_t number, int32_t mode) {
-    map.entries[entry].b = InputSource{chosen, 1, 0, {0, 0}, mode, number};
+  auto bindAxes = [&](std::span<const AxisBinding> bindings) {
+    for (const AxisBinding& b : bindings) map.entries[b.entry].b = InputSource{chosen, 1, 0, {0, 0}, b.mode, b.axis};
   };
-  axis(0, 1, 1);
-  axis(1, 1, 0);
-  axis(2, 0, 1);
-  axis(3, 0, 0);
-  axis(14, 3, 1);
-  axis(15, 3, 0);
-  axis(16, 2, 1);
-  axis(17, 2, 0);
+  bindAxes(kStickAxes);
   for (int32_t c = 0; c < kPadLayoutColumns; ++c) {
     const int32_t entry = kLayoutColumnEntry[c];
     if (entry < 0) continue;
@@ -284,15 +292,7 @@ bool SetPadLayoutDefaults(int32_t pad) {
     const uint8_t pov = c >= kFirstDirectionColumn ? 1 : 0;
     source = InputSource{chosen, 0, pov, {0, 0}, 0, value};
   }
-  // The XInput-style pads: triggers on one axis, the right stick on 4 and 5.
-  if (layout == 3 || layout == 10) {
-    axis(14, 4, 1);
-    axis(15, 4, 0);
-    axis(16, 5, 1);
-    axis(17, 5, 0);
-    axis(7, 2, 0);
-    axis(13, 2, 1);
-  }
+  if (layout == 3 || layout == 10) bindAxes(kXInputAxes);
   return true;
 }
 

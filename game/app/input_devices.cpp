@@ -276,6 +276,8 @@ void EnsureInputState() {
 
 void InitInputState() {
   InputState* s = &g_storage;
+  // A second start-up lets go of the devices of the first.
+  if (GetInputState() != nullptr) ReleaseInputDevices();
   g_state.store(s, std::memory_order_release);
   s->block = InputStateBlock{};
   std::fill(std::begin(s->interfaces), std::end(s->interfaces), nullptr);

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/core/i_pad_devices.h"
@@ -236,6 +238,41 @@ TEST(InputDevices, ClearingTakesEffectBeforeTheNextPollReads) {
   world.Poll();
   EXPECT_FALSE(IsKeyDown(in::kDikW));
   EXPECT_FALSE(IsPadButtonDown(0, 2));
+}
+
+// The window procedure clears from the main thread while the frame step
+// polls on its own: the clear is only a request the poll applies, so the
+// two never write the arrays at once, and a request is never lost.
+TEST(InputDevices, ClearsFromAnotherThreadMeetPollsSafely) {
+  InputWorld world;
+  world.script.AttachPad(MakePad("pad"));
+  world.Start();
+  std::atomic<bool> done{false};
+  std::thread clearer([&done] {
+    while (!done.load()) ClearInputStates();
+  });
+  for (uint64_t poll = 1; poll <= 200; ++poll) {
+    world.script.Key(poll, in::kDikA, poll % 2 == 1).Button(poll, 0, 0, poll % 2 == 0);
+    world.Poll(1'000);
+  }
+  done.store(true);
+  clearer.join();
+  ClearInputStates();
+  world.Poll();
+  EXPECT_FALSE(IsAnyKeyDown());
+  EXPECT_EQ(FindPressedButton(0), -1);
+}
+
+TEST(InputDevices, ASecondStartUpTakesThePadsAgain) {
+  InputWorld world;
+  world.script.AttachPad(MakePad("pad"));
+  world.Start();
+  InitInputState();
+  EXPECT_EQ(GetInputState()->deviceCount, 1);
+  EXPECT_NE(GetInputState()->keyboard, nullptr);
+  world.script.Key(world.script.KeyboardPolls() + 1, in::kDikS, true);
+  world.Poll();
+  EXPECT_TRUE(IsKeyDown(in::kDikS));
 }
 
 TEST(InputDevices, AxesFollowTheGamesOrderAndTheDeadZone) {

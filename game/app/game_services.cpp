@@ -9,6 +9,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
+#include "game/app/pad_devices.h"
 #include "game/data/archive/archive_services.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/dlc/dlc_registry.h"
@@ -85,6 +86,7 @@ void InstallGameServices(GameSystem* system) {
   g_system.store(system, std::memory_order_release);
 
   g_engineCore = EngineCoreServices{};
+  g_engineCore.pads = GetShellPadDevices();
   g_engineCore.vsyncSetting = &ReadVsync;
   g_engineCore.firstMeter = &system->frameRateMeters[0];
   g_engineCore.secondMeter = &system->frameRateMeters[1];

@@ -15,6 +15,7 @@
 #include "game/app/game_services.h"
 #include "game/app/game_system.h"
 #include "game/app/graphics_startup.h"
+#include "game/app/input_devices.h"
 #include "game/app/main_window.h"
 #include "game/app/startup_chain.h"
 #include "game/app/ui_colour_tables.h"
@@ -158,7 +159,7 @@ ShutdownChain MakeShutdownChain() {
       // the additional-content texts: the music manager counts announced
       // reads, and a read still in flight would reach a freed manager.
       {"ReleaseSoundManagers", &CallStep<&DestroySoundManagers>},
-      // The keyboard state.
+      {"ReleaseInputState", &CallStep<&ReleaseInputState>},
       {"ReleasePadStateBlock", &CallStep<&DestroyPadStateBlock>},
       {"DestroySaveManager", &DestroySaveManagerAndWindow},
       {"ReleaseProgramHeapLock", &ReleaseProgramHeapLock},

@@ -23,6 +23,7 @@
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/graphics_startup.h"
+#include "game/app/input_maps.h"
 #include "game/app/main_loop.h"
 #include "game/app/main_window.h"
 #include "game/app/ui_colour_tables.h"
@@ -104,8 +105,7 @@ bool RunApplyStartupWindowMode(GameSystem& system) { return ApplyStartupWindowMo
 bool InitInput(GameSystem&) {
   PadStateBlock* pads = CreatePadStateBlock();
   if (pads == nullptr) return false;
-  // The input devices are reset here (ResetInputDevices) once the input
-  // layer exists.
+  ResetInputDevices();
   ResetPads(pads);
   SetButtonMasks(pads, kDefaultButtonMaskA, kDefaultButtonMaskB);
   return true;

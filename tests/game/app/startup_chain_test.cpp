@@ -73,6 +73,7 @@ const std::vector<std::string> kShutdownOrder = {
     "ReleaseWorkThreadMgr",
     "ShutdownFileSystem",
     "ReleaseSoundManagers",
+    "ReleaseInputState",
     "ReleasePadStateBlock",
     "DestroySaveManager",
     "ReleaseProgramHeapLock",

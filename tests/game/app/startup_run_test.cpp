@@ -17,11 +17,15 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
+#include "game/app/device_lost_resolver.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_shutdown.h"
 #include "game/app/game_system.h"
+#include "game/app/input_devices.h"
+#include "game/app/input_maps.h"
+#include "game/app/main_window.h"
 #include "game/app/startup_chain.h"
 #include "game/app/ui_colour_tables.h"
 #include "game/data/archive/archive_services.h"
@@ -35,6 +39,10 @@
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
+#include "pf/input.h"
+#include "pf/input/backend.h"
+#include "pf/wnd.h"
+#include "platform/testkit/input_script.h"
 #include "platform/testkit/sandbox.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
@@ -171,6 +179,42 @@ TEST_F(StartupRunTest, ThirtyFramesPerSecondWhenVsyncIs2) {
   ShutdownGame(&system_);
 }
 
+// With a window, start-up takes the scripted pad and the keyboard and
+// gives the maps their defaults where no file exists; a scripted key then
+// reaches the engine's pad state, and shutdown releases the devices with
+// the input interface.
+TEST_F(StartupRunTest, ScriptedKeysReachThePadsOfARunningGame) {
+  CDeviceLostResolver* context = GetDeviceContext();
+  InitDeviceContext(context);
+  ASSERT_TRUE(CreateMainWindow(pf::wnd::ModuleInstance(), context));
+  pf::testkit::InputScript script;
+  pf::input::PadDesc pad;
+  pad.productName = "ELECOM JC-U1512F/V series";
+  pad.buttons = 12;
+  pad.povs = 1;
+  pad.axes = 6;
+  script.AttachPad(pad);
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  ASSERT_NE(GetInputState(), nullptr);
+  EXPECT_NE(GetInputState()->keyboard, nullptr);
+  EXPECT_EQ(GetInputState()->deviceCount, 1);
+  EXPECT_EQ(GetPadDeviceIndex(0), 0);
+  EXPECT_EQ(GetInputMap(0)->entries[8].b.number, 2);  // layout 1
+  EXPECT_EQ(GetInputMap(2)->count, 21);
+
+  // The keyboard map's Return is word B bit 5 of the first pad.
+  script.Key(script.KeyboardPolls() + 1, pf::input::kDikReturn, true);
+  UpdateInput(GetPadStateBlock());
+  EXPECT_EQ(GetPadStateBlock()->pads[0].held, 0x200000u);
+  EXPECT_EQ(GetPadStateBlock()->pads[1].held, 0u);
+
+  ShutdownGame(&system_);
+  EXPECT_EQ(GetInputState(), nullptr);
+  EXPECT_EQ(context->input, nullptr);
+  InitGameSystem(&system_);
+  ASSERT_TRUE(ValidateBuiltinTextTables());
+}
+
 class StartupCutTest : public StartupRunTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(StartupCutTest, AShutdownAfterAFailedStepReleasesWhatCameUp) {
@@ -235,7 +279,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
   const SoundManagersServices& sound = GetSoundManagersServices();
   const SoundManagersServices soundNone{};
   return {
-      {"core.pads", Differs(core.pads, coreNone.pads), "the input layer"},
+      {"core.pads", Differs(core.pads, coreNone.pads), nullptr},
       {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage),
        "the frame's message window"},
       {"core.vsyncSetting", Differs(core.vsyncSetting, coreNone.vsyncSetting), nullptr},

@@ -318,6 +318,11 @@ class CDX9GraphicsDevice : public CSafeResource {
                     const S_DX9_GD_COLOR colors[3], float depth);
   void FlushBatch();
   bool BatchPending() const { return lockedVertices_ != nullptr; }
+  // The vertices queued since the last flush (null when none are locked).
+  const S_DX9_GD_BATCH_VERTEX* PendingBatchVertices(uint32_t* count) const {
+    *count = batchPendingVertices_;
+    return lockedVertices_;
+  }
   // Needs a colour target on top of the stack.
   bool StretchRect(const pf::gfx::Rect* sourceRect, CDX9Surface* dest,
                    const pf::gfx::Rect* destRect);

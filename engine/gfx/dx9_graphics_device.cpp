@@ -129,12 +129,7 @@ void CDX9GraphicsDevice::Destroy() {
 void CDX9GraphicsDevice::ReleaseDeviceObjects(bool full) {
   if (full) {
     ReleaseAndClear(&indexStream_);
-    for (StreamSlot& slot : streams_) {
-      ReleaseAndClear(&slot.stream);
-      slot.stride = 0;
-      slot.offset = 0;
-    }
-    softwareStreamMask_ = 0;
+    ReleaseBoundStreams();
     ReleaseDeclaration(&vertexDecl_);
     ReleaseAndClear(&vertexShader_);
     ReleaseAndClear(&screenVertexShader_);
@@ -149,6 +144,15 @@ void CDX9GraphicsDevice::ReleaseDeviceObjects(bool full) {
   stack_ = nullptr;
   top_ = nullptr;
   stackCursor_ = stackUsed_ = stackDepth_ = 0;
+}
+
+void CDX9GraphicsDevice::ReleaseBoundStreams() {
+  for (StreamSlot& slot : streams_) {
+    ReleaseAndClear(&slot.stream);
+    slot.stride = 0;
+    slot.offset = 0;
+  }
+  softwareStreamMask_ = 0;
 }
 
 void CDX9GraphicsDevice::ReleaseDeclaration(CDX9VertexDeclaration** decl) {
@@ -582,12 +586,7 @@ void CDX9GraphicsDevice::ReleaseBoundObjects() {
   ReleaseAndClear(&indexStream_);
   UnbindTextures();
   ReleaseDeclaration(&vertexDecl_);
-  for (StreamSlot& slot : streams_) {
-    ReleaseAndClear(&slot.stream);
-    slot.stride = 0;
-    slot.offset = 0;
-  }
-  softwareStreamMask_ = 0;
+  ReleaseBoundStreams();
 }
 
 }  // namespace hxgl

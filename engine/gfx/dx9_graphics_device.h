@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/resource.h"
 #include "engine/gfx/dx9_gd_create_param.h"
 #include "engine/gfx/dx9_gd_display_mode.h"
@@ -217,6 +218,8 @@ class CDX9GraphicsDevice : public CSafeResource {
   bool CreateDefaultTargets(const S_DX9_GD_DISPLAY_MODE& mode);
   void ReleaseDefaultTargets();
   void ReleaseDeclaration(CDX9VertexDeclaration** decl);
+  // The 16 stream slots lose their streams, strides and offsets.
+  void ReleaseBoundStreams();
   void ReleaseListedD3DObjects(bool full);
   bool RebuildListedObjects(bool full);
   void FetchBackBuffers();
@@ -470,6 +473,21 @@ class CDX9GraphicsDevice : public CSafeResource {
 
 // The process-wide device, or null.
 CDX9GraphicsDevice* GetGraphicsDevice();
+
+// Takes `node` out of the list at *head (linked through `next`) under the
+// device's lock; nothing without a device.
+template <typename T>
+void UnlinkFromDeviceList(CDX9GraphicsDevice* device, T** head, T* node) {
+  if (device == nullptr) return;
+  EnterLockOrGlobal(device->GetLock());
+  for (T** link = head; *link != nullptr; link = &(*link)->next) {
+    if (*link == node) {
+      *link = node->next;
+      break;
+    }
+  }
+  LeaveLockOrGlobal(device->GetLock());
+}
 
 // Bind through the process-wide device's cache; nothing without a device.
 void SetCurrentPixelShaderObject(CDX9HLPixelShader* shader);

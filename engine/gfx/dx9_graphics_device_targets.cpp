@@ -34,6 +34,18 @@ constexpr uint32_t kTriangleLimit = 1021;
 constexpr uint32_t kLineLimit = 1022;
 
 constexpr uint32_t kTaDiffuse = 0;
+
+using PointF = CDX9GraphicsDevice::S_DX9_GD_POINT_F;
+
+// Corners moved by -0.5 so texels land on pixel centres, colours packed.
+template <size_t N>
+void ToPixelCentres(const PointF* corners, const S_DX9_GD_COLOR* colors, PointF (&out)[N],
+                    uint32_t (&packed)[N]) {
+  for (size_t k = 0; k < N; ++k) {
+    out[k] = {corners[k].x - 0.5f, corners[k].y - 0.5f};
+    packed[k] = PackColor(colors[k]);
+  }
+}
 constexpr uint32_t kTopModulate2x = 5;
 
 }  // namespace
@@ -468,10 +480,7 @@ void CDX9GraphicsDevice::DrawQuad(const S_DX9_GD_POINT_F corners[4],
                                   const S_DX9_GD_COLOR colors[4], float depth) {
   S_DX9_GD_POINT_F p[4];
   uint32_t packed[4];
-  for (int k = 0; k < 4; ++k) {
-    p[k] = {corners[k].x - 0.5f, corners[k].y - 0.5f};
-    packed[k] = PackColor(colors[k]);
-  }
+  ToPixelCentres(corners, colors, p, packed);
   AddQuad(p, texcoords, depth, packed);
 }
 
@@ -480,10 +489,7 @@ void CDX9GraphicsDevice::DrawTriangle(const S_DX9_GD_POINT_F corners[3],
                                       const S_DX9_GD_COLOR colors[3], float depth) {
   S_DX9_GD_POINT_F p[3];
   uint32_t packed[3];
-  for (int k = 0; k < 3; ++k) {
-    p[k] = {corners[k].x - 0.5f, corners[k].y - 0.5f};
-    packed[k] = PackColor(colors[k]);
-  }
+  ToPixelCentres(corners, colors, p, packed);
   AddTriangle(p, texcoords, depth, packed);
 }
 

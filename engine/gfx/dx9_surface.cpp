@@ -1,6 +1,5 @@
 #include "engine/gfx/dx9_surface.h"
 
-#include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "pf/gfx.h"
@@ -34,17 +33,7 @@ void CDX9Surface::Destroy() {
   }
   if (inList) {
     CDX9GraphicsDevice* device = GetGraphicsDevice();
-    if (device != nullptr) {
-      EnterLockOrGlobal(device->GetLock());
-      for (CDX9Surface** link = &device->SurfaceList(); *link != nullptr;
-           link = &(*link)->next) {
-        if (*link == this) {
-          *link = next;
-          break;
-        }
-      }
-      LeaveLockOrGlobal(device->GetLock());
-    }
+    if (device != nullptr) UnlinkFromDeviceList(device, &device->SurfaceList(), this);
     inList = 0;
   }
   DestroyOwned();

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
+#include "engine/gfx/dx9_vertex_stream.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/support/test_allocator.h"
 
 namespace hxgl::test {
 namespace {
@@ -26,6 +30,23 @@ TEST_F(GfxDeviceTest, SecondCreateReturnsTheSameDeviceWithOneMoreReference) {
   EXPECT_EQ(first->Release(), 1);
   EXPECT_EQ(first->Release(), 0);
   EXPECT_EQ(GetGraphicsDevice(), nullptr);
+}
+
+TEST_F(GfxDeviceTest, DeviceBlocksComeFromItsAllocatorAndAllReturn) {
+  TestAllocator allocator;
+  allocator.RefuseAllocation(1);
+  EXPECT_EQ(CDX9GraphicsDevice::Create(&param_, &allocator), nullptr);
+  EXPECT_EQ(GetGraphicsDevice(), nullptr);
+  device_ = CDX9GraphicsDevice::Create(&param_, &allocator);
+  ASSERT_NE(device_, nullptr);
+  const S_DX9_GD_DISPLAY_MODE mode;
+  ASSERT_TRUE(device_->Reset(&mode, true));
+  ASSERT_TRUE(device_->Reset(&mode, true));  // a mode switch frees and rebuilds
+  EXPECT_GT(allocator.LiveBlocks(), 1);
+  for (const AllocTag& tag : allocator.Tags()) EXPECT_EQ(tag.kind, ALLOC_KIND_GRAPHICS_RESOURCE);
+  EXPECT_EQ(device_->Release(), 0);
+  device_ = nullptr;
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
 }
 
 TEST_F(GfxDeviceTest, FirstResetBuildsDeviceBatchQuadsAndDefaultTargets) {
@@ -109,14 +130,19 @@ TEST_F(GfxDeviceTest, ResetNormalisesTheDisplayMode) {
 // -------------------------------------------------------- loss handling ---
 
 TEST_F(GfxDeviceTest, LossCallsTheResolverAroundAKeepingReset) {
-  RecordingResolver resolver(&capture_);
+  std::vector<std::string> log;
+  RecordingResolver resolver(&capture_, &log);
+  RecordingResolver listener(&capture_, &log, "listener ");
   param_.reset.resolver = &resolver;
   MakeDevice();
+  device_->SetDeviceLostListener(&listener);
   CDX9Surface* back = device_->GetDefaultTargets()->Color(0);
   capture_.LoseDeviceAfterPresents(0);
   capture_.ClearCalls();
   device_->Present();
-  EXPECT_EQ(resolver.log, (std::vector<std::string>{"lost after 0 resets", "reset after 1 resets"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"lost after 0 resets", "listener lost after 0 resets",
+                                           "reset after 1 resets",
+                                           "listener reset after 1 resets"}));
   EXPECT_FALSE(device_->ResetFailed());
   // The engine objects survive; only their Direct3D objects are new.
   EXPECT_EQ(device_->GetDefaultTargets()->Color(0), back);
@@ -173,6 +199,33 @@ TEST_F(GfxDeviceTest, RecoveryRebuildsListedSurfacesUnderStrictMode) {
   EXPECT_EQ(listed->width, 64u);
   listed->Release();
   EXPECT_EQ(device_->SurfaceList(), nullptr);
+}
+
+// A static stream over a managed buffer, in a block of a test allocator.
+class TestStream : public CDX9VertexStream {
+ public:
+  TestStream() { refCount_ = 1; }
+};
+
+TEST_F(GfxDeviceTest, RecoveryRebindsEveryStreamWithItsOwnStrideAndOffset) {
+  MakeDevice();
+  TestAllocator allocator;
+  auto* stream = new (allocator.Alloc(sizeof(TestStream), MakeAllocTag(ALLOC_KIND_GRAPHICS_RESOURCE)))
+      TestStream();
+  stream->allocator = &allocator;
+  ASSERT_EQ(device_->GetD3DDevice()->CreateVertexBuffer(256, 0, 0, g::kPoolManaged, &stream->buffer),
+            pf::S_OK);
+  device_->SetStreamSource(3, stream, 16, 32);
+  capture_.LoseDeviceAfterPresents(0);
+  capture_.ClearCalls();
+  device_->Present();
+  ASSERT_FALSE(device_->ResetFailed());
+  const std::string id = "#" + std::to_string(stream->buffer->Id());
+  EXPECT_EQ(Calls("SetStreamSource 3"), std::vector<std::string>{"SetStreamSource 3 " + id + " 32 16"});
+  device_->SetStreamSource(3, nullptr, 0, 0);
+  EXPECT_EQ(stream->GetRefCount(), 1);
+  stream->Release();
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
 }
 
 // ------------------------------------------------------------- the frame ---

@@ -80,19 +80,24 @@ class GfxDeviceTest : public ::testing::Test {
 
 // Remembers the order of the loss callbacks and how many device resets the
 // trace held when each ran.
+// Several may share one log; a named one prefixes its entries.
 class RecordingResolver : public IDX9DeviceLostResolver {
  public:
-  explicit RecordingResolver(pf::testkit::GfxCapture* capture) : capture_(capture) {}
+  explicit RecordingResolver(pf::testkit::GfxCapture* capture, std::vector<std::string>* log = nullptr,
+                             std::string name = "")
+      : log(log != nullptr ? *log : ownLog_), capture_(capture), name_(std::move(name)) {}
   void OnDeviceLost(CDX9GraphicsDevice*) override { Note("lost"); }
   void OnDeviceReset(CDX9GraphicsDevice*) override { Note("reset"); }
-  std::vector<std::string> log;
+  std::vector<std::string>& log;
 
  private:
   void Note(const char* what) {
-    log.push_back(std::string(what) + " after " +
-                  std::to_string(capture_->Calls("Reset").size()) + " resets");
+    log.push_back(name_ + what + " after " + std::to_string(capture_->Calls("Reset").size()) +
+                  " resets");
   }
+  std::vector<std::string> ownLog_;
   pf::testkit::GfxCapture* capture_;
+  std::string name_;
 };
 
 }  // namespace hxgl::test

@@ -3,6 +3,7 @@
 // description, the part the device caches per sampler stage and compares
 // whole before sending anything.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pf::gfx {
@@ -44,5 +45,8 @@ struct S_DX9_GD_TEX_SLOT {
   uint32_t Kind() const { return (levelsAndKind >> 8) & 0x7u; }
   uint32_t LevelCount() const { return (levelsAndKind >> 11) & 0x1Fu; }
 };
+// Two pointers wide at the front; the rest keeps its 32-bit layout.
+static_assert(offsetof(S_DX9_GD_TEX_SLOT, sampler) == 2 * sizeof(void*));
+static_assert(sizeof(S_DX9_GD_TEX_SLOT) == 2 * sizeof(void*) + 24);
 
 }  // namespace hxgl

@@ -96,6 +96,18 @@ TEST_F(TargetStackTest, ASurfaceMovingToAnotherIndexIsUnboundBeforeItIsBound) {
   b->Release();
 }
 
+TEST_F(TargetStackTest, StretchRectCopiesFromTheTopColourTarget) {
+  CDX9Surface* dest = MakeTarget(640, 480);
+  capture_.ClearCalls();
+  EXPECT_TRUE(device_->StretchRect(nullptr, dest, nullptr));
+  EXPECT_EQ(Calls("StretchRect"),
+            std::vector<std::string>{"StretchRect " + Id(back_) + " - " + Id(dest) + " - 1"});
+  ASSERT_TRUE(device_->PushDepthStencil(nullptr, false));
+  EXPECT_FALSE(device_->StretchRect(nullptr, dest, nullptr));
+  device_->PopRenderTargets();
+  dest->Release();
+}
+
 TEST_F(TargetStackTest, SetRenderTargetsIsRefusedInScreenSpace) {
   ASSERT_TRUE(device_->Begin2D());
   EXPECT_FALSE(device_->SetColorTargets(1, &back_, 0, {}));

@@ -211,7 +211,6 @@ class CDX9GraphicsDevice : public CSafeResource {
  private:
   CDX9GraphicsDevice(IMemoryAllocator* allocator, const S_DX9_GD_CREATE_PARAM& param);
 
-  void InstallPlainHooks();
   bool CreateBatchObjects();
   void ReleaseBatchObjects();
   bool CreateQuadIndexBuffer(uint32_t quads);
@@ -348,7 +347,6 @@ class CDX9GraphicsDevice : public CSafeResource {
 
   // ------------------------------------------------------------ 5. fields ---
  private:
-  friend struct DeviceStateAccess;
 
   CDX9Surface* viewportSurface_ = nullptr;
   IMemoryAllocator* allocator_;

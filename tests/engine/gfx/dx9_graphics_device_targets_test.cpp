@@ -108,6 +108,27 @@ TEST_F(TargetStackTest, StretchRectCopiesFromTheTopColourTarget) {
   dest->Release();
 }
 
+TEST_F(TargetStackTest, ScreenSpaceSwitchesDepthOffBehindAMarkerAndBackOn) {
+  device_->SetDefaultStates();
+  device_->SetClipPlaneMask(0x2);
+  device_->Clear(kClearDepth, {}, 1.0f, 0);
+  capture_.ClearCalls();
+  ASSERT_TRUE(device_->Begin2D());
+  EXPECT_FALSE(device_->Begin2D());
+  EXPECT_EQ(device_->GetCachedZEnable(), 19);
+  EXPECT_EQ(device_->GetCachedZWriteEnable(), 19);
+  EXPECT_EQ(Calls("SetRenderState"),
+            (std::vector<std::string>{"SetRenderState 7 0", "SetRenderState 14 0",
+                                      "SetRenderState 152 0"}));
+  capture_.ClearCalls();
+  device_->End2D();
+  EXPECT_EQ(device_->GetCachedZEnable(), 1);
+  EXPECT_EQ(device_->GetCachedZWriteEnable(), 1);
+  EXPECT_EQ(Calls("SetRenderState"),
+            (std::vector<std::string>{"SetRenderState 152 1", "SetRenderState 7 1",
+                                      "SetRenderState 14 1"}));
+}
+
 TEST_F(TargetStackTest, SetRenderTargetsIsRefusedInScreenSpace) {
   ASSERT_TRUE(device_->Begin2D());
   EXPECT_FALSE(device_->SetColorTargets(1, &back_, 0, {}));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,30 @@ TEST_F(StateCacheTest, ResetPutsTheCachedStatesOnTheNewDevice) {
   EXPECT_EQ(Calls("SetRenderState"),
             (std::vector<std::string>{Rs(175, std::bit_cast<uint32_t>(0.5f)),
                                       Rs(195, std::bit_cast<uint32_t>(0.25f))}));
+}
+
+TEST_F(StateCacheTest, RenderStateSetSendsWhatDiffersInItsOrder) {
+  MakeDevice();
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  S_DX9_GD_RENDER_STATE_SET set;
+  InitRenderStateSet(&set);
+  set.cull = 3;
+  set.fill = 2;
+  set.stencilEnable = 1;
+  set.depthTest = 1;
+  set.scissorEnable = 1;
+  set.reserved = 1;
+  capture_.ClearCalls();
+  device_->ApplyRenderStateSet(&set);
+  EXPECT_EQ(Calls("SetRenderState"),
+            (std::vector<std::string>{Rs(22, 3), Rs(8, 2), Rs(58, 255), Rs(59, 255), Rs(23, 4),
+                                      Rs(52, 1), Rs(7, 1), Rs(174, 1)}));
+  S_DX9_GD_RENDER_STATE_SET back;
+  device_->GetRenderStateSet(&back);
+  EXPECT_EQ(std::memcmp(&back, &set, sizeof(set)), 0);
+  capture_.ClearCalls();
+  device_->ApplyRenderStateSet(&set);
+  EXPECT_TRUE(Calls().empty());
 }
 
 TEST(RenderStateSet, DefaultsAndMaterialCopy) {

@@ -129,6 +129,23 @@ TEST_F(TargetStackTest, ScreenSpaceSwitchesDepthOffBehindAMarkerAndBackOn) {
                                       "SetRenderState 14 1"}));
 }
 
+TEST_F(TargetStackTest, ScissorGoesOutAtOnceUnlessTheViewportIsPending) {
+  device_->Clear(1, {}, 1.0f, 0);
+  capture_.ClearCalls();
+  device_->SetScissorRect(1, 2, 3, 4);
+  EXPECT_EQ(Calls("SetScissorRect"), std::vector<std::string>{"SetScissorRect 1,2,4,6"});
+  CDX9Surface* target = MakeTarget();
+  ASSERT_TRUE(device_->PushColorTargets(1, &target, true));
+  capture_.ClearCalls();
+  device_->SetScissorRect(5, 5, 10, 10);
+  EXPECT_TRUE(Calls("SetScissorRect").empty());
+  device_->Clear(1, {}, 1.0f, 0);
+  EXPECT_EQ(Calls("SetScissorRect"), std::vector<std::string>{"SetScissorRect 5,5,15,15"});
+  device_->PopRenderTargets();
+  device_->Clear(1, {}, 1.0f, 0);
+  target->Release();
+}
+
 TEST_F(TargetStackTest, SetRenderTargetsIsRefusedInScreenSpace) {
   ASSERT_TRUE(device_->Begin2D());
   EXPECT_FALSE(device_->SetColorTargets(1, &back_, 0, {}));

@@ -39,7 +39,8 @@ Caps AdapterCaps() {
                             kPresentIntervalTwo | kPresentIntervalThree | kPresentIntervalFour;
   c.cursorCaps = 0x1;
   c.devCaps = 0x8AFF0 | (o.noHardwareVertexProcessing ? 0 : kDevCapsHwTransformAndLight);
-  c.primitiveMiscCaps = 0x1FCDF2 | kPmiscCapsIndependentWriteMasks | kPmiscCapsSeparateAlphaBlend;
+  c.primitiveMiscCaps = (0x1FCDF2 | kPmiscCapsIndependentWriteMasks | kPmiscCapsSeparateAlphaBlend) &
+                        ~o.primitiveMiscCapsRemoved;
   c.rasterCaps = 0x0F022191;
   c.zCmpCaps = 0xFF;
   c.alphaCmpCaps = 0xFF;

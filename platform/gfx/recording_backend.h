@@ -45,6 +45,7 @@ struct CapsOverrides {
   uint32_t maxAnisotropy = 0;  // 0: the device's own (16)
   bool pow2TexturesOnly = false;
   bool noHardwareVertexProcessing = false;
+  uint32_t primitiveMiscCapsRemoved = 0;  // bits taken out of PrimitiveMiscCaps
 };
 
 class CRecordingBackend final : public IBackend {

@@ -62,6 +62,11 @@ GfxCapture& GfxCapture::SetPow2TexturesOnly(bool only) {
   return *this;
 }
 
+GfxCapture& GfxCapture::RemovePrimitiveMiscCaps(uint32_t bits) {
+  EditCaps([=](gfx::internal::CapsOverrides& o) { o.primitiveMiscCapsRemoved = bits; });
+  return *this;
+}
+
 GfxCapture& GfxCapture::SetNoHardwareVertexProcessing(bool none) {
   EditCaps([=](gfx::internal::CapsOverrides& o) { o.noHardwareVertexProcessing = none; });
   return *this;

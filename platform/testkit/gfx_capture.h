@@ -61,6 +61,9 @@ class GfxCapture {
   // CreateDevice with hardware vertex processing fails with
   // D3DERR_NOTAVAILABLE; the caps lack hardware transform.
   GfxCapture& SetNoHardwareVertexProcessing(bool none);
+  // PrimitiveMiscCaps without `bits` (e.g. no independent write masks or no
+  // separate alpha blending).
+  GfxCapture& RemovePrimitiveMiscCaps(uint32_t bits);
   // The adapter's X8R8G8B8 mode list, in the given order.
   GfxCapture& SetAdapterModes(std::vector<gfx::DisplayMode> modes);
   // Bytes after every row of surfaces and volumes made from now on.

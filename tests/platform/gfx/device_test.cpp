@@ -130,8 +130,13 @@ TEST_F(DeviceTest, CapsCarryTheReadValuesAndTheOverrides) {
   EXPECT_FALSE(caps.textureCaps & kPtextureCapsPow2);
   EXPECT_TRUE(caps.devCaps & kDevCapsHwTransformAndLight);
 
+  EXPECT_TRUE(caps.primitiveMiscCaps & kPmiscCapsIndependentWriteMasks);
+
   capture_.SetMaxAnisotropy(2).SetPow2TexturesOnly(true).SetNoHardwareVertexProcessing(true);
+  capture_.RemovePrimitiveMiscCaps(kPmiscCapsIndependentWriteMasks);
   ASSERT_EQ(d3d_->GetDeviceCaps(0, kDevTypeHal, &caps), S_OK);
+  EXPECT_FALSE(caps.primitiveMiscCaps & kPmiscCapsIndependentWriteMasks);
+  EXPECT_TRUE(caps.primitiveMiscCaps & kPmiscCapsSeparateAlphaBlend);
   EXPECT_EQ(caps.maxAnisotropy, 2u);
   EXPECT_TRUE(caps.textureCaps & kPtextureCapsPow2);
   EXPECT_FALSE(caps.devCaps & kDevCapsHwTransformAndLight);

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 
 #include "pf/os/error.h"
 #include "pf/os/thread.h"
@@ -257,41 +258,42 @@ SignalScope::SignalScope(CWaitable* object) : object_(object) {
   // The object's lock must be let go to take all the locks in address
   // order. The wait-alls found here are pinned first, so their objects
   // outlive the gap; one that links meanwhile is pinned on the next pass.
-  wide_ = true;
+  Wide& wide = wide_.emplace();
   PinWaitAlls();
   own.unlock();
   for (;;) {
-    set_.Clear();
-    set_.Insert(object);
-    Waiter* const* pinned = pinned_.Data();
-    for (uint32_t p = 0; p < pinned_.Size(); ++p) {
-      for (uint32_t i = 0; i < pinned[p]->count; ++i) set_.Insert(pinned[p]->objects[i]);
+    wide.set.Clear();
+    wide.set.Insert(object);
+    Waiter* const* pinned = wide.pinned.Data();
+    for (uint32_t p = 0; p < wide.pinned.Size(); ++p) {
+      for (uint32_t i = 0; i < pinned[p]->count; ++i) wide.set.Insert(pinned[p]->objects[i]);
     }
-    set_.Lock();
-    if (WaitAccess::Covers(object, set_)) return;
+    wide.set.Lock();
+    if (WaitAccess::Covers(object, wide.set)) return;
     PinWaitAlls();
-    set_.Unlock();
+    wide.set.Unlock();
   }
 }
 
 // Under the object's lock.
 void SignalScope::PinWaitAlls() {
+  SmallArray<Waiter*>& pins = wide_->pinned;
   for (const WaiterNode* node = WaitAccess::Head(object_); node; node = node->next) {
     Waiter* w = node->waiter;
     if (!w->waitAll) continue;
-    Waiter* const* pinned = pinned_.Data();
+    Waiter* const* pinned = pins.Data();
     bool known = false;
-    for (uint32_t p = 0; p < pinned_.Size() && !known; ++p) known = pinned[p] == w;
+    for (uint32_t p = 0; p < pins.Size() && !known; ++p) known = pinned[p] == w;
     if (known) continue;
     w->pins.fetch_add(1, std::memory_order_relaxed);
-    pinned_.InsertAt(pinned_.Size(), w);
+    pins.InsertAt(pins.Size(), w);
   }
 }
 
 SignalScope::~SignalScope() {
   Waiter* woken = WaitAccess::TakeWoken(object_);
   if (wide_) {
-    set_.Unlock();
+    wide_->set.Unlock();
   } else {
     WaitAccess::Lock(object_).unlock();
   }
@@ -301,8 +303,10 @@ SignalScope::~SignalScope() {
     Notify(*woken);
     woken = next;
   }
-  Waiter* const* pinned = pinned_.Data();
-  for (uint32_t p = 0; p < pinned_.Size(); ++p) Unpin(*pinned[p]);
+  if (wide_) {
+    Waiter* const* pinned = wide_->pinned.Data();
+    for (uint32_t p = 0; p < wide_->pinned.Size(); ++p) Unpin(*pinned[p]);
+  }
 }
 
 }  // namespace internal
@@ -317,6 +321,7 @@ CWaitable::CWaitable() = default;
 CWaitable::~CWaitable() = default;
 
 uint32_t CWaitable::WakeWaiters() {
+  if (!head_) return 0;
   uint32_t satisfied = 0;
   // Woken in the order they were satisfied, ahead of any from an earlier
   // call in the same scope.
@@ -464,6 +469,41 @@ bool Expired(const WaitContext& context, bool finite, int64_t deadline) {
 
 // --- 6. The blocking loop ---
 
+namespace {
+
+// The locks of one wait's objects: a lock set, or for the common wait on
+// one object just its lock.
+class ObjectLocks {
+ public:
+  ObjectLocks(CWaitable* const* objects, uint32_t count) {
+    if (count == 1) {
+      single_ = objects[0];
+      return;
+    }
+    for (uint32_t i = 0; i < count; ++i) many_.Insert(objects[i]);
+  }
+  void Lock() {
+    if (single_) {
+      WaitAccess::Lock(single_).lock();
+    } else {
+      many_.Lock();
+    }
+  }
+  void Unlock() {
+    if (single_) {
+      WaitAccess::Lock(single_).unlock();
+    } else {
+      many_.Unlock();
+    }
+  }
+
+ private:
+  CWaitable* single_ = nullptr;
+  LockSet many_;
+};
+
+}  // namespace
+
 uint32_t WaitCore(CWaitable* const* objects, uint32_t count, bool waitAll, int64_t timeoutNs) {
   WaitContext& context = CurrentWaitContext();
   const bool finite = timeoutNs != kNoTimeout;
@@ -483,8 +523,7 @@ uint32_t WaitCore(CWaitable* const* objects, uint32_t count, bool waitAll, int64
   w.objects = objects;
   w.count = count;
   w.waitAll = waitAll && count > 1;
-  LockSet set;
-  for (uint32_t i = 0; i < count; ++i) set.Insert(objects[i]);
+  ObjectLocks set(objects, count);
 
   // Taken before the objects are examined, so a resume that comes while
   // they are makes the waiter look again.

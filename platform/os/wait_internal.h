@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "pf/os/wait.h"
@@ -157,12 +158,15 @@ class SignalScope {
   SignalScope& operator=(const SignalScope&) = delete;
 
  private:
+  // Only for a scope that takes more than its object's lock.
+  struct Wide {
+    LockSet set;
+    SmallArray<detail::Waiter*> pinned;
+  };
   void PinWaitAlls();
 
   CWaitable* object_;
-  bool wide_ = false;
-  LockSet set_;
-  SmallArray<detail::Waiter*> pinned_;
+  std::optional<Wide> wide_;
 };
 
 }  // namespace pf::os::internal
@@ -188,7 +192,7 @@ struct WaitAccess {
   static detail::WaiterNode* Head(const CWaitable* object) { return object->head_; }
   static detail::Waiter* TakeWoken(CWaitable* object) {
     detail::Waiter* woken = object->woken_;
-    object->woken_ = nullptr;
+    if (woken) object->woken_ = nullptr;
     return woken;
   }
 };

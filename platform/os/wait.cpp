@@ -9,10 +9,11 @@
 //   7. WaitOne / WaitMany: argument checks.
 //
 // Design: each object has its own lock and its own list of waiters; each
-// blocked thread sleeps on a word of its own (WakeContext, SleepContext). A thread that
-// signals an object hands it over at once to the waiters that can take it,
-// in arrival order, before anyone else can see the object signalled; that is
-// what makes Pulse release exactly the threads waiting at that moment.
+// blocked thread sleeps on a word of its own (WakeContext, SleepContext). A
+// thread that signals an object hands it over at once to the waiters that
+// can take it, in arrival order, before anyone else can see the object
+// signalled; that is what makes Pulse release exactly the threads waiting
+// at that moment.
 //
 // The signaller also unlinks the node through which it satisfied a waiter,
 // and wakes the waiter only after it has let go of every object lock: a
@@ -34,9 +35,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
-#include <optional>
 
 #include "pf/os/error.h"
 #include "pf/os/thread.h"

@@ -39,6 +39,7 @@
 
 #include "pf/os/error.h"
 #include "pf/os/thread.h"
+#include "pf/os/time.h"
 #include "platform/os/wait_internal.h"
 
 namespace pf::os {
@@ -509,6 +510,14 @@ uint32_t WaitCore(CWaitable* const* objects, uint32_t count, bool waitAll, int64
   const int64_t deadline = finite ? ClockNowNs() + timeoutNs : 0;
 
   if (count == 0) {  // a sleep
+    // From here the deadline is fixed: IsThreadSleeping may say so.
+    struct SleepMark {
+      WaitContext& context;
+      explicit SleepMark(WaitContext& c) : context(c) {
+        context.sleepingThread.store(CurrentThreadId(), std::memory_order_release);
+      }
+      ~SleepMark() { context.sleepingThread.store(0, std::memory_order_release); }
+    } mark(context);
     for (;;) {
       const uint32_t resumes = context.resumes.load();
       if (Expired(context, finite, deadline)) return kWaitTimeout;
@@ -596,6 +605,14 @@ void NotifyClockChanged() {
 }
 
 }  // namespace internal
+
+bool IsThreadSleeping(uint32_t threadId) {
+  std::lock_guard<std::mutex> list(internal::ContextListLock());
+  for (const internal::WaitContext* c = internal::g_contexts; c; c = c->nextContext) {
+    if (c->sleepingThread.load(std::memory_order_acquire) == threadId) return true;
+  }
+  return false;
+}
 
 // --- 7. WaitOne / WaitMany ---
 

@@ -53,6 +53,8 @@ struct WaitContext {
   // seen their change (a wait satisfied, a pin dropped, a resume) and run to
   // its end: the context is not destroyed while this is non-zero.
   std::atomic<uint32_t> notifying{0};
+  // The thread's id while it is in a sleep whose deadline is taken, else 0.
+  std::atomic<uint32_t> sleepingThread{0};
 
   // The list of all contexts, under its own lock (wait.cpp).
   WaitContext* prevContext = nullptr;

@@ -251,10 +251,9 @@ void LockSet::Unlock() {
   for (uint32_t i = items_.Size(); i-- > 0;) WaitAccess::Lock(items[i]).unlock();
 }
 
-SignalScope::SignalScope(CWaitable* object) : object_(object) {
+void SignalScope::Widen() {
+  CWaitable* const object = object_;
   std::mutex& own = WaitAccess::Lock(object);
-  own.lock();
-  if (!WaitAccess::HasWaitAll(object)) return;
   // The object's lock must be let go to take all the locks in address
   // order. The wait-alls found here are pinned first, so their objects
   // outlive the gap; one that links meanwhile is pinned on the next pass.
@@ -290,8 +289,7 @@ void SignalScope::PinWaitAlls() {
   }
 }
 
-SignalScope::~SignalScope() {
-  Waiter* woken = WaitAccess::TakeWoken(object_);
+void SignalScope::Finish(Waiter* woken) {
   if (wide_) {
     wide_->set.Unlock();
   } else {
@@ -320,8 +318,7 @@ CWaitable::CWaitable() = default;
 // not touched here.
 CWaitable::~CWaitable() = default;
 
-uint32_t CWaitable::WakeWaiters() {
-  if (!head_) return 0;
+uint32_t CWaitable::WakeLinked() {
   uint32_t satisfied = 0;
   // Woken in the order they were satisfied, ahead of any from an earlier
   // call in the same scope.
@@ -507,9 +504,9 @@ class ObjectLocks {
 uint32_t WaitCore(CWaitable* const* objects, uint32_t count, bool waitAll, int64_t timeoutNs) {
   WaitContext& context = CurrentWaitContext();
   const bool finite = timeoutNs != kNoTimeout;
-  const int64_t deadline = finite ? ClockNowNs() + timeoutNs : 0;
 
   if (count == 0) {  // a sleep
+    const int64_t deadline = finite ? ClockNowNs() + timeoutNs : 0;
     // From here the deadline is fixed: IsThreadSleeping may say so.
     struct SleepMark {
       WaitContext& context;
@@ -537,10 +534,16 @@ uint32_t WaitCore(CWaitable* const* objects, uint32_t count, bool waitAll, int64
   // they are makes the waiter look again.
   uint32_t resumes = context.resumes.load();
   set.Lock();
-  if (TrySatisfy(w) || Expired(context, finite, deadline)) {
+  if (TrySatisfy(w)) {
     set.Unlock();
-    const uint32_t result = w.result.load(std::memory_order_relaxed);
-    return result == detail::kPending ? kWaitTimeout : result;
+    return w.result.load(std::memory_order_relaxed);
+  }
+  // The time-out runs from the moment the wait finds nothing to take: a
+  // wait that is satisfied at once never reads the clock.
+  const int64_t deadline = finite ? ClockNowNs() + timeoutNs : 0;
+  if (Expired(context, finite, deadline)) {
+    set.Unlock();
+    return kWaitTimeout;
   }
   for (uint32_t i = 0; i < count; ++i) {
     WaiterNode& node = w.nodes[i];

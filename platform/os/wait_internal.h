@@ -152,6 +152,9 @@ class LockSet {
 //
 // The waiters satisfied inside the scope are woken when it ends, after
 // every lock is released.
+//
+// The common scope (no wait-all linked, nobody to wake) is inline: the
+// object's lock and two tests.
 class SignalScope {
  public:
   explicit SignalScope(CWaitable* object);
@@ -165,6 +168,10 @@ class SignalScope {
     LockSet set;
     SmallArray<detail::Waiter*> pinned;
   };
+  // Called with the object's lock held and a wait-all linked on it.
+  void Widen();
+  // Lets go of the locks, then wakes `woken` and unpins.
+  void Finish(detail::Waiter* woken);
   void PinWaitAlls();
 
   CWaitable* object_;
@@ -200,3 +207,21 @@ struct WaitAccess {
 };
 
 }  // namespace pf::os
+
+namespace pf::os::internal {
+
+inline SignalScope::SignalScope(CWaitable* object) : object_(object) {
+  WaitAccess::Lock(object).lock();
+  if (WaitAccess::HasWaitAll(object)) Widen();
+}
+
+inline SignalScope::~SignalScope() {
+  detail::Waiter* woken = WaitAccess::TakeWoken(object_);
+  if (woken == nullptr && !wide_) {
+    WaitAccess::Lock(object_).unlock();
+    return;
+  }
+  Finish(woken);
+}
+
+}  // namespace pf::os::internal

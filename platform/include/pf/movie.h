@@ -14,7 +14,10 @@
 // and joined when the player goes (or by ExitProcess). Every renderer call
 // comes on that thread with the renderer lock held; player calls come from
 // the thread that owns the player, except the position, state and event
-// queries, which any thread may make.
+// queries, which any thread may make. Stop and SetPositions pass through
+// the renderer lock: call them holding no lock the renderer's operations
+// take. The last Release must not come from a renderer operation (it joins
+// the thread that makes them).
 
 #include <atomic>
 #include <cstddef>

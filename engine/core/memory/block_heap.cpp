@@ -6,10 +6,13 @@
 // The free-space summary. The arena is cut into chunks of kChunkBytes; a
 // block belongs to the chunk its header starts in. For every chunk the
 // summary keeps the size of its largest free block, where its first block
-// starts, how many free blocks start in it and, when that is one, where it
-// is; above that, in levels of sixteen entries (one cache line each), the
-// largest size of every run of chunks. First fit from the rover reads the
-// blocks of the rover's own chunk, then climbs the levels until a run to
+// starts, how many free blocks start in it, their bytes and, when there is
+// one, where it is (its size is then the chunk's free bytes); above that,
+// in levels of sixteen entries (one cache line each), the largest size of
+// every run of chunks. Only the levels up to the first that holds the
+// tail's chunk in one group are kept, so a heap used near its start climbs
+// few. First fit from the rover reads the blocks of the rover's own chunk
+// (none when it has one free block), then climbs the levels until a run to
 // the right holds a block larger than request + 16, descends into the
 // first such chunk and goes to its one free block, or reads its blocks up
 // to the first large enough: a few cache lines whatever the number of
@@ -18,15 +21,20 @@
 // the one a walk over every block from the rover would take. A change of a
 // block touches its chunk and, where a largest size changes, the levels
 // above; only a chunk that loses its largest free block while keeping
-// others is read again block by block.
+// others is read again block by block. The block taken is only written,
+// never read, when it is its chunk's one free block.
 //
 // Finding a block on free. The block for a user address is normally the
 // header just below it; when the address was raised for alignment by at
 // least 4 bytes, the header's offset is kept in the 4 bytes below the
-// address. Either candidate is accepted only when it is a real header
-// (user field, size and links on both sides agree); otherwise the heap is
-// searched backwards from the tail, so an address that matches no block is
-// still ignored.
+// address. Either candidate is accepted only when it is a real header:
+// on a 16-byte boundary, where every block of 16-byte requests starts, the
+// summary keeps a bit per boundary that says whether a block starts there,
+// so only the candidate's own header is read (user field and size); any
+// other candidate must have links on both sides that agree. Otherwise the
+// heap is searched backwards from the tail, so an address that matches no
+// block is still ignored. The neighbours' headers are asked for together
+// with the block's own, before they are needed to merge.
 //
 // Under AddressSanitizer (arena_poison.h) headers, free blocks and the
 // bytes of a block beyond what its caller asked for are poisoned.

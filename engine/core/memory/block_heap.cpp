@@ -141,7 +141,9 @@ struct Headers {
   void SetSize(uint32_t b, uint32_t v) const { SetWord(b + 12, v); }
   // Asks for block b's header ahead of its use, so that the cache misses of
   // one operation overlap instead of following one another.
-  void Prefetch(uint32_t b) const { __builtin_prefetch(base + b); }
+  void Prefetch(uint32_t b) const {
+    if (b != CBlockHeap::kNoBlock) __builtin_prefetch(base + b);
+  }
   void SetHeader(uint32_t b, uint32_t prev, uint32_t next, uint32_t user, uint32_t size) const {
     SetPrev(b, prev);
     SetNext(b, next);
@@ -204,6 +206,7 @@ struct CBlockHeap::Summary {
   uint32_t OnlyFreeBlock(uint32_t c) const;
   bool StartsOnBoundary(uint32_t b) const;
   uint32_t FreeSize(const Headers& h, uint32_t b) const;
+  bool IsFree(const Headers& h, uint32_t b) const;
   void AddStart(uint32_t b) const;
   void RemoveStart(uint32_t b, uint32_t next) const;
   void CountFreeBlock(uint32_t b, int delta) const;
@@ -311,6 +314,16 @@ inline void CBlockHeap::Summary::RemoveStart(uint32_t b, uint32_t next) const {
 // Whether a block starts at b, for b on a 16-byte boundary.
 inline bool CBlockHeap::Summary::StartsOnBoundary(uint32_t b) const {
   return (starts[b >> (kStartShift + 6)] & StartBit(b)) != 0;
+}
+
+// Whether block b is free. A chunk with no free block or with one answers
+// by itself, so the caller need not wait for b's header; only a chunk with
+// several (the less common case) reads it.
+inline bool CBlockHeap::Summary::IsFree(const Headers& h, uint32_t b) const {
+  const uint32_t c = ChunkOf(b);
+  const uint32_t count = FreeBlocks(c);
+  if (__builtin_expect(count > 1, 0)) return h.User(b) == 0;
+  return (count == 1) & (OnlyFreeBlock(c) == b);
 }
 
 // The size of free block b: the chunk's largest when it is the chunk's
@@ -624,24 +637,25 @@ __attribute__((flatten)) void CBlockHeap::Free(void* pointer) {
   freeBytes_ += size;
 
   // b joins a free block below it and takes in a free block above it (the
-  // tail is always free, so a used block has one above). Both neighbours
-  // are asked for at once, and the block after the one above as soon as it
-  // is known.
+  // tail is always free, so a used block has one above). Whether they are
+  // free, and the size of the one above, come from the summary where it
+  // knows them, and the size of the one below is its distance: their
+  // headers, asked for at once, are then only written.
   const Summary s = *summary_;
   const uint32_t lower = h.Prev(b);
   const uint32_t upper = h.Next(b);
   h.Prefetch(lower);
   h.Prefetch(upper);
-  const bool lowerFree = lower != kNoBlock && h.User(lower) == 0;
-  const bool upperFree = h.User(upper) == 0;
+  const bool lowerFree = lower != kNoBlock && s.IsFree(h, lower);
+  const bool upperFree = s.IsFree(h, upper);
   const uint32_t start = lowerFree ? lower : b;
   uint32_t total = size + (lowerFree ? b - lower : 0);
   uint32_t after = upper;
   uint32_t upperSize = 0;
   if (upperFree) {
-    upperSize = h.Size(upper);
+    upperSize = s.FreeSize(h, upper);
     total += upperSize;
-    after = h.Next(upper);
+    after = upper == tail_ ? kNoBlock : upper + upperSize;
     h.Prefetch(after);
     h.SetPrev(upper, 0);
     h.SetSize(upper, 0);

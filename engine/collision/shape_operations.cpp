@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/collision/collision_object.h"
+#include "engine/collision/pairs/float4_ops.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/pairs/shape_record_functions.h"
 #include "engine/core/math/matrix44.h"
@@ -14,8 +15,8 @@ namespace hxgl {
 
 namespace {
 
-S_VECTOR4 Point(const S_VECTOR4& v) { return {v.x, v.y, v.z, 1.0f}; }
-S_VECTOR4 Direction(const S_VECTOR4& v) { return {v.x, v.y, v.z, 0.0f}; }
+using ce::Direction;
+using ce::Point;
 
 // --- 0. GetCentre ---
 

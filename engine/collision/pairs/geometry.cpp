@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/collision/pairs/float4_ops.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/math/scalar_math.h"
 
@@ -9,18 +10,14 @@ namespace hxgl {
 
 namespace {
 
-S_VECTOR4 Add(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, 0.0f}; }
-S_VECTOR4 Sub(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f}; }
-S_VECTOR4 Mul(const S_VECTOR4& a, float s) { return {a.x * s, a.y * s, a.z * s, 0.0f}; }
-float Dot(const S_VECTOR4& a, const S_VECTOR4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using namespace ce;
+
 S_VECTOR4 Max3(const S_VECTOR4& a, const S_VECTOR4& b) {
   return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z, 1.0f};
 }
 S_VECTOR4 Min3(const S_VECTOR4& a, const S_VECTOR4& b) {
   return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z, 1.0f};
 }
-S_VECTOR4 Point(const S_VECTOR4& v) { return {v.x, v.y, v.z, 1.0f}; }
-S_VECTOR4 Direction(const S_VECTOR4& v) { return {v.x, v.y, v.z, 0.0f}; }
 float Component(const S_VECTOR4& v, int32_t k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 float& Component(S_VECTOR4& v, int32_t k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
@@ -29,6 +26,26 @@ float& Component(S_VECTOR4& v, int32_t k) { return k == 0 ? v.x : (k == 1 ? v.y 
 S_VECTOR4 FixedPerpendicular(const S_VECTOR4& axis) {
   S_VECTOR4 out;
   Vec3AnyPerpendicular(&out, &axis);
+  return out;
+}
+
+// The bounds of a convex shape from its support points along +-x, +-y, +-z.
+template <typename Support>
+S_CE_AABB* SupportBounds(S_CE_AABB* out, Support support) {
+  S_CE_AABB r;
+  for (int32_t k = 0; k < 3; ++k) {
+    S_VECTOR4 d = {0.0f, 0.0f, 0.0f, 0.0f};
+    Component(d, k) = 1.0f;
+    S_VECTOR4 hi, lo;
+    support(&hi, &d);
+    Component(d, k) = -1.0f;
+    support(&lo, &d);
+    Component(r.max, k) = Component(hi, k);
+    Component(r.min, k) = Component(lo, k);
+  }
+  r.max.w = 1.0f;
+  r.min.w = 1.0f;
+  *out = r;
   return out;
 }
 
@@ -98,21 +115,7 @@ int32_t BoxClosestPoint(S_VECTOR4* out, const S_ORIENTED_BOX* box, const S_VECTO
 }
 
 S_CE_AABB* BoxAabb(S_CE_AABB* out, const S_ORIENTED_BOX* box) {
-  S_CE_AABB r;
-  for (int32_t k = 0; k < 3; ++k) {
-    S_VECTOR4 d = {0.0f, 0.0f, 0.0f, 0.0f};
-    Component(d, k) = 1.0f;
-    S_VECTOR4 hi, lo;
-    BoxSupport(&hi, box, &d);
-    Component(d, k) = -1.0f;
-    BoxSupport(&lo, box, &d);
-    Component(r.max, k) = Component(hi, k);
-    Component(r.min, k) = Component(lo, k);
-  }
-  r.max.w = 1.0f;
-  r.min.w = 1.0f;
-  *out = r;
-  return out;
+  return SupportBounds(out, [box](S_VECTOR4* p, const S_VECTOR4* d) { BoxSupport(p, box, d); });
 }
 
 S_CE_FEATURE* BoxFaceFeature(S_CE_FEATURE* out, const S_ORIENTED_BOX* box, const S_VECTOR4* d) {
@@ -400,21 +403,7 @@ S_VECTOR4* CapsuleClosestPoint(S_VECTOR4* out, const S_CE_CYLINDER* shape, const
 }
 
 S_CE_AABB* CylinderAabb(S_CE_AABB* out, const S_CE_CYLINDER* shape) {
-  S_CE_AABB r;
-  for (int32_t k = 0; k < 3; ++k) {
-    S_VECTOR4 d = {0.0f, 0.0f, 0.0f, 0.0f};
-    Component(d, k) = 1.0f;
-    S_VECTOR4 hi, lo;
-    CylinderSupport(&hi, shape, &d);
-    Component(d, k) = -1.0f;
-    CylinderSupport(&lo, shape, &d);
-    Component(r.max, k) = Component(hi, k);
-    Component(r.min, k) = Component(lo, k);
-  }
-  r.max.w = 1.0f;
-  r.min.w = 1.0f;
-  *out = r;
-  return out;
+  return SupportBounds(out, [shape](S_VECTOR4* p, const S_VECTOR4* d) { CylinderSupport(p, shape, d); });
 }
 
 S_CE_AABB* CapsuleAabb(S_CE_AABB* out, const S_CE_CYLINDER* shape) {

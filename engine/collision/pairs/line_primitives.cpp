@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/collision/pairs/float4_ops.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/pairs/plane_tests.h"
 
@@ -10,16 +11,8 @@ namespace hxgl {
 
 namespace {
 
-S_VECTOR4 Add(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, 0.0f}; }
-S_VECTOR4 Sub(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f}; }
-S_VECTOR4 Mul(const S_VECTOR4& a, float s) { return {a.x * s, a.y * s, a.z * s, 0.0f}; }
-float Dot(const S_VECTOR4& a, const S_VECTOR4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-S_VECTOR4 Cross(const S_VECTOR4& a, const S_VECTOR4& b) {
-  S_VECTOR4 r;
-  Vec3Cross(&r, &a, &b);
-  return r;
-}
-S_VECTOR4 Point(const S_VECTOR4& v) { return {v.x, v.y, v.z, 1.0f}; }
+using namespace ce;
+
 S_VECTOR4 Unit(const S_VECTOR4& v) {
   S_VECTOR4 r = {v.x, v.y, v.z, 0.0f};
   return *Vec3NormalizeInPlace(&r);

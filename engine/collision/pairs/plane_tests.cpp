@@ -26,6 +26,14 @@ S_VECTOR4 DeepestPoint(const S_CE_SPHERE* sphere, const S_VECTOR4* plane) {
   return *SphereSupport(&p, sphere, &d);
 }
 
+// Cylinders and capsules share their record; the support routine decides.
+S_VECTOR4 DeepestRound(S_VECTOR4* (*support)(S_VECTOR4*, const S_CE_CYLINDER*, const S_VECTOR4*),
+                       const S_CE_CYLINDER* shape, const S_VECTOR4* plane) {
+  const S_VECTOR4 d = Inward(plane);
+  S_VECTOR4 p;
+  return *support(&p, shape, &d);
+}
+
 bool PushOut(S_VECTOR4* outShape, S_VECTOR4* outPlane, const S_VECTOR4& deepest,
              const S_VECTOR4* plane, S_VECTOR4* normalOut) {
   const float s = PlaneDistance(plane, &deepest);
@@ -60,18 +68,12 @@ bool PushOutSpherePlane(S_VECTOR4* outShape, S_VECTOR4* outPlane, const S_CE_SPH
 
 bool PushOutCylinderPlane(S_VECTOR4* outShape, S_VECTOR4* outPlane, const S_CE_CYLINDER* cylinder,
                           const S_VECTOR4* plane, S_VECTOR4* normalOut) {
-  const S_VECTOR4 d = Inward(plane);
-  S_VECTOR4 p;
-  CylinderSupport(&p, cylinder, &d);
-  return PushOut(outShape, outPlane, p, plane, normalOut);
+  return PushOut(outShape, outPlane, DeepestRound(CylinderSupport, cylinder, plane), plane, normalOut);
 }
 
 bool PushOutCapsulePlane(S_VECTOR4* outShape, S_VECTOR4* outPlane, const S_CE_CAPSULE* capsule,
                          const S_VECTOR4* plane, S_VECTOR4* normalOut) {
-  const S_VECTOR4 d = Inward(plane);
-  S_VECTOR4 p;
-  CapsuleSupport(&p, capsule, &d);
-  return PushOut(outShape, outPlane, p, plane, normalOut);
+  return PushOut(outShape, outPlane, DeepestRound(CapsuleSupport, capsule, plane), plane, normalOut);
 }
 
 bool PushOutTrianglePlane(S_VECTOR4* outShape, S_VECTOR4* outPlane, const S_PLANE_TRIANGLE* tri,

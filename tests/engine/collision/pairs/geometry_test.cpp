@@ -293,6 +293,37 @@ TEST(TriangleGeometry, CentroidClosestPointAndFrame) {
   EXPECT_FLOAT_EQ(frame.m[3][0], 1.0f / 3.0f);
 }
 
+TEST(IntoFrame, SpheresCylindersAndTrianglesFollowAScaledMove) {
+  // Scale 2, a quarter turn about z (x goes to y), then a move by (1, 0, 0).
+  hxgl::S_MATRIX44 m = {{{0, 2, 0, 0}, {-2, 0, 0, 0}, {0, 0, 2, 0}, {1, 0, 0, 1}}};
+  const S_CE_SPHERE sphere = {V(1, 0, 0), 0.5f};
+  S_CE_SPHERE movedSphere;
+  hxgl::SphereIntoFrame(&movedSphere, &m, &sphere);
+  EXPECT_TRUE(VecEq(movedSphere.centre, {1, 2, 0, 1}));
+  EXPECT_FLOAT_EQ(movedSphere.radius, 1.0f);
+
+  const S_CE_CYLINDER lying = {V(0, 1, 0), V(1, 0, 0), 2.0f, 0.5f};
+  S_CE_CYLINDER movedCylinder;
+  hxgl::CylinderIntoFrame(&movedCylinder, &m, &lying);
+  EXPECT_TRUE(VecEq(movedCylinder.centre, {-1, 0, 0, 1}));
+  EXPECT_TRUE(VecEq(movedCylinder.axis, {0, 1, 0, 0}));
+  EXPECT_FLOAT_EQ(movedCylinder.halfHeight, 4.0f);
+  EXPECT_FLOAT_EQ(movedCylinder.radius, 1.0f);
+
+  S_PLANE_TRIANGLE moved;
+  const S_PLANE_TRIANGLE tri = UnitTriangle();
+  hxgl::TriangleIntoFrame(&moved, &m, &tri);
+  EXPECT_TRUE(VecEq(moved.vertex[1], {1, 2, 0, 0}));
+  EXPECT_TRUE(VecEq(moved.vertex[2], {-1, 0, 0, 0}));
+  EXPECT_TRUE(VecEq(moved.plane, {0, 0, 1, 0}));
+
+  S_PLANE_TRIANGLE shifted = tri;
+  const S_VECTOR4 up = V(0, 0, 3);
+  hxgl::TriangleTranslate(&shifted, &up);
+  EXPECT_TRUE(VecEq(shifted.vertex[0], {0, 0, 3, 0}));
+  EXPECT_TRUE(VecEq(shifted.plane, {0, 0, 1, -3}));
+}
+
 TEST(PlaneHelpers, DistanceProjectionShiftAndSegmentPoints) {
   const S_VECTOR4 plane = V(0, 1, 0, -2);
   const S_VECTOR4 p = V(1, 5, 1, 1);

@@ -93,6 +93,42 @@ TEST(ClosestParamsRayRay, ParallelAndSkewRays) {
   EXPECT_FLOAT_EQ(s, 2.0f);
 }
 
+TEST(ClosestParams, SegmentAgainstRayAndRayAgainstSphere) {
+  float s = -1, t = -1;
+  const S_CE_RAY ray = {V(0, 0, 0), V(0, 1, 0)};
+  struct Case {
+    const char* name;
+    S_CE_SEGMENT segment;
+    float s, t;
+  } cases[] = {
+      {"crossing in the middle", {V(-2, 3, 1), V(2, 3, 1)}, 0.5f, 3.0f},
+      {"past the end", {V(-4, 5, 0), V(-2, 5, 0)}, 1.0f, 5.0f},
+      {"before the start", {V(2, 1, 0), V(4, 1, 0)}, 0.0f, 1.0f},
+      {"a point", {V(1, 2, 0), V(1, 2, 0)}, 0.0f, 2.0f},
+  };
+  for (const Case& c : cases) {
+    hxgl::ClosestParamsSegmentRay(&c.segment, &ray, &s, &t);
+    EXPECT_FLOAT_EQ(s, c.s) << c.name;
+    EXPECT_FLOAT_EQ(t, c.t) << c.name;
+  }
+
+  S_VECTOR4 point;
+  const hxgl::S_CE_SPHERE sphere = {V(3, 4, 0), 1.0f};
+  hxgl::ClosestPointOnRayToSphere(&sphere, &point, &t, &ray);
+  EXPECT_TRUE(VecEq(point, {2, 4, 0, 1}));
+  EXPECT_FLOAT_EQ(t, 4.0f);
+  // Behind the origin: measured from the origin; a centre on the ray falls
+  // back to +x.
+  const hxgl::S_CE_SPHERE behind = {V(0, -5, 0), 2.0f};
+  hxgl::ClosestPointOnRayToSphere(&behind, &point, &t, &ray);
+  EXPECT_TRUE(VecEq(point, {0, -3, 0, 1}));
+  EXPECT_FLOAT_EQ(t, 0.0f);
+  const hxgl::S_CE_SPHERE onRay = {V(0, 2, 0), 1.0f};
+  hxgl::ClosestPointOnRayToSphere(&onRay, &point, &t, &ray);
+  EXPECT_TRUE(VecEq(point, {1, 2, 0, 1}));
+  EXPECT_FLOAT_EQ(t, 2.0f);
+}
+
 TEST(IntersectRayPlane, OriginOnThePlaneParallelAndBothSides) {
   const S_VECTOR4 plane = V(0, 1, 0, 0);
   struct Case {

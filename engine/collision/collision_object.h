@@ -68,16 +68,19 @@ class S_CE_OBJECT : public CResource {
   int32_t RayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_RAY* ray, const float* limits);
 
   // Words under the object's lock. The user id is the word the pair filter
-  // reads as the partner (exclude) mask; the user word is the owner's own
-  // (its tag in the high half, its slot index in the low half).
+  // reads as the partner mask (the game's exclude mask); the user word is
+  // the owner's own (its tag in the high half, its slot index in the low
+  // half).
   int32_t SetUserWord(uint32_t value);
   uint32_t GetUserWord();
   int32_t SetUserId(uint32_t value);
   uint32_t GetUserId();
-  // The category (kind) word keeps one bit: 1 << (n & 31). Returns the bit.
+  // The category word (the game's kind word, set through its SetKindBit)
+  // keeps one bit: 1 << (n & 31). Returns the bit.
   uint32_t SetCategory(uint32_t n);
   uint32_t GetFlags();
-  // The lowest set bit of the category word, -1 when none.
+  // The lowest set bit of the category word (the game's GetKindIndex), -1
+  // when none.
   int32_t GetCategoryIndex();
   // group mask |= 1 << (n & 31), kept to 16 bits; returns the bit.
   uint32_t SetGroupBit(uint32_t n);

@@ -122,7 +122,7 @@ uint32_t S_CE_OBJECT::SetGroupBit(uint32_t n) {
 
 void S_CE_OBJECT::ResetGroupMask() {
   SpinLockGuard guard(&lock);
-  groupMask = 1;
+  groupMask = 1u << 1;
 }
 
 uint16_t S_CE_OBJECT::GetGroupMask() {

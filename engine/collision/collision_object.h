@@ -84,8 +84,8 @@ class S_CE_OBJECT : public CResource {
   int32_t GetCategoryIndex();
   // group mask |= 1 << (n & 31), kept to 16 bits; returns the bit.
   uint32_t SetGroupBit(uint32_t n);
-  // The group mask becomes 1, the mask of a new object (a woken physics
-  // body leaves the sleepers' group).
+  // The group mask becomes bit 1 alone: the physics object's own callback
+  // key, dropping every other group (a woken body leaves the sleepers').
   void ResetGroupMask();
   uint16_t GetGroupMask();
   // The physics entity that owns the object.

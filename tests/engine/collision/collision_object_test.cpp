@@ -184,7 +184,7 @@ TEST_F(ObjectTest, GroupBitsAddToTheMaskAndStayWithinSixteenBits) {
   EXPECT_EQ(object->SetGroupBit(47), 0x8000u);
   EXPECT_EQ(object->GetGroupMask(), 0x8089);
   object->ResetGroupMask();
-  EXPECT_EQ(object->GetGroupMask(), 1);
+  EXPECT_EQ(object->GetGroupMask(), 0x2);
 }
 
 TEST_F(ObjectTest, WordsAndUserPointer) {

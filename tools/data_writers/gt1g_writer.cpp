@@ -83,7 +83,7 @@ uint32_t Gt1gWriter::Word0(const Gt1gTexture& t) {
 uint32_t Gt1gWriter::Word1(const Gt1gTexture& t) {
   return (t.addressU & 0xF) | (t.addressV & 0xF) << 4 | (t.magFilter & 0xF) << 12 |
          (t.minFilter & 0xF) << 16 | (t.mipFilter & 0xF) << 20 | (t.anisotropy & 0xF) << 24 |
-         (t.extension ? 1u : 0u) << 28;
+         (t.extension ? 1u : 0u) << 28 | t.word1Bits;
 }
 
 uint32_t Gt1gWriter::LevelBytes(const Gt1gTexture& t, uint32_t level) {

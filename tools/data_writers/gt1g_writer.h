@@ -41,6 +41,9 @@ struct Gt1gTexture {
   // Word 1 without its extension nibble.
   uint32_t addressU = 0, addressV = 0;
   uint32_t magFilter = 1, minFilter = 1, mipFilter = 2, anisotropy = 0;
+  // OR'd into word 1 as written (an extension nibble without an extension,
+  // for versions that must ignore it).
+  uint32_t word1Bits = 0;
   // The 12-byte extension ("0600" and "1600" only).
   bool extension = false;
   float lodBias = 0.0f;

@@ -192,7 +192,7 @@ TEST(SamplerBindings, PackSetAndIndexOrMarkAbsent) {
   pf::testkit::ShaderConstantSpec s;
   s.name = "sStage0";
   s.registerSet = pf::gfx::kRegisterSetSampler;
-  s.registerIndex = 5;
+  s.registerIndex = 3;
   s.cls = pf::gfx::kClassObject;
   s.type = pf::gfx::kTypeSampler2D;
   s.rows = 1;
@@ -207,7 +207,7 @@ TEST(SamplerBindings, PackSetAndIndexOrMarkAbsent) {
   S_DX9_GD_SAMPLER_BINDINGS list{entries, 4, 0};
   EXPECT_TRUE(ResolveSamplerBindings(table, params, 4, 1, 0b1011, false, &list));
   EXPECT_EQ(list.count, 3u);
-  EXPECT_EQ(entries[1].packed, 3 << 12 | 5);
+  EXPECT_EQ(entries[1].packed, 3 << 12 | 3);
   EXPECT_NE(entries[1].handle, nullptr);
   EXPECT_EQ(entries[2].packed, kSamplerBindingAbsent);
   // A full list stops the walk with failure.

@@ -261,6 +261,8 @@ class CDX9GraphicsDevice : public CSafeResource {
   // Plane `index` (0..5); stored only, sent by the reset restore.
   void SetClipPlaneValues(uint32_t index, const float plane[4]);
   void ApplyRenderStateSet(const S_DX9_GD_RENDER_STATE_SET* set);
+  // Alpha testing on or off; draws the pending batch before a change.
+  void SetAlphaTestCached(bool enable);
   void SetDefaultStates();
   // Null unbinds the stage.
   void SetTexture(uint32_t stage, const S_DX9_GD_TEX_SLOT* slot);

@@ -59,6 +59,7 @@ void SetSettingsVolume(int32_t channel, int32_t value) {
 }
 
 int32_t ReadVsync() { return GetGameSettings().vsync.load(std::memory_order_relaxed); }
+int32_t ReadTextureSetting() { return GetGameSettings().texture.load(std::memory_order_relaxed); }
 
 // The texture holders' data areas are filled from whole archive files.
 int32_t ReadArchiveFileInto(int32_t fileId, void* destination, uint32_t capacity) {
@@ -88,6 +89,7 @@ void InstallGameServices(GameSystem* system) {
   g_engineCore = EngineCoreServices{};
   g_engineCore.pads = GetShellPadDevices();
   g_engineCore.vsyncSetting = &ReadVsync;
+  g_engineCore.textureSetting = &ReadTextureSetting;
   g_engineCore.firstMeter = &system->frameRateMeters[0];
   g_engineCore.secondMeter = &system->frameRateMeters[1];
 

@@ -283,6 +283,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage),
        "the frame's message window"},
       {"core.vsyncSetting", Differs(core.vsyncSetting, coreNone.vsyncSetting), nullptr},
+      {"core.textureSetting", Differs(core.textureSetting, coreNone.textureSetting), nullptr},
       {"core.firstMeter", core.firstMeter == &system.frameRateMeters[0], nullptr},
       {"core.secondMeter", core.secondMeter == &system.frameRateMeters[1], nullptr},
 

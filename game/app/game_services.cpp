@@ -6,12 +6,14 @@
 #include <cstdint>
 
 #include "engine/core/engine_core_services.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/app/edit_table.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/pad_devices.h"
 #include "game/data/archive/archive_services.h"
 #include "game/data/archive/linkdata_archive.h"
+#include "game/data/archive/whole_link_data_file.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/save/save_services.h"
@@ -68,6 +70,14 @@ int32_t ReadArchiveFileInto(int32_t fileId, void* destination, uint32_t capacity
   return LoadLinkDataFile(fileId, destination, 0, 0) != nullptr ? static_cast<int32_t>(size) : -1;
 }
 
+// The texture holders' textures: a whole archive file read as a "GT1G"
+// container into the graphics device (null while there is none).
+hxgl::CDX9TexContext* LoadArchiveTexture(int32_t fileId) {
+  WholeLinkDataFile file(fileId);
+  if (file.data() == nullptr) return nullptr;
+  return hxgl::LoadTexContextFromMemory(file.data(), file.size());
+}
+
 // --------------------------------------------------------------- the sets
 
 // Built on each install; the libraries keep pointers to them until
@@ -108,9 +118,7 @@ void InstallGameServices(GameSystem* system) {
   // The game state's default texts come from the system text table; in
   // place before InitGameState, whose reset writes them.
   g_state.progressText = &GetSystemText;
-  // Textures join the holders with the graphics device; until then the
-  // holders keep their data areas only.
-  g_state.textureHolders = LinkTexSetSources{nullptr, &ReadArchiveFileInto};
+  g_state.textureHolders = LinkTexSetSources{&LoadArchiveTexture, &ReadArchiveFileInto};
   g_state.bgmTrack = &IsBgmTrackAvailable;
   if (GetEditTable() != nullptr) InstallEditTableServices();
 

@@ -307,7 +307,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"state.textureHolders.readData", Differs(state.textureHolders.readData, stateNone.textureHolders.readData),
        nullptr},
       {"state.textureHolders.loadTexture",
-       Differs(state.textureHolders.loadTexture, stateNone.textureHolders.loadTexture), "the graphics device"},
+       Differs(state.textureHolders.loadTexture, stateNone.textureHolders.loadTexture), nullptr},
       {"state.achievement", Differs(state.achievement, stateNone.achievement), "the achievement block"},
       {"state.achievementActive", Differs(state.achievementActive, stateNone.achievementActive),
        "the achievement block"},

@@ -157,12 +157,7 @@ void CDX9GraphicsDevice::ReleaseBoundStreams() {
 }
 
 void CDX9GraphicsDevice::ReleaseDeclaration(CDX9VertexDeclaration** decl) {
-  if (*decl == nullptr) return;
-  EnterLockOrGlobal(lock_);
-  const int32_t left = --(*decl)->Count();
-  LeaveLockOrGlobal(lock_);
-  if (left == 0) (*decl)->Destroy();
-  *decl = nullptr;
+  ReleaseAndClear(decl);
 }
 
 void CDX9GraphicsDevice::ReleaseBatchObjects() {

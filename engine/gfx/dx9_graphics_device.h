@@ -448,6 +448,12 @@ class CDX9GraphicsDevice : public CSafeResource {
   uint16_t GetSoftwareStreamMask() const { return softwareStreamMask_; }
 
  private:
+  // Both HL shader kinds: the shader object, its Direct3D shader made by
+  // `create` and its constant table.
+  template <typename Shader, typename D3DShader>
+  Shader* CreateHLShader(const void* code, uint32_t bytes,
+                         pf::HResult (pf::gfx::CDevice9::*create)(const void*, size_t,
+                                                                  D3DShader**));
   // Finds a declaration with these element bytes under the device lock
   // and takes a reference on it; null when there is none.
   CDX9VertexDeclaration* FindDeclaration(uint32_t hash, const S_DX9_GD_VERTEX_ELEMENT* elements,

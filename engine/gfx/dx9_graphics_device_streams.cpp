@@ -319,13 +319,16 @@ uint32_t CDX9GraphicsDevice::GetVertexElements(const CDX9VertexDeclaration* decl
 
 // ----------------------------------------------------------- HL shaders ---
 
-CDX9HLVertexShader* CDX9GraphicsDevice::CreateHLVertexShader(const void* code, uint32_t bytes) {
+template <typename Shader, typename D3DShader>
+Shader* CDX9GraphicsDevice::CreateHLShader(const void* code, uint32_t bytes,
+                                           pf::HResult (g::CDevice9::*create)(const void*, size_t,
+                                                                             D3DShader**)) {
   if (code == nullptr || d3dDevice_ == nullptr) return nullptr;
-  void* shaderBlock = AllocZeroedBlock(allocator_, sizeof(CDX9HLVertexShader));
-  CDX9HLVertexShader* shader = shaderBlock != nullptr ? new (shaderBlock) CDX9HLVertexShader() : nullptr;
+  void* block = AllocZeroedBlock(allocator_, sizeof(Shader));
+  Shader* shader = block != nullptr ? new (block) Shader() : nullptr;
   if (shader == nullptr) return nullptr;
   shader->allocator = allocator_;
-  if (pf::Failed(d3dDevice_->CreateVertexShader(code, bytes, &shader->shader)) ||
+  if (pf::Failed((d3dDevice_->*create)(code, bytes, &shader->shader)) ||
       pf::Failed(pf::dx::CConstantTable::Create(code, bytes, &shader->constants))) {
     shader->Destroy();
     return nullptr;
@@ -336,21 +339,12 @@ CDX9HLVertexShader* CDX9GraphicsDevice::CreateHLVertexShader(const void* code, u
   return shader;
 }
 
+CDX9HLVertexShader* CDX9GraphicsDevice::CreateHLVertexShader(const void* code, uint32_t bytes) {
+  return CreateHLShader<CDX9HLVertexShader>(code, bytes, &g::CDevice9::CreateVertexShader);
+}
+
 CDX9HLPixelShader* CDX9GraphicsDevice::CreateHLPixelShader(const void* code, uint32_t bytes) {
-  if (code == nullptr || d3dDevice_ == nullptr) return nullptr;
-  void* shaderBlock = AllocZeroedBlock(allocator_, sizeof(CDX9HLPixelShader));
-  CDX9HLPixelShader* shader = shaderBlock != nullptr ? new (shaderBlock) CDX9HLPixelShader() : nullptr;
-  if (shader == nullptr) return nullptr;
-  shader->allocator = allocator_;
-  if (pf::Failed(d3dDevice_->CreatePixelShader(code, bytes, &shader->shader)) ||
-      pf::Failed(pf::dx::CConstantTable::Create(code, bytes, &shader->constants))) {
-    shader->Destroy();
-    return nullptr;
-  }
-  d3dDevice_->AddRef();
-  shader->device = d3dDevice_;
-  shader->refCount_ = 1;
-  return shader;
+  return CreateHLShader<CDX9HLPixelShader>(code, bytes, &g::CDevice9::CreatePixelShader);
 }
 
 // ------------------------------------------------------------------ draws ---

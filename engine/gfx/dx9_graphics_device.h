@@ -215,6 +215,7 @@ class CDX9GraphicsDevice : public CSafeResource {
   CDX9IndexStream*& DynamicIndexStreams() { return dynamicIndexStreams_; }
   CDX9VertexDeclaration*& DeclarationList() { return declarationList_; }
   CDX9Texture*& RenderTargetTextures() { return renderTargetTextures_; }
+  CDX9Texture*& RenderTargetCubes() { return renderTargetCubes_; }
   S_DX9_GD_TEX_CTX_LIST*& TexContextList() { return texContextList_; }
   uint32_t GetMaxBlendMatrices() const { return maxBlendMatrices_; }
 
@@ -369,6 +370,11 @@ class CDX9GraphicsDevice : public CSafeResource {
   CDX9Texture* CreateSurfaceTexture(uint32_t width, uint32_t height, uint32_t levels,
                                     uint32_t formatCode, uint32_t multisampleCode,
                                     uint32_t srgb);
+  // A render-target cube texture with one engine surface per face and
+  // level (level-major: level 0 faces 0..5, then level 1), listed for
+  // resets. Null on failure.
+  CDX9Texture* CreateSurfaceCubeTexture(uint32_t edge, uint32_t levels, uint32_t formatCode,
+                                        uint32_t multisampleCode, uint32_t srgb);
   // A depth surface through the surface hook, wrapped (not listed).
   CDX9Surface* CreateDepthSurface(uint32_t width, uint32_t height, uint32_t formatCode,
                                   uint32_t multisampleCode);
@@ -402,6 +408,13 @@ class CDX9GraphicsDevice : public CSafeResource {
   bool FillContainerTexture(IInputStream* stream, S_DX9_GD_TEX_SLOT* slot, uint32_t word0);
   void ReleaseTargetTextures();
   bool RebuildTargetTextures(bool throughHooks);
+  // The block, the Direct3D texture made by `make` and the level (or face)
+  // surfaces fetched by `surface`, linked at the head of `list`.
+  CDX9Texture* CreateTargetTexture(CDX9Texture** list, uint32_t width, uint32_t height,
+                                   uint32_t levels, uint32_t surfaces, uint32_t formatCode,
+                                   uint32_t multisampleCode, uint32_t srgb,
+                                   pf::gfx::CBaseTexture9* d3d,
+                                   pf::gfx::CSurface9* (*surface)(pf::gfx::CBaseTexture9*, uint32_t));
 
   // ------------------------ 6. streams, declarations, shaders, draws ---
   // (dx9_graphics_device_streams.cpp)
@@ -572,6 +585,7 @@ class CDX9GraphicsDevice : public CSafeResource {
   IDX9DeviceLostResolver* lostListener_ = nullptr;
   CDX9VertexDeclaration* declarationList_ = nullptr;
   CDX9Texture* renderTargetTextures_ = nullptr;
+  CDX9Texture* renderTargetCubes_ = nullptr;
   S_DX9_GD_TEX_CTX_LIST* texContextList_ = nullptr;
   uint32_t adapter_ = 0;
   void (*endOfFrameHook_)(CDX9GraphicsDevice*) = nullptr;

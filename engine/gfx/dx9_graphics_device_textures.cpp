@@ -85,43 +85,89 @@ CDX9Texture* CDX9GraphicsDevice::CreateTexture(uint32_t width, uint32_t height,
   return new (block) CDX9Texture(allocator_, texture, width, height, 1, formatCode);
 }
 
-CDX9Texture* CDX9GraphicsDevice::CreateSurfaceTexture(uint32_t width, uint32_t height,
-                                                     uint32_t levels, uint32_t formatCode,
-                                                     uint32_t multisampleCode, uint32_t srgb) {
-  if (d3dDevice_ == nullptr || levels == 0 || levels > 15) return nullptr;
+namespace {
+
+g::CSurface9* PlainLevel(g::CBaseTexture9* texture, uint32_t i) {
+  g::CSurface9* s = nullptr;
+  return pf::Succeeded(static_cast<g::CTexture9*>(texture)->GetSurfaceLevel(i, &s)) ? s : nullptr;
+}
+
+// Surface i of a cube: level i / 6, face i % 6.
+g::CSurface9* CubeFace(g::CBaseTexture9* texture, uint32_t i) {
+  g::CSurface9* s = nullptr;
+  return pf::Succeeded(static_cast<g::CCubeTexture9*>(texture)->GetCubeMapSurface(
+             i % g::kCubeFaceCount, i / g::kCubeFaceCount, &s))
+             ? s
+             : nullptr;
+}
+
+}  // namespace
+
+CDX9Texture* CDX9GraphicsDevice::CreateTargetTexture(
+    CDX9Texture** list, uint32_t width, uint32_t height, uint32_t levels, uint32_t surfaces,
+    uint32_t formatCode, uint32_t multisampleCode, uint32_t srgb, g::CBaseTexture9* d3d,
+    g::CSurface9* (*surface)(g::CBaseTexture9*, uint32_t)) {
   const uint32_t head = RoundUp16(sizeof(CDX9Texture));
-  void* block = allocator_->AllocAlignedZeroed(head + levels * static_cast<uint32_t>(sizeof(CDX9Surface)),
-                                               16, kTextureTag);
-  if (block == nullptr) return nullptr;
-  g::CTexture9* d3d = nullptr;
-  if (hooks_.renderTargetTexture(&d3d, d3dDevice_, width, height, levels, formatCode,
-                                 multisampleCode, srgb, hooks_.user[6]) != 0 ||
-      d3d == nullptr) {
-    allocator_->Free(block);
+  void* block = allocator_->AllocAlignedZeroed(
+      head + surfaces * static_cast<uint32_t>(sizeof(CDX9Surface)), 16, kTextureTag);
+  if (block == nullptr) {
+    d3d->Release();
     return nullptr;
   }
   auto* texture = new (block) CDX9Texture(allocator_, d3d, width, height, levels, formatCode);
   texture->inTargetList = 1;
   texture->multisampleCode = static_cast<uint8_t>(multisampleCode);
   if (srgb == 1) texture->slot.sampler.srgbRead = 1;
-  texture->levelSurfaces =
-      reinterpret_cast<CDX9Surface*>(static_cast<uint8_t*>(block) + head);
-  texture->levelSurfaceCount = levels;
-  for (uint32_t i = 0; i < levels; ++i) {
-    g::CSurface9* level = nullptr;
+  texture->levelSurfaces = reinterpret_cast<CDX9Surface*>(static_cast<uint8_t*>(block) + head);
+  texture->levelSurfaceCount = surfaces;
+  for (uint32_t i = 0; i < surfaces; ++i) {
+    g::CSurface9* level = surface(d3d, i);
     g::SurfaceDesc desc;
-    if (pf::Failed(d3d->GetSurfaceLevel(i, &level)) || pf::Failed(level->GetDesc(&desc))) {
-      desc = g::SurfaceDesc{};
-    }
-    auto* surface = new (&texture->levelSurfaces[i])
+    if (level == nullptr || pf::Failed(level->GetDesc(&desc))) desc = g::SurfaceDesc{};
+    auto* s = new (&texture->levelSurfaces[i])
         CDX9Surface(allocator_, level, formatCode, multisampleCode, desc.width, desc.height,
                     srgb == 1);
-    surface->owned = 1;
+    s->owned = 1;
   }
   EnterLockOrGlobal(lock_);
-  texture->next = renderTargetTextures_;
-  renderTargetTextures_ = texture;
+  texture->next = *list;
+  *list = texture;
   LeaveLockOrGlobal(lock_);
+  return texture;
+}
+
+CDX9Texture* CDX9GraphicsDevice::CreateSurfaceTexture(uint32_t width, uint32_t height,
+                                                     uint32_t levels, uint32_t formatCode,
+                                                     uint32_t multisampleCode, uint32_t srgb) {
+  if (d3dDevice_ == nullptr || levels == 0 || levels > 15) return nullptr;
+  g::CTexture9* d3d = nullptr;
+  if (hooks_.renderTargetTexture(&d3d, d3dDevice_, width, height, levels, formatCode,
+                                 multisampleCode, srgb, hooks_.user[6]) != 0 ||
+      d3d == nullptr) {
+    return nullptr;
+  }
+  return CreateTargetTexture(&renderTargetTextures_, width, height, levels, levels, formatCode,
+                             multisampleCode, srgb, d3d, &PlainLevel);
+}
+
+CDX9Texture* CDX9GraphicsDevice::CreateSurfaceCubeTexture(uint32_t edge, uint32_t levels,
+                                                         uint32_t formatCode,
+                                                         uint32_t multisampleCode, uint32_t srgb) {
+  if (d3dDevice_ == nullptr || levels == 0 || levels > 15) return nullptr;
+  g::CCubeTexture9* d3d = nullptr;
+  if (hooks_.renderTargetCube(&d3d, d3dDevice_, edge, levels, formatCode, multisampleCode, srgb,
+                              hooks_.user[8]) != 0 ||
+      d3d == nullptr) {
+    return nullptr;
+  }
+  CDX9Texture* texture =
+      CreateTargetTexture(&renderTargetCubes_, edge, edge, levels, levels * g::kCubeFaceCount,
+                          formatCode, multisampleCode, srgb, d3d, &CubeFace);
+  if (texture != nullptr) {
+    texture->slot.depth = g::kCubeFaceCount;
+    texture->slot.levelsAndKind =
+        static_cast<uint16_t>((texture->slot.levelsAndKind & ~0x700u) | kTexKindCube << 8);
+  }
   return texture;
 }
 
@@ -435,7 +481,9 @@ bool CDX9GraphicsDevice::FillContainerTexture(IInputStream* stream, S_DX9_GD_TEX
 // ---------------------------------------- render-target textures, resets ---
 
 void CDX9GraphicsDevice::ReleaseTargetTextures() {
-  for (CDX9Texture* t = renderTargetTextures_; t != nullptr; t = t->next) t->ReleaseD3DObjects();
+  for (CDX9Texture* list : {renderTargetTextures_, renderTargetCubes_}) {
+    for (CDX9Texture* t = list; t != nullptr; t = t->next) t->ReleaseD3DObjects();
+  }
 }
 
 bool CDX9GraphicsDevice::RebuildTargetTextures(bool throughHooks) {
@@ -455,10 +503,23 @@ bool CDX9GraphicsDevice::RebuildTargetTextures(bool throughHooks) {
     // A texture that cannot be rebuilt lives on empty.
     if (pf::Failed(hr) || d3d == nullptr) continue;
     t->slot.texture = d3d;
-    for (uint32_t i = 0; i < levels; ++i) {
-      g::CSurface9* level = nullptr;
-      if (pf::Succeeded(d3d->GetSurfaceLevel(i, &level))) t->levelSurfaces[i].d3d = level;
-    }
+    for (uint32_t i = 0; i < levels; ++i) t->levelSurfaces[i].d3d = PlainLevel(d3d, i);
+  }
+  for (CDX9Texture* t = renderTargetCubes_; t != nullptr; t = t->next) {
+    const uint32_t format = t->slot.FormatCode();
+    const uint32_t levels = t->slot.LevelCount();
+    g::CCubeTexture9* d3d = nullptr;
+    const pf::HResult hr =
+        throughHooks
+            ? hooks_.renderTargetCube(&d3d, d3dDevice_, t->slot.width, levels, format,
+                                      t->multisampleCode, t->slot.sampler.srgbRead, hooks_.user[8])
+            : d3dDevice_->CreateCubeTexture(t->slot.width, levels,
+                                            IsDepthTexFormat(format) ? g::kUsageDepthStencil
+                                                                     : g::kUsageRenderTarget,
+                                            TexFormatToD3DFormat(format), g::kPoolDefault, &d3d);
+    if (pf::Failed(hr) || d3d == nullptr) continue;
+    t->slot.texture = d3d;
+    for (uint32_t i = 0; i < t->levelSurfaceCount; ++i) t->levelSurfaces[i].d3d = CubeFace(d3d, i);
   }
   return true;
 }

@@ -42,7 +42,7 @@ CDX9Surface* CDX9Texture::LevelSurface(uint32_t level) const {
 
 int32_t CDX9Texture::Lock(void** bits) {
   *bits = nullptr;
-  if (slot.texture == nullptr) return 0;
+  if (slot.texture == nullptr || slot.Kind() != kTexKind2D) return 0;
   pf::gfx::LockedRect locked;
   auto* texture = static_cast<pf::gfx::CTexture9*>(slot.texture);
   const uint32_t flags = inTargetList ? pf::gfx::kLockNoOverwrite : 0;
@@ -52,7 +52,9 @@ int32_t CDX9Texture::Lock(void** bits) {
 }
 
 void CDX9Texture::Unlock() {
-  if (slot.texture != nullptr) static_cast<pf::gfx::CTexture9*>(slot.texture)->UnlockRect(0);
+  if (slot.texture != nullptr && slot.Kind() == kTexKind2D) {
+    static_cast<pf::gfx::CTexture9*>(slot.texture)->UnlockRect(0);
+  }
 }
 
 void CDX9Texture::ReleaseD3DObjects() {
@@ -68,7 +70,12 @@ void CDX9Texture::ReleaseD3DObjects() {
 void CDX9Texture::Destroy() {
   if (inTargetList) {
     CDX9GraphicsDevice* device = GetGraphicsDevice();
-    if (device != nullptr) UnlinkFromDeviceList(device, &device->RenderTargetTextures(), this);
+    if (device != nullptr) {
+      UnlinkFromDeviceList(device,
+                           slot.Kind() == kTexKindCube ? &device->RenderTargetCubes()
+                                                       : &device->RenderTargetTextures(),
+                           this);
+    }
     inTargetList = 0;
   }
   ReleaseD3DObjects();

@@ -29,14 +29,16 @@ class CDX9Texture : public CResource {
   int32_t AddRef() { return AddRefUnderGlobalLock(); }
   int32_t Release() { return ReleaseUnderGlobalLock(); }
 
-  // Locks level 0 (flags 0x1000 for render-target textures, else 0) and
-  // returns its pitch with the bits in *bits; 0 and null without a
-  // Direct3D texture or when the lock fails.
+  // Locks level 0 of a 2D texture (flags 0x1000 for render-target
+  // textures, else 0) and returns its pitch with the bits in *bits; 0 and
+  // null without a Direct3D texture, for other kinds or when the lock
+  // fails.
   int32_t Lock(void** bits);
   // Unlocks level 0; nothing without a Direct3D texture.
   void Unlock();
 
-  // The level surface (render-target textures only), null past the count.
+  // The level surface of a render-target texture (of a cube: index
+  // level x 6 + face), null past the count.
   CDX9Surface* LevelSurface(uint32_t level) const;
   uint32_t LevelSurfaceCount() const { return levelSurfaceCount; }
 

@@ -330,9 +330,16 @@ TEST_F(StreamsTest, RenderTargetTexturesCarryLevelSurfaces) {
 // Strict mode refuses a reset while a default-pool object lives: a
 // successful recovery shows that every listed object let its Direct3D
 // object go, and the engine objects carry new ones afterwards.
-TEST_F(StreamsTest, ResetKeepsTargetTexturesAndDynamicStreams) {
+TEST_F(StreamsTest, ResetKeepsTargetTexturesCubesAndDynamicStreams) {
   Make();
   CDX9Texture* target = device_->CreateSurfaceTexture(64, 64, 1, 1, 0, 0);
+  CDX9Texture* cube = device_->CreateSurfaceCubeTexture(16, 2, 1, 0, 0);
+  ASSERT_NE(cube, nullptr);
+  EXPECT_EQ(device_->RenderTargetCubes(), cube);
+  EXPECT_EQ(cube->slot.Kind(), kTexKindCube);
+  ASSERT_EQ(cube->LevelSurfaceCount(), 12u);
+  EXPECT_EQ(cube->LevelSurface(6 + 5)->width, 8u);  // level 1, face 5
+  const std::string faceBefore = Id(cube->LevelSurface(11)->d3d);
   CDX9VertexStream* vertices = device_->CreateVertexStream(nullptr, 256, kDynamic);
   CDX9IndexStream* indices = device_->CreateIndexStream(0, nullptr, 64, kIndexFormat32, kDynamic);
   ASSERT_NE(target, nullptr);
@@ -352,6 +359,8 @@ TEST_F(StreamsTest, ResetKeepsTargetTexturesAndDynamicStreams) {
   EXPECT_NE(Id(target->slot.texture), textureBefore);
   ASSERT_NE(target->LevelSurface(0)->d3d, nullptr);
   EXPECT_NE(Id(target->LevelSurface(0)->d3d), levelBefore);
+  ASSERT_NE(cube->LevelSurface(11)->d3d, nullptr);
+  EXPECT_NE(Id(cube->LevelSurface(11)->d3d), faceBefore);
   ASSERT_NE(vertices->buffer, nullptr);
   EXPECT_NE(Id(vertices->buffer), verticesBefore);
   EXPECT_NE(indices->buffer, nullptr);
@@ -360,6 +369,8 @@ TEST_F(StreamsTest, ResetKeepsTargetTexturesAndDynamicStreams) {
             std::vector<std::string>{"SetStreamSource 3 " + Id(vertices->buffer) + " 32 16"});
 
   device_->SetStreamSource(3, nullptr, 0, 0);
+  cube->Release();
+  EXPECT_EQ(device_->RenderTargetCubes(), nullptr);
   target->Release();
   vertices->Release();
   indices->Release();

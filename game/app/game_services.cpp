@@ -6,12 +6,14 @@
 #include <cstdint>
 
 #include "engine/core/engine_core_services.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/app/edit_table.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/pad_devices.h"
 #include "game/data/archive/archive_services.h"
 #include "game/data/archive/linkdata_archive.h"
+#include "game/data/archive/whole_link_data_file.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/save/save_services.h"
@@ -59,12 +61,21 @@ void SetSettingsVolume(int32_t channel, int32_t value) {
 }
 
 int32_t ReadVsync() { return GetGameSettings().vsync.load(std::memory_order_relaxed); }
+int32_t ReadTextureSetting() { return GetGameSettings().texture.load(std::memory_order_relaxed); }
 
 // The texture holders' data areas are filled from whole archive files.
 int32_t ReadArchiveFileInto(int32_t fileId, void* destination, uint32_t capacity) {
   const uint32_t size = GetLinkDataFileSize(fileId);
   if (size == 0 || size > capacity) return -1;
   return LoadLinkDataFile(fileId, destination, 0, 0) != nullptr ? static_cast<int32_t>(size) : -1;
+}
+
+// The texture holders' textures: a whole archive file read as a "GT1G"
+// container into the graphics device (null while there is none).
+hxgl::CDX9TexContext* LoadArchiveTexture(int32_t fileId) {
+  WholeLinkDataFile file(fileId);
+  if (file.data() == nullptr) return nullptr;
+  return hxgl::LoadTexContextFromMemory(file.data(), file.size());
 }
 
 // --------------------------------------------------------------- the sets
@@ -88,6 +99,7 @@ void InstallGameServices(GameSystem* system) {
   g_engineCore = EngineCoreServices{};
   g_engineCore.pads = GetShellPadDevices();
   g_engineCore.vsyncSetting = &ReadVsync;
+  g_engineCore.textureSetting = &ReadTextureSetting;
   g_engineCore.firstMeter = &system->frameRateMeters[0];
   g_engineCore.secondMeter = &system->frameRateMeters[1];
 
@@ -106,9 +118,7 @@ void InstallGameServices(GameSystem* system) {
   // The game state's default texts come from the system text table; in
   // place before InitGameState, whose reset writes them.
   g_state.progressText = &GetSystemText;
-  // Textures join the holders with the graphics device; until then the
-  // holders keep their data areas only.
-  g_state.textureHolders = LinkTexSetSources{nullptr, &ReadArchiveFileInto};
+  g_state.textureHolders = LinkTexSetSources{&LoadArchiveTexture, &ReadArchiveFileInto};
   g_state.bgmTrack = &IsBgmTrackAvailable;
   if (GetEditTable() != nullptr) InstallEditTableServices();
 

@@ -22,6 +22,7 @@
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/dlc/dlc_text_block.h"
+#include "game/data/picture/picture_import.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/link_tex_set.h"
@@ -138,8 +139,8 @@ ShutdownChain MakeShutdownChain() {
   };
   chain.globalManagers = {
       {"ReleaseMessageTables", &ReleaseMessageTables},
-      // The image-import allocator and the UI resource-slot table are
-      // released here with their subsystems.
+      {"ReleaseImportAllocator", &CallStep<&ReleaseImageImportBuffer>},
+      // The UI resource-slot table is released here with its subsystem.
       {"ReleaseDlcTexts", &CallStep<&ReleaseDlcTextBlock>},
       {"ReleaseSaveData", &CallStep<&DestroySaveManager>},
       {"ReleaseEditSystems", &CallStep<&ReleaseEditSystems>},

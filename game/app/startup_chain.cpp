@@ -156,6 +156,10 @@ bool NameImportFolders(GameSystem&) {
 
 // Every edit screen, the realm and the battle read the edit table; a
 // start-up without it cannot go on.
+bool RunCreateImportAllocator(GameSystem&) {
+  return CreateImageImportBuffer(CreateImportAllocator());
+}
+
 bool RunCreateEditSystems(GameSystem&) {
   if (CreateEditSystems()) return true;
   ReportStartupProblem("no memory for the edit table (" + std::to_string(sizeof(EditTable)) +
@@ -283,8 +287,9 @@ StartupChain MakeStartupChain() {
       {"CreateSaveData", &CallStep<&CreateSaveManager>, kIgnored},
       {"PrepareDlcRegistry", &CallStep<&StartDlcRegistry>, kIgnored},
       {"CreateSoundManagers", &CallStep<&CreateSoundManagers>, kIgnored},
-      // The UI resource-slot table and the picture import allocator with its
-      // buffer join here with their subsystems.
+      // The UI resource-slot table joins here with its subsystem. The
+      // picture import works without its buffer (it just finds no room).
+      {"CreateImportAllocator", &RunCreateImportAllocator, kIgnored},
       {"NameImportFolders", &NameImportFolders},
       {"CreateMessageTables", &CreateMessageTables, kIgnored},
   };

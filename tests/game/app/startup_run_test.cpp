@@ -283,6 +283,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage),
        "the frame's message window"},
       {"core.vsyncSetting", Differs(core.vsyncSetting, coreNone.vsyncSetting), nullptr},
+      {"core.textureSetting", Differs(core.textureSetting, coreNone.textureSetting), nullptr},
       {"core.firstMeter", core.firstMeter == &system.frameRateMeters[0], nullptr},
       {"core.secondMeter", core.secondMeter == &system.frameRateMeters[1], nullptr},
 
@@ -306,7 +307,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"state.textureHolders.readData", Differs(state.textureHolders.readData, stateNone.textureHolders.readData),
        nullptr},
       {"state.textureHolders.loadTexture",
-       Differs(state.textureHolders.loadTexture, stateNone.textureHolders.loadTexture), "the graphics device"},
+       Differs(state.textureHolders.loadTexture, stateNone.textureHolders.loadTexture), nullptr},
       {"state.achievement", Differs(state.achievement, stateNone.achievement), "the achievement block"},
       {"state.achievementActive", Differs(state.achievementActive, stateNone.achievementActive),
        "the achievement block"},

@@ -1,0 +1,47 @@
+#pragma once
+// The state numbering that the message windows, the indicators and the
+// shared UI records share, and their animation lengths in ticks of 1/60 s.
+
+#include <cstdint>
+
+inline constexpr int32_t kUiHidden = 0;
+inline constexpr int32_t kUiOpening = 1;
+inline constexpr int32_t kUiClosing = 2;
+inline constexpr int32_t kUiShown = 3;
+
+inline constexpr int32_t kUiOpenTicks = 12;
+inline constexpr int32_t kUiCloseTicks = 8;
+inline constexpr int32_t kUiBlinkTicks = 120;
+
+// States 1, 2, 5, 6, 8 and 9 move; 3, 4 and 7 (and 0) are settled.
+constexpr bool IsUiInTransition(int32_t state) {
+  return state == 1 || state == 2 || state == 5 || state == 6 || state == 8 || state == 9;
+}
+
+// One opening/closing step of a record with the shared numbering: opening
+// reaches shown after 12 ticks, closing reaches hidden after 8. Returns true
+// when the record became hidden in this step.
+inline bool StepUiOpenClose(int32_t* state, int32_t* counter, int32_t ticks) {
+  if (*state == kUiOpening) {
+    *counter += ticks;
+    if (*counter >= kUiOpenTicks) *state = kUiShown;
+  } else if (*state == kUiClosing) {
+    *counter += ticks;
+    if (*counter >= kUiCloseTicks) {
+      *state = kUiHidden;
+      return true;
+    }
+  }
+  return false;
+}
+
+// "Show" as the speaker panel and the indicators do it: at once shown, else
+// opening unless it is shown already; the counter restarts.
+inline void ShowUiRecord(int32_t* state, int32_t* counter, bool immediate) {
+  *counter = 0;
+  if (immediate) {
+    *state = kUiShown;
+  } else if (*state != kUiShown) {
+    *state = kUiOpening;
+  }
+}

@@ -132,6 +132,12 @@ int32_t RunFrame(GameSystem* system, CFrame* frame) {
   system->tickStamp = 0;
 
   bool sync = frame->CanStep(true);
+  if (!sync) {
+    // A screen that is stepped asynchronously from the start goes to the
+    // worker at once; nothing else would ever kick it.
+    frame->OnSyncEnd();
+    system->frameStepWorker.Kick();
+  }
   bool stepped = false;
   bool keep = true;
   for (;;) {

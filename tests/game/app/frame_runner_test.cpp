@@ -66,7 +66,10 @@ class HandOverFrame : public CFrame {
       if (++asyncSteps == async_) phase_.store(2);
     } else {
       if (!onMain) wrongThread.fetch_add(1);
-      if (phase == 0 && ++mainSteps == before_) phase_.store(1);
+      if (phase == 0 && ++mainSteps == before_) {
+        phase_.store(1);
+        onWorker_.store(true);
+      }
       if (phase == 2) {
         ++resumedSteps;
         if (resumedSteps == 2) presentsAtSecondResumedStep = capture_->Presents();
@@ -79,12 +82,19 @@ class HandOverFrame : public CFrame {
   // The worker's loop ends with the last asynchronous step.
   bool IsDone() override { return resultCode.load() != 0 || phase_.load() == 2; }
   void Draw() override {
-    if (phase_.load() == 1 && !picture_.exchange(false)) drawsWithoutPicture.fetch_add(1);
+    if (onWorker_.load() && !picture_.exchange(false)) drawsWithoutPicture.fetch_add(1);
   }
-  bool CanStep(bool sync) override { return sync ? phase_.load() != 1 : phase_.load() == 2; }
+  // Main-thread stepping stops with the last step of phase 0 and comes
+  // back only when the runner has taken the screen back; the worker's last
+  // step asks for that.
+  bool CanStep(bool sync) override { return sync ? !onWorker_.load() : phase_.load() == 2; }
   bool IsPictureReady() override { return picture_.load(); }
   void OnPictureShown() override { ++asyncPresents; }
-  void OnSyncResume() override { presentsAtResume = capture_->Presents(); }
+  void OnSyncEnd() override { onWorker_.store(true); }
+  void OnSyncResume() override {
+    onWorker_.store(false);
+    presentsAtResume = capture_->Presents();
+  }
 
   std::thread::id mainThread = std::this_thread::get_id();
   std::atomic<int32_t> overlaps{0};
@@ -101,6 +111,7 @@ class HandOverFrame : public CFrame {
   int32_t before_, async_, after_;
   pf::testkit::GfxCapture* capture_;
   std::atomic<int32_t> phase_{0};
+  std::atomic<bool> onWorker_{false};
   std::atomic<int32_t> inStep_{0};
   std::atomic<bool> picture_{false};
 };
@@ -191,6 +202,25 @@ TEST_F(FrameRunnerTest, TheEndsOfAScreen) {
     SetCombinationEnabled(pads, 0);
     SetFadeIn(0.0f);
   }
+}
+
+TEST_F(FrameRunnerTest, TheDeviceDropsWhatTheScreenBoundWhenItEnds) {
+  class BindingFrame : public ScriptedFrame {
+   public:
+    void Draw() override {
+      ScriptedFrame::Draw();
+      hxgl::GetGraphicsDevice()->SetDefaultStates();
+      batchModeWhileDrawn = hxgl::GetGraphicsDevice()->GetBatchMode();
+    }
+    uint32_t batchModeWhileDrawn = 0;
+  } frame;
+  frame.onUpdate = [&frame](int32_t step) {
+    if (step == 2) frame.resultCode.store(1);
+  };
+  EXPECT_EQ(RunFrame(system_, &frame), 1);
+  EXPECT_EQ(frame.draws, 1);
+  EXPECT_NE(frame.batchModeWhileDrawn, 0u);
+  EXPECT_EQ(device_->GetBatchMode(), 0u);
 }
 
 TEST_F(FrameRunnerTest, AScreenThatEndsInItsFirstUpdateIsSteppedAndPreparedOnce) {

@@ -12,6 +12,7 @@
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
@@ -34,6 +35,8 @@ class FrameWorld {
     CreateSystemMessageWindow();
     CreateGlobalMessageWindows();
     SetFrameRate(1);
+    // Without a system object (tests that present nothing) there is none.
+    CreateRenderLock();
     system = GetGameSystem();
     InitGameSystem(system);
   }
@@ -47,6 +50,7 @@ class FrameWorld {
     ReleaseFadeRecord();
     Release2DDrawList();
     DestroyPadStateBlock();
+    DestroyRenderLock();
     SetFrameRate(1);
   }
   FrameWorld(const FrameWorld&) = delete;

@@ -3,7 +3,6 @@
 // Sections: construction, runner steps, window chains, message windows,
 // indicators, input, current-frame wrappers, the draw step.
 
-#include "engine/core/frame_timer.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/pad_state_block.h"
@@ -23,11 +22,6 @@ constexpr float kMessageMargin = 88.0f;
 constexpr float kMessageMinWidth = 462.0f;
 constexpr float kChoiceAreaHeight = 58.0f;
 constexpr float kWaitMessageExtraWidth = 80.0f;
-
-int32_t StepTicks() {
-  const int32_t ticks = GetCurrentTicksPerFrame();
-  return ticks > 0 ? ticks : 1;
-}
 
 template <typename Indicator>
 void StepIndicator(Indicator* indicator, int32_t ticks) {
@@ -75,6 +69,18 @@ CUIWindow** CurrentFocusSlot() {
 }
 
 CFrame* CurrentFrame() { return GetGameSystem()->currentFrame.load(std::memory_order_acquire); }
+
+// A loaded system message runs from its start, and the speaker panel names
+// the system as the speaker.
+void StartSystemMessage(SystemMessageWindow* window) {
+  window->progressState = kSystemMessageRunning;
+  window->count = 0;
+  window->value = 0;
+  if (SharedMessageRecord* panel = GetSpeakerPanel()) {
+    panel->ownerId = kSystemMessageSpeaker;
+    ShowUiRecord(&panel->state, &panel->counter, false);
+  }
+}
 
 }  // namespace
 
@@ -142,7 +148,7 @@ bool CFrame::CheckEnd() {
 }
 
 void CFrame::UpdateStep() {
-  const int32_t ticks = StepTicks();
+  const int32_t ticks = GetStepTicks();
   // The text-layout context steps first here with the 2D primitives.
 
   // The screen's windows do not animate under a global message.
@@ -462,13 +468,7 @@ void CFrame::ShowSystemMessage(int32_t entry, int32_t) {
   SystemMessageWindow* window = GetSystemMessageWindow();
   if (window == nullptr) return;
   overrideMessageId = window->Load(entry);
-  window->progressState = kSystemMessageRunning;
-  window->count = 0;
-  window->value = 0;
-  if (SharedMessageRecord* panel = GetSpeakerPanel()) {
-    panel->ownerId = kSystemMessageSpeaker;
-    ShowUiRecord(&panel->state, &panel->counter, false);
-  }
+  StartSystemMessage(window);
 }
 
 void CFrame::ShowSystemMessageWithValue(int32_t entry, int32_t value) {
@@ -502,13 +502,7 @@ void SetFrameMessageOverride(CFrame* frame, int32_t id) {
   SystemMessageWindow* window = GetSystemMessageWindow();
   if (window == nullptr) return;
   window->Load(id);
-  window->progressState = kSystemMessageRunning;
-  window->count = 0;
-  window->value = 0;
-  if (SharedMessageRecord* panel = GetSpeakerPanel()) {
-    panel->ownerId = kSystemMessageSpeaker;
-    ShowUiRecord(&panel->state, &panel->counter, false);
-  }
+  StartSystemMessage(window);
 }
 
 // --------------------------------------------------------------- indicators ---

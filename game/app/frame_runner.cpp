@@ -13,15 +13,11 @@
 #include "game/data/archive/back_readers.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_state.h"
 
 namespace {
 
 constexpr int32_t kEndBlankFrames = 3;
-
-int32_t StepTicks() {
-  const int32_t ticks = GetCurrentTicksPerFrame();
-  return ticks > 0 ? ticks : 1;
-}
 
 hxgl::S_DX9_GD_COLOR ToColor(uint32_t argb) {
   return hxgl::S_DX9_GD_COLOR{static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
@@ -229,7 +225,7 @@ bool FrameStep(GameSystem* system) {
       // waits nor presents.
       frame->resumedFromAsync = 0;
     } else {
-      WaitForNextTick(&system->tickStamp, StepTicks());
+      WaitForNextTick(&system->tickStamp, GetStepTicks());
       LockRender();
       if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->Present();
       UnlockRender();
@@ -255,7 +251,7 @@ void FrameStepLoop() {
   CFrame* frame = system->currentFrame.load(std::memory_order_acquire);
   if (frame == nullptr) return;
   int64_t stamp = SampleTime(GetTimeBase());
-  while (!FrameStep(system)) WaitForNextTick(&stamp, StepTicks());
+  while (!FrameStep(system)) WaitForNextTick(&stamp, GetStepTicks());
   frame->OnStepLoopEnd();
 }
 

@@ -1,12 +1,12 @@
 #include "game/modes/title_credit_frame.h"
 
-#include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
 #include "game/app/input_devices.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_state.h"
 
 void CTitleCreditFrame::Update() {
-  const int32_t ticks = GetCurrentTicksPerFrame() > 0 ? GetCurrentTicksPerFrame() : 1;
+  const int32_t ticks = GetStepTicks();
   switch (state) {
     case 1:
       // The title's pictures are ready at once until they are loaded on a

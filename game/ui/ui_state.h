@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/core/frame_timer.h"
+
 inline constexpr int32_t kUiHidden = 0;
 inline constexpr int32_t kUiOpening = 1;
 inline constexpr int32_t kUiClosing = 2;
@@ -12,6 +14,13 @@ inline constexpr int32_t kUiShown = 3;
 inline constexpr int32_t kUiOpenTicks = 12;
 inline constexpr int32_t kUiCloseTicks = 8;
 inline constexpr int32_t kUiBlinkTicks = 120;
+
+// The ticks one step of a screen advances its timers by: the frame's ticks
+// (1, or 2 at 30 frames per second), at least 1 before the rate is set.
+inline int32_t GetStepTicks() {
+  const int32_t ticks = GetCurrentTicksPerFrame();
+  return ticks > 0 ? ticks : 1;
+}
 
 // States 1, 2, 5, 6, 8 and 9 move; 3, 4 and 7 (and 0) are settled.
 constexpr bool IsUiInTransition(int32_t state) {

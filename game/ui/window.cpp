@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
+#include "game/ui/ui_state.h"
 
 // Sections: the 2D transform, the classes, chains and callbacks, part-window
 // state, pad dispatch.
@@ -13,11 +13,6 @@
 namespace {
 
 constexpr float kHalfPi = 1.57079632679f;
-
-int32_t FrameTicks() {
-  const int32_t ticks = GetCurrentTicksPerFrame();
-  return ticks > 0 ? ticks : 1;
-}
 
 float Progress(int32_t counter, int32_t duration) {
   if (duration <= 0) return 1.0f;
@@ -86,7 +81,7 @@ bool IsCurFrameFocusWindow(const CUIWindow* window) {
 
 void CPartWindow::Update() {
   if (state == kWindowIdle || state == kWindowShown) return;
-  const int32_t ticks = FrameTicks();
+  const int32_t ticks = GetStepTicks();
   if (dimKind == kDimming || dimKind == kBrightening) {
     dimCounter = dimCounter + ticks < kWindowDimTicks ? dimCounter + ticks : kWindowDimTicks;
   }

@@ -8,6 +8,7 @@
 #include "engine/core/engine_core_services.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/app/edit_table.h"
+#include "game/app/frame.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/pad_devices.h"
@@ -22,6 +23,7 @@
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
 #include "sound/managers/bgm_manager.h"
+#include "game/ui/ui_services.h"
 #include "sound/managers/sound_managers_services.h"
 
 namespace {
@@ -88,6 +90,7 @@ TablesServices g_tables;
 StateServices g_state;
 SaveServices g_save;
 SoundManagersServices g_sound;
+UiServices g_ui;
 
 }  // namespace
 
@@ -132,7 +135,11 @@ void InstallGameServices(GameSystem* system) {
   InstallTablesServices(&g_tables);
   InstallStateServices(&g_state);
   InstallSaveServices(&g_save);
+  g_ui = UiServices{};
+  g_ui.currentFocusSlot = &GetCurrentFrameFocusSlot;
+
   InstallSoundManagersServices(&g_sound);
+  InstallUiServices(&g_ui);
 }
 
 void InstallEditTableServices() {
@@ -147,6 +154,7 @@ void RemoveEditTableServices() {
 }
 
 void RemoveGameServices() {
+  InstallUiServices(nullptr);
   InstallSoundManagersServices(nullptr);
   InstallSaveServices(nullptr);
   InstallStateServices(nullptr);

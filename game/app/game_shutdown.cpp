@@ -30,6 +30,9 @@
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/free_win.h"
+#include "game/ui/shared_ui_records.h"
 #include "sound/managers/sound_managers.h"
 
 // ---------------------------------------------------------- release bodies ---
@@ -145,12 +148,19 @@ ShutdownChain MakeShutdownChain() {
       {"ReleaseSaveData", &CallStep<&DestroySaveManager>},
       {"ReleaseEditSystems", &CallStep<&ReleaseEditSystems>},
       {"DestroyEditSystems", &CallStep<&DestroyEditSystems>},
-      // Then the UI text work area, the system message window, the screen
-      // guide, the shared message record and the 2D marker.
+      // The UI text work area is released first here with the 2D
+      // primitives.
+      {"ReleaseSystemMessageWindow", &CallStep<&ReleaseSystemMessageWindow>},
+      {"ReleaseScreenGuide", &CallStep<&ReleaseScreenGuide>},
+      {"ReleaseSharedMessageRecord", &CallStep<&ReleaseSharedMessageRecord>},
+      {"ReleaseGlobalMessageWindows", &CallStep<&ReleaseGlobalMessageWindows>},
+      // Then the 2D marker.
       {"ReleaseTextColourTable", &CallStep<&ReleaseTextColourTable>},
       {"ReleaseUiSpriteSheets", &ReleaseUiSpriteSheets},
       {"ReleaseUiColourTable", &CallStep<&ReleaseUiColourTable>},
-      // The fade record, the font text cache and the 2D draw list.
+      {"ReleaseFadeRecord", &CallStep<&ReleaseFadeRecord>},
+      // The font text cache is released here with the 2D primitives.
+      {"Release2DDrawList", &CallStep<&Release2DDrawList>},
       {"ReleaseParameterTables", &CallStep<&ReleaseFixedTables47And49>},
       {"ReleaseMainTextTable", &CallStep<&ReleaseTextTables>},
       {"ReleaseWorkThreadMgr", &CallStep<&DestroyWorkThreadMgr>},

@@ -46,6 +46,7 @@
 #include "platform/testkit/sandbox.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
+#include "game/ui/ui_services.h"
 #include "sound/managers/sound_managers_services.h"
 #include "sound/managers/voice_manager.h"
 #include "tests/game/data/tables/text_table_fixture.h"
@@ -278,6 +279,8 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
   const SaveServices saveNone{};
   const SoundManagersServices& sound = GetSoundManagersServices();
   const SoundManagersServices soundNone{};
+  const UiServices& ui = GetUiServices();
+  const UiServices uiNone{};
   return {
       {"core.pads", Differs(core.pads, coreNone.pads), nullptr},
       {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage),
@@ -337,6 +340,9 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"save.officerPosition", Differs(save.officerPosition, saveNone.officerPosition), "the realm"},
 
       {"sound.isItemRegistered", Differs(sound.isItemRegistered, soundNone.isItemRegistered), nullptr},
+
+      {"ui.currentFocusSlot", Differs(ui.currentFocusSlot, uiNone.currentFocusSlot), nullptr},
+      {"ui.playSystemSe", Differs(ui.playSystemSe, uiNone.playSystemSe), "the sound-effect manager's play"},
   };
 }
 

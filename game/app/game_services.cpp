@@ -10,6 +10,8 @@
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/pad_devices.h"
+#include "game/battle/mode/game_mode_services.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/archive_services.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/dlc/dlc_registry.h"
@@ -19,6 +21,7 @@
 #include "game/data/state/state_services.h"
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
+#include "game/render/frame/render_frame_services.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/sound_managers_services.h"
 
@@ -77,6 +80,8 @@ TablesServices g_tables;
 StateServices g_state;
 SaveServices g_save;
 SoundManagersServices g_sound;
+GameModeServices g_gameMode;
+RenderFrameServices g_renderFrame;
 
 }  // namespace
 
@@ -110,6 +115,7 @@ void InstallGameServices(GameSystem* system) {
   // holders keep their data areas only.
   g_state.textureHolders = LinkTexSetSources{nullptr, &ReadArchiveFileInto};
   g_state.bgmTrack = &IsBgmTrackAvailable;
+  g_state.gameModeFlags = &TestGameModeFlags;
   if (GetEditTable() != nullptr) InstallEditTableServices();
 
   g_save = SaveServices{};
@@ -117,12 +123,19 @@ void InstallGameServices(GameSystem* system) {
   g_sound = SoundManagersServices{};
   g_sound.isItemRegistered = &IsServedDlcItemRegistered;
 
+  // Both wait for their owners (the battle scene, the 2D primitives); the
+  // sets are in place so that those owners only fill members.
+  g_gameMode = GameModeServices{};
+  g_renderFrame = RenderFrameServices{};
+
   InstallEngineCoreServices(&g_engineCore);
   InstallArchiveServices(&g_archive);
   InstallTablesServices(&g_tables);
   InstallStateServices(&g_state);
   InstallSaveServices(&g_save);
   InstallSoundManagersServices(&g_sound);
+  InstallGameModeServices(&g_gameMode);
+  InstallRenderFrameServices(&g_renderFrame);
 }
 
 void InstallEditTableServices() {
@@ -137,6 +150,8 @@ void RemoveEditTableServices() {
 }
 
 void RemoveGameServices() {
+  InstallRenderFrameServices(nullptr);
+  InstallGameModeServices(nullptr);
   InstallSoundManagersServices(nullptr);
   InstallSaveServices(nullptr);
   InstallStateServices(nullptr);

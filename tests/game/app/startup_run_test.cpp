@@ -28,6 +28,7 @@
 #include "game/app/main_window.h"
 #include "game/app/startup_chain.h"
 #include "game/app/ui_colour_tables.h"
+#include "game/battle/mode/game_mode_services.h"
 #include "game/data/archive/archive_services.h"
 #include "game/data/archive/quit_request.h"
 #include "game/data/picture/picture_import.h"
@@ -39,6 +40,7 @@
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
+#include "game/render/frame/render_frame_services.h"
 #include "pf/input.h"
 #include "pf/input/backend.h"
 #include "pf/wnd.h"
@@ -278,6 +280,10 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
   const SaveServices saveNone{};
   const SoundManagersServices& sound = GetSoundManagersServices();
   const SoundManagersServices soundNone{};
+  const GameModeServices& gameMode = GetGameModeServices();
+  const GameModeServices gameModeNone{};
+  const RenderFrameServices& renderFrame = GetRenderFrameServices();
+  const RenderFrameServices renderFrameNone{};
   return {
       {"core.pads", Differs(core.pads, coreNone.pads), nullptr},
       {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage),
@@ -316,7 +322,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
        "the edit-mode shell"},
       {"state.battleData", Differs(state.battleData, stateNone.battleData), "the battle"},
       {"state.battleRequest", Differs(state.battleRequest, stateNone.battleRequest), "the battle data"},
-      {"state.gameModeFlags", Differs(state.gameModeFlags, stateNone.gameModeFlags), "the battle data"},
+      {"state.gameModeFlags", Differs(state.gameModeFlags, stateNone.gameModeFlags), nullptr},
       {"state.slotSettingCopy", Differs(state.slotSettingCopy, stateNone.slotSettingCopy), "the battle data"},
       {"state.battleUnitEquip", Differs(state.battleUnitEquip, stateNone.battleUnitEquip), "the battle data"},
       {"state.positionValue", Differs(state.positionValue, stateNone.positionValue), "the battle preparation"},
@@ -336,6 +342,9 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"save.officerPosition", Differs(save.officerPosition, saveNone.officerPosition), "the realm"},
 
       {"sound.isItemRegistered", Differs(sound.isItemRegistered, soundNone.isItemRegistered), nullptr},
+
+      {"gameMode.battleResult", Differs(gameMode.battleResult, gameModeNone.battleResult), "the battle scene"},
+      {"renderFrame.overlay", Differs(renderFrame.overlay, renderFrameNone.overlay), "the 2D primitives"},
   };
 }
 

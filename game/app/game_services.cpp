@@ -115,6 +115,9 @@ void InstallGameServices(GameSystem* system) {
   // holders keep their data areas only.
   g_state.textureHolders = LinkTexSetSources{nullptr, &ReadArchiveFileInto};
   g_state.bgmTrack = &IsBgmTrackAvailable;
+  // The game-mode record is read by the battle AI thread without a lock:
+  // it is built here, on the main thread, before any worker starts.
+  GetGameModeState();
   g_state.gameModeFlags = &TestGameModeFlags;
   if (GetEditTable() != nullptr) InstallEditTableServices();
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "game/battle/mode/game_mode_services.h"
@@ -263,6 +265,37 @@ TEST_F(GameModeStateTest, OutcomeKeepsTheLowestCodeAndTellsTheResultRecord) {
     ASSERT_FALSE(ResultBytes().empty());
     EXPECT_EQ(ResultBytes().back(), c.resultByte) << c.code;
   }
+}
+
+// ------------------------------------------------- requests from a thread
+
+// Another thread (the battle AI) posts requests while the frame thread
+// commits: each request must land in the commit that runs during or after
+// it, never be lost. The poster waits for each request to show before the
+// next; a lost one would leave it waiting until its bound runs out.
+TEST(GameModeStateThreadsTest, RequestsPostedDuringCommitsAreNeverLost) {
+  InitGameModeState();
+  constexpr int kRounds = 2000;
+  constexpr int kPatience = 10'000'000;
+  std::atomic<bool> done{false};
+  std::atomic<int> lost{0};
+  std::thread poster([&] {
+    for (int round = 0; round < kRounds && lost.load() == 0; ++round) {
+      const uint32_t bit = 1u << (round % 32);
+      SetGameFlags(0, bit);
+      int waited = 0;
+      while (!TestGameModeFlags(0, bit) && ++waited < kPatience) std::this_thread::yield();
+      RequestClearGameModeFlags(0, bit);
+      while (TestGameModeFlags(0, bit) && ++waited < kPatience) std::this_thread::yield();
+      if (waited >= kPatience) lost.store(round + 1);
+    }
+    done.store(true);
+  });
+  while (!done.load()) CommitGameModeRequests();
+  poster.join();
+  EXPECT_EQ(lost.load(), 0) << "a request was lost in round " << lost.load() - 1;
+  CommitGameModeRequests();
+  EXPECT_EQ(GetGameModeState()->flagsB.load(), 0u);
 }
 
 }  // namespace

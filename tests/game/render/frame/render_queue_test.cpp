@@ -413,17 +413,26 @@ TEST(RenderQueueThreadsTest, DrawerTakesOnlyTheNewestPublishedBlockOnce) {
 
   std::thread stepper([&] {
     stepperId = std::this_thread::get_id();
+    // The stepper's own record of which frame each block holds; a frame is
+    // published by its end or by the next begin.
+    uint32_t frameIn[kRenderQueueBlocks] = {};
+    auto notePublished = [&] {
+      const uint32_t frame = frameIn[queue.GetIndices().latest];
+      if (frame > published.load()) published.store(frame);
+    };
     for (uint32_t frame = 1; frame <= kFrames; ++frame) {
       while (!queue.BeginFrameBuffer()) {
         ++refusals;
         std::this_thread::yield();
       }
+      notePublished();
       const uint32_t w = queue.GetWriteIndex();
       writing[w].store(1);
       blockFrame[w] = frame;
+      frameIn[w] = frame;
       writing[w].store(0);
       queue.EndFrameBuffer();
-      if (queue.GetIndices().latest == w) published.store(frame);
+      notePublished();
     }
     done.store(true);
   });

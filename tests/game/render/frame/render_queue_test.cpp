@@ -80,13 +80,28 @@ TEST_F(RenderQueueIndexTest, ScriptedHandOverMovesTheIndicesAsTabled) {
       {kBegin, 1, 2, 0, 1, 0, "001", "next held: P = 1 and block 2 is rewritten"},
       {kBegin, 1, 2, 0, 1, 0, "001", "a second begin without an end keeps its block"},
       {kTry, 1, 2, 1, 1, 0, "011", "the drawer takes block 1"},
-      {kTry, 1, 2, 1, 1, 0, "011", "polling again while holding takes nothing more"},
+      {kTry, 1, 2, 1, 1, 0, "011", "polling again while holding"},
       {kEnd, -1, 2, 1, 1, 0, "010", "next (0) was shown last: not published"},
       {kRelease, -1, 2, 1, 1, 1, "000", ""},
       {kBegin, 1, 0, 1, 2, 1, "100", "block 0 free again: block 2 becomes P"},
       {kEnd, -1, 0, 1, 2, 1, "000", ""},
       {kTry, 1, 0, 2, 2, 1, "001", "the newest block, 2"},
       {kRelease, -1, 0, 2, 2, 2, "000", ""},
+  });
+}
+
+// Taking the newer block on a second poll would leave the held one busy
+// for good, and the writer would in time be refused for ever.
+TEST_F(RenderQueueIndexTest, APollWhileHoldingAPictureKeepsIt) {
+  RunScript(queue_, {
+      {kBegin, 1, 0, 2, 2, -1, "100", ""},
+      {kEnd, -1, 0, 2, 0, -1, "000", ""},
+      {kTry, 1, 0, 0, 0, -1, "100", "block 0 held"},
+      {kBegin, 1, 1, 0, 0, -1, "110", ""},
+      {kEnd, -1, 1, 0, 1, -1, "100", "block 1 published while 0 is held"},
+      {kTry, 1, 1, 0, 1, -1, "100", "still block 0"},
+      {kRelease, -1, 1, 0, 1, 0, "000", ""},
+      {kTry, 1, 1, 1, 1, 0, "010", "now block 1"},
   });
 }
 

@@ -20,6 +20,9 @@ constexpr uint32_t kTicksPerSecond = 60;
 
 // Static storage: zero before the first use runs.
 GameModeState g_state;
+// Set by the first-use initialiser, so that an explicit call before the
+// first accessor is not undone by the accessor's own first use.
+std::atomic<bool> g_built{false};
 
 void ResetSideCues(GameModeState* s) {
   for (SideCueRecord& cue : s->sideCue) {
@@ -64,13 +67,15 @@ GameModeState* InitGameModeState() {
   s->timeLimit.store(kGameModeNoTimeLimit, kRelaxed);
   s->frameMark.store(0, kRelaxed);
   s->situation.store(0, kRelaxed);
+  g_built.store(true, std::memory_order_release);
   return s;
 }
 
 GameModeState* GetGameModeState() {
   // A function-local static: the first-use values are written exactly once
   // however many callers race to the first use.
-  static GameModeState* const state = InitGameModeState();
+  static GameModeState* const state =
+      g_built.load(std::memory_order_acquire) ? &g_state : InitGameModeState();
   return state;
 }
 

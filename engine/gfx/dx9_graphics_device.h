@@ -308,6 +308,11 @@ class CDX9GraphicsDevice : public CSafeResource {
                         uint32_t clearFlags, S_DX9_GD_COLOR color, float clearDepth,
                         uint32_t clearStencil);
   void ApplyRenderTargets();
+  // The current target's viewport and the depth range: a pending batch is
+  // drawn first; the viewport goes to Direct3D at once unless a target
+  // change is still pending, which then applies it.
+  void SetViewportRect(int32_t x, int32_t y, int32_t width, int32_t height, float minDepth,
+                       float maxDepth);
 
   bool Begin2D();
   void End2D();
@@ -353,6 +358,8 @@ class CDX9GraphicsDevice : public CSafeResource {
  private:
   bool PushTargetSet(CDX9Surface* const* colors, uint32_t count, CDX9Surface* depth,
                      bool resetViewport, bool depthOnly);
+  // Sends the viewport surface's viewport (and its scissor when dirty).
+  void ApplyViewport();
   bool LockBatch();
   bool BeginPrimitive(uint32_t limit, uint32_t type);
   void SendColorWrite(uint32_t slot, bool color, bool alpha);

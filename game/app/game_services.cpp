@@ -12,6 +12,8 @@
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/pad_devices.h"
+#include "game/battle/mode/game_mode_services.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/archive_services.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/whole_link_data_file.h"
@@ -22,6 +24,7 @@
 #include "game/data/state/state_services.h"
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
+#include "game/render/frame/render_frame_services.h"
 #include "sound/managers/bgm_manager.h"
 #include "game/ui/ui_services.h"
 #include "sound/managers/sound_managers_services.h"
@@ -91,6 +94,8 @@ StateServices g_state;
 SaveServices g_save;
 SoundManagersServices g_sound;
 UiServices g_ui;
+GameModeServices g_gameMode;
+RenderFrameServices g_renderFrame;
 
 }  // namespace
 
@@ -123,12 +128,21 @@ void InstallGameServices(GameSystem* system) {
   g_state.progressText = &GetSystemText;
   g_state.textureHolders = LinkTexSetSources{&LoadArchiveTexture, &ReadArchiveFileInto};
   g_state.bgmTrack = &IsBgmTrackAvailable;
+  // The game-mode record is read by the battle AI thread without a lock:
+  // it is built here, on the main thread, before any worker starts.
+  GetGameModeState();
+  g_state.gameModeFlags = &TestGameModeFlags;
   if (GetEditTable() != nullptr) InstallEditTableServices();
 
   g_save = SaveServices{};
 
   g_sound = SoundManagersServices{};
   g_sound.isItemRegistered = &IsServedDlcItemRegistered;
+
+  // Both wait for their owners (the battle scene, the 2D primitives); the
+  // sets are in place so that those owners only fill members.
+  g_gameMode = GameModeServices{};
+  g_renderFrame = RenderFrameServices{};
 
   InstallEngineCoreServices(&g_engineCore);
   InstallArchiveServices(&g_archive);
@@ -140,6 +154,8 @@ void InstallGameServices(GameSystem* system) {
 
   InstallSoundManagersServices(&g_sound);
   InstallUiServices(&g_ui);
+  InstallGameModeServices(&g_gameMode);
+  InstallRenderFrameServices(&g_renderFrame);
 }
 
 void InstallEditTableServices() {
@@ -155,6 +171,8 @@ void RemoveEditTableServices() {
 
 void RemoveGameServices() {
   InstallUiServices(nullptr);
+  InstallRenderFrameServices(nullptr);
+  InstallGameModeServices(nullptr);
   InstallSoundManagersServices(nullptr);
   InstallSaveServices(nullptr);
   InstallStateServices(nullptr);

@@ -28,6 +28,7 @@
 #include "game/app/main_window.h"
 #include "game/app/startup_chain.h"
 #include "game/app/ui_colour_tables.h"
+#include "game/battle/mode/game_mode_services.h"
 #include "game/data/archive/archive_services.h"
 #include "game/data/archive/quit_request.h"
 #include "game/data/picture/picture_import.h"
@@ -39,6 +40,7 @@
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
+#include "game/render/frame/render_frame_services.h"
 #include "pf/input.h"
 #include "pf/input/backend.h"
 #include "pf/wnd.h"
@@ -281,6 +283,10 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
   const SoundManagersServices soundNone{};
   const UiServices& ui = GetUiServices();
   const UiServices uiNone{};
+  const GameModeServices& gameMode = GetGameModeServices();
+  const GameModeServices gameModeNone{};
+  const RenderFrameServices& renderFrame = GetRenderFrameServices();
+  const RenderFrameServices renderFrameNone{};
   return {
       {"core.pads", Differs(core.pads, coreNone.pads), nullptr},
       {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage),
@@ -320,7 +326,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
        "the edit-mode shell"},
       {"state.battleData", Differs(state.battleData, stateNone.battleData), "the battle"},
       {"state.battleRequest", Differs(state.battleRequest, stateNone.battleRequest), "the battle data"},
-      {"state.gameModeFlags", Differs(state.gameModeFlags, stateNone.gameModeFlags), "the battle data"},
+      {"state.gameModeFlags", Differs(state.gameModeFlags, stateNone.gameModeFlags), nullptr},
       {"state.slotSettingCopy", Differs(state.slotSettingCopy, stateNone.slotSettingCopy), "the battle data"},
       {"state.battleUnitEquip", Differs(state.battleUnitEquip, stateNone.battleUnitEquip), "the battle data"},
       {"state.positionValue", Differs(state.positionValue, stateNone.positionValue), "the battle preparation"},
@@ -343,6 +349,8 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
 
       {"ui.currentFocusSlot", Differs(ui.currentFocusSlot, uiNone.currentFocusSlot), nullptr},
       {"ui.playSystemSe", Differs(ui.playSystemSe, uiNone.playSystemSe), "the sound-effect manager's play"},
+      {"gameMode.battleResult", Differs(gameMode.battleResult, gameModeNone.battleResult), "the battle scene"},
+      {"renderFrame.overlay", Differs(renderFrame.overlay, renderFrameNone.overlay), "the 2D primitives"},
   };
 }
 

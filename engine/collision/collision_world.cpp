@@ -1,7 +1,9 @@
 #include "engine/collision/collision_world.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "engine/collision/collision_object.h"
 #include "engine/collision/collision_system.h"
@@ -15,6 +17,14 @@ namespace {
 constexpr int32_t kDefaultCapacity = 32;
 constexpr int32_t kDefaultPrimarySlabs = 8;
 constexpr int32_t kDefaultSecondarySlabs = 4;
+constexpr int32_t kRow0Capacity = 64;
+constexpr int32_t kRow1Capacity = 256;
+constexpr int32_t kRowGrowth = 4;
+
+void FreeRow(S_CE_CALLBACK_ROW* row, IMemoryAllocator* allocator) {
+  if (row->entries != nullptr) allocator->Free(row->entries);
+  *row = {0, 0, nullptr};
+}
 
 S_CE_WORLD_PARAMETERS ApplyRules(const S_CE_WORLD_PARAMETERS* given, IMemoryAllocator* fallback) {
   S_CE_WORLD_PARAMETERS p = {};
@@ -56,7 +66,18 @@ S_CE_WORLD* S_CE_WORLD::Create(CCollisionSystem* system, const S_CE_WORLD_PARAME
   world->system = system;
   world->parameters = ApplyRules(given, allocator);
   const S_CE_WORLD_PARAMETERS& p = world->parameters;
-  bool ok = world->GrowObjects(static_cast<uint32_t>(p.initialCapacity));
+  const uint32_t hw = std::thread::hardware_concurrency();
+  for (S_CE_JOB_QUEUE& queue : world->queues) {
+    queue.jobSize = static_cast<int32_t>(sizeof(S_CE_JOB_RECORD));
+    queue.threadCount = hw == 0 ? 1 : static_cast<int32_t>(hw);
+    queue.allocator = p.callbackAllocator;
+    queue.firstCapacity = std::max(p.queueCapacity, p.queueGrowth);
+    queue.growth = p.queueGrowth;
+  }
+  bool ok = world->GrowObjects(static_cast<uint32_t>(p.initialCapacity)) &&
+            world->GrowRow(&world->rows[0], kRow0Capacity) &&
+            world->GrowRow(&world->rows[1], kRow1Capacity) &&
+            world->SetGroupCallback(0, 0, CE_GROUP_EITHER, &world->acceptPair);
   if (ok) {
     void* bp = p.broadPhaseAllocator->AllocAligned(sizeof(S_CE_BROADPHASE), 128, kCollisionTag);
     if (bp != nullptr) {
@@ -88,6 +109,10 @@ void S_CE_WORLD::Destroy() {
     broadPhase = nullptr;
   }
   if (objects.objects != nullptr) allocator->Free(objects.objects);
+  for (S_CE_JOB_QUEUE& queue : queues) {
+    if (queue.allocator != nullptr) queue.Free();
+  }
+  for (S_CE_CALLBACK_ROW& row : rows) FreeRow(&row, parameters.callbackAllocator);
   if (system != nullptr) system->DetachWorld(this);
   IMemoryAllocator* own = allocator;
   this->~S_CE_WORLD();
@@ -182,6 +207,8 @@ void S_CE_WORLD::RemoveAllLocked() {
 void S_CE_WORLD::RemoveAllObjects() {
   SpinLockGuard guard(&worldLock);
   RemoveAllLocked();
+  SpinLockGuard callbacks(&callbackLock);
+  for (S_CE_CALLBACK_ROW& row : rows) FreeRow(&row, parameters.callbackAllocator);
 }
 
 bool S_CE_WORLD::Update() {
@@ -198,6 +225,120 @@ bool S_CE_WORLD::Update() {
   }
   changed = 0;
   return ok;
+}
+
+// --- Callbacks and jobs ---
+
+bool S_CE_WORLD::GrowRow(S_CE_CALLBACK_ROW* row, int32_t capacity) {
+  void* memory = parameters.callbackAllocator->Alloc(
+      static_cast<uint32_t>(sizeof(S_CE_CALLBACK_ENTRY) * capacity), kCollisionTag);
+  if (memory == nullptr) return false;
+  if (row->entries != nullptr) {
+    std::memcpy(memory, row->entries, sizeof(S_CE_CALLBACK_ENTRY) * row->count);
+    parameters.callbackAllocator->Free(row->entries);
+  }
+  row->entries = static_cast<S_CE_CALLBACK_ENTRY*>(memory);
+  row->capacity = capacity;
+  return true;
+}
+
+bool S_CE_WORLD::SetGroupCallback(int32_t rowIndex, uint16_t key, int32_t mode,
+                                  CeCallback* functor) {
+  if (rowIndex < 0 || rowIndex > 1) return false;
+  SpinLockGuard guard(&callbackLock);
+  S_CE_CALLBACK_ROW& row = rows[rowIndex];
+  const uint32_t mask = key < 32 ? 1u << key : 0u;
+  for (int32_t k = 0; k < row.count; ++k) {
+    if (row.entries[k].key != key) continue;
+    row.entries[k].functor = functor;
+    row.entries[k].mode = mode;
+    row.entries[k].mask = mask;
+    return true;
+  }
+  if (row.count == row.capacity && !GrowRow(&row, row.capacity + kRowGrowth)) return false;
+  row.entries[row.count++] = {functor, mode, key, mask};
+  return true;
+}
+
+bool S_CE_WORLD::RequestContacts(const CCollisionBpPair* pair) {
+  S_CE_JOB_RECORD record;
+  std::memset(&record, 0, sizeof(record));
+  record.input = {pair->objectA, pair->objectB, pair->extraData, pair->queryKind};
+  for (S_CE_CONTACT& contact : record.output.contacts.contacts) {
+    contact.pointA.w = 1.0f;
+    contact.pointB.w = 1.0f;
+  }
+  return queues[1].Enqueue(record, &RunContactJob);
+}
+
+bool S_CE_WORLD::Collide() {
+  SpinLockGuard guard(&callbackLock);
+  broadPhase->parallel = 0;
+  const bool passed = broadPhase->Run();
+  changed = 0;
+  for (S_CE_JOB_QUEUE& queue : queues) queue.Empty();
+  if (passed) broadPhase->Resolve();
+  bool queued = true;
+  const S_CE_CALLBACK_ROW& row = rows[0];
+  for (const S_CE_PAIR_LIST& list : broadPhase->pairs) {
+    for (int32_t k = 0; k < list.count; ++k) {
+      S_CE_OBJECT* a = objects.objects[list.pairs[k] & 0xFFFFu];
+      S_CE_OBJECT* b = objects.objects[list.pairs[k] >> 16];
+      if ((a->userId & b->category) != 0 || (a->category & b->userId) != 0) continue;
+      bool keep = true;
+      for (int32_t e = 0; e < row.count && keep; ++e) {
+        const S_CE_CALLBACK_ENTRY& entry = row.entries[e];
+        if (!CallbackApplies(entry, a->groupMask, b->groupMask)) continue;
+        currentPair = {a, b, nullptr, 0};
+        entry.functor->SetArgument(0, &currentPair);
+        keep = entry.functor->Invoke() != 0;
+      }
+      if (!keep) continue;
+      S_CE_JOB_RECORD record;
+      std::memset(&record, 0, sizeof(record));
+      record.input = {a, b, nullptr, CE_JOB_PUSHOUT};
+      queued = queues[0].Enqueue(record, &RunPushOutJob) && queued;
+    }
+  }
+  queues[1].RunAll();
+  queues[0].RunAll();
+  return passed && queued;
+}
+
+void S_CE_WORLD::DeliverQueue(S_CE_JOB_QUEUE* queue, bool contacts) {
+  {
+    SpinLockGuard guard(&queue->lock);
+    queue->delivered = 0;
+  }
+  const S_CE_CALLBACK_ROW& row = rows[1];
+  const int32_t count = queue->jobCount.load(std::memory_order_acquire);
+  for (int32_t k = 0; k < count; ++k) {
+    S_CE_JOB_RECORD& record = queue->records[k];
+    const bool hit = contacts ? record.output.contacts.hasContacts != 0
+                              : record.output.pair.result != 0;
+    if (!hit) continue;
+    S_CE_OBJECT* a = record.input.objectA;
+    S_CE_OBJECT* b = record.input.objectB;
+    for (int32_t e = 0; e < row.count; ++e) {
+      const S_CE_CALLBACK_ENTRY& entry = row.entries[e];
+      if (!CallbackApplies(entry, a->groupMask, b->groupMask)) continue;
+      entry.functor->SetArgument(0, &record.input);
+      entry.functor->SetArgument(1, &record.output);
+      entry.functor->Invoke();
+    }
+  }
+}
+
+int32_t S_CE_WORLD::DeliverResults() {
+  SpinLockGuard guard(&callbackLock);
+  // Jobs run elsewhere must all have finished.
+  for (;;) {
+    SpinLockGuard queueGuard(&queues[0].lock);
+    if (queues[0].executed == queues[0].jobCount.load(std::memory_order_acquire)) break;
+  }
+  DeliverQueue(&queues[0], false);
+  DeliverQueue(&queues[1], true);
+  return 1;
 }
 
 }  // namespace hxgl

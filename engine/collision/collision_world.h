@@ -1,5 +1,12 @@
 #pragma once
-// hxgl::S_CE_WORLD: a set of collision objects with its broad phase.
+// hxgl::S_CE_WORLD: a set of collision objects with its broad phase, its
+// narrow-phase job queues and its keyed callbacks.
+//
+// A frame: objects move (marking themselves dirty), then Update, or
+// Collide followed by DeliverResults. Collide filters the broad phase's
+// pairs by category words and the row-0 callbacks, queues a push-out job
+// for each pair kept and runs the jobs; DeliverResults hands the results
+// to the row-1 callbacks.
 //
 // The world holds one reference on each of its objects; an object's index
 // in the world's array is its index everywhere in the broad phase. The
@@ -10,6 +17,7 @@
 #include <cstdint>
 
 #include "engine/collision/broad_phase.h"
+#include "engine/collision/narrow_phase.h"
 #include "engine/core/memory/resource.h"
 #include "pf/os/sync.h"
 
@@ -61,6 +69,21 @@ class S_CE_WORLD : public CResource {
   // object is marked dirty again for the next pass. The pass's result.
   bool Update();
 
+  // Under the callback lock: replaces the functor, mode and mask of the
+  // row's entry with this key, or appends one. False when the row cannot
+  // grow or the row is not 0 or 1.
+  bool SetGroupCallback(int32_t row, uint16_t key, int32_t mode, CeCallback* functor);
+  // The serial broad-phase pass, the category filter and the row-0
+  // callbacks, then every queued job on this thread (contacts first).
+  // False when the pass failed or a job could not be queued.
+  bool Collide();
+  // Queues a contact job for the pair; allowed from inside a row-0
+  // callback (it takes only the queue's lock). False when it is lost.
+  bool RequestContacts(const CCollisionBpPair* pair);
+  // Hands every nonzero result (queue 1), then every contact set with
+  // contacts (queue 2), to the row-1 entries that apply. Returns 1.
+  int32_t DeliverResults();
+
   S_CE_OBJECT* GetObject(uint32_t index) const {
     return index < objects.count ? objects.objects[index] : nullptr;
   }
@@ -71,13 +94,22 @@ class S_CE_WORLD : public CResource {
   S_CE_OBJECT_ARRAY objects = {0, 0, nullptr};
   pf::os::CSpinLock callbackLock;
   S_CE_WORLD_PARAMETERS parameters = {};
+  S_CE_JOB_QUEUE queues[2];  // 0: overlap and push-out, 1: contacts
+  S_CE_CALLBACK_ROW rows[2];   // 0: pair callbacks, 1: result callbacks
+  CCollisionBpPair currentPair = {nullptr, nullptr, nullptr, 0};
+  // Row 0's built-in entry (key 0, every pair with a group-0 object):
+  // accepts the pair.
+  gp::LazyConcreteFunctionoid<unsigned int (*)(CCollisionBpPair*)> acceptPair{&AcceptPair};
   CCollisionSystem* system = nullptr;
   uint8_t changed = 0;  // set by add and remove, cleared by a pass
 
  private:
   S_CE_WORLD() = default;
   ~S_CE_WORLD() override = default;
+  static unsigned int AcceptPair(CCollisionBpPair*) { return 1; }
   bool GrowObjects(uint32_t capacity);
+  bool GrowRow(S_CE_CALLBACK_ROW* row, int32_t capacity);
+  void DeliverQueue(S_CE_JOB_QUEUE* queue, bool contacts);
   void RemoveAllLocked();
 };
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/collision/collision_world.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/core/math/quaternion.h"
 #include "tests/engine/collision/collision_fixture.h"

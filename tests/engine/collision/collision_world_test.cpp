@@ -356,7 +356,7 @@ TEST_F(WorldTest, MovedObjectsAtOneXAndZStillPair) {
   S_CE_WORLD* world = NewWorld();
   for (int k = 0; k < 10; ++k) world->AddObject(Sphere(50, float(k), 50, 2));
   ASSERT_TRUE(world->Update());
-  EXPECT_EQ(BruteForce(world).size(), 30u);
+  EXPECT_EQ(BruteForce(world).size(), 24u);  // 9 + 8 + 7 neighbours
   EXPECT_EQ(Reported(world), BruteForce(world));
 }
 

@@ -79,6 +79,14 @@ S_CE_WORLD* S_CE_WORLD::Create(CCollisionSystem* system, const S_CE_WORLD_PARAME
             world->GrowRow(&world->rows[1], kRow1Capacity) &&
             world->SetGroupCallback(0, 0, CE_GROUP_EITHER, &world->acceptPair);
   if (ok) {
+    void* table = allocator->AllocAligned(sizeof(S_CE_EVENT_TABLE), 128, kCollisionTag);
+    if (table != nullptr) {
+      std::memset(table, 0, sizeof(S_CE_EVENT_TABLE));
+      world->events = new (table) S_CE_EVENT_TABLE();
+    }
+    ok = table != nullptr;
+  }
+  if (ok) {
     void* bp = p.broadPhaseAllocator->AllocAligned(sizeof(S_CE_BROADPHASE), 128, kCollisionTag);
     if (bp != nullptr) {
       world->broadPhase = static_cast<S_CE_BROADPHASE*>(bp);
@@ -101,6 +109,11 @@ void S_CE_WORLD::Destroy() {
   {
     SpinLockGuard guard(&worldLock);
     RemoveAllLocked();
+  }
+  if (events != nullptr) {
+    events->Free(allocator);
+    allocator->Free(events);
+    events = nullptr;
   }
   if (broadPhase != nullptr) {
     IMemoryAllocator* bpAllocator = broadPhase->allocator;
@@ -188,11 +201,15 @@ void S_CE_WORLD::RemoveObject(S_CE_OBJECT* object) {
     object->world = nullptr;
     object->index = -1;
     changed = 1;
+    for (int32_t k = 0; k < kCeEventSlots; ++k) {
+      if ((object->handlerMask & (1u << k)) != 0) events->Detach(k, object);
+    }
   }
   object->Release();
 }
 
 void S_CE_WORLD::RemoveAllLocked() {
+  if (events != nullptr) events->Clear(allocator);
   for (uint32_t k = 0; k < objects.count; ++k) {
     S_CE_OBJECT* object = objects.objects[k];
     object->world = nullptr;
@@ -319,6 +336,7 @@ void S_CE_WORLD::DeliverQueue(S_CE_JOB_QUEUE* queue, bool contacts) {
     if (!hit) continue;
     S_CE_OBJECT* a = record.input.objectA;
     S_CE_OBJECT* b = record.input.objectB;
+    if (events->activeCount > 0 && events->Dispatch(a, b, &record.output, allocator)) continue;
     for (int32_t e = 0; e < row.count; ++e) {
       const S_CE_CALLBACK_ENTRY& entry = row.entries[e];
       if (!CallbackApplies(entry, a->groupMask, b->groupMask)) continue;
@@ -336,9 +354,58 @@ int32_t S_CE_WORLD::DeliverResults() {
     SpinLockGuard queueGuard(&queues[0].lock);
     if (queues[0].executed == queues[0].jobCount.load(std::memory_order_acquire)) break;
   }
+  events->BeginDelivery();
   DeliverQueue(&queues[0], false);
   DeliverQueue(&queues[1], true);
+  events->EndDelivery();
   return 1;
+}
+
+bool S_CE_WORLD::SetEventHandler(int32_t k, ICollisionEventHandler* handler, int32_t threshold,
+                                 uint32_t flags) {
+  if (k < 0 || k >= kCeEventSlots) return false;
+  SpinLockGuard guard(&events->lock);
+  S_CE_EVENT_SLOT& slot = events->slots[k];
+  slot.handler = handler;
+  slot.index = k;
+  slot.threshold = threshold;
+  slot.flags = flags;
+  const uint32_t bit = 1u << k;
+  if (handler != nullptr && (events->activeMask & bit) == 0) {
+    events->activeMask |= bit;
+    ++events->activeCount;
+  } else if (handler == nullptr && (events->activeMask & bit) != 0) {
+    events->activeMask &= ~bit;
+    --events->activeCount;
+  }
+  return true;
+}
+
+bool S_CE_WORLD::SubscribeEventObject(int32_t k, S_CE_OBJECT* object) {
+  if (k < 0 || k >= kCeEventSlots || object == nullptr) return false;
+  SpinLockGuard guard(&events->lock);
+  S_CE_EVENT_SLOT& slot = events->slots[k];
+  for (int32_t s = 0; s < slot.subscribedCount; ++s) {
+    if (slot.subscribed[s] == object) return false;
+  }
+  if (slot.subscribedCount == slot.subscribedCapacity) {
+    const int32_t capacity = slot.subscribedCapacity + kCePairStateGrowth;
+    void* memory =
+        allocator->Alloc(static_cast<uint32_t>(sizeof(S_CE_OBJECT*) * capacity), kCollisionTag);
+    if (memory == nullptr) return false;
+    if (slot.subscribed != nullptr) {
+      std::memcpy(memory, slot.subscribed, sizeof(S_CE_OBJECT*) * slot.subscribedCount);
+      allocator->Free(slot.subscribed);
+    }
+    slot.subscribed = static_cast<S_CE_OBJECT**>(memory);
+    slot.subscribedCapacity = capacity;
+  }
+  slot.subscribed[slot.subscribedCount++] = object;
+  object->AddRef();
+  SpinLockGuard objectGuard(&object->lock);
+  object->handlerMask |= 1u << k;
+  object->eventMask |= 1u << k;
+  return true;
 }
 
 }  // namespace hxgl

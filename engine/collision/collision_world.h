@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "engine/collision/broad_phase.h"
+#include "engine/collision/collision_events.h"
 #include "engine/collision/narrow_phase.h"
 #include "engine/core/memory/resource.h"
 #include "pf/os/sync.h"
@@ -84,6 +85,15 @@ class S_CE_WORLD : public CResource {
   // contacts (queue 2), to the row-1 entries that apply. Returns 1.
   int32_t DeliverResults();
 
+  // Fills handler slot k (0..31) for its owner; a null handler empties it.
+  // False for a slot out of range.
+  bool SetEventHandler(int32_t slot, ICollisionEventHandler* handler, int32_t threshold,
+                       uint32_t flags);
+  // Subscribes the object to slot k: the slot takes a reference and the
+  // object's handler and event masks gain bit k. False for a slot out of
+  // range, an object already there, or when the list cannot grow.
+  bool SubscribeEventObject(int32_t slot, S_CE_OBJECT* object);
+
   S_CE_OBJECT* GetObject(uint32_t index) const {
     return index < objects.count ? objects.objects[index] : nullptr;
   }
@@ -96,6 +106,7 @@ class S_CE_WORLD : public CResource {
   S_CE_WORLD_PARAMETERS parameters = {};
   S_CE_JOB_QUEUE queues[2];  // 0: overlap and push-out, 1: contacts
   S_CE_CALLBACK_ROW rows[2];   // 0: pair callbacks, 1: result callbacks
+  S_CE_EVENT_TABLE* events = nullptr;
   CCollisionBpPair currentPair = {nullptr, nullptr, nullptr, 0};
   // Row 0's built-in entry (key 0, every pair with a group-0 object):
   // accepts the pair.

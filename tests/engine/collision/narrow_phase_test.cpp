@@ -204,3 +204,113 @@ TEST_F(NarrowPhaseTest, AnUnqueueableJobMakesCollideFalse) {
 }
 
 }  // namespace
+
+namespace {
+
+struct EventLog : hxgl::ICollisionEventHandler {
+  void OnCollisionEvent(int32_t slot, S_CE_OBJECT*, S_CE_OBJECT*, int32_t n,
+                        S_CE_BNP_OUTPUT* output) override {
+    events.push_back({slot, n, output != nullptr});
+  }
+  struct Event {
+    int32_t slot, n;
+    bool hasOutput;
+    bool operator==(const Event&) const = default;
+  };
+  std::vector<Event> events;
+};
+
+class EventTest : public NarrowPhaseTest {
+ protected:
+  // One frame with the pair in contact (or apart), delivered.
+  void Frame(bool touching) {
+    const hxgl::S_VECTOR4 at = touching ? V(1, 0, 0, 1) : V(100, 0, 0, 1);
+    b_->SetShapeCenter(&at);
+    a_->SetShapeCenter(&a_->data.sphere.centre);
+    ASSERT_TRUE(world_->Collide());
+    world_->DeliverResults();
+  }
+  std::vector<int32_t> Fired() const {
+    std::vector<int32_t> n;
+    for (const EventLog::Event& e : log_.events) n.push_back(e.n);
+    return n;
+  }
+  void Watch(int32_t threshold, uint32_t flags) {
+    ASSERT_TRUE(world_->SetEventHandler(kSlot, &log_, threshold, flags));
+    ASSERT_TRUE(world_->SubscribeEventObject(kSlot, a_));
+    ASSERT_TRUE(world_->SubscribeEventObject(kSlot, b_));
+    ASSERT_TRUE(world_->SetGroupCallback(1, 0, hxgl::CE_GROUP_BOTH, &resultFunctor_));
+  }
+  static constexpr int32_t kSlot = 5;
+  EventLog log_;
+};
+
+TEST_F(EventTest, ThresholdAndFlagsChooseTheFramesThatFire) {
+  struct Case {
+    int32_t threshold;
+    uint32_t flags;
+    std::vector<int32_t> fired;  // over six frames in contact, then one apart
+  };
+  const Case cases[] = {
+      {0, hxgl::CE_EVENT_PASS_ON, {0}},
+      {-1, 0, {-1}},  // no begin, an end
+      {3, hxgl::CE_EVENT_RANGE, {0, 1, 2, 3}},
+      {3, hxgl::CE_EVENT_RANGE | hxgl::CE_EVENT_ABOVE, {3, 4, 5}},
+      {1, hxgl::CE_EVENT_REPORT_END, {1, -1}},
+  };
+  for (const Case& c : cases) {
+    log_.events.clear();
+    Watch(c.threshold, c.flags);
+    for (int frame = 0; frame < 6; ++frame) Frame(true);
+    Frame(false);
+    EXPECT_EQ(Fired(), c.fired) << c.threshold << " flags " << c.flags;
+    world_->RemoveObject(a_);  // leaves the slot; comes back for the next case
+    world_->RemoveObject(b_);
+    ASSERT_TRUE(world_->AddObject(a_));
+    ASSERT_TRUE(world_->AddObject(b_));
+  }
+}
+
+TEST_F(EventTest, PassOnLetsTheResultReachTheResultCallbacks) {
+  for (const uint32_t flags : {uint32_t{hxgl::CE_EVENT_PASS_ON}, 0u}) {
+    watcher_.results.clear();
+    Watch(0, flags);
+    Frame(true);
+    Frame(true);
+    // Every frame in contact reaches the handlers' slot; with pass-on the
+    // callbacks still hear every result.
+    EXPECT_EQ(watcher_.results.size(), flags != 0 ? 2u : 0u);
+    world_->RemoveObject(a_);
+    world_->RemoveObject(b_);
+    ASSERT_TRUE(world_->AddObject(a_));
+    ASSERT_TRUE(world_->AddObject(b_));
+    log_.events.clear();
+  }
+}
+
+TEST_F(EventTest, AContactSetWithoutContactsReachesNothing) {
+  Watch(0, hxgl::CE_EVENT_RANGE);
+  watcher_.requestContacts = true;
+  ASSERT_TRUE(world_->SetGroupCallback(0, 0, hxgl::CE_GROUP_BOTH, &pairFunctor_));
+  a_->SetUserWord(kMiss);         // the push-out misses too
+  b_->SetUserWord(kNoContacts);
+  Frame(true);
+  EXPECT_TRUE(log_.events.empty());
+  EXPECT_TRUE(watcher_.results.empty());
+}
+
+TEST_F(EventTest, RemovingAnObjectDetachesItAndDropsTheSlotsReference) {
+  Watch(0, 0);
+  Frame(true);
+  a_->AddRef();
+  const int32_t held = a_->Release();  // world + slot + fixture
+  EXPECT_EQ(held, 3);
+  world_->RemoveObject(a_);
+  EXPECT_EQ(a_->handlerMask & (1u << kSlot), 0u);
+  EXPECT_EQ(a_->eventMask & (1u << kSlot), 0u);
+  EXPECT_EQ(world_->events->slots[kSlot].subscribedCount, 1);
+  a_->AddRef();
+  EXPECT_EQ(a_->Release(), 1);  // the fixture's alone
+}
+
+}  // namespace

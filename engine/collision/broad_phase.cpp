@@ -13,6 +13,17 @@
 #include "engine/collision/collision_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
 
+// With OpenMP the parallel pass forks a team for its loops; without it the
+// same loops run on the calling thread. Every loop writes disjoint data
+// (its own half of the objects, its own cell, its own slab axis), so the
+// pairs do not depend on the thread count.
+#ifdef _OPENMP
+#include <omp.h>
+#define CE_PARALLEL_FOR _Pragma("omp parallel for schedule(static)")
+#else
+#define CE_PARALLEL_FOR
+#endif
+
 namespace hxgl {
 
 namespace {
@@ -94,6 +105,21 @@ void SplitAxis(float min, float max, float mean, float sigma, int32_t count, flo
 
 }  // namespace
 
+int32_t ProcessorCount() {
+#ifdef _OPENMP
+  return omp_get_num_procs();
+#else
+  const uint32_t hw = std::thread::hardware_concurrency();
+  return hw == 0 ? 1 : static_cast<int32_t>(hw);
+#endif
+}
+
+void S_CE_BROADPHASE::Fork() const {
+#ifdef _OPENMP
+  omp_set_num_threads(threadCount);
+#endif
+}
+
 void SetEmptyBox(S_CE_AABB* box) {
   box->max = {-FLT_MAX, -FLT_MAX, -FLT_MAX, 0.0f};
   box->min = {FLT_MAX, FLT_MAX, FLT_MAX, 0.0f};
@@ -111,8 +137,7 @@ struct S_CE_BROADPHASE::Ranges {
 bool S_CE_BROADPHASE::Init(IMemoryAllocator* allocatorIn, const S_CE_OBJECT_ARRAY* objectArray,
                            int32_t primarySlabs, int32_t secondarySlabs, int32_t growth,
                            bool parallelScratchIn) {
-  const uint32_t hw = std::thread::hardware_concurrency();
-  threadCount = hw == 0 ? 1 : static_cast<int32_t>(hw);
+  threadCount = ProcessorCount();
   allocator = allocatorIn;
   storageAllocator = allocatorIn;
   objects = objectArray;
@@ -412,6 +437,8 @@ bool S_CE_BROADPHASE::Run() {
     for (int32_t k = 0; k < dirty.count; ++k) RefreshEntry(dirty.indices[k], &dirtyBox);
   } else {
     S_CE_AABB halves[2];
+    Fork();
+    CE_PARALLEL_FOR
     for (int32_t t = 0; t < 2; ++t) {
       SetEmptyBox(&halves[t]);
       const int32_t begin = t == 0 ? 0 : n / 2;
@@ -539,10 +566,14 @@ bool S_CE_BROADPHASE::Run() {
   }
   if (anyRange) {
     for (int32_t i = 0; i < n; ++i) Distribute(ranges, regionAxis, i);
+    Fork();
+    CE_PARALLEL_FOR
     for (int32_t cell = 0; cell < kCeCellCount; ++cell) {
       SweepCell(ranges, regionAxis, cellAxis, cell, cellScratch + cell * entryCapacity);
     }
   }
+  Fork();
+  CE_PARALLEL_FOR
   for (int32_t t = 0; t < 2; ++t) {
     for (int32_t i = 0; i < n; ++i) SetSlabBits(i, t == 0, t == 1);
   }

@@ -153,12 +153,18 @@ struct alignas(128) S_CE_BROADPHASE {
 
  private:
   struct Ranges;
+  // Sets the team size before a fork.
+  void Fork() const;
   void RefreshEntry(int32_t index, S_CE_AABB* into);
   void SetSlabBits(int32_t index, bool primary, bool secondary);
   void Distribute(const Ranges& ranges, int32_t regionAxis, int32_t index);
   void SweepCell(const Ranges& ranges, int32_t regionAxis, int32_t cellAxis, int32_t cell,
                  S_CE_REGION_RECORD* scratch);
 };
+
+// The processors OpenMP sees (the thread count of a parallel pass and of
+// the job queues).
+int32_t ProcessorCount();
 
 // The empty box: maximum -FLT_MAX, minimum FLT_MAX.
 void SetEmptyBox(S_CE_AABB* box);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <thread>
 
 #include "engine/collision/collision_object.h"
 #include "engine/collision/collision_system.h"
@@ -66,10 +65,9 @@ S_CE_WORLD* S_CE_WORLD::Create(CCollisionSystem* system, const S_CE_WORLD_PARAME
   world->system = system;
   world->parameters = ApplyRules(given, allocator);
   const S_CE_WORLD_PARAMETERS& p = world->parameters;
-  const uint32_t hw = std::thread::hardware_concurrency();
   for (S_CE_JOB_QUEUE& queue : world->queues) {
     queue.jobSize = static_cast<int32_t>(sizeof(S_CE_JOB_RECORD));
-    queue.threadCount = hw == 0 ? 1 : static_cast<int32_t>(hw);
+    queue.threadCount = ProcessorCount();
     queue.allocator = p.callbackAllocator;
     queue.firstCapacity = std::max(p.queueCapacity, p.queueGrowth);
     queue.growth = p.queueGrowth;

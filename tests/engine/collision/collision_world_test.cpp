@@ -236,18 +236,28 @@ TEST_F(WorldTest, ReleasingTheSystemDestroysListedWorlds) {
 
 // --- The broad phase ---
 
-TEST_F(WorldTest, PairsEqualTheBruteForceSetSerialAndParallel) {
-  for (const bool parallel : {false, true}) {
-    system_->SetParallelFlag(parallel);
+// The parallel pass forks worker threads (the ThreadSanitizer list runs
+// the ThreadedWorldTest cases).
+class ThreadedWorldTest : public WorldTest {};
+
+TEST_F(ThreadedWorldTest, PairsEqualTheBruteForceSetSerialAndAtEveryThreadCount) {
+  struct Case {
+    bool parallel;
+    int32_t threads;
+  };
+  const Case cases[] = {{false, 1}, {true, 1}, {true, 2}, {true, 4}, {true, 8}};
+  for (const Case& c : cases) {
+    system_->SetParallelFlag(c.parallel);
     S_CE_WORLD* world = NewWorld();
+    world->broadPhase->threadCount = c.threads;
     AddRandomScene(world, 200, 46);
     ASSERT_TRUE(world->Update());
     const std::vector<uint32_t> want = BruteForce(world);
     ASSERT_GT(want.size(), 20u);
-    EXPECT_EQ(Reported(world), want) << "parallel " << parallel;
+    EXPECT_EQ(Reported(world), want) << c.parallel << " x " << c.threads;
     // Update lists every object again: the next pass finds the same.
     ASSERT_TRUE(world->Update());
-    EXPECT_EQ(Reported(world), want) << "parallel " << parallel;
+    EXPECT_EQ(Reported(world), want) << c.parallel << " x " << c.threads;
   }
 }
 

@@ -288,24 +288,24 @@ void S_CE_BROADPHASE::Resolve() {
 
 // --- Slab queries ---
 
+S_CE_BROADPHASE::SlabAxis S_CE_BROADPHASE::GetSlabAxis(bool primary) {
+  return primary ? SlabAxis{primarySlabBits, primaryCount, primaryMin, primarySize, primaryAxis}
+                 : SlabAxis{secondarySlabBits, secondaryCount, secondaryMin, secondarySize,
+                            secondaryAxis};
+}
+
 void S_CE_BROADPHASE::QuerySlabs(const S_CE_AABB* box) {
   const int32_t words = (queryPrimary.bitCount + 31) / 32;
-  std::memset(queryPrimary.words, 0, sizeof(uint32_t) * words);
-  std::memset(querySecondary.words, 0, sizeof(uint32_t) * words);
-  const float pLo = Axis(box->min, primaryAxis);
-  const float pHi = Axis(box->max, primaryAxis);
-  for (int32_t k = 0; k < primaryCount; ++k) {
-    const float lo = primaryMin + static_cast<float>(k) * primarySize;
-    if (lo < pHi && pLo < lo + primarySize) {
-      for (int32_t w = 0; w < words; ++w) queryPrimary.words[w] |= primarySlabBits[k].words[w];
-    }
-  }
-  const float sLo = Axis(box->min, secondaryAxis);
-  const float sHi = Axis(box->max, secondaryAxis);
-  for (int32_t k = 0; k < secondaryCount; ++k) {
-    const float lo = secondaryMin + static_cast<float>(k) * secondarySize;
-    if (lo < sHi && sLo < lo + secondarySize) {
-      for (int32_t w = 0; w < words; ++w) querySecondary.words[w] |= secondarySlabBits[k].words[w];
+  for (const bool primary : {true, false}) {
+    const SlabAxis slabs = GetSlabAxis(primary);
+    uint32_t* result = primary ? queryPrimary.words : querySecondary.words;
+    std::memset(result, 0, sizeof(uint32_t) * words);
+    const float boxLo = Axis(box->min, slabs.axis);
+    const float boxHi = Axis(box->max, slabs.axis);
+    for (int32_t k = 0; k < slabs.count; ++k) {
+      const float lo = slabs.min + static_cast<float>(k) * slabs.size;
+      if (!(lo < boxHi && boxLo < lo + slabs.size)) continue;
+      for (int32_t w = 0; w < words; ++w) result[w] |= slabs.sets[k].words[w];
     }
   }
   for (int32_t w = 0; w < words; ++w) queryPrimary.words[w] &= querySecondary.words[w];
@@ -347,19 +347,13 @@ void S_CE_BROADPHASE::SetSlabBits(int32_t index, bool primary, bool secondary) {
   if (IsParked(e)) return;
   const uint32_t bit = 1u << (index & 31);
   const int32_t word = index / 32;
-  if (primary) {
-    for (int32_t k = 0; k < primaryCount; ++k) {
-      const float lo = primaryMin + static_cast<float>(k) * primarySize;
-      if (lo < e.max[primaryAxis] && e.min[primaryAxis] < lo + primarySize) {
-        primarySlabBits[k].words[word] |= bit;
-      }
-    }
-  }
-  if (secondary) {
-    for (int32_t k = 0; k < secondaryCount; ++k) {
-      const float lo = secondaryMin + static_cast<float>(k) * secondarySize;
-      if (lo < e.max[secondaryAxis] && e.min[secondaryAxis] < lo + secondarySize) {
-        secondarySlabBits[k].words[word] |= bit;
+  for (const bool onPrimary : {true, false}) {
+    if (!(onPrimary ? primary : secondary)) continue;
+    const SlabAxis slabs = GetSlabAxis(onPrimary);
+    for (int32_t k = 0; k < slabs.count; ++k) {
+      const float lo = slabs.min + static_cast<float>(k) * slabs.size;
+      if (lo < e.max[slabs.axis] && e.min[slabs.axis] < lo + slabs.size) {
+        slabs.sets[k].words[word] |= bit;
       }
     }
   }

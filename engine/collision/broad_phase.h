@@ -153,6 +153,14 @@ struct alignas(128) S_CE_BROADPHASE {
 
  private:
   struct Ranges;
+  struct SlabAxis {
+    S_CE_BITSET* sets;
+    int32_t count;
+    float min;
+    float size;
+    int32_t axis;
+  };
+  SlabAxis GetSlabAxis(bool primary);
   // Sets the team size before a fork.
   void Fork() const;
   void RefreshEntry(int32_t index, S_CE_AABB* into);

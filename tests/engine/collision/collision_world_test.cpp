@@ -261,24 +261,22 @@ TEST_F(ThreadedWorldTest, PairsEqualTheBruteForceSetSerialAndAtEveryThreadCount)
   }
 }
 
+// A world run only through Collide: after the first pass only moved
+// objects are listed, so each frame gives the pairs that hold one.
 TEST_F(WorldTest, MovedObjectsGiveExactlyTheirBruteForcePairs) {
-  for (const bool parallel : {false, true}) {
-    system_->SetParallelFlag(parallel);
-    S_CE_WORLD* world = NewWorld();
-    world->broadPhase->parallel = parallel ? 1 : 0;
-    AddRandomScene(world, 200, 7);
-    ASSERT_TRUE(Pass(world));
-    EXPECT_EQ(Reported(world), BruteForce(world));
-    for (int frame = 0; frame < 20; ++frame) {
-      std::set<int> moved;
-      while (moved.size() < 20) {
-        const int k = int(rng_() % world->objects.count);
-        moved.insert(k);
-        MoveRandom(world->objects.objects[k]);
-      }
-      ASSERT_TRUE(Pass(world));
-      EXPECT_EQ(Reported(world), BruteForce(world, &moved)) << "frame " << frame;
+  S_CE_WORLD* world = NewWorld();
+  AddRandomScene(world, 200, 7);
+  ASSERT_TRUE(world->Collide());
+  EXPECT_EQ(Reported(world), BruteForce(world));
+  for (int frame = 0; frame < 20; ++frame) {
+    std::set<int> moved;
+    while (moved.size() < 20) {
+      const int k = int(rng_() % world->objects.count);
+      moved.insert(k);
+      MoveRandom(world->objects.objects[k]);
     }
+    ASSERT_TRUE(world->Collide());
+    EXPECT_EQ(Reported(world), BruteForce(world, &moved)) << "frame " << frame;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/collision/collision_object.h"
 
+#include "engine/collision/collision_world.h"
+
 #include <bit>
 
 #include "engine/collision/collision_system.h"

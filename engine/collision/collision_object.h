@@ -12,13 +12,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/collision/collision_world.h"
 #include "engine/collision/shape_data.h"
 #include "engine/core/math/vector4.h"
 #include "engine/core/memory/resource.h"
 #include "pf/os/sync.h"
 
 namespace hxgl {
+
+class S_CE_WORLD;  // collision_world.h
 
 // --- 1. Shape data ---
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/collision/collision_world.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/spin_lock_guard.h"
 #include "engine/core/math/matrix44.h"
@@ -93,6 +94,18 @@ int32_t CCollisionSystem::Release() {
 void CCollisionSystem::Destroy() {
   pf::os::CCriticalSection& global = GetGlobalResourceLock();
   global.Enter();
+  // Each world leaves the list as it is destroyed.
+  for (;;) {
+    S_CE_WORLD* world = nullptr;
+    {
+      SpinLockGuard guard(&lock_);
+      if (worldCount_ > 0) world = worlds_[worldCount_ - 1];
+    }
+    if (world == nullptr) break;
+    world->Destroy();
+  }
+  if (worlds_ != nullptr) allocator_->Free(worlds_);
+  worlds_ = nullptr;
   while (chunks_ != nullptr) {
     Chunk* next = chunks_->next;
     allocator_->Free(chunks_);
@@ -105,6 +118,55 @@ void CCollisionSystem::Destroy() {
   allocator->Free(this);
   global.Leave();
   if (engineSystem != nullptr) engineSystem->Release();
+}
+
+// --- Worlds ---
+
+S_CE_WORLD* CCollisionSystem::CreateWorld(const S_CE_WORLD_PARAMETERS* parameters) {
+  S_CE_WORLD* world = S_CE_WORLD::Create(this, parameters);
+  if (world == nullptr) return nullptr;
+  bool listed = false;
+  {
+    SpinLockGuard guard(&lock_);
+    if (worldCount_ == worldCapacity_) {
+      const int32_t capacity = worldCapacity_ == 0 ? 1 : worldCapacity_ * 2;
+      void* memory = allocator_->Alloc(static_cast<uint32_t>(sizeof(S_CE_WORLD*) * capacity),
+                                       kCollisionTag);
+      if (memory != nullptr) {
+        if (worlds_ != nullptr) {
+          std::memcpy(memory, worlds_, sizeof(S_CE_WORLD*) * worldCount_);
+          allocator_->Free(worlds_);
+        }
+        worlds_ = static_cast<S_CE_WORLD**>(memory);
+        worldCapacity_ = capacity;
+      }
+    }
+    if (worldCount_ < worldCapacity_) {
+      worlds_[worldCount_++] = world;
+      listed = true;
+    }
+  }
+  if (!listed) {
+    world->Destroy();
+    return nullptr;
+  }
+  world->AddRef();
+  return world;
+}
+
+void CCollisionSystem::DetachWorld(S_CE_WORLD* world) {
+  SpinLockGuard guard(&lock_);
+  for (int32_t k = 0; k < worldCount_; ++k) {
+    if (worlds_[k] != world) continue;
+    for (int32_t j = k + 1; j < worldCount_; ++j) worlds_[j - 1] = worlds_[j];
+    --worldCount_;
+    return;
+  }
+}
+
+int32_t CCollisionSystem::GetWorldCount() {
+  SpinLockGuard guard(&lock_);
+  return worldCount_;
 }
 
 // --- Pool ---

@@ -1,7 +1,7 @@
 #pragma once
 // hxgl::CCollisionSystem: the one collision system of the process. It owns
-// the pool every collision object comes from and creates the objects.
-// (Its worlds arrive with the collision world.)
+// the pool every collision object comes from, creates the objects, and
+// keeps the list of live worlds (releasing the system destroys them).
 //
 // Pool: chunks of 512 object slots, each slot large enough for the object
 // header and the largest shape data; each chunk threads a free list of
@@ -20,6 +20,8 @@ namespace hxgl {
 class IMemoryAllocator;
 class CDX9System;
 class CCollisionSystem;
+class S_CE_WORLD;
+struct S_CE_WORLD_PARAMETERS;
 
 struct S_CE_SYSTEM_OPTIONS {
   IMemoryAllocator* allocator;  // used instead of the one passed to Acquire
@@ -63,6 +65,16 @@ class CCollisionSystem : public CResource {
   void FreeObjectSlot(void* slot);
 
   int32_t GetChunkCount() const;
+
+  // A new world (S_CE_WORLD::Create) listed here with one more reference
+  // for the list; null when it cannot be created or listed.
+  S_CE_WORLD* CreateWorld(const S_CE_WORLD_PARAMETERS* parameters);
+  // Takes the world out of the list, later entries moving down; called by
+  // the world's destruction.
+  void DetachWorld(S_CE_WORLD* world);
+  int32_t GetWorldCount();
+  // 1 at creation: worlds run their broad phase with the parallel pass.
+  void SetParallelFlag(bool on) { parallel_ = on ? 1 : 0; }
   IMemoryAllocator* GetAllocator() const { return allocator_; }
   bool GetParallelFlag() const { return parallel_ != 0; }
 
@@ -77,6 +89,9 @@ class CCollisionSystem : public CResource {
   S_CE_OBJECT* Create(uint8_t type, const void* data, uint32_t size, const S_VECTOR4* q);
 
   Chunk* chunks_ = nullptr;
+  int32_t worldCount_ = 0;
+  int32_t worldCapacity_ = 0;
+  S_CE_WORLD** worlds_ = nullptr;
   IMemoryAllocator* allocator_;
   CDX9System* engineSystem_ = nullptr;
   pf::os::CSpinLock lock_;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/collision/collision_world.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/core/math/quaternion.h"
 #include "tests/engine/collision/collision_fixture.h"
@@ -146,19 +147,22 @@ TEST_F(ObjectTest, MarkDirtyAppendsOncePerPassAndOnlyInAWorld) {
   EXPECT_TRUE(VecEq(centre, {4, 5, 6, 1}));
   EXPECT_EQ(sphere->dirty, 1);
 
-  int32_t indices[4] = {};
-  hxgl::S_CE_WORLD world = {{indices, 0, 4}};
-  sphere->world = &world;
-  sphere->index = 3;
-  sphere->dirty = 0;  // as after a world pass
+  hxgl::S_CE_WORLD* world = hxgl::S_CE_WORLD::Create(system_, nullptr);
+  ASSERT_NE(world, nullptr);
+  for (int k = 0; k < 3; ++k) world->AddObject(Sphere(0, 0, 0, 1.0f));
+  ASSERT_TRUE(world->AddObject(sphere));
+  ASSERT_TRUE(world->Update());  // the pass leaves every object listed again
+  hxgl::S_CE_DIRTY_LIST& list = world->broadPhase->dirty;
+  list.count = 0;
+  sphere->dirty = 0;  // as after a pass that listed nothing yet
   sphere->SetShapeCenter(&there);
   sphere->SetShapeCenter(&there);
   const S_VECTOR4 q = V(0, 0, 0, 1);
   sphere->SetOrientation(&q);
-  EXPECT_EQ(world.dirty.count, 1);
-  EXPECT_EQ(indices[0], 3);
+  EXPECT_EQ(list.count, 1);
+  EXPECT_EQ(list.indices[0], 3);
   EXPECT_EQ(sphere->dirty, 1);
-  sphere->world = nullptr;
+  world->Release();
 }
 
 TEST_F(ObjectTest, CategoryIndexKeepsOneBit) {

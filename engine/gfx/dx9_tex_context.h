@@ -56,7 +56,8 @@ class CDX9TexContext : public CResource {
 
   IMemoryAllocator* allocator_;
   uint32_t slotCount_;
-  void* listNode_ = nullptr;  // the device's node that owns the textures
+  // The device's node that owns the textures; the graphics device sets it.
+  [[maybe_unused]] void* listNode_ = nullptr;
 };
 
 // Builds a context from a "GT1G" container image. The header is checked

@@ -31,6 +31,11 @@ uint64_t ResidentBytes() {
 // --------------------------------------------------------------- arenas ---
 
 TEST(HeapArenas, TakenOnceAndBackedOnlyWhereTouched) {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer backs every mapping with shadow memory of its own, so
+  // the resident size says nothing about the arenas.
+  GTEST_SKIP() << "resident memory is not the arenas' under ThreadSanitizer";
+#endif
   const uint64_t before = ResidentBytes();
   ASSERT_EQ(AllocHeapArenas(), HEAP_ARENA_NONE);
   HeapArenas& arenas = GetHeapArenas();

@@ -10,15 +10,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "fuzz/support/fuzz_world.h"
 #include "game/data/archive/linkdata_compressed_entry.h"
 
 namespace {
 
-// The message tables unpack at most 16 KiB; the index allows far more.
-constexpr uint32_t kLargestTarget = 16u << 20;
 constexpr uint32_t kStreamedHeaderBytes = 2048;
 
 }  // namespace
@@ -35,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ParseLinkDataCompressedEntry(data, std::min(stored, kStreamedHeaderBytes), stored, total, &entry)) {
     for (uint32_t i = 0; i < entry.blockCount; ++i) (void)GetLinkDataBlockReadBytes(entry, i, stored);
   }
-  if (total == 0 || total > kLargestTarget) return 0;
-  std::unique_ptr<uint8_t[]> target(new uint8_t[total]);
-  (void)InflateLinkDataEntry(data, stored, target.get(), total);
+  // The message tables unpack at most 16 KiB; the index allows far more.
+  if (uint8_t* target = fuzz::CallerBuffer(total); total != 0 && target != nullptr) {
+    (void)InflateLinkDataEntry(data, stored, target, total);
+  }
   return 0;
 }

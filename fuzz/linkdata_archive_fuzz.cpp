@@ -9,16 +9,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "engine/core/memory/program_heap.h"
 #include "fuzz/support/fuzz_world.h"
 #include "game/data/archive/linkdata_archive.h"
 
 namespace {
-
-// A caller's buffer is made only as large as a real caller would make it.
-constexpr uint32_t kLargestCallerBuffer = 16u << 20;
 
 void ReadFile(int32_t id, uint32_t offset, uint32_t size) {
   const uint32_t fileSize = GetLinkDataFileSize(id);
@@ -29,10 +25,7 @@ void ReadFile(int32_t id, uint32_t offset, uint32_t size) {
   const uint32_t from = offset < fileSize ? offset : 0;
   uint32_t count = fileSize - from;
   if (size != 0 && size < count) count = size;
-  if (count > kLargestCallerBuffer) return;
-  // Not cleared: a caller's buffer holds whatever it held.
-  std::unique_ptr<uint8_t[]> buffer(new uint8_t[count]);
-  LoadLinkDataFile(id, buffer.get(), offset, size);
+  if (uint8_t* buffer = fuzz::CallerBuffer(count)) LoadLinkDataFile(id, buffer, offset, size);
 }
 
 }  // namespace

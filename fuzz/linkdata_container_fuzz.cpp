@@ -7,7 +7,6 @@
 // container file.
 
 #include <cstdint>
-#include <memory>
 
 #include "engine/core/memory/program_heap.h"
 #include "fuzz/support/fuzz_world.h"
@@ -18,7 +17,6 @@ namespace {
 constexpr int32_t kFileId = 7;
 // Sub-files looked at; a count word may claim billions.
 constexpr uint32_t kMostSubFiles = 1024;
-constexpr uint32_t kLargestCallerBuffer = 16u << 20;
 
 uint32_t Touch(const void* data, uint32_t size) {
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
@@ -44,9 +42,8 @@ void ReadEverySubFile(LinkDataContainer& container) {
   for (uint32_t n = 0; n <= count && n < kMostSubFiles; ++n) {
     if (void* copy = container.ReadSubFile(n, nullptr, 0)) GetProgramHeap().heap.Free(copy);
     const uint32_t size = container.GetSubFileSize(n);
-    if (size == 0 || size > kLargestCallerBuffer) continue;
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[size]);
-    container.ReadSubFile(n, buffer.get(), size);
+    uint8_t* buffer = fuzz::CallerBuffer(size);
+    if (size != 0 && buffer != nullptr) container.ReadSubFile(n, buffer, size);
   }
 }
 

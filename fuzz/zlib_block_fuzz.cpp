@@ -28,12 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t workSize = std::min(fuzz::Word(sizes, 4), kLargestWork);
   hxgl::CByteArrayInputStream stream;
   if (!stream.Open(data + 8, static_cast<uint32_t>(size - 8))) return 0;
-  // Not cleared, as the archive's step buffers are not.
-  std::unique_ptr<uint8_t[]> output(new uint8_t[capacity]);
-  std::unique_ptr<uint8_t[]> work(new uint8_t[workSize]);
+  // Taken once at their largest; each input uses their last bytes, so that
+  // a write past the sizes it gives runs off the end of the block.
+  static const std::unique_ptr<uint8_t[]> outputs(new uint8_t[kLargestOutput]);
+  static const std::unique_ptr<uint8_t[]> works(new uint8_t[kLargestWork]);
+  uint8_t* output = outputs.get() + (kLargestOutput - capacity);
+  uint8_t* work = works.get() + (kLargestWork - workSize);
   uint32_t outputSize = capacity;
   uint32_t consumed = 0;
-  const bool read = hxgl::ReadZlibBlock(output.get(), &outputSize, &stream, &consumed, work.get(), workSize);
+  const bool read = hxgl::ReadZlibBlock(output, &outputSize, &stream, &consumed, work, workSize);
   if (outputSize > capacity || consumed > size - 8 || (!read && outputSize != 0)) __builtin_trap();
   return 0;
 }

@@ -1,4 +1,5 @@
-// Sections: the world, the archive, parts of an input, the heap check.
+// Sections: the world, the archive, parts of an input, caller buffers, the
+// picture import, the heap check.
 
 #include "fuzz/support/fuzz_world.h"
 
@@ -10,15 +11,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "engine/core/files/file_device.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/data/archive/decoder.h"
+#include "game/data/archive/import_picture.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/linkdata_compressed_entry.h"
 #include "pf/pf.h"
 #include "platform/testkit/sandbox.h"
 #include "tests/support/linkdata_archive_writer.h"
+#include "tests/support/test_allocator.h"
 
 namespace fuzz {
 
@@ -194,6 +199,31 @@ uint32_t Word(const Part& part, size_t offset) {
     if (offset + i < part.size) word |= uint32_t{part.data[offset + i]} << (8 * i);
   }
   return word;
+}
+
+// ------------------------------------------------------- caller buffers ---
+
+uint8_t* CallerBuffer(size_t size) {
+  static const std::unique_ptr<uint8_t[]> block(new uint8_t[kLargestCallerBuffer]);
+  return size <= kLargestCallerBuffer ? block.get() + (kLargestCallerBuffer - size) : nullptr;
+}
+
+// -------------------------------------------------- the picture import ---
+
+void DecodeImportPicture(const char* extension, const uint8_t* data, size_t size) {
+  EnsureWorld();
+  static TestAllocator allocator;
+  static CDecoder decoders(&allocator);
+  static const bool ready = decoders.Jpg().Allocate() == 0 && decoders.Bmp().Allocate() == 0;
+  static Bytes picture(kImportPictureBytes);
+  const std::string name = std::string("fuzz.") + extension;
+  if (!ready || !WriteGameFile(name, std::string_view(reinterpret_cast<const char*>(data), size))) return;
+  const std::string path = "G:\\" + name;
+  CDecoderBase* decoder = GetDecoderFor(&decoders, path.c_str());
+  if (decoder == nullptr) return;
+  int32_t width = 0;
+  int32_t height = 0;
+  (void)decoder->Decode(path.c_str(), picture.data(), &width, &height);
 }
 
 // ---------------------------------------------------------- the heap check ---

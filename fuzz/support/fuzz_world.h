@@ -1,7 +1,8 @@
 #pragma once
 // The world every harness reads in, and the few helpers they share.
 //
-// Sections: the world, the archive, parts of an input, the heap check.
+// Sections: the world, the archive, parts of an input, caller buffers, the
+// picture import, the heap check.
 //
 // The world is built once per process: a pf sandbox with a real clock (the
 // file device's I/O threads and the file threads wait on events), a system
@@ -75,6 +76,20 @@ Bytes JoinParts(const std::vector<Bytes>& parts);
 
 // Little-endian word of a part; 0 past its end.
 uint32_t Word(const Part& part, size_t offset);
+
+// ------------------------------------------------------- caller buffers ---
+// The largest buffer a caller is given.
+inline constexpr size_t kLargestCallerBuffer = 16u << 20;
+// A caller's buffer of `size` bytes (at most kLargestCallerBuffer): the last
+// bytes of one block taken once and never cleared, so that a write past
+// `size` runs off the end of the block. Valid until the next call.
+uint8_t* CallerBuffer(size_t size);
+
+// -------------------------------------------------- the picture import ---
+// Writes `data` to "fuzz.<extension>" in the game folder and decodes it with
+// the import's decoder for that extension into a 256 x 256 import picture;
+// the decoder's buffers are taken once, as the import screen holds them.
+void DecodeImportPicture(const char* extension, const uint8_t* data, size_t size);
 
 // ---------------------------------------------------------- the heap check ---
 // A reader that fails must give back every program-heap block it took, and

@@ -6,9 +6,12 @@ JOBS ?= $(shell nproc)
 deps:
 	@scripts/deps
 
-# The sanitized tests; the threaded ones again under ThreadSanitizer; every
-# fuzz harness over its seeds and kept crashes once.
+# The layering check runs first: an include across an undeclared dependency
+# is reported before anything compiles. Then the sanitized tests; the
+# threaded ones again under ThreadSanitizer; every fuzz harness over its
+# seeds and kept crashes once.
 test: deps
+	scripts/check_layers
 	@for preset in test tsan fuzz; do \
 	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) && \
 	  ctest --preset $$preset -j $(JOBS) || exit 1; \

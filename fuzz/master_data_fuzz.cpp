@@ -16,7 +16,7 @@
 #include "game/data/state/gallery_event_table.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/master_data_load.h"
-#include "tests/support/master_archive_writer.h"
+#include "tools/data_writers/master_archive_writer.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr int32_t kFiles[] = {kMasterDataFileId,    kStratagemEffectFileId, kEdi
                               kGalleryFileClosing,  kParameterFileAId,      kParameterFileBId};
 
 const fuzz::ArchivePair& ValidArchive() {
-  static const fuzz::ArchivePair archive = fuzz::ArchivePair::From(testsupport::MasterArchiveWriter().Build());
+  static const fuzz::ArchivePair archive = fuzz::ArchivePair::From(datawriters::MasterArchiveWriter().Build());
   return archive;
 }
 

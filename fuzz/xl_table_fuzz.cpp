@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "game/data/tables/xls_binary.h"
 
 namespace {

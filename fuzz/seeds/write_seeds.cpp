@@ -34,7 +34,7 @@
 #include "game/data/state/legacy_edit_conversion.h"
 #include "game/data/state/legacy_edit_payload.h"
 #include "game/data/state/master_data_load.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "game/data/tables/builtin_text_images.h"
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/message_text_store.h"
@@ -42,20 +42,20 @@
 #include "game/data/tables/xls_binary.h"
 #include "pf/pf.h"
 #include "tests/game/data/state/realm_reader_cases.h"
-#include "tests/support/dlc_bundle_writer.h"
-#include "tests/support/le_bytes.h"
-#include "tests/support/linkdata_archive_writer.h"
-#include "tests/support/linkdata_container_writer.h"
-#include "tests/support/master_archive_writer.h"
-#include "tests/support/xl_table_writer.h"
+#include "tools/data_writers/dlc_bundle_writer.h"
+#include "tools/data_writers/le_bytes.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/master_archive_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 namespace {
 
 using fuzz::Bytes;
-using testsupport::AppendLe;
-using testsupport::LinkDataArchiveWriter;
-using testsupport::LinkDataContainerWriter;
-using testsupport::XLTableWriter;
+using datawriters::AppendLe;
+using datawriters::LinkDataArchiveWriter;
+using datawriters::LinkDataContainerWriter;
+using datawriters::XLTableWriter;
 
 // ------------------------------------------------------------------ output ---
 
@@ -92,7 +92,7 @@ Bytes FileOf(const LinkDataArchiveWriter& archive, int32_t id) {
 
 Seeds ArchiveSeeds() {
   LinkDataArchiveWriter archive;
-  using Option = testsupport::LinkDataBlockOption;
+  using Option = datawriters::LinkDataBlockOption;
   archive.AddStored(0, Mixed(300, 1))
       .AddCompressed(1, Mixed(70000, 2), 0x8000)
       .AddCompressed(2, Mixed(5000, 3), 0x1000, {Option{Option::Mode::kStored}, Option{Option::Mode::kZlib}});
@@ -105,11 +105,11 @@ Seeds ArchiveSeeds() {
 }
 
 Seeds CompressedEntrySeeds() {
-  using Option = testsupport::LinkDataBlockOption;
-  return {{"one-block", testsupport::BuildCompressedEntry(Mixed(3000, 4), 0x1000)},
+  using Option = datawriters::LinkDataBlockOption;
+  return {{"one-block", datawriters::BuildCompressedEntry(Mixed(3000, 4), 0x1000)},
           {"blocks-stored-and-packed",
-           testsupport::BuildCompressedEntry(Mixed(9000, 5), 0x1000, {Option{Option::Mode::kStored}})},
-          {"small-blocks", testsupport::BuildCompressedEntry(Mixed(700, 6), 0x100)}};
+           datawriters::BuildCompressedEntry(Mixed(9000, 5), 0x1000, {Option{Option::Mode::kStored}})},
+          {"small-blocks", datawriters::BuildCompressedEntry(Mixed(700, 6), 0x100)}};
 }
 
 Seeds ContainerSeeds() {
@@ -149,7 +149,7 @@ Bytes LanguageContainer(const Bytes& entry) {
   return writer.Build();
 }
 
-Bytes Packed(const Bytes& table) { return LanguageContainer(testsupport::BuildCompressedEntry(table, 0x4000)); }
+Bytes Packed(const Bytes& table) { return LanguageContainer(datawriters::BuildCompressedEntry(table, 0x4000)); }
 
 Bytes MessageTable(const std::string& prefix, int32_t rows) {
   XLTableWriter writer({XL_KIND_INT32, XL_KIND_TEXT});
@@ -172,7 +172,7 @@ Seeds TextTableSeeds() {
 // --------------------------------------------------------------- game data ---
 
 Seeds MasterDataSeeds() {
-  const testsupport::MasterArchiveWriter master;
+  const datawriters::MasterArchiveWriter master;
   const LinkDataArchiveWriter archive = master.Build();
   std::vector<Bytes> files = {master.BuildMasterFile()};
   for (const int32_t id : {kStratagemEffectFileId, kEditBodyFileId, kGalleryFileGroupsAB, kGalleryFileGroupC,
@@ -180,8 +180,8 @@ Seeds MasterDataSeeds() {
     files.push_back(FileOf(archive, id));
   }
   // Two rows a table: the loads read as far as the rows go.
-  testsupport::MasterArchiveWriter small;
-  for (const testsupport::MasterTableShape& shape : testsupport::MasterArchiveWriter::Shapes()) {
+  datawriters::MasterArchiveWriter small;
+  for (const datawriters::MasterTableShape& shape : datawriters::MasterArchiveWriter::Shapes()) {
     small.SetRowCount(shape.subFile, shape.rows < 2 ? shape.rows : 2);
   }
   return {{"every-file", fuzz::JoinParts(files)}, {"short-tables", small.BuildMasterFile()}};
@@ -196,7 +196,7 @@ Seeds RealmMasterSeeds() {
       XLTableWriter writer(std::vector<uint8_t>(width, XL_KIND_UINT8));
       const Bytes data = Mixed(c.consumed, t);
       for (uint32_t r = 0; r < c.records; ++r) {
-        std::vector<testsupport::XLCell> cells;
+        std::vector<datawriters::XLCell> cells;
         for (uint32_t b = 0; b < width; ++b) cells.emplace_back(int{data[r * width + b]});
         writer.AddRow(std::move(cells));
       }
@@ -283,7 +283,7 @@ Seeds LegacyEditSeeds() {
 // One item of every loader's range, each with texts and with data entries
 // large enough for any of them: a row table, then raw records.
 Seeds DlcSeeds() {
-  using testsupport::DlcBundleWriter;
+  using datawriters::DlcBundleWriter;
   const std::vector<Bytes> texts = {DlcBundleWriter::TextTable({"title", "comment", "third"})};
   const std::vector<Bytes> data = {DlcBundleWriter::RowTable(Mixed(96, 1)), Mixed(512, 2), Mixed(512, 3),
                                    Mixed(512, 4), Mixed(512, 5)};
@@ -307,13 +307,13 @@ Bytes Bmp(int32_t w, int32_t h, uint32_t bits, bool topDown) {
   Bytes b(offset + pitch * static_cast<uint32_t>(h), 0);
   b[0] = 'B';
   b[1] = 'M';
-  testsupport::PutLe(&b, 2, b.size(), 4);
-  testsupport::PutLe(&b, 10, offset, 4);
-  testsupport::PutLe(&b, 14, 40, 4);
-  testsupport::PutLe(&b, 18, static_cast<uint32_t>(w), 4);
-  testsupport::PutLe(&b, 22, static_cast<uint32_t>(topDown ? -h : h), 4);
-  testsupport::PutLe(&b, 26, 1, 2);
-  testsupport::PutLe(&b, 28, bits, 2);
+  datawriters::PutLe(&b, 2, b.size(), 4);
+  datawriters::PutLe(&b, 10, offset, 4);
+  datawriters::PutLe(&b, 14, 40, 4);
+  datawriters::PutLe(&b, 18, static_cast<uint32_t>(w), 4);
+  datawriters::PutLe(&b, 22, static_cast<uint32_t>(topDown ? -h : h), 4);
+  datawriters::PutLe(&b, 26, 1, 2);
+  datawriters::PutLe(&b, 28, bits, 2);
   for (uint32_t i = 54; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 7);
   return b;
 }

@@ -16,13 +16,13 @@
 #include "engine/core/files/file_device.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
-#include "game/data/archive/decoder.h"
-#include "game/data/archive/import_picture.h"
+#include "game/data/picture/decoder.h"
+#include "game/data/picture/import_picture.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/linkdata_compressed_entry.h"
 #include "pf/pf.h"
 #include "platform/testkit/sandbox.h"
-#include "tests/support/linkdata_archive_writer.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
 #include "tests/support/test_allocator.h"
 
 namespace fuzz {
@@ -120,7 +120,7 @@ const ArchivePair& ArchivePair::Empty() {
   return pair;
 }
 
-ArchivePair ArchivePair::From(const testsupport::LinkDataArchiveWriter& archive) {
+ArchivePair ArchivePair::From(const datawriters::LinkDataArchiveWriter& archive) {
   return {archive.BuildIndex(), archive.BuildData()};
 }
 

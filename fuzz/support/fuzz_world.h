@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace testsupport {
+namespace datawriters {
 class LinkDataArchiveWriter;
 }
 
@@ -42,7 +42,7 @@ struct ArchivePair {
   Bytes data;
 
   static const ArchivePair& Empty();
-  static ArchivePair From(const testsupport::LinkDataArchiveWriter& archive);
+  static ArchivePair From(const datawriters::LinkDataArchiveWriter& archive);
   // Stores `bytes` as file `id` (0..75,606); the id's old bytes stay
   // unused in the data file. No bytes: no file.
   void AddStored(int32_t id, const uint8_t* bytes, size_t size);

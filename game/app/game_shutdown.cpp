@@ -16,9 +16,9 @@
 #include "game/app/main_window.h"
 #include "game/app/startup_chain.h"
 #include "game/app/ui_colour_tables.h"
-#include "game/data/archive/dlc_registry.h"
-#include "game/data/archive/dlc_text_block.h"
 #include "game/data/archive/linkdata_archive.h"
+#include "game/data/dlc/dlc_registry.h"
+#include "game/data/dlc/dlc_text_block.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/link_tex_set.h"
@@ -26,7 +26,7 @@
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
-#include "sound/sound_managers.h"
+#include "sound/managers/sound_managers.h"
 
 // ---------------------------------------------------------- release bodies ---
 

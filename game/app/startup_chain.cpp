@@ -25,10 +25,11 @@
 #include "game/app/main_window.h"
 #include "game/app/ui_colour_tables.h"
 #include "game/app/window_mode.h"
-#include "game/data/archive/dlc_registry.h"
-#include "game/data/archive/dlc_text_block.h"
 #include "game/data/archive/linkdata_archive.h"
+#include "game/data/picture/picture_import.h"
 #include "game/data/archive/quit_request.h"
+#include "game/data/dlc/dlc_registry.h"
+#include "game/data/dlc/dlc_text_block.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
@@ -39,7 +40,7 @@
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
 #include "pf/pf.h"
-#include "sound/sound_managers.h"
+#include "sound/managers/sound_managers.h"
 
 // ----------------------------------------------- problems a user must fix ---
 
@@ -112,6 +113,7 @@ void InstallGameDataHooks(GameSystem* system) {
   SetProgressTextSource(&GetSystemText);
   TextTableSources sources;
   sources.dlcText = &GetDlcTableText;
+  sources.officerPerson = &GetRootOfficerPerson;
   SetTextTableSources(sources);
   // Textures join the holders with the graphics device; until then the
   // holders keep their data areas only.
@@ -201,8 +203,8 @@ bool RunInitFileSystem(GameSystem&) {
 }
 
 bool LoadMainTextTable(GameSystem&) {
-  // Missing text files leave the texts empty, as the game has always
-  // tolerated; only the game data proper is required.
+  // Missing text files leave the texts empty and start-up goes on; only
+  // the game data proper is required.
   InitTextTables();
   return LoadTextTables();
 }
@@ -217,6 +219,17 @@ bool LoadColourTablesAndSpriteSheets(GameSystem&) {
   ok &= CreateLinkTexSet19();
   ok &= LoadTextColourTable();
   return ok;
+}
+
+// The import and picture-save folders below the documents folder carry the
+// maker's and the product's names: rows of built-in settings table B, the
+// program's own texts, valid since before start-up.
+constexpr int32_t kMakerWordRow = 17;
+constexpr int32_t kProductWordRow = 41;
+
+bool NameImportFolders(GameSystem&) {
+  SetImportFolderWords(GetBuiltinSettingText(kMakerWordRow), GetBuiltinSettingText(kProductWordRow));
+  return true;
 }
 
 bool CreateMessageTables(GameSystem&) {
@@ -337,6 +350,7 @@ StartupChain MakeStartupChain() {
       {"CreateSoundManagers", &CallStep<&CreateSoundManagers>, kIgnored},
       // The UI resource-slot table and the picture import allocator with its
       // buffer join here with their subsystems.
+      {"NameImportFolders", &NameImportFolders},
       {"CreateMessageTables", &CreateMessageTables, kIgnored},
   };
   chain.timeBase = {

@@ -9,6 +9,15 @@
 // Flip switches sides only when the worker has emptied the side it reads
 // and every cloth job that side handed out has finished, so the double
 // buffer needs no lock.
+//
+// A side is sized from the creator's counts of items and of each command
+// number, each count weighed by the bytes its record really takes
+// (ModelObjectRecordSize) rather than by a fixed number of 32-bit words a
+// command. The records carry native pointers and are padded for
+// alignment, so a word weight fixed for 4-byte pointers would leave a side
+// too small on a 64-bit build, and AppendItem would refuse items that the
+// counts promised room for. Sizing through the same function the producer
+// and the worker use keeps the three in step whenever a record changes.
 
 #include <cstdint>
 

@@ -13,6 +13,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/record_text_getters.h"
 #include "game/data/tables/text_tables.h"
 
 namespace {
@@ -44,8 +45,9 @@ void BuildRealmCaption(char* out, uint32_t outBytes) {
   const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
   if (player == nullptr || calendar == nullptr) return;
   const int32_t officer = GetRealmPlayerOfficer(player);
-  if (officer < 0 || officer >= kOfficerCount) return;
-  const char* name = GetOfficerNameAlt(officer);
+  const OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), officer);
+  if (record == nullptr) return;
+  const char* name = GetOfficerName(record);
   if (name == nullptr || name[0] == '\0') return;
 
   // The month count runs from the base year's first month (1).

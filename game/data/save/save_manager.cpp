@@ -14,7 +14,7 @@
 #include "game/data/save/save_caption.h"
 #include "game/data/save/save_payload.h"
 #include "game/data/save/system_scramble.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

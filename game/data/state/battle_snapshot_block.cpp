@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "game/data/state/battle_state_block.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

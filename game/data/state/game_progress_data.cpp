@@ -12,12 +12,13 @@
 #include "game/data/state/achievement_hook.h"
 #include "game/data/state/clamped_counter.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/master_field.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/running_mode_hook.h"
 #include "game/data/state/stratagem_record.h"
 #include "game/data/state/tutorial_record.h"
 #include "game/data/state/weapon_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "pf/os/codepage.h"
 
 namespace {
@@ -427,43 +428,40 @@ void SerializeTexts(CArchive* archive, char* texts, uint32_t bytes) {
 }  // namespace
 
 bool SerializeGameProgress(CArchive* archive, GameProgressCopy* copy) {
-  if (archive == nullptr || copy == nullptr) return false;
+  if (archive == nullptr) return false;
   // Moved through a copy: a stream cut short must leave the whole copy as
   // it was, player blocks included.
-  GameProgressCopy m = *copy;
-  for (PlayerBlock& block : m.playerBlocks) {
-    if (!SerializePlayerBlock(archive, &block)) return false;
-  }
-  archive->SerializeDword(&m.timeCounter);
-  archive->SerializeArray(m.set128);
-  archive->SerializeArray(m.markSet);
-  archive->SerializeArray(m.tutorialSet);
-  archive->SerializeArray(m.weaponFlags);
-  archive->SerializeArray(m.stratagemSet);
-  archive->SerializeArray(m.equipItemSet);
-  archive->SerializeArray(m.secondSet256);
-  archive->SerializeArray(m.gallerySet);
-  archive->SerializeArray(m.gallerySet2);
-  archive->SerializeArray(m.galleryEventSet);
-  archive->SerializeDword(&m.movieSet);
-  archive->SerializeArray(m.musicSet);
-  archive->SerializeDwordArray(&m.pairs[0][0], 2 * 100);
-  archive->SerializeArray(m.realmSet100);
-  archive->SerializeArray(m.realmSet256);
-  archive->SerializeArray(m.costumes);
-  archive->SerializeDword(&m.word36188);
-  archive->SerializeArray(m.flagBytes);
-  archive->SerializeU16(&m.word36292);
-  archive->SerializeByte(&m.countA);
-  SerializeTexts(archive, &m.texts[0][0], kProgressTextCount * kProgressTextBytes);
-  archive->SerializeByte(&m.countB);
-  archive->SerializeArray(m.bytes36517);
-  archive->SerializeArray(m.calendarSet100);
-  archive->SerializeArray(m.set100B);
-  archive->SerializeDword(&m.count999999);
-  archive->SerializeDword(&m.countUncapped);
-  archive->SerializeArray(m.tail);
-  if (archive->HasFailed()) return false;
-  *copy = m;
-  return true;
+  return SerializeThroughCopy(*archive, copy, [&](GameProgressCopy& m) {
+    // A block that runs out fails the stream, so the rest move nothing.
+    for (PlayerBlock& block : m.playerBlocks) SerializePlayerBlock(archive, &block);
+    archive->SerializeDword(&m.timeCounter);
+    archive->SerializeArray(m.set128);
+    archive->SerializeArray(m.markSet);
+    archive->SerializeArray(m.tutorialSet);
+    archive->SerializeArray(m.weaponFlags);
+    archive->SerializeArray(m.stratagemSet);
+    archive->SerializeArray(m.equipItemSet);
+    archive->SerializeArray(m.secondSet256);
+    archive->SerializeArray(m.gallerySet);
+    archive->SerializeArray(m.gallerySet2);
+    archive->SerializeArray(m.galleryEventSet);
+    archive->SerializeDword(&m.movieSet);
+    archive->SerializeArray(m.musicSet);
+    archive->SerializeDwordArray(&m.pairs[0][0], 2 * 100);
+    archive->SerializeArray(m.realmSet100);
+    archive->SerializeArray(m.realmSet256);
+    archive->SerializeArray(m.costumes);
+    archive->SerializeDword(&m.word36188);
+    archive->SerializeArray(m.flagBytes);
+    archive->SerializeU16(&m.word36292);
+    archive->SerializeByte(&m.countA);
+    SerializeTexts(archive, &m.texts[0][0], kProgressTextCount * kProgressTextBytes);
+    archive->SerializeByte(&m.countB);
+    archive->SerializeArray(m.bytes36517);
+    archive->SerializeArray(m.calendarSet100);
+    archive->SerializeArray(m.set100B);
+    archive->SerializeDword(&m.count999999);
+    archive->SerializeDword(&m.countUncapped);
+    archive->SerializeArray(m.tail);
+  });
 }

@@ -31,7 +31,6 @@ std::atomic<const NoticeListHook*> g_noticeListHook{nullptr};
 std::atomic<BgmTrackQuery> g_bgmTrackQuery{nullptr};
 std::atomic<const AchievementActiveHook*> g_achievementActiveHook{nullptr};
 
-constexpr int32_t kLastOfficer = 2102;
 constexpr int32_t kStratagemBits = 128;
 constexpr int32_t kEquipItemBits = 128;
 constexpr int32_t kRealmSet100Bits = 100;

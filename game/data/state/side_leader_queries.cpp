@@ -23,7 +23,6 @@ namespace {
 
 // ------------------------------------------------------------ shared reads
 
-constexpr int32_t kLastOfficer = kOfficerCount - 1;
 constexpr int32_t kCharacterStatOfOfficers = 7;
 constexpr uint32_t kLandWeight = 500;
 constexpr uint32_t kOfficerWeight = 300;

@@ -195,8 +195,10 @@ const char* GetMainTextRow22734(int32_t n);
 // 2,220..2,269 empty; any other id the main table at 512 + id.
 const char* GetPersonName(int32_t person);
 // Officer 0..2,102 through the officer-to-person map; GetPersonName(-1)
-// when the officer has no person. The officer index is what the record
-// forms (an officer record, a growth record's owner) read.
+// when the officer has no person. The record forms GetOfficerName (an
+// officer record's own index) and GetOfficerNameByField (a growth record's
+// owner) live beside the records (game/data/state/record_text_getters.h)
+// and name through this one rule.
 const char* GetOfficerNameAlt(int32_t officer);
 const char* GetStageName(int32_t stage, bool secondForm);
 const char* GetStageText(int32_t stage);

@@ -39,6 +39,7 @@ const std::vector<std::string> kStartupOrder = {
     "CreateSaveData",
     "PrepareDlcRegistry",
     "CreateSoundManagers",
+    "NameImportFolders",
     "CreateMessageTables",
     "InitTimeBase",
     "StampPlayTime",

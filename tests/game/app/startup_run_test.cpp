@@ -18,6 +18,7 @@
 #include "game/app/game_system.h"
 #include "game/app/startup_chain.h"
 #include "game/app/ui_colour_tables.h"
+#include "game/data/picture/picture_import.h"
 #include "game/data/archive/quit_request.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/state/game_state_root.h"
@@ -25,12 +26,13 @@
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/text_tables.h"
 #include "platform/testkit/sandbox.h"
-#include "sound/bgm_manager.h"
-#include "sound/se_manager.h"
-#include "sound/voice_manager.h"
-#include "tests/support/linkdata_archive_writer.h"
-#include "tests/support/linkdata_container_writer.h"
-#include "tests/support/master_archive_writer.h"
+#include "sound/managers/bgm_manager.h"
+#include "sound/managers/se_manager.h"
+#include "sound/managers/voice_manager.h"
+#include "tests/game/data/tables/text_table_fixture.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/master_archive_writer.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ std::vector<uint8_t> Words(uint32_t count, uint32_t first) {
 class StartupRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::MasterArchiveWriter master;
+    datawriters::MasterArchiveWriter master;
     // A UI colour table with a marked first colour.
     std::vector<uint8_t> uiColours(kUiColourCount * 4, 0);
     uiColours[0] = 0x11;
@@ -59,10 +61,10 @@ class StartupRunTest : public ::testing::Test {
     ClearStartupProblem();
   }
 
-  void WriteArchive(const testsupport::MasterArchiveWriter& master) {
-    const testsupport::LinkDataArchiveWriter archive = master.Build();
-    ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA.IDX", testsupport::ToString(archive.BuildIndex())));
-    ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA0.BIN", testsupport::ToString(archive.BuildData())));
+  void WriteArchive(const datawriters::MasterArchiveWriter& master) {
+    const datawriters::LinkDataArchiveWriter archive = master.Build();
+    ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA.IDX", datawriters::ToString(archive.BuildIndex())));
+    ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA0.BIN", datawriters::ToString(archive.BuildData())));
   }
 
   void TearDown() override {
@@ -119,6 +121,34 @@ TEST_F(StartupRunTest, AWholeRunComesUpAndGoesDownTwice) {
   RunWhole();
 }
 
+// The import and picture-save folders are named by the maker and product
+// words of built-in table B, which start-up hands to the picture import.
+TEST_F(StartupRunTest, ThePictureFoldersCarryTheMakerAndProductWords) {
+  SetImportFolderWords(nullptr, nullptr);
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  char folder[260];
+  ASSERT_TRUE(BuildImportFolder("Import", folder, sizeof(folder)));
+  EXPECT_STREQ(folder, "U:\\Brenmarch\\Ashcrown\\Import\\");
+  ASSERT_TRUE(BuildImportFolder("Savedata", folder, sizeof(folder)));
+  EXPECT_STREQ(folder, "U:\\Brenmarch\\Ashcrown\\Savedata\\");
+  ShutdownGame(&system_);
+  SetImportFolderWords(nullptr, nullptr);
+}
+
+// Officer names reach the master data's officer-to-person map.
+TEST_F(StartupRunTest, OfficerNamesGoThroughTheOfficerToPersonMap) {
+  datawriters::MasterArchiveWriter master;
+  master.AddFile(kTextTableFileId, LanguageContainer(NumberedLanguageEntry({1, 1, 1, 1, 1, 700, 1, 1, 1})));
+  WriteArchive(master);
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  ASSERT_TRUE(AreTextTablesLoaded());
+  SetRootOfficerPerson(5, 100);
+  EXPECT_STREQ(GetOfficerNameAlt(5), "M612");
+  SetRootOfficerPerson(5, -1);
+  EXPECT_STREQ(GetOfficerNameAlt(5), "M511");
+  ShutdownGame(&system_);
+}
+
 TEST_F(StartupRunTest, ThirtyFramesPerSecondWhenVsyncIs2) {
   GetGameSettings().vsync.store(2);
   ASSERT_TRUE(StartFrameStepLoop(&system_));
@@ -161,11 +191,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, StartupCutTest,
                          [](const auto& info) { return std::string(info.param); });
 
 TEST_F(StartupRunTest, AMissingMasterFileIsAProblemForTheUser) {
-  testsupport::MasterArchiveWriter master;
+  datawriters::MasterArchiveWriter master;
   master.Omit(0);
-  const testsupport::LinkDataArchiveWriter archive = master.Build();
-  ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA.IDX", testsupport::ToString(archive.BuildIndex())));
-  ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA0.BIN", testsupport::ToString(archive.BuildData())));
+  const datawriters::LinkDataArchiveWriter archive = master.Build();
+  ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA.IDX", datawriters::ToString(archive.BuildIndex())));
+  ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA0.BIN", datawriters::ToString(archive.BuildData())));
   EXPECT_FALSE(StartFrameStepLoop(&system_));
   EXPECT_STREQ(GetFailedChainStep(), "LoadMasterData");
   EXPECT_NE(GetStartupProblem().find("master data"), std::string::npos) << GetStartupProblem();
@@ -187,10 +217,10 @@ class ColourTableTest : public StartupRunTest, public ::testing::WithParamInterf
 // Text colours 0..39 come from sub-file 1, 40..79 from sub-file 0.
 TEST_P(ColourTableTest, TablesAreFilledFromTheirFilesOrStayZero) {
   const ColourCase& c = GetParam();
-  testsupport::MasterArchiveWriter master;
+  datawriters::MasterArchiveWriter master;
   if (c.uiFile) master.AddFile(kUiColourFileId, Words(kUiColourCount, 0x1000));
   if (c.textSubFile1 != 0) {
-    testsupport::LinkDataContainerWriter colours(0);
+    datawriters::LinkDataContainerWriter colours(0);
     std::vector<uint8_t> second = Words(kTextColourBlock, 0xB000);
     second.resize(c.textSubFile1);
     colours.Add(Words(kTextColourBlock, 0xA000)).Add(second);

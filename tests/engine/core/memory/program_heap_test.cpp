@@ -32,9 +32,8 @@ uint64_t ResidentBytes() {
 
 TEST(HeapArenas, TakenOnceAndBackedOnlyWhereTouched) {
 #if defined(__SANITIZE_THREAD__)
-  // ThreadSanitizer backs every mapping with shadow memory of its own, so
-  // the resident size says nothing about the arenas.
-  GTEST_SKIP() << "resident memory is not the arenas' under ThreadSanitizer";
+  // ThreadSanitizer's allocator and shadow change resident memory.
+  GTEST_SKIP() << "resident memory does not mean the same under ThreadSanitizer";
 #endif
   const uint64_t before = ResidentBytes();
   ASSERT_EQ(AllocHeapArenas(), HEAP_ARENA_NONE);

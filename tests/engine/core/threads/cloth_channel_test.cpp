@@ -84,8 +84,17 @@ TEST_F(ClothChannelTest, JobsSubmittedWhileEveryWorkerIsBusyStillRun) {
   doubles_.holdSteps = true;
   std::vector<FakeCloth> cloths(40);
   int32_t pending = 0;
-  for (FakeCloth& c : cloths) ASSERT_TRUE(CClothChannel::SubmitJob(&pending, channel, &c, 0.1f, nullptr, nullptr));
-  ASSERT_TRUE(WaitUntil([&] { return doubles_.stepGate.Arrived() == 2; }));
+  // A job wakes the first worker whose idle flag is set, and a worker
+  // clears its flag only once it runs: jobs submitted before the first
+  // woken worker has run would all wake that one. So the first two jobs go
+  // one at a time, each once the previous one holds its worker.
+  for (int32_t busy = 1; busy <= 2; ++busy) {
+    ASSERT_TRUE(CClothChannel::SubmitJob(&pending, channel, &cloths[busy - 1], 0.1f, nullptr, nullptr));
+    ASSERT_TRUE(WaitUntil([&] { return doubles_.stepGate.Arrived() == busy; }));
+  }
+  for (size_t i = 2; i < cloths.size(); ++i) {
+    ASSERT_TRUE(CClothChannel::SubmitJob(&pending, channel, &cloths[i], 0.1f, nullptr, nullptr));
+  }
   EXPECT_EQ(channel->GetBusyCount(), 2);
   // Both workers are busy; these jobs wake nobody and must still run.
   std::vector<FakeCloth> late(10);

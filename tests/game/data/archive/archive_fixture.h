@@ -26,7 +26,7 @@
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/quit_request.h"
 #include "platform/testkit/sandbox.h"
-#include "tests/support/linkdata_archive_writer.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -93,10 +93,10 @@ class ArchiveFixture : public ::testing::Test {
 
   // `name` in the program's folder.
   bool WriteGameFile(const std::string& name, const Bytes& bytes) {
-    return sandbox_.WriteFile("data/" + name, testsupport::ToString(bytes));
+    return sandbox_.WriteFile("data/" + name, datawriters::ToString(bytes));
   }
 
-  bool WriteArchive(const testsupport::LinkDataArchiveWriter& writer) {
+  bool WriteArchive(const datawriters::LinkDataArchiveWriter& writer) {
     return WriteGameFile("LINKDATA.IDX", writer.BuildIndex()) && WriteGameFile("LINKDATA0.BIN", writer.BuildData());
   }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-using testsupport::LinkDataArchiveWriter;
+using datawriters::LinkDataArchiveWriter;
 
 constexpr int32_t kSmall = 3;        // 100 stored bytes
 constexpr int32_t kLarge = 4;        // 2.5 MiB stored
@@ -39,7 +39,7 @@ class LinkDataArchiveTest : public ArchiveFixture {
         .AddCompressed(kPacked, packed_, 0x8000)
         .AddRaw(kEmpty, {}, 0, false)
         .AddStored(kLast, small_);
-    Bytes bad = testsupport::BuildCompressedEntry(packed_, 0x8000);
+    Bytes bad = datawriters::BuildCompressedEntry(packed_, 0x8000);
     bad[bad.size() / 2] ^= 0x5A;
     writer_.AddRaw(kBadBlock, bad, packed_.size(), true);
   }
@@ -142,7 +142,7 @@ TEST_F(LinkDataArchiveTest, StreamedAndInMemoryUnpackingAgree) {
   ASSERT_TRUE(Load(kPacked, 0, 0, &streamed));
   EXPECT_EQ(streamed, packed_);
 
-  const Bytes entry = testsupport::BuildCompressedEntry(packed_, 0x8000);
+  const Bytes entry = datawriters::BuildCompressedEntry(packed_, 0x8000);
   Bytes inMemory(packed_.size());
   ASSERT_TRUE(InflateLinkDataEntry(entry.data(), static_cast<uint32_t>(entry.size()), inMemory.data(),
                                    static_cast<uint32_t>(inMemory.size())));

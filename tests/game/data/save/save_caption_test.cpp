@@ -14,6 +14,7 @@
 #include "game/data/state/edit_scenario_header.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 
@@ -31,14 +32,7 @@ class SaveCaptionTest : public TextTableFixture {
     TextTableFixture::SetUp();
     // Tables just long enough for the rows a caption reads: system rows
     // 14..18, 423 and 523..532, text table 1 rows 45 and 46, main row 612.
-    const int32_t rows[kTextTableCount] = {4, 50, 4, 4, 600, 700, 3, 3, 4};
-    const char* prefixes[kTextTableCount] = {"A", "B", "C", "L", "S", "M", "X", "Y", "T"};
-    testsupport::LinkDataContainerWriter entry(0);
-    entry.SetAlignment(16);
-    for (uint32_t i = 0; i < kTextTableCount; ++i) entry.Add(NumberedTextTable(prefixes[i], rows[i]));
-    writer_.AddStored(kTextTableFileId, LanguageContainer(entry.Build()));
-    OpenArchive();
-    ASSERT_TRUE(LoadTextTables());
+    LoadNumberedTextTables({4, 50, 4, 4, 600, 700, 3, 3, 4});
     ASSERT_TRUE(InitGameState());
 
     TextTableSources texts;
@@ -50,6 +44,8 @@ class SaveCaptionTest : public TextTableFixture {
     sources.officerPosition = [](int32_t officer) { return officer == kPlayerOfficer ? g_position : -1; };
     SetSaveCaptionSources(sources);
     SetRealmPlayerOfficer(GetRealmPlayerRecord(), kPlayerOfficer);
+    // The master data load gives each officer record its own index.
+    PlayerRecord()->index = kPlayerOfficer;
     SetCalendar(kBaseYear, 1, 0);
   }
   void TearDown() override {
@@ -58,6 +54,8 @@ class SaveCaptionTest : public TextTableFixture {
     ReleaseGameState();
     TextTableFixture::TearDown();
   }
+
+  static OfficerRecord* PlayerRecord() { return GetOfficerRecord(GetOfficerTable(), kPlayerOfficer); }
 
   static void SetCalendar(uint16_t baseYear, uint16_t months, uint8_t setting) {
     auto* calendar = static_cast<uint8_t*>(GetGameSingleton(GAME_SINGLETON_REALM_CALENDAR));
@@ -99,6 +97,13 @@ TEST_F(SaveCaptionTest, RealmCaptionShowsDatePositionModeAndSetting) {
     EXPECT_EQ(Caption(1), c.expected) << c.name;
     EXPECT_EQ(Caption(2), c.expected) << c.name;
   }
+}
+
+// The name is that of the officer the player's record holds: a record the
+// master data never filled names nobody (person -1).
+TEST_F(SaveCaptionTest, RealmCaptionNamesTheOfficerThroughItsRecord) {
+  PlayerRecord()->index = -1;
+  EXPECT_EQ(Caption(1), "M511 1190/ 1(1) S523 B46 S14");
 }
 
 TEST_F(SaveCaptionTest, RealmCaptionIsEmptyWithoutAPlayerName) {

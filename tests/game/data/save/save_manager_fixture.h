@@ -16,7 +16,7 @@
 #include "game/data/save/save_request_layer.h"
 #include "game/data/save/save_shell_services.h"
 #include "game/data/state/game_state_root.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "platform/testkit/sandbox.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/data/save/scripted_save_layer.h"

@@ -10,7 +10,7 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_state_block.h"
 #include "game/data/state/game_state_root.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/data/state/game_state_arena_fixture.h"
 
 namespace {

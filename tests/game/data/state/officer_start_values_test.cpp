@@ -15,7 +15,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/position_value_hook.h"
 #include "game/data/state/weapon_id_lookup_hook.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/data/state/game_state_arena_fixture.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "game/data/state/weapon_record.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/game/data/state/state_rules_fixture.h"
-#include "tests/support/master_archive_writer.h"
+#include "tools/data_writers/master_archive_writer.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ class ParameterScalingTest : public ArchiveFixture {
     ReleaseGameState();
   }
   void Start(std::initializer_list<std::pair<uint32_t, int32_t>> entries) {
-    testsupport::MasterArchiveWriter master;
+    datawriters::MasterArchiveWriter master;
     for (const auto& [i, value] : entries) master.SetParameter(kParameterFileAId, i, value);
     master.SetParameter(kParameterFileBId, 0, 0);
     ASSERT_TRUE(WriteArchive(master.Build()));

@@ -9,7 +9,7 @@
 
 #include "game/data/state/achievement_hook.h"
 #include "game/data/state/game_singletons.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/data/state/sound_settings_hook.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/engine/core/program_heap_arena.h"
 
 namespace {

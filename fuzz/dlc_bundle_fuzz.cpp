@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "fuzz/support/fuzz_world.h"
+#include "game/data/appearance/appearance_data_block.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/state/costume_table.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/data/state/wallpaper_record.h"
-#include "game/data/appearance/appearance_data_block.h"
 #include "sound/managers/bgm_manager.h"
 
 namespace {

@@ -16,14 +16,14 @@
 #include "engine/core/files/file_device.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
-#include "game/data/picture/decoder.h"
-#include "game/data/picture/import_picture.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/linkdata_compressed_entry.h"
+#include "game/data/picture/decoder.h"
+#include "game/data/picture/import_picture.h"
 #include "pf/pf.h"
 #include "platform/testkit/sandbox.h"
-#include "tools/data_writers/linkdata_archive_writer.h"
 #include "tests/support/test_allocator.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
 
 namespace fuzz {
 
@@ -59,7 +59,7 @@ struct World {
     }
   }
   // Never destroyed: a harness may still hold world objects in its own
-  // statics when the process ends, and the file threads run to the end.
+  // statics when the process ends.
   pf::testkit::Sandbox sandbox;
   void* systemArena;
   void* heapArena;
@@ -73,8 +73,7 @@ std::string_view AsText(const Bytes& bytes) {
 World& GetWorld() {
   static World* world = [] {
     World* made = new World;
-    // The folders go at exit; the threads still running then only lose
-    // their files.
+    // The folders go at exit, after the file system has stopped.
     std::atexit([] {
       std::error_code error;
       std::filesystem::remove_all(GetWorld().sandbox.Root(), error);
@@ -93,9 +92,16 @@ namespace {
 bool WriteIndex(const Bytes& index);
 
 // The file system comes up on an empty archive, as start-up brings it up;
-// each input's pair is then opened again under its lock.
+// each input's pair is then opened again under its lock. It is shut down at
+// exit, before the statics that hold its threads are destroyed: a thread
+// still running after them holds memory that nothing points to any more,
+// which the leak check at exit reports.
 bool StartFileSystem() {
-  return WriteIndex(ArchivePair::Empty().index) && WriteGameFile(kLinkDataFirstDataName, "") && InitFileSystem();
+  if (!WriteIndex(ArchivePair::Empty().index) || !WriteGameFile(kLinkDataFirstDataName, "") || !InitFileSystem()) {
+    return false;
+  }
+  std::atexit(ShutdownFileSystem);
+  return true;
 }
 
 }  // namespace
@@ -135,21 +141,29 @@ void ArchivePair::AddStored(int32_t id, const uint8_t* bytes, size_t size) {
 
 namespace {
 
-// Most inputs change a few entries of the 2.4 MB index: only the bytes
-// that differ from the index last written are written again.
+// Most inputs change a few entries of the 2.4 MB index: only the pages
+// that differ from the index last written are written again (compared with
+// memcmp, which the sanitizers check once per call rather than per byte).
 bool WriteIndex(const Bytes& index) {
   static Bytes written;
   if (written.size() != index.size()) {
     written = index;
     return WriteGameFile(kLinkDataIndexName, AsText(index));
   }
-  const auto first = std::mismatch(written.begin(), written.end(), index.begin()).first;
-  if (first == written.end()) return true;
-  const auto last = std::mismatch(written.rbegin(), written.rend(), index.rbegin()).first.base();
-  const size_t from = static_cast<size_t>(first - written.begin());
-  const size_t to = static_cast<size_t>(last - written.begin());
-  std::copy(index.begin() + static_cast<std::ptrdiff_t>(from), index.begin() + static_cast<std::ptrdiff_t>(to),
-            written.begin() + static_cast<std::ptrdiff_t>(from));
+  constexpr size_t kPage = 4096;
+  const size_t pages = (index.size() + kPage - 1) / kPage;
+  const auto differs = [&](size_t page) {
+    const size_t at = page * kPage;
+    return std::memcmp(written.data() + at, index.data() + at, std::min(kPage, index.size() - at)) != 0;
+  };
+  size_t first = 0;
+  while (first < pages && !differs(first)) ++first;
+  if (first == pages) return true;
+  size_t last = pages - 1;
+  while (!differs(last)) --last;
+  const size_t from = first * kPage;
+  const size_t to = std::min((last + 1) * kPage, index.size());
+  std::memcpy(written.data() + from, index.data() + from, to - from);
   std::fstream file(pf::DataFolder() + "/" + kLinkDataIndexName, std::ios::binary | std::ios::in | std::ios::out);
   file.seekp(static_cast<std::streamoff>(from));
   file.write(reinterpret_cast<const char*>(index.data() + from), static_cast<std::streamsize>(to - from));
@@ -232,7 +246,8 @@ HeapCheck::HeapCheck() : freeBytes_(GetProgramHeap().heap.GetFreeBytes()) {}
 
 HeapCheck::~HeapCheck() {
   const CBlockHeap& heap = GetProgramHeap().heap;
-  if (!heap.Verify()) {
+  static uint32_t inputs = 0;
+  if (inputs++ % 64 == 0 && !heap.Verify()) {
     std::fprintf(stderr, "fuzz: the program heap no longer verifies: a block header was overwritten\n");
     std::abort();
   }

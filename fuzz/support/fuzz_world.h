@@ -94,8 +94,11 @@ void DecodeImportPicture(const char* extension, const uint8_t* data, size_t size
 // ---------------------------------------------------------- the heap check ---
 // A reader that fails must give back every program-heap block it took, and
 // must not write over the heap's block headers. Constructed at the start of
-// an input, checked at its end: a lost block or a heap that no longer
-// verifies aborts the run, so the fuzzer keeps the input.
+// an input, checked at its end: a lost block aborts the run, so the fuzzer
+// keeps the input. A write over a header is stopped where it is made (the
+// heap poisons its headers under AddressSanitizer); walking the whole heap
+// (a few milliseconds for its 64 MB) is left to every 64th input, as a check
+// on the heap's own bookkeeping.
 class HeapCheck {
  public:
   HeapCheck();

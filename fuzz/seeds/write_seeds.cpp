@@ -41,6 +41,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/data/tables/xls_binary.h"
 #include "pf/pf.h"
+#include "tests/support/sample_bytes.h"
 #include "tests/game/data/state/realm_reader_cases.h"
 #include "tools/data_writers/dlc_bundle_writer.h"
 #include "tools/data_writers/le_bytes.h"
@@ -63,17 +64,6 @@ using Seeds = std::map<std::string, Bytes>;  // seed name -> bytes
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-// Bytes that compress somewhat but not entirely.
-Bytes Mixed(uint32_t size, uint32_t seed) {
-  Bytes data(size);
-  uint32_t state = seed * 2654435761u + 1;
-  for (uint32_t i = 0; i < size; ++i) {
-    state = state * 1664525u + 1013904223u;
-    data[i] = (i / 64) % 3 == 0 ? static_cast<uint8_t>(state >> 24) : static_cast<uint8_t>(i / 64);
-  }
-  return data;
-}
-
 Bytes Prefixed(uint8_t first, const Bytes& rest) {
   Bytes bytes{first};
   bytes.insert(bytes.end(), rest.begin(), rest.end());
@@ -93,9 +83,9 @@ Bytes FileOf(const LinkDataArchiveWriter& archive, int32_t id) {
 Seeds ArchiveSeeds() {
   LinkDataArchiveWriter archive;
   using Option = datawriters::LinkDataBlockOption;
-  archive.AddStored(0, Mixed(300, 1))
-      .AddCompressed(1, Mixed(70000, 2), 0x8000)
-      .AddCompressed(2, Mixed(5000, 3), 0x1000, {Option{Option::Mode::kStored}, Option{Option::Mode::kZlib}});
+  archive.AddStored(0, MixedBytes(300, 1))
+      .AddCompressed(1, MixedBytes(70000, 2), 0x8000)
+      .AddCompressed(2, MixedBytes(5000, 3), 0x1000, {Option{Option::Mode::kStored}, Option{Option::Mode::kZlib}});
   const Bytes index = archive.BuildIndex();
   const Bytes entries(index.begin(), index.begin() + 3 * LinkDataArchiveWriter::kEntryBytes);
   Bytes reads;
@@ -106,17 +96,17 @@ Seeds ArchiveSeeds() {
 
 Seeds CompressedEntrySeeds() {
   using Option = datawriters::LinkDataBlockOption;
-  return {{"one-block", datawriters::BuildCompressedEntry(Mixed(3000, 4), 0x1000)},
+  return {{"one-block", datawriters::BuildCompressedEntry(MixedBytes(3000, 4), 0x1000)},
           {"blocks-stored-and-packed",
-           datawriters::BuildCompressedEntry(Mixed(9000, 5), 0x1000, {Option{Option::Mode::kStored}})},
-          {"small-blocks", datawriters::BuildCompressedEntry(Mixed(700, 6), 0x100)}};
+           datawriters::BuildCompressedEntry(MixedBytes(9000, 5), 0x1000, {Option{Option::Mode::kStored}})},
+          {"small-blocks", datawriters::BuildCompressedEntry(MixedBytes(700, 6), 0x100)}};
 }
 
 Seeds ContainerSeeds() {
   Seeds seeds;
   for (uint32_t kind = 0; kind < 6; ++kind) {
     LinkDataContainerWriter writer(kind);
-    writer.Add({1, 2, 3, 4}).Add("eight by").Add(Mixed(40, kind));
+    writer.Add({1, 2, 3, 4}).Add("eight by").Add(MixedBytes(40, kind));
     seeds["kind-" + std::to_string(kind)] = Prefixed(static_cast<uint8_t>(kind), writer.Build());
   }
   return seeds;
@@ -194,7 +184,7 @@ Seeds RealmMasterSeeds() {
       if (c.table != static_cast<int32_t>(t)) continue;
       const uint32_t width = c.consumed / c.records;
       XLTableWriter writer(std::vector<uint8_t>(width, XL_KIND_UINT8));
-      const Bytes data = Mixed(c.consumed, t);
+      const Bytes data = MixedBytes(c.consumed, t);
       for (uint32_t r = 0; r < c.records; ++r) {
         std::vector<datawriters::XLCell> cells;
         for (uint32_t b = 0; b < width; ++b) cells.emplace_back(int{data[r * width + b]});
@@ -232,7 +222,7 @@ Bytes LegacyPayload(bool editVariant) {
   std::memset(record.get(), 0, sizeof(LegacyWorkRecord));
   record->stamp = kLegacyStamp;
   auto fill = [](LegacyEditOfficer* officer, uint8_t n) {
-    const Bytes bytes = Mixed(kLegacyOfficerBytes, n);
+    const Bytes bytes = MixedBytes(kLegacyOfficerBytes, n);
     std::memcpy(officer->bytes, bytes.data(), bytes.size());
     officer->bytes[LEGACY_OFFICER_FLAGS] = 1;
     officer->bytes[LEGACY_OFFICER_CLASS_INDEX] = n % 6;
@@ -285,8 +275,8 @@ Seeds LegacyEditSeeds() {
 Seeds DlcSeeds() {
   using datawriters::DlcBundleWriter;
   const std::vector<Bytes> texts = {DlcBundleWriter::TextTable({"title", "comment", "third"})};
-  const std::vector<Bytes> data = {DlcBundleWriter::RowTable(Mixed(96, 1)), Mixed(512, 2), Mixed(512, 3),
-                                   Mixed(512, 4), Mixed(512, 5)};
+  const std::vector<Bytes> data = {DlcBundleWriter::RowTable(MixedBytes(96, 1)), MixedBytes(512, 2), MixedBytes(512, 3),
+                                   MixedBytes(512, 4), MixedBytes(512, 5)};
   DlcBundleWriter bundle;
   for (const uint32_t id : {250u, 2661u, 1572u, 4701u, 6273u, 6473u, 6689u, 6739u, 6423u, 6609u, 6619u, 6649u,
                             6789u, 6817u, 6893u, 6925u, 6930u, 7195u, 7333u, 7465u, 7551u, 8000u}) {
@@ -297,23 +287,9 @@ Seeds DlcSeeds() {
 
 // ---------------------------------------------------------------- pictures ---
 
-// An uncompressed BMP of w x h pixels of `bits` bits, bottom-up unless
-// `topDown`, as any paint program writes one.
+// A BMP whose palette and pixels are a simple pattern.
 Bytes Bmp(int32_t w, int32_t h, uint32_t bits, bool topDown) {
-  const uint32_t pitch = bits == 8 ? ((static_cast<uint32_t>(w) + 3u) & ~3u)
-                         : bits == 24 ? ((3u * static_cast<uint32_t>(w) + 3u) & ~3u)
-                                      : 4u * static_cast<uint32_t>(w);
-  const uint32_t offset = bits == 8 ? 1078u : 54u;
-  Bytes b(offset + pitch * static_cast<uint32_t>(h), 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  datawriters::PutLe(&b, 2, b.size(), 4);
-  datawriters::PutLe(&b, 10, offset, 4);
-  datawriters::PutLe(&b, 14, 40, 4);
-  datawriters::PutLe(&b, 18, static_cast<uint32_t>(w), 4);
-  datawriters::PutLe(&b, 22, static_cast<uint32_t>(topDown ? -h : h), 4);
-  datawriters::PutLe(&b, 26, 1, 2);
-  datawriters::PutLe(&b, 28, bits, 2);
+  Bytes b = MakeBmpFile(w, h, bits, topDown);
   for (uint32_t i = 54; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 7);
   return b;
 }
@@ -385,7 +361,7 @@ Seeds CurveTableSeeds() {
 }
 
 Seeds ZlibBlockSeeds() {
-  const Bytes data = Mixed(4000, 9);
+  const Bytes data = MixedBytes(4000, 9);
   uLongf packedSize = compressBound(static_cast<uLong>(data.size()));
   Bytes packed(packedSize);
   compress2(packed.data(), &packedSize, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);

@@ -3,6 +3,7 @@
 
 #include "fuzz/support/fuzz_world.h"
 
+#include <sanitizer/lsan_interface.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -33,18 +34,26 @@ namespace {
 // harnesses make.
 constexpr uint32_t kHeapBytes = 64u << 20;
 
-// Arenas are mapped rather than taken from malloc: the leak checker scans
-// every malloc block for pointers, and scanning 150 MB of arenas after each
-// input would cost more than the input.
+// Arenas are mapped rather than taken from malloc, which the leak checker
+// would scan for pointers whenever it runs. The system arena is scanned all
+// the same: engine objects in it (the threads' records) hold the only
+// pointers to the C-heap objects they own (their start events). The program
+// heap holds game data only, and is not scanned.
 void* MapArena(size_t bytes) {
   void* arena = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return arena == MAP_FAILED ? nullptr : arena;
 }
 
+void* MapScannedArena(size_t bytes) {
+  void* arena = MapArena(bytes);
+  if (arena != nullptr) __lsan_register_root_region(arena, bytes);
+  return arena;
+}
+
 struct World {
   World()
       : sandbox(pf::testkit::Sandbox::Options{.clock = pf::ClockMode::kReal}),
-        systemArena(MapArena(kSystemArenaSize)),
+        systemArena(MapScannedArena(kSystemArenaSize)),
         heapArena(MapArena(kHeapBytes)) {
     hxgl::InstallFileDeviceHooks();
     SystemParams params;

@@ -1,8 +1,9 @@
 # add_subsystem(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
 #   One static library per subsystem folder, all with the same flags.
 # add_subsystem_test(name SOURCES ... DEPS ...)
-#   One GoogleTest executable, registered with CTest. Under ThreadSanitizer
-#   only those of PROJECT_THREADED_TESTS are built and run.
+#   One GoogleTest executable, registered with CTest test by test. Under
+#   ThreadSanitizer only those of PROJECT_THREADED_TESTS are built, and each
+#   runs as one test.
 
 set(PROJECT_WARNING_FLAGS -Wall -Wextra -Werror -Waddress-of-packed-member)
 set(PROJECT_CODEGEN_FLAGS -ffp-contract=off -fsigned-char -fwrapv -fno-strict-aliasing)
@@ -34,9 +35,16 @@ function(add_subsystem_test name)
   project_target_flags(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  if(PROJECT_SANITIZE STREQUAL "thread" AND NOT name IN_LIST PROJECT_THREADED_TESTS)
-    # Still a target for the calls that follow it, but neither built nor run.
-    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  if(PROJECT_SANITIZE STREQUAL "thread")
+    if(NOT name IN_LIST PROJECT_THREADED_TESTS)
+      # Still a target for the calls that follow it, but neither built nor run.
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+      return()
+    endif()
+    # One run of the whole suite: a process under ThreadSanitizer takes half
+    # a second to start, which one run per test would pay 1,700 times.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${PROJECT_TEST_ENVIRONMENT}" TIMEOUT 1200)
     return()
   endif()
   # Discovery at test time keeps the build from running every test binary.

@@ -55,11 +55,11 @@ struct World {
       : sandbox(pf::testkit::Sandbox::Options{.clock = pf::ClockMode::kReal}),
         systemArena(MapScannedArena(kSystemArenaSize)),
         heapArena(MapArena(kHeapBytes)) {
-    hxgl::InstallFileDeviceHooks();
     SystemParams params;
     // The local I/O thread and the current drive mounted, as the program has.
     const FileDeviceConfig config{0x20002, 10, 0, 0, 0, 0};
     CopySystemParams(&params, &config);
+    params.fileDevice = hxgl::GetFileDeviceEntryPoints();
     system = CreateSystem(&params, systemArena);
     if (system == nullptr || system->GetFileDevice() == nullptr ||
         !GetProgramHeap().heap.Init(heapArena, kHeapBytes, true)) {

@@ -1,5 +1,4 @@
-// Sections: problems a user must fix, the shell's hooks into game data,
-// step bodies (memory, subsystems, time base, first loading, the worker),
+// Sections: problems a user must fix, step bodies (memory, subsystems, time base, first loading, the worker),
 // the chain tables, the chain levels.
 //
 // Steps of subsystems that do not exist yet have a comment at their place
@@ -18,25 +17,25 @@
 #include "engine/core/pad_state_block.h"
 #include "engine/core/threads/work_thread_mgr.h"
 #include "game/app/device_lost_resolver.h"
+#include "game/app/edit_systems.h"
+#include "game/app/edit_table.h"
+#include "game/app/game_services.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/graphics_startup.h"
+#include "game/app/input_maps.h"
 #include "game/app/main_loop.h"
 #include "game/app/main_window.h"
 #include "game/app/ui_colour_tables.h"
 #include "game/app/window_mode.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/picture/picture_import.h"
-#include "game/data/archive/quit_request.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/save/save_manager.h"
-#include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/master_data_load.h"
-#include "game/data/state/running_mode_hook.h"
-#include "game/data/state/sound_settings_hook.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
 #include "pf/pf.h"
@@ -55,82 +54,6 @@ void ReportStartupProblem(const std::string& text) {
 }
 const std::string& GetStartupProblem() { return g_startupProblem; }
 void ClearStartupProblem() { g_startupProblem.clear(); }
-
-// ---------------------------------------- the shell's hooks into game data ---
-
-namespace {
-
-GameSystem* g_hookedSystem = nullptr;
-
-bool IsQuitRequestedByShell() { return g_hookedSystem != nullptr && g_hookedSystem->IsQuitting(); }
-
-int32_t GetShellRunningMode() {
-  return g_hookedSystem != nullptr ? g_hookedSystem->runningModeIndex.load(std::memory_order_relaxed)
-                                   : kRunningModeNone;
-}
-
-std::atomic<int32_t>* VolumeField(int32_t channel) {
-  GameSettings& settings = GetGameSettings();
-  switch (channel) {
-    case 0: return &settings.bgmVolume;
-    case 1: return &settings.seVolume;
-    case 2: return &settings.voiceVolume;
-    default: return nullptr;
-  }
-}
-
-int32_t GetSettingsVolume(int32_t channel) {
-  std::atomic<int32_t>* field = VolumeField(channel);
-  return field != nullptr ? field->load(std::memory_order_relaxed) : kSoundVolumeMax;
-}
-
-void SetSettingsVolume(int32_t channel, int32_t value) {
-  if (std::atomic<int32_t>* field = VolumeField(channel)) field->store(value, std::memory_order_relaxed);
-}
-
-constexpr SoundSettingsHook kSoundSettingsHook{&GetSettingsVolume, &SetSettingsVolume};
-
-int32_t ReadVsync() { return GetGameSettings().vsync.load(std::memory_order_relaxed); }
-
-// The texture holders' data areas are filled from whole archive files.
-int32_t ReadArchiveFileInto(int32_t fileId, void* destination, uint32_t capacity) {
-  const uint32_t size = GetLinkDataFileSize(fileId);
-  if (size == 0 || size > capacity) return -1;
-  return LoadLinkDataFile(fileId, destination, 0, 0) != nullptr ? static_cast<int32_t>(size) : -1;
-}
-
-}  // namespace
-
-void InstallGameDataHooks(GameSystem* system) {
-  g_hookedSystem = system;
-  SetQuitRequestQuery(&IsQuitRequestedByShell);
-  SetRunningModeQuery(&GetShellRunningMode);
-  SetSoundSettingsHook(&kSoundSettingsHook);
-  SetVsyncSettingReader(&ReadVsync);
-  SetFrameRateMeters(&system->frameRateMeters[0], &system->frameRateMeters[1]);
-  // The game state's default texts come from the system text table; in
-  // place before InitGameState, whose reset writes them.
-  SetProgressTextSource(&GetSystemText);
-  TextTableSources sources;
-  sources.dlcText = &GetDlcTableText;
-  sources.officerPerson = &GetRootOfficerPerson;
-  SetTextTableSources(sources);
-  // Textures join the holders with the graphics device; until then the
-  // holders keep their data areas only.
-  SetLinkTexSetSources(LinkTexSetSources{nullptr, &ReadArchiveFileInto});
-}
-
-void RemoveGameDataHooks() {
-  ClearLinkTexSetSources();
-  SetTextTableSources(TextTableSources{});
-  SetProgressTextSource(nullptr);
-  SetFrameRateMeters(nullptr, nullptr);
-  SetVsyncSettingReader(nullptr);
-  SetSoundSettingsHook(nullptr);
-  SetRunningModeQuery(nullptr);
-  SetQuitRequestQuery(nullptr);
-  g_hookedSystem = nullptr;
-}
 
 // ------------------------------------------------------------- step bodies ---
 
@@ -155,8 +78,8 @@ bool InitProgramMemory(GameSystem&) {
 
 // --- subsystems
 
-bool InstallHooks(GameSystem& system) {
-  InstallGameDataHooks(&system);
+bool RunInstallGameServices(GameSystem& system) {
+  InstallGameServices(&system);
   return true;
 }
 
@@ -182,8 +105,7 @@ bool RunApplyStartupWindowMode(GameSystem& system) { return ApplyStartupWindowMo
 bool InitInput(GameSystem&) {
   PadStateBlock* pads = CreatePadStateBlock();
   if (pads == nullptr) return false;
-  // The input devices are reset here (ResetInputDevices) once the input
-  // layer exists.
+  ResetInputDevices();
   ResetPads(pads);
   SetButtonMasks(pads, kDefaultButtonMaskA, kDefaultButtonMaskB);
   return true;
@@ -230,6 +152,16 @@ constexpr int32_t kProductWordRow = 41;
 bool NameImportFolders(GameSystem&) {
   SetImportFolderWords(GetBuiltinSettingText(kMakerWordRow), GetBuiltinSettingText(kProductWordRow));
   return true;
+}
+
+// Every edit screen, the realm and the battle read the edit table; a
+// start-up without it cannot go on.
+bool RunCreateEditSystems(GameSystem&) {
+  if (CreateEditSystems()) return true;
+  ReportStartupProblem("no memory for the edit table (" + std::to_string(sizeof(EditTable)) +
+                       " bytes on the program heap, " + std::to_string(GetProgramHeap().heap.GetFreeBytes()) +
+                       " free).");
+  return false;
 }
 
 bool CreateMessageTables(GameSystem&) {
@@ -323,7 +255,7 @@ StartupChain MakeStartupChain() {
       {"StartFrameStepWorker", &StartFrameStepWorker},
   };
   chain.subsystems = {
-      {"InstallGameDataHooks", &InstallHooks},
+      {"InstallGameServices", &RunInstallGameServices},
       {"SetFrameRate", &ApplyFrameRate},
       {"InitProgramSubHeap", &InitProgramSubHeap},
       {"ApplyStartupWindowMode", &RunApplyStartupWindowMode},
@@ -340,8 +272,11 @@ StartupChain MakeStartupChain() {
       {"LoadColourTablesAndSpriteSheets", &LoadColourTablesAndSpriteSheets, kIgnoredThenQuitCheck},
       // The 2D marker, the global message windows, the shared message
       // record, the screen guide, the system message window and the UI
-      // text work area, each with its quit check; the edit systems, the
-      // store managers and the start-up statistics screen (whose result
+      // text work area, each with its quit check, join here with their
+      // subsystems.
+      {"CreateEditSystems", &RunCreateEditSystems},
+      {"ResetEditSystems", &CallStep<&ResetEditSystems>, kIgnored},
+      // The store managers and the start-up statistics screen (whose result
       // must be 1) follow with their subsystems.
       // The save manager's users test for it; a heap without room leaves
       // the game unable to save, not unable to start.

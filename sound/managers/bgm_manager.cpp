@@ -4,7 +4,6 @@
 
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/program_heap.h"
-#include "game/data/archive/file_read_announce.h"
 #include "sound/managers/dlc_item_query.h"
 
 // Sections: the manager, the process's manager.
@@ -16,11 +15,6 @@ constexpr BgmEntry kEmptyEntry = {-1, -1, -1, 0, 0xFF};
 // The process's manager. Readers on the file threads reach it through the
 // announce receiver, hence atomic.
 std::atomic<CBGMManager*> g_manager{nullptr};
-
-void CountFileRead(int32_t delta) {
-  CBGMManager* manager = g_manager.load(std::memory_order_acquire);
-  if (manager != nullptr) manager->AddFileRead(delta);
-}
 
 }  // namespace
 
@@ -71,16 +65,18 @@ bool CreateBgmManager() {
   // Without a lock of its own the manager counts under the global one.
   manager->Init();
   g_manager.store(manager, std::memory_order_release);
-  SetFileReadAnnounce(CountFileRead);
   return true;
 }
 
 void DestroyBgmManager() {
-  SetFileReadAnnounce(nullptr);
   DeleteOnProgramHeap(g_manager.exchange(nullptr, std::memory_order_acq_rel));
 }
 
 CBGMManager* GetBgmManager() { return g_manager.load(std::memory_order_acquire); }
+
+void CountAnnouncedFileRead(int32_t delta) {
+  if (CBGMManager* manager = GetBgmManager()) manager->AddFileRead(delta);
+}
 
 BgmEntry* GetBgmEntry(int32_t n) {
   CBGMManager* manager = GetBgmManager();

@@ -64,15 +64,17 @@ class CBGMManager {
 };
 
 // -------------------------------------------------- the process's manager ---
-// Builds the manager on the program heap (once; a second call keeps it)
-// and has announced file reads counted by it. False when the heap has no
-// room: the game then runs without music.
+// Builds the manager on the program heap (once; a second call keeps it).
+// False when the heap has no room: the game then runs without music.
 bool CreateBgmManager();
-// Stops the counting and frees the manager. Call it after the file
-// threads have stopped: a read that is still announcing would otherwise
-// reach a freed manager.
+// Frees the manager. Call it after the file threads have stopped: a read
+// that is still announcing would otherwise reach a freed manager.
 void DestroyBgmManager();
 CBGMManager* GetBgmManager();
+// The archive's receiver of announced reads (ArchiveServices
+// fileReadAnnounce): counts them on the manager while it exists, drops
+// them otherwise.
+void CountAnnouncedFileRead(int32_t delta);
 
 // The manager's row of music number n (0..849); null outside the range or
 // without a manager. Additional content writes its pieces' rows here.

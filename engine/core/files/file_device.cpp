@@ -344,18 +344,9 @@ int32_t HookSetCurrentDirectory(CFileDevice* device, const char* path) {
 constexpr FileDeviceHooks kHooks = {&HookRequiredSize, &HookCreate, &HookShutdown, &HookDeleteLock,
                                     &HookSetCurrentDirectory};
 
-// Any program that links the device gets it installed before main.
-struct HookInstaller {
-  HookInstaller() {
-    if (GetFileDeviceHooks() == nullptr) SetFileDeviceHooks(&kHooks);
-  }
-};
-const HookInstaller g_hookInstaller;
-
 }  // namespace
 
 const FileDeviceHooks* GetFileDeviceEntryPoints() { return &kHooks; }
-void InstallFileDeviceHooks() { SetFileDeviceHooks(&kHooks); }
 
 CFileDevice* GetGlobalFileDevice() {
   CDX9System* system = GetGlobalSystem();

@@ -179,11 +179,9 @@ class CFileDevice {
 
 // ------------------------------------------ the system object's entry points ---
 
-// The entry points the system object uses to build and end its device.
+// The entry points the system object uses to build and end its device; its
+// creator passes them in SystemParams::fileDevice.
 const FileDeviceHooks* GetFileDeviceEntryPoints();
-// Installs them (CreateSystem with a non-zero configuration then builds a
-// device). Done once at start-up by any program linking the device.
-void InstallFileDeviceHooks();
 
 // The global system object's device; null while there is no system object
 // or it runs without a device.

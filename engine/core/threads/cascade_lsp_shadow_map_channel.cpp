@@ -42,7 +42,7 @@ bool NearerKey(const S_SHADOW_DEPTH_KEY& a, const S_SHADOW_DEPTH_KEY& b) {
 
 CCascadeLSPShadowMapChannel* CCascadeLSPShadowMapChannel::Create(
     const S_SHADOW_CHANNEL_CONFIG* config, IMemoryAllocator* allocator, uint32_t extraBytes,
-    void** extraArea) {
+    void** extraArea, const CascadeShadowMapperOps* ops) {
   if (extraArea != nullptr) *extraArea = nullptr;
   CDX9System* system = GetGlobalSystem();
   if (config == nullptr || system == nullptr || config->jobCapacity == 0) return nullptr;
@@ -67,7 +67,7 @@ CCascadeLSPShadowMapChannel* CCascadeLSPShadowMapChannel::Create(
                                               kWorkChannelTag);
   if (block == nullptr) return nullptr;
   uint8_t* base = static_cast<uint8_t*>(block);
-  CCascadeLSPShadowMapChannel* channel = new (block) CCascadeLSPShadowMapChannel();
+  CCascadeLSPShadowMapChannel* channel = new (block) CCascadeLSPShadowMapChannel(ops);
   channel->allocator_ = allocator;
   channel->keys_ = reinterpret_cast<S_SHADOW_DEPTH_KEY*>(base + keysAt);
   channel->objectCapacity_ = config->objectCapacity;
@@ -149,7 +149,7 @@ bool CCascadeLSPShadowMapChannel::AttachResult(CShadowMapChannelResult* result,
 
 bool CCascadeLSPShadowMapChannel::ApplyResult(CShadowMapper* mapper,
                                               CShadowMapChannelResult* result) {
-  const CascadeShadowMapperOps* ops = GetCascadeShadowMapperOps();
+  const CascadeShadowMapperOps* ops = worker_.GetOps();
   if (mapper == nullptr || result == nullptr || ops == nullptr) return false;
   const S_SHADOW_PARAM_AREA* params = result->GetParamArea();
   const int32_t room = static_cast<int32_t>(

@@ -3,6 +3,7 @@
 // Sections: bundle views, the registry, redirection, the bundle check,
 // start-up and shutdown.
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -14,7 +15,6 @@
 #include "game/data/archive/quit_request.h"
 #include "game/data/dlc/dlc_item_loader.h"
 #include "pf/os/file.h"
-#include "sound/managers/dlc_item_query.h"
 #include "sound/managers/se_manager.h"
 #include "sound/managers/voice_manager.h"
 
@@ -44,9 +44,7 @@ bool GetDlcEntry(DlcView container, uint32_t index, DlcView* entry) {
 
 DlcRegistry::DlcRegistry() { Init(); }
 
-DlcRegistry::~DlcRegistry() {
-  if (GetLinkDataRedirect() == this) SetLinkDataRedirect(nullptr);
-}
+DlcRegistry::~DlcRegistry() = default;
 
 void DlcRegistry::Init() {
   worker_.Clear();
@@ -235,10 +233,34 @@ void CheckBundleWork() {
 
 namespace {
 
-// The sound managers' view of the registry.
-bool IsRegistryItemRegistered(uint32_t item) { return GetDlcRegistry().IsItemRegistered(item); }
+// Whether the process's registry answers the archive and the sound
+// managers: from StartDlcRegistry to ShutdownDlcRegistry. Outside that
+// span they see no additional content at all, as if there were no
+// registry.
+std::atomic<bool> g_serving{false};
+
+bool Serving() { return g_serving.load(std::memory_order_acquire); }
+
+class ServedRedirect final : public ILinkDataRedirect {
+ public:
+  uint8_t GetPackByte(uint32_t content) override {
+    return Serving() ? GetDlcRegistry().GetPackByte(content) : kDlcPackArchive;
+  }
+  bool FormatPath(int32_t id, char* path) override { return Serving() && GetDlcRegistry().FormatPath(id, path); }
+  uint32_t GetFileSize(const char* path) override { return Serving() ? GetDlcRegistry().GetFileSize(path) : 0; }
+  bool ReadFile(const char* path, void* destination, uint64_t position, uint64_t size) override {
+    return Serving() && GetDlcRegistry().ReadFile(path, destination, position, size);
+  }
+};
 
 }  // namespace
+
+ILinkDataRedirect* GetDlcRedirect() {
+  static ServedRedirect redirect;
+  return &redirect;
+}
+
+bool IsServedDlcItemRegistered(uint32_t item) { return Serving() && GetDlcRegistry().IsItemRegistered(item); }
 
 DlcRegistry& GetDlcRegistry() {
   static DlcRegistry registry;
@@ -252,8 +274,7 @@ bool StartDlcRegistry() {
   registry.IdentifyItems();
   const bool started = registry.GetWorker().Start(CheckBundleWork, 2, 0x8000, "CheckBundle");
   registry.AllocatePackBytes();
-  SetLinkDataRedirect(&registry);
-  SetDlcItemQuery(IsRegistryItemRegistered);
+  g_serving.store(true, std::memory_order_release);
   return started;
 }
 
@@ -261,8 +282,7 @@ bool IsCheckBundleIdle() { return GetDlcRegistry().GetWorker().IsIdle(); }
 
 void ShutdownDlcRegistry() {
   DlcRegistry& registry = GetDlcRegistry();
-  if (GetLinkDataRedirect() == &registry) SetLinkDataRedirect(nullptr);
-  SetDlcItemQuery(nullptr);
+  g_serving.store(false, std::memory_order_release);
   // The worker first: a bundle check still running writes pack bytes.
   registry.GetWorker().Stop();
   registry.FreePackBytes();

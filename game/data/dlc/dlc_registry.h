@@ -118,9 +118,9 @@ class DlcRegistry : public ILinkDataRedirect {
 DlcRegistry& GetDlcRegistry();
 void InitDlcRegistry();
 // Identifies the items, starts "CheckBundle" (priority index 2, stack
-// 0x8000), allocates the pack bytes, installs the registry as the
-// archive's redirect and answers the sound managers' item query. False
-// when the worker could not be started.
+// 0x8000), allocates the pack bytes and from then on redirects the
+// archive's additional-content ids and answers the sound managers' item
+// query. False when the worker could not be started.
 bool StartDlcRegistry();
 // The worker's job: the bundle check; then, when the sound managers exist,
 // the newest additional-content sound bank into position (6, 0) of the
@@ -132,6 +132,13 @@ void CheckBundleWork();
 // "./RES/<n>T.bin" below 1 MiB, registering each.
 void CheckBundles();
 bool IsCheckBundleIdle();
-// Removes the redirect and the item query, stops the worker and frees the
-// pack bytes.
+// Stops redirecting and answering the item query, stops the worker and
+// frees the pack bytes.
 void ShutdownDlcRegistry();
+
+// What the shell installs for the layers below (ArchiveServices redirect,
+// SoundManagersServices isItemRegistered): the process's registry while it
+// runs (from StartDlcRegistry to ShutdownDlcRegistry); before and after,
+// nothing is redirected and no item is registered.
+ILinkDataRedirect* GetDlcRedirect();
+bool IsServedDlcItemRegistered(uint32_t item);

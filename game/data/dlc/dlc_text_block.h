@@ -83,5 +83,5 @@ void ReleaseDlcTextBlock();
 
 // --------------------------------------------------- the text-table source ---
 // The text getters' view of the block (install as
-// TextTableSources::dlcText): null without the block.
+// TablesServices::dlcText): null without the block.
 const char* GetDlcTableText(DLC_TEXT_ID kind, int32_t n);

@@ -15,6 +15,7 @@
 #include "game/data/state/master_field.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/running_mode_hook.h"
+#include "game/data/state/state_services.h"
 #include "game/data/state/stratagem_record.h"
 #include "game/data/state/tutorial_record.h"
 #include "game/data/state/weapon_record.h"
@@ -85,8 +86,6 @@ struct Range {
 constexpr Range kDefaultMusic[] = {{0, 67},    {67, 67},   {69, 80},   {85, 103}, {170, 209},
                                    {380, 383}, {400, 411}, {414, 423}, {450, 469}, {600, 600}};
 constexpr Range kDefaultGallery[] = {{0, 161}, {499, 512}};
-
-std::atomic<ProgressTextSource> g_textSource{nullptr};
 
 // Copies at most 12 bytes of a CP950 text into a cleared 13-byte field. A
 // longer text is cut before the character that would not fit whole, so the
@@ -314,10 +313,6 @@ const char* GetProgressText(const GameProgressCopy* copy, int32_t k) {
 
 // ------------------------------------------------------------------ defaults
 
-void SetProgressTextSource(ProgressTextSource source) {
-  g_textSource.store(source, std::memory_order_release);
-}
-
 int32_t GetDefaultSelectorWord() { return g_defaultSelectorWord.load(std::memory_order_relaxed); }
 
 void SetDefaultSelectorWord(int32_t word) {
@@ -349,7 +344,7 @@ void InitGameProgressDefaults(GameProgressCopy* copy) {
     }
   }
 
-  const ProgressTextSource source = g_textSource.load(std::memory_order_acquire);
+  const ProgressTextSource source = GetStateServices().progressText;
   for (int32_t k = 0; k < kProgressTextCount; ++k) {
     const char* text = source != nullptr ? source(kProgressTextFirstRow + k) : nullptr;
     if (text != nullptr) CopyCutText(copy->texts[k], text);

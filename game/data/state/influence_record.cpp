@@ -15,6 +15,7 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/scenario_source_tables.h"
+#include "game/data/state/state_services.h"
 #include "game/data/tables/serial_stream.h"
 
 namespace {
@@ -51,8 +52,6 @@ bool AllocateInfluenceTable() {
 
 void ReleaseInfluenceTable() { ReleaseGameSingleton(GAME_SINGLETON_INFLUENCE_TABLE); }
 
-InitialResourceSource g_initialResources = nullptr;
-
 }  // namespace
 
 // ----------------------------------------------------------------- table life
@@ -78,10 +77,6 @@ void ConstructInfluenceTable(InfluenceTable* table) {
     for (RelationEntry& entry : record.relations) InitRelationEntry(&entry);
   }
 }
-
-// ------------------------------------------------------- initial resources
-
-void SetInitialResourceSource(InitialResourceSource source) { g_initialResources = source; }
 
 // ---------------------------------------------------------------- initialisers
 
@@ -406,7 +401,8 @@ int32_t CreateForce(InfluenceTable* table, int32_t leader) {
                       ? IdOrNone(kLandColours[record.homeLand], kInfluenceColourLimit)
                       : kColourWithoutLand;
   int32_t initial[3] = {};
-  if (g_initialResources != nullptr && g_initialResources(initial)) {
+  const InitialResourceSource source = GetStateServices().initialResources;
+  if (source != nullptr && source(initial)) {
     // Counter 1 (type 2) first, then counter 2 (type 1), then counter 0.
     SetInitialResource(&record.resources, 2, initial[2]);
     SetInitialResource(&record.resources, 1, initial[1]);

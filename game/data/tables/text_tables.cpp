@@ -6,27 +6,19 @@
 
 #include <cstdint>
 #include <iterator>
-#include <new>
 
-#include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/language_index.h"
+#include "game/data/tables/language_tables.h"
 #include "game/data/tables/message_text_store.h"
+#include "game/data/tables/tables_services.h"
 
 namespace {
 
 constexpr char kEmptyText[] = "";
 
-TextTableSources g_sources;
-
-// Release leaves a buffer the container does not own attached; the view
-// over the language buffer must not outlive the buffer, so start afresh.
-void ResetContainer(LinkDataContainer* container) {
-  container->Release();
-  container->~LinkDataContainer();
-  new (container) LinkDataContainer();
-}
+const TablesServices& Sources() { return GetTablesServices(); }
 
 }  // namespace
 
@@ -42,45 +34,18 @@ void InitTextTables() {
   t.loaded.store(false);
   t.languageBuffer = nullptr;
   t.languageBytes = 0;
-  ResetContainer(&t.container);
-  for (CXLSBinary& table : t.tables) table.Detach();
+  DetachLanguageTables(&t.container, t.tables, kTextTableCount);
 }
-
-namespace {
-
-// Reads the current language's entry of file 4 into a program-heap block;
-// null when the file is not a one-language container or the read fails.
-uint8_t* ReadLanguageEntry(uint32_t* bytes) {
-  LinkDataContainer offsets;
-  uint8_t* entry = nullptr;
-  const uint32_t language = GetLanguageIndex();
-  if (offsets.LoadOffsetTable(kTextTableFileId, hxgl::GetSystemAllocator()) && offsets.GetCount() == 1 &&
-      language < offsets.GetCount()) {
-    *bytes = offsets.GetSubFileSize(language);
-    if (*bytes != 0) entry = static_cast<uint8_t*>(offsets.ReadSubFile(language, nullptr, 0));
-  }
-  offsets.Release();
-  return entry;
-}
-
-}  // namespace
 
 bool LoadTextTables() {
   TextTables& t = GetTextTables();
   if (t.loaded.load()) return true;
   uint32_t bytes = 0;
-  uint8_t* entry = ReadLanguageEntry(&bytes);
+  uint8_t* entry = ReadLanguageEntry(kTextTableFileId, &bytes);
   if (entry == nullptr) return true;
   t.languageBuffer = entry;
   t.languageBytes = bytes;
-  bool sound = t.container.Attach(0, entry, bytes) && t.container.GetSubFileCount() == kTextTableCount;
-  for (uint32_t i = 0; sound && i < kTextTableCount; ++i) {
-    // A sub-file that is no XL table would leave its getters reading
-    // garbage rows; refuse the whole language instead.
-    const void* image = t.container.GetSubFile(i);
-    sound = image != nullptr && t.tables[i].Attach(image, t.container.GetSubFileSize(i));
-  }
-  if (!sound) {
+  if (!AttachLanguageTables(&t.container, entry, bytes, t.tables, kTextTableCount)) {
     UnloadTextTables();
     return true;
   }
@@ -91,8 +56,7 @@ bool LoadTextTables() {
 void UnloadTextTables() {
   TextTables& t = GetTextTables();
   t.loaded.store(false);
-  for (CXLSBinary& table : t.tables) table.Detach();
-  ResetContainer(&t.container);
+  DetachLanguageTables(&t.container, t.tables, kTextTableCount);
   if (t.languageBuffer != nullptr) GetProgramHeap().heap.Free(t.languageBuffer);
   t.languageBuffer = nullptr;
   t.languageBytes = 0;
@@ -101,8 +65,6 @@ void UnloadTextTables() {
 void ReleaseTextTables() { UnloadTextTables(); }
 
 bool AreTextTablesLoaded() { return GetTextTables().loaded.load(); }
-
-void SetTextTableSources(const TextTableSources& sources) { g_sources = sources; }
 
 // ---------------------------------------------------------- row helpers ---
 
@@ -160,7 +122,7 @@ const char* GetInfluenceName(int32_t n) {
   if (n >= 0 && n <= 8) return SystemRow(747 + n);
   if (n >= 9 && n <= 15) return SystemRow(747);
   if (n >= 16 && n <= 55) {
-    const char* name = g_sources.userForceName != nullptr ? g_sources.userForceName(n - 16) : nullptr;
+    const char* name = Sources().userForceName != nullptr ? Sources().userForceName(n - 16) : nullptr;
     return name != nullptr ? name : kEmptyText;
   }
   return kEmptyText;
@@ -270,7 +232,7 @@ static_assert(std::size(kAdditionalTextRanges) == DLC_TEXT_MAIN_22586 + 1);
 const char* AdditionalOrMainText(DLC_TEXT_ID kind, int32_t n, int32_t base) {
   const AdditionalTextRange& range = kAdditionalTextRanges[kind];
   if (n >= range.first && n <= range.last) {
-    const char* text = g_sources.dlcText != nullptr ? g_sources.dlcText(kind, n) : nullptr;
+    const char* text = Sources().dlcText != nullptr ? Sources().dlcText(kind, n) : nullptr;
     return text != nullptr ? text : kEmptyText;
   }
   return MainRange(n, range.mainFirst, range.mainLast, base);
@@ -287,7 +249,7 @@ const char* GetMainTextRow22734(int32_t n) { return MainRange(n, 0, 5, 22734); }
 
 const char* GetPersonName(int32_t person) {
   if (person >= 1020 && person <= 2219) {
-    const char* name = g_sources.editOfficerName != nullptr ? g_sources.editOfficerName(person) : nullptr;
+    const char* name = Sources().editOfficerName != nullptr ? Sources().editOfficerName(person) : nullptr;
     return name != nullptr ? name : kEmptyText;
   }
   if ((person >= 83 && person <= 98) || (person >= 2220 && person <= 2269)) return kEmptyText;
@@ -296,8 +258,8 @@ const char* GetPersonName(int32_t person) {
 
 const char* GetOfficerNameAlt(int32_t officer) {
   int32_t person = -1;
-  if (officer >= 0 && officer <= 2102 && g_sources.officerPerson != nullptr) {
-    person = g_sources.officerPerson(officer);
+  if (officer >= 0 && officer <= 2102 && Sources().officerPerson != nullptr) {
+    person = Sources().officerPerson(officer);
     if (person < 0 || person >= 2270) person = -1;
   }
   return GetPersonName(person);
@@ -323,12 +285,12 @@ constexpr uint32_t kDefaultTextColumn = 6;
 
 uint32_t CharacterColumn(int32_t person) {
   if (person >= 850 && person <= 2049) {
-    const int32_t d = g_sources.editOfficerModel != nullptr ? g_sources.editOfficerModel(person) : -1;
+    const int32_t d = Sources().editOfficerModel != nullptr ? Sources().editOfficerModel(person) : -1;
     if (d >= 189 && d <= 228) return 97 + static_cast<uint32_t>(kForceRowOrder[d - 189]);
     // Models below 52 have no column of their own.
     return d >= 52 ? static_cast<uint32_t>(d - 52) : kDefaultTextColumn;
   }
-  const int32_t d = g_sources.characterModel != nullptr ? g_sources.characterModel(person) : -1;
+  const int32_t d = Sources().characterModel != nullptr ? Sources().characterModel(person) : -1;
   if (d >= 0 && d <= 99) return static_cast<uint32_t>(d + 6);
   if (d >= 100 && d <= 107) return static_cast<uint32_t>(d - 11);
   return kDefaultTextColumn;

@@ -2,34 +2,54 @@
 // archive: a whole run, and runs cut short at a step, each followed by the
 // shutdown and by a second whole run that shows nothing was left behind.
 
+#include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/engine_core_services.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
+#include "game/app/device_lost_resolver.h"
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_shutdown.h"
 #include "game/app/game_system.h"
+#include "game/app/input_devices.h"
+#include "game/app/input_maps.h"
+#include "game/app/main_window.h"
 #include "game/app/startup_chain.h"
 #include "game/app/ui_colour_tables.h"
-#include "game/data/picture/picture_import.h"
+#include "game/data/archive/archive_services.h"
 #include "game/data/archive/quit_request.h"
+#include "game/data/picture/picture_import.h"
 #include "game/data/save/save_manager.h"
+#include "game/data/save/save_services.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/state_services.h"
 #include "game/data/tables/builtin_text_images.h"
 #include "game/data/tables/builtin_text_tables.h"
+#include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
+#include "pf/input.h"
+#include "pf/input/backend.h"
+#include "pf/wnd.h"
+#include "platform/testkit/input_script.h"
 #include "platform/testkit/sandbox.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
+#include "sound/managers/sound_managers_services.h"
 #include "sound/managers/voice_manager.h"
 #include "tests/game/data/tables/text_table_fixture.h"
+#include "tools/data_writers/edit_files_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
@@ -81,6 +101,7 @@ class StartupRunTest : public ::testing::Test {
     EXPECT_NE(system_.engineSetA.allocator, nullptr);
     EXPECT_NE(system_.engineSetB.allocator, nullptr);
     EXPECT_NE(GetGameStateRoot(), nullptr);
+    EXPECT_NE(GetEditTable(), nullptr);
     EXPECT_NE(GetSaveManager(), nullptr);
     EXPECT_NE(GetBgmManager(), nullptr);
     EXPECT_NE(GetSeManager(), nullptr);
@@ -100,6 +121,7 @@ class StartupRunTest : public ::testing::Test {
     EXPECT_EQ(system_.engineSetA.block, nullptr);
     EXPECT_EQ(system_.engineSetB.block, nullptr);
     EXPECT_EQ(GetGameStateRoot(), nullptr);
+    EXPECT_EQ(GetEditTable(), nullptr);
     EXPECT_EQ(GetSaveManager(), nullptr);
     EXPECT_EQ(GetBgmManager(), nullptr);
     EXPECT_EQ(GetSeManager(), nullptr);
@@ -157,6 +179,42 @@ TEST_F(StartupRunTest, ThirtyFramesPerSecondWhenVsyncIs2) {
   ShutdownGame(&system_);
 }
 
+// With a window, start-up takes the scripted pad and the keyboard and
+// gives the maps their defaults where no file exists; a scripted key then
+// reaches the engine's pad state, and shutdown releases the devices with
+// the input interface.
+TEST_F(StartupRunTest, ScriptedKeysReachThePadsOfARunningGame) {
+  CDeviceLostResolver* context = GetDeviceContext();
+  InitDeviceContext(context);
+  ASSERT_TRUE(CreateMainWindow(pf::wnd::ModuleInstance(), context));
+  pf::testkit::InputScript script;
+  pf::input::PadDesc pad;
+  pad.productName = "ELECOM JC-U1512F/V series";
+  pad.buttons = 12;
+  pad.povs = 1;
+  pad.axes = 6;
+  script.AttachPad(pad);
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  ASSERT_NE(GetInputState(), nullptr);
+  EXPECT_NE(GetInputState()->keyboard, nullptr);
+  EXPECT_EQ(GetInputState()->deviceCount, 1);
+  EXPECT_EQ(GetPadDeviceIndex(0), 0);
+  EXPECT_EQ(GetInputMap(0)->entries[8].b.number, 2);  // layout 1
+  EXPECT_EQ(GetInputMap(2)->count, 21);
+
+  // The keyboard map's Return is word B bit 5 of the first pad.
+  script.Key(script.KeyboardPolls() + 1, pf::input::kDikReturn, true);
+  UpdateInput(GetPadStateBlock());
+  EXPECT_EQ(GetPadStateBlock()->pads[0].held, 0x200000u);
+  EXPECT_EQ(GetPadStateBlock()->pads[1].held, 0u);
+
+  ShutdownGame(&system_);
+  EXPECT_EQ(GetInputState(), nullptr);
+  EXPECT_EQ(context->input, nullptr);
+  InitGameSystem(&system_);
+  ASSERT_TRUE(ValidateBuiltinTextTables());
+}
+
 class StartupCutTest : public StartupRunTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(StartupCutTest, AShutdownAfterAFailedStepReleasesWhatCameUp) {
@@ -190,6 +248,119 @@ INSTANTIATE_TEST_SUITE_P(Steps, StartupCutTest,
                                            "StartFrameStepWorker"),
                          [](const auto& info) { return std::string(info.param); });
 
+// ------------------------------------------------------ the installed services
+
+// One member of a library's services: whether it differs from the
+// library's default, and the owner it waits for when production cannot
+// fill it yet (null: production must have it).
+struct ServiceMember {
+  const char* name;
+  bool installed;
+  const char* awaits;
+};
+
+template <typename T>
+bool Differs(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return std::memcmp(&a, &b, sizeof(T)) != 0;
+}
+
+std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
+  const EngineCoreServices& core = GetEngineCoreServices();
+  const EngineCoreServices coreNone{};
+  const ArchiveServices& archive = GetArchiveServices();
+  const ArchiveServices archiveNone{};
+  const TablesServices& tables = GetTablesServices();
+  const TablesServices tablesNone{};
+  const StateServices& state = GetStateServices();
+  const StateServices stateNone{};
+  const SaveServices& save = GetSaveServices();
+  const SaveServices saveNone{};
+  const SoundManagersServices& sound = GetSoundManagersServices();
+  const SoundManagersServices soundNone{};
+  return {
+      {"core.pads", Differs(core.pads, coreNone.pads), nullptr},
+      {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage),
+       "the frame's message window"},
+      {"core.vsyncSetting", Differs(core.vsyncSetting, coreNone.vsyncSetting), nullptr},
+      {"core.firstMeter", core.firstMeter == &system.frameRateMeters[0], nullptr},
+      {"core.secondMeter", core.secondMeter == &system.frameRateMeters[1], nullptr},
+
+      {"archive.quitRequested", Differs(archive.quitRequested, archiveNone.quitRequested), nullptr},
+      {"archive.fileReadAnnounce", Differs(archive.fileReadAnnounce, archiveNone.fileReadAnnounce), nullptr},
+      {"archive.redirect", Differs(archive.redirect, archiveNone.redirect), nullptr},
+
+      {"tables.editOfficerName", Differs(tables.editOfficerName, tablesNone.editOfficerName),
+       "the edit-mode officer table's owner"},
+      {"tables.officerPerson", Differs(tables.officerPerson, tablesNone.officerPerson), nullptr},
+      {"tables.userForceName", Differs(tables.userForceName, tablesNone.userForceName), "the realm"},
+      {"tables.dlcText", Differs(tables.dlcText, tablesNone.dlcText), nullptr},
+      {"tables.editOfficerModel", Differs(tables.editOfficerModel, tablesNone.editOfficerModel),
+       "the edit-mode officer table's owner"},
+      {"tables.characterModel", Differs(tables.characterModel, tablesNone.characterModel),
+       "the game-state root's owner"},
+
+      {"state.runningMode", Differs(state.runningMode, stateNone.runningMode), nullptr},
+      {"state.soundSettings", Differs(state.soundSettings, stateNone.soundSettings), nullptr},
+      {"state.progressText", Differs(state.progressText, stateNone.progressText), nullptr},
+      {"state.textureHolders.readData", Differs(state.textureHolders.readData, stateNone.textureHolders.readData),
+       nullptr},
+      {"state.textureHolders.loadTexture",
+       Differs(state.textureHolders.loadTexture, stateNone.textureHolders.loadTexture), "the graphics device"},
+      {"state.achievement", Differs(state.achievement, stateNone.achievement), "the achievement block"},
+      {"state.achievementActive", Differs(state.achievementActive, stateNone.achievementActive),
+       "the achievement block"},
+      {"state.editWorkBlock", Differs(state.editWorkBlock, stateNone.editWorkBlock), nullptr},
+      {"state.editScreenWorkBlock", Differs(state.editScreenWorkBlock, stateNone.editScreenWorkBlock), nullptr},
+      {"state.editGroupReapply", Differs(state.editGroupReapply, stateNone.editGroupReapply),
+       "the edit-mode shell"},
+      {"state.battleData", Differs(state.battleData, stateNone.battleData), "the battle"},
+      {"state.battleRequest", Differs(state.battleRequest, stateNone.battleRequest), "the battle data"},
+      {"state.gameModeFlags", Differs(state.gameModeFlags, stateNone.gameModeFlags), "the battle data"},
+      {"state.slotSettingCopy", Differs(state.slotSettingCopy, stateNone.slotSettingCopy), "the battle data"},
+      {"state.battleUnitEquip", Differs(state.battleUnitEquip, stateNone.battleUnitEquip), "the battle data"},
+      {"state.positionValue", Differs(state.positionValue, stateNone.positionValue), "the battle preparation"},
+      {"state.noticeList", Differs(state.noticeList, stateNone.noticeList), "the battle HUD"},
+      {"state.battleSnapshotParts", Differs(state.battleSnapshotParts, stateNone.battleSnapshotParts),
+       "the battle data, the actors and the stage"},
+      {"state.realmData", Differs(state.realmData, stateNone.realmData), "the realm"},
+      {"state.weaponIdLookup", Differs(state.weaponIdLookup, stateNone.weaponIdLookup), "the realm"},
+      {"state.initialResources", Differs(state.initialResources, stateNone.initialResources),
+       "the game-parameter load"},
+      {"state.officerIdSort", Differs(state.officerIdSort, stateNone.officerIdSort), "the list model"},
+      {"state.infoMenu", Differs(state.infoMenu, stateNone.infoMenu), "the info menu"},
+      {"state.bgmTrack", Differs(state.bgmTrack, stateNone.bgmTrack), nullptr},
+
+      {"save.shell", Differs(save.shell, saveNone.shell), "the shell's message windows"},
+      {"save.layer", Differs(save.layer, saveNone.layer), "the save-file layer"},
+      {"save.officerPosition", Differs(save.officerPosition, saveNone.officerPosition), "the realm"},
+
+      {"sound.isItemRegistered", Differs(sound.isItemRegistered, soundNone.isItemRegistered), nullptr},
+  };
+}
+
+// Start-up installs every member whose owner this program has; the members
+// still waiting for an owner keep their defaults (when an owner arrives,
+// its member moves from the waiting ones to the installed ones here).
+// Shutdown puts every default back.
+TEST_F(StartupRunTest, StartUpInstallsEveryServiceProductionHas) {
+  for (const ServiceMember& member : ServiceMembers(system_)) {
+    EXPECT_FALSE(member.installed) << member.name << " before start-up";
+  }
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  for (const ServiceMember& member : ServiceMembers(system_)) {
+    if (member.awaits == nullptr) {
+      EXPECT_TRUE(member.installed) << member.name;
+    } else {
+      EXPECT_FALSE(member.installed) << member.name << " was waiting for " << member.awaits;
+    }
+  }
+  ShutdownGame(&system_);
+  for (const ServiceMember& member : ServiceMembers(system_)) {
+    EXPECT_FALSE(member.installed) << member.name << " after shutdown";
+  }
+}
+
 TEST_F(StartupRunTest, AMissingMasterFileIsAProblemForTheUser) {
   datawriters::MasterArchiveWriter master;
   master.Omit(0);
@@ -199,6 +370,44 @@ TEST_F(StartupRunTest, AMissingMasterFileIsAProblemForTheUser) {
   EXPECT_FALSE(StartFrameStepLoop(&system_));
   EXPECT_STREQ(GetFailedChainStep(), "LoadMasterData");
   EXPECT_NE(GetStartupProblem().find("master data"), std::string::npos) << GetStartupProblem();
+  ShutdownGame(&system_);
+}
+
+// The edit table is reset from its files at start-up, with the body
+// shape data of file 51.
+TEST_F(StartupRunTest, TheEditTableComesUpFromItsFiles) {
+  datawriters::MasterArchiveWriter master;
+  for (auto& [id, bytes] : datawriters::EditFilesWriter().BuildAll()) master.AddFile(id, bytes);
+  WriteArchive(master);
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  const uint8_t c0 = datawriters::EditFilesWriter::PartByte(kEditPaletteFileId, 0);
+  const uint8_t c1 = datawriters::EditFilesWriter::PartByte(kEditPaletteFileId, 1);
+  const uint8_t c2 = datawriters::EditFilesWriter::PartByte(kEditPaletteFileId, 2);
+  EXPECT_EQ(GetEditPaletteColor(0, 0), 0xFF000000u | uint32_t{c2} << 16 | uint32_t{c1} << 8 | c0);
+  EXPECT_STREQ(GetEditText(12, 3), "E12.3");
+  ASSERT_NE(GetEditBodyShapeData(), nullptr);
+  EXPECT_EQ(GetEditBodyShapeData()->shape[11].rows[111][8], 1.5f);
+  ShutdownGame(&system_);
+}
+
+// Every edit screen and rule reads the edit table: without room for it the
+// start-up stops and tells the user why.
+TEST_F(StartupRunTest, AHeapWithoutRoomForTheEditTableStopsStartUp) {
+  void* taken = nullptr;
+  ChainSteps& steps = GetStartupChain().subsystems;
+  const auto at = std::find_if(steps.begin(), steps.end(),
+                               [](const ChainStep& step) { return std::string(step.name) == "CreateEditSystems"; });
+  ASSERT_NE(at, steps.end());
+  steps.insert(at, ChainStep{"TakeTheHeap", [&taken](GameSystem&) {
+                               CBlockHeap& heap = GetProgramHeap().heap;
+                               taken = heap.AllocAligned(heap.GetFreeBytes() - 600000, 16);
+                               return taken != nullptr;
+                             }});
+  EXPECT_FALSE(StartFrameStepLoop(&system_));
+  EXPECT_STREQ(GetFailedChainStep(), "CreateEditSystems");
+  EXPECT_NE(GetStartupProblem().find("no memory for the edit table"), std::string::npos) << GetStartupProblem();
+  EXPECT_EQ(GetEditTable(), nullptr);
+  GetProgramHeap().heap.Free(taken);
   ShutdownGame(&system_);
 }
 

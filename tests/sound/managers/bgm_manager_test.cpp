@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/data/archive/archive_services.h"
 #include "game/data/archive/file_read_announce.h"
-#include "sound/managers/dlc_item_query.h"
 #include "tests/engine/core/program_heap_arena.h"
 #include "tests/sound/managers/registered_items.h"
 
@@ -16,12 +16,10 @@ class BgmManagerTest : public ProgramHeapArenaTest {
  protected:
   void SetUp() override {
     ProgramHeapArenaTest::SetUp();
-    InstallRegisteredItemsQuery();
+    InstallRegisteredItemsQuery(*soundServices_);
   }
-  void TearDown() override {
-    DestroyBgmManager();
-    SetDlcItemQuery(nullptr);
-  }
+  void TearDown() override { DestroyBgmManager(); }
+  ScopedSoundServices soundServices_;
 };
 
 TEST_F(BgmManagerTest, WithoutAManagerNothingAnswers) {
@@ -91,12 +89,15 @@ TEST_F(BgmManagerTest, AdditionalContentPiecesNeedTheirItem) {
   EXPECT_FALSE(IsBgmTrackAvailable(-1));
   EXPECT_FALSE(IsBgmTrackAvailable(850));
   // Without the registry's query nothing of the additional content counts.
-  SetDlcItemQuery(nullptr);
+  soundServices_->isItemRegistered = nullptr;
   RegisteredItems().insert(0);
   EXPECT_FALSE(IsBgmTrackAvailable(150));
 }
 
 TEST_F(BgmManagerTest, AnnouncedReadsAreCountedWhileTheManagerLives) {
+  // The archive's receiver, as the shell installs it.
+  ScopedServices<&GetArchiveServices, &InstallArchiveServices> archiveServices;
+  archiveServices->fileReadAnnounce = CountAnnouncedFileRead;
   ASSERT_TRUE(CreateBgmManager());
   CBGMManager* manager = GetBgmManager();
   AnnounceFileRead(+1);

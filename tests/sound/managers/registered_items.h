@@ -5,15 +5,18 @@
 #include <cstdint>
 #include <set>
 
-#include "sound/managers/dlc_item_query.h"
+#include "sound/managers/sound_managers_services.h"
+#include "tests/support/scoped_services.h"
 
 inline std::set<uint32_t>& RegisteredItems() {
   static std::set<uint32_t> items;
   return items;
 }
 
-// Empties the set and installs the query that answers from it.
-inline void InstallRegisteredItemsQuery() {
+using ScopedSoundServices = ScopedServices<&GetSoundManagersServices, &InstallSoundManagersServices>;
+
+// Empties the set and has `services` answer from it.
+inline void InstallRegisteredItemsQuery(SoundManagersServices& services) {
   RegisteredItems().clear();
-  SetDlcItemQuery([](uint32_t item) { return RegisteredItems().count(item) != 0; });
+  services.isItemRegistered = [](uint32_t item) { return RegisteredItems().count(item) != 0; };
 }

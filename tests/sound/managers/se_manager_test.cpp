@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/managers/dlc_item_query.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/sound/managers/registered_items.h"
 #include "tools/data_writers/linkdata_container_writer.h"
@@ -23,12 +22,10 @@ class SeManagerTest : public ArchiveFixture {
  protected:
   void SetUp() override {
     ArchiveFixture::SetUp();
-    InstallRegisteredItemsQuery();
+    InstallRegisteredItemsQuery(*soundServices_);
   }
-  void TearDown() override {
-    DestroySeManager();
-    SetDlcItemQuery(nullptr);
-  }
+  void TearDown() override { DestroySeManager(); }
+  ScopedSoundServices soundServices_;
 
   // The archive with `writer`'s files, opened.
   void Open(const datawriters::LinkDataArchiveWriter& writer) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "sound/managers/dlc_item_query.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/sound/managers/registered_items.h"
 #include "tools/data_writers/linkdata_container_writer.h"
@@ -22,13 +21,11 @@ class VoiceManagerTest : public ArchiveFixture {
  protected:
   void SetUp() override {
     ArchiveFixture::SetUp();
-    InstallRegisteredItemsQuery();
+    InstallRegisteredItemsQuery(*soundServices_);
     ASSERT_TRUE(CreateVoiceManager());
   }
-  void TearDown() override {
-    DestroyVoiceManager();
-    SetDlcItemQuery(nullptr);
-  }
+  void TearDown() override { DestroyVoiceManager(); }
+  ScopedSoundServices soundServices_;
 };
 
 TEST_F(VoiceManagerTest, TablesOfRegisteredPacksAreRead) {

@@ -82,10 +82,10 @@ struct Fixture {
     sandbox.WriteFile("data/LINKDATA.IDX", std::string(index.begin(), index.end()));
     sandbox.WriteFile("data/LINKDATA0.BIN", std::string(entry.begin(), entry.end()));
 
-    hxgl::InstallFileDeviceHooks();
     SystemParams params;
     const FileDeviceConfig config{0x20002, 10, 0, 0, 0, 0};
     CopySystemParams(&params, &config);
+    params.fileDevice = hxgl::GetFileDeviceEntryPoints();
     if (CreateSystem(&params, systemArena) == nullptr) return;
     if (!GetProgramHeap().heap.Init(heapArena, kHeapBytes, true)) return;
     ready = InitFileSystem();

@@ -19,7 +19,8 @@ class ModelObjectChannelTest : public ChannelTestEnv {
     counts.items = items;
     for (uint32_t& c : counts.commands) c = items;
     const ModelObjectThreadSettings settings{nullptr, 32768, 4};
-    return CModelObjectChannel::Create(nullptr, &counts, cloth, &settings);
+    return CModelObjectChannel::Create(nullptr, &counts, cloth, &settings, &kFakeModelCommands,
+                                       &kFakeClothServices);
   }
   static ModelObjectItemHeader Header(std::initializer_list<uint8_t> commands) {
     ModelObjectItemHeader h{};
@@ -113,7 +114,8 @@ TEST_F(ModelObjectChannelTest, PoseItemsOfSkeletonsOverTheBufferAreRefused) {
 }
 
 TEST_F(ModelObjectChannelTest, FlipWaitsForTheBatchAndItsClothJobs) {
-  CClothChannel* cloth = CClothChannel::Create(nullptr, ClothChannelConfig{3, 2, {0, 0}, 1024});
+  CClothChannel* cloth = CClothChannel::Create(nullptr, ClothChannelConfig{3, 2, {0, 0}, 1024}, &kFakeClothServices,
+                                               &kFakeModelCommands);
   ASSERT_NE(cloth, nullptr);
   CModelObjectChannel* channel = Make(8, cloth);
   ASSERT_NE(channel, nullptr);

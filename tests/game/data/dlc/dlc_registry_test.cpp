@@ -15,8 +15,10 @@
 #include "game/data/state/costume_table.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
+#include "sound/managers/sound_managers_services.h"
 #include "sound/managers/voice_manager.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tests/support/scoped_services.h"
 #include "tools/data_writers/dlc_bundle_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
@@ -42,6 +44,10 @@ class DlcRegistryTest : public ArchiveFixture {
  protected:
   void SetUp() override {
     ArchiveFixture::SetUp();
+    // The process's registry reaches the archive and the sound managers as
+    // the shell installs it.
+    archiveServices_->redirect = GetDlcRedirect();
+    soundServices_->isItemRegistered = IsServedDlcItemRegistered;
     registry_ = std::make_unique<DlcRegistry>();
     registry_->IdentifyItems();
     ASSERT_TRUE(registry_->AllocatePackBytes());
@@ -57,6 +63,7 @@ class DlcRegistryTest : public ArchiveFixture {
   }
 
   std::unique_ptr<DlcRegistry> registry_;
+  ScopedServices<&GetSoundManagersServices, &InstallSoundManagersServices> soundServices_;
 };
 
 // ------------------------------------------------------------ bundles ---
@@ -153,7 +160,7 @@ TEST_F(DlcRegistryTest, MalformedItemDoesNotStopTheBundle) {
 }
 
 TEST_F(DlcRegistryTest, QuitStopsRegistration) {
-  SetQuitRequestQuery([] { return true; });
+  archiveServices_->quitRequested = [] { return true; };
   EXPECT_EQ(Register(DlcBundleWriter().AddItem(5, {1}).Build(), 0), 0);
   EXPECT_FALSE(registry_->IsItemRegistered(5));
 }
@@ -322,7 +329,7 @@ TEST_F(DlcRegistryTest, BundleCheckRegistersArchiveAndPackBundles) {
   EXPECT_EQ(fromPack, (Bytes{9, 8, 7, 6}));
 
   ShutdownDlcRegistry();
-  EXPECT_EQ(GetLinkDataRedirect(), nullptr);
+  EXPECT_EQ(GetLinkDataPackByte(kFirstDlcFileId + 22), 0) << "nothing is redirected after shutdown";
   EXPECT_EQ(registry.GetPackBytes(), nullptr);
   InitDlcRegistry();
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/data/save/save_services.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_scenario_header.h"
@@ -25,6 +26,9 @@ constexpr int32_t kPlayerPerson = 100;  // main text row 612
 constexpr uint16_t kBaseYear = 1190;
 
 int32_t g_position = 0;
+// The text getters' services of the running test, for the cases that
+// change them.
+TablesServices* g_texts = nullptr;
 
 class SaveCaptionTest : public TextTableFixture {
  protected:
@@ -35,21 +39,18 @@ class SaveCaptionTest : public TextTableFixture {
     LoadNumberedTextTables({4, 50, 4, 4, 600, 700, 3, 3, 4});
     ASSERT_TRUE(InitGameState());
 
-    TextTableSources texts;
-    texts.officerPerson = [](int32_t officer) { return officer == kPlayerOfficer ? kPlayerPerson : -1; };
-    SetTextTableSources(texts);
+    g_texts = &*tablesServices_;
+    g_texts->officerPerson = [](int32_t officer) { return officer == kPlayerOfficer ? kPlayerPerson : -1; };
     g_position = 0;
     GetBattleRequest()->requestKind = 0;
-    SaveCaptionSources sources;
-    sources.officerPosition = [](int32_t officer) { return officer == kPlayerOfficer ? g_position : -1; };
-    SetSaveCaptionSources(sources);
+    saveServices_->officerPosition = [](int32_t officer) { return officer == kPlayerOfficer ? g_position : -1; };
     SetRealmPlayerOfficer(GetRealmPlayerRecord(), kPlayerOfficer);
     // The master data load gives each officer record its own index.
     PlayerRecord()->index = kPlayerOfficer;
     SetCalendar(kBaseYear, 1, 0);
   }
   void TearDown() override {
-    SetSaveCaptionSources({});
+    g_texts = nullptr;
     GetBattleRequest()->requestKind = kBattleRequestKindNone;
     ReleaseGameState();
     TextTableFixture::TearDown();
@@ -71,6 +72,8 @@ class SaveCaptionTest : public TextTableFixture {
     BuildSaveCaptionText(type, caption, sizeof(caption));
     return caption;
   }
+
+  ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices_;
 };
 
 TEST_F(SaveCaptionTest, RealmCaptionShowsDatePositionModeAndSetting) {
@@ -116,15 +119,9 @@ TEST_F(SaveCaptionTest, RealmCaptionIsEmptyWithoutAPlayerName) {
        [] { SetRealmPlayerOfficer(GetRealmPlayerRecord(), kPlayerOfficer); }},
       // A created officer's person without a name source names nobody.
       {"officer without a name",
+       [] { g_texts->officerPerson = [](int32_t) { return 1500; }; },
        [] {
-         TextTableSources texts;
-         texts.officerPerson = [](int32_t) { return 1500; };
-         SetTextTableSources(texts);
-       },
-       [] {
-         TextTableSources texts;
-         texts.officerPerson = [](int32_t officer) { return officer == kPlayerOfficer ? kPlayerPerson : -1; };
-         SetTextTableSources(texts);
+         g_texts->officerPerson = [](int32_t officer) { return officer == kPlayerOfficer ? kPlayerPerson : -1; };
        }},
       {"no realm player record", [] { ReleaseGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD); },
        [] {

@@ -28,9 +28,7 @@ class RecordTextGettersTest : public TextTableFixture {
   void SetUp() override {
     TextTableFixture::SetUp();
     LoadNumberedTextTables({1, 1, 1, 1, 1, 700, 1, 1, 1});
-    TextTableSources sources;
-    sources.officerPerson = OfficerPerson;
-    SetTextTableSources(sources);
+    tablesServices_->officerPerson = OfficerPerson;
   }
 };
 

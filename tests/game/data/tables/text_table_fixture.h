@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "game/data/tables/message_text_store.h"
+#include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tests/support/scoped_services.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
 
@@ -43,7 +45,6 @@ class TextTableFixture : public ArchiveFixture {
   void TearDown() override {
     ReleaseMessageTextStore();
     ReleaseMessageAttributeStore();
-    SetTextTableSources({});
     UnloadTextTables();
   }
 
@@ -60,4 +61,5 @@ class TextTableFixture : public ArchiveFixture {
   }
 
   datawriters::LinkDataArchiveWriter writer_;
+  ScopedServices<&GetTablesServices, &InstallTablesServices> tablesServices_;
 };

@@ -144,12 +144,10 @@ const char* Dlc(DLC_TEXT_ID kind, int32_t n) {
 
 TEST_F(TextTablesTest, NamesFromOtherTablesGoThroughTheirSources) {
   LoadWith(LanguageContainer(LanguageEntry(kTextTableCount)));
-  TextTableSources sources;
-  sources.editOfficerName = EditName;
-  sources.officerPerson = OfficerPerson;
-  sources.userForceName = ForceName;
-  sources.dlcText = Dlc;
-  SetTextTableSources(sources);
+  tablesServices_->editOfficerName = EditName;
+  tablesServices_->officerPerson = OfficerPerson;
+  tablesServices_->userForceName = ForceName;
+  tablesServices_->dlcText = Dlc;
   EXPECT_STREQ(GetPersonName(1500), "edit");
   EXPECT_STREQ(GetPersonName(1501), "");
   EXPECT_STREQ(GetOfficerNameAlt(1), "M552");
@@ -165,9 +163,7 @@ TEST_F(TextTablesTest, NamesFromOtherTablesGoThroughTheirSources) {
 // reads the main table outside it.
 TEST_F(TextTablesTest, AdditionalContentRangesAndTheMainRowsAroundThem) {
   LoadWith(LanguageContainer(LanguageEntry(kTextTableCount)));
-  TextTableSources sources;
-  sources.dlcText = Dlc;
-  SetTextTableSources(sources);
+  tablesServices_->dlcText = Dlc;
   const GetterCase cases[] = {
       {"stage name 120", [] { return GetStageName(120, false); }, "d0"},
       {"stage name 255", [] { return GetStageName(255, true); }, "d0"},
@@ -218,10 +214,8 @@ TEST_F(TextTablesTest, CharacterColumnTextPicksTheModelsColumn) {
   const Bytes image = writer.Build();
   CXLSBinary table;
   ASSERT_TRUE(table.Attach(image.data(), static_cast<uint32_t>(image.size())));
-  TextTableSources sources;
-  sources.characterModel = CharacterModel;
-  sources.editOfficerModel = EditModel;
-  SetTextTableSources(sources);
+  tablesServices_->characterModel = CharacterModel;
+  tablesServices_->editOfficerModel = EditModel;
   struct Case {
     int32_t row;
     bool perCharacter;

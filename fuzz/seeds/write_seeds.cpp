@@ -25,7 +25,9 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_world.h"
+#include "game/app/edit_table.h"
 #include "game/app/game_settings.h"
+#include "game/app/input_maps.h"
 #include "game/data/save/save_payload.h"
 #include "game/data/save/save_types.h"
 #include "game/data/save/system_scramble.h"
@@ -41,9 +43,13 @@
 #include "game/data/tables/text_tables.h"
 #include "game/data/tables/xls_binary.h"
 #include "pf/pf.h"
+#include "platform/store/local_files.h"
+#include "platform/testkit/shader_blob_writer.h"
 #include "tests/support/sample_bytes.h"
 #include "tests/game/data/state/realm_reader_cases.h"
 #include "tools/data_writers/dlc_bundle_writer.h"
+#include "tools/data_writers/edit_files_writer.h"
+#include "tools/data_writers/input_map_writer.h"
 #include "tools/data_writers/le_bytes.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
@@ -409,6 +415,114 @@ Seeds TexContainerSeeds() {
   return {{"short-header", shortHeader}, {"long-header", longHeader}};
 }
 
+// The local store's four kinds of file, each after its selector byte.
+Seeds LocalStoreSeeds() {
+  namespace local = pf::store::local;
+  pf::store::LeaderboardRow first{76561198000000001ull, 9000, std::vector<int32_t>(local::kDetailsKept, 7), 0x1234};
+  pf::store::LeaderboardRow second{76561198000000002ull, -5, std::vector<int32_t>(local::kDetailsKept, -1),
+                                   pf::store::kInvalidUgcHandle};
+  local::UgcFile shared{76561198000000001ull, "replay.sav", "shared bytes"};
+  const std::string achievements = local::FormatAchievements({"FIRST_WIN", "ALL_REALMS"});
+  const std::string board = local::FormatBoard({first, second});
+  const std::string file = local::FormatUgcFile(shared);
+  const std::string name = local::UgcFileName(0x0123456789abcdefull);
+  return {{"achievements", Prefixed(0, Text(achievements))},
+          {"leaderboard", Prefixed(1, Text(board))},
+          {"shared-file", Prefixed(2, Text(file))},
+          {"shared-file-name", Prefixed(3, Text(name))}};
+}
+
+// Blobs of both shader kinds: constants of every register set, a struct
+// with members, an array, a default value, the project's two comments, and
+// a blob without a table.
+std::vector<pf::testkit::ShaderBlob> ShaderBlobs() {
+  using pf::testkit::ShaderBlobSpec;
+  using pf::testkit::ShaderConstantSpec;
+  namespace gfx = pf::gfx;
+  ShaderConstantSpec matrix{"worldViewProj", gfx::kRegisterSetFloat4, 0, 4, gfx::kClassMatrixColumns,
+                            gfx::kTypeFloat, 4, 4, 1, {}, {}};
+  ShaderConstantSpec lights{"lights", gfx::kRegisterSetFloat4, 4, 4, gfx::kClassVector, gfx::kTypeFloat, 1, 4, 4,
+                            {}, {}};
+  ShaderConstantSpec colour{"colour", gfx::kRegisterSetFloat4, 0, 1, gfx::kClassVector, gfx::kTypeFloat, 1, 4, 1,
+                            {}, Bytes(16, 0x3F)};
+  ShaderConstantSpec flag{"useFog", gfx::kRegisterSetBool, 0, 1, gfx::kClassScalar, gfx::kTypeBool, 1, 1, 1, {}, {}};
+  ShaderConstantSpec count{"boneCount", gfx::kRegisterSetInt4, 0, 1, gfx::kClassScalar, gfx::kTypeInt, 1, 1, 1, {},
+                           {}};
+  ShaderConstantSpec sampler{"diffuse", gfx::kRegisterSetSampler, 0, 1, gfx::kClassObject, gfx::kTypeSampler2D, 1, 1,
+                             1, {}, {}};
+  ShaderConstantSpec fog{"fog", gfx::kRegisterSetFloat4, 8, 2, gfx::kClassStruct, 0, 1, 2, 1, {}, {}};
+  fog.members = {{"start", gfx::kRegisterSetFloat4, 0, 1, gfx::kClassScalar, gfx::kTypeFloat, 1, 1, 1, {}, {}},
+                 {"tint", gfx::kRegisterSetFloat4, 0, 1, gfx::kClassVector, gfx::kTypeFloat, 1, 4, 1, {}, {}}};
+
+  ShaderBlobSpec vertex;
+  vertex.constants = {matrix, lights, flag, count, fog};
+  vertex.glsl = "void main() {}";
+  vertex.instructions = {0x02000001, 0x800F0000, 0xA0E40000};
+  ShaderBlobSpec pixel;
+  pixel.version = gfx::PixelShaderVersion(2, 0);
+  pixel.constants = {colour, sampler};
+  pixel.referenceProgram = "textured";
+  ShaderBlobSpec bare;
+  bare.version = gfx::VertexShaderVersion(1, 1);
+  bare.constantTable = false;
+  return {WriteShaderBlob(vertex), WriteShaderBlob(pixel), WriteShaderBlob(bare)};
+}
+
+Seeds ShaderBlobSeeds() {
+  const std::vector<pf::testkit::ShaderBlob> blobs = ShaderBlobs();
+  return {{"vertex-3-0", blobs[0].bytes}, {"pixel-2-0", blobs[1].bytes}, {"no-table", blobs[2].bytes}};
+}
+
+// The tables of those blobs, each after its shader's version token.
+Seeds ConstantTableSeeds() {
+  Seeds seeds;
+  for (const pf::testkit::ShaderBlob& blob : ShaderBlobs()) {
+    if (blob.constantTableBytes == 0) continue;
+    Bytes bytes(blob.bytes.begin(), blob.bytes.begin() + 4);
+    const auto table = blob.bytes.begin() + static_cast<std::ptrdiff_t>(blob.constantTableOffset);
+    bytes.insert(bytes.end(), table, table + static_cast<std::ptrdiff_t>(blob.constantTableBytes));
+    seeds["table-" + std::to_string(seeds.size())] = bytes;
+  }
+  return seeds;
+}
+
+// Every edit file as the writer builds it, after its selector byte; the
+// text file's seed is its package, the bytes the loader attaches.
+Seeds EditFileSeeds() {
+  using datawriters::EditFilesWriter;
+  Seeds seeds;
+  for (const auto& [id, bytes] : EditFilesWriter().BuildAll()) {
+    const uint8_t selector = static_cast<uint8_t>(id - kEditHorseModelFileId);
+    seeds["file-" + std::to_string(id)] =
+        Prefixed(selector, id == kEditTextFileId ? EditFilesWriter::TextPackage(EditFilesWriter::kTextTableCount)
+                                                 : bytes);
+  }
+  return seeds;
+}
+
+// The three maps as saved, with keys, pad buttons, an axis and a POV bound.
+Seeds InputMapSeeds() {
+  using datawriters::InputMapWriter;
+  auto map = [](uint32_t entries) {
+    InputMapWriter writer(entries);
+    writer.SetPadDevices(0, 1);
+    for (uint32_t e = 0; e < entries; ++e) {
+      const int32_t key = static_cast<int32_t>(16 + e);
+      if (e % 3 == 0) {
+        writer.Add(e, {8, 0, 0, 0, key}, {0, 1, 0, 1, static_cast<int32_t>(e % 8)});
+      } else if (e % 3 == 1) {
+        writer.Add(e, {8, 0, 0, 0, key}, {0, 0, 1, 0, static_cast<int32_t>(e % 4)});
+      } else {
+        writer.Add(e, {8, 0, 0, 0, key}, {0, 0, 0, 0, static_cast<int32_t>(e % 12)});
+      }
+    }
+    return writer.Build();
+  };
+  return {{"pad-1", Prefixed(0, map(kPadMapEntries))},
+          {"pad-2", Prefixed(1, map(kPadMapEntries))},
+          {"keyboard", Prefixed(kKeyboardMap, map(kKeyboardMapEntries))}};
+}
+
 // -------------------------------------------------------------------- main ---
 
 const std::map<std::string, std::function<Seeds()>>& Writers() {
@@ -421,7 +535,9 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"bmp_decoder", BmpSeeds},           {"jpeg_decoder", JpegSeeds},
       {"curve_table", CurveTableSeeds},    {"zlib_block", ZlibBlockSeeds},
       {"registry_file", RegistrySeeds},    {"cp950_path", Cp950PathSeeds},
-      {"tex_container", TexContainerSeeds},
+      {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},
+      {"shader_blob", ShaderBlobSeeds},        {"constant_table", ConstantTableSeeds},
+      {"edit_files", EditFileSeeds},           {"input_map", InputMapSeeds},
   };
   return writers;
 }

@@ -48,6 +48,8 @@ function(add_subsystem_test name)
     return()
   endif()
   # Discovery at test time keeps the build from running every test binary.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing a sanitized suite's tests takes seconds on a busy machine: the
+  # default five-second limit would fail the run before a test ran.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "${PROJECT_TEST_ENVIRONMENT}")
 endfunction()

@@ -22,6 +22,7 @@
 #include "pf/os/path.h"
 #include "pf/wnd.h"
 #include "platform/testkit/sandbox.h"
+#include "tests/support/sample_bytes.h"
 #include "tools/data_writers/le_bytes.h"
 
 namespace {
@@ -37,20 +38,9 @@ uint8_t Channel(int32_t x, int32_t y, int c) { return static_cast<uint8_t>(x * 7
 // An uncompressed BMP; the pixel of palette index i in 8-bit files is
 // (i, i + 1, i + 2).
 Bytes MakeBmp(int32_t w, int32_t h, uint32_t bits, bool topDown) {
-  const uint32_t pitch = bits == 8 ? ((static_cast<uint32_t>(w) + 3u) & ~3u)
-                         : bits == 24 ? ((3u * static_cast<uint32_t>(w) + 3u) & ~3u)
-                                      : 4u * static_cast<uint32_t>(w);
-  const uint32_t offset = bits == 8 ? 1078u : 54u;
-  Bytes b(offset + pitch * static_cast<uint32_t>(h), 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  PutLe(&b, 2, static_cast<uint32_t>(b.size()), 4);
-  PutLe(&b, 10, offset, 4);
-  PutLe(&b, 14, 40, 4);
-  PutLe(&b, 18, static_cast<uint32_t>(w), 4);
-  PutLe(&b, 22, static_cast<uint32_t>(topDown ? -h : h), 4);
-  PutLe(&b, 26, 1, 2);
-  PutLe(&b, 28, bits, 2);
+  const uint32_t pitch = BmpRowPitch(w, bits);
+  const uint32_t offset = BmpPixelOffset(bits);
+  Bytes b = MakeBmpFile(w, h, bits, topDown);
   if (bits == 8) {
     for (uint32_t i = 0; i < 256; ++i) {
       b[54 + i * 4] = static_cast<uint8_t>(i);

@@ -19,18 +19,13 @@
 
 namespace {
 
-pf::wnd::LResult WindowProc(pf::wnd::HWnd window, uint32_t message, pf::wnd::WParam wParam,
-                            pf::wnd::LParam lParam) {
-  return pf::wnd::DefWindowProc(window, message, wParam, lParam);
-}
-
 // The device start-up makes: a window, then a full reset. Made once and
 // kept for the life of the process, as the program keeps it.
 hxgl::CDX9GraphicsDevice* MakeDevice() {
   fuzz::EnsureWorld();
   pf::wnd::WindowClassDesc windowClass;
   windowClass.name = "FuzzTexContainer";
-  windowClass.proc = &WindowProc;
+  windowClass.proc = &pf::wnd::DefWindowProc;
   windowClass.instance = pf::wnd::ModuleInstance();
   if (pf::wnd::RegisterClass(windowClass) == 0) return nullptr;
   pf::wnd::WindowDesc desc;

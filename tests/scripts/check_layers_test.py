@@ -26,9 +26,9 @@ function(add_subsystem_test name)
 endfunction()
 """
 
-# Three layers (base <- mid <- top), a test of mid and a fuzz harness of mid
-# sharing the test's fixture; every include is allowed, one of them only
-# through mid's dependency on base.
+# Three layers (base <- mid <- top), a test of mid, and a fuzz harness and a
+# benchmark of mid sharing the test's fixture; every include is allowed, one
+# of them only through mid's dependency on base.
 CLEAN_TREE = {
     'CMakeLists.txt': """\
 include(cmake/subsystem.cmake)
@@ -37,6 +37,7 @@ add_subdirectory(mid)
 add_subdirectory(top)
 add_subdirectory(tests)
 add_subdirectory(fuzz)
+add_subdirectory(bench)
 """,
     'cmake/subsystem.cmake': SUBSYSTEM_CMAKE,
     'base/CMakeLists.txt': """\
@@ -65,6 +66,8 @@ target_link_libraries(program PRIVATE top)
     'tests/mid/rules_test.cpp': '#include "tests/mid/fixture.h"\n#include "b/os.h"\n',
     'fuzz/CMakeLists.txt': 'add_executable(fuzz_rules rules_fuzz.cpp)\ntarget_link_libraries(fuzz_rules PRIVATE mid)\n',
     'fuzz/rules_fuzz.cpp': '#include "tests/mid/fixture.h"\n',
+    'bench/CMakeLists.txt': 'add_executable(bench_rules rules_bench.cpp)\ntarget_link_libraries(bench_rules PRIVATE mid)\n',
+    'bench/rules_bench.cpp': '#include "tests/mid/fixture.h"\n',
 }
 
 

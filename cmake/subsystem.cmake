@@ -1,7 +1,9 @@
 # add_subsystem(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
 #   One static library per subsystem folder, all with the same flags.
 # add_subsystem_test(name SOURCES ... DEPS ...)
-#   One GoogleTest executable, registered with CTest.
+#   One GoogleTest executable, registered with CTest one test per suite.
+
+include(${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake)
 
 set(PROJECT_WARNING_FLAGS -Wall -Wextra -Werror -Waddress-of-packed-member)
 set(PROJECT_CODEGEN_FLAGS -ffp-contract=off -fsigned-char -fwrapv -fno-strict-aliasing)
@@ -22,13 +24,62 @@ function(add_subsystem name)
   endif()
 endfunction()
 
+# Every test executable is built the same cheap way: GoogleTest, GoogleMock
+# and the standard headers most tests use come from one precompiled header
+# that all of them share, and the sources are compiled in unity batches, so
+# each batch parses its project headers and instantiates GoogleTest's
+# templates once. A source whose file-local names clash with another's in
+# the same batch renames them (two helpers stay two helpers); one that
+# cannot be batched sets SKIP_UNITY_BUILD_INCLUSION.
+set(PROJECT_TEST_UNITY_BATCH 8 CACHE STRING
+    "Test sources per unity batch (1 compiles each source alone)")
+set(PROJECT_TEST_PCH_HEADERS
+    <gmock/gmock.h> <gtest/gtest.h>
+    <algorithm> <atomic> <cstdint> <cstdlib> <cstring> <functional> <memory>
+    <string> <thread> <vector>)
+
+# GCC does not warn about a test fixture in an anonymous namespace used by
+# tests outside it while the fixture sits in the main file; batched, every
+# file but the batch's own is an included one, and the warning would fire.
+function(project_test_flags target)
+  project_target_flags(${target})
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
+# The target that compiles the shared header. Its flags are those of every
+# test executable (GCC refuses a header built with other flags, and CMake
+# asks for -Winvalid-pch, so a mismatch fails the build instead of slowing
+# it down quietly).
+function(project_test_pch_target out)
+  set(pch project_test_pch)
+  if(NOT TARGET ${pch})
+    set(source "${PROJECT_BINARY_DIR}/project_test_pch.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Compiles the shared test header.\n")
+    add_library(${pch} OBJECT "${source}")
+    project_test_flags(${pch})
+    target_include_directories(${pch} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${pch} PRIVATE GTest::gmock GTest::gtest)
+    target_precompile_headers(${pch} PRIVATE ${PROJECT_TEST_PCH_HEADERS})
+  endif()
+  set(${out} ${pch} PARENT_SCOPE)
+endfunction()
+
 function(add_subsystem_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  project_target_flags(${name})
+  project_test_flags(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  # Discovery at test time keeps the build from running every test binary.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${PROJECT_TEST_ENVIRONMENT}")
+  project_test_pch_target(pch)
+  target_precompile_headers(${name} REUSE_FROM ${pch})
+  set_target_properties(${name} PROPERTIES
+    UNITY_BUILD ON
+    UNITY_BUILD_BATCH_SIZE ${PROJECT_TEST_UNITY_BATCH})
+  if(PROJECT_TEST_LINK_OPTIONS)
+    target_link_options(${name} PRIVATE ${PROJECT_TEST_LINK_OPTIONS})
+  endif()
+  # One CTest test per suite, listed when CTest starts.
+  project_gtest_suites(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    ENVIRONMENT ${PROJECT_TEST_ENVIRONMENT})
 endfunction()

@@ -29,7 +29,7 @@ std::unique_ptr<T> NewPatterned(uint8_t seed) {
 }
 
 template <typename T>
-const uint8_t* Bytes(const T* record) {
+const uint8_t* RecordBytes(const T* record) {
   return reinterpret_cast<const uint8_t*>(record);
 }
 
@@ -48,7 +48,7 @@ void ExpectSwappedFields(const std::vector<uint8_t>& stream, const T* record,
   for (size_t n = 0; n < count; ++n) {
     const RealmSaveFieldCase& c = cases[n];
     for (uint32_t b = 0; b < c.width; ++b) {
-      EXPECT_EQ(stream[c.offset + b], Bytes(record)[c.offset + c.width - 1 - b])
+      EXPECT_EQ(stream[c.offset + b], RecordBytes(record)[c.offset + c.width - 1 - b])
           << c.field << " byte " << b;
     }
   }
@@ -147,7 +147,7 @@ TEST(RealmCalendarBlockTest, ShortStreamLeavesTheBlockAsItWas) {
 TEST(RealmCalendarBlockTest, InitClearsTheWholeBlock) {
   const auto block = NewPatterned<RealmCalendarBlock>(1);
   InitRealmCalendarBlock(block.get());
-  const uint8_t* bytes = Bytes(block.get());
+  const uint8_t* bytes = RecordBytes(block.get());
   EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(RealmCalendarBlock),
                           [](uint8_t b) { return b == 0; }));
   InitRealmCalendarBlock(nullptr);

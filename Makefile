@@ -6,7 +6,10 @@ JOBS ?= $(shell nproc)
 deps:
 	@scripts/deps
 
+# The layering check runs first: an include across an undeclared dependency
+# is reported before anything compiles.
 test: deps
+	scripts/check_layers
 	cmake --preset test >/dev/null
 	cmake --build --preset test -j $(JOBS)
 	ctest --preset test -j $(JOBS)

@@ -7,6 +7,7 @@
 
 #include "engine/core/format_text.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -41,8 +42,20 @@ void PutByte(FormatTextOutput& out, char c) {
   ++out.written;
 }
 
+// Bytes that can still be stored; a width from a text table may ask for a
+// billion, so runs are cut to this rather than offered byte by byte.
+int64_t Room(const FormatTextOutput& out) {
+  if (out.cursor == nullptr) return 0;
+  if (out.limit == 0) return INT64_MAX;
+  return out.written >= out.limit - 1 ? 0 : int64_t{out.limit - 1} - out.written;
+}
+
 void PutRepeated(FormatTextOutput& out, char c, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) PutByte(out, c);
+  const int64_t stored = count < Room(out) ? count : Room(out);
+  if (stored <= 0) return;
+  std::memset(out.cursor, c, static_cast<size_t>(stored));
+  out.cursor += stored;
+  out.written += static_cast<uint32_t>(stored);
 }
 
 // ---------------------------------------------------------------------------
@@ -72,7 +85,14 @@ void PutChar(FormatTextOutput& out, const FieldChars& set, uint16_t c) {
 
 void PutCharRepeated(FormatTextOutput& out, const FieldChars& set, uint16_t c,
                      int64_t count) {
-  for (int64_t i = 0; i < count; ++i) PutChar(out, set, c);
+  if (!set.wide) {
+    PutRepeated(out, static_cast<char>(c), count);
+    return;
+  }
+  // Two bytes a character; the cut may fall between them.
+  const int64_t bytes = count > 0 ? 2 * count : 0;
+  const int64_t stored = bytes < Room(out) ? bytes : Room(out);
+  for (int64_t i = 0; i < stored; ++i) PutByte(out, static_cast<char>(i % 2 == 0 ? c >> 8 : c & 0xFF));
 }
 
 // Returns the number of characters of the field, padding included.

@@ -105,9 +105,14 @@ class IPadDevices {
   virtual const LogicalButtonMap* GetLogicalButtonMap(int32_t pad) = 0;
 };
 
-// ------------------------------------------------------------ registration ---
+// ------------------------------------------------------------- the devices ---
 
-// Installed by the shell; null removes it. The frame step reads it on the
-// main thread or on the frame-step worker, so it is kept atomically.
-void SetPadDevices(IPadDevices* devices);
+// The stand-in while the input layer gives none: every query fails (no pad
+// is connected), there are no input maps, and polls and vibration do
+// nothing.
+IPadDevices* NoPadDevices();
+
+// The devices in place: the EngineCoreServices member `pads`
+// (engine_core_services.h), else the stand-in. The frame step reads them on
+// the main thread or on the frame-step worker.
 IPadDevices* GetPadDevices();

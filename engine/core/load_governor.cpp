@@ -1,19 +1,13 @@
 #include "engine/core/load_governor.h"
 
-#include <atomic>
-
+#include "engine/core/engine_core_services.h"
 #include "engine/core/frame_timer.h"
 
 namespace {
 
 constexpr uint32_t kMicrosecondsPerSecond = 1'000'000;
-constexpr int32_t kVsyncDefault = 1;
 constexpr int32_t kVsyncThirtyFrames = 2;
 constexpr int32_t kThresholdMargin = 5;
-
-std::atomic<VsyncSettingReader> g_vsyncReader{nullptr};
-std::atomic<const FrameRateMeter*> g_firstMeter{nullptr};
-std::atomic<const FrameRateMeter*> g_secondMeter{nullptr};
 
 bool Allowed(uint32_t mask, int32_t index) { return ((mask >> index) & 1u) != 0; }
 
@@ -35,19 +29,10 @@ float GetMeasuredFrameRate(const FrameRateMeter* meter) {
                             static_cast<double>(perFrame));
 }
 
-void SetFrameRateMeters(const FrameRateMeter* first, const FrameRateMeter* second) {
-  g_firstMeter.store(first, std::memory_order_release);
-  g_secondMeter.store(second, std::memory_order_release);
-}
-
 // ------------------------------------------------------- settings it reads ---
 
-void SetVsyncSettingReader(VsyncSettingReader reader) {
-  g_vsyncReader.store(reader, std::memory_order_release);
-}
-
 int32_t ReadVsyncSetting() {
-  const VsyncSettingReader reader = g_vsyncReader.load(std::memory_order_acquire);
+  const VsyncSettingReader reader = GetEngineCoreServices().vsyncSetting;
   return reader != nullptr ? reader() : kVsyncDefault;
 }
 
@@ -95,9 +80,9 @@ void UpdateLoadGovernor(LoadGovernor* governor) {
   governor->countdown = static_cast<int32_t>(static_cast<uint32_t>(before) - 1u);
   if (before != 0) return;
 
-  StepWorkLevel(g_firstMeter.load(std::memory_order_acquire), kGovernorLevelAMask,
+  StepWorkLevel(GetEngineCoreServices().firstMeter, kGovernorLevelAMask,
                 &governor->levelA, kGovernorLevelACount);
-  StepWorkLevel(g_secondMeter.load(std::memory_order_acquire), kGovernorLevelBMask,
+  StepWorkLevel(GetEngineCoreServices().secondMeter, kGovernorLevelBMask,
                 &governor->levelB, kGovernorLevelBCount);
   // The levels only ever hold indexes StepWorkLevel accepted, but a caller
   // may have written the record; BitsUpTo keeps any level inside the word.

@@ -8,7 +8,8 @@
 // governor.
 //
 // The meters and the "Vsync" setting belong to the application shell, which
-// sits above the engine: it registers them here at start-up.
+// sits above the engine; they come through EngineCoreServices
+// (engine_core_services.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -27,17 +28,12 @@ struct FrameRateMeter {
 // a microsecond, or a total of 0). 0 for a null meter.
 float GetMeasuredFrameRate(const FrameRateMeter* meter);
 
-// Installed by the application shell: its first and second meter. Null
-// removes one; a governor step without its meter leaves that level alone.
-void SetFrameRateMeters(const FrameRateMeter* first, const FrameRateMeter* second);
-
 // ------------------------------------------------------- settings it reads ---
 
 // Returns the registry value "Vsync" (2 selects 30 frames per second).
 using VsyncSettingReader = int32_t (*)();
-// Installed by the application shell; null removes it. Without one the
-// setting reads as its default, 1.
-void SetVsyncSettingReader(VsyncSettingReader reader);
+inline constexpr int32_t kVsyncDefault = 1;
+// The shell's setting; its default, 1, without a reader.
 int32_t ReadVsyncSetting();
 
 // ------------------------------------------------------------- work levels ---

@@ -189,10 +189,6 @@ void UpdateInput(PadStateBlock* block) {
   block->combinationLatch = 0;
 
   IPadDevices* devices = GetPadDevices();
-  if (devices == nullptr) {
-    ResetPads(block);
-    return;
-  }
   devices->PollInputDevices();
   if (devices->IsKeyboardBufferEnabled()) devices->RefreshKeyboardBuffer();
 
@@ -241,7 +237,7 @@ void UpdateInput(PadStateBlock* block) {
 void BuildPadStates(PadStateBlock* block) {
   if (block == nullptr) return;
   IPadDevices* devices = GetPadDevices();
-  const bool mapsLoaded = devices != nullptr && devices->AreInputMapsLoaded();
+  const bool mapsLoaded = devices->AreInputMapsLoaded();
 
   for (int32_t p = 0; p < kPadCount; ++p) {
     PadRecord& pad = block->pads[p];
@@ -297,9 +293,8 @@ void SetStickAsButtons(PadStateBlock* block, uint8_t value) {
   const bool changed = block->stickAsButtons != value;
   block->stickAsButtons = value;
   if (!changed) return;
-  if (IPadDevices* devices = GetPadDevices()) {
-    for (int32_t p = 0; p < kPadCount; ++p) devices->MarkPadDeviceForReset(p);
-  }
+  IPadDevices* devices = GetPadDevices();
+  for (int32_t p = 0; p < kPadCount; ++p) devices->MarkPadDeviceForReset(p);
 }
 
 // --------------------------------------------------------------- vibration ---
@@ -327,7 +322,7 @@ void UpdateVibrationCaps(PadStateBlock* block, int32_t pad) {
   if (record == nullptr) return;
   IPadDevices* devices = GetPadDevices();
   PadQueryRecord query{};
-  const bool can = devices != nullptr && devices->QueryPadDevices(&query) == 0 &&
+  const bool can = devices->QueryPadDevices(&query) == 0 &&
                    (query.capability[pad] & kPadCanVibrate) != 0;
   if (!can) {
     record->vibrationCapable = 0;
@@ -351,7 +346,6 @@ void UpdateVibration(PadStateBlock* block, int32_t pad) {
     timer = timer > tick ? timer - tick : 0;
   }
   IPadDevices* devices = GetPadDevices();
-  if (devices == nullptr) return;
   if (value[0] != 0) devices->SetPadVibration(pad, value[0], -1);
   if (value[0] == 0 && value[1] == 0) devices->StopPadVibration(pad);
   if (value[1] != 0) devices->SetPadVibration(pad, -1, value[1]);

@@ -11,7 +11,9 @@ constexpr uint32_t kMultiplier = 1103515245u;
 constexpr uint32_t kIncrement = 12345u;
 
 // A load followed by a separate store, not a read-modify-write: two threads
-// that step together may draw the same value, exactly as the game always did.
+// that step at the same moment may both draw the same value. Callers accept
+// that; what they rely on is the sequence one thread sees from a given seed,
+// and a locked step would not change it.
 uint32_t Step() {
   const uint32_t seed = pf::os::Load(g_randomSeed) * kMultiplier + kIncrement;
   pf::os::Store(g_randomSeed, seed);

@@ -3,11 +3,10 @@
 #include <atomic>
 #include <cstring>
 
+#include "engine/core/engine_core_services.h"
 #include "pf/os/interlocked.h"
 
 namespace {
-
-std::atomic<FrameSystemMessageOpener> g_opener{nullptr};
 
 constexpr size_t kTextBufferBytes = 512;
 
@@ -34,10 +33,6 @@ bool OnSystemMessageClosed(int32_t button) {
 
 void ClearSystemMessageAnswer() { StoreAnswer(GetSystemMessageAnswer(), 0, 0); }
 
-void SetFrameSystemMessageOpener(FrameSystemMessageOpener opener) {
-  g_opener.store(opener, std::memory_order_release);
-}
-
 bool OpenSystemMessageOnce(const char* text, SystemMessageAnswer* answer, int32_t kind) {
   if (text == nullptr || answer == nullptr) return false;
   if (kind < 0 || kind > 2) return false;
@@ -50,7 +45,7 @@ bool OpenSystemMessageOnce(const char* text, SystemMessageAnswer* answer, int32_
   memcpy(local, text, length);
   local[length] = '\0';
 
-  const FrameSystemMessageOpener opener = g_opener.load(std::memory_order_acquire);
+  const FrameSystemMessageOpener opener = GetEngineCoreServices().openSystemMessage;
   if (opener != nullptr) {
     opener(local);
   } else {

@@ -3,8 +3,9 @@
 // that opens such a message once.
 //
 // The message is shown by the application shell, which sits above the
-// engine: it registers its opener here at start-up, and the box's close
-// callback (`OnSystemMessageClosed`) reports the button back. The stepping
+// engine: its opener is the EngineCoreServices member `openSystemMessage`
+// (engine_core_services.h), and the box's close callback
+// (`OnSystemMessageClosed`) reports the button back. The stepping
 // thread polls the record while the main thread's window code closes the
 // box, so both bytes are accessed as relaxed atomics.
 
@@ -31,10 +32,8 @@ void ClearSystemMessageAnswer();
 // as if the first button had been chosen.
 using FrameSystemMessageOpener = int32_t (*)(const char* text);
 
-// Installed by the application shell; null removes it. While none is
-// installed there is no message window, and messages are answered at once
-// with the first button.
-void SetFrameSystemMessageOpener(FrameSystemMessageOpener opener);
+// While the shell gives none there is no message window, and messages are
+// answered at once with the first button.
 
 // When `answer` is already open nothing happens and false is returned (a
 // message is up). Otherwise the record becomes open, unanswered, and the text

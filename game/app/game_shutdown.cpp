@@ -11,14 +11,15 @@
 #include "engine/core/pad_state_block.h"
 #include "engine/core/threads/work_thread_mgr.h"
 #include "game/app/device_lost_resolver.h"
+#include "game/app/game_services.h"
 #include "game/app/game_system.h"
 #include "game/app/graphics_startup.h"
 #include "game/app/main_window.h"
 #include "game/app/startup_chain.h"
 #include "game/app/ui_colour_tables.h"
-#include "game/data/archive/dlc_registry.h"
-#include "game/data/archive/dlc_text_block.h"
 #include "game/data/archive/linkdata_archive.h"
+#include "game/data/dlc/dlc_registry.h"
+#include "game/data/dlc/dlc_text_block.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/link_tex_set.h"
@@ -26,7 +27,7 @@
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
-#include "sound/sound_managers.h"
+#include "sound/managers/sound_managers.h"
 
 // ---------------------------------------------------------- release bodies ---
 
@@ -119,7 +120,7 @@ ShutdownChain MakeShutdownChain() {
       {"ReleaseGameSystems", &RunReleaseGameSystems},
       {"ReleaseGlobalManagers", &RunReleaseGlobalManagers},
       {"EngineShutdown", &RunEngineShutdown},
-      {"RemoveGameDataHooks", &CallStep<&RemoveGameDataHooks>},
+      {"RemoveGameServices", &CallStep<&RemoveGameServices>},
       // The program heap's spare block goes back to the heap here once the
       // heap keeps one.
       {"FreeProgramMemory", &CallStep<&FreeHeapArenas>},

@@ -57,9 +57,9 @@ bool StartGraphics(GameSystem* system) {
   // and the graphics device with its first display mode and default states
   // join here, before and after the first memory set, with the graphics
   // device layer; the sound device follows the second set.
-  hxgl::InstallFileDeviceHooks();
   SystemParams params;
   CopySystemParams(&params, &kFileDeviceConfig);
+  params.fileDevice = hxgl::GetFileDeviceEntryPoints();
   if (g_engineSystem == nullptr) g_engineSystem = CreateSystem(&params, GetHeapArenas().systemArena);
   if (g_engineSystem == nullptr || g_engineSystem->GetFileDevice() == nullptr) {
     ReportStartupProblem("the engine system object with its file device could not be created.");

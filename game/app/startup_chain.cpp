@@ -1,5 +1,4 @@
-// Sections: problems a user must fix, the shell's hooks into game data,
-// step bodies (memory, subsystems, time base, first loading, the worker),
+// Sections: problems a user must fix, step bodies (memory, subsystems, time base, first loading, the worker),
 // the chain tables, the chain levels.
 //
 // Steps of subsystems that do not exist yet have a comment at their place
@@ -18,6 +17,7 @@
 #include "engine/core/pad_state_block.h"
 #include "engine/core/threads/work_thread_mgr.h"
 #include "game/app/device_lost_resolver.h"
+#include "game/app/game_services.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/graphics_startup.h"
@@ -25,21 +25,18 @@
 #include "game/app/main_window.h"
 #include "game/app/ui_colour_tables.h"
 #include "game/app/window_mode.h"
-#include "game/data/archive/dlc_registry.h"
-#include "game/data/archive/dlc_text_block.h"
 #include "game/data/archive/linkdata_archive.h"
-#include "game/data/archive/quit_request.h"
+#include "game/data/picture/picture_import.h"
+#include "game/data/dlc/dlc_registry.h"
+#include "game/data/dlc/dlc_text_block.h"
 #include "game/data/save/save_manager.h"
-#include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/master_data_load.h"
-#include "game/data/state/running_mode_hook.h"
-#include "game/data/state/sound_settings_hook.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
 #include "pf/pf.h"
-#include "sound/sound_managers.h"
+#include "sound/managers/sound_managers.h"
 
 // ----------------------------------------------- problems a user must fix ---
 
@@ -54,81 +51,6 @@ void ReportStartupProblem(const std::string& text) {
 }
 const std::string& GetStartupProblem() { return g_startupProblem; }
 void ClearStartupProblem() { g_startupProblem.clear(); }
-
-// ---------------------------------------- the shell's hooks into game data ---
-
-namespace {
-
-GameSystem* g_hookedSystem = nullptr;
-
-bool IsQuitRequestedByShell() { return g_hookedSystem != nullptr && g_hookedSystem->IsQuitting(); }
-
-int32_t GetShellRunningMode() {
-  return g_hookedSystem != nullptr ? g_hookedSystem->runningModeIndex.load(std::memory_order_relaxed)
-                                   : kRunningModeNone;
-}
-
-std::atomic<int32_t>* VolumeField(int32_t channel) {
-  GameSettings& settings = GetGameSettings();
-  switch (channel) {
-    case 0: return &settings.bgmVolume;
-    case 1: return &settings.seVolume;
-    case 2: return &settings.voiceVolume;
-    default: return nullptr;
-  }
-}
-
-int32_t GetSettingsVolume(int32_t channel) {
-  std::atomic<int32_t>* field = VolumeField(channel);
-  return field != nullptr ? field->load(std::memory_order_relaxed) : kSoundVolumeMax;
-}
-
-void SetSettingsVolume(int32_t channel, int32_t value) {
-  if (std::atomic<int32_t>* field = VolumeField(channel)) field->store(value, std::memory_order_relaxed);
-}
-
-constexpr SoundSettingsHook kSoundSettingsHook{&GetSettingsVolume, &SetSettingsVolume};
-
-int32_t ReadVsync() { return GetGameSettings().vsync.load(std::memory_order_relaxed); }
-
-// The texture holders' data areas are filled from whole archive files.
-int32_t ReadArchiveFileInto(int32_t fileId, void* destination, uint32_t capacity) {
-  const uint32_t size = GetLinkDataFileSize(fileId);
-  if (size == 0 || size > capacity) return -1;
-  return LoadLinkDataFile(fileId, destination, 0, 0) != nullptr ? static_cast<int32_t>(size) : -1;
-}
-
-}  // namespace
-
-void InstallGameDataHooks(GameSystem* system) {
-  g_hookedSystem = system;
-  SetQuitRequestQuery(&IsQuitRequestedByShell);
-  SetRunningModeQuery(&GetShellRunningMode);
-  SetSoundSettingsHook(&kSoundSettingsHook);
-  SetVsyncSettingReader(&ReadVsync);
-  SetFrameRateMeters(&system->frameRateMeters[0], &system->frameRateMeters[1]);
-  // The game state's default texts come from the system text table; in
-  // place before InitGameState, whose reset writes them.
-  SetProgressTextSource(&GetSystemText);
-  TextTableSources sources;
-  sources.dlcText = &GetDlcTableText;
-  SetTextTableSources(sources);
-  // Textures join the holders with the graphics device; until then the
-  // holders keep their data areas only.
-  SetLinkTexSetSources(LinkTexSetSources{nullptr, &ReadArchiveFileInto});
-}
-
-void RemoveGameDataHooks() {
-  ClearLinkTexSetSources();
-  SetTextTableSources(TextTableSources{});
-  SetProgressTextSource(nullptr);
-  SetFrameRateMeters(nullptr, nullptr);
-  SetVsyncSettingReader(nullptr);
-  SetSoundSettingsHook(nullptr);
-  SetRunningModeQuery(nullptr);
-  SetQuitRequestQuery(nullptr);
-  g_hookedSystem = nullptr;
-}
 
 // ------------------------------------------------------------- step bodies ---
 
@@ -153,8 +75,8 @@ bool InitProgramMemory(GameSystem&) {
 
 // --- subsystems
 
-bool InstallHooks(GameSystem& system) {
-  InstallGameDataHooks(&system);
+bool RunInstallGameServices(GameSystem& system) {
+  InstallGameServices(&system);
   return true;
 }
 
@@ -201,8 +123,8 @@ bool RunInitFileSystem(GameSystem&) {
 }
 
 bool LoadMainTextTable(GameSystem&) {
-  // Missing text files leave the texts empty, as the game has always
-  // tolerated; only the game data proper is required.
+  // Missing text files leave the texts empty and start-up goes on; only
+  // the game data proper is required.
   InitTextTables();
   return LoadTextTables();
 }
@@ -217,6 +139,17 @@ bool LoadColourTablesAndSpriteSheets(GameSystem&) {
   ok &= CreateLinkTexSet19();
   ok &= LoadTextColourTable();
   return ok;
+}
+
+// The import and picture-save folders below the documents folder carry the
+// maker's and the product's names: rows of built-in settings table B, the
+// program's own texts, valid since before start-up.
+constexpr int32_t kMakerWordRow = 17;
+constexpr int32_t kProductWordRow = 41;
+
+bool NameImportFolders(GameSystem&) {
+  SetImportFolderWords(GetBuiltinSettingText(kMakerWordRow), GetBuiltinSettingText(kProductWordRow));
+  return true;
 }
 
 bool CreateMessageTables(GameSystem&) {
@@ -310,7 +243,7 @@ StartupChain MakeStartupChain() {
       {"StartFrameStepWorker", &StartFrameStepWorker},
   };
   chain.subsystems = {
-      {"InstallGameDataHooks", &InstallHooks},
+      {"InstallGameServices", &RunInstallGameServices},
       {"SetFrameRate", &ApplyFrameRate},
       {"InitProgramSubHeap", &InitProgramSubHeap},
       {"ApplyStartupWindowMode", &RunApplyStartupWindowMode},
@@ -337,6 +270,7 @@ StartupChain MakeStartupChain() {
       {"CreateSoundManagers", &CallStep<&CreateSoundManagers>, kIgnored},
       // The UI resource-slot table and the picture import allocator with its
       // buffer join here with their subsystems.
+      {"NameImportFolders", &NameImportFolders},
       {"CreateMessageTables", &CreateMessageTables, kIgnored},
   };
   chain.timeBase = {

@@ -5,8 +5,7 @@
 // "FrameStepLoop" worker. Each level of the chain is a table of named steps
 // (chain_step.h), in the order the program depends on.
 //
-// Sections: the chain tables, the chain levels, problems a user must fix,
-// the shell's hooks into the game data.
+// Sections: the chain tables, the chain levels, problems a user must fix.
 
 #include <string>
 
@@ -53,12 +52,3 @@ bool LoadInitialData(GameSystem* system);
 void ReportStartupProblem(const std::string& text);
 const std::string& GetStartupProblem();
 void ClearStartupProblem();
-
-// ------------------------------------------- the shell's hooks into game data ---
-
-// The game-data libraries sit below the shell and ask it, through installed
-// queries, for the quit flag, the running mode, the sound volumes, the
-// frame-pacing setting and the frame-rate meters. Installed by
-// InitSubsystems before the file system comes up; removed at shutdown.
-void InstallGameDataHooks(GameSystem* system);
-void RemoveGameDataHooks();

@@ -5,8 +5,11 @@
 //   3. CSemaphore.
 //   4. CMutex and the table of named mutexes.
 //
-// The waitable objects change their state under the waiter lock and hand
-// the new state to the waiters at once (CWaitable::WakeWaiters).
+// The waitable objects change their state under their own lock and hand
+// the new state to the waiters at once (CWaitable::WakeWaiters). A change
+// that may satisfy a waiter is made inside a signal scope, which also locks
+// the objects of any wait-all linked on the object; a change that satisfies
+// nobody, or a read, needs only the object's own lock.
 
 #include "pf/os/sync.h"
 
@@ -73,18 +76,18 @@ CEvent::CEvent(bool manualReset, bool initialState)
 CEvent::~CEvent() = default;
 
 void CEvent::Set() {
-  std::lock_guard<std::mutex> lock(internal::WaiterLock());
+  internal::SignalScope scope(this);
   signalled_ = true;
   WakeWaiters();
 }
 
 void CEvent::Reset() {
-  std::lock_guard<std::mutex> lock(internal::WaiterLock());
+  std::lock_guard<std::mutex> lock(WaitAccess::Lock(this));
   signalled_ = false;
 }
 
 void CEvent::Pulse() {
-  std::lock_guard<std::mutex> lock(internal::WaiterLock());
+  internal::SignalScope scope(this);
   // The waiters present take the signal now (an auto-reset event is reset
   // by the first one); nobody can arrive before it is cleared.
   signalled_ = true;
@@ -93,7 +96,7 @@ void CEvent::Pulse() {
 }
 
 bool CEvent::IsSet() const {
-  std::lock_guard<std::mutex> lock(internal::WaiterLock());
+  std::lock_guard<std::mutex> lock(WaitAccess::Lock(this));
   return signalled_;
 }
 
@@ -126,7 +129,7 @@ bool CSemaphore::Release(int32_t count, int32_t* previous) {
     SetLastError(kErrorInvalidParameter);
     return false;
   }
-  std::lock_guard<std::mutex> lock(internal::WaiterLock());
+  internal::SignalScope scope(this);
   if (static_cast<int64_t>(count_) + count > maximum_) {
     SetLastError(kErrorTooManyPosts);
     return false;
@@ -138,7 +141,7 @@ bool CSemaphore::Release(int32_t count, int32_t* previous) {
 }
 
 int32_t CSemaphore::Count() const {
-  std::lock_guard<std::mutex> lock(internal::WaiterLock());
+  std::lock_guard<std::mutex> lock(WaitAccess::Lock(this));
   return count_;
 }
 
@@ -218,7 +221,7 @@ CMutex* CMutex::Create(bool initialOwner, const char* name) {
 
 bool CMutex::Release() {
   const uint32_t self = CurrentThreadId();
-  std::lock_guard<std::mutex> lock(internal::WaiterLock());
+  internal::SignalScope scope(this);
   if (owner_ != self || recursion_ == 0) {
     SetLastError(kErrorNotOwner);
     return false;

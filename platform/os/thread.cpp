@@ -12,7 +12,9 @@
 // itself detaches. A thread released before it was ever resumed leaves
 // without running its entry.
 //
-// Lock order: ThreadLock() before WaiterLock(), never the other way.
+// Lock order: ThreadLock() before a context's lock, never the other way.
+// The thread object's own lock (as a waitable) is never held with
+// ThreadLock().
 
 #include "pf/os/thread.h"
 
@@ -141,8 +143,9 @@ struct CThread::Impl {
   internal::WaitContext context;
   std::atomic<uint32_t> exitCode{kStillActive};
 
-  // Under WaiterLock().
+  // Under the thread object's own lock.
   bool ended = false;
+  // Under context.lock.
   bool started = false;    // passed the start gate
   bool abandoned = false;  // every reference dropped before it started
 
@@ -185,7 +188,7 @@ void* ThreadAccess::Main(void* arg) {
 
   bool run = false;
   {
-    std::unique_lock<std::mutex> lock(internal::WaiterLock());
+    std::unique_lock<std::mutex> lock(impl.context.lock);
     while (impl.context.suspendCount.load(std::memory_order_relaxed) != 0 && !impl.abandoned) {
       impl.context.cv.wait(lock);
     }
@@ -196,7 +199,7 @@ void* ThreadAccess::Main(void* arg) {
   const uint32_t code = run ? impl.entry(impl.arg) : 0;
 
   {
-    std::lock_guard<std::mutex> lock(internal::WaiterLock());
+    internal::SignalScope scope(self);
     impl.exitCode.store(code, std::memory_order_release);
     impl.ended = true;
     WakeWaiters(self);
@@ -267,17 +270,23 @@ CThread* CThread::Create(Entry entry, void* arg, uint32_t stackBytes, bool suspe
 }
 
 uint32_t CThread::Resume() {
-  std::lock_guard<std::mutex> lock(internal::WaiterLock());
-  const uint32_t previous = impl_->context.suspendCount.load(std::memory_order_relaxed);
-  if (previous != 0) {
-    impl_->context.suspendCount.store(previous - 1, std::memory_order_relaxed);
-    if (previous == 1) impl_->context.cv.notify_all();
+  internal::WaitContext& context = impl_->context;
+  std::lock_guard<std::mutex> lock(context.lock);
+  const uint32_t previous = context.suspendCount.load(std::memory_order_relaxed);
+  if (previous == 1) {
+    // Counted before the suspension ends: a signaller that sees the thread
+    // unsuspended also sees that it has objects to look at again.
+    context.resumes.fetch_add(1);
+    context.suspendCount.store(0);
+    context.cv.notify_all();
+  } else if (previous != 0) {
+    context.suspendCount.store(previous - 1);
   }
   return previous;
 }
 
 uint32_t CThread::Suspend() {
-  std::lock_guard<std::mutex> lock(internal::WaiterLock());
+  std::lock_guard<std::mutex> lock(impl_->context.lock);
   const uint32_t previous = impl_->context.suspendCount.load(std::memory_order_relaxed);
   if (previous >= kMaximumSuspendCount) {
     SetLastError(kErrorSignalRefused);
@@ -340,7 +349,7 @@ void CThread::Release() {
     if (impl_->references == 0 || --impl_->references != 0) return;
     if (impl_->running) {
       // Nobody can resume a thread that nobody holds: let it leave.
-      std::lock_guard<std::mutex> waiters(internal::WaiterLock());
+      std::lock_guard<std::mutex> gate(impl_->context.lock);
       if (!impl_->started && impl_->context.suspendCount.load(std::memory_order_relaxed) != 0) {
         impl_->abandoned = true;
         impl_->context.cv.notify_all();
@@ -354,7 +363,7 @@ void CThread::Release() {
   delete this;
 }
 
-bool CThread::IsSignalledFor(uint32_t) const { return impl_->ended; }
+bool CThread::IsSignalledFor(uint32_t) const { return impl_->ended; }  // under the object's lock
 
 void CThread::Acquire(uint32_t) {}
 

@@ -2,23 +2,39 @@
 //
 //   1. Records: a Waiter per blocked call, one node per object it waits on.
 //   2. Satisfying a waiter (by itself or by the thread that signals).
-//   3. CWaitable: list links and WakeWaiters.
-//   4. The blocking loop (WaitCore), suspension, clock notification.
-//   5. WaitOne / WaitMany: argument checks.
+//   3. Lock sets and signal scopes: taking several object locks.
+//   4. CWaitable: list links and WakeWaiters.
+//   5. Wait contexts: the list of all of them, blocking on one.
+//   6. The blocking loop (WaitCore), suspension, clock notification.
+//   7. WaitOne / WaitMany: argument checks.
 //
-// Design: one process-wide mutex guards every object's state and every list;
-// each blocked thread sleeps on its own condition variable. A thread that
+// Design: each object has its own lock and its own list of waiters; each
+// blocked thread sleeps on its own condition variable. A thread that
 // signals an object hands it over at once to the waiters that can take it,
-// in arrival order, before anyone else can run; that is what makes Pulse
-// release exactly the threads waiting at that moment, and it means a waiter
-// that wakes up finds its result already written.
+// in arrival order, before anyone else can see the object signalled; that is
+// what makes Pulse release exactly the threads waiting at that moment.
+//
+// The signaller also unlinks the node through which it satisfied a waiter,
+// and wakes the waiter only after it has let go of every object lock: a
+// satisfied wait on one object returns without touching the object again,
+// and its thread may destroy the object at once. A waiter whose result a
+// signaller has claimed never returns before that signaller has woken it.
+//
+// A wait-all is taken whole or not at all: whoever takes it (the waiter, or
+// a signaller of one of its objects) holds the locks of all its objects,
+// taken in address order. A wait-any is claimed by a compare-and-swap of its
+// result, since signallers of two of its objects may race for it.
 
 #include "pf/os/wait.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <chrono>
 
 #include "pf/os/error.h"
 #include "pf/os/thread.h"
+#include "pf/os/time.h"
 #include "platform/os/wait_internal.h"
 
 namespace pf::os {
@@ -36,6 +52,8 @@ struct WaiterNode {
   WaiterNode* next;
   Waiter* waiter;
   CWaitable* object;
+  uint32_t index;  // in the waiter's list
+  bool linked;
 };
 
 inline constexpr uint32_t kPending = 0xFFFFFFFEu;
@@ -45,12 +63,27 @@ struct Waiter {
   uint32_t threadId = 0;
   CWaitable* const* objects = nullptr;
   uint32_t count = 0;
+  // Only for lists of two or more: a wait-all of one object is a wait-any.
   bool waitAll = false;
-  // kPending until satisfied; then kWaitObject0 + index.
-  uint32_t result = kPending;
-  // Links in the list of blocked waiters that a clock change must wake.
-  Waiter* prevBlocked = nullptr;
-  Waiter* nextBlocked = nullptr;
+  // kPending until satisfied; then kWaitObject0 + index or kWaitTimeout.
+  // Written by the waiter under all its objects' locks, or claimed by a
+  // signaller under the lock of the object it signals.
+  std::atomic<uint32_t> result{kPending};
+  // The context's resume count when the waiter last looked at its objects.
+  // Under the objects' locks (written with all of them held, read with one).
+  uint32_t seenResumes = 0;
+  // Nodes still linked. Written by the waiter before it blocks and by the
+  // signaller that satisfies it, which publishes it through `done`.
+  uint32_t linked = 0;
+  // Set, under the context's lock, by the signaller that satisfied the
+  // waiter, once it no longer holds any object lock.
+  bool done = false;
+  // Signal scopes that may still reach for this wait-all's objects. Raised
+  // under an object lock, lowered under the context's lock; the waiter does
+  // not return while it is non-zero.
+  std::atomic<uint32_t> pins{0};
+  // The next waiter to wake in the signalling object's list (woken_).
+  Waiter* nextWoken = nullptr;
   WaiterNode nodes[kMaximumWaitObjects];
 };
 
@@ -59,95 +92,227 @@ struct Waiter {
 using detail::Waiter;
 using detail::WaiterNode;
 
-namespace internal {
-
-std::mutex& WaiterLock() {
-  // Constant-initialised with a trivial destructor: usable by exit-time
-  // destructors of other objects.
-  static std::mutex lock;
-  return lock;
+void WaitAccess::Link(WaiterNode* node) {
+  CWaitable* o = node->object;
+  node->prev = o->tail_;
+  node->next = nullptr;
+  if (o->tail_) {
+    o->tail_->next = node;
+  } else {
+    o->head_ = node;
+  }
+  o->tail_ = node;
+  node->linked = true;
+  if (node->waiter->waitAll) ++o->waitAllNodes_;
 }
 
-}  // namespace internal
-
-namespace {
-
-// Blocked waiters, for NotifyClockChanged. Guarded by WaiterLock().
-Waiter* g_blockedHead = nullptr;
-
-}  // namespace
-
-// Friend of CWaitable: the only code that touches the lists and calls the
-// hooks.
-struct WaitAccess {
-  static bool IsSignalledFor(const CWaitable* object, uint32_t threadId) {
-    return object->IsSignalledFor(threadId);
+void WaitAccess::Unlink(WaiterNode* node) {
+  CWaitable* o = node->object;
+  if (node->prev) {
+    node->prev->next = node->next;
+  } else {
+    o->head_ = node->next;
   }
-  static void Acquire(CWaitable* object, uint32_t threadId) { object->Acquire(threadId); }
-
-  static void Link(WaiterNode* node) {
-    CWaitable* o = node->object;
-    node->prev = o->tail_;
-    node->next = nullptr;
-    if (o->tail_) {
-      o->tail_->next = node;
-    } else {
-      o->head_ = node;
-    }
-    o->tail_ = node;
+  if (node->next) {
+    node->next->prev = node->prev;
+  } else {
+    o->tail_ = node->prev;
   }
+  node->prev = node->next = nullptr;
+  node->linked = false;
+  if (node->waiter->waitAll) --o->waitAllNodes_;
+  --node->waiter->linked;
+}
 
-  static void Unlink(WaiterNode* node) {
-    CWaitable* o = node->object;
-    if (node->prev) {
-      node->prev->next = node->next;
-    } else {
-      o->head_ = node->next;
+bool WaitAccess::Covers(const CWaitable* object, const internal::LockSet& set) {
+  for (const WaiterNode* node = object->head_; node; node = node->next) {
+    const Waiter& w = *node->waiter;
+    if (!w.waitAll) continue;
+    for (uint32_t i = 0; i < w.count; ++i) {
+      if (!set.Contains(w.objects[i])) return false;
     }
-    if (node->next) {
-      node->next->prev = node->prev;
-    } else {
-      o->tail_ = node->prev;
-    }
-    node->prev = node->next = nullptr;
   }
-};
+  return true;
+}
 
 // --- 2. Satisfying a waiter ---
 
 namespace {
 
 bool IsSuspended(const Waiter& w) {
-  return w.context->suspendCount.load(std::memory_order_relaxed) != 0;
+  return w.context->suspendCount.load() != 0;
 }
 
-// Under WaiterLock(). Takes what the waiter asked for if it can have it now:
-// for wait-all every object or none, for wait-any the first one in list
-// order. A suspended thread takes nothing.
+// Under the locks of all the waiter's objects. Takes what the waiter asked
+// for if it can have it now: for wait-all every object or none, for
+// wait-any the first one in list order. A suspended thread takes nothing.
 bool TrySatisfy(Waiter& w) {
-  if (w.result != detail::kPending) return true;
-  if (IsSuspended(w) || w.count == 0) return false;
+  if (w.result.load(std::memory_order_relaxed) != detail::kPending) return true;
+  if (IsSuspended(w)) return false;
   if (w.waitAll) {
     for (uint32_t i = 0; i < w.count; ++i) {
       if (!WaitAccess::IsSignalledFor(w.objects[i], w.threadId)) return false;
     }
     for (uint32_t i = 0; i < w.count; ++i) WaitAccess::Acquire(w.objects[i], w.threadId);
-    w.result = kWaitObject0;
+    w.result.store(kWaitObject0, std::memory_order_relaxed);
     return true;
   }
   for (uint32_t i = 0; i < w.count; ++i) {
     if (WaitAccess::IsSignalledFor(w.objects[i], w.threadId)) {
       WaitAccess::Acquire(w.objects[i], w.threadId);
-      w.result = kWaitObject0 + i;
+      w.result.store(kWaitObject0 + i, std::memory_order_relaxed);
       return true;
     }
   }
   return false;
 }
 
+// Under the locks of the waiter's objects that still have linked nodes.
+void UnlinkRemaining(Waiter& w) {
+  for (uint32_t i = 0; w.linked != 0 && i < w.count; ++i) {
+    if (w.nodes[i].linked) WaitAccess::Unlink(&w.nodes[i]);
+  }
+}
+
+// By the thread that satisfied the waiter, once it holds no object lock.
+// The waiter cannot return before `done` is set, so the record is alive
+// until then and untouched afterwards; the context is kept alive by
+// `notifying` until the notification is out.
+void Notify(Waiter& w) {
+  internal::WaitContext& context = *w.context;
+  context.notifying.fetch_add(1, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> lock(context.lock);
+    w.done = true;
+  }
+  context.cv.notify_all();
+  context.notifying.fetch_sub(1, std::memory_order_release);
+}
+
+void Unpin(Waiter& w) {
+  internal::WaitContext& context = *w.context;
+  context.notifying.fetch_add(1, std::memory_order_relaxed);
+  bool last;
+  {
+    std::lock_guard<std::mutex> lock(context.lock);
+    last = w.pins.fetch_sub(1, std::memory_order_relaxed) == 1;
+  }
+  if (last) context.cv.notify_all();
+  context.notifying.fetch_sub(1, std::memory_order_release);
+}
+
+// Under the signal scope of node->object. Satisfies the waiter through this
+// node if it can: for a wait-any, with this object; for a wait-all, with
+// every object, all of which the scope holds.
+bool Claim(WaiterNode* node) {
+  Waiter& w = *node->waiter;
+  if (w.result.load(std::memory_order_relaxed) != detail::kPending) return false;
+  // A suspended thread takes nothing; one resumed since it last looked at
+  // its objects looks again itself, so that it takes the first signalled
+  // one in its list.
+  if (IsSuspended(w) || w.context->resumes.load() != w.seenResumes) return false;
+  if (w.waitAll) {
+    if (!TrySatisfy(w)) return false;
+    UnlinkRemaining(w);
+  } else {
+    if (!WaitAccess::IsSignalledFor(node->object, w.threadId)) return false;
+    uint32_t expected = detail::kPending;
+    if (!w.result.compare_exchange_strong(expected, kWaitObject0 + node->index,
+                                          std::memory_order_relaxed)) {
+      return false;
+    }
+    WaitAccess::Acquire(node->object, w.threadId);
+    WaitAccess::Unlink(node);
+  }
+  return true;
+}
+
 }  // namespace
 
-// --- 3. CWaitable ---
+// --- 3. Lock sets and signal scopes ---
+
+namespace internal {
+
+void LockSet::Insert(CWaitable* object) {
+  CWaitable** items = items_.Data();
+  CWaitable** at = std::lower_bound(items, items + items_.Size(), object);
+  if (at != items + items_.Size() && *at == object) return;
+  items_.InsertAt(static_cast<uint32_t>(at - items), object);
+}
+
+bool LockSet::Contains(const CWaitable* object) const {
+  const CWaitable* const* items = items_.Data();
+  return std::binary_search(items, items + items_.Size(), object);
+}
+
+void LockSet::Lock() {
+  CWaitable** items = items_.Data();
+  for (uint32_t i = 0; i < items_.Size(); ++i) WaitAccess::Lock(items[i]).lock();
+}
+
+void LockSet::Unlock() {
+  CWaitable** items = items_.Data();
+  for (uint32_t i = items_.Size(); i-- > 0;) WaitAccess::Lock(items[i]).unlock();
+}
+
+SignalScope::SignalScope(CWaitable* object) : object_(object) {
+  std::mutex& own = WaitAccess::Lock(object);
+  own.lock();
+  if (!WaitAccess::HasWaitAll(object)) return;
+  // The object's lock must be let go to take all the locks in address
+  // order. The wait-alls found here are pinned first, so their objects
+  // outlive the gap; one that links meanwhile is pinned on the next pass.
+  wide_ = true;
+  PinWaitAlls();
+  own.unlock();
+  for (;;) {
+    set_.Clear();
+    set_.Insert(object);
+    Waiter* const* pinned = pinned_.Data();
+    for (uint32_t p = 0; p < pinned_.Size(); ++p) {
+      for (uint32_t i = 0; i < pinned[p]->count; ++i) set_.Insert(pinned[p]->objects[i]);
+    }
+    set_.Lock();
+    if (WaitAccess::Covers(object, set_)) return;
+    PinWaitAlls();
+    set_.Unlock();
+  }
+}
+
+// Under the object's lock.
+void SignalScope::PinWaitAlls() {
+  for (const WaiterNode* node = WaitAccess::Head(object_); node; node = node->next) {
+    Waiter* w = node->waiter;
+    if (!w->waitAll) continue;
+    Waiter* const* pinned = pinned_.Data();
+    bool known = false;
+    for (uint32_t p = 0; p < pinned_.Size() && !known; ++p) known = pinned[p] == w;
+    if (known) continue;
+    w->pins.fetch_add(1, std::memory_order_relaxed);
+    pinned_.InsertAt(pinned_.Size(), w);
+  }
+}
+
+SignalScope::~SignalScope() {
+  Waiter* woken = WaitAccess::TakeWoken(object_);
+  if (wide_) {
+    set_.Unlock();
+  } else {
+    WaitAccess::Lock(object_).unlock();
+  }
+  while (woken) {
+    // Read before the wake-up: the waiter may return right after it.
+    Waiter* next = woken->nextWoken;
+    Notify(*woken);
+    woken = next;
+  }
+  Waiter* const* pinned = pinned_.Data();
+  for (uint32_t p = 0; p < pinned_.Size(); ++p) Unpin(*pinned[p]);
+}
+
+}  // namespace internal
+
+// --- 4. CWaitable ---
 
 CWaitable::CWaitable() = default;
 
@@ -158,104 +323,232 @@ CWaitable::~CWaitable() = default;
 
 uint32_t CWaitable::WakeWaiters() {
   uint32_t satisfied = 0;
-  // Satisfied waiters stay linked until their own thread runs and unlinks
-  // them, so this walk never loses its place; they are only skipped.
-  for (WaiterNode* node = head_; node; node = node->next) {
-    Waiter& w = *node->waiter;
-    if (w.result != detail::kPending) continue;
-    if (TrySatisfy(w)) {
+  // Woken in the order they were satisfied, ahead of any from an earlier
+  // call in the same scope.
+  Waiter* first = nullptr;
+  Waiter** last = &first;
+  for (WaiterNode* node = head_; node;) {
+    // A satisfied node is unlinked; its successor stays valid.
+    WaiterNode* next = node->next;
+    Waiter* w = node->waiter;
+    if (Claim(node)) {
+      *last = w;
+      last = &w->nextWoken;
       ++satisfied;
-      w.context->cv.notify_all();
     }
+    node = next;
   }
+  *last = woken_;
+  woken_ = first;
   return satisfied;
 }
 
 uint32_t CWaitable::Waiters() const {
-  std::lock_guard<std::mutex> lock(internal::WaiterLock());
+  std::lock_guard<std::mutex> lock(lock_);
   uint32_t n = 0;
   for (const WaiterNode* node = head_; node; node = node->next) {
-    if (node->waiter->result == detail::kPending) ++n;
+    if (node->waiter->result.load(std::memory_order_relaxed) == detail::kPending) ++n;
   }
   return n;
 }
 
-// --- 4. The blocking loop ---
+// --- 5. Wait contexts ---
 
 namespace internal {
 
+namespace {
+
+// Constant-initialised with trivial destructors: usable by exit-time
+// destructors of other objects.
+std::mutex& ContextListLock() {
+  static std::mutex lock;
+  return lock;
+}
+WaitContext* g_contexts = nullptr;  // under ContextListLock()
+
+}  // namespace
+
+WaitContext::WaitContext() {
+  std::lock_guard<std::mutex> list(ContextListLock());
+  nextContext = g_contexts;
+  if (g_contexts) g_contexts->prevContext = this;
+  g_contexts = this;
+}
+
+WaitContext::~WaitContext() {
+  {
+    std::lock_guard<std::mutex> list(ContextListLock());
+    if (prevContext) {
+      prevContext->nextContext = nextContext;
+    } else {
+      g_contexts = nextContext;
+    }
+    if (nextContext) nextContext->prevContext = prevContext;
+  }
+  // A signaller that woke this thread's last wait may still be inside its
+  // notify call.
+  while (notifying.load(std::memory_order_acquire) != 0) sched_yield();
+}
+
+namespace {
+
+enum class Wake : uint8_t {
+  kDone,     // a signaller satisfied the waiter
+  kRecheck,  // a resume or the deadline: look at the objects again
+};
+
+// Blocks on the context until a signaller satisfies `w` (may be null: a
+// sleep), the thread is resumed past `resumes`, or a finite deadline passes
+// while the thread is not suspended.
+Wake Block(WaitContext& context, const Waiter* w, uint32_t resumes, bool finite,
+           int64_t deadline) {
+  std::unique_lock<std::mutex> lock(context.lock);
+  for (;;) {
+    if (w && w->done) return Wake::kDone;
+    if (context.resumes.load(std::memory_order_relaxed) != resumes) return Wake::kRecheck;
+    // A suspended thread stays blocked until resumed, time-out or not.
+    if (finite && context.suspendCount.load(std::memory_order_relaxed) == 0) {
+      const int64_t remaining = deadline - ClockNowNs();
+      if (remaining <= 0) return Wake::kRecheck;
+      // Manual time moves only through AdvanceClock, which wakes everyone.
+      if (CurrentClockMode() != ClockMode::kManual) {
+        context.cv.wait_for(lock, std::chrono::nanoseconds(remaining));
+        continue;
+      }
+    }
+    context.cv.wait(lock);
+  }
+}
+
+// The last step of a wait that linked its nodes: the record must outlive
+// the signaller that claimed it (until it has woken the waiter) and every
+// signal scope that pinned it.
+void Leave(WaitContext& context, const Waiter& w, bool claimed) {
+  std::unique_lock<std::mutex> lock(context.lock);
+  while ((claimed && !w.done) || w.pins.load(std::memory_order_relaxed) != 0) {
+    context.cv.wait(lock);
+  }
+}
+
+bool Expired(const WaitContext& context, bool finite, int64_t deadline) {
+  return finite && context.suspendCount.load() == 0 && deadline - ClockNowNs() <= 0;
+}
+
+}  // namespace
+
+// --- 6. The blocking loop ---
+
 uint32_t WaitCore(CWaitable* const* objects, uint32_t count, bool waitAll, int64_t timeoutNs) {
   WaitContext& context = CurrentWaitContext();
+  const bool finite = timeoutNs != kNoTimeout;
+  const int64_t deadline = finite ? ClockNowNs() + timeoutNs : 0;
+
+  if (count == 0) {  // a sleep
+    // From here the deadline is fixed: IsThreadSleeping may say so.
+    struct SleepMark {
+      WaitContext& context;
+      explicit SleepMark(WaitContext& c) : context(c) {
+        context.sleepingThread.store(CurrentThreadId(), std::memory_order_release);
+      }
+      ~SleepMark() { context.sleepingThread.store(0, std::memory_order_release); }
+    } mark(context);
+    for (;;) {
+      const uint32_t resumes = context.resumes.load();
+      if (Expired(context, finite, deadline)) return kWaitTimeout;
+      Block(context, nullptr, resumes, finite, deadline);
+    }
+  }
+
   Waiter w;
   w.context = &context;
   w.threadId = CurrentThreadId();
   w.objects = objects;
   w.count = count;
-  w.waitAll = waitAll;
+  w.waitAll = waitAll && count > 1;
+  LockSet set;
+  for (uint32_t i = 0; i < count; ++i) set.Insert(objects[i]);
 
-  std::unique_lock<std::mutex> lock(WaiterLock());
-  const bool finite = timeoutNs != kNoTimeout;
-  const int64_t deadline = finite ? ClockNowNs() + timeoutNs : 0;
-  bool linked = false;
+  // Taken before the objects are examined, so a resume that comes while
+  // they are makes the waiter look again.
+  uint32_t resumes = context.resumes.load();
+  set.Lock();
+  if (TrySatisfy(w) || Expired(context, finite, deadline)) {
+    set.Unlock();
+    const uint32_t result = w.result.load(std::memory_order_relaxed);
+    return result == detail::kPending ? kWaitTimeout : result;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    WaiterNode& node = w.nodes[i];
+    node.waiter = &w;
+    node.object = objects[i];
+    node.index = i;
+    WaitAccess::Link(&node);
+  }
+  w.linked = count;
+  w.seenResumes = resumes;
+  set.Unlock();
 
+  bool claimed = false;  // by a signaller, who wakes the waiter once it lets go
+  bool locked = false;   // the set, by a look of the waiter's own
   for (;;) {
-    if (TrySatisfy(w)) break;
-    const bool suspended = IsSuspended(w);
-    int64_t remaining = 0;
-    if (finite) {
-      remaining = deadline - ClockNowNs();
-      // A suspended thread stays blocked until resumed, time-out or not.
-      if (remaining <= 0 && !suspended) {
-        w.result = kWaitTimeout;
-        break;
+    if (Block(context, &w, resumes, finite, deadline) == Wake::kDone) break;
+    resumes = context.resumes.load();
+    set.Lock();
+    locked = true;
+    claimed = w.result.load(std::memory_order_relaxed) != detail::kPending;
+    if (!claimed && !TrySatisfy(w)) {
+      if (!Expired(context, finite, deadline)) {
+        w.seenResumes = resumes;
+        set.Unlock();
+        locked = false;
+        continue;
       }
+      w.result.store(kWaitTimeout, std::memory_order_relaxed);
     }
-    if (!linked) {
-      for (uint32_t i = 0; i < count; ++i) {
-        w.nodes[i].waiter = &w;
-        w.nodes[i].object = objects[i];
-        WaitAccess::Link(&w.nodes[i]);
-      }
-      w.nextBlocked = g_blockedHead;
-      if (g_blockedHead) g_blockedHead->prevBlocked = &w;
-      g_blockedHead = &w;
-      linked = true;
-    }
-    // Manual time moves only through AdvanceClock, which wakes everyone.
-    if (!finite || suspended || CurrentClockMode() == ClockMode::kManual) {
-      context.cv.wait(lock);
-    } else {
-      context.cv.wait_for(lock, std::chrono::nanoseconds(remaining));
-    }
+    break;
   }
-
-  if (linked) {
-    for (uint32_t i = 0; i < count; ++i) WaitAccess::Unlink(&w.nodes[i]);
-    if (w.prevBlocked) {
-      w.prevBlocked->nextBlocked = w.nextBlocked;
-    } else {
-      g_blockedHead = w.nextBlocked;
-    }
-    if (w.nextBlocked) w.nextBlocked->prevBlocked = w.prevBlocked;
+  // Whoever satisfied the waiter unlinked the node it came through (a
+  // signaller) or all of them (the waiter itself); a wait-any satisfied by
+  // a signaller still has its other nodes.
+  if (locked) {
+    UnlinkRemaining(w);
+    set.Unlock();
+  } else if (w.linked != 0) {
+    set.Lock();
+    UnlinkRemaining(w);
+    set.Unlock();
   }
-  return w.result;
+  Leave(context, w, claimed);
+  return w.result.load(std::memory_order_relaxed);
 }
 
 void SuspendPoint() {
   WaitContext& context = CurrentWaitContext();
   if (context.suspendCount.load(std::memory_order_relaxed) == 0) return;
-  std::unique_lock<std::mutex> lock(WaiterLock());
+  std::unique_lock<std::mutex> lock(context.lock);
   while (context.suspendCount.load(std::memory_order_relaxed) != 0) context.cv.wait(lock);
 }
 
 void NotifyClockChanged() {
-  std::lock_guard<std::mutex> lock(WaiterLock());
-  for (Waiter* w = g_blockedHead; w; w = w->nextBlocked) w->context->cv.notify_all();
+  std::lock_guard<std::mutex> list(ContextListLock());
+  for (WaitContext* context = g_contexts; context; context = context->nextContext) {
+    // Taking the lock orders this after any waiter's reading of the clock.
+    { std::lock_guard<std::mutex> lock(context->lock); }
+    context->cv.notify_all();
+  }
 }
 
 }  // namespace internal
 
-// --- 5. WaitOne / WaitMany ---
+bool IsThreadSleeping(uint32_t threadId) {
+  std::lock_guard<std::mutex> list(internal::ContextListLock());
+  for (const internal::WaitContext* c = internal::g_contexts; c; c = c->nextContext) {
+    if (c->sleepingThread.load(std::memory_order_acquire) == threadId) return true;
+  }
+  return false;
+}
+
+// --- 7. WaitOne / WaitMany ---
 
 namespace {
 

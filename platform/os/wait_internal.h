@@ -2,33 +2,58 @@
 // Hooks shared by time.cpp, wait.cpp, sync.cpp and thread.cpp. Not part of
 // the platform's interface.
 //
-// All state that a wait looks at (event flags, semaphore counts, mutex
-// owners, thread ends, suspend counts, waiter lists) is guarded by one
-// process-wide lock, WaiterLock(). Each thread blocks on a condition
-// variable of its own (WaitContext::cv), so a wake-up goes to exactly the
-// thread it is meant for.
+// Locks, innermost last:
+//   1. Object locks (CWaitable::lock_). Each guards its object's state and
+//      waiter list. A thread that needs several takes them in address order
+//      (LockSet), and never takes one while it holds a context lock.
+//   2. Context locks (WaitContext::lock). Each guards one thread's blocking:
+//      its suspension, its resumes and the done flags of its waits.
+//
+// Each thread blocks on a condition variable of its own (WaitContext::cv),
+// so a wake-up goes to exactly the thread it is meant for.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
+#include "pf/os/wait.h"
 #include "pf/pf.h"
-
-namespace pf::os {
-class CWaitable;
-}
 
 namespace pf::os::internal {
 
-std::mutex& WaiterLock();
-
+// One per thread (an exiting thread borrows a shared one). Every context is
+// listed from construction to destruction, so that a clock change can wake
+// them all.
 struct WaitContext {
+  WaitContext();
+  ~WaitContext();
+  WaitContext(const WaitContext&) = delete;
+  WaitContext& operator=(const WaitContext&) = delete;
+
+  std::mutex lock;
   std::condition_variable cv;
   // Cooperative suspension: while non-zero the thread takes nothing at a
-  // wait and blocks at its next wait or sleep. Written under WaiterLock();
-  // atomic so that Sleep can skip the lock when it is zero.
+  // wait and blocks at its next wait or sleep. Written under `lock`; atomic
+  // so that Sleep and the objects' signallers can read it without it.
   std::atomic<uint32_t> suspendCount{0};
+  // Counts the resumes that ended a suspension, written under `lock` before
+  // suspendCount drops to 0. A blocked wait that has not yet looked at its
+  // objects since the last resume is skipped by signallers (it will look
+  // itself, and take the first of its objects in list order).
+  std::atomic<uint32_t> resumes{0};
+  // Signallers that have marked a wait of this thread done and not yet
+  // notified cv. The notification comes after `lock` is let go (the woken
+  // thread would only block on it), so a context is not destroyed while
+  // this is non-zero.
+  std::atomic<uint32_t> notifying{0};
+  // The thread's id while it is in a sleep whose deadline is taken, else 0.
+  std::atomic<uint32_t> sleepingThread{0};
+
+  // The list of all contexts, under its own lock (wait.cpp).
+  WaitContext* prevContext = nullptr;
+  WaitContext* nextContext = nullptr;
 };
 
 // --- thread.cpp ---
@@ -56,4 +81,105 @@ void SuspendPoint();
 // clock mode changes).
 void NotifyClockChanged();
 
+// A short array kept inline, spilling to the heap only past
+// kMaximumWaitObjects entries (which one wait's list never needs).
+template <typename T>
+class SmallArray {
+ public:
+  SmallArray() = default;
+  SmallArray(const SmallArray&) = delete;
+  SmallArray& operator=(const SmallArray&) = delete;
+
+  T* Data() { return spill_.empty() ? inline_ : spill_.data(); }
+  const T* Data() const { return spill_.empty() ? inline_ : spill_.data(); }
+  uint32_t Size() const { return size_; }
+  void Clear() {
+    size_ = 0;
+    spill_.clear();
+  }
+  void InsertAt(uint32_t at, T value) {
+    if (spill_.empty() && size_ == kMaximumWaitObjects) spill_.assign(inline_, inline_ + size_);
+    if (!spill_.empty()) {
+      spill_.insert(spill_.begin() + at, value);
+    } else {
+      for (uint32_t i = size_; i > at; --i) inline_[i] = inline_[i - 1];
+      inline_[at] = value;
+    }
+    ++size_;
+  }
+
+ private:
+  uint32_t size_ = 0;
+  T inline_[kMaximumWaitObjects];
+  std::vector<T> spill_;
+};
+
+// Distinct objects in address order, locked and unlocked together: the one
+// order in which any thread holds more than one object lock.
+class LockSet {
+ public:
+  void Insert(CWaitable* object);
+  bool Contains(const CWaitable* object) const;
+  void Clear() { items_.Clear(); }
+  void Lock();
+  void Unlock();
+
+ private:
+  SmallArray<CWaitable*> items_;
+};
+
+// Held by an object while it changes its state in a way that may satisfy
+// waiters (Set, Pulse, Release, a thread's end), and while it calls
+// WakeWaiters. Locks the object; while waits for all of several objects are
+// linked on it, also those waits' other objects (in address order, after
+// letting go of the object), so that such a wait is taken whole or not at
+// all. Those waits are pinned meanwhile: they cannot return, so their
+// objects stay alive while the scope reaches for them.
+//
+// The waiters satisfied inside the scope are woken when it ends, after
+// every lock is released.
+class SignalScope {
+ public:
+  explicit SignalScope(CWaitable* object);
+  ~SignalScope();
+  SignalScope(const SignalScope&) = delete;
+  SignalScope& operator=(const SignalScope&) = delete;
+
+ private:
+  void PinWaitAlls();
+
+  CWaitable* object_;
+  bool wide_ = false;
+  LockSet set_;
+  SmallArray<detail::Waiter*> pinned_;
+};
+
 }  // namespace pf::os::internal
+
+namespace pf::os {
+
+// Friend of CWaitable: the code that reaches an object's lock and list.
+struct WaitAccess {
+  // The object's own lock: for reads and for changes that satisfy nobody
+  // (Reset).
+  static std::mutex& Lock(const CWaitable* object) { return object->lock_; }
+  static bool IsSignalledFor(const CWaitable* object, uint32_t threadId) {
+    return object->IsSignalledFor(threadId);
+  }
+  static void Acquire(CWaitable* object, uint32_t threadId) { object->Acquire(threadId); }
+  static void Link(detail::WaiterNode* node);
+  static void Unlink(detail::WaiterNode* node);
+  // Under the object's lock: every wait-all linked on it lists only objects
+  // in `set`.
+  static bool Covers(const CWaitable* object, const internal::LockSet& set);
+  static bool HasWaitAll(const CWaitable* object) { return object->waitAllNodes_ != 0; }
+  // Under the object's lock.
+  static detail::WaiterNode* Head(const CWaitable* object) { return object->head_; }
+  static detail::Waiter* TakeWoken(CWaitable* object) {
+    detail::Waiter* woken = object->woken_;
+    object->woken_ = nullptr;
+    return woken;
+  }
+};
+
+}  // namespace pf::os

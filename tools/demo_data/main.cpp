@@ -17,23 +17,23 @@
 
 #include "game/data/tables/text_tables.h"
 #include "game/data/tables/xls_binary.h"
-#include "tests/support/linkdata_archive_writer.h"
-#include "tests/support/linkdata_container_writer.h"
-#include "tests/support/master_archive_writer.h"
-#include "tests/support/xl_table_writer.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/master_archive_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 namespace {
 
 // File 4: one language entry holding the nine text tables, a few rows each.
 std::vector<uint8_t> TextTableFile() {
-  testsupport::LinkDataContainerWriter tables(0);
+  datawriters::LinkDataContainerWriter tables(0);
   tables.SetAlignment(16);
   for (uint32_t t = 0; t < kTextTableCount; ++t) {
-    testsupport::XLTableWriter table({XL_KIND_TEXT});
+    datawriters::XLTableWriter table({XL_KIND_TEXT});
     for (int32_t r = 0; r < 4; ++r) table.AddRow({"demo " + std::to_string(t) + "." + std::to_string(r)});
     tables.Add(table.Build());
   }
-  testsupport::LinkDataContainerWriter languages(0);
+  datawriters::LinkDataContainerWriter languages(0);
   languages.SetAlignment(16).Add(tables.Build());
   return languages.Build();
 }
@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "demo_data: cannot create %s: %s\n", argv[1], error.message().c_str());
     return 1;
   }
-  testsupport::MasterArchiveWriter master;
+  datawriters::MasterArchiveWriter master;
   master.AddFile(kTextTableFileId, TextTableFile());
-  const testsupport::LinkDataArchiveWriter archive = master.Build();
+  const datawriters::LinkDataArchiveWriter archive = master.Build();
   if (!WriteWhole(folder / "LINKDATA.IDX", archive.BuildIndex()) ||
       !WriteWhole(folder / "LINKDATA0.BIN", archive.BuildData())) {
     std::fprintf(stderr, "demo_data: cannot write the archive pair into %s\n", argv[1]);

@@ -5,7 +5,9 @@
 //
 // Locks are always taken in the order device, stream record, file record,
 // mount entry, I/O thread. A caller holds the device lock for the whole
-// operation except while it waits for a request's completion event.
+// operation except while it waits for a request's completion event; a
+// request that succeeded is then done, and only a failed one enters the
+// record again.
 
 #include "engine/core/files/file_device.h"
 
@@ -251,6 +253,9 @@ void CFileDevice::Teardown() {
         break;
       }
       if (state != kStreamClosing) stream->state = kStreamCancelling;
+      // A late signal of an earlier request must not pass for this one's
+      // end, which sets the event again.
+      stream->done.Reset();
       stream->lock.Leave();
       pf::os::WaitOne(&stream->done, pf::os::kInfinite);
     }
@@ -339,18 +344,9 @@ int32_t HookSetCurrentDirectory(CFileDevice* device, const char* path) {
 constexpr FileDeviceHooks kHooks = {&HookRequiredSize, &HookCreate, &HookShutdown, &HookDeleteLock,
                                     &HookSetCurrentDirectory};
 
-// Any program that links the device gets it installed before main.
-struct HookInstaller {
-  HookInstaller() {
-    if (GetFileDeviceHooks() == nullptr) SetFileDeviceHooks(&kHooks);
-  }
-};
-const HookInstaller g_hookInstaller;
-
 }  // namespace
 
 const FileDeviceHooks* GetFileDeviceEntryPoints() { return &kHooks; }
-void InstallFileDeviceHooks() { SetFileDeviceHooks(&kHooks); }
 
 CFileDevice* GetGlobalFileDevice() {
   CDX9System* system = GetGlobalSystem();
@@ -462,19 +458,70 @@ void CFileDevice::LinkToMount(StreamRecord* stream, MountEntry* mount) {
   mount->lock.Leave();
 }
 
-// Stream lock held.
-bool CFileDevice::Queue(StreamRecord* stream) {
+// Stream lock held. The thread that took the request, still to be woken,
+// or null when none can take it.
+IoThreadRecord* CFileDevice::Queue(StreamRecord* stream) {
   IoThreadRecord* thread = stream->mount != nullptr ? stream->mount->thread : nullptr;
   const int32_t priority = stream->priority.load();
-  if (thread == nullptr || !ValidPriority(priority)) return false;
+  if (thread == nullptr || !ValidPriority(priority)) return nullptr;
   thread->lock.Enter();
   if (!thread->running.load()) {
     thread->lock.Leave();
-    return false;
+    return nullptr;
   }
   Enqueue(thread, stream, priority);
   thread->lock.Leave();
+  return thread;
+}
+
+// Entered with the device lock and the stream's lock held and the request
+// set up in the record (its state says which). False, with both locks
+// still held and nothing under way, when the mount's thread cannot take
+// it. Otherwise leaves both locks and waits for the request to end. A
+// success is final; after a failure the record is entered again, since a
+// cancel or a shutdown may have moved on since and the callers answer from
+// what it shows now.
+bool CFileDevice::RunRequest(StreamRecord* stream, uint64_t handle, RequestEnd* end) {
+  const uint32_t ticket = ++stream->ticket;
+  stream->done.Reset();
+  IoThreadRecord* thread = Queue(stream);
+  if (thread == nullptr) {
+    stream->done.Set();
+    return false;
+  }
+  // The thread's first step is to take the stream's lock: wake it once that
+  // is free. The device lock, which it never takes, keeps a shutdown from
+  // stopping it meanwhile.
+  stream->lock.Leave();
   thread->wake.Set();
+  lock_.Leave();
+  auto endedAs = [ticket](uint64_t outcome, int32_t* result) {
+    if (static_cast<uint32_t>(outcome >> 32) != ticket) return false;
+    *result = static_cast<int32_t>(static_cast<uint32_t>(outcome));
+    return true;
+  };
+  int32_t result = kFileOk;
+  for (;;) {
+    pf::os::WaitOne(&stream->done, pf::os::kInfinite);
+    if (endedAs(stream->outcome.load(std::memory_order_acquire), &result)) break;
+    // Either the signal an earlier request of this record gave after its
+    // lock was left, or this request ended and the record has taken a newer
+    // one before this caller looked: only the record can tell.
+    stream->lock.Enter();
+    const bool ended = endedAs(stream->outcome.load(std::memory_order_acquire), &result);
+    const bool superseded = stream->ticket != ticket;
+    if (!ended && !superseded) stream->done.Reset();
+    stream->lock.Leave();
+    if (ended) break;
+    if (superseded) {
+      result = kFileIoFailure;  // the result is gone: answer from the record
+      break;
+    }
+  }
+  end->result = result;
+  end->record = nullptr;
+  end->entryError = kFileOk;
+  if (result != kFileOk) end->record = EnterOpenStream(handle, &end->entryError);
   return true;
 }
 
@@ -581,29 +628,26 @@ int32_t CFileDevice::Open(const char* path, int32_t flags, int32_t priority, uin
   const uint64_t formed = NextHandle(stream->index);
   pf::os::Store(stream->handle, formed);
   stream->state = kStreamOpening;
-  stream->done.Reset();
-  if (!Queue(stream)) {
+  RequestEnd end;
+  if (!RunRequest(stream, formed, &end)) {
     ReleaseStream(stream);
     LeaveStream(stream);
     return kFileIoFailure;
   }
-  LeaveStream(stream);
-
-  pf::os::WaitOne(&stream->done, pf::os::kInfinite);
-
-  int32_t error = kFileOk;
-  StreamRecord* again = EnterOpenStream(formed, &error);
+  if (end.result == kFileOk) {
+    *handle = formed;
+    return kFileOk;
+  }
   // A stale handle here means a cancel closed the stream while it opened.
-  if (again == nullptr) return error == kFileDeviceNotOpen ? error : kFileCancelled;
+  if (end.record == nullptr) return end.entryError == kFileDeviceNotOpen ? end.entryError : kFileCancelled;
   int32_t result = kFileOk;
-  if (again->state == kStreamReady) {
+  if (end.record->state == kStreamReady) {
     *handle = formed;
   } else {
-    result = again->state == kStreamFailed ? again->error : kFileIoFailure;
-    ReleaseStream(again);
+    result = end.record->state == kStreamFailed ? end.record->error : kFileIoFailure;
+    ReleaseStream(end.record);
   }
-  again->lock.Leave();
-  lock_.Leave();
+  LeaveStream(end.record);
   return result;
 }
 
@@ -694,23 +738,14 @@ int32_t CFileDevice::Close(uint64_t* handle) {
     // A thread that writes may still hold buffered data of this file, so
     // the close runs there, after anything queued before it.
     stream->state = kStreamClosing;
-    stream->done.Reset();
-    if (Queue(stream)) {
-      LeaveStream(stream);
-      pf::os::WaitOne(&stream->done, pf::os::kInfinite);
-      lock_.Enter();
-      if (state_ != 1) {
-        lock_.Leave();
-        return kFileDeviceNotOpen;
-      }
-      StreamRecord* again = LockStream(formed, &error);
-      if (again == nullptr) {
-        lock_.Leave();
-        return kFileOk;  // closed and released by the I/O thread
-      }
-      const int32_t result = again->state == kStreamFailed ? again->error : kFileIoFailure;
-      again->lock.Leave();
-      lock_.Leave();
+    RequestEnd end;
+    if (RunRequest(stream, formed, &end)) {
+      // Success: the I/O thread closed and released the stream.
+      if (end.result == kFileOk) return kFileOk;
+      // Released meanwhile by a cancel.
+      if (end.record == nullptr) return end.entryError == kFileDeviceNotOpen ? end.entryError : kFileOk;
+      const int32_t result = end.record->state == kStreamFailed ? end.record->error : kFileIoFailure;
+      LeaveStream(end.record);
       return result;
     }
     // A stopped thread cannot close it: do it here.
@@ -737,6 +772,8 @@ int32_t CFileDevice::CancelAndClose(uint64_t handle) {
     const int32_t state = stream->state;
     if (state >= kStreamOpening && state <= kStreamCancelling) {
       if (state != kStreamClosing) stream->state = kStreamCancelling;
+      // As in Teardown: only the end of the request under way counts.
+      stream->done.Reset();
       LeaveStream(stream);
       pf::os::WaitOne(&stream->done, pf::os::kInfinite);
       continue;
@@ -794,38 +831,26 @@ int32_t CFileDevice::StartTransfer(uint64_t handle, uint64_t position, void* buf
   stream->transferPosition = position;
   stream->position = position;
   stream->state = write ? kStreamWriting : kStreamReading;
-  stream->done.Reset();
-  if (!Queue(stream)) {
+  RequestEnd end;
+  if (!RunRequest(stream, handle, &end)) {
     stream->state = kStreamFailed;
     stream->error = kFileIoFailure;
-    stream->done.Set();
     return fail(kFileIoFailure);
   }
-  LeaveStream(stream);
-
-  pf::os::WaitOne(&stream->done, pf::os::kInfinite);
-
-  lock_.Enter();
-  if (state_ != 1) {
-    lock_.Leave();
-    return kFileDeviceNotOpen;
-  }
-  StreamRecord* again = LockStream(handle, &error);
-  if (again == nullptr) {
+  int32_t result = end.result;
+  if (result != kFileOk && end.record == nullptr) {
     // Closed by a cancel while this caller waited.
-    lock_.Leave();
-    return kFileCancelled;
+    result = end.entryError == kFileDeviceNotOpen ? end.entryError : kFileCancelled;
+  } else if (result != kFileOk) {
+    switch (end.record->state) {
+      case kStreamReady: result = kFileOk; break;
+      case kStreamFailed: result = end.record->error; break;
+      case kStreamClosing:
+      case kStreamCancelling: result = kFileCancelled; break;
+      default: result = kFileIoFailure; break;
+    }
+    LeaveStream(end.record);
   }
-  int32_t result = kFileIoFailure;
-  switch (again->state) {
-    case kStreamReady: result = kFileOk; break;
-    case kStreamFailed: result = again->error; break;
-    case kStreamClosing:
-    case kStreamCancelling: result = kFileCancelled; break;
-    default: break;
-  }
-  again->lock.Leave();
-  lock_.Leave();
   if (result == kFileOk && done != nullptr) *done = count;
   return result;
 }

@@ -132,7 +132,15 @@ class CFileDevice {
   void LinkToMount(StreamRecord* stream, MountEntry* mount);
   int32_t StartTransfer(uint64_t handle, uint64_t position, void* buffer, uint64_t count,
                         bool write, uint64_t* done);
-  bool Queue(StreamRecord* stream);
+  IoThreadRecord* Queue(StreamRecord* stream);
+  // How a request run by RunRequest ended. A failed request's record is
+  // entered again so the caller can read or release it.
+  struct RequestEnd {
+    int32_t result = 0;              // 0, or the error the request ended with
+    StreamRecord* record = nullptr;  // after a failure: device and stream locks held
+    int32_t entryError = 0;          // why `record` is null after a failure
+  };
+  bool RunRequest(StreamRecord* stream, uint64_t handle, RequestEnd* end);
   int32_t ResolveByOs(const char* name, char* path, MountEntry** mount);
   // paths and drives (file_device_mounts.cpp)
   int32_t ResolveLocked(const char* name, char separator, char* path, MountEntry** mount);
@@ -142,10 +150,12 @@ class CFileDevice {
   static uint32_t IoThreadEntry(void* arg);
   void IoLoop(IoThreadRecord* thread);
   void ServeNext(IoThreadRecord* thread);
-  void ServeOpen(IoThreadRecord* thread, StreamRecord* request);
-  void ServeClose(IoThreadRecord* thread, StreamRecord* request);
-  void ServeChunk(IoThreadRecord* thread, StreamRecord* request);
-  void Finish(IoThreadRecord* thread, StreamRecord* request, int32_t error);
+  // The Serve functions and Finish run with the request's lock held and
+  // return true when the request ended and its caller is still to be woken.
+  bool ServeOpen(IoThreadRecord* thread, StreamRecord* request);
+  bool ServeClose(IoThreadRecord* thread, StreamRecord* request);
+  bool ServeChunk(IoThreadRecord* thread, StreamRecord* request);
+  static bool Finish(IoThreadRecord* thread, StreamRecord* request, int32_t error);
   static void Dequeue(IoThreadRecord* thread, StreamRecord* request);
   static void Enqueue(IoThreadRecord* thread, StreamRecord* request, int32_t priority);
   static bool AnyQueued(IoThreadRecord* thread);
@@ -169,11 +179,9 @@ class CFileDevice {
 
 // ------------------------------------------ the system object's entry points ---
 
-// The entry points the system object uses to build and end its device.
+// The entry points the system object uses to build and end its device; its
+// creator passes them in SystemParams::fileDevice.
 const FileDeviceHooks* GetFileDeviceEntryPoints();
-// Installs them (CreateSystem with a non-zero configuration then builds a
-// device). Done once at start-up by any program linking the device.
-void InstallFileDeviceHooks();
 
 // The global system object's device; null while there is no system object
 // or it runs without a device.

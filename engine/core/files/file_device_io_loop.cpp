@@ -6,7 +6,8 @@
 // a request's lock (before its own, as the lock order wants) to read and
 // update the request, and makes every operating-system call with no lock
 // held. A request stays in its queue until it ends, so a caller's Close
-// sees it busy and nothing frees it under the thread.
+// sees it busy and nothing frees it under the thread. The caller is woken
+// only once the request's lock is left, so it never wakes to wait for it.
 
 #include <cstdio>
 #include <cstring>
@@ -93,15 +94,19 @@ void CFileDevice::ServeNext(IoThreadRecord* thread) {
 
   if (request != nullptr) {
     request->lock.Enter();
+    bool ended = false;
     switch (request->state) {
-      case kStreamOpening: ServeOpen(thread, request); break;
-      case kStreamClosing: ServeClose(thread, request); break;
+      case kStreamOpening: ended = ServeOpen(thread, request); break;
+      case kStreamClosing: ended = ServeClose(thread, request); break;
       case kStreamReading:
-      case kStreamWriting: ServeChunk(thread, request); break;
-      case kStreamCancelling: Finish(thread, request, kFileCancelled); break;
-      default: Finish(thread, request, kFileIoFailure); break;
+      case kStreamWriting: ended = ServeChunk(thread, request); break;
+      case kStreamCancelling: ended = Finish(thread, request, kFileCancelled); break;
+      default: ended = Finish(thread, request, kFileIoFailure); break;
     }
     request->lock.Leave();
+    // The record may serve a newer request by now; its waiters tell a
+    // late signal by the outcome's ticket.
+    if (ended) request->done.Set();
   }
 
   thread->lock.Enter();
@@ -110,8 +115,9 @@ void CFileDevice::ServeNext(IoThreadRecord* thread) {
   if (more) thread->wake.Set();
 }
 
-// Request lock held: the request leaves its queue and its caller wakes.
-void CFileDevice::Finish(IoThreadRecord* thread, StreamRecord* request, int32_t error) {
+// Request lock held: the request leaves its queue with its outcome; its
+// caller is woken once the lock is left.
+bool CFileDevice::Finish(IoThreadRecord* thread, StreamRecord* request, int32_t error) {
   Dequeue(thread, request);
   if (error == kFileOk) {
     request->state = kStreamReady;
@@ -120,12 +126,13 @@ void CFileDevice::Finish(IoThreadRecord* thread, StreamRecord* request, int32_t 
     request->error = error;
   }
   request->buffer = nullptr;
-  request->done.Set();
+  request->outcome.store(MakeStreamOutcome(request->ticket, error), std::memory_order_release);
+  return true;
 }
 
 // --------------------------------------------- open and close on the thread ---
 
-void CFileDevice::ServeOpen(IoThreadRecord* thread, StreamRecord* request) {
+bool CFileDevice::ServeOpen(IoThreadRecord* thread, StreamRecord* request) {
   FileRecord* file = request->file;
   MountEntry* mount = request->mount;
   char osName[2 * kPathBytes];
@@ -197,10 +204,10 @@ void CFileDevice::ServeOpen(IoThreadRecord* thread, StreamRecord* request) {
     request->position = 0;
   }
   if (request->state == kStreamCancelling) result = kFileCancelled;
-  Finish(thread, request, result);
+  return Finish(thread, request, result);
 }
 
-void CFileDevice::ServeClose(IoThreadRecord* thread, StreamRecord* request) {
+bool CFileDevice::ServeClose(IoThreadRecord* thread, StreamRecord* request) {
   FileRecord* file = request->file;
   IFileBackend::Handle handle = nullptr;
   if (file != nullptr) {
@@ -217,16 +224,18 @@ void CFileDevice::ServeClose(IoThreadRecord* thread, StreamRecord* request) {
   thread->lastHandle = 0;
   if (closed) {
     Dequeue(thread, request);
+    request->outcome.store(MakeStreamOutcome(request->ticket, kFileOk), std::memory_order_release);
+    // Releasing the record signals its event.
     ReleaseStream(request);
-  } else {
-    const int32_t mapped = MapOsError(error);
-    Finish(thread, request, mapped == kFileOk ? kFileOsError : mapped);
+    return false;
   }
+  const int32_t mapped = MapOsError(error);
+  return Finish(thread, request, mapped == kFileOk ? kFileOsError : mapped);
 }
 
 // --------------------------------------------------------------- chunks ---
 
-void CFileDevice::ServeChunk(IoThreadRecord* thread, StreamRecord* request) {
+bool CFileDevice::ServeChunk(IoThreadRecord* thread, StreamRecord* request) {
   const bool read = request->state == kStreamReading;
   FileRecord* file = request->file;
   IFileBackend::Handle handle = nullptr;
@@ -235,10 +244,7 @@ void CFileDevice::ServeChunk(IoThreadRecord* thread, StreamRecord* request) {
     handle = file->osHandle;
     file->lock.Leave();
   }
-  if (handle == nullptr) {
-    Finish(thread, request, kFileOsError);
-    return;
-  }
+  if (handle == nullptr) return Finish(thread, request, kFileOsError);
   // A request that carries on where the thread's previous chunk ended gets
   // the larger continuation chunk.
   uint64_t chunk = 0;
@@ -250,10 +256,7 @@ void CFileDevice::ServeChunk(IoThreadRecord* thread, StreamRecord* request) {
     thread->lastHandle = request->handle;
     thread->consecutive = 1;
   }
-  if (chunk == 0) {
-    Finish(thread, request, kFileWriteNotAllowed);
-    return;
-  }
+  if (chunk == 0) return Finish(thread, request, kFileWriteNotAllowed);
   const uint32_t bytes = static_cast<uint32_t>(request->remaining < chunk ? request->remaining : chunk);
   const uint64_t offset = request->rangeBase + request->transferPosition;
   uint8_t* buffer = request->buffer;
@@ -281,8 +284,7 @@ void CFileDevice::ServeChunk(IoThreadRecord* thread, StreamRecord* request) {
     file->lock.Enter();
     CloseOsHandle(backend, file);
     file->lock.Leave();
-    Finish(thread, request, failure);
-    return;
+    return Finish(thread, request, failure);
   }
   if (moved > bytes) moved = bytes;
   request->position += moved;
@@ -297,27 +299,24 @@ void CFileDevice::ServeChunk(IoThreadRecord* thread, StreamRecord* request) {
   }
   thread->lastEnd = request->transferPosition;
 
-  if (request->state == kStreamCancelling) {
-    Finish(thread, request, kFileCancelled);
-  } else if (request->remaining == 0) {
-    Finish(thread, request, kFileOk);
-  } else {
-    const int32_t limit = read ? thread->readTurnLimit : thread->writeTurnLimit;
-    if (limit > 0 && thread->consecutive >= limit) {
-      thread->lock.Enter();
-      if (request->queueNext != nullptr) {
-        // Someone waits at the same priority: give them their turn.
-        const int32_t queue = request->queueIndex;
-        if (request->queuePrev != nullptr) request->queuePrev->queueNext = request->queueNext;
-        else thread->heads[queue] = request->queueNext;
-        request->queueNext->queuePrev = request->queuePrev;
-        Enqueue(thread, request, queue);
-      } else {
-        thread->consecutive = 0;
-      }
-      thread->lock.Leave();
+  if (request->state == kStreamCancelling) return Finish(thread, request, kFileCancelled);
+  if (request->remaining == 0) return Finish(thread, request, kFileOk);
+  const int32_t limit = read ? thread->readTurnLimit : thread->writeTurnLimit;
+  if (limit > 0 && thread->consecutive >= limit) {
+    thread->lock.Enter();
+    if (request->queueNext != nullptr) {
+      // Someone waits at the same priority: give them their turn.
+      const int32_t queue = request->queueIndex;
+      if (request->queuePrev != nullptr) request->queuePrev->queueNext = request->queueNext;
+      else thread->heads[queue] = request->queueNext;
+      request->queueNext->queuePrev = request->queuePrev;
+      Enqueue(thread, request, queue);
+    } else {
+      thread->consecutive = 0;
     }
+    thread->lock.Leave();
   }
+  return false;
 }
 
 }  // namespace hxgl

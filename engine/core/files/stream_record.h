@@ -61,8 +61,21 @@ struct StreamRecord {
   StreamRecord* mountNext = nullptr;
   pf::os::CCriticalSection lock;
   // Manual reset: reset when a request is queued, set when it ends, so a
-  // caller that starts waiting late returns at once.
+  // caller that starts waiting late returns at once. The I/O thread sets it
+  // after leaving the lock, so by then the record may carry a newer
+  // request: a waiter goes by `outcome`, not by the event alone, and the
+  // event is reset only under the lock while a request is under way.
   pf::os::CEvent done{true, true};
+  // Numbers the requests queued on the record (under the lock).
+  uint32_t ticket = 0;
+  // The ticket of the last request that ended (high half) and its result
+  // (low half: 0 or the error), stored before `done` is set: the caller
+  // learns how its own request ended without taking a lock again.
+  std::atomic<uint64_t> outcome{0};
 };
+
+inline uint64_t MakeStreamOutcome(uint32_t ticket, int32_t result) {
+  return (uint64_t{ticket} << 32) | static_cast<uint32_t>(result);
+}
 
 }  // namespace hxgl

@@ -1,20 +1,23 @@
 // CBlockHeap
 //
-// Sections: word access, the free-block index, allocation, release, lock,
+// Sections: word access, the free-space summary, allocation, release, lock,
 // inspection.
 //
-// The free-block index. Every free block of at least kListedBytes bytes is
-// a node of a treap keyed by its offset, the node's four words {left,
-// right, largest block size in the subtree, priority} kept in the first 16
-// bytes of its payload. A block that takes another's place in address
-// order (the rest of a split block, a freed block absorbing the free block
-// above it) takes over its node, so most changes only refresh one path. No request can be served
-// by a smaller block (a request holds at least a header and the found block
-// must exceed request + 16), so "the lowest indexed block at or above the
-// rover that is larger than request + 16" is exactly the block a walk over
-// every block from the rover would take, found in logarithmic time. The
-// words are cleared again when a block is handed out, so memory that was
-// never used still reads as zero.
+// The free-space summary. The arena is cut into chunks of kChunkBytes; a
+// block belongs to the chunk its header starts in. For every chunk the
+// summary keeps the size of its largest free block, where its first block
+// starts and how many free blocks start in it; above that, in levels of
+// sixteen entries (one cache line each), the largest size of every run of
+// chunks. First fit from the rover reads the blocks of the rover's own
+// chunk, then climbs the levels until a run to the right holds a block
+// larger than request + 16, descends into the first such chunk and reads
+// its blocks up to that block: a few cache lines whatever the number of
+// blocks. No request can be served by a block of 32 bytes or less, and no
+// block in a skipped chunk is large enough, so the block found is exactly
+// the one a walk over every block from the rover would take. A change of a
+// block touches its chunk and, where a largest size changes, the levels
+// above; only a chunk that loses its largest free block while keeping
+// others is read again block by block.
 //
 // Finding a block on free. The block for a user address is normally the
 // header just below it; when the address was raised for alignment by at
@@ -23,31 +26,84 @@
 // (user field, size and links on both sides agree); otherwise the heap is
 // searched backwards from the tail, so an address that matches no block is
 // still ignored.
+//
+// Under AddressSanitizer (arena_poison.h) headers, free blocks and the
+// bytes of a block beyond what its caller asked for are poisoned.
 
 #include "engine/core/memory/block_heap.h"
 
+#include <climits>
 #include <cstring>
+#include <new>
+#include <vector>
 
+#include "engine/core/memory/arena_poison.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "pf/os/interlocked.h"
+#include "pf/os/system.h"
+
+// Every x86-64 processor has SSE2; the summary compares a group of sizes
+// at once with it.
+#if !defined(__SSE2__)
+#error "the block heap's free-space summary needs SSE2"
+#endif
+#include <emmintrin.h>
 
 namespace {
 
-constexpr uint32_t kListedBytes = 2 * CBlockHeap::kHeaderBytes + 1;
 constexpr uint32_t kObjectExtraBytes = 32;
 constexpr uint32_t kAlignmentSlackBytes = 30;
 constexpr uint32_t kBackLinkBytes = 4;
-constexpr uint32_t kIndexBytes = 16;
 
-// Treap priority for a new node at `offset` (a 32-bit mixing function).
-uint32_t NewPriority(uint32_t offset) {
-  uint32_t h = offset * 0x9E3779B1u;
-  h ^= h >> 16;
-  h *= 0x85EBCA6Bu;
-  h ^= h >> 13;
-  h *= 0xC2B2AE35u;
-  h ^= h >> 16;
-  return h;
+constexpr uint32_t kChunkShift = 9;
+constexpr uint32_t kChunkBytes = 1u << kChunkShift;
+// Entries per summary group: sixteen 32-bit words fill one cache line.
+constexpr uint32_t kGroupShift = 4;
+constexpr uint32_t kGroup = 1u << kGroupShift;
+constexpr uint32_t kCacheLine = 64;
+// Chunks of a 4 GiB arena need six levels: the levels end with the first
+// that fits in one group.
+constexpr uint32_t kMaxLevels = 6;
+
+uint32_t ChunkOf(uint32_t b) { return b >> kChunkShift; }
+uint32_t Larger(uint32_t a, uint32_t b) { return a > b ? a : b; }
+uint32_t Smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
+
+// Bit i set for each entry i of a group larger than `limit`.
+uint32_t GroupEntriesAbove(const uint32_t* group, uint32_t limit) {
+  // Unsigned order through signed compares: flip the top bits first.
+  const __m128i flip = _mm_set1_epi32(INT32_MIN);
+  const __m128i bound = _mm_xor_si128(_mm_set1_epi32(static_cast<int32_t>(limit)), flip);
+  const __m128i* lanes = reinterpret_cast<const __m128i*>(group);
+  const __m128i a = _mm_cmpgt_epi32(_mm_xor_si128(_mm_load_si128(lanes + 0), flip), bound);
+  const __m128i b = _mm_cmpgt_epi32(_mm_xor_si128(_mm_load_si128(lanes + 1), flip), bound);
+  const __m128i c = _mm_cmpgt_epi32(_mm_xor_si128(_mm_load_si128(lanes + 2), flip), bound);
+  const __m128i d = _mm_cmpgt_epi32(_mm_xor_si128(_mm_load_si128(lanes + 3), flip), bound);
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d))));
+}
+
+// The largest entry of a group once entry `lane` holds `value`. The group is
+// read before that entry is written: a narrow store followed by a wide load
+// of the same bytes would stall the processor.
+uint32_t GroupLargestWith(const uint32_t* group, uint32_t lane, uint32_t value) {
+  // All ones but for the lane's word.
+  alignas(16) static constexpr uint32_t kKeep[2 * kGroup - 1] = {
+      ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, 0,
+      ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+  const __m128i* keep = reinterpret_cast<const __m128i*>(kKeep + (kGroup - 1 - lane));
+  const __m128i flip = _mm_set1_epi32(INT32_MIN);
+  const __m128i* lanes = reinterpret_cast<const __m128i*>(group);
+  const auto larger = [](__m128i x, __m128i y) {
+    const __m128i xAbove = _mm_cmpgt_epi32(x, y);
+    return _mm_or_si128(_mm_and_si128(xAbove, x), _mm_andnot_si128(xAbove, y));
+  };
+  const auto entries = [&](int i) {
+    return _mm_xor_si128(_mm_and_si128(_mm_load_si128(lanes + i), _mm_loadu_si128(keep + i)), flip);
+  };
+  __m128i m = larger(larger(entries(0), entries(1)), larger(entries(2), entries(3)));
+  m = larger(m, _mm_shuffle_epi32(m, 0x4E));
+  m = larger(m, _mm_shuffle_epi32(m, 0xB1));
+  return Larger(static_cast<uint32_t>(_mm_cvtsi128_si32(m)) ^ 0x80000000u, value);
 }
 
 }  // namespace
@@ -64,18 +120,33 @@ struct CBlockHeap::Guard {
   hxgl::CDX9CriticalSection* lock;
 };
 
+// One allocation: this record, then the levels of largest sizes (each
+// padded with zeros to whole groups and starting on a cache line), then
+// the chunk records.
+struct CBlockHeap::Summary {
+  struct Chunk {
+    // Where the first block starts, as its distance from the end of the
+    // chunk (so the lowest block has the largest value); 0 when no block
+    // starts in the chunk.
+    uint16_t first;
+    uint16_t freeBlocks;
+  };
+  void* memory;
+  uint32_t levels;
+  uint32_t chunks;
+  uint32_t* largest[kMaxLevels];
+  uint32_t entries[kMaxLevels];  // padded to a multiple of kGroup
+  Chunk* chunk;
+};
+static_assert(kChunkBytes <= 0xFFFFu, "first-block distances are 16 bits");
+
 // ---------------------------------------------------------------- words ---
 
 // Headers sit wherever the requests put them (raw requests need not be
-// multiples of 16), so every word goes through memcpy.
-uint32_t CBlockHeap::Word(uint32_t offset) const {
-  uint32_t v;
-  std::memcpy(&v, base_ + offset, sizeof v);
-  return v;
-}
-void CBlockHeap::SetWord(uint32_t offset, uint32_t v) {
-  std::memcpy(base_ + offset, &v, sizeof v);
-}
+// multiples of 16), so every word is read unaligned; and they are poisoned
+// under the sanitizer, so every word is read unchecked.
+uint32_t CBlockHeap::Word(uint32_t offset) const { return hxgl::LoadArenaWord(base_ + offset); }
+void CBlockHeap::SetWord(uint32_t offset, uint32_t v) { hxgl::StoreArenaWord(base_ + offset, v); }
 uint32_t CBlockHeap::Prev(uint32_t b) const { return Word(b + 0); }
 uint32_t CBlockHeap::Next(uint32_t b) const { return Word(b + 4); }
 uint32_t CBlockHeap::User(uint32_t b) const { return Word(b + 8); }
@@ -84,14 +155,6 @@ void CBlockHeap::SetPrev(uint32_t b, uint32_t v) { SetWord(b + 0, v); }
 void CBlockHeap::SetNext(uint32_t b, uint32_t v) { SetWord(b + 4, v); }
 void CBlockHeap::SetUser(uint32_t b, uint32_t v) { SetWord(b + 8, v); }
 void CBlockHeap::SetSize(uint32_t b, uint32_t v) { SetWord(b + 12, v); }
-uint32_t CBlockHeap::Left(uint32_t b) const { return Word(b + kHeaderBytes); }
-uint32_t CBlockHeap::Right(uint32_t b) const { return Word(b + kHeaderBytes + 4); }
-uint32_t CBlockHeap::MaxSize(uint32_t b) const { return Word(b + kHeaderBytes + 8); }
-void CBlockHeap::SetLeft(uint32_t b, uint32_t v) { SetWord(b + kHeaderBytes, v); }
-void CBlockHeap::SetRight(uint32_t b, uint32_t v) { SetWord(b + kHeaderBytes + 4, v); }
-void CBlockHeap::SetMaxSize(uint32_t b, uint32_t v) { SetWord(b + kHeaderBytes + 8, v); }
-uint32_t CBlockHeap::Priority(uint32_t b) const { return Word(b + kHeaderBytes + 12); }
-void CBlockHeap::SetPriority(uint32_t b, uint32_t v) { SetWord(b + kHeaderBytes + 12, v); }
 
 uint32_t CBlockHeap::ToOffset(const void* header) const {
   const uint8_t* p = static_cast<const uint8_t*>(header);
@@ -99,167 +162,240 @@ uint32_t CBlockHeap::ToOffset(const void* header) const {
   return static_cast<uint32_t>(p - base_);
 }
 
-// ----------------------------------------------------- free-block index ---
+// ------------------------------------------------- free-space summary ---
 
-bool CBlockHeap::IsListed(uint32_t b) const { return User(b) == 0 && Size(b) >= kListedBytes; }
-
-uint32_t CBlockHeap::LargestBelow(uint32_t node) const {
-  uint32_t largest = Size(node);
-  const uint32_t left = Left(node);
-  const uint32_t right = Right(node);
-  if (left != kNoBlock && MaxSize(left) > largest) largest = MaxSize(left);
-  if (right != kNoBlock && MaxSize(right) > largest) largest = MaxSize(right);
-  return largest;
-}
-
-void CBlockHeap::Update(uint32_t node) { SetMaxSize(node, LargestBelow(node)); }
-
-// Every key of `low` lies below every key of `high`.
-uint32_t CBlockHeap::Merge(uint32_t low, uint32_t high) {
-  if (low == kNoBlock) return high;
-  if (high == kNoBlock) return low;
-  if (Priority(low) > Priority(high)) {
-    SetRight(low, Merge(Right(low), high));
-    Update(low);
-    return low;
+bool CBlockHeap::MakeSummary(uint32_t size) {
+  Summary shape{};
+  shape.chunks = static_cast<uint32_t>((uint64_t{size} + kChunkBytes - 1) >> kChunkShift);
+  uint64_t bytes = (sizeof(Summary) + kCacheLine - 1) & ~uint64_t{kCacheLine - 1};
+  uint64_t offsets[kMaxLevels];
+  for (uint32_t count = shape.chunks;; count = (count + kGroup - 1) >> kGroupShift) {
+    const uint32_t padded = (count + kGroup - 1) & ~(kGroup - 1);
+    offsets[shape.levels] = bytes;
+    shape.entries[shape.levels++] = padded;
+    bytes += uint64_t{padded} * sizeof(uint32_t);
+    // The top level is one group, searched whole.
+    if (count <= kGroup) break;
   }
-  SetLeft(high, Merge(low, Left(high)));
-  Update(high);
-  return high;
-}
+  const uint64_t chunkOffset = bytes;
+  bytes += uint64_t{shape.chunks} * sizeof(Summary::Chunk);
 
-// Keys below `key` go to *low, the others to *high.
-void CBlockHeap::Split(uint32_t node, uint32_t key, uint32_t* low, uint32_t* high) {
-  if (node == kNoBlock) {
-    *low = *high = kNoBlock;
-    return;
+  // Zeroed memory from the C heap comes as fresh pages for an arena of any
+  // size: only the chunks in use are ever backed.
+  void* memory = pf::os::GlobalAlloc(static_cast<size_t>(bytes + kCacheLine), true);
+  if (memory == nullptr) return false;
+  const uintptr_t address = reinterpret_cast<uintptr_t>(memory);
+  uint8_t* const aligned = static_cast<uint8_t*>(memory) + ((kCacheLine - address % kCacheLine) % kCacheLine);
+  summary_ = new (aligned) Summary(shape);
+  summary_->memory = memory;
+  for (uint32_t level = 0; level < shape.levels; ++level) {
+    summary_->largest[level] = reinterpret_cast<uint32_t*>(aligned + offsets[level]);
   }
-  if (node < key) {
-    uint32_t rest;
-    Split(Right(node), key, &rest, high);
-    SetRight(node, rest);
-    Update(node);
-    *low = node;
-  } else {
-    uint32_t rest;
-    Split(Left(node), key, low, &rest);
-    SetLeft(node, rest);
-    Update(node);
-    *high = node;
+  summary_->chunk = reinterpret_cast<Summary::Chunk*>(aligned + chunkOffset);
+  return true;
+}
+
+void CBlockHeap::DropSummary() {
+  if (summary_ == nullptr) return;
+  void* memory = summary_->memory;
+  summary_ = nullptr;
+  pf::os::GlobalFree(memory);
+}
+
+uint32_t* CBlockHeap::Group(uint32_t level, uint32_t group) const {
+  return summary_->largest[level] + (group << kGroupShift);
+}
+
+uint32_t CBlockHeap::ChunkLargest(uint32_t chunk) const { return summary_->largest[0][chunk]; }
+
+uint32_t CBlockHeap::ChunkFirst(uint32_t chunk) const {
+  const uint32_t first = summary_->chunk[chunk].first;
+  return first == 0 ? kNoBlock : ((chunk + 1) << kChunkShift) - first;
+}
+
+// A block now starts at b (the rest of a split).
+void CBlockHeap::AddStart(uint32_t b) {
+  const uint32_t chunk = ChunkOf(b);
+  uint16_t& first = summary_->chunk[chunk].first;
+  first = static_cast<uint16_t>(Larger(first, ((chunk + 1) << kChunkShift) - b));
+}
+
+// Block b is gone (merged into the block below it); `next` follows where it
+// was.
+void CBlockHeap::RemoveStart(uint32_t b, uint32_t next) {
+  const uint32_t chunk = ChunkOf(b);
+  const uint32_t end = (chunk + 1) << kChunkShift;
+  uint16_t& first = summary_->chunk[chunk].first;
+  // kNoBlock lies past every chunk's end as well.
+  const uint32_t nextFirst = next - (end - kChunkBytes) < kChunkBytes ? end - next : 0;
+  first = static_cast<uint16_t>(first == end - b ? nextFirst : first);
+}
+
+void CBlockHeap::CountFreeBlock(uint32_t chunk, int delta) {
+  summary_->chunk[chunk].freeBlocks = static_cast<uint16_t>(summary_->chunk[chunk].freeBlocks + delta);
+}
+
+// A free block of `size` bytes starts in `chunk` (it is new or it grew).
+// Every level is raised, without a test per level: that comparison would go
+// either way at random and cost more than the stores.
+void CBlockHeap::RaiseChunk(uint32_t chunk, uint32_t size) {
+  uint32_t index = chunk;
+  for (uint32_t level = 0; level < summary_->levels; ++level) {
+    uint32_t& largest = summary_->largest[level][index];
+    largest = Larger(largest, size);
+    index >>= kGroupShift;
   }
 }
 
-void CBlockHeap::IndexInsert(uint32_t b) {
-  SetLeft(b, kNoBlock);
-  SetRight(b, kNoBlock);
-  SetMaxSize(b, Size(b));
-  SetPriority(b, NewPriority(b));
-  uint32_t low;
-  uint32_t high;
-  Split(root_, b, &low, &high);
-  root_ = Merge(Merge(low, b), high);
-}
-
-void CBlockHeap::IndexRemove(uint32_t b) {
-  uint32_t low;
-  uint32_t rest;
-  uint32_t node;
-  uint32_t high;
-  Split(root_, b, &low, &rest);
-  Split(rest, b + 1, &node, &high);
-  root_ = Merge(low, high);
-}
-
-// Puts `replacement` (its left, right and priority already copied from
-// `key`'s node, or key itself after a size change) where `key` is and
-// refreshes the largest sizes on the way back up. Returns the subtree.
-uint32_t CBlockHeap::Retarget(uint32_t node, uint32_t key, uint32_t replacement) {
-  if (node == key) {
-    Update(replacement);
-    return replacement;
-  }
-  if (key < node) SetLeft(node, Retarget(Left(node), key, replacement));
-  else SetRight(node, Retarget(Right(node), key, replacement));
-  Update(node);
-  return node;
-}
-
-// The lowest indexed block at or above `from` whose size exceeds `limit`.
-uint32_t CBlockHeap::FirstFit(uint32_t node, uint32_t from, uint64_t limit) const {
-  while (node != kNoBlock && MaxSize(node) > limit) {
-    if (node < from) {
-      node = Right(node);
-      continue;
+// A free block of `size` bytes in `chunk` was handed out, shrank or was
+// merged away; the blocks and the free-block count already show it. When it
+// was the chunk's largest, the chunk's largest is found again (without
+// reading its blocks when no other free block starts there, `rest` then
+// being the size that remains) and the levels above follow as far as their
+// largest sizes change.
+void CBlockHeap::LowerChunk(uint32_t chunk, uint32_t size, uint32_t rest) {
+  uint32_t old = ChunkLargest(chunk);
+  if (size != old) return;
+  uint32_t value = rest;
+  if (summary_->chunk[chunk].freeBlocks > (rest != 0 ? 1 : 0)) {
+    value = 0;
+    for (uint32_t b = ChunkFirst(chunk); b != kNoBlock && ChunkOf(b) == chunk; b = Next(b)) {
+      value = Larger(value, User(b) == 0 ? Size(b) : 0);
     }
-    const uint32_t inLeft = FirstFit(Left(node), from, limit);
-    if (inLeft != kNoBlock) return inLeft;
-    if (Size(node) > limit) return node;
-    node = Right(node);
+  }
+  uint32_t index = chunk;
+  for (uint32_t level = 0;; ++level) {
+    uint32_t& entry = summary_->largest[level][index];
+    if (level + 1 == summary_->levels) {
+      entry = value;
+      return;
+    }
+    const uint32_t group = index >> kGroupShift;
+    const uint32_t above = summary_->largest[level + 1][group];
+    // Where the run's largest block lies elsewhere, nothing above changes.
+    const uint32_t updated = old < above ? above : GroupLargestWith(Group(level, group), index & (kGroup - 1), value);
+    entry = value;
+    if (updated == above) return;
+    old = above;
+    value = updated;
+    index = group;
+  }
+}
+
+// The first chunk above `chunk` holding a free block larger than `limit`,
+// or kNoBlock.
+uint32_t CBlockHeap::NextChunkAbove(uint32_t chunk, uint32_t limit) const {
+  uint32_t level = 0;
+  uint32_t index = chunk + 1;
+  // Climb: the rest of index's group, then the groups to its right one
+  // level up.
+  uint32_t above;
+  for (;;) {
+    if (index >= summary_->entries[level]) return kNoBlock;
+    above = GroupEntriesAbove(Group(level, index >> kGroupShift), limit) & (~0u << (index & (kGroup - 1)));
+    if (above != 0) break;
+    if (++level == summary_->levels) return kNoBlock;
+    index = (index >> kGroupShift) + 1;
+  }
+  index = (index & ~(kGroup - 1)) + static_cast<uint32_t>(__builtin_ctz(above));
+  // Descend through the first large enough entry of each group.
+  while (level-- > 0) {
+    index = (index << kGroupShift) + static_cast<uint32_t>(__builtin_ctz(GroupEntriesAbove(Group(level, index), limit)));
+  }
+  return index;
+}
+
+// The first free block larger than `limit` from block `from` to the end of
+// from's chunk, or kNoBlock.
+uint32_t CBlockHeap::FitInChunk(uint32_t from, uint32_t limit) const {
+  const uint32_t chunk = ChunkOf(from);
+  for (uint32_t b = from; b != kNoBlock && ChunkOf(b) == chunk; b = Next(b)) {
+    if (User(b) == 0 && Size(b) > limit) return b;
   }
   return kNoBlock;
 }
 
+// The lowest free block at or above `from` larger than `limit`.
+uint32_t CBlockHeap::FirstFit(uint32_t from, uint32_t limit) const {
+  const uint32_t chunk = ChunkOf(from);
+  if (ChunkLargest(chunk) > limit) {
+    const uint32_t b = FitInChunk(from, limit);
+    if (b != kNoBlock) return b;
+  }
+  const uint32_t above = NextChunkAbove(chunk, limit);
+  return above == kNoBlock ? kNoBlock : FitInChunk(ChunkFirst(above), limit);
+}
+
 // ----------------------------------------------------------- allocation ---
+
+CBlockHeap::~CBlockHeap() { DropSummary(); }
 
 bool CBlockHeap::Init(void* arena, uint32_t size, bool arenaIsZeroed) {
   base_ = nullptr;
   size_ = 0;
-  rover_ = tail_ = root_ = kNoBlock;
+  rover_ = tail_ = kNoBlock;
   freeBytes_ = 0;
-  if (arena == nullptr || size < 2 * kHeaderBytes) return false;
+  DropSummary();
+  if (arena == nullptr || size < 2 * kHeaderBytes || !MakeSummary(size)) return false;
   base_ = static_cast<uint8_t*>(arena);
   size_ = size;
+  hxgl::UnpoisonArenaBytes(base_, size);
   if (!arenaIsZeroed) std::memset(base_, 0, size);
+  hxgl::PoisonArenaBytes(base_, size);
   SetPrev(0, kNoBlock);
   SetNext(0, kNoBlock);
   SetUser(0, 0);
   SetSize(0, size - kHeaderBytes);
   rover_ = tail_ = 0;
   freeBytes_ = size - kHeaderBytes;
-  if (IsListed(0)) IndexInsert(0);
+  AddStart(0);
+  CountFreeBlock(0, 1);
+  RaiseChunk(0, size - kHeaderBytes);
   return true;
 }
 
 void* CBlockHeap::AllocBlock(uint32_t request) {
   const uint32_t b = TakeBlock(request);
-  return b == kNoBlock ? nullptr : base_ + b;
+  if (b == kNoBlock) return nullptr;
+  hxgl::UnpoisonArenaBytes(base_ + b + kHeaderBytes, request - kHeaderBytes);
+  return base_ + b;
 }
 
 uint32_t CBlockHeap::TakeBlock(uint32_t request) {
   if (base_ == nullptr || request < kHeaderBytes) return kNoBlock;
-  const uint64_t limit = uint64_t{request} + kHeaderBytes;
+  // No block exceeds size - 16 bytes, so larger requests fail here, before
+  // request + 16 could pass 32 bits.
+  if (request >= size_ - 2 * kHeaderBytes) return kNoBlock;
+  const uint32_t limit = request + kHeaderBytes;
 
-  const uint32_t b = FirstFit(root_, rover_, limit);
+  const uint32_t b = FirstFit(rover_, limit);
   if (b == kNoBlock) return kNoBlock;
 
   const uint32_t remainder = b + request;
   const uint32_t oldNext = Next(b);
   const uint32_t oldSize = Size(b);
-  const bool remainderListed = oldSize - request >= kListedBytes;
-  const uint32_t left = Left(b);
-  const uint32_t right = Right(b);
-  const uint32_t priority = Priority(b);
-  if (!remainderListed) IndexRemove(b);
-  // Clear the index words before the new header is written: with a request
-  // under 32 bytes they overlap it.
-  const uint32_t indexBytes = request - kHeaderBytes < kIndexBytes ? request - kHeaderBytes : kIndexBytes;
-  std::memset(base_ + b + kHeaderBytes, 0, indexBytes);
-
   SetPrev(remainder, b);
   SetNext(remainder, oldNext);
   SetUser(remainder, 0);
   SetSize(remainder, oldSize - request);
   if (oldNext != kNoBlock) SetPrev(oldNext, remainder);
-  if (remainderListed) {
-    SetLeft(remainder, left);
-    SetRight(remainder, right);
-    SetPriority(remainder, priority);
-    root_ = Retarget(root_, b, remainder);
-  }
-
   SetNext(b, remainder);
   SetUser(b, b + kHeaderBytes);
   SetSize(b, request);
+
+  AddStart(remainder);
+  const uint32_t chunk = ChunkOf(b);
+  const uint32_t restChunk = ChunkOf(remainder);
+  if (restChunk == chunk) {
+    LowerChunk(chunk, oldSize, oldSize - request);
+  } else {
+    // Raise first: the levels then stop lowering where the rest still
+    // counts.
+    CountFreeBlock(chunk, -1);
+    CountFreeBlock(restChunk, 1);
+    RaiseChunk(restChunk, oldSize - request);
+    LowerChunk(chunk, oldSize, 0);
+  }
 
   rover_ = remainder;
   if (tail_ == kNoBlock || remainder > tail_) tail_ = remainder;
@@ -272,12 +408,20 @@ uint32_t CBlockHeap::TakeBlock(uint32_t request) {
 uint32_t CBlockHeap::RaiseUser(uint32_t b, uint32_t alignment) {
   uint32_t user = b + kHeaderBytes;
   const uintptr_t address = reinterpret_cast<uintptr_t>(base_ + user);
-  const uint32_t misalign = static_cast<uint32_t>(address % alignment);
+  // A power of two needs no division.
+  const uint32_t misalign = static_cast<uint32_t>((alignment & (alignment - 1)) == 0 ? address & (alignment - 1) : address % alignment);
   if (misalign != 0) {
     user += alignment - misalign;
     SetUser(b, user);
     if (user - (b + kHeaderBytes) >= kBackLinkBytes) SetWord(user - kBackLinkBytes, b);
   }
+  return user;
+}
+
+// The caller's address in block b, with its `bytes` made addressable.
+void* CBlockHeap::HandOut(uint32_t b, uint32_t alignment, uint32_t bytes) {
+  uint8_t* const user = base_ + RaiseUser(b, alignment);
+  hxgl::UnpoisonArenaBytes(user, bytes);
   return user;
 }
 
@@ -288,7 +432,7 @@ void* CBlockHeap::AllocAligned(uint32_t size, uint32_t alignment) {
   if (need > 0xFFFFFFFFu || freeBytes_ < need) return nullptr;
   const uint32_t b = TakeBlock(static_cast<uint32_t>(need));
   if (b == kNoBlock) return nullptr;
-  return base_ + RaiseUser(b, alignment);
+  return HandOut(b, alignment, size);
 }
 
 void* CBlockHeap::AllocArray(uint32_t count, uint32_t elementSize) {
@@ -302,7 +446,7 @@ void* CBlockHeap::AllocObject(uint32_t objectSize) {
   if (request > 0xFFFFFFFFu || freeBytes_ < request) return nullptr;
   const uint32_t b = TakeBlock(static_cast<uint32_t>(request));
   if (b == kNoBlock) return nullptr;
-  return base_ + RaiseUser(b, 16);
+  return HandOut(b, 16, objectSize);
 }
 
 // -------------------------------------------------------------- release ---
@@ -341,51 +485,41 @@ void CBlockHeap::Free(void* pointer) {
   uint32_t b = FindUserBlock(static_cast<uint32_t>(p - base_));
   if (b == kNoBlock) return;
 
+  const uint32_t size = Size(b);
+  hxgl::PoisonArenaBytes(base_ + b, size);
   SetUser(b, 0);
-  freeBytes_ += Size(b);
+  freeBytes_ += size;
 
-  bool hasNode = false;    // b owns a node of the index
-  bool refreshed = false;  // and its path already shows b's size
+  // b joins a free block below it and takes in a free block above it (the
+  // tail is always free, so a used block has one above).
   const uint32_t lower = Prev(b);
-  if (lower != kNoBlock && User(lower) == 0) {
-    hasNode = IsListed(lower);
-    const uint32_t next = Next(b);
-    SetNext(lower, next);
-    SetSize(lower, Size(lower) + Size(b));
-    if (next != kNoBlock) SetPrev(next, lower); else tail_ = lower;
-    b = lower;
-  }
-
   const uint32_t upper = Next(b);
-  if (upper != kNoBlock && User(upper) == 0) {
-    const bool upperIndexed = IsListed(upper);
-    const uint32_t left = upperIndexed ? Left(upper) : kNoBlock;
-    const uint32_t right = upperIndexed ? Right(upper) : kNoBlock;
-    const uint32_t priority = upperIndexed ? Priority(upper) : 0;
-    if (upperIndexed && hasNode) IndexRemove(upper);
-    const uint32_t next = Next(upper);
-    SetSize(b, Size(b) + Size(upper));
+  const bool lowerFree = lower != kNoBlock && User(lower) == 0;
+  const bool upperFree = upper != kNoBlock && User(upper) == 0;
+  const uint32_t start = lowerFree ? lower : b;
+  uint32_t total = size + (lowerFree ? Size(lower) : 0);
+  uint32_t after = upper;
+  uint32_t upperSize = 0;
+  if (upperFree) {
+    upperSize = Size(upper);
+    total += upperSize;
+    after = Next(upper);
     SetPrev(upper, 0);
     SetSize(upper, 0);
-    SetNext(b, next);
-    if (next != kNoBlock) SetPrev(next, b); else tail_ = b;
-    if (upperIndexed && !hasNode) {
-      // Nothing indexed lies between b and the block above: b takes its
-      // node.
-      SetLeft(b, left);
-      SetRight(b, right);
-      SetPriority(b, priority);
-      root_ = Retarget(root_, upper, b);
-      hasNode = refreshed = true;
-    }
+  }
+  SetNext(start, after);
+  SetSize(start, total);
+  if (after != kNoBlock) SetPrev(after, start); else tail_ = start;
+
+  if (lowerFree) RemoveStart(b, after); else CountFreeBlock(ChunkOf(b), 1);
+  RaiseChunk(ChunkOf(start), total);
+  if (upperFree) {
+    RemoveStart(upper, after);
+    CountFreeBlock(ChunkOf(upper), -1);
+    if (ChunkOf(upper) != ChunkOf(start)) LowerChunk(ChunkOf(upper), upperSize, 0);
   }
 
-  if (hasNode) {
-    if (!refreshed) root_ = Retarget(root_, b, b);
-  } else if (IsListed(b)) {
-    IndexInsert(b);
-  }
-  if (rover_ > b) rover_ = b;
+  rover_ = Smaller(rover_, start);
 }
 
 // ----------------------------------------------------------------- lock ---
@@ -437,19 +571,30 @@ void* CBlockHeap::GetNextBlock(const void* header) const {
   return base_ + Next(b);
 }
 
-// In-order walk of the index: each node must be the next listed block in
-// address order (*cursor), carry the right largest size, and keep the heap
-// order of priorities.
-bool CBlockHeap::VerifyIndex(uint32_t node, uint32_t* cursor, uint32_t parentPriority) const {
-  if (node == kNoBlock) return true;
-  if (Priority(node) > parentPriority) return false;
-  if (!VerifyIndex(Left(node), cursor, Priority(node))) return false;
-  uint32_t expected = *cursor;
-  while (expected != kNoBlock && !IsListed(expected)) expected = Next(expected);
-  if (expected != node) return false;
-  *cursor = Next(node);
-  if (MaxSize(node) != LargestBelow(node)) return false;
-  return VerifyIndex(Right(node), cursor, Priority(node));
+// Rebuilds the summary from the blocks and compares it word by word,
+// padding included.
+bool CBlockHeap::VerifySummary() const {
+  std::vector<uint32_t> largest(summary_->entries[0], 0);
+  std::vector<Summary::Chunk> chunks(summary_->chunks, Summary::Chunk{0, 0});
+  for (uint32_t b = 0; b != kNoBlock; b = Next(b)) {
+    const uint32_t chunk = ChunkOf(b);
+    if (chunks[chunk].first == 0) chunks[chunk].first = static_cast<uint16_t>(((chunk + 1) << kChunkShift) - b);
+    if (User(b) != 0) continue;
+    ++chunks[chunk].freeBlocks;
+    largest[chunk] = Larger(largest[chunk], Size(b));
+  }
+  for (uint32_t chunk = 0; chunk < summary_->chunks; ++chunk) {
+    const Summary::Chunk& kept = summary_->chunk[chunk];
+    if (kept.first != chunks[chunk].first || kept.freeBlocks != chunks[chunk].freeBlocks) return false;
+  }
+  for (uint32_t level = 0; level < summary_->levels; ++level) {
+    if (std::memcmp(largest.data(), summary_->largest[level], largest.size() * sizeof(uint32_t)) != 0) return false;
+    if (level + 1 == summary_->levels) break;
+    std::vector<uint32_t> above(summary_->entries[level + 1], 0);
+    for (size_t i = 0; i < largest.size(); ++i) above[i >> kGroupShift] = Larger(above[i >> kGroupShift], largest[i]);
+    largest.swap(above);
+  }
+  return true;
 }
 
 bool CBlockHeap::Verify() const {
@@ -463,7 +608,8 @@ bool CBlockHeap::Verify() const {
     if (b == rover_) roverSeen = User(b) == 0;
     if (User(b) != 0) {
       usedBytes += Size(b);
-      if (User(b) < b + kHeaderBytes || User(b) >= b + Size(b)) return false;
+      // A raw block of only a header has its user address at its end.
+      if (User(b) < b + kHeaderBytes || User(b) > uint64_t{b} + Size(b)) return false;
     }
     const uint32_t next = Next(b);
     if (next == kNoBlock) break;
@@ -472,9 +618,6 @@ bool CBlockHeap::Verify() const {
     b = next;
   }
   if (b != tail_ || User(b) != 0 || !roverSeen) return false;
-  uint32_t cursor = 0;
-  if (!VerifyIndex(root_, &cursor, 0xFFFFFFFFu)) return false;
-  while (cursor != kNoBlock && !IsListed(cursor)) cursor = Next(cursor);
-  if (cursor != kNoBlock) return false;  // a listed block missing from the index
+  if (!VerifySummary()) return false;
   return uint64_t{freeBytes_} + usedBytes == uint64_t{size_} - kHeaderBytes;
 }

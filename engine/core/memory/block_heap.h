@@ -9,9 +9,9 @@
 // offsets from the arena base rather than pointers, so that the header keeps
 // its 16 bytes on a 64-bit build and every byte count callers rely on holds.
 // Allocation is first fit, forward from the rover. The search does not step
-// over blocks one by one: the free blocks are indexed by address in a tree
-// kept in their own payloads (see block_heap.cpp), which yields exactly the
-// block a walk over every block would find.
+// over blocks one by one: a summary of the free space kept beside the arena
+// (see block_heap.cpp) leads it to exactly the block a walk over every block
+// would find.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +41,8 @@ class CBlockHeap {
   // A zeroed heap has no arena: every allocation fails, every free is
   // ignored.
   CBlockHeap() = default;
+  // Returns the summary; the arena belongs to the caller.
+  ~CBlockHeap();
   CBlockHeap(const CBlockHeap&) = delete;
   CBlockHeap& operator=(const CBlockHeap&) = delete;
 
@@ -48,7 +50,11 @@ class CBlockHeap {
   // zeroed first unless the caller knows it is zero already: a freshly
   // mapped arena then stays untouched, and so costs no memory, until blocks
   // are handed out. The lock is not touched. False (heap left without an
-  // arena) for a null arena or one too small to hold two headers.
+  // arena) for a null arena, one too small to hold two headers, or when the
+  // free-space summary (about 1.7% of the arena's size, taken zeroed from
+  // the C heap, so that it too costs memory only where blocks are) cannot
+  // be had. Under AddressSanitizer the whole arena is then poisoned: only
+  // the bytes handed out are open.
   bool Init(void* arena, uint32_t size, bool arenaIsZeroed = false);
 
   // The raw first-fit step: `request` is the block size including its
@@ -96,13 +102,14 @@ class CBlockHeap {
   void* GetFirstBlock() const;
   void* GetNextBlock(const void* header) const;
 
-  // Walks every block and the free list and checks the invariants: blocks
-  // back to back, links both ways, tail free, free bytes matching, the
-  // free list ordered and complete, the rover on a free block.
+  // Walks every block and checks the invariants: blocks back to back, links
+  // both ways, tail free, free bytes matching, the rover on a free block,
+  // and the free-space summary agreeing with the blocks.
   bool Verify() const;
 
  private:
   struct Guard;
+  struct Summary;
 
   uint32_t Prev(uint32_t b) const;
   uint32_t Next(uint32_t b) const;
@@ -112,32 +119,30 @@ class CBlockHeap {
   void SetNext(uint32_t b, uint32_t v);
   void SetUser(uint32_t b, uint32_t v);
   void SetSize(uint32_t b, uint32_t v);
-  uint32_t Left(uint32_t b) const;
-  uint32_t Right(uint32_t b) const;
-  uint32_t MaxSize(uint32_t b) const;
-  void SetLeft(uint32_t b, uint32_t v);
-  void SetRight(uint32_t b, uint32_t v);
-  void SetMaxSize(uint32_t b, uint32_t v);
-  uint32_t Priority(uint32_t b) const;
-  void SetPriority(uint32_t b, uint32_t v);
   uint32_t Word(uint32_t offset) const;
   void SetWord(uint32_t offset, uint32_t v);
 
+  // The free-space summary.
+  bool MakeSummary(uint32_t size);
+  void DropSummary();
+  uint32_t* Group(uint32_t level, uint32_t group) const;
+  uint32_t ChunkLargest(uint32_t chunk) const;
+  uint32_t ChunkFirst(uint32_t chunk) const;
+  void AddStart(uint32_t b);
+  void RemoveStart(uint32_t b, uint32_t next);
+  void CountFreeBlock(uint32_t chunk, int delta);
+  void RaiseChunk(uint32_t chunk, uint32_t size);
+  void LowerChunk(uint32_t chunk, uint32_t size, uint32_t rest);
+  uint32_t NextChunkAbove(uint32_t chunk, uint32_t limit) const;
+  uint32_t FitInChunk(uint32_t from, uint32_t limit) const;
+  uint32_t FirstFit(uint32_t from, uint32_t limit) const;
+  bool VerifySummary() const;
+
   uint32_t TakeBlock(uint32_t request);
-  bool IsListed(uint32_t b) const;
-  // The largest block size in node's subtree, from its children's records.
-  uint32_t LargestBelow(uint32_t node) const;
-  void Update(uint32_t node);
-  uint32_t Merge(uint32_t low, uint32_t high);
-  void Split(uint32_t node, uint32_t key, uint32_t* low, uint32_t* high);
-  void IndexInsert(uint32_t b);
-  void IndexRemove(uint32_t b);
-  uint32_t Retarget(uint32_t node, uint32_t key, uint32_t replacement);
-  uint32_t FirstFit(uint32_t node, uint32_t from, uint64_t limit) const;
-  bool VerifyIndex(uint32_t node, uint32_t* cursor, uint32_t parentPriority) const;
   uint32_t FindUserBlock(uint32_t userOffset) const;
   bool IsHeaderOf(uint32_t b, uint32_t userOffset) const;
   uint32_t RaiseUser(uint32_t b, uint32_t alignment);
+  void* HandOut(uint32_t b, uint32_t alignment, uint32_t bytes);
   uint32_t ToOffset(const void* header) const;
 
   hxgl::CDX9CriticalSection* lock_ = nullptr;
@@ -146,5 +151,5 @@ class CBlockHeap {
   uint32_t rover_ = kNoBlock;
   uint32_t tail_ = kNoBlock;
   uint32_t freeBytes_ = 0;
-  uint32_t root_ = kNoBlock;  // of the free-block index
+  Summary* summary_ = nullptr;
 };

@@ -27,7 +27,6 @@ constexpr uint32_t kCurrentDirectoryBytes = 260;
 constexpr uintptr_t kSystemObjectAlignment = 64;
 
 std::atomic<hxgl::CDX9System*> g_system{nullptr};
-std::atomic<const FileDeviceHooks*> g_fileDeviceHooks{nullptr};
 
 pf::os::CCriticalSection& StandInResourceLock() {
   static pf::os::CCriticalSection lock;
@@ -52,8 +51,6 @@ void CopySystemParams(SystemParams* out, const FileDeviceConfig* config) {
   out->shared = nullptr;
 }
 
-void SetFileDeviceHooks(const FileDeviceHooks* hooks) { g_fileDeviceHooks.store(hooks); }
-const FileDeviceHooks* GetFileDeviceHooks() { return g_fileDeviceHooks.load(); }
 
 // ------------------------------------------------------------ the global ---
 
@@ -99,6 +96,7 @@ hxgl::CDX9System* CreateSystem(const SystemParams* params, void* arena) {
 
   SystemParams used;
   CopySystemParams(&used, params != nullptr ? &params->config : nullptr);
+  if (params != nullptr) used.fileDevice = params->fileDevice;
   uint8_t* const base = static_cast<uint8_t*>(arena);
   const uintptr_t top = reinterpret_cast<uintptr_t>(base + kSystemArenaSize - sizeof(hxgl::CDX9System));
   uint8_t* const place = base + ((top & ~(kSystemObjectAlignment - 1)) - reinterpret_cast<uintptr_t>(base));
@@ -118,6 +116,7 @@ hxgl::CDX9System* CreateSystemInAllocator(hxgl::IMemoryAllocator* allocator,
 
   SystemParams used;
   CopySystemParams(&used, params != nullptr ? &params->config : nullptr);
+  if (params != nullptr) used.fileDevice = params->fileDevice;
   hxgl::CDX9System* system = new (memory) hxgl::CDX9System();
   system->allocator_ = allocator;
   g_system.store(system, std::memory_order_release);
@@ -153,7 +152,7 @@ bool CDX9System::Initialise(const SystemParams& params, void* arena, uint32_t ar
 
   // A failure from here on releases the one reference, which destroys the
   // object and clears the global.
-  const FileDeviceHooks* hooks = GetFileDeviceHooks();
+  const FileDeviceHooks* hooks = params.fileDevice;
   if (hooks == nullptr) {
     Release();
     return false;

@@ -33,10 +33,12 @@ hxgl::CDX9System* CreateSystemInAllocator(hxgl::IMemoryAllocator* allocator,
 // -------------------------------------------------- creation parameters ---
 
 // The device configuration followed by an existing system object to share
-// (null normally).
+// (null normally), and the entry points of the file device the
+// configuration asks for (null: no device can be made).
 struct SystemParams {
   FileDeviceConfig config;
   hxgl::CDX9System* shared;
+  const FileDeviceHooks* fileDevice;
 };
 
 // Allocated beyond the device's own requirement for the device block.
@@ -45,7 +47,8 @@ inline constexpr uint32_t kFileDeviceExtraBytes = 192;
 inline constexpr int64_t kFallbackTimerFrequency = 1000;
 
 // Defaults (flags 0x20007, 5 file records, 0 mount entries, priority 1),
-// then the caller's six configuration words when given; no shared object.
+// then the caller's six configuration words when given; no shared object
+// and no device entry points (the caller adds them).
 void CopySystemParams(SystemParams* out, const FileDeviceConfig* config);
 
 // ---------------------------------------------------- the system object ---

@@ -2,9 +2,11 @@
 // The file device as the system object sees it.
 //
 // The file device is built on this library (its locks and memory come from
-// here), so the system object cannot call it directly; the file device's
-// library installs these entry points instead. A system object asked for a
-// device while none is installed fails to be created.
+// here), so the system object cannot call it directly: whoever creates the
+// system object hands it the device's entry points in its creation
+// parameters (SystemParams::fileDevice; the file device's library gives
+// them as GetFileDeviceEntryPoints). A system object asked for a device
+// without them fails to be created.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +41,3 @@ struct FileDeviceHooks {
   void (*deleteLock)(hxgl::CFileDevice* device);
   int32_t (*setCurrentDirectory)(hxgl::CFileDevice* device, const char* path);
 };
-
-// Installs (or, with null, removes) the file device's entry points.
-void SetFileDeviceHooks(const FileDeviceHooks* hooks);
-const FileDeviceHooks* GetFileDeviceHooks();

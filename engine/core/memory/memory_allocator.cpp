@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "engine/core/memory/arena_poison.h"
+
 namespace hxgl {
 
 namespace {
@@ -23,15 +25,11 @@ uint64_t AlignDown(uint64_t value, uint64_t alignment) { return value & ~(alignm
 // -------------------------------------------------------- words and bins ---
 
 // Bin table and headers are word-aligned for every accepted alignment
-// shift, but the arena base given by the caller need not be; memcpy keeps
-// both cases defined.
-uint32_t CMemoryAllocator::Word(uint32_t offset) const {
-  uint32_t v;
-  std::memcpy(&v, arena_ + offset, sizeof v);
-  return v;
-}
+// shift, but the arena base given by the caller need not be; and they are
+// poisoned under the sanitizer. The unchecked word accessors serve both.
+uint32_t CMemoryAllocator::Word(uint32_t offset) const { return LoadArenaWord(arena_ + offset); }
 
-void CMemoryAllocator::SetWord(uint32_t offset, uint32_t v) { std::memcpy(arena_ + offset, &v, sizeof v); }
+void CMemoryAllocator::SetWord(uint32_t offset, uint32_t v) { StoreArenaWord(arena_ + offset, v); }
 
 uint32_t CMemoryAllocator::BinOf(uint32_t payload) const {
   uint64_t index = (uint64_t{payload} >> binShift_) + 1;
@@ -109,12 +107,20 @@ bool CMemoryAllocator::Init(void* arena, uint32_t alignmentShift, uint32_t arena
 
 void CMemoryAllocator::Reset() {
   if (arena_ == nullptr) return;
+  // Bin table, headers and free space are closed to the sanitizer; Take
+  // opens each block's tag and payload.
+  PoisonArenaBytes(arena_, end_);
   used_ = peak_ = 0;
   for (uint32_t i = 0; i < binCount_; ++i) SetBinHead(i, 0);
   SetPhysPrev(firstBlock_, 0);
   SetPayload(firstBlock_, static_cast<int32_t>(heapSize_ - headerSize_));
   topBin_ = 0;
   File(firstBlock_);
+}
+
+void CMemoryAllocator::Detach() {
+  if (arena_ != nullptr) UnpoisonArenaBytes(arena_, end_);
+  arena_ = nullptr;
 }
 
 bool CMemoryAllocator::InitOver(void* arena, uint32_t arenaSize) {
@@ -152,6 +158,10 @@ void* CMemoryAllocator::Take(uint32_t b, uint32_t size, AllocTag tag) {
   if (used_ > peak_) peak_ = used_;
   SetWord(b + 8, tag.kind);
   SetWord(b + 12, tag.detail);
+  // The tag is handed out too (GetBlockTag); the first header words stay
+  // closed, so a read past the block below stops there.
+  UnpoisonArenaBytes(arena_ + b + 8, sizeof(AllocTag));
+  UnpoisonArenaBytes(arena_ + b + headerSize_, static_cast<uint32_t>(-Payload(b)));
   return arena_ + b + headerSize_;
 }
 
@@ -233,6 +243,7 @@ void CMemoryAllocator::Free(void* pointer) {
   uint32_t b = UsedBlockOf(pointer);
   if (b == 0) return;
   const uint32_t payload = static_cast<uint32_t>(-Payload(b));
+  PoisonArenaBytes(arena_ + b, uint64_t{headerSize_} + payload);
   used_ -= payload;
   const uint32_t next = b + headerSize_ + payload;
 

@@ -15,6 +15,10 @@
 // 16 bytes on a 64-bit build. A free block of payload s is filed in bin
 // min((s >> bin shift) + 1, bin count) - 1. Allocation looks at the highest
 // non-empty bin only.
+//
+// Under AddressSanitizer (arena_poison.h) the bin table, the first two
+// header words of every block and all free space are poisoned; a used
+// block's tag and payload are open.
 
 #include <cstdint>
 
@@ -43,8 +47,9 @@ class CMemoryAllocator : public IMemoryAllocator {
   // Init with the program's settings.
   bool InitOver(void* arena, uint32_t arenaSize);
   // Writes 0 into the arena word: the heap is not set up from here on and
-  // its blocks are forgotten.
-  void Detach() { arena_ = nullptr; }
+  // its blocks are forgotten. The arena is plain memory of its owner again
+  // (under AddressSanitizer, every byte the heap covered is open again).
+  void Detach();
   bool IsSetUp() const { return arena_ != nullptr; }
   void* GetArena() const { return arena_; }
 

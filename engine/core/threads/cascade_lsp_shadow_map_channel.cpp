@@ -42,7 +42,7 @@ bool NearerKey(const S_SHADOW_DEPTH_KEY& a, const S_SHADOW_DEPTH_KEY& b) {
 
 CCascadeLSPShadowMapChannel* CCascadeLSPShadowMapChannel::Create(
     const S_SHADOW_CHANNEL_CONFIG* config, IMemoryAllocator* allocator, uint32_t extraBytes,
-    void** extraArea) {
+    void** extraArea, const CascadeShadowMapperOps* ops) {
   if (extraArea != nullptr) *extraArea = nullptr;
   CDX9System* system = GetGlobalSystem();
   if (config == nullptr || system == nullptr || config->jobCapacity == 0) return nullptr;
@@ -67,7 +67,7 @@ CCascadeLSPShadowMapChannel* CCascadeLSPShadowMapChannel::Create(
                                               kWorkChannelTag);
   if (block == nullptr) return nullptr;
   uint8_t* base = static_cast<uint8_t*>(block);
-  CCascadeLSPShadowMapChannel* channel = new (block) CCascadeLSPShadowMapChannel();
+  CCascadeLSPShadowMapChannel* channel = new (block) CCascadeLSPShadowMapChannel(ops);
   channel->allocator_ = allocator;
   channel->keys_ = reinterpret_cast<S_SHADOW_DEPTH_KEY*>(base + keysAt);
   channel->objectCapacity_ = config->objectCapacity;
@@ -131,8 +131,11 @@ CShadowMapChannelResult* CCascadeLSPShadowMapChannel::CreateResult(uint32_t matr
 bool CCascadeLSPShadowMapChannel::AttachResult(CShadowMapChannelResult* result,
                                                const S_SHADOW_CASCADE_SETTINGS* settings) {
   if (result == nullptr || settings == nullptr) return false;
-  // The candidates' matrices follow the cascade matrices; pointing the jobs
-  // anywhere else would let the mapper's cascade matrices overwrite them.
+  // A new result starts the jobs' candidate matrices right after its
+  // cascade matrices, the one place where both fit: word 0 would name the
+  // cascade matrices themselves, which Begin and Output overwrite while the
+  // candidates are tested, and the job would be refused. SetJobWords may
+  // still move it further along the array.
   firstObjectMatrix_ = static_cast<int32_t>(std::min<uint32_t>(result->GetMatrixCapacity(),
                                                                0x7FFFFFFF));
   word2_ = 0;
@@ -146,7 +149,7 @@ bool CCascadeLSPShadowMapChannel::AttachResult(CShadowMapChannelResult* result,
 
 bool CCascadeLSPShadowMapChannel::ApplyResult(CShadowMapper* mapper,
                                               CShadowMapChannelResult* result) {
-  const CascadeShadowMapperOps* ops = GetCascadeShadowMapperOps();
+  const CascadeShadowMapperOps* ops = worker_.GetOps();
   if (mapper == nullptr || result == nullptr || ops == nullptr) return false;
   const S_SHADOW_PARAM_AREA* params = result->GetParamArea();
   const int32_t room = static_cast<int32_t>(
@@ -251,8 +254,11 @@ void CCascadeLSPShadowMapChannel::RunJob(const S_SHADOW_JOB& job) {
     const CShadowObjectTest test = worker->GetObjectTest(job.params.mode, i);
     if (test) {
       for (uint32_t j = 0; j < objects; ++j) {
-        // An empty slot's matrix is whatever was left there; testing it
-        // would grow the caster bounds by an object that does not exist.
+        // The renderer need not fill every candidate slot, and an empty
+        // (null) slot's matrix is whatever an earlier frame left there.
+        // Testing it would grow the cascade's caster bounds by an object
+        // that does not exist and put a null caster in the lists the
+        // renderer walks, so empty slots are passed over.
         if (candidates[j] == nullptr) continue;
         float depth = 0.0f;
         if (!test.Run(&depth, &matrices[first + j])) continue;

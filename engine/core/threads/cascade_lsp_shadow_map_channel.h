@@ -44,10 +44,12 @@ class CCascadeLSPShadowMapChannel : public CShadowMapChannel {
   // asked), then starts the worker thread. Null, with nothing left behind,
   // without a system object, with a ring capacity of 0, a priority index
   // outside 0..6, or when the memory, the ring's lock or the thread cannot
-  // be had. A null allocator means the system allocator.
+  // be had. A null allocator means the system allocator. The worker and
+  // ApplyResult use the shadow mapper's `ops` (it must outlive the
+  // channel); an incomplete table, or null, counts as none.
   static CCascadeLSPShadowMapChannel* Create(const S_SHADOW_CHANNEL_CONFIG* config,
                                             IMemoryAllocator* allocator, uint32_t extraBytes,
-                                            void** extraArea);
+                                            void** extraArea, const CascadeShadowMapperOps* ops);
 
   // Stops the worker (a job it is running is finished and signalled first),
   // drops the attached result and frees the channel.
@@ -66,7 +68,7 @@ class CCascadeLSPShadowMapChannel : public CShadowMapChannel {
   // Writes the result's cascade matrices and split record into the mapper;
   // when its mask of cascades with casters differs from the mapper's, the
   // mapper lays its tiles out anew. The mapper is marked changed. False
-  // for null arguments or without a shadow mapper table.
+  // for null arguments or without a complete shadow mapper table.
   bool ApplyResult(CShadowMapper* mapper, CShadowMapChannelResult* result) override;
 
   // Builds a job around the attached result (the camera's floats 3 and 7
@@ -98,7 +100,7 @@ class CCascadeLSPShadowMapChannel : public CShadowMapChannel {
     std::atomic<uint16_t> quit{0};
   };
 
-  CCascadeLSPShadowMapChannel() = default;
+  explicit CCascadeLSPShadowMapChannel(const CascadeShadowMapperOps* ops) : worker_(ops) {}
   ~CCascadeLSPShadowMapChannel() override = default;
 
   static uint32_t WorkerProc(CDX9SimpleThread* thread, void* record);

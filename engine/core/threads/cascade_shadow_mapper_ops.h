@@ -1,9 +1,9 @@
 #pragma once
 // hxgl::CascadeShadowMapperOps: what the cascaded shadow-map worker and its
 // channel need of the graphics code's shadow mapper. The graphics code
-// installs the table once at start-up; until it does, the worker declines
-// every job (its result is still signalled, with no lists) and ApplyResult
-// refuses.
+// hands the table to the channel when it creates it; a channel without
+// one declines every job (its result is still signalled, with no lists)
+// and its ApplyResult refuses.
 //
 // Every entry must be set for the table to be taken.
 
@@ -58,10 +58,8 @@ struct CascadeShadowMapperOps {
   void (*markChanged)(CShadowMapper* mapper);
 };
 
-// Installs the table (null uninstalls). A table with an entry missing is
-// refused: false, and the installed one stays.
-bool SetCascadeShadowMapperOps(const CascadeShadowMapperOps* ops);
-// The installed table, or null.
-const CascadeShadowMapperOps* GetCascadeShadowMapperOps();
+// True for a table with every entry set; a channel treats any other table
+// (or null) as none.
+bool IsCompleteShadowMapperOps(const CascadeShadowMapperOps* ops);
 
 }  // namespace hxgl

@@ -7,9 +7,11 @@
 
 namespace hxgl {
 
-CCascadedLSPShadowMapWorker::CCascadedLSPShadowMapWorker() {
+CCascadedLSPShadowMapWorker::CCascadedLSPShadowMapWorker(const CascadeShadowMapperOps* ops)
+    : ops_(IsCompleteShadowMapperOps(ops) ? ops : nullptr) {
   for (int32_t i = 0; i < kMaxShadowCascades; ++i) {
     set_.cascades[i].index = i;
+    set_.cascades[i].ops = ops_;
     ResetShadowCascade(&set_.cascades[i]);
   }
 }
@@ -21,7 +23,6 @@ bool CCascadedLSPShadowMapWorker::Prepare(const S_SHADOW_JOB* job, S_SHADOW_PARA
   }
   const S_SHADOW_CASCADE_SETTINGS& settings = params->settings;
   if (settings.cascadeCount < 1 || settings.cascadeCount > kMaxShadowCascades) return false;
-  ops_ = GetCascadeShadowMapperOps();
   if (ops_ == nullptr) return false;
   CShadowMapWorkerBase::Prepare(job, params);
 

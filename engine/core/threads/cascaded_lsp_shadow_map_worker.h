@@ -6,7 +6,7 @@
 // each cascade's caster bounds.
 //
 // It computes only mode-1 jobs that come with a parameter area, and only
-// while a complete shadow mapper table is installed.
+// with a complete shadow mapper table, given when it is made.
 
 #include <cstdint>
 
@@ -19,7 +19,9 @@ struct CascadeShadowMapperOps;
 
 class CCascadedLSPShadowMapWorker : public CShadowMapWorkerBase {
  public:
-  CCascadedLSPShadowMapWorker();
+  // `ops`: the shadow mapper's table (it must outlive the worker); an
+  // incomplete one counts as none.
+  explicit CCascadedLSPShadowMapWorker(const CascadeShadowMapperOps* ops);
 
   // Declines (false) a mode other than 1, a missing parameter area, a
   // cascade count outside 1..4 or no shadow mapper table. Otherwise links
@@ -39,6 +41,8 @@ class CCascadedLSPShadowMapWorker : public CShadowMapWorkerBase {
   CShadowObjectTest GetObjectTest(int32_t mode, int32_t index) override;
 
   S_SHADOW_CASCADE_SET& GetCascadeSet() { return set_; }
+  // The complete table the worker was given, or null.
+  const CascadeShadowMapperOps* GetOps() const { return ops_; }
   const S_SHADOW_SPLIT_RECORD& GetSplitRecord() const { return splits_; }
 
  private:

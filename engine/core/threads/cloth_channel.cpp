@@ -25,9 +25,9 @@ bool ServicesComplete(const ClothServices* services) {
 
 }  // namespace
 
-CClothChannel* CClothChannel::Create(IMemoryAllocator* allocator, const ClothChannelConfig& config) {
+CClothChannel* CClothChannel::Create(IMemoryAllocator* allocator, const ClothChannelConfig& config,
+                                     const ClothServices* services, const ModelObjectCommands* commands) {
   CDX9System* system = GetGlobalSystem();
-  const ClothServices* services = GetClothServices();
   if (system == nullptr || !ServicesComplete(services)) return nullptr;
   if (config.workerCount < 1 || config.workerCount > kMaxWorkers) return nullptr;
   if (allocator == nullptr) allocator = system->GetAllocator();
@@ -45,6 +45,8 @@ CClothChannel* CClothChannel::Create(IMemoryAllocator* allocator, const ClothCha
   CClothChannel* channel = new (block) CClothChannel();
   channel->SetRefCount(1);
   channel->allocator_ = allocator;
+  channel->services_ = services;
+  channel->commands_ = commands;
   channel->clothWords_[0] = config.clothWords[0];
   channel->clothWords_[1] = config.clothWords[1];
   channel->workers_ = reinterpret_cast<Worker*>(bytes + workersOffset);
@@ -137,7 +139,7 @@ uint32_t CClothChannel::WorkerProc(CDX9SimpleThread* thread, void* workerRecord)
 }
 
 void CClothChannel::RunJob(Worker* worker, const ClothJob& job) {
-  const ClothServices* services = GetClothServices();
+  const ClothServices* services = services_;
   uint16_t skeletonIndex = 0;
   ModelObjectItemHeader header{};
   if (job.binding != nullptr) {
@@ -155,7 +157,7 @@ void CClothChannel::RunJob(Worker* worker, const ClothJob& job) {
     ReleaseClothSharedData(previous);
   }
   if (job.skinningRecord != nullptr && job.binding != nullptr) {
-    const ModelObjectCommands* commands = GetModelObjectCommands();
+    const ModelObjectCommands* commands = commands_;
     if (commands != nullptr && commands->rebuildSkinPaletteMatrices != nullptr) {
       S_TEMP_MODEL_OBJECT object = MakeTempModelObject(header, nullptr);
       commands->rebuildSkinPaletteMatrices(&object, job.skinningRecord);

@@ -19,6 +19,7 @@ namespace hxgl {
 
 class CDX9SimpleThread;
 class IMemoryAllocator;
+struct ModelObjectCommands;
 struct ModelObjectItemHeader;
 
 struct ClothChannelConfig {
@@ -46,12 +47,17 @@ class CClothChannel : public CSafeResource {
   static constexpr uint32_t kWorkerStackBytes = 2048;
 
   // The channel with its workers started and idle (null allocator: the
-  // system object's). Fewer workers than asked remain when a thread cannot
-  // be created or a worker's work data cannot be bound. Null when no
-  // worker could be set up at all (jobs would never run), for a worker
-  // count outside 1..kMaxWorkers, without a system object or cloth
-  // services, or when the memory or the ring's lock cannot be had.
-  static CClothChannel* Create(IMemoryAllocator* allocator, const ClothChannelConfig& config);
+  // system object's). The workers step cloth through `services` and
+  // rebuild skin palettes through the model code's `commands` (null: no
+  // palette is rebuilt); both tables must outlive the channel. Fewer
+  // workers than asked remain when a thread cannot be created or a
+  // worker's work data cannot be bound. Null when no worker could be set
+  // up at all (jobs would never run), for a worker count outside
+  // 1..kMaxWorkers, without a system object, without cloth services (or
+  // without their bind, step, getSharedData or setSharedData entry), or
+  // when the memory or the ring's lock cannot be had.
+  static CClothChannel* Create(IMemoryAllocator* allocator, const ClothChannelConfig& config,
+                               const ClothServices* services, const ModelObjectCommands* commands);
 
   // Counts the job on *pendingCounter, pushes it (waiting while the ring is
   // full) and wakes an idle worker. False, with the count given back, for a
@@ -86,6 +92,8 @@ class CClothChannel : public CSafeResource {
   void StopWorker(Worker* worker);
 
   IMemoryAllocator* allocator_ = nullptr;
+  const ClothServices* services_ = nullptr;
+  const ModelObjectCommands* commands_ = nullptr;
   BlockingRing ring_;
   int32_t workerCount_ = 0;
   int32_t busy_ = 0;  // interlocked

@@ -1,20 +1,9 @@
 #include "engine/core/threads/cloth_services.h"
 
-#include <atomic>
-
 #include "engine/core/memory/i_memory_allocator.h"
 #include "pf/os/interlocked.h"
 
 namespace hxgl {
-namespace {
-std::atomic<const ClothServices*> g_clothServices{nullptr};
-}  // namespace
-
-void SetClothServices(const ClothServices* table) {
-  g_clothServices.store(table, std::memory_order_release);
-}
-const ClothServices* GetClothServices() { return g_clothServices.load(std::memory_order_acquire); }
-
 void AddRefClothSharedData(ClothSharedData* data) {
   if (data != nullptr) pf::os::InterlockedIncrement(&data->refCount);
 }

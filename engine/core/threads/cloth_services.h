@@ -1,8 +1,9 @@
 #pragma once
 // hxgl::ClothServices: the cloth code's operations that the cloth workers
-// and the model-object channel run, as a table of function pointers
-// installed by the cloth code (tests install doubles); and the shared-data
-// record a cloth object steps with, whose reference count the workers keep.
+// and the model-object channel run, as a table of function pointers that
+// the cloth code hands each channel when it creates it (tests hand
+// doubles); and the shared-data record a cloth object steps with, whose
+// reference count the workers keep.
 
 #include <cstdint>
 
@@ -35,10 +36,9 @@ struct ClothServices {
   void (*beginUpdate)(void* clothSet);
 };
 
-// The installed table (null: none). Without a table, or without its bind,
-// step, getSharedData and setSharedData entries, no cloth worker can be
-// set up, and a cloth channel cannot be created.
-void SetClothServices(const ClothServices* table);
-const ClothServices* GetClothServices();
+// Without a table, or without its bind, step, getSharedData and
+// setSharedData entries, no cloth worker can be set up, and a cloth channel
+// cannot be created. A model-object channel without a table starts no
+// cloth update.
 
 }  // namespace hxgl

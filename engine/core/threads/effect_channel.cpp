@@ -27,19 +27,19 @@ uint32_t CEffectChannel::BlockSize(uint32_t capacity) {
 }
 
 CEffectChannel* CEffectChannel::Create(CSafeResource* owner, IMemoryAllocator* allocator,
-                                       uint32_t capacity) {
+                                       uint32_t capacity, const EffectServices* services) {
   if (allocator == nullptr) allocator = GetSystemAllocator();
   const uint32_t size = BlockSize(capacity);
   if (allocator == nullptr || capacity == 0 || size == 0) return nullptr;
   void* block = allocator->AllocAlignedZeroed(size, 16, MakeAllocTag(ALLOC_KIND_ENGINE_EFFECT));
   if (block == nullptr) return nullptr;
   return new (block)
-      CEffectChannel(owner, allocator, static_cast<uint8_t*>(block) + RingOffset(), capacity);
+      CEffectChannel(owner, allocator, static_cast<uint8_t*>(block) + RingOffset(), capacity, services);
 }
 
 CEffectChannel::CEffectChannel(CSafeResource* owner, IMemoryAllocator* allocator,
-                               void* ringEntries, uint32_t capacity)
-    : register_(this), allocator_(allocator), owner_(owner) {
+                               void* ringEntries, uint32_t capacity, const EffectServices* services)
+    : register_(this), services_(services), allocator_(allocator), owner_(owner) {
   SetRefCount(1);
   if (owner_ != nullptr) owner_->AddRef();  // under the global resource lock
   ring_.Init(ringEntries, sizeof(EffectMessage), capacity, nullptr);
@@ -99,7 +99,7 @@ void CEffectChannel::AdvanceGroup(S_EFFECT_GROUP* group, float timeStep) {
     slot.time += timeStep;
     if (slot.time >= slot.endTime) slot.flags |= kEffectSlotFinished;
   }
-  const EffectServices* services = GetEffectServices();
+  const EffectServices* services = services_;
   for (uint32_t i = 0; i < group->slotCount; ++i) {
     const S_EFFECT_SLOT& slot = group->slots[i];
     const uint32_t both = kEffectSlotActive | kEffectSlotFinished;
@@ -122,14 +122,14 @@ void CEffectChannel::AdvanceGroup(S_EFFECT_GROUP* group, float timeStep) {
 // ----------------------------------------------------------- the worker ---
 
 void CEffectChannel::CEffectRegister::RegisterEffect(void* effect, float value) {
-  const EffectServices* services = GetEffectServices();
+  const EffectServices* services = channel_->services_;
   if (services != nullptr && services->registerEffect != nullptr) {
     services->registerEffect(channel_->displayList_, effect, value, channel_->registrationWord_);
   }
 }
 
 void CEffectChannel::Execute(const EffectMessage& message) {
-  const EffectServices* services = GetEffectServices();
+  const EffectServices* services = services_;
   if (services == nullptr) return;
   void* object = message.object;
   if ((message.flags & EMF_ADVANCE_CLOCK) != 0 && services->advanceClock != nullptr) {
@@ -193,7 +193,7 @@ uint32_t CEffectChannel::WorkerProc(CDX9SimpleThread* thread, void* channelPoint
       channel->Execute(message);
     }
     if (channel->displayList_ != nullptr) {
-      const EffectServices* services = GetEffectServices();
+      const EffectServices* services = channel->services_;
       if (services != nullptr && services->finishDisplayList != nullptr) {
         services->finishDisplayList(channel->displayList_);
       }

@@ -61,10 +61,11 @@ class CEffectChannel : public CSafeResource {
 
   // A channel and its ring of `capacity` messages in one block from
   // `allocator` (null: the system object's), holding a reference on
-  // `owner` (may be null). The worker is not started. Null for a zero
-  // capacity, no allocator or no memory.
+  // `owner` (may be null), running the effect system's `services` (null:
+  // none; the table must outlive the channel). The worker is not started.
+  // Null for a zero capacity, no allocator or no memory.
   static CEffectChannel* Create(CSafeResource* owner, IMemoryAllocator* allocator,
-                                uint32_t capacity);
+                                uint32_t capacity, const EffectServices* services);
   // Bytes Create takes for that capacity (0: too large).
   static uint32_t BlockSize(uint32_t capacity);
 
@@ -72,7 +73,7 @@ class CEffectChannel : public CSafeResource {
   // `ringEntries` holds `capacity` messages. Destroy returns `this` to
   // the allocator.
   CEffectChannel(CSafeResource* owner, IMemoryAllocator* allocator, void* ringEntries,
-                 uint32_t capacity);
+                 uint32_t capacity, const EffectServices* services);
 
   // Starts WorkerProc on an engine thread. False when there is no system
   // object, the thread cannot be made, or a worker runs already.
@@ -104,6 +105,7 @@ class CEffectChannel : public CSafeResource {
   void Execute(const EffectMessage& message);
 
   CEffectRegister register_;
+  const EffectServices* services_;
   IMemoryAllocator* allocator_;
   CSafeResource* owner_;
   BlockingRing ring_;

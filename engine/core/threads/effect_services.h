@@ -1,12 +1,12 @@
 #pragma once
 // hxgl::EffectServices: the effect system's operations that the effect
-// channel runs, as a table of function pointers installed by the effect
-// system (tests install doubles); and the timed effect groups that
-// hxgl::CEffectChannel::AdvanceGroup steps.
+// channel runs, as a table of function pointers that the effect system
+// hands the channel when it creates it (tests hand doubles); and the timed
+// effect groups that hxgl::CEffectChannel::AdvanceGroup steps.
 //
 // All but the group operations are called on the channel's worker. A null
-// entry does nothing; with no table installed messages are taken from the
-// ring and dropped.
+// entry does nothing; without a table messages are taken from the ring and
+// dropped.
 
 #include <cstdint>
 
@@ -40,9 +40,6 @@ struct EffectServices {
   void (*advanceEffect)(void* effect, float timeStep);
   bool (*emittersAlive)(void* effect);
 };
-
-void SetEffectServices(const EffectServices* table);
-const EffectServices* GetEffectServices();
 
 // A timed slot of an effect group.
 struct S_EFFECT_SLOT {

@@ -60,7 +60,9 @@ uint32_t CModelObjectChannel::BufferSize(const ModelObjectCounts& counts) {
 CModelObjectChannel* CModelObjectChannel::Create(IMemoryAllocator* allocator,
                                                  const ModelObjectCounts* counts,
                                                  CClothChannel* cloth,
-                                                 const ModelObjectThreadSettings* settings) {
+                                                 const ModelObjectThreadSettings* settings,
+                                                 const ModelObjectCommands* commands,
+                                                 const ClothServices* clothServices) {
   CDX9System* system = GetGlobalSystem();
   if (system == nullptr || counts == nullptr || settings == nullptr) return nullptr;
   if (allocator == nullptr) allocator = system->GetAllocator();
@@ -106,6 +108,8 @@ CModelObjectChannel* CModelObjectChannel::Create(IMemoryAllocator* allocator,
   channel->writeBuffer_ = &control->headers[1];
   channel->cloth_ = cloth;
   if (cloth != nullptr) cloth->AddRef();
+  channel->commands_ = commands;
+  channel->clothServices_ = clothServices;
 
   thread->GetStartEvent()->Set();
   pf::os::Sleep(0);
@@ -203,7 +207,7 @@ uint32_t CModelObjectChannel::RunItem(const uint8_t* item, uint32_t available) {
   const uint32_t size = ModelObjectItemSize(header);
   if (size > available) return 0;
   const uint32_t commandCount = ModelObjectItemCommandCount(header);
-  const ModelObjectCommands* ops = GetModelObjectCommands();
+  const ModelObjectCommands* ops = commands_;
 
   bool usesPose = false;
   for (uint32_t i = 0; i < commandCount; ++i) usesPose |= ModelObjectCommandUsesPose(header.commands[i]);
@@ -223,7 +227,7 @@ uint32_t CModelObjectChannel::RunItem(const uint8_t* item, uint32_t available) {
 
   alignas(16) uint8_t pose[kModelObjectPoseBytes];
   S_TEMP_MODEL_OBJECT object = MakeTempModelObject(header, pose);
-  const ClothServices* cloth = GetClothServices();
+  const ClothServices* cloth = clothServices_;
   const uint8_t* record = item + sizeof(ModelObjectItemHeader);
   // The binding the cloth workers read stays in this side until Flip has
   // seen every job it handed out finish.

@@ -9,6 +9,15 @@
 // Flip switches sides only when the worker has emptied the side it reads
 // and every cloth job that side handed out has finished, so the double
 // buffer needs no lock.
+//
+// A side is sized from the creator's counts of items and of each command
+// number, each count weighed by the bytes its record really takes
+// (ModelObjectRecordSize) rather than by a fixed number of 32-bit words a
+// command. The records carry native pointers and are padded for
+// alignment, so a word weight fixed for 4-byte pointers would leave a side
+// too small on a 64-bit build, and AppendItem would refuse items that the
+// counts promised room for. Sizing through the same function the producer
+// and the worker use keeps the three in step whenever a record changes.
 
 #include <cstdint>
 
@@ -19,6 +28,8 @@
 namespace hxgl {
 
 class CClothChannel;
+struct ClothServices;
+struct ModelObjectCommands;
 class IMemoryAllocator;
 
 // ---------------------------------------------------- creation settings ---
@@ -65,12 +76,17 @@ class CModelObjectChannel : public CSafeResource {
 
   // The channel, once its worker has reported ready (null allocator: the
   // system object's). `cloth` may be null; cloth commands then hand out
-  // nothing. Null for null counts or settings, a zero buffer size, no
-  // system object, no memory or thread, or a worker that ends without
-  // reporting ready.
+  // nothing. The items run the model code's `commands` and start cloth
+  // updates through `clothServices`; both tables must outlive the channel
+  // and either may be null (model_object_commands.h and cloth_services.h
+  // say what runs then). Null for null counts or settings, a zero buffer
+  // size, no system object, no memory or thread, or a worker that ends
+  // without reporting ready.
   static CModelObjectChannel* Create(IMemoryAllocator* allocator, const ModelObjectCounts* counts,
                                      CClothChannel* cloth,
-                                     const ModelObjectThreadSettings* settings);
+                                     const ModelObjectThreadSettings* settings,
+                                     const ModelObjectCommands* commands,
+                                     const ClothServices* clothServices);
 
   // Copies one item into the write buffer: the header, then, for each
   // command it runs, the record records[i] points to. False, with nothing
@@ -109,6 +125,8 @@ class CModelObjectChannel : public CSafeResource {
   IMemoryAllocator* allocator_ = nullptr;
   ModelObjectControlBlock* control_ = nullptr;
   CClothChannel* cloth_ = nullptr;
+  const ModelObjectCommands* commands_ = nullptr;
+  const ClothServices* clothServices_ = nullptr;
   int32_t pendingClothJobs_ = 0;  // interlocked
   ModelObjectBufferHeader* writeBuffer_ = nullptr;
   uint32_t refusedItems_ = 0;  // written by the worker only

@@ -1,12 +1,13 @@
 #pragma once
 // hxgl::ModelObjectCommands: the model code's operations that the
 // model-object channel and the cloth workers run, as a table of function
-// pointers installed by the model code (tests install doubles). Also the
-// temporary model object both build on their stack.
+// pointers that the model code hands each channel when it creates it
+// (tests hand doubles). Also the temporary model object both build on
+// their stack.
 //
 // Every operation is called on a channel worker thread. A null entry runs
-// nothing; with no table installed no command runs an operation, and the
-// pose commands are refused (the bone count cannot be known).
+// nothing; without a table no command runs an operation, and the pose
+// commands are refused (the bone count cannot be known).
 
 #include <cstdint>
 
@@ -69,10 +70,5 @@ inline S_TEMP_MODEL_OBJECT MakeTempModelObject(const ModelObjectItemHeader& head
                              header.skeletonIndex,  header.attachmentNodeIndex,
                              header.attachmentExtraIndex, pose};
 }
-
-// The installed table (null: none). The table must outlive every channel
-// that may run while it is installed.
-void SetModelObjectCommands(const ModelObjectCommands* table);
-const ModelObjectCommands* GetModelObjectCommands();
 
 }  // namespace hxgl

@@ -13,9 +13,8 @@ constexpr int32_t kBoxCorners = 8;
 
 // The eight corners of the box through object * light, or false without a
 // mapper table.
-bool LightSpaceCorners(const S_MATRIX44* object, const S_MATRIX44* light,
+bool LightSpaceCorners(const CascadeShadowMapperOps* ops, const S_MATRIX44* object, const S_MATRIX44* light,
                        S_VECTOR4 corners[kBoxCorners]) {
-  const CascadeShadowMapperOps* ops = GetCascadeShadowMapperOps();
   if (ops == nullptr) return false;
   S_MATRIX44 product;
   MatrixMultiply4x4(&product, object, light);
@@ -116,7 +115,7 @@ S_MATRIX44* MatrixMultiply4x4(S_MATRIX44* out, const S_MATRIX44* a, const S_MATR
 
 bool BoxInLightFrustum(const S_MATRIX44* object, const S_MATRIX44* light,
                        S_SHADOW_CASCADE* cascade, float* depth) {
-  const CascadeShadowMapperOps* ops = GetCascadeShadowMapperOps();
+  const CascadeShadowMapperOps* ops = cascade->ops;
   if (ops == nullptr) return false;
   S_MATRIX44 product;
   MatrixMultiply4x4(&product, object, light);
@@ -135,7 +134,7 @@ bool BoxInLightFrustum(const S_MATRIX44* object, const S_MATRIX44* light,
 bool BoxBeforeFarValue(const S_MATRIX44* object, const S_MATRIX44* light,
                        S_SHADOW_CASCADE* cascade, float* depth) {
   S_VECTOR4 corners[kBoxCorners];
-  if (!LightSpaceCorners(object, light, corners)) return false;
+  if (!LightSpaceCorners(cascade->ops, object, light, corners)) return false;
   bool before = false;
   for (int32_t i = 0; i < kBoxCorners; ++i) {
     if (corners[i].z <= cascade->farDepth) before = true;
@@ -147,7 +146,7 @@ bool BoxBeforeFarValue(const S_MATRIX44* object, const S_MATRIX44* light,
 
 bool BoxInLightRectangle(S_SHADOW_CASCADE* cascade, const S_MATRIX44* object, float* depth) {
   S_VECTOR4 corners[kBoxCorners];
-  if (!LightSpaceCorners(object, &cascade->lightMatrix, corners)) return false;
+  if (!LightSpaceCorners(cascade->ops, object, &cascade->lightMatrix, corners)) return false;
   S_VECTOR4 boxMin{kShadowBoundsHuge, kShadowBoundsHuge, kShadowBoundsHuge, 1.0f};
   S_VECTOR4 boxMax{-kShadowBoundsHuge, -kShadowBoundsHuge, -kShadowBoundsHuge, 1.0f};
   for (int32_t i = 0; i < kBoxCorners; ++i) {
@@ -171,7 +170,7 @@ bool BoxInLightRectangle(S_SHADOW_CASCADE* cascade, const S_MATRIX44* object, fl
 // --- Caster test and light direction ---
 
 bool PlainCasterTest(float* depth, S_SHADOW_CASCADE* cascade, const S_MATRIX44* object) {
-  const CascadeShadowMapperOps* ops = GetCascadeShadowMapperOps();
+  const CascadeShadowMapperOps* ops = cascade->ops;
   if (ops == nullptr) return false;
   S_VECTOR4 boxMin{kShadowBoundsHuge, kShadowBoundsHuge, kShadowBoundsHuge, 1.0f};
   S_VECTOR4 boxMax{-kShadowBoundsHuge, -kShadowBoundsHuge, -kShadowBoundsHuge, 1.0f};

@@ -9,8 +9,8 @@
 //   4. Box tests against a cascade.
 //   5. Caster test and light direction.
 //
-// The box tests and the caster test call the installed shadow mapper table
-// (cascade_shadow_mapper_ops.h); without one they fail.
+// The box tests and the caster test call the shadow mapper table of the
+// cascade they test (cascade_shadow_mapper_ops.h); without one they fail.
 
 #include <cstdint>
 
@@ -19,6 +19,8 @@
 #include "engine/core/threads/shadow_map_records.h"
 
 namespace hxgl {
+
+struct CascadeShadowMapperOps;
 
 // --- 1. The records ---
 
@@ -45,6 +47,9 @@ struct S_SHADOW_CASCADE {
   // The cascade's entry in the settings of the job being computed; null
   // while the cascade is not linked to a job.
   const S_SHADOW_CASCADE_VALUES* setup;
+  // The shadow mapper's operations the box and caster tests call, given by
+  // the worker that owns the cascade; null: none, every test fails.
+  const CascadeShadowMapperOps* ops;
 };
 
 struct S_SHADOW_CASCADE_SET {

@@ -10,6 +10,8 @@
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
+#include "pf/os/sync.h"
+#include "pf/os/wait.h"
 
 namespace {
 
@@ -120,12 +122,31 @@ bool CWorkThreadMgr::Queue(int32_t row, JobFunction function, const char* name,
 
   // Kicked whatever the worker's state: a worker that has just found its
   // queue empty but is not yet marked idle would otherwise sleep on the job.
+  // A kick only sets the worker's event when the worker sleeps.
   if (queued) workers_[row].Kick();
   return queued;
 }
 
 void CWorkThreadMgr::WaitAll() {
-  for (CWorkerThread& worker : workers_) worker.WaitIdle();
+  // WaitIdle on every worker, but asleep once for all the busy ones rather
+  // than once each: a worker is done with once it has been seen idle.
+  bool waiting[kRowCount];
+  for (bool& w : waiting) w = true;
+  for (;;) {
+    pf::os::CWaitable* events[kRowCount];
+    uint32_t count = 0;
+    for (int32_t row = 0; row < kRowCount; ++row) {
+      if (!waiting[row]) continue;
+      pf::os::CEvent* idle = workers_[row].PrepareIdleWait();
+      if (idle == nullptr) {
+        waiting[row] = false;
+      } else {
+        events[count++] = idle;
+      }
+    }
+    if (count == 0) return;
+    pf::os::WaitMany(events, count, true, pf::os::kInfinite);
+  }
 }
 
 Job* CWorkThreadMgr::Dequeue(int32_t row) {

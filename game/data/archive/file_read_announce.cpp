@@ -1,14 +1,8 @@
 #include "game/data/archive/file_read_announce.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<FileReadAnnounce> g_announce{nullptr};
-}  // namespace
-
-void SetFileReadAnnounce(FileReadAnnounce receiver) { g_announce.store(receiver, std::memory_order_release); }
+#include "game/data/archive/archive_services.h"
 
 void AnnounceFileRead(int32_t delta) {
-  const FileReadAnnounce receiver = g_announce.load(std::memory_order_acquire);
+  const FileReadAnnounce receiver = GetArchiveServices().fileReadAnnounce;
   if (receiver != nullptr) receiver(delta);
 }

@@ -5,9 +5,9 @@
 // Which ids are redirected is the additional-content registry's pack byte
 // per content number; where such a file lives, how large it is and how it
 // is read are the application shell's (its path rule, its operating-system
-// open and its one-shot reader). Whoever owns both installs one object
-// here. Without one every pack byte counts as 0 and the archive serves
-// every id.
+// open and its one-shot reader). The object that owns both is the
+// ArchiveServices member `redirect` (archive_services.h). Without one every
+// pack byte counts as 0 and the archive serves every id.
 
 #include <cstdint>
 
@@ -37,9 +37,11 @@ class ILinkDataRedirect {
   virtual bool ReadFile(const char* path, void* destination, uint64_t position, uint64_t size) = 0;
 };
 
-// Installs (or, with null, removes) the redirect; the object must outlive
-// its installation.
-void SetLinkDataRedirect(ILinkDataRedirect* redirect);
+// The stand-in while nothing is redirected: every pack byte 0, no path, no
+// file.
+ILinkDataRedirect* NoLinkDataRedirect();
+
+// The redirect in place (the stand-in unless one is installed).
 ILinkDataRedirect* GetLinkDataRedirect();
 
 // The pack byte of `id`: 0 outside the additional-content range or without

@@ -183,7 +183,7 @@ void* ReadDlcEntry(LinkDataFileTable* table, int32_t id, uint8_t* destination, b
   char path[kDlcPathChars] = {};
   // Always the exact range: a file that grew since its size was cached
   // must not spill past the buffer.
-  if (redirect == nullptr || !redirect->FormatPath(id, path) ||
+  if (!redirect->FormatPath(id, path) ||
       !redirect->ReadFile(path, destination, offset, count)) {
     return FailRead(destination, allocated);
   }
@@ -271,7 +271,7 @@ uint32_t GetDlcFileSize(LinkDataFileTable* table, int32_t id) {
   if (cached != 0 && cached != kUnknownSize) return cached;
   ILinkDataRedirect* redirect = GetLinkDataRedirect();
   char path[kDlcPathChars] = {};
-  if (redirect == nullptr || !redirect->FormatPath(id, path)) return 0;
+  if (!redirect->FormatPath(id, path)) return 0;
   cached = redirect->GetFileSize(path);
   return cached == kUnknownSize ? 0 : cached;
 }
@@ -283,7 +283,7 @@ uint32_t CheckDlcFileSize(LinkDataFileTable* table, int32_t id) {
   ILinkDataRedirect* redirect = GetLinkDataRedirect();
   hxgl::CFileDevice* device = Device();
   char path[kDlcPathChars] = {};
-  if (redirect == nullptr || device == nullptr || !redirect->FormatPath(id, path)) return 0;
+  if (device == nullptr || !redirect->FormatPath(id, path)) return 0;
   hxgl::FileInfo info;
   // Files past 4 GiB cannot be served through 32-bit sizes.
   cached = device->GetPathInfo(path, &info) == hxgl::kFileOk && info.size < kUnknownSize

@@ -1,9 +1,10 @@
 #include "game/data/archive/linkdata_compressed_entry.h"
 
+#include <libdeflate.h>
+
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/core/files/zlib_block.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_system.h"
@@ -17,6 +18,36 @@ namespace {
 
 // The smallest zlib block: the length word and a two-byte stream header.
 constexpr uint32_t kMinZlibBlockBytes = hxgl::kZlibBlockHeaderSize + 2;
+
+// A block is a whole zlib stream of known unpacked size, so it is inflated
+// in one call straight from where its bytes lie. The decompressor holds
+// only tables; one per thread is made on first use and kept.
+class ThreadDecompressor {
+ public:
+  ~ThreadDecompressor() { libdeflate_free_decompressor(decompressor_); }
+  libdeflate_decompressor* Get() {
+    if (decompressor_ == nullptr) decompressor_ = libdeflate_alloc_decompressor();
+    return decompressor_;
+  }
+
+ private:
+  libdeflate_decompressor* decompressor_ = nullptr;
+};
+
+// The block's length word L and its zlib stream of L bytes, inside the
+// block's `packedSize` bytes, must inflate to exactly `unpacked` bytes with
+// a matching checksum: what a zlib inflate into a buffer of that size
+// accepts.
+bool InflateZlibBlock(const uint8_t* packed, uint32_t packedSize, uint8_t* target, uint32_t unpacked) {
+  if (packedSize < hxgl::kZlibBlockHeaderSize) return false;
+  const uint32_t length = LoadLe32(packed);
+  if (length == 0 || length > packedSize - hxgl::kZlibBlockHeaderSize) return false;
+  thread_local ThreadDecompressor decompressor;
+  libdeflate_decompressor* inflater = decompressor.Get();
+  return inflater != nullptr &&
+         libdeflate_zlib_decompress(inflater, packed + hxgl::kZlibBlockHeaderSize, length, target, unpacked,
+                                    nullptr) == LIBDEFLATE_SUCCESS;
+}
 
 }  // namespace
 
@@ -69,35 +100,27 @@ uint32_t GetLinkDataWorkSize(uint32_t blockSize) {
 }
 
 bool UnpackLinkDataBlock(const LinkDataCompressedEntry& entry, uint32_t block, const uint8_t* packed,
-                         uint8_t* output, void* work, uint32_t workSize) {
+                         uint8_t* output) {
   const uint32_t unpacked = entry.UnpackedSize(block);
   uint8_t* target = output + uint64_t{block} * entry.blockSize;
   if (entry.IsStored(block)) {
     std::memcpy(target, packed, unpacked);
     return true;
   }
-  hxgl::CByteArrayInputStream stream;
-  if (!stream.Open(packed, entry.packedSizes[block])) return false;
-  uint32_t size = unpacked;
   // A block that inflates to anything but its full size is damaged; its
   // bytes must not pass for data.
-  return hxgl::ReadZlibBlock(target, &size, &stream, nullptr, work, workSize) && size == unpacked;
+  return InflateZlibBlock(packed, entry.packedSizes[block], target, unpacked);
 }
 
 bool InflateLinkDataEntry(const void* source, uint32_t storedSize, void* destination, uint32_t destinationSize) {
   if (source == nullptr || destination == nullptr) return false;
   LinkDataCompressedEntry entry;
   if (!ParseLinkDataCompressedEntry(source, storedSize, storedSize, destinationSize, &entry)) return false;
-  const uint32_t workSize = GetLinkDataWorkSize(entry.blockSize);
-  LinkDataWorkMemory work = AllocLinkDataWork(workSize, kLinkDataBlockAlignment);
-  if (work.pointer == nullptr) return false;
   const uint8_t* bytes = static_cast<const uint8_t*>(source);
   bool unpacked = true;
   for (uint32_t i = 0; i < entry.blockCount && unpacked; ++i) {
-    unpacked = UnpackLinkDataBlock(entry, i, bytes + entry.blockOffsets[i], static_cast<uint8_t*>(destination),
-                                   work.pointer, workSize);
+    unpacked = UnpackLinkDataBlock(entry, i, bytes + entry.blockOffsets[i], static_cast<uint8_t*>(destination));
   }
-  FreeLinkDataWork(&work);
   return unpacked;
 }
 
@@ -122,12 +145,6 @@ bool ReadCompressedLinkDataEntry(CFileReader* reader, FileThreadBlock* block, vo
   stepBytes = static_cast<uint32_t>(RoundUpToBlockAlignment(stepBytes));
   LinkDataWorkMemory steps = AllocLinkDataWork(2 * stepBytes, kLinkDataBlockAlignment);
   if (steps.pointer == nullptr) return false;
-  const uint32_t workSize = GetLinkDataWorkSize(entry.blockSize);
-  LinkDataWorkMemory work = AllocLinkDataWork(workSize, kLinkDataBlockAlignment);
-  if (work.pointer == nullptr) {
-    FreeLinkDataWork(&steps);
-    return false;
-  }
   uint8_t* stepBuffers[2] = {static_cast<uint8_t*>(steps.pointer), static_cast<uint8_t*>(steps.pointer) + stepBytes};
   const bool threaded = AreFileThreadsRunning(block);
   uint8_t* output = static_cast<uint8_t*>(destination);
@@ -163,7 +180,7 @@ bool ReadCompressedLinkDataEntry(CFileReader* reader, FileThreadBlock* block, vo
       if (inflated >= stepCount) {
         inflatingDone = true;
       } else if (stepReady) {
-        if (!UnpackLinkDataBlock(entry, inflated, stepBuffers[inflated % 2], output, work.pointer, workSize)) break;
+        if (!UnpackLinkDataBlock(entry, inflated, stepBuffers[inflated % 2], output)) break;
         ++inflated;
       }
     }
@@ -182,7 +199,6 @@ bool ReadCompressedLinkDataEntry(CFileReader* reader, FileThreadBlock* block, vo
   }
   request.reader = nullptr;
   request.destination = nullptr;
-  FreeLinkDataWork(&work);
   FreeLinkDataWork(&steps);
   return result;
 }

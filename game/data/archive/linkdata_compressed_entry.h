@@ -11,7 +11,8 @@
 // its packed size rounded up to 128. Block i unpacks to B bytes, the last
 // to T mod B (B when that is 0), landing at i x B of the output. A block
 // whose packed size is not below its unpacked size is stored; any other is
-// a u32 length L followed by a zlib stream of L bytes.
+// a u32 length L followed by a zlib stream of L bytes (the block that
+// hxgl::ReadZlibBlock reads), inflated here in one call from where it lies.
 //
 // Sections: format constants, the checked header, in-memory unpacking,
 // the streamed read from the data file, work memory.
@@ -59,20 +60,21 @@ bool ParseLinkDataCompressedEntry(const void* header, uint32_t headerBytes, uint
 // rounded up to 128, cut at the end of the stored bytes.
 uint32_t GetLinkDataBlockReadBytes(const LinkDataCompressedEntry& entry, uint32_t block, uint32_t storedSize);
 
-// Work area for inflating blocks of size B: max(B x 12 / 10 + 10,240, 2 B).
+// Work area that hxgl::ReadZlibBlock needs for a block of size B (the
+// compressed bytes and zlib's state): max(B x 12 / 10 + 10,240, 2 B).
 uint32_t GetLinkDataWorkSize(uint32_t blockSize);
 
 // Unpacks block `block` from its packed bytes into `output` + block x B.
-// False when a zlib block does not inflate to exactly its unpacked size.
+// False when a zlib block does not inflate to exactly its unpacked size
+// with a matching checksum.
 bool UnpackLinkDataBlock(const LinkDataCompressedEntry& entry, uint32_t block, const uint8_t* packed,
-                         uint8_t* output, void* work, uint32_t workSize);
+                         uint8_t* output);
 
 // ------------------------------------------------- in-memory unpacking ---
 // Unpacks a whole compressed entry of `storedSize` bytes at `source` into
 // `destination`, which holds `destinationSize` bytes: the entry's total
-// size must be exactly that. False for a bad header, no work memory or a
-// block that fails to inflate; the destination may then hold part of the
-// data.
+// size must be exactly that. False for a bad header or a block that fails
+// to inflate; the destination may then hold part of the data.
 bool InflateLinkDataEntry(const void* source, uint32_t storedSize, void* destination, uint32_t destinationSize);
 
 // --------------------------------------- the streamed read from the file ---

@@ -1,14 +1,8 @@
 #include "game/data/archive/quit_request.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<QuitRequestQuery> g_quitQuery{nullptr};
-}  // namespace
-
-void SetQuitRequestQuery(QuitRequestQuery query) { g_quitQuery.store(query, std::memory_order_release); }
+#include "game/data/archive/archive_services.h"
 
 bool IsQuitRequested() {
-  const QuitRequestQuery query = g_quitQuery.load(std::memory_order_acquire);
+  const QuitRequestQuery query = GetArchiveServices().quitRequested;
   return query != nullptr && query();
 }

@@ -41,7 +41,6 @@ void StoreByteOrNone(int8_t* field, int16_t value) {
 }
 
 int32_t Byte30Value(const EditAppearanceBlock& appearance) {
-  if (GetEditScreenWorkBlockView() == nullptr) return -1;
   CharacterRecord character{};
   CopyEditAppearanceToCharacter(&appearance, &character);
   const int32_t model = ResolveDlcModelIndex(&character);

@@ -31,7 +31,7 @@
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_skill_record.h"
 #include "game/data/state/weapon_type_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

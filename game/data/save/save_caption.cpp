@@ -6,19 +6,18 @@
 
 #include "engine/core/format_text.h"
 #include "game/data/save/save_manager.h"
+#include "game/data/save/save_services.h"
+#include "game/data/state/battle_request.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
-#include "game/data/state/battle_request.h"
 #include "game/data/state/edit_scenario_header.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_player_record.h"
+#include "game/data/state/record_text_getters.h"
 #include "game/data/tables/text_tables.h"
 
 namespace {
-
-// ------------------------------------------------------------------ sources
-SaveCaptionSources g_sources;
 
 constexpr int32_t kPositionCount = 10;
 // Rows of text table 1 that name the battle request's mode.
@@ -44,8 +43,9 @@ void BuildRealmCaption(char* out, uint32_t outBytes) {
   const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
   if (player == nullptr || calendar == nullptr) return;
   const int32_t officer = GetRealmPlayerOfficer(player);
-  if (officer < 0 || officer >= kOfficerCount) return;
-  const char* name = GetOfficerNameAlt(officer);
+  const OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), officer);
+  if (record == nullptr) return;
+  const char* name = GetOfficerName(record);
   if (name == nullptr || name[0] == '\0') return;
 
   // The month count runs from the base year's first month (1).
@@ -55,7 +55,8 @@ void BuildRealmCaption(char* out, uint32_t outBytes) {
   const int32_t year = months == 0 ? baseYear : baseYear + (months - 1) / 12;
   const int32_t month = (months + 11) % 12 + 1;
 
-  const int32_t position = g_sources.officerPosition != nullptr ? g_sources.officerPosition(officer) : -1;
+  const auto officerPosition = GetSaveServices().officerPosition;
+  const int32_t position = officerPosition != nullptr ? officerPosition(officer) : -1;
   const char* positionText = position >= 0 && position < kPositionCount ? GetPositionName(position) : "";
   const int32_t mode = GetBattleRequest()->requestKind;
   const char* modeText = mode == 0   ? GetShortTextB(kModeTextRow0)
@@ -78,8 +79,6 @@ void BuildFieldCaption(const char* field, uint32_t fieldBytes, char* out, uint32
 }
 
 }  // namespace
-
-void SetSaveCaptionSources(const SaveCaptionSources& sources) { g_sources = sources; }
 
 // ------------------------------------------------------------------ by type
 

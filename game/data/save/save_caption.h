@@ -4,21 +4,15 @@
 // the name of an edited officer, the title of an edited scenario.
 //
 // The player officer's position belongs to the realm code, which sits
-// above this library; it installs its query here when it comes up. Without
-// it a realm caption shows no position text.
+// above this library; its query is the SaveServices member
+// `officerPosition` (save_services.h). Without it a realm caption shows no
+// position text.
 
 #include <cstdint>
 
 struct SaveManager;
 
 inline constexpr uint32_t kRealmCaptionBytes = 512;
-
-struct SaveCaptionSources {
-  // The position (0..9) of a realm officer 0..2102; anything else is none.
-  int32_t (*officerPosition)(int32_t officer) = nullptr;
-};
-
-void SetSaveCaptionSources(const SaveCaptionSources& sources);
 
 // Writes the caption of save type `type` into `out` (always terminated;
 // nothing for a null `out` or a size of 0):

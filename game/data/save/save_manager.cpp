@@ -13,8 +13,9 @@
 #include "game/data/save/save_apply.h"
 #include "game/data/save/save_caption.h"
 #include "game/data/save/save_payload.h"
+#include "game/data/save/save_services.h"
 #include "game/data/save/system_scramble.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 
@@ -315,7 +316,7 @@ PlatformSaveRequest* RunOperation(int32_t kind, SaveManager* manager) {
 
   // The layer prepares its record first; the game-side words go in after.
   PlatformSaveRequest& request = manager->request;
-  manager->layer = GetSaveRequestLayer();
+  manager->layer = GetSaveServices().layer;
   if (manager->layer != nullptr) manager->layer->Start(&request);
   const int32_t type = manager->type;
   request.kind = kind;

@@ -20,12 +20,13 @@
 #include "game/data/state/influence_name_record.h"
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
+#include "game/data/state/master_field.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_calendar_block.h"
 #include "game/data/state/realm_officer_slots.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/system_option_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 
@@ -81,12 +82,8 @@ bool MoveEditData(CArchive& archive) {
 
 // The officer being edited, whole or not at all.
 bool MoveWorkOfficer(CArchive& archive) {
-  EditOfficerRecord* officer = GetEditSpareOfficer(GetEditDataBlock());
-  if (officer == nullptr) return false;
-  EditOfficerRecord moved = *officer;
-  if (!SerializeEditOfficerFull(archive, &moved)) return false;
-  *officer = moved;
-  return true;
+  return SerializeThroughCopy(archive, GetEditSpareOfficer(GetEditDataBlock()),
+                              [&](EditOfficerRecord& moved) { SerializeEditOfficerFull(archive, &moved); });
 }
 
 bool MoveWorkArmy(CArchive& archive) {
@@ -97,8 +94,8 @@ bool MoveEditOfficerTable(CArchive& archive) {
   return SerializeEditOfficerTable(archive, GetEditOfficerTable());
 }
 
-bool MoveEditOfficerTable850(CArchive& archive) {
-  return SerializeEditOfficerTable850(archive, GetEditOfficerTable());
+bool MoveEditOfficerTableForScenario(CArchive& archive) {
+  return SerializeEditOfficerTableForScenario(archive, GetEditOfficerTable());
 }
 
 // The saved appearance fields of characters first..last; the unsaved ones
@@ -200,7 +197,7 @@ constexpr BlockMove kPayloads[kPayloadTypes][kMaxBlocks] = {
     // 4 edit army
     {MoveWorkArmy},
     // 5 edit scenario
-    {MoveScenarioHeader, MoveEditScenarioBlock, MoveEditOfficerTable850,
+    {MoveScenarioHeader, MoveEditScenarioBlock, MoveEditOfficerTableForScenario,
      MoveScenarioOfficerStates, MoveScenarioCharacters},
     // 6 free-play system
     {MoveFreePlayWord, MoveSystemOptions, MoveSavedProgress, MoveEditData},

@@ -1,6 +1,7 @@
 #include "game/data/save/save_request.h"
 
 #include "game/data/save/save_manager.h"
+#include "game/data/save/save_services.h"
 #include "game/data/save/save_shell_services.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/game_state_root.h"
@@ -11,12 +12,12 @@ namespace {
 constexpr int32_t kSystemSaveType = 0;
 
 bool IsPlatformMessageOpen() {
-  ISaveShellServices* services = GetSaveShellServices();
+  ISaveShellServices* services = GetSaveServices().shell;
   return services != nullptr && services->IsPlatformMessageOpen();
 }
 
 bool Finish(SaveRequest* record, SAVE_OUTCOME_ID verdict) {
-  ISaveShellServices* services = GetSaveShellServices();
+  ISaveShellServices* services = GetSaveServices().shell;
   if (services != nullptr) services->ClearSaveMessageState();
   if (record->closeMessage != 0) {
     if (services != nullptr) services->CloseScreenMessage();

@@ -1,11 +1,5 @@
 #include "game/data/save/save_request_layer.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<ISaveRequestLayer*> g_saveRequestLayer{nullptr};
-}  // namespace
-
 void ResetPlatformSaveRequest(PlatformSaveRequest* request) {
   if (request == nullptr) return;
   *request = PlatformSaveRequest{};
@@ -15,8 +9,21 @@ void ResetPlatformSaveRequest(PlatformSaveRequest* request) {
   request->slot = -1;
 }
 
-void SetSaveRequestLayer(ISaveRequestLayer* layer) {
-  g_saveRequestLayer.store(layer, std::memory_order_release);
-}
+namespace {
 
-ISaveRequestLayer* GetSaveRequestLayer() { return g_saveRequestLayer.load(std::memory_order_acquire); }
+class NoLayer final : public ISaveRequestLayer {
+ public:
+  void Start(PlatformSaveRequest*) override {}
+  bool IsDone(PlatformSaveRequest* request) override {
+    request->result = kSaveResultNoPlatform;
+    return true;
+  }
+  void Reset(PlatformSaveRequest*) override {}
+};
+
+}  // namespace
+
+ISaveRequestLayer* NoSaveRequestLayer() {
+  static NoLayer layer;
+  return &layer;
+}

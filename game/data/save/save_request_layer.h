@@ -2,13 +2,13 @@
 // The platform save layer as the save manager sees it: the request record
 // the manager hands over and the three operations the shell's layer gives
 // (start, step until done, reset). The layer runs the file work on its own
-// thread and belongs to the application shell, above this library, so the
-// shell installs it here at start-up.
+// thread and belongs to the application shell, above this library; it is
+// the SaveServices member `layer` (save_services.h).
 //
-// Without an installed layer no file work can happen: the save manager then
-// completes every request that needs a platform step with
-// kSaveResultNoPlatform, and a request without a step with result 1, as the
-// layer itself would.
+// Without the shell's layer no file work can happen: the stand-in layer
+// (NoSaveRequestLayer) ends every request that needs a platform step with
+// kSaveResultNoPlatform, and the save manager ends a request without a step
+// with result 1, as the layer itself would.
 
 #include <cstdint>
 
@@ -84,8 +84,6 @@ class ISaveRequestLayer {
   ISaveRequestLayer& operator=(const ISaveRequestLayer&) = default;
 };
 
-// Installs (or, with null, removes) the layer. The shell installs it once
-// on the main thread before the first save; the layer must outlive every
-// request handed to it.
-void SetSaveRequestLayer(ISaveRequestLayer* layer);
-ISaveRequestLayer* GetSaveRequestLayer();
+// The stand-in while the shell gives no layer: it starts and resets nothing
+// and ends every request at once with kSaveResultNoPlatform.
+ISaveRequestLayer* NoSaveRequestLayer();

@@ -1,15 +1,17 @@
 #include "game/data/save/save_shell_services.h"
 
-#include <atomic>
-
 namespace {
-std::atomic<ISaveShellServices*> g_saveShellServices{nullptr};
+
+class NoShell final : public ISaveShellServices {
+ public:
+  bool IsPlatformMessageOpen() override { return false; }
+  void ClearSaveMessageState() override {}
+  void CloseScreenMessage() override {}
+};
+
 }  // namespace
 
-void SetSaveShellServices(ISaveShellServices* services) {
-  g_saveShellServices.store(services, std::memory_order_release);
-}
-
-ISaveShellServices* GetSaveShellServices() {
-  return g_saveShellServices.load(std::memory_order_acquire);
+ISaveShellServices* NoSaveShellServices() {
+  static NoShell shell;
+  return &shell;
 }

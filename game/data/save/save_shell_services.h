@@ -2,9 +2,9 @@
 // The shell's state that a finishing save request touches: the platform
 // message-open flag, the shared message and fade state, the application
 // block and the current screen's message window. All of it belongs to the
-// application shell, above this library, so the shell installs its
-// services here at start-up. Without them no platform message is ever
-// open and there is nothing to clear or close.
+// application shell, above this library; its services are the SaveServices
+// member `shell` (save_services.h). Without them no platform message is
+// ever open and there is nothing to clear or close.
 
 class ISaveShellServices {
  public:
@@ -24,6 +24,6 @@ class ISaveShellServices {
   ISaveShellServices& operator=(const ISaveShellServices&) = default;
 };
 
-// Installs (or, with null, removes) the services.
-void SetSaveShellServices(ISaveShellServices* services);
-ISaveShellServices* GetSaveShellServices();
+// The stand-in while the shell gives none: no message open, nothing to
+// clear or close.
+ISaveShellServices* NoSaveShellServices();

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "game/data/state/game_state_table.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 struct AnimalRecord {
   int16_t person;    // 0..2269

@@ -1,31 +1,21 @@
 #include "game/data/state/battle_data_hook.h"
 
-#include <atomic>
+#include "game/data/state/state_services.h"
 
 namespace {
 
-// Installed and removed by the battle code on the main thread; read by the
-// rules on whichever thread runs the battle step.
-std::atomic<const BattleDataServices*> g_services{nullptr};
-
-const BattleDataServices* Services() { return g_services.load(std::memory_order_acquire); }
+const BattleDataServices* Services() { return &GetStateServices().battleData; }
 
 bool IsSide(int32_t side) { return side == 0 || side == 1; }
 bool IsUnit(int32_t unit) { return unit >= 0 && unit < kBattleUnitCount; }
 
 }  // namespace
 
-void SetBattleDataServices(const BattleDataServices* services) {
-  g_services.store(services, std::memory_order_release);
-}
-
-const BattleDataServices* GetBattleDataServices() { return Services(); }
-
 // ------------------------------------------------------------ side records
 
 int32_t GetBattleLeaderUnit(int32_t side) {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->getLeaderUnit == nullptr || !IsSide(side)) return -1;
+  if (services->getLeaderUnit == nullptr || !IsSide(side)) return -1;
   const int32_t unit = services->getLeaderUnit(side);
   return IsUnit(unit) ? unit : -1;
 }
@@ -39,7 +29,7 @@ int32_t GetBattleUnitSide(int32_t unit) {
 
 bool ReadBattleSideGauge(int32_t side, BattleSideGauge* gauge) {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->readGauge == nullptr || !IsSide(side) || gauge == nullptr) {
+  if (services->readGauge == nullptr || !IsSide(side) || gauge == nullptr) {
     return false;
   }
   return services->readGauge(side, gauge);
@@ -47,13 +37,13 @@ bool ReadBattleSideGauge(int32_t side, BattleSideGauge* gauge) {
 
 bool WriteBattleSideGauge(int32_t side, const BattleSideGauge& gauge) {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->writeGauge == nullptr || !IsSide(side)) return false;
+  if (services->writeGauge == nullptr || !IsSide(side)) return false;
   return services->writeGauge(side, &gauge);
 }
 
 bool RunBattleSideGauge(int32_t side, int32_t amount) {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->runGauge == nullptr || !IsSide(side)) return false;
+  if (services->runGauge == nullptr || !IsSide(side)) return false;
   return services->runGauge(side, amount);
 }
 
@@ -67,13 +57,13 @@ bool RefillBattleSideGauge(int32_t side) {
 
 bool SetBattleSideRankBonus(int32_t side, int32_t bonus) {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->setSideRankBonus == nullptr || !IsSide(side)) return false;
+  if (services->setSideRankBonus == nullptr || !IsSide(side)) return false;
   return services->setSideRankBonus(side, bonus);
 }
 
 float GetBattleSideItemFactor(int32_t side) {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->getSideItemFactor == nullptr || !IsSide(side)) return 1.0f;
+  if (services->getSideItemFactor == nullptr || !IsSide(side)) return 1.0f;
   return services->getSideItemFactor(side);
 }
 
@@ -81,13 +71,13 @@ float GetBattleSideItemFactor(int32_t side) {
 
 int32_t GetBattleUnitCharacter(int32_t unit) {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->getUnitCharacter == nullptr || !IsUnit(unit)) return -1;
+  if (services->getUnitCharacter == nullptr || !IsUnit(unit)) return -1;
   return services->getUnitCharacter(unit);
 }
 
 bool GetBattleUnitMaximum(int32_t unit, float* maximum) {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->getUnitMaximum == nullptr || !IsUnit(unit) ||
+  if (services->getUnitMaximum == nullptr || !IsUnit(unit) ||
       maximum == nullptr) {
     return false;
   }
@@ -97,21 +87,21 @@ bool GetBattleUnitMaximum(int32_t unit, float* maximum) {
 
 bool SetBattleUnitStat(int32_t unit, float value) {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->setUnitStat == nullptr || !IsUnit(unit)) return false;
+  if (services->setUnitStat == nullptr || !IsUnit(unit)) return false;
   services->setUnitStat(unit, value);
   return true;
 }
 
 bool AddBattleUnitStrength(int32_t unit, float amount) {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->addUnitStrength == nullptr || !IsUnit(unit)) return false;
+  if (services->addUnitStrength == nullptr || !IsUnit(unit)) return false;
   services->addUnitStrength(unit, amount);
   return true;
 }
 
 bool SetBattleUnitStrength(int32_t unit, float value) {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->setUnitStrength == nullptr || !IsUnit(unit)) return false;
+  if (services->setUnitStrength == nullptr || !IsUnit(unit)) return false;
   services->setUnitStrength(unit, value);
   return true;
 }
@@ -120,13 +110,13 @@ bool SetBattleUnitStrength(int32_t unit, float value) {
 
 bool GrantBattleWeapon(int32_t side, int32_t weapon) {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->grantWeapon == nullptr || !IsSide(side)) return false;
+  if (services->grantWeapon == nullptr || !IsSide(side)) return false;
   return services->grantWeapon(side, weapon);
 }
 
 bool RegisterBattleItemEffect(int32_t side, int32_t item, int32_t unit) {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->registerItemEffect == nullptr || !IsSide(side)) {
+  if (services->registerItemEffect == nullptr || !IsSide(side)) {
     return false;
   }
   return services->registerItemEffect(side, item, unit);
@@ -134,20 +124,20 @@ bool RegisterBattleItemEffect(int32_t side, int32_t item, int32_t unit) {
 
 bool RunBattleDlcItemHook(int32_t item, int32_t unit) {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->runDlcItemHook == nullptr) return false;
+  if (services->runDlcItemHook == nullptr) return false;
   services->runDlcItemHook(item, unit);
   return true;
 }
 
 int32_t GetBattleTallyIndex() {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->getTallyIndex == nullptr) return -1;
+  if (services->getTallyIndex == nullptr) return -1;
   return services->getTallyIndex();
 }
 
 bool IncrementBattleTally() {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->incrementTally == nullptr) return false;
+  if (services->incrementTally == nullptr) return false;
   services->incrementTally();
   return true;
 }
@@ -156,6 +146,6 @@ bool IncrementBattleTally() {
 
 bool WriteBattleCompanions(int32_t side, const int16_t (&companions)[kBattleCompanionCount]) {
   const BattleDataServices* services = Services();
-  if (services == nullptr || services->writeCompanions == nullptr || !IsSide(side)) return false;
+  if (services->writeCompanions == nullptr || !IsSide(side)) return false;
   return services->writeCompanions(side, companions);
 }

@@ -1,15 +1,15 @@
 #pragma once
 // The battle data block and the battle HUD's unit operations, as the game
 // data's battle rules (side-leader stats, item effects, unit stats) reach
-// them. Both subsystems sit above this library, so the battle code installs
-// one table of its operations here when a battle's data exists and removes
-// it afterwards.
+// them. Both subsystems sit above this library, so the battle code gives one
+// table of its operations, the StateServices member `battleData`
+// (state_services.h); it answers while a battle's data exists.
 //
-// Sections: the installed table, side records, units, items and the tally,
-// the battle request's companion list.
+// Sections: the table, side records, units, items and the tally, the battle
+// request's companion list.
 //
-// Without a table, or with a member left null, that part of the battle does
-// not exist: queries answer their "nothing" value (no leader unit, no
+// With a member of the table left null, that part of the battle does not
+// exist: queries answer their "nothing" value (no leader unit, no
 // character, 0.0) and operations report false without changing anything,
 // so a rule never counts an effect that was not applied.
 
@@ -26,7 +26,7 @@ struct BattleSideGauge {
   float counter;
 };
 
-// ------------------------------------------------------- the installed table
+// ---------------------------------------------------------------- the table
 // Sides are 0 (player) and 1 (enemy); units 0..149. The wrappers below
 // check sides and units before they call a member, so a member is only
 // ever asked about a side 0..1 and a unit 0..149.
@@ -59,10 +59,6 @@ struct BattleDataServices {
   // The battle request's companion list: three officers (or -1) per side.
   bool (*writeCompanions)(int32_t side, const int16_t* companions);
 };
-
-// Installs (or, with null, removes) the table; it must live until removed.
-void SetBattleDataServices(const BattleDataServices* services);
-const BattleDataServices* GetBattleDataServices();
 
 // ------------------------------------------------------------ side records
 // Side 0 or 1; -1 without a leader unit 0..149.

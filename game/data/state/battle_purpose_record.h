@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "game/data/state/game_state_table.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 struct BattlePurposeRecord {
   uint16_t words[13];  // signedness per word: see GetBattlePurposeWord

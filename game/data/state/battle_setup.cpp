@@ -11,11 +11,11 @@
 #include "game/data/state/bounded_field.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 
 namespace {
 
-constexpr int32_t kOfficerMax = 2102;
 constexpr uint8_t kNoBattleType = 255;
 
 // The flag byte the set-up's creator and reset clear with the block.
@@ -23,7 +23,7 @@ uint8_t g_battleSetupFlag = 0;
 
 // ----------------------------------------------------------------- helpers
 bool InRange(int32_t i, int32_t count) { return i >= 0 && i < count; }
-bool IsOfficer(int32_t officer) { return officer >= 0 && officer <= kOfficerMax; }
+bool IsOfficer(int32_t officer) { return officer >= 0 && officer <= kLastOfficer; }
 
 BattleSideHeader* Header(BattleSetup* block, int32_t side) {
   return block != nullptr && InRange(side, kBattleSides) ? &block->sides[side].header : nullptr;
@@ -146,7 +146,7 @@ int32_t GetSideOfficer(const BattleSetup* block, int32_t side) {
 
 void SetSideOfficer(BattleSetup* block, int32_t side, int32_t officer) {
   BattleSideHeader* h = Header(block, side);
-  if (h != nullptr && IsIdOrNone(officer, 0, kOfficerMax)) h->sideOfficer = static_cast<int16_t>(officer);
+  if (h != nullptr && IsIdOrNone(officer, 0, kLastOfficer)) h->sideOfficer = static_cast<int16_t>(officer);
 }
 
 int32_t GetSideNameId(const BattleSetup* block, int32_t side) {

@@ -5,15 +5,12 @@
 #include <cstring>
 
 #include "game/data/state/battle_state_block.h"
-#include "game/data/tables/archive.h"
+#include "game/data/state/state_services.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 
 BattleSnapshotBlock* g_battleSnapshot = nullptr;
-
-BattleSnapshotPartInit g_partInit[BATTLE_SNAPSHOT_PART_COUNT] = {};
-
-bool IsPart(int32_t part) { return part >= 0 && part < BATTLE_SNAPSHOT_PART_COUNT; }
 
 void ConstructBattleSnapshot(BattleSnapshotBlock* block) { ResetBattleSnapshot(block); }
 
@@ -40,10 +37,6 @@ void ResetBattleSnapshot(BattleSnapshotBlock* block) {
 }
 
 // -------------------------------------------------------------- the part hook
-
-void SetBattleSnapshotPartInitialiser(int32_t part, BattleSnapshotPartInit init) {
-  if (IsPart(part)) g_partInit[part] = init;
-}
 
 uint8_t* GetBattleSnapshotPart(BattleSnapshotBlock* block, int32_t part) {
   if (block == nullptr) return nullptr;
@@ -82,9 +75,10 @@ void InitBattleSnapshot(BattleSnapshotBlock* block) {
   const BattleRequest* request = GetBattleRequest();
   block->request = *request;
 
+  const StateServices& services = GetStateServices();
   for (int32_t part = 0; part < BATTLE_SNAPSHOT_PART_COUNT; ++part) {
-    if (g_partInit[part] != nullptr) {
-      g_partInit[part](GetBattleSnapshotPart(block, part), GetBattleSnapshotPartBytes(part));
+    if (const BattleSnapshotPartInit init = services.battleSnapshotParts[part]) {
+      init(GetBattleSnapshotPart(block, part), GetBattleSnapshotPartBytes(part));
     }
   }
 

@@ -86,12 +86,11 @@ extern const GameStateTableOps kBattleSnapshotBlockOps;
 void ResetBattleSnapshot(BattleSnapshotBlock* block);
 
 // ------------------------------------------- initialisers and the part hook
-// Constructs one part in place; `bytes` is the part's size.
+// Constructs one part in place; `bytes` is the part's size. The battle,
+// actor and stage code give the initialiser of their part as the
+// StateServices member `battleSnapshotParts` (state_services.h); a part
+// without one stays cleared.
 using BattleSnapshotPartInit = void (*)(uint8_t* part, uint32_t bytes);
-// The battle, actor and stage code install the initialiser of their part
-// here (null removes it: the part then stays cleared). Ignored for a part
-// outside the enum.
-void SetBattleSnapshotPartInitialiser(int32_t part, BattleSnapshotPartInit init);
 // The part's area and size; null and 0 for a null block or another part.
 uint8_t* GetBattleSnapshotPart(BattleSnapshotBlock* block, int32_t part);
 uint32_t GetBattleSnapshotPartBytes(int32_t part);

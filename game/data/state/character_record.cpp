@@ -6,8 +6,10 @@
 
 #include <cstring>
 
+#include "game/data/state/appearance_fields.h"
 #include "game/data/state/master_field.h"
-#include "game/data/tables/archive.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ constexpr MasterField kCharacterFields[CHARACTER_FIELD_COUNT] = {
     /* STAT7 */ Stat(7, 0, 500),
     /* STAT8 */ Stat(8, 1, 500),
     /* VALUE27 */ MasterStored<int16_t>(offsetof(R, value27)),
-    /* OFFICER */ MasterRange<int16_t>(offsetof(R, officer), 0, 2102),
+    /* OFFICER */ MasterRange<int16_t>(offsetof(R, officer), 0, kLastOfficer),
     /* VALUE29 */ MasterStored<int16_t>(offsetof(R, value29)),
     /* BYTE30 */ MasterRange<int8_t>(offsetof(R, byte30), 0, 126),
     /* BYTE31 */ MasterRange<int8_t>(offsetof(R, byte31), 0, 23),
@@ -238,35 +240,12 @@ void ClearAppearanceBlock(CharacterRecord* record) {
 // -------------------------------------------------------- row serialiser
 
 bool SerializeCharacterRecord(CArchive& archive, CharacterRecord* record) {
-  if (record == nullptr || archive.HasFailed()) return false;
-  // Moved through a copy: a row cut short must not leave half a record.
-  CharacterRecord moved = *record;
-  archive.SerializeU16(&moved.person);
-  archive.SerializeU16(&moved.rank);
-  archive.SerializeU16(&moved.model);
-  archive.SerializeU16(&moved.kind);
-  archive.SerializeArray(moved.lookBytes);
-  archive.SerializeU16(&moved.typeCode);
-  archive.SerializeArray(moved.lookWords);
-  archive.SerializeU16(&moved.weaponType);
-  archive.SerializeU16(&moved.weapon);
-  archive.SerializeU16(&moved.value18);
-  archive.SerializeArray(moved.stats);
-  archive.SerializeU16(&moved.value27);
-  archive.SerializeU16(&moved.officer);
-  archive.SerializeU16(&moved.value29);
-  archive.SerializeByte(&moved.byte30);
-  archive.SerializeByte(&moved.byte31);
-  archive.SerializeByte(&moved.byte32);
-  archive.SerializeByte(&moved.animal);
-  archive.SerializeByte(&moved.byte34);
-  archive.SerializeByte(&moved.byte35);
-  archive.SerializeByte(&moved.byte36);
-  archive.SerializeByte(&moved.costume);
-  SerializeFlagBits(archive, reinterpret_cast<uint8_t*>(&moved.flags), 0, kCharacterFlagBits);
-  if (archive.HasFailed()) return false;
-  if (archive.IsLoading()) *record = moved;
-  return true;
+  // A store never changes the copy, so committing it leaves the record as
+  // it was.
+  return SerializeThroughCopy(archive, record, [&](CharacterRecord& moved) {
+    MoveAppearanceRow(archive, moved);
+    SerializeFlagBits(archive, reinterpret_cast<uint8_t*>(&moved.flags), 0, kCharacterFlagBits);
+  });
 }
 
 bool SerializeCharacterTable(CArchive& archive, CharacterTable* table) {

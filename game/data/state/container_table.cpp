@@ -1,7 +1,7 @@
 #include "game/data/state/container_table.h"
 
 #include "game/data/archive/linkdata_container.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "game/data/tables/xls_binary.h"
 
 bool OpenTableRows(const void* image, uint32_t size, CArchive* archive) {

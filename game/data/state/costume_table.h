@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "game/data/state/game_state_table.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 inline constexpr int32_t kCostumeModels = 100;
 inline constexpr int32_t kCostumeFlags = 64;

@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "game/data/state/clamped_counter.h"
-#include "game/data/tables/archive.h"
+#include "game/data/state/master_field.h"
+#include "game/data/tables/serial_stream.h"
 
 // Sections: adders, setters and getters, comparison, serialisation.
 
@@ -117,12 +118,10 @@ bool AnyCounterExceeds(const CounterBlock* a, const CounterBlock* b) {
 // ----------------------------------------------------------- serialisation
 
 bool SerializeCounterBlock(CArchive* archive, CounterBlock* block) {
-  if (archive == nullptr || block == nullptr) return false;
-  CounterBlock moved = *block;
-  archive->SerializeDword(&moved.counter0);
-  archive->SerializeDword(&moved.counter2);
-  archive->SerializeDword(&moved.counter1);
-  if (archive->HasFailed()) return false;
-  *block = moved;
-  return true;
+  if (archive == nullptr) return false;
+  return SerializeThroughCopy(*archive, block, [&](CounterBlock& moved) {
+    archive->SerializeDword(&moved.counter0);
+    archive->SerializeDword(&moved.counter2);
+    archive->SerializeDword(&moved.counter1);
+  });
 }

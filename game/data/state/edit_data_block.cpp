@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "engine/core/memory/program_heap.h"
-#include "game/data/tables/archive.h"
+#include "game/data/state/master_field.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 
@@ -135,9 +136,10 @@ bool SerializeEditDataBlock(CArchive& archive, EditDataBlock* block) {
   if (block == nullptr) return false;
   for (EditOfficerRecord& officer : block->officers) {
     // Whole officers only: a part that fits must not move alone.
-    EditOfficerRecord moved = officer;
-    if (!SerializeEditOfficerFull(archive, &moved)) return false;
-    officer = moved;
+    const bool whole = SerializeThroughCopy(archive, &officer, [&](EditOfficerRecord& moved) {
+      SerializeEditOfficerFull(archive, &moved);
+    });
+    if (!whole) return false;
   }
   for (EditSoldierRecord& soldier : block->soldiers) {
     if (!SerializeEditSoldier(archive, &soldier)) return false;

@@ -8,7 +8,7 @@
 
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/master_field.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

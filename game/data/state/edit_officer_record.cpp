@@ -7,8 +7,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "game/data/state/appearance_fields.h"
 #include "game/data/state/master_field.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 
@@ -243,14 +244,7 @@ bool SerializeEditOfficer(CArchive& archive, EditOfficerData* data) {
 bool SerializeAppearanceBlock(CArchive& archive, EditAppearanceBlock* block) {
   return SerializeThroughCopy(archive, block, [&](EditAppearanceBlock& moved) {
     archive.SerializeU16(&moved.person);
-    archive.SerializeU16(&moved.model);
-    archive.SerializeU16(&moved.kind);
-    archive.SerializeArray(moved.lookBytes);
-    archive.SerializeU16(&moved.typeCode);
-    archive.SerializeArray(moved.lookWords);
-    archive.SerializeU16(&moved.weaponType);
-    archive.SerializeU16(&moved.weapon);
-    archive.SerializeU16(&moved.value18);
+    MoveAppearanceLook(archive, moved);
     archive.SerializeU16Array(moved.stats, 4);
     archive.SerializeU16(&moved.stats[5]);
     archive.SerializeU16(&moved.stats[6]);
@@ -297,23 +291,9 @@ bool SerializeEditOfficerPreset(CArchive& archive, EditOfficerRecord* record) {
   });
   if (!data) return false;
   const bool appearance = SerializeThroughCopy(archive, &record->appearance, [&](EditAppearanceBlock& moved) {
-    archive.SerializeU16(&moved.person);
-    archive.SerializeU16(&moved.rank);
-    archive.SerializeU16(&moved.model);
-    archive.SerializeU16(&moved.kind);
-    archive.SerializeArray(moved.lookBytes);
-    // typeCode .. value29: 19 adjacent 16-bit fields.
-    static_assert(offsetof(EditAppearanceBlock, value29) - offsetof(EditAppearanceBlock, typeCode) ==
-                  18 * 2);
-    archive.SerializeU16Array(&moved.typeCode, 19);
-    archive.SerializeByte(&moved.byte30);
-    archive.SerializeByte(&moved.byte31);
-    archive.SerializeByte(&moved.byte32);
-    archive.SerializeByte(&moved.animal);
-    archive.SerializeByte(&moved.byte34);
-    archive.SerializeByte(&moved.byte35);
-    archive.SerializeByte(&moved.byte36);
-    archive.SerializeByte(&moved.costume);
+    MoveAppearanceRow(archive, moved);
+    // The flag word as its four bytes, not one byte per bit as the
+    // character rows hold it.
     uint8_t flagBytes[4];
     std::memcpy(flagBytes, &moved.flags, sizeof(flagBytes));
     archive.SerializeArray(flagBytes);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/core/memory/program_heap.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 
@@ -138,6 +138,6 @@ bool SerializeEditOfficerTable(CArchive& archive, EditOfficerTable* table) {
   return SerializeTable(archive, table, kEditOfficerEntryCount);
 }
 
-bool SerializeEditOfficerTable850(CArchive& archive, EditOfficerTable* table) {
+bool SerializeEditOfficerTableForScenario(CArchive& archive, EditOfficerTable* table) {
   return SerializeTable(archive, table, kEditOfficerEntriesIn850Form);
 }

@@ -92,4 +92,4 @@ void ResetEditOfficerData(int32_t n);
 // hold the whole table; the records before the first one that did not fit
 // have moved, the others are as they were.
 bool SerializeEditOfficerTable(CArchive& archive, EditOfficerTable* table);
-bool SerializeEditOfficerTable850(CArchive& archive, EditOfficerTable* table);
+bool SerializeEditOfficerTableForScenario(CArchive& archive, EditOfficerTable* table);

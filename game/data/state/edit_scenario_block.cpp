@@ -4,7 +4,7 @@
 
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/officer_start_values.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

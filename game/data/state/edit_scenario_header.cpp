@@ -4,7 +4,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/master_field.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

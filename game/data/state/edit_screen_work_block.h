@@ -2,11 +2,11 @@
 // The edit screens' work block: 1,200 created officers with their designs,
 // the substitute weapon of every weapon type and a value per character
 // model. It belongs to the application shell, which builds it above this
-// library and installs a view of it at start-up. Until it does the block is
-// unknown: no weapon has a substitute (weapons stay as they are), no
-// created officer is there (its flags read -1, so none counts as in use)
-// and no model has a value (appearance byte 30 keeps its value). A member
-// left null is unknown in the same way.
+// library; its view is the StateServices member `editScreenWorkBlock`
+// (state_services.h). A member of the view left null is unknown: no weapon
+// has a substitute (weapons stay as they are), no created officer is there
+// (its flags read -1, so none counts as in use) and no model has a value
+// (appearance byte 30 keeps its value).
 
 #include <cstdint>
 
@@ -22,13 +22,7 @@ struct EditScreenWorkBlockView {
   int32_t (*modelValue)(int32_t model);
 };
 
-// Installs (or, with null, removes) the view; it must stay valid while
-// installed. Installed by the main thread, read by whichever thread applies
-// a save.
-void SetEditScreenWorkBlockView(const EditScreenWorkBlockView* view);
-const EditScreenWorkBlockView* GetEditScreenWorkBlockView();
-
-// The installed view's lookups, or null when there is none.
+// The view's substitute lookup, or null when there is none.
 using EditWeaponSubstituteLookup = int32_t (*)(int32_t type);
 EditWeaponSubstituteLookup GetEditWeaponSubstituteLookup();
 

@@ -1,10 +1,8 @@
 #include "game/data/state/edit_work_block_hook.h"
 
-#include <atomic>
+#include "game/data/state/state_services.h"
 
 namespace {
-// Installed once by the main thread, where the edit screens run.
-std::atomic<EditWorkBlockQuery> g_query{nullptr};
 
 bool IsComplete(const EditWorkBlockView& view) {
   return view.officers != nullptr && view.soldiers != nullptr && view.horses != nullptr &&
@@ -13,14 +11,11 @@ bool IsComplete(const EditWorkBlockView& view) {
          (view.armies != nullptr || view.armyCount == 0) && view.selectorSizeCount >= 0 &&
          (view.selectorSizes != nullptr || view.selectorSizeCount == 0);
 }
+
 }  // namespace
 
-void SetEditWorkBlockQuery(EditWorkBlockQuery query) {
-  g_query.store(query, std::memory_order_release);
-}
-
 bool GetEditWorkBlock(EditWorkBlockView* view) {
-  const EditWorkBlockQuery query = g_query.load(std::memory_order_acquire);
+  const EditWorkBlockQuery query = GetStateServices().editWorkBlock;
   if (query == nullptr || view == nullptr) return false;
   EditWorkBlockView answer{};
   if (!query(&answer) || !IsComplete(answer)) return false;

@@ -4,8 +4,8 @@
 // reference officer the editor compares against, and the body-size values
 // that turn a created officer's look into a size factor. The block belongs
 // to the application shell (created on first use, one at a time), which
-// sits above this library; the shell installs a query that describes the
-// block while it exists.
+// sits above this library; the shell's query that describes the block while
+// it exists is the StateServices member `editWorkBlock` (state_services.h).
 //
 // Without the query, or while the block does not exist, the query answers
 // false and every operation on the block reports that there is none.
@@ -46,9 +46,6 @@ struct EditWorkBlockView {
 
 // Fills `view` and returns true while the block exists.
 using EditWorkBlockQuery = bool (*)(EditWorkBlockView* view);
-
-// Installs (or, with null, removes) the query.
-void SetEditWorkBlockQuery(EditWorkBlockQuery query);
 
 // The block's view; false, `view` untouched, without the block or when the
 // shell's answer leaves a part out (a null pointer or a negative count), so

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/data/state/master_field.h"
+#include "game/data/state/state_services.h"
 #include "game/data/state/stratagem_record.h"
 
 namespace {
@@ -22,7 +23,6 @@ constexpr MasterFieldTable<EquipItemRecord, EQUIP_ITEM_FIELD_ID, EQUIP_ITEM_FIEL
 constexpr MasterBits kFlagBits = {offsetof(R, flags), 8};
 
 EquipItemTable* g_equipItemTable = nullptr;
-BattleUnitEquipReader g_unitEquipReader = nullptr;
 using Slot = GameStateTableSlot<EquipItemTable, g_equipItemTable, ConstructEquipItemTable,
                                 ResetEquipItemTable>;
 
@@ -85,10 +85,10 @@ int32_t GetEquipItemValueAOf(const EquipItemTable* table, uint32_t itemNumber) {
   const EquipItemRecord* record = GetTable128Entry(table, static_cast<int32_t>(itemNumber));
   return record != nullptr ? record->valueA : -1;
 }
-void SetBattleUnitEquipReader(BattleUnitEquipReader reader) { g_unitEquipReader = reader; }
 int32_t GetUnitEquipValueA(int32_t unit) {
   uint32_t itemNumber = 0;
-  if (g_unitEquipReader == nullptr || !g_unitEquipReader(unit, &itemNumber)) return -1;
+  const BattleUnitEquipReader reader = GetStateServices().battleUnitEquip;
+  if (reader == nullptr || !reader(unit, &itemNumber)) return -1;
   return GetEquipItemValueAOf(g_equipItemTable, itemNumber);
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "game/data/state/game_state_table.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 struct EquipItemRecord {
   uint16_t word0;  // 0.05 x word 0 is the trade value
@@ -64,12 +64,10 @@ int32_t GetTable128BValue(const EquipItemTable* table, int32_t n);
 // equipment item number; -1 when that number, read unsigned, is above 127.
 int32_t GetEquipItemValueAOf(const EquipItemTable* table, uint32_t itemNumber);
 
-// The battle data answers a unit's equipment item number through this
-// reader; until it registers one there are no units and every unit reads
-// -1.
-using BattleUnitEquipReader = bool (*)(int32_t unit, uint32_t* itemNumber);
-void SetBattleUnitEquipReader(BattleUnitEquipReader reader);
-// Value word A of the item battle unit n holds, from the live table.
+// Value word A of the item battle unit n holds, from the live table. The
+// battle data answers a unit's equipment item number through the
+// StateServices member `battleUnitEquip` (state_services.h); without it
+// there are no units and every unit reads -1.
 int32_t GetUnitEquipValueA(int32_t unit);
 
 // 128 rows of 16 bytes; index first, bit 0 of the state word cleared after.

@@ -12,6 +12,7 @@
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/growth_rules.h"
 #include "game/data/state/info_menu_hook.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/officer_stat_scaling.h"
 #include "game/data/state/realm_data_hook.h"
 #include "game/data/state/realm_player_record.h"
@@ -25,7 +26,6 @@ namespace {
 
 // ------------------------------------------- the realm-mode default weapons
 
-constexpr int32_t kLastOfficer = 2102;
 constexpr int32_t kDefaultWeaponCount = 3;
 constexpr int32_t kStratagemGroupByte = 0;
 constexpr int32_t kBattleType12FlagBit = 0;

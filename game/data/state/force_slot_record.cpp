@@ -9,11 +9,12 @@
 #include "game/data/state/achievement_hook.h"
 #include "game/data/state/bounded_field.h"
 #include "game/data/state/game_singletons.h"
-#include "game/data/tables/archive.h"
+#include "game/data/state/master_field.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 
-constexpr int32_t kOfficerMax = 2102;
 constexpr int32_t kAchievedByte = 2;
 
 bool IsListElement(int32_t element) { return element >= 0 && element < kForceSlotListCount; }
@@ -34,13 +35,13 @@ ForceSlotRecord* GetForceSlotRecord(ForceSlotTable* table, int32_t i) {
 // -------------------------------------------------------- getters and setters
 
 void SetForceSlotOfficer(ForceSlotRecord* record, int32_t element, int32_t officer) {
-  if (record == nullptr || !IsListElement(element) || !IsIdOrNone(officer, 0, kOfficerMax)) return;
+  if (record == nullptr || !IsListElement(element) || !IsIdOrNone(officer, 0, kLastOfficer)) return;
   record->officers[element] = static_cast<int16_t>(officer);
 }
 
 int32_t GetForceSlotOfficer(const ForceSlotRecord* record, int32_t element) {
   if (record == nullptr || !IsListElement(element)) return -1;
-  return BoundedValue(record->officers[element], 0, kOfficerMax);
+  return BoundedValue(record->officers[element], 0, kLastOfficer);
 }
 
 void SetForceSlotValue(ForceSlotRecord* record, int32_t element, int32_t value) {
@@ -94,15 +95,13 @@ void MarkForceSlotAchieved(ForceSlotRecord* record) {
 // -------------------------------------------------------------- serialisation
 
 bool SerializeForceSlotTable(CArchive* archive, ForceSlotTable* table) {
-  if (archive == nullptr || table == nullptr) return false;
-  ForceSlotTable moved = *table;
-  for (ForceSlotRecord& record : moved.records) {
-    archive->SerializeArray(record.officers);
-    archive->SerializeArray(record.values);
-    archive->SerializeU16(&record.word);
-    archive->SerializeArray(record.bytes);
-  }
-  if (archive->HasFailed()) return false;
-  *table = moved;
-  return true;
+  if (archive == nullptr) return false;
+  return SerializeThroughCopy(*archive, table, [&](ForceSlotTable& moved) {
+    for (ForceSlotRecord& record : moved.records) {
+      archive->SerializeArray(record.officers);
+      archive->SerializeArray(record.values);
+      archive->SerializeU16(&record.word);
+      archive->SerializeArray(record.bytes);
+    }
+  });
 }

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

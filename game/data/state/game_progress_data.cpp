@@ -12,12 +12,14 @@
 #include "game/data/state/achievement_hook.h"
 #include "game/data/state/clamped_counter.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/master_field.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/running_mode_hook.h"
+#include "game/data/state/state_services.h"
 #include "game/data/state/stratagem_record.h"
 #include "game/data/state/tutorial_record.h"
 #include "game/data/state/weapon_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "pf/os/codepage.h"
 
 namespace {
@@ -84,8 +86,6 @@ struct Range {
 constexpr Range kDefaultMusic[] = {{0, 67},    {67, 67},   {69, 80},   {85, 103}, {170, 209},
                                    {380, 383}, {400, 411}, {414, 423}, {450, 469}, {600, 600}};
 constexpr Range kDefaultGallery[] = {{0, 161}, {499, 512}};
-
-std::atomic<ProgressTextSource> g_textSource{nullptr};
 
 // Copies at most 12 bytes of a CP950 text into a cleared 13-byte field. A
 // longer text is cut before the character that would not fit whole, so the
@@ -313,10 +313,6 @@ const char* GetProgressText(const GameProgressCopy* copy, int32_t k) {
 
 // ------------------------------------------------------------------ defaults
 
-void SetProgressTextSource(ProgressTextSource source) {
-  g_textSource.store(source, std::memory_order_release);
-}
-
 int32_t GetDefaultSelectorWord() { return g_defaultSelectorWord.load(std::memory_order_relaxed); }
 
 void SetDefaultSelectorWord(int32_t word) {
@@ -348,7 +344,7 @@ void InitGameProgressDefaults(GameProgressCopy* copy) {
     }
   }
 
-  const ProgressTextSource source = g_textSource.load(std::memory_order_acquire);
+  const ProgressTextSource source = GetStateServices().progressText;
   for (int32_t k = 0; k < kProgressTextCount; ++k) {
     const char* text = source != nullptr ? source(kProgressTextFirstRow + k) : nullptr;
     if (text != nullptr) CopyCutText(copy->texts[k], text);
@@ -427,43 +423,40 @@ void SerializeTexts(CArchive* archive, char* texts, uint32_t bytes) {
 }  // namespace
 
 bool SerializeGameProgress(CArchive* archive, GameProgressCopy* copy) {
-  if (archive == nullptr || copy == nullptr) return false;
+  if (archive == nullptr) return false;
   // Moved through a copy: a stream cut short must leave the whole copy as
   // it was, player blocks included.
-  GameProgressCopy m = *copy;
-  for (PlayerBlock& block : m.playerBlocks) {
-    if (!SerializePlayerBlock(archive, &block)) return false;
-  }
-  archive->SerializeDword(&m.timeCounter);
-  archive->SerializeArray(m.set128);
-  archive->SerializeArray(m.markSet);
-  archive->SerializeArray(m.tutorialSet);
-  archive->SerializeArray(m.weaponFlags);
-  archive->SerializeArray(m.stratagemSet);
-  archive->SerializeArray(m.equipItemSet);
-  archive->SerializeArray(m.secondSet256);
-  archive->SerializeArray(m.gallerySet);
-  archive->SerializeArray(m.gallerySet2);
-  archive->SerializeArray(m.galleryEventSet);
-  archive->SerializeDword(&m.movieSet);
-  archive->SerializeArray(m.musicSet);
-  archive->SerializeDwordArray(&m.pairs[0][0], 2 * 100);
-  archive->SerializeArray(m.realmSet100);
-  archive->SerializeArray(m.realmSet256);
-  archive->SerializeArray(m.costumes);
-  archive->SerializeDword(&m.word36188);
-  archive->SerializeArray(m.flagBytes);
-  archive->SerializeU16(&m.word36292);
-  archive->SerializeByte(&m.countA);
-  SerializeTexts(archive, &m.texts[0][0], kProgressTextCount * kProgressTextBytes);
-  archive->SerializeByte(&m.countB);
-  archive->SerializeArray(m.bytes36517);
-  archive->SerializeArray(m.calendarSet100);
-  archive->SerializeArray(m.set100B);
-  archive->SerializeDword(&m.count999999);
-  archive->SerializeDword(&m.countUncapped);
-  archive->SerializeArray(m.tail);
-  if (archive->HasFailed()) return false;
-  *copy = m;
-  return true;
+  return SerializeThroughCopy(*archive, copy, [&](GameProgressCopy& m) {
+    // A block that runs out fails the stream, so the rest move nothing.
+    for (PlayerBlock& block : m.playerBlocks) SerializePlayerBlock(archive, &block);
+    archive->SerializeDword(&m.timeCounter);
+    archive->SerializeArray(m.set128);
+    archive->SerializeArray(m.markSet);
+    archive->SerializeArray(m.tutorialSet);
+    archive->SerializeArray(m.weaponFlags);
+    archive->SerializeArray(m.stratagemSet);
+    archive->SerializeArray(m.equipItemSet);
+    archive->SerializeArray(m.secondSet256);
+    archive->SerializeArray(m.gallerySet);
+    archive->SerializeArray(m.gallerySet2);
+    archive->SerializeArray(m.galleryEventSet);
+    archive->SerializeDword(&m.movieSet);
+    archive->SerializeArray(m.musicSet);
+    archive->SerializeDwordArray(&m.pairs[0][0], 2 * 100);
+    archive->SerializeArray(m.realmSet100);
+    archive->SerializeArray(m.realmSet256);
+    archive->SerializeArray(m.costumes);
+    archive->SerializeDword(&m.word36188);
+    archive->SerializeArray(m.flagBytes);
+    archive->SerializeU16(&m.word36292);
+    archive->SerializeByte(&m.countA);
+    SerializeTexts(archive, &m.texts[0][0], kProgressTextCount * kProgressTextBytes);
+    archive->SerializeByte(&m.countB);
+    archive->SerializeArray(m.bytes36517);
+    archive->SerializeArray(m.calendarSet100);
+    archive->SerializeArray(m.set100B);
+    archive->SerializeDword(&m.count999999);
+    archive->SerializeDword(&m.countUncapped);
+    archive->SerializeArray(m.tail);
+  });
 }

@@ -221,11 +221,9 @@ void SetCostumeOf(GameProgressCopy* copy, int32_t officer, int32_t costume);
 const char* GetProgressText(const GameProgressCopy* copy, int32_t k);
 
 // ------------------------------------------------------------------ defaults
-// Where the 17 default texts come from: the system text of a row, or null
-// for none. Until the text tables install theirs every text is empty, as it
-// is before the tables are loaded.
-using ProgressTextSource = const char* (*)(int32_t row);
-void SetProgressTextSource(ProgressTextSource source);
+// The 17 default texts come from the StateServices member `progressText`
+// (state_services.h): the system text of a row. Without it every text is
+// empty, as it is before the tables are loaded.
 // The game-wide default selector word (0 unless a screen sets it): its bit
 // of the second 256-bit set is on in a new game.
 int32_t GetDefaultSelectorWord();

@@ -24,29 +24,32 @@ enum GAME_SINGLETON_ID : int32_t {
   GAME_SINGLETON_REALM_OFFICER_SLOTS,  // 20 x 4
   GAME_SINGLETON_REALM_CALENDAR,       // 4,500 bytes
   GAME_SINGLETON_EDIT_SCENARIO,        // 43,220 bytes
-  GAME_SINGLETON_WORK_256X28,
-  GAME_SINGLETON_WORK_100X220,
-  GAME_SINGLETON_WORK_24X36,
-  GAME_SINGLETON_EVENTS_64X80,
-  GAME_SINGLETON_EVENTS_100X80,
-  GAME_SINGLETON_WORK_576X68,
-  GAME_SINGLETON_WORK_16X12,
-  GAME_SINGLETON_BLOCK_112,
-  GAME_SINGLETON_BLOCK_208,
-  GAME_SINGLETON_BLOCK_324,
-  GAME_SINGLETON_BLOCK_768,
-  GAME_SINGLETON_BLOCK_480,
-  GAME_SINGLETON_BLOCK_800,
-  GAME_SINGLETON_BLOCK_2048,
-  GAME_SINGLETON_BLOCK_2304,
-  GAME_SINGLETON_BLOCK_4800,
-  GAME_SINGLETON_BLOCK_20480,
-  GAME_SINGLETON_BLOCK_24576,
-  GAME_SINGLETON_BLOCK_120,
-  GAME_SINGLETON_BLOCK_5120,  // from the general free store, not the program heap
+  // The realm work tables. A table named after its record type holds those
+  // records; REALM_TABLE<n> is what table n of the realm master file fills
+  // where the realm rules alone give its records a meaning.
+  GAME_SINGLETON_WORK_RECORD28_TABLE,   // 256 x 28, table 15
+  GAME_SINGLETON_WORK_RECORD220_TABLE,  // 100 x 220, table 3
+  GAME_SINGLETON_REALM_TABLE2,          // 24 x 36
+  GAME_SINGLETON_REALM_TABLE6,          // 64 strategy events
+  GAME_SINGLETON_REALM_TABLE0,          // 100 strategy events
+  GAME_SINGLETON_WORK_576X68,           // 576 x 68, no table of the file fills it
+  GAME_SINGLETON_REALM_TABLE7,          // 16 x 12
+  GAME_SINGLETON_WORK_VALUE_TABLE,      // 112 bytes, table 18
+  GAME_SINGLETON_REALM_TABLE5,          // 208 bytes
+  GAME_SINGLETON_WEAPON_KIND_TABLE,     // 324 bytes, table 16
+  GAME_SINGLETON_WORK_RECORD24_TABLE,   // 768 bytes, table 17
+  GAME_SINGLETON_REALM_TABLE13,         // 480 bytes
+  GAME_SINGLETON_WORK_RECORD8_TABLE,    // 800 bytes, table 12
+  GAME_SINGLETON_REALM_TABLE9,          // 2,048 bytes
+  GAME_SINGLETON_REALM_TABLE14,         // 2,304 bytes
+  GAME_SINGLETON_REALM_TABLE10,         // 4,800 bytes
+  GAME_SINGLETON_REALM_TABLE8,          // 20,480 bytes
+  GAME_SINGLETON_WORK_RECORD96_TABLE,   // 24,576 bytes, table 11
+  GAME_SINGLETON_REALM_TABLE19,         // 120 bytes
+  GAME_SINGLETON_EVENT_RUN_TABLE,  // 5,120 bytes, table 4; from the general free store, not the program heap
   // Table 1 of the realm master file (3 x 36). It cannot share the 112-byte
   // block with table 18, which is read after it and would overwrite it.
-  GAME_SINGLETON_WORK_3X36,
+  GAME_SINGLETON_REALM_TABLE1,
   GAME_SINGLETON_COUNT,
 };
 

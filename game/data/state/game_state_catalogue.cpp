@@ -10,7 +10,6 @@
 #include "game/data/state/battle_snapshot_block.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/costume_table.h"
-#include "game/data/state/demo_param_block.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/edit_scenario_header.h"
@@ -24,7 +23,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/item_record.h"
 #include "game/data/state/officer_record.h"
-#include "game/data/state/ranbu_param_block.h"
+#include "game/data/state/param_block.h"
 #include "game/data/state/skill_record.h"
 #include "game/data/state/spare_container.h"
 #include "game/data/state/stage_info_record.h"
@@ -74,26 +73,26 @@ constexpr GameStateTableOps SingletonOps(const char* name) {
 SINGLETON_OPS(kRealmPlayerOps, GAME_SINGLETON_REALM_PLAYER_RECORD, "RealmPlayerRecord");
 SINGLETON_OPS(kBattleSetupOps, GAME_SINGLETON_BATTLE_SETUP, "BattleSetup");
 SINGLETON_OPS(kForceSlotsOps, GAME_SINGLETON_FORCE_SLOTS, "ForceSlotTable");
-SINGLETON_OPS(kWork256x28Ops, GAME_SINGLETON_WORK_256X28, "WorkRecord28Table");
-SINGLETON_OPS(kWork24x36Ops, GAME_SINGLETON_WORK_24X36, "WorkTable24x36");
-SINGLETON_OPS(kEvents64x80Ops, GAME_SINGLETON_EVENTS_64X80, "StrategyEventTable64");
-SINGLETON_OPS(kEvents100x80Ops, GAME_SINGLETON_EVENTS_100X80, "StrategyEventTable100");
+SINGLETON_OPS(kWorkRecord28TableOps, GAME_SINGLETON_WORK_RECORD28_TABLE, "WorkRecord28Table");
+SINGLETON_OPS(kRealmTable2Ops, GAME_SINGLETON_REALM_TABLE2, "RealmTable2");
+SINGLETON_OPS(kRealmTable6Ops, GAME_SINGLETON_REALM_TABLE6, "RealmTable6");
+SINGLETON_OPS(kRealmTable0Ops, GAME_SINGLETON_REALM_TABLE0, "RealmTable0");
 SINGLETON_OPS(kWork576x68Ops, GAME_SINGLETON_WORK_576X68, "WorkTable576x68");
-SINGLETON_OPS(kWork16x12Ops, GAME_SINGLETON_WORK_16X12, "WorkTable16x12");
-SINGLETON_OPS(kBlock112Ops, GAME_SINGLETON_BLOCK_112, "WorkBlock112");
-SINGLETON_OPS(kWork3x36Ops, GAME_SINGLETON_WORK_3X36, "RealmRecord36Table");
-SINGLETON_OPS(kBlock208Ops, GAME_SINGLETON_BLOCK_208, "WorkBlock208");
-SINGLETON_OPS(kBlock324Ops, GAME_SINGLETON_BLOCK_324, "WorkBlock324");
-SINGLETON_OPS(kBlock768Ops, GAME_SINGLETON_BLOCK_768, "WorkBlock768");
-SINGLETON_OPS(kBlock480Ops, GAME_SINGLETON_BLOCK_480, "WorkBlock480");
-SINGLETON_OPS(kBlock800Ops, GAME_SINGLETON_BLOCK_800, "WorkBlock800");
-SINGLETON_OPS(kBlock2048Ops, GAME_SINGLETON_BLOCK_2048, "WorkBlock2048");
-SINGLETON_OPS(kBlock2304Ops, GAME_SINGLETON_BLOCK_2304, "WorkBlock2304");
-SINGLETON_OPS(kBlock4800Ops, GAME_SINGLETON_BLOCK_4800, "WorkBlock4800");
-SINGLETON_OPS(kBlock20480Ops, GAME_SINGLETON_BLOCK_20480, "WorkBlock20480");
-SINGLETON_OPS(kBlock24576Ops, GAME_SINGLETON_BLOCK_24576, "WorkBlock24576");
-SINGLETON_OPS(kBlock120Ops, GAME_SINGLETON_BLOCK_120, "WorkBlock120");
-SINGLETON_OPS(kBlock5120Ops, GAME_SINGLETON_BLOCK_5120, "WorkBlock5120");
+SINGLETON_OPS(kRealmTable7Ops, GAME_SINGLETON_REALM_TABLE7, "RealmTable7");
+SINGLETON_OPS(kWorkValueTableOps, GAME_SINGLETON_WORK_VALUE_TABLE, "WorkValueTable");
+SINGLETON_OPS(kRealmTable1Ops, GAME_SINGLETON_REALM_TABLE1, "RealmTable1");
+SINGLETON_OPS(kRealmTable5Ops, GAME_SINGLETON_REALM_TABLE5, "RealmTable5");
+SINGLETON_OPS(kWeaponKindTableOps, GAME_SINGLETON_WEAPON_KIND_TABLE, "WeaponKindTable");
+SINGLETON_OPS(kWorkRecord24TableOps, GAME_SINGLETON_WORK_RECORD24_TABLE, "WorkRecord24Table");
+SINGLETON_OPS(kRealmTable13Ops, GAME_SINGLETON_REALM_TABLE13, "RealmTable13");
+SINGLETON_OPS(kWorkRecord8TableOps, GAME_SINGLETON_WORK_RECORD8_TABLE, "WorkRecord8Table");
+SINGLETON_OPS(kRealmTable9Ops, GAME_SINGLETON_REALM_TABLE9, "RealmTable9");
+SINGLETON_OPS(kRealmTable14Ops, GAME_SINGLETON_REALM_TABLE14, "RealmTable14");
+SINGLETON_OPS(kRealmTable10Ops, GAME_SINGLETON_REALM_TABLE10, "RealmTable10");
+SINGLETON_OPS(kRealmTable8Ops, GAME_SINGLETON_REALM_TABLE8, "RealmTable8");
+SINGLETON_OPS(kWorkRecord96TableOps, GAME_SINGLETON_WORK_RECORD96_TABLE, "WorkRecord96Table");
+SINGLETON_OPS(kRealmTable19Ops, GAME_SINGLETON_REALM_TABLE19, "RealmTable19");
+SINGLETON_OPS(kEventRunTableOps, GAME_SINGLETON_EVENT_RUN_TABLE, "EventRunTable");
 // Row 38: created by the root itself, in this order.
 SINGLETON_OPS(kEditScenarioOps, GAME_SINGLETON_EDIT_SCENARIO, "EditScenarioBlock");
 SINGLETON_OPS(kCalendarOps, GAME_SINGLETON_REALM_CALENDAR, "RealmCalendarBlock");
@@ -155,27 +154,27 @@ constexpr GameStateCatalogueRow kCatalogue[] = {
     {37, "RealmPlayerRecord", 10500, "its own", &kRealmPlayerOps, kKeep, kFreed},
     {37, "BattleSetup", 1628, "its own", &kBattleSetupOps, kKeep, kFreed},
     {37, "ForceSlotTable", 40 * 44, "its own", &kForceSlotsOps, kKeep, kFreed},
-    {37, "WorkRecord28Table", 256 * 28, "its own", &kWork256x28Ops, kKeep, kFreed},
+    {37, "WorkRecord28Table", 256 * 28, "its own", &kWorkRecord28TableOps, kKeep, kFreed},
     {37, "WorkRecord220Table", 100 * 220, "its own", &kWorkRecord220TableOps, kKeep, kFreed},
-    {37, "WorkTable24x36", 24 * 36, "its own", &kWork24x36Ops, kKeep, kFreed},
-    {37, "StrategyEventTable64", 64 * 80, "its own", &kEvents64x80Ops, kKeep, kFreed},
-    {37, "StrategyEventTable100", 100 * 80, "its own", &kEvents100x80Ops, kKeep, kFreed},
+    {37, "RealmTable2", 24 * 36, "its own", &kRealmTable2Ops, kKeep, kFreed},
+    {37, "RealmTable6", 64 * 80, "its own", &kRealmTable6Ops, kKeep, kFreed},
+    {37, "RealmTable0", 100 * 80, "its own", &kRealmTable0Ops, kKeep, kFreed},
     {37, "WorkTable576x68", 576 * 68, "its own", &kWork576x68Ops, kKeep, kFreed},
-    {37, "WorkTable16x12", 16 * 12, "its own", &kWork16x12Ops, kKeep, kFreed},
-    {37, "WorkBlock112", 112, "its own", &kBlock112Ops, kKeep, kFreed},
-    {37, "RealmRecord36Table", 3 * 36, "its own", &kWork3x36Ops, kKeep, kFreed},
-    {37, "WorkBlock208", 208, "its own", &kBlock208Ops, kKeep, kFreed},
-    {37, "WorkBlock324", 324, "its own", &kBlock324Ops, kKeep, kFreed},
-    {37, "WorkBlock768", 768, "its own", &kBlock768Ops, kKeep, kFreed},
-    {37, "WorkBlock480", 480, "its own", &kBlock480Ops, kKeep, kFreed},
-    {37, "WorkBlock800", 800, "its own", &kBlock800Ops, kKeep, kFreed},
-    {37, "WorkBlock2048", 2048, "its own", &kBlock2048Ops, kKeep, kFreed},
-    {37, "WorkBlock2304", 2304, "its own", &kBlock2304Ops, kKeep, kFreed},
-    {37, "WorkBlock4800", 4800, "its own", &kBlock4800Ops, kKeep, kFreed},
-    {37, "WorkBlock20480", 20480, "its own", &kBlock20480Ops, kKeep, kFreed},
-    {37, "WorkBlock24576", 24576, "its own", &kBlock24576Ops, kKeep, kFreed},
-    {37, "WorkBlock120", 120, "its own", &kBlock120Ops, kKeep, kFreed},
-    {37, "WorkBlock5120", 5120, "its own", &kBlock5120Ops, kKeep, kFreed},
+    {37, "RealmTable7", 16 * 12, "its own", &kRealmTable7Ops, kKeep, kFreed},
+    {37, "WorkValueTable", 112, "its own", &kWorkValueTableOps, kKeep, kFreed},
+    {37, "RealmTable1", 3 * 36, "its own", &kRealmTable1Ops, kKeep, kFreed},
+    {37, "RealmTable5", 208, "its own", &kRealmTable5Ops, kKeep, kFreed},
+    {37, "WeaponKindTable", 324, "its own", &kWeaponKindTableOps, kKeep, kFreed},
+    {37, "WorkRecord24Table", 768, "its own", &kWorkRecord24TableOps, kKeep, kFreed},
+    {37, "RealmTable13", 480, "its own", &kRealmTable13Ops, kKeep, kFreed},
+    {37, "WorkRecord8Table", 800, "its own", &kWorkRecord8TableOps, kKeep, kFreed},
+    {37, "RealmTable9", 2048, "its own", &kRealmTable9Ops, kKeep, kFreed},
+    {37, "RealmTable14", 2304, "its own", &kRealmTable14Ops, kKeep, kFreed},
+    {37, "RealmTable10", 4800, "its own", &kRealmTable10Ops, kKeep, kFreed},
+    {37, "RealmTable8", 20480, "its own", &kRealmTable8Ops, kKeep, kFreed},
+    {37, "WorkRecord96Table", 24576, "its own", &kWorkRecord96TableOps, kKeep, kFreed},
+    {37, "RealmTable19", 120, "its own", &kRealmTable19Ops, kKeep, kFreed},
+    {37, "EventRunTable", 5120, "its own", &kEventRunTableOps, kKeep, kFreed},
     // Row 38: the six singletons the root creates directly.
     {38, "EditScenarioBlock", 43220, "its own", &kEditScenarioOps, kKeep, kFreed},
     {38, "RealmCalendarBlock", 4500, "its own", &kCalendarOps, kKeep, kFreed},

@@ -27,13 +27,13 @@ const GameStateTableOps* OpsOf(int32_t id) {
 }
 
 int32_t ReadMap(const uint16_t* map, int32_t officer, int32_t count) {
-  if (officer < 0 || officer >= kRootOfficerCount) return -1;
+  if (officer < 0 || officer >= kOfficerCount) return -1;
   const int32_t value = map[officer];
   return value < count ? value : -1;
 }
 
 void WriteMap(uint16_t* map, int32_t officer, int32_t value, int32_t count) {
-  if (officer < 0 || officer >= kRootOfficerCount) return;
+  if (officer < 0 || officer >= kOfficerCount) return;
   if (value == -1) {
     map[officer] = kRootNoEntry;
   } else if (value >= 0 && value < count) {

@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "game/data/archive/linkdata_container.h"
+#include "game/data/state/officer_record.h"
 
 inline constexpr uint32_t kDataVersionStamp = 0x14082801;
-inline constexpr int32_t kRootOfficerCount = 2103;
 inline constexpr int32_t kRootCharacterCount = 2360;
 inline constexpr int32_t kRootPersonCount = 2270;
 inline constexpr uint16_t kRootNoEntry = 0xFFFF;
@@ -31,14 +31,14 @@ struct GameStateRoot {
 
   uint32_t DataVersionStamp;
   uint32_t freePlayWord;
-  uint16_t officerToCharacter[kRootOfficerCount];  // kRootNoEntry: none
-  uint16_t officerToPerson[kRootOfficerCount];     // kRootNoEntry: none
+  uint16_t officerToCharacter[kOfficerCount];  // kRootNoEntry: none
+  uint16_t officerToPerson[kOfficerCount];     // kRootNoEntry: none
   LinkDataContainer container;
 };
 static_assert(offsetof(GameStateRoot, DataVersionStamp) == 0);
 static_assert(offsetof(GameStateRoot, freePlayWord) == 4);
 static_assert(offsetof(GameStateRoot, officerToCharacter) == 8);
-static_assert(offsetof(GameStateRoot, officerToPerson) == 8 + 2 * kRootOfficerCount);
+static_assert(offsetof(GameStateRoot, officerToPerson) == 8 + 2 * kOfficerCount);
 
 // The root once InitGameState has succeeded; null before and after
 // ReleaseGameState.

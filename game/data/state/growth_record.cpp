@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/data/state/master_field.h"
+#include "game/data/state/officer_record.h"
 
 // Sections: field tables, lifecycle, access, serialiser, queries.
 
@@ -41,7 +42,7 @@ constexpr MasterField kGrowthLiveFields[GROWTH_LIVE_FIELD_COUNT] = {
     /* WORD14 */ MasterRange<int16_t>(offsetof(L, word14), 0, 89),
     /* SKILL */
     MasterRange<int16_t>(offsetof(L, skills), 0, 103, 4, MASTER_WRITE_RANGE_ELSE_NONE),
-    /* COMPANION */ MasterRange<int16_t>(offsetof(L, companions), 0, 2102, 3),
+    /* COMPANION */ MasterRange<int16_t>(offsetof(L, companions), 0, kLastOfficer, 3),
 };
 
 constexpr MasterFieldTable<GrowthRecord, GROWTH_FIELD_ID, GROWTH_FIELD_COUNT> kGrowthTable{

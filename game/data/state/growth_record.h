@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "game/data/state/game_state_table.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 // The part of a growth record that play changes. The save keeps nothing of
 // it; SaveCurrentState copies it whole into the record's saved block.

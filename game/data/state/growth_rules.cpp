@@ -4,7 +4,6 @@
 // unlock merge, list-screen queries.
 
 #include <algorithm>
-#include <atomic>
 
 #include "engine/core/shared_random.h"
 #include "game/data/state/battle_setup.h"
@@ -19,19 +18,12 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/running_mode_hook.h"
 #include "game/data/state/skill_record.h"
+#include "game/data/state/state_services.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_type_record.h"
 
 namespace {
 
-// Installed once by the main thread, read by whichever thread runs a rule.
-std::atomic<BattleRequestQuery> g_battleRequestQuery{nullptr};
-std::atomic<GameModeFlagsTest> g_gameModeFlagsTest{nullptr};
-std::atomic<const NoticeListHook*> g_noticeListHook{nullptr};
-std::atomic<BgmTrackQuery> g_bgmTrackQuery{nullptr};
-std::atomic<const AchievementActiveHook*> g_achievementActiveHook{nullptr};
-
-constexpr int32_t kLastOfficer = 2102;
 constexpr int32_t kStratagemBits = 128;
 constexpr int32_t kEquipItemBits = 128;
 constexpr int32_t kRealmSet100Bits = 100;
@@ -99,51 +91,29 @@ OfficerStateBlock* LiveOfficerBlock(int32_t officer) {
 
 // ================================================ services of the layers above
 
-void SetBattleRequestQuery(BattleRequestQuery query) {
-  g_battleRequestQuery.store(query, std::memory_order_release);
-}
-
 bool ReadBattleRequest(BattleRequestView* view) {
-  const BattleRequestQuery query = g_battleRequestQuery.load(std::memory_order_acquire);
+  const BattleRequestQuery query = GetStateServices().battleRequest;
   return query != nullptr && view != nullptr && query(view);
 }
 
-void SetGameModeFlagsTest(GameModeFlagsTest test) {
-  g_gameModeFlagsTest.store(test, std::memory_order_release);
-}
-
 bool HasGameModeFlags(uint32_t mask1, uint32_t mask2) {
-  const GameModeFlagsTest test = g_gameModeFlagsTest.load(std::memory_order_acquire);
+  const GameModeFlagsTest test = GetStateServices().gameModeFlags;
   return test != nullptr && test(mask1, mask2);
 }
 
-void SetNoticeListHook(const NoticeListHook* hook) {
-  g_noticeListHook.store(hook, std::memory_order_release);
-}
-
 bool QueueSkillNotice(int32_t side, int32_t skill) {
-  const NoticeListHook* hook = g_noticeListHook.load(std::memory_order_acquire);
-  if (hook == nullptr || hook->getList == nullptr || side < 0 || side >= kNoticeSides) {
-    return false;
-  }
-  NoticeEntry* list = hook->getList(side);
+  const NoticeListHook& hook = GetStateServices().noticeList;
+  if (hook.getList == nullptr || side < 0 || side >= kNoticeSides) return false;
+  NoticeEntry* list = hook.getList(side);
   if (list == nullptr) return false;
   for (int32_t i = 0; i < kNoticeListEntries; ++i) {
     if (list[i].kind != kNoticeFree) continue;
     list[i] = {kNoticeKindSkill, skill, 0, -1};
     // A list that already holds notices is on screen or queued to be.
-    if (i == 0 && hook->showList != nullptr) hook->showList(side);
+    if (i == 0 && hook.showList != nullptr) hook.showList(side);
     return true;
   }
   return false;
-}
-
-void SetBgmTrackQuery(BgmTrackQuery query) {
-  g_bgmTrackQuery.store(query, std::memory_order_release);
-}
-
-void SetAchievementActiveHook(const AchievementActiveHook* hook) {
-  g_achievementActiveHook.store(hook, std::memory_order_release);
 }
 
 // ========================================================= growth and skills
@@ -236,10 +206,10 @@ bool MergeRealmUnlocks() {
 
   // The copy reports an achievement event for each weapon and gallery event;
   // those were earned (and reported) in the realm already.
-  const AchievementActiveHook* hook = g_achievementActiveHook.load(std::memory_order_acquire);
-  const int32_t active = hook != nullptr && hook->get != nullptr ? hook->get() : -1;
-  const bool switchOff = active >= 0 && hook->set != nullptr;
-  if (switchOff) hook->set(0);
+  const AchievementActiveHook& hook = GetStateServices().achievementActive;
+  const int32_t active = hook.get != nullptr ? hook.get() : -1;
+  const bool switchOff = active >= 0 && hook.set != nullptr;
+  if (switchOff) hook.set(0);
 
   const RealmPlayerRecord* realm = GetRealmPlayerRecord();
   if (realm != nullptr) {
@@ -290,7 +260,7 @@ bool MergeRealmUnlocks() {
     }
   }
 
-  if (switchOff) hook->set(static_cast<uint8_t>(active));
+  if (switchOff) hook.set(static_cast<uint8_t>(active));
   return true;
 }
 
@@ -300,7 +270,7 @@ bool IsBgmUnlocked(int32_t track, const GameProgressCopy* copy) {
   const bool additional = (track >= 150 && track <= 399) || (track >= 450 && track <= 599) ||
                           (track >= 700 && track <= 849);
   if (additional) {
-    const BgmTrackQuery query = g_bgmTrackQuery.load(std::memory_order_acquire);
+    const BgmTrackQuery query = GetStateServices().bgmTrack;
     return query != nullptr && query(track);
   }
   return TestProgressFlag(copy, PROGRESS_SET_MUSIC, track);

@@ -9,11 +9,11 @@
 // flag), growth and skills, the realm unlock merge, list-screen queries.
 //
 // The services belong to the battle data, the battle HUD, the sound
-// managers and the application shell, which sit above this library and
-// install them at start-up. Until one is installed the rules behave as
-// they do while its object does not exist: no battle request, no game-mode
-// flag set, notices dropped, no additional-content music, no achievement
-// block.
+// managers and the application shell, which sit above this library; they
+// are members of StateServices (state_services.h). Without one the rules
+// behave as they do while its object does not exist: no battle request, no
+// game-mode flag set, notices dropped, no additional-content music, no
+// achievement block.
 
 #include <cstdint>
 
@@ -30,8 +30,7 @@ struct BattleRequestView {
 };
 // Fills the view and returns true, or false when there is no request.
 using BattleRequestQuery = bool (*)(BattleRequestView* view);
-void SetBattleRequestQuery(BattleRequestQuery query);
-// The installed query's answer; false (view untouched) without one.
+// The query's answer; false (view untouched) without one.
 bool ReadBattleRequest(BattleRequestView* view);
 
 // ------------------------------------------------------ game-mode flags
@@ -39,8 +38,7 @@ inline constexpr uint32_t kGameModeRealmScreen = 0x1000;
 // The battle data's test of its two game-mode flag words: true when
 // (first word & mask1) | (second word & mask2) is not 0.
 using GameModeFlagsTest = bool (*)(uint32_t mask1, uint32_t mask2);
-void SetGameModeFlagsTest(GameModeFlagsTest test);
-// The installed test's answer; false without one.
+// The test's answer; false without one.
 bool HasGameModeFlags(uint32_t mask1, uint32_t mask2);
 
 // --------------------------------------------------- skill notice lists
@@ -59,13 +57,11 @@ struct NoticeEntry {
 static_assert(sizeof(NoticeEntry) == 16);
 
 // The HUD's lists (kNoticeListEntries entries of side 0 or 1, null while
-// the list does not exist) and the call that shows a side's list. The
-// object must live until it is removed.
+// the list does not exist) and the call that shows a side's list.
 struct NoticeListHook {
   NoticeEntry* (*getList)(int32_t side);
   void (*showList)(int32_t side);
 };
-void SetNoticeListHook(const NoticeListHook* hook);
 
 // Queues a learned skill on side 0 or 1: the first free entry gets kind 4,
 // the skill, 0 and -1, and the list is shown when that entry is its first.
@@ -76,17 +72,14 @@ bool QueueSkillNotice(int32_t side, int32_t skill);
 // Whether an additional-content music track is present, asked of the BGM
 // manager; the query answers false while the manager does not exist.
 using BgmTrackQuery = bool (*)(int32_t track);
-void SetBgmTrackQuery(BgmTrackQuery query);
 
 // ---------------------------------------- achievement block active flag
 // The shell's achievement block: `get` returns the active byte, or -1 while
-// the block does not exist; `set` stores it. The object must live until it
-// is removed.
+// the block does not exist; `set` stores it.
 struct AchievementActiveHook {
   int32_t (*get)();
   void (*set)(uint8_t active);
 };
-void SetAchievementActiveHook(const AchievementActiveHook* hook);
 
 // --------------------------------------------------- growth and skills
 inline constexpr int32_t kGrowthLevelMax = 98;

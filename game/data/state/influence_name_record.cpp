@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "game/data/state/game_singletons.h"
-#include "game/data/tables/archive.h"
+#include "game/data/state/master_field.h"
+#include "game/data/tables/serial_stream.h"
 #include "game/data/tables/xls_binary.h"
 
 namespace {
@@ -78,17 +79,15 @@ bool ReadInfluenceNames(InfluenceNameTable* table, const CXLSBinary* names) {
 // -------------------------------------------------------------- serialisation
 
 bool SerializeInfluenceNameTable(CArchive* archive, InfluenceNameTable* table) {
-  if (archive == nullptr || table == nullptr) return false;
-  InfluenceNameTable moved = *table;
-  for (InfluenceNameRecord& record : moved.records) {
-    for (char& byte : record.name) {
-      uint8_t value = static_cast<uint8_t>(byte);
-      archive->SerializeByte(&value);
-      byte = static_cast<char>(value);
+  if (archive == nullptr) return false;
+  return SerializeThroughCopy(*archive, table, [&](InfluenceNameTable& moved) {
+    for (InfluenceNameRecord& record : moved.records) {
+      for (char& byte : record.name) {
+        uint8_t value = static_cast<uint8_t>(byte);
+        archive->SerializeByte(&value);
+        byte = static_cast<char>(value);
+      }
+      archive->SerializeArray(record.spare);
     }
-    archive->SerializeArray(record.spare);
-  }
-  if (archive->HasFailed()) return false;
-  *table = moved;
-  return true;
+  });
 }

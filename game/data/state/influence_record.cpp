@@ -11,17 +11,18 @@
 #include "game/data/state/bounded_field.h"
 #include "game/data/state/clamped_counter.h"
 #include "game/data/state/game_singletons.h"
+#include "game/data/state/master_field.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/scenario_source_tables.h"
-#include "game/data/tables/archive.h"
+#include "game/data/state/state_services.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 
-constexpr int32_t kOfficerMax = 2102;
 constexpr int32_t kLandCount = 24;
 
-bool IsOfficer(int32_t value) { return value >= 0 && value <= kOfficerMax; }
+bool IsOfficer(int32_t value) { return value >= 0 && value <= kLastOfficer; }
 
 int16_t OfficerOrNone(int32_t value) { return static_cast<int16_t>(IsOfficer(value) ? value : -1); }
 
@@ -30,7 +31,7 @@ int16_t OfficerOrNone(int32_t value) { return static_cast<int16_t>(IsOfficer(val
 // becomes -1. A value the 16-bit word cannot hold is ignored.
 void StoreOfficerBelowLimit(int16_t* field, int32_t value) {
   if (value < INT16_MIN) return;
-  *field = static_cast<int16_t>(value <= kOfficerMax ? value : -1);
+  *field = static_cast<int16_t>(value <= kLastOfficer ? value : -1);
 }
 
 int16_t IdOrNone(int32_t value, int32_t limit) {
@@ -50,8 +51,6 @@ bool AllocateInfluenceTable() {
 }
 
 void ReleaseInfluenceTable() { ReleaseGameSingleton(GAME_SINGLETON_INFLUENCE_TABLE); }
-
-InitialResourceSource g_initialResources = nullptr;
 
 }  // namespace
 
@@ -78,10 +77,6 @@ void ConstructInfluenceTable(InfluenceTable* table) {
     for (RelationEntry& entry : record.relations) InitRelationEntry(&entry);
   }
 }
-
-// ------------------------------------------------------- initial resources
-
-void SetInitialResourceSource(InitialResourceSource source) { g_initialResources = source; }
 
 // ---------------------------------------------------------------- initialisers
 
@@ -170,7 +165,7 @@ void InitForceTable(InfluenceTable* table, const ScenarioInfluenceTable* scenari
 void StoreForceTable(InfluenceTable* table, ScenarioInfluenceTable* scenario) {
   if (table == nullptr || scenario == nullptr) return;
   const auto storeOfficer = [](int16_t* to, int16_t officer) {
-    if (IsIdOrNone(officer, 0, kOfficerMax)) *to = officer;
+    if (IsIdOrNone(officer, 0, kLastOfficer)) *to = officer;
   };
   for (int32_t i = 0; i < kInfluenceCount; ++i) {
     InfluenceRecord& record = table->records[i];
@@ -223,20 +218,20 @@ void SetInfluenceMember(InfluenceRecord* record, int32_t member, int32_t officer
 }
 
 int32_t GetInfluenceLeader(const InfluenceRecord* record) {
-  return record != nullptr ? BoundedValue(record->leader, 0, kOfficerMax) : -1;
+  return record != nullptr ? BoundedValue(record->leader, 0, kLastOfficer) : -1;
 }
 
 int32_t GetInfluenceSecond(const InfluenceRecord* record) {
-  return record != nullptr ? BoundedValue(record->second, 0, kOfficerMax) : -1;
+  return record != nullptr ? BoundedValue(record->second, 0, kLastOfficer) : -1;
 }
 
 int32_t GetInfluenceThird(const InfluenceRecord* record) {
-  return record != nullptr ? BoundedValue(record->third, 0, kOfficerMax) : -1;
+  return record != nullptr ? BoundedValue(record->third, 0, kLastOfficer) : -1;
 }
 
 int32_t GetInfluenceMember(const InfluenceRecord* record, int32_t member) {
   if (record == nullptr || member < 0 || member >= kInfluenceMemberCount) return -1;
-  return BoundedValue(record->members[member], 0, kOfficerMax);
+  return BoundedValue(record->members[member], 0, kLastOfficer);
 }
 
 void SetInfluenceNameId(InfluenceRecord* record, int32_t nameId) {
@@ -301,17 +296,17 @@ void SetInfluenceStateOfficer(InfluenceState* state, int32_t officer) {
 }
 
 int32_t GetInfluenceStateOfficer(const InfluenceState* state) {
-  return state != nullptr ? BoundedValue(state->stateOfficer, 0, kOfficerMax) : -1;
+  return state != nullptr ? BoundedValue(state->stateOfficer, 0, kLastOfficer) : -1;
 }
 
 void SetInfluenceOfficer(InfluenceState* state, int32_t element, int32_t officer) {
   if (state == nullptr || element < 0 || element >= kInfluenceOfficerListCount) return;
-  if (IsIdOrNone(officer, 0, kOfficerMax)) state->officers[element] = static_cast<int16_t>(officer);
+  if (IsIdOrNone(officer, 0, kLastOfficer)) state->officers[element] = static_cast<int16_t>(officer);
 }
 
 int32_t GetInfluenceOfficer(const InfluenceState* state, int32_t element) {
   if (state == nullptr || element < 0 || element >= kInfluenceOfficerListCount) return -1;
-  return BoundedValue(state->officers[element], 0, kOfficerMax);
+  return BoundedValue(state->officers[element], 0, kLastOfficer);
 }
 
 void SetInfluenceValue(InfluenceState* state, uint32_t value) {
@@ -406,7 +401,8 @@ int32_t CreateForce(InfluenceTable* table, int32_t leader) {
                       ? IdOrNone(kLandColours[record.homeLand], kInfluenceColourLimit)
                       : kColourWithoutLand;
   int32_t initial[3] = {};
-  if (g_initialResources != nullptr && g_initialResources(initial)) {
+  const InitialResourceSource source = GetStateServices().initialResources;
+  if (source != nullptr && source(initial)) {
     // Counter 1 (type 2) first, then counter 2 (type 1), then counter 0.
     SetInitialResource(&record.resources, 2, initial[2]);
     SetInitialResource(&record.resources, 1, initial[1]);
@@ -471,19 +467,15 @@ void MoveInfluenceFields(CArchive* archive, InfluenceRecord* record) {
 }  // namespace
 
 bool SerializeInfluenceRecord(CArchive* archive, InfluenceRecord* record) {
-  if (archive == nullptr || record == nullptr) return false;
-  InfluenceRecord moved = *record;
-  MoveInfluenceFields(archive, &moved);
-  if (archive->HasFailed()) return false;
-  *record = moved;
-  return true;
+  if (archive == nullptr) return false;
+  return SerializeThroughCopy(*archive, record, [&](InfluenceRecord& moved) {
+    MoveInfluenceFields(archive, &moved);
+  });
 }
 
 bool SerializeInfluenceTable(CArchive* archive, InfluenceTable* table) {
-  if (archive == nullptr || table == nullptr) return false;
-  InfluenceTable moved = *table;
-  for (InfluenceRecord& record : moved.records) MoveInfluenceFields(archive, &record);
-  if (archive->HasFailed()) return false;
-  *table = moved;
-  return true;
+  if (archive == nullptr) return false;
+  return SerializeThroughCopy(*archive, table, [&](InfluenceTable& moved) {
+    for (InfluenceRecord& record : moved.records) MoveInfluenceFields(archive, &record);
+  });
 }

@@ -95,11 +95,10 @@ void ConstructInfluenceTable(InfluenceTable* table);
 
 // ---------------------------------- the initial resources of a new force
 // The three initial resources are game parameters in thousandths, by
-// resource type 0..2; the code that loads the game parameters installs
-// where they are read (false: not loaded). Without a source, or while it
-// answers false, a new force starts without resources.
-using InitialResourceSource = bool (*)(int32_t thousandths[3]);
-void SetInitialResourceSource(InitialResourceSource source);
+// resource type 0..2, read through the StateServices member
+// `initialResources` (state_services.h) that the code loading the game
+// parameters provides. Without it, or while it answers false, a new force
+// starts without resources.
 
 // -------------------------------------------------------- initialisers
 // Every field to its default except the name id, which is kept.

@@ -1,9 +1,10 @@
 #pragma once
 // The two player slot entries of the in-battle info menu window: the entry
 // whose weapons the menu lists and the entry whose stratagems it lists.
-// The info menu sits above this library and installs a query for them at
-// start-up. Without the query (or while the window does not exist) there
-// is no entry: both read -1, which names no player slot.
+// The info menu sits above this library; its query for them is the
+// StateServices member `infoMenu` (state_services.h). Without the query (or
+// while the window does not exist) there is no entry: both read -1, which
+// names no player slot.
 
 #include <cstdint>
 
@@ -14,9 +15,6 @@ struct InfoMenuEntries {
 
 // Fills `out` and returns true, or returns false when there is no window.
 using InfoMenuEntryQuery = bool (*)(InfoMenuEntries* out);
-
-// Installs (or, with null, removes) the query.
-void SetInfoMenuEntryQuery(InfoMenuEntryQuery query);
 
 // The window's entries; -1 each without an answer.
 int32_t GetInfoMenuWeaponEntry();

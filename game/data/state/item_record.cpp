@@ -4,8 +4,9 @@
 #include <iterator>
 
 #include "game/data/state/bounded_field.h"
+#include "game/data/state/master_field.h"
 #include "game/data/state/weapon_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 // Sections: table life, record access, getters and setters, item set-up,
 // row serialiser.
@@ -167,18 +168,16 @@ void ClearPlacedItems(ItemTable* table) {
 // ---------------------------------------------------- row serialiser
 
 bool SerializeItemRow(CArchive* archive, ItemRecord* record) {
-  if (archive == nullptr || record == nullptr) return false;
-  ItemRecord moved = *record;
-  archive->SerializeU16(&moved.effectKind);
-  archive->SerializeU16(&moved.amount);
-  archive->SerializeU16(&moved.secondKind);
-  archive->SerializeByte(&moved.byteA);
-  archive->SerializeByte(&moved.byteB);
-  archive->SerializeU16(&moved.weapon);
-  archive->SerializeU16(&moved.word8);
-  if (archive->HasFailed()) return false;
-  *record = moved;
-  return true;
+  if (archive == nullptr) return false;
+  return SerializeThroughCopy(*archive, record, [&](ItemRecord& moved) {
+    archive->SerializeU16(&moved.effectKind);
+    archive->SerializeU16(&moved.amount);
+    archive->SerializeU16(&moved.secondKind);
+    archive->SerializeByte(&moved.byteA);
+    archive->SerializeByte(&moved.byteB);
+    archive->SerializeU16(&moved.weapon);
+    archive->SerializeU16(&moved.word8);
+  });
 }
 
 bool SerializeItemTable(CArchive* archive, ItemTable* table) {

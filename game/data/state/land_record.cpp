@@ -9,12 +9,12 @@
 #include "game/data/state/bounded_field.h"
 #include "game/data/state/clamped_counter.h"
 #include "game/data/state/game_singletons.h"
+#include "game/data/state/master_field.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/scenario_source_tables.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
-
-constexpr int32_t kOfficerMax = 2102;
 
 bool IsStateElement(int32_t element) { return element >= 0 && element < 2; }
 
@@ -132,7 +132,7 @@ void StoreLandTable(const LandTable* table, ScenarioLandTable* scenario) {
   for (int32_t i = 0; i < kLandCount; ++i) {
     const LandRecord& land = table->records[i];
     ScenarioLandRecord& target = scenario->records[i];
-    if (IsIdOrNone(land.rulingOfficer, 0, kOfficerMax)) target.rulingOfficer = land.rulingOfficer;
+    if (IsIdOrNone(land.rulingOfficer, 0, kLastOfficer)) target.rulingOfficer = land.rulingOfficer;
     for (int32_t b = 0; b < 2; ++b) {
       if (land.stateBytes[b] <= kLandStateMax) target.stateBytes[b] = land.stateBytes[b];
     }
@@ -142,15 +142,13 @@ void StoreLandTable(const LandTable* table, ScenarioLandTable* scenario) {
 // -------------------------------------------------------------- serialisation
 
 bool SerializeLandTable(CArchive* archive, LandTable* table) {
-  if (archive == nullptr || table == nullptr) return false;
-  LandTable moved = *table;
-  for (LandRecord& land : moved.records) {
-    archive->SerializeU16(&land.rulingOfficer);
-    archive->SerializeArray(land.stateBytes);
-    archive->SerializeByte(&land.adjustment);
-    archive->SerializeArray(land.bytes);
-  }
-  if (archive->HasFailed()) return false;
-  *table = moved;
-  return true;
+  if (archive == nullptr) return false;
+  return SerializeThroughCopy(*archive, table, [&](LandTable& moved) {
+    for (LandRecord& land : moved.records) {
+      archive->SerializeU16(&land.rulingOfficer);
+      archive->SerializeArray(land.stateBytes);
+      archive->SerializeByte(&land.adjustment);
+      archive->SerializeArray(land.bytes);
+    }
+  });
 }

@@ -13,7 +13,7 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/legacy_edit_payload.h"
-#include "game/data/state/ranbu_param_block.h"
+#include "game/data/state/param_block.h"
 #include "pf/os/codepage.h"
 
 namespace {

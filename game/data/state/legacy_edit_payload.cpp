@@ -2,7 +2,7 @@
 
 // Sections: block serialisers, whole-payload readers.
 
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

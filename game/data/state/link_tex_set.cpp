@@ -8,6 +8,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "game/data/state/state_services.h"
 
 namespace {
 
@@ -52,22 +53,20 @@ LinkTexSet* g_linkTexSets[LINK_TEX_SET_COUNT] = {};
 
 bool IsHolderId(int32_t id) { return id >= 0 && id < LINK_TEX_SET_COUNT; }
 
-// ----------------------------------------------------------------- sources
-
-LinkTexSetSources g_sources{};
-
 // ------------------------------------------------------------ pair loading
 
 hxgl::CDX9TexContext* LoadTexture(int32_t fileId) {
-  if (fileId == kNoFile || g_sources.loadTexture == nullptr) return nullptr;
-  return g_sources.loadTexture(fileId);
+  const LinkTexSetSources& sources = GetStateServices().textureHolders;
+  if (fileId == kNoFile || sources.loadTexture == nullptr) return nullptr;
+  return sources.loadTexture(fileId);
 }
 
 // A file that cannot be read, or would not fit, leaves the area zero.
 void LoadData(int32_t fileId, uint8_t* area) {
   std::memset(area, 0, LinkTexSet::kDataBytes);
-  if (fileId == kNoFile || g_sources.readData == nullptr) return;
-  const int32_t size = g_sources.readData(fileId, area, LinkTexSet::kDataBytes);
+  const LinkTexSetSources& sources = GetStateServices().textureHolders;
+  if (fileId == kNoFile || sources.readData == nullptr) return;
+  const int32_t size = sources.readData(fileId, area, LinkTexSet::kDataBytes);
   if (size < 0 || static_cast<uint32_t>(size) > LinkTexSet::kDataBytes) {
     std::memset(area, 0, LinkTexSet::kDataBytes);
   }
@@ -89,10 +88,6 @@ void LoadPairs(LinkTexSet* set, const HolderRow& row) {
 }
 
 }  // namespace
-
-void SetLinkTexSetSources(const LinkTexSetSources& sources) { g_sources = sources; }
-
-void ClearLinkTexSetSources() { g_sources = LinkTexSetSources{}; }
 
 // ------------------------------------------------------ generic operations
 

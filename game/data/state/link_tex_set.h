@@ -24,10 +24,11 @@ struct LinkTexSet {
   uint8_t dataB[kDataBytes];
 };
 
-// Where holders read from. The application shell attaches the archive's
-// texture loader and file reader once the file system is up; until then
-// (or for a call left null) every load finds nothing: textures stay null
-// and data areas zero, as for a missing archive file.
+// Where holders read from: the StateServices member `textureHolders`
+// (state_services.h), through which the application shell gives the
+// archive's texture loader and file reader. For a call left null every load
+// finds nothing: textures stay null and data areas zero, as for a missing
+// archive file.
 struct LinkTexSetSources {
   // The texture set built from a whole archive file (count 1), or null.
   hxgl::CDX9TexContext* (*loadTexture)(int32_t fileId);
@@ -36,8 +37,6 @@ struct LinkTexSetSources {
   // anything: the caller clears it).
   int32_t (*readData)(int32_t fileId, void* dest, uint32_t capacity);
 };
-void SetLinkTexSetSources(const LinkTexSetSources& sources);
-void ClearLinkTexSetSources();
 
 enum LINK_TEX_SET_ID : int32_t {
   LINK_TEX_SET_11,

@@ -1,9 +1,10 @@
 #pragma once
 // The list model's sort of officer ids. The list model (filtering and
 // sorting of the list screens) sits above this library and owns the merge
-// sort and the two officer orders, so it installs its sort here at
-// start-up. Until it does nothing can be put in the list's order: the sort
-// reports false and callers that depend on the order give no answer.
+// sort and the two officer orders; its sort is the StateServices member
+// `officerIdSort` (state_services.h). Without it nothing can be put in the
+// list's order: the sort reports false and callers that depend on the order
+// give no answer.
 
 #include <cstdint>
 
@@ -16,9 +17,6 @@ enum OFFICER_ORDER_ID : uint8_t {
 // when it cannot.
 using OfficerIdSort = bool (*)(int32_t* ids, int32_t count, OFFICER_ORDER_ID order);
 
-// Installs (or, with null, removes) the sort.
-void SetOfficerIdSort(OfficerIdSort sort);
-
-// The installed sort's answer; false, ids untouched, without a sort, for a
+// The sort's answer; false, ids untouched, without a sort, for a
 // null array or a negative count. A list of 0 or 1 ids is in order already.
 bool SortOfficerIds(int32_t* ids, int32_t count, OFFICER_ORDER_ID order);

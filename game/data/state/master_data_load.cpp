@@ -13,11 +13,10 @@
 #include "game/data/state/animal_record.h"
 #include "game/data/state/battle_purpose_record.h"
 #include "game/data/state/character_record.h"
-#include "game/data/state/content_availability.h"
 #include "game/data/state/container_table.h"
+#include "game/data/state/content_availability.h"
 #include "game/data/state/costume_table.h"
 #include "game/data/state/created_officer_ops.h"
-#include "game/data/state/demo_param_block.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/entry_name_buffer.h"
@@ -30,7 +29,7 @@
 #include "game/data/state/growth_record.h"
 #include "game/data/state/item_record.h"
 #include "game/data/state/officer_record.h"
-#include "game/data/state/ranbu_param_block.h"
+#include "game/data/state/param_block.h"
 #include "game/data/state/skill_record.h"
 #include "game/data/state/stage_info_record.h"
 #include "game/data/state/stratagem_effect_record.h"
@@ -45,7 +44,7 @@
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_skill_record.h"
 #include "game/data/state/weapon_type_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 
@@ -191,14 +190,14 @@ void BuildOfficerMaps(GameStateRoot* root, const CharacterTable* characters) {
   if (root == nullptr || characters == nullptr) return;
   // The first character naming each officer, found in one pass; a later
   // character naming the same officer does not replace it.
-  uint16_t firstCharacter[kRootOfficerCount];
+  uint16_t firstCharacter[kOfficerCount];
   for (uint16_t& entry : firstCharacter) entry = kRootNoEntry;
   for (int32_t j = 0; j < kCharacterCount; ++j) {
     const int32_t officer = characters->records[j].officer;
-    if (officer < 0 || officer >= kRootOfficerCount) continue;
+    if (officer < 0 || officer >= kOfficerCount) continue;
     if (firstCharacter[officer] == kRootNoEntry) firstCharacter[officer] = static_cast<uint16_t>(j);
   }
-  for (int32_t i = 0; i < kRootOfficerCount; ++i) {
+  for (int32_t i = 0; i < kOfficerCount; ++i) {
     uint16_t character = kRootNoEntry;
     uint16_t person = kRootNoEntry;
     if (i >= kCreatedCharacterFirst && i <= kCreatedCharacterLast) {

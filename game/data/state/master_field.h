@@ -23,7 +23,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "bit sets are addressed by byte; 32-bit flag words rely on it");

@@ -8,7 +8,7 @@
 #include "game/data/state/master_field.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_type_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 // Sections: field tables, table life, record access, master and state
 // fields, flag bits, derived values, range initialisers, serialisers.
@@ -434,12 +434,9 @@ void MoveOfficerRow(CArchive& archive, OfficerMasterPart& master) {
 }  // namespace
 
 bool SerializeOfficerRow(CArchive& archive, OfficerRecord* record) {
-  if (record == nullptr || archive.HasFailed()) return false;
-  OfficerMasterPart moved = record->master;
-  MoveOfficerRow(archive, moved);
-  if (archive.HasFailed()) return false;
-  record->master = moved;
-  return true;
+  if (record == nullptr) return false;
+  return SerializeThroughCopy(archive, &record->master,
+                              [&](OfficerMasterPart& moved) { MoveOfficerRow(archive, moved); });
 }
 
 bool SerializeOfficerTable(CArchive& archive, OfficerTable* table) {
@@ -452,38 +449,35 @@ bool SerializeOfficerTable(CArchive& archive, OfficerTable* table) {
 }
 
 bool SerializeOfficerStateBlock(CArchive& archive, OfficerStateBlock* block) {
-  if (block == nullptr || archive.HasFailed()) return false;
-  OfficerStateBlock moved = *block;
-  SerializeCounterBlock(&archive, &moved.counters);
-  archive.SerializeArray(moved.flagSet);
-  archive.SerializeArray(moved.byteGroup);
-  archive.SerializeArray(moved.weapons);
-  archive.SerializeDword(&moved.total);
-  archive.SerializeDword(&moved.counterA);
-  archive.SerializeDword(&moved.counterB);
-  archive.SerializeDword(&moved.sumA);
-  archive.SerializeDword(&moved.sumB);
-  archive.SerializeU16(&moved.statW1);
-  archive.SerializeU16(&moved.statW2);
-  archive.SerializeU16(&moved.statW3);
-  archive.SerializeU16(&moved.statW4);
-  archive.SerializeU16(&moved.link);
-  archive.SerializeU16(&moved.score);
-  archive.SerializeArray(moved.percentages);
-  archive.SerializeByte(&moved.rank);
-  archive.SerializeByte(&moved.level);
-  archive.SerializeByte(&moved.state);
-  archive.SerializeByte(&moved.officerClass);
-  archive.SerializeByte(&moved.influence);
-  archive.SerializeByte(&moved.extra);
-  archive.SerializeArray(moved.styles);
-  archive.SerializeArray(moved.weaponSlots);
-  archive.SerializeByte(&moved.byte25);
-  archive.SerializeByte(&moved.flags);
-  archive.SerializeByte(&moved.byte27);
-  archive.SerializeByte(&moved.band);
-  archive.SerializeArray(moved.reserved);
-  if (archive.HasFailed()) return false;
-  *block = moved;
-  return true;
+  return SerializeThroughCopy(archive, block, [&](OfficerStateBlock& moved) {
+    SerializeCounterBlock(&archive, &moved.counters);
+    archive.SerializeArray(moved.flagSet);
+    archive.SerializeArray(moved.byteGroup);
+    archive.SerializeArray(moved.weapons);
+    archive.SerializeDword(&moved.total);
+    archive.SerializeDword(&moved.counterA);
+    archive.SerializeDword(&moved.counterB);
+    archive.SerializeDword(&moved.sumA);
+    archive.SerializeDword(&moved.sumB);
+    archive.SerializeU16(&moved.statW1);
+    archive.SerializeU16(&moved.statW2);
+    archive.SerializeU16(&moved.statW3);
+    archive.SerializeU16(&moved.statW4);
+    archive.SerializeU16(&moved.link);
+    archive.SerializeU16(&moved.score);
+    archive.SerializeArray(moved.percentages);
+    archive.SerializeByte(&moved.rank);
+    archive.SerializeByte(&moved.level);
+    archive.SerializeByte(&moved.state);
+    archive.SerializeByte(&moved.officerClass);
+    archive.SerializeByte(&moved.influence);
+    archive.SerializeByte(&moved.extra);
+    archive.SerializeArray(moved.styles);
+    archive.SerializeArray(moved.weaponSlots);
+    archive.SerializeByte(&moved.byte25);
+    archive.SerializeByte(&moved.flags);
+    archive.SerializeByte(&moved.byte27);
+    archive.SerializeByte(&moved.band);
+    archive.SerializeArray(moved.reserved);
+  });
 }

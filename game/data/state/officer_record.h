@@ -26,6 +26,7 @@
 class CArchive;
 
 inline constexpr int32_t kOfficerCount = 2103;
+inline constexpr int32_t kLastOfficer = kOfficerCount - 1;  // officer ids are 0..kLastOfficer
 inline constexpr int32_t kFirstCreatedOfficer = 850;
 inline constexpr int32_t kLastCreatedOfficer = 2049;
 inline constexpr int32_t kOfficerStyleCount = 4;

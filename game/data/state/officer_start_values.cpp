@@ -8,10 +8,11 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_screen_work_block.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/master_field.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/position_value_hook.h"
 #include "game/data/state/weapon_id_lookup_hook.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 
@@ -56,26 +57,23 @@ void ApplyEntryLevel(OfficerStateBlock* block, const ScenarioOfficerEntry& entry
 // ------------------------------------------------ the scenario officer entry
 
 bool SerializeScenarioOfficerEntry(CArchive& archive, ScenarioOfficerEntry* entry) {
-  if (entry == nullptr) return false;
   // Moved through a copy: an entry cut short must not be half replaced.
-  ScenarioOfficerEntry moved = *entry;
-  archive.SerializeU16(&moved.link);
-  archive.SerializeU16(&moved.word2);
-  archive.SerializeU16(&moved.score);
-  archive.SerializeByte(&moved.state);
-  archive.SerializeByte(&moved.level);
-  archive.SerializeByte(&moved.officerClass);
-  archive.SerializeByte(&moved.influence);
-  archive.SerializeByte(&moved.extra);
-  archive.SerializeArray(moved.weaponSlots);
-  archive.SerializeByte(&moved.style1);
-  archive.SerializeByte(&moved.style3);
-  archive.SerializeByte(&moved.style2);
-  archive.SerializeByte(&moved.flags);
-  archive.SerializeArray(moved.tail);
-  if (archive.HasFailed()) return false;
-  *entry = moved;
-  return true;
+  return SerializeThroughCopy(archive, entry, [&](ScenarioOfficerEntry& moved) {
+    archive.SerializeU16(&moved.link);
+    archive.SerializeU16(&moved.word2);
+    archive.SerializeU16(&moved.score);
+    archive.SerializeByte(&moved.state);
+    archive.SerializeByte(&moved.level);
+    archive.SerializeByte(&moved.officerClass);
+    archive.SerializeByte(&moved.influence);
+    archive.SerializeByte(&moved.extra);
+    archive.SerializeArray(moved.weaponSlots);
+    archive.SerializeByte(&moved.style1);
+    archive.SerializeByte(&moved.style3);
+    archive.SerializeByte(&moved.style2);
+    archive.SerializeByte(&moved.flags);
+    archive.SerializeArray(moved.tail);
+  });
 }
 
 void ApplyScenarioOfficerEntry(OfficerStateBlock* block, const ScenarioOfficerEntry* entry) {

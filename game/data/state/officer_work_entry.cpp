@@ -3,12 +3,11 @@
 #include <cstring>
 
 #include "game/data/state/master_field.h"
+#include "game/data/state/officer_record.h"
 
 namespace {
 
 using E = OfficerWorkEntry;
-
-constexpr int32_t kLastOfficer = 2102;
 
 constexpr MasterField kFields[OFFICER_WORK_FIELD_COUNT] = {
     /* OFFICER */ MasterStoredSet<int16_t>(offsetof(E, officer), 0, kLastOfficer,

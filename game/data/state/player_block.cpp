@@ -7,7 +7,8 @@
 #include <iterator>
 
 #include "game/data/state/master_field.h"
-#include "game/data/tables/archive.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/tables/serial_stream.h"
 
 // ----------------------------------------------------------- initial state
 
@@ -44,60 +45,57 @@ void SerializeTexts(CArchive* archive, char (&texts)[N][kPlayerBlockTextBytes]) 
 }  // namespace
 
 bool SerializePlayerBlock(CArchive* archive, PlayerBlock* block) {
-  if (archive == nullptr || block == nullptr) return false;
+  if (archive == nullptr) return false;
   // Moved through a copy: a stream cut short must not leave half a block.
-  PlayerBlock m = *block;
-  archive->SerializeArray(m.listAFirst);
-  archive->SerializeArray(m.listASecond);
-  archive->SerializeArray(m.listAThird);
-  SerializeTexts(archive, m.listANames);
-  archive->SerializeArray(m.listAOfficers);
-  archive->SerializeArray(m.listASixth);
-  archive->SerializeArray(m.pairValues);
-  SerializeTexts(archive, m.pairNames);
-  archive->SerializeArray(m.pairBytes);
-  archive->SerializeArray(m.pairOfficers);
-  archive->SerializeU16(&m.valueA);
-  archive->SerializeU16(&m.officerA);
-  SerializeText(archive, m.nameA, kPlayerBlockTextBytes);
-  archive->SerializeArray(m.spareA);
-  archive->SerializeU16(&m.valueB);
-  SerializeText(archive, m.nameB, kPlayerBlockTextBytes);
-  archive->SerializeArray(m.spareB);
-  archive->SerializeArray(m.values256);
-  archive->SerializeArray(m.quadValues);
-  SerializeTexts(archive, m.quadNames);
-  archive->SerializeArray(m.quadOfficers);
-  archive->SerializeArray(m.listBFirst);
-  SerializeTexts(archive, m.listBNames);
-  archive->SerializeArray(m.listBOfficers);
-  archive->SerializeArray(m.listBFourth);
-  archive->SerializeU16(&m.valueC);
-  archive->SerializeU16(&m.officerC);
-  SerializeText(archive, m.nameC, kPlayerBlockTextBytes);
-  archive->SerializeArray(m.spareC);
-  archive->SerializeU16(&m.officerD);
-  SerializeText(archive, m.nameD, kPlayerBlockTextBytes);
-  archive->SerializeArray(m.spareD);
-  archive->SerializeU16(&m.valueD);
-  archive->SerializeU16(&m.valueE);
-  if (archive->HasFailed()) return false;
-  *block = m;
-  return true;
+  return SerializeThroughCopy(*archive, block, [&](PlayerBlock& m) {
+    archive->SerializeArray(m.listAFirst);
+    archive->SerializeArray(m.listASecond);
+    archive->SerializeArray(m.listAThird);
+    SerializeTexts(archive, m.listANames);
+    archive->SerializeArray(m.listAOfficers);
+    archive->SerializeArray(m.listASixth);
+    archive->SerializeArray(m.pairValues);
+    SerializeTexts(archive, m.pairNames);
+    archive->SerializeArray(m.pairBytes);
+    archive->SerializeArray(m.pairOfficers);
+    archive->SerializeU16(&m.valueA);
+    archive->SerializeU16(&m.officerA);
+    SerializeText(archive, m.nameA, kPlayerBlockTextBytes);
+    archive->SerializeArray(m.spareA);
+    archive->SerializeU16(&m.valueB);
+    SerializeText(archive, m.nameB, kPlayerBlockTextBytes);
+    archive->SerializeArray(m.spareB);
+    archive->SerializeArray(m.values256);
+    archive->SerializeArray(m.quadValues);
+    SerializeTexts(archive, m.quadNames);
+    archive->SerializeArray(m.quadOfficers);
+    archive->SerializeArray(m.listBFirst);
+    SerializeTexts(archive, m.listBNames);
+    archive->SerializeArray(m.listBOfficers);
+    archive->SerializeArray(m.listBFourth);
+    archive->SerializeU16(&m.valueC);
+    archive->SerializeU16(&m.officerC);
+    SerializeText(archive, m.nameC, kPlayerBlockTextBytes);
+    archive->SerializeArray(m.spareC);
+    archive->SerializeU16(&m.officerD);
+    SerializeText(archive, m.nameD, kPlayerBlockTextBytes);
+    archive->SerializeArray(m.spareD);
+    archive->SerializeU16(&m.valueD);
+    archive->SerializeU16(&m.valueE);
+  });
 }
 
 // --------------------------------------------------------- field accessors
 
 namespace {
 
-constexpr int32_t kOfficerMax = 2102;
 constexpr int32_t kValueMax = 999;
 
 constexpr MasterField Value16(size_t offset, uint16_t count = 1) {
   return MasterRange<uint16_t>(offset, 0, kValueMax, count, MASTER_WRITE_RANGE, 0);
 }
 constexpr MasterField Officer(size_t offset, uint16_t count = 1) {
-  return MasterRange<int16_t>(offset, 0, kOfficerMax, count, MASTER_WRITE_RANGE_OR_NONE, -1);
+  return MasterRange<int16_t>(offset, 0, kLastOfficer, count, MASTER_WRITE_RANGE_OR_NONE, -1);
 }
 constexpr MasterField Slot24(size_t offset) {
   return MasterRange<uint8_t>(offset, 0, 23, kPlayerBlockListEntries, MASTER_WRITE_RANGE, -1);

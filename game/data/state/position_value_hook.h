@@ -1,10 +1,10 @@
 #pragma once
 // FillPositionValueInfo: the value and stat additions that the battle
 // preparation gives an officer fielded at a position and level. The battle
-// preparation code owns those tables and sits above this library, so it
-// installs its query here at start-up. Until it does there is no answer:
-// FillPositionValueInfo reports false and callers apply nothing that
-// depends on it.
+// preparation code owns those tables and sits above this library; its query
+// is the StateServices member `positionValue` (state_services.h). Without it
+// there is no answer: FillPositionValueInfo reports false and callers apply
+// nothing that depends on it.
 
 #include <cstdint>
 
@@ -16,10 +16,6 @@ struct PositionValueInfo {
 // Fills `out` for (position, level) and returns true, or returns false.
 using PositionValueQuery = bool (*)(int32_t position, int32_t level, PositionValueInfo* out);
 
-// Installs (or, with null, removes) the query.
-void SetPositionValueQuery(PositionValueQuery query);
-PositionValueQuery GetPositionValueQuery();
-
-// The installed query's answer; false, with `out` untouched, for a null
+// The query's answer; false, with `out` untouched, for a null
 // `out`, without a query or when the query has no answer.
 bool FillPositionValueInfo(int32_t position, int32_t level, PositionValueInfo* out);

@@ -1,7 +1,8 @@
 #include "game/data/state/realm_calendar_block.h"
 
 #include "game/data/state/game_singletons.h"
-#include "game/data/tables/archive.h"
+#include "game/data/state/master_field.h"
+#include "game/data/tables/serial_stream.h"
 
 RealmCalendarBlock* GetRealmCalendarBlock() {
   if (GetGameSingletonSize(GAME_SINGLETON_REALM_CALENDAR) < sizeof(RealmCalendarBlock)) {
@@ -16,27 +17,25 @@ void InitRealmCalendarBlock(RealmCalendarBlock* block) {
 }
 
 bool SerializeRealmCalendarBlock(CArchive* archive, RealmCalendarBlock* block) {
-  if (archive == nullptr || block == nullptr) return false;
-  RealmCalendarBlock moved = *block;
-  for (auto& land : moved.slots) {
-    for (RealmCalendarSlot& slot : land) {
-      archive->SerializeArray(slot.words);
-      archive->SerializeArray(slot.bytes);
+  if (archive == nullptr) return false;
+  return SerializeThroughCopy(*archive, block, [&](RealmCalendarBlock& moved) {
+    for (auto& land : moved.slots) {
+      for (RealmCalendarSlot& slot : land) {
+        archive->SerializeArray(slot.words);
+        archive->SerializeArray(slot.bytes);
+      }
     }
-  }
-  archive->SerializeArray(moved.usedSet);
-  archive->SerializeArray(moved.usedBytes);
-  archive->SerializeU16(&moved.baseYear);
-  archive->SerializeU16(&moved.monthCount);
-  archive->SerializeU16(&moved.word3868);
-  archive->SerializeByte(&moved.setting);
-  archive->SerializeArray(moved.weaponSlots);
-  archive->SerializeArray(moved.bytes3874);
-  archive->SerializeArray(moved.happenedSet);
-  archive->SerializeDword(&moved.flagWord);
-  archive->SerializeArray(moved.progressWords);
-  archive->SerializeArray(moved.tail);
-  if (archive->HasFailed()) return false;
-  *block = moved;
-  return true;
+    archive->SerializeArray(moved.usedSet);
+    archive->SerializeArray(moved.usedBytes);
+    archive->SerializeU16(&moved.baseYear);
+    archive->SerializeU16(&moved.monthCount);
+    archive->SerializeU16(&moved.word3868);
+    archive->SerializeByte(&moved.setting);
+    archive->SerializeArray(moved.weaponSlots);
+    archive->SerializeArray(moved.bytes3874);
+    archive->SerializeArray(moved.happenedSet);
+    archive->SerializeDword(&moved.flagWord);
+    archive->SerializeArray(moved.progressWords);
+    archive->SerializeArray(moved.tail);
+  });
 }

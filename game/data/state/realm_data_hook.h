@@ -2,10 +2,10 @@
 // The realm's own data as the game data's rules ask it: the officers in
 // play of an influence or linked to an officer, the stratagem bytes of a
 // realm officer record, and the realm's base level. The realm turn code
-// owns that data and sits above this library, so it installs one table of
-// queries here once its data exists.
+// owns that data and sits above this library; its table of queries is the
+// StateServices member `realmData` (state_services.h).
 //
-// Without a table, or with a member left null, there is no realm data: the
+// With a member of the table left null there is no realm data: the
 // lists are empty, no realm officer record exists and the base level is 0.
 
 #include <cstdint>
@@ -24,10 +24,6 @@ struct RealmDataServices {
   // The realm base level, an unsigned value.
   uint32_t (*getBaseLevel)();
 };
-
-// Installs (or, with null, removes) the table; it must live until removed.
-void SetRealmDataServices(const RealmDataServices* services);
-const RealmDataServices* GetRealmDataServices();
 
 // The officers in play whose influence is `influence` (0..39), in ascending
 // order; the count 0..60. 0 for another influence or a null `out`.

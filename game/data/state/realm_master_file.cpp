@@ -5,6 +5,7 @@
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/state/container_table.h"
 #include "game/data/state/realm_master_readers.h"
+#include "game/data/state/realm_table2_record.h"
 #include "game/data/state/realm_work_tables.h"
 #include "game/data/state/scenario_table_readers.h"
 #include "game/data/state/strategy_event_record.h"
@@ -12,11 +13,10 @@
 #include "game/data/state/work_record220.h"
 #include "game/data/state/work_record24.h"
 #include "game/data/state/work_record28.h"
-#include "game/data/state/work_record36.h"
 #include "game/data/state/work_record8.h"
 #include "game/data/state/work_record96.h"
-#include "game/data/state/work_value_record28.h"
-#include "game/data/tables/archive.h"
+#include "game/data/state/work_value_record.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 
@@ -27,26 +27,26 @@ struct RealmTableLoad {
 };
 
 const RealmTableLoad kRealmTables[] = {
-    {0, [](CArchive* a) { return ReadRealmTable0(a, GetStrategyEventTable100()); }},
-    {1, [](CArchive* a) { return ReadRealmRecords3(a, GetRealmRecord36Table()); }},
+    {0, [](CArchive* a) { return ReadRealmTable0(a, GetRealmTable0()); }},
+    {1, [](CArchive* a) { return ReadRealmRecords3(a, GetRealmTable1()); }},
     {3, [](CArchive* a) { return ReadRealmTable3(a, GetWorkRecord220Table()); }},
     {4, [](CArchive* a) { return ReadRealmTable4(a, GetEventRunTable()); }},
-    {2, [](CArchive* a) { return ReadRealmRecords24(a, GetWorkRecord36Table()); }},
-    {5, [](CArchive* a) { return ReadRealmTable5(a, GetWorkGroupBlock208()); }},
-    {6, [](CArchive* a) { return ReadRealmRecords64(a, GetStrategyEventTable64()); }},
-    {7, [](CArchive* a) { return ReadRealmTable7(a, GetWorkTable16x12()); }},
-    {8, [](CArchive* a) { return ReadRealmTable8(a, GetWorkTable1024x20()); }},
-    {9, [](CArchive* a) { return ReadRealmTable9(a, GetWorkTable512x4()); }},
-    {10, [](CArchive* a) { return ReadRealmTable10(a, GetWorkTable400x12()); }},
+    {2, [](CArchive* a) { return ReadRealmRecords24(a, GetRealmTable2()); }},
+    {5, [](CArchive* a) { return ReadRealmTable5(a, GetRealmTable5()); }},
+    {6, [](CArchive* a) { return ReadRealmRecords64(a, GetRealmTable6()); }},
+    {7, [](CArchive* a) { return ReadRealmTable7(a, GetRealmTable7()); }},
+    {8, [](CArchive* a) { return ReadRealmTable8(a, GetRealmTable8()); }},
+    {9, [](CArchive* a) { return ReadRealmTable9(a, GetRealmTable9()); }},
+    {10, [](CArchive* a) { return ReadRealmTable10(a, GetRealmTable10()); }},
     {11, [](CArchive* a) { return ReadRealmTable11(a, GetWorkRecord96Table()); }},
     {12, [](CArchive* a) { return ReadRealmTable12(a, GetWorkRecord8Table()); }},
-    {13, [](CArchive* a) { return ReadRealmTable13(a, GetWorkTable40x12()); }},
-    {14, [](CArchive* a) { return ReadRealmTable14(a, GetWorkTable576x4()); }},
+    {13, [](CArchive* a) { return ReadRealmTable13(a, GetRealmTable13()); }},
+    {14, [](CArchive* a) { return ReadRealmTable14(a, GetRealmTable14()); }},
     {15, [](CArchive* a) { return ReadRealmTable15(a, GetWorkRecord28Table()); }},
     {16, [](CArchive* a) { return ReadRealmTable16(a, GetWeaponKindTable()); }},
     {17, [](CArchive* a) { return ReadRealmRecords32(a, GetWorkRecord24Table()); }},
     {18, [](CArchive* a) { return ReadRealmTable18(a, GetWorkValueTable()); }},
-    {19, [](CArchive* a) { return ReadRealmTable19(a, GetWorkGroupBlock120()); }},
+    {19, [](CArchive* a) { return ReadRealmTable19(a, GetRealmTable19()); }},
 };
 static_assert(sizeof(kRealmTables) / sizeof(kRealmTables[0]) == kRealmMasterTableCount);
 

@@ -10,7 +10,7 @@
 #include "game/data/state/work_record28.h"
 #include "game/data/state/work_record8.h"
 #include "game/data/state/work_record96.h"
-#include "game/data/state/work_value_record28.h"
+#include "game/data/state/work_value_record.h"
 
 namespace {
 
@@ -60,25 +60,25 @@ constexpr StreamRecordLayout kTable4 = MakeStreamLayout(kTable4Steps, sizeof(Eve
 static_assert(IsSoundStreamLayout(kTable4) && StreamBytesPerRecord(kTable4) == 16);
 
 constexpr StreamStep kTable5Steps[] = {{0, kGroup, 1}, {12, kU32, 1}, {16, kU32, 1}};
-constexpr StreamRecordLayout kTable5 = MakeStreamLayout(kTable5Steps, sizeof(WorkGroupRecord20));
+constexpr StreamRecordLayout kTable5 = MakeStreamLayout(kTable5Steps, sizeof(RealmTable5Record));
 static_assert(IsSoundStreamLayout(kTable5) && StreamBytesPerRecord(kTable5) == 20);
 
 // Tables 7 and 19: one group per 12-byte record.
 constexpr StreamStep kGroupSteps[] = {{0, kGroup, 1}};
 constexpr StreamRecordLayout kGroups = MakeStreamLayout(kGroupSteps, sizeof(WorkGroup12));
 static_assert(IsSoundStreamLayout(kGroups) && StreamBytesPerRecord(kGroups) == 12);
-static_assert(sizeof(WorkRecord12) == sizeof(WorkGroup12));
+static_assert(sizeof(RealmTable7Record) == sizeof(WorkGroup12));
 
 constexpr StreamStep kTable8Steps[] = {{0, kBytes, 4}, {4, kU16, 8}};
-constexpr StreamRecordLayout kTable8 = MakeStreamLayout(kTable8Steps, sizeof(WorkRecord20));
+constexpr StreamRecordLayout kTable8 = MakeStreamLayout(kTable8Steps, sizeof(RealmTable8Record));
 static_assert(IsSoundStreamLayout(kTable8) && StreamBytesPerRecord(kTable8) == 20);
 
 constexpr StreamStep kTable9Steps[] = {{0, kBytes, 1}, {2, kU16, 1}};
-constexpr StreamRecordLayout kTable9 = MakeStreamLayout(kTable9Steps, sizeof(WorkByteWord4));
+constexpr StreamRecordLayout kTable9 = MakeStreamLayout(kTable9Steps, sizeof(RealmTable9Record));
 static_assert(IsSoundStreamLayout(kTable9) && StreamBytesPerRecord(kTable9) == 3);
 
 constexpr StreamStep kTable10Steps[] = {{0, kU16, 1}, {4, kBytes, 8}};
-constexpr StreamRecordLayout kTable10 = MakeStreamLayout(kTable10Steps, sizeof(WorkWordBytes12));
+constexpr StreamRecordLayout kTable10 = MakeStreamLayout(kTable10Steps, sizeof(RealmTable10Record));
 static_assert(IsSoundStreamLayout(kTable10) && StreamBytesPerRecord(kTable10) == 10);
 
 // Table 11: the same three steps for each of the eight 12-byte entries.
@@ -98,18 +98,18 @@ constexpr Record96Steps MakeRecord96Steps() {
 constexpr Record96Steps kTable11Steps = MakeRecord96Steps();
 constexpr StreamRecordLayout kTable11 = MakeStreamLayout(kTable11Steps.steps, sizeof(WorkRecord96));
 static_assert(IsSoundStreamLayout(kTable11) && StreamBytesPerRecord(kTable11) == 80);
-static_assert(offsetof(WorkEntry12, words) == 4 && offsetof(WorkEntry12, last) == 10);
+static_assert(offsetof(WorkRecord96Entry, words) == 4 && offsetof(WorkRecord96Entry, last) == 10);
 
 constexpr StreamStep kTable12Steps[] = {{0, kBytes, 8}};
 constexpr StreamRecordLayout kTable12 = MakeStreamLayout(kTable12Steps, sizeof(WorkRecord8));
 static_assert(IsSoundStreamLayout(kTable12) && StreamBytesPerRecord(kTable12) == 8);
 
 constexpr StreamStep kTable13Steps[] = {{0, kBytes, 9}};
-constexpr StreamRecordLayout kTable13 = MakeStreamLayout(kTable13Steps, sizeof(WorkBytes12));
+constexpr StreamRecordLayout kTable13 = MakeStreamLayout(kTable13Steps, sizeof(RealmTable13Record));
 static_assert(IsSoundStreamLayout(kTable13) && StreamBytesPerRecord(kTable13) == 9);
 
 constexpr StreamStep kTable14Steps[] = {{0, kU16, 1}, {2, kBytes, 1}};
-constexpr StreamRecordLayout kTable14 = MakeStreamLayout(kTable14Steps, sizeof(WorkRecord4));
+constexpr StreamRecordLayout kTable14 = MakeStreamLayout(kTable14Steps, sizeof(RealmTable14Record));
 static_assert(IsSoundStreamLayout(kTable14) && StreamBytesPerRecord(kTable14) == 3);
 
 constexpr StreamStep kTable15Steps[] = {{0, kU16, 1}, {4, kU32, 2}, {12, kU16, 7}};
@@ -122,25 +122,25 @@ constexpr StreamRecordLayout kTable16 = MakeStreamLayout(kTable16Steps, sizeof(W
 static_assert(IsSoundStreamLayout(kTable16) && StreamBytesPerRecord(kTable16) == 1);
 
 constexpr StreamStep kTable18Steps[] = {{0, kU32, 3}, {12, kBytes, 1}, {16, kU32, 3}};
-constexpr StreamRecordLayout kTable18 = MakeStreamLayout(kTable18Steps, sizeof(WorkValueRecord28));
+constexpr StreamRecordLayout kTable18 = MakeStreamLayout(kTable18Steps, sizeof(WorkValueRecord));
 static_assert(IsSoundStreamLayout(kTable18) && StreamBytesPerRecord(kTable18) == 25);
-static_assert(offsetof(WorkValueRecord28, valueD) == 16);
+static_assert(offsetof(WorkValueRecord, valueD) == 16);
 
 }  // namespace
 
 // ------------------------------------------------------------------ blocks
 
-WorkGroupBlock208* GetWorkGroupBlock208() {
-  return static_cast<WorkGroupBlock208*>(GetGameSingleton(GAME_SINGLETON_BLOCK_208));
+RealmTable5* GetRealmTable5() {
+  return static_cast<RealmTable5*>(GetGameSingleton(GAME_SINGLETON_REALM_TABLE5));
 }
 
-WorkGroupBlock120* GetWorkGroupBlock120() {
-  return static_cast<WorkGroupBlock120*>(GetGameSingleton(GAME_SINGLETON_BLOCK_120));
+RealmTable19* GetRealmTable19() {
+  return static_cast<RealmTable19*>(GetGameSingleton(GAME_SINGLETON_REALM_TABLE19));
 }
 
 // ----------------------------------------------------------------- readers
 
-bool ReadRealmTable0(CArchive* archive, StrategyEventTable100* table) {
+bool ReadRealmTable0(CArchive* archive, RealmTable0* table) {
   return SerializeStreamRecords(archive, table, 100, kTable0);
 }
 
@@ -152,23 +152,23 @@ bool ReadRealmTable4(CArchive* archive, EventRunTable* table) {
   return SerializeStreamRecords(archive, table, kEventRunEntryCount, kTable4);
 }
 
-bool ReadRealmTable5(CArchive* archive, WorkGroupBlock208* block) {
-  return SerializeStreamRecords(archive, block, kWorkGroupRecord20Count, kTable5);
+bool ReadRealmTable5(CArchive* archive, RealmTable5* block) {
+  return SerializeStreamRecords(archive, block, kRealmTable5Records, kTable5);
 }
 
-bool ReadRealmTable7(CArchive* archive, WorkTable16x12* table) {
+bool ReadRealmTable7(CArchive* archive, RealmTable7* table) {
   return SerializeStreamRecords(archive, table, 16, kGroups);
 }
 
-bool ReadRealmTable8(CArchive* archive, WorkTable1024x20* table) {
+bool ReadRealmTable8(CArchive* archive, RealmTable8* table) {
   return SerializeStreamRecords(archive, table, 1024, kTable8);
 }
 
-bool ReadRealmTable9(CArchive* archive, WorkTable512x4* table) {
+bool ReadRealmTable9(CArchive* archive, RealmTable9* table) {
   return SerializeStreamRecords(archive, table, 512, kTable9);
 }
 
-bool ReadRealmTable10(CArchive* archive, WorkTable400x12* table) {
+bool ReadRealmTable10(CArchive* archive, RealmTable10* table) {
   return SerializeStreamRecords(archive, table, 400, kTable10);
 }
 
@@ -180,11 +180,11 @@ bool ReadRealmTable12(CArchive* archive, WorkRecord8Table* table) {
   return SerializeStreamRecords(archive, table, kWorkRecord8Count, kTable12);
 }
 
-bool ReadRealmTable13(CArchive* archive, WorkTable40x12* table) {
+bool ReadRealmTable13(CArchive* archive, RealmTable13* table) {
   return SerializeStreamRecords(archive, table, 40, kTable13);
 }
 
-bool ReadRealmTable14(CArchive* archive, WorkTable576x4* table) {
+bool ReadRealmTable14(CArchive* archive, RealmTable14* table) {
   return SerializeStreamRecords(archive, table, 576, kTable14);
 }
 
@@ -197,11 +197,11 @@ bool ReadRealmTable16(CArchive* archive, WeaponKindTable* table) {
 }
 
 bool ReadRealmTable18(CArchive* archive, WorkValueTable* table) {
-  return SerializeStreamRecords(archive, table, kWorkValueRecord28Count, kTable18);
+  return SerializeStreamRecords(archive, table, kWorkValueRecordCount, kTable18);
 }
 
-bool ReadRealmTable19(CArchive* archive, WorkGroupBlock120* block) {
-  return SerializeStreamRecords(archive, block, kWorkGroupBlock120Count, kGroups);
+bool ReadRealmTable19(CArchive* archive, RealmTable19* block) {
+  return SerializeStreamRecords(archive, block, kRealmTable19Groups, kGroups);
 }
 
 bool ReadWorkRecord220(CArchive* archive, WorkRecord220* record) {

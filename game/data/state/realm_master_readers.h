@@ -20,56 +20,56 @@
 
 class CArchive;
 struct EventRunTable;
-struct StrategyEventTable100;
+struct RealmTable0;
+struct RealmTable7;
+struct RealmTable8;
+struct RealmTable9;
+struct RealmTable10;
+struct RealmTable13;
+struct RealmTable14;
 struct WeaponKindTable;
 struct WorkRecord28Table;
 struct WorkRecord8Table;
 struct WorkRecord96Table;
-struct WorkTable16x12;
-struct WorkTable1024x20;
-struct WorkTable400x12;
-struct WorkTable40x12;
-struct WorkTable512x4;
-struct WorkTable576x4;
 struct WorkValueTable;
 
 // ------------------------------------------------------------------ blocks
 // The 208-byte block: ten records of a 12-byte group and two 32-bit values
 // (table 5), then two words the table does not reach.
-struct WorkGroupRecord20 {
+struct RealmTable5Record {
   WorkGroup12 group;
   int32_t value12;
   int32_t value16;
 };
-static_assert(sizeof(WorkGroupRecord20) == 20);
-static_assert(offsetof(WorkGroupRecord20, value12) == 12);
+static_assert(sizeof(RealmTable5Record) == 20);
+static_assert(offsetof(RealmTable5Record, value12) == 12);
 
-inline constexpr int32_t kWorkGroupRecord20Count = 10;
+inline constexpr int32_t kRealmTable5Records = 10;
 
-struct WorkGroupBlock208 {
-  WorkGroupRecord20 records[kWorkGroupRecord20Count];
+struct RealmTable5 {
+  RealmTable5Record records[kRealmTable5Records];
   uint32_t tail[2];
 };
-static_assert(sizeof(WorkGroupBlock208) == 208);
+static_assert(sizeof(RealmTable5) == 208);
 
 // The 120-byte block: ten 12-byte groups (table 19).
-inline constexpr int32_t kWorkGroupBlock120Count = 10;
+inline constexpr int32_t kRealmTable19Groups = 10;
 
-struct WorkGroupBlock120 {
-  WorkGroup12 groups[kWorkGroupBlock120Count];
+struct RealmTable19 {
+  WorkGroup12 groups[kRealmTable19Groups];
 };
-static_assert(sizeof(WorkGroupBlock120) == 120);
+static_assert(sizeof(RealmTable19) == 120);
 
 // The singletons, or null while they do not exist.
-WorkGroupBlock208* GetWorkGroupBlock208();
-WorkGroupBlock120* GetWorkGroupBlock120();
+RealmTable5* GetRealmTable5();
+RealmTable19* GetRealmTable19();
 
 // ------------------------------------------------------- readers by table
 // Stream bytes per record in brackets; offsets are record offsets.
 
 // Table 0: the 100 strategy event records [75]: byte 0; u16 at 2..24;
 // bytes 26..30; u16 at 32..70; bytes 72, 73, 76, 77, 78.
-bool ReadRealmTable0(CArchive* archive, StrategyEventTable100* table);
+bool ReadRealmTable0(CArchive* archive, RealmTable0* table);
 // Table 3: the 100 WorkRecord220 [205] in ReadWorkRecord220's form, all
 // or none.
 bool ReadRealmTable3(CArchive* archive, WorkRecord220Table* table);
@@ -78,24 +78,24 @@ bool ReadRealmTable3(CArchive* archive, WorkRecord220Table* table);
 bool ReadRealmTable4(CArchive* archive, EventRunTable* table);
 // Table 5: the ten records of the 208-byte block [20]: group at 0; u32 at
 // 12, 16. The two tail words are not in the table.
-bool ReadRealmTable5(CArchive* archive, WorkGroupBlock208* block);
+bool ReadRealmTable5(CArchive* archive, RealmTable5* block);
 // Table 7: the 16 records of the 16 x 12 table, each a group [12].
-bool ReadRealmTable7(CArchive* archive, WorkTable16x12* table);
+bool ReadRealmTable7(CArchive* archive, RealmTable7* table);
 // Table 8: the 1,024 records of 20 bytes [20]: bytes 0..3; u16 at 4..18.
-bool ReadRealmTable8(CArchive* archive, WorkTable1024x20* table);
+bool ReadRealmTable8(CArchive* archive, RealmTable8* table);
 // Table 9: the 512 records of 4 bytes [3]: byte 0; u16 at 2.
-bool ReadRealmTable9(CArchive* archive, WorkTable512x4* table);
+bool ReadRealmTable9(CArchive* archive, RealmTable9* table);
 // Table 10: the 400 records of 12 bytes [10]: u16 at 0; bytes 4..11.
-bool ReadRealmTable10(CArchive* archive, WorkTable400x12* table);
+bool ReadRealmTable10(CArchive* archive, RealmTable10* table);
 // Table 11: the 256 WorkRecord96 [80]: per 12-byte entry, bytes 0..2; u16
 // at 4, 6, 8; byte 10.
 bool ReadRealmTable11(CArchive* archive, WorkRecord96Table* table);
 // Table 12: the 100 WorkRecord8 [8], bytes 0..7.
 bool ReadRealmTable12(CArchive* archive, WorkRecord8Table* table);
 // Table 13: the 40 records of 12 bytes [9], bytes 0..8.
-bool ReadRealmTable13(CArchive* archive, WorkTable40x12* table);
+bool ReadRealmTable13(CArchive* archive, RealmTable13* table);
 // Table 14: the 576 records of 4 bytes [3]: u16 at 0; byte 2.
-bool ReadRealmTable14(CArchive* archive, WorkTable576x4* table);
+bool ReadRealmTable14(CArchive* archive, RealmTable14* table);
 // Table 15: the 256 WorkRecord28 [24]: u16 at 0; u32 at 4, 8; u16 at
 // 12..24.
 bool ReadRealmTable15(CArchive* archive, WorkRecord28Table* table);
@@ -105,7 +105,7 @@ bool ReadRealmTable16(CArchive* archive, WeaponKindTable* table);
 // byte 12; u32 at 16, 20, 24.
 bool ReadRealmTable18(CArchive* archive, WorkValueTable* table);
 // Table 19: the ten groups of the 120-byte block [12].
-bool ReadRealmTable19(CArchive* archive, WorkGroupBlock120* block);
+bool ReadRealmTable19(CArchive* archive, RealmTable19* block);
 
 // ------------------------------------------------------------ WorkRecord220
 // One record in its 205 stream bytes: bytes 0, 1; u16 at 4; group at 8;

@@ -4,13 +4,9 @@
 
 #include "game/data/state/bounded_field.h"
 #include "game/data/state/game_singletons.h"
-#include "game/data/tables/archive.h"
-
-namespace {
-
-constexpr int32_t kOfficerMax = 2102;
-
-}  // namespace
+#include "game/data/state/master_field.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/tables/serial_stream.h"
 
 // --------------------------------------------------------------------- access
 
@@ -26,13 +22,13 @@ RealmOfficerSlot* GetRealmOfficerSlot(RealmOfficerSlots* slots, int32_t i) {
 // ---------------------------------------------------------------------- slots
 
 void SetSlotOfficer(RealmOfficerSlot* slot, int32_t officer) {
-  if (slot != nullptr && IsIdOrNone(officer, 0, kOfficerMax)) {
+  if (slot != nullptr && IsIdOrNone(officer, 0, kLastOfficer)) {
     slot->officer = static_cast<int16_t>(officer);
   }
 }
 
 int32_t GetSlotOfficer(const RealmOfficerSlot* slot) {
-  return slot != nullptr ? BoundedValue(slot->officer, 0, kOfficerMax) : -1;
+  return slot != nullptr ? BoundedValue(slot->officer, 0, kLastOfficer) : -1;
 }
 
 void ResetSlotOfficer(RealmOfficerSlot* slot) {
@@ -59,13 +55,11 @@ void ClearRealmOfficerSlots(RealmOfficerSlots* slots) {
 // -------------------------------------------------------------- serialisation
 
 bool SerializeRealmOfficerSlots(CArchive* archive, RealmOfficerSlots* slots) {
-  if (archive == nullptr || slots == nullptr) return false;
-  RealmOfficerSlots moved = *slots;
-  for (RealmOfficerSlot& slot : moved.slots) {
-    archive->SerializeU16(&slot.officer);
-    archive->SerializeArray(slot.bytes);
-  }
-  if (archive->HasFailed()) return false;
-  *slots = moved;
-  return true;
+  if (archive == nullptr) return false;
+  return SerializeThroughCopy(*archive, slots, [&](RealmOfficerSlots& moved) {
+    for (RealmOfficerSlot& slot : moved.slots) {
+      archive->SerializeU16(&slot.officer);
+      archive->SerializeArray(slot.bytes);
+    }
+  });
 }

@@ -13,11 +13,11 @@
 #include "game/data/state/clamped_counter.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/master_field.h"
-#include "game/data/tables/archive.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 
-constexpr int32_t kOfficerMax = 2102;
 constexpr int32_t kCounterCap = 999;
 constexpr int32_t kLimitedCap = 600;
 
@@ -282,7 +282,7 @@ int32_t GetRealmPlayerOfficer(const RealmPlayerRecord* record) {
 }
 
 void SetRealmPlayerOfficer(RealmPlayerRecord* record, int32_t officer) {
-  if (record != nullptr && officer >= 0 && officer <= kOfficerMax) {
+  if (record != nullptr && officer >= 0 && officer <= kLastOfficer) {
     record->playerOfficer = static_cast<int16_t>(officer);
   }
 }
@@ -298,7 +298,7 @@ void SetSecondOfficer(RealmPlayerRecord* record, int16_t officer) {
 }
 
 void SetOfficerPairEntry(int32_t officer, int32_t index, RealmPlayerRecord* record) {
-  if (record == nullptr || !InRange(index, 2) || !IsIdOrNone(officer, 0, kOfficerMax)) return;
+  if (record == nullptr || !InRange(index, 2) || !IsIdOrNone(officer, 0, kLastOfficer)) return;
   ReportAchievementEvent(kAchievementOfficerPair);
   record->officerPair[index] = static_cast<int16_t>(officer);
 }
@@ -323,7 +323,7 @@ void SetOfficerListEntry(RealmPlayerRecord* record, int32_t i, int16_t officer) 
 }
 
 void RemoveFromOfficerList(int32_t officer, RealmPlayerRecord* record) {
-  if (record == nullptr || officer < 0 || officer > kOfficerMax) return;
+  if (record == nullptr || officer < 0 || officer > kLastOfficer) return;
   int16_t* list = record->officerList;
   for (int32_t i = 0; i < kRealmOfficerListSize; ++i) {
     if (list[i] == officer) list[i] = -1;
@@ -333,7 +333,7 @@ void RemoveFromOfficerList(int32_t officer, RealmPlayerRecord* record) {
   for (int32_t i = 0; i < kRealmOfficerListSize; ++i) {
     if (list[i] != -1) continue;
     for (int32_t j = i + 1; j < kRealmOfficerListSize; ++j) {
-      if (list[j] >= 0 && list[j] <= kOfficerMax) {
+      if (list[j] >= 0 && list[j] <= kLastOfficer) {
         list[i] = list[j];
         list[j] = -1;
         break;
@@ -538,37 +538,35 @@ void SerializeStatistics(CArchive* archive, RealmPlayerStatistics* s) {
 }  // namespace
 
 bool SerializeRealmPlayerRecord(CArchive* archive, RealmPlayerRecord* record) {
-  if (archive == nullptr || record == nullptr) return false;
+  if (archive == nullptr) return false;
   // Moved through a copy: a save cut short must not leave half a record.
-  RealmPlayerRecord m = *record;
-  SerializePlayerBlock(archive, &m.player);
-  SerializeResources(archive, &m.resources);
-  archive->SerializeArray(m.valueBits);
-  archive->SerializeByte(&m.valueByte);
-  archive->SerializeArray(m.valueSpare);
-  SerializeStatistics(archive, &m.statistics);
-  archive->SerializeU16(&m.playerOfficer);
-  archive->SerializeU16(&m.secondOfficer);
-  archive->SerializeArray(m.officerPair);
-  archive->SerializeArray(m.ownedWeapons);
-  archive->SerializeArray(m.bits81);
-  archive->SerializeArray(m.ownedEquipItems);
-  archive->SerializeArray(m.officerList);
-  archive->SerializeU16(&m.word);
-  archive->SerializeByte(&m.sixRange);
-  archive->SerializeByte(&m.idByte);
-  archive->SerializeArray(m.byteList);
-  archive->SerializeArray(m.byteArea);
-  archive->SerializeArray(m.counters128);
-  archive->SerializeArray(m.counters16);
-  // The small block lies before the player officer in memory, but the save
-  // has always carried it here.
-  archive->SerializeArray(m.smallValues);
-  archive->SerializeArray(m.smallBytes);
-  archive->SerializeArray(m.sixBytes);
-  archive->SerializeU16(&m.lastWord);
-  archive->SerializeArray(m.tail);
-  if (archive->HasFailed()) return false;
-  *record = m;
-  return true;
+  return SerializeThroughCopy(*archive, record, [&](RealmPlayerRecord& m) {
+    SerializePlayerBlock(archive, &m.player);
+    SerializeResources(archive, &m.resources);
+    archive->SerializeArray(m.valueBits);
+    archive->SerializeByte(&m.valueByte);
+    archive->SerializeArray(m.valueSpare);
+    SerializeStatistics(archive, &m.statistics);
+    archive->SerializeU16(&m.playerOfficer);
+    archive->SerializeU16(&m.secondOfficer);
+    archive->SerializeArray(m.officerPair);
+    archive->SerializeArray(m.ownedWeapons);
+    archive->SerializeArray(m.bits81);
+    archive->SerializeArray(m.ownedEquipItems);
+    archive->SerializeArray(m.officerList);
+    archive->SerializeU16(&m.word);
+    archive->SerializeByte(&m.sixRange);
+    archive->SerializeByte(&m.idByte);
+    archive->SerializeArray(m.byteList);
+    archive->SerializeArray(m.byteArea);
+    archive->SerializeArray(m.counters128);
+    archive->SerializeArray(m.counters16);
+    // The small block lies before the player officer in memory, but the save
+    // has always carried it here.
+    archive->SerializeArray(m.smallValues);
+    archive->SerializeArray(m.smallBytes);
+    archive->SerializeArray(m.sixBytes);
+    archive->SerializeU16(&m.lastWord);
+    archive->SerializeArray(m.tail);
+  });
 }

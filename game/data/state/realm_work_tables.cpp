@@ -20,45 +20,45 @@ int32_t ByteAt(const int8_t (&bytes)[N], int32_t element) {
 
 }  // namespace
 
-WorkTable16x12* GetWorkTable16x12() { return Singleton<WorkTable16x12>(GAME_SINGLETON_WORK_16X12); }
-WorkTable576x4* GetWorkTable576x4() { return Singleton<WorkTable576x4>(GAME_SINGLETON_BLOCK_2304); }
-WorkTable40x12* GetWorkTable40x12() { return Singleton<WorkTable40x12>(GAME_SINGLETON_BLOCK_480); }
-WorkTable400x12* GetWorkTable400x12() {
-  return Singleton<WorkTable400x12>(GAME_SINGLETON_BLOCK_4800);
+RealmTable7* GetRealmTable7() { return Singleton<RealmTable7>(GAME_SINGLETON_REALM_TABLE7); }
+RealmTable14* GetRealmTable14() { return Singleton<RealmTable14>(GAME_SINGLETON_REALM_TABLE14); }
+RealmTable13* GetRealmTable13() { return Singleton<RealmTable13>(GAME_SINGLETON_REALM_TABLE13); }
+RealmTable10* GetRealmTable10() {
+  return Singleton<RealmTable10>(GAME_SINGLETON_REALM_TABLE10);
 }
-WorkTable512x4* GetWorkTable512x4() { return Singleton<WorkTable512x4>(GAME_SINGLETON_BLOCK_2048); }
-WorkTable1024x20* GetWorkTable1024x20() {
-  return Singleton<WorkTable1024x20>(GAME_SINGLETON_BLOCK_20480);
+RealmTable9* GetRealmTable9() { return Singleton<RealmTable9>(GAME_SINGLETON_REALM_TABLE9); }
+RealmTable8* GetRealmTable8() {
+  return Singleton<RealmTable8>(GAME_SINGLETON_REALM_TABLE8);
 }
 
-WorkRecord12* GetWorkRecord12(WorkTable16x12* table, int32_t n) { return MasterRecordAt(table, n); }
-WorkRecord4* GetWorkRecord4(WorkTable576x4* table, int32_t n) { return MasterRecordAt(table, n); }
-WorkBytes12* GetWorkBytes12(WorkTable40x12* table, int32_t n) { return MasterRecordAt(table, n); }
-WorkWordBytes12* GetWorkWordBytes12(WorkTable400x12* table, int32_t n) {
+RealmTable7Record* GetRealmTable7Record(RealmTable7* table, int32_t n) { return MasterRecordAt(table, n); }
+RealmTable14Record* GetRealmTable14Record(RealmTable14* table, int32_t n) { return MasterRecordAt(table, n); }
+RealmTable13Record* GetRealmTable13Record(RealmTable13* table, int32_t n) { return MasterRecordAt(table, n); }
+RealmTable10Record* GetRealmTable10Record(RealmTable10* table, int32_t n) {
   return MasterRecordAt(table, n);
 }
-WorkByteWord4* GetWorkByteWord4(WorkTable512x4* table, int32_t n) {
+RealmTable9Record* GetRealmTable9Record(RealmTable9* table, int32_t n) {
   return MasterRecordAt(table, n);
 }
-WorkRecord20* GetWorkRecord20(WorkTable1024x20* table, int32_t n) {
+RealmTable8Record* GetRealmTable8Record(RealmTable8* table, int32_t n) {
   return MasterRecordAt(table, n);
 }
-void InitWorkRecord12(WorkRecord12* record) {
+void InitRealmTable7Record(RealmTable7Record* record) {
   if (record != nullptr) std::memset(record, 0, sizeof *record);
 }
 
-int32_t GetWorkBytes12Byte(const WorkBytes12* record, int32_t element) {
+int32_t GetRealmTable13Byte(const RealmTable13Record* record, int32_t element) {
   return record != nullptr ? ByteAt(record->bytes, element) : -1;
 }
-int32_t GetWorkWordBytes12Word(const WorkWordBytes12* record) {
+int32_t GetRealmTable10Word(const RealmTable10Record* record) {
   return record != nullptr ? record->word : -1;
 }
-int32_t GetWorkWordBytes12Byte(const WorkWordBytes12* record, int32_t element) {
+int32_t GetRealmTable10Byte(const RealmTable10Record* record, int32_t element) {
   return record != nullptr ? ByteAt(record->bytes, element) : -1;
 }
-int32_t GetWorkByteWord4Byte(const WorkByteWord4* record) {
+int32_t GetRealmTable9Byte(const RealmTable9Record* record) {
   return record != nullptr ? record->byte : -1;
 }
-int32_t GetWorkByteWord4Word(const WorkByteWord4* record) {
+int32_t GetRealmTable9Word(const RealmTable9Record* record) {
   return record != nullptr ? record->word : -1;
 }

@@ -1,17 +1,8 @@
 #include "game/data/state/running_mode_hook.h"
 
-#include <atomic>
-
-namespace {
-// Installed once by the main thread; read by whichever thread asks.
-std::atomic<RunningModeQuery> g_runningModeQuery{nullptr};
-}  // namespace
-
-void SetRunningModeQuery(RunningModeQuery query) {
-  g_runningModeQuery.store(query, std::memory_order_release);
-}
+#include "game/data/state/state_services.h"
 
 int32_t GetRunningMode() {
-  const RunningModeQuery query = g_runningModeQuery.load(std::memory_order_acquire);
+  const RunningModeQuery query = GetStateServices().runningMode;
   return query != nullptr ? query() : kRunningModeNone;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The running-mode word of the application shell's main object. The shell
-// sits above this library, so it installs a query for the word at start-up;
-// until it does no mode is running and every rule reads the progress data
-// rather than a realm's own record.
+// sits above this library; its query for the word is the StateServices
+// member `runningMode` (state_services.h). Without it no mode is running and
+// every rule reads the progress data rather than a realm's own record.
 
 #include <cstdint>
 
@@ -11,9 +11,6 @@ inline constexpr int32_t kRunningModeRealm = 3;
 inline constexpr int32_t kRunningModeFree = 4;
 
 using RunningModeQuery = int32_t (*)();
-
-// Installs (or, with null, removes) the query.
-void SetRunningModeQuery(RunningModeQuery query);
 
 // The word as the shell holds it; kRunningModeNone without a query.
 int32_t GetRunningMode();

@@ -7,14 +7,13 @@
 #include "game/data/state/bounded_field.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/master_field.h"
-#include "game/data/tables/archive.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 
-constexpr int32_t kOfficerMax = 2102;
-
 void SetOfficerWord(int16_t* word, int32_t officer) {
-  if (IsIdOrNone(officer, 0, kOfficerMax)) *word = static_cast<int16_t>(officer);
+  if (IsIdOrNone(officer, 0, kLastOfficer)) *word = static_cast<int16_t>(officer);
 }
 
 int16_t IdOrNone(int32_t value, int32_t count) {
@@ -199,41 +198,35 @@ bool ReadScenarioLeadWord(CArchive* archive, uint32_t* leadWord) {
 }
 
 bool ReadScenarioInfluences(CArchive* archive, ScenarioInfluenceTable* table) {
-  if (!IsReading(archive) || table == nullptr) return false;
-  ScenarioInfluenceTable read = *table;
-  for (ScenarioInfluenceRecord& record : read.records) {
-    archive->SerializeU16(&record.leader);
-    archive->SerializeU16(&record.second);
-    archive->SerializeU16(&record.third);
-    archive->SerializeArray(record.members);
-    archive->SerializeU16(&record.nameId);
-    archive->SerializeU16(&record.homeLand);
-    archive->SerializeU16(&record.colour);
-    archive->SerializeU16(&record.scenarioValue);
-    archive->SerializeArray(record.relations);
-  }
-  if (archive->HasFailed()) return false;
-  *table = read;
-  return true;
+  if (!IsReading(archive)) return false;
+  return SerializeThroughCopy(*archive, table, [&](ScenarioInfluenceTable& read) {
+    for (ScenarioInfluenceRecord& record : read.records) {
+      archive->SerializeU16(&record.leader);
+      archive->SerializeU16(&record.second);
+      archive->SerializeU16(&record.third);
+      archive->SerializeArray(record.members);
+      archive->SerializeU16(&record.nameId);
+      archive->SerializeU16(&record.homeLand);
+      archive->SerializeU16(&record.colour);
+      archive->SerializeU16(&record.scenarioValue);
+      archive->SerializeArray(record.relations);
+    }
+  });
 }
 
 bool ReadScenarioOfficerSlots(CArchive* archive, ScenarioOfficerSlots* slots) {
-  if (!IsReading(archive) || slots == nullptr) return false;
-  ScenarioOfficerSlots read = *slots;
-  archive->SerializeArray(read.officers);
-  if (archive->HasFailed()) return false;
-  *slots = read;
-  return true;
+  if (!IsReading(archive)) return false;
+  return SerializeThroughCopy(*archive, slots, [&](ScenarioOfficerSlots& read) {
+    archive->SerializeArray(read.officers);
+  });
 }
 
 bool ReadScenarioLands(CArchive* archive, ScenarioLandTable* table) {
-  if (!IsReading(archive) || table == nullptr) return false;
-  ScenarioLandTable read = *table;
-  for (ScenarioLandRecord& record : read.records) {
-    archive->SerializeU16(&record.rulingOfficer);
-    archive->SerializeArray(record.stateBytes);
-  }
-  if (archive->HasFailed()) return false;
-  *table = read;
-  return true;
+  if (!IsReading(archive)) return false;
+  return SerializeThroughCopy(*archive, table, [&](ScenarioLandTable& read) {
+    for (ScenarioLandRecord& record : read.records) {
+      archive->SerializeU16(&record.rulingOfficer);
+      archive->SerializeArray(record.stateBytes);
+    }
+  });
 }

@@ -4,11 +4,11 @@
 // readers, realm master file readers.
 
 #include "game/data/state/game_singletons.h"
+#include "game/data/state/realm_table2_record.h"
 #include "game/data/state/scenario_source_tables.h"
-#include "game/data/state/stream_record_layout.h"
 #include "game/data/state/strategy_event_record.h"
+#include "game/data/state/stream_record_layout.h"
 #include "game/data/state/work_record24.h"
-#include "game/data/state/work_record36.h"
 #include "game/data/state/work_record80.h"
 
 namespace {
@@ -40,13 +40,13 @@ constexpr StreamStep kRecords3Steps[] = {
     {0, kU16, 1},  {4, kGroup, 1},  {16, kU16, 1},  {18, kU16, 1},  {20, kGroup, 1},
     {32, kU16, 1},  {34, kU16, 1},
 };
-constexpr StreamRecordLayout kRecords3 = MakeStreamLayout(kRecords3Steps, sizeof(RealmRecord36));
+constexpr StreamRecordLayout kRecords3 = MakeStreamLayout(kRecords3Steps, sizeof(RealmTable1Record));
 static_assert(IsSoundStreamLayout(kRecords3) && StreamBytesPerRecord(kRecords3) == 34);
 
 constexpr StreamStep kRecords24Steps[] = {{0, kGroup, 1}, {12, kBytes, 15}, {28, kU16, 4}};
-constexpr StreamRecordLayout kRecords24 = MakeStreamLayout(kRecords24Steps, sizeof(WorkRecord36));
+constexpr StreamRecordLayout kRecords24 = MakeStreamLayout(kRecords24Steps, sizeof(RealmTable2Record));
 static_assert(IsSoundStreamLayout(kRecords24) && StreamBytesPerRecord(kRecords24) == 35);
-static_assert(offsetof(WorkRecord36, words) == 28);
+static_assert(offsetof(RealmTable2Record, words) == 28);
 
 // The rows fit WorkRecord80's fields (flag set A at 4, value A at 12, the
 // block at 28, value B at 40, the groups from 60); the u16 at 64 takes the
@@ -86,9 +86,9 @@ bool SerializeWorkGroup12(CArchive* archive, WorkGroup12* group) {
 
 // ------------------------------------------------------------- destinations
 
-RealmRecord36Table* GetRealmRecord36Table() {
-  if (GetGameSingletonSize(GAME_SINGLETON_WORK_3X36) < sizeof(RealmRecord36Table)) return nullptr;
-  return static_cast<RealmRecord36Table*>(GetGameSingleton(GAME_SINGLETON_WORK_3X36));
+RealmTable1* GetRealmTable1() {
+  if (GetGameSingletonSize(GAME_SINGLETON_REALM_TABLE1) < sizeof(RealmTable1)) return nullptr;
+  return static_cast<RealmTable1*>(GetGameSingleton(GAME_SINGLETON_REALM_TABLE1));
 }
 
 EditScenarioOfficerAreas* GetEditScenarioOfficerAreas() {
@@ -113,15 +113,15 @@ bool ReadScenarioLateOfficerEntries(CArchive* archive, std::span<ScenarioOfficer
 
 // ----------------------------------------------- realm master file readers
 
-bool ReadRealmRecords3(CArchive* archive, RealmRecord36Table* table) {
-  return SerializeStreamRecords(archive, table, kRealmRecord36Count, kRecords3);
+bool ReadRealmRecords3(CArchive* archive, RealmTable1* table) {
+  return SerializeStreamRecords(archive, table, kRealmTable1Records, kRecords3);
 }
 
-bool ReadRealmRecords24(CArchive* archive, WorkRecord36Table* table) {
-  return SerializeStreamRecords(archive, table, kWorkRecord36Count, kRecords24);
+bool ReadRealmRecords24(CArchive* archive, RealmTable2* table) {
+  return SerializeStreamRecords(archive, table, kRealmTable2Records, kRecords24);
 }
 
-bool ReadRealmRecords64(CArchive* archive, StrategyEventTable64* table) {
+bool ReadRealmRecords64(CArchive* archive, RealmTable6* table) {
   return SerializeStreamRecords(archive, table, 64, kRecords64);
 }
 

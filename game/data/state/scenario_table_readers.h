@@ -24,9 +24,9 @@
 #include "game/data/state/work_record220.h"
 
 class CArchive;
-struct StrategyEventTable64;
+struct RealmTable2;
+struct RealmTable6;
 struct WorkRecord24Table;
-struct WorkRecord36Table;
 
 // --------------------------------------------------------- the 12-byte group
 // A WorkGroup12 in its 12 stream bytes: the four bytes as one unit (their
@@ -37,7 +37,7 @@ bool SerializeWorkGroup12(CArchive* archive, WorkGroup12* group);
 // ------------------------------------------------------------- destinations
 // One record of table 1 of the realm master file. The realm rules give the
 // words and groups their meaning; bytes 2 and 3 are not in the table.
-struct RealmRecord36 {
+struct RealmTable1Record {
   int16_t wordA;
   uint8_t pad2[2];
   WorkGroup12 groupA;
@@ -47,23 +47,23 @@ struct RealmRecord36 {
   int16_t wordD;
   int16_t wordE;
 };
-static_assert(sizeof(RealmRecord36) == 36);
-static_assert(offsetof(RealmRecord36, groupA) == 4);
-static_assert(offsetof(RealmRecord36, wordB) == 16);
-static_assert(offsetof(RealmRecord36, groupB) == 20);
-static_assert(offsetof(RealmRecord36, wordD) == 32);
+static_assert(sizeof(RealmTable1Record) == 36);
+static_assert(offsetof(RealmTable1Record, groupA) == 4);
+static_assert(offsetof(RealmTable1Record, wordB) == 16);
+static_assert(offsetof(RealmTable1Record, groupB) == 20);
+static_assert(offsetof(RealmTable1Record, wordD) == 32);
 
-inline constexpr int32_t kRealmRecord36Count = 3;
+inline constexpr int32_t kRealmTable1Records = 3;
 
-struct RealmRecord36Table {
-  RealmRecord36 records[kRealmRecord36Count];
+struct RealmTable1 {
+  RealmTable1Record records[kRealmTable1Records];
 };
-static_assert(sizeof(RealmRecord36Table) == 108);
+static_assert(sizeof(RealmTable1) == 108);
 
 // The three records in a game-side block of their own, or null while it
 // does not exist. The 112-byte block is table 18's: table 18 is read after
 // table 1 and would overwrite these records there.
-RealmRecord36Table* GetRealmRecord36Table();
+RealmTable1* GetRealmTable1();
 
 // The officer entry areas that follow the head of the edit-scenario block:
 // the scenario's own officers, the created officers' entries, and the
@@ -98,15 +98,15 @@ bool ReadScenarioLateOfficerEntries(CArchive* archive, std::span<ScenarioOfficer
 // ------------------------------------------------ realm master file readers
 // Table 1: three records of 34 stream bytes (u16 at 0; group at 4; u16 at
 // 16 and 18; group at 20; u16 at 32 and 34).
-bool ReadRealmRecords3(CArchive* archive, RealmRecord36Table* table);
-// Table 2: 24 WorkRecord36 of 35 stream bytes (group at 0; bytes 12..26;
+bool ReadRealmRecords3(CArchive* archive, RealmTable1* table);
+// Table 2: 24 RealmTable2Record of 35 stream bytes (group at 0; bytes 12..26;
 // u16 at 28, 30, 32, 34); byte 27 is not in the table.
-bool ReadRealmRecords24(CArchive* archive, WorkRecord36Table* table);
+bool ReadRealmRecords24(CArchive* archive, RealmTable2* table);
 // Table 6: the 64 records of 80 bytes, 74 stream bytes each (bytes 0..3;
 // u32 at 4; bytes 8, 9; u32 at 12, 16; byte 20; u32 at 24, then 40; group
 // at 28; u32 at 44..56; u16 at 60, 62, 64; bytes 66..78). Bytes 10, 11,
 // 21..23 and 79 are not in the table.
-bool ReadRealmRecords64(CArchive* archive, StrategyEventTable64* table);
+bool ReadRealmRecords64(CArchive* archive, RealmTable6* table);
 // Table 17: the 32 WorkRecord24 of the 768-byte block, 24 stream bytes
 // each (bytes 0, 1; eleven u16 from 2 to 22).
 bool ReadRealmRecords32(CArchive* archive, WorkRecord24Table* table);

@@ -18,12 +18,12 @@
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/officer_stat_scaling.h"
 #include "game/data/state/realm_data_hook.h"
+#include "game/data/state/state_services.h"
 
 namespace {
 
 // ------------------------------------------------------------ shared reads
 
-constexpr int32_t kLastOfficer = kOfficerCount - 1;
 constexpr int32_t kCharacterStatOfOfficers = 7;
 constexpr uint32_t kLandWeight = 500;
 constexpr uint32_t kOfficerWeight = 300;
@@ -177,11 +177,11 @@ bool ApplySideLeaderStats(int32_t side) {
   if (side != 0 && side != 1) return false;
   bool applied = false;
   const int32_t unit = GetBattleLeaderUnit(side);
-  const BattleDataServices* services = GetBattleDataServices();
+  const BattleDataServices& services = GetStateServices().battleData;
   // All three unit operations must be there before the unit is touched, so
   // a unit never ends with its stat set but its strength left behind.
-  if (unit >= 0 && services != nullptr && services->getUnitMaximum != nullptr &&
-      services->setUnitStat != nullptr && services->setUnitStrength != nullptr) {
+  if (unit >= 0 && services.getUnitMaximum != nullptr && services.setUnitStat != nullptr &&
+      services.setUnitStrength != nullptr) {
     const float stat = GetSideLeaderStatC(side);
     float maximum = 0.0f;
     applied = GetBattleUnitMaximum(unit, &maximum) && SetBattleUnitStat(unit, stat) &&
@@ -196,8 +196,7 @@ bool ApplySideLeaderStats(int32_t side) {
 bool RemoveDuplicateCompanions() {
   BattleRequestView request{};
   if (!ReadBattleRequest(&request)) return false;
-  const BattleDataServices* services = GetBattleDataServices();
-  if (services == nullptr || services->writeCompanions == nullptr) return false;
+  if (GetStateServices().battleData.writeCompanions == nullptr) return false;
 
   int16_t lists[kBattleSides][kBattleCompanionCount];
   GrowthLiveBlock* growth[kBattleSides] = {};

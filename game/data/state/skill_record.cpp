@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/data/state/master_field.h"
+#include "game/data/state/officer_record.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ using R = SkillRecord;
 
 constexpr MasterField kSkillFields[SKILL_FIELD_COUNT] = {
     /* WORD */ MasterStored<int16_t>(offsetof(R, words), 4),
-    /* OFFICER */ MasterRange<int16_t>(offsetof(R, words) + 6, 0, 2102),
+    /* OFFICER */ MasterRange<int16_t>(offsetof(R, words) + 6, 0, kLastOfficer),
     /* BYTE */ MasterRange<int8_t>(offsetof(R, byte), 0, 6),
     /* NEW_MARK */ MasterStored<uint8_t>(offsetof(R, newMark)),
     /* INDEX */ MasterRange<int32_t>(offsetof(R, index), 0, kSkillRecordCount - 1),

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "game/data/state/game_state_table.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 struct SkillRecord {
   int16_t words[4];  // word 3: an officer 0..2102

@@ -1,9 +1,9 @@
 #pragma once
 // The three volumes of the sound settings block. The block belongs to the
-// application shell (which creates it with its defaults on first use), so
-// the shell installs its reader and writer here at start-up. Without them
-// the option record's own volume bytes are the only copy, and the volume
-// getters read those instead.
+// application shell (which creates it with its defaults on first use); its
+// reader and writer are the StateServices member `soundSettings`
+// (state_services.h). Without them the option record's own volume bytes are
+// the only copy, and the volume getters read those instead.
 
 #include <cstdint>
 
@@ -14,11 +14,6 @@ struct SoundSettingsHook {
   int32_t (*getVolume)(int32_t channel);             // channel 0..2
   void (*setVolume)(int32_t channel, int32_t value);  // value 0..15
 };
-
-// Installs (or, with null, removes) the shell's reader and writer; the
-// hook object must live until it is removed.
-void SetSoundSettingsHook(const SoundSettingsHook* hook);
-bool HasSoundSettingsHook();
 
 // Passes the volume of channel 0..2 on; nothing for another channel, a
 // value outside 0..15 or without a hook.

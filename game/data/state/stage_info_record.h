@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "game/data/state/game_state_table.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 struct StageInfoRecord {
   int32_t index;   // 0..255

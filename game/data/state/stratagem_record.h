@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "game/data/state/game_state_table.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 struct StratagemRecord {
   uint16_t word0;  // 0.05 x word 0 is the trade value

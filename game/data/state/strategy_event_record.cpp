@@ -39,23 +39,23 @@ uint32_t g_strategyEventStamp = kStrategyEventInitialStamp;
 
 // ------------------------------------------------------- tables and stamp
 
-StrategyEventTable64* GetStrategyEventTable64() {
-  return static_cast<StrategyEventTable64*>(GetGameSingleton(GAME_SINGLETON_EVENTS_64X80));
+RealmTable6* GetRealmTable6() {
+  return static_cast<RealmTable6*>(GetGameSingleton(GAME_SINGLETON_REALM_TABLE6));
 }
-StrategyEventTable100* GetStrategyEventTable100() {
-  return static_cast<StrategyEventTable100*>(GetGameSingleton(GAME_SINGLETON_EVENTS_100X80));
+RealmTable0* GetRealmTable0() {
+  return static_cast<RealmTable0*>(GetGameSingleton(GAME_SINGLETON_REALM_TABLE0));
 }
 
-StrategyEventRecord* GetStrategyEventRecord(StrategyEventTable64* table, int32_t n) {
+StrategyEventRecord* GetStrategyEventRecord(RealmTable6* table, int32_t n) {
   return MasterRecordAt(table, n);
 }
-const StrategyEventRecord* GetStrategyEventRecord(const StrategyEventTable64* table, int32_t n) {
+const StrategyEventRecord* GetStrategyEventRecord(const RealmTable6* table, int32_t n) {
   return MasterRecordAt(table, n);
 }
-StrategyEventRecord* GetStrategyEventRecord(StrategyEventTable100* table, int32_t n) {
+StrategyEventRecord* GetStrategyEventRecord(RealmTable0* table, int32_t n) {
   return MasterRecordAt(table, n);
 }
-const StrategyEventRecord* GetStrategyEventRecord(const StrategyEventTable100* table, int32_t n) {
+const StrategyEventRecord* GetStrategyEventRecord(const RealmTable0* table, int32_t n) {
   return MasterRecordAt(table, n);
 }
 
@@ -81,7 +81,7 @@ bool HasStrategyEventFlagB(const StrategyEventRecord* record) {
 // ---------------------------------------------------- the event-run table
 
 EventRunTable* GetEventRunTable() {
-  return static_cast<EventRunTable*>(GetGameSingleton(GAME_SINGLETON_BLOCK_5120));
+  return static_cast<EventRunTable*>(GetGameSingleton(GAME_SINGLETON_EVENT_RUN_TABLE));
 }
 
 int32_t CopyEventRun(const EventRunTable* table, int32_t start, EventRunEntry* out,

@@ -52,24 +52,26 @@ static_assert(offsetof(StrategyEventRecord, byteF) == 73);
 static_assert(offsetof(StrategyEventRecord, tail) == 76);
 
 // ------------------------------------------------------------------ its tables
-struct StrategyEventTable64 {
+// Named after the table of the realm master file that fills them: table 0
+// holds 100 events, table 6 another 64.
+struct RealmTable6 {
   StrategyEventRecord records[64];
 };
-struct StrategyEventTable100 {
+struct RealmTable0 {
   StrategyEventRecord records[100];
 };
-static_assert(sizeof(StrategyEventTable64) == 64 * 80);
-static_assert(sizeof(StrategyEventTable100) == 100 * 80);
+static_assert(sizeof(RealmTable6) == 64 * 80);
+static_assert(sizeof(RealmTable0) == 100 * 80);
 
 // The singletons, or null while they do not exist.
-StrategyEventTable64* GetStrategyEventTable64();
-StrategyEventTable100* GetStrategyEventTable100();
+RealmTable6* GetRealmTable6();
+RealmTable0* GetRealmTable0();
 
 // Null for a null table or an index outside 0..63 / 0..99.
-StrategyEventRecord* GetStrategyEventRecord(StrategyEventTable64* table, int32_t n);
-const StrategyEventRecord* GetStrategyEventRecord(const StrategyEventTable64* table, int32_t n);
-StrategyEventRecord* GetStrategyEventRecord(StrategyEventTable100* table, int32_t n);
-const StrategyEventRecord* GetStrategyEventRecord(const StrategyEventTable100* table, int32_t n);
+StrategyEventRecord* GetStrategyEventRecord(RealmTable6* table, int32_t n);
+const StrategyEventRecord* GetStrategyEventRecord(const RealmTable6* table, int32_t n);
+StrategyEventRecord* GetStrategyEventRecord(RealmTable0* table, int32_t n);
+const StrategyEventRecord* GetStrategyEventRecord(const RealmTable0* table, int32_t n);
 
 // Version stamp of the strategy event data; starts as
 // kStrategyEventInitialStamp.

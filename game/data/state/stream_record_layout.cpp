@@ -1,6 +1,6 @@
 #include "game/data/state/stream_record_layout.h"
 
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "game/data/state/master_field.h"
 #include "game/data/state/sound_settings_hook.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 
@@ -167,15 +168,13 @@ bool IsPadOption4On(const SystemOptionRecord* record, int32_t pad) {
 // ------------------------------------------------------------- the serialiser
 
 bool SerializeSystemOptions(CArchive* archive, SystemOptionRecord* record) {
-  if (archive == nullptr || record == nullptr) return false;
-  SystemOptionRecord m = *record;
-  for (PadMap& map : m.padMaps) {
-    archive->SerializeArray(map.codes);
-    archive->SerializeArray(map.bytes);
-  }
-  archive->SerializeArray(m.options);
-  archive->SerializeQword(&m.optionWord);
-  if (archive->HasFailed()) return false;
-  *record = m;
-  return true;
+  if (archive == nullptr) return false;
+  return SerializeThroughCopy(*archive, record, [&](SystemOptionRecord& m) {
+    for (PadMap& map : m.padMaps) {
+      archive->SerializeArray(map.codes);
+      archive->SerializeArray(map.bytes);
+    }
+    archive->SerializeArray(m.options);
+    archive->SerializeQword(&m.optionWord);
+  });
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "game/data/state/game_state_table.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 struct TutorialRecord {
   uint8_t bytes[6];  // byte 3: 0..49

@@ -1,6 +1,7 @@
 #include "game/data/state/wallpaper_record.h"
 
 #include "game/data/state/master_field.h"
+#include "game/data/state/officer_record.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr MasterField kFields[WALLPAPER_FIELD_COUNT] = {
     /* WORD2 */ MasterRange<int16_t>(offsetof(R, word2), 0, 5),
     /* WORD3 */ MasterStored<int16_t>(offsetof(R, word3)),
     /* WORD4 */ MasterRange<int16_t>(offsetof(R, word4), 0, 3),
-    /* OFFICER */ MasterRange<int16_t>(offsetof(R, officer), 0, 2102),
+    /* OFFICER */ MasterRange<int16_t>(offsetof(R, officer), 0, kLastOfficer),
 };
 constexpr MasterFieldTable<WallpaperRecord, WALLPAPER_FIELD_ID, WALLPAPER_FIELD_COUNT> kTable{
     kFields};

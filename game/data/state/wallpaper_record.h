@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "game/data/state/game_state_table.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 struct WallpaperRecord {
   int32_t index;  // 0..999

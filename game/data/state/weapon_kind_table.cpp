@@ -17,7 +17,7 @@ auto* EntryAt(Table* table, int32_t kind, int32_t first) {
 }  // namespace
 
 WeaponKindTable* GetWeaponKindTable() {
-  return static_cast<WeaponKindTable*>(GetGameSingleton(GAME_SINGLETON_BLOCK_324));
+  return static_cast<WeaponKindTable*>(GetGameSingleton(GAME_SINGLETON_WEAPON_KIND_TABLE));
 }
 
 void InitWeaponKindEntry(WeaponKindEntry* entry) {

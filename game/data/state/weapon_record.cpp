@@ -5,7 +5,7 @@
 
 #include "game/data/state/bounded_field.h"
 #include "game/data/state/master_field.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 // Sections: table life, record access, field getters, flag bits and
 // derived values, row serialiser.
@@ -179,33 +179,31 @@ int32_t ListWeaponsOfType(const WeaponTable* table, int32_t type, int32_t* first
 // ---------------------------------------------------- row serialiser
 
 bool SerializeWeaponRow(CArchive* archive, WeaponRecord* record) {
-  if (archive == nullptr || record == nullptr) return false;
+  if (archive == nullptr) return false;
   // Moved through a copy: a row cut short must not leave half a record.
-  WeaponRecord moved = *record;
-  archive->SerializeU16(&moved.type);
-  archive->SerializeByte(&moved.grade);
-  archive->SerializeByte(&moved.group);
-  archive->SerializeU16(&moved.wordA);
-  archive->SerializeDword(&moved.price);
-  archive->SerializeU16(&moved.wordB);
-  archive->SerializeU16(&moved.wordC);
-  archive->SerializeArray(moved.skills);
-  archive->SerializeArray(moved.skillLevels);
-  // Each flag bit travels as a byte of its own.
-  uint8_t bits[kWeaponFlagBits];
-  for (int32_t b = 0; b < kWeaponFlagBits; ++b) bits[b] = (moved.flags >> b) & 1u;
-  archive->SerializeArray(bits);
-  if (archive->IsLoading()) {
-    moved.flags = 0;
-    for (int32_t b = 0; b < kWeaponFlagBits; ++b) {
-      if (bits[b] != 0) moved.flags = static_cast<uint8_t>(moved.flags | (1u << b));
+  return SerializeThroughCopy(*archive, record, [&](WeaponRecord& moved) {
+    archive->SerializeU16(&moved.type);
+    archive->SerializeByte(&moved.grade);
+    archive->SerializeByte(&moved.group);
+    archive->SerializeU16(&moved.wordA);
+    archive->SerializeDword(&moved.price);
+    archive->SerializeU16(&moved.wordB);
+    archive->SerializeU16(&moved.wordC);
+    archive->SerializeArray(moved.skills);
+    archive->SerializeArray(moved.skillLevels);
+    // Each flag bit travels as a byte of its own.
+    uint8_t bits[kWeaponFlagBits];
+    for (int32_t b = 0; b < kWeaponFlagBits; ++b) bits[b] = (moved.flags >> b) & 1u;
+    archive->SerializeArray(bits);
+    if (archive->IsLoading()) {
+      moved.flags = 0;
+      for (int32_t b = 0; b < kWeaponFlagBits; ++b) {
+        if (bits[b] != 0) moved.flags = static_cast<uint8_t>(moved.flags | (1u << b));
+      }
     }
-  }
-  archive->SerializeByte(&moved.byteD);
-  archive->SerializeByte(&moved.unlock);
-  if (archive->HasFailed()) return false;
-  *record = moved;
-  return true;
+    archive->SerializeByte(&moved.byteD);
+    archive->SerializeByte(&moved.unlock);
+  });
 }
 
 bool SerializeWeaponTable(CArchive* archive, WeaponTable* table) {

@@ -5,7 +5,7 @@
 
 #include "game/data/state/bounded_field.h"
 #include "game/data/state/master_field.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 // Sections: table life, record access, getters, row serialiser.
 
@@ -112,15 +112,13 @@ int32_t GetWeaponSkillIndex(const WeaponSkillRecord* record) {
 // ---------------------------------------------------- row serialiser
 
 bool SerializeWeaponSkillRow(CArchive* archive, WeaponSkillRecord* record) {
-  if (archive == nullptr || record == nullptr) return false;
-  WeaponSkillRecord moved = *record;
-  archive->SerializeArray(moved.bytes);
-  archive->SerializeDword(&moved.value);
-  archive->SerializeByte(&moved.extraByte);
-  archive->SerializeArray(moved.words);
-  if (archive->HasFailed()) return false;
-  *record = moved;
-  return true;
+  if (archive == nullptr) return false;
+  return SerializeThroughCopy(*archive, record, [&](WeaponSkillRecord& moved) {
+    archive->SerializeArray(moved.bytes);
+    archive->SerializeDword(&moved.value);
+    archive->SerializeByte(&moved.extraByte);
+    archive->SerializeArray(moved.words);
+  });
 }
 
 bool SerializeWeaponSkillTable(CArchive* archive, WeaponSkillTable* table) {

@@ -6,7 +6,7 @@
 #include "game/data/state/bounded_field.h"
 #include "game/data/state/master_field.h"
 #include "game/data/state/weapon_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 // Sections: table life, record access, getters and setters, derivation,
 // row serialiser.
@@ -174,14 +174,12 @@ void ApplyDerived(int8_t* field, int32_t lo, int32_t hi, bool counted, int8_t fi
 // ---------------------------------------------------- row serialiser
 
 bool SerializeWeaponTypeRow(CArchive* archive, WeaponTypeRecord* record) {
-  if (archive == nullptr || record == nullptr) return false;
-  WeaponTypeRecord moved = *record;
-  archive->SerializeArray(moved.stats);
-  archive->SerializeByte(&moved.byteC);
-  archive->SerializeByte(&moved.byteD);
-  if (archive->HasFailed()) return false;
-  *record = moved;
-  return true;
+  if (archive == nullptr) return false;
+  return SerializeThroughCopy(*archive, record, [&](WeaponTypeRecord& moved) {
+    archive->SerializeArray(moved.stats);
+    archive->SerializeByte(&moved.byteC);
+    archive->SerializeByte(&moved.byteD);
+  });
 }
 
 bool SerializeWeaponTypeTable(CArchive* archive, WeaponTypeTable* table,

@@ -40,12 +40,12 @@ void InitWorkRecord220Block(void* block) {
 bool AllocateWorkRecord220Table() {
   // Attached here rather than at start-up so the initialiser cannot be
   // missed: it is in place before the block is first made.
-  SetGameSingletonInitialiser(GAME_SINGLETON_WORK_100X220, InitWorkRecord220Block,
+  SetGameSingletonInitialiser(GAME_SINGLETON_WORK_RECORD220_TABLE, InitWorkRecord220Block,
                               sizeof(WorkRecord220Table));
-  return CreateGameSingleton(GAME_SINGLETON_WORK_100X220);
+  return CreateGameSingleton(GAME_SINGLETON_WORK_RECORD220_TABLE);
 }
 
-void ReleaseWorkRecord220Table() { ReleaseGameSingleton(GAME_SINGLETON_WORK_100X220); }
+void ReleaseWorkRecord220Table() { ReleaseGameSingleton(GAME_SINGLETON_WORK_RECORD220_TABLE); }
 
 }  // namespace
 
@@ -109,7 +109,7 @@ const GameStateTableOps kWorkRecord220TableOps = {
 };
 
 WorkRecord220Table* GetWorkRecord220Table() {
-  return static_cast<WorkRecord220Table*>(GetGameSingleton(GAME_SINGLETON_WORK_100X220));
+  return static_cast<WorkRecord220Table*>(GetGameSingleton(GAME_SINGLETON_WORK_RECORD220_TABLE));
 }
 WorkRecord220* GetWorkRecord220(WorkRecord220Table* table, int32_t n) {
   return MasterRecordAt(table, n);

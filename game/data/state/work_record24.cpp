@@ -22,7 +22,7 @@ constexpr MasterBits kFlags = {offsetof(R, flags), 10};
 }  // namespace
 
 WorkRecord24Table* GetWorkRecord24Table() {
-  return static_cast<WorkRecord24Table*>(GetGameSingleton(GAME_SINGLETON_BLOCK_768));
+  return static_cast<WorkRecord24Table*>(GetGameSingleton(GAME_SINGLETON_WORK_RECORD24_TABLE));
 }
 WorkRecord24* GetWorkRecord24(WorkRecord24Table* table, int32_t n) {
   return MasterRecordAt(table, n);

@@ -22,7 +22,7 @@ constexpr MasterBits kFlags = {offsetof(R, flags), 10};
 }  // namespace
 
 WorkRecord28Table* GetWorkRecord28Table() {
-  return static_cast<WorkRecord28Table*>(GetGameSingleton(GAME_SINGLETON_WORK_256X28));
+  return static_cast<WorkRecord28Table*>(GetGameSingleton(GAME_SINGLETON_WORK_RECORD28_TABLE));
 }
 WorkRecord28* GetWorkRecord28(WorkRecord28Table* table, int32_t n) {
   return MasterRecordAt(table, n);

@@ -17,7 +17,7 @@ int32_t PairByte(const WorkRecord8* record, int32_t pair, int32_t side) {
 }  // namespace
 
 WorkRecord8Table* GetWorkRecord8Table() {
-  return static_cast<WorkRecord8Table*>(GetGameSingleton(GAME_SINGLETON_BLOCK_800));
+  return static_cast<WorkRecord8Table*>(GetGameSingleton(GAME_SINGLETON_WORK_RECORD8_TABLE));
 }
 WorkRecord8* GetWorkRecord8(WorkRecord8Table* table, int32_t n) { return MasterRecordAt(table, n); }
 const WorkRecord8* GetWorkRecord8(const WorkRecord8Table* table, int32_t n) {

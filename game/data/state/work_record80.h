@@ -24,7 +24,7 @@ struct WorkRecord80 {
   int32_t valueB;
   int32_t valueC;
   int32_t valueD;
-  int32_t word52;
+  int32_t unreadWord;  // read by no accessor
   int32_t valueE;
   int8_t group1[5];
   int8_t group2[7];

@@ -4,6 +4,8 @@
 
 #include "game/data/tables/text_tables.h"
 
+#include <cstdint>
+#include <iterator>
 #include <new>
 
 #include "engine/core/memory/dx9_system.h"
@@ -11,12 +13,13 @@
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/language_index.h"
 #include "game/data/tables/message_text_store.h"
+#include "game/data/tables/tables_services.h"
 
 namespace {
 
 constexpr char kEmptyText[] = "";
 
-TextTableSources g_sources;
+const TablesServices& Sources() { return GetTablesServices(); }
 
 // Release leaves a buffer the container does not own attached; the view
 // over the language buffer must not outlive the buffer, so start afresh.
@@ -100,8 +103,6 @@ void ReleaseTextTables() { UnloadTextTables(); }
 
 bool AreTextTablesLoaded() { return GetTextTables().loaded.load(); }
 
-void SetTextTableSources(const TextTableSources& sources) { g_sources = sources; }
-
 // ---------------------------------------------------------- row helpers ---
 
 namespace {
@@ -158,7 +159,7 @@ const char* GetInfluenceName(int32_t n) {
   if (n >= 0 && n <= 8) return SystemRow(747 + n);
   if (n >= 9 && n <= 15) return SystemRow(747);
   if (n >= 16 && n <= 55) {
-    const char* name = g_sources.userForceName != nullptr ? g_sources.userForceName(n - 16) : nullptr;
+    const char* name = Sources().userForceName != nullptr ? Sources().userForceName(n - 16) : nullptr;
     return name != nullptr ? name : kEmptyText;
   }
   return kEmptyText;
@@ -246,21 +247,38 @@ const char* GetMainTextRow22386(int32_t n) { return MainRange(n, 0, 99, 22386); 
 
 namespace {
 
-const char* DlcText(DLC_TEXT_ID kind, int32_t n) {
-  const char* text = g_sources.dlcText != nullptr ? g_sources.dlcText(kind, n) : nullptr;
-  return text != nullptr ? text : kEmptyText;
+// The ids each additional-content text takes over from the main table, and
+// the ids the main table answers for otherwise (at the getter's base).
+struct AdditionalTextRange {
+  int32_t first, last;          // served by the additional-content block
+  int32_t mainFirst, mainLast;  // read from the main table
+};
+constexpr AdditionalTextRange kAdditionalTextRanges[] = {
+    /* DLC_TEXT_STAGE_NAME */ {120, 255, INT32_MIN, INT32_MAX},
+    /* DLC_TEXT_STAGE_TEXT */ {120, 255, INT32_MIN, INT32_MAX},
+    /* DLC_TEXT_LAND_NAME */ {140, 179, INT32_MIN, INT32_MAX},
+    /* DLC_TEXT_BGM_TITLE */ {700, 849, INT32_MIN, INT32_MAX},
+    /* DLC_TEXT_BGM_COMMENT */ {700, 849, INT32_MIN, INT32_MAX},
+    /* DLC_TEXT_MAIN_22486 */ {52, 80, 0, 51},
+    /* DLC_TEXT_MAIN_22586 */ {52, 80, 0, 51},
+};
+static_assert(std::size(kAdditionalTextRanges) == DLC_TEXT_MAIN_22586 + 1);
+
+// The additional-content text `kind` of n inside its range (the empty text
+// without the block), else main row base + n.
+const char* AdditionalOrMainText(DLC_TEXT_ID kind, int32_t n, int32_t base) {
+  const AdditionalTextRange& range = kAdditionalTextRanges[kind];
+  if (n >= range.first && n <= range.last) {
+    const char* text = Sources().dlcText != nullptr ? Sources().dlcText(kind, n) : nullptr;
+    return text != nullptr ? text : kEmptyText;
+  }
+  return MainRange(n, range.mainFirst, range.mainLast, base);
 }
 
 }  // namespace
 
-const char* GetMainTextRow22486(int32_t n) {
-  if (n >= 52 && n <= 80) return DlcText(DLC_TEXT_MAIN_22486, n);
-  return MainRange(n, 0, 51, 22486);
-}
-const char* GetMainTextRow22586(int32_t n) {
-  if (n >= 52 && n <= 80) return DlcText(DLC_TEXT_MAIN_22586, n);
-  return MainRange(n, 0, 51, 22586);
-}
+const char* GetMainTextRow22486(int32_t n) { return AdditionalOrMainText(DLC_TEXT_MAIN_22486, n, 22486); }
+const char* GetMainTextRow22586(int32_t n) { return AdditionalOrMainText(DLC_TEXT_MAIN_22586, n, 22586); }
 const char* GetLandName(int32_t n) { return MainRange(n, 0, 23, 22686); }
 const char* GetMainTextRow22734(int32_t n) { return MainRange(n, 0, 5, 22734); }
 
@@ -268,7 +286,7 @@ const char* GetMainTextRow22734(int32_t n) { return MainRange(n, 0, 5, 22734); }
 
 const char* GetPersonName(int32_t person) {
   if (person >= 1020 && person <= 2219) {
-    const char* name = g_sources.editOfficerName != nullptr ? g_sources.editOfficerName(person) : nullptr;
+    const char* name = Sources().editOfficerName != nullptr ? Sources().editOfficerName(person) : nullptr;
     return name != nullptr ? name : kEmptyText;
   }
   if ((person >= 83 && person <= 98) || (person >= 2220 && person <= 2269)) return kEmptyText;
@@ -277,37 +295,20 @@ const char* GetPersonName(int32_t person) {
 
 const char* GetOfficerNameAlt(int32_t officer) {
   int32_t person = -1;
-  if (officer >= 0 && officer <= 2102 && g_sources.officerPerson != nullptr) {
-    person = g_sources.officerPerson(officer);
+  if (officer >= 0 && officer <= 2102 && Sources().officerPerson != nullptr) {
+    person = Sources().officerPerson(officer);
     if (person < 0 || person >= 2270) person = -1;
   }
   return GetPersonName(person);
 }
 
 const char* GetStageName(int32_t stage, bool secondForm) {
-  if (stage >= 120 && stage <= 255) return DlcText(DLC_TEXT_STAGE_NAME, stage);
-  return MainUnbounded(stage, secondForm ? 14651 : 14051);
+  return AdditionalOrMainText(DLC_TEXT_STAGE_NAME, stage, secondForm ? 14651 : 14051);
 }
-
-const char* GetStageText(int32_t stage) {
-  if (stage >= 120 && stage <= 255) return DlcText(DLC_TEXT_STAGE_TEXT, stage);
-  return MainUnbounded(stage, 15251);
-}
-
-const char* GetFreeBattleLandName(int32_t n) {
-  if (n >= 140 && n <= 179) return DlcText(DLC_TEXT_LAND_NAME, n);
-  return MainUnbounded(n, 15851);
-}
-
-const char* GetBgmTitle(int32_t track) {
-  if (track >= 700 && track <= 849) return DlcText(DLC_TEXT_BGM_TITLE, track);
-  return MainUnbounded(track, 18579);
-}
-
-const char* GetBgmComment(int32_t track) {
-  if (track >= 700 && track <= 849) return DlcText(DLC_TEXT_BGM_COMMENT, track);
-  return MainUnbounded(track, 19429);
-}
+const char* GetStageText(int32_t stage) { return AdditionalOrMainText(DLC_TEXT_STAGE_TEXT, stage, 15251); }
+const char* GetFreeBattleLandName(int32_t n) { return AdditionalOrMainText(DLC_TEXT_LAND_NAME, n, 15851); }
+const char* GetBgmTitle(int32_t track) { return AdditionalOrMainText(DLC_TEXT_BGM_TITLE, track, 18579); }
+const char* GetBgmComment(int32_t track) { return AdditionalOrMainText(DLC_TEXT_BGM_COMMENT, track, 19429); }
 
 const char* GetCostumeName(int32_t n, int32_t set) {
   if (n >= 0 && n <= 7) return MainRow(int64_t{16577} + int64_t{8} * set + n);
@@ -321,12 +322,12 @@ constexpr uint32_t kDefaultTextColumn = 6;
 
 uint32_t CharacterColumn(int32_t person) {
   if (person >= 850 && person <= 2049) {
-    const int32_t d = g_sources.editOfficerModel != nullptr ? g_sources.editOfficerModel(person) : -1;
+    const int32_t d = Sources().editOfficerModel != nullptr ? Sources().editOfficerModel(person) : -1;
     if (d >= 189 && d <= 228) return 97 + static_cast<uint32_t>(kForceRowOrder[d - 189]);
     // Models below 52 have no column of their own.
     return d >= 52 ? static_cast<uint32_t>(d - 52) : kDefaultTextColumn;
   }
-  const int32_t d = g_sources.characterModel != nullptr ? g_sources.characterModel(person) : -1;
+  const int32_t d = Sources().characterModel != nullptr ? Sources().characterModel(person) : -1;
   if (d >= 0 && d <= 99) return static_cast<uint32_t>(d + 6);
   if (d >= 100 && d <= 107) return static_cast<uint32_t>(d - 11);
   return kDefaultTextColumn;

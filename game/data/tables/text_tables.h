@@ -3,7 +3,7 @@
 // getter that maps an id to one of their texts.
 //
 // Sections: the table record and its load, sources owned by other tables
-// (edit officers, forces, additional content), short and list texts,
+// (the additional-content text ids), short and list texts,
 // system table getters, main table getters, special getters, built-in
 // table getters.
 //
@@ -65,8 +65,8 @@ bool AreTextTablesLoaded();
 
 // ------------------------------------------ sources owned by other tables ---
 // The game-state tables and the additional-content registry sit above this
-// library; their owners install these when they come up. A missing source
-// reads as "none".
+// library; what the getters need of them comes through TablesServices
+// (tables_services.h). A missing source reads as "none".
 
 enum DLC_TEXT_ID : uint32_t {
   DLC_TEXT_STAGE_NAME = 0,   // stages 120..255, 25 bytes
@@ -78,22 +78,6 @@ enum DLC_TEXT_ID : uint32_t {
   DLC_TEXT_MAIN_22586 = 6,   // n 52..80 of GetMainTextRow22586
 };
 
-struct TextTableSources {
-  // Name of created officer person 1,020..2,219; null for none.
-  const char* (*editOfficerName)(int32_t person) = nullptr;
-  // Person of officer 0..2,102; -1 (or anything from 2,270 on) for none.
-  int32_t (*officerPerson)(int32_t officer) = nullptr;
-  // 16-byte name of user force 0..39; null when absent.
-  const char* (*userForceName)(int32_t force) = nullptr;
-  // A text of the additional-content text block; null without the block.
-  const char* (*dlcText)(DLC_TEXT_ID kind, int32_t n) = nullptr;
-  // Model number of created officer person 850..2,049's look; -1 for none.
-  int32_t (*editOfficerModel)(int32_t person) = nullptr;
-  // Model number of the character of person 0..2,102; -1 for none.
-  int32_t (*characterModel)(int32_t person) = nullptr;
-};
-
-void SetTextTableSources(const TextTableSources& sources);
 
 // -------------------------------------------------- short and list texts ---
 
@@ -195,8 +179,10 @@ const char* GetMainTextRow22734(int32_t n);
 // 2,220..2,269 empty; any other id the main table at 512 + id.
 const char* GetPersonName(int32_t person);
 // Officer 0..2,102 through the officer-to-person map; GetPersonName(-1)
-// when the officer has no person. The officer index is what the record
-// forms (an officer record, a growth record's owner) read.
+// when the officer has no person. The record forms GetOfficerName (an
+// officer record's own index) and GetOfficerNameByField (a growth record's
+// owner) live beside the records (game/data/state/record_text_getters.h)
+// and name through this one rule.
 const char* GetOfficerNameAlt(int32_t officer);
 const char* GetStageName(int32_t stage, bool secondForm);
 const char* GetStageText(int32_t stage);

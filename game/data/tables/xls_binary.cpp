@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 static_assert(std::endian::native == std::endian::little, "XL images are read in place");
 

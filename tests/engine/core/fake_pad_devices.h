@@ -2,12 +2,14 @@
 // A scripted input layer for the pad-state tests: the pads' buttons and
 // sticks are set by the test before each frame, and what the pad code asks
 // of the devices (vibration, combination checks, device resets) is recorded.
-// Registered for as long as it lives.
+// Installed as the engine's pad devices for as long as it lives.
 
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/engine_core_services.h"
 #include "engine/core/i_pad_devices.h"
+#include "tests/support/scoped_services.h"
 
 class FakePadDevices : public IPadDevices {
  public:
@@ -31,9 +33,8 @@ class FakePadDevices : public IPadDevices {
       map = LogicalButtonMap{};
       for (uint32_t& binding : map.bindings) binding = kLogicalButtonCount;  // unbound
     }
-    SetPadDevices(this);
+    services_->pads = this;
   }
-  ~FakePadDevices() override { SetPadDevices(nullptr); }
   FakePadDevices(const FakePadDevices&) = delete;
   FakePadDevices& operator=(const FakePadDevices&) = delete;
 
@@ -88,4 +89,7 @@ class FakePadDevices : public IPadDevices {
   std::vector<VibrationCall> vibration;
   std::vector<int32_t> combinationAsks;
   std::vector<int32_t> resetMarks;
+
+ private:
+  ScopedServices<&GetEngineCoreServices, &InstallEngineCoreServices> services_;
 };

@@ -216,6 +216,47 @@ TEST(FormatTextTest, CoreReportsTheLengthAskedForBesideTheWrittenCount) {
   EXPECT_EQ(CoreLength(nullptr, "%d", 1), 0);
 }
 
+// A width read from a text table can be huge: the text is cut at the
+// buffer, and the length asked for still counts every padding byte.
+TEST(FormatTextTest, HugeWidthIsCutAtTheBufferAndCountedWhole) {
+  struct Case {
+    const char* format;
+    const char* text;  // the argument of "%s"; null: `value` is
+    int32_t value;
+    int32_t length;    // what FormatTextCore reports
+    const char* cut;   // the text in a 12-byte buffer
+  };
+  const Case cases[] = {
+      {"%999999999s|", "ab", 0, 1'000'000'000, "           "},
+      {"%-999999999s|", "ab", 0, 1'000'000'000, "ab         "},
+      {"%=999999999s", "ab", 0, 999'999'999, "           "},
+      {"%0999999999d", nullptr, 42, 999'999'999, "00000000000"},
+      {"%-999999999d", nullptr, 42, 999'999'999, "42         "},
+      // Full-width fields: two bytes a character, cut inside the sixth.
+      {"%+999999999w", nullptr, 7, 1'999'999'998, WSP WSP WSP WSP WSP "\xA1"},
+      {"%-999999999w", nullptr, 7, 1'999'999'998, W7 WSP WSP WSP WSP "\xA1"},
+      {"%0999999999w", nullptr, 7, 1'999'999'998, W0 W0 W0 W0 W0 "\xA2"},
+  };
+  for (const Case& c : cases) {
+    char buffer[16];
+    memset(buffer, 0x7E, sizeof buffer);
+    FormatTextOutput out{buffer, 12, 0};
+    const int32_t length =
+        c.text != nullptr ? CoreLength(&out, c.format, c.text) : CoreLength(&out, c.format, c.value);
+    EXPECT_EQ(length, c.length) << c.format;
+    EXPECT_EQ(out.written, 11u) << c.format;
+    EXPECT_STREQ(buffer, c.cut) << c.format;
+    EXPECT_EQ(buffer[12], 0x7E) << c.format;
+  }
+  // Measuring only, and formatting through the public call, agree.
+  FormatTextOutput measure{nullptr, 0, 0};
+  EXPECT_EQ(CoreLength(&measure, "%999999999d", 1), 999'999'999);
+  EXPECT_EQ(measure.written, 0u);
+  char buffer[8];
+  EXPECT_EQ(FormatText(buffer, sizeof buffer, "%999999999d", 1), 7);
+  EXPECT_STREQ(buffer, "       ");
+}
+
 TEST(FormatTextTest, NullBufferOrFormat) {
   EXPECT_EQ(FormatText(nullptr, 16, "%d", 5), 0);
   EXPECT_EQ(FormatText(nullptr, 0, "%d", 5), 0);

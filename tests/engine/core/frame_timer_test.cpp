@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pf/os/system.h"
+#include "pf/os/thread.h"
 #include "pf/os/time.h"
 #include "tests/engine/core/memory/system_fixture.h"
 
@@ -45,27 +46,42 @@ class ManualClockTest : public ::testing::Test {
     return std::exchange(debug_, {});
   }
 
-  // Runs WaitForNextTick on a thread while `drive` moves the clock, and
-  // returns the time it stored. A wait that has not returned 10 s (real
-  // time) after `drive` is a failure; the clock is then moved far ahead to
-  // let it go.
+  // Runs WaitForNextTick on a thread and, once the wait has fixed its
+  // wake-up time (the waiter sleeps) or has returned without sleeping, lets
+  // `drive` move the clock; returns the time the wait stored. Moving the
+  // clock earlier would let a waiter that starts late read the moved clock
+  // and sleep past every advance. Each phase is bounded by 10 s of real
+  // time; a wait that never sleeps or never returns is a failure, and the
+  // clock is then moved far ahead to let it go.
   static int64_t WaitOnThread(int64_t last, int32_t ticks, const std::function<void()>& drive) {
     std::atomic<bool> done{false};
+    std::atomic<uint32_t> waiterId{0};
     int64_t stored = last;
     std::thread waiter([&] {
+      waiterId.store(pf::os::CurrentThreadId());
       WaitForNextTick(&stored, ticks);
       done.store(true);
     });
-    drive();
-    for (int i = 0; i < 10'000 && !done.load(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!done.load()) {
-      ADD_FAILURE() << "the wait did not return";
+    const auto inWait = [&] {
+      const uint32_t id = waiterId.load();
+      return done.load() || (id != 0 && pf::os::IsThreadSleeping(id));
+    };
+    const bool ready = Poll(inWait);
+    if (ready) drive();
+    const bool returned = ready && Poll([&] { return done.load(); });
+    if (!returned) {
+      ADD_FAILURE() << (ready ? "the wait did not return" : "the waiter never went to sleep");
       pf::os::AdvanceClock(3'600'000'000ull);
     }
     waiter.join();
     return stored;
+  }
+
+  // Polls `holds` every millisecond for up to 10 s of real time.
+  template <typename Pred>
+  static bool Poll(Pred holds) {
+    for (int i = 0; i < 10'000 && !holds(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return holds();
   }
 
  private:

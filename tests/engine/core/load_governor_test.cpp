@@ -6,6 +6,9 @@
 
 #include <vector>
 
+#include "engine/core/engine_core_services.h"
+#include "tests/support/scoped_services.h"
+
 namespace {
 
 // 60 frames in 1,000,020 us: 16,667 us a frame.
@@ -35,10 +38,7 @@ TEST(MeasuredFrameRate, DividesASecondByTheAverageFrame) {
 
 class WorkLevelTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    SetVsyncSettingReader(nullptr);
-    SetFrameRateMeters(nullptr, nullptr);
-  }
+  ScopedServices<&GetEngineCoreServices, &InstallEngineCoreServices> services_;
 };
 
 TEST_F(WorkLevelTest, StepsOneAllowedLevelTowardsTheLoadTheRateAllows) {
@@ -71,7 +71,7 @@ TEST_F(WorkLevelTest, StepsOneAllowedLevelTowardsTheLoadTheRateAllows) {
     SCOPED_TRACE(c.name);
     static int32_t vsync;
     vsync = c.vsync;
-    SetVsyncSettingReader([] { return vsync; });
+    services_->vsyncSetting = [] { return vsync; };
     int32_t level = c.level;
     EXPECT_EQ(StepWorkLevel(&c.meter, c.mask, &level, c.count), c.moved);
     EXPECT_EQ(level, c.after);
@@ -84,7 +84,7 @@ TEST_F(WorkLevelTest, StepsOneAllowedLevelTowardsTheLoadTheRateAllows) {
 TEST_F(WorkLevelTest, ThresholdFollowsTheVsyncSetting) {
   EXPECT_EQ(GetWorkLevelThreshold(), 55) << "unset reads as the default, 1";
   static int32_t vsync;
-  SetVsyncSettingReader([] { return vsync; });
+  services_->vsyncSetting = [] { return vsync; };
   for (int32_t v : {0, 1, 3}) {
     vsync = v;
     EXPECT_EQ(GetWorkLevelThreshold(), 55) << v;
@@ -96,7 +96,8 @@ TEST_F(WorkLevelTest, ThresholdFollowsTheVsyncSetting) {
 TEST_F(WorkLevelTest, GovernorEvaluatesOnItsFirstCallThenEvery121st) {
   FrameRateMeter first = kSlow;
   FrameRateMeter second = kSlow;
-  SetFrameRateMeters(&first, &second);
+  services_->firstMeter = &first;
+  services_->secondMeter = &second;
   LoadGovernor governor{};
   std::vector<int32_t> evaluated;
   for (int32_t call = 1; call <= 400; ++call) {
@@ -126,7 +127,8 @@ TEST_F(WorkLevelTest, GovernorMaskHoldsLevelABitsAndLevelBsBitFour) {
   };
   for (const Case& c : cases) {
     FrameRateMeter second = kSlow;  // level B is only ever 0
-    SetFrameRateMeters(&c.first, &second);
+    services_->firstMeter = &c.first;
+    services_->secondMeter = &second;
     LoadGovernor governor{};
     UpdateLoadGovernor(&governor);
     EXPECT_EQ(governor.levelA, c.levelA);
@@ -135,7 +137,8 @@ TEST_F(WorkLevelTest, GovernorMaskHoldsLevelABitsAndLevelBsBitFour) {
   }
 
   // Without registered meters the levels stay where they are.
-  SetFrameRateMeters(nullptr, nullptr);
+  services_->firstMeter = nullptr;
+  services_->secondMeter = nullptr;
   LoadGovernor governor{0, 0, 2, 0};
   UpdateLoadGovernor(&governor);
   EXPECT_EQ(governor.levelA, 2);

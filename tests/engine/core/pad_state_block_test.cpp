@@ -10,9 +10,11 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/engine_core_services.h"
 #include "engine/core/frame_timer.h"
 #include "tests/engine/core/fake_pad_devices.h"
 #include "tests/engine/core/program_heap_arena.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -330,14 +332,14 @@ TEST_F(PadStateTest, FailedQueryResetsBothPadsAndResettingDevicesRestThem) {
 TEST_F(PadStateTest, WithoutAnInputLayerThePadsRest) {
   PadStateBlock block{};
   InitPadStateBlock(&block);
-  SetPadDevices(nullptr);
+  ScopedServices<&GetEngineCoreServices, &InstallEngineCoreServices> noInputLayer;
+  noInputLayer->pads = NoPadDevices();
   block.pads[0].connected = 1;
   block.pads[0].held = 0x2;
   UpdateInput(&block);
   BuildPadStates(&block);
   EXPECT_EQ(block.pads[0].connected, 0);
   EXPECT_EQ(GetHeld(&block, 0), 0u);
-  SetPadDevices(&devices_);
 }
 
 TEST_F(PadStateTest, KeyboardBufferIsRefreshedOnlyWhileEnabled) {

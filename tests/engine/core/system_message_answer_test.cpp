@@ -6,6 +6,9 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/engine_core_services.h"
+#include "tests/support/scoped_services.h"
+
 namespace {
 
 // A stand-in for the shell's message window: remembers what it was asked to
@@ -26,13 +29,11 @@ class SystemMessageAnswerTest : public ::testing::Test {
     RecordingOpener::calls = 0;
     RecordingOpener::lastText.clear();
     ClearSystemMessageAnswer();
-    SetFrameSystemMessageOpener(&RecordingOpener::Open);
+    services_->openSystemMessage = &RecordingOpener::Open;
   }
-  void TearDown() override {
-    SetFrameSystemMessageOpener(nullptr);
-    ClearSystemMessageAnswer();
-  }
+  void TearDown() override { ClearSystemMessageAnswer(); }
   SystemMessageAnswer* answer_ = GetSystemMessageAnswer();
+  ScopedServices<&GetEngineCoreServices, &InstallEngineCoreServices> services_;
 };
 
 TEST_F(SystemMessageAnswerTest, OpensOnceUntilClosed) {
@@ -54,7 +55,7 @@ TEST_F(SystemMessageAnswerTest, OpensOnceUntilClosed) {
 }
 
 TEST_F(SystemMessageAnswerTest, WithoutAMessageWindowTheFirstButtonAnswersAtOnce) {
-  SetFrameSystemMessageOpener(nullptr);
+  services_->openSystemMessage = EngineCoreServices{}.openSystemMessage;
   EXPECT_TRUE(OpenSystemMessageOnce("text", answer_, 0));
   EXPECT_EQ(answer_->open, 0);
   EXPECT_EQ(answer_->answeredFirst, 1);

@@ -17,13 +17,13 @@
 #include <gtest/gtest.h>
 
 #include "game/app/game_data_check.h"
+#include "game/data/tables/xls_binary.h"
 #include "pf/reg.h"
 #include "platform/testkit/sandbox.h"
-#include "tests/support/linkdata_archive_writer.h"
-#include "tests/support/linkdata_container_writer.h"
-#include "tests/support/master_archive_writer.h"
-#include "game/data/tables/xls_binary.h"
-#include "tests/support/xl_table_writer.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/master_archive_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 extern char** environ;
 
@@ -161,21 +161,21 @@ TEST(Program, WithADamagedIndexNamesItAndTheFolderAndExitsWithOne) {
   EXPECT_NE(errorOutput.find(sandbox.Data()), std::string::npos) << errorOutput;
 }
 
-bool WriteArchive(pf::testkit::Sandbox& sandbox, const testsupport::LinkDataArchiveWriter& archive) {
-  return sandbox.WriteFile("data/LINKDATA.IDX", testsupport::ToString(archive.BuildIndex())) &&
-         sandbox.WriteFile("data/LINKDATA0.BIN", testsupport::ToString(archive.BuildData()));
+bool WriteArchive(pf::testkit::Sandbox& sandbox, const datawriters::LinkDataArchiveWriter& archive) {
+  return sandbox.WriteFile("data/LINKDATA.IDX", datawriters::ToString(archive.BuildIndex())) &&
+         sandbox.WriteFile("data/LINKDATA0.BIN", datawriters::ToString(archive.BuildData()));
 }
 
 // File 4: one language entry, a container of the nine text tables.
 std::vector<uint8_t> TextTableFile() {
-  testsupport::LinkDataContainerWriter tables(0);
+  datawriters::LinkDataContainerWriter tables(0);
   tables.SetAlignment(16);
   for (int32_t t = 0; t < 9; ++t) {
-    testsupport::XLTableWriter table({XL_KIND_TEXT});
+    datawriters::XLTableWriter table({XL_KIND_TEXT});
     for (int32_t r = 0; r < 4; ++r) table.AddRow({"t" + std::to_string(t) + "r" + std::to_string(r)});
     tables.Add(table.Build());
   }
-  testsupport::LinkDataContainerWriter languages(0);
+  datawriters::LinkDataContainerWriter languages(0);
   languages.SetAlignment(16).Add(tables.Build());
   return languages.Build();
 }
@@ -195,7 +195,7 @@ TEST(Program, WithACompleteArchiveStartsAndShutsDownCleanly) {
               0u);
     ASSERT_EQ(pf::reg::SetDword(key, "WindowMode", windowMode), 0u);
     pf::reg::CloseKey(key);
-    testsupport::MasterArchiveWriter master;
+    datawriters::MasterArchiveWriter master;
     master.AddFile(4, TextTableFile());
     ASSERT_TRUE(WriteArchive(sandbox, master.Build()));
     std::string errorOutput;
@@ -206,7 +206,7 @@ TEST(Program, WithACompleteArchiveStartsAndShutsDownCleanly) {
 
 TEST(Program, WithoutTheMasterDataSaysSoAndExitsWithOne) {
   pf::testkit::Sandbox sandbox;
-  testsupport::MasterArchiveWriter master;
+  datawriters::MasterArchiveWriter master;
   master.Omit(0);
   ASSERT_TRUE(WriteArchive(sandbox, master.Build()));
   std::string errorOutput;
@@ -248,7 +248,7 @@ bool HoldsFileLock(pid_t pid, const std::string& path) {
 // running one first.
 TEST(Program, ASecondCopyHandsOverToTheFirstAndAStartAfterACrashWorks) {
   pf::testkit::Sandbox sandbox;
-  testsupport::MasterArchiveWriter master;
+  datawriters::MasterArchiveWriter master;
   master.AddFile(4, TextTableFile());
   ASSERT_TRUE(WriteArchive(sandbox, master.Build()));
   ASSERT_TRUE(sandbox.WriteFile("empty/placeholder", ""));

@@ -2,12 +2,15 @@
 // archive: a whole run, and runs cut short at a step, each followed by the
 // shutdown and by a second whole run that shows nothing was left behind.
 
+#include <cstring>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/engine_core_services.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
@@ -18,19 +21,26 @@
 #include "game/app/game_system.h"
 #include "game/app/startup_chain.h"
 #include "game/app/ui_colour_tables.h"
+#include "game/data/archive/archive_services.h"
 #include "game/data/archive/quit_request.h"
+#include "game/data/picture/picture_import.h"
 #include "game/data/save/save_manager.h"
+#include "game/data/save/save_services.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/state_services.h"
 #include "game/data/tables/builtin_text_images.h"
 #include "game/data/tables/builtin_text_tables.h"
+#include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
 #include "platform/testkit/sandbox.h"
-#include "sound/bgm_manager.h"
-#include "sound/se_manager.h"
-#include "sound/voice_manager.h"
-#include "tests/support/linkdata_archive_writer.h"
-#include "tests/support/linkdata_container_writer.h"
-#include "tests/support/master_archive_writer.h"
+#include "sound/managers/bgm_manager.h"
+#include "sound/managers/se_manager.h"
+#include "sound/managers/sound_managers_services.h"
+#include "sound/managers/voice_manager.h"
+#include "tests/game/data/tables/text_table_fixture.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/master_archive_writer.h"
 
 namespace {
 
@@ -46,7 +56,7 @@ std::vector<uint8_t> Words(uint32_t count, uint32_t first) {
 class StartupRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::MasterArchiveWriter master;
+    datawriters::MasterArchiveWriter master;
     // A UI colour table with a marked first colour.
     std::vector<uint8_t> uiColours(kUiColourCount * 4, 0);
     uiColours[0] = 0x11;
@@ -59,10 +69,10 @@ class StartupRunTest : public ::testing::Test {
     ClearStartupProblem();
   }
 
-  void WriteArchive(const testsupport::MasterArchiveWriter& master) {
-    const testsupport::LinkDataArchiveWriter archive = master.Build();
-    ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA.IDX", testsupport::ToString(archive.BuildIndex())));
-    ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA0.BIN", testsupport::ToString(archive.BuildData())));
+  void WriteArchive(const datawriters::MasterArchiveWriter& master) {
+    const datawriters::LinkDataArchiveWriter archive = master.Build();
+    ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA.IDX", datawriters::ToString(archive.BuildIndex())));
+    ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA0.BIN", datawriters::ToString(archive.BuildData())));
   }
 
   void TearDown() override {
@@ -119,6 +129,34 @@ TEST_F(StartupRunTest, AWholeRunComesUpAndGoesDownTwice) {
   RunWhole();
 }
 
+// The import and picture-save folders are named by the maker and product
+// words of built-in table B, which start-up hands to the picture import.
+TEST_F(StartupRunTest, ThePictureFoldersCarryTheMakerAndProductWords) {
+  SetImportFolderWords(nullptr, nullptr);
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  char folder[260];
+  ASSERT_TRUE(BuildImportFolder("Import", folder, sizeof(folder)));
+  EXPECT_STREQ(folder, "U:\\Brenmarch\\Ashcrown\\Import\\");
+  ASSERT_TRUE(BuildImportFolder("Savedata", folder, sizeof(folder)));
+  EXPECT_STREQ(folder, "U:\\Brenmarch\\Ashcrown\\Savedata\\");
+  ShutdownGame(&system_);
+  SetImportFolderWords(nullptr, nullptr);
+}
+
+// Officer names reach the master data's officer-to-person map.
+TEST_F(StartupRunTest, OfficerNamesGoThroughTheOfficerToPersonMap) {
+  datawriters::MasterArchiveWriter master;
+  master.AddFile(kTextTableFileId, LanguageContainer(NumberedLanguageEntry({1, 1, 1, 1, 1, 700, 1, 1, 1})));
+  WriteArchive(master);
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  ASSERT_TRUE(AreTextTablesLoaded());
+  SetRootOfficerPerson(5, 100);
+  EXPECT_STREQ(GetOfficerNameAlt(5), "M612");
+  SetRootOfficerPerson(5, -1);
+  EXPECT_STREQ(GetOfficerNameAlt(5), "M511");
+  ShutdownGame(&system_);
+}
+
 TEST_F(StartupRunTest, ThirtyFramesPerSecondWhenVsyncIs2) {
   GetGameSettings().vsync.store(2);
   ASSERT_TRUE(StartFrameStepLoop(&system_));
@@ -160,12 +198,126 @@ INSTANTIATE_TEST_SUITE_P(Steps, StartupCutTest,
                                            "StartFrameStepWorker"),
                          [](const auto& info) { return std::string(info.param); });
 
+// ------------------------------------------------------ the installed services
+
+// One member of a library's services: whether it differs from the
+// library's default, and the owner it waits for when production cannot
+// fill it yet (null: production must have it).
+struct ServiceMember {
+  const char* name;
+  bool installed;
+  const char* awaits;
+};
+
+template <typename T>
+bool Differs(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return std::memcmp(&a, &b, sizeof(T)) != 0;
+}
+
+std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
+  const EngineCoreServices& core = GetEngineCoreServices();
+  const EngineCoreServices coreNone{};
+  const ArchiveServices& archive = GetArchiveServices();
+  const ArchiveServices archiveNone{};
+  const TablesServices& tables = GetTablesServices();
+  const TablesServices tablesNone{};
+  const StateServices& state = GetStateServices();
+  const StateServices stateNone{};
+  const SaveServices& save = GetSaveServices();
+  const SaveServices saveNone{};
+  const SoundManagersServices& sound = GetSoundManagersServices();
+  const SoundManagersServices soundNone{};
+  return {
+      {"core.pads", Differs(core.pads, coreNone.pads), "the input layer"},
+      {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage),
+       "the frame's message window"},
+      {"core.vsyncSetting", Differs(core.vsyncSetting, coreNone.vsyncSetting), nullptr},
+      {"core.firstMeter", core.firstMeter == &system.frameRateMeters[0], nullptr},
+      {"core.secondMeter", core.secondMeter == &system.frameRateMeters[1], nullptr},
+
+      {"archive.quitRequested", Differs(archive.quitRequested, archiveNone.quitRequested), nullptr},
+      {"archive.fileReadAnnounce", Differs(archive.fileReadAnnounce, archiveNone.fileReadAnnounce), nullptr},
+      {"archive.redirect", Differs(archive.redirect, archiveNone.redirect), nullptr},
+
+      {"tables.editOfficerName", Differs(tables.editOfficerName, tablesNone.editOfficerName),
+       "the edit-mode officer table's owner"},
+      {"tables.officerPerson", Differs(tables.officerPerson, tablesNone.officerPerson), nullptr},
+      {"tables.userForceName", Differs(tables.userForceName, tablesNone.userForceName), "the realm"},
+      {"tables.dlcText", Differs(tables.dlcText, tablesNone.dlcText), nullptr},
+      {"tables.editOfficerModel", Differs(tables.editOfficerModel, tablesNone.editOfficerModel),
+       "the edit-mode officer table's owner"},
+      {"tables.characterModel", Differs(tables.characterModel, tablesNone.characterModel),
+       "the game-state root's owner"},
+
+      {"state.runningMode", Differs(state.runningMode, stateNone.runningMode), nullptr},
+      {"state.soundSettings", Differs(state.soundSettings, stateNone.soundSettings), nullptr},
+      {"state.progressText", Differs(state.progressText, stateNone.progressText), nullptr},
+      {"state.textureHolders.readData", Differs(state.textureHolders.readData, stateNone.textureHolders.readData),
+       nullptr},
+      {"state.textureHolders.loadTexture",
+       Differs(state.textureHolders.loadTexture, stateNone.textureHolders.loadTexture), "the graphics device"},
+      {"state.achievement", Differs(state.achievement, stateNone.achievement), "the achievement block"},
+      {"state.achievementActive", Differs(state.achievementActive, stateNone.achievementActive),
+       "the achievement block"},
+      {"state.editWorkBlock", Differs(state.editWorkBlock, stateNone.editWorkBlock), "the edit-mode shell"},
+      {"state.editScreenWorkBlock", Differs(state.editScreenWorkBlock, stateNone.editScreenWorkBlock),
+       "the edit screens"},
+      {"state.editGroupReapply", Differs(state.editGroupReapply, stateNone.editGroupReapply),
+       "the edit-mode shell"},
+      {"state.battleData", Differs(state.battleData, stateNone.battleData), "the battle"},
+      {"state.battleRequest", Differs(state.battleRequest, stateNone.battleRequest), "the battle data"},
+      {"state.gameModeFlags", Differs(state.gameModeFlags, stateNone.gameModeFlags), "the battle data"},
+      {"state.slotSettingCopy", Differs(state.slotSettingCopy, stateNone.slotSettingCopy), "the battle data"},
+      {"state.battleUnitEquip", Differs(state.battleUnitEquip, stateNone.battleUnitEquip), "the battle data"},
+      {"state.positionValue", Differs(state.positionValue, stateNone.positionValue), "the battle preparation"},
+      {"state.noticeList", Differs(state.noticeList, stateNone.noticeList), "the battle HUD"},
+      {"state.battleSnapshotParts", Differs(state.battleSnapshotParts, stateNone.battleSnapshotParts),
+       "the battle data, the actors and the stage"},
+      {"state.realmData", Differs(state.realmData, stateNone.realmData), "the realm"},
+      {"state.weaponIdLookup", Differs(state.weaponIdLookup, stateNone.weaponIdLookup), "the realm"},
+      {"state.initialResources", Differs(state.initialResources, stateNone.initialResources),
+       "the game-parameter load"},
+      {"state.officerIdSort", Differs(state.officerIdSort, stateNone.officerIdSort), "the list model"},
+      {"state.infoMenu", Differs(state.infoMenu, stateNone.infoMenu), "the info menu"},
+      {"state.bgmTrack", Differs(state.bgmTrack, stateNone.bgmTrack), nullptr},
+
+      {"save.shell", Differs(save.shell, saveNone.shell), "the shell's message windows"},
+      {"save.layer", Differs(save.layer, saveNone.layer), "the save-file layer"},
+      {"save.officerPosition", Differs(save.officerPosition, saveNone.officerPosition), "the realm"},
+
+      {"sound.isItemRegistered", Differs(sound.isItemRegistered, soundNone.isItemRegistered), nullptr},
+  };
+}
+
+// Start-up installs every member whose owner this program has; the members
+// still waiting for an owner keep their defaults (when an owner arrives,
+// its member moves from the waiting ones to the installed ones here).
+// Shutdown puts every default back.
+TEST_F(StartupRunTest, StartUpInstallsEveryServiceProductionHas) {
+  for (const ServiceMember& member : ServiceMembers(system_)) {
+    EXPECT_FALSE(member.installed) << member.name << " before start-up";
+  }
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  for (const ServiceMember& member : ServiceMembers(system_)) {
+    if (member.awaits == nullptr) {
+      EXPECT_TRUE(member.installed) << member.name;
+    } else {
+      EXPECT_FALSE(member.installed) << member.name << " was waiting for " << member.awaits;
+    }
+  }
+  ShutdownGame(&system_);
+  for (const ServiceMember& member : ServiceMembers(system_)) {
+    EXPECT_FALSE(member.installed) << member.name << " after shutdown";
+  }
+}
+
 TEST_F(StartupRunTest, AMissingMasterFileIsAProblemForTheUser) {
-  testsupport::MasterArchiveWriter master;
+  datawriters::MasterArchiveWriter master;
   master.Omit(0);
-  const testsupport::LinkDataArchiveWriter archive = master.Build();
-  ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA.IDX", testsupport::ToString(archive.BuildIndex())));
-  ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA0.BIN", testsupport::ToString(archive.BuildData())));
+  const datawriters::LinkDataArchiveWriter archive = master.Build();
+  ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA.IDX", datawriters::ToString(archive.BuildIndex())));
+  ASSERT_TRUE(sandbox_.WriteFile("data/LINKDATA0.BIN", datawriters::ToString(archive.BuildData())));
   EXPECT_FALSE(StartFrameStepLoop(&system_));
   EXPECT_STREQ(GetFailedChainStep(), "LoadMasterData");
   EXPECT_NE(GetStartupProblem().find("master data"), std::string::npos) << GetStartupProblem();
@@ -187,10 +339,10 @@ class ColourTableTest : public StartupRunTest, public ::testing::WithParamInterf
 // Text colours 0..39 come from sub-file 1, 40..79 from sub-file 0.
 TEST_P(ColourTableTest, TablesAreFilledFromTheirFilesOrStayZero) {
   const ColourCase& c = GetParam();
-  testsupport::MasterArchiveWriter master;
+  datawriters::MasterArchiveWriter master;
   if (c.uiFile) master.AddFile(kUiColourFileId, Words(kUiColourCount, 0x1000));
   if (c.textSubFile1 != 0) {
-    testsupport::LinkDataContainerWriter colours(0);
+    datawriters::LinkDataContainerWriter colours(0);
     std::vector<uint8_t> second = Words(kTextColourBlock, 0xB000);
     second.resize(c.textSubFile1);
     colours.Add(Words(kTextColourBlock, 0xA000)).Add(second);

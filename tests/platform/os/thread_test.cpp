@@ -127,6 +127,29 @@ TEST_F(ThreadTest, SuspendedWaiterTakesNothingUntilResumed) {
   EXPECT_FALSE(event.IsSet());
 }
 
+// Signals passed over during the suspension wait for the resumed thread,
+// which then takes the first of them in its list, whatever their order.
+TEST_F(ThreadTest, ResumedWaitAnyTakesTheFirstSignalledObjectInItsList) {
+  CEvent first(false, false), second(false, false);
+  Runner runner([&] {
+    CWaitable* list[] = {&first, &second};
+    return WaitMany(list, 2, false, kHangMs);
+  });
+  CThread* t = runner.Thread();
+  ASSERT_TRUE(SpinUntil([&] { return first.Waiters() == 1 && second.Waiters() == 1; }));
+
+  EXPECT_EQ(t->Suspend(), 0u);
+  second.Set();
+  first.Set();
+  EXPECT_TRUE(second.IsSet());
+  EXPECT_TRUE(first.IsSet());
+  EXPECT_EQ(t->Resume(), 1u);
+  ASSERT_TRUE(runner.Join());
+  EXPECT_EQ(t->ExitCode(), kWaitObject0);
+  EXPECT_FALSE(first.IsSet());
+  EXPECT_TRUE(second.IsSet());
+}
+
 TEST_F(ThreadTest, SuspendTakesEffectAtTheNextSleep) {
   std::atomic<int> count{0};
   std::atomic<bool> stop{false};

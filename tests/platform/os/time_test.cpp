@@ -139,14 +139,25 @@ TEST_P(ManualClockBlockTest, EndsOnlyWhenAdvancePassesTheDeadline) {
   CEvent never(true, false);
   std::atomic<int64_t> before{-1}, after{-1};
   std::atomic<uint32_t> result{0xDEAD};
+  std::atomic<uint32_t> id{0};
   const ManualCase& c = GetParam();
   Runner runner([&] {
+    id = CurrentThreadId();
     before = QpcNow();
     result = c.block(&never);
     after = QpcNow();
     return 0u;
   });
   ASSERT_TRUE(SpinUntil([&] { return before >= 0; }));
+  // Only a sleep shows as sleeping, and only once it has blocked.
+  const bool sleep = c.expected == 0;
+  if (sleep) {
+    ASSERT_TRUE(SpinUntil([&] { return IsThreadSleeping(id); }));
+  } else {
+    ASSERT_TRUE(SpinUntil([&] { return never.Waiters() == 1; }));
+    EXPECT_FALSE(IsThreadSleeping(id));
+  }
+  EXPECT_FALSE(IsThreadSleeping(CurrentThreadId()));
 
   // Host time alone never ends it.
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -162,6 +173,7 @@ TEST_P(ManualClockBlockTest, EndsOnlyWhenAdvancePassesTheDeadline) {
     std::this_thread::yield();
   }
   ASSERT_TRUE(runner.Join());
+  EXPECT_FALSE(IsThreadSleeping(id));
   EXPECT_EQ(result.load(), c.expected);
   EXPECT_GE(after - before, 100 * kTicksPerMs);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -128,6 +129,31 @@ TEST_F(WaitTest, BlockedWaitAllHoldsNoPartOfItsList) {
   EXPECT_EQ(result.load(), kWaitObject0);
   EXPECT_FALSE(a.IsSet());
   EXPECT_FALSE(b.IsSet());
+}
+
+// The pulse is handed to the waiters present, wait-alls included, before
+// the event is reset.
+TEST_F(WaitTest, PulseCompletesAWaitAllWhoseOtherObjectsAreSignalled) {
+  for (bool manual : {false, true}) {
+    SCOPED_TRACE(manual ? "manual" : "auto");
+    CEvent pulsed(manual, false);
+    CSemaphore other(0, 1);
+    std::atomic<uint32_t> result{0xDEAD};
+    Runner waiter([&] {
+      CWaitable* list[] = {&pulsed, &other};
+      result = WaitMany(list, 2, true, kHangMs);
+      return 0u;
+    });
+    ASSERT_TRUE(SpinUntil([&] { return pulsed.Waiters() == 1; }));
+    pulsed.Pulse();  // the semaphore is empty: nothing is taken
+    ASSERT_TRUE(other.Release(1));
+    EXPECT_EQ(other.Count(), 1);
+    pulsed.Pulse();
+    ASSERT_TRUE(waiter.Join());
+    EXPECT_EQ(result.load(), kWaitObject0);
+    EXPECT_EQ(other.Count(), 0);
+    EXPECT_FALSE(pulsed.IsSet());
+  }
 }
 
 TEST_F(WaitTest, BlockedWaitAnyReportsTheObjectThatWokeIt) {
@@ -309,6 +335,104 @@ void Tokens(Faults& faults, int threadCount, int rounds, int* taken) {
   *taken = total.load();
 }
 
+// Philosophers at a round table each take the forks on both sides with
+// one wait-all, and every third meal also the next fork on the right: the
+// waits overlap in chains, so a wait-all that took part of its list while
+// blocked would deadlock the table (a lost wake-up) and one that took a
+// fork in use would share it. Forks are of three kinds, each held by one
+// thread at a time: auto-reset events, semaphores of one, mutexes.
+void Philosophers(Faults& faults, int seats, int meals) {
+  struct Fork {
+    std::unique_ptr<CEvent> event;
+    std::unique_ptr<CSemaphore> semaphore;
+    CMutex* mutex = nullptr;
+    CWaitable* object = nullptr;
+    std::atomic<int> holders{0};
+  };
+  std::vector<Fork> forks(seats);
+  for (int f = 0; f < seats; ++f) {
+    Fork& fork = forks[f];
+    if (f % 3 == 0) {
+      fork.event = std::make_unique<CEvent>(false, true);
+      fork.object = fork.event.get();
+    } else if (f % 3 == 1) {
+      fork.semaphore = std::make_unique<CSemaphore>(1, 1);
+      fork.object = fork.semaphore.get();
+    } else {
+      fork.mutex = CMutex::Create(false);
+      fork.object = fork.mutex;
+    }
+  }
+  auto giveBack = [&](Fork& fork) {
+    fork.holders.fetch_sub(1);
+    if (fork.event) fork.event->Set();
+    if (fork.semaphore && !fork.semaphore->Release(1)) ++faults.double_;
+    if (fork.mutex && !fork.mutex->Release()) ++faults.double_;
+  };
+  std::vector<std::unique_ptr<Runner>> threads;
+  for (int p = 0; p < seats; ++p) {
+    threads.push_back(std::make_unique<Runner>([&, p] {
+      for (int meal = 0; meal < meals; ++meal) {
+        const int count = meal % 3 == 2 ? 3 : 2;
+        Fork* mine[3];
+        CWaitable* list[3];
+        for (int i = 0; i < count; ++i) {
+          mine[i] = &forks[(p + i) % seats];
+          list[i] = mine[i]->object;
+        }
+        if (WaitMany(list, count, true, kHangMs) != kWaitObject0) return ++faults.lost, 1u;
+        for (int i = 0; i < count; ++i) {
+          if (mine[i]->holders.fetch_add(1) != 0) ++faults.double_;
+        }
+        Sleep(0);
+        for (int i = count; i-- > 0;) giveBack(*mine[i]);
+      }
+      return 0u;
+    }));
+  }
+  for (auto& t : threads) EXPECT_TRUE(t->Join());
+  for (Fork& fork : forks) {
+    EXPECT_EQ(WaitOne(fork.object, 0), kWaitObject0) << "a fork was never given back";
+    if (fork.mutex) {
+      EXPECT_TRUE(fork.mutex->Release());
+      fork.mutex->Close();
+    }
+  }
+}
+
+// A waiter blocks on a wait-any of a quiet event and the work event while
+// the main thread suspends and resumes it without pause: a signal passed
+// over during a suspension must be taken after the resume.
+void SuspendedHandOffs(Faults& faults, int rounds) {
+  CEvent quiet(false, false), work(false, false), ack(false, false);
+  std::atomic<bool> finished{false};
+  Runner waiter([&] {
+    CWaitable* list[] = {&quiet, &work};
+    for (int r = 0; r < rounds; ++r) {
+      if (WaitMany(list, 2, false, kHangMs) != kWaitObject0 + 1) return ++faults.lost, 1u;
+      ack.Set();
+    }
+    return 0u;
+  });
+  Runner setter([&] {
+    for (int r = 0; r < rounds; ++r) {
+      work.Set();
+      if (WaitOne(&ack, kHangMs) != kWaitObject0) return finished = true, ++faults.lost, 1u;
+    }
+    finished = true;
+    return 0u;
+  });
+  CThread* t = waiter.Thread();
+  while (!finished.load()) {
+    t->Suspend();
+    Sleep(0);
+    t->Resume();
+  }
+  EXPECT_TRUE(setter.Join());
+  EXPECT_TRUE(waiter.Join());
+  EXPECT_FALSE(quiet.IsSet());
+}
+
 TEST_F(WaitTest, StressNoLostWakeUpAndNoDoubleAcquisition) {
   Faults faults;
   PingPong(faults, 3, 2000);
@@ -316,9 +440,148 @@ TEST_F(WaitTest, StressNoLostWakeUpAndNoDoubleAcquisition) {
   int taken = 0;
   Tokens(faults, 6, 1500, &taken);
   EXPECT_EQ(taken, 6 * 1500);
+  Philosophers(faults, 5, 1500);
+  SuspendedHandOffs(faults, 2000);
   EXPECT_EQ(faults.lost.load(), 0);
   EXPECT_EQ(faults.double_.load(), 0);
   EXPECT_EQ(faults.order.load(), 0);
+}
+
+// A thread may destroy what it waited on as soon as its wait returns, while
+// the thread that satisfied it is still on its way out of Set, Release or
+// its own end. Each round the waiter makes the objects and blocks; the
+// signaller signals them and never touches them again.
+TEST_F(WaitTest, StressObjectsMayBeDestroyedAsSoonAsTheirWaitReturns) {
+  struct Round {
+    CWaitable* list[2] = {};
+    uint32_t count = 1;
+    bool all = false;
+    std::function<void()> signal;   // on the signalling thread
+    std::function<void()> destroy;  // on the waiter, right after its wait
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Round&)> make;
+  };
+  auto entry = [](void*) -> uint32_t { return 7; };
+  const Case cases[] = {
+      {"auto-reset event",
+       [](Round& r) {
+         auto* e = new CEvent(false, false);
+         r.list[0] = e;
+         r.signal = [e] { e->Set(); };
+         r.destroy = [e] { delete e; };
+       }},
+      {"pulsed manual-reset event",
+       [](Round& r) {
+         auto* e = new CEvent(true, false);
+         r.list[0] = e;
+         // Pulsed until it was taken: a pulse before the waiter blocks is lost.
+         r.signal = [e] {
+           while (e->Waiters() == 0) Sleep(0);
+           e->Pulse();
+         };
+         r.destroy = [e] { delete e; };
+       }},
+      {"semaphore",
+       [](Round& r) {
+         auto* s = new CSemaphore(0, 1);
+         r.list[0] = s;
+         r.signal = [s] { s->Release(1); };
+         r.destroy = [s] { delete s; };
+       }},
+      {"wait-all of two events",
+       [](Round& r) {
+         auto* a = new CEvent(false, false);
+         auto* b = new CEvent(false, false);
+         r.list[0] = a;
+         r.list[1] = b;
+         r.count = 2;
+         r.all = true;
+         r.signal = [a, b] {
+           b->Set();
+           a->Set();
+         };
+         r.destroy = [a, b] {
+           delete a;
+           delete b;
+         };
+       }},
+      {"wait-any of two events",
+       [](Round& r) {
+         auto* a = new CEvent(false, false);
+         auto* b = new CEvent(false, false);
+         r.list[0] = a;
+         r.list[1] = b;
+         r.count = 2;
+         r.signal = [b] { b->Set(); };
+         r.destroy = [a, b] {
+           delete a;
+           delete b;
+         };
+       }},
+      {"thread end",
+       [entry](Round& r) {
+         CThread* t = CThread::Create(entry, nullptr, 0, true);
+         r.list[0] = t;
+         r.signal = [t] { t->Resume(); };
+         r.destroy = [t] { t->Release(); };
+       }},
+  };
+  constexpr int kRounds = 500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<Round*> slot{nullptr};
+    std::atomic<int> signalled{0};
+    std::atomic<int> failures{0};
+    Runner signaller([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        Round* round;
+        while ((round = slot.exchange(nullptr)) == nullptr) Sleep(0);
+        round->signal();
+        signalled.store(i + 1);
+      }
+      return 0u;
+    });
+    Runner waiter([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        Round round;
+        c.make(round);
+        if (round.list[0] == nullptr) return ++failures, 1u;
+        slot.store(&round);
+        if (WaitMany(round.list, round.count, round.all, kHangMs) >= round.count) ++failures;
+        round.destroy();
+        // The round record itself lives until the signaller is done with it.
+        while (signalled.load() != i + 1) Sleep(0);
+      }
+      return 0u;
+    });
+    ASSERT_TRUE(waiter.Join());
+    ASSERT_TRUE(signaller.Join());
+    EXPECT_EQ(failures.load(), 0);
+  }
+}
+
+// A wait-all that times out may destroy its objects at once, even while a
+// thread setting one of them has gathered the others' locks to see whether
+// the wait can be taken.
+TEST_F(WaitTest, StressTimedOutWaitAllMayDestroyItsObjectsAtOnce) {
+  CEvent shared(false, false);
+  std::atomic<bool> stop{false};
+  Runner setter([&] {
+    while (!stop.load()) shared.Set();
+    return 0u;
+  });
+  int timedOut = 0;
+  for (int round = 0; round < 300; ++round) {
+    auto* never = new CEvent(false, false);
+    CWaitable* list[] = {&shared, never};
+    timedOut += WaitMany(list, 2, true, 1) == kWaitTimeout;
+    delete never;
+  }
+  stop = true;
+  ASSERT_TRUE(setter.Join());
+  EXPECT_EQ(timedOut, 300);
 }
 
 }  // namespace

@@ -22,13 +22,18 @@ hxgl::S_MATRIX44 SampleMatrix() {
   return m;
 }
 
+// The products are taken in place, as callers do, from fresh inputs each
+// time: a product fed back into itself shrinks towards subnormal entries,
+// which cost tens of times more per operation than normal ones.
 void BM_MatrixMultiply(benchmark::State& state) {
   const hxgl::S_MATRIX44 s = SampleMatrix();
-  pf::dx::Matrix a, b;
-  static_assert(sizeof(a) == sizeof(s));
-  std::memcpy(&a, &s, sizeof(a));
-  b = a;
+  pf::dx::Matrix start, a, b;
+  static_assert(sizeof(start) == sizeof(s));
+  std::memcpy(&start, &s, sizeof(start));
+  b = start;
   for (auto _ : state) {
+    a = start;
+    benchmark::DoNotOptimize(a);
     pf::dx::MatrixMultiply(&a, &a, &b);
     benchmark::DoNotOptimize(a);
   }
@@ -36,9 +41,11 @@ void BM_MatrixMultiply(benchmark::State& state) {
 BENCHMARK(BM_MatrixMultiply);
 
 void BM_MatrixMultiply3x3(benchmark::State& state) {
-  hxgl::S_MATRIX44 a = SampleMatrix();
-  const hxgl::S_MATRIX44 b = a;
+  const hxgl::S_MATRIX44 start = SampleMatrix();
+  const hxgl::S_MATRIX44 b = start;
   for (auto _ : state) {
+    hxgl::S_MATRIX44 a = start;
+    benchmark::DoNotOptimize(a);
     hxgl::MatrixMultiply3x3(&a, &a, &b);
     benchmark::DoNotOptimize(a);
   }

@@ -58,7 +58,11 @@ void BM_MallocMix(benchmark::State& state) {
   for (void* p : blocks) std::free(p);
 }
 
-BENCHMARK(BM_BlockHeapMix)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_MallocMix)->Arg(1000)->Arg(10000);
+// Each pair runs back to back, so that both sides of a ratio see the same
+// load on the machine.
+BENCHMARK(BM_BlockHeapMix)->Arg(1000);
+BENCHMARK(BM_MallocMix)->Arg(1000);
+BENCHMARK(BM_BlockHeapMix)->Arg(10000);
+BENCHMARK(BM_MallocMix)->Arg(10000);
 
 }  // namespace

@@ -1,12 +1,13 @@
 // Reading a large compressed archive entry (64 MiB of mixed data in 256 KiB
 // blocks): unpacked in memory, streamed from the data file with
-// "FileReader" reading ahead, and plain zlib inflation of the same blocks
-// as the floor both should approach.
+// "FileReader" reading ahead, and plain zlib and libdeflate inflation of
+// the same blocks as the floors both should approach.
 //
 // The archive pair is laid out here rather than by the test writers, which
 // the release build does not have.
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -81,10 +82,10 @@ struct Fixture {
     sandbox.WriteFile("data/LINKDATA.IDX", std::string(index.begin(), index.end()));
     sandbox.WriteFile("data/LINKDATA0.BIN", std::string(entry.begin(), entry.end()));
 
-    hxgl::InstallFileDeviceHooks();
     SystemParams params;
     const FileDeviceConfig config{0x20002, 10, 0, 0, 0, 0};
     CopySystemParams(&params, &config);
+    params.fileDevice = hxgl::GetFileDeviceEntryPoints();
     if (CreateSystem(&params, systemArena) == nullptr) return;
     if (!GetProgramHeap().heap.Init(heapArena, kHeapBytes, true)) return;
     ready = InitFileSystem();
@@ -115,6 +116,25 @@ void BM_InflateOnly(benchmark::State& state) {
   state.SetBytesProcessed(int64_t{kDataBytes} * state.iterations());
 }
 BENCHMARK(BM_InflateOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LibdeflateOnly(benchmark::State& state) {
+  Fixture& f = Get();
+  std::vector<uint8_t> out(kDataBytes);
+  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  for (auto _ : state) {
+    for (size_t i = 0; i < f.zlibBlocks.size(); ++i) {
+      if (libdeflate_zlib_decompress(decompressor, f.zlibBlocks[i].data(), f.zlibBlocks[i].size(),
+                                     out.data() + i * kBlockSize, kBlockSize, nullptr) != LIBDEFLATE_SUCCESS) {
+        state.SkipWithError("libdeflate failed");
+        break;
+      }
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  libdeflate_free_decompressor(decompressor);
+  state.SetBytesProcessed(int64_t{kDataBytes} * state.iterations());
+}
+BENCHMARK(BM_LibdeflateOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_InMemory(benchmark::State& state) {
   Fixture& f = Get();

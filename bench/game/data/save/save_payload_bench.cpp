@@ -12,7 +12,7 @@
 #include "game/data/save/save_types.h"
 #include "game/data/save/system_scramble.h"
 #include "game/data/state/game_state_root.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

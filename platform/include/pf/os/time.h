@@ -70,6 +70,11 @@ ClockMode GetClockMode();
 // fast modes; in real mode it adds to the offset too) and wakes sleepers and
 // timed waits whose time has come.
 void AdvanceClock(uint64_t us);
+// True while thread `threadId` (its CurrentThreadId) is blocked in a
+// manual-mode Sleep or SleepMicro: its wake-up time is fixed from then on.
+// A test that moves the clock for a sleeper waits for this first, so that
+// the advance cannot come before the sleep has read the clock.
+bool IsThreadSleeping(uint32_t threadId);
 void SetHighResolutionAvailable(bool available);
 // Pins the wall clock (system time) to `ft`; it then moves only with the
 // counter's progress. 0 releases the pin.

@@ -4,6 +4,7 @@
 // semaphores, mutexes and threads.
 
 #include <cstdint>
+#include <mutex>
 
 namespace pf::os {
 
@@ -15,8 +16,9 @@ inline constexpr uint32_t kWaitFailed = 0xFFFFFFFFu;
 inline constexpr uint32_t kMaximumWaitObjects = 64;
 
 namespace detail {
+struct Waiter;
 struct WaiterNode;
-}
+}  // namespace detail
 
 // Base of everything a thread can wait on. The derived object says whether
 // it is signalled and what a satisfied wait takes from it (an auto-reset
@@ -35,19 +37,29 @@ class CWaitable {
   CWaitable();
   virtual ~CWaitable();
 
-  // Both run under the waiter lock, which a derived object also holds while
-  // it changes its state. Objects must outlive every wait on them.
+  // Both run under the object's own lock, which a derived object also holds
+  // while it changes its state; for a wait-all, under the locks of every
+  // object in its list. Objects must outlive every wait on them.
   virtual bool IsSignalledFor(uint32_t threadId) const = 0;
   virtual void Acquire(uint32_t threadId) = 0;
 
-  // Called by a derived object, under the waiter lock, after it became
-  // signalled: wakes the waiters that can now be satisfied, in arrival
-  // order. Returns how many were satisfied.
+  // Called by a derived object after it became signalled, while it holds
+  // the signal scope of platform/os/wait_internal.h: wakes the waiters that
+  // can now be satisfied, in arrival order. Returns how many were satisfied.
   uint32_t WakeWaiters();
 
  private:
+  // Guards the derived object's state and the list below.
+  mutable std::mutex lock_;
   detail::WaiterNode* head_ = nullptr;
   detail::WaiterNode* tail_ = nullptr;
+  // Linked nodes of waits for all of several objects. While there are any,
+  // a change that may satisfy waiters also locks those waits' objects.
+  uint32_t waitAllNodes_ = 0;
+  // Waiters satisfied under the current signal scope; they are woken once
+  // the scope has let go of every lock, so a woken thread may destroy the
+  // object at once.
+  detail::Waiter* woken_ = nullptr;
   friend struct WaitAccess;
 };
 

@@ -17,7 +17,9 @@ class DeviceFixture : public ::testing::Test {
     return FileDeviceConfig{flags, files, mounts, 1, 0, 0};
   }
 
-  void SetUp() override { CreateDevice(Config()); }
+  void SetUp() override { CreateDevice(Config(DeviceFlags())); }
+  // The configuration flags SetUp builds the device with.
+  virtual int32_t DeviceFlags() const { return 0x20002; }
 
   void CreateDevice(const FileDeviceConfig& config) {
     const uint32_t size = hxgl::CFileDevice::GetRequiredSize(config);

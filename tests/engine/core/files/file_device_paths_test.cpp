@@ -185,11 +185,11 @@ TEST(SystemFileDevice, CreateSystemBuildsAndEndsTheDevice) {
   pf::testkit::Sandbox sandbox{pf::testkit::Sandbox::Options{.clock = pf::ClockMode::kReal}};
   ASSERT_TRUE(sandbox.WriteFile("data/Games/a.bin", "xy"));
   ASSERT_TRUE(pf::os::SetCurrentDirectory("G:\\Games"));
-  InstallFileDeviceHooks();
   void* arena = std::calloc(1, kSystemArenaSize);
   SystemParams params;
   const FileDeviceConfig config{0x20007, 10, 0, 1, 0, 0};
   CopySystemParams(&params, &config);
+  params.fileDevice = hxgl::GetFileDeviceEntryPoints();
   CDX9System* system = CreateSystem(&params, arena);
   ASSERT_NE(system, nullptr);
   CFileDevice* device = system->GetFileDevice();

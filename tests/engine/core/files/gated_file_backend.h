@@ -1,6 +1,6 @@
 #pragma once
 // GatedFileBackend: the pf file calls with a log of every read and write
-// chunk, a gate that holds reads mid-transfer until the test opens it, and
+// chunk, a gate that holds transfers mid-way until the test opens it, and
 // drive types and failures the test can choose.
 
 #include <chrono>
@@ -42,11 +42,7 @@ class GatedFileBackend : public hxgl::CPfFileBackend {
 
   bool ReadAt(Handle file, uint64_t offset, void* buffer, uint32_t bytes, uint32_t* done) override {
     std::unique_lock<std::mutex> lock(mutex_);
-    chunks_.push_back({names_[file], offset, bytes, false});
-    ++entered_;
-    changed_.notify_all();
-    // Bounded: a test that forgets to open the gate fails instead of hanging.
-    changed_.wait_for(lock, std::chrono::seconds(20), [&] { return !held_; });
+    Enter(file, offset, bytes, false, &lock);
     if (failReads_) {
       pf::os::SetLastError(pf::os::kErrorAccessDenied);
       return false;
@@ -57,8 +53,8 @@ class GatedFileBackend : public hxgl::CPfFileBackend {
 
   bool WriteAt(Handle file, uint64_t offset, const void* buffer, uint32_t bytes, uint32_t* done) override {
     {
-      std::lock_guard<std::mutex> guard(mutex_);
-      chunks_.push_back({names_[file], offset, bytes, true});
+      std::unique_lock<std::mutex> lock(mutex_);
+      Enter(file, offset, bytes, true, &lock);
     }
     return CPfFileBackend::WriteAt(file, offset, buffer, bytes, done);
   }
@@ -86,8 +82,9 @@ class GatedFileBackend : public hxgl::CPfFileBackend {
     held_ = false;
     changed_.notify_all();
   }
-  // Waits until `count` reads have started; false after 20 s.
-  bool WaitForReads(uint32_t count) {
+  // Waits until `count` transfers (reads and writes) have started; false
+  // after 20 s.
+  bool WaitForTransfers(uint32_t count) {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return entered_ >= count; });
   }
@@ -101,6 +98,15 @@ class GatedFileBackend : public hxgl::CPfFileBackend {
   }
 
  private:
+  // Logs the chunk, then waits at the gate.
+  void Enter(Handle file, uint64_t offset, uint32_t bytes, bool write, std::unique_lock<std::mutex>* lock) {
+    chunks_.push_back({names_[file], offset, bytes, write});
+    ++entered_;
+    changed_.notify_all();
+    // Bounded: a test that forgets to open the gate fails instead of hanging.
+    changed_.wait_for(*lock, std::chrono::seconds(20), [&] { return !held_; });
+  }
+
   std::mutex mutex_;
   std::condition_variable changed_;
   bool held_ = false;

@@ -45,11 +45,11 @@ class SimpleFileInputStreamTest : public ::testing::Test {
   SimpleFileInputStreamTest()
       : sandbox_(pf::testkit::Sandbox::Options{.clock = pf::ClockMode::kReal}),
         arena_(std::calloc(1, kSystemArenaSize)) {
-    hxgl::InstallFileDeviceHooks();
     SystemParams params;
     // The local thread only, with the current drive mounted.
     const FileDeviceConfig config{0x20002, 4, 0, 0, 0, 0};
     CopySystemParams(&params, &config);
+    params.fileDevice = hxgl::GetFileDeviceEntryPoints();
     system_ = CreateSystem(&params, arena_);
   }
   ~SimpleFileInputStreamTest() override {

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "engine/core/memory/arena_poison.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "tests/engine/core/memory/page_arena.h"
 #include "tests/engine/core/memory/system_fixture.h"
@@ -89,11 +92,12 @@ TEST(BlockHeapAccounting, InitZeroesTheArenaUnlessToldItIsZero) {
   PageArena arena(4096);
   std::memset(arena.data(), 0x5A, 4096);
   CBlockHeap heap;
+  // Free space is poisoned under the sanitizer: read it unchecked.
   ASSERT_TRUE(heap.Init(arena.data(), 4096, /*arenaIsZeroed=*/true));
-  EXPECT_EQ(arena.data()[2048], 0x5A);
+  EXPECT_EQ(hxgl::LoadArenaWord(arena.data() + 2048), 0x5A5A5A5Au);
   ASSERT_TRUE(heap.Init(arena.data(), 4096));
-  EXPECT_EQ(arena.data()[2048], 0);
-  // The index words kept in free blocks never show in memory handed out.
+  EXPECT_EQ(hxgl::LoadArenaWord(arena.data() + 2048), 0u);
+  // The heap keeps nothing in free space: memory handed out reads zero.
   auto* p = static_cast<uint8_t*>(heap.AllocAligned(64, 16));
   ASSERT_NE(p, nullptr);
   for (int i = 0; i < 64; ++i) ASSERT_EQ(p[i], 0) << i;
@@ -293,8 +297,8 @@ TEST(BlockHeapPatterns, ArraysFailWhenCountTimesSizeOverflows) {
 
 // -------------------------------------------- agreement with a plain walk ---
 
-// The rule written out block by block: the free list of CBlockHeap must
-// choose exactly the blocks this walk chooses.
+// The rule written out block by block: the summary of CBlockHeap must lead
+// to exactly the blocks this walk chooses.
 class PlainHeap {
  public:
   PlainHeap(uint8_t* base, uint32_t size) : base_(base), size_(size) {
@@ -307,6 +311,7 @@ class PlainHeap {
   }
 
   uint32_t AllocBlock(uint32_t request) {
+    if (request < 16) return kNone;
     for (uint32_t b = rover_; b != kNone; b = Get(b, kNext)) {
       if (Get(b, kUser) != 0 || Get(b, kSize) <= uint64_t{request} + 16) continue;
       const uint32_t n = b + request;
@@ -318,6 +323,7 @@ class PlainHeap {
       Set(b, kNext, n);
       Set(b, kUser, b + 16);
       Set(b, kSize, request);
+      last_ = b;
       rover_ = n;
       if (n > tail_) tail_ = n;
       free_ -= request;
@@ -338,10 +344,14 @@ class PlainHeap {
     return Raise(AllocBlock(objectSize + 32), 16);
   }
 
+  // Finds the block by its user address, walking down from the tail.
   void Free(uint32_t user) {
     uint32_t b = Get(tail_, kPrev);
     while (b != kNone && Get(b, kUser) != user) b = Get(b, kPrev);
-    if (b == kNone) return;
+    if (b != kNone) FreeBlock(b);
+  }
+
+  void FreeBlock(uint32_t b) {
     Set(b, kUser, 0);
     free_ += Get(b, kSize);
     const uint32_t lower = Get(b, kPrev);
@@ -360,8 +370,16 @@ class PlainHeap {
     if (rover_ > b) rover_ = b;
   }
 
+  // Every block as {offset, user, size}, in address order.
+  std::vector<std::array<uint32_t, 3>> Blocks() const {
+    std::vector<std::array<uint32_t, 3>> blocks;
+    for (uint32_t b = 0; b != kNone; b = Get(b, kNext)) blocks.push_back({b, Get(b, kUser), Get(b, kSize)});
+    return blocks;
+  }
+
   uint32_t rover() const { return rover_; }
   uint32_t tail() const { return tail_; }
+  uint32_t lastBlock() const { return last_; }  // of the latest allocation
   uint32_t freeBytes() const { return free_; }
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
@@ -385,7 +403,21 @@ class PlainHeap {
   uint8_t* base_;
   uint32_t size_;
   uint32_t rover_, tail_, free_;
+  uint32_t last_ = kNone;
 };
+
+// The same list read through the heap's inspection calls.
+std::vector<std::array<uint32_t, 3>> BlocksOf(const CBlockHeap& heap) {
+  const auto offset = [&heap](const void* p) {
+    return static_cast<uint32_t>(static_cast<const uint8_t*>(p) - static_cast<const uint8_t*>(heap.GetArenaBase()));
+  };
+  std::vector<std::array<uint32_t, 3>> blocks;
+  for (void* b = heap.GetFirstBlock(); b != nullptr; b = heap.GetNextBlock(b)) {
+    void* user = heap.GetBlockUser(b);
+    blocks.push_back({offset(b), user == nullptr ? 0 : offset(user), heap.GetBlockSize(b)});
+  }
+  return blocks;
+}
 
 TEST(BlockHeapFirstFit, ChoosesTheSameBlocksAsAPlainWalkOverEveryBlock) {
   constexpr uint32_t kSize = 256 * 1024;
@@ -438,6 +470,116 @@ TEST(BlockHeapFirstFit, ChoosesTheSameBlocksAsAPlainWalkOverEveryBlock) {
     }
     ASSERT_TRUE(h.heap.Verify());
   }
+}
+
+// A million operations of every kind: raw blocks of any byte count (headers
+// off any boundary), objects of odd sizes, arrays, and aligned requests from
+// 1 to 4096 bytes of alignment, powers of two or not; sizes from a few
+// bytes to 32 KiB. Phases that favour allocating and freeing in turn fill
+// the arena until requests fail and drain it again. Besides every address,
+// the whole block list (offsets, users, sizes) must match now and then.
+TEST(BlockHeapFirstFit, AMillionMixedOperationsSplitAndMergeAsThePlainWalkDoes) {
+  constexpr uint32_t kSize = 192 * 1024;
+  constexpr int kOperations = 1000000;
+  constexpr uint32_t kAlignments[] = {1, 2, 4, 8, 16, 16, 16, 16, 32, 64, 128, 256, 4096, 3, 12, 80};
+  // Alignment is of addresses: both arenas lie in one buffer, a multiple of
+  // 61,440 bytes apart, so their addresses agree modulo every alignment
+  // above.
+  constexpr uint32_t kApart = 4 * 61440;
+  static_assert(kApart >= kSize && kApart % (4096 * 15) == 0);
+  struct Over {
+    uint32_t Offset(const void* p) const { return static_cast<uint32_t>(static_cast<const uint8_t*>(p) - base); }
+    uint8_t* base;
+    CBlockHeap heap;
+  };
+  PageArena memory(kApart + kSize);
+  Over h{memory.data(), {}};
+  ASSERT_TRUE(h.heap.Init(h.base, kSize));
+  PlainHeap plain(memory.data() + kApart, kSize);
+  std::mt19937 rng(21);
+  struct Live {
+    uint32_t user;
+    uint32_t block;  // in the plain heap
+  };
+  std::vector<Live> live;
+  size_t served = 0, refused = 0, mostLive = 0;
+  const auto randomSize = [&rng] {
+    const uint32_t kind = rng() % 100;
+    if (kind < 70) return 1 + rng() % 256;
+    if (kind < 95) return 257 + rng() % 3840;
+    return 4097 + rng() % 28672;
+  };
+  for (int step = 0; step < kOperations; ++step) {
+    const bool filling = (step / 25000) % 2 == 0;
+    const uint32_t roll = rng() % 100;
+    if (live.empty() || roll < (filling ? 62u : 38u)) {
+      uint32_t got;
+      uint32_t expected;
+      switch (rng() % 8) {
+        case 0: {
+          const uint32_t request = 16 + rng() % 600;
+          void* header = h.heap.AllocBlock(request);
+          got = header == nullptr ? PlainHeap::kNone : h.Offset(header) + 16;
+          const uint32_t b = plain.AllocBlock(request);
+          expected = b == PlainHeap::kNone ? PlainHeap::kNone : b + 16;
+          break;
+        }
+        case 1: {
+          const uint32_t size = randomSize();
+          void* p = h.heap.AllocObject(size);
+          got = p == nullptr ? PlainHeap::kNone : h.Offset(p);
+          expected = plain.AllocObject(size);
+          break;
+        }
+        case 2: {
+          const uint32_t count = 1 + rng() % 64;
+          const uint32_t element = rng() % 16 == 0 ? 0x8000000u : 1 + rng() % 96;  // sometimes past 32 bits
+          void* p = h.heap.AllocArray(count, element);
+          got = p == nullptr ? PlainHeap::kNone : h.Offset(p);
+          const uint64_t bytes = uint64_t{count} * element;
+          expected = plain.AllocAligned(bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes), 16);
+          break;
+        }
+        default: {
+          const uint32_t size = randomSize();
+          const uint32_t alignment = kAlignments[rng() % std::size(kAlignments)];
+          void* p = h.heap.AllocAligned(size, alignment);
+          got = p == nullptr ? PlainHeap::kNone : h.Offset(p);
+          expected = plain.AllocAligned(size, alignment);
+          break;
+        }
+      }
+      ASSERT_EQ(got, expected) << "step " << step;
+      if (got != PlainHeap::kNone) live.push_back({got, plain.lastBlock()});
+      ++(got != PlainHeap::kNone ? served : refused);
+      mostLive = std::max(mostLive, live.size());
+    } else if (roll < 99) {
+      const size_t index = rng() % live.size();
+      h.heap.Free(h.base + live[index].user);
+      plain.FreeBlock(live[index].block);
+      live[index] = live.back();
+      live.pop_back();
+    } else {
+      const uint32_t bogus = live[rng() % live.size()].user + 8 * (1 + rng() % 6);
+      h.heap.Free(h.base + bogus);
+      plain.Free(bogus);
+      std::erase_if(live, [bogus](const Live& l) { return l.user == bogus; });
+    }
+    ASSERT_EQ(h.heap.GetFreeBytes(), plain.freeBytes()) << "step " << step;
+    ASSERT_EQ(h.Offset(h.heap.GetRover()), plain.rover()) << "step " << step;
+    ASSERT_EQ(h.Offset(h.heap.GetTail()), plain.tail()) << "step " << step;
+    if (step % 20000 == 0) {
+      ASSERT_TRUE(h.heap.Verify()) << "step " << step;
+      ASSERT_EQ(BlocksOf(h.heap), plain.Blocks()) << "step " << step;
+    }
+  }
+  ASSERT_TRUE(h.heap.Verify());
+  ASSERT_EQ(BlocksOf(h.heap), plain.Blocks());
+  // The run went through both regimes: hundreds of blocks live, and a full
+  // arena refusing requests.
+  EXPECT_GT(served, 300000u);
+  EXPECT_GT(refused, 50000u);
+  EXPECT_GT(mostLive, 500u);
 }
 
 // ----------------------------------------------------------------- lock ---

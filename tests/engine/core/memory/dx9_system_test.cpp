@@ -25,7 +25,6 @@ struct RawSystemArena {
   RawSystemArena() : arena(std::calloc(1, kSystemArenaSize)) {}
   ~RawSystemArena() {
     ReleaseGlobalSystem();
-    SetFileDeviceHooks(nullptr);
     std::free(arena);
   }
   RawSystemArena(const RawSystemArena&) = delete;
@@ -33,10 +32,12 @@ struct RawSystemArena {
   void* arena;
 };
 
+// The configuration asks for a device; the fake's entry points make it.
 SystemParams Params(int32_t flags, int32_t fileRecords = 10) {
   SystemParams params;
   const FileDeviceConfig config{flags, fileRecords, 0, 1, 0, 0};
   CopySystemParams(&params, &config);
+  params.fileDevice = FakeFileDevice::Hooks();
   return params;
 }
 
@@ -117,7 +118,6 @@ TEST(SystemObject, TimerFallsBackTo1000WithoutAHighResolutionCounter) {
 TEST(SystemObject, FlagsZeroMakeNoFileDevice) {
   RawSystemArena raw;
   FakeFileDevice::Get().Reset();
-  SetFileDeviceHooks(FakeFileDevice::Hooks());
   const SystemParams params = Params(0);
   CDX9System* system = CreateSystem(&params, raw.arena);
   ASSERT_NE(system, nullptr);
@@ -129,7 +129,6 @@ TEST(SystemObject, BuildsTheDeviceInItsOwnBlockAndShutsItDownOnDestroy) {
   RawSystemArena raw;
   FakeFileDevice& device = FakeFileDevice::Get();
   device.Reset();
-  SetFileDeviceHooks(FakeFileDevice::Hooks());
   const SystemParams params = Params(0x20007);
   CDX9System* system = CreateSystem(&params, raw.arena);
   ASSERT_NE(system, nullptr);
@@ -149,7 +148,6 @@ TEST(SystemObject, BuildsTheDeviceInItsOwnBlockAndShutsItDownOnDestroy) {
 TEST(SystemObject, SlashNamingPutsASlashBeforeTheDrive) {
   RawSystemArena raw;
   FakeFileDevice::Get().Reset();
-  SetFileDeviceHooks(FakeFileDevice::Hooks());
   const SystemParams params = Params(0x30007);
   ASSERT_NE(CreateSystem(&params, raw.arena), nullptr);
   ASSERT_EQ(FakeFileDevice::Get().currentDirectories.size(), 1u);
@@ -176,8 +174,8 @@ TEST(SystemObject, ADeviceThatCannotBeMadeFailsTheWholeCreation) {
     device.Reset();
     device.requiredSize = c.requiredSize;
     device.createResult = c.createResult;
-    SetFileDeviceHooks(c.hooksInstalled ? FakeFileDevice::Hooks() : nullptr);
-    const SystemParams params = Params(0x20007);
+    SystemParams params = Params(0x20007);
+    if (!c.hooksInstalled) params.fileDevice = nullptr;
     EXPECT_EQ(CreateSystem(&params, raw.arena), nullptr);
     EXPECT_EQ(hxgl::GetGlobalSystem(), nullptr);
     EXPECT_EQ(device.shutdowns, 0);

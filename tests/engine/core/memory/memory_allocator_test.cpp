@@ -58,6 +58,7 @@ TEST(BinnedHeapSetup, RefusesArenasAndSettingsItCannotUse) {
   EXPECT_FALSE(heap.IsSetUp());
   EXPECT_TRUE(heap.Init(small, 4, sizeof small, 4, 1));  // one bin takes every block
   EXPECT_NE(heap.Alloc(16, kTag), nullptr);
+  heap.Detach();  // the arena lives in this frame: give it back as plain memory
 }
 
 // -------------------------------------------------------- block sizes ---

@@ -31,6 +31,10 @@ uint64_t ResidentBytes() {
 // --------------------------------------------------------------- arenas ---
 
 TEST(HeapArenas, TakenOnceAndBackedOnlyWhereTouched) {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer's allocator and shadow change resident memory.
+  GTEST_SKIP() << "resident memory does not mean the same under ThreadSanitizer";
+#endif
   const uint64_t before = ResidentBytes();
   ASSERT_EQ(AllocHeapArenas(), HEAP_ARENA_NONE);
   HeapArenas& arenas = GetHeapArenas();

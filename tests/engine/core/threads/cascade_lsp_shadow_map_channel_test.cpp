@@ -43,7 +43,6 @@ class ShadowChannelTest : public ThreadTestEnv {
   void SetUp() override {
     ThreadTestEnv::SetUp();
     shadow_test::ResetDouble();
-    ASSERT_TRUE(hxgl::SetCascadeShadowMapperOps(&shadow_test::kOps));
     baseline_ = SystemBlocks();
   }
   void TearDown() override {
@@ -51,12 +50,11 @@ class ShadowChannelTest : public ThreadTestEnv {
     ReleaseAndClear(&result_);
     ReleaseAndClear(&channel_);
     EXPECT_EQ(SystemBlocks(), baseline_) << "channel, result, thread or lock left behind";
-    hxgl::SetCascadeShadowMapperOps(nullptr);
   }
 
-  void MakeChannel(uint32_t jobCapacity = 1) {
+  void MakeChannel(uint32_t jobCapacity = 1, const hxgl::CascadeShadowMapperOps* ops = &shadow_test::kOps) {
     const hxgl::S_SHADOW_CHANNEL_CONFIG config{kObjects, jobCapacity, 3, 0};
-    channel_ = CCascadeLSPShadowMapChannel::Create(&config, nullptr, 0, nullptr);
+    channel_ = CCascadeLSPShadowMapChannel::Create(&config, nullptr, 0, nullptr, ops);
     ASSERT_NE(channel_, nullptr);
     result_ = channel_->CreateResult(kCascadeMatrices, kObjects);
     ASSERT_NE(result_, nullptr);
@@ -177,11 +175,12 @@ TEST_F(ShadowChannelTest, DeclinedJobStillSignalsWithNoLists) {
       {"no cascades", 0, true},
       {"too many cascades", 5, true},
   };
-  MakeChannel();
-  Place(0, Object(0), 1.0f);
   for (const DeclineCase& c : cases) {
     SCOPED_TRACE(c.name);
-    hxgl::SetCascadeShadowMapperOps(c.installOps ? &shadow_test::kOps : nullptr);
+    ReleaseAndClear(&result_);
+    ReleaseAndClear(&channel_);
+    MakeChannel(1, c.installOps ? &shadow_test::kOps : nullptr);
+    Place(0, Object(0), 1.0f);
     shadow_test::ResetDouble();
     const S_SHADOW_CASCADE_SETTINGS s = Settings(c.cascadeCount, 0b1111, {10, 10, 10, 10});
     ASSERT_TRUE(channel_->AttachResult(result_, &s));
@@ -190,7 +189,6 @@ TEST_F(ShadowChannelTest, DeclinedJobStillSignalsWithNoLists) {
     EXPECT_EQ(result_->GetCasterCounts()[0], 0);
     EXPECT_EQ(shadow_test::g_counters.frusta.load(), 0);
   }
-  hxgl::SetCascadeShadowMapperOps(&shadow_test::kOps);
 }
 
 TEST_F(ShadowChannelTest, CandidateMatricesOutsideResultGiveNoLists) {
@@ -325,8 +323,12 @@ TEST_F(ShadowChannelTest, ApplyResultRebuildsTilesOnlyWhenTheMaskChanges) {
   EXPECT_EQ(mapper.changed, 2);
 
   EXPECT_FALSE(channel_->ApplyResult(nullptr, result_));
-  hxgl::SetCascadeShadowMapperOps(nullptr);
-  EXPECT_FALSE(channel_->ApplyResult(mapper.AsMapper(), result_));
+  const hxgl::S_SHADOW_CHANNEL_CONFIG config{kObjects, 1, 3, 0};
+  CCascadeLSPShadowMapChannel* withoutMapper =
+      CCascadeLSPShadowMapChannel::Create(&config, nullptr, 0, nullptr, nullptr);
+  ASSERT_NE(withoutMapper, nullptr);
+  EXPECT_FALSE(withoutMapper->ApplyResult(mapper.AsMapper(), result_));
+  withoutMapper->Release();
 }
 
 struct CreateCase {
@@ -343,16 +345,16 @@ TEST_F(ShadowChannelTest, CreateRefusesBadConfigurationsWithNothingLeft) {
   };
   for (const CreateCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(CCascadeLSPShadowMapChannel::Create(&c.config, nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(CCascadeLSPShadowMapChannel::Create(&c.config, nullptr, 0, nullptr, &shadow_test::kOps), nullptr);
     EXPECT_EQ(SystemBlocks(), baseline_);
   }
-  EXPECT_EQ(CCascadeLSPShadowMapChannel::Create(nullptr, nullptr, 0, nullptr), nullptr);
+  EXPECT_EQ(CCascadeLSPShadowMapChannel::Create(nullptr, nullptr, 0, nullptr, &shadow_test::kOps), nullptr);
 }
 
 TEST_F(ShadowChannelTest, ExtraAreaAndResultCapacities) {
   const hxgl::S_SHADOW_CHANNEL_CONFIG config{kObjects, 1, 3, 0};
   void* extra = nullptr;
-  channel_ = CCascadeLSPShadowMapChannel::Create(&config, nullptr, 1000, &extra);
+  channel_ = CCascadeLSPShadowMapChannel::Create(&config, nullptr, 1000, &extra, &shadow_test::kOps);
   ASSERT_NE(channel_, nullptr);
   ASSERT_NE(extra, nullptr);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(extra) % 16, 0u);

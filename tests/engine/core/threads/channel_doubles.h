@@ -121,19 +121,14 @@ inline const hxgl::ModelObjectCommands kFakeModelCommands{
     &FakeRebuild,
 };
 
-// Installs the doubles for one test and removes them after.
+// The doubles' record for one test; channels are created with
+// kFakeClothServices and kFakeModelCommands.
 class ChannelTestEnv : public ThreadTestEnv {
  protected:
   void SetUp() override {
     ThreadTestEnv::SetUp();
     ChannelDoubles::Current() = &doubles_;
-    hxgl::SetClothServices(&kFakeClothServices);
-    hxgl::SetModelObjectCommands(&kFakeModelCommands);
   }
-  void TearDown() override {
-    hxgl::SetClothServices(nullptr);
-    hxgl::SetModelObjectCommands(nullptr);
-    ChannelDoubles::Current() = nullptr;
-  }
+  void TearDown() override { ChannelDoubles::Current() = nullptr; }
   ChannelDoubles doubles_;
 };

@@ -32,18 +32,19 @@ TEST_F(ClothChannelTest, CreationRefusals) {
   const int32_t before = SystemBlocks();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    hxgl::SetClothServices(c.noServices ? nullptr : &kFakeClothServices);
     doubles_.failBinds = c.failBinds;
     ClothChannelConfig config = kConfig;
     config.workerCount = c.workers;
-    EXPECT_EQ(CClothChannel::Create(nullptr, config), nullptr);
+    EXPECT_EQ(CClothChannel::Create(nullptr, config, c.noServices ? nullptr : &kFakeClothServices,
+                                    &kFakeModelCommands),
+              nullptr);
     EXPECT_EQ(SystemBlocks(), before);
   }
 }
 
 TEST_F(ClothChannelTest, StepsWithTheWorkersDataAndGivesTheObjectsDataBack) {
   const int32_t before = SystemBlocks();
-  CClothChannel* channel = CClothChannel::Create(nullptr, kConfig);
+  CClothChannel* channel = CClothChannel::Create(nullptr, kConfig, &kFakeClothServices, &kFakeModelCommands);
   ASSERT_NE(channel, nullptr);
   EXPECT_EQ(channel->GetWorkerCount(), 4);
   EXPECT_EQ(doubles_.binds.load(), 4);
@@ -79,13 +80,22 @@ TEST_F(ClothChannelTest, StepsWithTheWorkersDataAndGivesTheObjectsDataBack) {
 TEST_F(ClothChannelTest, JobsSubmittedWhileEveryWorkerIsBusyStillRun) {
   ClothChannelConfig config = kConfig;
   config.workerCount = 2;
-  CClothChannel* channel = CClothChannel::Create(nullptr, config);
+  CClothChannel* channel = CClothChannel::Create(nullptr, config, &kFakeClothServices, &kFakeModelCommands);
   ASSERT_NE(channel, nullptr);
   doubles_.holdSteps = true;
   std::vector<FakeCloth> cloths(40);
   int32_t pending = 0;
-  for (FakeCloth& c : cloths) ASSERT_TRUE(CClothChannel::SubmitJob(&pending, channel, &c, 0.1f, nullptr, nullptr));
-  ASSERT_TRUE(WaitUntil([&] { return doubles_.stepGate.Arrived() == 2; }));
+  // A job wakes the first worker whose idle flag is set, and a worker
+  // clears its flag only once it runs: jobs submitted before the first
+  // woken worker has run would all wake that one. So the first two jobs go
+  // one at a time, each once the previous one holds its worker.
+  for (int32_t busy = 1; busy <= 2; ++busy) {
+    ASSERT_TRUE(CClothChannel::SubmitJob(&pending, channel, &cloths[busy - 1], 0.1f, nullptr, nullptr));
+    ASSERT_TRUE(WaitUntil([&] { return doubles_.stepGate.Arrived() == busy; }));
+  }
+  for (size_t i = 2; i < cloths.size(); ++i) {
+    ASSERT_TRUE(CClothChannel::SubmitJob(&pending, channel, &cloths[i], 0.1f, nullptr, nullptr));
+  }
   EXPECT_EQ(channel->GetBusyCount(), 2);
   // Both workers are busy; these jobs wake nobody and must still run.
   std::vector<FakeCloth> late(10);
@@ -97,7 +107,7 @@ TEST_F(ClothChannelTest, JobsSubmittedWhileEveryWorkerIsBusyStillRun) {
 }
 
 TEST_F(ClothChannelTest, NoWakeUpIsLostBetweenRounds) {
-  CClothChannel* channel = CClothChannel::Create(nullptr, kConfig);
+  CClothChannel* channel = CClothChannel::Create(nullptr, kConfig, &kFakeClothServices, &kFakeModelCommands);
   ASSERT_NE(channel, nullptr);
   std::vector<FakeCloth> cloths(8);
   int32_t pending = 0;
@@ -112,7 +122,7 @@ TEST_F(ClothChannelTest, NoWakeUpIsLostBetweenRounds) {
 TEST_F(ClothChannelTest, DestroyWhileBusyFinishesTheHeldJobs) {
   const int32_t before = SystemBlocks();
   for (int round = 0; round < 20; ++round) {
-    CClothChannel* channel = CClothChannel::Create(nullptr, kConfig);
+    CClothChannel* channel = CClothChannel::Create(nullptr, kConfig, &kFakeClothServices, &kFakeModelCommands);
     ASSERT_NE(channel, nullptr);
     std::vector<FakeCloth> cloths(100);
     int32_t pending = 0;

@@ -61,14 +61,10 @@ class EffectChannelTest : public ThreadTestEnv {
   void SetUp() override {
     ThreadTestEnv::SetUp();
     g_effectCalls = &calls_;
-    SetEffectServices(&kServices);
   }
-  void TearDown() override {
-    SetEffectServices(nullptr);
-    g_effectCalls = nullptr;
-  }
+  void TearDown() override { g_effectCalls = nullptr; }
   CEffectChannel* Make(uint32_t capacity) {
-    CEffectChannel* channel = CEffectChannel::Create(nullptr, nullptr, capacity);
+    CEffectChannel* channel = CEffectChannel::Create(nullptr, nullptr, capacity, &kServices);
     if (channel != nullptr && !channel->StartWorker(3)) {
       channel->Release();
       return nullptr;
@@ -181,7 +177,7 @@ TEST_F(EffectChannelTest, DestroyInTheMiddleOfABatchDoesNotHang) {
 }
 
 TEST_F(EffectChannelTest, CreationRefusesAZeroCapacity) {
-  EXPECT_EQ(CEffectChannel::Create(nullptr, nullptr, 0), nullptr);
+  EXPECT_EQ(CEffectChannel::Create(nullptr, nullptr, 0, &kServices), nullptr);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ class ModelObjectChannelTest : public ChannelTestEnv {
     counts.items = items;
     for (uint32_t& c : counts.commands) c = items;
     const ModelObjectThreadSettings settings{nullptr, 32768, 4};
-    return CModelObjectChannel::Create(nullptr, &counts, cloth, &settings);
+    return CModelObjectChannel::Create(nullptr, &counts, cloth, &settings, &kFakeModelCommands,
+                                       &kFakeClothServices);
   }
   static ModelObjectItemHeader Header(std::initializer_list<uint8_t> commands) {
     ModelObjectItemHeader h{};
@@ -113,14 +114,16 @@ TEST_F(ModelObjectChannelTest, PoseItemsOfSkeletonsOverTheBufferAreRefused) {
 }
 
 TEST_F(ModelObjectChannelTest, FlipWaitsForTheBatchAndItsClothJobs) {
-  CClothChannel* cloth = CClothChannel::Create(nullptr, ClothChannelConfig{3, 2, {0, 0}, 1024});
+  CClothChannel* cloth = CClothChannel::Create(nullptr, ClothChannelConfig{3, 2, {0, 0}, 1024}, &kFakeClothServices,
+                                               &kFakeModelCommands);
   ASSERT_NE(cloth, nullptr);
   CModelObjectChannel* channel = Make(8, cloth);
   ASSERT_NE(channel, nullptr);
-  FakeCloth clothObject;
-  const ClothStepArgs step{&clothObject, 0.5f};
+  // One object per job: the two cloth workers may step at the same time.
+  FakeCloth plainCloth, skinnedCloth;
+  const ClothStepArgs step{&plainCloth, 0.5f};
   int32_t skin = 0;
-  const ClothStepSkinnedArgs skinned{&skin, 0, &clothObject, 0.5f};
+  const ClothStepSkinnedArgs skinned{&skin, 0, &skinnedCloth, 0.5f};
   const void* records[8] = {&step, &skinned};
   ModelObjectItemHeader item = Header({MOC_CLOTH_STEP, MOC_CLOTH_STEP_SKINNED});
   item.skeletonIndex = 3;
@@ -137,8 +140,10 @@ TEST_F(ModelObjectChannelTest, FlipWaitsForTheBatchAndItsClothJobs) {
   EXPECT_FALSE(flipped.load());
   doubles_.stepGate.Open();
   producer.join();
-  EXPECT_EQ(clothObject.steps.load(), 2);
-  EXPECT_EQ(clothObject.skeletonIndex, 3);
+  for (const FakeCloth* object : {&plainCloth, &skinnedCloth}) {
+    EXPECT_EQ(object->steps.load(), 1);
+    EXPECT_EQ(object->skeletonIndex, 3);
+  }
   EXPECT_EQ(doubles_.paletteRebuilds.load(), 1);
   EXPECT_EQ(channel->GetPendingClothJobs(), 0);
   channel->Release();

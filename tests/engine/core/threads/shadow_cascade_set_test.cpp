@@ -90,14 +90,13 @@ class ShadowBoxTests : public ::testing::Test {
  protected:
   void SetUp() override {
     shadow_test::ResetDouble();
-    ASSERT_TRUE(hxgl::SetCascadeShadowMapperOps(&shadow_test::kOps));
     hxgl::ResetShadowCascade(&c_);
+    c_.ops = &shadow_test::kOps;
     c_.nearDepth = 0.0f;
     c_.farDepth = 10.0f;
     c_.rect = S_VECTOR4{-5, -5, 5, 5};
     c_.lightMatrix = At(0, 0, 0);
   }
-  void TearDown() override { hxgl::SetCascadeShadowMapperOps(nullptr); }
   S_SHADOW_CASCADE c_{};
 };
 
@@ -159,8 +158,7 @@ TEST_F(ShadowBoxTests, PlainTestKeepsNearestDepthOnlyWhenAsked) {
 }
 
 TEST(ShadowBoxNoMapper, TestsFailWithoutTable) {
-  hxgl::SetCascadeShadowMapperOps(nullptr);
-  S_SHADOW_CASCADE c{};
+  S_SHADOW_CASCADE c{};  // no mapper table
   hxgl::ResetShadowCascade(&c);
   c.farDepth = 100.0f;
   const hxgl::S_MATRIX44 o = At(0, 0, 1);
@@ -173,8 +171,9 @@ TEST(ShadowBoxNoMapper, TestsFailWithoutTable) {
 TEST(ShadowMapperOps, IncompleteTableIsRefused) {
   hxgl::CascadeShadowMapperOps partial = shadow_test::kOps;
   partial.markChanged = nullptr;
-  EXPECT_FALSE(hxgl::SetCascadeShadowMapperOps(&partial));
-  EXPECT_EQ(hxgl::GetCascadeShadowMapperOps(), nullptr);
+  EXPECT_FALSE(hxgl::IsCompleteShadowMapperOps(&partial));
+  EXPECT_FALSE(hxgl::IsCompleteShadowMapperOps(nullptr));
+  EXPECT_TRUE(hxgl::IsCompleteShadowMapperOps(&shadow_test::kOps));
 }
 
 TEST(ShadowLightDirection, ThresholdsAndSine) {

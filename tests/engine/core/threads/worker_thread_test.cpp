@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/threads/dx9_simple_thread.h"
@@ -34,6 +37,15 @@ void CountBehindGate() {
 
 void CountAndKickSelf() {
   if (g_calls.fetch_add(1) + 1 < g_selfKicks.load()) g_worker->Kick();
+}
+
+std::atomic<int32_t> g_started{0};
+std::atomic<int32_t> g_finished{0};
+
+void CountRound() {
+  g_started.fetch_add(1);
+  Spin(200);
+  g_finished.fetch_add(1);
 }
 
 void RecordThreadName() {
@@ -113,6 +125,35 @@ TEST_F(WorkerThreadTest, AKickFromTheWorkItselfKeepsTheWorkerBusy) {
     worker_.WaitIdle();
     ASSERT_EQ(g_calls.load(), 20) << "round " << round;
   }
+}
+
+// Threads kick and wait at the same time: each wait sleeps until a round
+// that started after its kick has finished, and none is left asleep.
+TEST_F(WorkerThreadTest, ConcurrentKicksAndIdleWaitsNeitherHangNorReturnEarly) {
+  ASSERT_TRUE(worker_.Start(&CountRound, 3, 0x8000, "Waited"));
+  constexpr int32_t kThreads = 3;
+  constexpr int32_t kRounds = 2000;
+  std::atomic<int32_t> finished{0};
+  std::atomic<int32_t> early{0};
+  std::vector<std::thread> threads;
+  for (int32_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int32_t round = 0; round < kRounds; ++round) {
+        const int32_t startedBefore = g_started.load();
+        worker_.Kick();
+        worker_.WaitIdle();
+        if (g_finished.load() <= startedBefore) early.fetch_add(1);
+      }
+      finished.fetch_add(1);
+    });
+  }
+  if (!WaitUntil([&] { return finished.load() == kThreads; })) {
+    // A wait that nothing will ever wake: end the run rather than hang it.
+    ADD_FAILURE() << "an idle wait was never woken";
+    std::abort();
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(early.load(), 0);
 }
 
 TEST_F(WorkerThreadTest, StopWhileBusyLetsTheRoundFinishFirst) {

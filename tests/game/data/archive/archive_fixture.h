@@ -20,13 +20,12 @@
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/data/archive/archive_services.h"
 #include "game/data/archive/back_readers.h"
-#include "game/data/archive/file_read_announce.h"
-#include "game/data/archive/link_data_redirect.h"
 #include "game/data/archive/linkdata_archive.h"
-#include "game/data/archive/quit_request.h"
 #include "platform/testkit/sandbox.h"
-#include "tests/support/linkdata_archive_writer.h"
+#include "tests/support/scoped_services.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -63,18 +62,15 @@ class ArchiveFixture : public ::testing::Test {
       : sandbox_(pf::testkit::Sandbox::Options{.clock = pf::ClockMode::kReal}),
         systemArena_(std::calloc(1, kSystemArenaSize)),
         heapArena_(std::calloc(1, kHeapBytes)) {
-    hxgl::InstallFileDeviceHooks();
     SystemParams params;
     const FileDeviceConfig config{0x20002, 10, 0, 0, 0, 0};
     CopySystemParams(&params, &config);
+    params.fileDevice = hxgl::GetFileDeviceEntryPoints();
     system_ = CreateSystem(&params, systemArena_);
   }
 
   ~ArchiveFixture() override {
     ShutdownFileSystem();
-    SetLinkDataRedirect(nullptr);
-    SetFileReadAnnounce(nullptr);
-    SetQuitRequestQuery(nullptr);
     GetBackReader(0).stop.store(0);
     GetBackReader(1).stop.store(0);
     while (hxgl::GetGlobalSystem() != nullptr) hxgl::GetGlobalSystem()->Release();
@@ -93,13 +89,16 @@ class ArchiveFixture : public ::testing::Test {
 
   // `name` in the program's folder.
   bool WriteGameFile(const std::string& name, const Bytes& bytes) {
-    return sandbox_.WriteFile("data/" + name, testsupport::ToString(bytes));
+    return sandbox_.WriteFile("data/" + name, datawriters::ToString(bytes));
   }
 
-  bool WriteArchive(const testsupport::LinkDataArchiveWriter& writer) {
+  bool WriteArchive(const datawriters::LinkDataArchiveWriter& writer) {
     return WriteGameFile("LINKDATA.IDX", writer.BuildIndex()) && WriteGameFile("LINKDATA0.BIN", writer.BuildData());
   }
 
+  // The archive's services for this test, put back once the file threads
+  // have stopped.
+  ScopedServices<&GetArchiveServices, &InstallArchiveServices> archiveServices_;
   pf::testkit::Sandbox sandbox_;
   void* systemArena_;
   void* heapArena_;

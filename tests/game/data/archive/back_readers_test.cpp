@@ -97,7 +97,7 @@ class BackReadersTest : public ArchiveFixture {
  protected:
   void SetUp() override {
     ArchiveFixture::SetUp();
-    testsupport::LinkDataArchiveWriter writer;
+    datawriters::LinkDataArchiveWriter writer;
     writer.AddStored(kSmallId, MixedBytes(300, 2)).AddCompressed(kPackedId, MixedBytes(kPackedBytes, 3), 0x8000);
     ASSERT_TRUE(WriteArchive(writer));
     ASSERT_TRUE(InitFileSystem());
@@ -195,7 +195,7 @@ TEST_F(BackReadersStartTest, InitFileSystemStartsBothNamedReadersOnlyWithAnIndex
   EXPECT_EQ(GetBackReader(0).worker.GetThread(), nullptr);
   EXPECT_EQ(GetBackReader(1).worker.GetThread(), nullptr);
 
-  testsupport::LinkDataArchiveWriter writer;
+  datawriters::LinkDataArchiveWriter writer;
   writer.AddStored(kSmallId, MixedBytes(10));
   ASSERT_TRUE(WriteArchive(writer));
   ASSERT_TRUE(InitFileSystem());

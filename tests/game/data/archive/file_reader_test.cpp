@@ -134,10 +134,10 @@ TEST_F(FileReaderTest, GivesUpOnAStopOrAQuit) {
   FlakyBackend backend;
   ASSERT_EQ(device()->SetBackend(&backend), 0);
   backend.failReads.store(1);
-  SetQuitRequestQuery([] { return true; });
+  archiveServices_->quitRequested = [] { return true; };
   EXPECT_FALSE(reader.Read(out.data(), 0, 0));
   EXPECT_EQ(reader.GetOpenCount(), 1u) << "a quit ends the retries";
-  SetQuitRequestQuery(nullptr);
+  archiveServices_->quitRequested = nullptr;
   reader.Close();
   backend.failReads.store(0);
   ASSERT_EQ(device()->SetBackend(nullptr), 0);
@@ -149,10 +149,10 @@ std::atomic<int32_t> g_announced{0};
 TEST_F(FileReaderTest, AnnouncingReaderCountsItsReadsInProgress) {
   g_readsInProgress = 0;
   g_announced = 0;
-  SetFileReadAnnounce([](int32_t delta) {
+  archiveServices_->fileReadAnnounce = [](int32_t delta) {
     g_readsInProgress += delta;
     if (delta > 0) ++g_announced;
-  });
+  };
   CFileReader quiet;
   quiet.SetPath("plain.bin", false);
   CFileReader loud;

@@ -18,7 +18,7 @@
 
 namespace {
 
-using testsupport::LinkDataArchiveWriter;
+using datawriters::LinkDataArchiveWriter;
 
 constexpr int32_t kSmall = 3;        // 100 stored bytes
 constexpr int32_t kLarge = 4;        // 2.5 MiB stored
@@ -39,7 +39,7 @@ class LinkDataArchiveTest : public ArchiveFixture {
         .AddCompressed(kPacked, packed_, 0x8000)
         .AddRaw(kEmpty, {}, 0, false)
         .AddStored(kLast, small_);
-    Bytes bad = testsupport::BuildCompressedEntry(packed_, 0x8000);
+    Bytes bad = datawriters::BuildCompressedEntry(packed_, 0x8000);
     bad[bad.size() / 2] ^= 0x5A;
     writer_.AddRaw(kBadBlock, bad, packed_.size(), true);
   }
@@ -127,9 +127,9 @@ std::atomic<int32_t> g_pieces{0};
 TEST_F(LinkDataArchiveTest, StoredFilesGoToDiskInMegabytePieces) {
   Start();
   g_pieces = 0;
-  SetFileReadAnnounce([](int32_t delta) {
+  archiveServices_->fileReadAnnounce = [](int32_t delta) {
     if (delta > 0) ++g_pieces;
-  });
+  };
   Bytes out(large_.size());
   ASSERT_TRUE(Load(kLarge, 0, 0, &out));
   EXPECT_EQ(out, large_);
@@ -142,7 +142,7 @@ TEST_F(LinkDataArchiveTest, StreamedAndInMemoryUnpackingAgree) {
   ASSERT_TRUE(Load(kPacked, 0, 0, &streamed));
   EXPECT_EQ(streamed, packed_);
 
-  const Bytes entry = testsupport::BuildCompressedEntry(packed_, 0x8000);
+  const Bytes entry = datawriters::BuildCompressedEntry(packed_, 0x8000);
   Bytes inMemory(packed_.size());
   ASSERT_TRUE(InflateLinkDataEntry(entry.data(), static_cast<uint32_t>(entry.size()), inMemory.data(),
                                    static_cast<uint32_t>(inMemory.size())));
@@ -211,13 +211,13 @@ TEST_F(LinkDataArchiveTest, FileReaderReadsTheNextBlockWhileTheCallerInflates) {
   g_destination = out.data();
   g_block0Last = data[0x8000 - 1] ^ 0xFF;
   out[0x8000 - 1] = g_block0Last;  // differs from the data until block 0 lands
-  SetFileReadAnnounce([](int32_t delta) {
+  archiveServices_->fileReadAnnounce = [](int32_t delta) {
     if (delta < 0 || std::this_thread::get_id() == g_callerThread) return;
     if (++g_otherThreadReads != 2) return;
     g_overlapSeen = WaitFor([] {
       return std::atomic_ref<uint8_t>(g_destination[0x8000 - 1]).load(std::memory_order_acquire) != g_block0Last;
     });
-  });
+  };
   ASSERT_EQ(LoadLinkDataFile(kPacked, out.data(), 0, 0), out.data());
   EXPECT_EQ(out, data);
   EXPECT_GE(g_otherThreadReads.load(), 2) << "blocks are read on \"FileReader\"";
@@ -236,21 +236,21 @@ TEST_F(LinkDataArchiveTest, ShutdownWaitsForAStreamedReadInProgress) {
     g_callerThread = std::this_thread::get_id();
     g_otherThreadReads = 0;
     g_shutdownMayStart = false;
-    SetFileReadAnnounce([](int32_t delta) {
+    archiveServices_->fileReadAnnounce = [](int32_t delta) {
       if (delta < 0 || std::this_thread::get_id() == g_callerThread) return;
       if (++g_otherThreadReads != 3) return;
       g_shutdownMayStart = true;
       // Holds "FileReader" inside its read long enough for the shutdown to
       // reach the file threads while the read is still running.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    });
+    };
     std::thread stopper([] {
       WaitFor([] { return g_shutdownMayStart.load(); });
       ShutdownFileSystem();
     });
     void* got = LoadLinkDataFile(kPacked, out.data(), 0, 0);
     stopper.join();
-    SetFileReadAnnounce(nullptr);
+    archiveServices_->fileReadAnnounce = nullptr;
     if (got != nullptr) {
       EXPECT_EQ(out, packed_) << "a read that succeeded returned wrong bytes";
     }
@@ -263,9 +263,9 @@ TEST_F(LinkDataArchiveTest, StopOrQuitFailsEveryRead) {
   GetBackReader(0).stop.store(1);
   EXPECT_EQ(LoadLinkDataFile(kSmall, out.data(), 0, 0), nullptr);
   GetBackReader(0).stop.store(0);
-  SetQuitRequestQuery([] { return true; });
+  archiveServices_->quitRequested = [] { return true; };
   EXPECT_EQ(LoadLinkDataFile(kSmall, out.data(), 0, 0), nullptr);
-  SetQuitRequestQuery(nullptr);
+  archiveServices_->quitRequested = nullptr;
   EXPECT_EQ(LoadLinkDataFile(kSmall, out.data(), 0, 0), out.data());
 }
 
@@ -366,7 +366,7 @@ TEST_F(LinkDataArchiveTest, RedirectedIdsAreReadFromTheirOwnFiles) {
   FolderRedirect redirect;
   redirect.packs[7] = 1;
   redirect.packs[8] = 0;
-  SetLinkDataRedirect(&redirect);
+  archiveServices_->redirect = &redirect;
 
   // Missing file: size 0, asked again next time.
   EXPECT_EQ(GetLinkDataFileSize(dlcId), 0u);

@@ -16,11 +16,11 @@
 
 #include "engine/core/memory/i_memory_allocator.h"
 #include "tests/game/data/archive/archive_fixture.h"
-#include "tests/support/linkdata_container_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
 
 namespace {
 
-using testsupport::LinkDataContainerWriter;
+using datawriters::LinkDataContainerWriter;
 
 // Three sub-files of 4, 8 and 2 bytes.
 LinkDataContainerWriter ThreeSubFiles(uint32_t kind) {
@@ -331,7 +331,7 @@ class ContainerArchiveTest : public ArchiveFixture {
                   .SetAlignment(16);
     std::vector<uint8_t> cut = ThreeSubFiles(0).Build();
     cut.resize(36);
-    testsupport::LinkDataArchiveWriter archive;
+    datawriters::LinkDataArchiveWriter archive;
     archive.AddStored(kLittle, ThreeSubFiles(0).Build())
         .AddStored(kBig, ThreeSubFiles(3).Build())
         .AddCompressed(kContainerPacked, packed_.Build(), 0x8000)

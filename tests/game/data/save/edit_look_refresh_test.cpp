@@ -14,8 +14,10 @@
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_screen_work_block.h"
+#include "game/data/state/state_services.h"
 #include "game/data/state/table13_record.h"
 #include "game/data/state/weapon_type_record.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -52,9 +54,8 @@ class EditLookRefreshTest : public ::testing::Test {
     record.appearance.flags = 1u << 5;
     record.officer.valueGroup[0] = 33;
     record.officer.byteH = 44;
-    SetEditScreenWorkBlockView(&kView);
+    services_->editScreenWorkBlock = kView;
   }
-  void TearDown() override { SetEditScreenWorkBlockView(nullptr); }
   static int32_t ModelValue(int32_t model) { return model == kModel ? 20 : 200; }
   static constexpr EditScreenWorkBlockView kView{nullptr, nullptr, &ModelValue};
 
@@ -64,6 +65,7 @@ class EditLookRefreshTest : public ::testing::Test {
   std::unique_ptr<EditDataBlock> block_ = std::make_unique<EditDataBlock>();
   Table13Table classes_;
   WeaponTypeTable types_;
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
 TEST_F(EditLookRefreshTest, CompletesABlankOfficerInUse) {
@@ -189,7 +191,7 @@ TEST_F(EditLookRefreshTest, TakesOnlyValuesInsideTheirLimits) {
        [](EditLookRefreshTest& t) { t.Officer().appearance.model = 100; },
        [](const EditOfficerRecord& r) { EXPECT_EQ(r.appearance.byte30, 77); }},
       {"without the work block byte 30 is kept",
-       [](EditLookRefreshTest&) { SetEditScreenWorkBlockView(nullptr); },
+       [](EditLookRefreshTest& t) { t.services_->editScreenWorkBlock = {}; },
        [](const EditOfficerRecord& r) { EXPECT_EQ(r.appearance.byte30, 77); }},
       {"byte D follows the body variant",
        [](EditLookRefreshTest& t) { SetEditOfficerBodyVariant(&t.Officer().data, false); },

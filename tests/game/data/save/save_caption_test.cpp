@@ -9,11 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "game/data/save/save_services.h"
 #include "game/data/state/battle_request.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_scenario_header.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "tests/game/data/tables/text_table_fixture.h"
 
@@ -24,6 +26,9 @@ constexpr int32_t kPlayerPerson = 100;  // main text row 612
 constexpr uint16_t kBaseYear = 1190;
 
 int32_t g_position = 0;
+// The text getters' services of the running test, for the cases that
+// change them.
+TablesServices* g_texts = nullptr;
 
 class SaveCaptionTest : public TextTableFixture {
  protected:
@@ -31,33 +36,27 @@ class SaveCaptionTest : public TextTableFixture {
     TextTableFixture::SetUp();
     // Tables just long enough for the rows a caption reads: system rows
     // 14..18, 423 and 523..532, text table 1 rows 45 and 46, main row 612.
-    const int32_t rows[kTextTableCount] = {4, 50, 4, 4, 600, 700, 3, 3, 4};
-    const char* prefixes[kTextTableCount] = {"A", "B", "C", "L", "S", "M", "X", "Y", "T"};
-    testsupport::LinkDataContainerWriter entry(0);
-    entry.SetAlignment(16);
-    for (uint32_t i = 0; i < kTextTableCount; ++i) entry.Add(NumberedTextTable(prefixes[i], rows[i]));
-    writer_.AddStored(kTextTableFileId, LanguageContainer(entry.Build()));
-    OpenArchive();
-    ASSERT_TRUE(LoadTextTables());
+    LoadNumberedTextTables({4, 50, 4, 4, 600, 700, 3, 3, 4});
     ASSERT_TRUE(InitGameState());
 
-    TextTableSources texts;
-    texts.officerPerson = [](int32_t officer) { return officer == kPlayerOfficer ? kPlayerPerson : -1; };
-    SetTextTableSources(texts);
+    g_texts = &*tablesServices_;
+    g_texts->officerPerson = [](int32_t officer) { return officer == kPlayerOfficer ? kPlayerPerson : -1; };
     g_position = 0;
     GetBattleRequest()->requestKind = 0;
-    SaveCaptionSources sources;
-    sources.officerPosition = [](int32_t officer) { return officer == kPlayerOfficer ? g_position : -1; };
-    SetSaveCaptionSources(sources);
+    saveServices_->officerPosition = [](int32_t officer) { return officer == kPlayerOfficer ? g_position : -1; };
     SetRealmPlayerOfficer(GetRealmPlayerRecord(), kPlayerOfficer);
+    // The master data load gives each officer record its own index.
+    PlayerRecord()->index = kPlayerOfficer;
     SetCalendar(kBaseYear, 1, 0);
   }
   void TearDown() override {
-    SetSaveCaptionSources({});
+    g_texts = nullptr;
     GetBattleRequest()->requestKind = kBattleRequestKindNone;
     ReleaseGameState();
     TextTableFixture::TearDown();
   }
+
+  static OfficerRecord* PlayerRecord() { return GetOfficerRecord(GetOfficerTable(), kPlayerOfficer); }
 
   static void SetCalendar(uint16_t baseYear, uint16_t months, uint8_t setting) {
     auto* calendar = static_cast<uint8_t*>(GetGameSingleton(GAME_SINGLETON_REALM_CALENDAR));
@@ -73,6 +72,8 @@ class SaveCaptionTest : public TextTableFixture {
     BuildSaveCaptionText(type, caption, sizeof(caption));
     return caption;
   }
+
+  ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices_;
 };
 
 TEST_F(SaveCaptionTest, RealmCaptionShowsDatePositionModeAndSetting) {
@@ -101,6 +102,13 @@ TEST_F(SaveCaptionTest, RealmCaptionShowsDatePositionModeAndSetting) {
   }
 }
 
+// The name is that of the officer the player's record holds: a record the
+// master data never filled names nobody (person -1).
+TEST_F(SaveCaptionTest, RealmCaptionNamesTheOfficerThroughItsRecord) {
+  PlayerRecord()->index = -1;
+  EXPECT_EQ(Caption(1), "M511 1190/ 1(1) S523 B46 S14");
+}
+
 TEST_F(SaveCaptionTest, RealmCaptionIsEmptyWithoutAPlayerName) {
   struct Case {
     const char* name;
@@ -111,15 +119,9 @@ TEST_F(SaveCaptionTest, RealmCaptionIsEmptyWithoutAPlayerName) {
        [] { SetRealmPlayerOfficer(GetRealmPlayerRecord(), kPlayerOfficer); }},
       // A created officer's person without a name source names nobody.
       {"officer without a name",
+       [] { g_texts->officerPerson = [](int32_t) { return 1500; }; },
        [] {
-         TextTableSources texts;
-         texts.officerPerson = [](int32_t) { return 1500; };
-         SetTextTableSources(texts);
-       },
-       [] {
-         TextTableSources texts;
-         texts.officerPerson = [](int32_t officer) { return officer == kPlayerOfficer ? kPlayerPerson : -1; };
-         SetTextTableSources(texts);
+         g_texts->officerPerson = [](int32_t officer) { return officer == kPlayerOfficer ? kPlayerPerson : -1; };
        }},
       {"no realm player record", [] { ReleaseGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD); },
        [] {

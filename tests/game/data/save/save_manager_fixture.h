@@ -14,12 +14,14 @@
 #include "game/data/save/save_manager.h"
 #include "game/data/save/save_payload.h"
 #include "game/data/save/save_request_layer.h"
+#include "game/data/save/save_services.h"
 #include "game/data/save/save_shell_services.h"
 #include "game/data/state/game_state_root.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "platform/testkit/sandbox.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/data/save/scripted_save_layer.h"
+#include "tests/support/scoped_services.h"
 
 class SaveManagerFixture : public ::testing::Test {
  protected:
@@ -34,12 +36,10 @@ class SaveManagerFixture : public ::testing::Test {
     ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena_, kHeapBytes));
     ASSERT_TRUE(InitGameState());
     ASSERT_TRUE(CreateSaveManager());
-    SetSaveRequestLayer(&layer_);
+    saveServices_->layer = &layer_;
   }
 
   void TearDown() override {
-    SetSaveRequestLayer(nullptr);
-    SetSaveShellServices(nullptr);
     DestroySaveManager();
     ReleaseGameState();
   }
@@ -68,4 +68,5 @@ class SaveManagerFixture : public ::testing::Test {
   SystemArena system_;
   void* heapArena_;
   ScriptedSaveLayer layer_;
+  ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices_;
 };

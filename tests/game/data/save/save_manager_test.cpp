@@ -212,7 +212,7 @@ TEST_F(SaveManagerTest, TypeTenAlwaysUses104830Bytes) {
 }
 
 TEST_F(SaveManagerTest, WithoutALayerAStepFailsAndAStepLessRequestSucceeds) {
-  SetSaveRequestLayer(nullptr);
+  saveServices_->layer = NoSaveRequestLayer();
   struct Case {
     int32_t kind;
     bool dataValid, filePresent;
@@ -390,7 +390,7 @@ class ThreadedSaveLayer : public ISaveRequestLayer {
 
 TEST_F(SaveManagerTest, AWorkerThreadSeesTheBufferAndTheBusyFlag) {
   ThreadedSaveLayer threaded;
-  SetSaveRequestLayer(&threaded);
+  saveServices_->layer = &threaded;
   const std::vector<uint8_t> expected = WritePayload(kArmyType);
   for (int32_t round = 0; round < 200; ++round) {
     threaded.busySeen = 0;

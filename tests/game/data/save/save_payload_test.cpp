@@ -26,9 +26,9 @@
 #include "game/data/state/realm_officer_slots.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/system_option_record.h"
-#include "game/data/tables/archive.h"
-#include "tests/game/data/state/game_state_arena_fixture.h"
+#include "game/data/tables/serial_stream.h"
 #include "platform/testkit/sandbox.h"
+#include "tests/game/data/state/game_state_arena_fixture.h"
 
 namespace {
 

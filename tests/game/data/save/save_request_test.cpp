@@ -32,7 +32,7 @@ class SaveRequestTest : public SaveManagerFixture {
  protected:
   void SetUp() override {
     SaveManagerFixture::SetUp();
-    SetSaveShellServices(&services_);
+    saveServices_->shell = &services_;
   }
 
   static SaveRequest Pending(uint32_t saveKind) {
@@ -154,7 +154,7 @@ TEST_F(SaveRequestTest, WaitsWhileTheManagerIsBusy) {
 }
 
 TEST_F(SaveRequestTest, WithoutServicesOrManagerItStillFinishes) {
-  SetSaveShellServices(nullptr);
+  saveServices_->shell = NoSaveShellServices();
   SaveRequest record = Pending(7);
   record.closeMessage = 1;
   record.waitForMessage = 1;  // no services: no message is ever open

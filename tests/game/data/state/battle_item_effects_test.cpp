@@ -29,8 +29,8 @@ class ItemEffectTest : public state_rules::StateRulesTest {
 
   void SetUp() override {
     StateRulesTest::SetUp();
-    state_rules::InstallShell();
-    state_rules::InstallBattleData();
+    InstallShell();
+    InstallBattleData();
     Services& battle = TheServices();
     battle.leaderUnits[0] = kPlayerLeader;
     battle.leaderUnits[1] = kEnemyLeader;
@@ -145,15 +145,15 @@ TEST_F(ItemEffectTest, BadItemsAndUnitsAreRefused) {
 TEST_F(ItemEffectTest, MissingBattleOperationsMeanNoEffect) {
   SetItem(11, 0, 50);
   SetItem(15, 4, 0);
-  SetBattleDataServices(nullptr);
+  services_->battleData = {};
   EXPECT_FALSE(ApplyItemEffect(11, kPlainUnit));
   EXPECT_TRUE(ApplyItemEffect(15, kPlainUnit));
 
   // A leader's kind 3 needs both the strength and the gauge: without the
   // gauge nothing is done at all.
-  static BattleDataServices noGauge = state_rules::BattleDouble();
+  BattleDataServices noGauge = state_rules::BattleDouble();
   noGauge.readGauge = nullptr;
-  SetBattleDataServices(&noGauge);
+  services_->battleData = noGauge;
   SetItem(14, 3, 0);
   EXPECT_FALSE(ApplyItemEffect(14, kEnemyLeader));
   EXPECT_TRUE(TheServices().strengthAdds.empty());

@@ -10,7 +10,9 @@
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/slot_setting_hook.h"
+#include "game/data/state/state_services.h"
 #include "tests/game/data/state/game_state_arena_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -168,11 +170,12 @@ struct SlotCopyLog {
 };
 SlotCopyLog g_slotCopyLog;
 
-void RecordSlotCopy(const int32_t* source, int32_t* destination) {
+bool RecordSlotCopy(const int32_t* source, int32_t* destination) {
   ++g_slotCopyLog.calls;
   g_slotCopyLog.source = source;
   g_slotCopyLog.destination = destination;
   std::memcpy(destination, source, kSlotSettingValues * sizeof(int32_t));
+  return true;
 }
 
 class BattleParamGroupTest : public BattleSetupTest {
@@ -180,9 +183,9 @@ class BattleParamGroupTest : public BattleSetupTest {
   void SetUp() override {
     BattleSetupTest::SetUp();
     g_slotCopyLog = {};
-    SetSlotSettingCopyHook(RecordSlotCopy);
+    services_->slotSettingCopy = RecordSlotCopy;
   }
-  void TearDown() override { SetSlotSettingCopyHook(nullptr); }
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
 TEST_F(BattleParamGroupTest, CopiesIntoTheNamedGroupOnly) {
@@ -228,7 +231,7 @@ TEST_F(BattleParamGroupTest, FailsWithoutACopyOrAPointer) {
     SCOPED_TRACE(c.what);
     ResetBattleSetup(B());
     g_slotCopyLog = {};
-    SetSlotSettingCopyHook(c.hook ? RecordSlotCopy : nullptr);
+    services_->slotSettingCopy = c.hook ? RecordSlotCopy : nullptr;
     const auto before = std::make_unique<BattleSetup>(*B());
     EXPECT_FALSE(SetBattleParamGroup(1, c.block ? B() : nullptr, c.source ? source : nullptr));
     EXPECT_EQ(g_slotCopyLog.calls, 0);

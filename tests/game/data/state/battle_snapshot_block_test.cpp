@@ -10,8 +10,10 @@
 #include "game/data/state/battle_request.h"
 #include "game/data/state/battle_state_block.h"
 #include "game/data/state/game_state_root.h"
-#include "game/data/tables/archive.h"
+#include "game/data/state/state_services.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/data/state/game_state_arena_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -116,14 +118,12 @@ class InitBattleSnapshotTest : public ::testing::Test {
     savedRequest_ = *GetBattleRequest();
   }
   void TearDown() override {
-    for (int32_t part = 0; part < BATTLE_SNAPSHOT_PART_COUNT; ++part) {
-      SetBattleSnapshotPartInitialiser(part, nullptr);
-    }
     *GetBattleRequest() = savedRequest_;
     InitBattleStateBlock();
     g_blockUnderTest = nullptr;
   }
   BattleRequest savedRequest_{};
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
 TEST_F(InitBattleSnapshotTest, SideWordFollowsTheRequestModeAndTheValidFlagComesLast) {
@@ -133,14 +133,11 @@ TEST_F(InitBattleSnapshotTest, SideWordFollowsTheRequestModeAndTheValidFlagComes
   };
   const Case cases[] = {{0, 0}, {2, 1}, {1, -1}, {4, -1}, {-1, -1}, {3, -1}};
 
-  SetBattleSnapshotPartInitialiser(BATTLE_SNAPSHOT_PART_BATTLE_DATA,
-                                   RecordPart<BATTLE_SNAPSHOT_PART_BATTLE_DATA>);
-  SetBattleSnapshotPartInitialiser(BATTLE_SNAPSHOT_PART_BATTLE_SECOND,
-                                   RecordPart<BATTLE_SNAPSHOT_PART_BATTLE_SECOND>);
-  SetBattleSnapshotPartInitialiser(BATTLE_SNAPSHOT_PART_ACTOR,
-                                   RecordPart<BATTLE_SNAPSHOT_PART_ACTOR>);
-  SetBattleSnapshotPartInitialiser(BATTLE_SNAPSHOT_PART_STAGE,
-                                   RecordPart<BATTLE_SNAPSHOT_PART_STAGE>);
+  BattleSnapshotPartInit* parts = services_->battleSnapshotParts;
+  parts[BATTLE_SNAPSHOT_PART_BATTLE_DATA] = RecordPart<BATTLE_SNAPSHOT_PART_BATTLE_DATA>;
+  parts[BATTLE_SNAPSHOT_PART_BATTLE_SECOND] = RecordPart<BATTLE_SNAPSHOT_PART_BATTLE_SECOND>;
+  parts[BATTLE_SNAPSHOT_PART_ACTOR] = RecordPart<BATTLE_SNAPSHOT_PART_ACTOR>;
+  parts[BATTLE_SNAPSHOT_PART_STAGE] = RecordPart<BATTLE_SNAPSHOT_PART_STAGE>;
 
   BattleStateBlock* shared = GetBattleStateBlock();
   FillPattern(&shared->params, sizeof shared->params, 9);
@@ -182,12 +179,7 @@ TEST_F(InitBattleSnapshotTest, SideWordFollowsTheRequestModeAndTheValidFlagComes
 }
 
 TEST_F(InitBattleSnapshotTest, PartsWithoutAnInitialiserAreCleared) {
-  SetBattleSnapshotPartInitialiser(BATTLE_SNAPSHOT_PART_ACTOR,
-                                   RecordPart<BATTLE_SNAPSHOT_PART_ACTOR>);
-  // Out-of-range parts are ignored rather than written past the table.
-  SetBattleSnapshotPartInitialiser(BATTLE_SNAPSHOT_PART_COUNT,
-                                   RecordPart<BATTLE_SNAPSHOT_PART_STAGE>);
-  SetBattleSnapshotPartInitialiser(-1, RecordPart<BATTLE_SNAPSHOT_PART_STAGE>);
+  services_->battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR] = RecordPart<BATTLE_SNAPSHOT_PART_ACTOR>;
   auto block = NewBlock(0xEE);
   g_blockUnderTest = block.get();
   InitBattleSnapshot(block.get());

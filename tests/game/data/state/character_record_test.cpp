@@ -15,7 +15,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/game_state_root.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/data/state/game_state_arena_fixture.h"
 
 namespace {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "game/data/state/achievement_hook.h"
+#include "game/data/state/state_services.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -152,13 +154,11 @@ class AchievementReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_events = &events_;
-    SetAchievementHook(Record);
+    services_->achievement = Record;
   }
-  void TearDown() override {
-    SetAchievementHook(nullptr);
-    g_events = nullptr;
-  }
+  void TearDown() override { g_events = nullptr; }
   std::vector<int32_t> events_;
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
 TEST_F(AchievementReportTest, CappedSixAndByteCounterReportTheirEvents) {

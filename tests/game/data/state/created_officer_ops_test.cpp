@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "game/data/state/edit_screen_work_block.h"
+#include "game/data/state/state_services.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -258,9 +260,9 @@ class CreatedOfficerWeaponFix : public ::testing::Test {
   void SetUp() override {
     ConstructWeaponTable(weapons.get());
     for (int32_t& s : substitutes) s = 4000;
-    SetEditScreenWorkBlockView(&kView);
+    services_->editScreenWorkBlock = kView;
   }
-  void TearDown() override { SetEditScreenWorkBlockView(nullptr); }
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
   static constexpr EditScreenWorkBlockView kView{&Substitute, nullptr, nullptr};
   static inline int32_t substitutes[kWeaponTypeCount];
   std::unique_ptr<EditDataBlock> block = MakeCreatedOfficerBlock();
@@ -318,10 +320,10 @@ TEST_F(CreatedOfficerWeaponFix, NothingChangesWithoutLookupOrWeaponTable) {
   substitutes[0] = 30;
   FixEditOfficerWeapons(block.get(), nullptr);
   EXPECT_EQ(block->officers[1].appearance.weapon, 20);
-  SetEditScreenWorkBlockView(nullptr);
+  services_->editScreenWorkBlock = {};
   FixEditOfficerWeapons(block.get(), weapons.get());
   EXPECT_EQ(block->officers[1].appearance.weapon, 20);
-  SetEditScreenWorkBlockView(&kView);
+  services_->editScreenWorkBlock = kView;
   FixEditOfficerWeapons(block.get(), weapons.get());
   EXPECT_EQ(block->officers[1].appearance.weapon, 30);
 }

@@ -9,13 +9,13 @@
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/state/all_edit_body_shape_data.h"
 #include "game/data/state/edit_body_readers.h"
-#include "tests/support/linkdata_container_writer.h"
-#include "tests/support/xl_table_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 namespace {
 
-using testsupport::XLCell;
-using testsupport::XLTableWriter;
+using datawriters::XLCell;
+using datawriters::XLTableWriter;
 
 // A value no loader would produce by itself, to tell cells that were
 // written from cells left alone.
@@ -145,7 +145,7 @@ TEST(EditBodyTableLoaders, RefusedTablesLeaveTheDestinationAlone) {
 // ------------------------------------------------------------ parts size
 
 std::vector<uint8_t> PartsContainer(uint32_t kind, const uint32_t (&rows)[4]) {
-  testsupport::LinkDataContainerWriter writer(kind);
+  datawriters::LinkDataContainerWriter writer(kind);
   for (uint32_t k = 0; k < 4; ++k) writer.Add(FloatTable(k, rows[k], Floats(9)));
   return writer.Build();
 }
@@ -189,7 +189,7 @@ TEST(EditPartsSizeTables, ContainerWithoutTheSubFilesLoadsNothing) {
   auto holder = MakeHolder(kUntouched);
   EXPECT_FALSE(LoadEditPartsSizeTables(empty, &holder->partsSize));
 
-  testsupport::LinkDataContainerWriter writer(0);
+  datawriters::LinkDataContainerWriter writer(0);
   writer.Add(FloatTable(0, 10, Floats(9)));
   std::vector<uint8_t> bytes = writer.Build();
   LinkDataContainer one;

@@ -15,7 +15,7 @@
 #include "game/data/state/edit_officer_table.h"
 #include "game/data/state/edit_scenario_header.h"
 #include "game/data/state/legacy_edit_payload.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
 
 namespace {
@@ -77,7 +77,7 @@ const FormCase kForms[] = {
      }},
     {"Table850Soldiers", kEditOfficerTableSaved850Bytes, 850 * 128,
      [](CArchive& a, EditDataBlock&, EditOfficerTable& t) {
-       return SerializeEditOfficerTable850(a, &t);
+       return SerializeEditOfficerTableForScenario(a, &t);
      },
      [](EditDataBlock&, EditOfficerTable& t) { return &t.soldiers[0].word; }},
     {"ArmyPackageSoldier", kEditArmyPackageSavedBytes, 2096 - 20,
@@ -490,11 +490,11 @@ TEST(EditStreamTest, ShortStreamLeavesLaterRecordsAsTheyWere) {
 
   // The 850 form leaves entries 850..1199 alone.
   ASSERT_TRUE(archive.Open(buffer.data(), kEditOfficerTableSaved850Bytes, ARCHIVE_MODE_WRITE));
-  ASSERT_TRUE(SerializeEditOfficerTable850(archive, source.get()));
+  ASSERT_TRUE(SerializeEditOfficerTableForScenario(archive, source.get()));
   auto other = MakeEditTable();
   SetEditOfficerName(&other->officers[850], "kept");
   ASSERT_TRUE(archive.Open(buffer.data(), kEditOfficerTableSaved850Bytes, ARCHIVE_MODE_READ));
-  ASSERT_TRUE(SerializeEditOfficerTable850(archive, other.get()));
+  ASSERT_TRUE(SerializeEditOfficerTableForScenario(archive, other.get()));
   EXPECT_TRUE(IsEditOfficerInUse(&other->officers[849]));
   EXPECT_FALSE(IsEditOfficerInUse(&other->officers[850]));
   char out[16];

@@ -62,15 +62,13 @@ class EditWorkTest : public state_rules::StateRulesTest {
     g_block = block_.get();
     g_reapplied = -1;
     g_reapplyWorks = true;
-    SetEditWorkBlockQuery(DescribeBlock);
-    SetEditGroupReapply([](int32_t group) {
+    services_->editWorkBlock = DescribeBlock;
+    services_->editGroupReapply = [](int32_t group) {
       g_reapplied = group;
       return g_reapplyWorks;
-    });
+    };
   }
   void TearDown() override {
-    SetEditWorkBlockQuery(nullptr);
-    SetEditGroupReapply(nullptr);
     g_block = nullptr;
     StateRulesTest::TearDown();
   }
@@ -177,14 +175,14 @@ TEST_F(EditWorkTest, ArmyIsEmptiedOnlyAfterItsGroupIsApplied) {
   EXPECT_EQ(g_reapplied, 9);
   EXPECT_EQ(army.officers[0], 0x1111);
 
-  SetEditGroupReapply(nullptr);
+  services_->editGroupReapply = nullptr;
   EXPECT_FALSE(ResetEditWorkRecord(EDIT_WORK_ARMY, 9));
   EXPECT_EQ(army.officers[0], 0x1111);
 
-  SetEditGroupReapply([](int32_t group) {
+  services_->editGroupReapply = [](int32_t group) {
     g_reapplied = group;
     return true;
-  });
+  };
   g_reapplied = -1;
   EXPECT_FALSE(ResetEditWorkRecord(EDIT_WORK_ARMY, kWorkArmies));
   EXPECT_EQ(g_reapplied, -1);  // no group applied for an army that is not there

@@ -24,9 +24,9 @@ class EquipmentFilterTest : public state_rules::StateRulesTest {
  protected:
   void SetUp() override {
     StateRulesTest::SetUp();
-    state_rules::InstallShell();
-    state_rules::InstallInfoMenu();
-    state_rules::InstallWeaponLookup();
+    InstallShell();
+    InstallInfoMenu();
+    InstallWeaponLookup();
   }
   // A loaded weapon of the given type.
   static WeaponRecord* LoadWeapon(int32_t id, int16_t type) {
@@ -117,7 +117,7 @@ TEST_F(DefaultWeaponTest, RuleNeedsTheEquipScreenAndAnotherOfficer) {
   SetRealmPlayerOfficer(GetRealmPlayerRecord(), 50);  // the player's own officer
   EXPECT_FALSE(IsEquipWeaponID(1120, 0));
   SetRealmPlayerOfficer(GetRealmPlayerRecord(), 40);
-  SetInfoMenuEntryQuery(nullptr);  // no menu: no entry, no officer
+  services_->infoMenu = nullptr;  // no menu: no entry, no officer
   EXPECT_FALSE(IsEquipWeaponID(1120, 0));
   EXPECT_FALSE(IsEquipWeaponType(12, 0));
 }
@@ -166,7 +166,7 @@ TEST_F(StratagemFilterTest, BattleType12ListsOnlyFlaggedStratagems) {
 }
 
 TEST_F(StratagemFilterTest, FreeModeCountsTheRealmOfficersStratagemBytes) {
-  state_rules::InstallRealmData();
+  InstallRealmData();
   InitFreeBattleSetup(0, GetBattleSetup());
   PlaceSlot(0, 60, 1);
   TheServices().infoMenu = {-1, 0};

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "game/data/state/achievement_hook.h"
+#include "game/data/state/state_services.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -20,9 +22,9 @@ class ForceSlotTest : public ::testing::Test {
     std::memset(&table_, 0x5A, sizeof table_);
     InitForceSlots(&table_);
   }
-  void TearDown() override { SetAchievementHook(nullptr); }
   ForceSlotRecord* At(int32_t i) { return GetForceSlotRecord(&table_, i); }
   ForceSlotTable table_;
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
 TEST_F(ForceSlotTest, InitialiserSetsListsAndWordToNoneAndClearsTheBytes) {
@@ -87,7 +89,7 @@ TEST_F(ForceSlotTest, TheWordSetterTestsOnlyTheUpperBound) {
 
 TEST_F(ForceSlotTest, MarkingAchievedReportsEvent13AndSetsTheThirdByte) {
   g_forceSlotEvents.clear();
-  SetAchievementHook(RecordForceSlotEvent);
+  services_->achievement = RecordForceSlotEvent;
   EXPECT_EQ(GetForceSlotAchieved(At(12)), 0);
   MarkForceSlotAchieved(At(12));
   MarkForceSlotAchieved(nullptr);

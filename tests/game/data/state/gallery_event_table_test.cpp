@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "game/data/state/gallery_event_table.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "game/data/tables/xls_binary.h"
-#include "tests/support/xl_table_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 namespace {
 
 // An XL table of one int16 column whose value n is base + n.
 std::vector<uint8_t> ValueTable(uint32_t count, int32_t base) {
-  testsupport::XLTableWriter writer({2});
+  datawriters::XLTableWriter writer({2});
   for (uint32_t n = 0; n < count; ++n) writer.AddRow({base + static_cast<int32_t>(n)});
   return writer.Build();
 }
@@ -112,7 +112,7 @@ TEST_F(GalleryEventTableTest, ReadersWalkEachTableInRecordOrder) {
   TableArchive c(ValueTable(27 * 9, 1000));
   TableArchive d(ValueTable(27 * 9, 2000));
   TableArchive closing([&] {
-    testsupport::XLTableWriter writer({2});
+    datawriters::XLTableWriter writer({2});
     for (int32_t n = 0; n < 15; ++n) writer.AddRow({n == 14 ? 0xFFFF : 3000 + n});
     return writer.Build();
   }());

@@ -10,11 +10,13 @@
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/running_mode_hook.h"
+#include "game/data/state/state_services.h"
 #include "game/data/state/stratagem_record.h"
 #include "game/data/state/tutorial_record.h"
 #include "game/data/state/weapon_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/data/state/game_state_arena_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -36,13 +38,10 @@ class ProgressCopyTest : public ::testing::Test {
     copy_ = std::make_unique<GameProgressCopy>();
     std::memset(copy_.get(), 0, sizeof *copy_);
     g_progressEvents.clear();
-    SetAchievementHook(RecordProgressEvent);
-  }
-  void TearDown() override {
-    SetAchievementHook(nullptr);
-    SetProgressTextSource(nullptr);
+    services_->achievement = RecordProgressEvent;
   }
   std::unique_ptr<GameProgressCopy> copy_;
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
 // The whole game state on its own arena.
@@ -52,15 +51,11 @@ class ProgressStateTest : public GameStateArenaTest {
     ASSERT_NO_FATAL_FAILURE(GameStateArenaTest::SetUp());
     ASSERT_TRUE(InitGameState());
     g_progressEvents.clear();
-    SetAchievementHook(RecordProgressEvent);
-  }
-  void TearDown() override {
-    SetAchievementHook(nullptr);
-    SetRunningModeQuery(nullptr);
-    GameStateArenaTest::TearDown();
+    services_->achievement = RecordProgressEvent;
   }
   static GameProgressCopy* Live() { return SelectProgressCopy(GetGameProgressData(), false); }
   static GameProgressCopy* Saved() { return SelectProgressCopy(GetGameProgressData(), true); }
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
 // ------------------------------------------------------------- defaults
@@ -131,7 +126,7 @@ TEST_F(ProgressCopyTest, DefaultsUnlockTheListedTracksMoviesAndGalleryEntries) {
 }
 
 TEST_F(ProgressCopyTest, DefaultTextsComeFromTheSystemTextsCutToTwelveBytes) {
-  SetProgressTextSource([](int32_t row) -> const char* {
+  services_->progressText = [](int32_t row) -> const char* {
     switch (row) {
       case 552: return "first";
       case 553: return "exactly12byt";
@@ -142,7 +137,7 @@ TEST_F(ProgressCopyTest, DefaultTextsComeFromTheSystemTextsCutToTwelveBytes) {
       case 568: return "last";
       default: return nullptr;
     }
-  });
+  };
   InitGameProgressDefaults(copy_.get());
   EXPECT_STREQ(GetProgressText(copy_.get(), 0), "first");
   EXPECT_STREQ(GetProgressText(copy_.get(), 1), "exactly12byt");
@@ -514,7 +509,7 @@ TEST_F(ProgressStateTest, DefaultWeaponFlagsFollowGradeUnlockAndStratagemKind) {
 int32_t g_mode = kRunningModeNone;
 
 TEST_F(ProgressStateTest, OwnedQueriesReadTheRealmRecordOnlyInTheRealmMode) {
-  SetRunningModeQuery([] { return g_mode; });
+  services_->runningMode = [] { return g_mode; };
   SetWeaponFlag(Live(), 100);
   SetProgressFlag(Live(), PROGRESS_SET_EQUIP_ITEM, 3);
   RealmPlayerRecord* realm = GetRealmPlayerRecord();

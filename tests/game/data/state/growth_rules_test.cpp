@@ -25,9 +25,11 @@
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/running_mode_hook.h"
 #include "game/data/state/skill_record.h"
+#include "game/data/state/state_services.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_type_record.h"
 #include "tests/game/data/state/game_state_arena_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -61,34 +63,24 @@ const AchievementActiveHook kActiveHook = {
     },
 };
 
-void InstallServices() {
+void InstallServices(StateServices& services) {
   g_services = GrowthServices{};
   for (auto& list : g_services.notices) {
     for (NoticeEntry& entry : list) entry = {kNoticeFree, 0, 0, 0};
   }
-  SetRunningModeQuery([] { return g_services.runningMode; });
-  SetGameModeFlagsTest([](uint32_t mask1, uint32_t) { return (g_services.gameModeFlags & mask1) != 0; });
-  SetBattleRequestQuery([](BattleRequestView* view) {
+  services.runningMode = [] { return g_services.runningMode; };
+  services.gameModeFlags = [](uint32_t mask1, uint32_t) { return (g_services.gameModeFlags & mask1) != 0; };
+  services.battleRequest = [](BattleRequestView* view) {
     if (g_services.haveRequest) *view = g_services.request;
     return g_services.haveRequest;
-  });
-  SetNoticeListHook(&kNoticeHook);
-  SetBgmTrackQuery([](int32_t track) {
+  };
+  services.noticeList = kNoticeHook;
+  services.bgmTrack = [](int32_t track) {
     g_services.bgmAsked.push_back(track);
     return g_services.bgmAvailable;
-  });
-  SetAchievementActiveHook(&kActiveHook);
-  SetAchievementHook([](int32_t event) { g_services.events.emplace_back(event, g_services.active); });
-}
-
-void RemoveServices() {
-  SetRunningModeQuery(nullptr);
-  SetGameModeFlagsTest(nullptr);
-  SetBattleRequestQuery(nullptr);
-  SetNoticeListHook(nullptr);
-  SetBgmTrackQuery(nullptr);
-  SetAchievementActiveHook(nullptr);
-  SetAchievementHook(nullptr);
+  };
+  services.achievementActive = kActiveHook;
+  services.achievement = [](int32_t event) { g_services.events.emplace_back(event, g_services.active); };
 }
 
 // The whole game state on its own arena, with thresholds of 100 per level.
@@ -97,16 +89,13 @@ class GrowthRulesTest : public GameStateArenaTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(GameStateArenaTest::SetUp());
     ASSERT_TRUE(InitGameState());
-    InstallServices();
+    InstallServices(*services_);
     GrowthCurveBlock* curve = GetGrowthCurveBlock();
     for (int32_t level = 0; level < kGrowthCurveLevels; ++level) {
       curve->thresholds[level] = static_cast<uint32_t>(level) * 100;
     }
   }
-  void TearDown() override {
-    RemoveServices();
-    GameStateArenaTest::TearDown();
-  }
+  void TearDown() override { GameStateArenaTest::TearDown(); }
 
   static GrowthRecord* Growth(int32_t id) { return GetGrowthRecord(GetGrowthTable(), id); }
   static SkillRecord* Skill(int32_t n) { return GetSkillRecord(GetSkillTable(), n); }
@@ -155,6 +144,8 @@ class GrowthRulesTest : public GameStateArenaTest {
     for (int32_t i = 0; i < steps; ++i) NextRandom();
     return GetRandomSeed();
   }
+
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
 // ================================================================ level-ups
@@ -332,7 +323,7 @@ TEST_F(GrowthRulesTest, PersonalSkillAboveLevel48ForTheRightSide) {
       {"no owner", true, false, {9, -1}, false, 48, false, -1},
   };
   for (const Case& c : kCases) {
-    InstallServices();
+    InstallServices(*services_);
     g_services.haveRequest = c.haveRequest;
     g_services.request = {c.shared, {c.entries[0], c.entries[1]}};
     SetSkillLearned(Skill(kSkill), false);
@@ -467,7 +458,7 @@ TEST_F(SkillGroupMasterTest, FullOrMissingListLearnsWithoutNotice) {
   EXPECT_TRUE(Master(2));
   EXPECT_TRUE(g_services.shown.empty());
   EXPECT_FALSE(QueueSkillNotice(-1, 3));
-  SetNoticeListHook(nullptr);
+  services_->noticeList = {};
   EXPECT_FALSE(QueueSkillNotice(1, 3));
 }
 
@@ -604,7 +595,7 @@ TEST_F(GrowthRulesTest, MusicFromTheSetOrTheBgmManager) {
     }
   }
   EXPECT_FALSE(IsBgmUnlocked(420, nullptr));
-  SetBgmTrackQuery(nullptr);
+  services_->bgmTrack = nullptr;
   EXPECT_FALSE(IsBgmUnlocked(720, Live())) << "no BGM manager";
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/data/tables/xls_binary.h"
-#include "tests/support/xl_table_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(InfluenceNameTest, NamesNeverLeaveTheirArea) {
 }
 
 std::vector<uint8_t> NameTable(uint32_t rows, uint8_t kind) {
-  testsupport::XLTableWriter writer({kind});
+  datawriters::XLTableWriter writer({kind});
   for (uint32_t i = 0; i < rows; ++i) {
     if (kind != XL_KIND_TEXT) {
       writer.AddRow({static_cast<int>(i)});

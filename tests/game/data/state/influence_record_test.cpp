@@ -14,7 +14,9 @@
 #include "game/data/state/officer_record.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/scenario_source_tables.h"
+#include "game/data/state/state_services.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -24,7 +26,6 @@ class InfluenceTableTest : public ::testing::Test {
     ConstructInfluenceTable(table_.get());
     ResetForceTable(table_.get());
   }
-  void TearDown() override { SetInitialResourceSource(nullptr); }
   InfluenceRecord* At(int32_t i) { return GetInfluenceRecord(table_.get(), i); }
   // Influence i in use, led by officer 100 + i, at home in `land`.
   void Occupy(int32_t i, int32_t land) {
@@ -32,6 +33,7 @@ class InfluenceTableTest : public ::testing::Test {
     SetInfluenceHomeLand(At(i), land);
   }
   std::unique_ptr<InfluenceTable> table_ = std::make_unique<InfluenceTable>();
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
 // ------------------------------------------------------------ home land
@@ -142,7 +144,7 @@ const ResourceCase kResourceCases[] = {
 };
 
 TEST_F(InfluenceTableTest, CreateForceGivesTheInitialResourcesByType) {
-  SetInitialResourceSource(ReadResources);
+  services_->initialResources = ReadResources;
   for (const ResourceCase& c : kResourceCases) {
     SCOPED_TRACE(c.thousandths[0]);
     ResetForceTable(table_.get());
@@ -159,7 +161,7 @@ TEST_F(InfluenceTableTest, CreateForceForALeaderThatIsNoOfficerMakesTheForceLedB
   g_resourcesLoaded = true;
   const int32_t initial[3] = {4000, 0, 0};
   std::memcpy(g_resources, initial, sizeof initial);
-  SetInitialResourceSource(ReadResources);
+  services_->initialResources = ReadResources;
   for (int32_t leader : {-1, -5, 2103, 40000}) {
     SCOPED_TRACE(leader);
     ResetForceTable(table_.get());
@@ -188,7 +190,6 @@ class PlayerForceTest : public SingletonHeapTest {
     SetRealmPlayerOfficer(GetRealmPlayerRecord(), 42);
   }
   void TearDown() override {
-    SetInitialResourceSource(nullptr);
     ReleaseGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD);
     ReleaseOfficerTable();
   }
@@ -196,13 +197,14 @@ class PlayerForceTest : public SingletonHeapTest {
     return GetOfficerCounters(GetOfficerStateBlock(GetOfficerRecord(GetOfficerTable(), officer)));
   }
   InfluenceTable table_{};
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
 TEST_F(PlayerForceTest, ThePlayersOfficerMovesItsCountersIntoTheNewForce) {
   g_resourcesLoaded = true;
   const int32_t initial[3] = {1000, 2000, 3000};  // counter 0: 1, counter 2: 2, counter 1: 3
   std::memcpy(g_resources, initial, sizeof initial);
-  SetInitialResourceSource(ReadResources);
+  services_->initialResources = ReadResources;
   SetCounterBlock(Own(42), 10, 20, 999999);
   SetCounterBlock(Own(43), 7, 7, 7);
   ASSERT_EQ(CreateForce(&table_, 42), 0);

@@ -12,9 +12,9 @@
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/legacy_edit_payload.h"
-#include "game/data/state/ranbu_param_block.h"
+#include "game/data/state/param_block.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
-#include "tests/support/linkdata_container_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ class ConversionContainerBuilder {
   }
 
   std::vector<uint8_t> Build(uint32_t kind = 0) const {
-    testsupport::LinkDataContainerWriter writer(kind);
+    datawriters::LinkDataContainerWriter writer(kind);
     for (const std::vector<uint8_t>& bytes : subFiles_) writer.Add(bytes);
     return writer.Build();
   }

@@ -8,7 +8,9 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "game/data/state/state_services.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -51,11 +53,10 @@ class LinkTexSetTest : public SingletonHeapTest {
     archive_.arena = static_cast<uint8_t*>(std::aligned_alloc(4096, kTextureArena));
     ASSERT_TRUE(archive_.heap.InitOver(archive_.arena, kTextureArena));
     g_archive = &archive_;
-    SetLinkTexSetSources(LinkTexSetSources{FakeLoadTexture, FakeReadData});
+    services_->textureHolders = LinkTexSetSources{FakeLoadTexture, FakeReadData};
   }
   void TearDown() override {
     for (int32_t id = 0; id < LINK_TEX_SET_COUNT; ++id) ReleaseLinkTexSet(id);
-    ClearLinkTexSetSources();
     g_archive = nullptr;
     std::free(archive_.arena);
   }
@@ -74,6 +75,7 @@ class LinkTexSetTest : public SingletonHeapTest {
 
   static constexpr uint32_t kTextureArena = 64 * 1024;
   FakeArchive archive_;
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
 struct CreatorCase {
@@ -149,7 +151,7 @@ TEST_F(LinkTexSetTest, MissingOrOversizedFilesLeaveEmptyPairsInAnExistingHolder)
 }
 
 TEST_F(LinkTexSetTest, WithoutAttachedSourcesHoldersStayEmpty) {
-  ClearLinkTexSetSources();
+  services_->textureHolders = {};
   ASSERT_TRUE(CreateLinkTexSet31());
   const LinkTexSet* set = GetLinkTexSet(LINK_TEX_SET_31);
   ASSERT_NE(set, nullptr);

@@ -9,18 +9,18 @@
 #include <memory>
 #include <vector>
 
-#include "game/data/state/wallpaper_record.h"
 #include "game/data/state/all_edit_body_shape_data.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/gallery_event_table.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/master_data_load.h"
 #include "game/data/state/stratagem_effect_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/state/wallpaper_record.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/data/archive/archive_fixture.h"
-#include "tests/support/linkdata_container_writer.h"
-#include "tests/support/master_archive_writer.h"
-#include "tests/support/xl_table_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/master_archive_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ class MasterDataLoadTest : public ArchiveFixture {
     ReleaseGameState();
   }
   // Writes the archive, brings the file system and the game state up.
-  void Start(const testsupport::MasterArchiveWriter& master) {
+  void Start(const datawriters::MasterArchiveWriter& master) {
     ASSERT_TRUE(WriteArchive(master.Build()));
     ASSERT_TRUE(InitFileSystem());
     ASSERT_TRUE(InitGameState());
@@ -51,8 +51,8 @@ class MasterDataLoadTest : public ArchiveFixture {
     ASSERT_NE(root_, nullptr);
   }
   // Every character names no officer unless a test says otherwise.
-  static testsupport::MasterArchiveWriter Master() {
-    testsupport::MasterArchiveWriter master;
+  static datawriters::MasterArchiveWriter Master() {
+    datawriters::MasterArchiveWriter master;
     for (uint32_t j = 0; j < kCharacterCount; ++j) master.SetRow(0, j, CharacterRow(0, -1));
     return master;
   }
@@ -60,7 +60,7 @@ class MasterDataLoadTest : public ArchiveFixture {
 };
 
 TEST_F(MasterDataLoadTest, BuildsOfficerMapsFromCharacters) {
-  testsupport::MasterArchiveWriter master = Master();
+  datawriters::MasterArchiveWriter master = Master();
   master.SetRow(0, 850, CharacterRow(5, 850))   // a created officer naming itself
       .SetRow(0, 2100, CharacterRow(5, 3))      // a later fixed character
       .SetRow(0, 10, CharacterRow(42, 7))       // officer 7: the lower index wins
@@ -89,7 +89,7 @@ TEST_F(MasterDataLoadTest, BuildsOfficerMapsFromCharacters) {
 }
 
 TEST_F(MasterDataLoadTest, DefaultsCopyEqualsFirstCopyAfterLoad) {
-  testsupport::MasterArchiveWriter master = Master();
+  datawriters::MasterArchiveWriter master = Master();
   master.SetRow(0, 100, CharacterRow(77, 100)).SetRow(0, 2359, CharacterRow(12, 5));
   Start(master);
   LoadMasterData(root_);
@@ -106,7 +106,7 @@ TEST_F(MasterDataLoadTest, DefaultsCopyEqualsFirstCopyAfterLoad) {
 }
 
 TEST_F(MasterDataLoadTest, MissingMasterFileLeavesInitialContents) {
-  testsupport::MasterArchiveWriter master = Master();
+  datawriters::MasterArchiveWriter master = Master();
   master.Omit(kMasterDataFileId);
   Start(master);
   const CharacterTable* table = GetCharacterTable();
@@ -121,7 +121,7 @@ TEST_F(MasterDataLoadTest, MissingMasterFileLeavesInitialContents) {
 }
 
 TEST_F(MasterDataLoadTest, ShortSubFileIsNotReadPast) {
-  testsupport::MasterArchiveWriter master = Master();
+  datawriters::MasterArchiveWriter master = Master();
   master.SetRow(0, 0, CharacterRow(33, 0)).SetRow(0, 1, CharacterRow(44, 1));
   master.SetRowCount(0, 1);  // only row 0 is there
   Start(master);
@@ -137,7 +137,7 @@ TEST_F(MasterDataLoadTest, ShortSubFileIsNotReadPast) {
 }
 
 TEST_F(MasterDataLoadTest, ReadsStratagemEffects) {
-  testsupport::MasterArchiveWriter master = Master();
+  datawriters::MasterArchiveWriter master = Master();
   master.SetStratagemEffectCell(5, 0, 11)   // first of the pair
       .SetStratagemEffectCell(5, 32, 1)     // flag bit 0
       .SetStratagemEffectCell(5, 63, 9)     // flag bit 31
@@ -154,7 +154,7 @@ TEST_F(MasterDataLoadTest, ReadsStratagemEffects) {
 }
 
 TEST_F(MasterDataLoadTest, KeepsParameterFilesUntilReleased) {
-  testsupport::MasterArchiveWriter master = Master();
+  datawriters::MasterArchiveWriter master = Master();
   master.SetParameter(47, 2, 2500).SetParameter(49, 0, -1500);
   Start(master);
   ASSERT_TRUE(LoadFixedTables47And49());
@@ -174,9 +174,9 @@ TEST_F(MasterDataLoadTest, KeepsParameterFilesUntilReleased) {
 // row. Row widths are chosen unlike the record groups, so a value only
 // lands right when each file's cursor runs on from record to record.
 Bytes SequenceTable(uint32_t columns, uint32_t rows, int32_t first) {
-  testsupport::XLTableWriter writer(std::vector<uint8_t>(columns, 2));
+  datawriters::XLTableWriter writer(std::vector<uint8_t>(columns, 2));
   for (uint32_t r = 0; r < rows; ++r) {
-    std::vector<testsupport::XLCell> cells;
+    std::vector<datawriters::XLCell> cells;
     for (uint32_t c = 0; c < columns; ++c) {
       cells.emplace_back(first + static_cast<int32_t>(r * columns + c));
     }
@@ -190,15 +190,15 @@ constexpr int16_t kUnread = -7;
 
 // The closing list: 100 + i, with a stored 0xFFFF at entry 3.
 Bytes ClosingTable(uint32_t count) {
-  testsupport::XLTableWriter writer(std::vector<uint8_t>(count, 2));
-  std::vector<testsupport::XLCell> cells;
+  datawriters::XLTableWriter writer(std::vector<uint8_t>(count, 2));
+  std::vector<datawriters::XLCell> cells;
   for (uint32_t i = 0; i < count; ++i) cells.emplace_back(i == 3 ? -1 : 100 + static_cast<int>(i));
   writer.AddRow(std::move(cells));
   return writer.Build();
 }
 
-testsupport::MasterArchiveWriter GalleryMaster() {
-  testsupport::MasterArchiveWriter master;
+datawriters::MasterArchiveWriter GalleryMaster() {
+  datawriters::MasterArchiveWriter master;
   master.AddFile(kGalleryFileGroupsAB, SequenceTable(6, 81, 0))
       .AddFile(kGalleryFileGroupC, SequenceTable(3, 81, kGroupCFirst))
       .AddFile(kGalleryFileGroupD, SequenceTable(3, 81, 0))
@@ -307,7 +307,7 @@ TEST_F(MasterDataLoadTest, GalleryFileMissingOrShortKeepsWhatItCannotRead) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    testsupport::MasterArchiveWriter master = GalleryMaster();
+    datawriters::MasterArchiveWriter master = GalleryMaster();
     if (c.omit) {
       master.Omit(c.fileId);
     } else {
@@ -337,9 +337,9 @@ float BodyValue(uint32_t t, uint32_t r, uint32_t c) {
 
 Bytes BodyTable(uint32_t t, uint32_t columns, uint32_t rows, std::vector<uint8_t> kinds = {}) {
   if (kinds.empty()) kinds.assign(columns, 7);
-  testsupport::XLTableWriter writer(kinds);
+  datawriters::XLTableWriter writer(kinds);
   for (uint32_t r = 0; r < rows; ++r) {
-    std::vector<testsupport::XLCell> cells;
+    std::vector<datawriters::XLCell> cells;
     for (uint32_t c = 0; c < columns; ++c) {
       if (kinds[c] == 7) {
         cells.emplace_back(BodyValue(t, r, c));
@@ -353,7 +353,7 @@ Bytes BodyTable(uint32_t t, uint32_t columns, uint32_t rows, std::vector<uint8_t
 }
 
 Bytes BodyContainer(const std::vector<Bytes>& parts) {
-  testsupport::LinkDataContainerWriter writer(0);
+  datawriters::LinkDataContainerWriter writer(0);
   for (const Bytes& part : parts) writer.Add(part);
   return writer.Build();
 }
@@ -452,7 +452,7 @@ void ExpectHolder(const CAllEditBodyShapeData& holder, const BodyExpectation& e)
 }
 
 TEST_F(MasterDataLoadTest, LoadsEditBodyTablesIntoTheirPlaces) {
-  testsupport::MasterArchiveWriter master;
+  datawriters::MasterArchiveWriter master;
   master.AddFile(kEditBodyFileId, KnownEditBodyFile().Build());
   Start(master);
   std::unique_ptr<CAllEditBodyShapeData> holder = PrimedHolder();
@@ -506,7 +506,7 @@ TEST_F(MasterDataLoadTest, EditBodyFileMissingOrDamagedKeepsWhatItCannotRead) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    testsupport::MasterArchiveWriter master;
+    datawriters::MasterArchiveWriter master;
     if (c.omit) {
       master.Omit(kEditBodyFileId);
     } else {
@@ -523,7 +523,7 @@ TEST_F(MasterDataLoadTest, EditBodyFileMissingOrDamagedKeepsWhatItCannotRead) {
 }
 
 TEST_F(MasterDataLoadTest, NullTablesAreRefused) {
-  Start(testsupport::MasterArchiveWriter{});
+  Start(datawriters::MasterArchiveWriter{});
   EXPECT_FALSE(LoadGalleryTables(nullptr));
   EXPECT_FALSE(LoadEditBodyTables(nullptr));
 }
@@ -549,7 +549,7 @@ TEST_F(MasterDataLoadTest, AdditionalContentWallpapersOfKindFiveAreRaisedOnce) {
     std::memcpy(bytes.data(), words, sizeof(words));
     return bytes;
   };
-  testsupport::MasterArchiveWriter master = Master();
+  datawriters::MasterArchiveWriter master = Master();
   for (const Case& c : cases) master.SetRow(13, c.row, row(c.word2, c.word3));
   Start(master);
   LoadMasterData(root_);

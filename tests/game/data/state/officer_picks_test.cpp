@@ -18,7 +18,7 @@ class OfficerPickTest : public state_rules::StateRulesTest {
  protected:
   void SetUp() override {
     StateRulesTest::SetUp();
-    state_rules::InstallRealmData();
+    InstallRealmData();
     GivePerson(5);
     Live(5)->influence = 3;
     TheServices().influenceOfficers = {9, 4, 7};
@@ -31,7 +31,7 @@ class OfficerPickTest : public state_rules::StateRulesTest {
 // ---------------------------------------------------------------- refusals
 
 TEST_F(OfficerPickTest, OfficersThatCannotPickGiveNone) {
-  state_rules::InstallListModel();
+  InstallListModel();
   EXPECT_EQ(PickUnlistedOfficer(2103, taken_, 0), -1);
   EXPECT_EQ(PickUnlistedOfficer(-1, taken_, 0), -1);
   EXPECT_EQ(PickUnlistedOfficer(5, taken_, 4), -1);
@@ -55,14 +55,14 @@ TEST_F(OfficerPickTest, ListsNeedTheListModelsOrder) {
   taken_[7].officer = 8;
   EXPECT_EQ(PickUnlistedOfficer(5, taken_, 2), -1);
   // No realm data: no candidates.
-  SetRealmDataServices(nullptr);
+  services_->realmData = {};
   EXPECT_EQ(PickUnlistedOfficer(5, taken_, 0), -1);
 }
 
 // -------------------------------------------------------------------- picks
 
 TEST_F(OfficerPickTest, FirstUntakenCandidateInTheListsOrder) {
-  state_rules::InstallListModel();  // descending by id
+  InstallListModel();  // descending by id
   struct Case {
     int32_t kind;
     std::vector<int32_t> takenIds;
@@ -87,7 +87,7 @@ TEST_F(OfficerPickTest, FirstUntakenCandidateInTheListsOrder) {
 }
 
 TEST_F(OfficerPickTest, NinthTakenEntryCountsOnlyForTheNineEntryForm) {
-  state_rules::InstallListModel();
+  InstallListModel();
   taken_[8].officer = 9;
   EXPECT_EQ(PickUnlistedOfficer(5, taken_, 0), 9);
   EXPECT_EQ(PickUnlistedOfficer9(5, taken_, 0), 7);

@@ -17,7 +17,7 @@
 #include "game/data/state/growth_curve_block.h"
 #include "game/data/state/weapon_record.h"
 #include "game/data/state/weapon_type_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
 
 namespace {

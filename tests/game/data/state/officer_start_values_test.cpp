@@ -14,9 +14,11 @@
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/position_value_hook.h"
+#include "game/data/state/state_services.h"
 #include "game/data/state/weapon_id_lookup_hook.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/data/state/game_state_arena_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -33,9 +35,6 @@ class OfficerStartTest : public GameStateArenaTest {
   }
   // The root outlives the tables: the maps are left as the next test expects.
   void TearDown() override {
-    SetWeaponIdLookup(nullptr);
-    SetPositionValueQuery(nullptr);
-    SetEditScreenWorkBlockView(nullptr);
     ClearRootMaps();
     GameStateArenaTest::TearDown();
   }
@@ -52,6 +51,8 @@ class OfficerStartTest : public GameStateArenaTest {
   static CharacterRecord* Character(int32_t i) {
     return GetCharacterRecord(GetCharacterTable(), i);
   }
+
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
 // An entry whose every field lies in range: link 7, score -20, state 1,
@@ -363,7 +364,7 @@ int32_t FakeWeaponLookup(int32_t type, int32_t grade, int32_t variant) {
 }
 
 TEST_F(OfficerStartTest, FreeBattleWeaponsFollowTheCharactersWeaponType) {
-  SetWeaponIdLookup(FakeWeaponLookup);
+  services_->weaponIdLookup = FakeWeaponLookup;
   struct Case {
     int32_t weaponType;
     int32_t first;
@@ -399,11 +400,12 @@ TEST_F(OfficerStartTest, FreeBattleWeaponsFollowTheCharactersWeaponType) {
 // The realm's lookup is asked only inside its argument ranges, and an
 // answer that is no weapon id never reaches an officer's weapon words.
 TEST(WeaponIdLookup, ArgumentsAndAnswersAreChecked) {
-  SetWeaponIdLookup([](int32_t type, int32_t grade, int32_t variant) {
+  ScopedServices<&GetStateServices, &InstallStateServices> services;
+  services->weaponIdLookup = [](int32_t type, int32_t grade, int32_t variant) {
     if (type == 1) return 4944;
     if (type == 2) return -7;
     return type * 20 + grade * 2 + variant;
-  });
+  };
   struct Case {
     int32_t type, grade, variant;
     int32_t expected;
@@ -417,7 +419,7 @@ TEST(WeaponIdLookup, ArgumentsAndAnswersAreChecked) {
     EXPECT_EQ(FindWeaponId(c.type, c.grade, c.variant), c.expected)
         << c.type << ", " << c.grade << ", " << c.variant;
   }
-  SetWeaponIdLookup(nullptr);
+  services->weaponIdLookup = nullptr;
   EXPECT_EQ(FindWeaponId(3, 7, 2), -1) << "no lookup installed";
 }
 
@@ -495,7 +497,7 @@ bool FakePositionQuery(int32_t position, int32_t level, PositionValueInfo* out) 
 }
 
 TEST_F(OfficerStartTest, TestBattleValuesFromPositionAndCharacter) {
-  SetPositionValueQuery(FakePositionQuery);
+  services_->positionValue = FakePositionQuery;
   constexpr int32_t kKept = -1;  // the word keeps its starting 77 (total: 5)
   struct Case {
     const char* what;
@@ -550,10 +552,10 @@ TEST_F(OfficerStartTest, TestBattleRefusedWithoutPositionValuesOrOfficer) {
   EXPECT_FALSE(ApplyEditBattleOfficerValues(40));  // no query installed
   EXPECT_EQ(b->level, 3);
   EXPECT_EQ(b->statW4, 10);
-  SetPositionValueQuery([](int32_t, int32_t, PositionValueInfo*) { return false; });
+  services_->positionValue = [](int32_t, int32_t, PositionValueInfo*) { return false; };
   EXPECT_FALSE(ApplyEditBattleOfficerValues(40));
   EXPECT_EQ(b->level, 3);
-  SetPositionValueQuery(FakePositionQuery);
+  services_->positionValue = FakePositionQuery;
   EXPECT_FALSE(ApplyEditBattleOfficerValues(-1));
   EXPECT_FALSE(ApplyEditBattleOfficerValues(2103));
 }
@@ -579,7 +581,7 @@ TEST_F(OfficerStartTest, OfficerHasPersonThroughTheRootMap) {
 
 TEST_F(OfficerStartTest, PersonUsableByRange) {
   static constexpr EditScreenWorkBlockView kView{nullptr, FakeEditScreenFlags, nullptr};
-  SetEditScreenWorkBlockView(&kView);
+  services_->editScreenWorkBlock = kView;
   std::fill(std::begin(g_editScreenFlags), std::end(g_editScreenFlags), 0);
   g_editScreenFlags[0] = 1;
   g_editScreenFlags[1] = 2;
@@ -642,7 +644,7 @@ TEST_F(OfficerStartTest, PersonUsableByRange) {
     c.change();
     EXPECT_EQ(IsPersonUsable(c.person), c.usable);
   }
-  SetEditScreenWorkBlockView(nullptr);
+  services_->editScreenWorkBlock = {};
   EXPECT_FALSE(IsPersonUsable(850));  // without the edit screens' block
 }
 

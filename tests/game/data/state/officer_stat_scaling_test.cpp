@@ -20,7 +20,7 @@
 #include "game/data/state/weapon_record.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/game/data/state/state_rules_fixture.h"
-#include "tests/support/master_archive_writer.h"
+#include "tools/data_writers/master_archive_writer.h"
 
 namespace {
 
@@ -32,12 +32,11 @@ using state_rules::StateRulesTest;
 class ParameterScalingTest : public ArchiveFixture {
  protected:
   void TearDown() override {
-    SetWeaponIdLookup(nullptr);
     ReleaseFixedTables47And49();
     ReleaseGameState();
   }
   void Start(std::initializer_list<std::pair<uint32_t, int32_t>> entries) {
-    testsupport::MasterArchiveWriter master;
+    datawriters::MasterArchiveWriter master;
     for (const auto& [i, value] : entries) master.SetParameter(kParameterFileAId, i, value);
     master.SetParameter(kParameterFileBId, 0, 0);
     ASSERT_TRUE(WriteArchive(master.Build()));
@@ -48,6 +47,8 @@ class ParameterScalingTest : public ArchiveFixture {
   static OfficerStateBlock* Live(int32_t officer) {
     return &GetOfficerRecord(GetOfficerTable(), officer)->live;
   }
+
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
 TEST_F(ParameterScalingTest, LevelBandsCompareWithTruncatedThresholds) {
@@ -131,7 +132,7 @@ TEST_F(ParameterScalingTest, WeaponGradeThresholdsStopAt100) {
 
 TEST_F(ParameterScalingTest, GradeWeaponsComeFromTheCharactersWeaponType) {
   Start({{kWeaponGradeParam, 2000}});
-  state_rules::InstallWeaponLookup();
+  services_->weaponIdLookup = state_rules::WeaponLookupDouble;
   // Officer 4: variant 4 mod 3 = 1, level 50 gives grade 4.
   SetRootOfficerCharacter(4, 40);
   GetCharacterRecord(GetCharacterTable(), 40)->weaponType = 12;
@@ -252,7 +253,7 @@ TEST_F(ScalingRulesTest, WeaponSkillLevelIsThatOfTheFirstMatchingSlot) {
 // ============================================================ battle units
 
 TEST_F(ScalingRulesTest, UnitCharacterStatTakesFactorOne) {
-  state_rules::InstallBattleData();
+  InstallBattleData();
   state_rules::Services& services = state_rules::TheServices();
   services.unitCharacter[5] = 12;
   services.unitCharacter[6] = kCharacterCount;
@@ -266,7 +267,7 @@ TEST_F(ScalingRulesTest, UnitCharacterStatTakesFactorOne) {
   EXPECT_EQ(GetUnitCharacterStat(6), 0.0f);
   EXPECT_EQ(GetUnitCharacterStat(7), 0.0f);  // a stored negative stat counts as 0
   EXPECT_EQ(GetUnitCharacterStat(kBattleUnitCount), 0.0f);
-  SetBattleDataServices(nullptr);
+  services_->battleData = {};
   EXPECT_EQ(GetUnitCharacterStat(5), 0.0f);
 }
 

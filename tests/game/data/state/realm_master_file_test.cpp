@@ -13,12 +13,12 @@
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/state/game_singletons.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/game/data/state/realm_reader_cases.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
-#include "tests/support/linkdata_container_writer.h"
-#include "tests/support/xl_table_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 namespace {
 
@@ -44,10 +44,10 @@ realmcases::Bytes TableImage(uint32_t t, int32_t rows = -1) {
   const ReaderCase& c = CaseOf(t);
   const uint32_t width = c.consumed / c.records;
   const realmcases::Bytes data = Rows(t);
-  testsupport::XLTableWriter writer(std::vector<uint8_t>(width, 6));
+  datawriters::XLTableWriter writer(std::vector<uint8_t>(width, 6));
   const uint32_t count = rows < 0 ? c.records : static_cast<uint32_t>(rows);
   for (uint32_t r = 0; r < count; ++r) {
-    std::vector<testsupport::XLCell> cells;
+    std::vector<datawriters::XLCell> cells;
     for (uint32_t b = 0; b < width; ++b) {
       cells.emplace_back(r < c.records ? int{data[r * width + b]} : 0);
     }
@@ -59,7 +59,7 @@ realmcases::Bytes TableImage(uint32_t t, int32_t rows = -1) {
 // The whole file; `damage` may replace a table's image before it is added.
 template <typename Damage>
 realmcases::Bytes MasterFile(Damage damage, uint32_t tables = kRealmMasterTableCount) {
-  testsupport::LinkDataContainerWriter writer(0);
+  datawriters::LinkDataContainerWriter writer(0);
   for (uint32_t t = 0; t < tables; ++t) {
     realmcases::Bytes image = TableImage(t);
     damage(t, &image);
@@ -74,7 +74,7 @@ realmcases::Bytes MasterFile() {
 // The destination of table t, a game-side singleton.
 void* Destination(uint32_t t);
 
-constexpr int32_t kFirstWorkSingleton = GAME_SINGLETON_WORK_256X28;
+constexpr int32_t kFirstWorkSingleton = GAME_SINGLETON_WORK_RECORD28_TABLE;
 
 void CreateWorkSingletons() {
   for (int32_t id = kFirstWorkSingleton; id < GAME_SINGLETON_COUNT; ++id) {
@@ -97,16 +97,16 @@ realmcases::Bytes WrittenBack(uint32_t t) {
 
 void* Destination(uint32_t t) {
   static const int32_t kIds[kRealmMasterTableCount] = {
-      GAME_SINGLETON_EVENTS_100X80, GAME_SINGLETON_WORK_3X36,
-      GAME_SINGLETON_WORK_24X36,    GAME_SINGLETON_WORK_100X220,
-      GAME_SINGLETON_BLOCK_5120,    GAME_SINGLETON_BLOCK_208,
-      GAME_SINGLETON_EVENTS_64X80,  GAME_SINGLETON_WORK_16X12,
-      GAME_SINGLETON_BLOCK_20480,   GAME_SINGLETON_BLOCK_2048,
-      GAME_SINGLETON_BLOCK_4800,    GAME_SINGLETON_BLOCK_24576,
-      GAME_SINGLETON_BLOCK_800,     GAME_SINGLETON_BLOCK_480,
-      GAME_SINGLETON_BLOCK_2304,    GAME_SINGLETON_WORK_256X28,
-      GAME_SINGLETON_BLOCK_324,     GAME_SINGLETON_BLOCK_768,
-      GAME_SINGLETON_BLOCK_112,     GAME_SINGLETON_BLOCK_120,
+      GAME_SINGLETON_REALM_TABLE0, GAME_SINGLETON_REALM_TABLE1,
+      GAME_SINGLETON_REALM_TABLE2,    GAME_SINGLETON_WORK_RECORD220_TABLE,
+      GAME_SINGLETON_EVENT_RUN_TABLE,    GAME_SINGLETON_REALM_TABLE5,
+      GAME_SINGLETON_REALM_TABLE6,  GAME_SINGLETON_REALM_TABLE7,
+      GAME_SINGLETON_REALM_TABLE8,   GAME_SINGLETON_REALM_TABLE9,
+      GAME_SINGLETON_REALM_TABLE10,    GAME_SINGLETON_WORK_RECORD96_TABLE,
+      GAME_SINGLETON_WORK_RECORD8_TABLE,     GAME_SINGLETON_REALM_TABLE13,
+      GAME_SINGLETON_REALM_TABLE14,    GAME_SINGLETON_WORK_RECORD28_TABLE,
+      GAME_SINGLETON_WEAPON_KIND_TABLE,     GAME_SINGLETON_WORK_RECORD24_TABLE,
+      GAME_SINGLETON_WORK_VALUE_TABLE,     GAME_SINGLETON_REALM_TABLE19,
   };
   return GetGameSingleton(kIds[t]);
 }
@@ -136,15 +136,15 @@ TEST_F(RealmMasterFileTest, EveryTableReachesItsDestination) {
   }
   // Table 1 and table 18 both survive the load: table 18's four records
   // fill the 112-byte block, table 1's three records a block of their own.
-  EXPECT_EQ(static_cast<void*>(GetRealmRecord36Table()), Destination(1));
+  EXPECT_EQ(static_cast<void*>(GetRealmTable1()), Destination(1));
   const realmcases::Bytes one = Rows(1);
   int16_t word = 0;
   std::memcpy(&word, one.data(), 2);
-  EXPECT_EQ(GetRealmRecord36Table()->records[0].wordA, word);
+  EXPECT_EQ(GetRealmTable1()->records[0].wordA, word);
   const realmcases::Bytes eighteen = Rows(18);
   int32_t value = 0;
   std::memcpy(&value, eighteen.data(), 4);
-  EXPECT_EQ(GetWorkValueRecord28(GetWorkValueTable(), 0)->valueA, value);
+  EXPECT_EQ(GetWorkValueRecord(GetWorkValueTable(), 0)->valueA, value);
   EXPECT_EQ(GetWeaponKindValue(GetWeaponKindEntry(GetWeaponKindTable(), 80)),
             static_cast<int8_t>(Rows(16)[80]));
 }
@@ -184,11 +184,11 @@ TEST_F(RealmMasterFileTest, MissingTablesAndDestinationsAreSkipped) {
   // A file of 19 tables: table 19 is not there.
   EXPECT_EQ(Read(MasterFile([](uint32_t, realmcases::Bytes*) {}, 19)), kAllTables & ~(1u << 19));
 
-  ReleaseGameSingleton(GAME_SINGLETON_BLOCK_5120);
+  ReleaseGameSingleton(GAME_SINGLETON_EVENT_RUN_TABLE);
   EXPECT_EQ(Read(MasterFile()), kAllTables & ~(1u << 4));
 
-  ReleaseGameSingleton(GAME_SINGLETON_WORK_3X36);
-  EXPECT_EQ(GetRealmRecord36Table(), nullptr);
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_TABLE1);
+  EXPECT_EQ(GetRealmTable1(), nullptr);
   EXPECT_EQ(Read(MasterFile()), kAllTables & ~(1u << 4) & ~(1u << 1));
 }
 
@@ -199,7 +199,7 @@ class RealmMasterLoadTest : public ArchiveFixture {
 
 TEST_F(RealmMasterLoadTest, ReadsLinkDataFileOne) {
   CreateWorkSingletons();
-  testsupport::LinkDataArchiveWriter archive;
+  datawriters::LinkDataArchiveWriter archive;
   archive.AddStored(kRealmMasterFileId, MasterFile());
   ASSERT_TRUE(WriteArchive(archive));
   ASSERT_TRUE(InitFileSystem());
@@ -209,13 +209,13 @@ TEST_F(RealmMasterLoadTest, ReadsLinkDataFileOne) {
 
 TEST_F(RealmMasterLoadTest, MissingFileReadsNothing) {
   CreateWorkSingletons();
-  testsupport::LinkDataArchiveWriter archive;
+  datawriters::LinkDataArchiveWriter archive;
   archive.AddStored(2, {1, 2, 3});
   ASSERT_TRUE(WriteArchive(archive));
   ASSERT_TRUE(InitFileSystem());
-  std::memset(GetWorkTable16x12(), 0xEE, sizeof(WorkTable16x12));
+  std::memset(GetRealmTable7(), 0xEE, sizeof(RealmTable7));
   EXPECT_EQ(LoadRealmMasterTables(), 0u);
-  EXPECT_EQ(GetWorkTable16x12()->records[0].bytes[0], 0xEE);
+  EXPECT_EQ(GetRealmTable7()->records[0].bytes[0], 0xEE);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/scenario_table_readers.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/data/state/realm_reader_cases.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
 

@@ -9,8 +9,10 @@
 
 #include "game/data/state/achievement_hook.h"
 #include "game/data/state/game_singletons.h"
-#include "game/data/tables/archive.h"
+#include "game/data/state/state_services.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -21,14 +23,14 @@ class RealmPlayerRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_realmPlayerEvents.clear();
-    SetAchievementHook(RecordEvent);
+    services_->achievement = RecordEvent;
     InitRealmPlayerRecord(record_.get());
   }
-  void TearDown() override { SetAchievementHook(nullptr); }
 
   RealmPlayerRecord* R() { return record_.get(); }
 
   std::unique_ptr<RealmPlayerRecord> record_ = std::make_unique<RealmPlayerRecord>();
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
 int32_t Signed16At(const void* base, uint32_t offset) {

@@ -12,7 +12,7 @@
 
 #include "game/data/state/edit_scenario_block.h"
 #include "game/data/state/realm_calendar_block.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "game/data/state/influence_record.h"
 #include "game/data/state/land_record.h"
 #include "game/data/state/realm_officer_slots.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

@@ -11,21 +11,21 @@
 #include <utility>
 #include <vector>
 
+#include "game/data/state/four_digit_counter.h"
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/realm_work_flag.h"
 #include "game/data/state/work_animal_record.h"
-#include "game/data/state/work_bit_record20.h"
-#include "game/data/state/work_counter16.h"
+#include "game/data/state/work_bit_set_record.h"
 #include "game/data/state/work_flag_record.h"
 #include "game/data/state/work_id_pair_record.h"
 #include "game/data/state/work_id_record.h"
-#include "game/data/state/work_packed_record16.h"
+#include "game/data/state/work_packed_record.h"
 #include "game/data/state/work_static_record.h"
 #include "game/data/state/work_triple_record.h"
-#include "game/data/state/work_value_record28.h"
+#include "game/data/state/work_value_record.h"
 #include "game/data/state/work_vector_preset.h"
 #include "game/data/state/work_word_bits.h"
-#include "game/data/state/work_word_table40.h"
+#include "game/data/state/work_word_table.h"
 #include "tests/game/data/state/singleton_heap_fixture.h"
 
 namespace {
@@ -51,14 +51,14 @@ struct SmallReadCase {
 };
 
 const SmallReadCase kSmallReadCases[] = {
-    {"bit20 bit 99", 0, [](uint8_t* b) { AsSmallRecord<WorkBitRecord20>(b)->bits[3] = 1u << 3; },
-     [](const uint8_t* b) { return int32_t{TestWorkBitRecord20Bit(AsSmallRecord<WorkBitRecord20>(b), 99)}; }, 1},
+    {"bit20 bit 99", 0, [](uint8_t* b) { AsSmallRecord<WorkBitSetRecord>(b)->bits[3] = 1u << 3; },
+     [](const uint8_t* b) { return int32_t{TestWorkBitSetRecordBit(AsSmallRecord<WorkBitSetRecord>(b), 99)}; }, 1},
     {"bit20 bit 100 outside", 0xFF, [](uint8_t*) {},
-     [](const uint8_t* b) { return int32_t{TestWorkBitRecord20Bit(AsSmallRecord<WorkBitRecord20>(b), 100)}; }, 0},
+     [](const uint8_t* b) { return int32_t{TestWorkBitSetRecordBit(AsSmallRecord<WorkBitSetRecord>(b), 100)}; }, 0},
     {"bit20 bit -1 outside", 0xFF, [](uint8_t*) {},
-     [](const uint8_t* b) { return int32_t{TestWorkBitRecord20Bit(AsSmallRecord<WorkBitRecord20>(b), -1)}; }, 0},
-    {"bit20 id as stored", 0, [](uint8_t* b) { AsSmallRecord<WorkBitRecord20>(b)->id = 120; },
-     [](const uint8_t* b) { return GetWorkBitRecord20Id(AsSmallRecord<WorkBitRecord20>(b)); }, 120},
+     [](const uint8_t* b) { return int32_t{TestWorkBitSetRecordBit(AsSmallRecord<WorkBitSetRecord>(b), -1)}; }, 0},
+    {"bit20 id as stored", 0, [](uint8_t* b) { AsSmallRecord<WorkBitSetRecord>(b)->id = 120; },
+     [](const uint8_t* b) { return GetWorkBitSetRecordId(AsSmallRecord<WorkBitSetRecord>(b)); }, 120},
     {"flag bit 9", 0, [](uint8_t* b) { AsSmallRecord<WorkFlagRecord>(b)->flags = 1u << 9; },
      [](const uint8_t* b) { return int32_t{TestWorkFlagRecordFlag(AsSmallRecord<WorkFlagRecord>(b), 9)}; }, 1},
     {"flag bit 10 outside", 0xFF, [](uint8_t*) {},
@@ -99,18 +99,18 @@ const SmallReadCase kSmallReadCases[] = {
      [](const uint8_t* b) { return GetWorkAnimalEntryValue(AsSmallRecord<WorkAnimalEntry>(b)); }, -1},
     {"animal entry value negative", 0xFF, [](uint8_t*) {},
      [](const uint8_t* b) { return GetWorkAnimalEntryValue(AsSmallRecord<WorkAnimalEntry>(b)); }, -1},
-    {"word table entry 39 signed", 0, [](uint8_t* b) { AsSmallRecord<WorkWordTable40>(b)->words[39] = -300; },
-     [](const uint8_t* b) { return GetWorkWordTable40Entry(AsSmallRecord<WorkWordTable40>(b), 39); }, -300},
+    {"word table entry 39 signed", 0, [](uint8_t* b) { AsSmallRecord<WorkWordTable>(b)->words[39] = -300; },
+     [](const uint8_t* b) { return GetWorkWordTableEntry(AsSmallRecord<WorkWordTable>(b), 39); }, -300},
     {"word table entry 40", 0x01, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkWordTable40Entry(AsSmallRecord<WorkWordTable40>(b), 40); }, -1},
+     [](const uint8_t* b) { return GetWorkWordTableEntry(AsSmallRecord<WorkWordTable>(b), 40); }, -1},
     {"word table entry -1", 0x01, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkWordTable40Entry(AsSmallRecord<WorkWordTable40>(b), -1); }, -1},
+     [](const uint8_t* b) { return GetWorkWordTableEntry(AsSmallRecord<WorkWordTable>(b), -1); }, -1},
     {"value28 byte unsigned", 0xC8, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkValueRecord28Field(AsSmallRecord<WorkValueRecord28>(b), WORK_VALUE_RECORD28_BYTE); }, 200},
-    {"value28 value F", 0, [](uint8_t* b) { AsSmallRecord<WorkValueRecord28>(b)->valueF = -9; },
-     [](const uint8_t* b) { return GetWorkValueRecord28Field(AsSmallRecord<WorkValueRecord28>(b), WORK_VALUE_RECORD28_VALUE_F); }, -9},
+     [](const uint8_t* b) { return GetWorkValueRecordField(AsSmallRecord<WorkValueRecord>(b), WORK_VALUE_RECORD_BYTE); }, 200},
+    {"value28 value F", 0, [](uint8_t* b) { AsSmallRecord<WorkValueRecord>(b)->valueF = -9; },
+     [](const uint8_t* b) { return GetWorkValueRecordField(AsSmallRecord<WorkValueRecord>(b), WORK_VALUE_RECORD_VALUE_F); }, -9},
     {"counter unsigned", 0xFF, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkCounter16(AsSmallRecord<WorkCounter16>(b)); }, 0xFFFF},
+     [](const uint8_t* b) { return GetFourDigitCounter(AsSmallRecord<FourDigitCounter>(b)); }, 0xFFFF},
 };
 
 TEST(RealmWorkSmallRecords, BoundedReaders) {
@@ -124,8 +124,8 @@ TEST(RealmWorkSmallRecords, BoundedReaders) {
 }
 
 TEST(RealmWorkSmallRecords, NullRecordsReadTheirFallback) {
-  EXPECT_FALSE(TestWorkBitRecord20Bit(nullptr, 0));
-  EXPECT_EQ(GetWorkBitRecord20Id(nullptr), -1);
+  EXPECT_FALSE(TestWorkBitSetRecordBit(nullptr, 0));
+  EXPECT_EQ(GetWorkBitSetRecordId(nullptr), -1);
   EXPECT_FALSE(TestWorkFlagRecordFlag(nullptr, 0));
   EXPECT_EQ(GetWorkFlagRecordField(nullptr, WORK_FLAG_RECORD_VALUE), -1);
   EXPECT_EQ(GetWorkFlagRecordBlock(static_cast<WorkFlagRecord*>(nullptr)), nullptr);
@@ -134,22 +134,22 @@ TEST(RealmWorkSmallRecords, NullRecordsReadTheirFallback) {
   EXPECT_EQ(GetWorkIdPairRecordId(nullptr, 0), -1);
   EXPECT_EQ(GetWorkAnimalField(nullptr, WORK_ANIMAL_ANIMAL), -1);
   EXPECT_EQ(GetWorkAnimalEntryValue(nullptr), -1);
-  EXPECT_EQ(GetWorkWordTable40Entry(nullptr, 0), -1);
-  EXPECT_EQ(GetWorkValueRecord28Field(nullptr, WORK_VALUE_RECORD28_VALUE_A), -1);
-  EXPECT_EQ(GetWorkCounter16(nullptr), 0);
+  EXPECT_EQ(GetWorkWordTableEntry(nullptr, 0), -1);
+  EXPECT_EQ(GetWorkValueRecordField(nullptr, WORK_VALUE_RECORD_VALUE_A), -1);
+  EXPECT_EQ(GetFourDigitCounter(nullptr), 0);
   // Initialisers and setters must not touch memory through a null record.
-  InitWorkBitRecord20(nullptr);
-  SetWorkBitRecord20Id(nullptr, 1);
+  InitWorkBitSetRecord(nullptr);
+  SetWorkBitSetRecordId(nullptr, 1);
   InitWorkIdRecord(nullptr);
   InitWorkIdPairRecord(nullptr);
   InitWorkId(nullptr);
   InitWorkAnimalRecord(nullptr);
   ConstructMarkedWorkTripleRecord(nullptr);
   ConstructWorkTripleRecord(nullptr);
-  InitWorkValueRecord28(nullptr);
+  InitWorkValueRecord(nullptr);
   ConstructWorkValueEntry(nullptr);
-  SetWorkCounter16(nullptr, 1);
-  ResetWorkPackedRecord16(nullptr);
+  SetFourDigitCounter(nullptr, 1);
+  ResetWorkPackedRecord(nullptr);
 }
 
 TEST(RealmWorkSmallRecords, FlagRecordBlockIsItsMember) {
@@ -177,8 +177,8 @@ std::vector<std::pair<size_t, uint8_t>> Ones(size_t first, size_t count) {
 
 TEST(RealmWorkSmallRecords, InitialStates) {
   const InitCase cases[] = {
-      {"bit record 20", sizeof(WorkBitRecord20), [](uint8_t* b) { InitWorkBitRecord20(AsSmallRecord<WorkBitRecord20>(b)); },
-       Ones(offsetof(WorkBitRecord20, id), 1)},
+      {"bit record 20", sizeof(WorkBitSetRecord), [](uint8_t* b) { InitWorkBitSetRecord(AsSmallRecord<WorkBitSetRecord>(b)); },
+       Ones(offsetof(WorkBitSetRecord, id), 1)},
       {"id record", sizeof(WorkIdRecord), [](uint8_t* b) { InitWorkIdRecord(AsSmallRecord<WorkIdRecord>(b)); }, Ones(0, 4)},
       {"id pair record", sizeof(WorkIdPairRecord),
        [](uint8_t* b) { InitWorkIdPairRecord(AsSmallRecord<WorkIdPairRecord>(b)); }, Ones(0, 8)},
@@ -190,12 +190,12 @@ TEST(RealmWorkSmallRecords, InitialStates) {
        [](uint8_t* b) { ConstructMarkedWorkTripleRecord(AsSmallRecord<WorkTripleRecord>(b)); }, {{3, 0x50}}},
       {"plain triple", sizeof(WorkTripleRecord),
        [](uint8_t* b) { ConstructWorkTripleRecord(AsSmallRecord<WorkTripleRecord>(b)); }, {}},
-      {"value record 28", sizeof(WorkValueRecord28),
-       [](uint8_t* b) { InitWorkValueRecord28(AsSmallRecord<WorkValueRecord28>(b)); }, {}},
+      {"value record 28", sizeof(WorkValueRecord),
+       [](uint8_t* b) { InitWorkValueRecord(AsSmallRecord<WorkValueRecord>(b)); }, {}},
       {"value entry", sizeof(WorkValueEntry),
        [](uint8_t* b) { ConstructWorkValueEntry(AsSmallRecord<WorkValueEntry>(b)); }, {}},
-      {"packed record 16", sizeof(WorkPackedRecord16),
-       [](uint8_t* b) { ResetWorkPackedRecord16(AsSmallRecord<WorkPackedRecord16>(b)); }, {}},
+      {"packed record 16", sizeof(WorkPackedRecord),
+       [](uint8_t* b) { ResetWorkPackedRecord(AsSmallRecord<WorkPackedRecord>(b)); }, {}},
   };
   for (const InitCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,11 +210,11 @@ TEST(RealmWorkSmallRecords, InitialStates) {
 }
 
 TEST(RealmWorkSmallRecords, InitialisedRecordsReadAsNone) {
-  WorkBitRecord20 bits;
+  WorkBitSetRecord bits;
   std::memset(&bits, 0xFF, sizeof bits);
-  InitWorkBitRecord20(&bits);
-  for (int32_t bit = 0; bit < kWorkBitRecord20Bits; ++bit) EXPECT_FALSE(TestWorkBitRecord20Bit(&bits, bit));
-  EXPECT_EQ(GetWorkBitRecord20Id(&bits), -1);
+  InitWorkBitSetRecord(&bits);
+  for (int32_t bit = 0; bit < kWorkBitSetRecordBits; ++bit) EXPECT_FALSE(TestWorkBitSetRecordBit(&bits, bit));
+  EXPECT_EQ(GetWorkBitSetRecordId(&bits), -1);
 
   WorkAnimalRecord animal;
   InitWorkAnimalRecord(&animal);
@@ -236,16 +236,16 @@ TEST(RealmWorkSmallRecords, SettersKeepTheirAcceptedSets) {
     std::function<int32_t(int32_t)> setAndRead;
   };
   const auto bitId = [](int32_t value) {
-    WorkBitRecord20 record;
-    InitWorkBitRecord20(&record);
+    WorkBitSetRecord record;
+    InitWorkBitSetRecord(&record);
     record.id = 7;
-    SetWorkBitRecord20Id(&record, value);
-    return GetWorkBitRecord20Id(&record);
+    SetWorkBitSetRecordId(&record, value);
+    return GetWorkBitSetRecordId(&record);
   };
   const auto counter = [](int32_t value) {
-    WorkCounter16 record{123};
-    SetWorkCounter16(&record, value);
-    return GetWorkCounter16(&record);
+    FourDigitCounter record{123};
+    SetFourDigitCounter(&record, value);
+    return GetFourDigitCounter(&record);
   };
   const Case cases[] = {
       {"bit20 id 99", 99, 99, bitId},       {"bit20 id 0", 0, 0, bitId},
@@ -340,28 +340,28 @@ TEST(RealmWorkSmallRecords, VectorPresetsAreTheNearestFloats) {
 // ------------------------------------------------- the 112-byte block
 TEST(RealmWorkSmallRecords, ValueRecordGetterCoversFourRecords) {
   WorkValueTable table{};
-  EXPECT_EQ(GetWorkValueRecord28(&table, 0), &table.records[0]);
-  EXPECT_EQ(GetWorkValueRecord28(&table, 3), &table.records[3]);
-  EXPECT_EQ(GetWorkValueRecord28(&table, 4), nullptr);
-  EXPECT_EQ(GetWorkValueRecord28(&table, -1), nullptr);
-  EXPECT_EQ(GetWorkValueRecord28(static_cast<WorkValueTable*>(nullptr), 0), nullptr);
+  EXPECT_EQ(GetWorkValueRecord(&table, 0), &table.records[0]);
+  EXPECT_EQ(GetWorkValueRecord(&table, 3), &table.records[3]);
+  EXPECT_EQ(GetWorkValueRecord(&table, 4), nullptr);
+  EXPECT_EQ(GetWorkValueRecord(&table, -1), nullptr);
+  EXPECT_EQ(GetWorkValueRecord(static_cast<WorkValueTable*>(nullptr), 0), nullptr);
 }
 
 using WorkValueSingletonTest = SingletonHeapTest;
 
 TEST_F(WorkValueSingletonTest, TableIsThe112ByteBlockAndStartsCleared) {
-  EXPECT_EQ(GetGameSingletonSize(GAME_SINGLETON_BLOCK_112), sizeof(WorkValueTable));
+  EXPECT_EQ(GetGameSingletonSize(GAME_SINGLETON_WORK_VALUE_TABLE), sizeof(WorkValueTable));
   ASSERT_EQ(GetWorkValueTable(), nullptr);
-  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_BLOCK_112));
+  ASSERT_TRUE(CreateGameSingleton(GAME_SINGLETON_WORK_VALUE_TABLE));
   WorkValueTable* table = GetWorkValueTable();
-  ASSERT_EQ(static_cast<void*>(table), GetGameSingleton(GAME_SINGLETON_BLOCK_112));
-  for (int32_t n = 0; n < kWorkValueRecord28Count; ++n) {
-    const WorkValueRecord28* record = GetWorkValueRecord28(table, n);
-    for (int32_t id = 0; id < WORK_VALUE_RECORD28_FIELD_COUNT; ++id) {
-      EXPECT_EQ(GetWorkValueRecord28Field(record, static_cast<WORK_VALUE_RECORD28_FIELD_ID>(id)), 0);
+  ASSERT_EQ(static_cast<void*>(table), GetGameSingleton(GAME_SINGLETON_WORK_VALUE_TABLE));
+  for (int32_t n = 0; n < kWorkValueRecordCount; ++n) {
+    const WorkValueRecord* record = GetWorkValueRecord(table, n);
+    for (int32_t id = 0; id < WORK_VALUE_RECORD_FIELD_COUNT; ++id) {
+      EXPECT_EQ(GetWorkValueRecordField(record, static_cast<WORK_VALUE_RECORD_FIELD_ID>(id)), 0);
     }
   }
-  ReleaseGameSingleton(GAME_SINGLETON_BLOCK_112);
+  ReleaseGameSingleton(GAME_SINGLETON_WORK_VALUE_TABLE);
   EXPECT_EQ(GetWorkValueTable(), nullptr);
 }
 

@@ -10,13 +10,13 @@
 
 #include "game/data/state/game_singletons.h"
 #include "game/data/state/officer_work_entry.h"
+#include "game/data/state/realm_table2_record.h"
 #include "game/data/state/realm_work_tables.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/weapon_kind_table.h"
 #include "game/data/state/work_record220.h"
 #include "game/data/state/work_record24.h"
 #include "game/data/state/work_record28.h"
-#include "game/data/state/work_record36.h"
 #include "game/data/state/work_record8.h"
 #include "game/data/state/work_record80.h"
 #include "game/data/state/work_record96.h"
@@ -145,20 +145,20 @@ const ReadCase kReadCases[] = {
     {"work8 pair 4 outside", 0x01, [](uint8_t*) {},
      [](const uint8_t* b) { return GetWorkRecord8First(As<WorkRecord8>(b), 4); }, -1},
     {"work36 five element 5", 0x01, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkRecord36Field(As<WorkRecord36>(b), WORK_RECORD36_FIVE, 5); }, -1},
-    {"work36 word element 3", 0, [](uint8_t* b) { As<WorkRecord36>(b)->words[3] = -7; },
-     [](const uint8_t* b) { return GetWorkRecord36Field(As<WorkRecord36>(b), WORK_RECORD36_WORD, 3); }, -7},
+     [](const uint8_t* b) { return GetRealmTable2Field(As<RealmTable2Record>(b), REALM_TABLE2_FIVE, 5); }, -1},
+    {"work36 word element 3", 0, [](uint8_t* b) { As<RealmTable2Record>(b)->words[3] = -7; },
+     [](const uint8_t* b) { return GetRealmTable2Field(As<RealmTable2Record>(b), REALM_TABLE2_WORD, 3); }, -7},
     {"work36 two element 2", 0x01, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkRecord36Field(As<WorkRecord36>(b), WORK_RECORD36_TWO, 2); }, -1},
+     [](const uint8_t* b) { return GetRealmTable2Field(As<RealmTable2Record>(b), REALM_TABLE2_TWO, 2); }, -1},
     {"work96 entry 7 word 2", 0,
      [](uint8_t* b) { As<WorkRecord96>(b)->entries[7].words[2] = -1234; },
      [](const uint8_t* b) {
-       return GetWorkEntry12Field(GetWorkRecord96Entry(As<WorkRecord96>(b), 7), WORK_ENTRY12_WORD, 2);
+       return GetWorkRecord96EntryField(GetWorkRecord96Entry(As<WorkRecord96>(b), 7), WORK_RECORD96_ENTRY_WORD, 2);
      },
      -1234},
     {"work96 entry 8 outside", 0x01, [](uint8_t*) {},
      [](const uint8_t* b) {
-       return GetWorkEntry12Field(GetWorkRecord96Entry(As<WorkRecord96>(b), 8), WORK_ENTRY12_LAST);
+       return GetWorkRecord96EntryField(GetWorkRecord96Entry(As<WorkRecord96>(b), 8), WORK_RECORD96_ENTRY_LAST);
      },
      -1},
     {"work220 value G above 0", 0, [](uint8_t* b) { As<WorkRecord220>(b)->valueG = 1; },
@@ -178,14 +178,14 @@ const ReadCase kReadCases[] = {
        return int32_t{GetWorkRecord220SubEntry(As<WorkRecord220>(b), 3) != nullptr};
      },
      0},
-    {"400x12 byte element 9", 0, [](uint8_t* b) { As<WorkWordBytes12>(b)->bytes[9] = -3; },
-     [](const uint8_t* b) { return GetWorkWordBytes12Byte(As<WorkWordBytes12>(b), 9); }, -3},
+    {"400x12 byte element 9", 0, [](uint8_t* b) { As<RealmTable10Record>(b)->bytes[9] = -3; },
+     [](const uint8_t* b) { return GetRealmTable10Byte(As<RealmTable10Record>(b), 9); }, -3},
     {"400x12 byte element 10", 0x01, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkWordBytes12Byte(As<WorkWordBytes12>(b), 10); }, -1},
+     [](const uint8_t* b) { return GetRealmTable10Byte(As<RealmTable10Record>(b), 10); }, -1},
     {"40x12 byte element 12", 0x01, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkBytes12Byte(As<WorkBytes12>(b), 12); }, -1},
-    {"512x4 word", 0, [](uint8_t* b) { As<WorkByteWord4>(b)->word = -500; },
-     [](const uint8_t* b) { return GetWorkByteWord4Word(As<WorkByteWord4>(b)); }, -500},
+     [](const uint8_t* b) { return GetRealmTable13Byte(As<RealmTable13Record>(b), 12); }, -1},
+    {"512x4 word", 0, [](uint8_t* b) { As<RealmTable9Record>(b)->word = -500; },
+     [](const uint8_t* b) { return GetRealmTable9Word(As<RealmTable9Record>(b)); }, -500},
 };
 
 TEST(RealmWorkTables, BoundedReaders) {
@@ -229,22 +229,22 @@ std::function<bool(int32_t)> Present(Getter getter) {
 
 const GetterCase kGetterCases[] = {
     {"events 64", 64,
-     Present<StrategyEventTable64>([](StrategyEventTable64* t, int32_t n) { return GetStrategyEventRecord(t, n); })},
+     Present<RealmTable6>([](RealmTable6* t, int32_t n) { return GetStrategyEventRecord(t, n); })},
     {"events 100", 100,
-     Present<StrategyEventTable100>([](StrategyEventTable100* t, int32_t n) { return GetStrategyEventRecord(t, n); })},
+     Present<RealmTable0>([](RealmTable0* t, int32_t n) { return GetStrategyEventRecord(t, n); })},
     {"256 x 28", 256, Present<WorkRecord28Table>([](WorkRecord28Table* t, int32_t n) { return GetWorkRecord28(t, n); })},
     {"32 x 24", 32, Present<WorkRecord24Table>([](WorkRecord24Table* t, int32_t n) { return GetWorkRecord24(t, n); })},
     {"100 x 220", 100,
      Present<WorkRecord220Table>([](WorkRecord220Table* t, int32_t n) { return GetWorkRecord220(t, n); })},
     {"256 x 96", 256, Present<WorkRecord96Table>([](WorkRecord96Table* t, int32_t n) { return GetWorkRecord96(t, n); })},
     {"100 x 8", 100, Present<WorkRecord8Table>([](WorkRecord8Table* t, int32_t n) { return GetWorkRecord8(t, n); })},
-    {"24 x 36", 24, Present<WorkRecord36Table>([](WorkRecord36Table* t, int32_t n) { return GetWorkRecord36(t, n); })},
-    {"16 x 12", 16, Present<WorkTable16x12>([](WorkTable16x12* t, int32_t n) { return GetWorkRecord12(t, n); })},
-    {"576 x 4", 576, Present<WorkTable576x4>([](WorkTable576x4* t, int32_t n) { return GetWorkRecord4(t, n); })},
-    {"40 x 12", 40, Present<WorkTable40x12>([](WorkTable40x12* t, int32_t n) { return GetWorkBytes12(t, n); })},
-    {"400 x 12", 400, Present<WorkTable400x12>([](WorkTable400x12* t, int32_t n) { return GetWorkWordBytes12(t, n); })},
-    {"512 x 4", 512, Present<WorkTable512x4>([](WorkTable512x4* t, int32_t n) { return GetWorkByteWord4(t, n); })},
-    {"1024 x 20", 1024, Present<WorkTable1024x20>([](WorkTable1024x20* t, int32_t n) { return GetWorkRecord20(t, n); })},
+    {"24 x 36", 24, Present<RealmTable2>([](RealmTable2* t, int32_t n) { return GetRealmTable2Record(t, n); })},
+    {"16 x 12", 16, Present<RealmTable7>([](RealmTable7* t, int32_t n) { return GetRealmTable7Record(t, n); })},
+    {"576 x 4", 576, Present<RealmTable14>([](RealmTable14* t, int32_t n) { return GetRealmTable14Record(t, n); })},
+    {"40 x 12", 40, Present<RealmTable13>([](RealmTable13* t, int32_t n) { return GetRealmTable13Record(t, n); })},
+    {"400 x 12", 400, Present<RealmTable10>([](RealmTable10* t, int32_t n) { return GetRealmTable10Record(t, n); })},
+    {"512 x 4", 512, Present<RealmTable9>([](RealmTable9* t, int32_t n) { return GetRealmTable9Record(t, n); })},
+    {"1024 x 20", 1024, Present<RealmTable8>([](RealmTable8* t, int32_t n) { return GetRealmTable8Record(t, n); })},
     {"81 x 4", 81, Present<WeaponKindTable>([](WeaponKindTable* t, int32_t n) { return GetWeaponKindEntry(t, n); })},
 };
 
@@ -476,21 +476,21 @@ TEST_F(RealmWorkSingletonTest, TypedTablesMatchTheirBlocks) {
     std::function<void*()> get;
   };
   const Case cases[] = {
-      {"events 64", GAME_SINGLETON_EVENTS_64X80, sizeof(StrategyEventTable64), [] { return static_cast<void*>(GetStrategyEventTable64()); }},
-      {"events 100", GAME_SINGLETON_EVENTS_100X80, sizeof(StrategyEventTable100), [] { return static_cast<void*>(GetStrategyEventTable100()); }},
-      {"event runs", GAME_SINGLETON_BLOCK_5120, sizeof(EventRunTable), [] { return static_cast<void*>(GetEventRunTable()); }},
-      {"256 x 28", GAME_SINGLETON_WORK_256X28, sizeof(WorkRecord28Table), [] { return static_cast<void*>(GetWorkRecord28Table()); }},
-      {"32 x 24", GAME_SINGLETON_BLOCK_768, sizeof(WorkRecord24Table), [] { return static_cast<void*>(GetWorkRecord24Table()); }},
-      {"256 x 96", GAME_SINGLETON_BLOCK_24576, sizeof(WorkRecord96Table), [] { return static_cast<void*>(GetWorkRecord96Table()); }},
-      {"100 x 8", GAME_SINGLETON_BLOCK_800, sizeof(WorkRecord8Table), [] { return static_cast<void*>(GetWorkRecord8Table()); }},
-      {"24 x 36", GAME_SINGLETON_WORK_24X36, sizeof(WorkRecord36Table), [] { return static_cast<void*>(GetWorkRecord36Table()); }},
-      {"16 x 12", GAME_SINGLETON_WORK_16X12, sizeof(WorkTable16x12), [] { return static_cast<void*>(GetWorkTable16x12()); }},
-      {"576 x 4", GAME_SINGLETON_BLOCK_2304, sizeof(WorkTable576x4), [] { return static_cast<void*>(GetWorkTable576x4()); }},
-      {"40 x 12", GAME_SINGLETON_BLOCK_480, sizeof(WorkTable40x12), [] { return static_cast<void*>(GetWorkTable40x12()); }},
-      {"400 x 12", GAME_SINGLETON_BLOCK_4800, sizeof(WorkTable400x12), [] { return static_cast<void*>(GetWorkTable400x12()); }},
-      {"512 x 4", GAME_SINGLETON_BLOCK_2048, sizeof(WorkTable512x4), [] { return static_cast<void*>(GetWorkTable512x4()); }},
-      {"1024 x 20", GAME_SINGLETON_BLOCK_20480, sizeof(WorkTable1024x20), [] { return static_cast<void*>(GetWorkTable1024x20()); }},
-      {"81 x 4", GAME_SINGLETON_BLOCK_324, sizeof(WeaponKindTable), [] { return static_cast<void*>(GetWeaponKindTable()); }},
+      {"events 64", GAME_SINGLETON_REALM_TABLE6, sizeof(RealmTable6), [] { return static_cast<void*>(GetRealmTable6()); }},
+      {"events 100", GAME_SINGLETON_REALM_TABLE0, sizeof(RealmTable0), [] { return static_cast<void*>(GetRealmTable0()); }},
+      {"event runs", GAME_SINGLETON_EVENT_RUN_TABLE, sizeof(EventRunTable), [] { return static_cast<void*>(GetEventRunTable()); }},
+      {"256 x 28", GAME_SINGLETON_WORK_RECORD28_TABLE, sizeof(WorkRecord28Table), [] { return static_cast<void*>(GetWorkRecord28Table()); }},
+      {"32 x 24", GAME_SINGLETON_WORK_RECORD24_TABLE, sizeof(WorkRecord24Table), [] { return static_cast<void*>(GetWorkRecord24Table()); }},
+      {"256 x 96", GAME_SINGLETON_WORK_RECORD96_TABLE, sizeof(WorkRecord96Table), [] { return static_cast<void*>(GetWorkRecord96Table()); }},
+      {"100 x 8", GAME_SINGLETON_WORK_RECORD8_TABLE, sizeof(WorkRecord8Table), [] { return static_cast<void*>(GetWorkRecord8Table()); }},
+      {"24 x 36", GAME_SINGLETON_REALM_TABLE2, sizeof(RealmTable2), [] { return static_cast<void*>(GetRealmTable2()); }},
+      {"16 x 12", GAME_SINGLETON_REALM_TABLE7, sizeof(RealmTable7), [] { return static_cast<void*>(GetRealmTable7()); }},
+      {"576 x 4", GAME_SINGLETON_REALM_TABLE14, sizeof(RealmTable14), [] { return static_cast<void*>(GetRealmTable14()); }},
+      {"40 x 12", GAME_SINGLETON_REALM_TABLE13, sizeof(RealmTable13), [] { return static_cast<void*>(GetRealmTable13()); }},
+      {"400 x 12", GAME_SINGLETON_REALM_TABLE10, sizeof(RealmTable10), [] { return static_cast<void*>(GetRealmTable10()); }},
+      {"512 x 4", GAME_SINGLETON_REALM_TABLE9, sizeof(RealmTable9), [] { return static_cast<void*>(GetRealmTable9()); }},
+      {"1024 x 20", GAME_SINGLETON_REALM_TABLE8, sizeof(RealmTable8), [] { return static_cast<void*>(GetRealmTable8()); }},
+      {"81 x 4", GAME_SINGLETON_WEAPON_KIND_TABLE, sizeof(WeaponKindTable), [] { return static_cast<void*>(GetWeaponKindTable()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ class SideLeaderTest : public state_rules::StateRulesTest {
  protected:
   void SetUp() override {
     StateRulesTest::SetUp();
-    state_rules::InstallShell();
+    InstallShell();
     InitFreeBattleSetup(0, GetBattleSetup());
     InitFreeBattleSetup(1, GetBattleSetup());
     PlaceSlot(2, 10, 1);
@@ -215,7 +215,7 @@ TEST_F(SideLeaderTest, ApplySideLeaderStatsSetsTheLeaderUnit) {
   GetGrowthCurveBlock()->b[0] = 2;  // both leaders are at level 0
   EXPECT_FALSE(ApplySideLeaderStats(0));  // no battle data
 
-  state_rules::InstallBattleData();
+  InstallBattleData();
   Services& battle = TheServices();
   battle.leaderUnits[0] = 12;
   battle.unitMaximum[12] = 50.0f;
@@ -250,7 +250,7 @@ TEST_F(SideLeaderTest, CompanionsWhoLeadTheOtherSideAreRemoved) {
     SetGrowthLiveField(side0, GROWTH_LIVE_COMPANION, companions0[k], k);
     side1->companions[k] = static_cast<int16_t>(companions1[k]);
   }
-  state_rules::InstallBattleData();
+  InstallBattleData();
   EXPECT_FALSE(RemoveDuplicateCompanions());  // no request
   EXPECT_EQ(TheServices().companionWrites, 0);
 
@@ -290,7 +290,7 @@ class BattleLevelTest : public SideLeaderTest {
  protected:
   void SetUp() override {
     SideLeaderTest::SetUp();
-    state_rules::InstallRealmData();
+    InstallRealmData();
     for (int32_t officer : {10, 11, 12, 13}) JoinForce(officer, 2);
     for (int32_t officer : {20, 21}) JoinForce(officer, 5);
     InitFreeBattleSetup(0, GetBattleSetup());

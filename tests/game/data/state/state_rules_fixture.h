@@ -5,12 +5,14 @@
 // mode, game-mode flags, battle request, battle data, realm data, list
 // model, info menu, edit-mode blocks, weapon lookup).
 //
-// Sections: the recorded services, installing them, the fixture and its
+// Sections: the recorded services, the doubles, the fixture and its
 // helpers.
 //
-// Every double answers from one global Services object that the fixture
-// resets before each test; a test installs only the services it wants by
-// calling the matching Install... helper, so the rest stay absent.
+// Every double answers from one global Services record that the fixture
+// resets before each test. The fixture installs the game state's services
+// for its lifetime (the defaults, which put everything back afterwards); a
+// test adds only the doubles it wants by calling the matching Install...
+// helper, so the rest stay absent.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +35,9 @@
 #include "game/data/state/realm_data_hook.h"
 #include "game/data/state/realm_player_record.h"
 #include "game/data/state/running_mode_hook.h"
+#include "game/data/state/state_services.h"
 #include "game/data/state/weapon_id_lookup_hook.h"
+#include "tests/support/scoped_services.h"
 
 namespace state_rules {
 
@@ -87,17 +91,7 @@ inline Services& TheServices() {
   return services;
 }
 
-// ------------------------------------------------------- installing them
-
-inline void InstallShell() {
-  SetRunningModeQuery([] { return TheServices().runningMode; });
-  SetGameModeFlagsTest(
-      [](uint32_t mask1, uint32_t) { return (TheServices().gameModeFlags & mask1) != 0; });
-  SetBattleRequestQuery([](BattleRequestView* view) {
-    if (TheServices().haveRequest) *view = TheServices().request;
-    return TheServices().haveRequest;
-  });
-}
+// ------------------------------------------------------------- the doubles
 
 inline const BattleDataServices& BattleDouble() {
   static const BattleDataServices services = {
@@ -151,14 +145,12 @@ inline const BattleDataServices& BattleDouble() {
   return services;
 }
 
-inline void InstallBattleData() { SetBattleDataServices(&BattleDouble()); }
-
 inline int32_t CopyList(const std::vector<int32_t>& list, int32_t* out) {
   for (size_t i = 0; i < list.size(); ++i) out[i] = list[i];
   return static_cast<int32_t>(list.size());
 }
 
-inline void InstallRealmData() {
+inline const RealmDataServices& RealmDouble() {
   static const RealmDataServices services = {
       [](int32_t* out, int32_t) { return CopyList(TheServices().influenceOfficers, out); },
       [](int32_t* out, int32_t) { return CopyList(TheServices().linkedOfficers, out); },
@@ -170,46 +162,13 @@ inline void InstallRealmData() {
       },
       [] { return TheServices().baseLevel; },
   };
-  SetRealmDataServices(&services);
-}
-
-// Sorts by id, descending unless the test says otherwise, so that a pick
-// that follows the sort is told apart from one that ignores it.
-inline void InstallListModel() {
-  SetOfficerIdSort([](int32_t* ids, int32_t count, OFFICER_ORDER_ID order) {
-    TheServices().sortOrders.push_back(order);
-    const bool descending = TheServices().sortDescending;
-    std::sort(ids, ids + count, [descending](int32_t a, int32_t b) {
-      return descending ? a > b : a < b;
-    });
-    return true;
-  });
-}
-
-inline void InstallInfoMenu() {
-  SetInfoMenuEntryQuery([](InfoMenuEntries* out) {
-    *out = TheServices().infoMenu;
-    return true;
-  });
+  return services;
 }
 
 // Weapon (type, grade, variant) is 1000 + 10 x type + variant for types
 // below 100 and grades below 8; no other weapon exists.
-inline void InstallWeaponLookup() {
-  SetWeaponIdLookup([](int32_t type, int32_t, int32_t variant) {
-    return type < 100 ? 1000 + 10 * type + variant : -1;
-  });
-}
-
-inline void RemoveServices() {
-  SetRunningModeQuery(nullptr);
-  SetGameModeFlagsTest(nullptr);
-  SetBattleRequestQuery(nullptr);
-  SetBattleDataServices(nullptr);
-  SetRealmDataServices(nullptr);
-  SetOfficerIdSort(nullptr);
-  SetInfoMenuEntryQuery(nullptr);
-  SetWeaponIdLookup(nullptr);
+inline int32_t WeaponLookupDouble(int32_t type, int32_t, int32_t variant) {
+  return type < 100 ? 1000 + 10 * type + variant : -1;
 }
 
 // ----------------------------------------------------- the fixture itself
@@ -227,10 +186,46 @@ class StateRulesTest : public ::testing::Test {
   // The root outlives the tables: its maps are left cleared for the next
   // test.
   void TearDown() override {
-    RemoveServices();
     ClearRootMaps();
     ReleaseGameState();
   }
+
+  // ---- installing the doubles
+
+  void InstallShell() {
+    services_->runningMode = [] { return TheServices().runningMode; };
+    services_->gameModeFlags = [](uint32_t mask1, uint32_t) {
+      return (TheServices().gameModeFlags & mask1) != 0;
+    };
+    services_->battleRequest = [](BattleRequestView* view) {
+      if (TheServices().haveRequest) *view = TheServices().request;
+      return TheServices().haveRequest;
+    };
+  }
+  void InstallBattleData() { services_->battleData = BattleDouble(); }
+  void InstallRealmData() { services_->realmData = RealmDouble(); }
+  // Sorts by id, descending unless the test says otherwise, so that a pick
+  // that follows the sort is told apart from one that ignores it.
+  void InstallListModel() {
+    services_->officerIdSort = [](int32_t* ids, int32_t count, OFFICER_ORDER_ID order) {
+      TheServices().sortOrders.push_back(order);
+      const bool descending = TheServices().sortDescending;
+      std::sort(ids, ids + count, [descending](int32_t a, int32_t b) {
+        return descending ? a > b : a < b;
+      });
+      return true;
+    };
+  }
+  void InstallInfoMenu() {
+    services_->infoMenu = [](InfoMenuEntries* out) {
+      *out = TheServices().infoMenu;
+      return true;
+    };
+  }
+  void InstallWeaponLookup() { services_->weaponIdLookup = WeaponLookupDouble; }
+
+  // The game state's services for this test; tests change members through it.
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
 
   static uint8_t* Arena() {
     alignas(16) static uint8_t arena[kArenaBytes];

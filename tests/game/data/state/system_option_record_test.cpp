@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "game/data/state/sound_settings_hook.h"
-#include "game/data/tables/archive.h"
+#include "game/data/state/state_services.h"
+#include "game/data/tables/serial_stream.h"
 #include "tests/engine/core/program_heap_arena.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -25,16 +27,16 @@ class SystemOptionRecordTest : public ProgramHeapArenaTest {
   void SetUp() override {
     ProgramHeapArenaTest::SetUp();
     for (int32_t& v : g_volumes) v = 3;
-    SetSoundSettingsHook(&kSound);
+    services_->soundSettings = kSound;
     ASSERT_TRUE(AllocateSystemOptionRecord());
     record_ = GetSystemOptionRecord();
     ASSERT_NE(record_, nullptr);
   }
   void TearDown() override {
     ReleaseSystemOptionRecord();
-    SetSoundSettingsHook(nullptr);
   }
   SystemOptionRecord* record_ = nullptr;
+  ScopedServices<&GetStateServices, &InstallStateServices> services_;
 };
 
 void ExpectDefaultMaps(const SystemOptionRecord* record) {
@@ -116,7 +118,7 @@ TEST_F(SystemOptionRecordTest, VolumeSetterFeedsTheSoundSettingsAndGetterClampsT
   g_volumes[0] = -2;
   EXPECT_EQ(GetSystemOption(record_, 5), 0);
   // Without the shell the record's own byte is the volume.
-  SetSoundSettingsHook(nullptr);
+  services_->soundSettings = {};
   SetSystemOption(record_, 6, 11);
   EXPECT_EQ(GetSystemOption(record_, 6), 11);
 }

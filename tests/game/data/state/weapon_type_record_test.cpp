@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/data/state/weapon_record.h"
-#include "game/data/tables/archive.h"
+#include "game/data/tables/serial_stream.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "game/data/tables/language_index.h"
-#include "tests/support/xl_table_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 namespace {
 
-using testsupport::XLTableWriter;
+using datawriters::XLTableWriter;
 
 std::vector<uint8_t> TextTable(int rows, uint16_t version = 19) {
   XLTableWriter writer({0});

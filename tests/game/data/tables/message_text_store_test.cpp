@@ -11,31 +11,31 @@ constexpr int32_t kMessageRows = 20000;
 // Message table: column 0 the voice number (the row), column 1 "m" + row;
 // row 6,676 holds 1 to show that it is not read.
 Bytes MessageTable() {
-  testsupport::XLTableWriter writer({XL_KIND_INT32, XL_KIND_TEXT});
+  datawriters::XLTableWriter writer({XL_KIND_INT32, XL_KIND_TEXT});
   for (int32_t r = 0; r < kMessageRows; ++r) writer.AddRow({r == 6676 ? 1 : r, "m" + std::to_string(r)});
   return writer.Build();
 }
 
 Bytes IndexedTable(const std::string& prefix, int32_t rows) {
-  testsupport::XLTableWriter writer({XL_KIND_INT32, XL_KIND_TEXT});
+  datawriters::XLTableWriter writer({XL_KIND_INT32, XL_KIND_TEXT});
   for (int32_t r = 0; r < rows; ++r) writer.AddRow({500 + r, prefix + std::to_string(r)});
   return writer.Build();
 }
 
 Bytes LineTable(int32_t first) {
-  testsupport::XLTableWriter writer({XL_KIND_INT32});
+  datawriters::XLTableWriter writer({XL_KIND_INT32});
   for (int32_t r = 0; r < 64; ++r) writer.AddRow({first + r});
   return writer.Build();
 }
 
 // Column 0 the text id (the row), column 1 the kind (row mod 7).
 Bytes AttributeTable() {
-  testsupport::XLTableWriter writer({XL_KIND_INT16, XL_KIND_INT8});
+  datawriters::XLTableWriter writer({XL_KIND_INT16, XL_KIND_INT8});
   for (int32_t r = 0; r < 2460; ++r) writer.AddRow({r, r % 7});
   return writer.Build();
 }
 
-Bytes Packed(const Bytes& bytes) { return LanguageContainer(testsupport::BuildCompressedEntry(bytes, 0x4000)); }
+Bytes Packed(const Bytes& bytes) { return LanguageContainer(datawriters::BuildCompressedEntry(bytes, 0x4000)); }
 
 class MessageTextStoreTest : public TextTableFixture {
  protected:

@@ -9,12 +9,11 @@
 namespace {
 
 constexpr int32_t kRowCounts[kTextTableCount] = {100, 100, 100, 512, kSystemTextRows, kMainTextRows, 3, 3, 400};
-constexpr const char* kPrefixes[kTextTableCount] = {"A", "B", "C", "L", "S", "M", "X", "Y", "T"};
 
 Bytes LanguageEntry(uint32_t tableCount) {
-  testsupport::LinkDataContainerWriter entry(0);
+  datawriters::LinkDataContainerWriter entry(0);
   entry.SetAlignment(16);
-  for (uint32_t i = 0; i < tableCount; ++i) entry.Add(NumberedTextTable(kPrefixes[i], kRowCounts[i]));
+  for (uint32_t i = 0; i < tableCount; ++i) entry.Add(NumberedTextTable(kTextTablePrefixes[i], kRowCounts[i]));
   return entry.Build();
 }
 
@@ -102,7 +101,7 @@ TEST_F(TextTablesTest, MalformedFileLeavesTheTablesUnloadedButReportsSuccess) {
     Bytes file;
   };
   const Bytes eightTables = LanguageContainer(LanguageEntry(8));
-  testsupport::LinkDataContainerWriter twoLanguages(0);
+  datawriters::LinkDataContainerWriter twoLanguages(0);
   twoLanguages.Add(LanguageEntry(kTextTableCount)).Add(LanguageEntry(kTextTableCount));
   const Case cases[] = {
       {"eight tables", eightTables},
@@ -110,7 +109,7 @@ TEST_F(TextTablesTest, MalformedFileLeavesTheTablesUnloadedButReportsSuccess) {
       {"not a container", Bytes{1, 2, 3}},
   };
   for (const Case& c : cases) {
-    writer_ = testsupport::LinkDataArchiveWriter();
+    writer_ = datawriters::LinkDataArchiveWriter();
     if (!c.file.empty()) writer_.AddStored(kTextTableFileId, c.file);
     ShutdownFileSystem();
     OpenArchive();
@@ -121,9 +120,9 @@ TEST_F(TextTablesTest, MalformedFileLeavesTheTablesUnloadedButReportsSuccess) {
 }
 
 TEST_F(TextTablesTest, TableThatIsNoXLTableRefusesTheLanguage) {
-  testsupport::LinkDataContainerWriter entry(0);
+  datawriters::LinkDataContainerWriter entry(0);
   for (uint32_t i = 0; i < kTextTableCount; ++i) {
-    Bytes table = NumberedTextTable(kPrefixes[i], 4);
+    Bytes table = NumberedTextTable(kTextTablePrefixes[i], 4);
     if (i == TEXT_TABLE_MAIN) table[0] = 'Q';
     entry.Add(table);
   }
@@ -137,16 +136,18 @@ TEST_F(TextTablesTest, TableThatIsNoXLTableRefusesTheLanguage) {
 const char* EditName(int32_t person) { return person == 1500 ? "edit" : nullptr; }
 int32_t OfficerPerson(int32_t officer) { return officer == 1 ? 40 : officer == 2 ? 2300 : -1; }
 const char* ForceName(int32_t force) { return force == 4 ? "force4" : nullptr; }
-const char* Dlc(DLC_TEXT_ID kind, int32_t n) { return kind == DLC_TEXT_STAGE_NAME && n == 130 ? "dlc" : nullptr; }
+// Every additional-content text, each kind its own; none for id 131.
+const char* Dlc(DLC_TEXT_ID kind, int32_t n) {
+  static constexpr const char* kTexts[] = {"d0", "d1", "d2", "d3", "d4", "d5", "d6"};
+  return n == 131 ? nullptr : kTexts[kind];
+}
 
 TEST_F(TextTablesTest, NamesFromOtherTablesGoThroughTheirSources) {
   LoadWith(LanguageContainer(LanguageEntry(kTextTableCount)));
-  TextTableSources sources;
-  sources.editOfficerName = EditName;
-  sources.officerPerson = OfficerPerson;
-  sources.userForceName = ForceName;
-  sources.dlcText = Dlc;
-  SetTextTableSources(sources);
+  tablesServices_->editOfficerName = EditName;
+  tablesServices_->officerPerson = OfficerPerson;
+  tablesServices_->userForceName = ForceName;
+  tablesServices_->dlcText = Dlc;
   EXPECT_STREQ(GetPersonName(1500), "edit");
   EXPECT_STREQ(GetPersonName(1501), "");
   EXPECT_STREQ(GetOfficerNameAlt(1), "M552");
@@ -154,8 +155,45 @@ TEST_F(TextTablesTest, NamesFromOtherTablesGoThroughTheirSources) {
   EXPECT_STREQ(GetOfficerNameAlt(2103), "M511");
   EXPECT_STREQ(GetInfluenceName(20), "force4");
   EXPECT_STREQ(GetInfluenceName(21), "");
-  EXPECT_STREQ(GetStageName(130, true), "dlc");
+  EXPECT_STREQ(GetStageName(130, true), "d0");
   EXPECT_STREQ(GetStageName(131, true), "");
+}
+
+// Each getter hands its own id range to the additional-content texts and
+// reads the main table outside it.
+TEST_F(TextTablesTest, AdditionalContentRangesAndTheMainRowsAroundThem) {
+  LoadWith(LanguageContainer(LanguageEntry(kTextTableCount)));
+  tablesServices_->dlcText = Dlc;
+  const GetterCase cases[] = {
+      {"stage name 120", [] { return GetStageName(120, false); }, "d0"},
+      {"stage name 255", [] { return GetStageName(255, true); }, "d0"},
+      {"stage name 119", [] { return GetStageName(119, true); }, "M14770"},
+      {"stage name 256", [] { return GetStageName(256, false); }, "M14307"},
+      {"stage text 120", [] { return GetStageText(120); }, "d1"},
+      {"stage text 119", [] { return GetStageText(119); }, "M15370"},
+      {"stage text 256", [] { return GetStageText(256); }, "M15507"},
+      {"land 140", [] { return GetFreeBattleLandName(140); }, "d2"},
+      {"land 179", [] { return GetFreeBattleLandName(179); }, "d2"},
+      {"land 139", [] { return GetFreeBattleLandName(139); }, "M15990"},
+      {"land 180", [] { return GetFreeBattleLandName(180); }, "M16031"},
+      {"bgm title 700", [] { return GetBgmTitle(700); }, "d3"},
+      {"bgm title 849", [] { return GetBgmTitle(849); }, "d3"},
+      {"bgm title 699", [] { return GetBgmTitle(699); }, "M19278"},
+      {"bgm title 850", [] { return GetBgmTitle(850); }, "M19429"},
+      {"bgm comment 849", [] { return GetBgmComment(849); }, "d4"},
+      {"bgm comment 699", [] { return GetBgmComment(699); }, "M20128"},
+      {"bgm comment 850", [] { return GetBgmComment(850); }, "M20279"},
+      {"22486 52", [] { return GetMainTextRow22486(52); }, "d5"},
+      {"22486 80", [] { return GetMainTextRow22486(80); }, "d5"},
+      {"22486 51", [] { return GetMainTextRow22486(51); }, "M22537"},
+      {"22486 81", [] { return GetMainTextRow22486(81); }, ""},
+      {"22486 -1", [] { return GetMainTextRow22486(-1); }, ""},
+      {"22586 52", [] { return GetMainTextRow22586(52); }, "d6"},
+      {"22586 0", [] { return GetMainTextRow22586(0); }, "M22586"},
+      {"22586 81", [] { return GetMainTextRow22586(81); }, ""},
+      {"stage without its text", [] { return GetStageText(131); }, ""},
+  };
+  for (const GetterCase& c : cases) EXPECT_STREQ(c.get(), c.expected) << c.name;
 }
 
 int32_t CharacterModel(int32_t person) { return person == 10 ? 3 : person == 11 ? 104 : -1; }
@@ -163,12 +201,12 @@ int32_t EditModel(int32_t person) { return person == 900 ? 189 : person == 901 ?
 
 TEST_F(TextTablesTest, CharacterColumnTextPicksTheModelsColumn) {
   std::vector<uint8_t> kinds = {XL_KIND_INT16, XL_KIND_INT8, XL_KIND_INT8, XL_KIND_INT8, XL_KIND_INT8, XL_KIND_INT8};
-  std::vector<testsupport::XLCell> cellsTemplate(6, 0);
+  std::vector<datawriters::XLCell> cellsTemplate(6, 0);
   for (int i = 0; i < 132; ++i) kinds.push_back(XL_KIND_TEXT);
-  testsupport::XLTableWriter writer(kinds);
+  datawriters::XLTableWriter writer(kinds);
   const int32_t persons[] = {10, 11, 900, 901, 2500, 12};
   for (int32_t person : persons) {
-    std::vector<testsupport::XLCell> cells = cellsTemplate;
+    std::vector<datawriters::XLCell> cells = cellsTemplate;
     cells[0] = person;
     for (int i = 6; i < 138; ++i) cells.push_back("c" + std::to_string(i));
     writer.AddRow(cells);
@@ -176,10 +214,8 @@ TEST_F(TextTablesTest, CharacterColumnTextPicksTheModelsColumn) {
   const Bytes image = writer.Build();
   CXLSBinary table;
   ASSERT_TRUE(table.Attach(image.data(), static_cast<uint32_t>(image.size())));
-  TextTableSources sources;
-  sources.characterModel = CharacterModel;
-  sources.editOfficerModel = EditModel;
-  SetTextTableSources(sources);
+  tablesServices_->characterModel = CharacterModel;
+  tablesServices_->editOfficerModel = EditModel;
   struct Case {
     int32_t row;
     bool perCharacter;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/support/xl_table_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST_F(XLTableSetTest, StartsEmptyAndReleaseReturnsEveryBlock) {
   }
 
   const std::vector<uint8_t> image =
-      testsupport::XLTableWriter({1}).AddRow({42}).Build();
+      datawriters::XLTableWriter({1}).AddRow({42}).Build();
   const uint32_t size = static_cast<uint32_t>(image.size());
   // Slot 0 loaded and flagged; slot 2 attached with its flag clear, as a
   // table marked unloaded before its replacement came in.

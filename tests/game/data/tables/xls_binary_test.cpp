@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "game/data/tables/archive.h"
-#include "tests/support/xl_table_writer.h"
+#include "game/data/tables/serial_stream.h"
+#include "tools/data_writers/xl_table_writer.h"
 
 namespace {
 
-using testsupport::XLTableWriter;
+using datawriters::XLTableWriter;
 
 uint32_t Size(const std::vector<uint8_t>& image) { return static_cast<uint32_t>(image.size()); }
 

@@ -1,0 +1,132 @@
+#include "game/app/game_services.h"
+
+// Sections: the shell's own answers, the sets, installing and removing.
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/core/engine_core_services.h"
+#include "game/app/game_settings.h"
+#include "game/app/game_system.h"
+#include "game/data/archive/archive_services.h"
+#include "game/data/archive/linkdata_archive.h"
+#include "game/data/dlc/dlc_registry.h"
+#include "game/data/dlc/dlc_text_block.h"
+#include "game/data/save/save_services.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/state_services.h"
+#include "game/data/tables/tables_services.h"
+#include "game/data/tables/text_tables.h"
+#include "sound/managers/bgm_manager.h"
+#include "sound/managers/sound_managers_services.h"
+
+namespace {
+
+// ---------------------------------------------------- the shell's own answers
+
+// Read by loader and worker threads while the main thread installs.
+std::atomic<GameSystem*> g_system{nullptr};
+
+bool IsQuitRequestedByShell() {
+  GameSystem* system = g_system.load(std::memory_order_acquire);
+  return system != nullptr && system->IsQuitting();
+}
+
+int32_t GetShellRunningMode() {
+  GameSystem* system = g_system.load(std::memory_order_acquire);
+  return system != nullptr ? system->runningModeIndex.load(std::memory_order_relaxed) : kRunningModeNone;
+}
+
+std::atomic<int32_t>* VolumeField(int32_t channel) {
+  GameSettings& settings = GetGameSettings();
+  switch (channel) {
+    case 0: return &settings.bgmVolume;
+    case 1: return &settings.seVolume;
+    case 2: return &settings.voiceVolume;
+    default: return nullptr;
+  }
+}
+
+int32_t GetSettingsVolume(int32_t channel) {
+  std::atomic<int32_t>* field = VolumeField(channel);
+  return field != nullptr ? field->load(std::memory_order_relaxed) : kSoundVolumeMax;
+}
+
+void SetSettingsVolume(int32_t channel, int32_t value) {
+  if (std::atomic<int32_t>* field = VolumeField(channel)) field->store(value, std::memory_order_relaxed);
+}
+
+int32_t ReadVsync() { return GetGameSettings().vsync.load(std::memory_order_relaxed); }
+
+// The texture holders' data areas are filled from whole archive files.
+int32_t ReadArchiveFileInto(int32_t fileId, void* destination, uint32_t capacity) {
+  const uint32_t size = GetLinkDataFileSize(fileId);
+  if (size == 0 || size > capacity) return -1;
+  return LoadLinkDataFile(fileId, destination, 0, 0) != nullptr ? static_cast<int32_t>(size) : -1;
+}
+
+// --------------------------------------------------------------- the sets
+
+// Built on each install; the libraries keep pointers to them until
+// RemoveGameServices.
+EngineCoreServices g_engineCore;
+ArchiveServices g_archive;
+TablesServices g_tables;
+StateServices g_state;
+SaveServices g_save;
+SoundManagersServices g_sound;
+
+}  // namespace
+
+// ---------------------------------------------------- installing and removing
+
+void InstallGameServices(GameSystem* system) {
+  g_system.store(system, std::memory_order_release);
+
+  g_engineCore = EngineCoreServices{};
+  g_engineCore.vsyncSetting = &ReadVsync;
+  g_engineCore.firstMeter = &system->frameRateMeters[0];
+  g_engineCore.secondMeter = &system->frameRateMeters[1];
+
+  g_archive = ArchiveServices{};
+  g_archive.quitRequested = &IsQuitRequestedByShell;
+  g_archive.fileReadAnnounce = &CountAnnouncedFileRead;
+  g_archive.redirect = GetDlcRedirect();
+
+  g_tables = TablesServices{};
+  g_tables.dlcText = &GetDlcTableText;
+  g_tables.officerPerson = &GetRootOfficerPerson;
+
+  g_state = StateServices{};
+  g_state.runningMode = &GetShellRunningMode;
+  g_state.soundSettings = SoundSettingsHook{&GetSettingsVolume, &SetSettingsVolume};
+  // The game state's default texts come from the system text table; in
+  // place before InitGameState, whose reset writes them.
+  g_state.progressText = &GetSystemText;
+  // Textures join the holders with the graphics device; until then the
+  // holders keep their data areas only.
+  g_state.textureHolders = LinkTexSetSources{nullptr, &ReadArchiveFileInto};
+  g_state.bgmTrack = &IsBgmTrackAvailable;
+
+  g_save = SaveServices{};
+
+  g_sound = SoundManagersServices{};
+  g_sound.isItemRegistered = &IsServedDlcItemRegistered;
+
+  InstallEngineCoreServices(&g_engineCore);
+  InstallArchiveServices(&g_archive);
+  InstallTablesServices(&g_tables);
+  InstallStateServices(&g_state);
+  InstallSaveServices(&g_save);
+  InstallSoundManagersServices(&g_sound);
+}
+
+void RemoveGameServices() {
+  InstallSoundManagersServices(nullptr);
+  InstallSaveServices(nullptr);
+  InstallStateServices(nullptr);
+  InstallTablesServices(nullptr);
+  InstallArchiveServices(nullptr);
+  InstallEngineCoreServices(nullptr);
+  g_system.store(nullptr, std::memory_order_release);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The services of every library below the shell, installed in one place.
+//
+// A library that must call upward declares one services struct
+// (engine_core_services.h, archive_services.h, tables_services.h,
+// state_services.h, save_services.h, sound_managers_services.h) whose
+// members start as do-nothing answers. InstallGameServices fills in every
+// member whose owner exists in this program and installs each set;
+// RemoveGameServices puts the defaults back. A member whose owner is not
+// built yet keeps its default; the start-up services test lists those.
+
+struct GameSystem;
+
+// Installs every library's services, answering from `system` where the
+// shell's own state is asked (the quit flag, the running mode, the
+// frame-rate meters). Run by InitSubsystems before the file system comes
+// up; `system` must live until RemoveGameServices.
+void InstallGameServices(GameSystem* system);
+void RemoveGameServices();

@@ -1,0 +1,289 @@
+#include "game/data/dlc/dlc_registry.h"
+
+// Sections: bundle views, the registry, redirection, the bundle check,
+// start-up and shutdown.
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/data/archive/file_reader.h"
+#include "game/data/archive/le_bytes.h"
+#include "game/data/archive/linkdata_archive.h"
+#include "game/data/archive/quit_request.h"
+#include "game/data/dlc/dlc_item_loader.h"
+#include "pf/os/file.h"
+#include "sound/managers/se_manager.h"
+#include "sound/managers/voice_manager.h"
+
+// ------------------------------------------------------------ bundle views ---
+
+int32_t GetDlcEntryCount(DlcView container) {
+  if (container.data == nullptr || container.size < 4) return -1;
+  const uint64_t count = LoadLe32(container.data);
+  // Every entry needs its 8 table bytes; this also keeps the count in range.
+  if (4 + count * 8 > container.size) return -1;
+  return static_cast<int32_t>(count);
+}
+
+bool GetDlcEntry(DlcView container, uint32_t index, DlcView* entry) {
+  const int32_t count = GetDlcEntryCount(container);
+  if (count < 0 || index >= static_cast<uint32_t>(count)) return false;
+  const uint8_t* row = container.data + 4 + uint64_t{index} * 8;
+  const uint64_t offset = LoadLe32(row);
+  const uint64_t size = LoadLe32(row + 4);
+  if (offset + size > container.size) return false;
+  entry->data = container.data + offset;
+  entry->size = static_cast<uint32_t>(size);
+  return true;
+}
+
+// ------------------------------------------------------------ the registry ---
+
+DlcRegistry::DlcRegistry() { Init(); }
+
+DlcRegistry::~DlcRegistry() = default;
+
+void DlcRegistry::Init() {
+  worker_.Clear();
+  for (uint32_t& word : items_) word = kDlcItemNone;
+  std::memset(bitmap_, 0, sizeof(bitmap_));
+  SetProgress(0.0f);
+}
+
+void DlcRegistry::IdentifyItems() {
+  for (uint32_t i = 0; i < kDlcItemCount; ++i) items_[i] = (items_[i] & ~kDlcItemIdMask) | i;
+}
+
+bool DlcRegistry::AllocatePackBytes() {
+  if (packBytes_ == nullptr) {
+    packBytes_ = static_cast<uint8_t*>(GetProgramHeap().heap.AllocAligned(kDlcFileIdCount, 16));
+  }
+  ResetPackBytes();
+  return packBytes_ != nullptr;
+}
+
+void DlcRegistry::FreePackBytes() {
+  if (packBytes_ != nullptr) GetProgramHeap().heap.Free(packBytes_);
+  packBytes_ = nullptr;
+}
+
+void DlcRegistry::ResetPackBytes() {
+  if (packBytes_ != nullptr) std::memset(packBytes_, kDlcPackNone, kDlcFileIdCount);
+}
+
+int32_t DlcRegistry::RegisterBundle(const uint8_t* bundle, uint32_t size, uint8_t pack) {
+  const DlcView view{bundle, size};
+  const int32_t count = GetDlcEntryCount(view);
+  int32_t registered = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (IsQuitRequested()) break;
+    DlcView item;
+    DlcView header;
+    if (!GetDlcEntry(view, static_cast<uint32_t>(i), &item) || !GetDlcEntry(item, 0, &header)) continue;
+    if (header.size < 8) continue;
+    const uint32_t index = LoadLe32(header.data);
+    const uint64_t fileCount = LoadLe32(header.data + 4);
+    // The item word has eight bits for the count; the pairs must be there.
+    if (fileCount > kDlcItemCountMask || 8 + fileCount * 8 > header.size) continue;
+    if (index >= kDlcItemCount || IsItemRegistered(index)) continue;
+    RegisterDlcItem(pack, index, header.data + 8, static_cast<uint32_t>(fileCount), item);
+    ++registered;
+  }
+  return registered;
+}
+
+void DlcRegistry::RegisterDlcItem(uint8_t pack, uint32_t index, const uint8_t* pairs, uint32_t fileCount,
+                                  DlcView item) {
+  if (index >= kDlcItemCount) return;
+  uint32_t& word = items_[index];
+  word = (word & ~(kDlcItemCountMask << kDlcItemCountShift)) | (fileCount & kDlcItemCountMask) << kDlcItemCountShift;
+  for (uint32_t i = 0; i < fileCount; ++i) {
+    const uint32_t content = LoadLe32(pairs + uint64_t{i} * 8);
+    if (content >= kDlcFileIdCount) continue;
+    bitmap_[content / 16] = static_cast<uint16_t>(bitmap_[content / 16] | 1u << (content % 16));
+    if (packBytes_ != nullptr) packBytes_[content] = pack;
+  }
+  LoadDlcItem(word & kDlcItemIdMask, item);
+  word |= kDlcItemRegistered;
+}
+
+bool DlcRegistry::IsFileOwned(uint32_t content) const {
+  return content < kDlcFileIdCount && (bitmap_[content / 16] >> (content % 16) & 1u) != 0;
+}
+
+uint8_t DlcRegistry::GetRawPackByte(uint32_t content) const {
+  return packBytes_ != nullptr && content < kDlcFileIdCount ? packBytes_[content] : kDlcPackNone;
+}
+
+// ------------------------------------------------------------- redirection ---
+
+uint8_t DlcRegistry::GetPackByte(uint32_t content) {
+  if (packBytes_ == nullptr || content >= kDlcFileIdCount) return kDlcPackArchive;
+  return packBytes_[content];
+}
+
+bool DlcRegistry::FormatPath(int32_t id, char* path) {
+  if (path == nullptr || !IsDlcFileId(id)) return false;
+  const uint32_t content = static_cast<uint32_t>(id - kFirstDlcFileId);
+  const uint8_t pack = GetPackByte(content);
+  int written = 0;
+  if (pack == kDlcPackArchive) {
+    written = std::snprintf(path, kDlcPathChars, "%s/%s/%05u.bin", ".", kDlcArchiveFolder, content);
+  } else if (pack == kDlcPackFile) {
+    written = std::snprintf(path, kDlcPathChars, "%s/%s/D%05uT.bin", ".", kDlcPackFolder, content);
+  } else {
+    written = std::snprintf(path, kDlcPathChars, "%s/%s/%05u.bin", ".", kDlcOtherFolder, content);
+  }
+  return written > 0 && static_cast<uint32_t>(written) < kDlcPathChars;
+}
+
+uint32_t DlcRegistry::GetFileSize(const char* path) {
+  if (path == nullptr) return 0;
+  pf::os::CFile* file = pf::os::CFile::Open(path, pf::os::kGenericRead, pf::os::kShareRead, pf::os::Disposition::kOpenExisting);
+  if (file == nullptr) return 0;
+  uint64_t size = 0;
+  const bool known = file->Size(&size);
+  delete file;
+  // Sizes are 32-bit here; a larger file is as good as missing.
+  return known && size < 0xFFFFFFFFu ? static_cast<uint32_t>(size) : 0;
+}
+
+bool DlcRegistry::ReadFile(const char* path, void* destination, uint64_t position, uint64_t size) {
+  if (path == nullptr || destination == nullptr) return false;
+  CFileReader reader;
+  reader.SetPath(path, false);
+  return reader.Read(destination, position, size);
+}
+
+// --------------------------------------------------------- the bundle check ---
+
+namespace {
+
+// Reads one archive bundle into `buffer`; its size, or 0 when it cannot be
+// read whole.
+uint32_t ReadArchiveBundle(int32_t id, uint8_t* buffer) {
+  const uint32_t size = GetLinkDataFileSize(id);
+  if (size == 0 || size > kDlcBundleBufferBytes) return 0;
+  EnterFileSystemLock();
+  void* read = ReadLinkDataEntry(GetLinkDataFileTable(), id, buffer, 0, size);
+  LeaveFileSystemLock();
+  return read != nullptr ? size : 0;
+}
+
+// "<5 digits>T.bin": a pack bundle's name.
+bool IsPackBundleName(const char* name) {
+  for (int32_t i = 0; i < 5; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  return std::strcmp(name + 5, "T.bin") == 0;
+}
+
+void RegisterPackBundle(DlcRegistry& registry, const pf::os::FindData& found, uint8_t* buffer) {
+  if (!IsPackBundleName(found.name) || found.size == 0 || found.size >= kDlcBundleBufferBytes) return;
+  // The name was checked above: five digits and "T.bin".
+  char path[kDlcPathChars] = {};
+  std::snprintf(path, sizeof(path), "%s/%s/%.10s", ".", kDlcPackFolder, found.name);
+  CFileReader reader;
+  reader.SetPath(path, false);
+  const uint32_t size = static_cast<uint32_t>(found.size);
+  // The file may have changed since it was listed: read only what fits.
+  if (!reader.Read(buffer, 0, size)) return;
+  registry.RegisterBundle(buffer, size, kDlcPackFile);
+}
+
+}  // namespace
+
+void CheckBundles() {
+  DlcRegistry& registry = GetDlcRegistry();
+  registry.ResetPackBytes();
+  uint8_t* buffer = static_cast<uint8_t*>(GetProgramHeap().heap.AllocAligned(kDlcBundleBufferBytes, 16));
+  if (buffer == nullptr) return;
+  for (int32_t id = kDlcArchiveBundleFirst; id <= kDlcArchiveBundleLast; ++id) {
+    const uint32_t size = ReadArchiveBundle(id, buffer);
+    if (size == 0) break;
+    registry.RegisterBundle(buffer, size, kDlcPackArchive);
+  }
+  char pattern[kDlcPathChars] = {};
+  std::snprintf(pattern, sizeof(pattern), "%s/%s/*T.bin", ".", kDlcPackFolder);
+  pf::os::FindData found{};
+  pf::os::CFind* find = pf::os::CFind::First(pattern, &found);
+  if (find != nullptr) {
+    do {
+      if (IsQuitRequested()) break;
+      RegisterPackBundle(registry, found, buffer);
+    } while (find->Next(&found));
+    delete find;
+  }
+  GetProgramHeap().heap.Free(buffer);
+}
+
+void CheckBundleWork() {
+  CheckBundles();
+  // The sound managers take up what the registered items brought: the
+  // newest sound bank and the voice packs.
+  if (CSEManager* se = GetSeManager()) SelectSoundBank(se, 6, 0, kSeBankNewestDlc);
+  if (CVoiceManager* voice = GetVoiceManager()) LoadDlcSoundTables(voice);
+  GetDlcRegistry().SetProgress(1.0f);
+}
+
+// ----------------------------------------------------- start-up and shutdown ---
+
+namespace {
+
+// Whether the process's registry answers the archive and the sound
+// managers: from StartDlcRegistry to ShutdownDlcRegistry. Outside that
+// span they see no additional content at all, as if there were no
+// registry.
+std::atomic<bool> g_serving{false};
+
+bool Serving() { return g_serving.load(std::memory_order_acquire); }
+
+class ServedRedirect final : public ILinkDataRedirect {
+ public:
+  uint8_t GetPackByte(uint32_t content) override {
+    return Serving() ? GetDlcRegistry().GetPackByte(content) : kDlcPackArchive;
+  }
+  bool FormatPath(int32_t id, char* path) override { return Serving() && GetDlcRegistry().FormatPath(id, path); }
+  uint32_t GetFileSize(const char* path) override { return Serving() ? GetDlcRegistry().GetFileSize(path) : 0; }
+  bool ReadFile(const char* path, void* destination, uint64_t position, uint64_t size) override {
+    return Serving() && GetDlcRegistry().ReadFile(path, destination, position, size);
+  }
+};
+
+}  // namespace
+
+ILinkDataRedirect* GetDlcRedirect() {
+  static ServedRedirect redirect;
+  return &redirect;
+}
+
+bool IsServedDlcItemRegistered(uint32_t item) { return Serving() && GetDlcRegistry().IsItemRegistered(item); }
+
+DlcRegistry& GetDlcRegistry() {
+  static DlcRegistry registry;
+  return registry;
+}
+
+void InitDlcRegistry() { GetDlcRegistry().Init(); }
+
+bool StartDlcRegistry() {
+  DlcRegistry& registry = GetDlcRegistry();
+  registry.IdentifyItems();
+  const bool started = registry.GetWorker().Start(CheckBundleWork, 2, 0x8000, "CheckBundle");
+  registry.AllocatePackBytes();
+  g_serving.store(true, std::memory_order_release);
+  return started;
+}
+
+bool IsCheckBundleIdle() { return GetDlcRegistry().GetWorker().IsIdle(); }
+
+void ShutdownDlcRegistry() {
+  DlcRegistry& registry = GetDlcRegistry();
+  g_serving.store(false, std::memory_order_release);
+  // The worker first: a bundle check still running writes pack bytes.
+  registry.GetWorker().Stop();
+  registry.FreePackBytes();
+}

@@ -1,0 +1,26 @@
+#pragma once
+// SoundManagersServices: what the game's sound managers ask of the layers
+// above them: which additional-content items are registered. The shell
+// installs the set once at start-up (InstallGameServices) and removes it at
+// shutdown; tests install fakes through ScopedServices
+// (tests/support/scoped_services.h).
+//
+// Every member starts as a do-nothing answer, the one the managers meet
+// while its owner does not exist. A member set to null counts as absent
+// too.
+
+#include "sound/managers/dlc_item_query.h"
+
+struct SoundManagersServices {
+  // Whether an additional-content item is registered. Production: the
+  // additional-content registry (it answers only while it runs). Default:
+  // no item is registered.
+  DlcItemQuery isItemRegistered = [](uint32_t) { return false; };
+};
+
+// The set in place: the installed one, else the defaults.
+const SoundManagersServices& GetSoundManagersServices();
+// Installs `services` (null: back to the defaults). The set is not copied:
+// it must stay alive until another is installed. Installed on the main
+// thread; read by the bundle check and the streaming threads too.
+void InstallSoundManagersServices(const SoundManagersServices* services);

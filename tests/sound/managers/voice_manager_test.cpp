@@ -1,0 +1,85 @@
+// The voice packs of additional content: which offset tables are read.
+
+#include "sound/managers/voice_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/game/data/archive/archive_fixture.h"
+#include "tests/sound/managers/registered_items.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+
+namespace {
+
+// A pack file of `lines` voice lines of 4 bytes each.
+Bytes PackFile(uint32_t lines) {
+  datawriters::LinkDataContainerWriter writer(0);
+  for (uint32_t i = 0; i < lines; ++i) writer.Add({1, 2, 3, 4});
+  return writer.Build();
+}
+
+class VoiceManagerTest : public ArchiveFixture {
+ protected:
+  void SetUp() override {
+    ArchiveFixture::SetUp();
+    InstallRegisteredItemsQuery(*soundServices_);
+    ASSERT_TRUE(CreateVoiceManager());
+  }
+  void TearDown() override { DestroyVoiceManager(); }
+  ScopedSoundServices soundServices_;
+};
+
+TEST_F(VoiceManagerTest, TablesOfRegisteredPacksAreRead) {
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(kVoicePackFirstFile, PackFile(2))
+      .AddStored(kVoicePackFirstFile + 1, PackFile(3))
+      .AddStored(kVoicePackFirstFile + 39, PackFile(1));
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  RegisteredItems() = {kVoicePackFirstItem, kVoicePackFirstItem + 39};
+  CVoiceManager* manager = GetVoiceManager();
+  EXPECT_FALSE(LoadDlcSoundTables(nullptr));
+  ASSERT_TRUE(LoadDlcSoundTables(manager));
+  struct Case {
+    int32_t k;
+    uint32_t count;  // 0: no table
+  };
+  const Case cases[] = {{-1, 0}, {0, 2}, {1, 0}, {39, 1}, {40, 0}};
+  for (const Case& c : cases) {
+    const LinkDataContainer* table = manager->GetPackTable(c.k);
+    ASSERT_EQ(table != nullptr, c.count != 0) << c.k;
+    if (table == nullptr) continue;
+    EXPECT_TRUE(table->IsTableOnly());
+    EXPECT_EQ(table->GetFileId(), kVoicePackFirstFile + c.k);
+    EXPECT_EQ(table->GetSubFileCount(), c.count);
+  }
+  // A pack registered later is taken up by the next call; loaded ones stay.
+  const LinkDataContainer* first = manager->GetPackTable(0);
+  RegisteredItems().insert(kVoicePackFirstItem + 1);
+  ASSERT_TRUE(LoadDlcSoundTables(manager));
+  EXPECT_EQ(manager->GetPackTable(0), first);
+  ASSERT_NE(manager->GetPackTable(1), nullptr);
+  EXPECT_EQ(manager->GetPackTable(1)->GetSubFileCount(), 3u);
+}
+
+TEST_F(VoiceManagerTest, ReadingStopsAtTheFirstBadPack) {
+  Bytes longCount = PackFile(1);
+  longCount[0] = 200;  // a table longer than the file
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(kVoicePackFirstFile, PackFile(1))
+      .AddStored(kVoicePackFirstFile + 2, longCount)
+      .AddStored(kVoicePackFirstFile + 3, PackFile(1));
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  RegisteredItems() = {kVoicePackFirstItem, kVoicePackFirstItem + 2, kVoicePackFirstItem + 3};
+  CVoiceManager* manager = GetVoiceManager();
+  EXPECT_FALSE(LoadDlcSoundTables(manager));
+  EXPECT_NE(manager->GetPackTable(0), nullptr);
+  EXPECT_EQ(manager->GetPackTable(2), nullptr);
+  EXPECT_EQ(manager->GetPackTable(3), nullptr);
+  // A missing file stops it the same way.
+  RegisteredItems() = {kVoicePackFirstItem + 1, kVoicePackFirstItem + 3};
+  EXPECT_FALSE(LoadDlcSoundTables(manager));
+  EXPECT_EQ(manager->GetPackTable(3), nullptr);
+}
+
+}  // namespace

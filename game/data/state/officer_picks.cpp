@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "game/data/state/influence_record.h"
 #include "game/data/state/list_model_hook.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_data_hook.h"
 
 namespace {
-
-constexpr int32_t kInfluenceCount = 40;
 
 int32_t Pick(int32_t officer, const PickTakenEntry* taken, int32_t takenCount, int32_t kind) {
   if (taken == nullptr) return -1;

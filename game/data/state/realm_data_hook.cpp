@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "game/data/state/influence_record.h"
+#include "game/data/state/officer_record.h"
 #include "game/data/state/state_services.h"
 
 namespace {
-
-constexpr int32_t kInfluenceCount = 40;
-constexpr int32_t kOfficerCount = 2103;
 
 const RealmDataServices* Services() { return &GetStateServices().realmData; }
 

@@ -46,7 +46,7 @@ bool IsWordStart(uint32_t column) {
 bool IsFlagByte(uint32_t column) { return column >= 60; }
 
 // Every byte differs from its neighbours; flag bytes are 0 or 1.
-std::vector<uint8_t> SyntheticRows() {
+std::vector<uint8_t> SyntheticCharacterRows() {
   std::vector<uint8_t> rows(kCharacterRowBytes * kCharacterCount);
   for (uint32_t i = 0; i < rows.size(); ++i) {
     const uint32_t column = i % kCharacterRowBytes;
@@ -134,7 +134,7 @@ const ModeCase kModes[] = {
 class CharacterRowTest : public ::testing::TestWithParam<ModeCase> {
  protected:
   std::vector<uint8_t> Rows() const {
-    return GetParam().swapped ? SwapWords(SyntheticRows()) : SyntheticRows();
+    return GetParam().swapped ? SwapWords(SyntheticCharacterRows()) : SyntheticCharacterRows();
   }
 };
 
@@ -161,7 +161,7 @@ TEST_P(CharacterRowTest, ReadsEveryRowFillsTheDefaultsAndWritesTheSameBytes) {
 }
 
 TEST_P(CharacterRowTest, BothByteOrdersGiveTheSameRecords) {
-  std::vector<uint8_t> plain = SyntheticRows();
+  std::vector<uint8_t> plain = SyntheticCharacterRows();
   std::vector<uint8_t> rows = Rows();
   auto fromPlain = NewTable();
   auto fromMode = NewTable();
@@ -716,7 +716,7 @@ TEST_F(CharacterGameStateTest, InitLoadResetAndRevert) {
   EXPECT_EQ(GetCharacterIndex(GetCharacterRecord(table, 5)), 0);
   EXPECT_EQ(GetCharacterIndex(GetCharacterDefaultRecord(table, 5)), -1);
 
-  std::vector<uint8_t> rows = SyntheticRows();
+  std::vector<uint8_t> rows = SyntheticCharacterRows();
   CArchive archive;
   ASSERT_TRUE(archive.OpenTable(rows.data(), static_cast<uint32_t>(rows.size())));
   ASSERT_TRUE(SerializeCharacterTable(archive, table));

@@ -328,7 +328,7 @@ struct ProgressModeCase {
 const ProgressModeCase kProgressModes[] = {{ARCHIVE_MODE_WRITE, ARCHIVE_MODE_READ},
                            {ARCHIVE_MODE_WRITE_SWAPPED, ARCHIVE_MODE_READ_SWAPPED}};
 
-void FillPattern(GameProgressCopy* copy) {
+void FillProgressCopy(GameProgressCopy* copy) {
   auto* bytes = reinterpret_cast<uint8_t*>(copy);
   for (uint32_t i = 0; i < sizeof *copy; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
 }
@@ -362,7 +362,7 @@ const ProgressFieldCase kProgressFields[] = {
 };
 
 TEST_F(ProgressCopyTest, StreamFormHasTheCopysSizeAndOffsetsInEveryMode) {
-  FillPattern(copy_.get());
+  FillProgressCopy(copy_.get());
   const auto* source = reinterpret_cast<const uint8_t*>(copy_.get());
   std::vector<uint8_t> buffer(kGameProgressCopyBytes);
   for (const ProgressModeCase& m : kProgressModes) {

@@ -81,7 +81,7 @@ const RealmTableCase kRealmTables[] = {
      OfficerSlotFields},
 };
 
-std::vector<uint8_t> Pattern(uint32_t bytes) {
+std::vector<uint8_t> TablePattern(uint32_t bytes) {
   std::vector<uint8_t> table(bytes);
   for (uint32_t i = 0; i < bytes; ++i) table[i] = static_cast<uint8_t>(i * 7 + 3 + i / 251);
   return table;
@@ -104,7 +104,7 @@ class RealmTableArchiveTest : public ::testing::TestWithParam<RealmTableCase> {}
 
 TEST_P(RealmTableArchiveTest, PlainModesWriteTheLayoutAndReadItBack) {
   const RealmTableCase& c = GetParam();
-  std::vector<uint8_t> table = Pattern(c.bytes);
+  std::vector<uint8_t> table = TablePattern(c.bytes);
   std::vector<uint8_t> out(c.bytes);
   CArchive archive;
   ASSERT_TRUE(archive.Open(out.data(), c.bytes, ARCHIVE_MODE_WRITE));
@@ -119,7 +119,7 @@ TEST_P(RealmTableArchiveTest, PlainModesWriteTheLayoutAndReadItBack) {
 
 TEST_P(RealmTableArchiveTest, SwappedModesReverseEveryWideFieldAndReadItBack) {
   const RealmTableCase& c = GetParam();
-  std::vector<uint8_t> table = Pattern(c.bytes);
+  std::vector<uint8_t> table = TablePattern(c.bytes);
   std::vector<uint8_t> out(c.bytes);
   CArchive archive;
   ASSERT_TRUE(archive.Open(out.data(), c.bytes, ARCHIVE_MODE_WRITE_SWAPPED));
@@ -137,7 +137,7 @@ TEST_P(RealmTableArchiveTest, SwappedModesReverseEveryWideFieldAndReadItBack) {
 
 TEST_P(RealmTableArchiveTest, AShortBufferLeavesTheTableAsItWas) {
   const RealmTableCase& c = GetParam();
-  std::vector<uint8_t> source = Pattern(c.bytes);
+  std::vector<uint8_t> source = TablePattern(c.bytes);
   std::vector<uint8_t> table(c.bytes, 0x44);
   CArchive archive;
   ASSERT_TRUE(archive.Open(source.data(), c.bytes - 1, ARCHIVE_MODE_READ));

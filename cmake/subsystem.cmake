@@ -1,7 +1,8 @@
 # add_subsystem(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
 #   One static library per subsystem folder, all with the same flags.
 # add_subsystem_test(name SOURCES ... DEPS ...)
-#   One GoogleTest executable, registered with CTest one test per suite.
+#   One GoogleTest executable, registered with CTest as runs of whole suites
+#   (cmake/gtest_suites.cmake).
 
 include(${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake)
 
@@ -31,7 +32,10 @@ endfunction()
 # templates once. A source whose file-local names clash with another's in
 # the same batch renames them (two helpers stay two helpers); one that
 # cannot be batched sets SKIP_UNITY_BUILD_INCLUSION.
-set(PROJECT_TEST_UNITY_BATCH 8 CACHE STRING
+# Sixteen sources a batch: on two cores the test units of a clean build took
+# 472 s alone, 240 s at 8, 210 s at 16 and the same within noise at 32 and
+# 64, and a larger batch only makes an edit recompile more of its neighbours.
+set(PROJECT_TEST_UNITY_BATCH 16 CACHE STRING
     "Test sources per unity batch (1 compiles each source alone)")
 set(PROJECT_TEST_PCH_HEADERS
     <gmock/gmock.h> <gtest/gtest.h>
@@ -78,7 +82,7 @@ function(add_subsystem_test name)
   if(PROJECT_TEST_LINK_OPTIONS)
     target_link_options(${name} PRIVATE ${PROJECT_TEST_LINK_OPTIONS})
   endif()
-  # One CTest test per suite, listed when CTest starts.
+  # A CTest test per run of whole suites, listed when CTest starts.
   project_gtest_suites(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     ENVIRONMENT ${PROJECT_TEST_ENVIRONMENT})

@@ -4,7 +4,7 @@
 #   One GoogleTest executable, registered with CTest as runs of whole suites
 #   (cmake/gtest_suites.cmake).
 
-include(${CMAKE_CURRENT_LIST_DIR}/gtest_suites.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake)
 
 set(PROJECT_WARNING_FLAGS -Wall -Wextra -Werror -Waddress-of-packed-member)
 set(PROJECT_CODEGEN_FLAGS -ffp-contract=off -fsigned-char -fwrapv -fno-strict-aliasing)

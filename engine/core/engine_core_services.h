@@ -16,8 +16,8 @@
 #include "engine/core/system_message_answer.h"
 
 struct EngineCoreServices {
-  // The pad and keyboard devices. Awaits the input layer. Default: no
-  // device (NoPadDevices): no pad is connected.
+  // The pad and keyboard devices. Production: the shell's input devices
+  // and maps. Default: no device (NoPadDevices): no pad is connected.
   IPadDevices* pads = NoPadDevices();
   // Shows a system message in the current frame's message window. Awaits
   // the message windows. Default: no window; the message is answered at

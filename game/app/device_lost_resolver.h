@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "pf/input.h"
 #include "pf/wnd.h"
 
 class CDeviceLostResolver {
@@ -32,6 +33,8 @@ class CDeviceLostResolver {
   uint8_t threeQuarterRender = 0;
   uint8_t active = 0;     // 1 while the window is active
   uint8_t destroyed = 0;  // set by WM_DESTROY
+  // The input interface (CreateDirectInput), released with the window.
+  pf::input::CInput8* input = nullptr;
 };
 
 // The one context, built on first use.

@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "engine/core/engine_core_services.h"
+#include "game/app/edit_table.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
+#include "game/app/pad_devices.h"
 #include "game/data/archive/archive_services.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/dlc/dlc_registry.h"
@@ -84,6 +86,7 @@ void InstallGameServices(GameSystem* system) {
   g_system.store(system, std::memory_order_release);
 
   g_engineCore = EngineCoreServices{};
+  g_engineCore.pads = GetShellPadDevices();
   g_engineCore.vsyncSetting = &ReadVsync;
   g_engineCore.firstMeter = &system->frameRateMeters[0];
   g_engineCore.secondMeter = &system->frameRateMeters[1];
@@ -107,6 +110,7 @@ void InstallGameServices(GameSystem* system) {
   // holders keep their data areas only.
   g_state.textureHolders = LinkTexSetSources{nullptr, &ReadArchiveFileInto};
   g_state.bgmTrack = &IsBgmTrackAvailable;
+  if (GetEditTable() != nullptr) InstallEditTableServices();
 
   g_save = SaveServices{};
 
@@ -119,6 +123,17 @@ void InstallGameServices(GameSystem* system) {
   InstallStateServices(&g_state);
   InstallSaveServices(&g_save);
   InstallSoundManagersServices(&g_sound);
+}
+
+void InstallEditTableServices() {
+  g_state.editWorkBlock = &DescribeEditTable;
+  g_state.editScreenWorkBlock = GetEditTableScreenView();
+}
+
+void RemoveEditTableServices() {
+  const StateServices defaults{};
+  g_state.editWorkBlock = defaults.editWorkBlock;
+  g_state.editScreenWorkBlock = defaults.editScreenWorkBlock;
 }
 
 void RemoveGameServices() {

@@ -17,3 +17,11 @@ struct GameSystem;
 // up; `system` must live until RemoveGameServices.
 void InstallGameServices(GameSystem* system);
 void RemoveGameServices();
+
+// The edit table's two views of the game data (the StateServices members
+// editWorkBlock and editScreenWorkBlock) are in the state set while the
+// table exists: CreateEditTable installs them, DestroyEditTable puts the
+// defaults back. InstallGameServices installs them too when it finds the
+// table already made.
+void InstallEditTableServices();
+void RemoveEditTableServices();

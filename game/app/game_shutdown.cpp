@@ -11,9 +11,11 @@
 #include "engine/core/pad_state_block.h"
 #include "engine/core/threads/work_thread_mgr.h"
 #include "game/app/device_lost_resolver.h"
+#include "game/app/edit_systems.h"
 #include "game/app/game_services.h"
 #include "game/app/game_system.h"
 #include "game/app/graphics_startup.h"
+#include "game/app/input_devices.h"
 #include "game/app/main_window.h"
 #include "game/app/startup_chain.h"
 #include "game/app/ui_colour_tables.h"
@@ -140,9 +142,10 @@ ShutdownChain MakeShutdownChain() {
       // released here with their subsystems.
       {"ReleaseDlcTexts", &CallStep<&ReleaseDlcTextBlock>},
       {"ReleaseSaveData", &CallStep<&DestroySaveManager>},
-      // Then the edit table with the picture system, the UI text work area,
-      // the system message window, the screen guide, the shared message
-      // record and the 2D marker.
+      {"ReleaseEditSystems", &CallStep<&ReleaseEditSystems>},
+      {"DestroyEditSystems", &CallStep<&DestroyEditSystems>},
+      // Then the UI text work area, the system message window, the screen
+      // guide, the shared message record and the 2D marker.
       {"ReleaseTextColourTable", &CallStep<&ReleaseTextColourTable>},
       {"ReleaseUiSpriteSheets", &ReleaseUiSpriteSheets},
       {"ReleaseUiColourTable", &CallStep<&ReleaseUiColourTable>},
@@ -156,7 +159,7 @@ ShutdownChain MakeShutdownChain() {
       // the additional-content texts: the music manager counts announced
       // reads, and a read still in flight would reach a freed manager.
       {"ReleaseSoundManagers", &CallStep<&DestroySoundManagers>},
-      // The keyboard state.
+      {"ReleaseInputState", &CallStep<&ReleaseInputState>},
       {"ReleasePadStateBlock", &CallStep<&DestroyPadStateBlock>},
       {"DestroySaveManager", &DestroySaveManagerAndWindow},
       {"ReleaseProgramHeapLock", &ReleaseProgramHeapLock},

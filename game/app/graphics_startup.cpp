@@ -10,7 +10,9 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/memory/resource.h"
+#include "game/app/device_lost_resolver.h"
 #include "game/app/game_system.h"
+#include "game/app/input_devices.h"
 #include "game/app/startup_chain.h"
 
 using hxgl::CExclusiveSafeMemoryAllocator;
@@ -53,10 +55,14 @@ void ReleaseEngineMemorySet(EngineMemorySet* set) {
 }
 
 bool StartGraphics(GameSystem* system) {
-  // The shader accessory creators, the input interface (CreateDirectInput)
+  // The shader accessory creators join here, before the input interface,
   // and the graphics device with its first display mode and default states
-  // join here, before and after the first memory set, with the graphics
-  // device layer; the sound device follows the second set.
+  // after the first memory set, with the graphics device layer; the sound
+  // device follows the second set.
+  if (!CreateDirectInput(GetDeviceContext())) {
+    ReportStartupProblem("the input interface could not be created.");
+    return false;
+  }
   SystemParams params;
   CopySystemParams(&params, &kFileDeviceConfig);
   params.fileDevice = hxgl::GetFileDeviceEntryPoints();

@@ -6,6 +6,7 @@
 #include "game/app/device_lost_resolver.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
+#include "game/app/input_devices.h"
 #include "game/data/tables/text_tables.h"
 #include "pf/com.h"
 #include "pf/os/time.h"
@@ -110,7 +111,7 @@ LResult WndProc(HWnd window, uint32_t message, WParam wParam, LParam lParam) {
     }
 
     case wnd::kWmKillFocus:
-      // The keyboard state is cleared here once the input layer exists.
+      ClearInputStates();
       break;
 
     case wnd::kWmClose:
@@ -207,5 +208,5 @@ void DestroyMainWindow(CDeviceLostResolver* context) {
     pf::com::Uninitialize();
     context->instance = HInstance{};
   }
-  // The input interface is released here once the input layer exists.
+  ReleaseDirectInput(context);
 }

@@ -17,10 +17,13 @@
 #include "engine/core/pad_state_block.h"
 #include "engine/core/threads/work_thread_mgr.h"
 #include "game/app/device_lost_resolver.h"
+#include "game/app/edit_systems.h"
+#include "game/app/edit_table.h"
 #include "game/app/game_services.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/graphics_startup.h"
+#include "game/app/input_maps.h"
 #include "game/app/main_loop.h"
 #include "game/app/main_window.h"
 #include "game/app/ui_colour_tables.h"
@@ -102,8 +105,7 @@ bool RunApplyStartupWindowMode(GameSystem& system) { return ApplyStartupWindowMo
 bool InitInput(GameSystem&) {
   PadStateBlock* pads = CreatePadStateBlock();
   if (pads == nullptr) return false;
-  // The input devices are reset here (ResetInputDevices) once the input
-  // layer exists.
+  ResetInputDevices();
   ResetPads(pads);
   SetButtonMasks(pads, kDefaultButtonMaskA, kDefaultButtonMaskB);
   return true;
@@ -150,6 +152,16 @@ constexpr int32_t kProductWordRow = 41;
 bool NameImportFolders(GameSystem&) {
   SetImportFolderWords(GetBuiltinSettingText(kMakerWordRow), GetBuiltinSettingText(kProductWordRow));
   return true;
+}
+
+// Every edit screen, the realm and the battle read the edit table; a
+// start-up without it cannot go on.
+bool RunCreateEditSystems(GameSystem&) {
+  if (CreateEditSystems()) return true;
+  ReportStartupProblem("no memory for the edit table (" + std::to_string(sizeof(EditTable)) +
+                       " bytes on the program heap, " + std::to_string(GetProgramHeap().heap.GetFreeBytes()) +
+                       " free).");
+  return false;
 }
 
 bool CreateMessageTables(GameSystem&) {
@@ -260,8 +272,11 @@ StartupChain MakeStartupChain() {
       {"LoadColourTablesAndSpriteSheets", &LoadColourTablesAndSpriteSheets, kIgnoredThenQuitCheck},
       // The 2D marker, the global message windows, the shared message
       // record, the screen guide, the system message window and the UI
-      // text work area, each with its quit check; the edit systems, the
-      // store managers and the start-up statistics screen (whose result
+      // text work area, each with its quit check, join here with their
+      // subsystems.
+      {"CreateEditSystems", &RunCreateEditSystems},
+      {"ResetEditSystems", &CallStep<&ResetEditSystems>, kIgnored},
+      // The store managers and the start-up statistics screen (whose result
       // must be 1) follow with their subsystems.
       // The save manager's users test for it; a heap without room leaves
       // the game unable to save, not unable to start.

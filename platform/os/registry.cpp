@@ -8,16 +8,10 @@
 
 #include "pf/reg.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +20,7 @@
 #include "pf/pf.h"
 #include "platform/os/ascii.h"
 #include "platform/os/immortal.h"
+#include "platform/os/whole_file.h"
 
 namespace pf::reg {
 
@@ -212,25 +207,11 @@ void Parse(std::string_view text, std::vector<Section>* sections) {
 // The file's bytes, at most kMaxFileBytes of them, cut back to the last
 // whole line when the file is longer. False when there is no file.
 bool ReadCapped(const std::string& path, std::string* text) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  text->clear();
-  char buffer[16384];
-  bool more = false;
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof(buffer));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    size_t room = kMaxFileBytes - text->size();
-    if (static_cast<size_t>(n) > room) {
-      text->append(buffer, room);
-      more = true;
-      break;
-    }
-    text->append(buffer, static_cast<size_t>(n));
+  bool cut = false;
+  if (os::internal::ReadWholeFile(path, kMaxFileBytes, text, &cut) != os::internal::ReadResult::kOk) {
+    return false;
   }
-  ::close(fd);
-  if (more) text->resize(text->rfind('\n') + 1);  // npos + 1 == 0
+  if (cut) text->resize(text->rfind('\n') + 1);  // npos + 1 == 0
   return true;
 }
 
@@ -263,45 +244,14 @@ std::string Serialize(const std::vector<Section>& sections) {
   return out;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // A reader (this process after a crash, or another one) sees either the old
 // file or the new one, never a half-written file: the bytes go to a
 // temporary file beside it, reach the disk, and only then replace it.
 uint32_t Save(const State& s) {
   const std::string& folder = ConfigFolder();
   if (folder.empty()) return os::kErrorPathNotFound;
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return os::Win32FromErrno(ec.value());
-
-  std::string text = Serialize(s.sections);
-  std::string temp = folder + "/" + kFileName + ".XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return os::Win32FromErrno(errno);
-  int err = 0;
-  if (!WriteAll(fd, text) || ::fsync(fd) != 0) err = errno ? errno : EIO;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), FilePath().c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    return os::Win32FromErrno(err);
-  }
-  // The rename itself reaches the disk with the folder.
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return kErrorSuccess;
+  const int err = os::internal::WriteWholeFile(folder, kFileName, Serialize(s.sections), true);
+  return err == 0 ? kErrorSuccess : os::Win32FromErrno(err);
 }
 
 // ---------------------------------------------------------------------------

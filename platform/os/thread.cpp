@@ -187,13 +187,17 @@ void* ThreadAccess::Main(void* arg) {
   }
 
   bool run = false;
-  {
-    std::unique_lock<std::mutex> lock(impl.context.lock);
-    while (impl.context.suspendCount.load(std::memory_order_relaxed) != 0 && !impl.abandoned) {
-      impl.context.cv.wait(lock);
+  for (;;) {
+    const uint32_t seen = impl.context.wakeups.load(std::memory_order_acquire);
+    {
+      std::lock_guard<std::mutex> lock(impl.context.lock);
+      if (impl.context.suspendCount.load() == 0 || impl.abandoned) {
+        run = !impl.abandoned;
+        impl.started = run;
+        break;
+      }
     }
-    run = !impl.abandoned;
-    impl.started = run;
+    internal::SleepContext(impl.context, seen, internal::kNoTimeout);
   }
 
   const uint32_t code = run ? impl.entry(impl.arg) : 0;
@@ -271,16 +275,25 @@ CThread* CThread::Create(Entry entry, void* arg, uint32_t stackBytes, bool suspe
 
 uint32_t CThread::Resume() {
   internal::WaitContext& context = impl_->context;
-  std::lock_guard<std::mutex> lock(context.lock);
-  const uint32_t previous = context.suspendCount.load(std::memory_order_relaxed);
+  uint32_t previous;
+  {
+    std::lock_guard<std::mutex> lock(context.lock);
+    previous = context.suspendCount.load();
+    if (previous == 1) {
+      // Counted before the suspension ends: a signaller that sees the
+      // thread unsuspended also sees that it has objects to look at again.
+      context.resumes.fetch_add(1);
+      // The thread may now run to its end and lose its last reference
+      // before the wake-up below is out.
+      context.notifying.fetch_add(1);
+      context.suspendCount.store(0);
+    } else if (previous != 0) {
+      context.suspendCount.store(previous - 1);
+    }
+  }
   if (previous == 1) {
-    // Counted before the suspension ends: a signaller that sees the thread
-    // unsuspended also sees that it has objects to look at again.
-    context.resumes.fetch_add(1);
-    context.suspendCount.store(0);
-    context.cv.notify_all();
-  } else if (previous != 0) {
-    context.suspendCount.store(previous - 1);
+    internal::WakeContext(context);
+    context.notifying.fetch_sub(1, std::memory_order_release);
   }
   return previous;
 }
@@ -349,11 +362,14 @@ void CThread::Release() {
     if (impl_->references == 0 || --impl_->references != 0) return;
     if (impl_->running) {
       // Nobody can resume a thread that nobody holds: let it leave.
-      std::lock_guard<std::mutex> gate(impl_->context.lock);
-      if (!impl_->started && impl_->context.suspendCount.load(std::memory_order_relaxed) != 0) {
-        impl_->abandoned = true;
-        impl_->context.cv.notify_all();
+      bool abandon = false;
+      {
+        std::lock_guard<std::mutex> gate(impl_->context.lock);
+        abandon = !impl_->started && impl_->context.suspendCount.load() != 0;
+        impl_->abandoned = impl_->abandoned || abandon;
       }
+      // Still under ThreadLock(): the thread cannot be gone yet.
+      if (abandon) internal::WakeContext(impl_->context);
       return;  // the thread destroys itself when it ends
     }
     Table().erase(impl_->id);

@@ -9,10 +9,11 @@
 //   7. WaitOne / WaitMany: argument checks.
 //
 // Design: each object has its own lock and its own list of waiters; each
-// blocked thread sleeps on its own condition variable. A thread that
-// signals an object hands it over at once to the waiters that can take it,
-// in arrival order, before anyone else can see the object signalled; that is
-// what makes Pulse release exactly the threads waiting at that moment.
+// blocked thread sleeps on a word of its own (WakeContext, SleepContext). A
+// thread that signals an object hands it over at once to the waiters that
+// can take it, in arrival order, before anyone else can see the object
+// signalled; that is what makes Pulse release exactly the threads waiting
+// at that moment.
 //
 // The signaller also unlinks the node through which it satisfied a waiter,
 // and wakes the waiter only after it has let go of every object lock: a
@@ -27,10 +28,14 @@
 
 #include "pf/os/wait.h"
 
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 
 #include "pf/os/error.h"
 #include "pf/os/thread.h"
@@ -75,12 +80,11 @@ struct Waiter {
   // Nodes still linked. Written by the waiter before it blocks and by the
   // signaller that satisfies it, which publishes it through `done`.
   uint32_t linked = 0;
-  // Set, under the context's lock, by the signaller that satisfied the
-  // waiter, once it no longer holds any object lock.
-  bool done = false;
+  // Set by the signaller that satisfied the waiter, once it no longer holds
+  // any object lock.
+  std::atomic<bool> done{false};
   // Signal scopes that may still reach for this wait-all's objects. Raised
-  // under an object lock, lowered under the context's lock; the waiter does
-  // not return while it is non-zero.
+  // under an object lock; the waiter does not return while it is non-zero.
   std::atomic<uint32_t> pins{0};
   // The next waiter to wake in the signalling object's list (woken_).
   Waiter* nextWoken = nullptr;
@@ -177,27 +181,19 @@ void UnlinkRemaining(Waiter& w) {
 // By the thread that satisfied the waiter, once it holds no object lock.
 // The waiter cannot return before `done` is set, so the record is alive
 // until then and untouched afterwards; the context is kept alive by
-// `notifying` until the notification is out.
+// `notifying` until the wake-up is out.
 void Notify(Waiter& w) {
   internal::WaitContext& context = *w.context;
-  context.notifying.fetch_add(1, std::memory_order_relaxed);
-  {
-    std::lock_guard<std::mutex> lock(context.lock);
-    w.done = true;
-  }
-  context.cv.notify_all();
+  context.notifying.fetch_add(1);
+  w.done.store(true, std::memory_order_release);
+  internal::WakeContext(context);
   context.notifying.fetch_sub(1, std::memory_order_release);
 }
 
 void Unpin(Waiter& w) {
   internal::WaitContext& context = *w.context;
-  context.notifying.fetch_add(1, std::memory_order_relaxed);
-  bool last;
-  {
-    std::lock_guard<std::mutex> lock(context.lock);
-    last = w.pins.fetch_sub(1, std::memory_order_relaxed) == 1;
-  }
-  if (last) context.cv.notify_all();
+  context.notifying.fetch_add(1);
+  if (w.pins.fetch_sub(1, std::memory_order_acq_rel) == 1) internal::WakeContext(context);
   context.notifying.fetch_sub(1, std::memory_order_release);
 }
 
@@ -255,48 +251,47 @@ void LockSet::Unlock() {
   for (uint32_t i = items_.Size(); i-- > 0;) WaitAccess::Lock(items[i]).unlock();
 }
 
-SignalScope::SignalScope(CWaitable* object) : object_(object) {
+void SignalScope::Widen() {
+  CWaitable* const object = object_;
   std::mutex& own = WaitAccess::Lock(object);
-  own.lock();
-  if (!WaitAccess::HasWaitAll(object)) return;
   // The object's lock must be let go to take all the locks in address
   // order. The wait-alls found here are pinned first, so their objects
   // outlive the gap; one that links meanwhile is pinned on the next pass.
-  wide_ = true;
+  Wide& wide = wide_.emplace();
   PinWaitAlls();
   own.unlock();
   for (;;) {
-    set_.Clear();
-    set_.Insert(object);
-    Waiter* const* pinned = pinned_.Data();
-    for (uint32_t p = 0; p < pinned_.Size(); ++p) {
-      for (uint32_t i = 0; i < pinned[p]->count; ++i) set_.Insert(pinned[p]->objects[i]);
+    wide.set.Clear();
+    wide.set.Insert(object);
+    Waiter* const* pinned = wide.pinned.Data();
+    for (uint32_t p = 0; p < wide.pinned.Size(); ++p) {
+      for (uint32_t i = 0; i < pinned[p]->count; ++i) wide.set.Insert(pinned[p]->objects[i]);
     }
-    set_.Lock();
-    if (WaitAccess::Covers(object, set_)) return;
+    wide.set.Lock();
+    if (WaitAccess::Covers(object, wide.set)) return;
     PinWaitAlls();
-    set_.Unlock();
+    wide.set.Unlock();
   }
 }
 
 // Under the object's lock.
 void SignalScope::PinWaitAlls() {
+  SmallArray<Waiter*>& pins = wide_->pinned;
   for (const WaiterNode* node = WaitAccess::Head(object_); node; node = node->next) {
     Waiter* w = node->waiter;
     if (!w->waitAll) continue;
-    Waiter* const* pinned = pinned_.Data();
+    Waiter* const* pinned = pins.Data();
     bool known = false;
-    for (uint32_t p = 0; p < pinned_.Size() && !known; ++p) known = pinned[p] == w;
+    for (uint32_t p = 0; p < pins.Size() && !known; ++p) known = pinned[p] == w;
     if (known) continue;
     w->pins.fetch_add(1, std::memory_order_relaxed);
-    pinned_.InsertAt(pinned_.Size(), w);
+    pins.InsertAt(pins.Size(), w);
   }
 }
 
-SignalScope::~SignalScope() {
-  Waiter* woken = WaitAccess::TakeWoken(object_);
+void SignalScope::Finish(Waiter* woken) {
   if (wide_) {
-    set_.Unlock();
+    wide_->set.Unlock();
   } else {
     WaitAccess::Lock(object_).unlock();
   }
@@ -306,8 +301,10 @@ SignalScope::~SignalScope() {
     Notify(*woken);
     woken = next;
   }
-  Waiter* const* pinned = pinned_.Data();
-  for (uint32_t p = 0; p < pinned_.Size(); ++p) Unpin(*pinned[p]);
+  if (wide_) {
+    Waiter* const* pinned = wide_->pinned.Data();
+    for (uint32_t p = 0; p < wide_->pinned.Size(); ++p) Unpin(*pinned[p]);
+  }
 }
 
 }  // namespace internal
@@ -321,7 +318,7 @@ CWaitable::CWaitable() = default;
 // not touched here.
 CWaitable::~CWaitable() = default;
 
-uint32_t CWaitable::WakeWaiters() {
+uint32_t CWaitable::WakeLinked() {
   uint32_t satisfied = 0;
   // Woken in the order they were satisfied, ahead of any from an earlier
   // call in the same scope.
@@ -385,9 +382,40 @@ WaitContext::~WaitContext() {
     }
     if (nextContext) nextContext->prevContext = prevContext;
   }
-  // A signaller that woke this thread's last wait may still be inside its
-  // notify call.
+  // A signaller that woke this thread's last wait, or the Resume that let
+  // it run, may still be inside WakeContext.
   while (notifying.load(std::memory_order_acquire) != 0) sched_yield();
+}
+
+// An event count: the sleeper reads `wakeups`, tests its conditions, and
+// sleeps only while `wakeups` still holds what it read; a waker changes a
+// condition, then raises `wakeups`. `sleepers` spares the waker the system
+// call when nobody sleeps: either the sleeper sees the raised count or the
+// waker sees the sleeper (both sequentially consistent).
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+
+void WakeContext(WaitContext& context) {
+  context.wakeups.fetch_add(1);
+  if (context.sleepers.load() != 0) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&context.wakeups), FUTEX_WAKE_PRIVATE,
+            INT32_MAX, nullptr, nullptr, 0);
+  }
+}
+
+void SleepContext(WaitContext& context, uint32_t seen, int64_t timeoutNs) {
+  context.sleepers.fetch_add(1);
+  if (context.wakeups.load() == seen) {
+    timespec limit{};
+    if (timeoutNs != kNoTimeout) {
+      limit.tv_sec = static_cast<time_t>(timeoutNs / 1'000'000'000);
+      limit.tv_nsec = static_cast<decltype(limit.tv_nsec)>(timeoutNs % 1'000'000'000);
+    }
+    // Returns at once when the count has moved; EINTR and spurious returns
+    // are the caller's loop's business.
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&context.wakeups), FUTEX_WAIT_PRIVATE, seen,
+            timeoutNs != kNoTimeout ? &limit : nullptr, nullptr, 0);
+  }
+  context.sleepers.fetch_sub(1);
 }
 
 namespace {
@@ -402,21 +430,19 @@ enum class Wake : uint8_t {
 // while the thread is not suspended.
 Wake Block(WaitContext& context, const Waiter* w, uint32_t resumes, bool finite,
            int64_t deadline) {
-  std::unique_lock<std::mutex> lock(context.lock);
   for (;;) {
-    if (w && w->done) return Wake::kDone;
-    if (context.resumes.load(std::memory_order_relaxed) != resumes) return Wake::kRecheck;
+    const uint32_t seen = context.wakeups.load(std::memory_order_acquire);
+    if (w && w->done.load(std::memory_order_acquire)) return Wake::kDone;
+    if (context.resumes.load() != resumes) return Wake::kRecheck;
+    int64_t timeout = kNoTimeout;
     // A suspended thread stays blocked until resumed, time-out or not.
-    if (finite && context.suspendCount.load(std::memory_order_relaxed) == 0) {
+    if (finite && context.suspendCount.load() == 0) {
       const int64_t remaining = deadline - ClockNowNs();
       if (remaining <= 0) return Wake::kRecheck;
       // Manual time moves only through AdvanceClock, which wakes everyone.
-      if (CurrentClockMode() != ClockMode::kManual) {
-        context.cv.wait_for(lock, std::chrono::nanoseconds(remaining));
-        continue;
-      }
+      if (CurrentClockMode() != ClockMode::kManual) timeout = remaining;
     }
-    context.cv.wait(lock);
+    SleepContext(context, seen, timeout);
   }
 }
 
@@ -424,9 +450,11 @@ Wake Block(WaitContext& context, const Waiter* w, uint32_t resumes, bool finite,
 // the signaller that claimed it (until it has woken the waiter) and every
 // signal scope that pinned it.
 void Leave(WaitContext& context, const Waiter& w, bool claimed) {
-  std::unique_lock<std::mutex> lock(context.lock);
-  while ((claimed && !w.done) || w.pins.load(std::memory_order_relaxed) != 0) {
-    context.cv.wait(lock);
+  for (;;) {
+    const uint32_t seen = context.wakeups.load(std::memory_order_acquire);
+    const bool woken = !claimed || w.done.load(std::memory_order_acquire);
+    if (woken && w.pins.load(std::memory_order_acquire) == 0) return;
+    SleepContext(context, seen, kNoTimeout);
   }
 }
 
@@ -438,12 +466,47 @@ bool Expired(const WaitContext& context, bool finite, int64_t deadline) {
 
 // --- 6. The blocking loop ---
 
+namespace {
+
+// The locks of one wait's objects: a lock set, or for the common wait on
+// one object just its lock.
+class ObjectLocks {
+ public:
+  ObjectLocks(CWaitable* const* objects, uint32_t count) {
+    if (count == 1) {
+      single_ = objects[0];
+      return;
+    }
+    for (uint32_t i = 0; i < count; ++i) many_.Insert(objects[i]);
+  }
+  void Lock() {
+    if (single_) {
+      WaitAccess::Lock(single_).lock();
+    } else {
+      many_.Lock();
+    }
+  }
+  void Unlock() {
+    if (single_) {
+      WaitAccess::Lock(single_).unlock();
+    } else {
+      many_.Unlock();
+    }
+  }
+
+ private:
+  CWaitable* single_ = nullptr;
+  LockSet many_;
+};
+
+}  // namespace
+
 uint32_t WaitCore(CWaitable* const* objects, uint32_t count, bool waitAll, int64_t timeoutNs) {
   WaitContext& context = CurrentWaitContext();
   const bool finite = timeoutNs != kNoTimeout;
-  const int64_t deadline = finite ? ClockNowNs() + timeoutNs : 0;
 
   if (count == 0) {  // a sleep
+    const int64_t deadline = finite ? ClockNowNs() + timeoutNs : 0;
     // From here the deadline is fixed: IsThreadSleeping may say so.
     struct SleepMark {
       WaitContext& context;
@@ -465,17 +528,22 @@ uint32_t WaitCore(CWaitable* const* objects, uint32_t count, bool waitAll, int64
   w.objects = objects;
   w.count = count;
   w.waitAll = waitAll && count > 1;
-  LockSet set;
-  for (uint32_t i = 0; i < count; ++i) set.Insert(objects[i]);
+  ObjectLocks set(objects, count);
 
   // Taken before the objects are examined, so a resume that comes while
   // they are makes the waiter look again.
   uint32_t resumes = context.resumes.load();
   set.Lock();
-  if (TrySatisfy(w) || Expired(context, finite, deadline)) {
+  if (TrySatisfy(w)) {
     set.Unlock();
-    const uint32_t result = w.result.load(std::memory_order_relaxed);
-    return result == detail::kPending ? kWaitTimeout : result;
+    return w.result.load(std::memory_order_relaxed);
+  }
+  // The time-out runs from the moment the wait finds nothing to take: a
+  // wait that is satisfied at once never reads the clock.
+  const int64_t deadline = finite ? ClockNowNs() + timeoutNs : 0;
+  if (Expired(context, finite, deadline)) {
+    set.Unlock();
+    return kWaitTimeout;
   }
   for (uint32_t i = 0; i < count; ++i) {
     WaiterNode& node = w.nodes[i];
@@ -524,17 +592,18 @@ uint32_t WaitCore(CWaitable* const* objects, uint32_t count, bool waitAll, int64
 
 void SuspendPoint() {
   WaitContext& context = CurrentWaitContext();
-  if (context.suspendCount.load(std::memory_order_relaxed) == 0) return;
-  std::unique_lock<std::mutex> lock(context.lock);
-  while (context.suspendCount.load(std::memory_order_relaxed) != 0) context.cv.wait(lock);
+  for (;;) {
+    const uint32_t seen = context.wakeups.load(std::memory_order_acquire);
+    if (context.suspendCount.load() == 0) return;
+    SleepContext(context, seen, kNoTimeout);
+  }
 }
 
 void NotifyClockChanged() {
+  // The list's lock keeps every context alive while it is woken.
   std::lock_guard<std::mutex> list(ContextListLock());
   for (WaitContext* context = g_contexts; context; context = context->nextContext) {
-    // Taking the lock orders this after any waiter's reading of the clock.
-    { std::lock_guard<std::mutex> lock(context->lock); }
-    context->cv.notify_all();
+    WakeContext(*context);
   }
 }
 

@@ -5,17 +5,18 @@
 // Locks, innermost last:
 //   1. Object locks (CWaitable::lock_). Each guards its object's state and
 //      waiter list. A thread that needs several takes them in address order
-//      (LockSet), and never takes one while it holds a context lock.
-//   2. Context locks (WaitContext::lock). Each guards one thread's blocking:
-//      its suspension, its resumes and the done flags of its waits.
+//      (LockSet).
+//   2. Context locks (WaitContext::lock): a thread's suspend count and start
+//      gate. Never held while an object lock is taken.
 //
-// Each thread blocks on a condition variable of its own (WaitContext::cv),
-// so a wake-up goes to exactly the thread it is meant for.
+// Each thread blocks on a word of its own (WaitContext::wakeups, an event
+// count on a futex), so a wake-up goes to exactly the thread it is meant
+// for and takes no lock.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "pf/os/wait.h"
@@ -32,21 +33,25 @@ struct WaitContext {
   WaitContext(const WaitContext&) = delete;
   WaitContext& operator=(const WaitContext&) = delete;
 
+  // Serialises Suspend, Resume and the start gate of a pf thread.
   std::mutex lock;
-  std::condition_variable cv;
   // Cooperative suspension: while non-zero the thread takes nothing at a
-  // wait and blocks at its next wait or sleep. Written under `lock`; atomic
-  // so that Sleep and the objects' signallers can read it without it.
+  // wait and blocks at its next wait or sleep. Written under `lock`; read
+  // without it.
   std::atomic<uint32_t> suspendCount{0};
-  // Counts the resumes that ended a suspension, written under `lock` before
-  // suspendCount drops to 0. A blocked wait that has not yet looked at its
-  // objects since the last resume is skipped by signallers (it will look
-  // itself, and take the first of its objects in list order).
+  // Counts the resumes that ended a suspension, raised before suspendCount
+  // drops to 0. A blocked wait that has not yet looked at its objects since
+  // the last resume is skipped by signallers (it will look itself, and take
+  // the first of its objects in list order).
   std::atomic<uint32_t> resumes{0};
-  // Signallers that have marked a wait of this thread done and not yet
-  // notified cv. The notification comes after `lock` is let go (the woken
-  // thread would only block on it), so a context is not destroyed while
-  // this is non-zero.
+  // Raised by WakeContext after every change a blocked thread may be
+  // waiting for; the thread sleeps on it while it still holds the value it
+  // read before looking at its conditions.
+  std::atomic<uint32_t> wakeups{0};
+  std::atomic<uint32_t> sleepers{0};
+  // Wakers that may still touch the context after the thread could have
+  // seen their change (a wait satisfied, a pin dropped, a resume) and run to
+  // its end: the context is not destroyed while this is non-zero.
   std::atomic<uint32_t> notifying{0};
   // The thread's id while it is in a sleep whose deadline is taken, else 0.
   std::atomic<uint32_t> sleepingThread{0};
@@ -55,6 +60,16 @@ struct WaitContext {
   WaitContext* prevContext = nullptr;
   WaitContext* nextContext = nullptr;
 };
+
+// Wakes the thread blocked on the context (every thread, for the shared
+// exit context) to look at its conditions again. Call after the change.
+void WakeContext(WaitContext& context);
+// Blocks until WakeContext follows the reading of `seen` from
+// context.wakeups, or timeoutNs host nanoseconds pass (kNoTimeout: no
+// limit). May return early; callers loop: read wakeups, test, sleep.
+void SleepContext(WaitContext& context, uint32_t seen, int64_t timeoutNs);
+
+inline constexpr int64_t kNoTimeout = -1;
 
 // --- thread.cpp ---
 // The calling thread's context: its CThread's for a pf thread, else one of
@@ -69,7 +84,6 @@ int64_t ClockNowNs();
 ClockMode CurrentClockMode();
 
 // --- wait.cpp ---
-inline constexpr int64_t kNoTimeout = -1;
 // The one blocking loop behind every wait and every blocking sleep. count
 // may be 0 (a sleep: ends at the time-out). timeoutNs is kNoTimeout or a
 // duration on the pf clock. Returns kWaitObject0 + index or kWaitTimeout.
@@ -138,6 +152,9 @@ class LockSet {
 //
 // The waiters satisfied inside the scope are woken when it ends, after
 // every lock is released.
+//
+// The common scope (no wait-all linked, nobody to wake) is inline: the
+// object's lock and two tests.
 class SignalScope {
  public:
   explicit SignalScope(CWaitable* object);
@@ -146,12 +163,19 @@ class SignalScope {
   SignalScope& operator=(const SignalScope&) = delete;
 
  private:
+  // Only for a scope that takes more than its object's lock.
+  struct Wide {
+    LockSet set;
+    SmallArray<detail::Waiter*> pinned;
+  };
+  // Called with the object's lock held and a wait-all linked on it.
+  void Widen();
+  // Lets go of the locks, then wakes `woken` and unpins.
+  void Finish(detail::Waiter* woken);
   void PinWaitAlls();
 
   CWaitable* object_;
-  bool wide_ = false;
-  LockSet set_;
-  SmallArray<detail::Waiter*> pinned_;
+  std::optional<Wide> wide_;
 };
 
 }  // namespace pf::os::internal
@@ -177,9 +201,27 @@ struct WaitAccess {
   static detail::WaiterNode* Head(const CWaitable* object) { return object->head_; }
   static detail::Waiter* TakeWoken(CWaitable* object) {
     detail::Waiter* woken = object->woken_;
-    object->woken_ = nullptr;
+    if (woken) object->woken_ = nullptr;
     return woken;
   }
 };
 
 }  // namespace pf::os
+
+namespace pf::os::internal {
+
+inline SignalScope::SignalScope(CWaitable* object) : object_(object) {
+  WaitAccess::Lock(object).lock();
+  if (WaitAccess::HasWaitAll(object)) Widen();
+}
+
+inline SignalScope::~SignalScope() {
+  detail::Waiter* woken = WaitAccess::TakeWoken(object_);
+  if (woken == nullptr && !wide_) {
+    WaitAccess::Lock(object_).unlock();
+    return;
+  }
+  Finish(woken);
+}
+
+}  // namespace pf::os::internal

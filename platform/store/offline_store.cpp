@@ -1,6 +1,6 @@
 #include "platform/store/offline_store.h"
 
-#include <cstring>
+#include "platform/store/leaderboard.h"
 
 namespace pf::store {
 
@@ -14,11 +14,7 @@ bool COfflineStore::GetAchievement(const char*, bool* achieved) {
 bool COfflineStore::GetDownloadedLeaderboardEntry(LeaderboardEntries, int32_t,
                                                   LeaderboardEntry* entry, int32_t* details,
                                                   int32_t maxDetails) {
-  if (entry) {
-    std::memset(entry, 0, sizeof(*entry));
-    entry->ugc = kInvalidUgcHandle;
-  }
-  if (details && maxDetails > 0) std::memset(details, 0, sizeof(int32_t) * static_cast<size_t>(maxDetails));
+  ClearDownloadedEntry(entry, details, maxDetails);
   return false;
 }
 

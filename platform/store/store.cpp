@@ -13,6 +13,7 @@
 
 #include "pf/pf.h"
 #include "pf/store/backend.h"
+#include "platform/store/local_store.h"
 #include "platform/store/offline_store.h"
 
 namespace pf::store {
@@ -52,9 +53,16 @@ COfflineStore& Offline() {
   return *offline;
 }
 
-// PF_STORE: only the offline store exists so far, so every name selects it.
+CLocalStore& Local() {
+  static CLocalStore* local = new CLocalStore;
+  return *local;
+}
+
+// PF_STORE: "local" selects the local store; every other name, and none,
+// the offline one.
 IBackend* ConfiguredBackend() {
   if (C().testBackend) return C().testBackend;
+  if (GetConfig().store == "local") return &Local();
   return &Offline();
 }
 

@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "pf/input/backend.h"
 #include "pf/os/system.h"
 #include "pf/store/backend.h"
+#include "platform/gfx/device_impl.h"
+#include "platform/gfx/recording_backend.h"
 #include "platform/wnd/window_system.h"
 
 namespace pf::testkit {
@@ -54,9 +57,14 @@ Sandbox::Sandbox(const Options& options) {
   config.clock = options.clock;
   config.caseFold = options.caseFold;
   Init(config);
-  // A test starts with no window, no store and the headless defaults.
+  // A test starts with no window, no store and the headless defaults, and
+  // with strict mode on, so release-before-reset code really runs.
   wnd::internal::ResetForTests();
   store::ResetForTests();
+  input::ResetForTests();
+  gfx::internal::Recording().ResetForTests();
+  previousStrict_ = gfx::internal::StrictMode();
+  gfx::internal::SetStrictMode(true);
 }
 
 Sandbox::~Sandbox() {
@@ -65,6 +73,9 @@ Sandbox::~Sandbox() {
   // Windows and the store hold sockets and lock files in the sandbox.
   wnd::internal::ResetForTests();
   store::ResetForTests();
+  input::ResetForTests();
+  gfx::internal::Recording().ResetForTests();
+  gfx::internal::SetStrictMode(previousStrict_);
   Init(previous_);
   RestoreVariable("PF_HOME", hadHome_, previousHome_);
   RestoreVariable("PF_DATA", hadData_, previousData_);

@@ -1,8 +1,8 @@
 #pragma once
 // A throw-away world for one test: a temporary home (PF_HOME) and game
 // folder (PF_DATA), pf configured to use them, a manual clock by default,
-// no window and no running store, and everything put back and deleted at
-// the end.
+// no window, no pads, no running store, a clean graphics recorder with the
+// device's strict mode on, and everything put back and deleted at the end.
 
 #include <cstdint>
 #include <string>
@@ -42,6 +42,7 @@ class Sandbox {
   Config previous_;
   std::string previousHome_, previousData_;
   bool hadHome_ = false, hadData_ = false;
+  bool previousStrict_ = false;
   std::string root_, home_, data_;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/wnd/window_system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <string_view>
 
@@ -237,6 +238,24 @@ bool Post(HWnd window, uint32_t message, WParam wParam, LParam lParam, bool fram
   return true;
 }
 
+// The foreground window's handle value, published for readers on other
+// threads: the input group checks it from whichever thread polls.
+std::atomic<uint32_t> g_foreground{0};
+
+// Called after every change of a window's active state or existence.
+void PublishForeground() {
+  const State& s = S();
+  uint32_t value = 0;
+  for (size_t i = 0; i < s.windows.size(); ++i) {
+    const WindowRecord& w = s.windows[i];
+    if (w.kind == Kind::kOwn && w.active && !w.destroying) {
+      value = MakeHandle(i, w.generation).value;
+      break;
+    }
+  }
+  g_foreground.store(value, std::memory_order_release);
+}
+
 HWnd FirstOwnWindow() {
   State& s = S();
   for (size_t i = 0; i < s.windows.size(); ++i) {
@@ -263,6 +282,7 @@ void ActivateOwn(HWnd window) {
   if (!rec || rec->active) return;
   rec->active = true;
   Post(window, kWmActivate, kWaActive, 0);
+  PublishForeground();
 }
 
 }  // namespace
@@ -348,6 +368,7 @@ HWnd CreateWindow(const WindowDesc& desc) {
   if (desc.style & kWsVisible) {
     rec->active = true;
     Post(window, kWmActivate, kWaActive, 0);
+    PublishForeground();
   }
   os::SetLastError(os::kErrorSuccess);
   return window;
@@ -362,6 +383,7 @@ bool DestroyWindow(HWnd window) {
     return false;
   }
   rec->destroying = true;
+  PublishForeground();
   const WndProc proc = rec->proc;
   // Sent, not queued: the procedure runs before DestroyWindow returns. It
   // may create windows, so the record is looked up again afterwards.
@@ -371,6 +393,7 @@ bool DestroyWindow(HWnd window) {
                                [window](const QueuedMessage& q) { return q.msg.window == window; }),
                 s.queue.end());
   FreeWindow(window);
+  PublishForeground();
   return true;
 }
 
@@ -410,6 +433,7 @@ void ApplyEvent(HWnd target, const ScheduledEvent& e) {
       Post(target, kWmKillFocus, 0, 0);
       break;
   }
+  PublishForeground();
 }
 
 void ApplyDueEvents() {
@@ -561,6 +585,8 @@ HWnd FindWindow(const char* className, const char* title) {
   rec->connectionFd = fd;
   return window;
 }
+
+HWnd GetForegroundWindow() { return HWnd{g_foreground.load(std::memory_order_acquire)}; }
 
 HWnd GetLastActivePopup(HWnd window) { return Lookup(window) ? window : HWnd{}; }
 
@@ -780,6 +806,7 @@ void ResetForTests() {
   std::vector<WindowRecord> slots = std::move(s.windows);
   s = State{};
   s.windows = std::move(slots);
+  PublishForeground();
 }
 
 }  // namespace internal

@@ -1,17 +1,18 @@
 // CBlockHeap
 //
-// Sections: word access, the free-space summary, allocation, release, lock,
-// inspection.
+// Sections: header words, the free-space summary, allocation, release,
+// lock, inspection.
 //
 // The free-space summary. The arena is cut into chunks of kChunkBytes; a
 // block belongs to the chunk its header starts in. For every chunk the
 // summary keeps the size of its largest free block, where its first block
-// starts and how many free blocks start in it; above that, in levels of
-// sixteen entries (one cache line each), the largest size of every run of
-// chunks. First fit from the rover reads the blocks of the rover's own
-// chunk, then climbs the levels until a run to the right holds a block
-// larger than request + 16, descends into the first such chunk and reads
-// its blocks up to that block: a few cache lines whatever the number of
+// starts, how many free blocks start in it and, when that is one, where it
+// is; above that, in levels of sixteen entries (one cache line each), the
+// largest size of every run of chunks. First fit from the rover reads the
+// blocks of the rover's own chunk, then climbs the levels until a run to
+// the right holds a block larger than request + 16, descends into the
+// first such chunk and goes to its one free block, or reads its blocks up
+// to the first large enough: a few cache lines whatever the number of
 // blocks. No request can be served by a block of 32 bytes or less, and no
 // block in a skipped chunk is large enough, so the block found is exactly
 // the one a walk over every block from the rover would take. A change of a
@@ -106,6 +107,27 @@ uint32_t GroupLargestWith(const uint32_t* group, uint32_t lane, uint32_t value) 
   return Larger(static_cast<uint32_t>(_mm_cvtsi128_si32(m)) ^ 0x80000000u, value);
 }
 
+// The header fields of the blocks of one arena. Headers sit wherever the
+// requests put them (raw requests need not be multiples of 16), so every
+// word is read unaligned; and they are poisoned under the sanitizer, so
+// every word is read unchecked. Hot paths copy the base into one of these
+// first: a store into the arena could otherwise change the heap's own
+// fields as far as the compiler knows, and each access would load them
+// again.
+struct Headers {
+  uint8_t* base;
+  uint32_t Word(uint32_t offset) const { return hxgl::LoadArenaWord(base + offset); }
+  void SetWord(uint32_t offset, uint32_t v) const { hxgl::StoreArenaWord(base + offset, v); }
+  uint32_t Prev(uint32_t b) const { return Word(b + 0); }
+  uint32_t Next(uint32_t b) const { return Word(b + 4); }
+  uint32_t User(uint32_t b) const { return Word(b + 8); }
+  uint32_t Size(uint32_t b) const { return Word(b + 12); }
+  void SetPrev(uint32_t b, uint32_t v) const { SetWord(b + 0, v); }
+  void SetNext(uint32_t b, uint32_t v) const { SetWord(b + 4, v); }
+  void SetUser(uint32_t b, uint32_t v) const { SetWord(b + 8, v); }
+  void SetSize(uint32_t b, uint32_t v) const { SetWord(b + 12, v); }
+};
+
 }  // namespace
 
 struct CBlockHeap::Guard {
@@ -122,14 +144,19 @@ struct CBlockHeap::Guard {
 
 // One allocation: this record, then the levels of largest sizes (each
 // padded with zeros to whole groups and starting on a cache line), then
-// the chunk records.
+// the chunk records. The record itself never changes after it is made: an
+// operation works on a copy of it, so that its stores into the arrays
+// cannot make the compiler load the record's fields again.
 struct CBlockHeap::Summary {
   struct Chunk {
     // Where the first block starts, as its distance from the end of the
     // chunk (so the lowest block has the largest value); 0 when no block
     // starts in the chunk.
     uint16_t first;
-    uint16_t freeBlocks;
+    // The number of free blocks that start in the chunk (low bits), and
+    // above it the exclusive or of their offsets in the chunk: with one
+    // free block, where it is.
+    uint16_t free;
   };
   void* memory;
   uint32_t levels;
@@ -137,24 +164,27 @@ struct CBlockHeap::Summary {
   uint32_t* largest[kMaxLevels];
   uint32_t entries[kMaxLevels];  // padded to a multiple of kGroup
   Chunk* chunk;
+
+  uint32_t* Group(uint32_t level, uint32_t group) const { return largest[level] + (group << kGroupShift); }
+  uint32_t Largest(uint32_t c) const { return largest[0][c]; }
+  uint32_t First(uint32_t c) const;
+  uint32_t FreeBlocks(uint32_t c) const;
+  uint32_t OnlyFreeBlock(uint32_t c) const;
+  void AddStart(uint32_t b) const;
+  void RemoveStart(uint32_t b, uint32_t next) const;
+  void CountFreeBlock(uint32_t b, int delta) const;
+  void Raise(uint32_t c, uint32_t size) const;
+  void Lower(const Headers& h, uint32_t c, uint32_t size) const;
+  uint32_t NextChunkAbove(uint32_t c, uint32_t limit) const;
+  uint32_t FitInChunk(const Headers& h, uint32_t from, uint32_t limit) const;
+  uint32_t FirstFit(const Headers& h, uint32_t from, uint32_t limit) const;
 };
 static_assert(kChunkBytes <= 0xFFFFu, "first-block distances are 16 bits");
-
-// ---------------------------------------------------------------- words ---
-
-// Headers sit wherever the requests put them (raw requests need not be
-// multiples of 16), so every word is read unaligned; and they are poisoned
-// under the sanitizer, so every word is read unchecked.
-uint32_t CBlockHeap::Word(uint32_t offset) const { return hxgl::LoadArenaWord(base_ + offset); }
-void CBlockHeap::SetWord(uint32_t offset, uint32_t v) { hxgl::StoreArenaWord(base_ + offset, v); }
-uint32_t CBlockHeap::Prev(uint32_t b) const { return Word(b + 0); }
-uint32_t CBlockHeap::Next(uint32_t b) const { return Word(b + 4); }
-uint32_t CBlockHeap::User(uint32_t b) const { return Word(b + 8); }
-uint32_t CBlockHeap::Size(uint32_t b) const { return Word(b + 12); }
-void CBlockHeap::SetPrev(uint32_t b, uint32_t v) { SetWord(b + 0, v); }
-void CBlockHeap::SetNext(uint32_t b, uint32_t v) { SetWord(b + 4, v); }
-void CBlockHeap::SetUser(uint32_t b, uint32_t v) { SetWord(b + 8, v); }
-void CBlockHeap::SetSize(uint32_t b, uint32_t v) { SetWord(b + 12, v); }
+// Free blocks are never neighbours and every block has 16 bytes at least,
+// so at most kChunkBytes / 32 free blocks start in one chunk.
+constexpr uint32_t kFreeCountBits = 6;
+static_assert(kChunkBytes / 32 < (1u << kFreeCountBits));
+static_assert(kChunkShift + kFreeCountBits <= 16, "a chunk's free blocks are counted in 16 bits");
 
 uint32_t CBlockHeap::ToOffset(const void* header) const {
   const uint8_t* p = static_cast<const uint8_t*>(header);
@@ -202,76 +232,84 @@ void CBlockHeap::DropSummary() {
   pf::os::GlobalFree(memory);
 }
 
-uint32_t* CBlockHeap::Group(uint32_t level, uint32_t group) const {
-  return summary_->largest[level] + (group << kGroupShift);
+inline uint32_t CBlockHeap::Summary::First(uint32_t c) const {
+  const uint32_t distance = chunk[c].first;
+  return distance == 0 ? kNoBlock : ((c + 1) << kChunkShift) - distance;
 }
 
-uint32_t CBlockHeap::ChunkLargest(uint32_t chunk) const { return summary_->largest[0][chunk]; }
+inline uint32_t CBlockHeap::Summary::FreeBlocks(uint32_t c) const {
+  return chunk[c].free & ((1u << kFreeCountBits) - 1);
+}
 
-uint32_t CBlockHeap::ChunkFirst(uint32_t chunk) const {
-  const uint32_t first = summary_->chunk[chunk].first;
-  return first == 0 ? kNoBlock : ((chunk + 1) << kChunkShift) - first;
+// The free block of a chunk that has exactly one.
+inline uint32_t CBlockHeap::Summary::OnlyFreeBlock(uint32_t c) const {
+  return (c << kChunkShift) + (chunk[c].free >> kFreeCountBits);
 }
 
 // A block now starts at b (the rest of a split).
-void CBlockHeap::AddStart(uint32_t b) {
-  const uint32_t chunk = ChunkOf(b);
-  uint16_t& first = summary_->chunk[chunk].first;
-  first = static_cast<uint16_t>(Larger(first, ((chunk + 1) << kChunkShift) - b));
+inline void CBlockHeap::Summary::AddStart(uint32_t b) const {
+  const uint32_t c = ChunkOf(b);
+  uint16_t& first = chunk[c].first;
+  first = static_cast<uint16_t>(Larger(first, ((c + 1) << kChunkShift) - b));
 }
 
 // Block b is gone (merged into the block below it); `next` follows where it
 // was.
-void CBlockHeap::RemoveStart(uint32_t b, uint32_t next) {
-  const uint32_t chunk = ChunkOf(b);
-  const uint32_t end = (chunk + 1) << kChunkShift;
-  uint16_t& first = summary_->chunk[chunk].first;
+inline void CBlockHeap::Summary::RemoveStart(uint32_t b, uint32_t next) const {
+  const uint32_t c = ChunkOf(b);
+  const uint32_t end = (c + 1) << kChunkShift;
+  uint16_t& first = chunk[c].first;
   // kNoBlock lies past every chunk's end as well.
   const uint32_t nextFirst = next - (end - kChunkBytes) < kChunkBytes ? end - next : 0;
   first = static_cast<uint16_t>(first == end - b ? nextFirst : first);
 }
 
-void CBlockHeap::CountFreeBlock(uint32_t chunk, int delta) {
-  summary_->chunk[chunk].freeBlocks = static_cast<uint16_t>(summary_->chunk[chunk].freeBlocks + delta);
+// A free block starts at b now (delta 1) or no longer (delta -1).
+inline void CBlockHeap::Summary::CountFreeBlock(uint32_t b, int delta) const {
+  uint16_t& free = chunk[ChunkOf(b)].free;
+  free = static_cast<uint16_t>((free + delta) ^ ((b & (kChunkBytes - 1)) << kFreeCountBits));
 }
 
-// A free block of `size` bytes starts in `chunk` (it is new or it grew).
+// A free block of `size` bytes starts in chunk c (it is new or it grew).
 // Every level is raised, without a test per level: that comparison would go
 // either way at random and cost more than the stores.
-void CBlockHeap::RaiseChunk(uint32_t chunk, uint32_t size) {
-  uint32_t index = chunk;
-  for (uint32_t level = 0; level < summary_->levels; ++level) {
-    uint32_t& largest = summary_->largest[level][index];
-    largest = Larger(largest, size);
+inline void CBlockHeap::Summary::Raise(uint32_t c, uint32_t size) const {
+  uint32_t index = c;
+  for (uint32_t level = 0; level < levels; ++level) {
+    uint32_t& entry = largest[level][index];
+    entry = Larger(entry, size);
     index >>= kGroupShift;
   }
 }
 
-// A free block of `size` bytes in `chunk` was handed out, shrank or was
+// A free block of `size` bytes in chunk c was handed out, shrank or was
 // merged away; the blocks and the free-block count already show it. When it
 // was the chunk's largest, the chunk's largest is found again (without
 // reading its blocks when no other free block starts there, `rest` then
-// being the size that remains) and the levels above follow as far as their
-// largest sizes change.
-void CBlockHeap::LowerChunk(uint32_t chunk, uint32_t size, uint32_t rest) {
-  uint32_t old = ChunkLargest(chunk);
+// being the size that remains, or when just one does) and the levels above
+// follow as far as their largest sizes change.
+void CBlockHeap::Summary::Lower(const Headers& h, uint32_t c, uint32_t size) const {
+  uint32_t old = Largest(c);
   if (size != old) return;
-  uint32_t value = rest;
-  if (summary_->chunk[chunk].freeBlocks > (rest != 0 ? 1 : 0)) {
+  // With one free block left (the rest, or another), its size; with none,
+  // 0 (`rest` is then 0 as well).
+  const uint32_t freeBlocks = FreeBlocks(c);
+  uint32_t value = freeBlocks != 0 ? h.Size(OnlyFreeBlock(c)) : 0;
+  if (freeBlocks > 1) {
     value = 0;
-    for (uint32_t b = ChunkFirst(chunk); b != kNoBlock && ChunkOf(b) == chunk; b = Next(b)) {
-      value = Larger(value, User(b) == 0 ? Size(b) : 0);
+    for (uint32_t b = First(c); b != kNoBlock && ChunkOf(b) == c; b = h.Next(b)) {
+      value = Larger(value, h.User(b) == 0 ? h.Size(b) : 0);
     }
   }
-  uint32_t index = chunk;
+  uint32_t index = c;
   for (uint32_t level = 0;; ++level) {
-    uint32_t& entry = summary_->largest[level][index];
-    if (level + 1 == summary_->levels) {
+    uint32_t& entry = largest[level][index];
+    if (level + 1 == levels) {
       entry = value;
       return;
     }
     const uint32_t group = index >> kGroupShift;
-    const uint32_t above = summary_->largest[level + 1][group];
+    const uint32_t above = largest[level + 1][group];
     // Where the run's largest block lies elsewhere, nothing above changes.
     const uint32_t updated = old < above ? above : GroupLargestWith(Group(level, group), index & (kGroup - 1), value);
     entry = value;
@@ -282,19 +320,19 @@ void CBlockHeap::LowerChunk(uint32_t chunk, uint32_t size, uint32_t rest) {
   }
 }
 
-// The first chunk above `chunk` holding a free block larger than `limit`,
+// The first chunk above chunk c holding a free block larger than `limit`,
 // or kNoBlock.
-uint32_t CBlockHeap::NextChunkAbove(uint32_t chunk, uint32_t limit) const {
+uint32_t CBlockHeap::Summary::NextChunkAbove(uint32_t c, uint32_t limit) const {
   uint32_t level = 0;
-  uint32_t index = chunk + 1;
+  uint32_t index = c + 1;
   // Climb: the rest of index's group, then the groups to its right one
   // level up.
   uint32_t above;
   for (;;) {
-    if (index >= summary_->entries[level]) return kNoBlock;
+    if (index >= entries[level]) return kNoBlock;
     above = GroupEntriesAbove(Group(level, index >> kGroupShift), limit) & (~0u << (index & (kGroup - 1)));
     if (above != 0) break;
-    if (++level == summary_->levels) return kNoBlock;
+    if (++level == levels) return kNoBlock;
     index = (index >> kGroupShift) + 1;
   }
   index = (index & ~(kGroup - 1)) + static_cast<uint32_t>(__builtin_ctz(above));
@@ -307,23 +345,25 @@ uint32_t CBlockHeap::NextChunkAbove(uint32_t chunk, uint32_t limit) const {
 
 // The first free block larger than `limit` from block `from` to the end of
 // from's chunk, or kNoBlock.
-uint32_t CBlockHeap::FitInChunk(uint32_t from, uint32_t limit) const {
-  const uint32_t chunk = ChunkOf(from);
-  for (uint32_t b = from; b != kNoBlock && ChunkOf(b) == chunk; b = Next(b)) {
-    if (User(b) == 0 && Size(b) > limit) return b;
+inline uint32_t CBlockHeap::Summary::FitInChunk(const Headers& h, uint32_t from, uint32_t limit) const {
+  const uint32_t c = ChunkOf(from);
+  for (uint32_t b = from; b != kNoBlock && ChunkOf(b) == c; b = h.Next(b)) {
+    if (h.User(b) == 0 && h.Size(b) > limit) return b;
   }
   return kNoBlock;
 }
 
 // The lowest free block at or above `from` larger than `limit`.
-uint32_t CBlockHeap::FirstFit(uint32_t from, uint32_t limit) const {
-  const uint32_t chunk = ChunkOf(from);
-  if (ChunkLargest(chunk) > limit) {
-    const uint32_t b = FitInChunk(from, limit);
+inline uint32_t CBlockHeap::Summary::FirstFit(const Headers& h, uint32_t from, uint32_t limit) const {
+  const uint32_t c = ChunkOf(from);
+  if (Largest(c) > limit) {
+    const uint32_t b = FitInChunk(h, from, limit);
     if (b != kNoBlock) return b;
   }
-  const uint32_t above = NextChunkAbove(chunk, limit);
-  return above == kNoBlock ? kNoBlock : FitInChunk(ChunkFirst(above), limit);
+  const uint32_t above = NextChunkAbove(c, limit);
+  if (above == kNoBlock) return kNoBlock;
+  // Its largest block is large enough: with only one, that is the block.
+  return FreeBlocks(above) == 1 ? OnlyFreeBlock(above) : FitInChunk(h, First(above), limit);
 }
 
 // ----------------------------------------------------------- allocation ---
@@ -342,15 +382,16 @@ bool CBlockHeap::Init(void* arena, uint32_t size, bool arenaIsZeroed) {
   hxgl::UnpoisonArenaBytes(base_, size);
   if (!arenaIsZeroed) std::memset(base_, 0, size);
   hxgl::PoisonArenaBytes(base_, size);
-  SetPrev(0, kNoBlock);
-  SetNext(0, kNoBlock);
-  SetUser(0, 0);
-  SetSize(0, size - kHeaderBytes);
+  const Headers h{base_};
+  h.SetPrev(0, kNoBlock);
+  h.SetNext(0, kNoBlock);
+  h.SetUser(0, 0);
+  h.SetSize(0, size - kHeaderBytes);
   rover_ = tail_ = 0;
   freeBytes_ = size - kHeaderBytes;
-  AddStart(0);
-  CountFreeBlock(0, 1);
-  RaiseChunk(0, size - kHeaderBytes);
+  summary_->AddStart(0);
+  summary_->CountFreeBlock(0, 1);
+  summary_->Raise(0, size - kHeaderBytes);
   return true;
 }
 
@@ -362,40 +403,38 @@ void* CBlockHeap::AllocBlock(uint32_t request) {
 }
 
 uint32_t CBlockHeap::TakeBlock(uint32_t request) {
+  const Headers h{base_};
   if (base_ == nullptr || request < kHeaderBytes) return kNoBlock;
   // No block exceeds size - 16 bytes, so larger requests fail here, before
   // request + 16 could pass 32 bits.
   if (request >= size_ - 2 * kHeaderBytes) return kNoBlock;
   const uint32_t limit = request + kHeaderBytes;
+  const Summary s = *summary_;
 
-  const uint32_t b = FirstFit(rover_, limit);
+  const uint32_t b = s.FirstFit(h, rover_, limit);
   if (b == kNoBlock) return kNoBlock;
 
   const uint32_t remainder = b + request;
-  const uint32_t oldNext = Next(b);
-  const uint32_t oldSize = Size(b);
-  SetPrev(remainder, b);
-  SetNext(remainder, oldNext);
-  SetUser(remainder, 0);
-  SetSize(remainder, oldSize - request);
-  if (oldNext != kNoBlock) SetPrev(oldNext, remainder);
-  SetNext(b, remainder);
-  SetUser(b, b + kHeaderBytes);
-  SetSize(b, request);
+  const uint32_t oldNext = h.Next(b);
+  const uint32_t oldSize = h.Size(b);
+  h.SetPrev(remainder, b);
+  h.SetNext(remainder, oldNext);
+  h.SetUser(remainder, 0);
+  h.SetSize(remainder, oldSize - request);
+  if (oldNext != kNoBlock) h.SetPrev(oldNext, remainder);
+  h.SetNext(b, remainder);
+  h.SetUser(b, b + kHeaderBytes);
+  h.SetSize(b, request);
 
-  AddStart(remainder);
+  s.AddStart(remainder);
   const uint32_t chunk = ChunkOf(b);
   const uint32_t restChunk = ChunkOf(remainder);
-  if (restChunk == chunk) {
-    LowerChunk(chunk, oldSize, oldSize - request);
-  } else {
-    // Raise first: the levels then stop lowering where the rest still
-    // counts.
-    CountFreeBlock(chunk, -1);
-    CountFreeBlock(restChunk, 1);
-    RaiseChunk(restChunk, oldSize - request);
-    LowerChunk(chunk, oldSize, 0);
-  }
+  s.CountFreeBlock(b, -1);
+  s.CountFreeBlock(remainder, 1);
+  // A rest in the next chunk raises it first: the levels then stop
+  // lowering where the rest still counts.
+  if (restChunk != chunk) s.Raise(restChunk, oldSize - request);
+  s.Lower(h, chunk, oldSize);
 
   rover_ = remainder;
   if (tail_ == kNoBlock || remainder > tail_) tail_ = remainder;
@@ -406,14 +445,15 @@ uint32_t CBlockHeap::TakeBlock(uint32_t request) {
 // Raises block b's user address to a multiple of `alignment` (an address
 // in memory, not an offset) and returns the new user offset.
 uint32_t CBlockHeap::RaiseUser(uint32_t b, uint32_t alignment) {
+  const Headers h{base_};
   uint32_t user = b + kHeaderBytes;
   const uintptr_t address = reinterpret_cast<uintptr_t>(base_ + user);
   // A power of two needs no division.
   const uint32_t misalign = static_cast<uint32_t>((alignment & (alignment - 1)) == 0 ? address & (alignment - 1) : address % alignment);
   if (misalign != 0) {
     user += alignment - misalign;
-    SetUser(b, user);
-    if (user - (b + kHeaderBytes) >= kBackLinkBytes) SetWord(user - kBackLinkBytes, b);
+    h.SetUser(b, user);
+    if (user - (b + kHeaderBytes) >= kBackLinkBytes) h.SetWord(user - kBackLinkBytes, b);
   }
   return user;
 }
@@ -425,7 +465,10 @@ void* CBlockHeap::HandOut(uint32_t b, uint32_t alignment, uint32_t bytes) {
   return user;
 }
 
-void* CBlockHeap::AllocAligned(uint32_t size, uint32_t alignment) {
+// The common allocation and Free below are each compiled as one body with
+// every step they call (flatten): the steps are short, and the calls
+// between them cost a good part of the time.
+__attribute__((flatten)) void* CBlockHeap::AllocAligned(uint32_t size, uint32_t alignment) {
   Guard guard(*this);
   if (size == 0 || alignment == 0) return nullptr;
   const uint64_t need = (uint64_t{size} + alignment + kAlignmentSlackBytes) & ~uint64_t{15};
@@ -452,32 +495,35 @@ void* CBlockHeap::AllocObject(uint32_t objectSize) {
 // -------------------------------------------------------------- release ---
 
 bool CBlockHeap::IsHeaderOf(uint32_t b, uint32_t userOffset) const {
+  const Headers h{base_};
   if (b > userOffset || userOffset - b < kHeaderBytes) return false;
-  if (User(b) != userOffset) return false;
-  const uint32_t size = Size(b);
-  const uint32_t next = Next(b);
+  if (h.User(b) != userOffset) return false;
+  const uint32_t size = h.Size(b);
+  const uint32_t next = h.Next(b);
   if (size < kHeaderBytes || uint64_t{b} + size != next) return false;
   if (next <= userOffset || uint64_t{next} + kHeaderBytes > size_) return false;
-  if (Prev(next) != b) return false;
-  const uint32_t prev = Prev(b);
+  if (h.Prev(next) != b) return false;
+  const uint32_t prev = h.Prev(b);
   if (prev == kNoBlock) return b == 0;
-  return prev < b && Next(prev) == b;
+  return prev < b && h.Next(prev) == b;
 }
 
 uint32_t CBlockHeap::FindUserBlock(uint32_t userOffset) const {
+  const Headers h{base_};
   if (IsHeaderOf(userOffset - kHeaderBytes, userOffset)) return userOffset - kHeaderBytes;
   if (userOffset >= kHeaderBytes + kBackLinkBytes) {
-    const uint32_t candidate = Word(userOffset - kBackLinkBytes);
+    const uint32_t candidate = h.Word(userOffset - kBackLinkBytes);
     if (candidate < size_ - kHeaderBytes && IsHeaderOf(candidate, userOffset)) return candidate;
   }
   // The tail is always free, so the search starts below it.
-  for (uint32_t b = Prev(tail_); b != kNoBlock; b = Prev(b)) {
-    if (User(b) == userOffset) return b;
+  for (uint32_t b = h.Prev(tail_); b != kNoBlock; b = h.Prev(b)) {
+    if (h.User(b) == userOffset) return b;
   }
   return kNoBlock;
 }
 
-void CBlockHeap::Free(void* pointer) {
+__attribute__((flatten)) void CBlockHeap::Free(void* pointer) {
+  const Headers h{base_};
   Guard guard(*this);
   if (pointer == nullptr || base_ == nullptr) return;
   const uint8_t* p = static_cast<const uint8_t*>(pointer);
@@ -485,38 +531,39 @@ void CBlockHeap::Free(void* pointer) {
   uint32_t b = FindUserBlock(static_cast<uint32_t>(p - base_));
   if (b == kNoBlock) return;
 
-  const uint32_t size = Size(b);
+  const uint32_t size = h.Size(b);
   hxgl::PoisonArenaBytes(base_ + b, size);
-  SetUser(b, 0);
+  h.SetUser(b, 0);
   freeBytes_ += size;
 
   // b joins a free block below it and takes in a free block above it (the
   // tail is always free, so a used block has one above).
-  const uint32_t lower = Prev(b);
-  const uint32_t upper = Next(b);
-  const bool lowerFree = lower != kNoBlock && User(lower) == 0;
-  const bool upperFree = upper != kNoBlock && User(upper) == 0;
+  const uint32_t lower = h.Prev(b);
+  const uint32_t upper = h.Next(b);
+  const bool lowerFree = lower != kNoBlock && h.User(lower) == 0;
+  const bool upperFree = h.User(upper) == 0;
   const uint32_t start = lowerFree ? lower : b;
-  uint32_t total = size + (lowerFree ? Size(lower) : 0);
+  uint32_t total = size + (lowerFree ? h.Size(lower) : 0);
   uint32_t after = upper;
   uint32_t upperSize = 0;
   if (upperFree) {
-    upperSize = Size(upper);
+    upperSize = h.Size(upper);
     total += upperSize;
-    after = Next(upper);
-    SetPrev(upper, 0);
-    SetSize(upper, 0);
+    after = h.Next(upper);
+    h.SetPrev(upper, 0);
+    h.SetSize(upper, 0);
   }
-  SetNext(start, after);
-  SetSize(start, total);
-  if (after != kNoBlock) SetPrev(after, start); else tail_ = start;
+  h.SetNext(start, after);
+  h.SetSize(start, total);
+  if (after != kNoBlock) h.SetPrev(after, start); else tail_ = start;
 
-  if (lowerFree) RemoveStart(b, after); else CountFreeBlock(ChunkOf(b), 1);
-  RaiseChunk(ChunkOf(start), total);
+  const Summary s = *summary_;
+  if (lowerFree) s.RemoveStart(b, after); else s.CountFreeBlock(b, 1);
+  s.Raise(ChunkOf(start), total);
   if (upperFree) {
-    RemoveStart(upper, after);
-    CountFreeBlock(ChunkOf(upper), -1);
-    if (ChunkOf(upper) != ChunkOf(start)) LowerChunk(ChunkOf(upper), upperSize, 0);
+    s.RemoveStart(upper, after);
+    s.CountFreeBlock(upper, -1);
+    if (ChunkOf(upper) != ChunkOf(start)) s.Lower(h, ChunkOf(upper), upperSize);
   }
 
   rover_ = Smaller(rover_, start);
@@ -544,21 +591,24 @@ void CBlockHeap::ReleaseLock() {
 // ----------------------------------------------------------- inspection ---
 
 void* CBlockHeap::GetBlockUser(const void* header) const {
+  const Headers h{base_};
   const uint32_t b = ToOffset(header);
-  if (b == kNoBlock || User(b) == 0) return nullptr;
-  return base_ + User(b);
+  if (b == kNoBlock || h.User(b) == 0) return nullptr;
+  return base_ + h.User(b);
 }
 
 void CBlockHeap::SetBlockUser(void* header, void* user) {
+  const Headers h{base_};
   const uint32_t b = ToOffset(header);
   const uint32_t u = ToOffset(user);
   if (b == kNoBlock || u == kNoBlock) return;
-  SetUser(b, u);
+  h.SetUser(b, u);
 }
 
 uint32_t CBlockHeap::GetBlockSize(const void* header) const {
+  const Headers h{base_};
   const uint32_t b = ToOffset(header);
-  return b == kNoBlock ? 0 : Size(b);
+  return b == kNoBlock ? 0 : h.Size(b);
 }
 
 void* CBlockHeap::GetRover() const { return base_ == nullptr ? nullptr : base_ + rover_; }
@@ -566,26 +616,28 @@ void* CBlockHeap::GetTail() const { return base_ == nullptr ? nullptr : base_ + 
 void* CBlockHeap::GetFirstBlock() const { return base_; }
 
 void* CBlockHeap::GetNextBlock(const void* header) const {
+  const Headers h{base_};
   const uint32_t b = ToOffset(header);
-  if (b == kNoBlock || Next(b) == kNoBlock) return nullptr;
-  return base_ + Next(b);
+  if (b == kNoBlock || h.Next(b) == kNoBlock) return nullptr;
+  return base_ + h.Next(b);
 }
 
 // Rebuilds the summary from the blocks and compares it word by word,
 // padding included.
 bool CBlockHeap::VerifySummary() const {
+  const Headers h{base_};
   std::vector<uint32_t> largest(summary_->entries[0], 0);
   std::vector<Summary::Chunk> chunks(summary_->chunks, Summary::Chunk{0, 0});
-  for (uint32_t b = 0; b != kNoBlock; b = Next(b)) {
+  for (uint32_t b = 0; b != kNoBlock; b = h.Next(b)) {
     const uint32_t chunk = ChunkOf(b);
     if (chunks[chunk].first == 0) chunks[chunk].first = static_cast<uint16_t>(((chunk + 1) << kChunkShift) - b);
-    if (User(b) != 0) continue;
-    ++chunks[chunk].freeBlocks;
-    largest[chunk] = Larger(largest[chunk], Size(b));
+    if (h.User(b) != 0) continue;
+    chunks[chunk].free = static_cast<uint16_t>((chunks[chunk].free + 1) ^ ((b & (kChunkBytes - 1)) << kFreeCountBits));
+    largest[chunk] = Larger(largest[chunk], h.Size(b));
   }
   for (uint32_t chunk = 0; chunk < summary_->chunks; ++chunk) {
     const Summary::Chunk& kept = summary_->chunk[chunk];
-    if (kept.first != chunks[chunk].first || kept.freeBlocks != chunks[chunk].freeBlocks) return false;
+    if (kept.first != chunks[chunk].first || kept.free != chunks[chunk].free) return false;
   }
   for (uint32_t level = 0; level < summary_->levels; ++level) {
     if (std::memcmp(largest.data(), summary_->largest[level], largest.size() * sizeof(uint32_t)) != 0) return false;
@@ -598,26 +650,27 @@ bool CBlockHeap::VerifySummary() const {
 }
 
 bool CBlockHeap::Verify() const {
+  const Headers h{base_};
   if (base_ == nullptr) return true;
   uint64_t usedBytes = 0;
   uint32_t expectedPrev = kNoBlock;
   bool roverSeen = false;
   uint32_t b = 0;
   for (;;) {
-    if (uint64_t{b} + kHeaderBytes > size_ || Prev(b) != expectedPrev) return false;
-    if (b == rover_) roverSeen = User(b) == 0;
-    if (User(b) != 0) {
-      usedBytes += Size(b);
+    if (uint64_t{b} + kHeaderBytes > size_ || h.Prev(b) != expectedPrev) return false;
+    if (b == rover_) roverSeen = h.User(b) == 0;
+    if (h.User(b) != 0) {
+      usedBytes += h.Size(b);
       // A raw block of only a header has its user address at its end.
-      if (User(b) < b + kHeaderBytes || User(b) > uint64_t{b} + Size(b)) return false;
+      if (h.User(b) < b + kHeaderBytes || h.User(b) > uint64_t{b} + h.Size(b)) return false;
     }
-    const uint32_t next = Next(b);
+    const uint32_t next = h.Next(b);
     if (next == kNoBlock) break;
-    if (Size(b) < kHeaderBytes || uint64_t{b} + Size(b) != next) return false;
+    if (h.Size(b) < kHeaderBytes || uint64_t{b} + h.Size(b) != next) return false;
     expectedPrev = b;
     b = next;
   }
-  if (b != tail_ || User(b) != 0 || !roverSeen) return false;
+  if (b != tail_ || h.User(b) != 0 || !roverSeen) return false;
   if (!VerifySummary()) return false;
   return uint64_t{freeBytes_} + usedBytes == uint64_t{size_} - kHeaderBytes;
 }

@@ -111,31 +111,9 @@ class CBlockHeap {
   struct Guard;
   struct Summary;
 
-  uint32_t Prev(uint32_t b) const;
-  uint32_t Next(uint32_t b) const;
-  uint32_t User(uint32_t b) const;
-  uint32_t Size(uint32_t b) const;
-  void SetPrev(uint32_t b, uint32_t v);
-  void SetNext(uint32_t b, uint32_t v);
-  void SetUser(uint32_t b, uint32_t v);
-  void SetSize(uint32_t b, uint32_t v);
-  uint32_t Word(uint32_t offset) const;
-  void SetWord(uint32_t offset, uint32_t v);
-
   // The free-space summary.
   bool MakeSummary(uint32_t size);
   void DropSummary();
-  uint32_t* Group(uint32_t level, uint32_t group) const;
-  uint32_t ChunkLargest(uint32_t chunk) const;
-  uint32_t ChunkFirst(uint32_t chunk) const;
-  void AddStart(uint32_t b);
-  void RemoveStart(uint32_t b, uint32_t next);
-  void CountFreeBlock(uint32_t chunk, int delta);
-  void RaiseChunk(uint32_t chunk, uint32_t size);
-  void LowerChunk(uint32_t chunk, uint32_t size, uint32_t rest);
-  uint32_t NextChunkAbove(uint32_t chunk, uint32_t limit) const;
-  uint32_t FitInChunk(uint32_t from, uint32_t limit) const;
-  uint32_t FirstFit(uint32_t from, uint32_t limit) const;
   bool VerifySummary() const;
 
   uint32_t TakeBlock(uint32_t request);

@@ -38,8 +38,9 @@ class CWorkerThread {
   // lock (without a lock the global resource lock serves) and idle event.
   // The worker is idle until the first kick. False when no thread could be
   // made; the record then has no thread, and Kick, WaitIdle and Stop do
-  // nothing but release the lock and the event. A null work function, or a record that still has a
-  // thread, is refused (false) with the record left as it is.
+  // nothing but release the lock and the event. A null work function, or a
+  // record that still has a thread, is refused (false) with the record left
+  // as it is.
   bool Start(WorkFunction work, int32_t priorityIndex, uint32_t stackSize, const char* name);
 
   // Marks the worker busy, then wakes it if it sleeps.

@@ -1,6 +1,6 @@
 #include "game/data/state/edit_design_records.h"
 
-// Sections: resets, texts, serialisers.
+// Sections: resets, in-use marks, texts, serialisers.
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +12,15 @@
 
 namespace {
 
+// Bit 0 of a design's first word marks it in use, as for the edit
+// officers and armies.
+constexpr uint16_t kInUseBit = 1;
+
+bool TestInUse(const uint16_t* word) { return word != nullptr && (*word & kInUseBit) != 0; }
+
+void SetInUse(uint16_t* word, bool on) {
+  if (word != nullptr) *word = static_cast<uint16_t>(on ? (*word | kInUseBit) : (*word & ~kInUseBit));
+}
 
 // Reserved bytes travel as zeros and are never taken from the stream.
 template <size_t N>
@@ -61,6 +70,27 @@ void ResetEditFlag(EditFlagRecord* record) {
   // Bytes 5..8 and 10..12; byte 9 is kept.
   std::fill(record->bytes, record->bytes + 4, uint8_t{0});
   std::fill(record->bytes + 5, record->bytes + 8, uint8_t{0});
+}
+
+// ----------------------------------------------------------- in-use marks
+
+bool IsEditSoldierInUse(const EditSoldierRecord* record) {
+  return TestInUse(record != nullptr ? &record->word : nullptr);
+}
+void SetEditSoldierInUse(EditSoldierRecord* record, bool on) {
+  SetInUse(record != nullptr ? &record->word : nullptr, on);
+}
+bool IsEditHorseInUse(const EditHorseRecord* record) {
+  return TestInUse(record != nullptr ? &record->look.word : nullptr);
+}
+void SetEditHorseInUse(EditHorseRecord* record, bool on) {
+  SetInUse(record != nullptr ? &record->look.word : nullptr, on);
+}
+bool IsEditFlagInUse(const EditFlagRecord* record) {
+  return TestInUse(record != nullptr ? &record->word : nullptr);
+}
+void SetEditFlagInUse(EditFlagRecord* record, bool on) {
+  SetInUse(record != nullptr ? &record->word : nullptr, on);
 }
 
 // ------------------------------------------------------------------- texts

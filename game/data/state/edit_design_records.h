@@ -5,7 +5,7 @@
 // small byte records whose meanings belong to the editors, with a reset
 // that leaves some bytes alone.
 //
-// Sections: records, resets, texts, serialisers.
+// Sections: records, resets, in-use marks, texts, serialisers.
 
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +85,16 @@ void ResetHorseLook(HorseLook* look);
 void InitEditSlotRecord(EditHorseRecord* record);
 // Flag: bytes 0..8 and 10..12 zero (an empty text). Bytes 9, 13..15 kept.
 void ResetEditFlag(EditFlagRecord* record);
+
+// ------------------------------------------------------------ in-use marks
+// Bit 0 of the first word marks a design in use (bit 1 is the editors'
+// mark); false for null, and the setters do nothing for null.
+bool IsEditSoldierInUse(const EditSoldierRecord* record);
+void SetEditSoldierInUse(EditSoldierRecord* record, bool on);
+bool IsEditHorseInUse(const EditHorseRecord* record);
+void SetEditHorseInUse(EditHorseRecord* record, bool on);
+bool IsEditFlagInUse(const EditFlagRecord* record);
+void SetEditFlagInUse(EditFlagRecord* record, bool on);
 
 // ------------------------------------------------------------------- texts
 // Copy-out and store as CopyEditText / StoreEditText of

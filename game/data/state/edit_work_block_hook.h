@@ -3,9 +3,9 @@
 // created officers, soldier, horse and flag designs and armies, the
 // reference officer the editor compares against, and the body-size values
 // that turn a created officer's look into a size factor. The block belongs
-// to the application shell (created on first use, one at a time), which
-// sits above this library; the shell's query that describes the block while
-// it exists is the StateServices member `editWorkBlock` (state_services.h).
+// to the application shell (its edit table), which sits above this
+// library; the shell's query that describes the block while it exists is
+// the StateServices member `editWorkBlock` (state_services.h).
 //
 // Without the query, or while the block does not exist, the query answers
 // false and every operation on the block reports that there is none.

@@ -1,4 +1,4 @@
-// Sections: reading helpers, the master data, the officer maps, the
+// Sections: the master data, the officer maps, the
 // stratagem effects, the parameter files, the gallery tables, the edit
 // body tables.
 
@@ -9,6 +9,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/linkdata_container.h"
+#include "game/data/archive/whole_link_data_file.h"
 #include "game/data/state/all_edit_body_shape_data.h"
 #include "game/data/state/animal_record.h"
 #include "game/data/state/battle_purpose_record.h"
@@ -47,38 +48,6 @@
 #include "game/data/tables/serial_stream.h"
 
 namespace {
-
-// ------------------------------------------------------------ reading helpers
-// A whole archive file on the program heap, freed when it goes.
-class WholeFile {
- public:
-  explicit WholeFile(int32_t id) {
-    const uint32_t size = GetLinkDataFileSize(id);
-    if (size == 0) return;
-    data_ = static_cast<uint8_t*>(LoadLinkDataFile(id, nullptr, 0, 0));
-    if (data_ != nullptr) size_ = size;
-  }
-  ~WholeFile() { Free(); }
-  WholeFile(const WholeFile&) = delete;
-  WholeFile& operator=(const WholeFile&) = delete;
-  void Free() {
-    if (data_ != nullptr) GetProgramHeap().heap.Free(data_);
-    data_ = nullptr;
-    size_ = 0;
-  }
-  // Hands the buffer over; the caller frees it.
-  uint8_t* Take() {
-    uint8_t* data = data_;
-    data_ = nullptr;
-    return data;
-  }
-  uint8_t* data() const { return data_; }
-  uint32_t size() const { return size_; }
-
- private:
-  uint8_t* data_ = nullptr;
-  uint32_t size_ = 0;
-};
 
 // -------------------------------------------------------------- the master data
 struct MasterTableLoad {
@@ -216,7 +185,7 @@ void BuildOfficerMaps(GameStateRoot* root, const CharacterTable* characters) {
 // ------------------------------------------------------ the stratagem effects
 bool LoadStratagemEffects(StratagemEffectTable* table) {
   if (table == nullptr) return false;
-  WholeFile file(kStratagemEffectFileId);
+  WholeLinkDataFile file(kStratagemEffectFileId);
   CArchive archive;
   if (!OpenTableRows(file.data(), file.size(), &archive)) return false;
   return ReadStratagemEffectTable(archive, table);
@@ -225,8 +194,8 @@ bool LoadStratagemEffects(StratagemEffectTable* table) {
 // --------------------------------------------------------- the parameter files
 bool LoadFixedTables47And49() {
   if (g_fixed.loaded) return true;
-  WholeFile a(kParameterFileAId);
-  WholeFile b(kParameterFileBId);
+  WholeLinkDataFile a(kParameterFileAId);
+  WholeLinkDataFile b(kParameterFileBId);
   if (a.data() == nullptr || b.data() == nullptr) return false;
   g_fixed.aCount = a.size() / 4;
   g_fixed.bCount = b.size() / 4;
@@ -265,10 +234,10 @@ float GetParameterFloat(int32_t i) {
 // ------------------------------------------------------------ the gallery tables
 bool LoadGalleryTables(GalleryEventTable* table) {
   if (table == nullptr) return false;
-  WholeFile groupsAB(kGalleryFileGroupsAB);
-  WholeFile groupC(kGalleryFileGroupC);
-  WholeFile groupD(kGalleryFileGroupD);
-  WholeFile closing(kGalleryFileClosing);
+  WholeLinkDataFile groupsAB(kGalleryFileGroupsAB);
+  WholeLinkDataFile groupC(kGalleryFileGroupC);
+  WholeLinkDataFile groupD(kGalleryFileGroupD);
+  WholeLinkDataFile closing(kGalleryFileClosing);
   CArchive archiveAB;
   CArchive archiveC;
   if (!OpenTableRows(groupsAB.data(), groupsAB.size(), &archiveAB) ||
@@ -292,7 +261,7 @@ bool LoadGalleryTables(GalleryEventTable* table) {
 // --------------------------------------------------------- the edit body tables
 bool LoadEditBodyTables(CAllEditBodyShapeData* holder) {
   if (holder == nullptr) return false;
-  WholeFile file(kEditBodyFileId);
+  WholeLinkDataFile file(kEditBodyFileId);
   if (file.data() == nullptr) return false;
   // Each part is a slice of the one buffer, described by a record that
   // does not own it.

@@ -64,11 +64,12 @@ struct StateServices {
   // The achievement block's active byte. Awaits the shell's achievement
   // block. Default: the block does not exist.
   AchievementActiveHook achievementActive{};
-  // The edit mode's work block. Awaits the edit-mode shell. Default: the
-  // block does not exist.
+  // The edit mode's work block. Production: the shell's edit table, while
+  // it exists. Default: the block does not exist.
   EditWorkBlockQuery editWorkBlock = [](EditWorkBlockView*) { return false; };
-  // The edit screens' work block. Awaits the edit screens. Default: no
-  // substitute weapon, no created officer, no model value.
+  // The edit screens' work block. Production: the shell's edit table,
+  // while it exists. Default: no substitute weapon, no created officer, no
+  // model value.
   EditScreenWorkBlockView editScreenWorkBlock{};
   // Applying an edit group again. Awaits the edit-mode shell. Default: no
   // group can be applied.

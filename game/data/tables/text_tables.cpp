@@ -6,12 +6,11 @@
 
 #include <cstdint>
 #include <iterator>
-#include <new>
 
-#include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/language_index.h"
+#include "game/data/tables/language_tables.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/tables_services.h"
 
@@ -20,14 +19,6 @@ namespace {
 constexpr char kEmptyText[] = "";
 
 const TablesServices& Sources() { return GetTablesServices(); }
-
-// Release leaves a buffer the container does not own attached; the view
-// over the language buffer must not outlive the buffer, so start afresh.
-void ResetContainer(LinkDataContainer* container) {
-  container->Release();
-  container->~LinkDataContainer();
-  new (container) LinkDataContainer();
-}
 
 }  // namespace
 
@@ -43,45 +34,18 @@ void InitTextTables() {
   t.loaded.store(false);
   t.languageBuffer = nullptr;
   t.languageBytes = 0;
-  ResetContainer(&t.container);
-  for (CXLSBinary& table : t.tables) table.Detach();
+  DetachLanguageTables(&t.container, t.tables, kTextTableCount);
 }
-
-namespace {
-
-// Reads the current language's entry of file 4 into a program-heap block;
-// null when the file is not a one-language container or the read fails.
-uint8_t* ReadLanguageEntry(uint32_t* bytes) {
-  LinkDataContainer offsets;
-  uint8_t* entry = nullptr;
-  const uint32_t language = GetLanguageIndex();
-  if (offsets.LoadOffsetTable(kTextTableFileId, hxgl::GetSystemAllocator()) && offsets.GetCount() == 1 &&
-      language < offsets.GetCount()) {
-    *bytes = offsets.GetSubFileSize(language);
-    if (*bytes != 0) entry = static_cast<uint8_t*>(offsets.ReadSubFile(language, nullptr, 0));
-  }
-  offsets.Release();
-  return entry;
-}
-
-}  // namespace
 
 bool LoadTextTables() {
   TextTables& t = GetTextTables();
   if (t.loaded.load()) return true;
   uint32_t bytes = 0;
-  uint8_t* entry = ReadLanguageEntry(&bytes);
+  uint8_t* entry = ReadLanguageEntry(kTextTableFileId, &bytes);
   if (entry == nullptr) return true;
   t.languageBuffer = entry;
   t.languageBytes = bytes;
-  bool sound = t.container.Attach(0, entry, bytes) && t.container.GetSubFileCount() == kTextTableCount;
-  for (uint32_t i = 0; sound && i < kTextTableCount; ++i) {
-    // A sub-file that is no XL table would leave its getters reading
-    // garbage rows; refuse the whole language instead.
-    const void* image = t.container.GetSubFile(i);
-    sound = image != nullptr && t.tables[i].Attach(image, t.container.GetSubFileSize(i));
-  }
-  if (!sound) {
+  if (!AttachLanguageTables(&t.container, entry, bytes, t.tables, kTextTableCount)) {
     UnloadTextTables();
     return true;
   }
@@ -92,8 +56,7 @@ bool LoadTextTables() {
 void UnloadTextTables() {
   TextTables& t = GetTextTables();
   t.loaded.store(false);
-  for (CXLSBinary& table : t.tables) table.Detach();
-  ResetContainer(&t.container);
+  DetachLanguageTables(&t.container, t.tables, kTextTableCount);
   if (t.languageBuffer != nullptr) GetProgramHeap().heap.Free(t.languageBuffer);
   t.languageBuffer = nullptr;
   t.languageBytes = 0;

@@ -10,12 +10,21 @@
 //   3. Life cycle and accessors
 //   4. Callback and call-result registration
 //
-// Backend. PF_STORE (pf::Config::store) selects it; "offline" and the empty
-// default give the offline store: Init succeeds, nobody is logged on, every
-// call that would answer later returns call handle 0 at once, FileWrite
-// fails, so the program's trackers and exchanges stay inert. Other names
-// also give the offline store until a backend of that name exists. Tests
-// install their own backend through pf/store/backend.h.
+// Backend. PF_STORE (pf::Config::store) selects it when Init runs.
+//   "offline", the empty default and any unknown name: Init succeeds,
+//     nobody is logged on, every call that would answer later returns call
+//     handle 0 at once, FileWrite fails, so the program's trackers and
+//     exchanges stay inert.
+//   "local": a logged-on local user whose achievements, leaderboard entries
+//     and shared files are files under the user data folder's "store"
+//     folder; every call handle it returns is answered exactly once, in a
+//     later RunCallbacks pass before Shutdown.
+// Both succeed in Init in every case. Tests install their own backend
+// through pf/store/backend.h.
+//
+// Leaderboards rank by score, higher first; equal scores keep upload order
+// (an entry uploaded again counts as the latest). Global ranks start at 1
+// and a download of ranks first..last takes both ends.
 
 #include <cstddef>
 #include <cstdint>

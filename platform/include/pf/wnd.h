@@ -215,6 +215,11 @@ void PostQuitMessage(int32_t exitCode);
 // serves IsIconic, GetLastActivePopup, Restore and SetForeground). `title`
 // null matches any title. Null when there is none (no error is set).
 HWnd FindWindow(const char* className, const char* title = nullptr);
+// The active window of this process (created visible, or activated, and
+// not deactivated, minimised or destroyed since), else null. The only call
+// of this group that any thread may make: the input group asks it from the
+// thread that polls the devices.
+HWnd GetForegroundWindow();
 // There are no popups: the window itself, or null for an invalid handle.
 HWnd GetLastActivePopup(HWnd window);
 // Minimised. Another process's window reports false: that process restores

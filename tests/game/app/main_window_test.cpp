@@ -12,10 +12,14 @@
 
 #include "game/app/device_lost_resolver.h"
 #include "game/app/game_system.h"
+#include "game/app/input_devices.h"
+#include "game/app/input_maps.h"
 #include "game/data/tables/builtin_text_images.h"
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/text_tables.h"
 #include "pf/com.h"
+#include "pf/input.h"
+#include "platform/testkit/input_script.h"
 #include "platform/testkit/sandbox.h"
 #include "platform/testkit/window_script.h"
 
@@ -171,6 +175,26 @@ TEST_F(MainWindowTest, APumpPassHandlesOneMessage) {
   PumpMessages();
   PumpMessages();
   EXPECT_EQ(script_.QueuedMessages(), 0u);
+}
+
+// Losing the focus clears the keyboard before the next poll reads it; the
+// window's destruction releases the input interface.
+TEST_F(MainWindowTest, LosingTheFocusClearsTheKeyboard) {
+  Create(true);
+  ASSERT_TRUE(CreateDirectInput(Context()));
+  InitInputMaps();
+  EnsureInputState();
+  pf::testkit::InputScript input;
+  input.Key(input.KeyboardPolls() + 1, pf::input::kDikA, true);
+  PollInputDevices();
+  ASSERT_TRUE(IsKeyDown(pf::input::kDikA));
+  script_.KillFocus(script_.Pumps() + 1);
+  PumpAll();
+  PollInputDevices();
+  EXPECT_FALSE(IsKeyDown(pf::input::kDikA));
+  ReleaseInputState();
+  DestroyMainWindow(Context());
+  EXPECT_EQ(Context()->input, nullptr);
 }
 
 TEST_F(MainWindowTest, AnOversizedWindowFillsTheDesktopAtTheOrigin) {

@@ -2,6 +2,7 @@
 // archive: a whole run, and runs cut short at a step, each followed by the
 // shutdown and by a second whole run that shows nothing was left behind.
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -16,9 +17,15 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
+#include "game/app/device_lost_resolver.h"
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_shutdown.h"
 #include "game/app/game_system.h"
+#include "game/app/input_devices.h"
+#include "game/app/input_maps.h"
+#include "game/app/main_window.h"
 #include "game/app/startup_chain.h"
 #include "game/app/ui_colour_tables.h"
 #include "game/data/archive/archive_services.h"
@@ -32,12 +39,17 @@
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
+#include "pf/input.h"
+#include "pf/input/backend.h"
+#include "pf/wnd.h"
+#include "platform/testkit/input_script.h"
 #include "platform/testkit/sandbox.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 #include "sound/managers/sound_managers_services.h"
 #include "sound/managers/voice_manager.h"
 #include "tests/game/data/tables/text_table_fixture.h"
+#include "tools/data_writers/edit_files_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
@@ -89,6 +101,7 @@ class StartupRunTest : public ::testing::Test {
     EXPECT_NE(system_.engineSetA.allocator, nullptr);
     EXPECT_NE(system_.engineSetB.allocator, nullptr);
     EXPECT_NE(GetGameStateRoot(), nullptr);
+    EXPECT_NE(GetEditTable(), nullptr);
     EXPECT_NE(GetSaveManager(), nullptr);
     EXPECT_NE(GetBgmManager(), nullptr);
     EXPECT_NE(GetSeManager(), nullptr);
@@ -108,6 +121,7 @@ class StartupRunTest : public ::testing::Test {
     EXPECT_EQ(system_.engineSetA.block, nullptr);
     EXPECT_EQ(system_.engineSetB.block, nullptr);
     EXPECT_EQ(GetGameStateRoot(), nullptr);
+    EXPECT_EQ(GetEditTable(), nullptr);
     EXPECT_EQ(GetSaveManager(), nullptr);
     EXPECT_EQ(GetBgmManager(), nullptr);
     EXPECT_EQ(GetSeManager(), nullptr);
@@ -163,6 +177,42 @@ TEST_F(StartupRunTest, ThirtyFramesPerSecondWhenVsyncIs2) {
   EXPECT_EQ(GetCurrentTicksPerFrame(), 2);
   EXPECT_EQ(GetBaseFramesPerSecond(), 30);
   ShutdownGame(&system_);
+}
+
+// With a window, start-up takes the scripted pad and the keyboard and
+// gives the maps their defaults where no file exists; a scripted key then
+// reaches the engine's pad state, and shutdown releases the devices with
+// the input interface.
+TEST_F(StartupRunTest, ScriptedKeysReachThePadsOfARunningGame) {
+  CDeviceLostResolver* context = GetDeviceContext();
+  InitDeviceContext(context);
+  ASSERT_TRUE(CreateMainWindow(pf::wnd::ModuleInstance(), context));
+  pf::testkit::InputScript script;
+  pf::input::PadDesc pad;
+  pad.productName = "ELECOM JC-U1512F/V series";
+  pad.buttons = 12;
+  pad.povs = 1;
+  pad.axes = 6;
+  script.AttachPad(pad);
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  ASSERT_NE(GetInputState(), nullptr);
+  EXPECT_NE(GetInputState()->keyboard, nullptr);
+  EXPECT_EQ(GetInputState()->deviceCount, 1);
+  EXPECT_EQ(GetPadDeviceIndex(0), 0);
+  EXPECT_EQ(GetInputMap(0)->entries[8].b.number, 2);  // layout 1
+  EXPECT_EQ(GetInputMap(2)->count, 21);
+
+  // The keyboard map's Return is word B bit 5 of the first pad.
+  script.Key(script.KeyboardPolls() + 1, pf::input::kDikReturn, true);
+  UpdateInput(GetPadStateBlock());
+  EXPECT_EQ(GetPadStateBlock()->pads[0].held, 0x200000u);
+  EXPECT_EQ(GetPadStateBlock()->pads[1].held, 0u);
+
+  ShutdownGame(&system_);
+  EXPECT_EQ(GetInputState(), nullptr);
+  EXPECT_EQ(context->input, nullptr);
+  InitGameSystem(&system_);
+  ASSERT_TRUE(ValidateBuiltinTextTables());
 }
 
 class StartupCutTest : public StartupRunTest, public ::testing::WithParamInterface<const char*> {};
@@ -229,7 +279,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
   const SoundManagersServices& sound = GetSoundManagersServices();
   const SoundManagersServices soundNone{};
   return {
-      {"core.pads", Differs(core.pads, coreNone.pads), "the input layer"},
+      {"core.pads", Differs(core.pads, coreNone.pads), nullptr},
       {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage),
        "the frame's message window"},
       {"core.vsyncSetting", Differs(core.vsyncSetting, coreNone.vsyncSetting), nullptr},
@@ -260,9 +310,8 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"state.achievement", Differs(state.achievement, stateNone.achievement), "the achievement block"},
       {"state.achievementActive", Differs(state.achievementActive, stateNone.achievementActive),
        "the achievement block"},
-      {"state.editWorkBlock", Differs(state.editWorkBlock, stateNone.editWorkBlock), "the edit-mode shell"},
-      {"state.editScreenWorkBlock", Differs(state.editScreenWorkBlock, stateNone.editScreenWorkBlock),
-       "the edit screens"},
+      {"state.editWorkBlock", Differs(state.editWorkBlock, stateNone.editWorkBlock), nullptr},
+      {"state.editScreenWorkBlock", Differs(state.editScreenWorkBlock, stateNone.editScreenWorkBlock), nullptr},
       {"state.editGroupReapply", Differs(state.editGroupReapply, stateNone.editGroupReapply),
        "the edit-mode shell"},
       {"state.battleData", Differs(state.battleData, stateNone.battleData), "the battle"},
@@ -321,6 +370,44 @@ TEST_F(StartupRunTest, AMissingMasterFileIsAProblemForTheUser) {
   EXPECT_FALSE(StartFrameStepLoop(&system_));
   EXPECT_STREQ(GetFailedChainStep(), "LoadMasterData");
   EXPECT_NE(GetStartupProblem().find("master data"), std::string::npos) << GetStartupProblem();
+  ShutdownGame(&system_);
+}
+
+// The edit table is reset from its files at start-up, with the body
+// shape data of file 51.
+TEST_F(StartupRunTest, TheEditTableComesUpFromItsFiles) {
+  datawriters::MasterArchiveWriter master;
+  for (auto& [id, bytes] : datawriters::EditFilesWriter().BuildAll()) master.AddFile(id, bytes);
+  WriteArchive(master);
+  ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep();
+  const uint8_t c0 = datawriters::EditFilesWriter::PartByte(kEditPaletteFileId, 0);
+  const uint8_t c1 = datawriters::EditFilesWriter::PartByte(kEditPaletteFileId, 1);
+  const uint8_t c2 = datawriters::EditFilesWriter::PartByte(kEditPaletteFileId, 2);
+  EXPECT_EQ(GetEditPaletteColor(0, 0), 0xFF000000u | uint32_t{c2} << 16 | uint32_t{c1} << 8 | c0);
+  EXPECT_STREQ(GetEditText(12, 3), "E12.3");
+  ASSERT_NE(GetEditBodyShapeData(), nullptr);
+  EXPECT_EQ(GetEditBodyShapeData()->shape[11].rows[111][8], 1.5f);
+  ShutdownGame(&system_);
+}
+
+// Every edit screen and rule reads the edit table: without room for it the
+// start-up stops and tells the user why.
+TEST_F(StartupRunTest, AHeapWithoutRoomForTheEditTableStopsStartUp) {
+  void* taken = nullptr;
+  ChainSteps& steps = GetStartupChain().subsystems;
+  const auto at = std::find_if(steps.begin(), steps.end(),
+                               [](const ChainStep& step) { return std::string(step.name) == "CreateEditSystems"; });
+  ASSERT_NE(at, steps.end());
+  steps.insert(at, ChainStep{"TakeTheHeap", [&taken](GameSystem&) {
+                               CBlockHeap& heap = GetProgramHeap().heap;
+                               taken = heap.AllocAligned(heap.GetFreeBytes() - 600000, 16);
+                               return taken != nullptr;
+                             }});
+  EXPECT_FALSE(StartFrameStepLoop(&system_));
+  EXPECT_STREQ(GetFailedChainStep(), "CreateEditSystems");
+  EXPECT_NE(GetStartupProblem().find("no memory for the edit table"), std::string::npos) << GetStartupProblem();
+  EXPECT_EQ(GetEditTable(), nullptr);
+  GetProgramHeap().heap.Free(taken);
   ShutdownGame(&system_);
 }
 

@@ -447,18 +447,39 @@ TEST_F(WaitTest, StressNoLostWakeUpAndNoDoubleAcquisition) {
   EXPECT_EQ(faults.order.load(), 0);
 }
 
+// One round of the test below: what the waiter waits on, and how.
+struct Round {
+  CWaitable* list[2] = {};
+  uint32_t count = 1;
+  bool all = false;
+  std::function<void()> signal;   // on the signalling thread
+  std::function<void()> destroy;  // on the waiter, right after its wait
+};
+
+// Two auto-reset events; the signaller sets the second, and for a wait-all
+// then the first.
+void MakeTwoEvents(Round& r, bool all) {
+  auto* a = new CEvent(false, false);
+  auto* b = new CEvent(false, false);
+  r.list[0] = a;
+  r.list[1] = b;
+  r.count = 2;
+  r.all = all;
+  r.signal = [a, b, all] {
+    b->Set();
+    if (all) a->Set();
+  };
+  r.destroy = [a, b] {
+    delete a;
+    delete b;
+  };
+}
+
 // A thread may destroy what it waited on as soon as its wait returns, while
 // the thread that satisfied it is still on its way out of Set, Release or
 // its own end. Each round the waiter makes the objects and blocks; the
 // signaller signals them and never touches them again.
 TEST_F(WaitTest, StressObjectsMayBeDestroyedAsSoonAsTheirWaitReturns) {
-  struct Round {
-    CWaitable* list[2] = {};
-    uint32_t count = 1;
-    bool all = false;
-    std::function<void()> signal;   // on the signalling thread
-    std::function<void()> destroy;  // on the waiter, right after its wait
-  };
   struct Case {
     const char* name;
     std::function<void(Round&)> make;
@@ -490,36 +511,8 @@ TEST_F(WaitTest, StressObjectsMayBeDestroyedAsSoonAsTheirWaitReturns) {
          r.signal = [s] { s->Release(1); };
          r.destroy = [s] { delete s; };
        }},
-      {"wait-all of two events",
-       [](Round& r) {
-         auto* a = new CEvent(false, false);
-         auto* b = new CEvent(false, false);
-         r.list[0] = a;
-         r.list[1] = b;
-         r.count = 2;
-         r.all = true;
-         r.signal = [a, b] {
-           b->Set();
-           a->Set();
-         };
-         r.destroy = [a, b] {
-           delete a;
-           delete b;
-         };
-       }},
-      {"wait-any of two events",
-       [](Round& r) {
-         auto* a = new CEvent(false, false);
-         auto* b = new CEvent(false, false);
-         r.list[0] = a;
-         r.list[1] = b;
-         r.count = 2;
-         r.signal = [b] { b->Set(); };
-         r.destroy = [a, b] {
-           delete a;
-           delete b;
-         };
-       }},
+      {"wait-all of two events", [](Round& r) { MakeTwoEvents(r, true); }},
+      {"wait-any of two events", [](Round& r) { MakeTwoEvents(r, false); }},
       {"thread end",
        [entry](Round& r) {
          CThread* t = CThread::Create(entry, nullptr, 0, true);

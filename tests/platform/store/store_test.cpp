@@ -1,5 +1,5 @@
 // The store core with the offline backend, and delivery through the
-// recording fake: callbacks and call results run only inside RunCallbacks,
+// scripted store: callbacks and call results run only inside RunCallbacks,
 // after the number of passes the backend says.
 
 #include <gtest/gtest.h>
@@ -10,13 +10,13 @@
 #include "pf/store.h"
 #include "pf/store/backend.h"
 #include "platform/testkit/sandbox.h"
-#include "tests/support/recording_store.h"
+#include "platform/testkit/store_script.h"
 
 namespace {
 
 using namespace pf::store;
 using pf::testkit::Sandbox;
-using testsupport::RecordingStore;
+using pf::testkit::StoreScript;
 
 // --- Offline ---
 
@@ -110,7 +110,7 @@ class StoreDelivery : public ::testing::Test {
     ASSERT_TRUE(Init());
   }
 
-  RecordingStore fake_;  // outlives the sandbox, which shuts the store down
+  StoreScript fake_;  // outlives the sandbox, which shuts the store down
   Sandbox sandbox_;
 };
 
@@ -196,7 +196,7 @@ TEST_F(StoreDelivery, ACallResultOnlyTakesItsOwnCallsAnswer) {
 
 struct FailureCase {
   const char* name;
-  RecordingStore::Failure failure;
+  StoreScript::Failure failure;
   bool callFails;
   uint8_t found;
   bool ioFailure;
@@ -204,14 +204,14 @@ struct FailureCase {
 
 TEST_F(StoreDelivery, ScriptedFailures) {
   const FailureCase cases[] = {
-      {"at once", RecordingStore::Failure::kAtOnce, true, 0, false},
-      {"result", RecordingStore::Failure::kResult, false, 0, false},
-      {"io", RecordingStore::Failure::kIoFailure, false, 0, true},
+      {"at once", StoreScript::Failure::kAtOnce, true, 0, false},
+      {"result", StoreScript::Failure::kResult, false, 0, false},
+      {"io", StoreScript::Failure::kIoFailure, false, 0, true},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     Client client;
-    fake_.FailNext(RecordingStore::Call::kFindLeaderboard, c.failure);
+    fake_.FailNext(StoreScript::Call::kFindLeaderboard, c.failure);
     const ApiCall call = UserStats()->FindLeaderboard("boads_TW_075");
     EXPECT_EQ(call == kInvalidApiCall, c.callFails);
     client.find.Set(call, &client, &Client::OnFind);
@@ -262,7 +262,7 @@ TEST_F(StoreDelivery, ShareDownloadAndReadAFile) {
 }
 
 TEST(StoreLifeCycle, AFailedInitLeavesTheStoreClosed) {
-  RecordingStore fake;
+  StoreScript fake;
   Sandbox sandbox;
   fake.SetInitResult(false);
   SetBackendForTests(&fake);
@@ -286,7 +286,7 @@ EarlyClient& Early() {
 [[maybe_unused]] EarlyClient& kEarly = Early();
 
 TEST(StoreLifeCycle, RegistrationsMadeBeforeInitAndAcrossSandboxesStay) {
-  RecordingStore fake;
+  StoreScript fake;
   Sandbox sandbox;
   SetBackendForTests(&fake);
   ASSERT_TRUE(Init());

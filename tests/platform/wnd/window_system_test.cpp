@@ -164,7 +164,28 @@ TEST_F(WindowTest, ScriptedEventsArriveAtTheirPumpNumber) {
     WindowScript::WindowState state;
     ASSERT_TRUE(script.State(w, &state));
     EXPECT_EQ(state.active, c.active);
+    EXPECT_EQ(GetForegroundWindow(), c.active ? w : HWnd{});
   }
+}
+
+TEST_F(WindowTest, ForegroundWindowFollowsActivationAndDestruction) {
+  EXPECT_FALSE(GetForegroundWindow());
+  const HWnd hidden = MakeWindow(0);
+  EXPECT_FALSE(GetForegroundWindow());  // created hidden: not active
+  const HWnd w = MakeWindow();
+  EXPECT_EQ(GetForegroundWindow(), w);  // at creation, before any pump pass
+  ASSERT_TRUE(SetForeground(hidden));
+  EXPECT_EQ(GetForegroundWindow(), hidden);  // the first active window
+  ASSERT_TRUE(DestroyWindow(hidden));
+  EXPECT_EQ(GetForegroundWindow(), w);
+  script_.Deactivate(1).Activate(2);
+  Msg m;
+  PeekMessage(&m, HWnd{}, 0, 0, kPmRemove);
+  EXPECT_FALSE(GetForegroundWindow());
+  PeekMessage(&m, HWnd{}, 0, 0, kPmRemove);
+  EXPECT_EQ(GetForegroundWindow(), w);
+  ASSERT_TRUE(DestroyWindow(w));
+  EXPECT_FALSE(GetForegroundWindow());
 }
 
 TEST_F(WindowTest, RestoredSizeCarriesTheClientArea) {

@@ -46,7 +46,7 @@ class CWaitable {
   // Called by a derived object after it became signalled, while it holds
   // the signal scope of platform/os/wait_internal.h: wakes the waiters that
   // can now be satisfied, in arrival order. Returns how many were satisfied.
-  uint32_t WakeWaiters();
+  uint32_t WakeWaiters() { return head_ != nullptr ? WakeLinked() : 0; }
 
  private:
   // Guards the derived object's state and the list below.
@@ -60,6 +60,10 @@ class CWaitable {
   // the scope has let go of every lock, so a woken thread may destroy the
   // object at once.
   detail::Waiter* woken_ = nullptr;
+
+  // WakeWaiters once a waiter is linked.
+  uint32_t WakeLinked();
+
   friend struct WaitAccess;
 };
 

@@ -470,6 +470,33 @@ TEST(EditAccessorTest, BitFieldsAndFlagBits) {
   EXPECT_EQ(GetRealmArmyBits(&realm, 2), 0u);
 }
 
+// Every kind marks a record in use with bit 0 of its first word; bit 1 is
+// the editors' own mark and never counts.
+TEST(EditAccessorTest, DesignsAreInUseByBitZeroOnly) {
+  EditSoldierRecord soldier{};
+  EditHorseRecord horse{};
+  EditFlagRecord flag{};
+  soldier.word = 2;
+  horse.look.word = 2;
+  flag.word = 2;
+  EXPECT_FALSE(IsEditSoldierInUse(&soldier));
+  EXPECT_FALSE(IsEditHorseInUse(&horse));
+  EXPECT_FALSE(IsEditFlagInUse(&flag));
+  SetEditSoldierInUse(&soldier, true);
+  SetEditHorseInUse(&horse, true);
+  SetEditFlagInUse(&flag, true);
+  EXPECT_EQ(soldier.word, 3);
+  EXPECT_EQ(horse.look.word, 3);
+  EXPECT_EQ(flag.word, 3);
+  EXPECT_TRUE(IsEditSoldierInUse(&soldier));
+  EXPECT_TRUE(IsEditHorseInUse(&horse));
+  EXPECT_TRUE(IsEditFlagInUse(&flag));
+  SetEditHorseInUse(&horse, false);
+  EXPECT_EQ(horse.look.word, 2);
+  EXPECT_FALSE(IsEditSoldierInUse(nullptr));
+  SetEditFlagInUse(nullptr, true);  // nothing to mark: no crash
+}
+
 // ------------------------------------------------------ short streams
 
 TEST(EditStreamTest, ShortStreamLeavesLaterRecordsAsTheyWere) {

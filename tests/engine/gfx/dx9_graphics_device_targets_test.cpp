@@ -1,0 +1,256 @@
+// The render-target stack, screen-space mode and the dynamic batch.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/gfx/dx9_graphics_device.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+
+namespace hxgl::test {
+namespace {
+
+namespace g = pf::gfx;
+
+class TargetStackTest : public GfxDeviceTest {
+ protected:
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    MakeDevice();
+    ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+    back_ = device_->GetDefaultTargets()->Color(0);
+  }
+  void TearDown() override {
+    while (device_->GetTargetStackDepth() > 1) device_->PopRenderTargets();
+    device_->EndScene();
+    GfxDeviceTest::TearDown();
+  }
+  std::string Id(CDX9Surface* s) { return "#" + std::to_string(s->d3d->Id()); }
+
+  CDX9Surface* back_ = nullptr;
+};
+
+TEST_F(TargetStackTest, FiftyOneOneColourEntriesFitAndTheNextPushChangesNothing) {
+  for (int i = 1; i < 51; ++i) ASSERT_TRUE(device_->PushColorTargets(1, &back_, false)) << i;
+  EXPECT_EQ(device_->GetTargetStackDepth(), 51u);
+  EXPECT_EQ(device_->GetTargetStackUsed(), kTargetStackWords);
+  S_DX9_GD_TARGET_SET* top = device_->GetTopTargets();
+  const int32_t refs = back_->GetRefCount();
+  EXPECT_FALSE(device_->PushColorTargets(1, &back_, false));
+  EXPECT_EQ(device_->GetTopTargets(), top);
+  EXPECT_EQ(back_->GetRefCount(), refs);
+  // The pop that answers the failed push leaves the stack alone.
+  device_->PopRenderTargets();
+  EXPECT_EQ(device_->GetTargetStackDepth(), 51u);
+  device_->PopRenderTargets();
+  EXPECT_EQ(device_->GetTargetStackDepth(), 50u);
+  EXPECT_EQ(back_->GetRefCount(), refs - 1);
+}
+
+TEST_F(TargetStackTest, PopAtTheSentinelChangesNothing) {
+  device_->PopRenderTargets();
+  EXPECT_EQ(device_->GetTopTargets(), nullptr);
+  device_->PopRenderTargets();
+  EXPECT_EQ(device_->GetTargetStackDepth(), 0u);
+  EXPECT_EQ(device_->GetTargetStackUsed(), 1u);
+  ASSERT_TRUE(device_->PushRenderTargets(&back_, device_->GetDefaultTargets()->depth, 1, true));
+}
+
+TEST_F(TargetStackTest, ColourOnlyPushSwitchesDepthOffAndThePopRestoresIt) {
+  device_->SetDefaultStates();  // depth test and write on
+  device_->Clear(kClearDepth, {}, 1.0f, 0);
+  capture_.ClearCalls();
+  ASSERT_TRUE(device_->PushColorTargets(1, &back_, false));
+  device_->Clear(1, {}, 1.0f, 0);
+  EXPECT_EQ(Calls("SetRenderState 7"), std::vector<std::string>{"SetRenderState 7 0"});
+  EXPECT_EQ(Calls("SetRenderState 14"), std::vector<std::string>{"SetRenderState 14 0"});
+  EXPECT_EQ(Calls("SetDepthStencilSurface"), std::vector<std::string>{"SetDepthStencilSurface -"});
+  EXPECT_EQ(device_->GetCachedZEnable(), 1);
+  capture_.ClearCalls();
+  device_->PopRenderTargets();
+  device_->Clear(kClearDepth, {}, 1.0f, 0);
+  EXPECT_EQ(Calls("SetRenderState 7"), std::vector<std::string>{"SetRenderState 7 1"});
+  EXPECT_EQ(Calls("SetRenderState 14"), std::vector<std::string>{"SetRenderState 14 1"});
+  EXPECT_EQ(Calls("SetDepthStencilSurface"),
+            std::vector<std::string>{"SetDepthStencilSurface " + Id(device_->GetDefaultTargets()->depth)});
+}
+
+TEST_F(TargetStackTest, ASurfaceMovingToAnotherIndexIsUnboundBeforeItIsBound) {
+  CDX9Surface* a = MakeTarget();
+  CDX9Surface* b = MakeTarget();
+  CDX9Surface* ab[2] = {a, b};
+  CDX9Surface* ba[2] = {b, a};
+  ASSERT_TRUE(device_->PushColorTargets(2, ab, true));
+  device_->Clear(1, {}, 1.0f, 0);
+  capture_.ClearCalls();
+  ASSERT_TRUE(device_->PushColorTargets(2, ba, true));
+  device_->Clear(1, {}, 1.0f, 0);
+  EXPECT_EQ(Calls("SetRenderTarget"),
+            (std::vector<std::string>{"SetRenderTarget 1 -", "SetRenderTarget 0 " + Id(b),
+                                      "SetRenderTarget 1 " + Id(a)}));
+  device_->PopRenderTargets();
+  device_->PopRenderTargets();
+  device_->Clear(1, {}, 1.0f, 0);  // back to the back buffer alone
+  a->Release();
+  b->Release();
+}
+
+TEST_F(TargetStackTest, StretchRectCopiesFromTheTopColourTarget) {
+  CDX9Surface* dest = MakeTarget(640, 480);
+  capture_.ClearCalls();
+  EXPECT_TRUE(device_->StretchRect(nullptr, dest, nullptr));
+  EXPECT_EQ(Calls("StretchRect"),
+            std::vector<std::string>{"StretchRect " + Id(back_) + " - " + Id(dest) + " - 1"});
+  ASSERT_TRUE(device_->PushDepthStencil(nullptr, false));
+  EXPECT_FALSE(device_->StretchRect(nullptr, dest, nullptr));
+  device_->PopRenderTargets();
+  dest->Release();
+}
+
+TEST_F(TargetStackTest, ScreenSpaceSwitchesDepthOffBehindAMarkerAndBackOn) {
+  device_->SetDefaultStates();
+  device_->SetClipPlaneMask(0x2);
+  device_->Clear(kClearDepth, {}, 1.0f, 0);
+  capture_.ClearCalls();
+  ASSERT_TRUE(device_->Begin2D());
+  EXPECT_FALSE(device_->Begin2D());
+  EXPECT_EQ(device_->GetCachedZEnable(), 19);
+  EXPECT_EQ(device_->GetCachedZWriteEnable(), 19);
+  EXPECT_EQ(Calls("SetRenderState"),
+            (std::vector<std::string>{"SetRenderState 7 0", "SetRenderState 14 0",
+                                      "SetRenderState 152 0"}));
+  capture_.ClearCalls();
+  device_->End2D();
+  EXPECT_EQ(device_->GetCachedZEnable(), 1);
+  EXPECT_EQ(device_->GetCachedZWriteEnable(), 1);
+  EXPECT_EQ(Calls("SetRenderState"),
+            (std::vector<std::string>{"SetRenderState 152 1", "SetRenderState 7 1",
+                                      "SetRenderState 14 1"}));
+}
+
+TEST_F(TargetStackTest, ScissorGoesOutAtOnceUnlessTheViewportIsPending) {
+  device_->Clear(1, {}, 1.0f, 0);
+  capture_.ClearCalls();
+  device_->SetScissorRect(1, 2, 3, 4);
+  EXPECT_EQ(Calls("SetScissorRect"), std::vector<std::string>{"SetScissorRect 1,2,4,6"});
+  CDX9Surface* target = MakeTarget();
+  ASSERT_TRUE(device_->PushColorTargets(1, &target, true));
+  capture_.ClearCalls();
+  device_->SetScissorRect(5, 5, 10, 10);
+  EXPECT_TRUE(Calls("SetScissorRect").empty());
+  device_->Clear(1, {}, 1.0f, 0);
+  EXPECT_EQ(Calls("SetScissorRect"), std::vector<std::string>{"SetScissorRect 5,5,15,15"});
+  device_->PopRenderTargets();
+  device_->Clear(1, {}, 1.0f, 0);
+  target->Release();
+}
+
+TEST_F(TargetStackTest, SetRenderTargetsIsRefusedInScreenSpace) {
+  ASSERT_TRUE(device_->Begin2D());
+  EXPECT_FALSE(device_->SetColorTargets(1, &back_, 0, {}));
+  EXPECT_EQ(device_->GetTargetStackDepth(), 1u);
+  device_->End2D();
+  EXPECT_TRUE(device_->SetColorTargets(1, &back_, 0, {}));
+}
+
+// ------------------------------------------------------------ the batch ---
+
+TEST_F(TargetStackTest, RectangleCornersMoveByHalfAPixel) {
+  ASSERT_TRUE(device_->Begin2D());
+  const int32_t rect[4] = {0, 0, 4, 4};
+  const float tex[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  device_->DrawRectI(rect, tex, {0x11, 0x22, 0x33, 0x44}, 0.5f);
+  uint32_t count = 0;
+  const S_DX9_GD_BATCH_VERTEX* v = device_->PendingBatchVertices(&count);
+  ASSERT_EQ(count, 4u);
+  const float expected[4][4] = {{-0.5f, -0.5f, 0, 0}, {3.5f, -0.5f, 1, 0}, {-0.5f, 3.5f, 0, 1},
+                                {3.5f, 3.5f, 1, 1}};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(v[k].x, expected[k][0]);
+    EXPECT_EQ(v[k].y, expected[k][1]);
+    EXPECT_EQ(v[k].u, expected[k][2]);
+    EXPECT_EQ(v[k].v, expected[k][3]);
+    EXPECT_EQ(v[k].z, 0.5f);
+    EXPECT_EQ(v[k].w, 1.0f);
+    EXPECT_EQ(v[k].color, 0x44112233u);
+  }
+}
+
+TEST_F(TargetStackTest, BatchStartsOverWithDiscardOnce960VerticesAreUsed) {
+  struct Case {
+    uint32_t quadsBefore;
+    const char* nextDraw;  // the draw after one more quad
+  };
+  const Case cases[] = {{1, "DrawIndexedPrimitive 4 0 4 4 6 2"},
+                        {239, "DrawIndexedPrimitive 4 0 956 4 1434 2"},
+                        {240, "DrawIndexedPrimitive 4 0 0 4 0 2"}};
+  const int32_t rect[4] = {0, 0, 2, 2};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quadsBefore);
+    ASSERT_TRUE(device_->Begin2D());
+    for (uint32_t q = 0; q < c.quadsBefore; ++q) device_->DrawRectI(rect, nullptr, {}, 0.0f);
+    device_->FlushBatch();
+    capture_.ClearCalls();
+    device_->DrawRectI(rect, nullptr, {}, 0.0f);
+    device_->FlushBatch();
+    EXPECT_EQ(Calls("DrawIndexedPrimitive"), std::vector<std::string>{c.nextDraw});
+    device_->End2D();
+  }
+}
+
+TEST_F(TargetStackTest, AQuadPast1018VerticesFlushesFirst) {
+  ASSERT_TRUE(device_->Begin2D());
+  const int32_t rect[4] = {0, 0, 2, 2};
+  for (int q = 0; q < 255; ++q) device_->DrawRectI(rect, nullptr, {}, 0.0f);  // 1,020 vertices
+  capture_.ClearCalls();
+  device_->DrawRectI(rect, nullptr, {}, 0.0f);
+  EXPECT_EQ(Calls("DrawIndexedPrimitive"),
+            std::vector<std::string>{"DrawIndexedPrimitive 4 0 0 1020 0 510"});
+  uint32_t count = 0;
+  device_->PendingBatchVertices(&count);
+  EXPECT_EQ(count, 4u);
+}
+
+TEST_F(TargetStackTest, ALineAfterQuadsFlushesThemAndDrawsUntextured) {
+  ASSERT_TRUE(device_->Begin2D());
+  device_->SetBatchMode(nullptr, 4);
+  const int32_t rect[4] = {0, 0, 2, 2};
+  device_->DrawRectI(rect, nullptr, {}, 0.0f);
+  capture_.ClearCalls();
+  device_->AddLine(0, 0, 10, 10, {255, 0, 0, 255}, 0.0f);
+  EXPECT_EQ(Calls("DrawIndexedPrimitive"),
+            std::vector<std::string>{"DrawIndexedPrimitive 4 0 0 4 0 2"});
+  capture_.ClearCalls();
+  device_->FlushBatch();
+  EXPECT_EQ(Calls("SetTextureStageState 0 1"),
+            std::vector<std::string>{"SetTextureStageState 0 1 1"});
+  EXPECT_EQ(Calls("DrawIndexedPrimitive"),
+            std::vector<std::string>{"DrawIndexedPrimitive 2 0 4 2 6 1"});
+  EXPECT_EQ(device_->GetBatchMode(), 4u);
+}
+
+TEST_F(TargetStackTest, AnOffsetViewportDrawsThroughTheScreenMatrix) {
+  CDX9Surface* target = MakeTarget(64, 64);
+  ASSERT_TRUE(device_->PushColorTargets(1, &target, true));
+  target->viewport = {8, 8, 32, 32};
+  ASSERT_TRUE(device_->Begin2D());
+  const int32_t rect[4] = {0, 0, 2, 2};
+  device_->DrawRectI(rect, nullptr, {}, 0.0f);
+  capture_.ClearCalls();
+  device_->FlushBatch();
+  EXPECT_EQ(Calls("SetTransform 256"),
+            std::vector<std::string>{
+                "SetTransform 256 0.0625 0 0 0 0 -0.0625 0 0 0 0 1 0 -1 1 0 1"});
+  for (const char* state : {"SetRenderState 151 0", "SetRenderState 137 0", "SetRenderState 141 1"}) {
+    EXPECT_EQ(Calls(state).size(), 1u) << state;
+  }
+  device_->End2D();
+  device_->PopRenderTargets();
+  device_->Clear(1, {}, 1.0f, 0);
+  target->Release();
+}
+
+}  // namespace
+}  // namespace hxgl::test

@@ -1,5 +1,5 @@
 # The two commands of the README. Everything else is CMake.
-.PHONY: test run bench deps clean
+.PHONY: test fuzz run bench deps clean
 
 JOBS ?= $(shell nproc)
 
@@ -7,12 +7,22 @@ deps:
 	@scripts/deps
 
 # The layering check runs first: an include across an undeclared dependency
-# is reported before anything compiles.
+# is reported before anything compiles. Then the sanitized tests; the
+# threaded ones again under ThreadSanitizer; every fuzz harness over its
+# seeds and kept crashes once.
 test: deps
 	scripts/check_layers
-	cmake --preset test >/dev/null
-	cmake --build --preset test -j $(JOBS)
-	ctest --preset test -j $(JOBS)
+	@for preset in test tsan fuzz; do \
+	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) && \
+	  ctest --preset $$preset -j $(JOBS) || exit 1; \
+	done
+
+# Each harness for FUZZ_SECONDS on all cores; a crash is kept in fuzz/crashes/.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	scripts/fuzz $(FUZZ_SECONDS)
 
 # With game data (PF_DATA set, or the archive beside the program) the
 # program runs on it. Without, it runs headless for DEMO_FRAMES frames on a

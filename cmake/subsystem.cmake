@@ -2,7 +2,8 @@
 #   One static library per subsystem folder, all with the same flags.
 # add_subsystem_test(name SOURCES ... DEPS ...)
 #   One GoogleTest executable, registered with CTest as runs of whole suites
-#   (cmake/gtest_suites.cmake).
+#   (cmake/gtest_suites.cmake). Under ThreadSanitizer only those of
+#   PROJECT_THREADED_TESTS are built, and each runs as one test.
 
 include(${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake)
 
@@ -68,12 +69,20 @@ function(project_test_pch_target out)
   set(${out} ${pch} PARENT_SCOPE)
 endfunction()
 
+# The test executables of the code that runs threads.
+set(PROJECT_THREADED_TESTS pf_os_test pf_wnd_test engine_core_test engine_core_memory_test engine_core_threads_test
+    engine_core_files_test game_data_archive_test game_data_tables_test game_data_state_test game_data_dlc_test
+    game_data_save_test sound_managers_test game_app_test pf_input_test pf_gfx_stress_test pf_movie_player_test
+    game_render_frame_test game_battle_mode_test game_modes_test engine_collision_test)
+
 function(add_subsystem_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   project_test_flags(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  # The ThreadSanitizer build compiles its executables the same way: the
+  # same shared header, batches and linker.
   project_test_pch_target(pch)
   target_precompile_headers(${name} REUSE_FROM ${pch})
   set_target_properties(${name} PROPERTIES
@@ -82,7 +91,22 @@ function(add_subsystem_test name)
   if(PROJECT_TEST_LINK_OPTIONS)
     target_link_options(${name} PRIVATE ${PROJECT_TEST_LINK_OPTIONS})
   endif()
-  # A CTest test per run of whole suites, listed when CTest starts.
+  if(PROJECT_SANITIZE STREQUAL "thread")
+    if(NOT name IN_LIST PROJECT_THREADED_TESTS)
+      # Still a target for the calls that follow it, but neither built nor run.
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+      return()
+    endif()
+    # One run of the whole suite: a process under ThreadSanitizer takes half
+    # a second to start, which one run per test would pay 1,700 times.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${PROJECT_TEST_ENVIRONMENT}" TIMEOUT 1200)
+    return()
+  endif()
+  # A CTest test per run of whole suites, listed when CTest starts (so the
+  # build runs no test binary). Listing a sanitized suite's tests takes
+  # seconds on a busy machine, so the listing may take up to 120 s
+  # (gtest_suites.cmake) instead of CTest's usual five.
   project_gtest_suites(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     ENVIRONMENT ${PROJECT_TEST_ENVIRONMENT})

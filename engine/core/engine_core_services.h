@@ -1,9 +1,9 @@
 #pragma once
 // EngineCoreServices: what the engine core asks of the layers above it: the
 // input layer's pad devices, the shell's system message window, its
-// "Vsync" setting and its two frame-rate meters, in one set. The shell
-// installs the set once at start-up (InstallGameServices) and removes it
-// at shutdown; tests install fakes through ScopedServices
+// "Vsync" and "Texture" settings and its two frame-rate meters, in one
+// set. The shell installs the set once at start-up (InstallGameServices)
+// and removes it at shutdown; tests install fakes through ScopedServices
 // (tests/support/scoped_services.h).
 //
 // Every member starts as a do-nothing answer, the one the engine meets
@@ -14,6 +14,11 @@
 #include "engine/core/i_pad_devices.h"
 #include "engine/core/load_governor.h"
 #include "engine/core/system_message_answer.h"
+
+// The "Texture" registry value: 0 best .. 2; what the texture level
+// helpers turn into a quality value.
+using TextureSettingReader = int32_t (*)();
+inline constexpr int32_t kTextureSettingDefault = 1;
 
 struct EngineCoreServices {
   // The pad and keyboard devices. Production: the shell's input devices
@@ -29,6 +34,9 @@ struct EngineCoreServices {
   // The "Vsync" registry value. Production: the shell's graphics settings.
   // Default: the setting's default, 1.
   VsyncSettingReader vsyncSetting = [] { return kVsyncDefault; };
+  // The "Texture" registry value. Production: the shell's graphics
+  // settings. Default: the setting's default, 1.
+  TextureSettingReader textureSetting = [] { return kTextureSettingDefault; };
   // The main object's two frame-rate meters, read by the load governor.
   // Production: the shell's main object. Default: none; a governor step
   // without its meter leaves that level alone.

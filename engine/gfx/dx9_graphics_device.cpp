@@ -18,6 +18,7 @@
 #include "engine/gfx/dx9_hl_shader.h"
 #include "engine/gfx/dx9_index_stream.h"
 #include "engine/gfx/dx9_surface.h"
+#include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/dx9_vertex_declaration.h"
 #include "engine/gfx/dx9_vertex_stream.h"
 #include "engine/gfx/i_dx9_device_lost_resolver.h"
@@ -156,12 +157,7 @@ void CDX9GraphicsDevice::ReleaseBoundStreams() {
 }
 
 void CDX9GraphicsDevice::ReleaseDeclaration(CDX9VertexDeclaration** decl) {
-  if (*decl == nullptr) return;
-  EnterLockOrGlobal(lock_);
-  const int32_t left = --(*decl)->Count();
-  LeaveLockOrGlobal(lock_);
-  if (left == 0) (*decl)->Destroy();
-  *decl = nullptr;
+  ReleaseAndClear(decl);
 }
 
 void CDX9GraphicsDevice::ReleaseBatchObjects() {
@@ -304,6 +300,7 @@ bool CDX9GraphicsDevice::Reset(const S_DX9_GD_DISPLAY_MODE* mode, bool full) {
 void CDX9GraphicsDevice::ReleaseListedD3DObjects(bool full) {
   EnterLockOrGlobal(lock_);
   for (CDX9Surface* s = surfaceList_; s != nullptr; s = s->next) ReleaseCom(&s->d3d);
+  ReleaseTargetTextures();
   if (!full && defaultSet_ != nullptr) {
     ReleaseCom(&defaultSet_->depth->d3d);
     for (uint32_t i = 0; i < defaultSet_->colorCount; ++i) ReleaseCom(&defaultSet_->Color(i)->d3d);
@@ -328,6 +325,7 @@ bool CDX9GraphicsDevice::RebuildListedObjects(bool full) {
       s->d3d = nullptr;
     }
   }
+  RebuildTargetTextures(throughHooks);
   if (!full && defaultSet_ != nullptr) {
     CDX9Surface* depth = defaultSet_->depth;
     if (hooks_.surface(&depth->d3d, d3dDevice_, depth->width, depth->height, depth->formatCode,

@@ -7,7 +7,9 @@
 //   2. The device: creation, reset and loss, the frame
 //   3. Render-state caches
 //   4. Render-target stack, screen-space mode and the dynamic batch
-//   5. Fields
+//   5. Textures, surfaces and texture contexts ("GT1G" containers)
+//   6. Streams, vertex declarations, HL shaders and draws
+//   7. Fields
 //
 // Reset-sensitive objects (standalone surfaces, render-target textures,
 // dynamic streams) are kept in lists so that a reset rebuilds their Direct3D
@@ -28,7 +30,12 @@
 namespace hxgl {
 
 class CDX9CriticalSection;
+class CDX9TexContext;
+class CDX9Texture;
 class CDX9HLPixelShader;
+class IInputStream;
+struct S_DX9_GD_TEX_CTX_LIST;
+struct S_DX9_GD_VERTEX_ELEMENT;
 class CDX9HLVertexShader;
 class CDX9IndexStream;
 class CDX9Surface;
@@ -207,6 +214,10 @@ class CDX9GraphicsDevice : public CSafeResource {
   CDX9VertexStream*& DynamicVertexStreams() { return dynamicVertexStreams_; }
   CDX9IndexStream*& DynamicIndexStreams() { return dynamicIndexStreams_; }
   CDX9VertexDeclaration*& DeclarationList() { return declarationList_; }
+  CDX9Texture*& RenderTargetTextures() { return renderTargetTextures_; }
+  CDX9Texture*& RenderTargetCubes() { return renderTargetCubes_; }
+  S_DX9_GD_TEX_CTX_LIST*& TexContextList() { return texContextList_; }
+  uint32_t GetMaxBlendMatrices() const { return maxBlendMatrices_; }
 
  private:
   CDX9GraphicsDevice(IMemoryAllocator* allocator, const S_DX9_GD_CREATE_PARAM& param);
@@ -251,6 +262,8 @@ class CDX9GraphicsDevice : public CSafeResource {
   // Plane `index` (0..5); stored only, sent by the reset restore.
   void SetClipPlaneValues(uint32_t index, const float plane[4]);
   void ApplyRenderStateSet(const S_DX9_GD_RENDER_STATE_SET* set);
+  // Alpha testing on or off; draws the pending batch before a change.
+  void SetAlphaTestCached(bool enable);
   void SetDefaultStates();
   // Null unbinds the stage.
   void SetTexture(uint32_t stage, const S_DX9_GD_TEX_SLOT* slot);
@@ -295,6 +308,11 @@ class CDX9GraphicsDevice : public CSafeResource {
                         uint32_t clearFlags, S_DX9_GD_COLOR color, float clearDepth,
                         uint32_t clearStencil);
   void ApplyRenderTargets();
+  // The current target's viewport and the depth range: a pending batch is
+  // drawn first; the viewport goes to Direct3D at once unless a target
+  // change is still pending, which then applies it.
+  void SetViewportRect(int32_t x, int32_t y, int32_t width, int32_t height, float minDepth,
+                       float maxDepth);
 
   bool Begin2D();
   void End2D();
@@ -340,12 +358,128 @@ class CDX9GraphicsDevice : public CSafeResource {
  private:
   bool PushTargetSet(CDX9Surface* const* colors, uint32_t count, CDX9Surface* depth,
                      bool resetViewport, bool depthOnly);
+  // Sends the viewport surface's viewport (and its scissor when dirty).
+  void ApplyViewport();
   bool LockBatch();
   bool BeginPrimitive(uint32_t limit, uint32_t type);
   void SendColorWrite(uint32_t slot, bool color, bool alpha);
   void SyncWriteStates();
 
-  // ------------------------------------------------------------ 5. fields ---
+  // ----------------------------------- 5. textures and texture contexts ---
+  // (dx9_graphics_device_textures.cpp)
+ public:
+  // A managed texture of one level made through the texture hook; the extra
+  // word rides along for hooks that want it. Null on failure.
+  CDX9Texture* CreateTexture(uint32_t width, uint32_t height, uint32_t formatCode,
+                             uint32_t extra = 0);
+  // A render-target texture with one engine surface per level, listed for
+  // resets. sRGB flag 1 reads and renders as sRGB. Null on failure.
+  CDX9Texture* CreateSurfaceTexture(uint32_t width, uint32_t height, uint32_t levels,
+                                    uint32_t formatCode, uint32_t multisampleCode,
+                                    uint32_t srgb);
+  // A render-target cube texture with one engine surface per face and
+  // level (level-major: level 0 faces 0..5, then level 1), listed for
+  // resets. Null on failure.
+  CDX9Texture* CreateSurfaceCubeTexture(uint32_t edge, uint32_t levels, uint32_t formatCode,
+                                        uint32_t multisampleCode, uint32_t srgb);
+  // A depth surface through the surface hook, wrapped (not listed).
+  CDX9Surface* CreateDepthSurface(uint32_t width, uint32_t height, uint32_t formatCode,
+                                  uint32_t multisampleCode);
+
+  // A context of `slots` slots aimed at a new list node of `textures`
+  // texture slots and `extra` bytes (no node for 0 textures); count 1.
+  CDX9TexContext* CreateTexContext(uint32_t slots, uint32_t textures, uint32_t extra);
+  // Drops one reference; the last destroys the context and releases its node.
+  void DestroyTexContext(CDX9TexContext* context);
+
+  // Reads a container, creates its textures (dropping up to `dropLevels`
+  // top levels of each) and fills them. Null on any failure, leaving
+  // nothing behind.
+  CDX9TexContext* LoadTexContext(IInputStream* stream, uint32_t dropLevels);
+  // Creates the container's textures from their headers alone, skipping
+  // the level data by the offset table.
+  CDX9TexContext* LoadTexContextHeaders(IInputStream* stream);
+  // Refills the textures of `context` from the container; on failure the
+  // context is released and null returned.
+  CDX9TexContext* ReloadTexContext(IInputStream* stream, CDX9TexContext* context);
+
+ private:
+  enum LoadMode : uint32_t { kLoadCreate = 1, kLoadFill = 2, kLoadBoth = 3 };
+  struct ContainerHeader;
+  bool ReadContainerHeader(IInputStream* stream, ContainerHeader* header);
+  bool LoadTextures(IInputStream* stream, const ContainerHeader& header,
+                    S_DX9_GD_TEX_CTX_LIST* node, uint32_t mode, uint32_t dropLevels,
+                    const uint32_t* offsets);
+  bool CreateContainerTexture(S_DX9_GD_TEX_SLOT* slot, uint32_t word0, uint32_t word1,
+                              const uint8_t* extension, uint32_t dropLevels);
+  bool FillContainerTexture(IInputStream* stream, S_DX9_GD_TEX_SLOT* slot, uint32_t word0);
+  void ReleaseTargetTextures();
+  bool RebuildTargetTextures(bool throughHooks);
+  // The block, the Direct3D texture made by `make` and the level (or face)
+  // surfaces fetched by `surface`, linked at the head of `list`.
+  CDX9Texture* CreateTargetTexture(CDX9Texture** list, uint32_t width, uint32_t height,
+                                   uint32_t levels, uint32_t surfaces, uint32_t formatCode,
+                                   uint32_t multisampleCode, uint32_t srgb,
+                                   pf::gfx::CBaseTexture9* d3d,
+                                   pf::gfx::CSurface9* (*surface)(pf::gfx::CBaseTexture9*, uint32_t));
+
+  // ------------------------ 6. streams, declarations, shaders, draws ---
+  // (dx9_graphics_device_streams.cpp)
+ public:
+  // Kind word: usage class 0-6 (1 dynamic), bit 7 set here when the device
+  // has fewer blend matrices than the blend count in bits 8-15, FVF 16-31.
+  // Refused: a blend count of 1 or above 4. `data` null leaves the buffer
+  // as created.
+  CDX9VertexStream* CreateVertexStream(const void* data, uint32_t length, uint32_t kind);
+  // Refused: a blend count above 4, index format code 0 or unknown.
+  CDX9IndexStream* CreateIndexStream(uint32_t blendCount, const void* data, uint32_t length,
+                                     uint32_t formatCode, uint32_t kind);
+  // Scans the whole index buffer for the largest index: minimum vertex 0,
+  // vertex count largest + 1, and stores `value`. False for index sizes
+  // other than 2 and 4, or when the buffer cannot be read.
+  bool ComputeIndexRange(CDX9IndexStream* stream, uint32_t value);
+
+  // The shared declaration of `count` elements, with one more reference;
+  // null for an unusable type, usage or stream, or when creation fails.
+  CDX9VertexDeclaration* CreateVertexDeclaration(const S_DX9_GD_VERTEX_ELEMENT* elements,
+                                                 uint32_t count);
+  // The declaration's elements in engine codes (255 where a Direct3D type
+  // or usage has none), at most `capacity`; returns the element count.
+  uint32_t GetVertexElements(const CDX9VertexDeclaration* decl, S_DX9_GD_VERTEX_ELEMENT* out,
+                             uint32_t capacity) const;
+
+  CDX9HLVertexShader* CreateHLVertexShader(const void* code, uint32_t bytes);
+  CDX9HLPixelShader* CreateHLPixelShader(const void* code, uint32_t bytes);
+
+  // Primitive codes: 0 point list, 1 line list, 2 line strip, 3 triangle
+  // list, 4 triangle strip, 5 triangle fan. Nothing is drawn without a
+  // bound declaration.
+  void DrawPrimitive(uint32_t code, uint32_t vertexCount, uint32_t startVertex);
+  void DrawIndexedPrimitive(uint32_t code, uint32_t indexCount, uint32_t minVertexIndex,
+                            uint32_t vertexCount, uint32_t startIndex);
+  // Draws the bound index stream whole, `instances` times: per-vertex
+  // streams get frequency 0x40000000 | instances, per-instance ones
+  // 0x80000001, and every one of them 1 again afterwards.
+  void DrawIndexedInstanced(uint32_t code, uint32_t instances);
+  // Mixed-mode devices only: software vertex processing on while the bound
+  // declaration uses a stream slot that holds a software-processing stream.
+  void UpdateSoftwareVertexProcessing();
+  bool SoftwareProcessingOn() const { return softwareProcessing_ != 0; }
+  uint16_t GetSoftwareStreamMask() const { return softwareStreamMask_; }
+
+ private:
+  // Both HL shader kinds: the shader object, its Direct3D shader made by
+  // `create` and its constant table.
+  template <typename Shader, typename D3DShader>
+  Shader* CreateHLShader(const void* code, uint32_t bytes,
+                         pf::HResult (pf::gfx::CDevice9::*create)(const void*, size_t,
+                                                                  D3DShader**));
+  // Finds a declaration with these element bytes under the device lock
+  // and takes a reference on it; null when there is none.
+  CDX9VertexDeclaration* FindDeclaration(uint32_t hash, const S_DX9_GD_VERTEX_ELEMENT* elements,
+                                         uint32_t count);
+
+  // ------------------------------------------------------------ 7. fields ---
  private:
 
   CDX9Surface* viewportSurface_ = nullptr;
@@ -457,6 +591,9 @@ class CDX9GraphicsDevice : public CSafeResource {
   S_DX9_GD_CREATE_HOOKS hooks_;
   IDX9DeviceLostResolver* lostListener_ = nullptr;
   CDX9VertexDeclaration* declarationList_ = nullptr;
+  CDX9Texture* renderTargetTextures_ = nullptr;
+  CDX9Texture* renderTargetCubes_ = nullptr;
+  S_DX9_GD_TEX_CTX_LIST* texContextList_ = nullptr;
   uint32_t adapter_ = 0;
   void (*endOfFrameHook_)(CDX9GraphicsDevice*) = nullptr;
   uint32_t endOfFrameEnabled_ = 0;

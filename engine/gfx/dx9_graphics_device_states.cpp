@@ -235,11 +235,7 @@ void CDX9GraphicsDevice::ApplyRenderStateSet(const S_DX9_GD_RENDER_STATE_SET* se
     cache_.stencilEnable = s.stencilEnable;
     d3dDevice_->SetRenderState(g::kRsStencilEnable, s.stencilEnable);
   }
-  if (s.alphaTest != cache_.alphaTest) {
-    if (BatchPending()) FlushBatch();
-    cache_.alphaTest = s.alphaTest;
-    d3dDevice_->SetRenderState(g::kRsAlphaTestEnable, s.alphaTest);
-  }
+  SetAlphaTestCached(s.alphaTest != 0);
   SetZEnable(s.depthTest != 0);
   SetZWriteEnable(s.depthWrite != 0);
   SetScissorEnable(s.scissorEnable != 0);
@@ -272,6 +268,14 @@ void CDX9GraphicsDevice::GetRenderStateSet(S_DX9_GD_RENDER_STATE_SET* set) const
   s.scissorEnable = cache_.scissorEnable;
   s.reserved = cache_.reserved;
   std::memcpy(set, &s, sizeof(s));
+}
+
+void CDX9GraphicsDevice::SetAlphaTestCached(bool enable) {
+  const uint8_t value = enable ? 1 : 0;
+  if (value == cache_.alphaTest) return;
+  if (BatchPending()) FlushBatch();
+  cache_.alphaTest = value;
+  d3dDevice_->SetRenderState(g::kRsAlphaTestEnable, value);
 }
 
 void CDX9GraphicsDevice::SetDefaultStates() {

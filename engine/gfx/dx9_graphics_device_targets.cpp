@@ -226,26 +226,40 @@ void CDX9GraphicsDevice::ApplyRenderTargets() {
     srgbWrite_ = t->Color(0)->srgbTarget;
     d3dDevice_->SetRenderState(g::kRsSrgbWriteEnable, srgbWrite_);
   }
-  if (viewportDirty_ && viewportSurface_ != nullptr) {
-    CDX9Surface* v = viewportSurface_;
-    g::Viewport vp;
-    vp.x = static_cast<uint32_t>(v->viewport.x);
-    vp.y = static_cast<uint32_t>(v->viewport.y);
-    vp.width = static_cast<uint32_t>(v->viewport.width);
-    vp.height = static_cast<uint32_t>(v->viewport.height);
-    vp.minZ = cache_.minDepth;
-    vp.maxZ = cache_.maxDepth;
-    d3dDevice_->SetViewport(&vp);
-    if (v->scissorDirty) {
-      const g::Rect r{v->scissor.x, v->scissor.y, v->scissor.x + v->scissor.width,
-                      v->scissor.y + v->scissor.height};
-      d3dDevice_->SetScissorRect(&r);
-      v->scissorDirty = 0;
-    }
-    viewportDirty_ = 0;
-    if (screenVertexShader_ == nullptr) applyScreenTransform_ = 1;
-  }
+  if (viewportDirty_ && viewportSurface_ != nullptr) ApplyViewport();
   targetsDirty_ = 0;
+}
+
+void CDX9GraphicsDevice::ApplyViewport() {
+  CDX9Surface* v = viewportSurface_;
+  g::Viewport vp;
+  vp.x = static_cast<uint32_t>(v->viewport.x);
+  vp.y = static_cast<uint32_t>(v->viewport.y);
+  vp.width = static_cast<uint32_t>(v->viewport.width);
+  vp.height = static_cast<uint32_t>(v->viewport.height);
+  vp.minZ = cache_.minDepth;
+  vp.maxZ = cache_.maxDepth;
+  d3dDevice_->SetViewport(&vp);
+  if (v->scissorDirty) {
+    const g::Rect r{v->scissor.x, v->scissor.y, v->scissor.x + v->scissor.width,
+                    v->scissor.y + v->scissor.height};
+    d3dDevice_->SetScissorRect(&r);
+    v->scissorDirty = 0;
+  }
+  viewportDirty_ = 0;
+  if (screenVertexShader_ == nullptr) applyScreenTransform_ = 1;
+}
+
+void CDX9GraphicsDevice::SetViewportRect(int32_t x, int32_t y, int32_t width, int32_t height,
+                                         float minDepth, float maxDepth) {
+  if (BatchPending()) FlushBatch();
+  cache_.minDepth = minDepth;
+  cache_.maxDepth = maxDepth;
+  if (viewportSurface_ == nullptr) return;
+  viewportSurface_->viewport = {x, y, width, height};
+  viewportDirty_ = 1;
+  // A pending target change applies the viewport with the targets.
+  if (!targetsDirty_) ApplyViewport();
 }
 
 // -------------------------------------------------- pushing with a clear ---

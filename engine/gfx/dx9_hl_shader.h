@@ -35,6 +35,7 @@ class CDX9HLVertexShader : public CResource {
   IMemoryAllocator* allocator = nullptr;
 
  protected:
+  friend class CDX9GraphicsDevice;
   CDX9HLVertexShader() = default;
   ~CDX9HLVertexShader() override = default;
 };
@@ -54,6 +55,7 @@ class CDX9HLPixelShader : public CResource {
   IMemoryAllocator* allocator = nullptr;
 
  protected:
+  friend class CDX9GraphicsDevice;
   CDX9HLPixelShader() = default;
   ~CDX9HLPixelShader() override = default;
 };

@@ -30,6 +30,12 @@ class CDX9IndexStream : public CResource {
   int32_t Release() { return ReleaseUnderGlobalLock(); }
   bool IsDynamic() const { return (kind & 0x7Fu) == 1u; }
 
+  // Locks the whole buffer (flags 0 for both usage kinds) and stores its
+  // bytes in *out; null without a buffer.
+  void Lock(void** out);
+  // Unlocks; nothing without a buffer.
+  void Unlock();
+
   CDX9IndexStream* next = nullptr;  // the device's dynamic list
   pf::gfx::CIndexBuffer9* buffer = nullptr;
   uint32_t d3dFormat = 0;
@@ -43,6 +49,7 @@ class CDX9IndexStream : public CResource {
   IMemoryAllocator* allocator = nullptr;  // the block's
 
  protected:
+  friend class CDX9GraphicsDevice;
   CDX9IndexStream() = default;
   ~CDX9IndexStream() override = default;
 };

@@ -40,6 +40,10 @@ class CDX9Surface : public CResource {
   // count; for the holder of an owned surface.
   void DestroyOwned();
 
+  // Runs the destructor of a surface that lives inside its holder's block
+  // (a render-target texture's levels); the Direct3D surface must be gone.
+  void DestroyInBlock() { this->~CDX9Surface(); }
+
   // Viewport and scissor := (0, 0, width, height), scissor dirty.
   void ResetViewport();
 

@@ -3,15 +3,18 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/core/memory/alloc_tag.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_tex_slot.h"
+#include "engine/gfx/gt1g_layout.h"
+#include "pf/gfx.h"
 
 namespace hxgl {
 
 namespace {
 
 constexpr AllocTag kTexContextTag = MakeAllocTag(ALLOC_KIND_GRAPHICS_RESOURCE);
-constexpr uint32_t kShortHeaderBytes = 20;
-constexpr uint32_t kLongHeaderBytes = 28;
 
 // The slot array follows the object at a pointer-aligned offset.
 constexpr uint32_t ObjectBytes() {
@@ -39,6 +42,8 @@ int32_t CDX9TexContext::AddRef() { return ++refCount_; }
 int32_t CDX9TexContext::DropRef() { return refCount_--; }
 
 void CDX9TexContext::Destroy() {
+  if (listNode_ != nullptr) listNode_->Release();
+  listNode_ = nullptr;
   IMemoryAllocator* allocator = allocator_;
   this->~CDX9TexContext();
   allocator->Free(this);
@@ -57,25 +62,64 @@ void CDX9TexContext::SetSlot(uint32_t index, S_DX9_GD_TEX_SLOT* slot) {
   if (index < slotCount_) Slots()[index] = slot;
 }
 
+uint32_t CDX9TexContext::ResolveEntries() {
+  if (listNode_ == nullptr) return 0;
+  const uint32_t count = slotCount_ < listNode_->textureCount ? slotCount_ : listNode_->textureCount;
+  for (uint32_t i = 0; i < count; ++i) Slots()[i] = &listNode_->slots[i];
+  return count;
+}
+
+// ------------------------------------------------------- the list node ---
+
+void S_DX9_GD_TEX_CTX_LIST::Destroy() {
+  for (uint32_t i = 0; i < textureCount; ++i) {
+    if (slots[i].texture != nullptr) slots[i].texture->Release();
+    slots[i].texture = nullptr;
+  }
+  if (CDX9GraphicsDevice* device = GetGraphicsDevice()) {
+    EnterLockOrGlobal(device->GetLock());
+    if (prev != nullptr) prev->next = next;
+    if (next != nullptr) next->prev = prev;
+    if (device->TexContextList() == this) device->TexContextList() = next;
+    LeaveLockOrGlobal(device->GetLock());
+  }
+  IMemoryAllocator* from = allocator;
+  this->~S_DX9_GD_TEX_CTX_LIST();
+  from->Free(this);
+}
+
+// ------------------------------------------------ container images ---
+
 bool IsTexContainerHeader(const void* data, uint32_t size) {
-  if (data == nullptr || size < kShortHeaderBytes) return false;
+  gt1g::Header header;
+  return gt1g::ParseFixedHeader(static_cast<const uint8_t*>(data), size, &header);
+}
+
+bool MeasureTexContainer(const void* data, uint32_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
-  if (std::memcmp(bytes, "GT1G", 4) != 0) return false;
-  static const char* const kShortVersions[] = {"0200", "0300", "0400"};
-  static const char* const kLongVersions[] = {"0500", "0600", "1600"};
-  for (const char* version : kShortVersions) {
-    if (std::memcmp(bytes + 4, version, 4) == 0) return true;
+  gt1g::Header h;
+  if (!gt1g::ParseFixedHeader(bytes, size, &h) || h.headerBytes < h.fixedBytes) return false;
+  uint64_t at = uint64_t{h.headerBytes} + 4 * uint64_t{h.count} + h.extraBytes;
+  if (at > size) return false;
+  for (uint32_t i = 0; i < h.count; ++i) {
+    if (at + gt1g::kChunkWordBytes > size) return false;
+    gt1g::ChunkWords words;
+    std::memcpy(&words.word0, bytes + at, 4);
+    std::memcpy(&words.word1, bytes + at + 4, 4);
+    at += gt1g::kChunkWordBytes;
+    if (words.HasExtension(h)) at += gt1g::kExtensionBytes;
+    if (words.Kind() <= kTexKindVolume) at += gt1g::LevelsBytes(words, words.Levels());
+    if (at > size) return false;
   }
-  for (const char* version : kLongVersions) {
-    if (std::memcmp(bytes + 4, version, 4) == 0) return size >= kLongHeaderBytes;
-  }
-  return false;
+  return true;
 }
 
 CDX9TexContext* LoadTexContextFromMemory(const void* data, uint32_t size) {
-  if (!IsTexContainerHeader(data, size)) return nullptr;
-  // No graphics device exists yet to create the container's textures.
-  return nullptr;
+  CDX9GraphicsDevice* device = GetGraphicsDevice();
+  if (device == nullptr || !MeasureTexContainer(data, size)) return nullptr;
+  CByteArrayInputStream stream;
+  if (!stream.Open(data, size)) return nullptr;
+  return device->LoadTexContext(&stream, 0);
 }
 
 }  // namespace hxgl

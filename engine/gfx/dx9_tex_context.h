@@ -21,6 +21,26 @@ namespace hxgl {
 // description); owned by the device's texture list node, never by a context.
 struct S_DX9_GD_TEX_SLOT;
 
+// The textures of one loaded container: a node of the device's
+// texture-context list, holding the texture slots and, behind them in the
+// same block, the container's extra data (attribute records). Its count
+// changes under the global resource lock; Destroy releases every slot's
+// Direct3D texture and leaves the device's list under the device lock.
+struct S_DX9_GD_TEX_CTX_LIST : public CSafeResource {
+  void Destroy() override;
+
+  S_DX9_GD_TEX_CTX_LIST* prev = nullptr;
+  S_DX9_GD_TEX_CTX_LIST* next = nullptr;
+  uint32_t textureCount = 0;
+  S_DX9_GD_TEX_SLOT* slots = nullptr;  // textureCount slots
+  uint8_t* extra = nullptr;            // extraBytes bytes
+  uint32_t extraBytes = 0;
+  IMemoryAllocator* allocator = nullptr;  // the block's
+
+  // For the device, which creates nodes with a count of 1.
+  void InitCount() { SetRefCount(1); }
+};
+
 class CDX9TexContext : public CResource {
  public:
   // More slots than any container can name (its count is a 32-bit word, but
@@ -39,8 +59,17 @@ class CDX9TexContext : public CResource {
   // Destroy when that was 1.
   int32_t DropRef();
 
-  // Runs the destructor and frees the block to its allocator.
+  // Releases the texture list node, runs the destructor and frees the block
+  // to its allocator.
   void Destroy() override;
+
+  // The node that owns the textures, or null. The context takes over the
+  // caller's reference.
+  S_DX9_GD_TEX_CTX_LIST* GetListNode() const { return listNode_; }
+  void SetListNode(S_DX9_GD_TEX_CTX_LIST* node) { listNode_ = node; }
+  // Aims slot i at the node's i-th texture slot, for every slot below both
+  // counts; returns how many were aimed (0 without a node).
+  uint32_t ResolveEntries();
 
   uint32_t GetSlotCount() const { return slotCount_; }
   // Null for an empty slot or an index past the slot count.
@@ -56,15 +85,21 @@ class CDX9TexContext : public CResource {
 
   IMemoryAllocator* allocator_;
   uint32_t slotCount_;
-  void* listNode_ = nullptr;  // the device's node that owns the textures
+  S_DX9_GD_TEX_CTX_LIST* listNode_ = nullptr;  // owns the textures
 };
 
-// Builds a context from a "GT1G" container image. The header is checked
-// (magic, one of the six versions, the fixed header complete); the textures
-// themselves are created by the graphics device, and until graphics
-// start-up has made one every load returns null, exactly as a load whose
-// texture creation failed.
+// Builds a context from a "GT1G" container image through the process-wide
+// graphics device. The image is measured first (header, offsets, extra
+// data and every texture's level data must lie inside `size`), so a cut or
+// corrupt image creates nothing. Null for a bad image, without a device,
+// or when a texture cannot be created.
 CDX9TexContext* LoadTexContextFromMemory(const void* data, uint32_t size);
+
+// True when the whole container lies inside `size` bytes: a known header,
+// a header size not below the fixed header, the offset table, the extra
+// data, and each texture's words, extension and level data. Textures of
+// an unknown kind count no level data.
+bool MeasureTexContainer(const void* data, uint32_t size);
 
 // True when `data` opens with a complete "GT1G" header of a known version.
 bool IsTexContainerHeader(const void* data, uint32_t size);

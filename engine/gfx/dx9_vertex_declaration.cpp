@@ -15,4 +15,13 @@ void CDX9VertexDeclaration::Destroy() {
   if (from != nullptr) from->Free(this);
 }
 
+void CDX9VertexDeclaration::Release() {
+  CDX9GraphicsDevice* device = GetGraphicsDevice();
+  CDX9CriticalSection* lock = device != nullptr ? device->GetLock() : nullptr;
+  EnterLockOrGlobal(lock);
+  const int32_t left = --refCount_;
+  LeaveLockOrGlobal(lock);
+  if (left == 0) Destroy();
+}
+
 }  // namespace hxgl

@@ -15,4 +15,21 @@ void CDX9VertexStream::Destroy() {
   if (from != nullptr) from->Free(this);
 }
 
+// Lock flags by usage kind, dynamic or not: both 0, since every lock
+// rewrites the whole buffer.
+constexpr uint32_t kLockFlagsByKind[2] = {0, 0};
+
+void CDX9VertexStream::Lock(void** out) {
+  *out = nullptr;
+  if (buffer == nullptr || lockable == 0) return;
+  void* data = nullptr;
+  if (pf::Succeeded(buffer->Lock(0, length, &data, kLockFlagsByKind[IsDynamic() ? 1 : 0]))) {
+    *out = data;
+  }
+}
+
+void CDX9VertexStream::Unlock() {
+  if (buffer != nullptr) buffer->Unlock();
+}
+
 }  // namespace hxgl

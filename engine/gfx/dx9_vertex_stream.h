@@ -35,16 +35,25 @@ class CDX9VertexStream : public CResource {
   int32_t Release() { return ReleaseUnderGlobalLock(); }
   bool IsDynamic() const { return (kind & kStreamUsageMask) == kStreamUsageDynamic; }
 
+  // Locks the whole buffer for writing (flags 0 for both usage kinds) and
+  // stores its bytes in *out; null without a buffer or when the stream is
+  // not lockable, without asking Direct3D.
+  void Lock(void** out);
+  // Unlocks; nothing without a buffer.
+  void Unlock();
+
   CDX9VertexStream* next = nullptr;  // the device's dynamic list
   pf::gfx::CVertexBuffer9* buffer = nullptr;
   uint16_t stride = 0;               // recorded when bound
   uint8_t perVertex = 1;             // 0 marks per-instance data
   uint32_t length = 0;               // bytes
   uint32_t kind = 0;
+  uint8_t lockable = 1;              // 0: Lock hands out nothing
 
   IMemoryAllocator* allocator = nullptr;  // the block's
 
  protected:
+  friend class CDX9GraphicsDevice;
   CDX9VertexStream() = default;
   ~CDX9VertexStream() override = default;
 };

@@ -6,12 +6,17 @@
 #include <cstdint>
 
 #include "engine/core/engine_core_services.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/app/edit_table.h"
+#include "game/app/frame.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/pad_devices.h"
+#include "game/battle/mode/game_mode_services.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/archive_services.h"
 #include "game/data/archive/linkdata_archive.h"
+#include "game/data/archive/whole_link_data_file.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/save/save_services.h"
@@ -19,7 +24,9 @@
 #include "game/data/state/state_services.h"
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
+#include "game/render/frame/render_frame_services.h"
 #include "sound/managers/bgm_manager.h"
+#include "game/ui/ui_services.h"
 #include "sound/managers/sound_managers_services.h"
 
 namespace {
@@ -59,12 +66,21 @@ void SetSettingsVolume(int32_t channel, int32_t value) {
 }
 
 int32_t ReadVsync() { return GetGameSettings().vsync.load(std::memory_order_relaxed); }
+int32_t ReadTextureSetting() { return GetGameSettings().texture.load(std::memory_order_relaxed); }
 
 // The texture holders' data areas are filled from whole archive files.
 int32_t ReadArchiveFileInto(int32_t fileId, void* destination, uint32_t capacity) {
   const uint32_t size = GetLinkDataFileSize(fileId);
   if (size == 0 || size > capacity) return -1;
   return LoadLinkDataFile(fileId, destination, 0, 0) != nullptr ? static_cast<int32_t>(size) : -1;
+}
+
+// The texture holders' textures: a whole archive file read as a "GT1G"
+// container into the graphics device (null while there is none).
+hxgl::CDX9TexContext* LoadArchiveTexture(int32_t fileId) {
+  WholeLinkDataFile file(fileId);
+  if (file.data() == nullptr) return nullptr;
+  return hxgl::LoadTexContextFromMemory(file.data(), file.size());
 }
 
 // --------------------------------------------------------------- the sets
@@ -77,6 +93,9 @@ TablesServices g_tables;
 StateServices g_state;
 SaveServices g_save;
 SoundManagersServices g_sound;
+UiServices g_ui;
+GameModeServices g_gameMode;
+RenderFrameServices g_renderFrame;
 
 }  // namespace
 
@@ -88,6 +107,7 @@ void InstallGameServices(GameSystem* system) {
   g_engineCore = EngineCoreServices{};
   g_engineCore.pads = GetShellPadDevices();
   g_engineCore.vsyncSetting = &ReadVsync;
+  g_engineCore.textureSetting = &ReadTextureSetting;
   g_engineCore.firstMeter = &system->frameRateMeters[0];
   g_engineCore.secondMeter = &system->frameRateMeters[1];
 
@@ -106,10 +126,12 @@ void InstallGameServices(GameSystem* system) {
   // The game state's default texts come from the system text table; in
   // place before InitGameState, whose reset writes them.
   g_state.progressText = &GetSystemText;
-  // Textures join the holders with the graphics device; until then the
-  // holders keep their data areas only.
-  g_state.textureHolders = LinkTexSetSources{nullptr, &ReadArchiveFileInto};
+  g_state.textureHolders = LinkTexSetSources{&LoadArchiveTexture, &ReadArchiveFileInto};
   g_state.bgmTrack = &IsBgmTrackAvailable;
+  // The game-mode record is read by the battle AI thread without a lock:
+  // it is built here, on the main thread, before any worker starts.
+  GetGameModeState();
+  g_state.gameModeFlags = &TestGameModeFlags;
   if (GetEditTable() != nullptr) InstallEditTableServices();
 
   g_save = SaveServices{};
@@ -117,12 +139,23 @@ void InstallGameServices(GameSystem* system) {
   g_sound = SoundManagersServices{};
   g_sound.isItemRegistered = &IsServedDlcItemRegistered;
 
+  // Both wait for their owners (the battle scene, the 2D primitives); the
+  // sets are in place so that those owners only fill members.
+  g_gameMode = GameModeServices{};
+  g_renderFrame = RenderFrameServices{};
+
   InstallEngineCoreServices(&g_engineCore);
   InstallArchiveServices(&g_archive);
   InstallTablesServices(&g_tables);
   InstallStateServices(&g_state);
   InstallSaveServices(&g_save);
+  g_ui = UiServices{};
+  g_ui.currentFocusSlot = &GetCurrentFrameFocusSlot;
+
   InstallSoundManagersServices(&g_sound);
+  InstallUiServices(&g_ui);
+  InstallGameModeServices(&g_gameMode);
+  InstallRenderFrameServices(&g_renderFrame);
 }
 
 void InstallEditTableServices() {
@@ -137,6 +170,9 @@ void RemoveEditTableServices() {
 }
 
 void RemoveGameServices() {
+  InstallUiServices(nullptr);
+  InstallRenderFrameServices(nullptr);
+  InstallGameModeServices(nullptr);
   InstallSoundManagersServices(nullptr);
   InstallSaveServices(nullptr);
   InstallStateServices(nullptr);

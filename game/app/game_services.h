@@ -3,7 +3,8 @@
 //
 // A library that must call upward declares one services struct
 // (engine_core_services.h, archive_services.h, tables_services.h,
-// state_services.h, save_services.h, sound_managers_services.h) whose
+// state_services.h, save_services.h, sound_managers_services.h,
+// game_mode_services.h, render_frame_services.h) whose
 // members start as do-nothing answers. InstallGameServices fills in every
 // member whose owner exists in this program and installs each set;
 // RemoveGameServices puts the defaults back. A member whose owner is not

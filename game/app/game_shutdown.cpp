@@ -22,6 +22,7 @@
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/dlc/dlc_text_block.h"
+#include "game/data/picture/picture_import.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/link_tex_set.h"
@@ -29,6 +30,9 @@
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/free_win.h"
+#include "game/ui/shared_ui_records.h"
 #include "sound/managers/sound_managers.h"
 
 // ---------------------------------------------------------- release bodies ---
@@ -138,18 +142,25 @@ ShutdownChain MakeShutdownChain() {
   };
   chain.globalManagers = {
       {"ReleaseMessageTables", &ReleaseMessageTables},
-      // The image-import allocator and the UI resource-slot table are
-      // released here with their subsystems.
+      {"ReleaseImportAllocator", &CallStep<&ReleaseImageImportBuffer>},
+      // The UI resource-slot table is released here with its subsystem.
       {"ReleaseDlcTexts", &CallStep<&ReleaseDlcTextBlock>},
       {"ReleaseSaveData", &CallStep<&DestroySaveManager>},
       {"ReleaseEditSystems", &CallStep<&ReleaseEditSystems>},
       {"DestroyEditSystems", &CallStep<&DestroyEditSystems>},
-      // Then the UI text work area, the system message window, the screen
-      // guide, the shared message record and the 2D marker.
+      // The UI text work area is released first here with the 2D
+      // primitives.
+      {"ReleaseSystemMessageWindow", &CallStep<&ReleaseSystemMessageWindow>},
+      {"ReleaseScreenGuide", &CallStep<&ReleaseScreenGuide>},
+      {"ReleaseSharedMessageRecord", &CallStep<&ReleaseSharedMessageRecord>},
+      {"ReleaseGlobalMessageWindows", &CallStep<&ReleaseGlobalMessageWindows>},
+      // Then the 2D marker.
       {"ReleaseTextColourTable", &CallStep<&ReleaseTextColourTable>},
       {"ReleaseUiSpriteSheets", &ReleaseUiSpriteSheets},
       {"ReleaseUiColourTable", &CallStep<&ReleaseUiColourTable>},
-      // The fade record, the font text cache and the 2D draw list.
+      {"ReleaseFadeRecord", &CallStep<&ReleaseFadeRecord>},
+      // The font text cache is released here with the 2D primitives.
+      {"Release2DDrawList", &CallStep<&Release2DDrawList>},
       {"ReleaseParameterTables", &CallStep<&ReleaseFixedTables47And49>},
       {"ReleaseMainTextTable", &CallStep<&ReleaseTextTables>},
       {"ReleaseWorkThreadMgr", &CallStep<&DestroyWorkThreadMgr>},

@@ -1,12 +1,15 @@
 // Linux door to WinMain: configure the platform layer from the environment,
-// run the program, and leave through the platform's exit so its teardown
+// give the modes the screens of the libraries above the shell, run the
+// program, and leave through the platform's exit so its teardown
 // happens after the game's exit-time destructors.
 
 #include "game/app/win_main.h"
+#include "game/modes/front_end_screens.h"
 #include "pf/os/system.h"
 #include "pf/pf.h"
 
 int main() {
   pf::Init(pf::ConfigFromEnvironment("qd7rlm"));
+  InstallFrontEndScreens();
   pf::os::ExitProcess(static_cast<uint32_t>(WinMain(nullptr, nullptr, "", 0)));
 }

@@ -1,22 +1,38 @@
 #include "game/app/main_loop.h"
 
-#include "engine/core/frame_timer.h"
 #include "game/app/game_system.h"
+#include "game/app/gameflow.h"
 #include "game/app/main_window.h"
 
 void MainLoop(GameSystem* system) {
-  system->nextModeIndex = 0;
-  while (!system->IsQuitting()) {
-    // The mode sequence runs here (RunModeSequence), its screens stepping,
-    // drawing and pumping through the frame runner.
-    WaitForNextTick(&system->tickStamp, GetCurrentTicksPerFrame());
-    PumpMessages();
+  system->nextModeIndex = kModeOpening;
+  while (!RunModeSequence(system) && !system->IsQuitting()) {
   }
 }
 
-void FrameStepLoop() {
-  // Steps the current screen with FrameStep, waiting for the next tick
-  // between steps, until a step reports the screen's end. FrameStep comes
-  // with the frame runner, which is also the only code that kicks this
-  // worker: until it exists no kick arrives.
+bool RunModeSequence(GameSystem* system) {
+  int32_t index = system->nextModeIndex;
+  // Index 10 creates no mode; left as it is, the loop would spin without a
+  // screen and so without pumping a message. The main menu is where it
+  // comes from.
+  if (index == kModeNone) index = kModeMainMenu;
+  if (index >= kModeOpening && index <= kModeOption) {
+    CGameflow* mode = CreateMode(index);
+    if (mode == nullptr) {
+      // No room for the mode: the same index is tried again, with the
+      // window served meanwhile.
+      system->nextModeIndex = index;
+      PumpMessages();
+    } else {
+      system->runningModeIndex.store(index);
+      system->runningMode = mode;
+      mode->Run();
+      system->runningMode = nullptr;
+      system->nextModeIndex = mode->nextModeIndex;
+      DestroyMode(mode);
+      system->previousModeIndex = index;
+      system->runningModeIndex.store(-1);
+    }
+  }
+  return system->nextModeIndex < kModeOpening || system->nextModeIndex > kModeNone;
 }

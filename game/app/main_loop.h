@@ -1,17 +1,15 @@
 #pragma once
-// The main loop on the main thread and the body of the "FrameStepLoop"
-// worker.
-//
-// The modes and their screens join the loop with the mode sequence and the
-// frame runner; until then the loop keeps the window served: one message
-// per pass, one pass per frame at the configured frame rate, until the
-// quit flag is set.
+// The main loop on the main thread: the mode sequence, one mode after
+// another, each creating, running and destroying its screens through the
+// frame runner, until a mode asks to end the program or the quit flag is
+// set.
 
 struct GameSystem;
 
-// Runs until the quit flag is set. The next mode index starts at 0.
+// Runs modes from the opening (next mode index 0) until the end.
 void MainLoop(GameSystem* system);
 
-// The worker's body, run once per kick: it steps the current screen while
-// one is handed over. Without a screen it has nothing to do and returns.
-void FrameStepLoop();
+// Creates, runs and destroys the mode of the next mode index; true when the
+// loop must end (the new next index lies outside 0..10). Index 10, the main
+// menu's "nothing chosen", runs the main menu again.
+bool RunModeSequence(GameSystem* system);

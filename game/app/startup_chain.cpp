@@ -24,7 +24,7 @@
 #include "game/app/game_system.h"
 #include "game/app/graphics_startup.h"
 #include "game/app/input_maps.h"
-#include "game/app/main_loop.h"
+#include "game/app/frame_runner.h"
 #include "game/app/main_window.h"
 #include "game/app/ui_colour_tables.h"
 #include "game/app/window_mode.h"
@@ -38,6 +38,9 @@
 #include "game/data/state/master_data_load.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/free_win.h"
+#include "game/ui/shared_ui_records.h"
 #include "pf/pf.h"
 #include "sound/managers/sound_managers.h"
 
@@ -156,6 +159,10 @@ bool NameImportFolders(GameSystem&) {
 
 // Every edit screen, the realm and the battle read the edit table; a
 // start-up without it cannot go on.
+bool RunCreateImportAllocator(GameSystem&) {
+  return CreateImageImportBuffer(CreateImportAllocator());
+}
+
 bool RunCreateEditSystems(GameSystem&) {
   if (CreateEditSystems()) return true;
   ReportStartupProblem("no memory for the edit table (" + std::to_string(sizeof(EditTable)) +
@@ -267,13 +274,19 @@ StartupChain MakeStartupChain() {
       {"StartWorkThreadMgr", &CallStep<&StartWorkThreadMgr>, kIgnored},
       {"LoadMainTextTable", &LoadMainTextTable, kIgnored},
       {"LoadParameterTables", &CallStep<&LoadFixedTables47And49>, kIgnoredThenQuitCheck},
-      // The 2D draw list, the font text cache and the fade record, each
-      // with its quit check, join here with the 2D primitives.
+      {"Create2DDrawList", &CallStep<&Create2DDrawList>, kIgnoredThenQuitCheck},
+      // The font text cache, with its quit check, joins here with the 2D
+      // primitives.
+      {"CreateFadeRecord", &CallStep<&CreateFadeRecord>, kIgnoredThenQuitCheck},
       {"LoadColourTablesAndSpriteSheets", &LoadColourTablesAndSpriteSheets, kIgnoredThenQuitCheck},
-      // The 2D marker, the global message windows, the shared message
-      // record, the screen guide, the system message window and the UI
-      // text work area, each with its quit check, join here with their
-      // subsystems.
+      // The 2D marker, with its quit check, comes first here with the 2D
+      // primitives.
+      {"CreateGlobalMessageWindows", &CallStep<&CreateGlobalMessageWindows>, kIgnoredThenQuitCheck},
+      {"CreateSharedMessageRecord", &CallStep<&CreateSharedMessageRecord>, kIgnoredThenQuitCheck},
+      {"CreateScreenGuide", &CallStep<&CreateScreenGuide>, kIgnoredThenQuitCheck},
+      {"CreateSystemMessageWindow", &CallStep<&CreateSystemMessageWindow>, kIgnoredThenQuitCheck},
+      // The UI text work area, with its quit check, joins here with the 2D
+      // primitives.
       {"CreateEditSystems", &RunCreateEditSystems},
       {"ResetEditSystems", &CallStep<&ResetEditSystems>, kIgnored},
       // The store managers and the start-up statistics screen (whose result
@@ -283,8 +296,9 @@ StartupChain MakeStartupChain() {
       {"CreateSaveData", &CallStep<&CreateSaveManager>, kIgnored},
       {"PrepareDlcRegistry", &CallStep<&StartDlcRegistry>, kIgnored},
       {"CreateSoundManagers", &CallStep<&CreateSoundManagers>, kIgnored},
-      // The UI resource-slot table and the picture import allocator with its
-      // buffer join here with their subsystems.
+      // The UI resource-slot table joins here with its subsystem. The
+      // picture import works without its buffer (it just finds no room).
+      {"CreateImportAllocator", &RunCreateImportAllocator, kIgnored},
       {"NameImportFolders", &NameImportFolders},
       {"CreateMessageTables", &CreateMessageTables, kIgnored},
   };

@@ -76,7 +76,7 @@ Caps AdapterCaps() {
   c.vertexProcessingCaps = 0x7B;
   c.maxActiveLights = 8;
   c.maxUserClipPlanes = kMaxClipPlanes;
-  c.maxVertexBlendMatrices = 4;
+  c.maxVertexBlendMatrices = o.maxVertexBlendMatrices ? o.maxVertexBlendMatrices : 4;
   c.maxPointSize = 256.0f;
   c.maxPrimitiveCount = 0xFFFFF;
   c.maxVertexIndex = 0xFFFFFF;
@@ -318,10 +318,12 @@ HResult CD3D9::CreateDevice(uint32_t adapter, uint32_t deviceType, wnd::HWnd foc
   if (!KnownAdapter(adapter)) return t.Done(D3DERR_INVALIDCALL);
   if (const HResult hr = CheckDeviceType(deviceType); hr != S_OK) return t.Done(hr);
   const uint32_t processing =
-      behaviourFlags & (kCreateSoftwareVertexProcessing | kCreateHardwareVertexProcessing);
+      behaviourFlags & (kCreateSoftwareVertexProcessing | kCreateHardwareVertexProcessing |
+                        kCreateMixedVertexProcessing);
   if ((behaviourFlags & ~(kCreateMultithreaded | processing)) ||
       (processing != kCreateSoftwareVertexProcessing &&
-       processing != kCreateHardwareVertexProcessing)) {
+       processing != kCreateHardwareVertexProcessing &&
+       processing != kCreateMixedVertexProcessing)) {
     return t.Done(D3DERR_INVALIDCALL);
   }
   if (processing == kCreateHardwareVertexProcessing &&

@@ -719,7 +719,8 @@ HResult CDevice9::SetSoftwareVertexProcessing(bool software) {
   TraceLine t("SetSoftwareVertexProcessing", kState);
   t.B(software);
   const bool deviceSoftware = (impl_->behaviourFlags & kCreateSoftwareVertexProcessing) != 0;
-  if (software != deviceSoftware) return t.Done(D3DERR_INVALIDCALL);
+  const bool mixed = (impl_->behaviourFlags & kCreateMixedVertexProcessing) != 0;
+  if (!mixed && software != deviceSoftware) return t.Done(D3DERR_INVALIDCALL);
   impl_->state.softwareVertexProcessing = software;
   return t.Done(S_OK);
 }

@@ -46,6 +46,7 @@ struct CapsOverrides {
   bool pow2TexturesOnly = false;
   bool noHardwareVertexProcessing = false;
   uint32_t primitiveMiscCapsRemoved = 0;  // bits taken out of PrimitiveMiscCaps
+  uint32_t maxVertexBlendMatrices = 0;    // 0: the device's own (4)
 };
 
 class CRecordingBackend final : public IBackend {

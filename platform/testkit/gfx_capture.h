@@ -64,6 +64,8 @@ class GfxCapture {
   // PrimitiveMiscCaps without `bits` (e.g. no independent write masks or no
   // separate alpha blending).
   GfxCapture& RemovePrimitiveMiscCaps(uint32_t bits);
+  // MaxVertexBlendMatrices in the caps (0: the device's own, 4).
+  GfxCapture& SetMaxVertexBlendMatrices(uint32_t count);
   // The adapter's X8R8G8B8 mode list, in the given order.
   GfxCapture& SetAdapterModes(std::vector<gfx::DisplayMode> modes);
   // Bytes after every row of surfaces and volumes made from now on.

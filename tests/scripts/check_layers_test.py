@@ -26,8 +26,9 @@ function(add_subsystem_test name)
 endfunction()
 """
 
-# Three layers (base <- mid <- top) and a test of mid; every include is
-# allowed, one of them only through mid's dependency on base.
+# Three layers (base <- mid <- top), a test of mid and a fuzz harness of mid
+# sharing the test's fixture; every include is allowed, one of them only
+# through mid's dependency on base.
 CLEAN_TREE = {
     'CMakeLists.txt': """\
 include(cmake/subsystem.cmake)
@@ -35,6 +36,7 @@ add_subdirectory(base)
 add_subdirectory(mid)
 add_subdirectory(top)
 add_subdirectory(tests)
+add_subdirectory(fuzz)
 """,
     'cmake/subsystem.cmake': SUBSYSTEM_CMAKE,
     'base/CMakeLists.txt': """\
@@ -61,6 +63,8 @@ target_link_libraries(program PRIVATE top)
     'tests/mid/CMakeLists.txt': 'add_subsystem_test(mid_test SOURCES rules_test.cpp DEPS mid)\n',
     'tests/mid/fixture.h': '#pragma once\n#include "mid/rules.h"\n',
     'tests/mid/rules_test.cpp': '#include "tests/mid/fixture.h"\n#include "b/os.h"\n',
+    'fuzz/CMakeLists.txt': 'add_executable(fuzz_rules rules_fuzz.cpp)\ntarget_link_libraries(fuzz_rules PRIVATE mid)\n',
+    'fuzz/rules_fuzz.cpp': '#include "tests/mid/fixture.h"\n',
 }
 
 
@@ -100,6 +104,9 @@ class CheckLayersTest(unittest.TestCase):
               'add_subsystem(util SOURCES util/text.cpp)\n',
               'base/util/text.cpp': '#include "b/os.h"\n'},
              'base/util/text.cpp:1: includes "b/os.h" of base, but util does not depend on base'),
+            ('a fuzz harness including a library it does not link',
+             {'fuzz/rules_fuzz.cpp': '#include "tests/mid/fixture.h"\n#include "top/screen.h"\n'},
+             'fuzz/rules_fuzz.cpp:2: includes "top/screen.h" of top, but fuzz_rules does not depend on top'),
             ('a test including a library it does not link',
              {'tests/mid/rules_test.cpp': '#include "top/screen.h"\n'},
              'tests/mid/rules_test.cpp:1: includes "top/screen.h" of top, but mid_test does not depend on top'),

@@ -6,10 +6,13 @@
 // The free-space summary. The arena is cut into chunks of kChunkBytes; a
 // block belongs to the chunk its header starts in. For every chunk the
 // summary keeps the size of its largest free block, where its first block
-// starts, how many free blocks start in it and, when that is one, where it
-// is; above that, in levels of sixteen entries (one cache line each), the
-// largest size of every run of chunks. First fit from the rover reads the
-// blocks of the rover's own chunk, then climbs the levels until a run to
+// starts, how many free blocks start in it, their bytes and, when there is
+// one, where it is (its size is then the chunk's free bytes); above that,
+// in levels of sixteen entries (one cache line each), the largest size of
+// every run of chunks. Only the levels up to the first that holds the
+// tail's chunk in one group are kept, so a heap used near its start climbs
+// few. First fit from the rover reads the blocks of the rover's own chunk
+// (none when it has one free block), then climbs the levels until a run to
 // the right holds a block larger than request + 16, descends into the
 // first such chunk and goes to its one free block, or reads its blocks up
 // to the first large enough: a few cache lines whatever the number of
@@ -18,15 +21,20 @@
 // the one a walk over every block from the rover would take. A change of a
 // block touches its chunk and, where a largest size changes, the levels
 // above; only a chunk that loses its largest free block while keeping
-// others is read again block by block.
+// others is read again block by block. The block taken is only written,
+// never read, when it is its chunk's one free block.
 //
 // Finding a block on free. The block for a user address is normally the
 // header just below it; when the address was raised for alignment by at
 // least 4 bytes, the header's offset is kept in the 4 bytes below the
-// address. Either candidate is accepted only when it is a real header
-// (user field, size and links on both sides agree); otherwise the heap is
-// searched backwards from the tail, so an address that matches no block is
-// still ignored.
+// address. Either candidate is accepted only when it is a real header:
+// on a 16-byte boundary, where every block of 16-byte requests starts, the
+// summary keeps a bit per boundary that says whether a block starts there,
+// so only the candidate's own header is read (user field and size); any
+// other candidate must have links on both sides that agree. Otherwise the
+// heap is searched backwards from the tail, so an address that matches no
+// block is still ignored. The neighbours' headers are asked for together
+// with the block's own, before they are needed to merge.
 //
 // Under AddressSanitizer (arena_poison.h) headers, free blocks and the
 // bytes of a block beyond what its caller asked for are poisoned.
@@ -67,6 +75,11 @@ constexpr uint32_t kCacheLine = 64;
 constexpr uint32_t kMaxLevels = 6;
 
 uint32_t ChunkOf(uint32_t b) { return b >> kChunkShift; }
+// The block-start bits: one 64-bit word covers 1,024 bytes of arena.
+constexpr uint32_t kStartShift = 4;
+constexpr uint32_t kStartMask = (1u << kStartShift) - 1;
+uint64_t StartWords(uint32_t size) { return (uint64_t{size} + (64u << kStartShift) - 1) >> (kStartShift + 6); }
+uint64_t StartBit(uint32_t b) { return uint64_t{1} << ((b >> kStartShift) & 63); }
 uint32_t Larger(uint32_t a, uint32_t b) { return a > b ? a : b; }
 uint32_t Smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
@@ -126,6 +139,17 @@ struct Headers {
   void SetNext(uint32_t b, uint32_t v) const { SetWord(b + 4, v); }
   void SetUser(uint32_t b, uint32_t v) const { SetWord(b + 8, v); }
   void SetSize(uint32_t b, uint32_t v) const { SetWord(b + 12, v); }
+  // Asks for block b's header ahead of its use, so that the cache misses of
+  // one operation overlap instead of following one another.
+  void Prefetch(uint32_t b) const {
+    if (b != CBlockHeap::kNoBlock) __builtin_prefetch(base + b);
+  }
+  void SetHeader(uint32_t b, uint32_t prev, uint32_t next, uint32_t user, uint32_t size) const {
+    SetPrev(b, prev);
+    SetNext(b, next);
+    SetUser(b, user);
+    SetSize(b, size);
+  }
 };
 
 }  // namespace
@@ -157,23 +181,38 @@ struct CBlockHeap::Summary {
     // above it the exclusive or of their offsets in the chunk: with one
     // free block, where it is.
     uint16_t free;
+    // The bytes of those free blocks: with one, its size.
+    uint32_t bytes;
   };
   void* memory;
+  // The levels in use: up to the first whose first group holds every chunk
+  // up to the tail's (no block starts above the tail). They grow with the
+  // tail, to at most allLevels, and never shrink.
   uint32_t levels;
+  uint32_t allLevels;
   uint32_t chunks;
   uint32_t* largest[kMaxLevels];
   uint32_t entries[kMaxLevels];  // padded to a multiple of kGroup
   Chunk* chunk;
+  // One bit per 16 bytes of arena: set where a block starts exactly on
+  // that 16-byte boundary. At most one block starts in any 16 bytes (no
+  // block is shorter), so a set bit names one header without reading it.
+  uint64_t* starts;
 
   uint32_t* Group(uint32_t level, uint32_t group) const { return largest[level] + (group << kGroupShift); }
   uint32_t Largest(uint32_t c) const { return largest[0][c]; }
   uint32_t First(uint32_t c) const;
   uint32_t FreeBlocks(uint32_t c) const;
   uint32_t OnlyFreeBlock(uint32_t c) const;
+  bool StartsOnBoundary(uint32_t b) const;
+  uint32_t FreeSize(const Headers& h, uint32_t b) const;
+  bool IsFree(const Headers& h, uint32_t b) const;
   void AddStart(uint32_t b) const;
   void RemoveStart(uint32_t b, uint32_t next) const;
   void CountFreeBlock(uint32_t b, int delta) const;
+  void AddFreeBytes(uint32_t c, uint32_t bytes) const { chunk[c].bytes += bytes; }
   void Raise(uint32_t c, uint32_t size) const;
+  void Cover(uint32_t c);
   void Lower(const Headers& h, uint32_t c, uint32_t size) const;
   uint32_t NextChunkAbove(uint32_t c, uint32_t limit) const;
   uint32_t FitInChunk(const Headers& h, uint32_t from, uint32_t limit) const;
@@ -209,6 +248,9 @@ bool CBlockHeap::MakeSummary(uint32_t size) {
   }
   const uint64_t chunkOffset = bytes;
   bytes += uint64_t{shape.chunks} * sizeof(Summary::Chunk);
+  bytes = (bytes + sizeof(uint64_t) - 1) & ~uint64_t{sizeof(uint64_t) - 1};
+  const uint64_t startsOffset = bytes;
+  bytes += StartWords(size) * sizeof(uint64_t);
 
   // Zeroed memory from the C heap comes as fresh pages for an arena of any
   // size: only the chunks in use are ever backed.
@@ -216,12 +258,15 @@ bool CBlockHeap::MakeSummary(uint32_t size) {
   if (memory == nullptr) return false;
   const uintptr_t address = reinterpret_cast<uintptr_t>(memory);
   uint8_t* const aligned = static_cast<uint8_t*>(memory) + ((kCacheLine - address % kCacheLine) % kCacheLine);
+  shape.allLevels = shape.levels;
+  shape.levels = 1;
   summary_ = new (aligned) Summary(shape);
   summary_->memory = memory;
-  for (uint32_t level = 0; level < shape.levels; ++level) {
+  for (uint32_t level = 0; level < shape.allLevels; ++level) {
     summary_->largest[level] = reinterpret_cast<uint32_t*>(aligned + offsets[level]);
   }
   summary_->chunk = reinterpret_cast<Summary::Chunk*>(aligned + chunkOffset);
+  summary_->starts = reinterpret_cast<uint64_t*>(aligned + startsOffset);
   return true;
 }
 
@@ -251,6 +296,7 @@ inline void CBlockHeap::Summary::AddStart(uint32_t b) const {
   const uint32_t c = ChunkOf(b);
   uint16_t& first = chunk[c].first;
   first = static_cast<uint16_t>(Larger(first, ((c + 1) << kChunkShift) - b));
+  if ((b & kStartMask) == 0) starts[b >> (kStartShift + 6)] |= StartBit(b);
 }
 
 // Block b is gone (merged into the block below it); `next` follows where it
@@ -262,6 +308,29 @@ inline void CBlockHeap::Summary::RemoveStart(uint32_t b, uint32_t next) const {
   // kNoBlock lies past every chunk's end as well.
   const uint32_t nextFirst = next - (end - kChunkBytes) < kChunkBytes ? end - next : 0;
   first = static_cast<uint16_t>(first == end - b ? nextFirst : first);
+  if ((b & kStartMask) == 0) starts[b >> (kStartShift + 6)] &= ~StartBit(b);
+}
+
+// Whether a block starts at b, for b on a 16-byte boundary.
+inline bool CBlockHeap::Summary::StartsOnBoundary(uint32_t b) const {
+  return (starts[b >> (kStartShift + 6)] & StartBit(b)) != 0;
+}
+
+// Whether block b is free. A chunk with no free block or with one answers
+// by itself, so the caller need not wait for b's header; only a chunk with
+// several (the less common case) reads it.
+inline bool CBlockHeap::Summary::IsFree(const Headers& h, uint32_t b) const {
+  const uint32_t c = ChunkOf(b);
+  const uint32_t count = FreeBlocks(c);
+  if (__builtin_expect(count > 1, 0)) return h.User(b) == 0;
+  return (count == 1) & (OnlyFreeBlock(c) == b);
+}
+
+// The size of free block b: the chunk's largest when it is the chunk's
+// only free block.
+inline uint32_t CBlockHeap::Summary::FreeSize(const Headers& h, uint32_t b) const {
+  const uint32_t c = ChunkOf(b);
+  return FreeBlocks(c) == 1 ? Largest(c) : h.Size(b);
 }
 
 // A free block starts at b now (delta 1) or no longer (delta -1).
@@ -282,19 +351,28 @@ inline void CBlockHeap::Summary::Raise(uint32_t c, uint32_t size) const {
   }
 }
 
+// Chunk c is the tail's now. Levels taken into use are made from the one
+// below: no block starts above the old tail, so only their first entry can
+// be other than zero.
+void CBlockHeap::Summary::Cover(uint32_t c) {
+  while (levels < allLevels && (c >> (kGroupShift * (levels - 1))) >= kGroup) {
+    const uint32_t* group = Group(levels - 1, 0);
+    largest[levels][0] = GroupLargestWith(group, 0, group[0]);
+    ++levels;
+  }
+}
+
 // A free block of `size` bytes in chunk c was handed out, shrank or was
-// merged away; the blocks and the free-block count already show it. When it
-// was the chunk's largest, the chunk's largest is found again (without
-// reading its blocks when no other free block starts there, `rest` then
-// being the size that remains, or when just one does) and the levels above
-// follow as far as their largest sizes change.
+// merged away; the blocks, the free-block count and the free bytes already
+// show it. When it was the chunk's largest, the chunk's largest is found
+// again (without reading its blocks when at most one free block is left:
+// its size is the chunk's free bytes) and the levels above follow as far
+// as their largest sizes change.
 void CBlockHeap::Summary::Lower(const Headers& h, uint32_t c, uint32_t size) const {
   uint32_t old = Largest(c);
   if (size != old) return;
-  // With one free block left (the rest, or another), its size; with none,
-  // 0 (`rest` is then 0 as well).
   const uint32_t freeBlocks = FreeBlocks(c);
-  uint32_t value = freeBlocks != 0 ? h.Size(OnlyFreeBlock(c)) : 0;
+  uint32_t value = chunk[c].bytes;
   if (freeBlocks > 1) {
     value = 0;
     for (uint32_t b = First(c); b != kNoBlock && ChunkOf(b) == c; b = h.Next(b)) {
@@ -357,8 +435,9 @@ inline uint32_t CBlockHeap::Summary::FitInChunk(const Headers& h, uint32_t from,
 inline uint32_t CBlockHeap::Summary::FirstFit(const Headers& h, uint32_t from, uint32_t limit) const {
   const uint32_t c = ChunkOf(from);
   if (Largest(c) > limit) {
-    const uint32_t b = FitInChunk(h, from, limit);
-    if (b != kNoBlock) return b;
+    // A chunk's only free block is its largest.
+    const uint32_t b = FreeBlocks(c) == 1 ? OnlyFreeBlock(c) : FitInChunk(h, from, limit);
+    if (b != kNoBlock && b >= from) return b;
   }
   const uint32_t above = NextChunkAbove(c, limit);
   if (above == kNoBlock) return kNoBlock;
@@ -391,6 +470,7 @@ bool CBlockHeap::Init(void* arena, uint32_t size, bool arenaIsZeroed) {
   freeBytes_ = size - kHeaderBytes;
   summary_->AddStart(0);
   summary_->CountFreeBlock(0, 1);
+  summary_->AddFreeBytes(0, size - kHeaderBytes);
   summary_->Raise(0, size - kHeaderBytes);
   return true;
 }
@@ -409,18 +489,20 @@ uint32_t CBlockHeap::TakeBlock(uint32_t request) {
   // request + 16 could pass 32 bits.
   if (request >= size_ - 2 * kHeaderBytes) return kNoBlock;
   const uint32_t limit = request + kHeaderBytes;
-  const Summary s = *summary_;
+  Summary s = *summary_;
 
   const uint32_t b = s.FirstFit(h, rover_, limit);
   if (b == kNoBlock) return kNoBlock;
 
+  // The block's size and where the next one starts come from the summary
+  // where they can: the header is then only written.
   const uint32_t remainder = b + request;
-  const uint32_t oldNext = h.Next(b);
-  const uint32_t oldSize = h.Size(b);
-  h.SetPrev(remainder, b);
-  h.SetNext(remainder, oldNext);
-  h.SetUser(remainder, 0);
-  h.SetSize(remainder, oldSize - request);
+  h.Prefetch(b);
+  h.Prefetch(remainder);
+  const uint32_t oldSize = s.FreeSize(h, b);
+  const uint32_t oldNext = b == tail_ ? kNoBlock : b + oldSize;
+  h.Prefetch(oldNext);
+  h.SetHeader(remainder, b, oldNext, 0, oldSize - request);
   if (oldNext != kNoBlock) h.SetPrev(oldNext, remainder);
   h.SetNext(b, remainder);
   h.SetUser(b, b + kHeaderBytes);
@@ -429,15 +511,21 @@ uint32_t CBlockHeap::TakeBlock(uint32_t request) {
   s.AddStart(remainder);
   const uint32_t chunk = ChunkOf(b);
   const uint32_t restChunk = ChunkOf(remainder);
+  if (remainder > tail_) {
+    tail_ = remainder;
+    summary_->Cover(restChunk);
+    s.levels = summary_->levels;
+  }
   s.CountFreeBlock(b, -1);
   s.CountFreeBlock(remainder, 1);
+  s.AddFreeBytes(chunk, 0u - oldSize);
+  s.AddFreeBytes(restChunk, oldSize - request);
   // A rest in the next chunk raises it first: the levels then stop
   // lowering where the rest still counts.
   if (restChunk != chunk) s.Raise(restChunk, oldSize - request);
   s.Lower(h, chunk, oldSize);
 
   rover_ = remainder;
-  if (tail_ == kNoBlock || remainder > tail_) tail_ = remainder;
   freeBytes_ -= request;
   return b;
 }
@@ -508,12 +596,24 @@ bool CBlockHeap::IsHeaderOf(uint32_t b, uint32_t userOffset) const {
   return prev < b && h.Next(prev) == b;
 }
 
+// A block that starts on a 16-byte boundary is known to be one by its bit
+// in the summary, and then only its own header is read; any other is
+// checked against its neighbours' links.
+bool CBlockHeap::IsUsedBlock(uint32_t b, uint32_t userOffset) const {
+  const Headers h{base_};
+  if ((b & kStartMask) != 0) return IsHeaderOf(b, userOffset);
+  if (b > userOffset || userOffset - b < kHeaderBytes) return false;
+  if (!summary_->StartsOnBoundary(b) || h.User(b) != userOffset) return false;
+  const uint32_t size = h.Size(b);
+  return size >= kHeaderBytes && uint64_t{b} + size == h.Next(b) && h.Next(b) > userOffset;
+}
+
 uint32_t CBlockHeap::FindUserBlock(uint32_t userOffset) const {
   const Headers h{base_};
-  if (IsHeaderOf(userOffset - kHeaderBytes, userOffset)) return userOffset - kHeaderBytes;
+  if (IsUsedBlock(userOffset - kHeaderBytes, userOffset)) return userOffset - kHeaderBytes;
   if (userOffset >= kHeaderBytes + kBackLinkBytes) {
     const uint32_t candidate = h.Word(userOffset - kBackLinkBytes);
-    if (candidate < size_ - kHeaderBytes && IsHeaderOf(candidate, userOffset)) return candidate;
+    if (candidate < size_ - kHeaderBytes && IsUsedBlock(candidate, userOffset)) return candidate;
   }
   // The tail is always free, so the search starts below it.
   for (uint32_t b = h.Prev(tail_); b != kNoBlock; b = h.Prev(b)) {
@@ -537,32 +637,42 @@ __attribute__((flatten)) void CBlockHeap::Free(void* pointer) {
   freeBytes_ += size;
 
   // b joins a free block below it and takes in a free block above it (the
-  // tail is always free, so a used block has one above).
+  // tail is always free, so a used block has one above). Whether they are
+  // free, and the size of the one above, come from the summary where it
+  // knows them, and the size of the one below is its distance: their
+  // headers, asked for at once, are then only written.
+  const Summary s = *summary_;
   const uint32_t lower = h.Prev(b);
   const uint32_t upper = h.Next(b);
-  const bool lowerFree = lower != kNoBlock && h.User(lower) == 0;
-  const bool upperFree = h.User(upper) == 0;
+  h.Prefetch(lower);
+  h.Prefetch(upper);
+  const bool lowerFree = lower != kNoBlock && s.IsFree(h, lower);
+  const bool upperFree = s.IsFree(h, upper);
   const uint32_t start = lowerFree ? lower : b;
-  uint32_t total = size + (lowerFree ? h.Size(lower) : 0);
+  uint32_t total = size + (lowerFree ? b - lower : 0);
   uint32_t after = upper;
   uint32_t upperSize = 0;
   if (upperFree) {
-    upperSize = h.Size(upper);
+    upperSize = s.FreeSize(h, upper);
     total += upperSize;
-    after = h.Next(upper);
+    after = upper == tail_ ? kNoBlock : upper + upperSize;
+    h.Prefetch(after);
     h.SetPrev(upper, 0);
     h.SetSize(upper, 0);
   }
-  h.SetNext(start, after);
-  h.SetSize(start, total);
-  if (after != kNoBlock) h.SetPrev(after, start); else tail_ = start;
+  if (lowerFree || upperFree) {
+    h.SetNext(start, after);
+    h.SetSize(start, total);
+    if (after != kNoBlock) h.SetPrev(after, start); else tail_ = start;
+  }
 
-  const Summary s = *summary_;
   if (lowerFree) s.RemoveStart(b, after); else s.CountFreeBlock(b, 1);
   s.Raise(ChunkOf(start), total);
+  s.AddFreeBytes(ChunkOf(start), size + upperSize);
   if (upperFree) {
     s.RemoveStart(upper, after);
     s.CountFreeBlock(upper, -1);
+    s.AddFreeBytes(ChunkOf(upper), 0u - upperSize);
     if (ChunkOf(upper) != ChunkOf(start)) s.Lower(h, ChunkOf(upper), upperSize);
   }
 
@@ -627,18 +737,24 @@ void* CBlockHeap::GetNextBlock(const void* header) const {
 bool CBlockHeap::VerifySummary() const {
   const Headers h{base_};
   std::vector<uint32_t> largest(summary_->entries[0], 0);
-  std::vector<Summary::Chunk> chunks(summary_->chunks, Summary::Chunk{0, 0});
+  std::vector<Summary::Chunk> chunks(summary_->chunks, Summary::Chunk{0, 0, 0});
+  std::vector<uint64_t> starts(StartWords(size_), 0);
   for (uint32_t b = 0; b != kNoBlock; b = h.Next(b)) {
+    if ((b & kStartMask) == 0) starts[b >> (kStartShift + 6)] |= StartBit(b);
     const uint32_t chunk = ChunkOf(b);
     if (chunks[chunk].first == 0) chunks[chunk].first = static_cast<uint16_t>(((chunk + 1) << kChunkShift) - b);
     if (h.User(b) != 0) continue;
     chunks[chunk].free = static_cast<uint16_t>((chunks[chunk].free + 1) ^ ((b & (kChunkBytes - 1)) << kFreeCountBits));
     largest[chunk] = Larger(largest[chunk], h.Size(b));
+    chunks[chunk].bytes += h.Size(b);
   }
   for (uint32_t chunk = 0; chunk < summary_->chunks; ++chunk) {
     const Summary::Chunk& kept = summary_->chunk[chunk];
-    if (kept.first != chunks[chunk].first || kept.free != chunks[chunk].free) return false;
+    if (kept.first != chunks[chunk].first || kept.free != chunks[chunk].free || kept.bytes != chunks[chunk].bytes) return false;
   }
+  if (std::memcmp(starts.data(), summary_->starts, starts.size() * sizeof(uint64_t)) != 0) return false;
+  const uint32_t top = summary_->levels - 1;
+  if (top + 1 < summary_->allLevels && (ChunkOf(tail_) >> (kGroupShift * top)) >= kGroup) return false;
   for (uint32_t level = 0; level < summary_->levels; ++level) {
     if (std::memcmp(largest.data(), summary_->largest[level], largest.size() * sizeof(uint32_t)) != 0) return false;
     if (level + 1 == summary_->levels) break;

@@ -51,7 +51,7 @@ class CBlockHeap {
   // mapped arena then stays untouched, and so costs no memory, until blocks
   // are handed out. The lock is not touched. False (heap left without an
   // arena) for a null arena, one too small to hold two headers, or when the
-  // free-space summary (about 1.7% of the arena's size, taken zeroed from
+  // free-space summary (about 3.2% of the arena's size, taken zeroed from
   // the C heap, so that it too costs memory only where blocks are) cannot
   // be had. Under AddressSanitizer the whole arena is then poisoned: only
   // the bytes handed out are open.
@@ -118,6 +118,7 @@ class CBlockHeap {
 
   uint32_t TakeBlock(uint32_t request);
   uint32_t FindUserBlock(uint32_t userOffset) const;
+  bool IsUsedBlock(uint32_t b, uint32_t userOffset) const;
   bool IsHeaderOf(uint32_t b, uint32_t userOffset) const;
   uint32_t RaiseUser(uint32_t b, uint32_t alignment);
   void* HandOut(uint32_t b, uint32_t alignment, uint32_t bytes);

@@ -8,6 +8,8 @@
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_format_table.h"
+#include "engine/gfx/dx9_graphics_device.h"
 #include "game/data/picture/decoder.h"
 #include "pf/os/file.h"
 #include "pf/os/path.h"
@@ -26,6 +28,36 @@ void ReleaseTexture(hxgl::CDX9TexContext** texture) {
   *texture = nullptr;
 }
 
+void ReleaseTexture(hxgl::CDX9Texture** texture) {
+  if (*texture != nullptr) (*texture)->Release();
+  *texture = nullptr;
+}
+
+// A 256 x 256 A8R8G8B8 texture holding the picture, row by row at the
+// texture's pitch; null without a graphics device or when it cannot be
+// made or locked.
+hxgl::CDX9Texture* MakePictureTexture(const uint8_t* picture) {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return nullptr;
+  hxgl::CDX9Texture* texture =
+      device->CreateTexture(kImportPictureSide, kImportPictureSide, hxgl::kTexFormatA8R8G8B8);
+  if (texture == nullptr) return nullptr;
+  void* bits = nullptr;
+  const int32_t pitch = texture->Lock(&bits);
+  constexpr uint32_t kRowBytes = kImportPictureSide * 4;
+  if (bits == nullptr || pitch < static_cast<int32_t>(kRowBytes)) {
+    if (bits != nullptr) texture->Unlock();
+    texture->Release();
+    return nullptr;
+  }
+  for (uint32_t row = 0; row < kImportPictureSide; ++row) {
+    std::memcpy(static_cast<uint8_t*>(bits) + size_t{row} * static_cast<uint32_t>(pitch),
+                picture + size_t{row} * kRowBytes, kRowBytes);
+  }
+  texture->Unlock();
+  return texture;
+}
+
 template <size_t N>
 void CopyWord(char (&out)[N], const char* word) {
   std::snprintf(out, N, "%s", word == nullptr ? "" : word);
@@ -42,6 +74,39 @@ bool EnsurePicture(ImportState* state) {
 }  // namespace
 
 // ------------------------------------------------------- the state block ---
+
+hxgl::CSafeMemoryAllocator* CreateImportAllocator() {
+  static hxgl::CSafeMemoryAllocator allocator;
+  return &allocator;
+}
+
+namespace {
+// The program-heap block under the import allocator, or null.
+void* g_importBlock = nullptr;
+hxgl::CSafeMemoryAllocator* g_importAllocator = nullptr;
+}  // namespace
+
+bool CreateImageImportBuffer(hxgl::CSafeMemoryAllocator* allocator) {
+  ReleaseImageImportBuffer();
+  if (allocator == nullptr) return false;
+  void* arena = GetProgramHeap().heap.AllocObject(kImportAllocatorBytes);
+  if (arena == nullptr) return false;
+  if (!allocator->InitOver(arena, kImportAllocatorBytes)) {
+    GetProgramHeap().heap.Free(arena);
+    return false;
+  }
+  g_importBlock = arena;
+  g_importAllocator = allocator;
+  return GetImportState(allocator) != nullptr;
+}
+
+void ReleaseImageImportBuffer() {
+  FreeImportState();
+  if (g_importAllocator != nullptr) g_importAllocator->Detach();
+  if (g_importBlock != nullptr) GetProgramHeap().heap.Free(g_importBlock);
+  g_importBlock = nullptr;
+  g_importAllocator = nullptr;
+}
 
 ImportState* GetImportState(hxgl::IMemoryAllocator* allocator) {
   if (g_importState != nullptr) return g_importState;
@@ -171,8 +236,7 @@ bool DecodeCurrentImportFile(ImportState* state) {
     state->convertedHeight = h;
   }
   decoder->Release();
-  // The texture that would show the picture needs the graphics device; the
-  // picture itself is complete in the buffer.
+  if (state->hasPicture != 0) state->convertedTexture = MakePictureTexture(state->picture);
   return state->hasPicture != 0;
 }
 

@@ -5,15 +5,17 @@
 //
 // Sections: the state block, folders and scan, stepping, picture files.
 //
-// Until graphics start-up provides a device, no texture can be made: the
-// fitted picture of the file being shown is kept in the picture buffer
-// (hasPicture set) and the texture references stay null. Confirming saves
-// that picture.
+// The fitted picture of the file being shown is kept in the picture buffer
+// (hasPicture set) and, when the graphics device exists, also in the
+// converted texture the designer previews; without a device that texture
+// stays null. Confirming saves the picture.
 
 #include <cstdint>
 
 #include "engine/core/memory/i_memory_allocator.h"
+#include "engine/core/memory/safe_memory_allocator.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/data/picture/import_picture.h"
 
 inline constexpr uint32_t kImportMaxFiles = 2048;
@@ -56,7 +58,7 @@ struct ImportState {
   char paths[kImportMaxFiles][kImportNameBytes];
   char names[kImportMaxFiles][kImportNameBytes];
   uint32_t currentIndex;
-  hxgl::CDX9TexContext* convertedTexture;
+  hxgl::CDX9Texture* convertedTexture;  // the fitted picture, 256 x 256
   uint32_t fileCount;
   // Set while the picture buffer holds the fitted picture of the current
   // file.
@@ -64,6 +66,19 @@ struct ImportState {
 };
 
 // ------------------------------------------------------- the state block ---
+
+// The picture-import allocator: one process-wide binned heap, serialised
+// by the system allocator lock, over a block of the program heap.
+// CreateImportAllocator returns its record (not set up until the buffer
+// exists). CreateImageImportBuffer first tears down any earlier buffer,
+// then takes kImportAllocatorBytes + 32 bytes from the program heap, sets
+// the allocator up over the 16-aligned arena inside and builds the import
+// state with it; false when the heap has no room. ReleaseImageImportBuffer
+// frees the state with its textures and picture, detaches the allocator
+// and returns the block.
+hxgl::CSafeMemoryAllocator* CreateImportAllocator();
+bool CreateImageImportBuffer(hxgl::CSafeMemoryAllocator* allocator);
+void ReleaseImageImportBuffer();
 
 // The state, built on first use from the program heap (null when it has no
 // room) with `allocator` and reset to state 5. Later calls return it as it

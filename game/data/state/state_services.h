@@ -81,7 +81,7 @@ struct StateServices {
   BattleDataServices battleData{};
   // The battle request. Awaits the battle data. Default: no request.
   BattleRequestQuery battleRequest = [](BattleRequestView*) { return false; };
-  // The battle data's game-mode flag words. Awaits the battle data.
+  // The game-mode state's flag words. Production: TestGameModeFlags.
   // Default: no flag set.
   GameModeFlagsTest gameModeFlags = [](uint32_t, uint32_t) { return false; };
   // The checked copy of a slot setting. Awaits the battle data. Default:

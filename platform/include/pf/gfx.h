@@ -154,6 +154,7 @@ inline constexpr uint32_t kDevTypeRef = 2;
 inline constexpr uint32_t kCreateMultithreaded = 0x4;
 inline constexpr uint32_t kCreateSoftwareVertexProcessing = 0x20;
 inline constexpr uint32_t kCreateHardwareVertexProcessing = 0x40;
+inline constexpr uint32_t kCreateMixedVertexProcessing = 0x80;
 inline constexpr uint32_t kSwapEffectDiscard = 1;
 inline constexpr uint32_t kSwapEffectFlip = 2;
 inline constexpr uint32_t kSwapEffectCopy = 3;
@@ -798,7 +799,8 @@ class CDevice9 final : public com::CUnknown {
   // Target 0 cannot be null; a new target 0 resets the viewport to its size.
   HResult SetRenderTarget(uint32_t index, CSurface9* surface);
   HResult SetDepthStencilSurface(CSurface9* surface);
-  // Only a device made with software vertex processing may switch it on.
+  // Only a device made with software or mixed vertex processing may switch
+  // it on; only a mixed one may switch it off.
   HResult SetSoftwareVertexProcessing(bool software);
 
   // Draws (inside a scene, with a declaration and its streams bound and
@@ -853,8 +855,9 @@ class CD3D9 final : public com::CUnknown {
                                      bool windowed, uint32_t multiSample,
                                      uint32_t* qualityLevels) const;
   HResult GetDeviceCaps(uint32_t adapter, uint32_t deviceType, Caps* caps) const;
-  // Behaviour flags: hardware (0x40) or software (0x20) vertex processing,
-  // optionally multithreaded (0x04); nothing else.
+  // Behaviour flags: hardware (0x40), software (0x20) or mixed (0x80)
+  // vertex processing, optionally multithreaded (0x04); nothing else. A
+  // mixed device starts with hardware processing.
   HResult CreateDevice(uint32_t adapter, uint32_t deviceType, wnd::HWnd focusWindow,
                        uint32_t behaviourFlags, PresentParams* params, CDevice9** device);
 

@@ -146,6 +146,31 @@ TEST_F(TargetStackTest, ScissorGoesOutAtOnceUnlessTheViewportIsPending) {
   target->Release();
 }
 
+TEST_F(TargetStackTest, ViewportRectGoesOutAtOnceUnlessATargetChangeIsPending) {
+  device_->Clear(1, {}, 1.0f, 0);
+  ASSERT_TRUE(device_->Begin2D());
+  const int32_t rect[4] = {0, 0, 2, 2};
+  device_->DrawRectI(rect, nullptr, {}, 0.0f);
+  capture_.ClearCalls();
+  device_->SetViewportRect(8, 16, 100, 50, 0.25f, 0.75f);
+  // The queued rectangle is drawn under the old viewport first.
+  EXPECT_EQ(Calls("DrawIndexedPrimitive").size(), 1u);
+  EXPECT_EQ(Calls("SetViewport"), std::vector<std::string>{"SetViewport 8 16 100 50 0.25 0.75"});
+  device_->End2D();
+
+  CDX9Surface* target = MakeTarget();
+  ASSERT_TRUE(device_->PushColorTargets(1, &target, true));
+  capture_.ClearCalls();
+  device_->SetViewportRect(1, 2, 30, 40, 0.0f, 1.0f);
+  EXPECT_TRUE(Calls("SetViewport").empty());
+  EXPECT_EQ(target->viewport.width, 30);
+  device_->Clear(1, {}, 1.0f, 0);
+  EXPECT_EQ(Calls("SetViewport"), std::vector<std::string>{"SetViewport 1 2 30 40 0 1"});
+  device_->PopRenderTargets();
+  device_->Clear(1, {}, 1.0f, 0);
+  target->Release();
+}
+
 TEST_F(TargetStackTest, SetRenderTargetsIsRefusedInScreenSpace) {
   ASSERT_TRUE(device_->Begin2D());
   EXPECT_FALSE(device_->SetColorTargets(1, &back_, 0, {}));

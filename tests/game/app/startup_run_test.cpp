@@ -28,6 +28,7 @@
 #include "game/app/main_window.h"
 #include "game/app/startup_chain.h"
 #include "game/app/ui_colour_tables.h"
+#include "game/battle/mode/game_mode_services.h"
 #include "game/data/archive/archive_services.h"
 #include "game/data/archive/quit_request.h"
 #include "game/data/picture/picture_import.h"
@@ -39,6 +40,7 @@
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
+#include "game/render/frame/render_frame_services.h"
 #include "pf/input.h"
 #include "pf/input/backend.h"
 #include "pf/wnd.h"
@@ -46,6 +48,7 @@
 #include "platform/testkit/sandbox.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
+#include "game/ui/ui_services.h"
 #include "sound/managers/sound_managers_services.h"
 #include "sound/managers/voice_manager.h"
 #include "tests/game/data/tables/text_table_fixture.h"
@@ -278,11 +281,18 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
   const SaveServices saveNone{};
   const SoundManagersServices& sound = GetSoundManagersServices();
   const SoundManagersServices soundNone{};
+  const UiServices& ui = GetUiServices();
+  const UiServices uiNone{};
+  const GameModeServices& gameMode = GetGameModeServices();
+  const GameModeServices gameModeNone{};
+  const RenderFrameServices& renderFrame = GetRenderFrameServices();
+  const RenderFrameServices renderFrameNone{};
   return {
       {"core.pads", Differs(core.pads, coreNone.pads), nullptr},
       {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage),
        "the frame's message window"},
       {"core.vsyncSetting", Differs(core.vsyncSetting, coreNone.vsyncSetting), nullptr},
+      {"core.textureSetting", Differs(core.textureSetting, coreNone.textureSetting), nullptr},
       {"core.firstMeter", core.firstMeter == &system.frameRateMeters[0], nullptr},
       {"core.secondMeter", core.secondMeter == &system.frameRateMeters[1], nullptr},
 
@@ -306,7 +316,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"state.textureHolders.readData", Differs(state.textureHolders.readData, stateNone.textureHolders.readData),
        nullptr},
       {"state.textureHolders.loadTexture",
-       Differs(state.textureHolders.loadTexture, stateNone.textureHolders.loadTexture), "the graphics device"},
+       Differs(state.textureHolders.loadTexture, stateNone.textureHolders.loadTexture), nullptr},
       {"state.achievement", Differs(state.achievement, stateNone.achievement), "the achievement block"},
       {"state.achievementActive", Differs(state.achievementActive, stateNone.achievementActive),
        "the achievement block"},
@@ -316,7 +326,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
        "the edit-mode shell"},
       {"state.battleData", Differs(state.battleData, stateNone.battleData), "the battle"},
       {"state.battleRequest", Differs(state.battleRequest, stateNone.battleRequest), "the battle data"},
-      {"state.gameModeFlags", Differs(state.gameModeFlags, stateNone.gameModeFlags), "the battle data"},
+      {"state.gameModeFlags", Differs(state.gameModeFlags, stateNone.gameModeFlags), nullptr},
       {"state.slotSettingCopy", Differs(state.slotSettingCopy, stateNone.slotSettingCopy), "the battle data"},
       {"state.battleUnitEquip", Differs(state.battleUnitEquip, stateNone.battleUnitEquip), "the battle data"},
       {"state.positionValue", Differs(state.positionValue, stateNone.positionValue), "the battle preparation"},
@@ -336,6 +346,11 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"save.officerPosition", Differs(save.officerPosition, saveNone.officerPosition), "the realm"},
 
       {"sound.isItemRegistered", Differs(sound.isItemRegistered, soundNone.isItemRegistered), nullptr},
+
+      {"ui.currentFocusSlot", Differs(ui.currentFocusSlot, uiNone.currentFocusSlot), nullptr},
+      {"ui.playSystemSe", Differs(ui.playSystemSe, uiNone.playSystemSe), "the sound-effect manager's play"},
+      {"gameMode.battleResult", Differs(gameMode.battleResult, gameModeNone.battleResult), "the battle scene"},
+      {"renderFrame.overlay", Differs(renderFrame.overlay, renderFrameNone.overlay), "the 2D primitives"},
   };
 }
 

@@ -133,11 +133,13 @@ TEST_F(DeviceTest, CapsCarryTheReadValuesAndTheOverrides) {
   EXPECT_TRUE(caps.primitiveMiscCaps & kPmiscCapsIndependentWriteMasks);
 
   capture_.SetMaxAnisotropy(2).SetPow2TexturesOnly(true).SetNoHardwareVertexProcessing(true);
+  capture_.SetMaxVertexBlendMatrices(2);
   capture_.RemovePrimitiveMiscCaps(kPmiscCapsIndependentWriteMasks);
   ASSERT_EQ(d3d_->GetDeviceCaps(0, kDevTypeHal, &caps), S_OK);
   EXPECT_FALSE(caps.primitiveMiscCaps & kPmiscCapsIndependentWriteMasks);
   EXPECT_TRUE(caps.primitiveMiscCaps & kPmiscCapsSeparateAlphaBlend);
   EXPECT_EQ(caps.maxAnisotropy, 2u);
+  EXPECT_EQ(caps.maxVertexBlendMatrices, 2u);
   EXPECT_TRUE(caps.textureCaps & kPtextureCapsPow2);
   EXPECT_FALSE(caps.devCaps & kDevCapsHwTransformAndLight);
 
@@ -158,7 +160,8 @@ TEST_F(DeviceTest, CreateDeviceTakesOnlyTheListedBehaviourFlags) {
   const Case cases[] = {
       {0x44, S_OK},  {0x24, S_OK},  {0x40, S_OK},  {0x20, S_OK},
       {0x64, D3DERR_INVALIDCALL},   // both kinds of vertex processing
-      {0x84, D3DERR_INVALIDCALL},   // mixed
+      {0x84, S_OK},                 // mixed
+      {0xC4, D3DERR_INVALIDCALL},   // mixed and hardware
       {0x54, D3DERR_INVALIDCALL},   // pure device
       {0x04, D3DERR_INVALIDCALL},   // none
   };
@@ -166,6 +169,17 @@ TEST_F(DeviceTest, CreateDeviceTakesOnlyTheListedBehaviourFlags) {
     EXPECT_EQ(MakeDevice(c.flags), c.expected) << std::hex << c.flags;
     EXPECT_EQ(device_ != nullptr, c.expected == S_OK);
   }
+}
+
+TEST_F(DeviceTest, MixedDevicesSwitchSoftwareProcessingBothWays) {
+  ASSERT_EQ(MakeDevice(kCreateMixedVertexProcessing), S_OK);
+  EXPECT_FALSE(device_->Impl().state.softwareVertexProcessing);  // starts on hardware
+  EXPECT_EQ(device_->SetSoftwareVertexProcessing(true), S_OK);
+  EXPECT_TRUE(device_->Impl().state.softwareVertexProcessing);
+  EXPECT_EQ(device_->SetSoftwareVertexProcessing(false), S_OK);
+  EXPECT_FALSE(device_->Impl().state.softwareVertexProcessing);
+  ASSERT_EQ(MakeDevice(kCreateSoftwareVertexProcessing), S_OK);
+  EXPECT_EQ(device_->SetSoftwareVertexProcessing(false), D3DERR_INVALIDCALL);
 }
 
 TEST_F(DeviceTest, PresentParametersAreCompletedOrRefused) {

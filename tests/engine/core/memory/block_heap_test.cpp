@@ -255,6 +255,30 @@ TEST(BlockHeapForeign, PointersTheHeapNeverReturnedAreIgnored) {
   EXPECT_EQ(h.heap.GetFreeBytes(), 64u * 1024 - 16);
 }
 
+// Headers written into a live block's bytes, linked to each other as real
+// ones are, on 16-byte boundaries where blocks normally start: freeing the
+// address they describe must change nothing.
+TEST(BlockHeapForeign, HeadersForgedInsideABlockAreNotTakenForOne) {
+  HeapOver h(64 * 1024);
+  auto* host = static_cast<uint8_t*>(h.heap.AllocAligned(256, 16));
+  void* above = h.heap.AllocAligned(64, 16);
+  ASSERT_NE(host, nullptr);
+  const uint32_t forged = h.Offset(host) + 64;
+  ASSERT_EQ(forged % 16, 0u);
+  const auto put = [&h](uint32_t at, std::array<uint32_t, 4> words) { std::memcpy(h.arena.data() + at, words.data(), 16); };
+  put(forged - 32, {0, forged, forged - 16, 32});
+  put(forged, {forged - 32, forged + 64, forged + 16, 64});
+  put(forged + 64, {forged, forged + 128, forged + 80, 64});
+  const uint32_t freeBytes = h.heap.GetFreeBytes();
+  h.heap.Free(h.arena.data() + forged + 16);
+  EXPECT_EQ(h.heap.GetFreeBytes(), freeBytes);
+  EXPECT_TRUE(h.heap.Verify());
+  h.heap.Free(host);
+  h.heap.Free(above);
+  EXPECT_EQ(h.heap.GetFreeBytes(), 64u * 1024 - 16);
+  EXPECT_TRUE(h.heap.Verify());
+}
+
 // --------------------------------------------------- objects and arrays ---
 
 TEST(BlockHeapPatterns, ObjectPatternMatchesAlignedAllocationForMultiplesOf16) {

@@ -24,21 +24,11 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "platform/testkit/sandbox.h"
+#include "tests/support/sample_bytes.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 
 using Bytes = std::vector<uint8_t>;
-
-// Bytes that compress somewhat but not entirely: runs mixed with noise.
-inline Bytes MixedBytes(uint32_t size, uint32_t seed = 1) {
-  Bytes data(size);
-  uint32_t state = seed * 2654435761u + 1;
-  for (uint32_t i = 0; i < size; ++i) {
-    state = state * 1664525u + 1013904223u;
-    data[i] = (i / 64) % 3 == 0 ? static_cast<uint8_t>(state >> 24) : static_cast<uint8_t>(i / 64);
-  }
-  return data;
-}
 
 // The real backend, except that the next `failReads` reads fail.
 class FlakyBackend : public hxgl::CPfFileBackend {

@@ -14,11 +14,15 @@
 
 #include <jpeglib.h>
 
+#include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_graphics_device.h"
 #include "game/data/picture/decoder.h"
 #include "pf/os/path.h"
+#include "pf/wnd.h"
 #include "platform/testkit/sandbox.h"
+#include "tests/support/sample_bytes.h"
 #include "tools/data_writers/le_bytes.h"
 
 namespace {
@@ -34,20 +38,9 @@ uint8_t Channel(int32_t x, int32_t y, int c) { return static_cast<uint8_t>(x * 7
 // An uncompressed BMP; the pixel of palette index i in 8-bit files is
 // (i, i + 1, i + 2).
 Bytes MakeBmp(int32_t w, int32_t h, uint32_t bits, bool topDown) {
-  const uint32_t pitch = bits == 8 ? ((static_cast<uint32_t>(w) + 3u) & ~3u)
-                         : bits == 24 ? ((3u * static_cast<uint32_t>(w) + 3u) & ~3u)
-                                      : 4u * static_cast<uint32_t>(w);
-  const uint32_t offset = bits == 8 ? 1078u : 54u;
-  Bytes b(offset + pitch * static_cast<uint32_t>(h), 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  PutLe(&b, 2, static_cast<uint32_t>(b.size()), 4);
-  PutLe(&b, 10, offset, 4);
-  PutLe(&b, 14, 40, 4);
-  PutLe(&b, 18, static_cast<uint32_t>(w), 4);
-  PutLe(&b, 22, static_cast<uint32_t>(topDown ? -h : h), 4);
-  PutLe(&b, 26, 1, 2);
-  PutLe(&b, 28, bits, 2);
+  const uint32_t pitch = BmpRowPitch(w, bits);
+  const uint32_t offset = BmpPixelOffset(bits);
+  Bytes b = MakeBmpFile(w, h, bits, topDown);
   if (bits == 8) {
     for (uint32_t i = 0; i < 256; ++i) {
       b[54 + i * 4] = static_cast<uint8_t>(i);
@@ -100,7 +93,8 @@ bool WriteJpeg(const std::string& native, uint32_t w, uint32_t h, int components
 
 class PictureImportTest : public ::testing::Test {
  protected:
-  static constexpr uint32_t kHeapBytes = 8u << 20;
+  // Room for the 10 MiB import buffer besides the state and the picture.
+  static constexpr uint32_t kHeapBytes = 16u << 20;
 
   PictureImportTest() : heapArena_(std::calloc(1, kHeapBytes)), importArena_(std::calloc(1, kImportAllocatorBytes)) {}
   ~PictureImportTest() override {
@@ -408,3 +402,77 @@ TEST_F(PictureImportTest, LoadClearsAfterShortFileAndRefusesLongOne) {
 }
 
 }  // namespace
+
+// ------------------------------------------- the device and the buffer ---
+
+namespace picture_device {
+
+pf::wnd::LResult WindowProc(pf::wnd::HWnd window, uint32_t message, pf::wnd::WParam wParam,
+                            pf::wnd::LParam lParam) {
+  return pf::wnd::DefWindowProc(window, message, wParam, lParam);
+}
+
+}  // namespace picture_device
+
+// With a graphics device the file shown also becomes a 256 x 256 texture
+// holding the fitted picture.
+TEST_F(PictureImportTest, ShownFileBecomesATextureOnTheDevice) {
+  void* systemArena = std::calloc(1, kSystemArenaSize);
+  SystemParams params;
+  FileDeviceConfig noDevice{};
+  CopySystemParams(&params, &noDevice);
+  ASSERT_NE(CreateSystem(&params, systemArena), nullptr);
+  pf::wnd::WindowClassDesc c;
+  c.name = "PictureImportTest";
+  c.proc = &picture_device::WindowProc;
+  c.instance = pf::wnd::ModuleInstance();
+  ASSERT_NE(pf::wnd::RegisterClass(c), 0);
+  pf::wnd::WindowDesc w;
+  w.className = "PictureImportTest";
+  w.width = 320;
+  w.height = 240;
+  w.instance = pf::wnd::ModuleInstance();
+  const pf::wnd::HWnd window = pf::wnd::CreateWindow(w);
+  hxgl::S_DX9_GD_CREATE_PARAM param;
+  param.focusWindow = window;
+  param.reset.deviceWindow = window;
+  hxgl::CDX9GraphicsDevice* device = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
+  ASSERT_NE(device, nullptr);
+  const hxgl::S_DX9_GD_DISPLAY_MODE mode;
+  ASSERT_TRUE(device->Reset(&mode, true));
+
+  WriteImport("a.bmp", MakeBmp(64, 32, 32, false));
+  ResetImportState(state_, 0);
+  ASSERT_EQ(state_->hasPicture, 1);
+  ASSERT_NE(state_->convertedTexture, nullptr);
+  void* bits = nullptr;
+  const int32_t pitch = state_->convertedTexture->Lock(&bits);
+  ASSERT_NE(bits, nullptr);
+  for (uint32_t row : {0u, 31u, 255u}) {
+    EXPECT_EQ(std::memcmp(static_cast<uint8_t*>(bits) + row * static_cast<uint32_t>(pitch),
+                          state_->picture + row * 1024u, 1024), 0) << row;
+  }
+  state_->convertedTexture->Unlock();
+
+  FreeImportState();
+  device->Release();
+  while (hxgl::GetGlobalSystem() != nullptr) hxgl::GetGlobalSystem()->Release();
+  std::free(systemArena);
+}
+
+TEST_F(PictureImportTest, ImportBufferComesFromTheProgramHeapAndGoesBack) {
+  FreeImportState();
+  const uint32_t freeBefore = GetProgramHeap().heap.GetFreeBytes();
+  hxgl::CSafeMemoryAllocator* allocator = CreateImportAllocator();
+  EXPECT_EQ(CreateImportAllocator(), allocator);
+  ASSERT_TRUE(CreateImageImportBuffer(allocator));
+  EXPECT_LE(GetProgramHeap().heap.GetFreeBytes() + kImportAllocatorBytes + 32, freeBefore);
+  ImportState* state = GetImportState(nullptr);
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->allocator, allocator);
+  EXPECT_EQ(state->state, kImportStateSetUp);
+  EXPECT_TRUE(AllocImportPicture(state));
+  ReleaseImageImportBuffer();
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), freeBefore);
+  EXPECT_EQ(allocator->GetHeapSize(), 0u);  // detached
+}

@@ -1,0 +1,155 @@
+#include "engine/collision/shape_dispatch.h"
+
+#include <array>
+#include <utility>
+
+namespace hxgl {
+
+namespace {
+
+// Pairs in table order: first type 0..7, second from the first up, without
+// mesh + mesh and height field + height field.
+constexpr std::array<uint32_t, kCePairCount> MakeKeys() {
+  std::array<uint32_t, kCePairCount> keys{};
+  int32_t n = 0;
+  for (uint32_t a = 0; a < 8; ++a) {
+    for (uint32_t b = a; b < 8; ++b) {
+      if (a == b && a >= CE_SHAPE_MESH) continue;
+      keys[n++] = PairKey(a, b);
+    }
+  }
+  return keys;
+}
+
+constexpr std::array<uint32_t, kCePairCount> kKeys = MakeKeys();
+
+bool HasMeshOrField(uint32_t key) { return (key >> 16) >= CE_SHAPE_MESH; }
+
+int32_t NoOverlap(const S_CE_OBJECT*, const S_CE_OBJECT*) { return 0; }
+
+int32_t NoPushOut(S_VECTOR4*, S_VECTOR4*, const S_CE_OBJECT*, const S_CE_OBJECT*, S_VECTOR4*) {
+  return 0;
+}
+
+int32_t NoContacts(S_CE_CONTACT_SET* set, const S_CE_OBJECT*, const S_CE_OBJECT*,
+                   int32_t swapped) {
+  set->marker = 0;
+  return FinishContactSet(set, 0, swapped);
+}
+
+// Also the whole entry of mesh + height field, which has no contact test.
+int32_t NoContactsMeshOrField(S_CE_CONTACT_SET* set, const S_CE_OBJECT*, const S_CE_OBJECT*,
+                              int32_t swapped) {
+  set->marker = 1;
+  return FinishContactSet(set, 0, swapped);
+}
+
+S_CE_PAIR_TABLES MakeTables() {
+  S_CE_PAIR_TABLES tables{};
+  for (int32_t i = 0; i < kCePairCount; ++i) {
+    tables.overlap[i] = NoOverlap;
+    tables.pushOut[i] = NoPushOut;
+    tables.contacts[i] = HasMeshOrField(kKeys[i]) ? NoContactsMeshOrField : NoContacts;
+  }
+  return tables;
+}
+
+S_CE_PAIR_TABLES g_tables = MakeTables();
+
+constexpr CeDescribeFn kDescribe[kCeShapeTypeCount] = {
+    nullptr, DescribeSphereFeature, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+// The pair's index and whether B goes first.
+struct Order {
+  int32_t pair;
+  bool swapped;
+};
+
+Order Canonical(const S_CE_OBJECT* a, const S_CE_OBJECT* b) {
+  return {FindPairIndex(a->shapeType, b->shapeType), a->shapeType > b->shapeType};
+}
+
+}  // namespace
+
+int32_t FindPairIndex(uint32_t typeA, uint32_t typeB) {
+  const uint32_t key = PairKey(typeA, typeB);
+  for (int32_t i = 0; i < kCePairCount; ++i) {
+    if (kKeys[i] == key) return i;
+  }
+  return -1;
+}
+
+const uint32_t* PairKeys() { return kKeys.data(); }
+
+uint8_t PairMarker(int32_t pair) { return HasMeshOrField(kKeys[pair]) ? 1 : 0; }
+
+const S_CE_PAIR_TABLES& PairTables() { return g_tables; }
+
+CPairTablesOverride::CPairTablesOverride(const S_CE_PAIR_TABLES& replacement)
+    : previous_(g_tables) {
+  g_tables = replacement;
+}
+
+CPairTablesOverride::~CPairTablesOverride() { g_tables = previous_; }
+
+const CeDescribeFn* ShapeDescribeTable() { return kDescribe; }
+
+void DescribeSphereFeature(S_CE_SHAPEDESC* desc) {
+  desc->radius = 0.0f;
+  const S_CE_SPHERE& sphere = desc->object->data.sphere;
+  desc->points[0] = {sphere.centre.x, sphere.centre.y, sphere.centre.z, 1.0f};
+  desc->radius = sphere.radius;
+  desc->feature = 0;
+  desc->count = 1;
+}
+
+int32_t FinishContactSet(S_CE_CONTACT_SET* set, int32_t count, int32_t swapped) {
+  set->count = count;
+  set->hasContacts = count != 0 ? 1 : 0;
+  if (swapped == 1) {
+    for (int32_t i = 0; i < count; ++i) {
+      S_CE_CONTACT& c = set->contacts[i];
+      std::swap(c.pointA, c.pointB);
+      c.normal.x = -c.normal.x;
+      c.normal.y = -c.normal.y;
+      c.normal.z = -c.normal.z;
+      std::swap(c.featureA, c.featureB);
+    }
+  }
+  return count;
+}
+
+bool DispatchOverlap(const S_CE_OBJECT* objectA, const S_CE_OBJECT* objectB) {
+  const Order order = Canonical(objectA, objectB);
+  if (order.pair < 0) return false;
+  return order.swapped ? g_tables.overlap[order.pair](objectB, objectA) != 0
+                       : g_tables.overlap[order.pair](objectA, objectB) != 0;
+}
+
+int32_t DispatchPushOut(S_VECTOR4* vector, const S_CE_OBJECT* objectA, S_VECTOR4* pointA,
+                        S_VECTOR4* pointB, const S_CE_OBJECT* objectB) {
+  const Order order = Canonical(objectA, objectB);
+  if (order.pair < 0) return 0;
+  if (!order.swapped) return g_tables.pushOut[order.pair](pointA, pointB, objectA, objectB, vector);
+  const int32_t result = g_tables.pushOut[order.pair](pointB, pointA, objectB, objectA, vector);
+  if (vector != nullptr) {
+    vector->x = -vector->x;
+    vector->y = -vector->y;
+    vector->z = -vector->z;
+  }
+  return result;
+}
+
+int32_t DispatchContacts(S_CE_CONTACT_SET* set, const S_CE_OBJECT* objectA,
+                         const S_CE_OBJECT* objectB) {
+  const Order order = Canonical(objectA, objectB);
+  if (order.pair < 0) {
+    // Mesh + mesh and height field + height field have no test.
+    set->marker = 1;
+    return FinishContactSet(set, 0, 0);
+  }
+  return order.swapped ? g_tables.contacts[order.pair](set, objectB, objectA, 1)
+                       : g_tables.contacts[order.pair](set, objectA, objectB, 0);
+}
+
+}  // namespace hxgl

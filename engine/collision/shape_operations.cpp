@@ -1,0 +1,188 @@
+// The shape operation table: rows 0 to 8 for the box, sphere, cylinder,
+// capsule and triangle. The convex hull, the mesh and the height field
+// bring their entries with their shared resources; until then their
+// entries are empty.
+
+#include <cstring>
+
+#include "engine/collision/collision_object.h"
+#include "engine/collision/pairs/float4_ops.h"
+#include "engine/collision/pairs/geometry.h"
+#include "engine/collision/pairs/shape_record_functions.h"
+#include "engine/core/math/matrix44.h"
+
+namespace hxgl {
+
+namespace {
+
+using ce::Direction;
+using ce::Point;
+
+// --- 0. GetCentre ---
+
+S_VECTOR4* BoxGetCentre(S_VECTOR4* out, const S_CE_OBJECT* o) {
+  *out = Point(o->data.box.centre);
+  return out;
+}
+S_VECTOR4* SphereGetCentre(S_VECTOR4* out, const S_CE_OBJECT* o) {
+  *out = Point(o->data.sphere.centre);
+  return out;
+}
+S_VECTOR4* CylinderGetCentre(S_VECTOR4* out, const S_CE_OBJECT* o) {
+  *out = Point(o->data.cylinder.centre);
+  return out;
+}
+S_VECTOR4* TriangleGetCentre(S_VECTOR4* out, const S_CE_OBJECT* o) {
+  return TriangleCentroid(out, &o->data.triangle);
+}
+
+// --- 1. SetCentre ---
+
+void BoxSetCentre(S_CE_OBJECT* o, const S_VECTOR4* v) { o->data.box.centre = Direction(*v); }
+void SphereSetCentre(S_CE_OBJECT* o, const S_VECTOR4* v) { o->data.sphere.centre = Direction(*v); }
+void CylinderSetCentre(S_CE_OBJECT* o, const S_VECTOR4* v) {
+  o->data.cylinder.centre = Direction(*v);
+}
+void TriangleSetCentre(S_CE_OBJECT* o, const S_VECTOR4* v) { TriangleSetCentroid(&o->data.triangle, v); }
+
+// --- 2. GetHalfExtents ---
+
+S_VECTOR4* BoxGetHalfExtents(S_VECTOR4* out, const S_CE_OBJECT* o) {
+  *out = o->data.box.half_extents;
+  return out;
+}
+S_VECTOR4* SphereGetHalfExtents(S_VECTOR4* out, const S_CE_OBJECT* o) {
+  return ShapeExtentRRR(out, &o->data.sphere);
+}
+S_VECTOR4* CylinderGetHalfExtents(S_VECTOR4* out, const S_CE_OBJECT* o) {
+  return ShapeExtentBAB(out, &o->data.cylinder);
+}
+// A triangle's nominal size is (1, 1, 1) whatever its vertices, so that
+// SetSize scales it relative to what it is.
+S_VECTOR4* TriangleGetHalfExtents(S_VECTOR4* out, const S_CE_OBJECT*) {
+  *out = {1.0f, 1.0f, 1.0f, 0.0f};
+  return out;
+}
+
+// --- 3. SetSize ---
+
+void BoxSetSize(S_CE_OBJECT* o, const S_VECTOR4* v) { o->data.box.half_extents = Direction(*v); }
+// The first of x, y, z that is not exactly 1 is the radius: callers pass a
+// uniform scale with one component changed.
+void SphereSetSize(S_CE_OBJECT* o, const S_VECTOR4* v) {
+  if (v->x != 1.0f) {
+    o->data.sphere.radius = v->x;
+  } else if (v->y != 1.0f) {
+    o->data.sphere.radius = v->y;
+  } else if (v->z != 1.0f) {
+    o->data.sphere.radius = v->z;
+  }
+}
+void CylinderSetSize(S_CE_OBJECT* o, const S_VECTOR4* v) {
+  o->data.cylinder.radius = v->x != 1.0f ? v->x : v->z;
+  o->data.cylinder.halfHeight = v->y;
+}
+void TriangleSetSize(S_CE_OBJECT* o, const S_VECTOR4* v) {
+  TriangleScale(&o->data.triangle, v);
+  TriangleUpdatePlane(&o->data.triangle);
+}
+
+// --- 4 and 6. Unused ---
+
+void NoOperation(S_CE_OBJECT*) {}
+
+// --- 5. ApplyOrientation ---
+
+void BoxApplyOrientation(const S_VECTOR4* q, S_CE_OBJECT* o) {
+  // The centre and the three axes have the layout of a pose's rows.
+  S_POSE_ROWS rows;
+  std::memcpy(&rows, &o->data.box, sizeof(rows));
+  SetTransformRotation(q, &rows);
+  std::memcpy(&o->data.box, &rows, sizeof(rows));
+}
+void CylinderApplyOrientation(const S_VECTOR4* q, S_CE_OBJECT* o) {
+  CylinderAxisFromOrientation(&o->data.cylinder.axis, q);
+}
+void TriangleApplyOrientation(const S_VECTOR4* q, S_CE_OBJECT* o) { TriangleRotate(&o->data.triangle, q); }
+
+// --- 7. GetAABB ---
+
+S_CE_AABB* BoxGetAabb(S_CE_AABB* out, const S_CE_OBJECT* o) { return BoxAabb(out, &o->data.box); }
+S_CE_AABB* SphereGetAabb(S_CE_AABB* out, const S_CE_OBJECT* o) {
+  const S_CE_SPHERE& s = o->data.sphere;
+  *out = {{s.centre.x + s.radius, s.centre.y + s.radius, s.centre.z + s.radius, 1.0f},
+          {s.centre.x - s.radius, s.centre.y - s.radius, s.centre.z - s.radius, 1.0f}};
+  return out;
+}
+S_CE_AABB* CylinderGetAabb(S_CE_AABB* out, const S_CE_OBJECT* o) {
+  return CylinderAabb(out, &o->data.cylinder);
+}
+S_CE_AABB* CapsuleGetAabb(S_CE_AABB* out, const S_CE_OBJECT* o) {
+  return CapsuleAabb(out, &o->data.capsule);
+}
+S_CE_AABB* TriangleGetAabb(S_CE_AABB* out, const S_CE_OBJECT* o) {
+  return TriangleAabb(out, &o->data.triangle);
+}
+
+constexpr S_CE_SHAPE_OPERATIONS kOperations = {
+    {BoxGetCentre, SphereGetCentre, CylinderGetCentre, CylinderGetCentre, TriangleGetCentre,
+     nullptr, nullptr, nullptr},
+    {BoxSetCentre, SphereSetCentre, CylinderSetCentre, CylinderSetCentre, TriangleSetCentre,
+     nullptr, nullptr, nullptr},
+    {BoxGetHalfExtents, SphereGetHalfExtents, CylinderGetHalfExtents, CylinderGetHalfExtents,
+     TriangleGetHalfExtents, nullptr, nullptr, nullptr},
+    {BoxSetSize, SphereSetSize, CylinderSetSize, CylinderSetSize, TriangleSetSize, nullptr,
+     nullptr, nullptr},
+    {NoOperation, NoOperation, NoOperation, NoOperation, NoOperation, NoOperation, NoOperation,
+     NoOperation},
+    {BoxApplyOrientation, nullptr, CylinderApplyOrientation, CylinderApplyOrientation,
+     TriangleApplyOrientation, nullptr, nullptr, nullptr},
+    {NoOperation, NoOperation, NoOperation, NoOperation, NoOperation, NoOperation, NoOperation,
+     NoOperation},
+    {BoxGetAabb, SphereGetAabb, CylinderGetAabb, CapsuleGetAabb, TriangleGetAabb, nullptr,
+     nullptr, nullptr},
+    // Ray casts arrive with the ray-cast routines of each shape.
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+}  // namespace
+
+const S_CE_SHAPE_OPERATIONS& ShapeOperations() { return kOperations; }
+
+S_VECTOR4* ShapeGetCentre(S_VECTOR4* out, const S_CE_OBJECT* object) {
+  const CeGetCentreFn f = kOperations.getCentre[object->shapeType];
+  return f != nullptr ? f(out, object) : nullptr;
+}
+
+void ShapeSetCentre(S_CE_OBJECT* object, const S_VECTOR4* v) {
+  const CeSetCentreFn f = kOperations.setCentre[object->shapeType];
+  if (f != nullptr) f(object, v);
+}
+
+S_VECTOR4* ShapeGetHalfExtents(S_VECTOR4* out, const S_CE_OBJECT* object) {
+  const CeGetHalfExtentsFn f = kOperations.getHalfExtents[object->shapeType];
+  return f != nullptr ? f(out, object) : nullptr;
+}
+
+void ShapeSetSize(S_CE_OBJECT* object, const S_VECTOR4* v) {
+  const CeSetSizeFn f = kOperations.setSize[object->shapeType];
+  if (f != nullptr) f(object, v);
+}
+
+void ShapeApplyOrientation(const S_VECTOR4* q, S_CE_OBJECT* object) {
+  const CeApplyOrientationFn f = kOperations.applyOrientation[object->shapeType];
+  if (f != nullptr) f(q, object);
+}
+
+S_CE_AABB* ShapeGetAabb(S_CE_AABB* out, const S_CE_OBJECT* object) {
+  const CeGetAabbFn f = kOperations.getAabb[object->shapeType];
+  return f != nullptr ? f(out, object) : nullptr;
+}
+
+int32_t ShapeRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* object,
+                     const S_CE_RAY* ray, const float* limits) {
+  const CeRayCastFn f = kOperations.rayCast[object->shapeType];
+  return f != nullptr ? f(hit, normal, object, ray, limits) : 0;
+}
+
+}  // namespace hxgl

@@ -1,0 +1,83 @@
+#include "engine/gfx/hxgl_ut_draw_records.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/i_memory_allocator.h"
+
+namespace HxglUT {
+
+namespace {
+
+constexpr AllocTag kRecordTag = MakeAllocTag(ALLOC_KIND_FIGURE);
+
+std::atomic<S_DRAW_RECORD*> gDrawRecord{nullptr};
+
+}  // namespace
+
+void ReleaseWrapperBuffers(S_DRAW_WRAPPER* wrapper) {
+  for (int i = 1; i >= 0; --i) {
+    S_WRAPPER_BUFFER& b = wrapper->buffers[i];
+    if (b.data == nullptr) continue;
+    if (b.allocator != nullptr) b.allocator->Free(b.data);
+    b.data = nullptr;
+    b.bytes = b.count = b.capacity = 0;
+  }
+}
+
+void ReleaseDrawWrappers(S_DRAW_WRAPPER_ARRAY* array) {
+  array->released = 1;
+  for (uint32_t i = kDrawWrapperCount; i-- > 0;) ReleaseWrapperBuffers(&array->wrappers[i]);
+}
+
+CDrawWrapperList::~CDrawWrapperList() {
+  Clear();
+  if (storage_ != nullptr && allocator_ != nullptr) allocator_->Free(storage_);
+  storage_ = nullptr;
+  count_ = capacity_ = 0;
+}
+
+bool CDrawWrapperList::Add(S_DRAW_WRAPPER_ARRAY* array) {
+  if (count_ == capacity_) {
+    const uint32_t grown = capacity_ == 0 ? 4 : capacity_ * 2;
+    if (allocator_ == nullptr) return false;
+    auto* bigger = static_cast<S_DRAW_WRAPPER_ARRAY**>(
+        allocator_->Alloc(grown * static_cast<uint32_t>(sizeof(void*)), kRecordTag));
+    if (bigger == nullptr) return false;
+    if (count_ > 0) std::memcpy(bigger, storage_, count_ * sizeof(void*));
+    if (storage_ != nullptr) allocator_->Free(storage_);
+    storage_ = bigger;
+    capacity_ = grown;
+  }
+  storage_[count_++] = array;
+  return true;
+}
+
+void CDrawWrapperList::Clear() {
+  for (uint32_t i = 0; i < count_; ++i) ReleaseDrawWrappers(storage_[i]);
+  count_ = 0;
+}
+
+S_DRAW_RECORD* GetDrawRecord() { return gDrawRecord.load(std::memory_order_acquire); }
+
+S_DRAW_RECORD* CreateDrawRecord(hxgl::IMemoryAllocator* allocator) {
+  if (allocator == nullptr || GetDrawRecord() != nullptr) return nullptr;
+  void* block = allocator->AllocAligned(sizeof(S_DRAW_RECORD), 16, kRecordTag);
+  if (block == nullptr) return nullptr;
+  auto* record = new (block) S_DRAW_RECORD(allocator);
+  gDrawRecord.store(record, std::memory_order_release);
+  return record;
+}
+
+void CReleaseCallBack::OnRelease() {
+  S_DRAW_RECORD* record = GetDrawRecord();
+  if (record == nullptr) return;
+  hxgl::IMemoryAllocator* allocator = record->allocator;
+  record->~S_DRAW_RECORD();
+  if (allocator != nullptr && GetDrawRecord() != nullptr) allocator->Free(record);
+  gDrawRecord.store(nullptr, std::memory_order_release);
+}
+
+}  // namespace HxglUT

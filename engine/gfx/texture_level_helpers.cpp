@@ -1,0 +1,185 @@
+#include "engine/gfx/texture_level_helpers.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/engine_core_services.h"
+#include "pf/gfx.h"
+
+namespace hxgl {
+
+namespace {
+
+uint32_t Word(const uint8_t* at) {
+  uint32_t v;
+  std::memcpy(&v, at, 4);
+  return v;
+}
+
+// True when [at, at + bytes) lies inside the image.
+bool Inside(const uint8_t* image, uint32_t size, const uint8_t* at, uint64_t bytes) {
+  return at >= image && static_cast<uint64_t>(at - image) + bytes <= size;
+}
+
+}  // namespace
+
+uint32_t GetTextureEntryCount(const uint8_t* image, uint32_t size) {
+  return image != nullptr && size >= 20 ? Word(image + 16) : 0;
+}
+
+uint32_t GetTextureHeaderWord6(const uint8_t* image, uint32_t size) {
+  return image != nullptr && size >= 28 ? Word(image + 24) : 0;
+}
+
+const uint8_t* GetTextureEntry(const uint8_t* image, uint32_t size, uint32_t index) {
+  const uint32_t count = GetTextureEntryCount(image, size);
+  if (index >= count) return nullptr;
+  const uint32_t table = Word(image + 12);
+  if (uint64_t{table} + 4 * uint64_t{count} > size) return nullptr;
+  const uint64_t entry = uint64_t{table} + Word(image + table + 4 * size_t{index});
+  // Format word, second word and the data-offset word.
+  if (entry + 12 > size) return nullptr;
+  return image + entry;
+}
+
+const uint8_t* GetTextureTableEnd(const uint8_t* image, uint32_t size) {
+  const uint32_t count = GetTextureEntryCount(image, size);
+  if (GetTextureHeaderWord6(image, size) == 0) return nullptr;
+  const uint32_t table = Word(image + 12);
+  if (uint64_t{table} + 4 * uint64_t{count} > size) return nullptr;
+  return image + table + 4 * size_t{count};
+}
+
+uint32_t GetEntryHeaderCount(const uint8_t* image, uint32_t size, uint32_t index) {
+  const uint8_t* entry = GetTextureEntry(image, size, index);
+  return entry != nullptr ? Word(entry) >> 28 : 0;
+}
+
+const uint8_t* GetEntryOffsetWord(const uint8_t* image, uint32_t size, uint32_t index) {
+  const uint8_t* entry = GetTextureEntry(image, size, index);
+  return entry != nullptr ? entry + 8 : nullptr;
+}
+
+const uint8_t* GetEntryData(const uint8_t* image, uint32_t size, uint32_t index) {
+  const uint8_t* word = GetEntryOffsetWord(image, size, index);
+  if (word == nullptr) return nullptr;
+  const uint64_t at = static_cast<uint64_t>(word - image) + Word(word);
+  return at <= size ? image + at : nullptr;
+}
+
+bool IsVersion0600(const uint8_t* image, uint32_t size) {
+  return image != nullptr && size >= 8 && std::memcmp(image + 4, "0600", 4) == 0;
+}
+
+uint32_t SkipTopLevels(uint32_t* formatWord, uint32_t skip) {
+  const uint32_t w = *formatWord;
+  const uint32_t levels = (w >> 4) & 0xF;
+  skip = std::min(skip, levels > 0 ? levels - 1 : 0);
+  uint32_t out = (w & ~0x0FFF00F0u) | (levels - skip) << 4;
+  for (uint32_t shift : {16u, 20u, 24u}) {
+    const uint32_t log2 = (w >> shift) & 0xF;
+    out |= (log2 > skip ? log2 - skip : 0) << shift;
+  }
+  *formatWord = out;
+  return skip;
+}
+
+void TextureLevelRows(uint32_t formatWord, uint32_t level, uint32_t* rowBytes, uint32_t* rows) {
+  const uint32_t code = (formatWord >> 8) & 0xFF;
+  const uint32_t block = code == 1 ? 1 : 4;
+  const uint32_t unit = code == 1 ? 4 : code == 6 ? 8 : 16;
+  const uint32_t width = 1u << ((formatWord >> 16) & 0xF);
+  const uint32_t height = 1u << ((formatWord >> 20) & 0xF);
+  uint32_t row = std::max(1u, width / block) * unit;
+  uint32_t count = std::max(1u, height / block);
+  for (uint32_t l = 0; l < level; ++l) {
+    row = std::max(unit, row / 2);
+    count = std::max(1u, count / 2);
+  }
+  *rowBytes = row;
+  *rows = count;
+}
+
+bool UploadTextureLevels(const uint32_t words[2], const uint8_t* data, uint32_t dataSize,
+                         pf::gfx::CTexture9* texture, uint32_t skip) {
+  if (texture == nullptr || data == nullptr) return false;
+  const uint32_t original = words[0];
+  uint32_t skipped = original;
+  skip = SkipTopLevels(&skipped, skip);
+  uint64_t at = 0;
+  for (uint32_t level = 0; level < skip; ++level) {
+    uint32_t rowBytes = 0;
+    uint32_t rows = 0;
+    TextureLevelRows(original, level, &rowBytes, &rows);
+    at += uint64_t{rowBytes} * rows;
+  }
+  const uint32_t levels = std::min(texture->GetLevelCount(), (skipped >> 4) & 0xF);
+  for (uint32_t level = 0; level < levels; ++level) {
+    uint32_t rowBytes = 0;
+    uint32_t rows = 0;
+    TextureLevelRows(skipped, level, &rowBytes, &rows);
+    if (at + uint64_t{rowBytes} * rows > dataSize) return false;
+    pf::gfx::LockedRect locked;
+    if (pf::Failed(texture->LockRect(level, &locked, nullptr, 0))) return false;
+    auto* bits = static_cast<uint8_t*>(locked.bits);
+    if (locked.pitch < 0 || static_cast<uint32_t>(locked.pitch) < rowBytes) {
+      texture->UnlockRect(level);
+      return false;
+    }
+    if (static_cast<uint32_t>(locked.pitch) == rowBytes) {
+      std::memcpy(bits, data + at, size_t{rowBytes} * rows);
+    } else {
+      for (uint32_t r = 0; r < rows; ++r) {
+        std::memcpy(bits + size_t{r} * static_cast<uint32_t>(locked.pitch),
+                    data + at + size_t{r} * rowBytes, rowBytes);
+      }
+    }
+    texture->UnlockRect(level);
+    at += uint64_t{rowBytes} * rows;
+  }
+  return true;
+}
+
+uint32_t TextureQualityOfSetting(int32_t setting) {
+  return setting == 0 ? 0 : setting == 1 ? 1 : 2;
+}
+
+bool PrepareTextureEntry(uint8_t* image, uint32_t size, uint32_t index, S_TEXTURE_ENTRY_DESC* desc,
+                         uint32_t skip, uint8_t** headerCursor) {
+  const uint8_t* entry = GetTextureEntry(image, size, index);
+  const uint8_t* data = GetEntryData(image, size, index);
+  if (entry == nullptr || data == nullptr || desc == nullptr) return false;
+  const uint32_t words[2] = {Word(entry), Word(entry + 4)};
+  const TextureSettingReader reader = GetEngineCoreServices().textureSetting;
+  const uint32_t quality =
+      TextureQualityOfSetting(reader != nullptr ? reader() : kTextureSettingDefault);
+  if (((words[0] >> 4) & 0xF) <= quality) skip = 0;
+  uint32_t skipped = words[0];
+  skip = SkipTopLevels(&skipped, skip);
+  desc->width = static_cast<uint16_t>(1u << ((skipped >> 16) & 0xF));
+  desc->height = static_cast<uint16_t>(1u << ((skipped >> 20) & 0xF));
+  desc->depth = static_cast<uint16_t>(1u << ((skipped >> 24) & 0xF));
+  desc->formatCode = static_cast<uint8_t>(skipped >> 8);
+  desc->levelsAndFormat =
+      static_cast<uint16_t>((skipped >> 8 & 0xFF) | ((skipped >> 4) & 0xF) << 11);
+  desc->packedWord = skipped & 0x0FFF00FFu;
+  if ((desc->flags & kTextureEntryNoUpload) == 0 && desc->texture != nullptr &&
+      !UploadTextureLevels(words, data, static_cast<uint32_t>(image + size - data), desc->texture,
+                           skip)) {
+    return false;
+  }
+  if (headerCursor == nullptr) return true;
+  const uint32_t headers = words[0] >> 28;
+  uint8_t* cursor = *headerCursor;
+  for (uint32_t h = 0; h < headers; ++h) {
+    if (!Inside(image, size, cursor, 4)) return false;
+    const uint64_t next = 4 * uint64_t{cursor[2]} + 4;
+    if (!Inside(image, size, cursor, next)) return false;
+    cursor[3] = h + 1 == headers ? 1 : 0;
+    cursor += next;
+  }
+  *headerCursor = cursor;
+  return true;
+}
+
+}  // namespace hxgl

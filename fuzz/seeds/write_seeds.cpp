@@ -1,0 +1,569 @@
+// fuzz_seeds: writes the seed corpus of every harness, valid minimal files
+// of each kind made by the project's own writers (and by zlib and libjpeg
+// for their formats), into <folder>/<harness>/<seed>.
+//
+//   build/fuzz/fuzz/fuzz_seeds fuzz/corpus
+//
+// Sections: output, the archive and its containers, tables, game data,
+// saves, additional content, pictures, the rest, main.
+
+#include <cstdio>
+#include <cstdlib>
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz/support/fuzz_world.h"
+#include "game/app/edit_table.h"
+#include "game/app/game_settings.h"
+#include "game/app/input_maps.h"
+#include "game/data/save/save_payload.h"
+#include "game/data/save/save_types.h"
+#include "game/data/save/system_scramble.h"
+#include "game/data/state/curve_table.h"
+#include "game/data/state/game_state_root.h"
+#include "game/data/state/legacy_edit_conversion.h"
+#include "game/data/state/legacy_edit_payload.h"
+#include "game/data/state/master_data_load.h"
+#include "game/data/tables/builtin_text_images.h"
+#include "game/data/tables/builtin_text_tables.h"
+#include "game/data/tables/message_text_store.h"
+#include "game/data/tables/serial_stream.h"
+#include "game/data/tables/text_tables.h"
+#include "game/data/tables/xls_binary.h"
+#include "pf/pf.h"
+#include "platform/store/local_files.h"
+#include "platform/testkit/shader_blob_writer.h"
+#include "tests/support/sample_bytes.h"
+#include "tests/game/data/state/realm_reader_cases.h"
+#include "tools/data_writers/dlc_bundle_writer.h"
+#include "tools/data_writers/edit_files_writer.h"
+#include "tools/data_writers/input_map_writer.h"
+#include "tools/data_writers/le_bytes.h"
+#include "tools/data_writers/linkdata_archive_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/master_archive_writer.h"
+#include "tools/data_writers/xl_table_writer.h"
+
+namespace {
+
+using fuzz::Bytes;
+using datawriters::AppendLe;
+using datawriters::LinkDataArchiveWriter;
+using datawriters::LinkDataContainerWriter;
+using datawriters::XLTableWriter;
+
+// ------------------------------------------------------------------ output ---
+
+using Seeds = std::map<std::string, Bytes>;  // seed name -> bytes
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Prefixed(uint8_t first, const Bytes& rest) {
+  Bytes bytes{first};
+  bytes.insert(bytes.end(), rest.begin(), rest.end());
+  return bytes;
+}
+
+// The stored bytes of file `id` of an archive.
+Bytes FileOf(const LinkDataArchiveWriter& archive, int32_t id) {
+  const LinkDataArchiveWriter::IndexEntry entry = archive.Entry(id);
+  const Bytes data = archive.BuildData();
+  return Bytes(data.begin() + static_cast<std::ptrdiff_t>(entry.position),
+               data.begin() + static_cast<std::ptrdiff_t>(entry.position + entry.storedSize));
+}
+
+// ------------------------------------------- the archive and its containers ---
+
+Seeds ArchiveSeeds() {
+  LinkDataArchiveWriter archive;
+  using Option = datawriters::LinkDataBlockOption;
+  archive.AddStored(0, MixedBytes(300, 1))
+      .AddCompressed(1, MixedBytes(70000, 2), 0x8000)
+      .AddCompressed(2, MixedBytes(5000, 3), 0x1000, {Option{Option::Mode::kStored}, Option{Option::Mode::kZlib}});
+  const Bytes index = archive.BuildIndex();
+  const Bytes entries(index.begin(), index.begin() + 3 * LinkDataArchiveWriter::kEntryBytes);
+  Bytes reads;
+  for (const uint32_t word : {0u, 10u, 20u, 1u, 40000u, 1000u, 2u, 4100u, 0u, 1u, 0u, 0u}) AppendLe(&reads, word, 4);
+  return {{"whole-files", fuzz::JoinParts({entries, archive.BuildData()})},
+          {"partial-reads", fuzz::JoinParts({entries, archive.BuildData(), reads})}};
+}
+
+Seeds CompressedEntrySeeds() {
+  using Option = datawriters::LinkDataBlockOption;
+  return {{"one-block", datawriters::BuildCompressedEntry(MixedBytes(3000, 4), 0x1000)},
+          {"blocks-stored-and-packed",
+           datawriters::BuildCompressedEntry(MixedBytes(9000, 5), 0x1000, {Option{Option::Mode::kStored}})},
+          {"small-blocks", datawriters::BuildCompressedEntry(MixedBytes(700, 6), 0x100)}};
+}
+
+Seeds ContainerSeeds() {
+  Seeds seeds;
+  for (uint32_t kind = 0; kind < 6; ++kind) {
+    LinkDataContainerWriter writer(kind);
+    writer.Add({1, 2, 3, 4}).Add("eight by").Add(MixedBytes(40, kind));
+    seeds["kind-" + std::to_string(kind)] = Prefixed(static_cast<uint8_t>(kind), writer.Build());
+  }
+  return seeds;
+}
+
+// ------------------------------------------------------------------ tables ---
+
+Bytes EveryKindTable() {
+  XLTableWriter writer({XL_KIND_TEXT, XL_KIND_INT32, XL_KIND_INT16, XL_KIND_INT8, XL_KIND_UINT32, XL_KIND_UINT16,
+                        XL_KIND_UINT8, XL_KIND_FLOAT, 9});
+  writer.AddRow({"first", -1, -2, -3, 4u, 5, 6, 0.5f, 0})
+      .AddRow({"second", 70000, 300, 100, 0xFFFFFFFFu, 60000, 200, -2.0f, 0})
+      .AddRow({"", 0, 0, 0, 0, 0, 0, 0.0f, 0});
+  return writer.Build();
+}
+
+Seeds XLTableSeeds() { return {{"every-kind", EveryKindTable()}}; }
+
+Bytes NumberedTextTable(const std::string& prefix, int32_t rows) {
+  XLTableWriter writer({XL_KIND_TEXT});
+  for (int32_t r = 0; r < rows; ++r) writer.AddRow({prefix + std::to_string(r)});
+  return writer.Build();
+}
+
+// A one-language container whose entry is `entry`, as files 4, 6 and the
+// message tables are.
+Bytes LanguageContainer(const Bytes& entry) {
+  LinkDataContainerWriter writer(0);
+  writer.SetAlignment(16).Add(entry);
+  return writer.Build();
+}
+
+Bytes Packed(const Bytes& table) { return LanguageContainer(datawriters::BuildCompressedEntry(table, 0x4000)); }
+
+Bytes MessageTable(const std::string& prefix, int32_t rows) {
+  XLTableWriter writer({XL_KIND_INT32, XL_KIND_TEXT});
+  for (int32_t r = 0; r < rows; ++r) writer.AddRow({500 + r, prefix + std::to_string(r)});
+  return writer.Build();
+}
+
+Seeds TextTableSeeds() {
+  LinkDataContainerWriter tables(0);
+  for (uint32_t t = 0; t < kTextTableCount; ++t) tables.Add(NumberedTextTable("t" + std::to_string(t) + "-", 8));
+  XLTableWriter attributes({XL_KIND_INT16, XL_KIND_INT8});
+  for (int32_t r = 0; r < 40; ++r) attributes.AddRow({r, r % 7});
+  XLTableWriter lines({XL_KIND_INT32});
+  for (int32_t r = 0; r < 64; ++r) lines.AddRow({1000 + r});
+  return {{"every-set", fuzz::JoinParts({LanguageContainer(tables.Build()), attributes.Build(),
+                                         Packed(MessageTable("m", 40)), Packed(MessageTable("i", 62)),
+                                         Packed(lines.Build())})}};
+}
+
+// --------------------------------------------------------------- game data ---
+
+Seeds MasterDataSeeds() {
+  const datawriters::MasterArchiveWriter master;
+  const LinkDataArchiveWriter archive = master.Build();
+  std::vector<Bytes> files = {master.BuildMasterFile()};
+  for (const int32_t id : {kStratagemEffectFileId, kEditBodyFileId, kGalleryFileGroupsAB, kGalleryFileGroupC,
+                           kGalleryFileGroupD, kGalleryFileClosing, kParameterFileAId, kParameterFileBId}) {
+    files.push_back(FileOf(archive, id));
+  }
+  // Two rows a table: the loads read as far as the rows go.
+  datawriters::MasterArchiveWriter small;
+  for (const datawriters::MasterTableShape& shape : datawriters::MasterArchiveWriter::Shapes()) {
+    small.SetRowCount(shape.subFile, shape.rows < 2 ? shape.rows : 2);
+  }
+  return {{"every-file", fuzz::JoinParts(files)}, {"short-tables", small.BuildMasterFile()}};
+}
+
+Seeds RealmMasterSeeds() {
+  LinkDataContainerWriter file(0);
+  for (uint32_t t = 0; t < 20; ++t) {
+    for (const realmcases::ReaderCase& c : realmcases::kReaders) {
+      if (c.table != static_cast<int32_t>(t)) continue;
+      const uint32_t width = c.consumed / c.records;
+      XLTableWriter writer(std::vector<uint8_t>(width, XL_KIND_UINT8));
+      const Bytes data = MixedBytes(c.consumed, t);
+      for (uint32_t r = 0; r < c.records; ++r) {
+        std::vector<datawriters::XLCell> cells;
+        for (uint32_t b = 0; b < width; ++b) cells.emplace_back(int{data[r * width + b]});
+        writer.AddRow(std::move(cells));
+      }
+      file.Add(writer.Build());
+    }
+  }
+  return {{"twenty-tables", file.Build()}};
+}
+
+// ------------------------------------------------------------------- saves ---
+
+// What the save manager writes for each type, from the fresh game state.
+Seeds SavePayloadSeeds() {
+  Seeds seeds;
+  if (!InitGameState()) return seeds;
+  for (int32_t type = 0; type <= 9; ++type) {
+    Bytes payload(GetSaveSize(type));
+    CArchive archive;
+    if (!archive.Open(payload.data(), static_cast<uint32_t>(payload.size()), ARCHIVE_MODE_WRITE) ||
+        !SerializePayload(archive, type)) {
+      continue;
+    }
+    if (type == 0) ScrambleSystemBytes(payload.data(), static_cast<uint32_t>(payload.size()));
+    seeds["type-" + std::to_string(type)] = Prefixed(static_cast<uint8_t>(type), payload);
+  }
+  ReleaseGameState();
+  return seeds;
+}
+
+// An earlier edition's payload: three officers in use, the rest empty.
+Bytes LegacyPayload(bool editVariant) {
+  auto record = std::make_unique<LegacyWorkRecord>();
+  std::memset(record.get(), 0, sizeof(LegacyWorkRecord));
+  record->stamp = kLegacyStamp;
+  auto fill = [](LegacyEditOfficer* officer, uint8_t n) {
+    const Bytes bytes = MixedBytes(kLegacyOfficerBytes, n);
+    std::memcpy(officer->bytes, bytes.data(), bytes.size());
+    officer->bytes[LEGACY_OFFICER_FLAGS] = 1;
+    officer->bytes[LEGACY_OFFICER_CLASS_INDEX] = n % 6;
+    officer->bytes[LEGACY_OFFICER_REFERENCE] = n;
+    officer->bytes[LEGACY_OFFICER_REFERENCE + 1] = 0;
+  };
+  for (uint8_t n = 0; n < 3; ++n) fill(&record->officers[n], n);
+  fill(&record->editOfficer, 7);
+  Bytes payload(editVariant ? kLegacyEditPayloadBytes : kLegacySystemPayloadBytes);
+  CArchive archive;
+  archive.Open(payload.data(), static_cast<uint32_t>(payload.size()), ARCHIVE_MODE_WRITE);
+  archive.SerializeDword(&record->stamp);
+  if (editVariant) {
+    SerializeLegacyOfficer(archive, &record->editOfficer);
+  } else {
+    SerializeLegacyEntries(archive, record.get());
+    SerializeLegacyValues32(archive, record.get());
+    SerializeLegacyValues16(archive, record.get());
+    SerializeLegacyOfficers(archive, record.get());
+    SerializeLegacyRecords(archive, record.get());
+  }
+  return payload;
+}
+
+// The 26 sub-files of a conversion container, a few entries each of the
+// width their table reads.
+Bytes ConversionContainer() {
+  LinkDataContainerWriter writer(0);
+  for (uint32_t subFile = 0; subFile < 26; ++subFile) {
+    const uint32_t width = subFile == 14 ? 8 : (subFile == 23 || subFile == 24) ? 6 : (subFile == 21 || subFile == 22) ? 8 : 4;
+    Bytes entries;
+    for (uint32_t k = 0; k < 4; ++k) {
+      for (uint32_t w = 0; w < width / 2; ++w) AppendLe(&entries, w == 0 ? k : k + subFile + w, 2);
+    }
+    writer.Add(entries);
+  }
+  return writer.Build();
+}
+
+Seeds LegacyEditSeeds() {
+  const Bytes tables = ConversionContainer();
+  return {{"system-data", fuzz::JoinParts({tables, Prefixed(0, LegacyPayload(false))})},
+          {"edit-data-translated", fuzz::JoinParts({tables, Prefixed(3, LegacyPayload(true))})}};
+}
+
+// ------------------------------------------------------ additional content ---
+
+// One item of every loader's range, each with texts and with data entries
+// large enough for any of them: a row table, then raw records.
+Seeds DlcSeeds() {
+  using datawriters::DlcBundleWriter;
+  const std::vector<Bytes> texts = {DlcBundleWriter::TextTable({"title", "comment", "third"})};
+  const std::vector<Bytes> data = {DlcBundleWriter::RowTable(MixedBytes(96, 1)), MixedBytes(512, 2), MixedBytes(512, 3),
+                                   MixedBytes(512, 4), MixedBytes(512, 5)};
+  DlcBundleWriter bundle;
+  for (const uint32_t id : {250u, 2661u, 1572u, 4701u, 6273u, 6473u, 6689u, 6739u, 6423u, 6609u, 6619u, 6649u,
+                            6789u, 6817u, 6893u, 6925u, 6930u, 7195u, 7333u, 7465u, 7551u, 8000u}) {
+    bundle.AddItem(id, {id, id + 1}, texts, data);
+  }
+  return {{"every-range", bundle.Build()}};
+}
+
+// ---------------------------------------------------------------- pictures ---
+
+// A BMP whose palette and pixels are a simple pattern.
+Bytes Bmp(int32_t w, int32_t h, uint32_t bits, bool topDown) {
+  Bytes b = MakeBmpFile(w, h, bits, topDown);
+  for (uint32_t i = 54; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 7);
+  return b;
+}
+
+Seeds BmpSeeds() {
+  return {{"8-bit", Bmp(5, 3, 8, false)}, {"24-bit", Bmp(7, 4, 24, false)}, {"32-bit-top-down", Bmp(3, 3, 32, true)}};
+}
+
+Bytes Jpeg(int32_t w, int32_t h, bool grey) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  jpeg_mem_dest(&info, &out, &outSize);
+  info.image_width = static_cast<JDIMENSION>(w);
+  info.image_height = static_cast<JDIMENSION>(h);
+  info.input_components = grey ? 1 : 3;
+  info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 80, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  Bytes row(static_cast<size_t>(w) * static_cast<size_t>(info.input_components));
+  while (info.next_scanline < info.image_height) {
+    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 13 + info.next_scanline * 7);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  Bytes bytes(out, out + outSize);
+  std::free(out);
+  return bytes;
+}
+
+Seeds JpegSeeds() { return {{"colour", Jpeg(16, 9, false)}, {"grey", Jpeg(8, 8, true)}}; }
+
+// ---------------------------------------------------------------- the rest ---
+
+Seeds CurveTableSeeds() {
+  Bytes bytes;
+  const uint32_t rows = 2;
+  AppendLe(&bytes, rows, 4);
+  const uint32_t tableEnd = kCurveResourceRowsOffset + rows * sizeof(CurveResourceRowEntry);
+  const uint32_t keyCounts[rows] = {3, 0};
+  uint32_t offset = tableEnd;
+  for (uint32_t r = 0; r < rows; ++r) {
+    AppendLe(&bytes, offset, 4);
+    AppendLe(&bytes, 0, 4);
+    offset += sizeof(CurveRowHeader) + keyCounts[r] * sizeof(CurveKey);
+  }
+  auto put = [&](float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    AppendLe(&bytes, bits, 4);
+  };
+  for (uint32_t r = 0; r < rows; ++r) {
+    for (const float value : {static_cast<float>(keyCounts[r]), 1.0f, 5.0f, -100.0f, 100.0f, 2.0f, 0.0f, 0.0f}) {
+      put(value);
+    }
+    for (uint32_t k = 0; k < keyCounts[r]; ++k) {
+      for (const float value : {static_cast<float>(k), static_cast<float>(k * k), 0.0f, 0.0f, 9.0f, 0.0f, 0.0f, 0.0f}) {
+        put(value);
+      }
+    }
+  }
+  return {{"keyed-and-constant", bytes}};
+}
+
+Seeds ZlibBlockSeeds() {
+  const Bytes data = MixedBytes(4000, 9);
+  uLongf packedSize = compressBound(static_cast<uLong>(data.size()));
+  Bytes packed(packedSize);
+  compress2(packed.data(), &packedSize, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
+  packed.resize(packedSize);
+  auto block = [&](uint32_t capacity, uint32_t work) {
+    Bytes bytes;
+    AppendLe(&bytes, capacity, 4);
+    AppendLe(&bytes, work, 4);
+    AppendLe(&bytes, packed.size(), 4);
+    bytes.insert(bytes.end(), packed.begin(), packed.end());
+    return bytes;
+  };
+  Bytes empty;
+  for (const uint32_t word : {16u, 16u, 0u}) AppendLe(&empty, word, 4);
+  return {{"block", block(4000, 20000)}, {"output-too-small", block(3999, 20000)}, {"empty", empty}};
+}
+
+// The settings file as the program writes it, and with damage around it.
+Seeds RegistrySeeds() {
+  RegisterBuiltinTextImages();
+  if (!ValidateBuiltinTextTables()) return {};
+  InitSettingsDefaults(GetGameSettings());
+  SaveRegistrySettings();
+  std::ifstream file(pf::ConfigFolder() + "/registry.ini", std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return {{"as-written", Text(written)},
+          {"damaged-lines", Text("garbage\n[unclosed\nWidth=dword:zz\n" + written + "Vsync=dword:00000001\n")}};
+}
+
+Seeds Cp950PathSeeds() {
+  return {{"game-folder", Text("G:\\data\\file.bin")},
+          {"relative-dots", Text("..\\a\\.\\b\\..\\c/d//e\\")},
+          {"drive-relative", Text("U:name\\x")},
+          // A double-byte character whose trail byte is '\\'.
+          {"big5-trail-backslash", Text("U:\\\xa5\\\x5c\\\xa4\\\xa4.txt")},
+          {"utf8-text", Text("G:\\\xe4\\\xb8\\\xad.bin")}};
+}
+
+// The two header lengths: a short-header and a long-header version.
+Seeds TexContainerSeeds() {
+  Bytes shortHeader = Text("GT1G0400");
+  shortHeader.resize(20, 0);
+  Bytes longHeader = Text("GT1G0500");
+  longHeader.resize(28, 0);
+  return {{"short-header", shortHeader}, {"long-header", longHeader}};
+}
+
+// The local store's four kinds of file, each after its selector byte.
+Seeds LocalStoreSeeds() {
+  namespace local = pf::store::local;
+  pf::store::LeaderboardRow first{76561198000000001ull, 9000, std::vector<int32_t>(local::kDetailsKept, 7), 0x1234};
+  pf::store::LeaderboardRow second{76561198000000002ull, -5, std::vector<int32_t>(local::kDetailsKept, -1),
+                                   pf::store::kInvalidUgcHandle};
+  local::UgcFile shared{76561198000000001ull, "replay.sav", "shared bytes"};
+  const std::string achievements = local::FormatAchievements({"FIRST_WIN", "ALL_REALMS"});
+  const std::string board = local::FormatBoard({first, second});
+  const std::string file = local::FormatUgcFile(shared);
+  const std::string name = local::UgcFileName(0x0123456789abcdefull);
+  return {{"achievements", Prefixed(0, Text(achievements))},
+          {"leaderboard", Prefixed(1, Text(board))},
+          {"shared-file", Prefixed(2, Text(file))},
+          {"shared-file-name", Prefixed(3, Text(name))}};
+}
+
+// Blobs of both shader kinds: constants of every register set, a struct
+// with members, an array, a default value, the project's two comments, and
+// a blob without a table.
+std::vector<pf::testkit::ShaderBlob> ShaderBlobs() {
+  using pf::testkit::ShaderBlobSpec;
+  using pf::testkit::ShaderConstantSpec;
+  namespace gfx = pf::gfx;
+  ShaderConstantSpec matrix{"worldViewProj", gfx::kRegisterSetFloat4, 0, 4, gfx::kClassMatrixColumns,
+                            gfx::kTypeFloat, 4, 4, 1, {}, {}};
+  ShaderConstantSpec lights{"lights", gfx::kRegisterSetFloat4, 4, 4, gfx::kClassVector, gfx::kTypeFloat, 1, 4, 4,
+                            {}, {}};
+  ShaderConstantSpec colour{"colour", gfx::kRegisterSetFloat4, 0, 1, gfx::kClassVector, gfx::kTypeFloat, 1, 4, 1,
+                            {}, Bytes(16, 0x3F)};
+  ShaderConstantSpec flag{"useFog", gfx::kRegisterSetBool, 0, 1, gfx::kClassScalar, gfx::kTypeBool, 1, 1, 1, {}, {}};
+  ShaderConstantSpec count{"boneCount", gfx::kRegisterSetInt4, 0, 1, gfx::kClassScalar, gfx::kTypeInt, 1, 1, 1, {},
+                           {}};
+  ShaderConstantSpec sampler{"diffuse", gfx::kRegisterSetSampler, 0, 1, gfx::kClassObject, gfx::kTypeSampler2D, 1, 1,
+                             1, {}, {}};
+  ShaderConstantSpec fog{"fog", gfx::kRegisterSetFloat4, 8, 2, gfx::kClassStruct, 0, 1, 2, 1, {}, {}};
+  fog.members = {{"start", gfx::kRegisterSetFloat4, 0, 1, gfx::kClassScalar, gfx::kTypeFloat, 1, 1, 1, {}, {}},
+                 {"tint", gfx::kRegisterSetFloat4, 0, 1, gfx::kClassVector, gfx::kTypeFloat, 1, 4, 1, {}, {}}};
+
+  ShaderBlobSpec vertex;
+  vertex.constants = {matrix, lights, flag, count, fog};
+  vertex.glsl = "void main() {}";
+  vertex.instructions = {0x02000001, 0x800F0000, 0xA0E40000};
+  ShaderBlobSpec pixel;
+  pixel.version = gfx::PixelShaderVersion(2, 0);
+  pixel.constants = {colour, sampler};
+  pixel.referenceProgram = "textured";
+  ShaderBlobSpec bare;
+  bare.version = gfx::VertexShaderVersion(1, 1);
+  bare.constantTable = false;
+  return {WriteShaderBlob(vertex), WriteShaderBlob(pixel), WriteShaderBlob(bare)};
+}
+
+Seeds ShaderBlobSeeds() {
+  const std::vector<pf::testkit::ShaderBlob> blobs = ShaderBlobs();
+  return {{"vertex-3-0", blobs[0].bytes}, {"pixel-2-0", blobs[1].bytes}, {"no-table", blobs[2].bytes}};
+}
+
+// The tables of those blobs, each after its shader's version token.
+Seeds ConstantTableSeeds() {
+  Seeds seeds;
+  for (const pf::testkit::ShaderBlob& blob : ShaderBlobs()) {
+    if (blob.constantTableBytes == 0) continue;
+    Bytes bytes(blob.bytes.begin(), blob.bytes.begin() + 4);
+    const auto table = blob.bytes.begin() + static_cast<std::ptrdiff_t>(blob.constantTableOffset);
+    bytes.insert(bytes.end(), table, table + static_cast<std::ptrdiff_t>(blob.constantTableBytes));
+    seeds["table-" + std::to_string(seeds.size())] = bytes;
+  }
+  return seeds;
+}
+
+// Every edit file as the writer builds it, after its selector byte; the
+// text file's seed is its package, the bytes the loader attaches.
+Seeds EditFileSeeds() {
+  using datawriters::EditFilesWriter;
+  Seeds seeds;
+  for (const auto& [id, bytes] : EditFilesWriter().BuildAll()) {
+    const uint8_t selector = static_cast<uint8_t>(id - kEditHorseModelFileId);
+    seeds["file-" + std::to_string(id)] =
+        Prefixed(selector, id == kEditTextFileId ? EditFilesWriter::TextPackage(EditFilesWriter::kTextTableCount)
+                                                 : bytes);
+  }
+  return seeds;
+}
+
+// The three maps as saved, with keys, pad buttons, an axis and a POV bound.
+Seeds InputMapSeeds() {
+  using datawriters::InputMapWriter;
+  auto map = [](uint32_t entries) {
+    InputMapWriter writer(entries);
+    writer.SetPadDevices(0, 1);
+    for (uint32_t e = 0; e < entries; ++e) {
+      const int32_t key = static_cast<int32_t>(16 + e);
+      if (e % 3 == 0) {
+        writer.Add(e, {8, 0, 0, 0, key}, {0, 1, 0, 1, static_cast<int32_t>(e % 8)});
+      } else if (e % 3 == 1) {
+        writer.Add(e, {8, 0, 0, 0, key}, {0, 0, 1, 0, static_cast<int32_t>(e % 4)});
+      } else {
+        writer.Add(e, {8, 0, 0, 0, key}, {0, 0, 0, 0, static_cast<int32_t>(e % 12)});
+      }
+    }
+    return writer.Build();
+  };
+  return {{"pad-1", Prefixed(0, map(kPadMapEntries))},
+          {"pad-2", Prefixed(1, map(kPadMapEntries))},
+          {"keyboard", Prefixed(kKeyboardMap, map(kKeyboardMapEntries))}};
+}
+
+// -------------------------------------------------------------------- main ---
+
+const std::map<std::string, std::function<Seeds()>>& Writers() {
+  static const std::map<std::string, std::function<Seeds()>> writers = {
+      {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
+      {"linkdata_container", ContainerSeeds}, {"xl_table", XLTableSeeds},
+      {"text_tables", TextTableSeeds},     {"master_data", MasterDataSeeds},
+      {"realm_master", RealmMasterSeeds},  {"save_payload", SavePayloadSeeds},
+      {"legacy_edit", LegacyEditSeeds},    {"dlc_bundle", DlcSeeds},
+      {"bmp_decoder", BmpSeeds},           {"jpeg_decoder", JpegSeeds},
+      {"curve_table", CurveTableSeeds},    {"zlib_block", ZlibBlockSeeds},
+      {"registry_file", RegistrySeeds},    {"cp950_path", Cp950PathSeeds},
+      {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},
+      {"shader_blob", ShaderBlobSeeds},        {"constant_table", ConstantTableSeeds},
+      {"edit_files", EditFileSeeds},           {"input_map", InputMapSeeds},
+  };
+  return writers;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  fuzz::EnsureWorld();
+  int failures = 0;
+  for (const auto& [harness, writer] : Writers()) {
+    const Seeds seeds = writer();
+    if (seeds.empty()) {
+      std::fprintf(stderr, "%s: no seeds were made\n", harness.c_str());
+      ++failures;
+    }
+    const std::filesystem::path folder = std::filesystem::path(argv[1]) / harness;
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, bytes] : seeds) {
+      std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      if (!out) ++failures;
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,674 @@
+#include "game/app/frame.h"
+
+// Sections: construction, runner steps, window chains, message windows,
+// indicators, input, current-frame wrappers, the draw step.
+
+#include "engine/core/memory/dx9_critical_section.h"
+#include "engine/core/memory/dx9_system.h"
+#include "engine/core/pad_state_block.h"
+#include "game/app/game_system.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_services.h"
+#include "game/ui/window.h"
+
+namespace {
+
+constexpr float kDesignWidth = 1280.0f;
+constexpr float kDesignHeight = 720.0f;
+// Message window layout: the margin round the text, the minimum width and
+// the choice area below it.
+constexpr float kMessageMargin = 88.0f;
+constexpr float kMessageMinWidth = 462.0f;
+constexpr float kChoiceAreaHeight = 58.0f;
+constexpr float kWaitMessageExtraWidth = 80.0f;
+
+template <typename Indicator>
+void StepIndicator(Indicator* indicator, int32_t ticks) {
+  switch (indicator->state) {
+    case kUiOpening:
+      indicator->counter += ticks;
+      if (indicator->counter >= kUiOpenTicks) indicator->state = kUiShown;
+      break;
+    case kUiClosing:
+      indicator->counter += ticks;
+      if (indicator->counter >= kUiCloseTicks) {
+        indicator->kind = 0;
+        indicator->state = kUiHidden;
+      }
+      break;
+    case kUiShown: indicator->blink = (indicator->blink + ticks) % kUiBlinkTicks; break;
+    default:
+      if (indicator->state > kUiShown) indicator->state = kUiHidden;
+      break;
+  }
+}
+
+template <typename Indicator>
+bool ShowIndicator(Indicator* indicator, bool immediate) {
+  if (indicator->state == kUiOpening || indicator->state == kUiShown) return false;
+  if (immediate || indicator->state == kUiHidden) {
+    indicator->counter = 0;
+    indicator->blink = 0;
+  }
+  indicator->state = immediate ? kUiShown : kUiOpening;
+  return true;
+}
+
+template <typename Indicator>
+bool HideIndicator(Indicator* indicator, bool immediate) {
+  if (indicator->state == kUiHidden || indicator->state == kUiClosing) return false;
+  if (immediate || indicator->state == kUiShown) indicator->counter = 0;
+  indicator->state = immediate ? kUiHidden : kUiClosing;
+  return true;
+}
+
+CUIWindow** CurrentFocusSlot() {
+  CFrame* frame = GetGameSystem()->currentFrame.load(std::memory_order_acquire);
+  return frame != nullptr ? &frame->focusWindow : nullptr;
+}
+
+CFrame* CurrentFrame() { return GetGameSystem()->currentFrame.load(std::memory_order_acquire); }
+
+// A loaded system message runs from its start, and the speaker panel names
+// the system as the speaker.
+void StartSystemMessage(SystemMessageWindow* window) {
+  window->progressState = kSystemMessageRunning;
+  window->count = 0;
+  window->value = 0;
+  if (SharedMessageRecord* panel = GetSpeakerPanel()) {
+    panel->ownerId = kSystemMessageSpeaker;
+    ShowUiRecord(&panel->state, &panel->counter, false);
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ construction ---
+
+CFrame::CFrame() {
+  const bool confirmLayout = GetButtonMaskA(GetPadStateBlock()) == kDefaultButtonMaskA;
+  for (CFreeWin& window : messageWindows_) {
+    window.Place(FrameRect{});
+    window.confirmLayout = confirmLayout ? 1 : 0;
+    window.flagA = 0;
+    window.flagB = 0;
+  }
+}
+
+CFrame::~CFrame() = default;
+
+// ------------------------------------------------------------- runner steps ---
+
+void CFrame::Begin() {
+  resultCode.store(kFrameRunning);
+  drawSuspended = 0;
+  focusWindow = nullptr;
+  saveIndicator = SaveIndicator{};
+  infoIndicator = InfoIndicator{};
+  pictureLock_ = hxgl::CDX9CriticalSection::Create(hxgl::GetGlobalSystem());
+  OnEnter();
+}
+
+void CFrame::End() {
+  OnLeave();
+  ReleaseAndClear(&pictureLock_);
+  pictureCount_ = 0;
+  CloseScreenGuide(true);
+  if (SharedMessageRecord* panel = GetSpeakerPanel()) panel->state = kUiHidden;
+  if (SystemMessageWindow* window = GetSystemMessageWindow()) window->transitionState = kUiHidden;
+}
+
+void CFrame::CountPicture() {
+  EnterLockOrGlobal(pictureLock_);
+  // The counter skips 2^64 - 1: it wraps from 2^64 - 2 to 0.
+  pictureCount_ = pictureCount_ + 1 == UINT64_MAX ? 0 : pictureCount_ + 1;
+  LeaveLockOrGlobal(pictureLock_);
+}
+
+uint64_t CFrame::GetPictureCount() {
+  EnterLockOrGlobal(pictureLock_);
+  const uint64_t count = pictureCount_;
+  LeaveLockOrGlobal(pictureLock_);
+  return count;
+}
+
+bool CFrame::CheckEnd() {
+  // The music, sound-effect and voice stops before a soft reset or quit
+  // join here with the sound managers' stop operations.
+  if (softResetAllowed != 0 && IsCombinationLatched(GetPadStateBlock())) {
+    resultCode.store(kFrameSoftReset);
+    return true;
+  }
+  if (GetGameSystem()->IsQuitting()) {
+    resultCode.store(kFrameQuit);
+    return true;
+  }
+  return IsDone();
+}
+
+void CFrame::UpdateStep() {
+  const int32_t ticks = GetStepTicks();
+  // The text-layout context steps first here with the 2D primitives.
+
+  // The screen's windows do not animate under a global message.
+  CFreeWin* global0 = GetGlobalMessageWindow(0);
+  CFreeWin* global1 = GetGlobalMessageWindow(1);
+  if (global1 != nullptr) global1->Update(ticks);
+  if (global1 == nullptr || global1->IsHidden()) {
+    if (global0 != nullptr) global0->Update(ticks);
+    if (global0 == nullptr || global0->IsHidden()) {
+      messageWindows_[0].Update(ticks);
+      messageWindows_[1].Update(ticks);
+    }
+  }
+
+  DispatchIdleInput();
+
+  if (ScreenGuide* guide = GetScreenGuide()) guide->Update(ticks);
+  if (SharedMessageRecord* panel = GetSpeakerPanel()) StepUiOpenClose(&panel->state, &panel->counter, ticks);
+  if (SystemMessageWindow* window = GetSystemMessageWindow()) window->Update(ticks);
+  if (FadeRecord* fade = GetFadeRecord()) fade->Update(ticks);
+
+  StepIndicator(&saveIndicator, ticks);
+  StepIndicator(&infoIndicator, ticks);
+
+  StepMessageWindows(ticks);
+
+  for (CFreeWin* global : {global0, global1}) {
+    if (global != nullptr && global->waitMode == 3) {
+      global->StartClosing();
+      global->waitMode = 0;
+    }
+  }
+
+  if (SystemMessageWindow* window = GetSystemMessageWindow();
+      window != nullptr && window->progressState == kSystemMessageDone) {
+    FinishSystemMessage();
+  }
+
+  Update();
+  for (CWindow* head : windows_) {
+    for (CWindow* window = head; window != nullptr; window = window->next) window->Update();
+  }
+}
+
+void CFrame::StepMessageWindows(int32_t ticks) {
+  CFreeWin& window = CurrentMessageWindow();
+  const int32_t index = currentMessage_;
+  if (reopenPending_ != 0) {
+    if (window.IsHidden()) {
+      reopenPending_ = 0;
+      window.StartOpening();
+    }
+    return;
+  }
+  if (!window.IsWaiting()) return;
+  if (autoCloseTime_[index] > 0) {
+    elapsed_[index] += ticks;
+    if (elapsed_[index] >= autoCloseTime_[index]) CloseWaitingMessage();
+    return;
+  }
+  if (window.waitMode == 3) {
+    GetUiServices().playSystemSe(3, 1.0f);
+    CloseWaitingMessage();
+  } else if (window.result >= 2 && window.result <= 4) {
+    CloseWaitingMessage();
+  }
+}
+
+void CFrame::CloseWaitingMessage() {
+  autoCloseTime_[currentMessage_] = 0;
+  elapsed_[currentMessage_] = 0;
+  CurrentMessageWindow().StartClosing();
+  HandBackSpeakerPanel(false);
+}
+
+void CFrame::HandBackSpeakerPanel(bool immediate) {
+  if (owned == 0) return;
+  if (closeCallback_ != nullptr) {
+    messageOwnerId = -1;
+    Callback callback = closeCallback_;
+    void* object = closeCallbackObject_;
+    closeCallback_ = nullptr;
+    closeCallbackObject_ = nullptr;
+    callback(object);
+  } else {
+    ShowSpeakerPanel(messageOwnerId, immediate);
+  }
+}
+
+// ------------------------------------------------------------ window chains ---
+
+int32_t CFrame::AttachWindow(CWindow* window) {
+  for (int32_t slot = 0; slot < kFrameWindowSlots; ++slot) {
+    if (windows_[slot] == nullptr) {
+      windows_[slot] = window;
+      return slot;
+    }
+  }
+  return kFrameWindowSlots;
+}
+
+void CFrame::DetachWindow(CWindow* window) {
+  for (int32_t slot = 0; slot < kFrameWindowSlots; ++slot) {
+    if (windows_[slot] != window) continue;
+    for (int32_t later = slot; later + 1 < kFrameWindowSlots; ++later) windows_[later] = windows_[later + 1];
+    windows_[kFrameWindowSlots - 1] = nullptr;
+    return;
+  }
+}
+
+bool CFrame::FindWindow(const CWindow* window) const {
+  for (const CWindow* slot : windows_) {
+    if (slot != nullptr && slot == window) return true;
+  }
+  return false;
+}
+
+CWindow* CFrame::GetWindowSlot(int32_t slot) const {
+  return slot >= 0 && slot < kFrameWindowSlots ? windows_[slot] : nullptr;
+}
+
+bool CFrame::IsAnyWindowBusy() const {
+  for (CWindow* head : windows_) {
+    for (CWindow* window = head; window != nullptr; window = window->next) {
+      if (window->IsInTransition()) return true;
+    }
+  }
+  return false;
+}
+
+bool CFrame::IsUiBusy() const {
+  if (IsAnyWindowBusy()) return true;
+  if (IsUiInTransition(CurrentMessageWindow().state)) return true;
+  if (const ScreenGuide* guide = GetScreenGuide(); guide != nullptr && IsUiInTransition(guide->state)) return true;
+  if (const SharedMessageRecord* panel = GetSpeakerPanel(); panel != nullptr && IsUiInTransition(panel->state)) {
+    return true;
+  }
+  if (const SystemMessageWindow* window = GetSystemMessageWindow();
+      window != nullptr && IsUiInTransition(window->transitionState)) {
+    return true;
+  }
+  if (const FadeRecord* fade = GetFadeRecord(); fade != nullptr && fade->IsRunning()) return true;
+  return IsUiInTransition(saveIndicator.state) || IsUiInTransition(infoIndicator.state);
+}
+
+void CFrame::OpenWindow(CWindow* window) {
+  if (window == nullptr || !window->IsIdle() || FindWindow(window)) return;
+  AttachWindow(window);
+  window->ResetForOpen();
+  window->OnOpen();
+}
+
+void CFrame::LinkWindow(CWindow* window, CWindow* head) {
+  if (window == nullptr || head == nullptr || !window->IsIdle()) return;
+  AppendToChain(head, window);
+  window->OnOpen();
+}
+
+// ---------------------------------------------------------- message windows ---
+
+void CFrame::PrepareMessageWindow(const char* text, const FrameRect* position, float width, float height,
+                                  bool clearTimes) {
+  CFreeWin& current = CurrentMessageWindow();
+  if (autoCloseTime_[currentMessage_] > 0 && !current.IsHidden()) {
+    current.state = kUiClosing;
+    current.counter = 0;
+  }
+  currentMessage_ ^= 1;
+  CFreeWin& window = CurrentMessageWindow();
+  const bool inUse = window.IsInUse();
+  if (inUse) {
+    // The old text keeps its window until its closing has ended; the update
+    // step opens the new one then.
+    window.StartClosing();
+    if (clearTimes) {
+      autoCloseTime_[currentMessage_] = 0;
+      elapsed_[currentMessage_] = 0;
+    }
+    reopenPending_ = 1;
+  }
+  FrameRect frame{(kDesignWidth - width) * 0.5f, (kDesignHeight - height) * 0.5f, width, height};
+  if (position != nullptr) {
+    if (position->x < kDesignWidth) frame.x = position->x;
+    if (position->y < kDesignHeight) frame.y = position->y;
+  }
+  window.Place(frame);
+  window.SetText(text);
+  if (!inUse && window.state != kUiShown) window.StartOpening();
+  if (owned != 0) {
+    if (SharedMessageRecord* panel = GetSpeakerPanel();
+        panel != nullptr && panel->state != kUiHidden && panel->state != kUiClosing) {
+      panel->state = kUiClosing;
+      panel->counter = 0;
+    }
+  }
+  closeCallback_ = nullptr;
+  closeCallbackObject_ = nullptr;
+}
+
+// The text is measured with the fonts of the 2D primitives; until they exist
+// a message has the size of an empty text.
+void CFrame::OpenMessage(const char* text, int32_t a, int32_t b, const FrameRect* position) {
+  float width = kMessageMargin;
+  if (width < kMessageMinWidth) width = kMessageMinWidth;
+  const float height = kMessageMargin + kChoiceAreaHeight;
+  PrepareMessageWindow(text, position, width, height, true);
+  CFreeWin& window = CurrentMessageWindow();
+  window.MakeChoiceLayout(a, b);
+  window.flagB = 0;
+}
+
+void CFrame::OpenMessageAndWait(const char* text, int32_t time, int32_t value, const FrameRect* position) {
+  PrepareMessageWindow(text, position, kMessageMargin + kWaitMessageExtraWidth, kMessageMargin, false);
+  autoCloseTime_[currentMessage_] = time;
+  elapsed_[currentMessage_] = 0;
+  CFreeWin& window = CurrentMessageWindow();
+  window.flagB = 0;
+  if (time == 0) {
+    window.waitMode = 2;
+    window.value = value;
+  }
+}
+
+void CFrame::CloseMessage(bool immediate) {
+  autoCloseTime_[currentMessage_] = 0;
+  elapsed_[currentMessage_] = 0;
+  CFreeWin& window = CurrentMessageWindow();
+  if (immediate) {
+    window.state = kUiHidden;
+  } else {
+    window.StartClosing();
+  }
+  HandBackSpeakerPanel(immediate);
+}
+
+void CFrame::DropMessage(bool immediate) {
+  CFreeWin& window = CurrentMessageWindow();
+  if (!window.IsHidden()) {
+    window.state = immediate ? kUiHidden : kUiClosing;
+    if (!immediate) window.counter = 0;
+  }
+  HandBackSpeakerPanel(immediate);
+}
+
+void CFrame::SetMessageOwner(int32_t id, bool immediate) {
+  if (id != messageOwnerId) {
+    messageOwnerId = id;
+    if (overrideMessageId < 0 || overrideMessageId > 255) ShowSpeakerPanel(id, immediate);
+  }
+  owned = 1;
+}
+
+int32_t CFrame::ReleaseMessage(bool immediate) {
+  owned = 0;
+  messageOwnerId = -1;
+  if (SharedMessageRecord* panel = GetSpeakerPanel()) {
+    if (immediate || panel->state == kUiClosing) {
+      panel->state = kUiHidden;
+    } else {
+      panel->state = kUiClosing;
+      panel->counter = 0;
+    }
+  }
+  return 0;
+}
+
+int32_t CFrame::GetMessageWaitState() const {
+  const int32_t time = autoCloseTime_[currentMessage_];
+  if (time < 0) return 1;
+  if (time > 0 && elapsed_[currentMessage_] >= time) return 3;
+  return CurrentMessageWindow().waitMode;
+}
+
+bool CFrame::IsMessageOpen() const {
+  const int32_t state = CurrentMessageWindow().state;
+  return state >= 1 && state <= 11 && state != 2 && state != 6 && state != 9;
+}
+
+void CFrame::ResetMessageState(bool all) {
+  if (all) {
+    if (CFreeWin* global = GetGlobalMessageWindow(0)) global->ResetFrame();
+  }
+  if (SystemMessageWindow* window = GetSystemMessageWindow()) {
+    window->pendingValue = 0;
+    window->flagA = 0;
+    window->flagB = 0;
+  }
+  CurrentMessageWindow().ResetFrame();
+  if (SharedMessageRecord* panel = GetSpeakerPanel()) panel->state = kUiHidden;
+  owned = 0;
+  messageOwnerId = -1;
+  // All: a finished fade-out (black); else a finished fade-in (no fade).
+  if (all) {
+    SetFadeOut(0.0f);
+  } else {
+    SetFadeIn(0.0f);
+  }
+  if (saveIndicator.state != kUiHidden && saveIndicator.state != kUiClosing) {
+    saveIndicator.state = kUiHidden;
+    saveIndicator.counter = 0;
+    saveIndicator.blink = 0;
+  }
+  if (infoIndicator.state != kUiHidden && infoIndicator.state != kUiClosing) {
+    infoIndicator.state = kUiHidden;
+    infoIndicator.counter = 0;
+    infoIndicator.blink = 0;
+    if (infoIndicator.savedOwnerId != -1) {
+      owned = infoIndicator.savedOwned;
+      messageOwnerId = infoIndicator.savedOwnerId;
+      infoIndicator.savedOwnerId = -1;
+    }
+  }
+}
+
+void CFrame::ShowSystemMessage(int32_t entry, int32_t) {
+  if (entry < 0 || entry > 255) return;
+  SystemMessageWindow* window = GetSystemMessageWindow();
+  if (window == nullptr) return;
+  overrideMessageId = window->Load(entry);
+  StartSystemMessage(window);
+}
+
+void CFrame::ShowSystemMessageWithValue(int32_t entry, int32_t value) {
+  ShowSystemMessage(entry, 0);
+  if (SystemMessageWindow* window = GetSystemMessageWindow(); window != nullptr && entry >= 0 && entry <= 255) {
+    window->pendingValue = value;
+  }
+}
+
+void CFrame::FinishSystemMessage() {
+  if (SystemMessageWindow* window = GetSystemMessageWindow()) {
+    window->StartClosing();
+    window->progressState = kSystemMessageIdle;
+  }
+  overrideMessageId = -1;
+  if (owned != 0) {
+    HandBackSpeakerPanel(false);
+  } else {
+    CloseSpeakerPanel();
+  }
+}
+
+void CFrame::SetCloseCallback(void* object, Callback function) {
+  closeCallbackObject_ = object;
+  closeCallback_ = function;
+}
+
+void SetFrameMessageOverride(CFrame* frame, int32_t id) {
+  if (frame == nullptr || id == frame->overrideMessageId) return;
+  frame->overrideMessageId = id;
+  SystemMessageWindow* window = GetSystemMessageWindow();
+  if (window == nullptr) return;
+  window->Load(id);
+  StartSystemMessage(window);
+}
+
+// --------------------------------------------------------------- indicators ---
+
+void CFrame::ShowSaveIndicator(bool immediate) {
+  if (ShowIndicator(&saveIndicator, immediate)) saveIndicator.kind = 0;
+}
+
+void CFrame::HideSaveIndicator(bool immediate) { HideIndicator(&saveIndicator, immediate); }
+
+void CFrame::ShowInfoIndicator(int32_t kind, bool immediate) {
+  if (!ShowIndicator(&infoIndicator, immediate)) return;
+  infoIndicator.kind = kind;
+  if (kind == 1) {
+    // The indicator speaks for itself: the panel's owner waits until it
+    // hides.
+    infoIndicator.savedOwned = owned;
+    infoIndicator.savedOwnerId = messageOwnerId;
+    owned = 0;
+    messageOwnerId = -1;
+    CloseSpeakerPanel();
+  }
+}
+
+void CFrame::HideInfoIndicator(bool immediate) {
+  const int32_t kind = infoIndicator.kind;
+  if (!HideIndicator(&infoIndicator, immediate)) return;
+  if (kind == 1 && infoIndicator.savedOwnerId != -1) {
+    const int32_t owner = infoIndicator.savedOwnerId;
+    infoIndicator.savedOwnerId = -1;
+    if (infoIndicator.savedOwned != 0) SetMessageOwner(owner, immediate);
+  }
+}
+
+// -------------------------------------------------------------------- input ---
+
+void CFrame::DispatchIdleInput() {
+  if (const FadeRecord* fade = GetFadeRecord(); fade != nullptr && fade->IsRunning()) return;
+  const int32_t save = saveIndicator.state;
+  if (!(save == 0 || save == 4 || save > 10)) return;
+  if (IsUiInTransition(infoIndicator.state)) return;
+  if (IsGlobalMessageActive()) return;
+  if (const SystemMessageWindow* window = GetSystemMessageWindow();
+      window != nullptr && IsUiInTransition(window->transitionState)) {
+    return;
+  }
+  if (!CurrentMessageWindow().IsHidden() && autoCloseTime_[currentMessage_] >= 0) return;
+  if (focusWindow != nullptr) {
+    if (!focusWindow->IsInTransition()) focusWindow->Run();
+  } else {
+    HandleInput();
+  }
+}
+
+// ------------------------------------------------------ current-frame wrappers ---
+
+int32_t GetCurFrameMessageOwner() {
+  CFrame* frame = CurrentFrame();
+  return frame != nullptr ? frame->messageOwnerId : -1;
+}
+
+bool IsCurFrameMessageOwned() {
+  CFrame* frame = CurrentFrame();
+  return frame != nullptr && frame->owned != 0;
+}
+
+int32_t ReleaseCurFrameMessage(bool immediate) {
+  CFrame* frame = CurrentFrame();
+  return frame != nullptr ? frame->ReleaseMessage(immediate) : 1;
+}
+
+void SetCurFrameMessageOwner(int32_t id, bool immediate) {
+  if (CFrame* frame = CurrentFrame()) frame->SetMessageOwner(id, immediate);
+}
+
+void SetCurFrameMessageCallback(void* object, CFrame::Callback function) {
+  if (CFrame* frame = CurrentFrame()) {
+    CFreeWin& window = frame->CurrentMessageWindow();
+    window.callbackObject = object;
+    window.callback = function;
+  }
+}
+
+int32_t GetCurFrameMessageResult() {
+  CFrame* frame = CurrentFrame();
+  return frame != nullptr ? frame->CurrentMessageWindow().result : 0;
+}
+
+int32_t GetCurFrameMessageWaitState() {
+  CFrame* frame = CurrentFrame();
+  return frame != nullptr ? frame->GetMessageWaitState() : 0;
+}
+
+int32_t CloseCurFrameMessage(bool immediate) {
+  CFrame* frame = CurrentFrame();
+  if (frame == nullptr) return 1;
+  frame->CloseMessage(immediate);
+  return 0;
+}
+
+int32_t DropCurFrameMessage(bool immediate) {
+  CFrame* frame = CurrentFrame();
+  if (frame == nullptr) return 1;
+  frame->DropMessage(immediate);
+  return 0;
+}
+
+int32_t FinishCurFrameMessage() {
+  CFrame* frame = CurrentFrame();
+  if (frame == nullptr) return 1;
+  CFreeWin& window = frame->CurrentMessageWindow();
+  window.result = 3;
+  window.state = kUiHidden;
+  window.CallCallback();
+  frame->HandBackSpeakerPanel(true);
+  return 0;
+}
+
+void OpenFrameMessage(const char* text, int32_t a, int32_t b, const FrameRect* position) {
+  if (CFrame* frame = CurrentFrame()) frame->OpenMessage(text, a, b, position);
+}
+
+int32_t OpenFrameMessageAndWait(const char* text, int32_t time, int32_t value, const FrameRect* position) {
+  CFrame* frame = CurrentFrame();
+  if (frame == nullptr) return 1;
+  frame->OpenMessageAndWait(text, time, value, position);
+  return 0;
+}
+
+int32_t GetCurFrameGuideEntry() {
+  const ScreenGuide* guide = GetScreenGuide();
+  return CurrentFrame() != nullptr && guide != nullptr ? guide->entry : -1;
+}
+
+bool IsCurFrameGuideShown() {
+  const ScreenGuide* guide = GetScreenGuide();
+  return CurrentFrame() != nullptr && guide != nullptr && guide->state != kUiHidden;
+}
+
+void CloseCurFrameScreenGuide(bool immediate) {
+  if (CurrentFrame() != nullptr) CloseScreenGuide(immediate);
+}
+
+void SetCurFrameFadeOut(float seconds) {
+  if (CurrentFrame() != nullptr) SetFadeOut(seconds);
+}
+
+bool IsCurrentFrameFlag(uint32_t mask) {
+  CFrame* frame = CurrentFrame();
+  return frame != nullptr && (frame->flags & mask) != 0;
+}
+
+// -------------------------------------------------------------- the draw step ---
+
+void FrameDrawStep(CFrame* frame) {
+  if (frame->drawSuspended == 0) {
+    Set2DLayerOverride(0);
+    for (CWindow* head : frame->windows_) {
+      for (CWindow* window = head; window != nullptr; window = window->next) window->Draw();
+    }
+    // The screen guide, the system message window, the speaker panel, the
+    // fade, the indicators and the message windows draw here with the 2D
+    // primitives.
+    Set2DLayerOverride(kDrawLayerAll);
+  }
+  frame->PrepareDraw();
+}
+
+CUIWindow** GetCurrentFrameFocusSlot() { return CurrentFocusSlot(); }

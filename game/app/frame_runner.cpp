@@ -1,0 +1,272 @@
+#include "game/app/frame_runner.h"
+
+// Sections: drawing, the runner, the step, the worker, blank frames.
+
+#include "engine/core/frame_timer.h"
+#include "engine/core/memory/render_lock.h"
+#include "engine/core/pad_state_block.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "game/app/frame.h"
+#include "game/app/game_system.h"
+#include "game/app/gameflow.h"
+#include "game/app/main_window.h"
+#include "game/data/archive/back_readers.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/shared_ui_records.h"
+#include "game/ui/ui_state.h"
+
+namespace {
+
+constexpr int32_t kEndBlankFrames = 3;
+
+hxgl::S_DX9_GD_COLOR ToColor(uint32_t argb) {
+  return hxgl::S_DX9_GD_COLOR{static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                              static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)};
+}
+
+// ------------------------------------------------------------------ drawing ---
+
+// Begin, the screen's draw and the 2D flush; false when no scene began.
+bool DrawScreen(CFrame* frame) {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) {
+    Flush2DDrawList(kDrawLayerAll);
+    return false;
+  }
+  if (!device->BeginScene(frame->GetClearFlags(), ToColor(frame->GetClearColor()), frame->GetClearDepth(),
+                          frame->GetClearStencil())) {
+    return false;
+  }
+  // The game viewport is applied here with the display-mode code.
+  frame->Draw();
+  Flush2DDrawList(kDrawLayerAll);
+  return true;
+}
+
+void ApplyPendingBrightness(GameSystem* system) {
+  // The gamma ramp of the brightness joins here with the brightness code;
+  // the request is taken either way so it is not retried every frame.
+  system->brightnessPending = 0;
+}
+
+// Main-thread stepping: the picture is presented by the next FrameStep.
+void DrawOnMainThread(GameSystem* system, CFrame* frame) {
+  LockRender();
+  if (DrawScreen(frame)) hxgl::GetGraphicsDevice()->EndScene();
+  if (system->brightnessPending != 0) ApplyPendingBrightness(system);
+  UnlockRender();
+}
+
+// Asynchronous stepping: the worker's finished picture is drawn and shown
+// at once.
+void DrawAndPresentWorkerPicture(GameSystem* system, CFrame* frame) {
+  LockRender();
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (DrawScreen(frame)) {
+    // The copy of the scene output (render target 3 of the 2D layer's
+    // table) joins here with the 2D render-target table when
+    // WantsExtraPass holds.
+    device->EndScene();
+  }
+  if (device != nullptr) device->Present();
+  PumpMessages();
+  frame->CountPicture();
+  if (system->brightnessPending != 0) ApplyPendingBrightness(system);
+  UnlockRender();
+  frame->OnPictureShown();
+  frame->AfterPresent();
+}
+
+// Waits until both background readers' workers are idle after a stop,
+// clearing each one's running flag as it is seen idle.
+void StopBackgroundReads() {
+  StopBackReaders();
+  for (;;) {
+    bool allIdle = true;
+    for (int32_t reader = 0; reader < 2; ++reader) {
+      BackReader& r = GetBackReader(reader);
+      if (r.worker.GetThread() == nullptr || r.worker.IsIdle()) {
+        r.busy.store(0);
+      } else {
+        allIdle = false;
+      }
+    }
+    if (allIdle) return;
+    SleepYield();
+  }
+}
+
+bool AnyBackgroundReadRunning() {
+  return GetBackReader(0).busy.load() != 0 || GetBackReader(1).busy.load() != 0 || CountBusyReaders() != 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the runner ---
+
+int32_t RunFrame(GameSystem* system, CFrame* frame) {
+  Reset2DDrawList();
+  if (system->IsQuitting()) {
+    frame->resultCode.store(kFrameQuit);
+    return kFrameQuit;
+  }
+  system->currentFrame.store(frame, std::memory_order_release);
+  frame->Begin();
+  if (system->IsQuitting()) {
+    frame->resultCode.store(kFrameQuit);
+    frame->End();
+    system->currentFrame.store(nullptr, std::memory_order_release);
+    return kFrameQuit;
+  }
+
+  // The per-screen input option bytes and the pads' mode-changed refresh
+  // join here with the input maps' pad modes.
+  if (PadStateBlock* pads = GetPadStateBlock()) {
+    UpdateInput(pads);
+    BuildPadStates(pads);
+  }
+  system->tickStamp = 0;
+
+  bool sync = frame->CanStep(true);
+  if (!sync) {
+    // A screen that is stepped asynchronously from the start goes to the
+    // worker at once; nothing else would ever kick it.
+    frame->OnSyncEnd();
+    system->frameStepWorker.Kick();
+  }
+  bool stepped = false;
+  bool keep = true;
+  for (;;) {
+    // The UI resource-slot table's per-pass step joins here with the 2D
+    // primitives.
+    PollBackReaders();
+    bool passDone = false;
+    if (sync) {
+      const bool ended = FrameStep(system);
+      if (ended && frame->resultCode.load() != kFrameRunning) break;
+      if (ended) stepped = true;
+      if (frame->CanStep(true)) {
+        DrawOnMainThread(system, frame);
+        passDone = true;
+      } else {
+        frame->OnSyncEnd();
+        // A step that reported its end without a result was the last this
+        // thread may run; the worker must not step the screen again.
+        if (!stepped) system->frameStepWorker.Kick();
+        sync = false;
+      }
+    }
+    if (!passDone) {
+      if (frame->IsEnded()) {
+        keep = false;
+      } else {
+        for (;;) {
+          if (frame->IsPictureReady()) {
+            DrawAndPresentWorkerPicture(system, frame);
+            break;
+          }
+          SleepYield();
+          if (frame->CanStep(false)) {
+            system->frameStepWorker.WaitIdle();
+            frame->OnSyncResume();
+            frame->resumedFromAsync = 1;
+            sync = true;
+            break;
+          }
+          if (frame->IsEnded()) {
+            keep = false;
+            break;
+          }
+        }
+      }
+    }
+    stepped = false;
+    if (!keep) break;
+  }
+
+  if (const FadeRecord* fade = GetFadeRecord(); fade != nullptr && fade->Shows()) {
+    if (PresentBlankFrames(system, kEndBlankFrames)) frame->resultCode.store(kFrameQuit);
+  }
+  if (AnyBackgroundReadRunning()) StopBackgroundReads();
+  // The UI resource-slot table's end-of-screen clean-up joins here with the
+  // 2D primitives.
+  if (system->endOfScreenBlank != 0) {
+    if (PresentBlankFrames(system, kEndBlankFrames)) frame->resultCode.store(kFrameQuit);
+    if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
+  }
+  if (system->IsQuitting()) frame->resultCode.store(kFrameQuit);
+  if (frame->resultCode.load() == kFrameSoftReset) {
+    if (PresentBlankFrames(system, kEndBlankFrames)) frame->resultCode.store(kFrameQuit);
+    if (system->runningMode != nullptr && frame->resultCode.load() == kFrameSoftReset) {
+      system->runningMode->nextModeIndex = kModeTitle;
+    }
+  }
+  if (frame->resultCode.load() == kFrameQuit && system->runningMode != nullptr) {
+    system->runningMode->nextModeIndex = kModeEnd;
+  }
+  frame->End();
+  system->currentFrame.store(nullptr, std::memory_order_release);
+  Reset2DDrawList();
+  return frame->resultCode.load();
+}
+
+// ------------------------------------------------------------------ the step ---
+
+bool FrameStep(GameSystem* system) {
+  CFrame* frame = system->currentFrame.load(std::memory_order_acquire);
+  if (frame == nullptr) return true;
+  frame->UpdateStep();
+  FrameDrawStep(frame);
+  // The achievements' step and the music, sound-effect-side and voice
+  // managers' per-frame updates join here with their subsystems.
+  if (frame->CanStep(true)) {
+    if (frame->resumedFromAsync != 0) {
+      // The worker's last picture was shown already; this pass neither
+      // waits nor presents.
+      frame->resumedFromAsync = 0;
+    } else {
+      WaitForNextTick(&system->tickStamp, GetStepTicks());
+      LockRender();
+      if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->Present();
+      UnlockRender();
+      PumpMessages();
+      frame->CountPicture();
+    }
+  }
+  if (PadStateBlock* pads = GetPadStateBlock()) {
+    UpdateInput(pads);
+    BuildPadStates(pads);
+  }
+  if (system->IsQuitting()) {
+    frame->resultCode.store(kFrameQuit);
+    return true;
+  }
+  return frame->CheckEnd();
+}
+
+// ---------------------------------------------------------------- the worker ---
+
+void FrameStepLoop() {
+  GameSystem* system = GetGameSystem();
+  CFrame* frame = system->currentFrame.load(std::memory_order_acquire);
+  if (frame == nullptr) return;
+  int64_t stamp = SampleTime(GetTimeBase());
+  while (!FrameStep(system)) WaitForNextTick(&stamp, GetStepTicks());
+  frame->OnStepLoopEnd();
+}
+
+// -------------------------------------------------------------- blank frames ---
+
+bool PresentBlankFrames(GameSystem* system, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (system->IsQuitting()) return true;
+    LockRender();
+    if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) {
+      if (device->BeginScene(kFrameClearFlags, ToColor(kFrameClearColor), 1.0f, 0)) device->EndScene();
+      device->Present();
+    }
+    UnlockRender();
+    PumpMessages();
+  }
+  return false;
+}

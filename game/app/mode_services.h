@@ -1,0 +1,89 @@
+#pragma once
+// ModeServices: what the modes ask of the screens and the game subsystems
+// above the shell. The modes build their screens one after another and run
+// each with RunFrame; the screens themselves (the front end, the realm
+// mode, the edit mode, the gallery ...) live in the libraries above, which
+// install their members at start-up. Tests install fakes through
+// ScopedServices (tests/support/scoped_services.h).
+//
+// Every member starts as a do-nothing answer: a screen that cannot be made
+// (null, the answer of a failed allocation), a movie that did not play to
+// its end, a step that ends its mode.
+
+#include <cstdint>
+
+class CFrame;
+
+// The screens the modes create.
+enum SCREEN_ID : int32_t {
+  SCREEN_TITLE_CREDIT,
+  SCREEN_MAIN_MENU,
+  SCREEN_DOMINY_LOAD,
+  SCREEN_EDIT,
+  SCREEN_ONLINE_JOIN,
+  SCREEN_ONLINE_BATTLE,
+  SCREEN_FREE_BATTLE_RESULT,
+  SCREEN_GALLERY,
+  SCREEN_GALLERY_MOVIE,
+  SCREEN_DICTIONARY,
+  SCREEN_OPTION,
+  SCREEN_COUNT
+};
+
+// Words of the edit screen that the test play reads: word 6 the test-play
+// word, words 7 and 8 two slot numbers, the slot state words, word 77 the
+// chosen battle.
+inline constexpr int32_t kEditTestPlayWordCount = 78;
+
+struct ModeServices {
+  // A new screen of kind `id` on the program heap, or null. Production:
+  // the front-end screens (game/modes) and the others as they come.
+  CFrame* (*createScreen)(SCREEN_ID id) = [](SCREEN_ID) -> CFrame* { return nullptr; };
+  // Destroys a screen made by createScreen.
+  void (*destroyScreen)(CFrame* frame) = [](CFrame*) {};
+  // The main-menu screen's selection word (-1 when nothing was chosen).
+  int32_t (*mainMenuSelection)(CFrame* frame) = [](CFrame*) { return -1; };
+  // Plays a movie to its end or until skipped; true when it ended by
+  // itself. Production: movie playback.
+  bool (*playMovie)(int32_t movie, bool skippable, bool confirm) = [](int32_t, bool, bool) { return false; };
+  // The opening's attract battle. Production: the battle scene.
+  void (*runAttractBattle)() = [] {};
+  // The edit screen's words (kEditTestPlayWordCount) and its selection
+  // word; null when the screen has none.
+  const int32_t* (*editWords)(CFrame* frame, int32_t* selection) = [](CFrame*, int32_t*) -> const int32_t* {
+    return nullptr;
+  };
+  // The edit mode's test battle; its result code (1 back to the edit
+  // screen, 2 main menu, other: the mode ends). Production: the edit mode.
+  int32_t (*runEditBattleScene)(int32_t battle) = [](int32_t) { return 0; };
+  // One realm-mode step: the next step index (18 and above end the
+  // loop; 15 and 16 end the mode towards the title and the main menu).
+  // Production: the realm mode's step table.
+  int32_t (*dominyStep)(int32_t step) = [](int32_t) { return 18; };
+  // The realm mode's work objects released at its end.
+  void (*releaseDominyWork)() = [] {};
+  // The free mode's whole run; its next mode index.
+  int32_t (*runFreeMode)() = [] { return 2; };
+  // The online lobby's set-up before its screen runs and its clean-up.
+  void (*prepareOnlineLobby)(CFrame* frame) = [](CFrame*) {};
+  void (*releaseOnlineLobby)(CFrame* frame) = [](CFrame*) {};
+  // The battle's threads before its screen runs, the battle's end after.
+  void (*startOnlineBattle)(CFrame* frame) = [](CFrame*) {};
+  void (*endBattleScene)() = [] {};
+  // Game-mode flag 4 after an online battle: its result screen follows.
+  bool (*onlineResultPending)() = [] { return false; };
+  // The gallery: its data, the request kind (1 movie, 2 event replay, 3
+  // event list), the request's runs (false: the mode ends), the release.
+  void (*prepareGallery)() = [] {};
+  int32_t (*galleryRequestKind)() = [] { return 0; };
+  bool (*runGalleryEventReplay)() = [] { return false; };
+  // (The requested movie runs as createScreen (SCREEN_GALLERY_MOVIE), null
+  // when the movie is not available.)
+  bool (*runGalleryEventList)() = [] { return false; };
+  void (*releaseGallery)() = [] {};
+};
+
+// The set in place: the installed one, else the defaults.
+const ModeServices& GetModeServices();
+// Installs `services` (null: back to the defaults). Not copied.
+void InstallModeServices(const ModeServices* services);

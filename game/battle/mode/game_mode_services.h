@@ -1,0 +1,24 @@
+#pragma once
+// GameModeServices: what the game-mode state asks of the layers above it,
+// in one set. The shell installs the set at start-up (InstallGameServices)
+// and removes it at shutdown; tests install fakes through ScopedServices
+// (tests/support/scoped_services.h). Every member starts as the answer the
+// record meets while its owner does not exist; "awaits" names an owner not
+// built yet.
+
+#include <cstdint>
+
+// Writes the result byte of the battle scene's result record, when that
+// record exists.
+using BattleResultWriter = void (*)(uint8_t resultByte);
+
+struct GameModeServices {
+  // The battle scene's result record. Awaits the battle scene. Default: no
+  // record; the byte goes nowhere.
+  BattleResultWriter battleResult = [](uint8_t) {};
+};
+
+// The set in place: the installed one, else the defaults.
+const GameModeServices& GetGameModeServices();
+// Null puts the defaults back. The set must outlive its installation.
+void InstallGameModeServices(const GameModeServices* services);

@@ -1,0 +1,7 @@
+#pragma once
+// The front end's part of the modes' services: the title and main-menu
+// screens that the title and main-menu modes create.
+
+// Installs them into the modes' services, keeping every other member of
+// the set in place. The program calls it once before WinMain.
+void InstallFrontEndScreens();

@@ -1,0 +1,29 @@
+#pragma once
+// CTitleCreditFrame: the title screen of the title mode, in its least
+// form: it fades in, waits for the start button or any key and then fades
+// out towards the main menu (result 1), or fades out back to the opening
+// after 900 ticks without input (result 2). Its pictures and prompt come
+// with the 2D primitives and the front-end resources.
+
+#include <cstdint>
+
+#include "game/app/frame.h"
+
+class CTitleCreditFrame : public CFrame {
+ public:
+  // Ticks without input after which the title gives way to the opening.
+  static constexpr int32_t kIdleTicks = 900;
+  static constexpr float kFadeSeconds = 0.25f;
+  // The start bit of the pressed-button word.
+  static constexpr uint32_t kStartButton = 0x8;
+
+  void Update() override;
+  void PrepareDraw() override {}
+  bool IsDone() override { return resultCode.load() != 0; }
+  void Draw() override {}
+
+  int32_t state = 1;  // 1..9
+  int32_t blinkCounter = 0;
+  int32_t idleCounter = 0;
+  uint8_t timedOut = 0;
+};

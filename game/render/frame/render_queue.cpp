@@ -1,0 +1,409 @@
+#include "game/render/frame/render_queue.h"
+
+// Sections: helpers, life cycle, draw items, stepping side, the overlay,
+// drawing side, accessors, the process-wide queue.
+
+#include <atomic>
+#include <cmath>
+#include <new>
+
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/dx9_critical_section.h"
+#include "engine/core/memory/dx9_system.h"
+#include "engine/core/memory/exclusive_safe_memory_allocator.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "game/render/frame/render_frame_services.h"
+
+namespace {
+
+// ------------------------------------------------------------------ helpers
+
+constexpr uint32_t Next(uint32_t index) { return (index + 1) % kRenderQueueBlocks; }
+constexpr uint32_t Previous(uint32_t index) { return (index + 2) % kRenderQueueBlocks; }
+
+// The render-queue lock for one scope; the global resource lock while the
+// queue has none (before Init, after ReleaseAll).
+class QueueGuard {
+ public:
+  explicit QueueGuard(hxgl::CDX9CriticalSection* lock) : lock_(lock) { EnterLockOrGlobal(lock_); }
+  ~QueueGuard() { LeaveLockOrGlobal(lock_); }
+  QueueGuard(const QueueGuard&) = delete;
+  QueueGuard& operator=(const QueueGuard&) = delete;
+
+ private:
+  hxgl::CDX9CriticalSection* lock_;
+};
+
+hxgl::IMemoryAllocator* WorkAllocator() { return GetProgramHeap().slot.allocator; }
+
+// A scratch arena: the block heap's singleton pattern (size + 32 bytes
+// requested, the address raised to 16).
+FrameArena TakeScratch(uint32_t size) {
+  FrameArena arena;
+  arena.base = static_cast<uint8_t*>(GetProgramHeap().heap.AllocObject(size));
+  arena.capacity = arena.base != nullptr ? size : 0;
+  return arena;
+}
+
+void FreeScratchArena(FrameArena* arena) {
+  if (arena->base != nullptr) GetProgramHeap().heap.Free(arena->base);
+  *arena = FrameArena{};
+}
+
+// A viewport coordinate truncated toward zero; 0 for what no 32-bit
+// integer holds.
+int32_t TruncateToInt(float v) {
+  if (!(std::fabs(v) < 2147483648.0f)) return 0;
+  return static_cast<int32_t>(v);
+}
+
+std::atomic<RenderQueue*> g_queue{nullptr};
+
+}  // namespace
+
+// --------------------------------------------------------------- life cycle
+
+RenderQueue::RenderQueue() = default;
+
+RenderQueue::~RenderQueue() {
+  ReleaseAll();
+  FreeBuffers();
+  DestroyDrawItems();
+}
+
+void RenderQueue::Init() {
+  ReleaseAll();
+  lock_ = hxgl::CDX9CriticalSection::Create(hxgl::GetGlobalSystem());
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+    scratchLarge_[b] = TakeScratch(kScratchLargeBytes);
+    scratchSmall_[b] = TakeScratch(kScratchSmallBytes);
+  }
+  for (uint32_t& count : drawItemCount_) count = 0;
+  CreateWorkResources();
+}
+
+void RenderQueue::CreateWorkResources() {
+  hxgl::IMemoryAllocator* work = WorkAllocator();
+  if (arena_ != nullptr || work == nullptr) return;
+  arena_ = work->Alloc(kRenderArenaBytes, kGameWorkTag);
+  if (arena_ != nullptr && !frameAllocator_.InitOver(arena_, kRenderArenaBytes)) {
+    work->Free(arena_);
+    arena_ = nullptr;
+  }
+}
+
+void RenderQueue::ReleaseWorkResources() {
+  if (frameAllocator_.IsSetUp()) frameAllocator_.Detach();
+  if (arena_ != nullptr) {
+    if (hxgl::IMemoryAllocator* work = WorkAllocator()) work->Free(arena_);
+    arena_ = nullptr;
+  }
+}
+
+void RenderQueue::AllocBuffers() {
+  hxgl::IMemoryAllocator* work = WorkAllocator();
+  for (FrameArena& memory : frameMemory_) {
+    // A second call keeps nothing of the first.
+    if (memory.base != nullptr && work != nullptr) work->Free(memory.base);
+    memory = FrameArena{};
+    if (work == nullptr) continue;
+    memory.base = static_cast<uint8_t*>(work->Alloc(kFrameMemoryBytes, kGameWorkTag));
+    memory.capacity = memory.base != nullptr ? kFrameMemoryBytes : 0;
+  }
+}
+
+void RenderQueue::FreeBuffers() {
+  hxgl::IMemoryAllocator* work = WorkAllocator();
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+    // The clones in the memory end before it goes.
+    DropOverlay(b);
+    if (frameMemory_[b].base != nullptr && work != nullptr) work->Free(frameMemory_[b].base);
+    frameMemory_[b] = FrameArena{};
+  }
+}
+
+void RenderQueue::FreeScratch() {
+  for (FrameArena& arena : scratchSmall_) FreeScratchArena(&arena);
+  for (FrameArena& arena : scratchLarge_) FreeScratchArena(&arena);
+}
+
+void RenderQueue::ReleaseAll() {
+  ReleaseWorkResources();
+  FreeScratch();
+  if (lock_ != nullptr) {
+    lock_->Release();
+    lock_ = nullptr;
+  }
+  for (uint8_t& busy : busy_) busy = 0;
+  ResetDrawItems();
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) DropOverlay(b);
+  writeIndex_ = readIndex_ = latestIndex_ = 2;
+}
+
+// --------------------------------------------------------------- draw items
+
+uint8_t* RenderQueue::DrawItem(uint32_t block, uint32_t i) const {
+  return drawItems_ + (static_cast<size_t>(block) * kDrawItemsPerBlock + i) * drawItemStride_;
+}
+
+bool RenderQueue::SetDrawItemKind(const DrawItemKind& kind) {
+  DestroyDrawItems();
+  const uint32_t alignment = kind.alignment;
+  if (kind.size == 0 || kind.construct == nullptr || kind.reset == nullptr ||
+      kind.destroy == nullptr || alignment == 0 || (alignment & (alignment - 1)) != 0) {
+    return false;
+  }
+  const uint64_t stride = (uint64_t{kind.size} + alignment - 1) & ~uint64_t{alignment - 1};
+  const uint64_t total = stride * kDrawItemsPerBlock * kRenderQueueBlocks;
+  if (total > 0xFFFFFFFFu) return false;
+  void* slots = GetProgramHeap().heap.AllocAligned(static_cast<uint32_t>(total),
+                                                    alignment < 16 ? 16 : alignment);
+  if (slots == nullptr) return false;
+  drawItemKind_ = kind;
+  drawItems_ = static_cast<uint8_t*>(slots);
+  drawItemStride_ = static_cast<uint32_t>(stride);
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+    for (uint32_t i = 0; i < kDrawItemsPerBlock; ++i) kind.construct(DrawItem(b, i));
+    drawItemCount_[b] = 0;
+  }
+  return true;
+}
+
+void RenderQueue::DestroyDrawItems() {
+  if (drawItems_ != nullptr) {
+    for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+      for (uint32_t i = 0; i < kDrawItemsPerBlock; ++i) drawItemKind_.destroy(DrawItem(b, i));
+    }
+    GetProgramHeap().heap.Free(drawItems_);
+  }
+  drawItems_ = nullptr;
+  drawItemKind_ = DrawItemKind{};
+  drawItemStride_ = 0;
+  for (uint32_t& count : drawItemCount_) count = 0;
+}
+
+void* RenderQueue::TakeDrawItem() {
+  const uint32_t b = GetWriteIndex();
+  // The stage's fill keeps to 1,024 items a frame; a surplus item is
+  // dropped rather than written past the block.
+  if (drawItems_ == nullptr || drawItemCount_[b] >= kDrawItemsPerBlock) return nullptr;
+  return DrawItem(b, drawItemCount_[b]++);
+}
+
+void RenderQueue::ResetDrawItems() {
+  if (drawItems_ != nullptr) {
+    for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+      for (uint32_t i = 0; i < kDrawItemsPerBlock; ++i) drawItemKind_.reset(DrawItem(b, i));
+    }
+  }
+  for (uint32_t& count : drawItemCount_) count = 0;
+}
+
+// ------------------------------------------------------------ stepping side
+
+bool RenderQueue::BeginFrameBuffer() {
+  QueueGuard guard(lock_);
+  const uint32_t next = Next(writeIndex_);
+  uint32_t candidate;
+  if (next != readIndex_ && static_cast<int32_t>(next) != shownIndex_) {
+    latestIndex_ = writeIndex_;
+    candidate = next;
+  } else {
+    // Both other blocks are taken: the writer rewrites its own block and
+    // the frame it held is dropped.
+    latestIndex_ = Previous(writeIndex_);
+    candidate = writeIndex_;
+  }
+  // Open already, or held by the drawer.
+  if (busy_[candidate] != 0) return frameOpen_ != 0;
+  writeIndex_ = candidate;
+  busy_[candidate] = 1;
+  EmptyWriteBlock();
+  frameOpen_ = 1;
+  return true;
+}
+
+void RenderQueue::EmptyWriteBlock() {
+  const uint32_t b = writeIndex_;
+  scratchLarge_[b].used = 0;
+  scratchSmall_[b].used = 0;
+  DropOverlay(b);
+  frameMemory_[b].used = 0;
+  drawItemCount_[b] = 0;
+  viewportRequest_[b] = ViewportRequest{};
+  modeSnapshot_[b] = ModeSnapshot{};
+}
+
+void RenderQueue::EndFrameBuffer(const ModeSnapshot* snapshot) {
+  QueueGuard guard(lock_);
+  if (snapshot != nullptr) modeSnapshot_[writeIndex_] = *snapshot;
+  busy_[writeIndex_] = 0;
+  frameOpen_ = 0;
+  const uint32_t next = Next(writeIndex_);
+  // When the next block is held, P stays: the next begin rewrites W.
+  if (next != readIndex_ && static_cast<int32_t>(next) != shownIndex_) latestIndex_ = writeIndex_;
+}
+
+void RenderQueue::RewindWriter() {
+  QueueGuard guard(lock_);
+  writeIndex_ = readIndex_;
+}
+
+// -------------------------------------------------------------- the overlay
+
+void RenderQueue::DropOverlay(uint32_t b) {
+  for (uint32_t i = 0; i < overlayEntryCount_[b]; ++i) {
+    const OverlayEntry& entry = overlayEntries_[b][i];
+    for (IOverlayPrim* p = entry.first; p != nullptr && p != entry.end;) {
+      IOverlayPrim* next = p->Next();
+      p->~IOverlayPrim();
+      p = next;
+    }
+  }
+  overlayData_[b] = nullptr;
+  overlayEntries_[b] = nullptr;
+  overlayEntryCount_[b] = 0;
+}
+
+void RenderQueue::CaptureOverlay() {
+  IOverlaySource* source = GetRenderFrameServices().overlay;
+  if (source == nullptr) source = NoOverlaySource();
+  const OverlayEntry* entries = source->Entries();
+  const uint32_t b = GetWriteIndex();
+  DropOverlay(b);
+
+  uint32_t entryCount = 0;
+  uint32_t primCount = 0;
+  uint64_t bytes = 0;
+  for (const OverlayEntry* e = entries; e->first != nullptr; ++e, ++entryCount) {
+    for (IOverlayPrim* p = e->first; p != nullptr && p != e->end; p = p->Next()) {
+      ++primCount;
+      bytes += p->ByteSize();
+    }
+  }
+
+  // Primitives go over as clones, never as bytes: a byte copy of a
+  // polymorphic object is not an object. The overlay is skipped for this
+  // frame when the block's frame memory cannot hold it.
+  const uint64_t entryBytes = uint64_t{entryCount} * sizeof(OverlayEntry);
+  FrameArena& memory = frameMemory_[b];
+  if (primCount > 0 && bytes <= 0xFFFFFFFFu && entryBytes <= 0xFFFFFFFFu &&
+      memory.HasRoomFor(static_cast<uint32_t>(bytes), static_cast<uint32_t>(entryBytes))) {
+    auto* data = static_cast<uint8_t*>(memory.Alloc(static_cast<uint32_t>(bytes)));
+    auto* copies = static_cast<OverlayEntry*>(memory.Alloc(static_cast<uint32_t>(entryBytes)));
+    uint8_t* cursor = data;
+    for (uint32_t i = 0; i < entryCount; ++i) {
+      const OverlayEntry& e = entries[i];
+      OverlayEntry copy{reinterpret_cast<IOverlayPrim*>(cursor), nullptr, e.layer};
+      IOverlayPrim* last = nullptr;
+      for (IOverlayPrim* p = e.first; p != nullptr && p != e.end; p = p->Next()) {
+        IOverlayPrim* clone = p->CloneInto(cursor);
+        if (last == nullptr) copy.first = clone;
+        last = clone;
+        cursor += p->ByteSize();
+      }
+      // The end is where the last clone says its successor starts.
+      copy.end = last != nullptr ? last->Next() : copy.first;
+      new (&copies[i]) OverlayEntry(copy);
+    }
+    overlayData_[b] = data;
+    overlayEntries_[b] = copies;
+    overlayEntryCount_[b] = entryCount;
+  }
+
+  for (const OverlayEntry* e = entries; e->first != nullptr; ++e) {
+    for (IOverlayPrim* p = e->first; p != nullptr && p != e->end; p = p->Next()) p->Reset();
+  }
+  source->Empty();
+}
+
+// ------------------------------------------------------------- drawing side
+
+bool RenderQueue::TryAcquirePicture() {
+  QueueGuard guard(lock_);
+  // A poll while a picture is held keeps it: taking a newer block then
+  // would leave the held one busy for good.
+  if (pictureReady_ == 0 && readIndex_ != latestIndex_ && busy_[latestIndex_] == 0) {
+    readIndex_ = latestIndex_;
+    busy_[readIndex_] = 1;
+    pictureReady_ = 1;
+  }
+  return pictureReady_ != 0;
+}
+
+bool RenderQueue::AcquirePicture() {
+  QueueGuard guard(lock_);
+  readIndex_ = latestIndex_;
+  busy_[readIndex_] = 1;
+  pictureReady_ = 1;
+  return true;
+}
+
+void RenderQueue::ReleasePicture() {
+  QueueGuard guard(lock_);
+  pictureReady_ = 0;
+  busy_[readIndex_] = 0;
+  shownIndex_ = static_cast<int32_t>(readIndex_);
+}
+
+void RenderQueue::ResyncForWorker() {
+  QueueGuard guard(lock_);
+  latestIndex_ = writeIndex_;
+  readIndex_ = Previous(writeIndex_);
+  shownIndex_ = static_cast<int32_t>(readIndex_);
+}
+
+void RenderQueue::DrawOverlay(int32_t layer, hxgl::CDX9GraphicsDevice* device) {
+  IOverlaySource* list = GetRenderFrameServices().overlay;
+  const uint32_t b = GetReadIndex();
+  for (uint32_t i = 0; i < overlayEntryCount_[b]; ++i) {
+    const OverlayEntry& entry = overlayEntries_[b][i];
+    if (entry.layer != layer) continue;
+    for (IOverlayPrim* p = entry.first; p != nullptr && p != entry.end;) p = p->Draw(device, list);
+  }
+}
+
+// ---------------------------------------------------------------- accessors
+
+void RenderQueue::Lock() { EnterLockOrGlobal(lock_); }
+void RenderQueue::Unlock() { LeaveLockOrGlobal(lock_); }
+
+RenderQueueIndices RenderQueue::GetIndices() {
+  QueueGuard guard(lock_);
+  return RenderQueueIndices{writeIndex_, readIndex_, latestIndex_, shownIndex_,
+                            {busy_[0], busy_[1], busy_[2]}, frameOpen_, pictureReady_};
+}
+
+void RenderQueue::AppendViewport(uint32_t view, float x, float y, float width, float height,
+                                 float minDepth, float maxDepth) {
+  if (view >= kRenderQueueViews) return;
+  ViewportRequest& request = viewportRequest_[GetWriteIndex()];
+  request.views[view] = ViewportRect{TruncateToInt(x), TruncateToInt(y), TruncateToInt(width),
+                                     TruncateToInt(height), minDepth, maxDepth};
+  ++request.count;
+}
+
+bool RenderQueue::ApplyReadViewport(uint32_t view, hxgl::CDX9GraphicsDevice* device) const {
+  const ViewportRequest& request = GetReadViewports();
+  if (request.count == 0 || view >= kRenderQueueViews || device == nullptr) return false;
+  const ViewportRect& v = request.views[view];
+  device->SetViewportRect(v.x, v.y, v.width, v.height, v.minDepth, v.maxDepth);
+  return true;
+}
+
+// ------------------------------------------------- the process-wide queue
+
+RenderQueue* CreateRenderQueue() {
+  if (RenderQueue* queue = g_queue.load(std::memory_order_acquire)) return queue;
+  RenderQueue* queue = NewOnProgramHeap<RenderQueue>();
+  g_queue.store(queue, std::memory_order_release);
+  return queue;
+}
+
+RenderQueue* GetRenderQueue() { return g_queue.load(std::memory_order_acquire); }
+
+void DestroyRenderQueue() {
+  RenderQueue* queue = g_queue.exchange(nullptr, std::memory_order_acq_rel);
+  DeleteOnProgramHeap(queue);
+}

@@ -1,0 +1,236 @@
+#pragma once
+// RenderQueue: the hand-over of one picture's drawing data from the thread
+// that steps the game (the "FrameStepLoop" worker, or the main thread while
+// a screen steps synchronously) to the main thread, which draws and
+// presents it.
+//
+// Sections: block records, the queue (life cycle, stepping side, drawing
+// side, accessors), the process-wide queue.
+//
+// Three frame blocks and four indices kept under the queue's lock decide
+// which block each side may touch:
+//   W  writeIndex   the block the stepping side writes
+//   R  readIndex    the block the drawing side draws
+//   P  latestIndex  the newest complete block not being rewritten
+//   D  shownIndex   the block shown last (-1 before the first release)
+// The writer advances to the next block only when it is neither R nor D;
+// otherwise it rewrites its own block and the frame it held is dropped.
+// The drawer takes P when it is not R and not busy. Everything else in a
+// block is written without the lock by the stepping side while it is W and
+// read without the lock by the drawing side while it is R; the lock is
+// never held while filling or drawing.
+//
+// The model draw items belong to the stage, which sits above: the stage
+// hands the queue their kind (size and operations) at set-up and the queue
+// keeps 3 x 1,024 slots of it. Per-frame memory comes from the blocks'
+// fixed arenas; nothing is allocated per frame.
+
+#include <cstdint>
+
+#include "engine/core/memory/memory_allocator.h"
+#include "game/render/frame/frame_arena.h"
+#include "game/render/frame/overlay_prim.h"
+
+namespace hxgl {
+class CDX9CriticalSection;
+class CDX9GraphicsDevice;
+}  // namespace hxgl
+
+// ------------------------------------------------------------ block records
+
+inline constexpr uint32_t kRenderQueueBlocks = 3;
+inline constexpr uint32_t kRenderQueueViews = 2;
+inline constexpr uint32_t kDrawItemsPerBlock = 1024;
+inline constexpr uint32_t kFrameMemoryBytes = 0xbd000;    // per block
+inline constexpr uint32_t kScratchLargeBytes = 0x300000;  // per block
+inline constexpr uint32_t kScratchSmallBytes = 0x100000;  // per block
+inline constexpr uint32_t kRenderArenaBytes = 0xa00000;   // the frame allocator's arena
+
+// One view's viewport: the rectangle in whole pixels and the depth range.
+struct ViewportRect {
+  int32_t x, y, width, height;
+  float minDepth, maxDepth;
+};
+
+// The viewports a block asks the drawer to set; count 0: none.
+struct ViewportRequest {
+  uint32_t count;
+  ViewportRect views[kRenderQueueViews];
+};
+
+// The game-mode flag words as they were when the block was closed, and two
+// values of the scene: a one-shot byte (the scene's copy is cleared when
+// taken; it asks the drawer for the extra pass) and a word.
+struct ModeSnapshot {
+  uint32_t flagsA;
+  uint32_t flagsB;
+  uint8_t oneShot;
+  uint32_t sceneWord;
+};
+
+// The model draw items' kind, handed over by the stage: the item's size
+// and alignment, and its construct, reset and destroy operations.
+struct DrawItemKind {
+  uint32_t size;
+  uint32_t alignment;
+  void (*construct)(void* item);
+  void (*reset)(void* item);
+  void (*destroy)(void* item);
+};
+
+// The indices and flags as one consistent reading.
+struct RenderQueueIndices {
+  uint32_t write, read, latest;
+  int32_t shown;
+  uint8_t busy[kRenderQueueBlocks];
+  uint8_t frameOpen, pictureReady;
+};
+
+// ---------------------------------------------------------------- the queue
+
+class RenderQueue {
+ public:
+  // W = R = P = 2, D = -1, nothing held.
+  RenderQueue();
+  // ReleaseAll, then the draw items end their lives and their slots go
+  // back to the program heap.
+  ~RenderQueue();
+  RenderQueue(const RenderQueue&) = delete;
+  RenderQueue& operator=(const RenderQueue&) = delete;
+
+  // --- life cycle (stepping thread, while nothing is drawn)
+
+  // ReleaseAll; creates the lock; takes the three 3 MiB and three 1 MiB
+  // scratch arenas from the program heap (capacity 0 for one that cannot be
+  // had); zeroes the draw-item counts; CreateWorkResources.
+  void Init();
+  // The 10 MiB arena from the program heap's work allocator (tag 41) and
+  // the binned frame allocator over it.
+  void CreateWorkResources();
+  void ReleaseWorkResources();
+  // The three frame-memory arenas (tag 41, from the program heap's work
+  // allocator); capacity 0 for one that cannot be had.
+  void AllocBuffers();
+  void FreeBuffers();
+  // Releases everything but the draw items' slots, resets the draw items
+  // and the block records, and sets W = R = P = 2.
+  void ReleaseAll();
+  // Replaces the draw items by 3 x 1,024 of `kind`, each constructed, in
+  // slots from the program heap. False (and no items: TakeDrawItem answers
+  // null) when the slots cannot be had or the kind is unusable.
+  bool SetDrawItemKind(const DrawItemKind& kind);
+
+  // --- stepping side
+
+  // Opens a block for writing and empties it; false when no block can be
+  // written (the caller must then not write block W).
+  bool BeginFrameBuffer();
+  // Closes block W and publishes it when the next block is free. With a
+  // snapshot, writes it into block W first, under the lock.
+  void EndFrameBuffer(const ModeSnapshot* snapshot = nullptr);
+  // Moves the 2D draw list's primitives into block W's frame memory as
+  // clones, resets the originals and empties the list. An overlay that does
+  // not fit the frame memory is skipped for this frame.
+  void CaptureOverlay();
+  // The next draw item of block W; null past 1,024 items or without items.
+  void* TakeDrawItem();
+  // Resets every draw item of the three blocks; every count 0.
+  void ResetDrawItems();
+  // W = R, under the lock.
+  void RewindWriter();
+
+  // --- drawing side
+
+  // When no picture is held, R != P and P is not busy: R = P, busy,
+  // pictureReady. Answers pictureReady (true while a picture is held).
+  bool TryAcquirePicture();
+  // R = P, busy, pictureReady, whatever P holds; true.
+  bool AcquirePicture();
+  // pictureReady 0, R not busy, D = R.
+  void ReleasePicture();
+  // P = W, R = D = W + 2 (mod 3): the worker's next begin finds W + 1 free.
+  void ResyncForWorker();
+  // Draws block R's captured primitives of entries in `layer`, in capture
+  // order.
+  void DrawOverlay(int32_t layer, hxgl::CDX9GraphicsDevice* device);
+
+  // --- accessors
+
+  void Lock();
+  void Unlock();
+  // Read under the lock.
+  RenderQueueIndices GetIndices();
+  // Plain reads for the side that owns them (R for the drawer, W for the
+  // stepper).
+  uint32_t GetReadIndex() const { return readIndex_ % kRenderQueueBlocks; }
+  uint32_t GetWriteIndex() const { return writeIndex_ % kRenderQueueBlocks; }
+  bool IsBlockBusy(uint32_t block) const { return busy_[block % kRenderQueueBlocks] != 0; }
+  void ClearDrawItemCount(uint32_t block) { drawItemCount_[block % kRenderQueueBlocks] = 0; }
+  uint32_t GetDrawItemCount(uint32_t block) const { return drawItemCount_[block % kRenderQueueBlocks]; }
+
+  // Block W's view `view` viewport: the float rectangle truncated toward
+  // zero; count + 1. Views other than 0 and 1 are ignored.
+  void AppendViewport(uint32_t view, float x, float y, float width, float height, float minDepth,
+                      float maxDepth);
+  const ViewportRequest& GetReadViewports() const { return viewportRequest_[GetReadIndex()]; }
+  // Sets block R's viewport of `view` on the device; false (nothing set)
+  // when the block asks for none.
+  bool ApplyReadViewport(uint32_t view, hxgl::CDX9GraphicsDevice* device) const;
+
+  void SetWriteModeSnapshot(const ModeSnapshot& snapshot) { modeSnapshot_[GetWriteIndex()] = snapshot; }
+  const ModeSnapshot& GetReadModeSnapshot() const { return modeSnapshot_[GetReadIndex()]; }
+  uint8_t GetReadOneShot() const { return modeSnapshot_[GetReadIndex()].oneShot; }
+
+  FrameArena* GetWriteFrameMemory() { return &frameMemory_[GetWriteIndex()]; }
+  FrameArena* GetWriteScratchLarge() { return &scratchLarge_[GetWriteIndex()]; }
+  FrameArena* GetWriteScratchSmall() { return &scratchSmall_[GetWriteIndex()]; }
+  const FrameArena& GetFrameMemory(uint32_t block) const { return frameMemory_[block % kRenderQueueBlocks]; }
+  const FrameArena& GetScratchLarge(uint32_t block) const { return scratchLarge_[block % kRenderQueueBlocks]; }
+  const FrameArena& GetScratchSmall(uint32_t block) const { return scratchSmall_[block % kRenderQueueBlocks]; }
+  // The binned allocator over the 10 MiB arena; not set up without it.
+  hxgl::CMemoryAllocator* GetFrameAllocator() { return &frameAllocator_; }
+  uint32_t GetOverlayEntryCount(uint32_t block) const { return overlayEntryCount_[block % kRenderQueueBlocks]; }
+  const OverlayEntry* GetOverlayEntries(uint32_t block) const { return overlayEntries_[block % kRenderQueueBlocks]; }
+
+ private:
+  void EmptyWriteBlock();
+  // Ends the clones of block b's overlay and forgets them.
+  void DropOverlay(uint32_t b);
+  void FreeScratch();
+  void DestroyDrawItems();
+  uint8_t* DrawItem(uint32_t block, uint32_t i) const;
+
+  hxgl::CDX9CriticalSection* lock_ = nullptr;
+  uint8_t busy_[kRenderQueueBlocks] = {};
+  uint32_t writeIndex_ = 2;
+  uint32_t readIndex_ = 2;
+  uint32_t latestIndex_ = 2;
+  int32_t shownIndex_ = -1;
+  uint8_t* overlayData_[kRenderQueueBlocks] = {};
+  OverlayEntry* overlayEntries_[kRenderQueueBlocks] = {};
+  uint32_t overlayEntryCount_[kRenderQueueBlocks] = {};
+  FrameArena frameMemory_[kRenderQueueBlocks];
+  FrameArena scratchLarge_[kRenderQueueBlocks];
+  FrameArena scratchSmall_[kRenderQueueBlocks];
+  uint8_t frameOpen_ = 0;
+  uint8_t pictureReady_ = 0;
+  void* arena_ = nullptr;
+  hxgl::CMemoryAllocator frameAllocator_;
+  // The draw items: 3 x 1,024 slots of drawItemStride_ bytes, block-major.
+  DrawItemKind drawItemKind_{};
+  uint8_t* drawItems_ = nullptr;
+  uint32_t drawItemStride_ = 0;
+  uint32_t drawItemCount_[kRenderQueueBlocks] = {};
+  ViewportRequest viewportRequest_[kRenderQueueBlocks] = {};
+  ModeSnapshot modeSnapshot_[kRenderQueueBlocks] = {};
+};
+
+// ------------------------------------------------- the process-wide queue
+
+// Builds the queue in a block of the program heap and makes it the global
+// one; null (and no global) when the heap has no room.
+RenderQueue* CreateRenderQueue();
+// The global queue, or null.
+RenderQueue* GetRenderQueue();
+// Destroys the global queue, returns its block and clears the global.
+void DestroyRenderQueue();

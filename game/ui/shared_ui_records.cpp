@@ -1,0 +1,177 @@
+#include "game/ui/shared_ui_records.h"
+
+#include "game/ui/free_win.h"
+
+// Sections: storage, the fade record, the speaker panel, the screen guide,
+// the system message window.
+
+namespace {
+
+// ----------------------------------------------------------------- storage ---
+
+template <typename Record>
+struct Slot {
+  Record record;
+  bool created = false;
+
+  bool Create() {
+    if (!created) {
+      record = Record{};
+      created = true;
+    }
+    return true;
+  }
+  Record* Get() { return created ? &record : nullptr; }
+};
+
+Slot<FadeRecord> g_fade;
+Slot<SharedMessageRecord> g_speaker;
+Slot<ScreenGuide> g_guide;
+Slot<SystemMessageWindow> g_system;
+
+int32_t SecondsToTicks(float seconds) { return seconds > 0.0f ? static_cast<int32_t>(seconds * 60.0f) : 0; }
+
+}  // namespace
+
+// --------------------------------------------------------- the fade record ---
+
+void FadeRecord::Update(int32_t ticks) {
+  if (active == 0 || remaining <= 0) return;
+  remaining = remaining > ticks ? remaining - ticks : 0;
+  if (remaining == 0 && direction == kFadeIn) active = 0;
+}
+
+void FadeRecord::Start(int32_t fadeDirection, int32_t ticks) {
+  direction = fadeDirection;
+  total = ticks > 0 ? ticks : 0;
+  remaining = total;
+  active = fadeDirection == kFadeOut || remaining > 0 ? 1 : 0;
+}
+
+bool CreateFadeRecord() { return g_fade.Create(); }
+void ReleaseFadeRecord() { g_fade.created = false; }
+FadeRecord* GetFadeRecord() { return g_fade.Get(); }
+
+void SetFadeOut(float seconds) {
+  if (FadeRecord* fade = GetFadeRecord()) fade->Start(kFadeOut, SecondsToTicks(seconds));
+}
+
+void SetFadeIn(float seconds) {
+  if (FadeRecord* fade = GetFadeRecord()) fade->Start(kFadeIn, SecondsToTicks(seconds));
+}
+
+bool IsFadeDone() {
+  const FadeRecord* fade = GetFadeRecord();
+  return fade == nullptr || fade->remaining <= 0;
+}
+
+// ------------------------------------------------------- the speaker panel ---
+
+bool CreateSharedMessageRecord() { return g_speaker.Create(); }
+void ReleaseSharedMessageRecord() { g_speaker.created = false; }
+SharedMessageRecord* GetSpeakerPanel() { return g_speaker.Get(); }
+
+void ShowSpeakerPanel(int32_t id, bool immediate) {
+  SharedMessageRecord* panel = GetSpeakerPanel();
+  if (panel == nullptr) return;
+  panel->ownerId = id;
+  ShowUiRecord(&panel->state, &panel->counter, immediate);
+}
+
+void CloseSpeakerPanel() {
+  SharedMessageRecord* panel = GetSpeakerPanel();
+  if (panel == nullptr || panel->state == kUiHidden || panel->state == kUiClosing) return;
+  panel->state = kUiClosing;
+  panel->counter = 0;
+}
+
+// -------------------------------------------------------- the screen guide ---
+
+bool CreateScreenGuide() { return g_guide.Create(); }
+void ReleaseScreenGuide() { g_guide.created = false; }
+ScreenGuide* GetScreenGuide() { return g_guide.Get(); }
+
+void UpdateScreenGuide(int32_t entry, uint8_t flag) {
+  ScreenGuide* guide = GetScreenGuide();
+  if (guide == nullptr || entry < 0 || entry >= kScreenGuideEntryCount) return;
+  guide->flagA = flag;
+  if (guide->entry != entry) {
+    guide->entry = entry;
+    guide->redraw = 1;
+  }
+  if (guide->state != kUiShown && guide->state != kUiOpening) {
+    guide->state = kUiOpening;
+    guide->counter = 0;
+  }
+}
+
+void CloseScreenGuide(bool immediate) {
+  ScreenGuide* guide = GetScreenGuide();
+  if (guide == nullptr) return;
+  if ((guide->state == kUiOpening || guide->state == kUiShown) && !immediate) {
+    guide->state = kUiClosing;
+  } else {
+    if (guide->state == kUiOpening || guide->state == kUiShown) {
+      guide->storedValue = -1;
+      guide->redraw = 1;
+    }
+    guide->state = kUiHidden;
+  }
+  guide->pending = 0;
+  guide->counter = 0;
+}
+
+void SetScreenGuideEntry(uint8_t flag, int32_t entry, int32_t value) {
+  UpdateScreenGuide(entry, flag);
+  if (ScreenGuide* guide = GetScreenGuide()) guide->storedValue = value;
+}
+
+// ------------------------------------------------ the system message window ---
+
+int32_t SystemMessageWindow::Load(int32_t id) {
+  if (id < 0 || id > 255) return -1;
+  entry = id;
+  if (transitionState == kUiHidden || transitionState == kUiClosing) {
+    transitionState = kUiOpening;
+    counter = 0;
+  }
+  return id;
+}
+
+void SystemMessageWindow::Update(int32_t ticks) {
+  if (StepUiOpenClose(&transitionState, &counter, ticks) && callback != nullptr) {
+    Callback function = callback;
+    callback = nullptr;
+    function(callbackObject);
+  }
+}
+
+void SystemMessageWindow::StartClosing() {
+  if (transitionState == kUiHidden || transitionState == kUiClosing) return;
+  transitionState = kUiClosing;
+  counter = 0;
+}
+
+bool CreateSystemMessageWindow() { return g_system.Create(); }
+void ReleaseSystemMessageWindow() { g_system.created = false; }
+SystemMessageWindow* GetSystemMessageWindow() { return g_system.Get(); }
+
+void SetSystemMessageCallback(void* object, SystemMessageWindow::Callback function) {
+  if (SystemMessageWindow* window = GetSystemMessageWindow()) {
+    window->callbackObject = object;
+    window->callback = function;
+  }
+}
+
+bool IsSystemMessageActive() {
+  const SystemMessageWindow* window = GetSystemMessageWindow();
+  return window != nullptr && window->transitionState != kUiHidden;
+}
+
+bool IsGlobalMessageActive() {
+  for (int32_t i = 0; i < 2; ++i) {
+    const CFreeWin* window = GetGlobalMessageWindow(i);
+    if (window != nullptr && !window->IsHidden()) return true;
+  }
+  return false;
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The shared UI records that every screen draws over itself: the fade
+// record, the shared message record with its speaker panel, the screen
+// guide and the system message window. Each is created by the start-up
+// chain and released at shutdown; a getter returns null while its record
+// does not exist, and every operation on an absent record does nothing.
+//
+// Sections: the fade record, the speaker panel, the screen guide, the
+// system message window.
+//
+// Updated only by the thread that steps the screen.
+
+#include <cstdint>
+
+#include "game/ui/ui_state.h"
+
+// ---------------------------------------------------------- the fade record ---
+
+inline constexpr int32_t kFadeIn = 0;   // from black
+inline constexpr int32_t kFadeOut = 1;  // to black
+
+struct FadeRecord {
+  int32_t direction = kFadeIn;
+  int32_t remaining = 0;  // ticks left
+  int32_t total = 0;
+  uint8_t active = 0;     // the fade draws (fading, or black after a fade-out)
+  int32_t busySignKind = 0;
+  int32_t busyCounterA = 0;
+  int32_t busyCounterB = 0;
+
+  // Ticks run down; a finished fade-in is no longer active.
+  void Update(int32_t ticks);
+  bool IsRunning() const { return active != 0 && remaining > 0; }
+  // Fading, or black after a finished fade-out.
+  bool Shows() const { return active != 0 && (remaining > 0 || direction == kFadeOut); }
+  // Starts a fade of `ticks` ticks; 0 finishes it at once.
+  void Start(int32_t direction, int32_t ticks);
+};
+
+bool CreateFadeRecord();
+void ReleaseFadeRecord();
+FadeRecord* GetFadeRecord();
+
+// A fade to black over seconds x 60 ticks; 0 seconds leaves the screen
+// black at once.
+void SetFadeOut(float seconds);
+// A fade from black; 0 seconds ends every fade at once.
+void SetFadeIn(float seconds);
+// No fade ticks remain (also without a fade record).
+bool IsFadeDone();
+
+// --------------------------------------------------------- the speaker panel ---
+
+// The shared message record: the speaker panel that names who speaks.
+struct SharedMessageRecord {
+  int32_t state = kUiHidden;
+  int32_t ownerId = -1;
+  int32_t counter = 0;
+};
+
+bool CreateSharedMessageRecord();
+void ReleaseSharedMessageRecord();
+SharedMessageRecord* GetSpeakerPanel();
+
+// Shows `id` in the panel: counter 0, shown at once when immediate, else
+// opening unless shown already.
+void ShowSpeakerPanel(int32_t id, bool immediate);
+// Starts closing unless hidden or closing (counter 0).
+void CloseSpeakerPanel();
+
+// --------------------------------------------------------- the screen guide ---
+
+inline constexpr int32_t kScreenGuideEntryCount = 587;
+
+struct ScreenGuide {
+  int32_t state = kUiHidden;
+  int32_t entry = -1;
+  int32_t storedValue = -1;
+  uint8_t redraw = 0;
+  uint8_t flagA = 0;
+  uint8_t flagB = 0;
+  int32_t pending = 0;
+  int32_t counter = 0;
+
+  void Update(int32_t ticks) { StepUiOpenClose(&state, &counter, ticks); }
+};
+
+bool CreateScreenGuide();
+void ReleaseScreenGuide();
+ScreenGuide* GetScreenGuide();
+
+// Shows entry 0..586 (another entry is ignored): a new entry redraws and
+// opens the guide unless it is shown.
+void UpdateScreenGuide(int32_t entry, uint8_t flag);
+// A guide that is opening or shown starts closing, or is hidden at once
+// (stored value -1, redraw set) when immediate; any other state is hidden.
+// The pending word and the counter are cleared.
+void CloseScreenGuide(bool immediate);
+void SetScreenGuideEntry(uint8_t flag, int32_t entry, int32_t value);
+
+// ------------------------------------------------ the system message window ---
+
+inline constexpr int32_t kSystemMessageIdle = 0;
+inline constexpr int32_t kSystemMessageRunning = 2;
+inline constexpr int32_t kSystemMessageDone = 3;
+
+struct SystemMessageWindow {
+  using Callback = void (*)(void* object);
+
+  int32_t transitionState = kUiHidden;
+  int32_t counter = 0;
+  int32_t progressState = kSystemMessageIdle;
+  int32_t count = 0;
+  int32_t value = 0;
+  int32_t pendingValue = 0;
+  int32_t entry = -1;
+  uint8_t flagA = 0;
+  uint8_t flagB = 0;
+  void* callbackObject = nullptr;
+  Callback callback = nullptr;
+
+  // Loads entry 0..255 and opens the window; returns the entry loaded, -1
+  // for an entry out of range.
+  int32_t Load(int32_t id);
+  // Opens and closes; the close calls the callback pair once.
+  void Update(int32_t ticks);
+  void StartClosing();
+};
+
+bool CreateSystemMessageWindow();
+void ReleaseSystemMessageWindow();
+SystemMessageWindow* GetSystemMessageWindow();
+
+// Stores the pair the window calls when its message ends.
+void SetSystemMessageCallback(void* object, SystemMessageWindow::Callback function);
+// The window is opening, shown or closing.
+bool IsSystemMessageActive();
+// Either global message window is not hidden.
+bool IsGlobalMessageActive();

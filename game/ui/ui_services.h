@@ -1,0 +1,28 @@
+#pragma once
+// UiServices: what the window bases and the shared UI records ask of the
+// layers above them: the running screen's focus window and the system sound
+// effects. The shell installs the set once at start-up (InstallGameServices)
+// and removes it at shutdown; tests install fakes through ScopedServices
+// (tests/support/scoped_services.h).
+//
+// Every member starts as a do-nothing answer, the one the windows meet while
+// no screen runs.
+
+#include <cstdint>
+
+class CUIWindow;
+
+struct UiServices {
+  // The focus-window field of the running screen, null while none runs.
+  // Production: the shell's current frame.
+  CUIWindow** (*currentFocusSlot)() = []() -> CUIWindow** { return nullptr; };
+  // Plays system sound effect `id` (3 decide, 5 cancel) at `volume`.
+  // Production: not installed until the sound-effect manager can play.
+  void (*playSystemSe)(int32_t id, float volume) = [](int32_t, float) {};
+};
+
+// The set in place: the installed one, else the defaults.
+const UiServices& GetUiServices();
+// Installs `services` (null: back to the defaults). Not copied: it must stay
+// alive until another is installed.
+void InstallUiServices(const UiServices* services);

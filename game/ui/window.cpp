@@ -1,0 +1,289 @@
+#include "game/ui/window.h"
+
+#include <cmath>
+
+#include "engine/core/pad_state_block.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/ui_services.h"
+#include "game/ui/ui_state.h"
+
+// Sections: the 2D transform, the classes, chains and callbacks, part-window
+// state, pad dispatch.
+
+namespace {
+
+constexpr float kHalfPi = 1.57079632679f;
+
+float Progress(int32_t counter, int32_t duration) {
+  if (duration <= 0) return 1.0f;
+  const float t = static_cast<float>(counter) / static_cast<float>(duration);
+  return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+}
+
+}  // namespace
+
+// ----------------------------------------------------------- the 2D transform ---
+
+void CPrimVSTrans2D::SetEaseOut(float startX, float startY, int32_t counter, int32_t duration) {
+  const float rest = 1.0f - Progress(counter, duration);
+  offsetX = startX * rest * rest;
+  offsetY = startY * rest * rest;
+}
+
+void CPrimVSTrans2D::SetEaseIn(float startX, float startY, int32_t counter, int32_t duration) {
+  const float t = Progress(counter, duration);
+  offsetX = startX * t * t;
+  offsetY = startY * t * t;
+}
+
+// ------------------------------------------------------------- the classes ---
+
+void CWindow::ResetForOpen() {
+  counter = 0;
+  duration = 0;
+  dimCounter = 0;
+  state = kWindowShown;
+  motion = kWindowNoMotion;
+  dimKind = kNormal;
+}
+
+void CWindow::CloseToIdle() {
+  OnClose();
+  motion = kWindowNoMotion;
+  counter = 0;
+  duration = 0;
+  dimCounter = 0;
+  dimKind = kNormal;
+  state = kWindowIdle;
+}
+
+int32_t CWindow::RestartFromIdle() {
+  if (!IsIdle()) return kWindowIdle;
+  ResetForOpen();
+  OnOpen();
+  return 0;
+}
+
+void CUIWindow::SetFocusWindow(bool set) {
+  CUIWindow** slot = GetUiServices().currentFocusSlot();
+  if (slot == nullptr) return;
+  if (set) {
+    *slot = this;
+  } else if (*slot == this) {
+    *slot = nullptr;
+  }
+}
+
+bool IsCurFrameFocusWindow(const CUIWindow* window) {
+  CUIWindow** slot = GetUiServices().currentFocusSlot();
+  return slot != nullptr && *slot == window;
+}
+
+void CPartWindow::Update() {
+  if (state == kWindowIdle || state == kWindowShown) return;
+  const int32_t ticks = GetStepTicks();
+  if (dimKind == kDimming || dimKind == kBrightening) {
+    dimCounter = dimCounter + ticks < kWindowDimTicks ? dimCounter + ticks : kWindowDimTicks;
+  }
+  if (state == kWindowOpening || state == kWindowClosing) {
+    counter = counter + ticks < duration ? counter + ticks : duration;
+  }
+  AfterUpdate();
+}
+
+bool CPartWindow::IsInTransition() {
+  return state == kWindowOpening || state == kWindowClosing || state == kWindowSettled;
+}
+
+float CPartWindow::DimAlpha() const {
+  const float t = static_cast<float>(dimCounter) / static_cast<float>(kWindowDimTicks);
+  switch (dimKind) {
+    case kDimming: return 255.0f - 128.0f * std::sin(t * kHalfPi);
+    case kBrightening: return 127.0f + (1.0f - std::cos(t * kHalfPi)) * 128.0f;
+    case kDim: return 127.0f;
+    default: return 255.0f;
+  }
+}
+
+void CPartWindow::ApplyMotion() {
+  transform.alpha = DimAlpha() / 255.0f;
+  // Start offsets and curves of the six slides.
+  struct Slide {
+    float x;
+    bool easeOut;
+  };
+  static constexpr Slide kSlides[6] = {{0.0f, true},   {0.0f, false}, {-64.0f, true},
+                                       {-32.0f, false}, {64.0f, true}, {32.0f, false}};
+  if (motion < 0 || motion >= 6) {
+    transform.ClearOffset();
+    return;
+  }
+  const Slide& slide = kSlides[motion];
+  if (slide.easeOut) {
+    transform.SetEaseOut(slide.x, 0.0f, counter, duration);
+  } else {
+    transform.SetEaseIn(slide.x, 0.0f, counter, duration);
+  }
+}
+
+void CPartWindow::Draw() {
+  if (motion == kWindowNoMotion && dimKind == kNormal) return;
+  ApplyMotion();
+  if (Is2DDrawListFull()) return;
+  PushDrawEntry(&transform, rangeEnd, Get2DLayerOverride());
+}
+
+// ------------------------------------------------------ chains and callbacks ---
+
+bool IsInChain(const CWindow* head, const CWindow* window) {
+  for (const CWindow* w = head; w != nullptr; w = w->next) {
+    if (w == window) return true;
+  }
+  return false;
+}
+
+void AppendToChain(CWindow* head, CWindow* window) {
+  if (head == nullptr || window == nullptr || IsInChain(head, window)) return;
+  CWindow* last = head;
+  while (last->next != nullptr) last = last->next;
+  last->next = window;
+}
+
+void RemoveFromChain(CWindow* head, CWindow* window) {
+  if (head == nullptr || window == nullptr) return;
+  for (CWindow* w = head; w != nullptr; w = w->next) {
+    if (w->next == window) {
+      w->next = window->next;
+      break;
+    }
+  }
+  window->next = nullptr;
+}
+
+void CallWindowCallback(CUIWindow* window) {
+  if (window->userData != nullptr && window->callback != nullptr) window->callback(window->userData);
+}
+
+void SetWindowCallback(CUIWindow* window, void* data, CUIWindow::Callback function) {
+  window->userData = data;
+  window->callback = function;
+}
+
+void ClearWindowCallback(CUIWindow* window) { SetWindowCallback(window, nullptr, nullptr); }
+
+// ----------------------------------------------------------- part-window state ---
+
+void OpenPartWindow(CWindow* window, int32_t motion, bool immediate) {
+  if (window->state == kWindowOpening) return;
+  window->state = kWindowOpening;
+  window->motion = motion;
+  window->counter = immediate ? kWindowOpenTicks : 0;
+  window->duration = kWindowOpenTicks;
+  window->dimKind = kNormal;
+}
+
+void ClosePartWindow(CWindow* window, int32_t motion, bool immediate) {
+  if (window->state == kWindowClosing) return;
+  window->state = kWindowClosing;
+  window->motion = motion;
+  window->counter = immediate ? kWindowCloseTicks : 0;
+  window->duration = kWindowCloseTicks;
+}
+
+void SetPartWindowDim(CWindow* window, bool dim, bool immediate) {
+  window->dimCounter = 0;
+  if (dim) {
+    window->dimKind = immediate ? kDim : kDimming;
+  } else {
+    window->dimKind = immediate ? kNormal : kBrightening;
+  }
+}
+
+void SetPartWindowShown(CWindow* window, bool finished) {
+  window->state = finished ? kWindowClosed : kWindowShown;
+}
+
+bool IsPartWindowOnScreen(const CWindow* window) { return window->state != kWindowIdle; }
+bool IsPartWindowClosed(const CWindow* window) { return window->state == kWindowClosed; }
+bool IsPartWindowActive(const CWindow* window) {
+  return window->state != kWindowIdle && window->state != kWindowShown;
+}
+
+// --------------------------------------------------------------- pad dispatch ---
+
+namespace {
+
+CUIWindow* NextUiWindow(CWindow* from) {
+  for (CWindow* w = from; w != nullptr; w = w->next) {
+    if (auto* ui = dynamic_cast<CUIWindow*>(w)) return ui;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool MoveWindowFocus(WindowManager* manager, uint32_t, bool forward) {
+  CUIWindow* focused = manager->focused;
+  if (focused == nullptr) return false;
+  CUIWindow* target = nullptr;
+  if (forward) {
+    target = NextUiWindow(focused->next);
+  } else {
+    // The last window before the focused one in the manager's chain.
+    for (CWindow* w = manager->chainHead; w != nullptr && w != focused; w = w->next) {
+      if (auto* ui = dynamic_cast<CUIWindow*>(w)) target = ui;
+    }
+  }
+  if (target == nullptr) return false;
+  manager->focused = target;
+  return true;
+}
+
+bool DispatchWindowInput(WindowManager* manager) {
+  if (manager->handled != 0) return false;
+  manager->result = 0;
+  if (manager->focused == nullptr) {
+    manager->result = 2;
+    return false;
+  }
+  const PadStateBlock* pads = GetPadStateBlock();
+  const uint32_t cursor = GetRepeat(pads, 0);
+  bool handled;
+  if ((cursor & kCursorUp) != 0) {
+    MoveWindowFocus(manager, kCursorUp, false);
+    handled = true;
+  } else if ((cursor & kCursorDown) != 0) {
+    MoveWindowFocus(manager, kCursorDown, true);
+    handled = true;
+  } else {
+    handled = HandleDecideCancel(manager->focused, manager, GetPressed(pads, 0));
+  }
+  manager->result = 2;
+  return handled;
+}
+
+bool HandleDecideCancel(CUIWindow* window, WindowManager* manager, uint32_t buttons) {
+  const PadStateBlock* pads = GetPadStateBlock();
+  const uint32_t decideMask = GetButtonMaskA(pads);
+  const uint32_t cancelMask = GetButtonMaskB(pads);
+  const bool decided = decideMask != 0 && (buttons & decideMask) != 0;
+  if (decided) window->flags |= kWindowFlagDecideA | kWindowFlagDecided;
+  const bool selectedBefore =
+      (window->flags & (kWindowFlagDecided | kWindowFlagSelectable)) == (kWindowFlagDecided | kWindowFlagSelectable);
+  window->StepSelection();
+  if (selectedBefore && manager->afterDecide.function != nullptr) {
+    manager->afterDecide.function(manager->afterDecide.object);
+  }
+  if (decided) return true;
+  if (manager->cancel.function != nullptr && cancelMask != 0 && (buttons & cancelMask) != 0) {
+    GetUiServices().playSystemSe(5, 1.0f);
+    manager->cancel.function(manager->cancel.object);
+    return true;
+  }
+  return window->HandleInput() != 0;
+}
+
+bool HandleDecideCancelClearHeld(CUIWindow* window, WindowManager* manager, uint32_t buttons) {
+  window->flags &= ~kWindowFlagHeld;
+  return HandleDecideCancel(window, manager, buttons);
+}

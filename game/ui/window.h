@@ -1,0 +1,197 @@
+#pragma once
+// The window bases in their least form: CWindow (chain link and the
+// open/close state that screens rely on), CUIWindow (owner callback pair,
+// focus, the input slots) and CPartWindow (the open/close slide and the dim
+// animation with its draw). The window bases' own work completes them under
+// the same names and slot order.
+//
+// Sections: the 2D transform, the classes, chains and callbacks, part-window
+// state, pad dispatch.
+//
+// Virtual slots (numbered as the screens know them): CWindow 1-4 and the
+// open/close pair 13-14; CUIWindow 5-12; CPartWindow 15. Times are ticks of
+// 1/60 s; each update advances by the frame's ticks (1, or 2 at 30 frames
+// per second). All window operations run on the thread that steps the
+// screen.
+
+#include <cstdint>
+
+// ----------------------------------------------------------- the 2D transform ---
+
+// The first primitive of a window's range: an offset that slides the range
+// and an alpha that fades it.
+struct CPrimVSTrans2D {
+  float offsetX = 0.0f;
+  float offsetY = 0.0f;
+  float alpha = 1.0f;
+
+  // Arrives at no offset when counter reaches duration, fast first.
+  void SetEaseOut(float startX, float startY, int32_t counter, int32_t duration);
+  // Leaves no offset towards (startX, startY), slow first.
+  void SetEaseIn(float startX, float startY, int32_t counter, int32_t duration);
+  void ClearOffset() { offsetX = offsetY = 0.0f; }
+};
+
+// ------------------------------------------------------------- the classes ---
+
+// Window states.
+inline constexpr int32_t kWindowShown = 0;
+inline constexpr int32_t kWindowOpening = 1;
+inline constexpr int32_t kWindowClosed = 2;  // closing finished
+inline constexpr int32_t kWindowClosing = 3;
+inline constexpr int32_t kWindowSettled = 4;
+inline constexpr int32_t kWindowIdle = 6;  // not on screen
+
+inline constexpr int32_t kWindowNoMotion = 6;
+inline constexpr int32_t kWindowOpenTicks = 12;
+inline constexpr int32_t kWindowCloseTicks = 8;
+inline constexpr int32_t kWindowDimTicks = 8;
+
+// Dim kinds.
+inline constexpr int32_t kDimming = 0;
+inline constexpr int32_t kBrightening = 1;
+inline constexpr int32_t kDim = 2;
+inline constexpr int32_t kNormal = 3;
+
+class CWindow {
+ public:
+  CWindow() = default;
+  virtual ~CWindow() = default;       // slot 0
+  virtual void Update() {}            // slot 1
+  virtual void Draw() {}              // slot 2
+  virtual void DrawLate() {}          // slot 3
+  virtual bool IsInTransition() { return false; }  // slot 4
+  virtual void OnOpen() {}            // slot 13
+  virtual void OnClose() {}           // slot 14
+
+  // Slot 14, then idle and still: no motion, counters 0, normal.
+  void CloseToIdle();
+  // An idle window is reset as CFrame::OpenWindow does and opened (slot
+  // 13); returns 0, or 6 (nothing done) for a window that is not idle.
+  int32_t RestartFromIdle();
+  // Shown, still, counters 0, normal (the reset before an open).
+  void ResetForOpen();
+  bool IsIdle() const { return state == kWindowIdle; }
+
+  CWindow* next = nullptr;
+  int32_t state = kWindowIdle;
+  int32_t motion = kWindowNoMotion;
+  int32_t counter = 0;
+  int32_t duration = 0;
+  int32_t dimCounter = 0;
+  int32_t dimKind = kNormal;
+};
+
+// Window flag bits.
+inline constexpr uint32_t kWindowFlagSelectable = 0x1;
+inline constexpr uint32_t kWindowFlagDecideA = 0x4;
+inline constexpr uint32_t kWindowFlagDecided = 0x8;
+inline constexpr uint32_t kWindowFlagHeld = 0x100;
+
+class CUIWindow : public CWindow {
+ public:
+  using Callback = void (*)(void* userData);
+
+  CUIWindow() = default;
+  // Slot 5: with `set` the window becomes the running screen's focus
+  // window; without, it stops being it when it is.
+  virtual void SetFocusWindow(bool set);
+  virtual void Run() {}                                        // slot 6
+  virtual int32_t HandleInput() { return 0; }                  // slot 7
+  virtual void Reset() {}                                      // slot 8
+  virtual void Open(int32_t, int32_t, int32_t) {}              // slot 9
+  virtual void OnMessageState(int32_t, int32_t) {}             // slot 10
+  virtual void HookA() {}                                      // slot 11
+  virtual void HookB(int32_t) {}                               // slot 12
+  // The selection step that a decided window runs; the window bases give
+  // it its list behaviour.
+  virtual void StepSelection() {}
+
+  void* userData = nullptr;
+  Callback callback = nullptr;
+  uint32_t flags = 0;
+};
+
+// Whether `window` is the running screen's focus window.
+bool IsCurFrameFocusWindow(const CUIWindow* window);
+
+class CPartWindow : public CUIWindow {
+ public:
+  // Slot 1: nothing while idle or shown; the dim counter runs up to 8
+  // while dimming or brightening; the open/close counter runs up to its
+  // duration while opening or closing; then slot 15.
+  void Update() override;
+  // Slot 2: the part-window draw (slide, dim, queue the range).
+  void Draw() override;
+  // Slot 4: opening, closing or settled.
+  bool IsInTransition() override;
+  virtual void AfterUpdate() {}  // slot 15
+
+  // The alpha 0..255 of the dim animation at its counter.
+  float DimAlpha() const;
+  // Sets the transform from the state (no draw).
+  void ApplyMotion();
+
+  CPrimVSTrans2D transform;
+  // End of the window's primitive range (the transform is its first).
+  const void* rangeEnd = &transform + 1;
+};
+
+// ------------------------------------------------------ chains and callbacks ---
+
+// Appends `window` at the end of the chain from `head` unless it is in the
+// chain already.
+void AppendToChain(CWindow* head, CWindow* window);
+// Unlinks `window` from the chain from `head` and clears its next.
+void RemoveFromChain(CWindow* head, CWindow* window);
+bool IsInChain(const CWindow* head, const CWindow* window);
+
+void CallWindowCallback(CUIWindow* window);
+void SetWindowCallback(CUIWindow* window, void* data, CUIWindow::Callback function);
+void ClearWindowCallback(CUIWindow* window);
+
+// ----------------------------------------------------------- part-window state ---
+
+// Unless opening already: opening with `motion`, counter 12 when immediate
+// else 0, duration 12, normal.
+void OpenPartWindow(CWindow* window, int32_t motion, bool immediate);
+// Unless closing already: closing with `motion`, counter 8 when immediate
+// else 0, duration 8.
+void ClosePartWindow(CWindow* window, int32_t motion, bool immediate);
+void SetPartWindowDim(CWindow* window, bool dim, bool immediate);
+void SetPartWindowShown(CWindow* window, bool finished);
+bool IsPartWindowActive(const CWindow* window);
+bool IsPartWindowClosed(const CWindow* window);
+bool IsPartWindowOnScreen(const CWindow* window);
+
+// --------------------------------------------------------------- pad dispatch ---
+
+struct WindowHandler {
+  void* object = nullptr;
+  void (*function)(void* object) = nullptr;
+};
+
+// A screen's window manager: the focused window and its input handlers.
+struct WindowManager {
+  CUIWindow* focused = nullptr;
+  // The chain the focus moves along.
+  CWindow* chainHead = nullptr;
+  int32_t result = 0;  // 2 after each dispatch
+  WindowHandler cancel;
+  WindowHandler afterDecide;
+  uint8_t handled = 0;
+};
+
+// Cursor codes of the focus move.
+inline constexpr uint32_t kCursorUp = 0x10;
+inline constexpr uint32_t kCursorDown = 0x40;
+
+// Moves the focus one window back (up) or on (down, `forward`) along the
+// manager's chain, to the next CUIWindow; stays at the ends. True when it
+// moved.
+bool MoveWindowFocus(WindowManager* manager, uint32_t code, bool forward);
+// One pad dispatch: a cursor move beats decide, decide beats cancel.
+bool DispatchWindowInput(WindowManager* manager);
+bool HandleDecideCancel(CUIWindow* window, WindowManager* manager, uint32_t buttons);
+// The variant that first clears the window's held bit (0x100).
+bool HandleDecideCancelClearHeld(CUIWindow* window, WindowManager* manager, uint32_t buttons);

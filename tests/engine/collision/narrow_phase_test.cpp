@@ -1,0 +1,316 @@
+#include "engine/collision/narrow_phase.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/collision/collision_object.h"
+#include "engine/collision/collision_world.h"
+#include "tests/engine/collision/collision_fixture.h"
+
+namespace {
+
+using hxgl::CCollisionBpPair;
+using hxgl::S_CE_BNP_INPUT;
+using hxgl::S_CE_BNP_OUTPUT;
+using hxgl::S_CE_OBJECT;
+using hxgl::S_CE_WORLD;
+
+// User words the fake sphere pair reads: no push-out hit, no contacts.
+constexpr uint32_t kMiss = 98;
+constexpr uint32_t kNoContacts = 99;
+
+int32_t FakePushOut(hxgl::S_VECTOR4* pointFirst, hxgl::S_VECTOR4* pointSecond,
+                    const S_CE_OBJECT* first, const S_CE_OBJECT* second, hxgl::S_VECTOR4* vector) {
+  *pointFirst = V(1, 1, 1, 1);
+  *pointSecond = V(2, 2, 2, 1);
+  *vector = V(0.5f, 0, 0);
+  return first->userWord == kMiss || second->userWord == kMiss ? 0 : 1;
+}
+
+int32_t FakeContacts(hxgl::S_CE_CONTACT_SET* set, const S_CE_OBJECT* first,
+                     const S_CE_OBJECT* second, int32_t swapped) {
+  const int32_t count = first->userWord == kNoContacts || second->userWord == kNoContacts ? 0 : 2;
+  return hxgl::FinishContactSet(set, count, swapped);
+}
+
+hxgl::S_CE_PAIR_TABLES FakeTables() {
+  hxgl::S_CE_PAIR_TABLES tables = hxgl::PairTables();
+  const int32_t pair = hxgl::FindPairIndex(hxgl::CE_SHAPE_SPHERE, hxgl::CE_SHAPE_SPHERE);
+  tables.pushOut[pair] = FakePushOut;
+  tables.contacts[pair] = FakeContacts;
+  return tables;
+}
+
+// Records the pairs it sees; answers `answer`; may ask for contacts.
+struct PairWatcher {
+  unsigned int OnPair(CCollisionBpPair* pair) {
+    seen.push_back({pair->objectA, pair->objectB});
+    if (requestContacts) world->RequestContacts(pair);
+    return answer;
+  }
+  unsigned int OnResult(S_CE_BNP_INPUT* input, S_CE_BNP_OUTPUT* output) {
+    results.push_back({input->objectA, input->objectB});
+    outputs.push_back(*output);
+    return 1;
+  }
+  S_CE_WORLD* world = nullptr;
+  unsigned int answer = 1;
+  bool requestContacts = false;
+  std::vector<std::pair<S_CE_OBJECT*, S_CE_OBJECT*>> seen;
+  std::vector<std::pair<S_CE_OBJECT*, S_CE_OBJECT*>> results;
+  std::vector<S_CE_BNP_OUTPUT> outputs;
+};
+
+using PairFunctor = gp::LazyConcreteFunctionoid<unsigned int (PairWatcher::*)(CCollisionBpPair*)>;
+using ResultFunctor =
+    gp::LazyConcreteFunctionoid<unsigned int (PairWatcher::*)(S_CE_BNP_INPUT*, S_CE_BNP_OUTPUT*)>;
+
+class NarrowPhaseTest : public CollisionFixture {
+ protected:
+  void SetUp() override {
+    CollisionFixture::SetUp();
+    world_ = S_CE_WORLD::Create(system_, nullptr);
+    ASSERT_NE(world_, nullptr);
+    watcher_.world = world_;
+    a_ = Sphere(0, 0, 0, 2);
+    b_ = Sphere(1, 0, 0, 2);
+    world_->AddObject(a_);  // index 0: B of the pair
+    world_->AddObject(b_);  // index 1: A of the pair
+  }
+  void TearDown() override {
+    world_->Release();
+    CollisionFixture::TearDown();
+  }
+  int32_t Jobs(int queue) { return world_->queues[queue].jobCount.load(); }
+
+  hxgl::CPairTablesOverride tables_{FakeTables()};
+  S_CE_WORLD* world_ = nullptr;
+  PairWatcher watcher_;
+  PairFunctor pairFunctor_{&watcher_, &PairWatcher::OnPair};
+  ResultFunctor resultFunctor_{&watcher_, &PairWatcher::OnResult};
+  S_CE_OBJECT* a_ = nullptr;
+  S_CE_OBJECT* b_ = nullptr;
+};
+
+TEST_F(NarrowPhaseTest, PairWithPartnerMaskAgainstCategoryNeverGetsAJob) {
+  struct Case {
+    bool userOnA;  // which object carries user bit 4; the other has category bit 4
+  };
+  for (const Case c : {Case{true}, Case{false}}) {
+    S_CE_OBJECT* user = c.userOnA ? a_ : b_;
+    S_CE_OBJECT* other = c.userOnA ? b_ : a_;
+    user->SetUserId(1u << 4);
+    other->SetCategory(4);
+    ASSERT_TRUE(world_->Collide());
+    EXPECT_EQ(Jobs(0), 0) << c.userOnA;
+    user->SetUserId(0);
+    other->SetUserId(0);
+    user->SetCategory(0);
+    other->SetCategory(0);
+    a_->SetShapeCenter(&a_->data.sphere.centre);  // moved again for the next pass
+  }
+  ASSERT_TRUE(world_->Collide());
+  EXPECT_EQ(Jobs(0), 1);
+}
+
+TEST_F(NarrowPhaseTest, GroupModesDecideWhichEntriesAreCalled) {
+  struct Case {
+    int32_t mode;
+    uint16_t groupA, groupB;
+    bool called;
+  };
+  const Case cases[] = {
+      {0, 8, 8, true},  {0, 8, 2, false}, {1, 8, 2, true},  {1, 2, 2, false},
+      {2, 8, 2, true},  {2, 8, 8, false}, {2, 2, 2, false}, {3, 8, 8, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(world_->SetGroupCallback(0, 3, c.mode, &pairFunctor_));
+    b_->groupMask = c.groupA;  // b has the larger index: it is A
+    a_->groupMask = c.groupB;
+    watcher_.seen.clear();
+    a_->SetShapeCenter(&a_->data.sphere.centre);
+    ASSERT_TRUE(world_->Collide());
+    EXPECT_EQ(!watcher_.seen.empty(), c.called) << c.mode << " " << c.groupA << " " << c.groupB;
+    if (!watcher_.seen.empty()) {
+      EXPECT_EQ(watcher_.seen[0].first, b_);
+      EXPECT_EQ(watcher_.seen[0].second, a_);
+    }
+    EXPECT_EQ(Jobs(0), 1);  // with no group-0 object no entry drops it
+  }
+}
+
+TEST_F(NarrowPhaseTest, ACallbackReturningZeroDropsThePair) {
+  watcher_.answer = 0;
+  ASSERT_TRUE(world_->SetGroupCallback(0, 0, hxgl::CE_GROUP_BOTH, &pairFunctor_));
+  ASSERT_TRUE(world_->Collide());
+  EXPECT_EQ(watcher_.seen.size(), 1u);
+  EXPECT_EQ(Jobs(0), 0);
+}
+
+TEST_F(NarrowPhaseTest, EveryPairGetsOnePushOutJobWithoutApplyingEntries) {
+  a_->groupMask = 2;
+  b_->groupMask = 2;
+  world_->AddObject(Sphere(0, 1, 0, 2));
+  ASSERT_TRUE(world_->Collide());
+  ASSERT_EQ(Jobs(0), 3);
+  for (int k = 0; k < 3; ++k) {
+    const hxgl::S_CE_JOB_RECORD& job = world_->queues[0].records[k];
+    EXPECT_EQ(job.input.queryKind, hxgl::CE_JOB_PUSHOUT);
+    EXPECT_EQ(job.input.extraData, nullptr);
+    EXPECT_GT(job.input.objectA->index, job.input.objectB->index);
+    EXPECT_EQ(job.output.pair.result, 1);
+    EXPECT_EQ(job.output.pair.pushOut[0], 0.5f);
+  }
+  EXPECT_EQ(world_->queues[0].executed, 3);
+}
+
+TEST_F(NarrowPhaseTest, ContactsRequestedInACallbackRunInTheSameCollideAndAreDelivered) {
+  watcher_.requestContacts = true;
+  ASSERT_TRUE(world_->SetGroupCallback(0, 0, hxgl::CE_GROUP_BOTH, &pairFunctor_));
+  ASSERT_TRUE(world_->SetGroupCallback(1, 0, hxgl::CE_GROUP_BOTH, &resultFunctor_));
+  ASSERT_TRUE(world_->Collide());
+  ASSERT_EQ(Jobs(1), 1);
+  EXPECT_EQ(world_->queues[1].executed, 1);
+  EXPECT_EQ(world_->queues[1].records[0].output.contacts.hasContacts, 2);
+  EXPECT_EQ(world_->DeliverResults(), 1);
+  // The push-out result, then the contact set.
+  ASSERT_EQ(watcher_.results.size(), 2u);
+  EXPECT_EQ(watcher_.outputs[0].pair.result, 1);
+  EXPECT_EQ(watcher_.outputs[1].contacts.count, 2);
+}
+
+TEST_F(NarrowPhaseTest, MissesAndEmptyContactSetsReachNoResultCallback) {
+  watcher_.requestContacts = true;
+  a_->SetUserWord(kMiss);
+  b_->SetUserWord(kNoContacts);
+  ASSERT_TRUE(world_->SetGroupCallback(0, 0, hxgl::CE_GROUP_BOTH, &pairFunctor_));
+  ASSERT_TRUE(world_->SetGroupCallback(1, 0, hxgl::CE_GROUP_BOTH, &resultFunctor_));
+  ASSERT_TRUE(world_->Collide());
+  EXPECT_EQ(Jobs(0), 1);
+  EXPECT_EQ(Jobs(1), 1);
+  world_->DeliverResults();
+  EXPECT_TRUE(watcher_.results.empty());
+}
+
+TEST_F(NarrowPhaseTest, AnUnqueueableJobMakesCollideFalse) {
+  // The pass's scratch array, then the queue's first records.
+  allocator_.RefuseAllocation(2);
+  EXPECT_FALSE(world_->Collide());
+  EXPECT_EQ(Jobs(0), 0);
+  a_->SetShapeCenter(&a_->data.sphere.centre);
+  EXPECT_TRUE(world_->Collide());
+  EXPECT_EQ(Jobs(0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+struct EventLog : hxgl::ICollisionEventHandler {
+  void OnCollisionEvent(int32_t slot, S_CE_OBJECT*, S_CE_OBJECT*, int32_t n,
+                        S_CE_BNP_OUTPUT* output) override {
+    events.push_back({slot, n, output != nullptr});
+  }
+  struct Event {
+    int32_t slot, n;
+    bool hasOutput;
+    bool operator==(const Event&) const = default;
+  };
+  std::vector<Event> events;
+};
+
+class EventTest : public NarrowPhaseTest {
+ protected:
+  // One frame with the pair in contact (or apart), delivered.
+  void Frame(bool touching) {
+    const hxgl::S_VECTOR4 at = touching ? V(1, 0, 0, 1) : V(100, 0, 0, 1);
+    b_->SetShapeCenter(&at);
+    a_->SetShapeCenter(&a_->data.sphere.centre);
+    ASSERT_TRUE(world_->Collide());
+    world_->DeliverResults();
+  }
+  std::vector<int32_t> Fired() const {
+    std::vector<int32_t> n;
+    for (const EventLog::Event& e : log_.events) n.push_back(e.n);
+    return n;
+  }
+  void Watch(int32_t threshold, uint32_t flags) {
+    ASSERT_TRUE(world_->SetEventHandler(kSlot, &log_, threshold, flags));
+    ASSERT_TRUE(world_->SubscribeEventObject(kSlot, a_));
+    ASSERT_TRUE(world_->SubscribeEventObject(kSlot, b_));
+    ASSERT_TRUE(world_->SetGroupCallback(1, 0, hxgl::CE_GROUP_BOTH, &resultFunctor_));
+  }
+  static constexpr int32_t kSlot = 5;
+  EventLog log_;
+};
+
+TEST_F(EventTest, ThresholdAndFlagsChooseTheFramesThatFire) {
+  struct Case {
+    int32_t threshold;
+    uint32_t flags;
+    std::vector<int32_t> fired;  // over six frames in contact, then one apart
+  };
+  const Case cases[] = {
+      {0, hxgl::CE_EVENT_PASS_ON, {0}},
+      {-1, 0, {-1}},  // no begin, an end
+      {3, hxgl::CE_EVENT_RANGE, {0, 1, 2, 3}},
+      {3, hxgl::CE_EVENT_RANGE | hxgl::CE_EVENT_ABOVE, {3, 4, 5}},
+      {1, hxgl::CE_EVENT_REPORT_END, {1, -1}},
+  };
+  for (const Case& c : cases) {
+    log_.events.clear();
+    Watch(c.threshold, c.flags);
+    for (int frame = 0; frame < 6; ++frame) Frame(true);
+    Frame(false);
+    EXPECT_EQ(Fired(), c.fired) << c.threshold << " flags " << c.flags;
+    world_->RemoveObject(a_);  // leaves the slot; comes back for the next case
+    world_->RemoveObject(b_);
+    ASSERT_TRUE(world_->AddObject(a_));
+    ASSERT_TRUE(world_->AddObject(b_));
+  }
+}
+
+TEST_F(EventTest, PassOnLetsTheResultReachTheResultCallbacks) {
+  for (const uint32_t flags : {uint32_t{hxgl::CE_EVENT_PASS_ON}, 0u}) {
+    watcher_.results.clear();
+    Watch(0, flags);
+    Frame(true);
+    Frame(true);
+    // Every frame in contact reaches the handlers' slot; with pass-on the
+    // callbacks still hear every result.
+    EXPECT_EQ(watcher_.results.size(), flags != 0 ? 2u : 0u);
+    world_->RemoveObject(a_);
+    world_->RemoveObject(b_);
+    ASSERT_TRUE(world_->AddObject(a_));
+    ASSERT_TRUE(world_->AddObject(b_));
+    log_.events.clear();
+  }
+}
+
+TEST_F(EventTest, AContactSetWithoutContactsReachesNothing) {
+  Watch(0, hxgl::CE_EVENT_RANGE);
+  watcher_.requestContacts = true;
+  ASSERT_TRUE(world_->SetGroupCallback(0, 0, hxgl::CE_GROUP_BOTH, &pairFunctor_));
+  a_->SetUserWord(kMiss);         // the push-out misses too
+  b_->SetUserWord(kNoContacts);
+  Frame(true);
+  EXPECT_TRUE(log_.events.empty());
+  EXPECT_TRUE(watcher_.results.empty());
+}
+
+TEST_F(EventTest, RemovingAnObjectDetachesItAndDropsTheSlotsReference) {
+  Watch(0, 0);
+  Frame(true);
+  a_->AddRef();
+  const int32_t held = a_->Release();  // world + slot + fixture
+  EXPECT_EQ(held, 3);
+  world_->RemoveObject(a_);
+  EXPECT_EQ(a_->handlerMask & (1u << kSlot), 0u);
+  EXPECT_EQ(a_->eventMask & (1u << kSlot), 0u);
+  EXPECT_EQ(world_->events->slots[kSlot].subscribedCount, 1);
+  a_->AddRef();
+  EXPECT_EQ(a_->Release(), 1);  // the fixture's alone
+}
+
+}  // namespace

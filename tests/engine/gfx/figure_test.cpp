@@ -1,0 +1,251 @@
+// Figures, the geometry functions, sampler bindings and the utility's draw
+// records.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/i_memory_allocator.h"
+#include "engine/gfx/dx9_hl_shader.h"
+#include "engine/gfx/dx9_index_stream.h"
+#include "engine/gfx/dx9_sampler_binding.h"
+#include "engine/gfx/dx9_vertex_stream.h"
+#include "engine/gfx/figure.h"
+#include "engine/gfx/figure_geometry.h"
+#include "engine/gfx/hxgl_ut_draw_records.h"
+#include "platform/testkit/shader_blob_writer.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+
+namespace hxgl::test {
+namespace {
+
+struct Vertex {
+  float position[3], normal[3];
+  uint32_t color;
+};
+static_assert(sizeof(Vertex) == 28);
+
+std::vector<Vertex> ReadVertices(CFigureBase* figure, uint32_t count) {
+  void* data = nullptr;
+  figure->GetVertexStream()->Lock(&data);
+  EXPECT_NE(data, nullptr);
+  std::vector<Vertex> out(count);
+  if (data != nullptr) std::memcpy(out.data(), data, count * sizeof(Vertex));
+  figure->GetVertexStream()->Unlock();
+  return out;
+}
+
+class FigureTest : public GfxDeviceTest {
+ protected:
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    ASSERT_NE(MakeDevice(), nullptr);
+    blocksBefore_ = device_->GetAllocator()->GetUsedBlockCount();
+  }
+  int32_t blocksBefore_ = 0;
+};
+
+TEST_F(FigureTest, BoxFacesSitOnTheirSidesWithTheirNormals) {
+  CFigureBox* box = CFigureBox::Create(nullptr, device_, 2.0f, 2.0f, 2.0f);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetPrimitiveCode(), 3);
+  EXPECT_EQ(box->GetVertexStream()->length, 1008u);
+  const std::vector<Vertex> v = ReadVertices(box, 36);
+  for (uint32_t i = 0; i < 6; ++i) {  // the +X face comes first
+    EXPECT_EQ(v[i].position[0], 1.0f) << i;
+    EXPECT_EQ(v[i].normal[0], 1.0f) << i;
+    EXPECT_EQ(v[i].normal[1], 0.0f) << i;
+    EXPECT_EQ(v[i].normal[2], 0.0f) << i;
+    EXPECT_EQ(v[i].color, 0xFFFFFFFFu);
+  }
+  // Every face: six vertices with its normal, all on its side.
+  for (uint32_t face = 0; face < 6; ++face) {
+    for (uint32_t i = 0; i < 6; ++i) {
+      const Vertex& x = v[6 * face + i];
+      for (int axis = 0; axis < 3; ++axis) {
+        if (x.normal[axis] != 0.0f) {
+          EXPECT_EQ(x.position[axis], x.normal[axis]) << face;
+        }
+      }
+    }
+  }
+  box->Release();
+  EXPECT_EQ(device_->GetAllocator()->GetUsedBlockCount(), blocksBefore_);
+}
+
+TEST_F(FigureTest, SphereHas58VerticesAnd112Triangles) {
+  CFigureSphere* sphere = CFigureSphere::Create(nullptr, device_, 2.0f);
+  ASSERT_NE(sphere, nullptr);
+  ASSERT_NE(sphere->GetIndexStream(), nullptr);
+  EXPECT_EQ(sphere->GetIndexStream()->indexCount, 336u);
+  EXPECT_EQ(sphere->GetVertexStream()->length, 58u * 28u);
+  const std::vector<Vertex> v = ReadVertices(sphere, 58);
+  EXPECT_EQ(v[0].position[1], 2.0f);
+  EXPECT_EQ(v[57].position[1], -2.0f);
+  for (const Vertex& x : v) {
+    const float r2 = x.position[0] * x.position[0] + x.position[1] * x.position[1] +
+                     x.position[2] * x.position[2];
+    EXPECT_NEAR(r2, 4.0f, 1e-4f);
+  }
+  ASSERT_TRUE(device_->ComputeIndexRange(sphere->GetIndexStream(), 0));
+  EXPECT_EQ(sphere->GetIndexStream()->vertexCount, 58u);  // every index below 58
+
+  ASSERT_TRUE(device_->BeginScene(kClearColorTargets, {}, 1.0f, 0));
+  capture_.ClearCalls();
+  EXPECT_TRUE(sphere->Draw(device_));
+  const auto draws = Calls("DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].rfind("DrawIndexedPrimitive 4 0 0 58 0 112", 0), 0u) << draws[0];
+  EXPECT_EQ(device_->GetDrawCalls(), 1u);
+  device_->EndScene();
+  device_->ReleaseBoundObjects();
+  sphere->Release();
+  EXPECT_EQ(device_->GetAllocator()->GetUsedBlockCount(), blocksBefore_);
+}
+
+TEST_F(FigureTest, PlaneDrawsTwoTrianglesFacingZ) {
+  CFigurePlane* plane = CFigurePlane::Create(nullptr, device_, 0xFF000000u, 4.0f, 2.0f);
+  ASSERT_NE(plane, nullptr);
+  EXPECT_EQ(plane->GetVertexStream()->length, 216u);
+  void* data = nullptr;
+  plane->GetVertexStream()->Lock(&data);
+  float first[9];
+  std::memcpy(first, data, sizeof first);
+  plane->GetVertexStream()->Unlock();
+  const float expected[9] = {-2.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+  EXPECT_EQ(std::memcmp(first, expected, 24), 0);
+  ASSERT_TRUE(device_->BeginScene(kClearColorTargets, {}, 1.0f, 0));
+  capture_.ClearCalls();
+  EXPECT_TRUE(plane->Draw(device_));
+  const auto draws = Calls("DrawPrimitive");
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].rfind("DrawPrimitive 4 0 2", 0), 0u) << draws[0];
+  EXPECT_EQ(Calls("SetStreamSource 0").back().substr(Calls("SetStreamSource 0").back().size() - 5),
+            " 0 36");
+  device_->EndScene();
+  device_->ReleaseBoundObjects();
+  plane->Release();
+}
+
+// ------------------------------------------------------------ geometry ---
+
+TEST(FigureGeometry, FunctionsOnKnownValues) {
+  S_MATRIX44 m = {{{1, 0, 0, 2}, {0, 1, 0, 0}, {0, 0, 1, 0}, {5, 6, 7, 1}}};
+  const S_VECTOR4 t = {10, 20, 30, 0};
+  S_MATRIX44 out;
+  MatrixMulTranslation(&out, &t, &m);
+  EXPECT_EQ(out.m[0][0], 21.0f);  // 1 + 10 x 2
+  EXPECT_EQ(out.m[0][1], 40.0f);
+  EXPECT_EQ(out.m[0][3], 2.0f);
+  EXPECT_EQ(out.m[3][0], 15.0f);  // 5 + 10 x 1
+
+  const S_VECTOR4 corners[2] = {{-1, 0, 2, 1}, {3, 4, 6, 1}};
+  S_VECTOR4 box[5];
+  BoxFromCorners(corners, box);
+  EXPECT_EQ(box[0].x, 1.0f);
+  EXPECT_EQ(box[0].y, 2.0f);
+  EXPECT_EQ(box[0].z, 4.0f);
+  EXPECT_EQ(box[2].y, 1.0f);
+  EXPECT_EQ(box[4].x, -2.0f);  // A - centre, not its absolute value
+  EXPECT_EQ(box[4].w, 0.0f);
+
+  const S_VECTOR4 up = {0, 1, 0, 0};
+  const S_VECTOR4 forward = {0, 0, 1, 0};
+  const S_VECTOR4 position = {1, 2, 3, 1};
+  S_MATRIX44 basis;
+  MakeBasisMatrix(&up, &forward, &position, &basis);
+  EXPECT_EQ(basis.m[0][0], 1.0f);  // up x forward = +x
+  EXPECT_EQ(basis.m[1][1], 1.0f);  // forward x +x = +y
+  EXPECT_EQ(basis.m[3][2], 3.0f);
+  EXPECT_EQ(basis.m[3][3], 1.0f);
+
+  const S_VECTOR4 ray[2] = {{0, 0, 0, 1}, {1, 0, 0, 0}};
+  const S_VECTOR4 ahead = {5, 3, 0, 1};
+  const S_VECTOR4 behind = {-5, 3, 0, 1};
+  S_VECTOR4 p;
+  ClosestPointOnRay(ray, &ahead, &p);
+  EXPECT_EQ(p.x, 5.0f);
+  EXPECT_EQ(p.y, 0.0f);
+  ClosestPointOnRay(ray, &behind, &p);
+  EXPECT_EQ(p.x, 0.0f);
+
+  const S_VECTOR4 segment[2] = {{0, 0, 0, 1}, {2, 0, 0, 1}};
+  EXPECT_EQ(LineParameter(segment, &behind), -2.5f);  // not clamped
+  ClosestPointOnLine(segment, &behind, &p);
+  EXPECT_EQ(p.x, -5.0f);
+
+  S_VECTOR4 moved[2] = {{1, 1, 1, 0}, {0, 0, 2, 5}};
+  const S_MATRIX44 shift = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {10, 0, 0, 1}}};
+  TransformRay(&shift, moved);
+  EXPECT_EQ(moved[0].x, 11.0f);  // the origin is a point
+  EXPECT_EQ(moved[1].x, 0.0f);   // the direction is not moved
+  EXPECT_NEAR(moved[1].z, 1.0f, 1e-6f);
+}
+
+// ----------------------------------------------------- sampler bindings ---
+
+TEST(SamplerBindings, PackSetAndIndexOrMarkAbsent) {
+  pf::testkit::ShaderBlobSpec spec;
+  pf::testkit::ShaderConstantSpec s;
+  s.name = "sStage0";
+  s.registerSet = pf::gfx::kRegisterSetSampler;
+  s.registerIndex = 3;
+  s.cls = pf::gfx::kClassObject;
+  s.type = pf::gfx::kTypeSampler2D;
+  s.rows = 1;
+  s.columns = 1;
+  spec.constants = {s};
+  const auto blob = pf::testkit::WriteShaderBlob(spec);
+  pf::dx::CConstantTable* table = nullptr;
+  ASSERT_EQ(pf::dx::CConstantTable::Create(blob.bytes.data(), blob.bytes.size(), &table), pf::S_OK);
+  const S_DX9_GD_SHADER_PARAMETER params[] = {
+      {"sStage0", 0, -1}, {"sMissing", 1, -1}, {"sMasked", 2, -1}, {"sPixelOnly", -1, 0}};
+  S_DX9_GD_SAMPLER_BINDING entries[4];
+  S_DX9_GD_SAMPLER_BINDINGS list{entries, 4, 0};
+  EXPECT_TRUE(ResolveSamplerBindings(table, params, 4, 1, 0b1011, false, &list));
+  EXPECT_EQ(list.count, 3u);
+  EXPECT_EQ(entries[1].packed, 3 << 12 | 3);
+  EXPECT_NE(entries[1].handle, nullptr);
+  EXPECT_EQ(entries[2].packed, kSamplerBindingAbsent);
+  // A full list stops the walk with failure.
+  S_DX9_GD_SAMPLER_BINDINGS small{entries, 1, 0};
+  EXPECT_FALSE(ResolveSamplerBindings(table, params, 4, 0, 0b11, false, &small));
+  table->Release();
+}
+
+// --------------------------------------------------------- draw records ---
+
+TEST_F(FigureTest, ReleasingWrappersFreesTheirBuffersOnly) {
+  IMemoryAllocator* a = device_->GetAllocator();
+  HxglUT::S_DRAW_WRAPPER_ARRAY empty{};
+  HxglUT::ReleaseDrawWrappers(&empty);
+  EXPECT_EQ(empty.released, 1);
+  EXPECT_EQ(a->GetUsedBlockCount(), blocksBefore_);
+
+  HxglUT::S_DRAW_RECORD* record = HxglUT::CreateDrawRecord(a);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(HxglUT::CreateDrawRecord(a), nullptr);  // one at a time
+  auto* filled = new HxglUT::S_DRAW_WRAPPER_ARRAY{};
+  HxglUT::S_WRAPPER_BUFFER& b = filled->wrappers[15].buffers[1];
+  b.allocator = a;
+  b.data = a->Alloc(64, MakeAllocTag(ALLOC_KIND_FIGURE));
+  b.bytes = 64;
+  b.count = 2;
+  ASSERT_TRUE(record->list.Add(filled));
+  HxglUT::CReleaseCallBack callback;
+  callback.OnRelease();
+  EXPECT_EQ(HxglUT::GetDrawRecord(), nullptr);
+  EXPECT_EQ(filled->released, 1);
+  EXPECT_EQ(b.data, nullptr);
+  EXPECT_EQ(b.bytes, 0u);
+  EXPECT_EQ(b.count, 0u);
+  EXPECT_EQ(a->GetUsedBlockCount(), blocksBefore_);
+  callback.OnRelease();  // nothing left to release
+  delete filled;
+}
+
+}  // namespace
+}  // namespace hxgl::test

@@ -1,0 +1,255 @@
+// The frame runner on the recording device: the hand-over between the main
+// thread and the "FrameStepLoop" worker, the ends of a screen and the blank
+// pictures between screens. The fast clock paces the frames; no test
+// asserts a time.
+
+#include "game/app/frame_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "game/app/gameflow.h"
+#include "platform/testkit/clock.h"
+#include "tests/engine/core/fake_pad_devices.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/game/app/frame_world.h"
+
+namespace {
+
+class IdleMode : public CGameflow {
+ public:
+  void Run() override {}
+};
+
+class FrameRunnerTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    pf::testkit::Clock::SetMode(pf::ClockMode::kFast);
+    MakeDevice();
+    world_ = std::make_unique<FrameWorld>();
+    system_ = world_->system;
+    system_->runningMode = &mode_;
+  }
+  void TearDown() override {
+    world_.reset();
+    GfxDeviceTest::TearDown();
+  }
+  void StartWorker() {
+    ASSERT_TRUE(system_->frameStepWorker.Start(&FrameStepLoop, 3, 0x20000, "FrameStepLoop"));
+  }
+
+  std::unique_ptr<FrameWorld> world_;
+  GameSystem* system_ = nullptr;
+  IdleMode mode_;
+  FakePadDevices devices_;
+};
+
+// A screen that runs `before` steps on the main thread, `async` on the
+// worker (which hands it back by ending its loop), then `after` on the
+// main thread and ends with 1. It notes which thread ran each step and
+// whether two steps ever overlapped.
+class HandOverFrame : public CFrame {
+ public:
+  HandOverFrame(int32_t before, int32_t async, int32_t after, pf::testkit::GfxCapture* capture)
+      : before_(before), async_(async), after_(after), capture_(capture) {}
+
+  void Update() override {
+    if (inStep_.fetch_add(1) != 0) overlaps.fetch_add(1);
+    const bool onMain = std::this_thread::get_id() == mainThread;
+    const int32_t phase = phase_.load();
+    if (phase == 1) {
+      if (onMain) wrongThread.fetch_add(1);
+      picture_.store(true);
+      if (++asyncSteps == async_) phase_.store(2);
+    } else {
+      if (!onMain) wrongThread.fetch_add(1);
+      if (phase == 0 && ++mainSteps == before_) {
+        phase_.store(1);
+        onWorker_.store(true);
+      }
+      if (phase == 2) {
+        ++resumedSteps;
+        if (resumedSteps == 2) presentsAtSecondResumedStep = capture_->Presents();
+        if (resumedSteps == after_) resultCode.store(1);
+      }
+    }
+    inStep_.fetch_sub(1);
+  }
+  void PrepareDraw() override {}
+  // The worker's loop ends with the last asynchronous step.
+  bool IsDone() override { return resultCode.load() != 0 || phase_.load() == 2; }
+  void Draw() override {
+    if (onWorker_.load() && !picture_.exchange(false)) drawsWithoutPicture.fetch_add(1);
+  }
+  // Main-thread stepping stops with the last step of phase 0 and comes
+  // back only when the runner has taken the screen back; the worker's last
+  // step asks for that.
+  bool CanStep(bool sync) override { return sync ? !onWorker_.load() : phase_.load() == 2; }
+  bool IsPictureReady() override { return picture_.load(); }
+  void OnPictureShown() override { ++asyncPresents; }
+  void OnSyncEnd() override { onWorker_.store(true); }
+  void OnSyncResume() override {
+    onWorker_.store(false);
+    presentsAtResume = capture_->Presents();
+  }
+
+  std::thread::id mainThread = std::this_thread::get_id();
+  std::atomic<int32_t> overlaps{0};
+  std::atomic<int32_t> wrongThread{0};
+  std::atomic<int32_t> drawsWithoutPicture{0};
+  int32_t mainSteps = 0;
+  int32_t asyncSteps = 0;
+  int32_t resumedSteps = 0;
+  int32_t asyncPresents = 0;
+  uint32_t presentsAtResume = 0;
+  uint32_t presentsAtSecondResumedStep = 0;
+
+ private:
+  int32_t before_, async_, after_;
+  pf::testkit::GfxCapture* capture_;
+  std::atomic<int32_t> phase_{0};
+  std::atomic<bool> onWorker_{false};
+  std::atomic<int32_t> inStep_{0};
+  std::atomic<bool> picture_{false};
+};
+
+TEST_F(FrameRunnerTest, TheWorkerStepsTheScreenAloneAndHandsItBack) {
+  StartWorker();
+  for (int32_t round = 0; round < 25; ++round) {
+    SCOPED_TRACE(round);
+    HandOverFrame frame(3, 5 + round % 4, 4, &capture_);
+    EXPECT_EQ(RunFrame(system_, &frame), 1);
+    EXPECT_EQ(frame.overlaps.load(), 0);
+    EXPECT_EQ(frame.wrongThread.load(), 0);
+    EXPECT_EQ(frame.drawsWithoutPicture.load(), 0);
+    EXPECT_EQ(frame.mainSteps, 3);
+    EXPECT_EQ(frame.asyncSteps, 5 + round % 4);
+    EXPECT_EQ(frame.resumedSteps, 4);
+    // The first step after the hand-back neither waits nor presents.
+    EXPECT_EQ(frame.presentsAtSecondResumedStep, frame.presentsAtResume);
+    EXPECT_TRUE(system_->frameStepWorker.IsIdle());
+  }
+}
+
+TEST_F(FrameRunnerTest, QuitWhileTheWorkerStepsEndsWithFiveAndNoNextMode) {
+  StartWorker();
+  class QuittingFrame : public ScriptedFrame {
+   public:
+    // Stepped by the worker from the start, never handed back.
+    bool CanStep(bool) override { return false; }
+    bool IsEnded() override { return loopEnded.load(); }
+    bool IsPictureReady() override { return false; }
+    void OnStepLoopEnd() override { loopEnded.store(true); }
+    std::atomic<bool> loopEnded{false};
+  } frame;
+  GameSystem* system = system_;
+  frame.onUpdate = [system](int32_t step) {
+    if (step == 4) system->RequestQuit();
+  };
+  mode_.nextModeIndex = kModeMainMenu;
+  EXPECT_EQ(RunFrame(system_, &frame), kFrameQuit);
+  EXPECT_EQ(frame.updates, 4);
+  EXPECT_EQ(mode_.nextModeIndex, kModeEnd);
+  EXPECT_EQ(system_->currentFrame.load(), nullptr);
+}
+
+TEST_F(FrameRunnerTest, TheEndsOfAScreen) {
+  struct Case {
+    const char* name;
+    int32_t setsResult;  // in its third step
+    bool latchSoftReset;
+    bool fadeShows;
+    int32_t result;
+    int32_t blankPresents;
+    int32_t nextMode;
+  };
+  const Case cases[] = {
+      {"plain", 1, false, false, 1, 3, kModeNone},
+      {"soft reset", 0, true, false, kFrameSoftReset, 6, kModeTitle},
+      {"fade shows", 2, false, true, 2, 6, kModeNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedFrame frame;
+    PadStateBlock* pads = world_->pads;
+    FakePadDevices* devices = &devices_;
+    frame.onUpdate = [&c, &frame, pads, devices](int32_t step) {
+      if (step != 3) return;
+      if (c.setsResult != 0) frame.resultCode.store(c.setsResult);
+      if (c.latchSoftReset) {
+        // The two buttons of the reset combination, held from this step.
+        SetCombinationEnabled(pads, 1);
+        devices->input[0].buttonsA = static_cast<uint16_t>(kComboButtonFirst | kComboButtonSecond);
+      }
+      if (c.fadeShows) SetFadeOut(0.0f);
+    };
+    mode_.nextModeIndex = kModeNone;
+    const uint32_t presents = capture_.Presents();
+    capture_.ClearCalls();
+    EXPECT_EQ(RunFrame(system_, &frame), c.result);
+    // One present per step (the picture of the step before), then the
+    // black ones.
+    EXPECT_EQ(capture_.Presents() - presents, static_cast<uint32_t>(frame.updates + c.blankPresents));
+    EXPECT_EQ(frame.updates, 3);
+    EXPECT_EQ(frame.draws, 2);
+    EXPECT_EQ(mode_.nextModeIndex, c.nextMode);
+    EXPECT_EQ(frame.enters, 1);
+    EXPECT_EQ(frame.leaves, 1);
+    devices_.input[0].buttonsA = 0;
+    SetCombinationEnabled(pads, 0);
+    SetFadeIn(0.0f);
+  }
+}
+
+TEST_F(FrameRunnerTest, TheDeviceDropsWhatTheScreenBoundWhenItEnds) {
+  class BindingFrame : public ScriptedFrame {
+   public:
+    void Draw() override {
+      ScriptedFrame::Draw();
+      hxgl::GetGraphicsDevice()->SetDefaultStates();
+      batchModeWhileDrawn = hxgl::GetGraphicsDevice()->GetBatchMode();
+    }
+    uint32_t batchModeWhileDrawn = 0;
+  } frame;
+  frame.onUpdate = [&frame](int32_t step) {
+    if (step == 2) frame.resultCode.store(1);
+  };
+  EXPECT_EQ(RunFrame(system_, &frame), 1);
+  EXPECT_EQ(frame.draws, 1);
+  EXPECT_NE(frame.batchModeWhileDrawn, 0u);
+  EXPECT_EQ(device_->GetBatchMode(), 0u);
+}
+
+TEST_F(FrameRunnerTest, AScreenThatEndsInItsFirstUpdateIsSteppedAndPreparedOnce) {
+  ScriptedFrame frame;
+  frame.onUpdate = [&frame](int32_t) { frame.resultCode.store(1); };
+  EXPECT_EQ(RunFrame(system_, &frame), 1);
+  EXPECT_EQ(frame.updates, 1);
+  EXPECT_EQ(frame.prepares, 1);
+  EXPECT_EQ(frame.draws, 0);
+}
+
+TEST_F(FrameRunnerTest, WithQuitAlreadySetNothingBeginsOrPresents) {
+  ScriptedFrame frame;
+  system_->RequestQuit();
+  mode_.nextModeIndex = kModeMainMenu;
+  const uint32_t presents = capture_.Presents();
+  EXPECT_EQ(RunFrame(system_, &frame), kFrameQuit);
+  EXPECT_EQ(frame.enters, 0);
+  EXPECT_EQ(frame.updates, 0);
+  EXPECT_TRUE(PresentBlankFrames(system_, 3));
+  EXPECT_EQ(capture_.Presents(), presents);
+}
+
+TEST_F(FrameRunnerTest, BlankFramesClearToOpaqueBlackAndPresent) {
+  const uint32_t presents = capture_.Presents();
+  EXPECT_FALSE(PresentBlankFrames(system_, 2));
+  ASSERT_EQ(capture_.Presents(), presents + 2);
+  EXPECT_EQ(capture_.Frame(presents).clears, 1u);
+  EXPECT_EQ(capture_.Frame(presents + 1).clears, 1u);
+}
+
+}  // namespace

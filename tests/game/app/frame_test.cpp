@@ -1,0 +1,196 @@
+// CFrame: the message windows' timing and hand-over, the window table, the
+// picture counter, the indicators' effect on idle input, the end test.
+
+#include "game/app/frame.h"
+
+#include <gtest/gtest.h>
+
+#include "game/ui/window.h"
+#include "tests/game/app/frame_world.h"
+
+namespace {
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void Steps(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) frame_.UpdateStep();
+  }
+
+  FrameWorld world_;
+  ScriptedFrame frame_;
+};
+
+TEST_F(FrameTest, AMessageOpenedIntoAWindowStillInUseAppearsAfterItsClose) {
+  frame_.OpenMessage("first", 0, 0, nullptr);
+  EXPECT_EQ(frame_.GetCurrentMessageIndex(), 1);
+  frame_.OpenMessage("second", 0, 0, nullptr);
+  Steps(12);
+  EXPECT_EQ(frame_.MessageWindow(1).state, kUiShown);
+  // The third text goes back to window 1, which still shows the first.
+  frame_.OpenMessage("third", 0, 0, nullptr);
+  CFreeWin& window = frame_.CurrentMessageWindow();
+  EXPECT_EQ(frame_.GetCurrentMessageIndex(), 1);
+  EXPECT_EQ(window.state, kUiClosing);
+  EXPECT_TRUE(frame_.IsReopenPending());
+  Steps(kUiCloseTicks - 1);
+  EXPECT_EQ(window.state, kUiClosing);
+  Steps(1);
+  EXPECT_EQ(window.state, kUiOpening);
+  EXPECT_STREQ(window.text, "third");
+  EXPECT_FALSE(frame_.IsReopenPending());
+}
+
+TEST_F(FrameTest, AutoCloseCountsTheStepsTicksAndClosesOnceElapsed) {
+  struct Case {
+    int32_t oneTickSteps;  // after the step in which the window began to wait
+    int32_t twoTickSteps;
+    bool closed;
+  };
+  // The step in which the window begins to wait counts its tick already.
+  const Case cases[] = {{88, 0, false}, {88, 1, true}, {0, 44, false}, {0, 45, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.oneTickSteps << " + " << c.twoTickSteps << " x 2");
+    ScriptedFrame frame;
+    SetFrameRate(1);
+    frame.OpenMessageAndWait("wait", 90, 0, nullptr);
+    while (!frame.CurrentMessageWindow().IsWaiting()) frame.UpdateStep();
+    EXPECT_EQ(frame.GetElapsed(frame.GetCurrentMessageIndex()), 1);
+    for (int32_t i = 0; i < c.oneTickSteps; ++i) frame.UpdateStep();
+    if (c.oneTickSteps == 88) {
+      EXPECT_EQ(frame.GetElapsed(frame.GetCurrentMessageIndex()), 89);
+    }
+    SetFrameRate(2);
+    for (int32_t i = 0; i < c.twoTickSteps; ++i) frame.UpdateStep();
+    EXPECT_EQ(frame.CurrentMessageWindow().state == kUiClosing, c.closed);
+    EXPECT_EQ(frame.GetAutoCloseTime(frame.GetCurrentMessageIndex()), c.closed ? 0 : 90);
+    SetFrameRate(1);
+  }
+}
+
+TEST_F(FrameTest, AWaitingMessageClosesOnAnAnswerAndGivesTheSpeakerBack) {
+  frame_.SetMessageOwner(17, true);
+  frame_.OpenMessageAndWait("question", 0, 0, nullptr);
+  EXPECT_EQ(GetSpeakerPanel()->state, kUiClosing);
+  Steps(40);
+  CFreeWin& window = frame_.CurrentMessageWindow();
+  ASSERT_TRUE(window.IsWaiting());  // time 0: the player answers
+  EXPECT_EQ(frame_.GetMessageWaitState(), 2);
+  window.result = 2;
+  Steps(1);
+  EXPECT_EQ(window.state, kUiClosing);
+  EXPECT_EQ(GetSpeakerPanel()->state, kUiOpening);
+  EXPECT_EQ(GetSpeakerPanel()->ownerId, 17);
+
+  // With a close callback the owner is given up instead, once.
+  int32_t calls = 0;
+  frame_.OpenMessageAndWait("again", 0, 0, nullptr);
+  frame_.SetCloseCallback(&calls, [](void* count) { ++*static_cast<int32_t*>(count); });
+  Steps(40);
+  frame_.CurrentMessageWindow().result = 3;
+  Steps(20);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(frame_.messageOwnerId, -1);
+}
+
+TEST_F(FrameTest, TheWindowTableHoldsTwentyAndDetachingShiftsTheRest) {
+  CPartWindow windows[21];
+  for (int32_t i = 0; i < 20; ++i) EXPECT_EQ(frame_.AttachWindow(&windows[i]), i);
+  EXPECT_EQ(frame_.AttachWindow(&windows[20]), kFrameWindowSlots);
+  EXPECT_FALSE(frame_.FindWindow(&windows[20]));
+  frame_.DetachWindow(&windows[0]);
+  for (int32_t i = 0; i < 19; ++i) EXPECT_EQ(frame_.GetWindowSlot(i), &windows[i + 1]);
+  EXPECT_EQ(frame_.GetWindowSlot(19), nullptr);
+  EXPECT_EQ(frame_.AttachWindow(&windows[20]), 19);
+}
+
+TEST_F(FrameTest, OpenWindowTakesOnlyIdleWindowsAndAnimatingWindowsMakeTheUiBusy) {
+  CPartWindow window;
+  frame_.OpenWindow(&window);
+  EXPECT_EQ(frame_.GetWindowSlot(0), &window);
+  EXPECT_EQ(window.state, kWindowShown);
+  EXPECT_FALSE(frame_.IsUiBusy());
+  OpenPartWindow(&window, 0, false);
+  EXPECT_TRUE(frame_.IsAnyWindowBusy());
+  EXPECT_TRUE(frame_.IsUiBusy());
+  frame_.OpenWindow(&window);  // not idle: nothing
+  EXPECT_EQ(frame_.GetWindowSlot(1), nullptr);
+}
+
+TEST_F(FrameTest, ThePictureCounterWrapsFromTheLastValueBeforeAllOnesToZero) {
+  frame_.Begin();
+  frame_.SetPictureCount(UINT64_MAX - 2);
+  frame_.CountPicture();
+  EXPECT_EQ(frame_.GetPictureCount(), UINT64_MAX - 1);
+  frame_.SetPictureCount(UINT64_MAX - 1);
+  frame_.CountPicture();
+  EXPECT_EQ(frame_.GetPictureCount(), 0u);
+  frame_.End();
+  EXPECT_EQ(frame_.enters, 1);
+  EXPECT_EQ(frame_.leaves, 1);
+}
+
+TEST_F(FrameTest, IdleInputWaitsForTheSaveIndicatorButNotForAShownInfoIndicator) {
+  struct Case {
+    int32_t save;
+    int32_t info;
+    bool input;
+  };
+  const Case cases[] = {{0, 0, true},  {3, 0, false}, {1, 0, false}, {4, 0, true},
+                        {11, 0, true}, {0, 3, true},  {0, 1, false}, {0, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "save " << c.save << " info " << c.info);
+    frame_.inputs = 0;
+    frame_.saveIndicator.state = c.save;
+    frame_.infoIndicator.state = c.info;
+    frame_.DispatchIdleInput();
+    EXPECT_EQ(frame_.inputs, c.input ? 1 : 0);
+  }
+}
+
+TEST_F(FrameTest, TheEndTestGivesSoftResetOnlyWhenAllowedAndQuitAlways) {
+  frame_.Begin();
+  EXPECT_FALSE(frame_.CheckEnd());
+  world_.pads->combinationLatch = 1;
+  EXPECT_TRUE(frame_.CheckEnd());
+  EXPECT_EQ(frame_.resultCode.load(), kFrameSoftReset);
+  frame_.resultCode.store(0);
+  frame_.softResetAllowed = 0;
+  EXPECT_FALSE(frame_.CheckEnd());
+  world_.system->RequestQuit();
+  EXPECT_TRUE(frame_.CheckEnd());
+  EXPECT_EQ(frame_.resultCode.load(), kFrameQuit);
+  frame_.End();
+}
+
+TEST_F(FrameTest, TheInfoIndicatorOfKindOneBorrowsTheSpeakerPanel) {
+  frame_.SetMessageOwner(9, true);
+  EXPECT_EQ(GetSpeakerPanel()->state, kUiShown);
+  frame_.ShowInfoIndicator(1, false);
+  EXPECT_EQ(frame_.messageOwnerId, -1);
+  EXPECT_EQ(frame_.owned, 0);
+  EXPECT_EQ(GetSpeakerPanel()->state, kUiClosing);
+  Steps(kUiOpenTicks);
+  EXPECT_EQ(frame_.infoIndicator.state, kUiShown);
+  frame_.HideInfoIndicator(true);
+  EXPECT_EQ(frame_.messageOwnerId, 9);
+  EXPECT_EQ(frame_.owned, 1);
+  EXPECT_EQ(GetSpeakerPanel()->ownerId, 9);
+}
+
+TEST(CurrentFrameWrappers, WithoutAScreenGiveTheirDefaults) {
+  FrameWorld world;
+  EXPECT_EQ(GetCurFrameMessageOwner(), -1);
+  EXPECT_FALSE(IsCurFrameMessageOwned());
+  EXPECT_EQ(ReleaseCurFrameMessage(true), 1);
+  EXPECT_EQ(CloseCurFrameMessage(true), 1);
+  EXPECT_EQ(DropCurFrameMessage(true), 1);
+  EXPECT_EQ(FinishCurFrameMessage(), 1);
+  EXPECT_EQ(OpenFrameMessageAndWait("x", 0, 0, nullptr), 1);
+  EXPECT_EQ(GetCurFrameMessageWaitState(), 0);
+  EXPECT_EQ(GetCurFrameMessageResult(), 0);
+  EXPECT_EQ(GetCurFrameGuideEntry(), -1);
+  EXPECT_FALSE(IsCurrentFrameFlag(~0u));
+  EXPECT_EQ(GetCurrentFrameFocusSlot(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The window bases' least form: the part-window open/close and dim
+// animation, chains, and the pad dispatch's order of precedence.
+
+#include "game/ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/frame_timer.h"
+#include "engine/core/pad_state_block.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/ui_services.h"
+#include "tests/engine/core/program_heap_arena.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+class CountingWindow : public CPartWindow {
+ public:
+  void OnOpen() override { ++opens; }
+  void OnClose() override { ++closes; }
+  int32_t HandleInput() override {
+    ++inputs;
+    return 1;
+  }
+  int32_t opens = 0;
+  int32_t closes = 0;
+  int32_t inputs = 0;
+};
+
+TEST(PartWindowDim, EachKindReachesItsAlphaInEightTicksAndStays) {
+  SetFrameRate(1);
+  struct Case {
+    bool dim;
+    bool immediate;
+    float start;
+    float end;
+  };
+  const Case cases[] = {
+      {true, false, 255.0f, 127.0f},   // dimming
+      {false, false, 127.0f, 255.0f},  // brightening
+      {true, true, 127.0f, 127.0f},    // dim at once
+      {false, true, 255.0f, 255.0f},   // normal at once
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "dim " << c.dim << " immediate " << c.immediate);
+    CountingWindow window;
+    OpenPartWindow(&window, kWindowNoMotion, true);
+    SetPartWindowDim(&window, c.dim, c.immediate);
+    EXPECT_NEAR(window.DimAlpha(), c.start, 0.5f);
+    for (int i = 0; i < 7; ++i) window.Update();
+    if (!c.immediate) {
+      EXPECT_GT(std::abs(window.DimAlpha() - c.end), 0.5f);
+    }
+    window.Update();
+    EXPECT_NEAR(window.DimAlpha(), c.end, 0.5f);
+    for (int i = 0; i < 20; ++i) window.Update();
+    EXPECT_NEAR(window.DimAlpha(), c.end, 0.5f);
+  }
+}
+
+TEST(PartWindowMotion, ImmediateStartsAtTheEndAndTwoTickFramesStopAtTheDuration) {
+  CountingWindow window;
+  OpenPartWindow(&window, 2, true);
+  EXPECT_EQ(window.counter, kWindowOpenTicks);
+  EXPECT_EQ(window.duration, kWindowOpenTicks);
+  window.ApplyMotion();
+  EXPECT_FLOAT_EQ(window.transform.offsetX, 0.0f);  // slid in already
+
+  ClosePartWindow(&window, 3, false);
+  EXPECT_EQ(window.counter, 0);
+  EXPECT_EQ(window.duration, kWindowCloseTicks);
+  SetFrameRate(2);
+  for (int i = 0; i < 3; ++i) window.Update();
+  EXPECT_EQ(window.counter, 6);
+  window.Update();
+  window.Update();
+  EXPECT_EQ(window.counter, kWindowCloseTicks);
+  window.ApplyMotion();
+  EXPECT_FLOAT_EQ(window.transform.offsetX, -32.0f);  // slid out
+  SetFrameRate(1);
+
+  // Opening twice does not restart the animation.
+  OpenPartWindow(&window, 0, false);
+  window.Update();
+  OpenPartWindow(&window, 0, true);
+  EXPECT_EQ(window.counter, 1);
+}
+
+TEST(PartWindowDraw, StillAndNormalQueuesNothingOtherwiseOneRangeOnTheOverrideLayer) {
+  ASSERT_TRUE(Create2DDrawList());
+  CountingWindow window;
+  window.Draw();
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+  OpenPartWindow(&window, 4, false);
+  Set2DLayerOverride(0);
+  window.Draw();
+  ASSERT_EQ(Get2DDrawListCount(), 1);
+  EXPECT_EQ(Get2DDrawEntry(0)->first, &window.transform);
+  EXPECT_EQ(Get2DDrawEntry(0)->layer, 0);
+  EXPECT_FLOAT_EQ(window.transform.offsetX, 64.0f);
+  Release2DDrawList();
+}
+
+TEST(WindowIdle, OpenAndCloseGoThroughTheIdleState) {
+  CountingWindow window;
+  EXPECT_TRUE(window.IsIdle());
+  EXPECT_EQ(window.RestartFromIdle(), 0);
+  EXPECT_EQ(window.opens, 1);
+  EXPECT_EQ(window.state, kWindowShown);
+  EXPECT_EQ(window.RestartFromIdle(), kWindowIdle);  // not idle: nothing
+  EXPECT_EQ(window.opens, 1);
+  SetPartWindowDim(&window, true, true);
+  window.CloseToIdle();
+  EXPECT_EQ(window.closes, 1);
+  EXPECT_TRUE(window.IsIdle());
+  EXPECT_EQ(window.dimKind, kNormal);
+  EXPECT_EQ(window.motion, kWindowNoMotion);
+}
+
+TEST(WindowChain, AppendsOnceAndRemovesFromTheMiddle) {
+  CountingWindow a, b, c;
+  AppendToChain(&a, &b);
+  AppendToChain(&a, &c);
+  AppendToChain(&a, &b);
+  EXPECT_EQ(a.next, &b);
+  EXPECT_EQ(b.next, &c);
+  EXPECT_EQ(c.next, nullptr);
+  RemoveFromChain(&a, &b);
+  EXPECT_EQ(a.next, &c);
+  EXPECT_EQ(b.next, nullptr);
+}
+
+class DispatchTest : public ProgramHeapArenaTest {
+ protected:
+  void SetUp() override {
+    ProgramHeapArenaTest::SetUp();
+    pads_ = CreatePadStateBlock();
+    ASSERT_NE(pads_, nullptr);
+    services_->playSystemSe = [](int32_t id, float) { lastSe_ = id; };
+    lastSe_ = -1;
+    AppendToChain(&first_, &second_);
+    manager_.chainHead = &first_;
+    manager_.focused = &first_;
+    manager_.cancel = {this, [](void* self) { ++static_cast<DispatchTest*>(self)->cancels_; }};
+  }
+  void TearDown() override { DestroyPadStateBlock(); }
+
+  PadStateBlock* pads_ = nullptr;
+  CountingWindow first_, second_;
+  WindowManager manager_;
+  int32_t cancels_ = 0;
+  static inline int32_t lastSe_ = -1;
+  ScopedServices<&GetUiServices, &InstallUiServices> services_;
+};
+
+TEST_F(DispatchTest, ACursorMoveBeatsDecideAndDecideBeatsCancel) {
+  struct Case {
+    uint32_t cursor;
+    uint32_t pressed;
+    CUIWindow* focus;
+    bool decided;
+    int32_t cancels;
+    int32_t inputs;
+  };
+  const Case cases[] = {
+      {kCursorDown, kDefaultButtonMaskA, &second_, false, 0, 0},
+      {kCursorUp | kCursorDown, 0, &first_, false, 0, 0},  // up first: nothing before the first
+      {0, kDefaultButtonMaskA | kDefaultButtonMaskB, &first_, true, 0, 0},
+      {0, kDefaultButtonMaskB, &first_, false, 1, 0},
+      {0, 0, &first_, false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cursor " << c.cursor << " pressed " << c.pressed);
+    manager_.focused = &first_;
+    first_.flags = 0;
+    first_.inputs = 0;
+    cancels_ = 0;
+    lastSe_ = -1;
+    pads_->pads[0].repeat = c.cursor;
+    pads_->pads[0].pressed = c.pressed;
+    EXPECT_TRUE(DispatchWindowInput(&manager_));
+    EXPECT_EQ(manager_.focused, c.focus);
+    EXPECT_EQ((first_.flags & kWindowFlagDecided) != 0, c.decided);
+    EXPECT_EQ(cancels_, c.cancels);
+    EXPECT_EQ(lastSe_, c.cancels == 1 ? 5 : -1);
+    EXPECT_EQ(first_.inputs, c.inputs);
+    EXPECT_EQ(manager_.result, 2);
+  }
+}
+
+TEST_F(DispatchTest, WithoutFocusOrWhileHandledNothingRuns) {
+  manager_.focused = nullptr;
+  EXPECT_FALSE(DispatchWindowInput(&manager_));
+  EXPECT_EQ(manager_.result, 2);
+  manager_.focused = &first_;
+  manager_.handled = 1;
+  manager_.result = 7;
+  pads_->pads[0].pressed = kDefaultButtonMaskB;
+  EXPECT_FALSE(DispatchWindowInput(&manager_));
+  EXPECT_EQ(manager_.result, 7);
+  EXPECT_EQ(cancels_, 0);
+}
+
+TEST_F(DispatchTest, AnAlreadySelectedWindowCallsTheAfterDecideHandler) {
+  int32_t after = 0;
+  manager_.afterDecide = {&after, [](void* count) { ++*static_cast<int32_t*>(count); }};
+  first_.flags = kWindowFlagSelectable;
+  EXPECT_TRUE(HandleDecideCancel(&first_, &manager_, kDefaultButtonMaskA));
+  EXPECT_EQ(after, 1);
+  first_.flags = 0;
+  EXPECT_TRUE(HandleDecideCancel(&first_, &manager_, kDefaultButtonMaskA));
+  EXPECT_EQ(after, 1);
+}
+
+}  // namespace

@@ -45,10 +45,12 @@
 #include "pf/pf.h"
 #include "platform/store/local_files.h"
 #include "platform/testkit/shader_blob_writer.h"
+#include "platform/testkit/test_movie_writer.h"
 #include "tests/support/sample_bytes.h"
 #include "tests/game/data/state/realm_reader_cases.h"
 #include "tools/data_writers/dlc_bundle_writer.h"
 #include "tools/data_writers/edit_files_writer.h"
+#include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/input_map_writer.h"
 #include "tools/data_writers/le_bytes.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
@@ -408,11 +410,50 @@ Seeds Cp950PathSeeds() {
 
 // The two header lengths: a short-header and a long-header version.
 Seeds TexContainerSeeds() {
+  using datawriters::Gt1gTexture;
+  using datawriters::Gt1gWriter;
   Bytes shortHeader = Text("GT1G0400");
   shortHeader.resize(20, 0);
   Bytes longHeader = Text("GT1G0500");
   longHeader.resize(28, 0);
-  return {{"short-header", shortHeader}, {"long-header", longHeader}};
+  // 4 x 2 A8R8G8B8 with two levels; a 4 x 4 DXT1.
+  Gt1gTexture argb;
+  argb.log2Width = 2;
+  argb.log2Height = 1;
+  argb.levels = 2;
+  Gt1gTexture dxt1;
+  dxt1.formatCode = 6;
+  dxt1.log2Width = dxt1.log2Height = 2;
+  Gt1gTexture cube;
+  cube.kind = 1;
+  cube.log2Width = cube.log2Height = 1;
+  Gt1gTexture volume;
+  volume.kind = 2;
+  volume.log2Width = volume.log2Height = volume.log2Depth = 1;
+  Gt1gTexture extended = argb;
+  extended.extension = true;
+  extended.attributeCount = 1;
+  extended.lodBias = 0.5f;
+  extended.maxMipLevel = 1;
+  extended.srgb = 1;
+  Gt1gTexture extendedCube = cube;
+  extendedCube.extension = true;
+  return {{"short-header", shortHeader},
+          {"long-header", longHeader},
+          {"v0400-2d", Gt1gWriter("0400").Add(argb).Add(dxt1).Build()},
+          {"v0500-cube-volume", Gt1gWriter("0500")
+                                    .Add(cube)
+                                    .Add(volume)
+                                    .SetExtraData(datawriters::Gt1gAttributeRecord(0, {1, 2}, 1))
+                                    .Build()},
+          {"v0600-extensions", Gt1gWriter("0600")
+                                   .Add(extended)
+                                   .Add(extendedCube)
+                                   .Add(volume)
+                                   .SetExtraData(datawriters::Gt1gAttributeRecord(0, {1, 2}))
+                                   .SetExtraHeaderBytes(4)
+                                   .Build()},
+          {"v1600-extensions", Gt1gWriter("1600").Add(extended).Add(dxt1).Build()}};
 }
 
 // The local store's four kinds of file, each after its selector byte.
@@ -523,6 +564,23 @@ Seeds InputMapSeeds() {
           {"keyboard", Prefixed(kKeyboardMap, map(kKeyboardMapEntries))}};
 }
 
+Seeds TestMovieSeeds() {
+  const auto write = [](const pf::testkit::TestMovieSpec& spec) {
+    return Text(pf::testkit::WriteTestMovie(spec));
+  };
+  pf::testkit::TestMovieSpec silent;  // 8 x 4, three frames
+  pf::testkit::TestMovieSpec sound;
+  sound.sampleRate = 8000;
+  sound.channels = 2;
+  sound.bitsPerSample = 16;
+  sound.audioBytes = 64;
+  pf::testkit::TestMovieSpec narrow;  // rows of 21 bytes
+  narrow.width = 7;
+  narrow.height = 3;
+  narrow.frameCount = 2;
+  return {{"silent", write(silent)}, {"pcm", write(sound)}, {"seven-wide", write(narrow)}};
+}
+
 // -------------------------------------------------------------------- main ---
 
 const std::map<std::string, std::function<Seeds()>>& Writers() {
@@ -538,6 +596,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},
       {"shader_blob", ShaderBlobSeeds},        {"constant_table", ConstantTableSeeds},
       {"edit_files", EditFileSeeds},           {"input_map", InputMapSeeds},
+      {"test_movie", TestMovieSeeds},
   };
   return writers;
 }

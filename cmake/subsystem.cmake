@@ -1,9 +1,11 @@
 # add_subsystem(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
 #   One static library per subsystem folder, all with the same flags.
 # add_subsystem_test(name SOURCES ... DEPS ...)
-#   One GoogleTest executable, registered with CTest test by test. Under
-#   ThreadSanitizer only those of PROJECT_THREADED_TESTS are built, and each
-#   runs as one test.
+#   One GoogleTest executable, registered with CTest as runs of whole suites
+#   (cmake/gtest_suites.cmake). Under ThreadSanitizer only those of
+#   PROJECT_THREADED_TESTS are built, and each runs as one test.
+
+include(${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake)
 
 set(PROJECT_WARNING_FLAGS -Wall -Wextra -Werror -Waddress-of-packed-member)
 set(PROJECT_CODEGEN_FLAGS -ffp-contract=off -fsigned-char -fwrapv -fno-strict-aliasing)
@@ -24,6 +26,49 @@ function(add_subsystem name)
   endif()
 endfunction()
 
+# Every test executable is built the same cheap way: GoogleTest, GoogleMock
+# and the standard headers most tests use come from one precompiled header
+# that all of them share, and the sources are compiled in unity batches, so
+# each batch parses its project headers and instantiates GoogleTest's
+# templates once. A source whose file-local names clash with another's in
+# the same batch renames them (two helpers stay two helpers); one that
+# cannot be batched sets SKIP_UNITY_BUILD_INCLUSION.
+# Sixteen sources a batch: on two cores the test units of a clean build took
+# 472 s alone, 240 s at 8, 210 s at 16 and the same within noise at 32 and
+# 64, and a larger batch only makes an edit recompile more of its neighbours.
+set(PROJECT_TEST_UNITY_BATCH 16 CACHE STRING
+    "Test sources per unity batch (1 compiles each source alone)")
+set(PROJECT_TEST_PCH_HEADERS
+    <gmock/gmock.h> <gtest/gtest.h>
+    <algorithm> <atomic> <cstdint> <cstdlib> <cstring> <functional> <memory>
+    <string> <thread> <vector>)
+
+# GCC does not warn about a test fixture in an anonymous namespace used by
+# tests outside it while the fixture sits in the main file; batched, every
+# file but the batch's own is an included one, and the warning would fire.
+function(project_test_flags target)
+  project_target_flags(${target})
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
+# The target that compiles the shared header. Its flags are those of every
+# test executable (GCC refuses a header built with other flags, and CMake
+# asks for -Winvalid-pch, so a mismatch fails the build instead of slowing
+# it down quietly).
+function(project_test_pch_target out)
+  set(pch project_test_pch)
+  if(NOT TARGET ${pch})
+    set(source "${PROJECT_BINARY_DIR}/project_test_pch.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Compiles the shared test header.\n")
+    add_library(${pch} OBJECT "${source}")
+    project_test_flags(${pch})
+    target_include_directories(${pch} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${pch} PRIVATE GTest::gmock GTest::gtest)
+    target_precompile_headers(${pch} PRIVATE ${PROJECT_TEST_PCH_HEADERS})
+  endif()
+  set(${out} ${pch} PARENT_SCOPE)
+endfunction()
+
 # The test executables of the code that runs threads.
 set(PROJECT_THREADED_TESTS pf_os_test pf_wnd_test engine_core_test engine_core_memory_test engine_core_threads_test
     engine_core_files_test game_data_archive_test game_data_tables_test game_data_state_test game_data_dlc_test
@@ -33,9 +78,19 @@ set(PROJECT_THREADED_TESTS pf_os_test pf_wnd_test engine_core_test engine_core_m
 function(add_subsystem_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  project_target_flags(${name})
+  project_test_flags(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  # The ThreadSanitizer build compiles its executables the same way: the
+  # same shared header, batches and linker.
+  project_test_pch_target(pch)
+  target_precompile_headers(${name} REUSE_FROM ${pch})
+  set_target_properties(${name} PROPERTIES
+    UNITY_BUILD ON
+    UNITY_BUILD_BATCH_SIZE ${PROJECT_TEST_UNITY_BATCH})
+  if(PROJECT_TEST_LINK_OPTIONS)
+    target_link_options(${name} PRIVATE ${PROJECT_TEST_LINK_OPTIONS})
+  endif()
   if(PROJECT_SANITIZE STREQUAL "thread")
     if(NOT name IN_LIST PROJECT_THREADED_TESTS)
       # Still a target for the calls that follow it, but neither built nor run.
@@ -48,9 +103,11 @@ function(add_subsystem_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${PROJECT_TEST_ENVIRONMENT}" TIMEOUT 1200)
     return()
   endif()
-  # Discovery at test time keeps the build from running every test binary.
-  # Listing a sanitized suite's tests takes seconds on a busy machine: the
-  # default five-second limit would fail the run before a test ran.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "${PROJECT_TEST_ENVIRONMENT}")
+  # A CTest test per run of whole suites, listed when CTest starts (so the
+  # build runs no test binary). Listing a sanitized suite's tests takes
+  # seconds on a busy machine, so the listing may take up to 120 s
+  # (gtest_suites.cmake) instead of CTest's usual five.
+  project_gtest_suites(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    ENVIRONMENT ${PROJECT_TEST_ENVIRONMENT})
 endfunction()

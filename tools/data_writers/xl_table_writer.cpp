@@ -85,10 +85,14 @@ std::vector<uint8_t> XLTableWriter::Build() const {
   for (size_t c = kinds_.size(); 16 + c < dataOffset; ++c) out[16 + c] = 0xFF;
 
   for (size_t r = 0; r < rows_.size(); ++r) {
+    // The cell's place in the row is summed as the columns pass; asking
+    // ColumnOffset for every cell is quadratic in the columns.
+    uint32_t columnOffset = 0;
     for (uint32_t c = 0; c < kinds_.size(); ++c) {
       const uint32_t width = KindWidth(kinds_[c]);
+      const size_t at = dataOffset + r * rowSize + columnOffset;
+      columnOffset += width;
       if (width == 0) continue;
-      const size_t at = dataOffset + r * rowSize + ColumnOffset(c);
       const auto& value = rows_[r][c].value();
       if (const auto* text = std::get_if<std::string>(&value)) {
         const uint32_t offset = static_cast<uint32_t>(out.size()) - dataOffset;

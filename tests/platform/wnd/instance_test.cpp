@@ -28,7 +28,7 @@ using pf::os::CMutex;
 using pf::testkit::Sandbox;
 
 constexpr const char* kMutex = "PF_TEST_INSTANCE_MUTEX";
-constexpr const char* kClass = "PF_TEST_INSTANCE_CLASS";
+constexpr const char* kInstanceClass = "PF_TEST_INSTANCE_CLASS";
 // Bounds the waits for the helper; nothing here measures time.
 constexpr int kLineTimeoutMs = 20000;
 
@@ -50,7 +50,7 @@ class Helper {
       close(in[1]);
       close(out[0]);
       close(out[1]);
-      execl(PF_WND_INSTANCE_HELPER, PF_WND_INSTANCE_HELPER, app.c_str(), mode, kMutex, kClass,
+      execl(PF_WND_INSTANCE_HELPER, PF_WND_INSTANCE_HELPER, app.c_str(), mode, kMutex, kInstanceClass,
             static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -150,7 +150,7 @@ TEST_F(InstanceTest, SecondInstanceFindsAndRaisesTheFirstThenTakesOverWhenItIsKi
   EXPECT_FALSE(second->Release());  // the initial-owner request did not apply
   second->Close();
 
-  const pf::wnd::HWnd other = pf::wnd::FindWindow(kClass);
+  const pf::wnd::HWnd other = pf::wnd::FindWindow(kInstanceClass);
   ASSERT_TRUE(other);
   EXPECT_FALSE(pf::wnd::IsIconic(other));
   EXPECT_TRUE(pf::wnd::SetForeground(pf::wnd::GetLastActivePopup(other)));
@@ -161,7 +161,7 @@ TEST_F(InstanceTest, SecondInstanceFindsAndRaisesTheFirstThenTakesOverWhenItIsKi
   CMutex* next = CMutex::Create(false, kMutex);
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(pf::os::GetLastError(), pf::os::kErrorSuccess);
-  EXPECT_FALSE(pf::wnd::FindWindow(kClass));
+  EXPECT_FALSE(pf::wnd::FindWindow(kInstanceClass));
   next->Close();
 }
 
@@ -173,7 +173,7 @@ TEST_F(InstanceTest, AnotherUsersListenerIsNotARunningCopy) {
   Helper other;
   ASSERT_TRUE(other.Start("foreign"));
   ASSERT_EQ(other.Line(), "ready");
-  EXPECT_FALSE(pf::wnd::FindWindow(kClass));
+  EXPECT_FALSE(pf::wnd::FindWindow(kInstanceClass));
   other.Finish();
 }
 
@@ -215,13 +215,13 @@ TEST_F(InstanceTest, FirstInstanceServesEveryLaterOne) {
   CMutex* mine = CMutex::Create(false, kMutex);
   ASSERT_EQ(pf::os::GetLastError(), pf::os::kErrorSuccess);
   pf::wnd::WindowClassDesc c;
-  c.name = kClass;
+  c.name = kInstanceClass;
   c.proc = [](pf::wnd::HWnd w, uint32_t m, pf::wnd::WParam wp, pf::wnd::LParam lp) {
     return pf::wnd::DefWindowProc(w, m, wp, lp);
   };
   ASSERT_NE(pf::wnd::RegisterClass(c), 0);
   pf::wnd::WindowDesc d;
-  d.className = kClass;
+  d.className = kInstanceClass;
   d.style = pf::wnd::kWsVisible;
   const pf::wnd::HWnd window = pf::wnd::CreateWindow(d);
   ASSERT_TRUE(window);

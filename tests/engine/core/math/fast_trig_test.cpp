@@ -18,17 +18,17 @@ using hxgl::FastCos;
 using hxgl::FastSin;
 using hxgl::SinCos;
 
-uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t TrigBits(float f) { return std::bit_cast<uint32_t>(f); }
 
 TEST(FastTrig, ZeroAndTheFoldPointsAreExact) {
   float s = 1.0f, c = 0.0f;
   SinCos(0.0f, &s, &c);
-  EXPECT_EQ(Bits(0.0f), Bits(s));
+  EXPECT_EQ(TrigBits(0.0f), TrigBits(s));
   EXPECT_EQ(1.0f, c);
   SinCos(-0.0f, &s, &c);
-  EXPECT_EQ(Bits(0.0f), Bits(s));
+  EXPECT_EQ(TrigBits(0.0f), TrigBits(s));
   EXPECT_EQ(1.0f, c);
-  EXPECT_EQ(Bits(0.0f), Bits(FastSin(-0.0f)));  // +0, not -0
+  EXPECT_EQ(TrigBits(0.0f), TrigBits(FastSin(-0.0f)));  // +0, not -0
   EXPECT_EQ(1.0f, FastCos(-0.0f));
 
   EXPECT_EQ(1.0f, FastSin(hxgl::kHalfPi));
@@ -43,8 +43,8 @@ TEST(FastTrig, ZeroAndTheFoldPointsAreExact) {
 TEST(FastTrig, SineIsOddAndCosineEven) {
   const float angles[] = {0.3f, 0.6683185f, 0.9083185f, 2.0f, 4.0f, 7.0f, 20.5f, 1000.25f};
   for (float a : angles) {
-    EXPECT_EQ(Bits(-FastSin(a)), Bits(FastSin(-a))) << a;
-    EXPECT_EQ(Bits(FastCos(a)), Bits(FastCos(-a))) << a;
+    EXPECT_EQ(TrigBits(-FastSin(a)), TrigBits(FastSin(-a))) << a;
+    EXPECT_EQ(TrigBits(FastCos(a)), TrigBits(FastCos(-a))) << a;
   }
 }
 
@@ -52,7 +52,7 @@ TEST(FastTrig, SevenFoldsOnceAndUsesTheCosinePolynomial) {
   // 7 - 2pi = 0.716815 lies above the sine split, so sin(7) is computed as
   // C(pi/2 - r); that is still the sine of 7 to the stated accuracy.
   EXPECT_NEAR(std::sin(7.0), FastSin(7.0f), 1.3e-5);
-  EXPECT_EQ(Bits(-FastSin(7.0f)), Bits(FastSin(-7.0f)));
+  EXPECT_EQ(TrigBits(-FastSin(7.0f)), TrigBits(FastSin(-7.0f)));
 }
 
 TEST(FastTrig, ErrorStaysWithinBoundOverTwoTurns) {
@@ -74,8 +74,8 @@ TEST(FastTrig, SinCosAgreesWithFastSinAndFastCosBitForBit) {
     const float a = static_cast<float>(i) * 0.0123f;
     float s = 0.0f, c = 0.0f;
     SinCos(a, &s, &c);
-    ASSERT_EQ(Bits(FastSin(a)), Bits(s)) << a;
-    ASSERT_EQ(Bits(FastCos(a)), Bits(c)) << a;
+    ASSERT_EQ(TrigBits(FastSin(a)), TrigBits(s)) << a;
+    ASSERT_EQ(TrigBits(FastCos(a)), TrigBits(c)) << a;
   }
 }
 
@@ -100,12 +100,12 @@ TEST(FastTrig, LargeAnglesBelow2To24MatchTheLiteralReduction) {
       const float base = std::ldexp(1.0f, k);
       const float a = base + static_cast<float>(next() >> 9) * std::ldexp(1.0f, k - 23);
       const float r = LiteralReduction(a);
-      ASSERT_EQ(Bits(FastSin(r)), Bits(FastSin(a))) << "a = " << a;
-      ASSERT_EQ(Bits(FastCos(r)), Bits(FastCos(a))) << "a = " << a;
+      ASSERT_EQ(TrigBits(FastSin(r)), TrigBits(FastSin(a))) << "a = " << a;
+      ASSERT_EQ(TrigBits(FastCos(r)), TrigBits(FastCos(a))) << "a = " << a;
     }
   }
   const float edge = std::nextafter(16777216.0f, 0.0f);
-  EXPECT_EQ(Bits(FastSin(LiteralReduction(edge))), Bits(FastSin(edge)));
+  EXPECT_EQ(TrigBits(FastSin(LiteralReduction(edge))), TrigBits(FastSin(edge)));
 }
 
 TEST(FastTrig, HugeAndInfiniteAnglesFinish) {
@@ -117,7 +117,7 @@ TEST(FastTrig, HugeAndInfiniteAnglesFinish) {
     EXPECT_LE(std::fabs(s), 1.0f) << a;
     EXPECT_LE(std::fabs(c), 1.0f) << a;
     EXPECT_NEAR(1.0f, s * s + c * c, 1e-4f) << a;
-    EXPECT_EQ(Bits(-FastSin(a)), Bits(FastSin(-a))) << a;
+    EXPECT_EQ(TrigBits(-FastSin(a)), TrigBits(FastSin(-a))) << a;
   }
   const float inf = std::numeric_limits<float>::infinity();
   float s = 0.0f, c = 0.0f;

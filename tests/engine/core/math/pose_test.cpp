@@ -21,12 +21,12 @@ using hxgl::S_VECTOR4;
 using math_test::ExpectVecNear;
 using math_test::V;
 
-constexpr float kHalfRoot2 = 0.70710678f;
-const S_VECTOR4 kQuarterY = {0.0f, kHalfRoot2, 0.0f, kHalfRoot2};
-const S_VECTOR4 kQuarterZ = {0.0f, 0.0f, kHalfRoot2, kHalfRoot2};
-const S_VECTOR4 kIdentityQ = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr float kPoseHalfRoot2 = 0.70710678f;
+const S_VECTOR4 kPoseQuarterY = {0.0f, kPoseHalfRoot2, 0.0f, kPoseHalfRoot2};
+const S_VECTOR4 kPoseQuarterZ = {0.0f, 0.0f, kPoseHalfRoot2, kPoseHalfRoot2};
+const S_VECTOR4 kPoseIdentityQ = {0.0f, 0.0f, 0.0f, 1.0f};
 
-S_BONE_TRANSFORM Make(S_VECTOR4 t, S_VECTOR4 q = kIdentityQ, S_VECTOR4 s = V(1, 1, 1, 1)) {
+S_BONE_TRANSFORM MakeBone(S_VECTOR4 t, S_VECTOR4 q = kPoseIdentityQ, S_VECTOR4 s = V(1, 1, 1, 1)) {
   return {t, q, s};
 }
 
@@ -53,7 +53,7 @@ class PoseTest : public testing::Test {
     for (int32_t i = 0; i < 8; ++i) {
       pose_->GetParentArray()[i] = kParents[i];
       pose_->GetLocalArray()[i] =
-          Make(V(static_cast<float>(i), 1, 0, 0), i % 2 != 0 ? kQuarterZ : kIdentityQ);
+          MakeBone(V(static_cast<float>(i), 1, 0, 0), i % 2 != 0 ? kPoseQuarterZ : kPoseIdentityQ);
       pose_->GetWorldDirtyArray()[i] = 1;
       pose_->GetLocalDirtyArray()[i] = 0;
     }
@@ -83,7 +83,7 @@ TEST_F(PoseTest, RootCopiesBetweenLocalAndWorld) {
   const S_BONE_TRANSFORM* world = pose_->GetWorldTransform(0);
   ExpectTransformNear(pose_->GetLocalArray()[0], *world, 0.0f);
 
-  const S_BONE_TRANSFORM placed = Make(V(9, 8, 7, 0), kQuarterY, V(2, 3, 4, 1));
+  const S_BONE_TRANSFORM placed = MakeBone(V(9, 8, 7, 0), kPoseQuarterY, V(2, 3, 4, 1));
   pose_->SetWorldTransform(0, &placed);
   EXPECT_EQ(pose_->GetLocalDirtyArray()[0], 1);
   pose_->UpdateLocalTransform(0);
@@ -100,7 +100,7 @@ TEST_F(PoseTest, QueryRecomputesOnlyThePathToTheBone) {
 }
 
 TEST_F(PoseTest, SetBone2ThenReadChild5) {
-  const S_BONE_TRANSFORM placed = Make(V(10, 20, 30, 0), kQuarterY, V(1, 1, 1, 1));
+  const S_BONE_TRANSFORM placed = MakeBone(V(10, 20, 30, 0), kPoseQuarterY, V(1, 1, 1, 1));
   pose_->SetWorldTransform(2, &placed);
 
   // Only 2's descendants follow it; the other branch is left alone.
@@ -123,11 +123,11 @@ TEST_F(PoseTest, SetBone2ThenReadChild5) {
 }
 
 TEST_F(PoseTest, ChildPlacedInWorldMovesRigidlyWithAncestorMovedLater) {
-  const S_BONE_TRANSFORM child = Make(V(3, 4, 5, 0), kQuarterY);
+  const S_BONE_TRANSFORM child = MakeBone(V(3, 4, 5, 0), kPoseQuarterY);
   pose_->SetWorldTransform(5, &child);
   const S_BONE_TRANSFORM oldParent = *pose_->GetWorldTransform(2);
 
-  const S_BONE_TRANSFORM moved = Make(V(-6, 0, 2, 0), kQuarterZ);
+  const S_BONE_TRANSFORM moved = MakeBone(V(-6, 0, 2, 0), kPoseQuarterZ);
   pose_->SetWorldTransform(2, &moved);
   EXPECT_EQ(pose_->GetLocalDirtyArray()[5], 0);
 
@@ -197,7 +197,7 @@ TEST_F(PoseTest, CopyFromNeedsTheSameBoneCount) {
 }
 
 TEST_F(PoseTest, BadBoneIndicesAreIgnored) {
-  const S_BONE_TRANSFORM placed = Make(V(1, 1, 1, 0));
+  const S_BONE_TRANSFORM placed = MakeBone(V(1, 1, 1, 0));
   for (int32_t bad : {-1, 8, INT32_MAX, INT32_MIN}) {
     EXPECT_EQ(pose_->GetWorldTransform(bad), nullptr);
     pose_->SetWorldTransform(bad, &placed);
@@ -222,7 +222,7 @@ TEST_F(PoseTest, BrokenParentLinksMakeABoneItsOwnRoot) {
   hxgl::TransformConcat(&expected, &pose_->GetLocalArray()[5], &pose_->GetLocalArray()[6]);
   ExpectTransformNear(expected, *pose_->GetWorldTransform(6), 1e-5f);
 
-  const S_BONE_TRANSFORM placed = Make(V(4, 4, 4, 0));
+  const S_BONE_TRANSFORM placed = MakeBone(V(4, 4, 4, 0));
   pose_->SetWorldTransform(1, &placed);
   EXPECT_EQ(pose_->GetWorldDirtyArray()[5], 0);
   pose_->UpdateLocalTransform(1);

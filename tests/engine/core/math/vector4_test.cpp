@@ -19,8 +19,8 @@ using math_test::ExpectVecBits;
 using math_test::ExpectVecNear;
 using math_test::V;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kVecNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kVecInf = std::numeric_limits<float>::infinity();
 
 // Each operation on a = (1, 2, 3, 4), b = (5, 7, 11, 13); the values are
 // exact in single precision, so the expected vectors are exact too and the
@@ -157,7 +157,7 @@ TEST(Vector4Measures, SafeNormalizeRefusesShortOrInvalidQuaternions) {
       {V(0, 0, 0, 1e-6f), false, untouched},
       {V(5e-6f, 0, 5e-6f, 0), false, untouched},  // length 7.1e-6
       {V(0, 0, 0, 0), false, untouched},
-      {V(kNaN, 0, 0, 1), false, untouched},
+      {V(kVecNaN, 0, 0, 1), false, untouched},
   };
   for (const Case& c : cases) {
     S_VECTOR4 rotation = untouched;
@@ -239,7 +239,7 @@ TEST(Vector4Compare, EqualityIsFloatEquality) {
   const S_VECTOR4 zero = V(0, 0, 0, 0);
   const S_VECTOR4 negative_zero = V(-0.0f, 0, 0, 0);
   EXPECT_TRUE(EqualsVector4(&zero, &negative_zero));
-  const S_VECTOR4 nan = V(kNaN, 1, 2, 3);
+  const S_VECTOR4 nan = V(kVecNaN, 1, 2, 3);
   EXPECT_FALSE(EqualsVector4(&nan, &nan));
   const S_VECTOR4 w_differs = V(0, 0, 0, 1);
   EXPECT_FALSE(EqualsVector4(&zero, &w_differs));
@@ -253,7 +253,7 @@ TEST(Vector4Compare, ClampTestsTheUpperBoundFirst) {
   // lo > hi: hi wins for every component, those below both bounds included.
   ClampVector4(&out, &v, 1.0f, 0.0f);
   ExpectVecBits(V(0, 0, 0, 0), out);
-  const S_VECTOR4 nan = V(kNaN, 0, 0, 0);
+  const S_VECTOR4 nan = V(kVecNaN, 0, 0, 0);
   ClampVector4(&out, &nan, 0.0f, 1.0f);
   EXPECT_TRUE(std::isnan(out.x));
   ClampVector4(&out, &v, 0.0f, 127999.0f);
@@ -268,10 +268,10 @@ TEST(Vector4Compare, FinitenessAndNaNTests) {
   const Case cases[] = {
       {V(1, 2, 3, 4), true, false},
       {V(std::numeric_limits<float>::max(), 0, 0, 0), true, false},
-      {V(0, 0, 0, kInf), false, false},
-      {V(-kInf, 0, 0, 0), false, false},
-      {V(0, kNaN, 0, 0), false, true},
-      {V(0, 0, 0, -kNaN), false, true},
+      {V(0, 0, 0, kVecInf), false, false},
+      {V(-kVecInf, 0, 0, 0), false, false},
+      {V(0, kVecNaN, 0, 0), false, true},
+      {V(0, 0, 0, -kVecNaN), false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.finite, hxgl::Vec4IsFinite(&c.v));

@@ -25,7 +25,7 @@ struct Calls {
     log.push_back(what);
   }
 };
-Calls* g_calls = nullptr;
+Calls* g_effectCalls = nullptr;
 
 enum { kClock = 1, kSub = 2, kEmitters = 10, kLayers = 11, kSetList = 13, kSubEffects = 14, kRegister = 15 };
 
@@ -34,24 +34,24 @@ struct LinkedEffect {
 };
 
 const EffectServices kServices{
-    [](void*, float) { g_calls->Add(kClock); },
-    [](void*) { g_calls->Add(kSub); },
-    [](int32_t delta) { g_calls->live.fetch_add(delta); },
+    [](void*, float) { g_effectCalls->Add(kClock); },
+    [](void*) { g_effectCalls->Add(kSub); },
+    [](int32_t delta) { g_effectCalls->live.fetch_add(delta); },
     [](void* object, IEffectEngine* reg, void*) {
-      g_calls->Add(kEmitters);
+      g_effectCalls->Add(kEmitters);
       reg->RegisterEffect(object, 2.0f);  // an emitter registering itself
     },
-    [](void*, IEffectEngine*, void*) { g_calls->Add(kLayers); },
+    [](void*, IEffectEngine*, void*) { g_effectCalls->Add(kLayers); },
     [](void* object) -> void* { return static_cast<LinkedEffect*>(object)->next; },
-    [](void*, void*) { g_calls->Add(kSetList); },
-    [](void*, void*) { g_calls->Add(kSubEffects); },
+    [](void*, void*) { g_effectCalls->Add(kSetList); },
+    [](void*, void*) { g_effectCalls->Add(kSubEffects); },
     [](void* list, void*, float, uint32_t word) {
-      g_calls->Add(kRegister);
-      g_calls->lastList = list;
-      g_calls->lastWord = word;
-      g_calls->registered.fetch_add(1);
+      g_effectCalls->Add(kRegister);
+      g_effectCalls->lastList = list;
+      g_effectCalls->lastWord = word;
+      g_effectCalls->registered.fetch_add(1);
     },
-    [](void*) { g_calls->finished.fetch_add(1); },
+    [](void*) { g_effectCalls->finished.fetch_add(1); },
     [](void*, float) {},
     [](void* effect) { return effect != nullptr && static_cast<LinkedEffect*>(effect)->next == nullptr; },
 };
@@ -60,9 +60,9 @@ class EffectChannelTest : public ThreadTestEnv {
  protected:
   void SetUp() override {
     ThreadTestEnv::SetUp();
-    g_calls = &calls_;
+    g_effectCalls = &calls_;
   }
-  void TearDown() override { g_calls = nullptr; }
+  void TearDown() override { g_effectCalls = nullptr; }
   CEffectChannel* Make(uint32_t capacity) {
     CEffectChannel* channel = CEffectChannel::Create(nullptr, nullptr, capacity, &kServices);
     if (channel != nullptr && !channel->StartWorker(3)) {

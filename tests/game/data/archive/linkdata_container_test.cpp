@@ -312,7 +312,7 @@ TEST(LinkDataContainerTest, ReleaseLeavesABorrowedBufferAttached) {
 
 constexpr int32_t kLittle = 10;      // kind 0, the three sub-files
 constexpr int32_t kBig = 11;         // the same, kind 3
-constexpr int32_t kPacked = 12;      // kind 0 of larger sub-files, compressed
+constexpr int32_t kContainerPacked = 12;      // kind 0 of larger sub-files, compressed
 constexpr int32_t kTiny = 13;        // 2 bytes
 constexpr int32_t kNoEntries = 14;   // count 0
 constexpr int32_t kHugeCount = 15;   // count 0xFFFFFFFF
@@ -334,7 +334,7 @@ class ContainerArchiveTest : public ArchiveFixture {
     datawriters::LinkDataArchiveWriter archive;
     archive.AddStored(kLittle, ThreeSubFiles(0).Build())
         .AddStored(kBig, ThreeSubFiles(3).Build())
-        .AddCompressed(kPacked, packed_.Build(), 0x8000)
+        .AddCompressed(kContainerPacked, packed_.Build(), 0x8000)
         .AddStored(kTiny, {3, 0})
         .AddStored(kNoEntries, LinkDataContainerWriter(0).Build())
         .AddStored(kHugeCount, ThreeSubFiles(0).SetCount(0xFFFFFFFF).Build())
@@ -431,9 +431,9 @@ TEST_F(ContainerArchiveTest, OffsetTableFromAnAllocatorGoesBackToIt) {
 TEST_F(ContainerArchiveTest, CompressedContainerLoadsWholeOrByTable) {
   const std::vector<uint8_t> image = packed_.Build();
   LinkDataContainer whole;
-  ASSERT_TRUE(whole.Load(kPacked, 0));
+  ASSERT_TRUE(whole.Load(kContainerPacked, 0));
   LinkDataContainer table;
-  ASSERT_TRUE(table.LoadOffsetTable(kPacked, nullptr));
+  ASSERT_TRUE(table.LoadOffsetTable(kContainerPacked, nullptr));
   for (uint32_t n = 0; n < 3; ++n) {
     SCOPED_TRACE(n);
     const uint32_t size = packed_.Size(n);

@@ -38,7 +38,7 @@ namespace {
 
 // ------------------------------------------------------------------ fixture ---
 
-std::vector<Bytes> Texts(const std::vector<std::string>& texts) { return {DlcBundleWriter::TextTable(texts)}; }
+std::vector<Bytes> LoaderTexts(const std::vector<std::string>& texts) { return {DlcBundleWriter::TextTable(texts)}; }
 
 // Every table an item can write into exists and starts from its initial
 // state.
@@ -110,7 +110,7 @@ TEST_F(DlcItemLoaderTest, CostumesClearOneFlagAtTheEndsOfTheirRanges) {
   for (const Case& c : cases) {
     ResetCostumeTable(table);
     const Bytes before = Snapshot();
-    ASSERT_TRUE(Register(c.id, Texts({"x"}), {})) << c.id;
+    ASSERT_TRUE(Register(c.id, LoaderTexts({"x"}), {})) << c.id;
     if (c.row < 0) {
       EXPECT_EQ(Snapshot(), before) << c.id;
       continue;
@@ -219,7 +219,7 @@ TEST_F(DlcItemLoaderTest, StagesReadTheMasterDataRowIntoTheirSlot) {
   for (const Case& c : cases) {
     StageInfoRecord expected = SampleStage(179);
     const Bytes row = MasterStageRow(expected, c.slot);
-    ASSERT_TRUE(Register(c.id, Texts({"name", "about"}), {DlcBundleWriter::RowTable(row)}));
+    ASSERT_TRUE(Register(c.id, LoaderTexts({"name", "about"}), {DlcBundleWriter::RowTable(row)}));
     expected.index = c.slot;
     const StageInfoRecord* record = GetStageInfoRecord(GetStageInfoTable(), c.slot);
     EXPECT_EQ(std::memcmp(record, &expected, sizeof(expected)), 0) << c.id;
@@ -234,7 +234,7 @@ TEST_F(DlcItemLoaderTest, StagesReadTheMasterDataRowIntoTheirSlot) {
 TEST_F(DlcItemLoaderTest, StageValueTwoAbove180ReadsAsNone) {
   Bytes row = MasterStageRow(SampleStage(0), 130);
   row[0] = 181;
-  ASSERT_TRUE(Register(6483, Texts({"n"}), {DlcBundleWriter::RowTable(row)}));
+  ASSERT_TRUE(Register(6483, LoaderTexts({"n"}), {DlcBundleWriter::RowTable(row)}));
   EXPECT_EQ(GetStageInfoRecord(GetStageInfoTable(), 130)->value2, -1);
 }
 
@@ -253,7 +253,7 @@ TEST_F(DlcItemLoaderTest, MusicFillsItsTrackAndTexts) {
     AppendLe(&row, static_cast<uint16_t>(c.track - 690), 2);  // list order
     row.push_back(7);                                   // any non-zero flag is 1
     row.push_back(9);
-    ASSERT_TRUE(Register(c.id, Texts({"title", "comment"}), {DlcBundleWriter::RowTable(row)}));
+    ASSERT_TRUE(Register(c.id, LoaderTexts({"title", "comment"}), {DlcBundleWriter::RowTable(row)}));
     const BgmEntry* entry = GetBgmEntry(c.track);
     EXPECT_EQ(entry->fileNumber, 0x0102);
     EXPECT_EQ(entry->section, 3);
@@ -270,7 +270,7 @@ TEST_F(DlcItemLoaderTest, MusicFillsItsTrackAndTexts) {
 TEST_F(DlcItemLoaderTest, MusicWithoutAManagerKeepsItsTexts) {
   DestroyBgmManager();
   Bytes row(8, 0);
-  ASSERT_TRUE(Register(6300, Texts({"title"}), {DlcBundleWriter::RowTable(row)}));
+  ASSERT_TRUE(Register(6300, LoaderTexts({"title"}), {DlcBundleWriter::RowTable(row)}));
   EXPECT_STREQ(GetDlcTextBlock()->Get(3, 727), "title");
 }
 
@@ -298,7 +298,7 @@ TEST_F(DlcItemLoaderTest, ModelPartsKeepTheirNumberAndCopyTheirRecords) {
                         {6739, 1, 0, -1, 200},
                         {6788, 1, 49, -1, kModelPartRecordCount - 1}};
   for (const Case& c : cases) {
-    ASSERT_TRUE(Register(c.id, Texts({"part name"}), ModelPartData(c.number, 140, 22)));
+    ASSERT_TRUE(Register(c.id, LoaderTexts({"part name"}), ModelPartData(c.number, 140, 22)));
     EXPECT_EQ(GetModelPartNumber(GetAppearanceDataBlock(), c.list, c.position), c.number) << c.id;
     const ModelPartBlock& block = GetModelPartBlock();
     EXPECT_EQ(block.records[c.number][0], 0x5A);
@@ -370,7 +370,7 @@ TEST_F(DlcItemLoaderTest, AppearanceRecordsLandInTheirKindHalfAndColumn) {
     ReleaseAppearanceDataBlock();
     ASSERT_TRUE(CreateAppearanceDataBlock());
     const AppearanceDataBlock* block = GetAppearanceDataBlock();
-    ASSERT_TRUE(Register(c.id, Texts({"a", "b"}), AppearanceData(mark))) << c.id;
+    ASSERT_TRUE(Register(c.id, LoaderTexts({"a", "b"}), AppearanceData(mark))) << c.id;
     size_t written = kAppearancePartBytes;
     EXPECT_EQ(GetAppearancePart(block, c.kind, c.half, c.column)[kAppearancePartBytes - 1], mark) << c.id;
     if (c.shape) {
@@ -397,7 +397,7 @@ TEST_F(DlcItemLoaderTest, AppearanceRecordsLandInTheirKindHalfAndColumn) {
 }
 
 TEST_F(DlcItemLoaderTest, NamedAppearanceItemsShareTheTwoTextFields) {
-  ASSERT_TRUE(Register(7551 + 264 * 2 + 5, Texts({"name", "text"}), AppearanceData(1)));
+  ASSERT_TRUE(Register(7551 + 264 * 2 + 5, LoaderTexts({"name", "text"}), AppearanceData(1)));
   EXPECT_STREQ(GetDlcTextBlock()->GetAt(kDlcHalfFieldA, 5), "name");
   EXPECT_STREQ(GetDlcTextBlock()->GetAt(kDlcHalfFieldB, 5), "text");
   EXPECT_EQ(GetAppearancePart(GetAppearanceDataBlock(), 7, 0, 73)[0], 1);
@@ -406,7 +406,7 @@ TEST_F(DlcItemLoaderTest, NamedAppearanceItemsShareTheTwoTextFields) {
 TEST_F(DlcItemLoaderTest, IdsBetweenAndAfterTheRangesLoadNothing) {
   const Bytes before = Snapshot();
   for (uint32_t id : {6803u, 6816u, 8871u, 9292u, 0u, 5191u}) {
-    ASSERT_TRUE(Register(id, Texts({"a", "b", "c"}), AppearanceData(1))) << id;
+    ASSERT_TRUE(Register(id, LoaderTexts({"a", "b", "c"}), AppearanceData(1))) << id;
   }
   EXPECT_EQ(Snapshot(), before);
 }
@@ -422,7 +422,7 @@ struct MalformedCase {
 
 void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<Bytes> GoodTexts() { return Texts({"name", "text", "more"}); }
+std::vector<Bytes> GoodTexts() { return LoaderTexts({"name", "text", "more"}); }
 std::vector<Bytes> NoTexts() { return {}; }
 std::vector<Bytes> BrokenTexts() {
   Bytes table = DlcBundleWriter::TextTable({"name"});

@@ -146,13 +146,13 @@ TEST_F(SaveCaptionTest, EditCaptionsNameTheOfficerOrTheScenario) {
   EXPECT_EQ(Caption(3), "\xb1\x69\xa4\x54\n");
   // A loaded name may fill its 13 bytes without a terminator.
   std::memset(officer->data.name, 'N', sizeof(officer->data.name));
-  EXPECT_EQ(Caption(3), std::string(13, 'N') + "\n");
+  EXPECT_EQ(Caption(3), std::string(13, 'N').append("\n"));
 
   EditScenarioHeader* header = GetEditScenarioHeader();
   ASSERT_NE(header, nullptr);
   std::memset(header->title, 'T', sizeof(header->title));
   header->settings[0] = 'S';
-  EXPECT_EQ(Caption(5), std::string(21, 'T') + "\n");
+  EXPECT_EQ(Caption(5), std::string(21, 'T').append("\n"));
 
   for (int32_t type : {0, 4, 6, 7, 8, 9, 10, 11, 12, -1}) EXPECT_EQ(Caption(type), "") << type;
 }

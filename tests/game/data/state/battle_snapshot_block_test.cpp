@@ -33,14 +33,14 @@ std::unique_ptr<BattleSnapshotBlock> NewBlock(uint8_t fill) {
   return block;
 }
 
-const uint8_t* Bytes(const BattleSnapshotBlock* block) {
+const uint8_t* SnapshotBytes(const BattleSnapshotBlock* block) {
   return reinterpret_cast<const uint8_t*>(block);
 }
 
 // True when every byte of [from, to) is `value`.
 bool AllBytes(const BattleSnapshotBlock* block, size_t from, size_t to, uint8_t value) {
   for (size_t i = from; i < to; ++i) {
-    if (Bytes(block)[i] != value) return false;
+    if (SnapshotBytes(block)[i] != value) return false;
   }
   return true;
 }
@@ -219,7 +219,7 @@ TEST(BattleSnapshotSerialiseTest, MovesTheWholeBlockAsOneRunInEveryMode) {
     EXPECT_EQ(writer.GetPosition(), kBattleSnapshotBytes);
     const size_t last = kBattleSnapshotBytes - 1;
     for (size_t i : {size_t{0}, size_t{4}, size_t{416}, size_t{41256}, last}) {
-      EXPECT_EQ(buffer[c.reversed ? last - i : i], Bytes(source.get())[i]) << i;
+      EXPECT_EQ(buffer[c.reversed ? last - i : i], SnapshotBytes(source.get())[i]) << i;
     }
 
     auto target = NewBlock(0xEE);

@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr int32_t kProbe = 5;  // the row filled by hand
+constexpr int32_t kCharacterProbe = 5;  // the row filled by hand
 
-void Put16(uint8_t* p, int32_t v) {
+void PutCharacter16(uint8_t* p, int32_t v) {
   const uint16_t u = static_cast<uint16_t>(v);
   std::memcpy(p, &u, 2);
 }
@@ -46,30 +46,30 @@ bool IsWordStart(uint32_t column) {
 bool IsFlagByte(uint32_t column) { return column >= 60; }
 
 // Every byte differs from its neighbours; flag bytes are 0 or 1.
-std::vector<uint8_t> SyntheticRows() {
+std::vector<uint8_t> SyntheticCharacterRows() {
   std::vector<uint8_t> rows(kCharacterRowBytes * kCharacterCount);
   for (uint32_t i = 0; i < rows.size(); ++i) {
     const uint32_t column = i % kCharacterRowBytes;
     const uint32_t row = i / kCharacterRowBytes;
     rows[i] = static_cast<uint8_t>(IsFlagByte(column) ? (row + column) & 1 : i * 37 + 11);
   }
-  uint8_t* probe = rows.data() + kProbe * kCharacterRowBytes;
-  Put16(probe + 0, 2269);   // person
-  Put16(probe + 2, 4);      // rank, out of range
-  Put16(probe + 4, 238);    // model
-  Put16(probe + 6, -1);     // kind: none
+  uint8_t* probe = rows.data() + kCharacterProbe * kCharacterRowBytes;
+  PutCharacter16(probe + 0, 2269);   // person
+  PutCharacter16(probe + 2, 4);      // rank, out of range
+  PutCharacter16(probe + 4, 238);    // model
+  PutCharacter16(probe + 6, -1);     // kind: none
   const int8_t looks[6] = {79, 45, 24, -1, 0, 25};
   std::memcpy(probe + 8, looks, 6);
-  Put16(probe + 14, 254);   // type code
-  Put16(probe + 16, 467);   // look word 1
-  Put16(probe + 22, 468);   // look word 4, out of range
-  Put16(probe + 24, 124);   // weapon type
-  Put16(probe + 26, 4944);  // weapon, out of range
-  Put16(probe + 28, -12345);  // value 18
-  for (int32_t s = 0; s < 8; ++s) Put16(probe + 30 + 2 * s, 100 * (s + 1) + 1);
-  Put16(probe + 46, 0x7FFF);  // value 27
-  Put16(probe + 48, 2102);    // officer
-  Put16(probe + 50, -2);      // value 29
+  PutCharacter16(probe + 14, 254);   // type code
+  PutCharacter16(probe + 16, 467);   // look word 1
+  PutCharacter16(probe + 22, 468);   // look word 4, out of range
+  PutCharacter16(probe + 24, 124);   // weapon type
+  PutCharacter16(probe + 26, 4944);  // weapon, out of range
+  PutCharacter16(probe + 28, -12345);  // value 18
+  for (int32_t s = 0; s < 8; ++s) PutCharacter16(probe + 30 + 2 * s, 100 * (s + 1) + 1);
+  PutCharacter16(probe + 46, 0x7FFF);  // value 27
+  PutCharacter16(probe + 48, 2102);    // officer
+  PutCharacter16(probe + 50, -2);      // value 29
   const int8_t bytes[8] = {126, 24, 49, static_cast<int8_t>(0xC8), 7, 12, 10, -5};
   std::memcpy(probe + 52, bytes, 8);
   std::memset(probe + 60, 0, 32);
@@ -88,9 +88,9 @@ std::vector<uint8_t> SwapWords(std::vector<uint8_t> rows) {
 }
 
 void CheckProbe(const CharacterTable& table) {
-  const CharacterRecord* c = GetCharacterRecord(&table, kProbe);
+  const CharacterRecord* c = GetCharacterRecord(&table, kCharacterProbe);
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(GetCharacterIndex(c), kProbe);
+  EXPECT_EQ(GetCharacterIndex(c), kCharacterProbe);
   EXPECT_EQ(GetCharacterField(c, CHARACTER_PERSON), 2269);
   EXPECT_EQ(GetCharacterField(c, CHARACTER_RANK), -1);
   EXPECT_EQ(GetCharacterField(c, CHARACTER_MODEL), 238);
@@ -134,7 +134,7 @@ const ModeCase kModes[] = {
 class CharacterRowTest : public ::testing::TestWithParam<ModeCase> {
  protected:
   std::vector<uint8_t> Rows() const {
-    return GetParam().swapped ? SwapWords(SyntheticRows()) : SyntheticRows();
+    return GetParam().swapped ? SwapWords(SyntheticCharacterRows()) : SyntheticCharacterRows();
   }
 };
 
@@ -161,7 +161,7 @@ TEST_P(CharacterRowTest, ReadsEveryRowFillsTheDefaultsAndWritesTheSameBytes) {
 }
 
 TEST_P(CharacterRowTest, BothByteOrdersGiveTheSameRecords) {
-  std::vector<uint8_t> plain = SyntheticRows();
+  std::vector<uint8_t> plain = SyntheticCharacterRows();
   std::vector<uint8_t> rows = Rows();
   auto fromPlain = NewTable();
   auto fromMode = NewTable();
@@ -198,7 +198,7 @@ TEST_P(CharacterRowTest, ShortDataKeepsRowsReadAndLeavesTheRestAndTheDefaults) {
   GetCharacterDefaultRecord(table.get(), 0)->stats[0] = 77;
   const auto untouched = NewTable();
   CArchive archive;
-  const uint32_t cut = kProbe * kCharacterRowBytes + kCharacterRowBytes / 2;
+  const uint32_t cut = kCharacterProbe * kCharacterRowBytes + kCharacterRowBytes / 2;
   ASSERT_TRUE(archive.Open(rows.data(), cut, GetParam().readMode));
   EXPECT_FALSE(SerializeCharacterTable(archive, table.get()));
 
@@ -206,7 +206,7 @@ TEST_P(CharacterRowTest, ShortDataKeepsRowsReadAndLeavesTheRestAndTheDefaults) {
   ASSERT_TRUE(archive.Open(rows.data(), static_cast<uint32_t>(rows.size()), GetParam().readMode));
   ASSERT_TRUE(SerializeCharacterTable(archive, full.get()));
   for (int32_t i = 0; i < kCharacterCount; ++i) {
-    const CharacterRecord& expected = i < kProbe ? full->records[i] : untouched->records[i];
+    const CharacterRecord& expected = i < kCharacterProbe ? full->records[i] : untouched->records[i];
     ASSERT_TRUE(SameRecord(table->records[i], expected)) << i;
   }
   EXPECT_EQ(table->defaults[0].stats[0], 77);
@@ -716,7 +716,7 @@ TEST_F(CharacterGameStateTest, InitLoadResetAndRevert) {
   EXPECT_EQ(GetCharacterIndex(GetCharacterRecord(table, 5)), 0);
   EXPECT_EQ(GetCharacterIndex(GetCharacterDefaultRecord(table, 5)), -1);
 
-  std::vector<uint8_t> rows = SyntheticRows();
+  std::vector<uint8_t> rows = SyntheticCharacterRows();
   CArchive archive;
   ASSERT_TRUE(archive.OpenTable(rows.data(), static_cast<uint32_t>(rows.size())));
   ASSERT_TRUE(SerializeCharacterTable(archive, table));

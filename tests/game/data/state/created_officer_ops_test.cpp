@@ -21,7 +21,7 @@ bool SameBytes(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-std::unique_ptr<EditDataBlock> MakeBlock() {
+std::unique_ptr<EditDataBlock> MakeCreatedOfficerBlock() {
   auto block = std::make_unique<EditDataBlock>();
   InitEditDataBlock(block.get());
   return block;
@@ -92,7 +92,7 @@ TEST(CreatedOfficerCompletion, WeaponTypeOutsideTableLeavesValueGroup) {
 
 TEST(CreatedOfficerCompletion, ApplyEditOfficersTouchesOnlyUsedOfficers) {
   auto types = MakeTypes();
-  auto block = MakeBlock();
+  auto block = MakeCreatedOfficerBlock();
   auto before = std::make_unique<EditDataBlock>(*block);
   ApplyEditOfficers(block.get(), types.get());
   EXPECT_TRUE(SameBytes(*block, *before));
@@ -147,7 +147,7 @@ class CreatedOfficerWriteThrough : public ::testing::Test {
     ConstructCharacterTable(characters.get());
     ConstructOfficerTable(officers.get());
   }
-  std::unique_ptr<EditDataBlock> block = MakeBlock();
+  std::unique_ptr<EditDataBlock> block = MakeCreatedOfficerBlock();
   std::unique_ptr<CharacterTable> characters = std::make_unique<CharacterTable>();
   std::unique_ptr<OfficerTable> officers = std::make_unique<OfficerTable>();
 };
@@ -232,7 +232,7 @@ TEST_F(CreatedOfficerWriteThrough, BadIndexOrMissingTablesAreSkipped) {
 // ----------------------------------------------------------------- repairs
 
 TEST(CreatedOfficerRepairs, DuplicateReferencesKeepOnlyTheFirstHolder) {
-  auto block = MakeBlock();
+  auto block = MakeCreatedOfficerBlock();
   struct Slot {
     int32_t index;
     bool used;
@@ -265,7 +265,7 @@ class CreatedOfficerWeaponFix : public ::testing::Test {
   ScopedServices<&GetStateServices, &InstallStateServices> services_;
   static constexpr EditScreenWorkBlockView kView{&Substitute, nullptr, nullptr};
   static inline int32_t substitutes[kWeaponTypeCount];
-  std::unique_ptr<EditDataBlock> block = MakeBlock();
+  std::unique_ptr<EditDataBlock> block = MakeCreatedOfficerBlock();
   std::unique_ptr<WeaponTable> weapons = std::make_unique<WeaponTable>();
 };
 
@@ -331,7 +331,7 @@ TEST_F(CreatedOfficerWeaponFix, NothingChangesWithoutLookupOrWeaponTable) {
 // ------------------------------------------------- counts and equality tests
 
 TEST(CreatedOfficerCounts, CountsUsedOfficersAndArmies) {
-  auto block = MakeBlock();
+  auto block = MakeCreatedOfficerBlock();
   EXPECT_EQ(CountUsedEditOfficers(block.get()), 0);
   EXPECT_EQ(CountUsedEditArmies(block.get()), 0);
   Use(block->officers[0]);
@@ -464,7 +464,7 @@ class CreatedOfficerPackage : public ::testing::Test {
     return empty;
   }
   EditArmyRecord army;
-  std::unique_ptr<EditDataBlock> block = MakeBlock();
+  std::unique_ptr<EditDataBlock> block = MakeCreatedOfficerBlock();
   std::unique_ptr<EditArmyPackage> package = std::make_unique<EditArmyPackage>();
 };
 

@@ -64,7 +64,7 @@ std::vector<uint8_t> BuildResource(const std::vector<RowSpec>& rows) {
   return bytes;
 }
 
-void Put32(std::vector<uint8_t>* bytes, size_t at, uint32_t value) {
+void PutCurveWord(std::vector<uint8_t>* bytes, size_t at, uint32_t value) {
   std::memcpy(bytes->data() + at, &value, sizeof(value));
 }
 
@@ -268,11 +268,11 @@ const DamageCase kDamageCases[] = {
     {"Empty", [](std::vector<uint8_t>* b) { b->clear(); }},
     {"CountCut", [](std::vector<uint8_t>* b) { b->resize(3); }},
     {"RowTableCut", [](std::vector<uint8_t>* b) { b->resize(16); }},
-    {"RowCountHuge", [](std::vector<uint8_t>* b) { Put32(b, 0, 0xFFFFFFFFu); }},
-    {"RowCountOneTooMany", [](std::vector<uint8_t>* b) { Put32(b, 0, 3); }},
-    {"OffsetPastEnd", [](std::vector<uint8_t>* b) { Put32(b, 12, 4000); }},
-    {"OffsetWraps", [](std::vector<uint8_t>* b) { Put32(b, 12, 0xFFFFFFF0u); }},
-    {"RowHeaderCut", [](std::vector<uint8_t>* b) { Put32(b, 12, static_cast<uint32_t>(b->size() - 31)); }},
+    {"RowCountHuge", [](std::vector<uint8_t>* b) { PutCurveWord(b, 0, 0xFFFFFFFFu); }},
+    {"RowCountOneTooMany", [](std::vector<uint8_t>* b) { PutCurveWord(b, 0, 3); }},
+    {"OffsetPastEnd", [](std::vector<uint8_t>* b) { PutCurveWord(b, 12, 4000); }},
+    {"OffsetWraps", [](std::vector<uint8_t>* b) { PutCurveWord(b, 12, 0xFFFFFFF0u); }},
+    {"RowHeaderCut", [](std::vector<uint8_t>* b) { PutCurveWord(b, 12, static_cast<uint32_t>(b->size() - 31)); }},
     {"KeysCut", [](std::vector<uint8_t>* b) { b->resize(b->size() - 1); }},
     {"KeyCountOneTooMany", [](std::vector<uint8_t>* b) { PutFloat(b, kRow1, 2.0f); }},
     {"KeyCountHuge", [](std::vector<uint8_t>* b) { PutFloat(b, kRow1, 1e9f); }},
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Resources, CurveDamageTest, ::testing::ValuesIn(kDamage
 TEST_F(CurveTableTest, RowsSharingDataAreAccepted) {
   std::vector<uint8_t> bytes = BuildResource({Keyed({Key(0, 0, 0), Key(10, 100, 100)}),
                                               RowSpec{0.0f, 5.0f, 0.0f, 1.0f, {}}});
-  Put32(&bytes, 12, static_cast<uint32_t>(kRow0));
+  PutCurveWord(&bytes, 12, static_cast<uint32_t>(kRow0));
   ASSERT_TRUE(Init(bytes));
   EXPECT_FLOAT_EQ(GetCurveValue(1, &table_, 5.0f), 50.0f);
 }

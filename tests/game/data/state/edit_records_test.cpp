@@ -27,14 +27,14 @@ std::unique_ptr<EditDataBlock> MakeBlock() {
   return block;
 }
 
-std::unique_ptr<EditOfficerTable> MakeTable() {
+std::unique_ptr<EditOfficerTable> MakeEditTable() {
   auto table = std::make_unique<EditOfficerTable>();
   std::memset(static_cast<void*>(table.get()), 0, sizeof(EditOfficerTable));
   InitEditOfficerTable(table.get());
   return table;
 }
 
-const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
+const uint8_t* RawBytes(const void* p) { return static_cast<const uint8_t*>(p); }
 
 // ------------------------------------------------ save forms in every mode
 
@@ -93,16 +93,16 @@ const FormCase kForms[] = {
      nullptr},
 };
 
-struct ModeCase {
+struct EditModeCase {
   const char* name;
   int32_t mode;
 };
-const ModeCase kModes[] = {{"Write", ARCHIVE_MODE_WRITE},
+const EditModeCase kEditModes[] = {{"Write", ARCHIVE_MODE_WRITE},
                            {"Read", ARCHIVE_MODE_READ},
                            {"WriteSwapped", ARCHIVE_MODE_WRITE_SWAPPED},
                            {"ReadSwapped", ARCHIVE_MODE_READ_SWAPPED}};
 
-class EditFormTest : public ::testing::TestWithParam<std::tuple<FormCase, ModeCase>> {};
+class EditFormTest : public ::testing::TestWithParam<std::tuple<FormCase, EditModeCase>> {};
 
 TEST_P(EditFormTest, SizeAndMarkerOffset) {
   const FormCase& form = std::get<0>(GetParam());
@@ -110,7 +110,7 @@ TEST_P(EditFormTest, SizeAndMarkerOffset) {
   const bool swapped = mode >= ARCHIVE_MODE_WRITE_SWAPPED;
   const bool storing = mode == ARCHIVE_MODE_WRITE || mode == ARCHIVE_MODE_WRITE_SWAPPED;
   auto block = MakeBlock();
-  auto table = MakeTable();
+  auto table = MakeEditTable();
   std::vector<uint8_t> buffer(form.bytes + 16, 0);
   if (form.marker != nullptr) {
     if (storing) {
@@ -136,13 +136,13 @@ TEST_P(EditFormTest, SizeAndMarkerOffset) {
   // One byte short: the form does not fit and says so.
   std::vector<uint8_t> shortBuffer(form.bytes - 1, 0);
   auto block2 = MakeBlock();
-  auto table2 = MakeTable();
+  auto table2 = MakeEditTable();
   ASSERT_TRUE(archive.Open(shortBuffer.data(), form.bytes - 1, mode));
   EXPECT_FALSE(form.serialize(archive, *block2, *table2));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AllModes, EditFormTest, ::testing::Combine(::testing::ValuesIn(kForms), ::testing::ValuesIn(kModes)),
+    AllModes, EditFormTest, ::testing::Combine(::testing::ValuesIn(kForms), ::testing::ValuesIn(kEditModes)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
@@ -186,10 +186,10 @@ TEST(EditOfficerFormTest, SwappedRoundTripKeepsUnsavedBytes) {
   ASSERT_TRUE(SerializeEditOfficerFull(archive, &written));
   EXPECT_EQ(archive.GetPosition(), kEditOfficerSavedBytes);
   // The flags word leads, big-endian.
-  EXPECT_EQ(buffer[0], Bytes(&source.data.flags)[1]);
-  EXPECT_EQ(buffer[1], Bytes(&source.data.flags)[0]);
+  EXPECT_EQ(buffer[0], RawBytes(&source.data.flags)[1]);
+  EXPECT_EQ(buffer[1], RawBytes(&source.data.flags)[0]);
   // Bit field A: its highest byte first.
-  EXPECT_EQ(buffer[104], Bytes(&source.data.bitsA)[7]);
+  EXPECT_EQ(buffer[104], RawBytes(&source.data.bitsA)[7]);
 
   EditOfficerRecord read = MakeFilledOfficer(101);
   const EditOfficerRecord before = read;
@@ -285,7 +285,7 @@ TEST(EditResetTest, ResetsSetDefaultsAndLeaveNamedBytes) {
   EditHorseRecord horse;
   std::memset(&horse, 0x77, sizeof(horse));
   InitEditSlotRecord(&horse);
-  const uint8_t* h = Bytes(&horse);
+  const uint8_t* h = RawBytes(&horse);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(h[i], 0) << i;
   const uint8_t k16[7] = {1, 1, 1, 2, 2, 2, 2};
   EXPECT_EQ(std::memcmp(h + 16, k16, 7), 0);
@@ -297,7 +297,7 @@ TEST(EditResetTest, ResetsSetDefaultsAndLeaveNamedBytes) {
   EditFlagRecord flag;
   std::memset(&flag, 0x77, sizeof(flag));
   ResetEditFlag(&flag);
-  const uint8_t* f = Bytes(&flag);
+  const uint8_t* f = RawBytes(&flag);
   for (int i = 0; i < 16; ++i) {
     const bool kept = i == 9 || i >= 13;
     EXPECT_EQ(f[i], kept ? 0x77 : 0) << i;
@@ -306,7 +306,7 @@ TEST(EditResetTest, ResetsSetDefaultsAndLeaveNamedBytes) {
   EditArmyRecord army;
   std::memset(&army, 0x77, sizeof(army));
   InitEditArmyRecord(&army);
-  const uint8_t* r = Bytes(&army);
+  const uint8_t* r = RawBytes(&army);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(r[i], 0xFF) << i;
   EXPECT_EQ(army.armyWord, 0);
   EXPECT_EQ(r[22], 0x77);
@@ -318,14 +318,14 @@ TEST(EditResetTest, ResetsSetDefaultsAndLeaveNamedBytes) {
   RealmArmyRecord realm;
   std::memset(&realm, 0x77, sizeof(realm));
   InitRealmArmyRecord(&realm);
-  for (int i = 0; i < 56; ++i) EXPECT_EQ(Bytes(&realm)[i], (i >= 8 && i < 32) ? 0xFF : 0) << i;
+  for (int i = 0; i < 56; ++i) EXPECT_EQ(RawBytes(&realm)[i], (i >= 8 && i < 32) ? 0xFF : 0) << i;
 }
 
 // ----------------------------------------------------------- part accessors
 
 TEST(EditAccessorTest, IndicesBeyondThePartsGiveNone) {
   auto block = MakeBlock();
-  auto table = MakeTable();
+  auto table = MakeEditTable();
   struct Case {
     const char* name;
     std::function<const void*(int32_t)> get;
@@ -500,7 +500,7 @@ TEST(EditAccessorTest, DesignsAreInUseByBitZeroOnly) {
 // ------------------------------------------------------ short streams
 
 TEST(EditStreamTest, ShortStreamLeavesLaterRecordsAsTheyWere) {
-  auto source = MakeTable();
+  auto source = MakeEditTable();
   for (int i = 0; i < kEditOfficerEntryCount; ++i) SetEditOfficerInUse(&source->officers[i], true);
   std::vector<uint8_t> buffer(kEditOfficerTableSavedBytes);
   CArchive archive;
@@ -508,7 +508,7 @@ TEST(EditStreamTest, ShortStreamLeavesLaterRecordsAsTheyWere) {
   ASSERT_TRUE(SerializeEditOfficerTable(archive, source.get()));
 
   // Ends half-way through entry 10.
-  auto table = MakeTable();
+  auto table = MakeEditTable();
   ASSERT_TRUE(archive.Open(buffer.data(), 10 * 128 + 64, ARCHIVE_MODE_READ));
   EXPECT_FALSE(SerializeEditOfficerTable(archive, table.get()));
   EXPECT_TRUE(IsEditOfficerInUse(&table->officers[9]));
@@ -518,7 +518,7 @@ TEST(EditStreamTest, ShortStreamLeavesLaterRecordsAsTheyWere) {
   // The 850 form leaves entries 850..1199 alone.
   ASSERT_TRUE(archive.Open(buffer.data(), kEditOfficerTableSaved850Bytes, ARCHIVE_MODE_WRITE));
   ASSERT_TRUE(SerializeEditOfficerTableForScenario(archive, source.get()));
-  auto other = MakeTable();
+  auto other = MakeEditTable();
   SetEditOfficerName(&other->officers[850], "kept");
   ASSERT_TRUE(archive.Open(buffer.data(), kEditOfficerTableSaved850Bytes, ARCHIVE_MODE_READ));
   ASSERT_TRUE(SerializeEditOfficerTableForScenario(archive, other.get()));
@@ -596,7 +596,7 @@ TEST_F(EditTablesHeapTest, TablesAllocateWithDefaultsAndReset) {
   ASSERT_NE(header, nullptr);
   std::memset(header, 0x55, sizeof(*header));
   kEditScenarioHeaderOps.reset();
-  for (int i = 0; i < 144; ++i) EXPECT_EQ(Bytes(header)[i], i < 142 ? 0 : 0x55) << i;
+  for (int i = 0; i < 144; ++i) EXPECT_EQ(RawBytes(header)[i], i < 142 ? 0 : 0x55) << i;
 }
 
 // ------------------------------------------------------------ legacy payload

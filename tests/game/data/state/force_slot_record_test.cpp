@@ -13,8 +13,8 @@
 
 namespace {
 
-std::vector<int32_t> g_events;
-void RecordEvent(int32_t event) { g_events.push_back(event); }
+std::vector<int32_t> g_forceSlotEvents;
+void RecordForceSlotEvent(int32_t event) { g_forceSlotEvents.push_back(event); }
 
 class ForceSlotTest : public ::testing::Test {
  protected:
@@ -88,12 +88,12 @@ TEST_F(ForceSlotTest, TheWordSetterTestsOnlyTheUpperBound) {
 }
 
 TEST_F(ForceSlotTest, MarkingAchievedReportsEvent13AndSetsTheThirdByte) {
-  g_events.clear();
-  services_->achievement = RecordEvent;
+  g_forceSlotEvents.clear();
+  services_->achievement = RecordForceSlotEvent;
   EXPECT_EQ(GetForceSlotAchieved(At(12)), 0);
   MarkForceSlotAchieved(At(12));
   MarkForceSlotAchieved(nullptr);
-  EXPECT_EQ(g_events, std::vector<int32_t>{13});
+  EXPECT_EQ(g_forceSlotEvents, std::vector<int32_t>{13});
   EXPECT_EQ(GetForceSlotAchieved(At(12)), 1);
   EXPECT_EQ(At(12)->bytes[2], 1);
   EXPECT_EQ(At(12)->bytes[1], 0);

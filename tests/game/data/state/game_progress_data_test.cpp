@@ -22,12 +22,12 @@ namespace {
 
 // ------------------------------------------------------------- fixtures
 
-std::vector<int32_t> g_events;
-void RecordEvent(int32_t event) { g_events.push_back(event); }
+std::vector<int32_t> g_progressEvents;
+void RecordProgressEvent(int32_t event) { g_progressEvents.push_back(event); }
 
 int32_t CountEvents(int32_t event) {
   int32_t n = 0;
-  for (int32_t e : g_events) n += e == event ? 1 : 0;
+  for (int32_t e : g_progressEvents) n += e == event ? 1 : 0;
   return n;
 }
 
@@ -37,8 +37,8 @@ class ProgressCopyTest : public ::testing::Test {
   void SetUp() override {
     copy_ = std::make_unique<GameProgressCopy>();
     std::memset(copy_.get(), 0, sizeof *copy_);
-    g_events.clear();
-    services_->achievement = RecordEvent;
+    g_progressEvents.clear();
+    services_->achievement = RecordProgressEvent;
   }
   std::unique_ptr<GameProgressCopy> copy_;
   ScopedServices<&GetStateServices, &InstallStateServices> services_;
@@ -50,8 +50,8 @@ class ProgressStateTest : public GameStateArenaTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(GameStateArenaTest::SetUp());
     ASSERT_TRUE(InitGameState());
-    g_events.clear();
-    services_->achievement = RecordEvent;
+    g_progressEvents.clear();
+    services_->achievement = RecordProgressEvent;
   }
   static GameProgressCopy* Live() { return SelectProgressCopy(GetGameProgressData(), false); }
   static GameProgressCopy* Saved() { return SelectProgressCopy(GetGameProgressData(), true); }
@@ -115,7 +115,7 @@ TEST_F(ProgressCopyTest, DefaultsUnlockTheListedTracksMoviesAndGalleryEntries) {
   // Every movie of the list is reported (4 twice), every gallery entry once.
   EXPECT_EQ(CountEvents(kAchievementMovieFlag), 7);
   EXPECT_EQ(CountEvents(kAchievementGalleryFlag), 176);
-  EXPECT_EQ(g_events.size(), 7u + 176u);
+  EXPECT_EQ(g_progressEvents.size(), 7u + 176u);
   // Cleared first; then four initial player blocks.
   EXPECT_EQ(copy_->timeCounter, 0u);
   EXPECT_EQ(copy_->tail[2407], 0);
@@ -151,7 +151,7 @@ TEST_F(ProgressCopyTest, DefaultTextsComeFromTheSystemTextsCutToTwelveBytes) {
 
 // ---------------------------------------------------- setters and events
 
-struct SetterCase {
+struct ProgressSetterCase {
   const char* name;
   void (*set)(GameProgressCopy*, int32_t);
   PROGRESS_SET_ID set_id;
@@ -159,7 +159,7 @@ struct SetterCase {
   int32_t event;
 };
 
-const SetterCase kSetterCases[] = {
+const ProgressSetterCase kProgressSetterCases[] = {
     {"SetWeaponFlag", SetWeaponFlag, PROGRESS_SET_WEAPON, 4943, 10},
     {"SetMovieFlag", SetMovieFlag, PROGRESS_SET_MOVIE, 9, 12},
     {"SetGalleryEventFlag", SetGalleryEventFlag, PROGRESS_SET_GALLERY_EVENT, 39, 13},
@@ -167,13 +167,13 @@ const SetterCase kSetterCases[] = {
 };
 
 TEST_F(ProgressCopyTest, ReportingSettersSetTheirBitReportTheirEventAndIgnoreOutOfRange) {
-  for (const SetterCase& c : kSetterCases) {
+  for (const ProgressSetterCase& c : kProgressSetterCases) {
     SCOPED_TRACE(c.name);
     std::memset(copy_.get(), 0, sizeof *copy_);
-    g_events.clear();
+    g_progressEvents.clear();
     c.set(copy_.get(), c.last);
     EXPECT_TRUE(TestProgressFlag(copy_.get(), c.set_id, c.last));
-    EXPECT_EQ(g_events, std::vector<int32_t>{c.event});
+    EXPECT_EQ(g_progressEvents, std::vector<int32_t>{c.event});
 
     const std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(copy_.get()),
                                       reinterpret_cast<uint8_t*>(copy_.get()) + sizeof *copy_);
@@ -183,11 +183,11 @@ TEST_F(ProgressCopyTest, ReportingSettersSetTheirBitReportTheirEventAndIgnoreOut
     }
     c.set(nullptr, 0);
     EXPECT_EQ(std::memcmp(before.data(), copy_.get(), sizeof *copy_), 0);
-    EXPECT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_progressEvents.size(), 1u);
     // Clearing reports nothing.
     SetProgressFlag(copy_.get(), c.set_id, c.last, false);
     EXPECT_FALSE(TestProgressFlag(copy_.get(), c.set_id, c.last));
-    EXPECT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_progressEvents.size(), 1u);
   }
 }
 
@@ -238,7 +238,7 @@ TEST_F(ProgressCopyTest, CountedEventsReportEveryCallAndStopAtTheirCap) {
   EXPECT_EQ(GetProgressCountB(copy_.get()), 255);
   EXPECT_EQ(CountEvents(kAchievementCountB), 300);
   EXPECT_EQ(AddProgressCountA(nullptr), 0);
-  EXPECT_EQ(g_events.size(), 310u);
+  EXPECT_EQ(g_progressEvents.size(), 310u);
 }
 
 struct AddCase {
@@ -321,26 +321,26 @@ TEST_F(ProgressCopyTest, CopyAndSlotOperationsRefuseMissingOrSameCopies) {
 
 // ---------------------------------------------------------- the serialiser
 
-struct ModeCase {
+struct ProgressModeCase {
   int32_t write;
   int32_t read;
 };
-const ModeCase kModes[] = {{ARCHIVE_MODE_WRITE, ARCHIVE_MODE_READ},
+const ProgressModeCase kProgressModes[] = {{ARCHIVE_MODE_WRITE, ARCHIVE_MODE_READ},
                            {ARCHIVE_MODE_WRITE_SWAPPED, ARCHIVE_MODE_READ_SWAPPED}};
 
-void FillPattern(GameProgressCopy* copy) {
+void FillProgressCopy(GameProgressCopy* copy) {
   auto* bytes = reinterpret_cast<uint8_t*>(copy);
   for (uint32_t i = 0; i < sizeof *copy; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
 }
 
 // Field offsets in the copy and their width: the stream form has the same
 // order, and a swapped mode reverses each field of 2 or 4 bytes.
-struct FieldCase {
+struct ProgressFieldCase {
   const char* name;
   uint32_t offset;
   uint32_t width;
 };
-const FieldCase kFields[] = {
+const ProgressFieldCase kProgressFields[] = {
     {"player block 0 list A first", 0, 2},
     {"player block 1 name A", 8496 + 4240, 1},
     {"player block 3 last word", 3 * 8496 + 8494, 2},
@@ -362,16 +362,16 @@ const FieldCase kFields[] = {
 };
 
 TEST_F(ProgressCopyTest, StreamFormHasTheCopysSizeAndOffsetsInEveryMode) {
-  FillPattern(copy_.get());
+  FillProgressCopy(copy_.get());
   const auto* source = reinterpret_cast<const uint8_t*>(copy_.get());
   std::vector<uint8_t> buffer(kGameProgressCopyBytes);
-  for (const ModeCase& m : kModes) {
+  for (const ProgressModeCase& m : kProgressModes) {
     SCOPED_TRACE(m.write);
     CArchive archive;
     ASSERT_TRUE(archive.Open(buffer.data(), kGameProgressCopyBytes, m.write));
     ASSERT_TRUE(SerializeGameProgress(&archive, copy_.get()));
     EXPECT_EQ(archive.GetPosition(), kGameProgressCopyBytes);
-    for (const FieldCase& f : kFields) {
+    for (const ProgressFieldCase& f : kProgressFields) {
       for (uint32_t b = 0; b < f.width; ++b) {
         const uint32_t from = m.write == ARCHIVE_MODE_WRITE ? b : f.width - 1 - b;
         ASSERT_EQ(buffer[f.offset + b], source[f.offset + from]) << f.name << " byte " << b;
@@ -492,7 +492,7 @@ TEST_F(ProgressStateTest, DefaultWeaponFlagsFollowGradeUnlockAndStratagemKind) {
   SetStratagemField(&GetStratagemTable()->records[5], STRATAGEM_KIND, 1);
   SetStratagemField(&GetStratagemTable()->records[6], STRATAGEM_KIND, 2);
   SetStratagemField(&GetStratagemTable()->records[7], STRATAGEM_KIND, 3);
-  g_events.clear();
+  g_progressEvents.clear();
   SetDefaultWeaponFlagsBoth();
   for (GameProgressCopy* copy : {Live(), Saved()}) {
     EXPECT_TRUE(TestProgressFlag(copy, PROGRESS_SET_WEAPON, 0));

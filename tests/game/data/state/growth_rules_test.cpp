@@ -35,7 +35,7 @@ namespace {
 
 // ============================================ recording services, fixture
 
-struct Services {
+struct GrowthServices {
   int32_t runningMode = kRunningModeNone;
   uint32_t gameModeFlags = 0;
   bool haveRequest = false;
@@ -49,7 +49,7 @@ struct Services {
   std::vector<uint8_t> activeWrites;
   std::vector<std::pair<int32_t, uint8_t>> events;  // event, active flag then
 };
-Services g_services;
+GrowthServices g_services;
 
 const NoticeListHook kNoticeHook = {
     [](int32_t side) -> NoticeEntry* { return g_services.notices[side]; },
@@ -64,7 +64,7 @@ const AchievementActiveHook kActiveHook = {
 };
 
 void InstallServices(StateServices& services) {
-  g_services = Services{};
+  g_services = GrowthServices{};
   for (auto& list : g_services.notices) {
     for (NoticeEntry& entry : list) entry = {kNoticeFree, 0, 0, 0};
   }

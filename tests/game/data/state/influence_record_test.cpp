@@ -372,7 +372,7 @@ TEST_F(InfluenceTableTest, StoreForceTableWritesTheScenarioBack) {
 
 // ----------------------------------------------------------------- accessors
 
-struct SetterCase {
+struct InfluenceSetterCase {
   const char* name;
   void (*set)(InfluenceRecord*, int32_t);
   int32_t (*get)(const InfluenceRecord*);
@@ -380,7 +380,7 @@ struct SetterCase {
   int32_t expected;
 };
 
-const SetterCase kSetterCases[] = {
+const InfluenceSetterCase kInfluenceSetterCases[] = {
     {"leader 2102", SetInfluenceLeader, GetInfluenceLeader, 2102, 2102},
     {"leader 2103 stores none", SetInfluenceLeader, GetInfluenceLeader, 2103, -1},
     {"leader -7 reads as none", SetInfluenceLeader, GetInfluenceLeader, -7, -1},
@@ -394,7 +394,7 @@ const SetterCase kSetterCases[] = {
 };
 
 TEST_F(InfluenceTableTest, SettersKeepEveryIdInItsRange) {
-  for (const SetterCase& c : kSetterCases) {
+  for (const InfluenceSetterCase& c : kInfluenceSetterCases) {
     SCOPED_TRACE(c.name);
     c.set(At(1), 3);
     c.set(At(1), c.value);

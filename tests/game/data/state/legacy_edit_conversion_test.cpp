@@ -494,7 +494,7 @@ std::unique_ptr<LegacyWorkRecord> MakeWorkRecord() {
   return record;
 }
 
-std::unique_ptr<EditDataBlock> MakeBlock() {
+std::unique_ptr<EditDataBlock> MakeLegacyEditBlock() {
   auto block = std::make_unique<EditDataBlock>();
   InitEditDataBlock(block.get());
   return block;
@@ -517,7 +517,7 @@ TEST(LegacyConversionRecord, SystemDataFillsFreeSlotsInOrder) {
   MarkLegacy(&work->officers[1], 0, 11);  // not in use: not converted
   MarkLegacy(&work->officers[2], 1, 12);
   MarkLegacy(&work->officers[199], 1, 13);
-  auto block = MakeBlock();
+  auto block = MakeLegacyEditBlock();
   SetEditOfficerInUse(&block->officers[0].data, true);
   SetEditOfficerInUse(&block->officers[2].data, true);
 
@@ -540,7 +540,7 @@ TEST(LegacyConversionRecord, SystemDataFillsFreeSlotsInOrder) {
 TEST(LegacyConversionRecord, NothingConvertedWhenEverySlotIsInUse) {
   auto work = MakeWorkRecord();
   for (LegacyEditOfficer& officer : work->officers) MarkLegacy(&officer, 1, 77);
-  auto block = MakeBlock();
+  auto block = MakeLegacyEditBlock();
   for (EditOfficerRecord& officer : block->officers) SetEditOfficerInUse(&officer.data, true);
   const std::vector<uint8_t> before = Snapshot(*block);
   EXPECT_TRUE(ConvertLegacyEditOfficers(block.get(), nullptr, kLegacyConvertSystemData,
@@ -552,7 +552,7 @@ TEST(LegacyConversionRecord, LastFreeSlotTakesTheFirstOfficerOnly) {
   auto work = MakeWorkRecord();
   MarkLegacy(&work->officers[3], 1, 30);
   MarkLegacy(&work->officers[4], 1, 40);
-  auto block = MakeBlock();
+  auto block = MakeLegacyEditBlock();
   for (EditOfficerRecord& officer : block->officers) SetEditOfficerInUse(&officer.data, true);
   SetEditOfficerInUse(&block->officers[849].data, false);
   EXPECT_TRUE(ConvertLegacyEditOfficers(block.get(), nullptr, kLegacyConvertSystemData,
@@ -565,7 +565,7 @@ TEST(LegacyConversionRecord, EditDataGoesIntoTheSpareOfficer) {
   auto work = MakeWorkRecord();
   MarkLegacy(&work->editOfficer, 0, 21);  // converted whatever its in-use bit
   MarkLegacy(&work->officers[0], 1, 22);
-  auto block = MakeBlock();
+  auto block = MakeLegacyEditBlock();
   ASSERT_TRUE(ConvertLegacyEditOfficers(block.get(), nullptr, kLegacyConvertEditData,
                                         work.get(), false));
   EXPECT_EQ(block->spareOfficer.data.selector, 21);
@@ -577,7 +577,7 @@ TEST(LegacyConversionRecord, RefusesWhatItCannotConvert) {
   auto work = MakeWorkRecord();
   MarkLegacy(&work->officers[0], 1, 10);
   MarkLegacy(&work->editOfficer, 1, 10);
-  auto block = MakeBlock();
+  auto block = MakeLegacyEditBlock();
   const std::vector<uint8_t> before = Snapshot(*block);
   struct Case {
     const char* what;

@@ -388,19 +388,19 @@ EditBodyFile KnownEditBodyFile() {
   return file;
 }
 
-constexpr float kUntouched = -3.0f;
+constexpr float kLoadUntouched = -3.0f;
 constexpr uint32_t kUntouchedExtraRows = 99;
 
 std::unique_ptr<CAllEditBodyShapeData> PrimedHolder() {
   auto holder = std::make_unique<CAllEditBodyShapeData>();
   for (CEditBodyShapeData& shape : holder->shape) {
-    for (auto& row : shape.rows) for (float& v : row) v = kUntouched;
+    for (auto& row : shape.rows) for (float& v : row) v = kLoadUntouched;
   }
   for (CEditBodySizeData& size : holder->size) {
-    for (auto& row : size.rows) for (float& v : row) v = kUntouched;
+    for (auto& row : size.rows) for (float& v : row) v = kLoadUntouched;
   }
-  for (auto& row : holder->partsSize.rows) for (float& v : row) v = kUntouched;
-  for (auto& row : holder->extra) for (float& v : row) v = kUntouched;
+  for (auto& row : holder->partsSize.rows) for (float& v : row) v = kLoadUntouched;
+  for (auto& row : holder->extra) for (float& v : row) v = kLoadUntouched;
   holder->extraRowCount = kUntouchedExtraRows;
   return holder;
 }
@@ -418,7 +418,7 @@ void ExpectHolder(const CAllEditBodyShapeData& holder, const BodyExpectation& e)
     const bool keep = !e.loaded || static_cast<int32_t>(k) == e.untouchedShape;
     for (uint32_t r = 0; r < kEditBodyShapeRows; ++r) {
       for (uint32_t c = 0; c < kEditBodyShapeColumns; ++c) {
-        float want = kUntouched;
+        float want = kLoadUntouched;
         if (!keep) want = (r >= e.shapeRowsRead || (k == 3 && c == 4)) ? 0.0f : BodyValue(k, r, c);
         ASSERT_EQ(holder.shape[k].rows[r][c], want) << "shape " << k << " row " << r << " col " << c;
       }
@@ -427,7 +427,7 @@ void ExpectHolder(const CAllEditBodyShapeData& holder, const BodyExpectation& e)
   for (uint32_t k = 0; k < kEditBodySizeTableCount; ++k) {
     for (uint32_t r = 0; r < kEditBodySizeRows; ++r) {
       for (uint32_t c = 0; c < kEditBodySizeColumns; ++c) {
-        ASSERT_EQ(holder.size[k].rows[r][c], e.loaded ? BodyValue(12 + k, r, c) : kUntouched)
+        ASSERT_EQ(holder.size[k].rows[r][c], e.loaded ? BodyValue(12 + k, r, c) : kLoadUntouched)
             << "size " << k << " row " << r << " col " << c;
       }
     }
@@ -437,7 +437,7 @@ void ExpectHolder(const CAllEditBodyShapeData& holder, const BodyExpectation& e)
     for (uint32_t r = 0; r < GetEditPartsSizeRowCount(k); ++r) {
       for (uint32_t c = 0; c < kEditPartsSizeColumns; ++c) {
         ASSERT_EQ(holder.partsSize.rows[GetEditPartsSizeFirstRow(k) + r][c],
-                  keep ? kUntouched : BodyValue(16 + k, r, c))
+                  keep ? kLoadUntouched : BodyValue(16 + k, r, c))
             << "parts-size " << k << " row " << r << " col " << c;
       }
     }
@@ -445,10 +445,10 @@ void ExpectHolder(const CAllEditBodyShapeData& holder, const BodyExpectation& e)
   ASSERT_EQ(holder.extraRowCount, e.loaded ? 3u : kUntouchedExtraRows);
   for (uint32_t r = 0; r < 3; ++r) {
     for (uint32_t c = 0; c < kEditBodyExtraColumns; ++c) {
-      ASSERT_EQ(holder.extra[r][c], e.loaded ? BodyValue(20, r, c) : kUntouched) << r << " " << c;
+      ASSERT_EQ(holder.extra[r][c], e.loaded ? BodyValue(20, r, c) : kLoadUntouched) << r << " " << c;
     }
   }
-  ASSERT_EQ(holder.extra[3][0], kUntouched);
+  ASSERT_EQ(holder.extra[3][0], kLoadUntouched);
 }
 
 TEST_F(MasterDataLoadTest, LoadsEditBodyTablesIntoTheirPlaces) {

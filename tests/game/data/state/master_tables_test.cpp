@@ -98,7 +98,7 @@ const RowCase kRowCases[] = {
      [](std::vector<uint8_t> r, bool* ok) { return RoundTrip(r, ConstructDemoParamBlock, SerializeDemoParamBlock, ok); }},
 };
 
-std::vector<uint8_t> Pattern(const RowCase& c) {
+std::vector<uint8_t> RowPattern(const RowCase& c) {
   std::vector<uint8_t> rows(c.rowBytes * c.rows);
   for (uint32_t i = 0; i < rows.size(); ++i) {
     const uint32_t column = i % c.rowBytes;
@@ -115,7 +115,7 @@ class MasterRowTest : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(MasterRowTest, RowsComeBackByteForByte) {
   const RowCase& c = GetParam();
-  const std::vector<uint8_t> rows = Pattern(c);
+  const std::vector<uint8_t> rows = RowPattern(c);
   bool ok = false;
   EXPECT_EQ(c.roundTrip(rows, &ok), rows);
   EXPECT_TRUE(ok);
@@ -123,7 +123,7 @@ TEST_P(MasterRowTest, RowsComeBackByteForByte) {
 
 TEST_P(MasterRowTest, ShortDataAreaFailsWithoutOverrun) {
   const RowCase& c = GetParam();
-  std::vector<uint8_t> rows = Pattern(c);
+  std::vector<uint8_t> rows = RowPattern(c);
   rows.resize(rows.size() - 1);
   bool ok = true;
   c.roundTrip(rows, &ok);

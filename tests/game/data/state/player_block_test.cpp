@@ -6,7 +6,7 @@
 
 namespace {
 
-struct FieldCase {
+struct PlayerFieldCase {
   const char* name;
   PLAYER_BLOCK_FIELD_ID id;
   int32_t lastEntry;
@@ -16,7 +16,7 @@ struct FieldCase {
   int32_t outside;   // read for an entry past the end
 };
 
-const FieldCase kFields[] = {
+const PlayerFieldCase kPlayerFields[] = {
     {"list A first", PLAYER_BLOCK_LIST_A_FIRST, 199, 0, 999, 1000, 0},
     {"list A second", PLAYER_BLOCK_LIST_A_SECOND, 199, -1, 23, 24, -1},
     {"list A third", PLAYER_BLOCK_LIST_A_THIRD, 199, 0, 999, -1, 0},
@@ -36,7 +36,7 @@ const FieldCase kFields[] = {
 };
 
 TEST(PlayerBlockTest, FieldAccessorsKeepEntriesAndValuesInTheirSets) {
-  for (const FieldCase& c : kFields) {
+  for (const PlayerFieldCase& c : kPlayerFields) {
     SCOPED_TRACE(c.name);
     PlayerBlock block;
     InitPlayerBlock(&block);

@@ -17,6 +17,10 @@
 #include "tests/game/data/state/singleton_heap_fixture.h"
 
 namespace {
+// The reader cases' names are used unqualified in this file only: batched
+// into one unit with other test files, a using-directive in the anonymous
+// namespace would reach into theirs.
+namespace readers {
 
 using namespace realmcases;
 
@@ -278,4 +282,5 @@ TEST_F(ScenarioAreaTest, EntryAreasFollowTheHeadOfTheEditScenarioBlock) {
   EXPECT_EQ(GetEditScenarioOfficerAreas(), nullptr);
 }
 
+}  // namespace readers
 }  // namespace

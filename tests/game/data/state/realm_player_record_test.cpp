@@ -16,13 +16,13 @@
 
 namespace {
 
-std::vector<int32_t> g_events;
-void RecordEvent(int32_t event) { g_events.push_back(event); }
+std::vector<int32_t> g_realmPlayerEvents;
+void RecordEvent(int32_t event) { g_realmPlayerEvents.push_back(event); }
 
 class RealmPlayerRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_events.clear();
+    g_realmPlayerEvents.clear();
     services_->achievement = RecordEvent;
     InitRealmPlayerRecord(record_.get());
   }
@@ -137,10 +137,10 @@ TEST_F(RealmPlayerRecordTest, OwnedBitsChangeOnlyInRangeAndReportOnSet) {
   for (const BitCase& c : cases) {
     SCOPED_TRACE(c.what);
     InitRealmPlayerRecord(R());
-    g_events.clear();
+    g_realmPlayerEvents.clear();
     auto before = std::make_unique<RealmPlayerRecord>(*R());
     c.change(R());
-    EXPECT_EQ(g_events, c.events);
+    EXPECT_EQ(g_realmPlayerEvents, c.events);
     auto* now = reinterpret_cast<const uint8_t*>(R());
     auto* was = reinterpret_cast<const uint8_t*>(before.get());
     if (c.wordOffset == 0) {
@@ -163,11 +163,11 @@ TEST_F(RealmPlayerRecordTest, ClearingAnOwnedBitReportsNothing) {
   SetWeaponFlag(31, R(), true);
   SetEquipmentItemFlag(5, R(), true);
   SetValueBlockFlag(R(), 3, true);
-  g_events.clear();
+  g_realmPlayerEvents.clear();
   SetWeaponFlag(31, R(), false);
   SetEquipmentItemFlag(5, R(), false);
   SetValueBlockFlag(R(), 3, false);
-  EXPECT_TRUE(g_events.empty());
+  EXPECT_TRUE(g_realmPlayerEvents.empty());
   EXPECT_FALSE(TestOwnedWeapon(R(), 31));
   EXPECT_FALSE(TestOwnedEquipItem(R(), 5));
   EXPECT_FALSE(TestValueBlockFlag(R(), 3));
@@ -203,7 +203,7 @@ TEST_F(RealmPlayerRecordTest, OfficerPairTakesOfficersAndReportsEachStore) {
   SetOfficerPairEntry(2102, 0, R());
   SetOfficerPairEntry(2103, 1, R());  // not an officer
   SetOfficerPairEntry(7, 2, R());     // no such entry
-  EXPECT_EQ(g_events, std::vector<int32_t>{27});
+  EXPECT_EQ(g_realmPlayerEvents, std::vector<int32_t>{27});
   EXPECT_EQ(GetOfficerPairEntry(R(), 0), 2102);
   EXPECT_EQ(GetOfficerPairEntry(R(), 1), -1);
   EXPECT_EQ(GetOfficerPairEntry(R(), 2), -1);
@@ -352,7 +352,7 @@ TEST_F(RealmPlayerRecordTest, NullRecordReadsDefaultsAndIgnoresWrites) {
   SetOfficerPairEntry(1, 0, nullptr);
   RemoveFromOfficerList(1, nullptr);
   RecordTopFive(nullptr, 1);
-  EXPECT_TRUE(g_events.empty());
+  EXPECT_TRUE(g_realmPlayerEvents.empty());
   EXPECT_FALSE(TestOwnedWeapon(nullptr, 1));
   EXPECT_FALSE(IsInByteList(255, nullptr));
   EXPECT_EQ(GetRealmPlayerOfficer(nullptr), -1);

@@ -29,12 +29,12 @@ std::unique_ptr<T> NewPatterned(uint8_t seed) {
 }
 
 template <typename T>
-const uint8_t* Bytes(const T* record) {
+const uint8_t* RecordBytes(const T* record) {
   return reinterpret_cast<const uint8_t*>(record);
 }
 
 // A field of `width` bytes at `offset` of the record and of its stream.
-struct FieldCase {
+struct RealmSaveFieldCase {
   const char* field;
   uint32_t offset;
   uint32_t width;
@@ -44,11 +44,11 @@ struct FieldCase {
 // offset with its bytes reversed (single bytes as they are).
 template <typename T>
 void ExpectSwappedFields(const std::vector<uint8_t>& stream, const T* record,
-                         const FieldCase* cases, size_t count) {
+                         const RealmSaveFieldCase* cases, size_t count) {
   for (size_t n = 0; n < count; ++n) {
-    const FieldCase& c = cases[n];
+    const RealmSaveFieldCase& c = cases[n];
     for (uint32_t b = 0; b < c.width; ++b) {
-      EXPECT_EQ(stream[c.offset + b], Bytes(record)[c.offset + c.width - 1 - b])
+      EXPECT_EQ(stream[c.offset + b], RecordBytes(record)[c.offset + c.width - 1 - b])
           << c.field << " byte " << b;
     }
   }
@@ -116,7 +116,7 @@ TEST(RealmCalendarBlockTest, StreamKeepsTheLayoutAndSwapsEachWideField) {
   const std::vector<uint8_t> swapped =
       RoundTripBothOrders(block.get(), kRealmCalendarBlockBytes, MoveCalendar);
   ASSERT_EQ(swapped.size(), kRealmCalendarBlockBytes);
-  const FieldCase cases[] = {
+  const RealmSaveFieldCase cases[] = {
       {"slot 0 word 0", 0, 2},
       {"slot 0 word 6", 12, 2},
       {"slot 0 byte 0", 14, 1},
@@ -147,7 +147,7 @@ TEST(RealmCalendarBlockTest, ShortStreamLeavesTheBlockAsItWas) {
 TEST(RealmCalendarBlockTest, InitClearsTheWholeBlock) {
   const auto block = NewPatterned<RealmCalendarBlock>(1);
   InitRealmCalendarBlock(block.get());
-  const uint8_t* bytes = Bytes(block.get());
+  const uint8_t* bytes = RecordBytes(block.get());
   EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(RealmCalendarBlock),
                           [](uint8_t b) { return b == 0; }));
   InitRealmCalendarBlock(nullptr);
@@ -164,7 +164,7 @@ TEST(EditScenarioBlockTest, StreamHoldsTheHeadAndBothEntryAreasButNotTheLateOne)
   const std::vector<uint8_t> swapped =
       RoundTripBothOrders(block.get(), kEditScenarioBlockStreamBytes, MoveScenario);
   ASSERT_EQ(swapped.size(), kEditScenarioBlockStreamBytes);
-  const FieldCase cases[] = {
+  const RealmSaveFieldCase cases[] = {
       // The lead word is a 16-bit value and two bytes, not a 32-bit value.
       {"lead word low half", 0, 2},
       {"lead word byte 2", 2, 1},

@@ -19,7 +19,7 @@
 
 namespace {
 
-struct TableCase {
+struct RealmTableCase {
   const char* name;
   uint32_t bytes;
   bool (*serialise)(CArchive*, void*);
@@ -59,7 +59,7 @@ std::vector<std::pair<uint32_t, uint32_t>> ForceSlotFields() {
 }
 std::vector<std::pair<uint32_t, uint32_t>> OfficerSlotFields() { return Repeat(20, 4, {{0, 2}}); }
 
-const TableCase kTables[] = {
+const RealmTableCase kRealmTables[] = {
     {"InfluenceRecord", sizeof(InfluenceTable),
      [](CArchive* a, void* t) { return SerializeInfluenceTable(a, static_cast<InfluenceTable*>(t)); },
      InfluenceFields},
@@ -81,7 +81,7 @@ const TableCase kTables[] = {
      OfficerSlotFields},
 };
 
-std::vector<uint8_t> Pattern(uint32_t bytes) {
+std::vector<uint8_t> TablePattern(uint32_t bytes) {
   std::vector<uint8_t> table(bytes);
   for (uint32_t i = 0; i < bytes; ++i) table[i] = static_cast<uint8_t>(i * 7 + 3 + i / 251);
   return table;
@@ -89,7 +89,7 @@ std::vector<uint8_t> Pattern(uint32_t bytes) {
 
 // What the serialiser writes in mode 0 for `table`: the memory image, with
 // an influence's counters in the order 0, 2, 1.
-std::vector<uint8_t> Expected(const TableCase& c, const std::vector<uint8_t>& table) {
+std::vector<uint8_t> Expected(const RealmTableCase& c, const std::vector<uint8_t>& table) {
   std::vector<uint8_t> out = table;
   if (c.bytes == sizeof(InfluenceTable)) {
     for (uint32_t r = 0; r < kInfluenceCount; ++r) {
@@ -100,11 +100,11 @@ std::vector<uint8_t> Expected(const TableCase& c, const std::vector<uint8_t>& ta
   return out;
 }
 
-class RealmTableArchiveTest : public ::testing::TestWithParam<TableCase> {};
+class RealmTableArchiveTest : public ::testing::TestWithParam<RealmTableCase> {};
 
 TEST_P(RealmTableArchiveTest, PlainModesWriteTheLayoutAndReadItBack) {
-  const TableCase& c = GetParam();
-  std::vector<uint8_t> table = Pattern(c.bytes);
+  const RealmTableCase& c = GetParam();
+  std::vector<uint8_t> table = TablePattern(c.bytes);
   std::vector<uint8_t> out(c.bytes);
   CArchive archive;
   ASSERT_TRUE(archive.Open(out.data(), c.bytes, ARCHIVE_MODE_WRITE));
@@ -118,8 +118,8 @@ TEST_P(RealmTableArchiveTest, PlainModesWriteTheLayoutAndReadItBack) {
 }
 
 TEST_P(RealmTableArchiveTest, SwappedModesReverseEveryWideFieldAndReadItBack) {
-  const TableCase& c = GetParam();
-  std::vector<uint8_t> table = Pattern(c.bytes);
+  const RealmTableCase& c = GetParam();
+  std::vector<uint8_t> table = TablePattern(c.bytes);
   std::vector<uint8_t> out(c.bytes);
   CArchive archive;
   ASSERT_TRUE(archive.Open(out.data(), c.bytes, ARCHIVE_MODE_WRITE_SWAPPED));
@@ -136,8 +136,8 @@ TEST_P(RealmTableArchiveTest, SwappedModesReverseEveryWideFieldAndReadItBack) {
 }
 
 TEST_P(RealmTableArchiveTest, AShortBufferLeavesTheTableAsItWas) {
-  const TableCase& c = GetParam();
-  std::vector<uint8_t> source = Pattern(c.bytes);
+  const RealmTableCase& c = GetParam();
+  std::vector<uint8_t> source = TablePattern(c.bytes);
   std::vector<uint8_t> table(c.bytes, 0x44);
   CArchive archive;
   ASSERT_TRUE(archive.Open(source.data(), c.bytes - 1, ARCHIVE_MODE_READ));
@@ -150,7 +150,7 @@ TEST_P(RealmTableArchiveTest, AShortBufferLeavesTheTableAsItWas) {
   EXPECT_FALSE(c.serialise(&archive, nullptr));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, RealmTableArchiveTest, ::testing::ValuesIn(kTables),
+INSTANTIATE_TEST_SUITE_P(Tables, RealmTableArchiveTest, ::testing::ValuesIn(kRealmTables),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InfluenceArchiveTest, ResourcesTravelAsCounterZeroTwoOne) {

@@ -31,18 +31,18 @@
 namespace {
 
 template <typename R>
-const R* As(const uint8_t* bytes) {
+const R* AsSmallRecord(const uint8_t* bytes) {
   return reinterpret_cast<const R*>(bytes);
 }
 template <typename R>
-R* As(uint8_t* bytes) {
+R* AsSmallRecord(uint8_t* bytes) {
   return reinterpret_cast<R*>(bytes);
 }
 
 // ------------------------------------------------------------ bounded readers
 // The record starts as the fill byte; `set` stores the value under test and
 // `read` reads it back through the accessor.
-struct ReadCase {
+struct SmallReadCase {
   const char* name;
   uint8_t fill;
   std::function<void(uint8_t*)> set;
@@ -50,71 +50,71 @@ struct ReadCase {
   int32_t expected;
 };
 
-const ReadCase kReadCases[] = {
-    {"bit20 bit 99", 0, [](uint8_t* b) { As<WorkBitSetRecord>(b)->bits[3] = 1u << 3; },
-     [](const uint8_t* b) { return int32_t{TestWorkBitSetRecordBit(As<WorkBitSetRecord>(b), 99)}; }, 1},
+const SmallReadCase kSmallReadCases[] = {
+    {"bit20 bit 99", 0, [](uint8_t* b) { AsSmallRecord<WorkBitSetRecord>(b)->bits[3] = 1u << 3; },
+     [](const uint8_t* b) { return int32_t{TestWorkBitSetRecordBit(AsSmallRecord<WorkBitSetRecord>(b), 99)}; }, 1},
     {"bit20 bit 100 outside", 0xFF, [](uint8_t*) {},
-     [](const uint8_t* b) { return int32_t{TestWorkBitSetRecordBit(As<WorkBitSetRecord>(b), 100)}; }, 0},
+     [](const uint8_t* b) { return int32_t{TestWorkBitSetRecordBit(AsSmallRecord<WorkBitSetRecord>(b), 100)}; }, 0},
     {"bit20 bit -1 outside", 0xFF, [](uint8_t*) {},
-     [](const uint8_t* b) { return int32_t{TestWorkBitSetRecordBit(As<WorkBitSetRecord>(b), -1)}; }, 0},
-    {"bit20 id as stored", 0, [](uint8_t* b) { As<WorkBitSetRecord>(b)->id = 120; },
-     [](const uint8_t* b) { return GetWorkBitSetRecordId(As<WorkBitSetRecord>(b)); }, 120},
-    {"flag bit 9", 0, [](uint8_t* b) { As<WorkFlagRecord>(b)->flags = 1u << 9; },
-     [](const uint8_t* b) { return int32_t{TestWorkFlagRecordFlag(As<WorkFlagRecord>(b), 9)}; }, 1},
+     [](const uint8_t* b) { return int32_t{TestWorkBitSetRecordBit(AsSmallRecord<WorkBitSetRecord>(b), -1)}; }, 0},
+    {"bit20 id as stored", 0, [](uint8_t* b) { AsSmallRecord<WorkBitSetRecord>(b)->id = 120; },
+     [](const uint8_t* b) { return GetWorkBitSetRecordId(AsSmallRecord<WorkBitSetRecord>(b)); }, 120},
+    {"flag bit 9", 0, [](uint8_t* b) { AsSmallRecord<WorkFlagRecord>(b)->flags = 1u << 9; },
+     [](const uint8_t* b) { return int32_t{TestWorkFlagRecordFlag(AsSmallRecord<WorkFlagRecord>(b), 9)}; }, 1},
     {"flag bit 10 outside", 0xFF, [](uint8_t*) {},
-     [](const uint8_t* b) { return int32_t{TestWorkFlagRecordFlag(As<WorkFlagRecord>(b), 10)}; }, 0},
+     [](const uint8_t* b) { return int32_t{TestWorkFlagRecordFlag(AsSmallRecord<WorkFlagRecord>(b), 10)}; }, 0},
     {"flag byte element 1 signed", 0xFE, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkFlagRecordField(As<WorkFlagRecord>(b), WORK_FLAG_RECORD_BYTE, 1); }, -2},
+     [](const uint8_t* b) { return GetWorkFlagRecordField(AsSmallRecord<WorkFlagRecord>(b), WORK_FLAG_RECORD_BYTE, 1); }, -2},
     {"flag byte element 2", 0x01, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkFlagRecordField(As<WorkFlagRecord>(b), WORK_FLAG_RECORD_BYTE, 2); }, -1},
+     [](const uint8_t* b) { return GetWorkFlagRecordField(AsSmallRecord<WorkFlagRecord>(b), WORK_FLAG_RECORD_BYTE, 2); }, -1},
     {"flag byte A unsigned", 0xF0, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkFlagRecordField(As<WorkFlagRecord>(b), WORK_FLAG_RECORD_BYTE_A); }, 240},
+     [](const uint8_t* b) { return GetWorkFlagRecordField(AsSmallRecord<WorkFlagRecord>(b), WORK_FLAG_RECORD_BYTE_A); }, 240},
     {"flag byte B signed", 0xF0, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkFlagRecordField(As<WorkFlagRecord>(b), WORK_FLAG_RECORD_BYTE_B); }, -16},
-    {"flag value", 0, [](uint8_t* b) { As<WorkFlagRecord>(b)->value = -70000; },
-     [](const uint8_t* b) { return GetWorkFlagRecordField(As<WorkFlagRecord>(b), WORK_FLAG_RECORD_VALUE); }, -70000},
-    {"id pair id element 1", 0, [](uint8_t* b) { As<WorkIdPairRecord>(b)->ids[1] = 77; },
-     [](const uint8_t* b) { return GetWorkIdPairRecordId(As<WorkIdPairRecord>(b), 1); }, 77},
+     [](const uint8_t* b) { return GetWorkFlagRecordField(AsSmallRecord<WorkFlagRecord>(b), WORK_FLAG_RECORD_BYTE_B); }, -16},
+    {"flag value", 0, [](uint8_t* b) { AsSmallRecord<WorkFlagRecord>(b)->value = -70000; },
+     [](const uint8_t* b) { return GetWorkFlagRecordField(AsSmallRecord<WorkFlagRecord>(b), WORK_FLAG_RECORD_VALUE); }, -70000},
+    {"id pair id element 1", 0, [](uint8_t* b) { AsSmallRecord<WorkIdPairRecord>(b)->ids[1] = 77; },
+     [](const uint8_t* b) { return GetWorkIdPairRecordId(AsSmallRecord<WorkIdPairRecord>(b), 1); }, 77},
     {"id pair id element 2", 0x01, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkIdPairRecordId(As<WorkIdPairRecord>(b), 2); }, -1},
-    {"id pair value element 1", 0, [](uint8_t* b) { As<WorkIdPairRecord>(b)->values[1] = 5; },
-     [](const uint8_t* b) { return GetWorkIdPairRecordValue(As<WorkIdPairRecord>(b), 1); }, 5},
-    {"animal 279", 0, [](uint8_t* b) { As<WorkAnimalRecord>(b)->animal = 279; },
-     [](const uint8_t* b) { return GetWorkAnimalField(As<WorkAnimalRecord>(b), WORK_ANIMAL_ANIMAL); }, 279},
-    {"animal 280", 0, [](uint8_t* b) { As<WorkAnimalRecord>(b)->animal = 280; },
-     [](const uint8_t* b) { return GetWorkAnimalField(As<WorkAnimalRecord>(b), WORK_ANIMAL_ANIMAL); }, -1},
-    {"animal negative", 0, [](uint8_t* b) { As<WorkAnimalRecord>(b)->animal = -5; },
-     [](const uint8_t* b) { return GetWorkAnimalField(As<WorkAnimalRecord>(b), WORK_ANIMAL_ANIMAL); }, -1},
-    {"animal link 34", 0, [](uint8_t* b) { As<WorkAnimalRecord>(b)->links[3] = 34; },
-     [](const uint8_t* b) { return GetWorkAnimalField(As<WorkAnimalRecord>(b), WORK_ANIMAL_LINK, 3); }, 34},
-    {"animal link 35", 0, [](uint8_t* b) { As<WorkAnimalRecord>(b)->links[0] = 35; },
-     [](const uint8_t* b) { return GetWorkAnimalField(As<WorkAnimalRecord>(b), WORK_ANIMAL_LINK, 0); }, -1},
+     [](const uint8_t* b) { return GetWorkIdPairRecordId(AsSmallRecord<WorkIdPairRecord>(b), 2); }, -1},
+    {"id pair value element 1", 0, [](uint8_t* b) { AsSmallRecord<WorkIdPairRecord>(b)->values[1] = 5; },
+     [](const uint8_t* b) { return GetWorkIdPairRecordValue(AsSmallRecord<WorkIdPairRecord>(b), 1); }, 5},
+    {"animal 279", 0, [](uint8_t* b) { AsSmallRecord<WorkAnimalRecord>(b)->animal = 279; },
+     [](const uint8_t* b) { return GetWorkAnimalField(AsSmallRecord<WorkAnimalRecord>(b), WORK_ANIMAL_ANIMAL); }, 279},
+    {"animal 280", 0, [](uint8_t* b) { AsSmallRecord<WorkAnimalRecord>(b)->animal = 280; },
+     [](const uint8_t* b) { return GetWorkAnimalField(AsSmallRecord<WorkAnimalRecord>(b), WORK_ANIMAL_ANIMAL); }, -1},
+    {"animal negative", 0, [](uint8_t* b) { AsSmallRecord<WorkAnimalRecord>(b)->animal = -5; },
+     [](const uint8_t* b) { return GetWorkAnimalField(AsSmallRecord<WorkAnimalRecord>(b), WORK_ANIMAL_ANIMAL); }, -1},
+    {"animal link 34", 0, [](uint8_t* b) { AsSmallRecord<WorkAnimalRecord>(b)->links[3] = 34; },
+     [](const uint8_t* b) { return GetWorkAnimalField(AsSmallRecord<WorkAnimalRecord>(b), WORK_ANIMAL_LINK, 3); }, 34},
+    {"animal link 35", 0, [](uint8_t* b) { AsSmallRecord<WorkAnimalRecord>(b)->links[0] = 35; },
+     [](const uint8_t* b) { return GetWorkAnimalField(AsSmallRecord<WorkAnimalRecord>(b), WORK_ANIMAL_LINK, 0); }, -1},
     {"animal link element 4", 0x01, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkAnimalField(As<WorkAnimalRecord>(b), WORK_ANIMAL_LINK, 4); }, -1},
+     [](const uint8_t* b) { return GetWorkAnimalField(AsSmallRecord<WorkAnimalRecord>(b), WORK_ANIMAL_LINK, 4); }, -1},
     {"animal value B unsigned", 0xFF, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkAnimalField(As<WorkAnimalRecord>(b), WORK_ANIMAL_VALUE_B); }, 0xFFFF},
-    {"animal entry value 89", 0, [](uint8_t* b) { As<WorkAnimalEntry>(b)->value = 89; },
-     [](const uint8_t* b) { return GetWorkAnimalEntryValue(As<WorkAnimalEntry>(b)); }, 89},
-    {"animal entry value 90", 0, [](uint8_t* b) { As<WorkAnimalEntry>(b)->value = 90; },
-     [](const uint8_t* b) { return GetWorkAnimalEntryValue(As<WorkAnimalEntry>(b)); }, -1},
+     [](const uint8_t* b) { return GetWorkAnimalField(AsSmallRecord<WorkAnimalRecord>(b), WORK_ANIMAL_VALUE_B); }, 0xFFFF},
+    {"animal entry value 89", 0, [](uint8_t* b) { AsSmallRecord<WorkAnimalEntry>(b)->value = 89; },
+     [](const uint8_t* b) { return GetWorkAnimalEntryValue(AsSmallRecord<WorkAnimalEntry>(b)); }, 89},
+    {"animal entry value 90", 0, [](uint8_t* b) { AsSmallRecord<WorkAnimalEntry>(b)->value = 90; },
+     [](const uint8_t* b) { return GetWorkAnimalEntryValue(AsSmallRecord<WorkAnimalEntry>(b)); }, -1},
     {"animal entry value negative", 0xFF, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkAnimalEntryValue(As<WorkAnimalEntry>(b)); }, -1},
-    {"word table entry 39 signed", 0, [](uint8_t* b) { As<WorkWordTable>(b)->words[39] = -300; },
-     [](const uint8_t* b) { return GetWorkWordTableEntry(As<WorkWordTable>(b), 39); }, -300},
+     [](const uint8_t* b) { return GetWorkAnimalEntryValue(AsSmallRecord<WorkAnimalEntry>(b)); }, -1},
+    {"word table entry 39 signed", 0, [](uint8_t* b) { AsSmallRecord<WorkWordTable>(b)->words[39] = -300; },
+     [](const uint8_t* b) { return GetWorkWordTableEntry(AsSmallRecord<WorkWordTable>(b), 39); }, -300},
     {"word table entry 40", 0x01, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkWordTableEntry(As<WorkWordTable>(b), 40); }, -1},
+     [](const uint8_t* b) { return GetWorkWordTableEntry(AsSmallRecord<WorkWordTable>(b), 40); }, -1},
     {"word table entry -1", 0x01, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkWordTableEntry(As<WorkWordTable>(b), -1); }, -1},
+     [](const uint8_t* b) { return GetWorkWordTableEntry(AsSmallRecord<WorkWordTable>(b), -1); }, -1},
     {"value28 byte unsigned", 0xC8, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetWorkValueRecordField(As<WorkValueRecord>(b), WORK_VALUE_RECORD_BYTE); }, 200},
-    {"value28 value F", 0, [](uint8_t* b) { As<WorkValueRecord>(b)->valueF = -9; },
-     [](const uint8_t* b) { return GetWorkValueRecordField(As<WorkValueRecord>(b), WORK_VALUE_RECORD_VALUE_F); }, -9},
+     [](const uint8_t* b) { return GetWorkValueRecordField(AsSmallRecord<WorkValueRecord>(b), WORK_VALUE_RECORD_BYTE); }, 200},
+    {"value28 value F", 0, [](uint8_t* b) { AsSmallRecord<WorkValueRecord>(b)->valueF = -9; },
+     [](const uint8_t* b) { return GetWorkValueRecordField(AsSmallRecord<WorkValueRecord>(b), WORK_VALUE_RECORD_VALUE_F); }, -9},
     {"counter unsigned", 0xFF, [](uint8_t*) {},
-     [](const uint8_t* b) { return GetFourDigitCounter(As<FourDigitCounter>(b)); }, 0xFFFF},
+     [](const uint8_t* b) { return GetFourDigitCounter(AsSmallRecord<FourDigitCounter>(b)); }, 0xFFFF},
 };
 
 TEST(RealmWorkSmallRecords, BoundedReaders) {
-  for (const ReadCase& c : kReadCases) {
+  for (const SmallReadCase& c : kSmallReadCases) {
     SCOPED_TRACE(c.name);
     alignas(16) uint8_t record[80];
     std::memset(record, c.fill, sizeof record);
@@ -177,25 +177,25 @@ std::vector<std::pair<size_t, uint8_t>> Ones(size_t first, size_t count) {
 
 TEST(RealmWorkSmallRecords, InitialStates) {
   const InitCase cases[] = {
-      {"bit record 20", sizeof(WorkBitSetRecord), [](uint8_t* b) { InitWorkBitSetRecord(As<WorkBitSetRecord>(b)); },
+      {"bit record 20", sizeof(WorkBitSetRecord), [](uint8_t* b) { InitWorkBitSetRecord(AsSmallRecord<WorkBitSetRecord>(b)); },
        Ones(offsetof(WorkBitSetRecord, id), 1)},
-      {"id record", sizeof(WorkIdRecord), [](uint8_t* b) { InitWorkIdRecord(As<WorkIdRecord>(b)); }, Ones(0, 4)},
+      {"id record", sizeof(WorkIdRecord), [](uint8_t* b) { InitWorkIdRecord(AsSmallRecord<WorkIdRecord>(b)); }, Ones(0, 4)},
       {"id pair record", sizeof(WorkIdPairRecord),
-       [](uint8_t* b) { InitWorkIdPairRecord(As<WorkIdPairRecord>(b)); }, Ones(0, 8)},
-      {"single id", sizeof(WorkId), [](uint8_t* b) { InitWorkId(As<WorkId>(b)); }, Ones(0, 4)},
+       [](uint8_t* b) { InitWorkIdPairRecord(AsSmallRecord<WorkIdPairRecord>(b)); }, Ones(0, 8)},
+      {"single id", sizeof(WorkId), [](uint8_t* b) { InitWorkId(AsSmallRecord<WorkId>(b)); }, Ones(0, 4)},
       {"animal record", sizeof(WorkAnimalRecord),
-       [](uint8_t* b) { InitWorkAnimalRecord(As<WorkAnimalRecord>(b)); },
+       [](uint8_t* b) { InitWorkAnimalRecord(AsSmallRecord<WorkAnimalRecord>(b)); },
        Ones(offsetof(WorkAnimalRecord, animal), 2)},
       {"marked triple", sizeof(WorkTripleRecord),
-       [](uint8_t* b) { ConstructMarkedWorkTripleRecord(As<WorkTripleRecord>(b)); }, {{3, 0x50}}},
+       [](uint8_t* b) { ConstructMarkedWorkTripleRecord(AsSmallRecord<WorkTripleRecord>(b)); }, {{3, 0x50}}},
       {"plain triple", sizeof(WorkTripleRecord),
-       [](uint8_t* b) { ConstructWorkTripleRecord(As<WorkTripleRecord>(b)); }, {}},
+       [](uint8_t* b) { ConstructWorkTripleRecord(AsSmallRecord<WorkTripleRecord>(b)); }, {}},
       {"value record 28", sizeof(WorkValueRecord),
-       [](uint8_t* b) { InitWorkValueRecord(As<WorkValueRecord>(b)); }, {}},
+       [](uint8_t* b) { InitWorkValueRecord(AsSmallRecord<WorkValueRecord>(b)); }, {}},
       {"value entry", sizeof(WorkValueEntry),
-       [](uint8_t* b) { ConstructWorkValueEntry(As<WorkValueEntry>(b)); }, {}},
+       [](uint8_t* b) { ConstructWorkValueEntry(AsSmallRecord<WorkValueEntry>(b)); }, {}},
       {"packed record 16", sizeof(WorkPackedRecord),
-       [](uint8_t* b) { ResetWorkPackedRecord(As<WorkPackedRecord>(b)); }, {}},
+       [](uint8_t* b) { ResetWorkPackedRecord(AsSmallRecord<WorkPackedRecord>(b)); }, {}},
   };
   for (const InitCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,15 +33,15 @@ std::vector<uint8_t> InfluenceRows(bool bigEndian) {
   return rows;
 }
 
-struct ModeCase {
+struct ScenarioModeCase {
   int32_t mode;
   bool bigEndian;
 };
 
-class ScenarioReaderTest : public ::testing::TestWithParam<ModeCase> {};
+class ScenarioReaderTest : public ::testing::TestWithParam<ScenarioModeCase> {};
 
 TEST_P(ScenarioReaderTest, ReadersCopyEveryTableAsStored) {
-  const ModeCase& c = GetParam();
+  const ScenarioModeCase& c = GetParam();
   CArchive archive;
 
   std::vector<uint8_t> rows = InfluenceRows(c.bigEndian);
@@ -86,8 +86,8 @@ TEST_P(ScenarioReaderTest, ReadersCopyEveryTableAsStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScenarioReaderTest,
-                         ::testing::Values(ModeCase{ARCHIVE_MODE_READ, false},
-                                           ModeCase{ARCHIVE_MODE_READ_SWAPPED, true}));
+                         ::testing::Values(ScenarioModeCase{ARCHIVE_MODE_READ, false},
+                                           ScenarioModeCase{ARCHIVE_MODE_READ_SWAPPED, true}));
 
 TEST(ScenarioReaderFailureTest, ShortOrWritingArchivesLeaveTheDestination) {
   std::vector<uint8_t> rows = InfluenceRows(false);

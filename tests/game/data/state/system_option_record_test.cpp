@@ -157,11 +157,11 @@ TEST_F(SystemOptionRecordTest, PadOptionsClampAndPredicatesReadThroughThem) {
 }
 
 // Offsets of the stream form and the width that a swapped mode reverses.
-struct FieldCase {
+struct OptionFieldCase {
   uint32_t offset;
   uint32_t width;
 };
-const FieldCase kFields[] = {{0, 4}, {60, 4}, {64, 1}, {95, 1}, {96, 4}, {160, 1},
+const OptionFieldCase kOptionFields[] = {{0, 4}, {60, 4}, {64, 1}, {95, 1}, {96, 4}, {160, 1},
                              {192, 1}, {197, 1}, {215, 1}, {216, 8}};
 
 TEST_F(SystemOptionRecordTest, StreamFormIs224BytesInEveryModeAndRoundTrips) {
@@ -177,7 +177,7 @@ TEST_F(SystemOptionRecordTest, StreamFormIs224BytesInEveryModeAndRoundTrips) {
     ASSERT_TRUE(archive.Open(buffer.data(), kSystemOptionRecordBytes, modes[0]));
     ASSERT_TRUE(SerializeSystemOptions(&archive, &source));
     EXPECT_EQ(archive.GetPosition(), kSystemOptionRecordBytes);
-    for (const FieldCase& f : kFields) {
+    for (const OptionFieldCase& f : kOptionFields) {
       for (uint32_t b = 0; b < f.width; ++b) {
         const uint32_t from = modes[0] == ARCHIVE_MODE_WRITE ? b : f.width - 1 - b;
         EXPECT_EQ(buffer[f.offset + b], bytes[f.offset + from]) << f.offset << " " << b;

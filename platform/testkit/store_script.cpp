@@ -89,7 +89,7 @@ AppId StoreScript::GetAppID() { return app_; }
 
 bool StoreScript::RequestCurrentStats() {
   Trace("RequestCurrentStats");
-  Failure f;
+  Failure f = Failure::kAtOnce;  // read only when a failure was taken
   const bool failing = TakeFailure(Call::kRequestCurrentStats, &f);
   if (!loggedOn_ || (failing && f == Failure::kAtOnce)) return false;
   UserStatsReceived_t m{};
@@ -124,7 +124,7 @@ bool StoreScript::SetAchievement(const char* name) {
 
 bool StoreScript::StoreStats() {
   Trace("StoreStats");
-  Failure f;
+  Failure f = Failure::kAtOnce;  // read only when a failure was taken
   const bool failing = TakeFailure(Call::kStoreStats, &f);
   if (!statsReceived_ || (failing && f == Failure::kAtOnce)) return false;
   UserStatsStored_t stored{};
@@ -161,7 +161,7 @@ StoreScript::Board* StoreScript::BoardNamed(const std::string& name, bool create
 
 ApiCall StoreScript::FindLeaderboard(const char* name) {
   Trace(std::string("FindLeaderboard ") + (name ? name : ""));
-  Failure f;
+  Failure f = Failure::kAtOnce;  // read only when a failure was taken
   const bool failing = TakeFailure(Call::kFindLeaderboard, &f);
   if (!name || !loggedOn_ || (failing && f == Failure::kAtOnce)) return kInvalidApiCall;
   const ApiCall call = NewApiCall();
@@ -186,7 +186,7 @@ ApiCall StoreScript::DownloadLeaderboardEntries(LeaderboardHandle board,
   Trace("DownloadLeaderboardEntries " + std::to_string(board) + " " +
         std::to_string(static_cast<int32_t>(request)) + " " + std::to_string(first) + " " +
         std::to_string(last));
-  Failure f;
+  Failure f = Failure::kAtOnce;  // read only when a failure was taken
   const bool failing = TakeFailure(Call::kDownloadLeaderboardEntries, &f);
   const Board* b = BoardOf(board);
   if (!b || !loggedOn_ || (failing && f == Failure::kAtOnce)) return kInvalidApiCall;
@@ -210,7 +210,7 @@ ApiCall StoreScript::UploadLeaderboardScore(LeaderboardHandle board,
   Trace("UploadLeaderboardScore " + std::to_string(board) + " " +
         std::to_string(static_cast<int32_t>(method)) + " " + std::to_string(score) + " " +
         std::to_string(detailCount));
-  Failure f;
+  Failure f = Failure::kAtOnce;  // read only when a failure was taken
   const bool failing = TakeFailure(Call::kUploadLeaderboardScore, &f);
   Board* b = BoardOf(board);
   if (!b || !loggedOn_ || !IsUploadDetails(details, detailCount) ||
@@ -228,7 +228,7 @@ ApiCall StoreScript::UploadLeaderboardScore(LeaderboardHandle board,
 
 ApiCall StoreScript::AttachLeaderboardUGC(LeaderboardHandle board, UgcHandle file) {
   Trace("AttachLeaderboardUGC " + std::to_string(board) + " " + std::to_string(file));
-  Failure f;
+  Failure f = Failure::kAtOnce;  // read only when a failure was taken
   const bool failing = TakeFailure(Call::kAttachLeaderboardUGC, &f);
   Board* b = BoardOf(board);
   if (!b || !loggedOn_ || (failing && f == Failure::kAtOnce)) return kInvalidApiCall;
@@ -245,7 +245,7 @@ ApiCall StoreScript::AttachLeaderboardUGC(LeaderboardHandle board, UgcHandle fil
 
 bool StoreScript::FileWrite(const char* name, const void* data, int32_t bytes) {
   Trace(std::string("FileWrite ") + (name ? name : "") + " " + std::to_string(bytes));
-  Failure f;
+  Failure f = Failure::kAtOnce;  // read only when a failure was taken
   if (TakeFailure(Call::kFileWrite, &f)) return false;
   if (!name || !*name || !loggedOn_ || bytes < 0 || (bytes > 0 && !data)) return false;
   userFiles_[name].assign(static_cast<const char*>(data), static_cast<size_t>(bytes));
@@ -254,7 +254,7 @@ bool StoreScript::FileWrite(const char* name, const void* data, int32_t bytes) {
 
 ApiCall StoreScript::FileShare(const char* name) {
   Trace(std::string("FileShare ") + (name ? name : ""));
-  Failure f;
+  Failure f = Failure::kAtOnce;  // read only when a failure was taken
   const bool failing = TakeFailure(Call::kFileShare, &f);
   if (!name || !loggedOn_ || (failing && f == Failure::kAtOnce)) return kInvalidApiCall;
   const ApiCall call = NewApiCall();
@@ -276,7 +276,7 @@ ApiCall StoreScript::FileShare(const char* name) {
 
 ApiCall StoreScript::UGCDownload(UgcHandle file, uint32_t priority) {
   Trace("UGCDownload " + std::to_string(file) + " " + std::to_string(priority));
-  Failure f;
+  Failure f = Failure::kAtOnce;  // read only when a failure was taken
   const bool failing = TakeFailure(Call::kUGCDownload, &f);
   if (!loggedOn_ || (failing && f == Failure::kAtOnce)) return kInvalidApiCall;
   const ApiCall call = NewApiCall();

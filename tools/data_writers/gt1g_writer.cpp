@@ -109,9 +109,10 @@ std::vector<uint8_t> Gt1gWriter::Build() const {
   const uint32_t fixed = LongHeader() ? 28 : 20;
   const uint32_t count = static_cast<uint32_t>(textures_.size());
   const uint32_t extraSize = LongHeader() ? static_cast<uint32_t>(extra_.size()) : 0;
-  std::vector<uint8_t> out;
-  out.insert(out.end(), {'G', 'T', '1', 'G'});
-  out.insert(out.end(), version_.begin(), version_.end());
+  // Built byte by byte: GCC 12 at -O3 takes a range insert into the empty
+  // vector for an overflow.
+  std::vector<uint8_t> out{'G', 'T', '1', 'G'};
+  for (const char c : version_) out.push_back(static_cast<uint8_t>(c));
   AppendLe(&out, 0, 4);
   AppendLe(&out, headerSize_.value_or(fixed + extraHeaderBytes_), 4);
   AppendLe(&out, count_.value_or(count), 4);

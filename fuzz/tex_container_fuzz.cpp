@@ -16,6 +16,7 @@
 #include "fuzz/support/fuzz_world.h"
 #include "pf/gfx.h"
 #include "pf/wnd.h"
+#include "platform/testkit/window_script.h"
 
 namespace {
 
@@ -23,18 +24,7 @@ namespace {
 // kept for the life of the process, as the program keeps it.
 hxgl::CDX9GraphicsDevice* MakeDevice() {
   fuzz::EnsureWorld();
-  pf::wnd::WindowClassDesc windowClass;
-  windowClass.name = "FuzzTexContainer";
-  windowClass.proc = &pf::wnd::DefWindowProc;
-  windowClass.instance = pf::wnd::ModuleInstance();
-  if (pf::wnd::RegisterClass(windowClass) == 0) return nullptr;
-  pf::wnd::WindowDesc desc;
-  desc.className = "FuzzTexContainer";
-  desc.style = pf::wnd::kWsPopup | pf::wnd::kWsVisible;
-  desc.width = 640;
-  desc.height = 480;
-  desc.instance = pf::wnd::ModuleInstance();
-  const pf::wnd::HWnd window = pf::wnd::CreateWindow(desc);
+  const pf::wnd::HWnd window = pf::testkit::MakeTestWindow("FuzzTexContainer", 640, 480);
   if (!window) return nullptr;
   hxgl::S_DX9_GD_CREATE_PARAM param;
   param.focusWindow = window;

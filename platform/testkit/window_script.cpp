@@ -74,4 +74,19 @@ bool WindowScript::State(wnd::HWnd window, WindowState* state) const {
 
 WindowScript::CursorState WindowScript::Cursor() const { return wnd::internal::GetCursorState(); }
 
+wnd::HWnd MakeTestWindow(const char* className, int32_t width, int32_t height) {
+  wnd::WindowClassDesc windowClass;
+  windowClass.name = className;
+  windowClass.proc = &wnd::DefWindowProc;
+  windowClass.instance = wnd::ModuleInstance();
+  if (wnd::RegisterClass(windowClass) == 0) return {};
+  wnd::WindowDesc desc;
+  desc.className = className;
+  desc.style = wnd::kWsPopup | wnd::kWsVisible;
+  desc.width = width;
+  desc.height = height;
+  desc.instance = wnd::ModuleInstance();
+  return wnd::CreateWindow(desc);
+}
+
 }  // namespace pf::testkit

@@ -61,4 +61,9 @@ class WindowScript {
   CursorState Cursor() const;
 };
 
+// A visible popup window of a class of its own (default window procedure),
+// as graphics devices are made on; a null handle when either cannot be
+// made.
+wnd::HWnd MakeTestWindow(const char* className, int32_t width, int32_t height);
+
 }  // namespace pf::testkit

@@ -14,30 +14,16 @@
 #include "pf/wnd.h"
 #include "platform/testkit/gfx_capture.h"
 #include "platform/testkit/sandbox.h"
+#include "platform/testkit/window_script.h"
 #include "tests/engine/core/memory/system_fixture.h"
 
 namespace hxgl::test {
 
-inline pf::wnd::LResult GfxFixtureWindowProc(pf::wnd::HWnd window, uint32_t message,
-                                             pf::wnd::WParam wParam, pf::wnd::LParam lParam) {
-  return pf::wnd::DefWindowProc(window, message, wParam, lParam);
-}
 
 class GfxDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pf::wnd::WindowClassDesc c;
-    c.name = "EngineGfxTest";
-    c.proc = &GfxFixtureWindowProc;
-    c.instance = pf::wnd::ModuleInstance();
-    ASSERT_NE(pf::wnd::RegisterClass(c), 0);
-    pf::wnd::WindowDesc w;
-    w.className = "EngineGfxTest";
-    w.style = pf::wnd::kWsPopup | pf::wnd::kWsVisible;
-    w.width = 800;
-    w.height = 600;
-    w.instance = pf::wnd::ModuleInstance();
-    window_ = pf::wnd::CreateWindow(w);
+    window_ = pf::testkit::MakeTestWindow("EngineGfxTest", 800, 600);
     ASSERT_TRUE(window_);
     param_.focusWindow = window_;
     param_.reset.deviceWindow = window_;

@@ -8,31 +8,14 @@
 #include "pf/wnd.h"
 #include "platform/testkit/gfx_capture.h"
 #include "platform/testkit/sandbox.h"
+#include "platform/testkit/window_script.h"
 
 namespace pf::gfx::test {
-
-inline wnd::LResult FixtureWindowProc(wnd::HWnd window, uint32_t message, wnd::WParam wParam,
-                                      wnd::LParam lParam) {
-  return wnd::DefWindowProc(window, message, wParam, lParam);
-}
 
 class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wnd::WindowClassDesc c;
-    c.name = "PfGfxTest";
-    c.proc = &FixtureWindowProc;
-    c.instance = wnd::ModuleInstance();
-    ASSERT_NE(wnd::RegisterClass(c), 0);
-    wnd::WindowDesc w;
-    w.className = "PfGfxTest";
-    w.style = wnd::kWsPopup | wnd::kWsVisible;
-    w.x = 0;
-    w.y = 0;
-    w.width = 800;
-    w.height = 600;
-    w.instance = wnd::ModuleInstance();
-    window_ = wnd::CreateWindow(w);
+    window_ = testkit::MakeTestWindow("PfGfxTest", 800, 600);
     ASSERT_TRUE(window_);
     d3d_ = Direct3DCreate9(kSdkVersion);
     ASSERT_NE(d3d_, nullptr);

@@ -72,7 +72,9 @@ float LineParameter(const S_VECTOR4 segment[2], const S_VECTOR4* point) {
   S_VECTOR4 ap;
   Vec4Sub(&ab, &segment[1], &segment[0]);
   Vec4Sub(&ap, point, &segment[0]);
-  return Vec3Dot(&ap, &ab) / Vec3Dot(&ab, &ab);
+  // A segment of no length is its start point.
+  const float squared = Vec3Dot(&ab, &ab);
+  return squared == 0.0f ? 0.0f : Vec3Dot(&ap, &ab) / squared;
 }
 
 S_VECTOR4* ClosestPointOnLine(const S_VECTOR4 segment[2], const S_VECTOR4* point, S_VECTOR4* out) {

@@ -337,13 +337,7 @@ void CFrame::PrepareMessageWindow(const char* text, const FrameRect* position, f
   window.Place(frame);
   window.SetText(text);
   if (!inUse && window.state != kUiShown) window.StartOpening();
-  if (owned != 0) {
-    if (SharedMessageRecord* panel = GetSpeakerPanel();
-        panel != nullptr && panel->state != kUiHidden && panel->state != kUiClosing) {
-      panel->state = kUiClosing;
-      panel->counter = 0;
-    }
-  }
+  if (owned != 0) CloseSpeakerPanel();
   closeCallback_ = nullptr;
   closeCallbackObject_ = nullptr;
 }

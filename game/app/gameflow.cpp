@@ -378,8 +378,7 @@ void CGallery::Run() {
           state = 1;
           break;
         }
-        const int32_t result = RunFrame(System(), frame);
-        DestroyScreen(frame);
+        const int32_t result = RunAndDestroyScreen(System(), frame);
         PresentBlankFrames(System(), 2);
         if (result == 1 || result == 2) {
           state = 1;
@@ -409,8 +408,7 @@ void CDictionary::Run() {
     nextModeIndex = kModeMainMenu;
     return;
   }
-  if (RunFrame(System(), frame) == 1) nextModeIndex = kModeMainMenu;
-  DestroyScreen(frame);
+  if (RunAndDestroyScreen(System(), frame) == 1) nextModeIndex = kModeMainMenu;
   ReleaseBoundObjects();
 }
 

@@ -239,8 +239,9 @@ class CPlayer : public com::CUnknown {
   HResult GetEvent(int32_t* code, intptr_t* param1, intptr_t* param2, uint32_t ms);
   HResult FreeEventParams(int32_t code, intptr_t param1, intptr_t param2);
 
-  // Basic audio: -10,000..0 (E_INVALIDARG otherwise). The sound plays at
-  // its own pace beside the pictures; the volume is kept for it.
+  // Basic audio: -10,000..0 (E_INVALIDARG otherwise). The sound track is
+  // checked and kept, but nothing plays it until the audio layer gives it a
+  // voice; the volume is kept and read back for it.
   HResult SetVolume(int32_t volume);
   HResult GetVolume(int32_t* volume);
 

@@ -176,6 +176,9 @@ TEST(FigureGeometry, FunctionsOnKnownValues) {
   EXPECT_EQ(LineParameter(segment, &behind), -2.5f);  // not clamped
   ClosestPointOnLine(segment, &behind, &p);
   EXPECT_EQ(p.x, -5.0f);
+  // A segment of no length answers its start, not a division by zero.
+  const S_VECTOR4 point[2] = {{3, 0, 0, 1}, {3, 0, 0, 1}};
+  EXPECT_EQ(LineParameter(point, &behind), 0.0f);
 
   S_VECTOR4 moved[2] = {{1, 1, 1, 0}, {0, 0, 2, 5}};
   const S_MATRIX44 shift = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {10, 0, 0, 1}}};

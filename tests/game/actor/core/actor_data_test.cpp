@@ -1,0 +1,105 @@
+// The actor object: member layout and getters, construction and destruction
+// order, in-place destruction, the shutdown order and the status base.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_removal.h"
+#include "tests/game/actor/core/actor_fixture.h"
+#include "tests/support/actor_fakes.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+TEST(ActorDataTest, GettersReturnMembersInOrderInsideTheBlockAndStayStable) {
+  alignas(16) static uint8_t block[sizeof(FakeActor)];
+  CActDataBase* actor = new (block) FakeActor();
+  const auto address = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+  const uintptr_t getters[] = {
+      address(actor->GetStatus()),   address(actor->GetAction()),   address(actor->GetCollision()),
+      address(actor->GetInput()),    address(actor->GetModel()),    address(actor->GetMotion()),
+      address(actor->GetPosition()), address(actor->GetEffect()),   address(actor->GetBehavior())};
+  // Past the table pointer, ascending, inside the block.
+  EXPECT_GT(getters[0], address(block));
+  for (size_t i = 1; i < std::size(getters); ++i) EXPECT_GT(getters[i], getters[i - 1]) << i;
+  EXPECT_LT(getters[8], address(block) + sizeof(FakeActor));
+  actor->GetStatus()->index = 7;  // "initialised"
+  EXPECT_EQ(address(actor->GetStatus()), getters[0]);
+  EXPECT_EQ(address(actor->GetBehavior()), getters[8]);
+  actor->~CActDataBase();
+}
+
+TEST(ActorDataTest, ConstructsStatusFirstAndDestroysInReverseWithoutFreeing) {
+  ActorLog().clear();
+  alignas(16) static uint8_t block[sizeof(FakeActor)];
+  CActDataBase* actor = new (block) FakeActor();
+  EXPECT_EQ(ActorLog(), (Log{"+Status", "+Action", "+Collision", "+Input", "+Model", "+Motion", "+Position",
+                             "+Effect", "+Behavior"}));
+  ActorLog().clear();
+  // Destruction in place through the base: no heap is involved, the block
+  // can be built into again.
+  actor->~CActDataBase();
+  EXPECT_EQ(ActorLog(), (Log{"~Behavior", "~Effect", "~Position", "~Motion", "~Model", "~Input", "~Collision",
+                             "~Action", "~Status"}));
+  CActDataBase* again = new (block) FakeActor();
+  EXPECT_EQ(static_cast<void*>(again), static_cast<void*>(block));
+  again->~CActDataBase();
+  ActorLog().clear();
+}
+
+TEST(ActorDataTest, ShutdownRunsSlotTwoOfEachModuleInItsOrder) {
+  alignas(16) static uint8_t block[sizeof(FakeActor)];
+  CActDataBase* actor = new (block) FakeActor();
+  actor->GetStatus()->kind = 49;
+  actor->GetStatus()->SetFlags(0x100, 0x1);
+  ActorLog().clear();
+  ShutdownActorModules(actor);
+  EXPECT_EQ(ActorLog(), (Log{"Behavior.Reset", "Effect.Stop", "Motion.Reset", "Input.Reset", "Collision.Reset",
+                             "Model.Shutdown", "Action.Reset", "Position.Reset", "Status.Reset"}));
+  EXPECT_EQ(actor->GetStatus()->kind, -1);
+  EXPECT_EQ(actor->GetStatus()->flags.load(), 0u);
+  actor->~CActDataBase();
+  ActorLog().clear();
+}
+
+TEST(ActorDataTest, StatusBaseAnswersNeutralValuesAndKeepsBothFlagWords) {
+  struct Larger : CActModuleStatusBase {
+    int32_t GetSizePercent() override { return 150; }
+    float GetBodyRadius() override { return 3.0f; }
+  };
+  Larger status;
+  EXPECT_EQ(status.kind, -1);
+  EXPECT_EQ(status.index, -1);
+  EXPECT_EQ(status.category, -1);
+  EXPECT_EQ(status.GetSpawnParam(), -1);
+  EXPECT_FLOAT_EQ(status.GetSizeRate(), 1.5f);
+  EXPECT_FLOAT_EQ(status.GetHitRadius(), 3.0f);
+  EXPECT_FLOAT_EQ(CActModuleStatusBase().GetSizeRate(), 1.0f);
+  status.SetFlags(0x80000004u, 0x1000000u);
+  EXPECT_EQ(status.FirstFlags(), 0x80000004u);
+  EXPECT_EQ(status.SecondFlags(), 0x1000000u);
+  status.ClearFlags(0x4, 0);
+  EXPECT_EQ(status.flags.load(), (uint64_t{0x1000000} << 32) | 0x80000000u);
+}
+
+TEST(ActorDataTest, SecondFlagWordSurvivesConcurrentChangesOfTheFirst) {
+  CActModuleStatusBase status;
+  std::thread marker([&] {
+    for (int i = 0; i < 2000; ++i) status.SetFlags(0, 1u << (i % 32));
+  });
+  for (int i = 0; i < 2000; ++i) {
+    status.SetFlags(0x10, 0);
+    status.ClearFlags(0x10, 0);
+  }
+  marker.join();
+  EXPECT_EQ(status.SecondFlags(), 0xFFFFFFFFu);
+  EXPECT_EQ(status.FirstFlags(), 0u);
+}
+
+}  // namespace

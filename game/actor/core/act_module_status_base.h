@@ -73,7 +73,33 @@ class CActModuleStatusBase {
     return static_cast<float>(static_cast<uint32_t>(GetSizePercent())) / 100.0f;
   }
   virtual int32_t GetSpawnParam() { return editSlot; }         // 32
-  virtual void StepPendingVoice(int32_t) {}                    // 33
+  virtual void StepPendingVoice(float) {}                      // 33
+  // Slots of the unit status modules that the actor core calls, with the
+  // answers of a module that has none of their functions. The slots
+  // between them come with the status issue.
+  virtual int32_t GetSpiritLevel() { return 0; }               // 50
+  virtual void GetSpiritLevelTo(int32_t* out) { *out = 0; }    // 51
+  virtual void SetSpiritLevel(int32_t) {}                      // 52
+  virtual bool IsSpiritEmpty() { return false; }               // 53
+  virtual void SetCounterPartner(CActDataBase*, bool) {}       // 54
+  virtual bool HasCounterPartner(bool) { return false; }       // 55
+  virtual CActDataBase* GetCounterPartner(bool) { return nullptr; }  // 56
+  virtual void UpdateAffinity(int32_t) {}                      // 57
+  virtual int32_t GetAffinityType() { return -1; }             // 58
+  virtual bool IsFirstWeaponForm() { return false; }           // 65
+  virtual int32_t GetAwakeCount() { return 0; }                // 74
+  virtual void AddRanbuGauge(float) {}                         // 77
+  virtual void DrainRanbuGauge(float, bool) {}                 // 78
+  virtual bool CheckRanbuStock() { return false; }             // 81
+  virtual void SetTargetPoint(const float*) {}                 // 91
+  virtual bool UsesAffinity() { return false; }                // 102
+  virtual int32_t GetCharaId() { return -1; }                  // 112
+  virtual int32_t GetSide() { return -1; }                     // 113
+  virtual float GetLife() { return 0.0f; }                     // 115
+  virtual float GetMaxLife() { return 0.0f; }                  // 117
+  virtual bool Heal(float) { return false; }                   // 119
+  virtual bool Damage(float, bool) { return false; }           // 120
+  virtual float GetMoveSpeed() { return 0.0f; }                // 132
 
   // The flag words.
   uint32_t FirstFlags() const { return static_cast<uint32_t>(flags.load(std::memory_order_relaxed)); }

@@ -103,3 +103,98 @@ TEST(ActorDataTest, SecondFlagWordSurvivesConcurrentChangesOfTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ground tests of a module with heights, which the base reads through
+// its ground and grid slots.
+class GroundedPosition : public CActModulePositionBase {
+ public:
+  float ground = 0.0f;
+  float grid = 0.0f;
+  float GetGroundHeight() override { return ground; }
+  float GetGridHeight() override { return grid; }
+};
+
+TEST(ActorPositionBaseTest, VerticalSpeedIsClampedByWeight) {
+  struct Case {
+    float vy;
+    bool heavy;
+    float stored;
+  } const cases[] = {{-100.0f, false, -32.0f}, {-100.0f, true, -64.0f}, {100.0f, false, 64.0f},
+                     {100.0f, true, 100.0f},   {200.0f, true, 128.0f}, {5.0f, false, 5.0f}};
+  CActModulePositionBase position;
+  for (const Case& c : cases) {
+    position.SetVerticalSpeed(c.vy, c.heavy);
+    EXPECT_EQ(position.VerticalSpeed, c.stored) << c.vy << " " << c.heavy;
+  }
+}
+
+TEST(ActorPositionBaseTest, BrakesAndFallFollowTheirThresholds) {
+  CActModulePositionBase position;
+  position.MoveSpeed = 23.9f;
+  position.BrakeFastSpeed(1.0f);
+  EXPECT_EQ(position.MoveSpeed, 23.9f);
+  position.MoveSpeed = 24.0f;
+  position.BrakeFastSpeed(1.0f);
+  EXPECT_FLOAT_EQ(position.MoveSpeed, 23.6f);
+  position.MoveSpeed = 0.5f;
+  position.BrakeSpeed(1.0f);
+  EXPECT_EQ(position.MoveSpeed, 0.0f);
+  position.MoveSpeed = 8.0f;
+  position.DecaySpeed(2.0f);
+  EXPECT_FLOAT_EQ(position.MoveSpeed, 2.0f);
+
+  position.VerticalSpeed = 0.0f;
+  position.ApplyFall(1.0f, 0.0f, false);
+  EXPECT_EQ(position.VerticalSpeed, 0.0f);
+  position.VerticalSpeed = -30.0f;
+  position.ApplyFall(1.0f, 0.0f, false);
+  EXPECT_GT(position.VerticalSpeed, -30.0f);  // the drag slows a fast fall
+  position.VerticalSpeed = 0.0f;
+  position.ApplyGravity(1.0f, false);
+  EXPECT_EQ(position.VerticalSpeed, -1.0f);
+}
+
+TEST(ActorPositionBaseTest, GroundTestsMeasureFromTheGroundUnlessTheGridIsFarAbove) {
+  GroundedPosition position;
+  position.ground = 50.0f;
+  EXPECT_TRUE(position.IsOnGroundAt(false, 0.0f, 50.0f + 119.0f));
+  EXPECT_FALSE(position.IsOnGroundAt(false, 0.0f, 50.0f + 120.0f));
+  EXPECT_FALSE(position.IsOnGroundAt(false, 1.0f, 50.0f));  // rising
+  EXPECT_TRUE(position.IsOnGroundAt(true, 0.0f, 50.0f));
+  EXPECT_FALSE(position.IsOnGroundAt(true, 0.0f, 50.1f));
+  EXPECT_TRUE(position.IsLanding(true, -10.0f, 55.0f));
+  EXPECT_FALSE(position.IsLanding(true, -1.0f, 55.0f));
+  position.grid = 200.0f;
+  EXPECT_FALSE(position.IsOnGroundAt(false, 0.0f, 50.0f));
+  EXPECT_FALSE(position.IsLanding(false, 0.0f, 50.0f));
+}
+
+TEST(ActorPositionBaseTest, ResetRestoresDirectionAndRequests) {
+  CActModulePositionBase position;
+  position.MoveDirection = 1.0f;
+  position.FaceRequestTime = 3.0f;
+  position.TurnRequestTime = 3.0f;
+  position.FacePointTime = 3.0f;
+  position.Position = hxgl::S_VECTOR4{1.0f, 2.0f, 3.0f, 1.0f};
+  position.Reset();
+  EXPECT_EQ(position.MoveDirection, hxgl::kTwoPi);
+  EXPECT_EQ(position.FaceRequestTime, -1.0f);
+  EXPECT_EQ(position.TurnRequestTime, -1.0f);
+  EXPECT_EQ(position.FacePointTime, -1.0f);
+  EXPECT_EQ(position.Position.x, 0.0f);
+  EXPECT_EQ(position.CollisionCorrection.w, 0.0f);
+}
+
+TEST(ActorInputBaseTest, ButtonMasksComeFromTheInputWord) {
+  struct WordInput : CActModuleInputBase {
+    uint64_t GetInputWord() override { return (uint64_t{0x5} << 23) | 0x3; }
+  };
+  WordInput input;
+  EXPECT_EQ(input.GetHeldButtons(), 0x5u);
+  EXPECT_EQ(input.GetPressedButtons(), 0x3u);
+  EXPECT_EQ(CActModuleInputBase().GetDirection(), hxgl::kTwoPi);
+}
+
+}  // namespace

@@ -12,7 +12,18 @@
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
+
 class CActDataBase;
+
+// What the stage answers for the ground at a point.
+struct ActorGroundSample {
+  float top = 30000.0f;  // highest collision surface; 30,000 where none
+  float ground = 0.0f;
+  hxgl::S_VECTOR4 normal{0.0f, 1.0f, 0.0f, 0.0f};
+  int32_t surfaceId = -1;
+  float grid = 0.0f;     // the stage's height grid; 0 where it has none
+};
 
 struct ActorServices {
   // ---- kinds (awaits the actor kinds)
@@ -61,6 +72,10 @@ struct ActorServices {
   bool (*secondViewShown)() = [] { return false; };
 
   // ---- stage
+  // The ground under a point, probed from upOffset above it. Awaits the
+  // stage. Default: no stage, the sample as constructed (flat ground at 0).
+  void (*sampleGround)(const hxgl::S_VECTOR4* point, float upOffset, ActorGroundSample* out) =
+      [](const hxgl::S_VECTOR4*, float, ActorGroundSample* out) { *out = ActorGroundSample{}; };
   // Releases a stage id registered with the current stage environment (or
   // the default one). Awaits the stage.
   void (*releaseStageEnvId)(int32_t id) = [](int32_t) {};

@@ -164,7 +164,7 @@ ActorManager::ActorManager()
       stageIds{}, stageIdTimers{}, passBuckets{}, passHeaders{}, lock(nullptr), blowCounter(0),
       traceRecords{}, traceWritten{}, passRunning(0), pairs{}, contacts{}, addedStatePool{},
       addedStateBlockSize(0), addedStateLock(nullptr), playerLinks{}, unitGroups{},
-      actionSequences{} {
+      actionSequences{}, actionSequenceStorage{} {
   const ActorServices& services = GetActorServices();
   for (int32_t kind = 0; kind < kActorKindCount; ++kind) {
     uint32_t& size = poolBlockSizes[PoolForKind(kind)];
@@ -445,6 +445,18 @@ bool ReadTraceRecord(int32_t group, int32_t entry, const ActorManager* manager, 
   return true;
 }
 
+void CallSideActionSequence(CActActSeqBase* const* list, int32_t side, hxgl::S_VECTOR4* out) {
+  for (int32_t i = 0; i < 2 && list[i] != nullptr; ++i) {
+    CActDataBase* actor = list[i]->actor;
+    if (actor == nullptr) continue;
+    const uint32_t flags = actor->GetStatus()->FirstFlags();
+    const int32_t actorSide = (flags & 0x1) != 0 ? 0 : (flags & 0x2) != 0 ? 1 : -1;
+    if (actorSide != side) continue;
+    list[i]->OnEnd(out);
+    return;
+  }
+}
+
 void ReturnActorIndex(ActorManager* manager, int32_t kind, int32_t index) {
   const int32_t pool = PoolForKind(kind);
   if (pool == 0) return;  // a unit's index is its unit number
@@ -474,6 +486,12 @@ bool IsActorHandleAlive(uint32_t handle) {
   if (manager == nullptr || manager->generations[index] != (handle >> 24)) return false;
   CActDataBase* actor = manager->actors[index];
   return actor != nullptr && (actor->GetStatus()->FirstFlags() & kStatusLeavingPlay) == 0;
+}
+
+void ValidateOwnerLink(ActorLink* link) {
+  if (link->actor == nullptr || IsActorHandleAlive(link->handle)) return;
+  link->handle = kNoActorHandle;
+  link->actor = nullptr;
 }
 
 namespace {

@@ -16,13 +16,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
 #include "engine/core/memory/dx9_critical_section.h"
+#include "game/actor/core/act_act_seq_base.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_pool.h"
 #include "game/actor/core/spawn_request.h"
 
 class CActDataBase;
-class CActActSeqBase;
 
 inline constexpr int32_t kActorSlotCount = 1803;
 inline constexpr int32_t kLastActorIndex = kActorSlotCount - 1;
@@ -127,6 +128,8 @@ struct ActorManager {
   PlayerLinkRecords playerLinks;                             // 28
   UnitGroupBlock unitGroups;                                 // 29
   CActActSeqBase* actionSequences[3];                        // 30: null-terminated, two at most
+  // Two sequences of each kind, built here by the action library.
+  alignas(16) uint8_t actionSequenceStorage[kActSeqCount][kActSeqStorageBytes];
 
   CActDataBase** CategoryList(int32_t category);
 };
@@ -194,6 +197,10 @@ void StoreStageId(ActorManager* manager, int32_t id);
 void StoreTraceRecord(int32_t group, const TraceRecord& record, ActorManager* manager);
 bool ReadTraceRecord(int32_t group, int32_t entry, const ActorManager* manager, TraceRecord* out);
 
+// For the first running sequence whose actor is on `side` (0: status flag
+// 0x1, 1: flag 0x2) calls its OnEnd with `out`; nothing when none is.
+void CallSideActionSequence(CActActSeqBase* const* list, int32_t side, hxgl::S_VECTOR4* out);
+
 // Returns an index to its pool's ring by the kind's pool; indices outside
 // the ring's range (pool 1: 150-153, pool 0: all) are not entered.
 void ReturnActorIndex(ActorManager* manager, int32_t kind, int32_t index);
@@ -209,6 +216,8 @@ struct ActorLink {
 };
 void MakeActorHandle(CActDataBase* actor, ActorLink* out);
 bool IsActorHandleAlive(uint32_t handle);
+// Clears a link whose actor is set and whose handle has died.
+void ValidateOwnerLink(ActorLink* link);
 // Queues the actor in the deferred-deletion table under the manager lock and
 // marks it 0xD484. An actor already queued (0x4, or the unlocked mark) is
 // left alone.

@@ -419,3 +419,52 @@ TEST_F(ActorPairTest, UnitHoldFlagsReachOnlyOccupiedUnitSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+class RecordingSequence : public CActActSeqBase {
+ public:
+  bool Update() override { return false; }
+  void OnEnd(hxgl::S_VECTOR4* out) override {
+    ++ends;
+    out->x = static_cast<float>(kind);
+  }
+  int ends = 0;
+};
+
+using ActorSequenceTest = ActorCoreTest;
+
+TEST_F(ActorSequenceTest, SideSequenceIsTheFirstWhoseActorIsOnTheSide) {
+  CActDataBase* player2 = PlaceTestActor(manager_, 0, 1);
+  CActDataBase* player1 = PlaceTestActor(manager_, 0, 0);
+  player2->GetStatus()->SetFlags(0x2, 0);
+  player1->GetStatus()->SetFlags(0x1, 0);
+  RecordingSequence second, first;
+  second.actor = player2;
+  second.kind = 1;
+  first.actor = player1;
+  first.kind = 0;
+  CActActSeqBase* list[3] = {&second, &first, nullptr};
+  hxgl::S_VECTOR4 out{9.0f, 0.0f, 0.0f, 0.0f};
+  CallSideActionSequence(list, 0, &out);
+  EXPECT_EQ(first.ends, 1);
+  EXPECT_EQ(second.ends, 0);
+  EXPECT_EQ(out.x, 0.0f);
+  player2->GetStatus()->ClearFlags(0x2, 0);
+  CallSideActionSequence(list, 1, &out);
+  EXPECT_EQ(second.ends, 0);
+}
+
+TEST_F(ActorSequenceTest, OwnerLinkIsClearedOnceItsActorIsGone) {
+  CActDataBase* owner = PlaceTestActor(manager_, 49, 300);
+  ActorLink link{};
+  MakeActorHandle(owner, &link);
+  ValidateOwnerLink(&link);
+  EXPECT_EQ(link.actor, owner);
+  DestroyActorNow(owner, manager_);
+  ValidateOwnerLink(&link);
+  EXPECT_EQ(link.actor, nullptr);
+  EXPECT_EQ(link.handle, kNoActorHandle);
+}
+
+}  // namespace

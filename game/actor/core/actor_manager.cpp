@@ -43,48 +43,6 @@ void ReleaseLock(hxgl::CDX9CriticalSection** lock) { ReleaseAndClear(lock); }
 
 // ------------------------------------------------------- the manager's blocks
 
-void ResetPlayerLinks(PlayerLinkRecords* links) {
-  const ActorServices& services = GetActorServices();
-  for (int32_t p = 0; p < 2; ++p) {
-    links->targetHandle[p] = kNoActorHandle;
-    links->partnerHandle[p] = kNoActorHandle;
-    links->state[p] = 0;
-    for (uint32_t& handle : links->linkEffect[p]) {
-      if (handle != 0) services.stopEffect(handle);
-      handle = 0;
-    }
-    for (uint32_t& handle : links->actionEffect[p]) {
-      if (handle != 0) services.endEffect(handle);
-      handle = 0;
-    }
-  }
-}
-
-void ResetUnitGroupIndexTables(UnitGroupBlock* block) {
-  const ActorServices& services = GetActorServices();
-  memset(block->indexTables, 0xFF, sizeof block->indexTables);
-  for (auto& kind : block->edgeEffects) {
-    for (auto& group : kind) {
-      for (uint32_t& handle : group) {
-        if (handle != 0) services.stopEffect(handle);
-        handle = 0;
-      }
-    }
-  }
-}
-
-void SetUpUnitGroups(UnitGroupBlock* block) {
-  memset(block->counters, 0, sizeof block->counters);
-  memset(block->unitSlots, 0xFF, sizeof block->unitSlots);
-  memset(block->indexTables, 0xFF, sizeof block->indexTables);
-  memset(block->edgeEffects, 0, sizeof block->edgeEffects);
-}
-
-void ResetContactLists(ActorContactLists* contacts) {
-  memset(contacts->pairs, 0xFF, sizeof contacts->pairs);
-  contacts->count = 0;
-}
-
 void ReleaseAddedStatePool(ActorManager* manager) {
   ReleaseLock(&manager->addedStateLock);
   ReleaseActorPool(&manager->addedStatePool);
@@ -114,10 +72,11 @@ void ResetOwnFields(ActorManager* manager) {
 
 void ResetManager(ActorManager* manager) {
   memset(manager->actionSequences, 0, sizeof manager->actionSequences);
-  ResetUnitGroupIndexTables(&manager->unitGroups);
-  ResetPlayerLinks(&manager->playerLinks);
+  ResetUnitGroupBlock(&manager->unitGroups);
+  ResetPlayerLinkRecords(&manager->playerLinks);
+  ResetTimedEffects(&manager->timedEffects);
   ReleaseAddedStatePool(manager);
-  ResetContactLists(&manager->contacts);
+  ResetActorContactLists(&manager->contacts);
   ResetPairRegistry(&manager->pairs);
   ResetOwnFields(manager);
 }
@@ -163,7 +122,7 @@ ActorManager::ActorManager()
       unitListFreeze(0), spawnQueue{}, spawnCount(0), objectSpawnQueue{}, objectSpawnCount(0),
       stageIds{}, stageIdTimers{}, passBuckets{}, passHeaders{}, lock(nullptr), blowCounter(0),
       traceRecords{}, traceWritten{}, passRunning(0), pairs{}, contacts{}, addedStatePool{},
-      addedStateBlockSize(0), addedStateLock(nullptr), playerLinks{}, unitGroups{},
+      addedStateBlockSize(0), addedStateLock(nullptr), timedEffects{}, playerLinks{}, unitGroups{},
       actionSequences{}, actionSequenceStorage{} {
   const ActorServices& services = GetActorServices();
   for (int32_t kind = 0; kind < kActorKindCount; ++kind) {
@@ -177,12 +136,13 @@ ActorManager::ActorManager()
   ResetPassHeaders(this);
   ResetTraceRecords(this);
   ClearPairRequests(&pairs);
-  ResetContactLists(&contacts);
-  for (int32_t p = 0; p < 2; ++p) {
-    playerLinks.targetHandle[p] = kNoActorHandle;
-    playerLinks.partnerHandle[p] = kNoActorHandle;
+  ResetActorContactLists(&contacts);
+  for (int32_t i = 0; i < kTimedEffectCount; ++i) {
+    ResetTimedAreaEffect(&timedEffects.areas[i]);
+    ResetEffectEmitter(&timedEffects.emitters[i]);
   }
-  SetUpUnitGroups(&unitGroups);
+  ResetPlayerLinkRecords(&playerLinks);
+  SetUpUnitGroupBlock(&unitGroups);
   addedStateBlockSize = services.addedStateSize();
 }
 
@@ -237,7 +197,7 @@ bool SetUpActorManager(ActorManager* manager) {
     complete &= BuildActorPool(&manager->addedStatePool, kAddedStateBlocks, manager->addedStateBlockSize);
     EnsureLock(&manager->addedStateLock);
   }
-  SetUpUnitGroups(&manager->unitGroups);
+  SetUpUnitGroupBlock(&manager->unitGroups);
   return complete;
 }
 

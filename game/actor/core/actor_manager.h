@@ -19,6 +19,10 @@
 #include "engine/core/math/vector4.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "game/actor/core/act_act_seq_base.h"
+#include "game/actor/core/actor_contact_lists.h"
+#include "game/actor/core/actor_timed_effects.h"
+#include "game/actor/core/player_link_records.h"
+#include "game/actor/core/unit_group_block.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_pool.h"
 #include "game/actor/core/spawn_request.h"
@@ -46,34 +50,6 @@ inline constexpr uint32_t kNoActorHandle = 0xFFFFFFFFu;
 // A trace sample of the action code; valid while word 4 is 0..4,499.
 struct TraceRecord {
   int32_t words[6];
-};
-
-// Contact list 1: the pairs of 16-bit actor indices found this frame.
-struct ActorContactLists {
-  int16_t pairs[200][2];
-  int32_t count;
-};
-
-// The players' target and link state: 23 words, kept at 92 bytes because
-// the battle snapshot stores it whole.
-struct PlayerLinkRecords {
-  uint32_t touchFlags;         // bit 0 player 0, bit 1 player 1
-  uint32_t targetHandle[2];
-  int32_t state[2];            // 0..3
-  float timer[2][2];           // {start value, remaining}
-  uint32_t linkEffect[2][2];
-  uint32_t actionEffect[2][4];
-  uint32_t partnerHandle[2];
-};
-static_assert(sizeof(PlayerLinkRecords) == 92);
-
-// The unit groups' per-unit slot indices (least form: the outlines and
-// their corner lists come with the unit group issue).
-struct UnitGroupBlock {
-  int32_t counters[3];
-  int16_t unitSlots[6][kUnitActorLimit];
-  int16_t indexTables[20][kUnitActorLimit];  // two per group and outline kind
-  uint32_t edgeEffects[2][5][32];
 };
 
 // One pass bucket's job record.
@@ -125,6 +101,7 @@ struct ActorManager {
   ActorPool addedStatePool;                                  // 26
   uint32_t addedStateBlockSize;
   hxgl::CDX9CriticalSection* addedStateLock;
+  ActorTimedEffects timedEffects;                            // 27
   PlayerLinkRecords playerLinks;                             // 28
   UnitGroupBlock unitGroups;                                 // 29
   CActActSeqBase* actionSequences[3];                        // 30: null-terminated, two at most

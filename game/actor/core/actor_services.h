@@ -80,9 +80,14 @@ struct ActorServices {
   // the default one). Awaits the stage.
   void (*releaseStageEnvId)(int32_t id) = [](int32_t) {};
 
+  // ---- sound (awaits the sound library's handle interface)
+  // Stops a looping sound effect; 0 when it was stopped.
+  int32_t (*stopLoopingSound)(uint32_t handle) = [](uint32_t) { return -1; };
+  void (*releaseLoopingSound)(uint32_t handle) = [](uint32_t) {};
+
   // ---- effects (awaits the game effect managers)
-  // Stops and ends an effect by handle; only called for handles whose id is
-  // at most 2,681.
+  // Stops and ends an effect by handle; a handle whose effect id is above
+  // 2,681 is not valid and is ignored there.
   void (*stopEffect)(uint32_t handle) = [](uint32_t) {};
   void (*endEffect)(uint32_t handle) = [](uint32_t) {};
 };

@@ -22,27 +22,30 @@ class FakeStatus : public CActModuleStatusBase {
  public:
   FakeStatus() { ActorLog().push_back("+Status"); }
   ~FakeStatus() override { ActorLog().push_back("~Status"); }
+  void Setup() override { ActorLog().push_back("Status.Setup"); }
   int32_t Reset() override {
     ActorLog().push_back("Status.Reset");
     return CActModuleStatusBase::Reset();
   }
 };
 
-#define ACTOR_FAKE_MODULE(Name, Base, Slot2)                        \
-  class Fake##Name : public Base {                                  \
-   public:                                                          \
-    Fake##Name() { ActorLog().push_back("+" #Name); }               \
-    ~Fake##Name() override { ActorLog().push_back("~" #Name); }     \
+// Records construction, destruction and slots 1 (set-up) and 2 (shutdown).
+#define ACTOR_FAKE_MODULE(Name, Base, Slot1, Slot2)                   \
+  class Fake##Name : public Base {                                    \
+   public:                                                            \
+    Fake##Name() { ActorLog().push_back("+" #Name); }                 \
+    ~Fake##Name() override { ActorLog().push_back("~" #Name); }       \
+    void Slot1() override { ActorLog().push_back(#Name "." #Slot1); } \
     void Slot2() override { ActorLog().push_back(#Name "." #Slot2); } \
   };
-ACTOR_FAKE_MODULE(Action, CActModuleActionBase, Reset)
-ACTOR_FAKE_MODULE(Collision, CActModuleCollisionBase, Reset)
-ACTOR_FAKE_MODULE(Input, CActModuleInputBase, Reset)
-ACTOR_FAKE_MODULE(Model, CActModuleModelBase, Shutdown)
-ACTOR_FAKE_MODULE(Motion, CActModuleMotionBase, Reset)
-ACTOR_FAKE_MODULE(Position, CActModulePositionBase, Reset)
-ACTOR_FAKE_MODULE(Effect, CActModuleEffectBase, Stop)
-ACTOR_FAKE_MODULE(Behavior, CActModuleBehaviorBase, Reset)
+ACTOR_FAKE_MODULE(Action, CActModuleActionBase, Setup, Reset)
+ACTOR_FAKE_MODULE(Collision, CActModuleCollisionBase, Setup, Reset)
+ACTOR_FAKE_MODULE(Input, CActModuleInputBase, Start, Reset)
+ACTOR_FAKE_MODULE(Model, CActModuleModelBase, Setup, Shutdown)
+ACTOR_FAKE_MODULE(Motion, CActModuleMotionBase, Setup, Reset)
+ACTOR_FAKE_MODULE(Position, CActModulePositionBase, BeginStep, Reset)
+ACTOR_FAKE_MODULE(Effect, CActModuleEffectBase, Start, Stop)
+ACTOR_FAKE_MODULE(Behavior, CActModuleBehaviorBase, Start, Reset)
 #undef ACTOR_FAKE_MODULE
 
 using FakeActor = CActDataTmpl<FakeAction, FakeCollision, FakeInput, FakeModel, FakeMotion, FakePosition,

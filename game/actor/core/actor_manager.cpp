@@ -100,6 +100,10 @@ ActorSystemGlobals& GetActorSystemGlobals() {
   return globals;
 }
 
+void SetActorFlags(uint32_t bits) { GetActorSystemGlobals().requestedFlags.fetch_or(bits); }
+
+void ClearActorFlags(uint32_t bits) { GetActorSystemGlobals().requestedFlags.fetch_and(~bits); }
+
 ActorManager* GetActorManager() { return g_manager.load(std::memory_order_acquire); }
 
 uint64_t GetSharedFrameCounter() { return GetActorServices().sharedFrameCounter(); }
@@ -480,4 +484,17 @@ void QueueActorDeletionUnlocked(CActDataBase* actor, ActorManager* manager) {
   if (IsQueuedForDeletion(status)) return;
   AddToNullTerminatedList(manager->deferredDeletions, kActorSlotCount, actor);
   status->SetFlags(kStatusUnlockedDeletionSet, kStatusSecondQueued);
+}
+
+void SetupActorModules(CActDataBase* actor) {
+  actor->GetStatus()->Setup();
+  actor->GetPosition()->BeginStep();
+  actor->GetAction()->Setup();
+  actor->GetCollision()->Setup();
+  actor->GetInput()->Start();
+  actor->GetModel()->Setup();
+  actor->GetMotion()->Setup();
+  actor->GetEffect()->Start();
+  actor->GetBehavior()->Start();
+  actor->GetAction()->position = actor->GetPosition();
 }

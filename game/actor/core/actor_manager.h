@@ -127,6 +127,10 @@ struct ActorSystemGlobals {
 };
 ActorSystemGlobals& GetActorSystemGlobals();
 
+// The requested actor flag word, which BeginActorFrame makes the frame's.
+void SetActorFlags(uint32_t bits);
+void ClearActorFlags(uint32_t bits);
+
 // The global manager pointer; null before CreateActorManager and after
 // DestroyActorSystem.
 ActorManager* GetActorManager();
@@ -201,3 +205,7 @@ void ValidateOwnerLink(ActorLink* link);
 void QueueActorDeletion(CActDataBase* actor, ActorManager* manager);
 // The lock-free form for serial callers: marks 0xD480 and second word 0x8.
 void QueueActorDeletionUnlocked(CActDataBase* actor, ActorManager* manager);
+// Runs the set-up slot of the actor's modules in the order Status, Position,
+// Action, Collision, Input, Model, Motion, Effect, Behavior, then binds the
+// Position module to the Action module.
+void SetupActorModules(CActDataBase* actor);

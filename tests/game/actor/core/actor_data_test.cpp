@@ -10,6 +10,7 @@
 
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_func_position_height.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_removal.h"
 #include "tests/game/actor/core/actor_fixture.h"
 #include "tests/support/actor_fakes.h"
@@ -65,6 +66,18 @@ TEST(ActorDataTest, ShutdownRunsSlotTwoOfEachModuleInItsOrder) {
                              "Model.Shutdown", "Action.Reset", "Position.Reset", "Status.Reset"}));
   EXPECT_EQ(actor->GetStatus()->kind, -1);
   EXPECT_EQ(actor->GetStatus()->flags.load(), 0u);
+  actor->~CActDataBase();
+  ActorLog().clear();
+}
+
+TEST(ActorDataTest, SetUpRunsSlotOneOfEachModuleInItsOrderAndBindsThePosition) {
+  alignas(16) static uint8_t block[sizeof(FakeActor)];
+  CActDataBase* actor = new (block) FakeActor();
+  ActorLog().clear();
+  SetupActorModules(actor);
+  EXPECT_EQ(ActorLog(), (Log{"Status.Setup", "Position.BeginStep", "Action.Setup", "Collision.Setup", "Input.Start",
+                             "Model.Setup", "Motion.Setup", "Effect.Start", "Behavior.Start"}));
+  EXPECT_EQ(actor->GetAction()->position, actor->GetPosition());
   actor->~CActDataBase();
   ActorLog().clear();
 }

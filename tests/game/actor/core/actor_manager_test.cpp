@@ -291,6 +291,20 @@ TEST_F(SelectActorModeTest, WordFollowsTheModeFlagsAndTheScreen) {
   }
 }
 
+TEST_F(SelectActorModeTest, RequestedFlagsReachTheFrameAtItsStart) {
+  ActorSystemGlobals& globals = GetActorSystemGlobals();
+  SelectActorMode();
+  SetActorFlags(0x300);
+  ClearActorFlags(0x1);
+  EXPECT_EQ(globals.frameFlags.load(), 0x1u);
+  globals.requestedStepFactor = 0.5f;
+  BeginActorFrame();
+  EXPECT_EQ(globals.frameFlags.load(), 0x300u);
+  EXPECT_EQ(globals.stepFactor, 0.5f);
+  EXPECT_EQ(globals.requestedStepFactor, 1.0f);
+  EXPECT_EQ(globals.viewActive[0].load(), 1);
+}
+
 // --------------------------------------------------------------- life cycle
 
 std::vector<std::string>& LoaderCalls() {

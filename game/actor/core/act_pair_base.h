@@ -45,7 +45,7 @@ class CActPairBase {
   virtual bool PostUpdate() = 0;                                     // 22: true = ended
   virtual void AdvanceTimer() {}                                     // 23
 
-  // owner, partner, group, flags are first, second, level, state elsewhere.
+  // Also called first, second, level and state.
   CActDataBase* owner = nullptr;
   CActDataBase* partner = nullptr;
   int32_t kind = -1;

@@ -165,6 +165,7 @@ void DestroyActorSystem();
 
 void RegisterActor(ActorManager* manager, int32_t category, CActDataBase* actor);
 void UnregisterActor(int32_t category, CActDataBase* actor, ActorManager* manager);
+// Also known as DrainDeferredDeletions.
 void ProcessDeferredDeletions(ActorManager* manager);
 void DestroyAllActors(ActorManager* manager);
 void DestroyActorNow(CActDataBase* actor, ActorManager* manager);

@@ -1,5 +1,5 @@
 #pragma once
-// ActorPairRegistry (the pair manager): the pool of pair objects, the list
+// ActorPairRegistry (also known as ActorPairManager): the pool of pair objects, the list
 // of all pairs and the four level lists, and the per-lane queues of pair
 // creation and removal requests that actor jobs post without a lock (a job
 // writes only its own lane).

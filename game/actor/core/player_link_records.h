@@ -1,5 +1,5 @@
 #pragma once
-// PlayerLinkRecords: each player's target, link state and the effects that
+// PlayerLinkRecords (the tether record): each player's target, link state and the effects that
 // show the link; 23 words, kept at 92 bytes because the battle snapshot
 // stores the record whole.
 

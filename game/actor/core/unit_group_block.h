@@ -1,5 +1,5 @@
 #pragma once
-// UnitGroupBlock: the five unit groups' outlines (a ring of corner objects
+// UnitGroupBlock (also known as ActorGroupSlotTable): the five unit groups' outlines (a ring of corner objects
 // per group and outline kind: the current outline, its previous-frame copy
 // and the passing outline), their edge effects, and the per-unit slot
 // indices. Every corner list lives over the block's own storage: nothing

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
+
 class CActModuleStatusBase;
 class CActModuleInputBase;
 class CActModulePositionBase;
@@ -12,6 +14,7 @@ class CActModuleModelBase;
 class CActModuleBehaviorBase;
 class CActModuleMotionBase;
 class CActModuleCollisionBase;
+class CActAddState;
 
 class CActModuleActionBase {
  public:
@@ -99,7 +102,22 @@ class CActModuleActionBase {
   float totalTime = -1.0f;
   int32_t counter = 0;
   CActModulePositionBase* facingSource = nullptr;
+  // Bit 0: item taken (item actors); 5: push-out offset present; 14: the
+  // lead actor's action bit; 40: an engagement started; 48: motion resync
+  // request of kinds 43-44.
   uint64_t actionFlags = 0;
+
+  // State the actor core reads and writes on every action module; the
+  // action library gives it its meaning.
+  static constexpr int32_t kAddedStateKinds = 12;  // added-state kinds 49..60
+  uint32_t modeWord = 0;                           // bit 0x2000: mode 18 (modes up to 39)
+  hxgl::S_VECTOR4 pushOutOffset{0.0f, 0.0f, 0.0f, 0.0f};  // pending push between actors
+  float endOfFrameValue = 0.0f;                    // handed to Status slot 33 each frame
+  uint8_t engagement = 0;
+  int32_t actionValue = 0;
+  const uint8_t* currentEntry = nullptr;           // mode byte first; null: no entry
+  CActAddState* addedStates = nullptr;             // the added-state list, appended at its end
+  uint8_t addedStateCounts[kAddedStateKinds] = {};
 
  private:
   static void Zero4(float* out) { out[0] = out[1] = out[2] = out[3] = 0.0f; }

@@ -176,9 +176,9 @@ class CActModuleModelBase {
   CActModuleMotionBase* motion = nullptr;   // wired by the spawn
   CActModuleModelBase* passLink = nullptr;  // next module of the hierarchy pass
   CActModuleStatusBase* status = nullptr;   // wired by the spawn
-  float holdTimer[2] = {0.0f, 0.0f};        // remaining, start value
+  float hideTimer[2] = {0.0f, 0.0f};        // the hold timer: remaining, start value
   CActModuleModelBase* master = nullptr;    // the module this one follows
   int32_t masterNode = -1;
   uint32_t flags = 0;
-  int32_t category = -1;                    // model category 0..5
+  int32_t category = -1;                    // model category (draw kind) 0..5
 };

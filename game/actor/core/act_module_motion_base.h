@@ -104,5 +104,6 @@ class CActModuleMotionBase {
   CActModuleStatusBase* status = nullptr;  // wired by the spawn
   const ActorBoneOpDescriptor* boneOpPair = nullptr;
   uint32_t flags = 0;
+  // Also the ten per-frame event words that the action pre-step clears.
   const ActorBoneOpRequest* requests[kMotionRequestCount] = {};
 };

@@ -1,0 +1,70 @@
+#include "game/actor/core/act_func_position_height.h"
+
+#include <cmath>
+
+#include "engine/core/math/math_constants.h"
+#include "game/actor/core/actor_services.h"
+
+namespace {
+
+// Normals this close to straight up count as flat ground, which keeps the
+// angle functions away from the edges of acos and atan2.
+bool IsFlat(const hxgl::S_VECTOR4& normal) { return normal.y >= 0.9999881f && normal.y <= 1.0000119f; }
+
+float WrapAngle(float angle) {
+  if (angle > hxgl::kPi) return angle - hxgl::kTwoPi;
+  if (angle <= -hxgl::kPi) return angle + hxgl::kTwoPi;
+  return angle;
+}
+
+}  // namespace
+
+void CActFuncPositionHeight::Update(const hxgl::S_VECTOR4* position, const hxgl::S_VECTOR4* rotation,
+                                    float upOffset, float dy) {
+  Updated = 1;
+  if (std::fabs(position->x - LastQueryX) < 0.1f && std::fabs(position->z - LastQueryZ) < 0.1f) {
+    GroundHeight += dy;
+    return;
+  }
+  LastQueryX = position->x;
+  LastQueryZ = position->z;
+  ActorGroundSample sample;
+  GetActorServices().sampleGround(position, upOffset, &sample);
+  TopHeight = sample.top;
+  GroundHeight = sample.ground;
+  GroundNormal = sample.normal;
+  GroundSurfaceId = sample.surfaceId;
+  GridHeight = sample.grid;
+  ComputeGroundTilt();
+  SlopeAlongFacing = ComputeSlopeAlongFacing(rotation->y);
+}
+
+void CActFuncPositionHeight::MoveAlongSlope(float yaw, float distance, float dy) {
+  Updated = 0;
+  if (std::fabs(distance) > 1.1920929e-5f) {
+    SlopeAlongFacing = ComputeSlopeAlongFacing(yaw);
+    GroundHeight += dy + distance * std::tan(SlopeAlongFacing);
+  } else {
+    GroundHeight += dy;
+  }
+}
+
+float CActFuncPositionHeight::ComputeSlopeAlongFacing(float yaw) const {
+  if (IsFlat(GroundNormal)) return 0.0f;
+  const float dot = GroundNormal.x * std::sin(yaw) + GroundNormal.z * std::cos(yaw);
+  return WrapAngle(std::acos(std::fmax(-1.0f, std::fmin(1.0f, dot))) - hxgl::kPi * 0.5f);
+}
+
+void CActFuncPositionHeight::ComputeGroundTilt() {
+  if (IsFlat(GroundNormal)) {
+    GroundTilt = 0.0f;
+    GroundTiltAzimuth = 0.0f;
+    return;
+  }
+  const float nx = GroundNormal.x;
+  const float nz = GroundNormal.z;
+  GroundTilt = WrapAngle(hxgl::kPi * 0.5f - std::atan2(GroundNormal.y, std::sqrt(nx * nx + nz * nz)));
+  GroundTiltAzimuth = WrapAngle(std::atan2(nx, nz));
+}
+
+bool CActFuncPositionHeight::IsSteepAngle(float angle) { return std::fabs(angle) >= hxgl::kPi * 0.5f; }

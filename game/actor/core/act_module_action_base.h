@@ -1,0 +1,124 @@
+#pragma once
+// CActModuleActionBase: the base of every action module. The actor core
+// runs its frame operations; the base answers each with nothing or a
+// neutral value, so the base itself serves as the action of still kinds.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+class CActModuleStatusBase;
+class CActModuleInputBase;
+class CActModulePositionBase;
+class CActModuleModelBase;
+class CActModuleBehaviorBase;
+class CActModuleMotionBase;
+class CActModuleCollisionBase;
+class CActAddState;
+
+class CActModuleActionBase {
+ public:
+  CActModuleActionBase() = default;
+  CActModuleActionBase(const CActModuleActionBase&) = delete;
+  CActModuleActionBase& operator=(const CActModuleActionBase&) = delete;
+
+  // Slots in table order; slot 0 is the destructor.
+  virtual ~CActModuleActionBase() = default;
+  virtual void Setup() {}  // 1
+  virtual void Reset() {   // 2
+    previousStep = 1.0f;
+    frameStep = 1.0f;
+    actionTime = -1.0f;
+    totalTime = -1.0f;
+    counter = 0;
+    actionFlags = 0;
+  }
+  virtual void Start() {}                                        // 3
+  virtual void StartB() {}                                       // 4
+  virtual void StartC() {}                                       // 5
+  virtual void AdvanceTime(float) {}                             // 6
+  virtual void Decide(bool) {}                                   // 7
+  virtual void UpdateState(bool) {}                              // 8
+  virtual void EndStep() {}                                      // 9
+  virtual bool BeginStep() { return false; }                     // 10
+  virtual void AfterTime() {}                                    // 11
+  virtual void AdvanceMotion(CActModuleMotionBase*) {}           // 12
+  virtual void EventThink() {}                                   // 13
+  virtual void PositionStageA(CActModulePositionBase*) {}        // 14
+  virtual void PositionStageB(CActModulePositionBase*) {}        // 15
+  virtual void PositionStageC(CActModulePositionBase*) {}        // 16
+  virtual void ApplyMotionToPosition(CActModulePositionBase*, int32_t) {}  // 17
+  virtual void UpdateMotion(CActModuleMotionBase*, int32_t) {}   // 18
+  virtual void AfterCollision(CActModulePositionBase*) {}        // 19
+  virtual void UpdateModel(CActModuleModelBase*) {}              // 20
+  virtual void UpdateCollision(CActModuleCollisionBase*) {}      // 21
+  virtual void PlaceAfterSetup(CActModulePositionBase*) {}       // 22
+  virtual void SyncStatus(CActModuleStatusBase*) {}              // 23
+  virtual void FinishPosition(CActModulePositionBase*) {}        // 24
+  virtual void BindParamRecord(const void*, int32_t) {}          // 25
+  virtual void SetParamA(int32_t) {}                             // 26
+  virtual void SetParamB(void*) {}                               // 27
+  virtual int32_t GetHitShapeKind() { return 0; }                // 28
+  virtual float GetHitSizeA() { return 10.0f; }                  // 29
+  virtual float GetHitSizeB() { return 10.0f; }                  // 30
+  virtual float GetHitSizeC() { return 10.0f; }                  // 31
+  virtual int32_t GetHitAttribute() { return 100; }              // 32
+  virtual int32_t GetNodeId() { return -1; }                     // 33
+  virtual const float* GetTint(int32_t) {                        // 34
+    static const float kNoTint[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    return kNoTint;
+  }
+  virtual void GetVectorA(float* out) { Zero4(out); }            // 35
+  virtual void GetVectorB(float* out) { Zero4(out); }            // 36
+  virtual void GetVectorC(float* out) { Zero4(out); }            // 37
+  virtual void GetVectorD(float* out, float* a, float* b) {      // 38
+    Zero4(out);
+    *a = 0.0f;
+    *b = 0.0f;
+  }
+  virtual void GetFacing(float* out) {                           // 39
+    Zero4(out);
+    out[2] = 1.0f;
+  }
+  virtual float GetActionTime() { return actionTime; }           // 40
+  virtual int32_t CountAddedStates(int32_t) { return 0; }        // 41
+  virtual float GetAddedStateTime(int32_t) { return 0.0f; }      // 42
+  virtual void ProcessAddedStates(int32_t) {}                    // 43
+  virtual int32_t GetNodeTableSelector() { return -1; }          // 44
+  // Slots 45-47 and 49-54 come with the action issue.
+  virtual bool TestActionState(int32_t) { return false; }        // 48
+  virtual void SetNodeTableSelector(int32_t) {}                  // 55
+  virtual void ClearNodeTableSelector() {}                       // 56
+
+  // Links, wired by the spawn: status, input, position, model, behaviour.
+  CActModuleStatusBase* status = nullptr;
+  CActModuleInputBase* input = nullptr;
+  CActModulePositionBase* position = nullptr;
+  CActModuleModelBase* model = nullptr;
+  CActModuleBehaviorBase* behavior = nullptr;
+  float previousStep = 1.0f;
+  float frameStep = 1.0f;
+  float actionTime = -1.0f;
+  float totalTime = -1.0f;
+  int32_t counter = 0;
+  CActModulePositionBase* facingSource = nullptr;
+  // Bit 0: item taken (item actors); 5: push-out offset present; 14: the
+  // lead actor's action bit; 40: an engagement started; 48: motion resync
+  // request of kinds 43-44.
+  uint64_t actionFlags = 0;
+
+  // State the actor core reads and writes on every action module; the
+  // action library gives it its meaning.
+  static constexpr int32_t kAddedStateKinds = 12;  // added-state kinds 49..60
+  uint32_t modeWord = 0;                           // bit 0x2000: mode 18 (modes up to 39)
+  hxgl::S_VECTOR4 pushOutOffset{0.0f, 0.0f, 0.0f, 0.0f};  // pending push between actors
+  float endOfFrameValue = 0.0f;                    // handed to Status slot 33 each frame
+  uint8_t engagement = 0;
+  int32_t actionValue = 0;
+  const uint8_t* currentEntry = nullptr;           // mode byte first; null: no entry
+  CActAddState* addedStates = nullptr;             // the added-state list, appended at its end
+  uint8_t addedStateCounts[kAddedStateKinds] = {};
+
+ private:
+  static void Zero4(float* out) { out[0] = out[1] = out[2] = out[3] = 0.0f; }
+};

@@ -1,0 +1,55 @@
+#pragma once
+// CActModuleBehaviorBase: the base of every behaviour module; many kinds use
+// the base itself, which thinks nothing and knows no mount, ladder, aim or
+// pending actor.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+class CActModuleStatusBase;
+
+class CActModuleBehaviorBase {
+ public:
+  CActModuleBehaviorBase() = default;
+  CActModuleBehaviorBase(const CActModuleBehaviorBase&) = delete;
+  CActModuleBehaviorBase& operator=(const CActModuleBehaviorBase&) = delete;
+
+  // Slots in table order; slot 0 is the destructor.
+  virtual ~CActModuleBehaviorBase() = default;
+  virtual void Start() {}                                                   // 1
+  virtual void Reset() {}                                                   // 2
+  virtual void Think() {}                                                   // 3
+  virtual bool CanStartClimb() { return false; }                            // 4
+  virtual bool IsPlainMountSide() { return false; }                         // 5
+  virtual bool IsTypeAMountSide() { return false; }                         // 6
+  virtual bool IsTypeBMountSide() { return false; }                         // 7
+  virtual bool IsSpecialMountReady() { return false; }                      // 8
+  virtual bool HasNearGimmick() { return false; }                           // 9
+  virtual int32_t IsMountOnNegativeSide() { return -1; }                    // 10
+  virtual bool IsMountInFront() { return false; }                           // 11
+  virtual int32_t IsTypeAMountOnNegativeSide() { return -1; }               // 12
+  virtual int32_t IsTypeBMountOnNegativeSide() { return -1; }               // 13
+  virtual bool IsNearClimbTop() { return false; }                           // 14
+  virtual bool IsNearClimbBottom() { return false; }                        // 15
+  virtual bool MustLeaveClimb() { return false; }                           // 16
+  virtual void GetClimbPoint(hxgl::S_VECTOR4* out, const hxgl::S_VECTOR4* position) {   // 17
+    *out = *position;
+  }
+  virtual hxgl::S_VECTOR4 GetClimbAxis() { return hxgl::S_VECTOR4{0.0f, 1.0f, 0.0f, 0.0f}; }  // 18
+  virtual void SetMountTarget(int32_t) {}                                   // 19
+  virtual int32_t GetMountTarget() { return -1; }                           // 20
+  virtual int32_t GetNearGimmickIndex() { return -1; }                      // 21
+  virtual int32_t GetNearGimmickValue() { return -1; }                      // 22
+  virtual void SetAimTarget(const hxgl::S_VECTOR4*) {}                            // 23
+  virtual hxgl::S_VECTOR4 GetAimTarget() { return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f}; }  // 24
+  virtual void AimCommand(int32_t, bool) {}                                 // 25
+  virtual void StopAim() {}                                                 // 26
+  virtual bool HasPendingActor() { return false; }                          // 27
+  virtual void SetPendingActor(int32_t) {}                                  // 28
+  virtual int32_t GetPendingActor() { return -1; }                          // 29
+  virtual void SetUserValue(int32_t) {}                                     // 30
+  virtual int32_t GetUserValue() { return -1; }                             // 31
+
+  CActModuleStatusBase* status = nullptr;  // wired by the spawn
+};

@@ -1,0 +1,121 @@
+#pragma once
+// CActModuleStatusBase: the actor's identity record (kind, owner, index,
+// update group) and its 64-bit flag set. Every status module derives from
+// it; it is always the first member of an actor, so code holding any actor
+// reaches it without knowing the kind.
+//
+// Other subsystems read the fields directly. The flag set is one 64-bit
+// word changed only by atomic read-modify-write: a job other than the one
+// stepping the actor may set the deletion mark while the stepping job
+// changes its own bits, and neither change may be lost.
+
+#include <atomic>
+#include <cstdint>
+
+class CActDataBase;
+
+// The first flag word is the low half of the set, the second the high half.
+inline constexpr uint32_t kStatusPlayerMask = 0x3;        // player 1 or 2
+inline constexpr uint32_t kStatusLeavingPlay = 0x4;       // dead to handles
+inline constexpr uint32_t kStatusDead = 0x100;
+inline constexpr uint32_t kStatusDeletionSet = 0xD484;    // locked queueing
+inline constexpr uint32_t kStatusUnlockedDeletionSet = 0xD480;
+inline constexpr uint32_t kStatusSecondQueued = 0x8;      // unlocked queueing mark
+
+class CActModuleStatusBase {
+ public:
+  CActModuleStatusBase() = default;
+  CActModuleStatusBase(const CActModuleStatusBase&) = delete;
+  CActModuleStatusBase& operator=(const CActModuleStatusBase&) = delete;
+
+  // Slots in table order; slot 0 is the destructor.
+  virtual ~CActModuleStatusBase() = default;
+  virtual void Setup() {}                                     // 1
+  virtual int32_t Reset() {                                    // 2
+    kind = -1;
+    owner = nullptr;
+    index = -1;
+    flags.store(0, std::memory_order_relaxed);
+    category = -1;
+    passLane = 0;
+    editSlot = -1;
+    return -1;
+  }
+  virtual int32_t GetModelId() { return -1; }                  // 3
+  virtual int32_t GetModelPartId(int32_t) { return -1; }       // 4
+  virtual void RefreshModelParts() {}                          // 5
+  virtual int32_t GetResourceId() { return -1; }               // 6
+  virtual int32_t GetSubResourceId(int32_t) { return -1; }     // 7
+  virtual int32_t GetModelAttribute() { return -1; }           // 8
+  virtual int32_t GetModelPartVariant(int32_t) { return -1; }  // 9
+  virtual int32_t GetObjectParam() { return -1; }              // 10
+  virtual int32_t GetItemType() { return -1; }                 // 11
+  virtual int32_t GetCostumeId() { return -1; }                // 12
+  virtual int32_t GetCostumeIdRaw() { return GetCostumeId(); } // 13
+  virtual int32_t GetCharaTypeId() { return -1; }              // 14
+  virtual int32_t GetWeaponTypeId() { return -1; }             // 15
+  virtual int32_t GetVehicleId() { return -1; }                // 16
+  virtual int32_t GetBodyClass() { return 0; }                 // 17
+  virtual float GetBodyHeight() { return 10.0f; }              // 18
+  virtual float GetBodyRadius() { return 10.0f; }              // 19
+  virtual float GetBodySubRadius() { return 10.0f; }           // 20
+  virtual int32_t GetHitClass() { return GetBodyClass(); }     // 21
+  virtual float GetHitHeight() { return GetBodyHeight(); }     // 22
+  virtual float GetHitRadius() { return GetBodyRadius(); }     // 23
+  virtual float GetHitSubRadius() { return GetBodySubRadius(); }  // 24
+  virtual float GetShapeParam0() { return 0.0f; }              // 25
+  virtual float GetShapeParam1() { return 0.0f; }              // 26
+  virtual float GetShapeParam2() { return 0.0f; }              // 27
+  virtual float GetShapeParam3() { return 0.0f; }              // 28
+  virtual float GetShapeParam4() { return 0.0f; }              // 29
+  virtual int32_t GetSizePercent() { return 100; }             // 30
+  virtual float GetSizeRate() {                                // 31
+    return static_cast<float>(static_cast<uint32_t>(GetSizePercent())) / 100.0f;
+  }
+  virtual int32_t GetSpawnParam() { return editSlot; }         // 32
+  virtual void StepPendingVoice(float) {}                      // 33
+  // Slots of the unit status modules that the actor core calls, with the
+  // answers of a module that has none of their functions. The slots
+  // between them come with the status issue.
+  virtual int32_t GetSpiritLevel() { return 0; }               // 50
+  virtual void GetSpiritLevelTo(int32_t* out) { *out = 0; }    // 51
+  virtual void SetSpiritLevel(int32_t) {}                      // 52
+  virtual bool IsSpiritEmpty() { return false; }               // 53
+  virtual void SetCounterPartner(CActDataBase*, bool) {}       // 54
+  virtual bool HasCounterPartner(bool) { return false; }       // 55
+  virtual CActDataBase* GetCounterPartner(bool) { return nullptr; }  // 56
+  virtual void UpdateAffinity(int32_t) {}                      // 57
+  virtual int32_t GetAffinityType() { return -1; }             // 58
+  virtual bool IsFirstWeaponForm() { return false; }           // 65
+  virtual int32_t GetAwakeCount() { return 0; }                // 74
+  virtual void AddRanbuGauge(float) {}                         // 77
+  virtual void DrainRanbuGauge(float, bool) {}                 // 78
+  virtual bool CheckRanbuStock() { return false; }             // 81
+  virtual void SetTargetPoint(const float*) {}                 // 91
+  virtual bool UsesAffinity() { return false; }                // 102
+  virtual int32_t GetCharaId() { return -1; }                  // 112
+  virtual int32_t GetSide() { return -1; }                     // 113
+  virtual float GetLife() { return 0.0f; }                     // 115
+  virtual float GetMaxLife() { return 0.0f; }                  // 117
+  virtual bool Heal(float) { return false; }                   // 119
+  virtual bool Damage(float, bool) { return false; }           // 120
+  virtual float GetMoveSpeed() { return 0.0f; }                // 132
+
+  // The flag words.
+  uint32_t FirstFlags() const { return static_cast<uint32_t>(flags.load(std::memory_order_relaxed)); }
+  uint32_t SecondFlags() const { return static_cast<uint32_t>(flags.load(std::memory_order_relaxed) >> 32); }
+  void SetFlags(uint32_t first, uint32_t second) {
+    flags.fetch_or(uint64_t{first} | (uint64_t{second} << 32), std::memory_order_relaxed);
+  }
+  void ClearFlags(uint32_t first, uint32_t second) {
+    flags.fetch_and(~(uint64_t{first} | (uint64_t{second} << 32)), std::memory_order_relaxed);
+  }
+
+  int32_t kind = -1;
+  CActDataBase* owner = nullptr;
+  int32_t index = -1;
+  std::atomic<uint64_t> flags{0};
+  int32_t category = -1;  // the update group 0..3
+  int32_t passLane = 0;   // job bucket 0..4 of the current parallel pass
+  int32_t editSlot = -1;  // the spawn parameter: edit soldier record number
+};

@@ -1,0 +1,99 @@
+#pragma once
+// ActorServices: what the actor core asks of the world above it (the shell,
+// the stage, the views) and of the higher actor libraries (kinds, resource
+// loader and set), in one set shared by the whole actor family. The shell
+// installs it at start-up (InstallActorServices) and removes it at
+// shutdown; tests install fakes through ScopedServices
+// (tests/support/scoped_services.h). Every member starts as the answer the
+// core meets while its owner does not exist: no kinds (size 0, so nothing
+// can be spawned), no loader, no resource set, no current screen.
+// "Awaits" names the owner not built yet; the running program keeps the
+// default until that owner installs its member.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+class CActDataBase;
+
+// What the stage answers for the ground at a point.
+struct ActorGroundSample {
+  float top = 30000.0f;  // highest collision surface; 30,000 where none
+  float ground = 0.0f;
+  hxgl::S_VECTOR4 normal{0.0f, 1.0f, 0.0f, 0.0f};
+  int32_t surfaceId = -1;
+  float grid = 0.0f;     // the stage's height grid; 0 where it has none
+};
+
+struct ActorServices {
+  // ---- kinds (awaits the actor kinds)
+  // Bytes of the actor class of a kind code 0..130; 0 for a kind that
+  // cannot be built. The pool block sizes are the largest of their kinds.
+  uint32_t (*kindSize)(int32_t kind) = [](int32_t) -> uint32_t { return 0; };
+  // Builds the kind's class in place in `block` (at least kindSize bytes);
+  // null when the kind cannot be built.
+  CActDataBase* (*constructKind)(int32_t kind, void* block) = [](int32_t, void*) -> CActDataBase* {
+    return nullptr;
+  };
+
+  // ---- sizes of the storage the core reserves for higher libraries
+  // Largest of the 18 pair classes (awaits the pairs); 0: no pair pool.
+  uint32_t (*largestPairSize)() = []() -> uint32_t { return 0; };
+  // One action added state (awaits the actions); 0: no added-state pool.
+  uint32_t (*addedStateSize)() = []() -> uint32_t { return 0; };
+
+  // ---- the character-resource loader and the actor resource set (awaits
+  // the resource library)
+  // Stops the loader (acts only in its states 0..3).
+  void (*stopCharaRscLoader)() = [] {};
+  // Resets the actor resource set.
+  void (*resetActorRscSet)() = [] {};
+  // Releases the loader's tables, frees it and clears its global pointer.
+  void (*destroyCharaRscLoader)() = [] {};
+  // Forces out every resource of the work memory's release queue and clears
+  // the block's active flag.
+  void (*flushRscReleaseQueue)() = [] {};
+  // The flush's release of the loader's character resources: the Vorda,
+  // Common and Guard slots and the players' resources.
+  void (*releaseCharaRscForFlush)() = [] {};
+  // Every holder entry of the loader's slot groups: actor -1.
+  void (*unbindCharaRscHolders)() = [] {};
+
+  // ---- the shell (Part of the application: the current screen)
+  // The current screen's 64-bit frame count, read under its lock; 0 when no
+  // screen is current. Awaits the shell's installation.
+  uint64_t (*sharedFrameCounter)() = []() -> uint64_t { return 0; };
+  // True when the current screen's flag word has any of the bits.
+  bool (*isCurrentFrameFlag)(uint32_t bits) = [](uint32_t) { return false; };
+
+  // ---- views
+  // The draw context asks for the second view this frame (its second-view
+  // byte set and its suppression byte clear). Awaits the camera views.
+  bool (*secondViewShown)() = [] { return false; };
+
+  // ---- stage
+  // The ground under a point, probed from upOffset above it. Awaits the
+  // stage. Default: no stage, the sample as constructed (flat ground at 0).
+  void (*sampleGround)(const hxgl::S_VECTOR4* point, float upOffset, ActorGroundSample* out) =
+      [](const hxgl::S_VECTOR4*, float, ActorGroundSample* out) { *out = ActorGroundSample{}; };
+  // Releases a stage id registered with the current stage environment (or
+  // the default one). Awaits the stage.
+  void (*releaseStageEnvId)(int32_t id) = [](int32_t) {};
+
+  // ---- sound (awaits the sound library's handle interface)
+  // Stops a looping sound effect; 0 when it was stopped.
+  int32_t (*stopLoopingSound)(uint32_t handle) = [](uint32_t) { return -1; };
+  void (*releaseLoopingSound)(uint32_t handle) = [](uint32_t) {};
+
+  // ---- effects (awaits the game effect managers)
+  // Stops and ends an effect by handle; a handle whose effect id is above
+  // 2,681 is not valid and is ignored there.
+  void (*stopEffect)(uint32_t handle) = [](uint32_t) {};
+  void (*endEffect)(uint32_t handle) = [](uint32_t) {};
+};
+
+// The set in place: the installed one, else the defaults.
+const ActorServices& GetActorServices();
+// Null puts the defaults back. The set is not copied: it must stay alive
+// until another is installed.
+void InstallActorServices(const ActorServices* services);

@@ -1,0 +1,50 @@
+#pragma once
+// UnitGroupBlock (also known as ActorGroupSlotTable): the five unit groups' outlines (a ring of corner objects
+// per group and outline kind: the current outline, its previous-frame copy
+// and the passing outline), their edge effects, and the per-unit slot
+// indices. Every corner list lives over the block's own storage: nothing
+// is taken from a heap.
+
+#include <cstdint>
+
+#include "engine/core/pooled_list.h"
+
+inline constexpr int32_t kUnitGroupCount = 5;
+inline constexpr int32_t kOutlineKindCount = 2;
+inline constexpr int32_t kOutlineCorners = 32;
+inline constexpr int32_t kGroupEdgeEffects = 32;
+inline constexpr int32_t kGroupUnitSlots = 150;
+
+// An outline: a circular list of corner nodes, each naming the object whose
+// position is the corner.
+struct GroupOutline {
+  int32_t word;
+  PooledList corners;
+  PooledListNode cornerNodes[kOutlineCorners];
+  uint32_t cornerRing[kOutlineCorners];
+  int32_t shapeClass;  // -1 none
+  float scale;
+};
+
+struct UnitGroupOutlines {
+  GroupOutline current[kUnitGroupCount];
+  GroupOutline previous[kUnitGroupCount];  // last frame's copy
+  GroupOutline passing[kUnitGroupCount];   // cleared every frame
+  uint32_t edgeEffects[kUnitGroupCount][kGroupEdgeEffects];
+};
+
+struct UnitGroupBlock {
+  int32_t counters[3];
+  UnitGroupOutlines kinds[kOutlineKindCount];
+  GroupOutline spare[2];
+  int16_t unitSlots[6][kGroupUnitSlots];  // with their previous copies
+  // Two per group and outline kind.
+  int16_t indexTables[kUnitGroupCount * kOutlineKindCount * 2][kGroupUnitSlots];
+};
+
+// Counters 0, slots and index tables -1, edge effects cleared, every
+// outline word 0, shape class -1, scale 1.0 and an empty corner list.
+void SetUpUnitGroupBlock(UnitGroupBlock* block);
+// The manager's reset: index tables -1; each set edge effect stopped, then
+// cleared.
+void ResetUnitGroupBlock(UnitGroupBlock* block);

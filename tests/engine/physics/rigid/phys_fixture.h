@@ -23,7 +23,9 @@ class PhysFixture : public testing::Test {
     ASSERT_NE(world_, nullptr);
   }
   void TearDown() override {
-    if (scene_ != nullptr) EXPECT_EQ(scene_->Release(), 0);
+    if (scene_ != nullptr) {
+      EXPECT_EQ(scene_->Release(), 0);
+    }
     for (hxgl::S_CE_OBJECT* object : objects_) object->Release();
     if (world_ != nullptr) world_->Release();
     if (system_ != nullptr) system_->Release();

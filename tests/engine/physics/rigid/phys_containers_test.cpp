@@ -44,18 +44,19 @@ TEST_F(PhysContainers, KeyMapEraseInsideAProbeRunKeepsLaterKeysFindable) {
   ASSERT_TRUE(map.Reserve(5));
   ASSERT_EQ(map.Capacity(), 16);
   // 3, 19 and 35 share home slot 3; 4 is pushed from its home to slot 6;
-  // 15 and 31 wrap round the end of the table.
-  for (uint32_t key : {3u, 19u, 35u, 4u, 15u, 31u, 47u}) ASSERT_TRUE(map.Insert(key, static_cast<int32_t>(key)));
+  // 7 sits at home right after them and must stay there; 15, 31 and 47
+  // wrap round the end of the table.
+  for (uint32_t key : {3u, 19u, 35u, 4u, 7u, 15u, 31u, 47u}) ASSERT_TRUE(map.Insert(key, static_cast<int32_t>(key)));
   for (uint32_t gone : {19u, 15u}) {
     ASSERT_TRUE(map.Erase(gone));
     EXPECT_FALSE(map.Find(gone, nullptr));
   }
-  for (uint32_t key : {3u, 35u, 4u, 31u, 47u}) {
+  for (uint32_t key : {3u, 35u, 4u, 7u, 31u, 47u}) {
     int32_t value = -1;
     EXPECT_TRUE(map.Find(key, &value)) << key;
     EXPECT_EQ(value, static_cast<int32_t>(key));
   }
-  EXPECT_EQ(map.Size(), 5);
+  EXPECT_EQ(map.Size(), 6);
 }
 
 TEST_F(PhysContainers, KeyMapFullTableRefusesAndReserveAddsEleven) {

@@ -113,6 +113,24 @@ void CPhysScene::Destroy() {
   allocator->Free(this);
 }
 
+namespace {
+
+bool RegisterCallbacks(S_CE_WORLD* world, CPhysContactGraph* graph) {
+  CPhysContactGraph* previous = BoundCallbackGraph();
+  if (world->SetGroupCallback(0, 1, CE_GROUP_BOTH, BindBroadPhaseCallback(graph)) &&
+      world->SetGroupCallback(1, 1, CE_GROUP_BOTH, BindNarrowPhaseCallback(graph))) {
+    return true;
+  }
+  if (previous == nullptr || previous->world != world) UnbindCallbacks(graph);
+  if (previous != nullptr) {
+    BindBroadPhaseCallback(previous);
+    BindNarrowPhaseCallback(previous);
+  }
+  return false;
+}
+
+}  // namespace
+
 CPhysScene* CreatePhysScene(IMemoryAllocator* sceneAllocator, IMemoryAllocator* solverAllocator,
                             IMemoryAllocator* exclusiveAllocator, S_CE_WORLD* world,
                             const S_PHYS_SCENE_DESC* settings) {
@@ -144,11 +162,10 @@ CPhysScene* CreatePhysScene(IMemoryAllocator* sceneAllocator, IMemoryAllocator* 
       arena += bytes;
     }
   }
-  // The world reaches the graph through it from here on, so undoing
-  // creation must take the registration back (the destructor does).
-  ok = ok && world->SetGroupCallback(0, 1, CE_GROUP_BOTH, BindBroadPhaseCallback(scene->graph)) &&
-       world->SetGroupCallback(1, 1, CE_GROUP_BOTH, BindNarrowPhaseCallback(scene->graph)) &&
-       scene->events.Reserve(CPhysScene::kReservedEvents);
+  ok = ok && scene->events.Reserve(CPhysScene::kReservedEvents);
+  // Registration comes last: binding the process-wide records takes them
+  // from the previous scene, which gets them back when this fails.
+  if (ok) ok = RegisterCallbacks(world, scene->graph);
   if (!ok) {
     scene->Destroy();
     return nullptr;

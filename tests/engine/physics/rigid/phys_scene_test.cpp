@@ -114,6 +114,43 @@ TEST_F(PhysSceneTest, DestructionTakesBackOnlyItsOwnCallbacks) {
   EXPECT_TRUE(world_->Collide());
 }
 
+unsigned int IgnoreResult(hxgl::S_CE_BNP_INPUT*, hxgl::S_CE_BNP_OUTPUT*) { return 1; }
+
+// Fills row 1 with entries of keys no object carries, so that the next
+// entry has to grow the row.
+void FillResultRow(hxgl::S_CE_WORLD* world, hxgl::CeCallback* functor) {
+  for (uint16_t key = 10; world->rows[1].count < world->rows[1].capacity; ++key) {
+    ASSERT_TRUE(world->SetGroupCallback(1, key, hxgl::CE_GROUP_BOTH, functor));
+  }
+}
+
+TEST_F(PhysSceneTest, RefusedRegistrationGivesTheRecordsBackToThePreviousScene) {
+  gp::LazyConcreteFunctionoid<unsigned int (*)(hxgl::S_CE_BNP_INPUT*, hxgl::S_CE_BNP_OUTPUT*)> ignore(&IgnoreResult);
+  FillResultRow(world_, &ignore);
+  collisionAllocator_.RefuseAllocation(1);
+  EXPECT_EQ(CreateScene(), nullptr);
+  EXPECT_FALSE(HasPhysicsCallback(world_, 0));
+  EXPECT_FALSE(HasPhysicsCallback(world_, 1));
+  EXPECT_EQ(hxgl::BoundCallbackGraph(), nullptr);
+  EXPECT_EQ(physAllocator_.LiveBlocks(), 0);
+
+  MakeScene();
+  hxgl::S_CE_WORLD* other = hxgl::S_CE_WORLD::Create(system_, nullptr);
+  ASSERT_NE(other, nullptr);
+  FillResultRow(other, &ignore);
+  collisionAllocator_.RefuseAllocation(1);
+  const hxgl::S_PHYS_SCENE_DESC settings = {0, -2, 4};
+  EXPECT_EQ(hxgl::CreatePhysScene(&physAllocator_, &physAllocator_, &physAllocator_, other, &settings), nullptr);
+  EXPECT_FALSE(HasPhysicsCallback(other, 0));
+  EXPECT_EQ(hxgl::BoundCallbackGraph(), scene_->graph);
+  // The first scene still hears its world.
+  Add(true, 0.0f);
+  Add(false, 1.0f);
+  ASSERT_TRUE(world_->Collide());
+  EXPECT_EQ(scene_->graph->pairs.Count(), 1);
+  other->Release();
+}
+
 TEST_F(PhysSceneTest, EmptyStepSucceedsAndCounts) {
   MakeScene();
   EXPECT_TRUE(scene_->Simulate());

@@ -121,6 +121,44 @@ TEST_F(PhysEntityTest, LocalFrameOffsetsTheReferenceFromTheCentreOfMass) {
   EXPECT_FLOAT_EQ(offset->motion->maxAngularSpeed, -1.0f);
 }
 
+TEST_F(PhysEntityTest, WriteBackPoseIsTheReferenceFrameAndEnergyUsesBodyAxes) {
+  const float h = 0.70710678f;
+  hxgl::S_PHYS_ENTITY_DESC desc = Desc(Sphere(), false, 10.0f, 0.0f, 0.0f);
+  desc.centreOfMassOffset = {0.0f, 2.0f, 0.0f, 0.0f};
+  desc.bodyFrame = {0.0f, 0.0f, h, h};  // principal axes a quarter turn about z
+  desc.inertia = {1.0f, 2.0f, 3.0f, 0.0f};
+  desc.angularVelocity = {1.0f, 0.0f, 0.0f, 0.0f};
+  desc.localFrame = 1;
+  CPhysEntity* entity = scene_->AddEntity(&desc);
+  ASSERT_NE(entity, nullptr);
+  // World x is body -y: (I o w_b) . w_b / 2 = 2 / 2.
+  EXPECT_NEAR(entity->motion->kineticEnergy, 1.0f, 1e-5f);
+
+  hxgl::ComputeWriteBackPose(entity);
+  const S_VECTOR4* pose = entity->motion->scratch;
+  EXPECT_NEAR(pose[0].x, 10.0f, 1e-5f);
+  EXPECT_NEAR(pose[0].y, 0.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(pose[0].w, 0.0f);
+  EXPECT_NEAR(pose[1].z, 0.0f, 1e-6f);
+  EXPECT_NEAR(pose[1].w, 1.0f, 1e-6f);
+
+  // A new body pose moves the reference point with it.
+  const S_VECTOR4 centre = {0.0f, 0.0f, 0.0f, 1.0f};
+  const S_VECTOR4 identity = {0.0f, 0.0f, 0.0f, 1.0f};
+  entity->SetTransform(&centre, &identity);
+  S_VECTOR4 placed;
+  entity->collisionObject->GetShapeCenter(&placed);
+  // The reference point lay 2 along world -y of the centre of mass, which
+  // is the turned body's -x; with the body unturned that is world -x.
+  EXPECT_NEAR(placed.x, -2.0f, 1e-5f);
+  EXPECT_NEAR(placed.y, 0.0f, 1e-5f);
+  ExpectVector(entity->GetInverseOrientation(), 0, 0, 0, 1);
+  EXPECT_NEAR(entity->inverseOrientation.z, h, 1e-6f);
+
+  CPhysEntity* fixed = Add(true);
+  hxgl::ComputeWriteBackPose(fixed);  // nothing for a static entity
+}
+
 TEST_F(PhysEntityTest, ForcesAccumulateWithTheirTorqueAboutTheCentreOfMass) {
   CPhysEntity* entity = Add(false, 1.0f, 0.0f, 0.0f);
   const S_VECTOR4 force = {0.0f, 10.0f, 0.0f, 0.0f};

@@ -172,13 +172,17 @@ TEST_F(PhysGraphTest, PersistingPairWithinThePoseToleranceMakesNoRequest) {
 }
 
 TEST_F(PhysGraphTest, RequestedPairWithoutAHitIsReleasedWithItsEdgeAndConstraints) {
+  // The spheres' boxes overlap, the spheres do not.
   CPhysEntity* fixed = Add(true, 0.0f);
-  CPhysEntity* moving = Add(false, 1.0f);
+  CPhysEntity* moving = Add(false, 1.8f, 1.8f);
   Collide();
   PhysPairRecord* record = &graph_->pairs.Begin()->value;
   const uint32_t key = record->key;
   GiveContacts(record);
   EXPECT_EQ(moving->contactCount, 2);
+  // The world ran the contact job in Collide; it found nothing to deliver.
+  EXPECT_EQ(world_->DeliverResults(), 1);
+  EXPECT_EQ(record->hit, 0);
   graph_->UpdateContacts();
   EXPECT_EQ(graph_->pairs.Count(), 0);
   EXPECT_EQ(graph_->FindPair(key), nullptr);

@@ -8,7 +8,7 @@
 
 #include "engine/collision/shape_dispatch.h"
 #include "engine/core/math/vector4.h"
-#include "engine/physics/rigid/phys_containers.h"
+#include "engine/physics/rigid/phys_pooled_list.h"
 
 namespace hxgl {
 

@@ -8,6 +8,7 @@
 #include "engine/core/math/quaternion.h"
 #include "engine/physics/rigid/phys_constraint.h"
 #include "engine/physics/rigid/phys_entity.h"
+#include "engine/physics/rigid/phys_ring_queue.h"
 #include "engine/physics/rigid/phys_scene.h"
 
 namespace hxgl {

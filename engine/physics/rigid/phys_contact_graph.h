@@ -19,7 +19,9 @@
 #include "engine/collision/narrow_phase.h"
 #include "engine/core/lazy_functionoid.h"
 #include "engine/core/math/vector4.h"
-#include "engine/physics/rigid/phys_containers.h"
+#include "engine/physics/rigid/phys_array.h"
+#include "engine/physics/rigid/phys_key_map.h"
+#include "engine/physics/rigid/phys_pooled_list.h"
 
 namespace hxgl {
 

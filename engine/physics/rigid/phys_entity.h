@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
-#include "engine/physics/rigid/phys_containers.h"
+#include "engine/physics/rigid/phys_pooled_list.h"
 
 namespace hxgl {
 

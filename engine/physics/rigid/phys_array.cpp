@@ -1,4 +1,4 @@
-#include "engine/physics/rigid/phys_containers.h"
+#include "engine/physics/rigid/phys_array.h"
 
 #include <atomic>
 

@@ -1,6 +1,5 @@
 #include "engine/physics/rigid/phys_entity.h"
 
-#include <cmath>
 #include <new>
 
 #include "engine/collision/collision_object.h"
@@ -11,8 +10,6 @@
 namespace hxgl {
 
 namespace {
-
-S_VECTOR4 Conjugate(const S_VECTOR4& q) { return {-q.x, -q.y, -q.z, q.w}; }
 
 S_VECTOR4 Rotate(const S_VECTOR4& q, const S_VECTOR4& v) {
   S_VECTOR4 out;
@@ -25,13 +22,6 @@ S_VECTOR4 Product(const S_VECTOR4& a, const S_VECTOR4& b) {
   return *QuatMul(&out, &a, &b);
 }
 
-S_VECTOR4 Normalized(const S_VECTOR4& q) {
-  S_VECTOR4 out = q;
-  const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-  if (length > 0.0f) Vec4ScaleInPlace(&out, 1.0f / length);
-  return out;
-}
-
 // The reference frame's world pose of a dynamic body: position (w 0) and
 // normalised rotation.
 void ReferencePose(const CPhysEntity* entity, S_VECTOR4* position, S_VECTOR4* rotation) {
@@ -39,13 +29,8 @@ void ReferencePose(const CPhysEntity* entity, S_VECTOR4* position, S_VECTOR4* ro
   const S_VECTOR4 offset = Rotate(motion->orientation, entity->localPositionOffset);
   *position = {motion->centreOfMass.x + offset.x, motion->centreOfMass.y + offset.y,
                motion->centreOfMass.z + offset.z, 0.0f};
-  *rotation = Normalized(Product(motion->orientation, entity->localRotationOffset));
-}
-
-void PlaceObject(S_CE_OBJECT* object, const S_VECTOR4* position, const S_VECTOR4* q) {
-  if (object == nullptr) return;
-  object->SetShapeCenter(position);
-  object->SetOrientation(q);
+  const S_VECTOR4 rotated = Product(motion->orientation, entity->localRotationOffset);
+  Vec4Normalize(rotation, &rotated);
 }
 
 }  // namespace
@@ -58,7 +43,7 @@ void SetBodyPose(const S_VECTOR4* position, const S_VECTOR4* orientation, CPhysE
   if (motion == nullptr) return;
   motion->centreOfMass = {position->x, position->y, position->z, 1.0f};
   motion->orientation = *orientation;
-  motion->conjugate = Conjugate(*orientation);
+  motion->conjugate = QuatConjugate(*orientation);
   if (push) PushCollisionPose(entity);
 }
 
@@ -78,7 +63,7 @@ void ComputeWriteBackPose(CPhysEntity* entity) {
   ReferencePose(entity, &position, &rotation);
   entity->motion->scratch[0] = position;
   entity->motion->scratch[1] = rotation;
-  entity->motion->scratch[2] = Conjugate(rotation);
+  entity->motion->scratch[2] = QuatConjugate(rotation);
 }
 
 void PushCollisionPose(CPhysEntity* entity) {
@@ -86,31 +71,8 @@ void PushCollisionPose(CPhysEntity* entity) {
   S_VECTOR4 position;
   S_VECTOR4 rotation;
   ReferencePose(entity, &position, &rotation);
-  PlaceObject(entity->collisionObject, &position, &rotation);
-  entity->inverseOrientation = Conjugate(rotation);
-}
-
-// --- The physics object ---
-
-CPhysObject::~CPhysObject() {
-  if (collisionObject != nullptr) collisionObject->Release();
-  collisionObject = nullptr;
-}
-
-void CPhysObject::SetPosition(const S_VECTOR4* position) {
-  if (collisionObject != nullptr) collisionObject->SetShapeCenter(position);
-}
-
-void CPhysObject::SetOrientation(const S_VECTOR4* q) {
-  if (collisionObject == nullptr) return;
-  S_VECTOR4 position;
-  collisionObject->GetShapeCenter(&position);
-  SetTransform(&position, q);
-}
-
-void CPhysObject::SetTransform(const S_VECTOR4* position, const S_VECTOR4* q) {
-  PlaceObject(collisionObject, position, q);
-  inverseOrientation = Conjugate(*q);
+  PlaceCollisionObject(entity->collisionObject, &position, &rotation);
+  entity->inverseOrientation = QuatConjugate(rotation);
 }
 
 // --- The entity ---
@@ -188,8 +150,8 @@ void CPhysEntity::SetPosition(const S_VECTOR4* position) {
 void CPhysEntity::SetOrientation(const S_VECTOR4* q) {
   if (motion == nullptr) {
     localRotationOffset = *q;
-    PlaceObject(collisionObject, &localPositionOffset, q);
-    inverseOrientation = Conjugate(*q);
+    PlaceCollisionObject(collisionObject, &localPositionOffset, q);
+    inverseOrientation = QuatConjugate(*q);
     return;
   }
   const S_VECTOR4 centre = motion->centreOfMass;
@@ -200,8 +162,8 @@ void CPhysEntity::SetTransform(const S_VECTOR4* position, const S_VECTOR4* q) {
   if (motion == nullptr) {
     localPositionOffset = *position;
     localRotationOffset = *q;
-    PlaceObject(collisionObject, position, q);
-    inverseOrientation = Conjugate(*q);
+    PlaceCollisionObject(collisionObject, position, q);
+    inverseOrientation = QuatConjugate(*q);
     return;
   }
   SetBodyPose(position, q, this, true);

@@ -3,8 +3,7 @@
 // bound to one collision object, and the motion state of a dynamic body.
 //
 //   1. The motion state and its pose operations.
-//   2. The physics object (collision object plus orientation).
-//   3. The entity and its description.
+//   2. The entity and its description.
 //
 // A static entity is placed by its owner; a dynamic one carries a motion
 // state (centre-of-mass pose, inertia, mass, forces, rest counters) in the
@@ -15,6 +14,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "engine/physics/rigid/phys_object.h"
 #include "engine/physics/rigid/phys_pooled_list.h"
 
 namespace hxgl {
@@ -65,31 +65,7 @@ void ComputeWriteBackPose(CPhysEntity* entity);
 // orientation); the entity's inverse orientation becomes the conjugate.
 void PushCollisionPose(CPhysEntity* entity);
 
-// --- 2. The physics object ---
-
-class CPhysObject {
- public:
-  CPhysObject() = default;
-  CPhysObject(const CPhysObject&) = delete;
-  CPhysObject& operator=(const CPhysObject&) = delete;
-
-  // Slot 0.
-  virtual S_VECTOR4 GetInverseOrientation() const { return inverseOrientation; }
-  // Slot 1: places the collision object.
-  virtual void SetPosition(const S_VECTOR4* position);
-  // Slot 2: keeps the collision object's position, new orientation.
-  virtual void SetOrientation(const S_VECTOR4* q);
-  // Slot 3: places and orients the collision object; the inverse
-  // orientation becomes the conjugate of q.
-  virtual void SetTransform(const S_VECTOR4* position, const S_VECTOR4* q);
-  // Slot 4: drops the reference on the collision object.
-  virtual ~CPhysObject();
-
-  S_VECTOR4 inverseOrientation = {0.0f, 0.0f, 0.0f, 1.0f};
-  S_CE_OBJECT* collisionObject = nullptr;  // counted reference
-};
-
-// --- 3. The entity ---
+// --- 2. The entity ---
 
 struct S_PHYS_ENTITY_DESC {
   S_VECTOR4 position;          // the reference point

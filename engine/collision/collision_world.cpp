@@ -275,6 +275,19 @@ bool S_CE_WORLD::SetGroupCallback(int32_t rowIndex, uint16_t key, int32_t mode,
   return true;
 }
 
+bool S_CE_WORLD::RemoveGroupCallback(int32_t rowIndex, uint16_t key, const CeCallback* functor) {
+  if (rowIndex < 0 || rowIndex > 1) return false;
+  SpinLockGuard guard(&callbackLock);
+  S_CE_CALLBACK_ROW& row = rows[rowIndex];
+  for (int32_t k = 0; k < row.count; ++k) {
+    if (row.entries[k].key != key || row.entries[k].functor != functor) continue;
+    for (int32_t m = k + 1; m < row.count; ++m) row.entries[m - 1] = row.entries[m];
+    --row.count;
+    return true;
+  }
+  return false;
+}
+
 bool S_CE_WORLD::RequestContacts(const CCollisionBpPair* pair) {
   S_CE_JOB_RECORD record;
   std::memset(&record, 0, sizeof(record));

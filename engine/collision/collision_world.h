@@ -74,6 +74,10 @@ class S_CE_WORLD : public CResource {
   // row's entry with this key, or appends one. False when the row cannot
   // grow or the row is not 0 or 1.
   bool SetGroupCallback(int32_t row, uint16_t key, int32_t mode, CeCallback* functor);
+  // Under the callback lock: removes the row's entry with this key when it
+  // still calls `functor`, so an owner going away cannot take another
+  // owner's registration with it. False when there was none.
+  bool RemoveGroupCallback(int32_t row, uint16_t key, const CeCallback* functor);
   // The serial broad-phase pass, the category filter and the row-0
   // callbacks, then every queued job on this thread (contacts first).
   // False when the pass failed or a job could not be queued.

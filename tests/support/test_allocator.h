@@ -1,11 +1,12 @@
 #pragma once
 // TestAllocator: an engine allocator over the C heap for tests. It
 // counts live blocks, remembers the tags it was given and can be told to
-// refuse the k-th allocation from now, so that failure paths can be shown
-// to leave nothing behind.
+// refuse the k-th allocation (or reallocation) from now, so that failure
+// paths can be shown to leave nothing behind.
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -40,8 +41,23 @@ class TestAllocator : public hxgl::IMemoryAllocator {
     tags_.push_back(tag);
     return pointer;
   }
-  void* Realloc(void*, uint32_t, AllocTag) override { return nullptr; }
-  void* ReallocAligned(void*, uint32_t, uint32_t, AllocTag) override { return nullptr; }
+  // A new block with the old contents, the old block freed; a refusal
+  // (counted like any allocation) keeps the old block.
+  void* Realloc(void* pointer, uint32_t size, AllocTag tag) override {
+    return ReallocAligned(pointer, size, 16, tag);
+  }
+  void* ReallocAligned(void* pointer, uint32_t size, uint32_t alignment, AllocTag tag) override {
+    if (pointer != nullptr && live_.find(pointer) == live_.end()) {
+      ++badFrees_;
+      return nullptr;
+    }
+    void* moved = AllocAligned(size, alignment, tag);
+    if (moved == nullptr || pointer == nullptr) return moved;
+    const uint32_t old = live_[pointer];
+    std::memcpy(moved, pointer, old < size ? old : size);
+    Free(pointer);
+    return moved;
+  }
   void Free(void* pointer) override {
     if (pointer == nullptr) return;
     auto it = live_.find(pointer);

@@ -262,48 +262,62 @@ constexpr RegisterSetters kPixelSetters{&pf::gfx::CDevice9::SetPixelShaderConsta
                                         &pf::gfx::CDevice9::SetPixelShaderConstantI,
                                         &pf::gfx::CDevice9::SetPixelShaderConstantB};
 
-// Writes elements [from, to) from register (code & 0xfff) + from.
+// Writes elements [from, to) from register (code & 0xfff) + from; float
+// registers go in runs of consecutive rows.
 void UploadByRegister(pf::gfx::CDevice9* dev, const RegisterSetters& s, int16_t code,
                       const S_SHADER_REG_ENTRY& e, uint32_t from, uint32_t to) {
   const uint8_t* v = ValueBytes(e);
   if (v == nullptr) return;
   const uint32_t size = ShaderRegElementSize(e.type);
   const int32_t set = code >> 12;
+  constexpr uint32_t kRun = 64;
+  float rows[kRun * 4];
+  uint32_t pending = 0;
   uint32_t reg = static_cast<uint32_t>(code & 0xfff) + from * (e.type == SHADER_REG_MATRIX ? 4 : 1);
+  auto flush = [&] {
+    if (pending == 0) return;
+    (dev->*s.f)(reg, rows, pending);
+    reg += pending;
+    pending = 0;
+  };
   for (uint32_t k = from; k < to; ++k) {
     const uint8_t* element = v + size_t{k} * size;
     int32_t n = 0;
     if (e.type == SHADER_REG_INT || e.type == SHADER_REG_BOOL) std::memcpy(&n, element, 4);
-    if (e.type == SHADER_REG_MATRIX) {
-      float m[16], t[16];
-      std::memcpy(m, element, 64);
-      for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) t[r * 4 + c] = m[c * 4 + r];
-      (dev->*s.f)(reg, t, 4);
-      reg += 4;
+    const bool intRegister = (e.type == SHADER_REG_INT && set == kShaderRegSetInt) ||
+                             (e.type == SHADER_REG_BOOL && set != kShaderRegSetFloat);
+    if (intRegister) {
+      flush();
+      if (e.type == SHADER_REG_BOOL && set == kShaderRegSetBool) {
+        const int32_t one = n != 0 ? 1 : 0;
+        (dev->*s.b)(reg, &one, 1);
+      } else {
+        const int32_t value = e.type == SHADER_REG_BOOL ? (n != 0 ? 1 : 0) : n;
+        const int32_t row[4] = {value, 0, 1, 0};
+        (dev->*s.i)(reg, row, 1);
+      }
+      ++reg;
       continue;
     }
-    if (e.type == SHADER_REG_INT && set == kShaderRegSetInt) {
-      const int32_t row[4] = {n, 0, 1, 0};
-      (dev->*s.i)(reg, row, 1);
-    } else if (e.type == SHADER_REG_BOOL && set == kShaderRegSetBool) {
-      const int32_t one = n != 0 ? 1 : 0;
-      (dev->*s.b)(reg, &one, 1);
-    } else if (e.type == SHADER_REG_BOOL && set == kShaderRegSetInt) {
-      const int32_t row[4] = {n != 0 ? 1 : 0, 0, 1, 0};
-      (dev->*s.i)(reg, row, 1);
+    const uint32_t needed = e.type == SHADER_REG_MATRIX ? 4 : 1;
+    if (pending + needed > kRun) flush();
+    float* out = rows + pending * 4;
+    if (e.type == SHADER_REG_MATRIX) {
+      float m[16];
+      std::memcpy(m, element, 64);
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out[r * 4 + c] = m[c * 4 + r];
     } else if (e.type == SHADER_REG_INT || e.type == SHADER_REG_BOOL) {
       const float x = e.type == SHADER_REG_BOOL ? (n != 0 ? 1.0f : 0.0f) : static_cast<float>(n);
-      const float row[4] = {x, x, x, x};
-      (dev->*s.f)(reg, row, 1);
+      out[0] = out[1] = out[2] = out[3] = x;
     } else {
-      float row[4] = {0, 0, 0, 0};
-      std::memcpy(row, element, size);
-      if (e.type == SHADER_REG_FLOAT) row[1] = row[2] = row[3] = row[0];
-      (dev->*s.f)(reg, row, 1);
+      out[0] = out[1] = out[2] = out[3] = 0.0f;
+      std::memcpy(out, element, size);
+      if (e.type == SHADER_REG_FLOAT) out[1] = out[2] = out[3] = out[0];
     }
-    ++reg;
+    pending += needed;
   }
+  flush();
 }
 
 void UploadSide(pf::gfx::CDevice9* dev, const S_SHADER_PASS_OBJECT* pass, const RegisterSetters& s,

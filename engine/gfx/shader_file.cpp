@@ -383,34 +383,56 @@ int32_t CShaderFile::MatchOption0(const S_SHADER_OPTION0* req, bool* exact) cons
   return result;
 }
 
-int32_t CShaderFile::MatchOption1(const S_SHADER_OPTION1* req, bool* exact) const {
-  if (exact != nullptr) *exact = false;
-  const uint32_t count = header_.groupCounts[1];
-  if (count == 0 || req == nullptr) return -1;
+namespace {
+
+// A score of an entry: 0 meets the requirement and ends the search; `met`
+// marks a requirement met without ending it; `metIfBest` sets the exact
+// flag to `met` whenever the entry becomes the best.
+struct EntryScore {
+  uint32_t value;
+  bool met = false;
+  bool metIfBest = false;
+};
+
+// The entry with the smallest score, the earlier on ties (`signedOrder`
+// compares the scores as signed numbers).
+template <typename Score>
+int32_t PickEntry(uint32_t count, bool* exact, bool signedOrder, Score score) {
   int32_t result = -1;
-  int32_t best = INT32_MAX;
+  uint32_t best = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    const int32_t d = static_cast<int32_t>((req->word & 0xf1ff1) ^ U32(GroupEntry(1, i)));
-    if (d == 0) {
+    const EntryScore s = score(i);
+    if (s.value == 0) {
       if (exact != nullptr) *exact = true;
       return static_cast<int32_t>(i);
     }
-    if (result < 0 || d < best) {
-      best = d;
+    if (s.met && !s.metIfBest && exact != nullptr) *exact = true;
+    const bool better = result < 0 || (signedOrder ? static_cast<int32_t>(s.value) < static_cast<int32_t>(best)
+                                                   : s.value < best);
+    if (better) {
+      best = s.value;
       result = static_cast<int32_t>(i);
+      if (s.metIfBest && exact != nullptr) *exact = s.met;
     }
   }
   return result;
 }
 
+}  // namespace
+
+int32_t CShaderFile::MatchOption1(const S_SHADER_OPTION1* req, bool* exact) const {
+  if (exact != nullptr) *exact = false;
+  if (header_.groupCounts[1] == 0 || req == nullptr) return -1;
+  return PickEntry(header_.groupCounts[1], exact, true, [&](uint32_t i) {
+    return EntryScore{(req->word & 0xf1ff1) ^ U32(GroupEntry(1, i))};
+  });
+}
+
 int32_t CShaderFile::MatchOption2(const S_SHADER_OPTION2* req, bool* exact) const {
   if (exact != nullptr) *exact = false;
-  const uint32_t count = header_.groupCounts[2];
-  if (count == 0 || req == nullptr) return -1;
+  if (header_.groupCounts[2] == 0 || req == nullptr) return -1;
   const uint32_t M = req->flags & 0x1d;
-  int32_t result = -1;
-  uint32_t best = UINT32_MAX;
-  for (uint32_t i = 0; i < count; ++i) {
+  return PickEntry(header_.groupCounts[2], exact, false, [&](uint32_t i) {
     S_SHADER_OPTION2 e;
     std::memcpy(&e, GroupEntry(2, i), 16);
     uint32_t score = (M - (e.flags & M)) * 65536u;
@@ -427,33 +449,20 @@ int32_t CShaderFile::MatchOption2(const S_SHADER_OPTION2* req, bool* exact) cons
     } else if (req->streams == 0 && e.streams != 0) {
       score += 16777216u;
     }
-    if (score == 0) {
-      if (exact != nullptr) *exact = true;
-      return static_cast<int32_t>(i);
-    }
-    if (score < best) {
-      best = score;
-      result = static_cast<int32_t>(i);
-    }
-  }
-  return result;
+    return EntryScore{score};
+  });
 }
 
 int32_t CShaderFile::MatchOption3(const S_SHADER_OPTION3* req, bool* exact) const {
   if (exact != nullptr) *exact = false;
-  const uint32_t count = header_.groupCounts[3];
-  if (count == 0 || req == nullptr) return -1;
+  if (header_.groupCounts[3] == 0 || req == nullptr) return -1;
   const uint32_t M = req->flags & 0xf;
-  int32_t result = -1;
-  uint32_t best = UINT32_MAX;
-  for (uint32_t i = 0; i < count; ++i) {
+  return PickEntry(header_.groupCounts[3], exact, false, [&](uint32_t i) {
     S_SHADER_OPTION3 e;
     std::memcpy(&e, GroupEntry(3, i), 8);
     uint32_t h = ((M - (e.flags & M)) * 65536u) + (e.word ^ req->word);
-    if (h == 0) {
-      if (exact != nullptr) *exact = true;
-      return static_cast<int32_t>(i);
-    }
+    if (h == 0) return EntryScore{0};
+    // A flagged nibble accepts any source the entry offers in it.
     uint32_t covered = 0;
     for (uint32_t k = 0; k < 4; ++k) {
       const uint32_t nibble = 0xfu << (4 * k);
@@ -462,33 +471,19 @@ int32_t CShaderFile::MatchOption3(const S_SHADER_OPTION3* req, bool* exact) cons
         if ((h & nibble) == 0) ++covered;
       }
     }
-    uint32_t score;
-    if (h == 0) {
-      score = covered;
-      if (exact != nullptr) *exact = true;
-    } else {
-      score = h * 4u + covered;
-    }
-    if (score < best) {
-      best = score;
-      result = static_cast<int32_t>(i);
-    }
-  }
-  return result;
+    return h == 0 ? EntryScore{covered, true} : EntryScore{h * 4u + covered};
+  });
 }
 
 int32_t CShaderFile::MatchOption4(const S_SHADER_OPTION4* req, bool* exact) const {
   if (exact != nullptr) *exact = false;
-  const uint32_t count = header_.groupCounts[4];
-  if (count == 0 || req == nullptr) return -1;
+  if (header_.groupCounts[4] == 0 || req == nullptr) return -1;
   uint32_t R = req->flags & 0xfff;
   if ((R & 0x20) == 0) R &= ~0x80u;
   if ((R & 0x60) == 0) R &= ~0x10u;
   if ((R & 0x200) != 0) R |= 8;
   const uint32_t n = req->stageCount;
-  int32_t result = -1;
-  uint32_t best = UINT32_MAX;
-  for (uint32_t i = 0; i < count; ++i) {
+  return PickEntry(header_.groupCounts[4], exact, false, [&](uint32_t i) {
     S_SHADER_OPTION4 e;
     std::memcpy(&e, GroupEntry(4, i), 40);
     const uint32_t F = e.flags, d = e.stageCount;
@@ -522,43 +517,19 @@ int32_t CShaderFile::MatchOption4(const S_SHADER_OPTION4* req, bool* exact) cons
       }
     }
     if ((R & 0x20) != 0 && ((F ^ R) & 0x80) != 0) s += 1;
-    if (s == 0) {
-      if (exact != nullptr) *exact = true;
-      return static_cast<int32_t>(i);
-    }
-    if (s < best) {
-      best = s;
-      result = static_cast<int32_t>(i);
-      if (exact != nullptr) *exact = s < 16;
-    }
-  }
-  return result;
+    return EntryScore{s, s < 16, true};
+  });
 }
 
 int32_t CShaderFile::MatchOption5(const S_SHADER_OPTION5* req, bool* exact) const {
   if (exact != nullptr) *exact = false;
-  const uint32_t count = header_.groupCounts[5];
-  if (count == 0 || req == nullptr) return -1;
-  int32_t result = -1;
-  uint32_t best = UINT32_MAX;
-  for (uint32_t i = 0; i < count; ++i) {
+  if (header_.groupCounts[5] == 0 || req == nullptr) return -1;
+  return PickEntry(header_.groupCounts[5], exact, false, [&](uint32_t i) {
     S_SHADER_OPTION5 e;
     std::memcpy(&e, GroupEntry(5, i), 4);
-    const uint32_t score =
-        ((static_cast<uint32_t>(std::abs(e.values[0] - req->values[0])) * 256u +
-          static_cast<uint32_t>(std::abs(e.values[1] - req->values[1]))) *
-         256u) +
-        static_cast<uint32_t>(std::abs(e.values[2] - req->values[2]));
-    if (score == 0) {
-      if (exact != nullptr) *exact = true;
-      return static_cast<int32_t>(i);
-    }
-    if (score < best) {
-      best = score;
-      result = static_cast<int32_t>(i);
-    }
-  }
-  return result;
+    auto diff = [&](int k) { return static_cast<uint32_t>(std::abs(e.values[k] - req->values[k])); };
+    return EntryScore{(diff(0) * 256u + diff(1)) * 256u + diff(2)};
+  });
 }
 
 }  // namespace hxgl

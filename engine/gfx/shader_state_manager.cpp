@@ -331,6 +331,11 @@ void CShaderStateManager::SetCurrentShader(CShader* shader) {
   }
 }
 
+void CShaderStateManager::ShaderBlocks(ShaderRegisterBlock* out[5]) const {
+  out[0] = cachedOwn_;
+  for (uint32_t k = 0; k < 4; ++k) out[k + 1] = cachedAccessory_[k];
+}
+
 void CShaderStateManager::BindBlocks(S_SHADER_PASS_OBJECT* pass, bool vertex, bool force) {
   auto bind = vertex ? BindBlockToVertexPass : BindBlockToPixelPass;
   uint32_t first = 0;
@@ -338,8 +343,8 @@ void CShaderStateManager::BindBlocks(S_SHADER_PASS_OBJECT* pass, bool vertex, bo
     bind(blocks_[b], pass, first, force);
     first += vertex ? blocks_[b]->vertexSlots : blocks_[b]->pixelSlots;
   }
-  ShaderRegisterBlock* own[5] = {cachedOwn_, cachedAccessory_[0], cachedAccessory_[1], cachedAccessory_[2],
-                                 cachedAccessory_[3]};
+  ShaderRegisterBlock* own[5];
+  ShaderBlocks(own);
   for (ShaderRegisterBlock* block : own) {
     if (block == nullptr) continue;
     bind(block, pass, first, force);
@@ -347,42 +352,44 @@ void CShaderStateManager::BindBlocks(S_SHADER_PASS_OBJECT* pass, bool vertex, bo
   }
 }
 
-void CShaderStateManager::SetVertexPassObject(S_SHADER_PASS_OBJECT* pass) {
-  const CDX9HLVertexShader* current = vertexPass_ != nullptr ? vertexPass_->vertexShader : nullptr;
-  const bool force = forceVertex_ != 0 || device_ == nullptr || device_->GetBoundVertexShader() != current;
-  forceVertex_ = 0;
-  if (!force && pass == vertexPass_) {
-    if (pass != nullptr) {
-      SetCurrentVertexShaderObject(device_, pass->vertexShader);
-    } else {
-      ShaderRegisterBlock* own[5] = {cachedOwn_, cachedAccessory_[0], cachedAccessory_[1],
-                                     cachedAccessory_[2], cachedAccessory_[3]};
-      for (ShaderRegisterBlock* block : own) BindBlockToVertexPass(block, nullptr, 0, false);
-    }
-    return;
-  }
-  vertexPass_ = pass;
-  BindBlocks(pass, true, force);
-  SetCurrentVertexShaderObject(device_, pass != nullptr ? pass->vertexShader : nullptr);
-}
+void CShaderStateManager::SetVertexPassObject(S_SHADER_PASS_OBJECT* pass) { SetPassObject(pass, true); }
+void CShaderStateManager::SetPixelPassObject(S_SHADER_PASS_OBJECT* pass) { SetPassObject(pass, false); }
 
-void CShaderStateManager::SetPixelPassObject(S_SHADER_PASS_OBJECT* pass) {
-  const CDX9HLPixelShader* current = pixelPass_ != nullptr ? pixelPass_->pixelShader : nullptr;
-  const bool force = forcePixel_ != 0 || device_ == nullptr || device_->GetBoundPixelShader() != current;
-  forcePixel_ = 0;
-  if (!force && pass == pixelPass_) {
+void CShaderStateManager::SetPassObject(S_SHADER_PASS_OBJECT* pass, bool vertex) {
+  S_SHADER_PASS_OBJECT*& current = vertex ? vertexPass_ : pixelPass_;
+  uint8_t& forceFlag = vertex ? forceVertex_ : forcePixel_;
+  // Bound anew when asked to, or when something else took the device's
+  // shader of this stage.
+  const void* expected = current == nullptr ? nullptr
+                         : vertex         ? static_cast<const void*>(current->vertexShader)
+                                          : static_cast<const void*>(current->pixelShader);
+  const void* onDevice = device_ == nullptr ? nullptr
+                         : vertex         ? static_cast<const void*>(device_->GetBoundVertexShader())
+                                          : static_cast<const void*>(device_->GetBoundPixelShader());
+  const bool force = forceFlag != 0 || onDevice != expected;
+  forceFlag = 0;
+  auto makeCurrent = [&](S_SHADER_PASS_OBJECT* p) {
+    if (vertex) {
+      SetCurrentVertexShaderObject(device_, p != nullptr ? p->vertexShader : nullptr);
+    } else if (device_ != nullptr) {
+      device_->BindPixelShader(p != nullptr ? p->pixelShader : nullptr);
+    }
+  };
+  if (!force && pass == current) {
     if (pass != nullptr) {
-      if (device_ != nullptr) device_->BindPixelShader(pass->pixelShader);
+      makeCurrent(pass);
     } else {
-      ShaderRegisterBlock* own[5] = {cachedOwn_, cachedAccessory_[0], cachedAccessory_[1],
-                                     cachedAccessory_[2], cachedAccessory_[3]};
-      for (ShaderRegisterBlock* block : own) BindBlockToPixelPass(block, nullptr, 0, false);
+      ShaderRegisterBlock* own[5];
+      ShaderBlocks(own);
+      for (ShaderRegisterBlock* block : own) {
+        (vertex ? BindBlockToVertexPass : BindBlockToPixelPass)(block, nullptr, 0, false);
+      }
     }
     return;
   }
-  pixelPass_ = pass;
-  BindBlocks(pass, false, force);
-  if (device_ != nullptr) device_->BindPixelShader(pass != nullptr ? pass->pixelShader : nullptr);
+  current = pass;
+  BindBlocks(pass, vertex, force);
+  makeCurrent(pass);
 }
 
 // --------------------------------------------------------------- commit ---
@@ -420,8 +427,8 @@ void CShaderStateManager::Commit() {
     UploadBlock(block, device_, mask);
     block->dirty = 0;
   }
-  ShaderRegisterBlock* own[5] = {cachedOwn_, cachedAccessory_[0], cachedAccessory_[1], cachedAccessory_[2],
-                                 cachedAccessory_[3]};
+  ShaderRegisterBlock* own[5];
+  ShaderBlocks(own);
   for (ShaderRegisterBlock* block : own) {
     if (block == nullptr) continue;
     UploadBlock(block, device_, block->dirty & block->bound);
@@ -429,56 +436,46 @@ void CShaderStateManager::Commit() {
   }
 }
 
-void CShaderStateManager::UploadAllVertex() {
+void CShaderStateManager::UploadAll(void (*upload)(ShaderRegisterBlock*, CDX9GraphicsDevice*, uint64_t)) {
   for (uint32_t b = SHADER_BLOCK_TRANSFORM; b <= SHADER_BLOCK_OBJECT; ++b) {
-    UploadBlockVertex(blocks_[b], device_, blocks_[b]->dirty & blocks_[b]->bound);
+    ShaderRegisterBlock* block = blocks_[b];
+    upload(block, device_, block->dirty & block->bound & (b == SHADER_BLOCK_OBJECT ? active_.mask : ~0ull));
   }
-  UploadBlockVertex(cachedOwn_, device_, cachedOwn_ != nullptr ? cachedOwn_->dirty & cachedOwn_->bound : 0);
-  for (ShaderRegisterBlock* block : cachedAccessory_) {
-    if (block != nullptr) UploadBlockVertex(block, device_, block->dirty & block->bound);
+  ShaderRegisterBlock* own[5];
+  ShaderBlocks(own);
+  for (ShaderRegisterBlock* block : own) {
+    if (block != nullptr) upload(block, device_, block->dirty & block->bound);
   }
 }
 
-void CShaderStateManager::UploadAllPixel() {
-  for (uint32_t b = SHADER_BLOCK_TRANSFORM; b <= SHADER_BLOCK_OBJECT; ++b) {
-    UploadBlockPixel(blocks_[b], device_, blocks_[b]->dirty & blocks_[b]->bound);
-  }
-  UploadBlockPixel(cachedOwn_, device_, cachedOwn_ != nullptr ? cachedOwn_->dirty & cachedOwn_->bound : 0);
-  for (ShaderRegisterBlock* block : cachedAccessory_) {
-    if (block != nullptr) UploadBlockPixel(block, device_, block->dirty & block->bound);
-  }
-}
+void CShaderStateManager::UploadAllVertex() { UploadAll(UploadBlockVertex); }
+void CShaderStateManager::UploadAllPixel() { UploadAll(UploadBlockPixel); }
 
 // --------------------------------------------------------------- lights ---
 
-void CShaderStateManager::SetDirLights(uint32_t rows) {
-  MarkRegisterRangeDirty(blocks_[SHADER_BLOCK_LIGHT_RECORDS], SHADER_DirLit, 0, rows);
+void CShaderStateManager::MarkLightRecords(uint32_t type, uint32_t rows) {
+  MarkRegisterRangeDirty(blocks_[SHADER_BLOCK_LIGHT_RECORDS], static_cast<int32_t>(type), 0, rows);
 }
-void CShaderStateManager::SetPointLights(uint32_t rows) {
-  MarkRegisterRangeDirty(blocks_[SHADER_BLOCK_LIGHT_RECORDS], SHADER_PointLit, 0, rows);
-}
-void CShaderStateManager::SetSpotLights(uint32_t rows) {
-  MarkRegisterRangeDirty(blocks_[SHADER_BLOCK_LIGHT_RECORDS], SHADER_SpotLit, 0, rows);
-}
-void CShaderStateManager::SetHemiLights(uint32_t rows) {
-  MarkRegisterRangeDirty(blocks_[SHADER_BLOCK_LIGHT_RECORDS], SHADER_HemiLit, 0, rows);
+void CShaderStateManager::SetExtraLights(uint32_t type, uint32_t count, const float* records) {
+  extraCounts_[type] = records != nullptr ? count : 0;
+  extraLights_[type] = records;
 }
 
+void CShaderStateManager::SetDirLights(uint32_t rows) { MarkLightRecords(SHADER_LIGHT_DIRECTIONAL, rows); }
+void CShaderStateManager::SetPointLights(uint32_t rows) { MarkLightRecords(SHADER_LIGHT_POINT, rows); }
+void CShaderStateManager::SetSpotLights(uint32_t rows) { MarkLightRecords(SHADER_LIGHT_SPOT, rows); }
+void CShaderStateManager::SetHemiLights(uint32_t rows) { MarkLightRecords(SHADER_LIGHT_HEMISPHERE, rows); }
 void CShaderStateManager::SetExtraDirLights(uint32_t count, const float* records) {
-  extraCounts_[SHADER_LIGHT_DIRECTIONAL] = records != nullptr ? count : 0;
-  extraLights_[SHADER_LIGHT_DIRECTIONAL] = records;
+  SetExtraLights(SHADER_LIGHT_DIRECTIONAL, count, records);
 }
 void CShaderStateManager::SetExtraPointLights(uint32_t count, const float* records) {
-  extraCounts_[SHADER_LIGHT_POINT] = records != nullptr ? count : 0;
-  extraLights_[SHADER_LIGHT_POINT] = records;
+  SetExtraLights(SHADER_LIGHT_POINT, count, records);
 }
 void CShaderStateManager::SetExtraSpotLights(uint32_t count, const float* records) {
-  extraCounts_[SHADER_LIGHT_SPOT] = records != nullptr ? count : 0;
-  extraLights_[SHADER_LIGHT_SPOT] = records;
+  SetExtraLights(SHADER_LIGHT_SPOT, count, records);
 }
 void CShaderStateManager::SetExtraHemiLights(uint32_t count, const float* records) {
-  extraCounts_[SHADER_LIGHT_HEMISPHERE] = records != nullptr ? count : 0;
-  extraLights_[SHADER_LIGHT_HEMISPHERE] = records;
+  SetExtraLights(SHADER_LIGHT_HEMISPHERE, count, records);
 }
 
 void CShaderStateManager::FindLightCaps(const uint32_t requested[4], uint32_t out[4]) const {

@@ -176,7 +176,13 @@ class CShaderStateManager : public CSafeResource {
   void Build();
   void ApplySystemMask(uint64_t mask);
   void BindBlocks(S_SHADER_PASS_OBJECT* pass, bool vertex, bool force);
+  void SetPassObject(S_SHADER_PASS_OBJECT* pass, bool vertex);
   void SetLightCountRegisters();
+  void MarkLightRecords(uint32_t type, uint32_t rows);
+  void SetExtraLights(uint32_t type, uint32_t count, const float* records);
+  // The current shader's own block and its four accessory blocks.
+  void ShaderBlocks(ShaderRegisterBlock* out[5]) const;
+  void UploadAll(void (*upload)(ShaderRegisterBlock*, CDX9GraphicsDevice*, uint64_t));
   void UploadLightRows(const uint32_t requested[4], const float* rotation);
   bool EntryBound(SHADER_SYSTEM_BLOCK_ID block, int32_t i) const;
 

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/gfx/shader.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/engine/gfx/test_shader.h"
@@ -68,10 +67,7 @@ TEST_F(ShaderPassTest, PassesComeFromTheTechniqueOfTheCurrentOptions) {
   datawriters::LhsqLibrary lib;
   lib.groups[0].assign(2, datawriters::LhsqWords({}, 48));
   lib.passes = {{-1, -1, 0, {}}, {-1, -1, 1, {{0, 3, 1, 0, "sDetail"}}}};
-  const std::vector<uint8_t> image = datawriters::BuildLhsq(lib);
-  CByteArrayInputStream stream;
-  stream.Open(image.data(), static_cast<uint32_t>(image.size()));
-  CShaderFile* file = CShaderFile::ReadResident(&stream, nullptr);
+  CShaderFile* file = test::ReadLibrary(datawriters::BuildLhsq(lib));
   ASSERT_NE(file, nullptr);
   test::TestShader shader;
   shader.library = file;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/gfx/shader.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/engine/gfx/test_shader.h"
@@ -202,10 +201,7 @@ TEST_F(StateManagerTest, CommitSendsDirtyBoundRegistersOnceAndDerivesTheObjectMa
   Make(true);
   datawriters::LhsqLibrary lib;
   lib.systemMask = 1;  // 'mL2P'
-  const std::vector<uint8_t> image = datawriters::BuildLhsq(lib);
-  CByteArrayInputStream stream;
-  stream.Open(image.data(), static_cast<uint32_t>(image.size()));
-  CShaderFile* file = CShaderFile::ReadResident(&stream, nullptr);
+  CShaderFile* file = test::ReadLibrary(datawriters::BuildLhsq(lib));
   ASSERT_NE(file, nullptr);
   test::TestShader shader;
   shader.library = file;

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include <vector>
+
+#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/gfx/shader.h"
 
 namespace hxgl::test {
@@ -64,5 +67,12 @@ class TestShader final : public CShader {
   int32_t bindSamplerCalls = 0;
   S_SHADER_SAMPLER_TABLE* lastTable = nullptr;
 };
+
+// The resident part of a library image, from the system allocator.
+inline CShaderFile* ReadLibrary(const std::vector<uint8_t>& image) {
+  CByteArrayInputStream stream;
+  stream.Open(image.data(), static_cast<uint32_t>(image.size()));
+  return CShaderFile::ReadResident(&stream, nullptr);
+}
 
 }  // namespace hxgl::test

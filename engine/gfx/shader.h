@@ -192,4 +192,16 @@ class CShader : public CResource {
 // Shadow samplers a shadow-mapper kind needs (1 for kinds 0..12).
 uint32_t ShadowSamplerCountOfKind(uint32_t kind);
 
+// Texture resource kind of a texture-context texture.
+inline constexpr uint32_t kShaderResourceContextTexture = 6;
+// Hands texture i of `context` to the shader as resource kind 6 with the
+// context; a null context passes neither, an index outside the context a
+// null texture with the context.
+void SetShaderTextureFromContext(CDX9TexContext* context, int32_t i, CShader* shader);
+// Entry 0 of the shader's own block as one float.
+void SetShaderSlot0Float(CShader* shader, float x);
+// Binds the 128 bone slots of 48 bytes behind the first 64 bytes of
+// `storage` to entry 0 of `block` and marks the first 3n rows dirty.
+void CommitPaletteRegisters(ShaderRegisterBlock* block, uint8_t* storage, uint32_t n);
+
 }  // namespace hxgl

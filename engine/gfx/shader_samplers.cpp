@@ -6,6 +6,8 @@
 
 #include "engine/gfx/shader.h"
 
+#include "engine/gfx/dx9_tex_context.h"
+
 namespace hxgl {
 
 namespace {
@@ -142,6 +144,28 @@ bool CShader::SetParameterFloats(uint32_t handle, uint32_t type, uint32_t count,
     if (i >= 0) return SetTyped(block, i, type, count, values);
   }
   return false;
+}
+
+void SetShaderTextureFromContext(CDX9TexContext* context, int32_t i, CShader* shader) {
+  if (shader == nullptr) return;
+  if (context == nullptr) {
+    shader->SetResource(kShaderResourceContextTexture, nullptr, nullptr);
+    return;
+  }
+  S_DX9_GD_TEX_SLOT* texture =
+      i >= 0 && static_cast<uint32_t>(i) < context->GetSlotCount() ? context->GetSlot(static_cast<uint32_t>(i)) : nullptr;
+  shader->SetResource(kShaderResourceContextTexture, texture, context);
+}
+
+void SetShaderSlot0Float(CShader* shader, float x) {
+  if (shader != nullptr) SetCachedFloat(shader->ownBlock, 0, x);
+}
+
+void CommitPaletteRegisters(ShaderRegisterBlock* block, uint8_t* storage, uint32_t n) {
+  if (block == nullptr || storage == nullptr) return;
+  constexpr uint32_t kPaletteBytes = 128 * 48;
+  if (!BindRegisterBuffer(0, block, storage + 64, kPaletteBytes)) return;
+  MarkRegisterRangeDirty(block, 0, 0, 3 * std::min<uint32_t>(n, 128));
 }
 
 }  // namespace hxgl

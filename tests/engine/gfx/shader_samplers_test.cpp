@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/shader.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/engine/gfx/test_shader.h"
@@ -116,6 +117,39 @@ TEST_F(ShaderPassTest, NamedParametersReachTheOwnOrAnAccessoryBlock) {
   EXPECT_FALSE(shader.SetParameterFloats(0xFFFFFFFFu, SHADER_REG_FLOAT4, 1, v, "missing"));
   ReleaseRegisterBlock(ownBlock);
   ReleaseRegisterBlock(accBlock);
+}
+
+TEST_F(ShaderPassTest, ContextTexturesGoToTheShaderAsKindSix) {
+  CDX9TexContext* context = CDX9TexContext::Create(GetSystemAllocator(), 2);
+  ASSERT_NE(context, nullptr);
+  S_DX9_GD_TEX_SLOT slot{};
+  context->SetSlot(1, &slot);
+  test::TestShader shader;
+  SetShaderTextureFromContext(context, 1, &shader);
+  EXPECT_EQ(shader.lastResource.kind, 6u);
+  EXPECT_EQ(shader.lastResource.a, &slot);
+  EXPECT_EQ(shader.lastResource.b, context);
+  SetShaderTextureFromContext(context, -1, &shader);
+  EXPECT_EQ(shader.lastResource.a, nullptr);
+  EXPECT_EQ(shader.lastResource.b, context);
+  SetShaderTextureFromContext(nullptr, 0, &shader);
+  EXPECT_EQ(shader.lastResource.b, nullptr);
+  context->SetSlot(1, nullptr);
+  if (context->DropRef() == 1) context->Destroy();
+}
+
+TEST_F(ShaderPassTest, PaletteCommitBindsTheBoneSlotsAndMarksThreeRowsABone) {
+  const S_SHADER_REG_NAME names[] = {{"mL2W", 1, SHADER_REG_FLOAT4, 384}};
+  const S_SHADER_REG_NAME_NODE chain{nullptr, 0, 1, names};
+  ShaderRegisterBlock* block = CreateRegisterBlock(&chain, nullptr, 0);
+  ASSERT_NE(block, nullptr);
+  std::vector<uint8_t> storage(64 + 128 * 48);
+  CommitPaletteRegisters(block, storage.data(), 5);
+  EXPECT_EQ(block->Entries()[0].data, storage.data() + 64);
+  EXPECT_EQ(block->Entries()[0].count, 384);
+  EXPECT_EQ(block->Entries()[0].dirtyCount, 15);
+  EXPECT_EQ(block->dirty, 1u);
+  ReleaseRegisterBlock(block);
 }
 
 }  // namespace

@@ -121,6 +121,38 @@ TEST_F(StateManagerTest, LightsComeFromTheSceneThenTheExtrasAndFillersPadTheRest
   manager_->SetCurrentShader(nullptr);
 }
 
+TEST_F(StateManagerTest, FrameSetUpTakesCameraLightsAndAmbientFromTheScene) {
+  Make();
+  S_SHADER_SCENE_CAMERA camera{};
+  const float eye[4] = {1, 2, 3, 1};
+  std::memcpy(camera.eye, eye, 16);
+  camera.nearDistance = 1;
+  camera.farDistance = 101;
+  for (int k = 0; k < 4; ++k) camera.worldToProjection[k * 5] = 2;
+  for (int k = 0; k < 4; ++k) camera.worldToView[k * 5] = 1;
+  camera.worldToView[12] = 7;  // translation: the transposed source carries it in row 0
+  const float lights[2 * 8] = {};
+  scene_.lightCounts[0] = 2;
+  scene_.lights[0] = lights;
+  scene_.ambient[0] = 0.25f;
+  scene_.camera = &camera;
+  manager_->SetMainLightKind(1);
+  ASSERT_TRUE(manager_->SetupFrame());
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_CAMERA, SHADER_vEye), 4), (std::vector<float>{1, 2, 3, 1}));
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_CAMERA, SHADER_vCamD), 4), (std::vector<float>{0.01f, -0.01f, 100, 1}));
+  EXPECT_FLOAT_EQ(Floats(Entry(SHADER_BLOCK_LIGHTING, SHADER_ambLit), 1)[0], 0.25f);
+  EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_nDirLit), 1)[0], 1);  // the main light is apart
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_TRANSFORM, SHADER_mW2P), 1)[0], 2.0f);
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_OBJECT, SHADER_mWV), 4), (std::vector<float>{1, 0, 0, 7}));
+  EXPECT_EQ(Entry(SHADER_BLOCK_LIGHT_RECORDS, SHADER_DirLit).count, 4);
+  EXPECT_EQ(Entry(SHADER_BLOCK_LIGHT_RECORDS, SHADER_DirLit).dirtyCount, 4);
+  // Without a main light the count is whole again.
+  manager_->SetMainLightKind(0);
+  EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_nDirLit), 1)[0], 2);
+  manager_->SetScene(nullptr);
+  EXPECT_FALSE(manager_->SetupFrame());
+}
+
 TEST_F(StateManagerTest, FogRegistersFollowModeVariantAndKind) {
   Make();
   struct Case {

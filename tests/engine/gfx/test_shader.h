@@ -41,7 +41,9 @@ class TestShader final : public CShader {
   uint32_t GetListItem(char*, uint32_t, const void*, uint32_t) override { return 0; }
   const char* GetName() override { return ""; }
   void ResolveParameterHandles(void*) override {}
-  void SetResource(uint32_t, void*, void*) override {}
+  void SetResource(uint32_t kind, void* a, void* b) override {
+    lastResource = {kind, a, b};
+  }
   void SetResourceEx(uint32_t, void*, void*) override {}
   bool ValidateMaterial() override { return true; }
   void BindSamplers(S_SHADER_SAMPLER_TABLE* table) override {
@@ -64,6 +66,11 @@ class TestShader final : public CShader {
     std::memcpy(group4 + 4, &stages, 4);
   }
 
+  struct Resource {
+    uint32_t kind;
+    void* a;
+    void* b;
+  } lastResource{99, nullptr, nullptr};
   int32_t bindSamplerCalls = 0;
   S_SHADER_SAMPLER_TABLE* lastTable = nullptr;
 };

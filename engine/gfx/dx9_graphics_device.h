@@ -278,6 +278,8 @@ class CDX9GraphicsDevice : public CSafeResource {
 
   void BindPixelShader(CDX9HLPixelShader* shader);
   void BindVertexShader(CDX9HLVertexShader* shader);
+  CDX9HLVertexShader* GetBoundVertexShader() const { return vertexShader_; }
+  CDX9HLPixelShader* GetBoundPixelShader() const { return pixelShader_; }
   void SetScreenSpaceShaders(CDX9HLVertexShader* vertex, CDX9HLPixelShader* pixel);
 
   // A copy of the cache as a render-state set.

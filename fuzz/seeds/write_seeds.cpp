@@ -53,6 +53,7 @@
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/input_map_writer.h"
 #include "tools/data_writers/le_bytes.h"
+#include "tools/data_writers/lhsq_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
@@ -509,6 +510,38 @@ std::vector<pf::testkit::ShaderBlob> ShaderBlobs() {
   return {WriteShaderBlob(vertex), WriteShaderBlob(pixel), WriteShaderBlob(bare)};
 }
 
+// A library with nothing but one pass, one with every table, one with its
+// name in the header.
+Seeds ShaderLibrarySeeds() {
+  using datawriters::LhsqWords;
+  datawriters::LhsqLibrary bare;
+  datawriters::LhsqLibrary full;
+  full.name = "standard";
+  full.passesPerTechnique = 2;
+  full.systemMask = 0x3f;
+  full.groups[0] = {LhsqWords({0, 1}, 48), LhsqWords({1, 2, 1, 0, 0, 1, 1, 0, 4, 1, 5}, 48)};
+  full.groups[1] = {LhsqWords({0x10}, 4)};
+  full.groups[2] = {LhsqWords({0, 0, 0, 1}, 16), LhsqWords({1, 3, 4, 2}, 16)};
+  full.groups[3] = {LhsqWords({1, 0x1111}, 8)};
+  full.groups[4] = {LhsqWords({0x21, 2, 0, 0, 0x10000}, 40)};
+  full.groups[5] = {LhsqWords({0x030201}, 4)};
+  full.variantSize = 8;
+  full.variants = {LhsqWords({1, 2}, 8), LhsqWords({3, 4}, 8)};
+  pf::testkit::ShaderBlobSpec pixel;
+  pixel.version = pf::gfx::PixelShaderVersion(3, 0);
+  full.vertexShaders = {pf::testkit::WriteShaderBlob({}).bytes};
+  full.pixelShaders = {pf::testkit::WriteShaderBlob(pixel).bytes};
+  full.passes = {{0, 0, 1, {{0, 1, 0, 0, "sStage0"}, {2, 0, 1, 1, "sSpMap"}}}, {0, -1, 0, {}}};
+  full.accessories = {{"EnvMap", 2, {{"Mode", 3}}}, {"Rim", 0, {}}};
+  full.extension = LhsqWords({1, 2, 3}, 12);
+  datawriters::LhsqLibrary inlineName = bare;
+  inlineName.inlineName = true;
+  inlineName.name = "depth";
+  return {{"bare", datawriters::BuildLhsq(bare)},
+          {"full", datawriters::BuildLhsq(full)},
+          {"inline-name", datawriters::BuildLhsq(inlineName)}};
+}
+
 Seeds ShaderBlobSeeds() {
   const std::vector<pf::testkit::ShaderBlob> blobs = ShaderBlobs();
   return {{"vertex-3-0", blobs[0].bytes}, {"pixel-2-0", blobs[1].bytes}, {"no-table", blobs[2].bytes}};
@@ -596,7 +629,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},
       {"shader_blob", ShaderBlobSeeds},        {"constant_table", ConstantTableSeeds},
       {"edit_files", EditFileSeeds},           {"input_map", InputMapSeeds},
-      {"test_movie", TestMovieSeeds},
+      {"test_movie", TestMovieSeeds},          {"shader_library", ShaderLibrarySeeds},
   };
   return writers;
 }

@@ -1,0 +1,207 @@
+#pragma once
+// hxgl::CShader: the engine's material shader. One object per shader class
+// instance, built from one shader library: option groups and a variant pick
+// a technique from the library's pass table, passes bind their shaders and
+// samplers, parameters live in register blocks and go to the device through
+// the shader state manager.
+//
+// Sections:
+//   1. Records (material textures, the sampler binding table)
+//   2. The class: virtual operations in slot order, then the members that
+//      select passes and samplers and set parameters, then the fields in
+//      their order.
+//
+// The 38 virtual operations are declared here in slot order; their base
+// behaviour comes with the shader core. Every shader class implements them.
+
+#include <cstdint>
+
+#include "engine/core/memory/resource.h"
+#include "engine/gfx/shader_file.h"
+#include "engine/gfx/shader_register_block.h"
+
+namespace hxgl {
+
+class CDX9GraphicsDevice;
+class CDX9TexContext;
+class CShaderAccessory;
+class CShaderStateManager;
+class IMemoryAllocator;
+
+// --- 1. Records ---
+
+struct S_SHADER_MATERIAL_TEXTURE {
+  uint16_t texture;       // index into the material texture set
+  uint16_t texCoordSet;
+  uint16_t vertexKind;
+  uint16_t pixelKind;     // entry 0: also the stage-0 format code
+  int16_t a, b;           // the stage pair option group 4 compares
+};
+static_assert(sizeof(S_SHADER_MATERIAL_TEXTURE) == 12);
+
+struct S_SHADER_MATERIAL_TEXTURES {
+  uint16_t entryCount;
+  uint16_t stageEntries;  // the first entries bind stages 0, 1, ...
+  int16_t specular;       // specular-map entry, -1: none
+  uint16_t unused;
+  S_SHADER_MATERIAL_TEXTURE entries[16];
+};
+static_assert(sizeof(S_SHADER_MATERIAL_TEXTURES) == 200);
+
+// One slot per sampler kind: kinds 0..31 at slots 0..31, 128..135 at 32..39.
+struct S_SHADER_SAMPLER_SLOT {
+  uint16_t stage;         // 16: none
+  uint16_t texCoordSet;   // 8: none
+  uint16_t entry;         // material entry index
+  const char* name;
+};
+
+struct S_SHADER_SAMPLER_TABLE {
+  S_SHADER_SAMPLER_SLOT vertex[40];
+  S_SHADER_SAMPLER_SLOT pixel[40];
+  uint32_t setsInUse;     // highest texture-coordinate set + 1
+  uint32_t empty;         // 1 after a reset, 0 once a slot is written
+};
+
+// State flag bits.
+enum SHADER_STATE_FLAG_ID : uint32_t {
+  SHADER_FLAG_DEPTH_ONLY = 1u << 1,
+  SHADER_FLAG_VARIANT_UPDATES_PASSES = 1u << 2,
+  SHADER_FLAG_REBIND = 1u << 3,
+  SHADER_FLAG_PASS_TABLE_STALE = 1u << 4,
+  SHADER_FLAG_VARIANT_REQUESTED = 1u << 5,
+  SHADER_FLAG_MATERIAL_CHANGED = 1u << 6,
+  SHADER_FLAG_RECHECK_STAGES = 1u << 7,
+  SHADER_FLAG_SAMPLERS_CHANGED = 1u << 8,
+  SHADER_FLAG_TEXCOORDS = 1u << 9,
+  SHADER_FLAG_SHADOW_SAMPLERS = 1u << 10,
+  SHADER_FLAG_DECORATED_COMMIT = 1u << 11,
+};
+
+// Option presence word: bit 2k group k present, 2k + 1 more than one entry;
+// bit 12 variants, bit 13 more than one.
+inline constexpr uint32_t kShaderOptionPresent = 1;
+
+// --- 2. The class ---
+
+class CShader : public CResource {
+ public:
+  // Slot 0 is the destructor, 1 IsSafe (false), 2 Destroy.
+  virtual void ReleasePassObjects() = 0;                                       // 3
+  virtual int32_t MatchOption0(const S_SHADER_OPTION0* req, bool* exact) = 0;  // 4
+  virtual int32_t MatchOption1(const S_SHADER_OPTION1* req, bool* exact) = 0;  // 5
+  virtual int32_t MatchOption2(const S_SHADER_OPTION2* req, bool* exact) = 0;  // 6
+  virtual int32_t MatchOption3(const S_SHADER_OPTION3* req, bool* exact) = 0;  // 7
+  virtual int32_t MatchOption4(const S_SHADER_OPTION4* req, bool* exact) = 0;  // 8
+  virtual int32_t MatchOption5(const S_SHADER_OPTION5* req, bool* exact) = 0;  // 9
+  virtual bool ApplyRenderStates() = 0;                                        // 10
+  virtual void ReleaseRenderStates() = 0;                                      // 11
+  virtual uint32_t Begin() = 0;                                                // 12
+  virtual void End() = 0;                                                      // 13
+  virtual bool BeginPass(int32_t pass) = 0;                                    // 14
+  virtual void EndPass() = 0;                                                  // 15
+  virtual void CommitChanges() = 0;                                            // 16
+  // Slots 17-19: class hooks, false in the base.
+  virtual bool ClassHook(void* a, void* b, void* c) = 0;                       // 17
+  virtual bool ClassHookB() = 0;                                               // 18
+  virtual bool ClassHookC() = 0;                                               // 19
+  virtual CShaderAccessory* FindAccessory(const char* name) = 0;               // 20
+  virtual uint32_t CountListItems(const void* record) = 0;                     // 21
+  virtual uint32_t GetListItem(char* buffer, uint32_t size, const void* record,
+                               uint32_t i) = 0;                                // 22
+  virtual const char* GetName() = 0;                                           // 23
+  virtual void ResolveParameterHandles(void* list) = 0;                        // 24
+  virtual void SetResource(uint32_t kind, void* a, void* b) = 0;               // 25
+  virtual void SetResourceEx(uint32_t kind, void* a, void* b) = 0;             // 26
+  virtual bool ValidateMaterial() = 0;                                         // 27
+  virtual void BindSamplers(S_SHADER_SAMPLER_TABLE* table) = 0;                // 28
+  virtual void OnVariantNotFound() = 0;                                        // 29
+  virtual bool MatchVariant(const void* block, const void* key) = 0;           // 30
+  virtual bool SetOption0(uint32_t i) = 0;                                     // 31
+  virtual bool SetOption1(uint32_t i) = 0;                                     // 32
+  virtual bool SetOption2(uint32_t i) = 0;                                     // 33
+  virtual bool SetOption3(uint32_t i) = 0;                                     // 34
+  virtual bool SetOption4(uint32_t i) = 0;                                     // 35
+  virtual bool SetOption5(uint32_t i) = 0;                                     // 36
+  virtual bool SetVariant(uint32_t i) = 0;                                     // 37
+
+  // Rebuilds the 16 sampler names: the group-4 stages, "sSpMap", the
+  // shadow samplers of the group-0 shadow selector and "sJitter", then the
+  // current pass's own samplers at their stages. Flag 10 marks a change of
+  // the shadow layout.
+  void BuildSamplerTable();
+  // Points the shader at the record of entry `pass` of the current
+  // technique; a new record rebuilds the samplers and the binding table.
+  void SetCurrentPass(int32_t pass);
+  // With flag 4: the technique of the current selection, the remembered
+  // pass (or 0) selected again.
+  void UpdatePassTable();
+  // The named-parameter front: a handle (bits 14-15 the block) and a name
+  // into the own or accessory blocks; false when no block knows it.
+  bool SetParameterFloats(uint32_t handle, uint32_t type, uint32_t count, const float* values,
+                          const char* name);
+  // The sampler binding table as a reset leaves it.
+  static void ResetSamplerTable(S_SHADER_SAMPLER_TABLE* table);
+
+  // Group-0 fields of the current entry.
+  uint32_t MainLightKind() const { return group0[5] == 4 ? 0 : group0[5]; }
+  uint32_t ShadowMode() const { return group0[8]; }
+  uint32_t Group4Flags() const;
+  uint32_t Group4Stages() const;
+
+  // --- fields, in order ---
+  CDX9GraphicsDevice* device = nullptr;  // referenced
+  IMemoryAllocator* allocator = nullptr;
+  CShaderFile* library = nullptr;        // referenced
+  CShaderStateManager* manager = nullptr;
+  ShaderRegisterBlock* ownBlock = nullptr;
+  ShaderRegisterBlock* accessoryBlocks[4] = {};
+  S_SHADER_PASS_OBJECT** vertexPasses = nullptr;  // one per vertex shader of the library
+  S_SHADER_PASS_OBJECT** pixelPasses = nullptr;
+  uintptr_t stageTextures[16] = {};      // 1: leave the stage, 0: no texture, else the texture
+  const char* samplerNames[16] = {};
+  S_SHADER_SAMPLER_TABLE samplerTable{};
+  float stageTexCoords[16] = {};
+  S_SHADER_MATERIAL_TEXTURES material{};
+  uint32_t materialStages = 0;
+  int64_t passRecord = -1;               // offset of the current pass record, -1: none
+  CDX9TexContext* textureSet = nullptr;  // referenced
+  uint32_t optionPresence = 0;
+  uint32_t group0[12] = {};
+  uint32_t group1 = 0;
+  uint32_t group2[4] = {};
+  uint32_t group3[2] = {};
+  uint8_t group4[40] = {};
+  uint32_t group5 = 0;
+  uint8_t* currentVariant = nullptr;
+  uint8_t* requestedVariant = nullptr;
+  uint32_t stageSamplerCount = 0;
+  int32_t firstShadowSampler = -1;
+  uint32_t shadowSamplerCount = 0;
+  uint32_t totalSamplerCount = 0;
+  uint32_t optionIndices[7] = {};        // groups 0..5 and the variant
+  uint32_t technique = 0;                // first pass-table entry of the technique
+  int32_t currentPass = -1;
+  uint32_t stateFlags = 0;
+
+ protected:
+  CShader() = default;
+  ~CShader() override = default;
+};
+
+// Shadow samplers a shadow-mapper kind needs (1 for kinds 0..12).
+uint32_t ShadowSamplerCountOfKind(uint32_t kind);
+
+// Texture resource kind of a texture-context texture.
+inline constexpr uint32_t kShaderResourceContextTexture = 6;
+// Hands texture i of `context` to the shader as resource kind 6 with the
+// context; a null context passes neither, an index outside the context a
+// null texture with the context.
+void SetShaderTextureFromContext(CDX9TexContext* context, int32_t i, CShader* shader);
+// Entry 0 of the shader's own block as one float.
+void SetShaderSlot0Float(CShader* shader, float x);
+// Binds the 128 bone slots of 48 bytes behind the first 64 bytes of
+// `storage` to entry 0 of `block` and marks the first 3n rows dirty.
+void CommitPaletteRegisters(ShaderRegisterBlock* block, uint8_t* storage, uint32_t n);
+
+}  // namespace hxgl

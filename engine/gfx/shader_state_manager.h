@@ -1,0 +1,236 @@
+#pragma once
+// hxgl::CShaderStateManager: the one owner of the engine's system shader
+// parameters (transforms, material colours, lighting, camera, per-object
+// switches, light records) and of the current shader. Shaders bind their
+// pass objects through it and call Commit before each draw, which sends the
+// dirty, bound registers of the six system blocks, the shader's own block
+// and its four accessory blocks.
+//
+// Sections:
+//   1. The scene record the frame is fed from
+//   2. Entry indices of the system blocks
+//   3. The manager
+
+#include <cstdint>
+
+#include "engine/core/memory/resource.h"
+#include "engine/gfx/shader_register_block.h"
+
+namespace hxgl {
+
+class CDX9GraphicsDevice;
+class CShader;
+class IMemoryAllocator;
+
+// --- 1. The scene record ---
+
+struct S_SHADER_SCENE_CAMERA {
+  float eye[4];
+  float worldToView[16];
+  float worldToProjection[16];
+  float nearDistance;
+  float farDistance;
+};
+
+// Fog parameters: colour (0-3), kind (4: 0 none, 1 linear, 2 exponential,
+// 3 squared exponential, as an integer), start (5), end (6), sky-light
+// scale (7), Rayleigh (8-10), sun intensity (11), Mie (12-14), g (15).
+struct S_SHADER_FOG {
+  float colour[4];
+  int32_t kind;
+  float start, end, skyScale;
+  float rayleigh[3];
+  float sunIntensity;
+  float mie[3];
+  float g;
+};
+static_assert(sizeof(S_SHADER_FOG) == 64);
+
+// Light types in list order.
+enum SHADER_LIGHT_TYPE_ID : uint32_t {
+  SHADER_LIGHT_DIRECTIONAL = 0,
+  SHADER_LIGHT_POINT = 1,
+  SHADER_LIGHT_SPOT = 2,
+  SHADER_LIGHT_HEMISPHERE = 3,
+};
+// float4 rows per light of each type: 2, 4, 6, 3.
+inline constexpr uint32_t kShaderLightRows[4] = {2, 4, 6, 3};
+
+// What the scene context sets before SetupFrame: the four light counts and
+// lists (rows of float4), ambient colour, fog block, camera, shadow object.
+// Directional: direction, colour (second colour in the light's w row when
+// present); rows are read as: direction/position first, colour, second
+// colour, attenuation and cone after it by type.
+struct S_SHADER_SCENE {
+  uint32_t lightCounts[4];
+  const float* lights[4];
+  float ambient[4];
+  S_SHADER_FOG fog;
+  const S_SHADER_SCENE_CAMERA* camera;
+  const void* shadow;
+};
+
+// --- 2. Entry indices ---
+
+enum SHADER_TRANSFORM_ID : int32_t { SHADER_mL2W, SHADER_mW2P, SHADER_mW2S, SHADER_mP2S };
+enum SHADER_MATERIAL_ID : int32_t {
+  SHADER_cDiff, SHADER_cAmb, SHADER_cSpec, SHADER_cEmis, SHADER_vDiffSrc, SHADER_vMatSrc, SHADER_bSpec
+};
+enum SHADER_LIGHTING_ID : int32_t {
+  SHADER_ambLit, SHADER_fog, SHADER_cFog, SHADER_litDir, SHADER_litPos, SHADER_litCol, SHADER_litAmb,
+  SHADER_litAtt, SHADER_litCos
+};
+enum SHADER_CAMERA_ID : int32_t { SHADER_vEye, SHADER_vCamD };
+enum SHADER_OBJECT_ID : int32_t {
+  SHADER_mL2P, SHADER_mL2WT, SHADER_bSkin, SHADER_nBLoop, SHADER_wmask, SHADER_nStageNum,
+  SHADER_texIdx, SHADER_texBlend, SHADER_vSpMap, SHADER_vSAMap, SHADER_bSM, SHADER_bMatIdx,
+  SHADER_bNN, SHADER_vCtrl, SHADER_txTrs01, SHADER_txTrs23, SHADER_txTrs45, SHADER_txTrs67,
+  SHADER_vDithAlp, SHADER_nDirLit, SHADER_nPtLit, SHADER_nSpotLit, SHADER_nHemiLit, SHADER_nSSLoop,
+  SHADER_jitter, SHADER_Scat, SHADER_sdplane, SHADER_scSM, SHADER_scSM2, SHADER_vLPlane,
+  SHADER_vTimer, SHADER_vS2VZ, SHADER_vSMDF, SHADER_vSMOf, SHADER_vCbW2S, SHADER_mWV,
+  SHADER_vATest, SHADER_vS2LZ, SHADER_fLSize, SHADER_scSMD, SHADER_scSM2D, SHADER_nSFilter,
+  SHADER_OBJECT_ENTRIES
+};
+enum SHADER_LIGHT_RECORD_ID : int32_t {
+  SHADER_DirLit, SHADER_PointLit, SHADER_SpotLit, SHADER_HemiLit, SHADER_MainLit
+};
+
+enum SHADER_SYSTEM_BLOCK_ID : uint32_t {
+  SHADER_BLOCK_TRANSFORM,
+  SHADER_BLOCK_MATERIAL,
+  SHADER_BLOCK_LIGHTING,
+  SHADER_BLOCK_CAMERA,
+  SHADER_BLOCK_OBJECT,
+  SHADER_BLOCK_LIGHT_RECORDS,
+  SHADER_SYSTEM_BLOCKS
+};
+
+// Element-wise equality of two 4x4 matrices.
+bool IsEqualMatrix(const float* a, const float* b);
+
+// --- 3. The manager ---
+
+class CShaderStateManager : public CSafeResource {
+ public:
+  // The process-wide manager with one more reference, built on first use
+  // from `allocator` (null: the system allocator); null when it cannot be.
+  static CShaderStateManager* GetOrCreate(CDX9GraphicsDevice* device, IMemoryAllocator* allocator);
+  // The process-wide manager without a reference, or null.
+  static CShaderStateManager* Current();
+
+  void Destroy() override;
+
+  ShaderRegisterBlock* Block(SHADER_SYSTEM_BLOCK_ID id) { return blocks_[id]; }
+  CShader* CurrentShader() const { return shader_; }
+
+  // Scene record of the frame (owned by the scene context).
+  void SetScene(const S_SHADER_SCENE* scene) { scene_ = scene; }
+  bool SetupFrame();
+  void SetWorldToProjection(const float* matrix);
+  void SetCurrentShader(CShader* shader);
+  void SetVertexPassObject(S_SHADER_PASS_OBJECT* pass);
+  void SetPixelPassObject(S_SHADER_PASS_OBJECT* pass);
+  void Commit();
+  void UploadAllVertex();
+  void UploadAllPixel();
+
+  // Rows to mark dirty on the scene's lists of each type.
+  void SetDirLights(uint32_t rows);
+  void SetPointLights(uint32_t rows);
+  void SetSpotLights(uint32_t rows);
+  void SetHemiLights(uint32_t rows);
+  // Lights added to the scene's for the current object.
+  void SetExtraDirLights(uint32_t count, const float* records);
+  void SetExtraPointLights(uint32_t count, const float* records);
+  void SetExtraSpotLights(uint32_t count, const float* records);
+  void SetExtraHemiLights(uint32_t count, const float* records);
+  // Per type the smaller of the requested count and scene + extra count.
+  void FindLightCaps(const uint32_t requested[4], uint32_t out[4]) const;
+  void UploadLights(const uint32_t requested[4]);
+  void UploadLightsTransformed(const uint32_t requested[4], const float rotation[9]);
+  const uint8_t* UsedLightCounts() const { return usedLights_; }
+
+  // The main light kind (0 none, 1-4 its type); the previous type's count
+  // register takes the scene's full count again.
+  void SetMainLightKind(uint32_t kind);
+  uint32_t MainLightKind() const { return mainLight_; }
+  void SetFogMode(uint32_t mode, uint32_t variant) {
+    fogMode_ = mode;
+    fogVariant_ = variant;
+  }
+  void SetFog(const S_SHADER_FOG* fog);
+  void SetScattering();
+  void SetShadowFilter(uint32_t kind);
+  void SetWorldViewSource(const float* matrix);
+  void ApplyColourSources(uint32_t word, const float colours[16]);
+  void SetColourScale(const float scale[4]);
+  void SetSkinningKind(uint32_t kind);
+  void SetMatrixIndexFlag(bool flag);
+
+  // Buffers bound to system entries.
+  float* BoneRows() { return boneRows_; }
+
+ private:
+  CShaderStateManager() = default;
+  ~CShaderStateManager() override = default;
+  void Build();
+  void ApplySystemMask(uint64_t mask);
+  void BindBlocks(S_SHADER_PASS_OBJECT* pass, bool vertex, bool force);
+  void SetPassObject(S_SHADER_PASS_OBJECT* pass, bool vertex);
+  void SetLightCountRegisters();
+  void MarkLightRecords(uint32_t type, uint32_t rows);
+  void SetExtraLights(uint32_t type, uint32_t count, const float* records);
+  // The current shader's own block and its four accessory blocks.
+  void ShaderBlocks(ShaderRegisterBlock* out[5]) const;
+  void UploadAll(void (*upload)(ShaderRegisterBlock*, CDX9GraphicsDevice*, uint64_t));
+  void UploadLightRows(const uint32_t requested[4], const float* rotation);
+  bool EntryBound(SHADER_SYSTEM_BLOCK_ID block, int32_t i) const;
+
+  CDX9GraphicsDevice* device_ = nullptr;  // referenced
+  IMemoryAllocator* allocator_ = nullptr;
+  CShader* shader_ = nullptr;
+  S_SHADER_PASS_OBJECT* vertexPass_ = nullptr;
+  S_SHADER_PASS_OBJECT* pixelPass_ = nullptr;
+  const S_SHADER_SCENE* scene_ = nullptr;
+  ShaderRegisterBlock* blocks_[SHADER_SYSTEM_BLOCKS] = {};
+  ShaderRegisterBlock* cachedOwn_ = nullptr;
+  ShaderRegisterBlock* cachedAccessory_[4] = {};
+  uint32_t mainLight_ = 0;
+  uint32_t shadowFilter_ = 0;
+  uint32_t extraCounts_[4] = {};
+  const float* extraLights_[4] = {};
+  uint8_t fogRegisters_ = 1;
+  uint8_t scatteringPending_ = 0;
+  uint8_t skyFromLights_ = 1;
+  uint8_t forceVertex_ = 1;
+  uint8_t forcePixel_ = 1;
+  uint32_t fogMode_ = 0;
+  uint32_t fogVariant_ = 1;
+  S_SHADER_FOG fog_{};
+  uint32_t colourWord_ = 0xFFFFFFFFu;
+  int32_t skinningKind_ = -1;
+  uint8_t usedLights_[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  S_SHADER_ACTIVE_ENTRIES active_{};
+
+  // Arrays bound to system entries, and the scene area.
+  alignas(16) float boneRows_[384 * 4] = {};
+  alignas(16) float worldToProjection_[16] = {};
+  alignas(16) float worldToScreen_[64] = {};
+  alignas(16) float projectionToScreen_[64] = {};
+  alignas(16) float localToProjection_[16] = {};
+  alignas(16) float localToWorldInverse_[16] = {};
+  alignas(16) float worldView_[16] = {};
+  alignas(16) float texIdx_[8] = {};
+  alignas(16) float texBlend_[84] = {};
+  alignas(16) float scattering_[16] = {};
+  alignas(16) float wmask_[8] = {};
+  alignas(16) float colourScale_[4] = {1, 1, 1, 1};
+  alignas(16) float diffuseProduct_[4] = {1, 1, 1, 1};
+  alignas(16) float ambientProduct_[4] = {1, 1, 1, 1};
+  alignas(16) float worldViewSource_[16] = {};
+  alignas(16) float lightScratch_[32 * 4] = {};
+  // The six blocks, embedded.
+  alignas(16) uint8_t blockStorage_[6][sizeof(ShaderRegisterBlock) + 42 * sizeof(S_SHADER_REG_ENTRY)] = {};
+};
+
+}  // namespace hxgl

@@ -1,0 +1,269 @@
+#include "engine/gfx/shader_state_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/gfx/shader.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/engine/gfx/test_shader.h"
+#include "tools/data_writers/lhsq_writer.h"
+
+namespace hxgl {
+namespace {
+
+std::vector<float> Floats(const S_SHADER_REG_ENTRY& e, uint32_t n) {
+  std::vector<float> out(n);
+  std::memcpy(out.data(), e.kind == SHADER_REG_KIND_INLINE ? e.value : e.data, 4 * n);
+  return out;
+}
+std::vector<int32_t> Ints(const S_SHADER_REG_ENTRY& e, uint32_t n) {
+  std::vector<int32_t> out(n);
+  std::memcpy(out.data(), e.value, 4 * n);
+  return out;
+}
+
+class StateManagerTest : public test::GfxDeviceTest {
+ protected:
+  void Make(bool withDevice = false) {
+    manager_ = CShaderStateManager::GetOrCreate(withDevice ? MakeDevice() : nullptr, nullptr);
+    ASSERT_NE(manager_, nullptr);
+    manager_->SetScene(&scene_);
+  }
+  void TearDown() override {
+    if (manager_ != nullptr) manager_->Release();
+    EXPECT_EQ(CShaderStateManager::Current(), nullptr);
+    test::GfxDeviceTest::TearDown();
+  }
+  S_SHADER_REG_ENTRY& Entry(SHADER_SYSTEM_BLOCK_ID block, int32_t i) {
+    return manager_->Block(block)->Entries()[i];
+  }
+  void ClearDirty() {
+    for (uint32_t b = 0; b < SHADER_SYSTEM_BLOCKS; ++b) manager_->Block(SHADER_SYSTEM_BLOCK_ID(b))->dirty = 0;
+  }
+
+  S_SHADER_SCENE scene_{};
+  CShaderStateManager* manager_ = nullptr;
+};
+
+TEST_F(StateManagerTest, OneManagerIsSharedByReference) {
+  Make();
+  CShaderStateManager* again = CShaderStateManager::GetOrCreate(nullptr, nullptr);
+  EXPECT_EQ(again, manager_);
+  EXPECT_EQ(manager_->GetRefCount(), 2);
+  again->Release();
+  EXPECT_EQ(manager_->GetRefCount(), 1);
+  EXPECT_EQ(CShaderStateManager::Current(), manager_);
+  // Defaults.
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_MATERIAL, SHADER_cSpec), 4), (std::vector<float>{0, 0, 0, 1}));
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_OBJECT, SHADER_vTimer), 4), (std::vector<float>{0, 0, 3600, 0}));
+  EXPECT_EQ(Entry(SHADER_BLOCK_TRANSFORM, SHADER_mL2W).count, 384);
+  EXPECT_EQ(Entry(SHADER_BLOCK_OBJECT, SHADER_vCtrl).kind, SHADER_REG_KIND_EMPTY);
+  EXPECT_EQ(Entry(SHADER_BLOCK_OBJECT, SHADER_mWV).kind, SHADER_REG_KIND_BUFFER);
+}
+
+TEST_F(StateManagerTest, TheSameShaderTwiceMarksNothing) {
+  Make();
+  const S_SHADER_REG_NAME names[] = {{"vTint", 3, SHADER_REG_FLOAT4, 0}};
+  const S_SHADER_REG_NAME_NODE chain{nullptr, 0, 1, names};
+  ShaderRegisterBlock* own = CreateRegisterBlock(&chain, nullptr, 0);
+  ASSERT_NE(own, nullptr);
+  test::TestShader shader;
+  shader.ownBlock = own;
+  manager_->SetCurrentShader(&shader);
+  EXPECT_EQ(own->dirty, 1u);
+  own->dirty = 0;
+  ClearDirty();
+  manager_->SetCurrentShader(&shader);
+  EXPECT_EQ(own->dirty, 0u);
+  for (uint32_t b = 0; b < SHADER_SYSTEM_BLOCKS; ++b) {
+    EXPECT_EQ(manager_->Block(SHADER_SYSTEM_BLOCK_ID(b))->dirty, 0u) << b;
+  }
+  manager_->SetCurrentShader(nullptr);
+  ReleaseRegisterBlock(own);
+}
+
+TEST_F(StateManagerTest, LightsComeFromTheSceneThenTheExtrasAndFillersPadTheRest) {
+  Make(true);
+  test::TestShader shader;
+  manager_->SetCurrentShader(&shader);
+  // litDir is vertex binding 4 + 7 + 3 behind transform and material.
+  std::vector<S_SHADER_PASS_BINDING> bindings(40, S_SHADER_PASS_BINDING{nullptr, -1, 0});
+  bindings[14] = {nullptr, MakeRegisterCode(kShaderRegSetFloat, 20), 24};
+  S_SHADER_PASS_OBJECT pass{nullptr, nullptr, static_cast<uint32_t>(bindings.size()), bindings.data()};
+  manager_->SetVertexPassObject(&pass);
+
+  const uint32_t requested[4] = {2, 0, 0, 0};
+  capture_.ClearCalls();
+  manager_->UploadLights(requested);
+  EXPECT_EQ(manager_->UsedLightCounts()[0], 0);
+  auto calls = Calls("SetVertexShaderConstantF");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].rfind("SetVertexShaderConstantF 20 2 0 1 0 0 0 1 0 0", 0), 0u) << calls[0];
+
+  const float sceneLight[8] = {1, 0, 0, 0, 1, 1, 1, 1};
+  const float extra[3 * 8] = {0, 0, 1, 0, 2, 2, 2, 2, 0, -1, 0, 0, 3, 3, 3, 3, 9, 9, 9, 9, 9, 9, 9, 9};
+  scene_.lightCounts[0] = 1;
+  scene_.lights[0] = sceneLight;
+  manager_->SetExtraDirLights(3, extra);
+  uint32_t caps[4];
+  manager_->FindLightCaps(requested, caps);
+  EXPECT_EQ(caps[0], 2u);
+  capture_.ClearCalls();
+  manager_->UploadLights(requested);
+  EXPECT_EQ(manager_->UsedLightCounts()[0], 2);
+  calls = Calls("SetVertexShaderConstantF");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].rfind("SetVertexShaderConstantF 20 2 1 0 0 0 0 0 1 0", 0), 0u) << calls[0];
+  manager_->SetVertexPassObject(nullptr);
+  manager_->SetCurrentShader(nullptr);
+}
+
+TEST_F(StateManagerTest, FrameSetUpTakesCameraLightsAndAmbientFromTheScene) {
+  Make();
+  S_SHADER_SCENE_CAMERA camera{};
+  const float eye[4] = {1, 2, 3, 1};
+  std::memcpy(camera.eye, eye, 16);
+  camera.nearDistance = 1;
+  camera.farDistance = 101;
+  for (int k = 0; k < 4; ++k) camera.worldToProjection[k * 5] = 2;
+  for (int k = 0; k < 4; ++k) camera.worldToView[k * 5] = 1;
+  camera.worldToView[12] = 7;  // translation: the transposed source carries it in row 0
+  const float lights[2 * 8] = {};
+  scene_.lightCounts[0] = 2;
+  scene_.lights[0] = lights;
+  scene_.ambient[0] = 0.25f;
+  scene_.camera = &camera;
+  manager_->SetMainLightKind(1);
+  ASSERT_TRUE(manager_->SetupFrame());
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_CAMERA, SHADER_vEye), 4), (std::vector<float>{1, 2, 3, 1}));
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_CAMERA, SHADER_vCamD), 4), (std::vector<float>{0.01f, -0.01f, 100, 1}));
+  EXPECT_FLOAT_EQ(Floats(Entry(SHADER_BLOCK_LIGHTING, SHADER_ambLit), 1)[0], 0.25f);
+  EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_nDirLit), 1)[0], 1);  // the main light is apart
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_TRANSFORM, SHADER_mW2P), 1)[0], 2.0f);
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_OBJECT, SHADER_mWV), 4), (std::vector<float>{1, 0, 0, 7}));
+  EXPECT_EQ(Entry(SHADER_BLOCK_LIGHT_RECORDS, SHADER_DirLit).count, 4);
+  EXPECT_EQ(Entry(SHADER_BLOCK_LIGHT_RECORDS, SHADER_DirLit).dirtyCount, 4);
+  // Without a main light the count is whole again.
+  manager_->SetMainLightKind(0);
+  EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_nDirLit), 1)[0], 2);
+  manager_->SetScene(nullptr);
+  EXPECT_FALSE(manager_->SetupFrame());
+}
+
+TEST_F(StateManagerTest, FogRegistersFollowModeVariantAndKind) {
+  Make();
+  struct Case {
+    uint32_t mode, variant;
+    int32_t kind;
+    float expected[4];
+  } cases[] = {
+      {1, 0, 1, {-0.01f, 1.1f, 0, 0}},
+      {1, 1, 1, {0.01f, -0.1f, 0, 0}},
+      {4, 0, 1, {0.01f, -0.1f, 0, 0}},
+      {5, 0, 1, {-0.01f, 1.1f, 0, 1}},
+      {1, 0, 0, {0, 1, 0, 0}},  // fog off: the linear register passes everything
+      {5, 0, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    S_SHADER_FOG fog{};
+    fog.colour[0] = 0.5f;
+    fog.colour[3] = 1.0f;
+    fog.kind = c.kind;
+    fog.start = 10;
+    fog.end = 110;
+    manager_->SetFogMode(c.mode, c.variant);
+    manager_->SetFog(&fog);
+    const std::vector<float> reg = Floats(Entry(SHADER_BLOCK_LIGHTING, SHADER_fog), 4);
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(reg[k], c.expected[k]) << c.mode << "/" << c.variant << " " << k;
+    EXPECT_FLOAT_EQ(Floats(Entry(SHADER_BLOCK_LIGHTING, SHADER_cFog), 1)[0], 0.5f);
+  }
+}
+
+TEST_F(StateManagerTest, SkinningShadowFilterAndMatrixIndexSwitches) {
+  Make();
+  ClearDirty();
+  manager_->SetSkinningKind(3);
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_OBJECT, SHADER_wmask), 8), (std::vector<float>{1, 1, 1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_bSkin), 3), (std::vector<int32_t>{1, 1, 0}));
+  EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_nBLoop), 1)[0], 3);
+  EXPECT_EQ(Entry(SHADER_BLOCK_OBJECT, SHADER_wmask).dirtyCount, 2);
+  ClearDirty();
+  manager_->SetSkinningKind(3);
+  EXPECT_EQ(manager_->Block(SHADER_BLOCK_OBJECT)->dirty, 0u);
+
+  manager_->SetShadowFilter(5);
+  EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_nSSLoop), 1)[0], 12);
+  EXPECT_FLOAT_EQ(Floats(Entry(SHADER_BLOCK_OBJECT, SHADER_jitter), 4)[2], 1.0f / 32.0f);
+  EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_bSM), 3), (std::vector<int32_t>{1, 1, 1}));
+  manager_->SetShadowFilter(2);
+  EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_bSM), 3), (std::vector<int32_t>{1, 1, 0}));
+  manager_->SetShadowFilter(0);
+  EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_bSM), 3), (std::vector<int32_t>{0, 0, 0}));
+
+  ClearDirty();
+  manager_->SetMatrixIndexFlag(true);
+  EXPECT_NE(manager_->Block(SHADER_BLOCK_OBJECT)->dirty, 0u);
+  ClearDirty();
+  manager_->SetMatrixIndexFlag(true);
+  EXPECT_EQ(manager_->Block(SHADER_BLOCK_OBJECT)->dirty, 0u);
+}
+
+TEST_F(StateManagerTest, ColourSourcesScaleMaterialColoursOnlyOnChange) {
+  Make();
+  const float scale[4] = {2, 2, 2, 1};
+  manager_->SetColourScale(scale);
+  const float colours[16] = {0.5f, 0.25f, 1, 1, 0.1f, 0.1f, 0.1f, 1, 1, 1, 1, 1, 0, 0, 0, 0};
+  manager_->ApplyColourSources(0x0011, colours);
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_MATERIAL, SHADER_cDiff), 4), (std::vector<float>{1, 0.5f, 2, 1}));
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_MATERIAL, SHADER_vDiffSrc), 4), (std::vector<float>{0, 0, 1, 1}));
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_MATERIAL, SHADER_cSpec), 4), (std::vector<float>{0, 0, 0, 0}));
+  ClearDirty();
+  manager_->ApplyColourSources(0x0011, colours);
+  EXPECT_EQ(manager_->Block(SHADER_BLOCK_MATERIAL)->dirty, 0u);
+  // Diffuse from the vertex colour: the scale itself.
+  manager_->ApplyColourSources(0x0012, colours);
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_MATERIAL, SHADER_cDiff), 4), (std::vector<float>{2, 2, 2, 1}));
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_MATERIAL, SHADER_vDiffSrc), 4), (std::vector<float>{1, 0, 1, 0}));
+}
+
+TEST_F(StateManagerTest, CommitSendsDirtyBoundRegistersOnceAndDerivesTheObjectMatrix) {
+  Make(true);
+  datawriters::LhsqLibrary lib;
+  lib.systemMask = 1;  // 'mL2P'
+  CShaderFile* file = test::ReadLibrary(datawriters::BuildLhsq(lib));
+  ASSERT_NE(file, nullptr);
+  test::TestShader shader;
+  shader.library = file;
+  manager_->SetCurrentShader(&shader);
+  // Bindings: 'mW2P' (transform slot 1) at c0, 'mL2P' (first object slot,
+  // behind 4 + 7 + 9 + 2 system slots) at c10.
+  std::vector<S_SHADER_PASS_BINDING> bindings(24, S_SHADER_PASS_BINDING{nullptr, -1, 0});
+  bindings[1] = {nullptr, MakeRegisterCode(kShaderRegSetFloat, 0), 1};
+  bindings[22] = {nullptr, MakeRegisterCode(kShaderRegSetFloat, 10), 1};
+  S_SHADER_PASS_OBJECT pass{nullptr, nullptr, static_cast<uint32_t>(bindings.size()), bindings.data()};
+  manager_->SetVertexPassObject(&pass);
+  float scale[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+  manager_->SetWorldToProjection(scale);
+  // A bone row translation of 5 along x: the local-to-projection matrix
+  // carries it scaled in its last row.
+  manager_->BoneRows()[3] = 5;
+  MarkRegisterRangeDirty(manager_->Block(SHADER_BLOCK_TRANSFORM), SHADER_mL2W, 0, 3);
+  capture_.ClearCalls();
+  manager_->Commit();
+  const auto calls = Calls("SetVertexShaderConstantF");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].rfind("SetVertexShaderConstantF 0 4 2 0 0 0 0 2 0 0 0 0 2 0 0 0 0 1", 0), 0u) << calls[0];
+  EXPECT_EQ(calls[1].rfind("SetVertexShaderConstantF 10 4 2 0 0 10 0 2 0 0 0 0 2 0 0 0 0 1", 0), 0u) << calls[1];
+  capture_.ClearCalls();
+  manager_->Commit();
+  EXPECT_TRUE(Calls("SetVertexShaderConstantF").empty());
+  manager_->SetVertexPassObject(nullptr);
+  manager_->SetCurrentShader(nullptr);
+  file->Release();
+}
+
+}  // namespace
+}  // namespace hxgl

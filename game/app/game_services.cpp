@@ -12,6 +12,7 @@
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/pad_devices.h"
+#include "game/app/win_save_manager.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/archive_services.h"
@@ -135,6 +136,7 @@ void InstallGameServices(GameSystem* system) {
   if (GetEditTable() != nullptr) InstallEditTableServices();
 
   g_save = SaveServices{};
+  if (GetWinSaveManager() != nullptr) g_save.layer = GetWinSaveManager();
 
   g_sound = SoundManagersServices{};
   g_sound.isItemRegistered = &IsServedDlcItemRegistered;
@@ -167,6 +169,10 @@ void RemoveEditTableServices() {
   const StateServices defaults{};
   g_state.editWorkBlock = defaults.editWorkBlock;
   g_state.editScreenWorkBlock = defaults.editScreenWorkBlock;
+}
+
+void InstallSaveRequestLayer(ISaveRequestLayer* layer) {
+  g_save.layer = layer != nullptr ? layer : SaveServices{}.layer;
 }
 
 void RemoveGameServices() {

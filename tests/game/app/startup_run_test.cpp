@@ -342,7 +342,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"state.bgmTrack", Differs(state.bgmTrack, stateNone.bgmTrack), nullptr},
 
       {"save.shell", Differs(save.shell, saveNone.shell), "the shell's message windows"},
-      {"save.layer", Differs(save.layer, saveNone.layer), "the save-file layer"},
+      {"save.layer", Differs(save.layer, saveNone.layer), nullptr},
       {"save.officerPosition", Differs(save.officerPosition, saveNone.officerPosition), "the realm"},
 
       {"sound.isItemRegistered", Differs(sound.isItemRegistered, soundNone.isItemRegistered), nullptr},

@@ -12,6 +12,7 @@
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/pad_devices.h"
+#include "game/app/platform_utilities.h"
 #include "game/app/win_save_manager.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -107,6 +108,7 @@ void InstallGameServices(GameSystem* system) {
 
   g_engineCore = EngineCoreServices{};
   g_engineCore.pads = GetShellPadDevices();
+  g_engineCore.openSystemMessage = &OpenFrameSystemMessage;
   g_engineCore.vsyncSetting = &ReadVsync;
   g_engineCore.textureSetting = &ReadTextureSetting;
   g_engineCore.firstMeter = &system->frameRateMeters[0];

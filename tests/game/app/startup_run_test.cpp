@@ -289,8 +289,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
   const RenderFrameServices renderFrameNone{};
   return {
       {"core.pads", Differs(core.pads, coreNone.pads), nullptr},
-      {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage),
-       "the frame's message window"},
+      {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage), nullptr},
       {"core.vsyncSetting", Differs(core.vsyncSetting, coreNone.vsyncSetting), nullptr},
       {"core.textureSetting", Differs(core.textureSetting, coreNone.textureSetting), nullptr},
       {"core.firstMeter", core.firstMeter == &system.frameRateMeters[0], nullptr},

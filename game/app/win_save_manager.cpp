@@ -177,6 +177,12 @@ bool CWINSaveManager::StepSaveManager() {
   }
 }
 
+bool CWINSaveManager::WaitForFileJob() {
+  if (state_ >= 4 && state_ <= 6) return false;
+  if ((state_ == 1 || state_ == 3) && worker_.GetThread() != nullptr) worker_.WaitIdle();
+  return true;
+}
+
 void CWINSaveManager::OpenSaveListWindow() {
   ScanSaveSlots(request_.type, &slots_);
   listOpen_ = true;

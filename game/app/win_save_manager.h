@@ -68,6 +68,11 @@ class CWINSaveManager final : public ISaveRequestLayer {
   void SubmitSaveRequest(const PlatformSaveRequest& request);
   // One step of the state machine; true once the request has ended.
   bool StepSaveManager();
+  // For a caller that must wait for the running request: waits until a
+  // kicked file job has finished. False, at once, while the request waits
+  // in the slot list (states 4 to 6), which only the user can end; true
+  // otherwise (the request ends on its next steps).
+  bool WaitForFileJob();
   // The list window's close: back to state 6 with the slot word as set.
   void CloseSaveListWindow();
 

@@ -6,14 +6,12 @@
 // 2: one byte more), then the file.
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "fuzz/support/fuzz_world.h"
 #include "game/app/save_file.h"
 #include "game/data/tables/builtin_text_images.h"
 #include "game/data/tables/builtin_text_tables.h"
-#include "pf/os/file.h"
 #include "pf/os/path.h"
 
 namespace {
@@ -26,11 +24,7 @@ bool LoadBuiltinTexts() {
 
 bool WriteSave(int32_t kind, int32_t slot, const uint8_t* data, size_t size) {
   char path[pf::os::kMaxPath];
-  if (!EnsureSaveFolder() || !GetSaveFileName(kind, slot, path, sizeof(path))) return false;
-  std::FILE* file = pf::os::FOpen(path, "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
+  return GetSaveFileName(kind, slot, path, sizeof(path)) && fuzz::WriteEngineFile(path, data, size);
 }
 
 }  // namespace

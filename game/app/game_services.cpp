@@ -13,6 +13,7 @@
 #include "game/app/game_system.h"
 #include "game/app/pad_devices.h"
 #include "game/app/platform_utilities.h"
+#include "game/app/save_requests.h"
 #include "game/app/win_save_manager.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -138,6 +139,7 @@ void InstallGameServices(GameSystem* system) {
   if (GetEditTable() != nullptr) InstallEditTableServices();
 
   g_save = SaveServices{};
+  g_save.shell = GetShellSaveServices();
   if (GetWinSaveManager() != nullptr) g_save.layer = GetWinSaveManager();
 
   g_sound = SoundManagersServices{};

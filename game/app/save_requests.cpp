@@ -1,9 +1,12 @@
 #include "game/app/save_requests.h"
 
-// Sections: the record, play time, starting a request.
+// Sections: the shell's answers, the record, play time, starting a request.
+
+#include <atomic>
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/pad_state_block.h"
+#include "engine/core/system_message_answer.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
 #include "game/app/win_save_manager.h"
@@ -38,7 +41,28 @@ void AccountPlayTime(GameSystem* system) {
   }
 }
 
+class ShellSaveServices final : public ISaveShellServices {
+ public:
+  bool IsPlatformMessageOpen() override {
+    return std::atomic_ref<uint8_t>(GetSystemMessageAnswer()->open).load(std::memory_order_relaxed) != 0;
+  }
+  void ClearSaveMessageState() override {
+    if (FadeRecord* fade = GetFadeRecord()) {
+      fade->busySignKind = 0;
+      fade->busyCounterA = 0;
+      fade->busyCounterB = 0;
+    }
+    if (PadStateBlock* pads = GetPadStateBlock()) pads->saveBusy = 0;
+  }
+  void CloseScreenMessage() override { CloseCurFrameMessage(false); }
+};
+
 }  // namespace
+
+ISaveShellServices* GetShellSaveServices() {
+  static ShellSaveServices services;
+  return &services;
+}
 
 // ---------------------------------------------------------------- the record
 

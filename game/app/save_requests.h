@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "game/data/save/save_request.h"
+#include "game/data/save/save_shell_services.h"
 
 struct GameSystem;
 
@@ -49,3 +50,10 @@ void RestampPlayTime(GameSystem* system);
 // call: false is returned and nothing changes; the caller tries again on
 // its next step. True once the request was started.
 bool StartSaveRequest(int32_t kind, SaveRequest* record, int32_t slot, bool silent);
+
+// The shell's answers to a finishing save request (the SaveServices member
+// `shell`): the platform message is the process-wide SystemMessageAnswer;
+// the state a start leaves set is the fade record's busy sign with its two
+// counters and the pad block's save-busy byte; the screen's message is the
+// current screen's message window, closed not at once.
+ISaveShellServices* GetShellSaveServices();

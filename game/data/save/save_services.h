@@ -17,7 +17,7 @@
 
 struct SaveServices {
   // The shell's platform message flag, shared message and fade state and
-  // current message window. Awaits the shell's message windows. Default:
+  // current message window: the shell's GetShellSaveServices. Default:
   // no message is ever open; there is nothing to clear or close.
   ISaveShellServices* shell = NoSaveShellServices();
   // The platform save layer that does the file work: the shell's

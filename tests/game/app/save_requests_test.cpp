@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/frame_timer.h"
+#include "engine/core/system_message_answer.h"
 #include "game/app/simple_screens.h"
 #include "game/data/save/save_services.h"
 #include "game/data/state/game_progress_data.h"
@@ -24,7 +25,7 @@ class MessageShell : public ISaveShellServices {
   bool open = false;
 };
 
-class SaveRequestTest : public ::testing::Test {
+class ShellSaveRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
     *GetSaveRequest() = SaveRequest{kSaveOutcomeNone, 0, 0, 0, {0, 0}, 0};
@@ -40,7 +41,7 @@ class SaveRequestTest : public ::testing::Test {
   ScopedServices<&GetSaveServices, &InstallSaveServices> saveServices_;
 };
 
-TEST_F(SaveRequestTest, PlayTimeIsAddedToBothCopiesAndCapped) {
+TEST_F(ShellSaveRequestTest, PlayTimeIsAddedToBothCopiesAndCapped) {
   ASSERT_TRUE(AllocateGameProgressData());
   GameProgressData* progress = GetGameProgressData();
   SetProgressTime(&progress->copies[0], 3599990);
@@ -57,7 +58,7 @@ TEST_F(SaveRequestTest, PlayTimeIsAddedToBothCopiesAndCapped) {
   ReleaseGameProgressData();
 }
 
-TEST_F(SaveRequestTest, KindsChooseOperationMessageKindAndIndicator) {
+TEST_F(ShellSaveRequestTest, KindsChooseOperationMessageKindAndIndicator) {
   struct Case {
     int32_t kind;
     bool silent;
@@ -87,7 +88,7 @@ TEST_F(SaveRequestTest, KindsChooseOperationMessageKindAndIndicator) {
   }
 }
 
-TEST_F(SaveRequestTest, ASecondRequestWaitsUntilTheFirstCanEnd) {
+TEST_F(ShellSaveRequestTest, ASecondRequestWaitsUntilTheFirstCanEnd) {
   SaveRequest* record = GetSaveRequest();
   ASSERT_TRUE(StartSaveRequest(3, record, 1, false));
   // The first request waits for a platform message: it cannot end while
@@ -117,7 +118,7 @@ TEST_F(SaveRequestTest, ASecondRequestWaitsUntilTheFirstCanEnd) {
   EXPECT_EQ(GetFadeRecord()->busySignKind, 3);
 }
 
-TEST_F(SaveRequestTest, TheSaveScreenEndsOnlyOnceTheIndicatorHasClosed) {
+TEST_F(ShellSaveRequestTest, TheSaveScreenEndsOnlyOnceTheIndicatorHasClosed) {
   CSaveFrame frame;
   world_.system->currentFrame.store(&frame);
   frame.requestKind = 3;
@@ -136,7 +137,7 @@ TEST_F(SaveRequestTest, TheSaveScreenEndsOnlyOnceTheIndicatorHasClosed) {
   EXPECT_EQ(frame.resultCode.load(), 1);
 }
 
-TEST_F(SaveRequestTest, TheDebugFlowScreenEndsOnCancelOnly) {
+TEST_F(ShellSaveRequestTest, TheDebugFlowScreenEndsOnCancelOnly) {
   CDebugFlowFrame frame;
   world_.pads->pads[0].pressed = world_.pads->buttonMaskA;
   frame.Update();
@@ -144,6 +145,20 @@ TEST_F(SaveRequestTest, TheDebugFlowScreenEndsOnCancelOnly) {
   world_.pads->pads[0].pressed = world_.pads->buttonMaskB;
   frame.Update();
   EXPECT_EQ(frame.resultCode.load(), 2);
+}
+
+TEST_F(ShellSaveRequestTest, TheShellClearsWhatAStartLeftSet) {
+  ASSERT_TRUE(StartSaveRequest(5, GetSaveRequest(), 0, true));
+  ISaveShellServices* shell = GetShellSaveServices();
+  GetFadeRecord()->busyCounterA = 4;
+  shell->ClearSaveMessageState();
+  EXPECT_EQ(GetFadeRecord()->busySignKind, 0);
+  EXPECT_EQ(GetFadeRecord()->busyCounterA, 0);
+  EXPECT_EQ(world_.pads->saveBusy, 0);
+  EXPECT_FALSE(shell->IsPlatformMessageOpen());
+  GetSystemMessageAnswer()->open = 1;
+  EXPECT_TRUE(shell->IsPlatformMessageOpen());
+  ClearSystemMessageAnswer();
 }
 
 }  // namespace

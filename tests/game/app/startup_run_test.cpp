@@ -340,7 +340,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"state.infoMenu", Differs(state.infoMenu, stateNone.infoMenu), "the info menu"},
       {"state.bgmTrack", Differs(state.bgmTrack, stateNone.bgmTrack), nullptr},
 
-      {"save.shell", Differs(save.shell, saveNone.shell), "the shell's message windows"},
+      {"save.shell", Differs(save.shell, saveNone.shell), nullptr},
       {"save.layer", Differs(save.layer, saveNone.layer), nullptr},
       {"save.officerPosition", Differs(save.officerPosition, saveNone.officerPosition), "the realm"},
 

@@ -6,14 +6,11 @@
 // the file.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 
 #include "fuzz/support/fuzz_world.h"
 #include "game/app/input_maps.h"
 #include "game/data/tables/builtin_text_images.h"
 #include "game/data/tables/builtin_text_tables.h"
-#include "pf/os/file.h"
 #include "pf/os/path.h"
 
 namespace {
@@ -26,15 +23,7 @@ bool LoadBuiltinTexts() {
 
 bool WriteMapFile(int32_t n, const uint8_t* data, size_t size) {
   char path[pf::os::kMaxPath];
-  if (!InputMapFilePath(n, path, sizeof(path))) return false;
-  char folder[pf::os::kMaxPath];
-  std::memcpy(folder, path, sizeof(folder));
-  if (char* slash = std::strrchr(folder, '\\')) *slash = '\0';
-  pf::os::CreateDirectoryTree(folder);
-  std::FILE* file = pf::os::FOpen(path, "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
+  return InputMapFilePath(n, path, sizeof(path)) && fuzz::WriteEngineFile(path, data, size);
 }
 
 }  // namespace

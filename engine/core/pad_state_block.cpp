@@ -158,6 +158,7 @@ void InitPadStateBlock(PadStateBlock* block) {
   block->analogCompanion = 1;
   block->stickAsButtons = 1;
   block->combinationLatch = 0;
+  block->saveBusy = 0;
 }
 
 void ResetPad(PadStateBlock* block, int32_t pad) {

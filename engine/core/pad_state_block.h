@@ -76,6 +76,7 @@ struct PadStateBlock {
   uint8_t analogCompanion;  // set together with analogAxesEnabled
   uint8_t stickAsButtons;   // the right stick adds direction bits
   uint8_t combinationLatch;
+  uint8_t saveBusy;  // set when a save request starts
 };
 static_assert(offsetof(PadStateBlock, pads) == 0);
 
@@ -91,7 +92,7 @@ PadStateBlock* GetPadStateBlock();
 
 // Both pad records zeroed; masks 0x200000 and 0x400000; combination
 // suppressed 0, enabled 0; bindings 0; analog axes 1 and its companion 1;
-// right stick as direction buttons 1; latch 0.
+// right stick as direction buttons 1; latch 0; save busy 0.
 void InitPadStateBlock(PadStateBlock* block);
 
 // A pad back to rest: logical mask 0, every axis 127, button words and timers

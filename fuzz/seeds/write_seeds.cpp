@@ -28,6 +28,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/game_settings.h"
 #include "game/app/input_maps.h"
+#include "game/app/save_file.h"
 #include "game/data/save/save_payload.h"
 #include "game/data/save/save_types.h"
 #include "game/data/save/system_scramble.h"
@@ -597,6 +598,24 @@ Seeds InputMapSeeds() {
           {"keyboard", Prefixed(kKeyboardMap, map(kKeyboardMapEntries))}};
 }
 
+// Save files as the save layer writes them: a realm save, an edit save
+// with a caption of the full width, and an empty system save.
+Seeds SaveFileSeeds() {
+  const auto file = [](uint8_t kind, uint32_t size, const std::string& caption) {
+    Bytes payload(size);
+    for (uint32_t i = 0; i < size; ++i) payload[i] = static_cast<uint8_t>(i * 13 + 1);
+    Bytes image(size + kSaveFileHeaderBytes);
+    BuildSaveImage(image.data(), static_cast<uint32_t>(image.size()), payload.data(), size, caption.c_str(),
+                   0x01DC0000AB000000ull);
+    Bytes bytes{kind, 0};
+    bytes.insert(bytes.end(), image.begin(), image.end());
+    return bytes;
+  };
+  return {{"realm", file(1, 203, "Liu 1190/ 1(1) S523 B46 S14")},
+          {"edit-wide", file(3, 64, std::string(1024, 'e'))},
+          {"system-empty", file(0, 0, "")}};
+}
+
 Seeds TestMovieSeeds() {
   const auto write = [](const pf::testkit::TestMovieSpec& spec) {
     return Text(pf::testkit::WriteTestMovie(spec));
@@ -630,6 +649,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"shader_blob", ShaderBlobSeeds},        {"constant_table", ConstantTableSeeds},
       {"edit_files", EditFileSeeds},           {"input_map", InputMapSeeds},
       {"test_movie", TestMovieSeeds},          {"shader_library", ShaderLibrarySeeds},
+      {"save_file", SaveFileSeeds},
   };
   return writers;
 }

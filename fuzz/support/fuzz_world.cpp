@@ -21,6 +21,8 @@
 #include "game/data/archive/linkdata_compressed_entry.h"
 #include "game/data/picture/decoder.h"
 #include "game/data/picture/import_picture.h"
+#include "pf/os/file.h"
+#include "pf/os/path.h"
 #include "pf/pf.h"
 #include "platform/testkit/sandbox.h"
 #include "tests/support/test_allocator.h"
@@ -126,6 +128,18 @@ void EnsureWorld() {
 
 bool WriteGameFile(std::string_view name, std::string_view bytes) {
   return GetWorld().sandbox.WriteFile("data/" + std::string(name), bytes);
+}
+
+bool WriteEngineFile(const char* path, const uint8_t* data, size_t size) {
+  if (path == nullptr) return false;
+  char folder[pf::os::kMaxPath];
+  std::snprintf(folder, sizeof(folder), "%s", path);
+  if (char* slash = std::strrchr(folder, '\\')) *slash = '\0';
+  pf::os::CreateDirectoryTree(folder);
+  std::FILE* file = pf::os::FOpen(path, "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
 }
 
 // ----------------------------------------------------------- the archive ---

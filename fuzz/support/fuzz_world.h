@@ -31,6 +31,10 @@ void EnsureWorld();
 // "picture.bmp"); false when it cannot. The engine path of the file is
 // "G:\\" + name.
 bool WriteGameFile(std::string_view name, std::string_view bytes);
+// Writes `size` bytes as the file of engine path `path` (such as a save in
+// the documents folder "U:\\..."), making its folder first; false when it
+// cannot.
+bool WriteEngineFile(const char* path, const uint8_t* data, size_t size);
 
 // ----------------------------------------------------------- the archive ---
 // An archive pair laid out as the project's archive writer lays it out

@@ -12,6 +12,9 @@
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/pad_devices.h"
+#include "game/app/platform_utilities.h"
+#include "game/app/save_requests.h"
+#include "game/app/win_save_manager.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/archive_services.h"
@@ -106,6 +109,7 @@ void InstallGameServices(GameSystem* system) {
 
   g_engineCore = EngineCoreServices{};
   g_engineCore.pads = GetShellPadDevices();
+  g_engineCore.openSystemMessage = &OpenFrameSystemMessage;
   g_engineCore.vsyncSetting = &ReadVsync;
   g_engineCore.textureSetting = &ReadTextureSetting;
   g_engineCore.firstMeter = &system->frameRateMeters[0];
@@ -135,6 +139,8 @@ void InstallGameServices(GameSystem* system) {
   if (GetEditTable() != nullptr) InstallEditTableServices();
 
   g_save = SaveServices{};
+  g_save.shell = GetShellSaveServices();
+  if (GetWinSaveManager() != nullptr) g_save.layer = GetWinSaveManager();
 
   g_sound = SoundManagersServices{};
   g_sound.isItemRegistered = &IsServedDlcItemRegistered;
@@ -167,6 +173,10 @@ void RemoveEditTableServices() {
   const StateServices defaults{};
   g_state.editWorkBlock = defaults.editWorkBlock;
   g_state.editScreenWorkBlock = defaults.editScreenWorkBlock;
+}
+
+void InstallSaveRequestLayer(ISaveRequestLayer* layer) {
+  g_save.layer = layer != nullptr ? layer : SaveServices{}.layer;
 }
 
 void RemoveGameServices() {

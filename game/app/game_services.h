@@ -26,3 +26,10 @@ void RemoveGameServices();
 // table already made.
 void InstallEditTableServices();
 void RemoveEditTableServices();
+
+// The save set's layer (SaveServices member `layer`) while the shell's save
+// file layer exists: start-up installs it once the layer is made, shutdown
+// puts the default back (null) before the layer goes. InstallGameServices
+// installs it too when it finds the layer already made.
+class ISaveRequestLayer;
+void InstallSaveRequestLayer(ISaveRequestLayer* layer);

@@ -13,6 +13,7 @@
 #include "game/app/device_lost_resolver.h"
 #include "game/app/edit_systems.h"
 #include "game/app/game_services.h"
+#include "game/app/win_save_manager.h"
 #include "game/app/game_system.h"
 #include "game/app/graphics_startup.h"
 #include "game/app/input_devices.h"
@@ -90,8 +91,9 @@ bool ReleaseUiSpriteSheets(GameSystem&) {
   return true;
 }
 
-// The save-file manager is destroyed here with the save-file layer.
 bool DestroySaveManagerAndWindow(GameSystem&) {
+  InstallSaveRequestLayer(nullptr);
+  DestroyWinSaveManager();
   DestroyMainWindow(GetDeviceContext());
   return true;
 }

@@ -20,6 +20,7 @@
 #include "game/app/edit_systems.h"
 #include "game/app/edit_table.h"
 #include "game/app/game_services.h"
+#include "game/app/win_save_manager.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/graphics_startup.h"
@@ -347,6 +348,7 @@ bool ApplyStartupWindowMode(GameSystem*) {
     ToggleWindowMode(context);
   }
   RunOneMessagePass();
-  // The save-file manager is created here with the save-file layer.
+  // Without the save-file layer saving fails cleanly; start-up goes on.
+  InstallSaveRequestLayer(CreateWinSaveManager());
   return true;
 }

@@ -19,6 +19,11 @@ enum SAVE_OUTCOME_ID : uint32_t {
   SAVE_OUTCOME_FAILED = 2,
 };
 
+// The shell's screens start their requests with StartSaveRequest
+// (game/app/save_requests.h), which fills the fields after `saveKind`; the
+// outcome is then 2 while it sets the request up and 0 while it runs.
+inline constexpr uint32_t kSaveOutcomeNone = 0xFFFFFFFFu;  // never started
+
 struct SaveRequest {
   uint32_t outcome;        // SAVE_OUTCOME_ID
   uint32_t request;        // 1 or 2: a save is to be started; 0 once started
@@ -26,6 +31,13 @@ struct SaveRequest {
   uint8_t closeMessage;    // close the screen's message window at the end
   uint8_t reserved[2];
   uint32_t saveKind;       // 6 or 7 select a save-manager operation of kind 4, else kind 0
+  int32_t requestKind = 7;    // the shell's request kind 0..6
+  int32_t operation = -1;     // the save-manager operation it started
+  uint16_t slot = 0;          // slot or file number
+  uint8_t silent = 0;         // runs without the save indicator
+  uint8_t showIndicator = 0;  // not silent
+  uint8_t indicatorShown = 0; // the screen's save indicator was opened for it
+  int32_t messageKind = -1;   // 0, 2, 4 or 7
 };
 
 // One step. True while the outcome is still running (call again next

@@ -17,11 +17,11 @@
 
 struct SaveServices {
   // The shell's platform message flag, shared message and fade state and
-  // current message window. Awaits the shell's message windows. Default:
+  // current message window: the shell's GetShellSaveServices. Default:
   // no message is ever open; there is nothing to clear or close.
   ISaveShellServices* shell = NoSaveShellServices();
-  // The platform save layer that does the file work. Awaits the save-file
-  // layer. Default: no file work; every request that needs a platform step
+  // The platform save layer that does the file work: the shell's
+  // CWINSaveManager. Default: no file work; every request that needs a platform step
   // ends with kSaveResultNoPlatform.
   ISaveRequestLayer* layer = NoSaveRequestLayer();
   // The position (0..9) of a realm officer 0..2102; anything else is none.

@@ -2,21 +2,18 @@
 
 namespace {
 
-// A 32-bit linear congruential generator, x = x * 1103515245 + 12345 modulo
-// 2^32, started from a fixed odd value and stepped once before each byte;
+// The save code's 32-bit generator, started from a fixed odd value and stepped once before each byte;
 // the key byte is bits 16..23 of the new state. Both directions use this
 // one generator: changing any constant makes every system save written
 // before unreadable.
 class SystemKeystream {
  public:
   uint8_t Next() {
-    state_ = state_ * kMultiplier + kIncrement;
+    state_ = state_ * kSaveKeystreamMultiplier + kSaveKeystreamIncrement;
     return static_cast<uint8_t>(state_ >> 16);
   }
 
  private:
-  static constexpr uint32_t kMultiplier = 1103515245u;
-  static constexpr uint32_t kIncrement = 12345u;
   static constexpr uint32_t kStart = 0x2D9A6C41u;
   uint32_t state_ = kStart;
 };

@@ -10,6 +10,15 @@
 
 #include <cstdint>
 
+// The constants of the save code's 32-bit linear congruential generator
+// (x = x * multiplier + increment modulo 2^32). The save-file layer builds
+// its keystreams on them too: the 32-bit stream on the pair itself and the
+// 8-bit stream on their low bytes (109 and 57, which still give the full
+// period modulo 256). Changing either makes every save written before
+// unreadable.
+inline constexpr uint32_t kSaveKeystreamMultiplier = 1103515245u;
+inline constexpr uint32_t kSaveKeystreamIncrement = 12345u;
+
 // Scrambles data[0..size-2] in place and stores the sum of their plain
 // values in data[size-1]. Nothing for a null buffer or size 0.
 void ScrambleSystemBytes(uint8_t* data, uint32_t size);

@@ -289,8 +289,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
   const RenderFrameServices renderFrameNone{};
   return {
       {"core.pads", Differs(core.pads, coreNone.pads), nullptr},
-      {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage),
-       "the frame's message window"},
+      {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage), nullptr},
       {"core.vsyncSetting", Differs(core.vsyncSetting, coreNone.vsyncSetting), nullptr},
       {"core.textureSetting", Differs(core.textureSetting, coreNone.textureSetting), nullptr},
       {"core.firstMeter", core.firstMeter == &system.frameRateMeters[0], nullptr},
@@ -341,8 +340,8 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"state.infoMenu", Differs(state.infoMenu, stateNone.infoMenu), "the info menu"},
       {"state.bgmTrack", Differs(state.bgmTrack, stateNone.bgmTrack), nullptr},
 
-      {"save.shell", Differs(save.shell, saveNone.shell), "the shell's message windows"},
-      {"save.layer", Differs(save.layer, saveNone.layer), "the save-file layer"},
+      {"save.shell", Differs(save.shell, saveNone.shell), nullptr},
+      {"save.layer", Differs(save.layer, saveNone.layer), nullptr},
       {"save.officerPosition", Differs(save.officerPosition, saveNone.officerPosition), "the realm"},
 
       {"sound.isItemRegistered", Differs(sound.isItemRegistered, soundNone.isItemRegistered), nullptr},

@@ -1,0 +1,59 @@
+#pragma once
+// The shell's save requests: the one process-wide SaveRequest record the
+// screens start their saves and loads through, the play time accounted at
+// every start, and the save indicator or busy sign shown while it runs.
+// StepSaveRequest (game/data/save/save_request.h) polls the record.
+//
+// Request kinds, the save-manager operations they start and what runs
+// before:
+//   0  operation 0  the saved progress copy is put back over the live one
+//   1  operation 1  the game state is reset for a load
+//   2  operation 2  the game state is reset for a load
+//   3  operation 3
+//   4  operation 4
+//   5  operation 6
+//   6  operation 7
+// Any other kind starts operation 0.
+//
+// Threads: the thread that steps the screen.
+
+#include <cstdint>
+
+#include "game/data/save/save_request.h"
+#include "game/data/save/save_shell_services.h"
+
+struct GameSystem;
+
+inline constexpr uint32_t kPlayTimeCap = 3599999;  // 999:59:59
+// The outcome while StartSaveRequest sets a request up.
+inline constexpr uint32_t kSaveOutcomeStarting = 2;
+
+// The process-wide record; never started (outcome kSaveOutcomeNone, kind 7,
+// operation -1) on first use.
+SaveRequest* GetSaveRequest();
+
+// The time since the main object's play-time stamp, in clock counts
+// (the high-resolution counter when there is one, else the millisecond
+// clock), and the stamp set to now.
+int64_t GetPlayTimeElapsed(const GameSystem* system);
+void RestampPlayTime(GameSystem* system);
+
+// Starts a request of `kind` on `record`: the play time since the last
+// start is added to both progress copies (capped at 3,599,999 s), the
+// pad block's save-busy byte is set, the current screen's save indicator
+// opens (or, silent, the fade record's busy sign kind 3 shows), and the
+// save manager begins the operation.
+//
+// A request still running is waited for first, never spun on: a file job
+// is waited for on the save worker. While the previous request waits in
+// the slot list (or for a platform message) it cannot end during this
+// call: false is returned and nothing changes; the caller tries again on
+// its next step. True once the request was started.
+bool StartSaveRequest(int32_t kind, SaveRequest* record, int32_t slot, bool silent);
+
+// The shell's answers to a finishing save request (the SaveServices member
+// `shell`): the platform message is the process-wide SystemMessageAnswer;
+// the state a start leaves set is the fade record's busy sign with its two
+// counters and the pad block's save-busy byte; the screen's message is the
+// current screen's message window, closed not at once.
+ISaveShellServices* GetShellSaveServices();

@@ -208,9 +208,12 @@ void StartMovie(MovieSlot& slot) {
   RunMovieGraph(player);
   WaitMovieSettled(slot);
   slot.started = 1;
+  // Waits for the run only while the graph has not taken it: a short movie
+  // may already have ended (state 0) by the first poll, and would never
+  // report running again.
   for (;;) {
     PollMovieEvents(player);
-    if (player->state == MOVIE_STATE_RUNNING) return;
+    if (player->state != MOVIE_STATE_BUILT && player->state != MOVIE_STATE_PAUSED) return;
     if (PresentBlankFrames(GetGameSystem(), 1)) return;
   }
 }

@@ -96,8 +96,8 @@ void DestroyMoviePlayer(MovieSlot& slot);
 
 // ------------------------------------------------------------------ control ---
 
-// Runs an opened movie and waits (one blank frame a try) until it runs or
-// a quit is asked.
+// Runs an opened movie and waits (one blank frame a try) until it runs,
+// has already ended, or a quit is asked.
 void StartMovie(MovieSlot& slot);
 // Stops a movie not yet stopped; stopped = 1.
 void StopMovie(MovieSlot& slot);

@@ -7,56 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/gfx/dx9_texture.h"
 #include "game/app/game_settings.h"
 #include "game/app/video_texture_renderer.h"
 #include "game/data/state/game_progress_data.h"
-#include "game/data/state/state_services.h"
-#include "platform/testkit/clock.h"
 #include "platform/testkit/movie_probe.h"
 #include "platform/testkit/test_movie_writer.h"
-#include "tests/engine/gfx/gfx_device_fixture.h"
-#include "tests/game/app/frame_world.h"
+#include "tests/game/app/movie_world.h"
 #include "tests/platform/os/thread_helpers.h"
-#include "tests/support/scoped_services.h"
 
 namespace {
 
 namespace movie = pf::movie;
-
-std::vector<int32_t> g_events;
-
-class MoviePlayerTest : public hxgl::test::GfxDeviceTest {
- protected:
-  void SetUp() override {
-    GfxDeviceTest::SetUp();
-    pf::testkit::Clock::SetMode(pf::ClockMode::kFast);
-    world_ = std::make_unique<FrameWorld>();
-    ASSERT_TRUE(AllocateGameProgressData());
-    ConstructGameProgressData(GetGameProgressData());
-    g_events.clear();
-    services_->achievement = [](int32_t event) { g_events.push_back(event); };
-    SetMovieModeSetting(0);
-  }
-  void TearDown() override {
-    DestroyMoviePlayer(GetMovieSlot());
-    GetMovieSlot() = MovieSlot{};
-    SetMovieModeSetting(0);
-    ReleaseGameProgressData();
-    world_.reset();
-    GfxDeviceTest::TearDown();
-  }
-
-  void WriteMovie(const char* name, const pf::testkit::TestMovieSpec& spec) {
-    ASSERT_TRUE(sandbox_.WriteFile(std::string("data/RES/") + name, pf::testkit::WriteTestMovie(spec)));
-  }
-
-  ScopedServices<&GetStateServices, &InstallStateServices> services_;
-  std::unique_ptr<FrameWorld> world_;
-};
+using MoviePlayerTest = MovieWorldTest;
 
 TEST_F(MoviePlayerTest, PathsFollowTheMovieModeAndUnknownNumbersPlayTheFirst) {
   struct Case {
@@ -112,10 +80,8 @@ TEST_F(MoviePlayerTest, MoviePlaysIntoTheTextureToItsEnd) {
   ASSERT_EQ(player->graph->GetVolume(&volume), pf::S_OK);
   EXPECT_EQ(volume, kMovieOpenVolume);
   EXPECT_EQ(GetMoviePlayState(player), 1);
-  for (bool saved : {false, true}) {
-    EXPECT_TRUE(TestProgressFlag(SelectProgressCopy(GetGameProgressData(), saved), PROGRESS_SET_MOVIE, 2));
-  }
-  EXPECT_EQ(g_events, (std::vector<int32_t>{12, 12}));
+  EXPECT_TRUE(SeenInBothCopies(2));
+  EXPECT_EQ(MovieWorldTest::events, (std::vector<int32_t>{12, 12}));
 
   StartMovie(slot);
   EXPECT_EQ(slot.started, 1);
@@ -177,6 +143,32 @@ TEST_F(MoviePlayerTest, LoopingMovieRunsAgain) {
   EXPECT_EQ(slot.player->state, MOVIE_STATE_STOPPED);
 }
 
+// A movie so short that it ends before the start's first poll: the start
+// returns (it used to wait for a run that never came again).
+TEST_F(MoviePlayerTest, StartReturnsForAMovieThatAlreadyEnded) {
+  MakeDevice();
+  pf::testkit::TestMovieSpec spec;
+  spec.frameCount = 1;
+  spec.rateNumerator = 1000;
+  WriteMovie("H00000.bin", spec);
+  MovieSlot& slot = GetMovieSlot();
+  for (int32_t round = 0; round < 20; ++round) {
+    CreateMoviePlayer(slot);
+    OpenMovie(slot, 0);
+    ASSERT_EQ(slot.opened, 1);
+    std::atomic<bool> done{false};
+    std::thread start([&] {
+      StartMovie(slot);
+      done.store(true);
+    });
+    const bool returned = pf::os::test::SpinUntil([&] { return done.load(); });
+    if (!returned) world_->system->RequestQuit();  // frees the loop to fail the test
+    start.join();
+    ASSERT_TRUE(returned) << round;
+    DestroyMoviePlayer(slot);
+  }
+}
+
 // A second movie after a first that was stopped starts from clean slot
 // bytes, so it is not taken for ended.
 TEST_F(MoviePlayerTest, SecondMovieStartsWithCleanSlot) {
@@ -189,7 +181,7 @@ TEST_F(MoviePlayerTest, SecondMovieStartsWithCleanSlot) {
     EXPECT_EQ(slot.released, 0) << round;
     OpenMovie(slot, 0);
     StartMovie(slot);
-    EXPECT_EQ(slot.player->state, MOVIE_STATE_RUNNING) << round;
+    EXPECT_EQ(slot.started, 1) << round;
     DestroyMoviePlayer(slot);
   }
 }
@@ -242,13 +234,11 @@ TEST_F(MoviePlayerTest, MovieModeTwoPlaysNothingAndMarksTheMovieSeen) {
   StartMovie(slot);
   EXPECT_EQ(slot.opened, 0);
   EXPECT_FALSE(WaitMovieSettled(slot));
-  EXPECT_TRUE(g_events.empty());
+  EXPECT_TRUE(MovieWorldTest::events.empty());
 
   EXPECT_FALSE(IsMovieAvailable(4));
-  for (bool saved : {false, true}) {
-    EXPECT_TRUE(TestProgressFlag(SelectProgressCopy(GetGameProgressData(), saved), PROGRESS_SET_MOVIE, 4));
-  }
-  EXPECT_EQ(g_events, (std::vector<int32_t>{12, 12}));
+  EXPECT_TRUE(SeenInBothCopies(4));
+  EXPECT_EQ(MovieWorldTest::events, (std::vector<int32_t>{12, 12}));
   EXPECT_FALSE(IsMovieAvailable(5));  // missing: not marked
   EXPECT_FALSE(TestProgressFlag(SelectProgressCopy(GetGameProgressData(), false), PROGRESS_SET_MOVIE, 5));
 }

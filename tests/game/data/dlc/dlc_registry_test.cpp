@@ -334,6 +334,29 @@ TEST_F(DlcRegistryTest, BundleCheckRegistersArchiveAndPackBundles) {
   InitDlcRegistry();
 }
 
+// A pack bundle must be smaller than the 1 MiB work buffer: one of
+// exactly 1,048,576 bytes is passed over, one a byte shorter is read.
+TEST_F(DlcRegistryTest, PackBundleOfOneMebibyteIsNotRegistered) {
+  Bytes tooLarge = DlcBundleWriter().AddItem(13, {24}).Build();
+  tooLarge.resize(kDlcBundleBufferBytes, 0);
+  Bytes largest = DlcBundleWriter().AddItem(14, {25}).Build();
+  largest.resize(kDlcBundleBufferBytes - 1, 0);
+  ASSERT_TRUE(WriteArchive(datawriters::LinkDataArchiveWriter()));
+  ASSERT_TRUE(WriteGameFile("RES/00002T.bin", tooLarge));
+  ASSERT_TRUE(WriteGameFile("RES/00003T.bin", largest));
+  ASSERT_TRUE(InitFileSystem());
+
+  InitDlcRegistry();
+  ASSERT_TRUE(StartDlcRegistry());
+  DlcRegistry& registry = GetDlcRegistry();
+  registry.GetWorker().Kick();
+  ASSERT_TRUE(WaitFor([&] { return IsCheckBundleIdle() && registry.GetProgress() == 1.0f; }));
+  EXPECT_FALSE(registry.IsItemRegistered(13));
+  EXPECT_TRUE(registry.IsItemRegistered(14));
+  ShutdownDlcRegistry();
+  InitDlcRegistry();
+}
+
 // After the bundles the sound managers take up the newest sound bank and
 // the voice packs of registered items; while the registry runs they see
 // which items are registered.

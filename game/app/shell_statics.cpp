@@ -3,6 +3,7 @@
 #include "engine/core/frame_timer.h"
 #include "game/app/game_settings.h"
 #include "game/app/input_maps.h"
+#include "game/app/steam_achievements.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ float GetFogDistanceConstant() { return g_fogDistance; }
 void InitShellStatics() {
   // The maps are built on first use; asking for one builds all six.
   GetInputMap(0);
+  // Built by its static initialiser already; asking for it keeps it in
+  // the program.
+  GetSteamAchievements();
   GameSettings defaults;
   InitSettingsDefaults(defaults);
   SetFrameRate(defaults.vsync.load(std::memory_order_relaxed) == 2 ? 2 : 1);

@@ -10,7 +10,8 @@
 
 #include <cstdint>
 
-// Builds the six input maps and the input device records, and sets the
+// Builds the six input maps (the input device records and the achievement
+// client are static objects already), and sets the
 // frame timing from the settings defaults (1 tick a frame unless "Vsync"
 // is 2); fixes the distance constant.
 void InitShellStatics();

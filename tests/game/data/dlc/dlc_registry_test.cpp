@@ -58,6 +58,16 @@ class DlcRegistryTest : public ArchiveFixture {
     ReleaseCostumeTable();
   }
 
+  // The start-up's bundle check on the process's registry, run to its
+  // end; false when it did not start or finish.
+  bool RunBundleCheck() {
+    InitDlcRegistry();
+    if (!StartDlcRegistry()) return false;
+    DlcRegistry& registry = GetDlcRegistry();
+    registry.GetWorker().Kick();
+    return WaitFor([&] { return IsCheckBundleIdle() && registry.GetProgress() == 1.0f; });
+  }
+
   int32_t Register(const Bytes& bundle, uint8_t pack) {
     return registry_->RegisterBundle(bundle.data(), static_cast<uint32_t>(bundle.size()), pack);
   }
@@ -346,11 +356,8 @@ TEST_F(DlcRegistryTest, PackBundleOfOneMebibyteIsNotRegistered) {
   ASSERT_TRUE(WriteGameFile("RES/00003T.bin", largest));
   ASSERT_TRUE(InitFileSystem());
 
-  InitDlcRegistry();
-  ASSERT_TRUE(StartDlcRegistry());
+  ASSERT_TRUE(RunBundleCheck());
   DlcRegistry& registry = GetDlcRegistry();
-  registry.GetWorker().Kick();
-  ASSERT_TRUE(WaitFor([&] { return IsCheckBundleIdle() && registry.GetProgress() == 1.0f; }));
   EXPECT_FALSE(registry.IsItemRegistered(13));
   EXPECT_TRUE(registry.IsItemRegistered(14));
   ShutdownDlcRegistry();
@@ -375,11 +382,7 @@ TEST_F(DlcRegistryTest, BundleCheckHandsTheSoundsToTheManagers) {
   ASSERT_TRUE(CreateSeManager());
   ASSERT_TRUE(CreateVoiceManager());
 
-  InitDlcRegistry();
-  ASSERT_TRUE(StartDlcRegistry());
-  DlcRegistry& registry = GetDlcRegistry();
-  registry.GetWorker().Kick();
-  ASSERT_TRUE(WaitFor([&] { return IsCheckBundleIdle() && registry.GetProgress() == 1.0f; }));
+  ASSERT_TRUE(RunBundleCheck());
 
   EXPECT_EQ(GetSeManager()->GetBankId(6, 0), kSeBankNewestDlc);
   ASSERT_NE(GetVoiceManager()->GetPackTable(0), nullptr);

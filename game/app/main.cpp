@@ -1,8 +1,10 @@
 // Linux door to WinMain: configure the platform layer from the environment,
+// build the shell's statics (after pf, before everything of the game),
 // give the modes the screens of the libraries above the shell, run the
-// program, and leave through the platform's exit so its teardown
-// happens after the game's exit-time destructors.
+// program, and leave through the platform's exit so its teardown happens
+// after the game's exit-time destructors.
 
+#include "game/app/shell_statics.h"
 #include "game/app/win_main.h"
 #include "game/modes/front_end_screens.h"
 #include "pf/os/system.h"
@@ -10,6 +12,7 @@
 
 int main() {
   pf::Init(pf::ConfigFromEnvironment("qd7rlm"));
+  InitShellStatics();
   InstallFrontEndScreens();
   pf::os::ExitProcess(static_cast<uint32_t>(WinMain(nullptr, nullptr, "", 0)));
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/app/mode_services.h"
+#include "game/app/movie_window.h"
 #include "game/modes/main_menu_frame.h"
 #include "game/modes/title_credit_frame.h"
 
@@ -24,6 +25,12 @@ int32_t MainMenuSelection(CFrame* frame) {
   return menu != nullptr ? menu->selection[0] : -1;
 }
 
+// The modes ask whether the movie ended by itself; a movie that is not
+// available counts as played.
+bool PlayModeMovie(int32_t movie, bool skippable, bool confirm) {
+  return !PlayMovie(movie, skippable, confirm);
+}
+
 }  // namespace
 
 void InstallFrontEndScreens() {
@@ -31,5 +38,6 @@ void InstallFrontEndScreens() {
   g_services.createScreen = &CreateFrontEndScreen;
   g_services.destroyScreen = &DestroyFrontEndScreen;
   g_services.mainMenuSelection = &MainMenuSelection;
+  g_services.playMovie = &PlayModeMovie;
   InstallModeServices(&g_services);
 }

@@ -30,15 +30,6 @@
 
 namespace pf::movie {
 
-struct SampleAccess {
-  static void Set(CMediaSample& s, uint8_t* data, uint32_t size, int64_t start, int64_t end) {
-    s.data_ = data;
-    s.size_ = size;
-    s.start_ = start;
-    s.end_ = end;
-  }
-};
-
 // ---------------------------------------------------------------------------
 // 1. State
 

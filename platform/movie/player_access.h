@@ -7,6 +7,17 @@
 
 namespace pf::movie {
 
+// Fills a sample for a renderer call (the player's streaming thread, and
+// the test kit for renderer tests).
+struct SampleAccess {
+  static void Set(CMediaSample& s, uint8_t* data, uint32_t size, int64_t start, int64_t end) {
+    s.data_ = data;
+    s.size_ = size;
+    s.start_ = start;
+    s.end_ = end;
+  }
+};
+
 struct PlayerAccess {
   // True while the streaming thread is blocked waiting for a command or for
   // the time of its next frame, with that time already fixed: a test on the

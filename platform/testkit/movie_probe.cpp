@@ -16,4 +16,8 @@ uint32_t MovieProbe::AudioSampleRate(movie::CPlayer* player) {
   return movie::PlayerAccess::Audio(player).sampleRate;
 }
 
+void MovieProbe::FillSample(movie::CMediaSample* sample, uint8_t* data, uint32_t size) {
+  movie::SampleAccess::Set(*sample, data, size, 0, 0);
+}
+
 }  // namespace pf::testkit

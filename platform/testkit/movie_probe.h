@@ -15,6 +15,9 @@ class MovieProbe {
   // The sample rate of the sound track connected beside the pictures; 0
   // when there is none.
   static uint32_t AudioSampleRate(movie::CPlayer* player);
+  // Points `sample` at `size` bytes of `data`, so a renderer may be called
+  // directly.
+  static void FillSample(movie::CMediaSample* sample, uint8_t* data, uint32_t size);
 };
 
 }  // namespace pf::testkit

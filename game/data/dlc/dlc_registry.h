@@ -67,7 +67,7 @@ class DlcRegistry : public ILinkDataRedirect {
   void Init();
   // Sets each item's id bits to its index, keeping its other bits.
   void IdentifyItems();
-  // 45,000 pack bytes from the program heap, all 0xFF; false (the array
+  // The location table: 45,000 pack bytes from the program heap, all 0xFF; false (the array
   // stays null, nothing is redirected) when the heap has no room.
   bool AllocatePackBytes();
   void FreePackBytes();
@@ -99,9 +99,11 @@ class DlcRegistry : public ILinkDataRedirect {
 
   // ILinkDataRedirect: pack byte 0 (archive) when no pack bytes exist.
   uint8_t GetPackByte(uint32_t content) override;
-  // Pack 0: "./data/_lang_specific/tw/dlc/data/%05d.bin"; pack 1:
+  // DlcFilePath. Pack 0: "./data/_lang_specific/tw/dlc/data/%05d.bin"; pack 1:
   // "./RES/D%05dT.bin"; any other: "./data/dlc/data/%05d.bin".
   bool FormatPath(int32_t id, char* path) override;
+  // CWINDlcChecker and CWINDlcReader: the size of a content file, and a
+  // read of part of it through CFileReader.
   uint32_t GetFileSize(const char* path) override;
   bool ReadFile(const char* path, void* destination, uint64_t position, uint64_t size) override;
 
@@ -127,7 +129,7 @@ bool StartDlcRegistry();
 // sound-effect manager and the voice-pack tables into the voice manager;
 // then progress 1.0.
 void CheckBundleWork();
-// Reads the archive bundles 30,603..30,605 (stopping at the first that
+// RegisterAdditionalContent. Reads the archive bundles 30,603..30,605 (stopping at the first that
 // cannot be read or is larger than the work buffer) and every pack bundle
 // "./RES/<n>T.bin" below 1 MiB, registering each.
 void CheckBundles();

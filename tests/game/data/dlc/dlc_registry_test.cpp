@@ -58,6 +58,16 @@ class DlcRegistryTest : public ArchiveFixture {
     ReleaseCostumeTable();
   }
 
+  // The start-up's bundle check on the process's registry, run to its
+  // end; false when it did not start or finish.
+  bool RunBundleCheck() {
+    InitDlcRegistry();
+    if (!StartDlcRegistry()) return false;
+    DlcRegistry& registry = GetDlcRegistry();
+    registry.GetWorker().Kick();
+    return WaitFor([&] { return IsCheckBundleIdle() && registry.GetProgress() == 1.0f; });
+  }
+
   int32_t Register(const Bytes& bundle, uint8_t pack) {
     return registry_->RegisterBundle(bundle.data(), static_cast<uint32_t>(bundle.size()), pack);
   }
@@ -334,6 +344,26 @@ TEST_F(DlcRegistryTest, BundleCheckRegistersArchiveAndPackBundles) {
   InitDlcRegistry();
 }
 
+// A pack bundle must be smaller than the 1 MiB work buffer: one of
+// exactly 1,048,576 bytes is passed over, one a byte shorter is read.
+TEST_F(DlcRegistryTest, PackBundleOfOneMebibyteIsNotRegistered) {
+  Bytes tooLarge = DlcBundleWriter().AddItem(13, {24}).Build();
+  tooLarge.resize(kDlcBundleBufferBytes, 0);
+  Bytes largest = DlcBundleWriter().AddItem(14, {25}).Build();
+  largest.resize(kDlcBundleBufferBytes - 1, 0);
+  ASSERT_TRUE(WriteArchive(datawriters::LinkDataArchiveWriter()));
+  ASSERT_TRUE(WriteGameFile("RES/00002T.bin", tooLarge));
+  ASSERT_TRUE(WriteGameFile("RES/00003T.bin", largest));
+  ASSERT_TRUE(InitFileSystem());
+
+  ASSERT_TRUE(RunBundleCheck());
+  DlcRegistry& registry = GetDlcRegistry();
+  EXPECT_FALSE(registry.IsItemRegistered(13));
+  EXPECT_TRUE(registry.IsItemRegistered(14));
+  ShutdownDlcRegistry();
+  InitDlcRegistry();
+}
+
 // After the bundles the sound managers take up the newest sound bank and
 // the voice packs of registered items; while the registry runs they see
 // which items are registered.
@@ -352,11 +382,7 @@ TEST_F(DlcRegistryTest, BundleCheckHandsTheSoundsToTheManagers) {
   ASSERT_TRUE(CreateSeManager());
   ASSERT_TRUE(CreateVoiceManager());
 
-  InitDlcRegistry();
-  ASSERT_TRUE(StartDlcRegistry());
-  DlcRegistry& registry = GetDlcRegistry();
-  registry.GetWorker().Kick();
-  ASSERT_TRUE(WaitFor([&] { return IsCheckBundleIdle() && registry.GetProgress() == 1.0f; }));
+  ASSERT_TRUE(RunBundleCheck());
 
   EXPECT_EQ(GetSeManager()->GetBankId(6, 0), kSeBankNewestDlc);
   ASSERT_NE(GetVoiceManager()->GetPackTable(0), nullptr);

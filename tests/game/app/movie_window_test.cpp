@@ -11,6 +11,7 @@
 #include "game/app/frame_runner.h"
 #include "game/app/gameflow.h"
 #include "game/app/video_texture_renderer.h"
+#include "game/data/tables/text_tables.h"
 #include "platform/testkit/movie_probe.h"
 #include "tests/game/app/movie_world.h"
 #include "tests/platform/os/thread_helpers.h"

@@ -8,6 +8,7 @@
 #include "engine/collision/collision_object.h"
 #include "engine/collision/pairs/float4_ops.h"
 #include "engine/collision/pairs/geometry.h"
+#include "engine/collision/pairs/ray_casts.h"
 #include "engine/collision/pairs/shape_record_functions.h"
 #include "engine/core/math/matrix44.h"
 
@@ -124,6 +125,31 @@ S_CE_AABB* TriangleGetAabb(S_CE_AABB* out, const S_CE_OBJECT* o) {
   return TriangleAabb(out, &o->data.triangle);
 }
 
+// --- 8. RayCast ---
+// The primitive shapes read no ray options: the world query applies its
+// own distance limits.
+
+int32_t BoxRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* o, const S_CE_RAY* ray,
+                   const float*) {
+  return RayCastBox(hit, normal, &o->data.box, ray) ? 1 : 0;
+}
+int32_t SphereRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* o,
+                      const S_CE_RAY* ray, const float*) {
+  return RayCastSphere(hit, normal, &o->data.sphere, ray) ? 1 : 0;
+}
+int32_t CylinderRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* o,
+                        const S_CE_RAY* ray, const float*) {
+  return RayCastCylinder(hit, normal, &o->data.cylinder, ray) ? 1 : 0;
+}
+int32_t CapsuleRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* o,
+                       const S_CE_RAY* ray, const float*) {
+  return RayCastCapsule(hit, normal, &o->data.capsule, ray) ? 1 : 0;
+}
+int32_t TriangleRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* o,
+                        const S_CE_RAY* ray, const float*) {
+  return RayCastTriangle(hit, normal, &o->data.triangle, ray) ? 1 : 0;
+}
+
 constexpr S_CE_SHAPE_OPERATIONS kOperations = {
     {BoxGetCentre, SphereGetCentre, CylinderGetCentre, CylinderGetCentre, TriangleGetCentre,
      nullptr, nullptr, nullptr},
@@ -141,8 +167,8 @@ constexpr S_CE_SHAPE_OPERATIONS kOperations = {
      NoOperation},
     {BoxGetAabb, SphereGetAabb, CylinderGetAabb, CapsuleGetAabb, TriangleGetAabb, nullptr,
      nullptr, nullptr},
-    // Ray casts arrive with the ray-cast routines of each shape.
-    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {BoxRayCast, SphereRayCast, CylinderRayCast, CapsuleRayCast, TriangleRayCast, nullptr,
+     nullptr, nullptr},
 };
 
 }  // namespace

@@ -4,12 +4,31 @@
 
 #include <bit>
 
+#include "engine/collision/collision_blocks.h"
 #include "engine/collision/collision_system.h"
 #include "engine/collision/spin_lock_guard.h"
 
 namespace hxgl {
 
 S_CE_OBJECT::S_CE_OBJECT(uint8_t type) : shapeType(type), data{} { refCount_ = 1; }
+
+S_CE_OBJECT::~S_CE_OBJECT() { ReleaseShapeResource(this); }
+
+void AddShapeResourceRef(const S_CE_OBJECT* object) {
+  switch (object->shapeType) {
+    case CE_SHAPE_CONVEX: object->data.convex.hull->AddRef(); break;
+    case CE_SHAPE_MESH: object->data.mesh.mesh->AddRef(); break;
+    default: break;
+  }
+}
+
+void ReleaseShapeResource(S_CE_OBJECT* object) {
+  switch (object->shapeType) {
+    case CE_SHAPE_CONVEX: ReleaseAndClear(&object->data.convex.hull); break;
+    case CE_SHAPE_MESH: ReleaseAndClear(&object->data.mesh.mesh); break;
+    default: break;
+  }
+}
 
 void S_CE_OBJECT::Destroy() {
   this->~S_CE_OBJECT();

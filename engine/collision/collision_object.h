@@ -40,7 +40,7 @@ static_assert(sizeof(S_CE_SHAPE_DATA) == kCeMaxShapeData);
 class S_CE_OBJECT : public CResource {
  public:
   // Slot 0: drops the shared resource reference of types 5 to 7.
-  ~S_CE_OBJECT() override = default;
+  ~S_CE_OBJECT() override;
   // Slot 1: counted without a lock of its own.
   bool IsSafe() const override { return false; }
   // Slot 2: destructor, then the record goes back to the system's pool.
@@ -119,6 +119,11 @@ class S_CE_OBJECT : public CResource {
   // dirty list; then dirty = 1. Runs under the object's lock.
   void MarkDirtyLocked();
 };
+
+// The shared resource of types 5 to 7: one more reference (a copied
+// object), or the object's reference dropped and the pointer cleared.
+void AddShapeResourceRef(const S_CE_OBJECT* object);
+void ReleaseShapeResource(S_CE_OBJECT* object);
 
 // --- 3. The shape operation table ---
 // Nine rows of eight entries (one per shape type). A null entry does

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "engine/collision/collision_blocks.h"
 #include "engine/collision/collision_world.h"
+#include "engine/collision/pairs/hull_mesh_services.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/spin_lock_guard.h"
 #include "engine/core/math/matrix44.h"
@@ -18,6 +20,13 @@ namespace {
 CCollisionSystem* g_system = nullptr;
 
 constexpr uint32_t kSlotSize = (sizeof(S_CE_OBJECT) + 15u) & ~15u;
+
+S_MATRIX44 IdentityMatrix() {
+  const S_VECTOR4 origin = {0.0f, 0.0f, 0.0f, 0.0f};
+  S_MATRIX44 m;
+  MatrixTranslation(&m, &origin);
+  return m;
+}
 
 }  // namespace
 
@@ -296,12 +305,39 @@ S_CE_OBJECT* CCollisionSystem::CloneObject(S_CE_OBJECT* source) {
     category = source->category;
     userId = source->userId;
   }
-  // Types 5 to 7 take a reference on their shared resource here when they
-  // arrive; none can be created yet.
   S_CE_OBJECT* object = Create(type, &data, ShapeDataSize(type), &q);
   if (object == nullptr) return nullptr;
+  AddShapeResourceRef(object);
   object->category = category;
   object->userId = userId;
+  return object;
+}
+
+S_CE_OBJECT* CCollisionSystem::CreateConvex(CConvexHull* hull) {
+  if (hull == nullptr) return nullptr;
+  S_CE_CONVEX_DATA data = {};
+  SetShapeMatrix(data.matrix, IdentityMatrix());
+  data.scale = 1.0f;
+  data.hull = hull;
+  GetHullWorldBounds(&data, &data.bounds);
+  S_VECTOR4 q;
+  GetShapeOrientation(&q, data.matrix, data.scale);
+  S_CE_OBJECT* object = Create(CE_SHAPE_CONVEX, &data, sizeof(data), &q);
+  if (object != nullptr) hull->AddRef();
+  return object;
+}
+
+S_CE_OBJECT* CCollisionSystem::CreateMesh(CTriangleMesh* mesh) {
+  if (mesh == nullptr) return nullptr;
+  S_CE_MESH_DATA data = {};
+  SetShapeMatrix(data.matrix, IdentityMatrix());
+  data.scale = 1.0f;
+  data.mesh = mesh;
+  GetMeshWorldBounds(&data, &data.bounds);
+  S_VECTOR4 q;
+  GetShapeOrientation(&q, data.matrix, data.scale);
+  S_CE_OBJECT* object = Create(CE_SHAPE_MESH, &data, sizeof(data), &q);
+  if (object != nullptr) mesh->AddRef();
   return object;
 }
 

@@ -55,8 +55,12 @@ class CCollisionSystem : public CResource {
   S_CE_OBJECT* CreateCylinder(const S_CE_CYLINDER* data);
   S_CE_OBJECT* CreateCapsule(const S_CE_CAPSULE* data);
   S_CE_OBJECT* CreateTriangle(const S_PLANE_TRIANGLE* data);
+  // Take a reference on the resource; the shape is placed at the origin
+  // unturned with scale 1. Null for a null resource.
+  S_CE_OBJECT* CreateConvex(CConvexHull* hull);
+  S_CE_OBJECT* CreateMesh(CTriangleMesh* mesh);
   // Copies the shape data, the orientation, the category word and the user
-  // id of `source`.
+  // id of `source`; a shared resource gains a reference.
   S_CE_OBJECT* CloneObject(S_CE_OBJECT* source);
 
   // A free slot, or null when a new chunk cannot be allocated.

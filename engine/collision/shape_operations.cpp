@@ -8,6 +8,7 @@
 #include "engine/collision/collision_object.h"
 #include "engine/collision/pairs/float4_ops.h"
 #include "engine/collision/pairs/geometry.h"
+#include "engine/collision/pairs/hull_mesh_services.h"
 #include "engine/collision/pairs/ray_casts.h"
 #include "engine/collision/pairs/shape_record_functions.h"
 #include "engine/core/math/matrix44.h"
@@ -37,6 +38,19 @@ S_VECTOR4* TriangleGetCentre(S_VECTOR4* out, const S_CE_OBJECT* o) {
   return TriangleCentroid(out, &o->data.triangle);
 }
 
+// The hull and the mesh keep their placement in the world matrix.
+template <typename Data>
+S_VECTOR4* PlacedGetCentre(S_VECTOR4* out, const Data& d) {
+  *out = {d.matrix[3][0], d.matrix[3][1], d.matrix[3][2], 1.0f};
+  return out;
+}
+S_VECTOR4* ConvexGetCentre(S_VECTOR4* out, const S_CE_OBJECT* o) {
+  return PlacedGetCentre(out, o->data.convex);
+}
+S_VECTOR4* MeshGetCentre(S_VECTOR4* out, const S_CE_OBJECT* o) {
+  return PlacedGetCentre(out, o->data.mesh);
+}
+
 // --- 1. SetCentre ---
 
 void BoxSetCentre(S_CE_OBJECT* o, const S_VECTOR4* v) { o->data.box.centre = Direction(*v); }
@@ -45,6 +59,29 @@ void CylinderSetCentre(S_CE_OBJECT* o, const S_VECTOR4* v) {
   o->data.cylinder.centre = Direction(*v);
 }
 void TriangleSetCentre(S_CE_OBJECT* o, const S_VECTOR4* v) { TriangleSetCentroid(&o->data.triangle, v); }
+
+void RefreshBounds(S_CE_OBJECT* o) {
+  if (o->shapeType == CE_SHAPE_CONVEX) {
+    GetHullWorldBounds(&o->data.convex, &o->data.convex.bounds);
+  } else {
+    GetMeshWorldBounds(&o->data.mesh, &o->data.mesh.bounds);
+  }
+}
+template <typename Data>
+void PlacedSetCentre(Data* d, const S_VECTOR4* v) {
+  d->matrix[3][0] = v->x;
+  d->matrix[3][1] = v->y;
+  d->matrix[3][2] = v->z;
+  d->matrix[3][3] = 1.0f;
+}
+void ConvexSetCentre(S_CE_OBJECT* o, const S_VECTOR4* v) {
+  PlacedSetCentre(&o->data.convex, v);
+  RefreshBounds(o);
+}
+void MeshSetCentre(S_CE_OBJECT* o, const S_VECTOR4* v) {
+  PlacedSetCentre(&o->data.mesh, v);
+  RefreshBounds(o);
+}
 
 // --- 2. GetHalfExtents ---
 
@@ -62,6 +99,16 @@ S_VECTOR4* CylinderGetHalfExtents(S_VECTOR4* out, const S_CE_OBJECT* o) {
 // SetSize scales it relative to what it is.
 S_VECTOR4* TriangleGetHalfExtents(S_VECTOR4* out, const S_CE_OBJECT*) {
   *out = {1.0f, 1.0f, 1.0f, 0.0f};
+  return out;
+}
+
+S_VECTOR4* ConvexGetHalfExtents(S_VECTOR4* out, const S_CE_OBJECT* o) {
+  return GetHullHalfExtents(&o->data.convex, out);
+}
+S_VECTOR4* MeshGetHalfExtents(S_VECTOR4* out, const S_CE_OBJECT* o) {
+  S_CE_AABB b;
+  GetMeshWorldBounds(&o->data.mesh, &b);
+  *out = {(b.max.x - b.min.x) * 0.5f, (b.max.y - b.min.y) * 0.5f, (b.max.z - b.min.z) * 0.5f, 0.0f};
   return out;
 }
 
@@ -106,6 +153,26 @@ void CylinderApplyOrientation(const S_VECTOR4* q, S_CE_OBJECT* o) {
 }
 void TriangleApplyOrientation(const S_VECTOR4* q, S_CE_OBJECT* o) { TriangleRotate(&o->data.triangle, q); }
 
+// matrix = scale x rotation(q) x the current translation.
+template <typename Data>
+void PlacedApplyOrientation(Data* d, const S_VECTOR4* q) {
+  const S_VECTOR4 scale = {d->scale, d->scale, d->scale, 0.0f};
+  const S_VECTOR4 t = {d->matrix[3][0], d->matrix[3][1], d->matrix[3][2], 0.0f};
+  S_MATRIX44 m;
+  MatrixFromScaleQuatTrans(&m, &scale, q, &t);
+  SetShapeMatrix(d->matrix, m);
+}
+void ConvexApplyOrientation(const S_VECTOR4* q, S_CE_OBJECT* o) {
+  PlacedApplyOrientation(&o->data.convex, q);
+  RefreshBounds(o);
+}
+void MeshApplyOrientation(const S_VECTOR4* q, S_CE_OBJECT* o) {
+  S_VECTOR4 unit = *q;
+  Vec4NormalizeInPlace(&unit);
+  PlacedApplyOrientation(&o->data.mesh, &unit);
+  RefreshBounds(o);
+}
+
 // --- 7. GetAABB ---
 
 S_CE_AABB* BoxGetAabb(S_CE_AABB* out, const S_CE_OBJECT* o) { return BoxAabb(out, &o->data.box); }
@@ -123,6 +190,11 @@ S_CE_AABB* CapsuleGetAabb(S_CE_AABB* out, const S_CE_OBJECT* o) {
 }
 S_CE_AABB* TriangleGetAabb(S_CE_AABB* out, const S_CE_OBJECT* o) {
   return TriangleAabb(out, &o->data.triangle);
+}
+
+S_CE_AABB* PlacedGetAabb(S_CE_AABB* out, const S_CE_OBJECT* o) {
+  *out = o->shapeType == CE_SHAPE_CONVEX ? o->data.convex.bounds : o->data.mesh.bounds;
+  return out;
 }
 
 // --- 8. RayCast ---
@@ -152,21 +224,21 @@ int32_t TriangleRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* o,
 
 constexpr S_CE_SHAPE_OPERATIONS kOperations = {
     {BoxGetCentre, SphereGetCentre, CylinderGetCentre, CylinderGetCentre, TriangleGetCentre,
-     nullptr, nullptr, nullptr},
+     ConvexGetCentre, MeshGetCentre, nullptr},
     {BoxSetCentre, SphereSetCentre, CylinderSetCentre, CylinderSetCentre, TriangleSetCentre,
-     nullptr, nullptr, nullptr},
+     ConvexSetCentre, MeshSetCentre, nullptr},
     {BoxGetHalfExtents, SphereGetHalfExtents, CylinderGetHalfExtents, CylinderGetHalfExtents,
-     TriangleGetHalfExtents, nullptr, nullptr, nullptr},
+     TriangleGetHalfExtents, ConvexGetHalfExtents, MeshGetHalfExtents, nullptr},
     {BoxSetSize, SphereSetSize, CylinderSetSize, CylinderSetSize, TriangleSetSize, nullptr,
      nullptr, nullptr},
     {NoOperation, NoOperation, NoOperation, NoOperation, NoOperation, NoOperation, NoOperation,
      NoOperation},
     {BoxApplyOrientation, nullptr, CylinderApplyOrientation, CylinderApplyOrientation,
-     TriangleApplyOrientation, nullptr, nullptr, nullptr},
+     TriangleApplyOrientation, ConvexApplyOrientation, MeshApplyOrientation, nullptr},
     {NoOperation, NoOperation, NoOperation, NoOperation, NoOperation, NoOperation, NoOperation,
      NoOperation},
-    {BoxGetAabb, SphereGetAabb, CylinderGetAabb, CapsuleGetAabb, TriangleGetAabb, nullptr,
-     nullptr, nullptr},
+    {BoxGetAabb, SphereGetAabb, CylinderGetAabb, CapsuleGetAabb, TriangleGetAabb, PlacedGetAabb,
+     PlacedGetAabb, nullptr},
     {BoxRayCast, SphereRayCast, CylinderRayCast, CapsuleRayCast, TriangleRayCast, nullptr,
      nullptr, nullptr},
 };

@@ -70,7 +70,7 @@ bool MeshTreeIsSound(const uint8_t* b, uint32_t size) {
     S_CE_MESH_NODE node;
     std::memcpy(&node, b + f.offset, sizeof(node));
     if (node.childCount == 0) {
-      if (!RangeInside(node.firstTriangle, node.triangleCount, 6, triangleRoom * 6)) return false;
+      if (!RangeInside(node.firstTriangle, node.triangleCount, 1, triangleRoom)) return false;
       for (uint32_t t = 0; t < node.triangleCount; ++t) {
         const uint8_t* tri = b + triangles + 6ull * (node.firstTriangle + t);
         for (int32_t c = 0; c < 3; ++c) {

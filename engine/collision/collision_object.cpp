@@ -6,6 +6,7 @@
 
 #include "engine/collision/collision_blocks.h"
 #include "engine/collision/collision_system.h"
+#include "engine/collision/height_field.h"
 #include "engine/collision/spin_lock_guard.h"
 
 namespace hxgl {
@@ -18,6 +19,7 @@ void AddShapeResourceRef(const S_CE_OBJECT* object) {
   switch (object->shapeType) {
     case CE_SHAPE_CONVEX: object->data.convex.hull->AddRef(); break;
     case CE_SHAPE_MESH: object->data.mesh.mesh->AddRef(); break;
+    case CE_SHAPE_HEIGHTFIELD: object->data.heightField.field->AddRef(); break;
     default: break;
   }
 }
@@ -26,6 +28,7 @@ void ReleaseShapeResource(S_CE_OBJECT* object) {
   switch (object->shapeType) {
     case CE_SHAPE_CONVEX: ReleaseAndClear(&object->data.convex.hull); break;
     case CE_SHAPE_MESH: ReleaseAndClear(&object->data.mesh.mesh); break;
+    case CE_SHAPE_HEIGHTFIELD: ReleaseAndClear(&object->data.heightField.field); break;
     default: break;
   }
 }

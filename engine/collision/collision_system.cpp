@@ -5,6 +5,7 @@
 
 #include "engine/collision/collision_blocks.h"
 #include "engine/collision/collision_world.h"
+#include "engine/collision/height_field.h"
 #include "engine/collision/pairs/hull_mesh_services.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/spin_lock_guard.h"
@@ -324,6 +325,14 @@ S_CE_OBJECT* CCollisionSystem::CreateConvex(CConvexHull* hull) {
   GetShapeOrientation(&q, data.matrix, data.scale);
   S_CE_OBJECT* object = Create(CE_SHAPE_CONVEX, &data, sizeof(data), &q);
   if (object != nullptr) hull->AddRef();
+  return object;
+}
+
+S_CE_OBJECT* CCollisionSystem::CreateHeightField(const S_CE_HEIGHTFIELD_DATA* data) {
+  if (data == nullptr || data->field == nullptr) return nullptr;
+  const S_VECTOR4 identity = {0.0f, 0.0f, 0.0f, 1.0f};
+  S_CE_OBJECT* object = Create(CE_SHAPE_HEIGHTFIELD, data, sizeof(*data), &identity);
+  if (object != nullptr) data->field->AddRef();
   return object;
 }
 

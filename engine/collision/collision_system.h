@@ -59,6 +59,8 @@ class CCollisionSystem : public CResource {
   // unturned with scale 1. Null for a null resource.
   S_CE_OBJECT* CreateConvex(CConvexHull* hull);
   S_CE_OBJECT* CreateMesh(CTriangleMesh* mesh);
+  // Takes a reference on data->field (MakeHeightFieldData fills the rest).
+  S_CE_OBJECT* CreateHeightField(const S_CE_HEIGHTFIELD_DATA* data);
   // Copies the shape data, the orientation, the category word and the user
   // id of `source`; a shared resource gains a reference.
   S_CE_OBJECT* CloneObject(S_CE_OBJECT* source);

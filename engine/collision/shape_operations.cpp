@@ -1,11 +1,9 @@
-// The shape operation table: rows 0 to 8 for the box, sphere, cylinder,
-// capsule and triangle. The convex hull, the mesh and the height field
-// bring their entries with their shared resources; until then their
-// entries are empty.
+// The shape operation table: rows 0 to 8 for the eight shape types.
 
 #include <cstring>
 
 #include "engine/collision/collision_object.h"
+#include "engine/collision/height_field.h"
 #include "engine/collision/pairs/float4_ops.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/pairs/hull_mesh_services.h"
@@ -51,6 +49,14 @@ S_VECTOR4* MeshGetCentre(S_VECTOR4* out, const S_CE_OBJECT* o) {
   return PlacedGetCentre(out, o->data.mesh);
 }
 
+// The field's box centre: (extent x / 2, (max + min) / 2, extent z / 2) - offset.
+S_VECTOR4* FieldGetCentre(S_VECTOR4* out, const S_CE_OBJECT* o) {
+  const S_CE_HEIGHTFIELD_DATA& d = o->data.heightField;
+  *out = {d.extentX * 0.5f - d.offsetX, (d.maxHeight + d.minHeight) * 0.5f - d.offsetY,
+          d.extentZ * 0.5f - d.offsetZ, 1.0f};
+  return out;
+}
+
 // --- 1. SetCentre ---
 
 void BoxSetCentre(S_CE_OBJECT* o, const S_VECTOR4* v) { o->data.box.centre = Direction(*v); }
@@ -83,6 +89,15 @@ void MeshSetCentre(S_CE_OBJECT* o, const S_VECTOR4* v) {
   RefreshBounds(o);
 }
 
+// Moves the shared field's origin: every object on the field moves.
+void FieldSetCentre(S_CE_OBJECT* o, const S_VECTOR4* v) {
+  CHeightFieldResource* f = o->data.heightField.field;
+  f->offsetX = f->extentX * 0.5f - v->x;
+  f->offsetY = (f->MaxHeight() + f->MinHeight()) * 0.5f - v->y;
+  f->offsetZ = f->extentZ * 0.5f - v->z;
+  RefreshHeightFieldData(&o->data.heightField);
+}
+
 // --- 2. GetHalfExtents ---
 
 S_VECTOR4* BoxGetHalfExtents(S_VECTOR4* out, const S_CE_OBJECT* o) {
@@ -109,6 +124,12 @@ S_VECTOR4* MeshGetHalfExtents(S_VECTOR4* out, const S_CE_OBJECT* o) {
   S_CE_AABB b;
   GetMeshWorldBounds(&o->data.mesh, &b);
   *out = {(b.max.x - b.min.x) * 0.5f, (b.max.y - b.min.y) * 0.5f, (b.max.z - b.min.z) * 0.5f, 0.0f};
+  return out;
+}
+
+S_VECTOR4* FieldGetHalfExtents(S_VECTOR4* out, const S_CE_OBJECT* o) {
+  const S_CE_HEIGHTFIELD_DATA& d = o->data.heightField;
+  *out = {d.extentX * 0.5f, (d.maxHeight - d.minHeight) * 0.5f, d.extentZ * 0.5f, 0.0f};
   return out;
 }
 
@@ -197,6 +218,13 @@ S_CE_AABB* PlacedGetAabb(S_CE_AABB* out, const S_CE_OBJECT* o) {
   return out;
 }
 
+S_CE_AABB* FieldGetAabb(S_CE_AABB* out, const S_CE_OBJECT* o) {
+  const S_CE_HEIGHTFIELD_DATA& d = o->data.heightField;
+  *out = {{d.extentX - d.offsetX, d.maxHeight - d.offsetY, d.extentZ - d.offsetZ, 1.0f},
+          {-d.offsetX, d.minHeight - d.offsetY, -d.offsetZ, 1.0f}};
+  return out;
+}
+
 // --- 8. RayCast ---
 // The primitive shapes read no ray options: the world query applies its
 // own distance limits.
@@ -224,11 +252,11 @@ int32_t TriangleRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* o,
 
 constexpr S_CE_SHAPE_OPERATIONS kOperations = {
     {BoxGetCentre, SphereGetCentre, CylinderGetCentre, CylinderGetCentre, TriangleGetCentre,
-     ConvexGetCentre, MeshGetCentre, nullptr},
+     ConvexGetCentre, MeshGetCentre, FieldGetCentre},
     {BoxSetCentre, SphereSetCentre, CylinderSetCentre, CylinderSetCentre, TriangleSetCentre,
-     ConvexSetCentre, MeshSetCentre, nullptr},
+     ConvexSetCentre, MeshSetCentre, FieldSetCentre},
     {BoxGetHalfExtents, SphereGetHalfExtents, CylinderGetHalfExtents, CylinderGetHalfExtents,
-     TriangleGetHalfExtents, ConvexGetHalfExtents, MeshGetHalfExtents, nullptr},
+     TriangleGetHalfExtents, ConvexGetHalfExtents, MeshGetHalfExtents, FieldGetHalfExtents},
     {BoxSetSize, SphereSetSize, CylinderSetSize, CylinderSetSize, TriangleSetSize, nullptr,
      nullptr, nullptr},
     {NoOperation, NoOperation, NoOperation, NoOperation, NoOperation, NoOperation, NoOperation,
@@ -238,7 +266,7 @@ constexpr S_CE_SHAPE_OPERATIONS kOperations = {
     {NoOperation, NoOperation, NoOperation, NoOperation, NoOperation, NoOperation, NoOperation,
      NoOperation},
     {BoxGetAabb, SphereGetAabb, CylinderGetAabb, CapsuleGetAabb, TriangleGetAabb, PlacedGetAabb,
-     PlacedGetAabb, nullptr},
+     PlacedGetAabb, FieldGetAabb},
     {BoxRayCast, SphereRayCast, CylinderRayCast, CapsuleRayCast, TriangleRayCast, nullptr,
      nullptr, nullptr},
 };

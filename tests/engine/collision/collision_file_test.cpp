@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -201,6 +204,13 @@ TEST_F(CollisionFileTest, BrokenOffsetsAndIndicesAreRefused) {
       {"child before its parent", 1, [root](Bytes* b) { PutWord(b, root + 36, 0); }},
       {"children past the block", 1, [root](Bytes* b) { PutWord(b, root + 36, 100000); }},
       {"leaf triangles outside", 1, [firstLeaf](Bytes* b) { PutWord(b, firstLeaf + 44, 0x10000); }},
+      {"leaf triangle just past the block", 1,
+       [firstLeaf](Bytes* b) {
+         // The last vertex zeroed, so that the bytes read as indices pass.
+         std::fill(b->end() - 16, b->end(), 0);
+         PutWord(b, firstLeaf + 40, 1);
+         PutWord(b, firstLeaf + 44, (GetWord(*b, 12) - GetWord(*b, 28)) / 6);
+       }},
       {"vertex index beyond", 1,
        [](Bytes* b) { PutHalf(b, GetWord(*b, 28), 0xFFFF); }},
       {"hull faces outside", 2, [](Bytes* b) { PutWord(b, 16, 5000); }},
@@ -230,9 +240,12 @@ TEST_F(CollisionFileTest, BrokenOffsetsAndIndicesAreRefused) {
         PutWord(&image, 16 + 12, GetWord(image, 16 + 12) + 1);
       }
     }
-    // Built from the bytes directly: a stream would stop at the header's size.
-    const uint8_t* file = image.data();
-    CCollisionData* data = hxgl::BuildCollisionData(file, system_);
+    // Built from the bytes directly (a stream would stop at the header's
+    // size), in a block of exactly their size so that a read past the end
+    // is caught.
+    const std::unique_ptr<uint8_t[]> file(new uint8_t[image.size()]);
+    std::memcpy(file.get(), image.data(), image.size());
+    CCollisionData* data = hxgl::BuildCollisionData(file.get(), system_);
     EXPECT_EQ(data, nullptr) << c.name;
     if (data != nullptr) data->Release();
   }

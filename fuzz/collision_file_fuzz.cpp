@@ -43,9 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hxgl::CCollisionData* container = hxgl::BuildCollisionData(file, system);
     allocator.Free(file);
     if (container != nullptr) {
-      const uint8_t options[8] = {1, 0, 0, 0, 0, 0, 0x80, 0x3F};
-      float optionWords[2];
-      std::memcpy(optionWords, options, sizeof(options));
+      const hxgl::S_CE_RAY_OPTIONS options = {1, {0, 0, 0}, 1.0f};
       for (int32_t i = 0; i < container->GetObjectCount(); ++i) {
         hxgl::S_CE_OBJECT* object = container->GetObject(i);
         if (object == nullptr) continue;
@@ -54,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const hxgl::S_CE_RAY& ray : kRays) {
           hxgl::S_VECTOR4 hit, normal;
           object->RayCast(&hit, &normal, &ray, nullptr);
-          object->RayCast(&hit, &normal, &ray, optionWords);
+          object->RayCast(&hit, &normal, &ray, &options);
         }
       }
       container->Release();

@@ -92,9 +92,9 @@ S_CE_AABB* S_CE_OBJECT::GetBounds(S_CE_AABB* out) {
 }
 
 int32_t S_CE_OBJECT::RayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_RAY* ray,
-                             const float* limits) {
+                             const S_CE_RAY_OPTIONS* options) {
   SpinLockGuard guard(&lock);
-  return ShapeRayCast(hit, normal, this, ray, limits);
+  return ShapeRayCast(hit, normal, this, ray, options);
 }
 
 // --- Words ---

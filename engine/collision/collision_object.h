@@ -66,7 +66,7 @@ class S_CE_OBJECT : public CResource {
   // Operation 7: world bounds, maximum corner first.
   S_CE_AABB* GetBounds(S_CE_AABB* out);
   // Operation 8; its result (0 while the type has no ray test).
-  int32_t RayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_RAY* ray, const float* limits);
+  int32_t RayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_RAY* ray, const S_CE_RAY_OPTIONS* options);
 
   // Words under the object's lock. The user id is the word the pair filter
   // reads as the partner mask (the game's exclude mask); the user word is
@@ -138,7 +138,7 @@ using CeUnusedFn = void (*)(S_CE_OBJECT* object);
 using CeApplyOrientationFn = void (*)(const S_VECTOR4* q, S_CE_OBJECT* object);
 using CeGetAabbFn = S_CE_AABB* (*)(S_CE_AABB* out, const S_CE_OBJECT* object);
 using CeRayCastFn = int32_t (*)(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* object,
-                                const S_CE_RAY* ray, const float* limits);
+                                const S_CE_RAY* ray, const S_CE_RAY_OPTIONS* options);
 
 struct S_CE_SHAPE_OPERATIONS {
   CeGetCentreFn getCentre[kCeShapeTypeCount];                // 0
@@ -163,6 +163,6 @@ void ShapeSetSize(S_CE_OBJECT* object, const S_VECTOR4* v);
 void ShapeApplyOrientation(const S_VECTOR4* q, S_CE_OBJECT* object);
 S_CE_AABB* ShapeGetAabb(S_CE_AABB* out, const S_CE_OBJECT* object);
 int32_t ShapeRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* object,
-                     const S_CE_RAY* ray, const float* limits);
+                     const S_CE_RAY* ray, const S_CE_RAY_OPTIONS* options);
 
 }  // namespace hxgl

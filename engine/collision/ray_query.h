@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/collision/pairs/geometry_records.h"
 #include "engine/core/math/vector4.h"
 
 namespace hxgl {
@@ -29,7 +30,7 @@ struct S_CE_RAY_QUERY {
   S_VECTOR4 direction;  // unit length
   // Handed unchanged to every shape's ray test (the shape ray options:
   // back-face culling, the height-field length limit); may be null.
-  const float* rayOptions;
+  const S_CE_RAY_OPTIONS* rayOptions;
   uint32_t reserved;
   S_CE_OBJECT* hitObject;  // output: set only on a hit
   ICollisionObjectVisitor* visitor;  // may be null

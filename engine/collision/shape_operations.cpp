@@ -8,6 +8,7 @@
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/pairs/hull_mesh_services.h"
 #include "engine/collision/pairs/ray_casts.h"
+#include "engine/collision/pairs/resource_ray_casts.h"
 #include "engine/collision/pairs/shape_record_functions.h"
 #include "engine/core/math/matrix44.h"
 
@@ -230,24 +231,41 @@ S_CE_AABB* FieldGetAabb(S_CE_AABB* out, const S_CE_OBJECT* o) {
 // own distance limits.
 
 int32_t BoxRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* o, const S_CE_RAY* ray,
-                   const float*) {
+                   const S_CE_RAY_OPTIONS*) {
   return RayCastBox(hit, normal, &o->data.box, ray) ? 1 : 0;
 }
 int32_t SphereRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* o,
-                      const S_CE_RAY* ray, const float*) {
+                      const S_CE_RAY* ray, const S_CE_RAY_OPTIONS*) {
   return RayCastSphere(hit, normal, &o->data.sphere, ray) ? 1 : 0;
 }
 int32_t CylinderRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* o,
-                        const S_CE_RAY* ray, const float*) {
+                        const S_CE_RAY* ray, const S_CE_RAY_OPTIONS*) {
   return RayCastCylinder(hit, normal, &o->data.cylinder, ray) ? 1 : 0;
 }
 int32_t CapsuleRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* o,
-                       const S_CE_RAY* ray, const float*) {
+                       const S_CE_RAY* ray, const S_CE_RAY_OPTIONS*) {
   return RayCastCapsule(hit, normal, &o->data.capsule, ray) ? 1 : 0;
 }
 int32_t TriangleRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* o,
-                        const S_CE_RAY* ray, const float*) {
+                        const S_CE_RAY* ray, const S_CE_RAY_OPTIONS*) {
   return RayCastTriangle(hit, normal, &o->data.triangle, ray) ? 1 : 0;
+}
+
+// The hull ignores the options; the mesh reads the back-face flag, the
+// height field the length limit.
+int32_t ConvexRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* o,
+                      const S_CE_RAY* ray, const S_CE_RAY_OPTIONS*) {
+  return RayCastHull(hit, normal, &o->data.convex, ray) ? 1 : 0;
+}
+int32_t MeshRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* o, const S_CE_RAY* ray,
+                    const S_CE_RAY_OPTIONS* options) {
+  const bool cull = options != nullptr && options->cullBackFaces != 0;
+  return RayCastMesh(hit, normal, &o->data.mesh, ray, cull) ? 1 : 0;
+}
+int32_t FieldRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* o,
+                     const S_CE_RAY* ray, const S_CE_RAY_OPTIONS* options) {
+  const float limit = options != nullptr ? options->lengthLimit : 0.0f;
+  return RayCastHeightField(hit, normal, o->data.heightField.field, ray, limit) ? 1 : 0;
 }
 
 constexpr S_CE_SHAPE_OPERATIONS kOperations = {
@@ -267,8 +285,8 @@ constexpr S_CE_SHAPE_OPERATIONS kOperations = {
      NoOperation},
     {BoxGetAabb, SphereGetAabb, CylinderGetAabb, CapsuleGetAabb, TriangleGetAabb, PlacedGetAabb,
      PlacedGetAabb, FieldGetAabb},
-    {BoxRayCast, SphereRayCast, CylinderRayCast, CapsuleRayCast, TriangleRayCast, nullptr,
-     nullptr, nullptr},
+    {BoxRayCast, SphereRayCast, CylinderRayCast, CapsuleRayCast, TriangleRayCast, ConvexRayCast,
+     MeshRayCast, FieldRayCast},
 };
 
 }  // namespace
@@ -306,9 +324,9 @@ S_CE_AABB* ShapeGetAabb(S_CE_AABB* out, const S_CE_OBJECT* object) {
 }
 
 int32_t ShapeRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* object,
-                     const S_CE_RAY* ray, const float* limits) {
+                     const S_CE_RAY* ray, const S_CE_RAY_OPTIONS* options) {
   const CeRayCastFn f = kOperations.rayCast[object->shapeType];
-  return f != nullptr ? f(hit, normal, object, ray, limits) : 0;
+  return f != nullptr ? f(hit, normal, object, ray, options) : 0;
 }
 
 }  // namespace hxgl

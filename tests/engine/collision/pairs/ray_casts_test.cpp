@@ -12,24 +12,6 @@ namespace {
 using hxgl::S_CE_RAY;
 using hxgl::S_VECTOR4;
 
-testing::AssertionResult Near(const S_VECTOR4& got, const Vec& want) {
-  const float g[4] = {got.x, got.y, got.z, got.w};
-  const float e[4] = {want.x, want.y, want.z, want.w};
-  for (int i = 0; i < 4; ++i) {
-    if (!(std::fabs(g[i] - e[i]) <= 1e-4f)) {
-      return testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ", " << got.z
-                                         << ", " << got.w << ") want (" << want.x << ", "
-                                         << want.y << ", " << want.z << ", " << want.w << ")";
-    }
-  }
-  return testing::AssertionSuccess();
-}
-
-S_CE_RAY Ray(S_VECTOR4 o, S_VECTOR4 d) {
-  const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-  return {V(o.x, o.y, o.z, 1), V(d.x / len, d.y / len, d.z / len)};
-}
-
 enum Kind { kBox, kSphere, kCylinder, kCapsule, kTriangle };
 
 struct CastCase {
@@ -95,7 +77,7 @@ class RayCastTable : public testing::TestWithParam<CastCase> {};
 
 TEST_P(RayCastTable, HitPointAndNormal) {
   const CastCase& c = GetParam();
-  const S_CE_RAY ray = Ray(c.origin, c.dir);
+  const S_CE_RAY ray = UnitRay(c.origin, c.dir);
   const hxgl::S_ORIENTED_BOX box = {V(0, 0, 0), V(1, 0, 0), V(0, 1, 0), V(0, 0, 1), V(1, 2, 3)};
   const hxgl::S_CE_SPHERE sphere = {V(0, 0, 0), 2.0f};
   const hxgl::S_CE_CYLINDER round = {V(0, 0, 0), V(0, 1, 0), 2.0f, 1.0f};
@@ -118,8 +100,8 @@ TEST_P(RayCastTable, HitPointAndNormal) {
     EXPECT_TRUE(VecEq(normal, {99, 99, 99, 99}));
     return;
   }
-  EXPECT_TRUE(Near(point, c.point));
-  EXPECT_TRUE(Near(normal, c.normal));
+  EXPECT_TRUE(VecClose(point, c.point));
+  EXPECT_TRUE(VecClose(normal, c.normal));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RayCastTable, testing::ValuesIn(kCastCases),
@@ -131,21 +113,21 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RayCastTable, testing::ValuesIn(kCastCases),
 TEST(RayCastCylinder, TurnedAxisCapNormal) {
   const float s = std::sqrt(0.5f);
   const hxgl::S_CE_CYLINDER cylinder = {V(10, 0, 0), V(s, s, 0), 1.0f, 0.5f};
-  const S_CE_RAY ray = Ray(V(10 - 3 * s, -3 * s, 0), V(1, 1, 0));
+  const S_CE_RAY ray = UnitRay(V(10 - 3 * s, -3 * s, 0), V(1, 1, 0));
   S_VECTOR4 point, normal;
   ASSERT_TRUE(hxgl::RayCastCylinder(&point, &normal, &cylinder, &ray));
-  EXPECT_TRUE(Near(point, {10 - s, -s, 0, 1}));
-  EXPECT_TRUE(Near(normal, {-s, -s, 0, 0}));
+  EXPECT_TRUE(VecClose(point, {10 - s, -s, 0, 1}));
+  EXPECT_TRUE(VecClose(normal, {-s, -s, 0, 0}));
 }
 
 TEST(RayCastBounds, AabbAndBoxTests) {
   const hxgl::S_CE_AABB bounds = {V(1, 1, 1, 1), V(-1, -1, -1, 1)};
-  const S_CE_RAY towards = Ray(V(0, 5, 0), V(0, -1, 0));
-  const S_CE_RAY away = Ray(V(0, 5, 0), V(0, 1, 0));
+  const S_CE_RAY towards = UnitRay(V(0, 5, 0), V(0, -1, 0));
+  const S_CE_RAY away = UnitRay(V(0, 5, 0), V(0, 1, 0));
   S_VECTOR4 point, normal;
   ASSERT_TRUE(hxgl::RayCastAabb(&point, &normal, &bounds, &towards));
-  EXPECT_TRUE(Near(point, {0, 1, 0, 1}));
-  EXPECT_TRUE(Near(normal, {0, 1, 0, 0}));
+  EXPECT_TRUE(VecClose(point, {0, 1, 0, 1}));
+  EXPECT_TRUE(VecClose(normal, {0, 1, 0, 0}));
   EXPECT_TRUE(hxgl::RayHitsAabb(&bounds, &towards));
   EXPECT_FALSE(hxgl::RayHitsAabb(&bounds, &away));
   EXPECT_FALSE(hxgl::RayCastAabb(&point, &normal, &bounds, &away));

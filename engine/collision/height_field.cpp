@@ -152,7 +152,7 @@ uint8_t* ReadHeightMap(IInputStream* stream, IMemoryAllocator* allocator, uint32
   const float cell = LoadFloat(header + 20);
   const float lo = LoadFloat(header + 24), hi = LoadFloat(header + 28);
   if (w == 0 || d == 0 || !std::isfinite(cell) || !(cell > 0.0f) || !std::isfinite(lo) ||
-      !std::isfinite(hi)) {
+      !std::isfinite(hi) || hi < lo) {
     return nullptr;
   }
   const uint64_t size = uint64_t{w + 1} * (d + 1) * 4 + kHeightMapHeaderSize;

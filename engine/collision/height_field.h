@@ -78,8 +78,8 @@ inline constexpr uint32_t kHeightFieldPrefix =
 // `prefix` free bytes, then the header and the samples, in one block from
 // `allocator` (16-aligned; freed with allocator->Free). Null on a short
 // read, a wrong magic, a version other than "0100", a size that does not
-// match w and d, w or d of 0, or a cell size, minimum or maximum that is
-// not finite (or a cell size <= 0).
+// match w and d, w or d of 0, a cell size, minimum or maximum that is not
+// finite, a cell size <= 0, or a maximum below the minimum.
 uint8_t* ReadHeightMap(IInputStream* stream, IMemoryAllocator* allocator, uint32_t prefix);
 // Builds the resource in the prefix of a block that ReadHeightMap read with
 // kHeightFieldPrefix: count 1, range, step and extents set, offsets 0.

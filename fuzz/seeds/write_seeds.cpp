@@ -52,6 +52,7 @@
 #include "tools/data_writers/dlc_bundle_writer.h"
 #include "tools/data_writers/edit_files_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
+#include "tools/data_writers/height_map_writer.h"
 #include "tools/data_writers/input_map_writer.h"
 #include "tools/data_writers/le_bytes.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
@@ -618,6 +619,15 @@ Seeds CollisionFileSeeds() {
   };
 }
 
+Seeds HeightMapSeeds() {
+  return {
+      {"slope", datawriters::BuildHeightMap(4, 3, 2.0f, [](int i, int j) { return 0.5f * i - j; },
+                                            [](int i, int j) { return (i + j) % 2 == 0; })},
+      {"flat-one-cell", datawriters::BuildHeightMap(1, 1, 1.0f, [](int, int) { return 3.0f; },
+                                                    [](int, int) { return false; })},
+  };
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -632,6 +642,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"shader_blob", ShaderBlobSeeds},        {"constant_table", ConstantTableSeeds},
       {"edit_files", EditFileSeeds},           {"input_map", InputMapSeeds},
       {"test_movie", TestMovieSeeds},          {"collision_file", CollisionFileSeeds},
+      {"height_map", HeightMapSeeds},
   };
   return writers;
 }

@@ -196,13 +196,20 @@ bool RayCastHeightField(S_VECTOR4* hit, S_VECTOR4* normal, const CHeightFieldRes
   if (!RayCastAabb(&exit, &n, &bounds, &back)) exit = entry;
   float length = std::sqrt(Dot(Sub(exit, entry), Sub(exit, entry)));
   if (cast.limit > 0.0f && length > cast.limit) length = cast.limit;
-  // March in steps of one cell until the side of the surface changes.
+  // March until the side of the surface changes, in steps that move one
+  // cell across the grid: a steep ray takes no more steps than the cells it
+  // crosses, however tall the field (one step when it falls straight).
   const float cell = f->CellSize();
-  const float steps = std::floor(length / cell) + 1.0f;
-  if (!std::isfinite(steps)) return false;
-  const int32_t count = static_cast<int32_t>(std::fmin(steps, 1.0e7f));
+  const float across2 = cast.ray.dir.x * cast.ray.dir.x + cast.ray.dir.z * cast.ray.dir.z;
+  const float stride = across2 > kCeTiny * kCeTiny ? cell / std::sqrt(across2) : length;
+  const float steps = stride > 0.0f ? std::floor(length / stride) + 1.0f : 1.0f;
+  if (!std::isfinite(steps) || !std::isfinite(length)) return false;
+  // Within the bounds a ray crosses at most w + d cells; rounding on rays
+  // from very far away must not make the march longer than that.
+  const float most = static_cast<float>(f->Width() + f->Depth() + 4);
+  const int32_t count = static_cast<int32_t>(std::fmin(steps, most));
   auto at = [&](int32_t k) {
-    const float t = std::fmin(static_cast<float>(k) * cell, length);
+    const float t = std::fmin(static_cast<float>(k) * stride, length);
     return Add(entry, Mul(cast.ray.dir, t));
   };
   const bool above = entry.y > GridHeight(f, entry.x, entry.z);

@@ -46,7 +46,9 @@ bool RayCastHull(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_CONVEX_DATA* hull
 bool RayCastMesh(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_MESH_DATA* mesh,
                  const S_CE_RAY* ray, bool cullBackFaces);
 // The surface crossing within the grid's bounds (and within `limit` of the
-// entry into them, when limit > 0).
+// entry into them, when limit > 0). The ray is marched in steps of one
+// cell of travel across the grid; the cells between the last two points
+// (where the side of the surface changed, or the exit) are tested.
 bool RayCastHeightField(S_VECTOR4* hit, S_VECTOR4* normal, const CHeightFieldResource* field,
                         const S_CE_RAY* ray, float limit);
 

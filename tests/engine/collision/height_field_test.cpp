@@ -75,6 +75,7 @@ TEST_F(HeightFieldTest, HeaderRules) {
       {"cell nan", edited(20, &nan, 4), false},
       {"cell inf", edited(20, &inf, 4), false},
       {"minimum inf", edited(24, &inf, 4), false},
+      {"maximum below minimum", edited(28, &negative, 4), false},
   };
   for (const Case& c : cases) EXPECT_EQ(Load(c.map) != nullptr, c.loads) << c.name;
   const int32_t before = allocator_.LiveBlocks();

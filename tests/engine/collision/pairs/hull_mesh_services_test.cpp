@@ -8,6 +8,7 @@
 
 #include "engine/collision/collision_blocks.h"
 #include "engine/collision/collision_object.h"
+#include "engine/collision/pairs/plane_tests.h"
 #include "engine/core/math/quaternion.h"
 #include "tests/engine/collision/block_fixtures.h"
 #include "tests/engine/collision/collision_fixture.h"
@@ -256,6 +257,47 @@ TEST_F(ServicesTest, ConvexObjectPlacementAndBounds) {
   EXPECT_NEAR(std::fabs(Dot3(got, q) + got.w * q.w), 1.0f, 1e-5f);
   object->GetShapeCenter(&got);
   EXPECT_TRUE(VecEq(got, {10, 0, -5, 1}));
+}
+
+// The hull and the mesh sink into a half-space by their support point
+// along -n, found in their own frame.
+TEST_F(ServicesTest, HullAndMeshAgainstAPlane) {
+  CConvexHull* hull = Hull(blockfixtures::BoxHull({1, 1, 1}));
+  ASSERT_NE(hull, nullptr);
+  hxgl::S_CE_OBJECT* box = Keep(system_->CreateConvex(hull));
+  ASSERT_NE(box, nullptr);
+  const S_VECTOR4 q = V(0, std::sin(0.3f), 0, std::cos(0.3f));  // about y: the bottom stays flat
+  const S_VECTOR4 at = V(0, 3, 0, 1);
+  box->SetOrientation(&q);
+  box->SetShapeCenter(&at);
+  const S_VECTOR4 below = V(0, 1, 0, -2.5f);  // inside: y <= 2.5
+  S_VECTOR4 onShape, onPlane, n;
+  EXPECT_TRUE(hxgl::OverlapConvexPlane(&box->data.convex, &below));
+  ASSERT_TRUE(hxgl::PushOutConvexPlane(&onShape, &onPlane, &box->data.convex, &below, &n));
+  EXPECT_NEAR(onShape.y, 2.0f, 1e-5f);
+  EXPECT_NEAR(onPlane.y, 2.5f, 1e-5f);
+  EXPECT_NEAR(onShape.x, onPlane.x, 1e-6f);
+  EXPECT_EQ(onShape.w, 1.0f);
+  EXPECT_TRUE(VecEq(n, {0, 1, 0, 0}));
+  const S_VECTOR4 lower = V(0, 1, 0, -1.5f);
+  EXPECT_FALSE(hxgl::OverlapConvexPlane(&box->data.convex, &lower));
+  EXPECT_FALSE(hxgl::PushOutConvexPlane(&onShape, &onPlane, &box->data.convex, &lower, nullptr));
+
+  CTriangleMesh* mesh = Mesh(blockfixtures::GridMesh(3), 2, 2);
+  ASSERT_NE(mesh, nullptr);
+  hxgl::S_CE_OBJECT* sheet = Keep(system_->CreateMesh(mesh));
+  ASSERT_NE(sheet, nullptr);
+  const S_VECTOR4 up = V(0, 1, 0, 1);
+  sheet->SetShapeCenter(&up);
+  // A plane tilted towards -x: the deepest vertex is at x = 3.
+  const float k = std::sqrt(0.5f);
+  const S_VECTOR4 tilted = V(-k, k, 0, 0.0f);  // inside: y <= x
+  ASSERT_TRUE(hxgl::PushOutMeshPlane(&onShape, &onPlane, &sheet->data.mesh, &tilted, nullptr));
+  EXPECT_NEAR(onShape.x, 3.0f, 1e-5f);
+  EXPECT_NEAR(onShape.y, 1.0f, 1e-5f);
+  EXPECT_NEAR(onPlane.x - onPlane.y, 0.0f, 1e-5f);
+  const S_VECTOR4 under = V(0, 1, 0, 0.5f);  // inside: y <= -0.5
+  EXPECT_FALSE(hxgl::PushOutMeshPlane(&onShape, &onPlane, &sheet->data.mesh, &under, nullptr));
 }
 
 }  // namespace

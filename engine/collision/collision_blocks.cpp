@@ -1,5 +1,7 @@
 #include "engine/collision/collision_blocks.h"
 
+#include "engine/collision/block_bytes.h"
+
 #include <new>
 
 #include "engine/collision/pairs/geometry.h"
@@ -10,6 +12,9 @@ namespace hxgl {
 
 namespace {
 
+using ce::LoadHalf;
+using ce::LoadWord;
+
 constexpr AllocTag kBlockTag = MakeAllocTag(ALLOC_KIND_COLLISION_FILE);
 
 // The resource header, rounded so that the block copy starts 16-aligned.
@@ -18,16 +23,6 @@ constexpr uint32_t HeaderSize() {
   return static_cast<uint32_t>((sizeof(T) + 15u) & ~size_t{15});
 }
 
-uint32_t LoadWord(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-uint16_t LoadHalf(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
 
 // [offset, offset + count * width) inside `size` bytes.
 bool RangeInside(uint64_t offset, uint64_t count, uint64_t width, uint64_t size) {

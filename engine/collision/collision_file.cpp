@@ -117,23 +117,22 @@ CCollisionData* BuildCollisionData(const void* file, CCollisionSystem* system) {
     container->Destroy();
     return nullptr;
   }
-  if (header.storage == CE_FILE_MESH) {
-    container->mesh_ = MakeMeshResource(data, available, allocator);
-    if (container->mesh_ == nullptr) {
+  // One embedded block: its resource and the one object made from it.
+  auto embedded = [&](auto* resource, auto create) -> CCollisionData* {
+    if (resource == nullptr) {
       container->Destroy();
       return nullptr;
     }
-    container->objects_[container->objectCount_++] = system->CreateMesh(container->mesh_);
+    container->objects_[container->objectCount_++] = (system->*create)(resource);
     return container;
+  };
+  if (header.storage == CE_FILE_MESH) {
+    container->mesh_ = MakeMeshResource(data, available, allocator);
+    return embedded(container->mesh_, &CCollisionSystem::CreateMesh);
   }
   if (header.storage == CE_FILE_HULL) {
     container->hull_ = MakeHullResource(data, available, allocator);
-    if (container->hull_ == nullptr) {
-      container->Destroy();
-      return nullptr;
-    }
-    container->objects_[container->objectCount_++] = system->CreateConvex(container->hull_);
-    return container;
+    return embedded(container->hull_, &CCollisionSystem::CreateConvex);
   }
   // The kinds, then the elements: all must lie inside the file.
   uint64_t need = count;

@@ -315,17 +315,8 @@ S_CE_OBJECT* CCollisionSystem::CloneObject(S_CE_OBJECT* source) {
 }
 
 S_CE_OBJECT* CCollisionSystem::CreateConvex(CConvexHull* hull) {
-  if (hull == nullptr) return nullptr;
-  S_CE_CONVEX_DATA data = {};
-  SetShapeMatrix(data.matrix, IdentityMatrix());
-  data.scale = 1.0f;
-  data.hull = hull;
-  GetHullWorldBounds(&data, &data.bounds);
-  S_VECTOR4 q;
-  GetShapeOrientation(&q, data.matrix, data.scale);
-  S_CE_OBJECT* object = Create(CE_SHAPE_CONVEX, &data, sizeof(data), &q);
-  if (object != nullptr) hull->AddRef();
-  return object;
+  return CreatePlaced<S_CE_CONVEX_DATA>(CE_SHAPE_CONVEX, hull, &S_CE_CONVEX_DATA::hull,
+                                        GetHullWorldBounds);
 }
 
 S_CE_OBJECT* CCollisionSystem::CreateHeightField(const S_CE_HEIGHTFIELD_DATA* data) {
@@ -337,16 +328,26 @@ S_CE_OBJECT* CCollisionSystem::CreateHeightField(const S_CE_HEIGHTFIELD_DATA* da
 }
 
 S_CE_OBJECT* CCollisionSystem::CreateMesh(CTriangleMesh* mesh) {
-  if (mesh == nullptr) return nullptr;
-  S_CE_MESH_DATA data = {};
+  return CreatePlaced<S_CE_MESH_DATA>(CE_SHAPE_MESH, mesh, &S_CE_MESH_DATA::mesh,
+                                      GetMeshWorldBounds);
+}
+
+// The hull and the mesh start unturned at the origin with scale 1; the
+// object takes a reference on the resource.
+template <typename Data, typename Resource>
+S_CE_OBJECT* CCollisionSystem::CreatePlaced(uint8_t type, Resource* resource,
+                                            Resource* Data::*slot,
+                                            S_CE_AABB* (*bounds)(const Data*, S_CE_AABB*)) {
+  if (resource == nullptr) return nullptr;
+  Data data = {};
   SetShapeMatrix(data.matrix, IdentityMatrix());
   data.scale = 1.0f;
-  data.mesh = mesh;
-  GetMeshWorldBounds(&data, &data.bounds);
+  data.*slot = resource;
+  bounds(&data, &data.bounds);
   S_VECTOR4 q;
   GetShapeOrientation(&q, data.matrix, data.scale);
-  S_CE_OBJECT* object = Create(CE_SHAPE_MESH, &data, sizeof(data), &q);
-  if (object != nullptr) mesh->AddRef();
+  S_CE_OBJECT* object = Create(type, &data, sizeof(data), &q);
+  if (object != nullptr) resource->AddRef();
   return object;
 }
 

@@ -93,6 +93,9 @@ class CCollisionSystem : public CResource {
   // Allocates a slot and builds an object of the type in it, with the
   // data copied in and `q` applied.
   S_CE_OBJECT* Create(uint8_t type, const void* data, uint32_t size, const S_VECTOR4* q);
+  template <typename Data, typename Resource>
+  S_CE_OBJECT* CreatePlaced(uint8_t type, Resource* resource, Resource* Data::*slot,
+                            S_CE_AABB* (*bounds)(const Data*, S_CE_AABB*));
 
   Chunk* chunks_ = nullptr;
   int32_t worldCount_ = 0;

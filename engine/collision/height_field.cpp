@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/collision/block_bytes.h"
 #include "engine/collision/pairs/float4_ops.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/core/files/input_stream.h"
@@ -15,6 +16,10 @@
 namespace hxgl {
 
 namespace {
+
+using ce::LoadHalf;
+using ce::LoadFloat;
+using ce::LoadWord;
 
 using ce::Add;
 using ce::Dot;
@@ -27,21 +32,6 @@ constexpr float kCodeStep = std::bit_cast<float>(uint32_t{0x33800001});
 // the triangles that meet there.
 constexpr float kNormalBand = 0.05f;
 
-uint32_t LoadWord(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-uint16_t LoadHalf(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-float LoadFloat(const uint8_t* p) {
-  float v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 

@@ -17,11 +17,6 @@ using ce::Mul;
 using ce::Point;
 using ce::Sub;
 
-S_VECTOR4 UnitOf(const S_VECTOR4& v) {
-  const float length = std::sqrt(Dot(v, v));
-  return length > 0.0f ? Mul(v, 1.0f / length) : Direction(v);
-}
-
 void HitAlong(S_VECTOR4* hit, const S_CE_RAY* ray, float t) {
   *hit = Point(Add(ray->origin, Mul(ray->dir, t)));
 }
@@ -38,7 +33,7 @@ bool SphereExit(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_SPHERE* sphere,
   const float t = tc + std::sqrt(k2);
   if (t < -kCeTiny) return false;
   HitAlong(hit, ray, t);
-  *normal = UnitOf(Sub(*hit, sphere->centre));
+  *normal = ce::UnitOrZero(Sub(*hit, sphere->centre));
   return true;
 }
 
@@ -102,7 +97,7 @@ void ChooseCrossing(const RoundRay& rr, float t1, float t2, float* t, float* hei
 S_VECTOR4 RadialNormal(const S_CE_CYLINDER* shape, const RoundRay& rr, const S_VECTOR4& hit) {
   const S_VECTOR4 onAxis =
       Add(rr.bottom, Mul(shape->axis, Dot(shape->axis, Sub(hit, rr.bottom))));
-  return UnitOf(Sub(hit, onAxis));
+  return ce::UnitOrZero(Sub(hit, onAxis));
 }
 
 bool CylinderCast(S_CE_ROUNDHIT* out, const S_CE_CYLINDER* shape, const S_CE_RAY* ray) {
@@ -231,7 +226,7 @@ bool RayCastSphere(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_SPHERE* sphere,
   if (d2 - r2 > 0.0f) return false;
   const float k = std::sqrt(r2 - d2);
   HitAlong(hit, ray, inside ? tc + k : tc - k);
-  *normal = UnitOf(Sub(*hit, sphere->centre));
+  *normal = ce::UnitOrZero(Sub(*hit, sphere->centre));
   return true;
 }
 

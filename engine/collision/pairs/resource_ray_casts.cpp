@@ -22,11 +22,6 @@ using ce::Mul;
 using ce::Point;
 using ce::Sub;
 
-S_VECTOR4 UnitOf(const S_VECTOR4& v) {
-  const float length = std::sqrt(Dot(v, v));
-  return length > 0.0f ? Mul(v, 1.0f / length) : Direction(v);
-}
-
 // The ray in the frame of a world matrix, its direction made unit again
 // (a scaled frame shortens it). False when the matrix cannot be inverted.
 bool RayIntoFrame(const float (&matrix)[4][4], const S_CE_RAY* ray, S_CE_RAY* out) {
@@ -37,7 +32,7 @@ bool RayIntoFrame(const float (&matrix)[4][4], const S_CE_RAY* ray, S_CE_RAY* ou
   const S_VECTOR4 d = Direction(ray->dir);
   S_VECTOR4 local;
   Vec3TransformNormal(&local, &inverse, &d);
-  out->dir = UnitOf(local);
+  out->dir = ce::UnitOrZero(local);
   return std::isfinite(out->dir.x) && std::isfinite(out->origin.x);
 }
 
@@ -49,7 +44,7 @@ void ResultToWorld(const float (&matrix)[4][4], const S_VECTOR4& point, const S_
   const S_VECTOR4 d = Direction(n);
   S_VECTOR4 turned;
   Vec3TransformNormal(&turned, &m, &d);
-  *normal = UnitOf(turned);
+  *normal = ce::UnitOrZero(turned);
 }
 
 void TestLeaf(S_CE_MESHCAST* cast, const S_CE_MESH_DATA* data, const S_CE_MESH_NODE& leaf) {

@@ -4,12 +4,34 @@
 
 #include <bit>
 
+#include "engine/collision/collision_blocks.h"
 #include "engine/collision/collision_system.h"
+#include "engine/collision/height_field.h"
 #include "engine/collision/spin_lock_guard.h"
 
 namespace hxgl {
 
 S_CE_OBJECT::S_CE_OBJECT(uint8_t type) : shapeType(type), data{} { refCount_ = 1; }
+
+S_CE_OBJECT::~S_CE_OBJECT() { ReleaseShapeResource(this); }
+
+void AddShapeResourceRef(const S_CE_OBJECT* object) {
+  switch (object->shapeType) {
+    case CE_SHAPE_CONVEX: object->data.convex.hull->AddRef(); break;
+    case CE_SHAPE_MESH: object->data.mesh.mesh->AddRef(); break;
+    case CE_SHAPE_HEIGHTFIELD: object->data.heightField.field->AddRef(); break;
+    default: break;
+  }
+}
+
+void ReleaseShapeResource(S_CE_OBJECT* object) {
+  switch (object->shapeType) {
+    case CE_SHAPE_CONVEX: ReleaseAndClear(&object->data.convex.hull); break;
+    case CE_SHAPE_MESH: ReleaseAndClear(&object->data.mesh.mesh); break;
+    case CE_SHAPE_HEIGHTFIELD: ReleaseAndClear(&object->data.heightField.field); break;
+    default: break;
+  }
+}
 
 void S_CE_OBJECT::Destroy() {
   this->~S_CE_OBJECT();
@@ -70,9 +92,9 @@ S_CE_AABB* S_CE_OBJECT::GetBounds(S_CE_AABB* out) {
 }
 
 int32_t S_CE_OBJECT::RayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_RAY* ray,
-                             const float* limits) {
+                             const S_CE_RAY_OPTIONS* options) {
   SpinLockGuard guard(&lock);
-  return ShapeRayCast(hit, normal, this, ray, limits);
+  return ShapeRayCast(hit, normal, this, ray, options);
 }
 
 // --- Words ---

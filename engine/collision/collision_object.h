@@ -40,7 +40,7 @@ static_assert(sizeof(S_CE_SHAPE_DATA) == kCeMaxShapeData);
 class S_CE_OBJECT : public CResource {
  public:
   // Slot 0: drops the shared resource reference of types 5 to 7.
-  ~S_CE_OBJECT() override = default;
+  ~S_CE_OBJECT() override;
   // Slot 1: counted without a lock of its own.
   bool IsSafe() const override { return false; }
   // Slot 2: destructor, then the record goes back to the system's pool.
@@ -66,7 +66,7 @@ class S_CE_OBJECT : public CResource {
   // Operation 7: world bounds, maximum corner first.
   S_CE_AABB* GetBounds(S_CE_AABB* out);
   // Operation 8; its result (0 while the type has no ray test).
-  int32_t RayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_RAY* ray, const float* limits);
+  int32_t RayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_RAY* ray, const S_CE_RAY_OPTIONS* options);
 
   // Words under the object's lock. The user id is the word the pair filter
   // reads as the partner mask (the game's exclude mask); the user word is
@@ -120,6 +120,11 @@ class S_CE_OBJECT : public CResource {
   void MarkDirtyLocked();
 };
 
+// The shared resource of types 5 to 7: one more reference (a copied
+// object), or the object's reference dropped and the pointer cleared.
+void AddShapeResourceRef(const S_CE_OBJECT* object);
+void ReleaseShapeResource(S_CE_OBJECT* object);
+
 // --- 3. The shape operation table ---
 // Nine rows of eight entries (one per shape type). A null entry does
 // nothing and returns 0 (null). Rows 4 and 6 are unused but keep their
@@ -133,7 +138,7 @@ using CeUnusedFn = void (*)(S_CE_OBJECT* object);
 using CeApplyOrientationFn = void (*)(const S_VECTOR4* q, S_CE_OBJECT* object);
 using CeGetAabbFn = S_CE_AABB* (*)(S_CE_AABB* out, const S_CE_OBJECT* object);
 using CeRayCastFn = int32_t (*)(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* object,
-                                const S_CE_RAY* ray, const float* limits);
+                                const S_CE_RAY* ray, const S_CE_RAY_OPTIONS* options);
 
 struct S_CE_SHAPE_OPERATIONS {
   CeGetCentreFn getCentre[kCeShapeTypeCount];                // 0
@@ -158,6 +163,6 @@ void ShapeSetSize(S_CE_OBJECT* object, const S_VECTOR4* v);
 void ShapeApplyOrientation(const S_VECTOR4* q, S_CE_OBJECT* object);
 S_CE_AABB* ShapeGetAabb(S_CE_AABB* out, const S_CE_OBJECT* object);
 int32_t ShapeRayCast(S_VECTOR4* hit, S_VECTOR4* normal, const S_CE_OBJECT* object,
-                     const S_CE_RAY* ray, const float* limits);
+                     const S_CE_RAY* ray, const S_CE_RAY_OPTIONS* options);
 
 }  // namespace hxgl

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <new>
 
+#include "engine/collision/collision_blocks.h"
 #include "engine/collision/collision_world.h"
+#include "engine/collision/height_field.h"
+#include "engine/collision/pairs/hull_mesh_services.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/spin_lock_guard.h"
 #include "engine/core/math/matrix44.h"
@@ -18,6 +21,13 @@ namespace {
 CCollisionSystem* g_system = nullptr;
 
 constexpr uint32_t kSlotSize = (sizeof(S_CE_OBJECT) + 15u) & ~15u;
+
+S_MATRIX44 IdentityMatrix() {
+  const S_VECTOR4 origin = {0.0f, 0.0f, 0.0f, 0.0f};
+  S_MATRIX44 m;
+  MatrixTranslation(&m, &origin);
+  return m;
+}
 
 }  // namespace
 
@@ -296,12 +306,48 @@ S_CE_OBJECT* CCollisionSystem::CloneObject(S_CE_OBJECT* source) {
     category = source->category;
     userId = source->userId;
   }
-  // Types 5 to 7 take a reference on their shared resource here when they
-  // arrive; none can be created yet.
   S_CE_OBJECT* object = Create(type, &data, ShapeDataSize(type), &q);
   if (object == nullptr) return nullptr;
+  AddShapeResourceRef(object);
   object->category = category;
   object->userId = userId;
+  return object;
+}
+
+S_CE_OBJECT* CCollisionSystem::CreateConvex(CConvexHull* hull) {
+  return CreatePlaced<S_CE_CONVEX_DATA>(CE_SHAPE_CONVEX, hull, &S_CE_CONVEX_DATA::hull,
+                                        GetHullWorldBounds);
+}
+
+S_CE_OBJECT* CCollisionSystem::CreateHeightField(const S_CE_HEIGHTFIELD_DATA* data) {
+  if (data == nullptr || data->field == nullptr) return nullptr;
+  const S_VECTOR4 identity = {0.0f, 0.0f, 0.0f, 1.0f};
+  S_CE_OBJECT* object = Create(CE_SHAPE_HEIGHTFIELD, data, sizeof(*data), &identity);
+  if (object != nullptr) data->field->AddRef();
+  return object;
+}
+
+S_CE_OBJECT* CCollisionSystem::CreateMesh(CTriangleMesh* mesh) {
+  return CreatePlaced<S_CE_MESH_DATA>(CE_SHAPE_MESH, mesh, &S_CE_MESH_DATA::mesh,
+                                      GetMeshWorldBounds);
+}
+
+// The hull and the mesh start unturned at the origin with scale 1; the
+// object takes a reference on the resource.
+template <typename Data, typename Resource>
+S_CE_OBJECT* CCollisionSystem::CreatePlaced(uint8_t type, Resource* resource,
+                                            Resource* Data::*slot,
+                                            S_CE_AABB* (*bounds)(const Data*, S_CE_AABB*)) {
+  if (resource == nullptr) return nullptr;
+  Data data = {};
+  SetShapeMatrix(data.matrix, IdentityMatrix());
+  data.scale = 1.0f;
+  data.*slot = resource;
+  bounds(&data, &data.bounds);
+  S_VECTOR4 q;
+  GetShapeOrientation(&q, data.matrix, data.scale);
+  S_CE_OBJECT* object = Create(type, &data, sizeof(data), &q);
+  if (object != nullptr) resource->AddRef();
   return object;
 }
 

@@ -55,8 +55,14 @@ class CCollisionSystem : public CResource {
   S_CE_OBJECT* CreateCylinder(const S_CE_CYLINDER* data);
   S_CE_OBJECT* CreateCapsule(const S_CE_CAPSULE* data);
   S_CE_OBJECT* CreateTriangle(const S_PLANE_TRIANGLE* data);
+  // Take a reference on the resource; the shape is placed at the origin
+  // unturned with scale 1. Null for a null resource.
+  S_CE_OBJECT* CreateConvex(CConvexHull* hull);
+  S_CE_OBJECT* CreateMesh(CTriangleMesh* mesh);
+  // Takes a reference on data->field (MakeHeightFieldData fills the rest).
+  S_CE_OBJECT* CreateHeightField(const S_CE_HEIGHTFIELD_DATA* data);
   // Copies the shape data, the orientation, the category word and the user
-  // id of `source`.
+  // id of `source`; a shared resource gains a reference.
   S_CE_OBJECT* CloneObject(S_CE_OBJECT* source);
 
   // A free slot, or null when a new chunk cannot be allocated.
@@ -87,6 +93,9 @@ class CCollisionSystem : public CResource {
   // Allocates a slot and builds an object of the type in it, with the
   // data copied in and `q` applied.
   S_CE_OBJECT* Create(uint8_t type, const void* data, uint32_t size, const S_VECTOR4* q);
+  template <typename Data, typename Resource>
+  S_CE_OBJECT* CreatePlaced(uint8_t type, Resource* resource, Resource* Data::*slot,
+                            S_CE_AABB* (*bounds)(const Data*, S_CE_AABB*));
 
   Chunk* chunks_ = nullptr;
   int32_t worldCount_ = 0;

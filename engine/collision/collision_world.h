@@ -19,6 +19,7 @@
 #include "engine/collision/broad_phase.h"
 #include "engine/collision/collision_events.h"
 #include "engine/collision/narrow_phase.h"
+#include "engine/collision/ray_query.h"
 #include "engine/core/memory/resource.h"
 #include "pf/os/sync.h"
 
@@ -97,6 +98,13 @@ class S_CE_WORLD : public CResource {
   // object's handler and event masks gain bit k. False for a slot out of
   // range, an object already there, or when the list cannot grow.
   bool SubscribeEventObject(int32_t slot, S_CE_OBJECT* object);
+
+  // The nearest object the query's ray segment hits, walking the slab grid
+  // of `broadPhase` in steps of one primary slab so that the first step
+  // with a hit ends the walk; null when none. On a hit the query gets the
+  // object, point and normal. Runs under the caller's lock, never while
+  // the world runs Update or Collide.
+  S_CE_OBJECT* CastRay(S_CE_RAY_QUERY* query, S_CE_BROADPHASE* broadPhase);
 
   S_CE_OBJECT* GetObject(uint32_t index) const {
     return index < objects.count ? objects.objects[index] : nullptr;

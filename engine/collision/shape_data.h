@@ -46,7 +46,7 @@ using S_CE_CAPSULE = S_CE_CYLINDER;
 // holds one reference).
 class CConvexHull;
 class CTriangleMesh;
-class CHeightField;
+class CHeightFieldResource;
 
 struct S_CE_CONVEX_DATA {
   float matrix[4][4];  // world matrix, translation in the fourth row
@@ -65,7 +65,7 @@ struct S_CE_MESH_DATA {
 };
 
 struct S_CE_HEIGHTFIELD_DATA {
-  CHeightField* field;
+  CHeightFieldResource* field;
   float offsetX;
   float offsetY;
   float offsetZ;

@@ -49,9 +49,11 @@
 #include "platform/testkit/test_movie_writer.h"
 #include "tests/support/sample_bytes.h"
 #include "tests/game/data/state/realm_reader_cases.h"
+#include "tools/data_writers/collision_file_writer.h"
 #include "tools/data_writers/dlc_bundle_writer.h"
 #include "tools/data_writers/edit_files_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
+#include "tools/data_writers/height_map_writer.h"
 #include "tools/data_writers/input_map_writer.h"
 #include "tools/data_writers/le_bytes.h"
 #include "tools/data_writers/lhsq_writer.h"
@@ -635,6 +637,49 @@ Seeds TestMovieSeeds() {
 
 // -------------------------------------------------------------------- main ---
 
+// A box hull with outward faces and a 2 x 2 grid mesh.
+Seeds CollisionFileSeeds() {
+  datawriters::CollisionFileWriter primitives;
+  primitives.AddBox({1, 2, 3}, {0.5f, 1, 1.5f});
+  primitives.AddSphere({0, 0, 0}, 1);
+  primitives.AddCylinder({0, 0, 0}, {0, 1, 0}, 1, 0.5f);
+  primitives.AddCapsule({0, 0, 0}, {0, 0, 1}, 1, 0.5f);
+  primitives.AddKind(7);
+  std::vector<datawriters::Float3> box;
+  for (int k = 0; k < 8; ++k) box.push_back({k & 1 ? 1.0f : -1.0f, k & 2 ? 1.0f : -1.0f, k & 4 ? 1.0f : -1.0f});
+  const std::vector<datawriters::Index3> boxFaces = {
+      {0, 6, 2}, {0, 4, 6}, {1, 7, 5}, {1, 3, 7}, {0, 5, 4}, {0, 1, 5},
+      {2, 7, 3}, {2, 6, 7}, {0, 3, 1}, {0, 2, 3}, {4, 7, 6}, {4, 5, 7}};
+  std::vector<datawriters::Float3> grid;
+  std::vector<datawriters::Index3> triangles;
+  for (int j = 0; j <= 2; ++j) {
+    for (int i = 0; i <= 2; ++i) grid.push_back({float(i), 0.0f, float(j)});
+  }
+  for (int j = 0; j < 2; ++j) {
+    for (int i = 0; i < 2; ++i) {
+      const auto at = [](int x, int z) { return static_cast<uint16_t>(x + 3 * z); };
+      triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j)});
+      triangles.push_back({at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
+    }
+  }
+  return {
+      {"primitives", primitives.Build(50, 2)},
+      {"hull", datawriters::WrapCollisionBlock(datawriters::BuildHullBlock(box, boxFaces), 2)},
+      {"mesh", datawriters::WrapCollisionBlock(
+                   datawriters::BuildMeshBlock(grid, triangles, datawriters::MeshTreeLayout(8, 2, 2)),
+                   1)},
+  };
+}
+
+Seeds HeightMapSeeds() {
+  return {
+      {"slope", datawriters::BuildHeightMap(4, 3, 2.0f, [](int i, int j) { return 0.5f * i - j; },
+                                            [](int i, int j) { return (i + j) % 2 == 0; })},
+      {"flat-one-cell", datawriters::BuildHeightMap(1, 1, 1.0f, [](int, int) { return 3.0f; },
+                                                    [](int, int) { return false; })},
+  };
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -650,6 +695,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"edit_files", EditFileSeeds},           {"input_map", InputMapSeeds},
       {"test_movie", TestMovieSeeds},          {"shader_library", ShaderLibrarySeeds},
       {"save_file", SaveFileSeeds},
+      {"collision_file", CollisionFileSeeds},      {"height_map", HeightMapSeeds},
   };
   return writers;
 }

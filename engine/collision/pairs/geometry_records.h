@@ -42,6 +42,14 @@ struct S_CE_RAY {
   S_VECTOR4 dir;
 };
 
+// What a shape's ray test may be asked besides the ray; a null pointer
+// means neither.
+struct S_CE_RAY_OPTIONS {
+  uint8_t cullBackFaces;  // the mesh cast skips triangles facing away from the ray
+  uint8_t reserved[3];
+  float lengthLimit;  // the height-field walk's greatest length; <= 0: none
+};
+
 struct S_CE_RAYHIT {
   float t;
   S_VECTOR4 normal;

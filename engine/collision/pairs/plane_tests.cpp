@@ -1,6 +1,8 @@
 #include "engine/collision/pairs/plane_tests.h"
 
 #include "engine/collision/pairs/geometry.h"
+#include "engine/collision/pairs/hull_mesh_services.h"
+#include "engine/core/math/matrix44.h"
 
 namespace hxgl {
 
@@ -34,6 +36,25 @@ S_VECTOR4 DeepestRound(S_VECTOR4* (*support)(S_VECTOR4*, const S_CE_CYLINDER*, c
   return *support(&p, shape, &d);
 }
 
+// The hull's support vertex for -n, found in its own frame and moved back.
+S_VECTOR4 DeepestPoint(const S_CE_CONVEX_DATA* hull, const S_VECTOR4* plane) {
+  const S_VECTOR4 d = Inward(plane);
+  S_VECTOR4 local, vertex, world;
+  ShapeDirectionToLocal(hull->matrix, &d, &local);
+  GetHullSupportVertex(hull, &vertex, &local);
+  const S_MATRIX44 m = ShapeMatrix(hull->matrix);
+  vertex.w = 1.0f;
+  TransformPoint(&m, &vertex, &world);
+  return {world.x, world.y, world.z, 1.0f};
+}
+
+S_VECTOR4 DeepestPoint(const S_CE_MESH_DATA* mesh, const S_VECTOR4* plane) {
+  const S_VECTOR4 d = Inward(plane);
+  S_VECTOR4 p;
+  GetMeshSupportPoint(mesh, &d, &p);
+  return {p.x, p.y, p.z, 1.0f};
+}
+
 bool PushOut(S_VECTOR4* outShape, S_VECTOR4* outPlane, const S_VECTOR4& deepest,
              const S_VECTOR4* plane, S_VECTOR4* normalOut) {
   const float s = PlaneDistance(plane, &deepest);
@@ -53,6 +74,11 @@ bool OverlapBoxPlane(const S_ORIENTED_BOX* box, const S_VECTOR4* plane) {
 
 bool OverlapTrianglePlane(const S_PLANE_TRIANGLE* tri, const S_VECTOR4* plane) {
   const S_VECTOR4 p = DeepestPoint(tri, plane);
+  return PlaneDistance(plane, &p) <= 0.0f;
+}
+
+bool OverlapConvexPlane(const S_CE_CONVEX_DATA* hull, const S_VECTOR4* plane) {
+  const S_VECTOR4 p = DeepestPoint(hull, plane);
   return PlaneDistance(plane, &p) <= 0.0f;
 }
 
@@ -79,6 +105,16 @@ bool PushOutCapsulePlane(S_VECTOR4* outShape, S_VECTOR4* outPlane, const S_CE_CA
 bool PushOutTrianglePlane(S_VECTOR4* outShape, S_VECTOR4* outPlane, const S_PLANE_TRIANGLE* tri,
                           const S_VECTOR4* plane, S_VECTOR4* normalOut) {
   return PushOut(outShape, outPlane, DeepestPoint(tri, plane), plane, normalOut);
+}
+
+bool PushOutConvexPlane(S_VECTOR4* outShape, S_VECTOR4* outPlane, const S_CE_CONVEX_DATA* hull,
+                        const S_VECTOR4* plane, S_VECTOR4* normalOut) {
+  return PushOut(outShape, outPlane, DeepestPoint(hull, plane), plane, normalOut);
+}
+
+bool PushOutMeshPlane(S_VECTOR4* outShape, S_VECTOR4* outPlane, const S_CE_MESH_DATA* mesh,
+                      const S_VECTOR4* plane, S_VECTOR4* normalOut) {
+  return PushOut(outShape, outPlane, DeepestPoint(mesh, plane), plane, normalOut);
 }
 
 }  // namespace hxgl

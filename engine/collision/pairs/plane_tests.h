@@ -8,7 +8,7 @@
 // plane (both w 1) and, when given, normalOut = n (w 0), which points out
 // of the half-space towards the shape's side.
 //
-// Convex hulls and meshes join these with the hull and mesh services.
+// The hull and the mesh find their deepest point with their services.
 
 #include "engine/collision/shape_data.h"
 #include "engine/core/math/shape_records.h"
@@ -18,6 +18,7 @@ namespace hxgl {
 
 bool OverlapBoxPlane(const S_ORIENTED_BOX* box, const S_VECTOR4* plane);
 bool OverlapTrianglePlane(const S_PLANE_TRIANGLE* tri, const S_VECTOR4* plane);
+bool OverlapConvexPlane(const S_CE_CONVEX_DATA* hull, const S_VECTOR4* plane);
 
 bool PushOutBoxPlane(S_VECTOR4* outShape, S_VECTOR4* outPlane, const S_ORIENTED_BOX* box,
                      const S_VECTOR4* plane, S_VECTOR4* normalOut);
@@ -29,5 +30,9 @@ bool PushOutCapsulePlane(S_VECTOR4* outShape, S_VECTOR4* outPlane, const S_CE_CA
                          const S_VECTOR4* plane, S_VECTOR4* normalOut);
 bool PushOutTrianglePlane(S_VECTOR4* outShape, S_VECTOR4* outPlane, const S_PLANE_TRIANGLE* tri,
                           const S_VECTOR4* plane, S_VECTOR4* normalOut);
+bool PushOutConvexPlane(S_VECTOR4* outShape, S_VECTOR4* outPlane, const S_CE_CONVEX_DATA* hull,
+                        const S_VECTOR4* plane, S_VECTOR4* normalOut);
+bool PushOutMeshPlane(S_VECTOR4* outShape, S_VECTOR4* outPlane, const S_CE_MESH_DATA* mesh,
+                      const S_VECTOR4* plane, S_VECTOR4* normalOut);
 
 }  // namespace hxgl

@@ -1,0 +1,123 @@
+// The world ray query: the segment is walked through the broad phase's
+// bounds in steps of one primary slab, nearest step first, so that a hit
+// in an early step ends the walk before far objects are tested.
+
+#include <cmath>
+
+#include "engine/collision/broad_phase.h"
+#include "engine/collision/collision_object.h"
+#include "engine/collision/collision_world.h"
+#include "engine/collision/pairs/float4_ops.h"
+#include "engine/collision/pairs/geometry.h"
+#include "engine/collision/pairs/line_primitives.h"
+
+namespace hxgl {
+
+namespace {
+
+using ce::Add;
+using ce::Dot;
+using ce::Mul;
+using ce::Point;
+using ce::Sub;
+
+// Thickness of a step box on an axis the ray does not move along, in
+// primary slab sizes.
+constexpr float kFlatStep = 0.001f;
+
+bool PassesMask(const S_CE_RAY_QUERY* query, const S_CE_OBJECT* object) {
+  if (query->categoryMask == 0) return true;
+  const bool shares = (object->category & query->categoryMask) != 0;
+  return query->maskMode == kCeRayKeepShared ? shares : !shares;
+}
+
+struct StepVisit {
+  S_CE_RAY_QUERY* query;
+  const S_CE_OBJECT_ARRAY* objects;
+  S_CE_RAY ray;  // from the walk's start point
+  float limit;   // squared distance limit of the step
+  float best;    // best squared distance so far
+  S_VECTOR4 point;
+  S_VECTOR4 normal;
+  S_CE_OBJECT* object;
+
+  void Test(int32_t index) {
+    S_CE_OBJECT* candidate = objects->objects[index];
+    if (!PassesMask(query, candidate)) return;
+    if (query->visitor != nullptr && query->visitor->Visit(candidate) == 0) return;
+    S_VECTOR4 hit, n;
+    if (ShapeRayCast(&hit, &n, candidate, &ray, query->rayOptions) == 0) return;
+    const S_VECTOR4 d = Sub(hit, ray.origin);
+    const float d2 = Dot(d, d);
+    if (d2 <= limit && d2 < best) {
+      best = d2;
+      point = hit;
+      normal = n;
+      object = candidate;
+    }
+  }
+};
+
+}  // namespace
+
+S_CE_OBJECT* S_CE_WORLD::CastRay(S_CE_RAY_QUERY* query, S_CE_BROADPHASE* bp) {
+  const float length = query->length;
+  const float l2 = length * length;
+  const S_CE_RAY ray = {query->origin, query->direction};
+  S_CE_RAYHIT boundsHit;
+  if (!IntersectRayAabb(&ray, &boundsHit, &bp->bounds)) return nullptr;
+  const S_VECTOR4 boxPoint = Add(ray.origin, Mul(ray.dir, boundsHit.t));
+  const S_VECTOR4 toBox = Sub(boxPoint, ray.origin);
+  const float d2 = Dot(toBox, toBox);
+  S_VECTOR4 start;
+  float remaining;
+  if (PointInAabb(&bp->bounds, &ray.origin)) {
+    start = ray.origin;
+    remaining = d2 <= l2 ? std::sqrt(d2) : length;
+  } else {
+    if (d2 > l2) return nullptr;
+    start = boxPoint;
+    remaining = length - std::sqrt(d2);
+  }
+  const float size = bp->primarySize;
+  if (!(size > 0.0f) || !std::isfinite(remaining) || remaining < 0.0f) return nullptr;
+  // Hits are measured from the start point, so the segment's far end lies
+  // `remaining` from it: a hit past the end of the segment never counts.
+  const float segmentLimit = remaining * remaining;
+  const float steps = std::ceil(remaining / size);
+  if (!(steps < 2147483647.0f)) return nullptr;
+  const int32_t n = static_cast<int32_t>(steps);
+  StepVisit visit = {query, bp->objects, {Point(start), ray.dir}, 0.0f, 0.0f, {}, {}, nullptr};
+  for (int32_t k = 0; k < n; ++k) {
+    const float near = static_cast<float>(k) * size;
+    const float far = static_cast<float>(k + 1) * size;
+    const S_VECTOR4 p0 = Add(start, Mul(ray.dir, near));
+    const S_VECTOR4 p1 = Add(start, Mul(ray.dir, far));
+    S_CE_AABB box;
+    float* hi = &box.max.x;
+    float* lo = &box.min.x;
+    const float* a = &p0.x;
+    const float* b = &p1.x;
+    for (int32_t axis = 0; axis < 3; ++axis) {
+      lo[axis] = std::fmin(a[axis], b[axis]);
+      hi[axis] = std::fmax(a[axis], b[axis]);
+      if (hi[axis] == lo[axis]) hi[axis] = lo[axis] + size * kFlatStep;
+    }
+    box.max.w = box.min.w = 1.0f;
+    visit.limit = std::fmin(far * far, segmentLimit);
+    visit.best = kCeHuge;
+    visit.object = nullptr;
+    bp->QuerySlabs(&box);
+    bp->VisitOverlaps(&bp->queryPrimary, &box,
+                      [&visit](int32_t index, const S_CE_BP_ENTRY&) { visit.Test(index); });
+    if (visit.object != nullptr) {
+      query->hitPoint = visit.point;
+      query->hitNormal = visit.normal;
+      query->hitObject = visit.object;
+      return visit.object;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace hxgl

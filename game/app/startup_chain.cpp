@@ -296,7 +296,11 @@ StartupChain MakeStartupChain() {
       // The store managers live until exit; the statistics screen waits for
       // the store's answer and must end with result 1.
       {"CreateStoreManagers", &CallStep<&CreateStoreManagers>},
-      {"RunStartupTrophyFrame", [](GameSystem& system) { return RunStartupTrophyFrame(&system); }},
+      // A window closed during the wait ends the start-up as a close, not
+      // as a failed step.
+      {"RunStartupTrophyFrame",
+       [](GameSystem& system) { return RunStartupTrophyFrame(&system) || system.IsQuitting(); },
+       CHAIN_STEP_QUIT_CHECK},
       // The save manager's users test for it; a heap without room leaves
       // the game unable to save, not unable to start.
       {"CreateSaveData", &CallStep<&CreateSaveManager>, kIgnored},

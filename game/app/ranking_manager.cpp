@@ -10,6 +10,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/app/store_date_time.h"
 #include "game/app/tus_manager.h"
+#include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/tables/serial_stream.h"
 #include "pf/os/time.h"
@@ -97,14 +98,16 @@ void CRankingManager::PrepareOfficerUpload(EditOfficerData* officer, int32_t a, 
   BeginUpload(8);
 }
 
-void CRankingManager::PrepareArmyUpload(const uint8_t* army, int32_t t) {
+void CRankingManager::PrepareArmyUpload(const EditArmyPackage* army, int32_t t) {
   const int32_t score = TimeUploadScore();
   for (int32_t i = 0; i < 2; ++i) {
     PendingUpload& upload = pending_[i];
     upload.boardIndex = i == 0 ? kRankingArmyBoards : ArmyBoardIndex(t);
     upload.score = score;
     upload.details[0] = t;
-    if (army != nullptr) std::memcpy(reinterpret_cast<uint8_t*>(upload.details) + 4, army + 24, 63);
+    if (army != nullptr) {
+      std::memcpy(reinterpret_cast<uint8_t*>(upload.details) + 4, reinterpret_cast<const uint8_t*>(army) + 24, 63);
+    }
   }
   BeginUpload(2);
 }

@@ -14,7 +14,7 @@
 #include "pf/store.h"
 
 struct EditOfficerData;
-struct EditArmyRecord;
+struct EditArmyPackage;
 
 // ----------------------------------------------------------- board indices
 inline constexpr int32_t kRankingOfficerBoards = 0;    // 0..74
@@ -70,10 +70,10 @@ class CRankingManager {
   CRankingManager& operator=(const CRankingManager&) = delete;
 
   // Upload set-ups, made after the file was shared and only while idle.
-  // `officer` is the 128-byte data part; the army and scenario are raw
-  // records of at least 87 and 63 bytes.
+  // The army's details take 63 bytes from its name on, running into the
+  // package's first officer; the scenario's are its first 63 bytes.
   void PrepareOfficerUpload(EditOfficerData* officer, int32_t a, int32_t b, int32_t c);
-  void PrepareArmyUpload(const uint8_t* army, int32_t t);
+  void PrepareArmyUpload(const EditArmyPackage* army, int32_t t);
   void PrepareScenarioUpload(const uint8_t* scenario, int32_t a, int32_t b);
   // Download set-ups: board, requested count 100, first rank 0.
   void SetOfficerBoard(int32_t a, int32_t b, int32_t c);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -12,13 +13,18 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "game/app/achievements.h"
+#include "game/app/auto_fetch.h"
 #include "game/app/bonus_table.h"
 #include "game/app/ranking_manager.h"
 #include "game/app/startup_trophy_frame.h"
 #include "game/app/tus_manager.h"
 #include "game/data/save/save_manager.h"
+#include "game/data/state/edit_army_record.h"
 #include "game/data/state/edit_data_block.h"
+#include "game/data/state/edit_officer_record.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/data/state/system_option_record.h"
+#include "game/data/tables/serial_stream.h"
 #include "game/data/state/state_services.h"
 #include "pf/os/time.h"
 #include "pf/store.h"
@@ -285,8 +291,8 @@ TEST_F(RankingTest, UploadsEnterTheBoardsOfTheirCategoriesInOrder) {
   const uint8_t scenario[63] = {};
   ranking_->PrepareScenarioUpload(scenario, 2, 1);
   EXPECT_EQ(UploadBoards(), (std::vector<int32_t>{80, 95, 83, 98}));
-  const uint8_t army[87] = {};
-  ranking_->PrepareArmyUpload(army, 9);
+  const EditArmyPackage army{};
+  ranking_->PrepareArmyUpload(&army, 9);
   EXPECT_EQ(UploadBoards(), (std::vector<int32_t>{75, 75}));
 }
 
@@ -314,8 +320,8 @@ TEST_F(RankingTest, AnUploadSharesThenEntersEveryBoardWithTheFile) {
   ASSERT_EQ(tus_->WriteAndShare(bytes, 1, 4), 0);
   for (int i = 0; i < 5 && tus_->IsBusy(); ++i) Pump(1);
   ASSERT_TRUE(tus_->HasSharedFile());
-  const uint8_t army[87] = {};
-  ranking_->PrepareArmyUpload(army, 2);
+  const EditArmyPackage army{};
+  ranking_->PrepareArmyUpload(&army, 2);
   RunUntilIdle();
   EXPECT_EQ(ranking_->GetStep(), RANKING_STEP_DONE);
   for (const char* board : {"boads_TW_075", "boads_TW_077"}) {
@@ -326,8 +332,8 @@ TEST_F(RankingTest, AnUploadSharesThenEntersEveryBoardWithTheFile) {
 }
 
 TEST_F(RankingTest, FailuresEndInStepFourAndAnEmptyBoardInStepFive) {
-  const uint8_t army[87] = {};
-  ranking_->PrepareArmyUpload(army, 2);  // nothing was shared
+  const EditArmyPackage army{};
+  ranking_->PrepareArmyUpload(&army, 2);  // nothing was shared
   RunUntilIdle();
   EXPECT_EQ(ranking_->GetStep(), RANKING_STEP_FAILED);
   EXPECT_EQ(ranking_->GetErrorWord(), -1);
@@ -412,3 +418,174 @@ TEST_F(StoreWorld, TheInitialBonusTableGivesNoBonus) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------ automatic fetches
+
+namespace {
+
+std::vector<int32_t> ToWords(const uint8_t* bytes, size_t count) {
+  std::vector<int32_t> words(kRankingDetails, 0);
+  std::memcpy(words.data(), bytes, std::min(count, words.size() * 4));
+  return words;
+}
+
+// An officer's exchange file and board details as an upload would make them.
+struct OfficerExchange {
+  std::string file;
+  std::vector<int32_t> details;
+};
+
+OfficerExchange MakeOfficerExchange(const char* name, const char* listedName, uint8_t fileCategory) {
+  EditOfficerRecord record;
+  EditOfficer::InitWithParts(&record);
+  std::strncpy(record.data.name, name, kEditNameBytes);
+  std::string file(kAutoFetchOfficerTransfer, '\0');
+  file[0] = static_cast<char>(fileCategory);
+  file[1] = 2;
+  file[2] = 3;
+  CArchive archive;
+  EXPECT_TRUE(archive.Open(file.data() + 4, 192, ARCHIVE_MODE_WRITE_SWAPPED));
+  EXPECT_TRUE(SerializeEditOfficerFull(archive, &record));
+
+  EditOfficerData listed = record.data;
+  std::strncpy(listed.name, listedName, kEditNameBytes);
+  uint8_t details[kRankingDetails * 4] = {1, 2, 3, 0};
+  CArchive detailArchive;
+  EXPECT_TRUE(detailArchive.Open(details + 4, 128, ARCHIVE_MODE_WRITE_SWAPPED));
+  EXPECT_TRUE(SerializeEditOfficer(detailArchive, &listed));
+  return {file, ToWords(details, sizeof(details))};
+}
+
+}  // namespace
+
+class AutoFetchTest : public RankingTest {
+ protected:
+  void SetUp() override {
+    RankingTest::SetUp();
+    ResetAutoFetch();
+    GetAutoFetchState().fetched[0] = GetAutoFetchState().fetched[1] = 0;
+    ASSERT_TRUE(AllocateEditDataBlock());
+  }
+  void TearDown() override {
+    ResetAutoFetch();
+    ReleaseSystemOptionRecord();
+    RankingTest::TearDown();
+  }
+  // Steps both kinds as the residence screen does, with a pump pass each.
+  void Steps(int count) {
+    for (int i = 0; i < count; ++i) {
+      AutoFetchOfficerStep();
+      AutoFetchArmyStep();
+      Frame();
+    }
+  }
+  // Lets a kind start on its next step.
+  void Due(int32_t kind) { GetAutoFetchState().counter[kind] = kAutoFetchWaitFrames + 1; }
+  void RunFetch() {
+    for (int i = 0; i < 100 && (GetAutoFetchState().running[0] || GetAutoFetchState().running[1]); ++i) Steps(1);
+  }
+};
+
+TEST_F(AutoFetchTest, AFetchStartsOnlyAfterTheWaitAndTheOptionStopsTheOfficerOnly) {
+  for (uint32_t i = 0; i <= kAutoFetchWaitFrames; ++i) AutoFetchOfficerStep();
+  EXPECT_EQ(GetAutoFetchState().running[0], 0);
+  AutoFetchOfficerStep();
+  EXPECT_EQ(GetAutoFetchState().running[0], 1);
+  RunFetch();  // the board is empty: nothing comes
+  EXPECT_EQ(GetAutoFetchState().fetched[0], 0);
+  EXPECT_EQ(GetAutoFetchState().counter[0], 0u);  // the wait starts again
+
+  ASSERT_TRUE(AllocateSystemOptionRecord());
+  SetSystemOption(GetSystemOptionRecord(), kAutoFetchOfficerOption, 1);
+  Due(0);
+  Due(1);
+  AutoFetchOfficerStep();
+  AutoFetchArmyStep();
+  EXPECT_EQ(GetAutoFetchState().running[0], 0);
+  EXPECT_EQ(GetAutoFetchState().running[1], 1);
+}
+
+TEST_F(AutoFetchTest, AnOfficerOfAnotherPlayerIsReceived) {
+  const OfficerExchange exchange = MakeOfficerExchange("Guest", "Guest", 1);
+  script_.SeedEntry("boads_TW_000", 77, 10, exchange.details, exchange.file);
+  Due(0);
+  Steps(1);
+  RunFetch();
+  EXPECT_EQ(GetAutoFetchState().fetched[0], 1);
+  EXPECT_EQ(GetAutoFetchState().received, 0x00FF);
+  EXPECT_STREQ(GetEditSpareOfficer2(GetEditDataBlock())->data.name, "Guest");
+  EXPECT_EQ(tus_->transferBuffers[0], nullptr);
+  EXPECT_FALSE(ranking_->IsDownloadStarted());
+  // A fetched kind starts no new fetch until the realm takes the item.
+  Due(0);
+  Steps(1);
+  EXPECT_EQ(GetAutoFetchState().running[0], 0);
+}
+
+TEST_F(AutoFetchTest, AnArmyOfAnotherPlayerIsReceivedWhileNoOfficerFetchRuns) {
+  EditArmyPackage army{};
+  InitEditArmyPackage(&army);
+  std::strncpy(army.army.name, "Wanderers", kArmyNameBytes);
+  std::string file(kAutoFetchArmyTransfer, '\0');
+  file[0] = 2;
+  CArchive archive;
+  ASSERT_TRUE(archive.Open(file.data() + 4, 2096, ARCHIVE_MODE_WRITE_SWAPPED));
+  ASSERT_EQ(SerializeEditArmy(archive, &army), 2096u);
+  std::vector<int32_t> details(kRankingDetails, 0);
+  details[0] = 2;
+  std::memcpy(reinterpret_cast<uint8_t*>(details.data()) + 4, reinterpret_cast<const uint8_t*>(&army) + 24, 63);
+  script_.SeedEntry("boads_TW_075", 77, 10, details, file);
+
+  GetAutoFetchState().running[0] = 1;  // an officer fetch holds the turn
+  Due(1);
+  AutoFetchArmyStep();
+  EXPECT_EQ(GetAutoFetchState().running[1], 0);
+  GetAutoFetchState().running[0] = 0;
+  Due(1);
+  AutoFetchArmyStep();
+  RunFetch();
+  EXPECT_EQ(GetAutoFetchState().fetched[1], 1);
+  EXPECT_EQ(GetAutoFetchState().received, 0xFF00);
+  EXPECT_STREQ(GetEditArmyPackage(GetEditDataBlock())->army.name, "Wanderers");
+}
+
+struct DroppedCase {
+  const char* what;
+  uint64_t user;
+  const char* listedName;
+  uint8_t fileCategory;
+  bool cutName;
+};
+
+class DroppedItemTest : public AutoFetchTest, public ::testing::WithParamInterface<DroppedCase> {};
+
+TEST_P(DroppedItemTest, IsNotReceivedAndTheWaitStartsAgain) {
+  const DroppedCase& c = GetParam();
+  OfficerExchange exchange = MakeOfficerExchange("Guest", c.listedName, c.fileCategory);
+  if (c.cutName) {
+    for (int32_t i = 0; i < kEditNameBytes; ++i) exchange.file[4 + 2 + i] = 'G';
+  }
+  script_.SeedEntry("boads_TW_000", c.user, 10, exchange.details, exchange.file);
+  Due(0);
+  Steps(1);
+  RunFetch();
+  EXPECT_EQ(GetAutoFetchState().fetched[0], 0);
+  EXPECT_EQ(GetAutoFetchState().received, 0);
+  EXPECT_EQ(GetAutoFetchState().state[0], -1);
+  EXPECT_EQ(tus_->transferBuffers[0], nullptr);
+  // Retried once another wait has been counted.
+  const uint32_t counted = GetAutoFetchState().counter[0];
+  EXPECT_LE(counted, 2u);
+  for (uint32_t i = counted; i <= kAutoFetchWaitFrames; ++i) AutoFetchOfficerStep();
+  EXPECT_EQ(GetAutoFetchState().running[0], 0);
+  AutoFetchOfficerStep();
+  EXPECT_EQ(GetAutoFetchState().running[0], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, DroppedItemTest,
+    ::testing::Values(DroppedCase{"OwnEntry", 0x0110000100000001ull, "Guest", 1, false},
+                      DroppedCase{"OtherCategory", 77, "Guest", 0, false},
+                      DroppedCase{"OtherName", 77, "Other", 1, false},
+                      DroppedCase{"UnendedName", 77, "GGGGGGGGGGGGG", 1, true}),
+    [](const auto& info) { return std::string(info.param.what); });

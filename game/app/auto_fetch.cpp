@@ -82,6 +82,28 @@ bool ReadArmy(const uint8_t* bytes, uint32_t size, EditArmyPackage* package) {
 
 }  // namespace
 
+bool WriteOfficerExchangeFile(EditOfficerRecord* officer, int32_t a, int32_t b, int32_t c, uint8_t* out,
+                              int32_t size) {
+  constexpr uint32_t kRecordBytes = 192;  // the record's full stream form
+  if (officer == nullptr || out == nullptr || size < kFileHeader + static_cast<int32_t>(kRecordBytes)) return false;
+  std::memset(out, 0, static_cast<size_t>(size));
+  out[0] = static_cast<uint8_t>(a);
+  out[1] = static_cast<uint8_t>(b);
+  out[2] = static_cast<uint8_t>(c);
+  CArchive archive;
+  return archive.Open(out + kFileHeader, kRecordBytes, ARCHIVE_MODE_WRITE_SWAPPED) &&
+         SerializeEditOfficerFull(archive, officer);
+}
+
+bool WriteArmyExchangeFile(EditArmyPackage* army, int32_t t, uint8_t* out, int32_t size) {
+  if (army == nullptr || out == nullptr || size < kFileHeader + static_cast<int32_t>(kArmyPackageBytes)) return false;
+  std::memset(out, 0, static_cast<size_t>(size));
+  out[0] = static_cast<uint8_t>(t);
+  CArchive archive;
+  return archive.Open(out + kFileHeader, kArmyPackageBytes, ARCHIVE_MODE_WRITE_SWAPPED) &&
+         SerializeEditArmy(archive, army) == kArmyPackageBytes;
+}
+
 bool IsReceivedOfficerValid(const uint8_t* file, int32_t bytes, const int32_t* details) {
   if (file == nullptr || details == nullptr || bytes < kFileHeader + static_cast<int32_t>(kOfficerRecordCapacity)) {
     return false;

@@ -45,6 +45,16 @@ void TriggerArmyFetch();
 // back to their start; the fetched bytes stay.
 void ResetAutoFetch();
 
+struct EditArmyPackage;
+struct EditOfficerRecord;
+
+// The exchange files as an upload writes them: the category bytes (a, b, c
+// for an officer, t for an army) padded to four, then the record in its
+// byte-swapped stream form. False when `size` cannot hold them.
+bool WriteOfficerExchangeFile(EditOfficerRecord* officer, int32_t a, int32_t b, int32_t c, uint8_t* out,
+                              int32_t size);
+bool WriteArmyExchangeFile(EditArmyPackage* army, int32_t t, uint8_t* out, int32_t size);
+
 // The checks a received item passes before it is taken: its category and
 // name against its board entry's details, then its own fields.
 bool IsReceivedOfficerValid(const uint8_t* file, int32_t bytes, const int32_t* details);

@@ -77,23 +77,34 @@ void CRankingManager::BeginUpload(int32_t count) {
   step_.store(RANKING_STEP_START);
 }
 
-void CRankingManager::PrepareOfficerUpload(EditOfficerData* officer, int32_t a, int32_t b, int32_t c) {
-  const int32_t score = OfficerUploadScore();
-  uint8_t details[kRankingDetails * 4] = {};
-  details[0] = static_cast<uint8_t>(a);
-  details[1] = static_cast<uint8_t>(b);
-  details[2] = static_cast<uint8_t>(c);
+void BuildOfficerDetails(EditOfficerData* officer, int32_t a, int32_t b, int32_t c, int32_t* details) {
+  constexpr size_t kOfficerDetailBytes = 148;
+  uint8_t bytes[kOfficerDetailBytes] = {};
+  bytes[0] = static_cast<uint8_t>(a);
+  bytes[1] = static_cast<uint8_t>(b);
+  bytes[2] = static_cast<uint8_t>(c);
   // The record in its byte-swapped form, as the exchange files carry it.
   CArchive archive;
-  if (officer != nullptr && archive.Open(details + 4, 128, ARCHIVE_MODE_WRITE_SWAPPED)) {
+  if (officer != nullptr && archive.Open(bytes + 4, 128, ARCHIVE_MODE_WRITE_SWAPPED)) {
     SerializeEditOfficer(archive, officer);
   }
+  std::memcpy(details, bytes, sizeof(bytes));
+}
+
+void BuildArmyDetails(const EditArmyPackage* army, int32_t t, int32_t* details) {
+  details[0] = t;
+  if (army != nullptr) {
+    std::memcpy(reinterpret_cast<uint8_t*>(details) + 4, reinterpret_cast<const uint8_t*>(army) + 24, 63);
+  }
+}
+
+void CRankingManager::PrepareOfficerUpload(EditOfficerData* officer, int32_t a, int32_t b, int32_t c) {
+  const int32_t score = OfficerUploadScore();
   for (int32_t i = 0; i < 8; ++i) {
     PendingUpload& upload = pending_[i];
     upload.boardIndex = OfficerBoardIndex((i & 1) != 0 ? a : 2, (i & 2) != 0 ? b : 4, (i & 4) != 0 ? c : 4);
     upload.score = score;
-    // The officer's details end at byte 148; the rest keeps what it held.
-    std::memcpy(upload.details, details, 148);
+    BuildOfficerDetails(officer, a, b, c, upload.details);
   }
   BeginUpload(8);
 }
@@ -104,10 +115,7 @@ void CRankingManager::PrepareArmyUpload(const EditArmyPackage* army, int32_t t) 
     PendingUpload& upload = pending_[i];
     upload.boardIndex = i == 0 ? kRankingArmyBoards : ArmyBoardIndex(t);
     upload.score = score;
-    upload.details[0] = t;
-    if (army != nullptr) {
-      std::memcpy(reinterpret_cast<uint8_t*>(upload.details) + 4, reinterpret_cast<const uint8_t*>(army) + 24, 63);
-    }
+    BuildArmyDetails(army, t, upload.details);
   }
   BeginUpload(2);
 }

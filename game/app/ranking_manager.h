@@ -37,6 +37,11 @@ int32_t ScenarioBoardIndex(int32_t a, int32_t b);
 int32_t OfficerUploadScore();
 int32_t TimeUploadScore();
 
+// The details an upload carries (50 words); words past an item's own
+// bytes are left as they are.
+void BuildOfficerDetails(EditOfficerData* officer, int32_t a, int32_t b, int32_t c, int32_t* details);
+void BuildArmyDetails(const EditArmyPackage* army, int32_t t, int32_t* details);
+
 // ------------------------------------------------------------- the manager
 enum RANKING_STEP_ID : int32_t {
   RANKING_STEP_START = 0,
@@ -111,7 +116,6 @@ class CRankingManager {
   void StepDownload();
 
   int32_t slots_[kRankingSlots];
-  pf::store::UserId users_[2] = {};
   // Set by the pump and read by the stepping thread's automatic fetches.
   std::atomic<uint8_t> busy_{0};
   int32_t current_ = 0;

@@ -54,7 +54,6 @@ class CTusManager {
  private:
   int32_t slots_[kTusSlots];
   pf::store::UserId owner_ = 0;
-  pf::store::UserId secondUser_ = 0;
   // Written by the pump's answers, read by the stepping thread.
   std::atomic<int32_t> result_{0};
   std::atomic<uint8_t> transferPending_{0};

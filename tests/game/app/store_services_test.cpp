@@ -17,6 +17,7 @@
 #include "game/app/bonus_table.h"
 #include "game/app/ranking_manager.h"
 #include "game/app/startup_trophy_frame.h"
+#include "game/app/store_date_time.h"
 #include "game/app/tus_manager.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/state/edit_army_record.h"
@@ -126,6 +127,14 @@ TEST_F(AchievementTest, EventsOutsideTheRangeWhileInactiveOrWhileSavingAreLost) 
   SaveData::SetSlotInUse(0, false);
   UnlockAchievementFlag(5);
   EXPECT_EQ(Events(), uint64_t{1} << 5);
+  // No pass runs while a slot is held: the event waits for it.
+  SaveData::SetSlotInUse(1, true);
+  UpdateAchievements();
+  EXPECT_EQ(Events(), uint64_t{1} << 5);
+  SaveData::SetSlotInUse(1, false);
+  UpdateAchievements();
+  EXPECT_EQ(Events(), 0u);
+  EXPECT_EQ(GetAchievementProgressBlock()->achieved.load(), uint64_t{1} << 30);
 }
 
 TEST_F(AchievementTest, GameDataEventsArriveThroughTheServices) {
@@ -405,6 +414,21 @@ TEST_F(StoreWorld, OfflineTheStartupScreenEndsAtOnce) {
   EXPECT_EQ(updates, 4);
 }
 
+TEST(StoreDateTime, RecordsComeFromTheClockAndFromSystemTimes) {
+  EXPECT_EQ(GetLocalDateTime(nullptr), -1);
+  StoreDateTime now{};
+  EXPECT_EQ(GetLocalDateTime(&now), 0);
+  EXPECT_GE(now.month, 1);
+  EXPECT_EQ(now.microseconds % 1000, 0u);
+  const pf::os::SystemTime source{2026, 12, 1, 14, 23, 5, 9, 321};
+  StoreDateTime converted{};
+  ConvertDateTime(&converted, &source);
+  EXPECT_EQ(converted.year, 2026);
+  EXPECT_EQ(converted.day, 14);  // the day of the week is skipped
+  EXPECT_EQ(converted.second, 9);
+  EXPECT_EQ(converted.microseconds, 321000u);
+}
+
 TEST_F(StoreWorld, TheInitialBonusTableGivesNoBonus) {
   CreateBonusTable();
   const BonusTable* table = GetBonusTable();
@@ -417,19 +441,9 @@ TEST_F(StoreWorld, TheInitialBonusTableGivesNoBonus) {
   }
 }
 
-}  // namespace
-
 // ------------------------------------------------------ automatic fetches
 
-namespace {
-
-std::vector<int32_t> ToWords(const uint8_t* bytes, size_t count) {
-  std::vector<int32_t> words(kRankingDetails, 0);
-  std::memcpy(words.data(), bytes, std::min(count, words.size() * 4));
-  return words;
-}
-
-// An officer's exchange file and board details as an upload would make them.
+// An officer's exchange file and board details as an upload makes them.
 struct OfficerExchange {
   std::string file;
   std::vector<int32_t> details;
@@ -440,23 +454,15 @@ OfficerExchange MakeOfficerExchange(const char* name, const char* listedName, ui
   EditOfficer::InitWithParts(&record);
   std::strncpy(record.data.name, name, kEditNameBytes);
   std::string file(kAutoFetchOfficerTransfer, '\0');
-  file[0] = static_cast<char>(fileCategory);
-  file[1] = 2;
-  file[2] = 3;
-  CArchive archive;
-  EXPECT_TRUE(archive.Open(file.data() + 4, 192, ARCHIVE_MODE_WRITE_SWAPPED));
-  EXPECT_TRUE(SerializeEditOfficerFull(archive, &record));
-
+  EXPECT_TRUE(WriteOfficerExchangeFile(&record, fileCategory, 2, 3, reinterpret_cast<uint8_t*>(file.data()),
+                                       static_cast<int32_t>(file.size())));
   EditOfficerData listed = record.data;
   std::strncpy(listed.name, listedName, kEditNameBytes);
-  uint8_t details[kRankingDetails * 4] = {1, 2, 3, 0};
-  CArchive detailArchive;
-  EXPECT_TRUE(detailArchive.Open(details + 4, 128, ARCHIVE_MODE_WRITE_SWAPPED));
-  EXPECT_TRUE(SerializeEditOfficer(detailArchive, &listed));
-  return {file, ToWords(details, sizeof(details))};
+  std::vector<int32_t> details(kRankingDetails, 0);
+  BuildOfficerDetails(&listed, 1, 2, 3, details.data());
+  return {file, details};
 }
 
-}  // namespace
 
 class AutoFetchTest : public RankingTest {
  protected:
@@ -527,13 +533,10 @@ TEST_F(AutoFetchTest, AnArmyOfAnotherPlayerIsReceivedWhileNoOfficerFetchRuns) {
   InitEditArmyPackage(&army);
   std::strncpy(army.army.name, "Wanderers", kArmyNameBytes);
   std::string file(kAutoFetchArmyTransfer, '\0');
-  file[0] = 2;
-  CArchive archive;
-  ASSERT_TRUE(archive.Open(file.data() + 4, 2096, ARCHIVE_MODE_WRITE_SWAPPED));
-  ASSERT_EQ(SerializeEditArmy(archive, &army), 2096u);
+  ASSERT_TRUE(WriteArmyExchangeFile(&army, 2, reinterpret_cast<uint8_t*>(file.data()),
+                                    static_cast<int32_t>(file.size())));
   std::vector<int32_t> details(kRankingDetails, 0);
-  details[0] = 2;
-  std::memcpy(reinterpret_cast<uint8_t*>(details.data()) + 4, reinterpret_cast<const uint8_t*>(&army) + 24, 63);
+  BuildArmyDetails(&army, 2, details.data());
   script_.SeedEntry("boads_TW_075", 77, 10, details, file);
 
   GetAutoFetchState().running[0] = 1;  // an officer fetch holds the turn
@@ -589,3 +592,5 @@ INSTANTIATE_TEST_SUITE_P(
                       DroppedCase{"OtherName", 77, "Other", 1, false},
                       DroppedCase{"UnendedName", 77, "GGGGGGGGGGGGG", 1, true}),
     [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace

@@ -183,34 +183,36 @@ void CRankingManager::Fail() {
   step_.store(RANKING_STEP_FAILED);
 }
 
+// A call that answers later: the answer goes to `handler` and the exchange
+// waits in `waiting`; a call that failed at once ends it.
+template <class T>
+void CRankingManager::Await(pf::store::ApiCall call, pf::store::CCallResult<T, CRankingManager>* result,
+                            void (CRankingManager::*handler)(T*, bool), int32_t waiting) {
+  if (call == pf::store::kInvalidApiCall) {
+    step_.store(RANKING_STEP_FAILED);
+    return;
+  }
+  result->Set(call, this, handler);
+  step_.store(waiting);
+}
+
+void CRankingManager::FindBoard(int32_t index) {
+  pf::store::IUserStats* stats = pf::store::UserStats();
+  Await(stats != nullptr ? stats->FindLeaderboard(RankingBoardName(index).c_str()) : pf::store::kInvalidApiCall,
+        &findResult_, &CRankingManager::OnFindResult, RANKING_STEP_FINDING);
+}
+
 void CRankingManager::StepUpload() {
   pf::store::IUserStats* stats = pf::store::UserStats();
   switch (step_.load()) {
-    case RANKING_STEP_START: {
-      const pf::store::ApiCall call =
-          stats != nullptr ? stats->FindLeaderboard(RankingBoardName(pending_[current_].boardIndex).c_str())
-                           : pf::store::kInvalidApiCall;
-      if (call == pf::store::kInvalidApiCall) {
-        step_.store(RANKING_STEP_FAILED);
-        break;
-      }
-      findResult_.Set(call, this, &CRankingManager::OnFindResult);
-      step_.store(RANKING_STEP_FINDING);
-      break;
-    }
+    case RANKING_STEP_START: FindBoard(pending_[current_].boardIndex); break;
     case RANKING_STEP_FOUND: {
       PendingUpload& upload = pending_[current_];
-      const pf::store::ApiCall call =
-          stats != nullptr ? stats->UploadLeaderboardScore(upload.board,
-                                                           pf::store::LeaderboardUploadScoreMethod::kForceUpdate,
-                                                           upload.score, upload.details, kRankingDetails)
-                           : pf::store::kInvalidApiCall;
-      if (call == pf::store::kInvalidApiCall) {
-        step_.store(RANKING_STEP_FAILED);
-        break;
-      }
-      upload.uploaded.Set(call, this, &CRankingManager::OnScoreUploaded);
-      step_.store(RANKING_STEP_TRANSFER);
+      Await(stats != nullptr ? stats->UploadLeaderboardScore(upload.board,
+                                                             pf::store::LeaderboardUploadScoreMethod::kForceUpdate,
+                                                             upload.score, upload.details, kRankingDetails)
+                             : pf::store::kInvalidApiCall,
+            &upload.uploaded, &CRankingManager::OnScoreUploaded, RANKING_STEP_TRANSFER);
       break;
     }
     case RANKING_STEP_FAILED: Fail(); break;
@@ -221,18 +223,7 @@ void CRankingManager::StepUpload() {
 void CRankingManager::StepDownload() {
   pf::store::IUserStats* stats = pf::store::UserStats();
   switch (step_.load()) {
-    case RANKING_STEP_START: {
-      const pf::store::ApiCall call =
-          stats != nullptr ? stats->FindLeaderboard(RankingBoardName(download_.boardIndex).c_str())
-                           : pf::store::kInvalidApiCall;
-      if (call == pf::store::kInvalidApiCall) {
-        step_.store(RANKING_STEP_FAILED);
-        break;
-      }
-      findResult_.Set(call, this, &CRankingManager::OnFindResult);
-      step_.store(RANKING_STEP_FINDING);
-      break;
-    }
+    case RANKING_STEP_START: FindBoard(download_.boardIndex); break;
     case RANKING_STEP_FOUND: {
       const int32_t n = stats != nullptr ? stats->GetLeaderboardEntryCount(download_.board) : 0;
       if (n == 0) {
@@ -243,22 +234,12 @@ void CRankingManager::StepDownload() {
         break;
       }
       const int32_t k = std::min(download_.requestedCount, n);
-      const pf::store::ApiCall call = stats->DownloadLeaderboardEntries(
-          download_.board, pf::store::LeaderboardDataRequest::kGlobal, download_.firstRank,
-          download_.firstRank + k);
-      if (call == pf::store::kInvalidApiCall) {
-        step_.store(RANKING_STEP_FAILED);
-        break;
-      }
-      downloaded_.Set(call, this, &CRankingManager::OnScoresDownloaded);
-      step_.store(RANKING_STEP_TRANSFER);
+      Await(stats->DownloadLeaderboardEntries(download_.board, pf::store::LeaderboardDataRequest::kGlobal,
+                                              download_.firstRank, download_.firstRank + k),
+            &downloaded_, &CRankingManager::OnScoresDownloaded, RANKING_STEP_TRANSFER);
       break;
     }
-    case RANKING_STEP_FAILED:
-      busy_.store(0);
-      downloadMode_ = 0;
-      errorWord_.store(-1);
-      break;
+    case RANKING_STEP_FAILED: Fail(); break;
     default: break;
   }
 }
@@ -291,12 +272,8 @@ void CRankingManager::OnScoreUploaded(pf::store::LeaderboardScoreUploaded_t* ans
     step_.store(RANKING_STEP_FAILED);
     return;
   }
-  const pf::store::ApiCall call = stats->AttachLeaderboardUGC(answer->leaderboard, tus->GetSharedFile());
-  if (call == pf::store::kInvalidApiCall) {
-    step_.store(RANKING_STEP_FAILED);
-    return;
-  }
-  ugcSet_.Set(call, this, &CRankingManager::OnUgcAttached);
+  Await(stats->AttachLeaderboardUGC(answer->leaderboard, tus->GetSharedFile()), &ugcSet_,
+        &CRankingManager::OnUgcAttached, RANKING_STEP_TRANSFER);
 }
 
 void CRankingManager::OnUgcAttached(pf::store::LeaderboardUGCSet_t* answer, bool ioFailure) {

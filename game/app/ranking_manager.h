@@ -110,6 +110,10 @@ class CRankingManager {
   void OnScoresDownloaded(pf::store::LeaderboardScoresDownloaded_t* answer, bool ioFailure);
 
  private:
+  template <class T>
+  void Await(pf::store::ApiCall call, pf::store::CCallResult<T, CRankingManager>* result,
+             void (CRankingManager::*handler)(T*, bool), int32_t waiting);
+  void FindBoard(int32_t index);
   void BeginUpload(int32_t count);
   void Fail();
   void StepUpload();

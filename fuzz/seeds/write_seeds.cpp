@@ -580,7 +580,7 @@ Seeds ExchangeItemSeeds() {
   };
   EditOfficerRecord officer;
   EditOfficer::InitWithParts(&officer);
-  std::strncpy(officer.data.name, "Seed", kEditNameBytes);
+  std::memcpy(officer.data.name, "Seed", 5);
   std::vector<uint8_t> officerFile(kAutoFetchOfficerTransfer, 0);
   WriteOfficerExchangeFile(&officer, 1, 2, 3, officerFile.data(), static_cast<int32_t>(officerFile.size()));
   int32_t officerDetails[kRankingDetails] = {};
@@ -588,7 +588,7 @@ Seeds ExchangeItemSeeds() {
 
   static EditArmyPackage army;
   InitEditArmyPackage(&army);
-  std::strncpy(army.army.name, "Seed", kArmyNameBytes);
+  std::memcpy(army.army.name, "Seed", 5);
   std::vector<uint8_t> armyFile(kAutoFetchArmyTransfer, 0);
   WriteArmyExchangeFile(&army, 2, armyFile.data(), static_cast<int32_t>(armyFile.size()));
   int32_t armyDetails[kRankingDetails] = {};

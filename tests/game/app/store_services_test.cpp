@@ -443,6 +443,12 @@ TEST_F(StoreWorld, TheInitialBonusTableGivesNoBonus) {
 
 // ------------------------------------------------------ automatic fetches
 
+// Copies a name into a 13-byte field: zero-filled, ended only when shorter.
+void SetName(char (&field)[kEditNameBytes], const char* name) {
+  std::memset(field, 0, sizeof(field));
+  std::memcpy(field, name, std::min(std::strlen(name), sizeof(field)));
+}
+
 // An officer's exchange file and board details as an upload makes them.
 struct OfficerExchange {
   std::string file;
@@ -452,12 +458,12 @@ struct OfficerExchange {
 OfficerExchange MakeOfficerExchange(const char* name, const char* listedName, uint8_t fileCategory) {
   EditOfficerRecord record;
   EditOfficer::InitWithParts(&record);
-  std::strncpy(record.data.name, name, kEditNameBytes);
+  SetName(record.data.name, name);
   std::string file(kAutoFetchOfficerTransfer, '\0');
   EXPECT_TRUE(WriteOfficerExchangeFile(&record, fileCategory, 2, 3, reinterpret_cast<uint8_t*>(file.data()),
                                        static_cast<int32_t>(file.size())));
   EditOfficerData listed = record.data;
-  std::strncpy(listed.name, listedName, kEditNameBytes);
+  SetName(listed.name, listedName);
   std::vector<int32_t> details(kRankingDetails, 0);
   BuildOfficerDetails(&listed, 1, 2, 3, details.data());
   return {file, details};
@@ -531,7 +537,7 @@ TEST_F(AutoFetchTest, AnOfficerOfAnotherPlayerIsReceived) {
 TEST_F(AutoFetchTest, AnArmyOfAnotherPlayerIsReceivedWhileNoOfficerFetchRuns) {
   EditArmyPackage army{};
   InitEditArmyPackage(&army);
-  std::strncpy(army.army.name, "Wanderers", kArmyNameBytes);
+  SetName(army.army.name, "Wanderers");
   std::string file(kAutoFetchArmyTransfer, '\0');
   ASSERT_TRUE(WriteArmyExchangeFile(&army, 2, reinterpret_cast<uint8_t*>(file.data()),
                                     static_cast<int32_t>(file.size())));

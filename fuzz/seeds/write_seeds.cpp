@@ -27,13 +27,17 @@
 #include "fuzz/support/fuzz_world.h"
 #include "game/app/edit_table.h"
 #include "game/app/game_settings.h"
+#include "game/app/auto_fetch.h"
 #include "game/app/input_maps.h"
 #include "game/app/save_file.h"
+#include "game/app/ranking_manager.h"
 #include "game/data/save/save_payload.h"
 #include "game/data/save/save_types.h"
 #include "game/data/save/system_scramble.h"
 #include "game/data/state/curve_table.h"
 #include "game/data/state/game_state_root.h"
+#include "game/data/state/edit_army_record.h"
+#include "game/data/state/edit_officer_record.h"
 #include "game/data/state/legacy_edit_conversion.h"
 #include "game/data/state/legacy_edit_payload.h"
 #include "game/data/state/master_data_load.h"
@@ -616,6 +620,32 @@ Seeds SaveFileSeeds() {
   return {{"realm", file(1, 203, "Liu 1190/ 1(1) S523 B46 S14")},
           {"edit-wide", file(3, 64, std::string(1024, 'e'))},
           {"system-empty", file(0, 0, "")}};
+// Shared items as an upload writes them: the kind byte, the entry's
+// details, then the exchange file.
+Seeds ExchangeItemSeeds() {
+  const auto item = [](uint8_t kind, const int32_t* details, const std::vector<uint8_t>& file) {
+    std::vector<uint8_t> bytes{kind};
+    const auto* d = reinterpret_cast<const uint8_t*>(details);
+    bytes.insert(bytes.end(), d, d + kRankingDetails * 4);
+    bytes.insert(bytes.end(), file.begin(), file.end());
+    return bytes;
+  };
+  EditOfficerRecord officer;
+  EditOfficer::InitWithParts(&officer);
+  std::memcpy(officer.data.name, "Seed", 5);
+  std::vector<uint8_t> officerFile(kAutoFetchOfficerTransfer, 0);
+  WriteOfficerExchangeFile(&officer, 1, 2, 3, officerFile.data(), static_cast<int32_t>(officerFile.size()));
+  int32_t officerDetails[kRankingDetails] = {};
+  BuildOfficerDetails(&officer.data, 1, 2, 3, officerDetails);
+
+  static EditArmyPackage army;
+  InitEditArmyPackage(&army);
+  std::memcpy(army.army.name, "Seed", 5);
+  std::vector<uint8_t> armyFile(kAutoFetchArmyTransfer, 0);
+  WriteArmyExchangeFile(&army, 2, armyFile.data(), static_cast<int32_t>(armyFile.size()));
+  int32_t armyDetails[kRankingDetails] = {};
+  BuildArmyDetails(&army, 2, armyDetails);
+  return {{"officer", item(0, officerDetails, officerFile)}, {"army", item(1, armyDetails, armyFile)}};
 }
 
 Seeds TestMovieSeeds() {
@@ -694,8 +724,8 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"shader_blob", ShaderBlobSeeds},        {"constant_table", ConstantTableSeeds},
       {"edit_files", EditFileSeeds},           {"input_map", InputMapSeeds},
       {"test_movie", TestMovieSeeds},          {"shader_library", ShaderLibrarySeeds},
-      {"save_file", SaveFileSeeds},
-      {"collision_file", CollisionFileSeeds},      {"height_map", HeightMapSeeds},
+      {"save_file", SaveFileSeeds},            {"collision_file", CollisionFileSeeds},
+      {"height_map", HeightMapSeeds},          {"exchange_item", ExchangeItemSeeds},
   };
   return writers;
 }

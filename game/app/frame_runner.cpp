@@ -7,6 +7,7 @@
 #include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/app/frame.h"
+#include "game/app/achievements.h"
 #include "game/app/game_system.h"
 #include "game/app/gameflow.h"
 #include "game/app/main_window.h"
@@ -217,8 +218,9 @@ bool FrameStep(GameSystem* system) {
   if (frame == nullptr) return true;
   frame->UpdateStep();
   FrameDrawStep(frame);
-  // The achievements' step and the music, sound-effect-side and voice
-  // managers' per-frame updates join here with their subsystems.
+  UpdateAchievements();
+  // The music, sound-effect-side and voice managers' per-frame updates join
+  // here with their subsystems.
   if (frame->CanStep(true)) {
     if (frame->resumedFromAsync != 0) {
       // The worker's last picture was shown already; this pass neither

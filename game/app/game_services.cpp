@@ -7,6 +7,7 @@
 
 #include "engine/core/engine_core_services.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "game/app/achievements.h"
 #include "game/app/edit_table.h"
 #include "game/app/frame.h"
 #include "game/app/game_settings.h"
@@ -132,6 +133,8 @@ void InstallGameServices(GameSystem* system) {
   g_state.progressText = &GetSystemText;
   g_state.textureHolders = LinkTexSetSources{&LoadArchiveTexture, &ReadArchiveFileInto};
   g_state.bgmTrack = &IsBgmTrackAvailable;
+  g_state.achievement = &UnlockAchievementFlag;
+  g_state.achievementActive = AchievementActiveHook{&GetAchievementActiveByte, &SetAchievementActiveByte};
   // The game-mode record is read by the battle AI thread without a lock:
   // it is built here, on the main thread, before any worker starts.
   GetGameModeState();

@@ -10,6 +10,8 @@
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
 #include "engine/core/threads/work_thread_mgr.h"
+#include "game/app/achievements.h"
+#include "game/app/bonus_table.h"
 #include "game/app/device_lost_resolver.h"
 #include "game/app/edit_systems.h"
 #include "game/app/game_services.h"
@@ -19,6 +21,7 @@
 #include "game/app/input_devices.h"
 #include "game/app/main_window.h"
 #include "game/app/startup_chain.h"
+#include "game/app/tus_manager.h"
 #include "game/app/ui_colour_tables.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/dlc/dlc_registry.h"
@@ -137,9 +140,11 @@ ShutdownChain MakeShutdownChain() {
       {"DetachBuiltinTexts", &DetachBuiltinTexts},
   };
   chain.gameSystems = {
-      // The game effect root, the actor resource set and the achievement
-      // block are released first here with their subsystems.
+      {"DestroyAchievementProgressBlock", &CallStep<&DestroyAchievementProgressBlock>},
+      // The game effect root and the actor resource set are released here
+      // with their subsystems.
       {"ReleaseGameState", &ReleaseGameStateTables},
+      {"DestroyBonusTable", &CallStep<&DestroyBonusTable>},
       {"ReleaseDlcPackTable", &CallStep<&ShutdownDlcRegistry>},
   };
   chain.globalManagers = {
@@ -148,6 +153,9 @@ ShutdownChain MakeShutdownChain() {
       // The UI resource-slot table is released here with its subsystem.
       {"ReleaseDlcTexts", &CallStep<&ReleaseDlcTextBlock>},
       {"ReleaseSaveData", &CallStep<&DestroySaveManager>},
+      // Their call results must leave the store's registry before the heap
+      // they live on goes.
+      {"DestroyStoreManagers", &CallStep<&DestroyStoreManagers>},
       {"ReleaseEditSystems", &CallStep<&ReleaseEditSystems>},
       {"DestroyEditSystems", &CallStep<&DestroyEditSystems>},
       // The UI text work area is released first here with the 2D

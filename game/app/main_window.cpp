@@ -7,6 +7,7 @@
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/input_devices.h"
+#include "game/app/ranking_manager.h"
 #include "game/data/tables/text_tables.h"
 #include "pf/com.h"
 #include "pf/os/time.h"
@@ -163,7 +164,7 @@ void PumpMessages() {
   FinishDeviceReset(GetDeviceContext());
   // The menu background picture cycle advances here with the menu screens.
   pf::store::RunCallbacks();
-  // The ranking manager steps here with the leaderboards.
+  if (CRankingManager* ranking = GetRankingManager()) ranking->Step();
 }
 
 void FinishDeviceReset(CDeviceLostResolver* context) {

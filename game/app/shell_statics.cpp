@@ -3,7 +3,7 @@
 #include "engine/core/frame_timer.h"
 #include "game/app/game_settings.h"
 #include "game/app/input_maps.h"
-#include "game/app/steam_achievements.h"
+#include "game/app/achievements.h"
 
 namespace {
 

@@ -19,11 +19,15 @@
 #include "game/app/device_lost_resolver.h"
 #include "game/app/edit_systems.h"
 #include "game/app/edit_table.h"
+#include "game/app/achievements.h"
+#include "game/app/bonus_table.h"
 #include "game/app/game_services.h"
 #include "game/app/win_save_manager.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/graphics_startup.h"
+#include "game/app/startup_trophy_frame.h"
+#include "game/app/tus_manager.h"
 #include "game/app/input_maps.h"
 #include "game/app/frame_runner.h"
 #include "game/app/main_window.h"
@@ -290,8 +294,14 @@ StartupChain MakeStartupChain() {
       // primitives.
       {"CreateEditSystems", &RunCreateEditSystems},
       {"ResetEditSystems", &CallStep<&ResetEditSystems>, kIgnored},
-      // The store managers and the start-up statistics screen (whose result
-      // must be 1) follow with their subsystems.
+      // The store managers live until exit; the statistics screen waits for
+      // the store's answer and must end with result 1.
+      {"CreateStoreManagers", &CallStep<&CreateStoreManagers>},
+      // A window closed during the wait ends the start-up as a close, not
+      // as a failed step.
+      {"RunStartupTrophyFrame",
+       [](GameSystem& system) { return RunStartupTrophyFrame(&system) || system.IsQuitting(); },
+       CHAIN_STEP_QUIT_CHECK},
       // The save manager's users test for it; a heap without room leaves
       // the game unable to save, not unable to start.
       {"CreateSaveData", &CallStep<&CreateSaveManager>, kIgnored},
@@ -306,13 +316,16 @@ StartupChain MakeStartupChain() {
   chain.timeBase = {
       {"StampPlayTime", &StampPlayTime},
       {"InitGameState", &RunInitGameState},
+      // The weapon value bonus, answering "no bonus" while nothing fills it.
+      {"CreateBonusTable", &CallStep<&CreateBonusTable>, kIgnored},
       {"LoadInitialData", &RunLoadInitialData},
   };
   chain.initialData = {
       {"CreateDlcTableArea", &CallStep<&CreateDlcTextBlock>, kIgnored},
       {"LoadMasterData", &RunLoadMasterData},
-      // The achievement progress block and the sound managers' first
-      // loading join here with their subsystems.
+      // Without room the achievement tracker stays inert.
+      {"CreateAchievementProgressBlock", &CallStep<&CreateAchievementProgressBlock>, kIgnored},
+      // The sound managers' first loading joins here with its subsystem.
       {"LoadMessageTables", &LoadMessageTables, kIgnored},
       // Then the actor resource set with its tables and the effect root
       // with the effect table.

@@ -58,11 +58,11 @@ struct StateServices {
   // archive's file reader (readData); the texture loader awaits the
   // graphics device. Default: nothing loads, as for a missing file.
   LinkTexSetSources textureHolders{};
-  // Achievement events. Awaits the shell's achievement block. Default:
-  // reports go nowhere.
+  // Achievement events. Production: the shell's UnlockAchievementFlag.
+  // Default: reports go nowhere.
   AchievementHook achievement = [](int32_t) {};
-  // The achievement block's active byte. Awaits the shell's achievement
-  // block. Default: the block does not exist.
+  // The achievement block's active byte. Production: the shell's
+  // achievement block. Default: the block does not exist.
   AchievementActiveHook achievementActive{};
   // The edit mode's work block. Production: the shell's edit table, while
   // it exists. Default: the block does not exist.

@@ -17,6 +17,8 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
+#include "game/app/achievements.h"
+#include "game/app/bonus_table.h"
 #include "game/app/device_lost_resolver.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
@@ -26,7 +28,9 @@
 #include "game/app/input_devices.h"
 #include "game/app/input_maps.h"
 #include "game/app/main_window.h"
+#include "game/app/ranking_manager.h"
 #include "game/app/startup_chain.h"
+#include "game/app/tus_manager.h"
 #include "game/app/ui_colour_tables.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/data/archive/archive_services.h"
@@ -106,6 +110,10 @@ class StartupRunTest : public ::testing::Test {
     EXPECT_NE(GetGameStateRoot(), nullptr);
     EXPECT_NE(GetEditTable(), nullptr);
     EXPECT_NE(GetSaveManager(), nullptr);
+    EXPECT_NE(GetRankingManager(), nullptr);
+    EXPECT_NE(GetTusManager(), nullptr);
+    EXPECT_NE(GetAchievementProgressBlock(), nullptr);
+    EXPECT_NE(GetBonusTable(), nullptr);
     EXPECT_NE(GetBgmManager(), nullptr);
     EXPECT_NE(GetSeManager(), nullptr);
     EXPECT_NE(GetVoiceManager(), nullptr);
@@ -126,6 +134,10 @@ class StartupRunTest : public ::testing::Test {
     EXPECT_EQ(GetGameStateRoot(), nullptr);
     EXPECT_EQ(GetEditTable(), nullptr);
     EXPECT_EQ(GetSaveManager(), nullptr);
+    EXPECT_EQ(GetRankingManager(), nullptr);
+    EXPECT_EQ(GetTusManager(), nullptr);
+    EXPECT_EQ(GetAchievementProgressBlock(), nullptr);
+    EXPECT_EQ(GetBonusTable(), nullptr);
     EXPECT_EQ(GetBgmManager(), nullptr);
     EXPECT_EQ(GetSeManager(), nullptr);
     EXPECT_EQ(GetVoiceManager(), nullptr);
@@ -214,6 +226,13 @@ TEST_F(StartupRunTest, ScriptedKeysReachThePadsOfARunningGame) {
   ShutdownGame(&system_);
   EXPECT_EQ(GetInputState(), nullptr);
   EXPECT_EQ(context->input, nullptr);
+  // The window's end asked the process's main object to quit and posted
+  // the quit message; the next run in this process shows a screen from its
+  // start-up on and must find neither.
+  pf::wnd::Msg msg;
+  while (pf::wnd::PeekMessage(&msg, pf::wnd::HWnd{}, 0, 0, pf::wnd::kPmRemove)) {
+  }
+  InitGameSystem(GetGameSystem());
   InitGameSystem(&system_);
   ASSERT_TRUE(ValidateBuiltinTextTables());
 }
@@ -247,7 +266,8 @@ TEST_P(StartupCutTest, AShutdownAfterAFailedStepReleasesWhatCameUp) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, StartupCutTest,
                          ::testing::Values("InitProgramMemory", "StartGraphics", "InitProgramSubHeap",
-                                           "InitFileSystem", "InitGameState", "LoadMasterData",
+                                           "InitFileSystem", "RunStartupTrophyFrame", "InitGameState",
+                                           "LoadMasterData",
                                            "StartFrameStepWorker"),
                          [](const auto& info) { return std::string(info.param); });
 
@@ -316,9 +336,9 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
        nullptr},
       {"state.textureHolders.loadTexture",
        Differs(state.textureHolders.loadTexture, stateNone.textureHolders.loadTexture), nullptr},
-      {"state.achievement", Differs(state.achievement, stateNone.achievement), "the achievement block"},
+      {"state.achievement", Differs(state.achievement, stateNone.achievement), nullptr},
       {"state.achievementActive", Differs(state.achievementActive, stateNone.achievementActive),
-       "the achievement block"},
+       nullptr},
       {"state.editWorkBlock", Differs(state.editWorkBlock, stateNone.editWorkBlock), nullptr},
       {"state.editScreenWorkBlock", Differs(state.editScreenWorkBlock, stateNone.editScreenWorkBlock), nullptr},
       {"state.editGroupReapply", Differs(state.editGroupReapply, stateNone.editGroupReapply),

@@ -46,6 +46,7 @@
 #include "pf/wnd.h"
 #include "platform/testkit/input_script.h"
 #include "platform/testkit/sandbox.h"
+#include "platform/testkit/window_script.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
 #include "game/ui/ui_services.h"
@@ -82,6 +83,11 @@ class StartupRunTest : public ::testing::Test {
     InitSettingsDefaults(GetGameSettings());
     InitGameSystem(&system_);
     ClearStartupProblem();
+    // The window the main window's creation would have made: the graphics
+    // device is made on it.
+    InitDeviceContext(GetDeviceContext());
+    GetDeviceContext()->window = pf::testkit::MakeTestWindow("StartupRunTest", 1280, 720);
+    ASSERT_TRUE(GetDeviceContext()->window);
   }
 
   void WriteArchive(const datawriters::MasterArchiveWriter& master) {
@@ -91,6 +97,7 @@ class StartupRunTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    InitDeviceContext(GetDeviceContext());
     GetStartupChain() = MakeStartupChain();
     ClearStartupProblem();
     ClearFailedChainStep();
@@ -99,6 +106,11 @@ class StartupRunTest : public ::testing::Test {
   // A whole run: everything the chain brings up is there, and the shutdown
   // takes it all down.
   void RunWhole() {
+    // A shutdown destroys the window; a second run gets a new one (of a
+    // class of its own: a class is registered once per test).
+    if (!GetDeviceContext()->window) {
+      GetDeviceContext()->window = pf::testkit::MakeTestWindow("StartupRunTestAgain", 1280, 720);
+    }
     ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep() << ": " << GetStartupProblem();
     EXPECT_NE(hxgl::GetGlobalSystem(), nullptr);
     EXPECT_NE(system_.engineSetA.allocator, nullptr);
@@ -188,6 +200,9 @@ TEST_F(StartupRunTest, ThirtyFramesPerSecondWhenVsyncIs2) {
 // the input interface.
 TEST_F(StartupRunTest, ScriptedKeysReachThePadsOfARunningGame) {
   CDeviceLostResolver* context = GetDeviceContext();
+  // The game's own window takes the place of the fixture's, so that it is
+  // the one in front that the keyboard is acquired for.
+  pf::wnd::DestroyWindow(context->window);
   InitDeviceContext(context);
   ASSERT_TRUE(CreateMainWindow(pf::wnd::ModuleInstance(), context));
   pf::testkit::InputScript script;

@@ -19,6 +19,8 @@
 #include "game/app/game_settings.h"
 #include "game/app/main_window.h"
 #include "game/app/window_mode.h"
+#include "engine/gfx/dx9_format_table.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/render_target_table.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 
@@ -275,6 +277,80 @@ TEST(DeviceContextWithoutDeviceTest, TheRestoreWaitsForADevice) {
   EXPECT_EQ(context->resetPending, 0);
   // Without a device the context's reset reports failure.
   EXPECT_FALSE(ResetDeviceForDisplayMode(context));
+}
+
+}  // namespace
+
+namespace {
+
+class DesignSpaceTest : public DeviceContextTest {
+ protected:
+  void SetUp() override {
+    DeviceContextTest::SetUp();
+    GetGameSettings().resolution.store(2);  // 1024 x 768, picture 576 tall
+    ASSERT_TRUE(ResetDeviceForDisplayMode(context_));
+    ASSERT_TRUE(device_->BeginScene(hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+    ASSERT_TRUE(device_->Begin2D());
+  }
+  void TearDown() override {
+    device_->End2D();
+    device_->EndScene();
+    Set2DNativeCoordinates(false);
+    DeviceContextTest::TearDown();
+  }
+  // The queued vertices' positions and depths.
+  std::vector<std::vector<float>> Queued() {
+    uint32_t count = 0;
+    const hxgl::S_DX9_GD_BATCH_VERTEX* v = device_->PendingBatchVertices(&count);
+    std::vector<std::vector<float>> out;
+    for (uint32_t i = 0; v != nullptr && i < count; ++i) out.push_back({v[i].x, v[i].y, v[i].z});
+    return out;
+  }
+};
+
+TEST_F(DesignSpaceTest, DesignCoordinatesScaleToThePictureAndDepthIsClamped) {
+  const uint32_t before = static_cast<uint32_t>(Queued().size());
+  DrawLine2DScaled(0.0f, 0.0f, 1280.0f, 720.0f, hxgl::S_DX9_GD_COLOR{}, 2.0f);
+  const std::vector<std::vector<float>> queued = Queued();
+  ASSERT_EQ(queued.size(), before + 2);
+  const std::vector<float>& end = queued.back();
+  EXPECT_FLOAT_EQ(end[0], 1024.0f);
+  EXPECT_FLOAT_EQ(end[1], 576.0f);
+  EXPECT_FLOAT_EQ(end[2], 0.9999f);
+
+  Set2DNativeCoordinates(true);
+  DrawLine2DScaled(0.0f, 0.0f, 1280.0f, 720.0f, hxgl::S_DX9_GD_COLOR{}, -1.0f);
+  const std::vector<float> native = Queued().back();
+  EXPECT_FLOAT_EQ(native[0], 1280.0f);
+  EXPECT_FLOAT_EQ(native[1], 720.0f);
+  EXPECT_FLOAT_EQ(native[2], 0.0f);
+}
+
+TEST_F(DesignSpaceTest, OnlyACapturedPictureIsScaledAsAQuad) {
+  hxgl::CDX9Texture* picture = device_->CreateSurfaceTexture(1024, 576, 1, hxgl::kTexFormatA8R8G8B8, 0, 0);
+  hxgl::CDX9Texture* sprite = device_->CreateSurfaceTexture(64, 64, 1, hxgl::kTexFormatA8R8G8B8, 0, 0);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_TRUE(RenderTargetMatchesScreen(picture));
+  EXPECT_FALSE(RenderTargetMatchesScreen(sprite));
+  EXPECT_FALSE(RenderTargetMatchesScreen(nullptr));
+  const float rect[4] = {0.0f, 0.0f, 640.0f, 360.0f};
+  const float texRect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  for (hxgl::CDX9Texture* texture : {picture, sprite}) {
+    DrawTexturedRectScaled(rect, texture, texRect, hxgl::S_DX9_GD_COLOR{}, 0.5f);
+    float right = 0.0f;
+    float bottom = 0.0f;
+    // Quads are moved by -0.5 onto pixel centres.
+    for (const std::vector<float>& v : Queued()) {
+      right = std::max(right, v[0] + 0.5f);
+      bottom = std::max(bottom, v[1] + 0.5f);
+    }
+    EXPECT_FLOAT_EQ(right, texture == picture ? 512.0f : 640.0f);
+    EXPECT_FLOAT_EQ(bottom, texture == picture ? 288.0f : 360.0f);
+    device_->FlushBatch();
+  }
+  picture->Release();
+  sprite->Release();
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine_core_services.h"
+#include "engine/core/engine_modules.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
+#include "engine/gfx/dx9_graphics_device.h"
 #include "game/app/device_lost_resolver.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
@@ -49,6 +51,7 @@
 #include "platform/testkit/window_script.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
+#include "game/ui/render_target_table.h"
 #include "game/ui/ui_services.h"
 #include "sound/managers/sound_managers_services.h"
 #include "sound/managers/voice_manager.h"
@@ -113,6 +116,10 @@ class StartupRunTest : public ::testing::Test {
     }
     ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep() << ": " << GetStartupProblem();
     EXPECT_NE(hxgl::GetGlobalSystem(), nullptr);
+    EXPECT_NE(hxgl::GetGraphicsDevice(), nullptr);
+    EXPECT_NE(GetRenderTargetTable(), nullptr);
+    EXPECT_EQ(GetEngineModuleCount(0), 1);
+    EXPECT_EQ(GetEngineEventCallback(0), &OnEngineEvent);
     EXPECT_NE(system_.engineSetA.allocator, nullptr);
     EXPECT_NE(system_.engineSetB.allocator, nullptr);
     EXPECT_NE(GetGameStateRoot(), nullptr);
@@ -133,6 +140,10 @@ class StartupRunTest : public ::testing::Test {
 
     ShutdownGame(&system_);
     EXPECT_EQ(hxgl::GetGlobalSystem(), nullptr);
+    EXPECT_EQ(hxgl::GetGraphicsDevice(), nullptr);
+    EXPECT_EQ(GetRenderTargetTable(), nullptr);
+    EXPECT_EQ(GetEngineModuleCount(0), 0);
+    EXPECT_EQ(GetEngineEventCallback(0), nullptr);
     EXPECT_EQ(system_.engineSetA.block, nullptr);
     EXPECT_EQ(system_.engineSetB.block, nullptr);
     EXPECT_EQ(GetGameStateRoot(), nullptr);

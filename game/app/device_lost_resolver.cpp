@@ -115,17 +115,8 @@ void CDeviceLostResolver::OnDeviceReset(hxgl::CDX9GraphicsDevice*) {
 
 // --------------------------------------------------- the application's reset ---
 
-bool ResetDeviceForDisplayMode(CDeviceLostResolver* context) {
-  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
-  if (device == nullptr) return false;
-  const int32_t width = GetScreenWidth();
-  int32_t height = GetScreenHeight();
-  if (!IsDisplayModeAvailable(context, height, width)) return false;
-  if (context->windowed != 0) height = GetRenderHeight();
-
-  ReleaseDeviceTargets(context);
-  device->ResetParam() = context->creation.reset;
-
+hxgl::S_DX9_GD_DISPLAY_MODE MakeDisplayModeRecord(const CDeviceLostResolver* context, int32_t width,
+                                                  int32_t height) {
   hxgl::S_DX9_GD_DISPLAY_MODE mode;
   mode.width = width > 0 ? width : 0;
   mode.height = height > 0 ? height : 0;
@@ -139,6 +130,21 @@ bool ResetDeviceForDisplayMode(CDeviceLostResolver* context) {
   mode.depthHeight = mode.height;
   mode.unused10 = 0;
   mode.srgbBackBuffer = 1;
+  return mode;
+}
+
+bool ResetDeviceForDisplayMode(CDeviceLostResolver* context) {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return false;
+  const int32_t width = GetScreenWidth();
+  int32_t height = GetScreenHeight();
+  if (!IsDisplayModeAvailable(context, height, width)) return false;
+  if (context->windowed != 0) height = GetRenderHeight();
+
+  ReleaseDeviceTargets(context);
+  device->ResetParam() = context->creation.reset;
+
+  const hxgl::S_DX9_GD_DISPLAY_MODE mode = MakeDisplayModeRecord(context, width, height);
   // A failed reset keeps the device object and the system reference: the
   // callers go on using the process-wide device, and the next reset (or
   // the device layer's own recovery) can still bring it back.

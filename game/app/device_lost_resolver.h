@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/gfx/dx9_gd_create_param.h"
+#include "engine/gfx/dx9_gd_display_mode.h"
 #include "engine/gfx/i_dx9_device_lost_resolver.h"
 #include "pf/gfx.h"
 #include "pf/input.h"
@@ -101,6 +102,11 @@ bool IsFloat16TargetSupported(const CDeviceLostResolver* context);
 
 // --------------------------------------------------- the application's reset ---
 
+// The display-mode record of the current settings for a back buffer of
+// width x height (below 1 passed as 0): three back buffers, 16-bit float
+// when IsFloat16TargetSupported, D24S8, the interval of Vsync.
+hxgl::S_DX9_GD_DISPLAY_MODE MakeDisplayModeRecord(const CDeviceLostResolver* context, int32_t width,
+                                                  int32_t height);
 // Resets the device for the current settings: mode check, release of the
 // dependent targets, the reset, their restoration, the default states and
 // the samplers' anisotropy. False when the mode is not available or the

@@ -72,18 +72,7 @@ void CheckConfiguredResolution(CDeviceLostResolver* context) {
 // The device starts windowed with a back buffer of the picture's size;
 // the display-mode set-up of the start-up chain then applies the mode.
 bool ResetForFirstDisplayMode(const CDeviceLostResolver* context, hxgl::CDX9GraphicsDevice* device) {
-  hxgl::S_DX9_GD_DISPLAY_MODE mode;
-  mode.width = GetScreenWidth();
-  mode.height = GetRenderHeight();
-  mode.backBufferCount = 3;
-  mode.backBufferFormat = IsFloat16TargetSupported(context) ? 3 : 1;
-  mode.depthFormat = 5;
-  mode.intervalCode = GetGameSettings().vsync.load(std::memory_order_relaxed) != 0 ? 1 : 0;
-  mode.multisample = 0;
-  mode.depthWidth = mode.width > 0 ? mode.width : 0;
-  mode.depthHeight = mode.height > 0 ? mode.height : 0;
-  mode.unused10 = 0;
-  mode.srgbBackBuffer = 1;
+  hxgl::S_DX9_GD_DISPLAY_MODE mode = MakeDisplayModeRecord(context, GetScreenWidth(), GetRenderHeight());
   for (const int32_t word6 : kAttemptWord6) {
     mode.unused6 = word6;
     if (device->Reset(&mode, true)) return true;

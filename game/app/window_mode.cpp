@@ -65,7 +65,7 @@ bool ResetAroundResolver(CDeviceLostResolver* context, hxgl::CDX9GraphicsDevice*
 
 // Steps 4 and 5 of a mode switch: the device forgets what it had bound and
 // shows one black picture with the game viewport set.
-void ClearToBlack(CDeviceLostResolver* context, hxgl::CDX9GraphicsDevice* device) {
+void ClearToBlack(hxgl::CDX9GraphicsDevice* device) {
   if (device == nullptr) return;
   device->UnbindTextures();
   device->ReleaseBoundObjects();
@@ -75,7 +75,7 @@ void ClearToBlack(CDeviceLostResolver* context, hxgl::CDX9GraphicsDevice* device
   if (g::CDevice9* d3dDevice = device->GetD3DDevice()) {
     d3dDevice->Clear(0, nullptr, kD3DClearTargetDepthStencil, kOpaqueBlack, 1.0f, 0);
   }
-  device->SetViewportRect(context->viewportX, context->viewportY, GetScreenWidth(), GetRenderHeight(), 0.0f, 1.0f);
+  ApplyGameViewport();
   device->EndScene();
 }
 
@@ -124,7 +124,7 @@ bool ApplyDisplayMode(CDeviceLostResolver* context) {
   if (!ResetAroundResolver(context, device)) return false;
   context->OnDeviceReset(device);
   context->resetPending = 0;
-  ClearToBlack(context, device);
+  ClearToBlack(device);
   if (context->windowed != 0) ResizeAndCentreWindow(GetScreenWidth(), GetRenderHeight(), wnd::kSwpShowWindow);
   return true;
 }
@@ -144,7 +144,7 @@ bool ToggleWindowMode(CDeviceLostResolver* context) {
   wnd::ClipCursor(nullptr);
   context->OnDeviceReset(device);
   context->resetPending = 0;
-  ClearToBlack(context, device);
+  ClearToBlack(device);
 
   if (context->windowed != 0) {
     SetWindowMode(context);

@@ -6,11 +6,13 @@
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "game/app/brightness.h"
 #include "game/app/frame.h"
 #include "game/app/achievements.h"
 #include "game/app/game_system.h"
 #include "game/app/gameflow.h"
 #include "game/app/main_window.h"
+#include "game/app/window_mode.h"
 #include "game/data/archive/back_readers.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
@@ -38,23 +40,17 @@ bool DrawScreen(CFrame* frame) {
                           frame->GetClearStencil())) {
     return false;
   }
-  // The game viewport is applied here with the display-mode code.
+  ApplyGameViewport();
   frame->Draw();
   Flush2DDrawList(kDrawLayerAll);
   return true;
-}
-
-void ApplyPendingBrightness(GameSystem* system) {
-  // The gamma ramp of the brightness joins here with the brightness code;
-  // the request is taken either way so it is not retried every frame.
-  system->brightnessPending = 0;
 }
 
 // Main-thread stepping: the picture is presented by the next FrameStep.
 void DrawOnMainThread(GameSystem* system, CFrame* frame) {
   LockRender();
   if (DrawScreen(frame)) hxgl::GetGraphicsDevice()->EndScene();
-  if (system->brightnessPending != 0) ApplyPendingBrightness(system);
+  ApplyPendingBrightness(system);
   UnlockRender();
 }
 
@@ -72,7 +68,7 @@ void DrawAndPresentWorkerPicture(GameSystem* system, CFrame* frame) {
   if (device != nullptr) device->Present();
   PumpMessages();
   frame->CountPicture();
-  if (system->brightnessPending != 0) ApplyPendingBrightness(system);
+  ApplyPendingBrightness(system);
   UnlockRender();
   frame->OnPictureShown();
   frame->AfterPresent();

@@ -5,6 +5,7 @@
 
 #include "game/app/game_shutdown.h"
 
+#include "engine/core/engine_modules.h"
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/render_lock.h"
@@ -36,6 +37,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/free_win.h"
+#include "game/ui/render_target_table.h"
 #include "game/ui/shared_ui_records.h"
 #include "sound/managers/sound_managers.h"
 
@@ -115,6 +117,11 @@ bool ReleaseEngineSetB(GameSystem& system) {
   return true;
 }
 
+bool ClearEngineEventCallback(GameSystem&) {
+  SetEngineEventCallback(0, nullptr, nullptr);
+  return true;
+}
+
 bool ReleaseEngineSetA(GameSystem& system) {
   ReleaseEngineMemorySet(&system.engineSetA);
   return true;
@@ -135,8 +142,8 @@ ShutdownChain MakeShutdownChain() {
       // The program heap's spare block goes back to the heap here once the
       // heap keeps one.
       {"FreeProgramMemory", &CallStep<&FreeHeapArenas>},
-      // The engine's module counters stop, and the engine event callback is
-      // cleared, here with the engine's module registry.
+      {"StopEngineModules", &CallStep<&StopEngineModules>},
+      {"ClearEngineEventCallback", &ClearEngineEventCallback},
       {"DetachBuiltinTexts", &DetachBuiltinTexts},
   };
   chain.gameSystems = {
@@ -174,7 +181,8 @@ ShutdownChain MakeShutdownChain() {
       {"ReleaseParameterTables", &CallStep<&ReleaseFixedTables47And49>},
       {"ReleaseMainTextTable", &CallStep<&ReleaseTextTables>},
       {"ReleaseWorkThreadMgr", &CallStep<&DestroyWorkThreadMgr>},
-      // The 2D shader record and the 2D layer's render-target table.
+      // The 2D shader record is released here with the 2D primitives.
+      {"ReleaseRenderTargetTable", &CallStep<&ReleaseRenderTargetTable>},
       {"ShutdownFileSystem", &CallStep<&ShutdownFileSystem>},
       // The sound managers go once the file threads are stopped, not before
       // the additional-content texts: the music manager counts announced
@@ -189,7 +197,7 @@ ShutdownChain MakeShutdownChain() {
       {"ReleaseRenderLock", &CallStep<&DestroyRenderLock>},
       // The sound device is released here with the sound library.
       {"ReleaseEngineSetB", &ReleaseEngineSetB},
-      // The graphics device is released here with the graphics device layer.
+      {"ReleaseGraphicsDevice", &CallStep<&ReleaseGraphicsDevice>},
       {"ReleaseEngineSetA", &ReleaseEngineSetA},
       {"ReleaseEngineSystem", &CallStep<&ReleaseEngineSystemObject>},
   };

@@ -1,5 +1,7 @@
 #include "game/app/graphics_startup.h"
 
+#include <atomic>
+
 #include "engine/core/files/file_device.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_critical_section.h"
@@ -10,7 +12,10 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/memory/resource.h"
+#include "engine/gfx/dx9_graphics_device.h"
 #include "game/app/device_lost_resolver.h"
+#include "game/app/display_modes.h"
+#include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/input_devices.h"
 #include "game/app/startup_chain.h"
@@ -27,6 +32,53 @@ constexpr FileDeviceConfig kFileDeviceConfig{0x20007, 10, 0, 1, 0, 0};
 // The reference graphics start-up holds; released last by the engine
 // shutdown.
 hxgl::CDX9System* g_engineSystem = nullptr;
+// The reference graphics start-up holds on the device; released by the
+// engine shutdown before the first memory set it lives in.
+hxgl::CDX9GraphicsDevice* g_graphicsDevice = nullptr;
+
+constexpr uint32_t kBehaviourHardware = pf::gfx::kCreateHardwareVertexProcessing | pf::gfx::kCreateMultithreaded;
+constexpr uint32_t kBehaviourSoftware = pf::gfx::kCreateSoftwareVertexProcessing | pf::gfx::kCreateMultithreaded;
+constexpr int32_t kFirstResetAttempts = 6;
+// Word 6 of the display-mode record per attempt; the device does not read
+// it, so the attempts repeat one reset.
+constexpr int32_t kAttemptWord6[kFirstResetAttempts] = {9, 6, 3, 2, 0, 1};
+
+hxgl::S_DX9_GD_CREATE_PARAM MakeCreationRecord(const CDeviceLostResolver* context) {
+  hxgl::S_DX9_GD_CREATE_PARAM param;
+  param.adapter = 0;
+  param.focusWindow = context->window;
+  param.deviceType = pf::gfx::kDevTypeHal;
+  param.behaviorFlags = context->hardwareVertexProcessing != 0 ? kBehaviourHardware : kBehaviourSoftware;
+  param.reset.deviceWindow = context->window;
+  param.reset.windowed = 1;
+  param.reset.swapEffect = pf::gfx::kSwapEffectDiscard;
+  param.reset.quadCount = 256;
+  param.reset.resolver = const_cast<CDeviceLostResolver*>(context);
+  return param;
+}
+
+// A configured type the adapter cannot show becomes the lowest type it can
+// (not the nearest); with none at all, type 0.
+void CheckConfiguredResolution(CDeviceLostResolver* context) {
+  std::atomic<int32_t>& resolution = GetGameSettings().resolution;
+  if (IsDisplayModeAvailable(context, GetScreenHeight(), GetScreenWidth())) return;
+  for (int32_t type = 0; type < kResolutionTypeCount; ++type) {
+    resolution.store(type, std::memory_order_relaxed);
+    if (IsDisplayModeAvailable(context, GetScreenHeight(), GetScreenWidth())) return;
+  }
+  resolution.store(0, std::memory_order_relaxed);
+}
+
+// The device starts windowed with a back buffer of the picture's size;
+// the display-mode set-up of the start-up chain then applies the mode.
+bool ResetForFirstDisplayMode(const CDeviceLostResolver* context, hxgl::CDX9GraphicsDevice* device) {
+  hxgl::S_DX9_GD_DISPLAY_MODE mode = MakeDisplayModeRecord(context, GetScreenWidth(), GetRenderHeight());
+  for (const int32_t word6 : kAttemptWord6) {
+    mode.unused6 = word6;
+    if (device->Reset(&mode, true)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -55,11 +107,11 @@ void ReleaseEngineMemorySet(EngineMemorySet* set) {
 }
 
 bool StartGraphics(GameSystem* system) {
-  // The shader accessory creators join here, before the input interface,
-  // and the graphics device with its first display mode and default states
-  // after the first memory set, with the graphics device layer; the sound
-  // device follows the second set.
-  if (!CreateDirectInput(GetDeviceContext())) {
+  CDeviceLostResolver* context = GetDeviceContext();
+  const hxgl::S_DX9_GD_CREATE_PARAM param = MakeCreationRecord(context);
+  // The shader accessory creators are registered here, before the input
+  // interface, with the shader accessory framework.
+  if (!CreateDirectInput(context)) {
     ReportStartupProblem("the input interface could not be created.");
     return false;
   }
@@ -71,16 +123,45 @@ bool StartGraphics(GameSystem* system) {
     ReportStartupProblem("the engine system object with its file device could not be created.");
     return false;
   }
-  if (!CreateEngineMemorySet(&system->engineSetA, kEngineSetABytes) ||
-      !CreateEngineMemorySet(&system->engineSetB, kEngineSetBBytes)) {
+  if (!CreateEngineMemorySet(&system->engineSetA, kEngineSetABytes)) {
     ReportStartupProblem("the engine memory sets could not be had from the system arena.");
     return false;
   }
+  if (g_graphicsDevice == nullptr) g_graphicsDevice = hxgl::CDX9GraphicsDevice::Create(&param, system->engineSetA.allocator);
+  if (g_graphicsDevice == nullptr) {
+    ReportStartupProblem("the graphics device could not be created.");
+    return false;
+  }
+  // From here on the context's record carries the device's Direct3D object.
+  context->creation = g_graphicsDevice->GetCreateParam();
+  context->creation.d3d = g_graphicsDevice->GetD3D();
+  context->windowed = GetGameSettings().windowMode.load(std::memory_order_relaxed) == 1 ? 1 : 0;
+  CheckConfiguredResolution(context);
+  if (context->windowed == 0) EnumerateDisplayModes(context);
+  if (!ResetForFirstDisplayMode(context, g_graphicsDevice)) {
+    ReportStartupProblem("the graphics device could not show its first display mode.");
+    return false;
+  }
+  g_graphicsDevice->SetDefaultStates();
+  if (!CreateEngineMemorySet(&system->engineSetB, kEngineSetBBytes)) {
+    ReportStartupProblem("the engine memory sets could not be had from the system arena.");
+    return false;
+  }
+  // The sound device is created here over the second set with the sound
+  // library.
   if (!CreateRenderLock()) {
     ReportStartupProblem("the render lock could not be created.");
     return false;
   }
   return true;
+}
+
+void ReleaseGraphicsDevice() {
+  ReleaseSavedTargets(GetDeviceContext());
+  if (g_graphicsDevice != nullptr) g_graphicsDevice->Release();
+  g_graphicsDevice = nullptr;
+  // The record's Direct3D object went with the device.
+  GetDeviceContext()->creation.d3d = nullptr;
 }
 
 void ReleaseEngineSystemObject() { ReleaseAndClear(&g_engineSystem); }

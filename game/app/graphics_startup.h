@@ -1,7 +1,8 @@
 #pragma once
 // Graphics start-up, the third step of the start-up chain: the engine
 // system object over the system arena, the two engine memory sets of the
-// main object and the render lock; and their release at shutdown.
+// main object, the graphics device with its first display mode and the
+// render lock; and their release at shutdown.
 
 #include <cstdint>
 
@@ -23,6 +24,9 @@ bool CreateEngineMemorySet(EngineMemorySet* set, uint32_t bytes);
 // Destroys the allocator and returns it to the program heap, releases the
 // lock, returns the block to the engine system allocator; clears the set.
 void ReleaseEngineMemorySet(EngineMemorySet* set);
+// Drops the reference StartGraphics took on the graphics device (with the
+// saved copies of the 2D targets that belong to it).
+void ReleaseGraphicsDevice();
 // Drops the reference StartGraphics took on the engine system object (the
 // object and its file device go with the last one).
 void ReleaseEngineSystemObject();

@@ -70,8 +70,10 @@ bool CreateMainWindow(HInstance instance, CDeviceLostResolver* context) {
   context->window = wnd::CreateWindow(desc);
 
   RunOneMessagePass();
-  // The Direct3D capability probe and the desktop's 4:3 check come here
-  // with the graphics device, before the registry is read.
+  // The probe's result only shapes the device made later; a machine
+  // without one still opens its window.
+  CreateD3DDevice(context);
+  AdjustResolutionForDesktop(context);
   LoadRegistrySettings(true);
   return true;
 }
@@ -169,8 +171,10 @@ void PumpMessages() {
 
 void FinishDeviceReset(CDeviceLostResolver* context) {
   if (context->resetPending == 0) return;
-  // The saved render targets are restored and the post-effect manager is
-  // rebuilt here with the graphics device.
+  // Without a Direct3D device the byte stays set and the next pass tries
+  // again.
+  if (!RestoreSavedTargets(context)) return;
+  // The post-effect manager is rebuilt here with the post effects.
   context->resetPending = 0;
 }
 

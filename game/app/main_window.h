@@ -25,10 +25,10 @@ inline constexpr int32_t kWindowIconResource = 102;
 bool ActivateExistingInstance();
 
 // Initialises COM, registers the class (unless registered), creates the
-// window with the built-in title, runs one message pass and loads the
-// registry settings with their display values. The graphics capability
-// probe and the desktop check join here with the graphics device. False
-// only when COM cannot be initialised.
+// window with the built-in title, runs one message pass, probes the
+// graphics capabilities (a 4:3 desktop then defaults to 1280 x 960) and
+// loads the registry settings with their display values. False only when
+// COM cannot be initialised.
 bool CreateMainWindow(pf::wnd::HInstance instance, CDeviceLostResolver* context);
 
 // The window procedure of the class.
@@ -40,9 +40,9 @@ void RunOneMessagePass();
 // One pass of the pump with its follow-ups (device reset, store
 // callbacks); never loops.
 void PumpMessages();
-// The main-thread follow-up of a device reset: clears the reset byte once
-// the restored render targets are back (none exist before the graphics
-// device).
+// The main-thread follow-up of a device reset: puts the saved pictures of
+// the 2D targets back and clears the reset byte; while there is no
+// Direct3D device the byte stays set for the next pass.
 void FinishDeviceReset(CDeviceLostResolver* context);
 
 // In windowed mode sizes the window so that its client area is width x

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/engine_modules.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/load_governor.h"
 #include "engine/core/memory/heap_arenas.h"
@@ -17,6 +18,7 @@
 #include "engine/core/pad_state_block.h"
 #include "engine/core/threads/work_thread_mgr.h"
 #include "game/app/device_lost_resolver.h"
+#include "game/app/display_modes.h"
 #include "game/app/edit_systems.h"
 #include "game/app/edit_table.h"
 #include "game/app/achievements.h"
@@ -45,6 +47,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/free_win.h"
+#include "game/ui/render_target_table.h"
 #include "game/ui/shared_ui_records.h"
 #include "pf/pf.h"
 #include "sound/managers/sound_managers.h"
@@ -245,6 +248,15 @@ bool RunInitSubsystems(GameSystem& system) { return InitSubsystems(&system); }
 bool RunInitTimeBase(GameSystem& system) { return InitTimeBase(&system); }
 bool RunStartGraphics(GameSystem& system) { return StartGraphics(&system); }
 
+bool StartEngineModulesStep(GameSystem&) {
+  SetEngineEventCallback(0, &OnEngineEvent, nullptr);
+  StartEngineModules();
+  return true;
+}
+bool RunCreateRenderTargetTable(GameSystem&) {
+  return CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), IsFloat16TargetSupported(GetDeviceContext()));
+}
+
 constexpr uint8_t kIgnored = CHAIN_STEP_RESULT_IGNORED;
 constexpr uint8_t kIgnoredThenQuitCheck = CHAIN_STEP_RESULT_IGNORED | CHAIN_STEP_QUIT_CHECK;
 
@@ -255,8 +267,7 @@ constexpr uint8_t kIgnoredThenQuitCheck = CHAIN_STEP_RESULT_IGNORED | CHAIN_STEP
 StartupChain MakeStartupChain() {
   StartupChain chain;
   chain.frameStepLoop = {
-      // The engine's module counters start here, with the engine's
-      // module registry.
+      {"StartEngineModules", &StartEngineModulesStep},
       {"InitProgramMemory", &InitProgramMemory},
       {"StartGraphics", &RunStartGraphics},
       {"InitSubsystems", &RunInitSubsystems},
@@ -274,8 +285,8 @@ StartupChain MakeStartupChain() {
       {"InitInput", &InitInput, kIgnored},
       {"ResetTextLanguage", &ResetTextLanguage},
       {"InitFileSystem", &RunInitFileSystem},
-      // The 2D layer's render-target table and shader record come first
-      // here with the 2D primitives.
+      {"CreateRenderTargetTable", &RunCreateRenderTargetTable},
+      // The 2D shader record follows here with the 2D primitives.
       {"StartWorkThreadMgr", &CallStep<&StartWorkThreadMgr>, kIgnored},
       {"LoadMainTextTable", &LoadMainTextTable, kIgnored},
       {"LoadParameterTables", &CallStep<&LoadFixedTables47And49>, kIgnoredThenQuitCheck},
@@ -351,11 +362,16 @@ bool InitTimeBase(GameSystem* system) { return RunChainSteps(GetStartupChain().t
 
 bool LoadInitialData(GameSystem* system) { return RunChainSteps(GetStartupChain().initialData, *system); }
 
+void OnEngineEvent(void*, uint32_t event) {
+  if (event == kEngineEventQuit) GetGameSystem()->RequestQuit();
+}
+
 bool ApplyStartupWindowMode(GameSystem*) {
   CDeviceLostResolver* context = GetDeviceContext();
   context->windowed = GetGameSettings().windowMode.load(std::memory_order_relaxed) != 0 ? 1 : 0;
-  // The display mode of the configured resolution is applied here with the
-  // display-mode code.
+  // The device was first reset as a window of the picture's size; the
+  // configured mode comes now, and full screen through the toggle.
+  ApplyDisplayMode(context);
   if (context->windowed == 0) {
     context->windowed = 1;
     ToggleWindowMode(context);

@@ -37,8 +37,14 @@ bool StartFrameStepLoop(GameSystem* system);
 // Subsystem and manager creation. Fails when the file system cannot be
 // initialised or the quit flag is found set at one of its checks.
 bool InitSubsystems(GameSystem* system);
-// Applies the "WindowMode" setting to the window.
+// Applies the configured display mode, then the "WindowMode" setting.
 bool ApplyStartupWindowMode(GameSystem* system);
+// The engine's event that asks the program to end.
+inline constexpr uint32_t kEngineEventQuit = 257;
+// The application's engine event handler (slot 0 of the engine's table,
+// installed by the first start-up step): the quit event sets the main
+// object's quit flag; other events are not the application's.
+void OnEngineEvent(void* context, uint32_t event);
 // Play-time stamp, game state, first loading.
 bool InitTimeBase(GameSystem* system);
 bool LoadInitialData(GameSystem* system);

@@ -9,6 +9,7 @@ struct DrawList2D {
   int32_t count = 0;
   int32_t layerOverride = kDrawLayerAll;
   bool created = false;
+  bool nativeCoordinates = false;
 };
 
 DrawList2D g_list;
@@ -65,3 +66,7 @@ bool Is2DDrawListFull() { return g_list.count >= kDrawListCapacity; }
 
 void Set2DLayerOverride(int32_t layer) { g_list.layerOverride = layer; }
 int32_t Get2DLayerOverride() { return g_list.layerOverride; }
+
+void Set2DNativeCoordinates(bool native) { g_list.nativeCoordinates = native; }
+
+bool Is2DNativeCoordinates() { return g_list.nativeCoordinates; }

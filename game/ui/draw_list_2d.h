@@ -43,3 +43,8 @@ bool Is2DDrawListFull();
 // The layer override: while it is not -1, windows queue their ranges on it.
 void Set2DLayerOverride(int32_t layer);
 int32_t Get2DLayerOverride();
+
+// While set, the design-space drawing helpers take coordinates as screen
+// pixels (a screen that lays out for the actual back buffer).
+void Set2DNativeCoordinates(bool native);
+bool Is2DNativeCoordinates();

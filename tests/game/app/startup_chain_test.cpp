@@ -22,6 +22,7 @@ const std::set<std::string> kNestingSteps = {"InitSubsystems", "InitTimeBase", "
                                              "ReleaseGameSystems", "ReleaseGlobalManagers", "EngineShutdown"};
 
 const std::vector<std::string> kStartupOrder = {
+    "StartEngineModules",
     "InitProgramMemory",
     "StartGraphics",
     "InitSubsystems",
@@ -32,6 +33,7 @@ const std::vector<std::string> kStartupOrder = {
     "InitInput",
     "ResetTextLanguage",
     "InitFileSystem",
+    "CreateRenderTargetTable",
     "StartWorkThreadMgr",
     "LoadMainTextTable",
     "LoadParameterTables",
@@ -92,6 +94,7 @@ const std::vector<std::string> kShutdownOrder = {
     "ReleaseParameterTables",
     "ReleaseMainTextTable",
     "ReleaseWorkThreadMgr",
+    "ReleaseRenderTargetTable",
     "ShutdownFileSystem",
     "ReleaseSoundManagers",
     "ReleaseInputState",
@@ -101,10 +104,13 @@ const std::vector<std::string> kShutdownOrder = {
     "EngineShutdown",
     "ReleaseRenderLock",
     "ReleaseEngineSetB",
+    "ReleaseGraphicsDevice",
     "ReleaseEngineSetA",
     "ReleaseEngineSystem",
     "RemoveGameServices",
     "FreeProgramMemory",
+    "StopEngineModules",
+    "ClearEngineEventCallback",
     "DetachBuiltinTexts",
 };
 

@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine_core_services.h"
+#include "engine/core/engine_modules.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
+#include "engine/gfx/dx9_graphics_device.h"
 #include "game/app/achievements.h"
 #include "game/app/bonus_table.h"
 #include "game/app/device_lost_resolver.h"
@@ -50,8 +52,10 @@
 #include "pf/wnd.h"
 #include "platform/testkit/input_script.h"
 #include "platform/testkit/sandbox.h"
+#include "platform/testkit/window_script.h"
 #include "sound/managers/bgm_manager.h"
 #include "sound/managers/se_manager.h"
+#include "game/ui/render_target_table.h"
 #include "game/ui/ui_services.h"
 #include "sound/managers/sound_managers_services.h"
 #include "sound/managers/voice_manager.h"
@@ -86,6 +90,11 @@ class StartupRunTest : public ::testing::Test {
     InitSettingsDefaults(GetGameSettings());
     InitGameSystem(&system_);
     ClearStartupProblem();
+    // The window the main window's creation would have made: the graphics
+    // device is made on it.
+    InitDeviceContext(GetDeviceContext());
+    GetDeviceContext()->window = pf::testkit::MakeTestWindow("StartupRunTest", 1280, 720);
+    ASSERT_TRUE(GetDeviceContext()->window);
   }
 
   void WriteArchive(const datawriters::MasterArchiveWriter& master) {
@@ -95,6 +104,7 @@ class StartupRunTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    InitDeviceContext(GetDeviceContext());
     GetStartupChain() = MakeStartupChain();
     ClearStartupProblem();
     ClearFailedChainStep();
@@ -103,8 +113,17 @@ class StartupRunTest : public ::testing::Test {
   // A whole run: everything the chain brings up is there, and the shutdown
   // takes it all down.
   void RunWhole() {
+    // A shutdown destroys the window; a second run gets a new one (of a
+    // class of its own: a class is registered once per test).
+    if (!GetDeviceContext()->window) {
+      GetDeviceContext()->window = pf::testkit::MakeTestWindow("StartupRunTestAgain", 1280, 720);
+    }
     ASSERT_TRUE(StartFrameStepLoop(&system_)) << GetFailedChainStep() << ": " << GetStartupProblem();
     EXPECT_NE(hxgl::GetGlobalSystem(), nullptr);
+    EXPECT_NE(hxgl::GetGraphicsDevice(), nullptr);
+    EXPECT_NE(GetRenderTargetTable(), nullptr);
+    EXPECT_EQ(GetEngineModuleCount(0), 1);
+    EXPECT_EQ(GetEngineEventCallback(0), &OnEngineEvent);
     EXPECT_NE(system_.engineSetA.allocator, nullptr);
     EXPECT_NE(system_.engineSetB.allocator, nullptr);
     EXPECT_NE(GetGameStateRoot(), nullptr);
@@ -129,6 +148,10 @@ class StartupRunTest : public ::testing::Test {
 
     ShutdownGame(&system_);
     EXPECT_EQ(hxgl::GetGlobalSystem(), nullptr);
+    EXPECT_EQ(hxgl::GetGraphicsDevice(), nullptr);
+    EXPECT_EQ(GetRenderTargetTable(), nullptr);
+    EXPECT_EQ(GetEngineModuleCount(0), 0);
+    EXPECT_EQ(GetEngineEventCallback(0), nullptr);
     EXPECT_EQ(system_.engineSetA.block, nullptr);
     EXPECT_EQ(system_.engineSetB.block, nullptr);
     EXPECT_EQ(GetGameStateRoot(), nullptr);
@@ -200,6 +223,9 @@ TEST_F(StartupRunTest, ThirtyFramesPerSecondWhenVsyncIs2) {
 // the input interface.
 TEST_F(StartupRunTest, ScriptedKeysReachThePadsOfARunningGame) {
   CDeviceLostResolver* context = GetDeviceContext();
+  // The game's own window takes the place of the fixture's, so that it is
+  // the one in front that the keyboard is acquired for.
+  pf::wnd::DestroyWindow(context->window);
   InitDeviceContext(context);
   ASSERT_TRUE(CreateMainWindow(pf::wnd::ModuleInstance(), context));
   pf::testkit::InputScript script;

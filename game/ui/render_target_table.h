@@ -1,0 +1,43 @@
+#pragma once
+// The 2D layer's render-target table: five screen-sized render-target
+// textures that the screens draw into (entry 3 holds the copy of the scene
+// picture, entry 2 is the high-range one). The table exists from start-up
+// to shutdown; its targets are released before an application-driven
+// device reset and re-created after it.
+//
+// The table's targets are default-pool objects of the graphics device, so
+// the device layer rebuilds them on a reset of its own; releasing and
+// re-creating them here is what lets a mode switch change their size.
+
+#include <cstdint>
+
+namespace hxgl {
+class CDX9Texture;
+}
+
+inline constexpr int32_t kRenderTargetTableEntries = 5;
+inline constexpr int32_t kFloatRenderTargetEntry = 2;
+
+struct RenderTargetEntry2D {
+  hxgl::CDX9Texture* texture = nullptr;
+};
+
+struct RenderTargetTable2D {
+  RenderTargetEntry2D entries[kRenderTargetTableEntries];
+};
+
+// Null before CreateRenderTargetTable and after ReleaseRenderTargetTable.
+RenderTargetTable2D* GetRenderTargetTable();
+// Makes the table (empty when there is no graphics device yet) and its
+// targets of `width` x `height`; entry 2 in 16-bit float when `float16`.
+// True even when a target could not be made: the entry stays empty and the
+// screens that need it draw nothing into it.
+bool CreateRenderTargetTable(int32_t width, int32_t height, bool float16);
+// Releases the targets, then the table.
+void ReleaseRenderTargetTable();
+
+// Drops every entry's texture reference and clears the entry.
+void ReleaseRenderTargets(RenderTargetTable2D* table);
+// Releases, then makes the five targets anew; false when the device could
+// not make one of them (that entry stays empty).
+bool RecreateRenderTargets(RenderTargetTable2D* table, int32_t width, int32_t height, bool float16);

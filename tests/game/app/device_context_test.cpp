@@ -1,0 +1,356 @@
+// The device context on the recording device: the application's display-mode
+// reset and what it rebuilds, the settings that reset the device, the
+// window-mode switch, and a lost device recovered with the 2D layer's
+// pictures.
+
+#include "game/app/device_lost_resolver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/frame_timer.h"
+#include "engine/core/memory/render_lock.h"
+#include "engine/gfx/dx9_surface.h"
+#include "engine/gfx/dx9_texture.h"
+#include "game/app/display_modes.h"
+#include "game/app/game_settings.h"
+#include "game/app/main_window.h"
+#include "game/app/window_mode.h"
+#include "engine/gfx/dx9_format_table.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/render_target_table.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+
+namespace {
+
+namespace g = pf::gfx;
+
+// The value each sampler's MaxAnisotropy was last set to (0: never).
+std::vector<uint32_t> AnisotropyOfSamplers(const std::vector<std::string>& calls) {
+  std::vector<uint32_t> values(g::kSamplerCount, 0);
+  for (const std::string& line : calls) {
+    unsigned sampler = 0, state = 0, value = 0;
+    if (std::sscanf(line.c_str(), "SetSamplerState %u %u %u", &sampler, &state, &value) == 3 &&
+        state == g::kSampMaxAnisotropy && sampler < g::kSamplerCount) {
+      values[sampler] = value;
+    }
+  }
+  return values;
+}
+
+// Index of the first trace line starting with `prefix` at or after `from`;
+// the size when there is none.
+size_t Find(const std::vector<std::string>& calls, const std::string& prefix, size_t from = 0) {
+  for (size_t i = from; i < calls.size(); ++i) {
+    if (calls[i].rfind(prefix, 0) == 0) return i;
+  }
+  return calls.size();
+}
+
+class DeviceContextTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    InitSettingsDefaults(GetGameSettings());
+    GetGameSettings().windowMode.store(1);
+    context_ = GetDeviceContext();
+    InitDeviceContext(context_);
+    context_->window = window_;
+    capture_.SetMaxAnisotropy(2);
+    ASSERT_EQ(CreateD3DDevice(context_), pf::S_OK);
+    param_.reset.resolver = context_;
+    ASSERT_NE(MakeDevice(), nullptr);
+    context_->creation = device_->GetCreateParam();
+    context_->creation.d3d = device_->GetD3D();
+    CreateRenderLock();
+  }
+  void TearDown() override {
+    ReleaseRenderTargetTable();
+    ReleaseSavedTargets(context_);
+    InitDeviceContext(context_);
+    DestroyRenderLock();
+    SetFrameRate(1);
+    GfxDeviceTest::TearDown();
+  }
+
+  std::vector<uint32_t> TableSize() {
+    std::vector<uint32_t> sizes;
+    for (const RenderTargetEntry2D& entry : GetRenderTargetTable()->entries) {
+      const hxgl::CDX9Surface* s = entry.texture != nullptr ? entry.texture->LevelSurface(0) : nullptr;
+      sizes.push_back(s != nullptr ? s->width * 10000 + s->height : 0);
+    }
+    return sizes;
+  }
+
+  CDeviceLostResolver* context_ = nullptr;
+};
+
+TEST_F(DeviceContextTest, TheResetRebuildsTheTwoDTargetsAtTheNewSize) {
+  GetGameSettings().resolution.store(3);
+  ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
+  const hxgl::CDX9Texture* before = GetRenderTargetTable()->entries[0].texture;
+  GetGameSettings().resolution.store(2);
+  capture_.ClearCalls();
+  ASSERT_TRUE(ResetDeviceForDisplayMode(context_));
+  EXPECT_EQ(TableSize(), std::vector<uint32_t>(5, 1024 * 10000 + 576));
+  EXPECT_NE(GetRenderTargetTable()->entries[0].texture, before);
+  // The reset is windowed at the picture's size: 1024 x 576, three back
+  // buffers, the interval of Vsync 1.
+  const std::vector<std::string> resets = capture_.Calls("Reset");
+  ASSERT_EQ(resets.size(), 1u);
+  EXPECT_EQ(resets[0].rfind("Reset 1024 576 ", 0), 0u) << resets[0];
+  EXPECT_EQ(device_->GetDisplayMode().backBufferCount, 3);
+  EXPECT_EQ(device_->GetDisplayMode().intervalCode, 1);
+  // The new targets were cleared to white after the reset.
+  EXPECT_GE(capture_.Calls("Clear").size(), 5u);
+}
+
+TEST_F(DeviceContextTest, TheFilterSettingGivesTheSamplersTheirAnisotropy) {
+  struct Case {
+    int32_t filter;
+    uint32_t expected;
+  };
+  // The device reports 2; the best filter asks for at least 4.
+  for (const Case c : {Case{0, 4}, Case{1, 1}, Case{2, 1}}) {
+    GetGameSettings().filter.store(c.filter);
+    capture_.ClearCalls();
+    ASSERT_TRUE(ResetDeviceForDisplayMode(context_));
+    EXPECT_EQ(AnisotropyOfSamplers(capture_.Calls("SetSamplerState")),
+              std::vector<uint32_t>(g::kSamplerCount, c.expected))
+        << "filter " << c.filter;
+  }
+}
+
+TEST_F(DeviceContextTest, FloatTargetsOnlyAtPostEffectZero) {
+  for (const int32_t level : {0, 1, 2}) {
+    GetGameSettings().postEffect.store(level);
+    EXPECT_EQ(IsFloat16TargetSupported(context_), level == 0) << level;
+  }
+  GetGameSettings().postEffect.store(0);
+  context_->creation.d3d = nullptr;
+  EXPECT_FALSE(IsFloat16TargetSupported(context_));
+}
+
+TEST_F(DeviceContextTest, AFailedResetReturnsFalseAndKeepsTheDevice) {
+  capture_.FailResets(1);
+  EXPECT_FALSE(ResetDeviceForDisplayMode(context_));
+  EXPECT_EQ(hxgl::GetGraphicsDevice(), device_);
+  ASSERT_TRUE(ResetDeviceForDisplayMode(context_));
+  EXPECT_TRUE(device_->BeginScene(hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+  device_->EndScene();
+}
+
+TEST_F(DeviceContextTest, AnUnavailableModeIsNotReset) {
+  capture_.SetAdapterModes({g::DisplayMode{640, 480, 60, g::kFmtX8R8G8B8}});
+  GetGameSettings().resolution.store(3);
+  capture_.ClearCalls();
+  EXPECT_FALSE(ResetDeviceForDisplayMode(context_));
+  EXPECT_TRUE(capture_.Calls("Reset").empty());
+}
+
+TEST_F(DeviceContextTest, VsyncSetsTheFrameRateAndResets) {
+  struct Case {
+    int32_t vsync, ticks, fps, interval;
+  };
+  for (const Case c : {Case{2, 2, 30, 1}, Case{0, 1, 60, 0}, Case{1, 1, 60, 1}}) {
+    capture_.ClearCalls();
+    EXPECT_TRUE(SetVsyncSetting(c.vsync));
+    EXPECT_EQ(GetGameSettings().vsync.load(), c.vsync);
+    EXPECT_EQ(GetCurrentTicksPerFrame(), c.ticks);
+    EXPECT_EQ(GetBaseFramesPerSecond(), c.fps);
+    EXPECT_EQ(capture_.Calls("Reset").size(), 1u);
+    EXPECT_EQ(device_->GetDisplayMode().intervalCode, c.interval);
+  }
+}
+
+TEST_F(DeviceContextTest, OnlyASwitchToOrFromPostEffectZeroResets) {
+  struct Case {
+    int32_t from, to;
+    size_t resets;
+  };
+  for (const Case c : {Case{1, 2, 0}, Case{1, 0, 1}, Case{0, 2, 1}, Case{2, 2, 0}}) {
+    DetailChoice choice;
+    choice.postEffect = c.from;
+    GetGameSettings().postEffect.store(c.from);
+    capture_.ClearCalls();
+    SetPostEffectLevel(&choice, c.to);
+    EXPECT_EQ(capture_.Calls("Reset").size(), c.resets) << c.from << " -> " << c.to;
+    EXPECT_EQ(GetGameSettings().postEffect.load(), c.to);
+    EXPECT_EQ(choice.postEffect, c.to);
+  }
+}
+
+TEST_F(DeviceContextTest, PresetsStoreTheirDetailValues) {
+  DetailChoice choice;
+  choice.postEffect = 1;
+  ApplyQualityPresetFromWindow(&choice, 2);
+  const GameSettings& s = GetGameSettings();
+  EXPECT_EQ(s.setting.load(), 2);
+  EXPECT_EQ((std::vector<int32_t>{s.character, s.fog, s.lod, s.texture, s.shadow, s.shader, s.postEffect}),
+            (std::vector<int32_t>{2, 2, 2, 2, 1, 2, 2}));
+  EXPECT_EQ(choice.shadow, 1);
+  ApplyQualityPresetFromWindow(&choice, 3);
+  EXPECT_EQ(s.setting.load(), 3);
+  EXPECT_EQ(s.character.load(), 2);
+  ApplyQualityPresetFromWindow(&choice, 7);
+  EXPECT_EQ(s.setting.load(), 3);
+}
+
+TEST_F(DeviceContextTest, ChangeResolutionRemembersThePreviousType) {
+  ResolutionChoice choice{3, 11};
+  ChangeResolution(2, &choice);
+  EXPECT_EQ(GetGameSettings().resolution.load(), 2);
+  EXPECT_EQ(choice.current, 2);
+  EXPECT_EQ(choice.previous, 3);
+  EXPECT_EQ(device_->GetDisplayMode().width, 1024);
+  // The same type, or one outside the table, changes nothing.
+  ChangeResolution(2, &choice);
+  ChangeResolution(11, &choice);
+  EXPECT_EQ(choice.previous, 3);
+  EXPECT_EQ(GetGameSettings().resolution.load(), 2);
+}
+
+TEST_F(DeviceContextTest, ToggleWindowModeResetsThenShowsABlackPicture) {
+  GetGameSettings().resolution.store(3);
+  context_->windowed = 1;
+  context_->desktopAspect = kAspect16x9;
+  capture_.ClearCalls();
+  ASSERT_TRUE(ToggleWindowMode(context_));
+  EXPECT_EQ(context_->windowed, 0);
+  EXPECT_EQ(context_->creation.reset.windowed, 0u);
+  EXPECT_EQ(context_->resetPending, 0);
+  const std::vector<std::string> calls = capture_.Calls();
+  // Full screen at the whole type size, then the black clear and the
+  // viewport of the picture.
+  const size_t reset = Find(calls, "Reset 1280 720 ");
+  ASSERT_LT(reset, calls.size());
+  EXPECT_NE(calls[reset].find(" 0 0 0 0 0 "), std::string::npos) << calls[reset];  // not windowed
+  const size_t clear = Find(calls, "Clear 0 - 7 4278190080 1 0", reset);
+  ASSERT_LT(clear, calls.size());
+  EXPECT_LT(Find(calls, "SetViewport", clear), calls.size());
+  EXPECT_EQ(capture_.Calls("Reset").size(), 1u);
+
+  // Back to a window: one reset, as the width stays.
+  capture_.ClearCalls();
+  ASSERT_TRUE(ToggleWindowMode(context_));
+  EXPECT_EQ(context_->windowed, 1);
+  EXPECT_EQ(context_->creation.reset.windowed, 1u);
+  EXPECT_EQ(capture_.Calls("Reset").size(), 1u);
+  EXPECT_EQ(context_->clientWidth, 1280);
+  EXPECT_EQ(context_->clientHeight, 720);
+  pf::testkit::WindowScript::WindowState state;
+  ASSERT_TRUE(pf::testkit::WindowScript().State(window_, &state));
+  // Centred on the 1920 x 1080 desktop with the client size as outer size.
+  EXPECT_EQ(state.rect.left, 320);
+  EXPECT_EQ(state.rect.top, 180);
+}
+
+TEST_F(DeviceContextTest, ALostDeviceGetsTheTwoDPicturesBack) {
+  ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
+  SaveRenderTargetContents(context_);
+  // Entry 2 is the float target, kept only at PostEffect 0.
+  for (int32_t i = 0; i < kSavedTargetCount; ++i) EXPECT_EQ(context_->savedTargets[i] != nullptr, i != 2) << i;
+
+  capture_.LoseDeviceAfterPresents(1);
+  for (int i = 0; i < 3; ++i) device_->Present();
+  EXPECT_EQ(context_->resetPending, 1);
+  capture_.ClearCalls();
+  FinishDeviceReset(context_);
+  EXPECT_EQ(context_->resetPending, 0);
+  EXPECT_EQ(capture_.Calls("UpdateSurface").size(), 4u);
+  for (g::CSurface9* saved : context_->savedTargets) EXPECT_EQ(saved, nullptr);
+}
+
+TEST(DeviceContextWithoutDeviceTest, TheRestoreWaitsForADevice) {
+  CDeviceLostResolver* context = GetDeviceContext();
+  InitDeviceContext(context);
+  ASSERT_TRUE(CreateRenderTargetTable(1280, 720, false));
+  context->resetPending = 1;
+  FinishDeviceReset(context);
+  EXPECT_EQ(context->resetPending, 1);
+  ReleaseRenderTargetTable();
+  // Without the table there is nothing to restore.
+  FinishDeviceReset(context);
+  EXPECT_EQ(context->resetPending, 0);
+  // Without a device the context's reset reports failure.
+  EXPECT_FALSE(ResetDeviceForDisplayMode(context));
+}
+
+}  // namespace
+
+namespace {
+
+class DesignSpaceTest : public DeviceContextTest {
+ protected:
+  void SetUp() override {
+    DeviceContextTest::SetUp();
+    GetGameSettings().resolution.store(2);  // 1024 x 768, picture 576 tall
+    ASSERT_TRUE(ResetDeviceForDisplayMode(context_));
+    ASSERT_TRUE(device_->BeginScene(hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+    ASSERT_TRUE(device_->Begin2D());
+  }
+  void TearDown() override {
+    device_->End2D();
+    device_->EndScene();
+    Set2DNativeCoordinates(false);
+    DeviceContextTest::TearDown();
+  }
+  // The queued vertices' positions and depths.
+  std::vector<std::vector<float>> Queued() {
+    uint32_t count = 0;
+    const hxgl::S_DX9_GD_BATCH_VERTEX* v = device_->PendingBatchVertices(&count);
+    std::vector<std::vector<float>> out;
+    for (uint32_t i = 0; v != nullptr && i < count; ++i) out.push_back({v[i].x, v[i].y, v[i].z});
+    return out;
+  }
+};
+
+TEST_F(DesignSpaceTest, DesignCoordinatesScaleToThePictureAndDepthIsClamped) {
+  const uint32_t before = static_cast<uint32_t>(Queued().size());
+  DrawLine2DScaled(0.0f, 0.0f, 1280.0f, 720.0f, hxgl::S_DX9_GD_COLOR{}, 2.0f);
+  const std::vector<std::vector<float>> queued = Queued();
+  ASSERT_EQ(queued.size(), before + 2);
+  const std::vector<float>& end = queued.back();
+  EXPECT_FLOAT_EQ(end[0], 1024.0f);
+  EXPECT_FLOAT_EQ(end[1], 576.0f);
+  EXPECT_FLOAT_EQ(end[2], 0.9999f);
+
+  Set2DNativeCoordinates(true);
+  DrawLine2DScaled(0.0f, 0.0f, 1280.0f, 720.0f, hxgl::S_DX9_GD_COLOR{}, -1.0f);
+  const std::vector<float> native = Queued().back();
+  EXPECT_FLOAT_EQ(native[0], 1280.0f);
+  EXPECT_FLOAT_EQ(native[1], 720.0f);
+  EXPECT_FLOAT_EQ(native[2], 0.0f);
+}
+
+TEST_F(DesignSpaceTest, OnlyACapturedPictureIsScaledAsAQuad) {
+  hxgl::CDX9Texture* picture = device_->CreateSurfaceTexture(1024, 576, 1, hxgl::kTexFormatA8R8G8B8, 0, 0);
+  hxgl::CDX9Texture* sprite = device_->CreateSurfaceTexture(64, 64, 1, hxgl::kTexFormatA8R8G8B8, 0, 0);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_TRUE(RenderTargetMatchesScreen(picture));
+  EXPECT_FALSE(RenderTargetMatchesScreen(sprite));
+  EXPECT_FALSE(RenderTargetMatchesScreen(nullptr));
+  const float rect[4] = {0.0f, 0.0f, 640.0f, 360.0f};
+  const float texRect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  for (hxgl::CDX9Texture* texture : {picture, sprite}) {
+    DrawTexturedRectScaled(rect, texture, texRect, hxgl::S_DX9_GD_COLOR{}, 0.5f);
+    float right = 0.0f;
+    float bottom = 0.0f;
+    // Quads are moved by -0.5 onto pixel centres.
+    for (const std::vector<float>& v : Queued()) {
+      right = std::max(right, v[0] + 0.5f);
+      bottom = std::max(bottom, v[1] + 0.5f);
+    }
+    EXPECT_FLOAT_EQ(right, texture == picture ? 512.0f : 640.0f);
+    EXPECT_FLOAT_EQ(bottom, texture == picture ? 288.0f : 360.0f);
+    device_->FlushBatch();
+  }
+  picture->Release();
+  sprite->Release();
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 
 #include "engine/core/engine_core_services.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/kinds/act_kind_table.h"
 #include "game/app/edit_table.h"
 #include "game/app/frame.h"
 #include "game/app/game_settings.h"
@@ -96,6 +98,7 @@ SoundManagersServices g_sound;
 UiServices g_ui;
 GameModeServices g_gameMode;
 RenderFrameServices g_renderFrame;
+ActorServices g_actor;
 
 }  // namespace
 
@@ -156,6 +159,10 @@ void InstallGameServices(GameSystem* system) {
   InstallUiServices(&g_ui);
   InstallGameModeServices(&g_gameMode);
   InstallRenderFrameServices(&g_renderFrame);
+
+  g_actor = ActorServices{};
+  InstallActorKinds(&g_actor);
+  InstallActorServices(&g_actor);
 }
 
 void InstallEditTableServices() {
@@ -170,6 +177,7 @@ void RemoveEditTableServices() {
 }
 
 void RemoveGameServices() {
+  InstallActorServices(nullptr);
   InstallUiServices(nullptr);
   InstallRenderFrameServices(nullptr);
   InstallGameModeServices(nullptr);

@@ -10,6 +10,7 @@
 #include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/spawn_request.h"
+#include "game/data/state/character_record.h"
 #include "tests/game/actor/core/actor_fixture.h"
 
 namespace {
@@ -152,6 +153,139 @@ TEST_F(ActorSpawnTest, AnObjectRequestMarkedSpawnOnlyIsNeitherSetUpNorStarted) {
   ASSERT_NE(SpawnActorFromRequestB(request, manager_), 0);
   EXPECT_EQ(ActorLog().back(), "+Behavior");
   EXPECT_EQ(manager_->actors[request.base.actorIndex]->GetStatus()->index, request.base.actorIndex);
+}
+
+// The edit appearance the spawn binds, by what the new actor stands for.
+struct AppearanceCase {
+  const char* name;
+  int32_t kind;
+  int32_t index;
+  int32_t vehicle = -1;      // parameter 1
+  int32_t character = 1000;  // bound to the index
+  bool editOfficer = false;  // the row is edit officer 50
+  uint32_t actorFlags = 0;
+  int32_t usedType = -1;     // the one edit record in use
+  int32_t usedSlot = -1;
+  int32_t army = -1;
+  int32_t group = 0;
+  bool specialResource = false;
+  int32_t eventEdit = -1;
+  int32_t editSlot = -1;     // expected
+  bool bound = false;
+};
+
+class ActorAppearanceTest : public ActorSpawnTest {
+ protected:
+  void SetUp() override {
+    ActorSpawnTest::SetUp();
+    ASSERT_TRUE(AllocateCharacterTable());
+    services_->unitRecord = [](int32_t, ActorUnitRecord* out) {
+      out->character = current_->character;
+      out->group = current_->group;
+      out->armyEditNumber = current_->army;
+      return true;
+    };
+    services_->eventActorCharacter = [](int32_t, int32_t* talkWord) {
+      *talkWord = 0;
+      return current_->character;
+    };
+    services_->stillActorCharacter = []() { return current_->character; };
+    services_->eventEditNumber = []() { return current_->eventEdit; };
+    services_->selectedEditNumber = []() { return 7; };
+    services_->isEditSlotUsed = [](int32_t type, int32_t slot) {
+      return type == current_->usedType && slot == current_->usedSlot;
+    };
+    services_->isSpecialCharaRsc = [](int32_t) { return current_->specialResource; };
+  }
+  void TearDown() override {
+    GetActorSystemGlobals().frameFlags = 0;
+    ReleaseCharacterTable();
+    ActorSpawnTest::TearDown();
+  }
+  static inline const AppearanceCase* current_ = nullptr;
+};
+
+TEST_F(ActorAppearanceTest, EditSlotWordAndBitByWhatTheActorStandsFor) {
+  const AppearanceCase cases[] = {
+      {.name = "edit horse in use", .kind = 47, .index = 154, .vehicle = 35, .usedType = 2, .usedSlot = 5,
+       .editSlot = 5, .bound = true},
+      {.name = "edit horse unused", .kind = 47, .index = 154, .vehicle = 35, .usedType = 1, .usedSlot = 5},
+      {.name = "edit horse unused, 0x2", .kind = 47, .index = 154, .vehicle = 35, .actorFlags = 0x2,
+       .editSlot = 5, .bound = true},
+      {.name = "no edit horse, 0x2", .kind = 48, .index = 155, .vehicle = 300, .actorFlags = 0x2, .bound = true},
+      {.name = "plain horse", .kind = 48, .index = 155, .vehicle = 10},
+      {.name = "edit officer in use", .kind = 17, .index = 5, .character = 900, .editOfficer = true,
+       .usedType = 0, .usedSlot = 50, .editSlot = 50, .bound = true},
+      {.name = "edit officer, 0x8", .kind = 17, .index = 5, .character = 900, .editOfficer = true,
+       .actorFlags = 0x8, .editSlot = 50, .bound = true},
+      {.name = "edit officer unused", .kind = 17, .index = 5, .character = 900, .editOfficer = true},
+      {.name = "named character, 0x2", .kind = 17, .index = 5, .character = 500, .actorFlags = 0x2},
+      {.name = "special resource, 0x2", .kind = 17, .index = 5, .actorFlags = 0x2, .specialResource = true},
+      {.name = "animal kind, 0x2", .kind = 45, .index = 5, .actorFlags = 0x2},
+      {.name = "soldier, 0x2", .kind = 17, .index = 5, .actorFlags = 0x2, .editSlot = 7, .bound = true},
+      {.name = "soldier, 0x8", .kind = 50, .index = 5, .actorFlags = 0x8, .editSlot = 7, .bound = true},
+      {.name = "army soldier in use", .kind = 26, .index = 5, .usedType = 1, .usedSlot = 12, .army = 12,
+       .editSlot = 12, .bound = true},
+      {.name = "army soldier unused", .kind = 26, .index = 5, .usedType = 0, .usedSlot = 12, .army = 12},
+      {.name = "army soldier out of range", .kind = 26, .index = 5, .usedType = 1, .usedSlot = 100, .army = 100},
+      {.name = "unit off the field", .kind = 17, .index = 5, .actorFlags = 0x2, .group = 600},
+      {.name = "event 2,068", .kind = 49, .index = 310, .character = 2068, .eventEdit = 3, .editSlot = 3,
+       .bound = true},
+      {.name = "event 2,069 without edit", .kind = 49, .index = 310, .character = 2069, .eventEdit = 0},
+      {.name = "event edit officer", .kind = 49, .index = 310, .character = 900, .editOfficer = true,
+       .editSlot = 50, .bound = true},
+      {.name = "still edit officer", .kind = 127, .index = 1802, .character = 900, .editOfficer = true,
+       .editSlot = 50, .bound = true},
+      {.name = "still", .kind = 127, .index = 1802, .actorFlags = 0x2},
+      {.name = "other index", .kind = 49, .index = 200, .actorFlags = 0x2},
+  };
+  for (const AppearanceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    current_ = &c;
+    CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), c.character);
+    ASSERT_NE(row, nullptr);
+    ClearCharacterRecord(row);
+    row->officer = c.editOfficer ? 900 : 1000;
+    row->flags = c.editOfficer ? 0x80000000u : 0u;
+    GetActorSystemGlobals().frameFlags = c.actorFlags;
+    SpawnRequest request;
+    InitActorRequestRecord(&request, c.kind, c.index);
+    request.parameter[1] = c.vehicle;
+    ASSERT_NE(SpawnActorFromRequest(request, manager_), 0);
+    const CActModuleStatusBase* status = manager_->actors[c.index]->GetStatus();
+    EXPECT_EQ(status->editSlot, c.editSlot);
+    EXPECT_EQ((status->SecondFlags() & kStatusEditAppearance) != 0, c.bound);
+    Release(c.index);
+  }
+}
+
+// The probe is 100 above the request; the stage answers from the case.
+struct GroundCase {
+  float y;
+  bool inside;
+  float terrain;
+  float collision;
+  float grounded;
+};
+const GroundCase* g_ground = nullptr;
+
+TEST_F(ActorSpawnTest, GroundSnapInsideAndOutsideTheStage) {
+  services_->isInsideStageArea = [](const hxgl::S_VECTOR4* point) { return g_ground->inside && point->y == g_ground->y + 100.0f; };
+  services_->terrainHeightAt = [](const hxgl::S_VECTOR4*) { return g_ground->terrain; };
+  services_->collisionHeightAt = [](const hxgl::S_VECTOR4*) { return g_ground->collision; };
+  const GroundCase cases[] = {
+      {50.0f, true, 40.0f, 60.0f, 60.0f},     {50.0f, true, 70.0f, 60.0f, 70.0f},
+      {50.0f, true, -80.0f, -90.0f, 0.0f},    {50.0f, true, 45000.0f, 0.0f, 30000.0f},
+      {50.0f, false, 40.0f, 60.0f, 0.0f},
+  };
+  for (const GroundCase& c : cases) {
+    g_ground = &c;
+    SpawnRequest request;
+    InitActorRequestRecord(&request, 0, 0);
+    request.position[1] = c.y;
+    SnapSpawnToGround(&request);
+    EXPECT_EQ(request.position[1], c.grounded) << c.terrain << " / " << c.collision << (c.inside ? "" : " outside");
+  }
 }
 
 }  // namespace

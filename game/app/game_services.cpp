@@ -10,6 +10,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/kinds/act_kind_table.h"
 #include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
@@ -162,6 +163,11 @@ void InstallGameServices(GameSystem* system) {
 
   g_actor = ActorServices{};
   InstallActorKinds(&g_actor);
+  // Edit officers, soldiers and horses: the actor core's types are the
+  // edit table's kinds 0..2.
+  g_actor.isEditSlotUsed = [](int32_t type, int32_t slot) {
+    return type >= EDIT_KIND_OFFICER && type <= EDIT_KIND_HORSE && IsEditRecordInUse(slot, type);
+  };
   InstallActorServices(&g_actor);
 }
 

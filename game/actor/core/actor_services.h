@@ -75,6 +75,18 @@ struct ActorServices {
   // from a resource of its own, never from an edit appearance.
   bool (*isSpecialCharaRsc)(int32_t character) = [](int32_t) { return false; };
 
+  // ---- the actor resource set's budgets (awaits the resource library)
+  // Sizes category 0..7's resource list (two counts) or resource manager
+  // (three counts; `zeroFirst`: its four words before them are cleared
+  // first), and the motion store (entries, bytes, second size).
+  void (*configureRscList)(int32_t category, uint32_t first, uint32_t second) = [](int32_t, uint32_t, uint32_t) {};
+  void (*configureRscManager)(int32_t category, uint32_t first, uint32_t second, uint32_t third,
+                              bool zeroFirst) = [](int32_t, uint32_t, uint32_t, uint32_t, bool) {};
+  void (*configureMotionStore)(uint32_t entries, uint32_t bytes, uint32_t secondSize) = [](uint32_t, uint32_t,
+                                                                                           uint32_t) {};
+  // Starts the character-resource loader with the budgets in place.
+  void (*startCharaRscLoader)() = [] {};
+
   // ---- sizes of the storage the core reserves for higher libraries
   // Largest of the 18 pair classes (awaits the pairs); 0: no pair pool.
   uint32_t (*largestPairSize)() = []() -> uint32_t { return 0; };

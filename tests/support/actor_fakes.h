@@ -44,8 +44,16 @@ ACTOR_FAKE_MODULE(Model, CActModuleModelBase, Setup, Shutdown)
 ACTOR_FAKE_MODULE(Motion, CActModuleMotionBase, Setup, Reset)
 ACTOR_FAKE_MODULE(Position, CActModulePositionBase, BeginStep, Reset)
 ACTOR_FAKE_MODULE(Effect, CActModuleEffectBase, Start, Stop)
-ACTOR_FAKE_MODULE(Behavior, CActModuleBehaviorBase, Start, Reset)
 #undef ACTOR_FAKE_MODULE
+
+class FakeBehavior : public CActModuleBehaviorBase {
+ public:
+  FakeBehavior() { ActorLog().push_back("+Behavior"); }
+  ~FakeBehavior() override { ActorLog().push_back("~Behavior"); }
+  void Start() override { ActorLog().push_back("Behavior.Start"); }
+  void Reset() override { ActorLog().push_back("Behavior.Reset"); }
+  void SetMountTarget(int32_t mount) override { ActorLog().push_back("Behavior.Mount " + std::to_string(mount)); }
+};
 
 class FakeAction : public CActModuleActionBase {
  public:

@@ -84,6 +84,12 @@ struct ActorServices {
                               bool zeroFirst) = [](int32_t, uint32_t, uint32_t, uint32_t, bool) {};
   void (*configureMotionStore)(uint32_t entries, uint32_t bytes, uint32_t secondSize) = [](uint32_t, uint32_t,
                                                                                            uint32_t) {};
+  // Records in the loader's holder table that actor `index` uses (bind) or
+  // no longer uses its character's resources.
+  void (*bindCharaRscSlotToActor)(int32_t index, bool bind) = [](int32_t, bool) {};
+  // Brings the lead figure's resources up to date when actor 0 already
+  // stands in the gallery.
+  void (*checkLeadActorCharaRsc)() = [] {};
   // Starts the character-resource loader with the budgets in place.
   void (*startCharaRscLoader)() = [] {};
 

@@ -9,6 +9,7 @@
 
 #include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_removal.h"
+#include "game/actor/core/actor_spawn_points.h"
 #include "game/actor/core/spawn_request.h"
 #include "game/data/state/character_record.h"
 #include "tests/game/actor/core/actor_fixture.h"
@@ -286,6 +287,69 @@ TEST_F(ActorSpawnTest, GroundSnapInsideAndOutsideTheStage) {
     SnapSpawnToGround(&request);
     EXPECT_EQ(request.position[1], c.grounded) << c.terrain << " / " << c.collision << (c.inside ? "" : " outside");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The entry points spawn through the global manager, which the fixture's is.
+class ActorSpawnPointTest : public ActorSpawnTest {
+ protected:
+  static CActDataBase* At(int32_t index) { return GetActorManager()->actors[index]; }
+};
+
+TEST_F(ActorSpawnPointTest, ScreensSpawnTheirKindsAtTheirIndices) {
+  ASSERT_NE(SpawnHorsePreview(40), 0);
+  ASSERT_NE(At(0), nullptr);
+  EXPECT_EQ(At(0)->GetStatus()->kind, 47) << "a vehicle kind at a unit index";
+  EXPECT_EQ(At(0)->GetPosition()->Position.x, 100.0f);
+  EXPECT_EQ(SpawnGalleryFigure(), 0) << "index 0 is taken";
+  Release(0);
+  ASSERT_NE(SpawnGalleryFigure(), 0);
+  EXPECT_EQ(At(0)->GetStatus()->kind, 42);
+  EXPECT_EQ(At(0)->GetStatus()->category, 0);
+  Release(0);
+
+  int32_t checks = 0;
+  static int32_t* s_checks = &checks;
+  services_->checkLeadActorCharaRsc = [] { ++*s_checks; };
+  ASSERT_NE(SpawnLeadGalleryFigure(), 0);
+  EXPECT_EQ(At(0)->GetStatus()->kind, 40);
+  EXPECT_EQ(SpawnLeadGalleryFigure(), 0);
+  EXPECT_EQ(checks, 1);
+
+  const hxgl::S_VECTOR4 where{5.0f, 6.0f, 7.0f, 1.0f};
+  ASSERT_NE(SpawnHorseActorWithId(&where, 160, 33, 0.5f), 0);
+  EXPECT_EQ(At(160)->GetStatus()->kind, 47);
+  EXPECT_EQ(At(160)->GetPosition()->Rotation.y, 0.5f);
+  EXPECT_EQ(At(160)->GetPosition()->Position.z, 7.0f);
+}
+
+TEST_F(ActorSpawnPointTest, BattleUnitsAreGroundedBoundAndMounted) {
+  static std::vector<int32_t> bound;
+  bound.clear();
+  services_->bindCharaRscSlotToActor = [](int32_t index, bool bind) {
+    if (bind) bound.push_back(index);
+  };
+  services_->isInsideStageArea = [](const hxgl::S_VECTOR4*) { return true; };
+  services_->terrainHeightAt = [](const hxgl::S_VECTOR4*) { return 12.0f; };
+  const hxgl::S_VECTOR4 where{1.0f, 500.0f, 2.0f, 1.0f};
+  ActorLog().clear();
+  ASSERT_NE(SpawnBattleUnitActor(7, &where, 0.0f, 160), 0);
+  EXPECT_EQ(bound, std::vector<int32_t>{7});
+  EXPECT_EQ(At(7)->GetPosition()->Position.y, 12.0f);
+  EXPECT_EQ(ActorLog().back(), "Behavior.Mount 160");
+  EXPECT_EQ(At(7)->GetStatus()->kind, 18) << "no character row: officer 0";
+
+  ActorLog().clear();
+  ASSERT_NE(SpawnUnitActor(&where, 8, 0.0f, 100), 0);
+  EXPECT_EQ(ActorLog().back(), "Action.PlaceAfterSetup(wired)") << "a mount index outside 150..299 is not given";
+
+  GetActorSystemGlobals().frameFlags = 0x2;
+  ASSERT_NE(SpawnBattleUnitActor(9, &where, 0.0f, -1), 0);
+  EXPECT_EQ(At(9)->GetStatus()->kind, 36) << "a talk unit";
+  GetActorSystemGlobals().frameFlags = 0;
 }
 
 }  // namespace

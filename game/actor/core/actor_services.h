@@ -47,6 +47,8 @@ struct ActorServices {
   // ---- battle (awaits the battle data)
   // Unit 0..149's record; false (out untouched) for no such unit.
   bool (*unitRecord)(int32_t unit, ActorUnitRecord* out) = [](int32_t, ActorUnitRecord*) { return false; };
+  // Stores a character as unit 0..149's character; false for no such unit.
+  bool (*setUnitCharacter)(int32_t unit, int32_t character) = [](int32_t, int32_t) { return false; };
   // The officers of the battle's lead officer table (three, -1 for none).
   void (*leadOfficers)(int32_t out[3]) = [](int32_t out[3]) { out[0] = out[1] = out[2] = -1; };
 

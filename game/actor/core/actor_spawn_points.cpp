@@ -8,6 +8,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn.h"
 #include "game/actor/core/spawn_request.h"
+#include "game/data/state/character_record.h"
 
 namespace {
 
@@ -29,10 +30,25 @@ int32_t Spawn(const SpawnRequest& request) {
   return manager != nullptr ? SpawnActorFromRequest(request, manager) : 0;
 }
 
+// The gallery's and the talk screens' stand-in character.
+constexpr int32_t kGalleryCharacter = 2065;
+constexpr int32_t kGalleryVehicleRider = 2134;
+
+void SetCharacterVariant(int32_t character, int32_t variant) {
+  if (CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), character)) {
+    row->costume = static_cast<int8_t>(variant);
+  }
+}
+
 }  // namespace
 
 int32_t SpawnStillActor(int32_t index, int32_t character) {
   return Spawn(MakeRequest(ChooseStillActorKind(character), index, nullptr, 0.0f));
+}
+
+int32_t SpawnStillActorClean(int32_t index, int32_t character) {
+  SetCharacterVariant(character, 0);
+  return SpawnStillActor(index, character);
 }
 
 int32_t SpawnEventActor(const hxgl::S_VECTOR4* position, int32_t index, float facing) {
@@ -58,6 +74,17 @@ int32_t SpawnGalleryVehicle(int32_t id) {
 
 int32_t SpawnGalleryFigure() { return Spawn(MakeRequest(42, 0, nullptr, 0.0f)); }
 
+int32_t SpawnGalleryVehicleDefault(int32_t id) {
+  GetActorServices().setUnitCharacter(0, kGalleryVehicleRider);
+  return SpawnGalleryVehicle(id);
+}
+
+int32_t SpawnGalleryFigureDefault() {
+  SetCharacterVariant(kGalleryCharacter, 0);
+  GetActorServices().setUnitCharacter(0, kGalleryCharacter);
+  return SpawnGalleryFigure();
+}
+
 int32_t SpawnGalleryOfficer() { return Spawn(MakeRequest(ChooseGalleryOfficerKind(), 0, nullptr, 0.0f)); }
 
 int32_t SpawnLeadGalleryFigure() {
@@ -73,6 +100,19 @@ int32_t SpawnTalkUnitActor(const hxgl::S_VECTOR4* position, int32_t index, float
   SpawnRequest request = MakeRequest(ChooseTalkUnitKind(index), index, position, facing);
   SnapSpawnToGround(&request);
   return Spawn(request);
+}
+
+int32_t SpawnTalkUnitWithCharacter(int32_t variant) {
+  SetCharacterVariant(kGalleryCharacter, variant);
+  GetActorServices().setUnitCharacter(0, kGalleryCharacter);
+  const hxgl::S_VECTOR4 origin{0.0f, 0.0f, 0.0f, 1.0f};
+  return SpawnTalkUnitActor(&origin, 0, 0.0f);
+}
+
+int32_t SpawnWithSpawnParam(int32_t character) {
+  GetActorServices().setUnitCharacter(0, character);
+  const hxgl::S_VECTOR4 origin{0.0f, 0.0f, 0.0f, 1.0f};
+  return SpawnTalkUnitActor(&origin, 0, 0.0f);
 }
 
 int32_t SpawnUnitActor(const hxgl::S_VECTOR4* position, int32_t index, float facing, int32_t mountIndex) {

@@ -352,4 +352,41 @@ TEST_F(ActorSpawnPointTest, BattleUnitsAreGroundedBoundAndMounted) {
   GetActorSystemGlobals().frameFlags = 0;
 }
 
+TEST_F(ActorSpawnPointTest, GalleryDefaultsStoreTheirCharacterFirst) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  static int32_t unitZero = -1;
+  services_->setUnitCharacter = [](int32_t unit, int32_t character) {
+    if (unit == 0) unitZero = character;
+    return unit == 0;
+  };
+  // Unit 0's character as the kind choices read it.
+  services_->unitRecord = [](int32_t unit, ActorUnitRecord* out) {
+    out->character = unit == 0 ? unitZero : -1;
+    return true;
+  };
+  CharacterRecord* figure = GetCharacterRecord(GetCharacterTable(), 2065);
+  figure->costume = 9;
+  figure->officer = 50;
+  ASSERT_NE(SpawnGalleryFigureDefault(), 0);
+  EXPECT_EQ(unitZero, 2065);
+  EXPECT_EQ(figure->costume, 0);
+  Release(0);
+
+  ASSERT_NE(SpawnTalkUnitWithCharacter(5), 0);
+  EXPECT_EQ(figure->costume, 5);
+  EXPECT_EQ(At(0)->GetStatus()->kind, 36) << "officer below 100 talks as kind 36";
+  Release(0);
+
+  ASSERT_NE(SpawnGalleryVehicleDefault(40), 0);
+  EXPECT_EQ(unitZero, 2134);
+  EXPECT_EQ(At(0)->GetStatus()->kind, 46);
+  Release(0);
+
+  GetCharacterRecord(GetCharacterTable(), 1802)->costume = 4;
+  ASSERT_NE(SpawnStillActorClean(TakeStillActorIndex(), 1802), 0);
+  EXPECT_EQ(GetCharacterRecord(GetCharacterTable(), 1802)->costume, 0);
+  EXPECT_EQ(At(1802)->GetStatus()->kind, 130);
+  ReleaseCharacterTable();
+}
+
 }  // namespace

@@ -91,6 +91,12 @@ int32_t ChooseUnitActorKind(int32_t index) {
   return IsMountedClass(row.typeCode) ? 27 : 26;
 }
 
+int32_t AdjustUnitActorKind(int32_t unit, int32_t kind) {
+  if (kind != 21 && kind != 22 && kind != 26 && kind != 27) return kind;
+  if (!GetActorServices().hasMountedModel(unit, kind)) return kind;
+  return kind + 2;
+}
+
 int32_t ChooseTalkUnitKind(int32_t unit) {
   const CharacterRecord row = ReadCharacterRow(UnitCharacter(unit));
   if (IsSpecialOfficerRow(row)) {

@@ -30,6 +30,10 @@ int32_t ResolveActorSlotId(int32_t index);
 
 // Kinds 1..31 and 43..45 for a battle unit's actor.
 int32_t ChooseUnitActorKind(int32_t index);
+// The mounted form of a generic unit kind (21 -> 23, 22 -> 24, 26 -> 28,
+// 27 -> 29) when the unit's model has a mounted entry; any other kind, or
+// no such entry, is returned unchanged. Also known as SelectMountedKind.
+int32_t AdjustUnitActorKind(int32_t unit, int32_t kind);
 // Kinds 32..38 for a talk unit (unit 0..149).
 int32_t ChooseTalkUnitKind(int32_t unit);
 // Kinds 49..63 for an actor of the event scene's range.

@@ -86,6 +86,10 @@ struct ActorServices {
                               bool zeroFirst) = [](int32_t, uint32_t, uint32_t, uint32_t, bool) {};
   void (*configureMotionStore)(uint32_t entries, uint32_t bytes, uint32_t secondSize) = [](uint32_t, uint32_t,
                                                                                            uint32_t) {};
+  // The model of unit 0..149's character has a mounted entry in the actor
+  // resource set (special characters never have one), for the generic unit
+  // kinds 21, 22, 26 and 27.
+  bool (*hasMountedModel)(int32_t unit, int32_t kind) = [](int32_t, int32_t) { return false; };
   // Records in the loader's holder table that actor `index` uses (bind) or
   // no longer uses its character's resources.
   void (*bindCharaRscSlotToActor)(int32_t index, bool bind) = [](int32_t, bool) {};

@@ -115,8 +115,11 @@ int32_t SpawnWithSpawnParam(int32_t character) {
   return SpawnTalkUnitActor(&origin, 0, 0.0f);
 }
 
-int32_t SpawnUnitActor(const hxgl::S_VECTOR4* position, int32_t index, float facing, int32_t mountIndex) {
-  SpawnRequest request = MakeRequest(ChooseUnitActorKind(index), index, position, facing);
+int32_t SpawnUnitActor(const hxgl::S_VECTOR4* position, int32_t index, float facing, int32_t mountIndex,
+                       bool adjust) {
+  int32_t kind = ChooseUnitActorKind(index);
+  if (adjust) kind = AdjustUnitActorKind(index, kind);
+  SpawnRequest request = MakeRequest(kind, index, position, facing);
   SnapSpawnToGround(&request);
   const int32_t spawned = Spawn(request);
   if (spawned != 0 && mountIndex >= 150 && mountIndex <= 299) {
@@ -129,5 +132,5 @@ int32_t SpawnBattleUnitActor(int32_t index, const hxgl::S_VECTOR4* position, flo
   GetActorServices().bindCharaRscSlotToActor(index, true);
   const uint32_t flags = GetActorSystemGlobals().frameFlags.load(std::memory_order_relaxed);
   if ((flags & 0x2) != 0) return SpawnTalkUnitActor(position, index, facing);
-  return SpawnUnitActor(position, index, facing, mountIndex);
+  return SpawnUnitActor(position, index, facing, mountIndex, false);
 }

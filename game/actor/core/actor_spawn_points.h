@@ -38,9 +38,11 @@ int32_t SpawnTalkUnitActor(const hxgl::S_VECTOR4* position, int32_t index, float
 // the given character, as unit 0's character.
 int32_t SpawnTalkUnitWithCharacter(int32_t variant);
 int32_t SpawnWithSpawnParam(int32_t character);
-// A battle unit (ChooseUnitActorKind), grounded; a mount index 150..299 is
-// given to the new actor's Behavior module.
-int32_t SpawnUnitActor(const hxgl::S_VECTOR4* position, int32_t index, float facing, int32_t mountIndex);
+// A battle unit (ChooseUnitActorKind, then AdjustUnitActorKind when
+// `adjust` is set), grounded; a mount index 150..299 is given to the new
+// actor's Behavior module.
+int32_t SpawnUnitActor(const hxgl::S_VECTOR4* position, int32_t index, float facing, int32_t mountIndex,
+                       bool adjust);
 // A battle unit with its character resources bound to the index first: a
 // talk unit under actor flag 0x2, else a battle unit.
 int32_t SpawnBattleUnitActor(int32_t index, const hxgl::S_VECTOR4* position, float facing, int32_t mountIndex);

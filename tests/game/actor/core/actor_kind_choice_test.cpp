@@ -173,4 +173,13 @@ TEST_F(ActorKindChoiceTest, LeadOfficerClasses) {
   EXPECT_EQ(playable, 1);
 }
 
+TEST_F(ActorKindChoiceTest, MountedFormsOfTheGenericUnitKinds) {
+  services_->hasMountedModel = [](int32_t unit, int32_t) { return unit == kUnit; };
+  const int32_t kinds[][2] = {{21, 23}, {22, 24}, {26, 28}, {27, 29}, {25, 25}, {20, 20}, {17, 17}};
+  for (const auto& kind : kinds) {
+    EXPECT_EQ(AdjustUnitActorKind(kUnit, kind[0]), kind[1]) << kind[0];
+    EXPECT_EQ(AdjustUnitActorKind(kUnit + 1, kind[0]), kind[0]) << kind[0];
+  }
+}
+
 }  // namespace

@@ -343,7 +343,7 @@ TEST_F(ActorSpawnPointTest, BattleUnitsAreGroundedBoundAndMounted) {
   EXPECT_EQ(At(7)->GetStatus()->kind, 18) << "no character row: officer 0";
 
   ActorLog().clear();
-  ASSERT_NE(SpawnUnitActor(&where, 8, 0.0f, 100), 0);
+  ASSERT_NE(SpawnUnitActor(&where, 8, 0.0f, 100, true), 0);
   EXPECT_EQ(ActorLog().back(), "Action.PlaceAfterSetup(wired)") << "a mount index outside 150..299 is not given";
 
   GetActorSystemGlobals().frameFlags = 0x2;

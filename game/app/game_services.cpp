@@ -7,8 +7,11 @@
 
 #include "engine/core/engine_core_services.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/kinds/act_kind_table.h"
 #include "game/app/achievements.h"
 #include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
@@ -100,6 +103,7 @@ SoundManagersServices g_sound;
 UiServices g_ui;
 GameModeServices g_gameMode;
 RenderFrameServices g_renderFrame;
+ActorServices g_actor;
 
 }  // namespace
 
@@ -165,6 +169,15 @@ void InstallGameServices(GameSystem* system) {
   InstallUiServices(&g_ui);
   InstallGameModeServices(&g_gameMode);
   InstallRenderFrameServices(&g_renderFrame);
+
+  g_actor = ActorServices{};
+  InstallActorKinds(&g_actor);
+  // Edit officers, soldiers and horses: the actor core's types are the
+  // edit table's kinds 0..2.
+  g_actor.isEditSlotUsed = [](int32_t type, int32_t slot) {
+    return type >= EDIT_KIND_OFFICER && type <= EDIT_KIND_HORSE && IsEditRecordInUse(slot, type);
+  };
+  InstallActorServices(&g_actor);
 }
 
 void InstallEditTableServices() {
@@ -183,6 +196,7 @@ void InstallSaveRequestLayer(ISaveRequestLayer* layer) {
 }
 
 void RemoveGameServices() {
+  InstallActorServices(nullptr);
   InstallUiServices(nullptr);
   InstallRenderFrameServices(nullptr);
   InstallGameModeServices(nullptr);

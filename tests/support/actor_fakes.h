@@ -38,15 +38,35 @@ class FakeStatus : public CActModuleStatusBase {
     void Slot1() override { ActorLog().push_back(#Name "." #Slot1); } \
     void Slot2() override { ActorLog().push_back(#Name "." #Slot2); } \
   };
-ACTOR_FAKE_MODULE(Action, CActModuleActionBase, Setup, Reset)
 ACTOR_FAKE_MODULE(Collision, CActModuleCollisionBase, Setup, Reset)
 ACTOR_FAKE_MODULE(Input, CActModuleInputBase, Start, Reset)
 ACTOR_FAKE_MODULE(Model, CActModuleModelBase, Setup, Shutdown)
 ACTOR_FAKE_MODULE(Motion, CActModuleMotionBase, Setup, Reset)
 ACTOR_FAKE_MODULE(Position, CActModulePositionBase, BeginStep, Reset)
 ACTOR_FAKE_MODULE(Effect, CActModuleEffectBase, Start, Stop)
-ACTOR_FAKE_MODULE(Behavior, CActModuleBehaviorBase, Start, Reset)
 #undef ACTOR_FAKE_MODULE
+
+class FakeBehavior : public CActModuleBehaviorBase {
+ public:
+  FakeBehavior() { ActorLog().push_back("+Behavior"); }
+  ~FakeBehavior() override { ActorLog().push_back("~Behavior"); }
+  void Start() override { ActorLog().push_back("Behavior.Start"); }
+  void Reset() override { ActorLog().push_back("Behavior.Reset"); }
+  void SetMountTarget(int32_t mount) override { ActorLog().push_back("Behavior.Mount " + std::to_string(mount)); }
+};
+
+class FakeAction : public CActModuleActionBase {
+ public:
+  FakeAction() { ActorLog().push_back("+Action"); }
+  ~FakeAction() override { ActorLog().push_back("~Action"); }
+  void Setup() override { ActorLog().push_back("Action.Setup"); }
+  void Reset() override { ActorLog().push_back("Action.Reset"); }
+  // Logs whether it was given the Position module the spawn wired to it.
+  void PlaceAfterSetup(CActModulePositionBase* placed) override {
+    ActorLog().push_back(placed != nullptr && placed == position ? "Action.PlaceAfterSetup(wired)"
+                                                                 : "Action.PlaceAfterSetup");
+  }
+};
 
 using FakeActor = CActDataTmpl<FakeAction, FakeCollision, FakeInput, FakeModel, FakeMotion, FakePosition,
                                FakeEffect, FakeBehavior, FakeStatus>;

@@ -6,6 +6,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/resource.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_list.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
@@ -170,27 +171,7 @@ ActorManager* CreateActorManager() {
 }
 
 bool SetUpActorManager(ActorManager* manager) {
-  bool complete = true;
-  for (int32_t p = 0; p < kActorPoolCount; ++p) {
-    if (manager->pools[p].buffer != nullptr) continue;
-    if (manager->poolBlockSizes[p] == 0) continue;  // no kind of this pool can be built
-    complete &= BuildActorPool(&manager->pools[p], kActorPoolRows[p].blocks, manager->poolBlockSizes[p]);
-  }
-  for (int32_t r = 0; r < kActorIndexRingCount; ++r) {
-    ActorIndexRing& ring = manager->indexRings[r];
-    if (ring.entries != nullptr) continue;
-    const ActorPoolRow& row = kActorPoolRows[r + 1];
-    if (!BuildActorIndexRing(&ring, row.lastIndex - row.firstRingIndex + 1)) {
-      complete = false;
-      continue;
-    }
-    for (int32_t index = row.firstRingIndex; index <= row.lastIndex; ++index) {
-      ring.Push(static_cast<uint16_t>(index));
-    }
-  }
-  // Without a system object there is no lock; its users fall back to the
-  // global resource lock.
-  EnsureLock(&manager->lock);
+  bool complete = SetUpActorPools(manager);
 
   ActorPairRegistry& pairs = manager->pairs;
   pairs.largestPairSize = GetActorServices().largestPairSize();
@@ -486,7 +467,7 @@ void QueueActorDeletionUnlocked(CActDataBase* actor, ActorManager* manager) {
   status->SetFlags(kStatusUnlockedDeletionSet, kStatusSecondQueued);
 }
 
-void SetupActorModules(CActDataBase* actor) {
+void StartActorModules(CActDataBase* actor) {
   actor->GetStatus()->Setup();
   actor->GetPosition()->BeginStep();
   actor->GetAction()->Setup();
@@ -496,5 +477,5 @@ void SetupActorModules(CActDataBase* actor) {
   actor->GetMotion()->Setup();
   actor->GetEffect()->Start();
   actor->GetBehavior()->Start();
-  actor->GetAction()->position = actor->GetPosition();
+  actor->GetAction()->PlaceAfterSetup(actor->GetPosition());
 }

@@ -206,7 +206,8 @@ void ValidateOwnerLink(ActorLink* link);
 void QueueActorDeletion(CActDataBase* actor, ActorManager* manager);
 // The lock-free form for serial callers: marks 0xD480 and second word 0x8.
 void QueueActorDeletionUnlocked(CActDataBase* actor, ActorManager* manager);
-// Runs the set-up slot of the actor's modules in the order Status, Position,
-// Action, Collision, Input, Model, Motion, Effect, Behavior, then binds the
-// Position module to the Action module.
-void SetupActorModules(CActDataBase* actor);
+// Starts a new actor (also known as SetupActorModules): slot 1 of the
+// Status, Position, Action, Collision, Input, Model, Motion, Effect and
+// Behavior modules in this order, then the Action module places itself
+// with the Position module.
+void StartActorModules(CActDataBase* actor);

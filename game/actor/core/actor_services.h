@@ -25,6 +25,14 @@ struct ActorGroundSample {
   float grid = 0.0f;     // the stage's height grid; 0 where it has none
 };
 
+// What the battle data holds for a battle unit, as the spawn reads it.
+struct ActorUnitRecord {
+  int32_t character = -1;
+  int32_t group = -1;           // 600 and above: not a field unit
+  int32_t state = 0;            // above 1: the unit is leaving the field
+  int32_t armyEditNumber = -1;  // the unit's army's edit soldier number; negative: none
+};
+
 struct ActorServices {
   // ---- kinds (awaits the actor kinds)
   // Bytes of the actor class of a kind code 0..130; 0 for a kind that
@@ -35,6 +43,61 @@ struct ActorServices {
   CActDataBase* (*constructKind)(int32_t kind, void* block) = [](int32_t, void*) -> CActDataBase* {
     return nullptr;
   };
+
+  // ---- battle (awaits the battle data)
+  // Unit 0..149's record; false (out untouched) for no such unit.
+  bool (*unitRecord)(int32_t unit, ActorUnitRecord* out) = [](int32_t, ActorUnitRecord*) { return false; };
+  // Stores a character as unit 0..149's character; false for no such unit.
+  bool (*setUnitCharacter)(int32_t unit, int32_t character) = [](int32_t, int32_t) { return false; };
+  // The officers of the battle's lead officer table (three, -1 for none).
+  void (*leadOfficers)(int32_t out[3]) = [](int32_t out[3]) { out[0] = out[1] = out[2] = -1; };
+
+  // ---- events (awaits the event scenes)
+  // The character the current event scene binds to actor index 300..449
+  // and the entry's talk word; -1 without a scene or binding.
+  int32_t (*eventActorCharacter)(int32_t index, int32_t* talkWord) = [](int32_t, int32_t* talkWord) {
+    *talkWord = 0;
+    return -1;
+  };
+  // The special edit number of the current event step; -1 when none.
+  int32_t (*eventEditNumber)() = []() -> int32_t { return -1; };
+  // The character of the still actor (index 1,802); -1 when none.
+  int32_t (*stillActorCharacter)() = []() -> int32_t { return -1; };
+
+  // ---- the shell and the game state
+  // Edit record `slot` of `type` (0 officers, 1 soldiers, 2 horses) is in
+  // use. Production: the edit table.
+  bool (*isEditSlotUsed)(int32_t type, int32_t slot) = [](int32_t, int32_t) { return false; };
+  // The edit number currently selected in the game state; -1 when none.
+  // Awaits the game state's selection.
+  int32_t (*selectedEditNumber)() = []() -> int32_t { return -1; };
+
+  // ---- character resources (awaits the resource library)
+  // One of the special-resource tests holds for the character: it is drawn
+  // from a resource of its own, never from an edit appearance.
+  bool (*isSpecialCharaRsc)(int32_t character) = [](int32_t) { return false; };
+
+  // ---- the actor resource set's budgets (awaits the resource library)
+  // Sizes category 0..7's resource list (two counts) or resource manager
+  // (three counts; `zeroFirst`: its four words before them are cleared
+  // first), and the motion store (entries, bytes, second size).
+  void (*configureRscList)(int32_t category, uint32_t first, uint32_t second) = [](int32_t, uint32_t, uint32_t) {};
+  void (*configureRscManager)(int32_t category, uint32_t first, uint32_t second, uint32_t third,
+                              bool zeroFirst) = [](int32_t, uint32_t, uint32_t, uint32_t, bool) {};
+  void (*configureMotionStore)(uint32_t entries, uint32_t bytes, uint32_t secondSize) = [](uint32_t, uint32_t,
+                                                                                           uint32_t) {};
+  // The model of unit 0..149's character has a mounted entry in the actor
+  // resource set (special characters never have one), for the generic unit
+  // kinds 21, 22, 26 and 27.
+  bool (*hasMountedModel)(int32_t unit, int32_t kind) = [](int32_t, int32_t) { return false; };
+  // Records in the loader's holder table that actor `index` uses (bind) or
+  // no longer uses its character's resources.
+  void (*bindCharaRscSlotToActor)(int32_t index, bool bind) = [](int32_t, bool) {};
+  // Brings the lead figure's resources up to date when actor 0 already
+  // stands in the gallery.
+  void (*checkLeadActorCharaRsc)() = [] {};
+  // Starts the character-resource loader with the budgets in place.
+  void (*startCharaRscLoader)() = [] {};
 
   // ---- sizes of the storage the core reserves for higher libraries
   // Largest of the 18 pair classes (awaits the pairs); 0: no pair pool.
@@ -76,6 +139,11 @@ struct ActorServices {
   // stage. Default: no stage, the sample as constructed (flat ground at 0).
   void (*sampleGround)(const hxgl::S_VECTOR4* point, float upOffset, ActorGroundSample* out) =
       [](const hxgl::S_VECTOR4*, float, ActorGroundSample* out) { *out = ActorGroundSample{}; };
+  // The point lies inside the stage area; heights of the terrain and of the
+  // collision surfaces there. Awaits the stage: no stage, no area.
+  bool (*isInsideStageArea)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return false; };
+  float (*terrainHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
+  float (*collisionHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
   // Releases a stage id registered with the current stage environment (or
   // the default one). Awaits the stage.
   void (*releaseStageEnvId)(int32_t id) = [](int32_t) {};

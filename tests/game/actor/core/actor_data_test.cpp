@@ -70,14 +70,14 @@ TEST(ActorDataTest, ShutdownRunsSlotTwoOfEachModuleInItsOrder) {
   ActorLog().clear();
 }
 
-TEST(ActorDataTest, SetUpRunsSlotOneOfEachModuleInItsOrderAndBindsThePosition) {
+TEST(ActorDataTest, StartRunsSlotOneOfEachModuleInItsOrderThenPlacesTheAction) {
   alignas(16) static uint8_t block[sizeof(FakeActor)];
   CActDataBase* actor = new (block) FakeActor();
   ActorLog().clear();
-  SetupActorModules(actor);
+  StartActorModules(actor);
   EXPECT_EQ(ActorLog(), (Log{"Status.Setup", "Position.BeginStep", "Action.Setup", "Collision.Setup", "Input.Start",
-                             "Model.Setup", "Motion.Setup", "Effect.Start", "Behavior.Start"}));
-  EXPECT_EQ(actor->GetAction()->position, actor->GetPosition());
+                             "Model.Setup", "Motion.Setup", "Effect.Start", "Behavior.Start",
+                             "Action.PlaceAfterSetup"}));
   actor->~CActDataBase();
   ActorLog().clear();
 }

@@ -1,0 +1,4 @@
+#include "game/actor/action/act_module_action_fade.h"
+
+// The destructor out of line keeps the class's virtual table in this file.
+CActModuleActionFade::~CActModuleActionFade() = default;

@@ -1,0 +1,4 @@
+#include "game/actor/collision/act_module_collision_poly.h"
+
+// The destructor out of line keeps the class's virtual table in this file.
+CActModuleCollisionPoly::~CActModuleCollisionPoly() = default;

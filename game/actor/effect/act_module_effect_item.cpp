@@ -1,0 +1,4 @@
+#include "game/actor/effect/act_module_effect_item.h"
+
+// The destructor out of line keeps the class's virtual table in this file.
+CActModuleEffectItem::~CActModuleEffectItem() = default;

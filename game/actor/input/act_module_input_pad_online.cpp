@@ -1,0 +1,4 @@
+#include "game/actor/input/act_module_input_pad_online.h"
+
+// The destructor out of line keeps the class's virtual table in this file.
+CActModuleInputPadOnline::~CActModuleInputPadOnline() = default;

@@ -1,0 +1,8 @@
+#pragma once
+// CActFuncModelEventAdjustReins: a function object that a model template inherits. It
+// carries no state yet; its fields and operations come with the model modules.
+
+class CActFuncModelEventAdjustReins {
+ public:
+  CActFuncModelEventAdjustReins() = default;
+};

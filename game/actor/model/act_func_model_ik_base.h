@@ -1,0 +1,8 @@
+#pragma once
+// CActFuncModelIkBase: a function object that a model template inherits. It
+// carries no state yet; its fields and operations come with the model modules.
+
+class CActFuncModelIkBase {
+ public:
+  CActFuncModelIkBase() = default;
+};

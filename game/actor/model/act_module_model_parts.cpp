@@ -1,0 +1,4 @@
+#include "game/actor/model/act_module_model_parts.h"
+
+// The destructor out of line keeps the class's virtual table in this file.
+CActModuleModelParts::~CActModuleModelParts() = default;

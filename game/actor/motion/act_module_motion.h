@@ -1,0 +1,12 @@
+#pragma once
+// CActModuleMotion: built on the motion role base with the base's answers; its
+// own state and slots arrive with the motion modules. Actor kinds hold it
+// by value, so its size is part of their pool's block size.
+
+#include "game/actor/core/act_module_motion_base.h"
+
+class CActModuleMotion : public CActModuleMotionBase {
+ public:
+  CActModuleMotion() = default;
+  ~CActModuleMotion() override;
+};

@@ -1,0 +1,4 @@
+#include "game/actor/motion/act_module_motion_simple_inter.h"
+
+// The destructor out of line keeps the class's virtual table in this file.
+CActModuleMotionSimpleInter::~CActModuleMotionSimpleInter() = default;

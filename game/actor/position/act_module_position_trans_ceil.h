@@ -1,0 +1,12 @@
+#pragma once
+// CActModulePositionTransCeil: built on the position role base with the base's answers; its
+// own state and slots arrive with the position modules. Actor kinds hold it
+// by value, so its size is part of their pool's block size.
+
+#include "game/actor/core/act_module_position_base.h"
+
+class CActModulePositionTransCeil : public CActModulePositionBase {
+ public:
+  CActModulePositionTransCeil() = default;
+  ~CActModulePositionTransCeil() override;
+};

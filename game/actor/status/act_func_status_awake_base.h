@@ -1,0 +1,8 @@
+#pragma once
+// CActFuncStatusAwakeBase: a function object that a status template inherits. It
+// carries no state yet; its fields and operations come with the status modules.
+
+class CActFuncStatusAwakeBase {
+ public:
+  CActFuncStatusAwakeBase() = default;
+};

@@ -1,0 +1,8 @@
+#pragma once
+// CActFuncStatusTalk: a function object that a status template inherits. It
+// carries no state yet; its fields and operations come with the status modules.
+
+class CActFuncStatusTalk {
+ public:
+  CActFuncStatusTalk() = default;
+};

@@ -1,0 +1,8 @@
+#pragma once
+// CActFuncStatusWeapon: a function object that a status template inherits. It
+// carries no state yet; its fields and operations come with the status modules.
+
+class CActFuncStatusWeapon {
+ public:
+  CActFuncStatusWeapon() = default;
+};

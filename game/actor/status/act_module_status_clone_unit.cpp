@@ -1,0 +1,4 @@
+#include "game/actor/status/act_module_status_clone_unit.h"
+
+// The destructor out of line keeps the class's virtual table in this file.
+CActModuleStatusCloneUnit::~CActModuleStatusCloneUnit() = default;

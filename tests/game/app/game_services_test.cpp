@@ -1,0 +1,24 @@
+#include "game/app/game_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "game/actor/core/actor_services.h"
+#include "game/app/game_system.h"
+
+namespace {
+
+// The actor family's set is the shell's while the game services are in: the
+// kinds answer for every code, and removal puts the no-kinds defaults back.
+TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  for (int32_t kind : {0, 47, 130}) EXPECT_GT(GetActorServices().kindSize(kind), 0u) << kind;
+  EXPECT_EQ(GetActorServices().kindSize(131), 0u);
+  RemoveGameServices();
+  EXPECT_EQ(GetActorServices().kindSize(0), 0u);
+}
+
+}  // namespace

@@ -109,6 +109,7 @@ bool IsReceivedOfficerValid(const uint8_t* file, int32_t bytes, const int32_t* d
     return false;
   }
   uint8_t detailBytes[kRankingDetails * 4];
+  static_assert(kFileHeader + sizeof(EditOfficerData) <= sizeof(detailBytes), "the listed officer fits the details");
   std::memcpy(detailBytes, details, sizeof(detailBytes));
   if (std::memcmp(file, detailBytes, 3) != 0) return false;
 
@@ -136,6 +137,7 @@ bool IsReceivedArmyValid(const uint8_t* file, int32_t bytes, const int32_t* deta
   EditArmyPackage received{};
   if (!ReadArmy(file + kFileHeader, kArmyRecordCapacity, &received)) return false;
   char listed[kArmyNameBytes];
+  static_assert(kFileHeader + kArmyNameBytes <= kRankingDetails * 4, "the listed army name fits the details");
   std::memcpy(listed, reinterpret_cast<const uint8_t*>(details) + kFileHeader, sizeof(listed));
   if (!NameEnds(received.army.name, kArmyNameBytes) || !SameName(received.army.name, listed, kArmyNameBytes)) {
     return false;

@@ -22,7 +22,6 @@ void ConfirmSystemMessage(void*) { OnSystemMessageClosed(1); }
 // ---------------------------------------------------------- the platform message
 
 int32_t OpenFrameSystemMessage(const char* text) {
-  GetGameSystem();
   if (OpenFrameMessageAndWait(text, GetBaseFramesPerSecond() * 2, 0, nullptr) != 0) {
     // No screen to show it in: closed and confirmed at once.
     OnSystemMessageClosed(1);

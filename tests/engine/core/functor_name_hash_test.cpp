@@ -18,9 +18,11 @@ TEST(FunctorNameHashTest, FirstCharacterCountsTwiceAndBytesAreSigned) {
       {"\xE9", static_cast<uint32_t>(-736)},
   };
   for (const Case& c : cases) EXPECT_EQ(HashFunctorName(c.name), c.hash) << c.name;
-  // A long name wraps without trapping and stays deterministic.
+  // A long name wraps without trapping, and the compile-time hash agrees
+  // with the one computed at run time.
+  constexpr uint32_t kLong = HashFunctorName("PostEffectFunctorRenderAnamorphicStar");
   const char* longName = "PostEffectFunctorRenderAnamorphicStar";
-  EXPECT_EQ(HashFunctorName(longName), HashFunctorName(longName));
+  EXPECT_EQ(HashFunctorName(longName), kLong);
   EXPECT_NE(HashFunctorName("PostEffectFunctorSetVP"), HashFunctorName("PostEffectFunctorDefault"));
   EXPECT_EQ(HashFunctorName(nullptr), 0u);
 }

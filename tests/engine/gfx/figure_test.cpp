@@ -301,7 +301,34 @@ TEST_F(FigureTest, ReleasingWrappersFreesTheirBuffersOnly) {
   EXPECT_EQ(b.count, 0u);
   EXPECT_EQ(a->GetUsedBlockCount(), blocksBefore_);
   callback.OnRelease();  // nothing left to release
+  EXPECT_EQ(system_.system()->GetCallBackCount(), 0u);  // the record's left with it
   delete filled;
+}
+
+// The record's callback is registered with the system object, which runs
+// it when it releases its resources; DestroyDrawRecord runs it directly.
+TEST_F(FigureTest, SystemReleaseTearsTheDrawRecordDown) {
+  IMemoryAllocator* a = device_->GetAllocator();
+  const uint32_t callbacksBefore = system_.system()->GetCallBackCount();
+  HxglUT::S_DRAW_RECORD* record = HxglUT::CreateDrawRecord(a);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(system_.system()->GetCallBackCount(), callbacksBefore + 1);
+  HxglUT::S_DRAW_WRAPPER_ARRAY filled{};
+  filled.wrappers[0].buffers[0].allocator = a;
+  filled.wrappers[0].buffers[0].data = a->Alloc(32, MakeAllocTag(ALLOC_KIND_FIGURE));
+  ASSERT_TRUE(record->list.Add(&filled));
+  system_.system()->RunReleaseCallBacks();
+  EXPECT_EQ(HxglUT::GetDrawRecord(), nullptr);
+  EXPECT_EQ(filled.released, 1);
+  EXPECT_EQ(system_.system()->GetCallBackCount(), callbacksBefore);
+  EXPECT_EQ(a->GetUsedBlockCount(), blocksBefore_);
+
+  ASSERT_NE(HxglUT::CreateDrawRecord(a), nullptr);
+  HxglUT::DestroyDrawRecord();
+  EXPECT_EQ(HxglUT::GetDrawRecord(), nullptr);
+  EXPECT_EQ(system_.system()->GetCallBackCount(), callbacksBefore);
+  EXPECT_EQ(a->GetUsedBlockCount(), blocksBefore_);
+  HxglUT::DestroyDrawRecord();  // none left: nothing happens
 }
 
 }  // namespace

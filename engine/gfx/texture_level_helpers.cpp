@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/engine_core_services.h"
+#include "engine/gfx/dx9_texture.h"
 #include "pf/gfx.h"
 
 namespace hxgl {
@@ -180,6 +181,23 @@ bool PrepareTextureEntry(uint8_t* image, uint32_t size, uint32_t index, S_TEXTUR
   }
   *headerCursor = cursor;
   return true;
+}
+
+bool LoadGt1gTextureImage(uint8_t* image, uint32_t size, uint32_t index, CDX9Texture* dest,
+                          uint32_t skip) {
+  if (dest == nullptr || dest->slot.texture == nullptr || dest->slot.Kind() != kTexKind2D) {
+    return false;
+  }
+  S_TEXTURE_ENTRY_DESC desc;
+  desc.flags = kTextureEntryNoUpload;
+  if (!PrepareTextureEntry(image, size, index, &desc, skip, nullptr)) return false;
+  if ((desc.packedWord & 0xF) != kTexKind2D || desc.width != dest->slot.width ||
+      desc.height != dest->slot.height || desc.formatCode != dest->slot.FormatCode()) {
+    return false;
+  }
+  desc.flags = 0;
+  desc.texture = static_cast<pf::gfx::CTexture9*>(dest->slot.texture);
+  return PrepareTextureEntry(image, size, index, &desc, skip, nullptr);
 }
 
 }  // namespace hxgl

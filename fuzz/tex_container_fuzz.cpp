@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/dx9_texture.h"
+#include "engine/gfx/texture_level_helpers.h"
 #include "fuzz/support/fuzz_world.h"
 #include "pf/gfx.h"
 #include "pf/wnd.h"
@@ -50,6 +53,9 @@ hxgl::CDX9GraphicsDevice& Device() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return 0;
   hxgl::CDX9GraphicsDevice& device = Device();
+  // A 4 x 4 A8R8G8B8 texture and a 64 x 64 block-compressed one, made once.
+  static hxgl::CDX9Texture* const targets[2] = {device.CreateTexture(4, 4, 1, 0),
+                                                device.CreateTexture(64, 64, 6, 0)};
   const fuzz::HeapCheck heapCheck;
   const int32_t blocksBefore = device.GetAllocator()->GetUsedBlockCount();
   const uint32_t bytes = static_cast<uint32_t>(size);
@@ -59,6 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (device.GetAllocator()->GetUsedBlockCount() != blocksBefore || device.TexContextList() != nullptr) {
     std::fprintf(stderr, "fuzz: the texture container left blocks or contexts on the device\n");
     std::abort();
+  }
+  std::vector<uint8_t> image(data, data + size);
+  for (hxgl::CDX9Texture* target : targets) {
+    for (uint32_t index = 0; target != nullptr && index < 2; ++index) {
+      (void)hxgl::LoadGt1gTextureImage(image.data(), bytes, index, target, index);
+    }
   }
   return 0;
 }

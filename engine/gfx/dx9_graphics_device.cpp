@@ -20,6 +20,7 @@
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/dx9_vertex_declaration.h"
+#include "engine/gfx/dx9_vertex_buffer28.h"
 #include "engine/gfx/dx9_vertex_stream.h"
 #include "engine/gfx/i_dx9_device_lost_resolver.h"
 
@@ -311,6 +312,7 @@ void CDX9GraphicsDevice::ReleaseListedD3DObjects(bool full) {
   for (CDX9IndexStream* s = dynamicIndexStreams_; s != nullptr; s = s->next) {
     ReleaseCom(&s->buffer);
   }
+  for (CDX9VertexBuffer28* b = buffers28_; b != nullptr; b = b->next) ReleaseCom(&b->buffer);
   LeaveLockOrGlobal(lock_);
 }
 
@@ -359,6 +361,15 @@ bool CDX9GraphicsDevice::RebuildListedObjects(bool full) {
                                           hooks_.user[1])
                      : d3dDevice_->CreateIndexBuffer(length, usage, s->d3dFormat, g::kPoolDefault,
                                                      &s->buffer);
+    if (hr != 0) ok = false;
+  }
+  for (CDX9VertexBuffer28* b = buffers28_; ok && b != nullptr; b = b->next) {
+    const int32_t hr =
+        throughHooks ? hooks_.buffer28(&b->buffer, d3dDevice_, 0, b->vertexCount, b->kind,
+                                       hooks_.user[7])
+                     : d3dDevice_->CreateVertexBuffer(b->vertexCount * kVertexBuffer28Stride,
+                                                      g::kUsageDynamic | g::kUsageWriteOnly, 0,
+                                                      g::kPoolDefault, &b->buffer);
     if (hr != 0) ok = false;
   }
   LeaveLockOrGlobal(lock_);

@@ -38,6 +38,7 @@ struct S_DX9_GD_TEX_CTX_LIST;
 struct S_DX9_GD_VERTEX_ELEMENT;
 class CDX9HLVertexShader;
 class CDX9IndexStream;
+class CDX9VertexBuffer28;
 class CDX9Surface;
 class CDX9VertexDeclaration;
 class CDX9VertexStream;
@@ -213,6 +214,7 @@ class CDX9GraphicsDevice : public CSafeResource {
   CDX9Surface*& SurfaceList() { return surfaceList_; }
   CDX9VertexStream*& DynamicVertexStreams() { return dynamicVertexStreams_; }
   CDX9IndexStream*& DynamicIndexStreams() { return dynamicIndexStreams_; }
+  CDX9VertexBuffer28*& VertexBuffers28() { return buffers28_; }
   CDX9VertexDeclaration*& DeclarationList() { return declarationList_; }
   CDX9Texture*& RenderTargetTextures() { return renderTargetTextures_; }
   CDX9Texture*& RenderTargetCubes() { return renderTargetCubes_; }
@@ -433,6 +435,9 @@ class CDX9GraphicsDevice : public CSafeResource {
   // Refused: a blend count of 1 or above 4. `data` null leaves the buffer
   // as created.
   CDX9VertexStream* CreateVertexStream(const void* data, uint32_t length, uint32_t kind);
+  // `vertexCount` vertices of 28 bytes through the 28-byte buffer hook,
+  // listed with the device; null for no vertices or when creation fails.
+  CDX9VertexBuffer28* CreateVertexBuffer28(uint32_t vertexCount, uint32_t kind);
   // Refused: a blend count above 4, index format code 0 or unknown.
   CDX9IndexStream* CreateIndexStream(uint32_t blendCount, const void* data, uint32_t length,
                                      uint32_t formatCode, uint32_t kind);
@@ -495,6 +500,7 @@ class CDX9GraphicsDevice : public CSafeResource {
   CDX9Surface* surfaceList_ = nullptr;
   CDX9VertexStream* dynamicVertexStreams_ = nullptr;
   CDX9IndexStream* dynamicIndexStreams_ = nullptr;
+  CDX9VertexBuffer28* buffers28_ = nullptr;
   CDX9CriticalSection* lock_ = nullptr;
 
   // The default set and, in the same block, the applied set.

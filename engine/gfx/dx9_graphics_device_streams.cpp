@@ -15,6 +15,7 @@
 #include "engine/gfx/dx9_hl_shader.h"
 #include "engine/gfx/dx9_index_stream.h"
 #include "engine/gfx/dx9_vertex_declaration.h"
+#include "engine/gfx/dx9_vertex_buffer28.h"
 #include "engine/gfx/dx9_vertex_stream.h"
 #include "pf/dx.h"
 
@@ -134,6 +135,28 @@ CDX9VertexStream* CDX9GraphicsDevice::CreateVertexStream(const void* data, uint3
     LeaveLockOrGlobal(lock_);
   }
   return stream;
+}
+
+CDX9VertexBuffer28* CDX9GraphicsDevice::CreateVertexBuffer28(uint32_t vertexCount, uint32_t kind) {
+  if (vertexCount == 0 || d3dDevice_ == nullptr) return nullptr;
+  void* block = AllocZeroedBlock(allocator_, sizeof(CDX9VertexBuffer28));
+  CDX9VertexBuffer28* b = block != nullptr ? new (block) CDX9VertexBuffer28() : nullptr;
+  if (b == nullptr) return nullptr;
+  b->allocator = allocator_;
+  b->refCount_ = 1;
+  b->vertexCount = vertexCount;
+  b->kind = kind;
+  if (hooks_.buffer28(&b->buffer, d3dDevice_, 0, vertexCount, kind, hooks_.user[7]) != 0 ||
+      b->buffer == nullptr) {
+    b->buffer = nullptr;
+    b->Destroy();  // not listed yet: nothing to unlink
+    return nullptr;
+  }
+  EnterLockOrGlobal(lock_);
+  b->next = buffers28_;
+  buffers28_ = b;
+  LeaveLockOrGlobal(lock_);
+  return b;
 }
 
 CDX9IndexStream* CDX9GraphicsDevice::CreateIndexStream(uint32_t blendCount, const void* data,

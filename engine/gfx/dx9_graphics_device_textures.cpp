@@ -45,12 +45,6 @@ bool SkipExact(IInputStream* stream, uint64_t bytes) {
   return true;
 }
 
-uint32_t LoadWord(const uint8_t* at) {
-  uint32_t v;
-  std::memcpy(&v, at, 4);
-  return v;
-}
-
 // Reads `rows` rows of `rowBytes` into a locked level: in one piece when
 // the pitch is the row size, else row by row into successive pitches.
 bool ReadRows(IInputStream* stream, uint8_t* bits, int32_t pitch, uint32_t rows,
@@ -62,8 +56,6 @@ bool ReadRows(IInputStream* stream, uint8_t* bits, int32_t pitch, uint32_t rows,
   }
   return true;
 }
-
-uint32_t Halved(uint32_t size, uint32_t level) { return std::max(1u, size >> level); }
 
 }  // namespace
 
@@ -232,19 +224,17 @@ void CDX9GraphicsDevice::DestroyTexContext(CDX9TexContext* context) {
 // ------------------------------------------------- the container header ---
 
 bool CDX9GraphicsDevice::ReadContainerHeader(IInputStream* stream, ContainerHeader* header) {
+  // The short header tells how long the fixed header is; the rest of a
+  // long one follows before the whole is parsed once.
   uint8_t bytes[gt1g::kLongHeaderBytes] = {};
   if (stream == nullptr || !ReadExact(stream, bytes, gt1g::kShortHeaderBytes)) return false;
-  if (!gt1g::ParseFixedHeader(bytes, gt1g::kLongHeaderBytes, header)) return false;
-  if (header->fixedBytes == gt1g::kLongHeaderBytes) {
-    if (!ReadExact(stream, bytes + gt1g::kShortHeaderBytes,
-                   gt1g::kLongHeaderBytes - gt1g::kShortHeaderBytes)) {
-      return false;
-    }
-    gt1g::ParseFixedHeader(bytes, gt1g::kLongHeaderBytes, header);
+  const uint32_t fixed = gt1g::FixedHeaderBytes(bytes);
+  if (fixed > gt1g::kShortHeaderBytes &&
+      !ReadExact(stream, bytes + gt1g::kShortHeaderBytes, fixed - gt1g::kShortHeaderBytes)) {
+    return false;
   }
-  // A header-size field below the fixed header would ask for a negative
-  // skip; such a file is refused.
-  if (header->headerBytes < header->fixedBytes || header->count > CDX9TexContext::kMaxSlots) {
+  if (!gt1g::ParseFixedHeader(bytes, fixed, header) || !gt1g::HeaderSizeUsable(*header) ||
+      header->count > CDX9TexContext::kMaxSlots) {
     return false;
   }
   return SkipExact(stream, header->headerBytes - header->fixedBytes);
@@ -318,7 +308,7 @@ bool CDX9GraphicsDevice::LoadTextures(IInputStream* stream, const ContainerHeade
     uint8_t words[gt1g::kChunkWordBytes];
     uint8_t extension[gt1g::kExtensionBytes] = {};
     if (!ReadExact(stream, words, sizeof words)) return false;
-    gt1g::ChunkWords w{LoadWord(words), LoadWord(words + 4)};
+    const gt1g::ChunkWords w = gt1g::LoadChunkWords(words);
     const bool hasExtension = w.HasExtension(h);
     if (hasExtension && !ReadExact(stream, extension, sizeof extension)) return false;
     const uint32_t headerRead = gt1g::kChunkWordBytes + (hasExtension ? gt1g::kExtensionBytes : 0);
@@ -422,9 +412,9 @@ bool CDX9GraphicsDevice::FillContainerTexture(IInputStream* stream, S_DX9_GD_TEX
   // The file must describe the texture in the slot (a reload may bring
   // another file): same kind and format, and level sizes that fit.
   if (slot->texture == nullptr || kind != slot->Kind() || w.FormatCode() != slot->FormatCode() ||
-      dropped + levels > w.Levels() || Halved(1u << w.Log2Width(), dropped) != slot->width ||
-      (kind != kTexKindCube && Halved(1u << w.Log2Height(), dropped) != slot->height) ||
-      (kind == kTexKindVolume && Halved(1u << w.Log2Depth(), dropped) != slot->depth)) {
+      dropped + levels > w.Levels() || gt1g::LevelSide(w.Log2Width(), dropped) != slot->width ||
+      (kind != kTexKindCube && gt1g::LevelSide(w.Log2Height(), dropped) != slot->height) ||
+      (kind == kTexKindVolume && gt1g::LevelSide(w.Log2Depth(), dropped) != slot->depth)) {
     return false;
   }
   if (!SkipExact(stream, gt1g::LevelsBytes(w, dropped))) return false;
@@ -433,14 +423,14 @@ bool CDX9GraphicsDevice::FillContainerTexture(IInputStream* stream, S_DX9_GD_TEX
     const uint32_t level = dropped + j;
     if (kind == kTexKindVolume) {
       auto* t = static_cast<g::CVolumeTexture9*>(slot->texture);
-      const uint32_t depth = Halved(1u << w.Log2Depth(), level);
+      const uint32_t depth = gt1g::LevelSide(w.Log2Depth(), level);
       const auto bytes = static_cast<uint32_t>(gt1g::LevelBytes(w, level));
       uint32_t rows = 0;
       uint32_t rowBytes = 0;
       // One byte per texel (a quarter for block-compressed formats), slice
       // by slice and row by row.
       const uint32_t sliceBytes = bytes / depth;
-      const uint32_t height = Halved(1u << w.Log2Height(), level);
+      const uint32_t height = gt1g::LevelSide(w.Log2Height(), level);
       rows = IsBlockCompressedTexFormat(w.FormatCode()) ? std::max(1u, height / 4) : height;
       rowBytes = sliceBytes / rows;
       g::LockedBox box;

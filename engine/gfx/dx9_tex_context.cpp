@@ -98,14 +98,12 @@ bool IsTexContainerHeader(const void* data, uint32_t size) {
 bool MeasureTexContainer(const void* data, uint32_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   gt1g::Header h;
-  if (!gt1g::ParseFixedHeader(bytes, size, &h) || h.headerBytes < h.fixedBytes) return false;
+  if (!gt1g::ParseFixedHeader(bytes, size, &h) || !gt1g::HeaderSizeUsable(h)) return false;
   uint64_t at = uint64_t{h.headerBytes} + 4 * uint64_t{h.count} + h.extraBytes;
   if (at > size) return false;
   for (uint32_t i = 0; i < h.count; ++i) {
     if (at + gt1g::kChunkWordBytes > size) return false;
-    gt1g::ChunkWords words;
-    std::memcpy(&words.word0, bytes + at, 4);
-    std::memcpy(&words.word1, bytes + at + 4, 4);
+    const gt1g::ChunkWords words = gt1g::LoadChunkWords(bytes + at);
     at += gt1g::kChunkWordBytes;
     if (words.HasExtension(h)) at += gt1g::kExtensionBytes;
     if (words.Kind() <= kTexKindVolume) at += gt1g::LevelsBytes(words, words.Levels());

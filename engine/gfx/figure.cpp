@@ -35,14 +35,6 @@ void PutVertex(uint8_t* at, const float position[3], const float normal[3], uint
   std::memcpy(at + 24, &color, 4);
 }
 
-// A null allocator becomes the system's default one.
-void* AllocFigureBlock(IMemoryAllocator** allocator, size_t bytes) {
-  if (*allocator == nullptr) *allocator = GetSystemAllocator();
-  return *allocator != nullptr
-             ? (*allocator)->AllocAlignedZeroed(static_cast<uint32_t>(bytes), 16, kFigureTag)
-             : nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------- the base ---
@@ -50,6 +42,13 @@ void* AllocFigureBlock(IMemoryAllocator** allocator, size_t bytes) {
 CFigureBase::CFigureBase(IMemoryAllocator* allocator, uint32_t color)
     : allocator_(allocator), color_(color) {
   refCount_ = 1;
+}
+
+void* CFigureBase::AllocBlock(IMemoryAllocator** allocator, size_t bytes) {
+  if (*allocator == nullptr) *allocator = GetSystemAllocator();
+  return *allocator != nullptr
+             ? (*allocator)->AllocAlignedZeroed(static_cast<uint32_t>(bytes), 16, kFigureTag)
+             : nullptr;
 }
 
 CFigureBase::~CFigureBase() {
@@ -91,7 +90,7 @@ void CFigureBase::Bind(CDX9GraphicsDevice* device, uint32_t stride) const {
 
 CFigurePlane* CFigurePlane::Create(IMemoryAllocator* allocator, CDX9GraphicsDevice* device,
                                    uint32_t color, float width, float height) {
-  void* block = AllocFigureBlock(&allocator, sizeof(CFigurePlane));
+  void* block = AllocBlock(&allocator, sizeof(CFigurePlane));
   if (block == nullptr) return nullptr;
   auto* plane = new (block) CFigurePlane(allocator, color);
   plane->width = width;
@@ -127,7 +126,7 @@ bool CFigurePlane::Draw(CDX9GraphicsDevice* device) {
 
 CFigureBox* CFigureBox::Create(IMemoryAllocator* allocator, CDX9GraphicsDevice* device, float width,
                                float height, float depth) {
-  void* block = AllocFigureBlock(&allocator, sizeof(CFigureBox));
+  void* block = AllocBlock(&allocator, sizeof(CFigureBox));
   if (block == nullptr) return nullptr;
   auto* box = new (block) CFigureBox(allocator, 0xFFFFFFFFu);
   box->width = width;
@@ -173,7 +172,7 @@ bool CFigureBox::Draw(CDX9GraphicsDevice* device) {
 
 CFigureSphere* CFigureSphere::Create(IMemoryAllocator* allocator, CDX9GraphicsDevice* device,
                                      float radius) {
-  void* block = AllocFigureBlock(&allocator, sizeof(CFigureSphere));
+  void* block = AllocBlock(&allocator, sizeof(CFigureSphere));
   if (block == nullptr) return nullptr;
   auto* sphere = new (block) CFigureSphere(allocator, 0xFFFFFFFFu);
   sphere->radius = radius;

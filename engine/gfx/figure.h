@@ -5,6 +5,7 @@
 // index stream, and draws itself with one call through the device. Their
 // streams are static, so figures survive device resets.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/memory/resource.h"
@@ -39,6 +40,9 @@ class CFigureBase : public CResource {
 
  protected:
   CFigureBase(IMemoryAllocator* allocator, uint32_t color);
+  // A zeroed 16-aligned block for a figure; a null *allocator becomes the
+  // system's default one. Null when there is no room.
+  static void* AllocBlock(IMemoryAllocator** allocator, size_t bytes);
   // Releases the streams, the declaration and the device reference.
   ~CFigureBase() override;
 

@@ -8,32 +8,35 @@
 
 namespace hxgl::gt1g {
 
-namespace {
-
 uint32_t LoadWord(const uint8_t* at) {
   uint32_t v;
   std::memcpy(&v, at, 4);
   return v;
 }
 
-uint64_t Halved(uint32_t log2, uint32_t level) {
-  return std::max<uint64_t>(1, (uint64_t{1} << log2) >> level);
+ChunkWords LoadChunkWords(const uint8_t* at) { return ChunkWords{LoadWord(at), LoadWord(at + 4)}; }
+
+uint32_t LevelSide(uint32_t log2, uint32_t level) {
+  return level >= 32 ? 1u : std::max(1u, (1u << log2) >> level);
 }
 
-}  // namespace
+uint32_t FixedHeaderBytes(const uint8_t* bytes) {
+  if (std::memcmp(bytes, "GT1G", 4) != 0) return 0;
+  static const char* const kShort[] = {"0200", "0300", "0400"};
+  static const char* const kLong[] = {"0500", "0600", "1600"};
+  for (const char* v : kShort) {
+    if (std::memcmp(bytes + 4, v, 4) == 0) return kShortHeaderBytes;
+  }
+  for (const char* v : kLong) {
+    if (std::memcmp(bytes + 4, v, 4) == 0) return kLongHeaderBytes;
+  }
+  return 0;
+}
 
 bool ParseFixedHeader(const uint8_t* bytes, uint32_t available, Header* out) {
   if (bytes == nullptr || available < kShortHeaderBytes) return false;
-  if (std::memcmp(bytes, "GT1G", 4) != 0) return false;
-  static const char* const kShort[] = {"0200", "0300", "0400"};
-  static const char* const kLong[] = {"0500", "0600", "1600"};
   Header h;
-  for (const char* v : kShort) {
-    if (std::memcmp(bytes + 4, v, 4) == 0) h.fixedBytes = kShortHeaderBytes;
-  }
-  for (const char* v : kLong) {
-    if (std::memcmp(bytes + 4, v, 4) == 0) h.fixedBytes = kLongHeaderBytes;
-  }
+  h.fixedBytes = FixedHeaderBytes(bytes);
   if (h.fixedBytes == 0 || available < h.fixedBytes) return false;
   h.headerBytes = LoadWord(bytes + 12);
   h.count = LoadWord(bytes + 16);
@@ -46,11 +49,11 @@ bool ParseFixedHeader(const uint8_t* bytes, uint32_t available, Header* out) {
 uint64_t LevelBytes(const ChunkWords& words, uint32_t level) {
   // A cube's faces are squares of its edge, the log2 width.
   const bool cube = words.Kind() == kTexKindCube;
-  const uint64_t w = Halved(words.Log2Width(), level);
-  const uint64_t h = cube ? w : Halved(words.Log2Height(), level);
+  const uint64_t w = LevelSide(words.Log2Width(), level);
+  const uint64_t h = cube ? w : LevelSide(words.Log2Height(), level);
   const uint32_t format = words.FormatCode();
   if (words.Kind() == kTexKindVolume) {
-    const uint64_t texels = w * h * Halved(words.Log2Depth(), level);
+    const uint64_t texels = w * h * LevelSide(words.Log2Depth(), level);
     return IsBlockCompressedTexFormat(format) ? texels / 4 : texels;
   }
   const uint64_t face = w * h * TexFormatBitsPerPixel(format) / 8;
@@ -70,7 +73,7 @@ void LevelRows(const ChunkWords& words, uint32_t level, uint32_t* rows, uint32_t
   face.word0 &= ~0xFu;
   if (cube) face.word0 = (face.word0 & ~0xF00000u) | words.Log2Width() << 20;
   const auto bytes = static_cast<uint32_t>(LevelBytes(face, level));
-  const auto h = static_cast<uint32_t>(Halved(face.Log2Height(), level));
+  const uint32_t h = LevelSide(face.Log2Height(), level);
   *rows = IsBlockCompressedTexFormat(words.FormatCode()) ? std::max(1u, h / 4) : h;
   *rowBytes = bytes / *rows;
 }

@@ -33,10 +33,21 @@ struct Header {
   bool extensions = false;   // versions whose chunks may carry one
 };
 
+// A little-endian 32-bit word of the file.
+uint32_t LoadWord(const uint8_t* at);
+
+// The fixed header's size told by the magic and version in the first 8
+// bytes: 20 or 28; 0 for a wrong magic or an unknown version.
+uint32_t FixedHeaderBytes(const uint8_t* bytes);
+
 // Reads the fixed header from `bytes` (at least 20 bytes; 28 for the long
 // versions, which `available` must allow). False for a wrong magic, an
 // unknown version or a short header; the header size is not checked here.
 bool ParseFixedHeader(const uint8_t* bytes, uint32_t available, Header* out);
+
+// A header-size field below the fixed header would ask a reader to skip
+// backwards; such a file is refused.
+inline bool HeaderSizeUsable(const Header& h) { return h.headerBytes >= h.fixedBytes; }
 
 struct ChunkWords {
   uint32_t word0 = 0, word1 = 0;
@@ -49,6 +60,11 @@ struct ChunkWords {
   uint32_t AttributeCount() const { return word0 >> 28; }
   bool HasExtension(const Header& h) const { return h.extensions && (word1 >> 28) != 0; }
 };
+
+ChunkWords LoadChunkWords(const uint8_t* at);
+
+// A side of 2^log2 texels at level `level`: halved per level, at least 1.
+uint32_t LevelSide(uint32_t log2, uint32_t level);
 
 // Bytes of level `level` of a texture whose level 0 is given by `words`
 // (a cube level: all six faces). 64-bit, so no size wraps.

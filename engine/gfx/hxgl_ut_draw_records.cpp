@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
 
 namespace HxglUT {
@@ -67,13 +68,28 @@ S_DRAW_RECORD* CreateDrawRecord(hxgl::IMemoryAllocator* allocator) {
   void* block = allocator->AllocAligned(sizeof(S_DRAW_RECORD), 16, kRecordTag);
   if (block == nullptr) return nullptr;
   auto* record = new (block) S_DRAW_RECORD(allocator);
+  hxgl::CDX9System* system = hxgl::GetGlobalSystem();
+  if (system == nullptr || !system->RegisterCallBack(&record->releaseCallBack)) {
+    record->~S_DRAW_RECORD();
+    allocator->Free(block);
+    return nullptr;
+  }
   gDrawRecord.store(record, std::memory_order_release);
   return record;
+}
+
+void DestroyDrawRecord() {
+  if (S_DRAW_RECORD* record = GetDrawRecord()) record->releaseCallBack.OnRelease();
 }
 
 void CReleaseCallBack::OnRelease() {
   S_DRAW_RECORD* record = GetDrawRecord();
   if (record == nullptr) return;
+  if (hxgl::CDX9System* system = hxgl::GetGlobalSystem()) {
+    system->UnregisterCallBack(&record->releaseCallBack);
+  }
+  // The record may hold this very callback: nothing of it is touched after
+  // the record is gone.
   hxgl::IMemoryAllocator* allocator = record->allocator;
   record->~S_DRAW_RECORD();
   if (allocator != nullptr && GetDrawRecord() != nullptr) allocator->Free(record);

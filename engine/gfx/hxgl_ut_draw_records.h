@@ -68,23 +68,30 @@ class CDrawWrapperList {
   uint32_t capacity_ = 0;
 };
 
-// The utility's global draw record, in a block of `allocator`.
-struct S_DRAW_RECORD {
-  explicit S_DRAW_RECORD(hxgl::IMemoryAllocator* from) : list(from), allocator(from) {}
-  CDrawWrapperList list;
-  hxgl::IMemoryAllocator* allocator;
-};
-
-// The global draw record, or null. CreateDrawRecord makes it (null when
-// the allocator has no room or one exists already).
-S_DRAW_RECORD* GetDrawRecord();
-S_DRAW_RECORD* CreateDrawRecord(hxgl::IMemoryAllocator* allocator);
-
 class CReleaseCallBack : public hxgl::CSystemCallBack {
  public:
   // Destroys the global draw record, frees it through the allocator it
   // holds and clears the global pointer; nothing when there is none.
+  // The record's own callback also leaves the system's list first.
   void OnRelease() override;
 };
+
+// The utility's global draw record, in a block of `allocator`. Its release
+// callback is registered with the system object for as long as it lives.
+struct S_DRAW_RECORD {
+  explicit S_DRAW_RECORD(hxgl::IMemoryAllocator* from) : list(from), allocator(from) {}
+  CDrawWrapperList list;
+  hxgl::IMemoryAllocator* allocator;
+  CReleaseCallBack releaseCallBack;
+};
+
+// The global draw record, or null. CreateDrawRecord makes it and registers
+// its release callback with the global system object (null when the
+// allocator has no room, one exists already, or there is no system object
+// that takes the callback). DestroyDrawRecord runs that callback; nothing
+// without a record.
+S_DRAW_RECORD* GetDrawRecord();
+S_DRAW_RECORD* CreateDrawRecord(hxgl::IMemoryAllocator* allocator);
+void DestroyDrawRecord();
 
 }  // namespace HxglUT

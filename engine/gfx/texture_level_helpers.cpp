@@ -4,17 +4,15 @@
 #include <cstring>
 
 #include "engine/core/engine_core_services.h"
+#include "engine/gfx/dx9_texture.h"
+#include "engine/gfx/gt1g_layout.h"
 #include "pf/gfx.h"
 
 namespace hxgl {
 
 namespace {
 
-uint32_t Word(const uint8_t* at) {
-  uint32_t v;
-  std::memcpy(&v, at, 4);
-  return v;
-}
+using gt1g::LoadWord;
 
 // True when [at, at + bytes) lies inside the image.
 bool Inside(const uint8_t* image, uint32_t size, const uint8_t* at, uint64_t bytes) {
@@ -24,19 +22,19 @@ bool Inside(const uint8_t* image, uint32_t size, const uint8_t* at, uint64_t byt
 }  // namespace
 
 uint32_t GetTextureEntryCount(const uint8_t* image, uint32_t size) {
-  return image != nullptr && size >= 20 ? Word(image + 16) : 0;
+  return image != nullptr && size >= 20 ? LoadWord(image + 16) : 0;
 }
 
 uint32_t GetTextureHeaderWord6(const uint8_t* image, uint32_t size) {
-  return image != nullptr && size >= 28 ? Word(image + 24) : 0;
+  return image != nullptr && size >= 28 ? LoadWord(image + 24) : 0;
 }
 
 const uint8_t* GetTextureEntry(const uint8_t* image, uint32_t size, uint32_t index) {
   const uint32_t count = GetTextureEntryCount(image, size);
   if (index >= count) return nullptr;
-  const uint32_t table = Word(image + 12);
+  const uint32_t table = LoadWord(image + 12);
   if (uint64_t{table} + 4 * uint64_t{count} > size) return nullptr;
-  const uint64_t entry = uint64_t{table} + Word(image + table + 4 * size_t{index});
+  const uint64_t entry = uint64_t{table} + LoadWord(image + table + 4 * size_t{index});
   // Format word, second word and the data-offset word.
   if (entry + 12 > size) return nullptr;
   return image + entry;
@@ -45,14 +43,14 @@ const uint8_t* GetTextureEntry(const uint8_t* image, uint32_t size, uint32_t ind
 const uint8_t* GetTextureTableEnd(const uint8_t* image, uint32_t size) {
   const uint32_t count = GetTextureEntryCount(image, size);
   if (GetTextureHeaderWord6(image, size) == 0) return nullptr;
-  const uint32_t table = Word(image + 12);
+  const uint32_t table = LoadWord(image + 12);
   if (uint64_t{table} + 4 * uint64_t{count} > size) return nullptr;
   return image + table + 4 * size_t{count};
 }
 
 uint32_t GetEntryHeaderCount(const uint8_t* image, uint32_t size, uint32_t index) {
   const uint8_t* entry = GetTextureEntry(image, size, index);
-  return entry != nullptr ? Word(entry) >> 28 : 0;
+  return entry != nullptr ? LoadWord(entry) >> 28 : 0;
 }
 
 const uint8_t* GetEntryOffsetWord(const uint8_t* image, uint32_t size, uint32_t index) {
@@ -63,7 +61,7 @@ const uint8_t* GetEntryOffsetWord(const uint8_t* image, uint32_t size, uint32_t 
 const uint8_t* GetEntryData(const uint8_t* image, uint32_t size, uint32_t index) {
   const uint8_t* word = GetEntryOffsetWord(image, size, index);
   if (word == nullptr) return nullptr;
-  const uint64_t at = static_cast<uint64_t>(word - image) + Word(word);
+  const uint64_t at = static_cast<uint64_t>(word - image) + LoadWord(word);
   return at <= size ? image + at : nullptr;
 }
 
@@ -149,7 +147,7 @@ bool PrepareTextureEntry(uint8_t* image, uint32_t size, uint32_t index, S_TEXTUR
   const uint8_t* entry = GetTextureEntry(image, size, index);
   const uint8_t* data = GetEntryData(image, size, index);
   if (entry == nullptr || data == nullptr || desc == nullptr) return false;
-  const uint32_t words[2] = {Word(entry), Word(entry + 4)};
+  const uint32_t words[2] = {LoadWord(entry), LoadWord(entry + 4)};
   const TextureSettingReader reader = GetEngineCoreServices().textureSetting;
   const uint32_t quality =
       TextureQualityOfSetting(reader != nullptr ? reader() : kTextureSettingDefault);
@@ -180,6 +178,23 @@ bool PrepareTextureEntry(uint8_t* image, uint32_t size, uint32_t index, S_TEXTUR
   }
   *headerCursor = cursor;
   return true;
+}
+
+bool LoadGt1gTextureImage(uint8_t* image, uint32_t size, uint32_t index, CDX9Texture* dest,
+                          uint32_t skip) {
+  if (dest == nullptr || dest->slot.texture == nullptr || dest->slot.Kind() != kTexKind2D) {
+    return false;
+  }
+  S_TEXTURE_ENTRY_DESC desc;
+  desc.flags = kTextureEntryNoUpload;
+  if (!PrepareTextureEntry(image, size, index, &desc, skip, nullptr)) return false;
+  if ((desc.packedWord & 0xF) != kTexKind2D || desc.width != dest->slot.width ||
+      desc.height != dest->slot.height || desc.formatCode != dest->slot.FormatCode()) {
+    return false;
+  }
+  desc.flags = 0;
+  desc.texture = static_cast<pf::gfx::CTexture9*>(dest->slot.texture);
+  return PrepareTextureEntry(image, size, index, &desc, skip, nullptr);
 }
 
 }  // namespace hxgl

@@ -19,6 +19,8 @@ class CTexture9;
 
 namespace hxgl {
 
+class CDX9Texture;
+
 // Format word: bits 0-3 type, 4-7 level count, 8-15 pixel format code,
 // 16-19 log2 width, 20-23 log2 height, 24-27 log2 depth, 28-31 extra
 // headers. Code 1 stores 4 bytes per texel, code 6 8 bytes per 4 x 4
@@ -73,5 +75,14 @@ uint32_t TextureQualityOfSetting(int32_t setting);
 // cursor that leaves it.
 bool PrepareTextureEntry(uint8_t* image, uint32_t size, uint32_t index, S_TEXTURE_ENTRY_DESC* desc,
                          uint32_t skip, uint8_t** headerCursor);
+
+// Copies texture `index` of a loaded container into the existing 2D
+// texture `dest`: PrepareTextureEntry decides the skip (`skip`, or none for
+// an entry with no more levels than the "Texture" quality value), and the
+// destination must have the width, height and format code the entry has
+// after it. False for a bad image, a mismatch or a failed upload, which
+// may leave the destination partly written.
+bool LoadGt1gTextureImage(uint8_t* image, uint32_t size, uint32_t index, CDX9Texture* dest,
+                          uint32_t skip);
 
 }  // namespace hxgl

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/system_call_back.h"
 #include "pf/os/path.h"
 #include "pf/os/time.h"
 
@@ -193,7 +194,58 @@ bool CDX9System::Initialise(const SystemParams& params, void* arena, uint32_t ar
 
 // ----------------------------------------------------------- destruction ---
 
+bool CDX9System::RegisterCallBack(CSystemCallBack* callback) {
+  if (callback == nullptr) return false;
+  resourceLock_.Enter();
+  bool known = false;
+  for (uint32_t i = 0; i < callBackCount_; ++i) known = known || callBacks_[i] == callback;
+  const bool added = !known && callBackCount_ < kMaxCallBacks;
+  if (added) callBacks_[callBackCount_++] = callback;
+  resourceLock_.Leave();
+  return added;
+}
+
+bool CDX9System::UnregisterCallBack(CSystemCallBack* callback) {
+  resourceLock_.Enter();
+  bool found = false;
+  for (uint32_t i = 0; i < callBackCount_; ++i) {
+    if (callBacks_[i] != callback) continue;
+    for (uint32_t k = i + 1; k < callBackCount_; ++k) callBacks_[k - 1] = callBacks_[k];
+    callBacks_[--callBackCount_] = nullptr;
+    found = true;
+    break;
+  }
+  resourceLock_.Leave();
+  return found;
+}
+
+uint32_t CDX9System::GetCallBackCount() {
+  resourceLock_.Enter();
+  const uint32_t count = callBackCount_;
+  resourceLock_.Leave();
+  return count;
+}
+
+void CDX9System::RunReleaseCallBacks() {
+  CSystemCallBack* pending[kMaxCallBacks];
+  resourceLock_.Enter();
+  const uint32_t count = callBackCount_;
+  for (uint32_t i = 0; i < count; ++i) pending[i] = callBacks_[i];
+  resourceLock_.Leave();
+  for (uint32_t i = count; i-- > 0;) {
+    // One that an earlier callback unregistered (and may have freed) is
+    // skipped.
+    bool still = false;
+    resourceLock_.Enter();
+    for (uint32_t k = 0; k < callBackCount_; ++k) still = still || callBacks_[k] == pending[i];
+    resourceLock_.Leave();
+    if (still) pending[i]->OnRelease();
+  }
+}
+
 void CDX9System::Destroy() {
+  RunReleaseCallBacks();
+  callBackCount_ = 0;
   if (fileDevice_ != nullptr) {
     // Shut down twice, as the device expects: the second call finds it
     // closed and answers -12.

@@ -15,6 +15,7 @@
 
 namespace hxgl {
 class CDX9System;
+class CSystemCallBack;
 class IMemoryAllocator;
 }
 struct SystemParams;
@@ -72,6 +73,19 @@ class CDX9System : public CSafeResource {
   int64_t GetTimerFrequency() const { return frequency_; }
   CFileDevice* GetFileDevice() const { return fileDevice_; }
 
+  // Libraries that build on the system's resources register a callback to
+  // drop what they built when the system releases them. False for null, a
+  // callback already registered, or a full list.
+  static constexpr uint32_t kMaxCallBacks = 8;
+  bool RegisterCallBack(CSystemCallBack* callback);
+  // False when `callback` was not registered.
+  bool UnregisterCallBack(CSystemCallBack* callback);
+  uint32_t GetCallBackCount();
+  // Calls OnRelease of every registered callback, the last registered
+  // first, outside the resource lock: a callback may unregister itself or
+  // take the lock. Destroy runs it before anything is torn down.
+  void RunReleaseCallBacks();
+
  private:
   friend CDX9System* ::CreateSystem(const SystemParams* params, void* arena);
   friend CDX9System* ::CreateSystemInAllocator(hxgl::IMemoryAllocator* allocator,
@@ -91,6 +105,8 @@ class CDX9System : public CSafeResource {
   CFileDevice* fileDevice_ = nullptr;
   void* fileDeviceBlock_ = nullptr;
   const FileDeviceHooks* fileDeviceHooks_ = nullptr;
+  CSystemCallBack* callBacks_[kMaxCallBacks] = {};  // under resourceLock_
+  uint32_t callBackCount_ = 0;
 };
 
 // ------------------------------------------ creation and the global ---

@@ -13,6 +13,7 @@
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/dx9_vertex_declaration.h"
+#include "engine/gfx/dx9_vertex_buffer28.h"
 #include "engine/gfx/dx9_vertex_stream.h"
 #include "platform/testkit/shader_blob_writer.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -330,7 +331,7 @@ TEST_F(StreamsTest, RenderTargetTexturesCarryLevelSurfaces) {
 // Strict mode refuses a reset while a default-pool object lives: a
 // successful recovery shows that every listed object let its Direct3D
 // object go, and the engine objects carry new ones afterwards.
-TEST_F(StreamsTest, ResetKeepsTargetTexturesCubesAndDynamicStreams) {
+TEST_F(StreamsTest, ResetKeepsTargetTexturesCubesDynamicStreamsAnd28ByteBuffers) {
   Make();
   CDX9Texture* target = device_->CreateSurfaceTexture(64, 64, 1, 1, 0, 0);
   CDX9Texture* cube = device_->CreateSurfaceCubeTexture(16, 2, 1, 0, 0);
@@ -349,6 +350,14 @@ TEST_F(StreamsTest, ResetKeepsTargetTexturesCubesAndDynamicStreams) {
   const std::string levelBefore = Id(target->LevelSurface(0)->d3d);
   const std::string verticesBefore = Id(vertices->buffer);
   device_->SetStreamSource(3, vertices, 16, 32);
+  CDX9VertexBuffer28* quads = device_->CreateVertexBuffer28(8, kDynamic);
+  CDX9VertexBuffer28* managed = device_->CreateVertexBuffer28(4, 0);
+  ASSERT_NE(quads, nullptr);
+  ASSERT_NE(managed, nullptr);
+  EXPECT_EQ(device_->VertexBuffers28(), managed);  // both listed
+  EXPECT_EQ(managed->next, quads);
+  EXPECT_EQ(device_->CreateVertexBuffer28(0, kDynamic), nullptr);
+  const std::string quadsBefore = Id(quads->buffer);
 
   capture_.LoseDeviceAfterPresents(0);
   capture_.ClearCalls();
@@ -367,6 +376,12 @@ TEST_F(StreamsTest, ResetKeepsTargetTexturesCubesAndDynamicStreams) {
   EXPECT_EQ(indices->indexCount, 16u);
   EXPECT_EQ(Calls("SetStreamSource 3"),
             std::vector<std::string>{"SetStreamSource 3 " + Id(vertices->buffer) + " 32 16"});
+  ASSERT_NE(quads->buffer, nullptr);
+  EXPECT_NE(Id(quads->buffer), quadsBefore);
+  EXPECT_EQ(quads->buffer->Size(), 8u * 28u);
+  EXPECT_EQ(quads->vertexCount, 8u);
+  ASSERT_NE(managed->buffer, nullptr);
+  EXPECT_EQ(managed->buffer->Size(), 4u * 28u);
 
   device_->SetStreamSource(3, nullptr, 0, 0);
   cube->Release();
@@ -374,6 +389,9 @@ TEST_F(StreamsTest, ResetKeepsTargetTexturesCubesAndDynamicStreams) {
   target->Release();
   vertices->Release();
   indices->Release();
+  quads->Release();
+  managed->Release();
+  EXPECT_EQ(device_->VertexBuffers28(), nullptr);
   ExpectNothingLeft();
 }
 

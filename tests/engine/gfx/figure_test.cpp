@@ -16,6 +16,7 @@
 #include "engine/gfx/figure.h"
 #include "engine/gfx/figure_geometry.h"
 #include "engine/gfx/hxgl_ut_draw_records.h"
+#include "engine/gfx/hxgl_ut_figure_primitive.h"
 #include "platform/testkit/shader_blob_writer.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 
@@ -128,6 +129,59 @@ TEST_F(FigureTest, PlaneDrawsTwoTrianglesFacingZ) {
   device_->EndScene();
   device_->ReleaseBoundObjects();
   plane->Release();
+}
+
+// A figure destroyed in the middle of a fill leaves neither stream locked.
+TEST_F(FigureTest, PrimitiveFigureUnlocksItsStreamsWhenDestroyed) {
+  const S_DX9_GD_VERTEX_ELEMENT elements[] = {{0, 0, 2, 0, 0, 0}, {0, 12, 2, 0, 3, 0}};
+  HxglUT::CFigurePrimitive* figure =
+      HxglUT::CFigurePrimitive::Create(nullptr, device_, elements, 2, 4, 6, 3);
+  ASSERT_NE(figure, nullptr);
+  EXPECT_EQ(figure->GetVertexStream()->length, 4u * 44u);
+  auto* vertices = static_cast<uint8_t*>(figure->LockVertices());
+  auto* indices = static_cast<uint32_t*>(figure->LockIndices());
+  ASSERT_NE(vertices, nullptr);
+  ASSERT_NE(indices, nullptr);
+  EXPECT_TRUE(figure->IsVertexStreamLocked());
+  EXPECT_TRUE(figure->IsIndexStreamLocked());
+  CDX9VertexStream* vs = figure->GetVertexStream();
+  CDX9IndexStream* is = figure->GetIndexStream();
+  vs->AddRef();  // outlive the figure to look at the buffers
+  is->AddRef();
+  figure->Release();
+  EXPECT_EQ(vs->buffer->Unlock(), pf::D3DERR_INVALIDCALL);  // no lock was left
+  EXPECT_EQ(is->buffer->Unlock(), pf::D3DERR_INVALIDCALL);
+  vs->Release();
+  is->Release();
+  EXPECT_EQ(device_->GetAllocator()->GetUsedBlockCount(), blocksBefore_);
+}
+
+TEST_F(FigureTest, PrimitiveFigureDrawsIndexedOrNot) {
+  const S_DX9_GD_VERTEX_ELEMENT elements[] = {{0, 0, 2, 0, 0, 0}};
+  HxglUT::CFigurePrimitive* lines =
+      HxglUT::CFigurePrimitive::Create(nullptr, device_, elements, 1, 4, 0, 1);
+  HxglUT::CFigurePrimitive* triangles =
+      HxglUT::CFigurePrimitive::Create(nullptr, device_, elements, 1, 4, 6, 3);
+  ASSERT_NE(lines, nullptr);
+  ASSERT_NE(triangles, nullptr);
+  EXPECT_EQ(lines->GetIndexStream(), nullptr);
+  EXPECT_EQ(lines->GetPrimitiveCode(), 1);
+  ASSERT_TRUE(device_->BeginScene(kClearColorTargets, {}, 1.0f, 0));
+  capture_.ClearCalls();
+  EXPECT_TRUE(lines->Draw(device_));
+  EXPECT_EQ(Calls("DrawPrimitive").size(), 1u);
+  EXPECT_EQ(Calls("SetStreamSource 0").back().substr(Calls("SetStreamSource 0").back().size() - 5),
+            " 0 44");
+  EXPECT_TRUE(triangles->Draw(device_));
+  const auto indexed = Calls("DrawIndexedPrimitive");
+  ASSERT_EQ(indexed.size(), 1u);
+  EXPECT_EQ(indexed[0].rfind("DrawIndexedPrimitive 4 0 0 4 0 2", 0), 0u) << indexed[0];
+  device_->EndScene();
+  device_->ReleaseBoundObjects();
+  lines->Release();
+  triangles->Release();
+  EXPECT_EQ(HxglUT::CFigurePrimitive::Create(nullptr, device_, elements, 1, 0, 0, 3), nullptr);
+  EXPECT_EQ(device_->GetAllocator()->GetUsedBlockCount(), blocksBefore_);
 }
 
 // ------------------------------------------------------------ geometry ---
@@ -247,7 +301,34 @@ TEST_F(FigureTest, ReleasingWrappersFreesTheirBuffersOnly) {
   EXPECT_EQ(b.count, 0u);
   EXPECT_EQ(a->GetUsedBlockCount(), blocksBefore_);
   callback.OnRelease();  // nothing left to release
+  EXPECT_EQ(system_.system()->GetCallBackCount(), 0u);  // the record's left with it
   delete filled;
+}
+
+// The record's callback is registered with the system object, which runs
+// it when it releases its resources; DestroyDrawRecord runs it directly.
+TEST_F(FigureTest, SystemReleaseTearsTheDrawRecordDown) {
+  IMemoryAllocator* a = device_->GetAllocator();
+  const uint32_t callbacksBefore = system_.system()->GetCallBackCount();
+  HxglUT::S_DRAW_RECORD* record = HxglUT::CreateDrawRecord(a);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(system_.system()->GetCallBackCount(), callbacksBefore + 1);
+  HxglUT::S_DRAW_WRAPPER_ARRAY filled{};
+  filled.wrappers[0].buffers[0].allocator = a;
+  filled.wrappers[0].buffers[0].data = a->Alloc(32, MakeAllocTag(ALLOC_KIND_FIGURE));
+  ASSERT_TRUE(record->list.Add(&filled));
+  system_.system()->RunReleaseCallBacks();
+  EXPECT_EQ(HxglUT::GetDrawRecord(), nullptr);
+  EXPECT_EQ(filled.released, 1);
+  EXPECT_EQ(system_.system()->GetCallBackCount(), callbacksBefore);
+  EXPECT_EQ(a->GetUsedBlockCount(), blocksBefore_);
+
+  ASSERT_NE(HxglUT::CreateDrawRecord(a), nullptr);
+  HxglUT::DestroyDrawRecord();
+  EXPECT_EQ(HxglUT::GetDrawRecord(), nullptr);
+  EXPECT_EQ(system_.system()->GetCallBackCount(), callbacksBefore);
+  EXPECT_EQ(a->GetUsedBlockCount(), blocksBefore_);
+  HxglUT::DestroyDrawRecord();  // none left: nothing happens
 }
 
 }  // namespace

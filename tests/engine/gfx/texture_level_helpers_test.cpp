@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/engine_core_services.h"
+#include "engine/gfx/dx9_texture.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/gt1g_writer.h"
@@ -169,6 +170,37 @@ TEST_F(PrepareTest, HeadersGetTheirLastFlagsAndBadImagesPrepareNothing) {
   desc.texture = Texture(2, 1);
   EXPECT_FALSE(PrepareTextureEntry(image.data(), size - 4, 0, &desc, 0, nullptr));
   desc.texture->Release();
+}
+
+// An existing texture takes an entry's levels after the skip, and only when
+// its size and format are what the entry then has.
+TEST_F(PrepareTest, ImageCopiesIntoAMatchingTextureOnly) {
+  std::vector<uint8_t> image = Gt1gWriter("0600").Add(Entry(2, 2)).Build();  // 4 x 4, 2 levels
+  for (size_t i = image.size() - 80; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i);
+  const auto size = static_cast<uint32_t>(image.size());
+  services_->textureSetting = [] { return 0; };  // quality 0: the skip holds
+  CDX9Texture* small = device_->CreateTexture(2, 2, 1, 0);
+  CDX9Texture* full = device_->CreateTexture(4, 4, 1, 0);
+  CDX9Texture* otherFormat = device_->CreateTexture(2, 2, 6, 0);
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(full, nullptr);
+  ASSERT_NE(otherFormat, nullptr);
+  EXPECT_TRUE(LoadGt1gTextureImage(image.data(), size, 0, small, 1));
+  pf::gfx::LockedRect locked;
+  auto* d3d = static_cast<pf::gfx::CTexture9*>(small->slot.texture);
+  ASSERT_EQ(d3d->LockRect(0, &locked, nullptr, pf::gfx::kLockReadOnly), pf::S_OK);
+  EXPECT_EQ(std::memcmp(locked.bits, image.data() + size - 16, 8), 0);  // level 1, row 0
+  d3d->UnlockRect(0);
+
+  EXPECT_FALSE(LoadGt1gTextureImage(image.data(), size, 0, full, 1));  // 2 x 2 after the skip
+  EXPECT_TRUE(LoadGt1gTextureImage(image.data(), size, 0, full, 0));
+  EXPECT_FALSE(LoadGt1gTextureImage(image.data(), size, 0, otherFormat, 1));
+  EXPECT_FALSE(LoadGt1gTextureImage(image.data(), size, 1, small, 1));  // no such entry
+  EXPECT_FALSE(LoadGt1gTextureImage(image.data(), size - 8, 0, small, 1));  // cut short
+  EXPECT_FALSE(LoadGt1gTextureImage(image.data(), size, 0, nullptr, 1));
+  small->Release();
+  full->Release();
+  otherFormat->Release();
 }
 
 }  // namespace

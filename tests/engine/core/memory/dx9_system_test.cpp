@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
 #include <cstdlib>
 #include <thread>
 
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "engine/core/memory/render_lock.h"
+#include "engine/core/memory/system_call_back.h"
 #include "pf/os/time.h"
 #include "tests/engine/core/memory/fake_file_device.h"
 #include "tests/engine/core/memory/system_fixture.h"
@@ -220,6 +224,62 @@ TEST(SystemObject, OutsideAllocatorMustBeThreadSafe) {
 }
 
 // ---------------------------------------------------------- lock objects ---
+
+// ------------------------------------------------------------ callbacks ---
+
+// Logs its name; optionally unregisters another callback when it runs.
+class LoggingCallBack : public hxgl::CSystemCallBack {
+ public:
+  LoggingCallBack(char name, std::string* log) : name_(name), log_(log) {}
+  void OnRelease() override {
+    *log_ += name_;
+    if (drop != nullptr) hxgl::GetGlobalSystem()->UnregisterCallBack(drop);
+  }
+  hxgl::CSystemCallBack* drop = nullptr;
+
+ private:
+  char name_;
+  std::string* log_;
+};
+
+TEST(SystemCallBacks, RegisteredOnceAndCalledLastFirstOnDestroy) {
+  RawSystemArena raw;
+  const SystemParams params = Params(0);
+  CDX9System* system = CreateSystem(&params, raw.arena);
+  ASSERT_NE(system, nullptr);
+  std::string log;
+  LoggingCallBack a('a', &log), b('b', &log), c('c', &log);
+  EXPECT_FALSE(system->RegisterCallBack(nullptr));
+  EXPECT_TRUE(system->RegisterCallBack(&a));
+  EXPECT_FALSE(system->RegisterCallBack(&a));  // once only
+  EXPECT_TRUE(system->RegisterCallBack(&b));
+  EXPECT_TRUE(system->RegisterCallBack(&c));
+  EXPECT_TRUE(system->UnregisterCallBack(&b));
+  EXPECT_FALSE(system->UnregisterCallBack(&b));
+  EXPECT_EQ(system->GetCallBackCount(), 2u);
+  system->RunReleaseCallBacks();
+  EXPECT_EQ(log, "ca");
+  // A callback that drops a later one in the order keeps it from running.
+  c.drop = &a;
+  system->RunReleaseCallBacks();
+  EXPECT_EQ(log, "cac");
+  EXPECT_TRUE(system->RegisterCallBack(&b));
+  log.clear();
+  system->Release();  // the last reference: callbacks run before tear-down
+  EXPECT_EQ(log, "bc");
+}
+
+TEST(SystemCallBacks, AFullListRefusesMore) {
+  SystemArena arena;
+  std::string log;
+  std::vector<std::unique_ptr<LoggingCallBack>> all;
+  for (uint32_t i = 0; i <= CDX9System::kMaxCallBacks; ++i) {
+    all.push_back(std::make_unique<LoggingCallBack>('x', &log));
+    EXPECT_EQ(arena.system()->RegisterCallBack(all.back().get()), i < CDX9System::kMaxCallBacks);
+  }
+  for (auto& callback : all) arena.system()->UnregisterCallBack(callback.get());
+  EXPECT_EQ(arena.system()->GetCallBackCount(), 0u);
+}
 
 TEST(LockObjects, CreatedWithOneReferenceFromTheSystemAllocator) {
   SystemArena system;

@@ -136,6 +136,11 @@ class CSceneMain : public CFrame {
   // lock could be made; the ended flag then falls back on the global lock.
   bool CreateSceneLock();
 
+  // The release step of the scenes' SceneRelease: every process-wide 3D
+  // system a scene built is torn down in a fixed order, each pointer
+  // cleared after its object (scene_release.cpp).
+  static void ReleaseCommon();
+
   // --- state words
   int32_t GetSceneState() const { return sceneState_.load(std::memory_order_relaxed); }
   void SetSceneState(int32_t state) { sceneState_.store(state, std::memory_order_relaxed); }

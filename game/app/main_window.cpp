@@ -4,10 +4,12 @@
 #include "game/app/main_window.h"
 
 #include "game/app/device_lost_resolver.h"
+#include "game/app/frame.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/input_devices.h"
 #include "game/app/ranking_manager.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/data/tables/text_tables.h"
 #include "pf/com.h"
 #include "pf/os/time.h"
@@ -80,6 +82,43 @@ bool CreateMainWindow(HInstance instance, CDeviceLostResolver* context) {
 
 // -------------------------------------------------------- the window procedure ---
 
+namespace {
+
+// Game-mode flags that the focus handling reads: screens that end when the
+// window loses focus, the pause, the pause requests and a pause that must
+// not be entered.
+constexpr uint32_t kModeFlagEndOnFocusLoss = 0x2;
+constexpr uint32_t kModeFlagPaused = 0x100;
+constexpr uint32_t kModeFlagsPauseRequest = 0x60;
+constexpr uint32_t kModeFlagNoPause = 0x80;
+// The screen flag value of the 3D scenes.
+constexpr uint32_t kFrameFlagScene = 0x2;
+constexpr int32_t kFocusLossResult = 2;
+
+// Under game-mode flag 2 the current screen ends with result 2.
+bool EndScreenOnFocusLoss(GameSystem* system) {
+  if (!TestGameModeFlags(kModeFlagEndOnFocusLoss, 0)) return false;
+  if (CFrame* frame = system->currentFrame.load(std::memory_order_acquire)) frame->resultCode.store(kFocusLossResult);
+  return true;
+}
+
+// A 3D scene losing the full-screen window pauses; the render targets are
+// saved because the device is about to be lost.
+void PauseScreenOnDeactivation(CDeviceLostResolver* context) {
+  if (!IsCurrentFrameFlag(kFrameFlagScene)) return;
+  if (TestGameModeFlags(kModeFlagPaused | kModeFlagsPauseRequest, 0)) {
+    SaveRenderTargetContents(context);
+    return;
+  }
+  if (TestGameModeFlags(kModeFlagNoPause, 0)) return;
+  SetGameFlags(kModeFlagsPauseRequest, 0);
+  // The pause snapshot (the back buffer's picture into the 2D layer's
+  // render target 3) joins here with the 2D render-target copies.
+  SaveRenderTargetContents(context);
+}
+
+}  // namespace
+
 LResult WndProc(HWnd window, uint32_t message, WParam wParam, LParam lParam) {
   CDeviceLostResolver* context = GetDeviceContext();
   GameSystem* system = GetGameSystem();
@@ -94,8 +133,9 @@ LResult WndProc(HWnd window, uint32_t message, WParam wParam, LParam lParam) {
     case wnd::kWmSize:
       if (wParam == wnd::kSizeMinimized) {
         context->active = 0;
-        // With screens: game-mode flag 2 ends the current screen with
-        // result 2, or a running demo event of type 6 is paused.
+        // A running demo event of type 6 is paused here instead once the
+        // demo scenes exist.
+        EndScreenOnFocusLoss(system);
       } else if ((wParam == wnd::kSizeRestored || wParam == wnd::kSizeMaximized) && context->windowed != 0) {
         context->active = 1;
       }
@@ -107,14 +147,16 @@ LResult WndProc(HWnd window, uint32_t message, WParam wParam, LParam lParam) {
         context->active = 1;
       } else if (state == wnd::kWaInactive && context->windowed == 0) {
         context->active = 0;
-        // With screens and the graphics device: end or pause the current
-        // screen, take the pause snapshot and save the render targets.
+        // A running demo event of type 6 (paused, or its targets saved)
+        // comes between these two once the demo scenes exist.
+        if (!EndScreenOnFocusLoss(system)) PauseScreenOnDeactivation(context);
       }
       break;
     }
 
     case wnd::kWmKillFocus:
       ClearInputStates();
+      if (TestGameModeFlags(kModeFlagPaused, 0)) SaveRenderTargetContents(context);
       break;
 
     case wnd::kWmClose:

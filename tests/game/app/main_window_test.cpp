@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "game/app/device_lost_resolver.h"
+#include "game/app/frame.h"
 #include "game/app/game_system.h"
 #include "game/app/input_devices.h"
 #include "game/app/input_maps.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/data/tables/builtin_text_images.h"
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/text_tables.h"
@@ -150,6 +152,51 @@ TEST_F(MainWindowTest, SizeAndActivationFollowTheWindowMode) {
     WndProc(wnd::HWnd{}, c.message, c.wParam, 0);
     EXPECT_EQ(Context()->active, c.activeAfter) << c.name;
   }
+}
+
+// What losing the window does to the running screen, by the game-mode
+// flags and the screen's flag word.
+TEST_F(MainWindowTest, LosingTheWindowEndsOrPausesTheRunningScreen) {
+  struct Screen : CFrame {
+    void Update() override {}
+    void PrepareDraw() override {}
+    bool IsDone() override { return false; }
+    void Draw() override {}
+  };
+  const struct {
+    const char* name;
+    bool windowed;
+    uint32_t message;
+    wnd::WParam wParam;
+    uint32_t modeFlags;
+    uint32_t screenFlags;
+    int32_t result;
+    uint32_t pauseRequest;
+  } cases[] = {
+      {"MinimisedUnderFlag2Ends", true, wnd::kWmSize, wnd::kSizeMinimized, 0x2, 0, 2, 0},
+      {"MinimisedWithoutFlag2Runs", true, wnd::kWmSize, wnd::kSizeMinimized, 0, 2, 0, 0},
+      {"DeactivatedUnderFlag2Ends", false, wnd::kWmActivate, wnd::kWaInactive, 0x2, 2, 2, 0},
+      {"DeactivatedSceneBeginsThePause", false, wnd::kWmActivate, wnd::kWaInactive, 0, 2, 0, 0x60},
+      {"DeactivatedScenePausedAlready", false, wnd::kWmActivate, wnd::kWaInactive, 0x100, 2, 0, 0},
+      {"DeactivatedScenePauseRequested", false, wnd::kWmActivate, wnd::kWaInactive, 0x20, 2, 0, 0},
+      {"DeactivatedSceneThatMayNotPause", false, wnd::kWmActivate, wnd::kWaInactive, 0x80, 2, 0, 0},
+      {"DeactivatedOtherScreen", false, wnd::kWmActivate, wnd::kWaInactive, 0, 4, 0, 0},
+      {"DeactivatedWindowed", true, wnd::kWmActivate, wnd::kWaInactive, 0x2, 2, 0, 0},
+  };
+  Screen screen;
+  GetGameSystem()->currentFrame.store(&screen);
+  for (const auto& c : cases) {
+    GameModeState* state = InitGameModeState();
+    state->flagsA.store(c.modeFlags);
+    screen.flags = c.screenFlags;
+    screen.resultCode.store(0);
+    Context()->windowed = c.windowed ? 1 : 0;
+    WndProc(wnd::HWnd{}, c.message, c.wParam, 0);
+    EXPECT_EQ(screen.resultCode.load(), c.result) << c.name;
+    EXPECT_EQ(state->setRequestA.load(), c.pauseRequest) << c.name;
+  }
+  GetGameSystem()->currentFrame.store(nullptr);
+  InitGameModeState();
 }
 
 TEST_F(MainWindowTest, CursorAndSystemCommandAnswers) {

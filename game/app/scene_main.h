@@ -1,0 +1,191 @@
+#pragma once
+// CSceneMain: the base of the 3D scenes (battle, event and demo scenes, the
+// residence). Its game step runs on the "FrameStepLoop" worker while the
+// main thread only draws finished pictures: every step fills one of the
+// render queue's three blocks, and the drawer takes the newest finished
+// block, draws it and presents it.
+//
+// Sections: the list element, the class (overrides of the screen base,
+// added operations, the hand-over, channels), the current scene, the world
+// step.
+//
+// Threads. The scene-state words are read by RunFrame on the main thread
+// while the worker steps the scene, so they are relaxed atomics; the ended
+// flag changes only under the scene lock (or the global resource lock
+// before the lock exists). The channel slots are written by the stepping
+// side; FlipBuffer takes the render lock once before it clears a slot the
+// drawer might still read.
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/core/threads/worker_thread.h"
+#include "game/app/frame.h"
+
+namespace hxgl {
+class CDX9CriticalSection;
+}
+
+// A link in one of the scene's intrusive lists.
+struct CListElement {
+  CListElement* link = nullptr;
+};
+
+// The part of the mode's scene control record that the scene touches: the
+// three bytes it clears when it starts.
+struct SceneControlBlock {
+  uint8_t startBytes[3];
+};
+
+inline constexpr int32_t kSceneElements = 12000;
+inline constexpr int32_t kSceneChannels = 4;
+// Scene state: loading on the main thread.
+inline constexpr int32_t kSceneStateLoading = 2;
+// Scene state: stepped by the worker.
+inline constexpr int32_t kSceneStateWorker = 5;
+inline constexpr int32_t kSceneKindBase = 13;
+// The stage worker's thread.
+inline constexpr const char* kStageWorkerName = "ThreadRegisterStg";
+inline constexpr int32_t kStageWorkerPriority = 4;
+inline constexpr uint32_t kStageWorkerStack = 0x20000;
+// The screen flag value a 3D scene runs under.
+inline constexpr uint32_t kSceneFrameFlags = 2;
+
+class CSceneMain : public CFrame {
+ public:
+  // Publishes the scene as the current scene.
+  CSceneMain();
+  // Clears the current scene; stops the stage worker, then the algorithm
+  // worker; frees the scene lock.
+  ~CSceneMain() override;
+
+  // --- overrides of the screen base
+  uint32_t GetClearFlags() override { return kFrameClearFlags; }
+  uint32_t GetClearColor() override { return kFrameClearColor; }
+  float GetClearDepth() override { return 1.0f; }
+  uint32_t GetClearStencil() override { return 0; }
+  // side := (side - 1) & 1; a non-empty slot on the new side is cleared
+  // after the render lock was taken and released once, so a draw that
+  // still reads it finishes first. An empty slot takes no lock.
+  void FlipBuffer(int32_t channel) override;
+  int32_t GetBufferSide(int32_t channel) override;
+  void OnIdle() override {}
+  // Sync: scene state != 5; else worker scene state != 5.
+  bool CanStep(bool sync) override;
+  bool IsEnded() override;
+  // A non-zero result code sets the ended flag.
+  void OnStepLoopEnd() override;
+  // The render queue's hand-over: the newest published block, never one
+  // drawn before nor one being written.
+  bool IsPictureReady() override;
+  void OnPictureShown() override;
+  void AfterPresent() override {}
+  void OnSyncResume() override {}
+  // P = W, R = D = W + 2: no picture until the worker ends its first block.
+  void OnSyncEnd() override;
+  // Block R's one-shot byte.
+  bool WantsExtraPass() override;
+  bool IsStepAsync() override { return !CanStep(true); }
+  void OnEnter() override {}
+  void OnLeave() override {}
+  void HandleInput() override {}
+  void ClearBuffer(int32_t channel) override;
+
+  // --- added operations (base behaviour; the scenes give them meaning)
+  virtual void SceneSetUp() {}     // 26
+  virtual void SceneRelease() {}   // 27
+  virtual void SceneTearDown() {}  // 28
+  virtual void SceneFlush() {}     // 29
+  virtual void SceneStart() {}     // 30
+  virtual void SceneUnload() {}    // 31
+  // 32-39: the world step's hooks; SceneWorldStep runs them in the order
+  // 32, 35, 36, 33, 34, 39, 37, 38.
+  virtual void StepHook32() {}
+  virtual void StepHook33() {}
+  virtual void StepHook34() {}
+  virtual void StepHook35() {}
+  virtual void StepHook36() {}
+  virtual void StepHook37() {}
+  virtual void StepHook38() {}
+  virtual void StepHook39() {}
+  virtual void Hook40(int32_t) {}
+  virtual void Hook41(int32_t) {}
+  virtual void Hook42() {}
+  virtual void Hook43() {}
+  virtual void Hook44() {}
+  virtual void Hook45() {}
+  virtual void Hook46() {}
+  virtual void Hook47() {}
+  virtual void Hook48() {}
+  virtual void Hook49() {}
+  virtual void LoadStage() {}  // 50: with the stage root
+  virtual int32_t GetSceneKind() { return kSceneKindBase; }  // 51
+  virtual void Hook52(int32_t) {}
+  virtual void Hook53() {}
+  virtual int32_t Hook54() { return 1; }
+  virtual int32_t Hook55() { return -1; }
+  // 56: the world step's last hook; its answer is the step's result.
+  virtual bool StepHook56() { return false; }
+
+  // --- set-up
+  // Stores the block and clears its start bytes; screen flags 2, result 0,
+  // message state reset, nothing built, no lock, channels cleared; the
+  // process-wide scene-ready byte cleared and scene-pending set.
+  void InitScene(SceneControlBlock* block);
+  // The scene lock (engine system allocator) and ended 0. False when no
+  // lock could be made; the ended flag then falls back on the global lock.
+  bool CreateSceneLock();
+
+  // The release step of the scenes' SceneRelease: every process-wide 3D
+  // system a scene built is torn down in a fixed order, each pointer
+  // cleared after its object (scene_release.cpp).
+  static void ReleaseCommon();
+
+  // --- state words
+  int32_t GetSceneState() const { return sceneState_.load(std::memory_order_relaxed); }
+  void SetSceneState(int32_t state) { sceneState_.store(state, std::memory_order_relaxed); }
+  int32_t GetWorkerSceneState() const { return workerSceneState_.load(std::memory_order_relaxed); }
+  void SetWorkerSceneState(int32_t state) { workerSceneState_.store(state, std::memory_order_relaxed); }
+
+  // --- channels
+  void* GetChannelSlot(int32_t channel, int32_t side) const { return channelSlots_[channel & 3][side & 1]; }
+  void SetChannelSlot(int32_t channel, int32_t side, void* value) { channelSlots_[channel & 3][side & 1] = value; }
+  void ClearChannels();
+
+  SceneControlBlock* GetControlBlock() const { return controlBlock_; }
+  hxgl::CDX9CriticalSection* GetSceneLock() const { return sceneLock_; }
+  CListElement* GetElements() { return elements_; }
+
+  CWorkerThread algorithmWorker;
+  CWorkerThread stageWorker;
+  uint8_t renderResourcesBuilt = 0;
+
+ private:
+  SceneControlBlock* controlBlock_ = nullptr;
+  hxgl::CDX9CriticalSection* sceneLock_ = nullptr;
+  uint8_t ended_ = 0;
+  std::atomic<int32_t> sceneState_{0};
+  std::atomic<int32_t> workerSceneState_{0};
+  CListElement elements_[kSceneElements];
+  void* channelSlots_[kSceneChannels][2] = {};
+  int32_t channelSides_[kSceneChannels] = {};
+};
+
+// ------------------------------------------------------- the current scene ---
+
+CSceneMain* GetCurrentScene();
+// The process-wide bytes InitScene sets: ready cleared, pending set.
+bool IsSceneReady();
+bool IsScenePending();
+
+// --------------------------------------------------------- the world step ---
+
+// The shared per-step world update of the 3D scenes, run by each scene's
+// Update once per step on whichever thread steps it. Hook 32 only while
+// none of the game-mode flags 0x44180008 / 0x800 is set; then hooks 35, 36
+// and 33; a render-queue block opened (retried with a yield while none can
+// be); hook 34; the stage worker kicked; hooks 39, 37, 38; answers hook 56.
+// Systems not built yet (battle sub-step, demo system, actors, effects,
+// post effects, view modules, stage, collision, physics, battle sound)
+// have no step here.
+bool SceneWorldStep(CSceneMain* scene);

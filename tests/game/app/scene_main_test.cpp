@@ -1,0 +1,284 @@
+#include "game/app/scene_main.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/memory/render_lock.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/render_queue.h"
+#include "tests/engine/core/memory/system_fixture.h"
+#include "tests/game/app/frame_world.h"
+
+namespace {
+
+// A scene whose world-step hooks leave a trace.
+class TraceScene : public CSceneMain {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+  void StepHook32() override { trace += "32 "; }
+  void StepHook33() override { trace += "33 "; }
+  void StepHook34() override { trace += "34 "; }
+  void StepHook35() override { trace += "35 "; }
+  void StepHook36() override { trace += "36 "; }
+  void StepHook37() override { trace += "37 "; }
+  void StepHook38() override { trace += "38 "; }
+  void StepHook39() override { trace += "39 "; }
+  bool StepHook56() override {
+    trace += "56";
+    return endStep;
+  }
+  std::string trace;
+  bool endStep = false;
+};
+
+class SceneMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitGameModeState();
+    scene_ = std::make_unique<TraceScene>();
+  }
+  void TearDown() override {
+    scene_.reset();
+    if (GetRenderQueue() != nullptr) DestroyRenderQueue();
+    InitGameModeState();
+  }
+  // One worker step: the world step opens a block, the scene closes it
+  // with its number in the snapshot word.
+  void Step(uint32_t number) {
+    SceneWorldStep(scene_.get());
+    ModeSnapshot snapshot{};
+    snapshot.sceneWord = number;
+    GetRenderQueue()->EndFrameBuffer(&snapshot);
+  }
+
+  // The system object first: the render lock is made from it.
+  SystemArena system_;
+  FrameWorld world_;
+  std::unique_ptr<TraceScene> scene_;
+};
+
+TEST_F(SceneMainTest, ConstructionPublishesTheSceneAndTheBaseSlotsAnswerTheirDefaults) {
+  EXPECT_EQ(GetCurrentScene(), scene_.get());
+  EXPECT_EQ(scene_->GetClearFlags(), 63u);
+  EXPECT_EQ(scene_->GetClearColor(), 0xFF000000u);
+  EXPECT_EQ(scene_->GetClearDepth(), 1.0f);
+  EXPECT_EQ(scene_->GetClearStencil(), 0u);
+  EXPECT_EQ(scene_->GetSceneKind(), 13);
+  EXPECT_EQ(scene_->Hook54(), 1);
+  EXPECT_EQ(scene_->Hook55(), -1);
+  scene_.reset();
+  EXPECT_EQ(GetCurrentScene(), nullptr);
+}
+
+TEST_F(SceneMainTest, InitSceneClearsTheStartBytesAndTheChannelsAndMarksTheScenePending) {
+  SceneControlBlock block{{7, 8, 9}};
+  scene_->SetChannelSlot(2, 1, &block);
+  scene_->FlipBuffer(3);
+  scene_->resultCode.store(3);
+  scene_->renderResourcesBuilt = 1;
+  scene_->InitScene(&block);
+  EXPECT_EQ(scene_->GetControlBlock(), &block);
+  EXPECT_EQ(block.startBytes[0] | block.startBytes[1] | block.startBytes[2], 0);
+  EXPECT_EQ(scene_->flags, 2u);
+  EXPECT_EQ(scene_->resultCode.load(), 0);
+  EXPECT_EQ(scene_->renderResourcesBuilt, 0);
+  EXPECT_EQ(scene_->GetChannelSlot(2, 1), nullptr);
+  EXPECT_EQ(scene_->GetBufferSide(3), 0);
+  EXPECT_FALSE(IsSceneReady());
+  EXPECT_TRUE(IsScenePending());
+}
+
+// The scene states decide where RunFrame steps the scene.
+TEST_F(SceneMainTest, TheSceneStatesKeepTheStepOnTheMainThreadOrSendItToTheWorker) {
+  struct Case {
+    int32_t state, workerState;
+    bool sync, async, stepAsync;
+  };
+  const Case cases[] = {
+      {2, 2, true, true, false},
+      {5, 2, false, true, true},
+      {5, 5, false, false, true},
+      {0, 5, true, false, false},
+  };
+  for (const Case& c : cases) {
+    scene_->SetSceneState(c.state);
+    scene_->SetWorkerSceneState(c.workerState);
+    EXPECT_EQ(scene_->CanStep(true), c.sync) << c.state;
+    EXPECT_EQ(scene_->CanStep(false), c.async) << c.workerState;
+    EXPECT_EQ(scene_->IsStepAsync(), c.stepAsync) << c.state;
+  }
+}
+
+TEST_F(SceneMainTest, TheEndedFlagShowsOnlyAfterTheStepLoopEndedWithAResult) {
+  ASSERT_TRUE(scene_->CreateSceneLock());
+  scene_->resultCode.store(1);
+  EXPECT_FALSE(scene_->IsEnded());  // set while the worker still steps
+  scene_->resultCode.store(0);
+  scene_->OnStepLoopEnd();
+  EXPECT_FALSE(scene_->IsEnded());  // a loop left without a result
+  scene_->resultCode.store(1);
+  scene_->OnStepLoopEnd();
+  EXPECT_TRUE(scene_->IsEnded());
+}
+
+TEST_F(SceneMainTest, ChannelsFlipBetweenTwoSidesAndClearTheSlotTheyFlipTo) {
+  int a = 0, b = 0;
+  EXPECT_EQ(scene_->GetBufferSide(1), 0);
+  scene_->FlipBuffer(1);
+  EXPECT_EQ(scene_->GetBufferSide(1), 1);
+  scene_->SetChannelSlot(1, 1, &a);
+  scene_->SetChannelSlot(1, 0, &b);
+  scene_->FlipBuffer(1);
+  EXPECT_EQ(scene_->GetBufferSide(1), 0);
+  EXPECT_EQ(scene_->GetChannelSlot(1, 0), nullptr);
+  EXPECT_EQ(scene_->GetChannelSlot(1, 1), &a);  // the other side is kept
+  scene_->ClearBuffer(1);                        // the current side: 0
+  EXPECT_EQ(scene_->GetChannelSlot(1, 1), &a);
+  scene_->FlipBuffer(1);
+  scene_->ClearBuffer(1);
+  EXPECT_EQ(scene_->GetChannelSlot(1, 1), nullptr);
+  EXPECT_EQ(scene_->GetBufferSide(0), 0);  // other channels untouched
+}
+
+TEST_F(SceneMainTest, FlippingOntoAnEmptySideTakesNoRenderLock) {
+  // Another thread holds the render lock for the whole flip: a flip that
+  // took it would never return.
+  std::atomic<bool> held{false}, done{false};
+  std::thread drawer([&] {
+    LockRender();
+    held = true;
+    while (!done) std::this_thread::yield();
+    UnlockRender();
+  });
+  while (!held) std::this_thread::yield();
+  scene_->FlipBuffer(0);
+  scene_->FlipBuffer(0);
+  EXPECT_EQ(scene_->GetBufferSide(0), 0);
+  done = true;
+  drawer.join();
+}
+
+TEST_F(SceneMainTest, TheWorldStepRunsItsHooksInOrderAndAnswersTheLastHook) {
+  EXPECT_FALSE(SceneWorldStep(scene_.get()));
+  EXPECT_EQ(scene_->trace, "32 35 36 33 34 39 37 38 56");
+  scene_->trace.clear();
+  scene_->endStep = true;
+  EXPECT_TRUE(SceneWorldStep(scene_.get()));
+}
+
+TEST_F(SceneMainTest, GameModeFlagsHoldBackTheWorldStepsMainHook) {
+  struct Case {
+    uint32_t a, b;
+    bool runs;
+  };
+  const Case cases[] = {{0, 0, true}, {8, 0, false}, {0x40000000, 0, false}, {0, 0x800, false},
+                        {0x10, 0x400, true}};
+  for (const Case& c : cases) {
+    GameModeState* state = InitGameModeState();
+    state->flagsA.store(c.a);
+    state->flagsB.store(c.b);
+    scene_->trace.clear();
+    SceneWorldStep(scene_.get());
+    EXPECT_EQ(scene_->trace.rfind("32 ", 0) == 0, c.runs) << std::hex << c.a << " " << c.b;
+  }
+}
+
+TEST_F(SceneMainTest, TheWorldStepOpensARenderQueueBlock) {
+  ASSERT_NE(CreateRenderQueue(), nullptr);
+  SceneWorldStep(scene_.get());
+  EXPECT_EQ(GetRenderQueue()->GetIndices().frameOpen, 1);
+}
+
+// ------------------------------------------------------------- hand-over ---
+
+TEST_F(SceneMainTest, NoPictureIsReadyWhileTheOnlyNewBlockIsStillBeingWritten) {
+  ASSERT_NE(CreateRenderQueue(), nullptr);
+  SceneWorldStep(scene_.get());  // the last main-thread step's block, still open
+  scene_->OnSyncEnd();
+  EXPECT_FALSE(scene_->IsPictureReady());
+  EXPECT_FALSE(scene_->WantsExtraPass());
+}
+
+// The queue publishes a block once the writer has moved past it; the
+// drawer takes the newest published block, each at most once.
+TEST_F(SceneMainTest, TheDrawerTakesOnlyTheNewestPublishedPictureAndNoneTwice) {
+  ASSERT_NE(CreateRenderQueue(), nullptr);
+  Step(1);
+  scene_->OnSyncEnd();
+  for (uint32_t i = 2; i <= 5; ++i) Step(i);
+  ASSERT_TRUE(scene_->IsPictureReady());
+  const uint32_t first = GetRenderQueue()->GetReadModeSnapshot().sceneWord;
+  EXPECT_EQ(GetRenderQueue()->GetIndices().latest, GetRenderQueue()->GetReadIndex());
+  scene_->OnPictureShown();
+  // A fast drawer: nothing published since, so nothing ready.
+  EXPECT_FALSE(scene_->IsPictureReady());
+  for (uint32_t i = 6; i <= 9; ++i) Step(i);
+  ASSERT_TRUE(scene_->IsPictureReady());
+  const uint32_t second = GetRenderQueue()->GetReadModeSnapshot().sceneWord;
+  // Intermediate pictures are skipped: the one taken is the newest the
+  // writer has left behind (step 5); steps 6..9 went into the block next
+  // to the one just shown, which the writer keeps rewriting until the
+  // drawer moves on.
+  EXPECT_EQ(first, 1u);
+  EXPECT_EQ(second, 5u);
+  // A poll while the picture is held keeps it.
+  Step(10);
+  EXPECT_TRUE(scene_->IsPictureReady());
+  EXPECT_EQ(GetRenderQueue()->GetReadModeSnapshot().sceneWord, second);
+}
+
+TEST_F(SceneMainTest, TheExtraPassIsTheDrawnBlocksOneShotByte) {
+  for (const uint8_t oneShot : {uint8_t{1}, uint8_t{0}}) {
+    ASSERT_NE(CreateRenderQueue(), nullptr);
+    for (int i = 0; i < 4; ++i) {
+      if (i == 1) scene_->OnSyncEnd();
+      SceneWorldStep(scene_.get());
+      ModeSnapshot snapshot{};
+      snapshot.oneShot = oneShot;
+      GetRenderQueue()->EndFrameBuffer(&snapshot);
+    }
+    ASSERT_TRUE(scene_->IsPictureReady());
+    EXPECT_EQ(GetRenderQueue()->GetReadOneShot(), oneShot);
+    EXPECT_EQ(scene_->WantsExtraPass(), oneShot != 0);
+    DestroyRenderQueue();
+  }
+}
+
+// Two threads: every picture drawn is newer than the one before it: none
+// twice, none older, none the writer still fills.
+TEST_F(SceneMainTest, StepperAndDrawerOnTwoThreadsNeverShareOrRepeatAPicture) {
+  ASSERT_NE(CreateRenderQueue(), nullptr);
+  GetRenderQueue()->Init();
+  scene_->OnSyncEnd();
+  constexpr uint32_t kSteps = 2000;
+  std::atomic<bool> stepperDone{false};
+  std::thread stepper([&] {
+    for (uint32_t i = 1; i <= kSteps; ++i) Step(i);
+    stepperDone = true;
+  });
+  std::vector<uint32_t> drawn;
+  for (;;) {
+    const bool finished = stepperDone.load();
+    if (scene_->IsPictureReady()) {
+      drawn.push_back(GetRenderQueue()->GetReadModeSnapshot().sceneWord);
+      scene_->OnPictureShown();
+      continue;
+    }
+    if (finished) break;
+    std::this_thread::yield();
+  }
+  stepper.join();
+  ASSERT_FALSE(drawn.empty());
+  for (size_t i = 1; i < drawn.size(); ++i) EXPECT_LT(drawn[i - 1], drawn[i]) << i;
+  EXPECT_LE(drawn.back(), kSteps);
+}
+
+}  // namespace

@@ -75,6 +75,12 @@ set(PROJECT_THREADED_TESTS pf_os_test pf_wnd_test engine_core_test engine_core_m
     game_data_save_test sound_managers_test game_app_test pf_input_test pf_gfx_stress_test pf_movie_player_test
     game_render_frame_test game_battle_mode_test game_modes_test engine_collision_test
     game_actor_core_test)
+# Cases left out of a suite's ThreadSanitizer run: each start-up cut and each
+# failing start of the program repeats a whole start-up that the in-process
+# whole runs and the program's clean run already take through every thread;
+# under the sanitizer each costs 10-20 s.
+set(PROJECT_THREADED_FILTER_game_app_test
+    "-Steps/StartupCutTest.*:Program.Without*:Program.WithADamaged*:Program.ASecondCopy*")
 
 function(add_subsystem_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -101,7 +107,11 @@ function(add_subsystem_test name)
     # One run of the whole suite: a process under ThreadSanitizer takes half
     # a second to start, which one run per test would pay 1,700 times.
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${PROJECT_TEST_ENVIRONMENT}" TIMEOUT 1200)
+    set(environment ${PROJECT_TEST_ENVIRONMENT})
+    if(DEFINED PROJECT_THREADED_FILTER_${name})
+      list(APPEND environment "GTEST_FILTER=${PROJECT_THREADED_FILTER_${name}}")
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1200)
     return()
   endif()
   # A CTest test per run of whole suites, listed when CTest starts (so the

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "engine/collision/pairs/sphere_pairs.h"
+
 namespace hxgl {
 
 namespace {
@@ -50,6 +52,13 @@ S_CE_PAIR_TABLES MakeTables() {
     tables.overlap[i] = NoOverlap;
     tables.pushOut[i] = NoPushOut;
     tables.contacts[i] = HasMeshOrField(kKeys[i]) ? NoContactsMeshOrField : NoContacts;
+  }
+  // The sphere against the closed-form shapes.
+  for (uint32_t other : {CE_SHAPE_BOX, CE_SHAPE_SPHERE, CE_SHAPE_CYLINDER, CE_SHAPE_CAPSULE,
+                         CE_SHAPE_TRIANGLE, CE_SHAPE_CONVEX}) {
+    const int32_t pair = FindPairIndex(other, CE_SHAPE_SPHERE);
+    tables.overlap[pair] = SpherePairOverlapEntry;
+    tables.pushOut[pair] = SpherePairPushOutEntry;
   }
   return tables;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "engine/collision/pairs/box_box.h"
 #include "engine/collision/pairs/sphere_pairs.h"
 
 namespace hxgl {
@@ -53,6 +54,9 @@ S_CE_PAIR_TABLES MakeTables() {
     tables.pushOut[i] = NoPushOut;
     tables.contacts[i] = HasMeshOrField(kKeys[i]) ? NoContactsMeshOrField : NoContacts;
   }
+  const int32_t boxes = FindPairIndex(CE_SHAPE_BOX, CE_SHAPE_BOX);
+  tables.overlap[boxes] = BoxBoxOverlapEntry;
+  tables.pushOut[boxes] = BoxBoxPushOutEntry;
   // The sphere against the closed-form shapes.
   for (uint32_t other : {CE_SHAPE_BOX, CE_SHAPE_SPHERE, CE_SHAPE_CYLINDER, CE_SHAPE_CAPSULE,
                          CE_SHAPE_TRIANGLE, CE_SHAPE_CONVEX}) {

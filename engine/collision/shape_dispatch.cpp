@@ -57,6 +57,7 @@ S_CE_PAIR_TABLES MakeTables() {
   const int32_t boxes = FindPairIndex(CE_SHAPE_BOX, CE_SHAPE_BOX);
   tables.overlap[boxes] = BoxBoxOverlapEntry;
   tables.pushOut[boxes] = BoxBoxPushOutEntry;
+  tables.contacts[boxes] = BoxBoxContactsEntry;
   // The sphere against the closed-form shapes.
   for (uint32_t other : {CE_SHAPE_BOX, CE_SHAPE_SPHERE, CE_SHAPE_CYLINDER, CE_SHAPE_CAPSULE,
                          CE_SHAPE_TRIANGLE, CE_SHAPE_CONVEX}) {

@@ -12,6 +12,8 @@
 namespace hxgl {
 
 class S_CE_OBJECT;
+struct S_CE_CONTACT;
+struct S_CE_CONTACT_SET;
 
 inline constexpr int32_t kObbSatAxisCount = 15;
 
@@ -43,10 +45,18 @@ bool OverlapBoxBox(const S_ORIENTED_BOX* a, const S_ORIENTED_BOX* b);
 bool PushOutBoxBox(S_VECTOR4* pointA, S_VECTOR4* pointB, const S_ORIENTED_BOX* a,
                    const S_ORIENTED_BOX* b, S_VECTOR4* normal);
 bool OverlapAabbBox(const S_CE_AABB* bounds, const S_ORIENTED_BOX* box);
+// 1 with one contact written when the boxes overlap, else 0.
+int32_t ContactsBoxBox(const S_ORIENTED_BOX* a, const S_ORIENTED_BOX* b, S_CE_CONTACT* contact);
+// After an overlap with its axis chosen: the two points, the feature ids
+// and the normal, oriented so that (pointA - pointB) . normal >= 0. `t` is
+// B.centre - A.centre.
+void BuildBoxBoxContact(const S_CE_OBB_SAT* sat, S_CE_CONTACT* contact, const S_VECTOR4* t);
 
 // The pair dispatch's box + box entries.
 int32_t BoxBoxOverlapEntry(const S_CE_OBJECT* first, const S_CE_OBJECT* second);
 int32_t BoxBoxPushOutEntry(S_VECTOR4* pointFirst, S_VECTOR4* pointSecond, const S_CE_OBJECT* first,
                            const S_CE_OBJECT* second, S_VECTOR4* vector);
+int32_t BoxBoxContactsEntry(S_CE_CONTACT_SET* set, const S_CE_OBJECT* first, const S_CE_OBJECT* second,
+                            int32_t swapped);
 
 }  // namespace hxgl

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "engine/collision/pairs/box_features.h"
 #include "engine/collision/pairs/geometry_records.h"
+#include "engine/collision/shape_dispatch.h"
 #include "tests/engine/collision/vector_expect.h"
 
 namespace box_box_test {
@@ -140,6 +142,56 @@ TEST(BoxBoxTest, CrossedEdgesPushOutAlongTheEdgeAxis) {
   EXPECT_NEAR(Depth(pa, pb, n), 2.0f * reach - 1.3f, 1e-4f);
   EXPECT_NEAR(pa.y, reach, 1e-4f);
   EXPECT_NEAR(pb.y, 1.3f - reach, 1e-4f);
+}
+
+// Axes turned by `angle` about z, then the bars of the crossed-edge case.
+S_ORIENTED_BOX Tilted(S_VECTOR4 c, S_VECTOR4 h, float degrees) { return Box(c, h, degrees * 3.14159265f / 180.0f); }
+
+TEST(BoxBoxContactTest, FeaturesPointsAndNormal) {
+  const float quarter = 0.78539816f;
+  const float reach = 0.5f * std::sqrt(2.0f);
+  const S_ORIENTED_BOX floor = Box(V(0, 0, 0), V(2, 0.5f, 2));
+  const S_ORIENTED_BOX barX = {V(0, 0, 0), V(1, 0, 0), V(0, std::cos(quarter), std::sin(quarter)),
+                               V(0, -std::sin(quarter), std::cos(quarter)), V(3, 0.5f, 0.5f)};
+  const S_ORIENTED_BOX barZ = {V(0, 1.3f, 0), V(std::cos(quarter), std::sin(quarter), 0),
+                               V(-std::sin(quarter), std::cos(quarter), 0), V(0, 0, 1), V(0.5f, 0.5f, 3)};
+  struct Case {
+    const char* name;
+    S_ORIENTED_BOX a;
+    S_ORIENTED_BOX b;
+    uint32_t featureA;
+    uint32_t featureB;
+    Vec normal;
+    float depth;
+  } const cases[] = {
+      {"flat on the floor", floor, Box(V(0.3f, 0.9f, 0.2f), V(0.5f, 0.5f, 0.5f)), hxgl::MakeFeatureId(0, 0x10),
+       hxgl::MakeFeatureId(0, 0x02), {0, 1, 0, 0}, 0.1f},
+      {"flat, half a degree off", floor, Tilted(V(0.3f, 0.9f, 0.2f), V(0.5f, 0.5f, 0.5f), 0.5f),
+       hxgl::MakeFeatureId(0, 0x10), hxgl::MakeFeatureId(0, 0x02), {0, 1, 0, 0}, -1.0f},
+      // An edge down: its first end inside the floor names the corner.
+      {"edge down on the floor", floor, Box(V(0, 0.4f + reach, 0), V(0.5f, 0.5f, 0.5f), quarter),
+       hxgl::MakeFeatureId(0, 0x10), hxgl::MakeFeatureId(2, 0x07), {0, 1, 0, 0}, 0.1f},
+      {"floor on top, second box the reference", Box(V(0, 0.4f + reach, 0), V(0.5f, 0.5f, 0.5f), quarter), floor,
+       hxgl::MakeFeatureId(2, 0x07), hxgl::MakeFeatureId(0, 0x10), {0, -1, 0, 0}, 0.1f},
+      {"crossed edges", barX, barZ, hxgl::MakeFeatureId(1, 0x15, 0x1c), hxgl::MakeFeatureId(1, 0x07, 0x23),
+       {0, 1, 0, 0}, 2.0f * reach - 1.3f},
+  };
+  for (const Case& c : cases) {
+    hxgl::S_CE_CONTACT contact = {};
+    ASSERT_EQ(hxgl::ContactsBoxBox(&c.a, &c.b, &contact), 1) << c.name;
+    EXPECT_EQ(contact.featureA, c.featureA) << c.name << std::hex << " got 0x" << contact.featureA;
+    EXPECT_EQ(contact.featureB, c.featureB) << c.name << std::hex << " got 0x" << contact.featureB;
+    if (c.depth >= 0.0f) {
+      EXPECT_TRUE(VecClose(contact.normal, c.normal)) << c.name;
+      EXPECT_NEAR(Depth(contact.pointA, contact.pointB, contact.normal), c.depth, 1e-4f) << c.name;
+    }
+    EXPECT_GE(Depth(contact.pointA, contact.pointB, contact.normal), 0.0f) << c.name;
+    EXPECT_EQ(contact.pointA.w, 1.0f) << c.name;
+    EXPECT_EQ(contact.pointB.w, 1.0f) << c.name;
+  }
+  hxgl::S_CE_CONTACT contact = {};
+  const S_ORIENTED_BOX apart = Box(V(0, 2, 0), V(0.5f, 0.5f, 0.5f));
+  EXPECT_EQ(hxgl::ContactsBoxBox(&floor, &apart, &contact), 0);
 }
 
 }  // namespace box_box_test

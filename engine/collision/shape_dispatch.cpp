@@ -5,6 +5,7 @@
 
 #include "engine/collision/pairs/box_box.h"
 #include "engine/collision/pairs/sphere_pairs.h"
+#include "engine/collision/pairs/support_mappings.h"
 
 namespace hxgl {
 
@@ -58,6 +59,10 @@ S_CE_PAIR_TABLES MakeTables() {
   tables.overlap[boxes] = BoxBoxOverlapEntry;
   tables.pushOut[boxes] = BoxBoxPushOutEntry;
   tables.contacts[boxes] = BoxBoxContactsEntry;
+  // Cylinders against cylinders, capsules and triangles: the portal solver.
+  for (uint32_t other : {CE_SHAPE_CYLINDER, CE_SHAPE_CAPSULE, CE_SHAPE_TRIANGLE}) {
+    tables.overlap[FindPairIndex(CE_SHAPE_CYLINDER, other)] = SolverOverlapEntry;
+  }
   // The sphere against the closed-form shapes.
   for (uint32_t other : {CE_SHAPE_BOX, CE_SHAPE_SPHERE, CE_SHAPE_CYLINDER, CE_SHAPE_CAPSULE,
                          CE_SHAPE_TRIANGLE, CE_SHAPE_CONVEX}) {

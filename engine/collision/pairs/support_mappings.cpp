@@ -1,5 +1,8 @@
 #include "engine/collision/pairs/support_mappings.h"
 
+#include <new>
+
+#include "engine/collision/collision_object.h"
 #include "engine/collision/pairs/float4_ops.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/pairs/hull_mesh_services.h"
@@ -87,6 +90,58 @@ S_CE_CONVEX_DATA* InitHullRecord(S_CE_CONVEX_DATA* record, CConvexHull* hull) {
   record->scale = 1.0f;
   record->hull = hull;
   return record;
+}
+
+namespace {
+
+// Room for any one mapping on the stack.
+union MappingSlot {
+  MappingSlot() {}
+  ~MappingSlot() {}
+  CBoxSupport box;
+  CSphereSupport sphere;
+  CCylinderSupport cylinder;
+  CCapsuleSupport capsule;
+  CTriangleSupport triangle;
+  CHullSupport hull;
+};
+
+const ISupportMapping* MakeMapping(MappingSlot* slot, const S_CE_OBJECT* object) {
+  const S_CE_SHAPE_DATA& data = object->data;
+  switch (object->shapeType) {
+    case CE_SHAPE_BOX:
+      return new (&slot->box) CBoxSupport(&data.box);
+    case CE_SHAPE_SPHERE:
+      return new (&slot->sphere) CSphereSupport(&data.sphere);
+    case CE_SHAPE_CYLINDER:
+      return new (&slot->cylinder) CCylinderSupport(&data.cylinder);
+    case CE_SHAPE_CAPSULE:
+      return new (&slot->capsule) CCapsuleSupport(&data.capsule);
+    case CE_SHAPE_TRIANGLE:
+      return new (&slot->triangle) CTriangleSupport(&data.triangle);
+    case CE_SHAPE_CONVEX:
+      return new (&slot->hull) CHullSupport(&data.convex);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+int32_t SolverOverlapEntry(const S_CE_OBJECT* first, const S_CE_OBJECT* second) {
+  MappingSlot slotA;
+  MappingSlot slotB;
+  const ISupportMapping* a = MakeMapping(&slotA, first);
+  const ISupportMapping* b = MakeMapping(&slotB, second);
+  int32_t hit = 0;
+  if (a != nullptr && b != nullptr) {
+    S_CE_PORTAL portal;
+    portal.Setup(a, b);
+    hit = portal.Intersect() ? 1 : 0;
+  }
+  if (a != nullptr) a->~ISupportMapping();
+  if (b != nullptr) b->~ISupportMapping();
+  return hit;
 }
 
 }  // namespace hxgl

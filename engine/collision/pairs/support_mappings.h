@@ -108,6 +108,13 @@ class CHullCopySupport final : public ISupportMapping {
   S_CE_CONVEX_DATA record_;
 };
 
+class S_CE_OBJECT;
+
+// The pair dispatch's overlap entry for the convex pairs without a closed
+// form (cylinder against cylinder, capsule or triangle): the portal
+// solver's intersect query on the two objects' mappings.
+int32_t SolverOverlapEntry(const S_CE_OBJECT* first, const S_CE_OBJECT* second);
+
 // Identity matrix, cleared bounds, scale 1, the given hull (null for the
 // mesh walk's scratch records).
 S_CE_CONVEX_DATA* InitHullRecord(S_CE_CONVEX_DATA* record, CConvexHull* hull = nullptr);

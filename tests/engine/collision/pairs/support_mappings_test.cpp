@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/collision/collision_blocks.h"
+#include "engine/collision/collision_system.h"
+#include "engine/collision/shape_dispatch.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/pairs/hull_mesh_services.h"
 #include "engine/core/math/matrix44.h"
@@ -153,6 +155,33 @@ TEST_F(HullSupportTest, PlacedRecordAndOwnCopy) {
   const S_VECTOR4 d = V(0.48f, 0.6f, -0.64f);
   copy.Support(&out, &d);
   EXPECT_TRUE(VecClose(out, {1, 2, -0.5f, out.w}));
+}
+
+TEST_F(HullSupportTest, CylinderPairsOverlapThroughTheSolver) {
+  const hxgl::S_CE_CYLINDER upright = {V(0, 0, 0), V(0, 1, 0), 1.0f, 0.5f};
+  const hxgl::S_CE_CYLINDER near = {V(0.9f, 0, 0), V(1, 0, 0), 1.0f, 0.5f};
+  const hxgl::S_CE_CYLINDER far = {V(1.1f, 0, 0), V(0, 1, 0), 1.0f, 0.5f};
+  hxgl::S_CE_OBJECT* a = Keep(system_->CreateCylinder(&upright));
+  hxgl::S_CE_OBJECT* nearCylinder = Keep(system_->CreateCylinder(&near));
+  hxgl::S_CE_OBJECT* farCylinder = Keep(system_->CreateCylinder(&far));
+  hxgl::S_CE_OBJECT* nearCapsule = Keep(system_->CreateCapsule(&near));
+  hxgl::S_CE_OBJECT* farCapsule = Keep(system_->CreateCapsule(&far));
+  hxgl::S_CE_OBJECT* under = Triangle(V(-1, -0.9f, 1), V(1, -0.9f, 1), V(0, -0.9f, -1));
+  hxgl::S_CE_OBJECT* below = Triangle(V(-1, -1.1f, 1), V(1, -1.1f, 1), V(0, -1.1f, -1));
+  struct Case {
+    const char* name;
+    hxgl::S_CE_OBJECT* other;
+    bool overlap;
+  } const cases[] = {
+      {"cylinder crossing", nearCylinder, true}, {"cylinder apart", farCylinder, false},
+      {"capsule crossing", nearCapsule, true},   {"capsule apart", farCapsule, false},
+      {"triangle through the end", under, true}, {"triangle below", below, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.other, nullptr) << c.name;
+    EXPECT_EQ(hxgl::DispatchOverlap(a, c.other), c.overlap) << c.name;
+    EXPECT_EQ(hxgl::DispatchOverlap(c.other, a), c.overlap) << c.name;
+  }
 }
 
 TEST(SupportMappingTest, ScratchHullRecordIsIdentityWithoutHull) {

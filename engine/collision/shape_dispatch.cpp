@@ -3,6 +3,10 @@
 #include <array>
 #include <utility>
 
+#include "engine/collision/pairs/box_box.h"
+#include "engine/collision/pairs/sphere_pairs.h"
+#include "engine/collision/pairs/support_mappings.h"
+
 namespace hxgl {
 
 namespace {
@@ -50,6 +54,21 @@ S_CE_PAIR_TABLES MakeTables() {
     tables.overlap[i] = NoOverlap;
     tables.pushOut[i] = NoPushOut;
     tables.contacts[i] = HasMeshOrField(kKeys[i]) ? NoContactsMeshOrField : NoContacts;
+  }
+  const int32_t boxes = FindPairIndex(CE_SHAPE_BOX, CE_SHAPE_BOX);
+  tables.overlap[boxes] = BoxBoxOverlapEntry;
+  tables.pushOut[boxes] = BoxBoxPushOutEntry;
+  tables.contacts[boxes] = BoxBoxContactsEntry;
+  // Cylinders against cylinders, capsules and triangles: the portal solver.
+  for (uint32_t other : {CE_SHAPE_CYLINDER, CE_SHAPE_CAPSULE, CE_SHAPE_TRIANGLE}) {
+    tables.overlap[FindPairIndex(CE_SHAPE_CYLINDER, other)] = SolverOverlapEntry;
+  }
+  // The sphere against the closed-form shapes.
+  for (uint32_t other : {CE_SHAPE_BOX, CE_SHAPE_SPHERE, CE_SHAPE_CYLINDER, CE_SHAPE_CAPSULE,
+                         CE_SHAPE_TRIANGLE, CE_SHAPE_CONVEX}) {
+    const int32_t pair = FindPairIndex(other, CE_SHAPE_SPHERE);
+    tables.overlap[pair] = SpherePairOverlapEntry;
+    tables.pushOut[pair] = SpherePairPushOutEntry;
   }
   return tables;
 }

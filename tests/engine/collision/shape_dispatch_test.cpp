@@ -188,9 +188,10 @@ TEST_F(DispatchTest, PairsWithoutATestReportNothing) {
   }
   // A pair whose family has not arrived: no hit, marker 0.
   S_CE_OBJECT* box = OfType(hxgl::CE_SHAPE_BOX);
+  S_CE_OBJECT* cylinder = OfType(hxgl::CE_SHAPE_CYLINDER);
   S_CE_CONTACT_SET set = {};
   set.marker = 1;
-  EXPECT_EQ(hxgl::DispatchContacts(&set, box, box), 0);
+  EXPECT_EQ(hxgl::DispatchContacts(&set, box, cylinder), 0);
   EXPECT_EQ(set.marker, 0);
 }
 

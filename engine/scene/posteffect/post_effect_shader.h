@@ -1,0 +1,135 @@
+#pragma once
+// hxgl::CPostEffectShader: one loaded "_SPQ" post-effect shader file, its
+// tables and the per-pass runtime records built from them at load time.
+//
+// Sections: 1. loading and lifetime  2. table access  3. runtime records
+
+#include <cstdint>
+
+#include "engine/core/memory/resource.h"
+#include "engine/scene/posteffect/post_effect_file.h"
+#include "pf/dx.h"
+
+namespace hxgl {
+
+class IInputStream;
+class IMemoryAllocator;
+class CDX9GraphicsDevice;
+class CDX9HLPixelShader;
+class CPostEffectVertexShader;
+struct S_DX9_GD_TEX_SLOT;
+
+// One parameter a pass's programs use. The type code, element count and
+// handles are filled when the programs are bound.
+struct S_PE_PARAM_SLOT {
+  uint16_t paramIndex = 0;
+  uint16_t elementCount = 0;
+  uint32_t typeCode = 0;
+  pf::dx::ConstantHandle vertexHandle = nullptr;
+  pf::dx::ConstantHandle pixelHandle = nullptr;
+};
+
+struct S_PE_SAMPLER_SLOT {
+  uint16_t samplerIndex = 0;
+  uint8_t found = 0;  // the pixel program declares the sampler
+  uint32_t stage = 0;
+};
+
+// The runtime record of one pass, at its global pass index.
+struct S_PE_RUNTIME_PASS {
+  CDX9HLPixelShader* pixelProgram = nullptr;
+  // Taken from the system's shared or the effect's own vertex programs when
+  // the programs are read; not released here, the effect drops it.
+  CPostEffectVertexShader* vertexProgram = nullptr;
+  uint32_t paramCount = 0;
+  S_PE_PARAM_SLOT* params = nullptr;  // null when paramCount is 0
+  uint32_t samplerCount = 0;
+  S_PE_SAMPLER_SLOT* samplers = nullptr;
+};
+
+class CPostEffectShader : public CResource {
+ public:
+  // ------------------------------------------- 1. loading and lifetime ---
+  // Reads one file from `stream`. The shader and its blocks come from
+  // `allocator` (post-effect tag); `device` may be null (tools, tests) and
+  // otherwise gets a reference. Null for any fault of the file or a
+  // failed allocation, leaving nothing allocated.
+  static CPostEffectShader* Load(IInputStream* stream, IMemoryAllocator* allocator,
+                                 CDX9GraphicsDevice* device);
+
+  int32_t AddRef() { return AddRefUnderGlobalLock(); }
+  int32_t Release() { return ReleaseUnderGlobalLock(); }
+  // Slot 2: releases what the shader holds and frees it.
+  void Destroy() override;
+
+  // ------------------------------------------------- 2. table access ---
+  const S_SPQ_HEADER& Header() const { return header_; }
+  bool IsOldVersion() const { return oldVersion_; }
+  // The name at `offset` in the pool; null past the pool or when the name
+  // runs off its end unterminated.
+  const char* Name(uint32_t offset) const;
+
+  // Copies of records; false (nothing written) past the table.
+  bool GetParam(uint32_t index, S_SPQ_PARAM* out) const;
+  bool GetTexture(uint32_t index, S_SPQ_TEXTURE* out) const;
+  bool GetTextureDesc(uint32_t index, S_SPQ_TEXTURE_DESC* out) const;
+  bool GetSampler(uint32_t index, S_SPQ_SAMPLER* out) const;
+  bool GetSamplerState(uint32_t index, S_SPQ_SAMPLER_STATE* out) const;
+  bool GetTechnique(uint32_t index, S_SPQ_TECHNIQUE* out) const;
+  bool GetPass(uint32_t index, S_SPQ_PASS* out) const;
+  bool GetPassDesc(uint32_t index, S_SPQ_PASS_DESC* out) const;
+  bool GetRenderState(uint32_t index, S_SPQ_RENDER_STATE* out) const;
+  // The widened 16-byte masks of technique t.
+  bool GetParamMask(uint32_t technique, uint32_t param, S_SPQ_USAGE_MASK* out) const;
+  bool GetSamplerMask(uint32_t technique, uint32_t sampler, S_SPQ_USAGE_MASK* out) const;
+
+  // The parameter values; writable, passes change them.
+  uint8_t* DefaultArea() { return defaults_; }
+  uint32_t DefaultAreaSize() const { return header_.defaultAreaSize; }
+
+  // ---------------------------------------------- 3. runtime records ---
+  // The runtime record of global pass `index`; null past the pass table.
+  S_PE_RUNTIME_PASS* RuntimePass(uint32_t index);
+  // One texture binding record per texture record, null until bound.
+  const S_DX9_GD_TEX_SLOT** TexturePointers() { return texturePointers_; }
+
+ private:
+  CPostEffectShader() = default;
+  ~CPostEffectShader() override = default;
+
+  bool ReadTables(IInputStream* stream);
+  bool WalkSections(uint32_t maskSize);
+  bool CheckTables() const;
+  void WidenMasks();
+  bool BuildRuntime();
+  bool CopyRecord(const uint8_t* base, uint32_t count, uint32_t size, uint32_t index,
+                  void* out) const;
+
+  IMemoryAllocator* allocator_ = nullptr;
+  CDX9GraphicsDevice* device_ = nullptr;
+  uint8_t* data_ = nullptr;
+  uint32_t dataLength_ = 0;
+  uint8_t* runtime_ = nullptr;
+  S_SPQ_HEADER header_ = {};
+  bool oldVersion_ = false;
+
+  const uint8_t* names_ = nullptr;
+  const uint8_t* params_ = nullptr;
+  uint8_t* defaults_ = nullptr;
+  const uint8_t* textures_ = nullptr;
+  const uint8_t* textureDescs_ = nullptr;
+  const uint8_t* samplers_ = nullptr;
+  const uint8_t* samplerStates_ = nullptr;
+  const uint8_t* techniques_ = nullptr;
+  uint8_t* paramMasks_ = nullptr;
+  uint8_t* samplerMasks_ = nullptr;
+  uint8_t* passes_ = nullptr;
+  uint8_t* passDescs_ = nullptr;  // the clear-once byte changes in place
+  uint8_t* renderStates_ = nullptr;
+  uint8_t* tablesEnd_ = nullptr;
+
+  const S_DX9_GD_TEX_SLOT** texturePointers_ = nullptr;
+  S_PE_RUNTIME_PASS* runtimePasses_ = nullptr;
+};
+
+}  // namespace hxgl

@@ -2,6 +2,7 @@
 //
 // Sections: 1. header and data block  2. section walk and checks
 //           3. widening of "3100" masks  4. runtime block  5. table access
+//           6. descriptors, name-based setters and program binding
 
 #include "engine/scene/posteffect/post_effect_shader.h"
 
@@ -12,6 +13,8 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_hl_shader.h"
+#include "engine/scene/posteffect/hash_name.h"
+#include "engine/scene/posteffect/post_effect_vertex_shader.h"
 
 namespace hxgl {
 
@@ -54,6 +57,7 @@ void CPostEffectShader::Destroy() {
   if (runtimePasses_ != nullptr) {
     for (uint32_t i = 0; i < header_.passCount; ++i) {
       ReleaseAndClear(&runtimePasses_[i].pixelProgram);
+      ReleaseAndClear(&runtimePasses_[i].vertexProgram);
     }
   }
   if (runtime_ != nullptr) allocator_->Free(runtime_);
@@ -328,6 +332,106 @@ bool CPostEffectShader::GetSamplerMask(uint32_t technique, uint32_t sampler,
 S_PE_RUNTIME_PASS* CPostEffectShader::RuntimePass(uint32_t index) {
   return runtimePasses_ != nullptr && index < header_.passCount ? &runtimePasses_[index]
                                                                  : nullptr;
+}
+
+// ------------------- 6. descriptors, name-based setters and program binding ---
+
+bool CPostEffectShader::GetPassDescriptor(uint32_t pass, S_SPQ_PASS_DESC* out,
+                                          uint32_t* index) const {
+  S_SPQ_PASS record;
+  if (!GetPass(pass, &record) || !GetPassDesc(record.descIndex, out)) return false;
+  if (index != nullptr) *index = record.descIndex;
+  return true;
+}
+
+namespace {
+
+// Writes `size` bytes into every parameter whose hash at `field` is `hash`
+// and whose value holds them.
+bool WriteMatching(CPostEffectShader* shader, uint32_t S_SPQ_PARAM::*field, uint32_t hash,
+                   const void* value, uint32_t size) {
+  if (value == nullptr) return false;
+  bool matched = false;
+  S_SPQ_PARAM param;
+  for (uint32_t p = 0; shader->GetParam(p, &param); ++p) {
+    if (param.*field != hash || param.valueSize < size) continue;
+    std::memcpy(shader->DefaultArea() + param.valueOffset, value, size);
+    matched = true;
+  }
+  return matched;
+}
+
+}  // namespace
+
+bool CPostEffectShader::SetParamByName(const char* name, const void* value, uint32_t size) {
+  return WriteMatching(this, &S_SPQ_PARAM::nameHash, HashName(name), value, size);
+}
+
+bool CPostEffectShader::SetRenderWeight(const void* value) {
+  return WriteMatching(this, &S_SPQ_PARAM::semanticHash, HashName("HEX_DOF_PARAM_RENDER_WEIGHT"),
+                       value, 4);
+}
+
+bool CPostEffectShader::FindWeightTextureDescriptor(S_PE_WEIGHT_TEXTURE_DESC* out) const {
+  const uint32_t hash = HashName("texWeight");
+  S_SPQ_TEXTURE texture;
+  for (uint32_t x = 0; GetTexture(x, &texture); ++x) {
+    if (texture.nameHash != hash) continue;
+    S_SPQ_TEXTURE_DESC desc;
+    if (!GetTextureDesc(texture.descIndex, &desc)) return false;
+    out->formatCode = desc.formatCode;
+    out->width = desc.width;
+    out->height = desc.height;
+    out->widthScale = desc.widthScale;
+    out->heightScale = desc.heightScale;
+    out->renderTarget = desc.renderTarget;
+    return true;
+  }
+  return false;
+}
+
+void CPostEffectShader::ResolveHandles() {
+  for (uint32_t r = 0; r < header_.passCount; ++r) {
+    S_PE_RUNTIME_PASS& pass = runtimePasses_[r];
+    pf::dx::CConstantTable* pixel =
+        pass.pixelProgram != nullptr ? pass.pixelProgram->constants : nullptr;
+    pf::dx::CConstantTable* vertex =
+        pass.vertexProgram != nullptr && pass.vertexProgram->Program() != nullptr
+            ? pass.vertexProgram->Program()->constants
+            : nullptr;
+    for (uint32_t i = 0; i < pass.paramCount; ++i) {
+      S_PE_PARAM_SLOT& slot = pass.params[i];
+      S_SPQ_PARAM param;
+      GetParam(slot.paramIndex, &param);
+      slot.typeCode = param.typeCode;
+      const char* name = Name(param.nameOffset);
+      if (name == nullptr) continue;
+      slot.pixelHandle = pixel != nullptr ? pixel->GetConstantByName(nullptr, name) : nullptr;
+      slot.vertexHandle = vertex != nullptr ? vertex->GetConstantByName(nullptr, name) : nullptr;
+      pf::dx::ConstantDesc desc;
+      uint32_t count = 1;
+      if ((slot.pixelHandle != nullptr &&
+           pixel->GetConstantDesc(slot.pixelHandle, &desc, &count) == pf::S_OK) ||
+          (slot.vertexHandle != nullptr &&
+           vertex->GetConstantDesc(slot.vertexHandle, &desc, &count) == pf::S_OK)) {
+        slot.elementCount = static_cast<uint16_t>(desc.elements);
+      }
+    }
+    for (uint32_t i = 0; i < pass.samplerCount; ++i) {
+      S_PE_SAMPLER_SLOT& slot = pass.samplers[i];
+      S_SPQ_SAMPLER sampler;
+      GetSampler(slot.samplerIndex, &sampler);
+      const char* name = Name(sampler.nameOffset);
+      const pf::dx::ConstantHandle handle =
+          pixel != nullptr && name != nullptr ? pixel->GetConstantByName(nullptr, name) : nullptr;
+      pf::dx::ConstantDesc desc;
+      uint32_t count = 1;
+      if (handle != nullptr && pixel->GetConstantDesc(handle, &desc, &count) == pf::S_OK) {
+        slot.found = 1;
+        slot.stage = desc.registerIndex;
+      }
+    }
+  }
 }
 
 }  // namespace hxgl

@@ -3,6 +3,7 @@
 // tables and the per-pass runtime records built from them at load time.
 //
 // Sections: 1. loading and lifetime  2. table access  3. runtime records
+//           4. pass descriptors, name-based setters and program binding
 
 #include <cstdint>
 
@@ -38,13 +39,23 @@ struct S_PE_SAMPLER_SLOT {
 // The runtime record of one pass, at its global pass index.
 struct S_PE_RUNTIME_PASS {
   CDX9HLPixelShader* pixelProgram = nullptr;
-  // Taken from the system's shared or the effect's own vertex programs when
-  // the programs are read; not released here, the effect drops it.
+  // Both set when the programs are read, each with a reference that the
+  // shader drops when it is destroyed.
   CPostEffectVertexShader* vertexProgram = nullptr;
   uint32_t paramCount = 0;
   S_PE_PARAM_SLOT* params = nullptr;  // null when paramCount is 0
   uint32_t samplerCount = 0;
   S_PE_SAMPLER_SLOT* samplers = nullptr;
+};
+
+// The descriptor of the texture "texWeight" (hexagonal depth of field).
+struct S_PE_WEIGHT_TEXTURE_DESC {
+  uint32_t formatCode = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  float widthScale = 0.0f;
+  float heightScale = 0.0f;
+  uint8_t renderTarget = 0;  // descriptor byte 20
 };
 
 class CPostEffectShader : public CResource {
@@ -92,6 +103,27 @@ class CPostEffectShader : public CResource {
   S_PE_RUNTIME_PASS* RuntimePass(uint32_t index);
   // One texture binding record per texture record, null until bound.
   const S_DX9_GD_TEX_SLOT** TexturePointers() { return texturePointers_; }
+
+  // ------ 4. pass descriptors, name-based setters and program binding ---
+  // The descriptor that the record of global pass `pass` names, and its
+  // index; false when the pass or its descriptor does not exist.
+  bool GetPassDescriptor(uint32_t pass, S_SPQ_PASS_DESC* out, uint32_t* index = nullptr) const;
+  // Writes `size` bytes into every parameter whose name hash matches and
+  // whose value holds at least that many; true when one matched. The value
+  // stays until it is overwritten.
+  bool SetParamByName(const char* name, const void* value, uint32_t size);
+  // Likewise for every parameter of the semantic
+  // "HEX_DOF_PARAM_RENDER_WEIGHT", with one 4-byte value.
+  bool SetRenderWeight(const void* value);
+  // The descriptor of the first texture record named "texWeight"; false
+  // when there is none or it has no descriptor.
+  bool FindWeightTextureDescriptor(S_PE_WEIGHT_TEXTURE_DESC* out) const;
+  // Once the programs are in the runtime records: every parameter slot
+  // takes its type code, its constant handles in the pixel and the vertex
+  // program and the element count the programs declare (pixel first);
+  // every sampler the pixel program declares is marked found with its
+  // stage.
+  void ResolveHandles();
 
  private:
   CPostEffectShader() = default;

@@ -304,5 +304,73 @@ TEST_F(PostEffectShaderTest, UnterminatedNameReadsAsNoName) {
   shader->Release();
 }
 
+TEST_F(PostEffectShaderTest, PassDescriptorsByGlobalPass) {
+  CPostEffectShader* shader = Load(datawriters::BuildSpq(SampleFile()));
+  ASSERT_NE(shader, nullptr);
+  S_SPQ_PASS_DESC desc;
+  uint32_t index = 99;
+  ASSERT_TRUE(shader->GetPassDescriptor(1, &desc, &index));
+  EXPECT_EQ(index, 0u);
+  EXPECT_EQ(desc.outputId, 1);
+  EXPECT_EQ(desc.clearOnce, 1);
+  EXPECT_FALSE(shader->GetPassDescriptor(0, &desc));  // names none
+  EXPECT_FALSE(shader->GetPassDescriptor(3, &desc));  // no such pass
+  shader->Release();
+}
+
+TEST_F(PostEffectShaderTest, NameSettersWriteEveryMatchThatHoldsTheValue) {
+  SpqFile f = SampleFile();
+  f.params[1].name = "g_vA";  // 4 bytes after the 16-byte "g_vA"
+  CPostEffectShader* shader = Load(datawriters::BuildSpq(f));
+  ASSERT_NE(shader, nullptr);
+  auto value = [&](uint32_t p, uint32_t k) {
+    S_SPQ_PARAM param;
+    shader->GetParam(p, &param);
+    float v;
+    std::memcpy(&v, shader->DefaultArea() + param.valueOffset + 4 * k, 4);
+    return v;
+  };
+  const float four[4] = {10, 11, 12, 13};
+  EXPECT_TRUE(shader->SetParamByName("g_vA", four, 16));
+  EXPECT_EQ(value(0, 3), 13.0f);
+  EXPECT_EQ(value(1, 0), 5.0f);  // too small for 16 bytes
+  EXPECT_TRUE(shader->SetParamByName("g_vA", four + 2, 4));
+  EXPECT_EQ(value(0, 0), 12.0f);
+  EXPECT_EQ(value(1, 0), 12.0f);
+  EXPECT_FALSE(shader->SetParamByName("g_vA", four, 20));  // holds none
+  EXPECT_FALSE(shader->SetParamByName("g_vMissing", four, 4));
+  EXPECT_FALSE(shader->SetParamByName("g_vC", four, 12));  // 8 bytes hold no 12
+  const float weight = 0.25f;
+  EXPECT_TRUE(shader->SetRenderWeight(&weight));
+  EXPECT_EQ(value(3, 0), 0.25f);
+  EXPECT_EQ(value(3, 1), 9.0f);
+  shader->Release();
+}
+
+TEST_F(PostEffectShaderTest, WeightTextureDescriptor) {
+  SpqFile f = SampleFile();
+  CPostEffectShader* shader = Load(datawriters::BuildSpq(f));
+  ASSERT_NE(shader, nullptr);
+  S_PE_WEIGHT_TEXTURE_DESC desc;
+  EXPECT_FALSE(shader->FindWeightTextureDescriptor(&desc));
+  shader->Release();
+
+  f.textures.push_back({"texWeight", "", 4, 0xffff});
+  f.textures.push_back({"texWeight", "", 4, 0});
+  shader = Load(datawriters::BuildSpq(f));
+  ASSERT_NE(shader, nullptr);
+  EXPECT_FALSE(shader->FindWeightTextureDescriptor(&desc));  // the first has none
+  shader->Release();
+
+  f.textures.erase(f.textures.end() - 2);
+  shader = Load(datawriters::BuildSpq(f));
+  ASSERT_NE(shader, nullptr);
+  ASSERT_TRUE(shader->FindWeightTextureDescriptor(&desc));
+  EXPECT_EQ(desc.formatCode, 21u);
+  EXPECT_EQ(desc.widthScale, 0.5f);
+  EXPECT_EQ(desc.renderTarget, 1);
+  shader->Release();
+}
+
 }  // namespace
 }  // namespace hxgl

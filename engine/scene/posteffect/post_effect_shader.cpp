@@ -13,6 +13,8 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_hl_shader.h"
+#include "engine/gfx/dx9_texture.h"
+#include "engine/scene/posteffect/post_effect_functor.h"
 #include "engine/scene/posteffect/hash_name.h"
 #include "engine/scene/posteffect/post_effect_vertex_shader.h"
 
@@ -60,6 +62,8 @@ void CPostEffectShader::Destroy() {
       ReleaseAndClear(&runtimePasses_[i].vertexProgram);
     }
   }
+  for (CDX9Texture*& target : targets_) ReleaseAndClear(&target);
+  ReleaseAndClear(&functor_);
   if (runtime_ != nullptr) allocator_->Free(runtime_);
   if (data_ != nullptr) allocator_->Free(data_);
   ReleaseAndClear(&device_);

@@ -4,6 +4,7 @@
 //
 // Sections: 1. loading and lifetime  2. table access  3. runtime records
 //           4. pass descriptors, name-based setters and program binding
+//           5. running a pass (post_effect_shader_passes.cpp)
 
 #include <cstdint>
 
@@ -17,6 +18,9 @@ class IInputStream;
 class IMemoryAllocator;
 class CDX9GraphicsDevice;
 class CDX9HLPixelShader;
+class CDX9Texture;
+class CPostEffectFunctor;
+class CPostEffectTextureList;
 class CPostEffectVertexShader;
 struct S_DX9_GD_TEX_SLOT;
 
@@ -125,6 +129,52 @@ class CPostEffectShader : public CResource {
   // stage.
   void ResolveHandles();
 
+  // ---------------------------------------------- 5. running a pass ---
+  // Calling order: BeginPass (or BeginDescribedPass), ScaleTexelOffsets,
+  // BindListTextures, ApplyMargins, the quad draw, EndPass.
+
+  // Opens pass `pass` of `technique`, drawing into `count` (at most 4)
+  // `targets`, or into the current target when there are none; the
+  // descriptor's clear runs when `clearAllowed`. False when the pass does
+  // not exist, the device is outside a scene or lost, or the targets
+  // cannot be pushed.
+  bool BeginPass(uint32_t technique, uint32_t pass, CPostEffectFunctor* functor,
+                 CDX9Texture* const* targets, uint32_t count, bool clearAllowed);
+  // BeginPass with the descriptor's output texture from the functor's
+  // texture list as the one target (none when absent), clearing allowed.
+  bool BeginDescribedPass(CPostEffectFunctor* functor);
+  // Places viewport and texture rectangle for the margins of the current
+  // pass's descriptor.
+  void ApplyMargins();
+  // Texture pointer x becomes the binding record of the list's texture
+  // with id x, for every texture record not supplied by the caller; false
+  // when a list entry's id lies past the texture table.
+  bool BindListTextures(CPostEffectTextureList* list);
+  // Loads the current pass's texel-offset parameter, scaled from pixels
+  // to texture coordinates of a `width` x `height` target, into its
+  // vertex program's sampling offsets.
+  void ScaleTexelOffsets(uint32_t width, uint32_t height);
+  // Closes the current pass; true, also when none is open.
+  bool EndPass();
+  // The quad of the current pass as a triangle strip.
+  void DrawPassQuad();
+
+  // The global index of the open pass, -1 when none.
+  int32_t CurrentPass() const { return currentPass_; }
+
+  // Outside code overrides the reference size and the blend and alpha-test
+  // states of the next pass (EndPass clears the state overrides).
+  bool sizeOverride = false;
+  uint32_t overrideWidth = 0;
+  uint32_t overrideHeight = 0;
+  bool alphaBlendOverride = false;
+  uint8_t alphaBlendValue = 0;
+  uint32_t blendWordValue = 0x00554400;
+  bool alphaTestOverride = false;
+  uint8_t alphaTestValue = 0;
+  uint8_t alphaFuncValue = 0;
+  uint32_t alphaRefValue = 0;
+
  private:
   CPostEffectShader() = default;
   ~CPostEffectShader() override = default;
@@ -162,6 +212,13 @@ class CPostEffectShader : public CResource {
 
   const S_DX9_GD_TEX_SLOT** texturePointers_ = nullptr;
   S_PE_RUNTIME_PASS* runtimePasses_ = nullptr;
+
+  CDX9Texture* targets_[4] = {};  // references held while a pass is open
+  uint32_t targetCount_ = 0;
+  bool pushedTargets_ = false;    // EndPass pops only what BeginPass pushed
+  CPostEffectFunctor* functor_ = nullptr;
+  int32_t currentPass_ = -1;
+  bool marginFlag_ = false;       // the scissor test was switched on here
 };
 
 }  // namespace hxgl

@@ -46,6 +46,8 @@ class CPostEffectTextureList : public CResource {
   // The entry with `id` (or the first of `semanticHash`), null when none.
   S_ENTRY* Find(uint32_t id);
   S_ENTRY* FindBySemantic(uint32_t semanticHash);
+  // Entry `index` of the used ones, in the order they were filled.
+  S_ENTRY* Entry(uint32_t index) { return index < used_ ? &Entries()[index] : nullptr; }
   uint32_t Capacity() const { return capacity_; }
   uint32_t Used() const { return used_; }
 

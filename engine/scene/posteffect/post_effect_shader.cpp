@@ -241,7 +241,7 @@ bool CPostEffectShader::BuildRuntime() {
   // stays aligned for what it holds.
   uint8_t* at = runtime_;
   if (textureCount > 0) {
-    texturePointers_ = new (at) const S_DX9_GD_TEX_SLOT*[textureCount]();
+    texturePointers_ = new (at) S_DX9_GD_TEX_SLOT*[textureCount]();
     at += size_t{textureCount} * sizeof(void*);
   }
   if (passCount > 0) {

@@ -106,7 +106,7 @@ class CPostEffectShader : public CResource {
   // The runtime record of global pass `index`; null past the pass table.
   S_PE_RUNTIME_PASS* RuntimePass(uint32_t index);
   // One texture binding record per texture record, null until bound.
-  const S_DX9_GD_TEX_SLOT** TexturePointers() { return texturePointers_; }
+  S_DX9_GD_TEX_SLOT** TexturePointers() { return texturePointers_; }
 
   // ------ 4. pass descriptors, name-based setters and program binding ---
   // The descriptor that the record of global pass `pass` names, and its
@@ -131,7 +131,7 @@ class CPostEffectShader : public CResource {
 
   // ---------------------------------------------- 5. running a pass ---
   // Calling order: BeginPass (or BeginDescribedPass), ScaleTexelOffsets,
-  // BindListTextures, ApplyMargins, the quad draw, EndPass.
+  // BindListTextures, ApplyMargins, CommitPass, the quad draw, EndPass.
 
   // Opens pass `pass` of `technique`, drawing into `count` (at most 4)
   // `targets`, or into the current target when there are none; the
@@ -154,6 +154,11 @@ class CPostEffectShader : public CResource {
   // to texture coordinates of a `width` x `height` target, into its
   // vertex program's sampling offsets.
   void ScaleTexelOffsets(uint32_t width, uint32_t height);
+  // Sends the current pass's vertex-program constants, its parameter
+  // values (through whichever programs declare them) and its textures; the
+  // file's sampler states replace those of every texture the caller did
+  // not supply, without mip filtering.
+  void CommitPass();
   // Closes the current pass; true, also when none is open.
   bool EndPass();
   // The quad of the current pass as a triangle strip.
@@ -210,7 +215,7 @@ class CPostEffectShader : public CResource {
   uint8_t* renderStates_ = nullptr;
   uint8_t* tablesEnd_ = nullptr;
 
-  const S_DX9_GD_TEX_SLOT** texturePointers_ = nullptr;
+  S_DX9_GD_TEX_SLOT** texturePointers_ = nullptr;
   S_PE_RUNTIME_PASS* runtimePasses_ = nullptr;
 
   CDX9Texture* targets_[4] = {};  // references held while a pass is open

@@ -1,9 +1,12 @@
 // Running one post-effect pass: begin (targets, clear, render states,
 // programs), margins, list textures, texel offsets, the quad, end.
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_hl_shader.h"
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/scene/posteffect/post_effect_functor.h"
@@ -30,7 +33,109 @@ S_DX9_GD_COLOR ClearColor(uint32_t rgba) {
   return color;
 }
 
+// Rows and columns of a value type code (0 x 0 for the value-less codes).
+void TypeShape(uint32_t code, uint32_t* rows, uint32_t* columns) {
+  static constexpr uint8_t kShapes[21][2] = {
+      {1, 1}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}, {2, 2},
+      {2, 3}, {2, 4}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {4, 1}, {4, 2}, {4, 3}, {4, 4}};
+  *rows = *columns = 0;
+  if (code >= 84) return;
+  *rows = kShapes[code % 21][0];
+  *columns = kShapes[code % 21][1];
+}
+
+constexpr uint32_t kTypeMatrix = 41;
+constexpr uint32_t kFirstInt = 42;
+constexpr uint32_t kFirstBool = 63;
+constexpr uint32_t kFirstObject = 84;
+
+// Uploads one parameter value of `bytes` bytes through `table`, by its
+// type; never reads past the value.
+void Upload(pf::dx::CConstantTable* table, pf::gfx::CDevice9* device,
+            pf::dx::ConstantHandle handle, uint32_t code, uint32_t elements, const uint8_t* value,
+            uint32_t bytes) {
+  uint32_t rows = 0, columns = 0;
+  TypeShape(code, &rows, &columns);
+  if (rows == 0) return;
+  if (elements == 0) elements = 1;
+  uint32_t count = rows * columns * elements;
+  if (count > bytes / 4) count = bytes / 4;
+  if (count == 0) return;
+  if (code >= kFirstBool) {
+    std::vector<int32_t> values(count);
+    std::memcpy(values.data(), value, size_t{count} * 4);
+    (void)table->SetBoolArray(device, handle, values.data(), count);
+  } else if (code >= kFirstInt) {
+    std::vector<int32_t> values(count);
+    std::memcpy(values.data(), value, size_t{count} * 4);
+    (void)table->SetIntArray(device, handle, values.data(), count);
+  } else if (code == kTypeMatrix) {
+    const uint32_t matrices = std::min(elements, bytes / uint32_t{sizeof(pf::dx::Matrix)});
+    std::vector<pf::dx::Matrix> values(matrices);
+    if (matrices > 0) std::memcpy(values.data(), value, matrices * sizeof(pf::dx::Matrix));
+    (void)table->SetMatrixArray(device, handle, values.data(), matrices);
+  } else if (columns == 1) {
+    std::vector<float> values(count);
+    std::memcpy(values.data(), value, size_t{count} * 4);
+    (void)table->SetFloatArray(device, handle, values.data(), count);
+  } else if (columns == 4) {
+    const uint32_t vectors = count / 4;
+    std::vector<pf::dx::Vector4> values(vectors);
+    if (vectors > 0) std::memcpy(values.data(), value, vectors * sizeof(pf::dx::Vector4));
+    (void)table->SetVectorArray(device, handle, values.data(), vectors);
+  } else {
+    (void)table->SetValue(device, handle, value, count * 4);
+  }
+}
+
 }  // namespace
+
+void CPostEffectShader::CommitPass() {
+  if (device_ == nullptr || currentPass_ < 0) return;
+  const S_PE_RUNTIME_PASS& pass = runtimePasses_[currentPass_];
+  if (pass.vertexProgram != nullptr) pass.vertexProgram->SetConstants(device_);
+  pf::dx::CConstantTable* pixel =
+      pass.pixelProgram != nullptr ? pass.pixelProgram->constants : nullptr;
+  pf::dx::CConstantTable* vertex =
+      pass.vertexProgram != nullptr && pass.vertexProgram->Program() != nullptr
+          ? pass.vertexProgram->Program()->constants
+          : nullptr;
+  for (uint32_t i = 0; i < pass.paramCount; ++i) {
+    const S_PE_PARAM_SLOT& slot = pass.params[i];
+    S_SPQ_PARAM param;
+    if (!GetParam(slot.paramIndex, &param)) continue;
+    const uint8_t* value = defaults_ + param.valueOffset;
+    if (slot.pixelHandle != nullptr && pixel != nullptr) {
+      Upload(pixel, device_->GetD3DDevice(), slot.pixelHandle, slot.typeCode, slot.elementCount,
+             value, param.valueSize);
+    }
+    if (slot.vertexHandle != nullptr && vertex != nullptr) {
+      Upload(vertex, device_->GetD3DDevice(), slot.vertexHandle, slot.typeCode, slot.elementCount,
+             value, param.valueSize);
+    }
+  }
+  for (uint32_t i = 0; i < pass.samplerCount; ++i) {
+    const S_PE_SAMPLER_SLOT& slot = pass.samplers[i];
+    S_SPQ_SAMPLER_STATE state;
+    S_SPQ_TEXTURE texture;
+    if (slot.found == 0 || !GetSamplerState(slot.samplerIndex, &state) ||
+        !GetTexture(state.textureIndex, &texture)) {
+      continue;
+    }
+    S_DX9_GD_TEX_SLOT* bound = texturePointers_[state.textureIndex];
+    if (bound == nullptr || texture.kind == kSpqTextureCallerSet) {
+      // The caller's textures keep the sampler word their owner set.
+      if (bound != nullptr) device_->SetTexture(slot.stage, bound);
+      continue;
+    }
+    bound->sampler.address = static_cast<uint16_t>((bound->sampler.address & 0xF00u) |
+                                                   (state.addressU & 15u) |
+                                                   (state.addressV & 15u) << 4);
+    bound->sampler.filter =
+        static_cast<uint16_t>((state.magFilter & 15u) | (state.minFilter & 15u) << 4);
+    device_->SetTexture(slot.stage, bound);
+  }
+}
 
 bool CPostEffectShader::BeginPass(uint32_t technique, uint32_t pass, CPostEffectFunctor* functor,
                                   CDX9Texture* const* targets, uint32_t count,
@@ -147,7 +252,7 @@ bool CPostEffectShader::BindListTextures(CPostEffectTextureList* list) {
   S_SPQ_TEXTURE texture;
   for (uint32_t x = 0; GetTexture(x, &texture); ++x) {
     if (texture.kind == kSpqTextureCallerSet) continue;
-    const CDX9Texture* found = FindTextureById(list, x);
+    CDX9Texture* found = FindTextureById(list, x);
     if (found != nullptr) texturePointers_[x] = &found->slot;
   }
   return inside;

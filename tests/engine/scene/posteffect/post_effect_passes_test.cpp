@@ -220,5 +220,59 @@ TEST_F(PostEffectPassesTest, BindListTexturesSkipsCallerTexturesAndReportsStrayI
   other->Release();
 }
 
+TEST_F(PostEffectPassesTest, CommitSendsValuesAndTheFileSamplerStates) {
+  datawriters::SpqFile f = PassFile(0, 1, 0);
+  // Sampler 0 reads the caller's texture, sampler 1 the pass output: point
+  // filtering, mirror (U) and border (V) addressing.
+  f.samplers = {{"sScene", 0, 1, 1, 1, 1}, {"sOut", 1, 0, 0, 2, 3}};
+  f.techniques[0].samplerMasks = {{1, 0, 0}, {1, 0, 0}};
+  ASSERT_NE(Load(f), nullptr);
+  pf::testkit::ShaderConstantSpec offsets;
+  offsets.name = "g_avOffsets";
+  offsets.registerIndex = 4;
+  offsets.registerCount = 2;
+  offsets.elements = 2;
+  pf::testkit::ShaderConstantSpec scene;
+  scene.name = "sScene";
+  scene.registerSet = pf::gfx::kRegisterSetSampler;
+  scene.cls = pf::gfx::kClassObject;
+  scene.type = pf::gfx::kTypeSampler2D;
+  scene.rows = scene.columns = 1;
+  pf::testkit::ShaderConstantSpec out = scene;
+  out.name = "sOut";
+  out.registerIndex = 3;
+  pf::testkit::ShaderBlobSpec spec;
+  spec.version = pf::gfx::PixelShaderVersion(3, 0);
+  spec.constants = {offsets, scene, out};
+  const std::vector<uint8_t> code = pf::testkit::WriteShaderBlob(spec).bytes;
+  shader_->RuntimePass(0)->pixelProgram =
+      device_->CreateHLPixelShader(code.data(), static_cast<uint32_t>(code.size()));
+  ASSERT_NE(shader_->RuntimePass(0)->pixelProgram, nullptr);
+  shader_->ResolveHandles();
+
+  CDX9Texture* caller = device_->CreateSurfaceTexture(32, 32, 1, 1, 0, 0);
+  ASSERT_NE(caller, nullptr);
+  caller->slot.sampler.address = 0x222;
+  caller->slot.sampler.filter = 0x111;
+  output_->slot.sampler.filter = 0x211;  // linear mip filtering before
+  shader_->TexturePointers()[0] = &caller->slot;
+  ASSERT_TRUE(shader_->BindListTextures(list_));
+  ASSERT_TRUE(shader_->BeginDescribedPass(functor_));
+  capture_.ClearCalls();
+  shader_->CommitPass();
+  EXPECT_EQ(caller->slot.sampler.address, 0x222);
+  EXPECT_EQ(caller->slot.sampler.filter, 0x111);
+  EXPECT_EQ(output_->slot.sampler.address & 0xFF, 0x32);
+  EXPECT_EQ(output_->slot.sampler.filter, 0x000);
+  EXPECT_EQ(Calls("SetTexture 0").size(), 1u);
+  EXPECT_EQ(Calls("SetTexture 3").size(), 1u);
+  const std::vector<std::string> values = Calls("SetPixelShaderConstantF");
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0].rfind("SetPixelShaderConstantF 4 2 -1 0 1 0 0 -1 0 1", 0), 0u) << values[0];
+  shader_->EndPass();
+  shader_->TexturePointers()[0] = nullptr;
+  caller->Release();
+}
+
 }  // namespace
 }  // namespace hxgl

@@ -394,15 +394,21 @@ bool CPostEffectShader::FindWeightTextureDescriptor(S_PE_WEIGHT_TEXTURE_DESC* ou
   return false;
 }
 
+pf::dx::CConstantTable* S_PE_RUNTIME_PASS::PixelConstants() const {
+  return pixelProgram != nullptr ? pixelProgram->constants : nullptr;
+}
+
+pf::dx::CConstantTable* S_PE_RUNTIME_PASS::VertexConstants() const {
+  return vertexProgram != nullptr && vertexProgram->Program() != nullptr
+             ? vertexProgram->Program()->constants
+             : nullptr;
+}
+
 void CPostEffectShader::ResolveHandles() {
   for (uint32_t r = 0; r < header_.passCount; ++r) {
     S_PE_RUNTIME_PASS& pass = runtimePasses_[r];
-    pf::dx::CConstantTable* pixel =
-        pass.pixelProgram != nullptr ? pass.pixelProgram->constants : nullptr;
-    pf::dx::CConstantTable* vertex =
-        pass.vertexProgram != nullptr && pass.vertexProgram->Program() != nullptr
-            ? pass.vertexProgram->Program()->constants
-            : nullptr;
+    pf::dx::CConstantTable* pixel = pass.PixelConstants();
+    pf::dx::CConstantTable* vertex = pass.VertexConstants();
     for (uint32_t i = 0; i < pass.paramCount; ++i) {
       S_PE_PARAM_SLOT& slot = pass.params[i];
       S_SPQ_PARAM param;

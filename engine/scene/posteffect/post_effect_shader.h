@@ -50,6 +50,10 @@ struct S_PE_RUNTIME_PASS {
   S_PE_PARAM_SLOT* params = nullptr;  // null when paramCount is 0
   uint32_t samplerCount = 0;
   S_PE_SAMPLER_SLOT* samplers = nullptr;
+
+  // The constant tables of the two programs, null when a program is absent.
+  pf::dx::CConstantTable* PixelConstants() const;
+  pf::dx::CConstantTable* VertexConstants() const;
 };
 
 // The descriptor of the texture "texWeight" (hexagonal depth of field).

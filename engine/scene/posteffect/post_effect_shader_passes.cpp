@@ -94,12 +94,8 @@ void CPostEffectShader::CommitPass() {
   if (device_ == nullptr || currentPass_ < 0) return;
   const S_PE_RUNTIME_PASS& pass = runtimePasses_[currentPass_];
   if (pass.vertexProgram != nullptr) pass.vertexProgram->SetConstants(device_);
-  pf::dx::CConstantTable* pixel =
-      pass.pixelProgram != nullptr ? pass.pixelProgram->constants : nullptr;
-  pf::dx::CConstantTable* vertex =
-      pass.vertexProgram != nullptr && pass.vertexProgram->Program() != nullptr
-          ? pass.vertexProgram->Program()->constants
-          : nullptr;
+  pf::dx::CConstantTable* pixel = pass.PixelConstants();
+  pf::dx::CConstantTable* vertex = pass.VertexConstants();
   for (uint32_t i = 0; i < pass.paramCount; ++i) {
     const S_PE_PARAM_SLOT& slot = pass.params[i];
     S_SPQ_PARAM param;

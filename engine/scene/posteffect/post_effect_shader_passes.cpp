@@ -33,21 +33,21 @@ S_DX9_GD_COLOR ClearColor(uint32_t rgba) {
   return color;
 }
 
+constexpr uint32_t kTypeMatrix = 41;
+constexpr uint32_t kFirstInt = 42;
+constexpr uint32_t kFirstBool = 63;
+constexpr uint32_t kFirstObject = 84;
+
 // Rows and columns of a value type code (0 x 0 for the value-less codes).
 void TypeShape(uint32_t code, uint32_t* rows, uint32_t* columns) {
   static constexpr uint8_t kShapes[21][2] = {
       {1, 1}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}, {2, 2},
       {2, 3}, {2, 4}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {4, 1}, {4, 2}, {4, 3}, {4, 4}};
   *rows = *columns = 0;
-  if (code >= 84) return;
+  if (code >= kFirstObject) return;
   *rows = kShapes[code % 21][0];
   *columns = kShapes[code % 21][1];
 }
-
-constexpr uint32_t kTypeMatrix = 41;
-constexpr uint32_t kFirstInt = 42;
-constexpr uint32_t kFirstBool = 63;
-constexpr uint32_t kFirstObject = 84;
 
 // Uploads one parameter value of `bytes` bytes through `table`, by its
 // type; never reads past the value.

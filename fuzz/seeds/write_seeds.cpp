@@ -64,6 +64,7 @@
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
+#include "tools/data_writers/spq_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
 
 namespace {
@@ -549,6 +550,40 @@ Seeds ShaderLibrarySeeds() {
           {"inline-name", datawriters::BuildLhsq(inlineName)}};
 }
 
+// A file with no tables; one with every table (two techniques, one of them
+// empty, parameters with and without values, samplers, programs of both
+// kinds) in the current form and the same in the old one.
+Seeds PostEffectShaderSeeds() {
+  using datawriters::SpqFloats;
+  datawriters::SpqFile full;
+  full.params = {{"g_vColor", "", 0, 4, 1, 1, -1, SpqFloats({1, 1, 1, 1})},
+                 {"g_vOffsets", "", 0, 4, 2, 1, 0, SpqFloats({-1, 0, 1, 0, 0, -1, 0, 1})},
+                 {"g_fWeight", "HEX_DOF_PARAM_RENDER_WEIGHT", 0, 1, 1, 0, -1, SpqFloats({0})}};
+  full.extraRecords = 1;
+  full.textures = {{"texScene", "INPUT_SCENE", 5, 0xffff}, {"texWork", "", 0, 0}};
+  full.textureDescs = {{21, 0, 0, 0.5f, 0.5f, 1, 0, 0}};
+  full.samplers = {{"sScene", 0, 1, 1, 1, 1}, {"sWork", 1, 0, 0, 0, 0}};
+  full.techniques = {{0, 2, {{3, 0, 0}, {2, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {2, 0, 0}}},
+                     {2, 0, {}, {}}};
+  full.passes = {{0, 0, 0}, {1, 0, 0xffff}};
+  datawriters::SpqPassDesc desc;
+  desc.functor = "PostEffectFunctorDefault";
+  desc.outputId = 1;
+  desc.clear = 1;
+  desc.clearOnce = 1;
+  desc.texelOffsetParam = 1;
+  full.passDescs = {desc};
+  full.renderStates = {{1, 0, 4, 0x00554400, 0}, {0, 1, 5, 0, 128}};
+  const std::vector<pf::testkit::ShaderBlob> blobs = ShaderBlobs();
+  full.pixelPrograms = {blobs[1].bytes};
+  full.vertexPrograms = {{4, 3, blobs[0].bytes}, {0, 256, blobs[0].bytes}};
+  datawriters::SpqFile old = full;
+  old.oldVersion = true;
+  return {{"empty", datawriters::BuildSpq({})},
+          {"full", datawriters::BuildSpq(full)},
+          {"full-3100", datawriters::BuildSpq(old)}};
+}
+
 Seeds ShaderBlobSeeds() {
   const std::vector<pf::testkit::ShaderBlob> blobs = ShaderBlobs();
   return {{"vertex-3-0", blobs[0].bytes}, {"pixel-2-0", blobs[1].bytes}, {"no-table", blobs[2].bytes}};
@@ -726,6 +761,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"test_movie", TestMovieSeeds},          {"shader_library", ShaderLibrarySeeds},
       {"save_file", SaveFileSeeds},            {"collision_file", CollisionFileSeeds},
       {"height_map", HeightMapSeeds},          {"exchange_item", ExchangeItemSeeds},
+      {"post_effect_shader", PostEffectShaderSeeds},
   };
   return writers;
 }

@@ -648,7 +648,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},
       {"shader_blob", ShaderBlobSeeds},        {"constant_table", ConstantTableSeeds},
       {"edit_files", EditFileSeeds},           {"input_map", InputMapSeeds},
-      {"test_movie", TestMovieSeeds},          {"shader_library", ShaderLibrarySeeds},
+      {"test_movie", TestMovieSeeds},          {"shader_library", ShaderLibrarySeeds}, {"shader_creation", ShaderLibrarySeeds},
       {"save_file", SaveFileSeeds},
   };
   return writers;

@@ -11,14 +11,18 @@
 //      select passes and samplers and set parameters, then the fields in
 //      their order.
 //
-// The 38 virtual operations are declared here in slot order; their base
-// behaviour comes with the shader core. Every shader class implements them.
+// The 38 virtual operations are declared here in slot order with their base
+// behaviour; shader classes override what they need.
 
 #include <cstdint>
 
 #include "engine/core/memory/resource.h"
 #include "engine/gfx/shader_file.h"
 #include "engine/gfx/shader_register_block.h"
+
+namespace pf::gfx {
+struct Caps;
+}
 
 namespace hxgl {
 
@@ -86,44 +90,75 @@ inline constexpr uint32_t kShaderOptionPresent = 1;
 
 class CShader : public CResource {
  public:
-  // Slot 0 is the destructor, 1 IsSafe (false), 2 Destroy.
-  virtual void ReleasePassObjects() = 0;                                       // 3
-  virtual int32_t MatchOption0(const S_SHADER_OPTION0* req, bool* exact) = 0;  // 4
-  virtual int32_t MatchOption1(const S_SHADER_OPTION1* req, bool* exact) = 0;  // 5
-  virtual int32_t MatchOption2(const S_SHADER_OPTION2* req, bool* exact) = 0;  // 6
-  virtual int32_t MatchOption3(const S_SHADER_OPTION3* req, bool* exact) = 0;  // 7
-  virtual int32_t MatchOption4(const S_SHADER_OPTION4* req, bool* exact) = 0;  // 8
-  virtual int32_t MatchOption5(const S_SHADER_OPTION5* req, bool* exact) = 0;  // 9
-  virtual bool ApplyRenderStates() = 0;                                        // 10
-  virtual void ReleaseRenderStates() = 0;                                      // 11
-  virtual uint32_t Begin() = 0;                                                // 12
-  virtual void End() = 0;                                                      // 13
-  virtual bool BeginPass(int32_t pass) = 0;                                    // 14
-  virtual void EndPass() = 0;                                                  // 15
-  virtual void CommitChanges() = 0;                                            // 16
+  // Slot 0 is the destructor, 1 IsSafe (false), 2 Destroy: the destructor,
+  // then the object's block goes back to its allocator.
+  void Destroy() override;
+  int32_t AddRef() { return AddRefUnderGlobalLock(); }
+  int32_t Release() { return ReleaseUnderGlobalLock(); }
+
+  virtual void ReleasePassObjects();                                       // 3
+  virtual int32_t MatchOption0(const S_SHADER_OPTION0* req, bool* exact);  // 4
+  virtual int32_t MatchOption1(const S_SHADER_OPTION1* req, bool* exact);  // 5
+  virtual int32_t MatchOption2(const S_SHADER_OPTION2* req, bool* exact);  // 6
+  virtual int32_t MatchOption3(const S_SHADER_OPTION3* req, bool* exact);  // 7
+  virtual int32_t MatchOption4(const S_SHADER_OPTION4* req, bool* exact);  // 8
+  virtual int32_t MatchOption5(const S_SHADER_OPTION5* req, bool* exact);  // 9
+  virtual bool ApplyRenderStates();                                        // 10
+  virtual void ReleaseRenderStates();                                      // 11
+  virtual uint32_t Begin();                                                // 12
+  virtual void End();                                                      // 13
+  virtual bool BeginPass(int32_t pass);                                    // 14
+  virtual void EndPass();                                                  // 15
+  virtual void CommitChanges();                                            // 16
   // Slots 17-19: class hooks, false in the base.
-  virtual bool ClassHook(void* a, void* b, void* c) = 0;                       // 17
-  virtual bool ClassHookB() = 0;                                               // 18
-  virtual bool ClassHookC() = 0;                                               // 19
-  virtual CShaderAccessory* FindAccessory(const char* name) = 0;               // 20
-  virtual uint32_t CountListItems(const void* record) = 0;                     // 21
+  virtual bool ClassHook(void* a, void* b, void* c);                       // 17
+  virtual bool ClassHookB();                                               // 18
+  virtual bool ClassHookC();                                               // 19
+  virtual CShaderAccessory* FindAccessory(const char* name);               // 20
+  virtual uint32_t CountListItems(const void* record);                     // 21
   virtual uint32_t GetListItem(char* buffer, uint32_t size, const void* record,
-                               uint32_t i) = 0;                                // 22
-  virtual const char* GetName() = 0;                                           // 23
-  virtual void ResolveParameterHandles(void* list) = 0;                        // 24
-  virtual void SetResource(uint32_t kind, void* a, void* b) = 0;               // 25
-  virtual void SetResourceEx(uint32_t kind, void* a, void* b) = 0;             // 26
-  virtual bool ValidateMaterial() = 0;                                         // 27
-  virtual void BindSamplers(S_SHADER_SAMPLER_TABLE* table) = 0;                // 28
-  virtual void OnVariantNotFound() = 0;                                        // 29
-  virtual bool MatchVariant(const void* block, const void* key) = 0;           // 30
-  virtual bool SetOption0(uint32_t i) = 0;                                     // 31
-  virtual bool SetOption1(uint32_t i) = 0;                                     // 32
-  virtual bool SetOption2(uint32_t i) = 0;                                     // 33
-  virtual bool SetOption3(uint32_t i) = 0;                                     // 34
-  virtual bool SetOption4(uint32_t i) = 0;                                     // 35
-  virtual bool SetOption5(uint32_t i) = 0;                                     // 36
-  virtual bool SetVariant(uint32_t i) = 0;                                     // 37
+                               uint32_t i);                                // 22
+  virtual const char* GetName();                                           // 23
+  virtual void ResolveParameterHandles(void* list);                        // 24
+  virtual void SetResource(uint32_t kind, void* a, void* b);               // 25
+  virtual void SetResourceEx(uint32_t kind, void* a, void* b);             // 26
+  virtual bool ValidateMaterial();                                         // 27
+  virtual void BindSamplers(S_SHADER_SAMPLER_TABLE* table);                // 28
+  virtual void OnVariantNotFound();                                        // 29
+  virtual bool MatchVariant(const void* block, const void* key);           // 30
+  virtual bool SetOption0(uint32_t i);                                     // 31
+  virtual bool SetOption1(uint32_t i);                                     // 32
+  virtual bool SetOption2(uint32_t i);                                     // 33
+  virtual bool SetOption3(uint32_t i);                                     // 34
+  virtual bool SetOption4(uint32_t i);                                     // 35
+  virtual bool SetOption5(uint32_t i);                                     // 36
+  virtual bool SetVariant(uint32_t i);                                     // 37
+
+
+  // Called once by the creator after the object (and its accessories) is
+  // built in place. `ownStorage` holds the own register block when `chain`
+  // is given; `variantBuffers` two variant blocks of the library's size.
+  bool Setup(void* ownStorage, CDX9GraphicsDevice* device, IMemoryAllocator* allocator, CShaderFile* library,
+             const S_SHADER_REG_NAME_NODE* chain, uint32_t blockCount, ShaderRegisterBlock* const* blocks,
+             S_SHADER_PASS_OBJECT** vertexArray, S_SHADER_PASS_OBJECT** pixelArray, uint8_t* variantBuffers);
+  // Missing pass objects of the current technique; of the whole library
+  // (then the bytecode goes once every object exists).
+  bool CreatePassObjects();
+  bool CreateAllPassObjects();
+  // Pass i's shaders to the state manager (-1: none), creating the
+  // technique's pass objects first when flag 3 asks for it.
+  bool BindPassShaders(int32_t pass);
+  bool ResolveTechnique();
+  void PrepareDraw();
+  bool SetMaterialDesc(const S_SHADER_MATERIAL_TEXTURES* record, CDX9TexContext* textures, uint32_t indexOffset);
+  bool SelectTextureStages(const S_SHADER_MATERIAL_TEXTURES* record, CDX9TexContext* textures);
+  bool ConfigureSkinning(uint32_t influences, uint32_t streams, uint32_t kind, uint32_t flags);
+  bool ConfigureColourSources(uint32_t word, const float colours[16]);
+  bool SetNamedFloats(const char* name, uint32_t type, const float* values);
+  bool SetFloatsByHandle(uint32_t handle, uint32_t type, uint32_t count, const float* values, const char* name);
+  void SetControlVectors(uint32_t n, float* rows);
+  ShaderRegisterBlock* FindRegisterBlockByNode(const S_SHADER_REG_NAME_NODE* node) const;
+  bool AddRegisterBlock(ShaderRegisterBlock* block);
 
   // Rebuilds the 16 sampler names: the group-4 stages, "sSpMap", the
   // shadow samplers of the group-0 shadow selector and "sJitter", then the
@@ -185,9 +220,25 @@ class CShader : public CResource {
   uint32_t stateFlags = 0;
 
  protected:
-  CShader() = default;
-  ~CShader() override = default;
+  // Reference count 1, flags 6-9 set (class flags are the subclass's).
+  CShader();
+  ~CShader() override;
+
+ private:
+  bool CreatePassObject(bool vertex, uint32_t index);
+  // The texture slot of material entry texture index i, or 0.
+  uintptr_t MaterialTexture(uint32_t i) const;
+  uint32_t RouteStageTextures();
+  void RouteMaskTextures();
+  void RouteKindTextures();
+  void UploadTextureBlendRows();
 };
+
+// Whether caps meet the library's shader version codes; a code counts only
+// when the library has shaders of its stage. Unknown codes fail.
+bool CheckShaderVersionSupport(const pf::gfx::Caps& caps, uint32_t vertexCode, uint32_t pixelCode,
+                               bool hasVertex, bool hasPixel);
+bool CheckShaderVersionSupport(CDX9GraphicsDevice* device, const CShaderFile* library);
 
 // Shadow samplers a shadow-mapper kind needs (1 for kinds 0..12).
 uint32_t ShadowSamplerCountOfKind(uint32_t kind);

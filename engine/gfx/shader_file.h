@@ -24,6 +24,7 @@ class IMemoryAllocator;
 class CDX9GraphicsDevice;
 class CDX9HLVertexShader;
 class CDX9HLPixelShader;
+class CShaderAccessory;
 
 // --- 1. File records ---
 
@@ -205,6 +206,14 @@ class CShaderFile : public CResource {
   const uint8_t* PassRecord(uint32_t offset) const;
   bool GetPassSampler(uint32_t recordOffset, uint32_t i, S_LHSQ_SAMPLER* out) const;
   const char* TextAt(uint32_t offset) const;
+  // Accessory object bytes (each raised to 16) and parameter count of the
+  // declarations whose creators are registered; false when a required one
+  // is not.
+  bool MeasureAccessories(uint32_t* bytes, uint32_t* parameters) const;
+  // Builds the registered accessories in place from `memory` on, linked in
+  // declaration order; null (with those built destroyed) when one fails, or
+  // when none is registered.
+  CShaderAccessory* CreateAccessories(void* memory) const;
   // Declaration i (its header is 4-byte aligned inside the file), or null.
   const S_LHSQ_ACCESSORY_DECL* AccessoryDecl(uint32_t i) const;
   const uint8_t* Resident() const { return reinterpret_cast<const uint8_t*>(this + 1); }

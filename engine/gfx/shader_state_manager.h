@@ -158,6 +158,13 @@ class CShaderStateManager : public CSafeResource {
     fogMode_ = mode;
     fogVariant_ = variant;
   }
+  uint32_t FogMode() const { return fogMode_; }
+  uint32_t FogVariant() const { return fogVariant_; }
+  const S_SHADER_SCENE* Scene() const { return scene_; }
+  // The next shader change treats the own block as new (marks it dirty).
+  void ForgetCachedOwnBlock() { cachedOwn_ = nullptr; }
+  // Stage pairs (a, b) of stages 1..7 last sent as texture blend rows.
+  int16_t* BlendPairCache() { return blendPairs_; }
   void SetFog(const S_SHADER_FOG* fog);
   void SetScattering();
   void SetShadowFilter(uint32_t kind);
@@ -210,6 +217,7 @@ class CShaderStateManager : public CSafeResource {
   uint32_t colourWord_ = 0xFFFFFFFFu;
   int32_t skinningKind_ = -1;
   uint8_t usedLights_[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  int16_t blendPairs_[14] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   S_SHADER_ACTIVE_ENTRIES active_{};
 
   // Arrays bound to system entries, and the scene area.

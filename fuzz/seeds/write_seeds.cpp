@@ -761,7 +761,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"test_movie", TestMovieSeeds},          {"shader_library", ShaderLibrarySeeds},
       {"save_file", SaveFileSeeds},            {"collision_file", CollisionFileSeeds},
       {"height_map", HeightMapSeeds},          {"exchange_item", ExchangeItemSeeds},
-      {"post_effect_shader", PostEffectShaderSeeds},
+      {"post_effect_shader", PostEffectShaderSeeds}, {"shader_creation", ShaderLibrarySeeds},
   };
   return writers;
 }

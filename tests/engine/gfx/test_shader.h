@@ -16,7 +16,16 @@ namespace hxgl::test {
 class TestShader final : public CShader {
  public:
   TestShader() = default;
-  ~TestShader() override = default;
+  // Tests wire the fields by hand without taking references, so the base
+  // destructor must find nothing to drop.
+  ~TestShader() override {
+    library = nullptr;
+    device = nullptr;
+    manager = nullptr;
+    textureSet = nullptr;
+    vertexPasses = pixelPasses = nullptr;
+    for (ShaderRegisterBlock*& block : accessoryBlocks) block = nullptr;
+  }
 
   void Destroy() override {}
   void ReleasePassObjects() override {}

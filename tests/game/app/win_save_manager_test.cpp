@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/game/app/save_file_world.h"
@@ -38,10 +40,13 @@ class WinSaveManagerTest : public SaveFileWorld {
     return &request_;
   }
 
-  // Steps until the request ends; false when it does not within a bound.
+  // Steps until the request ends; false when it has not ended after a
+  // minute, however busy the machine (a count of polls ran out under load).
   bool Finish() {
-    for (int32_t i = 0; i < 2'000'000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
       if (manager_->IsDone(&request_)) return true;
+      std::this_thread::yield();
     }
     return false;
   }

@@ -146,23 +146,23 @@ bool CPostEffectShader::WalkSections(uint32_t maskSize) {
 // the masks can describe.
 bool CPostEffectShader::CheckTables() const {
   for (uint32_t p = 0; p < header_.paramCount; ++p) {
-    S_SPQ_PARAM param;
+    S_SPQ_PARAM param{};
     GetParam(p, &param);
     if (uint64_t{param.valueOffset} + param.valueSize > header_.defaultAreaSize) return false;
   }
   for (uint32_t s = 0; s < header_.samplerCount; ++s) {
-    S_SPQ_SAMPLER_STATE state;
+    S_SPQ_SAMPLER_STATE state{};
     GetSamplerState(s, &state);
     if (state.textureIndex >= header_.textureCount) return false;
   }
   const uint32_t widest = oldVersion_ ? kSpqMaxOldPasses : kSpqMaxPasses;
   for (uint32_t t = 0; t < header_.techniqueCount; ++t) {
-    S_SPQ_TECHNIQUE a;
+    S_SPQ_TECHNIQUE a{};
     GetTechnique(t, &a);
     if (a.passCount > widest) return false;
     if (uint32_t{a.firstPass} + a.passCount > header_.passCount) return false;
     for (uint32_t u = 0; u < t; ++u) {
-      S_SPQ_TECHNIQUE b;
+      S_SPQ_TECHNIQUE b{};
       GetTechnique(u, &b);
       if (a.passCount == 0 || b.passCount == 0) continue;
       if (a.firstPass < b.firstPass + b.passCount && b.firstPass < a.firstPass + a.passCount) {
@@ -214,10 +214,10 @@ bool CPostEffectShader::BuildRuntime() {
   uint64_t paramSlots = 0;
   uint64_t samplerSlots = 0;
   for (uint32_t t = 0; t < header_.techniqueCount; ++t) {
-    S_SPQ_TECHNIQUE technique;
+    S_SPQ_TECHNIQUE technique{};
     GetTechnique(t, &technique);
     for (uint32_t j = 0; j < technique.passCount; ++j) {
-      S_SPQ_USAGE_MASK mask;
+      S_SPQ_USAGE_MASK mask{};
       for (uint32_t p = 0; p < header_.paramCount; ++p) {
         GetParamMask(t, p, &mask);
         paramSlots += MaskHasBit(mask, j) ? 1 : 0;
@@ -252,11 +252,11 @@ bool CPostEffectShader::BuildRuntime() {
   auto* samplerSlot =
       reinterpret_cast<S_PE_SAMPLER_SLOT*>(at + paramSlots * sizeof(S_PE_PARAM_SLOT));
   for (uint32_t t = 0; t < header_.techniqueCount; ++t) {
-    S_SPQ_TECHNIQUE technique;
+    S_SPQ_TECHNIQUE technique{};
     GetTechnique(t, &technique);
     for (uint32_t j = 0; j < technique.passCount; ++j) {
       S_PE_RUNTIME_PASS& pass = runtimePasses_[technique.firstPass + j];
-      S_SPQ_USAGE_MASK mask;
+      S_SPQ_USAGE_MASK mask{};
       for (uint32_t p = 0; p < header_.paramCount; ++p) {
         GetParamMask(t, p, &mask);
         if (!MaskHasBit(mask, j)) continue;
@@ -342,7 +342,7 @@ S_PE_RUNTIME_PASS* CPostEffectShader::RuntimePass(uint32_t index) {
 
 bool CPostEffectShader::GetPassDescriptor(uint32_t pass, S_SPQ_PASS_DESC* out,
                                           uint32_t* index) const {
-  S_SPQ_PASS record;
+  S_SPQ_PASS record{};
   if (!GetPass(pass, &record) || !GetPassDesc(record.descIndex, out)) return false;
   if (index != nullptr) *index = record.descIndex;
   return true;
@@ -356,7 +356,7 @@ bool WriteMatching(CPostEffectShader* shader, uint32_t S_SPQ_PARAM::*field, uint
                    const void* value, uint32_t size) {
   if (value == nullptr) return false;
   bool matched = false;
-  S_SPQ_PARAM param;
+  S_SPQ_PARAM param{};
   for (uint32_t p = 0; shader->GetParam(p, &param); ++p) {
     if (param.*field != hash || param.valueSize < size) continue;
     std::memcpy(shader->DefaultArea() + param.valueOffset, value, size);
@@ -378,10 +378,10 @@ bool CPostEffectShader::SetRenderWeight(const void* value) {
 
 bool CPostEffectShader::FindWeightTextureDescriptor(S_PE_WEIGHT_TEXTURE_DESC* out) const {
   const uint32_t hash = HashName("texWeight");
-  S_SPQ_TEXTURE texture;
+  S_SPQ_TEXTURE texture{};
   for (uint32_t x = 0; GetTexture(x, &texture); ++x) {
     if (texture.nameHash != hash) continue;
-    S_SPQ_TEXTURE_DESC desc;
+    S_SPQ_TEXTURE_DESC desc{};
     if (!GetTextureDesc(texture.descIndex, &desc)) return false;
     out->formatCode = desc.formatCode;
     out->width = desc.width;
@@ -411,7 +411,7 @@ void CPostEffectShader::ResolveHandles() {
     pf::dx::CConstantTable* vertex = pass.VertexConstants();
     for (uint32_t i = 0; i < pass.paramCount; ++i) {
       S_PE_PARAM_SLOT& slot = pass.params[i];
-      S_SPQ_PARAM param;
+      S_SPQ_PARAM param{};
       GetParam(slot.paramIndex, &param);
       slot.typeCode = param.typeCode;
       const char* name = Name(param.nameOffset);
@@ -429,7 +429,7 @@ void CPostEffectShader::ResolveHandles() {
     }
     for (uint32_t i = 0; i < pass.samplerCount; ++i) {
       S_PE_SAMPLER_SLOT& slot = pass.samplers[i];
-      S_SPQ_SAMPLER sampler;
+      S_SPQ_SAMPLER sampler{};
       GetSampler(slot.samplerIndex, &sampler);
       const char* name = Name(sampler.nameOffset);
       const pf::dx::ConstantHandle handle =

@@ -98,7 +98,7 @@ void CPostEffectShader::CommitPass() {
   pf::dx::CConstantTable* vertex = pass.VertexConstants();
   for (uint32_t i = 0; i < pass.paramCount; ++i) {
     const S_PE_PARAM_SLOT& slot = pass.params[i];
-    S_SPQ_PARAM param;
+    S_SPQ_PARAM param{};
     if (!GetParam(slot.paramIndex, &param)) continue;
     const uint8_t* value = defaults_ + param.valueOffset;
     if (slot.pixelHandle != nullptr && pixel != nullptr) {
@@ -112,8 +112,8 @@ void CPostEffectShader::CommitPass() {
   }
   for (uint32_t i = 0; i < pass.samplerCount; ++i) {
     const S_PE_SAMPLER_SLOT& slot = pass.samplers[i];
-    S_SPQ_SAMPLER_STATE state;
-    S_SPQ_TEXTURE texture;
+    S_SPQ_SAMPLER_STATE state{};
+    S_SPQ_TEXTURE texture{};
     if (slot.found == 0 || !GetSamplerState(slot.samplerIndex, &state) ||
         !GetTexture(state.textureIndex, &texture)) {
       continue;
@@ -136,7 +136,7 @@ void CPostEffectShader::CommitPass() {
 bool CPostEffectShader::BeginPass(uint32_t technique, uint32_t pass, CPostEffectFunctor* functor,
                                   CDX9Texture* const* targets, uint32_t count,
                                   bool clearAllowed) {
-  S_SPQ_TECHNIQUE record;
+  S_SPQ_TECHNIQUE record{};
   if (device_ == nullptr || !GetTechnique(technique, &record)) return false;
   const uint32_t global = uint32_t{record.firstPass} + pass;
   S_PE_RUNTIME_PASS* runtime = RuntimePass(global);
@@ -151,7 +151,7 @@ bool CPostEffectShader::BeginPass(uint32_t technique, uint32_t pass, CPostEffect
       surfaces[i] = targets[i] != nullptr ? targets[i]->LevelSurface(0) : nullptr;
     }
     targetCount_ = count;
-    S_SPQ_PASS_DESC desc;
+    S_SPQ_PASS_DESC desc{};
     uint32_t descIndex = 0;
     bool clear = false;
     if (GetPassDescriptor(global, &desc, &descIndex)) {
@@ -189,9 +189,9 @@ bool CPostEffectShader::BeginPass(uint32_t technique, uint32_t pass, CPostEffect
 
 bool CPostEffectShader::BeginDescribedPass(CPostEffectFunctor* functor) {
   if (functor == nullptr) return false;
-  S_SPQ_TECHNIQUE record;
+  S_SPQ_TECHNIQUE record{};
   if (!GetTechnique(functor->techniqueIndex, &record)) return false;
-  S_SPQ_PASS_DESC desc;
+  S_SPQ_PASS_DESC desc{};
   CDX9Texture* target = nullptr;
   if (GetPassDescriptor(uint32_t{record.firstPass} + functor->passIndex, &desc) &&
       desc.outputId != kSpqNoIndex) {
@@ -202,7 +202,7 @@ bool CPostEffectShader::BeginDescribedPass(CPostEffectFunctor* functor) {
 }
 
 void CPostEffectShader::ApplyMargins() {
-  S_SPQ_PASS_DESC desc;
+  S_SPQ_PASS_DESC desc{};
   if (currentPass_ < 0 || !GetPassDescriptor(static_cast<uint32_t>(currentPass_), &desc)) return;
   float left = 0.0f, top = 0.0f, right = 1.0f, bottom = 1.0f;
   if (desc.sourceId != kSpqNoIndex && functor_ != nullptr) {
@@ -245,7 +245,7 @@ bool CPostEffectShader::BindListTextures(CPostEffectTextureList* list) {
   for (uint32_t i = 0; i < list->Used(); ++i) {
     if (list->Entry(i)->id >= header_.textureCount) inside = false;
   }
-  S_SPQ_TEXTURE texture;
+  S_SPQ_TEXTURE texture{};
   for (uint32_t x = 0; GetTexture(x, &texture); ++x) {
     if (texture.kind == kSpqTextureCallerSet) continue;
     CDX9Texture* found = FindTextureById(list, x);
@@ -255,12 +255,12 @@ bool CPostEffectShader::BindListTextures(CPostEffectTextureList* list) {
 }
 
 void CPostEffectShader::ScaleTexelOffsets(uint32_t width, uint32_t height) {
-  S_SPQ_PASS_DESC desc;
+  S_SPQ_PASS_DESC desc{};
   if (currentPass_ < 0 || width == 0 || height == 0 ||
       !GetPassDescriptor(static_cast<uint32_t>(currentPass_), &desc)) {
     return;
   }
-  S_SPQ_PARAM param;
+  S_SPQ_PARAM param{};
   if (desc.texelOffsetParam == kSpqNoParam || !GetParam(desc.texelOffsetParam, &param)) return;
   float registers[kMaxOffsetRegisters][4] = {};
   const uint32_t bytes = param.valueSize < sizeof registers ? param.valueSize : sizeof registers;

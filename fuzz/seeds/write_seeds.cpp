@@ -655,6 +655,8 @@ Seeds SaveFileSeeds() {
   return {{"realm", file(1, 203, "Liu 1190/ 1(1) S523 B46 S14")},
           {"edit-wide", file(3, 64, std::string(1024, 'e'))},
           {"system-empty", file(0, 0, "")}};
+}
+
 // Shared items as an upload writes them: the kind byte, the entry's
 // details, then the exchange file.
 Seeds ExchangeItemSeeds() {

@@ -18,29 +18,30 @@ using ce::Mul;
 using ce::Point;
 using ce::Sub;
 
-template <typename Contains, typename Closest>
-bool OverlapWith(const S_CE_SPHERE* sphere, Contains contains, Closest closest) {
+// Each member: contains(p), closest(p) (the nearest point of S) and the
+// reference point used when the nearest point sits on the centre.
+template <typename Member>
+bool OverlapWith(const Member& s, const S_CE_SPHERE* sphere) {
   const S_VECTOR4& c = sphere->centre;
-  if (contains(c)) return true;
-  const S_VECTOR4 q = closest(c);
-  const S_VECTOR4 d = Sub(q, c);
+  if (s.Contains(c)) return true;
+  const S_VECTOR4 d = Sub(s.Closest(c), c);
   return Dot(d, d) < sphere->radius * sphere->radius;
 }
 
-template <typename Contains, typename Closest>
-bool PushOutWith(S_VECTOR4* outS, S_VECTOR4* outP, const S_CE_SPHERE* sphere, S_VECTOR4* normal,
-                 Contains contains, Closest closest, const S_VECTOR4& reference) {
+template <typename Member>
+bool PushOutWith(S_VECTOR4* outS, S_VECTOR4* outP, const Member& s, const S_CE_SPHERE* sphere,
+                 S_VECTOR4* normal) {
   const S_VECTOR4& c = sphere->centre;
   const float r = sphere->radius;
-  const S_VECTOR4 q = closest(c);
+  const S_VECTOR4 q = s.Closest(c);
   S_VECTOR4 d = Sub(q, c);
-  if (contains(c)) {
+  if (s.Contains(c)) {
     // The centre is inside S: the push goes the other way.
     d = Sub(c, q);
   } else if (Dot(d, d) >= r * r) {
     return false;
   }
-  if (IsNearZero(&d)) d = Sub(reference, c);
+  if (IsNearZero(&d)) d = Sub(s.Reference(), c);
   const float lengthSq = Dot(d, d);
   // The centre sits on S's reference point as well as on its nearest
   // point: any direction will do, so take a fixed one.
@@ -51,160 +52,147 @@ bool PushOutWith(S_VECTOR4* outS, S_VECTOR4* outP, const S_CE_SPHERE* sphere, S_
   return true;
 }
 
-// The hull's point nearest p (world), w 0.
-S_VECTOR4 HullClosest(const S_CE_CONVEX_DATA* convex, const S_VECTOR4& p) {
-  S_CE_HULLPOINT record;
-  BeginHullClosestPoint(&record, convex, &p);
-  record.point = record.query;
-  if (convex->hull->HasFaceOctants()) {
-    HullClosestPointOctant(&record, convex->hull);
-  } else {
-    HullClosestPointAll(&record, convex->hull);
+struct BoxMember {
+  const S_ORIENTED_BOX* box;
+  bool Contains(const S_VECTOR4& p) const { return BoxContainsPoint(box, &p); }
+  S_VECTOR4 Closest(const S_VECTOR4& p) const {
+    S_VECTOR4 q;
+    BoxClosestPoint(&q, box, &p);
+    return q;
   }
-  const S_MATRIX44 m = ShapeMatrix(convex->matrix);
-  S_VECTOR4 world;
-  TransformPoint(&m, &record.point, &world);
-  world.w = 0.0f;
-  return world;
-}
+  S_VECTOR4 Reference() const { return box->centre; }
+};
 
-bool HullContains(const S_CE_CONVEX_DATA* convex, const S_VECTOR4& p) {
-  S_VECTOR4 local;
-  HullPointToLocal(&p, &local, convex);
-  return convex->hull->HasFaceOctants() ? HullContainsOctant(&local, convex->hull)
-                                        : HullContainsAll(&local, convex->hull);
-}
+struct SphereMember {
+  const S_CE_SPHERE* x;
+  bool Contains(const S_VECTOR4& p) const {
+    const S_VECTOR4 d = Sub(p, x->centre);
+    return Dot(d, d) <= x->radius * x->radius;
+  }
+  S_VECTOR4 Closest(const S_VECTOR4& p) const {
+    S_VECTOR4 q;
+    SphereSurfacePoint(&q, x, &p);
+    return q;
+  }
+  S_VECTOR4 Reference() const { return x->centre; }
+};
 
-S_VECTOR4 Translation(const float (&matrix)[4][4]) {
-  return {matrix[3][0], matrix[3][1], matrix[3][2], 0.0f};
-}
+struct CylinderMember {
+  const S_CE_CYLINDER* shape;
+  bool Contains(const S_VECTOR4& p) const { return CylinderContainsPoint(shape, &p); }
+  S_VECTOR4 Closest(const S_VECTOR4& p) const {
+    S_VECTOR4 q;
+    CylinderClosestPoint(&q, shape, &p);
+    return q;
+  }
+  S_VECTOR4 Reference() const { return shape->centre; }
+};
+
+struct CapsuleMember {
+  const S_CE_CAPSULE* shape;
+  bool Contains(const S_VECTOR4& p) const { return CapsuleContainsPoint(shape, &p); }
+  S_VECTOR4 Closest(const S_VECTOR4& p) const {
+    S_VECTOR4 q;
+    CapsuleClosestPoint(&q, shape, &p);
+    return q;
+  }
+  S_VECTOR4 Reference() const { return shape->centre; }
+};
+
+struct TriangleMember {
+  const S_PLANE_TRIANGLE* tri;
+  bool Contains(const S_VECTOR4& p) const { return PointOnTriangle(tri, &p); }
+  S_VECTOR4 Closest(const S_VECTOR4& p) const {
+    S_VECTOR4 q;
+    TriangleClosestPoint(&q, tri, &p);
+    return q;
+  }
+  S_VECTOR4 Reference() const {
+    S_VECTOR4 centroid;
+    TriangleCentroid(&centroid, tri);
+    return centroid;
+  }
+};
+
+struct ConvexMember {
+  const S_CE_CONVEX_DATA* convex;
+  bool Contains(const S_VECTOR4& p) const {
+    S_VECTOR4 local;
+    HullPointToLocal(&p, &local, convex);
+    return convex->hull->HasFaceOctants() ? HullContainsOctant(&local, convex->hull)
+                                          : HullContainsAll(&local, convex->hull);
+  }
+  // Found in the hull's frame, then back into the world; w 0.
+  S_VECTOR4 Closest(const S_VECTOR4& p) const {
+    S_CE_HULLPOINT record;
+    BeginHullClosestPoint(&record, convex, &p);
+    record.point = record.query;
+    if (convex->hull->HasFaceOctants()) {
+      HullClosestPointOctant(&record, convex->hull);
+    } else {
+      HullClosestPointAll(&record, convex->hull);
+    }
+    const S_MATRIX44 m = ShapeMatrix(convex->matrix);
+    S_VECTOR4 world;
+    TransformPoint(&m, &record.point, &world);
+    world.w = 0.0f;
+    return world;
+  }
+  S_VECTOR4 Reference() const {
+    return {convex->matrix[3][0], convex->matrix[3][1], convex->matrix[3][2], 0.0f};
+  }
+};
+
+struct AabbMember {
+  const S_CE_AABB* box;
+  bool Contains(const S_VECTOR4& p) const { return PointInAabb(box, &p); }
+  S_VECTOR4 Closest(const S_VECTOR4& p) const {
+    S_VECTOR4 q;
+    AabbClosestPoint(&q, box, &p);
+    return q;
+  }
+};
 
 }  // namespace
-
-// --- Box ---
 
 bool OverlapBoxSphere(const S_ORIENTED_BOX* box, const S_CE_SPHERE* sphere) {
-  return OverlapWith(
-      sphere, [box](const S_VECTOR4& p) { return BoxContainsPoint(box, &p); },
-      [box](const S_VECTOR4& p) {
-        S_VECTOR4 q;
-        BoxClosestPoint(&q, box, &p);
-        return q;
-      });
+  return OverlapWith(BoxMember{box}, sphere);
 }
-
 bool PushOutBoxSphere(S_VECTOR4* outS, S_VECTOR4* outP, const S_ORIENTED_BOX* box,
                       const S_CE_SPHERE* sphere, S_VECTOR4* normal) {
-  return PushOutWith(
-      outS, outP, sphere, normal, [box](const S_VECTOR4& p) { return BoxContainsPoint(box, &p); },
-      [box](const S_VECTOR4& p) {
-        S_VECTOR4 q;
-        BoxClosestPoint(&q, box, &p);
-        return q;
-      },
-      box->centre);
+  return PushOutWith(outS, outP, BoxMember{box}, sphere, normal);
 }
-
-// --- Sphere ---
-
-namespace {
-bool InsideSphere(const S_CE_SPHERE* x, const S_VECTOR4& p) {
-  const S_VECTOR4 d = Sub(p, x->centre);
-  return Dot(d, d) <= x->radius * x->radius;
-}
-S_VECTOR4 SphereClosest(const S_CE_SPHERE* x, const S_VECTOR4& p) {
-  S_VECTOR4 q;
-  SphereSurfacePoint(&q, x, &p);
-  return q;
-}
-}  // namespace
 
 bool OverlapSphereSphere(const S_CE_SPHERE* x, const S_CE_SPHERE* sphere) {
-  return OverlapWith(
-      sphere, [x](const S_VECTOR4& p) { return InsideSphere(x, p); },
-      [x](const S_VECTOR4& p) { return SphereClosest(x, p); });
+  return OverlapWith(SphereMember{x}, sphere);
 }
-
 bool PushOutSphereSphere(S_VECTOR4* outS, S_VECTOR4* outP, const S_CE_SPHERE* x,
                          const S_CE_SPHERE* sphere, S_VECTOR4* normal) {
-  return PushOutWith(
-      outS, outP, sphere, normal, [x](const S_VECTOR4& p) { return InsideSphere(x, p); },
-      [x](const S_VECTOR4& p) { return SphereClosest(x, p); }, x->centre);
+  return PushOutWith(outS, outP, SphereMember{x}, sphere, normal);
 }
-
-// --- Cylinder and capsule ---
 
 bool OverlapCylinderSphere(const S_CE_CYLINDER* cylinder, const S_CE_SPHERE* sphere) {
-  return OverlapWith(
-      sphere, [cylinder](const S_VECTOR4& p) { return CylinderContainsPoint(cylinder, &p); },
-      [cylinder](const S_VECTOR4& p) {
-        S_VECTOR4 q;
-        CylinderClosestPoint(&q, cylinder, &p);
-        return q;
-      });
+  return OverlapWith(CylinderMember{cylinder}, sphere);
 }
-
 bool PushOutCylinderSphere(S_VECTOR4* outS, S_VECTOR4* outP, const S_CE_CYLINDER* cylinder,
                            const S_CE_SPHERE* sphere, S_VECTOR4* normal) {
-  return PushOutWith(
-      outS, outP, sphere, normal,
-      [cylinder](const S_VECTOR4& p) { return CylinderContainsPoint(cylinder, &p); },
-      [cylinder](const S_VECTOR4& p) {
-        S_VECTOR4 q;
-        CylinderClosestPoint(&q, cylinder, &p);
-        return q;
-      },
-      cylinder->centre);
+  return PushOutWith(outS, outP, CylinderMember{cylinder}, sphere, normal);
 }
 
 bool OverlapCapsuleSphere(const S_CE_CAPSULE* capsule, const S_CE_SPHERE* sphere) {
-  return OverlapWith(
-      sphere, [capsule](const S_VECTOR4& p) { return CapsuleContainsPoint(capsule, &p); },
-      [capsule](const S_VECTOR4& p) {
-        S_VECTOR4 q;
-        CapsuleClosestPoint(&q, capsule, &p);
-        return q;
-      });
+  return OverlapWith(CapsuleMember{capsule}, sphere);
 }
-
 bool PushOutCapsuleSphere(S_VECTOR4* outS, S_VECTOR4* outP, const S_CE_CAPSULE* capsule,
                           const S_CE_SPHERE* sphere, S_VECTOR4* normal) {
-  return PushOutWith(
-      outS, outP, sphere, normal,
-      [capsule](const S_VECTOR4& p) { return CapsuleContainsPoint(capsule, &p); },
-      [capsule](const S_VECTOR4& p) {
-        S_VECTOR4 q;
-        CapsuleClosestPoint(&q, capsule, &p);
-        return q;
-      },
-      capsule->centre);
+  return PushOutWith(outS, outP, CapsuleMember{capsule}, sphere, normal);
 }
-
-// --- Triangle ---
 
 bool OverlapTriangleSphere(const S_PLANE_TRIANGLE* triangle, const S_CE_SPHERE* sphere) {
-  return OverlapWith(
-      sphere, [triangle](const S_VECTOR4& p) { return PointOnTriangle(triangle, &p); },
-      [triangle](const S_VECTOR4& p) {
-        S_VECTOR4 q;
-        TriangleClosestPoint(&q, triangle, &p);
-        return q;
-      });
+  return OverlapWith(TriangleMember{triangle}, sphere);
 }
-
 bool PushOutTriangleSphere(S_VECTOR4* outS, S_VECTOR4* outP, const S_PLANE_TRIANGLE* triangle,
                            const S_CE_SPHERE* sphere, S_VECTOR4* normal) {
-  S_VECTOR4 centroid;
-  TriangleCentroid(&centroid, triangle);
-  return PushOutWith(
-      outS, outP, sphere, normal,
-      [triangle](const S_VECTOR4& p) { return PointOnTriangle(triangle, &p); },
-      [triangle](const S_VECTOR4& p) {
-        S_VECTOR4 q;
-        TriangleClosestPoint(&q, triangle, &p);
-        return q;
-      },
-      centroid);
+  return PushOutWith(outS, outP, TriangleMember{triangle}, sphere, normal);
 }
 
 bool PushOutSphereMeshTriangle(S_VECTOR4* outSphere, S_VECTOR4* outTriangle,
@@ -215,31 +203,16 @@ bool PushOutSphereMeshTriangle(S_VECTOR4* outSphere, S_VECTOR4* outTriangle,
   return true;
 }
 
-// --- Convex hull record ---
-
 bool OverlapConvexSphere(const S_CE_CONVEX_DATA* convex, const S_CE_SPHERE* sphere) {
-  return OverlapWith(
-      sphere, [convex](const S_VECTOR4& p) { return HullContains(convex, p); },
-      [convex](const S_VECTOR4& p) { return HullClosest(convex, p); });
+  return OverlapWith(ConvexMember{convex}, sphere);
 }
-
 bool PushOutConvexSphere(S_VECTOR4* outS, S_VECTOR4* outP, const S_CE_CONVEX_DATA* convex,
                          const S_CE_SPHERE* sphere, S_VECTOR4* normal) {
-  return PushOutWith(
-      outS, outP, sphere, normal, [convex](const S_VECTOR4& p) { return HullContains(convex, p); },
-      [convex](const S_VECTOR4& p) { return HullClosest(convex, p); }, Translation(convex->matrix));
+  return PushOutWith(outS, outP, ConvexMember{convex}, sphere, normal);
 }
 
-// --- Axis-aligned box ---
-
 bool OverlapAabbSphere(const S_CE_AABB* box, const S_CE_SPHERE* sphere) {
-  return OverlapWith(
-      sphere, [box](const S_VECTOR4& p) { return PointInAabb(box, &p); },
-      [box](const S_VECTOR4& p) {
-        S_VECTOR4 q;
-        AabbClosestPoint(&q, box, &p);
-        return q;
-      });
+  return OverlapWith(AabbMember{box}, sphere);
 }
 
 // --- The dispatch entries ---

@@ -15,6 +15,9 @@
 #include "engine/core/load_governor.h"
 #include "engine/core/system_message_answer.h"
 
+// The engine's own events, handed to the application (257: quit).
+using EngineEventHandler = void (*)(uint32_t event);
+
 // The "Texture" registry value: 0 best .. 2; what the texture level
 // helpers turn into a quality value.
 using TextureSettingReader = int32_t (*)();
@@ -42,6 +45,10 @@ struct EngineCoreServices {
   // without its meter leaves that level alone.
   const FrameRateMeter* firstMeter = nullptr;
   const FrameRateMeter* secondMeter = nullptr;
+  // The engine's events (RaiseEngineEvent). Production: the shell's
+  // OnEngineEvent, which turns a quit event into the quit flag. Default:
+  // ignored.
+  EngineEventHandler engineEvent = [](uint32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

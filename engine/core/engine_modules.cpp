@@ -2,17 +2,12 @@
 
 #include <atomic>
 
+#include "engine/core/engine_core_services.h"
+
 namespace {
 
-// Start-up and shutdown run on the main thread; the engine may raise an
-// event from any thread, so the table entries are atomics.
+// Start-up and shutdown run on the main thread, other threads may ask.
 std::atomic<int32_t> g_useCounts[kEngineModuleCount];
-
-struct EventSlot {
-  std::atomic<EngineEventCallback> callback{nullptr};
-  std::atomic<void*> context{nullptr};
-};
-EventSlot g_eventSlots[kEngineEventSlots];
 
 }  // namespace
 
@@ -31,20 +26,6 @@ int32_t GetEngineModuleCount(int32_t module) {
   return g_useCounts[module].load(std::memory_order_relaxed);
 }
 
-void SetEngineEventCallback(int32_t slot, EngineEventCallback callback, void* context) {
-  if (slot < 0 || slot >= kEngineEventSlots) return;
-  g_eventSlots[slot].context.store(context, std::memory_order_relaxed);
-  g_eventSlots[slot].callback.store(callback, std::memory_order_release);
-}
-
-EngineEventCallback GetEngineEventCallback(int32_t slot) {
-  if (slot < 0 || slot >= kEngineEventSlots) return nullptr;
-  return g_eventSlots[slot].callback.load(std::memory_order_acquire);
-}
-
 void RaiseEngineEvent(uint32_t event) {
-  for (EventSlot& slot : g_eventSlots) {
-    const EngineEventCallback callback = slot.callback.load(std::memory_order_acquire);
-    if (callback != nullptr) callback(slot.context.load(std::memory_order_relaxed), event);
-  }
+  if (const EngineEventHandler handler = GetEngineCoreServices().engineEvent) handler(event);
 }

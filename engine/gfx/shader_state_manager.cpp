@@ -169,7 +169,6 @@ void CShaderStateManager::Build() {
   Identity(localToProjection_);
   Identity(localToWorldInverse_);
   Identity(worldView_);
-  Identity(worldViewSource_);
   BindRegisterBufferAlt(SHADER_mL2W, transform, boneRows_, sizeof boneRows_);
   BindRegisterBufferAlt(SHADER_mW2P, transform, worldToProjection_, sizeof worldToProjection_);
   BindRegisterBufferAlt(SHADER_mW2S, transform, worldToScreen_, sizeof worldToScreen_);
@@ -232,7 +231,7 @@ bool CShaderStateManager::SetupFrame() {
     const float range = camera->farDistance - camera->nearDistance;
     Set4(cam, SHADER_vCamD, 1.0f / range, -camera->nearDistance / range, range, camera->nearDistance);
     SetWorldToProjection(camera->worldToProjection);
-    SetWorldViewSource(camera->worldToView);
+    SetWorldToView(camera->worldToView);
   }
   SetFog(&scene->fog);
   return true;
@@ -266,10 +265,9 @@ void CShaderStateManager::SetWorldToProjection(const float* matrix) {
   MarkRegisterRangeDirty(blocks_[SHADER_BLOCK_TRANSFORM], SHADER_mW2P, 0, 1);
 }
 
-void CShaderStateManager::SetWorldViewSource(const float* matrix) {
+void CShaderStateManager::SetWorldToView(const float* matrix) {
   if (matrix == nullptr) return;
   Transpose(worldView_, matrix);
-  std::memcpy(worldViewSource_, worldView_, 64);
   MarkRegisterRangeDirty(blocks_[SHADER_BLOCK_OBJECT], SHADER_mWV, 0, 3);
 }
 

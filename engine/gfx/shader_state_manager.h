@@ -127,6 +127,9 @@ class CShaderStateManager : public CSafeResource {
   void SetScene(const S_SHADER_SCENE* scene) { scene_ = scene; }
   bool SetupFrame();
   void SetWorldToProjection(const float* matrix);
+  // The scene camera's world-to-view matrix, kept transposed for the
+  // world-view rows of the object block.
+  void SetWorldToView(const float* matrix);
   void SetCurrentShader(CShader* shader);
   void SetVertexPassObject(S_SHADER_PASS_OBJECT* pass);
   void SetPixelPassObject(S_SHADER_PASS_OBJECT* pass);
@@ -168,7 +171,6 @@ class CShaderStateManager : public CSafeResource {
   void SetFog(const S_SHADER_FOG* fog);
   void SetScattering();
   void SetShadowFilter(uint32_t kind);
-  void SetWorldViewSource(const float* matrix);
   void ApplyColourSources(uint32_t word, const float colours[16]);
   void SetColourScale(const float scale[4]);
   void SetSkinningKind(uint32_t kind);
@@ -235,7 +237,6 @@ class CShaderStateManager : public CSafeResource {
   alignas(16) float colourScale_[4] = {1, 1, 1, 1};
   alignas(16) float diffuseProduct_[4] = {1, 1, 1, 1};
   alignas(16) float ambientProduct_[4] = {1, 1, 1, 1};
-  alignas(16) float worldViewSource_[16] = {};
   alignas(16) float lightScratch_[32 * 4] = {};
   // The six blocks, embedded.
   alignas(16) uint8_t blockStorage_[6][sizeof(ShaderRegisterBlock) + 42 * sizeof(S_SHADER_REG_ENTRY)] = {};

@@ -18,6 +18,7 @@
 #include "game/app/pad_devices.h"
 #include "game/app/platform_utilities.h"
 #include "game/app/save_requests.h"
+#include "game/app/startup_chain.h"
 #include "game/app/win_save_manager.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -119,6 +120,7 @@ void InstallGameServices(GameSystem* system) {
   g_engineCore.textureSetting = &ReadTextureSetting;
   g_engineCore.firstMeter = &system->frameRateMeters[0];
   g_engineCore.secondMeter = &system->frameRateMeters[1];
+  g_engineCore.engineEvent = &OnEngineEvent;
 
   g_archive = ArchiveServices{};
   g_archive.quitRequested = &IsQuitRequestedByShell;

@@ -117,11 +117,6 @@ bool ReleaseEngineSetB(GameSystem& system) {
   return true;
 }
 
-bool ClearEngineEventCallback(GameSystem&) {
-  SetEngineEventCallback(0, nullptr, nullptr);
-  return true;
-}
-
 bool ReleaseEngineSetA(GameSystem& system) {
   ReleaseEngineMemorySet(&system.engineSetA);
   return true;
@@ -143,7 +138,6 @@ ShutdownChain MakeShutdownChain() {
       // heap keeps one.
       {"FreeProgramMemory", &CallStep<&FreeHeapArenas>},
       {"StopEngineModules", &CallStep<&StopEngineModules>},
-      {"ClearEngineEventCallback", &ClearEngineEventCallback},
       {"DetachBuiltinTexts", &DetachBuiltinTexts},
   };
   chain.gameSystems = {

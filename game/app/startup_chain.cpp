@@ -249,7 +249,6 @@ bool RunInitTimeBase(GameSystem& system) { return InitTimeBase(&system); }
 bool RunStartGraphics(GameSystem& system) { return StartGraphics(&system); }
 
 bool StartEngineModulesStep(GameSystem&) {
-  SetEngineEventCallback(0, &OnEngineEvent, nullptr);
   StartEngineModules();
   return true;
 }
@@ -362,7 +361,7 @@ bool InitTimeBase(GameSystem* system) { return RunChainSteps(GetStartupChain().t
 
 bool LoadInitialData(GameSystem* system) { return RunChainSteps(GetStartupChain().initialData, *system); }
 
-void OnEngineEvent(void*, uint32_t event) {
+void OnEngineEvent(uint32_t event) {
   if (event == kEngineEventQuit) GetGameSystem()->RequestQuit();
 }
 

@@ -44,7 +44,7 @@ inline constexpr uint32_t kEngineEventQuit = 257;
 // The application's engine event handler (slot 0 of the engine's table,
 // installed by the first start-up step): the quit event sets the main
 // object's quit flag; other events are not the application's.
-void OnEngineEvent(void* context, uint32_t event);
+void OnEngineEvent(uint32_t event);
 // Play-time stamp, game state, first loading.
 bool InitTimeBase(GameSystem* system);
 bool LoadInitialData(GameSystem* system);

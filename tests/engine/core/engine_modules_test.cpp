@@ -1,10 +1,13 @@
-// The engine's module use counts and its event-callback slots.
+// The engine's module use counts and its events.
 
 #include "engine/core/engine_modules.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "engine/core/engine_core_services.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -20,22 +23,17 @@ TEST(EngineModulesTest, EveryStartTakesAUseAndStopsNeverGoBelowZero) {
 }
 
 std::vector<uint32_t> g_events;
-void Note(void* context, uint32_t event) { g_events.push_back(event + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(context))); }
+void Note(uint32_t event) { g_events.push_back(event); }
 
-TEST(EngineModulesTest, EventsReachTheInstalledSlotsUntilTheyAreCleared) {
+TEST(EngineModulesTest, EventsReachTheInstalledHandlerAndNoneIsSafe) {
   g_events.clear();
-  RaiseEngineEvent(1);
-  SetEngineEventCallback(0, &Note, nullptr);
-  SetEngineEventCallback(2, &Note, reinterpret_cast<void*>(uintptr_t{1000}));
-  SetEngineEventCallback(kEngineEventSlots, &Note, nullptr);  // no such slot
-  EXPECT_EQ(GetEngineEventCallback(kEngineEventSlots), nullptr);
+  ScopedServices<&GetEngineCoreServices, &InstallEngineCoreServices> services;
+  RaiseEngineEvent(1);  // the default ignores it
+  services->engineEvent = nullptr;
+  RaiseEngineEvent(2);  // a removed handler counts as absent
+  services->engineEvent = &Note;
   RaiseEngineEvent(257);
-  EXPECT_EQ(g_events, (std::vector<uint32_t>{257, 1257}));
-  SetEngineEventCallback(0, nullptr, nullptr);
-  SetEngineEventCallback(2, nullptr, nullptr);
-  EXPECT_EQ(GetEngineEventCallback(0), nullptr);
-  RaiseEngineEvent(257);
-  EXPECT_EQ(g_events.size(), 2u);
+  EXPECT_EQ(g_events, (std::vector<uint32_t>{257}));
 }
 
 }  // namespace

@@ -193,9 +193,9 @@ TEST_F(FirstResetTest, ASuccessOnTheFifthAttemptEndsTheAttempts) {
 TEST(EngineEventTest, TheQuitEventSetsTheQuitFlag) {
   GameSystem* system = GetGameSystem();
   InitGameSystem(system);
-  OnEngineEvent(nullptr, 305);
+  OnEngineEvent(305);
   EXPECT_FALSE(system->IsQuitting());
-  OnEngineEvent(nullptr, kEngineEventQuit);
+  OnEngineEvent(kEngineEventQuit);
   EXPECT_TRUE(system->IsQuitting());
   InitGameSystem(system);
 }

@@ -110,7 +110,6 @@ const std::vector<std::string> kShutdownOrder = {
     "RemoveGameServices",
     "FreeProgramMemory",
     "StopEngineModules",
-    "ClearEngineEventCallback",
     "DetachBuiltinTexts",
 };
 

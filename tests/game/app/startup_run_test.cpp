@@ -123,7 +123,7 @@ class StartupRunTest : public ::testing::Test {
     EXPECT_NE(hxgl::GetGraphicsDevice(), nullptr);
     EXPECT_NE(GetRenderTargetTable(), nullptr);
     EXPECT_EQ(GetEngineModuleCount(0), 1);
-    EXPECT_EQ(GetEngineEventCallback(0), &OnEngineEvent);
+    EXPECT_EQ(GetEngineCoreServices().engineEvent, &OnEngineEvent);
     EXPECT_NE(system_.engineSetA.allocator, nullptr);
     EXPECT_NE(system_.engineSetB.allocator, nullptr);
     EXPECT_NE(GetGameStateRoot(), nullptr);
@@ -151,7 +151,7 @@ class StartupRunTest : public ::testing::Test {
     EXPECT_EQ(hxgl::GetGraphicsDevice(), nullptr);
     EXPECT_EQ(GetRenderTargetTable(), nullptr);
     EXPECT_EQ(GetEngineModuleCount(0), 0);
-    EXPECT_EQ(GetEngineEventCallback(0), nullptr);
+    EXPECT_NE(GetEngineCoreServices().engineEvent, &OnEngineEvent);
     EXPECT_EQ(system_.engineSetA.block, nullptr);
     EXPECT_EQ(system_.engineSetB.block, nullptr);
     EXPECT_EQ(GetGameStateRoot(), nullptr);
@@ -340,6 +340,7 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"core.textureSetting", Differs(core.textureSetting, coreNone.textureSetting), nullptr},
       {"core.firstMeter", core.firstMeter == &system.frameRateMeters[0], nullptr},
       {"core.secondMeter", core.secondMeter == &system.frameRateMeters[1], nullptr},
+      {"core.engineEvent", core.engineEvent == &OnEngineEvent, nullptr},
 
       {"archive.quitRequested", Differs(archive.quitRequested, archiveNone.quitRequested), nullptr},
       {"archive.fileReadAnnounce", Differs(archive.fileReadAnnounce, archiveNone.fileReadAnnounce), nullptr},

@@ -667,7 +667,6 @@ void CShaderStateManager::SetScattering() {
 // ------------------------------------------------------- object switches ---
 
 void CShaderStateManager::SetShadowFilter(uint32_t kind) {
-  shadowFilter_ = kind;
   ShaderRegisterBlock* object = blocks_[SHADER_BLOCK_OBJECT];
   if (kind == 0) {
     const int32_t off[3] = {0, 0, 0};

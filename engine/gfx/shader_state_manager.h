@@ -205,7 +205,6 @@ class CShaderStateManager : public CSafeResource {
   ShaderRegisterBlock* cachedOwn_ = nullptr;
   ShaderRegisterBlock* cachedAccessory_[4] = {};
   uint32_t mainLight_ = 0;
-  uint32_t shadowFilter_ = 0;
   uint32_t extraCounts_[4] = {};
   const float* extraLights_[4] = {};
   uint8_t fogRegisters_ = 1;

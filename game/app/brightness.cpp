@@ -1,5 +1,6 @@
 #include "game/app/brightness.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/gfx/dx9_graphics_device.h"
@@ -18,19 +19,14 @@ float BrightnessOfOption(int32_t option) {
   const float b = static_cast<float>(option >= 0 && option <= 15 ? option : -1);
   // Single precision at every step, as the value is stored.
   const float half = (8.0f - b) * 0.5f;
-  const float value = half + 4.0f;
-  if (value >= 8.0f) return 8.0f;
-  if (value <= 0.0f) return 0.0f;
-  return value;
+  return std::clamp(half + 4.0f, 0.0f, 8.0f);
 }
 
 void ApplyBrightnessSetting() {
   const SystemOptionRecord* record = GetSystemOptionRecord();
   const int32_t option =
       record != nullptr ? GetSystemOption(record, kBrightnessOptionByte) : kDefaultBrightnessOption;
-  GameSystem* system = GetGameSystem();
-  system->brightness = BrightnessOfOption(option);
-  system->brightnessPending = 1;
+  SetBrightness(BrightnessOfOption(option));
 }
 
 void SetBrightness(float value) {

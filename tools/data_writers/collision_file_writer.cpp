@@ -11,15 +11,9 @@ namespace datawriters {
 
 namespace {
 
-void AppendFloat(std::vector<uint8_t>* out, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  AppendLe(out, bits, 4);
-}
-
 void AppendVec(std::vector<uint8_t>* out, const Float3& v, float w) {
-  for (float c : v) AppendFloat(out, c);
-  AppendFloat(out, w);
+  for (float c : v) AppendFloatLe(out, c);
+  AppendFloatLe(out, w);
 }
 
 void PadTo(std::vector<uint8_t>* out, size_t multiple) {
@@ -129,7 +123,7 @@ void CollisionFileWriter::AddBox(const Float3& centre, const Float3& half,
 void CollisionFileWriter::AddSphere(const Float3& centre, float radius) {
   kinds_.push_back(1);
   AppendVec(&elements_, centre, 0.0f);
-  AppendFloat(&elements_, radius);
+  AppendFloatLe(&elements_, radius);
 }
 
 void CollisionFileWriter::AddRound(uint8_t kind, const Float3& centre, const Float3& axis,
@@ -137,8 +131,8 @@ void CollisionFileWriter::AddRound(uint8_t kind, const Float3& centre, const Flo
   kinds_.push_back(kind);
   AppendVec(&elements_, centre, 0.0f);
   AppendVec(&elements_, axis, 0.0f);
-  AppendFloat(&elements_, halfHeight);
-  AppendFloat(&elements_, radius);
+  AppendFloatLe(&elements_, halfHeight);
+  AppendFloatLe(&elements_, radius);
 }
 
 void CollisionFileWriter::AddCylinder(const Float3& centre, const Float3& axis, float halfHeight,

@@ -9,12 +9,6 @@
 
 namespace datawriters {
 
-namespace {
-
-void AppendFloat(std::vector<uint8_t>* out, float v) { AppendLe(out, std::bit_cast<uint32_t>(v), 4); }
-
-}  // namespace
-
 std::vector<uint8_t> BuildHeightMap(uint16_t w, uint16_t d, float cellSize,
                                     const std::function<float(int i, int j)>& height,
                                     const std::function<bool(int i, int j)>& split,
@@ -34,9 +28,9 @@ std::vector<uint8_t> BuildHeightMap(uint16_t w, uint16_t d, float cellSize,
   AppendLe(&out, (uint32_t{w} + 1) * (uint32_t{d} + 1) * 4 + 32, 4);
   AppendLe(&out, w, 2);
   AppendLe(&out, d, 2);
-  AppendFloat(&out, cellSize);
-  AppendFloat(&out, lo);
-  AppendFloat(&out, hi);
+  AppendFloatLe(&out, cellSize);
+  AppendFloatLe(&out, lo);
+  AppendFloatLe(&out, hi);
   for (int j = 0; j <= d; ++j) {
     for (int i = 0; i <= w; ++i) {
       double q = step > 0.0f ? std::round((height(i, j) - lo) / step) : 0.0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/scene/posteffect/hash_name.h"
+#include "engine/core/functor_name_hash.h"
 #include "tools/data_writers/le_bytes.h"
 
 namespace datawriters {
@@ -26,13 +26,7 @@ class NamePool {
   std::vector<uint8_t> bytes;
 };
 
-uint32_t Hash(const std::string& name) { return hxgl::HashName(name.c_str()); }
-
-void AppendFloat(std::vector<uint8_t>* out, float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  AppendLe(out, bits, 4);
-}
+uint32_t Hash(const std::string& name) { return HashFunctorName(name.c_str()); }
 
 void AppendZeros(std::vector<uint8_t>* out, size_t count) { out->insert(out->end(), count, 0); }
 
@@ -51,7 +45,7 @@ void AppendMask(std::vector<uint8_t>* out, const std::vector<SpqMask>& masks, si
 
 std::vector<uint8_t> SpqFloats(std::initializer_list<float> values) {
   std::vector<uint8_t> out;
-  for (float v : values) AppendFloat(&out, v);
+  for (float v : values) AppendFloatLe(&out, v);
   return out;
 }
 
@@ -96,7 +90,7 @@ std::vector<uint8_t> BuildSpq(const SpqFile& file, SpqLayout* layout) {
   }
   for (const SpqPassDesc& d : file.passDescs) {
     AppendLe(&passDescs, names.Add(d.functor, false), 4);
-    for (float a : d.args) AppendFloat(&passDescs, a);
+    for (float a : d.args) AppendFloatLe(&passDescs, a);
     AppendLe(&passDescs, d.outputId, 2);
     AppendLe(&passDescs, d.sourceId, 2);
     AppendLe(&passDescs, d.clearColor, 4);
@@ -128,8 +122,8 @@ std::vector<uint8_t> BuildSpq(const SpqFile& file, SpqLayout* layout) {
     AppendLe(&out, d.formatCode, 4);
     AppendLe(&out, d.width, 4);
     AppendLe(&out, d.height, 4);
-    AppendFloat(&out, d.widthScale);
-    AppendFloat(&out, d.heightScale);
+    AppendFloatLe(&out, d.widthScale);
+    AppendFloatLe(&out, d.heightScale);
     AppendLe(&out, d.renderTarget, 1);
     AppendLe(&out, d.plainOption, 1);
     AppendLe(&out, d.renderTargetOption, 1);

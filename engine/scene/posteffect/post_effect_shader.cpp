@@ -23,6 +23,7 @@ namespace hxgl {
 namespace {
 
 constexpr AllocTag kTag{ALLOC_KIND_POST_EFFECT, 0};
+constexpr uint32_t kRenderWeightHash = HashName("HEX_DOF_PARAM_RENDER_WEIGHT");
 // Post-effect files are a few kilobytes; a header asking for more than this
 // for its data block or runtime records is damaged, and is refused before
 // anything that large is allocated.
@@ -372,12 +373,11 @@ bool CPostEffectShader::SetParamByName(const char* name, const void* value, uint
 }
 
 bool CPostEffectShader::SetRenderWeight(const void* value) {
-  return WriteMatching(this, &S_SPQ_PARAM::semanticHash, HashName("HEX_DOF_PARAM_RENDER_WEIGHT"),
-                       value, 4);
+  return WriteMatching(this, &S_SPQ_PARAM::semanticHash, kRenderWeightHash, value, 4);
 }
 
 bool CPostEffectShader::FindWeightTextureDescriptor(S_PE_WEIGHT_TEXTURE_DESC* out) const {
-  const uint32_t hash = HashName("texWeight");
+  constexpr uint32_t hash = HashName("texWeight");
   S_SPQ_TEXTURE texture{};
   for (uint32_t x = 0; GetTexture(x, &texture); ++x) {
     if (texture.nameHash != hash) continue;

@@ -223,7 +223,6 @@ class CPostEffectShader : public CResource {
   S_PE_RUNTIME_PASS* runtimePasses_ = nullptr;
 
   CDX9Texture* targets_[4] = {};  // references held while a pass is open
-  uint32_t targetCount_ = 0;
   bool pushedTargets_ = false;    // EndPass pops only what BeginPass pushed
   CPostEffectFunctor* functor_ = nullptr;
   int32_t currentPass_ = -1;

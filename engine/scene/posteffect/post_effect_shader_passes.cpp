@@ -150,7 +150,6 @@ bool CPostEffectShader::BeginPass(uint32_t technique, uint32_t pass, CPostEffect
       targets_[i] = targets[i];
       surfaces[i] = targets[i] != nullptr ? targets[i]->LevelSurface(0) : nullptr;
     }
-    targetCount_ = count;
     S_SPQ_PASS_DESC desc{};
     uint32_t descIndex = 0;
     bool clear = false;
@@ -288,7 +287,6 @@ bool CPostEffectShader::EndPass() {
     pushedTargets_ = false;
   }
   for (CDX9Texture*& target : targets_) ReleaseAndClear(&target);
-  targetCount_ = 0;
   ReleaseAndClear(&functor_);
   if (currentPass_ >= 0) {
     const S_PE_RUNTIME_PASS& pass = runtimePasses_[currentPass_];

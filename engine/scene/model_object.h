@@ -14,20 +14,9 @@
 #include <span>
 
 #include "engine/core/math/matrix44.h"
+#include "engine/scene/model_data.h"
 
 namespace hxgl {
-
-// One palette entry as the model file stores it. Bit 31 of the bind index
-// selects the base model's bind table; bit 31 of a node index selects the
-// parent object's bone matrices.
-struct S_BONE_PALETTE_ENTRY {
-  int32_t bindIndex;
-  uint32_t nodeA;
-  uint32_t nodeB;
-};
-static_assert(sizeof(S_BONE_PALETTE_ENTRY) == 12);
-static_assert(offsetof(S_BONE_PALETTE_ENTRY, nodeA) == 4);
-static_assert(offsetof(S_BONE_PALETTE_ENTRY, nodeB) == 8);
 
 struct S_BONE_PALETTE {
   std::span<const S_BONE_PALETTE_ENTRY> entries;

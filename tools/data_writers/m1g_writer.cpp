@@ -442,4 +442,22 @@ M1gFile SampleM1g() {
   return f;
 }
 
+M1gFile FullM1g() {
+  M1gFile f = SampleM1g();
+  f.skeletons.push_back(f.skeletons[0]);
+  f.skeletons[1].layers = {0, 0};
+  f.skeletons[1].gap = 8;
+  f.boxes = std::vector<M1gBoxGroup>{
+      {7, {{0, 0, 0, 1, 2, 3, 4, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 9, 9, 9, 9}}}};
+  std::array<int32_t, 12> node{};
+  node[1] = -1;
+  f.extraNodes = {{1, {node}}, {3, {}}};
+  f.blocks = {{"ONUN", "3300", {{1, {{{0, 2, 1, 1, 1, 1}}}}, {2, {{{0, 0, 2, 3}}}, 4}, {5, {}}}},
+              {"VNUN", "0100", {{1, {{{0, 1, 1, 2}}}}}},
+              {"SNUN", "0100", {{1, {{{0, 1, 4, 1, 1, 1, 3, 0}}}}}},
+              {"RIAH", "1100", {{1, {{{0, 1, 1, 1}}}}}}};
+  f.unknown = {{"XTRA", "0100", {1, 2, 3, 4, 5}}};
+  return f;
+}
+
 }  // namespace datawriters

@@ -186,5 +186,8 @@ std::vector<uint64_t> M1gRecordArrays(const std::string& tag, uint32_t kind,
 // A small skinned model: two bones, one vertex buffer and layout, one
 // palette, one index buffer, two parts sharing the palette in one mesh.
 M1gFile SampleM1g();
+// The sample with every other chunk: a second skeleton with layers,
+// boxes, extra nodes, each cloth and hair block kind and an unknown chunk.
+M1gFile FullM1g();
 
 }  // namespace datawriters

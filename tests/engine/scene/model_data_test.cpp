@@ -45,26 +45,6 @@ class ModelDataTest : public GfxDeviceTest {
   int32_t deviceBlocks_ = 0;
 };
 
-// A model with every chunk: two skeletons, boxes, extra nodes and each
-// cloth and hair block kind.
-dw::M1gFile FullModelFile() {
-  dw::M1gFile f = dw::SampleM1g();
-  f.skeletons.push_back(f.skeletons[0]);
-  f.skeletons[1].layers = {0, 0};
-  f.skeletons[1].word = 0;
-  f.skeletons[1].gap = 8;
-  f.boxes = std::vector<dw::M1gBoxGroup>{{7, {{0, 0, 0, 1, 2, 3, 4, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 9, 9, 9, 9}}}};
-  std::array<int32_t, 12> node{};
-  node[1] = -1;
-  f.extraNodes = {{1, {node}}, {3, {}}};
-  f.blocks = {{"ONUN", "3300", {{1, {{{0, 2, 1, 1, 1, 1}}}}, {2, {{{0, 0, 2, 3}}}, 4}, {5, {}}}},
-              {"VNUN", "0100", {{1, {{{0, 1, 1, 2}}}}}},
-              {"SNUN", "0100", {{1, {{{0, 1, 4, 1, 1, 1, 3, 0}}}}}},
-              {"RIAH", "1100", {{1, {{{0, 1, 1, 1}}}}}}};
-  f.unknown = {{"XTRA", "0100", {1, 2, 3, 4, 5}}};
-  return f;
-}
-
 // ------------------------------------------------------------ accepted ---
 
 TEST_F(ModelDataTest, SampleModelLoadsWithEveryList) {
@@ -133,7 +113,7 @@ TEST_F(ModelDataTest, FileFormsThatLoad) {
        [](const CModelData& m) { EXPECT_EQ(m.vertexBuffers->entries[0].stride, 12u); }},
       {"geometry 1400", [](dw::M1gFile* f) { f->geometry->version = "1400"; }, nullptr},
       {"file version 3300", [](dw::M1gFile* f) { f->version = "3300"; }, nullptr},
-      {"every chunk", [](dw::M1gFile* f) { *f = FullModelFile(); },
+      {"every chunk", [](dw::M1gFile* f) { *f = dw::FullM1g(); },
        [](const CModelData& m) {
          EXPECT_EQ(m.skeletons->count, 2u);
          EXPECT_EQ(m.cloths->count, 1u);
@@ -244,7 +224,7 @@ TEST_F(ModelDataTest, RefusedFilesLeaveNothing) {
 }
 
 TEST_F(ModelDataTest, EveryTruncationIsRefused) {
-  const std::vector<uint8_t> bytes = dw::BuildM1g(FullModelFile());
+  const std::vector<uint8_t> bytes = dw::BuildM1g(dw::FullM1g());
   CModelData* whole = Load(bytes);
   ASSERT_NE(whole, nullptr);
   whole->Release();

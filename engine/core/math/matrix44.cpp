@@ -250,6 +250,20 @@ S_MATRIX44* MatrixRotateY(S_MATRIX44* out, const S_MATRIX44* m, float a) {
   return out;
 }
 
+S_MATRIX44* MatrixRotateZ(S_MATRIX44* out, const S_MATRIX44* m, float a) {
+  float s = 0, c = 0;
+  SinCos(a, &s, &c);
+  S_MATRIX44 r = *m;
+  for (auto& row : r.m) {
+    const float c0 = row[0];
+    const float c1 = row[1];
+    row[0] = c0 * c - c1 * s;
+    row[1] = c0 * s + c1 * c;
+  }
+  *out = r;
+  return out;
+}
+
 S_MATRIX44* MatrixRotateXY(S_MATRIX44* out, const S_MATRIX44* m, float a, float b) {
   S_MATRIX44 r;
   MatrixRotateX(&r, m, a);

@@ -3,21 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/scene/matrix_product.h"
 #include "pf/dx.h"
 
 namespace hxgl {
 
 namespace {
-
-static_assert(sizeof(pf::dx::Matrix) == sizeof(S_MATRIX44));
-
-void Multiply(S_MATRIX44* out, const S_MATRIX44* a, const S_MATRIX44* b) {
-  pf::dx::Matrix x, y, r;
-  std::memcpy(&x, a, sizeof x);
-  std::memcpy(&y, b, sizeof y);
-  pf::dx::MatrixMultiply(&r, &x, &y);
-  std::memcpy(out, &r, sizeof r);
-}
 
 pf::dx::Vector3 Xyz(const S_VECTOR4& v) { return {v.x, v.y, v.z}; }
 
@@ -56,7 +47,7 @@ CCamera* CCamera::Setup(const S_VECTOR4& eye, const S_VECTOR4& target, const S_V
     UpdateProjection();
     changed = true;
   }
-  if (changed) Multiply(&params.viewProjection, &params.view, &params.projection);
+  if (changed) MatrixProduct(&params.viewProjection, &params.view, &params.projection);
   return this;
 }
 
@@ -120,7 +111,7 @@ void CCamera::GetNodeInverseMatrix(uint32_t, S_MATRIX44* out) const { *out = par
 void CCamera::MultiplyByNodeMatrix(uint32_t node, S_MATRIX44* out, const S_MATRIX44* m) const {
   S_MATRIX44 world;
   GetNodeMatrix(node, &world);
-  Multiply(out, m, &world);
+  MatrixProduct(out, m, &world);
 }
 
 void CCamera::GetNodeState(uint32_t node, S_MATRIX44* out) const { GetNodeMatrix(node, out); }

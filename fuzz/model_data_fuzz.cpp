@@ -15,35 +15,9 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/scene/model_data.h"
 #include "fuzz/support/fuzz_world.h"
-#include "pf/gfx.h"
-#include "pf/wnd.h"
-#include "platform/testkit/window_script.h"
 #include "tests/support/test_allocator.h"
 
 namespace {
-
-hxgl::CDX9GraphicsDevice* MakeDevice() {
-  fuzz::EnsureWorld();
-  const pf::wnd::HWnd window = pf::testkit::MakeTestWindow("FuzzModelData", 640, 480);
-  if (!window) return nullptr;
-  hxgl::S_DX9_GD_CREATE_PARAM param;
-  param.focusWindow = window;
-  param.reset.deviceWindow = window;
-  param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing | pf::gfx::kCreateMultithreaded;
-  hxgl::CDX9GraphicsDevice* device = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
-  const hxgl::S_DX9_GD_DISPLAY_MODE mode{};
-  if (device == nullptr || !device->Reset(&mode, true)) return nullptr;
-  return device;
-}
-
-hxgl::CDX9GraphicsDevice& Device() {
-  static hxgl::CDX9GraphicsDevice* device = MakeDevice();
-  if (device == nullptr) {
-    std::fprintf(stderr, "fuzz: the graphics device could not be made\n");
-    std::abort();
-  }
-  return *device;
-}
 
 // The counts size the block before anything is read: a few bytes can ask
 // for gigabytes, which the fuzzer's memory limit would report. Such blocks
@@ -97,7 +71,7 @@ uint64_t Walk(const hxgl::CModelData& m) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return 0;
-  hxgl::CDX9GraphicsDevice& device = Device();
+  hxgl::CDX9GraphicsDevice& device = fuzz::GraphicsDevice("FuzzModelData");
   const int32_t blocksBefore = device.GetAllocator()->GetUsedBlockCount();
   CappedAllocator allocator;
   hxgl::CByteArrayInputStream stream;

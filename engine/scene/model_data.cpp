@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <type_traits>
 
 #include "engine/core/files/input_stream.h"
 #include "engine/core/memory/alloc_tag.h"
@@ -80,6 +82,35 @@ uint32_t CountWordsOfVersion(uint32_t version) {
 }
 
 constexpr uint64_t Round16(uint64_t n) { return (n + 15) & ~uint64_t{15}; }
+
+// The arrays after a cloth or hair record: each is the sum of record word
+// x item size over its terms; a term that takes from an "FM1G" sum word
+// counts its items there (a word that sizes two arrays is taken once).
+struct S_SIM_ARRAY_TERM {
+  uint8_t word;
+  uint8_t sumWord;
+  uint16_t itemSize;  // 0: no term
+  bool take;
+};
+struct S_SIM_ARRAY {
+  S_SIM_ARRAY_TERM terms[3];
+};
+
+constexpr S_SIM_ARRAY kClothArrays[] = {
+    {{{1, kClothWord1, 16, true}}}, {{{1, kClothWord1, 24, false}}}, {{{2, kClothWord2, 48, true}}},
+    {{{3, kClothWords345, 4, true}, {4, kClothWords345, 4, true}}}, {{{5, kClothWords345, 4, true}}}};
+constexpr S_SIM_ARRAY kPonytailArrays[] = {{{{2, kPonytailWord2, 32, true}}},
+                                           {{{3, kPonytailWord3, 4, true}}}};
+constexpr S_SIM_ARRAY kVerletArrays[] = {
+    {{{1, kVerletWord1, 16, true}}}, {{{1, kVerletWord1, 24, false}}}, {{{2, kVerletWord2, 48, true}}},
+    {{{3, kVerletWord3, 4, true}}}};
+constexpr S_SIM_ARRAY kSkinnedArrays[] = {
+    {{{1, kSkinnedWord1, 16, true}}}, {{{1, kSkinnedWord1, 32, false}}}, {{{1, kSkinnedWord1, 4, false}}},
+    {{{3, kSkinnedWord3, 4, true}}},  {{{4, kSkinnedWord4, 48, true}}},  {{{5, kSkinnedWord5, 16, true}}},
+    {{{6, kSkinnedWord6, 1, true}}},  {{{7, kSkinnedWord7, 8, true}}}};
+// One array: word 1 x 28 bytes, word 2 x 4 and word 3 x 12 together.
+constexpr S_SIM_ARRAY kHairArrays[] = {
+    {{{1, kHairWord1, 28, true}, {2, kHairWord2, 4, true}, {3, kHairWord3, 12, true}}}};
 
 }  // namespace
 
@@ -176,9 +207,9 @@ class CModelDataReader {
   bool ReadBoxes(uint64_t start, uint64_t bodySize);
   bool ReadExtraNodes(uint64_t start, uint64_t bodySize);
   bool ReadBlockChunk(uint32_t tag, uint32_t version, uint64_t start, uint64_t bodySize);
-  template <typename R>
-  bool ReadRecords(S_MODEL_LIST<R>** list, uint32_t countWord, uint32_t count, uint32_t recordSize);
-  bool ReadArray(uint8_t** out, uint32_t sumWord, uint64_t count, uint32_t itemSize, bool takeCount);
+  template <typename R, size_t N>
+  bool ReadSimBlock(S_MODEL_LIST<R>** list, uint32_t countWord, uint32_t count, uint32_t recordSize,
+                    const S_SIM_ARRAY (&arrays)[N]);
 
   // ---- finishing
   bool CheckReferences() const;
@@ -732,27 +763,40 @@ bool CModelDataReader::ReadExtraNodes(uint64_t start, uint64_t bodySize) {
 
 // ------------------------------------------------- cloth and hair blocks ---
 
-bool CModelDataReader::ReadArray(uint8_t** out, uint32_t sumWord, uint64_t count, uint32_t itemSize,
-                                 bool takeCount) {
-  if (takeCount && !Take(sumWord, count)) return false;
-  const uint64_t bytes = count * itemSize;
-  if (bytes == 0) return true;
-  *out = AllocBack(bytes);
-  return *out != nullptr && Read(*out, bytes);
-}
-
-template <typename R>
-bool CModelDataReader::ReadRecords(S_MODEL_LIST<R>** list, uint32_t countWord, uint32_t count,
-                                   uint32_t recordSize) {
+template <typename R, size_t N>
+bool CModelDataReader::ReadSimBlock(S_MODEL_LIST<R>** list, uint32_t countWord, uint32_t count,
+                                    uint32_t recordSize, const S_SIM_ARRAY (&arrays)[N]) {
+  static_assert(N == std::size(R{}.arrays));
   if (!Take(countWord, count)) return false;
   if (*list == nullptr) {
     *list = NewList<R>(counts_[countWord]);
     if (*list == nullptr) return false;
   }
+  R* records = (*list)->entries + (*list)->count;
   for (uint32_t r = 0; r < count; ++r) {
-    R& record = (*list)->entries[(*list)->count + r];
-    if (!Read(record.words, recordSize)) return false;
+    if (!Read(records[r].words, recordSize)) return false;
+    // The old hair record ends before word 12, which then reads 20.
+    if constexpr (std::is_same_v<R, S_MODEL_HAIR_RECORD>) {
+      if (recordSize == 48) records[r].words[12] = 20;
+    }
   }
+  // All records first, then each record's arrays in order.
+  for (uint32_t r = 0; r < count; ++r) {
+    const uint32_t* w = records[r].words;
+    for (size_t a = 0; a < N; ++a) {
+      const S_SIM_ARRAY& spec = arrays[a];
+      uint64_t bytes = 0;
+      for (const S_SIM_ARRAY_TERM& term : spec.terms) {
+        if (term.itemSize == 0) continue;
+        if (term.take && !Take(term.sumWord, w[term.word])) return false;
+        bytes += uint64_t{w[term.word]} * term.itemSize;
+      }
+      if (bytes == 0) continue;
+      records[r].arrays[a] = AllocBack(bytes);
+      if (records[r].arrays[a] == nullptr || !Read(records[r].arrays[a], bytes)) return false;
+    }
+  }
+  (*list)->count += count;
   return true;
 }
 
@@ -772,76 +816,26 @@ bool CModelDataReader::ReadBlockChunk(uint32_t tag, uint32_t version, uint64_t s
     uint32_t head[2];
     if (!Read(head, 8)) return false;
     const uint32_t r = head[1];
-    bool ok = true;
+    bool ok;
     if (tag == kCloth && kind == 1) {
-      S_MODEL_LIST<S_MODEL_CLOTH_RECORD>*& list = model_->cloths;
-      ok = ReadRecords(&list, kClothCount, r, oldCloth ? 84 : 100);
-      for (uint32_t i = 0; ok && i < r; ++i) {
-        S_MODEL_CLOTH_RECORD& c = list->entries[list->count + i];
-        const uint32_t* w = c.words;
-        ok = ReadArray(&c.arrays[0], kClothWord1, w[1], 16, true) &&
-             ReadArray(&c.arrays[1], kClothWord1, w[1], 24, false) &&
-             ReadArray(&c.arrays[2], kClothWord2, w[2], 48, true) &&
-             ReadArray(&c.arrays[3], kClothWords345, uint64_t{w[3]} + w[4], 4, true) &&
-             ReadArray(&c.arrays[4], kClothWords345, w[5], 4, true);
-      }
-      if (ok) list->count += r;
+      ok = ReadSimBlock(&model_->cloths, kClothCount, r, oldCloth ? 84 : 100, kClothArrays);
     } else if (tag == kCloth) {
-      S_MODEL_LIST<S_MODEL_PONYTAIL_RECORD>*& list = model_->ponytails;
-      ok = ReadRecords(&list, kPonytailCount, r, oldCloth ? 64 : 80);
-      for (uint32_t i = 0; ok && i < r; ++i) {
-        S_MODEL_PONYTAIL_RECORD& c = list->entries[list->count + i];
-        ok = ReadArray(&c.arrays[0], kPonytailWord2, c.words[2], 32, true) &&
-             ReadArray(&c.arrays[1], kPonytailWord3, c.words[3], 4, true);
-      }
-      if (ok) list->count += r;
+      ok = ReadSimBlock(&model_->ponytails, kPonytailCount, r, oldCloth ? 64 : 80, kPonytailArrays);
     } else if (tag == kVerlet) {
-      S_MODEL_LIST<S_MODEL_VERLET_RECORD>*& list = model_->verletCloths;
-      ok = ReadRecords(&list, kVerletCount, r, 100);
-      for (uint32_t i = 0; ok && i < r; ++i) {
-        S_MODEL_VERLET_RECORD& c = list->entries[list->count + i];
-        const uint32_t* w = c.words;
-        ok = ReadArray(&c.arrays[0], kVerletWord1, w[1], 16, true) &&
-             ReadArray(&c.arrays[1], kVerletWord1, w[1], 24, false) &&
-             ReadArray(&c.arrays[2], kVerletWord2, w[2], 48, true) &&
-             ReadArray(&c.arrays[3], kVerletWord3, w[3], 4, true);
-      }
-      if (ok) list->count += r;
+      ok = ReadSimBlock(&model_->verletCloths, kVerletCount, r, 100, kVerletArrays);
     } else if (tag == kSkinnedCloth) {
       S_MODEL_LIST<S_MODEL_SKINNED_CLOTH_RECORD>*& list = model_->skinnedCloths;
-      ok = ReadRecords(&list, kSkinnedCount, r, 192);
+      ok = ReadSimBlock(&list, kSkinnedCount, r, 192, kSkinnedArrays);
       for (uint32_t i = 0; ok && i < r; ++i) {
-        S_MODEL_SKINNED_CLOTH_RECORD& c = list->entries[list->count + i];
-        const uint32_t* w = c.words;
-        ok = ReadArray(&c.arrays[0], kSkinnedWord1, w[1], 16, true) &&
-             ReadArray(&c.arrays[1], kSkinnedWord1, w[1], 32, false) &&
-             ReadArray(&c.arrays[2], kSkinnedWord1, w[1], 4, false) &&
-             ReadArray(&c.arrays[3], kSkinnedWord3, w[3], 4, true) &&
-             ReadArray(&c.arrays[4], kSkinnedWord4, w[4], 48, true) &&
-             ReadArray(&c.arrays[5], kSkinnedWord5, w[5], 16, true) &&
-             ReadArray(&c.arrays[6], kSkinnedWord6, w[6], 1, true) &&
-             ReadArray(&c.arrays[7], kSkinnedWord7, w[7], 8, true);
-        if (ok && w[7] == 0) {
+        S_MODEL_SKINNED_CLOTH_RECORD& c = list->entries[list->count - r + i];
+        if (c.words[7] == 0) {
           c.ownRange[0] = 0;
-          c.ownRange[1] = w[2] - 1;
+          c.ownRange[1] = c.words[2] - 1;
           c.arrays[7] = reinterpret_cast<uint8_t*>(c.ownRange);
         }
       }
-      if (ok) list->count += r;
     } else {
-      S_MODEL_LIST<S_MODEL_HAIR_RECORD>*& list = model_->hairs;
-      const bool old = version == kVersion0100;
-      ok = ReadRecords(&list, kHairCount, r, old ? 48 : 52);
-      for (uint32_t i = 0; ok && i < r; ++i) {
-        S_MODEL_HAIR_RECORD& c = list->entries[list->count + i];
-        if (old) c.words[12] = 20;
-        const uint32_t* w = c.words;
-        // One array: word 1 x 28 bytes, word 2 x 4 and word 3 x 12 together.
-        ok = Take(kHairWord1, w[1]) && Take(kHairWord2, w[2]) && Take(kHairWord3, w[3]) &&
-             ReadArray(&c.arrays[0], 0, uint64_t{w[1]} * 28 + uint64_t{w[2]} * 4 + uint64_t{w[3]} * 12,
-                       1, false);
-      }
-      if (ok) list->count += r;
+      ok = ReadSimBlock(&model_->hairs, kHairCount, r, version == kVersion0100 ? 48 : 52, kHairArrays);
     }
     if (!ok || !SkipToEnd(entryStart, head[0])) return false;
   }

@@ -49,6 +49,7 @@ CModelInstanceContext* CModelInstanceContext::Create(IMemoryAllocator* allocator
       return nullptr;
     }
     stream->stride = static_cast<uint16_t>(model->instanceStrides[i]);
+    stream->perVertex = 0;  // stepped once per instance
     // One stream serves all three frames, with a reference for each.
     context->streams[0][i] = stream;
     for (uint32_t f = 1; f < kInstanceFrames; ++f) {

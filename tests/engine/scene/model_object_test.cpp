@@ -9,6 +9,7 @@
 
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/gfx/dx9_vertex_stream.h"
+#include "engine/scene/model_draw.h"
 #include "engine/scene/model_instance_context.h"
 #include "engine/scene/model_object.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -176,6 +177,44 @@ TEST_F(ModelObjectTest, InstanceContextStreamsAndTheStandardWriter) {
   context->AddUser(&user);
   context->RemoveUser(&object_);
   EXPECT_EQ(context->users, nullptr);
+}
+
+TEST_F(ModelObjectTest, MeshPartsBindOnceAndDrawEveryRecord) {
+  S_SG_PRIMSET_DRAW_STATE state{};
+  state.ranges[0] = {3, 1};
+  S_SG_PRIMSET set{};
+  set.object = &object_;
+  set.drawState = &state;
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  capture_.ClearCalls();
+  // The sample's two parts share layout, index and vertex buffers.
+  for (uint32_t p = 0; p < 2; ++p) DrawMeshPart(device_, &set, model_->meshParts->Get(p), model_);
+  EXPECT_EQ(Calls("SetIndices").size(), 1u);
+  EXPECT_EQ(Calls("SetVertexDeclaration").size(), 1u);
+  EXPECT_EQ(Calls("SetStreamSource").size(), 1u);
+  const std::vector<std::string> draws = Calls("DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].rfind("DrawIndexedPrimitive 4", 0), 0u) << draws[0];
+
+  // Instanced: the instance streams at the pass's first instance, one
+  // instanced draw per record.
+  S_DX9_GD_VERTEX_ELEMENT elements[3];
+  ASSERT_TRUE(model_->SetupInstancing(elements, BuildInstanceElements(elements), 8));
+  CModelInstanceContext* context = CModelInstanceContext::Create(&allocator_, model_);
+  ASSERT_NE(context, nullptr);
+  object_.instanceContext = context;
+  capture_.ClearCalls();
+  BindInstanceStreams(&set, device_);
+  const std::vector<std::string> bound = Calls("SetStreamSource");
+  ASSERT_EQ(bound.size(), 1u);
+  EXPECT_EQ(bound[0].rfind("SetStreamSource 15", 0), 0u) << bound[0];
+  DrawMeshPart(device_, &set, model_->meshParts->Get(0), model_);
+  EXPECT_EQ(Calls("SetStreamSourceFreq 15"), (std::vector<std::string>{"SetStreamSourceFreq 15 2147483649",
+                                                                       "SetStreamSourceFreq 15 1"}));
+  EXPECT_EQ(Calls("SetStreamSourceFreq 0 1073741827").size(), 1u);  // three instances
+  EXPECT_EQ(Calls("DrawIndexedPrimitive").size(), 1u);
+  device_->EndScene();
+  device_->ReleaseBoundObjects();
 }
 
 TEST_F(ModelObjectTest, NoInstanceContextWithoutIndexBuffers) {

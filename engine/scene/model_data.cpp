@@ -189,6 +189,22 @@ class CModelDataReader {
     return true;
   }
 
+  // A section's list: its count read and taken from `countWord`, the list
+  // made and stored in *slot; null for a second section of the kind, a
+  // short read or a count beyond the promise.
+  template <typename T>
+  S_MODEL_LIST<T>* BeginList(S_MODEL_LIST<T>** slot, uint32_t countWord, uint32_t* n, bool back = false) {
+    if (*slot != nullptr || !ReadWord(n) || !Take(countWord, *n)) return nullptr;
+    *slot = NewList<T>(*n, back);
+    return *slot;
+  }
+  // n entries read into a new front array (null for none).
+  template <typename T>
+  bool ReadFrontArray(T** out, uint64_t n) {
+    *out = FrontArray<T>(n);
+    return (*out != nullptr || n == 0) && Read(*out, n * sizeof(T));
+  }
+
   // ---- chunks
   bool ReadChunk();
   bool ReadGeometry(uint32_t version);
@@ -395,20 +411,16 @@ bool CModelDataReader::ReadStateRecords() {
 
 bool CModelDataReader::ReadBindMatrices() {
   uint32_t n;
-  if (model_->bindMatrices != nullptr || !ReadWord(&n) || !Take(kMatrixRecords, n)) return false;
-  auto* list = NewList<S_MATRIX44>(n, true);
+  S_MODEL_LIST<S_MATRIX44>* list = BeginList(&model_->bindMatrices, kMatrixRecords, &n, true);
   if (list == nullptr || !Read(list->entries, uint64_t{n} * 64)) return false;
   list->count = n;
-  model_->bindMatrices = list;
   return true;
 }
 
 bool CModelDataReader::ReadMaterials() {
   uint32_t n;
-  if (model_->materials != nullptr || !ReadWord(&n) || !Take(kMaterialCount, n)) return false;
-  auto* list = NewList<S_MODEL_MATERIAL>(n);
+  S_MODEL_LIST<S_MODEL_MATERIAL>* list = BeginList(&model_->materials, kMaterialCount, &n);
   if (list == nullptr) return false;
-  model_->materials = list;
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t head[4];
     if (!Read(head, 16) || head[1] > kModelMaxMaterialTextures) return false;
@@ -424,10 +436,8 @@ bool CModelDataReader::ReadMaterials() {
 
 bool CModelDataReader::ReadParamSets() {
   uint32_t n;
-  if (model_->paramSets != nullptr || !ReadWord(&n) || !Take(kParamSetCount, n)) return false;
-  auto* list = NewList<S_MODEL_PARAM_SET>(n);
+  S_MODEL_LIST<S_MODEL_PARAM_SET>* list = BeginList(&model_->paramSets, kParamSetCount, &n);
   if (list == nullptr) return false;
-  model_->paramSets = list;
   list->count = n;
   const uint64_t area = Round16(counts_[kParamValueBytes] + 4 * counts_[kParamCount]);
   valuesLow_ = AllocBack(area);
@@ -476,12 +486,8 @@ bool CModelDataReader::ReadParamSets() {
 
 bool CModelDataReader::ReadVertexBuffers(uint32_t version) {
   uint32_t n;
-  if (model_->vertexBuffers != nullptr || !ReadWord(&n) || !Take(kVertexBufferCount, n)) {
-    return false;
-  }
-  auto* list = NewList<S_MODEL_VERTEX_BUFFER>(n);
+  S_MODEL_LIST<S_MODEL_VERTEX_BUFFER>* list = BeginList(&model_->vertexBuffers, kVertexBufferCount, &n);
   if (list == nullptr) return false;
-  model_->vertexBuffers = list;
   for (uint32_t i = 0; i < n; ++i) {
     S_MODEL_VERTEX_BUFFER_HEADER header{};
     if (!Read(&header, version < kVersion1400 ? 12 : 16)) return false;
@@ -496,18 +502,13 @@ bool CModelDataReader::ReadVertexBuffers(uint32_t version) {
 
 bool CModelDataReader::ReadLayouts() {
   uint32_t n;
-  if (model_->layouts != nullptr || !ReadWord(&n) || !Take(kLayoutCount, n)) return false;
-  auto* list = NewList<S_MODEL_VERTEX_LAYOUT>(n);
+  S_MODEL_LIST<S_MODEL_VERTEX_LAYOUT>* list = BeginList(&model_->layouts, kLayoutCount, &n);
   if (list == nullptr) return false;
-  model_->layouts = list;
   for (uint32_t i = 0; i < n; ++i) {
     S_MODEL_VERTEX_LAYOUT& layout = list->entries[i];
     uint32_t b;
     if (!ReadWord(&b) || !Take(kLayoutBufferIndices, b)) return false;
-    layout.bufferIndices = FrontArray<uint32_t>(b);
-    if ((layout.bufferIndices == nullptr && b != 0) || !Read(layout.bufferIndices, uint64_t{b} * 4)) {
-      return false;
-    }
+    if (!ReadFrontArray(&layout.bufferIndices, b)) return false;
     layout.bufferCount = b;
     uint32_t e;
     S_DX9_GD_VERTEX_ELEMENT elements[kModelMaxLayoutElements];
@@ -521,18 +522,13 @@ bool CModelDataReader::ReadLayouts() {
 
 bool CModelDataReader::ReadPalettes() {
   uint32_t n;
-  if (model_->palettes != nullptr || !ReadWord(&n) || !Take(kPaletteCount, n)) return false;
-  auto* list = NewList<S_MODEL_BONE_PALETTE>(n);
+  S_MODEL_LIST<S_MODEL_BONE_PALETTE>* list = BeginList(&model_->palettes, kPaletteCount, &n);
   if (list == nullptr) return false;
-  model_->palettes = list;
   for (uint32_t i = 0; i < n; ++i) {
     S_MODEL_BONE_PALETTE& palette = list->entries[i];
     uint32_t m;
     if (!ReadWord(&m) || !Take(kPaletteEntries, m)) return false;
-    palette.entries = FrontArray<S_BONE_PALETTE_ENTRY>(m);
-    if ((palette.entries == nullptr && m != 0) || !Read(palette.entries, uint64_t{m} * 12)) {
-      return false;
-    }
+    if (!ReadFrontArray(&palette.entries, m)) return false;
     palette.entryCount = m;
     list->count = i + 1;
   }
@@ -541,10 +537,8 @@ bool CModelDataReader::ReadPalettes() {
 
 bool CModelDataReader::ReadIndexBuffers(uint32_t version) {
   uint32_t n;
-  if (model_->indexBuffers != nullptr || !ReadWord(&n) || !Take(kIndexBufferCount, n)) return false;
-  auto* list = NewList<S_MODEL_INDEX_BUFFER>(n);
+  S_MODEL_LIST<S_MODEL_INDEX_BUFFER>* list = BeginList(&model_->indexBuffers, kIndexBufferCount, &n);
   if (list == nullptr) return false;
-  model_->indexBuffers = list;
   for (uint32_t i = 0; i < n; ++i) {
     S_MODEL_INDEX_BUFFER_HEADER header{};
     if (!Read(&header, version < kVersion1400 ? 8 : 12)) return false;
@@ -563,17 +557,14 @@ bool CModelDataReader::ReadIndexBuffers(uint32_t version) {
 
 bool CModelDataReader::ReadMeshParts() {
   uint32_t n;
-  if (model_->meshParts != nullptr || !ReadWord(&n) || !Take(kMeshPartCount, n)) return false;
-  auto* list = NewList<S_MODEL_MESH_PART>(n);
+  S_MODEL_LIST<S_MODEL_MESH_PART>* list = BeginList(&model_->meshParts, kMeshPartCount, &n);
   if (list == nullptr) return false;
-  model_->meshParts = list;
   for (uint32_t i = 0; i < n; ++i) {
     S_MODEL_MESH_PART& part = list->entries[i];
     if (!Read(part.words, 36)) return false;
     const uint32_t d = part.words[MESH_PART_DRAW_COUNT];
     if (!Take(kDrawRecords, d)) return false;
-    part.draws = FrontArray<S_MODEL_DRAW_RECORD>(d);
-    if ((part.draws == nullptr && d != 0) || !Read(part.draws, uint64_t{d} * 20)) return false;
+    if (!ReadFrontArray(&part.draws, d)) return false;
     list->count = i + 1;
   }
   return true;
@@ -638,8 +629,7 @@ bool CModelDataReader::ReadGroups(uint32_t version) {
       mesh.clothRef = record28.clothRef;
       const uint32_t k = record28.partCount;
       if (!Take(kMeshPartIndices, k)) return false;
-      mesh.parts = FrontArray<uint32_t>(k);
-      if ((mesh.parts == nullptr && k != 0) || !Read(mesh.parts, uint64_t{k} * 4)) return false;
+      if (!ReadFrontArray(&mesh.parts, k)) return false;
       mesh.partCount = k;
     }
   }

@@ -999,7 +999,7 @@ bool CDefaultCreateModelDataCallBack::CreateVertexStream(S_MODEL_VERTEX_BUFFER* 
                                                          CDX9GraphicsDevice* device) {
   *bytesRead = 0;
   const uint64_t length = uint64_t{header->stride} * header->vertexCount;
-  if (device == nullptr || length == 0 || length > UINT32_MAX) return false;
+  if (device == nullptr || length == 0 || length > kModelMaxStreamBytes) return false;
   CDX9VertexStream* vertices = device->CreateVertexStream(nullptr, static_cast<uint32_t>(length), header->flags);
   if (vertices == nullptr) return false;
   void* bytes = nullptr;
@@ -1024,7 +1024,7 @@ bool CDefaultCreateModelDataCallBack::CreateIndexStream(S_MODEL_INDEX_BUFFER* ou
   if (device == nullptr || ((header->flags >> 8) & 0xFFu) == 1) return false;
   if (header->widthBits != 16 && header->widthBits != 32) return false;
   const uint64_t length = uint64_t{header->indexCount} * (header->widthBits / 8);
-  if (length == 0 || length > UINT32_MAX) return false;
+  if (length == 0 || length > kModelMaxStreamBytes) return false;
   CDX9IndexStream* indices = device->CreateIndexStream(0, nullptr, static_cast<uint32_t>(length),
                                                        header->widthBits / 16, header->flags);
   if (indices == nullptr) return false;

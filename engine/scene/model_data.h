@@ -270,6 +270,11 @@ class ICreateModelDataCallBack {
                                  CDX9GraphicsDevice* device) = 0;
 };
 
+// The largest vertex or index buffer a model file may ask for: the stream
+// is created before its data is read, so a damaged header must not make
+// the device reserve gigabytes first.
+inline constexpr uint64_t kModelMaxStreamBytes = 64u << 20;
+
 // Locks each new stream whole and reads the data straight into it.
 class CDefaultCreateModelDataCallBack : public ICreateModelDataCallBack {
  public:

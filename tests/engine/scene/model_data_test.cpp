@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -219,6 +220,45 @@ TEST_F(ModelDataTest, RefusedFilesLeaveNothing) {
     std::vector<uint8_t> bytes = dw::BuildM1g(f);
     if (!c.change) bytes[24] = 'X';  // the counts chunk's tag
     EXPECT_EQ(Load(bytes), nullptr);
+    ExpectNothingLeft();
+  }
+}
+
+TEST_F(ModelDataTest, OversizedStreamsAreRefusedBeforeTheDeviceMakesThem) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>*)> grow;
+    bool created;  // within the limit the device makes it, then the data runs short
+  };
+  // The sample's first vertex header follows "12 0 0 0" + count 3 at the
+  // stride; its first index header is the one with count 3 and width 16.
+  auto patch = [](std::vector<uint8_t>* bytes, std::vector<uint8_t> find, std::vector<uint8_t> put) {
+    auto at = std::search(bytes->begin(), bytes->end(), find.begin(), find.end());
+    ASSERT_NE(at, bytes->end());
+    std::copy(put.begin(), put.end(), at);
+  };
+  const Case cases[] = {
+      {"vertex buffer of 96 MB", [&](std::vector<uint8_t>* b) {
+         patch(b, {12, 0, 0, 0, 3, 0, 0, 0}, {0, 0, 0, 1, 6, 0, 0, 0});
+       }, false},
+      {"vertex buffer of 16 MB", [&](std::vector<uint8_t>* b) {
+         patch(b, {12, 0, 0, 0, 3, 0, 0, 0}, {0, 0, 0, 1, 1, 0, 0, 0});
+       }, true},
+      {"index buffer of 96 MB", [&](std::vector<uint8_t>* b) {
+         patch(b, {3, 0, 0, 0, 16, 0, 0, 0}, {0, 0, 0, 3, 16, 0, 0, 0});
+       }, false},
+      {"index buffer of 16 MB", [&](std::vector<uint8_t>* b) {
+         patch(b, {3, 0, 0, 0, 16, 0, 0, 0}, {0, 0, 0, 1, 16, 0, 0, 0});
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = dw::BuildM1g(dw::SampleM1g());
+    c.grow(&bytes);
+    capture_.ClearCalls();
+    EXPECT_EQ(Load(bytes), nullptr);
+    const bool vertex = std::string(c.name).rfind("vertex", 0) == 0;
+    EXPECT_EQ(Calls(vertex ? "CreateVertexBuffer" : "CreateIndexBuffer").empty(), !c.created);
     ExpectNothingLeft();
   }
 }

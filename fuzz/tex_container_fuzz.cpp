@@ -17,42 +17,10 @@
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/texture_level_helpers.h"
 #include "fuzz/support/fuzz_world.h"
-#include "pf/gfx.h"
-#include "pf/wnd.h"
-#include "platform/testkit/window_script.h"
-
-namespace {
-
-// The device start-up makes: a window, then a full reset. Made once and
-// kept for the life of the process, as the program keeps it.
-hxgl::CDX9GraphicsDevice* MakeDevice() {
-  fuzz::EnsureWorld();
-  const pf::wnd::HWnd window = pf::testkit::MakeTestWindow("FuzzTexContainer", 640, 480);
-  if (!window) return nullptr;
-  hxgl::S_DX9_GD_CREATE_PARAM param;
-  param.focusWindow = window;
-  param.reset.deviceWindow = window;
-  param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing | pf::gfx::kCreateMultithreaded;
-  hxgl::CDX9GraphicsDevice* device = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
-  const hxgl::S_DX9_GD_DISPLAY_MODE mode{};
-  if (device == nullptr || !device->Reset(&mode, true)) return nullptr;
-  return device;
-}
-
-hxgl::CDX9GraphicsDevice& Device() {
-  static hxgl::CDX9GraphicsDevice* device = MakeDevice();
-  if (device == nullptr) {
-    std::fprintf(stderr, "fuzz: the graphics device could not be made\n");
-    std::abort();
-  }
-  return *device;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return 0;
-  hxgl::CDX9GraphicsDevice& device = Device();
+  hxgl::CDX9GraphicsDevice& device = fuzz::GraphicsDevice("FuzzTexContainer");
   // A 4 x 4 A8R8G8B8 texture and a 64 x 64 block-compressed one, made once.
   static hxgl::CDX9Texture* const targets[2] = {device.CreateTexture(4, 4, 1, 0),
                                                 device.CreateTexture(64, 64, 6, 0)};

@@ -1,45 +1,75 @@
 #pragma once
-// hxgl::CModelObject as far as the skinning palettes need it: the bone
-// matrix array (world matrices after the world stage, the root matrix
-// stored just before bone 0), the parent object, the palette buffer with
-// the skinning form, and the bone palettes of the shown mesh group's parts
-// with the bind matrix tables they index.
+// hxgl::CModelObject: one mesh group of a model data placed in the world,
+// with the world matrices of the group's bones and, optionally, the model
+// object it hangs from. The game's model objects derive from it, keep
+// slots 1 to 5 and extend slot 6 (calling this one).
 //
-// The model data that normally supplies the part palettes and bind
-// matrices is not part of this library yet, so the object carries views of
-// them that its owner fills.
+// Node ids: bit 31 selects the parent object, bits 0-30 index the node
+// map of the selected object's group skeleton. An index past the map, a
+// map entry 0xFFFF, or bit 31 on an object without a parent, resolve to
+// bone -1: the root matrix the owner of the bone array keeps just before
+// bone 0.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "engine/core/math/matrix44.h"
+#include "engine/scene/model_attachment.h"
+#include "engine/scene/model_data.h"
 
 namespace hxgl {
 
-// One palette entry as the model file stores it. Bit 31 of the bind index
-// selects the base model's bind table; bit 31 of a node index selects the
-// parent object's bone matrices.
-struct S_BONE_PALETTE_ENTRY {
-  int32_t bindIndex;
-  uint32_t nodeA;
-  uint32_t nodeB;
-};
-static_assert(sizeof(S_BONE_PALETTE_ENTRY) == 12);
-static_assert(offsetof(S_BONE_PALETTE_ENTRY, nodeA) == 4);
-static_assert(offsetof(S_BONE_PALETTE_ENTRY, nodeB) == 8);
-
-struct S_BONE_PALETTE {
-  std::span<const S_BONE_PALETTE_ENTRY> entries;
-};
+class CDX9TexContext;
+class IMemoryAllocator;
+class CModelInstanceContext;
 
 enum SKINNING_MODE_ID : uint8_t {
   SKINNING_MODE_MATRICES = 0,
   SKINNING_MODE_DUAL_QUATERNIONS = 1,
 };
 
-class CModelObject {
+// A per-object stream set: a count, then entries whose third word is a
+// vertex stream reference. The buffer belongs to the allocator of its
+// owning resource.
+struct S_MODEL_STREAM_ENTRY {
+  uint32_t words[2];
+  CDX9VertexStream* stream;
+};
+struct S_MODEL_STREAM_SET {
+  uint32_t count;
+  S_MODEL_STREAM_ENTRY entries[1];  // count entries
+};
+
+class CModelObject : public IModelAttachment {
  public:
+  CModelObject() = default;
+  // Owners release through slot 6 first; the destructor takes nothing.
+  ~CModelObject() override = default;
+
+  // Slots 1-5 (see IModelAttachment).
+  void GetNodeMatrix(uint32_t node, S_MATRIX44* out) const override;
+  void GetNodeInverseMatrix(uint32_t node, S_MATRIX44* out) const override;
+  void MultiplyByNodeMatrix(uint32_t node, S_MATRIX44* out, const S_MATRIX44* m) const override;
+  // The node's bind matrix in model space: its bone's local bind matrix
+  // times its ancestors', continued through the parent object at the root.
+  void GetNodeState(uint32_t node, S_MATRIX44* out) const override;
+  S_MATRIX44* GetNodeMatrixPointer(uint32_t node) override;
+  // Slot 6: drops the model data, texture set, derived reference and
+  // instance context, releases the stream set, clears root and parent.
+  virtual void ReleaseResources();
+
+  // Runs slot 6, then holds `data` (one more reference) and drops the
+  // derived reference, texture set and instance context.
+  void SetModelData(CModelData* data);
+
+  // The address of a node's world matrix (slot 5's rule); null without a
+  // bone array.
+  S_MATRIX44* NodeMatrixAddress(uint32_t node) const;
+  // The shown group and its skeleton, or null.
+  const S_MESH_GROUP* GetMeshGroup() const;
+  const S_MODEL_SKELETON* GetSkeleton() const;
+
   // bones[-1] is the root matrix, so the array handed in starts there and
   // holds boneCount + 1 matrices.
   void SetBoneMatrices(S_MATRIX44* rootThenBones, int32_t boneCount) {
@@ -52,43 +82,50 @@ class CModelObject {
   }
   int32_t GetBoneCount() const { return boneCount_; }
 
-  void SetParent(const CModelObject* parent) { parent_ = parent; }
-  const CModelObject* GetParent() const { return parent_; }
+  void SetParent(CModelObject* parent) { parent_ = parent; }
+  CModelObject* GetParent() const { return parent_; }
 
   void SetPaletteBuffer(std::span<float> buffer) { palette_ = buffer; }
   std::span<float> GetPaletteBuffer() const { return palette_; }
 
-  void SetSkinning(uint8_t mode, uint8_t scaleFlag) {
-    skinningMode_ = mode;
-    scaleFlag_ = scaleFlag;
+  void SetSkinning(uint8_t mode, uint8_t scale) {
+    skinningMode = mode;
+    scaleFlag = scale;
   }
-  uint8_t GetSkinningMode() const { return skinningMode_; }
-  uint8_t GetScaleFlag() const { return scaleFlag_; }
+  uint8_t GetSkinningMode() const { return skinningMode; }
+  uint8_t GetScaleFlag() const { return scaleFlag; }
 
-  // The bone palette of every mesh part of the shown group, in drawing
-  // order (named meshes in order, parts of each in order).
-  void SetPartPalettes(std::span<const S_BONE_PALETTE* const> palettes) { parts_ = palettes; }
-  std::span<const S_BONE_PALETTE* const> GetPartPalettes() const { return parts_; }
+  // The own model's bind matrices and the base model's (the model data of
+  // the parent object); empty without them.
+  std::span<const S_MATRIX44> GetBindMatrices() const;
+  std::span<const S_MATRIX44> GetBaseBindMatrices() const;
 
-  // The own model's bind matrices and the base model's (the model of the
-  // object this one hangs from).
-  void SetBindMatrices(std::span<const S_MATRIX44> own, std::span<const S_MATRIX44> base) {
-    bind_ = own;
-    baseBind_ = base;
-  }
-  std::span<const S_MATRIX44> GetBindMatrices() const { return bind_; }
-  std::span<const S_MATRIX44> GetBaseBindMatrices() const { return baseBind_; }
+  uint32_t meshGroup = 0;
+  uint32_t textureIndexOffset = 0;   // added to material texture indices
+  CModelData* modelData = nullptr;   // referenced
+  CSafeResource* derivedRef = nullptr;  // kept for the derived class
+  CDX9TexContext* textureSet = nullptr;  // referenced
+  CModelInstanceContext* instanceContext = nullptr;  // referenced; null: not instanced
+  uint32_t unusedWord = 0;
+  S_VECTOR4* stretchWeights = nullptr;  // one per extra node record, or null
+  CSafeResource* streamSetOwner = nullptr;  // referenced
+  S_MODEL_STREAM_SET* streamSet = nullptr;
+  IMemoryAllocator* streamSetAllocator = nullptr;  // the owning resource's, which made streamSet
+  uint8_t skinningMode = SKINNING_MODE_MATRICES;
+  uint8_t scaleFlag = 0;
+  int32_t attachNode = -1;            // parent node of layer 0, or negative
+  S_MATRIX44* rootMatrix = nullptr;   // where the skeleton is rooted without a parent
 
  private:
+  // The bone a node id selects on `owner` (which it may switch to the
+  // parent); -1 for the root.
+  int32_t ResolveBone(uint32_t node, const CModelObject** owner) const;
+  void BoneState(int32_t bone, S_MATRIX44* out, uint32_t depth) const;
+
   S_MATRIX44* rootThenBones_ = nullptr;
   int32_t boneCount_ = 0;
-  const CModelObject* parent_ = nullptr;
+  CModelObject* parent_ = nullptr;
   std::span<float> palette_;
-  uint8_t skinningMode_ = SKINNING_MODE_MATRICES;
-  uint8_t scaleFlag_ = 0;
-  std::span<const S_BONE_PALETTE* const> parts_;
-  std::span<const S_MATRIX44> bind_;
-  std::span<const S_MATRIX44> baseBind_;
 };
 
 }  // namespace hxgl

@@ -153,15 +153,24 @@ bool WriteEntry(const CModelObject& object, const S_BONE_PALETTE_ENTRY& entry, F
 bool Build(CModelObject* object, Form form, uint32_t entryFloats) {
   if (object == nullptr) return false;
   const std::span<float> buffer = object->GetPaletteBuffer();
+  const S_MESH_GROUP* group = object->GetMeshGroup();
+  if (group == nullptr) return true;
+  const CModelData& data = *object->modelData;
   size_t cursor = 0;
-  const S_BONE_PALETTE* previous = nullptr;
-  for (const S_BONE_PALETTE* palette : object->GetPartPalettes()) {
-    if (palette == nullptr || palette == previous) continue;
-    previous = palette;
-    for (const S_BONE_PALETTE_ENTRY& entry : palette->entries) {
-      if (buffer.size() - cursor < entryFloats) return false;
-      if (!WriteEntry(*object, entry, form, buffer.data() + cursor)) return false;
-      cursor += entryFloats;
+  const S_MODEL_BONE_PALETTE* previous = nullptr;
+  for (uint32_t k = 0; k < group->c1 + group->c2; ++k) {
+    const S_NAMED_MESH& mesh = group->meshes[k];
+    for (uint32_t p = 0; p < mesh.partCount; ++p) {
+      const S_MODEL_MESH_PART* part = data.meshParts->Get(mesh.parts[p]);
+      const S_MODEL_BONE_PALETTE* palette =
+          part == nullptr || data.palettes == nullptr ? nullptr : data.palettes->Get(part->words[MESH_PART_PALETTE]);
+      if (palette == nullptr || palette == previous) continue;
+      previous = palette;
+      for (uint32_t e = 0; e < palette->entryCount; ++e) {
+        if (buffer.size() - cursor < entryFloats) return false;
+        if (!WriteEntry(*object, palette->entries[e], form, buffer.data() + cursor)) return false;
+        cursor += entryFloats;
+      }
     }
   }
   return true;

@@ -63,6 +63,7 @@
 #include "tools/data_writers/lhsq_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/m1g_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
 #include "tools/data_writers/spq_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
@@ -584,6 +585,21 @@ Seeds PostEffectShaderSeeds() {
           {"full-3100", datawriters::BuildSpq(old)}};
 }
 
+// The sample model in the current and the oldest geometry form, with the
+// shortest count table, and the model with every chunk.
+Seeds ModelDataSeeds() {
+  datawriters::M1gFile old = datawriters::SampleM1g();
+  old.geometry->version = "1300";
+  old.countsVersion = "0200";
+  datawriters::M1gFile oldCloth = datawriters::FullM1g();
+  oldCloth.blocks[0].version = "3200";
+  oldCloth.blocks[3].version = "0100";
+  return {{"sample", datawriters::BuildM1g(datawriters::SampleM1g())},
+          {"sample-1300", datawriters::BuildM1g(old)},
+          {"full", datawriters::BuildM1g(datawriters::FullM1g())},
+          {"full-old-blocks", datawriters::BuildM1g(oldCloth)}};
+}
+
 Seeds ShaderBlobSeeds() {
   const std::vector<pf::testkit::ShaderBlob> blobs = ShaderBlobs();
   return {{"vertex-3-0", blobs[0].bytes}, {"pixel-2-0", blobs[1].bytes}, {"no-table", blobs[2].bytes}};
@@ -764,6 +780,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"save_file", SaveFileSeeds},            {"collision_file", CollisionFileSeeds},
       {"height_map", HeightMapSeeds},          {"exchange_item", ExchangeItemSeeds},
       {"post_effect_shader", PostEffectShaderSeeds}, {"shader_creation", ShaderLibrarySeeds},
+      {"model_data", ModelDataSeeds},
   };
   return writers;
 }

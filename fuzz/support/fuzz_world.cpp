@@ -1,5 +1,5 @@
 // Sections: the world, the archive, parts of an input, caller buffers, the
-// picture import, the heap check.
+// picture import, the heap check, the graphics device.
 
 #include "fuzz/support/fuzz_world.h"
 
@@ -17,14 +17,18 @@
 #include "engine/core/files/file_device.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_graphics_device.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/linkdata_compressed_entry.h"
 #include "game/data/picture/decoder.h"
 #include "game/data/picture/import_picture.h"
+#include "pf/gfx.h"
 #include "pf/os/file.h"
+#include "pf/wnd.h"
 #include "pf/os/path.h"
 #include "pf/pf.h"
 #include "platform/testkit/sandbox.h"
+#include "platform/testkit/window_script.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 
@@ -279,6 +283,35 @@ HeapCheck::~HeapCheck() {
                  static_cast<long long>(freeBytes_) - static_cast<long long>(heap.GetFreeBytes()));
     std::abort();
   }
+}
+
+// -------------------------------------------------- the graphics device ---
+
+namespace {
+
+hxgl::CDX9GraphicsDevice* MakeDevice(const char* windowName) {
+  EnsureWorld();
+  const pf::wnd::HWnd window = pf::testkit::MakeTestWindow(windowName, 640, 480);
+  if (!window) return nullptr;
+  hxgl::S_DX9_GD_CREATE_PARAM param;
+  param.focusWindow = window;
+  param.reset.deviceWindow = window;
+  param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing | pf::gfx::kCreateMultithreaded;
+  hxgl::CDX9GraphicsDevice* device = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
+  const hxgl::S_DX9_GD_DISPLAY_MODE mode{};
+  if (device == nullptr || !device->Reset(&mode, true)) return nullptr;
+  return device;
+}
+
+}  // namespace
+
+hxgl::CDX9GraphicsDevice& GraphicsDevice(const char* windowName) {
+  static hxgl::CDX9GraphicsDevice* device = MakeDevice(windowName);
+  if (device == nullptr) {
+    std::fprintf(stderr, "fuzz: the graphics device could not be made\n");
+    std::abort();
+  }
+  return *device;
 }
 
 }  // namespace fuzz

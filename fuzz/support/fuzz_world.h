@@ -2,7 +2,7 @@
 // The world every harness reads in, and the few helpers they share.
 //
 // Sections: the world, the archive, parts of an input, caller buffers, the
-// picture import, the heap check.
+// picture import, the graphics device, the heap check.
 //
 // The world is built once per process: a pf sandbox with a real clock (the
 // file device's I/O threads and the file threads wait on events), a system
@@ -18,6 +18,9 @@
 
 namespace datawriters {
 class LinkDataArchiveWriter;
+}
+namespace hxgl {
+class CDX9GraphicsDevice;
 }
 
 namespace fuzz {
@@ -94,6 +97,12 @@ uint8_t* CallerBuffer(size_t size);
 // the import's decoder for that extension into a 256 x 256 import picture;
 // the decoder's buffers are taken once, as the import screen holds them.
 void DecodeImportPicture(const char* extension, const uint8_t* data, size_t size);
+
+// -------------------------------------------------- the graphics device ---
+// The process's graphics device as start-up makes it (a window, then a
+// full reset on the recording device), made on the first call and kept for
+// the life of the process; aborts the run when it cannot be made.
+hxgl::CDX9GraphicsDevice& GraphicsDevice(const char* windowName);
 
 // ---------------------------------------------------------- the heap check ---
 // A reader that fails must give back every program-heap block it took, and

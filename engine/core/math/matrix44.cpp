@@ -222,32 +222,36 @@ S_MATRIX44* MatrixMultiply3x3(S_MATRIX44* out, const S_MATRIX44* a, const S_MATR
   return out;
 }
 
-S_MATRIX44* MatrixRotateX(S_MATRIX44* out, const S_MATRIX44* m, float a) {
+namespace {
+
+// m times a rotation in the plane of columns i and j: column i becomes
+// ci cos - cj sin, column j becomes ci sin + cj cos, in every row.
+S_MATRIX44* RotateColumnPair(S_MATRIX44* out, const S_MATRIX44* m, float a, int i, int j) {
   float s = 0, c = 0;
   SinCos(a, &s, &c);
   S_MATRIX44 r = *m;
   for (auto& row : r.m) {
-    const float c1 = row[1];
-    const float c2 = row[2];
-    row[1] = c1 * c - c2 * s;
-    row[2] = c1 * s + c2 * c;
+    const float ci = row[i];
+    const float cj = row[j];
+    row[i] = ci * c - cj * s;
+    row[j] = ci * s + cj * c;
   }
   *out = r;
   return out;
 }
 
+}  // namespace
+
+S_MATRIX44* MatrixRotateX(S_MATRIX44* out, const S_MATRIX44* m, float a) {
+  return RotateColumnPair(out, m, a, 1, 2);
+}
+
 S_MATRIX44* MatrixRotateY(S_MATRIX44* out, const S_MATRIX44* m, float a) {
-  float s = 0, c = 0;
-  SinCos(a, &s, &c);
-  S_MATRIX44 r = *m;
-  for (auto& row : r.m) {
-    const float c0 = row[0];
-    const float c2 = row[2];
-    row[0] = c0 * c + c2 * s;
-    row[2] = c2 * c - c0 * s;
-  }
-  *out = r;
-  return out;
+  return RotateColumnPair(out, m, a, 2, 0);
+}
+
+S_MATRIX44* MatrixRotateZ(S_MATRIX44* out, const S_MATRIX44* m, float a) {
+  return RotateColumnPair(out, m, a, 0, 1);
 }
 
 S_MATRIX44* MatrixRotateXY(S_MATRIX44* out, const S_MATRIX44* m, float a, float b) {

@@ -69,6 +69,7 @@ S_MATRIX44* MatrixMultiply3x3(S_MATRIX44* out, const S_MATRIX44* a, const S_MATR
 // translation row included, is rotated; column 3 is copied.
 S_MATRIX44* MatrixRotateX(S_MATRIX44* out, const S_MATRIX44* m, float a);
 S_MATRIX44* MatrixRotateY(S_MATRIX44* out, const S_MATRIX44* m, float a);
+S_MATRIX44* MatrixRotateZ(S_MATRIX44* out, const S_MATRIX44* m, float a);
 S_MATRIX44* MatrixRotateXY(S_MATRIX44* out, const S_MATRIX44* m, float a, float b);
 S_MATRIX44* MatrixRotateEuler(S_MATRIX44* out, const S_MATRIX44* m, const S_VECTOR4* angles);
 // Rx(a) * m (resp. Ry, Rz): rotates the axis rows in the matrix's own frame;

@@ -8,54 +8,90 @@
 #include <array>
 #include <vector>
 
+#include "engine/core/files/byte_array_input_stream.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tools/data_writers/m1g_writer.h"
+
 namespace {
 
 using hxgl::CModelObject;
-using hxgl::S_BONE_PALETTE;
-using hxgl::S_BONE_PALETTE_ENTRY;
 using hxgl::S_MATRIX44;
+using Entry = datawriters::M1gPaletteEntry;
 
 S_MATRIX44 Translation(float x, float y, float z) {
   return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, y, z, 1}}};
 }
 
+std::array<float, 16> TranslationRow(float x, float y, float z) {
+  return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+}
+
 // Root (translation 100, 0, 0), bone 0 translated (1, 2, 3), bone 1 scaled
 // by (2, 3, 4) and translated (4, 0, 0); the parent object has one bone.
-class SkinPaletteTest : public testing::Test {
+// The object's model binds by (0, 0, 10), the parent's (its base) by
+// (0, 0, 20); each test loads the object's model with its own palettes.
+class SkinPaletteTest : public hxgl::test::GfxDeviceTest {
  protected:
   void SetUp() override {
+    GfxDeviceTest::SetUp();
+    ASSERT_NE(MakeDevice(), nullptr);
     bones_[0] = Translation(100, 0, 0);
     bones_[1] = Translation(1, 2, 3);
     bones_[2] = {{{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 4, 0}, {4, 0, 0, 1}}};
     parentBones_[0] = Translation(0, 0, 0);
     parentBones_[1] = Translation(0, 50, 0);
-    object_.SetBoneMatrices(bones_.data(), 2);
+    datawriters::M1gFile base = datawriters::SampleM1g();
+    base.bindMatrices = std::vector<std::array<float, 16>>{TranslationRow(0, 0, 20)};
+    base.geometry->palettes = {{{0, 0, 0}}};
+    parent_.SetModelData(Load(base));
+    ASSERT_NE(parent_.modelData, nullptr);
+    parent_.modelData->Release();
     parent_.SetBoneMatrices(parentBones_.data(), 1);
-    object_.SetParent(&parent_);
-    object_.SetBindMatrices(bind_, baseBind_);
-    object_.SetPaletteBuffer(buffer_);
     buffer_.fill(-1.0f);
   }
+  void TearDown() override {
+    object_.ReleaseResources();
+    parent_.ReleaseResources();
+    GfxDeviceTest::TearDown();
+  }
 
-  void UseParts(std::vector<const S_BONE_PALETTE*> parts) {
-    parts_ = std::move(parts);
-    object_.SetPartPalettes(parts_);
+  hxgl::CModelData* Load(const datawriters::M1gFile& file) {
+    const std::vector<uint8_t> bytes = datawriters::BuildM1g(file);
+    hxgl::CByteArrayInputStream stream;
+    stream.Open(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return hxgl::CModelData::CreateFromStream(&stream, device_, nullptr, nullptr);
+  }
+
+  // One mesh whose parts use the palettes named by `partPalettes`.
+  void UseParts(std::vector<std::vector<Entry>> palettes, std::vector<uint32_t> partPalettes) {
+    datawriters::M1gFile file = datawriters::SampleM1g();
+    file.bindMatrices = std::vector<std::array<float, 16>>{TranslationRow(0, 0, 10)};
+    file.geometry->palettes = std::move(palettes);
+    datawriters::M1gPart part = file.geometry->parts[0];
+    file.geometry->parts.clear();
+    file.geometry->groups[0].meshes[0].parts.clear();
+    for (uint32_t p : partPalettes) {
+      part.palette = p;
+      file.geometry->groups[0].meshes[0].parts.push_back(static_cast<uint32_t>(file.geometry->parts.size()));
+      file.geometry->parts.push_back(part);
+    }
+    object_.SetModelData(Load(file));
+    ASSERT_NE(object_.modelData, nullptr);
+    object_.modelData->Release();
+    object_.SetBoneMatrices(bones_.data(), 2);
+    object_.SetParent(&parent_);
+    object_.SetPaletteBuffer(buffer_);
   }
 
   std::array<S_MATRIX44, 3> bones_;
   std::array<S_MATRIX44, 2> parentBones_;
-  const S_MATRIX44 bind_[1] = {Translation(0, 0, 10)};
-  const S_MATRIX44 baseBind_[1] = {Translation(0, 0, 20)};
   std::array<float, 96> buffer_;
-  std::vector<const S_BONE_PALETTE*> parts_;
   CModelObject object_;
   CModelObject parent_;
 };
 
 TEST_F(SkinPaletteTest, DispatchPicksTheFormBySkinningModeAndScaleFlag) {
-  const S_BONE_PALETTE_ENTRY entries[] = {{0, 0, 0}};
-  const S_BONE_PALETTE palette = {entries};
-  UseParts({&palette});
+  UseParts({{{0, 0, 0}}}, {0});
   struct Case {
     uint8_t mode;
     uint8_t scale;
@@ -87,7 +123,7 @@ TEST_F(SkinPaletteTest, DispatchPicksTheFormBySkinningModeAndScaleFlag) {
 TEST_F(SkinPaletteTest, ResolvesNodesAndBindMatrices) {
   struct Case {
     const char* name;
-    S_BONE_PALETTE_ENTRY entry;
+    Entry entry;
     float x, y, z;  // translation of the palette matrix
   };
   const Case cases[] = {
@@ -99,8 +135,7 @@ TEST_F(SkinPaletteTest, ResolvesNodesAndBindMatrices) {
   };
   object_.SetSkinning(0, 0);
   for (const Case& c : cases) {
-    const S_BONE_PALETTE palette = {{&c.entry, 1}};
-    UseParts({&palette});
+    UseParts({{c.entry}}, {0});
     ASSERT_TRUE(hxgl::BuildSkinPaletteMatrices(&object_)) << c.name;
     EXPECT_FLOAT_EQ(buffer_[3], c.x) << c.name;
     EXPECT_FLOAT_EQ(buffer_[7], c.y) << c.name;
@@ -109,11 +144,7 @@ TEST_F(SkinPaletteTest, ResolvesNodesAndBindMatrices) {
 }
 
 TEST_F(SkinPaletteTest, SharedPaletteIsWrittenOnce) {
-  const S_BONE_PALETTE_ENTRY first[] = {{0, 0, 0}};
-  const S_BONE_PALETTE_ENTRY second[] = {{0, 1, 1}};
-  const S_BONE_PALETTE a = {first};
-  const S_BONE_PALETTE b = {second};
-  UseParts({&a, &a, &b});
+  UseParts({{{0, 0, 0}}, {{0, 1, 1}}}, {0, 0, 1});
   ASSERT_TRUE(hxgl::BuildSkinPaletteMatrices(&object_));
   EXPECT_FLOAT_EQ(buffer_[3], 1.0f);
   EXPECT_FLOAT_EQ(buffer_[12 + 3], 4.0f);  // b follows a directly
@@ -121,9 +152,7 @@ TEST_F(SkinPaletteTest, SharedPaletteIsWrittenOnce) {
 }
 
 TEST_F(SkinPaletteTest, ScaledDualQuatSplitsScaleFromTheRigidPart) {
-  const S_BONE_PALETTE_ENTRY entries[] = {{0, 1, 1}, {0, 5, 1}};
-  const S_BONE_PALETTE palette = {entries};
-  UseParts({&palette});
+  UseParts({{{0, 1, 1}, {0, 5, 1}}}, {0});
   ASSERT_TRUE(hxgl::BuildSkinPaletteDualQuatScaled(&object_));
   // Same node: the scale matrix is the row lengths, the rigid part unscaled.
   const float expected[24] = {0, 0, 0, 1, 2, 0, 0, 0, 2, 0, 0, 0, 0, 3, 0, 0,
@@ -140,23 +169,18 @@ TEST_F(SkinPaletteTest, ScaledDualQuatSplitsScaleFromTheRigidPart) {
 }
 
 TEST_F(SkinPaletteTest, BadEntriesAndSmallBuffersFail) {
+  // The loader checks own bind indices; a base one is checked here.
+  UseParts({{{0, 0, 0}, {static_cast<int32_t>(0x80000003u), 5, 0}}}, {0});
   object_.SetSkinning(0, 0);
-  const S_BONE_PALETTE_ENTRY badBind[] = {{0, 0, 0}, {3, 5, 0}};
-  const S_BONE_PALETTE bad = {badBind};
-  UseParts({&bad});
   EXPECT_FALSE(hxgl::BuildSkinPalette(&object_));
   EXPECT_FLOAT_EQ(buffer_[3], 1.0f);  // the good entry before it is kept
   EXPECT_EQ(buffer_[12], -1.0f);
 
-  const S_BONE_PALETTE_ENTRY parentNode[] = {{0, 0x80000000u, 0x80000000u}};
-  const S_BONE_PALETTE orphan = {parentNode};
-  UseParts({&orphan});
+  UseParts({{{0, 0x80000000u, 0x80000000u}}}, {0});
   object_.SetParent(nullptr);
   EXPECT_FALSE(hxgl::BuildSkinPalette(&object_));
 
-  const S_BONE_PALETTE_ENTRY many[9] = {};
-  const S_BONE_PALETTE big = {many};
-  UseParts({&big});
+  UseParts({std::vector<Entry>(9)}, {0});
   object_.SetSkinning(1, 1);
   EXPECT_FALSE(hxgl::BuildSkinPalette(&object_));  // 9 x 24 floats > 96
   EXPECT_FALSE(hxgl::BuildSkinPalette(nullptr));

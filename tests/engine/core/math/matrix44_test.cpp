@@ -183,6 +183,10 @@ TEST(MatrixCombine, RotationsOnTheRightMatchMultiplication) {
   ExpectMatrixNear(Product(m, ry), out, 1e-6f);
   hxgl::MatrixRotateXY(&out, &m, 0.9f, -0.35f);
   ExpectMatrixNear(Product(Product(m, rx), ry), out, 1e-5f);
+  S_MATRIX44 rz;
+  hxgl::MatrixRotationZ(&rz, 1.3f);
+  hxgl::MatrixRotateZ(&out, &m, 1.3f);
+  ExpectMatrixNear(Product(m, rz), out, 1e-6f);
 
   // Every row turns, the translation included.
   const S_VECTOR4 angles = V(0.2f, 0.5f, -0.8f);

@@ -1,0 +1,21 @@
+#pragma once
+// The full 4 x 4 product the scene layer forms (row vectors: a is applied
+// first), through the D3DX-shaped helper so that every caller rounds alike.
+
+#include <cstring>
+
+#include "engine/core/math/matrix44.h"
+#include "pf/dx.h"
+
+namespace hxgl {
+
+inline void MatrixProduct(S_MATRIX44* out, const S_MATRIX44* a, const S_MATRIX44* b) {
+  static_assert(sizeof(pf::dx::Matrix) == sizeof(S_MATRIX44));
+  pf::dx::Matrix x, y, r;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  pf::dx::MatrixMultiply(&r, &x, &y);
+  std::memcpy(out, &r, sizeof r);
+}
+
+}  // namespace hxgl

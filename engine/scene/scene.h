@@ -1,0 +1,131 @@
+#pragma once
+// hxgl::CScene: the drawing scene: 256 named scene nodes with the shaders
+// bound to them, the camera block of the view being drawn, the scene
+// context (light set) in force with the light state the shader state
+// manager reads, and the draw target being drawn.
+//
+// Per drawn view: AttachSceneContext -> BindSceneDrawTarget -> draw, with
+// SetSceneContext switching to additive light sets per object ->
+// UnbindSceneDrawTarget -> DetachSceneContext.
+//
+// The listener, the draw cache and the draw target are engine interfaces
+// that the game's rendering implements; the scene coordinators are the
+// game's drawers of primitive sets.
+
+#include <cstdint>
+
+#include "engine/core/memory/resource.h"
+#include "engine/gfx/shader_state_manager.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/scene_context.h"
+
+namespace hxgl {
+
+class CDX9GraphicsDevice;
+class CModelData;
+class CScene;
+class CShader;
+class IMemoryAllocator;
+
+inline constexpr uint32_t kSceneNodes = 256;
+
+// Told when a context is attached and detached; held by the scene and
+// released with it.
+class ISceneListener {
+ public:
+  virtual ~ISceneListener() = default;
+  virtual void OnSceneAttach(CScene* scene) = 0;
+  virtual void OnSceneDetach(CScene* scene) = 0;
+  virtual void Release() = 0;
+};
+
+// What the game's drawing cached for the current nodes, context and
+// target; released whenever one of them changes.
+class ISceneDrawCache {
+ public:
+  virtual ~ISceneDrawCache() = default;
+  virtual void Release() = 0;
+};
+
+// A render target set the scene draws into. Begun when its first binding
+// comes and ended when its last goes; destroyed when its count drops to 0.
+class ISceneDrawTarget {
+ public:
+  virtual ~ISceneDrawTarget() = default;
+  virtual bool Begin(CDX9GraphicsDevice* device, void* argument) = 0;
+  virtual void End(CDX9GraphicsDevice* device) = 0;
+  virtual void Destroy() = 0;
+
+  S_CAMERA camera{};        // copied in when the manager is not on the scene
+  int32_t useCount = 0;
+  int32_t refCount = 1;
+  ISceneDrawTarget** backPointer = nullptr;  // where a bound target records itself
+};
+
+// One per draw set of the game's rendering: draws its primitive sets while
+// a context is attached.
+class ISceneCoordinator {
+ public:
+  virtual ~ISceneCoordinator() = default;
+  virtual void DrawSets(CScene* scene, CDX9GraphicsDevice* device) = 0;
+};
+
+// Called with (name hash, group kind, argument) when ResolveNodeIds meets
+// an id the scene does not have; it may add the node.
+using SceneNodeMissFn = void (*)(uint32_t hash, uint32_t groupKind, void* argument);
+
+class CScene : public CResource {
+ public:
+  // Count 1, the device referenced; null when allocation fails. Null
+  // allocator: the system's.
+  static CScene* Create(IMemoryAllocator* allocator, CDX9GraphicsDevice* device);
+
+  void Destroy() override;
+  int32_t AddRef() { return AddRefUnderGlobalLock(); }
+  int32_t Release() { return ReleaseUnderGlobalLock(); }
+
+  IMemoryAllocator* allocator = nullptr;
+  CDX9GraphicsDevice* device = nullptr;  // referenced
+  uint32_t nodeIds[kSceneNodes] = {};    // HashModelName of each node's name
+  CShader* nodeObjects[kSceneNodes] = {};  // referenced
+  CSafeResource* releasedOnUnbind = nullptr;
+  ISceneDrawCache* drawCache = nullptr;
+  CSafeResource* secondTable[kSceneNodes] = {};  // released with the scene
+  uint32_t redraw = 0;
+  uint32_t redrawWord = 0;
+  S_CAMERA camera{};
+  CSceneContext* attached = nullptr;  // referenced while attached
+  S_SHADER_SCENE lightState{};
+  float matrixBlock[16] = {};
+  S_CAMERA* cameraPointer = nullptr;
+  ISceneListener* listener = nullptr;
+  int32_t boundWord = 0;    // -1 while a target is bound
+  uint8_t boundFlags[2] = {};
+  uint8_t detachByte = 0;
+  ISceneDrawTarget* target = nullptr;
+  CShaderStateManager* manager = nullptr;  // referenced while attached
+  CSceneContext* current = nullptr;
+  SceneNodeMissFn nodeMiss = nullptr;
+  void* nodeMissArgument = nullptr;
+  // The shader-side view of the camera block.
+  S_SHADER_SCENE_CAMERA shaderCamera{};
+
+ private:
+  CScene() = default;
+  ~CScene() override = default;
+};
+
+// False (nothing changed) when a context is attached, `context` is null or
+// not ordinary, or there is no shader state manager.
+bool AttachSceneContext(CScene* scene, const S_CAMERA* camera, const float* matrixBlock,
+                        CSceneContext* context);
+void DetachSceneContext(CScene* scene);
+void SetSceneContext(CScene* scene, CSceneContext* context);
+bool BindSceneDrawTarget(CScene* scene, ISceneDrawTarget* target, void* argument);
+void UnbindSceneDrawTarget(CScene* scene);
+// Indices from 256 are ignored.
+void SetSceneNodeObject(CScene* scene, CShader* object, uint32_t index);
+// True when every named mesh found its node and the node a shader.
+bool ResolveNodeIds(CScene* scene, CModelData* model);
+
+}  // namespace hxgl

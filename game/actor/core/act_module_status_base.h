@@ -21,6 +21,16 @@ inline constexpr uint32_t kStatusDead = 0x100;
 inline constexpr uint32_t kStatusDeletionSet = 0xD484;    // locked queueing
 inline constexpr uint32_t kStatusUnlockedDeletionSet = 0xD480;
 inline constexpr uint32_t kStatusSecondQueued = 0x8;      // unlocked queueing mark
+// Out of play while its resources cannot be had: 0x80, 0x200, 0x400,
+// 0x1000, 0x4000, 0x8000 and hidden (0x10000).
+inline constexpr uint32_t kStatusInactiveSet = 0x1D680;
+inline constexpr uint32_t kStatusHidden = 0x10000;
+inline constexpr uint32_t kStatusOfficer = 0x80000000u;
+// The marks the action pre-step clears at the start of every actor step:
+// visibility decided, the two per-view marks; and one of the second word.
+inline constexpr uint32_t kStatusFrameMarks = 0x8 | 0x20000000 | 0x40000000;
+inline constexpr uint32_t kStatusSecondFrameMarks = 0x40000;
+inline constexpr uint32_t kStatusSecondEditData = 0x1000000;  // built from edit data
 
 class CActModuleStatusBase {
  public:
@@ -119,3 +129,9 @@ class CActModuleStatusBase {
   int32_t passLane = 0;   // job bucket 0..4 of the current parallel pass
   int32_t editSlot = -1;  // the spawn parameter: edit soldier record number
 };
+
+// True when any of `first` is set in the first flag word or any of
+// `second` in the second; one read of the whole set.
+inline bool TestStatusFlags(const CActModuleStatusBase* status, uint32_t first, uint32_t second) {
+  return (status->flags.load(std::memory_order_relaxed) & (uint64_t{first} | (uint64_t{second} << 32))) != 0;
+}

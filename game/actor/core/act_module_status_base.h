@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
+
 class CActDataBase;
 
 // The first flag word is the low half of the set, the second the high half.
@@ -101,7 +103,7 @@ class CActModuleStatusBase {
   virtual void AddRanbuGauge(float) {}                         // 77
   virtual void DrainRanbuGauge(float, bool) {}                 // 78
   virtual bool CheckRanbuStock() { return false; }             // 81
-  virtual void SetTargetPoint(const float*) {}                 // 91
+  virtual void SetTargetPoint(const hxgl::S_VECTOR4*) {}       // 91
   virtual bool UsesAffinity() { return false; }                // 102
   virtual int32_t GetCharaId() { return -1; }                  // 112
   virtual int32_t GetSide() { return -1; }                     // 113

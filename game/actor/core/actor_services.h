@@ -85,6 +85,16 @@ struct ActorServices {
   int32_t (*playerOfficer)(int32_t slot) = [](int32_t) -> int32_t { return -1; };
   int32_t (*playerEquipmentCode)(int32_t slot) = [](int32_t) -> int32_t { return 0; };
   float (*playerMoveSpeed)(int32_t slot) = [](int32_t) { return 0.0f; };
+  // Stores the battle time as the first engagement of the army of unit
+  // 0..149 when it is an army member off side 0 and its army has none yet.
+  void (*recordFirstEngagement)(int32_t unit) = [](int32_t) {};
+  // The game data's factors of the player officer's scaled stats D and C,
+  // which give the player's parameters A and B. Awaits the game data's
+  // battle constants; until then the stats count unscaled.
+  void (*playerStatScales)(double* scaleD, double* scaleC) = [](double* scaleD, double* scaleC) {
+    *scaleD = 1.0;
+    *scaleC = 1.0;
+  };
 
   // ---- sound (awaits the battle sound manager)
   // Plays unit voice 0..27 with its parameter.

@@ -87,8 +87,8 @@ class CActModuleStatusBase {
   virtual int32_t GetSpawnParam() { return editSlot; }         // 32
   virtual void StepPendingVoice(float) {}                      // 33
   // Slots of the unit status modules that the actor core calls, with the
-  // answers of a module that has none of their functions. The slots
-  // between them come with the status issue.
+  // answers of a module that has none of their functions; the unit status
+  // module (CActModuleStatusUnitCommon) declares the slots between them.
   virtual int32_t GetSpiritLevel() { return 0; }               // 50
   virtual void GetSpiritLevelTo(int32_t* out) { *out = 0; }    // 51
   virtual void SetSpiritLevel(int32_t) {}                      // 52

@@ -10,6 +10,7 @@
 #include "game/actor/status/act_module_status_unit_instances.h"
 #include "game/actor/status/unit_status_queries.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/edit_data_block.h"
 #include "tests/game/actor/status/unit_status_fixture.h"
 
 namespace {
@@ -268,6 +269,72 @@ TEST_F(UnitStatusTest, StepTimersHoldsAndSteps) {
   status.StepTimers(1.0f, false, false, false, false);
   EXPECT_EQ(status.holdTimeA, 0.0f);
   EXPECT_FALSE(status.IsHoldTimeBAtLeast(0.5f));
+}
+
+TEST_F(UnitStatusTest, CostumeByActorFlagsArmyAndEvents) {
+  services_->eventActorCostume = [](int32_t index, int32_t* costume) {
+    if (index != 300) return false;
+    *costume = 11;
+    return true;
+  };
+  BindUnit(12, 500);
+  World().units[12].armyCostume = 9;
+  Row(500)->officer = -1;  // no officer: the costume follows the army
+  struct Case {
+    const char* name;
+    int32_t index;
+    uint32_t systemFlags;
+    int8_t rowCostume;
+    int32_t costume;
+  } const cases[] = {
+      {"army", 12, 0, 7, 9},
+      {"row under flag 0x2", 12, 0x2, 7, 7},
+      {"row costume out of range", 12, 0x2, 20, -1},
+      {"row under flag 0x4", 12, 0x4, 3, 3},
+      {"no event entry under flag 0x8", 12, 0x8, 3, 9},
+      {"event actor", 300, 0, 3, 11},
+  };
+  for (const Case& c : cases) {
+    Row(500)->costume = c.rowCostume;
+    GetActorSystemGlobals().frameFlags = c.systemFlags;
+    CActModuleStatusUnitSoldier status;
+    status.index = c.index;
+    status.UpdateCostumeId();
+    EXPECT_EQ(status.GetCostumeId(), c.costume) << c.name;
+  }
+  // An officer shows its available costume.
+  GetActorSystemGlobals().frameFlags = 0;
+  Row(500)->officer = 5;
+  Row(500)->costume = 6;
+  CActModuleStatusUnitSoldier officer;
+  officer.index = 12;
+  officer.UpdateCostumeId();
+  EXPECT_EQ(officer.GetCostumeId(), 6);
+}
+
+// Edit soldiers come from files users exchange: their number and costume
+// byte are checked before use.
+TEST_F(UnitStatusTest, EditSoldierCostumeIsRangeChecked) {
+  ASSERT_TRUE(AllocateEditDataBlock());
+  EditDataBlock* block = GetEditDataBlock();
+  block->soldiers[3].bytes[6] = 5;   // byte 8: the costume
+  block->soldiers[4].bytes[6] = 200;
+  struct Case {
+    int32_t soldier;
+    int32_t costume;
+  } const cases[] = {{3, 5}, {4, -1}, {49, 0}, {50, -1}, {-1, -1}, {99, -1}};
+  for (const Case& c : cases) {
+    CActModuleStatusUnitSoldier status;
+    status.kind = 31;
+    status.costumeId = 6;
+    status.editSlot = c.soldier;
+    status.SetFlags(0, kStatusSecondEditData);
+    EXPECT_EQ(status.GetCostumeId(), c.costume) << c.soldier;
+    EXPECT_EQ(status.GetCostumeIdRaw(), 6);
+    status.SetFlags(kStatusOfficer, 0);  // officers show their own costume
+    EXPECT_EQ(status.GetCostumeId(), 6);
+  }
+  ReleaseEditDataBlock();
 }
 
 }  // namespace

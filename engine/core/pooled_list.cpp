@@ -1,22 +1,71 @@
 #include "engine/core/pooled_list.h"
 
+#include <cstring>
+
 void PooledList::Init(PooledListNode* nodeStorage, uint32_t* ringStorage,
                       uint32_t capacityIn) {
-  sentinel = PooledListNode{0, &sentinel, &sentinel};
   const bool usable = nodeStorage != nullptr && ringStorage != nullptr;
   nodes = usable ? nodeStorage : nullptr;
   capacity = usable ? capacityIn : 0;
-  count = 0;
   spare = 0;
-  cursor = nullptr;
   freeRing = PointerArray<uint32_t>{nullptr, 0, 0, 0, false};
-  if (!usable) return;
-  InitPointerArray(ringStorage, &freeRing, capacity);
-  for (uint32_t i = 0; i < capacity; ++i) {
-    nodes[i] = PooledListNode{0, nullptr, nullptr};
-    freeRing.buffer[i] = i;
+  if (usable) InitPointerArray(ringStorage, &freeRing, capacity);
+  ResetLinkedPool(this);
+}
+
+void ResetLinkedPool(PooledList* list) {
+  list->sentinel = PooledListNode{0, &list->sentinel, &list->sentinel};
+  list->count = 0;
+  list->cursor = nullptr;
+  for (uint32_t i = 0; i < list->capacity && list->nodes != nullptr; ++i) {
+    list->nodes[i] = PooledListNode{0, nullptr, nullptr};
   }
-  freeRing.size = capacity;
+  PointerArray<uint32_t>& ring = list->freeRing;
+  ring.size = 0;
+  ring.head = 0;
+  if (ring.buffer == nullptr) return;
+  memset(ring.buffer, 0, sizeof(uint32_t) * ring.capacity);
+  for (uint32_t i = 0; i < list->capacity && i < ring.capacity; ++i) ring.buffer[ring.size++] = i;
+}
+
+bool AllocZeroedVec4Array(uint32_t capacity, PooledList* list, void* buffer) {
+  void* owned = nullptr;
+  if (buffer == nullptr) {
+    owned = AllocPointerArrayStorage(capacity, kPooledListElementBytes);
+    if (owned == nullptr) return false;
+    buffer = owned;
+  }
+  FreeLinkedPool(list);
+  memset(buffer, 0, static_cast<size_t>(capacity) * kPooledListElementBytes);
+  auto* nodeStorage = static_cast<PooledListNode*>(buffer);
+  auto* ringStorage = reinterpret_cast<uint32_t*>(nodeStorage + capacity);
+  list->Init(nodeStorage, ringStorage, capacity);
+  list->ownedStorage = owned;
+  return true;
+}
+
+void FreeLinkedPool(PooledList* list) {
+  if (list->ownedStorage != nullptr) FreePointerArrayStorage(list->ownedStorage);
+  list->ownedStorage = nullptr;
+  list->Init(nullptr, nullptr, 0);
+}
+
+PooledList::Value PooledList::PopFront() {
+  if (count == 0 || nodes == nullptr) return 0;
+  PooledListNode* node = sentinel.next;
+  const Value value = node->value;
+  node->previous->next = node->next;
+  node->next->previous = node->previous;
+  if (cursor == node) cursor = node->next;
+  --count;
+  if (count == 0) cursor = nullptr;
+  const uint32_t index = static_cast<uint32_t>(node - nodes);
+  *node = PooledListNode{0, nullptr, nullptr};
+  if (freeRing.buffer != nullptr && freeRing.capacity != 0 && freeRing.size < freeRing.capacity) {
+    freeRing.buffer[(freeRing.head + freeRing.size) % freeRing.capacity] = index;
+    ++freeRing.size;
+  }
+  return value;
 }
 
 PooledListNode* PooledList::PushBack(Value value) {

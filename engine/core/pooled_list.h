@@ -36,8 +36,14 @@ class PooledList {
   // the ring, or when the ring hands out an index outside the pool.
   PooledListNode* PushBack(Value value);
 
+  // Unlinks the first node and returns its value; 0, with nothing changed,
+  // for an empty list. A cursor on that node moves to the next one (null
+  // once the list is empty); the node's index goes back to the free ring
+  // unless the ring is full.
+  Value PopFront();
+
   // Null for an empty list.
-  PooledListNode* Head() const { return count == 0 ? nullptr : sentinel.next; }
+  PooledListNode* Front() const { return count == 0 ? nullptr : sentinel.next; }
   PooledListNode* Tail() const { return count == 0 ? nullptr : sentinel.previous; }
   const PooledListNode* End() const { return &sentinel; }
 
@@ -49,4 +55,23 @@ class PooledList {
   // Free node indices, queued: size entries from head on, wrapping.
   PointerArray<uint32_t> freeRing{nullptr, 0, 0, 0, false};
   PooledListNode* cursor = nullptr;  // iteration position of the list's owner
+  void* ownedStorage = nullptr;      // program-heap block of AllocZeroedVec4Array
 };
+
+// Storage bytes of one element: its node and its free-ring entry.
+inline constexpr uint32_t kPooledListElementBytes = sizeof(PooledListNode) + sizeof(uint32_t);
+
+// Empties the list over the storage it has: nodes zeroed, no cursor, the
+// sentinel linked to itself, and the ring refilled with every node index
+// in order (0, 1, 2, ...), so the next pushes use the nodes from the front.
+void ResetLinkedPool(PooledList* list);
+
+// Sets a list of `capacity` elements up over `buffer` (capacity x
+// kPooledListElementBytes bytes: the nodes first, the ring after them), or
+// over a zeroed 16-byte aligned program-heap block when `buffer` is null,
+// which the list then owns. False, the list left as it was, when that
+// block cannot be had.
+bool AllocZeroedVec4Array(uint32_t capacity, PooledList* list, void* buffer);
+// Gives an owned block back to the program heap and leaves the list empty
+// with capacity 0; a caller's buffer is only let go of.
+void FreeLinkedPool(PooledList* list);

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
+
 class CActDataBase;
 
 // The first flag word is the low half of the set, the second the high half.
@@ -21,6 +23,16 @@ inline constexpr uint32_t kStatusDead = 0x100;
 inline constexpr uint32_t kStatusDeletionSet = 0xD484;    // locked queueing
 inline constexpr uint32_t kStatusUnlockedDeletionSet = 0xD480;
 inline constexpr uint32_t kStatusSecondQueued = 0x8;      // unlocked queueing mark
+// Out of play while its resources cannot be had: 0x80, 0x200, 0x400,
+// 0x1000, 0x4000, 0x8000 and hidden (0x10000).
+inline constexpr uint32_t kStatusInactiveSet = 0x1D680;
+inline constexpr uint32_t kStatusHidden = 0x10000;
+inline constexpr uint32_t kStatusOfficer = 0x80000000u;
+// The marks the action pre-step clears at the start of every actor step:
+// visibility decided, the two per-view marks; and one of the second word.
+inline constexpr uint32_t kStatusFrameMarks = 0x8 | 0x20000000 | 0x40000000;
+inline constexpr uint32_t kStatusSecondFrameMarks = 0x40000;
+inline constexpr uint32_t kStatusSecondEditData = 0x1000000;  // built from edit data
 
 class CActModuleStatusBase {
  public:
@@ -75,8 +87,8 @@ class CActModuleStatusBase {
   virtual int32_t GetSpawnParam() { return editSlot; }         // 32
   virtual void StepPendingVoice(float) {}                      // 33
   // Slots of the unit status modules that the actor core calls, with the
-  // answers of a module that has none of their functions. The slots
-  // between them come with the status issue.
+  // answers of a module that has none of their functions; the unit status
+  // module (CActModuleStatusUnitCommon) declares the slots between them.
   virtual int32_t GetSpiritLevel() { return 0; }               // 50
   virtual void GetSpiritLevelTo(int32_t* out) { *out = 0; }    // 51
   virtual void SetSpiritLevel(int32_t) {}                      // 52
@@ -91,7 +103,7 @@ class CActModuleStatusBase {
   virtual void AddRanbuGauge(float) {}                         // 77
   virtual void DrainRanbuGauge(float, bool) {}                 // 78
   virtual bool CheckRanbuStock() { return false; }             // 81
-  virtual void SetTargetPoint(const float*) {}                 // 91
+  virtual void SetTargetPoint(const hxgl::S_VECTOR4*) {}       // 91
   virtual bool UsesAffinity() { return false; }                // 102
   virtual int32_t GetCharaId() { return -1; }                  // 112
   virtual int32_t GetSide() { return -1; }                     // 113
@@ -119,3 +131,9 @@ class CActModuleStatusBase {
   int32_t passLane = 0;   // job bucket 0..4 of the current parallel pass
   int32_t editSlot = -1;  // the spawn parameter: edit soldier record number
 };
+
+// True when any of `first` is set in the first flag word or any of
+// `second` in the second; one read of the whole set.
+inline bool TestStatusFlags(const CActModuleStatusBase* status, uint32_t first, uint32_t second) {
+  return (status->flags.load(std::memory_order_relaxed) & (uint64_t{first} | (uint64_t{second} << 32))) != 0;
+}

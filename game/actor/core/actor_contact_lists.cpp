@@ -93,3 +93,14 @@ void QueueDamagePair(DamageRecord* record, int32_t attacker, int32_t victim) {
   record->pairs[record->pairCount][1] = static_cast<int16_t>(victim);
   ++record->pairCount;
 }
+
+bool GetReactionEntry(const DamageRecord* record, int32_t victim, float* parameterA, float* parameterB,
+                      float* angle, float* scale) {
+  if (victim < 0 || victim >= kDamageVictimCount) return false;
+  const hxgl::S_VECTOR4& entry = record->reactions[victim];
+  *parameterA = entry.x;
+  *parameterB = entry.y;
+  *angle = entry.z;
+  *scale = entry.w;
+  return true;
+}

@@ -58,3 +58,7 @@ void OrObjectIgnoreRow(ActorContactLists* lists, int32_t object, const uint32_t*
 // attacker. Each pair once a frame; the bit stays set when the list is full.
 void AddDamagePair(DamageRecord* record, int32_t x, int32_t y);
 void QueueDamagePair(DamageRecord* record, int32_t attacker, int32_t victim);
+// Copies victim 0..149's reaction entry (parameter A, parameter B, angle,
+// scale); false, with nothing written, for another victim.
+bool GetReactionEntry(const DamageRecord* record, int32_t victim, float* parameterA, float* parameterB,
+                      float* angle, float* scale);

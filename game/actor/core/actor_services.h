@@ -33,6 +33,22 @@ struct ActorUnitRecord {
   int32_t armyEditNumber = -1;  // the unit's army's edit soldier number; negative: none
 };
 
+// What the battle data holds for unit 0..149 as the status modules read it;
+// the defaults are the answers for an index without a unit.
+struct ActorUnitStatusRecord {
+  int32_t side = 2;           // 0 or 1
+  int32_t sideCode = 3;       // the code word of the side's record
+  float speedFactor = 1.0f;   // the side record's speed factor
+  int32_t lookCode = 0;       // the look code of the unit's army
+  uint32_t flags = 0;         // the unit's flag byte (0x4, 0x10, 0x20, ...)
+  int32_t sizeClass = 4;      // 8 when the unit's army has army flag 0x200000
+  int32_t armyCostume = -1;   // the costume code of the unit's army
+  float paramA = 0.0f;        // the unit's two combat parameters
+  float paramB = 0.0f;
+  float strength = 0.0f;      // life, shared with the battle simulation
+  float maxStrength = 0.0f;
+};
+
 struct ActorServices {
   // ---- kinds (awaits the actor kinds)
   // Bytes of the actor class of a kind code 0..130; 0 for a kind that
@@ -52,7 +68,44 @@ struct ActorServices {
   // The officers of the battle's lead officer table (three, -1 for none).
   void (*leadOfficers)(int32_t out[3]) = [](int32_t out[3]) { out[0] = out[1] = out[2] = -1; };
 
+  // ---- unit status (awaits the battle data)
+  // Unit 0..149's status record; false (out untouched) for no such unit.
+  bool (*unitStatusRecord)(int32_t unit, ActorUnitStatusRecord* out) = [](int32_t, ActorUnitStatusRecord*) {
+    return false;
+  };
+  // Adds to the unit's strength, clamped to its maximum and with values
+  // below 1 turned into 0; the new strength (0 for no such unit).
+  float (*addUnitStrength)(int32_t unit, float amount) = [](int32_t, float) { return 0.0f; };
+  void (*setUnitStrength)(int32_t unit, float value) = [](int32_t, float) {};
+  // The unit's battle-state bits (0x1 .. 0x200); 0 for no such unit.
+  uint64_t (*unitBattleStateBits)(int32_t unit) = [](int32_t) -> uint64_t { return 0; };
+  // The officer the battle request places for player slot 0 or 1 (-1 for
+  // none), the code byte of the player's equipment record (0 without one)
+  // and the player's move speed in tenths (0 without a player).
+  int32_t (*playerOfficer)(int32_t slot) = [](int32_t) -> int32_t { return -1; };
+  int32_t (*playerEquipmentCode)(int32_t slot) = [](int32_t) -> int32_t { return 0; };
+  float (*playerMoveSpeed)(int32_t slot) = [](int32_t) { return 0.0f; };
+  // Stores the battle time as the first engagement of the army of unit
+  // 0..149 when it is an army member off side 0 and its army has none yet.
+  void (*recordFirstEngagement)(int32_t unit) = [](int32_t) {};
+  // The game data's factors of the player officer's scaled stats D and C,
+  // which give the player's parameters A and B. Awaits the game data's
+  // battle constants; until then the stats count unscaled.
+  void (*playerStatScales)(double* scaleD, double* scaleC) = [](double* scaleD, double* scaleC) {
+    *scaleD = 1.0;
+    *scaleC = 1.0;
+  };
+
+  // ---- sound (awaits the battle sound manager)
+  // Plays unit voice 0..27 with its parameter.
+  void (*playUnitVoice)(int32_t voice, int32_t parameter, int32_t mode) = [](int32_t, int32_t, int32_t) {};
+
   // ---- events (awaits the event scenes)
+  // The code word (the entry's fifth word) of event actor 300..449; 0
+  // without an entry.
+  int32_t (*eventActorCode)(int32_t index) = [](int32_t) -> int32_t { return 0; };
+  // The costume event actor 300..449 is shown in; false without an entry.
+  bool (*eventActorCostume)(int32_t index, int32_t* costume) = [](int32_t, int32_t*) { return false; };
   // The character the current event scene binds to actor index 300..449
   // and the entry's talk word; -1 without a scene or binding.
   int32_t (*eventActorCharacter)(int32_t index, int32_t* talkWord) = [](int32_t, int32_t* talkWord) {
@@ -144,6 +197,11 @@ struct ActorServices {
   bool (*isInsideStageArea)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return false; };
   float (*terrainHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
   float (*collisionHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
+  // The current stage's id is 110..139 (stages without a battle grid).
+  bool (*isCurStageId110To139)() = [] { return false; };
+  // The battle grid's influence value at a point (w = 1). Awaits the
+  // battle simulation; 0 without a grid.
+  int32_t (*gridCellInfluence)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) -> int32_t { return 0; };
   // Releases a stage id registered with the current stage environment (or
   // the default one). Awaits the stage.
   void (*releaseStageEnvId)(int32_t id) = [](int32_t) {};

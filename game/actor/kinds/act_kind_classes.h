@@ -137,7 +137,7 @@
 #include "game/actor/status/act_module_status_item.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "game/actor/status/act_module_status_parts_unit_zako_summon.h"
-#include "game/actor/status/act_module_status_unit_tmpl.h"
+#include "game/actor/status/act_module_status_unit_instances.h"
 #include "game/actor/status/act_module_status_vehicle.h"
 #include "game/actor/status/act_module_status_vehicle_summon.h"
 #include "game/actor/status/act_module_status_weapon_tmpl.h"
@@ -306,171 +306,6 @@ using StatusFadeSF1 =
     CActModuleStatusFadeTmpl<CActFuncStatusModel>;
 using StatusFadeSF2 =
     CActModuleStatusFadeTmpl<CActFuncStatusPartsModel>;
-using StatusUnitSU1 =
-    CActModuleStatusUnitTmpl<CActFuncStatusParamPlayer,
-                             CActFuncStatusModel,
-                             CActFuncStatusSpiritBase,
-                             CActFuncStatusRush,
-                             CActFuncStatusCounter,
-                             CActFuncStatusSukumiWeapon,
-                             CActFuncStatusWeaponMulti,
-                             CActFuncStatusAwake,
-                             CActFuncStatusRanbuGauge,
-                             CActFuncStatusStratagem,
-                             CActFuncStatusCombo,
-                             CActFuncStatusHitTarget,
-                             CActFuncStatusFightBase,
-                             CActFuncStatusTalkBase>;
-using StatusUnitSU2 =
-    CActModuleStatusUnitTmpl<CActFuncStatusParamPlayer,
-                             CActFuncStatusPartsModel,
-                             CActFuncStatusSpiritBase,
-                             CActFuncStatusRush,
-                             CActFuncStatusCounter,
-                             CActFuncStatusSukumiWeapon,
-                             CActFuncStatusWeaponMulti,
-                             CActFuncStatusAwake,
-                             CActFuncStatusRanbuGauge,
-                             CActFuncStatusStratagem,
-                             CActFuncStatusCombo,
-                             CActFuncStatusHitTarget,
-                             CActFuncStatusFightBase,
-                             CActFuncStatusTalkBase>;
-using StatusUnitSU3 =
-    CActModuleStatusUnitTmpl<CActFuncStatusParam,
-                             CActFuncStatusPartsModel,
-                             CActFuncStatusSpirit,
-                             CActFuncStatusRushBase,
-                             CActFuncStatusCounterBase,
-                             CActFuncStatusSukumiSelf,
-                             CActFuncStatusWeapon,
-                             CActFuncStatusAwakeBase,
-                             CActFuncStatusRanbuAlways,
-                             CActFuncStatusStratagemBase,
-                             CActFuncStatusComboBase,
-                             CActFuncStatusAttackTargetPoint,
-                             CActFuncStatusFight,
-                             CActFuncStatusTalkBase>;
-using StatusUnitSU4 =
-    CActModuleStatusUnitTmpl<CActFuncStatusParam,
-                             CActFuncStatusModel,
-                             CActFuncStatusSpirit,
-                             CActFuncStatusRushBase,
-                             CActFuncStatusCounterBase,
-                             CActFuncStatusSukumiSelf,
-                             CActFuncStatusWeapon,
-                             CActFuncStatusAwakeBase,
-                             CActFuncStatusRanbuAlways,
-                             CActFuncStatusStratagemBase,
-                             CActFuncStatusComboBase,
-                             CActFuncStatusAttackTargetPoint,
-                             CActFuncStatusFight,
-                             CActFuncStatusTalkBase>;
-using StatusUnitSU5 =
-    CActModuleStatusUnitTmpl<CActFuncStatusParam,
-                             CActFuncStatusPartsModel,
-                             CActFuncStatusSpiritBase,
-                             CActFuncStatusRushBase,
-                             CActFuncStatusCounterBase,
-                             CActFuncStatusSukumiBase,
-                             CActFuncStatusWeapon,
-                             CActFuncStatusAwakeBase,
-                             CActFuncStatusRanbuBase,
-                             CActFuncStatusStratagemBase,
-                             CActFuncStatusComboBase,
-                             CActFuncStatusAttackTargetPoint,
-                             CActFuncStatusFightBase,
-                             CActFuncStatusTalkBase>;
-using StatusUnitSU6 =
-    CActModuleStatusUnitTmpl<CActFuncStatusParam,
-                             CActFuncStatusPartsModel,
-                             CActFuncStatusSpiritBase,
-                             CActFuncStatusRushBase,
-                             CActFuncStatusCounterBase,
-                             CActFuncStatusSukumiBase,
-                             CActFuncStatusWeaponMultiZako,
-                             CActFuncStatusAwakeBase,
-                             CActFuncStatusRanbuBase,
-                             CActFuncStatusStratagemBase,
-                             CActFuncStatusComboBase,
-                             CActFuncStatusAttackTargetPoint,
-                             CActFuncStatusFightBase,
-                             CActFuncStatusTalkBase>;
-using StatusUnitSU7 =
-    CActModuleStatusUnitTmpl<CActFuncStatusParam,
-                             CActFuncStatusModel,
-                             CActFuncStatusSpiritBase,
-                             CActFuncStatusRushBase,
-                             CActFuncStatusCounterBase,
-                             CActFuncStatusSukumiBase,
-                             CActFuncStatusWeapon,
-                             CActFuncStatusAwakeBase,
-                             CActFuncStatusRanbuBase,
-                             CActFuncStatusStratagemBase,
-                             CActFuncStatusComboBase,
-                             CActFuncStatusAttackTargetPoint,
-                             CActFuncStatusFightBase,
-                             CActFuncStatusTalkBase>;
-using StatusUnitSU8 =
-    CActModuleStatusUnitTmpl<CActFuncStatusParam,
-                             CActFuncStatusModel,
-                             CActFuncStatusSpiritBase,
-                             CActFuncStatusRushBase,
-                             CActFuncStatusCounterBase,
-                             CActFuncStatusSukumiBase,
-                             CActFuncStatusWeaponMultiZako,
-                             CActFuncStatusAwakeBase,
-                             CActFuncStatusRanbuBase,
-                             CActFuncStatusStratagemBase,
-                             CActFuncStatusComboBase,
-                             CActFuncStatusAttackTargetPoint,
-                             CActFuncStatusFightBase,
-                             CActFuncStatusTalkBase>;
-using StatusUnitSU9 =
-    CActModuleStatusUnitTmpl<CActFuncStatusParamBase,
-                             CActFuncStatusModel,
-                             CActFuncStatusSpiritBase,
-                             CActFuncStatusRushBase,
-                             CActFuncStatusCounterBase,
-                             CActFuncStatusSukumiBase,
-                             CActFuncStatusWeaponBase,
-                             CActFuncStatusAwakeBase,
-                             CActFuncStatusRanbuBase,
-                             CActFuncStatusStratagemBase,
-                             CActFuncStatusComboBase,
-                             CActFuncStatusHitTargetBase,
-                             CActFuncStatusFightBase,
-                             CActFuncStatusTalkBase>;
-using StatusUnitSU10 =
-    CActModuleStatusUnitTmpl<CActFuncStatusParamBase,
-                             CActFuncStatusPartsModel,
-                             CActFuncStatusSpiritBase,
-                             CActFuncStatusRushBase,
-                             CActFuncStatusCounterBase,
-                             CActFuncStatusSukumiBase,
-                             CActFuncStatusWeaponBase,
-                             CActFuncStatusAwakeBase,
-                             CActFuncStatusRanbuBase,
-                             CActFuncStatusStratagemBase,
-                             CActFuncStatusComboBase,
-                             CActFuncStatusHitTargetBase,
-                             CActFuncStatusFightBase,
-                             CActFuncStatusTalk>;
-using StatusUnitSU11 =
-    CActModuleStatusUnitTmpl<CActFuncStatusParamBase,
-                             CActFuncStatusModel,
-                             CActFuncStatusSpiritBase,
-                             CActFuncStatusRushBase,
-                             CActFuncStatusCounterBase,
-                             CActFuncStatusSukumiBase,
-                             CActFuncStatusWeapon,
-                             CActFuncStatusAwakeBase,
-                             CActFuncStatusRanbuBase,
-                             CActFuncStatusStratagemBase,
-                             CActFuncStatusComboBase,
-                             CActFuncStatusHitTargetBase,
-                             CActFuncStatusFightBase,
-                             CActFuncStatusTalk>;
 using StatusWeaponSW1 =
     CActModuleStatusWeaponTmpl<CActFuncStatusWpnModel>;
 using StatusWeaponSW2 =
@@ -486,7 +321,7 @@ using ActDataKind0 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU1>;
+    CActModuleStatusUnitPlayer>;
 using ActDataKind1 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -496,7 +331,7 @@ using ActDataKind1 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU1>;
+    CActModuleStatusUnitPlayer>;
 using ActDataKind2 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -506,7 +341,7 @@ using ActDataKind2 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU1>;
+    CActModuleStatusUnitPlayer>;
 using ActDataKind3 = CActDataTmpl<
     CActModuleActionTutorial,
     CActModuleCollisionPBPrim,
@@ -516,7 +351,7 @@ using ActDataKind3 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU1>;
+    CActModuleStatusUnitPlayer>;
 using ActDataKind4 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -526,7 +361,7 @@ using ActDataKind4 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU1>;
+    CActModuleStatusUnitPlayer>;
 using ActDataKind5 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -536,7 +371,7 @@ using ActDataKind5 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU1>;
+    CActModuleStatusUnitPlayer>;
 using ActDataKind6 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -546,7 +381,7 @@ using ActDataKind6 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU1>;
+    CActModuleStatusUnitPlayer>;
 using ActDataKind7 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -556,7 +391,7 @@ using ActDataKind7 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU1>;
+    CActModuleStatusUnitPlayer>;
 using ActDataKind8 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -566,7 +401,7 @@ using ActDataKind8 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU1>;
+    CActModuleStatusUnitPlayer>;
 using ActDataKind9 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -576,7 +411,7 @@ using ActDataKind9 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU2>;
+    CActModuleStatusUnitPartsPlayer>;
 using ActDataKind10 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -586,7 +421,7 @@ using ActDataKind10 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU2>;
+    CActModuleStatusUnitPartsPlayer>;
 using ActDataKind11 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -596,7 +431,7 @@ using ActDataKind11 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU2>;
+    CActModuleStatusUnitPartsPlayer>;
 using ActDataKind12 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -606,7 +441,7 @@ using ActDataKind12 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU2>;
+    CActModuleStatusUnitPartsPlayer>;
 using ActDataKind13 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -616,7 +451,7 @@ using ActDataKind13 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU2>;
+    CActModuleStatusUnitPartsPlayer>;
 using ActDataKind14 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -626,7 +461,7 @@ using ActDataKind14 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU2>;
+    CActModuleStatusUnitPartsPlayer>;
 using ActDataKind15 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -636,7 +471,7 @@ using ActDataKind15 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU2>;
+    CActModuleStatusUnitPartsPlayer>;
 using ActDataKind16 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -646,7 +481,7 @@ using ActDataKind16 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorPc,
-    StatusUnitSU2>;
+    CActModuleStatusUnitPartsPlayer>;
 using ActDataKind17 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -656,7 +491,7 @@ using ActDataKind17 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorNpc,
-    StatusUnitSU3>;
+    CActModuleStatusUnitPartsOfficer>;
 using ActDataKind18 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -666,7 +501,7 @@ using ActDataKind18 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorNpc,
-    StatusUnitSU4>;
+    CActModuleStatusUnitOfficer>;
 using ActDataKind19 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -676,7 +511,7 @@ using ActDataKind19 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorNpc,
-    StatusUnitSU3>;
+    CActModuleStatusUnitPartsOfficer>;
 using ActDataKind20 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -686,7 +521,7 @@ using ActDataKind20 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorNpc,
-    StatusUnitSU4>;
+    CActModuleStatusUnitOfficer>;
 using ActDataKind21 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -696,7 +531,7 @@ using ActDataKind21 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorNpc,
-    StatusUnitSU5>;
+    CActModuleStatusUnitPartsSoldier>;
 using ActDataKind22 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -706,7 +541,7 @@ using ActDataKind22 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorNpc,
-    StatusUnitSU6>;
+    CActModuleStatusUnitPartsSoldierTwoForms>;
 using ActDataKind23 = CActDataTmpl<
     CActModuleActionMotNodeUnMoved,
     CActModuleCollisionBase,
@@ -716,7 +551,7 @@ using ActDataKind23 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectBase,
     CActModuleBehaviorBase,
-    StatusUnitSU5>;
+    CActModuleStatusUnitPartsSoldier>;
 using ActDataKind24 = CActDataTmpl<
     CActModuleActionMotNodeUnMoved,
     CActModuleCollisionBase,
@@ -726,7 +561,7 @@ using ActDataKind24 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectBase,
     CActModuleBehaviorBase,
-    StatusUnitSU6>;
+    CActModuleStatusUnitPartsSoldierTwoForms>;
 using ActDataKind25 = CActDataTmpl<
     CActModuleActionMotNodeOnlyMove,
     CActModuleCollisionPBPrim,
@@ -736,7 +571,7 @@ using ActDataKind25 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionCol>,
     CActModuleEffectBase,
     CActModuleBehaviorBase,
-    StatusUnitSU5>;
+    CActModuleStatusUnitPartsSoldier>;
 using ActDataKind26 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -746,7 +581,7 @@ using ActDataKind26 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorNpc,
-    StatusUnitSU7>;
+    CActModuleStatusUnitSoldier>;
 using ActDataKind27 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -756,7 +591,7 @@ using ActDataKind27 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorNpc,
-    StatusUnitSU8>;
+    CActModuleStatusUnitSoldierTwoForms>;
 using ActDataKind28 = CActDataTmpl<
     CActModuleActionMotNodeUnMoved,
     CActModuleCollisionBase,
@@ -766,7 +601,7 @@ using ActDataKind28 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectBase,
     CActModuleBehaviorBase,
-    StatusUnitSU7>;
+    CActModuleStatusUnitSoldier>;
 using ActDataKind29 = CActDataTmpl<
     CActModuleActionMotNodeUnMoved,
     CActModuleCollisionBase,
@@ -776,7 +611,7 @@ using ActDataKind29 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectBase,
     CActModuleBehaviorBase,
-    StatusUnitSU8>;
+    CActModuleStatusUnitSoldierTwoForms>;
 using ActDataKind30 = CActDataTmpl<
     CActModuleActionMotNodeOnlyMove,
     CActModuleCollisionPBPrim,
@@ -786,7 +621,7 @@ using ActDataKind30 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionCol>,
     CActModuleEffectBase,
     CActModuleBehaviorBase,
-    StatusUnitSU7>;
+    CActModuleStatusUnitSoldier>;
 using ActDataKind31 = CActDataTmpl<
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,
@@ -796,7 +631,7 @@ using ActDataKind31 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHuman,
     CActModuleBehaviorNpc,
-    StatusUnitSU4>;
+    CActModuleStatusUnitOfficer>;
 using ActDataKind32 = CActDataTmpl<
     CActModuleActionMotNodeTalk,
     CActModuleCollisionPBPrim,
@@ -806,7 +641,7 @@ using ActDataKind32 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHumanTalk,
     CActModuleBehaviorBase,
-    StatusUnitSU9>;
+    CActModuleStatusUnitPadTalker>;
 using ActDataKind33 = CActDataTmpl<
     CActModuleActionMotNodeTalk,
     CActModuleCollisionPBPrim,
@@ -816,7 +651,7 @@ using ActDataKind33 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHumanTalk,
     CActModuleBehaviorBase,
-    StatusUnitSU9>;
+    CActModuleStatusUnitPadTalker>;
 using ActDataKind34 = CActDataTmpl<
     CActModuleActionMotNodeTalk,
     CActModuleCollisionPBPrim,
@@ -826,7 +661,7 @@ using ActDataKind34 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHumanTalk,
     CActModuleBehaviorBase,
-    StatusUnitSU9>;
+    CActModuleStatusUnitPadTalker>;
 using ActDataKind35 = CActDataTmpl<
     CActModuleActionMotNodeTalk,
     CActModuleCollisionPBPrim,
@@ -836,7 +671,7 @@ using ActDataKind35 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHumanTalk,
     CActModuleBehaviorBase,
-    StatusUnitSU10>;
+    CActModuleStatusUnitPartsTalker>;
 using ActDataKind36 = CActDataTmpl<
     CActModuleActionMotNodeTalk,
     CActModuleCollisionPBPrim,
@@ -846,7 +681,7 @@ using ActDataKind36 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHumanTalk,
     CActModuleBehaviorBase,
-    StatusUnitSU11>;
+    CActModuleStatusUnitTalker>;
 using ActDataKind37 = CActDataTmpl<
     CActModuleActionMotNodeTalk,
     CActModuleCollisionPBPrim,
@@ -856,7 +691,7 @@ using ActDataKind37 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHumanTalk,
     CActModuleBehaviorBase,
-    StatusUnitSU10>;
+    CActModuleStatusUnitPartsTalker>;
 using ActDataKind38 = CActDataTmpl<
     CActModuleActionMotNodeTalk,
     CActModuleCollisionPBPrim,
@@ -866,7 +701,7 @@ using ActDataKind38 = CActDataTmpl<
     CActModulePositionHeightTmpl<CActModulePositionMCol>,
     CActModuleEffectHumanTalk,
     CActModuleBehaviorBase,
-    StatusUnitSU11>;
+    CActModuleStatusUnitTalker>;
 using ActDataKind39 = CActDataTmpl<
     CActModuleActionMotNodeGallery,
     CActModuleCollisionBase,
@@ -876,7 +711,7 @@ using ActDataKind39 = CActDataTmpl<
     CActModulePositionBase,
     CActModuleEffectBase,
     CActModuleBehaviorBase,
-    StatusUnitSU4>;
+    CActModuleStatusUnitOfficer>;
 using ActDataKind40 = CActDataTmpl<
     CActModuleActionMotNodeGallery,
     CActModuleCollisionBase,
@@ -886,7 +721,7 @@ using ActDataKind40 = CActDataTmpl<
     CActModulePositionBase,
     CActModuleEffectBase,
     CActModuleBehaviorBase,
-    StatusUnitSU3>;
+    CActModuleStatusUnitPartsOfficer>;
 using ActDataKind41 = CActDataTmpl<
     CActModuleActionMotNodeGallery,
     CActModuleCollisionBase,
@@ -896,7 +731,7 @@ using ActDataKind41 = CActDataTmpl<
     CActModulePositionBase,
     CActModuleEffectBase,
     CActModuleBehaviorBase,
-    StatusUnitSU3>;
+    CActModuleStatusUnitPartsOfficer>;
 using ActDataKind42 = CActDataTmpl<
     CActModuleActionMotNodeGallery,
     CActModuleCollisionBase,
@@ -906,7 +741,7 @@ using ActDataKind42 = CActDataTmpl<
     CActModulePositionBase,
     CActModuleEffectBase,
     CActModuleBehaviorBase,
-    StatusUnitSU4>;
+    CActModuleStatusUnitOfficer>;
 using ActDataKind43 = CActDataTmpl<  // kinds 43 and 44
     CActModuleActionMotNode,
     CActModuleCollisionPBPrim,

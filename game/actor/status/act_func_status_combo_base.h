@@ -1,8 +1,15 @@
 #pragma once
-// CActFuncStatusComboBase: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusComboBase: no combo count.
+
+#include <cstdint>
 
 class CActFuncStatusComboBase {
  public:
-  CActFuncStatusComboBase() = default;
+  virtual ~CActFuncStatusComboBase() = default;
+  virtual void Reset() {}
+  virtual void AddHit(bool) {}
+  virtual bool IsReached(int32_t, bool) { return false; }
+  virtual bool IsZero() { return false; }
+  virtual void Step(float) {}
+  virtual bool IsEnabled() { return false; }
 };

@@ -1,8 +1,16 @@
 #pragma once
-// CActFuncStatusCounterBase: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusCounterBase: the counter function of a unit without
+// counters: no partners. `which`: false partner A, true partner B.
+
+class CActDataBase;
 
 class CActFuncStatusCounterBase {
  public:
-  CActFuncStatusCounterBase() = default;
+  virtual ~CActFuncStatusCounterBase() = default;
+  virtual void Reset() {}
+  virtual void SetPartner(CActDataBase*, bool) {}
+  virtual CActDataBase* GetPartner(bool) { return nullptr; }
+  virtual void ClearPartner(bool) {}
+  virtual bool IsEnabled() { return false; }
+  virtual bool HasPartner(bool which) { return GetPartner(which) != nullptr; }
 };

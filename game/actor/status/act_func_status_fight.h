@@ -1,8 +1,13 @@
 #pragma once
-// CActFuncStatusFight: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusFight: a computer officer's first engagement, recorded in
+// the battle data once per spawn.
 
-class CActFuncStatusFight {
+#include "game/actor/status/act_func_status_fight_base.h"
+
+class CActFuncStatusFight : public CActFuncStatusFightBase {
  public:
-  CActFuncStatusFight() = default;
+  void Reset() override { marked = 0; }
+  void Mark(int32_t index, int32_t chara) override;
+
+  uint8_t marked = 0;
 };

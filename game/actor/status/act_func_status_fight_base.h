@@ -1,8 +1,11 @@
 #pragma once
-// CActFuncStatusFightBase: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusFightBase: no first-engagement mark.
+
+#include <cstdint>
 
 class CActFuncStatusFightBase {
  public:
-  CActFuncStatusFightBase() = default;
+  virtual ~CActFuncStatusFightBase() = default;
+  virtual void Reset() {}
+  virtual void Mark(int32_t, int32_t) {}
 };

@@ -1,8 +1,16 @@
 #pragma once
-// CActFuncStatusModel: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusModel: one model id (-1: none); no parts.
 
-class CActFuncStatusModel {
+#include "game/actor/status/act_func_status_model_base.h"
+
+class CActFuncStatusModel : public CActFuncStatusModelBase {
  public:
-  CActFuncStatusModel() = default;
+  void Reset() override { modelId = -1; }
+  void SetPartId(int32_t, int32_t) override {}
+  void SetId(int32_t id) override { modelId = id; }
+  int32_t GetPartId(int32_t) override { return -1; }
+  int32_t GetId() override { return modelId; }
+  int32_t GetPartVariant(int32_t) override { return -1; }
+
+  int32_t modelId = -1;
 };

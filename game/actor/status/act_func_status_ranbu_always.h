@@ -1,8 +1,12 @@
 #pragma once
-// CActFuncStatusRanbuAlways: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusRanbuAlways: the ranbu of a computer officer, always
+// usable, without a gauge.
 
-class CActFuncStatusRanbuAlways {
+#include "game/actor/status/act_func_status_ranbu_base.h"
+
+class CActFuncStatusRanbuAlways : public CActFuncStatusRanbuBase {
  public:
-  CActFuncStatusRanbuAlways() = default;
+  bool CheckStock(bool) override { return true; }
+  bool IsEnabled() override { return true; }
+  bool HasGauge() override { return false; }
 };

@@ -1,8 +1,12 @@
 #pragma once
-// CActFuncStatusRanbuGauge: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusRanbuGauge: the ranbu of a player character, with the
+// stock gauge of the player's record (operated with the weapons-and-gauges
+// work; until then the gauge reads empty).
 
-class CActFuncStatusRanbuGauge {
+#include "game/actor/status/act_func_status_ranbu_always.h"
+
+class CActFuncStatusRanbuGauge : public CActFuncStatusRanbuAlways {
  public:
-  CActFuncStatusRanbuGauge() = default;
+  bool CheckStock(bool) override { return !IsEmpty(); }
+  bool HasGauge() override { return true; }
 };

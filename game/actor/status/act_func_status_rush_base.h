@@ -1,8 +1,19 @@
 #pragma once
-// CActFuncStatusRushBase: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusRushBase: the rush function of a unit without rush: no
+// timer, no target.
+
+class CActDataBase;
 
 class CActFuncStatusRushBase {
  public:
-  CActFuncStatusRushBase() = default;
+  virtual ~CActFuncStatusRushBase() = default;
+  virtual void Reset() {}
+  virtual void StartTimer(float) {}
+  virtual bool StepTimer(float) { return false; }
+  virtual bool IsTimerActive() { return false; }
+  virtual void SetTarget(CActDataBase*) {}
+  virtual CActDataBase* GetTarget() { return nullptr; }
+  virtual void ClearTarget() {}
+  virtual bool IsEnabled() { return false; }
+  virtual bool IsSpare() { return false; }
 };

@@ -1,8 +1,10 @@
 #pragma once
-// CActFuncStatusStratagem: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusStratagem: the stratagem gauge of a player character (its
+// stock gauge is operated with the weapons-and-gauges work).
 
-class CActFuncStatusStratagem {
+#include "game/actor/status/act_func_status_stratagem_base.h"
+
+class CActFuncStatusStratagem : public CActFuncStatusStratagemBase {
  public:
-  CActFuncStatusStratagem() = default;
+  bool IsEnabled() override { return true; }
 };

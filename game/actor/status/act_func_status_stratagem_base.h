@@ -1,8 +1,10 @@
 #pragma once
-// CActFuncStatusStratagemBase: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusStratagemBase: no stratagem gauge.
 
 class CActFuncStatusStratagemBase {
  public:
-  CActFuncStatusStratagemBase() = default;
+  virtual ~CActFuncStatusStratagemBase() = default;
+  virtual void Reset() {}
+  virtual bool Add(float) { return false; }
+  virtual bool IsEnabled() { return false; }
 };

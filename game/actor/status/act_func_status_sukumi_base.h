@@ -1,8 +1,15 @@
 #pragma once
-// CActFuncStatusSukumiBase: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusSukumiBase: the weapon-affinity function of a unit outside
+// the affinity: no type (-1). Arguments: player slot, actor index,
+// character id, side.
+
+#include <cstdint>
 
 class CActFuncStatusSukumiBase {
  public:
-  CActFuncStatusSukumiBase() = default;
+  virtual ~CActFuncStatusSukumiBase() = default;
+  virtual void Reset() {}
+  virtual void UpdateAffinity(int32_t, int32_t) {}
+  virtual int32_t GetAffinityType(int32_t, int32_t) { return -1; }
+  virtual bool IsEnabled(int32_t) { return false; }
 };

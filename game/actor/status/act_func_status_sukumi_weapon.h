@@ -1,8 +1,11 @@
 #pragma once
-// CActFuncStatusSukumiWeapon: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusSukumiWeapon: the affinity of a player character, from the
+// flags of its current weapon (read with the weapons-and-gauges work;
+// until then the type is unknown, -1).
 
-class CActFuncStatusSukumiWeapon {
+#include "game/actor/status/act_func_status_sukumi_self.h"
+
+class CActFuncStatusSukumiWeapon : public CActFuncStatusSukumiSelf {
  public:
-  CActFuncStatusSukumiWeapon() = default;
+  bool IsEnabled(int32_t) override { return true; }
 };

@@ -1,8 +1,11 @@
 #pragma once
-// CActFuncStatusTalk: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusTalk: a talking unit: state and code 0, no turning range.
 
-class CActFuncStatusTalk {
+#include "game/actor/status/act_func_status_talk_base.h"
+
+class CActFuncStatusTalk : public CActFuncStatusTalkBase {
  public:
-  CActFuncStatusTalk() = default;
+  int32_t GetTalkState(int32_t, int32_t) override { return 0; }
+  int32_t GetTalkCode(int32_t, int32_t) override { return 0; }
+  float GetTalkTurnRange(int32_t, int32_t) override { return 0.0f; }
 };

@@ -1,8 +1,11 @@
 #pragma once
-// CActFuncStatusWeapon: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusWeapon: a unit that fights with the weapon of its
+// character. Reading the weapon from the records comes with the
+// weapons-and-gauges work; until then the ids are unknown (-1).
 
-class CActFuncStatusWeapon {
+#include "game/actor/status/act_func_status_weapon_base.h"
+
+class CActFuncStatusWeapon : public CActFuncStatusWeaponBase {
  public:
-  CActFuncStatusWeapon() = default;
+  bool IsEnabled() override { return true; }
 };

@@ -1,8 +1,14 @@
 #pragma once
-// CActFuncStatusWeaponMulti: a function object that a status template inherits. It
-// carries no state yet; its fields and operations come with the status modules.
+// CActFuncStatusWeaponMulti: a player character that switches between the
+// two weapons of its equipment and can fight with both at once.
 
-class CActFuncStatusWeaponMulti {
+#include "game/actor/status/act_func_status_weapon.h"
+
+class CActFuncStatusWeaponMulti : public CActFuncStatusWeapon {
  public:
-  CActFuncStatusWeaponMulti() = default;
+  void SetDual(bool on) override { dualFlag = on ? 1 : 0; }
+  bool IsDual() override { return dualFlag != 0; }
+  bool CanSwitch(int32_t) override { return true; }
+
+  uint8_t dualFlag = 0;
 };

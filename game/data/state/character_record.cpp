@@ -415,3 +415,18 @@ int32_t GetCreatedOfficerNumber(const CharacterRecord* record) {
 }
 
 }  // namespace Character
+
+uint32_t GetCharacterFlagByte(const CharacterRecord* record, CHARACTER_FLAG_BYTE_ID id) {
+  if (record == nullptr || id > CHARACTER_HIGH_FLAGS) return 0;
+  return (record->flags >> (8 * id)) & 0xFFu;
+}
+
+int32_t GetCharacterSpeed(const CharacterRecord* record, CHARACTER_SPEED_ID id) {
+  if (record == nullptr) return 0;
+  switch (id) {
+    case CHARACTER_SPEED_C: return record->value18;
+    case CHARACTER_SPEED_A: return record->value27;
+    case CHARACTER_SPEED_B: return record->value29;
+  }
+  return 0;
+}

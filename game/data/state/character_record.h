@@ -169,6 +169,23 @@ void ResetCharacterLookByte(CharacterRecord* record, int32_t slot);
 // The weapon type carried: 0..124, else -1.
 int32_t GetWeaponTypeOf(const CharacterRecord* record);
 
+// The four bytes of the flag word (record bytes 60..63) as the actor code
+// reads them: the class flags (0x8 .. 0x80 the soldier class, 0x1 a special
+// character), the mark flags (0x8 a generic soldier), the state flags
+// (0x1 a battle state, 0x8 crewed arms) and the high flags (0x80 weapon
+// from the action slot, 0x20 a special character). 0 for a null record.
+enum CHARACTER_FLAG_BYTE_ID : uint8_t {
+  CHARACTER_CLASS_FLAGS,
+  CHARACTER_MARK_FLAGS,
+  CHARACTER_STATE_FLAGS,
+  CHARACTER_HIGH_FLAGS,
+};
+uint32_t GetCharacterFlagByte(const CharacterRecord* record, CHARACTER_FLAG_BYTE_ID id);
+// The three move speeds in tenths, held in the free words in record order
+// C (value18), A (value27), B (value29); 0 for a null record.
+enum CHARACTER_SPEED_ID : uint8_t { CHARACTER_SPEED_C, CHARACTER_SPEED_A, CHARACTER_SPEED_B };
+int32_t GetCharacterSpeed(const CharacterRecord* record, CHARACTER_SPEED_ID id);
+
 // ---------------------------------------------------- index and flag bits
 // 0..2359, else -1. The setter takes 0..2359 or -1.
 int32_t GetCharacterIndex(const CharacterRecord* record);

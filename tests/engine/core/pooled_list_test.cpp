@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
+
+#include "tests/engine/core/program_heap_arena.h"
 
 namespace {
 
@@ -33,7 +36,7 @@ struct ListFixture {
 
 TEST(PooledListTest, PushBackLinksAtTheTailInRingOrder) {
   ListFixture f;
-  EXPECT_EQ(f.list.Head(), nullptr);
+  EXPECT_EQ(f.list.Front(), nullptr);
   EXPECT_EQ(f.list.cursor, nullptr);
   // The sentinel is the list object itself.
   EXPECT_EQ(static_cast<const void*>(f.list.End()), static_cast<const void*>(&f.list));
@@ -102,6 +105,82 @@ TEST(PooledListTest, InconsistentRingIsRefused) {
   noStorage.Init(nullptr, f.ring, 8);
   EXPECT_EQ(noStorage.capacity, 0u);
   EXPECT_EQ(noStorage.PushBack(1), nullptr);
+}
+
+TEST(PooledListTest, PopFrontUnlinksTheHeadAndReturnsItsIndexToTheRing) {
+  ListFixture f;
+  EXPECT_EQ(f.list.PopFront(), 0u);  // empty: nothing changes
+  EXPECT_EQ(f.list.freeRing.size, kCapacity);
+  EXPECT_EQ(f.list.Front(), nullptr);
+
+  f.list.PushBack(10);
+  PooledListNode* second = f.list.PushBack(20);
+  f.list.PushBack(30);
+  f.list.cursor = f.list.Front();
+  EXPECT_EQ(f.list.PopFront(), 10u);
+  EXPECT_EQ(f.list.cursor, second);  // the cursor's node went: it moves on
+  EXPECT_EQ(f.list.Front(), second);
+  EXPECT_EQ(f.Values(), (std::vector<uintptr_t>{20, 30}));
+  // Index 0 queued behind the one free index left (3).
+  EXPECT_EQ(f.list.freeRing.size, 2u);
+  EXPECT_EQ(f.list.freeRing.buffer[(f.list.freeRing.head + 1) % kCapacity], 0u);
+  f.list.PushBack(40);  // takes index 3
+  EXPECT_EQ(f.list.PushBack(50), &f.nodes[0]);
+
+  f.list.cursor = f.list.Tail();  // a cursor elsewhere stays
+  EXPECT_EQ(f.list.PopFront(), 20u);
+  EXPECT_EQ(f.list.cursor, &f.nodes[0]);
+  while (f.list.count > 0) f.list.PopFront();
+  EXPECT_EQ(f.list.cursor, nullptr);
+  EXPECT_EQ(f.list.End()->next, f.list.End());
+  EXPECT_EQ(f.list.freeRing.size, kCapacity);
+}
+
+TEST(PooledListTest, ResetLinkedPoolRefillsTheRingInNodeOrder) {
+  ListFixture f;
+  for (uintptr_t v = 1; v <= 3; ++v) f.list.PushBack(v);
+  f.list.PopFront();
+  f.list.PushBack(9);  // the ring is now out of order
+  ResetLinkedPool(&f.list);
+  EXPECT_EQ(f.list.count, 0u);
+  EXPECT_EQ(f.list.cursor, nullptr);
+  EXPECT_EQ(f.list.freeRing.head, 0u);
+  EXPECT_EQ(f.list.freeRing.size, kCapacity);
+  for (uint32_t i = 0; i < kCapacity; ++i) {
+    EXPECT_EQ(f.list.PushBack(100 + i), &f.nodes[i]) << i;
+  }
+}
+
+using PooledListHeapTest = ProgramHeapArenaTest;
+
+TEST_F(PooledListHeapTest, AllocZeroedVec4ArrayOwnsItsBlockOrUsesTheCallers) {
+  const uint32_t baseline = Heap().GetFreeBytes();
+  PooledList owned;
+  ASSERT_TRUE(AllocZeroedVec4Array(5, &owned, nullptr));
+  EXPECT_LT(Heap().GetFreeBytes(), baseline);
+  EXPECT_EQ(owned.capacity, 5u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(owned.nodes) % 16, 0u);
+  // The ring lies right behind the nodes: one element is a node and 4 bytes.
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(owned.freeRing.buffer),
+            reinterpret_cast<uint8_t*>(owned.nodes + 5));
+  for (uintptr_t v = 1; v <= 5; ++v) ASSERT_NE(owned.PushBack(v), nullptr);
+  EXPECT_EQ(owned.PushBack(6), nullptr);
+  FreeLinkedPool(&owned);
+  EXPECT_EQ(Heap().GetFreeBytes(), baseline);
+  EXPECT_EQ(owned.capacity, 0u);
+
+  alignas(16) uint8_t storage[3 * kPooledListElementBytes];
+  memset(storage, 0xAB, sizeof storage);
+  PooledList borrowed;
+  ASSERT_TRUE(AllocZeroedVec4Array(3, &borrowed, storage));
+  EXPECT_EQ(Heap().GetFreeBytes(), baseline);
+  EXPECT_EQ(borrowed.PushBack(7), reinterpret_cast<PooledListNode*>(storage));
+  FreeLinkedPool(&borrowed);
+  EXPECT_EQ(Heap().GetFreeBytes(), baseline);
+
+  PooledList tooLarge;
+  EXPECT_FALSE(AllocZeroedVec4Array(1u << 30, &tooLarge, nullptr));
+  EXPECT_EQ(tooLarge.capacity, 0u);
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST(ActorKindTable, KindZeroHoldsItsNineModuleClasses) {
   BuiltKind built(0);
   CActDataBase* actor = built.actor();
   ASSERT_NE(actor, nullptr);
-  EXPECT_EQ(typeid(*actor->GetStatus()), typeid(StatusUnitSU1));
+  EXPECT_EQ(typeid(*actor->GetStatus()), typeid(CActModuleStatusUnitPlayer));
   EXPECT_EQ(typeid(*actor->GetAction()), typeid(CActModuleActionMotNode));
   EXPECT_EQ(typeid(*actor->GetCollision()), typeid(CActModuleCollisionPBPrim));
   EXPECT_EQ(typeid(*actor->GetInput()), typeid(CActModuleInputPadViewTmpl<CActModuleInputPad>));
@@ -136,7 +136,12 @@ TEST(ActorKindTable, KindZeroHoldsItsNineModuleClasses) {
   // The model composition is MM1: the whole model with the player's rig.
   EXPECT_NE(dynamic_cast<CActFuncModelFbIkPlayer*>(actor->GetModel()), nullptr);
   EXPECT_NE(dynamic_cast<CActModuleModel*>(actor->GetModel()), nullptr);
-  EXPECT_NE(dynamic_cast<CActFuncStatusParamPlayer*>(actor->GetStatus()), nullptr);
+  // The player's status: the player's parameters and abilities.
+  auto* status = dynamic_cast<CActModuleStatusUnitCommon*>(actor->GetStatus());
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->UsesRush());
+  EXPECT_TRUE(status->UsesRanbuGauge());
+  EXPECT_FALSE(status->UsesSpirit());
 }
 
 TEST(ActorKindTable, PoolBlocksAreMultiplesOfSixteenAndFitEveryKindOfTheirPool) {

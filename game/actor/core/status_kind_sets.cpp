@@ -1,0 +1,33 @@
+#include "game/actor/core/status_kind_sets.h"
+
+#include <cstddef>
+
+#include "game/actor/core/act_module_status_base.h"
+
+namespace {
+
+struct KindRange {
+  int32_t first;
+  int32_t last;
+};
+
+template <size_t N>
+bool InRanges(const KindRange (&ranges)[N], int32_t kind) {
+  for (const KindRange& range : ranges) {
+    if (kind >= range.first && kind <= range.last) return true;
+  }
+  return false;
+}
+
+constexpr KindRange kMainSet[] = {{9, 17},  {19, 19},   {21, 25},   {35, 35},   {37, 37},  {40, 41},
+                                  {50, 51}, {53, 53},   {58, 59},   {61, 61},   {77, 89},  {92, 93},
+                                  {100, 105}, {127, 127}, {129, 129}};
+constexpr KindRange kSubSet[] = {{13, 17}, {34, 35}, {40, 40}, {50, 51},   {58, 59},
+                                 {82, 86}, {93, 93}, {127, 127}, {129, 129}};
+
+}  // namespace
+
+bool IsKindInMainSet(int32_t kind) { return InRanges(kMainSet, kind); }
+bool IsKindInSubSet(int32_t kind) { return InRanges(kSubSet, kind); }
+bool IsStatusKindInMainSet(const CActModuleStatusBase* status) { return IsKindInMainSet(status->kind); }
+bool IsStatusKindInSubSet(const CActModuleStatusBase* status) { return IsKindInSubSet(status->kind); }

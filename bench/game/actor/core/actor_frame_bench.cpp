@@ -11,13 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 
+#include "bench/support/bench_system.h"
 #include "engine/core/frame_timer.h"
-#include "engine/core/memory/dx9_system.h"
-#include "engine/core/memory/program_heap.h"
-#include "engine/core/threads/work_thread_mgr.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_frame_phases.h"
@@ -57,33 +54,22 @@ using BenchActor = CActDataTmpl<BenchAction, CActModuleCollisionBase, CActModule
                                 CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase,
                                 CActModuleBehaviorBase, CActModuleStatusBase>;
 
-// A system object, a program heap, a full actor table and, when asked, a
-// started work-thread manager, for the length of one benchmark.
+// A system, program heap and (when asked) work-thread manager, and a full
+// actor table, for the length of one benchmark.
 class Environment {
  public:
-  explicit Environment(bool workers)
-      : systemArena_(std::calloc(1, kSystemArenaSize)), programArena_(std::calloc(1, kProgramArenaBytes)) {
-    SystemParams params;
-    FileDeviceConfig noDevice{};
-    CopySystemParams(&params, &noDevice);
-    system_ = CreateSystem(&params, systemArena_);
-    GetProgramHeap().heap.Init(programArena_, kProgramArenaBytes, true);
+  explicit Environment(bool workers) : system_(kProgramArenaBytes, workers) {
     services_.kindSize = [](int32_t) -> uint32_t { return sizeof(BenchActor); };
     services_.constructKind = [](int32_t, void* block) -> CActDataBase* { return new (block) BenchActor(); };
     InstallActorServices(&services_);
     SetFrameRate(1);
-    ready_ = system_ != nullptr && (!workers || StartWorkThreadMgr());
     manager_ = CreateActorManager();
-    ready_ = ready_ && manager_ != nullptr && SetUpActorManager(manager_) && Fill();
+    ready_ = system_.ready() && manager_ != nullptr && SetUpActorManager(manager_) && Fill();
   }
   ~Environment() {
     DestroyActorSystem();
     ResetActorSystem();
-    StopWorkThreadMgr();
     InstallActorServices(nullptr);
-    while (hxgl::GetGlobalSystem() != nullptr) hxgl::GetGlobalSystem()->Release();
-    std::free(programArena_);
-    std::free(systemArena_);
   }
   Environment(const Environment&) = delete;
   Environment& operator=(const Environment&) = delete;
@@ -106,9 +92,7 @@ class Environment {
     return true;
   }
 
-  void* systemArena_;
-  void* programArena_;
-  hxgl::CDX9System* system_ = nullptr;
+  BenchSystem system_;
   ActorServices services_;
   ActorManager* manager_ = nullptr;
   bool ready_ = false;

@@ -23,6 +23,7 @@
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/support/actor_fakes.h"
 #include "tests/support/scoped_services.h"
 
 namespace {
@@ -68,18 +69,10 @@ using MsActor = CActDataTmpl<MsAction, CActModuleCollisionBase, CActModuleInputB
                              CActModuleMotionBase, CActModulePositionBase, MsEffect, CActModuleBehaviorBase,
                              CActModuleStatusBase>;
 
-class MsPair : public CActPairBase {
+// FakePair logs only its release, which the pair step runs serially.
+class MsPair : public FakePair {
  public:
-  void Setup() override {}
-  void Release() override {}
-  void StepPreAction() override {}
   void StepAction() override { --life; }
-  void StepLateModel() override {}
-  void StepPrePhysics() override {}
-  void StepPostCollision() override {}
-  void StepFinish() override {}
-  void StepModel() override {}
-  void StepLateFinish() override {}
   bool PostUpdate() override { return life <= 0; }
   int32_t life = 0;
 };
@@ -199,6 +192,7 @@ class ActorFrameMilestoneTest : public ::testing::Test {
     ResetActorSystem();
     if (rows > 0) StopWorkThreadMgr();
     SetFrameRate(1);
+    ActorLog().clear();
     return folded;
   }
 

@@ -232,15 +232,8 @@ class ActorFrameTest : public ::testing::Test {
   }
 
   FrPair* PlacePair(int32_t id, CActDataBase* owner, CActDataBase* partner, int32_t kind, int32_t level) {
-    void* block = PopFree(&manager_->pairs.pairPool);
-    if (block == nullptr) return nullptr;
-    auto* pair = new (block) FrPair();
-    pair->id = id;
-    pair->owner = owner;
-    pair->partner = partner;
-    pair->kind = kind;
-    pair->group = level;
-    RegisterPair(&manager_->pairs, pair);
+    FrPair* pair = PlaceTestPairOf<FrPair>(manager_, owner, partner, kind, level);
+    if (pair != nullptr) pair->id = id;
     return pair;
   }
 

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/actor/core/actor_frame_block.h"
 #include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/model_command_scheduler.h"
+#include "engine/core/threads/model_object_channel.h"
 #include "game/actor/skeleton/model_channel_loads.h"
+#include "tests/engine/core/memory/system_fixture.h"
 
 namespace {
 
@@ -45,6 +49,7 @@ class McsModel : public CActModuleModelBase {
   void AllocateFrameBlocks(ActorFrameArena*) override { Log("blocks"); }
   void SetCommandListIndex(int32_t channel, bool sorted) override {
     channel_ = channel;
+    if (watched != nullptr) sides.push_back(watched->GetControlBlock()->readSide);
     Log((sorted ? "sorted " : "assign ") + std::to_string(channel));
   }
   int32_t GetCommandListIndex() override { return channel_; }
@@ -57,6 +62,10 @@ class McsModel : public CActModuleModelBase {
   void ApplyAdjustDelta() override { Log("11"); }
   void RequestFrameBlocks() override { Log("47"); }
   void ApplyPoseAdjusters() override { Log("9"); }
+
+  // The read side of this channel when the object was given its channel.
+  hxgl::CModelObjectChannel* watched = nullptr;
+  std::vector<uint32_t> sides;
 
  private:
   void Log(const std::string& what) { McsLog().push_back(std::to_string(id_) + " " + what); }
@@ -109,6 +118,55 @@ TEST_F(ModelSchedulerTest, SortedPassVisitsLongerChainsFirst) {
   EndModelChannels(scheduler_.get());
   EXPECT_EQ(McsLog(), (std::vector<std::string>{"0 46", "0 11", "1 46", "1 11", "2 46", "2 11", "0 47", "1 47",
                                                 "2 47", "0 9", "1 9", "2 9"}));
+}
+
+// Three running channels: each flip swaps a channel's sides, so the side an
+// object sees tells how many flips came before it.
+class ModelSchedulerChannelTest : public ModelSchedulerTest {
+ protected:
+  void SetUp() override {
+    ModelSchedulerTest::SetUp();
+    hxgl::ModelObjectCounts counts{};
+    counts.items = 4;
+    const hxgl::ModelObjectThreadSettings settings{nullptr, 32768, 4};
+    for (hxgl::CModelObjectChannel*& channel : channels_) {
+      channel = hxgl::CModelObjectChannel::Create(nullptr, &counts, nullptr, &settings, nullptr, nullptr);
+      ASSERT_NE(channel, nullptr);
+    }
+    AttachModelChannels(scheduler_.get(), channels_, 3);
+  }
+  void TearDown() override {
+    for (hxgl::CModelObjectChannel* channel : channels_) {
+      if (channel != nullptr) channel->Release();
+    }
+  }
+  SystemArena system_;
+  hxgl::CModelObjectChannel* channels_[3] = {};
+};
+
+TEST_F(ModelSchedulerChannelTest, ChannelsFlipAfterTheFirstFifthAndAtTheEnd) {
+  std::vector<std::unique_ptr<McsModel>> models;
+  for (int32_t i = 0; i < 10; ++i) {
+    models.push_back(std::make_unique<McsModel>(i, i % 3 == 0 ? 2 : 1));
+    models.back()->watched = channels_[2];
+    ASSERT_TRUE(AddModelWork(scheduler_.get(), models.back().get()));
+  }
+  const uint32_t before = channels_[2]->GetControlBlock()->readSide;
+  DispatchModelWork(scheduler_.get(), nullptr);
+  for (int32_t i = 0; i < 10; ++i) {
+    ASSERT_EQ(models[i]->sides.size(), 1u);
+    EXPECT_EQ(models[i]->sides[0], i < 2 ? before : before ^ 1u) << "object " << i;
+  }
+  EXPECT_EQ(channels_[2]->GetControlBlock()->readSide, before) << "flipped again at the end";
+  EXPECT_EQ(scheduler_->context.loads.count, 3);
+  uint32_t total = 0;
+  for (uint32_t load : scheduler_->context.loads.load) total += load;
+  EXPECT_EQ(total, 14u);
+  // Least load with ties to the lowest: 2,1,1 | 2 on 1 ... never more than
+  // one object's cost apart.
+  const auto [low, high] = std::minmax_element(std::begin(scheduler_->context.loads.load),
+                                               std::end(scheduler_->context.loads.load));
+  EXPECT_LE(*high - *low, 2u);
 }
 
 }  // namespace

@@ -40,15 +40,11 @@ CActDataBase* PlaceTestActor(ActorManager* manager, int32_t kind, int32_t index)
   return actor;
 }
 
+FixedBlockPool* TestPairPool(ActorManager* manager) { return &manager->pairs.pairPool; }
+
+void RegisterTestPair(ActorManager* manager, CActPairBase* pair) { RegisterPair(&manager->pairs, pair); }
+
 FakePair* PlaceTestPair(ActorManager* manager, CActDataBase* owner, CActDataBase* partner, int32_t kind,
                         int32_t level) {
-  void* block = PopFree(&manager->pairs.pairPool);
-  if (block == nullptr) return nullptr;
-  auto* pair = new (block) FakePair();
-  pair->owner = owner;
-  pair->partner = partner;
-  pair->kind = kind;
-  pair->group = level;
-  RegisterPair(&manager->pairs, pair);
-  return pair;
+  return PlaceTestPairOf<FakePair>(manager, owner, partner, kind, level);
 }

@@ -6,9 +6,11 @@
 // spawn does (pool block, table entry, status fields, lists).
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "engine/core/fixed_block_pool.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_pair_base.h"
 #include "game/actor/core/actor_services.h"
@@ -87,6 +89,10 @@ class FakePair : public CActPairBase {
   bool PostUpdate() override { return false; }
 };
 
+// The manager's pair pool and RegisterPair, for PlaceTestPairOf.
+FixedBlockPool* TestPairPool(ActorManager* manager);
+void RegisterTestPair(ActorManager* manager, CActPairBase* pair);
+
 // Services members that build FakeActor for every kind and size the pair
 // pool for FakePair; the rest stay as given.
 void UseFakeActorKinds(ActorServices* services);
@@ -96,7 +102,20 @@ void UseFakeActorKinds(ActorServices* services);
 // lists. Index -1 takes one from the kind's ring. Null when the pool has no
 // free block or no index is left.
 CActDataBase* PlaceTestActor(ActorManager* manager, int32_t kind, int32_t index = -1);
-// Builds a FakePair in a pair-pool block between two actors and registers
-// it; null when the pool is empty.
+// Builds a pair of class Pair in a pair-pool block between two actors and
+// registers it; null when the pool is empty.
+template <typename Pair>
+Pair* PlaceTestPairOf(ActorManager* manager, CActDataBase* owner, CActDataBase* partner, int32_t kind,
+                      int32_t level) {
+  void* block = PopFree(TestPairPool(manager));
+  if (block == nullptr) return nullptr;
+  auto* pair = new (block) Pair();
+  pair->owner = owner;
+  pair->partner = partner;
+  pair->kind = kind;
+  pair->group = level;
+  RegisterTestPair(manager, pair);
+  return pair;
+}
 FakePair* PlaceTestPair(ActorManager* manager, CActDataBase* owner, CActDataBase* partner, int32_t kind,
                         int32_t level);

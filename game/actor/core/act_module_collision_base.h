@@ -26,7 +26,7 @@ class CActModuleCollisionBase {
   virtual void SyncBody() {}                                                // 6
   virtual void CheckContacts() {}                                           // 7
   virtual void ApplyToPosition(CActModulePositionBase*, bool) {}            // 8
-  virtual void CheckContactsIfBuilt(int32_t) {}                             // 9
+  virtual void StepAfterCollision(CActModulePositionBase*) {}               // 9: post-collision step
   virtual void AddActorPush(const hxgl::S_VECTOR4*) {}                            // 10
   virtual void AddStagePush(int32_t, const hxgl::S_VECTOR4*) {}                   // 11
   virtual bool HasStagePush() { return false; }                             // 12

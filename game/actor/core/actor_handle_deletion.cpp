@@ -2,6 +2,7 @@
 
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_removal.h"
 
 void DeleteActorByHandle(uint32_t handle) {
   // Callers are meant to have checked the handle, but a handle kept across
@@ -14,8 +15,5 @@ void DeleteActorByHandle(uint32_t handle) {
   CActDataBase* actor = manager->actors[index];
   CActModuleStatusBase* status = actor->GetStatus();
   if (status->index != index) return;
-  // The deferred removal: every pair of the actor dissolves at the next
-  // pair step, before the drain can give its slot to another actor.
-  AppendPairRemovalRequest(&manager->pairs, status->passLane, static_cast<int16_t>(index), 255);
-  QueueActorDeletion(actor, manager);
+  DeleteActor(actor, false, false);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/memory/resource.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_factory.h"
+#include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/core/actor_list.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
@@ -72,6 +73,7 @@ void ResetOwnFields(ActorManager* manager) {
 }
 
 void ResetManager(ActorManager* manager) {
+  ResetActorFrameBlock(manager);
   memset(manager->actionSequences, 0, sizeof manager->actionSequences);
   ResetUnitGroupBlock(&manager->unitGroups);
   ResetPlayerLinkRecords(&manager->playerLinks);
@@ -80,18 +82,6 @@ void ResetManager(ActorManager* manager) {
   ResetActorContactLists(&manager->contacts);
   ResetPairRegistry(&manager->pairs);
   ResetOwnFields(manager);
-}
-
-void ResetSystemGlobals() {
-  ActorSystemGlobals& globals = GetActorSystemGlobals();
-  globals.stepFactor = 1.0f;
-  globals.previousStepFactor = 1.0f;
-  globals.frameCounter = 0;
-  globals.requestedFlags = 0;
-  globals.frameFlags = 0;
-  globals.viewActive[0] = 0;
-  globals.viewActive[1] = 0;
-  globals.modeFourRequest = 0;
 }
 
 }  // namespace
@@ -104,6 +94,25 @@ ActorSystemGlobals& GetActorSystemGlobals() {
 void SetActorFlags(uint32_t bits) { GetActorSystemGlobals().requestedFlags.fetch_or(bits); }
 
 void ClearActorFlags(uint32_t bits) { GetActorSystemGlobals().requestedFlags.fetch_and(~bits); }
+
+bool TestActorFlags(uint32_t bits) { return (GetActorSystemGlobals().frameFlags.load() & bits) != 0; }
+
+void SetActorFrameLatch() { GetActorSystemGlobals().latch = 1; }
+
+void ResetActorFrameGlobals() {
+  ActorSystemGlobals& globals = GetActorSystemGlobals();
+  globals.stepFactor = 1.0f;
+  globals.previousStepFactor = 1.0f;
+  globals.requestedStepFactor = 1.0f;
+  globals.frameCounter = 0;
+  globals.clock = 0.0f;
+  globals.requestedFlags = 0;
+  globals.frameFlags = 0;
+  globals.viewActive[0] = 0;
+  globals.viewActive[1] = 0;
+  globals.modeFourRequest = 0;
+  globals.latch = 0;
+}
 
 ActorManager* GetActorManager() { return g_manager.load(std::memory_order_acquire); }
 
@@ -128,7 +137,7 @@ ActorManager::ActorManager()
       stageIds{}, stageIdTimers{}, passBuckets{}, passHeaders{}, lock(nullptr), blowCounter(0),
       traceRecords{}, traceWritten{}, passRunning(0), pairs{}, contacts{}, addedStatePool{},
       addedStateBlockSize(0), addedStateLock(nullptr), timedEffects{}, playerLinks{}, unitGroups{},
-      actionSequences{}, actionSequenceStorage{} {
+      actionSequences{}, actionSequenceStorage{}, frame{} {
   const ActorServices& services = GetActorServices();
   for (int32_t kind = 0; kind < kActorKindCount; ++kind) {
     uint32_t& size = poolBlockSizes[PoolForKind(kind)];
@@ -148,6 +157,7 @@ ActorManager::ActorManager()
   }
   ResetPlayerLinkRecords(&playerLinks);
   SetUpUnitGroupBlock(&unitGroups);
+  ResetActorFrameBlock(this);
   addedStateBlockSize = services.addedStateSize();
 }
 
@@ -236,7 +246,7 @@ int32_t ResetActorSystem() {
   services.stopCharaRscLoader();
   services.resetActorRscSet();
   if (manager != nullptr) ResetManager(manager);
-  ResetSystemGlobals();
+  ResetActorFrameGlobals();
   return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/core/memory/dx9_critical_section.h"
 #include "game/actor/core/act_act_seq_base.h"
 #include "game/actor/core/actor_contact_lists.h"
+#include "game/actor/core/actor_frame_block.h"
 #include "game/actor/core/actor_timed_effects.h"
 #include "game/actor/core/player_link_records.h"
 #include "game/actor/core/unit_group_block.h"
@@ -107,6 +108,9 @@ struct ActorManager {
   CActActSeqBase* actionSequences[3];                        // 30: null-terminated, two at most
   // Two sequences of each kind, built here by the action library.
   alignas(16) uint8_t actionSequenceStorage[kActSeqCount][kActSeqStorageBytes];
+  // The frame phases' own state: frame index, drawables, model scheduler,
+  // pass jobs, damage frame records, rig join, follow lights.
+  ActorFrameBlock frame;
 
   CActDataBase** CategoryList(int32_t category);
 };
@@ -124,12 +128,19 @@ struct ActorSystemGlobals {
   float stepFactor = 1.0f;
   float previousStepFactor = 1.0f;
   float requestedStepFactor = 1.0f;
+  std::atomic<uint8_t> latch{0};  // SetActorFrameLatch; cleared by ResetActorFrameGlobals
 };
 ActorSystemGlobals& GetActorSystemGlobals();
 
 // The requested actor flag word, which BeginActorFrame makes the frame's.
 void SetActorFlags(uint32_t bits);
 void ClearActorFlags(uint32_t bits);
+// True when the frame's flag word has any of the bits.
+bool TestActorFlags(uint32_t bits);
+void SetActorFrameLatch();
+// Every global to its start value: step factors 1.0, counters, clock and
+// flag words 0, view bytes 0, latch clear.
+void ResetActorFrameGlobals();
 
 // The global manager pointer; null before CreateActorManager and after
 // DestroyActorSystem.

@@ -18,22 +18,24 @@ void ClearPairRequests(ActorPairRegistry* registry) {
   }
 }
 
-void ClearAllPairs(ActorPairRegistry* registry) {
-  while (CActPairBase* pair = registry->allPairs[0]) {
-    pair->Release();
-    RemoveFromNullTerminatedList(registry->allPairs, kPairCapacity, pair);
-    if (pair->group >= 0 && pair->group < kPairLevelCount) {
-      RemoveFromNullTerminatedList(registry->levelLists[pair->group], kPairCapacity, pair);
-    }
-    const int32_t kind = pair->kind;
-    pair->owner = nullptr;
-    pair->partner = nullptr;
-    pair->kind = -1;
-    pair->group = -1;
-    pair->flags = 0;
-    if (kind >= 0 && kind < kPairKindCount) pair->~CActPairBase();
-    PushFree(&registry->pairPool, pair);
+void DissolvePair(ActorPairRegistry* registry, CActPairBase* pair) {
+  pair->Release();
+  RemoveFromNullTerminatedList(registry->allPairs, kPairCapacity, pair);
+  if (pair->group >= 0 && pair->group < kPairLevelCount) {
+    RemoveFromNullTerminatedList(registry->levelLists[pair->group], kPairCapacity, pair);
   }
+  const int32_t kind = pair->kind;
+  pair->owner = nullptr;
+  pair->partner = nullptr;
+  pair->kind = -1;
+  pair->group = -1;
+  pair->flags = 0;
+  if (kind >= 0 && kind < kPairKindCount) pair->~CActPairBase();
+  PushFree(&registry->pairPool, pair);
+}
+
+void ClearAllPairs(ActorPairRegistry* registry) {
+  while (CActPairBase* pair = registry->allPairs[0]) DissolvePair(registry, pair);
   ClearPairRequests(registry);
 }
 

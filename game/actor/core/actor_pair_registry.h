@@ -61,6 +61,11 @@ struct ActorPairRegistry {
 void ResetPairCreateRequest(PairCreateRequest* request);
 // Every queued request of the five lanes to its reset form, counts 0.
 void ClearPairRequests(ActorPairRegistry* registry);
+// Takes a pair out of play: its Release, out of the all-pairs list and its
+// level list (both close up), fields cleared (actors null, kind and level
+// -1, state 0), destroyed in place when its kind is 0..17, block back to
+// the head of the pool's free list.
+void DissolvePair(ActorPairRegistry* registry, CActPairBase* pair);
 // Releases every pair (its Release, out of the lists, fields cleared,
 // destroyed in place when its kind is 0..17, block back to the pool), then
 // ClearPairRequests.

@@ -15,6 +15,11 @@
 #include "engine/core/math/vector4.h"
 
 class CActDataBase;
+class CActPairBase;
+struct ActorFrameArena;
+struct ActorManager;
+struct ActorPairRegistry;
+struct UnitGroupBlock;
 
 // What the stage answers for the ground at a point.
 struct ActorGroundSample {
@@ -216,6 +221,67 @@ struct ActorServices {
   // 2,681 is not valid and is ignored there.
   void (*stopEffect)(uint32_t handle) = [](uint32_t) {};
   void (*endEffect)(uint32_t handle) = [](uint32_t) {};
+
+  // ---- the frame phases' calls upward (defaults: no pairs, no damage, no
+  // battle, no camera views, no stage, no resource set, no event scene)
+  // Creates the pairs requested in the five creation lanes. Awaits the
+  // pairs library: without it no pair is created, and the lanes are left
+  // as they are (the phase clears them).
+  void (*stepPairRegistry)(ActorPairRegistry* registry) = [](ActorPairRegistry*) {};
+  // The frame's damage resolution over the manager's damage block. Awaits
+  // the damage collisions.
+  void (*resolveDamage)(ActorManager* manager) = [](ActorManager*) {};
+  // The unit-group check of a non-player category-0 actor dealt to a pass
+  // bucket. Awaits the unit groups' reactions.
+  void (*checkUnitGroup)(UnitGroupBlock* block, CActDataBase* actor) = [](UnitGroupBlock*, CActDataBase*) {};
+  // Reports a unit taken out of play to the battle. Awaits the battle data.
+  void (*reportUnit)(int32_t unit) = [](int32_t) {};
+  // Camera view 0 or 1 has a view module. Awaits the camera views; the
+  // other view questions are asked only when this holds.
+  bool (*hasViewModule)(int32_t view) = [](int32_t) { return false; };
+  // The view module's input-lock test (its slot 9) and near-target test
+  // (slot 10) of a sphere, its kind is the motion view, and its target id
+  // (slot 8; 3 keeps an actor's hide timer running).
+  bool (*viewInputLocked)(int32_t view, const hxgl::S_VECTOR4* centre, float radius, float range) =
+      [](int32_t, const hxgl::S_VECTOR4*, float, float) { return false; };
+  bool (*viewNearTarget)(int32_t view, const hxgl::S_VECTOR4* centre, float radius, int32_t actorIndex) =
+      [](int32_t, const hxgl::S_VECTOR4*, float, int32_t) { return false; };
+  bool (*isMotionView)(int32_t view) = [](int32_t) { return false; };
+  int32_t (*viewTargetId)(int32_t view) = [](int32_t) -> int32_t { return -1; };
+  // The six planes of view 0 or 1's frustum from the active stage object
+  // set (normals out: a point is inside when n.p + d <= 0). False without a
+  // stage; nothing is then outside the frustum. Awaits the stage.
+  bool (*viewFrustumPlanes)(int32_t view, hxgl::S_VECTOR4 planes[6]) = [](int32_t, hxgl::S_VECTOR4*) {
+    return false;
+  };
+  // The stage's view test (objects around the point hide it) and its
+  // occlusion test. Awaits the stage: nothing hides, nothing occludes.
+  bool (*findStageObjectsAround)(const hxgl::S_VECTOR4* centre, int32_t view) = [](const hxgl::S_VECTOR4*,
+                                                                                  int32_t) { return false; };
+  bool (*stageOcclusionTest)(const hxgl::S_VECTOR4* centre, int32_t view, float radius) =
+      [](const hxgl::S_VECTOR4*, int32_t, float) { return false; };
+  // The attachment slot 0..7 of a pair: the actor resource set's attachment
+  // table entry chosen by the pair's row word and its part record; -1 when
+  // it has none. Awaits the pairs and the resource set.
+  int32_t (*pairAttachmentSlot)(CActPairBase* pair) = [](CActPairBase*) -> int32_t { return -1; };
+  // The event scene hides the actor of this index. Awaits the event scenes;
+  // without a scene nothing is hidden.
+  bool (*eventHidesActor)(int32_t index) = [](int32_t) { return false; };
+  // The render state's per-frame block of render frame 0..2, handed to the
+  // model modules. Awaits the render state: null.
+  ActorFrameArena* (*renderFrameBlock)(uint32_t frame) = [](uint32_t) -> ActorFrameArena* { return nullptr; };
+  // The render frame counter (modulo 3 it picks the frame block). Awaits
+  // the render state: 0.
+  uint32_t (*renderFrameCounter)() = []() -> uint32_t { return 0; };
+  // The render light list: registers a dynamic light (index 0..255, -1
+  // when the list is full), moves a registered one, releases one. Awaits
+  // the light manager: nothing is registered.
+  int32_t (*addDynamicLight)(const hxgl::S_VECTOR4* position, int32_t kind, int32_t colourSet,
+                             int32_t lightClass) = [](const hxgl::S_VECTOR4*, int32_t, int32_t, int32_t) -> int32_t {
+    return -1;
+  };
+  void (*moveDynamicLight)(int32_t index, const hxgl::S_VECTOR4* position) = [](int32_t, const hxgl::S_VECTOR4*) {};
+  void (*releaseDynamicLight)(int32_t index) = [](int32_t) {};
 };
 
 // The set in place: the installed one, else the defaults.

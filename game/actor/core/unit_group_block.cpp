@@ -43,3 +43,20 @@ void ResetUnitGroupBlock(UnitGroupBlock* block) {
     }
   }
 }
+
+void ClearActorGroupSlot(UnitGroupBlock* block, int32_t actorIndex) {
+  if (actorIndex < 0 || actorIndex >= kGroupUnitSlots) return;
+  for (int32_t family = 0; family < kGroupSlotFamilies; ++family) {
+    int16_t& entry = block->unitSlots[3 * family][actorIndex];
+    const int32_t slot = entry;
+    if (slot == -1) continue;
+    if (slot >= 0 && slot < kUnitGroupCount) {
+      SetUpOutline(&block->kinds[family].current[slot]);
+      const int32_t row = (family * kUnitGroupCount + slot) * 2;
+      memset(block->indexTables[row], 0xFF, sizeof block->indexTables[row]);
+      memset(block->indexTables[row + 1], 0xFF, sizeof block->indexTables[row + 1]);
+    }
+    entry = -1;
+    if (block->counters[family] > 0) --block->counters[family];
+  }
+}

@@ -45,6 +45,16 @@ struct UnitGroupBlock {
 // Counters 0, slots and index tables -1, edge effects cleared, every
 // outline word 0, shape class -1, scale 1.0 and an empty corner list.
 void SetUpUnitGroupBlock(UnitGroupBlock* block);
+// The families whose slots keep per-officer state: family A is outline kind
+// 0's current outlines, family B kind 1's. Owner map of family f:
+// unitSlots[3 * f] (slot 0..4 per owner actor 0..149, -1 none); its used
+// count: counters[f]; its marker rows for slot g: indexTables[(f * 5 + g) *
+// 2] and the next row.
+inline constexpr int32_t kGroupSlotFamilies = 2;
+// Detaches actor 0..149 from its slot in families A and B: the slot's
+// corners emptied and its word 0, both marker rows -1, the owner entry -1,
+// the family's count one less. Other indices are left alone.
+void ClearActorGroupSlot(UnitGroupBlock* block, int32_t actorIndex);
 // The manager's reset: index tables -1; each set edge effect stopped, then
 // cleared.
 void ResetUnitGroupBlock(UnitGroupBlock* block);

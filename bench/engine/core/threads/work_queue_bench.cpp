@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/bench_system.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/threads/work_thread_mgr.h"
@@ -33,40 +34,9 @@ void SmallJob(void* argument) {
   g_done.fetch_add(1, std::memory_order_relaxed);
 }
 
-// A system object and a started manager for the length of one benchmark.
-class Environment {
- public:
-  Environment()
-      : systemArena_(std::calloc(1, kSystemArenaSize)),
-        programArena_(std::calloc(1, kProgramArenaBytes)) {
-    SystemParams params;
-    FileDeviceConfig noDevice{};
-    CopySystemParams(&params, &noDevice);
-    system_ = CreateSystem(&params, systemArena_);
-    GetProgramHeap().heap.Init(programArena_, kProgramArenaBytes, true);
-    ready_ = system_ != nullptr && StartWorkThreadMgr();
-  }
-  ~Environment() {
-    StopWorkThreadMgr();
-    while (hxgl::GetGlobalSystem() != nullptr) hxgl::GetGlobalSystem()->Release();
-    std::free(programArena_);
-    std::free(systemArena_);
-  }
-  Environment(const Environment&) = delete;
-  Environment& operator=(const Environment&) = delete;
-
-  bool ready() const { return ready_; }
-
- private:
-  void* systemArena_;
-  void* programArena_;
-  hxgl::CDX9System* system_ = nullptr;
-  bool ready_ = false;
-};
-
 void BM_QueueAndDrain(benchmark::State& state) {
   const auto jobs = static_cast<uint32_t>(state.range(0));
-  Environment environment;
+  BenchSystem environment(kProgramArenaBytes, true);
   if (!environment.ready()) {
     state.SkipWithError("work-thread manager did not start");
     return;

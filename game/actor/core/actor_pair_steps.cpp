@@ -1,0 +1,103 @@
+#include "game/actor/core/actor_pair_steps.h"
+
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_pair_base.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_pair_registry.h"
+#include "game/actor/core/actor_services.h"
+
+namespace {
+
+constexpr uint8_t kRemovalAnyKindAbove = 17;
+
+int32_t ActorIndexOf(CActDataBase* actor) { return actor == nullptr ? -1 : actor->GetStatus()->index; }
+
+// The released actors are unlinked from their pairs (ReleaseActorSlot), so
+// a pair whose first actor has gone holds null there.
+bool FirstActorGone(const ActorManager* manager, CActPairBase* pair) {
+  CActDataBase* first = pair->owner;
+  if (first == nullptr) return true;
+  const int32_t index = ActorIndexOf(first);
+  return index < 0 || index > kLastActorIndex || manager->actors[index] != first;
+}
+
+bool MatchesRequest(CActPairBase* pair, CActDataBase* requested, int32_t requestedIndex, uint8_t kind) {
+  if (kind <= kRemovalAnyKindAbove && pair->kind != kind) return false;
+  if (requested != nullptr && pair->IsPartner(requested)) return true;
+  return requestedIndex >= 0 && ActorIndexOf(pair->partner) == requestedIndex;
+}
+
+void ProcessOneRequest(ActorManager* manager, ActorPairRegistry* registry, const PairRemovalRequest& request) {
+  const int32_t index = request.actorIndex;
+  CActDataBase* requested = index >= 0 && index <= kLastActorIndex ? manager->actors[index] : nullptr;
+  int32_t position = 0;
+  while (position < kPairCapacity) {
+    CActPairBase* pair = registry->allPairs[position];
+    if (pair == nullptr) break;
+    if (FirstActorGone(manager, pair) || MatchesRequest(pair, requested, index, request.kind)) {
+      DissolvePair(registry, pair);  // the next pair has moved here
+      continue;
+    }
+    ++position;
+  }
+}
+
+}  // namespace
+
+void ProcessPairRemovalRequests(ActorManager* manager, ActorPairRegistry* registry) {
+  for (int32_t lane = 0; lane < kPairLaneCount; ++lane) {
+    const uint32_t count = registry->removalCounts[lane];
+    for (uint32_t i = 0; i < count && i < static_cast<uint32_t>(kPairRequestsPerLane); ++i) {
+      ProcessOneRequest(manager, registry, registry->removalRequests[lane][i]);
+    }
+    registry->removalCounts[lane] = 0;
+  }
+}
+
+void StepPairLevel(int32_t level, ActorPairRegistry* registry) {
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr || level < 0 || level >= kPairLevelCount) return;
+  ProcessPairRemovalRequests(manager, registry);
+  GetActorServices().stepPairRegistry(registry);
+  ProcessPairRemovalRequests(manager, registry);
+  CActPairBase** list = registry->levelLists[level];
+  int32_t position = 0;
+  while (position < kPairCapacity) {
+    CActPairBase* pair = list[position];
+    if (pair == nullptr) break;
+    pair->StepAction();
+    if (pair->PostUpdate()) {
+      DissolvePair(registry, pair);
+      continue;
+    }
+    ++position;
+  }
+  ProcessPairRemovalRequests(manager, registry);
+}
+
+void AppendPairCreateRequest(ActorPairRegistry* registry, int32_t lane, const PairCreateRequest& request) {
+  if (lane < 0 || lane >= kPairLaneCount) return;
+  uint32_t& count = registry->createCounts[lane];
+  if (count >= static_cast<uint32_t>(kPairRequestsPerLane)) return;
+  registry->createRequests[lane][count++] = request;
+}
+
+void RequestActorPairRemoval(CActDataBase* actor) {
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr || actor == nullptr) return;
+  CActModuleStatusBase* status = actor->GetStatus();
+  AppendPairRemovalRequest(&manager->pairs, status->passLane, static_cast<int16_t>(status->index), 0);
+}
+
+void RequestActorPairCreation(CActDataBase* actor, CActDataBase* partner) {
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr || actor == nullptr || partner == nullptr) return;
+  const int32_t index = actor->GetStatus()->index;
+  PairCreateRequest request;
+  ResetPairCreateRequest(&request);
+  request.ownerHandle = index >= 0 && index < 300 ? MakeActorHandle(actor) : kNoActorHandle;
+  request.partnerHandle = MakeActorHandle(partner);
+  request.partnerIndex = static_cast<int16_t>(index);  // the requesting actor's index
+  request.kind = 6;
+  AppendPairCreateRequest(&manager->pairs, partner->GetStatus()->passLane, request);
+}

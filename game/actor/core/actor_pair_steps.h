@@ -1,0 +1,29 @@
+#pragma once
+// The pair registry's frame work: the removal requests of the five lanes,
+// the steps of one level's pairs, and the requests actor code posts during
+// a pass into the lane of its PassLane.
+
+#include <cstdint>
+
+class CActDataBase;
+struct ActorManager;
+struct ActorPairRegistry;
+struct PairCreateRequest;
+
+// Every removal request of lanes 0..4, in lane order, then the counts 0.
+// While any request is processed, pairs whose first actor has left the
+// actor table are dissolved too, whatever actor the request names.
+void ProcessPairRemovalRequests(ActorManager* manager, ActorPairRegistry* registry);
+// Removals, the registry's creation step, removals again; then each pair of
+// the level steps (slot 15) and ends when its PostUpdate answers true
+// (dissolved, the walk going on at the same place); removals once more.
+void StepPairLevel(int32_t level, ActorPairRegistry* registry);
+// Appends a creation request to a lane; dropped when the lane holds 300 or
+// the lane is not 0..4.
+void AppendPairCreateRequest(ActorPairRegistry* registry, int32_t lane, const PairCreateRequest& request);
+// A removal request {the actor's index, kind 0} in the lane of its PassLane.
+void RequestActorPairRemoval(CActDataBase* actor);
+// A creation request of kind 6 between the two actors in the lane of the
+// partner's PassLane: both handles (the first only when its index is below
+// 300, else -1) and the first actor's index.
+void RequestActorPairCreation(CActDataBase* actor, CActDataBase* partner);

@@ -1,0 +1,158 @@
+#include "game/actor/core/actor_passes.h"
+
+#include "engine/core/threads/work_thread_mgr.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_frame_phases.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
+#include "game/battle/mode/game_mode_state.h"
+
+namespace {
+
+constexpr uint32_t kStatusEventControl = 0x400;
+constexpr uint32_t kStatusNoCollisionApply = 0x1000 | 0x2000;
+
+using ActorStep = void (*)(CActDataBase* actor);
+using JobBody = void (*)(void* job);
+
+struct PassKind {
+  ActorStep step;
+  JobBody body;
+  const char* name;
+  bool unitGroupCheck;
+};
+
+bool IsPlayerSide(CActDataBase* actor) { return (actor->GetStatus()->FirstFlags() & kStatusPlayerMask) != 0; }
+
+void StepAction(CActDataBase* actor) {
+  ActorActionPreStep(actor);
+  ActorActionMainStep(actor);
+}
+
+void StepPostCollision(CActDataBase* actor) {
+  CActModuleStatusBase* status = actor->GetStatus();
+  if ((status->FirstFlags() & kStatusNoCollisionApply) == 0) {
+    actor->GetCollision()->ApplyToPosition(actor->GetPosition(), false);
+  }
+  ActorPostCollisionStep(actor);
+}
+
+void RunBucket(const PassJobRecord* job, ActorStep step) {
+  for (CActDataBase** entry = job->bucket; *entry != nullptr; ++entry) {
+    (*entry)->GetStatus()->passLane = job->lane;
+    step(*entry);
+  }
+}
+
+void RunPass(ActorManager* manager, CActDataBase* const* list, const PassKind& kind) {
+  ActorFrameBlock& frame = manager->frame;
+  CActDataBase* playerSide[kPlayerSideTableSize] = {};
+  int32_t playerCount = 0;
+  int32_t bucketFill[kPassLaneCount] = {};
+  const bool checkGroups = kind.unitGroupCheck && (GetActorSystemGlobals().frameFlags.load() & 0x1) != 0 &&
+                           !TestGameModeFlags(0x180000, 0x1000);
+  const ActorServices& services = GetActorServices();
+
+  int32_t overflowPlayers = 0;
+  for (int32_t position = 0; position < kActorSlotCount && list[position] != nullptr; ++position) {
+    CActDataBase* actor = list[position];
+    if (IsPlayerSide(actor)) {
+      if (playerCount < kPlayerSideTableSize) {
+        playerSide[playerCount++] = actor;
+      } else {
+        ++overflowPlayers;
+      }
+      continue;
+    }
+    const int32_t bucket = position % kPassLaneCount;
+    if (bucketFill[bucket] < kActorSlotCount) manager->passBuckets[bucket][bucketFill[bucket]++] = actor;
+    if (checkGroups) services.checkUnitGroup(&manager->unitGroups, actor);
+  }
+
+  for (int32_t i = 0; i < playerCount; ++i) {
+    playerSide[i]->GetStatus()->passLane = 0;
+    kind.step(playerSide[i]);
+  }
+  // Player-side actors beyond the table still step, after it, alone on the
+  // caller: no actor of the list is ever left out of a pass.
+  if (overflowPlayers > 0) {
+    int32_t seen = 0;
+    for (int32_t position = 0; position < kActorSlotCount && list[position] != nullptr; ++position) {
+      CActDataBase* actor = list[position];
+      if (!IsPlayerSide(actor) || seen++ < kPlayerSideTableSize) continue;
+      actor->GetStatus()->passLane = 0;
+      kind.step(actor);
+    }
+  }
+
+  manager->passRunning = 1;
+  manager->pairs.flag = 1;
+  for (int32_t lane = 0; lane < kPassLaneCount; ++lane) {
+    frame.jobs[lane].bucket = manager->passBuckets[lane];
+    frame.jobs[lane].lane = lane;
+  }
+  CWorkThreadMgr* workers = GetWorkThreadMgr();
+  bool posted[kPassLaneCount] = {};
+  if (workers != nullptr) {
+    const int32_t rows = frame.passRows < 1 ? 1 : frame.passRows;
+    for (int32_t lane = 1; lane < kPassLaneCount; ++lane) {
+      posted[lane] = workers->Queue((lane - 1) % rows, kind.body, kind.name, &frame.jobs[lane]);
+    }
+  }
+  kind.body(&frame.jobs[0]);
+  // A lane no worker took runs here, after lane 0, rather than not at all.
+  for (int32_t lane = 1; lane < kPassLaneCount; ++lane) {
+    if (!posted[lane]) kind.body(&frame.jobs[lane]);
+  }
+  if (workers != nullptr) {
+    for (int32_t row = 0; row < CWorkThreadMgr::kRowCount; ++row) workers->GetWorker(row).WaitIdle();
+  }
+  manager->passRunning = 0;
+  manager->pairs.flag = 0;
+  for (int32_t lane = 0; lane < kPassLaneCount; ++lane) {
+    for (int32_t i = 0; i < bucketFill[lane]; ++i) manager->passBuckets[lane][i] = nullptr;
+  }
+}
+
+constexpr PassKind kActionPass{&StepAction, &UpdateActionMultiMain, kActionPassJobName, true};
+constexpr PassKind kPostCollisionPass{&StepPostCollision, &UpdatePostCollisionMultiMain, kPostCollisionPassJobName,
+                                      false};
+
+}  // namespace
+
+void UpdateActionMultiMain(void* job) { RunBucket(static_cast<const PassJobRecord*>(job), &StepAction); }
+
+void UpdatePostCollisionMultiMain(void* job) {
+  RunBucket(static_cast<const PassJobRecord*>(job), &StepPostCollision);
+}
+
+void UpdateActionMulti(int32_t mode, ActorManager* manager) {
+  if (mode == 0) {
+    RunPass(manager, manager->category0, kActionPass);
+    return;
+  }
+  CActDataBase* const* list = manager->CategoryList(mode);
+  if (list == nullptr) return;
+  for (int32_t k = 0; k < kCategoryListLimits[mode] && list[k] != nullptr; ++k) {
+    list[k]->GetStatus()->passLane = k % kPassLaneCount;
+    StepAction(list[k]);
+  }
+}
+
+void UpdatePostCollisionMulti(ActorManager* manager) { RunPass(manager, manager->registered, kPostCollisionPass); }
+
+void ActorPostCollisionStep(CActDataBase* actor) {
+  CActModuleStatusBase* status = actor->GetStatus();
+  CActModulePositionBase* position = actor->GetPosition();
+  CActModuleActionBase* action = actor->GetAction();
+  const uint32_t flags = status->FirstFlags();
+  if ((flags & kStatusNoCollisionApply) == 0) actor->GetCollision()->StepAfterCollision(position);
+  if ((flags & kStatusEventControl) == 0) action->AfterCollision(position);
+  if ((flags & kStatusNoCollisionApply) == 0) position->SetCollisionVectorB(&position->Position);
+  actor->GetModel()->UpdateWorldMatrices(position);
+  action->SyncStatus(status);
+}
+
+void SetActorPassRows(ActorManager* manager, int32_t rows) {
+  manager->frame.passRows = rows < 1 ? 1 : (rows > kPassLaneCount - 1 ? kPassLaneCount - 1 : rows);
+}

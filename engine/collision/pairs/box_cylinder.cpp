@@ -111,7 +111,10 @@ bool SeparatedBoxCylinder(S_VECTOR4* onCylinder, S_VECTOR4* normal, const S_ORIE
   BoxClosestPoint(&boxPoint, box, &moved.centre);
   CylinderClosestPoint(&c, &moved, &boxPoint);
   BoxClosestPoint(&boxPoint, box, &c);
-  const S_VECTOR4 cylinderPoint = Point(Sub(boxPoint, Mul(L, g)));
+  // The copy's point carried back with the copy lies on the cylinder at
+  // about the depth inside the box. (Carrying the box point a depth along
+  // L instead leaves the cylinder whenever L is not a face normal.)
+  const S_VECTOR4 cylinderPoint = Point(Sub(c, Mul(L, 3.0f * g)));
   Put(onBox, Point(boxPoint));
   Put(onCylinder, cylinderPoint);
   if (normal != nullptr) {

@@ -84,7 +84,20 @@ bool OverlapTriangleTriangle(const S_PLANE_TRIANGLE* a, const S_PLANE_TRIANGLE* 
   for (int32_t p = 0; p < count; ++p) {
     while (k[p] < 3 && Dot(Sub(crossing[p], a->vertex[k[p]]), inward[k[p]]) >= 0.0f) ++k[p];
   }
-  return k[0] != k[1] || k[0] >= 3;
+  if (k[0] >= 3 || (count == 2 && k[1] >= 3)) return true;
+  // A lone crossing point outside A, or both points failing the same edge,
+  // misses A. Points failing different edges may still pass outside a
+  // corner of A: clip their segment by A's three edges.
+  if (count == 1 || k[0] == k[1]) return false;
+  float t0 = 0.0f, t1 = 1.0f;
+  for (int32_t i = 0; i < 3; ++i) {
+    const float f0 = Dot(Sub(crossing[0], a->vertex[i]), inward[i]);
+    const float f1 = Dot(Sub(crossing[1], a->vertex[i]), inward[i]);
+    if (f0 < 0.0f && f1 < 0.0f) return false;
+    if (f0 < 0.0f) t0 = std::fmax(t0, f0 / (f0 - f1));
+    if (f1 < 0.0f) t1 = std::fmin(t1, f0 / (f0 - f1));
+  }
+  return t0 <= t1;
 }
 
 bool PushOutTriangleTriangle(S_VECTOR4* outA, S_VECTOR4* outB, const S_PLANE_TRIANGLE* a,

@@ -182,8 +182,11 @@ void ClosestPointRayBox(S_VECTOR4* onBox, float* t, const S_ORIENTED_BOX* box,
     if (BoxHalfExtent(*box, 2) <= BoxHalfExtent(*box, k)) k = 2;
     v = BoxAxis(*box, k);
   }
+  // v runs from the ray towards the box: the face that looks back at the
+  // ray is the support face against v.
+  const S_VECTOR4 facing = Mul(v, -1.0f);
   S_CE_FEATURE face;
-  BoxFaceFeature(&face, box, &v);
+  BoxFaceFeature(&face, box, &facing);
   S_PLANE_TRIANGLE halves[2];
   TriangleSetWithPlane(&halves[0], &face.point[0], &face.point[1], &face.point[2]);
   TriangleSetWithPlane(&halves[1], &face.point[2], &face.point[3], &face.point[0]);

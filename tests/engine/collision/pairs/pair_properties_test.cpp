@@ -258,9 +258,10 @@ TEST_F(PairPropertiesTest, SeededConfigurationsOfEveryConvexPair) {
 }
 
 // Touching counts as overlapping in the separating-axis families and the
-// capsule pair; the sphere routines, a capsule's containment and the
-// portal solver take touching as apart.
-const std::set<std::string> kTouchingOverlaps = {"box-box", "box-cylinder", "box-triangle",
+// capsule families; the sphere routines and the portal solver take
+// touching as apart.
+const std::set<std::string> kTouchingOverlaps = {"box-box", "box-cylinder", "box-capsule",
+                                                 "box-triangle",
                                                  "capsule-capsule", "capsule-triangle",
                                                  "triangle-triangle"};
 

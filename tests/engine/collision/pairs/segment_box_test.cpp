@@ -10,6 +10,7 @@
 #include "engine/collision/pairs/box_features.h"
 #include "engine/collision/pairs/capsule_pairs.h"
 #include "engine/collision/pairs/contact_sets.h"
+#include "engine/collision/pairs/cylinder_pairs.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/shape_dispatch.h"
 #include "tests/engine/collision/vector_expect.h"
@@ -185,6 +186,27 @@ TEST(CapsulePairTest, CapsulesAndTriangles) {
   ASSERT_TRUE(hxgl::PushOutCapsuleTriangleDirect(&lying, &n, &p, &q, &floor));
   EXPECT_TRUE(VecClose(n, {0, -1, 0, 0}));
   EXPECT_NEAR(p.y - q.y, -0.05f, 1e-5f);
+}
+
+TEST(CylinderPairTest, TriangleNormalRunsFromTheCylinder) {
+  hxgl::S_PLANE_TRIANGLE floor;
+  const S_VECTOR4 v0 = V(-2, 0, 2), v1 = V(2, 0, 2), v2 = V(0, 0, -2);
+  hxgl::TriangleSetWithPlane(&floor, &v0, &v1, &v2);
+  // Standing on the floor and sunk 0.1 into it.
+  const hxgl::S_CE_CYLINDER standing = {V(0, 0.4f, 0), V(0, 1, 0), 0.5f, 0.3f};
+  S_VECTOR4 onCylinder, onTriangle, n;
+  ASSERT_TRUE(hxgl::PushOutCylinderTriangle(&onCylinder, &onTriangle, &standing, &floor, &n));
+  EXPECT_TRUE(VecClose(n, {0, -1, 0, 0}, 1e-4f));
+  EXPECT_NEAR(onCylinder.y - onTriangle.y, -0.1f, 1e-4f);
+  EXPECT_TRUE(hxgl::PushOutCylinderTriangleDirect(&onCylinder, &onTriangle, &standing, &floor, nullptr));
+  EXPECT_TRUE(hxgl::OverlapCylinderTriangle(&standing, &floor));
+  const hxgl::S_CE_CYLINDER lifted = {V(0, 0.6f, 0), V(0, 1, 0), 0.5f, 0.3f};
+  EXPECT_FALSE(hxgl::OverlapCylinderTriangle(&lifted, &floor));
+  // Against a capsule and a cylinder the normal runs from the first.
+  const hxgl::S_CE_CAPSULE beside = {V(0.7f, 0.4f, 0), V(0, 1, 0), 0.5f, 0.5f};
+  ASSERT_TRUE(hxgl::PushOutCylinderCapsule(&onCylinder, &onTriangle, &standing, &beside, &n));
+  EXPECT_GT(n.x, 0.9f);
+  ASSERT_TRUE(hxgl::PushOutCylinderCylinder(&onCylinder, &onTriangle, &standing, &beside, nullptr));
 }
 
 }  // namespace segment_box_test

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/collision/collision_object.h"
+#include "engine/collision/pairs/capsule_pairs.h"
 #include "engine/collision/pairs/float4_ops.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/pairs/line_primitives.h"
@@ -13,11 +14,7 @@ namespace hxgl {
 
 namespace {
 
-using ce::Add;
-using ce::Dot;
-using ce::Mul;
-using ce::Point;
-using ce::Sub;
+using namespace ce;
 
 constexpr int32_t kProjectionPasses = 8;
 
@@ -141,42 +138,9 @@ bool PushOutBoxCapsule(S_VECTOR4* onBox, S_VECTOR4* onCapsule, const S_ORIENTED_
   S_CE_SEGBOX context;
   MakeSegmentBoxContext(box, &context, segment);
   S_VECTOR4 b, s;
-  bool apart = ClosestPointsSegmentBox(&context, &b, &s);
-  S_VECTOR4 d = Sub(b, s);
-  if (PointsCoincide(&b, &s)) {
-    S_VECTOR4 nearest;
-    SegmentPointAt(&nearest, segment, SegmentClosestParam(segment, &box->centre));
-    d = Sub(nearest, box->centre);
-    apart = false;
-  }
-  d = ce::UnitOrZero(d);
-  const S_VECTOR4 boxOut = Point(b);
-  const S_VECTOR4 capsuleOut = Point(Add(s, Mul(d, apart ? capsule->radius : -capsule->radius)));
-  if (apart && !CapsuleContainsPoint(capsule, &b)) return false;
-  *onBox = boxOut;
-  *onCapsule = capsuleOut;
-  if (normal != nullptr) {
-    S_VECTOR4 n;
-    if (!PointsCoincide(&boxOut, &capsuleOut)) {
-      n = apart ? Mul(d, -1.0f) : d;
-      if (Dot(Sub(boxOut, capsuleOut), n) < 0.0f) n = Mul(n, -1.0f);
-    } else {
-      const S_VECTOR4 along = Sub(segment->end, segment->start);
-      const float lengthSq = Dot(along, along);
-      const float t = lengthSq > 0.0f ? Dot(Sub(b, segment->start), along) / lengthSq : 0.0f;
-      S_VECTOR4 towards;
-      if (t > 1.0f) {
-        towards = segment->end;
-      } else if (t < 0.0f) {
-        towards = segment->start;
-      } else {
-        towards = Add(segment->start, Mul(along, t));
-      }
-      n = ce::UnitOrZero(Sub(towards, b));
-    }
-    *normal = n;
-  }
-  return true;
+  const bool apart = ClosestPointsSegmentBox(&context, &b, &s);
+  return PushOutCapsuleFromClosest(onBox, onCapsule, normal, &b, &s, apart, &box->centre, capsule,
+                                   segment, false);
 }
 
 bool OverlapAabbCylinder(const S_CE_AABB* bounds, const S_CE_CYLINDER* cylinder) {

@@ -12,12 +12,7 @@ namespace hxgl {
 
 namespace {
 
-using ce::Add;
-using ce::Cross;
-using ce::Dot;
-using ce::Mul;
-using ce::Point;
-using ce::Sub;
+using namespace ce;
 
 bool WithinTiny(const S_VECTOR4& v) {
   return std::fabs(v.x) < kCeTiny && std::fabs(v.y) < kCeTiny && std::fabs(v.z) < kCeTiny;
@@ -122,37 +117,45 @@ bool OverlapCapsuleTriangle(const S_CE_CAPSULE* capsule, const S_PLANE_TRIANGLE*
   return CapsuleContainsPoint(capsule, &t);
 }
 
-bool PushOutCapsuleTriangle(S_VECTOR4* onCapsule, const S_PLANE_TRIANGLE* triangle,
-                            const S_CE_CAPSULE* capsule, const S_CE_SEGMENT* segment,
-                            S_VECTOR4* onTriangle, S_VECTOR4* normal) {
-  S_CE_SEGTRI record = {{}, triangle, segment};
-  S_VECTOR4 t, s;
-  bool apart = ClosestPointsSegmentTriangle(&t, &record, &s);
-  S_VECTOR4 d = Sub(t, s);
-  if (PointsCoincide(&t, &s)) {
-    S_VECTOR4 centroid, nearest;
-    TriangleCentroid(&centroid, triangle);
-    SegmentPointAt(&nearest, segment, SegmentClosestParam(segment, &centroid));
-    d = Sub(nearest, centroid);
+bool PushOutCapsuleFromClosest(S_VECTOR4* onOther, S_VECTOR4* onCapsule, S_VECTOR4* normal,
+                               const S_VECTOR4* t, const S_VECTOR4* s, bool apart,
+                               const S_VECTOR4* reference, const S_CE_CAPSULE* capsule,
+                               const S_CE_SEGMENT* segment, bool turnAtCapsulePoint) {
+  S_VECTOR4 d = Sub(*t, *s);
+  if (PointsCoincide(t, s)) {
+    S_VECTOR4 nearest;
+    SegmentPointAt(&nearest, segment, SegmentClosestParam(segment, reference));
+    d = Sub(nearest, *reference);
     apart = false;
   }
-  d = ce::UnitOrZero(d);
-  const S_VECTOR4 triangleOut = Point(t);
-  const S_VECTOR4 capsuleOut = Point(Add(s, Mul(d, apart ? capsule->radius : -capsule->radius)));
-  if (apart && !CapsuleContainsPoint(capsule, &t)) return false;
-  *onTriangle = triangleOut;
+  d = UnitOrZero(d);
+  const S_VECTOR4 otherOut = Point(*t);
+  const S_VECTOR4 capsuleOut = Point(Add(*s, Mul(d, apart ? capsule->radius : -capsule->radius)));
+  if (apart && !CapsuleContainsPoint(capsule, t)) return false;
+  *onOther = otherOut;
   *onCapsule = capsuleOut;
   if (normal != nullptr) {
     S_VECTOR4 n;
-    if (!PointsCoincide(&triangleOut, &capsuleOut)) {
+    if (!PointsCoincide(&otherOut, &capsuleOut)) {
       n = apart ? Mul(d, -1.0f) : d;
-      if (Dot(Sub(triangleOut, capsuleOut), n) < 0.0f) n = Mul(n, -1.0f);
+      if (Dot(Sub(otherOut, capsuleOut), n) < 0.0f) n = Mul(n, -1.0f);
     } else {
-      n = TowardsAxis(*segment, capsuleOut);
+      n = TowardsAxis(*segment, turnAtCapsulePoint ? capsuleOut : otherOut);
     }
     *normal = n;
   }
   return true;
+}
+
+bool PushOutCapsuleTriangle(S_VECTOR4* onCapsule, const S_PLANE_TRIANGLE* triangle,
+                            const S_CE_CAPSULE* capsule, const S_CE_SEGMENT* segment,
+                            S_VECTOR4* onTriangle, S_VECTOR4* normal) {
+  S_CE_SEGTRI record = {{}, triangle, segment};
+  S_VECTOR4 t, s, centroid;
+  const bool apart = ClosestPointsSegmentTriangle(&t, &record, &s);
+  TriangleCentroid(&centroid, triangle);
+  return PushOutCapsuleFromClosest(onTriangle, onCapsule, normal, &t, &s, apart, &centroid, capsule,
+                                   segment, true);
 }
 
 bool PushOutCapsuleTriangleDirect(const S_CE_CAPSULE* capsule, S_VECTOR4* normal,

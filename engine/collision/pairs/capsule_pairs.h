@@ -34,6 +34,17 @@ bool SeparatedCapsuleCapsule(S_VECTOR4* onSecond, S_VECTOR4* normal, const S_CE_
 bool ClosestPointsSegmentTriangle(S_VECTOR4* onTriangle, S_CE_SEGTRI* record,
                                   S_VECTOR4* onSegment);
 bool OverlapCapsuleTriangle(const S_CE_CAPSULE* capsule, const S_PLANE_TRIANGLE* triangle);
+// The push-out of a capsule and another shape S from the closest points of
+// S (t) and of the capsule's axis segment (s), `apart` as found: S's point
+// and the capsule's deepest or nearest surface point, w 1, and the normal
+// from S towards the capsule. Where t and s coincide the push runs from
+// `reference` (S's centre) towards the axis; where the outputs coincide
+// the normal runs from the capsule's point (else S's) towards the axis.
+// False when they are apart and t lies outside the capsule.
+bool PushOutCapsuleFromClosest(S_VECTOR4* onOther, S_VECTOR4* onCapsule, S_VECTOR4* normal,
+                               const S_VECTOR4* t, const S_VECTOR4* s, bool apart,
+                               const S_VECTOR4* reference, const S_CE_CAPSULE* capsule,
+                               const S_CE_SEGMENT* segment, bool turnAtCapsulePoint);
 // `segment` is the capsule's axis segment. The normal written here points
 // from the triangle towards the capsule; the callers below turn it round.
 bool PushOutCapsuleTriangle(S_VECTOR4* onCapsule, const S_PLANE_TRIANGLE* triangle,

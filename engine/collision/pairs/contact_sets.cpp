@@ -22,10 +22,7 @@ namespace hxgl {
 
 namespace {
 
-using ce::Dot;
-using ce::Mul;
-using ce::Point;
-using ce::Sub;
+using namespace ce;
 
 // An edge counts as lying across the contact direction within this.
 constexpr float kEdgeAcross = 0.0016f;
@@ -150,6 +147,20 @@ int32_t Finish(S_CE_CONTACT* c, const S_VECTOR4& onFirst, const S_VECTOR4& onSec
   c->featureA = TrimCorner(featureA);
   c->featureB = TrimCorner(featureB);
   return 1;
+}
+
+// The sphere routines push the sphere away from the other shape S: their
+// normal is turned round (hit or not) to run from the sphere; `onSphere`
+// and `onShape` get the points.
+template <typename Shape>
+bool SpherePushOut(S_CE_CONTACT* c,
+                   bool (*pushOut)(S_VECTOR4*, S_VECTOR4*, const Shape*, const S_CE_SPHERE*,
+                                   S_VECTOR4*),
+                   const Shape* shape, const S_CE_SPHERE* sphere, S_VECTOR4* onSphere,
+                   S_VECTOR4* onShape) {
+  const bool hit = pushOut(onShape, onSphere, shape, sphere, &c->normal);
+  c->normal = Negated(c->normal);
+  return hit;
 }
 
 uint32_t BoxFeature(const S_ORIENTED_BOX* box, const S_VECTOR4& point, const S_VECTOR4& out) {
@@ -289,14 +300,10 @@ int32_t ContactsSphereSphere(S_CE_CONTACT* c, const S_CE_SPHERE* first, const S_
   return Finish(c, a, b, kSphereFeature, kSphereFeature);
 }
 
-// The sphere routines push the sphere away from the other shape: their
-// normal is turned round (hit or not) to run from the sphere.
 int32_t ContactsSphereCylinder(S_CE_CONTACT* c, const S_CE_SPHERE* sphere,
                                const S_CE_CYLINDER* cylinder) {
   S_VECTOR4 a, b;
-  const bool hit = PushOutCylinderSphere(&b, &a, cylinder, sphere, &c->normal);
-  c->normal = Negated(c->normal);
-  if (!hit) return 0;
+  if (!SpherePushOut(c, PushOutCylinderSphere, cylinder, sphere, &a, &b)) return 0;
   return Finish(c, a, b, kSphereFeature,
                 CylinderFeature(cylinder, b, Negated(c->normal), c->featureB));
 }
@@ -304,9 +311,7 @@ int32_t ContactsSphereCylinder(S_CE_CONTACT* c, const S_CE_SPHERE* sphere,
 int32_t ContactsSphereCapsule(S_CE_CONTACT* c, const S_CE_SPHERE* sphere,
                               const S_CE_CAPSULE* capsule) {
   S_VECTOR4 a, b;
-  const bool hit = PushOutCapsuleSphere(&b, &a, capsule, sphere, &c->normal);
-  c->normal = Negated(c->normal);
-  if (!hit) return 0;
+  if (!SpherePushOut(c, PushOutCapsuleSphere, capsule, sphere, &a, &b)) return 0;
   return Finish(c, a, b, kSphereFeature,
                 CapsuleFeature(capsule, b, Negated(c->normal), c->featureB));
 }
@@ -314,18 +319,14 @@ int32_t ContactsSphereCapsule(S_CE_CONTACT* c, const S_CE_SPHERE* sphere,
 int32_t ContactsSphereTriangle(S_CE_CONTACT* c, const S_CE_SPHERE* sphere,
                                const S_PLANE_TRIANGLE* triangle) {
   S_VECTOR4 a, b;
-  const bool hit = PushOutTriangleSphere(&b, &a, triangle, sphere, &c->normal);
-  c->normal = Negated(c->normal);
-  if (!hit) return 0;
+  if (!SpherePushOut(c, PushOutTriangleSphere, triangle, sphere, &a, &b)) return 0;
   return Finish(c, a, b, kSphereFeature, TriangleFeature(c->featureB));
 }
 
 int32_t ContactsSphereConvex(S_CE_CONTACT* c, const S_CE_SPHERE* sphere,
                              const S_CE_CONVEX_DATA* hull) {
   S_VECTOR4 a, b;
-  const bool hit = PushOutConvexSphere(&b, &a, hull, sphere, &c->normal);
-  c->normal = Negated(c->normal);
-  if (!hit) return 0;
+  if (!SpherePushOut(c, PushOutConvexSphere, hull, sphere, &a, &b)) return 0;
   return Finish(c, a, b, kSphereFeature, HullFeature(hull, b, Negated(c->normal), nullptr));
 }
 

@@ -27,25 +27,21 @@ bool SolverPushOut(const ISupportMapping& a, const ISupportMapping& b, S_VECTOR4
 
 bool PushOutCylinderCylinder(S_VECTOR4* onFirst, S_VECTOR4* onSecond, const S_CE_CYLINDER* first,
                              const S_CE_CYLINDER* second, S_VECTOR4* normal) {
-  const CCylinderSupport a(first);
-  const CCylinderSupport b(second);
-  return SolverPushOut(a, b, onFirst, onSecond, normal);
+  return SolverPushOut(CCylinderSupport(first), CCylinderSupport(second), onFirst, onSecond, normal);
 }
 
 bool PushOutCylinderCapsule(S_VECTOR4* onCylinder, S_VECTOR4* onCapsule,
                             const S_CE_CYLINDER* cylinder, const S_CE_CAPSULE* capsule,
                             S_VECTOR4* normal) {
-  const CCylinderSupport a(cylinder);
-  const CCapsuleSupport b(capsule);
-  return SolverPushOut(a, b, onCylinder, onCapsule, normal);
+  return SolverPushOut(CCylinderSupport(cylinder), CCapsuleSupport(capsule), onCylinder, onCapsule,
+                       normal);
 }
 
 bool PushOutCylinderTriangle(S_VECTOR4* onCylinder, S_VECTOR4* onTriangle,
                              const S_CE_CYLINDER* cylinder, const S_PLANE_TRIANGLE* triangle,
                              S_VECTOR4* normal) {
-  const CTriangleSupport a(triangle);
-  const CCylinderSupport b(cylinder);
-  const bool hit = SolverPushOut(a, b, onTriangle, onCylinder, normal);
+  const bool hit = SolverPushOut(CTriangleSupport(triangle), CCylinderSupport(cylinder), onTriangle,
+                                 onCylinder, normal);
   if (normal != nullptr) {
     normal->x = -normal->x;
     normal->y = -normal->y;

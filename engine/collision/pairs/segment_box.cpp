@@ -12,12 +12,7 @@ namespace hxgl {
 
 namespace {
 
-using ce::Add;
-using ce::Cross;
-using ce::Dot;
-using ce::Mul;
-using ce::Point;
-using ce::Sub;
+using namespace ce;
 
 constexpr float kNearOneLow = std::bit_cast<float>(uint32_t{0x3F666666});   // 0.9
 constexpr float kNearOneHigh = std::bit_cast<float>(uint32_t{0x3F8CCCCD});  // 1.1

@@ -12,11 +12,7 @@ namespace hxgl {
 
 namespace {
 
-using ce::Add;
-using ce::Dot;
-using ce::Mul;
-using ce::Point;
-using ce::Sub;
+using namespace ce;
 
 constexpr int32_t kNormalAxis = 12;
 

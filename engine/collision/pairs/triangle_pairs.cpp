@@ -11,12 +11,7 @@ namespace hxgl {
 
 namespace {
 
-using ce::Add;
-using ce::Cross;
-using ce::Dot;
-using ce::Mul;
-using ce::Point;
-using ce::Sub;
+using namespace ce;
 
 // An edge axis is worth 1.1 times its separation when stored, so that a
 // later candidate beats it more easily.

@@ -163,6 +163,14 @@ bool SpherePushOut(S_CE_CONTACT* c,
   return hit;
 }
 
+// The hull as second shape: its search takes the first shape's word as
+// its partner and may change it.
+int32_t FinishWithHull(S_CE_CONTACT* c, const S_VECTOR4& a, const S_VECTOR4& b,
+                       const S_CE_CONVEX_DATA* hull, uint32_t featureA) {
+  const uint32_t featureB = HullFeature(hull, b, Negated(c->normal), &featureA);
+  return Finish(c, a, b, featureA, featureB);
+}
+
 uint32_t BoxFeature(const S_ORIENTED_BOX* box, const S_VECTOR4& point, const S_VECTOR4& out) {
   S_CE_BOX_FEATURE feature = {0, 0, box};
   ClassifyBoxFeature(&feature, &out);
@@ -289,9 +297,7 @@ int32_t ContactsBoxTriangle(S_CE_CONTACT* c, const S_ORIENTED_BOX* box,
 int32_t ContactsBoxConvex(S_CE_CONTACT* c, const S_ORIENTED_BOX* box, const S_CE_CONVEX_DATA* hull) {
   S_VECTOR4 a, b;
   if (!PushOutBoxConvex(&a, &b, box, hull, &c->normal)) return 0;
-  uint32_t featureA = BoxFeature(box, a, c->normal);
-  const uint32_t featureB = HullFeature(hull, b, Negated(c->normal), &featureA);
-  return Finish(c, a, b, featureA, featureB);
+  return FinishWithHull(c, a, b, hull, BoxFeature(box, a, c->normal));
 }
 
 int32_t ContactsSphereSphere(S_CE_CONTACT* c, const S_CE_SPHERE* first, const S_CE_SPHERE* second) {
@@ -359,9 +365,7 @@ int32_t ContactsCylinderConvex(S_CE_CONTACT* c, const S_CE_CYLINDER* cylinder,
                                const S_CE_CONVEX_DATA* hull) {
   S_VECTOR4 a, b;
   if (!PushOutCylinderConvex(&a, &b, cylinder, hull, &c->normal)) return 0;
-  uint32_t featureA = CylinderFeature(cylinder, a, c->normal, c->featureA);
-  const uint32_t featureB = HullFeature(hull, b, Negated(c->normal), &featureA);
-  return Finish(c, a, b, featureA, featureB);
+  return FinishWithHull(c, a, b, hull, CylinderFeature(cylinder, a, c->normal, c->featureA));
 }
 
 int32_t ContactsCapsuleCapsule(S_CE_CONTACT* c, const S_CE_CAPSULE* first,
@@ -389,9 +393,7 @@ int32_t ContactsCapsuleConvex(S_CE_CONTACT* c, const S_CE_CAPSULE* capsule,
                               const S_CE_CONVEX_DATA* hull) {
   S_VECTOR4 a, b;
   if (!PushOutCapsuleConvex(&a, &b, capsule, hull, &c->normal)) return 0;
-  uint32_t featureA = CapsuleFeature(capsule, a, c->normal, c->featureA);
-  const uint32_t featureB = HullFeature(hull, b, Negated(c->normal), &featureA);
-  return Finish(c, a, b, featureA, featureB);
+  return FinishWithHull(c, a, b, hull, CapsuleFeature(capsule, a, c->normal, c->featureA));
 }
 
 int32_t ContactsTriangleTriangle(S_CE_CONTACT* c, const S_PLANE_TRIANGLE* first,
@@ -405,18 +407,14 @@ int32_t ContactsTriangleConvex(S_CE_CONTACT* c, const S_PLANE_TRIANGLE* triangle
                                const S_CE_CONVEX_DATA* hull) {
   S_VECTOR4 a, b;
   if (!PushOutTriangleConvex(&a, &b, triangle, hull, &c->normal)) return 0;
-  uint32_t featureA = TriangleFeature(c->featureA);
-  const uint32_t featureB = HullFeature(hull, b, Negated(c->normal), &featureA);
-  return Finish(c, a, b, featureA, featureB);
+  return FinishWithHull(c, a, b, hull, TriangleFeature(c->featureA));
 }
 
 int32_t ContactsConvexConvex(S_CE_CONTACT* c, const S_CE_CONVEX_DATA* first,
                              const S_CE_CONVEX_DATA* second) {
   S_VECTOR4 a, b;
   if (!PushOutConvexConvex(&a, &b, first, second, &c->normal)) return 0;
-  uint32_t featureA = HullFeature(first, a, c->normal, nullptr);
-  const uint32_t featureB = HullFeature(second, b, Negated(c->normal), &featureA);
-  return Finish(c, a, b, featureA, featureB);
+  return FinishWithHull(c, a, b, second, HullFeature(first, a, c->normal, nullptr));
 }
 
 // --- 3. The dispatch entry ---

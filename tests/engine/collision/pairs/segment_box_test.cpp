@@ -143,6 +143,13 @@ TEST(BoxCapsuleTest, SegmentThroughAndBeside) {
   EXPECT_TRUE(VecClose(n, {1, 0, 0, 0}));
   const hxgl::S_CE_CAPSULE clear = {V(1.6f, 0, 0), V(0, 1, 0), 0.5f, 0.5f};
   EXPECT_FALSE(hxgl::OverlapBoxCapsule(&kUnitBox, &clear));
+  // The mesh walk's node tests against bounds.
+  const hxgl::S_CE_AABB node = {V(3, 1, 1), V(1, -1, -1)};
+  EXPECT_TRUE(hxgl::OverlapAabbCapsule(&beside, &node));
+  const hxgl::S_CE_CAPSULE short_ = {V(0, 0, 0), V(0, 1, 0), 0.5f, 0.4f};
+  EXPECT_FALSE(hxgl::OverlapAabbCapsule(&short_, &node));
+  EXPECT_TRUE(hxgl::OverlapAabbCylinder(&node, &beside));
+  EXPECT_FALSE(hxgl::OverlapAabbCylinder(&node, &short_));
 }
 
 TEST(CapsulePairTest, CapsulesAndTriangles) {
@@ -174,6 +181,18 @@ TEST(CapsulePairTest, CapsulesAndTriangles) {
   hxgl::S_CE_SEGTRI record = {{}, &floor, &segment};
   EXPECT_FALSE(hxgl::ClosestPointsSegmentTriangle(&p, &record, &q));
   EXPECT_TRUE(VecClose(record.pierce, {0, 0, 0.2f, 1}));
+  // Equally near edges 0 and 1 of a triangle: the earlier edge is kept.
+  hxgl::S_PLANE_TRIANGLE corner;
+  const S_VECTOR4 c0 = V(0, 0, 0), c1 = V(2, 0, 0), c2 = V(0, 0, 2);
+  const hxgl::S_CE_SEGMENT over = {V(0.5f, 1, -5), V(0.5f, 1, 5)};
+  hxgl::S_CE_SEGTRI both = {{}, &corner, &over};
+  // The x-axis edge first, then the long edge; then the other way round.
+  hxgl::TriangleSetWithPlane(&corner, &c0, &c1, &c2);
+  EXPECT_TRUE(hxgl::ClosestPointsSegmentTriangle(&p, &both, &q));
+  EXPECT_TRUE(VecClose(p, {0.5f, 0, 0, 1}));
+  hxgl::TriangleSetWithPlane(&corner, &c0, &c2, &c1);
+  EXPECT_TRUE(hxgl::ClosestPointsSegmentTriangle(&p, &both, &q));
+  EXPECT_TRUE(VecClose(p, {0.5f, 0, 1.5f, 1}));
   // In the plane: the ray test decides (starting inside: a hit).
   const hxgl::S_CE_SEGMENT inPlane = {V(0, 0, 0.2f), V(3, 0, 0.2f)};
   record.segment = &inPlane;

@@ -8,7 +8,6 @@
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/pairs/line_primitives.h"
 #include "engine/collision/pairs/segment_box.h"
-#include "engine/collision/shape_dispatch.h"
 
 namespace hxgl {
 

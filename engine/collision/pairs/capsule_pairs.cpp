@@ -6,7 +6,6 @@
 #include "engine/collision/pairs/float4_ops.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/pairs/line_primitives.h"
-#include "engine/collision/shape_dispatch.h"
 
 namespace hxgl {
 

@@ -3,7 +3,6 @@
 #include "engine/collision/collision_object.h"
 #include "engine/collision/pairs/float4_ops.h"
 #include "engine/collision/pairs/support_mappings.h"
-#include "engine/collision/shape_dispatch.h"
 
 namespace hxgl {
 

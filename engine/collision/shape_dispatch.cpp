@@ -4,8 +4,15 @@
 #include <utility>
 
 #include "engine/collision/pairs/box_box.h"
+#include "engine/collision/pairs/box_cylinder.h"
+#include "engine/collision/pairs/capsule_pairs.h"
+#include "engine/collision/pairs/contact_sets.h"
+#include "engine/collision/pairs/cylinder_pairs.h"
+#include "engine/collision/pairs/hull_pairs.h"
 #include "engine/collision/pairs/sphere_pairs.h"
 #include "engine/collision/pairs/support_mappings.h"
+#include "engine/collision/pairs/triangle_box.h"
+#include "engine/collision/pairs/triangle_pairs.h"
 
 namespace hxgl {
 
@@ -59,9 +66,37 @@ S_CE_PAIR_TABLES MakeTables() {
   tables.overlap[boxes] = BoxBoxOverlapEntry;
   tables.pushOut[boxes] = BoxBoxPushOutEntry;
   tables.contacts[boxes] = BoxBoxContactsEntry;
+  // Every convex pair without a mesh or a height field gives one contact.
+  for (uint32_t a = CE_SHAPE_BOX; a <= CE_SHAPE_CONVEX; ++a) {
+    for (uint32_t b = a; b <= CE_SHAPE_CONVEX; ++b) {
+      if (a != CE_SHAPE_BOX || b != CE_SHAPE_BOX) tables.contacts[FindPairIndex(a, b)] = ConvexContactsEntry;
+    }
+  }
+  // The box against the round shapes.
+  for (uint32_t other : {CE_SHAPE_CYLINDER, CE_SHAPE_CAPSULE}) {
+    tables.overlap[FindPairIndex(CE_SHAPE_BOX, other)] = BoxRoundOverlapEntry;
+    tables.pushOut[FindPairIndex(CE_SHAPE_BOX, other)] = BoxRoundPushOutEntry;
+  }
+  const int32_t boxTriangle = FindPairIndex(CE_SHAPE_BOX, CE_SHAPE_TRIANGLE);
+  tables.overlap[boxTriangle] = BoxTriangleOverlapEntry;
+  tables.pushOut[boxTriangle] = BoxTrianglePushOutEntry;
   // Cylinders against cylinders, capsules and triangles: the portal solver.
   for (uint32_t other : {CE_SHAPE_CYLINDER, CE_SHAPE_CAPSULE, CE_SHAPE_TRIANGLE}) {
     tables.overlap[FindPairIndex(CE_SHAPE_CYLINDER, other)] = SolverOverlapEntry;
+    tables.pushOut[FindPairIndex(CE_SHAPE_CYLINDER, other)] = CylinderPairPushOutEntry;
+  }
+  for (uint32_t other : {CE_SHAPE_CAPSULE, CE_SHAPE_TRIANGLE}) {
+    tables.overlap[FindPairIndex(CE_SHAPE_CAPSULE, other)] = CapsulePairOverlapEntry;
+    tables.pushOut[FindPairIndex(CE_SHAPE_CAPSULE, other)] = CapsulePairPushOutEntry;
+  }
+  const int32_t triangles = FindPairIndex(CE_SHAPE_TRIANGLE, CE_SHAPE_TRIANGLE);
+  tables.overlap[triangles] = TrianglePairOverlapEntry;
+  tables.pushOut[triangles] = TrianglePairPushOutEntry;
+  // The hull against everything but the sphere: the solver in its frame.
+  for (uint32_t other : {CE_SHAPE_BOX, CE_SHAPE_CYLINDER, CE_SHAPE_CAPSULE, CE_SHAPE_TRIANGLE,
+                         CE_SHAPE_CONVEX}) {
+    tables.overlap[FindPairIndex(other, CE_SHAPE_CONVEX)] = HullPairOverlapEntry;
+    tables.pushOut[FindPairIndex(other, CE_SHAPE_CONVEX)] = HullPairPushOutEntry;
   }
   // The sphere against the closed-form shapes.
   for (uint32_t other : {CE_SHAPE_BOX, CE_SHAPE_SPHERE, CE_SHAPE_CYLINDER, CE_SHAPE_CAPSULE,

@@ -25,6 +25,7 @@ enum CE_FEATURE_KIND : uint32_t {
   CE_FEATURE_EDGE = 1,
   CE_FEATURE_CORNER = 2,
   CE_FEATURE_END = 4,  // the flat end of a cylinder
+  CE_FEATURE_UNDETERMINED = 5,  // the hull search found none (yet)
 };
 
 constexpr uint32_t MakeFeatureId(uint32_t kind, uint32_t first, uint32_t second = 0) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/collision/collision_object.h"
+#include "engine/collision/narrow_phase.h"
+#include "engine/collision/shape_dispatch.h"
 #include "tests/engine/collision/collision_fixture.h"
 
 namespace {
@@ -366,6 +368,72 @@ TEST_F(WorldTest, MovedObjectsAtOneXAndZStillPair) {
   ASSERT_TRUE(world->Update());
   EXPECT_EQ(BruteForce(world).size(), 24u);  // 9 + 8 + 7 neighbours
   EXPECT_EQ(Reported(world), BruteForce(world));
+}
+
+// --- The scene through the narrow phase ---
+
+// Every push-out result the row-1 callback receives, as packed pairs.
+struct SceneResults {
+  unsigned int OnResult(hxgl::S_CE_BNP_INPUT* input, hxgl::S_CE_BNP_OUTPUT*) {
+    pairs.push_back(hxgl::PackPair(uint32_t(input->objectA->index), uint32_t(input->objectB->index)));
+    return 1;
+  }
+  std::vector<uint32_t> pairs;
+};
+using SceneResultFunctor = gp::LazyConcreteFunctionoid<unsigned int (SceneResults::*)(
+    hxgl::S_CE_BNP_INPUT*, hxgl::S_CE_BNP_OUTPUT*)>;
+
+// The 200-object scene, 20 frames of Collide and DeliverResults moving 20
+// objects each: the result callback sees each brute-force pair (after the
+// first frame, those holding a moved object) whose push-out hits, once;
+// and the spheres' answers are their centre distance against r1 + r2.
+TEST_F(WorldTest, SceneThroughTheNarrowPhaseDeliversExactlyTheHittingPairs) {
+  S_CE_WORLD* world = NewWorld();
+  AddRandomScene(world, 200, 11);
+  SceneResults results;
+  SceneResultFunctor functor{&results, &SceneResults::OnResult};
+  ASSERT_TRUE(world->SetGroupCallback(1, 0, hxgl::CE_GROUP_BOTH, &functor));
+  int spherePairs = 0;
+  auto hitting = [&](const std::vector<uint32_t>& candidates) {
+    std::vector<uint32_t> hits;
+    for (uint32_t packed : candidates) {
+      const S_CE_OBJECT* a = world->objects.objects[packed & 0xFFFFu];
+      const S_CE_OBJECT* b = world->objects.objects[packed >> 16];
+      S_VECTOR4 pa, pb;
+      const bool hit = hxgl::DispatchPushOut(nullptr, a, &pa, &pb, b) != 0;
+      if (a->shapeType == hxgl::CE_SHAPE_SPHERE && b->shapeType == hxgl::CE_SHAPE_SPHERE) {
+        const S_VECTOR4& ca = a->data.sphere.centre;
+        const S_VECTOR4& cb = b->data.sphere.centre;
+        const float d = std::sqrt((ca.x - cb.x) * (ca.x - cb.x) + (ca.y - cb.y) * (ca.y - cb.y) +
+                                  (ca.z - cb.z) * (ca.z - cb.z));
+        EXPECT_EQ(hit, d < a->data.sphere.radius + b->data.sphere.radius);
+        ++spherePairs;
+      }
+      if (hit) hits.push_back(packed);
+    }
+    return hits;
+  };
+  ASSERT_TRUE(world->Collide());
+  EXPECT_EQ(world->DeliverResults(), 1);
+  std::sort(results.pairs.begin(), results.pairs.end());
+  const std::vector<uint32_t> first = hitting(BruteForce(world));
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(results.pairs, first);
+  for (int frame = 0; frame < 20; ++frame) {
+    results.pairs.clear();
+    std::set<int> moved;
+    while (moved.size() < 20) {
+      const int k = int(rng_() % world->objects.count);
+      moved.insert(k);
+      MoveRandom(world->objects.objects[k]);
+    }
+    ASSERT_TRUE(world->Collide());
+    world->DeliverResults();
+    std::sort(results.pairs.begin(), results.pairs.end());
+    EXPECT_EQ(results.pairs, hitting(BruteForce(world, &moved))) << "frame " << frame;
+  }
+  EXPECT_GT(spherePairs, 0);
+  world->RemoveGroupCallback(1, 0, &functor);
 }
 
 }  // namespace

@@ -186,13 +186,11 @@ TEST_F(DispatchTest, PairsWithoutATestReportNothing) {
     S_VECTOR4 pa, pb;
     EXPECT_EQ(hxgl::DispatchPushOut(nullptr, c.a, &pa, &pb, c.b), 0) << c.name;
   }
-  // A pair whose family has not arrived: no hit, marker 0.
+  // A mesh pair whose family has not arrived: no hit, marker 1.
   S_CE_OBJECT* box = OfType(hxgl::CE_SHAPE_BOX);
-  S_CE_OBJECT* cylinder = OfType(hxgl::CE_SHAPE_CYLINDER);
   S_CE_CONTACT_SET set = {};
-  set.marker = 1;
-  EXPECT_EQ(hxgl::DispatchContacts(&set, box, cylinder), 0);
-  EXPECT_EQ(set.marker, 0);
+  EXPECT_EQ(hxgl::DispatchContacts(&set, box, mesh), 0);
+  EXPECT_EQ(set.marker, 1);
 }
 
 TEST_F(DispatchTest, SphereDescriptionIsItsCentreAndRadius) {

@@ -194,4 +194,25 @@ TEST(BoxBoxContactTest, FeaturesPointsAndNormal) {
   EXPECT_EQ(hxgl::ContactsBoxBox(&floor, &apart, &contact), 0);
 }
 
+// An edge axis of two parallel edges has no direction: no feature case
+// covers it, and the contact falls back to the boxes' support points (for
+// the zero direction every axis takes its negative side).
+TEST(BoxBoxContactTest, UncoveredFeaturesFallBackToSupportPoints) {
+  const S_ORIENTED_BOX a = Box(V(0, 0, 0), V(1, 1, 1));
+  const S_ORIENTED_BOX b = Box(V(0.5f, 1.5f, 0.2f), V(0.5f, 0.75f, 0.5f));
+  S_CE_OBB_SAT sat;
+  ASSERT_TRUE(hxgl::RunObbSat(&sat, &a, &b));
+  sat.axis = 6;  // A's x crossed with B's x
+  const S_VECTOR4 t = V(0.5f, 1.5f, 0.2f);
+  hxgl::S_CE_CONTACT contact = {};
+  contact.featureA = 0x55u;
+  contact.featureB = 0x55u;
+  hxgl::BuildBoxBoxContact(&sat, &contact, &t);
+  EXPECT_TRUE(VecEq(contact.pointA, {-1, -1, -1, 1}));
+  EXPECT_TRUE(VecEq(contact.pointB, {0, 0.75f, -0.3f, 1}));
+  EXPECT_TRUE(VecEq(contact.normal, {0, 0, 0, 0}));
+  EXPECT_EQ(contact.featureA, 0u);
+  EXPECT_EQ(contact.featureB, 0u);
+}
+
 }  // namespace box_box_test

@@ -30,6 +30,12 @@ S_SHADER_REG_NAME_NODE MakeAccessoryNode(const S_SHADER_REG_NAME_NODE* previous,
   return {previous, previous != nullptr ? previous->base + previous->count : 0, count, names};
 }
 
+const S_SHADER_REG_NAME_NODE* CNodeAccessory::LinkParameters(const S_SHADER_REG_NAME_NODE* previous) {
+  if (count_ == 0) return previous;
+  node_ = MakeAccessoryNode(previous, count_, names_);
+  return &node_;
+}
+
 bool IsRegisterUsed(const ShaderRegisterBlock* block, int32_t i) {
   return block != nullptr && i >= 0 && i < 64 && (block->bound >> i & 1) != 0;
 }

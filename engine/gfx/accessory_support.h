@@ -1,11 +1,13 @@
 #pragma once
-// Helpers the engine's accessories share: reading declaration options,
-// appending a parameter name node, reading and testing the accessory's
-// entries in the shader's own block, the clock of the object block, and
-// binding a texture to the stage of a sampler kind.
+// Helpers the engine's accessories share: the accessory with one parameter
+// node and the creator of a fixed-size accessory, reading declaration
+// options, reading and testing the accessory's entries in the shader's own
+// block, the clock of the object block, and binding a texture to the stage
+// of a sampler kind.
 
 #include <cstdint>
 
+#include "engine/gfx/shader_accessory.h"
 #include "engine/gfx/shader_file.h"
 #include "engine/gfx/shader_register_block.h"
 
@@ -28,6 +30,34 @@ uint32_t AccessoryOptionOr(const S_LHSQ_ACCESSORY_DECL* decl, const char* key, u
 // previous node ends (0 after none).
 S_SHADER_REG_NAME_NODE MakeAccessoryNode(const S_SHADER_REG_NAME_NODE* previous, uint32_t count,
                                          const S_SHADER_REG_NAME* names);
+
+// An accessory whose parameters are one node of `count` records; parameter
+// k is entry Index(k) of the shader's own block. With no records it adds no
+// node.
+class CNodeAccessory : public CShaderAccessory {
+ public:
+  const S_SHADER_REG_NAME_NODE* LinkParameters(const S_SHADER_REG_NAME_NODE* previous) override;
+  int32_t Index(int32_t k) const { return static_cast<int32_t>(node_.base) + k; }
+
+ protected:
+  CNodeAccessory(const S_SHADER_REG_NAME* names, uint32_t count) : names_(names), count_(count) {}
+
+  const S_SHADER_REG_NAME* names_;
+  uint32_t count_;
+  S_SHADER_REG_NAME_NODE node_{};
+};
+
+// The creator of an accessory class T of T::kParams parameters and a fixed
+// size; the named creators add their Create.
+template <typename T>
+class CFixedAccessoryCreator : public CShaderAccessoryCreator {
+ public:
+  uint32_t GetParameterCount(const S_LHSQ_ACCESSORY_DECL*) const override { return T::kParams; }
+  uint32_t GetSize(const S_LHSQ_ACCESSORY_DECL*) const override { return sizeof(T); }
+
+ protected:
+  explicit CFixedAccessoryCreator(const char* name) : CShaderAccessoryCreator(name) {}
+};
 
 // --- Entries of a block ---
 

@@ -217,16 +217,13 @@ void BillboardDirection(uint32_t switchValue, float a, float b, const float* ste
 
 // ------------------------------------------------------ matrix families ---
 
-const S_SHADER_REG_NAME* CBillboardDefaultParamAccessoryImplement::Names() const { return kDefaultNames; }
+CBillboardDefaultParamAccessoryImplement::CBillboardDefaultParamAccessoryImplement(uint32_t typeValue,
+                                                                                   uint32_t switchValue,
+                                                                                   bool s3dValue)
+    : CBillboardAccessory(kDefaultNames, typeValue, switchValue, s3dValue) {}
 
 bool CBillboardDefaultParamAccessoryImplement::AnyUsed(const ShaderRegisterBlock* block) const {
   return IsRegisterUsed(block, Index(mBbL2W)) || IsRegisterUsed(block, Index(mBbL2P));
-}
-
-const S_SHADER_REG_NAME_NODE* CBillboardDefaultParamAccessoryImplement::LinkParameters(
-    const S_SHADER_REG_NAME_NODE* previous) {
-  node_ = MakeAccessoryNode(previous, ParameterCount(type, switchMode), Names());
-  return &node_;
 }
 
 bool CBillboardDefaultParamAccessoryImplement::InitParameters(CShader* shader) {
@@ -262,7 +259,9 @@ void CBillboardDefaultParamAccessoryImplement::Apply(CShader* shader) {
   WriteDirection(block, DirIndex(), switchMode, a, b);
 }
 
-const S_SHADER_REG_NAME* CBillboardUseW2VParamAccessoryImplement::Names() const { return kSpriteNames; }
+CBillboardUseW2VParamAccessoryImplement::CBillboardUseW2VParamAccessoryImplement(uint32_t typeValue,
+                                                                                 uint32_t switchValue, bool s3dValue)
+    : CBillboardDefaultParamAccessoryImplement(kSpriteNames, typeValue, switchValue, s3dValue) {}
 
 bool CBillboardUseW2VParamAccessoryImplement::AnyUsed(const ShaderRegisterBlock* block) const {
   return CBillboardDefaultParamAccessoryImplement::AnyUsed(block) || IsRegisterUsed(block, Index(BbScl));
@@ -318,11 +317,9 @@ void CBillboardShadowTypeCAccessoryImplement::Compute(const S_BILLBOARD_INPUT& i
 
 // ---------------------------------------------------- eye-orient family ---
 
-const S_SHADER_REG_NAME_NODE* CBillboardUsePosParamAccessoryImplement::LinkParameters(
-    const S_SHADER_REG_NAME_NODE* previous) {
-  node_ = MakeAccessoryNode(previous, ParameterCount(type, switchMode), kEyeNames);
-  return &node_;
-}
+CBillboardUsePosParamAccessoryImplement::CBillboardUsePosParamAccessoryImplement(uint32_t typeValue,
+                                                                                 uint32_t switchValue, bool s3dValue)
+    : CBillboardAccessory(kEyeNames, typeValue, switchValue, s3dValue) {}
 
 bool CBillboardUsePosParamAccessoryImplement::InitParameters(CShader* shader) {
   ShaderRegisterBlock* block = shader->ownBlock;

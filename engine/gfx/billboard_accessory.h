@@ -34,10 +34,11 @@ struct S_BILLBOARD_INPUT {
   float viewProjection[16];  // the state manager's current one ('mW2P')
 };
 
-class CBillboardAccessory : public CShaderAccessory {
+class CBillboardAccessory : public CNodeAccessory {
  public:
+  // The no-rotation class: no parameters.
   CBillboardAccessory(uint32_t typeValue, uint32_t switchValue, bool s3dValue)
-      : type(typeValue), switchMode(switchValue), s3d(s3dValue) {}
+      : CBillboardAccessory(nullptr, typeValue, switchValue, s3dValue) {}
 
   // Parameters of the class without a direction (0 for the no-rotation class).
   static uint32_t BaseParameterCount(uint32_t type);
@@ -50,6 +51,12 @@ class CBillboardAccessory : public CShaderAccessory {
   bool s3d;
 
  protected:
+  // A family's node: `names` with the count of the type and switch.
+  CBillboardAccessory(const S_SHADER_REG_NAME* names, uint32_t typeValue, uint32_t switchValue, bool s3dValue)
+      : CNodeAccessory(names, ParameterCount(typeValue, switchValue)),
+        type(typeValue),
+        switchMode(switchValue),
+        s3d(s3dValue) {}
   // False without a camera or a state manager.
   bool ReadInput(const CShader* shader, S_BILLBOARD_INPUT* in) const;
 };
@@ -58,14 +65,12 @@ class CBillboardAccessory : public CShaderAccessory {
 // "BbStep".
 class CBillboardDefaultParamAccessoryImplement : public CBillboardAccessory {
  public:
-  using CBillboardAccessory::CBillboardAccessory;
+  CBillboardDefaultParamAccessoryImplement(uint32_t typeValue, uint32_t switchValue, bool s3dValue);
   enum PARAM_ID : int32_t { mBbL2W, mBbL2P };
 
-  const S_SHADER_REG_NAME_NODE* LinkParameters(const S_SHADER_REG_NAME_NODE* previous) override;
   bool InitParameters(CShader* shader) override;
   void Apply(CShader* shader) override;
 
-  int32_t Index(int32_t k) const { return static_cast<int32_t>(node_.base) + k; }
   int32_t DirIndex() const { return Index(static_cast<int32_t>(BaseParameterCount(type))); }
 
   alignas(16) float localToWorld[16] = {};
@@ -76,22 +81,20 @@ class CBillboardDefaultParamAccessoryImplement : public CBillboardAccessory {
   virtual void Compute(const S_BILLBOARD_INPUT& in, float rotation[16], float projection[16]) const = 0;
   // After the matrices: the sprite's scale.
   virtual void ApplyExtra(CShader*, const S_BILLBOARD_INPUT&) {}
-  virtual const S_SHADER_REG_NAME* Names() const;
   // Whether the parameters Apply depends on are read by the bound shaders.
   virtual bool AnyUsed(const ShaderRegisterBlock* block) const;
 
-  S_SHADER_REG_NAME_NODE node_{};
+  using CBillboardAccessory::CBillboardAccessory;
 };
 
 // The sprite family: the matrices, then "BbScl".
 class CBillboardUseW2VParamAccessoryImplement : public CBillboardDefaultParamAccessoryImplement {
  public:
-  using CBillboardDefaultParamAccessoryImplement::CBillboardDefaultParamAccessoryImplement;
+  CBillboardUseW2VParamAccessoryImplement(uint32_t typeValue, uint32_t switchValue, bool s3dValue);
   enum { BbScl = 2 };
   bool InitParameters(CShader* shader) override;
 
  protected:
-  const S_SHADER_REG_NAME* Names() const override;
   bool AnyUsed(const ShaderRegisterBlock* block) const override;
 };
 
@@ -99,16 +102,11 @@ class CBillboardUseW2VParamAccessoryImplement : public CBillboardDefaultParamAcc
 // "BbStep".
 class CBillboardUsePosParamAccessoryImplement : public CBillboardAccessory {
  public:
-  using CBillboardAccessory::CBillboardAccessory;
+  CBillboardUsePosParamAccessoryImplement(uint32_t typeValue, uint32_t switchValue, bool s3dValue);
   enum PARAM_ID : int32_t { BbPos, BbAxisY, BbL2WScl };
 
-  const S_SHADER_REG_NAME_NODE* LinkParameters(const S_SHADER_REG_NAME_NODE* previous) override;
   bool InitParameters(CShader* shader) override;
   void Apply(CShader* shader) override;
-  int32_t Index(int32_t k) const { return static_cast<int32_t>(node_.base) + k; }
-
- private:
-  S_SHADER_REG_NAME_NODE node_{};
 };
 
 // --- 2. The ten classes (Type in brackets) ---

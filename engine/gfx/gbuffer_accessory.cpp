@@ -18,10 +18,7 @@ const S_SHADER_REG_NAME kNames[CGBufferAccessory::kParams] = {
 
 }  // namespace
 
-const S_SHADER_REG_NAME_NODE* CGBufferAccessory::LinkParameters(const S_SHADER_REG_NAME_NODE* previous) {
-  node_ = MakeAccessoryNode(previous, kParams, kNames);
-  return &node_;
-}
+CGBufferAccessory::CGBufferAccessory() : CNodeAccessory(kNames, kParams) {}
 
 void CGBufferAccessory::Apply(CShader* shader) {
   ShaderRegisterBlock* block = shader->ownBlock;

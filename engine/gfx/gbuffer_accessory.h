@@ -11,28 +11,22 @@
 
 namespace hxgl {
 
-class CGBufferAccessory final : public CShaderAccessory {
+class CGBufferAccessory final : public CNodeAccessory {
  public:
   enum PARAM_ID : int32_t { mITW2V, mShdID, kParams };
 
-  const S_SHADER_REG_NAME_NODE* LinkParameters(const S_SHADER_REG_NAME_NODE* previous) override;
+  CGBufferAccessory();
   // With the entry in use: the new matrix, when it differs from the one
   // kept, goes to the entry's storage (the kept matrix itself unless the
   // entry was bound elsewhere) and raises the entry's dirty bit.
   void Apply(CShader* shader) override;
-  int32_t Index(int32_t k) const { return static_cast<int32_t>(node_.base) + k; }
 
   alignas(16) float matrix[16] = {};  // the last value written
-
- private:
-  S_SHADER_REG_NAME_NODE node_{};
 };
 
-class CGBufferAccessoryCreator final : public CShaderAccessoryCreator {
+class CGBufferAccessoryCreator final : public CFixedAccessoryCreator<CGBufferAccessory> {
  public:
-  explicit CGBufferAccessoryCreator(const char* name) : CShaderAccessoryCreator(name) {}
-  uint32_t GetParameterCount(const S_LHSQ_ACCESSORY_DECL*) const override { return CGBufferAccessory::kParams; }
-  uint32_t GetSize(const S_LHSQ_ACCESSORY_DECL*) const override { return sizeof(CGBufferAccessory); }
+  explicit CGBufferAccessoryCreator(const char* name) : CFixedAccessoryCreator(name) {}
   // "ShaderType" (default 0; negative fails), "DepthInMRT" and "MRTNum"
   // (default 0) go to the option table; a type already there keeps its
   // first entry. Null when the table has no room.

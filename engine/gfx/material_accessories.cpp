@@ -60,7 +60,8 @@ void Set4(ShaderRegisterBlock* block, int32_t i, float x, float y, float z, floa
 
 // ------------------------------------------------------- environment map ---
 
-CEnvMapAccessory::CEnvMapAccessory(const S_LHSQ_ACCESSORY_DECL* decl, bool* valid) {
+CEnvMapAccessory::CEnvMapAccessory(const S_LHSQ_ACCESSORY_DECL* decl, bool* valid)
+    : CNodeAccessory(kEnvMapNames, kParams) {
   uint32_t transformValue = 0, rgbsValue = 0;
   const bool ok = ReadAccessoryOption(decl, "MapType", &mapType) &&
                   ReadAccessoryOption(decl, "Reflection", &reflection) &&
@@ -70,11 +71,6 @@ CEnvMapAccessory::CEnvMapAccessory(const S_LHSQ_ACCESSORY_DECL* decl, bool* vali
   rgbs = rgbsValue != 0;
   oldFresnel = AccessoryOptionOr(decl, "OldFresnel", 0) != 0;
   if (valid != nullptr) *valid = ok;
-}
-
-const S_SHADER_REG_NAME_NODE* CEnvMapAccessory::LinkParameters(const S_SHADER_REG_NAME_NODE* previous) {
-  node_ = MakeAccessoryNode(previous, kParams, kEnvMapNames);
-  return &node_;
 }
 
 bool CEnvMapAccessory::InitParameters(CShader* shader) {
@@ -170,10 +166,7 @@ bool CTransformEnvMapAccessory::InitParameters(CShader* shader) {
 
 // ----------------------------------------------------------- pattern map ---
 
-const S_SHADER_REG_NAME_NODE* CPatternMapAccessory::LinkParameters(const S_SHADER_REG_NAME_NODE* previous) {
-  node_ = MakeAccessoryNode(previous, kParams, kPatternNames);
-  return &node_;
-}
+CPatternMapAccessory::CPatternMapAccessory() : CNodeAccessory(kPatternNames, kParams) {}
 
 bool CPatternMapAccessory::InitParameters(CShader* shader) {
   ShaderRegisterBlock* block = shader->ownBlock;
@@ -220,10 +213,7 @@ void BuildPatternProjection(float out[16], const float view[16], const float dir
 
 // ------------------------------------------------ emissive, rim and snow ---
 
-const S_SHADER_REG_NAME_NODE* CEmissiveMapAccessory::LinkParameters(const S_SHADER_REG_NAME_NODE* previous) {
-  node_ = MakeAccessoryNode(previous, kParams, kEmissiveNames);
-  return &node_;
-}
+CEmissiveMapAccessory::CEmissiveMapAccessory() : CNodeAccessory(kEmissiveNames, kParams) {}
 
 bool CEmissiveMapAccessory::InitParameters(CShader* shader) {
   ShaderRegisterBlock* block = shader->ownBlock;
@@ -247,10 +237,7 @@ void CEmissiveMapAccessory::Apply(CShader* shader) {
   SetCachedFloat(block, Index(emScl), (1.0f - w) * range[0] + w * range[1]);
 }
 
-const S_SHADER_REG_NAME_NODE* CRimLightingAccessory::LinkParameters(const S_SHADER_REG_NAME_NODE* previous) {
-  node_ = MakeAccessoryNode(previous, kParams, kRimNames);
-  return &node_;
-}
+CRimLightingAccessory::CRimLightingAccessory(bool targetFlag) : CNodeAccessory(kRimNames, kParams), target(targetFlag) {}
 
 bool CRimLightingAccessory::InitParameters(CShader* shader) {
   SetCachedFloat(shader->ownBlock, Index(rmSharp), 2.0f);
@@ -273,10 +260,7 @@ S_SNOW_COVER_SETTINGS& GetSnowCoverSettings() {
   return settings;
 }
 
-const S_SHADER_REG_NAME_NODE* CSnowCoverAccessory::LinkParameters(const S_SHADER_REG_NAME_NODE* previous) {
-  node_ = MakeAccessoryNode(previous, kParams, kSnowNames);
-  return &node_;
-}
+CSnowCoverAccessory::CSnowCoverAccessory() : CNodeAccessory(kSnowNames, kParams) {}
 
 void CSnowCoverAccessory::Apply(CShader* shader) {
   ShaderRegisterBlock* block = shader->ownBlock;

@@ -27,7 +27,7 @@ inline constexpr uint32_t kSamplerKindPatternMap = 7;
 
 // --- 1. Environment map ---
 
-class CEnvMapAccessory : public CShaderAccessory {
+class CEnvMapAccessory : public CNodeAccessory {
  public:
   enum PARAM_ID : int32_t { cRl, cF0, cRefr, rRefIdx, cRefIdx, cRefl, kParams };
 
@@ -35,12 +35,10 @@ class CEnvMapAccessory : public CShaderAccessory {
   CEnvMapAccessory(const S_LHSQ_ACCESSORY_DECL* decl, bool* valid);
   ~CEnvMapAccessory() override { texture_.Drop(); }
 
-  const S_SHADER_REG_NAME_NODE* LinkParameters(const S_SHADER_REG_NAME_NODE* previous) override;
   bool InitParameters(CShader* shader) override;
   void Apply(CShader* shader) override;
   void SetResource(uint32_t kind, void* handle, void* resource, CShader* shader) override;
 
-  int32_t Index(int32_t k) const { return static_cast<int32_t>(node_.base) + k; }
   const S_ACCESSORY_TEXTURE& Texture() const { return texture_; }
 
   uint32_t mapType = 0;
@@ -50,7 +48,6 @@ class CEnvMapAccessory : public CShaderAccessory {
   bool oldFresnel = false;
 
  protected:
-  S_SHADER_REG_NAME_NODE node_{};
   S_ACCESSORY_TEXTURE texture_;
 };
 
@@ -76,18 +73,17 @@ float TextureIntensity(const S_DX9_GD_TEX_SLOT* texture);
 
 // --- 2. Pattern map ---
 
-class CPatternMapAccessory final : public CShaderAccessory {
+class CPatternMapAccessory final : public CNodeAccessory {
  public:
   enum PARAM_ID : int32_t { mW2Pt, fPtn, fPtnPlSub, fPtn1, kParams };
 
+  CPatternMapAccessory();
   ~CPatternMapAccessory() override { texture_.Drop(); }
-  const S_SHADER_REG_NAME_NODE* LinkParameters(const S_SHADER_REG_NAME_NODE* previous) override;
   bool InitParameters(CShader* shader) override;
   void Apply(CShader* shader) override;
   void OnBindSamplers(CShader* shader) override;
   void SetResource(uint32_t kind, void* handle, void* resource, CShader* shader) override;
 
-  int32_t Index(int32_t k) const { return static_cast<int32_t>(node_.base) + k; }
   const S_ACCESSORY_TEXTURE& Texture() const { return texture_; }
 
   int16_t patternStage = 0;  // of the pass's kind-7 sampler
@@ -95,7 +91,6 @@ class CPatternMapAccessory final : public CShaderAccessory {
   float planeRows[8] = {};
 
  private:
-  S_SHADER_REG_NAME_NODE node_{};
   S_ACCESSORY_TEXTURE texture_;
 };
 
@@ -108,31 +103,22 @@ void BuildPatternProjection(float out[16], const float view[16], const float dir
 
 // --- 3. Emissive map, rim lighting, snow cover ---
 
-class CEmissiveMapAccessory final : public CShaderAccessory {
+class CEmissiveMapAccessory final : public CNodeAccessory {
  public:
   enum PARAM_ID : int32_t { emScl, emFrq, emRange, emStart, kParams };
-  const S_SHADER_REG_NAME_NODE* LinkParameters(const S_SHADER_REG_NAME_NODE* previous) override;
+  CEmissiveMapAccessory();
   bool InitParameters(CShader* shader) override;
   void Apply(CShader* shader) override;
-  int32_t Index(int32_t k) const { return static_cast<int32_t>(node_.base) + k; }
-
- private:
-  S_SHADER_REG_NAME_NODE node_{};
 };
 
-class CRimLightingAccessory final : public CShaderAccessory {
+class CRimLightingAccessory final : public CNodeAccessory {
  public:
   enum PARAM_ID : int32_t { cRim, rmSharp, rmScale, kParams };
-  explicit CRimLightingAccessory(bool targetFlag) : target(targetFlag) {}
-  const S_SHADER_REG_NAME_NODE* LinkParameters(const S_SHADER_REG_NAME_NODE* previous) override;
+  explicit CRimLightingAccessory(bool targetFlag);
   bool InitParameters(CShader* shader) override;
   void Apply(CShader* shader) override;
-  int32_t Index(int32_t k) const { return static_cast<int32_t>(node_.base) + k; }
 
   bool target;  // "Target" 2: the rim colour is left to the shader's users
-
- private:
-  S_SHADER_REG_NAME_NODE node_{};
 };
 
 // The process-wide snow cover settings; the deferred lighting set-up copies
@@ -151,17 +137,13 @@ static_assert(sizeof(S_SNOW_COVER_SETTINGS) == 92);
 
 S_SNOW_COVER_SETTINGS& GetSnowCoverSettings();
 
-class CSnowCoverAccessory final : public CShaderAccessory {
+class CSnowCoverAccessory final : public CNodeAccessory {
  public:
   enum PARAM_ID : int32_t {
     vSnowDir, clSnowDiffuse, clSnowAmbient, clSnowSpecular, clSnowEmissive, vDirFadeParams, fRateScale, kParams
   };
-  const S_SHADER_REG_NAME_NODE* LinkParameters(const S_SHADER_REG_NAME_NODE* previous) override;
+  CSnowCoverAccessory();
   void Apply(CShader* shader) override;
-  int32_t Index(int32_t k) const { return static_cast<int32_t>(node_.base) + k; }
-
- private:
-  S_SHADER_REG_NAME_NODE node_{};
 };
 
 // --- 4. Creators ---
@@ -176,37 +158,29 @@ class CEnvMapAccessoryCreator final : public CShaderAccessoryCreator {
   CShaderAccessory* Create(void* memory, const S_LHSQ_ACCESSORY_DECL* decl) const override;
 };
 
-class CPatternMapAccessoryCreator final : public CShaderAccessoryCreator {
+class CPatternMapAccessoryCreator final : public CFixedAccessoryCreator<CPatternMapAccessory> {
  public:
-  explicit CPatternMapAccessoryCreator(const char* name) : CShaderAccessoryCreator(name) {}
-  uint32_t GetParameterCount(const S_LHSQ_ACCESSORY_DECL*) const override { return CPatternMapAccessory::kParams; }
-  uint32_t GetSize(const S_LHSQ_ACCESSORY_DECL*) const override { return sizeof(CPatternMapAccessory); }
+  explicit CPatternMapAccessoryCreator(const char* name) : CFixedAccessoryCreator(name) {}
   // Null without "MapType" (its value is not used).
   CShaderAccessory* Create(void* memory, const S_LHSQ_ACCESSORY_DECL* decl) const override;
 };
 
-class CEmissiveMapAccessoryCreator final : public CShaderAccessoryCreator {
+class CEmissiveMapAccessoryCreator final : public CFixedAccessoryCreator<CEmissiveMapAccessory> {
  public:
-  explicit CEmissiveMapAccessoryCreator(const char* name) : CShaderAccessoryCreator(name) {}
-  uint32_t GetParameterCount(const S_LHSQ_ACCESSORY_DECL*) const override { return CEmissiveMapAccessory::kParams; }
-  uint32_t GetSize(const S_LHSQ_ACCESSORY_DECL*) const override { return sizeof(CEmissiveMapAccessory); }
+  explicit CEmissiveMapAccessoryCreator(const char* name) : CFixedAccessoryCreator(name) {}
   CShaderAccessory* Create(void* memory, const S_LHSQ_ACCESSORY_DECL* decl) const override;
 };
 
-class CRimLightingAccessoryCreator final : public CShaderAccessoryCreator {
+class CRimLightingAccessoryCreator final : public CFixedAccessoryCreator<CRimLightingAccessory> {
  public:
-  explicit CRimLightingAccessoryCreator(const char* name) : CShaderAccessoryCreator(name) {}
-  uint32_t GetParameterCount(const S_LHSQ_ACCESSORY_DECL*) const override { return CRimLightingAccessory::kParams; }
-  uint32_t GetSize(const S_LHSQ_ACCESSORY_DECL*) const override { return sizeof(CRimLightingAccessory); }
+  explicit CRimLightingAccessoryCreator(const char* name) : CFixedAccessoryCreator(name) {}
   // Null without "Target".
   CShaderAccessory* Create(void* memory, const S_LHSQ_ACCESSORY_DECL* decl) const override;
 };
 
-class CSnowCoverAccessoryCreator final : public CShaderAccessoryCreator {
+class CSnowCoverAccessoryCreator final : public CFixedAccessoryCreator<CSnowCoverAccessory> {
  public:
-  explicit CSnowCoverAccessoryCreator(const char* name) : CShaderAccessoryCreator(name) {}
-  uint32_t GetParameterCount(const S_LHSQ_ACCESSORY_DECL*) const override { return CSnowCoverAccessory::kParams; }
-  uint32_t GetSize(const S_LHSQ_ACCESSORY_DECL*) const override { return sizeof(CSnowCoverAccessory); }
+  explicit CSnowCoverAccessoryCreator(const char* name) : CFixedAccessoryCreator(name) {}
   CShaderAccessory* Create(void* memory, const S_LHSQ_ACCESSORY_DECL* decl) const override;
 };
 

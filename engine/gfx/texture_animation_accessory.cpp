@@ -45,11 +45,6 @@ T* Build(void* memory, uint32_t index) {
 
 const S_SHADER_REG_NAME* TextureAnimationNames(uint32_t index) { return index < 10 ? kNames[index] : nullptr; }
 
-const S_SHADER_REG_NAME_NODE* CTextureAnimationAccessory::LinkParameters(const S_SHADER_REG_NAME_NODE* previous) {
-  node_ = MakeAccessoryNode(previous, kParams, names_);
-  return &node_;
-}
-
 void CTextureAnimationAccessory::Apply(CShader* shader) {
   CShaderStateManager* manager = shader->manager;
   ShaderRegisterBlock* object = manager != nullptr ? manager->Block(SHADER_BLOCK_OBJECT) : nullptr;

@@ -14,24 +14,20 @@ namespace hxgl {
 
 // The shared routine; the channel is fixed (colour variants) or the
 // texture-coordinate set of the pass's sampler of the variant's kind.
-class CTextureAnimationAccessory : public CShaderAccessory {
+class CTextureAnimationAccessory : public CNodeAccessory {
  public:
   // Scroll: (speed u, speed v, offset u, offset v); cell: (columns, rows,
   // seconds per cell, start cell).
   enum PARAM_ID : int32_t { kScroll, kCell, kParams };
 
-  const S_SHADER_REG_NAME_NODE* LinkParameters(const S_SHADER_REG_NAME_NODE* previous) override;
   void Apply(CShader* shader) override;
-
-  int32_t Index(int32_t k) const { return static_cast<int32_t>(node_.base) + k; }
   uint32_t Channel() const { return channel_; }
 
  protected:
-  CTextureAnimationAccessory(const S_SHADER_REG_NAME* names, uint32_t channel) : names_(names), channel_(channel) {}
+  CTextureAnimationAccessory(const S_SHADER_REG_NAME* names, uint32_t channel)
+      : CNodeAccessory(names, kParams), channel_(channel) {}
 
-  const S_SHADER_REG_NAME* names_;
   uint32_t channel_;
-  S_SHADER_REG_NAME_NODE node_{};
 };
 
 // Channel N of the colour textures.
@@ -56,15 +52,11 @@ class CShaderTexAnimationAccTemplate final : public CTextureAnimationAccessory {
 // The parameter names of creator index i (0..9), two records.
 const S_SHADER_REG_NAME* TextureAnimationNames(uint32_t index);
 
-class CTextureAnimationAccessoryCreator final : public CShaderAccessoryCreator {
+class CTextureAnimationAccessoryCreator final : public CFixedAccessoryCreator<CTextureAnimationAccessory> {
  public:
   // Index 0..3 colour channels, 4 normal map, 5..8 shader samplers, 9
   // emissive map, as the registered names run.
-  CTextureAnimationAccessoryCreator(const char* name, uint32_t index)
-      : CShaderAccessoryCreator(name), index_(index) {}
-  uint32_t GetParameterCount(const S_LHSQ_ACCESSORY_DECL*) const override {
-    return CTextureAnimationAccessory::kParams;
-  }
+  CTextureAnimationAccessoryCreator(const char* name, uint32_t index) : CFixedAccessoryCreator(name), index_(index) {}
   uint32_t GetSize(const S_LHSQ_ACCESSORY_DECL*) const override;
   // Null only for an index outside 0..9.
   CShaderAccessory* Create(void* memory, const S_LHSQ_ACCESSORY_DECL* decl) const override;

@@ -187,15 +187,14 @@ uint16_t CAmbientOcclusionAccessory::ReadFlags(const S_LHSQ_ACCESSORY_DECL* decl
   return flags;
 }
 
-const S_SHADER_REG_NAME_NODE* CAmbientOcclusionAccessory::LinkParameters(const S_SHADER_REG_NAME_NODE* previous) {
-  if (flags == 0) return previous;
-  node_ = MakeAccessoryNode(previous, CountParameters(flags),
-                            (flags & kOcclusionScaler) != 0 ? &kOcclusionNames[0] : &kOcclusionNames[1]);
-  return &node_;
-}
+CAmbientOcclusionAccessory::CAmbientOcclusionAccessory(uint16_t packValue, uint16_t flagBits)
+    : CNodeAccessory((flagBits & kOcclusionScaler) != 0 ? &kOcclusionNames[0] : &kOcclusionNames[1],
+                     CountParameters(flagBits)),
+      pack(packValue),
+      flags(flagBits) {}
 
 bool CAmbientOcclusionAccessory::InitParameters(CShader* shader) {
-  const int32_t base = static_cast<int32_t>(node_.base);
+  const int32_t base = Index(0);
   if ((flags & kOcclusionScaler) != 0) {
     SetCachedFloat(shader->ownBlock, base, 1.0f);
     if ((flags & kDiffuseOcclusion) != 0) SetShaderRegFloat2(shader->ownBlock, base + 1, 0.0f, 0.0f);

@@ -119,25 +119,22 @@ class CToneMapAccessory final : public CShaderAccessory {
 
 // --- 3. The ambient-occlusion accessory ---
 
-class CAmbientOcclusionAccessory final : public CShaderAccessory {
+class CAmbientOcclusionAccessory final : public CNodeAccessory {
  public:
   enum FLAG_ID : uint16_t { kOcclusionScaler = 1, kDiffuseOcclusion = 2 };
-  CAmbientOcclusionAccessory(uint16_t packValue, uint16_t flagBits) : pack(packValue), flags(flagBits) {}
+  // The node starts at "fOccScaler" with the scaler, else at
+  // "fDiffuseOcclusion"; without flags there is none.
+  CAmbientOcclusionAccessory(uint16_t packValue, uint16_t flagBits);
 
   // The flags the options ask for; `pack` (may be null) the low 16 bits of
   // "Pack", 5 when absent.
   static uint16_t ReadFlags(const S_LHSQ_ACCESSORY_DECL* decl, uint16_t* pack);
   static uint32_t CountParameters(uint16_t flags) { return (flags & 1u) + (flags >> 1 & 1u); }
 
-  const S_SHADER_REG_NAME_NODE* LinkParameters(const S_SHADER_REG_NAME_NODE* previous) override;
   bool InitParameters(CShader* shader) override;
-  uint32_t Base() const { return node_.base; }
 
   uint16_t pack;
   uint16_t flags;
-
- private:
-  S_SHADER_REG_NAME_NODE node_{};
 };
 
 // --- 4. Creators ---

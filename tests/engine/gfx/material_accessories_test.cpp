@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/memory/dx9_system.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_tex_slot.h"
 #include "engine/gfx/gbuffer_accessory.h"
 #include "engine/gfx/texture_animation_accessory.h"
@@ -103,6 +105,40 @@ TEST_F(MaterialAccessoryTest, EnvironmentTextureIntensityComesFromItsTagZeroReco
   EXPECT_EQ(Vec(block, env->Index(CEnvMapAccessory::cRl)), (std::vector<float>{0.5f, 0.25f, 0.125f, 0.75f}));
   records[3] = 0;  // flag bit 0 clear: intensity 1
   EXPECT_EQ(TextureIntensity(&texture), 1.0f);
+}
+
+TEST_F(MaterialAccessoryTest, AMaterialEntryOfTheEnvironmentKindWinsOverTheOwnTexture) {
+  CShader* shader = Build({{"EnvMap", 0, kEnvOptions}}, {{6, 6, 2, 0, "sEnv"}});
+  auto* env = static_cast<CEnvMapAccessory*>(shader->FindAccessory("EnvMap"));
+  ShaderRegisterBlock* block = shader->ownBlock;
+  uint32_t bright[4] = {0x01020000u, 1u, 0, 0};
+  const float two = 2.0f;
+  std::memcpy(&bright[2], &two, 4);
+  S_DX9_GD_TEX_SLOT own, first, last;
+  last.attributes = bright;
+  CDX9TexContext* context = CDX9TexContext::Create(GetSystemAllocator(), 2);
+  ASSERT_NE(context, nullptr);
+  context->SetSlot(0, &first);
+  context->SetSlot(1, &last);
+  shader->SetResource(kSamplerKindEnvMap, &own, context);  // the accessory holds a reference
+  shader->textureSet = context;                             // and the shader another
+  context->AddRef();
+  shader->material.entryCount = 3;
+  shader->material.stageEntries = 1;
+  shader->material.entries[0] = {0, 0, 0, 6, 0, 0};  // a stage entry: not kind-bound
+  shader->material.entries[1] = {0, 0, 0, 6, 0, 0};
+  shader->material.entries[2] = {1, 0, 6, 0, 0, 0};  // the last one counts
+  shader->stageTextures[2] = 1;
+  env->Apply(shader);
+  EXPECT_EQ(Vec(block, env->Index(CEnvMapAccessory::cRl)), (std::vector<float>{1, 1, 1, 2}));
+  EXPECT_EQ(shader->stageTextures[2], 1u);  // the material routes its own texture
+  // An index past the set gives no texture: the colour term is left alone.
+  shader->material.entries[2].texture = 7;
+  SetVec(block, env->Index(CEnvMapAccessory::cRefl), 0.5f, 0.5f, 0.5f, 1.0f);
+  env->Apply(shader);
+  EXPECT_EQ(Vec(block, env->Index(CEnvMapAccessory::cRl)), (std::vector<float>{1, 1, 1, 2}));
+  EXPECT_EQ(context->GetRefCount(), 3);
+  context->DropRef();  // the accessory and the shader let it go with the shader
 }
 
 TEST_F(MaterialAccessoryTest, PatternMapTakesItsPlaneAndProjectsFinitely) {

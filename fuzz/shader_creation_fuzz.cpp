@@ -62,6 +62,7 @@ void Exercise(hxgl::CShader* shader) {
   shader->PrepareDraw();
   (void)shader->Begin();
   (void)shader->FindAccessory("FuzzMeasured");
+  if (shader->manager == nullptr) return;
   static hxgl::S_SHADER_SCENE_CAMERA camera{};
   static hxgl::S_SHADER_SCENE scene{};
   camera.eye[2] = 10.0f;

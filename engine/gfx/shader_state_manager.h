@@ -30,6 +30,9 @@ struct S_SHADER_SCENE_CAMERA {
   float worldToProjection[16];
   float nearDistance;
   float farDistance;
+  // Read by the accessories that face the camera.
+  float target[4];
+  float viewToProjection[16];
 };
 
 // Fog parameters: colour (0-3), kind (4: 0 none, 1 linear, 2 exponential,

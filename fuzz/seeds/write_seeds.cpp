@@ -541,13 +541,30 @@ Seeds ShaderLibrarySeeds() {
   full.vertexShaders = {pf::testkit::WriteShaderBlob({}).bytes};
   full.pixelShaders = {pf::testkit::WriteShaderBlob(pixel).bytes};
   full.passes = {{0, 0, 1, {{0, 1, 0, 0, "sStage0"}, {2, 0, 1, 1, "sSpMap"}}}, {0, -1, 0, {}}};
-  full.accessories = {{"EnvMap", 2, {{"Mode", 3}}}, {"Rim", 0, {}}};
+  full.accessories = {{"FuzzMeasured", 2, {{"Mode", 3}}}, {"Rim", 0, {{"Target", 1}}}};
+  // The engine's accessories with the options they read, on a library
+  // without shader programs (so the shader is built without a device) whose
+  // pass samples the kinds they bind.
+  datawriters::LhsqLibrary accessories;
+  accessories.passes = {{-1, -1, 0, {{6, 6, 2, 0, "sEnv"}, {7, 7, 3, 1, "sPtn"}, {128, 128, 4, 2, "sSh0"}}}};
+  accessories.accessories = {
+      {"EnvMap", 2, {{"MapType", 0}, {"Reflection", 1}, {"Transform", 1}, {"RGBS", 0}, {"OldFresnel", 1}}},
+      {"PatternMap", 0, {{"MapType", 0}}},
+      {"Billboard", 0, {{"Type", 1}, {"Switch", 4}, {"S3D", 0}}},
+      {"TexAnimationColor1", 0, {}},
+      {"TexAnimationShader0", 0, {}},
+      {"EmiMap", 0, {}},
+      {"GBuffer", 0, {{"ShaderType", 2}, {"DepthInMRT", 1}, {"MRTNum", 3}}},
+      {"SnowCover", 0, {}},
+      {"ToneMap", 0, {{"Type", 4}, {"Exposure", 3}}},
+      {"AmbientOcc", 0, {{"Scaler", 1}, {"DiffuseOcclusionMain", 2}, {"Pack", 6}}}};
   full.extension = LhsqWords({1, 2, 3}, 12);
   datawriters::LhsqLibrary inlineName = bare;
   inlineName.inlineName = true;
   inlineName.name = "depth";
   return {{"bare", datawriters::BuildLhsq(bare)},
           {"full", datawriters::BuildLhsq(full)},
+          {"accessories", datawriters::BuildLhsq(accessories)},
           {"inline-name", datawriters::BuildLhsq(inlineName)}};
 }
 

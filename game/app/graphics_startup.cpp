@@ -13,6 +13,7 @@
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/memory/resource.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/engine_accessory_creators.h"
 #include "game/app/device_lost_resolver.h"
 #include "game/app/display_modes.h"
 #include "game/app/game_settings.h"
@@ -109,8 +110,11 @@ void ReleaseEngineMemorySet(EngineMemorySet* set) {
 bool StartGraphics(GameSystem* system) {
   CDeviceLostResolver* context = GetDeviceContext();
   const hxgl::S_DX9_GD_CREATE_PARAM param = MakeCreationRecord(context);
-  // The shader accessory creators are registered here, before the input
-  // interface, with the shader accessory framework.
+  // The engine's shader accessory creators; the game's four ("LightMap",
+  // "PreLight", "NormalMapBlend", "ColorController") join them here with the
+  // game's renderer, and the post-effect set-up registers "ToneMap" and
+  // "AmbientOcc".
+  hxgl::RegisterEngineAccessoryCreators();
   if (!CreateDirectInput(context)) {
     ReportStartupProblem("the input interface could not be created.");
     return false;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/core/files/file_device.h"
@@ -13,6 +15,7 @@
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/shader_accessory.h"
 #include "game/app/device_lost_resolver.h"
 #include "game/app/display_modes.h"
 #include "game/app/game_settings.h"
@@ -88,6 +91,14 @@ TEST_F(GraphicsStartupTest, TheProbeChoosesTheVertexProcessingOfTheDevice) {
     EXPECT_EQ(context_->creation.behaviorFlags, c.behaviour);
     EXPECT_EQ(context_->creation.d3d, device->GetD3D());
     EXPECT_EQ(context_->creation.reset.resolver, context_);
+    // The engine's accessory creators are registered, each once.
+    std::multiset<std::string> registered;
+    for (auto* c = hxgl::CShaderAccessoryCreator::Head(); c != nullptr; c = c->next) registered.insert(c->name);
+    for (const char* name : {"EnvMap", "PatternMap", "Billboard", "TexAnimationColor0", "TexAnimationColor3",
+                             "TexAnimationNormalMap", "TexAnimationShader0", "TexAnimationShader3",
+                             "TexAnimationEmissiveMap", "EmiMap", "GBuffer", "Rim", "SnowCover"}) {
+      EXPECT_EQ(registered.count(name), 1u) << name;
+    }
     // The first display mode is a window of the picture's size.
     EXPECT_EQ(device->GetDisplayMode().width, 1280);
     EXPECT_EQ(device->GetDisplayMode().height, 720);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/gfx/dx9_render_state_set.h"
+#include "engine/gfx/dx9_texture.h"
+#include "engine/gfx/general_shader.h"
 #include "engine/gfx/height_fog_shader.h"
 #include "engine/gfx/motion_blur_shader.h"
 #include "engine/gfx/shader_decorator.h"
@@ -130,6 +132,41 @@ TEST_F(SpecialShadersTest, WaterFresnelOfIndex1333) {
   EXPECT_EQ(SpecialFloatAt(s->ownBlock, 10), 0.1f);
   EXPECT_EQ(SpecialFloatAt(s->ownBlock, 14, 2), 1.0f);
   s->Release();
+}
+
+TEST_F(SpecialShadersTest, GeneralShaderRoutesTexturesByNameAndSkipsExternalOnes) {
+  MakeDevice();
+  auto* s = Make<CGeneralShader>(device_);
+  ASSERT_NE(s, nullptr);
+  const S_GENERAL_SHADER_PARAM params[3] = {
+      {{1, 2}, "sBase", GENERAL_PARAM_TEXTURE, 0, 0, 0, nullptr},
+      {{3, 4}, "sExt", GENERAL_PARAM_TEXTURE, 0, kGeneralParamExternal, 0, nullptr},
+      {{5, 6}, "sMask", GENERAL_PARAM_TEXTURE, 0, 0x40, 0, nullptr}};
+  S_GENERAL_SHADER_TABLE table{{'4', '4', '0', '0'}, 3, params};
+  s->SetMaterialTable(&table);
+  s->samplerNames[3] = "sBase";
+  s->samplerNames[5] = "sExt";
+  s->samplerNames[6] = "sMask";
+  ASSERT_TRUE(s->ValidateMaterial());
+  CDX9Texture* texture = device_->CreateTexture(4, 4, 1);
+  ASSERT_NE(texture, nullptr);
+  const uint32_t hashes[3][2] = {{1, 2}, {3, 4}, {5, 6}};
+  for (const auto& h : hashes) s->SetResource(0, const_cast<uint32_t*>(h), texture);
+  s->CommitChanges();
+  EXPECT_EQ(s->stageTextures[3], reinterpret_cast<uintptr_t>(&texture->slot));
+  EXPECT_EQ(s->stageTextures[6], reinterpret_cast<uintptr_t>(&texture->slot));
+  s->stageTextures[5] = 1;  // the external texture's stage is left alone
+  s->stageTextures[3] = 0;
+  s->CommitChanges();
+  EXPECT_EQ(s->stageTextures[5], 1u);
+  EXPECT_EQ(s->stageTextures[3], reinterpret_cast<uintptr_t>(&texture->slot));
+
+  // Another table version takes no textures.
+  std::memcpy(table.version, "3300", 4);
+  s->SetResource(0, const_cast<uint32_t*>(hashes[0]), nullptr);
+  EXPECT_EQ(s->textures[0], texture);
+  s->Release();
+  EXPECT_EQ(texture->Release(), 0);
 }
 
 }  // namespace special_shaders_test

@@ -1,0 +1,215 @@
+#include "engine/gfx/shadow_mapper.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/gfx/dx9_render_state_set.h"
+#include "engine/gfx/dx9_texture.h"
+#include "engine/gfx/shader_state_manager.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+
+namespace hxgl {
+namespace shadow_mapper_test {
+
+constexpr uint32_t kMapperColourFormat = 1;  // 8-bit colour, class 0
+constexpr uint32_t kMapperFloatFormat = 2;   // class 3
+constexpr uint32_t kMapperDepthFormat = 5;   // depth-stencil, class 5
+
+class ShadowMapperTest : public test::GfxDeviceTest {
+ protected:
+  void SetUp() override {
+    test::GfxDeviceTest::SetUp();
+    MakeDevice();
+    manager_ = CShaderStateManager::GetOrCreate(device_, nullptr);
+    ASSERT_NE(manager_, nullptr);
+    manager_->SetScene(&scene_);
+    mapper_ = CShadowMapper::Create(nullptr);
+    ASSERT_NE(mapper_, nullptr);
+    ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  }
+  void TearDown() override {
+    device_->EndScene();
+    if (mapper_ != nullptr) mapper_->Destroy();
+    for (CDX9Texture* t : textures_) t->Release();
+    if (manager_ != nullptr) manager_->Release();
+    test::GfxDeviceTest::TearDown();
+  }
+  CDX9Texture* Texture(uint32_t size, uint32_t format) {
+    CDX9Texture* t = device_->CreateSurfaceTexture(size, size, 1, format, 0, 0);
+    EXPECT_NE(t, nullptr);
+    if (t != nullptr) textures_.push_back(t);
+    return t;
+  }
+  float ObjectFloat(int32_t entry, int k) {
+    float x;
+    std::memcpy(&x, manager_->Block(SHADER_BLOCK_OBJECT)->Entries()[entry].value + 4 * k, 4);
+    return x;
+  }
+
+  S_SHADER_SCENE scene_{};
+  CShaderStateManager* manager_ = nullptr;
+  CShadowMapper* mapper_ = nullptr;
+  std::vector<CDX9Texture*> textures_;
+};
+
+TEST(ShadowFormatClassTest, CodesMapToTheirClasses) {
+  struct Case {
+    uint32_t code;
+    int32_t cls;
+  } cases[] = {{0, 0}, {34, 0}, {25, 1}, {59, 1}, {26, 2}, {60, 2}, {2, 3}, {77, 3},
+               {5, 5},  {79, 5}, {6, kShadowFormatNone}, {0x105, 5}, {255, kShadowFormatNone}};
+  for (const Case& c : cases) EXPECT_EQ(ShadowFormatClass(c.code), c.cls) << c.code;
+}
+
+TEST_F(ShadowMapperTest, InitialFieldsAndBias) {
+  EXPECT_EQ(mapper_->clearFlags, 63u);
+  EXPECT_EQ(mapper_->formatClass, kShadowFormatNone);
+  EXPECT_EQ(mapper_->jitterCount, 12u);
+  EXPECT_EQ(mapper_->biasScale, -1.0f);
+  const float* bias = mapper_->ShadowBias();
+  EXPECT_EQ(std::vector<float>(bias, bias + 4), (std::vector<float>{0.5f, 0.0f, 1.0f, 0.8f}));
+  EXPECT_NE(mapper_->ParameterBlock()->dirty & 1, 0u);
+}
+
+TEST_F(ShadowMapperTest, TextureSizeGivesReceiverScalesAndTheViewport) {
+  ASSERT_TRUE(mapper_->SetShadowTarget(Texture(1024, kMapperColourFormat), nullptr));
+  EXPECT_EQ(mapper_->formatClass, 0);
+  mapper_->SetReceiverParameters(nullptr);
+  EXPECT_EQ(ObjectFloat(SHADER_scSM, 0), 0.0009765625f);
+  EXPECT_EQ(ObjectFloat(SHADER_scSM, 1), 0.0009765625f);
+  EXPECT_EQ(ObjectFloat(SHADER_scSM, 2), 1024.0f);
+  EXPECT_EQ(ObjectFloat(SHADER_scSM, 3), 1024.0f);
+  EXPECT_EQ(ObjectFloat(SHADER_scSM2, 0), -1.5f / 1024);
+  EXPECT_EQ(ObjectFloat(SHADER_scSM2, 2), 2.0f / 1024);
+
+  capture_.ClearCalls();
+  mapper_->BeginPass(device_, 0);
+  device_->ApplyRenderTargets();
+  const std::vector<std::string> viewports = Calls("SetViewport");
+  ASSERT_FALSE(viewports.empty());
+  EXPECT_EQ(viewports.back().substr(0, 27), "SetViewport 1 1 1022 1022 0");
+  EXPECT_EQ(Calls("SetScissorRect").back(), "SetScissorRect 1,1,1023,1023");
+  mapper_->EndPass(device_);
+}
+
+TEST_F(ShadowMapperTest, OnlyTheFirstPassOfAFrameClears) {
+  ASSERT_TRUE(mapper_->SetShadowTarget(Texture(64, kMapperColourFormat), nullptr));
+  mapper_->activeMask = 1;
+  capture_.ClearCalls();
+  mapper_->BeginPass(device_, 0);
+  mapper_->EndPass(device_);
+  EXPECT_EQ(Calls("Clear").size(), 1u);
+  EXPECT_EQ(mapper_->clearMask, 0u);
+  capture_.ClearCalls();
+  mapper_->BeginPass(device_, 0);
+  mapper_->EndPass(device_);
+  EXPECT_TRUE(Calls("Clear").empty());
+  // A new target re-arms the clear.
+  mapper_->SetShadowTarget(mapper_->shadowTexture, nullptr);
+  EXPECT_EQ(mapper_->clearMask, 1u);
+}
+
+TEST_F(ShadowMapperTest, DepthTexturesAreDepthTargetsAndColourTexturesColourTargets) {
+  struct Case {
+    uint32_t format;
+    bool depth;
+  } cases[] = {{kMapperColourFormat, false}, {kMapperDepthFormat, true}};
+  for (const Case& c : cases) {
+    CDX9Texture* texture = Texture(64, c.format);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_TRUE(mapper_->SetShadowTarget(texture, nullptr));
+    EXPECT_EQ(mapper_->depthTexture != 0, c.depth);
+    const uint32_t depth = device_->GetTargetStackDepth();
+    mapper_->BeginPass(device_, 0);
+    S_DX9_GD_TARGET_SET* top = device_->GetTopTargets();
+    ASSERT_EQ(device_->GetTargetStackDepth(), depth + 1);
+    if (c.depth) {
+      EXPECT_EQ(top->depth, texture->LevelSurface(0));
+    } else {
+      ASSERT_GE(top->colorCount, 1u);
+      EXPECT_EQ(top->Color(0), texture->LevelSurface(0));
+    }
+    S_DX9_GD_RENDER_STATE_SET states;
+    device_->GetRenderStateSet(&states);
+    EXPECT_EQ(states.colorWrite[0], c.depth ? 0 : 1);
+    EXPECT_EQ(states.alphaRef, static_cast<uint32_t>(0.8f * 255.0f));
+    mapper_->EndPass(device_);
+    EXPECT_EQ(device_->GetTargetStackDepth(), depth);
+    device_->GetRenderStateSet(&states);
+    EXPECT_EQ(states.colorWrite[0], 1);
+    EXPECT_EQ(states.scissorEnable, 0);
+  }
+}
+
+TEST_F(ShadowMapperTest, TargetsOfTwoClassesAreRefused) {
+  CDX9Texture* colour = Texture(64, kMapperColourFormat);
+  CDX9Texture* floating = Texture(64, kMapperFloatFormat);
+  ASSERT_TRUE(mapper_->SetShadowTargets(colour, colour, nullptr, nullptr));
+  mapper_->activeMask = 1;
+  mapper_->clearMask = 0;
+  EXPECT_FALSE(mapper_->SetShadowTargets(colour, floating, nullptr, nullptr));
+  EXPECT_EQ(mapper_->shadowTexture, colour);
+  EXPECT_EQ(mapper_->secondTexture, colour);
+  EXPECT_EQ(mapper_->formatClass, 0);
+  EXPECT_EQ(mapper_->activeMask, 1u);
+  EXPECT_EQ(mapper_->clearMask, 0u);
+
+  // Changed bias settings reach "sbias" with the next accepted targets.
+  mapper_->SetBiasSettings(3.0f, 0.25f);
+  ASSERT_TRUE(mapper_->SetShadowTargets(floating, nullptr, nullptr, nullptr));
+  EXPECT_EQ(mapper_->formatClass, 3);
+  EXPECT_EQ(mapper_->secondTexture, nullptr);
+  EXPECT_EQ(mapper_->ShadowBias()[0], 1.5f);
+  EXPECT_EQ(mapper_->ShadowBias()[1], 0.25f);
+  EXPECT_EQ(mapper_->ShadowBias()[3], 0.8f);
+
+  // An unknown class is kept as the largest int.
+  CDX9Texture* odd = Texture(64, kMapperColourFormat);
+  const uint16_t levelsAndKind = odd->slot.levelsAndKind;
+  odd->slot.levelsAndKind = static_cast<uint16_t>((levelsAndKind & ~0xFFu) | 6u);
+  EXPECT_TRUE(mapper_->SetShadowTarget(odd, nullptr));
+  EXPECT_EQ(mapper_->formatClass, kShadowFormatNone);
+  EXPECT_EQ(mapper_->shadowTexture, odd);
+  EXPECT_FALSE(mapper_->SetShadowTargets(odd, nullptr, nullptr, nullptr));
+  odd->slot.levelsAndKind = levelsAndKind;
+}
+
+TEST_F(ShadowMapperTest, PassWithNothingToDrawLeavesTheDeviceAlone) {
+  const uint32_t depth = device_->GetTargetStackDepth();
+  capture_.ClearCalls();
+  mapper_->BeginPass(device_, 0);  // no texture
+  mapper_->EndPass(device_);
+  ASSERT_TRUE(mapper_->SetShadowTarget(Texture(64, kMapperColourFormat), nullptr));
+  mapper_->clearMask = 0;  // cascade bits clear
+  capture_.ClearCalls();
+  mapper_->BeginPass(device_, 0);
+  mapper_->BeginPass(device_, 1);  // beyond the cascade count
+  EXPECT_TRUE(Calls().empty());
+  mapper_->EndPass(device_);
+  EXPECT_EQ(device_->GetTargetStackDepth(), depth);
+  EXPECT_EQ(device_->GetTopTargets(), device_->GetTopTargets());
+}
+
+TEST_F(ShadowMapperTest, LightDependentBiasReplacesTheConstant) {
+  ASSERT_TRUE(mapper_->SetShadowTarget(Texture(64, kMapperColourFormat), nullptr));
+  mapper_->biasScale = 0.5f;
+  mapper_->depthRecord[2] = -0.25f;
+  mapper_->minimumBias = 0.1f;
+  mapper_->BeginPass(device_, 0);
+  EXPECT_EQ(mapper_->ShadowBias()[1], 2.0f);
+  float slope, bias;
+  bool on;
+  device_->GetDepthBias(&slope, &bias, &on);
+  EXPECT_EQ(slope, 1.0f);
+  EXPECT_EQ(bias, 2.0f);
+  EXPECT_TRUE(on);
+  mapper_->EndPass(device_);
+  device_->GetDepthBias(&slope, &bias, &on);
+  EXPECT_FALSE(on);
+}
+
+}  // namespace shadow_mapper_test
+}  // namespace hxgl

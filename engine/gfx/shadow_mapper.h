@@ -95,6 +95,8 @@ class CShadowMapper : public CResource {
   // 2 IsSafe: false (the resource's); 3 Destroy: the destructor, then the
   // memory back to the mapper's allocator.
   void Destroy() override;
+  int32_t AddRef() { return AddRefUnderGlobalLock(); }
+  int32_t Release() { return ReleaseUnderGlobalLock(); }
   virtual bool SetShadowTarget(CDX9Texture* texture, CDX9Surface* companion);  // 4
   virtual bool SetShadowTargetKeepMasks(CDX9Texture* texture, CDX9Surface* companion);  // 5
   virtual void* Hook6(void* a) { return a; }                                   // 6

@@ -37,6 +37,9 @@ S_VECTOR4 LightUpVector(const S_VECTOR4& direction);
 // A right-handed look-at: the view looks from `eye` along `forward` (-z
 // in view space), with `up` as near to +y as the forward axis allows.
 S_MATRIX44* LookAtRH(S_MATRIX44* out, const S_VECTOR4& eye, const S_VECTOR4& forward, const S_VECTOR4& up);
+// The light-space view of the cascades: +z along `forward` (depth grows away
+// from the light), +y as near to `up` as the forward axis allows.
+S_MATRIX44* LookAtLH(S_MATRIX44* out, const S_VECTOR4& eye, const S_VECTOR4& forward, const S_VECTOR4& up);
 
 // The general inverse (cofactors); false for a singular matrix, `out`
 // untouched.

@@ -125,15 +125,16 @@ CShadowMapper::CShadowMapper(IMemoryAllocator* from) : allocator(from) {
   currentCell = CurrentShadowMapperCell();
 }
 
-template <typename T>
-T* CShadowMapper::CreateAs(IMemoryAllocator* from) {
-  if (from == nullptr) from = GetSystemAllocator();
-  if (from == nullptr) return nullptr;
-  void* memory = from->AllocAlignedZeroed(sizeof(T), 16, MakeAllocTag(ALLOC_KIND_SHADER));
-  return memory != nullptr ? new (memory) T(from) : nullptr;
+void* CShadowMapper::AllocateMapper(IMemoryAllocator** from, uint32_t bytes) {
+  if (*from == nullptr) *from = GetSystemAllocator();
+  if (*from == nullptr) return nullptr;
+  return (*from)->AllocAlignedZeroed(bytes, 16, MakeAllocTag(ALLOC_KIND_SHADER));
 }
 
-CShadowMapper* CShadowMapper::Create(IMemoryAllocator* from) { return CreateAs<CShadowMapper>(from); }
+CShadowMapper* CShadowMapper::Create(IMemoryAllocator* from) {
+  void* memory = AllocateMapper(&from, sizeof(CShadowMapper));
+  return memory != nullptr ? new (memory) CShadowMapper(from) : nullptr;
+}
 
 CShadowMapper::~CShadowMapper() {
   ReleaseAndClear(&shadowTexture);
@@ -312,6 +313,13 @@ const S_MATRIX44* CShadowMapper::PassMatrix(uint32_t) const { return &lightViewP
 
 CDX9Texture* CShadowMapper::PassTexture(uint32_t) const { return shadowTexture; }
 
+bool CShadowMapper::TakeClear(uint32_t cascade) {
+  const uint32_t bit = 1u << cascade;
+  const bool clear = (clearMask & bit) != 0;
+  clearMask &= ~bit;
+  return clear;
+}
+
 void CShadowMapper::PassRect(uint32_t cascade, int32_t rect[4]) const {
   const CDX9Texture* t = PassTexture(cascade);
   const int32_t w = t != nullptr ? t->slot.width : static_cast<int32_t>(defaultWidth);
@@ -330,7 +338,6 @@ void CShadowMapper::BeginPass(CDX9GraphicsDevice* device, uint32_t cascade) {
   const uint32_t bit = 1u << cascade;
   if (((clearMask | activeMask) & bit) == 0) return;
 
-  const bool clear = (clearMask & bit) != 0;
   device->UnbindTextures();
   CDX9Surface* colours[4] = {};
   uint32_t count = 0;
@@ -347,11 +354,13 @@ void CShadowMapper::BeginPass(CDX9GraphicsDevice* device, uint32_t cascade) {
     if (extra != nullptr) colours[count++] = extra;
   }
   const S_DX9_GD_COLOR white{0xFF, 0xFF, 0xFF, 0x00};
+  const uint32_t keep = clearMask;
+  const bool clear = TakeClear(cascade);
   if (!device->SetRenderTargets(count != 0 ? colours : nullptr, depth, count, clear ? clearFlags : 0, white, 1.0f,
                                 0)) {
+    clearMask = keep;
     return;
   }
-  clearMask &= ~bit;
   passOpen_ = 1;
 
   float bias[4];

@@ -126,14 +126,18 @@ class CShadowMapper : public CResource {
 
  protected:
   explicit CShadowMapper(IMemoryAllocator* allocator);
-  template <typename T>
-  static T* CreateAs(IMemoryAllocator* allocator);
+  // Zeroed, aligned memory for a mapper of `bytes` from *from (null: the
+  // system allocator, written back), or null.
+  static void* AllocateMapper(IMemoryAllocator** from, uint32_t bytes);
 
   // What a pass draws with: the cascade's matrix, its viewport inside the
   // texture, its texture and whether it finishes the target.
   virtual const S_MATRIX44* PassMatrix(uint32_t cascade) const;
   virtual void PassRect(uint32_t cascade, int32_t rect[4]) const;
   virtual CDX9Texture* PassTexture(uint32_t cascade) const;
+  // Whether the pass of `cascade` clears its target; takes the clear off the
+  // clear mask.
+  virtual bool TakeClear(uint32_t cascade);
   // Written by Finalize for shadow kind 9 receivers.
   void BuildTreeRows(const S_MATRIX44& texture, float rows[8]) const;
   // The clip-to-texture bias matrix (with half a texel of w x h).

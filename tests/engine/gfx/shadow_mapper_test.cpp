@@ -9,7 +9,9 @@
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/shader_state_manager.h"
+#include "engine/gfx/shadow_geometry.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/engine/gfx/test_shader.h"
 
 namespace hxgl {
 namespace shadow_mapper_test {
@@ -209,6 +211,104 @@ TEST_F(ShadowMapperTest, LightDependentBiasReplacesTheConstant) {
   mapper_->EndPass(device_);
   device_->GetDepthBias(&slope, &bias, &on);
   EXPECT_FALSE(on);
+}
+
+bool MapperInUnitCube(const S_MATRIX44& m, const S_VECTOR4& p) {
+  S_VECTOR4 q;
+  Vec4Transform(&q, &m, &p);
+  if (!(q.w > 0.0f)) return false;
+  const float e = 1e-3f;
+  const float x = q.x / q.w, y = q.y / q.w, z = q.z / q.w;
+  return x >= -1 - e && x <= 1 + e && y >= -1 - e && y <= 1 + e && z >= -e && z <= 1 + e;
+}
+
+TEST_F(ShadowMapperTest, ModeOneFitsCastersAndTheCameraIntoTheMap) {
+  mapper_->mode = 1;
+  mapper_->camera.eye = {0, 10, 0, 1};
+  mapper_->camera.target = {0, 10, 1, 1};
+  mapper_->camera.lightDirection = {0.0f, -0.8f, 0.6f, 0};
+  mapper_->camera.fov = 1.0f;
+  mapper_->camera.aspect = 1.5f;
+  mapper_->camera.nearDistance = 1.0f;
+  mapper_->camera.farDistance = 50.0f;
+  ASSERT_TRUE(mapper_->Reset());
+  EXPECT_EQ(mapper_->GetFitVisitor(1), nullptr);  // nothing collected yet
+  ShadowCollectVisitor collect = mapper_->GetCollectVisitor(1);
+  ASSERT_NE(collect, nullptr);
+  const S_MATRIX44 box{{{3, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 3, 0}, {5, 0, 30, 1}}};
+  collect(mapper_, &box, false);
+  mapper_->Compute(nullptr);
+  mapper_->Finalize();
+  EXPECT_EQ(mapper_->activeMask, 1u);
+  EXPECT_EQ(mapper_->lightChanged, 1);
+  for (int k = 0; k < 8; ++k) {
+    const S_VECTOR4 corner{5 + ((k & 1) ? 3.0f : -3.0f), (k & 2) ? 3.0f : -3.0f, 30 + ((k & 4) ? 3.0f : -3.0f), 1};
+    EXPECT_TRUE(MapperInUnitCube(mapper_->lightViewProjection, corner)) << k;
+  }
+  const S_VECTOR4 seen{0, 10, 40, 1};  // inside the camera's view
+  EXPECT_TRUE(MapperInUnitCube(mapper_->lightViewProjection, seen));
+  ShadowFitVisitor fit = mapper_->GetFitVisitor(1);
+  ASSERT_NE(fit, nullptr);
+  EXPECT_EQ(fit(mapper_, &box), 1u);
+  const S_MATRIX44 far{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {500, 0, 30, 1}}};
+  EXPECT_EQ(fit(mapper_, &far), 0u);
+}
+
+TEST_F(ShadowMapperTest, PerspectiveModesWriteTheDepthRecord) {
+  mapper_->mode = 3;
+  S_MATRIX44 identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  mapper_->lightView = identity;  // the light looks down -z from the origin
+  mapper_->mode3.minimumNear = 0.5f;
+  ASSERT_TRUE(mapper_->Reset());
+  mapper_->Finalize();  // an empty record
+  EXPECT_EQ(mapper_->lightViewProjection.m[0][0], 0.0f);
+  EXPECT_EQ(mapper_->lightViewProjection.m[3][3], 1.0f);
+  EXPECT_EQ(mapper_->activeMask, 0u);
+  const S_MATRIX44 box{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, -5, 1}}};
+  mapper_->GetCollectVisitor(3)(mapper_, &box, false);
+  mapper_->Finalize();
+  EXPECT_EQ(mapper_->activeMask, 1u);
+  const float n = 4, f = 6;
+  EXPECT_FLOAT_EQ(mapper_->depthRecord[3], -1.0f);
+  EXPECT_FLOAT_EQ(mapper_->depthRecord[6], (n - f) / (f * n));
+  EXPECT_FLOAT_EQ(mapper_->depthRecord[7], 1.0f / n);
+  for (int k = 0; k < 8; ++k) {
+    const S_VECTOR4 corner{(k & 1) ? 1.0f : -1.0f, (k & 2) ? 1.0f : -1.0f, (k & 4) ? -4.0f : -6.0f, 1};
+    EXPECT_TRUE(MapperInUnitCube(mapper_->lightViewProjection, corner)) << k;
+  }
+  mapper_->mode = 7;
+  EXPECT_FALSE(mapper_->Reset());
+  EXPECT_EQ(mapper_->GetCollectVisitor(7), nullptr);
+}
+
+TEST_F(ShadowMapperTest, ShadowKindPicksTheReceiverRows) {
+  ASSERT_TRUE(mapper_->SetShadowTarget(Texture(64, kMapperColourFormat), nullptr));
+  mapper_->lightViewProjection = S_MATRIX44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  mapper_->jitterScale = 2.0f;
+  test::TestShader shader;
+  shader.optionPresence = 1;
+  struct Case {
+    uint32_t kind;
+    float jitterX, jitterW, size;
+    int32_t loops;
+  } cases[] = {{4, 2.0f / 32, 1.0f, 0.0f, 0}, {8, 0.0f, 0.0f, 0.0f, 12}, {9, 0.0f, 0.0f, 0.003f, 0}};
+  ShaderRegisterBlock* object = manager_->Block(SHADER_BLOCK_OBJECT);
+  for (const Case& c : cases) {
+    const float zero[4] = {};
+    SetCachedVec4(object, SHADER_jitter, zero);
+    SetCachedFloat(object, SHADER_fLSize, 0.0f);
+    SetCachedInt(object, SHADER_nSSLoop, 0);
+    shader.group0[8] = c.kind;
+    mapper_->lightChanged = 1;
+    mapper_->SetReceiverParameters(&shader);
+    EXPECT_FLOAT_EQ(ObjectFloat(SHADER_jitter, 0), c.jitterX) << c.kind;
+    EXPECT_FLOAT_EQ(ObjectFloat(SHADER_jitter, 3), c.jitterW) << c.kind;
+    EXPECT_FLOAT_EQ(ObjectFloat(SHADER_fLSize, 0), c.size) << c.kind;
+    int32_t loops;
+    std::memcpy(&loops, object->Entries()[SHADER_nSSLoop].value, 4);
+    EXPECT_EQ(loops, c.loops) << c.kind;
+  }
+  EXPECT_EQ(mapper_->lightChanged, 0);  // the tree rows were rebuilt
 }
 
 }  // namespace shadow_mapper_test

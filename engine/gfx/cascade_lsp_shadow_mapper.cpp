@@ -524,16 +524,7 @@ void CCascadeLSPShadowMapper::SetReceiverParameters(CShader* shader) {
     }
   }
   SetShaderRegVec4Array(&lightPlaneRows[0][0].x, object, SHADER_vLPlane, 3 * cascadeCount);
-  S_VECTOR4 jitter{0, 0, 0, 0};
-  const S_SHADER_REG_ENTRY* entry = object != nullptr ? object->Entry(SHADER_jitter) : nullptr;
-  if (entry != nullptr) std::memcpy(&jitter, entry->value, 16);
-  if ((kind & 4u) != 0) {
-    jitter.x = jitter.y = jitterScale / 32.0f;
-    jitter.w = 1.0f;
-  } else if (kind == 8) {
-    SetCachedInt(object, SHADER_nSSLoop, static_cast<int32_t>(jitterCount));
-    Vec4Transform(&jitter, &t[0], &lightPlanes[2]);
-  }
+  const S_VECTOR4 jitter = ReceiverJitter(kind, t[0], object);
   SetCachedVec4(object, SHADER_jitter, &jitter.x);
 }
 

@@ -446,6 +446,20 @@ void CShadowMapper::BuildTreeRows(const S_MATRIX44& texture, float rows[8]) cons
   }
 }
 
+S_VECTOR4 CShadowMapper::ReceiverJitter(uint32_t kind, const S_MATRIX44& t, ShaderRegisterBlock* object) const {
+  S_VECTOR4 jitter{0, 0, 0, 0};
+  const S_SHADER_REG_ENTRY* entry = object != nullptr ? object->Entry(SHADER_jitter) : nullptr;
+  if (entry != nullptr) std::memcpy(&jitter, entry->value, 16);
+  if ((kind & 4u) != 0) {
+    jitter.x = jitter.y = jitterScale / 32.0f;
+    jitter.w = 1.0f;
+  } else if (kind == 8) {
+    SetCachedInt(object, SHADER_nSSLoop, static_cast<int32_t>(jitterCount));
+    Vec4Transform(&jitter, &t, &lightPlanes[2]);
+  }
+  return jitter;
+}
+
 void CShadowMapper::SetReceiverParameters(CShader* shader) {
   CShaderStateManager* manager = CShaderStateManager::Current();
   if (manager == nullptr || shadowTexture == nullptr) return;
@@ -476,21 +490,14 @@ void CShadowMapper::SetReceiverParameters(CShader* shader) {
   Vec4Transform(&planes[0], &t, &lightPlanes[0]);
   Vec4Transform(&planes[1], &t, &lightPlanes[1]);
   uint32_t rows = 2;
-  S_VECTOR4 jitter{0, 0, 0, 0};
-  const S_SHADER_REG_ENTRY* entry = object != nullptr ? object->Entry(SHADER_jitter) : nullptr;
-  if (entry != nullptr) std::memcpy(&jitter, entry->value, 16);
-  if ((kind & 4u) != 0) {
-    jitter.x = jitter.y = jitterScale / 32.0f;
-    jitter.w = 1.0f;
-  } else if (kind == 8) {
+  const S_VECTOR4 jitter = ReceiverJitter(kind, t, object);
+  if (kind == 8) {
     S_MATRIX44 inverse, transposed;
     if (MatrixInverseFull(&inverse, t)) {
       MatrixTranspose(&transposed, &inverse);
       Vec4Transform(&planes[2], &transposed, &lightPlanes[2]);
       rows = 3;
     }
-    SetCachedInt(object, SHADER_nSSLoop, static_cast<int32_t>(jitterCount));
-    Vec4Transform(&jitter, &t, &lightPlanes[2]);
   }
   SetShaderRegVec4Array(&planes[0].x, object, SHADER_vLPlane, rows);
   SetCachedVec4(object, SHADER_jitter, &jitter.x);

@@ -138,6 +138,10 @@ class CShadowMapper : public CResource {
   // Whether the pass of `cascade` clears its target; takes the clear off the
   // clear mask.
   virtual bool TakeClear(uint32_t cascade);
+  // The "jitter" value of a receiver of shadow kind `kind` (above 3, not 9)
+  // from its current value and the texture matrix; kind 8 also sets the
+  // sample-loop count.
+  S_VECTOR4 ReceiverJitter(uint32_t kind, const S_MATRIX44& texture, ShaderRegisterBlock* object) const;
   // Written by Finalize for shadow kind 9 receivers.
   void BuildTreeRows(const S_MATRIX44& texture, float rows[8]) const;
   // The clip-to-texture bias matrix (with half a texel of w x h).

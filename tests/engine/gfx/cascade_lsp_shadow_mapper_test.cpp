@@ -15,6 +15,7 @@
 #include "engine/gfx/shadow_geometry.h"
 #include "pf/os/wait.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/engine/gfx/shadow_unit_cube.h"
 
 namespace hxgl {
 namespace cascade_mapper_test {
@@ -196,15 +197,6 @@ void MakeScene(FitScene* s, std::mt19937* rng, bool warpable) {
   }
 }
 
-bool InUnitCube(const S_MATRIX44& m, const S_VECTOR4& p) {
-  S_VECTOR4 q;
-  Vec4Transform(&q, &m, &p);
-  if (!(q.w > 0.0f)) return false;
-  const float x = q.x / q.w, y = q.y / q.w, z = q.z / q.w;
-  const float e = 1e-3f;
-  return x >= -1 - e && x <= 1 + e && y >= -1 - e && y <= 1 + e && z >= -e && z <= 1 + e;
-}
-
 // Runs the fitting as the channel's worker does and checks every cascade's
 // receivers (its slice) and casters (the parts that can shade the slice)
 // against the final matrix. Returns how many cascades were warped.
@@ -243,11 +235,11 @@ int FitAndCheck(FitScene* s) {
     MatrixMultiply4x4(&lightToClip, &inverseView, &final);
     for (int k = 0; k < 8; ++k) {
       const S_VECTOR4 r{(k & 1) ? rect.z : rect.x, (k & 2) ? rect.w : rect.y, (k & 4) ? farDepth : nearDepth, 1};
-      EXPECT_TRUE(InUnitCube(lightToClip, r)) << "receiver corner " << k << " of cascade " << i;
+      EXPECT_TRUE(test::InShadowUnitCube(lightToClip, r)) << "receiver corner " << k << " of cascade " << i;
       if (casters && casterMin.y <= casterMax.y) {
         const S_VECTOR4 p{(k & 1) ? casterMax.x : casterMin.x, (k & 2) ? casterMax.y : casterMin.y,
                           (k & 4) ? casterMax.z : casterMin.z, 1};
-        EXPECT_TRUE(InUnitCube(lightToClip, p)) << "caster corner " << k << " of cascade " << i;
+        EXPECT_TRUE(test::InShadowUnitCube(lightToClip, p)) << "caster corner " << k << " of cascade " << i;
       }
     }
   }

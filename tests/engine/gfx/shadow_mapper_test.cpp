@@ -11,6 +11,7 @@
 #include "engine/gfx/shader_state_manager.h"
 #include "engine/gfx/shadow_geometry.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/engine/gfx/shadow_unit_cube.h"
 #include "tests/engine/gfx/test_shader.h"
 
 namespace hxgl {
@@ -213,15 +214,6 @@ TEST_F(ShadowMapperTest, LightDependentBiasReplacesTheConstant) {
   EXPECT_FALSE(on);
 }
 
-bool MapperInUnitCube(const S_MATRIX44& m, const S_VECTOR4& p) {
-  S_VECTOR4 q;
-  Vec4Transform(&q, &m, &p);
-  if (!(q.w > 0.0f)) return false;
-  const float e = 1e-3f;
-  const float x = q.x / q.w, y = q.y / q.w, z = q.z / q.w;
-  return x >= -1 - e && x <= 1 + e && y >= -1 - e && y <= 1 + e && z >= -e && z <= 1 + e;
-}
-
 TEST_F(ShadowMapperTest, ModeOneFitsCastersAndTheCameraIntoTheMap) {
   mapper_->mode = 1;
   mapper_->camera.eye = {0, 10, 0, 1};
@@ -243,10 +235,10 @@ TEST_F(ShadowMapperTest, ModeOneFitsCastersAndTheCameraIntoTheMap) {
   EXPECT_EQ(mapper_->lightChanged, 1);
   for (int k = 0; k < 8; ++k) {
     const S_VECTOR4 corner{5 + ((k & 1) ? 3.0f : -3.0f), (k & 2) ? 3.0f : -3.0f, 30 + ((k & 4) ? 3.0f : -3.0f), 1};
-    EXPECT_TRUE(MapperInUnitCube(mapper_->lightViewProjection, corner)) << k;
+    EXPECT_TRUE(test::InShadowUnitCube(mapper_->lightViewProjection, corner)) << k;
   }
   const S_VECTOR4 seen{0, 10, 40, 1};  // inside the camera's view
-  EXPECT_TRUE(MapperInUnitCube(mapper_->lightViewProjection, seen));
+  EXPECT_TRUE(test::InShadowUnitCube(mapper_->lightViewProjection, seen));
   ShadowFitVisitor fit = mapper_->GetFitVisitor(1);
   ASSERT_NE(fit, nullptr);
   EXPECT_EQ(fit(mapper_, &box), 1u);
@@ -274,7 +266,7 @@ TEST_F(ShadowMapperTest, PerspectiveModesWriteTheDepthRecord) {
   EXPECT_FLOAT_EQ(mapper_->depthRecord[7], 1.0f / n);
   for (int k = 0; k < 8; ++k) {
     const S_VECTOR4 corner{(k & 1) ? 1.0f : -1.0f, (k & 2) ? 1.0f : -1.0f, (k & 4) ? -4.0f : -6.0f, 1};
-    EXPECT_TRUE(MapperInUnitCube(mapper_->lightViewProjection, corner)) << k;
+    EXPECT_TRUE(test::InShadowUnitCube(mapper_->lightViewProjection, corner)) << k;
   }
   mapper_->mode = 7;
   EXPECT_FALSE(mapper_->Reset());

@@ -83,14 +83,8 @@ S_VECTOR4 LightUpVector(const S_VECTOR4& direction) {
 }
 
 S_MATRIX44* LookAtRH(S_MATRIX44* out, const S_VECTOR4& eye, const S_VECTOR4& forward, const S_VECTOR4& up) {
-  const S_VECTOR4 z = Normalise(Scale(forward, -1.0f));
-  const S_VECTOR4 x = Normalise(Cross(up, z));
-  const S_VECTOR4 y = Cross(z, x);
-  *out = S_MATRIX44{{{x.x, y.x, z.x, 0.0f},
-                     {x.y, y.y, z.y, 0.0f},
-                     {x.z, y.z, z.z, 0.0f},
-                     {-Dot(x, eye), -Dot(y, eye), -Dot(z, eye), 1.0f}}};
-  return out;
+  // The same axes with z pointing back at the eye.
+  return LookAtLH(out, eye, Scale(forward, -1.0f), up);
 }
 
 S_MATRIX44* LookAtLH(S_MATRIX44* out, const S_VECTOR4& eye, const S_VECTOR4& forward, const S_VECTOR4& up) {

@@ -15,7 +15,7 @@
 #include "engine/gfx/shadow_geometry.h"
 #include "pf/os/wait.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
-#include "tests/engine/gfx/shadow_unit_cube.h"
+#include "tests/engine/gfx/shadow_test_support.h"
 
 namespace hxgl {
 namespace cascade_mapper_test {
@@ -295,13 +295,7 @@ TEST_F(CascadeMapperTest, ChannelResultReachesTheMapperOnlyWithTheTable) {
     result->GetCandidates()[0] = &settings;
     result->GetMatrices()[4] = S_MATRIX44{{{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 1, 10, 1}}};
     mapper_->SetChannel(channel, result);
-    mapper_->camera.eye = {0, 2, 0, 1};
-    mapper_->camera.target = {0, 2, 1, 1};
-    mapper_->camera.lightDirection = {0.6f, -0.8f, 0.0f, 0};
-    mapper_->camera.fov = 1.0f;
-    mapper_->camera.aspect = 1.5f;
-    mapper_->camera.nearDistance = 1.0f;
-    mapper_->camera.farDistance = 100.0f;
+    test::SetShadowCamera(&mapper_->camera, {0, 2, 0, 1}, {0, 2, 1, 1}, {0.6f, -0.8f, 0.0f, 0}, 100.0f);
     mapper_->lightChanged = 0;
     ASSERT_TRUE(mapper_->Reset());
     mapper_->Compute(nullptr);

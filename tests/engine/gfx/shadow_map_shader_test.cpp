@@ -8,7 +8,7 @@
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "engine/gfx/shadow_mapper.h"
-#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/engine/gfx/shadow_test_support.h"
 #include "tools/data_writers/lhsq_writer.h"
 
 namespace hxgl {
@@ -29,13 +29,10 @@ TEST(ShadowMapShaderKeyTest, AlphaMatchesByZeroAndClassExactly) {
   for (const Case& c : cases) EXPECT_EQ(s.MatchVariant(c.block, c.key), c.match);
 }
 
-class ShadowMapShaderTest : public test::GfxDeviceTest {
+class ShadowMapShaderTest : public test::ShadowManagerTest {
  protected:
   void SetUp() override {
-    test::GfxDeviceTest::SetUp();
-    MakeDevice();
-    manager_ = CShaderStateManager::GetOrCreate(device_, nullptr);
-    ASSERT_NE(manager_, nullptr);
+    test::ShadowManagerTest::SetUp();
     own_ = CShadowMapper::Create(nullptr);
     other_ = CShadowMapper::Create(nullptr);
     datawriters::LhsqLibrary lib;
@@ -49,10 +46,8 @@ class ShadowMapShaderTest : public test::GfxDeviceTest {
     *CurrentShadowMapperCell() = nullptr;
     own_->Release();
     other_->Release();
-    manager_->Release();
-    test::GfxDeviceTest::TearDown();
+    test::ShadowManagerTest::TearDown();
   }
-  CShaderStateManager* manager_ = nullptr;
   CShadowMapper* own_ = nullptr;
   CShadowMapper* other_ = nullptr;
   std::vector<uint8_t> image_;

@@ -11,7 +11,7 @@
 #include "engine/gfx/shader_state_manager.h"
 #include "engine/gfx/shadow_geometry.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
-#include "tests/engine/gfx/shadow_unit_cube.h"
+#include "tests/engine/gfx/shadow_test_support.h"
 #include "tests/engine/gfx/test_shader.h"
 
 namespace hxgl {
@@ -21,13 +21,10 @@ constexpr uint32_t kMapperColourFormat = 1;  // 8-bit colour, class 0
 constexpr uint32_t kMapperFloatFormat = 2;   // class 3
 constexpr uint32_t kMapperDepthFormat = 5;   // depth-stencil, class 5
 
-class ShadowMapperTest : public test::GfxDeviceTest {
+class ShadowMapperTest : public test::ShadowManagerTest {
  protected:
   void SetUp() override {
-    test::GfxDeviceTest::SetUp();
-    MakeDevice();
-    manager_ = CShaderStateManager::GetOrCreate(device_, nullptr);
-    ASSERT_NE(manager_, nullptr);
+    test::ShadowManagerTest::SetUp();
     manager_->SetScene(&scene_);
     mapper_ = CShadowMapper::Create(nullptr);
     ASSERT_NE(mapper_, nullptr);
@@ -37,8 +34,7 @@ class ShadowMapperTest : public test::GfxDeviceTest {
     device_->EndScene();
     if (mapper_ != nullptr) mapper_->Destroy();
     for (CDX9Texture* t : textures_) t->Release();
-    if (manager_ != nullptr) manager_->Release();
-    test::GfxDeviceTest::TearDown();
+    test::ShadowManagerTest::TearDown();
   }
   CDX9Texture* Texture(uint32_t size, uint32_t format) {
     CDX9Texture* t = device_->CreateSurfaceTexture(size, size, 1, format, 0, 0);
@@ -53,7 +49,6 @@ class ShadowMapperTest : public test::GfxDeviceTest {
   }
 
   S_SHADER_SCENE scene_{};
-  CShaderStateManager* manager_ = nullptr;
   CShadowMapper* mapper_ = nullptr;
   std::vector<CDX9Texture*> textures_;
 };
@@ -216,13 +211,7 @@ TEST_F(ShadowMapperTest, LightDependentBiasReplacesTheConstant) {
 
 TEST_F(ShadowMapperTest, ModeOneFitsCastersAndTheCameraIntoTheMap) {
   mapper_->mode = 1;
-  mapper_->camera.eye = {0, 10, 0, 1};
-  mapper_->camera.target = {0, 10, 1, 1};
-  mapper_->camera.lightDirection = {0.0f, -0.8f, 0.6f, 0};
-  mapper_->camera.fov = 1.0f;
-  mapper_->camera.aspect = 1.5f;
-  mapper_->camera.nearDistance = 1.0f;
-  mapper_->camera.farDistance = 50.0f;
+  test::SetShadowCamera(&mapper_->camera, {0, 10, 0, 1}, {0, 10, 1, 1}, {0.0f, -0.8f, 0.6f, 0}, 50.0f);
   ASSERT_TRUE(mapper_->Reset());
   EXPECT_EQ(mapper_->GetFitVisitor(1), nullptr);  // nothing collected yet
   ShadowCollectVisitor collect = mapper_->GetCollectVisitor(1);

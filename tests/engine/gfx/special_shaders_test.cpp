@@ -19,22 +19,11 @@
 namespace hxgl {
 namespace special_shaders_test {
 
-float SpecialFloatAt(const ShaderRegisterBlock* block, int32_t i, int k = 0) {
-  float x;
-  std::memcpy(&x, block->Entries()[i].value + 4 * k, 4);
-  return x;
-}
-
 class SpecialShadersTest : public test::GfxDeviceTest {
  protected:
   template <typename X>
   X* Make(CDX9GraphicsDevice* device = nullptr) {
-    datawriters::LhsqLibrary lib;
-    lib.passes = {{-1, -1, 0, {}}};
-    image_ = datawriters::BuildLhsq(lib);
-    CShaderFile* file = test::ReadLibrary(image_);
-    EXPECT_NE(file, nullptr);
-    return static_cast<X*>(CreateDecoratedShader<X>(file, device, nullptr, false));
+    return test::MakeShaderFromLibrary<X>({}, device, &image_);
   }
   std::vector<uint8_t> image_;
 };
@@ -107,8 +96,8 @@ TEST_F(SpecialShadersTest, HeightFogCommitWritesScaleAndFogFactor) {
   EXPECT_EQ(s->parameters2[3][2], 1.0f);
   SetHeightFogRange(s, 10, 30);
   s->CommitChanges();  // no camera: only scale and offset
-  EXPECT_FLOAT_EQ(SpecialFloatAt(s->ownBlock, 3, 0), 0.05f);
-  EXPECT_FLOAT_EQ(SpecialFloatAt(s->ownBlock, 3, 1), -0.5f);
+  EXPECT_FLOAT_EQ(test::BlockFloatAt(s->ownBlock, 3, 0), 0.05f);
+  EXPECT_FLOAT_EQ(test::BlockFloatAt(s->ownBlock, 3, 1), -0.5f);
   s->Release();
 }
 
@@ -125,12 +114,12 @@ TEST_F(SpecialShadersTest, WaterFresnelOfIndex1333) {
   std::memcpy(s->blocks[0], material, sizeof material);
   s->CommitChanges();
   for (int c = 0; c < 3; ++c) {
-    EXPECT_NEAR(SpecialFloatAt(s->ownBlock, 6, c), 0.0204f * material[4 + c], 0.0001f);
-    EXPECT_NEAR(SpecialFloatAt(s->ownBlock, 7, c), (1 - 0.0204f) * material[4 + c], 0.0001f);
+    EXPECT_NEAR(test::BlockFloatAt(s->ownBlock, 6, c), 0.0204f * material[4 + c], 0.0001f);
+    EXPECT_NEAR(test::BlockFloatAt(s->ownBlock, 7, c), (1 - 0.0204f) * material[4 + c], 0.0001f);
   }
-  EXPECT_EQ(SpecialFloatAt(s->ownBlock, 6, 3), 1.0f);  // no lights
-  EXPECT_EQ(SpecialFloatAt(s->ownBlock, 10), 0.1f);
-  EXPECT_EQ(SpecialFloatAt(s->ownBlock, 14, 2), 1.0f);
+  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 6, 3), 1.0f);  // no lights
+  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 10), 0.1f);
+  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 14, 2), 1.0f);
   s->Release();
 }
 

@@ -65,7 +65,10 @@ void CHeightFogShader::CommitChanges() {
     MarkAllRegistersDirty(ownBlock);
     attachPending = 0;
   }
-  UpdatePassTable();
+  // The pass table and the material's stage routing first, so the fog
+  // textures are not routed over.
+  if ((stateFlags & SHADER_FLAG_VARIANT_REQUESTED) != 0) ResolveTechnique();
+  PrepareDraw();
   for (int i = 0; i < 2; ++i) {
     if (samplers[i] < 16) stageTextures[samplers[i]] = reinterpret_cast<uintptr_t>(textures[i]);
   }

@@ -186,6 +186,10 @@ void CWaterShaderBase::CommitChanges() {
     MarkAllRegistersDirty(ownBlock);
     attachPending = 0;
   }
+  // The material's stage routing first, so the water's textures are not
+  // routed over.
+  if ((stateFlags & SHADER_FLAG_VARIANT_REQUESTED) != 0) ResolveTechnique();
+  PrepareDraw();
   for (int i = 0; i < 2; ++i) {
     if (samplers[i] < 16) stageTextures[samplers[i]] = reinterpret_cast<uintptr_t>(textures[i]);
   }
@@ -219,6 +223,8 @@ bool CStreamWaterShader::ValidateMaterial() {
 }
 
 void CStreamWaterShader::CommitChanges() {
+  if ((stateFlags & SHADER_FLAG_VARIANT_REQUESTED) != 0) ResolveTechnique();
+  PrepareDraw();
   const float* p = blocks[1];
   float offsets[2];
   for (int i = 0; i < 2; ++i) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/gfx/dx9_render_state_set.h"
+#include "engine/gfx/dx9_tex_slot.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/general_shader.h"
 #include "engine/gfx/height_fog_shader.h"
@@ -156,6 +157,32 @@ TEST_F(SpecialShadersTest, GeneralShaderRoutesTexturesByNameAndSkipsExternalOnes
   EXPECT_EQ(s->textures[0], texture);
   s->Release();
   EXPECT_EQ(texture->Release(), 0);
+}
+
+TEST_F(SpecialShadersTest, StreamWaterTexturesAndScroll) {
+  auto* s = Make<CStreamWaterShader>();
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->ValidateMaterial());
+  S_DX9_GD_TEX_SLOT surface{}, normal{};
+  s->SetWaterTexture(0, &surface, 4);
+  s->normalMaps[1] = &normal;
+  s->normalSamplers[1] = 5;
+  const float stream[5] = {2.0f, 3.0f, 0.25f, 0.5f, 1.0f};  // tiling, speeds, base time
+  std::memcpy(s->blocks[1], stream, sizeof stream);
+  s->wholeTime = 3.0;
+  s->timeScale = 1.0f;
+  s->CommitChanges();  // the material's first routing must not take them
+  EXPECT_EQ(s->stageTextures[4], reinterpret_cast<uintptr_t>(&surface));
+  EXPECT_EQ(s->stageTextures[5], reinterpret_cast<uintptr_t>(&normal));
+  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 15, 0), 2.0f);
+  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 15, 1), 3.0f);
+  // frac(frac(0.25 x 3) x 1 + 1 x 0.25) = 0.0, frac(frac(1.5) + 0.5) = 0.0
+  EXPECT_FLOAT_EQ(test::BlockFloatAt(s->ownBlock, 15, 2), 0.0f);
+  s->wholeTime = 1.0;
+  s->CommitChanges();
+  EXPECT_FLOAT_EQ(test::BlockFloatAt(s->ownBlock, 15, 2), 0.5f);
+  EXPECT_FLOAT_EQ(test::BlockFloatAt(s->ownBlock, 15, 3), 0.0f);
+  s->Release();
 }
 
 }  // namespace special_shaders_test

@@ -287,6 +287,12 @@ class CDX9GraphicsDevice : public CSafeResource {
   // A copy of the cache as a render-state set.
   void GetRenderStateSet(S_DX9_GD_RENDER_STATE_SET* set) const;
   uint32_t GetBlendState() const { return cache_.blend; }
+  // The stored depth-bias values and whether the switch is on.
+  void GetDepthBias(float* slopeScale, float* bias, bool* on) const {
+    *slopeScale = cache_.slopeScaleBias;
+    *bias = cache_.depthBias;
+    *on = cache_.depthBiasOn != 0;
+  }
   // Alpha testing or blending on target 0, as last set.
   bool IsAlphaTestOrBlendEnabled() const { return cache_.alphaTest != 0 || cache_.alphaBlend[0] != 0; }
   uint8_t GetCachedZEnable() const { return cache_.depthTest; }

@@ -8,6 +8,8 @@
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "engine/core/math/matrix44.h"
+#include "engine/core/threads/shadow_cascade_set.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/shader.h"
 #include "pf/gfx.h"
@@ -263,6 +265,26 @@ void CShaderStateManager::SetWorldToProjection(const float* matrix) {
   if (matrix == nullptr || IsEqualMatrix(worldToProjection_, matrix)) return;
   std::memcpy(worldToProjection_, matrix, 64);
   MarkRegisterRangeDirty(blocks_[SHADER_BLOCK_TRANSFORM], SHADER_mW2P, 0, 1);
+}
+
+void CShaderStateManager::SetShadowMatrices(const float* matrices, uint32_t count) {
+  if (matrices == nullptr) return;
+  count = std::min<uint32_t>(count, 4);
+  S_MATRIX44 viewInverse{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  if (scene_ != nullptr && scene_->camera != nullptr) {
+    S_MATRIX44 view;
+    std::memcpy(&view, scene_->camera->worldToView, 64);
+    MatrixInverseAffine(&view, &viewInverse);
+  }
+  for (uint32_t k = 0; k < count; ++k) {
+    std::memcpy(worldToScreen_ + 16 * k, matrices + 16 * k, 64);
+    S_MATRIX44 shadow, product;
+    std::memcpy(&shadow, matrices + 16 * k, 64);
+    MatrixMultiply4x4(&product, &viewInverse, &shadow);
+    std::memcpy(projectionToScreen_ + 16 * k, &product, 64);
+  }
+  MarkRegisterRangeDirty(blocks_[SHADER_BLOCK_TRANSFORM], SHADER_mW2S, 0, count);
+  MarkRegisterRangeDirty(blocks_[SHADER_BLOCK_TRANSFORM], SHADER_mP2S, 0, count);
 }
 
 void CShaderStateManager::SetWorldToView(const float* matrix) {

@@ -130,6 +130,10 @@ class CShaderStateManager : public CSafeResource {
   void SetScene(const S_SHADER_SCENE* scene) { scene_ = scene; }
   bool SetupFrame();
   void SetWorldToProjection(const float* matrix);
+  const float* WorldToProjection() const { return worldToProjection_; }
+  // The shadow texture matrices of up to four cascades ('mW2S'), each also
+  // kept multiplied by the inverse of the scene camera's view ('mP2S').
+  void SetShadowMatrices(const float* matrices, uint32_t count);
   // The scene camera's world-to-view matrix, kept transposed for the
   // world-view rows of the object block.
   void SetWorldToView(const float* matrix);

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/gfx/dx9_tex_context.h"
@@ -18,21 +19,11 @@
 namespace hxgl {
 namespace shader_family_test {
 
-float FloatAt(const ShaderRegisterBlock* block, int32_t i, int k = 0) {
-  float x;
-  std::memcpy(&x, block->Entries()[i].value + 4 * k, 4);
-  return x;
-}
-
 class ShaderFamilyTest : public test::GfxDeviceTest {
  protected:
   template <typename X>
   X* Make(datawriters::LhsqLibrary lib, CDX9GraphicsDevice* device = nullptr) {
-    if (lib.passes.empty()) lib.passes = {{-1, -1, 0, {}}};
-    image_ = datawriters::BuildLhsq(lib);
-    CShaderFile* file = test::ReadLibrary(image_);
-    EXPECT_NE(file, nullptr);
-    return static_cast<X*>(CreateDecoratedShader<X>(file, device, nullptr, false));
+    return test::MakeShaderFromLibrary<X>(std::move(lib), device, &image_);
   }
   std::vector<uint8_t> image_;
 };
@@ -40,14 +31,14 @@ class ShaderFamilyTest : public test::GfxDeviceTest {
 TEST_F(ShaderFamilyTest, TwinkleLimitOfZeroMeansNone) {
   auto* s = Make<CTwinkleEyeShader>({});
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(FloatAt(s->ownBlock, 2), FLT_MAX);
+  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 2), FLT_MAX);
   SetCachedFloat(s->ownBlock, 2, 5.0f);
   s->ownBlock->bound |= 2;  // 'spMax' has a place in the shader
   s->CommitChanges();
-  EXPECT_EQ(FloatAt(s->ownBlock, 2), 3.4028235e38f);
+  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 2), 3.4028235e38f);
   SetCachedFloat(s->ownBlock, 1, 0.25f);
   s->CommitChanges();
-  EXPECT_EQ(FloatAt(s->ownBlock, 2), 0.25f);
+  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 2), 0.25f);
   s->Release();
 }
 
@@ -84,8 +75,8 @@ TEST_F(ShaderFamilyTest, AmbientSpecularMapsWeightsAndBranchCount) {
   s->branch = 1;
   s->SetAmbientSpecularMap(2, &texture, nullptr, 1.0f);
   s->CommitChanges();
-  EXPECT_EQ(FloatAt(s->ownBlock, 0, 0), 0.0f);
-  EXPECT_EQ(FloatAt(s->ownBlock, 0, 1), 1.0f);
+  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 0, 0), 0.0f);
+  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 0, 1), 1.0f);
   int32_t n;
   std::memcpy(&n, s->ownBlock->Entries()[3].value, 4);
   EXPECT_EQ(n, 3);

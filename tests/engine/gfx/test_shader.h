@@ -10,6 +10,8 @@
 
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/gfx/shader.h"
+#include "engine/gfx/shader_decorator.h"
+#include "tools/data_writers/lhsq_writer.h"
 
 namespace hxgl::test {
 
@@ -89,6 +91,25 @@ inline CShaderFile* ReadLibrary(const std::vector<uint8_t>& image) {
   CByteArrayInputStream stream;
   stream.Open(image.data(), static_cast<uint32_t>(image.size()));
   return CShaderFile::ReadResident(&stream, nullptr);
+}
+
+// Float k of entry i's inline value.
+inline float BlockFloatAt(const ShaderRegisterBlock* block, int32_t i, int k = 0) {
+  float x;
+  std::memcpy(&x, block->Entries()[i].value + 4 * k, 4);
+  return x;
+}
+
+// A shader of class X (decorated when the library has accessories) from a
+// written library; `image` keeps the library's bytes. A library without
+// passes gets one empty pass.
+template <typename X>
+X* MakeShaderFromLibrary(datawriters::LhsqLibrary lib, CDX9GraphicsDevice* device, std::vector<uint8_t>* image) {
+  if (lib.passes.empty()) lib.passes = {{-1, -1, 0, {}}};
+  *image = datawriters::BuildLhsq(lib);
+  CShaderFile* file = ReadLibrary(*image);
+  if (file == nullptr) return nullptr;
+  return static_cast<X*>(CreateDecoratedShader<X>(file, device, nullptr, false));
 }
 
 }  // namespace hxgl::test

@@ -1,0 +1,91 @@
+#include "engine/gfx/shadow_map_shader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/gfx/dx9_render_state_set.h"
+#include "engine/gfx/shader_state_manager.h"
+#include "engine/gfx/shadow_mapper.h"
+#include "tests/engine/gfx/shadow_test_support.h"
+#include "tools/data_writers/lhsq_writer.h"
+
+namespace hxgl {
+namespace shadow_map_shader_test {
+
+uint32_t KeyWord(const uint8_t* block, int i) {
+  uint32_t w;
+  std::memcpy(&w, block + 4 * i, 4);
+  return w;
+}
+
+TEST(ShadowMapShaderKeyTest, AlphaMatchesByZeroAndClassExactly) {
+  struct Case {
+    uint32_t block[2], key[2];
+    bool match;
+  } cases[] = {{{0, 3}, {0, 3}, true}, {{1, 3}, {7, 3}, true}, {{0, 3}, {1, 3}, false}, {{1, 0}, {1, 3}, false}};
+  CShadowMapShader s;
+  for (const Case& c : cases) EXPECT_EQ(s.MatchVariant(c.block, c.key), c.match);
+}
+
+class ShadowMapShaderTest : public test::ShadowManagerTest {
+ protected:
+  void SetUp() override {
+    test::ShadowManagerTest::SetUp();
+    own_ = CShadowMapper::Create(nullptr);
+    other_ = CShadowMapper::Create(nullptr);
+    datawriters::LhsqLibrary lib;
+    lib.variantSize = 8;
+    lib.variants = {datawriters::LhsqWords({0, 0}, 8), datawriters::LhsqWords({1, 0}, 8),
+                    datawriters::LhsqWords({0, 3}, 8), datawriters::LhsqWords({1, 3}, 8)};
+    lib.passes = {{-1, -1, 0, {}}, {-1, -1, 0, {}}, {-1, -1, 0, {}}, {-1, -1, 0, {}}};
+    image_ = datawriters::BuildLhsq(lib);
+  }
+  void TearDown() override {
+    *CurrentShadowMapperCell() = nullptr;
+    own_->Release();
+    other_->Release();
+    test::ShadowManagerTest::TearDown();
+  }
+  CShadowMapper* own_ = nullptr;
+  CShadowMapper* other_ = nullptr;
+  std::vector<uint8_t> image_;
+};
+
+TEST_F(ShadowMapShaderTest, DrawKeyFollowsTheDrawingMapperAndTheAlphaState) {
+  auto* s = static_cast<CShadowMapShader*>(
+      CreateShadowMapShader(image_.data(), static_cast<uint32_t>(image_.size()), device_, own_, false));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->accessoryBlocks[0], own_->ParameterBlock());
+  EXPECT_FALSE(s->ApplyRenderStates());  // no mapper is drawing
+
+  other_->formatClass = 3;
+  *CurrentShadowMapperCell() = other_;
+  EXPECT_TRUE(s->ApplyRenderStates());
+  EXPECT_EQ(KeyWord(s->requestedVariant, 1), 3u);
+  EXPECT_EQ(s->accessoryBlocks[0], other_->ParameterBlock());
+  EXPECT_EQ(s->mapper, other_);
+
+  // A depth map keeps the class the key already has.
+  other_->formatClass = kShadowFormatDepth;
+  EXPECT_TRUE(s->ApplyRenderStates());
+  EXPECT_EQ(KeyWord(s->requestedVariant, 1), 3u);
+
+  device_->SetAlphaBlendEnable(0, true);
+  s->Begin();
+  EXPECT_EQ(KeyWord(s->requestedVariant, 0), 1u);
+  S_DX9_GD_RENDER_STATE_SET states;
+  device_->GetRenderStateSet(&states);
+  EXPECT_EQ(states.alphaBlend[0], 0);
+  s->CommitChanges();
+  EXPECT_EQ(s->optionIndices[6], 3u);
+  s->Begin();  // blending is off now, alpha test too
+  s->CommitChanges();
+  EXPECT_EQ(KeyWord(s->currentVariant, 0), 0u);
+  EXPECT_EQ(s->optionIndices[6], 2u);
+  s->Release();
+}
+
+}  // namespace shadow_map_shader_test
+}  // namespace hxgl

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/gfx/dx9_render_state_set.h"
+#include "engine/gfx/dx9_tex_slot.h"
+#include "engine/gfx/dx9_texture.h"
+#include "engine/gfx/general_shader.h"
+#include "engine/gfx/height_fog_shader.h"
+#include "engine/gfx/motion_blur_shader.h"
+#include "engine/gfx/shader_decorator.h"
+#include "engine/gfx/shader_state_manager.h"
+#include "engine/gfx/water_shader.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/engine/gfx/test_shader.h"
+#include "tools/data_writers/lhsq_writer.h"
+
+namespace hxgl {
+namespace special_shaders_test {
+
+class SpecialShadersTest : public test::GfxDeviceTest {
+ protected:
+  template <typename X>
+  X* Make(CDX9GraphicsDevice* device = nullptr) {
+    return test::MakeShaderFromLibrary<X>({}, device, &image_);
+  }
+  std::vector<uint8_t> image_;
+};
+
+TEST_F(SpecialShadersTest, MotionBlurEndRestoresTheDeviceBlendState) {
+  MakeDevice();
+  auto* s = Make<CMotionBlurShader>(device_);
+  ASSERT_NE(s, nullptr);
+  const uint32_t word = MakeBlendWord(BLEND_OP_ADD, BLEND_OP_ADD, BLEND_ONE, BLEND_ONE, BLEND_ZERO, BLEND_ZERO);
+  struct Case {
+    bool blendOn;
+  } cases[] = {{false}, {true}};
+  for (const Case& c : cases) {
+    device_->SetAlphaBlendEnable(0, c.blendOn);
+    device_->SetBlendState(word);
+    s->Begin();
+    S_DX9_GD_RENDER_STATE_SET states;
+    device_->GetRenderStateSet(&states);
+    EXPECT_EQ(states.alphaBlend[0], 1);
+    EXPECT_EQ(device_->GetBlendState(), s->blendWord);
+    s->End();
+    device_->GetRenderStateSet(&states);
+    EXPECT_EQ(states.alphaBlend[0], c.blendOn ? 1 : 0);
+    EXPECT_EQ(device_->GetBlendState(), word);
+  }
+  s->Release();
+}
+
+TEST_F(SpecialShadersTest, MotionBlurMatricesBindTheCallersRows) {
+  auto* s = Make<CMotionBlurShader>();
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->ValidateMaterial());
+  const S_SHADER_REG_ENTRY& palette = s->ownBlock->Entries()[0];
+  EXPECT_EQ(palette.data, s->palette);
+  EXPECT_EQ(palette.count, 384);
+  EXPECT_EQ(s->ownBlock->Entries()[2].data, s->matrices[1]);
+  std::vector<float> rows(5 * 12, 1.0f);
+  s->ownBlock->dirty = 0;
+  SetMotionBlurMatrices(s, 5, rows.data());
+  EXPECT_EQ(palette.data, rows.data());
+  EXPECT_EQ(palette.count, 15);
+  EXPECT_EQ(palette.dirtyFirst, 0);
+  EXPECT_EQ(palette.dirtyCount, 15);
+  EXPECT_NE(s->ownBlock->dirty & 1, 0u);
+  SetMotionBlurMatrices(s, 129, rows.data());  // more than the block holds
+  EXPECT_EQ(palette.data, rows.data());
+  EXPECT_EQ(palette.count, 15);
+  s->Release();
+}
+
+TEST_F(SpecialShadersTest, HeightFogRangeScaleAndOffset) {
+  struct Case {
+    float start, end, scale, offset;
+  } cases[] = {{10, 10, 1, 0}, {10, 5, 1, 0}, {10, 30, 0.05f, -0.5f}};
+  CHeightFogShader s;
+  for (const Case& c : cases) {
+    SetHeightFogRange(&s, c.start, c.end);
+    EXPECT_EQ(s.fogHeight, c.start);
+    EXPECT_FLOAT_EQ(s.fogScale, c.scale);
+    EXPECT_FLOAT_EQ(s.fogOffset, c.offset);
+  }
+  EXPECT_EQ(s.attachPending, 1);
+}
+
+TEST_F(SpecialShadersTest, HeightFogCommitWritesScaleAndFogFactor) {
+  auto* s = Make<CHeightFogShader>();
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->ValidateMaterial());
+  EXPECT_EQ(s->matrices[0][0], 1.0f);
+  EXPECT_EQ(s->parameters2[3][2], 1.0f);
+  SetHeightFogRange(s, 10, 30);
+  s->CommitChanges();  // no camera: only scale and offset
+  EXPECT_FLOAT_EQ(test::BlockFloatAt(s->ownBlock, 3, 0), 0.05f);
+  EXPECT_FLOAT_EQ(test::BlockFloatAt(s->ownBlock, 3, 1), -0.5f);
+  s->Release();
+}
+
+TEST_F(SpecialShadersTest, WaterFresnelOfIndex1333) {
+  EXPECT_NEAR(NormalReflectance(1.333f), 0.0204f, 0.0001f);
+  // Normal incidence of the exact formula meets the simple one.
+  EXPECT_NEAR(FresnelReflectance(1.0f, 1.7768625f), NormalReflectance(std::sqrt(1.7768625f)), 1e-6f);
+  EXPECT_NEAR(FresnelReflectance(0.0f, 1.7768625f), 1.0f, 1e-6f);  // grazing
+
+  auto* s = Make<CWaterShaderBase>();
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->ValidateMaterial());
+  const float material[8] = {1.333f, 1.333f, 1.333f, 0.0f, 1.0f, 0.5f, 2.0f, 0.0f};
+  std::memcpy(s->blocks[0], material, sizeof material);
+  s->CommitChanges();
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(test::BlockFloatAt(s->ownBlock, 6, c), 0.0204f * material[4 + c], 0.0001f);
+    EXPECT_NEAR(test::BlockFloatAt(s->ownBlock, 7, c), (1 - 0.0204f) * material[4 + c], 0.0001f);
+  }
+  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 6, 3), 1.0f);  // no lights
+  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 10), 0.1f);
+  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 14, 2), 1.0f);
+  s->Release();
+}
+
+TEST_F(SpecialShadersTest, GeneralShaderRoutesTexturesByNameAndSkipsExternalOnes) {
+  MakeDevice();
+  auto* s = Make<CGeneralShader>(device_);
+  ASSERT_NE(s, nullptr);
+  const S_GENERAL_SHADER_PARAM params[3] = {
+      {{1, 2}, "sBase", GENERAL_PARAM_TEXTURE, 0, 0, 0, nullptr},
+      {{3, 4}, "sExt", GENERAL_PARAM_TEXTURE, 0, kGeneralParamExternal, 0, nullptr},
+      {{5, 6}, "sMask", GENERAL_PARAM_TEXTURE, 0, 0x40, 0, nullptr}};
+  S_GENERAL_SHADER_TABLE table{{'4', '4', '0', '0'}, 3, params};
+  s->SetMaterialTable(&table);
+  s->samplerNames[3] = "sBase";
+  s->samplerNames[5] = "sExt";
+  s->samplerNames[6] = "sMask";
+  ASSERT_TRUE(s->ValidateMaterial());
+  CDX9Texture* texture = device_->CreateTexture(4, 4, 1);
+  ASSERT_NE(texture, nullptr);
+  const uint32_t hashes[3][2] = {{1, 2}, {3, 4}, {5, 6}};
+  for (const auto& h : hashes) s->SetResource(0, const_cast<uint32_t*>(h), texture);
+  s->CommitChanges();
+  EXPECT_EQ(s->stageTextures[3], reinterpret_cast<uintptr_t>(&texture->slot));
+  EXPECT_EQ(s->stageTextures[6], reinterpret_cast<uintptr_t>(&texture->slot));
+  s->stageTextures[5] = 1;  // the external texture's stage is left alone
+  s->stageTextures[3] = 0;
+  s->CommitChanges();
+  EXPECT_EQ(s->stageTextures[5], 1u);
+  EXPECT_EQ(s->stageTextures[3], reinterpret_cast<uintptr_t>(&texture->slot));
+
+  // Another table version takes no textures.
+  std::memcpy(table.version, "3300", 4);
+  s->SetResource(0, const_cast<uint32_t*>(hashes[0]), nullptr);
+  EXPECT_EQ(s->textures[0], texture);
+  s->Release();
+  EXPECT_EQ(texture->Release(), 0);
+}
+
+TEST_F(SpecialShadersTest, StreamWaterTexturesAndScroll) {
+  auto* s = Make<CStreamWaterShader>();
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->ValidateMaterial());
+  S_DX9_GD_TEX_SLOT surface{}, normal{};
+  s->SetWaterTexture(0, &surface, 4);
+  s->normalMaps[1] = &normal;
+  s->normalSamplers[1] = 5;
+  const float stream[5] = {2.0f, 3.0f, 0.25f, 0.5f, 1.0f};  // tiling, speeds, base time
+  std::memcpy(s->blocks[1], stream, sizeof stream);
+  s->wholeTime = 3.0;
+  s->timeScale = 1.0f;
+  s->CommitChanges();  // the material's first routing must not take them
+  EXPECT_EQ(s->stageTextures[4], reinterpret_cast<uintptr_t>(&surface));
+  EXPECT_EQ(s->stageTextures[5], reinterpret_cast<uintptr_t>(&normal));
+  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 15, 0), 2.0f);
+  EXPECT_EQ(test::BlockFloatAt(s->ownBlock, 15, 1), 3.0f);
+  // frac(frac(0.25 x 3) x 1 + 1 x 0.25) = 0.0, frac(frac(1.5) + 0.5) = 0.0
+  EXPECT_FLOAT_EQ(test::BlockFloatAt(s->ownBlock, 15, 2), 0.0f);
+  s->wholeTime = 1.0;
+  s->CommitChanges();
+  EXPECT_FLOAT_EQ(test::BlockFloatAt(s->ownBlock, 15, 2), 0.5f);
+  EXPECT_FLOAT_EQ(test::BlockFloatAt(s->ownBlock, 15, 3), 0.0f);
+  s->Release();
+}
+
+}  // namespace special_shaders_test
+}  // namespace hxgl

@@ -39,6 +39,12 @@ class CPostEffectFunctor : public CResource {
   // Slot 6: the four arguments of the pass descriptor.
   virtual void Setup(const float (&)[4]) {}
 
+  // Opens the pass the functor stands for, drawing into its descriptor's
+  // output texture (BeginDescribedPass), and closes it (EndPass); for
+  // functors that run the pass steps themselves.
+  bool BeginTarget(CPostEffectShader* shader);
+  bool EndTarget(CPostEffectShader* shader);
+
   // Takes a reference on `list` and drops the one held before.
   void SetTextureList(CPostEffectTextureList* list);
   CPostEffectTextureList* TextureList() const { return textureList_; }

@@ -134,4 +134,13 @@ const CPostEffectTextureCreator::S_SLOT* CPostEffectTextureCreator::Slot(uint32_
   return index < kPostEffectFixedSlots + kPostEffectPoolSize ? &slots_[index] : nullptr;
 }
 
+CDX9Texture* GetPooledTargetLike(IPostEffectTextureCreator* creator, uint32_t width,
+                                 uint32_t height, const CDX9Texture* like) {
+  if (creator == nullptr || like == nullptr) return nullptr;
+  const CDX9Surface* surface = like->LevelSurface(0);
+  const bool option = surface != nullptr && surface->srgbTarget != 0;
+  return creator->GetTexture(width, height, like->slot.FormatCode(), option, false, 0,
+                             kPostEffectPoolKind);
+}
+
 }  // namespace hxgl

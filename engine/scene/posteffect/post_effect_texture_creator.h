@@ -93,4 +93,10 @@ class CPostEffectTextureCreator : public IPostEffectTextureCreator {
   S_SLOT slots_[kPostEffectFixedSlots + kPostEffectPoolSize];
 };
 
+// A pooled render target (kind 3) of `width` x `height` with the format
+// and render-target option of `like`, with a reference for the caller;
+// null without a creator or `like`, or when none can be made.
+CDX9Texture* GetPooledTargetLike(IPostEffectTextureCreator* creator, uint32_t width,
+                                 uint32_t height, const CDX9Texture* like);
+
 }  // namespace hxgl

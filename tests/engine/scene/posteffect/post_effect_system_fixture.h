@@ -1,0 +1,119 @@
+#pragma once
+// A post-effect system over the recording device with a texture creator
+// whose fixed slot 0 holds a 1280 x 720 scene target, and helpers that
+// build "_SPQ" files with real (test kit) programs and load them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/files/byte_array_input_stream.h"
+#include "engine/gfx/dx9_texture.h"
+#include "engine/scene/posteffect/post_effect.h"
+#include "engine/scene/posteffect/post_effect_param_container.h"
+#include "engine/scene/posteffect/post_effect_system.h"
+#include "engine/scene/posteffect/post_effect_texture_creator.h"
+#include "platform/testkit/shader_blob_writer.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/support/test_allocator.h"
+#include "tools/data_writers/spq_writer.h"
+
+namespace hxgl::test {
+
+// A vertex program with the three post-effect constants (eight offset
+// registers from c2).
+inline std::vector<uint8_t> PostEffectTestVertexProgram() {
+  pf::testkit::ShaderBlobSpec spec;
+  pf::testkit::ShaderConstantSpec pos;
+  pos.name = "g_vPosOffset";
+  pf::testkit::ShaderConstantSpec tex;
+  tex.name = "g_vTexParam";
+  tex.registerIndex = 1;
+  pf::testkit::ShaderConstantSpec offsets;
+  offsets.name = "g_vUVOffsetSampling";
+  offsets.registerIndex = 2;
+  offsets.registerCount = 8;
+  offsets.elements = 8;
+  spec.constants = {pos, tex, offsets};
+  return pf::testkit::WriteShaderBlob(spec).bytes;
+}
+
+// A pixel program declaring `floats` (one register each, from c0) and
+// `samplers` (stages from 0).
+inline std::vector<uint8_t> PostEffectTestPixelProgram(const std::vector<std::string>& floats,
+                                                       const std::vector<std::string>& samplers) {
+  pf::testkit::ShaderBlobSpec spec;
+  spec.version = pf::gfx::PixelShaderVersion(3, 0);
+  uint16_t reg = 0;
+  for (const std::string& name : floats) {
+    pf::testkit::ShaderConstantSpec c;
+    c.name = name;
+    c.registerIndex = reg++;
+    spec.constants.push_back(c);
+  }
+  uint16_t stage = 0;
+  for (const std::string& name : samplers) {
+    pf::testkit::ShaderConstantSpec s;
+    s.name = name;
+    s.registerSet = pf::gfx::kRegisterSetSampler;
+    s.cls = pf::gfx::kClassObject;
+    s.type = pf::gfx::kTypeSampler2D;
+    s.rows = s.columns = 1;
+    s.registerIndex = stage++;
+    spec.constants.push_back(s);
+  }
+  return pf::testkit::WriteShaderBlob(spec).bytes;
+}
+
+class PostEffectSystemTest : public GfxDeviceTest {
+ protected:
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    ASSERT_NE(MakeDevice(), nullptr);
+    ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+    creator_ = CPostEffectTextureCreator::Create(&allocator_, device_);
+    ASSERT_NE(creator_, nullptr);
+    scene_ = device_->CreateSurfaceTexture(1280, 720, 1, 1, 0, 0);
+    ASSERT_NE(scene_, nullptr);
+    creator_->SetFixedSlot(0, scene_, false);
+    system_ = CPostEffectSystem::Create(&allocator_, device_);
+    ASSERT_NE(system_, nullptr);
+    system_->SetTextureCreator(creator_);
+  }
+  void TearDown() override {
+    for (CPostEffectParamContainer* c : containers_) c->Release();
+    for (CPostEffect* e : effects_) e->Release();
+    if (CPostEffectSystem::Current() != nullptr) CPostEffectSystem::Current()->Release();
+    ReleaseAndClear(&creator_);
+    ReleaseAndClear(&scene_);
+    device_->EndScene();
+    EXPECT_EQ(allocator_.LiveBlocks(), 0);
+    GfxDeviceTest::TearDown();
+  }
+
+  // Loads `f` through the system; the effect is released at tear-down.
+  CPostEffect* LoadEffect(const datawriters::SpqFile& f) {
+    std::vector<uint8_t> image = datawriters::BuildSpq(f);
+    CByteArrayInputStream stream;
+    stream.Open(image.data(), static_cast<uint32_t>(image.size()));
+    CPostEffect* effect = CPostEffectSystem::Current()->LoadEffect(&stream);
+    if (effect != nullptr) effects_.push_back(effect);
+    return effect;
+  }
+  CPostEffectParamContainer* MakeContainer(CPostEffect* effect) {
+    CPostEffectParamContainer* c = CPostEffectParamContainer::Create(
+        &allocator_, effect, CPostEffect::ComputeContainerSize(effect));
+    if (c != nullptr) containers_.push_back(c);
+    return c;
+  }
+
+  TestAllocator allocator_;
+  CPostEffectTextureCreator* creator_ = nullptr;
+  CDX9Texture* scene_ = nullptr;
+  CPostEffectSystem* system_ = nullptr;
+  std::vector<CPostEffect*> effects_;
+  std::vector<CPostEffectParamContainer*> containers_;
+};
+
+}  // namespace hxgl::test

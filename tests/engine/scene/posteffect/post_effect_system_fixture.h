@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,50 @@ inline std::vector<uint8_t> PostEffectTestPixelProgram(const std::vector<std::st
     spec.constants.push_back(s);
   }
   return pf::testkit::WriteShaderBlob(spec).bytes;
+}
+
+// One technique of one pass run by functor `kind` with `args`: texture 0
+// the scene ("INPUT_SCENE", fixed slot 0), 1 and 2 pooled 256 x 128
+// targets; the pass reads texture 0 through "sScene" and writes texture 1.
+// Parameters are `params`, each used by the pass; its vertex program is of
+// sampling kind 2 (four offset registers).
+inline datawriters::SpqFile SingleKindFile(const std::string& kind, std::vector<float> args = {},
+                                           std::vector<datawriters::SpqParam> params = {}) {
+  datawriters::SpqFile f;
+  f.params = std::move(params);
+  f.textures = {{"texScene", "INPUT_SCENE", 0, 0xffff}, {"texOut", "", 3, 0}, {"texWork", "", 3, 0}};
+  f.textureDescs = {{1, 256, 128, 0, 0, 1, 0, 1}};
+  f.samplers = {{"sScene", 0, 1, 1, 1, 1}};
+  datawriters::SpqTechnique technique{0, 1, {}, {{1, 0, 0}}};
+  technique.paramMasks.assign(f.params.size(), {1, 0, 0});
+  f.techniques = {technique};
+  f.passes = {{0, 0, 0}};
+  datawriters::SpqPassDesc desc;
+  desc.functor = kind;
+  for (size_t i = 0; i < args.size() && i < 4; ++i) desc.args[i] = args[i];
+  desc.outputId = 1;
+  desc.clear = 1;
+  f.passDescs = {desc};
+  f.renderStates = {{}};
+  std::vector<std::string> names;
+  for (const datawriters::SpqParam& p : f.params) names.push_back(p.name);
+  f.pixelPrograms = {PostEffectTestPixelProgram(names, {"sScene"})};
+  f.vertexPrograms = {{4, 2, PostEffectTestVertexProgram()}};
+  return f;
+}
+
+// A parameter of `values` (a float scalar, code 21, or a row of 2..4
+// floats, codes 23..25) with `semantic`.
+inline datawriters::SpqParam FloatParam(const std::string& name, std::vector<float> values,
+                                        const std::string& semantic = "") {
+  datawriters::SpqParam p;
+  p.name = name;
+  p.semantic = semantic;
+  p.typeCode = values.size() == 1 ? 21 : 21 + static_cast<uint32_t>(values.size());
+  std::vector<uint8_t> bytes(values.size() * 4);
+  std::memcpy(bytes.data(), values.data(), bytes.size());
+  p.value = bytes;
+  return p;
 }
 
 class PostEffectSystemTest : public GfxDeviceTest {

@@ -347,6 +347,41 @@ TEST_F(PostEffectSystemCoreTest, ContainerStorageTooSmallRefusesAndLeavesNothing
   EXPECT_EQ(allocator_.LiveBlocks(), live);
 }
 
+TEST_F(PostEffectSystemCoreTest, ApplyingACopiesNoMoreThanTheParameterHolds) {
+  // A parameter typed 4 x 4 whose value is one row: only its 16 bytes are
+  // copied back; the neighbour keeps its value.
+  datawriters::SpqFile f = SysTestFile();
+  f.params[0].typeCode = 20;
+  CPostEffect* effect = LoadEffect(f);
+  ASSERT_NE(effect, nullptr);
+  CPostEffectParamContainer* c = MakeContainer(effect);
+  ASSERT_NE(c, nullptr);
+  const float row[4] = {4, 3, 2, 1};
+  ASSERT_TRUE(c->SetParam("g_vColor", row, sizeof row));
+  effect->Shader()->ApplyContainer(c);
+  S_SPQ_PARAM color{}, gain{};
+  effect->Shader()->GetParam(0, &color);
+  effect->Shader()->GetParam(1, &gain);
+  float seen[4], next = 0;
+  std::memcpy(seen, effect->Shader()->DefaultArea() + color.valueOffset, sizeof seen);
+  std::memcpy(&next, effect->Shader()->DefaultArea() + gain.valueOffset, 4);
+  EXPECT_EQ(seen[0], 4.0f);
+  EXPECT_EQ(next, 0.5f);
+  EXPECT_EQ(c->FirstEntry()->changed, 0);
+}
+
+TEST_F(PostEffectSystemCoreTest, PassTargetIdsByTechniqueAndPass) {
+  CPostEffect* effect = LoadEffect(SysTestFile());
+  ASSERT_NE(effect, nullptr);
+  const CPostEffectShader* shader = effect->Shader();
+  EXPECT_EQ(GetPassTargetId(shader, 0, 0), 1);
+  EXPECT_EQ(GetPassTargetId(shader, 0, 1), 0xffff);
+  EXPECT_EQ(GetPassTargetId(shader, 1, 0), 0xffff);
+  EXPECT_EQ(GetPassTargetId(shader, 0, 2), -1);  // technique 0 has two passes
+  EXPECT_EQ(GetPassTargetId(shader, 2, 0), -1);
+  EXPECT_EQ(GetPassTargetId(nullptr, 0, 0), -1);
+}
+
 // ------------------------------------------------------- milestone ---
 
 TEST_F(PostEffectSystemCoreTest, ThreeFramesWithADeviceLossKeepTheTargetStackBalanced) {

@@ -13,6 +13,11 @@ void CPostEffectFunctor::SetTextureList(CPostEffectTextureList* list) {
   textureList_ = list;
 }
 
+CDX9Texture* CPostEffectFunctor::DescribedOutputTexture(const CPostEffectShader* shader) {
+  const int32_t id = GetPassTargetId(shader, techniqueIndex, passIndex);
+  return id >= 0 ? FindTextureById(textureList_, static_cast<uint32_t>(id)) : nullptr;
+}
+
 bool CPostEffectFunctor::BeginTarget(CPostEffectShader* shader) {
   return shader != nullptr && shader->BeginDescribedPass(this);
 }

@@ -21,9 +21,7 @@ bool CPostEffectFunctorDefault::Render(CPostEffectParamContainer* container, CDX
 
 void CPostEffectFunctorDefault::PassReferenceSize(const CPostEffectShader* shader,
                                                   uint32_t* width, uint32_t* height) {
-  const int32_t id = GetPassTargetId(shader, techniqueIndex, passIndex);
-  const CDX9Texture* output =
-      id >= 0 ? FindTextureById(TextureList(), static_cast<uint32_t>(id)) : nullptr;
+  const CDX9Texture* output = DescribedOutputTexture(shader);
   if (output != nullptr) {
     *width = output->slot.width;
     *height = output->slot.height;

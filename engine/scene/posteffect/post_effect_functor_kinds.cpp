@@ -77,8 +77,7 @@ bool CPostEffectFunctorMRT::Render(CPostEffectParamContainer* container, CDX9Gra
   if (shader == nullptr || count > kMaxTargets) return false;
   const uint32_t n = count == 0 ? 1 : count;
   CDX9Texture* targets[kMaxTargets] = {};
-  const int32_t output = GetPassTargetId(shader, techniqueIndex, passIndex);
-  if (output >= 0) targets[0] = FindTextureById(TextureList(), static_cast<uint32_t>(output));
+  targets[0] = DescribedOutputTexture(shader);
   for (uint32_t i = 1; i < n; ++i) targets[i] = FindTextureById(TextureList(), ids[i - 1]);
   // Without a first target the pass draws into the current one.
   const bool ok = targets[0] != nullptr

@@ -21,9 +21,7 @@ namespace hxgl {
 
 namespace {
 
-constexpr float kDegrees = 0.017453292f;
 constexpr float kTwoPi = 6.2831853f;
-constexpr uint32_t kAdditiveBlend = 0x00111100;  // add; one, one
 constexpr float kSampleCut = 0.9f;               // offsets this far leave the texture
 constexpr uint32_t kTypeInt = 42;
 constexpr uint32_t kTypeFloat = 21;
@@ -54,15 +52,12 @@ CDX9Texture* CPostEffectStarFunctor::Source(CPostEffectShader*) {
 }
 
 CDX9Texture* CPostEffectStarFunctor::GetOutputTexture(CPostEffectShader* shader) {
-  const int32_t id = GetPassTargetId(shader, techniqueIndex, passIndex);
-  return id >= 0 ? FindTextureById(TextureList(), static_cast<uint32_t>(id)) : nullptr;
+  return DescribedOutputTexture(shader);
 }
 
 void CPostEffectStarFunctor::SetBlendOverride(CPostEffectShader* shader, bool alphaBlend,
                                               uint32_t blendWord) {
-  shader->alphaBlendOverride = true;
-  shader->alphaBlendValue = alphaBlend ? 1 : 0;
-  shader->blendWordValue = blendWord;
+  shader->OverrideAlphaBlend(alphaBlend, blendWord);
 }
 
 bool CPostEffectStarFunctor::Prepare(CPostEffect*, CPostEffectShader* shader,
@@ -99,7 +94,7 @@ bool CPostEffectStarFunctor::DrawLine(CPostEffectParamContainer* container,
       offsets[s / 2][(s % 2) * 2] = x;
       offsets[s / 2][(s % 2) * 2 + 1] = y;
     }
-    SetBlendOverride(shader, true, kAdditiveBlend);
+    SetBlendOverride(shader, true, kPostEffectAdditiveBlend);
     const bool clear = p < 2 || clearOutput;
     if (!shader->BeginPass(techniqueIndex, passIndex, this, destination != nullptr ? &destination : nullptr,
                            destination != nullptr ? 1 : 0, clear)) {
@@ -177,7 +172,7 @@ bool CPostEffectFunctorRenderStarBase::Execute(CPostEffectParamContainer* contai
   if (source == nullptr || source->slot.width == 0 || source->slot.height == 0) return false;
   const float width = source->slot.width, height = source->slot.height;
   const uint32_t n = lineCount;
-  const float base = inclination * kDegrees;
+  const float base = inclination * kPostEffectDegrees;
   auto weights = [](const CPostEffectStarFunctor* self, uint32_t pass, float scale,
                     float (*out)[4]) {
     const auto* star = static_cast<const CPostEffectFunctorRenderStarBase*>(self);

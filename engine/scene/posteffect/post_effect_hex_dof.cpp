@@ -16,9 +16,7 @@ namespace hxgl {
 
 namespace {
 
-constexpr float kDegrees = 0.017453292f;
 constexpr float kThirdTurn = 2.0943952f;
-constexpr uint32_t kAdditiveBlend = 0x00111100;
 constexpr uint32_t kTypeFloat = 21;
 
 }  // namespace
@@ -48,8 +46,7 @@ bool CPostEffectFunctorRenderHexDOFBase::Prepare(CPostEffect*, CPostEffectShader
 }
 
 CDX9Texture* CPostEffectFunctorRenderHexDOFBase::GetOutputTexture(CPostEffectShader* shader) {
-  const int32_t id = GetPassTargetId(shader, techniqueIndex, passIndex);
-  return id >= 0 ? FindTextureById(TextureList(), static_cast<uint32_t>(id)) : nullptr;
+  return DescribedOutputTexture(shader);
 }
 
 CDX9Texture* CPostEffectFunctorRenderHexDOFBase::GetSecondOutputTexture(CPostEffectShader*) {
@@ -58,9 +55,7 @@ CDX9Texture* CPostEffectFunctorRenderHexDOFBase::GetSecondOutputTexture(CPostEff
 
 void CPostEffectFunctorRenderHexDOFBase::SetBlendOverride(CPostEffectShader* shader,
                                                           bool alphaBlend, uint32_t blendWord) {
-  shader->alphaBlendOverride = true;
-  shader->alphaBlendValue = alphaBlend ? 1 : 0;
-  shader->blendWordValue = blendWord;
+  shader->OverrideAlphaBlend(alphaBlend, blendWord);
 }
 
 bool CPostEffectFunctorRenderHexDOFBase::PreExecute(CPostEffectParamContainer*,
@@ -111,7 +106,7 @@ bool CPostEffectFunctorRenderHexDOFBase::Render(CPostEffectParamContainer* conta
     return false;
   }
   const float width = a->slot.width, height = a->slot.height;
-  const float base = inclination * kDegrees;
+  const float base = inclination * kPostEffectDegrees;
   const uint32_t textureCount = shader->Header().textureCount;
   for (uint32_t i = 0; i < 3; ++i) {
     const float direction = static_cast<float>(i) * kThirdTurn + base;
@@ -121,7 +116,7 @@ bool CPostEffectFunctorRenderHexDOFBase::Render(CPostEffectParamContainer* conta
       CDX9Texture** targets = j == 0 ? work : outputs;
       float offsets[kSamples / 2][4];
       StepOffsets(direction + static_cast<float>(j) * kThirdTurn, scale, width, height, offsets);
-      SetBlendOverride(shader, true, kAdditiveBlend);
+      SetBlendOverride(shader, true, kPostEffectAdditiveBlend);
       if (!shader->BeginPass(techniqueIndex, passIndex, this, targets, 2, j == 0 || i == 0)) {
         return false;
       }

@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t kBorder = 3;
 constexpr uint32_t kAddSourceAlphaOne = 0x00114400;
-constexpr uint32_t kTextureTimesVertexColour = 3;
 
 S_DX9_GD_COLOR FromArgb(uint32_t argb) {
   S_DX9_GD_COLOR color;
@@ -50,9 +49,7 @@ bool CPostEffectFunctorRenderLensFlare::Execute(CPostEffectParamContainer*,
                                                 CPostEffectShader* shader) {
   if (device == nullptr) return false;
   CDX9Texture* source = FindTextureById(TextureList(), sourceId);
-  const int32_t id = GetPassTargetId(shader, techniqueIndex, passIndex);
-  CDX9Texture* target =
-      id >= 0 ? FindTextureById(TextureList(), static_cast<uint32_t>(id)) : nullptr;
+  CDX9Texture* target = DescribedOutputTexture(shader);
   if (source == nullptr || target == nullptr || target->LevelSurface(0) == nullptr) return false;
 
   CDX9Surface* surface = target->LevelSurface(0);
@@ -72,7 +69,7 @@ bool CPostEffectFunctorRenderLensFlare::Execute(CPostEffectParamContainer*,
     device->SetAlphaBlendEnable(0, true);
     device->SetBlendState(kAddSourceAlphaOne);
     device->SetAlphaTestCached(false);
-    device->SetBatchMode(nullptr, kTextureTimesVertexColour);
+    device->SetBatchMode(nullptr, kPostEffectTextureTimesColour);
     device->SetTexture(0, &source->slot);
     const float width = target->slot.width, height = target->slot.height;
     static constexpr float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};

@@ -10,9 +10,6 @@ namespace hxgl {
 
 namespace {
 
-constexpr uint32_t kAdditiveBlend = 0x00111100;
-constexpr uint32_t kTextureTimesVertexColour = 3;
-
 CDX9Texture* PutBack(CPostEffectTextureList* list, uint32_t id, CDX9Texture* previous) {
   CDX9Texture* mine = list->Put(id, previous);
   ReleaseAndClear(&mine);
@@ -161,9 +158,9 @@ bool CPostEffectFunctorMGF::Composite(CDX9GraphicsDevice* device) {
   const bool started = device->Begin2D();
   if (started) {
     device->SetAlphaBlendEnable(0, true);
-    device->SetBlendState(kAdditiveBlend);
+    device->SetBlendState(kPostEffectAdditiveBlend);
     device->SetAlphaTestCached(false);
-    device->SetBatchMode(nullptr, kTextureTimesVertexColour);
+    device->SetBatchMode(nullptr, kPostEffectTextureTimesColour);
     const float rect[4] = {0.0f, 0.0f, static_cast<float>(target->slot.width),
                            static_cast<float>(target->slot.height)};
     static constexpr float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};

@@ -182,6 +182,13 @@ class CPostEffectShader : public CResource {
   // The global index of the open pass, -1 when none.
   int32_t CurrentPass() const { return currentPass_; }
 
+  // Sets the alpha-blend override of the next pass.
+  void OverrideAlphaBlend(bool enable, uint32_t blendWord) {
+    alphaBlendOverride = true;
+    alphaBlendValue = enable ? 1 : 0;
+    blendWordValue = blendWord;
+  }
+
   // Outside code overrides the reference size and the blend and alpha-test
   // states of the next pass (EndPass clears the state overrides).
   bool sizeOverride = false;

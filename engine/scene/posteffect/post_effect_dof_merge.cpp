@@ -10,6 +10,7 @@
 #include "engine/scene/posteffect/post_effect.h"
 #include "engine/scene/posteffect/post_effect_param_container.h"
 #include "engine/scene/posteffect/post_effect_shader.h"
+#include "engine/scene/posteffect/post_effect_texture_creator.h"
 #include "engine/scene/posteffect/post_effect_texture_list.h"
 
 namespace hxgl {
@@ -50,7 +51,10 @@ bool CPostEffectFunctorDOFMerge::Prepare(CPostEffect*, CPostEffectShader* shader
                                          IPostEffectTextureCreator*, CDX9GraphicsDevice* device) {
   S_PE_WEIGHT_TEXTURE_DESC desc;
   if (shader == nullptr || !shader->FindWeightTextureDescriptor(&desc)) return true;
-  if (device == nullptr) return false;
+  if (device == nullptr || desc.width == 0 || desc.height == 0 ||
+      desc.width > kPostEffectMaxTextureSide || desc.height > kPostEffectMaxTextureSide) {
+    return false;
+  }
   const uint32_t format = LookupFormat(desc.formatCode);
   for (CDX9Texture*& lookup : lookups) {
     ReleaseAndClear(&lookup);

@@ -70,6 +70,21 @@ CPostEffectSystem* g_currentSystem = nullptr;
 
 size_t Align16(size_t size) { return (size + 15) & ~size_t{15}; }
 
+// One side of a described texture from the reference side in *side: the
+// scaled reference plus the pixels when the scale is above 0, else the
+// pixels when they are not 0. False for a side no texture can have.
+bool DescribedSide(float scale, uint32_t pixels, uint32_t* side) {
+  double value = *side;
+  if (scale > 0.0f) {
+    value = static_cast<double>(scale) * *side + pixels;
+  } else if (pixels != 0) {
+    value = pixels;
+  }
+  if (!(value >= 1.0 && value <= kPostEffectMaxTextureSide)) return false;
+  *side = static_cast<uint32_t>(value);
+  return true;
+}
+
 }  // namespace
 
 uint32_t BuiltInFunctorCreatorCount() { return kBuiltInCount; }
@@ -205,18 +220,10 @@ CDX9Texture* CPostEffectSystem::GetRecordTexture(CPostEffect* effect, uint32_t i
   uint32_t width = 0, height = 0;
   shader->ReferenceSize(&width, &height);
   S_SPQ_TEXTURE_DESC desc{};
-  if (shader->GetTextureDesc(texture.descIndex, &desc)) {
-    if (desc.widthScale > 0.0f) {
-      width = static_cast<uint32_t>(static_cast<int32_t>(desc.widthScale * width + desc.width));
-    } else if (desc.width != 0) {
-      width = desc.width;
-    }
-    if (desc.heightScale > 0.0f) {
-      height =
-          static_cast<uint32_t>(static_cast<int32_t>(desc.heightScale * height + desc.height));
-    } else if (desc.height != 0) {
-      height = desc.height;
-    }
+  if (shader->GetTextureDesc(texture.descIndex, &desc) &&
+      (!DescribedSide(desc.widthScale, desc.width, &width) ||
+       !DescribedSide(desc.heightScale, desc.height, &height))) {
+    return nullptr;
   }
   return textureCreator_->GetTexture(width, height, desc.formatCode, desc.renderTargetOption == 0,
                                      desc.renderTarget != 0, desc.plainOption, texture.kind);

@@ -65,6 +65,11 @@ CDX9Texture* CPostEffectTextureCreator::GetTexture(uint32_t width, uint32_t heig
                                                    uint32_t formatCode, bool targetOption,
                                                    bool targetFlag, uint32_t plainOption,
                                                    uint32_t kind) {
+  if (kind >= kPostEffectFixedSlots &&
+      (width == 0 || height == 0 || width > kPostEffectMaxTextureSide ||
+       height > kPostEffectMaxTextureSide)) {
+    return nullptr;
+  }
   if (kind < kPostEffectFixedSlots) {
     S_SLOT& slot = slots_[kind];
     if (kind != 0) targetOption = false;

@@ -22,6 +22,9 @@ inline constexpr uint32_t kPostEffectFixedSlots = 3;
 inline constexpr uint32_t kPostEffectPoolKind = 3;
 inline constexpr uint32_t kPostEffectNewKind = 4;
 inline constexpr uint32_t kPostEffectPoolSize = 32;
+// The widest side a requested texture may have; larger requests (damaged
+// files) get none.
+inline constexpr uint32_t kPostEffectMaxTextureSide = 8192;
 
 class IPostEffectTextureCreator : public CResource {
  public:

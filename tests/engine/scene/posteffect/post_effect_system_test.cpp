@@ -225,6 +225,10 @@ TEST_F(PostEffectSystemCoreTest, ProgramFaultsRefuseTheEffectAndLeaveNothing) {
        }},
       {"more programs than the section holds", nullptr,
        [](std::vector<uint8_t>* image) { (*image)[80] = 2; }},
+      {"a scaled size past any integer",
+       [](datawriters::SpqFile* f) { f->textureDescs[0].widthScale = 1e10f; }, nullptr},
+      {"a side wider than any texture",
+       [](datawriters::SpqFile* f) { f->textureDescs[0].height = 100000; }, nullptr},
   };
   for (const Case& c : kCases) {
     datawriters::SpqFile f = SysTestFile();

@@ -22,6 +22,9 @@ constexpr uint32_t kBindingSize = sizeof(S_DX9_GD_TEX_SLOT*);
 
 uint32_t RoundUp4(uint32_t size) { return (size + 3u) & ~3u; }
 
+// The storage starts right behind the object, 8-byte aligned.
+static_assert(sizeof(CPostEffectParamContainer) % 8 == 0);
+
 }  // namespace
 
 CPostEffectParamContainer* CPostEffectParamContainer::Create(IMemoryAllocator* allocator,
@@ -37,7 +40,9 @@ CPostEffectParamContainer* CPostEffectParamContainer::Create(IMemoryAllocator* a
   }
   const uint64_t table = uint64_t{owned} * sizeof(S_RENDER_TEXTURE);
   if (table > storage) return nullptr;
-  const uint64_t total = sizeof(CPostEffectParamContainer) + uint64_t{storage};
+  // Eight bytes more than asked: the render-texture table after the
+  // entries holds pointers and starts on an 8-byte boundary.
+  const uint64_t total = sizeof(CPostEffectParamContainer) + uint64_t{storage} + 8;
   if (total > 0xFFFFFFFFu) return nullptr;
   void* memory = allocator->Alloc(static_cast<uint32_t>(total), AllocTag{ALLOC_KIND_POST_EFFECT, 0});
   if (memory == nullptr) return nullptr;
@@ -45,9 +50,7 @@ CPostEffectParamContainer* CPostEffectParamContainer::Create(IMemoryAllocator* a
   container->AddRef();
   container->allocator_ = allocator;
   container->storage_ = static_cast<uint8_t*>(memory) + sizeof(CPostEffectParamContainer);
-  // The table's records hold pointers: keep it on an 8-byte boundary by
-  // giving the entries whatever the alignment leaves over.
-  container->capacity_ = static_cast<uint32_t>((storage - table) & ~uint64_t{7});
+  container->capacity_ = static_cast<uint32_t>(storage - table);
   effect->AddRef();
   container->effect_ = effect;
   if (!container->Populate()) {
@@ -55,8 +58,8 @@ CPostEffectParamContainer* CPostEffectParamContainer::Create(IMemoryAllocator* a
     return nullptr;
   }
   if (owned > 0) {
-    container->renderTextures_ =
-        reinterpret_cast<S_RENDER_TEXTURE*>(container->storage_ + container->capacity_);
+    container->renderTextures_ = reinterpret_cast<S_RENDER_TEXTURE*>(
+        container->storage_ + ((container->capacity_ + size_t{7}) & ~size_t{7}));
     CPostEffectSystem* system = CPostEffectSystem::Current();
     for (uint32_t x = 0; shader->GetTexture(x, &texture); ++x) {
       if (texture.kind != kSpqTextureContainerTarget) continue;

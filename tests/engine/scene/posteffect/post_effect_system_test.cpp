@@ -290,6 +290,23 @@ TEST_F(PostEffectSystemCoreTest, ContainersHoldTheDescribedParametersAndTextures
   EXPECT_FALSE(CPostEffect::GetTextureInfo(4, &tex, effect->Shader()));
 }
 
+TEST_F(PostEffectSystemCoreTest, TheComputedSizeHoldsEveryMixOfEntries) {
+  // No parameters: one caller-set texture (36 bytes) and one owned target
+  // (16) must fit exactly.
+  datawriters::SpqFile f = test::SingleKindFile("PostEffectFunctorDefault");
+  f.textures.push_back({"texCaller", "", 5, 0xffff});
+  f.textures.push_back({"texMine", "", 4, 0});
+  CPostEffect* effect = LoadEffect(f);
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(CPostEffect::ComputeContainerSize(effect), 52u);
+  CPostEffectParamContainer* c = MakeContainer(effect);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->EntryCount(), 1u);
+  ASSERT_EQ(c->RenderTextureCount(), 1u);
+  EXPECT_EQ(c->RenderTexture(0)->index, 4u);
+  EXPECT_TRUE(c->SetTexture(0, &scene_->slot));
+}
+
 TEST_F(PostEffectSystemCoreTest, SettersCheckSizeAndPositionAndTheNextPassSeesTheValue) {
   CPostEffect* effect = LoadEffect(SysTestFile());
   ASSERT_NE(effect, nullptr);

@@ -1,8 +1,10 @@
 // A "_SPQ" post-effect shader file as the post-effect system meets it: read
 // from a memory blob, then every table the passes walk: records and their
 // names, the widened usage masks, and the per-pass runtime slots, whose
-// indices must stay inside their tables. A refused file leaves no block
-// behind.
+// indices must stay inside their tables. Then the same file loaded whole by
+// a post-effect system over the recording device (functors, textures, the
+// program section), given a parameter container and every technique run
+// once. A refused file leaves no block behind.
 //
 // Input: the file image.
 
@@ -12,7 +14,15 @@
 #include <cstring>
 
 #include "engine/core/files/byte_array_input_stream.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_texture.h"
+#include "engine/scene/posteffect/post_effect.h"
+#include "engine/scene/posteffect/post_effect_param_container.h"
 #include "engine/scene/posteffect/post_effect_shader.h"
+#include "engine/scene/posteffect/post_effect_system.h"
+#include "engine/scene/posteffect/post_effect_texture_creator.h"
+#include "fuzz/support/fuzz_world.h"
+#include "platform/testkit/window_script.h"
 #include "tests/support/test_allocator.h"
 
 namespace {
@@ -76,6 +86,70 @@ size_t WalkTables(hxgl::CPostEffectShader* shader) {
   return sum;
 }
 
+// A device over the recording back end with a 1280 x 720 scene target,
+// made once.
+struct PostEffectDevice {
+  hxgl::CDX9GraphicsDevice* device = nullptr;
+  hxgl::CDX9Texture* scene = nullptr;
+};
+
+const PostEffectDevice& GetPostEffectDevice() {
+  static const PostEffectDevice made = [] {
+    fuzz::EnsureWorld();
+    PostEffectDevice out;
+    static pf::wnd::HWnd window = pf::testkit::MakeTestWindow("PostEffectFuzz", 640, 480);
+    hxgl::S_DX9_GD_CREATE_PARAM param;
+    param.focusWindow = window;
+    param.reset.deviceWindow = window;
+    param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing;
+    out.device = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
+    const hxgl::S_DX9_GD_DISPLAY_MODE mode;
+    if (out.device == nullptr || !out.device->Reset(&mode, true)) {
+      std::fprintf(stderr, "fuzz: no graphics device\n");
+      std::abort();
+    }
+    out.scene = out.device->CreateSurfaceTexture(1280, 720, 1, 1, 0, 0);
+    return out;
+  }();
+  return made;
+}
+
+void RunThroughSystem(const uint8_t* data, size_t size) {
+  const PostEffectDevice& world = GetPostEffectDevice();
+  TestAllocator allocator;
+  {
+    hxgl::CPostEffectTextureCreator* creator =
+        hxgl::CPostEffectTextureCreator::Create(&allocator, world.device);
+    creator->SetFixedSlot(0, world.scene, false);
+    hxgl::CPostEffectSystem* system = hxgl::CPostEffectSystem::Create(&allocator, world.device);
+    system->SetTextureCreator(creator);
+    hxgl::CByteArrayInputStream stream;
+    stream.Open(data, static_cast<uint32_t>(size));
+    hxgl::CPostEffect* effect = system->LoadEffect(&stream);
+    if (effect != nullptr && world.device->BeginScene(0, {}, 1.0f, 0)) {
+      const uint32_t depth = world.device->GetTargetStackDepth();
+      hxgl::CPostEffectParamContainer* container = hxgl::CPostEffectParamContainer::Create(
+          &allocator, effect, hxgl::CPostEffect::ComputeContainerSize(effect));
+      for (uint32_t t = 0; t < effect->TechniqueCount() && t < 4; ++t) {
+        (void)effect->Render(t, container, world.scene);
+        if (world.device->GetTargetStackDepth() != depth) {
+          std::fprintf(stderr, "fuzz: a technique left the render-target stack unbalanced\n");
+          std::abort();
+        }
+      }
+      if (container != nullptr) container->Release();
+      world.device->EndScene();
+    }
+    if (effect != nullptr) effect->Release();
+    system->Release();
+    creator->Release();
+  }
+  if (allocator.LiveBlocks() != 0) {
+    std::fprintf(stderr, "fuzz: the post-effect system left blocks behind\n");
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -93,5 +167,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "fuzz: the post-effect shader left blocks behind\n");
     std::abort();
   }
+  RunThroughSystem(data, size);
   return 0;
 }

@@ -297,6 +297,11 @@ class CDX9GraphicsDevice : public CSafeResource {
   bool IsAlphaTestOrBlendEnabled() const { return cache_.alphaTest != 0 || cache_.alphaBlend[0] != 0; }
   uint8_t GetCachedZEnable() const { return cache_.depthTest; }
   uint8_t GetCachedZWriteEnable() const { return cache_.depthWrite; }
+  // The viewport's depth range as last set (0 and 1 unless changed).
+  void GetViewportDepthRange(float* minDepth, float* maxDepth) const {
+    *minDepth = cache_.minDepth;
+    *maxDepth = cache_.maxDepth;
+  }
   uint32_t GetBatchMode() const { return batchMode_; }
 
   // ------------------------- 4. target stack, screen space, the batch ---

@@ -173,4 +173,24 @@ inline constexpr uint32_t kSpqTypeTexture = 85;
 inline constexpr uint32_t kSpqMaxPasses = 96;
 inline constexpr uint32_t kSpqMaxOldPasses = 32;
 
+// Rows and columns of a parameter type code: codes 0..83 run in blocks of
+// 21 shapes (float, float, integer, boolean), the object codes from 84
+// have no value (0 x 0).
+inline void SpqTypeShape(uint32_t code, uint32_t* rows, uint32_t* columns) {
+  static constexpr uint8_t kShapes[21][2] = {
+      {1, 1}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}, {2, 2},
+      {2, 3}, {2, 4}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {4, 1}, {4, 2}, {4, 3}, {4, 4}};
+  *rows = *columns = 0;
+  if (code >= 84) return;
+  *rows = kShapes[code % 21][0];
+  *columns = kShapes[code % 21][1];
+}
+
+// Bytes of one element of a type code's value.
+inline uint32_t SpqTypeSize(uint32_t code) {
+  uint32_t rows = 0, columns = 0;
+  SpqTypeShape(code, &rows, &columns);
+  return 4 * rows * columns;
+}
+
 }  // namespace hxgl

@@ -16,6 +16,14 @@ class CPostEffectShader;
 class CPostEffectTextureList;
 class IPostEffectTextureCreator;
 
+// Blend word of the passes that add into their target: add; one, one.
+inline constexpr uint32_t kPostEffectAdditiveBlend = 0x00111100;
+// Screen-space texture mode: stage 0 is texture times vertex colour.
+inline constexpr uint32_t kPostEffectTextureTimesColour = 3;
+inline constexpr float kPostEffectDegrees = 0.017453292f;
+
+class CDX9Texture;
+
 class CPostEffectFunctor : public CResource {
  public:
   static constexpr uint32_t kUnset = 0x7FFFFFFF;
@@ -38,6 +46,16 @@ class CPostEffectFunctor : public CResource {
   virtual void Reset() {}
   // Slot 6: the four arguments of the pass descriptor.
   virtual void Setup(const float (&)[4]) {}
+
+  // Opens the pass the functor stands for, drawing into its descriptor's
+  // output texture (BeginDescribedPass), and closes it (EndPass); for
+  // functors that run the pass steps themselves.
+  bool BeginTarget(CPostEffectShader* shader);
+  bool EndTarget(CPostEffectShader* shader);
+
+  // The list texture with the output id of the functor's pass descriptor,
+  // null when there is none.
+  CDX9Texture* DescribedOutputTexture(const CPostEffectShader* shader);
 
   // Takes a reference on `list` and drops the one held before.
   void SetTextureList(CPostEffectTextureList* list);

@@ -15,6 +15,7 @@
 #include "engine/gfx/dx9_hl_shader.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/scene/posteffect/post_effect_functor.h"
+#include "engine/scene/posteffect/post_effect_param_container.h"
 #include "engine/scene/posteffect/hash_name.h"
 #include "engine/scene/posteffect/post_effect_vertex_shader.h"
 
@@ -440,6 +441,61 @@ void CPostEffectShader::ResolveHandles() {
         slot.found = 1;
         slot.stage = desc.registerIndex;
       }
+    }
+  }
+}
+
+int32_t GetPassTargetId(const CPostEffectShader* shader, uint32_t technique, uint32_t pass) {
+  S_SPQ_TECHNIQUE record{};
+  S_SPQ_PASS_DESC desc{};
+  if (shader == nullptr || !shader->GetTechnique(technique, &record) || pass >= record.passCount ||
+      !shader->GetPassDescriptor(uint32_t{record.firstPass} + pass, &desc)) {
+    return -1;
+  }
+  return desc.outputId;
+}
+
+void CPostEffectShader::ReferenceSize(uint32_t* width, uint32_t* height) const {
+  if (sizeOverride) {
+    *width = overrideWidth;
+    *height = overrideHeight;
+  } else if (device_ != nullptr) {
+    const S_DX9_GD_DISPLAY_MODE& mode = device_->GetDisplayMode();
+    *width = mode.width > 0 ? static_cast<uint32_t>(mode.width) : 0;
+    *height = mode.height > 0 ? static_cast<uint32_t>(mode.height) : 0;
+  } else {
+    *width = *height = 0;
+  }
+}
+
+void CPostEffectShader::ApplyContainer(CPostEffectParamContainer* container) {
+  if (container == nullptr) return;
+  for (uint32_t p = 0; p < header_.paramCount; ++p) {
+    for (S_PE_CONTAINER_ENTRY* e = container->FirstEntry(); e != nullptr;
+         e = container->NextEntry(e)) {
+      if (e->index != p || e->typeCode == kSpqTypeTexture) continue;
+      if (e->changed != 0) {
+        S_SPQ_PARAM param{};
+        GetParam(p, &param);
+        uint64_t bytes = uint64_t{SpqTypeSize(e->typeCode)} *
+                         (e->elementCount != 0 ? e->elementCount : 1);
+        // The entry holds the parameter's value size; never copy past it.
+        if (bytes > param.valueSize) bytes = param.valueSize;
+        std::memcpy(defaults_ + param.valueOffset, e->Value(), static_cast<size_t>(bytes));
+        e->changed = 0;
+      }
+      break;
+    }
+  }
+  for (uint32_t x = 0; x < header_.textureCount; ++x) {
+    for (S_PE_CONTAINER_ENTRY* e = container->FirstEntry(); e != nullptr;
+         e = container->NextEntry(e)) {
+      if (e->index != x || e->typeCode != kSpqTypeTexture) continue;
+      if (e->changed != 0) {
+        std::memcpy(&texturePointers_[x], e->Value(), sizeof texturePointers_[x]);
+        e->changed = 0;
+      }
+      break;
     }
   }
 }

@@ -20,6 +20,7 @@ class CDX9GraphicsDevice;
 class CDX9HLPixelShader;
 class CDX9Texture;
 class CPostEffectFunctor;
+class CPostEffectParamContainer;
 class CPostEffectTextureList;
 class CPostEffectVertexShader;
 struct S_DX9_GD_TEX_SLOT;
@@ -150,6 +151,10 @@ class CPostEffectShader : public CResource {
   // Places viewport and texture rectangle for the margins of the current
   // pass's descriptor.
   void ApplyMargins();
+  // Copies the container's changed values into the parameter values and
+  // its changed caller-set textures into the texture pointers, clearing
+  // their marks; per index only the first entry counts.
+  void ApplyContainer(CPostEffectParamContainer* container);
   // Texture pointer x becomes the binding record of the list's texture
   // with id x, for every texture record not supplied by the caller; false
   // when a list entry's id lies past the texture table.
@@ -168,8 +173,21 @@ class CPostEffectShader : public CResource {
   // The quad of the current pass as a triangle strip.
   void DrawPassQuad();
 
+  // The size passes measure against without a target of their own: the
+  // size override when set, else the device's back buffer (0 x 0 without
+  // a device).
+  void ReferenceSize(uint32_t* width, uint32_t* height) const;
+  CDX9GraphicsDevice* Device() const { return device_; }
+
   // The global index of the open pass, -1 when none.
   int32_t CurrentPass() const { return currentPass_; }
+
+  // Sets the alpha-blend override of the next pass.
+  void OverrideAlphaBlend(bool enable, uint32_t blendWord) {
+    alphaBlendOverride = true;
+    alphaBlendValue = enable ? 1 : 0;
+    blendWordValue = blendWord;
+  }
 
   // Outside code overrides the reference size and the blend and alpha-test
   // states of the next pass (EndPass clears the state overrides).
@@ -228,5 +246,10 @@ class CPostEffectShader : public CResource {
   int32_t currentPass_ = -1;
   bool marginFlag_ = false;       // the scissor test was switched on here
 };
+
+// The output texture id (16 bits) of the descriptor of pass `pass` of
+// `technique`, -1 when the technique, the pass or its descriptor does not
+// exist.
+int32_t GetPassTargetId(const CPostEffectShader* shader, uint32_t technique, uint32_t pass);
 
 }  // namespace hxgl

@@ -36,18 +36,6 @@ S_DX9_GD_COLOR ClearColor(uint32_t rgba) {
 constexpr uint32_t kTypeMatrix = 41;
 constexpr uint32_t kFirstInt = 42;
 constexpr uint32_t kFirstBool = 63;
-constexpr uint32_t kFirstObject = 84;
-
-// Rows and columns of a value type code (0 x 0 for the value-less codes).
-void TypeShape(uint32_t code, uint32_t* rows, uint32_t* columns) {
-  static constexpr uint8_t kShapes[21][2] = {
-      {1, 1}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}, {2, 2},
-      {2, 3}, {2, 4}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {4, 1}, {4, 2}, {4, 3}, {4, 4}};
-  *rows = *columns = 0;
-  if (code >= kFirstObject) return;
-  *rows = kShapes[code % 21][0];
-  *columns = kShapes[code % 21][1];
-}
 
 // Uploads one parameter value of `bytes` bytes through `table`, by its
 // type; never reads past the value.
@@ -55,7 +43,7 @@ void Upload(pf::dx::CConstantTable* table, pf::gfx::CDevice9* device,
             pf::dx::ConstantHandle handle, uint32_t code, uint32_t elements, const uint8_t* value,
             uint32_t bytes) {
   uint32_t rows = 0, columns = 0;
-  TypeShape(code, &rows, &columns);
+  SpqTypeShape(code, &rows, &columns);
   if (rows == 0) return;
   if (elements == 0) elements = 1;
   uint32_t count = rows * columns * elements;

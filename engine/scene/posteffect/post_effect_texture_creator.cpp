@@ -65,6 +65,11 @@ CDX9Texture* CPostEffectTextureCreator::GetTexture(uint32_t width, uint32_t heig
                                                    uint32_t formatCode, bool targetOption,
                                                    bool targetFlag, uint32_t plainOption,
                                                    uint32_t kind) {
+  if (kind >= kPostEffectFixedSlots &&
+      (width == 0 || height == 0 || width > kPostEffectMaxTextureSide ||
+       height > kPostEffectMaxTextureSide)) {
+    return nullptr;
+  }
   if (kind < kPostEffectFixedSlots) {
     S_SLOT& slot = slots_[kind];
     if (kind != 0) targetOption = false;
@@ -132,6 +137,15 @@ bool CPostEffectTextureCreator::SetFixedSlot(uint32_t index, CDX9Texture* textur
 
 const CPostEffectTextureCreator::S_SLOT* CPostEffectTextureCreator::Slot(uint32_t index) const {
   return index < kPostEffectFixedSlots + kPostEffectPoolSize ? &slots_[index] : nullptr;
+}
+
+CDX9Texture* GetPooledTargetLike(IPostEffectTextureCreator* creator, uint32_t width,
+                                 uint32_t height, const CDX9Texture* like) {
+  if (creator == nullptr || like == nullptr) return nullptr;
+  const CDX9Surface* surface = like->LevelSurface(0);
+  const bool option = surface != nullptr && surface->srgbTarget != 0;
+  return creator->GetTexture(width, height, like->slot.FormatCode(), option, false, 0,
+                             kPostEffectPoolKind);
 }
 
 }  // namespace hxgl

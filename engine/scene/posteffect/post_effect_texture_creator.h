@@ -22,6 +22,9 @@ inline constexpr uint32_t kPostEffectFixedSlots = 3;
 inline constexpr uint32_t kPostEffectPoolKind = 3;
 inline constexpr uint32_t kPostEffectNewKind = 4;
 inline constexpr uint32_t kPostEffectPoolSize = 32;
+// The widest side a requested texture may have; larger requests (damaged
+// files) get none.
+inline constexpr uint32_t kPostEffectMaxTextureSide = 8192;
 
 class IPostEffectTextureCreator : public CResource {
  public:
@@ -92,5 +95,11 @@ class CPostEffectTextureCreator : public IPostEffectTextureCreator {
   uint32_t poolSize_ = kPostEffectPoolSize;
   S_SLOT slots_[kPostEffectFixedSlots + kPostEffectPoolSize];
 };
+
+// A pooled render target (kind 3) of `width` x `height` with the format
+// and render-target option of `like`, with a reference for the caller;
+// null without a creator or `like`, or when none can be made.
+CDX9Texture* GetPooledTargetLike(IPostEffectTextureCreator* creator, uint32_t width,
+                                 uint32_t height, const CDX9Texture* like);
 
 }  // namespace hxgl

@@ -40,6 +40,15 @@ bool CPostEffectTextureList::Set(uint32_t id, const char* name, CDX9Texture* tex
   return true;
 }
 
+CDX9Texture* CPostEffectTextureList::Put(uint32_t id, CDX9Texture* texture) {
+  S_ENTRY* entry = Find(id);
+  if (entry == nullptr) return nullptr;
+  if (texture != nullptr) texture->AddRef();
+  CDX9Texture* previous = entry->texture;
+  entry->texture = texture;
+  return previous;
+}
+
 CPostEffectTextureList::S_ENTRY* CPostEffectTextureList::Find(uint32_t id) {
   S_ENTRY* entries = Entries();
   for (uint32_t i = 0; i < capacity_; ++i) {

@@ -43,6 +43,11 @@ class CPostEffectTextureList : public CResource {
   // dropped) of the entry with `id`, or fills the next unused entry; false
   // when the list is full.
   bool Set(uint32_t id, const char* name, CDX9Texture* texture, const char* semantic);
+  // Puts `texture` (a new reference) into the entry with `id` and hands
+  // the previous texture to the caller with the list's reference, who
+  // holds it until it puts it back. Null, and nothing changed, when no
+  // entry has the id.
+  CDX9Texture* Put(uint32_t id, CDX9Texture* texture);
   // The entry with `id` (or the first of `semanticHash`), null when none.
   S_ENTRY* Find(uint32_t id);
   S_ENTRY* FindBySemantic(uint32_t semanticHash);

@@ -11,28 +11,11 @@
 #include "engine/gfx/dx9_vertex_stream.h"
 #include "platform/testkit/shader_blob_writer.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/engine/scene/posteffect/post_effect_programs.h"
 #include "tests/support/test_allocator.h"
 
 namespace hxgl {
 namespace {
-
-// A vertex program declaring the three post-effect constants: position
-// offset in c0, texture parameter in c1, eight offset registers from c2.
-std::vector<uint8_t> PostEffectProgram() {
-  pf::testkit::ShaderBlobSpec spec;
-  pf::testkit::ShaderConstantSpec pos;
-  pos.name = "g_vPosOffset";
-  pf::testkit::ShaderConstantSpec tex;
-  tex.name = "g_vTexParam";
-  tex.registerIndex = 1;
-  pf::testkit::ShaderConstantSpec offsets;
-  offsets.name = "g_vUVOffsetSampling";
-  offsets.registerIndex = 2;
-  offsets.registerCount = 8;
-  offsets.elements = 8;
-  spec.constants = {pos, tex, offsets};
-  return pf::testkit::WriteShaderBlob(spec).bytes;
-}
 
 // The floats of a "SetVertexShaderConstantF start count v..." line.
 std::vector<float> Values(const std::string& line, uint32_t* start, uint32_t* count) {
@@ -51,7 +34,7 @@ class PostEffectVertexShaderTest : public test::GfxDeviceTest {
     GfxDeviceTest::SetUp();
     ASSERT_NE(MakeDevice(), nullptr);
     ASSERT_TRUE(CreatePostEffectQuad(device_, &stream_, &declaration_));
-    program_ = PostEffectProgram();
+    program_ = test::PostEffectTestVertexProgram();
   }
   void TearDown() override {
     ReleaseAndClear(&stream_);

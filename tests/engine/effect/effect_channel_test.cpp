@@ -1,4 +1,4 @@
-#include "engine/core/threads/effect_channel.h"
+#include "engine/effect/effect_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,8 @@
 
 #include "tests/engine/core/threads/thread_test_env.h"
 
+namespace hxgl {
 namespace {
-
-using namespace hxgl;
 
 struct Calls {
   std::mutex lock;
@@ -39,7 +38,7 @@ const EffectServices kServices{
     [](int32_t delta) { g_effectCalls->live.fetch_add(delta); },
     [](void* object, IEffectEngine* reg, void*) {
       g_effectCalls->Add(kEmitters);
-      reg->RegisterEffect(object, 2.0f);  // an emitter registering itself
+      reg->Register(object, 2.0f);  // an emitter registering itself
     },
     [](void*, IEffectEngine*, void*) { g_effectCalls->Add(kLayers); },
     [](void* object) -> void* { return static_cast<LinkedEffect*>(object)->next; },
@@ -181,3 +180,4 @@ TEST_F(EffectChannelTest, CreationRefusesAZeroCapacity) {
 }
 
 }  // namespace
+}  // namespace hxgl

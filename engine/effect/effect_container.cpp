@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/effect_alloc_tag.h"
 #include "engine/effect/particle_effect.h"
 #include "engine/effect/xf1g_records.h"
 #include "pf/dx.h"
@@ -53,7 +53,7 @@ const uint8_t* CEffectContainer::Load(const uint8_t* record, IMemoryAllocator* a
     emitters_ = bytes > 0x7FFFFFFFu || allocator == nullptr
                     ? nullptr
                     : static_cast<CEffect**>(allocator->AllocZeroed(static_cast<uint32_t>(bytes),
-                                                                    MakeAllocTag(ALLOC_KIND_ENGINE_EFFECT)));
+                                                                    EffectAllocTag));
     if (emitters_ == nullptr) return nullptr;
   }
   const uint8_t* position = record + sizeof(Xf1gGroupRecord);

@@ -6,9 +6,9 @@
 #include <new>
 
 #include "engine/core/files/input_stream.h"
-#include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "engine/effect/effect_alloc_tag.h"
 #include "engine/effect/particle_set.h"
 
 namespace hxgl {
@@ -108,7 +108,7 @@ CEffectData* CEffectData::CreateFromStream(IInputStream* stream, IMemoryAllocato
   }
   void* block = allocator == nullptr ? nullptr
                                      : allocator->AllocZeroed(static_cast<uint32_t>(bytes),
-                                                              MakeAllocTag(ALLOC_KIND_ENGINE_EFFECT));
+                                                              EffectAllocTag);
   if (block == nullptr) {
     *fault = XF1G_NO_MEMORY;
     return nullptr;

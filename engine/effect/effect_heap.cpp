@@ -4,8 +4,8 @@
 
 #include <new>
 
-#include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "engine/effect/effect_alloc_tag.h"
 
 namespace hxgl {
 
@@ -48,7 +48,7 @@ EffectBlockHeader* EffectHeap::Create(uint32_t size, IMemoryAllocator* allocator
   const uint64_t bytes = sizeof(EffectHeapRecord) + (uint64_t{1} << order);
   if (bytes > 0xFFFFFFFFu) return nullptr;
   void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(bytes), alignof(EffectHeapRecord),
-                                              MakeAllocTag(ALLOC_KIND_ENGINE_EFFECT));
+                                              EffectAllocTag);
   if (block == nullptr) return nullptr;
   EffectHeapRecord* record = new (block) EffectHeapRecord;
   record->base = allocator;

@@ -4,10 +4,10 @@
 
 #include <new>
 
-#include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/effect_alloc_tag.h"
 #include "engine/effect/effect_data.h"
 #include "engine/effect/effect_services.h"
 #include "engine/gfx/dx9_tex_context.h"
@@ -38,7 +38,7 @@ CEffectObject* CEffectObject::Create(IMemoryAllocator* allocator, const CEffectD
   const uint32_t groupCount = CEffectData::GetGroupCount(data);
   const uint64_t bytes = GroupsOffset() + sizeof(CEffectContainer) * uint64_t{groupCount};
   if (bytes > 0x7FFFFFFFu) return nullptr;
-  void* block = allocator->AllocZeroed(static_cast<uint32_t>(bytes), MakeAllocTag(ALLOC_KIND_ENGINE_EFFECT));
+  void* block = allocator->AllocZeroed(static_cast<uint32_t>(bytes), EffectAllocTag);
   if (block == nullptr) return nullptr;
   CEffectObject* object = new (block) CEffectObject;
   object->allocator_ = allocator;

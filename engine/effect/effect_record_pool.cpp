@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "engine/effect/effect_alloc_tag.h"
 
 namespace hxgl {
 
@@ -43,7 +43,7 @@ EffectRecordPool* EffectRecordPool::Create(IMemoryAllocator* allocator, const vo
   const uint64_t bytes = sizeof(EffectHeapRecord) + sizeof(EffectRecordPool) + records;
   if (records + sizeof(EffectRecordPool) > 0x80000000u) return nullptr;
   void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(bytes), alignof(EffectHeapRecord),
-                                              MakeAllocTag(ALLOC_KIND_ENGINE_EFFECT));
+                                              EffectAllocTag);
   if (block == nullptr) return nullptr;
   EffectHeapRecord* record = new (block) EffectHeapRecord;
   record->base = allocator;

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "engine/effect/effect_alloc_tag.h"
 
 namespace hxgl {
 
@@ -19,7 +19,7 @@ CParticleEffect* CParticleEffect::CreateFromRecord(CEffectContainer* group, cons
   std::memcpy(&setSize, setBlock, sizeof(setSize));
   if (setSize < sizeof(ParticleSet)) return nullptr;
   void* block = allocator->AllocZeroed(static_cast<uint32_t>(sizeof(CParticleEffect) + setSize),
-                                       MakeAllocTag(ALLOC_KIND_ENGINE_EFFECT));
+                                       EffectAllocTag);
   if (block == nullptr) return nullptr;
   CParticleEffect* effect = new (block) CParticleEffect;
   effect->allocator_ = allocator;

@@ -6,7 +6,12 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/files/byte_array_input_stream.h"
+#include "engine/effect/effect_data.h"
+#include "engine/effect/effect_object.h"
 #include "tests/engine/core/threads/thread_test_env.h"
+#include "tests/support/test_allocator.h"
+#include "tools/data_writers/xf1g_writer.h"
 
 namespace hxgl {
 namespace {
@@ -177,6 +182,37 @@ TEST_F(EffectChannelTest, DestroyInTheMiddleOfABatchDoesNotHang) {
 
 TEST_F(EffectChannelTest, CreationRefusesAZeroCapacity) {
   EXPECT_EQ(CEffectChannel::Create(nullptr, nullptr, 0, &kServices), nullptr);
+}
+
+// The effect system's table: an advance posted for an effect object
+// advances it on the worker. The channel's block carries the work-channel
+// tag.
+TEST_F(EffectChannelTest, PostedAdvancesStepEffectObjects) {
+  TestAllocator allocator;
+  datawriters::Xf1gFile file;
+  file.groups.resize(1);
+  file.groups[0].emitters.resize(1);
+  const std::vector<uint8_t> bytes = datawriters::BuildXf1g(file);
+  CByteArrayInputStream stream;
+  stream.Open(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  CEffectData* data = CEffectData::CreateFromStream(&stream, &allocator);
+  CEffectObject* object = CEffectObject::Create(&allocator, data, nullptr);
+  ASSERT_NE(object, nullptr);
+  const size_t tagsBefore = allocator.Tags().size();
+  CEffectChannel* channel = CEffectChannel::Create(nullptr, &allocator, 4, GetEffectObjectChannelServices());
+  ASSERT_NE(channel, nullptr);
+  ASSERT_EQ(allocator.Tags().size(), tagsBefore + 1);
+  EXPECT_EQ(allocator.Tags().back().kind, 12u);
+  ASSERT_TRUE(channel->StartWorker(3));
+  ASSERT_TRUE(channel->BeginBatch(nullptr));
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(channel->PostAdvance(object, 0.25f));
+  ASSERT_TRUE(channel->EndBatch());
+  ASSERT_TRUE(WaitUntil([&] { return channel->GetHandedBatches() == 0; }));
+  channel->Release();
+  EXPECT_EQ(object->GetGroup(0)->elapsed, 1.5f);
+  object->Release();
+  data->Release();
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
 }
 
 }  // namespace

@@ -146,6 +146,26 @@ TEST_F(EffectSystemTest, LiveSystemsHoldTheInstalledCollisionHandler) {
   EXPECT_FALSE(handler.destroyed);
 }
 
+class SystemTestRegistry : public CEffectParticleManagerTable {
+ public:
+  void Destroy() override {}
+};
+
+TEST(EffectParticleRegistryTest, GroupsKeepTheirSlotsUntilTheTableIsFull) {
+  SystemTestRegistry registry;
+  int groups[CEffectParticleManagerTable::kSlotCount + 1];
+  EXPECT_EQ(registry.RegisterParticleGroup(&groups[0]), 0);
+  EXPECT_EQ(registry.RegisterParticleGroup(&groups[1]), 1);
+  EXPECT_EQ(registry.RegisterParticleGroup(&groups[0]), 0);
+  registry.UnregisterParticleGroup(&groups[0]);
+  EXPECT_EQ(registry.RegisterParticleGroup(&groups[2]), 0);  // the first empty slot
+  EXPECT_EQ(registry.RegisterParticleGroup(&groups[1]), 1);
+  for (int i = 3; i <= CEffectParticleManagerTable::kSlotCount; ++i) {
+    EXPECT_EQ(registry.RegisterParticleGroup(&groups[i]), i - 1);
+  }
+  EXPECT_EQ(registry.RegisterParticleGroup(&groups[0]), -1);
+}
+
 TEST_F(EffectSystemTest, EffectObjectsUseTheSystemsHeapAndTextures) {
   datawriters::Xf1gFile file;
   file.groups.resize(2);

@@ -45,14 +45,8 @@ EffectBlockHeader* EffectHeap::Create(uint32_t size, IMemoryAllocator* allocator
   uint32_t order = kMinOrder;
   while (order < kMaxOrder && (uint32_t{1} << order) < size) ++order;
   if ((uint32_t{1} << order) < size) return nullptr;
-  const uint64_t bytes = sizeof(EffectHeapRecord) + (uint64_t{1} << order);
-  if (bytes > 0xFFFFFFFFu) return nullptr;
-  void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(bytes), alignof(EffectHeapRecord),
-                                              EffectAllocTag);
-  if (block == nullptr) return nullptr;
-  EffectHeapRecord* record = new (block) EffectHeapRecord;
-  record->base = allocator;
-  record->lockFlag = 1;
+  EffectHeapRecord* record = NewRecord(allocator, uint64_t{1} << order, 1);
+  if (record == nullptr) return nullptr;
   EffectBlockHeader* root = RootOf(record);
   root->order = static_cast<uint8_t>(order);
   root->splitCount = 0;
@@ -60,6 +54,17 @@ EffectBlockHeader* EffectHeap::Create(uint32_t size, IMemoryAllocator* allocator
   root->freeBytes = uint32_t{1} << order;
   root->size = uint32_t{1} << order;
   return root;
+}
+
+EffectHeapRecord* EffectHeap::NewRecord(IMemoryAllocator* allocator, uint64_t bytesBehind, uint32_t lockFlag) {
+  const uint64_t bytes = sizeof(EffectHeapRecord) + bytesBehind;
+  if (allocator == nullptr || bytes > 0xFFFFFFFFu) return nullptr;
+  void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(bytes), alignof(EffectHeapRecord), EffectAllocTag);
+  if (block == nullptr) return nullptr;
+  EffectHeapRecord* record = new (block) EffectHeapRecord;
+  record->base = allocator;
+  record->lockFlag = lockFlag;
+  return record;
 }
 
 EffectBlockHeader* EffectHeap::FindRoot(EffectBlockHeader* block) {

@@ -63,6 +63,10 @@ class EffectHeap {
   // Returns the whole allocation that holds `block` to its base allocator.
   static void Destroy(EffectBlockHeader* block);
 
+  // A heap record with `bytesBehind` zero-filled bytes behind it for the
+  // root block, from `allocator` with the effect tag; null when the
+  // allocation fails or would pass 32 bits.
+  static EffectHeapRecord* NewRecord(IMemoryAllocator* allocator, uint64_t bytesBehind, uint32_t lockFlag);
   static EffectBlockHeader* FindRoot(EffectBlockHeader* block);
   static EffectHeapRecord* RecordOf(EffectBlockHeader* root);
   // The block header just behind a heap record.

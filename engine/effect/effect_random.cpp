@@ -154,28 +154,28 @@ float Noise1(float x) {
   return a * (1.0f - w) + b * w;
 }
 
-float FractalNoise(int32_t octaves, float x) {
+namespace {
+
+// Sum over k < octaves of 2^-k * octave(2^k x).
+template <typename Octave>
+float SumOctaves(int32_t octaves, float x, Octave octave) {
   float sum = 0.0f;
   float scale = 1.0f;
   float frequency = 1.0f;
   for (int32_t k = 0; k < octaves; ++k) {
-    sum += scale * Noise1(frequency * x);
+    sum += scale * octave(frequency * x);
     scale *= 0.5f;
     frequency *= 2.0f;
   }
   return sum;
 }
 
+}  // namespace
+
+float FractalNoise(int32_t octaves, float x) { return SumOctaves(octaves, x, Noise1); }
+
 float SignedFractalNoise(int32_t octaves, float x) {
-  float sum = 0.0f;
-  float scale = 1.0f;
-  float frequency = 1.0f;
-  for (int32_t k = 0; k < octaves; ++k) {
-    sum += scale * (2.0f * Noise1(frequency * x) - 1.0f);
-    scale *= 0.5f;
-    frequency *= 2.0f;
-  }
-  return sum;
+  return SumOctaves(octaves, x, [](float at) { return 2.0f * Noise1(at) - 1.0f; });
 }
 
 // --------------------------------------------------------- vector noise ---

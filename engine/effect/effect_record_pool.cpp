@@ -3,10 +3,7 @@
 #include "engine/effect/effect_record_pool.h"
 
 #include <cstring>
-#include <new>
 
-#include "engine/core/memory/i_memory_allocator.h"
-#include "engine/effect/effect_alloc_tag.h"
 
 namespace hxgl {
 
@@ -40,14 +37,10 @@ EffectRecordPool* EffectRecordPool::Create(IMemoryAllocator* allocator, const vo
   std::memcpy(&recordSize, recordTemplate, sizeof(recordSize));
   if (!UsableRecordSize(recordSize)) return nullptr;
   const uint64_t records = uint64_t{recordSize} * count;
-  const uint64_t bytes = sizeof(EffectHeapRecord) + sizeof(EffectRecordPool) + records;
   if (records + sizeof(EffectRecordPool) > 0x80000000u) return nullptr;
-  void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(bytes), alignof(EffectHeapRecord),
-                                              EffectAllocTag);
-  if (block == nullptr) return nullptr;
-  EffectHeapRecord* record = new (block) EffectHeapRecord;
-  record->base = allocator;
-  record->lockFlag = 0;
+  // No lock: a stand-alone pool belongs to one particle group.
+  EffectHeapRecord* record = EffectHeap::NewRecord(allocator, sizeof(EffectRecordPool) + records, 0);
+  if (record == nullptr) return nullptr;
   EffectRecordPool* pool = reinterpret_cast<EffectRecordPool*>(EffectHeap::RootOf(record));
   uint32_t order = EffectHeap::kMinOrder;
   while ((uint64_t{1} << order) < records) ++order;

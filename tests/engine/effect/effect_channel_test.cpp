@@ -6,12 +6,10 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/core/files/byte_array_input_stream.h"
-#include "engine/effect/effect_data.h"
 #include "engine/effect/effect_object.h"
 #include "tests/engine/core/threads/thread_test_env.h"
+#include "tests/engine/effect/effect_test_files.h"
 #include "tests/support/test_allocator.h"
-#include "tools/data_writers/xf1g_writer.h"
 
 namespace hxgl {
 namespace {
@@ -189,13 +187,7 @@ TEST_F(EffectChannelTest, CreationRefusesAZeroCapacity) {
 // tag.
 TEST_F(EffectChannelTest, PostedAdvancesStepEffectObjects) {
   TestAllocator allocator;
-  datawriters::Xf1gFile file;
-  file.groups.resize(1);
-  file.groups[0].emitters.resize(1);
-  const std::vector<uint8_t> bytes = datawriters::BuildXf1g(file);
-  CByteArrayInputStream stream;
-  stream.Open(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  CEffectData* data = CEffectData::CreateFromStream(&stream, &allocator);
+  CEffectData* data = test::LoadEffectFile(test::EffectFileOf({1}), &allocator);
   CEffectObject* object = CEffectObject::Create(&allocator, data, nullptr);
   ASSERT_NE(object, nullptr);
   const size_t tagsBefore = allocator.Tags().size();

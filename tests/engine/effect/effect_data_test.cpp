@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/files/byte_array_input_stream.h"
+#include "tests/engine/effect/effect_test_files.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/le_bytes.h"
 #include "tools/data_writers/xf1g_writer.h"
@@ -14,10 +14,7 @@ namespace hxgl {
 namespace {
 
 datawriters::Xf1gFile DataTestTwoGroupFile() {
-  datawriters::Xf1gFile file;
-  file.groups.resize(2);
-  file.groups[0].emitters.resize(2);
-  file.groups[1].emitters.resize(1);
+  datawriters::Xf1gFile file = test::EffectFileOf({2, 1});
   file.groups[1].startDelay = 0.25f;
   return file;
 }
@@ -25,9 +22,7 @@ datawriters::Xf1gFile DataTestTwoGroupFile() {
 class EffectDataTest : public ::testing::Test {
  protected:
   CEffectData* Load(const std::vector<uint8_t>& bytes, XF1G_FAULT_ID* fault = nullptr) {
-    CByteArrayInputStream stream;
-    stream.Open(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return CEffectData::CreateFromStream(&stream, &allocator_, fault);
+    return test::LoadEffectBytes(bytes, &allocator_, fault);
   }
   TestAllocator allocator_;
 };

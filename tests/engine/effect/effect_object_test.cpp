@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_data.h"
 #include "engine/effect/effect_services.h"
 #include "engine/effect/particle_effect.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "tests/engine/effect/effect_test_files.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/xf1g_writer.h"
 
@@ -24,10 +24,7 @@ class EffectObjectTest : public ::testing::Test {
     EXPECT_EQ(allocator_.BadFrees(), 0);
   }
   CEffectData* Data(const datawriters::Xf1gFile& file) {
-    const std::vector<uint8_t> bytes = datawriters::BuildXf1g(file);
-    CByteArrayInputStream stream;
-    stream.Open(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    CEffectData* data = CEffectData::CreateFromStream(&stream, &allocator_);
+    CEffectData* data = test::LoadEffectFile(file, &allocator_);
     if (data != nullptr) data_.push_back(data);
     return data;
   }
@@ -72,9 +69,7 @@ TEST_F(EffectObjectTest, TheStartDelayHoldsTheEmittersBack) {
 }
 
 TEST_F(EffectObjectTest, IsFinished) {
-  datawriters::Xf1gFile file;
-  file.groups.resize(1);
-  file.groups[0].emitters.resize(1);
+  const datawriters::Xf1gFile file = test::EffectFileOf({1});
   CEffectObject* object = CEffectObject::Create(&allocator_, Data(file), nullptr);
   ASSERT_NE(object, nullptr);
   CEffectContainer* group = object->GetGroup(0);
@@ -100,19 +95,14 @@ TEST_F(EffectObjectTest, IsFinished) {
   }
   object->Release();
 
-  datawriters::Xf1gFile bare;
-  bare.groups.resize(1);
-  object = CEffectObject::Create(&allocator_, Data(bare), nullptr);
+  object = CEffectObject::Create(&allocator_, Data(test::EffectFileOf({0})), nullptr);
   ASSERT_NE(object, nullptr);
   EXPECT_TRUE(object->GetGroup(0)->IsFinished()) << "no emitters";
   object->Release();
 }
 
 TEST_F(EffectObjectTest, AFailedBuildLeavesNothing) {
-  datawriters::Xf1gFile file;
-  file.groups.resize(2);
-  file.groups[0].emitters.resize(1);
-  file.groups[1].emitters.resize(2);
+  datawriters::Xf1gFile file = test::EffectFileOf({1, 2});
   CEffectData* good = Data(file);
   file.groups[1].emitters[1].kind = 2;
   CEffectData* kindTwo = Data(file);
@@ -196,10 +186,7 @@ TEST_F(EffectObjectTest, FadesEndAndStopTheEmitter) {
 }
 
 TEST_F(EffectObjectTest, EmitterEventsAndControl) {
-  datawriters::Xf1gFile file;
-  file.groups.resize(2);
-  file.groups[0].emitters.resize(1);
-  file.groups[1].emitters.resize(1);
+  datawriters::Xf1gFile file = test::EffectFileOf({1, 1});
   file.groups[1].emitters[0].time = 3.0f;
   CEffectObject* object = CEffectObject::Create(&allocator_, Data(file), nullptr);
   ASSERT_NE(object, nullptr);
@@ -245,9 +232,7 @@ TEST_F(EffectObjectTest, EmitterEventsAndControl) {
 }
 
 TEST_F(EffectObjectTest, TextureContextReference) {
-  datawriters::Xf1gFile file;
-  file.groups.resize(1);
-  CEffectObject* object = CEffectObject::Create(&allocator_, Data(file), nullptr);
+  CEffectObject* object = CEffectObject::Create(&allocator_, Data(test::EffectFileOf({0})), nullptr);
   ASSERT_NE(object, nullptr);
   object->SetTexContext(nullptr);
   EXPECT_EQ(object->GetTexContext(), nullptr);

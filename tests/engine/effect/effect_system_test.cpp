@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/effect/effect_data.h"
 #include "engine/effect/effect_heap.h"
@@ -12,10 +11,10 @@
 #include "engine/effect/effect_object.h"
 #include "engine/effect/effect_system_services.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "tests/engine/effect/effect_test_files.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
-#include "tools/data_writers/xf1g_writer.h"
 
 namespace hxgl {
 namespace {
@@ -167,13 +166,7 @@ TEST(EffectParticleRegistryTest, GroupsKeepTheirSlotsUntilTheTableIsFull) {
 }
 
 TEST_F(EffectSystemTest, EffectObjectsUseTheSystemsHeapAndTextures) {
-  datawriters::Xf1gFile file;
-  file.groups.resize(2);
-  file.groups[0].emitters.resize(1);
-  const std::vector<uint8_t> bytes = datawriters::BuildXf1g(file);
-  CByteArrayInputStream stream;
-  stream.Open(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  CEffectData* data = CEffectData::CreateFromStream(&stream, &allocator_);
+  CEffectData* data = test::LoadEffectFile(test::EffectFileOf({1, 0}), &allocator_);
   ASSERT_NE(data, nullptr);
   CEffectSystem* system = CEffectSystem::Create(device_, &allocator_);
   ASSERT_NE(system, nullptr);

@@ -71,9 +71,8 @@ std::vector<uint8_t> BuildXf1g(const Xf1gFile& file, Xf1gLayout* layout) {
   Xf1gLayout ignored;
   if (layout == nullptr) layout = &ignored;
   *layout = {};
-  std::vector<uint8_t> out;
-  out.insert(out.end(), {'X', 'F', '1', 'G'});
-  out.insert(out.end(), file.version.begin(), file.version.end());
+  std::vector<uint8_t> out = {'X', 'F', '1', 'G'};
+  for (char c : file.version) out.push_back(static_cast<uint8_t>(c));
   AppendLe(&out, 0, 4);  // total size, patched below
   AppendLe(&out, file.headerWord, 4);
   AppendLe(&out, file.groups.size(), 4);

@@ -9,7 +9,7 @@ namespace hxgl {
 namespace {
 
 // Time, the two words and the flags, as the emitter record stores them
-// behind the matrix.
+// behind the matrix. The two words carry no behaviour.
 struct EffectTail {
   float time;
   uint32_t words[2];
@@ -26,8 +26,6 @@ bool CEffect::InitFromStream(IInputStream* stream, IMemoryAllocator* allocator) 
   const bool matrix = stream->Read(&local_, 0, sizeof(local_)) == sizeof(local_);
   const bool rest = stream->Read(&tail, 0, sizeof(tail)) == sizeof(tail);
   time_ = tail.time;
-  words_[0] = tail.words[0];
-  words_[1] = tail.words[1];
   flags_ = tail.flags;
   return matrix && rest;
 }
@@ -38,8 +36,6 @@ const uint8_t* CEffect::InitFromMemory(const uint8_t* record, IMemoryAllocator* 
   std::memcpy(&local_, record, sizeof(local_));
   std::memcpy(&tail, record + sizeof(local_), sizeof(tail));
   time_ = tail.time;
-  words_[0] = tail.words[0];
-  words_[1] = tail.words[1];
   flags_ = tail.flags;
   return record + sizeof(local_) + sizeof(tail);
 }

@@ -72,12 +72,9 @@ class CEffect {
 
   IMemoryAllocator* allocator_ = nullptr;
   CEffectContainer* owner_ = nullptr;
-  CEffectContainer* ownerAgain_ = nullptr;  // kept equal to owner_
   S_MATRIX44 local_{};
   float time_ = 0.0f;
-  uint32_t words_[2] = {0, 0};
   uint32_t flags_ = 0;
-  uint32_t built_ = 0;  // 1 once built
 };
 
 }  // namespace hxgl

@@ -37,7 +37,6 @@ struct alignas(16) EffectHeapRecord {
   std::mutex lock;
   IMemoryAllocator* base = nullptr;
   uint32_t lockFlag = 0;  // 1 for a heap; a stand-alone pool takes no lock
-  uint32_t word = 0;
 };
 
 class EffectHeap {

@@ -52,8 +52,6 @@ CEffectObject* CEffectObject::Create(IMemoryAllocator* allocator, const CEffectD
     }
   }
   object->refCount_ = 1;
-  object->firstFlag_ = 0;
-  object->thirdFlag_ = 0;
   // No particle group of this build tests collisions.
   object->usesCollision_ = 0;
   return object;

@@ -74,9 +74,7 @@ class CEffectObject : public CResource {
   IMemoryAllocator* allocator_ = nullptr;
   CDX9TexContext* texContext_ = nullptr;
   uint32_t groupCount_ = 0;
-  uint8_t firstFlag_ = 0;
   uint8_t usesCollision_ = 0;
-  uint8_t thirdFlag_ = 0;
   CEffectContainer* groups_ = nullptr;  // behind the object, same allocation
 };
 

@@ -24,13 +24,9 @@ CParticleEffect* CParticleEffect::CreateFromRecord(CEffectContainer* group, cons
   CParticleEffect* effect = new (block) CParticleEffect;
   effect->allocator_ = allocator;
   effect->owner_ = group;
-  effect->ownerAgain_ = group;
   effect->local_ = prepared.local_;
   effect->time_ = prepared.time_;
-  effect->words_[0] = prepared.words_[0];
-  effect->words_[1] = prepared.words_[1];
   effect->flags_ = prepared.flags_;
-  effect->built_ = 1;
   effect->set_ = reinterpret_cast<ParticleSet*>(effect + 1);
   std::memcpy(effect->set_, setBlock, setSize);
   *position = setBlock + setSize;

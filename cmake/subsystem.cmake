@@ -70,7 +70,7 @@ function(project_test_pch_target out)
 endfunction()
 
 # The test executables of the code that runs threads.
-set(PROJECT_THREADED_TESTS pf_os_test pf_wnd_test engine_core_test engine_core_memory_test engine_core_threads_test
+set(PROJECT_THREADED_TESTS pf_os_test pf_wnd_test engine_core_test engine_core_memory_test engine_core_threads_test engine_effect_test
     engine_core_files_test game_data_archive_test game_data_tables_test game_data_state_test game_data_dlc_test
     game_data_save_test sound_managers_test game_app_test pf_input_test pf_gfx_stress_test pf_movie_player_test
     game_render_frame_test game_battle_mode_test game_modes_test engine_collision_test

@@ -271,6 +271,8 @@ class CDX9GraphicsDevice : public CSafeResource {
   void SetTexture(uint32_t stage, const S_DX9_GD_TEX_SLOT* slot);
   void SetIndices(CDX9IndexStream* stream);
   void SetVertexDeclaration(CDX9VertexDeclaration* decl);
+  // The declaration bound now, or null.
+  CDX9VertexDeclaration* GetVertexDeclaration() const { return vertexDecl_; }
   void SetStreamSource(uint32_t slot, CDX9VertexStream* stream, uint32_t stride, uint32_t offset);
   void SetScissorRect(int32_t x, int32_t y, int32_t width, int32_t height);
   // Engine clear flags; applies pending targets and draws the batch first.

@@ -58,6 +58,7 @@
 #include "tools/data_writers/edit_files_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/height_map_writer.h"
+#include "tools/data_writers/xf1g_writer.h"
 #include "tools/data_writers/input_map_writer.h"
 #include "tools/data_writers/le_bytes.h"
 #include "tools/data_writers/lhsq_writer.h"
@@ -780,6 +781,29 @@ Seeds HeightMapSeeds() {
   };
 }
 
+// No groups; two groups (a delayed one, an endless one) of emitters with a
+// linear and a proportional fade; an emitter of an unknown kind.
+Seeds EffectFileSeeds() {
+  datawriters::Xf1gFile two;
+  two.groups.resize(2);
+  two.groups[0].startDelay = 0.5f;
+  two.groups[0].lifetime = 2.0f;
+  two.groups[0].emitters.resize(2);
+  two.groups[0].emitters[0].set.fadeMode = 1;
+  two.groups[0].emitters[0].set.fadeDuration = 1.0f;
+  two.groups[0].emitters[1].set.fadeMode = 2;
+  two.groups[0].emitters[1].set.fadeDuration = 0.5f;
+  two.groups[0].emitters[1].set.subStepCount = 3;
+  two.groups[0].emitters[1].set.subStepTime = 0.1f;
+  two.groups[1].emitters.resize(1);
+  two.groups[1].emitters[0].set.nodes.push_back({std::vector<uint8_t>(16, 0), {}});
+  datawriters::Xf1gFile unknown = two;
+  unknown.groups[1].emitters[0].kind = 2;
+  return {{"empty", datawriters::BuildXf1g({})},
+          {"two-groups", datawriters::BuildXf1g(two)},
+          {"unknown-emitter", datawriters::BuildXf1g(unknown)}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -798,6 +822,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"height_map", HeightMapSeeds},          {"exchange_item", ExchangeItemSeeds},
       {"post_effect_shader", PostEffectShaderSeeds}, {"shader_creation", ShaderLibrarySeeds},
       {"model_data", ModelDataSeeds},
+      {"xf1g_effect", EffectFileSeeds},
   };
   return writers;
 }

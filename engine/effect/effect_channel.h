@@ -15,8 +15,8 @@
 
 #include "engine/core/memory/resource.h"
 #include "engine/core/threads/blocking_ring.h"
-#include "engine/core/threads/effect_services.h"
-#include "engine/core/threads/i_effect_engine.h"
+#include "engine/effect/effect_services.h"
+#include "engine/effect/i_effect_engine.h"
 
 namespace hxgl {
 
@@ -53,14 +53,14 @@ class CEffectChannel : public CSafeResource {
   class CEffectRegister : public IEffectEngine {
    public:
     explicit CEffectRegister(CEffectChannel* channel) : channel_(channel) {}
-    void RegisterEffect(void* effect, float value) override;
+    void Register(void* item, float depth) override;
 
    private:
     CEffectChannel* channel_;
   };
 
   // A channel and its ring of `capacity` messages in one block from
-  // `allocator` (null: the system object's), holding a reference on
+  // `allocator` (null: the system object's) with the work-channel tag, holding a reference on
   // `owner` (may be null), running the effect system's `services` (null:
   // none; the table must outlive the channel). The worker is not started.
   // Null for a zero capacity, no allocator or no memory.
@@ -86,6 +86,9 @@ class CEffectChannel : public CSafeResource {
   bool BeginBatch(void* displayList);
   bool PostMessage(const EffectMessage& message);
   bool EndBatch();
+  // Queues an advance of `object` by `timeStep` (a clock message: the
+  // services' advanceClock runs it on the worker).
+  bool PostAdvance(void* object, float timeStep);
   // Steps every active slot's time and posts an advance message for each
   // effect of every active, finished slot.
   void AdvanceGroup(S_EFFECT_GROUP* group, float timeStep);

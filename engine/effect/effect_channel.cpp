@@ -1,6 +1,6 @@
 // Sections: creation, the producer's side, the worker, shutdown.
 
-#include "engine/core/threads/effect_channel.h"
+#include "engine/effect/effect_channel.h"
 
 #include <new>
 
@@ -31,7 +31,7 @@ CEffectChannel* CEffectChannel::Create(CSafeResource* owner, IMemoryAllocator* a
   if (allocator == nullptr) allocator = GetSystemAllocator();
   const uint32_t size = BlockSize(capacity);
   if (allocator == nullptr || capacity == 0 || size == 0) return nullptr;
-  void* block = allocator->AllocAlignedZeroed(size, 16, MakeAllocTag(ALLOC_KIND_ENGINE_EFFECT));
+  void* block = allocator->AllocAlignedZeroed(size, 16, MakeAllocTag(ALLOC_KIND_WORK_CHANNEL));
   if (block == nullptr) return nullptr;
   return new (block)
       CEffectChannel(owner, allocator, static_cast<uint8_t*>(block) + RingOffset(), capacity, services);
@@ -91,6 +91,10 @@ bool CEffectChannel::EndBatch() {
   return ring_.Push(&end);
 }
 
+bool CEffectChannel::PostAdvance(void* object, float timeStep) {
+  return PostMessage(EffectMessage{object, 0, timeStep, EMF_ADVANCE_CLOCK, 0});
+}
+
 void CEffectChannel::AdvanceGroup(S_EFFECT_GROUP* group, float timeStep) {
   if (group == nullptr || group->slots == nullptr) return;
   for (uint32_t i = 0; i < group->slotCount; ++i) {
@@ -121,10 +125,10 @@ void CEffectChannel::AdvanceGroup(S_EFFECT_GROUP* group, float timeStep) {
 
 // ----------------------------------------------------------- the worker ---
 
-void CEffectChannel::CEffectRegister::RegisterEffect(void* effect, float value) {
+void CEffectChannel::CEffectRegister::Register(void* item, float depth) {
   const EffectServices* services = channel_->services_;
   if (services != nullptr && services->registerEffect != nullptr) {
-    services->registerEffect(channel_->displayList_, effect, value, channel_->registrationWord_);
+    services->registerEffect(channel_->displayList_, item, depth, channel_->registrationWord_);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/core/threads/effect_channel.h"
+#include "engine/effect/effect_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,15 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/effect/effect_object.h"
 #include "tests/engine/core/threads/thread_test_env.h"
+#include "tests/engine/effect/effect_test_files.h"
+#include "tests/support/test_allocator.h"
 
+namespace hxgl {
 namespace {
 
-using namespace hxgl;
-
-struct Calls {
+struct ChannelTestCalls {
   std::mutex lock;
   std::vector<int> log;  // kind of call, in order
   std::atomic<int32_t> live{0};
@@ -25,35 +27,35 @@ struct Calls {
     log.push_back(what);
   }
 };
-Calls* g_effectCalls = nullptr;
+ChannelTestCalls* g_effectCalls = nullptr;
 
-enum { kClock = 1, kSub = 2, kEmitters = 10, kLayers = 11, kSetList = 13, kSubEffects = 14, kRegister = 15 };
+enum { kChannelClock = 1, kChannelSub = 2, kChannelEmitters = 10, kChannelLayers = 11, kChannelSetList = 13, kChannelSubEffects = 14, kChannelRegister = 15 };
 
-struct LinkedEffect {
-  LinkedEffect* next;
+struct ChannelTestLinkedEffect {
+  ChannelTestLinkedEffect* next;
 };
 
-const EffectServices kServices{
-    [](void*, float) { g_effectCalls->Add(kClock); },
-    [](void*) { g_effectCalls->Add(kSub); },
+const EffectServices kChannelTestServices{
+    [](void*, float) { g_effectCalls->Add(kChannelClock); },
+    [](void*) { g_effectCalls->Add(kChannelSub); },
     [](int32_t delta) { g_effectCalls->live.fetch_add(delta); },
     [](void* object, IEffectEngine* reg, void*) {
-      g_effectCalls->Add(kEmitters);
-      reg->RegisterEffect(object, 2.0f);  // an emitter registering itself
+      g_effectCalls->Add(kChannelEmitters);
+      reg->Register(object, 2.0f);  // an emitter registering itself
     },
-    [](void*, IEffectEngine*, void*) { g_effectCalls->Add(kLayers); },
-    [](void* object) -> void* { return static_cast<LinkedEffect*>(object)->next; },
-    [](void*, void*) { g_effectCalls->Add(kSetList); },
-    [](void*, void*) { g_effectCalls->Add(kSubEffects); },
+    [](void*, IEffectEngine*, void*) { g_effectCalls->Add(kChannelLayers); },
+    [](void* object) -> void* { return static_cast<ChannelTestLinkedEffect*>(object)->next; },
+    [](void*, void*) { g_effectCalls->Add(kChannelSetList); },
+    [](void*, void*) { g_effectCalls->Add(kChannelSubEffects); },
     [](void* list, void*, float, uint32_t word) {
-      g_effectCalls->Add(kRegister);
+      g_effectCalls->Add(kChannelRegister);
       g_effectCalls->lastList = list;
       g_effectCalls->lastWord = word;
       g_effectCalls->registered.fetch_add(1);
     },
     [](void*) { g_effectCalls->finished.fetch_add(1); },
     [](void*, float) {},
-    [](void* effect) { return effect != nullptr && static_cast<LinkedEffect*>(effect)->next == nullptr; },
+    [](void* effect) { return effect != nullptr && static_cast<ChannelTestLinkedEffect*>(effect)->next == nullptr; },
 };
 
 class EffectChannelTest : public ThreadTestEnv {
@@ -64,14 +66,14 @@ class EffectChannelTest : public ThreadTestEnv {
   }
   void TearDown() override { g_effectCalls = nullptr; }
   CEffectChannel* Make(uint32_t capacity) {
-    CEffectChannel* channel = CEffectChannel::Create(nullptr, nullptr, capacity, &kServices);
+    CEffectChannel* channel = CEffectChannel::Create(nullptr, nullptr, capacity, &kChannelTestServices);
     if (channel != nullptr && !channel->StartWorker(3)) {
       channel->Release();
       return nullptr;
     }
     return channel;
   }
-  Calls calls_;
+  ChannelTestCalls calls_;
 };
 
 TEST_F(EffectChannelTest, ABatchRunsItsMessagesAndFinishesItsDisplayList) {
@@ -80,9 +82,9 @@ TEST_F(EffectChannelTest, ABatchRunsItsMessagesAndFinishesItsDisplayList) {
   ASSERT_NE(channel, nullptr);
   EXPECT_TRUE(channel->IsWakeFlagSet());
   int list = 0;
-  LinkedEffect c{nullptr};
-  LinkedEffect b{&c};
-  LinkedEffect a{&b};
+  ChannelTestLinkedEffect c{nullptr};
+  ChannelTestLinkedEffect b{&c};
+  ChannelTestLinkedEffect a{&b};
   ASSERT_TRUE(channel->BeginBatch(&list));
   // More messages than the ring holds: the producer waits for the worker.
   const EffectMessage messages[] = {
@@ -99,8 +101,8 @@ TEST_F(EffectChannelTest, ABatchRunsItsMessagesAndFinishesItsDisplayList) {
   }
   ASSERT_TRUE(channel->EndBatch());
   ASSERT_TRUE(WaitUntil([&] { return calls_.finished.load() == 1; }));
-  const std::vector<int> once = {kClock, kEmitters, kRegister, kLayers, kLayers, kLayers,
-                                 kSetList, kSubEffects, kRegister, kSub};
+  const std::vector<int> once = {kChannelClock, kChannelEmitters, kChannelRegister, kChannelLayers, kChannelLayers, kChannelLayers,
+                                 kChannelSetList, kChannelSubEffects, kChannelRegister, kChannelSub};
   std::vector<int> expected;
   for (int round = 0; round < 3; ++round) expected.insert(expected.end(), once.begin(), once.end());
   EXPECT_EQ(calls_.log, expected);
@@ -132,8 +134,8 @@ TEST_F(EffectChannelTest, ManyBatchesInARowAreAllRun) {
 TEST_F(EffectChannelTest, AdvanceGroupPostsForFinishedActiveSlots) {
   CEffectChannel* channel = Make(8);
   ASSERT_NE(channel, nullptr);
-  LinkedEffect alive{nullptr};
-  LinkedEffect dead{&alive};
+  ChannelTestLinkedEffect alive{nullptr};
+  ChannelTestLinkedEffect dead{&alive};
   void* effects[] = {&alive, &dead};
   S_EFFECT_SLOT slots[] = {
       {kEffectSlotActive, 0.0f, 1.0f, 2, effects},  // reaches its end
@@ -177,7 +179,33 @@ TEST_F(EffectChannelTest, DestroyInTheMiddleOfABatchDoesNotHang) {
 }
 
 TEST_F(EffectChannelTest, CreationRefusesAZeroCapacity) {
-  EXPECT_EQ(CEffectChannel::Create(nullptr, nullptr, 0, &kServices), nullptr);
+  EXPECT_EQ(CEffectChannel::Create(nullptr, nullptr, 0, &kChannelTestServices), nullptr);
+}
+
+// The effect system's table: an advance posted for an effect object
+// advances it on the worker. The channel's block carries the work-channel
+// tag.
+TEST_F(EffectChannelTest, PostedAdvancesStepEffectObjects) {
+  TestAllocator allocator;
+  CEffectData* data = test::LoadEffectFile(test::EffectFileOf({1}), &allocator);
+  CEffectObject* object = CEffectObject::Create(&allocator, data, nullptr);
+  ASSERT_NE(object, nullptr);
+  const size_t tagsBefore = allocator.Tags().size();
+  CEffectChannel* channel = CEffectChannel::Create(nullptr, &allocator, 4, GetEffectObjectChannelServices());
+  ASSERT_NE(channel, nullptr);
+  ASSERT_EQ(allocator.Tags().size(), tagsBefore + 1);
+  EXPECT_EQ(allocator.Tags().back().kind, 12u);
+  ASSERT_TRUE(channel->StartWorker(3));
+  ASSERT_TRUE(channel->BeginBatch(nullptr));
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(channel->PostAdvance(object, 0.25f));
+  ASSERT_TRUE(channel->EndBatch());
+  ASSERT_TRUE(WaitUntil([&] { return channel->GetHandedBatches() == 0; }));
+  channel->Release();
+  EXPECT_EQ(object->GetGroup(0)->elapsed, 1.5f);
+  object->Release();
+  data->Release();
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
 }
 
 }  // namespace
+}  // namespace hxgl

@@ -1,0 +1,80 @@
+#pragma once
+// hxgl::CEffect: the emitter interface of an emitter group. It carries the
+// emitter's local matrix, time and flag words, and the operations through
+// which the group and the display list start, step, draw, fade, query and
+// destroy it; every other command arrives through HandleEvent.
+//
+// hxgl::CParticleEffect (particle_effect.h) is the one emitter class.
+
+#include <cstdint>
+
+#include "engine/core/math/matrix44.h"
+
+namespace hxgl {
+
+class CEffectCamera;
+class CEffectContainer;
+class CEffectMeshContainer;
+class IEffectEngine;
+class IInputStream;
+class IMemoryAllocator;
+
+// The four words an event to an emitter points at (see
+// CEffectContainer's senders). Wide enough for pointers and functions.
+struct EffectEventBlock {
+  uint64_t first;  // an id, a value or a function
+  uint64_t type;
+  uint64_t value;  // a value, float bits or a pointer
+  uint64_t extra;
+};
+
+inline constexpr uint32_t kEffectActive = 0x1;
+inline constexpr uint32_t kEffectResetBit = 0x2;
+
+class CEffect {
+ public:
+  CEffect(const CEffect&) = delete;
+  CEffect& operator=(const CEffect&) = delete;
+
+  // Reads the 64-byte matrix, then time, the two words and flags; true when
+  // both reads were complete.
+  virtual bool InitFromStream(IInputStream* stream, IMemoryAllocator* allocator);
+  // The same from memory; the address behind the 80 bytes read.
+  virtual const uint8_t* InitFromMemory(const uint8_t* record, IMemoryAllocator* allocator);
+  virtual ~CEffect() = default;
+  // Time 0, flags bit 1 cleared.
+  virtual void Reset();
+  virtual void Prewarm() {}
+  virtual void SetMeshContainer(CEffectMeshContainer* container) = 0;
+  // Runs the destructor and returns the emitter to its allocator.
+  virtual void Destroy() {}
+  virtual void Advance(float) {}
+  virtual void Collect(IEffectEngine*, CEffectCamera*) {}
+  virtual void CountParticles(uint32_t*, uint32_t*) {}
+  // Codes with bit 15 set, by their low byte: 0 SetActive(argument != 0),
+  // 1 Reset, 4 EmitByRate(argument's low word as f32), 5 EmitOnRequest.
+  virtual void HandleEvent(uint32_t code, uint64_t argument);
+  virtual void EmitByRate(float) {}
+  virtual void EmitOnRequest(const void*) {}
+  virtual void BeginFade() {}
+  virtual void SetFadeFactor(float) {}
+  virtual bool IsAlive() = 0;
+
+  void SetActive(bool on) { flags_ = on ? (flags_ | kEffectActive) : (flags_ & ~kEffectActive); }
+  bool IsActive() const { return (flags_ & kEffectActive) != 0; }
+  uint32_t GetFlags() const { return flags_; }
+  float GetTime() const { return time_; }
+  const S_MATRIX44& GetLocalMatrix() const { return local_; }
+  CEffectContainer* GetOwnerGroup() const { return owner_; }
+
+ protected:
+  CEffect() = default;
+
+  IMemoryAllocator* allocator_ = nullptr;
+  CEffectContainer* owner_ = nullptr;
+  S_MATRIX44 local_{};
+  float time_ = 0.0f;
+  uint32_t flags_ = 0;
+};
+
+}  // namespace hxgl

@@ -1,0 +1,87 @@
+#pragma once
+// The effect system's random values and value noise.
+//
+//   1. The shared generator and caller-owned generators.
+//   2. The noise tables and the lattice permutation.
+//   3. Scalar noise.
+//   4. Vector noise.
+//   5. Cube root.
+//
+// One process-wide generator (x = x * 69069 + 1) serves every draw of every
+// effect. It steps by an atomic compare-exchange, so a draw needs no lock and
+// no live effect system; draws from several threads interleave, so the
+// sequence one effect sees is only reproducible when one thread draws.
+//
+// The two noise tables are filled once, from the generator started at 0, so
+// every run builds the same noise; a caller never sees a table half filled.
+
+#include <array>
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+namespace hxgl {
+
+// --- 1. Generators ---
+
+// (x >> 16) / 65535 after one step: in [0, 1], both ends possible.
+float EffectRandom01();
+// (EffectRandom01() - 0.5) * 2: in [-1, 1].
+float EffectRandomSigned();
+// The same step and formula on a seed word the caller owns.
+float LocalRandom01(uint32_t* seed);
+// The shared generator's state; tests and the table builders set it.
+uint32_t GetEffectRandomSeed();
+void SetEffectRandomSeed(uint32_t seed);
+
+// --- 2. Tables ---
+
+inline constexpr uint32_t kNoiseTableSize = 256;
+
+// Builds the table on first use (seed 0, then BuildNoiseTable); later
+// calls only check the published flag.
+void EnsureNoiseTable();
+void EnsureVectorNoiseTable();
+// Fill the table from the shared generator's current state and publish it.
+// 256 draws for the scalar table; three per entry for the vector table,
+// whose entries are then centred on their mean.
+void BuildNoiseTable();
+void BuildVectorNoiseTable();
+
+// Read-only views; meaningful once the matching Ensure... has run.
+const float* GetNoiseTable();
+const S_VECTOR4* GetVectorNoiseTable();
+
+// The fixed permutation of 0..255 through which lattice coordinates are
+// hashed; particles take their seed from it too.
+extern const std::array<uint32_t, kNoiseTableSize> SeedTable;
+
+// --- 3. Scalar noise (period 16: 256 lattice cells of width 1/16) ---
+
+float Noise1(float x);
+// Sum over k < octaves of 2^-k * Noise1(2^k x); 0 for no octave.
+float FractalNoise(int32_t octaves, float x);
+// The same sum of 2^-k * (2 Noise1(2^k x) - 1).
+float SignedFractalNoise(int32_t octaves, float x);
+
+// --- 4. Vector noise ---
+
+// Noise1 over the vector table, the lattice index shifted by `seed`.
+void VectorNoise1(S_VECTOR4* out, float x, uint8_t seed);
+// VectorNoise1 plus 2^-k VectorNoise1(2^k x) for k = 1 .. octaves - 1.
+void VectorFractalNoise1(S_VECTOR4* out, float x, int32_t octaves, uint8_t seed);
+// Multilinear value noise over the first n (at most 4) components of p.
+void VectorNoiseN(S_VECTOR4* out, int32_t n, const S_VECTOR4* p);
+// Lattice differences of the scalar table along x, y and z, blended along w;
+// out.w = 0.
+void VectorNoiseGradient(S_VECTOR4* out, const S_VECTOR4* p);
+// amplitude * VectorNoiseGradient(p) plus amplitude 2^-k
+// VectorNoiseGradient(2^k p) for k = 1 .. octaves - 1.
+void VectorFractalNoise3(S_VECTOR4* out, const S_VECTOR4* p, float amplitude, int32_t octaves);
+
+// --- 5. Cube root ---
+
+// Real cube root with the sign of x, within 2e-4 relative; 0 for 0.
+float CubeRoot(float x);
+
+}  // namespace hxgl

@@ -1,0 +1,75 @@
+#pragma once
+// EffectSystemServices: the process-wide collision objects the effect
+// system hands its particles to: the particle collision registry and the
+// effect collision handler. No code of the program makes either, so
+// production installs none and particles never collide; the first live
+// effect system holds a reference on each installed object and the last
+// one drops it. Tests install objects through ScopedServices
+// (tests/support/scoped_services.h).
+//
+// Sections: the registry, the handler, the set.
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/core/math/matrix44.h"
+#include "engine/core/memory/resource.h"
+
+namespace hxgl {
+
+// ---------------------------------------------------------- the registry ---
+
+// 256 particle-group slots and a count of pending collision requests.
+class CEffectParticleManagerTable : public CSafeResource {
+ public:
+  static constexpr int32_t kSlotCount = 256;
+
+  // The slot that holds `group`, else the first empty slot it now holds;
+  // -1 when all are taken.
+  int32_t RegisterParticleGroup(void* group);
+  void UnregisterParticleGroup(void* group);
+  std::atomic<int32_t>& PendingRequests() { return pending_; }
+
+ protected:
+  CEffectParticleManagerTable() { SetRefCount(1); }
+
+ private:
+  void* groups_[kSlotCount] = {};
+  std::atomic<int32_t> pending_{0};
+};
+
+// ----------------------------------------------------------- the handler ---
+
+// Makes, places and removes one collision proxy per particle. Plain count.
+class CEffectCollisionHandler : public CResource {
+ public:
+  int32_t AddRef() { return ++refCount_; }
+  int32_t Release() {
+    const int32_t count = --refCount_;
+    if (count == 0) Destroy();
+    return count;
+  }
+  virtual void* CreateProxy(void* group, void* particle) = 0;
+  virtual void PlaceProxy(void* proxy, const S_MATRIX44& pose) = 0;
+  virtual void DestroyProxy(void* proxy) = 0;
+
+ protected:
+  CEffectCollisionHandler() { refCount_ = 1; }
+};
+
+// --------------------------------------------------------------- the set ---
+
+struct EffectSystemServices {
+  // Production: none.
+  CEffectParticleManagerTable* particleTable = nullptr;
+  // Production: none.
+  CEffectCollisionHandler* collisionHandler = nullptr;
+};
+
+// The set in place: the installed one, else the defaults.
+const EffectSystemServices& GetEffectSystemServices();
+// Installs `services` (null: back to the defaults); not copied. Installed
+// while no effect system lives.
+void InstallEffectSystemServices(const EffectSystemServices* services);
+
+}  // namespace hxgl

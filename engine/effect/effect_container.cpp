@@ -133,7 +133,7 @@ void CEffectContainer::SendEnd() { SendToEmitters(kEffectEventGroupEnd, EffectEv
 
 // --------------------------------------------------------- node queries ---
 
-void CEffectContainer::FrameMatrix(uint32_t node, S_MATRIX44* out) {
+void CEffectContainer::FrameMatrix(uint32_t node, S_MATRIX44* out) const {
   if (parent != nullptr) {
     parent->MultiplyByNodeMatrix(node + nodeIndex, out, &world);
   } else {
@@ -141,15 +141,15 @@ void CEffectContainer::FrameMatrix(uint32_t node, S_MATRIX44* out) {
   }
 }
 
-void CEffectContainer::GetNodeMatrix(uint32_t node, S_MATRIX44* out) { FrameMatrix(node, out); }
+void CEffectContainer::GetNodeMatrix(uint32_t node, S_MATRIX44* out) const { FrameMatrix(node, out); }
 
-void CEffectContainer::GetNodeInverseMatrix(uint32_t node, S_MATRIX44* out) {
+void CEffectContainer::GetNodeInverseMatrix(uint32_t node, S_MATRIX44* out) const {
   S_MATRIX44 frame;
   FrameMatrix(node, &frame);
   MatrixInverseAffine(&frame, out);
 }
 
-void CEffectContainer::MultiplyByNodeMatrix(uint32_t node, S_MATRIX44* out, const S_MATRIX44* m) {
+void CEffectContainer::MultiplyByNodeMatrix(uint32_t node, S_MATRIX44* out, const S_MATRIX44* m) const {
   S_MATRIX44 frame;
   FrameMatrix(node, &frame);
   pf::dx::Matrix a;
@@ -160,8 +160,8 @@ void CEffectContainer::MultiplyByNodeMatrix(uint32_t node, S_MATRIX44* out, cons
   std::memcpy(out, &a, sizeof(*out));
 }
 
-void CEffectContainer::GetNodeState(uint32_t node, S_MATRIX44* out) { GetNodeMatrix(node, out); }
+void CEffectContainer::GetNodeState(uint32_t node, S_MATRIX44* out) const { GetNodeMatrix(node, out); }
 
-const S_MATRIX44* CEffectContainer::GetNodeMatrixPointer(uint32_t) { return parent != nullptr ? nullptr : &world; }
+S_MATRIX44* CEffectContainer::GetNodeMatrixPointer(uint32_t) { return parent != nullptr ? nullptr : &world; }
 
 }  // namespace hxgl

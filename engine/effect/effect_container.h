@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/math/matrix44.h"
-#include "engine/scene/i_model_attachment.h"
+#include "engine/scene/model_attachment.h"
 
 namespace hxgl {
 
@@ -60,11 +60,11 @@ class CEffectContainer : public IModelAttachment {
   void SendToEmitters(uint32_t code, const struct EffectEventBlock& block);
 
   // IModelAttachment.
-  void GetNodeMatrix(uint32_t node, S_MATRIX44* out) override;
-  void GetNodeInverseMatrix(uint32_t node, S_MATRIX44* out) override;
-  void MultiplyByNodeMatrix(uint32_t node, S_MATRIX44* out, const S_MATRIX44* m) override;
-  void GetNodeState(uint32_t node, S_MATRIX44* out) override;
-  const S_MATRIX44* GetNodeMatrixPointer(uint32_t node) override;
+  void GetNodeMatrix(uint32_t node, S_MATRIX44* out) const override;
+  void GetNodeInverseMatrix(uint32_t node, S_MATRIX44* out) const override;
+  void MultiplyByNodeMatrix(uint32_t node, S_MATRIX44* out, const S_MATRIX44* m) const override;
+  void GetNodeState(uint32_t node, S_MATRIX44* out) const override;
+  S_MATRIX44* GetNodeMatrixPointer(uint32_t node) override;
 
   IModelAttachment* parent = nullptr;
   uint32_t nodeIndex = 0;  // added to every node number asked of the parent
@@ -83,7 +83,7 @@ class CEffectContainer : public IModelAttachment {
 
  private:
   // The parent's node product or the world matrix.
-  void FrameMatrix(uint32_t node, S_MATRIX44* out);
+  void FrameMatrix(uint32_t node, S_MATRIX44* out) const;
 
   IMemoryAllocator* allocator_ = nullptr;
   CEffect** emitters_ = nullptr;

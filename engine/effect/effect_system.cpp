@@ -94,6 +94,13 @@ CEffectSystem* CEffectSystem::Create(CDX9GraphicsDevice* device, IMemoryAllocato
     system->Release();
     return nullptr;
   }
+  CCamera camera;
+  camera.Setup(S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f}, S_VECTOR4{0.0f, 0.0f, 1.0f, 1.0f}, S_VECTOR4{0.0f, 1.0f, 0.0f, 0.0f},
+               0.0f, 0.7853982f, 1.0f, 10.0f, 1.0f, 1.0f);
+  system->camera_.params = camera.params;
+  system->camera_.viewDirty = 1;
+  system->camera_.projectionDirty = 1;
+  system->camera_.flag3 = 0;
   return system;
 }
 
@@ -104,7 +111,7 @@ CEffectObject* CEffectSystem::CreateEffectObject(CEffectSystem* system, const CE
   if (system == nullptr || data == nullptr) return nullptr;
   CEffectObject* object = CEffectObject::Create(allocator, data, system->heap_);
   if (object == nullptr) return nullptr;
-  for (uint32_t g = 0; g < object->GetGroupCount(); ++g) object->GetGroup(g)->attachments[1] = system->camera_;
+  for (uint32_t g = 0; g < object->GetGroupCount(); ++g) object->GetGroup(g)->attachments[1] = &system->camera_;
   object->SetTexContext(textures);
   return object;
 }

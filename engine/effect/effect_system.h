@@ -18,6 +18,7 @@
 #include "engine/core/memory/resource.h"
 #include "engine/effect/effect_render_context.h"
 #include "engine/effect/fixed_func_effect_shader.h"
+#include "engine/scene/camera.h"
 
 namespace hxgl {
 
@@ -27,7 +28,6 @@ class CDX9TexContext;
 class CEffectData;
 class CEffectObject;
 class IMemoryAllocator;
-class IModelAttachment;
 struct EffectBlockHeader;
 
 // The heap size of each new effect system; 0 creates none. The game sets
@@ -56,7 +56,7 @@ class CEffectSystem : public CSafeResource {
   EffectBlockHeader* GetHeap() const { return heap_; }
   EffectRenderContext* GetRenderContext() { return &context_; }
   // The camera that emitter groups read as attachment 1.
-  IModelAttachment* GetCamera() const { return camera_; }
+  CCamera* GetCamera() { return &camera_; }
 
   // The display list the game collects into directly between its frame's
   // begin and end; a reference is held by whoever stores it.
@@ -70,11 +70,10 @@ class CEffectSystem : public CSafeResource {
   EffectBlockHeader* heap_ = nullptr;
   EffectRenderContext context_;
   CDX9FixedFuncEffectShader fixedShader_;
-  // The engine camera set up at creation (eye at the origin looking along
-  // +z, a quarter-turn field of view, planes 1 and 10) belongs here; until
-  // the scene library's camera is available no camera is held and
-  // attachment entry 1 of new groups stays null.
-  IModelAttachment* camera_ = nullptr;
+  // Set up at creation (eye at the origin looking along +z, a quarter-turn
+  // field of view, planes 1 and 10); the game copies each effect pass's
+  // camera block into it before drawing.
+  CCamera camera_;
   bool holdsEffectLock_ = false;
 };
 

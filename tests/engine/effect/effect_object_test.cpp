@@ -248,16 +248,16 @@ TEST_F(EffectObjectTest, TextureContextReference) {
 // A stand-in model node: translates by the node number along x.
 class ObjectTestParent : public IModelAttachment {
  public:
-  void GetNodeMatrix(uint32_t, S_MATRIX44*) override {}
-  void GetNodeInverseMatrix(uint32_t, S_MATRIX44*) override {}
-  void MultiplyByNodeMatrix(uint32_t node, S_MATRIX44* out, const S_MATRIX44* m) override {
+  void GetNodeMatrix(uint32_t, S_MATRIX44*) const override {}
+  void GetNodeInverseMatrix(uint32_t, S_MATRIX44*) const override {}
+  void MultiplyByNodeMatrix(uint32_t node, S_MATRIX44* out, const S_MATRIX44* m) const override {
     lastNode = node;
     *out = *m;
     out->m[3][0] += static_cast<float>(node);
   }
-  void GetNodeState(uint32_t, S_MATRIX44*) override {}
-  const S_MATRIX44* GetNodeMatrixPointer(uint32_t) override { return nullptr; }
-  uint32_t lastNode = 0;
+  void GetNodeState(uint32_t, S_MATRIX44*) const override {}
+  S_MATRIX44* GetNodeMatrixPointer(uint32_t) override { return nullptr; }
+  mutable uint32_t lastNode = 0;
 };
 
 TEST_F(EffectObjectTest, GroupNodeQueries) {

@@ -176,6 +176,18 @@ TEST_F(EffectSystemTest, EffectObjectsUseTheSystemsHeapAndTextures) {
   ASSERT_NE(bare, nullptr);
   EXPECT_EQ(bare->GetTexContext(), nullptr);
   EXPECT_EQ(bare->GetGroup(1)->attachments[1], system->GetCamera());
+  // The effect camera: at the origin looking along +z, planes 1 and 10,
+  // both matrices to be rebuilt before the first pass.
+  const CCamera* camera = system->GetCamera();
+  EXPECT_EQ(camera->params.target.z, 1.0f);
+  EXPECT_EQ(camera->params.nearPlane, 1.0f);
+  EXPECT_EQ(camera->params.farPlane, 10.0f);
+  EXPECT_FLOAT_EQ(camera->params.fieldOfView, 0.7853982f);
+  EXPECT_EQ(camera->viewDirty, 1);
+  EXPECT_EQ(camera->projectionDirty, 1);
+  S_MATRIX44 cameraWorld{};
+  camera->GetNodeMatrix(0, &cameraWorld);
+  EXPECT_EQ(cameraWorld.m[3][2], 0.0f);
   EXPECT_EQ(bare->GetGroup(1)->attachments[0], bare->GetGroup(1));
   CDX9TexContext* textures = CDX9TexContext::Create(&allocator_, 2);
   CEffectObject* textured = CEffectSystem::CreateEffectObject(system, data, textures, &allocator_);

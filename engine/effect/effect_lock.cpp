@@ -11,32 +11,48 @@ CDX9CriticalSection* g_effectLock = nullptr;  // under the global resource lock
 
 }  // namespace
 
+// Every count change of a published lock happens under the global resource
+// lock, so a release can never free the lock between another thread's read
+// of the pointer and its AddRef.
 bool AcquireEffectLock() {
   pf::os::CCriticalSection& global = GetGlobalResourceLock();
   global.Enter();
-  CDX9CriticalSection* lock = g_effectLock;
-  global.Leave();
-  if (lock != nullptr) {
-    lock->AddRef();
+  if (g_effectLock != nullptr) {
+    g_effectLock->AddRef();
+    global.Leave();
     return true;
   }
-  // Effect systems are created on the device's thread, one at a time.
-  lock = CDX9CriticalSection::Create(GetGlobalSystem());
-  if (lock == nullptr) return false;
-  global.Enter();
-  g_effectLock = lock;
   global.Leave();
+  CDX9CriticalSection* made = CDX9CriticalSection::Create(GetGlobalSystem());
+  if (made == nullptr) return false;
+  global.Enter();
+  CDX9CriticalSection* spare = nullptr;
+  if (g_effectLock == nullptr) {
+    g_effectLock = made;
+  } else {
+    // Another first caller published its lock meanwhile: share that one.
+    g_effectLock->AddRef();
+    spare = made;
+  }
+  global.Leave();
+  if (spare != nullptr) spare->Release();
   return true;
 }
 
 void ReleaseEffectLock() {
   pf::os::CCriticalSection& global = GetGlobalResourceLock();
   global.Enter();
-  CDX9CriticalSection* lock = g_effectLock;
-  const bool last = lock != nullptr && lock->GetRefCount() == 1;
-  if (last) g_effectLock = nullptr;
+  CDX9CriticalSection* last = nullptr;
+  if (g_effectLock != nullptr) {
+    if (g_effectLock->GetRefCount() == 1) {
+      last = g_effectLock;
+      g_effectLock = nullptr;
+    } else {
+      g_effectLock->Release();
+    }
+  }
   global.Leave();
-  if (lock != nullptr) lock->Release();
+  if (last != nullptr) last->Release();
 }
 
 CDX9CriticalSection* GetEffectLock() {

@@ -71,9 +71,8 @@ CEffectSystem* CEffectSystem::Create(CDX9GraphicsDevice* device, IMemoryAllocato
   CEffectSystem* system = new (block) CEffectSystem(allocator);
   pf::os::CCriticalSection& global = GetGlobalResourceLock();
   global.Enter();
-  const bool first = g_liveSystems++ == 0;
+  if (g_liveSystems++ == 0) HoldCollisionObjects(true);
   global.Leave();
-  if (first) HoldCollisionObjects(true);
   system->SetRefCount(0);
   system->AddRef();
 
@@ -121,9 +120,10 @@ CEffectObject* CEffectSystem::CreateEffectObject(CEffectSystem* system, const CE
 void CEffectSystem::Destroy() {
   pf::os::CCriticalSection& global = GetGlobalResourceLock();
   global.Enter();
-  const bool last = --g_liveSystems == 0;
+  // The holds change with the count under the lock: a system made while
+  // the last one goes still finds the objects held.
+  if (--g_liveSystems == 0) HoldCollisionObjects(false);
   global.Leave();
-  if (last) HoldCollisionObjects(false);
   if (heap_ != nullptr) {
     EffectHeap::Destroy(heap_);
     heap_ = nullptr;

@@ -594,6 +594,9 @@ bool CModelDataReader::ReadGroups(uint32_t version) {
     group.flag = static_cast<uint8_t>(record[1] >> 31);
     if (group.kind > 1) return false;
     if (group.kind != previousKind) {
+      // Each kind is one run of groups: the palette step indexes a kind by
+      // its first group and its count, so a kind starting again is refused.
+      if ((group.kind == 0 ? list->primaryCount : list->secondaryCount) != 0) return false;
       if (group.kind == 0) list->firstPrimary = i; else list->firstSecondary = i;
       previousKind = group.kind;
     }

@@ -39,6 +39,11 @@ CModelInstanceContext* CModelInstanceContext::Create(IMemoryAllocator* allocator
   context->allocator = allocator;
   context->maxInstances = static_cast<uint16_t>(model->maxInstances);
   for (uint32_t i = 0; i < model->instanceStreamCount && i < kModelMaxInstanceStreams; ++i) {
+    // The standard writer puts a three-row matrix per instance in stream 0.
+    if (i == 0 && model->instanceStrides[0] < kInstanceMatrixBytes) {
+      context->Destroy();
+      return nullptr;
+    }
     const uint64_t bytes = uint64_t{model->instanceStrides[i]} * model->maxInstances;
     CDX9VertexStream* stream =
         bytes == 0 || bytes > UINT32_MAX
@@ -85,9 +90,8 @@ void CModelInstanceContext::SetInstanceWriter(InstanceWriterFn callback) {
     return;
   }
   if (callback == nullptr) {
-    for (uint32_t i = 0; i < streamCount; ++i) {
-      if (streams[writeFrame][i] != nullptr) streams[writeFrame][i]->Unlock();
-    }
+    // Only stream 0 was locked for the writer.
+    if (streams[writeFrame][0] != nullptr) streams[writeFrame][0]->Unlock();
     mapped = nullptr;
   }
   writer = callback;

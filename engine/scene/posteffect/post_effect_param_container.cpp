@@ -20,7 +20,9 @@ namespace {
 
 constexpr uint32_t kBindingSize = sizeof(S_DX9_GD_TEX_SLOT*);
 
-uint32_t RoundUp4(uint32_t size) { return (size + 3u) & ~3u; }
+// Worked in 64 bits: a size near the top of the range must not wrap to a
+// small room that the following copy of `size` bytes would overrun.
+uint64_t RoundUp4(uint32_t size) { return (uint64_t{size} + 3u) & ~uint64_t{3}; }
 
 // The storage starts right behind the object, 8-byte aligned.
 static_assert(sizeof(CPostEffectParamContainer) % 8 == 0);
@@ -85,7 +87,7 @@ void CPostEffectParamContainer::Destroy() {
 S_PE_CONTAINER_ENTRY* CPostEffectParamContainer::AddEntry(uint32_t nameHash, uint32_t semanticHash,
                                                           uint32_t index, uint32_t typeCode,
                                                           uint32_t elementCount, uint32_t size) {
-  const uint64_t room = sizeof(S_PE_CONTAINER_ENTRY) + uint64_t{RoundUp4(size)};
+  const uint64_t room = sizeof(S_PE_CONTAINER_ENTRY) + RoundUp4(size);
   if (uint64_t{used_} + room > capacity_) return nullptr;
   auto* entry = reinterpret_cast<S_PE_CONTAINER_ENTRY*>(storage_ + used_);
   std::memset(entry, 0, static_cast<size_t>(room));

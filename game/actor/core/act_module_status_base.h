@@ -27,6 +27,11 @@ inline constexpr uint32_t kStatusSecondQueued = 0x8;      // unlocked queueing m
 // 0x1000, 0x4000, 0x8000 and hidden (0x10000).
 inline constexpr uint32_t kStatusInactiveSet = 0x1D680;
 inline constexpr uint32_t kStatusHidden = 0x10000;
+inline constexpr uint32_t kStatusEventControl = 0x400;      // under event control
+// Collision bodies rebuilt instead of synced, and no collision response.
+inline constexpr uint32_t kStatusRebuildCollision = 0x1000;
+// No collision response and no position hand-over.
+inline constexpr uint32_t kStatusNoPositionHandOver = 0x2000;
 inline constexpr uint32_t kStatusOfficer = 0x80000000u;
 // The marks the action pre-step clears at the start of every actor step:
 // visibility decided, the two per-view marks; and one of the second word.

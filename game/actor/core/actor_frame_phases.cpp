@@ -24,9 +24,6 @@
 namespace {
 
 constexpr uint32_t kStatusNoTimeAdvance = 0x200;
-constexpr uint32_t kStatusEventControl = 0x400;
-constexpr uint32_t kStatusRebuildCollision = 0x1000;
-constexpr uint32_t kStatusNoPositionHandOver = 0x2000;
 constexpr uint32_t kStatusNoEffectEnd = 0x4000;
 constexpr uint32_t kStatusNoMotionEnd = 0x8000;
 constexpr uint64_t kActionMotionResync = uint64_t{1} << 48;
@@ -137,14 +134,6 @@ void RollTraceRecords(ActorManager* manager) {
   }
 }
 
-void PostCollisionOnCaller(CActDataBase* actor) {
-  CActModuleStatusBase* status = actor->GetStatus();
-  if ((status->FirstFlags() & (kStatusRebuildCollision | kStatusNoPositionHandOver)) == 0) {
-    actor->GetCollision()->ApplyToPosition(actor->GetPosition(), false);
-  }
-  ActorPostCollisionStep(actor);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the phases
@@ -247,10 +236,7 @@ void UpdateActorsActionSimple() {
   if (manager == nullptr) return;
   BeginActorFrame();
   BeginFrameLists(manager);
-  ForEachActor(manager->registered, kActorSlotCount, [](CActDataBase* actor) {
-    ActorActionPreStep(actor);
-    ActorActionMainStep(actor);
-  });
+  ForEachActor(manager->registered, kActorSlotCount, &StepActorAction);
   StepPairLevel(0, &manager->pairs);
 }
 
@@ -266,7 +252,7 @@ void UpdateActorsRestSimple() {
   ForEachActor(registered, kActorSlotCount, &ActorCollisionPreStep);
   ResetDamageFrameRecords(manager);
   ForEachDrawable(manager, [&](CActModuleModelBase* model) { model->ApplyBodyIk(&scheduler->context); });
-  ForEachActor(registered, kActorSlotCount, &PostCollisionOnCaller);
+  ForEachActor(registered, kActorSlotCount, &StepActorPostCollision);
   JoinRtRigWorker(manager);
   DispatchSortedModelWork(scheduler, RenderFrameBlock());
   EndModelChannels(scheduler);

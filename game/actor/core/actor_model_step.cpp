@@ -15,7 +15,6 @@ namespace {
 constexpr uint32_t kStatusFrameDone = 0x8;
 constexpr uint32_t kStatusCulled[2] = {0x10, 0x20};
 constexpr uint32_t kStatusNearCamera[2] = {0x20000000, 0x40000000};
-constexpr uint32_t kStatusNoResponse = 0x1000;
 constexpr float kViewLockRange = 150.0f;
 constexpr int32_t kMotionViewHoldTarget = 3;
 
@@ -85,7 +84,7 @@ void ActorModelStep(CActModulePositionBase* position, CActModuleModelBase* model
     SetActorCulling(status, hidden, hidden);
     return;
   }
-  if ((InRange(kind, 43, 44) && (status->FirstFlags() & kStatusNoResponse) != 0) || InRange(kind, 127, 130)) {
+  if ((InRange(kind, 43, 44) && (status->FirstFlags() & kStatusRebuildCollision) != 0) || InRange(kind, 127, 130)) {
     SetActorCulling(status, false, false);
     return;
   }

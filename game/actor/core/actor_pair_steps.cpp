@@ -75,11 +75,12 @@ void StepPairLevel(int32_t level, ActorPairRegistry* registry) {
   ProcessPairRemovalRequests(manager, registry);
 }
 
-void AppendPairCreateRequest(ActorPairRegistry* registry, int32_t lane, const PairCreateRequest& request) {
-  if (lane < 0 || lane >= kPairLaneCount) return;
+bool AppendPairCreateRequest(ActorPairRegistry* registry, int32_t lane, const PairCreateRequest& request) {
+  if (lane < 0 || lane >= kPairLaneCount) return false;
   uint32_t& count = registry->createCounts[lane];
-  if (count >= static_cast<uint32_t>(kPairRequestsPerLane)) return;
+  if (count >= static_cast<uint32_t>(kPairRequestsPerLane)) return false;
   registry->createRequests[lane][count++] = request;
+  return true;
 }
 
 void RequestActorPairRemoval(CActDataBase* actor) {

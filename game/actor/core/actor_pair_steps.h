@@ -18,9 +18,9 @@ void ProcessPairRemovalRequests(ActorManager* manager, ActorPairRegistry* regist
 // the level steps (slot 15) and ends when its PostUpdate answers true
 // (dissolved, the walk going on at the same place); removals once more.
 void StepPairLevel(int32_t level, ActorPairRegistry* registry);
-// Appends a creation request to a lane; dropped when the lane holds 300 or
-// the lane is not 0..4.
-void AppendPairCreateRequest(ActorPairRegistry* registry, int32_t lane, const PairCreateRequest& request);
+// Appends a creation request to a lane; dropped (false) when the lane holds
+// 300 or the lane is not 0..4.
+bool AppendPairCreateRequest(ActorPairRegistry* registry, int32_t lane, const PairCreateRequest& request);
 // A removal request {the actor's index, kind 0} in the lane of its PassLane.
 void RequestActorPairRemoval(CActDataBase* actor);
 // A creation request of kind 6 between the two actors in the lane of the

@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kStatusEventControl = 0x400;
-constexpr uint32_t kStatusNoCollisionApply = 0x1000 | 0x2000;
+constexpr uint32_t kStatusNoCollisionApply = kStatusRebuildCollision | kStatusNoPositionHandOver;
 
 using ActorStep = void (*)(CActDataBase* actor);
 using JobBody = void (*)(void* job);
@@ -23,19 +22,6 @@ struct PassKind {
 };
 
 bool IsPlayerSide(CActDataBase* actor) { return (actor->GetStatus()->FirstFlags() & kStatusPlayerMask) != 0; }
-
-void StepAction(CActDataBase* actor) {
-  ActorActionPreStep(actor);
-  ActorActionMainStep(actor);
-}
-
-void StepPostCollision(CActDataBase* actor) {
-  CActModuleStatusBase* status = actor->GetStatus();
-  if ((status->FirstFlags() & kStatusNoCollisionApply) == 0) {
-    actor->GetCollision()->ApplyToPosition(actor->GetPosition(), false);
-  }
-  ActorPostCollisionStep(actor);
-}
 
 void RunBucket(const PassJobRecord* job, ActorStep step) {
   for (CActDataBase** entry = job->bucket; *entry != nullptr; ++entry) {
@@ -114,16 +100,16 @@ void RunPass(ActorManager* manager, CActDataBase* const* list, const PassKind& k
   }
 }
 
-constexpr PassKind kActionPass{&StepAction, &UpdateActionMultiMain, kActionPassJobName, true};
-constexpr PassKind kPostCollisionPass{&StepPostCollision, &UpdatePostCollisionMultiMain, kPostCollisionPassJobName,
+constexpr PassKind kActionPass{&StepActorAction, &UpdateActionMultiMain, kActionPassJobName, true};
+constexpr PassKind kPostCollisionPass{&StepActorPostCollision, &UpdatePostCollisionMultiMain, kPostCollisionPassJobName,
                                       false};
 
 }  // namespace
 
-void UpdateActionMultiMain(void* job) { RunBucket(static_cast<const PassJobRecord*>(job), &StepAction); }
+void UpdateActionMultiMain(void* job) { RunBucket(static_cast<const PassJobRecord*>(job), &StepActorAction); }
 
 void UpdatePostCollisionMultiMain(void* job) {
-  RunBucket(static_cast<const PassJobRecord*>(job), &StepPostCollision);
+  RunBucket(static_cast<const PassJobRecord*>(job), &StepActorPostCollision);
 }
 
 void UpdateActionMulti(int32_t mode, ActorManager* manager) {
@@ -135,7 +121,7 @@ void UpdateActionMulti(int32_t mode, ActorManager* manager) {
   if (list == nullptr) return;
   for (int32_t k = 0; k < kCategoryListLimits[mode] && list[k] != nullptr; ++k) {
     list[k]->GetStatus()->passLane = k % kPassLaneCount;
-    StepAction(list[k]);
+    StepActorAction(list[k]);
   }
 }
 
@@ -155,4 +141,16 @@ void ActorPostCollisionStep(CActDataBase* actor) {
 
 void SetActorPassRows(ActorManager* manager, int32_t rows) {
   manager->frame.passRows = rows < 1 ? 1 : (rows > kPassLaneCount - 1 ? kPassLaneCount - 1 : rows);
+}
+
+void StepActorAction(CActDataBase* actor) {
+  ActorActionPreStep(actor);
+  ActorActionMainStep(actor);
+}
+
+void StepActorPostCollision(CActDataBase* actor) {
+  if ((actor->GetStatus()->FirstFlags() & kStatusNoCollisionApply) == 0) {
+    actor->GetCollision()->ApplyToPosition(actor->GetPosition(), false);
+  }
+  ActorPostCollisionStep(actor);
 }

@@ -31,6 +31,11 @@ void UpdateActionMultiMain(void* job);
 void UpdatePostCollisionMultiMain(void* job);
 // The post-collision step of one actor (after its collision hand-over).
 void ActorPostCollisionStep(CActDataBase* actor);
+// One actor's share of each pass, as the lanes and the serial paths run it:
+// the action pre-step and main step; the collision's hand-over to the
+// position (unless Status 0x1000 or 0x2000) and the post-collision step.
+void StepActorAction(CActDataBase* actor);
+void StepActorPostCollision(CActDataBase* actor);
 // How many work-thread rows serve lanes 1-4 (1..4): lane k goes to row
 // (k - 1) mod rows. 1, the default, runs them one after another on row 0.
 void SetActorPassRows(ActorManager* manager, int32_t rows);

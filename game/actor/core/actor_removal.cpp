@@ -174,6 +174,8 @@ void DespawnActor(int32_t index) {
 
 namespace {
 
+// A request the actor's full lane turns away gives the index it took back
+// to its ring: no spawn will ever use it.
 void AppendDependentRequest(CActDataBase* actor, int32_t newIndex, int8_t pairKind, int8_t newKind,
                             uint8_t parameter) {
   ActorManager* manager = Manager();
@@ -184,7 +186,9 @@ void AppendDependentRequest(CActDataBase* actor, int32_t newIndex, int8_t pairKi
   request.kind = pairKind;
   request.spawnKind = newKind;
   request.parameter = parameter;
-  AppendPairCreateRequest(&manager->pairs, actor->GetStatus()->passLane, request);
+  if (!AppendPairCreateRequest(&manager->pairs, actor->GetStatus()->passLane, request) && newIndex >= 0) {
+    ReturnActorIndex(manager, newKind, newIndex);
+  }
 }
 
 }  // namespace
@@ -194,7 +198,7 @@ void RequestFadeActor(CActDataBase* actor) {
   if (manager == nullptr || actor == nullptr) return;
   CActModuleStatusBase* status = actor->GetStatus();
   int8_t fadeKind = IsStatusKindInMainSet(status) ? 92 : 91;
-  if ((status->FirstFlags() & 0x80000000u) != 0 && (status->SecondFlags() & kStatusEditAppearance) != 0) {
+  if ((status->FirstFlags() & kStatusOfficer) != 0 && (status->SecondFlags() & kStatusSecondEditData) != 0) {
     fadeKind = 93;
   }
   const int32_t index = TakeActorIndexForKind(manager, fadeKind);

@@ -7,8 +7,9 @@
 // Sections: slots and pairs, deletion, despawn and fade, entry points.
 //
 // Everything runs on the scene's stepping thread, or inside a parallel
-// pass where only the actor's own lane is written (the unlocked queueing
-// and the lane requests).
+// pass where only the actor's own lane is written (the lane requests).
+// The unlocked queueing takes no lock: it belongs to the stepping thread
+// outside the passes.
 
 #include <cstdint>
 

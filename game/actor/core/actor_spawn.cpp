@@ -28,10 +28,10 @@ uint32_t ActorFlags() { return GetActorSystemGlobals().frameFlags.load(std::memo
 
 void SetAppearance(CActModuleStatusBase* status, int32_t editSlot) {
   status->editSlot = editSlot;
-  status->SetFlags(0, kStatusEditAppearance);
+  status->SetFlags(0, kStatusSecondEditData);
 }
 
-void ClearAppearance(CActModuleStatusBase* status) { status->ClearFlags(0, kStatusEditAppearance); }
+void ClearAppearance(CActModuleStatusBase* status) { status->ClearFlags(0, kStatusSecondEditData); }
 
 // Vehicles: the edit horse of the vehicle id (ids 30..229 are edit horses
 // 0..199) when its record is in use.

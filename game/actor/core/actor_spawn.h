@@ -17,9 +17,6 @@ struct SpawnRequest;
 void InitSpawnedActor(CActDataBase* actor, int32_t kind, int32_t index, int32_t category,
                       const float position[4], const uint32_t orientation[4]);
 
-// The edit-appearance bit of the Status module's second flag word; the
-// edit-slot word says which record the actor wears.
-inline constexpr uint32_t kStatusEditAppearance = 0x1000000;
 // Edit record types of ActorServices::isEditSlotUsed.
 inline constexpr int32_t kEditSlotOfficer = 0;
 inline constexpr int32_t kEditSlotSoldier = 1;

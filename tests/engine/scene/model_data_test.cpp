@@ -208,6 +208,13 @@ TEST_F(ModelDataTest, RefusedFilesLeaveNothing) {
       {"only the counts chunk", [](dw::M1gFile* f) { f->chunkCountOverride = 1; }},
       {"17 textures", [&](dw::M1gFile* f) { g(f).materials[0].textures.resize(17); }},
       {"group kind 2", [&](dw::M1gFile* f) { g(f).groups[0].kind = 2; }},
+      {"primary groups starting again after a secondary",
+       [&](dw::M1gFile* f) {
+         dw::M1gGroup secondary = g(f).groups[0];
+         secondary.kind = 1;
+         const dw::M1gGroup primary = g(f).groups[0];
+         g(f).groups = {primary, secondary, primary, primary, secondary};
+       }},
       {"nine skeletons",
        [](dw::M1gFile* f) { f->skeletons.resize(9, f->skeletons[0]); }},
       {"hair version 0200", [](dw::M1gFile* f) { f->blocks = {{"RIAH", "0200", {}}}; }},

@@ -217,6 +217,13 @@ TEST_F(ModelObjectTest, MeshPartsBindOnceAndDrawEveryRecord) {
   device_->ReleaseBoundObjects();
 }
 
+TEST_F(ModelObjectTest, InstanceContextRefusesAStreamNarrowerThanAMatrix) {
+  S_DX9_GD_VERTEX_ELEMENT elements[3];
+  ASSERT_TRUE(model_->SetupInstancing(elements, BuildInstanceElements(elements), 4));
+  model_->instanceStrides[0] = 32;  // the writer's 48 bytes would run past each slot
+  EXPECT_EQ(CModelInstanceContext::Create(&allocator_, model_), nullptr);
+}
+
 TEST_F(ModelObjectTest, NoInstanceContextWithoutIndexBuffers) {
   datawriters::M1gFile none = datawriters::SampleM1g();
   none.geometry->indexBuffers.clear();

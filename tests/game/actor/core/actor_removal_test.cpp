@@ -207,6 +207,15 @@ TEST_F(ActorDespawnTest, FadeRequestWithoutAFreeIndexPostsNothing) {
   for (uint32_t count : manager_->pairs.createCounts) EXPECT_EQ(count, 0u);
 }
 
+TEST_F(ActorDespawnTest, FadeRequestTurnedAwayByAFullLaneGivesItsIndexBack) {
+  const int32_t lane = unit_->status.passLane;
+  manager_->pairs.createCounts[lane] = 300;
+  const int32_t freeBefore = manager_->indexRings[5].count;
+  RequestFadeActor(unit_);
+  EXPECT_EQ(manager_->pairs.createCounts[lane], 300u);
+  EXPECT_EQ(manager_->indexRings[5].count, freeBefore);
+}
+
 TEST_F(ActorDespawnTest, EntryPointsIgnoreEmptySlots) {
   DestroyActorAt(77);
   DestroyActorAt(-1);

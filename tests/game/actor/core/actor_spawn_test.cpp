@@ -255,7 +255,7 @@ TEST_F(ActorAppearanceTest, EditSlotWordAndBitByWhatTheActorStandsFor) {
     ASSERT_NE(SpawnActorFromRequest(request, manager_), 0);
     const CActModuleStatusBase* status = manager_->actors[c.index]->GetStatus();
     EXPECT_EQ(status->editSlot, c.editSlot);
-    EXPECT_EQ((status->SecondFlags() & kStatusEditAppearance) != 0, c.bound);
+    EXPECT_EQ((status->SecondFlags() & kStatusSecondEditData) != 0, c.bound);
     Release(c.index);
   }
 }

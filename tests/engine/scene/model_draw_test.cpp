@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
+#include "engine/gfx/motion_blur_shader.h"
 #include "engine/gfx/shader.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "engine/scene/model_draw.h"
@@ -62,6 +63,20 @@ class DrawTraceShader final : public CShader {
   std::vector<uint32_t> colourWords;
   std::vector<bool> materialAtCommit;
   std::vector<Hook> hooks;
+};
+
+// A motion-blur shader whose own block is wired by hand and whose commit
+// does nothing.
+class DrawBlurShader final : public CMotionBlurShader {
+ public:
+  DrawBlurShader() { ownBlock = CreateRegisterBlock(ParameterNames(), nullptr, 0); }
+  ~DrawBlurShader() override {
+    ReleaseRegisterBlock(ownBlock);
+    ownBlock = nullptr;
+    manager = nullptr;
+  }
+  void Destroy() override {}
+  void CommitChanges() override {}
 };
 
 S_MATRIX44 MdTranslation(float x, float y, float z) {
@@ -161,6 +176,37 @@ TEST_F(ModelDrawTest, ConsecutivePartsUploadSharedStateOnce) {
   ASSERT_EQ(shader_.skinning.size(), 8u);
   EXPECT_EQ(shader_.skinning[4].flags, 96u);
   EXPECT_EQ(shader_.skinning[6].flags, 160u);
+}
+
+TEST_F(ModelDrawTest, MotionBlurShadersTakeThePreviousPalette) {
+  std::vector<float> palette(4 * 12, 0.0f);
+  state_.paletteBuffer = palette.data();
+  state_.entriesPerFrame = 2;
+  DrawBlurShader blur;
+  ASSERT_NE(blur.ownBlock, nullptr);
+  blur.manager = manager_;
+  struct Case {
+    uint8_t motionBlur;
+    uint8_t previous;
+    const float* expected;
+  };
+  const Case cases[] = {
+      {0, 1, nullptr},
+      {1, 0, palette.data()},
+      {1, 1, palette.data() + 2 * 12},
+  };
+  for (const Case& c : cases) {
+    BindRegisterBuffer(0, blur.ownBlock, nullptr, 0);
+    state_.motionBlur = c.motionBlur;
+    state_.previousPalette = c.previous;
+    set_.lastShader = nullptr;
+    DrawModelMeshes(&set_, device_, &blur);
+    EXPECT_EQ(blur.ownBlock->Entry(0)->data, c.expected) << int{c.motionBlur} << int{c.previous};
+    EXPECT_EQ(BoneEntry()->data, palette.data());
+  }
+  // Other shaders ignore the flag.
+  DrawModelMeshes(&set_, device_, &shader_);
+  EXPECT_EQ(BoneEntry()->data, palette.data());
 }
 
 TEST_F(ModelDrawTest, PalettesAreComputedFromBoneMatricesWithoutABuffer) {

@@ -93,7 +93,10 @@ void ComputePalette(const CModelData* own, const CModelData* base, const S_SG_PR
   CShaderStateManager* manager = shader->manager;
   if (manager == nullptr || set->drawState == nullptr || set->object == nullptr) return;
   float* rows = manager->BoneRows();
-  const uint32_t m = std::min(palette->entryCount, kPaletteSlots);
+  // A two-part palette binds twice the entries; both halves must lie in
+  // the bone rows.
+  const uint32_t slots = (shader->group2[0] & kTwoPartPaletteFlag) != 0 ? kPaletteSlots / 2 : kPaletteSlots;
+  const uint32_t m = std::min(palette->entryCount, slots);
   for (uint32_t k = 0; k < m; ++k) {
     const S_BONE_PALETTE_ENTRY& e = palette->entries[k];
     const S_MATRIX44* worldB = PaletteNodeMatrix(set, e.nodeB);
@@ -142,7 +145,7 @@ void UploadBonePaletteMotionBlur(const CModelData* own, const CModelData* base, 
   if (m == 0) return;
   if (set->lastDrawState == state && set->lastPalette == palette && set->lastShader == shader) return;
 
-  if (cursor == nullptr || *cursor == nullptr) {
+  if (state == nullptr || cursor == nullptr || *cursor == nullptr) {
     ComputePalette(own, base, set, palette, shader);
   } else {
     BindPaletteBuffer(shader, *cursor, m);

@@ -176,6 +176,13 @@ TEST_F(ModelDrawTest, ConsecutivePartsUploadSharedStateOnce) {
   ASSERT_EQ(shader_.skinning.size(), 8u);
   EXPECT_EQ(shader_.skinning[4].flags, 96u);
   EXPECT_EQ(shader_.skinning[6].flags, 160u);
+
+  // A shader taking two-part palettes binds twice the rows.
+  shader_.group2[0] = 0x80;
+  set_.lastShader = nullptr;
+  BoneEntry()->dirtyCount = 0;
+  DrawModelMeshes(&set_, device_, &shader_);
+  EXPECT_EQ(BoneEntry()->dirtyCount, 12u);
 }
 
 TEST_F(ModelDrawTest, MotionBlurShadersTakeThePreviousPalette) {

@@ -6,21 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
+#include "bench/support/bench_gfx_device.h"
 #include "engine/core/files/byte_array_input_stream.h"
-#include "engine/core/memory/dx9_system.h"
-#include "engine/core/memory/heap_arenas.h"
-#include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/shader.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "engine/scene/model_draw.h"
 #include "engine/scene/model_object.h"
-#include "pf/gfx.h"
-#include "pf/wnd.h"
-#include "platform/testkit/sandbox.h"
-#include "platform/testkit/window_script.h"
 #include "tools/data_writers/m1g_writer.h"
 
 namespace {
@@ -40,19 +33,8 @@ class BenchDrawShader final : public hxgl::CShader {
 };
 
 struct DrawScene {
-  DrawScene() : arena(std::calloc(1, kSystemArenaSize)) {
-    SystemParams params;
-    FileDeviceConfig noDevice{};
-    CopySystemParams(&params, &noDevice);
-    system = CreateSystem(&params, arena);
-    window = pf::testkit::MakeTestWindow("ModelDrawBench", 640, 480);
-    hxgl::S_DX9_GD_CREATE_PARAM param;
-    param.focusWindow = window;
-    param.reset.deviceWindow = window;
-    param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing;
-    device = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
-    const hxgl::S_DX9_GD_DISPLAY_MODE mode{};
-    if (device == nullptr || !device->Reset(&mode, true)) return;
+  DrawScene() {
+    if (device == nullptr) return;
     manager = hxgl::CShaderStateManager::GetOrCreate(device, nullptr);
     if (manager == nullptr) return;
     shader.manager = manager;
@@ -78,16 +60,10 @@ struct DrawScene {
     object.ReleaseResources();
     if (model != nullptr) model->Release();
     if (manager != nullptr) manager->Release();
-    while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
-    while (hxgl::GetGlobalSystem() != nullptr) hxgl::GetGlobalSystem()->Release();
-    std::free(arena);
   }
 
-  pf::testkit::Sandbox sandbox{pf::testkit::Sandbox::Options{.clock = pf::ClockMode::kReal}};
-  void* arena;
-  hxgl::CDX9System* system = nullptr;
-  pf::wnd::HWnd window;
-  hxgl::CDX9GraphicsDevice* device = nullptr;
+  BenchGfxDevice base{"ModelDrawBench"};
+  hxgl::CDX9GraphicsDevice* device = base.device();
   hxgl::CShaderStateManager* manager = nullptr;
   BenchDrawShader shader;
   std::vector<uint8_t> image;

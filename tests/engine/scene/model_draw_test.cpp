@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/gfx/motion_blur_shader.h"
 #include "engine/gfx/shader.h"
 #include "engine/gfx/shader_state_manager.h"
@@ -15,6 +14,7 @@
 #include "engine/scene/model_instance_context.h"
 #include "engine/scene/model_object.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/engine/scene/model_test_support.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/m1g_writer.h"
 
@@ -79,10 +79,6 @@ class DrawBlurShader final : public CMotionBlurShader {
   void CommitChanges() override {}
 };
 
-S_MATRIX44 MdTranslation(float x, float y, float z) {
-  return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, y, z, 1}}};
-}
-
 // The sample model (one mesh "body" of two parts sharing palette 0, state
 // record 0 and material 0) on an object with root (100, 0, 0), bone 0 at
 // (1, 2, 3) and bone 1 at (4, 0, 0).
@@ -99,7 +95,7 @@ class ModelDrawTest : public GfxDeviceTest {
     file.geometry->groups[0].meshes[0].clothRef = kClothRefVerletFirst;  // the "VNUN" block, word 1 = 1
     model_ = Load(file);
     ASSERT_NE(model_, nullptr);
-    bones_ = {MdTranslation(100, 0, 0), MdTranslation(1, 2, 3), MdTranslation(4, 0, 0)};
+    bones_ = {TestTranslation(100, 0, 0), TestTranslation(1, 2, 3), TestTranslation(4, 0, 0)};
     object_.SetModelData(model_);
     object_.SetBoneMatrices(bones_.data(), 2);
     state_.boneMatrices[0] = object_.GetBoneMatrices();
@@ -119,12 +115,7 @@ class ModelDrawTest : public GfxDeviceTest {
     EXPECT_EQ(allocator_.LiveBlocks(), 0);
     GfxDeviceTest::TearDown();
   }
-  CModelData* Load(const datawriters::M1gFile& file) {
-    const std::vector<uint8_t> bytes = datawriters::BuildM1g(file);
-    CByteArrayInputStream stream;
-    stream.Open(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return CModelData::CreateFromStream(&stream, device_, &allocator_, nullptr);
-  }
+  CModelData* Load(const datawriters::M1gFile& file) { return LoadTestModel(file, device_, &allocator_); }
   S_SHADER_REG_ENTRY* BoneEntry() { return manager_->Block(SHADER_BLOCK_TRANSFORM)->Entry(SHADER_mL2W); }
 
   TestAllocator allocator_;

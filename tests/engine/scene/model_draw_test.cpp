@@ -253,6 +253,28 @@ TEST_F(ModelDrawTest, InstancedPassesAndClothMeshes) {
   EXPECT_EQ(shader_.skinning.size(), 2u);
 }
 
+TEST_F(ModelDrawTest, BaseStateRecordsComeFromTheParentModel) {
+  for (uint32_t p = 0; p < 2; ++p) model_->meshParts->Get(p)->words[MESH_PART_FLAGS] = 0;
+  // Without a parent there is no base record to match.
+  DrawModelMeshes(&set_, device_, &shader_);
+  EXPECT_TRUE(shader_.colourWords.empty());
+  EXPECT_EQ(Calls("DrawIndexedPrimitive").size(), 2u);
+
+  datawriters::M1gFile baseFile = datawriters::SampleM1g();
+  baseFile.geometry->stateRecords[0][7] = 0x10;
+  CModelData* baseModel = Load(baseFile);
+  ASSERT_NE(baseModel, nullptr);
+  CModelObject parent;
+  parent.SetModelData(baseModel);
+  object_.SetParent(&parent);
+  set_.lastShader = nullptr;
+  DrawModelMeshes(&set_, device_, &shader_);
+  EXPECT_EQ(shader_.colourWords, (std::vector<uint32_t>{0x10u}));
+  object_.SetParent(nullptr);
+  parent.ReleaseResources();
+  baseModel->Release();
+}
+
 TEST_F(ModelDrawTest, ParametersFollowTheirBindingKind) {
   const S_SHADER_REG_NAME names[] = {{"vTint", 1, SHADER_REG_FLOAT4, 0}};
   const S_SHADER_REG_NAME_NODE chain{nullptr, 0, 1, names};

@@ -57,4 +57,35 @@ void DrawMeshPart(CDX9GraphicsDevice* device, const S_SG_PRIMSET* set, const S_M
 // the set's pass.
 void BindInstanceStreams(const S_SG_PRIMSET* set, CDX9GraphicsDevice* device);
 
+// Draws every mesh part of the set's mesh with `shader`, skipping the
+// palette, state record and material uploads that repeat the set's last
+// ones. An instanced set whose pass has no instances draws nothing.
+void DrawModelMeshes(S_SG_PRIMSET* set, CDX9GraphicsDevice* device, CShader* shader);
+// The same for a cloth mesh: the cloth block its reference names gives the
+// second skinning option value. A reference naming no block draws nothing.
+void DrawClothModelMeshes(S_SG_PRIMSET* set, CDX9GraphicsDevice* device, CShader* shader);
+
+// Matches the shader's skinning options to the part's palette, then uploads
+// the palette unless the set's last draw state, palette and shader are the
+// current ones. A built palette buffer is bound at *cursor (then advanced
+// past the palette); without one the palette is computed from the draw
+// state's bone matrices into the state manager's bone rows.
+void UploadBonePalette(const CModelData* own, const CModelData* base, S_SG_PRIMSET* set,
+                       const S_MODEL_MESH_PART* part, CShader* shader, const float** cursor);
+// The full form: `secondValue` is the second skinning option value (a
+// cloth block's word 1), and a motion-blur shader of a motion-blurred draw
+// state also gets the previous frame's palette.
+void UploadBonePaletteMotionBlur(const CModelData* own, const CModelData* base, S_SG_PRIMSET* set,
+                                 const S_MODEL_MESH_PART* part, CShader* shader, const float** cursor,
+                                 uint32_t secondValue);
+// Binds m palette entries of 48 bytes (twice as many for a shader whose
+// skinning entry takes two-part palettes) as the bone rows of the state
+// manager's transform block and marks their rows dirty.
+void BindPaletteBuffer(CShader* shader, const float* buffer, uint32_t m);
+// Hands a parameter set to the shader: kind 0 as floats by handle, kind 1
+// to the shader's class hook, kind 2 as kind 0 but with the draw state's
+// override values when it has them. Unbound handles and other kinds are
+// skipped.
+void ApplyShaderParameters(const S_SG_PRIMSET* set, CShader* shader, const S_MODEL_PARAM_SET* params);
+
 }  // namespace hxgl

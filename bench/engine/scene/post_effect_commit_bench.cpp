@@ -5,14 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_gfx_device.h"
 #include "engine/core/files/byte_array_input_stream.h"
-#include "engine/core/memory/dx9_system.h"
-#include "engine/core/memory/heap_arenas.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_hl_shader.h"
 #include "engine/scene/posteffect/post_effect.h"
@@ -20,10 +18,7 @@
 #include "engine/scene/posteffect/post_effect_system.h"
 #include "engine/scene/posteffect/post_effect_vertex_shader.h"
 #include "pf/gfx.h"
-#include "pf/wnd.h"
-#include "platform/testkit/sandbox.h"
 #include "platform/testkit/shader_blob_writer.h"
-#include "platform/testkit/window_script.h"
 #include "tools/data_writers/spq_writer.h"
 
 namespace {
@@ -57,19 +52,8 @@ std::vector<uint8_t> CommitBenchFile() {
 }
 
 struct CommitScene {
-  CommitScene() : arena(std::calloc(1, kSystemArenaSize)) {
-    SystemParams params;
-    FileDeviceConfig noDevice{};
-    CopySystemParams(&params, &noDevice);
-    system = CreateSystem(&params, arena);
-    window = pf::testkit::MakeTestWindow("PostEffectCommitBench", 640, 480);
-    hxgl::S_DX9_GD_CREATE_PARAM param;
-    param.focusWindow = window;
-    param.reset.deviceWindow = window;
-    param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing;
-    device = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
-    const hxgl::S_DX9_GD_DISPLAY_MODE mode{};
-    if (device == nullptr || !device->Reset(&mode, true)) return;
+  CommitScene() {
+    if (device == nullptr) return;
     effects = hxgl::CPostEffectSystem::Create(nullptr, device);
     if (effects == nullptr) return;
     image = CommitBenchFile();
@@ -88,16 +72,10 @@ struct CommitScene {
     if (ok) device->EndScene();
     if (effect != nullptr) effect->Release();
     if (effects != nullptr) effects->Release();
-    while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
-    while (hxgl::GetGlobalSystem() != nullptr) hxgl::GetGlobalSystem()->Release();
-    std::free(arena);
   }
 
-  pf::testkit::Sandbox sandbox{pf::testkit::Sandbox::Options{.clock = pf::ClockMode::kReal}};
-  void* arena;
-  hxgl::CDX9System* system = nullptr;
-  pf::wnd::HWnd window;
-  hxgl::CDX9GraphicsDevice* device = nullptr;
+  BenchGfxDevice base{"PostEffectCommitBench"};
+  hxgl::CDX9GraphicsDevice* device = base.device();
   hxgl::CPostEffectSystem* effects = nullptr;
   hxgl::CPostEffect* effect = nullptr;
   hxgl::CPostEffectShader* shader = nullptr;

@@ -7,21 +7,17 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/gfx/dx9_vertex_stream.h"
 #include "engine/scene/model_draw.h"
 #include "engine/scene/model_instance_context.h"
 #include "engine/scene/model_object.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/engine/scene/model_test_support.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/m1g_writer.h"
 
 namespace hxgl::test {
 namespace {
-
-S_MATRIX44 MoTranslation(float x, float y, float z) {
-  return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, y, z, 1}}};
-}
 
 // The sample model (node map 0, 1, none; bone 1 under bone 0 at (0, 1, 0))
 // on an object whose root is at (100, 0, 0), bone 0 at (1, 2, 3) and bone 1
@@ -39,8 +35,8 @@ class ModelObjectTest : public GfxDeviceTest {
     parentModel_ = Load(parentFile);
     ASSERT_NE(model_, nullptr);
     ASSERT_NE(parentModel_, nullptr);
-    bones_ = {MoTranslation(100, 0, 0), MoTranslation(1, 2, 3), MoTranslation(4, 0, 0)};
-    parentBones_ = {MoTranslation(0, 0, 0), MoTranslation(0, 50, 0)};
+    bones_ = {TestTranslation(100, 0, 0), TestTranslation(1, 2, 3), TestTranslation(4, 0, 0)};
+    parentBones_ = {TestTranslation(0, 0, 0), TestTranslation(0, 50, 0)};
     object_.SetModelData(model_);
     object_.SetBoneMatrices(bones_.data(), 2);
     parent_.SetModelData(parentModel_);
@@ -56,12 +52,7 @@ class ModelObjectTest : public GfxDeviceTest {
     EXPECT_EQ(device_->GetAllocator()->GetUsedBlockCount(), deviceBlocks_);
     GfxDeviceTest::TearDown();
   }
-  CModelData* Load(const datawriters::M1gFile& file) {
-    const std::vector<uint8_t> bytes = datawriters::BuildM1g(file);
-    CByteArrayInputStream stream;
-    stream.Open(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return CModelData::CreateFromStream(&stream, device_, &allocator_, nullptr);
-  }
+  CModelData* Load(const datawriters::M1gFile& file) { return LoadTestModel(file, device_, &allocator_); }
 
   TestAllocator allocator_;
   int32_t deviceBlocks_ = 0;
@@ -99,7 +90,7 @@ TEST_F(ModelObjectTest, NodeIdsResolveThroughTheNodeMap) {
   }
   object_.SetParent(&parent_);
   // Slot 3: m x world; slot 2: the inverse.
-  const S_MATRIX44 m = MoTranslation(0, 0, 7);
+  const S_MATRIX44 m = TestTranslation(0, 0, 7);
   S_MATRIX44 out;
   object_.MultiplyByNodeMatrix(0, &out, &m);
   EXPECT_EQ(out.m[3][0], 1.0f);
@@ -125,7 +116,7 @@ TEST_F(ModelObjectTest, NodeStateWalksTheBonesThenTheParent) {
 
 TEST_F(ModelObjectTest, ReleaseAndSetModelDataDropWhatTheObjectHolds) {
   EXPECT_EQ(model_->GetRefCount(), 2);
-  S_MATRIX44 root = MoTranslation(0, 0, 0);
+  S_MATRIX44 root = TestTranslation(0, 0, 0);
   object_.rootMatrix = &root;
   object_.SetModelData(parentModel_);
   EXPECT_EQ(model_->GetRefCount(), 1);
@@ -155,7 +146,7 @@ TEST_F(ModelObjectTest, InstanceContextStreamsAndTheStandardWriter) {
   ASSERT_NE(context->mapped, nullptr);
   uint16_t table[32] = {};
   table[16 + 9] = 2;  // group 9 starts at instance 2
-  S_MATRIX44 world = MoTranslation(7, 8, 9);
+  S_MATRIX44 world = TestTranslation(7, 8, 9);
   S_INSTANCE_ITEM item = {1, 1, table, &world};
   EXPECT_TRUE(context->writer(&object_, &item));   // the group's first
   EXPECT_FALSE(WriteInstanceMatrix(&object_, &item));

@@ -224,7 +224,10 @@ void DrawParts(S_SG_PRIMSET* set, CDX9GraphicsDevice* device, CShader* shader, u
     }
 
     const S_MODEL_MATERIAL* material = ListAt(own->materials, part->words[MESH_PART_MATERIAL]);
-    if (material != nullptr && (material != set->lastMaterial || object->textureSet != set->lastTextureSet ||
+    // Like the state record, the material goes again to a shader that has
+    // not had it: a new shader would otherwise draw with another material.
+    if (material != nullptr && (material != set->lastMaterial || shader != set->lastShader ||
+                                object->textureSet != set->lastTextureSet ||
                                 object->textureIndexOffset != set->lastTextureOffset)) {
       static_assert(sizeof(S_MODEL_MATERIAL) == sizeof(S_SHADER_MATERIAL_TEXTURES));
       S_SHADER_MATERIAL_TEXTURES desc;

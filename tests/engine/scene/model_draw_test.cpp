@@ -147,7 +147,8 @@ TEST_F(ModelDrawTest, ConsecutivePartsUploadSharedStateOnce) {
   EXPECT_EQ(set_.lastShader, &shader_);
 
   // A second set with the same draw state, palette and shader repeats
-  // nothing; a new shader takes the palette and state record again.
+  // nothing; a new shader takes the palette, state record and material
+  // again.
   BoneEntry()->dirtyCount = 0;
   DrawModelMeshes(&set_, device_, &shader_);
   EXPECT_EQ(BoneEntry()->dirtyCount, 0u);
@@ -157,7 +158,7 @@ TEST_F(ModelDrawTest, ConsecutivePartsUploadSharedStateOnce) {
   DrawModelMeshes(&set_, device_, &other);
   EXPECT_EQ(BoneEntry()->dirtyCount, 6u);
   EXPECT_EQ(other.colourWords, (std::vector<uint32_t>{1u}));
-  EXPECT_EQ(other.materialAtCommit, (std::vector<bool>{false, false}));  // material cache is per set
+  EXPECT_EQ(other.materialAtCommit, (std::vector<bool>{true, false}));
 
   // Skinning codes: dual quaternions of three and of six rows.
   state_.skinningMode = SKINNING_MODE_DUAL_QUATERNIONS;

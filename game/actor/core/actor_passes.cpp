@@ -39,6 +39,10 @@ void RunPass(ActorManager* manager, CActDataBase* const* list, const PassKind& k
                            !TestGameModeFlags(0x180000, 0x1000);
   const ActorServices& services = GetActorServices();
 
+  // Player-side actors beyond the table, by list position: found in this
+  // one walk, so a step that changes an actor's side cannot make the later
+  // walk skip one or step one twice.
+  int16_t overflowAt[kActorSlotCount];
   int32_t overflowPlayers = 0;
   for (int32_t position = 0; position < kActorSlotCount && list[position] != nullptr; ++position) {
     CActDataBase* actor = list[position];
@@ -46,7 +50,7 @@ void RunPass(ActorManager* manager, CActDataBase* const* list, const PassKind& k
       if (playerCount < kPlayerSideTableSize) {
         playerSide[playerCount++] = actor;
       } else {
-        ++overflowPlayers;
+        overflowAt[overflowPlayers++] = static_cast<int16_t>(position);
       }
       continue;
     }
@@ -61,14 +65,10 @@ void RunPass(ActorManager* manager, CActDataBase* const* list, const PassKind& k
   }
   // Player-side actors beyond the table still step, after it, alone on the
   // caller: no actor of the list is ever left out of a pass.
-  if (overflowPlayers > 0) {
-    int32_t seen = 0;
-    for (int32_t position = 0; position < kActorSlotCount && list[position] != nullptr; ++position) {
-      CActDataBase* actor = list[position];
-      if (!IsPlayerSide(actor) || seen++ < kPlayerSideTableSize) continue;
-      actor->GetStatus()->passLane = 0;
-      kind.step(actor);
-    }
+  for (int32_t i = 0; i < overflowPlayers; ++i) {
+    CActDataBase* actor = list[overflowAt[i]];
+    actor->GetStatus()->passLane = 0;
+    kind.step(actor);
   }
 
   manager->passRunning = 1;

@@ -1,8 +1,12 @@
 #include "game/app/texture_quality.h"
 
+#include <cstring>
+
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_tex_slot.h"
+#include "engine/gfx/shader.h"
+#include "engine/gfx/shader_file.h"
 #include "game/app/device_lost_resolver.h"
 #include "game/app/game_settings.h"
 #include "pf/gfx.h"
@@ -66,4 +70,35 @@ hxgl::CDX9TexContext* CreateFilteredTexContext(hxgl::IInputStream* stream) {
       device->LoadTexContext(stream, static_cast<uint32_t>(GetTextureDetailLevel()));
   ApplyTextureFilterSetting(context);
   return context;
+}
+
+bool SelectQualityTechnique(const hxgl::CShader* material, hxgl::CShader* model) {
+  if (material == nullptr || model == nullptr || material->library == nullptr) return false;
+  const GameSettings& settings = GetGameSettings();
+  uint32_t variant = 0;
+  if (settings.shadow.load(std::memory_order_relaxed) != 0) {
+    variant = 0;
+  } else if (settings.shader.load(std::memory_order_relaxed) == 0) {
+    variant = 2;
+  } else {
+    return false;
+  }
+  const hxgl::CShaderFile* library = material->library;
+  const uint32_t current = material->optionIndices[0];
+  const uint32_t count = library->GroupCount(0);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* entry = library->GroupEntry(0, i);
+    if (entry == nullptr) continue;
+    uint32_t words[12];
+    std::memcpy(words, entry, sizeof words);
+    if (words[kTechniqueKeyWordA] != material->group0[kTechniqueKeyWordA] ||
+        words[kTechniqueKeyWordB] != material->group0[kTechniqueKeyWordB] ||
+        words[kTechniqueVariantWord] != variant) {
+      continue;
+    }
+    if (i == current) return false;
+    model->SetOption0(i);
+    return true;
+  }
+  return false;
 }

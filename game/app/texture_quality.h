@@ -24,3 +24,21 @@ void ApplyTextureFilterSetting(hxgl::CDX9TexContext* context);
 // whose texture filter capabilities are `filterCaps`; the top four bits are
 // kept.
 uint16_t FilteredSamplerWord(uint16_t word, int32_t filter, uint32_t filterCaps);
+
+namespace hxgl {
+class CShader;
+}  // namespace hxgl
+
+// Word positions in a technique record (a 48-byte entry of the shader
+// library's first option group): the two key words a quality variant must
+// share with the current technique, and the variant word.
+inline constexpr uint32_t kTechniqueKeyWordA = 1;
+inline constexpr uint32_t kTechniqueKeyWordB = 5;
+inline constexpr uint32_t kTechniqueVariantWord = 8;
+
+// With "Shadow" not 0 the variant-0 technique, with "Shadow" and "Shader"
+// both 0 the variant-2 technique: the first record of `material`'s library
+// with the current technique's key words and that variant word is selected
+// on `model` (its technique-selection operation, with the record's index)
+// unless it is already the current one. True when a selection was made.
+bool SelectQualityTechnique(const hxgl::CShader* material, hxgl::CShader* model);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_tex_slot.h"
@@ -70,6 +71,13 @@ hxgl::CDX9TexContext* CreateFilteredTexContext(hxgl::IInputStream* stream) {
       device->LoadTexContext(stream, static_cast<uint32_t>(GetTextureDetailLevel()));
   ApplyTextureFilterSetting(context);
   return context;
+}
+
+hxgl::CDX9TexContext* CreateFilteredTexContext(const void* data, uint32_t size) {
+  if (data == nullptr || !hxgl::MeasureTexContainer(data, size)) return nullptr;
+  hxgl::CByteArrayInputStream stream;
+  stream.Open(data, size);
+  return CreateFilteredTexContext(&stream);
 }
 
 bool SelectQualityTechnique(const hxgl::CShader* material, hxgl::CShader* model) {

@@ -13,6 +13,9 @@ class IInputStream;
 // dropping GetTextureDetailLevel top levels of every texture, then applies
 // the filter setting. Null when there is no device or the container fails.
 hxgl::CDX9TexContext* CreateFilteredTexContext(hxgl::IInputStream* stream);
+// The same over a container image in memory, measured whole first so that
+// a cut or corrupt image creates nothing.
+hxgl::CDX9TexContext* CreateFilteredTexContext(const void* data, uint32_t size);
 
 // Rewrites the magnification, minification and mip codes (the low twelve
 // bits) of every texture's sampler filter word from the "Filter" setting,

@@ -133,7 +133,23 @@ TEST_F(FilteredTexContextTest, DamagedContainerGivesNoContext) {
   hxgl::CByteArrayInputStream stream;
   stream.Open(image.data(), static_cast<uint32_t>(image.size()));
   EXPECT_EQ(CreateFilteredTexContext(&stream), nullptr);
-  EXPECT_EQ(CreateFilteredTexContext(nullptr), nullptr);
+  EXPECT_EQ(CreateFilteredTexContext(static_cast<hxgl::IInputStream*>(nullptr)), nullptr);
+  EXPECT_EQ(CreateFilteredTexContext(image.data(), static_cast<uint32_t>(image.size())), nullptr);
+}
+
+TEST_F(FilteredTexContextTest, ImageInMemoryIsMeasuredThenFiltered) {
+  GetGameSettings().texture = 1;
+  GetGameSettings().filter = 3;
+  std::vector<uint8_t> image = Container();
+  hxgl::CDX9TexContext* context = CreateFilteredTexContext(image.data(), static_cast<uint32_t>(image.size()));
+  ASSERT_NE(context, nullptr);
+  ASSERT_NE(context->GetListNode(), nullptr);
+  EXPECT_EQ(context->GetListNode()->slots[1].width, 32);
+  EXPECT_EQ(context->GetListNode()->slots[1].sampler.filter & 0x0FFF, 0);
+  device_->DestroyTexContext(context);
+  // One byte short of the last level: nothing is made.
+  EXPECT_EQ(CreateFilteredTexContext(image.data(), static_cast<uint32_t>(image.size()) - 1), nullptr);
+  EXPECT_EQ(CreateFilteredTexContext(nullptr, 16u), nullptr);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "game/app/platform_utilities.h"
 #include "game/app/save_requests.h"
 #include "game/app/startup_chain.h"
+#include "game/app/texture_quality.h"
 #include "game/app/win_save_manager.h"
 #include "game/battle/mode/game_mode_services.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -84,11 +85,12 @@ int32_t ReadArchiveFileInto(int32_t fileId, void* destination, uint32_t capacity
 }
 
 // The texture holders' textures: a whole archive file read as a "GT1G"
-// container into the graphics device (null while there is none).
+// container into the graphics device at the texture quality settings (null
+// while there is none).
 hxgl::CDX9TexContext* LoadArchiveTexture(int32_t fileId) {
   WholeLinkDataFile file(fileId);
   if (file.data() == nullptr) return nullptr;
-  return hxgl::LoadTexContextFromMemory(file.data(), file.size());
+  return CreateFilteredTexContext(file.data(), file.size());
 }
 
 // --------------------------------------------------------------- the sets

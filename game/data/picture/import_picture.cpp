@@ -3,6 +3,11 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/gfx/dx9_format_table.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_surface.h"
+#include "engine/gfx/dx9_texture.h"
+#include "pf/gfx.h"
 #include "pf/os/file.h"
 
 int32_t ReadWholeFile(const char* path, void* buffer, uint32_t capacity) {
@@ -76,4 +81,38 @@ bool FitDecodedPixels(const uint8_t* pixels, int32_t w, int32_t h, uint8_t* pict
   if (width != nullptr) *width = w;
   if (height != nullptr) *height = h;
   return true;
+}
+
+bool ReadTexturePixels(const hxgl::CDX9Texture* texture, uint8_t* destination) {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr || device->GetD3DDevice() == nullptr || texture == nullptr ||
+      destination == nullptr || texture->slot.width != kImportPictureSide ||
+      texture->slot.height != kImportPictureSide ||
+      texture->slot.FormatCode() != hxgl::kTexFormatA8R8G8B8) {
+    return false;
+  }
+  const hxgl::CDX9Surface* target = texture->LevelSurface(0);
+  if (target == nullptr || target->d3d == nullptr) return false;
+  pf::gfx::CDevice9* d3d = device->GetD3DDevice();
+  pf::gfx::CSurface9* copy = nullptr;
+  if (pf::Failed(d3d->CreateOffscreenPlainSurface(kImportPictureSide, kImportPictureSide,
+                                                  pf::gfx::kFmtA8R8G8B8, pf::gfx::kPoolSystemMem,
+                                                  &copy))) {
+    return false;
+  }
+  bool ok = false;
+  pf::gfx::LockedRect locked;
+  if (pf::Succeeded(d3d->GetRenderTargetData(target->d3d, copy)) &&
+      pf::Succeeded(copy->LockRect(&locked, nullptr, pf::gfx::kLockReadOnly))) {
+    const uint32_t rowBytes = kImportPictureSide * 4;
+    for (uint32_t row = 0; row < kImportPictureSide; ++row) {
+      std::memcpy(destination + size_t{row} * rowBytes,
+                  static_cast<const uint8_t*>(locked.bits) + size_t{row} * static_cast<uint32_t>(locked.pitch),
+                  rowBytes);
+    }
+    copy->UnlockRect();
+    ok = true;
+  }
+  copy->Release();
+  return ok;
 }

@@ -4,11 +4,16 @@
 // stored in a picture file; and the helpers every decoder shares: reading a
 // whole file and fitting decoded pixels into the picture.
 //
-// The graphics device that would scale by one textured draw does not exist
-// yet, so the fitting is done here in memory; the texture that shows the
-// result is a separate step (see picture_import.h).
+// The fitting is done here in memory rather than by one textured draw into
+// a render target: the headless device records draws without producing
+// pixels, so only the in-memory fit gives the same picture everywhere. The
+// texture that shows the result is a separate step (see picture_import.h).
 
 #include <cstdint>
+
+namespace hxgl {
+class CDX9Texture;
+}  // namespace hxgl
 
 inline constexpr uint32_t kImportPictureSide = 256;
 inline constexpr uint32_t kImportPictureBytes = kImportPictureSide * kImportPictureSide * 4;  // 0x40000
@@ -37,3 +42,10 @@ bool ConvertImportPixels(const uint8_t* pixels, int32_t* width, int32_t* height,
 // width and height where they are not null.
 bool FitDecodedPixels(const uint8_t* pixels, int32_t w, int32_t h, uint8_t* picture, int32_t* width,
                       int32_t* height);
+
+// Copies the pixels of a 256 x 256 A8R8G8B8 render-target texture into
+// `destination` (kImportPictureBytes, top row first) through a
+// system-memory surface of the process-wide device. False, with the
+// destination untouched, without a device, for a texture that is not such
+// a target or when the read-back fails.
+bool ReadTexturePixels(const hxgl::CDX9Texture* texture, uint8_t* destination);

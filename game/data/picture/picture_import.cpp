@@ -269,6 +269,31 @@ void ImportStep(ImportState* state) {
   if (state->state == kImportStateChoosing) ApplyImportStep(state);
 }
 
+bool BuildImportTexture(const ImportState* state, int32_t screenWidth, int32_t screenHeight) {
+  if (state == nullptr || state->state < 1 || state->state > 4 || state->fileCount == 0 ||
+      state->convertedTexture == nullptr) {
+    return false;
+  }
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr || !device->InScene()) return false;
+  const bool ownPass = !device->InScreenSpace();
+  if (ownPass && !device->Begin2D()) return false;
+  // Stage 0: texture times the (white) vertex colour.
+  constexpr uint32_t kTextureTimesColour = 3;
+  device->SetBatchMode(nullptr, kTextureTimesColour);
+  device->SetTexture(0, &state->convertedTexture->slot);
+  const float width = static_cast<float>(screenWidth);
+  const float height = static_cast<float>(screenHeight);
+  const float left = width * 733.0f / 1280.0f;
+  const float top = height * 187.0f / 720.0f;
+  const float side = width * 341.0f / 1280.0f;
+  const float rect[4] = {left, top, left + side, top + side};
+  static constexpr float kWholeTexture[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  device->DrawRectF(rect, kWholeTexture, hxgl::S_DX9_GD_COLOR{255, 255, 255, 255}, 0.0f);
+  if (ownPass) device->End2D();
+  return true;
+}
+
 // -------------------------------------------------------- picture files ---
 
 namespace {

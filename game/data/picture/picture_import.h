@@ -113,6 +113,13 @@ void ResetImportState(ImportState* state, int32_t slot);
 bool DecodeCurrentImportFile(ImportState* state);
 void ApplyImportStep(ImportState* state);
 void ImportStep(ImportState* state);
+// Draws the converted texture as the designer's square preview on the
+// screen of screenWidth x screenHeight: left edge at 733/1,280 of the
+// width, top edge at 187/720 of the height, side 341/1,280 of the width,
+// the whole texture, while the state is 1..4 and there are files. Queued
+// on the device's 2D batch when the caller is in screen space, else drawn
+// in a 2D pass of its own; needs a scene. True when it was queued.
+bool BuildImportTexture(const ImportState* state, int32_t screenWidth, int32_t screenHeight);
 
 // -------------------------------------------------------- picture files ---
 

@@ -63,7 +63,10 @@ class TestShader final : public CShader {
   }
   void OnVariantNotFound() override {}
   bool MatchVariant(const void*, const void*) override { return true; }
-  bool SetOption0(uint32_t) override { return false; }
+  bool SetOption0(uint32_t i) override {
+    option0Selections.push_back(i);
+    return false;
+  }
   bool SetOption1(uint32_t) override { return false; }
   bool SetOption2(uint32_t) override { return false; }
   bool SetOption3(uint32_t) override { return false; }
@@ -83,6 +86,7 @@ class TestShader final : public CShader {
     void* b;
   } lastResource{99, nullptr, nullptr};
   int32_t bindSamplerCalls = 0;
+  std::vector<uint32_t> option0Selections;  // indices given to SetOption0
   S_SHADER_SAMPLER_TABLE* lastTable = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/collision/pairs/contact_sets.h"
 #include "engine/collision/pairs/cylinder_pairs.h"
 #include "engine/collision/pairs/hull_pairs.h"
+#include "engine/collision/pairs/mesh_pairs.h"
 #include "engine/collision/pairs/sphere_pairs.h"
 #include "engine/collision/pairs/support_mappings.h"
 #include "engine/collision/pairs/triangle_box.h"
@@ -104,6 +105,10 @@ S_CE_PAIR_TABLES MakeTables() {
     const int32_t pair = FindPairIndex(other, CE_SHAPE_SPHERE);
     tables.overlap[pair] = SpherePairOverlapEntry;
     tables.pushOut[pair] = SpherePairPushOutEntry;
+  }
+  // Every partner of a mesh: its tree walked in the mesh frame.
+  for (uint32_t other = CE_SHAPE_BOX; other <= CE_SHAPE_CONVEX; ++other) {
+    tables.overlap[FindPairIndex(other, CE_SHAPE_MESH)] = MeshPairOverlapEntry;
   }
   return tables;
 }

@@ -1,0 +1,44 @@
+#pragma once
+// The pair tests of a triangle mesh with a box, sphere, cylinder, capsule,
+// triangle or convex body. The partner is moved once into the mesh's own
+// frame and the mesh's tree is walked there.
+//
+//   1. The partner in the mesh frame.
+//   2. Overlap.
+//   3. Dispatch entries (the partner first, the mesh second).
+//
+// A mesh whose world matrix cannot be inverted overlaps nothing.
+
+#include <cstdint>
+
+#include "engine/collision/collision_object.h"
+#include "engine/collision/shape_data.h"
+#include "engine/core/math/shape_records.h"
+
+namespace hxgl {
+
+// --- 1. The partner in the mesh frame ---
+
+// The partner's shape data moved by the inverse of the mesh's world matrix
+// (a convex body's matrix multiplied by it). False, `out` untouched, when
+// the mesh matrix is singular or the type is not a partner of a mesh.
+bool MeshShapeInMeshFrame(S_CE_SHAPE_DATA* out, uint8_t partnerType, const S_CE_SHAPE_DATA* partner,
+                          const S_CE_MESH_DATA* mesh);
+
+// --- 2. Overlap ---
+
+// True when some mesh triangle overlaps the partner; the walk stops at the
+// first such triangle.
+bool OverlapBoxMesh(const S_ORIENTED_BOX* box, const S_CE_MESH_DATA* mesh);
+// The sphere is already in the mesh frame (MeshShapeInMeshFrame).
+bool OverlapSphereMesh(const S_CE_SPHERE* sphereInMeshFrame, const S_CE_MESH_DATA* mesh);
+bool OverlapCylinderMesh(const S_CE_CYLINDER* cylinder, const S_CE_MESH_DATA* mesh);
+bool OverlapCapsuleMesh(const S_CE_CAPSULE* capsule, const S_CE_MESH_DATA* mesh);
+bool OverlapTriangleMesh(const S_PLANE_TRIANGLE* triangle, const S_CE_MESH_DATA* mesh);
+bool OverlapConvexMesh(const S_CE_CONVEX_DATA* convex, const S_CE_MESH_DATA* mesh);
+
+// --- 3. Dispatch entries ---
+
+int32_t MeshPairOverlapEntry(const S_CE_OBJECT* first, const S_CE_OBJECT* second);
+
+}  // namespace hxgl

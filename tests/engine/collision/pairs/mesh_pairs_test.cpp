@@ -1,0 +1,260 @@
+#include "engine/collision/pairs/mesh_pairs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/collision/collision_blocks.h"
+#include "engine/collision/pairs/geometry.h"
+#include "engine/collision/pairs/mesh_walk.h"
+#include "engine/collision/shape_dispatch.h"
+#include "tests/engine/collision/block_fixtures.h"
+#include "tests/engine/collision/collision_fixture.h"
+
+namespace mesh_pairs_test {
+
+using blockfixtures::Shape;
+using datawriters::MeshNodeSpec;
+using hxgl::S_VECTOR4;
+
+S_VECTOR4 V(float x, float y, float z) { return {x, y, z, 0.0f}; }
+
+hxgl::S_ORIENTED_BOX Box(S_VECTOR4 c, float h) {
+  return {c, V(1, 0, 0), V(0, 1, 0), V(0, 0, 1), V(h, h, h)};
+}
+
+hxgl::S_PLANE_TRIANGLE Tri(S_VECTOR4 a, S_VECTOR4 b, S_VECTOR4 c) {
+  hxgl::S_PLANE_TRIANGLE t = {{a, b, c}, {}};
+  hxgl::TriangleUpdatePlane(&t);
+  return t;
+}
+
+// Records the triangles it is handed; stops at `stopAt`; every node box
+// touches unless `touch` is off.
+struct RecordingQuery {
+  bool hit = false;
+  bool touch = true;
+  int64_t stopAt = -1;
+  std::vector<uint32_t> seen;
+  std::vector<hxgl::S_PLANE_TRIANGLE> triangles;
+  bool Touches(const hxgl::S_CE_AABB&) const { return touch; }
+  bool Triangle(const hxgl::S_PLANE_TRIANGLE& tri, uint32_t index, const hxgl::S_CE_INDEX_TRIPLE&) {
+    seen.push_back(index);
+    triangles.push_back(tri);
+    return static_cast<int64_t>(index) == stopAt;
+  }
+};
+
+// A strip of unit triangles along +x in the plane y = 0, triangle k over
+// [k, k + 1].
+Shape Strip(int count) {
+  Shape s;
+  for (int k = 0; k <= count; ++k) {
+    s.vertices.push_back({static_cast<float>(k), 0.0f, 0.0f});
+    s.vertices.push_back({static_cast<float>(k), 0.0f, 1.0f});
+  }
+  for (int k = 0; k < count; ++k) {
+    const auto a = static_cast<uint16_t>(2 * k);
+    s.faces.push_back({a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 2)});
+  }
+  return s;
+}
+
+// A chain `levels` nodes deep: inner node i has a leaf (triangle i) and the
+// next inner node; the last inner node has two leaves.
+std::vector<MeshNodeSpec> Chain(int levels) {
+  std::vector<MeshNodeSpec> nodes;
+  for (int i = 0; i < levels - 1; ++i) {
+    nodes.push_back({2, 1, 0, 0});
+    nodes.push_back({0, 0, 1, static_cast<uint32_t>(i)});
+  }
+  nodes.push_back({0, 0, 1, static_cast<uint32_t>(levels - 1)});
+  return nodes;
+}
+
+class MeshPairsTest : public CollisionFixture {
+ protected:
+  void TearDown() override {
+    for (hxgl::CCollisionBlock* b : blocks_) b->Release();
+    CollisionFixture::TearDown();
+  }
+  hxgl::CTriangleMesh* Resource(const std::vector<uint8_t>& block) {
+    hxgl::CTriangleMesh* mesh =
+        hxgl::MakeMeshResource(block.data(), static_cast<uint32_t>(block.size()), &allocator_);
+    if (mesh != nullptr) blocks_.push_back(mesh);
+    return mesh;
+  }
+  hxgl::S_CE_MESH_DATA Placed(hxgl::CTriangleMesh* mesh, const hxgl::S_MATRIX44* world = nullptr) {
+    hxgl::S_CE_MESH_DATA d = {};
+    for (int r = 0; r < 4; ++r) d.matrix[r][r] = 1.0f;
+    if (world != nullptr) std::memcpy(d.matrix, world->m, sizeof(d.matrix));
+    d.scale = 1.0f;
+    d.mesh = mesh;
+    return d;
+  }
+  hxgl::S_CE_CONVEX_DATA Hull(float half, S_VECTOR4 at) {
+    const std::vector<uint8_t> block = blockfixtures::HullBlock(blockfixtures::BoxHull({half, half, half}));
+    hxgl::CConvexHull* hull = hxgl::MakeHullResource(block.data(), static_cast<uint32_t>(block.size()), &allocator_);
+    if (hull != nullptr) blocks_.push_back(hull);
+    hxgl::S_CE_CONVEX_DATA d = {};
+    for (int r = 0; r < 3; ++r) d.matrix[r][r] = 1.0f;
+    d.matrix[3][0] = at.x;
+    d.matrix[3][1] = at.y;
+    d.matrix[3][2] = at.z;
+    d.matrix[3][3] = 1.0f;
+    d.scale = 1.0f;
+    d.hull = hull;
+    return d;
+  }
+  std::vector<hxgl::CCollisionBlock*> blocks_;
+};
+
+TEST_F(MeshPairsTest, WalkVisitsLeavesBeforeInnerChildrenAndStopsAtTheFirstHit) {
+  // Root: [inner A, leaf (triangle 2)]; A: [leaf (0), leaf (1)].
+  const std::vector<MeshNodeSpec> nodes = {{2, 1, 0, 0}, {2, 2, 0, 0}, {0, 0, 1, 2}, {0, 0, 1, 0}, {0, 0, 1, 1}};
+  const Shape strip = Strip(3);
+  hxgl::CTriangleMesh* mesh = Resource(datawriters::BuildMeshBlock(strip.vertices, strip.faces, nodes));
+  ASSERT_NE(mesh, nullptr);
+  const hxgl::S_CE_MESH_DATA data = Placed(mesh);
+
+  RecordingQuery all;
+  hxgl::MeshWalkTree(&data, &all);
+  EXPECT_EQ(all.seen, (std::vector<uint32_t>{2, 0, 1}));
+  EXPECT_FALSE(all.hit);
+
+  RecordingQuery stopping;
+  stopping.stopAt = 2;
+  hxgl::MeshWalkTree(&data, &stopping);
+  EXPECT_EQ(stopping.seen, (std::vector<uint32_t>{2}));
+  EXPECT_TRUE(stopping.hit);
+
+  RecordingQuery missing;
+  missing.touch = false;
+  EXPECT_EQ(hxgl::MeshRootTest(mesh->RootOffset(), &missing, &data), hxgl::CE_MESH_ROOT_NOTHING);
+}
+
+TEST_F(MeshPairsTest, RootLeafIsTestedTriangleByTriangleWithoutABoxTest) {
+  const Shape strip = Strip(3);
+  hxgl::CTriangleMesh* mesh =
+      Resource(datawriters::BuildMeshBlock(strip.vertices, strip.faces, {{0, 0, 3, 0}}));
+  ASSERT_NE(mesh, nullptr);
+  const hxgl::S_CE_MESH_DATA data = Placed(mesh);
+  RecordingQuery q;
+  q.touch = false;
+  q.stopAt = 1;
+  EXPECT_EQ(hxgl::MeshRootTest(mesh->RootOffset(), &q, &data), hxgl::CE_MESH_ROOT_ANSWERED);
+  EXPECT_EQ(q.seen, (std::vector<uint32_t>{0, 1}));
+  EXPECT_TRUE(q.hit);
+}
+
+TEST_F(MeshPairsTest, WindingByteFlipsEveryAssembledNormal) {
+  const Shape strip = Strip(2);
+  hxgl::CTriangleMesh* mesh =
+      Resource(datawriters::BuildMeshBlock(strip.vertices, strip.faces, {{0, 0, 2, 0}}));
+  ASSERT_NE(mesh, nullptr);
+  hxgl::S_CE_MESH_DATA data = Placed(mesh);
+  for (uint8_t winding : {uint8_t{0}, uint8_t{1}}) {
+    data.winding = winding;
+    RecordingQuery q;
+    hxgl::MeshWalkTree(&data, &q);
+    ASSERT_EQ(q.triangles.size(), 2u);
+    for (const hxgl::S_PLANE_TRIANGLE& t : q.triangles) {
+      // (0,0,0), (0,0,1), (1,0,0): (v1 - v0) x (v2 - v0) = +y.
+      EXPECT_FLOAT_EQ(t.plane.y, winding == 0 ? 1.0f : -1.0f);
+    }
+  }
+}
+
+TEST_F(MeshPairsTest, ChainTreeOfSixtyFourLevelsWalksWholly) {
+  const Shape strip = Strip(64);
+  hxgl::CTriangleMesh* mesh = Resource(datawriters::BuildMeshBlock(strip.vertices, strip.faces, Chain(64)));
+  ASSERT_NE(mesh, nullptr);
+  const hxgl::S_CE_MESH_DATA data = Placed(mesh);
+  RecordingQuery q;
+  hxgl::MeshWalkTree(&data, &q);
+  ASSERT_EQ(q.seen.size(), 64u);
+  for (uint32_t k = 0; k < 64; ++k) EXPECT_EQ(q.seen[k], k);
+  // The same through a real partner: a sphere over the last triangle.
+  const hxgl::S_CE_SPHERE sphere = {{63.3f, 0.05f, 0.3f, 0.0f}, 0.1f};
+  EXPECT_TRUE(hxgl::OverlapSphereMesh(&sphere, &data));
+}
+
+// The 8 x 8 floor at y = 0, partners that cross it and partners just above.
+TEST_F(MeshPairsTest, EveryPartnerOverlapsTheFloorOnlyWhenCrossingIt) {
+  hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(blockfixtures::GridMesh(8), 4, 4));
+  ASSERT_NE(mesh, nullptr);
+  hxgl::S_MATRIX44 world;
+  const S_VECTOR4 angles = {0.3f, 1.1f, -0.2f, 0.0f};
+  const S_VECTOR4 position = {100.0f, -7.0f, 40.0f, 1.0f};
+  hxgl::MatrixFromEulerPosUnscaled(&world, &position, &angles);
+
+  for (bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved floor" : "floor at the origin");
+    hxgl::S_MATRIX44 frame = {};
+    for (int r = 0; r < 4; ++r) frame.m[r][r] = 1.0f;
+    if (moved) frame = world;
+    const hxgl::S_CE_MESH_DATA data = Placed(mesh, &frame);
+    for (float y : {0.3f, 0.6f}) {
+      const bool crossing = y < 0.5f;
+      SCOPED_TRACE(crossing ? "crossing" : "above");
+      hxgl::S_CE_SHAPE_DATA box, cylinder, capsule, triangle, convex;
+      box.box = Box(V(3.3f, y, 4.6f), 0.4f);
+      hxgl::BoxIntoFrame(&box.box, &frame, &box.box);
+      cylinder.cylinder = {V(3.3f, y, 4.6f), V(0, 1, 0), 0.4f, 0.3f};
+      hxgl::CylinderIntoFrame(&cylinder.cylinder, &frame, &cylinder.cylinder);
+      capsule.capsule = {V(3.3f, y, 4.6f), V(1, 0, 0), 0.3f, 0.4f};
+      hxgl::CylinderIntoFrame(&capsule.capsule, &frame, &capsule.capsule);
+      triangle.triangle = Tri(V(3.3f, y - 0.4f, 4.6f), V(3.6f, y + 0.4f, 4.6f), V(3.3f, y + 0.4f, 4.9f));
+      hxgl::TriangleIntoFrame(&triangle.triangle, &frame, &triangle.triangle);
+      convex.convex = Hull(0.4f, V(3.3f, y, 4.6f));
+      hxgl::S_MATRIX44 hullWorld;
+      std::memcpy(hullWorld.m, convex.convex.matrix, sizeof(hullWorld.m));
+      hxgl::S_MATRIX44 placed;
+      for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+          float s = 0.0f;
+          for (int k = 0; k < 4; ++k) s += hullWorld.m[r][k] * frame.m[k][c];
+          placed.m[r][c] = s;
+        }
+      }
+      std::memcpy(convex.convex.matrix, placed.m, sizeof(placed.m));
+      hxgl::S_CE_SHAPE_DATA worldSphere, sphereData;
+      worldSphere.sphere = {{3.3f, y + 0.1f, 4.6f, 0.0f}, 0.45f};
+      hxgl::SphereIntoFrame(&worldSphere.sphere, &frame, &worldSphere.sphere);
+      ASSERT_TRUE(hxgl::MeshShapeInMeshFrame(&sphereData, hxgl::CE_SHAPE_SPHERE, &worldSphere, &data));
+      const hxgl::S_CE_SPHERE& sphere = sphereData.sphere;
+
+      EXPECT_EQ(hxgl::OverlapBoxMesh(&box.box, &data), crossing);
+      EXPECT_EQ(hxgl::OverlapSphereMesh(&sphere, &data), crossing);
+      EXPECT_EQ(hxgl::OverlapCylinderMesh(&cylinder.cylinder, &data), crossing);
+      EXPECT_EQ(hxgl::OverlapCapsuleMesh(&capsule.capsule, &data), crossing);
+      EXPECT_EQ(hxgl::OverlapTriangleMesh(&triangle.triangle, &data), crossing);
+      EXPECT_EQ(hxgl::OverlapConvexMesh(&convex.convex, &data), crossing);
+    }
+  }
+}
+
+TEST_F(MeshPairsTest, PartnerInsideAHollowMeshTouchesNoTriangle) {
+  hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(blockfixtures::BoxHull({2, 2, 2}), 2, 2));
+  ASSERT_NE(mesh, nullptr);
+  const hxgl::S_CE_MESH_DATA data = Placed(mesh);
+  const hxgl::S_ORIENTED_BOX inside = Box(V(0, 0, 0), 1.0f);
+  EXPECT_FALSE(hxgl::OverlapBoxMesh(&inside, &data));
+  const hxgl::S_ORIENTED_BOX throughWall = Box(V(1.5f, 0, 0), 1.0f);
+  EXPECT_TRUE(hxgl::OverlapBoxMesh(&throughWall, &data));
+}
+
+TEST_F(MeshPairsTest, SingularMeshMatrixOverlapsNothing) {
+  hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(blockfixtures::GridMesh(2), 4, 4));
+  ASSERT_NE(mesh, nullptr);
+  hxgl::S_CE_MESH_DATA data = Placed(mesh);
+  data.matrix[1][1] = 0.0f;  // flattened
+  const hxgl::S_ORIENTED_BOX box = Box(V(1, 0, 1), 0.5f);
+  EXPECT_FALSE(hxgl::OverlapBoxMesh(&box, &data));
+  data.matrix[1][1] = 1.0f;
+  EXPECT_TRUE(hxgl::OverlapBoxMesh(&box, &data));
+}
+
+}  // namespace mesh_pairs_test

@@ -109,6 +109,7 @@ S_CE_PAIR_TABLES MakeTables() {
   // Every partner of a mesh: its tree walked in the mesh frame.
   for (uint32_t other = CE_SHAPE_BOX; other <= CE_SHAPE_CONVEX; ++other) {
     tables.overlap[FindPairIndex(other, CE_SHAPE_MESH)] = MeshPairOverlapEntry;
+    tables.pushOut[FindPairIndex(other, CE_SHAPE_MESH)] = MeshPairPushOutEntry;
   }
   return tables;
 }

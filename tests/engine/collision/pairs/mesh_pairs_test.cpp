@@ -257,4 +257,125 @@ TEST_F(MeshPairsTest, SingularMeshMatrixOverlapsNothing) {
   EXPECT_TRUE(hxgl::OverlapBoxMesh(&box, &data));
 }
 
+struct PushCase {
+  const char* name;
+  uint8_t type;
+  S_VECTOR4 centre;  // box half 1.5, sphere radius 0.5
+  float depth;  // below 0: the solver's slab contact, only its direction checked
+};
+
+// The floor at y = 0; each partner pushed up out of it by `depth`, at the
+// origin and on a turned and moved floor (the same results moved).
+TEST_F(MeshPairsTest, PushOutOfTheFloorGivesTheDepthAlongTheFloorNormal) {
+  hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(blockfixtures::GridMesh(8), 4, 4));
+  ASSERT_NE(mesh, nullptr);
+  hxgl::S_MATRIX44 world;
+  const S_VECTOR4 angles = {0.3f, 1.1f, -0.2f, 0.0f};
+  const S_VECTOR4 position = {100.0f, -7.0f, 40.0f, 1.0f};
+  hxgl::MatrixFromEulerPosUnscaled(&world, &position, &angles);
+  const PushCase cases[] = {
+      {"box sunk 1", hxgl::CE_SHAPE_BOX, V(4.5f, 0.5f, 4.5f), 1.0f},
+      {"sphere sunk 0.2 over a vertex", hxgl::CE_SHAPE_SPHERE, V(4.0f, 0.3f, 4.0f), 0.2f},
+      {"sphere centre behind the face", hxgl::CE_SHAPE_SPHERE, V(4.0f, -0.1f, 4.0f), -1.0f},
+  };
+  for (const PushCase& c : cases) {
+    for (bool moved : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (moved ? ", moved floor" : ""));
+      hxgl::S_MATRIX44 frame = {};
+      for (int r = 0; r < 4; ++r) frame.m[r][r] = 1.0f;
+      if (moved) frame = world;
+      const hxgl::S_CE_MESH_DATA data = Placed(mesh, &frame);
+      S_VECTOR4 onPartner, onMesh, normal;
+      bool ok = false;
+      if (c.type == hxgl::CE_SHAPE_BOX) {
+        hxgl::S_ORIENTED_BOX box = Box(c.centre, 1.5f);
+        hxgl::BoxIntoFrame(&box, &frame, &box);
+        ok = hxgl::PushOutBoxMesh(&onPartner, &onMesh, &box, &data, &normal);
+      } else {
+        hxgl::S_CE_SPHERE sphere = {c.centre, 0.5f};
+        hxgl::SphereIntoFrame(&sphere, &frame, &sphere);
+        ok = hxgl::PushOutSphereMesh(&onPartner, &onMesh, &sphere, &data, &normal);
+      }
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(onPartner.w, 1.0f);
+      EXPECT_EQ(onMesh.w, 1.0f);
+      // Back in the floor's own frame: the mesh point on the floor, the
+      // partner point `depth` below it, the normal straight down.
+      hxgl::S_MATRIX44 inverse;
+      ASSERT_NE(hxgl::MatrixInverseAffine(&frame, &inverse), nullptr);
+      S_VECTOR4 a, b, n;
+      hxgl::TransformPoint(&inverse, &onPartner, &a);
+      hxgl::TransformPoint(&inverse, &onMesh, &b);
+      hxgl::Vec3TransformNormal(&n, &inverse, &normal);
+      if (c.depth >= 0.0f) {
+        EXPECT_NEAR(b.y, 0.0f, 1e-3f);
+        EXPECT_NEAR(b.y - a.y, c.depth, 1e-3f);
+        EXPECT_NEAR(a.x, b.x, 1e-3f);
+        EXPECT_NEAR(a.z, b.z, 1e-3f);
+      } else {
+        // Pushed back up through the face it passed, never further down.
+        EXPECT_GT(b.y - a.y, 0.4f);
+      }
+      EXPECT_NEAR(n.x, 0.0f, 1e-4f);
+      EXPECT_NEAR(n.y, -1.0f, 1e-4f);
+      EXPECT_NEAR(n.z, 0.0f, 1e-4f);
+    }
+  }
+}
+
+TEST_F(MeshPairsTest, PushOutFailsWithoutPenetrationOrWithASingularMesh) {
+  hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(blockfixtures::GridMesh(8), 4, 4));
+  ASSERT_NE(mesh, nullptr);
+  hxgl::S_CE_MESH_DATA data = Placed(mesh);
+  S_VECTOR4 a = {7, 7, 7, 7}, b = {7, 7, 7, 7};
+  const hxgl::S_ORIENTED_BOX above = Box(V(4.5f, 1.6f, 4.5f), 1.5f);
+  EXPECT_FALSE(hxgl::PushOutBoxMesh(&a, &b, &above, &data, nullptr));
+  const hxgl::S_ORIENTED_BOX onFloor = Box(V(4.5f, 1.5f, 4.5f), 1.5f);
+  EXPECT_FALSE(hxgl::PushOutBoxMesh(&a, &b, &onFloor, &data, nullptr));
+  const hxgl::S_ORIENTED_BOX sunk = Box(V(4.5f, 0.5f, 4.5f), 1.5f);
+  data.matrix[0][0] = 0.0f;
+  EXPECT_FALSE(hxgl::PushOutBoxMesh(&a, &b, &sunk, &data, nullptr));
+  EXPECT_EQ(a.x, 7.0f);
+  EXPECT_EQ(b.x, 7.0f);
+}
+
+TEST(MeshCandidates, FullBufferKeepsTheFirstSixtyThreeAndTheLast) {
+  hxgl::S_CE_MESH_CANDIDATES buffer;
+  buffer.count = 0;
+  const hxgl::S_PLANE_TRIANGLE tri = Tri(V(0, 0, 0), V(0, 0, 1), V(1, 0, 0));
+  for (int k = 0; k < 70; ++k) {
+    const S_VECTOR4 p = V(static_cast<float>(k), 0, 0);
+    hxgl::AddMeshCandidate(&buffer, &tri, &p, &p);
+  }
+  EXPECT_EQ(buffer.count, hxgl::kCeMeshCandidateCapacity);
+  EXPECT_EQ(buffer.items[62].pointA.x, 62.0f);
+  EXPECT_EQ(buffer.items[63].pointA.x, 69.0f);
+}
+
+// Two candidates whose depth directions cancel: sumD is near zero, the
+// summed face normals decide; with the normals cancelling too, it fails.
+TEST(MeshCandidates, ReductionFallsBackAndFailsWhenEverySumIsNearZero) {
+  hxgl::S_CE_SHAPE_DATA sphere;
+  sphere.sphere = {V(0, 0, 0), 1.0f};
+  hxgl::S_CE_MESH_CANDIDATES buffer;
+  buffer.count = 0;
+  const hxgl::S_PLANE_TRIANGLE up = Tri(V(0, 0, 0), V(0, 0, 1), V(1, 0, 0));
+  const hxgl::S_PLANE_TRIANGLE down = Tri(V(0, 0, 0), V(1, 0, 0), V(0, 0, 1));
+  const S_VECTOR4 a0 = V(0, -0.5f, 0), b0 = V(0, 0, 0);
+  const S_VECTOR4 a1 = V(0, 0.5f, 0), b1 = V(0, 0, 0);
+  S_VECTOR4 onPartner, onMesh, dir;
+  hxgl::AddMeshCandidate(&buffer, &up, &a0, &b0);
+  hxgl::AddMeshCandidate(&buffer, &down, &a1, &b1);
+  EXPECT_FALSE(hxgl::ReduceMeshPushOut(&onPartner, &onMesh, &dir, hxgl::CE_SHAPE_SPHERE, &sphere, &buffer));
+  // The same depths on two upward faces: the normals carry it.
+  buffer.count = 0;
+  hxgl::AddMeshCandidate(&buffer, &up, &a0, &b0);
+  hxgl::AddMeshCandidate(&buffer, &up, &a1, &b1);
+  ASSERT_TRUE(hxgl::ReduceMeshPushOut(&onPartner, &onMesh, &dir, hxgl::CE_SHAPE_SPHERE, &sphere, &buffer));
+  EXPECT_NEAR(dir.y, 1.0f, 1e-6f);
+  // Normals mode: the partner point is the sphere's point nearest to the
+  // line through the mesh point along dir.
+  EXPECT_NEAR(onPartner.y, -1.0f, 1e-5f);
+}
+
 }  // namespace mesh_pairs_test

@@ -9,6 +9,7 @@
 #include "engine/collision/pairs/contact_sets.h"
 #include "engine/collision/pairs/cylinder_pairs.h"
 #include "engine/collision/pairs/hull_pairs.h"
+#include "engine/collision/pairs/mesh_contacts.h"
 #include "engine/collision/pairs/mesh_pairs.h"
 #include "engine/collision/pairs/sphere_pairs.h"
 #include "engine/collision/pairs/support_mappings.h"
@@ -110,6 +111,7 @@ S_CE_PAIR_TABLES MakeTables() {
   for (uint32_t other = CE_SHAPE_BOX; other <= CE_SHAPE_CONVEX; ++other) {
     tables.overlap[FindPairIndex(other, CE_SHAPE_MESH)] = MeshPairOverlapEntry;
     tables.pushOut[FindPairIndex(other, CE_SHAPE_MESH)] = MeshPairPushOutEntry;
+    tables.contacts[FindPairIndex(other, CE_SHAPE_MESH)] = MeshPairContactsEntry;
   }
   return tables;
 }

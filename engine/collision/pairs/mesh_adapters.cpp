@@ -72,6 +72,17 @@ void AddMeshCandidate(S_CE_MESH_CANDIDATES* buffer, const S_PLANE_TRIANGLE* tria
   slot.triangle = *triangle;
   slot.pointA = Direction(*onPartner);
   slot.pointB = Direction(*onTriangle);
+  slot.vertexIndex[0] = slot.vertexIndex[1] = slot.vertexIndex[2] = 0;
+  slot.triangleIndex = 0;
+}
+
+void AddContactCandidate(S_CE_MESH_CANDIDATES* buffer, const S_PLANE_TRIANGLE* triangle,
+                         const S_VECTOR4* onPartner, const S_VECTOR4* onTriangle, const S_CE_INDEX_TRIPLE* triple,
+                         uint32_t triangleIndex) {
+  AddMeshCandidate(buffer, triangle, onPartner, onTriangle);
+  S_CE_MESH_CANDIDATE& slot = buffer->items[buffer->count - 1];
+  for (int k = 0; k < 3; ++k) slot.vertexIndex[k] = triple->index[k];
+  slot.triangleIndex = triangleIndex;
 }
 
 S_CE_MESH_TRIANGLE_CONTEXT BoxCollectorContext(const S_ORIENTED_BOX* box, S_CE_MESH_CANDIDATES* candidates) {
@@ -100,7 +111,12 @@ bool PushOutPrism(const S_CE_TRIANGLE_PRISM* prism, S_VECTOR4* outPartner, S_VEC
   }
 }
 
-bool OnTrianglePushOut(const S_CE_MESH_TRIANGLE_CONTEXT* context, const S_PLANE_TRIANGLE* triangle) {
+namespace {
+
+// The direct contact, or the slab's where the direct one pushes along the
+// face normal.
+bool TriangleContact(const S_CE_MESH_TRIANGLE_CONTEXT* context, const S_PLANE_TRIANGLE* triangle,
+                     S_VECTOR4* partnerPoint, S_VECTOR4* trianglePoint) {
   S_VECTOR4 onPartner = {0, 0, 0, 0};
   S_VECTOR4 onTriangle = {0, 0, 0, 0};
   if (!DirectContact(&onPartner, &onTriangle, context->partnerType, context->partner, triangle)) return false;
@@ -118,7 +134,29 @@ bool OnTrianglePushOut(const S_CE_MESH_TRIANGLE_CONTEXT* context, const S_PLANE_
       onTriangle = b;
     }
   }
-  AddMeshCandidate(context->candidates, triangle, &onPartner, &onTriangle);
+  *partnerPoint = onPartner;
+  *trianglePoint = onTriangle;
+  return true;
+}
+
+}  // namespace
+
+bool OnTrianglePushOut(const S_CE_MESH_TRIANGLE_CONTEXT* context, const S_PLANE_TRIANGLE* triangle) {
+  S_VECTOR4 onPartner, onTriangle;
+  if (TriangleContact(context, triangle, &onPartner, &onTriangle)) {
+    AddMeshCandidate(context->candidates, triangle, &onPartner, &onTriangle);
+  }
+  return false;
+}
+
+bool OnTriangleContact(const S_CE_MESH_TRIANGLE_CONTEXT* context, const S_PLANE_TRIANGLE* triangle,
+                       const S_CE_INDEX_TRIPLE* triple, uint32_t triangleIndex) {
+  S_VECTOR4 onPartner, onTriangle;
+  if (!TriangleContact(context, triangle, &onPartner, &onTriangle)) return false;
+  // A slab point inside the mesh names no feature of the face.
+  const float dist = ce::Dot(triangle->plane, onTriangle) + triangle->plane.w;
+  if (dist < -kFaceTolerance || dist > kFaceTolerance) return false;
+  AddContactCandidate(context->candidates, triangle, &onPartner, &onTriangle, triple, triangleIndex);
   return false;
 }
 

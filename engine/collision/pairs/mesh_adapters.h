@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "engine/collision/collision_blocks.h"
 #include "engine/collision/collision_object.h"
 #include "engine/collision/pairs/geometry_records.h"
 #include "engine/collision/pairs/support_mappings.h"
@@ -21,6 +22,8 @@ struct S_CE_MESH_CANDIDATE {
   S_PLANE_TRIANGLE triangle;  // mesh frame, with its plane
   S_VECTOR4 pointA;           // on the partner, w 0
   S_VECTOR4 pointB;           // on the triangle, w 0
+  uint32_t vertexIndex[3];    // stored order (contact walks only)
+  uint32_t triangleIndex;     // in the mesh's triangle array (contact walks only)
 };
 
 struct S_CE_MESH_CANDIDATES {
@@ -31,6 +34,11 @@ struct S_CE_MESH_CANDIDATES {
 // Once the buffer is full every further candidate overwrites the last slot.
 void AddMeshCandidate(S_CE_MESH_CANDIDATES* buffer, const S_PLANE_TRIANGLE* triangle,
                       const S_VECTOR4* onPartner, const S_VECTOR4* onTriangle);
+
+// The same with the triangle's indices, for the contact walks.
+void AddContactCandidate(S_CE_MESH_CANDIDATES* buffer, const S_PLANE_TRIANGLE* triangle,
+                         const S_VECTOR4* onPartner, const S_VECTOR4* onTriangle, const S_CE_INDEX_TRIPLE* triple,
+                         uint32_t triangleIndex);
 
 // The partner (in the mesh frame), the collector and the thickness t, the
 // largest of the partner's half extents.
@@ -52,6 +60,10 @@ bool PushOutPrism(const S_CE_TRIANGLE_PRISM* prism, S_VECTOR4* outPartner, S_VEC
 // The push-out walk's callback: adds the triangle's candidate when the
 // partner and the triangle penetrate. Always false (the walk goes on).
 bool OnTrianglePushOut(const S_CE_MESH_TRIANGLE_CONTEXT* context, const S_PLANE_TRIANGLE* triangle);
+// The contact walk's callback: the same contact, collected only when its
+// triangle point lies on the triangle's plane. Always false.
+bool OnTriangleContact(const S_CE_MESH_TRIANGLE_CONTEXT* context, const S_PLANE_TRIANGLE* triangle,
+                       const S_CE_INDEX_TRIPLE* triple, uint32_t triangleIndex);
 bool CollectBoxTriangleCandidate(const S_CE_MESH_TRIANGLE_CONTEXT* context, const S_PLANE_TRIANGLE* triangle);
 
 // The tree node test of a hull partner.

@@ -48,7 +48,9 @@ S_MATRIX44 Product(const S_MATRIX44& a, const S_MATRIX44& b) {
 }
 
 // The partner's node test (the partner in the mesh frame).
-bool NodeTouches(uint8_t type, const S_CE_SHAPE_DATA* p, const S_CE_AABB& node) {
+}  // namespace
+
+bool MeshPartnerTouchesNode(uint8_t type, const S_CE_SHAPE_DATA* p, const S_CE_AABB& node) {
   switch (type) {
     case CE_SHAPE_BOX:
       return OverlapAabbBox(&node, &p->box);
@@ -66,6 +68,8 @@ bool NodeTouches(uint8_t type, const S_CE_SHAPE_DATA* p, const S_CE_AABB& node) 
       return false;
   }
 }
+
+namespace {
 
 bool TriangleOverlaps(uint8_t type, const S_CE_SHAPE_DATA* p, const S_PLANE_TRIANGLE& tri) {
   switch (type) {
@@ -90,7 +94,7 @@ struct OverlapQuery {
   uint8_t type;
   const S_CE_SHAPE_DATA* partner;
   bool hit = false;
-  bool Touches(const S_CE_AABB& node) const { return NodeTouches(type, partner, node); }
+  bool Touches(const S_CE_AABB& node) const { return MeshPartnerTouchesNode(type, partner, node); }
   bool Triangle(const S_PLANE_TRIANGLE& tri, uint32_t, const S_CE_INDEX_TRIPLE&) const {
     return TriangleOverlaps(type, partner, tri);
   }
@@ -99,7 +103,7 @@ struct OverlapQuery {
 struct PushOutQuery {
   S_CE_MESH_TRIANGLE_CONTEXT context;
   bool hit = false;
-  bool Touches(const S_CE_AABB& node) const { return NodeTouches(context.partnerType, context.partner, node); }
+  bool Touches(const S_CE_AABB& node) const { return MeshPartnerTouchesNode(context.partnerType, context.partner, node); }
   bool Triangle(const S_PLANE_TRIANGLE& tri, uint32_t, const S_CE_INDEX_TRIPLE&) const {
     return OnTrianglePushOut(&context, &tri);
   }
@@ -118,9 +122,9 @@ bool OverlapInMeshFrame(uint8_t type, const S_CE_SHAPE_DATA* partner, const S_CE
   return RunOverlap(OverlapQuery{type, &local}, mesh);
 }
 
-// The largest of the partner's half extents: the depth of the slab behind
-// a triangle's face.
-float PartnerThickness(uint8_t type, const S_CE_SHAPE_DATA* p) {
+}  // namespace
+
+float MeshPartnerThickness(uint8_t type, const S_CE_SHAPE_DATA* p) {
   switch (type) {
     case CE_SHAPE_BOX: {
       const S_VECTOR4& h = p->box.half_extents;
@@ -140,6 +144,8 @@ float PartnerThickness(uint8_t type, const S_CE_SHAPE_DATA* p) {
       return 1.0f;
   }
 }
+
+namespace {
 
 // The partner's support point in direction d (mesh frame, w 0).
 S_VECTOR4 PartnerSupport(uint8_t type, const S_CE_SHAPE_DATA* p, const S_VECTOR4& d) {
@@ -208,7 +214,7 @@ bool PushOutInMeshFrame(S_VECTOR4* onPartner, S_VECTOR4* onMesh, uint8_t type, c
   if (!MeshShapeInMeshFrame(&local, type, partner, mesh)) return false;
   S_CE_MESH_CANDIDATES candidates;
   candidates.count = 0;
-  PushOutQuery query{{type, &local, &candidates, PartnerThickness(type, &local)}};
+  PushOutQuery query{{type, &local, &candidates, MeshPartnerThickness(type, &local)}};
   MeshWalkTree(mesh, &query);
   S_VECTOR4 a, b, dir;
   if (!ReduceMeshPushOut(&a, &b, &dir, type, &local, &candidates)) return false;

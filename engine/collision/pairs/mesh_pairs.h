@@ -28,6 +28,12 @@ namespace hxgl {
 bool MeshShapeInMeshFrame(S_CE_SHAPE_DATA* out, uint8_t partnerType, const S_CE_SHAPE_DATA* partner,
                           const S_CE_MESH_DATA* mesh);
 
+// The partner's test of a tree node's box (both in the mesh frame).
+bool MeshPartnerTouchesNode(uint8_t partnerType, const S_CE_SHAPE_DATA* partner, const S_CE_AABB& node);
+// The largest of the partner's half extents (a triangle 1): half the depth
+// of the slab behind a triangle's face.
+float MeshPartnerThickness(uint8_t partnerType, const S_CE_SHAPE_DATA* partner);
+
 // --- 2. Overlap ---
 
 // True when some mesh triangle overlaps the partner; the walk stops at the

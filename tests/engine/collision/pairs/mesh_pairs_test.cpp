@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/collision/collision_blocks.h"
+#include "engine/collision/pairs/box_features.h"
 #include "engine/collision/pairs/geometry.h"
+#include "engine/collision/pairs/mesh_contacts.h"
 #include "engine/collision/pairs/mesh_walk.h"
 #include "engine/collision/shape_dispatch.h"
 #include "tests/engine/collision/block_fixtures.h"
@@ -376,6 +378,94 @@ TEST(MeshCandidates, ReductionFallsBackAndFailsWhenEverySumIsNearZero) {
   // Normals mode: the partner point is the sphere's point nearest to the
   // line through the mesh point along dir.
   EXPECT_NEAR(onPartner.y, -1.0f, 1e-5f);
+}
+
+// Triangle 9 with vertex indices 4, 7, 5 at (0,0,0), (0,0,2), (2,0,0).
+hxgl::S_CE_MESH_CANDIDATE FeatureCandidate() {
+  hxgl::S_CE_MESH_CANDIDATE c = {};
+  c.triangle = Tri(V(0, 0, 0), V(0, 0, 2), V(2, 0, 0));
+  c.vertexIndex[0] = 4;
+  c.vertexIndex[1] = 7;
+  c.vertexIndex[2] = 5;
+  c.triangleIndex = 9;
+  return c;
+}
+
+TEST(MeshFeatures, PointsOnTheTriangleNameItsFaceEdgesAndVertices) {
+  const hxgl::S_CE_MESH_CANDIDATE c = FeatureCandidate();
+  struct Case {
+    const char* name;
+    S_VECTOR4 p;
+    uint32_t id;
+  } cases[] = {
+      {"inside", V(0.5f, 0, 0.5f), (9u << 3) | 0},
+      {"above the plane", V(0.5f, 0.01f, 0.5f), (9u << 3) | 5},
+      {"vertex 1", V(0, 0, 2), hxgl::MakeFeatureId(hxgl::CE_FEATURE_CORNER, 7, 5)},
+      {"edge 0-1, smaller first", V(0, 0, 1), hxgl::MakeFeatureId(hxgl::CE_FEATURE_EDGE, 4, 7)},
+      {"edge 1-2 sorted", V(1, 0, 1), hxgl::MakeFeatureId(hxgl::CE_FEATURE_EDGE, 5, 7)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(hxgl::MeshFeatureId(&c, &k.p), k.id);
+  }
+}
+
+TEST(MeshFeatures, ReconcileFollowsTheKindTable) {
+  const hxgl::S_CE_MESH_CANDIDATE c = FeatureCandidate();
+  const uint32_t edge = hxgl::MakeFeatureId(hxgl::CE_FEATURE_EDGE, 3, 2);
+  const uint32_t corner = hxgl::MakeFeatureId(hxgl::CE_FEATURE_CORNER, 3, 6);
+  const uint32_t face = hxgl::MakeFeatureId(hxgl::CE_FEATURE_FACE, 1);
+  struct Case {
+    uint32_t a, b, wantA, wantB;
+  } cases[] = {
+      {corner, edge, hxgl::MakeFeatureId(hxgl::CE_FEATURE_EDGE, 3, 6), edge},
+      {face, edge, face, hxgl::MakeFeatureId(hxgl::CE_FEATURE_CORNER, 3)},
+      {edge, corner, edge, hxgl::MakeFeatureId(hxgl::CE_FEATURE_EDGE, 3, 6)},
+      {corner, corner, hxgl::MakeFeatureId(hxgl::CE_FEATURE_CORNER, 3), (9u << 3) | 0},
+      {edge, face, hxgl::MakeFeatureId(hxgl::CE_FEATURE_CORNER, 3), face},
+  };
+  for (const Case& k : cases) {
+    uint32_t a = k.a, b = k.b;
+    hxgl::ReconcileFeatureIds(&a, &b, &c);
+    EXPECT_EQ(a, k.wantA) << std::hex << k.a << " " << k.b;
+    EXPECT_EQ(b, k.wantB) << std::hex << k.a << " " << k.b;
+  }
+}
+
+TEST_F(MeshPairsTest, ContactsOfABoxOnTheFloorAreDistinctAndNearestFirst) {
+  hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(blockfixtures::GridMesh(8), 4, 4));
+  ASSERT_NE(mesh, nullptr);
+  hxgl::S_CE_MESH_DATA data = Placed(mesh);
+  hxgl::S_CE_SHAPE_DATA box;
+  // Sunk 0.05, its sides well away from the grid lines: every touched
+  // triangle is penetrated through its face.
+  box.box = Box(V(4.3f, 1.45f, 4.6f), 1.5f);
+  hxgl::S_CE_CONTACT_SET set = {};
+  const int32_t n = hxgl::ContactsMeshPartner(&set, hxgl::CE_SHAPE_BOX, &box, &data);
+  ASSERT_GE(n, 1);
+  ASSERT_LE(n, 4);
+  EXPECT_EQ(set.count, n);
+  float last = 0.0f;
+  for (int32_t i = 0; i < n; ++i) {
+    const hxgl::S_CE_CONTACT& c = set.contacts[i];
+    EXPECT_EQ(c.pointA.w, 1.0f);
+    EXPECT_NEAR(c.pointB.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(c.normal.y, -1.0f, 1e-3f);  // from the box into the mesh
+    const float d = (c.pointA.y - c.pointB.y) * (c.pointA.y - c.pointB.y);
+    EXPECT_GE(d, last - 1e-6f);
+    last = d;
+    for (int32_t j = 0; j < i; ++j) {
+      EXPECT_FALSE(set.contacts[j].featureA == c.featureA && set.contacts[j].featureB == c.featureB);
+    }
+  }
+  box.box = Box(V(4.5f, 1.5f, 4.5f), 1.5f);  // resting exactly on the floor
+  EXPECT_EQ(hxgl::ContactsMeshPartner(&set, hxgl::CE_SHAPE_BOX, &box, &data), 0);
+  hxgl::S_CE_SHAPE_DATA sphere;
+  sphere.sphere = {V(4.0f, 0.3f, 4.0f), 0.5f};
+  ASSERT_GE(hxgl::ContactsMeshPartner(&set, hxgl::CE_SHAPE_SPHERE, &sphere, &data), 1);
+  EXPECT_EQ(set.contacts[0].featureA, 2u);
+  data.matrix[2][2] = 0.0f;
+  EXPECT_EQ(hxgl::ContactsMeshPartner(&set, hxgl::CE_SHAPE_SPHERE, &sphere, &data), 0);
 }
 
 }  // namespace mesh_pairs_test

@@ -8,6 +8,7 @@
 #include "engine/collision/pairs/capsule_pairs.h"
 #include "engine/collision/pairs/contact_sets.h"
 #include "engine/collision/pairs/cylinder_pairs.h"
+#include "engine/collision/pairs/feature_descriptions.h"
 #include "engine/collision/pairs/hull_pairs.h"
 #include "engine/collision/pairs/mesh_contacts.h"
 #include "engine/collision/pairs/mesh_pairs.h"
@@ -119,7 +120,8 @@ S_CE_PAIR_TABLES MakeTables() {
 S_CE_PAIR_TABLES g_tables = MakeTables();
 
 constexpr CeDescribeFn kDescribe[kCeShapeTypeCount] = {
-    nullptr, DescribeSphereFeature, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    DescribeBoxFeature,      DescribeSphereFeature, DescribeRoundFeature, DescribeRoundFeature,
+    DescribeTriangleFeature, DescribeHullFeature,   DescribeMeshFeature,  DescribeHeightFieldFeature};
 
 // The pair's index and whether B goes first.
 struct Order {

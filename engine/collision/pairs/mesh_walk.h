@@ -99,6 +99,7 @@ bool MeshWalk(const S_CE_MESH_DATA* data, uint32_t nodeOffset, Query* query) {
 // The root test, then the walk when the root asks for it.
 template <typename Query>
 void MeshWalkTree(const S_CE_MESH_DATA* data, Query* query) {
+  if (data->mesh == nullptr) return;
   const uint32_t root = data->mesh->RootOffset();
   if (MeshRootTest(root, query, data) == CE_MESH_ROOT_WALK) MeshWalk(data, root, query);
 }

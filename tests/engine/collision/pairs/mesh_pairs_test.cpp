@@ -383,6 +383,29 @@ TEST(MeshCandidates, ReductionFallsBackAndFailsWhenEverySumIsNearZero) {
   EXPECT_NEAR(onPartner.y, -1.0f, 1e-5f);
 }
 
+// A depth direction across the face (as in a concave corner) disagrees
+// with the face normal: the push follows the normal alone, and the partner
+// point is the partner's support point below the mesh point.
+TEST(MeshCandidates, DisagreeingDepthsTakeTheNormalsMode) {
+  hxgl::S_CE_SHAPE_DATA sphere;
+  sphere.sphere = {V(0.3f, 0, 0), 1.0f};
+  hxgl::S_CE_MESH_CANDIDATES buffer;
+  buffer.count = 0;
+  const hxgl::S_PLANE_TRIANGLE up = Tri(V(0, 0, 0), V(0, 0, 1), V(1, 0, 0));
+  const S_VECTOR4 a = V(-0.5f, 0, 0), b = V(0, 0, 0);
+  hxgl::AddMeshCandidate(&buffer, &up, &a, &b);
+  S_VECTOR4 onPartner, onMesh, dir;
+  ASSERT_TRUE(hxgl::ReduceMeshPushOut(&onPartner, &onMesh, &dir, hxgl::CE_SHAPE_SPHERE, &sphere, &buffer));
+  EXPECT_NEAR(dir.x, 0.0f, 1e-6f);
+  EXPECT_NEAR(dir.y, 1.0f, 1e-6f);
+  EXPECT_NEAR(onMesh.x, 0.0f, 1e-6f);
+  // The sphere's lowest point (0.3, -1, 0) projected on the line through
+  // the mesh point along dir is (0, -1, 0); the sphere's point nearest to it.
+  const float len = std::sqrt(0.3f * 0.3f + 1.0f);
+  EXPECT_NEAR(onPartner.x, 0.3f - 0.3f / len, 1e-5f);
+  EXPECT_NEAR(onPartner.y, -1.0f / len, 1e-5f);
+}
+
 // Triangle 9 with vertex indices 4, 7, 5 at (0,0,0), (0,0,2), (2,0,0).
 hxgl::S_CE_MESH_CANDIDATE FeatureCandidate() {
   hxgl::S_CE_MESH_CANDIDATE c = {};

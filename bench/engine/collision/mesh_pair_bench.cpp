@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
+#include "bench/engine/collision/bench_mesh.h"
 #include "engine/collision/collision_blocks.h"
 #include "engine/collision/collision_object.h"
 #include "engine/collision/pairs/mesh_adapters.h"
@@ -45,19 +47,11 @@ struct Floor {
         }
       }
     }
-    const std::vector<uint8_t> block = datawriters::BuildMeshBlock(
-        vertices, triangles, datawriters::MeshTreeLayout(static_cast<uint32_t>(triangles.size()), 8, 8));
-    mesh = hxgl::MakeMeshResource(block.data(), static_cast<uint32_t>(block.size()), &allocator);
-    for (int r = 0; r < 4; ++r) data.matrix[r][r] = 1.0f;
-    data.scale = 1.0f;
-    data.mesh = mesh;
-    for (const auto& t : triangles) {
-      S_VECTOR4 p[3];
-      for (int c = 0; c < 3; ++c) p[c] = {vertices[t[c]][0], vertices[t[c]][1], vertices[t[c]][2], 0.0f};
-      hxgl::S_PLANE_TRIANGLE tri;
-      hxgl::TriangleSetWithPlane(&tri, &p[0], &p[1], &p[2]);
-      all.push_back(tri);
-    }
+    BenchMesh built;
+    MakeBenchMesh(&built, vertices, triangles, &allocator);
+    mesh = built.mesh;
+    data = built.data;
+    all = std::move(built.all);
     std::mt19937 rng(224);
     std::uniform_real_distribution<float> along(2.0f, kSide - 2.0f);
     for (int k = 0; k < kPlacements; ++k) {

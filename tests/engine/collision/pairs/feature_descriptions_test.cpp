@@ -9,9 +9,12 @@
 #include "engine/collision/collision_blocks.h"
 #include "engine/collision/collision_object.h"
 #include "engine/collision/collision_system.h"
+#include "engine/collision/height_field.h"
+#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/collision/pairs/box_features.h"
 #include "engine/core/math/matrix44.h"
 #include "tests/engine/collision/block_fixtures.h"
+#include "tools/data_writers/height_map_writer.h"
 #include "tests/engine/collision/collision_fixture.h"
 
 namespace feature_descriptions_test {
@@ -120,6 +123,35 @@ TEST_F(DescribeTest, HullAndMeshFacesGiveThreeWorldPointsAndAUnitNormal) {
   EXPECT_NEAR(std::fabs(floorFace.normal.x), 1.0f, 1e-5f);
   const hxgl::S_CE_SHAPEDESC floorEdge = Describe(floor, hxgl::MakeFeatureId(hxgl::CE_FEATURE_EDGE, 0, 1));
   EXPECT_EQ(floorEdge.count, 2);
+}
+
+TEST_F(DescribeTest, HeightFieldCellGivesItsFourCornersAndNoRadius) {
+  // 4 x 4 cells of size 2 on the level y = 3.
+  const std::vector<uint8_t> map = datawriters::BuildHeightMap(
+      4, 4, 2.0f, [](int, int) { return 3.0f; }, [](int, int) { return false; });
+  hxgl::CByteArrayInputStream stream;
+  ASSERT_TRUE(stream.Open(map.data(), static_cast<uint32_t>(map.size())));
+  hxgl::CHeightFieldResource* field = hxgl::LoadHeightField(&stream, &allocator_);
+  ASSERT_NE(field, nullptr);
+  const hxgl::S_CE_HEIGHTFIELD_DATA data = hxgl::MakeHeightFieldData(field);
+  hxgl::S_CE_OBJECT* object = Keep(system_->CreateHeightField(&data));
+  field->Release();  // the object holds its own reference
+  ASSERT_NE(object, nullptr);
+  // Cell 1 (i 1, j 0), triangle case 0, kind 3.
+  const hxgl::S_CE_SHAPEDESC cell = Describe(object, (0u << 28) | (1u << 3) | 3u);
+  ASSERT_EQ(cell.count, 4);
+  EXPECT_EQ(cell.radius, 0.0f);
+  EXPECT_NEAR(cell.normal.y, 1.0f, 1e-5f);
+  float spanX = 0.0f, spanZ = 0.0f;
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(cell.points[c].w, 1.0f);
+    spanX = std::fmax(spanX, std::fabs(cell.points[c].x - cell.points[0].x));
+    spanZ = std::fmax(spanZ, std::fabs(cell.points[c].z - cell.points[0].z));
+  }
+  EXPECT_FLOAT_EQ(spanX, 2.0f);
+  EXPECT_FLOAT_EQ(spanZ, 2.0f);
+  // A cell index outside the grid describes nothing.
+  EXPECT_EQ(Describe(object, (99u << 3) | 3u).count, 0);
 }
 
 }  // namespace feature_descriptions_test

@@ -8,7 +8,10 @@
 #include "engine/collision/pairs/capsule_pairs.h"
 #include "engine/collision/pairs/contact_sets.h"
 #include "engine/collision/pairs/cylinder_pairs.h"
+#include "engine/collision/pairs/feature_descriptions.h"
 #include "engine/collision/pairs/hull_pairs.h"
+#include "engine/collision/pairs/mesh_contacts.h"
+#include "engine/collision/pairs/mesh_pairs.h"
 #include "engine/collision/pairs/sphere_pairs.h"
 #include "engine/collision/pairs/support_mappings.h"
 #include "engine/collision/pairs/triangle_box.h"
@@ -105,13 +108,20 @@ S_CE_PAIR_TABLES MakeTables() {
     tables.overlap[pair] = SpherePairOverlapEntry;
     tables.pushOut[pair] = SpherePairPushOutEntry;
   }
+  // Every partner of a mesh: its tree walked in the mesh frame.
+  for (uint32_t other = CE_SHAPE_BOX; other <= CE_SHAPE_CONVEX; ++other) {
+    tables.overlap[FindPairIndex(other, CE_SHAPE_MESH)] = MeshPairOverlapEntry;
+    tables.pushOut[FindPairIndex(other, CE_SHAPE_MESH)] = MeshPairPushOutEntry;
+    tables.contacts[FindPairIndex(other, CE_SHAPE_MESH)] = MeshPairContactsEntry;
+  }
   return tables;
 }
 
 S_CE_PAIR_TABLES g_tables = MakeTables();
 
 constexpr CeDescribeFn kDescribe[kCeShapeTypeCount] = {
-    nullptr, DescribeSphereFeature, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    DescribeBoxFeature,      DescribeSphereFeature, DescribeRoundFeature, DescribeRoundFeature,
+    DescribeTriangleFeature, DescribeHullFeature,   DescribeMeshFeature,  DescribeHeightFieldFeature};
 
 // The pair's index and whether B goes first.
 struct Order {

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
+#include "bench/engine/collision/bench_mesh.h"
 #include "engine/collision/collision_blocks.h"
 #include "engine/collision/height_field.h"
 #include "engine/collision/pairs/line_primitives.h"
@@ -74,19 +76,11 @@ struct MeshScene {
       triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j)});
       triangles.push_back({at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
     }
-    const std::vector<uint8_t> block = datawriters::BuildMeshBlock(
-        vertices, triangles, datawriters::MeshTreeLayout(static_cast<uint32_t>(triangles.size()), 8, 8));
-    mesh = hxgl::MakeMeshResource(block.data(), static_cast<uint32_t>(block.size()), &allocator);
-    for (int r = 0; r < 4; ++r) data.matrix[r][r] = 1.0f;
-    data.scale = 1.0f;
-    data.mesh = mesh;
-    for (const auto& t : triangles) {
-      S_PLANE_TRIANGLE tri;
-      S_VECTOR4 p[3];
-      for (int c = 0; c < 3; ++c) p[c] = {vertices[t[c]][0], vertices[t[c]][1], vertices[t[c]][2], 0.0f};
-      hxgl::TriangleSetWithPlane(&tri, &p[0], &p[1], &p[2]);
-      all.push_back(tri);
-    }
+    BenchMesh built;
+    MakeBenchMesh(&built, vertices, triangles, &allocator);
+    mesh = built.mesh;
+    data = built.data;
+    all = std::move(built.all);
     rays = Rays(float(kQuads), 100352);
   }
   ~MeshScene() { mesh->Release(); }

@@ -125,18 +125,6 @@ bool ScanFace(S_CE_FEATURE_SEARCH* s, uint32_t f) {
   return false;
 }
 
-// The hull's feature at a world contact point, `out` pointing out of the
-// hull; a partner word the search changed is written back.
-uint32_t HullFeature(const S_CE_CONVEX_DATA* hull, const S_VECTOR4& point, const S_VECTOR4& out,
-                     uint32_t* partner) {
-  S_CE_FEATURE_SEARCH search;
-  HullFeatureSearch(&search, &point, hull, &out, partner);
-  ScanHullFaces(&search);
-  FinishHullFeature(&search);
-  if (partner != nullptr) *partner = search.partnerFeature;
-  return search.hullFeature;
-}
-
 // --- The contact record ---
 
 int32_t Finish(S_CE_CONTACT* c, const S_VECTOR4& onFirst, const S_VECTOR4& onSecond,
@@ -171,17 +159,6 @@ int32_t FinishWithHull(S_CE_CONTACT* c, const S_VECTOR4& a, const S_VECTOR4& b,
   return Finish(c, a, b, featureA, featureB);
 }
 
-uint32_t BoxFeature(const S_ORIENTED_BOX* box, const S_VECTOR4& point, const S_VECTOR4& out) {
-  S_CE_BOX_FEATURE feature = {0, 0, box};
-  ClassifyBoxFeature(&feature, &out);
-  const S_VECTOR4 rel = Sub(point, box->centre);
-  S_VECTOR4 local;
-  BoxToLocal(&local, box, &rel);
-  uint32_t word = 0;
-  GetBoxFeatureId(&feature, &word, &local);
-  return word;
-}
-
 uint32_t CylinderFeature(const S_CE_CYLINDER* cylinder, const S_VECTOR4& point,
                          const S_VECTOR4& out, uint32_t previous) {
   GetCylinderFeatureId(cylinder, &point, &previous, &out);
@@ -195,6 +172,28 @@ uint32_t CapsuleFeature(const S_CE_CAPSULE* capsule, const S_VECTOR4& point, con
 }
 
 }  // namespace
+
+uint32_t HullFeature(const S_CE_CONVEX_DATA* hull, const S_VECTOR4& point, const S_VECTOR4& out,
+                     uint32_t* partner) {
+  S_CE_FEATURE_SEARCH search;
+  HullFeatureSearch(&search, &point, hull, &out, partner);
+  ScanHullFaces(&search);
+  FinishHullFeature(&search);
+  if (partner != nullptr) *partner = search.partnerFeature;
+  return search.hullFeature;
+}
+
+uint32_t BoxFeature(const S_ORIENTED_BOX* box, const S_VECTOR4& point, const S_VECTOR4& out) {
+  S_CE_BOX_FEATURE feature = {0, 0, box};
+  ClassifyBoxFeature(&feature, &out);
+  const S_VECTOR4 rel = Sub(point, box->centre);
+  S_VECTOR4 local;
+  BoxToLocal(&local, box, &rel);
+  uint32_t word = 0;
+  GetBoxFeatureId(&feature, &word, &local);
+  return word;
+}
+
 
 // --- 1. The hull feature search ---
 

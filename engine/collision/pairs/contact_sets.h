@@ -58,6 +58,14 @@ void FinishHullFeature(S_CE_FEATURE_SEARCH* search);
 
 // --- 2. The contact routines ---
 
+// The box's feature id at a contact point (world) for the direction `out`
+// pointing out of the box.
+uint32_t BoxFeature(const S_ORIENTED_BOX* box, const S_VECTOR4& point, const S_VECTOR4& out);
+// The hull's feature at a world contact point, `out` pointing out of the
+// hull; a partner word the search changed is written back (may be null).
+uint32_t HullFeature(const S_CE_CONVEX_DATA* hull, const S_VECTOR4& point, const S_VECTOR4& out,
+                     uint32_t* partner);
+
 int32_t ContactsBoxSphere(S_CE_CONTACT* contact, const S_ORIENTED_BOX* box,
                           const S_CE_SPHERE* sphere);
 int32_t ContactsBoxCylinder(S_CE_CONTACT* contact, const S_ORIENTED_BOX* box,

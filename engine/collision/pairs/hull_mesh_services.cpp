@@ -173,6 +173,21 @@ S_VECTOR4* GetHullHalfExtents(const S_CE_CONVEX_DATA* data, S_VECTOR4* out) {
   return out;
 }
 
+S_VECTOR4* GetHullClosestPoint(const S_CE_CONVEX_DATA* data, const S_VECTOR4* point, S_VECTOR4* out) {
+  S_CE_HULLPOINT record;
+  BeginHullClosestPoint(&record, data, point);
+  record.point = record.query;
+  if (data->hull->HasFaceOctants()) {
+    HullClosestPointOctant(&record, data->hull);
+  } else {
+    HullClosestPointAll(&record, data->hull);
+  }
+  const S_MATRIX44 m = ShapeMatrix(data->matrix);
+  TransformPoint(&m, &record.point, out);
+  out->w = 0.0f;
+  return out;
+}
+
 S_CE_AABB* GetMeshWorldBounds(const S_CE_MESH_DATA* data, S_CE_AABB* out) {
   const S_CE_MESH_NODE root = data->mesh->Node(data->mesh->RootOffset());
   const S_CE_AABB local = {root.max, root.min};

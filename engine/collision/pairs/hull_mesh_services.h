@@ -80,6 +80,9 @@ void BeginHullClosestPoint(S_CE_HULLPOINT* record, const S_CE_CONVEX_DATA* data,
 // point replaces the record's.
 void HullClosestPointOctant(S_CE_HULLPOINT* record, const CConvexHull* hull);
 void HullClosestPointAll(S_CE_HULLPOINT* record, const CConvexHull* hull);
+// The hull's point nearest to a world point: found in the hull frame (its
+// octant faces when the hull has them), then back into the world; w 0.
+S_VECTOR4* GetHullClosestPoint(const S_CE_CONVEX_DATA* data, const S_VECTOR4* point, S_VECTOR4* out);
 // Inside or on every tested face plane (the point's octant, or all faces).
 bool HullContainsOctant(const S_VECTOR4* p, const CConvexHull* hull);
 bool HullContainsAll(const S_VECTOR4* p, const CConvexHull* hull);

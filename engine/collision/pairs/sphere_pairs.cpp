@@ -124,19 +124,8 @@ struct ConvexMember {
   }
   // Found in the hull's frame, then back into the world; w 0.
   S_VECTOR4 Closest(const S_VECTOR4& p) const {
-    S_CE_HULLPOINT record;
-    BeginHullClosestPoint(&record, convex, &p);
-    record.point = record.query;
-    if (convex->hull->HasFaceOctants()) {
-      HullClosestPointOctant(&record, convex->hull);
-    } else {
-      HullClosestPointAll(&record, convex->hull);
-    }
-    const S_MATRIX44 m = ShapeMatrix(convex->matrix);
     S_VECTOR4 world;
-    TransformPoint(&m, &record.point, &world);
-    world.w = 0.0f;
-    return world;
+    return *GetHullClosestPoint(convex, &p, &world);
   }
   S_VECTOR4 Reference() const {
     return {convex->matrix[3][0], convex->matrix[3][1], convex->matrix[3][2], 0.0f};

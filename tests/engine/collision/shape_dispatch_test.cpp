@@ -186,7 +186,8 @@ TEST_F(DispatchTest, PairsWithoutATestReportNothing) {
     S_VECTOR4 pa, pb;
     EXPECT_EQ(hxgl::DispatchPushOut(nullptr, c.a, &pa, &pb, c.b), 0) << c.name;
   }
-  // A mesh pair whose family has not arrived: no hit, marker 1.
+  // A mesh pair whose mesh matrix is singular (here unset): no contacts,
+  // marker 1.
   S_CE_OBJECT* box = OfType(hxgl::CE_SHAPE_BOX);
   S_CE_CONTACT_SET set = {};
   EXPECT_EQ(hxgl::DispatchContacts(&set, box, mesh), 0);

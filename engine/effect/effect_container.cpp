@@ -4,12 +4,12 @@
 
 #include <cstring>
 
+#include "engine/core/math/matrix_product.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_alloc_tag.h"
 #include "engine/effect/particle_effect.h"
 #include "engine/effect/xf1g_records.h"
-#include "pf/dx.h"
 
 namespace hxgl {
 
@@ -152,12 +152,7 @@ void CEffectContainer::GetNodeInverseMatrix(uint32_t node, S_MATRIX44* out) cons
 void CEffectContainer::MultiplyByNodeMatrix(uint32_t node, S_MATRIX44* out, const S_MATRIX44* m) const {
   S_MATRIX44 frame;
   FrameMatrix(node, &frame);
-  pf::dx::Matrix a;
-  pf::dx::Matrix b;
-  std::memcpy(&a, m, sizeof(a));
-  std::memcpy(&b, &frame, sizeof(b));
-  pf::dx::MatrixMultiply(&a, &a, &b);
-  std::memcpy(out, &a, sizeof(*out));
+  MatrixProduct(out, m, &frame);
 }
 
 void CEffectContainer::GetNodeState(uint32_t node, S_MATRIX44* out) const { GetNodeMatrix(node, out); }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/scene/matrix_product.h"
+#include "engine/core/math/matrix_product.h"
 #include "pf/dx.h"
 
 namespace hxgl {

@@ -8,7 +8,7 @@
 #include "engine/gfx/motion_blur_shader.h"
 #include "engine/gfx/shader.h"
 #include "engine/gfx/shader_state_manager.h"
-#include "engine/scene/matrix_product.h"
+#include "engine/core/math/matrix_product.h"
 #include "engine/scene/model_instance_context.h"
 #include "engine/scene/model_object.h"
 

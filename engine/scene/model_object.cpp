@@ -3,7 +3,7 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_vertex_stream.h"
-#include "engine/scene/matrix_product.h"
+#include "engine/core/math/matrix_product.h"
 #include "engine/scene/model_instance_context.h"
 
 namespace hxgl {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/math/matrix_product.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/math/vector4.h"
 #include "pf/dx.h"
@@ -22,13 +23,8 @@ constexpr uint32_t kParentBit = 0x80000000u;
 // --- 1. Matrix helpers ---
 
 S_MATRIX44 Multiply(const S_MATRIX44& a, const S_MATRIX44& b) {
-  pf::dx::Matrix da;
-  pf::dx::Matrix db;
-  std::memcpy(&da, &a, sizeof(da));
-  std::memcpy(&db, &b, sizeof(db));
-  pf::dx::MatrixMultiply(&da, &da, &db);
   S_MATRIX44 out;
-  std::memcpy(&out, &da, sizeof(out));
+  MatrixProduct(&out, &a, &b);
   return out;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The full 4 x 4 product the scene layer forms (row vectors: a is applied
-// first), through the D3DX-shaped helper so that every caller rounds alike.
+// The full 4 x 4 product (row vectors: a is applied first), through the
+// platform's one matrix product so that every caller rounds alike.
 
 #include <cstring>
 

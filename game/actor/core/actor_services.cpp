@@ -9,3 +9,9 @@ ServicesSlot<ActorServices> g_services;
 const ActorServices& GetActorServices() { return g_services.Get(); }
 
 void InstallActorServices(const ActorServices* services) { g_services.Install(services); }
+
+ActorUnitStatusRecord UnitStatusRecordOf(int32_t unit) {
+  ActorUnitStatusRecord record;
+  if (unit >= 0 && unit < 150) GetActorServices().unitStatusRecord(unit, &record);
+  return record;
+}

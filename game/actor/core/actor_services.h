@@ -289,3 +289,7 @@ const ActorServices& GetActorServices();
 // Null puts the defaults back. The set is not copied: it must stay alive
 // until another is installed.
 void InstallActorServices(const ActorServices* services);
+
+// Unit 0..149's status record through the installed set; the record's
+// defaults (side 2, side code 3, no strength) for any other index or unit.
+ActorUnitStatusRecord UnitStatusRecordOf(int32_t unit);

@@ -6,12 +6,6 @@
 
 namespace {
 
-ActorUnitStatusRecord UnitRecordOf(int32_t index) {
-  ActorUnitStatusRecord record;
-  if (index >= 0 && index < 150) GetActorServices().unitStatusRecord(index, &record);
-  return record;
-}
-
 // The officer placed for the player of the character; -1 for none.
 int32_t PlayerOfficer(int32_t chara) {
   const int32_t slot = PlayerSlotOfChara(chara);
@@ -35,9 +29,9 @@ float PlayerParam(int32_t chara, bool paramA) {
 
 int32_t PlayerSlotOfChara(int32_t chara) { return chara == 2308 ? 0 : chara == 2309 ? 1 : -1; }
 
-float CActFuncStatusParam::GetParamA(int32_t index, int32_t) { return UnitRecordOf(index).paramA; }
+float CActFuncStatusParam::GetParamA(int32_t index, int32_t) { return UnitStatusRecordOf(index).paramA; }
 
-float CActFuncStatusParam::GetParamB(int32_t index, int32_t) { return UnitRecordOf(index).paramB; }
+float CActFuncStatusParam::GetParamB(int32_t index, int32_t) { return UnitStatusRecordOf(index).paramB; }
 
 float CActFuncStatusParamPlayer::GetParamA(int32_t, int32_t chara) { return PlayerParam(chara, true); }
 

@@ -24,12 +24,6 @@ namespace {
 
 const CharacterRecord* CharaRecord(int32_t chara) { return GetCharacterRecord(GetCharacterTable(), chara); }
 
-ActorUnitStatusRecord UnitRecord(int32_t index) {
-  ActorUnitStatusRecord record;
-  if (index >= 0 && index < 150) GetActorServices().unitStatusRecord(index, &record);
-  return record;
-}
-
 uint32_t ActorSystemFlags() { return GetActorSystemGlobals().frameFlags.load(std::memory_order_relaxed); }
 
 bool InRange(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
@@ -56,7 +50,7 @@ constexpr int32_t kSizeTable[10] = {60, 70, 80, 90, 100, 110, 120, 130, 140, 150
 
 int32_t GetUnitArmyCode(int32_t index) {
   if (InRange(index, 300, 449)) return GetActorServices().eventActorCode(index);
-  return UnitRecord(index).lookCode;
+  return UnitStatusRecordOf(index).lookCode;
 }
 
 int32_t CActModuleStatusUnitCommon::PlayerSlotFromFlags() const {
@@ -79,7 +73,7 @@ void CActModuleStatusUnitCommon::Setup() {
 
   const int32_t officer = GetCharacterField(record, CHARACTER_OFFICER);
   if (officer >= 0) SetFlags(kStatusOfficer, officer <= 99 ? 0x1 : 0);
-  if (HasUnitIndex() && (UnitRecord(index).flags & (0x4 | 0x20)) != 0) SetFlags(0, 0x10);
+  if (HasUnitIndex() && (UnitStatusRecordOf(index).flags & (0x4 | 0x20)) != 0) SetFlags(0, 0x10);
 
   if (!InRange(kind, 127, 130)) {
     CharaRscLoader* loader = GetCharaRscLoader();
@@ -205,7 +199,7 @@ void CActModuleStatusUnitCommon::UpdateSizePercent() {
   // the unit no height, no radius and no size rate.
   int32_t value = InRange(sizeClass, 0, 9) ? kSizeTable[sizeClass] : 100;
   if (HasUnitIndex()) {
-    const int32_t unitClass = UnitRecord(index).sizeClass;
+    const int32_t unitClass = UnitStatusRecordOf(index).sizeClass;
     if (InRange(unitClass, 0, 9) && kSizeTable[unitClass] != 100) value = kSizeTable[unitClass];
   }
   sizePercent = value;
@@ -236,15 +230,15 @@ void CActModuleStatusUnitCommon::StepPendingVoice(float ticks) {
 
 int32_t CActModuleStatusUnitCommon::GetCharaId() { return ResolveActorSlotId(index); }
 
-int32_t CActModuleStatusUnitCommon::GetSide() { return UnitRecord(index).side; }
+int32_t CActModuleStatusUnitCommon::GetSide() { return UnitStatusRecordOf(index).side; }
 
-int32_t CActModuleStatusUnitCommon::GetSideCode() { return UnitRecord(index).sideCode; }
+int32_t CActModuleStatusUnitCommon::GetSideCode() { return UnitStatusRecordOf(index).sideCode; }
 
-float CActModuleStatusUnitCommon::GetLife() { return UnitRecord(index).strength; }
+float CActModuleStatusUnitCommon::GetLife() { return UnitStatusRecordOf(index).strength; }
 
-float CActModuleStatusUnitCommon::GetMaxLife() { return UnitRecord(index).maxStrength; }
+float CActModuleStatusUnitCommon::GetMaxLife() { return UnitStatusRecordOf(index).maxStrength; }
 
-int32_t CActModuleStatusUnitCommon::GetArmyCostumeId() { return UnitRecord(index).armyCostume; }
+int32_t CActModuleStatusUnitCommon::GetArmyCostumeId() { return UnitStatusRecordOf(index).armyCostume; }
 
 bool CActModuleStatusUnitCommon::Heal(float x) {
   if (!HasUnitIndex()) return false;
@@ -265,7 +259,7 @@ bool CActModuleStatusUnitCommon::Damage(float x, bool keepAlive) {
 }
 
 float CActModuleStatusUnitCommon::GetMoveSpeed() {
-  const float factor = HasUnitIndex() ? UnitRecord(index).speedFactor : 1.0f;
+  const float factor = HasUnitIndex() ? UnitStatusRecordOf(index).speedFactor : 1.0f;
   const int32_t slot = PlayerSlotFromFlags();
   const float base = slot >= 0 ? GetActorServices().playerMoveSpeed(slot)
                                : static_cast<float>(GetCharacterSpeed(CharaRecord(GetCharaId()), CHARACTER_SPEED_A));

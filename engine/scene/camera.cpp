@@ -33,21 +33,14 @@ CCamera* CCamera::Setup(const S_VECTOR4& eye, const S_VECTOR4& target, const S_V
   params.fieldOfView = fieldOfView;
   params.aspect = aspect;
   params.roll = roll;
-  viewDirty = 1;
-  projectionDirty = 1;
   params.further = further;
-  bool changed = false;
-  if (viewDirty != 0) {
-    viewDirty = 0;
-    UpdateView();
-    changed = true;
-  }
-  if (projectionDirty != 0) {
-    projectionDirty = 0;
-    UpdateProjection();
-    changed = true;
-  }
-  if (changed) MatrixProduct(&params.viewProjection, &params.view, &params.projection);
+  // Every parameter changed: both matrices and their product are rebuilt,
+  // so nothing is left dirty.
+  viewDirty = 0;
+  projectionDirty = 0;
+  UpdateView();
+  UpdateProjection();
+  MatrixProduct(&params.viewProjection, &params.view, &params.projection);
   return this;
 }
 

@@ -136,13 +136,10 @@ void CModelObject::ReleaseResources() {
 }
 
 void CModelObject::SetModelData(CModelData* data) {
+  // Everything the object held goes, then it holds the new data.
   ReleaseResources();
-  ReleaseAndClear(&modelData);
   modelData = data;
   if (data != nullptr) data->AddRef();
-  ReleaseAndClear(&derivedRef);
-  DropTextureSet(&textureSet);
-  ReleaseAndClear(&instanceContext);
 }
 
 }  // namespace hxgl

@@ -18,9 +18,9 @@
 #include "tools/data_writers/lhsq_writer.h"
 
 namespace hxgl {
-namespace special_shaders_test {
+namespace fog_water_blur_shaders_test {
 
-class SpecialShadersTest : public test::GfxDeviceTest {
+class FogWaterBlurShadersTest : public test::GfxDeviceTest {
  protected:
   template <typename X>
   X* Make(CDX9GraphicsDevice* device = nullptr) {
@@ -29,7 +29,7 @@ class SpecialShadersTest : public test::GfxDeviceTest {
   std::vector<uint8_t> image_;
 };
 
-TEST_F(SpecialShadersTest, MotionBlurEndRestoresTheDeviceBlendState) {
+TEST_F(FogWaterBlurShadersTest, MotionBlurEndRestoresTheDeviceBlendState) {
   MakeDevice();
   auto* s = Make<CMotionBlurShader>(device_);
   ASSERT_NE(s, nullptr);
@@ -53,7 +53,7 @@ TEST_F(SpecialShadersTest, MotionBlurEndRestoresTheDeviceBlendState) {
   s->Release();
 }
 
-TEST_F(SpecialShadersTest, MotionBlurMatricesBindTheCallersRows) {
+TEST_F(FogWaterBlurShadersTest, MotionBlurMatricesBindTheCallersRows) {
   auto* s = Make<CMotionBlurShader>();
   ASSERT_NE(s, nullptr);
   ASSERT_TRUE(s->ValidateMaterial());
@@ -75,7 +75,7 @@ TEST_F(SpecialShadersTest, MotionBlurMatricesBindTheCallersRows) {
   s->Release();
 }
 
-TEST_F(SpecialShadersTest, HeightFogRangeScaleAndOffset) {
+TEST_F(FogWaterBlurShadersTest, HeightFogRangeScaleAndOffset) {
   struct Case {
     float start, end, scale, offset;
   } cases[] = {{10, 10, 1, 0}, {10, 5, 1, 0}, {10, 30, 0.05f, -0.5f}};
@@ -89,7 +89,7 @@ TEST_F(SpecialShadersTest, HeightFogRangeScaleAndOffset) {
   EXPECT_EQ(s.attachPending, 1);
 }
 
-TEST_F(SpecialShadersTest, HeightFogCommitWritesScaleAndFogFactor) {
+TEST_F(FogWaterBlurShadersTest, HeightFogCommitWritesScaleAndFogFactor) {
   auto* s = Make<CHeightFogShader>();
   ASSERT_NE(s, nullptr);
   ASSERT_TRUE(s->ValidateMaterial());
@@ -102,7 +102,7 @@ TEST_F(SpecialShadersTest, HeightFogCommitWritesScaleAndFogFactor) {
   s->Release();
 }
 
-TEST_F(SpecialShadersTest, WaterFresnelOfIndex1333) {
+TEST_F(FogWaterBlurShadersTest, WaterFresnelOfIndex1333) {
   EXPECT_NEAR(NormalReflectance(1.333f), 0.0204f, 0.0001f);
   // Normal incidence of the exact formula meets the simple one.
   EXPECT_NEAR(FresnelReflectance(1.0f, 1.7768625f), NormalReflectance(std::sqrt(1.7768625f)), 1e-6f);
@@ -124,7 +124,7 @@ TEST_F(SpecialShadersTest, WaterFresnelOfIndex1333) {
   s->Release();
 }
 
-TEST_F(SpecialShadersTest, GeneralShaderRoutesTexturesByNameAndSkipsExternalOnes) {
+TEST_F(FogWaterBlurShadersTest, GeneralShaderRoutesTexturesByNameAndSkipsExternalOnes) {
   MakeDevice();
   auto* s = Make<CGeneralShader>(device_);
   ASSERT_NE(s, nullptr);
@@ -159,7 +159,7 @@ TEST_F(SpecialShadersTest, GeneralShaderRoutesTexturesByNameAndSkipsExternalOnes
   EXPECT_EQ(texture->Release(), 0);
 }
 
-TEST_F(SpecialShadersTest, StreamWaterTexturesAndScroll) {
+TEST_F(FogWaterBlurShadersTest, StreamWaterTexturesAndScroll) {
   auto* s = Make<CStreamWaterShader>();
   ASSERT_NE(s, nullptr);
   ASSERT_TRUE(s->ValidateMaterial());
@@ -185,5 +185,5 @@ TEST_F(SpecialShadersTest, StreamWaterTexturesAndScroll) {
   s->Release();
 }
 
-}  // namespace special_shaders_test
+}  // namespace fog_water_blur_shaders_test
 }  // namespace hxgl

@@ -47,10 +47,10 @@ class RasterBenchDevice {
   bool Prepare() {
     if (!device_) return false;
     CTexture9* texture = nullptr;
-    if (Failed(device_->CreateTexture(256, 256, 1, 0, kFmtA8R8G8B8, kPoolManaged, &texture))) return false;
+    if (pf::Failed(device_->CreateTexture(256, 256, 1, 0, kFmtA8R8G8B8, kPoolManaged, &texture))) return false;
     objects_.push_back(texture);
     LockedRect locked;
-    if (Failed(texture->LockRect(0, &locked, nullptr, 0))) return false;
+    if (pf::Failed(texture->LockRect(0, &locked, nullptr, 0))) return false;
     for (uint32_t y = 0; y < 256; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch);
       for (uint32_t x = 0; x < 256; ++x) row[x] = 0x80000000u | x << 16 | y << 8 | (x ^ y);
@@ -61,17 +61,17 @@ class RasterBenchDevice {
                                       {0, 20, kDeclTypeFloat2, 0, kDeclUsageTexCoord, 0},
                                       kDeclEnd};
     CVertexDecl9* decl = nullptr;
-    if (Failed(device_->CreateVertexDeclaration(elements, &decl))) return false;
+    if (pf::Failed(device_->CreateVertexDeclaration(elements, &decl))) return false;
     objects_.push_back(decl);
     const float r = kWidth - 0.5f, b = kHeight - 0.5f;
     const RasterBenchVertex quad[6] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFFu, 0, 0}, {r, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
                                        {-0.5f, b, 0, 1, 0xFFFFFFFFu, 0, 1},     {r, -0.5f, 0, 1, 0xFFFFFFFFu, 1, 0},
                                        {r, b, 0, 1, 0xFFFFFFFFu, 1, 1},         {-0.5f, b, 0, 1, 0xFFFFFFFFu, 0, 1}};
     CVertexBuffer9* buffer = nullptr;
-    if (Failed(device_->CreateVertexBuffer(sizeof quad, 0, 0, kPoolManaged, &buffer))) return false;
+    if (pf::Failed(device_->CreateVertexBuffer(sizeof quad, 0, 0, kPoolManaged, &buffer))) return false;
     objects_.push_back(buffer);
     void* data = nullptr;
-    if (Failed(buffer->Lock(0, 0, &data, 0))) return false;
+    if (pf::Failed(buffer->Lock(0, 0, &data, 0))) return false;
     std::memcpy(data, quad, sizeof quad);
     buffer->Unlock();
     device_->SetVertexDeclaration(decl);
@@ -85,7 +85,7 @@ class RasterBenchDevice {
     device_->SetRenderState(kRsAlphaBlendEnable, 1);
     device_->SetRenderState(kRsSrcBlend, 5);
     device_->SetRenderState(kRsDestBlend, 6);
-    return Succeeded(device_->BeginScene());
+    return pf::Succeeded(device_->BeginScene());
   }
 
   CDevice9* device() const { return device_; }

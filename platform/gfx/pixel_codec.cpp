@@ -24,12 +24,14 @@ void Store32(uint8_t* p, uint32_t v) {
 }
 
 float Channel(uint32_t value, uint32_t bits) {
-  return static_cast<float>(value) / static_cast<float>((1u << bits) - 1);
+  return static_cast<float>(value) * (1.0f / static_cast<float>((1u << bits) - 1));
 }
 
+// Rounds to nearest; the clamp keeps NaN and out-of-range values inside.
 uint32_t Quantise(float v, uint32_t bits) {
   const float max = static_cast<float>((1u << bits) - 1);
-  return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * max));
+  const float scaled = std::clamp(v, 0.0f, 1.0f) * max + 0.5f;
+  return scaled >= 0.5f ? static_cast<uint32_t>(scaled) : 0u;
 }
 
 // One colour of a DXT colour block's palette, as 5:6:5 expanded to 0..1.

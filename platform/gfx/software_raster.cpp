@@ -287,6 +287,7 @@ ClipRect DrawArea(const DeviceState& s) {
 }
 
 int64_t AddressTexel(int64_t i, int64_t n, uint32_t mode) {
+  if (i >= 0 && i < n) return i;  // every mode agrees inside the texture
   switch (mode) {
     case 2: {  // mirror
       const int64_t m = ((i % (2 * n)) + 2 * n) % (2 * n);

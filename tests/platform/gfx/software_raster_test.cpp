@@ -111,6 +111,19 @@ class RasterTest : public DeviceTest {
     ASSERT_EQ(device_->SetStreamSource(0, buffer, 0, sizeof(RasterVertex)), S_OK);
   }
 
+  // A 16-bit index list, bound.
+  void Indices(const std::vector<uint16_t>& list) {
+    CIndexBuffer9* indices = nullptr;
+    const uint32_t bytes = static_cast<uint32_t>(list.size() * 2);
+    ASSERT_EQ(device_->CreateIndexBuffer(bytes, kUsageWriteOnly, kFmtIndex16, kPoolManaged, &indices), S_OK);
+    objects_.push_back(indices);
+    void* data = nullptr;
+    ASSERT_EQ(indices->Lock(0, 0, &data, 0), S_OK);
+    std::memcpy(data, list.data(), bytes);
+    ASSERT_EQ(indices->Unlock(), S_OK);
+    ASSERT_EQ(device_->SetIndices(indices), S_OK);
+  }
+
   // Pre-transformed triangles.
   void Draw(uint32_t type, const std::vector<RasterVertex>& vertices, uint32_t primitives) {
     Declare(kRasterPretransformed);
@@ -210,15 +223,7 @@ TEST_F(RasterTest, StripsFansAndIndexedListsDrawTheSameRectangle) {
   EXPECT_EQ(Covered(4, 0, 8), 0);
 
   // Indexed: rows 4..8 through a 16-bit index list with a base vertex.
-  CIndexBuffer9* indices = nullptr;
-  ASSERT_EQ(device_->CreateIndexBuffer(12, kUsageWriteOnly, kFmtIndex16, kPoolManaged, &indices), S_OK);
-  objects_.push_back(indices);
-  void* data = nullptr;
-  ASSERT_EQ(indices->Lock(0, 0, &data, 0), S_OK);
-  const uint16_t list[6] = {0, 1, 2, 1, 3, 2};
-  std::memcpy(data, list, sizeof list);
-  ASSERT_EQ(indices->Unlock(), S_OK);
-  ASSERT_EQ(device_->SetIndices(indices), S_OK);
+  Indices({0, 1, 2, 1, 3, 2});
   Declare(kRasterPretransformed);
   Stream({{0, 0, 0, 1, 0, 0, 0},
           {-0.5f, 3.5f, 0, 1, white, 0, 0}, {7.5f, 3.5f, 0, 1, white, 0, 0},
@@ -230,15 +235,7 @@ TEST_F(RasterTest, StripsFansAndIndexedListsDrawTheSameRectangle) {
 TEST_F(RasterTest, AnIndexPastTheVertexBufferDropsOnlyItsTriangle) {
   Target(8, 8);
   ASSERT_EQ(device_->SetTextureStageState(0, kTssColorOp, kTopDisable), S_OK);
-  CIndexBuffer9* indices = nullptr;
-  ASSERT_EQ(device_->CreateIndexBuffer(12, kUsageWriteOnly, kFmtIndex16, kPoolManaged, &indices), S_OK);
-  objects_.push_back(indices);
-  void* data = nullptr;
-  ASSERT_EQ(indices->Lock(0, 0, &data, 0), S_OK);
-  const uint16_t list[6] = {0, 1, 2, 1, 60000, 2};
-  std::memcpy(data, list, sizeof list);
-  ASSERT_EQ(indices->Unlock(), S_OK);
-  ASSERT_EQ(device_->SetIndices(indices), S_OK);
+  Indices({0, 1, 2, 1, 60000, 2});
   Declare(kRasterPretransformed);
   const uint32_t white = 0xFFFFFFFFu;
   Stream({{-0.5f, -0.5f, 0, 1, white, 0, 0}, {7.5f, -0.5f, 0, 1, white, 0, 0},

@@ -327,6 +327,9 @@ class CDX9GraphicsDevice : public CSafeResource {
                         uint32_t clearFlags, S_DX9_GD_COLOR color, float clearDepth,
                         uint32_t clearStencil);
   void ApplyRenderTargets();
+  // A surface being destroyed leaves the applied set, so that the next
+  // apply binds whatever takes its place even at the same address.
+  void ForgetAppliedSurface(const CDX9Surface* surface);
   // The current target's viewport and the depth range: a pending batch is
   // drawn first; the viewport goes to Direct3D at once unless a target
   // change is still pending, which then applies it.

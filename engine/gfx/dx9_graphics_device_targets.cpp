@@ -230,6 +230,15 @@ void CDX9GraphicsDevice::ApplyRenderTargets() {
   targetsDirty_ = 0;
 }
 
+void CDX9GraphicsDevice::ForgetAppliedSurface(const CDX9Surface* surface) {
+  S_DX9_GD_TARGET_SET* a = appliedSet_;
+  if (a == nullptr || surface == nullptr) return;
+  if (a->depth == surface) a->depth = nullptr;
+  for (uint32_t i = 0; i < a->colorCount; ++i) {
+    if (a->Color(i) == surface) a->Colors()[i] = nullptr;
+  }
+}
+
 void CDX9GraphicsDevice::ApplyViewport() {
   CDX9Surface* v = viewportSurface_;
   g::Viewport vp;

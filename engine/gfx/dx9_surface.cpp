@@ -31,11 +31,13 @@ void CDX9Surface::Destroy() {
     refCount_ = 1;
     return;
   }
+  CDX9GraphicsDevice* device = GetGraphicsDevice();
   if (inList) {
-    CDX9GraphicsDevice* device = GetGraphicsDevice();
     if (device != nullptr) UnlinkFromDeviceList(device, &device->SurfaceList(), this);
     inList = 0;
   }
+  // A surface made later at this address must not pass for the one bound.
+  if (device != nullptr) device->ForgetAppliedSurface(this);
   DestroyOwned();
 }
 

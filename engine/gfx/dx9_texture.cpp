@@ -68,8 +68,8 @@ void CDX9Texture::ReleaseD3DObjects() {
 }
 
 void CDX9Texture::Destroy() {
+  CDX9GraphicsDevice* device = GetGraphicsDevice();
   if (inTargetList) {
-    CDX9GraphicsDevice* device = GetGraphicsDevice();
     if (device != nullptr) {
       UnlinkFromDeviceList(device,
                            slot.Kind() == kTexKindCube ? &device->RenderTargetCubes()
@@ -79,7 +79,11 @@ void CDX9Texture::Destroy() {
     inTargetList = 0;
   }
   ReleaseD3DObjects();
-  for (uint32_t i = 0; i < levelSurfaceCount; ++i) levelSurfaces[i].DestroyInBlock();
+  for (uint32_t i = 0; i < levelSurfaceCount; ++i) {
+    // A target made later at this address must not pass for the one bound.
+    if (device != nullptr) device->ForgetAppliedSurface(&levelSurfaces[i]);
+    levelSurfaces[i].DestroyInBlock();
+  }
   IMemoryAllocator* allocator = allocator_;
   this->~CDX9Texture();
   allocator->Free(this);

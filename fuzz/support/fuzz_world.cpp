@@ -256,15 +256,15 @@ void DecodeImportPicture(const char* extension, const uint8_t* data, size_t size
   static TestAllocator allocator;
   static CDecoder decoders(&allocator);
   static const bool ready = decoders.Jpg().Allocate() == 0 && decoders.Bmp().Allocate() == 0;
-  static Bytes picture(kImportPictureBytes);
   const std::string name = std::string("fuzz.") + extension;
   if (!ready || !WriteGameFile(name, std::string_view(reinterpret_cast<const char*>(data), size))) return;
   const std::string path = "G:\\" + name;
   CDecoderBase* decoder = GetDecoderFor(&decoders, path.c_str());
   if (decoder == nullptr) return;
-  int32_t width = 0;
-  int32_t height = 0;
-  (void)decoder->Decode(path.c_str(), picture.data(), &width, &height);
+  // Without a graphics device the decode stops after the pixels, which is
+  // where outside bytes are read.
+  hxgl::CDX9Texture* texture = decoder->Decode(path.c_str(), nullptr, nullptr);
+  if (texture != nullptr) texture->Release();
 }
 
 // ---------------------------------------------------------- the heap check ---

@@ -41,8 +41,9 @@ class IBackend {
                        const Rect* dest) = 0;
 };
 
-// The backend the device reports to: the recording backend for every
-// PF_VIDEO value until a pixel backend exists to chain behind it.
+// The backend the device reports to: the software raster, which hands
+// every call to the recording backend first. Every PF_VIDEO value gives it
+// while no other pixel backend exists.
 IBackend& ActiveBackend();
 
 }  // namespace pf::gfx::internal

@@ -23,6 +23,7 @@
 #include "platform/gfx/device_impl.h"
 #include "platform/gfx/formats.h"
 #include "platform/gfx/recording_backend.h"
+#include "platform/gfx/software_raster.h"
 
 namespace pf::gfx {
 
@@ -37,7 +38,7 @@ std::atomic<bool> g_strict{false};
 void SetStrictMode(bool strict) { g_strict.store(strict, std::memory_order_relaxed); }
 bool StrictMode() { return g_strict.load(std::memory_order_relaxed); }
 
-IBackend& ActiveBackend() { return Recording(); }
+IBackend& ActiveBackend() { return SoftwareRaster(); }
 
 // --- 2. Swap chain and defaults ---
 

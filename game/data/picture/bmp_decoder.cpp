@@ -87,6 +87,7 @@ bool CBmpDecoder::DecodePixels(const char* path) {
   return true;
 }
 
-bool CBmpDecoder::Decode(const char* path, uint8_t* picture, int32_t* width, int32_t* height) {
-  return DecodePixels(path) && FitDecodedPixels(Pixels(), pixelWidth_, pixelHeight_, picture, width, height);
+hxgl::CDX9Texture* CBmpDecoder::Decode(const char* path, int32_t* width, int32_t* height) {
+  if (!DecodePixels(path)) return nullptr;
+  return ConvertImportPixels(Pixels(), pixelWidth_, pixelHeight_, width, height);
 }

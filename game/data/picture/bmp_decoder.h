@@ -19,7 +19,7 @@ class CBmpDecoder : public CDecoderBase {
 
   int32_t Allocate() override;
   int32_t Release() override;
-  bool Decode(const char* path, uint8_t* picture, int32_t* width, int32_t* height) override;
+  hxgl::CDX9Texture* Decode(const char* path, int32_t* width, int32_t* height) override;
 
   // Reads and checks the file into the pixel area (rows of PixelWidth()
   // pixels, top row first). False for anything but a well-formed, complete

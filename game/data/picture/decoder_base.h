@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "engine/gfx/dx9_texture.h"
+#include "game/data/picture/import_picture.h"
+
 class CDecoderBase {
  public:
   virtual ~CDecoderBase() = default;
@@ -11,16 +14,20 @@ class CDecoderBase {
   virtual int32_t Allocate() { return 0; }
   // Returns the buffers: 0.
   virtual int32_t Release() { return 0; }
-  // Decodes `path` and fits it into `picture` (a 256 x 256 import picture);
-  // true on success with the fitted size in width and height.
-  virtual bool Decode(const char* /*path*/, uint8_t* /*picture*/, int32_t* /*width*/, int32_t* /*height*/) {
-    return false;
+  // Decodes `path` and draws it into a new 256 x 256 render-target texture
+  // (ConvertImportPixels), the caller's reference; null on failure. The
+  // fitted size goes to width and height where they are not null.
+  virtual hxgl::CDX9Texture* Decode(const char* /*path*/, int32_t* /*width*/, int32_t* /*height*/) {
+    return nullptr;
   }
-  // Decode into `destination`: 0, or -1 when the decode failed.
+  // Decode, then the texture's 262,144 bytes into `destination`: 0, or -1
+  // when the decode or the read-back failed.
   virtual int32_t DecodeInto(const char* path, uint8_t* destination) {
-    int32_t w = 0;
-    int32_t h = 0;
-    return Decode(path, destination, &w, &h) ? 0 : -1;
+    hxgl::CDX9Texture* texture = Decode(path, nullptr, nullptr);
+    if (texture == nullptr) return -1;
+    const bool read = ReadTexturePixels(texture, destination);
+    texture->Release();
+    return read ? 0 : -1;
   }
 
  protected:

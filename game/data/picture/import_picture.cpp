@@ -39,48 +39,87 @@ void FitImportSize(int32_t w, int32_t h, int32_t* outWidth, int32_t* outHeight) 
   *outHeight = th < 1 ? 1 : th;
 }
 
-bool ConvertImportPixels(const uint8_t* pixels, int32_t* width, int32_t* height, uint8_t* picture) {
-  if (pixels == nullptr || width == nullptr || height == nullptr || picture == nullptr) return false;
-  const int32_t w = *width;
-  const int32_t h = *height;
-  if (w <= 0 || h <= 0 || w > kImportMaxSide || h > kImportMaxSide) return false;
+namespace {
+
+uint32_t NextPowerOfTwo(uint32_t v) {
+  uint32_t p = 1;
+  while (p < v) p <<= 1;
+  return p;
+}
+
+// A managed texture of the next powers of two holding the pixels at its
+// top-left corner, the rest cleared.
+hxgl::CDX9Texture* MakeSourceTexture(hxgl::CDX9GraphicsDevice* device, const uint8_t* pixels, int32_t w,
+                                     int32_t h) {
+  const uint32_t width = NextPowerOfTwo(static_cast<uint32_t>(w));
+  const uint32_t height = NextPowerOfTwo(static_cast<uint32_t>(h));
+  hxgl::CDX9Texture* texture = device->CreateTexture(width, height, hxgl::kTexFormatA8R8G8B8);
+  if (texture == nullptr) return nullptr;
+  void* bits = nullptr;
+  const int32_t pitch = texture->Lock(&bits);
+  const uint32_t rowBytes = static_cast<uint32_t>(w) * 4u;
+  if (bits == nullptr || pitch < static_cast<int32_t>(width * 4u)) {
+    if (bits != nullptr) texture->Unlock();
+    texture->Release();
+    return nullptr;
+  }
+  uint8_t* rows = static_cast<uint8_t*>(bits);
+  std::memset(rows, 0, size_t{static_cast<uint32_t>(pitch)} * height);
+  for (int32_t y = 0; y < h; ++y) {
+    std::memcpy(rows + size_t{static_cast<uint32_t>(y)} * static_cast<uint32_t>(pitch),
+                pixels + size_t{static_cast<uint32_t>(y)} * rowBytes, rowBytes);
+  }
+  texture->Unlock();
+  return texture;
+}
+
+}  // namespace
+
+hxgl::CDX9Texture* ConvertImportPixels(const uint8_t* pixels, int32_t w, int32_t h, int32_t* outWidth,
+                                       int32_t* outHeight) {
+  if (pixels == nullptr || w <= 0 || h <= 0 || w > kImportMaxSide || h > kImportMaxSide) return nullptr;
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  // The draw needs a scene of its own and the target stack free to push.
+  if (device == nullptr || device->GetD3DDevice() == nullptr || device->InScene()) return nullptr;
+  hxgl::CDX9Texture* source = MakeSourceTexture(device, pixels, w, h);
+  if (source == nullptr) return nullptr;
+  hxgl::CDX9Texture* target =
+      device->CreateSurfaceTexture(kImportPictureSide, kImportPictureSide, 1, hxgl::kTexFormatA8R8G8B8, 0, 0);
+  hxgl::CDX9Surface* surface = target == nullptr ? nullptr : target->LevelSurface(0);
   int32_t tw = 0;
   int32_t th = 0;
   FitImportSize(w, h, &tw, &th);
-  std::memset(picture, 0, kImportPictureBytes);
-  const uint32_t srcPitch = static_cast<uint32_t>(w) * 4u;
-  for (int32_t ty = 0; ty < th; ++ty) {
-    const int32_t y0 = ty * h / th;
-    int32_t y1 = (ty + 1) * h / th;
-    if (y1 <= y0) y1 = y0 + 1;
-    for (int32_t tx = 0; tx < tw; ++tx) {
-      const int32_t x0 = tx * w / tw;
-      int32_t x1 = (tx + 1) * w / tw;
-      if (x1 <= x0) x1 = x0 + 1;
-      uint32_t sum[4] = {0, 0, 0, 0};
-      for (int32_t y = y0; y < y1; ++y) {
-        const uint8_t* row = pixels + static_cast<uint32_t>(y) * srcPitch;
-        for (int32_t x = x0; x < x1; ++x) {
-          for (uint32_t c = 0; c < 4; ++c) sum[c] += row[static_cast<uint32_t>(x) * 4u + c];
-        }
+  bool drawn = false;
+  constexpr uint32_t kClearColours = 0xF;
+  if (surface != nullptr && device->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0)) {
+    if (device->SetColorTargets(1, &surface, kClearColours, hxgl::S_DX9_GD_COLOR{})) {
+      device->SetDefaultStates();
+      if (device->Begin2D()) {
+        // Stage 0 passes the texture through: texture times white, alpha too.
+        constexpr uint32_t kTextureTimesColour = 3;
+        device->SetBatchMode(nullptr, kTextureTimesColour);
+        device->SetTexture(0, &source->slot);
+        const float rect[4] = {0.0f, 0.0f, static_cast<float>(tw), static_cast<float>(th)};
+        const float texRect[4] = {0.0f, 0.0f, static_cast<float>(w) / static_cast<float>(source->slot.width),
+                                  static_cast<float>(h) / static_cast<float>(source->slot.height)};
+        device->DrawRectF(rect, texRect, hxgl::S_DX9_GD_COLOR{255, 255, 255, 255}, 0.0f);
+        device->End2D();
+        device->SetTexture(0, nullptr);
+        device->SetDefaultStates();
+        drawn = true;
       }
-      const uint32_t count = static_cast<uint32_t>((y1 - y0) * (x1 - x0));
-      uint8_t* out = picture + (static_cast<uint32_t>(ty) * kImportPictureSide + static_cast<uint32_t>(tx)) * 4u;
-      // Rounded to nearest, so a flat area keeps its exact value.
-      for (uint32_t c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
+      device->PopRenderTargets();
     }
+    device->EndScene();
   }
-  *width = tw;
-  *height = th;
-  return true;
-}
-
-bool FitDecodedPixels(const uint8_t* pixels, int32_t w, int32_t h, uint8_t* picture, int32_t* width,
-                      int32_t* height) {
-  if (!ConvertImportPixels(pixels, &w, &h, picture)) return false;
-  if (width != nullptr) *width = w;
-  if (height != nullptr) *height = h;
-  return true;
+  source->Release();
+  if (!drawn) {
+    if (target != nullptr) target->Release();
+    return nullptr;
+  }
+  if (outWidth != nullptr) *outWidth = tw;
+  if (outHeight != nullptr) *outHeight = th;
+  return target;
 }
 
 bool ReadTexturePixels(const hxgl::CDX9Texture* texture, uint8_t* destination) {

@@ -2,12 +2,9 @@
 // The picture of the banner designer's import: a 256 x 256 picture of 4
 // bytes a pixel (blue, green, red, alpha), top row first, exactly as it is
 // stored in a picture file; and the helpers every decoder shares: reading a
-// whole file and fitting decoded pixels into the picture.
-//
-// The fitting is done here in memory rather than by one textured draw into
-// a render target: the headless device records draws without producing
-// pixels, so only the in-memory fit gives the same picture everywhere. The
-// texture that shows the result is a separate step (see picture_import.h).
+// whole file, fitting decoded pixels into a 256 x 256 render-target texture
+// by one textured draw on the graphics device, and reading that texture
+// back.
 
 #include <cstdint>
 
@@ -31,17 +28,15 @@ int32_t ReadWholeFile(const char* path, void* buffer, uint32_t capacity);
 // keep their size. A side never shrinks below 1 pixel.
 void FitImportSize(int32_t w, int32_t h, int32_t* outWidth, int32_t* outHeight);
 
-// Fits `pixels` (h rows of w pixels, 4 * w bytes apart, top row first) into
-// `picture` (kImportPictureBytes): cleared to 0, then the fitted image at
-// its top-left corner, each target pixel the average of the source pixels
-// it covers. On success width and height become the fitted size. False
-// (and nothing written) for null pointers, w or h outside 1..1,024.
-bool ConvertImportPixels(const uint8_t* pixels, int32_t* width, int32_t* height, uint8_t* picture);
-
-// ConvertImportPixels for a decoder's w x h result; the fitted size goes to
-// width and height where they are not null.
-bool FitDecodedPixels(const uint8_t* pixels, int32_t w, int32_t h, uint8_t* picture, int32_t* width,
-                      int32_t* height);
+// Draws `pixels` (h rows of w pixels, 4 * w bytes apart, top row first)
+// into a new 256 x 256 A8R8G8B8 render-target texture of the process-wide
+// device: cleared to 0, then the picture at its top-left corner at its
+// fitted size (FitImportSize), sampled linearly. The fitted size goes to
+// outWidth and outHeight where they are not null. Null (and nothing kept)
+// for null pixels, w or h outside 1..1,024, without a device, inside an
+// open scene, or when a texture cannot be made.
+hxgl::CDX9Texture* ConvertImportPixels(const uint8_t* pixels, int32_t w, int32_t h, int32_t* outWidth,
+                                       int32_t* outHeight);
 
 // Copies the pixels of a 256 x 256 A8R8G8B8 render-target texture into
 // `destination` (kImportPictureBytes, top row first) through a

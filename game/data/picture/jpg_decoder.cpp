@@ -127,6 +127,7 @@ bool CJpgDecoder::DecodePixels(const char* path) {
   return true;
 }
 
-bool CJpgDecoder::Decode(const char* path, uint8_t* picture, int32_t* width, int32_t* height) {
-  return DecodePixels(path) && FitDecodedPixels(pixels_, width_, height_, picture, width, height);
+hxgl::CDX9Texture* CJpgDecoder::Decode(const char* path, int32_t* width, int32_t* height) {
+  if (!DecodePixels(path)) return nullptr;
+  return ConvertImportPixels(pixels_, width_, height_, width, height);
 }

@@ -16,7 +16,7 @@ class CJpgDecoder : public CDecoderBase {
 
   int32_t Allocate() override;
   int32_t Release() override;
-  bool Decode(const char* path, uint8_t* picture, int32_t* width, int32_t* height) override;
+  hxgl::CDX9Texture* Decode(const char* path, int32_t* width, int32_t* height) override;
 
   // Decodes into the pixel buffer (rows of Width() pixels, blue, green,
   // red, 255). False on any library error, for a picture over 1,024

@@ -33,31 +33,6 @@ void ReleaseTexture(hxgl::CDX9Texture** texture) {
   *texture = nullptr;
 }
 
-// A 256 x 256 A8R8G8B8 texture holding the picture, row by row at the
-// texture's pitch; null without a graphics device or when it cannot be
-// made or locked.
-hxgl::CDX9Texture* MakePictureTexture(const uint8_t* picture) {
-  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
-  if (device == nullptr) return nullptr;
-  hxgl::CDX9Texture* texture =
-      device->CreateTexture(kImportPictureSide, kImportPictureSide, hxgl::kTexFormatA8R8G8B8);
-  if (texture == nullptr) return nullptr;
-  void* bits = nullptr;
-  const int32_t pitch = texture->Lock(&bits);
-  constexpr uint32_t kRowBytes = kImportPictureSide * 4;
-  if (bits == nullptr || pitch < static_cast<int32_t>(kRowBytes)) {
-    if (bits != nullptr) texture->Unlock();
-    texture->Release();
-    return nullptr;
-  }
-  for (uint32_t row = 0; row < kImportPictureSide; ++row) {
-    std::memcpy(static_cast<uint8_t*>(bits) + size_t{row} * static_cast<uint32_t>(pitch),
-                picture + size_t{row} * kRowBytes, kRowBytes);
-  }
-  texture->Unlock();
-  return texture;
-}
-
 template <size_t N>
 void CopyWord(char (&out)[N], const char* word) {
   std::snprintf(out, N, "%s", word == nullptr ? "" : word);
@@ -223,21 +198,20 @@ bool DecodeCurrentImportFile(ImportState* state) {
   state->hasPicture = 0;
   state->convertedWidth = 0;
   state->convertedHeight = 0;
-  if (state->currentIndex >= state->fileCount || !EnsurePicture(state)) return false;
+  if (state->currentIndex >= state->fileCount) return false;
   std::unique_ptr<CDecoder> holder(new (std::nothrow) CDecoder(state->allocator));
   if (holder == nullptr) return false;
   CDecoderBase* decoder = GetDecoderFor(holder.get(), state->paths[state->currentIndex]);
   if (decoder == nullptr || decoder->Allocate() != 0) return false;
   int32_t w = 0;
   int32_t h = 0;
-  if (decoder->Decode(state->paths[state->currentIndex], state->picture, &w, &h)) {
-    state->hasPicture = 1;
-    state->convertedWidth = w;
-    state->convertedHeight = h;
-  }
+  state->convertedTexture = decoder->Decode(state->paths[state->currentIndex], &w, &h);
   decoder->Release();
-  if (state->hasPicture != 0) state->convertedTexture = MakePictureTexture(state->picture);
-  return state->hasPicture != 0;
+  if (state->convertedTexture == nullptr) return false;
+  state->hasPicture = 1;
+  state->convertedWidth = w;
+  state->convertedHeight = h;
+  return true;
 }
 
 void ApplyImportStep(ImportState* state) {
@@ -252,8 +226,12 @@ void ApplyImportStep(ImportState* state) {
     return;
   }
   state->state = kImportStateFinished;
-  if (state->hasPicture == 0) {
+  if (state->convertedTexture == nullptr) {
     state->result = kImportResultNoPicture;
+    return;
+  }
+  if (!EnsurePicture(state) || !ReadTexturePixels(state->convertedTexture, state->picture)) {
+    state->result = kImportResultSaveFailed;
     return;
   }
   state->result = SaveImportImage(state, state->slot) ? kImportResultSaved : kImportResultSaveFailed;

@@ -5,10 +5,10 @@
 //
 // Sections: the state block, folders and scan, stepping, picture files.
 //
-// The fitted picture of the file being shown is kept in the picture buffer
-// (hasPicture set) and, when the graphics device exists, also in the
-// converted texture the designer previews; without a device that texture
-// stays null. Confirming saves the picture.
+// The file being shown is drawn, fitted, into the converted texture the
+// designer previews (hasPicture set); without a graphics device nothing can
+// be shown. Confirming reads that texture back into the picture buffer and
+// saves it.
 
 #include <cstdint>
 
@@ -60,8 +60,7 @@ struct ImportState {
   uint32_t currentIndex;
   hxgl::CDX9Texture* convertedTexture;  // the fitted picture, 256 x 256
   uint32_t fileCount;
-  // Set while the picture buffer holds the fitted picture of the current
-  // file.
+  // Set while the converted texture holds the current file's picture.
   uint8_t hasPicture;
 };
 

@@ -23,11 +23,15 @@
 // release-before-reset code and so is only the production default.
 //
 // Backends. PF_VIDEO selects one; every value (headless, gl, the empty
-// default) gives the recording device until another backend exists. The
-// device keeps all state itself; a backend only sees clears, draws,
-// stretches, read-backs and presents. Draws, clears and scaled or
-// converting stretches are recorded only: no pixels change. Shader bytecode
-// never runs.
+// default) gives the headless software raster until another backend
+// exists. The device keeps all state itself; a backend only sees clears,
+// draws, stretches, read-backs and presents. The raster draws the
+// screen-space path into the targets' memory: triangles and lines without
+// shaders, texture stage 0, alpha test, blending, scissor and colour write
+// into 8-bit and packed 16-bit colour targets, clears, and scaled or
+// converting stretches between those formats. Shader draws, points and
+// draws into other targets are recorded only: no pixels change there.
+// Shader bytecode never runs.
 //
 // Recording. Per-frame records count the draws, batch flushes, clears,
 // copies and state calls between presents. While the full trace is on

@@ -513,7 +513,7 @@ TEST_F(DeviceTest, APaddedPitchKeepsEveryRowAtItsPitchThroughCopies) {
   readBack->Release();
 }
 
-TEST_F(DeviceTest, UnscaledStretchesMoveBytesAndScaledOnesAreRecordedOnly) {
+TEST_F(DeviceTest, UnscaledStretchesMoveBytesAndScaledOnesFilter) {
   ASSERT_EQ(MakeDevice(), S_OK);
   CSurface9* plain = nullptr;
   CSurface9* a = nullptr;
@@ -530,17 +530,20 @@ TEST_F(DeviceTest, UnscaledStretchesMoveBytesAndScaledOnesAreRecordedOnly) {
   plain->UnlockRect();
   ASSERT_EQ(device_->UpdateSurface(plain, nullptr, a, nullptr), S_OK);
 
+  // Rows 10..13 stretched twice as high, filtered between rows.
   const Rect from{0, 0, 4, 4};
+  const Rect bigger{0, 0, 8, 8};
+  ASSERT_EQ(device_->StretchRect(a, &from, b, &bigger, kTexfLinear), S_OK);
   const Rect to{4, 4, 8, 8};
   ASSERT_EQ(device_->StretchRect(a, &from, b, &to, kTexfPoint), S_OK);
-  const Rect bigger{0, 0, 8, 8};
-  ASSERT_EQ(device_->StretchRect(a, &from, b, &bigger, kTexfLinear), S_OK);  // scaled
   ASSERT_EQ(device_->GetRenderTargetData(b, readBack), S_OK);
   ASSERT_EQ(readBack->LockRect(&lr, nullptr, kLockReadOnly), S_OK);
   const auto* bytes = static_cast<const uint8_t*>(lr.bits);
   EXPECT_EQ(bytes[4 * lr.pitch + 16], 10);  // row 0 of the source at (4, 4)
   EXPECT_EQ(bytes[7 * lr.pitch + 28], 13);
-  EXPECT_EQ(bytes[0], 0);                   // the scaled copy changed nothing
+  EXPECT_EQ(bytes[0], 10);                  // the scaled copy: edge rows clamp
+  EXPECT_EQ(bytes[2 * lr.pitch], 11);       // 10.75 between rows 0 and 1
+  EXPECT_EQ(bytes[7 * lr.pitch], 13);
   readBack->UnlockRect();
   EXPECT_EQ(capture_.Frame(0).copies, 4u);
   EXPECT_EQ(device_->StretchRect(plain, nullptr, b, nullptr, kTexfPoint), D3DERR_INVALIDCALL);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,8 @@
 #include "pf/os/path.h"
 #include "pf/wnd.h"
 #include "platform/testkit/sandbox.h"
+#include "platform/testkit/window_script.h"
+#include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/sample_bytes.h"
 #include "tools/data_writers/le_bytes.h"
 
@@ -64,8 +67,10 @@ Bytes MakeBmp(int32_t w, int32_t h, uint32_t bits, bool topDown) {
   return b;
 }
 
-// A JPEG made with libjpeg's compressor, of `components` 1 (grey) or 3.
-bool WriteJpeg(const std::string& native, uint32_t w, uint32_t h, int components, uint8_t value) {
+// A JPEG made with libjpeg's compressor, of `components` 1 (grey) or 3;
+// every sample is `value`, or ramp(x, y) when a ramp is given.
+bool WriteJpeg(const std::string& native, uint32_t w, uint32_t h, int components, uint8_t value,
+               uint8_t (*ramp)(uint32_t x, uint32_t y) = nullptr) {
   FILE* file = std::fopen(native.c_str(), "wb");
   if (file == nullptr) return false;
   jpeg_compress_struct info;
@@ -82,6 +87,11 @@ bool WriteJpeg(const std::string& native, uint32_t w, uint32_t h, int components
   jpeg_start_compress(&info, TRUE);
   std::vector<uint8_t> row(w * static_cast<uint32_t>(components), value);
   while (info.next_scanline < h) {
+    if (ramp != nullptr) {
+      for (uint32_t i = 0; i < row.size(); ++i) {
+        row[i] = ramp(i / static_cast<uint32_t>(components), info.next_scanline);
+      }
+    }
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
   }
@@ -99,6 +109,7 @@ class PictureImportTest : public ::testing::Test {
   PictureImportTest() : heapArena_(std::calloc(1, kHeapBytes)), importArena_(std::calloc(1, kImportAllocatorBytes)) {}
   ~PictureImportTest() override {
     FreeImportState();
+    while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
     SetImportFolderWords(nullptr, nullptr);
     pf::os::SetDocumentsFolderHidden(false);
     std::free(importArena_);
@@ -111,6 +122,25 @@ class PictureImportTest : public ::testing::Test {
     state_ = GetImportState(&allocator_);
     ASSERT_NE(state_, nullptr);
     SetImportFolderWords("Maker", "Product");
+    // The decoders draw into a render target of the process-wide device.
+    window_ = pf::testkit::MakeTestWindow("PictureImportTest", 320, 240);
+    hxgl::S_DX9_GD_CREATE_PARAM param;
+    param.focusWindow = window_;
+    param.reset.deviceWindow = window_;
+    device_ = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
+    ASSERT_NE(device_, nullptr);
+    const hxgl::S_DX9_GD_DISPLAY_MODE mode;
+    ASSERT_TRUE(device_->Reset(&mode, true));
+  }
+
+  // The picture a decode drew, read back (the texture is released).
+  Bytes ReadBack(hxgl::CDX9Texture* texture) const {
+    Bytes picture(kImportPictureBytes, 0xCC);
+    EXPECT_NE(texture, nullptr);
+    if (texture == nullptr) return picture;
+    EXPECT_TRUE(ReadTexturePixels(texture, picture.data()));
+    texture->Release();
+    return picture;
   }
 
   std::string Folder(const char* leaf) const { return sandbox_.Documents() + "/Maker/Product/" + leaf + "/"; }
@@ -122,6 +152,9 @@ class PictureImportTest : public ::testing::Test {
   std::string ImportPath(const std::string& name) const { return "U:\\Maker\\Product\\Import\\" + name; }
 
   pf::testkit::Sandbox sandbox_;
+  SystemArena system_;
+  pf::wnd::HWnd window_;
+  hxgl::CDX9GraphicsDevice* device_ = nullptr;
   void* heapArena_;
   void* importArena_;
   hxgl::CMemoryAllocator allocator_;
@@ -228,16 +261,22 @@ TEST_F(PictureImportTest, BmpFitsIntoThePicture) {
   const Case cases[] = {{100, 300, 85, 256}, {200, 100, 200, 100}, {1024, 512, 256, 128}, {1, 1024, 1, 256}};
   CBmpDecoder decoder(&allocator_);
   ASSERT_EQ(decoder.Allocate(), 0);
-  std::vector<uint8_t> picture(kImportPictureBytes, 0xCC);
   for (const Case& c : cases) {
-    WriteImport("p.bmp", MakeBmp(c.w, c.h, 32, false));
+    WriteImport("p.bmp", MakeBmp(c.w, c.h, 24, false));
     int32_t w = 0;
     int32_t h = 0;
-    ASSERT_TRUE(decoder.Decode(ImportPath("p.bmp").c_str(), picture.data(), &w, &h)) << c.w << "x" << c.h;
-    EXPECT_EQ(w, c.wantW);
-    EXPECT_EQ(h, c.wantH);
-    // Outside the fitted area everything is zero.
-    EXPECT_EQ(picture[(255u * 256u + 255u) * 4u], 0);
+    const Bytes picture = ReadBack(decoder.Decode(ImportPath("p.bmp").c_str(), &w, &h));
+    EXPECT_EQ(w, c.wantW) << c.w << "x" << c.h;
+    EXPECT_EQ(h, c.wantH) << c.w << "x" << c.h;
+    // Inside, opaque (a width that is no multiple of 4 brings the decoder's
+    // cleared row ends in); outside the fitted area everything is zero.
+    if (c.w % 4 == 0) {
+      EXPECT_EQ(picture[3], 0xFF) << c.w << "x" << c.h;
+    }
+    EXPECT_EQ(picture[(255u * 256u + 255u) * 4u + 3], 0) << c.w << "x" << c.h;
+    if (c.wantH < 256) {
+      EXPECT_EQ(picture[(static_cast<uint32_t>(c.wantH) * 256u) * 4u + 3], 0);
+    }
   }
 }
 
@@ -258,7 +297,6 @@ TEST_F(PictureImportTest, BadBmpGivesNoPicture) {
       {"empty", 0, 0, 0, 1}};
   CBmpDecoder decoder(&allocator_);
   ASSERT_EQ(decoder.Allocate(), 0);
-  std::vector<uint8_t> picture(kImportPictureBytes);
   for (const Case& c : cases) {
     Bytes b = good;
     PutLe(&b, c.at, c.value, c.width);
@@ -266,9 +304,12 @@ TEST_F(PictureImportTest, BadBmpGivesNoPicture) {
     WriteImport("bad.bmp", b);
     int32_t w = 0;
     int32_t h = 0;
-    EXPECT_FALSE(decoder.Decode(ImportPath("bad.bmp").c_str(), picture.data(), &w, &h)) << c.what;
+    EXPECT_EQ(decoder.Decode(ImportPath("bad.bmp").c_str(), &w, &h), nullptr) << c.what;
   }
-  EXPECT_FALSE(decoder.Decode(ImportPath("missing.bmp").c_str(), picture.data(), nullptr, nullptr));
+  EXPECT_EQ(decoder.Decode(ImportPath("missing.bmp").c_str(), nullptr, nullptr), nullptr);
+  std::vector<uint8_t> untouched(kImportPictureBytes, 0xCC);
+  EXPECT_EQ(decoder.DecodeInto(ImportPath("missing.bmp").c_str(), untouched.data()), -1);
+  EXPECT_EQ(untouched[0], 0xCC);
 }
 
 // --------------------------------------------------------- JPEG decoding ---
@@ -278,10 +319,9 @@ TEST_F(PictureImportTest, Jpeg1024x512BecomesTopLeft256x128) {
   ASSERT_TRUE(WriteJpeg(Folder("Import") + "big.jpg", 1024, 512, 3, 200));
   CJpgDecoder decoder(&allocator_);
   ASSERT_EQ(decoder.Allocate(), 0);
-  std::vector<uint8_t> picture(kImportPictureBytes, 0xCC);
   int32_t w = 0;
   int32_t h = 0;
-  ASSERT_TRUE(decoder.Decode(ImportPath("big.jpg").c_str(), picture.data(), &w, &h));
+  const Bytes picture = ReadBack(decoder.Decode(ImportPath("big.jpg").c_str(), &w, &h));
   EXPECT_EQ(w, 256);
   EXPECT_EQ(h, 128);
   for (uint32_t y = 0; y < 256; ++y) {
@@ -330,12 +370,94 @@ TEST_F(PictureImportTest, BadJpegGivesNoPicture) {
   WriteImport("empty.jpg", Bytes{});
   CJpgDecoder decoder(&allocator_);
   ASSERT_EQ(decoder.Allocate(), 0);
-  std::vector<uint8_t> picture(kImportPictureBytes);
   for (const char* name : {"huge.jpg", "short.jpg", "header.jpg", "junk.jpg", "empty.jpg", "missing.jpg"}) {
-    EXPECT_FALSE(decoder.Decode(ImportPath(name).c_str(), picture.data(), nullptr, nullptr)) << name;
+    EXPECT_EQ(decoder.Decode(ImportPath(name).c_str(), nullptr, nullptr), nullptr) << name;
   }
   // The decoder is still sound after the failures.
-  EXPECT_TRUE(decoder.Decode(ImportPath("ok.jpg").c_str(), picture.data(), nullptr, nullptr));
+  std::vector<uint8_t> picture(kImportPictureBytes);
+  EXPECT_EQ(decoder.DecodeInto(ImportPath("ok.jpg").c_str(), picture.data()), 0);
+}
+
+// A smooth ramp: fitting by a linear draw and by box averages agree on it.
+uint8_t PictureRamp(uint32_t x, uint32_t y) { return static_cast<uint8_t>(20 + x / 4 + y / 4); }
+
+// The average of the source pixels under fitted pixel (tx, ty), channel c,
+// for w x h pixels fitted to tw x th.
+double BoxAverage(const uint8_t* pixels, int32_t w, int32_t h, int32_t tw, int32_t th, int32_t tx, int32_t ty,
+                  int c) {
+  const int32_t x0 = tx * w / tw, x1 = std::max((tx + 1) * w / tw, x0 + 1);
+  const int32_t y0 = ty * h / th, y1 = std::max((ty + 1) * h / th, y0 + 1);
+  double sum = 0;
+  for (int32_t y = y0; y < y1; ++y) {
+    for (int32_t x = x0; x < x1; ++x) sum += pixels[(y * w + x) * 4 + c];
+  }
+  return sum / ((x1 - x0) * (y1 - y0));
+}
+
+// A 640 x 480 JPEG and a bottom-up 600 x 300 BMP of a ramp come out as the
+// box average of their pixels, within 1.
+TEST_F(PictureImportTest, FittedPicturesAreTheBoxAverageOfTheirPixels) {
+  std::filesystem::create_directories(Folder("Import"));
+  ASSERT_TRUE(WriteJpeg(Folder("Import") + "ramp.jpg", 640, 480, 3, 0, &PictureRamp));
+  Bytes bmp = MakeBmpFile(600, 300, 24, false);
+  for (uint32_t y = 0; y < 300; ++y) {
+    uint8_t* row = bmp.data() + BmpPixelOffset(24) + (299 - y) * BmpRowPitch(600, 24);
+    for (uint32_t x = 0; x < 600; ++x) {
+      for (uint32_t c = 0; c < 3; ++c) row[x * 3 + c] = static_cast<uint8_t>(PictureRamp(x, y) + 10 * c);
+    }
+  }
+  WriteImport("ramp.bmp", bmp);
+
+  struct Case {
+    const char* name;
+    int32_t tw, th;
+  };
+  for (const Case& c : {Case{"ramp.jpg", 256, 192}, Case{"ramp.bmp", 256, 128}}) {
+    // One decoder at a time: the import allocator holds one decoder's buffers.
+    const bool isJpg = c.name[5] == 'j';
+    CJpgDecoder jpg(&allocator_);
+    CBmpDecoder bmpDecoder(&allocator_);
+    CDecoderBase* decoder = isJpg ? static_cast<CDecoderBase*>(&jpg) : &bmpDecoder;
+    ASSERT_EQ(decoder->Allocate(), 0) << c.name;
+    Bytes picture(kImportPictureBytes, 0xCC);
+    ASSERT_EQ(decoder->DecodeInto(ImportPath(c.name).c_str(), picture.data()), 0) << c.name;
+    // The decoder still holds the pixels it drew from.
+    const uint8_t* pixels = isJpg ? jpg.Pixels() : bmpDecoder.Pixels();
+    const int32_t w = isJpg ? jpg.Width() : bmpDecoder.PixelWidth();
+    const int32_t h = isJpg ? jpg.Height() : bmpDecoder.PixelHeight();
+    for (int32_t ty : {1, 37, c.th / 2, c.th - 2}) {
+      for (int32_t tx : {1, 50, 129, c.tw - 2}) {
+        for (int ch = 0; ch < 4; ++ch) {
+          const double want = BoxAverage(pixels, w, h, c.tw, c.th, tx, ty, ch);
+          ASSERT_NEAR(picture[(static_cast<uint32_t>(ty) * 256u + static_cast<uint32_t>(tx)) * 4u + ch], want, 1.0)
+              << c.name << " at " << tx << "," << ty << " channel " << ch;
+        }
+      }
+    }
+    EXPECT_EQ(picture[(static_cast<uint32_t>(c.th) * 256u + 3u) * 4u + 3], 0) << c.name;
+  }
+}
+
+TEST_F(PictureImportTest, WithoutADeviceOrInsideAnOpenSceneNothingIsFitted) {
+  const Bytes pixels(16 * 16 * 4, 0x7F);
+  ASSERT_TRUE(device_->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+  EXPECT_EQ(ConvertImportPixels(pixels.data(), 16, 16, nullptr, nullptr), nullptr);
+  device_->EndScene();
+  hxgl::CDX9Texture* fitted = ConvertImportPixels(pixels.data(), 16, 16, nullptr, nullptr);
+  EXPECT_NE(fitted, nullptr);
+  if (fitted != nullptr) fitted->Release();
+  EXPECT_EQ(ConvertImportPixels(pixels.data(), 0, 16, nullptr, nullptr), nullptr);
+  EXPECT_EQ(ConvertImportPixels(pixels.data(), 16, 1025, nullptr, nullptr), nullptr);
+
+  device_->Release();
+  device_ = nullptr;
+  WriteImport("a.bmp", MakeBmp(8, 8, 24, false));
+  ResetImportState(state_, 0);
+  EXPECT_EQ(state_->hasPicture, 0);
+  EXPECT_EQ(state_->convertedTexture, nullptr);
+  state_->confirm = 1;
+  ImportStep(state_);
+  EXPECT_EQ(state_->result, kImportResultNoPicture);
 }
 
 // ------------------------------------------- the import flow and picture files ---
@@ -346,7 +468,8 @@ TEST_F(PictureImportTest, ConfirmSavesThePictureAndLoadReadsIt) {
   ASSERT_EQ(state_->state, 1u);
   ASSERT_EQ(state_->hasPicture, 1);
   EXPECT_EQ(state_->convertedWidth, 32);
-  const Bytes shown(state_->picture, state_->picture + kImportPictureBytes);
+  Bytes shown(kImportPictureBytes);
+  ASSERT_TRUE(ReadTexturePixels(state_->convertedTexture, shown.data()));
   state_->confirm = 1;
   ImportStep(state_);
   EXPECT_EQ(state_->state, 0u);
@@ -403,62 +526,7 @@ TEST_F(PictureImportTest, LoadClearsAfterShortFileAndRefusesLongOne) {
 
 }  // namespace
 
-// ------------------------------------------- the device and the buffer ---
-
-namespace picture_device {
-
-pf::wnd::LResult WindowProc(pf::wnd::HWnd window, uint32_t message, pf::wnd::WParam wParam,
-                            pf::wnd::LParam lParam) {
-  return pf::wnd::DefWindowProc(window, message, wParam, lParam);
-}
-
-}  // namespace picture_device
-
-// With a graphics device the file shown also becomes a 256 x 256 texture
-// holding the fitted picture.
-TEST_F(PictureImportTest, ShownFileBecomesATextureOnTheDevice) {
-  void* systemArena = std::calloc(1, kSystemArenaSize);
-  SystemParams params;
-  FileDeviceConfig noDevice{};
-  CopySystemParams(&params, &noDevice);
-  ASSERT_NE(CreateSystem(&params, systemArena), nullptr);
-  pf::wnd::WindowClassDesc c;
-  c.name = "PictureImportTest";
-  c.proc = &picture_device::WindowProc;
-  c.instance = pf::wnd::ModuleInstance();
-  ASSERT_NE(pf::wnd::RegisterClass(c), 0);
-  pf::wnd::WindowDesc w;
-  w.className = "PictureImportTest";
-  w.width = 320;
-  w.height = 240;
-  w.instance = pf::wnd::ModuleInstance();
-  const pf::wnd::HWnd window = pf::wnd::CreateWindow(w);
-  hxgl::S_DX9_GD_CREATE_PARAM param;
-  param.focusWindow = window;
-  param.reset.deviceWindow = window;
-  hxgl::CDX9GraphicsDevice* device = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
-  ASSERT_NE(device, nullptr);
-  const hxgl::S_DX9_GD_DISPLAY_MODE mode;
-  ASSERT_TRUE(device->Reset(&mode, true));
-
-  WriteImport("a.bmp", MakeBmp(64, 32, 32, false));
-  ResetImportState(state_, 0);
-  ASSERT_EQ(state_->hasPicture, 1);
-  ASSERT_NE(state_->convertedTexture, nullptr);
-  void* bits = nullptr;
-  const int32_t pitch = state_->convertedTexture->Lock(&bits);
-  ASSERT_NE(bits, nullptr);
-  for (uint32_t row : {0u, 31u, 255u}) {
-    EXPECT_EQ(std::memcmp(static_cast<uint8_t*>(bits) + row * static_cast<uint32_t>(pitch),
-                          state_->picture + row * 1024u, 1024), 0) << row;
-  }
-  state_->convertedTexture->Unlock();
-
-  FreeImportState();
-  device->Release();
-  while (hxgl::GetGlobalSystem() != nullptr) hxgl::GetGlobalSystem()->Release();
-  std::free(systemArena);
-}
+// ------------------------------------------------------ the buffer ---
 
 TEST_F(PictureImportTest, ImportBufferComesFromTheProgramHeapAndGoesBack) {
   FreeImportState();

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/engine/collision/bench_mesh.h"
 #include "engine/collision/collision_object.h"
 #include "engine/collision/height_field.h"
 #include "engine/collision/pairs/float4_ops.h"
@@ -66,27 +67,11 @@ Terrain& TheTerrain() {
   return terrain;
 }
 
-hxgl::S_CE_SHAPE_DATA PartnerAt(uint8_t type, const S_VECTOR4& c) {
-  hxgl::S_CE_SHAPE_DATA d = {};
-  switch (type) {
-    case hxgl::CE_SHAPE_BOX:
-      d.box = {c, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 0}};
-      break;
-    case hxgl::CE_SHAPE_SPHERE:
-      d.sphere = {c, 0.5f};
-      break;
-    default:
-      d.capsule = {c, {1, 0, 0, 0}, 0.8f, 0.5f};
-      break;
-  }
-  return d;
-}
-
 void FieldPatch(benchmark::State& state, uint8_t type) {
   Terrain& terrain = TheTerrain();
   size_t k = 0;
   for (auto _ : state) {
-    const hxgl::S_CE_SHAPE_DATA partner = PartnerAt(type, terrain.spots[k++ % terrain.spots.size()]);
+    const hxgl::S_CE_SHAPE_DATA partner = BenchPartnerAt(type, terrain.spots[k++ % terrain.spots.size()]);
     hxgl::S_CE_LOCAL_SHAPE local;
     hxgl::BuildLocalShape(&local, type, &partner, terrain.field);
     S_VECTOR4 a, b;
@@ -100,7 +85,7 @@ void FieldEveryTriangle(benchmark::State& state, uint8_t type) {
   Terrain& terrain = TheTerrain();
   size_t k = 0;
   for (auto _ : state) {
-    const hxgl::S_CE_SHAPE_DATA partner = PartnerAt(type, terrain.spots[k++ % terrain.spots.size()]);
+    const hxgl::S_CE_SHAPE_DATA partner = BenchPartnerAt(type, terrain.spots[k++ % terrain.spots.size()]);
     float best = -3.4028235e38f;
     S_VECTOR4 bestA = {}, bestB = {};
     for (const hxgl::S_PLANE_TRIANGLE& tri : terrain.all) {

@@ -255,48 +255,6 @@ void BuildPatch(S_PLANE_TRIANGLE out[kCePatchTriangles], uint8_t type, const S_C
   for (int32_t i = 0; i < kCePatchTriangles; ++i) TriangleTranslate(&out[i], &local->offset);
 }
 
-void BuildPatchForBox(S_PLANE_TRIANGLE out[kCePatchTriangles], const S_CE_LOCAL_SHAPE* local,
-                      const S_ORIENTED_BOX* box) {
-  S_CE_SHAPE_DATA storage;
-  BuildPatch(out, CE_SHAPE_BOX, local, AsShapeData(box, &storage));
-}
-
-void BuildPatchForSphere(S_PLANE_TRIANGLE out[kCePatchTriangles], const S_CE_LOCAL_SHAPE* local,
-                         const S_CE_SPHERE* sphere) {
-  S_CE_SHAPE_DATA storage;
-  BuildPatch(out, CE_SHAPE_SPHERE, local, AsShapeData(sphere, &storage));
-}
-
-void BuildPatchForCylinder(S_PLANE_TRIANGLE out[kCePatchTriangles], const S_CE_LOCAL_SHAPE* local,
-                           const S_CE_CYLINDER* cylinder) {
-  S_CE_SHAPE_DATA storage;
-  BuildPatch(out, CE_SHAPE_CYLINDER, local, AsShapeData(cylinder, &storage));
-}
-
-void BuildPatchForCapsule(S_PLANE_TRIANGLE out[kCePatchTriangles], const S_CE_LOCAL_SHAPE* local,
-                          const S_CE_CAPSULE* capsule) {
-  S_CE_SHAPE_DATA storage;
-  BuildPatch(out, CE_SHAPE_CAPSULE, local, AsShapeData(capsule, &storage));
-}
-
-void BuildPatchForTriangle(S_PLANE_TRIANGLE out[kCePatchTriangles], const S_CE_LOCAL_SHAPE* local,
-                           const S_PLANE_TRIANGLE* triangle) {
-  S_CE_SHAPE_DATA storage;
-  BuildPatch(out, CE_SHAPE_TRIANGLE, local, AsShapeData(triangle, &storage));
-}
-
-void BuildPatchForConvex(S_PLANE_TRIANGLE out[kCePatchTriangles], const S_CE_LOCAL_SHAPE* local,
-                         const S_CE_CONVEX_DATA* convex) {
-  S_CE_SHAPE_DATA storage;
-  BuildPatch(out, CE_SHAPE_CONVEX, local, AsShapeData(convex, &storage));
-}
-
-void BuildPatchForMesh(S_PLANE_TRIANGLE out[kCePatchTriangles], const S_CE_LOCAL_SHAPE* local,
-                       const S_CE_MESH_DATA* mesh) {
-  S_CE_SHAPE_DATA storage;
-  BuildPatch(out, CE_SHAPE_MESH, local, AsShapeData(mesh, &storage));
-}
-
 bool PartnerReachesPlane(uint8_t type, const S_CE_LOCAL_SHAPE* local, const S_VECTOR4& plane) {
   // The hull's plane test answers the same question from its own vertex.
   if (type == CE_SHAPE_CONVEX) return OverlapConvexPlane(&local->shape.convex, &plane);
@@ -355,7 +313,11 @@ bool PushOutPartnerHeightField(S_VECTOR4* onPartner, S_VECTOR4* onField, uint8_t
   return true;
 }
 
-#define HXGL_FIELD_PAIR(Overlap, PushOut, Shape, Type)                                                        \
+#define HXGL_FIELD_PAIR(Patch, Overlap, PushOut, Shape, Type)                                                 \
+  void Patch(S_PLANE_TRIANGLE out[kCePatchTriangles], const S_CE_LOCAL_SHAPE* local, const Shape* partner) {  \
+    S_CE_SHAPE_DATA storage;                                                                                  \
+    BuildPatch(out, Type, local, AsShapeData(partner, &storage));                                             \
+  }                                                                                                           \
   bool Overlap(const S_CE_LOCAL_SHAPE* local, const Shape* partner) {                                         \
     S_CE_SHAPE_DATA storage;                                                                                  \
     return OverlapPartnerHeightField(Type, local, AsShapeData(partner, &storage));                            \
@@ -365,13 +327,13 @@ bool PushOutPartnerHeightField(S_VECTOR4* onPartner, S_VECTOR4* onField, uint8_t
     S_CE_SHAPE_DATA storage;                                                                                  \
     return PushOutPartnerHeightField(onPartner, onField, Type, local, AsShapeData(partner, &storage), normal); \
   }
-HXGL_FIELD_PAIR(OverlapBoxHeightField, PushOutBoxHeightField, S_ORIENTED_BOX, CE_SHAPE_BOX)
-HXGL_FIELD_PAIR(OverlapSphereHeightField, PushOutSphereHeightField, S_CE_SPHERE, CE_SHAPE_SPHERE)
-HXGL_FIELD_PAIR(OverlapCylinderHeightField, PushOutCylinderHeightField, S_CE_CYLINDER, CE_SHAPE_CYLINDER)
-HXGL_FIELD_PAIR(OverlapCapsuleHeightField, PushOutCapsuleHeightField, S_CE_CAPSULE, CE_SHAPE_CAPSULE)
-HXGL_FIELD_PAIR(OverlapTriangleHeightField, PushOutTriangleHeightField, S_PLANE_TRIANGLE, CE_SHAPE_TRIANGLE)
-HXGL_FIELD_PAIR(OverlapConvexHeightField, PushOutConvexHeightField, S_CE_CONVEX_DATA, CE_SHAPE_CONVEX)
-HXGL_FIELD_PAIR(OverlapMeshHeightField, PushOutMeshHeightField, S_CE_MESH_DATA, CE_SHAPE_MESH)
+HXGL_FIELD_PAIR(BuildPatchForBox, OverlapBoxHeightField, PushOutBoxHeightField, S_ORIENTED_BOX, CE_SHAPE_BOX)
+HXGL_FIELD_PAIR(BuildPatchForSphere, OverlapSphereHeightField, PushOutSphereHeightField, S_CE_SPHERE, CE_SHAPE_SPHERE)
+HXGL_FIELD_PAIR(BuildPatchForCylinder, OverlapCylinderHeightField, PushOutCylinderHeightField, S_CE_CYLINDER, CE_SHAPE_CYLINDER)
+HXGL_FIELD_PAIR(BuildPatchForCapsule, OverlapCapsuleHeightField, PushOutCapsuleHeightField, S_CE_CAPSULE, CE_SHAPE_CAPSULE)
+HXGL_FIELD_PAIR(BuildPatchForTriangle, OverlapTriangleHeightField, PushOutTriangleHeightField, S_PLANE_TRIANGLE, CE_SHAPE_TRIANGLE)
+HXGL_FIELD_PAIR(BuildPatchForConvex, OverlapConvexHeightField, PushOutConvexHeightField, S_CE_CONVEX_DATA, CE_SHAPE_CONVEX)
+HXGL_FIELD_PAIR(BuildPatchForMesh, OverlapMeshHeightField, PushOutMeshHeightField, S_CE_MESH_DATA, CE_SHAPE_MESH)
 #undef HXGL_FIELD_PAIR
 
 // --- 4. Dispatch entries ---

@@ -17,6 +17,7 @@
 #include "engine/core/math/matrix44.h"
 #include "tests/engine/collision/block_fixtures.h"
 #include "tests/engine/collision/collision_fixture.h"
+#include "tests/engine/collision/pairs/pair_resources_fixture.h"
 #include "tools/data_writers/height_map_writer.h"
 
 namespace height_field_pairs_test {
@@ -38,12 +39,11 @@ hxgl::S_ORIENTED_BOX FlatBox(S_VECTOR4 c, float hx, float hy, float hz) {
   return {c, P(1, 0, 0), P(0, 1, 0), P(0, 0, 1), P(hx, hy, hz)};
 }
 
-class HeightFieldPairsTest : public CollisionFixture {
+class HeightFieldPairsTest : public PairResourcesFixture {
  protected:
   void TearDown() override {
-    for (hxgl::CCollisionBlock* b : blocks_) b->Release();
     for (hxgl::CHeightFieldResource* f : fields_) f->Release();
-    CollisionFixture::TearDown();
+    PairResourcesFixture::TearDown();
   }
   // n x n cells of size 1 from the origin.
   hxgl::CHeightFieldResource* Field(int n, const std::function<float(int, int)>& height,
@@ -56,35 +56,14 @@ class HeightFieldPairsTest : public CollisionFixture {
     if (f != nullptr) fields_.push_back(f);
     return f;
   }
-  hxgl::S_CE_CONVEX_DATA Hull(float half, S_VECTOR4 at) {
-    const std::vector<uint8_t> block = blockfixtures::HullBlock(blockfixtures::BoxHull({half, half, half}));
-    hxgl::CConvexHull* hull = hxgl::MakeHullResource(block.data(), static_cast<uint32_t>(block.size()), &allocator_);
-    if (hull != nullptr) blocks_.push_back(hull);
-    hxgl::S_CE_CONVEX_DATA d = {};
-    for (int r = 0; r < 3; ++r) d.matrix[r][r] = 1.0f;
-    d.matrix[3][0] = at.x;
-    d.matrix[3][1] = at.y;
-    d.matrix[3][2] = at.z;
-    d.matrix[3][3] = 1.0f;
-    d.scale = 1.0f;
-    d.hull = hull;
-    return d;
-  }
   hxgl::S_CE_MESH_DATA MeshBox(float half, S_VECTOR4 at) {
-    const std::vector<uint8_t> block = blockfixtures::MeshBlock(blockfixtures::BoxHull({half, half, half}), 2, 2);
-    hxgl::CTriangleMesh* mesh = hxgl::MakeMeshResource(block.data(), static_cast<uint32_t>(block.size()), &allocator_);
-    if (mesh != nullptr) blocks_.push_back(mesh);
+    hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(blockfixtures::BoxHull({half, half, half}), 2, 2));
     hxgl::S_CE_MESH_DATA d = {};
-    for (int r = 0; r < 3; ++r) d.matrix[r][r] = 1.0f;
-    d.matrix[3][0] = at.x;
-    d.matrix[3][1] = at.y;
-    d.matrix[3][2] = at.z;
-    d.matrix[3][3] = 1.0f;
+    blockfixtures::PlacedMatrix(d.matrix, at.x, at.y, at.z);
     d.scale = 1.0f;
     d.mesh = mesh;
     return d;
   }
-  std::vector<hxgl::CCollisionBlock*> blocks_;
   std::vector<hxgl::CHeightFieldResource*> fields_;
 };
 

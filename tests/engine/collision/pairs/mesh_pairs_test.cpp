@@ -15,6 +15,7 @@
 #include "engine/collision/shape_dispatch.h"
 #include "tests/engine/collision/block_fixtures.h"
 #include "tests/engine/collision/collision_fixture.h"
+#include "tests/engine/collision/pairs/pair_resources_fixture.h"
 
 namespace mesh_pairs_test {
 
@@ -86,18 +87,8 @@ hxgl::S_MATRIX44 TurnedFrame() {
   return world;
 }
 
-class MeshPairsTest : public CollisionFixture {
+class MeshPairsTest : public PairResourcesFixture {
  protected:
-  void TearDown() override {
-    for (hxgl::CCollisionBlock* b : blocks_) b->Release();
-    CollisionFixture::TearDown();
-  }
-  hxgl::CTriangleMesh* Resource(const std::vector<uint8_t>& block) {
-    hxgl::CTriangleMesh* mesh =
-        hxgl::MakeMeshResource(block.data(), static_cast<uint32_t>(block.size()), &allocator_);
-    if (mesh != nullptr) blocks_.push_back(mesh);
-    return mesh;
-  }
   hxgl::S_CE_MESH_DATA Placed(hxgl::CTriangleMesh* mesh, const hxgl::S_MATRIX44* world = nullptr) {
     hxgl::S_CE_MESH_DATA d = {};
     for (int r = 0; r < 4; ++r) d.matrix[r][r] = 1.0f;
@@ -106,21 +97,6 @@ class MeshPairsTest : public CollisionFixture {
     d.mesh = mesh;
     return d;
   }
-  hxgl::S_CE_CONVEX_DATA Hull(float half, S_VECTOR4 at) {
-    const std::vector<uint8_t> block = blockfixtures::HullBlock(blockfixtures::BoxHull({half, half, half}));
-    hxgl::CConvexHull* hull = hxgl::MakeHullResource(block.data(), static_cast<uint32_t>(block.size()), &allocator_);
-    if (hull != nullptr) blocks_.push_back(hull);
-    hxgl::S_CE_CONVEX_DATA d = {};
-    for (int r = 0; r < 3; ++r) d.matrix[r][r] = 1.0f;
-    d.matrix[3][0] = at.x;
-    d.matrix[3][1] = at.y;
-    d.matrix[3][2] = at.z;
-    d.matrix[3][3] = 1.0f;
-    d.scale = 1.0f;
-    d.hull = hull;
-    return d;
-  }
-  std::vector<hxgl::CCollisionBlock*> blocks_;
 };
 
 TEST_F(MeshPairsTest, WalkVisitsLeavesBeforeInnerChildrenAndStopsAtTheFirstHit) {

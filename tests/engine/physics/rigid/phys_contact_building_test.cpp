@@ -351,4 +351,86 @@ TEST_F(ContactBuildingTest, BoxOnABoxFirstStepKeepsAtMostFiveClippedPoints) {
   EXPECT_EQ(scene_->constraints.Count(), 0);
 }
 
+// The narrow phase's result handed in for the pair instead of the world's.
+class FedContactTest : public ContactBuildingTest {
+ protected:
+  // A collision pass whose result for the one pair is `output`.
+  void StepWith(const hxgl::S_CE_BNP_OUTPUT& output) {
+    for (uint32_t k = 0; k < world_->objects.count; ++k) {
+      hxgl::S_CE_OBJECT* object = world_->objects.objects[k];
+      S_VECTOR4 centre;
+      object->GetShapeCenter(&centre);
+      object->SetShapeCenter(&centre);
+    }
+    ASSERT_TRUE(world_->Collide());
+    ASSERT_EQ(scene_->graph->pairs.Count(), 1);
+    hxgl::PhysPairRecord* record = &scene_->graph->pairs.Begin()->value;
+    ASSERT_EQ(record->requested, 1);
+    output_ = output;
+    hxgl::S_CE_BNP_INPUT input = {record->entityA->collisionObject, record->entityB->collisionObject, record, 0};
+    scene_->graph->OnNarrowPhaseResult(&input, &output_);
+    ASSERT_TRUE(scene_->Simulate());
+  }
+  hxgl::S_CE_BNP_OUTPUT output_{};
+};
+
+TEST_F(FedContactTest, RepeatedFeaturePairsMakeOneConstraintAndSeparatedPointsNone) {
+  MakeScene();
+  hxgl::CPhysEntity* a = Place(Box(1, 0.5f, 1), true, P(0, 0, 0));
+  hxgl::CPhysEntity* b = Place(Box(1, 0.5f, 1), false, P(0, 0.98f, 0));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  hxgl::S_CE_BNP_OUTPUT output = {};
+  hxgl::S_CE_CONTACT_SET& set = output.contacts;
+  for (int k = 0; k < 3; ++k) {
+    set.contacts[k].pointA = P(0.2f, 0.5f, 0.1f * static_cast<float>(k));
+    set.contacts[k].pointB = P(0.2f, 0.48f, 0.1f * static_cast<float>(k));
+    set.contacts[k].normal = {0, 1, 0, 0};
+    set.contacts[k].featureA = (0x38u << 3) | 2u;  // two vertex-vertex points
+    set.contacts[k].featureB = (0x07u << 3) | 2u;
+  }
+  // The third: apart along its normal, with other features.
+  set.contacts[2].normal = {0, -1, 0, 0};
+  set.contacts[2].featureB = (0x0eu << 3) | 2u;
+  set.count = 3;
+  StepWith(output);
+  ASSERT_EQ(scene_->graph->edges.Count(), 1);
+  EXPECT_EQ(scene_->constraints.Count(), 1);
+  EXPECT_EQ(b->contactCount, 1);
+}
+
+TEST_F(FedContactTest, FaceIsNotClippedAgainOnceTheEdgeHoldsFourPoints) {
+  MakeScene();
+  hxgl::CPhysEntity* ground = Place(Box(1, 0.5f, 1), true, P(0, 0, 0));
+  hxgl::CPhysEntity* box = Place(Box(1, 0.5f, 1), false, P(0, 0.98f, 0), 0.7853982f);
+  ASSERT_NE(box, nullptr);
+  hxgl::S_CE_BNP_OUTPUT output = {};
+  ASSERT_GE(hxgl::DispatchContacts(&output.contacts, ground->collisionObject, box->collisionObject), 1);
+  // Only the face point.
+  int32_t face = -1;
+  for (int32_t i = 0; i < output.contacts.count && face < 0; ++i) {
+    if ((output.contacts.contacts[i].featureA & 7u) == 0) face = i;
+  }
+  ASSERT_GE(face, 0);
+  output.contacts.contacts[0] = output.contacts.contacts[face];
+  output.contacts.count = 1;
+  StepWith(output);
+  const hxgl::PhysGraphEdge* edge = scene_->graph->edges.Begin()->value;
+  const int32_t held = edge->constraintCount;
+  ASSERT_GE(held, 4);
+  // Moved a little: asked again, the same face point comes back. Nothing is
+  // clipped: every constraint is carried by its features alone.
+  const S_VECTOR4 nudged = P(0.001f, 0.98f, 0);
+  box->SetPosition(&nudged);
+  StepWith(output);
+  ASSERT_EQ(scene_->graph->edges.Count(), 1);
+  EXPECT_EQ(edge->constraintCount, held);
+  auto* node = edge->firstConstraint->listNode;
+  for (int32_t k = 0; k < edge->constraintCount; ++k, node = node->next) {
+    const auto* c = static_cast<const hxgl::CPhysContactConstraint*>(node->value);
+    EXPECT_EQ(c->matched, 0);
+    EXPECT_EQ(c->valid, 1);
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/collision/shape_data.h"
 #include "engine/core/math/vector4.h"
@@ -34,6 +35,15 @@ union S_CE_SHAPE_DATA {
   S_CE_HEIGHTFIELD_DATA heightField;
 };
 static_assert(sizeof(S_CE_SHAPE_DATA) == kCeMaxShapeData);
+
+// One shape's record copied into `storage`, for routines that take any
+// shape type by its union.
+template <typename Shape>
+const S_CE_SHAPE_DATA* AsShapeData(const Shape* shape, S_CE_SHAPE_DATA* storage) {
+  static_assert(sizeof(Shape) <= sizeof(S_CE_SHAPE_DATA));
+  std::memcpy(static_cast<void*>(storage), shape, sizeof(Shape));
+  return storage;
+}
 
 // --- 2. The object record ---
 

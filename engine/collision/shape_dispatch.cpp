@@ -9,6 +9,8 @@
 #include "engine/collision/pairs/contact_sets.h"
 #include "engine/collision/pairs/cylinder_pairs.h"
 #include "engine/collision/pairs/feature_descriptions.h"
+#include "engine/collision/pairs/height_field_contacts.h"
+#include "engine/collision/pairs/height_field_pairs.h"
 #include "engine/collision/pairs/hull_pairs.h"
 #include "engine/collision/pairs/mesh_contacts.h"
 #include "engine/collision/pairs/mesh_pairs.h"
@@ -113,6 +115,13 @@ S_CE_PAIR_TABLES MakeTables() {
     tables.overlap[FindPairIndex(other, CE_SHAPE_MESH)] = MeshPairOverlapEntry;
     tables.pushOut[FindPairIndex(other, CE_SHAPE_MESH)] = MeshPairPushOutEntry;
     tables.contacts[FindPairIndex(other, CE_SHAPE_MESH)] = MeshPairContactsEntry;
+  }
+  // Every partner of a height field: the patch under it, in its own frame.
+  // A mesh has no contact set with a height field.
+  for (uint32_t other = CE_SHAPE_BOX; other <= CE_SHAPE_MESH; ++other) {
+    tables.overlap[FindPairIndex(other, CE_SHAPE_HEIGHTFIELD)] = HeightFieldPairOverlapEntry;
+    tables.pushOut[FindPairIndex(other, CE_SHAPE_HEIGHTFIELD)] = HeightFieldPairPushOutEntry;
+    if (other != CE_SHAPE_MESH) tables.contacts[FindPairIndex(other, CE_SHAPE_HEIGHTFIELD)] = HeightFieldPairContactsEntry;
   }
   return tables;
 }

@@ -1,12 +1,14 @@
 #pragma once
 // A mesh resource built by the project's writer for the collision
 // benchmarks, placed unturned at the origin, with every triangle also kept
-// as a plane triangle for the loops that test them all.
+// as a plane triangle for the loops that test them all; and the resting
+// partners the pair benchmarks place on it.
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/collision/collision_blocks.h"
+#include "engine/collision/collision_object.h"
 #include "engine/collision/shape_data.h"
 #include "engine/core/math/shape_records.h"
 #include "tools/data_writers/collision_file_writer.h"
@@ -33,4 +35,22 @@ inline void MakeBenchMesh(BenchMesh* out, const std::vector<datawriters::Float3>
     hxgl::TriangleSetWithPlane(&tri, &p[0], &p[1], &p[2]);
     out->all.push_back(tri);
   }
+}
+
+// A unit box, a sphere of radius 0.5 or a capsule (radius 0.5, half height
+// 0.8, lying along x) centred at `c`.
+inline hxgl::S_CE_SHAPE_DATA BenchPartnerAt(uint8_t type, const hxgl::S_VECTOR4& c) {
+  hxgl::S_CE_SHAPE_DATA d = {};
+  switch (type) {
+    case hxgl::CE_SHAPE_BOX:
+      d.box = {c, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 0}};
+      break;
+    case hxgl::CE_SHAPE_SPHERE:
+      d.sphere = {c, 0.5f};
+      break;
+    default:
+      d.capsule = {c, {1, 0, 0, 0}, 0.8f, 0.5f};
+      break;
+  }
+  return d;
 }

@@ -73,27 +73,11 @@ Floor& TheFloor() {
   return floor;
 }
 
-hxgl::S_CE_SHAPE_DATA PartnerAt(uint8_t type, const S_VECTOR4& c) {
-  hxgl::S_CE_SHAPE_DATA d = {};
-  switch (type) {
-    case hxgl::CE_SHAPE_BOX:
-      d.box = {c, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 0}};
-      break;
-    case hxgl::CE_SHAPE_SPHERE:
-      d.sphere = {c, 0.5f};
-      break;
-    default:
-      d.capsule = {c, {1, 0, 0, 0}, 0.8f, 0.5f};
-      break;
-  }
-  return d;
-}
-
 void Tree(benchmark::State& state, uint8_t type) {
   Floor& floor = TheFloor();
   size_t k = 0;
   for (auto _ : state) {
-    const hxgl::S_CE_SHAPE_DATA partner = PartnerAt(type, floor.spots[k++ % floor.spots.size()]);
+    const hxgl::S_CE_SHAPE_DATA partner = BenchPartnerAt(type, floor.spots[k++ % floor.spots.size()]);
     S_VECTOR4 a, b;
     bool hit = false;
     if (type == hxgl::CE_SHAPE_BOX) hit = hxgl::PushOutBoxMesh(&a, &b, &partner.box, &floor.data, nullptr);
@@ -109,7 +93,7 @@ void EveryTriangle(benchmark::State& state, uint8_t type) {
   size_t k = 0;
   static hxgl::S_CE_MESH_CANDIDATES candidates;
   for (auto _ : state) {
-    const hxgl::S_CE_SHAPE_DATA partner = PartnerAt(type, floor.spots[k++ % floor.spots.size()]);
+    const hxgl::S_CE_SHAPE_DATA partner = BenchPartnerAt(type, floor.spots[k++ % floor.spots.size()]);
     candidates.count = 0;
     const hxgl::S_CE_MESH_TRIANGLE_CONTEXT context = {type, &partner, &candidates,
                                                       hxgl::MeshPartnerThickness(type, &partner)};

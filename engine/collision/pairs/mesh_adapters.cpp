@@ -23,28 +23,6 @@ namespace {
 
 constexpr float kFaceTolerance = 0.0011920929f;
 
-// The partner's contact with the bare triangle; points w 0 on a miss.
-bool DirectContact(S_VECTOR4* onPartner, S_VECTOR4* onTriangle, uint8_t type, const S_CE_SHAPE_DATA* p,
-                   const S_PLANE_TRIANGLE* triangle) {
-  S_VECTOR4 normal;
-  switch (type) {
-    case CE_SHAPE_BOX:
-      return PushOutBoxTriangle(onPartner, onTriangle, &p->box, triangle, nullptr);
-    case CE_SHAPE_SPHERE:
-      return PushOutSphereMeshTriangle(onPartner, onTriangle, &p->sphere, triangle, nullptr);
-    case CE_SHAPE_CYLINDER:
-      return PushOutCylinderTriangleDirect(onPartner, onTriangle, &p->cylinder, triangle, &normal);
-    case CE_SHAPE_CAPSULE:
-      return PushOutCapsuleTriangleDirect(&p->capsule, &normal, onPartner, onTriangle, triangle);
-    case CE_SHAPE_TRIANGLE:
-      return PushOutTriangleTriangle(onPartner, onTriangle, &p->triangle, triangle, nullptr);
-    case CE_SHAPE_CONVEX:
-      return PushOutTriangleConvexForMesh(onTriangle, onPartner, triangle, &p->convex);
-    default:
-      return false;
-  }
-}
-
 template <typename Mapping, typename Shape>
 bool PrismContact(const S_CE_TRIANGLE_PRISM* prism, S_VECTOR4* outPartner, S_VECTOR4* outTri,
                   const Shape* shape) {
@@ -64,6 +42,27 @@ bool WithinFace(const S_VECTOR4& a, const S_VECTOR4& b) {
 }
 
 }  // namespace
+
+bool PartnerTriangleContact(S_VECTOR4* onPartner, S_VECTOR4* onTriangle, uint8_t type, const S_CE_SHAPE_DATA* p,
+                            const S_PLANE_TRIANGLE* triangle) {
+  S_VECTOR4 normal;
+  switch (type) {
+    case CE_SHAPE_BOX:
+      return PushOutBoxTriangle(onPartner, onTriangle, &p->box, triangle, nullptr);
+    case CE_SHAPE_SPHERE:
+      return PushOutSphereMeshTriangle(onPartner, onTriangle, &p->sphere, triangle, nullptr);
+    case CE_SHAPE_CYLINDER:
+      return PushOutCylinderTriangleDirect(onPartner, onTriangle, &p->cylinder, triangle, &normal);
+    case CE_SHAPE_CAPSULE:
+      return PushOutCapsuleTriangleDirect(&p->capsule, &normal, onPartner, onTriangle, triangle);
+    case CE_SHAPE_TRIANGLE:
+      return PushOutTriangleTriangle(onPartner, onTriangle, &p->triangle, triangle, nullptr);
+    case CE_SHAPE_CONVEX:
+      return PushOutTriangleConvexForMesh(onTriangle, onPartner, triangle, &p->convex);
+    default:
+      return false;
+  }
+}
 
 void AddMeshCandidate(S_CE_MESH_CANDIDATES* buffer, const S_PLANE_TRIANGLE* triangle,
                       const S_VECTOR4* onPartner, const S_VECTOR4* onTriangle) {
@@ -119,7 +118,7 @@ bool TriangleContact(const S_CE_MESH_TRIANGLE_CONTEXT* context, const S_PLANE_TR
                      S_VECTOR4* partnerPoint, S_VECTOR4* trianglePoint) {
   S_VECTOR4 onPartner = {0, 0, 0, 0};
   S_VECTOR4 onTriangle = {0, 0, 0, 0};
-  if (!DirectContact(&onPartner, &onTriangle, context->partnerType, context->partner, triangle)) return false;
+  if (!PartnerTriangleContact(&onPartner, &onTriangle, context->partnerType, context->partner, triangle)) return false;
   // A push along the face normal drives the partner through the mesh: the
   // slab behind the face gives the way back out.
   const S_VECTOR4 e = UnitOrZero(Sub(onPartner, onTriangle));

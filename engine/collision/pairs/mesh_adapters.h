@@ -40,6 +40,12 @@ void AddContactCandidate(S_CE_MESH_CANDIDATES* buffer, const S_PLANE_TRIANGLE* t
                          const S_VECTOR4* onPartner, const S_VECTOR4* onTriangle, const S_CE_INDEX_TRIPLE* triple,
                          uint32_t triangleIndex);
 
+// The partner's contact with one bare triangle, each with its own pair
+// routine: a point on the partner and one on the triangle. Nothing is
+// moved between frames.
+bool PartnerTriangleContact(S_VECTOR4* onPartner, S_VECTOR4* onTriangle, uint8_t partnerType,
+                            const S_CE_SHAPE_DATA* partner, const S_PLANE_TRIANGLE* triangle);
+
 // The partner (in the mesh frame), the collector and the thickness t, the
 // largest of the partner's half extents.
 struct S_CE_MESH_TRIANGLE_CONTEXT {

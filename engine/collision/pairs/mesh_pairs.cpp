@@ -47,7 +47,6 @@ S_MATRIX44 Product(const S_MATRIX44& a, const S_MATRIX44& b) {
   return out;
 }
 
-// The partner's node test (the partner in the mesh frame).
 }  // namespace
 
 bool MeshPartnerTouchesNode(uint8_t type, const S_CE_SHAPE_DATA* p, const S_CE_AABB& node) {
@@ -69,9 +68,7 @@ bool MeshPartnerTouchesNode(uint8_t type, const S_CE_SHAPE_DATA* p, const S_CE_A
   }
 }
 
-namespace {
-
-bool TriangleOverlaps(uint8_t type, const S_CE_SHAPE_DATA* p, const S_PLANE_TRIANGLE& tri) {
+bool PartnerTriangleOverlap(uint8_t type, const S_CE_SHAPE_DATA* p, const S_PLANE_TRIANGLE& tri) {
   switch (type) {
     case CE_SHAPE_BOX:
       return OverlapBoxTriangle(&tri, &p->box);
@@ -90,13 +87,44 @@ bool TriangleOverlaps(uint8_t type, const S_CE_SHAPE_DATA* p, const S_PLANE_TRIA
   }
 }
 
+S_VECTOR4 PartnerSupportPoint(uint8_t type, const S_CE_SHAPE_DATA* p, const S_VECTOR4& d) {
+  S_VECTOR4 out = {0, 0, 0, 0};
+  switch (type) {
+    case CE_SHAPE_BOX:
+      BoxSupport(&out, &p->box, &d);
+      break;
+    case CE_SHAPE_SPHERE:
+      out = Add(p->sphere.centre, Mul(d, p->sphere.radius));
+      break;
+    case CE_SHAPE_CYLINDER:
+      CylinderSupport(&out, &p->cylinder, &d);
+      break;
+    case CE_SHAPE_CAPSULE:
+      CapsuleSupport(&out, &p->capsule, &d);
+      break;
+    case CE_SHAPE_TRIANGLE:
+      out = p->triangle.vertex[TriangleSupportVertex(&p->triangle, &d)];
+      break;
+    case CE_SHAPE_CONVEX: {
+      const CHullSupport hull(&p->convex);
+      hull.Support(&out, &d);
+      break;
+    }
+    default:
+      break;
+  }
+  return Direction(out);
+}
+
+namespace {
+
 struct OverlapQuery {
   uint8_t type;
   const S_CE_SHAPE_DATA* partner;
   bool hit = false;
   bool Touches(const S_CE_AABB& node) const { return MeshPartnerTouchesNode(type, partner, node); }
   bool Triangle(const S_PLANE_TRIANGLE& tri, uint32_t, const S_CE_INDEX_TRIPLE&) const {
-    return TriangleOverlaps(type, partner, tri);
+    return PartnerTriangleOverlap(type, partner, tri);
   }
 };
 
@@ -146,36 +174,6 @@ float MeshPartnerThickness(uint8_t type, const S_CE_SHAPE_DATA* p) {
 }
 
 namespace {
-
-// The partner's support point in direction d (mesh frame, w 0).
-S_VECTOR4 PartnerSupport(uint8_t type, const S_CE_SHAPE_DATA* p, const S_VECTOR4& d) {
-  S_VECTOR4 out = {0, 0, 0, 0};
-  switch (type) {
-    case CE_SHAPE_BOX:
-      BoxSupport(&out, &p->box, &d);
-      break;
-    case CE_SHAPE_SPHERE:
-      out = Add(p->sphere.centre, Mul(d, p->sphere.radius));
-      break;
-    case CE_SHAPE_CYLINDER:
-      CylinderSupport(&out, &p->cylinder, &d);
-      break;
-    case CE_SHAPE_CAPSULE:
-      CapsuleSupport(&out, &p->capsule, &d);
-      break;
-    case CE_SHAPE_TRIANGLE:
-      out = p->triangle.vertex[TriangleSupportVertex(&p->triangle, &d)];
-      break;
-    case CE_SHAPE_CONVEX: {
-      const CHullSupport hull(&p->convex);
-      hull.Support(&out, &d);
-      break;
-    }
-    default:
-      break;
-  }
-  return Direction(out);
-}
 
 // The partner's point nearest to q (mesh frame, w 0).
 S_VECTOR4 PartnerClosest(uint8_t type, const S_CE_SHAPE_DATA* p, const S_VECTOR4& q) {
@@ -231,12 +229,6 @@ bool PushOutInMeshFrame(S_VECTOR4* onPartner, S_VECTOR4* onMesh, uint8_t type, c
     *normal = UnitOrZero(n);
   }
   return true;
-}
-
-template <typename Shape>
-const S_CE_SHAPE_DATA* AsShapeData(const Shape* shape, S_CE_SHAPE_DATA* storage) {
-  std::memcpy(static_cast<void*>(storage), shape, sizeof(Shape));
-  return storage;
 }
 
 }  // namespace
@@ -359,7 +351,7 @@ bool ReduceMeshPushOut(S_VECTOR4* onPartner, S_VECTOR4* onMesh, S_VECTOR4* dirOu
   const S_VECTOR4 onB = candidates->items[h].pointB;
   *onMesh = onB;
   if (normalsMode) {
-    const S_VECTOR4 s = PartnerSupport(partnerType, partner, Mul(dir, -1.0f));
+    const S_VECTOR4 s = PartnerSupportPoint(partnerType, partner, Mul(dir, -1.0f));
     const S_VECTOR4 p = Add(onB, Mul(dir, Dot(Sub(s, onB), dir)));
     *onPartner = PartnerClosest(partnerType, partner, p);
   } else {

@@ -34,6 +34,11 @@ bool MeshPartnerTouchesNode(uint8_t partnerType, const S_CE_SHAPE_DATA* partner,
 // of the slab behind a triangle's face.
 float MeshPartnerThickness(uint8_t partnerType, const S_CE_SHAPE_DATA* partner);
 
+// The partner's own overlap test with one triangle (same frame).
+bool PartnerTriangleOverlap(uint8_t partnerType, const S_CE_SHAPE_DATA* partner, const S_PLANE_TRIANGLE& triangle);
+// The partner's support point in the unit direction d, w 0.
+S_VECTOR4 PartnerSupportPoint(uint8_t partnerType, const S_CE_SHAPE_DATA* partner, const S_VECTOR4& d);
+
 // --- 2. Overlap ---
 
 // True when some mesh triangle overlaps the partner; the walk stops at the

@@ -13,6 +13,7 @@
 namespace hxgl {
 
 class CPhysEntity;
+class CPhysLcpBase;
 struct PhysGraphEdge;
 
 // A contact point of the narrow phase: point on A, point on B, normal,
@@ -40,6 +41,9 @@ class CPhysConstraint {
   virtual ~CPhysConstraint() = default;
   // Slot 1: true for the joint kinds.
   virtual bool IsJoint() const = 0;
+  // Slot 2: writes the constraint's rows at the solver's row cursor and
+  // returns how many it wrote.
+  virtual int32_t BuildRows(CPhysLcpBase* solver) = 0;
   // Whether a breakable joint's accumulated impulses exceed its limits;
   // only joints that can break answer true.
   virtual bool ExceedsBreakLimits() const { return false; }
@@ -61,12 +65,14 @@ class CPhysConstraint {
 
 class CPhysContactConstraint : public CPhysConstraint {
  public:
-  // The normal is turned, when needed, so that anchor B never lies ahead
-  // of anchor A along it; both entities count one more contact.
+  // The normal is turned when anchor B lies ahead of anchor A along it
+  // (a touching point keeps it); both entities count one more contact.
   CPhysContactConstraint(CPhysEntity* a, const PhysContactPoint* point, CPhysEntity* b);
   // Both entities count one contact less.
   ~CPhysContactConstraint() override;
   bool IsJoint() const override { return false; }
+  // A normal row and two friction rows.
+  int32_t BuildRows(CPhysLcpBase* solver) override;
 
   S_VECTOR4 normal;
   S_VECTOR4 tangent1 = {};
@@ -82,5 +88,19 @@ class CPhysContactConstraint : public CPhysConstraint {
   uint32_t featureA;
   uint32_t featureB;
 };
+
+// Rows shared by the constraint kinds, written at the solver's row cursor.
+//
+// For each of the `count` axes: J = (-axis, -(lever A x axis), axis,
+// lever B x axis), both targets J . v of the entities' current velocities;
+// `speeds` receives the J . v values.
+void BuildAxisRows(CPhysLcpBase* solver, const CPhysConstraint* constraint, const S_VECTOR4* axes, int32_t count,
+                   const S_VECTOR4& leverA, const S_VECTOR4& leverB, float* speeds);
+// Body indices, mass weights, unbounded, no normal row, no softness, no
+// friction, not a contact.
+void InitRowDefaults(const CPhysConstraint* constraint, CPhysLcpBase* solver, int32_t count);
+// Velocity responses, D, 1 / (D + cfm) and D / (D + cfm); the Jacobian and
+// both targets divided by (D + cfm).
+void FinishRows(CPhysLcpBase* solver, int32_t count);
 
 }  // namespace hxgl

@@ -7,6 +7,7 @@
 #include "engine/collision/collision_world.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/physics/rigid/phys_constraint.h"
+#include "engine/physics/rigid/phys_contact_building.h"
 #include "engine/physics/rigid/phys_entity.h"
 #include "engine/physics/rigid/phys_ring_queue.h"
 #include "engine/physics/rigid/phys_scene.h"
@@ -332,13 +333,87 @@ void CPhysContactGraph::UpdateContacts() {
   }
 }
 
+namespace {
+
+// The narrow phase's points of a hit pair, expanded where a face or two
+// parallel rounded edges stand behind them.
+int32_t CollectPoints(const PhysPairRecord& record, float tolerance, PhysContactPoint* scratch) {
+  const S_CE_CONTACT_SET& set = record.result->contacts;
+  const S_CE_OBJECT* a = record.entityA->collisionObject;
+  const S_CE_OBJECT* b = record.entityB->collisionObject;
+  const int32_t held = record.edge != nullptr ? record.edge->constraintCount : 0;
+  const int32_t reported = set.count < 4 ? set.count : 4;
+  int32_t count = 0;
+  for (int32_t i = 0; i < reported; ++i) {
+    const PhysContactPoint& p = set.contacts[i];
+    const S_VECTOR4 apart = {p.pointA.x - p.pointB.x, p.pointA.y - p.pointB.y, p.pointA.z - p.pointB.z, 0.0f};
+    if (!(Vec3Dot(&apart, &p.normal) >= 0.0f)) continue;
+    const uint32_t ka = PhysFeatureKind(p.featureA), kb = PhysFeatureKind(p.featureB);
+    const bool face = (ka == PHYS_FEATURE_FACE && kb <= PHYS_FEATURE_EDGE) ||
+                      (ka == PHYS_FEATURE_EDGE && kb == PHYS_FEATURE_FACE);
+    const int32_t room = kPhysScratchPoints - count;
+    if (face) {
+      if (held < 4) count += ClipFaceContact(a, b, &p, tolerance, scratch + count, room);
+      continue;
+    }
+    S_CE_SHAPEDESC descA, descB;
+    if (!IsParallelRoundedEdgePair(a, b, p.featureA, p.featureB, &descA, &descB)) {
+      if (room > 0) scratch[count++] = p;
+    } else if (held < 2 && room >= 2) {
+      count += ClipParallelEdges(&descA, &descB, tolerance, scratch + count);
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
 void CPhysContactGraph::BuildContacts() {
-  // Contact building from the narrow-phase results comes with the contact
-  // generation; what every later step relies on is that each record starts
-  // the next collision pass unreported and unrequested.
+  if (!SwapActiveLists(4 * pairs.Count())) {
+    for (auto* node = pairs.Begin(); node != pairs.End(); node = node->next) node->value.state = PHYS_PAIR_UNREPORTED;
+    return;
+  }
+  const PhysArray<CPhysConstraint*>& previous = activeLists[otherList];
+  PhysContactPoint scratch[kPhysScratchPoints];
   for (auto* node = pairs.Begin(); node != pairs.End(); node = node->next) {
-    node->value.state = PHYS_PAIR_UNREPORTED;
-    node->value.requested = 0;
+    PhysPairRecord& record = node->value;
+    PhysGraphEdge* edge = record.edge;
+    if (record.hit == 0) {
+      // Not asked again: its contacts stay as they are.
+      if (edge != nullptr && record.state == PHYS_PAIR_PERSISTING && edge->activeStart >= 0) {
+        AppendActiveConstraints(edge, previous.items + edge->activeStart, edge->constraintCount);
+      }
+    } else if (record.entityA->staticFlag != 2 && record.entityB->staticFlag != 2) {
+      int32_t count = CollectPoints(record, scene->contactTolerance, scratch);
+      if (count > 0) count = RemoveDuplicateContacts(scratch, count);
+      if (edge == nullptr) {
+        if (count > 0) {
+          edge = AddEdge(record.entityA, record.entityB);
+          CPhysContactConstraint* first =
+              edge != nullptr ? scene->AddContactConstraints(record.entityA, record.entityB, scratch, count) : nullptr;
+          if (first == nullptr) {
+            // Out of pool room: this pair loses its contacts and the rest of
+            // the step's pairs are left unprocessed.
+            if (edge != nullptr) RemoveEdge(edge, false);
+            for (auto* rest = node; rest != pairs.End(); rest = rest->next) rest->value.state = PHYS_PAIR_UNREPORTED;
+            return;
+          }
+          edge->pairRecord = &record;
+          record.edge = edge;
+          edge->firstConstraint = first;
+          edge->constraintCount = count;
+          edge->rowCount = 3 * count;
+          CPhysPooledList<CPhysConstraint*>::Node* c = first->listNode;
+          for (int32_t k = 0; k < count; ++k, c = c->next) c->value->edge = edge;
+        }
+      } else {
+        UpdateManifold(edge, scratch, count);
+        RefreshManifold(edge, scene->contactTolerance);
+      }
+      if (edge != nullptr && ReduceManifold(edge) == 0) RemoveEdge(edge, true);
+    }
+    record.state = PHYS_PAIR_UNREPORTED;
+    record.requested = 0;
   }
 }
 

@@ -67,6 +67,16 @@ inline Shape GridMesh(int n, float cell = 1.0f) {
   return s;
 }
 
+// An unturned, unscaled world matrix at (x, y, z), translation in the
+// fourth row.
+inline void PlacedMatrix(float (&matrix)[4][4], float x, float y, float z) {
+  std::memset(matrix, 0, sizeof(matrix));
+  for (int r = 0; r < 4; ++r) matrix[r][r] = 1.0f;
+  matrix[3][0] = x;
+  matrix[3][1] = y;
+  matrix[3][2] = z;
+}
+
 inline std::vector<uint8_t> HullBlock(const Shape& s, bool faceOctants = true) {
   return datawriters::BuildHullBlock(s.vertices, s.faces, faceOctants);
 }

@@ -8,12 +8,14 @@
 
 #include "engine/collision/collision_blocks.h"
 #include "engine/collision/pairs/box_features.h"
+#include "engine/collision/pairs/float4_ops.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/pairs/mesh_contacts.h"
 #include "engine/collision/pairs/mesh_walk.h"
 #include "engine/collision/shape_dispatch.h"
 #include "tests/engine/collision/block_fixtures.h"
 #include "tests/engine/collision/collision_fixture.h"
+#include "tests/engine/collision/pairs/pair_resources_fixture.h"
 
 namespace mesh_pairs_test {
 
@@ -85,18 +87,8 @@ hxgl::S_MATRIX44 TurnedFrame() {
   return world;
 }
 
-class MeshPairsTest : public CollisionFixture {
+class MeshPairsTest : public PairResourcesFixture {
  protected:
-  void TearDown() override {
-    for (hxgl::CCollisionBlock* b : blocks_) b->Release();
-    CollisionFixture::TearDown();
-  }
-  hxgl::CTriangleMesh* Resource(const std::vector<uint8_t>& block) {
-    hxgl::CTriangleMesh* mesh =
-        hxgl::MakeMeshResource(block.data(), static_cast<uint32_t>(block.size()), &allocator_);
-    if (mesh != nullptr) blocks_.push_back(mesh);
-    return mesh;
-  }
   hxgl::S_CE_MESH_DATA Placed(hxgl::CTriangleMesh* mesh, const hxgl::S_MATRIX44* world = nullptr) {
     hxgl::S_CE_MESH_DATA d = {};
     for (int r = 0; r < 4; ++r) d.matrix[r][r] = 1.0f;
@@ -105,21 +97,6 @@ class MeshPairsTest : public CollisionFixture {
     d.mesh = mesh;
     return d;
   }
-  hxgl::S_CE_CONVEX_DATA Hull(float half, S_VECTOR4 at) {
-    const std::vector<uint8_t> block = blockfixtures::HullBlock(blockfixtures::BoxHull({half, half, half}));
-    hxgl::CConvexHull* hull = hxgl::MakeHullResource(block.data(), static_cast<uint32_t>(block.size()), &allocator_);
-    if (hull != nullptr) blocks_.push_back(hull);
-    hxgl::S_CE_CONVEX_DATA d = {};
-    for (int r = 0; r < 3; ++r) d.matrix[r][r] = 1.0f;
-    d.matrix[3][0] = at.x;
-    d.matrix[3][1] = at.y;
-    d.matrix[3][2] = at.z;
-    d.matrix[3][3] = 1.0f;
-    d.scale = 1.0f;
-    d.hull = hull;
-    return d;
-  }
-  std::vector<hxgl::CCollisionBlock*> blocks_;
 };
 
 TEST_F(MeshPairsTest, WalkVisitsLeavesBeforeInnerChildrenAndStopsAtTheFirstHit) {
@@ -492,6 +469,134 @@ TEST_F(MeshPairsTest, ContactsOfABoxOnTheFloorAreDistinctAndNearestFirst) {
   EXPECT_EQ(set.contacts[0].featureA, 2u);
   data.matrix[2][2] = 0.0f;
   EXPECT_EQ(hxgl::ContactsMeshPartner(&set, hxgl::CE_SHAPE_SPHERE, &sphere, &data), 0);
+}
+
+// Partners sunk into the floor at the origin and into the turned and moved
+// floor: the same contacts, moved. (Depths differ from triangle to
+// triangle, so rounding cannot reorder the set.)
+TEST_F(MeshPairsTest, ContactsOnATurnedMeshAreTheSameContactsMoved) {
+  hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(blockfixtures::GridMesh(8), 4, 4));
+  ASSERT_NE(mesh, nullptr);
+  const hxgl::S_MATRIX44 world = TurnedFrame();
+  const hxgl::S_CE_MESH_DATA still = Placed(mesh);
+  const hxgl::S_CE_MESH_DATA turned = Placed(mesh, &world);
+  hxgl::S_CE_SHAPE_DATA partners[2], moved[2];
+  const uint8_t types[2] = {hxgl::CE_SHAPE_SPHERE, hxgl::CE_SHAPE_CAPSULE};
+  partners[0].sphere = {V(4.3f, 0.4f, 4.2f), 0.5f};
+  hxgl::SphereIntoFrame(&moved[0].sphere, &world, &partners[0].sphere);
+  partners[1].capsule = {V(3.4f, 0.25f, 4.3f), hxgl::ce::UnitOrZero(V(1, 0.2f, 0.3f)), 1.2f, 0.4f};
+  hxgl::CylinderIntoFrame(&moved[1].capsule, &world, &partners[1].capsule);
+  for (int p = 0; p < 2; ++p) {
+    SCOPED_TRACE(p == 0 ? "sphere" : "capsule");
+    hxgl::S_CE_CONTACT_SET near = {}, far = {};
+    const int32_t n = hxgl::ContactsMeshPartner(&near, types[p], &partners[p], &still);
+    ASSERT_GE(n, 1);
+    ASSERT_EQ(hxgl::ContactsMeshPartner(&far, types[p], &moved[p], &turned), n);
+    for (int32_t i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      const hxgl::S_CE_CONTACT& a = near.contacts[i];
+      const hxgl::S_CE_CONTACT& b = far.contacts[i];
+      S_VECTOR4 pa, pb, normal;
+      hxgl::TransformPoint(&world, &a.pointA, &pa);
+      hxgl::TransformPoint(&world, &a.pointB, &pb);
+      hxgl::Vec3TransformNormal(&normal, &world, &a.normal);
+      EXPECT_TRUE(VecClose(b.pointA, {pa.x, pa.y, pa.z, 1}, 2e-3f));
+      EXPECT_TRUE(VecClose(b.pointB, {pb.x, pb.y, pb.z, 1}, 2e-3f));
+      EXPECT_TRUE(VecClose(b.normal, {normal.x, normal.y, normal.z, b.normal.w}, 1e-3f));
+      EXPECT_EQ(b.featureA, a.featureA);
+      EXPECT_EQ(b.featureB, a.featureB);
+    }
+  }
+}
+
+// An L of floor (y = 0, x >= 0) and wall (x = 0, y >= 0) with the solid
+// behind both; a box wedged into the corner comes out of both at once.
+TEST_F(MeshPairsTest, BoxInAConcaveCornerIsPushedOutOfBothFaces) {
+  Shape corner;
+  corner.vertices = {{0, 0, 0}, {0, 0, 4}, {4, 0, 0}, {4, 0, 4}, {0, 4, 0}, {0, 4, 4}};
+  corner.faces = {{0, 1, 2}, {2, 1, 3}, {0, 4, 1}, {1, 4, 5}};
+  hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(corner, 2, 2));
+  ASSERT_NE(mesh, nullptr);
+  const hxgl::S_CE_MESH_DATA data = Placed(mesh);
+  // Sunk 0.2 into the floor and 0.3 into the wall.
+  const hxgl::S_ORIENTED_BOX box = Box(V(0.7f, 0.8f, 2.0f), 1.0f);
+  S_VECTOR4 onPartner, onMesh, normal;
+  ASSERT_TRUE(hxgl::PushOutBoxMesh(&onPartner, &onMesh, &box, &data, &normal));
+  // From the box into the mesh: down and towards -x.
+  EXPECT_LT(normal.x, -0.1f);
+  EXPECT_LT(normal.y, -0.1f);
+  EXPECT_NEAR(normal.z, 0.0f, 1e-4f);
+  EXPECT_NEAR(normal.x * normal.x + normal.y * normal.y, 1.0f, 1e-4f);
+  // The mesh point lies on one of the two faces.
+  EXPECT_TRUE(std::fabs(onMesh.x) < 1e-3f || std::fabs(onMesh.y) < 1e-3f);
+  // A sphere in a symmetric V groove: the sideways depths cancel.
+  Shape groove;
+  groove.vertices = {{-2, 2, 0}, {-2, 2, 4}, {0, 0, 0}, {0, 0, 4}, {2, 2, 0}, {2, 2, 4}};
+  groove.faces = {{0, 1, 2}, {2, 1, 3}, {2, 3, 4}, {4, 3, 5}};
+  hxgl::CTriangleMesh* grooveMesh = Resource(blockfixtures::MeshBlock(groove, 2, 2));
+  ASSERT_NE(grooveMesh, nullptr);
+  const hxgl::S_CE_MESH_DATA grooveData = Placed(grooveMesh);
+  const hxgl::S_CE_SPHERE sphere = {V(0, 0.6f, 2), 0.5f};
+  ASSERT_TRUE(hxgl::PushOutSphereMesh(&onPartner, &onMesh, &sphere, &grooveData, &normal));
+  EXPECT_NEAR(normal.x, 0.0f, 1e-4f);
+  EXPECT_NEAR(normal.y, -1.0f, 1e-4f);
+}
+
+// A box over a fine grid penetrates more triangles than the candidate
+// buffer holds: the walk's first 63 and its last take part.
+TEST_F(MeshPairsTest, MoreThanSixtyFourTouchedTrianglesKeepTheFirstAndTheLast) {
+  hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(blockfixtures::GridMesh(16, 0.25f), 4, 4));
+  ASSERT_NE(mesh, nullptr);
+  const hxgl::S_CE_MESH_DATA data = Placed(mesh);
+  hxgl::S_CE_SHAPE_DATA box;
+  box.box = Box(V(2.0f, 1.4f, 2.0f), 1.5f);
+  hxgl::S_CE_MESH_CANDIDATES candidates;
+  candidates.count = 0;
+  // Hands each triangle to the push-out callback and notes those it
+  // collects (the ones the box's direct contact reaches).
+  struct CollectingQuery {
+    hxgl::S_CE_MESH_TRIANGLE_CONTEXT context;
+    std::vector<hxgl::S_PLANE_TRIANGLE> penetrated;
+    bool hit = false;
+    bool Touches(const hxgl::S_CE_AABB& node) const {
+      return hxgl::MeshPartnerTouchesNode(context.partnerType, context.partner, node);
+    }
+    bool Triangle(const hxgl::S_PLANE_TRIANGLE& tri, uint32_t, const hxgl::S_CE_INDEX_TRIPLE&) {
+      S_VECTOR4 a, b;
+      if (hxgl::PartnerTriangleContact(&a, &b, context.partnerType, context.partner, &tri)) penetrated.push_back(tri);
+      return hxgl::OnTrianglePushOut(&context, &tri);
+    }
+  };
+  CollectingQuery query{{hxgl::CE_SHAPE_BOX, &box, &candidates, 1.5f}, {}};
+  hxgl::MeshWalkTree(&data, &query);
+  ASSERT_GT(query.penetrated.size(), 64u);
+  ASSERT_EQ(candidates.count, hxgl::kCeMeshCandidateCapacity);
+  for (int k = 0; k < 63; ++k) {
+    EXPECT_EQ(std::memcmp(&candidates.items[k].triangle, &query.penetrated[k], sizeof(hxgl::S_PLANE_TRIANGLE)), 0) << k;
+  }
+  EXPECT_EQ(std::memcmp(&candidates.items[63].triangle, &query.penetrated.back(), sizeof(hxgl::S_PLANE_TRIANGLE)), 0);
+  // The reduction still finds the floor's depth.
+  S_VECTOR4 onPartner, onMesh;
+  ASSERT_TRUE(hxgl::PushOutBoxMesh(&onPartner, &onMesh, &box.box, &data, nullptr));
+  EXPECT_NEAR(onMesh.y - onPartner.y, 0.1f, 1e-3f);
+}
+
+// One large triangle under a sunk box: one candidate, one contact per
+// query (the physics builds its manifold over several steps).
+TEST_F(MeshPairsTest, OneLargeTriangleGivesOneContact) {
+  Shape big;
+  big.vertices = {{-50, 0, -50}, {-50, 0, 100}, {100, 0, -50}};
+  big.faces = {{0, 1, 2}};
+  hxgl::CTriangleMesh* mesh = Resource(blockfixtures::MeshBlock(big, 1, 2));
+  ASSERT_NE(mesh, nullptr);
+  const hxgl::S_CE_MESH_DATA data = Placed(mesh);
+  hxgl::S_CE_SHAPE_DATA box;
+  box.box = Box(V(3.3f, 0.9f, 2.6f), 1.0f);
+  hxgl::S_CE_CONTACT_SET set = {};
+  ASSERT_EQ(hxgl::ContactsMeshPartner(&set, hxgl::CE_SHAPE_BOX, &box, &data), 1);
+  EXPECT_NEAR(set.contacts[0].pointB.y, 0.0f, 1e-4f);
+  EXPECT_NEAR(set.contacts[0].pointA.y, -0.1f, 1e-4f);
+  EXPECT_NEAR(set.contacts[0].normal.y, -1.0f, 1e-4f);
 }
 
 }  // namespace mesh_pairs_test

@@ -46,10 +46,20 @@ class PhysGraphTest : public PhysFixture {
     hxgl::S_CE_BNP_INPUT input = {record->entityA->collisionObject, record->entityB->collisionObject, record, 0};
     EXPECT_EQ(graph_->OnNarrowPhaseResult(&input, &output_), 1u);
   }
-  // An edge with two contacts for the record, as contact building makes.
+  // An edge with two contacts for the record, as contact building makes;
+  // the narrow phase reports the same two points (spheres at x = 0 and 1).
   PhysGraphEdge* GiveContacts(PhysPairRecord* record) {
     PhysGraphEdge* edge = graph_->AddEdge(record->entityA, record->entityB);
     hxgl::PhysContactPoint points[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      points[k].pointA = {1.0f, 0.1f * static_cast<float>(k), 0.0f, 1.0f};
+      points[k].pointB = {0.0f, 0.1f * static_cast<float>(k), 0.0f, 1.0f};
+      points[k].normal = {1.0f, 0.0f, 0.0f, 0.0f};
+      points[k].featureA = 2;
+      points[k].featureB = 2u | (static_cast<uint32_t>(k) << 3);
+      output_.contacts.contacts[k] = points[k];
+    }
+    output_.contacts.count = 2;
     edge->firstConstraint = scene_->AddContactConstraints(record->entityA, record->entityB, points, 2);
     edge->constraintCount = 2;
     for (auto* c = edge->firstConstraint->listNode; c != scene_->constraints.End(); c = c->next) c->value->edge = edge;

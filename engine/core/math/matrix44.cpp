@@ -176,6 +176,17 @@ S_MATRIX44* MatrixFromDirUpPos(S_MATRIX44* out, const S_VECTOR4* position,
   return out;
 }
 
+S_MATRIX44* MatrixFromYZRows(S_MATRIX44* out, const S_VECTOR4* y, const S_VECTOR4* z) {
+  S_VECTOR4 rz, rx, ry;
+  Vec3ToDirection(&rz, z);
+  Vec3NormalizeW(&rz, &rz);
+  Vec3Cross(&rx, y, &rz);
+  Vec3NormalizeW(&rx, &rx);
+  Vec3Cross(&ry, &rz, &rx);
+  *out = {{{rx.x, rx.y, rx.z, 0.0f}, {ry.x, ry.y, ry.z, 0.0f}, {rz.x, rz.y, rz.z, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}};
+  return out;
+}
+
 S_MATRIX44* BoxToMatrix(S_MATRIX44* out, const S_BOX_BOUNDS* box) {
   const S_VECTOR4 pair[2] = {box->max, box->min};
   S_VECTOR4 h, centre;

@@ -4,7 +4,9 @@
 // attachment groups the files do not carry yet, a fake model attachment
 // with settable node matrices, and a test kind on the cloth base object.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <new>
 #include <vector>
@@ -161,14 +163,16 @@ class TestClothKind : public hxgl::CClothObject {
     return kind;
   }
   void Update(float dt, const hxgl::ClothPoseSnapshot* snapshot) override {
-    ++steps;
+    if (onUpdate) onUpdate();
     lastDt = dt;
     lastSnapshot = snapshot;
     steppedWith = clothSet->workBuffer;
+    steps.fetch_add(1);
   }
   void PublishResult() override { ++published; }
 
-  int32_t steps = 0;
+  std::atomic<int32_t> steps{0};
+  std::function<void()> onUpdate;  // runs first in every step
   float lastDt = 0;
   const hxgl::ClothPoseSnapshot* lastSnapshot = nullptr;
   hxgl::ClothWorkBuffer* steppedWith = nullptr;

@@ -111,7 +111,7 @@ TEST_F(ClothChannelTest, AJobLendsTheWorkersBufferAndGivesTheSetItsOwnBack) {
   EXPECT_NE(kinds[0]->steppedWith, nullptr);
   EXPECT_EQ(kinds[0]->lastSnapshot, kinds[0]->GetSnapshotBuffer(1));
   EXPECT_EQ(sets_[0]->workBuffer, &own);
-  EXPECT_EQ(own.references, 2);
+  EXPECT_EQ(pf::os::Load(own.references), 2);
   sets_[0]->SetWorkBuffer(nullptr);
   EXPECT_EQ(own.Release(), 0);
   channel->Release();
@@ -160,7 +160,7 @@ TEST_F(ClothChannelTest, NoWakeUpIsLostBetweenRounds) {
   }
   for (TestClothKind* kind : kinds) EXPECT_EQ(kind->steps.load(), 300);
   // Every set got the default buffer back each time.
-  EXPECT_EQ(sets_[0]->workBuffer->references, 8);
+  EXPECT_EQ(pf::os::Load(sets_[0]->workBuffer->references), 8);
   channel->Release();
 }
 

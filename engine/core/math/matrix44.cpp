@@ -177,14 +177,8 @@ S_MATRIX44* MatrixFromDirUpPos(S_MATRIX44* out, const S_VECTOR4* position,
 }
 
 S_MATRIX44* MatrixFromYZRows(S_MATRIX44* out, const S_VECTOR4* y, const S_VECTOR4* z) {
-  S_VECTOR4 rz, rx, ry;
-  Vec3ToDirection(&rz, z);
-  Vec3NormalizeW(&rz, &rz);
-  Vec3Cross(&rx, y, &rz);
-  Vec3NormalizeW(&rx, &rx);
-  Vec3Cross(&ry, &rz, &rx);
-  *out = {{{rx.x, rx.y, rx.z, 0.0f}, {ry.x, ry.y, ry.z, 0.0f}, {rz.x, rz.y, rz.z, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}};
-  return out;
+  const S_VECTOR4 origin = {0.0f, 0.0f, 0.0f, 1.0f};
+  return MatrixFromDirUpPos(out, &origin, y, z);
 }
 
 S_MATRIX44* BoxToMatrix(S_MATRIX44* out, const S_BOX_BOUNDS* box) {

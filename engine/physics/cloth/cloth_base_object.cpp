@@ -36,6 +36,20 @@ const S_CLOTH_ATTACHMENT_GROUP* GroupAt(const CModelData* data, uint32_t index) 
   return data->clothAttachmentGroups->Get(index);
 }
 
+// The attachment's matrix in the cloth's frame from the node states:
+// item local x provider state x the inverse of the cloth node's state;
+// planes are made orthonormal.
+void ComputeAttachmentMatrix(ClothAttachment* a, const S_MATRIX44& clothNodeInverse) {
+  S_MATRIX44 state, n;
+  a->provider->GetNodeState(static_cast<uint32_t>(a->item->node), &state);
+  MatrixProduct(&n, &state, &clothNodeInverse);
+  MatrixProduct(&a->matrix, &a->item->local, &n);
+  if (a->item->shapeKind == CLOTH_SHAPE_PLANE) {
+    const S_MATRIX44 m = a->matrix;
+    MatrixFromDirUpPos(&a->matrix, &RowOf(m, 3), &RowOf(m, 1), &RowOf(m, 2));
+  }
+}
+
 // Rotates v into the frame whose inverse is `inverse`; w kept.
 S_VECTOR4 IntoFrame(const S_MATRIX44& inverse, const S_VECTOR4& v) {
   S_VECTOR4 out;
@@ -336,14 +350,8 @@ void CClothBaseObject::AddAttachmentsOfKind(IModelAttachment* provider, uint32_t
     GrowAttachments(attachmentCount + group->itemCount);
     for (uint32_t k = 0; k < group->itemCount; ++k) {
       ClothAttachment* record;
-      if (!AddAttachment(&group->items[k], provider, &record) || !computeNow) continue;
-      S_MATRIX44 state, n;
-      provider->GetNodeState(static_cast<uint32_t>(record->item->node), &state);
-      MatrixProduct(&n, &state, &nodeInverse);
-      MatrixProduct(&record->matrix, &record->item->local, &n);
-      if (record->item->shapeKind == CLOTH_SHAPE_PLANE) {
-        const S_MATRIX44 m = record->matrix;
-        MatrixFromDirUpPos(&record->matrix, &RowOf(m, 3), &RowOf(m, 1), &RowOf(m, 2));
+      if (AddAttachment(&group->items[k], provider, &record) && computeNow && provider != nullptr) {
+        ComputeAttachmentMatrix(record, nodeInverse);
       }
     }
   }
@@ -437,16 +445,7 @@ void CClothBaseObject::UpdateAttachmentMatrices() {
     owner->GetNodeState(static_cast<uint32_t>(nodeIndex), &state);
     MatrixInverseAffine(&state, &nodeInverse);
     for (uint32_t i = 0; i < attachmentCount; ++i) {
-      ClothAttachment& a = attachments[i];
-      if (a.provider == nullptr || a.item == nullptr) continue;
-      S_MATRIX44 n;
-      a.provider->GetNodeState(static_cast<uint32_t>(a.item->node), &state);
-      MatrixProduct(&n, &state, &nodeInverse);
-      MatrixProduct(&a.matrix, &a.item->local, &n);
-      if (a.item->shapeKind == CLOTH_SHAPE_PLANE) {
-        const S_MATRIX44 m = a.matrix;
-        MatrixFromDirUpPos(&a.matrix, &RowOf(m, 3), &RowOf(m, 1), &RowOf(m, 2));
-      }
+      if (attachments[i].provider != nullptr) ComputeAttachmentMatrix(&attachments[i], nodeInverse);
     }
   }
   Unlock();

@@ -55,31 +55,43 @@ struct Contact {
   bool cap;  // cylinder only: the point lies on a cap
 };
 
+// The contact with the unit sphere's surface of a path entering it from
+// outside, or (inner) leaving it from inside. A path that started on the
+// wrong side, or one too short to give a direction, meets it through the
+// previous point at time 0.
+bool UnitSphereContact(const S_VECTOR4& c, const S_VECTOR4& r, const S_VECTOR4& d, float tauMax, bool inner,
+                       Contact* out) {
+  const float cc = Dot3(c, c), rr = Dot3(r, r);
+  if ((inner ? cc < rr : cc > rr) && tauMax < 1.0f) {
+    out->point = Normalized3(c, 1.0f);
+    out->time = 1.0f;
+    return true;
+  }
+  const float a = Dot3(d, d), b = Dot3(r, d);
+  const float disc = (1.0f - rr) * a + b * b;
+  if ((inner ? rr >= 1.0f : rr <= 1.0f) || a < 1e-6f || disc < 0.0f) {
+    out->point = Normalized3(r, 1.0f);
+    out->time = 0.0f;
+    return true;
+  }
+  // Entering: the smaller root. Leaving from inside: the larger, which is
+  // not negative.
+  const float root = std::sqrt(disc);
+  const float tau = (inner ? -b + root : -b - root) / a;
+  if (tau > tauMax) return false;
+  S_VECTOR4 e;
+  Vec4MulAdd(&e, &r, &d, tau);
+  out->point = Normalized3(e, 1.0f);
+  out->time = tau;
+  return true;
+}
+
 struct SphereShape {
   static float Measure(const S_VECTOR4& c) { return Dot3(c, c); }
   static bool InSolid(const S_VECTOR4& c) { return Dot3(c, c) <= 1.0f; }
   static bool FindContact(const S_VECTOR4& c, const S_VECTOR4& r, const S_VECTOR4& d, float tauMax,
                           Contact* out) {
-    if (Measure(c) > Measure(r) && tauMax < 1.0f) {
-      out->point = Normalized3(c, 1.0f);
-      out->time = 1.0f;
-      return true;
-    }
-    const float rr = Dot3(r, r);
-    const float a = Dot3(d, d), b = Dot3(r, d);
-    const float disc = (1.0f - rr) * a + b * b;
-    if (rr <= 1.0f || a < 1e-6f || disc < 0.0f) {
-      out->point = Normalized3(r, 1.0f);
-      out->time = 0.0f;
-      return true;
-    }
-    const float tau = (-b - std::sqrt(disc)) / a;
-    if (tau > tauMax) return false;
-    S_VECTOR4 e;
-    Vec4MulAdd(&e, &r, &d, tau);
-    out->point = Normalized3(e, 1.0f);
-    out->time = tau;
-    return true;
+    return UnitSphereContact(c, r, d, tauMax, false, out);
   }
   static S_VECTOR4 Normal(const ClothCollider* c, const Contact& k) {
     S_VECTOR4 m;
@@ -89,36 +101,13 @@ struct SphereShape {
   }
 };
 
-// Leaving the unit sphere from inside. The contact of a path that stayed
-// outside, or of one too short to give a direction, is through the
-// previous point.
+// Particles must stay inside: the solid is outside the unit sphere.
 struct InnerSphereShape {
   static float Measure(const S_VECTOR4& c) { return -Dot3(c, c); }
   static bool InSolid(const S_VECTOR4& c) { return Dot3(c, c) >= 1.0f; }
   static bool FindContact(const S_VECTOR4& c, const S_VECTOR4& r, const S_VECTOR4& d, float tauMax,
                           Contact* out) {
-    if (Measure(c) > Measure(r) && tauMax < 1.0f) {
-      out->point = Normalized3(c, 1.0f);
-      out->time = 1.0f;
-      return true;
-    }
-    const float rr = Dot3(r, r);
-    const float a = Dot3(d, d), b = Dot3(r, d);
-    if (rr >= 1.0f || a < 1e-6f) {
-      out->point = Normalized3(r, 1.0f);
-      out->time = 0.0f;
-      return true;
-    }
-    // From inside the discriminant is positive and the exit time the larger
-    // root, which is not negative.
-    const float disc = (1.0f - rr) * a + b * b;
-    const float tau = (-b + std::sqrt(disc)) / a;
-    if (tau > tauMax) return false;
-    S_VECTOR4 e;
-    Vec4MulAdd(&e, &r, &d, tau);
-    out->point = Normalized3(e, 1.0f);
-    out->time = tau;
-    return true;
+    return UnitSphereContact(c, r, d, tauMax, true, out);
   }
   static S_VECTOR4 Normal(const ClothCollider* c, const Contact& k) { return SphereShape::Normal(c, k); }
 };

@@ -157,6 +157,11 @@ void ClothSet::DetachSubModel() {
   ForEachObject([](CClothBaseObject* o) { o->ChangeSubModelData(nullptr); });
 }
 
+void ClothSet::HandOver(CModelObject* newOwner, IModelAttachment* attachment) {
+  owner = newOwner;
+  ForEachObject([attachment](CClothBaseObject* o) { o->SetOwner(attachment); });
+}
+
 void ClothSet::Update(float dt) {
   const uint32_t variation = owner != nullptr ? owner->meshGroup : 0;
   for (uint32_t i = 0; i < clothCount; ++i) {

@@ -61,6 +61,10 @@ struct ClothSet {
   void EnableMotionReset();
   void SyncSubModel();
   void DetachSubModel();
+  // Hands the set to another model object: it becomes the owner, and every
+  // object takes `attachment` as its owner and as the provider of its
+  // attachments, with a reset to rebuild around the new model.
+  void HandOver(CModelObject* newOwner, IModelAttachment* attachment);
 
   // Synchronous step from the live model (variation from the owner).
   void Update(float dt);

@@ -144,6 +144,20 @@ TEST_F(ClothSetTest, RequestsReachEveryObjectUnderItsLock) {
     EXPECT_EQ(o->externalForce.z, 3.0f);
     EXPECT_EQ(o->externalForce.w, 0.0f);
   }
+  // Handed to another model: new owner, new provider of the attachments,
+  // and a reset.
+  hxgl::S_CLOTH_ATTACHMENT_ITEM item{};
+  hxgl::ClothAttachment* record;
+  ASSERT_TRUE(a->AddAttachment(&item, &owner_, &record));
+  a->ClearFlags(~0u);
+  hxgl::CModelObject other;
+  cloth_test::FakeModelAttachment otherAttachment;
+  set->HandOver(&other, &otherAttachment);
+  EXPECT_EQ(set->owner, &other);
+  EXPECT_EQ(a->owner, &otherAttachment);
+  EXPECT_EQ(a->GetAttachments()[0].provider, &otherAttachment);
+  EXPECT_EQ(a->GetFlags(), hxgl::CLOTH_FLAG_RESET);
+  EXPECT_EQ(c->owner, &otherAttachment);
 }
 
 TEST_F(ClothSetTest, SubModelChangesSwapTheDataReferenceAndResetTheObjects) {

@@ -255,6 +255,38 @@ struct S_MODEL_SKINNED_CLOTH_RECORD : S_MODEL_SIM_RECORD<48, 8> {  // "SNUN"
   uint32_t ownRange[2];
 };
 
+// Cloth collision shapes hung on model nodes: an item places a unit shape
+// (0 sphere, 1 cylinder, 2 none, 3 plane, 4 inner sphere) on a node; the
+// remaining words are read by the shape kernels.
+struct S_CLOTH_ATTACHMENT_ITEM {
+  uint32_t shapeKind;
+  int32_t node;  // bit 31: the attached sub-model's node
+  uint32_t words[6];
+  S_MATRIX44 local;
+};
+static_assert(sizeof(S_CLOTH_ATTACHMENT_ITEM) == 96);
+static_assert(offsetof(S_CLOTH_ATTACHMENT_ITEM, local) == 32);
+
+// Kind 1: carried by the owner model's own nodes; other kinds are attached
+// later with a provider the caller names.
+struct S_CLOTH_ATTACHMENT_GROUP {
+  uint32_t kind;
+  uint32_t itemCount;
+  S_CLOTH_ATTACHMENT_ITEM* items;
+};
+
+struct S_CLOTH_ANCHOR {
+  int32_t node;
+  int32_t unused;
+  int32_t paletteSlot;
+};
+static_assert(sizeof(S_CLOTH_ANCHOR) == 12);
+
+struct S_CLOTH_ANCHOR_LIST {
+  uint32_t count;
+  S_CLOTH_ANCHOR* anchors;
+};
+
 // ------------------------------------------------- the creation callback ---
 
 // Makes the device streams of the vertex and index buffers and fills them
@@ -347,6 +379,11 @@ class CModelData : public CResource {
   S_MODEL_LIST<S_MODEL_HAIR_RECORD>* hairs = nullptr;
   S_MODEL_LIST<S_MODEL_SKELETON>* skeletons = nullptr;
   CDX9GraphicsDevice* device = nullptr;
+  // Cloth tables no file chunk carries yet; null from files, filled by
+  // whoever builds the data in memory. The owner of the lists frees them.
+  S_MODEL_LIST<S_CLOTH_ANCHOR_LIST>* clothAnchorLists = nullptr;
+  S_MODEL_LIST<S_CLOTH_ATTACHMENT_GROUP>* clothAttachmentGroups = nullptr;
+  S_MODEL_LIST<S_MATRIX44>* inverseBindMatrices = nullptr;
 
  private:
   friend class CModelDataReader;

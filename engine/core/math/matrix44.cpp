@@ -176,6 +176,11 @@ S_MATRIX44* MatrixFromDirUpPos(S_MATRIX44* out, const S_VECTOR4* position,
   return out;
 }
 
+S_MATRIX44* MatrixFromYZRows(S_MATRIX44* out, const S_VECTOR4* y, const S_VECTOR4* z) {
+  const S_VECTOR4 origin = {0.0f, 0.0f, 0.0f, 1.0f};
+  return MatrixFromDirUpPos(out, &origin, y, z);
+}
+
 S_MATRIX44* BoxToMatrix(S_MATRIX44* out, const S_BOX_BOUNDS* box) {
   const S_VECTOR4 pair[2] = {box->max, box->min};
   S_VECTOR4 h, centre;

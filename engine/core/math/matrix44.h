@@ -57,6 +57,10 @@ S_MATRIX44* QuatToMatrix(S_MATRIX44* out, const S_VECTOR4* q);
 // non-finite rows.
 S_MATRIX44* MatrixFromDirUpPos(S_MATRIX44* out, const S_VECTOR4* position,
                                const S_VECTOR4* up, const S_VECTOR4* dir);
+// An orthonormal rotation from a matrix's y and z rows: row 2 = z
+// normalised, row 0 = y x z normalised, row 1 = row 2 x row 0;
+// translation 0.
+S_MATRIX44* MatrixFromYZRows(S_MATRIX44* out, const S_VECTOR4* y, const S_VECTOR4* z);
 // Maps the cube [-1, 1]^3 onto the box.
 S_MATRIX44* BoxToMatrix(S_MATRIX44* out, const S_BOX_BOUNDS* box);
 

@@ -121,6 +121,18 @@ S_VECTOR4* Vec4MulAdd(S_VECTOR4* out, const S_VECTOR4* a, const S_VECTOR4* b, fl
   return out;
 }
 
+S_VECTOR4* Vec4SubScaled(S_VECTOR4* out, const S_VECTOR4* a, const S_VECTOR4* b, float s) {
+  *out = {a->x - b->x * s, a->y - b->y * s, a->z - b->z * s, a->w - b->w * s};
+  return out;
+}
+
+S_VECTOR4* Vec4ScaleAdd(S_VECTOR4* out, const S_VECTOR4* a, const S_VECTOR4* b, float s) {
+  *out = {a->x * s + b->x, a->y * s + b->y, a->z * s + b->z, a->w * s + b->w};
+  return out;
+}
+
+S_VECTOR4* Vec4AddScaled(S_VECTOR4* a, const S_VECTOR4* b, float s) { return Vec4MulAdd(a, a, b, s); }
+
 S_VECTOR4* Vec4Lerp(S_VECTOR4* out, const S_VECTOR4* a, const S_VECTOR4* b, float t) {
   const float u = 1.0f - t;
   *out = {a->x * u + b->x * t, a->y * u + b->y * t, a->z * u + b->z * t, a->w * u + b->w * t};

@@ -81,6 +81,12 @@ S_VECTOR4* Vec4DivCopy(S_VECTOR4* out, const S_VECTOR4* v, float s);
 S_VECTOR4* Vec3MulAdd(S_VECTOR4* out, const S_VECTOR4* a, const S_VECTOR4* b, float s);
 // a + b * t, all four.
 S_VECTOR4* Vec4MulAdd(S_VECTOR4* out, const S_VECTOR4* a, const S_VECTOR4* b, float t);
+// a - b * s, all four.
+S_VECTOR4* Vec4SubScaled(S_VECTOR4* out, const S_VECTOR4* a, const S_VECTOR4* b, float s);
+// a * s + b, all four.
+S_VECTOR4* Vec4ScaleAdd(S_VECTOR4* out, const S_VECTOR4* a, const S_VECTOR4* b, float s);
+// a += b * s, all four; returns a.
+S_VECTOR4* Vec4AddScaled(S_VECTOR4* a, const S_VECTOR4* b, float s);
 // a * (1 - t) + b * t, all four, 1 - t rounded first.
 S_VECTOR4* Vec4Lerp(S_VECTOR4* out, const S_VECTOR4* a, const S_VECTOR4* b, float t);
 // The same blend with the end points passed the other way round:

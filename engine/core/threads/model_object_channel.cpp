@@ -9,7 +9,6 @@
 
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
-#include "engine/core/threads/cloth_channel.h"
 #include "engine/core/threads/cloth_services.h"
 #include "engine/core/threads/model_object_commands.h"
 #include "engine/core/threads/work_channel_block.h"
@@ -59,7 +58,7 @@ uint32_t CModelObjectChannel::BufferSize(const ModelObjectCounts& counts) {
 
 CModelObjectChannel* CModelObjectChannel::Create(IMemoryAllocator* allocator,
                                                  const ModelObjectCounts* counts,
-                                                 CClothChannel* cloth,
+                                                 CSafeResource* cloth,
                                                  const ModelObjectThreadSettings* settings,
                                                  const ModelObjectCommands* commands,
                                                  const ClothServices* clothServices) {
@@ -277,19 +276,22 @@ uint32_t CModelObjectChannel::RunItem(const uint8_t* item, uint32_t available) {
         break;
       case MOC_CLOTH_STEP: {
         const ClothStepArgs args = ReadArgs<ClothStepArgs>(record);
-        CClothChannel::SubmitJob(&pendingClothJobs_, cloth_, args.clothObject, args.timeStep,
-                                 binding, nullptr);
+        if (cloth != nullptr && cloth->submit != nullptr && cloth_ != nullptr) {
+          cloth->submit(cloth_, &pendingClothJobs_, args.clothSet, args.timeStep, binding, nullptr);
+        }
         break;
       }
       case MOC_CLOTH_STEP_SKINNED: {
         const ClothStepSkinnedArgs args = ReadArgs<ClothStepSkinnedArgs>(record);
-        CClothChannel::SubmitJob(&pendingClothJobs_, cloth_, args.clothObject, args.timeStep,
-                                 binding, args.skinningRecord);
+        if (cloth != nullptr && cloth->submit != nullptr && cloth_ != nullptr) {
+          cloth->submit(cloth_, &pendingClothJobs_, args.clothSet, args.timeStep, binding,
+                        args.skinningRecord);
+        }
         break;
       }
       case MOC_CLOTH_SET_BEGIN_UPDATE:
-        if (cloth != nullptr && cloth->beginUpdate != nullptr) {
-          cloth->beginUpdate(ReadArgs<ClothSetArgs>(record).clothSet);
+        if (cloth != nullptr && cloth->requestReset != nullptr) {
+          cloth->requestReset(ReadArgs<ClothSetArgs>(record).clothSet);
         }
         break;
       case MOC_SKELETON_OVERRIDES:

@@ -27,7 +27,6 @@
 
 namespace hxgl {
 
-class CClothChannel;
 struct ClothServices;
 struct ModelObjectCommands;
 class IMemoryAllocator;
@@ -75,15 +74,17 @@ class CModelObjectChannel : public CSafeResource {
   static uint32_t BufferSize(const ModelObjectCounts& counts);
 
   // The channel, once its worker has reported ready (null allocator: the
-  // system object's). `cloth` may be null; cloth commands then hand out
-  // nothing. The items run the model code's `commands` and start cloth
-  // updates through `clothServices`; both tables must outlive the channel
+  // system object's). `cloth` is the cloth work channel, held as an opaque
+  // reference for the cloth services' submit; it may be null: cloth commands
+  // then hand out nothing. The items run the model code's `commands` and
+  // start cloth steps and resets through `clothServices`; both tables must
+  // outlive the channel
   // and either may be null (model_object_commands.h and cloth_services.h
   // say what runs then). Null for null counts or settings, a zero buffer
   // size, no system object, no memory or thread, or a worker that ends
   // without reporting ready.
   static CModelObjectChannel* Create(IMemoryAllocator* allocator, const ModelObjectCounts* counts,
-                                     CClothChannel* cloth,
+                                     CSafeResource* cloth,
                                      const ModelObjectThreadSettings* settings,
                                      const ModelObjectCommands* commands,
                                      const ClothServices* clothServices);
@@ -124,7 +125,7 @@ class CModelObjectChannel : public CSafeResource {
 
   IMemoryAllocator* allocator_ = nullptr;
   ModelObjectControlBlock* control_ = nullptr;
-  CClothChannel* cloth_ = nullptr;
+  CSafeResource* cloth_ = nullptr;  // the cloth work channel, opaque
   const ModelObjectCommands* commands_ = nullptr;
   const ClothServices* clothServices_ = nullptr;
   int32_t pendingClothJobs_ = 0;  // interlocked

@@ -147,14 +147,14 @@ struct SkinPaletteArgs {
 };
 // 13
 struct ClothStepArgs {
-  void* clothObject;
+  void* clothSet;  // the cloth set to step
   float timeStep;
 };
 // 14
 struct ClothStepSkinnedArgs {
   void* skinningRecord;
   uint32_t unused;
-  void* clothObject;
+  void* clothSet;  // the cloth set to step
   float timeStep;
 };
 // 15

@@ -146,6 +146,18 @@ TEST(MatrixBuilders, DirUpPosBuildsAnOrthonormalFrame) {
   ExpectVecNear(V(5, 6, 7, 1), V(m.m[3][0], m.m[3][1], m.m[3][2], m.m[3][3]), 0.0f);
 }
 
+// Rows of any length and a y row off the right angle still give an
+// orthonormal rotation that keeps z's direction.
+TEST(MatrixBuilders, YZRowsBuildAnOrthonormalRotation) {
+  const S_VECTOR4 y = V(0, 3, 0.5f, 7), z = V(0, 0, 2, 5);
+  S_MATRIX44 m;
+  hxgl::MatrixFromYZRows(&m, &y, &z);
+  ExpectMatrixNear({{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}, m, 1e-7f);
+  const S_VECTOR4 y2 = V(0, 1, 0), z2 = V(3, 0, 4);
+  hxgl::MatrixFromYZRows(&m, &y2, &z2);
+  ExpectMatrixNear({{{0.8f, 0, -0.6f, 0}, {0, 1, 0, 0}, {0.6f, 0, 0.8f, 0}, {0, 0, 0, 1}}}, m, 1e-7f);
+}
+
 TEST(MatrixBuilders, BoxToMatrixMapsTheUnitCubeOntoTheBox) {
   const hxgl::S_BOX_BOUNDS box = {V(-1, -1, -1, 1), V(3, 1, 1, 1), nullptr};
   S_MATRIX44 m;

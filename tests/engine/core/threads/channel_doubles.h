@@ -1,23 +1,35 @@
 #pragma once
 // Test doubles of the cloth and model code the work channels call: they
-// record what ran, and can be held at a gate to keep a worker busy.
+// record what ran, and can be held at a gate to keep a worker busy. Cloth
+// steps are only queued here; the test finishes them.
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/threads/cloth_services.h"
+#include "engine/core/memory/resource.h"
 #include "engine/core/threads/model_object_commands.h"
+#include "engine/core/threads/model_object_item.h"
 #include "pf/os/interlocked.h"
 #include "tests/engine/core/threads/thread_test_env.h"
 
-struct FakeCloth {
-  hxgl::ClothSharedData* shared = nullptr;
-  std::atomic<int32_t> steps{0};
-  // The shared data the object held while it stepped.
-  hxgl::ClothSharedData* steppedWith = nullptr;
-  uint16_t skeletonIndex = 0;
+// The opaque cloth channel the model-object channel holds a reference to.
+class FakeClothChannel : public hxgl::CSafeResource {
+ public:
+  FakeClothChannel() { SetRefCount(1); }
+  void Destroy() override {}
+};
+
+// One cloth step the model-object channel queued.
+struct FakeClothJob {
+  void* clothSet;
+  float timeStep;
+  int32_t* pendingCounter;
+  uint16_t variation;
+  void* skinningRecord;
 };
 
 struct ChannelDoubles {
@@ -25,11 +37,11 @@ struct ChannelDoubles {
     static ChannelDoubles* current = nullptr;
     return current;
   }
-  Gate stepGate;
-  bool holdSteps = false;
-  std::atomic<int32_t> binds{0};
-  bool failBinds = false;
-  std::atomic<int32_t> beginUpdates{0};
+  // Queued by the model-object channel's worker, finished by the test.
+  std::vector<FakeClothJob> clothJobs;
+  std::atomic<int32_t> submitted{0};
+  hxgl::CSafeResource* submittedTo = nullptr;
+  std::atomic<int32_t> resetRequests{0};
   std::atomic<int32_t> paletteRebuilds{0};
   uint32_t boneCount = 10;
   // Command numbers in the order they ran.
@@ -45,34 +57,19 @@ struct ChannelDoubles {
   }
 };
 
-inline bool FakeBind(hxgl::ClothSharedData* data, hxgl::IMemoryAllocator* allocator, uint32_t size) {
+inline bool FakeSubmit(hxgl::CSafeResource* channel, int32_t* pendingCounter, void* clothSet, float timeStep,
+                       const hxgl::ModelObjectItemHeader* binding, void* skinningRecord) {
   ChannelDoubles* d = ChannelDoubles::Current();
-  d->binds.fetch_add(1);
-  if (d->failBinds) return false;
-  data->allocator = allocator;
-  data->buffer = allocator->Alloc(size, MakeAllocTag(ALLOC_KIND_CLOTH));
-  data->size = size;
-  return data->buffer != nullptr;
+  pf::os::InterlockedIncrement(pendingCounter);
+  d->submittedTo = channel;
+  d->clothJobs.push_back({clothSet, timeStep, pendingCounter, binding != nullptr ? binding->skeletonIndex : uint16_t{0},
+                          skinningRecord});
+  d->submitted.fetch_add(1);
+  return true;
 }
-inline hxgl::ClothSharedData* FakeGetShared(void* cloth) { return static_cast<FakeCloth*>(cloth)->shared; }
-inline void FakeSetShared(void* cloth, hxgl::ClothSharedData* data) {
-  FakeCloth* c = static_cast<FakeCloth*>(cloth);
-  hxgl::AddRefClothSharedData(data);
-  hxgl::ReleaseClothSharedData(c->shared);
-  c->shared = data;
-}
-inline void FakeStep(void* cloth, uint16_t skeletonIndex, float) {
-  FakeCloth* c = static_cast<FakeCloth*>(cloth);
-  ChannelDoubles* d = ChannelDoubles::Current();
-  if (d->holdSteps) d->stepGate.Pass();
-  c->steppedWith = c->shared;
-  c->skeletonIndex = skeletonIndex;
-  c->steps.fetch_add(1);
-}
-inline void FakeBeginUpdate(void*) { ChannelDoubles::Current()->beginUpdates.fetch_add(1); }
+inline void FakeRequestReset(void*) { ChannelDoubles::Current()->resetRequests.fetch_add(1); }
 
-inline const hxgl::ClothServices kFakeClothServices{&FakeBind, &FakeGetShared, &FakeSetShared,
-                                                    &FakeStep, &FakeBeginUpdate};
+inline const hxgl::ClothServices kFakeClothServices{&FakeSubmit, &FakeRequestReset};
 
 using Obj = hxgl::S_TEMP_MODEL_OBJECT;
 template <uint8_t N>

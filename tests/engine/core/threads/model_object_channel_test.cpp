@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/threads/cloth_channel.h"
 #include "tests/engine/core/threads/channel_doubles.h"
 
 namespace {
@@ -14,7 +13,7 @@ using namespace hxgl;
 
 class ModelObjectChannelTest : public ChannelTestEnv {
  protected:
-  CModelObjectChannel* Make(uint32_t items, CClothChannel* cloth = nullptr) {
+  CModelObjectChannel* Make(uint32_t items, CSafeResource* cloth = nullptr) {
     ModelObjectCounts counts{};
     counts.items = items;
     for (uint32_t& c : counts.commands) c = items;
@@ -114,40 +113,59 @@ TEST_F(ModelObjectChannelTest, PoseItemsOfSkeletonsOverTheBufferAreRefused) {
 }
 
 TEST_F(ModelObjectChannelTest, FlipWaitsForTheBatchAndItsClothJobs) {
-  CClothChannel* cloth = CClothChannel::Create(nullptr, ClothChannelConfig{3, 2, {0, 0}, 1024}, &kFakeClothServices,
-                                               &kFakeModelCommands);
-  ASSERT_NE(cloth, nullptr);
-  CModelObjectChannel* channel = Make(8, cloth);
+  FakeClothChannel cloth;
+  CModelObjectChannel* channel = Make(8, &cloth);
   ASSERT_NE(channel, nullptr);
-  // One object per job: the two cloth workers may step at the same time.
-  FakeCloth plainCloth, skinnedCloth;
-  const ClothStepArgs step{&plainCloth, 0.5f};
-  int32_t skin = 0;
-  const ClothStepSkinnedArgs skinned{&skin, 0, &skinnedCloth, 0.5f};
-  const void* records[8] = {&step, &skinned};
-  ModelObjectItemHeader item = Header({MOC_CLOTH_STEP, MOC_CLOTH_STEP_SKINNED});
+  EXPECT_EQ(cloth.GetRefCount(), 2);
+  int32_t plainSet = 0, skinnedSet = 0, skin = 0;
+  const ClothStepArgs step{&plainSet, 0.5f};
+  const ClothStepSkinnedArgs skinned{&skin, 0, &skinnedSet, 0.25f};
+  const ClothSetArgs reset{&plainSet};
+  const void* records[8] = {&step, &skinned, &reset};
+  ModelObjectItemHeader item = Header({MOC_CLOTH_STEP, MOC_CLOTH_STEP_SKINNED, MOC_CLOTH_SET_BEGIN_UPDATE});
   item.skeletonIndex = 3;
   ASSERT_TRUE(channel->AppendItem(item, records));
-  doubles_.holdSteps = true;
   channel->Flip();
   std::atomic<bool> flipped{false};
   std::thread producer([&] {
     channel->Flip();
     flipped.store(true);
   });
-  ASSERT_TRUE(WaitUntil([&] { return doubles_.stepGate.Arrived() >= 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return doubles_.submitted.load() == 2 && doubles_.resetRequests.load() == 1; }));
   for (int i = 0; i < 1000; ++i) pf::os::Sleep(0);
+  // The jobs are still out: the flip waits for them.
   EXPECT_FALSE(flipped.load());
-  doubles_.stepGate.Open();
+  EXPECT_EQ(doubles_.submittedTo, &cloth);
+  ASSERT_EQ(doubles_.clothJobs.size(), 2u);
+  const FakeClothJob& plain = doubles_.clothJobs[0];
+  const FakeClothJob& withSkin = doubles_.clothJobs[1];
+  EXPECT_EQ(plain.clothSet, &plainSet);
+  EXPECT_EQ(plain.timeStep, 0.5f);
+  EXPECT_EQ(plain.variation, 3);
+  EXPECT_EQ(plain.skinningRecord, nullptr);
+  EXPECT_EQ(withSkin.clothSet, &skinnedSet);
+  EXPECT_EQ(withSkin.timeStep, 0.25f);
+  EXPECT_EQ(withSkin.skinningRecord, &skin);
+  for (const FakeClothJob& job : doubles_.clothJobs) pf::os::InterlockedDecrement(job.pendingCounter);
   producer.join();
-  for (const FakeCloth* object : {&plainCloth, &skinnedCloth}) {
-    EXPECT_EQ(object->steps.load(), 1);
-    EXPECT_EQ(object->skeletonIndex, 3);
-  }
-  EXPECT_EQ(doubles_.paletteRebuilds.load(), 1);
   EXPECT_EQ(channel->GetPendingClothJobs(), 0);
   channel->Release();
-  cloth->Release();
+  EXPECT_EQ(cloth.GetRefCount(), 1);
+}
+
+TEST_F(ModelObjectChannelTest, WithoutAClothChannelClothStepsAreNotQueued) {
+  CModelObjectChannel* channel = Make(4);
+  ASSERT_NE(channel, nullptr);
+  int32_t set = 0;
+  const ClothStepArgs step{&set, 0.5f};
+  const ClothSetArgs reset{&set};
+  const void* records[8] = {&step, &reset};
+  ASSERT_TRUE(channel->AppendItem(Header({MOC_CLOTH_STEP, MOC_CLOTH_SET_BEGIN_UPDATE}), records));
+  channel->Flip();
+  channel->Flip();
+  EXPECT_EQ(doubles_.submitted.load(), 0);
+  EXPECT_EQ(doubles_.resetRequests.load(), 1);
+  channel->Release();
 }
 
 TEST_F(ModelObjectChannelTest, EmptyFlipDoesNotWakeTheWorker) {

@@ -1,4 +1,4 @@
-#include "engine/core/threads/cloth_channel.h"
+#include "engine/physics/cloth/cloth_channel.h"
 
 #include <cstring>
 #include <new>
@@ -10,6 +10,7 @@
 #include "engine/core/threads/dx9_simple_thread.h"
 #include "engine/core/threads/model_object_commands.h"
 #include "engine/core/threads/work_channel_block.h"
+#include "engine/physics/cloth/cloth_set.h"
 #include "pf/os/interlocked.h"
 #include "pf/os/sync.h"
 #include "pf/os/wait.h"
@@ -18,17 +19,26 @@ namespace hxgl {
 
 namespace {
 
-bool ServicesComplete(const ClothServices* services) {
-  return services != nullptr && services->bind != nullptr && services->step != nullptr &&
-         services->getSharedData != nullptr && services->setSharedData != nullptr;
+bool SubmitToChannel(CSafeResource* channel, int32_t* pendingCounter, void* clothSet, float timeStep,
+                     const ModelObjectItemHeader* binding, void* skinningRecord) {
+  return CClothChannel::SubmitJob(pendingCounter, static_cast<CClothChannel*>(channel),
+                                  static_cast<ClothSet*>(clothSet), timeStep, binding, skinningRecord);
 }
+
+void RequestSetReset(void* clothSet) {
+  if (clothSet != nullptr) static_cast<ClothSet*>(clothSet)->RequestReset();
+}
+
+constexpr ClothServices kChannelServices{&SubmitToChannel, &RequestSetReset};
 
 }  // namespace
 
+const ClothServices& ClothChannelServices() { return kChannelServices; }
+
 CClothChannel* CClothChannel::Create(IMemoryAllocator* allocator, const ClothChannelConfig& config,
-                                     const ClothServices* services, const ModelObjectCommands* commands) {
+                                     const ModelObjectCommands* commands) {
   CDX9System* system = GetGlobalSystem();
-  if (system == nullptr || !ServicesComplete(services)) return nullptr;
+  if (system == nullptr) return nullptr;
   if (config.workerCount < 1 || config.workerCount > kMaxWorkers) return nullptr;
   if (allocator == nullptr) allocator = system->GetAllocator();
   if (allocator == nullptr) return nullptr;
@@ -45,7 +55,6 @@ CClothChannel* CClothChannel::Create(IMemoryAllocator* allocator, const ClothCha
   CClothChannel* channel = new (block) CClothChannel();
   channel->SetRefCount(1);
   channel->allocator_ = allocator;
-  channel->services_ = services;
   channel->commands_ = commands;
   channel->clothWords_[0] = config.clothWords[0];
   channel->clothWords_[1] = config.clothWords[1];
@@ -64,15 +73,16 @@ CClothChannel* CClothChannel::Create(IMemoryAllocator* allocator, const ClothCha
   for (int32_t i = 0; i < config.workerCount; ++i) {
     Worker* worker = new (&channel->workers_[channel->workerCount_]) Worker{};
     worker->channel = channel;
-    if (!services->bind(&worker->workData, allocator, config.workBufferSize)) {
+    worker->workBuffer = ClothWorkBuffer{nullptr, nullptr, nullptr, 0, 1};
+    if (!worker->workBuffer.Bind(allocator, config.workBufferSize)) {
+      worker->workBuffer.Release();
       worker->~Worker();
       continue;
     }
-    worker->workData.refCount = 1;
     worker->thread = CDX9SimpleThread::Create(config.priorityIndex, system, &WorkerProc, worker,
                                               kWorkerStackBytes, nullptr);
     if (worker->thread == nullptr) {
-      ReleaseClothSharedData(&worker->workData);
+      worker->workBuffer.Release();
       worker->~Worker();
       continue;
     }
@@ -88,12 +98,12 @@ CClothChannel* CClothChannel::Create(IMemoryAllocator* allocator, const ClothCha
 
 int32_t CClothChannel::GetBusyCount() const { return pf::os::Load(busy_); }
 
-bool CClothChannel::SubmitJob(int32_t* pendingCounter, CClothChannel* channel, void* clothObject,
+bool CClothChannel::SubmitJob(int32_t* pendingCounter, CClothChannel* channel, ClothSet* clothSet,
                               float timeStep, const ModelObjectItemHeader* binding,
                               void* skinningRecord) {
   if (channel == nullptr || pendingCounter == nullptr) return false;
   pf::os::InterlockedIncrement(pendingCounter);
-  const ClothJob job{clothObject, timeStep, pendingCounter, binding, skinningRecord};
+  const ClothJob job{clothSet, timeStep, pendingCounter, binding, skinningRecord};
   if (!channel->ring_.Push(&job)) {
     pf::os::InterlockedDecrement(pendingCounter);
     return false;
@@ -139,22 +149,22 @@ uint32_t CClothChannel::WorkerProc(CDX9SimpleThread* thread, void* workerRecord)
 }
 
 void CClothChannel::RunJob(Worker* worker, const ClothJob& job) {
-  const ClothServices* services = services_;
-  uint16_t skeletonIndex = 0;
+  uint16_t variation = 0;
   ModelObjectItemHeader header{};
   if (job.binding != nullptr) {
     std::memcpy(&header, job.binding, sizeof(header));
-    skeletonIndex = header.skeletonIndex;
+    variation = header.skeletonIndex;
   }
-  if (ServicesComplete(services) && job.clothObject != nullptr) {
-    // The object steps with this worker's scratch data, so objects on
-    // different workers never share a work buffer.
-    ClothSharedData* previous = services->getSharedData(job.clothObject);
-    AddRefClothSharedData(previous);
-    services->setSharedData(job.clothObject, &worker->workData);
-    services->step(job.clothObject, skeletonIndex, job.timeStep);
-    services->setSharedData(job.clothObject, previous);
-    ReleaseClothSharedData(previous);
+  if (job.clothSet != nullptr) {
+    // The set steps with this worker's buffer, so sets on different
+    // workers never share scratch memory; then it gets its own back.
+    ClothSet* set = job.clothSet;
+    ClothWorkBuffer* previous = set->workBuffer;
+    if (previous != nullptr) previous->AddRef();
+    set->SetWorkBuffer(&worker->workBuffer);
+    set->Simulate(variation, job.timeStep);
+    set->SetWorkBuffer(previous);
+    if (previous != nullptr) previous->Release();
   }
   if (job.skinningRecord != nullptr && job.binding != nullptr) {
     const ModelObjectCommands* commands = commands_;
@@ -169,7 +179,7 @@ void CClothChannel::RunJob(Worker* worker, const ClothJob& job) {
 void CClothChannel::StopWorker(Worker* worker) {
   worker->quit.store(1, std::memory_order_release);
   JoinAndRelease(&worker->thread);
-  ReleaseClothSharedData(&worker->workData);
+  worker->workBuffer.Release();
   worker->~Worker();
 }
 

@@ -1,0 +1,118 @@
+#pragma once
+// hxgl::ClothSet: every cloth object of one model, created from its model
+// data, and the per-model requests forwarded to each of them (reset,
+// teleport, wind, sub-model changes, the step, the ponytail write-back).
+//
+// One allocation: the fields below, then the four pointer arrays (cloth,
+// Verlet, skinned, ponytail), each rounded up to 16 bytes. An entry may be
+// null (its object could not be made); every operation skips those.
+//
+// The set has no lock: flag changes are made under each object's lock, and
+// a worker steps the set from pose snapshots captured before the step was
+// queued.
+
+#include <cstdint>
+
+namespace hxgl {
+
+class CClothBaseObject;
+class CClothObject;
+class CModelObject;
+class CPonytailObject;
+class CSkinnedClothObject;
+class CVerletClothObject;
+class IMemoryAllocator;
+class IModelAttachment;
+struct ClothPoseSnapshot;
+struct ClothWorkBuffer;
+
+// Draw entries of a variation name cloths: cloth k by k, Verlet cloth k by
+// kClothIdVerletBase + k.
+inline constexpr uint32_t kClothIdVerletBase = 10000;
+// The kind of a named mesh that draws a cloth.
+inline constexpr uint16_t kNamedMeshCloth = 1;
+
+struct ClothSet {
+  IMemoryAllocator* allocator;
+  ClothWorkBuffer* workBuffer;  // one reference held
+  uint32_t workBufferUsers;     // objects that reserved scratch in the buffer
+  uint32_t clothCount;
+  uint32_t ponytailCount;
+  uint32_t verletCount;
+  uint32_t skinnedCount;
+  CClothObject** cloths;
+  CVerletClothObject** verlets;
+  CPonytailObject** ponytails;
+  CSkinnedClothObject** skinned;
+  CModelObject* owner;  // variation, model data, palette, sub-model
+
+  // The set of `owner`'s model data with all its cloth objects (null
+  // allocator: the system's); null when the data has no cloth records or
+  // there is no memory for the set.
+  static ClothSet* Create(IMemoryAllocator* allocator, CModelObject* owner, IModelAttachment* ownerAttachment);
+  // Releases the objects and the set's work-buffer reference; the caller
+  // frees the set through its allocator.
+  ClothSet* Release();
+  void ReleaseObjects();
+
+  void RequestReset();
+  void Teleport(float warmUpScale);
+  void SetExternalForce(float x, float y, float z);
+  void EnableMotionReset();
+  void SyncSubModel();
+  void DetachSubModel();
+  // Hands the set to another model object: it becomes the owner, and every
+  // object takes `attachment` as its owner and as the provider of its
+  // attachments, with a reset to rebuild around the new model.
+  void HandOver(CModelObject* newOwner, IModelAttachment* attachment);
+
+  // Synchronous step from the live model (variation from the owner).
+  void Update(float dt);
+  // A worker's step from each object's pose snapshot.
+  void Simulate(uint16_t variation, float dt);
+  void PublishResults();
+
+  // Null: the default buffer.
+  void SetWorkBuffer(ClothWorkBuffer* buffer);
+  // Makes the work buffer hold at least `bytes`; an object whose
+  // reservation succeeds counts as a user. False when it cannot.
+  bool ReserveScratch(uint32_t bytes);
+
+  // Calls `visit` for every object of every list (nulls skipped), in the
+  // order cloth, ponytail, Verlet, skinned.
+  template <typename Visit>
+  void ForEachObject(Visit visit) const;
+
+  // Marks the variations whose draw entries do not name (base + index).
+  static uint32_t DrawEntrySkipMask(const CModelObject* owner, uint32_t id);
+  // The joints of a ponytail into the palette of the snapshot, or (null)
+  // of the live model.
+  void WritePonytailJoints(const CPonytailObject* ponytail, const ClothPoseSnapshot* snapshot) const;
+};
+
+}  // namespace hxgl
+
+#include "engine/physics/cloth/cloth_object.h"
+#include "engine/physics/cloth/ponytail_object.h"
+#include "engine/physics/cloth/skinned_cloth_object.h"
+#include "engine/physics/cloth/verlet_cloth_object.h"
+
+namespace hxgl {
+
+template <typename Visit>
+void ClothSet::ForEachObject(Visit visit) const {
+  for (uint32_t i = 0; i < clothCount; ++i) {
+    if (cloths[i] != nullptr) visit(static_cast<CClothBaseObject*>(cloths[i]));
+  }
+  for (uint32_t i = 0; i < ponytailCount; ++i) {
+    if (ponytails[i] != nullptr) visit(static_cast<CClothBaseObject*>(ponytails[i]));
+  }
+  for (uint32_t i = 0; i < verletCount; ++i) {
+    if (verlets[i] != nullptr) visit(static_cast<CClothBaseObject*>(verlets[i]));
+  }
+  for (uint32_t i = 0; i < skinnedCount; ++i) {
+    if (skinned[i] != nullptr) visit(static_cast<CClothBaseObject*>(skinned[i]));
+  }
+}
+
+}  // namespace hxgl

@@ -1,0 +1,219 @@
+#pragma once
+// Cloth fixtures: model data with variations, node maps and cloth records
+// written by the "_M1G" writer (no geometry buffers, so no device), the
+// attachment groups the files do not carry yet, a fake model attachment
+// with settable node matrices, and a test kind on the cloth base object.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <new>
+#include <vector>
+
+#include "engine/core/files/byte_array_input_stream.h"
+#include "engine/physics/cloth/cloth_base_object.h"
+#include "engine/physics/cloth/cloth_object.h"
+#include "engine/physics/cloth/ponytail_object.h"
+#include "engine/physics/cloth/cloth_set.h"
+#include "engine/physics/cloth/cloth_work_buffer.h"
+#include "engine/scene/model_attachment.h"
+#include "engine/scene/model_data.h"
+#include "tools/data_writers/m1g_writer.h"
+
+namespace cloth_test {
+
+inline hxgl::S_MATRIX44 Translation(float x, float y, float z) {
+  return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, y, z, 1}}};
+}
+inline const hxgl::S_MATRIX44 kIdentity = Translation(0, 0, 0);
+
+// One variation: the skeleton whose node map it uses and the cloth ids
+// its draw entries name (kind 1).
+struct Variation {
+  uint32_t skeleton = 0;
+  std::vector<uint16_t> clothIds;
+  std::vector<uint16_t> otherKindIds;  // named with kind 0: not cloth
+};
+
+struct ClothModelSpec {
+  std::vector<std::vector<uint16_t>> nodeMaps = {{0, 1, 2, 3}};
+  std::vector<Variation> variations = {{}};
+  uint32_t cloths = 0;
+  uint32_t verlets = 0;
+  uint32_t ponytails = 0;
+};
+
+inline std::vector<uint8_t> BuildClothModelFile(const ClothModelSpec& spec) {
+  namespace dw = datawriters;
+  dw::M1gFile file;
+  file.geometry.emplace();
+  for (const Variation& v : spec.variations) {
+    dw::M1gGroup group;
+    group.skeleton = v.skeleton;
+    for (uint16_t id : v.clothIds) group.meshes.push_back({"cloth", 1, 0, 0, id, {}});
+    for (uint16_t id : v.otherKindIds) group.meshes.push_back({"plain", 0, 0, 0, id, {}});
+    file.geometry->groups.push_back(group);
+  }
+  for (const std::vector<uint16_t>& map : spec.nodeMaps) {
+    dw::M1gSkeleton skeleton;
+    skeleton.nodeMap = map;
+    uint16_t bones = 1;
+    for (uint16_t slot : map) {
+      if (slot != 0xFFFF && slot + 1 > bones) bones = static_cast<uint16_t>(slot + 1);
+    }
+    skeleton.bones.resize(bones);
+    file.skeletons.push_back(skeleton);
+  }
+  if (spec.cloths + spec.ponytails > 0) {
+    dw::M1gBlockChunk onun{"ONUN", "3200", {}};
+    if (spec.cloths > 0) {
+      onun.entries.push_back({1, std::vector<dw::M1gSimRecord>(spec.cloths, {{0, 1, 0, 0, 0, 0}})});
+    }
+    if (spec.ponytails > 0) {
+      onun.entries.push_back({2, std::vector<dw::M1gSimRecord>(spec.ponytails, {{0, 0, 1, 1}})});
+    }
+    file.blocks.push_back(onun);
+  }
+  if (spec.verlets > 0) {
+    file.blocks.push_back({"VNUN", "0100", {{1, std::vector<dw::M1gSimRecord>(spec.verlets, {{0, 1, 1, 1}})}}});
+  }
+  return dw::BuildM1g(file);
+}
+
+inline hxgl::CModelData* LoadClothModel(const ClothModelSpec& spec, hxgl::IMemoryAllocator* allocator) {
+  const std::vector<uint8_t> bytes = BuildClothModelFile(spec);
+  hxgl::CByteArrayInputStream stream;
+  stream.Open(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return hxgl::CModelData::CreateFromStream(&stream, nullptr, allocator, nullptr);
+}
+
+// Attachment groups held by the fixture and hung on a model data (which
+// files cannot carry yet); taken off again before the data goes.
+class AttachmentTable {
+ public:
+  // Items of shape kinds 0-4 on the given nodes.
+  void AddGroup(uint32_t kind, const std::vector<std::pair<uint32_t, int32_t>>& shapeAndNode) {
+    std::vector<hxgl::S_CLOTH_ATTACHMENT_ITEM> items;
+    for (const auto& [shape, node] : shapeAndNode) {
+      hxgl::S_CLOTH_ATTACHMENT_ITEM item{};
+      item.shapeKind = shape;
+      item.node = node;
+      item.local = kIdentity;
+      items.push_back(item);
+    }
+    items_.push_back(std::move(items));
+    groups_.push_back({kind, 0, nullptr});
+  }
+  void HangOn(hxgl::CModelData* data) {
+    for (size_t i = 0; i < groups_.size(); ++i) {
+      groups_[i].itemCount = static_cast<uint32_t>(items_[i].size());
+      groups_[i].items = items_[i].data();
+    }
+    list_ = {static_cast<uint32_t>(groups_.size()), groups_.data()};
+    data->clothAttachmentGroups = &list_;
+  }
+  hxgl::S_CLOTH_ATTACHMENT_ITEM* Item(uint32_t group, uint32_t i) { return &items_[group][i]; }
+
+ private:
+  std::vector<std::vector<hxgl::S_CLOTH_ATTACHMENT_ITEM>> items_;
+  std::vector<hxgl::S_CLOTH_ATTACHMENT_GROUP> groups_;
+  hxgl::S_MODEL_LIST<hxgl::S_CLOTH_ATTACHMENT_GROUP> list_;
+};
+
+// Node matrices set by the test (identity by default); node states equal
+// the node matrices.
+class FakeModelAttachment : public hxgl::IModelAttachment {
+ public:
+  void GetNodeMatrix(uint32_t node, hxgl::S_MATRIX44* out) const override { *out = Matrix(node); }
+  void GetNodeInverseMatrix(uint32_t node, hxgl::S_MATRIX44* out) const override {
+    hxgl::MatrixInverseAffine(&Matrix(node), out);
+  }
+  void MultiplyByNodeMatrix(uint32_t node, hxgl::S_MATRIX44* out, const hxgl::S_MATRIX44* m) const override {
+    hxgl::S_MATRIX44 r = {};
+    const hxgl::S_MATRIX44& n = Matrix(node);
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        for (int k = 0; k < 4; ++k) r.m[i][j] += m->m[i][k] * n.m[k][j];
+      }
+    }
+    *out = r;
+  }
+  void GetNodeState(uint32_t node, hxgl::S_MATRIX44* out) const override { *out = Matrix(node); }
+  hxgl::S_MATRIX44* GetNodeMatrixPointer(uint32_t node) override { return &matrices[node]; }
+
+  const hxgl::S_MATRIX44& Matrix(uint32_t node) const {
+    auto it = matrices.find(node);
+    return it == matrices.end() ? kIdentity : it->second;
+  }
+  std::map<uint32_t, hxgl::S_MATRIX44> matrices;
+};
+
+// A cloth kind that records its steps: the snapshot and the work buffer
+// it stepped with. Created in one block with a tail for `attachments`.
+class TestClothKind : public hxgl::CClothObject {
+ public:
+  static TestClothKind* Create(hxgl::ClothSet* set, hxgl::CModelData* data, hxgl::IModelAttachment* owner,
+                               int32_t node, uint32_t attachments = 0, uint32_t scratch = 0) {
+    uint32_t size = 0;
+    void* block = AllocateBlock(set, sizeof(TestClothKind), TailSizeFor(attachments), &size);
+    if (block == nullptr) return nullptr;
+    TestClothKind* kind = new (block) TestClothKind(size, set, data, owner, node);
+    if (scratch > 0) kind->countsAsWorkBufferUser = set->ReserveScratch(scratch);
+    return kind;
+  }
+  void Update(float dt, const hxgl::ClothPoseSnapshot* snapshot) override {
+    if (onUpdate) onUpdate();
+    lastDt = dt;
+    lastSnapshot = snapshot;
+    steppedWith = clothSet->workBuffer;
+    steps.fetch_add(1);
+  }
+  void PublishResult() override { ++published; }
+
+  std::atomic<int32_t> steps{0};
+  std::function<void()> onUpdate;  // runs first in every step
+  float lastDt = 0;
+  const hxgl::ClothPoseSnapshot* lastSnapshot = nullptr;
+  hxgl::ClothWorkBuffer* steppedWith = nullptr;
+  int32_t published = 0;
+
+ private:
+  TestClothKind(uint32_t size, hxgl::ClothSet* set, hxgl::CModelData* data, hxgl::IModelAttachment* owner,
+                int32_t node)
+      : CClothObject(size, sizeof(TestClothKind), set, data, owner, node, nullptr) {}
+};
+
+}  // namespace cloth_test
+
+namespace cloth_test {
+
+// A ponytail whose joints the test sets; its step does nothing.
+class TestPonytailKind : public hxgl::CPonytailObject {
+ public:
+  static TestPonytailKind* Create(hxgl::ClothSet* set, hxgl::CModelData* data, hxgl::IModelAttachment* owner,
+                                  const std::vector<int32_t>& jointNodes) {
+    uint32_t size = 0;
+    void* block = AllocateBlock(set, sizeof(TestPonytailKind), TailSizeFor(0), &size);
+    if (block == nullptr) return nullptr;
+    TestPonytailKind* kind = new (block) TestPonytailKind(size, set, data, owner);
+    kind->storage.resize(jointNodes.size());
+    for (size_t j = 0; j < jointNodes.size(); ++j) {
+      kind->storage[j].nodeIndex = jointNodes[j];
+      kind->storage[j].frame = Translation(static_cast<float>(j + 1), 0, 0);
+    }
+    kind->joints = kind->storage.data();
+    kind->jointCount = static_cast<uint32_t>(jointNodes.size());
+    return kind;
+  }
+  void Update(float, const hxgl::ClothPoseSnapshot*) override { ++steps; }
+
+  std::vector<hxgl::PonytailJoint> storage;
+  int32_t steps = 0;
+
+ private:
+  TestPonytailKind(uint32_t size, hxgl::ClothSet* set, hxgl::CModelData* data, hxgl::IModelAttachment* owner)
+      : CPonytailObject(size, sizeof(TestPonytailKind), set, data, owner, 0, nullptr) {}
+};
+
+}  // namespace cloth_test

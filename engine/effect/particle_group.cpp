@@ -17,15 +17,10 @@ namespace hxgl {
 
 namespace {
 
-constexpr uint32_t kOwnerUseCount = 8;
-constexpr uint32_t kOwnerState = 4;
 constexpr uint32_t kCollisionInfoWord = 4;
 constexpr uint32_t kCollisionInfoFloats = 8;
 constexpr uint16_t kParticleLowByte = 0x00FF;
 constexpr uint32_t kMaxBlockRecords = 0xFFFF;
-constexpr uint32_t kFirstLevelSlot = 36;
-constexpr uint32_t kSecondLevelSlot = 51;
-constexpr uint32_t kColourChannelByte[4] = {2, 1, 0, 3};  // red, green, blue, alpha
 constexpr uint32_t kSelectorGroupsAndParticles = 0x95;
 
 enum PARAMETER_ID : uint32_t {
@@ -36,22 +31,6 @@ enum PARAMETER_ID : uint32_t {
 };
 
 uint8_t* Bytes(void* p) { return static_cast<uint8_t*>(p); }
-
-float LoadFloat(const uint8_t* at) {
-  float value;
-  std::memcpy(&value, at, sizeof(value));
-  return value;
-}
-
-void StoreFloat(uint8_t* at, float value) { std::memcpy(at, &value, sizeof(value)); }
-
-uint32_t LoadWord(const uint8_t* at) {
-  uint32_t value;
-  std::memcpy(&value, at, sizeof(value));
-  return value;
-}
-
-void StoreWord(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof(value)); }
 
 bool IsStandAlone(const EffectRecordPool* pool) { return (pool->flags & kEffectBlockOwnsAllocation) != 0; }
 
@@ -167,10 +146,10 @@ void Shrink(ParticleGroup* group) {
 
 void CommonUpdateParticle(ParticleGroup* group, Particle* particle, float dt) {
   uint8_t* bytes = Bytes(particle);
-  const float age = LoadFloat(bytes + kParticleAge) + dt;
-  StoreFloat(bytes + kParticleAge, age);
+  const float age = LoadFieldFloat(bytes + kParticleAge) + dt;
+  StoreFieldFloat(bytes + kParticleAge, age);
   if ((group->KillFlags & kKillAtLifeEnd) != 0 &&
-      static_cast<double>(LoadFloat(bytes + kParticleLifetime)) <= static_cast<double>(age) * 1.000011920928955) {
+      static_cast<double>(LoadFieldFloat(bytes + kParticleLifetime)) <= static_cast<double>(age) * 1.000011920928955) {
     ParticleGroup::Kill(group, particle);
     return;
   }
@@ -235,7 +214,7 @@ uint8_t* CommonGetCollisionInfo(ParticleGroup* group) { return ResolveLink(&grou
 
 int32_t CommonGetCollisionInfoWord(ParticleGroup* group) {
   const uint8_t* info = OpsOf(group).GetCollisionInfo(group);
-  return info == nullptr ? -1 : static_cast<int32_t>(LoadWord(info + kCollisionInfoWord));
+  return info == nullptr ? -1 : static_cast<int32_t>(LoadFieldWord(info + kCollisionInfoWord));
 }
 
 bool CommonInit(ParticleGroup* group, IMemoryAllocator* allocator) {
@@ -318,10 +297,10 @@ void SetColourChannel(ParticleGroup* group, uint32_t channel, ParamBlock* block,
   ForEachParticle(group, [&](Particle* particle) {
     uint8_t* bytes = ops.ColourBytes(group, Bytes(particle));
     if (bytes == nullptr) return;
-    for (uint32_t slot : {kFirstLevelSlot + channel, kSecondLevelSlot + channel}) {
+    for (uint32_t slot : {PARTICLE_SLOT_RED_LEVEL + channel, PARTICLE_SLOT_RED_LEVEL_B + channel}) {
       uint8_t* level = SlotField(group, particle, slot);
       if (level == nullptr) continue;
-      StoreFloat(level, old != 0 ? LoadFloat(level) * (static_cast<float>(value) / static_cast<float>(old))
+      StoreFieldFloat(level, old != 0 ? LoadFieldFloat(level) * (static_cast<float>(value) / static_cast<float>(old))
                                  : LevelFromColourByte(value));
     }
     bytes[at] = old != 0 ? static_cast<uint8_t>(bytes[at] * value / old) : value;
@@ -339,7 +318,7 @@ void SetParameter(ParticleGroup* group, uint32_t selector, ParamBlock* block) {
     uint8_t* colour = TemplateColour(group);
     uint32_t word = 0;
     ReadParamWord(block, &word);
-    if (colour != nullptr) StoreWord(colour, word);
+    if (colour != nullptr) StoreFieldWord(colour, word);
     return;
   }
   if (id == PARAMETER_TEXTURE) {
@@ -426,7 +405,7 @@ uint8_t* SlotField(const ParticleGroup* group, Particle* particle, uint32_t slot
 
 const uint8_t* TemplateOf(const ParticleGroup* group) { return ResolveLink<const uint8_t>(&group->Template); }
 
-uint32_t StrideOf(const ParticleGroup* group) { return LoadWord(TemplateOf(group)); }
+uint32_t StrideOf(const ParticleGroup* group) { return LoadFieldWord(TemplateOf(group)); }
 
 uint32_t TemplateByteFor(const ParticleGroup* group, uint32_t offset) {
   return offset > group->TemplateGapStart ? offset - group->TemplateGapSize : offset;
@@ -443,11 +422,11 @@ void ParticleGroup::CreateProxy(ParticleGroup* group, Particle* particle) {
     return;
   }
   uint8_t* slot = SlotField(group, particle, PARTICLE_SLOT_PROXY);
-  if (slot == nullptr || LoadWord(slot) != 0) return;
+  if (slot == nullptr || LoadFieldWord(slot) != 0) return;
   particle->state = static_cast<uint16_t>((particle->state & kParticleLowByte) |
                                           (static_cast<uint32_t>(group->CollisionSlot & 0xFF) << 8));
   const uint32_t proxy = handler->CreateProxy(group, particle, group->CollisionArgA, group->CollisionArgB);
-  StoreWord(slot, proxy);
+  StoreFieldWord(slot, proxy);
   if (proxy == 0) return;
   for (uint32_t i = 0; i < 2; ++i) {
     uint8_t* field = SlotField(group, particle, PARTICLE_SLOT_PROXY_A + i);
@@ -460,12 +439,12 @@ void ParticleGroup::CreateProxy(ParticleGroup* group, Particle* particle) {
 void ParticleGroup::UpdateProxy(ParticleGroup* group, Particle* particle) {
   CEffectCollisionHandler* handler = GetEffectSystemServices().collisionHandler;
   uint8_t* slot = SlotField(group, particle, PARTICLE_SLOT_PROXY);
-  if (handler == nullptr || slot == nullptr || LoadWord(slot) == 0) return;
-  const uint32_t proxy = LoadWord(slot);
+  if (handler == nullptr || slot == nullptr || LoadFieldWord(slot) == 0) return;
+  const uint32_t proxy = LoadFieldWord(slot);
   if ((particle->state & kParticleDropProxy) != 0) {
     if (group->CollisionResource != nullptr) group->CollisionResource->DetachProxy(proxy);
     handler->DestroyProxy(proxy);
-    StoreWord(slot, 0);
+    StoreFieldWord(slot, 0);
     return;
   }
   // The collision shape's own local matrix joins the particle's with the
@@ -490,11 +469,11 @@ void ParticleGroup::Unregister(ParticleGroup* group, bool removeFromRegistry) {
     EffectRecordPool* current = group->CurrentBlock;
     ForEachParticle(group, [&](Particle* particle) {
       uint8_t* slot = SlotField(group, particle, PARTICLE_SLOT_PROXY);
-      const uint32_t proxy = LoadWord(slot);
+      const uint32_t proxy = LoadFieldWord(slot);
       if (proxy == 0) return;
       group->CollisionResource->DetachProxy(proxy);
       handler->DestroyProxy(proxy);
-      StoreWord(slot, 0);
+      StoreFieldWord(slot, 0);
     });
     group->CurrentBlock = current;
   }
@@ -512,12 +491,12 @@ Particle* ParticleGroup::Spawn(ParticleGroup* group, void* spawner, const float*
   const SpawnContext context{spawner, matrix, position, owner};
   RunInitProgram(group, particle, &context);
   uint8_t* seed = SlotField(group, particle, PARTICLE_SLOT_SEED);
-  if (seed != nullptr) StoreWord(seed, 0);
+  if (seed != nullptr) StoreFieldWord(seed, 0);
   OpsOf(group).UpdateParticle(group, particle, dt);
   if (seed != nullptr) {
     const int64_t distance = reinterpret_cast<uint8_t*>(particle) - Bytes(group->FirstBlock);
     const int64_t i = distance / static_cast<int64_t>(StrideOf(group));
-    StoreWord(seed, SeedTable[static_cast<uint64_t>(i) & 255]);
+    StoreFieldWord(seed, SeedTable[static_cast<uint64_t>(i) & 255]);
   }
   return particle;
 }
@@ -556,14 +535,14 @@ void ParticleGroup::Kill(ParticleGroup* group, Particle* particle) {
   if (uint8_t* slot = SlotField(group, particle, PARTICLE_SLOT_OWNER)) {
     void* owner;
     std::memcpy(&owner, slot, sizeof(owner));
-    if (owner != nullptr) StoreWord(Bytes(owner) + kOwnerUseCount, LoadWord(Bytes(owner) + kOwnerUseCount) - 1);
+    if (owner != nullptr) StoreFieldWord(Bytes(owner) + kOwnerUseCount, LoadFieldWord(Bytes(owner) + kOwnerUseCount) - 1);
   }
   uint8_t* proxySlot = SlotField(group, particle, PARTICLE_SLOT_PROXY);
-  if (group->CollisionResource != nullptr && proxySlot != nullptr && LoadWord(proxySlot) != 0) {
-    const uint32_t proxy = LoadWord(proxySlot);
+  if (group->CollisionResource != nullptr && proxySlot != nullptr && LoadFieldWord(proxySlot) != 0) {
+    const uint32_t proxy = LoadFieldWord(proxySlot);
     group->CollisionResource->DetachProxy(proxy);
     if (CEffectCollisionHandler* handler = GetEffectSystemServices().collisionHandler) handler->DestroyProxy(proxy);
-    StoreWord(proxySlot, 0);
+    StoreFieldWord(proxySlot, 0);
   }
   EffectRecordPool::Give(particle, BlockOf(group, particle));
 }

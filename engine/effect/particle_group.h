@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/effect/effect_record_pool.h"
 
@@ -69,11 +70,23 @@ enum PARTICLE_SLOT_ID : uint32_t {
   PARTICLE_SLOT_MATRIX = 5,
   PARTICLE_SLOT_POSITION = 6,
   PARTICLE_SLOT_OWNER = 27,
+  PARTICLE_SLOT_RED_LEVEL = 36,  // then green, blue, alpha
+  PARTICLE_SLOT_RED_LEVEL_B = 51,
   PARTICLE_SLOT_SEED = 57,
   PARTICLE_SLOT_PROXY = 58,
   PARTICLE_SLOT_PROXY_A = 59,
   PARTICLE_SLOT_PROXY_B = 60,
 };
+
+// The byte of a colour word that holds channel 0..3 (red, green, blue,
+// alpha).
+inline constexpr uint32_t kColourChannelByte[4] = {2, 1, 0, 3};
+
+// A particle's owner: a counted record (an attachment transform) with its
+// 16-bit state at byte 4, its use count at byte 8 and its matrix at 16.
+inline constexpr uint32_t kOwnerState = 4;
+inline constexpr uint32_t kOwnerUseCount = 8;
+inline constexpr uint32_t kOwnerMatrix = 16;
 
 // Byte offsets in the particles of the quad kinds 0 and 1 (the common row).
 inline constexpr uint32_t kParticleTextureWord = 44;
@@ -221,6 +234,21 @@ extern const ParticleGroupOpsRow kCommonParticleGroupOps;
 inline const ParticleGroupOpsRow& OpsOf(const ParticleGroup* group) { return ParticleGroupOps[group->Kind]; }
 
 // --------------------------------------------------- the group functions ---
+
+// Particle and template fields lie at data-given offsets: read and written
+// by copy, whatever their alignment.
+inline float LoadFieldFloat(const uint8_t* at) {
+  float value;
+  std::memcpy(&value, at, sizeof(value));
+  return value;
+}
+inline void StoreFieldFloat(uint8_t* at, float value) { std::memcpy(at, &value, sizeof(value)); }
+inline uint32_t LoadFieldWord(const uint8_t* at) {
+  uint32_t value;
+  std::memcpy(&value, at, sizeof(value));
+  return value;
+}
+inline void StoreFieldWord(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof(value)); }
 
 // Where a group's slot, template and owning set lie.
 uint8_t* SlotField(const ParticleGroup* group, Particle* particle, uint32_t slot);  // null: no slot

@@ -14,25 +14,12 @@ namespace hxgl {
 
 namespace {
 
-constexpr uint32_t kOwnerUseCount = 8;
-constexpr uint32_t kOwnerMatrix = 16;
-constexpr uint32_t kFirstLevelSlot = 36;
 constexpr uint32_t kScaleSlotA = 33;
 constexpr uint32_t kScaleSlotB = 34;
 constexpr uint32_t kOwnerScaleSlotA = 61;
 constexpr uint32_t kOwnerScaleSlotB = 62;
-// Colour byte of slot 1 per channel operand: red, green, blue, alpha.
-constexpr uint32_t kChannelByte[4] = {2, 1, 0, 3};
 
 // ------------------------------------------------------------ slot access ---
-
-float LoadFloat(const uint8_t* at) {
-  float value;
-  std::memcpy(&value, at, sizeof(value));
-  return value;
-}
-
-void StoreFloat(uint8_t* at, float value) { std::memcpy(at, &value, sizeof(value)); }
 
 uint8_t* ParticleBytes(Particle* particle) { return reinterpret_cast<uint8_t*>(particle); }
 
@@ -62,9 +49,9 @@ void InvertPartner(ParticleGroup* group, Particle* particle, int16_t slot) {
 }
 
 float RowLength(const uint8_t* matrix, uint32_t row) {
-  const float x = LoadFloat(matrix + 16 * row);
-  const float y = LoadFloat(matrix + 16 * row + 4);
-  const float z = LoadFloat(matrix + 16 * row + 8);
+  const float x = LoadFieldFloat(matrix + 16 * row);
+  const float y = LoadFieldFloat(matrix + 16 * row + 4);
+  const float z = LoadFieldFloat(matrix + 16 * row + 8);
   return std::sqrt(x * x + y * y + z * z);
 }
 
@@ -87,9 +74,9 @@ void InitOwner(ParticleGroup* group, Particle* particle, const SpawnContext* con
 
 void InitLevelFromColour(ParticleGroup* group, Particle* particle, const SpawnContext*, int16_t channel) {
   const uint8_t* colour = SlotField(group, particle, PARTICLE_SLOT_COLOUR);
-  uint8_t* level = SlotField(group, particle, kFirstLevelSlot + static_cast<uint32_t>(channel));
+  uint8_t* level = SlotField(group, particle, PARTICLE_SLOT_RED_LEVEL + static_cast<uint32_t>(channel));
   if (colour == nullptr || level == nullptr) return;
-  StoreFloat(level, LevelFromColourByte(colour[kChannelByte[channel]]));
+  StoreFieldFloat(level, LevelFromColourByte(colour[kColourChannelByte[channel]]));
 }
 
 void InitInverse(ParticleGroup* group, Particle* particle, const SpawnContext*, int16_t slot) {
@@ -114,11 +101,11 @@ void InitLayoutMarks(ParticleGroup* group, Particle* particle, const SpawnContex
   const uint16_t zero = 0;
   switch (mark) {
     case 0:
-      StoreFloat(bytes + 160, -1.0f);
+      StoreFieldFloat(bytes + 160, -1.0f);
       std::memcpy(bytes + 80, &zero, sizeof(zero));
       break;
     case 1:
-      StoreFloat(bytes + 272, -1.0f);
+      StoreFieldFloat(bytes + 272, -1.0f);
       std::memcpy(bytes + 128, &zero, sizeof(zero));
       break;
     default:
@@ -140,8 +127,8 @@ void InitOwnerScale(ParticleGroup* group, Particle* particle, const SpawnContext
   if (mode <= 1) {
     if (context->owner == nullptr) return;
     const uint8_t* matrix = static_cast<const uint8_t*>(context->owner) + kOwnerMatrix;
-    if (a != nullptr) StoreFloat(a, LoadFloat(a) * RowLength(matrix, 0));
-    if (mode == 1 && b != nullptr) StoreFloat(b, LoadFloat(b) * RowLength(matrix, 1));
+    if (a != nullptr) StoreFieldFloat(a, LoadFieldFloat(a) * RowLength(matrix, 0));
+    if (mode == 1 && b != nullptr) StoreFieldFloat(b, LoadFieldFloat(b) * RowLength(matrix, 1));
     return;
   }
   const uint8_t* sa = SlotField(group, particle, kScaleSlotA);
@@ -156,9 +143,9 @@ void InitOwnerScale(ParticleGroup* group, Particle* particle, const SpawnContext
 
 void ReleaseLevelToColour(ParticleGroup* group, Particle* particle, int16_t channel) {
   uint8_t* colour = SlotField(group, particle, PARTICLE_SLOT_COLOUR);
-  const uint8_t* level = SlotField(group, particle, kFirstLevelSlot + static_cast<uint32_t>(channel));
+  const uint8_t* level = SlotField(group, particle, PARTICLE_SLOT_RED_LEVEL + static_cast<uint32_t>(channel));
   if (colour == nullptr || level == nullptr) return;
-  colour[kChannelByte[channel]] = ColourByteFromLevel(LoadFloat(level));
+  colour[kColourChannelByte[channel]] = ColourByteFromLevel(LoadFieldFloat(level));
 }
 
 void ReleaseInverse(ParticleGroup* group, Particle* particle, int16_t slot) { InvertPartner(group, particle, slot); }

@@ -303,7 +303,10 @@ void SetColourChannel(ParticleGroup* group, uint32_t channel, ParamBlock* block,
       StoreFieldFloat(level, old != 0 ? LoadFieldFloat(level) * (static_cast<float>(value) / static_cast<float>(old))
                                  : LevelFromColourByte(value));
     }
-    bytes[at] = old != 0 ? static_cast<uint8_t>(bytes[at] * value / old) : value;
+    // A channel raised above its old template value saturates instead of
+    // wrapping round.
+    const uint32_t scaled = old != 0 ? uint32_t{bytes[at]} * value / old : value;
+    bytes[at] = static_cast<uint8_t>(scaled > 255 ? 255 : scaled);
   });
 }
 

@@ -246,6 +246,7 @@ TEST_F(ParticleGroupTest, ColourParameterScalesLiveParticlesFromTheOldTemplateCo
       {"old 0, new 255", 0, 255, 7, 0.3f, 255, 1.0f},
       {"old 0, new 128", 0, 128, 7, 0.3f, 128, 2057.0f / 4096.0f},
       {"old 100, new 50", 100, 50, 201, 0.8f, 100, 0.4f},
+      {"old 100, new 200 saturates", 100, 200, 201, 0.8f, 255, 1.6f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

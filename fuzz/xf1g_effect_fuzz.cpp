@@ -1,8 +1,10 @@
 // An effect file ("XF1G") as the effect system meets it: read from a memory
-// blob, then built into an effect object, whose groups and emitters are
-// stepped, faded, sent events and asked whether they have finished, and
-// whose copied particle sets must stay inside their own blocks. A refused
-// file, and every object, leaves no block behind.
+// blob, then built into an effect object with an effect heap, whose groups
+// and emitters are stepped, faded, sent events (parameters to every
+// particle group included) and asked whether they have finished; each
+// particle group spawns particles through its init program, and each
+// emitter is cloned. The copied particle sets must stay inside their own
+// blocks. A refused file, and every object, leaves no block behind.
 //
 // Input: the file image.
 
@@ -12,13 +14,63 @@
 
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/effect/effect_data.h"
+#include "engine/effect/effect_heap.h"
 #include "engine/effect/effect_object.h"
+#include "engine/effect/param_block.h"
 #include "engine/effect/particle_effect.h"
+#include "engine/effect/particle_group.h"
 #include "tests/support/test_allocator.h"
 
 namespace {
 
-void Exercise(hxgl::CEffectObject* object) {
+constexpr float kFuzzIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+void ExerciseParticles(hxgl::CParticleEffect* emitter, hxgl::IMemoryAllocator* allocator,
+                       hxgl::EffectBlockHeader* heap) {
+  hxgl::ParticleSet* set = emitter->GetParticleSet();
+  alignas(16) uint8_t owner[80] = {};
+  for (uint32_t g = 0; g < set->CountC; ++g) {
+    hxgl::ParticleGroup* group = hxgl::ParticleSet::Group(set, g);
+    for (int i = 0; i < 12; ++i) {
+      hxgl::ParticleGroup::Spawn(group, nullptr, kFuzzIdentity, kFuzzIdentity + 12, i % 2 == 0 ? owner : nullptr,
+                                 0.01f * static_cast<float>(i));
+    }
+  }
+  emitter->HandleEvent(0xFF009300u, 1);
+  for (uint32_t id = 0; id < 40; ++id) {
+    hxgl::ParamBlock block{};
+    block.id = id;
+    block.type = static_cast<uint16_t>(id & 1);
+    block.Value = 0x3F000000u + id;
+    emitter->HandleEvent(0xFF009506u, reinterpret_cast<uintptr_t>(&block));
+    emitter->HandleEvent(0xFF009306u, reinterpret_cast<uintptr_t>(&block));
+  }
+  emitter->Advance(0.1f);
+  uint32_t live = 0;
+  uint32_t bytes = 0;
+  emitter->CountParticles(&live, &bytes);
+  for (uint32_t g = 0; g < set->CountC; ++g) {
+    hxgl::ParticleGroup* group = hxgl::ParticleSet::Group(set, g);
+    hxgl::OpsOf(group).ReleaseDetached(group);
+    for (hxgl::EffectRecordPool* pool = group->FirstBlock; pool != nullptr; pool = pool->Next()) {
+      if (hxgl::Particle* particle = pool->UsedHead()) hxgl::OpsOf(group).RunReleaseProgram(group, particle);
+    }
+  }
+  hxgl::CEffect* copy = emitter->Clone(emitter->GetOwnerGroup(), allocator, heap);
+  if (copy != nullptr) {
+    copy->Advance(0.1f);
+    copy->Destroy();
+  }
+  emitter->HandleEvent(0xFF009301u, 0);
+}
+
+void Exercise(hxgl::CEffectObject* object, hxgl::IMemoryAllocator* allocator, hxgl::EffectBlockHeader* heap) {
+  for (uint32_t g = 0; g < object->GetGroupCount(); ++g) {
+    hxgl::CEffectContainer* group = object->GetGroup(g);
+    for (uint32_t e = 0; e < group->GetEmitterCount(); ++e) {
+      ExerciseParticles(static_cast<hxgl::CParticleEffect*>(group->GetEmitter(e)), allocator, heap);
+    }
+  }
   object->Prewarm();
   object->SetParam0(1.0f);
   for (int step = 0; step < 3; ++step) object->Advance(0.25f);
@@ -46,11 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   stream.Open(data, static_cast<uint32_t>(size));
   hxgl::CEffectData* effect = hxgl::CEffectData::CreateFromStream(&stream, &allocator);
   if (effect != nullptr) {
-    hxgl::CEffectObject* object = hxgl::CEffectObject::Create(&allocator, effect, nullptr);
+    hxgl::EffectBlockHeader* heap = hxgl::EffectHeap::Create(1 << 16, &allocator);
+    hxgl::CEffectObject* object = hxgl::CEffectObject::Create(&allocator, effect, heap);
     if (object != nullptr) {
-      Exercise(object);
+      Exercise(object, &allocator, heap);
       object->Release();
     }
+    if (heap != nullptr && heap->freeBytes != heap->size) {
+      std::fprintf(stderr, "fuzz: particle storage stayed in the effect heap\n");
+      std::abort();
+    }
+    hxgl::EffectHeap::Destroy(heap);
     effect->Release();
   }
   if (allocator.LiveBlocks() != 0 || allocator.BadFrees() != 0) {

@@ -26,6 +26,8 @@ bool CEffect::InitFromStream(IInputStream* stream, IMemoryAllocator* allocator) 
   const bool matrix = stream->Read(&local_, 0, sizeof(local_)) == sizeof(local_);
   const bool rest = stream->Read(&tail, 0, sizeof(tail)) == sizeof(tail);
   time_ = tail.time;
+  words_[0] = tail.words[0];
+  words_[1] = tail.words[1];
   flags_ = tail.flags;
   return matrix && rest;
 }
@@ -36,6 +38,8 @@ const uint8_t* CEffect::InitFromMemory(const uint8_t* record, IMemoryAllocator* 
   std::memcpy(&local_, record, sizeof(local_));
   std::memcpy(&tail, record + sizeof(local_), sizeof(tail));
   time_ = tail.time;
+  words_[0] = tail.words[0];
+  words_[1] = tail.words[1];
   flags_ = tail.flags;
   return record + sizeof(local_) + sizeof(tail);
 }
@@ -61,11 +65,19 @@ void CEffect::HandleEvent(uint32_t code, uint64_t argument) {
       EmitByRate(dt);
       break;
     }
+    case 2:
+      EventTwo(argument);
+      break;
+    case 3:
+      EventThree(argument);
+      break;
     case 5:
       EmitOnRequest(reinterpret_cast<const void*>(static_cast<uintptr_t>(argument)));
       break;
+    case 6:
+      EventSix(argument);
+      break;
     default:
-      // 2, 3 and 6 reach operations that no emitter of this build uses.
       break;
   }
 }

@@ -18,6 +18,7 @@ class CEffectMeshContainer;
 class IEffectEngine;
 class IInputStream;
 class IMemoryAllocator;
+struct EffectBlockHeader;
 
 // The four words an event to an emitter points at (see
 // CEffectContainer's senders). Wide enough for pointers and functions.
@@ -54,11 +55,21 @@ class CEffect {
   // Codes with bit 15 set, by their low byte: 0 SetActive(argument != 0),
   // 1 Reset, 4 EmitByRate(argument's low word as f32), 5 EmitOnRequest.
   virtual void HandleEvent(uint32_t code, uint64_t argument);
+  // Events 2 and 3 of the base handler; no emitter of this build uses them.
+  virtual void EventTwo(uint64_t) {}
+  virtual void EventThree(uint64_t) {}
   virtual void EmitByRate(float) {}
   virtual void EmitOnRequest(const void*) {}
+  // Event 6 of the base handler; unused like 2 and 3.
+  virtual void EventSix(uint64_t) {}
   virtual void BeginFade() {}
   virtual void SetFadeFactor(float) {}
   virtual bool IsAlive() = 0;
+  // Whether any of the emitter's particle groups tests collisions.
+  virtual bool UsesCollision() { return false; }
+  // An independent copy owned by `group`, its particle storage to come from
+  // `heap`; null when it cannot be built.
+  virtual CEffect* Clone(CEffectContainer* group, IMemoryAllocator* allocator, EffectBlockHeader* heap) = 0;
 
   void SetActive(bool on) { flags_ = on ? (flags_ | kEffectActive) : (flags_ & ~kEffectActive); }
   bool IsActive() const { return (flags_ & kEffectActive) != 0; }
@@ -66,6 +77,8 @@ class CEffect {
   float GetTime() const { return time_; }
   const S_MATRIX44& GetLocalMatrix() const { return local_; }
   CEffectContainer* GetOwnerGroup() const { return owner_; }
+  // The two words of the emitter record after the time; no behaviour.
+  uint32_t GetRecordWord(uint32_t i) const { return i < 2 ? words_[i] : 0; }
 
  protected:
   CEffect() = default;
@@ -74,7 +87,9 @@ class CEffect {
   CEffectContainer* owner_ = nullptr;
   S_MATRIX44 local_{};
   float time_ = 0.0f;
+  uint32_t words_[2] = {};
   uint32_t flags_ = 0;
+  uint32_t built_ = 0;  // 1 once the emitter is built
 };
 
 }  // namespace hxgl

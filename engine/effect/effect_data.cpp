@@ -2,6 +2,7 @@
 
 #include "engine/effect/effect_data.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -9,6 +10,8 @@
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/effect/effect_alloc_tag.h"
+#include "engine/effect/particle_group.h"
+#include "engine/effect/particle_init_program.h"
 #include "engine/effect/particle_set.h"
 
 namespace hxgl {
@@ -27,8 +30,124 @@ T ReadAt(const uint8_t* image, uint64_t offset) {
 
 bool Fits(uint64_t offset, uint64_t bytes, uint64_t size) { return offset <= size && bytes <= size - offset; }
 
+// Where a link word at `at` inside a block of `size` bytes leads: the
+// target's offset, or -1 when the link is 0 or the target lies outside.
+int64_t LinkTarget(const uint8_t* block, uint64_t at, uint32_t size) {
+  const int32_t link = ReadAt<int32_t>(block, at);
+  const int64_t target = static_cast<int64_t>(at) + link;
+  if (link == 0 || target < 0 || static_cast<uint64_t>(target) >= size) return -1;
+  return target;
+}
+
+// The bytes one slot's field takes in a particle.
+uint32_t SlotWidth(uint32_t slot) {
+  switch (slot) {
+    case 5: case 7: case 8: case 12: case 13: case 18: case 19:
+      return 64;
+    case 6: case 9: case 10: case 11: case 14: case 15: case 16: case 17:
+    case 20: case 21: case 22: case 23: case 24: case 25: case 26:
+      return 16;
+    case PARTICLE_SLOT_OWNER:
+      return sizeof(void*);
+    default:
+      return 4;
+  }
+}
+
+// A slot field of `width` bytes inside a record of `stride` bytes, clear of
+// the record's storage header.
+bool SlotFits(int32_t offset, uint32_t width, uint32_t stride) {
+  return offset >= static_cast<int32_t>(sizeof(EffectRecordHeader)) && offset % 4 == 0 &&
+         uint64_t(uint32_t(offset)) + width <= stride;
+}
+
+// The particle bytes the fixed-place marks of init operation 16 write.
+uint32_t LayoutMarkBytes(int16_t operand) {
+  switch (operand) {
+    case 0: return 164;
+    case 1: return 276;
+    default: return 204;
+  }
+}
+
+XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGroup& group, uint64_t groupAt,
+                           uint32_t stride) {
+  if (group.InitProgram == 0) return XF1G_OK;
+  const int64_t program = LinkTarget(block, groupAt + offsetof(ParticleGroup, InitProgram), size);
+  if (program < 0 || !Fits(static_cast<uint64_t>(program), 4, size)) return XF1G_BAD_PROGRAM;
+  const uint32_t count = ReadAt<uint32_t>(block, static_cast<uint64_t>(program));
+  if (!Fits(static_cast<uint64_t>(program) + 4, 4 * uint64_t{count}, size)) return XF1G_BAD_PROGRAM;
+  for (uint32_t i = 0; i < count; ++i) {
+    const InitProgramEntry entry = ReadAt<InitProgramEntry>(block, static_cast<uint64_t>(program) + 4 + 4 * uint64_t{i});
+    if (entry.operation < 0 || entry.operation >= static_cast<int32_t>(kInitOperationCount)) return XF1G_BAD_PROGRAM;
+    const int32_t most = MaxInitOperand(entry.operation);
+    if (most >= 0 && (entry.operand < 0 || entry.operand > most)) return XF1G_BAD_PROGRAM;
+    if (!IsInitOperationSupported(entry.operation)) return XF1G_PROGRAM_NOT_SUPPORTED;
+    uint32_t width = 0;
+    switch (entry.operation) {
+      case INIT_OP_INVERSE:
+      case INIT_OP_COPY_MATRIX: width = 64; break;
+      case INIT_OP_COPY_VECTOR: width = 16; break;
+      case INIT_OP_COPY_SCALAR: width = 4; break;
+      case INIT_OP_LAYOUT_MARKS:
+        if (stride < LayoutMarkBytes(entry.operand)) return XF1G_BAD_PROGRAM;
+        // Mark 2 copies the group's word at record byte 568.
+        if (entry.operand == 2 && !Fits(groupAt, sizeof(ParticleGroup) + 12, size)) return XF1G_BAD_PROGRAM;
+        break;
+      default: break;
+    }
+    if (width == 0) continue;
+    const int32_t partner = SlotPartner[entry.operand];
+    if (partner < 0) return XF1G_BAD_PROGRAM;
+    for (const int32_t slot : {int32_t{entry.operand}, partner}) {
+      const int32_t offset = group.SlotOffset[slot];
+      if (offset >= 0 && !SlotFits(offset, width, stride)) return XF1G_BAD_SLOT;
+    }
+  }
+  return XF1G_OK;
+}
+
+// One particle group record: inside its block and aligned for its run-time
+// references, linked to its own set, of a kind this build runs, with no
+// node whose family is not built, a template that holds every default the
+// group reads, slots inside the particle and a program it can run.
+XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) {
+  if (groupAt % 8 != 0 || !Fits(groupAt, sizeof(ParticleGroup), size)) return XF1G_BAD_GROUP_RECORD;
+  ParticleGroup group;
+  std::memcpy(static_cast<void*>(&group), block + groupAt, sizeof(group));
+  if (LinkTarget(block, groupAt + offsetof(ParticleGroup, SetHeader), size) != 0) return XF1G_BAD_GROUP_RECORD;
+  if (group.Kind >= kParticleGroupKinds) return XF1G_BAD_GROUP_RECORD;
+  if (group.Kind > 1) return XF1G_GROUP_KIND_NOT_SUPPORTED;
+  if (group.Appearance != 0 || group.Motion != 0 || group.OperatorCount != 0 || group.Operators != 0 ||
+      group.Region != 0 || group.CollisionInfo != 0) {
+    return XF1G_NODE_NOT_SUPPORTED;
+  }
+  const int64_t templateAt = LinkTarget(block, groupAt + offsetof(ParticleGroup, Template), size);
+  if (templateAt < 0 || !Fits(static_cast<uint64_t>(templateAt), 4, size)) return XF1G_BAD_TEMPLATE;
+  const uint32_t stride = ReadAt<uint32_t>(block, static_cast<uint64_t>(templateAt));
+  if (stride < kCommonParticleBytes || stride % 8 != 0 || stride > 0xFFFF) return XF1G_BAD_TEMPLATE;
+  // The template holds the storage header, the draw command's texture word
+  // and colour, and the default of every slot (by the gap rule).
+  uint64_t extent = kCommonParticleBytes;
+  for (uint32_t slot = 0; slot < kParticleSlotCount; ++slot) {
+    const int32_t offset = group.SlotOffset[slot];
+    if (offset < 0) continue;
+    if (!SlotFits(offset, SlotWidth(slot), stride)) return XF1G_BAD_SLOT;
+    const uint32_t at = static_cast<uint32_t>(offset);
+    if (at > group.TemplateGapStart) {
+      if (group.TemplateGapSize > at) return XF1G_BAD_TEMPLATE;
+      extent = std::max<uint64_t>(extent, uint64_t{at} - group.TemplateGapSize + SlotWidth(slot));
+    } else {
+      extent = std::max<uint64_t>(extent, uint64_t{at} + SlotWidth(slot));
+    }
+  }
+  if (!Fits(static_cast<uint64_t>(templateAt), extent, size)) return XF1G_BAD_TEMPLATE;
+  return CheckProgram(block, size, group, groupAt, stride);
+}
+
 // Every list table and element link of one particle set block lies inside
-// the block; lists whose elements are not built yet are refused.
+// the block, and so does every particle group; lists whose elements are not
+// built yet are refused.
 XF1G_FAULT_ID CheckSetBlock(const uint8_t* block, uint32_t size) {
   const Xf1gSetHeader header = ReadAt<Xf1gSetHeader>(block, 0);
   for (uint32_t list = 0; list < 4; ++list) {
@@ -40,10 +159,11 @@ XF1G_FAULT_ID CheckSetBlock(const uint8_t* block, uint32_t size) {
       return XF1G_BAD_LIST_LINK;
     }
     for (uint32_t i = 0; i < count; ++i) {
-      const uint64_t entryAt = static_cast<uint64_t>(table) + 4 * uint64_t{i};
-      const int32_t link = ReadAt<int32_t>(block, entryAt);
-      const int64_t element = static_cast<int64_t>(entryAt) + link;
-      if (link == 0 || element < 0 || static_cast<uint64_t>(element) >= size) return XF1G_BAD_LIST_LINK;
+      const int64_t element = LinkTarget(block, static_cast<uint64_t>(table) + 4 * uint64_t{i}, size);
+      if (element < 0) return XF1G_BAD_LIST_LINK;
+      if (list != PARTICLE_LIST_GROUPS || !ParticleSet::IsListSupported(list)) continue;
+      const XF1G_FAULT_ID fault = CheckGroup(block, size, static_cast<uint64_t>(element));
+      if (fault != XF1G_OK) return fault;
     }
     if (!ParticleSet::IsListSupported(list)) return XF1G_LIST_NOT_SUPPORTED;
   }

@@ -34,6 +34,13 @@ enum XF1G_FAULT_ID : uint32_t {
   XF1G_BAD_SET_SIZE,       // a particle set block below its header or past the file
   XF1G_BAD_LIST_LINK,      // a list table or element link outside its set block
   XF1G_LIST_NOT_SUPPORTED, // a list whose elements this build cannot run yet
+  XF1G_BAD_GROUP_RECORD,   // a particle group past its block, unaligned, or not linked to its set
+  XF1G_GROUP_KIND_NOT_SUPPORTED,  // a particle group kind this build cannot run yet
+  XF1G_BAD_TEMPLATE,       // a particle template past its block or with an unusable stride
+  XF1G_BAD_SLOT,           // a slot outside the particle record or unaligned
+  XF1G_BAD_PROGRAM,        // an init program past its block, or an operation or operand outside its table
+  XF1G_PROGRAM_NOT_SUPPORTED,  // an init operation this build cannot run yet
+  XF1G_NODE_NOT_SUPPORTED, // a group node (appearance, motion, operators, region, collision) not built yet
 };
 
 class CEffectData : public CResource {

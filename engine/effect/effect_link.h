@@ -17,7 +17,10 @@ T* ResolveLink(const void* linkWord) {
   int32_t offset = 0;
   std::memcpy(&offset, linkWord, sizeof(offset));
   if (offset == 0) return nullptr;
-  return reinterpret_cast<T*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(linkWord)) + offset);
+  // Through an integer: the target lies outside the object that holds the
+  // link word, which the compiler's object-size checks would take it for.
+  const uintptr_t target = reinterpret_cast<uintptr_t>(linkWord) + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
+  return reinterpret_cast<T*>(target);
 }
 
 // Element i of the list whose table link is at `tableLink`.

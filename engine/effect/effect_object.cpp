@@ -52,8 +52,12 @@ CEffectObject* CEffectObject::Create(IMemoryAllocator* allocator, const CEffectD
     }
   }
   object->refCount_ = 1;
-  // No particle group of this build tests collisions.
   object->usesCollision_ = 0;
+  for (uint32_t g = 0; g < groupCount; ++g) {
+    for (uint32_t e = 0; e < object->groups_[g].GetEmitterCount(); ++e) {
+      if (object->groups_[g].GetEmitter(e)->UsesCollision()) object->usesCollision_ = 1;
+    }
+  }
   return object;
 }
 

@@ -41,6 +41,8 @@ class CEffectParticleManagerTable : public CSafeResource {
 // ----------------------------------------------------------- the handler ---
 
 // Makes, places and removes one collision proxy per particle. Plain count.
+// Proxies are named by 32-bit handles: a particle keeps its handle in a
+// 4-byte slot.
 class CEffectCollisionHandler : public CResource {
  public:
   int32_t AddRef() { return ++refCount_; }
@@ -49,12 +51,32 @@ class CEffectCollisionHandler : public CResource {
     if (count == 0) Destroy();
     return count;
   }
-  virtual void* CreateProxy(void* group, void* particle) = 0;
-  virtual void PlaceProxy(void* proxy, const S_MATRIX44& pose) = 0;
-  virtual void DestroyProxy(void* proxy) = 0;
+  // Registers the group's collision shape and sets up the particle's proxy
+  // with the group's two collision arguments; 0 when none was made.
+  virtual uint32_t CreateProxy(void* group, void* particle, uint64_t argA, uint64_t argB) = 0;
+  // Moves the proxy to the pose's translation, turned as its rotation rows.
+  virtual void PlaceProxy(uint32_t proxy, const S_MATRIX44& pose) = 0;
+  virtual void DestroyProxy(uint32_t proxy) = 0;
 
  protected:
   CEffectCollisionHandler() { refCount_ = 1; }
+};
+
+// What a particle group collides with: it holds the group's proxies while
+// they exist. Counted by its users (plain count); Destroy runs at 0.
+class CEffectCollisionResource : public CResource {
+ public:
+  int32_t AddUse() { return ++refCount_; }
+  int32_t DropUse() {
+    const int32_t count = --refCount_;
+    if (count == 0) Destroy();
+    return count;
+  }
+  virtual void AttachProxy(uint32_t proxy) = 0;
+  virtual void DetachProxy(uint32_t proxy) = 0;
+
+ protected:
+  CEffectCollisionResource() = default;
 };
 
 // --------------------------------------------------------------- the set ---

@@ -5,10 +5,32 @@
 
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/effect/effect_alloc_tag.h"
+#include "engine/effect/particle_group.h"
+#include "engine/effect/particle_spawner.h"
 
 namespace hxgl {
 
 static_assert(sizeof(CParticleEffect) % alignof(ParticleSet) == 0);
+static_assert(sizeof(CParticleEffect) % 8 == 0, "particle groups in the set need 8-byte alignment");
+
+CParticleEffect* CParticleEffect::Allocate(const CParticleEffect& fields, CEffectContainer* group,
+                                           IMemoryAllocator* allocator, uint32_t setSize) {
+  const uint64_t bytes = sizeof(CParticleEffect) + uint64_t{setSize};
+  if (bytes > 0x7FFFFFFFu) return nullptr;
+  void* block = allocator->AllocZeroed(static_cast<uint32_t>(bytes), EffectAllocTag);
+  if (block == nullptr) return nullptr;
+  CParticleEffect* effect = new (block) CParticleEffect;
+  effect->allocator_ = allocator;
+  effect->owner_ = group;
+  effect->local_ = fields.local_;
+  effect->time_ = fields.time_;
+  effect->words_[0] = fields.words_[0];
+  effect->words_[1] = fields.words_[1];
+  effect->flags_ = fields.flags_;
+  effect->built_ = 1;
+  effect->set_ = reinterpret_cast<ParticleSet*>(effect + 1);
+  return effect;
+}
 
 CParticleEffect* CParticleEffect::CreateFromRecord(CEffectContainer* group, const uint8_t** position,
                                                    IMemoryAllocator* allocator, EffectBlockHeader* heap) {
@@ -18,25 +40,30 @@ CParticleEffect* CParticleEffect::CreateFromRecord(CEffectContainer* group, cons
   uint32_t setSize = 0;
   std::memcpy(&setSize, setBlock, sizeof(setSize));
   if (setSize < sizeof(ParticleSet)) return nullptr;
-  void* block = allocator->AllocZeroed(static_cast<uint32_t>(sizeof(CParticleEffect) + setSize),
-                                       EffectAllocTag);
-  if (block == nullptr) return nullptr;
-  CParticleEffect* effect = new (block) CParticleEffect;
-  effect->allocator_ = allocator;
-  effect->owner_ = group;
-  effect->local_ = prepared.local_;
-  effect->time_ = prepared.time_;
-  effect->flags_ = prepared.flags_;
-  effect->set_ = reinterpret_cast<ParticleSet*>(effect + 1);
-  std::memcpy(effect->set_, setBlock, setSize);
+  CParticleEffect* effect = Allocate(prepared, group, allocator, setSize);
+  if (effect == nullptr) return nullptr;
+  std::memcpy(static_cast<void*>(effect->set_), setBlock, setSize);
   *position = setBlock + setSize;
   effect->set_->Owner = effect;
+  ParticleSet::ForgetFileReferences(effect->set_);
   ParticleSet::Reset(effect->set_);
   if (!ParticleSet::Init(effect->set_, allocator, heap)) {
     effect->Destroy();
     return nullptr;
   }
   return effect;
+}
+
+CEffect* CParticleEffect::Clone(CEffectContainer* group, IMemoryAllocator* allocator, EffectBlockHeader* heap) {
+  if (allocator == nullptr) return nullptr;
+  CParticleEffect* copy = Allocate(*this, group, allocator, set_->TotalSize);
+  if (copy == nullptr) return nullptr;
+  ParticleSet::Clone(set_, copy->set_, copy);
+  if (!ParticleSet::Init(copy->set_, allocator, heap)) {
+    copy->Destroy();
+    return nullptr;
+  }
+  return copy;
 }
 
 CParticleEffect::~CParticleEffect() {
@@ -51,9 +78,9 @@ void CParticleEffect::Reset() {
 
 void CParticleEffect::Prewarm() { ParticleSet::StepFixed(set_); }
 
-// Mesh containers reach mesh particle groups only; a set of this build has
-// no particle group to hand it to.
-void CParticleEffect::SetMeshContainer(CEffectMeshContainer*) {}
+void CParticleEffect::SetMeshContainer(CEffectMeshContainer* container) {
+  ParticleSet::ForEachGroup(set_, [&](ParticleGroup* group) { OpsOf(group).SetMeshContainer(group, container); });
+}
 
 void CParticleEffect::Destroy() {
   IMemoryAllocator* allocator = allocator_;
@@ -63,10 +90,31 @@ void CParticleEffect::Destroy() {
 
 void CParticleEffect::Advance(float dt) { ParticleSet::Step(set_, dt); }
 
-// The other selectors address the set's element lists, which are empty in
-// every set this build loads.
+void CParticleEffect::Collect(IEffectEngine* engine, CEffectCamera* camera) {
+  ParticleSet::Collect(set_, engine, camera);
+}
+
+void CParticleEffect::CountParticles(uint32_t* live, uint32_t* bytes) {
+  ParticleSet::CountParticles(set_, live, bytes);
+}
+
 void CParticleEffect::HandleEvent(uint32_t code, uint64_t argument) {
   if (((code >> 8) & 0xFFu) == 0x80u) CEffect::HandleEvent(code, argument);
+  else ParticleSet::HandleEvent(set_, code, argument);
+}
+
+void CParticleEffect::EmitByRate(float dt) {
+  if (dt > 0.0f) ParticleSet::EmitByRate(set_, dt);
+}
+
+bool CParticleEffect::UsesCollision() {
+  bool uses = false;
+  ParticleSet::ForEachGroup(set_, [&](ParticleGroup* group) { uses = uses || OpsOf(group).IsCollisionActive(group); });
+  return uses;
+}
+
+void CParticleEffect::EmitOnRequest(const void* request) {
+  ParticleSet::EmitOnRequest(set_, static_cast<const EmitRequest*>(request));
 }
 
 void CParticleEffect::BeginFade() {

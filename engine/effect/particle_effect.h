@@ -1,7 +1,8 @@
 #pragma once
 // hxgl::CParticleEffect: the emitter that owns one particle set, a block of
 // the effect file copied behind the object (one allocation for both), and
-// forwards its operations to it.
+// forwards its operations to it. A clone copies the set and shares no
+// particle storage with its source.
 
 #include <cstdint>
 
@@ -9,8 +10,6 @@
 #include "engine/effect/particle_set.h"
 
 namespace hxgl {
-
-struct EffectBlockHeader;
 
 class CParticleEffect : public CEffect {
  public:
@@ -25,23 +24,36 @@ class CParticleEffect : public CEffect {
   ~CParticleEffect() override;
   void Reset() override;
   void Prewarm() override;
+  // Hands the container to every particle group (group operation 19).
   void SetMeshContainer(CEffectMeshContainer* container) override;
   void Destroy() override;
   void Advance(float dt) override;
+  void Collect(IEffectEngine* engine, CEffectCamera* camera) override;
+  void CountParticles(uint32_t* live, uint32_t* bytes) override;
   // Codes whose second byte is 0x80 go to CEffect's handler; the others
   // address the set's lists.
   void HandleEvent(uint32_t code, uint64_t argument) override;
+  void EmitByRate(float dt) override;
+  // `request` is an EmitRequest (particle_spawner.h).
+  void EmitOnRequest(const void* request) override;
   // Marks the set's fade active: a linear fade continues from the current
   // level (elapsed = duration - duration x factor), any other starts at 0.
   // Nothing without a fade mode or while a fade runs.
   void BeginFade() override;
   void SetFadeFactor(float factor) override;
   bool IsAlive() override;
+  bool UsesCollision() override;
+  CEffect* Clone(CEffectContainer* group, IMemoryAllocator* allocator, EffectBlockHeader* heap) override;
 
   ParticleSet* GetParticleSet() const { return set_; }
 
  private:
   CParticleEffect() = default;
+
+  // A zero-filled particle effect with room for `setSize` bytes of set
+  // behind it, its fields taken from `fields`; null without memory.
+  static CParticleEffect* Allocate(const CParticleEffect& fields, CEffectContainer* group,
+                                   IMemoryAllocator* allocator, uint32_t setSize);
 
   ParticleSet* set_ = nullptr;
 };

@@ -1,21 +1,163 @@
+// Sections: set-up and release, events, stepping, queries.
+
 #include "engine/effect/particle_set.h"
 
+#include <cstring>
+
+#include "engine/core/math/matrix44.h"
 #include "engine/effect/effect.h"
+#include "engine/effect/force_field.h"
+#include "engine/effect/particle_emitter.h"
+#include "engine/effect/particle_group.h"
+#include "engine/effect/particle_spawner.h"
 
 namespace hxgl {
 
-bool ParticleSet::IsListSupported(uint32_t) { return false; }
+namespace {
 
-void ParticleSet::Reset(ParticleSet* set) {
-  if (set->Started == 0) set->Started = 1;
+template <typename Visit>
+void ForEachEmitter(ParticleSet* set, Visit&& visit) {
+  for (uint32_t i = 0; i < set->CountA; ++i) visit(ParticleSet::Emitter(set, i));
+}
+
+template <typename Visit>
+void ForEachSpawner(ParticleSet* set, Visit&& visit) {
+  for (uint32_t i = 0; i < set->CountB; ++i) visit(ParticleSet::Spawner(set, i));
+}
+
+template <typename Visit>
+void ForEachField(ParticleSet* set, Visit&& visit) {
+  for (uint32_t i = 0; i < set->CountD; ++i) visit(ParticleSet::Field(set, i));
+}
+
+void ResetFade(ParticleSet* set) {
   set->FadeElapsed = 0.0f;
   set->FadeActive = 0;
   set->FadeFactor = 1.0f;
 }
 
-bool ParticleSet::Init(ParticleSet*, IMemoryAllocator*, EffectBlockHeader*) { return true; }
+uint32_t FieldWord(ForceField* field, uint32_t at) {
+  uint32_t word;
+  std::memcpy(&word, reinterpret_cast<const uint8_t*>(field) + at, sizeof(word));
+  return word;
+}
 
-void ParticleSet::Release(ParticleSet*, IMemoryAllocator*) {}
+// Runs `one` on element `index` of a list of `count`, or on every element
+// for index 255; an index past the count reaches nothing.
+template <typename One>
+void Address(uint32_t index, uint32_t count, One&& one) {
+  if (index == kParticleEventAllElements) {
+    for (uint32_t i = 0; i < count; ++i) one(i);
+  } else if (index < count) {
+    one(index);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------- set-up and release ---
+
+bool ParticleSet::IsListSupported(uint32_t list) { return list == PARTICLE_LIST_GROUPS; }
+
+void ParticleSet::ForgetFileReferences(ParticleSet* set) {
+  ForEachGroup(set, [](ParticleGroup* group) {
+    OpsOf(group).ClearRuntime(group);
+    group->MotionCallback = nullptr;
+    group->CollisionResource = nullptr;
+    group->CollisionSlot = -1;
+  });
+}
+
+bool ParticleSet::Init(ParticleSet* set, IMemoryAllocator* allocator, EffectBlockHeader* heap) {
+  for (uint32_t i = 0; i < set->CountC; ++i) {
+    ParticleGroup* group = Group(set, i);
+    group->Heap = heap;
+    if (!OpsOf(group).Init(group, allocator)) return false;
+  }
+  return true;
+}
+
+void ParticleSet::Release(ParticleSet* set, IMemoryAllocator* allocator) {
+  ForEachGroup(set, [&](ParticleGroup* group) {
+    ParticleGroup::Unregister(group, true);
+    OpsOf(group).Release(group, allocator);
+    group->Heap = nullptr;
+  });
+}
+
+void ParticleSet::Reset(ParticleSet* set) {
+  if (set->Started == 0) set->Started = 1;
+  ForEachEmitter(set, [](ParticleEmitter* emitter) { ParticleEmitter::Reset(emitter); });
+  ForEachSpawner(set, [](ParticleSpawner* spawner) { ParticleSpawner::Reset(spawner); });
+  ForEachGroup(set, [](ParticleGroup* group) { ParticleGroup::Reset(group); });
+  ForEachField(set, [](ForceField* field) { ForceField::Reset(field); });
+  ResetFade(set);
+}
+
+void ParticleSet::Clone(const ParticleSet* source, ParticleSet* target, CEffect* owner) {
+  std::memcpy(static_cast<void*>(target), source, source->TotalSize);
+  target->Owner = owner;
+  ForEachEmitter(target, [](ParticleEmitter* emitter) { ParticleEmitter::Reset(emitter); });
+  ForEachSpawner(target, [](ParticleSpawner* spawner) { ParticleSpawner::Reset(spawner); });
+  ForEachGroup(target, [](ParticleGroup* group) {
+    // The copied collision reference is the source's: the copy takes a use
+    // of its own and its own registry entry, so that each releases its own.
+    CEffectCollisionResource* resource = group->CollisionResource;
+    group->CollisionResource = nullptr;
+    group->CollisionSlot = -1;
+    OpsOf(group).ClearRuntime(group);
+    ParticleGroup::Reset(group);
+    if (resource != nullptr) OpsOf(group).SetCollisionResource(group, resource);
+  });
+  ForEachField(target, [](ForceField* field) { ForceField::Reset(field); });
+  ResetFade(target);
+}
+
+// ----------------------------------------------------------------- events ---
+
+void ParticleSet::HandleEvent(ParticleSet* set, uint32_t code, uint64_t argument) {
+  const uint32_t index = code >> 24;
+  const uint32_t subCode = code & 0xFFu;
+  const bool all = index == kParticleEventAllElements;
+  switch ((code >> 8) & 0xFFu) {
+    case kParticleSelectorEmitters:
+      Address(index, set->CountA, [&](uint32_t i) { ParticleEmitter::HandleEvent(Emitter(set, i), code, argument); });
+      break;
+    case kParticleSelectorSpawners:
+      Address(index, set->CountB, [&](uint32_t i) {
+        ParticleSpawner* spawner = Spawner(set, i);
+        if (!all) ParticleSpawner::HandleEvent(spawner, code, argument);
+        else if (subCode == 1) ParticleSpawner::Reset(spawner);
+        else if (subCode == 5) ParticleSpawner::Request(spawner, argument);
+        else if (subCode == 6) ParticleSpawner::SetParameter(spawner, argument);
+      });
+      break;
+    case kParticleSelectorGroups:
+    case kParticleSelectorGroupsAndParticles:
+      Address(index, set->CountC, [&](uint32_t i) {
+        ParticleGroup* group = Group(set, i);
+        OpsOf(group).HandleEvent(group, code, argument);
+      });
+      break;
+    case kParticleSelectorForceFields:
+      Address(index, set->CountD, [&](uint32_t i) {
+        ForceField* field = Field(set, i);
+        if (!all) {
+          ForceField::HandleEvent(field, code, argument);
+        } else if (subCode == 1) {
+          ForceField::Reset(field);
+        } else if (subCode == 6 && FieldWord(field, ForceField::kParameterWord) != 0 &&
+                   FieldWord(field, ForceField::kFixedWord) == 0) {
+          ForceField::SetParameter(field, argument);
+        }
+      });
+      break;
+    default:
+      break;
+  }
+}
+
+// --------------------------------------------------------------- stepping ---
 
 void ParticleSet::UpdateFade(ParticleSet* set, float dt) {
   if (set->FadeActive == 0) return;
@@ -29,17 +171,89 @@ void ParticleSet::UpdateFade(ParticleSet* set, float dt) {
   }
   // The fade stays at its low level while anything still lives.
   if (set->FadeFactor < kFadeEndLevel && !IsAlive(set)) {
+    ForEachGroup(set, [](ParticleGroup* group) { ParticleGroup::ReleaseStorage(group); });
     if (set->Owner != nullptr) set->Owner->SetActive(false);
     set->FadeActive = 0;
   }
 }
 
-void ParticleSet::Step(ParticleSet* set, float dt) { UpdateFade(set, dt); }
+void ParticleSet::AdvanceEmitterTransforms(ParticleSet* set, float dt) {
+  CEffectContainer* group = set->Owner != nullptr ? set->Owner->GetOwnerGroup() : nullptr;
+  ForEachEmitter(set, [&](ParticleEmitter* emitter) { ParticleEmitter::AdvanceTransform(emitter, group, dt); });
+}
+
+void ParticleSet::Step(ParticleSet* set, float dt) {
+  UpdateFade(set, dt);
+  AdvanceEmitterTransforms(set, dt);
+  ForEachField(set, [&](ForceField* field) { ForceField::Advance(field, dt); });
+  ForEachGroup(set, [&](ParticleGroup* group) { ParticleGroup::Advance(group, dt, true); });
+  ForEachEmitter(set, [&](ParticleEmitter* emitter) { ParticleEmitter::Step(emitter, dt); });
+}
 
 void ParticleSet::StepFixed(ParticleSet* set) {
   for (uint32_t i = 0; i < set->SubStepCount; ++i) Step(set, set->SubStepTime);
 }
 
-bool ParticleSet::IsAlive(const ParticleSet*) { return false; }
+void ParticleSet::StepGroupsOnly(ParticleSet* set, float dt) {
+  UpdateFade(set, dt);
+  AdvanceEmitterTransforms(set, dt);
+  ForEachField(set, [&](ForceField* field) { ForceField::Advance(field, dt); });
+  ForEachGroup(set, [&](ParticleGroup* group) { OpsOf(group).StepRegion(group, dt); });
+}
+
+void ParticleSet::StepParticles(ParticleSet* set, float dt) {
+  ForEachGroup(set, [&](ParticleGroup* group) { ParticleGroup::Advance(group, dt, false); });
+  ForEachEmitter(set, [&](ParticleEmitter* emitter) { ParticleEmitter::Step(emitter, dt); });
+}
+
+void ParticleSet::EmitByRate(ParticleSet* set, float dt) {
+  ForEachEmitter(set, [&](ParticleEmitter* emitter) { ParticleEmitter::EmitByRate(emitter, dt); });
+}
+
+void ParticleSet::EmitOnRequest(ParticleSet* set, const EmitRequest* request) {
+  if (request == nullptr || request->transform == nullptr) return;
+  if ((request->flags & (kEmitRequestOn | kEmitRequestMatrix)) == 0) return;
+  S_MATRIX44 matrix;
+  if ((request->flags & kEmitRequestMatrix) != 0) {
+    std::memcpy(&matrix, request->transform, sizeof(matrix));
+  } else {
+    S_VECTOR4 position;
+    std::memcpy(&position, request->transform, sizeof(position));
+    MatrixTranslation(&matrix, &position);
+  }
+  const float* point = nullptr;
+  if ((request->flags & kEmitRequestAtPoint) != 0) point = request->point;
+  else if ((request->flags & kEmitRequestAtMatrix) != 0 && request->point != nullptr) point = request->point + 12;
+  const bool atPoint = (request->flags & (kEmitRequestAtPoint | kEmitRequestAtMatrix)) != 0;
+  if (atPoint && point == nullptr) return;
+  ForEachSpawner(set, [&](ParticleSpawner* spawner) {
+    for (uint32_t n = 0; n < request->count; ++n) {
+      if (atPoint) ParticleSpawner::EmitAtPoint(spawner, point, &matrix.m[0][0]);
+      else ParticleSpawner::Emit(spawner, &matrix.m[0][0], matrix.m[3]);
+    }
+  });
+}
+
+// ---------------------------------------------------------------- queries ---
+
+void ParticleSet::Collect(ParticleSet* set, IEffectEngine* collector, CEffectCamera* camera) {
+  ForEachGroup(set, [&](ParticleGroup* group) { OpsOf(group).CullAndCollect(group, collector, camera); });
+}
+
+void ParticleSet::CountParticles(ParticleSet* set, uint32_t* live, uint32_t* bytes) {
+  ForEachGroup(set, [&](ParticleGroup* group) { ParticleGroup::CountParticles(group, live, bytes); });
+}
+
+bool ParticleSet::IsAlive(ParticleSet* set) {
+  for (uint32_t i = 0; i < set->CountC; ++i) {
+    ParticleGroup* group = Group(set, i);
+    if (OpsOf(group).IsAlive(group)) return true;
+  }
+  if (set->FadeFactor < kEmitterAliveLevel) return false;
+  for (uint32_t i = 0; i < set->CountA; ++i) {
+    if (ParticleEmitter::IsAlive(Emitter(set, i))) return true;
+  }
+  return false;
+}
 
 }  // namespace hxgl

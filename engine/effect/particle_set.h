@@ -1,24 +1,50 @@
 #pragma once
 // ParticleSet: the particle block of a particle effect, copied from the
 // effect file behind the particle effect's own object and used in place. It
-// holds four lists of elements (particle emitters, spawners, groups and
-// force fields), the fade-out state and the fixed-step settings.
+// holds four lists of elements (A particle emitters, B spawners, C particle
+// groups, D force fields), the fade-out state and the fixed-step settings,
+// and is the one place through which the effect reaches its elements.
 //
-// The elements of the four lists are not built yet: the effect file loader
-// refuses any block with a non-empty list (IsListSupported), so every set
-// that runs here is empty and its operations cover the set's own state (the
-// fade-out and the owner's active bit).
+// Every link inside the block is self-relative, so a copy works at its new
+// address. The elements of lists A, B and D are not built yet: the effect
+// file loader refuses a block where any of them is non-empty
+// (IsListSupported).
 
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/effect/effect_link.h"
 #include "engine/effect/xf1g_records.h"
 
 namespace hxgl {
 
 class CEffect;
+class CEffectCamera;
+class IEffectEngine;
 class IMemoryAllocator;
 struct EffectBlockHeader;
+struct EmitRequest;
+struct ForceField;
+struct ParticleEmitter;
+struct ParticleGroup;
+struct ParticleSpawner;
+
+enum PARTICLE_LIST_ID : uint32_t {
+  PARTICLE_LIST_EMITTERS,
+  PARTICLE_LIST_SPAWNERS,
+  PARTICLE_LIST_GROUPS,
+  PARTICLE_LIST_FORCE_FIELDS,
+};
+
+// Event code: element index in bits 24..31 (255 every element), list
+// selector in bits 8..15, sub-code in bits 0..7.
+inline constexpr uint32_t kParticleEventAllElements = 0xFF;
+inline constexpr uint32_t kParticleSelectorEmitters = 0x91;
+inline constexpr uint32_t kParticleSelectorSpawners = 0x92;
+inline constexpr uint32_t kParticleSelectorGroups = 0x93;
+inline constexpr uint32_t kParticleSelectorForceFields = 0x94;
+// Groups again; their particles take parameter changes too.
+inline constexpr uint32_t kParticleSelectorGroupsAndParticles = 0x95;
 
 struct ParticleSet {
   uint32_t TotalSize;
@@ -36,7 +62,7 @@ struct ParticleSet {
   float FadeDuration;
   float FadeElapsed;
   float FadeFactor;
-  CEffect* Owner;  // written when the effect is built
+  CEffect* Owner;  // written when the effect is built or cloned
   uint32_t SubStepCount;
   float SubStepTime;
 
@@ -48,20 +74,49 @@ struct ParticleSet {
   // Whether the elements of list 0..3 (A..D) can be run by this build.
   static bool IsListSupported(uint32_t list);
 
+  static ParticleEmitter* Emitter(ParticleSet* set, uint32_t i) { return ListElement<ParticleEmitter>(&set->TableA, i); }
+  static ParticleSpawner* Spawner(ParticleSet* set, uint32_t i) { return ListElement<ParticleSpawner>(&set->TableB, i); }
+  static ParticleGroup* Group(ParticleSet* set, uint32_t i) { return ListElement<ParticleGroup>(&set->TableC, i); }
+  static ForceField* Field(ParticleSet* set, uint32_t i) { return ListElement<ForceField>(&set->TableD, i); }
+
+  // Run-time references a block copied from the file may hold as bytes are
+  // cleared before the set is first used.
+  static void ForgetFileReferences(ParticleSet* set);
+  // Gives every particle group the heap and its storage; false at the first
+  // group that fails.
+  static bool Init(ParticleSet* set, IMemoryAllocator* allocator, EffectBlockHeader* heap);
+  // Withdraws every group from collisions and returns its storage.
+  static void Release(ParticleSet* set, IMemoryAllocator* allocator);
   // Started set; every element reset; fade elapsed 0, inactive, level 1.
   static void Reset(ParticleSet* set);
-  // Gives every particle group its storage; false at the first that fails.
-  static bool Init(ParticleSet* set, IMemoryAllocator* allocator, EffectBlockHeader* heap);
-  // Returns every particle group's storage.
-  static void Release(ParticleSet* set, IMemoryAllocator* allocator);
-  // One step of dt: the fade update, then the elements.
-  static void Step(ParticleSet* set, float dt);
+  // Copies `source` into `target` (TotalSize bytes) owned by `owner`, with
+  // every element reset and no particle storage shared.
+  static void Clone(const ParticleSet* source, ParticleSet* target, CEffect* owner);
+  static void HandleEvent(ParticleSet* set, uint32_t code, uint64_t argument);
   // SubStepCount steps of SubStepTime.
   static void StepFixed(ParticleSet* set);
-  static bool IsAlive(const ParticleSet* set);
+  // Fade, emitter transforms, force fields, groups (with their regions),
+  // then the emitters.
+  static void Step(ParticleSet* set, float dt);
+  // The first phase of a step on the work channels: fade, emitter
+  // transforms, force fields and the groups' regions; no particle moves.
+  static void StepGroupsOnly(ParticleSet* set, float dt);
+  // The second phase: the groups without their regions, then the emitters.
+  static void StepParticles(ParticleSet* set, float dt);
+  static void Collect(ParticleSet* set, IEffectEngine* collector, CEffectCamera* camera);
+  static void CountParticles(ParticleSet* set, uint32_t* live, uint32_t* bytes);
+  static void EmitByRate(ParticleSet* set, float dt);
+  static void EmitOnRequest(ParticleSet* set, const EmitRequest* request);
+  static bool IsAlive(ParticleSet* set);
+
+  template <typename Visit>
+  static void ForEachGroup(ParticleSet* set, Visit&& visit) {
+    for (uint32_t i = 0; i < set->CountC; ++i) visit(Group(set, i));
+  }
 
  private:
   static void UpdateFade(ParticleSet* set, float dt);
+  static void AdvanceEmitterTransforms(ParticleSet* set, float dt);
 };
 static_assert(sizeof(ParticleSet) == sizeof(Xf1gSetHeader));
 static_assert(offsetof(ParticleSet, FadeActive) == offsetof(Xf1gSetHeader, fadeActive));

@@ -799,9 +799,41 @@ Seeds EffectFileSeeds() {
   two.groups[1].emitters[0].set.nodes.push_back({std::vector<uint8_t>(16, 0), {}});
   datawriters::Xf1gFile unknown = two;
   unknown.groups[1].emitters[0].kind = 2;
+  // Particle groups: one from a stand-alone pool with a program of every
+  // operation built, one growing from the effect heap.
+  datawriters::Xf1gFile particles = two;
+  datawriters::Xf1gParticleGroup pool;
+  pool.capacityPerBlock = 4;
+  pool.flags = 0x20 | 0x80;
+  pool.stride = 288;
+  pool.templateBytes = 288;
+  pool.killFlags = 1;
+  pool.slots[1] = 48;
+  for (int32_t i = 0; i < 4; ++i) pool.slots[36 + i] = 112 + 4 * i;
+  pool.slots[7] = 128;
+  pool.slots[19] = 192;
+  pool.slots[27] = 256;
+  pool.slots[57] = 264;
+  pool.slots[28] = 268;
+  pool.slots[61] = 272;
+  pool.slots[62] = 276;
+  pool.program = {{4, 0}, {10, 0}, {10, 3}, {13, 7}, {12, 19}, {16, 0}, {16, 2}, {17, 0}, {18, 1}};
+  pool.kindBytes.assign(16, 0);
+  datawriters::Xf1gParticleGroup grow;
+  grow.capacityPerBlock = 2;
+  grow.flags = 0x20 | 0x40 | 0x100;
+  grow.killFlags = 3;
+  grow.slots[57] = 96;
+  grow.slots[4] = 100;
+  grow.gapStart = 60;
+  grow.gapSize = 8;
+  datawriters::AddParticleGroup(&particles.groups[0].emitters[0].set, pool);
+  datawriters::AddParticleGroup(&particles.groups[0].emitters[0].set, grow);
+  datawriters::AddParticleGroup(&particles.groups[1].emitters[0].set, grow);
   return {{"empty", datawriters::BuildXf1g({})},
           {"two-groups", datawriters::BuildXf1g(two)},
-          {"unknown-emitter", datawriters::BuildXf1g(unknown)}};
+          {"unknown-emitter", datawriters::BuildXf1g(unknown)},
+          {"particle-groups", datawriters::BuildXf1g(particles)}};
 }
 
 const std::map<std::string, std::function<Seeds()>>& Writers() {

@@ -1,6 +1,7 @@
 #include "tools/data_writers/xf1g_writer.h"
 
 #include <bit>
+#include <utility>
 
 #include "tools/data_writers/le_bytes.h"
 
@@ -8,7 +9,9 @@ namespace datawriters {
 
 namespace {
 
-uint32_t AlignUp4(size_t value) { return static_cast<uint32_t>((value + 3) & ~size_t{3}); }
+uint32_t AlignUp(size_t value, uint32_t align) {
+  return static_cast<uint32_t>((value + align - 1) / align * align);
+}
 
 void PutLink(std::vector<uint8_t>* out, uint32_t at, uint32_t target) {
   PutLe(out, at, static_cast<uint32_t>(static_cast<int32_t>(target) - static_cast<int32_t>(at)), 4);
@@ -19,6 +22,62 @@ void AppendMatrix(std::vector<uint8_t>* out, const std::array<float, 16>& m) {
 }
 
 }  // namespace
+
+uint32_t AddParticleGroup(Xf1gSet* set, const Xf1gParticleGroup& group) {
+  const uint32_t record = static_cast<uint32_t>(set->nodes.size());
+  Xf1gNode node;
+  node.align = 8;
+  std::vector<uint8_t>& out = node.bytes;
+  out.assign(kXf1gParticleGroupBytes, 0);
+  PutLe(&out, 0, kXf1gParticleGroupBytes + group.kindBytes.size(), 4);
+  PutLe(&out, 4, group.kind, 4);
+  PutLe(&out, 8, group.flags, 4);
+  PutLe(&out, 12, group.capacityPerBlock, 4);
+  PutLe(&out, 16, group.capacityScale, 4);
+  for (size_t i = 0; i < group.slots.size(); ++i) {
+    PutLe(&out, 32 + 4 * i, static_cast<uint32_t>(group.slots[i]), 4);
+  }
+  PutLe(&out, 336, group.gapStart, 4);
+  PutLe(&out, 340, group.gapSize, 4);
+  PutLe(&out, 344, 0xFFFFFFFFu, 4);  // not in the collision registry
+  PutLe(&out, 520, group.operatorCount, 4);
+  out[528] = group.killFlags;
+  out.insert(out.end(), group.kindBytes.begin(), group.kindBytes.end());
+
+  const uint32_t templateNode = record + 1;
+  node.links.push_back({20, templateNode, 0});
+  node.links.push_back({24, kXf1gSetHeaderTarget, 0});
+  uint32_t next = templateNode + 1;
+  if (group.hasProgram) node.links.push_back({28, next++, 0});
+  const std::array<std::pair<uint32_t, int32_t>, 5> nodeLinks = {{{512, group.appearance},
+                                                                   {516, group.motion},
+                                                                   {524, group.operators},
+                                                                   {540, group.region},
+                                                                   {544, group.collisionInfo}}};
+  for (const auto& [at, target] : nodeLinks) {
+    if (target >= 0) node.links.push_back({at, static_cast<uint32_t>(target), 0});
+  }
+  set->nodes.push_back(std::move(node));
+
+  Xf1gNode templ;
+  templ.align = 8;
+  AppendLe(&templ.bytes, group.stride, 4);
+  templ.bytes.insert(templ.bytes.end(), group.defaults.begin(), group.defaults.end());
+  if (templ.bytes.size() < group.templateBytes) templ.bytes.resize(group.templateBytes, 0);
+  set->nodes.push_back(std::move(templ));
+
+  if (group.hasProgram) {
+    Xf1gNode program;
+    AppendLe(&program.bytes, group.program.size(), 4);
+    for (const auto& [operation, operand] : group.program) {
+      AppendLe(&program.bytes, static_cast<uint16_t>(operation), 2);
+      AppendLe(&program.bytes, static_cast<uint16_t>(operand), 2);
+    }
+    set->nodes.push_back(std::move(program));
+  }
+  set->lists[2].push_back(record);
+  return record;
+}
 
 std::vector<uint8_t> BuildXf1gSet(const Xf1gSet& set) {
   std::vector<uint8_t> out;
@@ -43,11 +102,11 @@ std::vector<uint8_t> BuildXf1gSet(const Xf1gSet& set) {
   }
   std::vector<uint32_t> nodeAt;
   for (const Xf1gNode& node : set.nodes) {
-    out.resize(AlignUp4(out.size()), 0);
+    out.resize(AlignUp(out.size(), node.align < 4 ? 4 : node.align), 0);
     nodeAt.push_back(static_cast<uint32_t>(out.size()));
     out.insert(out.end(), node.bytes.begin(), node.bytes.end());
   }
-  out.resize(AlignUp4(out.size()), 0);
+  out.resize(AlignUp(out.size(), 4), 0);
 
   for (size_t l = 0; l < set.lists.size(); ++l) {
     if (set.lists[l].empty()) continue;
@@ -59,7 +118,9 @@ std::vector<uint8_t> BuildXf1gSet(const Xf1gSet& set) {
   }
   for (size_t n = 0; n < set.nodes.size(); ++n) {
     for (const Xf1gLink& link : set.nodes[n].links) {
-      const uint32_t target = link.target < nodeAt.size() ? nodeAt[link.target] + link.offset : 0;
+      const uint32_t target = link.target == kXf1gSetHeaderTarget ? link.offset
+                              : link.target < nodeAt.size() ? nodeAt[link.target] + link.offset
+                                                            : 0;
       PutLink(&out, nodeAt[n] + link.at, target);
     }
   }

@@ -20,15 +20,19 @@
 
 namespace datawriters {
 
+// A link target that names the set block's own header.
+inline constexpr uint32_t kXf1gSetHeaderTarget = 0xFFFFFFFFu;
+
 struct Xf1gLink {
   uint32_t at = 0;      // byte offset of the link word inside its node
-  uint32_t target = 0;  // index of the node it designates
+  uint32_t target = 0;  // index of the node it designates (or kXf1gSetHeaderTarget)
   uint32_t offset = 0;  // bytes into that node
 };
 
 struct Xf1gNode {
   std::vector<uint8_t> bytes;
   std::vector<Xf1gLink> links;
+  uint32_t align = 4;  // the node starts at a multiple of this inside the block
 };
 
 struct Xf1gSet {
@@ -83,6 +87,44 @@ inline constexpr uint32_t kXf1gHeaderBytes = 20;
 inline constexpr uint32_t kXf1gGroupBytes = 84;
 inline constexpr uint32_t kXf1gEmitterBytes = 84;
 inline constexpr uint32_t kXf1gSetHeaderBytes = 72;
+
+// A particle group: its record (the common 560 bytes and the kind's own
+// bytes), its particle template and its init program, each a node of the
+// set; AddParticleGroup appends them and lists the record in list C.
+struct Xf1gParticleGroup {
+  uint32_t kind = 0;
+  uint32_t flags = 0;
+  uint32_t capacityPerBlock = 0;
+  uint32_t capacityScale = 1;
+  uint32_t stride = 112;  // written as the template's first word
+  // The template's bytes after its first word (defaults of the particle);
+  // zero-filled to `templateBytes` when shorter.
+  std::vector<uint8_t> defaults;
+  uint32_t templateBytes = 112;
+  std::array<int32_t, 76> slots;  // -1: no such slot
+  uint32_t gapStart = 0xFFFFFFFFu;
+  uint32_t gapSize = 0;
+  uint8_t killFlags = 0;
+  bool hasProgram = true;
+  std::vector<std::array<int16_t, 2>> program;  // (operation, operand)
+  std::vector<uint8_t> kindBytes;               // the record from byte 560 on
+  // Node links of the record, as node indices of the set (-1 none): the
+  // UV frame table, the motion node, the region and the collision
+  // information; and the operators' count and table node.
+  int32_t appearance = -1;
+  int32_t motion = -1;
+  int32_t region = -1;
+  int32_t collisionInfo = -1;
+  uint32_t operatorCount = 0;
+  int32_t operators = -1;
+
+  Xf1gParticleGroup() { slots.fill(-1); }
+};
+
+inline constexpr uint32_t kXf1gParticleGroupBytes = 560;
+
+// Returns the node index of the group record.
+uint32_t AddParticleGroup(Xf1gSet* set, const Xf1gParticleGroup& group);
 
 std::vector<uint8_t> BuildXf1gSet(const Xf1gSet& set);
 std::vector<uint8_t> BuildXf1g(const Xf1gFile& file, Xf1gLayout* layout = nullptr);

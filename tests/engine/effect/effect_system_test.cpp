@@ -123,9 +123,9 @@ TEST_F(EffectSystemTest, SystemsShareOneEffectLock) {
 
 class SystemTestHandler : public CEffectCollisionHandler {
  public:
-  void* CreateProxy(void*, void*) override { return nullptr; }
-  void PlaceProxy(void*, const S_MATRIX44&) override {}
-  void DestroyProxy(void*) override {}
+  uint32_t CreateProxy(void*, void*, uint64_t, uint64_t) override { return 0; }
+  void PlaceProxy(uint32_t, const S_MATRIX44&) override {}
+  void DestroyProxy(uint32_t) override {}
   void Destroy() override { destroyed = true; }
   int32_t Count() const { return GetRefCount(); }
   bool destroyed = false;

@@ -1,0 +1,166 @@
+// The effect file loader's walk over particle groups: what a group may hold
+// and link, and the group kinds, nodes and init operations this build runs.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "engine/effect/effect_data.h"
+#include "engine/effect/effect_object.h"
+#include "engine/effect/particle_effect.h"
+#include "engine/effect/particle_group.h"
+#include "tests/engine/effect/effect_test_files.h"
+#include "tests/engine/effect/particle_test_sets.h"
+#include "tests/support/test_allocator.h"
+#include "tools/data_writers/le_bytes.h"
+
+namespace hxgl {
+namespace {
+
+using datawriters::Xf1gParticleGroup;
+
+// A file of one emitter whose set holds `group` (after `extraNodes` plain
+// nodes), and where its set block starts.
+std::vector<uint8_t> GroupLoadFile(const Xf1gParticleGroup& group, uint32_t* setAt = nullptr,
+                                   uint32_t extraNodes = 0) {
+  datawriters::Xf1gFile file = test::EffectFileOf({1});
+  datawriters::Xf1gSet& set = file.groups[0].emitters[0].set;
+  for (uint32_t i = 0; i < extraNodes; ++i) set.nodes.push_back({std::vector<uint8_t>(32, 0), {}});
+  datawriters::AddParticleGroup(&set, group);
+  datawriters::Xf1gLayout layout;
+  std::vector<uint8_t> bytes = datawriters::BuildXf1g(file, &layout);
+  if (setAt != nullptr) *setAt = layout.sets[0];
+  return bytes;
+}
+
+Xf1gParticleGroup GroupLoadQuad(std::function<void(Xf1gParticleGroup*)> edit) {
+  Xf1gParticleGroup group = test::QuadGroupOf(4);
+  group.stride = 256;
+  group.templateBytes = 256;
+  edit(&group);
+  return group;
+}
+
+TEST(ParticleGroupLoadTest, AQuadGroupLoadsAndRuns) {
+  TestAllocator allocator;
+  const Xf1gParticleGroup group = GroupLoadQuad([](Xf1gParticleGroup* g) {
+    g->slots[PARTICLE_SLOT_SEED] = 112;
+    g->slots[7] = 128;
+    g->slots[19] = 192;
+    g->program = {{4, 0}, {10, 0}, {13, 7}, {16, 0}, {17, 0}, {18, 2}};
+  });
+  CEffectData* data = test::LoadEffectBytes(GroupLoadFile(group), &allocator);
+  ASSERT_NE(data, nullptr);
+  EffectBlockHeader* heap = EffectHeap::Create(1 << 12, &allocator);
+  CEffectObject* object = CEffectObject::Create(&allocator, data, heap);
+  ASSERT_NE(object, nullptr);
+  auto* effect = static_cast<CParticleEffect*>(object->GetGroup(0)->GetEmitter(0));
+  ParticleGroup* loaded = ParticleSet::Group(effect->GetParticleSet(), 0);
+  EXPECT_EQ(loaded->Heap, heap);
+  EXPECT_EQ(loaded->CollisionSlot, -1);
+  ASSERT_NE(loaded->FirstBlock, nullptr);
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  Particle* particle = ParticleGroup::Spawn(loaded, nullptr, identity, identity + 12, nullptr, 0.0f);
+  ASSERT_NE(particle, nullptr);
+  EXPECT_EQ(test::ParticleValue<uint32_t>(particle, 112), SeedTable[0]);
+  object->Advance(0.5f);
+  EXPECT_FLOAT_EQ(test::ParticleValue<float>(particle, kParticleAge), 0.5f);
+  object->Release();
+  data->Release();
+  EffectHeap::Destroy(heap);
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+}
+
+TEST(ParticleGroupLoadTest, RefusesGroupsItCannotRunSafely) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    XF1G_FAULT_ID fault;
+  };
+  const auto edited = [](std::function<void(Xf1gParticleGroup*)> edit) { return GroupLoadFile(GroupLoadQuad(edit)); };
+  uint32_t setAt = 0;
+  const std::vector<uint8_t> plain = GroupLoadFile(GroupLoadQuad([](Xf1gParticleGroup*) {}), &setAt);
+  // The set header (72 bytes), list C's table of one link, then the group.
+  const uint32_t tableAt = setAt + 72;
+  const uint32_t groupAt = tableAt + 8;
+  const auto put = [](std::vector<uint8_t> bytes, size_t at, uint32_t value) {
+    datawriters::PutLe(&bytes, at, value, 4);
+    return bytes;
+  };
+  const Case cases[] = {
+      {"kind 2 is not built yet", edited([](Xf1gParticleGroup* g) { g->kind = 2; }), XF1G_GROUP_KIND_NOT_SUPPORTED},
+      {"kind 11 is not built yet", edited([](Xf1gParticleGroup* g) { g->kind = 11; }), XF1G_GROUP_KIND_NOT_SUPPORTED},
+      {"kind 12 does not exist", edited([](Xf1gParticleGroup* g) { g->kind = 12; }), XF1G_BAD_GROUP_RECORD},
+      {"a motion node", GroupLoadFile(GroupLoadQuad([](Xf1gParticleGroup* g) { g->motion = 0; }), nullptr, 1),
+       XF1G_NODE_NOT_SUPPORTED},
+      {"a UV frame table", GroupLoadFile(GroupLoadQuad([](Xf1gParticleGroup* g) { g->appearance = 0; }), nullptr, 1),
+       XF1G_NODE_NOT_SUPPORTED},
+      {"a region", GroupLoadFile(GroupLoadQuad([](Xf1gParticleGroup* g) { g->region = 0; }), nullptr, 1),
+       XF1G_NODE_NOT_SUPPORTED},
+      {"collision information",
+       GroupLoadFile(GroupLoadQuad([](Xf1gParticleGroup* g) { g->collisionInfo = 0; }), nullptr, 1),
+       XF1G_NODE_NOT_SUPPORTED},
+      {"operators", edited([](Xf1gParticleGroup* g) { g->operatorCount = 1; }), XF1G_NODE_NOT_SUPPORTED},
+      {"a stride below the quad particle", edited([](Xf1gParticleGroup* g) { g->stride = 104; }), XF1G_BAD_TEMPLATE},
+      {"a stride not a multiple of 8", edited([](Xf1gParticleGroup* g) { g->stride = 252; }), XF1G_BAD_TEMPLATE},
+      {"a matrix slot past the record", edited([](Xf1gParticleGroup* g) { g->slots[5] = 200; }), XF1G_BAD_SLOT},
+      {"a slot over the storage header", edited([](Xf1gParticleGroup* g) { g->slots[4] = 16; }), XF1G_BAD_SLOT},
+      {"an unaligned slot", edited([](Xf1gParticleGroup* g) { g->slots[4] = 114; }), XF1G_BAD_SLOT},
+      {"a slot default past the template",
+       edited([](Xf1gParticleGroup* g) {
+         g->templateBytes = 112;
+         g->hasProgram = false;  // the template ends the block
+         g->slots[40] = 240;
+       }),
+       XF1G_BAD_TEMPLATE},
+      {"a gap larger than the slot's place",
+       edited([](Xf1gParticleGroup* g) {
+         g->gapStart = 100;
+         g->gapSize = 200;
+         g->slots[40] = 120;
+       }),
+       XF1G_BAD_TEMPLATE},
+      {"an operation past the table", edited([](Xf1gParticleGroup* g) { g->program = {{20, 0}}; }), XF1G_BAD_PROGRAM},
+      {"a channel past 3", edited([](Xf1gParticleGroup* g) { g->program = {{10, 4}}; }), XF1G_BAD_PROGRAM},
+      {"a copy of a slot without partner", edited([](Xf1gParticleGroup* g) { g->program = {{13, 0}}; }),
+       XF1G_BAD_PROGRAM},
+      {"a matrix copy past the record",
+       edited([](Xf1gParticleGroup* g) {
+         g->slots[7] = 224;
+         g->program = {{13, 7}};
+       }),
+       XF1G_BAD_SLOT},
+      {"marks past the record", edited([](Xf1gParticleGroup* g) { g->program = {{16, 1}}; }), XF1G_BAD_PROGRAM},
+      {"an operation that reads the spawner", edited([](Xf1gParticleGroup* g) { g->program = {{5, 1}}; }),
+       XF1G_PROGRAM_NOT_SUPPORTED},
+      {"a placement", edited([](Xf1gParticleGroup* g) { g->program = {{1, 3}}; }), XF1G_PROGRAM_NOT_SUPPORTED},
+      {"a group not 8-byte aligned", put(plain, tableAt, 12), XF1G_BAD_GROUP_RECORD},
+      {"a group not linked to its set", put(plain, groupAt + 24, 8), XF1G_BAD_GROUP_RECORD},
+      {"a template link past the block", put(plain, groupAt + 20, 0x100000), XF1G_BAD_TEMPLATE},
+      {"a program link past the block", put(plain, groupAt + 28, 0x100000), XF1G_BAD_PROGRAM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestAllocator allocator;
+    XF1G_FAULT_ID fault = XF1G_OK;
+    EXPECT_EQ(test::LoadEffectBytes(c.bytes, &allocator, &fault), nullptr);
+    EXPECT_EQ(fault, c.fault);
+    EXPECT_EQ(allocator.LiveBlocks(), 0);
+  }
+}
+
+TEST(ParticleGroupLoadTest, AProgramCountPastTheBlockIsRefused) {
+  Xf1gParticleGroup group = GroupLoadQuad([](Xf1gParticleGroup* g) { g->program = {{4, 0}}; });
+  std::vector<uint8_t> bytes = GroupLoadFile(group);
+  // The program is the block's last node, which ends the file: its count
+  // word lies 8 bytes before the end.
+  datawriters::PutLe(&bytes, bytes.size() - 8, 0x10000, 4);
+  TestAllocator allocator;
+  XF1G_FAULT_ID fault = XF1G_OK;
+  EXPECT_EQ(test::LoadEffectBytes(bytes, &allocator, &fault), nullptr);
+  EXPECT_EQ(fault, XF1G_BAD_PROGRAM);
+}
+
+}  // namespace
+}  // namespace hxgl

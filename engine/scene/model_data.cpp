@@ -672,7 +672,16 @@ bool CModelDataReader::ReadSkeleton(uint64_t chunkStart) {
   for (uint32_t i = 0; i < head.mapLength; ++i) {
     if (table[i] != 0xFFFF && table[i] >= head.boneCount) return false;
   }
+  // A layer root's parent word names a node of the parent object, so only
+  // the other bones' words must lie inside this skeleton.
+  uint64_t nextLayerRoot = 0;
+  uint32_t layerIndex = 0;
   for (uint32_t b = 0; b < head.boneCount; ++b) {
+    if (b == nextLayerRoot) {
+      nextLayerRoot += layerIndex < head.layerCount ? uint64_t{table[head.mapLength + layerIndex]} + 1 : head.boneCount;
+      ++layerIndex;
+      continue;
+    }
     if (bones[b].parent < -1 || bones[b].parent >= head.boneCount) return false;
   }
   skeleton.boneOffset = head.boneOffset;

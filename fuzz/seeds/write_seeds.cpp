@@ -65,6 +65,7 @@
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/m1g_writer.h"
+#include "tools/data_writers/a2g_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
 #include "tools/data_writers/spq_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
@@ -804,6 +805,20 @@ Seeds EffectFileSeeds() {
           {"unknown-emitter", datawriters::BuildXf1g(unknown)}};
 }
 
+// The sample motion in the old and the newest header forms, mapped by
+// node ids.
+Seeds MotionDataSeeds() {
+  datawriters::A2gFile old = datawriters::SampleA2g();
+  old.version = "0100";
+  datawriters::A2gFile mapped = datawriters::SampleA2g();
+  mapped.version = "0400";
+  mapped.mappingFlags = 1;
+  mapped.flagByte = 1;
+  return {{"sample", datawriters::BuildA2g(datawriters::SampleA2g())},
+          {"sample-0100", datawriters::BuildA2g(old)},
+          {"mapped-0400", datawriters::BuildA2g(mapped)}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -823,6 +838,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"post_effect_shader", PostEffectShaderSeeds}, {"shader_creation", ShaderLibrarySeeds},
       {"model_data", ModelDataSeeds},
       {"xf1g_effect", EffectFileSeeds},
+      {"motion_data", MotionDataSeeds},
   };
   return writers;
 }

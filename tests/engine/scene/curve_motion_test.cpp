@@ -239,7 +239,9 @@ TEST_F(CurveMotionTest, ImagesCutShortReadAsAbsent) {
     // whole, the sampled 41.
     const float x = pose_[1].translation.x;
     EXPECT_TRUE(x == 0.0f || x == 41.0f) << n;
-    if (n == full.size()) EXPECT_EQ(x, 41.0f);
+    if (n == full.size()) {
+      EXPECT_EQ(x, 41.0f);
+    }
   }
 }
 

@@ -85,7 +85,7 @@ std::vector<uint8_t> BuildCurveMotion(const CurveMotionImage& image) {
   out[13] = image.flags;
   PutLe(&out, 16, std::bit_cast<uint32_t>(image.length), 4);
   const size_t table = out.size();
-  out.resize(out.size() + 4 * image.sets.size(), 0);
+  for (size_t s = 0; s < image.sets.size(); ++s) AppendLe(&out, 0, 4);
   PadTo16(&out);
   for (size_t s = 0; s < image.sets.size(); ++s) {
     const std::vector<CurveMotionItem>& items = image.sets[s];
@@ -94,7 +94,7 @@ std::vector<uint8_t> BuildCurveMotion(const CurveMotionImage& image) {
     AppendLe(&out, items.size(), 2);
     AppendLe(&out, 0, 2);
     const size_t itemTable = out.size();
-    out.resize(out.size() + 8 * items.size(), 0);
+    for (size_t i = 0; i < items.size(); ++i) AppendLe(&out, 0, 8);
     PadTo16(&out);
     for (size_t i = 0; i < items.size(); ++i) {
       const CurveMotionTrack& track = items[i].track;
@@ -103,7 +103,7 @@ std::vector<uint8_t> BuildCurveMotion(const CurveMotionImage& image) {
       PutLe(&out, itemTable + 8 * i + 4, (trackStart - setStart) / 16, 4);
       AppendLe(&out, track.layout, 4);
       const size_t pairs = out.size();
-      out.resize(out.size() + 8 * track.components.size(), 0);
+      for (size_t c = 0; c < track.components.size(); ++c) AppendLe(&out, 0, 8);
       PadTo16(&out);
       for (size_t c = 0; c < track.components.size(); ++c) {
         const auto& keys = track.components[c];

@@ -66,6 +66,7 @@
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/m1g_writer.h"
 #include "tools/data_writers/a2g_writer.h"
+#include "tools/data_writers/face_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
 #include "tools/data_writers/spq_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
@@ -819,6 +820,33 @@ Seeds MotionDataSeeds() {
           {"mapped-0400", datawriters::BuildA2g(mapped)}};
 }
 
+// Expressions of both kinds, one without entries.
+Seeds FaceDataSeeds() {
+  datawriters::Tod2File file;
+  datawriters::Tod2Expression rigid;
+  rigid.entries = {{0, {1, 1, 1}, {1, 0, 0}, {0, 0, 0, 1}}, {3, {1, 1, 1}, {0, 2, 0}, {0, 0.6f, 0, 0.8f}}};
+  datawriters::Tod2Expression full = rigid;
+  full.kind = 12;
+  file.expressions = {rigid, full, {}};
+  return {{"two-kinds", datawriters::BuildTod2(file)}, {"empty", datawriters::BuildTod2({})}};
+}
+
+// Three channels of keys at 30 and 60 frames per second, and one key.
+Seeds FaceSequenceSeeds() {
+  datawriters::Pac0File file;
+  file.channels[0] = {{0, 127, 0}, {1, 64, 3}, {2, 127, 5}};
+  file.channels[1] = {{3, 10, 0}};
+  file.channels[2] = {{1, 127, 0}, {0, 0, 9}};
+  file.baseExpressions = {0, 1, 2};
+  datawriters::Pac0File fast = file;
+  fast.frameRateCode = 60;
+  datawriters::Pac0File one;
+  one.channels[1] = {{2, 127, 4}};
+  return {{"three-channels", datawriters::BuildPac0(file)},
+          {"sixty", datawriters::BuildPac0(fast)},
+          {"one-key", datawriters::BuildPac0(one)}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -839,6 +867,8 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"model_data", ModelDataSeeds},
       {"xf1g_effect", EffectFileSeeds},
       {"motion_data", MotionDataSeeds},
+      {"face_data", FaceDataSeeds},
+      {"face_sequence", FaceSequenceSeeds},
   };
   return writers;
 }

@@ -21,6 +21,7 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_index_stream.h"
 #include "engine/gfx/dx9_vertex_stream.h"
+#include "engine/scene/file_tag.h"
 
 namespace hxgl {
 
@@ -28,12 +29,7 @@ namespace {
 
 // ------------------------------------------------------- file constants ---
 
-constexpr uint32_t Tag(const char (&text)[5]) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(text[0])) |
-         static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(text[3])) << 24;
-}
+constexpr auto Tag = FileTag;
 
 constexpr uint32_t kMagic = Tag("_M1G");
 constexpr uint32_t kCounts = Tag("FM1G");

@@ -18,16 +18,12 @@
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "engine/scene/file_tag.h"
 
 namespace hxgl {
 namespace {
 
-constexpr uint32_t Tag(const char (&text)[5]) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(text[0])) |
-         static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(text[3])) << 24;
-}
+constexpr auto Tag = FileTag;
 
 constexpr uint32_t kMagic = Tag("_A2G");
 constexpr uint32_t kVersion0100 = Tag("0100");

@@ -37,6 +37,14 @@ const S_CURVE_MOTION* Curves(const void* motion) { return static_cast<const S_CU
 const CMotionData2* Compressed(const void* motion) { return static_cast<const CMotionData2*>(motion); }
 const uint8_t* Selectors(const void* table) { return static_cast<const uint8_t*>(table); }
 
+// Runs fn on the item's pose buffer, seen through the stack object.
+template <typename Fn>
+void OnPose(const Object* t, Fn fn) {
+  const CModelObject o = StackObject(t);
+  const S_POSE_BUFFER pose{&o, PoseOf(t)};
+  fn(&pose);
+}
+
 // --- 2. Skeleton commands ---
 
 void BlendMotionsMasked(Object* t, const BlendMotionsMaskedArgs& a) {
@@ -47,13 +55,14 @@ void BlendMotionsMasked(Object* t, const BlendMotionsMaskedArgs& a) {
 
 void BlendMotions(Object* t, const BlendMotionsArgs& a) {
   CModelObject o = StackObject(t);
-  BlendCurveSetsToMatrices(&o, Curves(a.motionA), a.trackSetA, a.trackSetB, Curves(a.motionB), a.timeA, a.timeB,
-                           a.weight);
+  BlendCurveSetsToMatrices(&o, Curves(a.motionA), a.trackSetA, a.trackSetB, Curves(a.motionB), a.timeA,
+                           a.timeB, a.weight);
 }
 
 void BlendCompressedMotions(Object* t, const BlendCompressedMotionsArgs& a) {
   CModelObject o = StackObject(t);
-  CMotionData2::BlendToLocalMatrices(&o, Compressed(a.motionA), Compressed(a.motionB), a.timeA, a.timeB, a.weight);
+  CMotionData2::BlendToLocalMatrices(&o, Compressed(a.motionA), Compressed(a.motionB), a.timeA, a.timeB,
+                                     a.weight);
 }
 
 void SampleTrackSet(Object* t, const SampleTrackSetArgs& a) {
@@ -110,64 +119,60 @@ void SkeletonOverrides(Object* t, const OverrideTableArgs& a) {
 // --- 3. Pose commands ---
 
 void PoseBlendMasked(Object* t, const PoseBlendMaskedArgs& a) {
-  CModelObject o = StackObject(t);
-  const S_POSE_BUFFER pose{&o, PoseOf(t)};
-  ApplyCurveSetSelected(&pose, a.trackSet, Selectors(a.boneTable), Curves(a.motion), a.time, a.weight);
+  OnPose(t, [&](const S_POSE_BUFFER* pose) {
+    ApplyCurveSetSelected(pose, a.trackSet, Selectors(a.boneTable), Curves(a.motion), a.time, a.weight);
+  });
 }
 
 void PoseBlend(Object* t, const PoseBlendArgs& a) {
-  CModelObject o = StackObject(t);
-  const S_POSE_BUFFER pose{&o, PoseOf(t)};
-  BlendCurveSetIntoPose(&pose, a.trackSet, Curves(a.motion), a.time, a.weight);
+  OnPose(t, [&](const S_POSE_BUFFER* pose) {
+    BlendCurveSetIntoPose(pose, a.trackSet, Curves(a.motion), a.time, a.weight);
+  });
 }
 
 void PoseApplyCompressed(Object* t, const CompressedWeightArgs& a) {
-  CModelObject o = StackObject(t);
-  const S_POSE_BUFFER pose{&o, PoseOf(t)};
-  CMotionData2::BlendIntoAxisAnglePose(Compressed(a.motion), &pose, a.time, a.weight);
+  OnPose(t, [&](const S_POSE_BUFFER* pose) {
+    CMotionData2::BlendIntoAxisAnglePose(Compressed(a.motion), pose, a.time, a.weight);
+  });
 }
 
 void PoseApplyCompressedMasked(Object* t, const CompressedMaskedArgs& a) {
-  CModelObject o = StackObject(t);
-  const S_POSE_BUFFER pose{&o, PoseOf(t)};
-  CMotionData2::ApplyToPoseSelected(Compressed(a.motion), &pose, Selectors(a.boneTable), a.time, a.weight);
+  OnPose(t, [&](const S_POSE_BUFFER* pose) {
+    CMotionData2::ApplyToPoseSelected(Compressed(a.motion), pose, Selectors(a.boneTable), a.time, a.weight);
+  });
 }
 
 void PoseSampleTrackSet(Object* t, const SampleTrackSetArgs& a) {
-  CModelObject o = StackObject(t);
-  const S_POSE_BUFFER pose{&o, PoseOf(t)};
-  ApplyCurveSetToPose(&pose, a.trackSet, Curves(a.motion), a.time);
+  OnPose(t,
+         [&](const S_POSE_BUFFER* pose) { ApplyCurveSetToPose(pose, a.trackSet, Curves(a.motion), a.time); });
 }
 
 void PoseApplyMotion(Object* t, const MotionTimeArgs& a) {
-  CModelObject o = StackObject(t);
-  const S_POSE_BUFFER pose{&o, PoseOf(t)};
-  CMotionData2::ApplyToPose(&pose, Compressed(a.motion), a.time);
+  OnPose(t,
+         [&](const S_POSE_BUFFER* pose) { CMotionData2::ApplyToPose(pose, Compressed(a.motion), a.time); });
 }
 
 void PoseResetToBind(Object* t) {
-  CModelObject o = StackObject(t);
-  const S_POSE_BUFFER pose{&o, PoseOf(t)};
-  ResetPoseToBind(&pose);
+  OnPose(t, [&](const S_POSE_BUFFER* pose) { ResetPoseToBind(pose); });
 }
 
 void PoseOverrides(Object* t, const OverrideTableArgs& a) {
   if (a.count <= 0) return;
-  CModelObject o = StackObject(t);
-  const S_POSE_BUFFER pose{&o, PoseOf(t)};
-  EditPoseRecords(static_cast<uint32_t>(a.count), &pose, static_cast<const S_POSE_RECORD_EDIT*>(a.table));
+  OnPose(t, [&](const S_POSE_BUFFER* pose) {
+    EditPoseRecords(static_cast<uint32_t>(a.count), pose, static_cast<const S_POSE_RECORD_EDIT*>(a.table));
+  });
 }
 
 void PoseBlendCompressed(Object* t, const CompressedWeightArgs& a) {
-  CModelObject o = StackObject(t);
-  const S_POSE_BUFFER pose{&o, PoseOf(t)};
-  CMotionData2::BlendIntoPose(Compressed(a.motion), &pose, a.time, a.weight);
+  OnPose(t, [&](const S_POSE_BUFFER* pose) {
+    CMotionData2::BlendIntoPose(Compressed(a.motion), pose, a.time, a.weight);
+  });
 }
 
 void PoseApplyCompressedAt(Object* t, const MotionTimeArgs& a) {
-  CModelObject o = StackObject(t);
-  const S_POSE_BUFFER pose{&o, PoseOf(t)};
-  CMotionData2::ApplyToAxisAnglePose(&pose, Compressed(a.motion), a.time);
+  OnPose(t, [&](const S_POSE_BUFFER* pose) {
+    CMotionData2::ApplyToAxisAnglePose(pose, Compressed(a.motion), a.time);
+  });
 }
 
 void PoseNormaliseRotations(Object* t) {
@@ -197,31 +202,31 @@ void RebuildPaletteMatrices(Object* t, void*) {
 
 const ModelObjectCommands& SceneModelObjectCommands() {
   static const ModelObjectCommands table = {
-      BlendMotionsMasked,       // 1
-      BlendMotions,             // 2
-      BlendCompressedMotions,   // 3
-      SampleTrackSet,           // 4
-      ApplyToSkeleton,          // 5
-      BuildLocal,               // 6
-      UpdateWorld,              // 7
-      nullptr,                  // 8
-      MultiplyBones,            // 9
-      BuildPalette,             // 10
-      BuildLocalFromPose,       // 11
+      BlendMotionsMasked,           // 1
+      BlendMotions,                 // 2
+      BlendCompressedMotions,       // 3
+      SampleTrackSet,               // 4
+      ApplyToSkeleton,              // 5
+      BuildLocal,                   // 6
+      UpdateWorld,                  // 7
+      nullptr,                      // 8
+      MultiplyBones,                // 9
+      BuildPalette,                 // 10
+      BuildLocalFromPose,           // 11
       BuildLocalFromAxisAnglePose,  // 12
-      SkeletonOverrides,        // 16
-      nullptr,                  // 17
-      PoseBlendMasked,          // 19
-      PoseBlend,                // 20
-      PoseApplyCompressed,      // 21
-      PoseApplyCompressedMasked,  // 22
-      PoseSampleTrackSet,       // 23
-      PoseApplyMotion,          // 24
-      PoseResetToBind,          // 25
-      PoseOverrides,            // 26
-      PoseBlendCompressed,      // 28
-      PoseApplyCompressedAt,    // 29
-      PoseNormaliseRotations,   // 30
+      SkeletonOverrides,            // 16
+      nullptr,                      // 17
+      PoseBlendMasked,              // 19
+      PoseBlend,                    // 20
+      PoseApplyCompressed,          // 21
+      PoseApplyCompressedMasked,    // 22
+      PoseSampleTrackSet,           // 23
+      PoseApplyMotion,              // 24
+      PoseResetToBind,              // 25
+      PoseOverrides,                // 26
+      PoseBlendCompressed,          // 28
+      PoseApplyCompressedAt,        // 29
+      PoseNormaliseRotations,       // 30
       BoneCount,
       RebuildPaletteMatrices,
   };

@@ -12,9 +12,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/quaternion.h"
-#include "tests/engine/gfx/gfx_device_fixture.h"
-#include "tests/engine/scene/model_test_support.h"
-#include "tests/support/test_allocator.h"
+#include "tests/engine/scene/sample_skeleton_fixture.h"
 #include "tools/data_writers/face_writer.h"
 #include "tools/data_writers/m1g_writer.h"
 
@@ -32,40 +30,14 @@ dw::CurveMotionTrack CurveTestTrack(uint32_t layout, uint32_t components) {
   return track;
 }
 
-class CurveMotionTest : public GfxDeviceTest {
+class CurveMotionTest : public SampleSkeletonTest {
  protected:
-  void SetUp() override {
-    GfxDeviceTest::SetUp();
-    ASSERT_NE(MakeDevice(), nullptr);
-    // Bone 0 at the origin, bone 1 at (0, 1, 0); node 0 -> 0, 1 -> 1, 2 none.
-    model_ = LoadTestModel(dw::SampleM1g(), device_, &allocator_);
-    ASSERT_NE(model_, nullptr);
-    object_.SetModelData(model_);
-    model_->Release();
-    bones_.assign(3, TestTranslation(0, 0, 0));
-    object_.SetBoneMatrices(bones_.data(), 2);
-  }
-  void TearDown() override {
-    object_.ReleaseResources();
-    EXPECT_EQ(allocator_.LiveBlocks(), 0);
-    GfxDeviceTest::TearDown();
-  }
   const S_CURVE_MOTION& Image(const dw::CurveMotionImage& image) {
     images_.push_back(dw::BuildCurveMotion(image));
     views_.push_back({images_.back().data(), static_cast<uint32_t>(images_.back().size())});
     return views_.back();
   }
-  S_POSE_BUFFER Pose() { return {&object_, pose_}; }
-  void ResetPose() {
-    const S_POSE_BUFFER p = Pose();
-    ResetPoseToBind(&p);
-  }
 
-  TestAllocator allocator_;
-  CModelData* model_ = nullptr;
-  CModelObject object_;
-  std::vector<S_MATRIX44> bones_;
-  S_POSE_RECORD pose_[2] = {};
   std::vector<std::vector<uint8_t>> images_;
   std::deque<S_CURVE_MOTION> views_;
 };

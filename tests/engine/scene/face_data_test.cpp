@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
-#include "tests/engine/gfx/gfx_device_fixture.h"
-#include "tests/engine/scene/model_test_support.h"
+#include "tests/engine/scene/sample_skeleton_fixture.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/face_writer.h"
 #include "tools/data_writers/m1g_writer.h"
@@ -137,23 +136,18 @@ TEST(FaceFileTest, ReadsSequencesOfExactlyTheirKeys) {
   EXPECT_EQ(allocator.LiveBlocks(), 0);
 }
 
-class FacePlaybackTest : public GfxDeviceTest {
+class FacePlaybackTest : public SampleSkeletonTest {
  protected:
   void SetUp() override {
-    GfxDeviceTest::SetUp();
-    ASSERT_NE(MakeDevice(), nullptr);
-    model_ = LoadTestModel(dw::SampleM1g(), device_, &allocator_);
-    ASSERT_NE(model_, nullptr);
-    skeleton_ = model_->GetGroup(0)->skeleton;
+    SampleSkeletonTest::SetUp();
+    skeleton_ = object_.GetSkeleton();
     face_ = ReadFaceBytes<CFaceData>(dw::BuildTod2(FaceSet()), &allocator_);
     ASSERT_NE(face_, nullptr);
   }
   void TearDown() override {
     if (sequence_ != nullptr) sequence_->Release();
     if (face_ != nullptr) face_->Release();
-    if (model_ != nullptr) model_->Release();
-    EXPECT_EQ(allocator_.LiveBlocks(), 0);
-    GfxDeviceTest::TearDown();
+    SampleSkeletonTest::TearDown();
   }
   void Play(const dw::Pac0File& file) {
     if (sequence_ != nullptr) sequence_->Release();
@@ -170,13 +164,10 @@ class FacePlaybackTest : public GfxDeviceTest {
     return pose_[bone].translation.x;
   }
 
-  TestAllocator allocator_;
-  CModelData* model_ = nullptr;
   const S_MODEL_SKELETON* skeleton_ = nullptr;
   CFaceData* face_ = nullptr;
   CFaceSequenceData* sequence_ = nullptr;
   S_FACE_CHANNEL_STATE states_[kFaceChannels] = {};
-  S_POSE_RECORD pose_[2] = {};
 };
 
 TEST_F(FacePlaybackTest, StepsBlendsAndWalksBack) {

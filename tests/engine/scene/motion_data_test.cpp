@@ -12,9 +12,7 @@
 
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/core/math/quaternion.h"
-#include "tests/engine/gfx/gfx_device_fixture.h"
-#include "tests/engine/scene/model_test_support.h"
-#include "tests/support/test_allocator.h"
+#include "tests/engine/scene/sample_skeleton_fixture.h"
 #include "tools/data_writers/a2g_writer.h"
 #include "tools/data_writers/m1g_writer.h"
 
@@ -79,42 +77,18 @@ TEST(MotionKeyTest, AxisAngleConversions) {
   EXPECT_NEAR(turn.m[0][2], -1.0f, 1e-6f);  // +x turns onto -z
 }
 
-class MotionDataTest : public GfxDeviceTest {
+class MotionDataTest : public SampleSkeletonTest {
  protected:
-  void SetUp() override {
-    GfxDeviceTest::SetUp();
-    ASSERT_NE(MakeDevice(), nullptr);
-    // Bone 0 at the origin, bone 1 at (0, 1, 0) under it; node 0 -> 0,
-    // node 1 -> 1, node 2 unmapped. Bind scale (1, 1, 1).
-    model_ = LoadTestModel(dw::SampleM1g(), device_, &allocator_);
-    ASSERT_NE(model_, nullptr);
-    object_.SetModelData(model_);
-    model_->Release();
-    bones_.assign(3, TestTranslation(0, 0, 0));
-    object_.SetBoneMatrices(bones_.data(), 2);
-  }
   void TearDown() override {
     for (CMotionData2* m : motions_) m->Release();
-    object_.ReleaseResources();
-    EXPECT_EQ(allocator_.LiveBlocks(), 0);
-    GfxDeviceTest::TearDown();
+    SampleSkeletonTest::TearDown();
   }
   CMotionData2* Read(const dw::A2gFile& file) {
     CMotionData2* m = ReadMotionBytes(dw::BuildA2g(file), &allocator_);
     if (m != nullptr) motions_.push_back(m);
     return m;
   }
-  S_POSE_BUFFER Pose() { return {&object_, pose_}; }
-  void ResetPose() {
-    const S_POSE_BUFFER p = Pose();
-    ResetPoseToBind(&p);
-  }
 
-  TestAllocator allocator_;
-  CModelData* model_ = nullptr;
-  CModelObject object_;
-  std::vector<S_MATRIX44> bones_;
-  S_POSE_RECORD pose_[2] = {};
   std::vector<CMotionData2*> motions_;
 };
 

@@ -8,39 +8,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/scene/motion_data.h"
-#include "fuzz/support/fuzz_world.h"
+#include "fuzz/sample_skeleton_object.h"
 #include "tests/support/test_allocator.h"
-#include "tools/data_writers/m1g_writer.h"
-
-namespace {
-
-// The sample model's skeleton on an object with its own bone array.
-struct MotionFuzzSkeleton {
-  MotionFuzzSkeleton() {
-    const std::vector<uint8_t> bytes = datawriters::BuildM1g(datawriters::SampleM1g());
-    hxgl::CByteArrayInputStream stream;
-    stream.Open(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    hxgl::CModelData* data = hxgl::CModelData::CreateFromStream(
-        &stream, &fuzz::GraphicsDevice("FuzzMotionData"), &allocator, nullptr);
-    if (data == nullptr) std::abort();
-    object.SetModelData(data);
-    data->Release();
-    object.SetBoneMatrices(matrices, 2);
-  }
-  TestAllocator allocator;
-  hxgl::CModelObject object;
-  hxgl::S_MATRIX44 matrices[3] = {};
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return 0;
-  static MotionFuzzSkeleton skeleton;
+  static fuzz::SampleSkeletonObject skeleton("FuzzMotionData");
   TestAllocator allocator;
   hxgl::CByteArrayInputStream stream;
   stream.Open(data, static_cast<uint32_t>(size));

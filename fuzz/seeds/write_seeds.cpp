@@ -847,6 +847,27 @@ Seeds FaceSequenceSeeds() {
           {"one-key", datawriters::BuildPac0(one)}};
 }
 
+// Quaternion and Euler tracks of every layout in two sets, one with scale.
+Seeds CurveMotionSeeds() {
+  datawriters::CurveMotionImage image;
+  image.length = 2.0f;
+  std::vector<datawriters::CurveMotionItem> all;
+  const uint32_t components[9] = {0, 3, 4, 6, 7, 9, 10, 6, 7};
+  for (uint32_t layout = 0; layout < 9; ++layout) {
+    datawriters::CurveMotionTrack track;
+    track.layout = layout;
+    for (uint32_t c = 0; c < components[layout]; ++c) {
+      track.components.push_back({{{0, 0, 1, 0}, 1.0f}, {{0.5f, 0, 0.25f, 1}, 2.0f}});
+    }
+    all.push_back({layout % 3, track});
+  }
+  image.sets = {all, {all[5], all[6]}};
+  datawriters::CurveMotionImage quaternions = image;
+  quaternions.flags = 0x30;
+  return {{"every-layout", datawriters::BuildCurveMotion(image)},
+          {"quaternions-scaled", datawriters::BuildCurveMotion(quaternions)}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -869,6 +890,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"motion_data", MotionDataSeeds},
       {"face_data", FaceDataSeeds},
       {"face_sequence", FaceSequenceSeeds},
+      {"curve_motion", CurveMotionSeeds},
   };
   return writers;
 }

@@ -21,6 +21,7 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_index_stream.h"
 #include "engine/gfx/dx9_vertex_stream.h"
+#include "engine/scene/file_tag.h"
 
 namespace hxgl {
 
@@ -28,12 +29,7 @@ namespace {
 
 // ------------------------------------------------------- file constants ---
 
-constexpr uint32_t Tag(const char (&text)[5]) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(text[0])) |
-         static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(text[3])) << 24;
-}
+constexpr auto Tag = FileTag;
 
 constexpr uint32_t kMagic = Tag("_M1G");
 constexpr uint32_t kCounts = Tag("FM1G");
@@ -672,7 +668,16 @@ bool CModelDataReader::ReadSkeleton(uint64_t chunkStart) {
   for (uint32_t i = 0; i < head.mapLength; ++i) {
     if (table[i] != 0xFFFF && table[i] >= head.boneCount) return false;
   }
+  // A layer root's parent word names a node of the parent object, so only
+  // the other bones' words must lie inside this skeleton.
+  uint64_t nextLayerRoot = 0;
+  uint32_t layerIndex = 0;
   for (uint32_t b = 0; b < head.boneCount; ++b) {
+    if (b == nextLayerRoot) {
+      nextLayerRoot += layerIndex < head.layerCount ? uint64_t{table[head.mapLength + layerIndex]} + 1 : head.boneCount;
+      ++layerIndex;
+      continue;
+    }
     if (bones[b].parent < -1 || bones[b].parent >= head.boneCount) return false;
   }
   skeleton.boneOffset = head.boneOffset;

@@ -93,7 +93,8 @@ void CModelObject::BoneState(int32_t bone, S_MATRIX44* out, uint32_t depth) cons
   // A parent chain longer than the skeleton is a loop in the file's data.
   for (uint32_t steps = 0; steps < skeleton->boneCount; ++steps) {
     const int32_t p = skeleton->bones[current].parent;
-    if (p < 0) break;
+    // A layer root's word names a node of the parent object.
+    if (p < 0 || p >= skeleton->boneCount) break;
     S_MATRIX44 parentLocal;
     local(p, &parentLocal);
     MatrixProduct(out, out, &parentLocal);

@@ -65,6 +65,8 @@
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/m1g_writer.h"
+#include "tools/data_writers/a2g_writer.h"
+#include "tools/data_writers/face_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
 #include "tools/data_writers/spq_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
@@ -836,6 +838,68 @@ Seeds EffectFileSeeds() {
           {"particle-groups", datawriters::BuildXf1g(particles)}};
 }
 
+// The sample motion in the old and the newest header forms, mapped by
+// node ids.
+Seeds MotionDataSeeds() {
+  datawriters::A2gFile old = datawriters::SampleA2g();
+  old.version = "0100";
+  datawriters::A2gFile mapped = datawriters::SampleA2g();
+  mapped.version = "0400";
+  mapped.mappingFlags = 1;
+  mapped.flagByte = 1;
+  return {{"sample", datawriters::BuildA2g(datawriters::SampleA2g())},
+          {"sample-0100", datawriters::BuildA2g(old)},
+          {"mapped-0400", datawriters::BuildA2g(mapped)}};
+}
+
+// Expressions of both kinds, one without entries.
+Seeds FaceDataSeeds() {
+  datawriters::Tod2File file;
+  datawriters::Tod2Expression rigid;
+  rigid.entries = {{0, {1, 1, 1}, {1, 0, 0}, {0, 0, 0, 1}}, {3, {1, 1, 1}, {0, 2, 0}, {0, 0.6f, 0, 0.8f}}};
+  datawriters::Tod2Expression full = rigid;
+  full.kind = 12;
+  file.expressions = {rigid, full, {}};
+  return {{"two-kinds", datawriters::BuildTod2(file)}, {"empty", datawriters::BuildTod2({})}};
+}
+
+// Three channels of keys at 30 and 60 frames per second, and one key.
+Seeds FaceSequenceSeeds() {
+  datawriters::Pac0File file;
+  file.channels[0] = {{0, 127, 0}, {1, 64, 3}, {2, 127, 5}};
+  file.channels[1] = {{3, 10, 0}};
+  file.channels[2] = {{1, 127, 0}, {0, 0, 9}};
+  file.baseExpressions = {0, 1, 2};
+  datawriters::Pac0File fast = file;
+  fast.frameRateCode = 60;
+  datawriters::Pac0File one;
+  one.channels[1] = {{2, 127, 4}};
+  return {{"three-channels", datawriters::BuildPac0(file)},
+          {"sixty", datawriters::BuildPac0(fast)},
+          {"one-key", datawriters::BuildPac0(one)}};
+}
+
+// Quaternion and Euler tracks of every layout in two sets, one with scale.
+Seeds CurveMotionSeeds() {
+  datawriters::CurveMotionImage image;
+  image.length = 2.0f;
+  std::vector<datawriters::CurveMotionItem> all;
+  const uint32_t components[9] = {0, 3, 4, 6, 7, 9, 10, 6, 7};
+  for (uint32_t layout = 0; layout < 9; ++layout) {
+    datawriters::CurveMotionTrack track;
+    track.layout = layout;
+    for (uint32_t c = 0; c < components[layout]; ++c) {
+      track.components.push_back({{{0, 0, 1, 0}, 1.0f}, {{0.5f, 0, 0.25f, 1}, 2.0f}});
+    }
+    all.push_back({layout % 3, track});
+  }
+  image.sets = {all, {all[5], all[6]}};
+  datawriters::CurveMotionImage quaternions = image;
+  quaternions.flags = 0x30;
+  return {{"every-layout", datawriters::BuildCurveMotion(image)},
+          {"quaternions-scaled", datawriters::BuildCurveMotion(quaternions)}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -855,6 +919,10 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"post_effect_shader", PostEffectShaderSeeds}, {"shader_creation", ShaderLibrarySeeds},
       {"model_data", ModelDataSeeds},
       {"xf1g_effect", EffectFileSeeds},
+      {"motion_data", MotionDataSeeds},
+      {"face_data", FaceDataSeeds},
+      {"face_sequence", FaceSequenceSeeds},
+      {"curve_motion", CurveMotionSeeds},
   };
   return writers;
 }

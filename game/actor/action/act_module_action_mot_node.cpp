@@ -149,12 +149,7 @@ void CActModuleActionMotNode::ClearActionRequest() {
 
 void CActModuleActionMotNode::StartAt(int32_t id, bool clearLayers) {
   ClearNodeTimers();
-  EnterNode(id);
-  previousNodeTime = -1.0f;
-  previousNode = nullptr;
-  transition = nullptr;
-  actionTime = 0.0f;
-  chainCount = 0;
+  StartAtNode(id);
   totalTime = 0.0f;
   pendingTransition = nullptr;
   actionFlags &= ~(kActTimedTransitionPending | kActFireTimedTransition);
@@ -367,12 +362,7 @@ namespace {
 void ClearRequests(CActModuleActionMotNode* action) {
   action->actionFlags &= ~(kActAllRequests | kActTimedTransitionPending);
   action->pendingTransition = nullptr;
-  MotNodeActionRequest& request = action->actionRequest;
-  request.requestDirection = hxgl::kTwoPi;
-  request.requestKind = -1;
-  request.requestHeight = -1.0f;
-  request.requestTarget = -1;
-  request.requestObject = nullptr;
+  action->ClearActionRequest();
 }
 
 }  // namespace

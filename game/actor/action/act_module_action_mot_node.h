@@ -162,6 +162,8 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   bool ClearIntakeMasks();
   void ClearAddedStateCounts();
   void ClearNodeTimers();
+  // No request: kind -1, direction 2 pi, height -1, target -1, object none.
+  void ClearActionRequest();
   // Stops the seven controllers in index order.
   void StopRateControllers();
   // The controller at index 0..6 as it is typed now; null outside.
@@ -206,7 +208,6 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   void BuildController(int32_t index, ControllerType type);
   void DestroyController(int32_t index);
   void StartAt(int32_t id, bool clearLayers);
-  void ClearActionRequest();
   // Every field of this class to its initial value (not the controllers).
   void ResetOwnFields();
 

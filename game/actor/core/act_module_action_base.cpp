@@ -5,10 +5,14 @@
 
 namespace {
 
-CActModuleActionBase* ActionAt(int32_t index) {
+CActDataBase* ActorAt(int32_t index) {
   ActorManager* manager = GetActorManager();
   if (manager == nullptr || index < 0 || index > kLastActorIndex) return nullptr;
-  CActDataBase* actor = manager->actors[index];
+  return manager->actors[index];
+}
+
+CActModuleActionBase* ActionAt(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
   return actor != nullptr ? actor->GetAction() : nullptr;
 }
 
@@ -20,4 +24,13 @@ void StartActorActionB(int32_t index) {
 
 void StartActorActionC(int32_t index) {
   if (CActModuleActionBase* action = ActionAt(index)) action->StartC();
+}
+
+bool QueryActorActionState(int32_t index, int32_t code) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return false;
+  const int32_t kind = actor->GetStatus()->kind;
+  // The event actors of kinds 49-56 keep no node state the game asks about.
+  if (kind >= 49 && kind <= 56) return false;
+  return actor->GetAction()->TestActionState(code);
 }

@@ -127,3 +127,6 @@ class CActModuleActionBase {
 // manager does nothing.
 void StartActorActionB(int32_t index);
 void StartActorActionC(int32_t index);
+// The action state query of the actor at `index`: false for no actor and
+// for kinds 49..56, else its action's TestActionState(code).
+bool QueryActorActionState(int32_t index, int32_t code);

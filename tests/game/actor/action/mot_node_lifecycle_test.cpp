@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <typeinfo>
 
 #include "game/actor/action/act_module_action_mot_node.h"
@@ -378,6 +379,42 @@ TEST_F(MotNodeLifecycleTest, StartActorActionIgnoresIndexesOutsideTheTableAndEmp
     StartActorActionC(index);
   }
   EXPECT_EQ(actor->action.GetNodeId(), 38);
+}
+
+TEST_F(MotNodeLifecycleTest, QueryByIndexAnswersForTheActionExceptForKinds49To56) {
+  MotNodeAttributes attributes;
+  attributes.nodeFlagsLo = 0x1000;
+  NodeGraphBuilder graph;
+  graph.Node(0, 0, attributes);
+  for (const auto& [index, kind, answer] : {std::tuple{3, 5, true}, {4, 49, false}, {5, 56, false}, {6, 57, true}}) {
+    ActionTestActor* actor = Place(kind, index);
+    ASSERT_NE(actor, nullptr);
+    graph.Install(&actor->action);
+    actor->action.Start();
+    EXPECT_EQ(QueryActorActionState(index, 0), answer) << "kind " << kind;
+    EXPECT_FALSE(QueryActorActionState(index, 8));
+  }
+  EXPECT_FALSE(QueryActorActionState(7, 0)) << "no actor";
+  EXPECT_FALSE(QueryActorActionState(1803, 0));
+}
+
+TEST(MotNodeFallTest, TheFallNodeDependsOnTheNodeLeftAndClearsAsAStart) {
+  MotNodeAttributes marked;
+  marked.nodeFlagsLo = 1u << 13;
+  NodeGraphBuilder graph;
+  graph.Node(0, 0).Node(0, 1, marked).Node(0, 84).Node(0, 85);
+  ChosenConditionAction action;
+  graph.Install(&action);
+  action.EnterNode(0);
+  action.chainCount = 4;
+  action.EnterFallNode();
+  EXPECT_EQ(action.GetNodeId(), 84);
+  EXPECT_EQ(action.chainCount, 0u);
+  EXPECT_EQ(action.previousNode, nullptr);
+  EXPECT_EQ(action.previousNodeTime, -1.0f);
+  action.EnterNode(1);
+  action.EnterFallNode();
+  EXPECT_EQ(action.GetNodeId(), 85);
 }
 
 }  // namespace

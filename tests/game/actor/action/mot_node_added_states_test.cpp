@@ -125,12 +125,22 @@ TEST_F(MotNodeAddedStatesTest, AddStatesExtendALinkedStateAndTakeOnlyTheirKinds)
   EXPECT_FLOAT_EQ(FindAddState(action_, 2)->GetValue(), 4.0f) << "(2 + 6) / 2";
   ApplyAddState(action_, 1, 50.0f);
   EXPECT_FLOAT_EQ(FindAddState(action_, 1)->GetValue(), 2.0f);
+  FindAddState(action_, 1)->Step(5.0f);
+  float value = 0.0f;
+  float elapsed = 0.0f;
+  float total = 0.0f;
+  ASSERT_TRUE(GetAddStateTimes(action_, 1, &value, &elapsed, &total));
+  EXPECT_FLOAT_EQ(value, 2.0f);
+  EXPECT_FLOAT_EQ(elapsed, 5.0f);
+  EXPECT_FLOAT_EQ(total, 50.0f);
+  EXPECT_FALSE(GetAddStateTimes(action_, 0, &value, &elapsed, &total)) << "none linked";
   ApplyAddState(action_, 1, 80.0f);
   EXPECT_FLOAT_EQ(FindAddState(action_, 1)->GetRemaining(), 80.0f);
   ApplyAddState(action_, 45, 30.0f);
   ApplyAddState(action_, 3, 30.0f);
   ApplyAddState(action_, 48, 30.0f);
   EXPECT_EQ(Kinds(), (std::vector<int32_t>{2, 1, 45}));
+  EXPECT_FALSE(GetAddStateTimes(action_, 45, &value, &elapsed, &total)) << "only kinds 0-2 answer";
 
   ApplyAddStateHigh(action_, 52, 20.0f, 1.5f);
   ApplyAddStateHigh(action_, 54, 40.0f, 9.0f);

@@ -1,12 +1,230 @@
 #pragma once
-// CActModuleActionMotNode: built on the action role base with the base's answers; its
-// own state and slots arrive with the action modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModuleActionMotNode: the motion-node action of officers, soldiers,
+// animals and the other acting actors. On the node graph of its base it
+// keeps the frame-by-frame machinery: seven rate controllers, the added
+// states, the action request, the pose layers and the per-node timers.
+//
+// Sections: the action flag bits, the records, the class, the restart
+// requests and the pose layers.
+//
+// Every field belongs to one actor and is written only from that actor's
+// steps; the added-state pool of the actor manager is the one shared part,
+// locked per take and return.
 
-#include "game/actor/core/act_module_action_base.h"
+#include <cstdint>
 
-class CActModuleActionMotNode : public CActModuleActionBase {
- public:
-  CActModuleActionMotNode() = default;
-  ~CActModuleActionMotNode() override;
+#include "game/actor/action/act_add_state.h"
+#include "game/actor/action/act_module_action_mot_node_common.h"
+#include "game/actor/action/f_rate_controller.h"
+
+// ------------------------------------------------------- the action flag bits
+// Low half (bit n of actionFlags).
+inline constexpr uint64_t kActNodeMotionEnded = 0x1;          // request: the node's motion ended
+inline constexpr uint64_t kActRequestPending = 0x2;           // request: the action request is filled
+inline constexpr uint64_t kActRequestRestart = 0x4;           // request: restart (plain)
+inline constexpr uint64_t kActRequestAutomatic = 0x8;         // request: take an automatic transition
+inline constexpr uint64_t kActRequestNode3138 = 0x10;         // request: enter node 3138
+inline constexpr uint64_t kActRequestRecovery = 0x20;         // request: enter a recovery node
+inline constexpr uint64_t kActLowRequests = 0x3F;
+inline constexpr uint64_t kActForcedEntry = 0x100;            // entered with the forced flag
+inline constexpr uint64_t kActTimedTransitionPending = 0x1000;
+inline constexpr uint64_t kActNodeEntered = 0x2000;           // a node was entered this frame
+inline constexpr uint64_t kActStartCleared = 0x8000;          // cleared by UpdateState and every start
+inline constexpr uint64_t kActRestartHeld = 0x10000;          // set by RequestRestartHeld
+inline constexpr uint64_t kActTablesReloaded = 0x200000;      // reloaded when shown again
+inline constexpr uint64_t kActGuardHold = uint64_t{1} << 28;
+inline constexpr uint64_t kActGuardRelease = uint64_t{1} << 29;
+inline constexpr uint64_t kActRecoveryHold = 0x40000000;      // tested by query 37
+// High half (bit n of the high half is bit 32 + n).
+inline constexpr uint64_t kActRestartPending = uint64_t{0x8} << 32;
+inline constexpr uint64_t kActEventMotionOnce = uint64_t{0x10000} << 32;  // kinds 43/44
+inline constexpr uint64_t kActRequestNode3040 = uint64_t{0x40000} << 32;
+inline constexpr uint64_t kActFireTimedTransition = uint64_t{0x200000} << 32;
+inline constexpr uint64_t kActDecisionsSuspended = uint64_t{0x2000000} << 32;
+inline constexpr uint64_t kActResetRequest = uint64_t{0x4} << 32;
+// Every request bit a served request or a restart clears.
+inline constexpr uint64_t kActAllRequests = kActLowRequests | kActRequestNode3040 | kActFireTimedTransition;
+
+inline constexpr int32_t kRateControllerCount = 7;
+inline constexpr int32_t kNodeTimerCount = 11;
+inline constexpr int32_t kPoseLayerCount = 6;
+inline constexpr int32_t kPoseLayerValueCount = 37;
+
+// ----------------------------------------------------------------- the records
+
+// What a node entry hands the Motion module to resume a saved motion.
+struct MotNodeSavedMotion {
+  float frame = 0.0f;
+  uint32_t word = 0;
+  int32_t id = -1;
 };
+
+// The pending action request; its first six words are the node tables'
+// motion packs, read at every start.
+struct MotNodeActionRequest {
+  const void* tableMotionPacks[kMotNodeTableCount] = {};
+  int32_t targetKind = 0;
+  void* targetLink = nullptr;
+  int32_t requestKind = -1;           // 0..27; -1 none
+  float requestDirection = 6.2831855f;  // relative to the actor; 2 pi none
+  float requestHeight = -1.0f;        // -1 none
+  int32_t requestTarget = -1;         // the requester's actor handle
+  const MotNodeAttributes* requestObject = nullptr;  // the requester's node attributes
+  MotNodeSavedMotion savedMotion;
+  uint32_t contactCount = 0;          // damage contacts held now
+  float nodeBaseTime = 0.0f;
+  int32_t facingMode = -1;            // Setup: 2, or 0 for sides, officers and kinds 43, 44, 67-90
+  int32_t markD = -1;
+  float stateTimer = -1.0f;
+  CActAddStateBase* addedStates = nullptr;  // head of the actor's added states
+  int32_t ids[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+// The look-at layer set: per layer i, value k of the layer is values[k + i].
+struct MotNodePoseLayers {
+  // maskGroup bytes.
+  static constexpr int32_t kActive = 0;
+  static constexpr int32_t kFirst = 1;
+  static constexpr int32_t kSecond = 2;
+  static constexpr int32_t kKept = 3;
+  static constexpr int32_t kCurrent = 4;     // 255: none
+  static constexpr int32_t kRemembered = 5;  // 255: none
+
+  uint32_t values[kPoseLayerValueCount] = {};
+  uint8_t maskGroup[8] = {0, 0, 0, 0, 255, 255, 0, 0};
+};
+static_assert(sizeof(MotNodePoseLayers) == 156);
+
+// ------------------------------------------------------------------- the class
+
+class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
+ public:
+  CActModuleActionMotNode();
+  ~CActModuleActionMotNode() override;
+
+  void Setup() override;    // 1
+  void Reset() override;    // 2
+  void Start() override;    // 3
+  void StartB() override;   // 4
+  void StartC() override;   // 5
+  int32_t CountAddedStates(int32_t key) override;     // 41
+  float GetAddedStateTime(int32_t key) override;      // 42
+  void ProcessAddedStates(int32_t key) override;      // 43
+  bool GetFramingDistanceHint(float* out) override;   // 46, 47
+  bool TestActionState(int32_t code) override;        // 48
+  uint8_t GetIntakeMask() override { return intakeWord[1]; }  // 49
+  uint8_t GetIntakeMask2() override { return intakeMaskB; }   // 50
+  bool IsHeldByAddedState() override;                 // 52
+  bool IsHeldByAddedStateInNode() override;           // 53
+  void EnterNode(int32_t id) override;                // 60
+  // The condition vocabulary comes with the transition conditions; until
+  // then no condition holds.
+  bool TestCondition(int32_t) override { return false; }  // 65
+  // Keeps the tables already set and starts; a hidden actor starts when it
+  // is shown.
+  void LoadNodeTables() override;                     // 66
+  // Slots 70 and up: the later steps of the machine give them bodies; the
+  // neutral answers stand until then.
+  virtual bool ComputePoseLayers(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; }  // 70
+  virtual void RequestReset() { actionFlags |= kActResetRequest; }                      // 71
+  virtual void TakeTransition(const MotNodeTransition*, bool) {}                        // 72
+  virtual void AdvanceAtNodeEnd() {}                                                    // 73
+  virtual void AdvanceNow(bool) {}                                                      // 74
+  virtual void SpawnAddedStateEffects() {}                                              // 75
+  virtual void SpareOperationC() {}                                                     // 76
+  virtual void ApplyAddedStateEffects() {}                                              // 77
+  virtual void StepAddedStates(float) {}                                                // 78
+  virtual void AddLayerSlot(int32_t) {}                                                 // 79
+  virtual void UpdateHoldGate() {}                                                      // 80
+  virtual void ApplyInputTurnHold() {}                                                  // 81
+  virtual void SyncPlayerStatus() {}                                                    // 82
+  virtual void CallPlayerMount() {}                                                     // 83
+  virtual void SwapMotionSetOnEntry() {}                                                // 84
+  virtual void WarnBeforeHit() {}                                                       // 85
+  virtual void RollDamageReactions() {}                                                 // 86
+  virtual void CheckPlayerTrigger() {}                                                  // 87
+  virtual void SelectAttackWindow() {}                                                  // 88
+  virtual void FireMotionEvents() {}                                                    // 89
+  virtual void ResetSpeedFactors() {}                                                   // 90
+  virtual void SendButtonFeedback() {}                                                  // 91
+  virtual void NotifyEffectDirector() {}                                                // 92
+  virtual void UpdateChargeLevel() {}                                                   // 93
+  virtual void UpdateDirt() {}                                                          // 94
+  virtual void StepTimers() {}                                                          // 95
+  virtual void CheckLanding() {}                                                        // 96
+  virtual void UpdateStickOffsets() {}                                                  // 97
+  virtual void ReportFocusPoint(void*) {}                                               // 98
+  virtual void UpdateAttackAttributes(const void*) {}                                   // 99
+
+  // 0 at a hold time of 0 or less, 1 below 60 frames, 2 below 120, else 3.
+  int32_t GetHoldLevel() const;
+  // With a node entered this frame: both intake masks to 0, true.
+  bool ClearIntakeMasks();
+  void ClearAddedStateCounts();
+  void ClearNodeTimers();
+  // No request: kind -1, direction 2 pi, height -1, target -1, object none.
+  void ClearActionRequest();
+  // Stops the seven controllers in index order.
+  void StopRateControllers();
+  // The controller at index 0..6 as it is typed now; null outside.
+  CFRateController* RateController(int32_t index);
+
+  float nodeTimers[kNodeTimerCount] = {};
+  // The controllers live in this storage and are re-typed in place.
+  alignas(CFRateController) uint8_t rateControllerStorage[kRateControllerCount][sizeof(CFRateController)];
+  CFRateController* rateControllerList[kRateControllerCount] = {};
+  const MotNodeTransition* pendingTransition = nullptr;
+  void* heldObject = nullptr;
+  float aimVector[4] = {};
+  int32_t slotIds[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  float anchor[4] = {};
+  MotNodeActionRequest actionRequest;
+  MotNodePoseLayers poseLayers;
+  float holdAngle = 0.0f;
+  float holdTimer = 0.0f;  // frames
+  int32_t decisionMark = -1;
+  uint8_t intakeWord[4] = {};  // byte 1 intake mask A, byte 2 level B (signed)
+  int32_t markB = -1;
+  // Per kind: the number linked for kinds 4, 5 and 42, else 1 while linked.
+  uint8_t addedStateCount[kAddedStateKindCount] = {};
+  float heightOffset = 0.0f;
+  float moveB = 0.0f;
+  uint16_t flagWord = 0;
+  uint8_t selector = 255;  // level 0..9; 255 none
+  uint8_t intakeMaskB = 0;
+  int32_t idA = -1;
+  int8_t framingWord[2] = {0, 0};  // steering value, lean angle in degrees
+  int32_t idB = -1;
+  float scratch = 0.0f;
+  uint32_t scratchWords[4] = {};
+  int32_t idC = -1;
+  uint32_t scratchB = 0;
+  uint16_t scratchBHalves[2] = {};
+  uint8_t bufferA[64] = {};
+  uint8_t bufferB[64] = {};
+
+ private:
+  enum class ControllerType { kPlain, kPushButton, kDamage, kValue };
+  void BuildController(int32_t index, ControllerType type);
+  void DestroyController(int32_t index);
+  void StartAt(int32_t id, bool clearLayers);
+  // Every field of this class to its initial value (not the controllers).
+  void ResetOwnFields();
+
+  CFRateController* controllers_[kRateControllerCount] = {};
+};
+
+// --------------------------------------------------------- the restart requests
+// Each clears every request bit, low bit 12, the pending transition and the
+// action request, then sets its own bits; Decide serves it.
+void ResetMotNodeAction(CActModuleActionMotNode* action);
+void RequestRestartTo3040(CActModuleActionMotNode* action);
+void RaiseActionRequest10(CActModuleActionMotNode* action);
+void RequestRecovery(CActModuleActionMotNode* action);
+void RequestRestartHeld(CActModuleActionMotNode* action);
+
+// --------------------------------------------------------------- the pose layers
+// Marks layer i kept, moves its value 25 into 31 and 0 into 6, clears
+// values 0, 12, 18 and 25 and its active, first and second bits; a current
+// layer is remembered and the current byte set to none.
+void ClearPoseLayer(MotNodePoseLayers* layers, int32_t i);

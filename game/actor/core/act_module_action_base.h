@@ -14,7 +14,6 @@ class CActModuleModelBase;
 class CActModuleBehaviorBase;
 class CActModuleMotionBase;
 class CActModuleCollisionBase;
-class CActAddState;
 
 class CActModuleActionBase {
  public:
@@ -85,22 +84,25 @@ class CActModuleActionBase {
   virtual float GetAddedStateTime(int32_t) { return 0.0f; }      // 42
   virtual void ProcessAddedStates(int32_t) {}                    // 43
   virtual int32_t GetNodeTableSelector() { return -1; }          // 44
-  // Slots 45-47 and 49-54 come with the action issue.
+  // The actor core asks these three of any action module; the motion-node
+  // family declares the slots between and after them.
   virtual bool TestActionState(int32_t) { return false; }        // 48
   virtual void SetNodeTableSelector(int32_t) {}                  // 55
   virtual void ClearNodeTableSelector() {}                       // 56
 
-  // Links, wired by the spawn: status, input, position, model, behaviour.
+  // Links, wired by the spawn: status, input, position, model, behaviour;
+  // never owned.
   CActModuleStatusBase* status = nullptr;
   CActModuleInputBase* input = nullptr;
   CActModulePositionBase* position = nullptr;
   CActModuleModelBase* model = nullptr;
   CActModuleBehaviorBase* behavior = nullptr;
-  float previousStep = 1.0f;
-  float frameStep = 1.0f;
-  float actionTime = -1.0f;
-  float totalTime = -1.0f;
-  int32_t counter = 0;
+  float previousStep = 1.0f;  // ticks of the previous frame
+  float frameStep = 1.0f;     // ticks of this frame after every slow-down and speed-up
+  float actionTime = -1.0f;   // ticks in the current action (node frame); -1 none yet
+  float totalTime = -1.0f;    // ticks since the action started
+  int32_t counter = 0;        // the motion-node family: same node entered in a row
+  // When set, direction queries read this module instead of `position`.
   CActModulePositionBase* facingSource = nullptr;
   // Bit 0: item taken (item actors); 5: push-out offset present; 14: the
   // lead actor's action bit; 40: an engagement started; 48: motion resync
@@ -109,16 +111,22 @@ class CActModuleActionBase {
 
   // State the actor core reads and writes on every action module; the
   // action library gives it its meaning.
-  static constexpr int32_t kAddedStateKinds = 12;  // added-state kinds 49..60
   uint32_t modeWord = 0;                           // bit 0x2000: mode 18 (modes up to 39)
   hxgl::S_VECTOR4 pushOutOffset{0.0f, 0.0f, 0.0f, 0.0f};  // pending push between actors
   float endOfFrameValue = 0.0f;                    // handed to Status slot 33 each frame
   uint8_t engagement = 0;
   int32_t actionValue = 0;
   const uint8_t* currentEntry = nullptr;           // mode byte first; null: no entry
-  CActAddState* addedStates = nullptr;             // the added-state list, appended at its end
-  uint8_t addedStateCounts[kAddedStateKinds] = {};
 
  private:
   static void Zero4(float* out) { out[0] = out[1] = out[2] = out[3] = 0.0f; }
 };
+
+// Calls StartB or StartC of the action of the actor at `index` in the
+// actor manager's table; an index outside 0..1,802, an empty slot or no
+// manager does nothing.
+void StartActorActionB(int32_t index);
+void StartActorActionC(int32_t index);
+// The action state query of the actor at `index`: false for no actor and
+// for kinds 49..56, else its action's TestActionState(code).
+bool QueryActorActionState(int32_t index, int32_t code);

@@ -103,6 +103,7 @@ class CActModuleStatusBase {
   virtual CActDataBase* GetCounterPartner(bool) { return nullptr; }  // 56
   virtual void UpdateAffinity(int32_t) {}                      // 57
   virtual int32_t GetAffinityType() { return -1; }             // 58
+  virtual void SetDualWeapon(bool) {}                          // 63: the weapon selection
   virtual bool IsFirstWeaponForm() { return false; }           // 65
   virtual int32_t GetAwakeCount() { return 0; }                // 74
   virtual void AddRanbuGauge(float) {}                         // 77
@@ -116,6 +117,7 @@ class CActModuleStatusBase {
   virtual float GetMaxLife() { return 0.0f; }                  // 117
   virtual bool Heal(float) { return false; }                   // 119
   virtual bool Damage(float, bool) { return false; }           // 120
+  virtual bool IsHoldTimeAOver() { return false; }             // 122
   virtual float GetMoveSpeed() { return 0.0f; }                // 132
 
   // The flag words.

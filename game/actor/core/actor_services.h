@@ -21,15 +21,6 @@ struct ActorManager;
 struct ActorPairRegistry;
 struct UnitGroupBlock;
 
-// What the stage answers for the ground at a point.
-struct ActorGroundSample {
-  float top = 30000.0f;  // highest collision surface; 30,000 where none
-  float ground = 0.0f;
-  hxgl::S_VECTOR4 normal{0.0f, 1.0f, 0.0f, 0.0f};
-  int32_t surfaceId = -1;
-  float grid = 0.0f;     // the stage's height grid; 0 where it has none
-};
-
 // What the battle data holds for a battle unit, as the spawn reads it.
 struct ActorUnitRecord {
   int32_t character = -1;
@@ -101,6 +92,10 @@ struct ActorServices {
     *scaleC = 1.0;
   };
 
+  // Player slot 0 or 1's six equipped skill ids (the player unit's record);
+  // false, out untouched, without a battle or player unit.
+  bool (*playerEquippedSkills)(int32_t slot, int32_t out[6]) = [](int32_t, int32_t*) { return false; };
+
   // ---- sound (awaits the battle sound manager)
   // Plays unit voice 0..27 with its parameter.
   void (*playUnitVoice)(int32_t voice, int32_t parameter, int32_t mode) = [](int32_t, int32_t, int32_t) {};
@@ -160,7 +155,8 @@ struct ActorServices {
   // ---- sizes of the storage the core reserves for higher libraries
   // Largest of the 18 pair classes (awaits the pairs); 0: no pair pool.
   uint32_t (*largestPairSize)() = []() -> uint32_t { return 0; };
-  // One action added state (awaits the actions); 0: no added-state pool.
+  // The block an added state of any class needs (the kinds install the
+  // action library's); 0: no added-state pool.
   uint32_t (*addedStateSize)() = []() -> uint32_t { return 0; };
 
   // ---- the character-resource loader and the actor resource set (awaits
@@ -193,10 +189,20 @@ struct ActorServices {
   bool (*secondViewShown)() = [] { return false; };
 
   // ---- stage
-  // The ground under a point, probed from upOffset above it. Awaits the
-  // stage. Default: no stage, the sample as constructed (flat ground at 0).
-  void (*sampleGround)(const hxgl::S_VECTOR4* point, float upOffset, ActorGroundSample* out) =
-      [](const hxgl::S_VECTOR4*, float, ActorGroundSample* out) { *out = ActorGroundSample{}; };
+  // The stage's height answers (awaits the stage; the defaults are the
+  // answers without one): the highest collision surface at a point (30,000
+  // where there is none); the ground under a point searched downwards from
+  // its y, with the ground normal and the kind of the source that gave it
+  // (0 with the up normal and kind -1); the stage's height grid at a point
+  // (0 where it has none).
+  float (*topCollisionHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 30000.0f; };
+  float (*groundHeightAt)(const hxgl::S_VECTOR4* point, hxgl::S_VECTOR4* normal, int32_t* kind) =
+      [](const hxgl::S_VECTOR4*, hxgl::S_VECTOR4* normal, int32_t* kind) {
+        *normal = hxgl::S_VECTOR4{0.0f, 1.0f, 0.0f, 0.0f};
+        *kind = -1;
+        return 0.0f;
+      };
+  float (*stageGridHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
   // The point lies inside the stage area; heights of the terrain and of the
   // collision surfaces there. Awaits the stage: no stage, no area.
   bool (*isInsideStageArea)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return false; };

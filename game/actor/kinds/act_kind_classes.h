@@ -29,7 +29,7 @@
 #include "game/actor/collision/act_module_collision_pb_prim.h"
 #include "game/actor/collision/act_module_collision_poly.h"
 #include "game/actor/collision/act_module_collision_prim.h"
-#include "game/actor/core/act_func_position_height.h"
+#include "game/actor/position/act_func_position_height.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/act_module_effect_base.h"
 #include "game/actor/core/act_module_model_base.h"

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "game/actor/action/act_add_state.h"
 #include "game/actor/core/actor_pool.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/kinds/act_kind_classes.h"
@@ -174,4 +175,5 @@ CActDataBase* ConstructActorKind(int32_t kind, void* block) {
 void InstallActorKinds(ActorServices* services) {
   services->kindSize = [](int32_t kind) { return GetActorKindSize(kind); };
   services->constructKind = [](int32_t kind, void* block) { return ConstructActorKind(kind, block); };
+  services->addedStateSize = [] { return AddedStateBlockSize(); };
 }

@@ -24,5 +24,6 @@ uint32_t GetActorKindSize(int32_t kind);
 // Null, with the block untouched, for a code outside 0..130 or a null block.
 CActDataBase* ConstructActorKind(int32_t kind, void* block);
 
-// Points the kinds members of `services` at this table.
+// Points the kinds members of `services` at this table, and sizes the
+// added-state pool for the action library's records.
 void InstallActorKinds(ActorServices* services);

@@ -78,7 +78,7 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   virtual void ApplyWeaponCharaType() = 0;                          // 60
   virtual int32_t GetWeaponId() = 0;                                // 61
   virtual float GetWeaponPowerRate() = 0;                           // 62
-  virtual void SetDualWeapon(bool on) = 0;                          // 63
+  void SetDualWeapon(bool on) override = 0;                         // 63
   virtual bool IsDualWeapon() = 0;                                  // 64
   bool IsFirstWeaponForm() override = 0;                            // 65
   virtual void StartAwake() = 0;                                    // 66
@@ -137,7 +137,7 @@ class CActModuleStatusUnitCommon : public CActModuleStatusBase {
   bool Heal(float x) override;                                      // 119
   bool Damage(float x, bool keepAlive) override;                    // 120
   virtual void ResetHoldTimeA() = 0;                                // 121
-  virtual bool IsHoldTimeAOver() = 0;                               // 122
+  bool IsHoldTimeAOver() override = 0;                              // 122
   virtual void ResetHoldTimeB() = 0;                                // 123
   virtual bool IsHoldTimeBAtLeast(float t) = 0;                     // 124
   virtual void SetRateA(float x) = 0;                               // 125

@@ -10,15 +10,18 @@
 namespace {
 
 // The actor family's set is the shell's while the game services are in: the
-// kinds answer for every code, and removal puts the no-kinds defaults back.
+// kinds answer for every code, the added states have their block size, and
+// removal puts the no-kinds defaults back.
 TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   GameSystem system;
   InitGameSystem(&system);
   InstallGameServices(&system);
   for (int32_t kind : {0, 47, 130}) EXPECT_GT(GetActorServices().kindSize(kind), 0u) << kind;
   EXPECT_EQ(GetActorServices().kindSize(131), 0u);
+  EXPECT_GT(GetActorServices().addedStateSize(), 0u) << "the added-state pool is sized for the action's records";
   RemoveGameServices();
   EXPECT_EQ(GetActorServices().kindSize(0), 0u);
+  EXPECT_EQ(GetActorServices().addedStateSize(), 0u);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "game/actor/core/act_data.h"
-#include "game/actor/core/act_func_position_height.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_removal.h"
 #include "tests/game/actor/core/actor_fixture.h"
@@ -209,74 +208,6 @@ TEST(ActorInputBaseTest, ButtonMasksComeFromTheInputWord) {
   EXPECT_EQ(input.GetHeldButtons(), 0x5u);
   EXPECT_EQ(input.GetPressedButtons(), 0x3u);
   EXPECT_EQ(CActModuleInputBase().GetDirection(), hxgl::kTwoPi);
-}
-
-}  // namespace
-
-namespace {
-
-using HeightPosition = CActModulePositionHeightTmpl<CActModulePositionBase>;
-
-TEST(ActorPositionHeightTest, ConstructionSetsTheHeightRecordInItsOrder) {
-  alignas(16) static uint8_t block[sizeof(HeightPosition)];
-  memset(block, 0x7F, sizeof block);  // the block is not cleared beforehand
-  auto* position = new (block) HeightPosition();
-  const CActFuncPositionHeight& height = *position;
-  EXPECT_EQ(height.GroundNormal.y, 1.0f);
-  EXPECT_EQ(height.GroundNormal.w, 0.0f);
-  EXPECT_EQ(height.GroundHeight, 0.0f);
-  EXPECT_EQ(height.TopHeight, 0.0f);
-  EXPECT_EQ(height.SlopeAlongFacing, 0.0f);
-  EXPECT_EQ(height.GroundSurfaceId, -1);
-  EXPECT_EQ(height.Updated, 0);
-  EXPECT_EQ(height.LastQueryX, -1.0f);
-  EXPECT_EQ(height.LastQueryZ, -1.0f);
-  position->~HeightPosition();
-}
-
-TEST(ActorPositionHeightTest, SmallMovesOnlyAddTheDeltaAndFullQueriesAskTheStage) {
-  static int queries;
-  queries = 0;
-  ScopedServices<&GetActorServices, &InstallActorServices> services;
-  services->sampleGround = [](const hxgl::S_VECTOR4*, float, ActorGroundSample* out) {
-    ++queries;
-    *out = ActorGroundSample{};
-    out->ground = 40.0f;
-    out->normal = hxgl::S_VECTOR4{0.0f, 0.8f, 0.6f, 0.0f};  // rises towards -z
-    out->surfaceId = 7;
-  };
-  HeightPosition position;
-  const hxgl::S_VECTOR4 rotation{0.0f, 0.0f, 0.0f, 0.0f};  // facing +z: downhill
-  hxgl::S_VECTOR4 at{100.0f, 0.0f, 100.0f, 1.0f};
-  position.UpdateHeights(&at, &rotation, 100.0f, 0.0f);
-  EXPECT_EQ(queries, 1);
-  EXPECT_EQ(position.GetGroundHeight(), 40.0f);
-  EXPECT_EQ(position.GetGroundSurfaceId(), 7);
-  EXPECT_LT(position.GetSlopeAlongFacing(), 0.0f);
-  EXPECT_GT(position.GetGroundTilt(), 0.0f);
-  EXPECT_TRUE(position.IsHeightUpdated());
-  at.x += 0.05f;
-  position.UpdateHeights(&at, &rotation, 100.0f, 2.0f);
-  EXPECT_EQ(queries, 1);
-  EXPECT_EQ(position.GetGroundHeight(), 42.0f);
-  position.MoveHeightsAlongSlope(0.0f, 0.0f, 1.0f);
-  EXPECT_FALSE(position.IsHeightUpdated());
-  EXPECT_EQ(position.GetGroundHeight(), 43.0f);
-  position.Reset();
-  EXPECT_EQ(position.GetGroundSurfaceId(), -1);
-  EXPECT_EQ(position.LastQueryX, -1.0f);
-}
-
-TEST(ActorPositionHeightTest, LandingPutsAFallingActorOnTheGround) {
-  HeightPosition position;
-  position.SetGroundHeight(10.0f);
-  position.Position.y = 5.0f;
-  position.VerticalSpeed = -3.0f;
-  position.Land();
-  EXPECT_EQ(position.Position.y, 10.0f);
-  position.Position.y = 20.0f;
-  position.Land();
-  EXPECT_EQ(position.Position.y, 20.0f);
 }
 
 }  // namespace

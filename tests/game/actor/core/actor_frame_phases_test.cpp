@@ -149,6 +149,41 @@ TEST_F(ActorFrameTest, EventControlledActorUpdatesItsMotionByHiddenState) {
   EXPECT_EQ(resync->action.actionFlags & (uint64_t{1} << 48), 0u) << "the resync request is used once";
 }
 
+TEST_F(ActorFrameTest, ActionStepsRunInTheirOrderWithTheScaledTicks) {
+  ASSERT_TRUE(SetFrameRate(2));
+  FrActor* actor = Place(3, 7);
+  GetActorSystemGlobals().requestedStepFactor = 0.75f;
+  BeginActorFrame();
+  ActorActionPreStep(actor);
+  ActorActionMainStep(actor);
+  FrameLog& log = FrLog();
+  const char* order[] = {"7:A.BeginStep",      "7:A.AdvanceTime",      "7:A.AfterTime",
+                         "7:I.Update",         "7:B.Think",            "7:A.Decide",
+                         "7:A.UpdateState",    "7:A.UpdateMotion0",    "7:A.UpdateModel",
+                         "7:A.UpdateCollision", "7:A.PositionStageA",  "7:A.PositionStageB",
+                         "7:A.PositionStageC", "7:Mo.ApplyToPosition", "7:A.ApplyMotionToPosition0",
+                         "7:A.FinishPosition", "7:A.EndStep"};
+  for (size_t i = 1; i < std::size(order); ++i) {
+    EXPECT_LT(log.Find(order[i - 1]), log.Find(order[i])) << order[i - 1] << " before " << order[i];
+  }
+  EXPECT_FLOAT_EQ(actor->action.lastStep, 1.5f) << "two ticks at 30 frames per second times the time scale";
+}
+
+TEST_F(ActorFrameTest, FrozenMotionSkipsOnlyAdvanceMotionInTheFinishStep) {
+  FrActor* moving = Place(3, 7);
+  FrActor* frozen = Place(3, 8);
+  frozen->status.SetFlags(0x8000, 0);
+  frozen->status.passLane = 3;
+  ActorFrameEndStep(moving);
+  ActorFrameEndStep(frozen);
+  FrameLog& log = FrLog();
+  EXPECT_TRUE(log.Has("7:A.AdvanceMotion"));
+  EXPECT_FALSE(log.Has("8:A.AdvanceMotion"));
+  EXPECT_TRUE(log.Has("8:S.StepPendingVoice"));
+  EXPECT_TRUE(log.Has("8:I.BeginFrame"));
+  EXPECT_EQ(frozen->status.passLane, 0);
+}
+
 TEST_F(ActorFrameTest, PreStepClearsThePerFrameBits) {
   FrActor* actor = Place(3, 7);
   actor->status.SetFlags(0x8 | 0x20000000 | 0x40000000 | 0x10, 0x40000 | 0x800);

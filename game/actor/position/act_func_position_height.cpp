@@ -1,4 +1,4 @@
-#include "game/actor/core/act_func_position_height.h"
+#include "game/actor/position/act_func_position_height.h"
 
 #include <cmath>
 
@@ -19,22 +19,23 @@ float WrapAngle(float angle) {
 
 }  // namespace
 
-void CActFuncPositionHeight::Update(const hxgl::S_VECTOR4* position, const hxgl::S_VECTOR4* rotation,
-                                    float upOffset, float dy) {
+void CActFuncPositionHeight::Update(const hxgl::S_VECTOR4* position, const hxgl::S_VECTOR4* rotation, float lift,
+                                    float dy) {
   Updated = 1;
-  if (std::fabs(position->x - LastQueryX) < 0.1f && std::fabs(position->z - LastQueryZ) < 0.1f) {
+  const float x = position->x;
+  const float z = position->z;
+  if (x >= LastQueryX - 0.1f && x <= LastQueryX + 0.1f && z >= LastQueryZ - 0.1f && z <= LastQueryZ + 0.1f) {
     GroundHeight += dy;
     return;
   }
-  LastQueryX = position->x;
-  LastQueryZ = position->z;
-  ActorGroundSample sample;
-  GetActorServices().sampleGround(position, upOffset, &sample);
-  TopHeight = sample.top;
-  GroundHeight = sample.ground;
-  GroundNormal = sample.normal;
-  GroundSurfaceId = sample.surfaceId;
-  GridHeight = sample.grid;
+  LastQueryX = x;
+  LastQueryZ = z;
+  const ActorServices& stage = GetActorServices();
+  TopHeight = stage.topCollisionHeightAt(position);
+  hxgl::S_VECTOR4 probe = *position;
+  probe.y = std::fmin(position->y + lift, TopHeight);
+  GroundHeight = stage.groundHeightAt(&probe, &GroundNormal, &GroundSurfaceId);
+  GridHeight = stage.stageGridHeightAt(position);
   ComputeGroundTilt();
   SlopeAlongFacing = ComputeSlopeAlongFacing(rotation->y);
 }

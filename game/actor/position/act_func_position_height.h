@@ -4,14 +4,18 @@
 // CActModulePositionHeightTmpl, which gives a position module these heights
 // in place of the base's flat answers.
 //
-// A full query goes to the stage through ActorServices; a move of less than
-// 0.1 on x and z since the last one only adds the caller's vertical delta.
+// A full query asks the stage through ActorServices (its top collision
+// surface, its ground and its height grid); a move of at most 0.1 on x and
+// z since the last one only adds the caller's vertical delta. The MCol
+// instance keeps a motion position of its own, which landing and the
+// ceiling move as well.
 
 #include <cstdint>
 #include <type_traits>
 
 #include "engine/core/math/vector4.h"
 #include "game/actor/core/act_module_position_base.h"
+#include "game/actor/position/act_module_position_m_col.h"
 
 class CActFuncPositionHeight {
  public:
@@ -19,8 +23,9 @@ class CActFuncPositionHeight {
 
   void ResetHeights() { *this = CActFuncPositionHeight(); }
   // The full or cached height update at `position`; `rotation`'s yaw gives
-  // the slope along the facing.
-  void Update(const hxgl::S_VECTOR4* position, const hxgl::S_VECTOR4* rotation, float upOffset, float dy);
+  // the slope along the facing. The ground is probed from `lift` above the
+  // position, but never from above the top collision surface.
+  void Update(const hxgl::S_VECTOR4* position, const hxgl::S_VECTOR4* rotation, float lift, float dy);
   // Predicts the ground after a horizontal move without a new query.
   void MoveAlongSlope(float yaw, float distance, float dy);
   // Signed slope along the facing yaw, positive uphill; 0 on flat ground.
@@ -69,16 +74,25 @@ class CActModulePositionHeightTmpl : public X, public CActFuncPositionHeight {
   }
   void MoveHeightsAlongSlope(float yaw, float distance, float dy) override { MoveAlongSlope(yaw, distance, dy); }
   void Land() override {
-    if (this->VerticalSpeed < 0.0f && GroundHeight >= this->GetMotionPosition()->y) {
-      this->Position.y = GroundHeight;
+    const float ground = GroundHeight;
+    if (this->VerticalSpeed < 0.0f && ground >= this->GetMotionPosition()->y) {
+      if constexpr (kOwnMotion) this->SetMotionHeight(ground);
+      this->Position.y = ground;
+    }
+    if constexpr (kOwnMotion) {
+      if (this->GetMotionPosition()->y < ground) this->SetMotionHeight(ground);
     }
   }
   void ApplyCeiling(float bodyHeight) override {
-    const hxgl::S_VECTOR4* motion = this->GetMotionPosition();
-    if (this->GetCeilingHeight() > motion->y + bodyHeight) return;
+    const float ceiling = this->GetCeilingHeight();
+    if (ceiling > this->GetMotionPosition()->y + bodyHeight) return;
     if (this->VerticalSpeed > 0.0f) this->VerticalSpeed = 0.0f;
     // The position keeps its vertical offset from the motion position.
-    const float offset = this->Position.y - motion->y;
-    this->Position.y = motion->y + offset;
+    const float offset = this->Position.y - this->GetMotionPosition()->y;
+    if constexpr (kOwnMotion) this->SetMotionHeight(ceiling - bodyHeight);
+    this->Position.y = this->GetMotionPosition()->y + offset;
   }
+
+ private:
+  static constexpr bool kOwnMotion = std::is_base_of_v<CActModulePositionMCol, X>;
 };

@@ -1,0 +1,36 @@
+#include "game/actor/action/action_skill_values.h"
+
+#include "game/actor/core/actor_services.h"
+#include "game/data/state/equip_item_record.h"
+#include "game/data/state/weapon_skill_record.h"
+
+namespace {
+
+constexpr int32_t kItemBonusSkill = 19;
+constexpr int32_t kEquippedSkillCount = 6;
+
+}  // namespace
+
+float GetUnitMaxStrength(int32_t unit) {
+  if (unit < 0 || unit > 149) return 0.0f;
+  return UnitStatusRecordOf(unit).maxStrength;
+}
+
+float GetItemBonusRate(int32_t player) {
+  int32_t skills[kEquippedSkillCount] = {-1, -1, -1, -1, -1, -1};
+  if (player < 0 || player > 1 || !GetActorServices().playerEquippedSkills(player, skills)) return 1.0f;
+  for (int32_t skill : skills) {
+    if (skill != kItemBonusSkill) continue;
+    const EquipItemRecord* entry = GetTable128Entry(GetEquipItemTable(), kItemBonusSkill);
+    if (entry == nullptr) return 1.0f;
+    return 0.01f * static_cast<float>(GetEquipItemField(entry, EQUIP_ITEM_VALUE_A));
+  }
+  return 1.0f;
+}
+
+int32_t GetWeaponSkillValue(int32_t skill) {
+  WeaponSkillTable* table = GetWeaponSkillTable();
+  if (table == nullptr || skill < 0 || skill >= kWeaponSkillCount) return 0;
+  const WeaponSkillRecord* record = GetWeaponSkillRecord(table, skill);
+  return record != nullptr ? GetWeaponSkillWord(record, 0) : 0;
+}

@@ -1,0 +1,349 @@
+#include "game/actor/action/mot_node_added_states.h"
+
+#include <algorithm>
+
+#include "game/actor/action/act_add_state.h"
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/action_skill_values.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/data/state/item_record.h"
+
+// Sections: the list, the kind-42 slots, the entry points, the givers.
+
+namespace {
+
+constexpr int32_t kMarkKind = 42;
+constexpr int32_t kMarkLimit = 10;
+// The marks of one attacker gathered over the registered actors; gathering
+// stops at this many.
+constexpr int32_t kMarkGatherCapacity = 146;
+constexpr float kNoMarkTime = 10000.0f;
+constexpr uint16_t kFreezeEnded = 0x80;
+constexpr int32_t kFreezeController = 4;
+
+bool IsCountedKind(int32_t kind) { return kind == 4 || kind == 5 || kind == kMarkKind; }
+bool IsKind(int32_t kind) { return kind >= 0 && kind < kAddedStateKindCount; }
+
+ActorManager* Pool() { return GetActorManager(); }
+
+// Takes a new record of the kind from the pool; null when it has none.
+CActAddStateBase* Take(int32_t kind) { return CreateAddedState(kind, Pool()); }
+
+void Drop(CActModuleActionMotNode* action, CActAddStateBase* state) {
+  UnlinkAddState(action, state);
+  ReleaseAddState(state, Pool());
+}
+
+void DropKind(CActModuleActionMotNode* action, int32_t kind) {
+  if (CActAddStateBase* state = FindAddState(action, kind)) Drop(action, state);
+}
+
+CActModuleActionMotNode* MotNodeActionOf(CActDataBase* actor) {
+  return actor != nullptr ? dynamic_cast<CActModuleActionMotNode*>(actor->GetAction()) : nullptr;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------- the list
+
+CActAddStateBase* FindAddState(CActModuleActionMotNode* action, int32_t kind) {
+  if (!IsKind(kind) || action->addedStateCount[kind] == 0) return nullptr;
+  for (CActAddStateBase* s = action->actionRequest.addedStates; s != nullptr; s = s->next) {
+    if (s->kind == kind) return s;
+  }
+  return nullptr;
+}
+
+bool HasAddState(const CActModuleActionMotNode* action, int32_t kind) {
+  return IsKind(kind) && action->addedStateCount[kind] != 0;
+}
+
+void CountAddStateKind(CActModuleActionMotNode* action, CActAddStateBase* state) {
+  if (state == nullptr) return;
+  state->next = nullptr;
+  CActAddStateBase** tail = &action->actionRequest.addedStates;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  *tail = state;
+  if (!IsKind(state->kind)) return;
+  uint8_t& count = action->addedStateCount[state->kind];
+  if (IsCountedKind(state->kind)) {
+    if (count < 255) ++count;
+  } else {
+    count = 1;
+  }
+}
+
+void UnlinkAddState(CActModuleActionMotNode* action, CActAddStateBase* state) {
+  if (state == nullptr) return;
+  for (CActAddStateBase** link = &action->actionRequest.addedStates; *link != nullptr; link = &(*link)->next) {
+    if (*link != state) continue;
+    *link = state->next;
+    state->next = nullptr;
+    if (IsKind(state->kind)) {
+      uint8_t& count = action->addedStateCount[state->kind];
+      count = IsCountedKind(state->kind) && count > 0 ? static_cast<uint8_t>(count - 1) : 0;
+    }
+    return;
+  }
+}
+
+void ReleaseAllAddStates(CActModuleActionMotNode* action) {
+  while (CActAddStateBase* state = action->actionRequest.addedStates) Drop(action, state);
+  action->ClearAddedStateCounts();
+}
+
+bool EndAddStateKind(CActModuleActionMotNode* action, int32_t kind) {
+  if (kind == 8) {
+    if (CFRateController* freeze = action->rateControllerList[kFreezeController]) freeze->Stop();
+    action->flagWord |= kFreezeEnded;
+  }
+  CActAddStateBase* state = FindAddState(action, kind);
+  if (state == nullptr) return false;
+  Drop(action, state);
+  return true;
+}
+
+bool GetAddStateTimes(CActModuleActionMotNode* action, int32_t kind, float* value, float* elapsed, float* total) {
+  if (kind < 0 || kind > 2) return false;
+  CActAddStateBase* state = FindAddState(action, kind);
+  if (state == nullptr) return false;
+  state->GetTimes(value, elapsed, total);
+  return true;
+}
+
+// ----------------------------------------------------------- the kind-42 slots
+
+int32_t CActModuleActionMotNode::CountAddedStates(int32_t key) {
+  if (addedStateCount[kMarkKind] == 0) return 0;
+  int32_t count = 0;
+  for (CActAddStateBase* s = actionRequest.addedStates; s != nullptr; s = s->next) {
+    if (s->kind == kMarkKind && s->GetValueInt() == key) ++count;
+  }
+  return count;
+}
+
+float CActModuleActionMotNode::GetAddedStateTime(int32_t key) {
+  if (addedStateCount[kMarkKind] == 0) return 0.0f;
+  float smallest = kNoMarkTime;
+  for (CActAddStateBase* s = actionRequest.addedStates; s != nullptr; s = s->next) {
+    if (s->kind == kMarkKind && s->GetValueInt() == key) smallest = std::min(smallest, s->GetRemaining());
+  }
+  return smallest;
+}
+
+void CActModuleActionMotNode::ProcessAddedStates(int32_t key) {
+  CActAddStateBase* s = actionRequest.addedStates;
+  while (s != nullptr) {
+    CActAddStateBase* next = s->next;
+    if (s->kind == kMarkKind && s->GetValueInt() == key) Drop(this, s);
+    s = next;
+  }
+}
+
+// ------------------------------------------------------------ the entry points
+
+void ApplyAilment(CActModuleActionMotNode* action, int32_t kind, int32_t level) {
+  if (kind < 7 || kind > 11) return;
+  CActAddStateBase* state = FindAddState(action, kind);
+  const bool linked = state != nullptr;
+  if (!linked) state = Take(kind);
+  if (state == nullptr) return;
+  switch (kind) {
+    case 7: {
+      const int32_t f = level >= 9 ? 1 : 10 - std::max(level, 0);
+      // The value is the pulse period in frames.
+      state->InitTimed(7, static_cast<float>(GetWeaponSkillValue(9) * f), 1.0f);
+      break;
+    }
+    case 8: state->InitTimedInt(8, static_cast<float>((level + 1) * 45 + 10), 0); break;
+    case 9: state->InitTimedInt(9, static_cast<float>((level + 1) * 45), level); break;
+    case 10: state->InitInt(10, linked ? level + state->GetValueInt() : level); break;
+    default: state->InitInt(11, level); break;
+  }
+  if (!linked) CountAddStateKind(action, state);
+  if (kind == 8 && HasAddState(action, 7)) EndAddStateKind(action, 7);
+  if (kind == 7 || kind == 8) DropKind(action, 9);
+}
+
+void ApplyAddState(CActModuleActionMotNode* action, int32_t kind, float value) {
+  if (CActAddStateBase* linked = FindAddState(action, kind)) {
+    linked->ExtendRemaining(value);
+    return;
+  }
+  const bool accepted = kind == 0 || kind == 1 || kind == 2 || (kind >= 43 && kind <= 47);
+  if (!accepted) return;
+  CActAddStateBase* state = Take(kind);
+  if (state == nullptr) return;
+  if (kind == 2) {
+    const float h = action->status != nullptr ? action->status->GetMoveSpeed() : 0.0f;
+    // Without a speed there is nothing to scale: the plain rate.
+    state->InitTimed(2, value, h != 0.0f ? (h + 6.0f) / h : 1.0f);
+  } else if (kind <= 1) {
+    state->InitTimed(kind, value, 2.0f);
+  } else {
+    state->InitTimedPlain(kind, value);
+  }
+  CountAddStateKind(action, state);
+}
+
+void ApplyAddStateHigh(CActModuleActionMotNode* action, int32_t kind, float value, float value2) {
+  if (kind < 49 || kind > 60) return;
+  if (CActAddStateBase* linked = FindAddState(action, kind)) {
+    linked->ExtendRemaining(value);
+    return;
+  }
+  CActAddStateBase* state = Take(kind);
+  if (state == nullptr) return;
+  if (kind == 53 || kind == 54) {
+    state->InitTimedInterval(kind, value, 30.0f, value2);
+  } else {
+    state->InitTimed(kind, value, value2);
+  }
+  CountAddStateKind(action, state);
+}
+
+void ApplyAddStateHigh(CActModuleActionMotNode* action, int32_t kind, float value) {
+  ApplyAddStateHigh(action, kind, value, 0.0f);
+}
+
+namespace {
+
+void ApplyInterval(CActModuleActionMotNode* action, int32_t kind, float duration, float amount) {
+  if (CActAddStateBase* linked = FindAddState(action, kind)) {
+    linked->ExtendRemaining(duration);
+    return;
+  }
+  CActAddStateBase* state = Take(kind);
+  if (state == nullptr) return;
+  state->InitTimedInterval(kind, duration, 30.0f, amount);
+  CountAddStateKind(action, state);
+}
+
+}  // namespace
+
+void ApplyIntervalPoison(CActModuleActionMotNode* action, float percent, float duration) {
+  ApplyInterval(action, 54, duration, percent / 100.0f * 500.0f);
+}
+
+void ApplyIntervalBurn(CActModuleActionMotNode* action, CActDataBase* source, float percent, float duration) {
+  const int32_t unit = source != nullptr ? source->GetStatus()->index : -1;
+  ApplyInterval(action, 53, duration, percent / 100.0f * GetUnitMaxStrength(unit));
+}
+
+void ApplyItemEffectState(CActDataBase* actor, CActModuleActionMotNode* action, int32_t itemEffect) {
+  if (itemEffect < 0 || itemEffect >= kItemCount) return;
+  const ItemRecord* item = GetItemRecord(GetItemTable(), itemEffect);
+  if (item == nullptr) return;
+  int32_t kind = -1;
+  switch (item->effectKind) {
+    case 4: kind = 0; break;
+    case 5: kind = 1; break;
+    case 6: kind = 2; break;
+    case 14: case 15: case 16: case 17: case 18: kind = 43 + (item->effectKind - 14); break;
+    default: return;
+  }
+  float duration = static_cast<float>(item->amount) * 60.0f;
+  if (actor != nullptr) {
+    const uint32_t flags = actor->GetStatus()->FirstFlags();
+    if ((flags & 0x1) != 0) duration *= GetItemBonusRate(0);
+    else if ((flags & 0x2) != 0) duration *= GetItemBonusRate(1);
+  }
+  ApplyAddState(action, kind, duration);
+}
+
+void ApplyItemEffectToActor(int32_t actorIndex, int32_t itemEffect) {
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr || actorIndex < 0 || actorIndex > kLastActorIndex) return;
+  CActDataBase* actor = manager->actors[actorIndex];
+  if (actor == nullptr) return;
+  const int32_t kind = actor->GetStatus()->kind;
+  if (kind < 0 || kind > 46) return;
+  if (CActModuleActionMotNode* action = MotNodeActionOf(actor)) ApplyItemEffectState(actor, action, itemEffect);
+}
+
+// ------------------------------------------------------------------ the givers
+
+namespace {
+
+// Keeps an attacker's marks over the registered actors at ten: past that,
+// the actor whose mark for the attacker runs out first drops it.
+void CapMarks(ActorManager* manager, int32_t attackerIndex, CActDataBase* attacker) {
+  CActModuleActionBase* gathered[kMarkGatherCapacity];
+  int32_t total = 0;
+  CActDataBase* const* list = manager->category0;
+  for (int32_t i = 0; i < kCategoryListLimits[0] && list[i] != nullptr && total < kMarkGatherCapacity; ++i) {
+    if (list[i] == attacker) continue;
+    CActModuleActionBase* action = list[i]->GetAction();
+    const int32_t marks = action->CountAddedStates(attackerIndex);
+    for (int32_t k = 0; k < marks && total < kMarkGatherCapacity; ++k) gathered[total++] = action;
+  }
+  if (total <= kMarkLimit) return;
+  CActModuleActionBase* first = nullptr;
+  float smallest = kNoMarkTime;
+  for (int32_t i = 0; i < total; ++i) {
+    const float time = gathered[i]->GetAddedStateTime(attackerIndex);
+    if (time < smallest) {
+      smallest = time;
+      first = gathered[i];
+    }
+  }
+  if (first != nullptr) first->ProcessAddedStates(attackerIndex);
+}
+
+// A new timed record of the kind, initialised plain and linked; nothing
+// from an empty pool.
+void GivePlain(CActModuleActionMotNode* action, int32_t kind, float n) {
+  CActAddStateBase* state = Take(kind);
+  if (state == nullptr) return;
+  state->InitTimedPlain(kind, n);
+  CountAddStateKind(action, state);
+}
+
+}  // namespace
+
+void GiveMarkedByAttacker(CActModuleActionMotNode* action, int32_t attackerIndex, bool force) {
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr || attackerIndex < 0 || attackerIndex > kLastActorIndex) return;
+  CActDataBase* attacker = manager->actors[attackerIndex];
+  if (attacker == nullptr || (attacker->GetStatus()->FirstFlags() & kStatusPlayerMask) == 0) return;
+  if (force || !HasAddState(action, kMarkKind)) {
+    CActAddStateBase* state = Take(kMarkKind);
+    if (state != nullptr) {
+      state->InitTimedInt(kMarkKind, 600.0f, attackerIndex);
+      CountAddStateKind(action, state);
+    }
+  }
+  CapMarks(manager, attackerIndex, attacker);
+}
+
+void GiveKind38(CActModuleActionMotNode* action) {
+  if (CActAddStateBase* linked = FindAddState(action, 38)) {
+    linked->InitTimedPlain(38, 60.0f);
+    return;
+  }
+  GivePlain(action, 38, 60.0f);
+}
+
+void GiveKind36(CActModuleActionMotNode* action) {
+  CActAddStateBase* state = Take(36);
+  if (state == nullptr) return;
+  state->InitFloat(36, 1.3f);
+  CountAddStateKind(action, state);
+}
+
+void GiveKind40(CActModuleActionMotNode* action) { GivePlain(action, 40, 30.0f); }
+
+void GiveKind33(CActModuleActionMotNode* action) { GivePlain(action, 33, 30.0f); }
+
+void GiveTimedKind(CActModuleActionMotNode* action, int32_t kind, float n, float percent) {
+  if (kind != 52 && (kind < 55 || kind > 60)) return;
+  if (CActAddStateBase* linked = FindAddState(action, kind)) {
+    linked->ExtendRemaining(n);
+    return;
+  }
+  CActAddStateBase* state = Take(kind);
+  if (state == nullptr) return;
+  state->InitTimed(kind, n, kind == 52 ? percent / 100.0f + 1.0f : 0.0f);
+  CountAddStateKind(action, state);
+}

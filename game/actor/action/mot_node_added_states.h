@@ -1,0 +1,66 @@
+#pragma once
+// The added states a motion-node action holds: the list (appended at its
+// tail) with its 61 per-kind counters, the entry points that damage, items,
+// skills and contacts use to give states, and the fixed-kind givers.
+//
+// Sections: the list, the entry points, the givers.
+//
+// Counting: linking a state of kind 4, 5 or 42 adds 1 to its kind's
+// counter, any other kind sets it to 1; unlinking takes 1 away or sets 0.
+// Records come from and go back to the actor manager's added-state pool;
+// with an empty pool nothing is given and nothing is linked.
+
+#include <cstdint>
+
+class CActAddStateBase;
+class CActDataBase;
+class CActModuleActionMotNode;
+
+// ------------------------------------------------------------------- the list
+
+// The first linked state of the kind; null when its counter is 0.
+CActAddStateBase* FindAddState(CActModuleActionMotNode* action, int32_t kind);
+bool HasAddState(const CActModuleActionMotNode* action, int32_t kind);
+// Appends the state at the tail and counts it.
+void CountAddStateKind(CActModuleActionMotNode* action, CActAddStateBase* state);
+// Takes the state out of the list and uncounts it; a state that is not in
+// the list changes nothing. The caller gives it back to the pool.
+void UnlinkAddState(CActModuleActionMotNode* action, CActAddStateBase* state);
+// Unlinks every state and gives each back to the pool.
+void ReleaseAllAddStates(CActModuleActionMotNode* action);
+// Removes the first state of the kind and gives it back (kind 8 first
+// stops controller 4 and sets flagWord bit 0x80). True when one was removed.
+bool EndAddStateKind(CActModuleActionMotNode* action, int32_t kind);
+// Kinds 0..2 with a linked state: its value, elapsed and total frames.
+bool GetAddStateTimes(CActModuleActionMotNode* action, int32_t kind, float* value, float* elapsed, float* total);
+
+// ------------------------------------------------------------ the entry points
+
+// Kinds 7..11 at a level; a linked state of the kind is initialised again.
+void ApplyAilment(CActModuleActionMotNode* action, int32_t kind, int32_t level);
+// Kinds 0, 1, 2 and 43..47; a linked state has its remaining time extended.
+void ApplyAddState(CActModuleActionMotNode* action, int32_t kind, float value);
+// Kinds 49..60 (the high kinds); as ApplyAddState.
+void ApplyAddStateHigh(CActModuleActionMotNode* action, int32_t kind, float value, float value2);
+void ApplyAddStateHigh(CActModuleActionMotNode* action, int32_t kind, float value);
+// Kind 54: a poison that pulses every 30 frames for duration frames.
+void ApplyIntervalPoison(CActModuleActionMotNode* action, float percent, float duration);
+// Kind 53: a burn scaled by the source's unit maximum strength.
+void ApplyIntervalBurn(CActModuleActionMotNode* action, CActDataBase* source, float percent, float duration);
+// Item effect 0..82 as an added state on the actor.
+void ApplyItemEffectState(CActDataBase* actor, CActModuleActionMotNode* action, int32_t itemEffect);
+// The form by actor index; only kinds 0..46 with a motion-node action take
+// item effects.
+void ApplyItemEffectToActor(int32_t actorIndex, int32_t itemEffect);
+
+// ------------------------------------------------------------------ the givers
+
+// A kind-42 mark for a player's attacker, then the cap of ten marks per
+// attacker over the registered actors.
+void GiveMarkedByAttacker(CActModuleActionMotNode* action, int32_t attackerIndex, bool force);
+void GiveKind38(CActModuleActionMotNode* action);
+void GiveKind36(CActModuleActionMotNode* action);
+void GiveKind40(CActModuleActionMotNode* action);
+void GiveKind33(CActModuleActionMotNode* action);
+// Kinds 52 and 55..60 for n frames; kind 52's value is percent / 100 + 1.
+void GiveTimedKind(CActModuleActionMotNode* action, int32_t kind, float n, float percent);

@@ -1,0 +1,71 @@
+#pragma once
+// The node graph a motion-node action reads: node tables, node records,
+// node attribute records and transition records. They belong to the motion
+// resources (the registry loads and frees them); the action only holds
+// pointers. These are in-memory records with pointers; their file form is
+// the motion resources' own.
+
+#include <cstdint>
+
+struct ActorMotionData;
+
+inline constexpr int32_t kMotNodeTableCount = 6;
+// Condition codes 0..261 take part in a transition; others are skipped.
+inline constexpr int32_t kMotNodeConditionCodeCount = 262;
+inline constexpr int32_t kMotNodeTransitionConditions = 5;
+// Buttons 0..25 are tested; others are skipped.
+inline constexpr int32_t kMotNodeLastButton = 25;
+
+// What the node allows and how the actor behaves in it.
+struct MotNodeAttributes {
+  uint32_t nodeFlagsLo = 0;  // N1.lo
+  uint32_t nodeFlagsHi = 0;  // N1.hi
+  int8_t framingKind = 0;    // 0..6; 6: slow-turning, leaning
+  int8_t nodeClass = 0;      // 0..6 classes of body state
+  uint8_t modelParam = 0;    // handed to the model on entry
+  uint32_t nodeFlags2Lo = 0;  // N2.lo
+  uint32_t nodeFlags2Hi = 0;
+};
+
+// Transition flags bits the node machine reads.
+inline constexpr uint32_t kTransitionAutomatic = 1u << 25;
+inline constexpr uint32_t kTransitionNeverPerFrame = 1u << 6;
+inline constexpr uint32_t kTransitionChains = 1u << 4;
+inline constexpr uint32_t kTransitionKeepsChain = 1u << 5;
+
+struct MotNodeTransition {
+  int16_t conditions[kMotNodeTransitionConditions] = {-1, -1, -1, -1, -1};
+  int8_t windowKind = 0;
+  uint8_t inputAButton = 255;
+  uint8_t inputAMode = 0;
+  uint8_t inputBButton = 255;
+  uint8_t inputBMode = 0;
+  uint8_t unread = 0;
+  int16_t target = 0;        // id of the node entered
+  uint8_t startOffset = 0;   // frames added to the node base time
+  uint8_t blendFrames = 0;
+  uint8_t blendKind = 0;     // 0..2 cross-fade, 3 restart, above: none
+  uint8_t priority = 0;      // of a deferred transition
+  int8_t speedPercent = -1;  // -1 keeps the speed
+  int8_t risePercent = -1;   // -1 keeps the vertical speed
+  uint32_t transitionFlags = 0;
+  int16_t windowStart = 0;
+  int16_t windowEnd = 0;
+};
+
+struct MotNodeRecord {
+  int32_t nodeId = 0;
+  const ActorMotionData* motion = nullptr;
+  const void* layers = nullptr;                    // present when set and its second word is not 0
+  const MotNodeAttributes* attributes = nullptr;  // never null for a node that can be entered
+  void* extra = nullptr;                           // node 1500: the actor's shared extra data
+  const MotNodeTransition* const* transitions = nullptr;  // shared by the table
+  uint16_t firstTransition = 0;
+  uint16_t transitionCount = 0;
+};
+
+struct MotNodeTable {
+  const void* motionPack = nullptr;
+  const MotNodeRecord* const* nodes = nullptr;
+  int32_t nodeCount = 0;
+};

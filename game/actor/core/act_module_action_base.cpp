@@ -1,0 +1,36 @@
+#include "game/actor/core/act_module_action_base.h"
+
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_manager.h"
+
+namespace {
+
+CActDataBase* ActorAt(int32_t index) {
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr || index < 0 || index > kLastActorIndex) return nullptr;
+  return manager->actors[index];
+}
+
+CActModuleActionBase* ActionAt(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor != nullptr ? actor->GetAction() : nullptr;
+}
+
+}  // namespace
+
+void StartActorActionB(int32_t index) {
+  if (CActModuleActionBase* action = ActionAt(index)) action->StartB();
+}
+
+void StartActorActionC(int32_t index) {
+  if (CActModuleActionBase* action = ActionAt(index)) action->StartC();
+}
+
+bool QueryActorActionState(int32_t index, int32_t code) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return false;
+  const int32_t kind = actor->GetStatus()->kind;
+  // The event actors of kinds 49-56 keep no node state the game asks about.
+  if (kind >= 49 && kind <= 56) return false;
+  return actor->GetAction()->TestActionState(code);
+}

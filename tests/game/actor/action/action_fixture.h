@@ -1,0 +1,71 @@
+#pragma once
+// The action library's fixture: a program heap over the test's arena, an
+// actor manager whose added-state pool is sized for the action's records,
+// and actors of one test class (a motion-node action with chosen
+// conditions and recording modules) placed in it and wired.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <new>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/actor/action/act_add_state.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
+#include "tests/support/action_fakes.h"
+#include "tests/support/actor_fakes.h"
+#include "tests/support/scoped_services.h"
+
+using ActionTestActor = CActDataTmpl<ChosenConditionAction, FakeCollision, RecordingInput, FakeModel,
+                                     RecordingMotion, FakePosition, FakeEffect, RecordingBehavior, AnswerStatus>;
+
+class ActionTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 4 * 1024 * 1024;
+
+  void SetUp() override {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    services_->kindSize = [](int32_t) -> uint32_t { return sizeof(ActionTestActor); };
+    services_->constructKind = [](int32_t, void* block) -> CActDataBase* { return new (block) ActionTestActor(); };
+    services_->addedStateSize = [] { return AddedStateBlockSize(); };
+    manager_ = CreateActorManager();
+    ASSERT_NE(manager_, nullptr);
+    ASSERT_TRUE(SetUpActorManager(manager_));
+  }
+
+  void TearDown() override {
+    DestroyActorSystem();
+    ResetActorSystem();
+    ActorLog().clear();
+  }
+
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+
+  // An actor of the kind at the index, its action wired to its modules.
+  ActionTestActor* Place(int32_t kind, int32_t index) {
+    CActDataBase* placed = PlaceTestActor(manager_, kind, index);
+    if (placed == nullptr) return nullptr;
+    auto* actor = static_cast<ActionTestActor*>(placed);
+    actor->action.status = &actor->status;
+    actor->action.input = &actor->input;
+    actor->action.position = &actor->position;
+    actor->action.model = &actor->model;
+    actor->action.behavior = &actor->behaviour;
+    return actor;
+  }
+
+  // Free blocks of the added-state pool.
+  int32_t FreeAddStateBlocks() const {
+    int32_t count = 0;
+    for (void* block = manager_->addedStatePool.head; block != nullptr; block = *static_cast<void**>(block)) ++count;
+    return count;
+  }
+
+  ScopedServices<&GetActorServices, &InstallActorServices> services_;
+  ActorManager* manager_ = nullptr;
+};

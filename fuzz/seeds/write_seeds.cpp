@@ -58,6 +58,7 @@
 #include "tools/data_writers/edit_files_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/height_map_writer.h"
+#include "tools/data_writers/occluder_file_writer.h"
 #include "tools/data_writers/xf1g_writer.h"
 #include "tools/data_writers/input_map_writer.h"
 #include "tools/data_writers/le_bytes.h"
@@ -804,6 +805,20 @@ Seeds EffectFileSeeds() {
           {"unknown-emitter", datawriters::BuildXf1g(unknown)}};
 }
 
+// One quad; a wall of three quads one behind the other, the first file
+// taking the first (the harness splits its input by the leading byte).
+Seeds OccluderFileSeeds() {
+  const datawriters::OccluderQuad a = {{{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}};
+  const datawriters::OccluderQuad b = {{{-3, 0, -4}, {3, 0, -4}, {3, 5, -4}, {-3, 5, -4}}};
+  auto split = [](uint8_t quads, std::vector<uint8_t> one, const std::vector<uint8_t>& two) {
+    one.insert(one.end(), two.begin(), two.end());
+    one.insert(one.begin(), quads);
+    return one;
+  };
+  return {{"one-quad", split(1, datawriters::BuildOccluderFile({a}), {})},
+          {"two-files", split(2, datawriters::BuildOccluderFile({a}), datawriters::BuildOccluderFile({b, a}))}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -823,6 +838,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"post_effect_shader", PostEffectShaderSeeds}, {"shader_creation", ShaderLibrarySeeds},
       {"model_data", ModelDataSeeds},
       {"xf1g_effect", EffectFileSeeds},
+      {"occluder_file", OccluderFileSeeds},
   };
   return writers;
 }

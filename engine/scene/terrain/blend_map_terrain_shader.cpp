@@ -1,0 +1,123 @@
+// The blend-map terrain shader: creation, loading, the option-key match,
+// the depth bias and the texture bindings of the commit.
+
+#include "engine/scene/terrain/blend_map_terrain_shader.h"
+
+#include <cstring>
+
+#include "engine/core/threads/shadow_cascade_set.h"
+#include "engine/gfx/shader_decorator.h"
+#include "engine/gfx/shader_state_manager.h"
+#include "engine/scene/terrain/blend_map_terrain.h"
+
+namespace hxgl {
+
+namespace {
+
+constexpr uint32_t kNoStage = 16;
+
+S_MATRIX44 Identity() { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
+
+}  // namespace
+
+CBlendMapTerrainShader::CBlendMapTerrainShader() {
+  // The base sets bits 6 to 9; this class starts with 0 to 2 and 10 clear.
+  stateFlags &= ~(0x7u | SHADER_FLAG_SHADOW_SAMPLERS);
+}
+
+void CBlendMapTerrainShader::Destroy() {
+  for (S_DX9_GD_TEX_SLOT*& t : textures) t = nullptr;
+  CShader::Destroy();
+}
+
+bool CBlendMapTerrainShader::ValidateMaterial() {
+  inverseWorld = biasedViewProjection = unbiasedViewProjection = viewToTerrain = Identity();
+  passKind = patchLevel = kTerrainNone;
+  const char* name = library != nullptr ? library->GetName() : nullptr;
+  rtt2 = name != nullptr && std::strstr(name, "Rtt2") != nullptr ? 1 : 0;
+  stateFlags |= SHADER_FLAG_VARIANT_UPDATES_PASSES;
+  techniqueOverride = -1;
+  return true;
+}
+
+bool CBlendMapTerrainShader::MatchVariant(const void* block, const void* key) {
+  if (block == nullptr || key == nullptr) return false;
+  uint32_t a, b;
+  std::memcpy(&a, block, 4);
+  std::memcpy(&b, key, 4);
+  return a == b;
+}
+
+void CBlendMapTerrainShader::SetDepthBias(float bias) {
+  const S_SHADER_SCENE* scene = manager != nullptr ? manager->Scene() : nullptr;
+  const S_SHADER_SCENE_CAMERA* camera = scene != nullptr ? scene->camera : nullptr;
+  if (camera == nullptr) return;
+  std::memcpy(&unbiasedViewProjection, camera->worldToProjection, 64);
+  if (!(bias > 0.0f)) {
+    biasedViewProjection = unbiasedViewProjection;
+    return;
+  }
+  // The projection is what the view leaves of the view-projection.
+  S_MATRIX44 view, viewInverse, projection;
+  std::memcpy(&view, camera->worldToView, 64);
+  MatrixInverseAffine(&view, &viewInverse);
+  MatrixMultiply4x4(&projection, &viewInverse, &unbiasedViewProjection);
+  const float n = camera->nearDistance, f = camera->farDistance;
+  if (f != n) projection.m[3][2] += 2.0f * bias * f * n / (f - n);
+  MatrixMultiply4x4(&biasedViewProjection, &view, &projection);
+}
+
+uint32_t CBlendMapTerrainShader::SamplerSlotStage(uint32_t k) const {
+  // Named sampler slots are the pass's sampler kinds 1..8.
+  if (k == 0 || k > 8) return kNoStage;
+  const uint32_t stage = samplerTable.pixel[k].stage;
+  return stage < kNoStage ? stage : kNoStage;
+}
+
+void CBlendMapTerrainShader::BindTextureSlots() {
+  const uint32_t id = ShaderTechniqueId(this, optionIndices[6]);
+  const bool pb = physicallyBased != 0;
+  const bool u = (id & 0x100) != 0 || pb;
+  const bool v = (id & 0x10) != 0 || pb;
+  const uint32_t kind = id & 0x7000;
+  const bool c = kind == 0x2000 || kind == 0x3000;
+  const bool e = kind == 0x4000 || kind == 0x3000;
+  auto bind = [this](uint32_t sampler, uint32_t slot) {
+    const uint32_t stage = SamplerSlotStage(sampler);
+    if (stage < kNoStage) stageTextures[stage] = reinterpret_cast<uintptr_t>(textures[slot]);
+  };
+  bind(1, TERRAIN_TEX_LAYER0);
+  bind(2, TERRAIN_TEX_LAYER1);
+  if (kind == 0x1000) bind(3, TERRAIN_TEX_LAYER2);
+  if (u || v) bind(4, TERRAIN_TEX_SECOND_LAYER0);
+  if (u && v) bind(5, TERRAIN_TEX_SECOND_LAYER1);
+  bind(6, TERRAIN_TEX_EXTRA_A);
+  if (c) {
+    bind(3, TERRAIN_TEX_OBJECT_A);
+    if (pb) bind(7, TERRAIN_TEX_OBJECT_B);
+  }
+  if (e) bind(8, TERRAIN_TEX_EXTRA_B);
+}
+
+void CBlendMapTerrainShader::CommitChanges() {
+  if ((stateFlags & SHADER_FLAG_VARIANT_REQUESTED) != 0) ResolveTechnique();
+  BindTextureSlots();
+  CShader::CommitChanges();
+}
+
+bool IsBlendMapTerrainShader(const CShader* shader) {
+  return dynamic_cast<const CBlendMapTerrainShader*>(shader) != nullptr;
+}
+
+bool IsPhysicallyBasedBlendMapTerrainShader(const CShader*) {
+  // The physically based variant is not built: no shader is one, so a
+  // terrain that asks for it takes no shader.
+  return false;
+}
+
+CShader* CreateBlendMapTerrainShader(const void* data, uint32_t size, CDX9GraphicsDevice* device,
+                                     bool prepareAll) {
+  return CreateShaderFromBlob<CBlendMapTerrainShader>(data, size, device, nullptr, prepareAll);
+}
+
+}  // namespace hxgl

@@ -59,6 +59,7 @@
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/height_map_writer.h"
 #include "tools/data_writers/occluder_file_writer.h"
+#include "tools/data_writers/terrain_file_writer.h"
 #include "tools/data_writers/xf1g_writer.h"
 #include "tools/data_writers/input_map_writer.h"
 #include "tools/data_writers/le_bytes.h"
@@ -819,6 +820,23 @@ Seeds OccluderFileSeeds() {
           {"two-files", split(2, datawriters::BuildOccluderFile({a}), datawriters::BuildOccluderFile({b, a}))}};
 }
 
+// A single patch in the old form with every optional block; a depth-2
+// quadtree; one with inner nodes that only hold children.
+Seeds TerrainFileSeeds() {
+  datawriters::TerrainFile old = datawriters::QuadtreeTerrain(0, 8.0f, true);
+  old.version = "0420";
+  datawriters::Gt1gTexture texture;
+  texture.log2Width = texture.log2Height = 1;
+  old.layerTextures = datawriters::Gt1gWriter("0600").Add(texture).Build();
+  old.extraTexturesA = old.layerTextures;
+  old.extraTexturesB = old.layerTextures;
+  old.heightMap = datawriters::BuildHeightMap(2, 2, 1.0f, [](int i, int j) { return 0.25f * (i + j); },
+                                              [](int, int) { return false; });
+  return {{"old-with-blocks", datawriters::BuildTerrainFile(old)},
+          {"quadtree", datawriters::BuildTerrainFile(datawriters::QuadtreeTerrain(2, 64.0f, true))},
+          {"bare-inner-nodes", datawriters::BuildTerrainFile(datawriters::QuadtreeTerrain(1, 16.0f, false))}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -839,6 +857,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"model_data", ModelDataSeeds},
       {"xf1g_effect", EffectFileSeeds},
       {"occluder_file", OccluderFileSeeds},
+      {"terrain_file", TerrainFileSeeds},
   };
   return writers;
 }

@@ -60,6 +60,15 @@ class CBlendMapTerrain final : public CTerrain {
   friend class CTerrainLoader;
 };
 
+enum TERRAIN_PASS_KIND_ID : int32_t { TERRAIN_PASS_BASE = 0, TERRAIN_PASS_OVERLAY = 1, TERRAIN_PASS_SECONDARY = 2 };
+
+// Strips [first, end) of a patch that pass kind `passKind` draws for morph
+// class `morphClass` (0 when morphing is off); first == end draws none.
+struct S_TERRAIN_STRIP_RANGE {
+  uint32_t first, end;
+};
+S_TERRAIN_STRIP_RANGE TerrainStripRange(const S_TERRAIN_PATCH& patch, int32_t passKind, int32_t morphClass);
+
 // The technique count of a shader's library and the 32-bit id of technique
 // i (the first word of its option key; 0xFFFFFFFF past the count).
 uint32_t ShaderTechniqueCount(const CShader* shader);

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "engine/core/threads/shadow_cascade_set.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_render_state_set.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/shader_decorator.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "engine/scene/terrain/blend_map_terrain.h"
@@ -26,6 +29,11 @@ CBlendMapTerrainShader::CBlendMapTerrainShader() {
 }
 
 void CBlendMapTerrainShader::Destroy() {
+  for (CDX9TexContext** held : {&layerTextures, &extraTexturesA, &extraTexturesB, &secondTextures}) {
+    if (*held != nullptr && (*held)->DropRef() == 1) (*held)->Destroy();
+    *held = nullptr;
+  }
+  objectA = objectB = nullptr;
   for (S_DX9_GD_TEX_SLOT*& t : textures) t = nullptr;
   CShader::Destroy();
 }
@@ -38,6 +46,45 @@ bool CBlendMapTerrainShader::ValidateMaterial() {
   stateFlags |= SHADER_FLAG_VARIANT_UPDATES_PASSES;
   techniqueOverride = -1;
   return true;
+}
+
+bool CBlendMapTerrainShader::ApplyRenderStates() {
+  if (!CShader::ApplyRenderStates()) return false;
+  passKind = patchLevel = kTerrainNone;
+  if (device != nullptr) {
+    S_DX9_GD_RENDER_STATE_SET set;
+    device->GetRenderStateSet(&set);
+    savedAlphaFunc = set.alphaFunc;
+    savedAlphaRef = set.alphaRef;
+    savedBlend = set.blend;
+    savedAlphaBlend = set.alphaBlend[0];
+    savedSecondAlphaBlend = set.alphaBlend[1];
+    savedAlphaTest = set.alphaTest;
+    savedDepthWrite = set.depthWrite;
+  }
+  biasedActive = 0;
+  return true;
+}
+
+void CBlendMapTerrainShader::ReleaseRenderStates() {
+  if (device != nullptr) {
+    for (uint32_t stage = 0; stage < 16; ++stage) device->SetTexture(stage, nullptr);
+  }
+  for (S_DX9_GD_TEX_SLOT*& t : textures) t = nullptr;
+  passKind = patchLevel = kTerrainNone;
+  if (device != nullptr) {
+    device->SetAlphaFunc(savedAlphaFunc, savedAlphaRef);
+    device->SetBlendState(savedBlend);
+    device->SetAlphaBlendEnable(0, savedAlphaBlend != 0);
+    device->SetAlphaBlendEnable(1, savedSecondAlphaBlend != 0);
+    device->SetAlphaTestCached(savedAlphaTest != 0);
+    device->SetZWriteEnable(savedDepthWrite != 0);
+  }
+  if (biasedActive != 0) {
+    if (manager != nullptr) manager->SetWorldToProjection(&unbiasedViewProjection.m[0][0]);
+    biasedActive = 0;
+  }
+  CShader::ReleaseRenderStates();
 }
 
 bool CBlendMapTerrainShader::MatchVariant(const void* block, const void* key) {

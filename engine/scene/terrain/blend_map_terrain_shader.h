@@ -44,6 +44,12 @@ class CBlendMapTerrainShader : public CShader, public ITerrainRenderer {
   CBlendMapTerrainShader();
 
   void Destroy() override;
+  // 10: the core's render states, then the device states the terrain's
+  // passes change are saved.
+  bool ApplyRenderStates() override;
+  // 11: textures unbound, the saved device states back, the unbiased
+  // view-projection back in place.
+  void ReleaseRenderStates() override;
   void CommitChanges() override;     // 16
   bool ValidateMaterial() override;  // 27: OnLoaded
   // 30: two option keys match when their first words (the technique ids)
@@ -82,7 +88,22 @@ class CBlendMapTerrainShader : public CShader, public ITerrainRenderer {
   int32_t techniqueOverride = -1;
   uint8_t physicallyBased = 0;
   uint8_t rtt2 = 0;
+  // Device states saved by ApplyRenderStates.
+  uint32_t savedAlphaFunc = 0;
+  uint32_t savedAlphaRef = 0;
+  uint32_t savedBlend = 0;
+  uint8_t savedAlphaTest = 0;
+  uint8_t savedAlphaBlend = 0;
+  uint8_t savedSecondAlphaBlend = 0;
+  uint8_t savedDepthWrite = 0;
   uint8_t biasedActive = 0;
+  // The values of the shader's parameter slots 0..9 as the drawing sets
+  // them (slot 1 the morph plane, 0 the patch scales, 4 and 8 the
+  // material vectors, 5 the target's texel offsets, 6 and 7 the layer
+  // vectors), and matrix 0 of the palette: the patch's world matrix
+  // transposed to three rows.
+  float parameterSlots[10][4] = {};
+  float paletteRows[12] = {};
 };
 
 // A shader a blend-map terrain may take, and whether it is the physically

@@ -9,11 +9,14 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/physically_based_shader_impl.h"
 #include "engine/gfx/shader_decorator.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "engine/scene/terrain/blend_map_terrain.h"
 
 namespace hxgl {
+
+template class CPhysicallyBasedShaderBase<CBlendMapTerrainShader>;
 
 namespace {
 
@@ -156,15 +159,18 @@ bool IsBlendMapTerrainShader(const CShader* shader) {
   return dynamic_cast<const CBlendMapTerrainShader*>(shader) != nullptr;
 }
 
-bool IsPhysicallyBasedBlendMapTerrainShader(const CShader*) {
-  // The physically based variant is not built: no shader is one, so a
-  // terrain that asks for it takes no shader.
-  return false;
+bool IsPhysicallyBasedBlendMapTerrainShader(const CShader* shader) {
+  return dynamic_cast<const CPhysicallyBasedBlendMapTerrainShader*>(shader) != nullptr;
 }
 
 CShader* CreateBlendMapTerrainShader(const void* data, uint32_t size, CDX9GraphicsDevice* device,
                                      bool prepareAll) {
   return CreateShaderFromBlob<CBlendMapTerrainShader>(data, size, device, nullptr, prepareAll);
+}
+
+CShader* CreatePhysicallyBasedBlendMapTerrainShader(const void* data, uint32_t size, CDX9GraphicsDevice* device,
+                                                    bool prepareAll) {
+  return CreateShaderFromBlob<CPhysicallyBasedBlendMapTerrainShader>(data, size, device, nullptr, prepareAll);
 }
 
 }  // namespace hxgl

@@ -9,6 +9,7 @@
 
 #include "engine/core/math/matrix44.h"
 #include "engine/gfx/shader.h"
+#include "engine/gfx/shader_family.h"
 
 namespace hxgl {
 
@@ -106,6 +107,14 @@ class CBlendMapTerrainShader : public CShader, public ITerrainRenderer {
   float paletteRows[12] = {};
 };
 
+// The physically based variant: the ambient-specular maps of the physically
+// based template over the terrain shader; its own parameters are the
+// template's.
+class CPhysicallyBasedBlendMapTerrainShader : public CPhysicallyBasedShaderBase<CBlendMapTerrainShader> {
+ public:
+  static const S_SHADER_REG_NAME_NODE* ParameterNames() { return PhysicallyBasedParameterNames(); }
+};
+
 // A shader a blend-map terrain may take, and whether it is the physically
 // based variant (decorated or not).
 bool IsBlendMapTerrainShader(const CShader* shader);
@@ -113,5 +122,7 @@ bool IsPhysicallyBasedBlendMapTerrainShader(const CShader* shader);
 
 CShader* CreateBlendMapTerrainShader(const void* data, uint32_t size, CDX9GraphicsDevice* device,
                                      bool prepareAll);
+CShader* CreatePhysicallyBasedBlendMapTerrainShader(const void* data, uint32_t size, CDX9GraphicsDevice* device,
+                                                    bool prepareAll);
 
 }  // namespace hxgl

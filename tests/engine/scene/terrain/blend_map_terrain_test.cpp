@@ -277,6 +277,11 @@ TEST_F(TerrainTechniqueTest, TheShaderMustMatchTheTerrainsKind) {
   EXPECT_FALSE(t->SetShader(shader));
   EXPECT_EQ(t->shader, nullptr);
   EXPECT_EQ(t->strips[0].technique, 0);
+  CBlendMapTerrainShader* pb = MakeTerrainShader({0x10000000}, "terrain", true);
+  ASSERT_NE(pb, nullptr);
+  EXPECT_TRUE(IsPhysicallyBasedBlendMapTerrainShader(pb));
+  EXPECT_TRUE(t->SetShader(pb));
+  EXPECT_TRUE(t->SetShader(nullptr));
   // Another shader class is not a terrain shader at all.
   datawriters::LhsqLibrary lib;
   lib.variantSize = 4;
@@ -287,6 +292,7 @@ TEST_F(TerrainTechniqueTest, TheShaderMustMatchTheTerrainsKind) {
   ASSERT_NE(plain, nullptr);
   t->parameters.physicallyBased = 0;
   EXPECT_FALSE(t->SetShader(plain));
+  EXPECT_FALSE(t->SetShader(pb));
   EXPECT_TRUE(t->SetShader(shader));
   // ReplaceShader swaps without converting anything.
   EXPECT_TRUE(t->ReplaceShader(plain));

@@ -40,14 +40,17 @@ class TerrainTest : public GfxDeviceTest {
   }
 
   // A shader whose techniques have the ids given, in order; the library's
-  // name decides the "Rtt2" flag.
-  CBlendMapTerrainShader* MakeTerrainShader(const std::vector<uint32_t>& ids, const char* name = "terrain") {
+  // name decides the "Rtt2" flag; optionally the physically based variant.
+  CBlendMapTerrainShader* MakeTerrainShader(const std::vector<uint32_t>& ids, const char* name = "terrain",
+                                            bool physicallyBased = false) {
     datawriters::LhsqLibrary lib;
     lib.name = name;
     lib.variantSize = 4;
     for (const uint32_t id : ids) lib.variants.push_back(datawriters::LhsqWords({id}, 4));
     images_.emplace_back();
-    auto* shader = MakeShaderFromLibrary<CBlendMapTerrainShader>(lib, device_, &images_.back());
+    CBlendMapTerrainShader* shader =
+        physicallyBased ? MakeShaderFromLibrary<CPhysicallyBasedBlendMapTerrainShader>(lib, device_, &images_.back())
+                        : MakeShaderFromLibrary<CBlendMapTerrainShader>(lib, device_, &images_.back());
     if (shader != nullptr) shaders_.push_back(shader);
     return shader;
   }

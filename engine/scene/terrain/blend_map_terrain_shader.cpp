@@ -152,6 +152,20 @@ void CBlendMapTerrainShader::BindTextureSlots() {
 void CBlendMapTerrainShader::CommitChanges() {
   if ((stateFlags & SHADER_FLAG_VARIANT_REQUESTED) != 0) ResolveTechnique();
   BindTextureSlots();
+  const float pairs01[4] = {layerPairs[0][0], layerPairs[0][1], layerPairs[1][1], layerPairs[1][0]};
+  const float pair2[4] = {layerPairs[2][0], layerPairs[2][1], 0.0f, 0.0f};
+  std::memcpy(parameterSlots[2], pairs01, sizeof pairs01);
+  std::memcpy(parameterSlots[3], pair2, sizeof pair2);
+  // Once per draw: view space to terrain space, the camera's inverse view
+  // followed by the inverse world.
+  const S_SHADER_SCENE* scene = manager != nullptr ? manager->Scene() : nullptr;
+  if (viewToTerrainComputed == 0 && scene != nullptr && scene->camera != nullptr) {
+    S_MATRIX44 view, viewInverse;
+    std::memcpy(&view, scene->camera->worldToView, 64);
+    MatrixInverseAffine(&view, &viewInverse);
+    MatrixMultiply4x4(&viewToTerrain, &viewInverse, &inverseWorld);
+    viewToTerrainComputed = 1;
+  }
   CShader::CommitChanges();
 }
 

@@ -98,11 +98,11 @@ class CBlendMapTerrainShader : public CShader, public ITerrainRenderer {
   uint8_t savedSecondAlphaBlend = 0;
   uint8_t savedDepthWrite = 0;
   uint8_t biasedActive = 0;
-  // The values of the shader's parameter slots 0..9 as the drawing sets
-  // them (slot 1 the morph plane, 0 the patch scales, 4 and 8 the
-  // material vectors, 5 the target's texel offsets, 6 and 7 the layer
-  // vectors), and matrix 0 of the palette: the patch's world matrix
-  // transposed to three rows.
+  // The values of the shader's parameter slots 0..9 as the drawing and the
+  // commit set them (0 the patch scales, 1 the morph plane, 2 and 3 the
+  // layer parameter pairs, 4 and 8 the material vectors, 5 the target's
+  // texel offsets, 6 and 7 the layer vectors), and matrix 0 of the
+  // palette: the patch's world matrix transposed to three rows.
   float parameterSlots[10][4] = {};
   float paletteRows[12] = {};
 };

@@ -138,6 +138,10 @@ TEST_F(TerrainDrawTest, TheBasePassDrawsTheClassesRange) {
   EXPECT_EQ(shader->parameterSlots[4][0], 4.0f);
   EXPECT_EQ(shader->parameterSlots[8][0], 8.0f);
   EXPECT_EQ(shader->parameterSlots[6][2], 7.0f);
+  // The layer's pair (1, 0) as pair 0, the others cleared: entry 2 takes
+  // (0a, 0b, 1b, 1a).
+  EXPECT_EQ(shader->parameterSlots[2][0], 1.0f);
+  EXPECT_EQ(shader->parameterSlots[2][1], 0.0f);
   EXPECT_EQ(shader->paletteRows[5], 1.0f);
   EXPECT_EQ(shader->paletteRows[7], 0.0f);
   // Nothing stays held by the shader after the draw.

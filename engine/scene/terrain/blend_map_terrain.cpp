@@ -37,11 +37,6 @@ constexpr uint32_t kMaxStripLayers = 3;
 
 constexpr uint64_t RoundUp16(uint64_t n) { return (n + 15) / 16 * 16; }
 
-void DropTexContext(CDX9TexContext** context) {
-  if (*context != nullptr && (*context)->DropRef() == 1) (*context)->Destroy();
-  *context = nullptr;
-}
-
 bool ReadExactly(IInputStream* stream, void* out, uint64_t bytes) {
   return bytes <= UINT32_MAX && stream->Read(out, 0, static_cast<uint32_t>(bytes)) == bytes;
 }
@@ -51,8 +46,8 @@ bool ReadExactly(IInputStream* stream, void* out, uint64_t bytes) {
 // --- 1. Lifetime ---
 
 CTerrain::~CTerrain() {
-  DropTexContext(&layerTextures);
-  DropTexContext(&secondTextures);
+  HoldTerrainTexContext(&layerTextures, nullptr);
+  HoldTerrainTexContext(&secondTextures, nullptr);
   ReleaseAndClear(&heightMap);
   if (declaration != nullptr) {
     // The declaration's own Release takes the device's lock.
@@ -74,8 +69,8 @@ bool CTerrain::Initialize(CDX9GraphicsDevice*) { return true; }
 CBlendMapTerrain::~CBlendMapTerrain() {
   ReleaseAndClear(&shader);
   ReleaseAndClear(&secondaryShader);
-  DropTexContext(&extraTexturesA);
-  DropTexContext(&extraTexturesB);
+  HoldTerrainTexContext(&extraTexturesA, nullptr);
+  HoldTerrainTexContext(&extraTexturesB, nullptr);
 }
 
 bool CBlendMapTerrain::Initialize(CDX9GraphicsDevice* device) {

@@ -29,12 +29,6 @@ constexpr uint32_t kTriangleStrip = 4;
 // the world matrix.
 constexpr uint32_t kLibraryVersion1000 = 0x30303031;
 
-void TakeContext(CDX9TexContext** slot, CDX9TexContext* context) {
-  if (context != nullptr) context->AddRef();
-  if (*slot != nullptr && (*slot)->DropRef() == 1) (*slot)->Destroy();
-  *slot = context;
-}
-
 S_DX9_GD_TEX_SLOT* TextureOf(const CDX9TexContext* context, int32_t index) {
   return context != nullptr && index >= 0 ? context->GetSlot(static_cast<uint32_t>(index)) : nullptr;
 }
@@ -94,7 +88,7 @@ class CTerrainDrawer {
     }
     shader_->ReleaseRenderStates();
     if (main && ts_ != nullptr) {
-      TakeContext(&ts_->layerTextures, nullptr);
+      HoldTerrainTexContext(&ts_->layerTextures, nullptr);
       ts_->layers = nullptr;
     }
   }
@@ -112,7 +106,7 @@ class CTerrainDrawer {
     shader_->ConfigureSkinning(0, 0, 0, 0);
     if (ts_ != nullptr) {
       ts_->physicallyBased = t_.parameters.physicallyBased != 0 ? 1 : 0;
-      TakeContext(&ts_->layerTextures, t_.layerTextures);
+      HoldTerrainTexContext(&ts_->layerTextures, t_.layerTextures);
       ts_->layers = t_.layers;
     }
   }
@@ -290,17 +284,17 @@ void CBlendMapTerrain::Draw(CDX9GraphicsDevice* device, const CTerrainDisplayLis
   if (list == nullptr) return;
   auto* s = dynamic_cast<CBlendMapTerrainShader*>(shader);
   if (s != nullptr) {
-    TakeContext(&s->extraTexturesA, extraTexturesA);
-    TakeContext(&s->extraTexturesB, extraTexturesB);
-    TakeContext(&s->secondTextures, secondTextures);
+    HoldTerrainTexContext(&s->extraTexturesA, extraTexturesA);
+    HoldTerrainTexContext(&s->extraTexturesB, extraTexturesB);
+    HoldTerrainTexContext(&s->secondTextures, secondTextures);
     s->objectA = objectA;
     s->objectB = objectB;
   }
   CTerrainDrawer(*this, device, *list, shader, TERRAIN_PASS_BASE).Run();
   if (s != nullptr) {
-    TakeContext(&s->extraTexturesA, nullptr);
-    TakeContext(&s->extraTexturesB, nullptr);
-    TakeContext(&s->secondTextures, nullptr);
+    HoldTerrainTexContext(&s->extraTexturesA, nullptr);
+    HoldTerrainTexContext(&s->extraTexturesB, nullptr);
+    HoldTerrainTexContext(&s->secondTextures, nullptr);
     s->objectA = s->objectB = nullptr;
   }
 }
@@ -314,11 +308,11 @@ void CBlendMapTerrain::DrawOverlay(CDX9GraphicsDevice* device, const CTerrainDis
   if (list == nullptr) return;
   auto* s = dynamic_cast<CBlendMapTerrainShader*>(shader);
   if (s != nullptr) {
-    TakeContext(&s->extraTexturesA, extraTexturesA);
+    HoldTerrainTexContext(&s->extraTexturesA, extraTexturesA);
     s->SetDepthBias((flags & kTerrainDepthBiasSet) != 0 ? depthBias : 0.0f);
   }
   CTerrainDrawer(*this, device, *list, shader, TERRAIN_PASS_OVERLAY).Run();
-  if (s != nullptr) TakeContext(&s->extraTexturesA, nullptr);
+  if (s != nullptr) HoldTerrainTexContext(&s->extraTexturesA, nullptr);
 }
 
 }  // namespace hxgl

@@ -33,8 +33,7 @@ CBlendMapTerrainShader::CBlendMapTerrainShader() {
 
 void CBlendMapTerrainShader::Destroy() {
   for (CDX9TexContext** held : {&layerTextures, &extraTexturesA, &extraTexturesB, &secondTextures}) {
-    if (*held != nullptr && (*held)->DropRef() == 1) (*held)->Destroy();
-    *held = nullptr;
+    HoldTerrainTexContext(held, nullptr);
   }
   objectA = objectB = nullptr;
   for (S_DX9_GD_TEX_SLOT*& t : textures) t = nullptr;
@@ -167,6 +166,12 @@ void CBlendMapTerrainShader::CommitChanges() {
     viewToTerrainComputed = 1;
   }
   CShader::CommitChanges();
+}
+
+void HoldTerrainTexContext(CDX9TexContext** slot, CDX9TexContext* context) {
+  if (context != nullptr) context->AddRef();
+  if (*slot != nullptr && (*slot)->DropRef() == 1) (*slot)->Destroy();
+  *slot = context;
 }
 
 bool IsBlendMapTerrainShader(const CShader* shader) {

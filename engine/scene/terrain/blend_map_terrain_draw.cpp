@@ -100,8 +100,9 @@ class CTerrainDrawer {
     // textures, no skinning.
     const float noColours[16] = {};
     shader_->ConfigureColourSources(t_.parameters.renderStateWord, noColours);
+    // 50 words, all 0 but word 1: no specular map.
     S_SHADER_MATERIAL_TEXTURES material{};
-    material.entries[0].texture = 0xFFFF;
+    material.specular = -1;
     shader_->SetMaterialDesc(&material, nullptr, 0);
     shader_->ConfigureSkinning(0, 0, 0, 0);
     if (ts_ != nullptr) {

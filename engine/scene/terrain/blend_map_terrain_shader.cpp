@@ -73,6 +73,11 @@ void CBlendMapTerrainShader::ReleaseRenderStates() {
     for (uint32_t stage = 0; stage < 16; ++stage) device->SetTexture(stage, nullptr);
   }
   for (S_DX9_GD_TEX_SLOT*& t : textures) t = nullptr;
+  // The eye may have been left in terrain space by the last commit.
+  const S_SHADER_SCENE* scene = manager != nullptr ? manager->Scene() : nullptr;
+  if (scene != nullptr && scene->camera != nullptr) {
+    SetCachedVec4(manager->Block(SHADER_BLOCK_CAMERA), SHADER_vEye, scene->camera->eye);
+  }
   passKind = patchLevel = kTerrainNone;
   if (device != nullptr) {
     device->SetAlphaFunc(savedAlphaFunc, savedAlphaRef);
@@ -124,7 +129,7 @@ uint32_t CBlendMapTerrainShader::SamplerSlotStage(uint32_t k) const {
 }
 
 void CBlendMapTerrainShader::BindTextureSlots() {
-  const uint32_t id = ShaderTechniqueId(this, optionIndices[6]);
+  const uint32_t id = CurrentTechniqueId();
   const bool pb = physicallyBased != 0;
   const bool u = (id & 0x100) != 0 || pb;
   const bool v = (id & 0x10) != 0 || pb;
@@ -165,8 +170,34 @@ void CBlendMapTerrainShader::CommitChanges() {
     MatrixMultiply4x4(&viewToTerrain, &viewInverse, &inverseWorld);
     viewToTerrainComputed = 1;
   }
+  const S_SHADER_SCENE_CAMERA* camera = scene != nullptr ? scene->camera : nullptr;
+  ShaderRegisterBlock* cameraBlock = manager != nullptr ? manager->Block(SHADER_BLOCK_CAMERA) : nullptr;
+  const uint32_t kind = CurrentTechniqueId() & 0x7000;
+  if (camera != nullptr && (kind == 0x2000 || kind == 0x3000 || kind == 0x4000)) {
+    // These kinds light in terrain space: the eye and the lights go
+    // through the inverse world matrix, and the world-space upload of the
+    // base commit is not wanted.
+    const S_VECTOR4 eye{camera->eye[0], camera->eye[1], camera->eye[2], 1.0f};
+    S_VECTOR4 local;
+    Vec3TransformCoord(&local, &inverseWorld, &eye);
+    const float terrainEye[4] = {local.x, local.y, local.z, camera->eye[3]};
+    SetCachedVec4(cameraBlock, SHADER_vEye, terrainEye);
+    float rotation[9];
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t c = 0; c < 3; ++c) rotation[3 * r + c] = inverseWorld.m[r][c];
+    }
+    manager->UploadLightsTransformed(&group0[1], rotation);
+    ShaderRegisterBlock* lighting = manager->Block(SHADER_BLOCK_LIGHTING);
+    ShaderRegisterBlock* records = manager->Block(SHADER_BLOCK_LIGHT_RECORDS);
+    if (lighting != nullptr) lighting->dirty &= ~(uint64_t{0x3F} << SHADER_litDir);
+    if (records != nullptr) records->dirty &= ~uint64_t{0xF};
+  } else if (camera != nullptr) {
+    SetCachedVec4(cameraBlock, SHADER_vEye, camera->eye);
+  }
   CShader::CommitChanges();
 }
+
+uint32_t CBlendMapTerrainShader::CurrentTechniqueId() const { return ShaderTechniqueId(this, optionIndices[6]); }
 
 void HoldTerrainTexContext(CDX9TexContext** slot, CDX9TexContext* context) {
   if (context != nullptr) context->AddRef();

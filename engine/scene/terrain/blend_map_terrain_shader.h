@@ -65,6 +65,8 @@ class CBlendMapTerrainShader : public CShader, public ITerrainRenderer {
   // The named sampler slots 1..8 of the current pass bound from the texture
   // slots by the current technique's id (commit step); exposed for tests.
   void BindTextureSlots();
+  // The id of the current technique, 0xFFFFFFFF when there is none.
+  uint32_t CurrentTechniqueId() const;
   // The stage of named sampler slot k of the current pass, 16 for none.
   uint32_t SamplerSlotStage(uint32_t k) const;
 

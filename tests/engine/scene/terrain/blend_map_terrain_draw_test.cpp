@@ -269,6 +269,33 @@ TEST_F(TerrainDrawTest, TheDepthBiasPushesTheProjectionBack) {
   shader->manager->SetScene(nullptr);
 }
 
+TEST_F(TerrainDrawTest, TerrainSpaceKindsMoveTheEyeIntoTheTerrain) {
+  S_SHADER_SCENE_CAMERA camera{};
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::memcpy(camera.worldToView, identity, 64);
+  std::memcpy(camera.worldToProjection, identity, 64);
+  camera.eye[0] = 5.0f;
+  camera.eye[3] = 1.0f;
+  S_SHADER_SCENE scene{};
+  scene.camera = &camera;
+  shader->manager->SetScene(&scene);
+  ShaderRegisterBlock* cameraBlock = shader->manager->Block(SHADER_BLOCK_CAMERA);
+  // The terrain lies 10 along x: its inverse world moves the eye back.
+  shader->inverseWorld = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {-10, 0, 0, 1}}};
+  shader->optionIndices[6] = 1;  // id 0x3000
+  shader->CommitChanges();
+  EXPECT_EQ(BlockFloatAt(cameraBlock, SHADER_vEye, 0), -5.0f);
+  // Other kinds and the end of a draw put the camera's eye back.
+  shader->optionIndices[6] = 0;
+  shader->CommitChanges();
+  EXPECT_EQ(BlockFloatAt(cameraBlock, SHADER_vEye, 0), 5.0f);
+  shader->optionIndices[6] = 1;
+  shader->CommitChanges();
+  shader->ReleaseRenderStates();
+  EXPECT_EQ(BlockFloatAt(cameraBlock, SHADER_vEye, 0), 5.0f);
+  shader->manager->SetScene(nullptr);
+}
+
 TEST_F(TerrainDrawTest, LoadingSetsTheShadersFlagsAndNameBit) {
   EXPECT_EQ(shader->rtt2, 0);
   EXPECT_EQ(shader->techniqueOverride, -1);

@@ -58,6 +58,8 @@
 #include "tools/data_writers/edit_files_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/height_map_writer.h"
+#include "tools/data_writers/occluder_file_writer.h"
+#include "tools/data_writers/terrain_file_writer.h"
 #include "tools/data_writers/xf1g_writer.h"
 #include "tools/data_writers/input_map_writer.h"
 #include "tools/data_writers/le_bytes.h"
@@ -900,6 +902,37 @@ Seeds CurveMotionSeeds() {
           {"quaternions-scaled", datawriters::BuildCurveMotion(quaternions)}};
 }
 
+// One quad; a wall of three quads one behind the other, the first file
+// taking the first (the harness splits its input by the leading byte).
+Seeds OccluderFileSeeds() {
+  const datawriters::OccluderQuad a = {{{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}};
+  const datawriters::OccluderQuad b = {{{-3, 0, -4}, {3, 0, -4}, {3, 5, -4}, {-3, 5, -4}}};
+  auto split = [](uint8_t quads, std::vector<uint8_t> one, const std::vector<uint8_t>& two) {
+    one.insert(one.end(), two.begin(), two.end());
+    one.insert(one.begin(), quads);
+    return one;
+  };
+  return {{"one-quad", split(1, datawriters::BuildOccluderFile({a}), {})},
+          {"two-files", split(2, datawriters::BuildOccluderFile({a}), datawriters::BuildOccluderFile({b, a}))}};
+}
+
+// A single patch in the old form with every optional block; a depth-2
+// quadtree; one with inner nodes that only hold children.
+Seeds TerrainFileSeeds() {
+  datawriters::TerrainFile old = datawriters::QuadtreeTerrain(0, 8.0f, true);
+  old.version = "0420";
+  datawriters::Gt1gTexture texture;
+  texture.log2Width = texture.log2Height = 1;
+  old.layerTextures = datawriters::Gt1gWriter("0600").Add(texture).Build();
+  old.extraTexturesA = old.layerTextures;
+  old.extraTexturesB = old.layerTextures;
+  old.heightMap = datawriters::BuildHeightMap(2, 2, 1.0f, [](int i, int j) { return 0.25f * (i + j); },
+                                              [](int, int) { return false; });
+  return {{"old-with-blocks", datawriters::BuildTerrainFile(old)},
+          {"quadtree", datawriters::BuildTerrainFile(datawriters::QuadtreeTerrain(2, 64.0f, true))},
+          {"bare-inner-nodes", datawriters::BuildTerrainFile(datawriters::QuadtreeTerrain(1, 16.0f, false))}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -923,6 +956,8 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"face_data", FaceDataSeeds},
       {"face_sequence", FaceSequenceSeeds},
       {"curve_motion", CurveMotionSeeds},
+      {"occluder_file", OccluderFileSeeds},
+      {"terrain_file", TerrainFileSeeds},
   };
   return writers;
 }

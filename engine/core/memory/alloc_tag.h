@@ -20,11 +20,12 @@ enum ALLOC_KIND_ID : uint32_t {
   ALLOC_KIND_SAVE_BUFFER = 16,
   ALLOC_KIND_COLLISION_WORLD = 17,    // collision worlds and containers
   ALLOC_KIND_IK = 18,
-  ALLOC_KIND_TEMPORARY_TABLE = 21,
+  ALLOC_KIND_TEMPORARY_TABLE = 21,   // also terrains and terrain display lists
   ALLOC_KIND_PHYSICS = 22,
   ALLOC_KIND_POST_EFFECT = 25,
   ALLOC_KIND_TREE_WIND = 27,
   ALLOC_KIND_COLLISION_FILE = 28,
+  ALLOC_KIND_OCCLUDER = 36,
   ALLOC_KIND_GAME_WORK = 41,          // game work memory
 };
 

@@ -1,0 +1,226 @@
+// The blend-map terrain shader: creation, loading, the option-key match,
+// the depth bias and the texture bindings of the commit.
+
+#include "engine/scene/terrain/blend_map_terrain_shader.h"
+
+#include <cstring>
+
+#include "engine/core/threads/shadow_cascade_set.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_render_state_set.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/physically_based_shader_impl.h"
+#include "engine/gfx/shader_decorator.h"
+#include "engine/gfx/shader_state_manager.h"
+#include "engine/scene/terrain/blend_map_terrain.h"
+
+namespace hxgl {
+
+template class CPhysicallyBasedShaderBase<CBlendMapTerrainShader>;
+
+namespace {
+
+constexpr uint32_t kNoStage = 16;
+
+S_MATRIX44 Identity() { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
+
+}  // namespace
+
+CBlendMapTerrainShader::CBlendMapTerrainShader() {
+  // The base sets bits 6 to 9; this class starts with 0 to 2 and 10 clear.
+  stateFlags &= ~(0x7u | SHADER_FLAG_SHADOW_SAMPLERS);
+}
+
+void CBlendMapTerrainShader::Destroy() {
+  for (CDX9TexContext** held : {&layerTextures, &extraTexturesA, &extraTexturesB, &secondTextures}) {
+    HoldTerrainTexContext(held, nullptr);
+  }
+  objectA = objectB = nullptr;
+  for (S_DX9_GD_TEX_SLOT*& t : textures) t = nullptr;
+  CShader::Destroy();
+}
+
+bool CBlendMapTerrainShader::ValidateMaterial() {
+  inverseWorld = biasedViewProjection = unbiasedViewProjection = viewToTerrain = Identity();
+  passKind = patchLevel = kTerrainNone;
+  const char* name = library != nullptr ? library->GetName() : nullptr;
+  rtt2 = name != nullptr && std::strstr(name, "Rtt2") != nullptr ? 1 : 0;
+  stateFlags |= SHADER_FLAG_VARIANT_UPDATES_PASSES;
+  techniqueOverride = -1;
+  return true;
+}
+
+bool CBlendMapTerrainShader::ApplyRenderStates() {
+  if (!CShader::ApplyRenderStates()) return false;
+  passKind = patchLevel = kTerrainNone;
+  if (device != nullptr) {
+    S_DX9_GD_RENDER_STATE_SET set;
+    device->GetRenderStateSet(&set);
+    savedAlphaFunc = set.alphaFunc;
+    savedAlphaRef = set.alphaRef;
+    savedBlend = set.blend;
+    savedAlphaBlend = set.alphaBlend[0];
+    savedSecondAlphaBlend = set.alphaBlend[1];
+    savedAlphaTest = set.alphaTest;
+    savedDepthWrite = set.depthWrite;
+  }
+  biasedActive = 0;
+  return true;
+}
+
+void CBlendMapTerrainShader::ReleaseRenderStates() {
+  if (device != nullptr) {
+    for (uint32_t stage = 0; stage < 16; ++stage) device->SetTexture(stage, nullptr);
+  }
+  for (S_DX9_GD_TEX_SLOT*& t : textures) t = nullptr;
+  // The eye may have been left in terrain space by the last commit.
+  const S_SHADER_SCENE* scene = manager != nullptr ? manager->Scene() : nullptr;
+  if (scene != nullptr && scene->camera != nullptr) {
+    SetCachedVec4(manager->Block(SHADER_BLOCK_CAMERA), SHADER_vEye, scene->camera->eye);
+  }
+  passKind = patchLevel = kTerrainNone;
+  if (device != nullptr) {
+    device->SetAlphaFunc(savedAlphaFunc, savedAlphaRef);
+    device->SetBlendState(savedBlend);
+    device->SetAlphaBlendEnable(0, savedAlphaBlend != 0);
+    device->SetAlphaBlendEnable(1, savedSecondAlphaBlend != 0);
+    device->SetAlphaTestCached(savedAlphaTest != 0);
+    device->SetZWriteEnable(savedDepthWrite != 0);
+  }
+  if (biasedActive != 0) {
+    if (manager != nullptr) manager->SetWorldToProjection(&unbiasedViewProjection.m[0][0]);
+    biasedActive = 0;
+  }
+  CShader::ReleaseRenderStates();
+}
+
+bool CBlendMapTerrainShader::MatchVariant(const void* block, const void* key) {
+  if (block == nullptr || key == nullptr) return false;
+  uint32_t a, b;
+  std::memcpy(&a, block, 4);
+  std::memcpy(&b, key, 4);
+  return a == b;
+}
+
+void CBlendMapTerrainShader::SetDepthBias(float bias) {
+  const S_SHADER_SCENE* scene = manager != nullptr ? manager->Scene() : nullptr;
+  const S_SHADER_SCENE_CAMERA* camera = scene != nullptr ? scene->camera : nullptr;
+  if (camera == nullptr) return;
+  std::memcpy(&unbiasedViewProjection, camera->worldToProjection, 64);
+  if (!(bias > 0.0f)) {
+    biasedViewProjection = unbiasedViewProjection;
+    return;
+  }
+  // The projection is what the view leaves of the view-projection.
+  S_MATRIX44 view, viewInverse, projection;
+  std::memcpy(&view, camera->worldToView, 64);
+  MatrixInverseAffine(&view, &viewInverse);
+  MatrixMultiply4x4(&projection, &viewInverse, &unbiasedViewProjection);
+  const float n = camera->nearDistance, f = camera->farDistance;
+  if (f != n) projection.m[3][2] += 2.0f * bias * f * n / (f - n);
+  MatrixMultiply4x4(&biasedViewProjection, &view, &projection);
+}
+
+uint32_t CBlendMapTerrainShader::SamplerSlotStage(uint32_t k) const {
+  // Named sampler slots are the pass's sampler kinds 1..8.
+  if (k == 0 || k > 8) return kNoStage;
+  const uint32_t stage = samplerTable.pixel[k].stage;
+  return stage < kNoStage ? stage : kNoStage;
+}
+
+void CBlendMapTerrainShader::BindTextureSlots() {
+  const uint32_t id = CurrentTechniqueId();
+  const bool pb = physicallyBased != 0;
+  const bool u = (id & 0x100) != 0 || pb;
+  const bool v = (id & 0x10) != 0 || pb;
+  const uint32_t kind = id & 0x7000;
+  const bool c = kind == 0x2000 || kind == 0x3000;
+  const bool e = kind == 0x4000 || kind == 0x3000;
+  auto bind = [this](uint32_t sampler, uint32_t slot) {
+    const uint32_t stage = SamplerSlotStage(sampler);
+    if (stage < kNoStage) stageTextures[stage] = reinterpret_cast<uintptr_t>(textures[slot]);
+  };
+  bind(1, TERRAIN_TEX_LAYER0);
+  bind(2, TERRAIN_TEX_LAYER1);
+  if (kind == 0x1000) bind(3, TERRAIN_TEX_LAYER2);
+  if (u || v) bind(4, TERRAIN_TEX_SECOND_LAYER0);
+  if (u && v) bind(5, TERRAIN_TEX_SECOND_LAYER1);
+  bind(6, TERRAIN_TEX_EXTRA_A);
+  if (c) {
+    bind(3, TERRAIN_TEX_OBJECT_A);
+    if (pb) bind(7, TERRAIN_TEX_OBJECT_B);
+  }
+  if (e) bind(8, TERRAIN_TEX_EXTRA_B);
+}
+
+void CBlendMapTerrainShader::CommitChanges() {
+  if ((stateFlags & SHADER_FLAG_VARIANT_REQUESTED) != 0) ResolveTechnique();
+  BindTextureSlots();
+  const float pairs01[4] = {layerPairs[0][0], layerPairs[0][1], layerPairs[1][1], layerPairs[1][0]};
+  const float pair2[4] = {layerPairs[2][0], layerPairs[2][1], 0.0f, 0.0f};
+  std::memcpy(parameterSlots[2], pairs01, sizeof pairs01);
+  std::memcpy(parameterSlots[3], pair2, sizeof pair2);
+  // Once per draw: view space to terrain space, the camera's inverse view
+  // followed by the inverse world.
+  const S_SHADER_SCENE* scene = manager != nullptr ? manager->Scene() : nullptr;
+  if (viewToTerrainComputed == 0 && scene != nullptr && scene->camera != nullptr) {
+    S_MATRIX44 view, viewInverse;
+    std::memcpy(&view, scene->camera->worldToView, 64);
+    MatrixInverseAffine(&view, &viewInverse);
+    MatrixMultiply4x4(&viewToTerrain, &viewInverse, &inverseWorld);
+    viewToTerrainComputed = 1;
+  }
+  const S_SHADER_SCENE_CAMERA* camera = scene != nullptr ? scene->camera : nullptr;
+  ShaderRegisterBlock* cameraBlock = manager != nullptr ? manager->Block(SHADER_BLOCK_CAMERA) : nullptr;
+  const uint32_t kind = CurrentTechniqueId() & 0x7000;
+  if (camera != nullptr && (kind == 0x2000 || kind == 0x3000 || kind == 0x4000)) {
+    // These kinds light in terrain space: the eye and the lights go
+    // through the inverse world matrix, and the world-space upload of the
+    // base commit is not wanted.
+    const S_VECTOR4 eye{camera->eye[0], camera->eye[1], camera->eye[2], 1.0f};
+    S_VECTOR4 local;
+    Vec3TransformCoord(&local, &inverseWorld, &eye);
+    const float terrainEye[4] = {local.x, local.y, local.z, camera->eye[3]};
+    SetCachedVec4(cameraBlock, SHADER_vEye, terrainEye);
+    float rotation[9];
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t c = 0; c < 3; ++c) rotation[3 * r + c] = inverseWorld.m[r][c];
+    }
+    manager->UploadLightsTransformed(&group0[1], rotation);
+    ShaderRegisterBlock* lighting = manager->Block(SHADER_BLOCK_LIGHTING);
+    ShaderRegisterBlock* records = manager->Block(SHADER_BLOCK_LIGHT_RECORDS);
+    if (lighting != nullptr) lighting->dirty &= ~(uint64_t{0x3F} << SHADER_litDir);
+    if (records != nullptr) records->dirty &= ~uint64_t{0xF};
+  } else if (camera != nullptr) {
+    SetCachedVec4(cameraBlock, SHADER_vEye, camera->eye);
+  }
+  CShader::CommitChanges();
+}
+
+uint32_t CBlendMapTerrainShader::CurrentTechniqueId() const { return ShaderTechniqueId(this, optionIndices[6]); }
+
+void HoldTerrainTexContext(CDX9TexContext** slot, CDX9TexContext* context) {
+  if (context != nullptr) context->AddRef();
+  if (*slot != nullptr && (*slot)->DropRef() == 1) (*slot)->Destroy();
+  *slot = context;
+}
+
+bool IsBlendMapTerrainShader(const CShader* shader) {
+  return dynamic_cast<const CBlendMapTerrainShader*>(shader) != nullptr;
+}
+
+bool IsPhysicallyBasedBlendMapTerrainShader(const CShader* shader) {
+  return dynamic_cast<const CPhysicallyBasedBlendMapTerrainShader*>(shader) != nullptr;
+}
+
+CShader* CreateBlendMapTerrainShader(const void* data, uint32_t size, CDX9GraphicsDevice* device,
+                                     bool prepareAll) {
+  return CreateShaderFromBlob<CBlendMapTerrainShader>(data, size, device, nullptr, prepareAll);
+}
+
+CShader* CreatePhysicallyBasedBlendMapTerrainShader(const void* data, uint32_t size, CDX9GraphicsDevice* device,
+                                                    bool prepareAll) {
+  return CreateShaderFromBlob<CPhysicallyBasedBlendMapTerrainShader>(data, size, device, nullptr, prepareAll);
+}
+
+}  // namespace hxgl

@@ -1,0 +1,134 @@
+#pragma once
+// hxgl::CBlendMapTerrainShader: the engine shader that draws blend-map
+// terrains. Each strip picks a technique by id; the technique's kind bits
+// decide which of the shader's ten texture slots reach which named
+// sampler slot of the pass. hxgl::ITerrainRenderer marks shaders that a
+// terrain may take.
+
+#include <cstdint>
+
+#include "engine/core/math/matrix44.h"
+#include "engine/gfx/shader.h"
+#include "engine/gfx/shader_family.h"
+
+namespace hxgl {
+
+class CDX9GraphicsDevice;
+class CDX9TexContext;
+struct S_DX9_GD_TEX_SLOT;
+struct S_TERRAIN_LAYER;
+
+class ITerrainRenderer {
+ public:
+  virtual ~ITerrainRenderer() = default;
+};
+
+// Texture slots of the shader, as the terrain's drawing fills them.
+enum TERRAIN_TEXTURE_SLOT_ID : uint32_t {
+  TERRAIN_TEX_LAYER0 = 0,
+  TERRAIN_TEX_LAYER1 = 1,
+  TERRAIN_TEX_LAYER2 = 2,
+  TERRAIN_TEX_SECOND_LAYER0 = 3,
+  TERRAIN_TEX_SECOND_LAYER1 = 4,
+  TERRAIN_TEX_EXTRA_A = 5,
+  TERRAIN_TEX_OBJECT_A = 6,
+  TERRAIN_TEX_OBJECT_B = 7,
+  TERRAIN_TEX_EXTRA_B = 8,
+  TERRAIN_TEX_SECOND_CONTAINER = 9,
+  TERRAIN_TEX_SLOTS = 10,
+};
+
+inline constexpr int32_t kTerrainNone = 0x7FFFFFFF;
+
+class CBlendMapTerrainShader : public CShader, public ITerrainRenderer {
+ public:
+  CBlendMapTerrainShader();
+
+  void Destroy() override;
+  // 10: the core's render states, then the device states the terrain's
+  // passes change are saved.
+  bool ApplyRenderStates() override;
+  // 11: textures unbound, the saved device states back, the unbiased
+  // view-projection back in place.
+  void ReleaseRenderStates() override;
+  void CommitChanges() override;     // 16
+  bool ValidateMaterial() override;  // 27: OnLoaded
+  // 30: two option keys match when their first words (the technique ids)
+  // are equal.
+  bool MatchVariant(const void* block, const void* key) override;
+
+  // The biased view-projection: the shader state's view-projection with
+  // the projection's z translation pushed back by 2 bias far near /
+  // (far - near); equal to the unbiased one for a bias not above 0.
+  void SetDepthBias(float bias);
+
+  // The named sampler slots 1..8 of the current pass bound from the texture
+  // slots by the current technique's id (commit step); exposed for tests.
+  void BindTextureSlots();
+  // The id of the current technique, 0xFFFFFFFF when there is none.
+  uint32_t CurrentTechniqueId() const;
+  // The stage of named sampler slot k of the current pass, 16 for none.
+  uint32_t SamplerSlotStage(uint32_t k) const;
+
+  // --- fields, in order ---
+  const S_TERRAIN_LAYER* layers = nullptr;
+  uint8_t inverseWorldComputed = 0;
+  S_MATRIX44 inverseWorld{};
+  S_MATRIX44 biasedViewProjection{};
+  S_MATRIX44 unbiasedViewProjection{};
+  uint8_t viewToTerrainComputed = 0;
+  S_MATRIX44 viewToTerrain{};
+  S_DX9_GD_TEX_SLOT* textures[TERRAIN_TEX_SLOTS] = {};
+  CDX9TexContext* layerTextures = nullptr;  // referenced during a draw
+  CDX9TexContext* extraTexturesA = nullptr;
+  CDX9TexContext* extraTexturesB = nullptr;
+  void* objectA = nullptr;
+  void* objectB = nullptr;
+  CDX9TexContext* secondTextures = nullptr;
+  float layerPairs[3][2] = {};
+  int32_t passKind = kTerrainNone;
+  int32_t patchLevel = kTerrainNone;
+  int32_t techniqueOverride = -1;
+  uint8_t physicallyBased = 0;
+  uint8_t rtt2 = 0;
+  // Device states saved by ApplyRenderStates.
+  uint32_t savedAlphaFunc = 0;
+  uint32_t savedAlphaRef = 0;
+  uint32_t savedBlend = 0;
+  uint8_t savedAlphaTest = 0;
+  uint8_t savedAlphaBlend = 0;
+  uint8_t savedSecondAlphaBlend = 0;
+  uint8_t savedDepthWrite = 0;
+  uint8_t biasedActive = 0;
+  // The values of the shader's parameter slots 0..9 as the drawing and the
+  // commit set them (0 the patch scales, 1 the morph plane, 2 and 3 the
+  // layer parameter pairs, 4 and 8 the material vectors, 5 the target's
+  // texel offsets, 6 and 7 the layer vectors), and matrix 0 of the
+  // palette: the patch's world matrix transposed to three rows.
+  float parameterSlots[10][4] = {};
+  float paletteRows[12] = {};
+};
+
+// The physically based variant: the ambient-specular maps of the physically
+// based template over the terrain shader; its own parameters are the
+// template's.
+class CPhysicallyBasedBlendMapTerrainShader : public CPhysicallyBasedShaderBase<CBlendMapTerrainShader> {
+ public:
+  static const S_SHADER_REG_NAME_NODE* ParameterNames() { return PhysicallyBasedParameterNames(); }
+};
+
+// Texture containers held by terrains and their shaders: `slot` takes a
+// reference on `context` (may be null) and drops the one it held.
+void HoldTerrainTexContext(CDX9TexContext** slot, CDX9TexContext* context);
+
+// A shader a blend-map terrain may take, and whether it is the physically
+// based variant (decorated or not).
+bool IsBlendMapTerrainShader(const CShader* shader);
+bool IsPhysicallyBasedBlendMapTerrainShader(const CShader* shader);
+
+CShader* CreateBlendMapTerrainShader(const void* data, uint32_t size, CDX9GraphicsDevice* device,
+                                     bool prepareAll);
+CShader* CreatePhysicallyBasedBlendMapTerrainShader(const void* data, uint32_t size, CDX9GraphicsDevice* device,
+                                                    bool prepareAll);
+
+}  // namespace hxgl

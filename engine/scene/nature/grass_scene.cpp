@@ -141,6 +141,7 @@ bool CScene::Setup(CDX9GraphicsDevice* device) {
     for (uint32_t i = 0; i < maxBlocks; ++i) poolRecords[i].state = GRASS_POOL_FREE;
     pool = {poolRecords, maxBlocks, device};
   }
+  FreeArray(a, &picks);
   FreeArray(a, &visitedMap);
   FreeArray(a, &kindMap);
   FreeArray(a, &heightMap);
@@ -152,6 +153,9 @@ bool CScene::Setup(CDX9GraphicsDevice* device) {
   if (kindMap == nullptr) return false;
   // Without a height map every ground reads as 0.
   if (fixedHeights == 0) heightMap = AllocZeroedArray<int16_t>(a, cells);
+  // Without it keep-nearest makes every candidate's block and drops the
+  // farthest afterwards: the same blocks, more slowly.
+  picks = AllocZeroedArray<S_GRASS_PICK>(a, maxBlocks + kGrassMaxCandidates);
   return true;
 }
 
@@ -183,6 +187,7 @@ void CScene::ReleaseResources() {
     FreeArray(bufferAllocator, &kindMap);
     FreeArray(bufferAllocator, &heightMap);
     FreeArray(bufferAllocator, &visitedMap);
+    FreeArray(bufferAllocator, &picks);
   }
   for (CGrassResource*& r : resources) ReleaseAndClear(&r);
 }
@@ -334,6 +339,51 @@ void CScene::RemoveBlock(uint32_t i) {
   gone->Release();
 }
 
+float CScene::EyeDistance(float cornerX, float cornerZ, float sizeX, float sizeZ) const {
+  const float dx = cornerX + 0.5f * sizeX - camera.params.eye.x;
+  const float dz = cornerZ + 0.5f * sizeZ - camera.params.eye.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+// The blocks that creating a block for every candidate, sorting by distance
+// and releasing the farthest would leave, without making the blocks that
+// would be released at once: the existing blocks and the candidates are
+// ranked together (ties in block-array order, then candidate order) and
+// only the candidates among the nearest get a block.
+void CScene::KeepNearest(const uint32_t* candidates, uint32_t candidateCount) {
+  const float w = CellWidth(), d = CellDepth();
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < blockCount; ++i) {
+    CBlock* b = blocks[i];
+    picks[n] = {EyeDistance(b->corner.x, b->corner.z, b->sizeX, b->sizeZ), n, 0, b};
+    ++n;
+  }
+  for (uint32_t k = 0; k < candidateCount; ++k) {
+    const uint32_t cell = candidates[k];
+    if (visitedMap[cell] == 0) continue;
+    // The corner as a block computes it.
+    const float x = origin.x + static_cast<float>(cell % columns) * w;
+    const float z = origin.z + static_cast<float>(cell / columns) * d;
+    picks[n] = {EyeDistance(x, z, w, d), n, cell, nullptr};
+    ++n;
+  }
+  const uint32_t keep = std::min(n, maxBlocks);
+  std::partial_sort(picks, picks + keep, picks + n, [](const S_GRASS_PICK& a, const S_GRASS_PICK& b) {
+    return a.distance < b.distance || (a.distance == b.distance && a.order < b.order);
+  });
+  for (uint32_t i = keep; i < n; ++i) {
+    if (picks[i].block != nullptr) picks[i].block->Release();
+  }
+  blockCount = 0;
+  for (uint32_t i = 0; i < keep; ++i) {
+    if (picks[i].block != nullptr) {
+      blocks[blockCount++] = picks[i].block;
+    } else {
+      CreateBlock(picks[i].cell);
+    }
+  }
+}
+
 void CScene::Update() {
   if (shared == 0) {
     for (uint32_t i = 0; i < pool.count; ++i) {
@@ -379,19 +429,20 @@ void CScene::Update() {
       ++i;
     }
   }
-  for (uint32_t k = 0; k < candidateCount; ++k) {
-    const uint32_t cell = candidates[k];
-    if (visitedMap[cell] == 0) continue;
-    if (keepNearest == 0 && blockCount >= maxBlocks) break;
-    CreateBlock(cell);
+  if (keepNearest != 0 && picks != nullptr && blockCount <= maxBlocks) {
+    KeepNearest(candidates, candidateCount);
+  } else {
+    for (uint32_t k = 0; k < candidateCount; ++k) {
+      const uint32_t cell = candidates[k];
+      if (visitedMap[cell] == 0) continue;
+      if (keepNearest == 0 && blockCount >= maxBlocks) break;
+      CreateBlock(cell);
+    }
   }
 
-  const float ex = camera.params.eye.x, ez = camera.params.eye.z;
   for (uint32_t i = 0; i < blockCount; ++i) {
     CBlock* b = blocks[i];
-    const float dx = b->corner.x + 0.5f * b->sizeX - ex;
-    const float dz = b->corner.z + 0.5f * b->sizeZ - ez;
-    b->distance = std::sqrt(dx * dx + dz * dz);
+    b->distance = EyeDistance(b->corner.x, b->corner.z, b->sizeX, b->sizeZ);
   }
   std::stable_sort(blocks, blocks + blockCount, [](const CBlock* a, const CBlock* b) { return a->distance < b->distance; });
   if (keepNearest != 0) {

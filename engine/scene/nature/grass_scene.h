@@ -48,6 +48,14 @@ struct S_GRASS_SCENE_PARAMS {
 // Cells a dirty update considers at most.
 inline constexpr uint32_t kGrassMaxCandidates = 4096;
 
+// A block or a candidate cell ranked by its distance to the eye.
+struct S_GRASS_PICK {
+  float distance;
+  uint32_t order;  // ties keep this order
+  uint32_t cell;
+  CBlock* block;   // null for a candidate
+};
+
 class CScene : public CResource {
  public:
   explicit CScene(const S_GRASS_SCENE_PARAMS& params);
@@ -117,12 +125,16 @@ class CScene : public CResource {
   uint8_t edgeFading = 0;
   uint8_t fixedHeights = 0;
   S_GRASS_LEVEL levels[2] = {{1.0f, -1.0f}, {1.0f, -1.0f}};
+  // Scratch of keep-nearest updates: maximum blocks + candidates.
+  S_GRASS_PICK* picks = nullptr;
 
  private:
   uint32_t Cells() const { return rows * columns; }
   bool CellVisible(uint32_t row, uint32_t column) const;
   uint32_t NeighbourMask(uint32_t row, uint32_t column) const;
   void CreateBlock(uint32_t cell);
+  float EyeDistance(float cornerX, float cornerZ, float sizeX, float sizeZ) const;
+  void KeepNearest(const uint32_t* candidates, uint32_t candidateCount);
   void RemoveBlock(uint32_t i);
   void ReleasePool();
 };

@@ -57,6 +57,31 @@ TEST_F(GrassStreamingTest, KeepNearestKeepsTheNearestBlocksSorted) {
   for (uint32_t i = 0; i < 80; ++i) EXPECT_EQ(scene_->blocks[i]->built, 1) << i;
 }
 
+TEST_F(GrassStreamingTest, KeepNearestWithoutScratchKeepsTheSameBlocks) {
+  // Ranking first and making only the kept blocks must leave what making
+  // every block and releasing the farthest leaves.
+  Make(12, 1);
+  CScene* plain = test::MakeScene(&allocator_, test::GridParams(12, 1));
+  ASSERT_NE(plain, nullptr);
+  plain->keepNearest = 1;
+  allocator_.Free(plain->picks);
+  plain->picks = nullptr;
+  const uint8_t id = AddResource(plain, {BladeType(2.0f)});
+  test::FillKinds(plain, id);
+  plain->SetCellKind(4, 4, 0);
+  scene_->SetCellKind(4, 4, 0);
+  for (int step = 0; step < 40; ++step) {
+    const float x = 100.0f + 20.0f * step, z = 300.0f + 10.0f * step;
+    const CCamera camera = TopDownCamera(x, z, 300.0f);
+    scene_->SetCamera(&camera);
+    scene_->Update();
+    plain->SetCamera(&camera);
+    plain->Update();
+    ASSERT_EQ(BlockCells(*scene_), BlockCells(*plain)) << step;
+  }
+  plain->Release();
+}
+
 TEST_F(GrassStreamingTest, WithoutKeepNearestBlocksFollowCandidateOrder) {
   Make(5, 0);
   Look(950.0f, 950.0f);

@@ -28,22 +28,12 @@ class GrassBladesTest : public ::testing::Test {
     EXPECT_EQ(allocator_.LiveBlocks(), 0);
   }
 
-  CBlock* MakeBlock(uint8_t id, uint32_t cell, uint32_t mask = 0, float edgeWidth = 0.0f, uint8_t edgeFading = 0,
-                    S_GRASS_VERTEX_POOL* pool = nullptr) {
-    S_GRASS_BLOCK_PARAMS p{};
-    p.resource = scene_->ResourceOfKind(id);
-    p.bladeScale = 100.0f;
-    p.sizeX = p.sizeZ = 100.0f;
-    p.row = cell / 10;
-    p.column = cell % 10;
-    p.seed = GrassBlockSeed(0, cell);
+  CBlock* MakeBlock(uint8_t id, uint32_t cell, uint32_t mask = 0, float edgeWidth = 0.0f, uint8_t edgeFading = 0) {
+    S_GRASS_BLOCK_PARAMS p = test::CellBlockParams(*scene_, id, cell);
     p.neighbourMask = mask;
     p.edgeFadeWidth = edgeWidth;
-    p.pool = pool;
-    p.templateKind = 1;
     p.edgeFading = edgeFading;
-    void* memory = allocator_.AllocAligned(sizeof(CBlock), alignof(CBlock), kNatureAllocTag);
-    blocks_.push_back(new (memory) CBlock(&allocator_, p));
+    blocks_.push_back(test::NewBlock(&allocator_, p));
     return blocks_.back();
   }
 
@@ -223,17 +213,10 @@ class GrassVertexBlocksTest : public hxgl::test::GfxDeviceTest {
   }
 
   CBlock* MakeBlock(uint8_t id, uint32_t cell, uint32_t templateKind = 1) {
-    S_GRASS_BLOCK_PARAMS p{};
-    p.resource = scene_->ResourceOfKind(id);
-    p.bladeScale = 100.0f;
-    p.sizeX = p.sizeZ = 100.0f;
-    p.row = cell / 10;
-    p.column = cell % 10;
-    p.seed = GrassBlockSeed(0, cell);
+    S_GRASS_BLOCK_PARAMS p = test::CellBlockParams(*scene_, id, cell);
     p.pool = &scene_->pool;
     p.templateKind = templateKind;
-    void* memory = allocator_.AllocAligned(sizeof(CBlock), alignof(CBlock), kNatureAllocTag);
-    blocks_.push_back(new (memory) CBlock(&allocator_, p));
+    blocks_.push_back(test::NewBlock(&allocator_, p));
     return blocks_.back();
   }
 

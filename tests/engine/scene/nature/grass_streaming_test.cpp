@@ -29,11 +29,7 @@ class GrassStreamingTest : public ::testing::Test {
     if (scene_ != nullptr) scene_->Release();
     EXPECT_EQ(allocator_.LiveBlocks(), 0);
   }
-  void Look(float x, float z, float height = 2000.0f) {
-    const CCamera camera = TopDownCamera(x, z, height);
-    scene_->SetCamera(&camera);
-    scene_->Update();
-  }
+  void Look(float x, float z, float height = 2000.0f) { test::LookDown(scene_, x, z, height); }
 
   TestAllocator allocator_;
   CScene* scene_ = nullptr;
@@ -242,11 +238,7 @@ class GrassPoolTest : public hxgl::test::GfxDeviceTest {
     EXPECT_EQ(allocator_.LiveBlocks(), 0);
     GfxDeviceTest::TearDown();
   }
-  void Step() {
-    const CCamera camera = TopDownCamera(500.0f, 500.0f);
-    scene_->SetCamera(&camera);
-    scene_->Update();
-  }
+  void Step() { test::LookDown(scene_, 500.0f, 500.0f); }
 
   TestAllocator allocator_;
   CScene* scene_ = nullptr;

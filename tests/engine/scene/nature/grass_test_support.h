@@ -35,6 +35,25 @@ inline CScene* MakeScene(TestAllocator* allocator, const S_GRASS_SCENE_PARAMS& p
   return scene;
 }
 
+// The parameters of the block of `cell` (10 cells a row, 100-unit cells,
+// blade scale 100, origin 0) for the resource of `id`.
+inline S_GRASS_BLOCK_PARAMS CellBlockParams(const CScene& scene, uint8_t id, uint32_t cell) {
+  S_GRASS_BLOCK_PARAMS p{};
+  p.resource = scene.ResourceOfKind(id);
+  p.bladeScale = 100.0f;
+  p.sizeX = p.sizeZ = 100.0f;
+  p.row = cell / 10;
+  p.column = cell % 10;
+  p.seed = GrassBlockSeed(0, cell);
+  p.templateKind = 1;
+  return p;
+}
+
+inline CBlock* NewBlock(TestAllocator* allocator, const S_GRASS_BLOCK_PARAMS& p) {
+  void* memory = allocator->AllocAligned(sizeof(CBlock), alignof(CBlock), kNatureAllocTag);
+  return new (memory) CBlock(allocator, p);
+}
+
 // A blade type of `density` with fixed sizes (width 1, height 10).
 inline S_GRASS_ELEMENT_PARAMS BladeType(float density, float edgeWidthScale = 1.0f, float edgeHeightScale = 1.0f) {
   return {0, 0, 1.0f, 0.0f, 10.0f, 0.0f, density, edgeWidthScale, edgeHeightScale};
@@ -61,6 +80,13 @@ inline CCamera TopDownCamera(float x, float z, float height = 2000.0f, float far
   camera.Setup({x, height, z, 1.0f}, {x, 0.0f, z, 1.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, 0.0f, 1.5707964f, 1.0f, farPlane,
                1.0f, 0.0f);
   return camera;
+}
+
+// One frame: the scene's camera over (x, z), then its update.
+inline void LookDown(CScene* scene, float x, float z, float height = 2000.0f) {
+  const CCamera camera = TopDownCamera(x, z, height);
+  scene->SetCamera(&camera);
+  scene->Update();
 }
 
 // Cell indices of the scene's blocks, in array order.

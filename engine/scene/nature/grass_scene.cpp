@@ -168,8 +168,9 @@ void CScene::ReleasePool() {
   pool = {};
   if (declaration != nullptr) declaration->Release();
   declaration = nullptr;
-  if (indices != nullptr) bytesInUse -= static_cast<int32_t>(kGrassIndexBytes);
   ReleaseAndClear(&indices);
+  // Every buffer the budget counted is gone.
+  bytesInUse = 0;
 }
 
 void CScene::ReleaseBlocks() {

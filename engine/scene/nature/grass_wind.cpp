@@ -35,7 +35,7 @@ namespace hxgl::grass {
 
 CWind* CWind::Create(IMemoryAllocator* allocator) {
   IMemoryAllocator* owner = allocator != nullptr ? allocator : GetSystemAllocator();
-  void* memory = owner->AllocZeroed(sizeof(CWind), kNatureAllocTag);
+  void* memory = owner->AllocAlignedZeroed(sizeof(CWind), alignof(CWind), kNatureAllocTag);
   if (memory == nullptr) return nullptr;
   auto* wind = new (memory) CWind();
   wind->allocator = owner;

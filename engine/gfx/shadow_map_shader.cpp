@@ -8,6 +8,7 @@
 #include "engine/gfx/shader_decorator.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "engine/gfx/shadow_mapper.h"
+#include "engine/gfx/tree_shader_parameters.h"
 
 namespace hxgl {
 
@@ -92,6 +93,14 @@ void CShadowMapShader::CommitChanges() {
 bool CShadowMapShader::MatchVariant(const void* block, const void* key) {
   if (block == nullptr || key == nullptr) return false;
   return (Word(block, 0) == 0) == (Word(key, 0) == 0) && Word(block, 1) == Word(key, 1);
+}
+
+const S_SHADER_REG_NAME_NODE* CTreeShadowMapShader::ParameterNames() { return TreeParameterNames(); }
+
+bool CTreeShadowMapShader::ValidateMaterial() {
+  if (!CShadowMapShader::ValidateMaterial()) return false;
+  StoreTreeDefaults(ownBlock);
+  return true;
 }
 
 namespace {

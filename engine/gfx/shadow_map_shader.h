@@ -37,11 +37,14 @@ class CShadowMapShader : public CShader {
   bool SwapMapperBlock(ShaderRegisterBlock* from, ShaderRegisterBlock* to);
 };
 
-// The tree caster: a depth-only shadow-map shader (flag bit 1). The tree
-// parameters it carries are the tree shader's.
+// The tree caster: a depth-only shadow-map shader (flag bit 1). Its own
+// entries are the tree shader's parameters (TreeParameterNames), set up with
+// their defaults when the shader is loaded.
 class CTreeShadowMapShader : public CShadowMapShader {
  public:
   CTreeShadowMapShader() { stateFlags |= SHADER_FLAG_DEPTH_ONLY; }
+  static const S_SHADER_REG_NAME_NODE* ParameterNames();
+  bool ValidateMaterial() override;
 };
 
 // A decorated shadow-map shader of `owner` from a library held in memory, or

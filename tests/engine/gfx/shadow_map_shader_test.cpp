@@ -8,6 +8,7 @@
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "engine/gfx/shadow_mapper.h"
+#include "engine/gfx/tree_shader_parameters.h"
 #include "tests/engine/gfx/shadow_test_support.h"
 #include "tools/data_writers/lhsq_writer.h"
 
@@ -84,6 +85,26 @@ TEST_F(ShadowMapShaderTest, DrawKeyFollowsTheDrawingMapperAndTheAlphaState) {
   s->CommitChanges();
   EXPECT_EQ(KeyWord(s->currentVariant, 0), 0u);
   EXPECT_EQ(s->optionIndices[6], 2u);
+  s->Release();
+}
+
+TEST_F(ShadowMapShaderTest, TreeCasterCarriesTheTreeParametersWithTheirDefaults) {
+  auto* s = static_cast<CTreeShadowMapShader*>(
+      CreateTreeShadowMapShader(image_.data(), static_cast<uint32_t>(image_.size()), device_, own_, false));
+  ASSERT_NE(s, nullptr);
+  EXPECT_NE(s->stateFlags & SHADER_FLAG_DEPTH_ONLY, 0u);
+  ASSERT_EQ(s->ownBlock->entryCount, static_cast<uint32_t>(TREE_PARAM_COUNT));
+  EXPECT_EQ(FindNameInBlocks(s->ownBlock->names, "tree_fScale"), TREE_SCALE);
+  float v[4];
+  std::memcpy(v, s->ownBlock->Entries()[TREE_WIND_DIR].value, 16);
+  EXPECT_EQ(v[0], 1.0f);
+  EXPECT_EQ(v[2], 1.0f);
+  std::memcpy(v, s->ownBlock->Entries()[TREE_SCALE].value, 4);
+  EXPECT_EQ(v[0], 100.0f);
+  // Written again, the defaults change nothing.
+  s->ownBlock->dirty = 0;
+  EXPECT_TRUE(s->ValidateMaterial());
+  EXPECT_EQ(s->ownBlock->dirty, 0u);
   s->Release();
 }
 

@@ -106,7 +106,9 @@ TEST_F(OceanTileMeshTest, EqualLevelZeroHoldsTheSurfaceAndTheSkirtsOnly) {
     EXPECT_LT(TileMeshArea2(t), 0);
     for (int e = 0; e < 3; ++e) {
       const uint32_t p = std::min(t.v[e], t.v[(e + 1) % 3]), q = std::max(t.v[e], t.v[(e + 1) % 3]);
-      if (TileMeshOnSurface(p) && TileMeshOnSurface(q)) EXPECT_TRUE(skirtBorderEdges.insert({p, q}).second);
+      if (TileMeshOnSurface(p) && TileMeshOnSurface(q)) {
+        EXPECT_TRUE(skirtBorderEdges.insert({p, q}).second);
+      }
     }
   }
   EXPECT_EQ(surface, 512u);

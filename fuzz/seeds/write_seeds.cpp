@@ -67,6 +67,7 @@
 #include "tools/data_writers/m1g_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
 #include "tools/data_writers/spq_writer.h"
+#include "tools/data_writers/star_file_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
 
 namespace {
@@ -804,6 +805,14 @@ Seeds EffectFileSeeds() {
           {"unknown-emitter", datawriters::BuildXf1g(unknown)}};
 }
 
+// Three stars; none.
+Seeds StarFileSeeds() {
+  return {{"three-stars", datawriters::BuildStarFile({{0.0f, 100.0f, 0.0f, 2.0f, 0xFFFFFFFFu},
+                                                      {-50.5f, 20.0f, 30.0f, 1.5f, 0x80C0FF40u},
+                                                      {1.0f, -2.0f, 3.0f, 0.25f, 0x01020304u}})},
+          {"no-stars", datawriters::BuildStarFile({})}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -823,6 +832,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"post_effect_shader", PostEffectShaderSeeds}, {"shader_creation", ShaderLibrarySeeds},
       {"model_data", ModelDataSeeds},
       {"xf1g_effect", EffectFileSeeds},
+      {"star_file", StarFileSeeds},
   };
   return writers;
 }

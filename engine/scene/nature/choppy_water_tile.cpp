@@ -231,6 +231,11 @@ void CDX9ChoppyWaterTile::Kick() {
   }
 }
 
+void CDX9ChoppyWaterTile::Settle() {
+  WaitForPass();
+  passRunning_ = false;
+}
+
 const OceanGridVertex* CDX9ChoppyWaterTile::Collect() {
   WaitForPass();
   passRunning_ = false;

@@ -140,6 +140,9 @@ class CDX9ChoppyWaterTile : public CChoppyWaterTileCommon {
   // Waits for the running pass, flips the write index and returns the grid
   // just finished.
   const OceanGridVertex* Collect();
+  // Waits for the running pass and lets the next kick fill the same grid
+  // again: the finished grid and the write index stay as they are.
+  void Settle();
   // Stops the workers (after any running pass) and frees the tile.
   void Destroy() override;
 

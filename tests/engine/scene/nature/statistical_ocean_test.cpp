@@ -109,6 +109,8 @@ TEST_F(StatisticalOceanTest, WindFromCalmStartsAtTargetTimesTAndTurnsOntoTheTarg
   ocean_->windTurnRate = 0.0f;
   ocean_->Update(0.25f);  // rates 0: the wind stays
   EXPECT_FLOAT_EQ(tile->wind.x, 300.0f);
+  // Parameters are written only while no pass runs.
+  tile->Settle();
   tile->wind = {0.0f, 0.0f, -700.0f, 0.0f};
   ocean_->Update(0.25f);
   EXPECT_EQ(ocean_->windHeading, -180.0f);
@@ -152,6 +154,7 @@ TEST_F(StatisticalOceanTest, FrozenKeepsTheGridWhileTimeGoesOn) {
 TEST_F(StatisticalOceanTest, ScrollFollowsTheWindAndWraps) {
   ASSERT_NE(Make(), nullptr);
   ASSERT_TRUE(ocean_->CreateTexcoordStream());
+  ocean_->GetWavePatch()->Settle();
   ocean_->GetWavePatch()->wind = {0.0f, 0.0f, 50.0f, 0.0f};
   ocean_->windTarget = ocean_->GetWavePatch()->wind;
   ocean_->alignScrollWithWind = 1;

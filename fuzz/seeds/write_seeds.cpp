@@ -71,6 +71,7 @@
 #include "tools/data_writers/face_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
 #include "tools/data_writers/spq_writer.h"
+#include "tools/data_writers/star_file_writer.h"
 #include "tools/data_writers/xl_table_writer.h"
 
 namespace {
@@ -933,6 +934,14 @@ Seeds TerrainFileSeeds() {
           {"bare-inner-nodes", datawriters::BuildTerrainFile(datawriters::QuadtreeTerrain(1, 16.0f, false))}};
 }
 
+// Three stars; none.
+Seeds StarFileSeeds() {
+  return {{"three-stars", datawriters::BuildStarFile({{0.0f, 100.0f, 0.0f, 2.0f, 0xFFFFFFFFu},
+                                                      {-50.5f, 20.0f, 30.0f, 1.5f, 0x80C0FF40u},
+                                                      {1.0f, -2.0f, 3.0f, 0.25f, 0x01020304u}})},
+          {"no-stars", datawriters::BuildStarFile({})}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -958,6 +967,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"curve_motion", CurveMotionSeeds},
       {"occluder_file", OccluderFileSeeds},
       {"terrain_file", TerrainFileSeeds},
+      {"star_file", StarFileSeeds},
   };
   return writers;
 }

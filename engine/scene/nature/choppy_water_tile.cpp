@@ -13,6 +13,7 @@
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/threads/dx9_simple_thread.h"
+#include "engine/scene/nature/nature_alloc.h"
 #include "engine/scene/nature/ocean_fft.h"
 #include "engine/scene/nature/ocean_half_float.h"
 #include "pf/os/sync.h"
@@ -27,7 +28,6 @@ constexpr uint32_t kN = kOceanGridCells;  // columns
 constexpr uint32_t kM = kOceanGridCells;  // rows
 constexpr uint32_t kSide = kOceanGridSide;
 // The nature objects (wind, trees, the sea) share one allocation kind.
-constexpr AllocTag kTileTag{ALLOC_KIND_TREE_WIND, 0};
 constexpr uint32_t kWorkerStackBytes = 2048;
 
 // The polar method keeps its second deviate for the next request. The kept
@@ -140,7 +140,7 @@ CDX9ChoppyWaterTile* CDX9ChoppyWaterTile::Create(IMemoryAllocator* allocator, ui
       (sizeof(CDX9ChoppyWaterTile) + alignof(ChoppyWaterWorker) - 1) / alignof(ChoppyWaterWorker) *
       alignof(ChoppyWaterWorker);
   const uint64_t total = workersOffset + sizeof(ChoppyWaterWorker) * uint64_t{threads.workerCount};
-  void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(total), 16, kTileTag);
+  void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(total), 16, kNatureAllocTag);
   if (block == nullptr) return nullptr;
   CDX9ChoppyWaterTile* tile = new (block) CDX9ChoppyWaterTile();
   tile->SetRefCount(1);

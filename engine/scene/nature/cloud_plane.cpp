@@ -11,13 +11,13 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_vertex_declaration.h"
 #include "engine/gfx/dx9_vertex_stream.h"
+#include "engine/scene/nature/nature_alloc.h"
 
 namespace hxgl {
 
 namespace {
 
 // The nature objects (wind, trees, the sea, the sky) share one kind.
-constexpr AllocTag kCloudPlaneTag{ALLOC_KIND_TREE_WIND, 0};
 constexpr S_DX9_GD_VERTEX_ELEMENT kCloudElements[] = {{0, 0, 1, 0, 0, 0}};  // (u, v), position
 
 // Keeps an offset within -1..1; a whole turn of the texture looks the same.
@@ -32,7 +32,7 @@ CCloudPlane* CCloudPlane::Create(IMemoryAllocator* allocator, uint32_t layerCoun
   if (layerCount < 1 || layerCount > kMaxLayers) return nullptr;
   if (allocator == nullptr) allocator = GetSystemAllocator();
   if (allocator == nullptr) return nullptr;
-  void* block = allocator->AllocAlignedZeroed(sizeof(CCloudPlane), 16, kCloudPlaneTag);
+  void* block = allocator->AllocAlignedZeroed(sizeof(CCloudPlane), 16, kNatureAllocTag);
   if (block == nullptr) return nullptr;
   CCloudPlane* plane = new (block) CCloudPlane();
   plane->SetRefCount(1);

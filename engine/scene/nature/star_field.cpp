@@ -12,13 +12,13 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_vertex_declaration.h"
 #include "engine/gfx/dx9_vertex_stream.h"
+#include "engine/scene/nature/nature_alloc.h"
 
 namespace hxgl {
 
 namespace {
 
 // The nature objects (wind, trees, the sea, the sky) share one kind.
-constexpr AllocTag kStarFieldTag{ALLOC_KIND_TREE_WIND, 0};
 
 constexpr S_DX9_GD_VERTEX_ELEMENT kStarElements[] = {
     {0, 0, 2, 0, 0, 0},    // position, three floats
@@ -60,7 +60,7 @@ StarField* CreateStarField(IInputStream* file, CDX9TexContext* textures, CDX9Gra
   uint32_t count = 0;
   if (!ReadStarFileHeader(header, file->Read(header, 0, kStarFileHeaderBytes), &count)) return nullptr;
 
-  void* block = allocator->AllocAlignedZeroed(sizeof(StarField), 16, kStarFieldTag);
+  void* block = allocator->AllocAlignedZeroed(sizeof(StarField), 16, kNatureAllocTag);
   if (block == nullptr) return nullptr;
   StarField* field = new (block) StarField{};
   field->allocator = allocator;

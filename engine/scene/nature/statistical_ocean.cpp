@@ -13,6 +13,7 @@
 #include "engine/gfx/dx9_index_stream.h"
 #include "engine/gfx/dx9_vertex_declaration.h"
 #include "engine/gfx/dx9_vertex_stream.h"
+#include "engine/scene/nature/nature_alloc.h"
 #include "engine/scene/nature/nature_view_distance.h"
 #include "engine/scene/nature/ocean_surface_query.h"
 
@@ -21,7 +22,6 @@ namespace hxgl {
 namespace {
 
 // The nature objects (wind, trees, the sea, the sky) share one kind.
-constexpr AllocTag kOceanTag{ALLOC_KIND_TREE_WIND, 0};
 constexpr float kSmallLength = 0.0011920929f;
 constexpr float kDegreesPerRadian = 57.29578f;
 
@@ -59,7 +59,7 @@ CStatisticalOcean* CStatisticalOcean::Create(IMemoryAllocator* allocator, CDX9Gr
   if (!(sizeX > 0.0f) || !(sizeZ > 0.0f) || !std::isfinite(sizeX) || !std::isfinite(sizeZ)) return nullptr;
   if (allocator == nullptr) allocator = GetSystemAllocator();
   if (allocator == nullptr) return nullptr;
-  void* block = allocator->AllocAlignedZeroed(sizeof(CStatisticalOcean), 16, kOceanTag);
+  void* block = allocator->AllocAlignedZeroed(sizeof(CStatisticalOcean), 16, kNatureAllocTag);
   if (block == nullptr) return nullptr;
   CStatisticalOcean* ocean = new (block) CStatisticalOcean();
   ocean->SetRefCount(1);

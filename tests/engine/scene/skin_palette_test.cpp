@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/quaternion.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tools/data_writers/m1g_writer.h"
 
@@ -63,9 +68,10 @@ class SkinPaletteTest : public hxgl::test::GfxDeviceTest {
   }
 
   // One mesh whose parts use the palettes named by `partPalettes`.
-  void UseParts(std::vector<std::vector<Entry>> palettes, std::vector<uint32_t> partPalettes) {
+  void UseParts(std::vector<std::vector<Entry>> palettes, std::vector<uint32_t> partPalettes,
+                std::array<float, 16> bind = TranslationRow(0, 0, 10)) {
     datawriters::M1gFile file = datawriters::SampleM1g();
-    file.bindMatrices = std::vector<std::array<float, 16>>{TranslationRow(0, 0, 10)};
+    file.bindMatrices = std::vector<std::array<float, 16>>{bind};
     file.geometry->palettes = std::move(palettes);
     datawriters::M1gPart part = file.geometry->parts[0];
     file.geometry->parts.clear();
@@ -166,6 +172,103 @@ TEST_F(SkinPaletteTest, ScaledDualQuatSplitsScaleFromTheRigidPart) {
   EXPECT_FLOAT_EQ(e[16 + 3], 30.0f);  // 10 * 4 - 10
   EXPECT_FLOAT_EQ(e[20 + 0], 4.0f);
   EXPECT_FLOAT_EQ(e[20 + 2], 10.0f);
+}
+
+// A rigid matrix: a turn of `angle` about the unit `axis`, then `t`.
+S_MATRIX44 PaletteRigid(hxgl::S_VECTOR4 axis, float angle, float tx, float ty, float tz) {
+  hxgl::S_VECTOR4 q;
+  hxgl::QuatFromAxisAngle(&q, &axis, angle);
+  S_MATRIX44 m;
+  hxgl::QuatToMatrix(&m, &q);
+  m.m[3][0] = tx;
+  m.m[3][1] = ty;
+  m.m[3][2] = tz;
+  return m;
+}
+
+hxgl::S_VECTOR4 PaletteTransform(const S_MATRIX44& m, const hxgl::S_VECTOR4& p) {
+  hxgl::S_VECTOR4 out{0, 0, 0, 1};
+  float* o = &out.x;
+  for (int c = 0; c < 3; ++c) o[c] = p.x * m.m[0][c] + p.y * m.m[1][c] + p.z * m.m[2][c] + m.m[3][c];
+  return out;
+}
+
+// A point through a dual-quaternion entry: rotated by the rotation, then
+// moved by 2 dual conj(rotation).
+hxgl::S_VECTOR4 DualQuatTransform(const float* entry, const hxgl::S_VECTOR4& p) {
+  const hxgl::S_VECTOR4 q{entry[0], entry[1], entry[2], entry[3]};
+  const hxgl::S_VECTOR4 dual{entry[4], entry[5], entry[6], entry[7]};
+  const hxgl::S_VECTOR4 conj{-q.x, -q.y, -q.z, q.w};
+  hxgl::S_VECTOR4 half;
+  hxgl::QuatMul(&half, &dual, &conj);
+  hxgl::S_VECTOR4 rotated;
+  hxgl::QuatRotateVec3(&rotated, &p, &q);
+  return {rotated.x + 2 * half.x, rotated.y + 2 * half.y, rotated.z + 2 * half.z, 1};
+}
+
+// Seeded points in a 20-unit cube.
+std::vector<hxgl::S_VECTOR4> PalettePoints() {
+  std::vector<hxgl::S_VECTOR4> points;
+  uint32_t x = 12345;
+  const auto next = [&x] {
+    x = x * 1103515245u + 12345u;
+    return static_cast<float>(x >> 8 & 0xFFFF) / 65535.0f * 20.0f - 10.0f;
+  };
+  for (int i = 0; i < 32; ++i) points.push_back({next(), next(), next(), 1});
+  return points;
+}
+
+TEST_F(SkinPaletteTest, ADualQuaternionMovesPointsLikeItsMatrix) {
+  const float r = 1.0f / std::sqrt(14.0f);
+  bones_[2] = PaletteRigid({r, 2 * r, 3 * r, 0}, 2.2f, 4, -7, 1.5f);
+  UseParts({{{0, 1, 1}}}, {0});
+  ASSERT_TRUE(hxgl::BuildSkinPaletteMatrices(&object_));
+  const std::array<float, 12> matrixEntry = [this] {
+    std::array<float, 12> e;
+    std::copy(buffer_.begin(), buffer_.begin() + 12, e.begin());
+    return e;
+  }();
+  ASSERT_TRUE(hxgl::BuildSkinPaletteDualQuat(&object_));
+  for (const hxgl::S_VECTOR4& p : PalettePoints()) {
+    const hxgl::S_VECTOR4 byDualQuat = DualQuatTransform(buffer_.data(), p);
+    // The matrix entry holds the columns: row c is output component c.
+    for (int c = 0; c < 3; ++c) {
+      const float* row = matrixEntry.data() + 4 * c;
+      const float byMatrix = p.x * row[0] + p.y * row[1] + p.z * row[2] + row[3];
+      EXPECT_NEAR((&byDualQuat.x)[c], byMatrix, 1e-4f) << c;
+    }
+  }
+}
+
+TEST_F(SkinPaletteTest, TheScaledFormReproducesTheBindTimesTheScaledNode) {
+  // A turned, moved bind K and a node with scale (2, 3, 4): the scale
+  // matrix K S K^-1 then the rigid part must move points as K W does.
+  const float r = 1.0f / std::sqrt(3.0f);
+  const S_MATRIX44 bind = PaletteRigid({r, r, r, 0}, 0.9f, 1, 2, 3);
+  std::array<float, 16> bindRow;
+  std::memcpy(bindRow.data(), &bind, sizeof bind);
+  const S_MATRIX44 turn = PaletteRigid({0, 0, 1, 0}, 0.5f, 4, 0, -2);
+  S_MATRIX44 node = turn;
+  const float scale[3] = {2, 3, 4};
+  for (int row = 0; row < 3; ++row) {
+    for (int c = 0; c < 3; ++c) node.m[row][c] *= scale[row];
+  }
+  bones_[2] = node;
+  UseParts({{{0, 5, 1}}}, {0}, bindRow);
+  ASSERT_TRUE(hxgl::BuildSkinPaletteDualQuatScaled(&object_));
+  const float* e = buffer_.data();
+  for (const hxgl::S_VECTOR4& p : PalettePoints()) {
+    const hxgl::S_VECTOR4 expected = PaletteTransform(node, PaletteTransform(bind, p));
+    hxgl::S_VECTOR4 scaled{0, 0, 0, 1};
+    for (int c = 0; c < 3; ++c) {
+      const float* row = e + 8 + 4 * c;
+      (&scaled.x)[c] = p.x * row[0] + p.y * row[1] + p.z * row[2] + row[3];
+    }
+    const hxgl::S_VECTOR4 got = DualQuatTransform(e, scaled);
+    EXPECT_NEAR(got.x, expected.x, 1e-3f);
+    EXPECT_NEAR(got.y, expected.y, 1e-3f);
+    EXPECT_NEAR(got.z, expected.z, 1e-3f);
+  }
 }
 
 TEST_F(SkinPaletteTest, BadEntriesAndSmallBuffersFail) {

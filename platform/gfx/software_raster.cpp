@@ -406,10 +406,11 @@ class PixelPipeline {
       if (tx < 0 || ty < 0) return border_;
       return ReadTexel(*texture_, static_cast<uint32_t>(tx), static_cast<uint32_t>(ty));
     };
-    // Far-off coordinates are pulled in where wrapping gives the same texel.
+    // Far-off coordinates are pulled in where wrapping gives the same texel;
+    // a coordinate that is no number samples the first texel.
     constexpr float kLimit = 1 << 24;
-    const float fx = std::clamp(u * static_cast<float>(w), -kLimit, kLimit);
-    const float fy = std::clamp(v * static_cast<float>(h), -kLimit, kLimit);
+    const float fx = std::isfinite(u) ? std::clamp(u * static_cast<float>(w), -kLimit, kLimit) : 0.0f;
+    const float fy = std::isfinite(v) ? std::clamp(v * static_cast<float>(h), -kLimit, kLimit) : 0.0f;
     return SampleTexels(fx, fy, linear_, texelAt);
   }
 
@@ -497,11 +498,14 @@ void DrawTriangle(ScreenVertex a, ScreenVertex b, ScreenVertex c, PixelPipeline&
   const ClipRect& clip = pipe.Clip();
   const float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
   const float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
-  const int32_t x0 = static_cast<int32_t>(std::max(std::ceil(minX), static_cast<float>(clip.left)));
-  const int32_t x1 = static_cast<int32_t>(std::min(std::floor(maxX), static_cast<float>(clip.right - 1)));
-  const int32_t y0 = static_cast<int32_t>(std::max(std::ceil(minY), static_cast<float>(clip.top)));
-  const int32_t y1 = static_cast<int32_t>(std::min(std::floor(maxY), static_cast<float>(clip.bottom - 1)));
-  if (x0 > x1 || y0 > y1) return;
+  // Clipped as floats: a box far off the target must not reach an integer.
+  const float fx0 = std::max(std::ceil(minX), static_cast<float>(clip.left));
+  const float fx1 = std::min(std::floor(maxX), static_cast<float>(clip.right - 1));
+  const float fy0 = std::max(std::ceil(minY), static_cast<float>(clip.top));
+  const float fy1 = std::min(std::floor(maxY), static_cast<float>(clip.bottom - 1));
+  if (!(fx0 <= fx1) || !(fy0 <= fy1)) return;
+  const int32_t x0 = static_cast<int32_t>(fx0), x1 = static_cast<int32_t>(fx1);
+  const int32_t y0 = static_cast<int32_t>(fy0), y1 = static_cast<int32_t>(fy1);
 
   struct Edge {
     float x, y, dx, dy;
@@ -548,9 +552,11 @@ void DrawLine(const ScreenVertex& a, const ScreenVertex& b, PixelPipeline& pipe)
   for (float m = lo; m <= hi; m += 1.0f) {
     const float t = (m - major0) / delta;
     const float n = std::floor(minor0 + t * minorDelta + 0.5f);
+    const float minorLo = static_cast<float>(xMajor ? clip.top : clip.left);
+    const float minorHi = static_cast<float>(xMajor ? clip.bottom : clip.right);
+    if (!(n >= minorLo && n < minorHi)) continue;
     const int32_t x = static_cast<int32_t>(xMajor ? m : n);
     const int32_t y = static_cast<int32_t>(xMajor ? n : m);
-    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) continue;
     const float pa = (1.0f - t) * a.rhw, pb = t * b.rhw;
     const float sum = pa + pb;
     if (!(sum != 0.0f)) continue;

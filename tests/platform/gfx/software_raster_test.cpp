@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "pf/gfx.h"
@@ -243,6 +244,26 @@ TEST_F(RasterTest, AnIndexPastTheVertexBufferDropsOnlyItsTriangle) {
   ASSERT_EQ(device_->DrawIndexedPrimitive(kPtTriangleList, 0, 0, 4, 0, 2), S_OK);
   EXPECT_EQ(Pixel(0, 0), white);
   EXPECT_EQ(Pixel(7, 7), 0xFF000000u);
+}
+
+TEST_F(RasterTest, FarOffPrimitivesAndBrokenTextureCoordinatesAreSafe) {
+  Target(8, 8);
+  const uint32_t white = 0xFFFFFFFFu;
+  const uint32_t texel = 0xFF123456u;
+  Texture(1, 1, kFmtA8R8G8B8, &texel, 4, 1);
+  StageMode(kTopSelectArg1, kTopSelectArg1);
+  // Boxes past the integer range, left and right, draw nothing (and end).
+  Draw(kPtTriangleList, {{3e9f, 0, 0, 1, white, 0, 0}, {4e9f, 0, 0, 1, white, 0, 0},
+                         {3e9f, 5, 0, 1, white, 0, 0}}, 1);
+  Draw(kPtTriangleList, {{-4e9f, 0, 0, 1, white, 0, 0}, {-3e9f, 0, 0, 1, white, 0, 0},
+                         {-4e9f, 5e9f, 0, 1, white, 0, 0}}, 1);
+  Draw(kPtLineList, {{3e9f, 0, 0, 1, white, 0, 0}, {3e9f, 8, 0, 1, white, 0, 0}}, 1);
+  EXPECT_EQ(Covered(0, 0, 8), 0);
+  EXPECT_EQ(Covered(4, 0, 8), 0);
+  // Texture coordinates that are no number sample the first texel.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  Quad(0, 0, 8, 8, white, nan, nan, nan, nan);
+  EXPECT_EQ(Pixel(3, 3), texel);
 }
 
 TEST_F(RasterTest, LinesLeaveOutTheirLastPixel) {

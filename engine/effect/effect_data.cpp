@@ -129,6 +129,14 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) 
   // The template holds the storage header, the draw command's texture word
   // and colour, and the default of every slot (by the gap rule).
   uint64_t extent = kCommonParticleBytes;
+  // The texture word and the colour move by the gap like any slot: a gap
+  // that would carry them before the template is refused.
+  for (uint32_t at : {kParticleTextureWord, kParticleColour}) {
+    if (at > group.TemplateGapStart) {
+      if (group.TemplateGapSize > at) return XF1G_BAD_TEMPLATE;
+      extent = std::max<uint64_t>(extent, uint64_t{at} - group.TemplateGapSize + 4);
+    }
+  }
   for (uint32_t slot = 0; slot < kParticleSlotCount; ++slot) {
     const int32_t offset = group.SlotOffset[slot];
     if (offset < 0) continue;

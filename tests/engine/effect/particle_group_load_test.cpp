@@ -121,6 +121,12 @@ TEST(ParticleGroupLoadTest, RefusesGroupsItCannotRunSafely) {
          g->slots[40] = 120;
        }),
        XF1G_BAD_TEMPLATE},
+      {"a gap that carries the texture word and colour before the template",
+       edited([](Xf1gParticleGroup* g) {
+         g->gapStart = 0;
+         g->gapSize = 0x10000;
+       }),
+       XF1G_BAD_TEMPLATE},
       {"an operation past the table", edited([](Xf1gParticleGroup* g) { g->program = {{20, 0}}; }), XF1G_BAD_PROGRAM},
       {"a channel past 3", edited([](Xf1gParticleGroup* g) { g->program = {{10, 4}}; }), XF1G_BAD_PROGRAM},
       {"a copy of a slot without partner", edited([](Xf1gParticleGroup* g) { g->program = {{13, 0}}; }),

@@ -37,9 +37,7 @@ void ResetFade(ParticleSet* set) {
 }
 
 uint32_t FieldWord(ForceField* field, uint32_t at) {
-  uint32_t word;
-  std::memcpy(&word, reinterpret_cast<const uint8_t*>(field) + at, sizeof(word));
-  return word;
+  return LoadFieldWord(reinterpret_cast<const uint8_t*>(field) + at);
 }
 
 // Runs `one` on element `index` of a list of `count`, or on every element

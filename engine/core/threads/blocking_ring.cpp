@@ -62,6 +62,11 @@ void BlockingRing::CopyOut(void* out) {
 bool BlockingRing::Push(const void* entry) {
   if (entries_ == nullptr || entry == nullptr) return false;
   Enter();
+  // Nothing is taken in after a close: no worker may be left to run it.
+  if (IsClosed()) {
+    Leave();
+    return false;
+  }
   while (count_ == capacity_) {
     if (IsClosed()) {
       Leave();
@@ -96,7 +101,7 @@ bool BlockingRing::Pop(void* out) {
 bool BlockingRing::TryPush(const void* entry) {
   if (entries_ == nullptr || entry == nullptr) return false;
   Enter();
-  const bool room = count_ < capacity_;
+  const bool room = count_ < capacity_ && !IsClosed();
   if (room) CopyIn(entry);
   Leave();
   return room;

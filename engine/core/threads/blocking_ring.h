@@ -9,9 +9,10 @@
 // a lock object handed to Init belongs to the ring from then on and is
 // released with it.
 //
-// Close is for shutdown: a Push or Pop that would have to wait returns false
-// instead, so a worker parked on an empty ring, or a producer on a full one,
-// can always be stopped.
+// Close is for shutdown: a Push after it, or a Pop that would have to wait,
+// returns false, so a worker parked on an empty ring, or a producer on a
+// full one, can always be stopped, and no job is queued that no worker will
+// run. What the ring holds can still be popped.
 
 #include <atomic>
 #include <cstdint>
@@ -41,8 +42,9 @@ class BlockingRing {
   bool Init(void* entries, uint32_t entrySize, uint32_t capacity,
             CDX9CriticalSection* lockObject);
 
-  // Blocking copies in and out. False only when the ring is not set up, or
-  // is closed while the call would have to wait.
+  // Blocking copies in and out. False when the ring is not set up, for a
+  // Push into a closed ring, and for a Pop of a closed ring that would have
+  // to wait.
   bool Push(const void* entry);
   bool Pop(void* out);
   // Non-blocking forms: false when full (Push) or empty (Pop).

@@ -19,6 +19,7 @@
 // outgrow it.
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/math/matrix44.h"
@@ -179,7 +180,8 @@ class CClothBaseObject : public CResource {
   // Fields the kinds and the set read and write. Flags and the selector
   // change only under the lock.
   uint32_t blockSize;
-  uint32_t skipMask = 0;
+  // Refreshed on the game thread while workers read it to skip variations.
+  std::atomic<uint32_t> skipMask{0};
   S_MATRIX44 worldMatrix;
   S_MATRIX44 inverseWorldMatrix;
   S_VECTOR4 frameVelocity = {0, 0, 0, 0};

@@ -119,10 +119,12 @@ TEST_F(BlockingRingTest, CloseReleasesWaitersOnBothEnds) {
   full.Close();
   consumer.join();
   producer.join();
-  // What is held can still be taken after the close.
+  // What is held can still be taken after the close, but nothing is added.
   Entry out{};
   EXPECT_TRUE(full.Pop(&out));
   EXPECT_EQ(out.c, 3u);
+  EXPECT_FALSE(full.Push(&e));
+  EXPECT_FALSE(empty.Push(&e));
 }
 
 TEST_F(BlockingRingTest, ManyProducersAndConsumersLoseAndDuplicateNothing) {

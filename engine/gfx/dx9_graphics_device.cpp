@@ -247,6 +247,7 @@ bool CDX9GraphicsDevice::Reset(const S_DX9_GD_DISPLAY_MODE* mode, bool full) {
     std::memset(static_cast<void*>(appliedSet_), 0,
                 SetWords(simultaneousTargets_) * sizeof(uintptr_t));
   }
+  appliedStale_ = 0;
 
   g::PresentParams pp;
   pp.backBufferWidth = static_cast<uint32_t>(m.width);

@@ -327,8 +327,9 @@ class CDX9GraphicsDevice : public CSafeResource {
                         uint32_t clearFlags, S_DX9_GD_COLOR color, float clearDepth,
                         uint32_t clearStencil);
   void ApplyRenderTargets();
-  // A surface being destroyed leaves the applied set, so that the next
-  // apply binds whatever takes its place even at the same address.
+  // A render target or depth surface being destroyed leaves the applied
+  // set, and the next apply sends every binding again, so that whatever
+  // takes its place, even at the same address, is bound. Drawing thread.
   void ForgetAppliedSurface(const CDX9Surface* surface);
   // The current target's viewport and the depth range: a pending batch is
   // drawn first; the viewport goes to Direct3D at once unless a target
@@ -524,6 +525,9 @@ class CDX9GraphicsDevice : public CSafeResource {
   // The default set and, in the same block, the applied set.
   S_DX9_GD_TARGET_SET* defaultSet_ = nullptr;
   S_DX9_GD_TARGET_SET* appliedSet_ = nullptr;
+  // Set when a destroyed surface left the applied set: the next apply sends
+  // every binding again instead of trusting the record.
+  uint8_t appliedStale_ = 0;
   S_DX9_GD_TARGET_SET* top_ = nullptr;
   uintptr_t* stack_ = nullptr;  // kTargetStackWords words
   uint32_t stackCursor_ = 0;    // word index of the top entry's size word

@@ -192,6 +192,19 @@ void CDX9GraphicsDevice::ApplyRenderTargets() {
   }
   SyncWriteStates();
   S_DX9_GD_TARGET_SET* a = appliedSet_;
+  if (appliedStale_) {
+    // The record no longer says what Direct3D holds: unbind every colour
+    // index above 0 and send the depth surface and index 0 below.
+    for (uint32_t k = static_cast<uint32_t>(a->colorCount); k-- > 1;) {
+      d3dDevice_->SetRenderTarget(k, nullptr);
+      a->Colors()[k] = nullptr;
+    }
+    if (a->colorCount > 1) a->colorCount = 1;
+    if (a->colorCount > 0) a->Colors()[0] = nullptr;
+    d3dDevice_->SetDepthStencilSurface(t->depth != nullptr ? t->depth->d3d : nullptr);
+    a->depth = t->depth;
+    appliedStale_ = 0;
+  }
   if (t->depth != a->depth) {
     d3dDevice_->SetDepthStencilSurface(t->depth != nullptr ? t->depth->d3d : nullptr);
     a->depth = t->depth;
@@ -233,9 +246,14 @@ void CDX9GraphicsDevice::ApplyRenderTargets() {
 void CDX9GraphicsDevice::ForgetAppliedSurface(const CDX9Surface* surface) {
   S_DX9_GD_TARGET_SET* a = appliedSet_;
   if (a == nullptr || surface == nullptr) return;
-  if (a->depth == surface) a->depth = nullptr;
+  if (a->depth == surface) {
+    a->depth = nullptr;
+    appliedStale_ = 1;
+  }
   for (uint32_t i = 0; i < a->colorCount; ++i) {
-    if (a->Color(i) == surface) a->Colors()[i] = nullptr;
+    if (a->Color(i) != surface) continue;
+    a->Colors()[i] = nullptr;
+    appliedStale_ = 1;
   }
 }
 

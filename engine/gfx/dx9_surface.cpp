@@ -33,11 +33,13 @@ void CDX9Surface::Destroy() {
   }
   CDX9GraphicsDevice* device = GetGraphicsDevice();
   if (inList) {
-    if (device != nullptr) UnlinkFromDeviceList(device, &device->SurfaceList(), this);
+    if (device != nullptr) {
+      UnlinkFromDeviceList(device, &device->SurfaceList(), this);
+      // A surface made later at this address must not pass for the one bound.
+      device->ForgetAppliedSurface(this);
+    }
     inList = 0;
   }
-  // A surface made later at this address must not pass for the one bound.
-  if (device != nullptr) device->ForgetAppliedSurface(this);
   DestroyOwned();
 }
 

@@ -69,6 +69,8 @@ void CDX9Texture::ReleaseD3DObjects() {
 
 void CDX9Texture::Destroy() {
   CDX9GraphicsDevice* device = GetGraphicsDevice();
+  // Only render-target textures can be bound as targets.
+  const bool target = inTargetList != 0;
   if (inTargetList) {
     if (device != nullptr) {
       UnlinkFromDeviceList(device,
@@ -81,7 +83,7 @@ void CDX9Texture::Destroy() {
   ReleaseD3DObjects();
   for (uint32_t i = 0; i < levelSurfaceCount; ++i) {
     // A target made later at this address must not pass for the one bound.
-    if (device != nullptr) device->ForgetAppliedSurface(&levelSurfaces[i]);
+    if (target && device != nullptr) device->ForgetAppliedSurface(&levelSurfaces[i]);
     levelSurfaces[i].DestroyInBlock();
   }
   IMemoryAllocator* allocator = allocator_;

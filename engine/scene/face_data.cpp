@@ -30,9 +30,7 @@ constexpr uint64_t kFaceMaxBytes = 64u << 20;
 constexpr uint64_t Round16(uint64_t n) { return (n + 15) & ~uint64_t{15}; }
 
 IMemoryAllocator* OrSystemAllocator(IMemoryAllocator* allocator) {
-  if (allocator != nullptr) return allocator;
-  CDX9System* system = GetGlobalSystem();
-  return system == nullptr ? nullptr : system->GetAllocator();
+  return allocator != nullptr ? allocator : GetSystemAllocator();
 }
 
 uint32_t EntryBytes(uint8_t kind) {
@@ -81,8 +79,9 @@ class CFaceDataReader {
       }
     }
     // The data starts at its 16-byte unit, after the table's padding.
-    const uint32_t gap = static_cast<uint32_t>(uint64_t{dataUnits} * 16 - tableEnd);
-    ok = ok && stream->Skip(gap) == gap &&
+    const uint64_t gapBytes = uint64_t{dataUnits} * 16 - tableEnd;
+    const uint32_t gap = static_cast<uint32_t>(gapBytes);
+    ok = ok && gapBytes <= kFaceMaxBytes && stream->Skip(gap) == gap &&
          stream->Read(block, 0, static_cast<uint32_t>(dataBytes)) == dataBytes;
     for (uint32_t i = 0; i < count && ok; ++i) ok = CheckExpression(face->expressions[i], block, dataBytes);
     if (!ok) {

@@ -132,11 +132,8 @@ class CMotionDataReader {
 
 CMotionData2* CMotionData2::CreateFromStream(IMemoryAllocator* allocator, IInputStream* stream) {
   if (stream == nullptr) return nullptr;
-  if (allocator == nullptr) {
-    CDX9System* system = GetGlobalSystem();
-    if (system == nullptr) return nullptr;
-    allocator = system->GetAllocator();
-  }
+  if (allocator == nullptr) allocator = GetSystemAllocator();
+  if (allocator == nullptr) return nullptr;
   return CMotionDataReader::Read(allocator, stream);
 }
 

@@ -163,7 +163,7 @@ int32_t COccluder::Load(IInputStream* stream, COccluder* o) {
       r->group = group;
       r->loaded = 1;
       r->enabled = 1;
-      float corners[16];
+      float corners[16] = {};
       ok = stream->Read(corners, 0, kOccluderFileQuadSize) == kOccluderFileQuadSize;
       for (int32_t c = 0; c < 4; ++c) {
         r->corners[c] = {corners[4 * c], corners[4 * c + 1], corners[4 * c + 2], 1.0f};

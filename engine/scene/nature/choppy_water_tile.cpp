@@ -13,6 +13,7 @@
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/core/threads/dx9_simple_thread.h"
+#include "engine/effect/effect_random.h"
 #include "engine/scene/nature/nature_alloc.h"
 #include "engine/scene/nature/ocean_fft.h"
 #include "engine/scene/nature/ocean_half_float.h"
@@ -41,11 +42,7 @@ struct GaussianState {
 };
 GaussianState g_gaussian;
 
-float NextUniform(uint32_t* seed) {
-  *seed = *seed * 69069u + 1u;
-  const float u = static_cast<float>(*seed >> 16) / 65535.0f;
-  return 2.0f * u - 1.0f;
-}
+float NextUniform(uint32_t* seed) { return 2.0f * LocalRandom01(seed) - 1.0f; }
 
 float NextGaussian(uint32_t* seed) {
   if (g_gaussian.haveKept) {

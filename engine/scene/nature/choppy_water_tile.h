@@ -126,7 +126,7 @@ class CDX9ChoppyWaterTile : public CChoppyWaterTileCommon {
  public:
   // A referenced tile with its first pass running (it fills grid 0), or
   // null. A null allocator means the system's. `indexMemory` receives the
-  // mesh's index table (Part of the tile's initialisation) and must hold
+  // mesh's index table (part of the tile's initialisation) and must hold
   // `indexCount` = CountOceanTileIndices(maxLevelDifference) indices; any
   // other count, a period, size or worker count outside the rules, or a
   // failed allocation, lock or thread start gives null and no tile.

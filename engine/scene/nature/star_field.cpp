@@ -47,8 +47,10 @@ bool ReadStarFileHeader(const uint8_t* header, uint32_t size, uint32_t* vertexCo
   if (std::memcmp(header, "_DVS", 4) != 0 || std::memcmp(header + 4, "1000", 4) != 0) return false;
   uint32_t count = 0;
   std::memcpy(&count, header + 8, 4);
-  // The vertices' bytes must fit the stream's 32-bit length.
-  if (uint64_t{count} * sizeof(StarVertex) > 0xFFFFFFFFull) return false;
+  // The count is read before the vertices: a damaged header must not
+  // reserve gigabytes of vertex stream.
+  constexpr uint64_t kStarFileMaxBytes = 64u << 20;
+  if (uint64_t{count} * sizeof(StarVertex) > kStarFileMaxBytes) return false;
   *vertexCount = count;
   return true;
 }

@@ -170,6 +170,10 @@ class CTerrainLoader {
     if (t.declaration == nullptr) return false;
     t.vertexStride = layout.stride;
 
+    // Sizes are read before the content: a damaged file must not reserve
+    // gigabytes of streams.
+    constexpr uint32_t kTerrainStreamMaxBytes = 256u << 20;
+    if (c.vertexBytes > kTerrainStreamMaxBytes || c.indexBytes > kTerrainStreamMaxBytes) return false;
     if (c.vertexBytes > 0) {
       t.vertices = device_->CreateVertexStream(nullptr, c.vertexBytes, 0);
       if (t.vertices == nullptr || !FillStream(t.vertices, c.vertexBytes)) return false;

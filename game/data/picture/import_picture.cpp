@@ -91,8 +91,14 @@ hxgl::CDX9Texture* ConvertImportPixels(const uint8_t* pixels, int32_t w, int32_t
   FitImportSize(w, h, &tw, &th);
   bool drawn = false;
   constexpr uint32_t kClearColours = 0xF;
-  if (surface != nullptr && device->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0)) {
-    if (device->SetColorTargets(1, &surface, kClearColours, hxgl::S_DX9_GD_COLOR{})) {
+  const bool sceneBegun = surface != nullptr && device->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0);
+  // A scene whose default targets could not be pushed is open all the same.
+  if (!sceneBegun && device->InScene()) device->EndScene();
+  if (sceneBegun) {
+    // Inside a scene and outside screen space, a refusal is a failed push,
+    // which the device also expects to be popped.
+    const bool pushed = device->SetColorTargets(1, &surface, kClearColours, hxgl::S_DX9_GD_COLOR{});
+    if (pushed) {
       device->SetDefaultStates();
       if (device->Begin2D()) {
         // Stage 0 passes the texture through: texture times white, alpha too.
@@ -108,8 +114,8 @@ hxgl::CDX9Texture* ConvertImportPixels(const uint8_t* pixels, int32_t w, int32_t
         device->SetDefaultStates();
         drawn = true;
       }
-      device->PopRenderTargets();
     }
+    device->PopRenderTargets();
     device->EndScene();
   }
   source->Release();

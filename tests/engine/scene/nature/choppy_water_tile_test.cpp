@@ -240,6 +240,8 @@ TEST_F(ChoppyWaterTileTest, ABoxShrinksWhenTheWavesCalm) {
 TEST_F(ChoppyWaterTileTest, WaveHeightSetsThePhillipsConstant) {
   hxgl::CDX9ChoppyWaterTile* tile = CreateTile({});
   ASSERT_NE(tile, nullptr);
+  // Parameters change between Collect and Kick, while no pass reads them.
+  ASSERT_NE(tile->Collect(), nullptr);
   tile->SetWaveHeight(90.0f);
   const float a = (1000.0f + 800.0f) / 2.0f;
   EXPECT_FLOAT_EQ(tile->GetAmplitude(), (90.0f / (a * a)) * (90.0f / (a * a)));

@@ -92,17 +92,17 @@ TEST_F(StarFieldTest, RefusesBadFilesAndLeavesNothing) {
       datawriters::BuildStarFile(kStarFileStars, "1001"),
       shortStars,
       datawriters::BuildStarFile(kStarFileStars, "1000", 4),
-      // 20 bytes a star no longer fit 32 bits.
-      datawriters::BuildStarFile(kStarFileStars, "1000", 0x0CCCCCCDu),
+      // More stars than 64 MiB of vertices: a damaged count reserves nothing.
+      datawriters::BuildStarFile(kStarFileStars, "1000", (64u << 20) / 20 + 1),
   };
   for (const std::vector<uint8_t>& file : files) {
     EXPECT_EQ(Load(file), nullptr) << file.size();
     EXPECT_EQ(allocator_.LiveBlocks(), 0);
   }
   uint32_t count = 0;
-  const std::vector<uint8_t> largest = datawriters::BuildStarFile({}, "1000", 0x0CCCCCCCu);
+  const std::vector<uint8_t> largest = datawriters::BuildStarFile({}, "1000", (64u << 20) / 20);
   EXPECT_TRUE(hxgl::ReadStarFileHeader(largest.data(), 16, &count));
-  EXPECT_EQ(count, 0x0CCCCCCCu);
+  EXPECT_EQ(count, (64u << 20) / 20);
   allocator_.RefuseAllocation(1);
   EXPECT_EQ(Load(datawriters::BuildStarFile(kStarFileStars)), nullptr);
   hxgl::CByteArrayInputStream stream;

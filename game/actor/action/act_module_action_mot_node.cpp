@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kExemptNodeHi = 0x4000;  // N1.hi: the node exempts the actor from holds
+constexpr uint32_t kExemptNodeHi = 0x4000;  // in nodeFlagsHi: the node exempts the actor from holds
 constexpr uint32_t kHoldTimeStatusFlag = 0x1000000;
 constexpr int32_t kDamageController = 3;
 
@@ -201,10 +201,7 @@ void CActModuleActionMotNode::EnterNode(int32_t id) {
   if (attributes != nullptr && AnyBits(attributes->nodeFlagsHi, kExemptNodeHi) && controllers_[5] != nullptr) {
     controllers_[5]->Stop();
   }
-  if (CActAddStateBase* state = FindAddState(this, 12)) {
-    UnlinkAddState(this, state);
-    ReleaseAddState(state, GetActorManager());
-  }
+  EndAddStateKind(this, 12);
   const bool sameNode = previousNode != nullptr && currentNode != nullptr && previousNode->nodeId == currentNode->nodeId;
   if (sameNode) {
     if (counter < static_cast<int32_t>(kMaxChainCount)) ++counter;
@@ -302,8 +299,9 @@ int32_t CActModuleActionMotNode::GetHoldLevel() const {
 
 namespace {
 
-// K[45] with the Status 123rd answer and query 15 false; the Status module
-// is asked only when K[45] is set.
+// Held by an added state of kind 45 whose hold time the status module says
+// is over, while state query 15 is false; the status module is asked only
+// when such a state is held.
 bool HoldsByKind45(CActModuleActionMotNode* action) {
   if (action->addedStateCount[45] == 0) return false;
   return action->status != nullptr && action->status->IsHoldTimeAOver() && !action->TestActionState(15);

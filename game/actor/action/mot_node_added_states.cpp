@@ -253,9 +253,7 @@ void ApplyItemEffectState(CActDataBase* actor, CActModuleActionMotNode* action, 
 }
 
 void ApplyItemEffectToActor(int32_t actorIndex, int32_t itemEffect) {
-  ActorManager* manager = GetActorManager();
-  if (manager == nullptr || actorIndex < 0 || actorIndex > kLastActorIndex) return;
-  CActDataBase* actor = manager->actors[actorIndex];
+  CActDataBase* actor = ActorAtIndex(GetActorManager(), actorIndex);
   if (actor == nullptr) return;
   const int32_t kind = actor->GetStatus()->kind;
   if (kind < 0 || kind > 46) return;
@@ -304,8 +302,7 @@ void GivePlain(CActModuleActionMotNode* action, int32_t kind, float n) {
 
 void GiveMarkedByAttacker(CActModuleActionMotNode* action, int32_t attackerIndex, bool force) {
   ActorManager* manager = GetActorManager();
-  if (manager == nullptr || attackerIndex < 0 || attackerIndex > kLastActorIndex) return;
-  CActDataBase* attacker = manager->actors[attackerIndex];
+  CActDataBase* attacker = ActorAtIndex(manager, attackerIndex);
   if (attacker == nullptr || (attacker->GetStatus()->FirstFlags() & kStatusPlayerMask) == 0) return;
   if (force || !HasAddState(action, kMarkKind)) {
     CActAddStateBase* state = Take(kMarkKind);

@@ -18,12 +18,12 @@ inline constexpr int32_t kMotNodeLastButton = 25;
 
 // What the node allows and how the actor behaves in it.
 struct MotNodeAttributes {
-  uint32_t nodeFlagsLo = 0;  // N1.lo
-  uint32_t nodeFlagsHi = 0;  // N1.hi
+  uint32_t nodeFlagsLo = 0;
+  uint32_t nodeFlagsHi = 0;
   int8_t framingKind = 0;    // 0..6; 6: slow-turning, leaning
   int8_t nodeClass = 0;      // 0..6 classes of body state
   uint8_t modelParam = 0;    // handed to the model on entry
-  uint32_t nodeFlags2Lo = 0;  // N2.lo
+  uint32_t nodeFlags2Lo = 0;
   uint32_t nodeFlags2Hi = 0;
 };
 

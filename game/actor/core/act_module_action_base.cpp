@@ -5,11 +5,7 @@
 
 namespace {
 
-CActDataBase* ActorAt(int32_t index) {
-  ActorManager* manager = GetActorManager();
-  if (manager == nullptr || index < 0 || index > kLastActorIndex) return nullptr;
-  return manager->actors[index];
-}
+CActDataBase* ActorAt(int32_t index) { return ActorAtIndex(GetActorManager(), index); }
 
 CActModuleActionBase* ActionAt(int32_t index) {
   CActDataBase* actor = ActorAt(index);

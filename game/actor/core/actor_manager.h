@@ -146,6 +146,13 @@ void ResetActorFrameGlobals();
 // DestroyActorSystem.
 ActorManager* GetActorManager();
 
+// The actor in slot `index` of `manager`; null for no manager, an index
+// outside 0..kLastActorIndex or an empty slot.
+inline CActDataBase* ActorAtIndex(const ActorManager* manager, int32_t index) {
+  if (manager == nullptr || index < 0 || index > kLastActorIndex) return nullptr;
+  return manager->actors[index];
+}
+
 // The current screen's frame count (0 when none is current).
 uint64_t GetSharedFrameCounter();
 

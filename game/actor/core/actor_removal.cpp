@@ -24,10 +24,7 @@ constexpr int16_t kMountedClassCode = 183;
 
 ActorManager* Manager() { return GetActorManager(); }
 
-CActDataBase* ActorAt(ActorManager* manager, int32_t index) {
-  if (manager == nullptr || index < 0 || index > kLastActorIndex) return nullptr;
-  return manager->actors[index];
-}
+CActDataBase* ActorAt(ActorManager* manager, int32_t index) { return ActorAtIndex(manager, index); }
 
 // A released actor must not be read through a pair that outlives it: the
 // pair keeps null in its place, which the removal step takes for "gone".

@@ -177,12 +177,6 @@ float ClampTime(const S_CURVE_MOTION& m, float time) {
   return std::max(0.0f, std::min(time, length));
 }
 
-uint32_t PoseBoneCount(const S_POSE_BUFFER* pose) {
-  if (pose == nullptr || pose->object == nullptr || pose->records == nullptr) return 0;
-  const S_MODEL_SKELETON* s = pose->object->GetSkeleton();
-  return s == nullptr ? 0 : std::min<uint32_t>(s->activeBoneCount, s->boneCount);
-}
-
 // fn(item, bone, sampler, quaternion) for every mapped item of the set.
 template <typename Fn>
 void ForEachSampled(const S_CURVE_MOTION* motion, const S_MODEL_SKELETON* skeleton, uint32_t active,

@@ -314,15 +314,9 @@ void ForEachTrack(const CMotionData2& motion, const S_MODEL_SKELETON* skeleton, 
   }
 }
 
-uint32_t PoseBones(const S_POSE_BUFFER* pose) {
-  if (pose == nullptr || pose->object == nullptr || pose->records == nullptr) return 0;
-  const S_MODEL_SKELETON* s = pose->object->GetSkeleton();
-  return s == nullptr ? 0 : std::min<uint32_t>(s->activeBoneCount, s->boneCount);
-}
-
 template <typename Fn>
 void ForEachPoseTrack(const CMotionData2* motion, const S_POSE_BUFFER* pose, Fn fn) {
-  const uint32_t active = PoseBones(pose);
+  const uint32_t active = PoseBoneCount(pose);
   if (motion == nullptr || active == 0) return;
   const S_MODEL_SKELETON* skeleton = pose->object->GetSkeleton();
   ForEachTrack(*motion, skeleton, active, motion->trackCount, [&](uint32_t i, uint32_t bone) {

@@ -76,6 +76,12 @@ uint32_t ActiveBoneCount(const CModelObject& object) {
                             std::min<uint32_t>(skeleton->boneCount, object.GetBoneCount()));
 }
 
+uint32_t PoseBoneCount(const S_POSE_BUFFER* pose) {
+  if (pose == nullptr || pose->object == nullptr || pose->records == nullptr) return 0;
+  const S_MODEL_SKELETON* s = pose->object->GetSkeleton();
+  return s == nullptr ? 0 : std::min<uint32_t>(s->activeBoneCount, s->boneCount);
+}
+
 int32_t MapSkeletonNode(const S_MODEL_SKELETON* skeleton, uint32_t node) {
   if (skeleton == nullptr || node >= skeleton->mapLength) return -1;
   const uint16_t bone = skeleton->nodeMap[node];

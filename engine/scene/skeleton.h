@@ -49,6 +49,10 @@ struct S_POSE_BUFFER {
 // The bones poses and matrices are built for: the skeleton's active bones,
 // no more than the object's bone array holds. 0 without a skeleton.
 uint32_t ActiveBoneCount(const CModelObject& object);
+// The bones a pose buffer holds records for: the skeleton's active bones,
+// no more than its bone count. 0 for a null buffer, object, records or
+// skeleton.
+uint32_t PoseBoneCount(const S_POSE_BUFFER* pose);
 // The bone a node id of the object's own skeleton names, or -1.
 int32_t MapSkeletonNode(const S_MODEL_SKELETON* skeleton, uint32_t node);
 

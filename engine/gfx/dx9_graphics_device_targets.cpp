@@ -33,8 +33,6 @@ constexpr uint32_t kQuadLimit = 1018;
 constexpr uint32_t kTriangleLimit = 1021;
 constexpr uint32_t kLineLimit = 1022;
 
-constexpr uint32_t kTaDiffuse = 0;
-
 using PointF = CDX9GraphicsDevice::S_DX9_GD_POINT_F;
 
 // Corners moved by -0.5 so texels land on pixel centres, colours packed.
@@ -46,8 +44,6 @@ void ToPixelCentres(const PointF* corners, const S_DX9_GD_COLOR* colors, PointF 
     packed[k] = PackColor(colors[k]);
   }
 }
-constexpr uint32_t kTopModulate2x = 5;
-
 }  // namespace
 
 // ------------------------------------------------------------ the stack ---
@@ -352,9 +348,9 @@ bool CDX9GraphicsDevice::Begin2D() {
   if (cache_.cull != 1) d3dDevice_->SetRenderState(g::kRsCullMode, 1);
   if (cache_.clipPlaneMask != 0) d3dDevice_->SetRenderState(g::kRsClipPlaneEnable, 0);
   d3dDevice_->SetTextureStageState(0, g::kTssColorArg1, g::kTaTexture);
-  d3dDevice_->SetTextureStageState(0, g::kTssColorArg2, kTaDiffuse);
+  d3dDevice_->SetTextureStageState(0, g::kTssColorArg2, g::kTaDiffuse);
   d3dDevice_->SetTextureStageState(0, g::kTssAlphaArg1, g::kTaTexture);
-  d3dDevice_->SetTextureStageState(0, g::kTssAlphaArg2, kTaDiffuse);
+  d3dDevice_->SetTextureStageState(0, g::kTssAlphaArg2, g::kTaDiffuse);
   BindVertexShader(screenVertexShader_);
   if (screenVertexShader_ != nullptr) {
     d3dDevice_->SetVertexDeclaration(batchDeclUntransformed_);
@@ -551,8 +547,8 @@ void CDX9GraphicsDevice::FlushBatch() {
     }
     static constexpr uint32_t kStageOps[5][2] = {
         {g::kTopDisable, g::kTopDisable},     {g::kTopModulate, g::kTopDisable},
-        {kTopModulate2x, g::kTopDisable},     {g::kTopModulate, g::kTopModulate},
-        {kTopModulate2x, kTopModulate2x}};
+        {g::kTopModulate2x, g::kTopDisable},     {g::kTopModulate, g::kTopModulate},
+        {g::kTopModulate2x, g::kTopModulate2x}};
     const uint32_t row = std::min<uint32_t>(mode, 4);
     d3dDevice_->SetTextureStageState(0, g::kTssColorOp, kStageOps[row][0]);
     d3dDevice_->SetTextureStageState(0, g::kTssAlphaOp, kStageOps[row][1]);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gfx/formats.h"
 #include "platform/gfx/pixel_codec.h"
 #include "platform/gfx/recording_backend.h"
 
@@ -153,28 +154,6 @@ class VertexSource {
 };
 
 // --- 2. The pixel pipeline of one draw ---
-
-constexpr uint32_t kTopSelectArg2 = 3;
-constexpr uint32_t kTopModulate2x = 5;
-constexpr uint32_t kTopModulate4x = 6;
-constexpr uint32_t kTopAdd = 7;
-constexpr uint32_t kTopAddSigned = 8;
-constexpr uint32_t kTopAddSigned2x = 9;
-constexpr uint32_t kTopSubtract = 10;
-constexpr uint32_t kTopAddSmooth = 11;
-
-constexpr uint32_t kTaDiffuse = 0;
-constexpr uint32_t kTaTFactor = 3;
-constexpr uint32_t kTaSpecular = 4;
-constexpr uint32_t kTaTemp = 5;
-constexpr uint32_t kTaConstant = 6;
-constexpr uint32_t kTaSelectMask = 0xF;
-constexpr uint32_t kTaComplement = 0x10;
-constexpr uint32_t kTaAlphaReplicate = 0x20;
-
-constexpr uint32_t kCullClockwise = 2;
-constexpr uint32_t kCullCounterClockwise = 3;
-constexpr uint32_t kFillSolid = 3;
 
 bool OperationSupported(uint32_t op) { return op >= kTopDisable && op <= kTopAddSmooth; }
 
@@ -633,10 +612,7 @@ void ClearColor(Image& image, const ClipRect& r, uint32_t color) {
   // One pixel is encoded in place, then copied over the rest.
   WritePixel(image, static_cast<uint32_t>(r.left), static_cast<uint32_t>(r.top),
              UnpackColor(color), 0xF);
-  const uint32_t bytes = image.format == kFmtR5G6B5 || image.format == kFmtA1R5G5B5 ||
-                                 image.format == kFmtA4R4G4B4
-                             ? 2
-                             : 4;
+  const uint32_t bytes = UnitBytes(*FindFormat(image.format));
   uint8_t pixel[4];
   std::memcpy(pixel, image.Row(static_cast<uint32_t>(r.top)) + size_t{static_cast<uint32_t>(r.left)} * bytes,
               bytes);

@@ -261,12 +261,34 @@ inline constexpr uint32_t kTssConstant = 32;
 inline constexpr uint32_t kTextureStageStateCount = 33;
 inline constexpr uint32_t kTextureStageCount = 3;
 
-// Texture operations and arguments used as defaults.
+// Texture operations, arguments and argument modifiers.
 inline constexpr uint32_t kTopDisable = 1;
 inline constexpr uint32_t kTopSelectArg1 = 2;
+inline constexpr uint32_t kTopSelectArg2 = 3;
 inline constexpr uint32_t kTopModulate = 4;
+inline constexpr uint32_t kTopModulate2x = 5;
+inline constexpr uint32_t kTopModulate4x = 6;
+inline constexpr uint32_t kTopAdd = 7;
+inline constexpr uint32_t kTopAddSigned = 8;
+inline constexpr uint32_t kTopAddSigned2x = 9;
+inline constexpr uint32_t kTopSubtract = 10;
+inline constexpr uint32_t kTopAddSmooth = 11;
+inline constexpr uint32_t kTaDiffuse = 0;
 inline constexpr uint32_t kTaCurrent = 1;
 inline constexpr uint32_t kTaTexture = 2;
+inline constexpr uint32_t kTaTFactor = 3;
+inline constexpr uint32_t kTaSpecular = 4;
+inline constexpr uint32_t kTaTemp = 5;
+inline constexpr uint32_t kTaConstant = 6;
+inline constexpr uint32_t kTaSelectMask = 0xF;
+inline constexpr uint32_t kTaComplement = 0x10;
+inline constexpr uint32_t kTaAlphaReplicate = 0x20;
+
+// Cull modes and the solid fill mode.
+inline constexpr uint32_t kCullNone = 1;
+inline constexpr uint32_t kCullClockwise = 2;
+inline constexpr uint32_t kCullCounterClockwise = 3;
+inline constexpr uint32_t kFillSolid = 3;
 
 // Transforms.
 inline constexpr uint32_t kTsView = 2;

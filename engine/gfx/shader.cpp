@@ -289,24 +289,10 @@ bool CShader::CreatePassObject(bool vertex, uint32_t index) {
     if (ps == nullptr) return false;
     table = ps->constants;
   }
-  // The system blocks (the object block limited to the library's system
-  // parameters), the own block and the accessory blocks, in binding order.
-  const ShaderRegisterBlock* order[10] = {};
-  uint64_t masks[10];
-  uint32_t count = 0;
-  for (uint32_t b = SHADER_BLOCK_TRANSFORM; b <= SHADER_BLOCK_OBJECT && manager != nullptr; ++b) {
-    masks[count] = b == SHADER_BLOCK_OBJECT ? library->GetSystemMask() : ~uint64_t{0};
-    order[count++] = manager->Block(static_cast<SHADER_SYSTEM_BLOCK_ID>(b));
-  }
-  const ShaderRegisterBlock* own[5] = {ownBlock, accessoryBlocks[0], accessoryBlocks[1], accessoryBlocks[2],
-                                       accessoryBlocks[3]};
-  for (const ShaderRegisterBlock* b : own) {
-    if (b == nullptr) continue;
-    masks[count] = ~uint64_t{0};
-    order[count++] = b;
-  }
-  uint32_t n = 0;
-  for (uint32_t k = 0; k < count; ++k) n += vertex ? order[k]->vertexSlots : order[k]->pixelSlots;
+  const ShaderRegisterBlock* order[kShaderPassBlocks];
+  uint64_t masks[kShaderPassBlocks];
+  const uint32_t count = PassBlocks(order, masks);
+  const uint32_t n = PassBindingCount(order, count, vertex);
   const uint32_t bytes = static_cast<uint32_t>(sizeof(S_SHADER_PASS_OBJECT) + n * sizeof(S_SHADER_PASS_BINDING));
   auto* pass = static_cast<S_SHADER_PASS_OBJECT*>(allocator->AllocZeroed(bytes, kShaderTag));
   if (pass == nullptr) {
@@ -326,6 +312,29 @@ bool CShader::CreatePassObject(bool vertex, uint32_t index) {
   }
   slots[index] = pass;
   return true;
+}
+
+uint32_t CShader::PassBlocks(const ShaderRegisterBlock* order[kShaderPassBlocks],
+                             uint64_t masks[kShaderPassBlocks]) const {
+  uint32_t count = 0;
+  for (uint32_t b = SHADER_BLOCK_TRANSFORM; b <= SHADER_BLOCK_OBJECT && manager != nullptr; ++b) {
+    masks[count] = b == SHADER_BLOCK_OBJECT && library != nullptr ? library->GetSystemMask() : ~uint64_t{0};
+    order[count++] = manager->Block(static_cast<SHADER_SYSTEM_BLOCK_ID>(b));
+  }
+  const ShaderRegisterBlock* own[5] = {ownBlock, accessoryBlocks[0], accessoryBlocks[1], accessoryBlocks[2],
+                                       accessoryBlocks[3]};
+  for (const ShaderRegisterBlock* b : own) {
+    if (b == nullptr) continue;
+    masks[count] = ~uint64_t{0};
+    order[count++] = b;
+  }
+  return count;
+}
+
+uint32_t PassBindingCount(const ShaderRegisterBlock* const* order, uint32_t count, bool vertex) {
+  uint32_t n = 0;
+  for (uint32_t k = 0; k < count; ++k) n += vertex ? order[k]->vertexSlots : order[k]->pixelSlots;
+  return n;
 }
 
 bool CShader::CreatePassObjects() {

@@ -86,6 +86,10 @@ enum SHADER_STATE_FLAG_ID : uint32_t {
 // bit 12 variants, bit 13 more than one.
 inline constexpr uint32_t kShaderOptionPresent = 1;
 
+// Blocks a pass object binds: five system blocks, the own block and four
+// accessory blocks.
+inline constexpr uint32_t kShaderPassBlocks = 10;
+
 // --- 2. The class ---
 
 class CShader : public CResource {
@@ -158,6 +162,11 @@ class CShader : public CResource {
   bool SetFloatsByHandle(uint32_t handle, uint32_t type, uint32_t count, const float* values, const char* name);
   void SetControlVectors(uint32_t n, float* rows);
   ShaderRegisterBlock* FindRegisterBlockByNode(const S_SHADER_REG_NAME_NODE* node) const;
+  // The blocks a pass object's bindings follow, in binding order: the
+  // system blocks (the object block limited to the library's system
+  // parameters by its mask), the own block and the accessory blocks.
+  // Their slot counts are the state manager's for the current shader.
+  uint32_t PassBlocks(const ShaderRegisterBlock* order[kShaderPassBlocks], uint64_t masks[kShaderPassBlocks]) const;
   bool AddRegisterBlock(ShaderRegisterBlock* block);
 
   // Rebuilds the 16 sampler names: the group-4 stages, "sSpMap", the
@@ -233,6 +242,9 @@ class CShader : public CResource {
   void RouteKindTextures();
   void UploadTextureBlendRows();
 };
+
+// Bindings of one stage over blocks in pass order.
+uint32_t PassBindingCount(const ShaderRegisterBlock* const* order, uint32_t count, bool vertex);
 
 // Whether caps meet the library's shader version codes; a code counts only
 // when the library has shaders of its stage. Unknown codes fail.

@@ -750,6 +750,10 @@ bool TestRegisterRange(int32_t code, const S_SHADER_REGISTER_BITMAP* bitmap, uin
   return WalkRange(code, const_cast<S_SHADER_REGISTER_BITMAP*>(bitmap), count, false);
 }
 
+bool RegisterRangesOverlap(int32_t a, uint32_t aRows, int32_t b, uint32_t bRows) {
+  return Overlaps(a, aRows, b, bRows);
+}
+
 void MakeBit128Mask(uint32_t a, uint32_t out[4]) {
   out[0] = out[1] = out[2] = out[3] = 0;
   if (a < 128) out[a >> 5] = 1u << (a & 31);

@@ -12,6 +12,7 @@
 #include "engine/core/threads/shadow_cascade_set.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/shader.h"
+#include "engine/gfx/shader_register_table.h"
 #include "pf/gfx.h"
 
 namespace hxgl {
@@ -200,6 +201,7 @@ void CShaderStateManager::Build() {
 
 void CShaderStateManager::Destroy() {
   ReleaseAndClear(&device_);
+  ReleaseAndClear(&layout_);
   pf::os::CCriticalSection& lock = GetGlobalResourceLock();
   lock.Enter();
   if (g_manager == this) g_manager = nullptr;
@@ -321,6 +323,8 @@ void CShaderStateManager::ApplySystemMask(uint64_t mask) {
 
 void CShaderStateManager::SetCurrentShader(CShader* shader) {
   if (shader == shader_) return;
+  // A layout fits the shader it was made for only.
+  DropPassLayout();
   shader_ = shader;
   if (shader == nullptr) {
     cachedOwn_ = nullptr;
@@ -372,6 +376,53 @@ void CShaderStateManager::BindBlocks(S_SHADER_PASS_OBJECT* pass, bool vertex, bo
   }
 }
 
+uint32_t CShaderStateManager::BindingCount(bool vertex) const {
+  uint32_t n = 0;
+  for (uint32_t b = SHADER_BLOCK_TRANSFORM; b <= SHADER_BLOCK_OBJECT; ++b) {
+    n += vertex ? blocks_[b]->vertexSlots : blocks_[b]->pixelSlots;
+  }
+  ShaderRegisterBlock* own[5];
+  ShaderBlocks(own);
+  for (const ShaderRegisterBlock* block : own) {
+    if (block != nullptr) n += vertex ? block->vertexSlots : block->pixelSlots;
+  }
+  return n;
+}
+
+void CShaderStateManager::DropPassLayout() {
+  if (layout_ == nullptr) return;
+  ReleaseAndClear(&layout_);
+  // The blocks still hold the layout's registers: the next pass binding
+  // must walk them again.
+  forceVertex_ = forcePixel_ = 1;
+}
+
+bool CShaderStateManager::SetPassLayout(CShaderRegisterTable* layout) {
+  if (layout == nullptr) {
+    DropPassLayout();
+    return true;
+  }
+  const uint64_t mask = shader_ != nullptr && shader_->library != nullptr ? shader_->library->GetSystemMask() : 0;
+  if (shader_ == nullptr || layout->systemMask != mask) return false;
+  for (const bool vertex : {true, false}) {
+    if (layout->Valid(vertex) && layout->Count(vertex) != BindingCount(vertex)) return false;
+  }
+  if (layout != layout_) {
+    layout->AddRef();
+    DropPassLayout();
+    layout_ = layout;
+  }
+  for (const bool vertex : {true, false}) {
+    S_SHADER_PASS_OBJECT* fixed = layout->LayoutPass(vertex);
+    if (fixed != nullptr) {
+      BindBlocks(fixed, vertex, true);
+    } else {
+      (vertex ? forceVertex_ : forcePixel_) = 1;
+    }
+  }
+  return true;
+}
+
 void CShaderStateManager::SetVertexPassObject(S_SHADER_PASS_OBJECT* pass) { SetPassObject(pass, true); }
 void CShaderStateManager::SetPixelPassObject(S_SHADER_PASS_OBJECT* pass) { SetPassObject(pass, false); }
 
@@ -386,8 +437,6 @@ void CShaderStateManager::SetPassObject(S_SHADER_PASS_OBJECT* pass, bool vertex)
   const void* onDevice = device_ == nullptr ? nullptr
                          : vertex         ? static_cast<const void*>(device_->GetBoundVertexShader())
                                           : static_cast<const void*>(device_->GetBoundPixelShader());
-  const bool force = forceFlag != 0 || onDevice != expected;
-  forceFlag = 0;
   auto makeCurrent = [&](S_SHADER_PASS_OBJECT* p) {
     if (vertex) {
       SetCurrentVertexShaderObject(device_, p != nullptr ? p->vertexShader : nullptr);
@@ -395,6 +444,15 @@ void CShaderStateManager::SetPassObject(S_SHADER_PASS_OBJECT* pass, bool vertex)
       device_->BindPixelShader(p != nullptr ? p->pixelShader : nullptr);
     }
   };
+  // Under a layout the blocks already sit at registers every program of
+  // the stage agrees on; only the program itself changes.
+  if (layout_ != nullptr && layout_->Valid(vertex)) {
+    current = pass;
+    makeCurrent(pass);
+    return;
+  }
+  const bool force = forceFlag != 0 || onDevice != expected;
+  forceFlag = 0;
   if (!force && pass == current) {
     if (pass != nullptr) {
       makeCurrent(pass);

@@ -20,6 +20,7 @@ namespace hxgl {
 
 class CDX9GraphicsDevice;
 class CShader;
+class CShaderRegisterTable;
 class IMemoryAllocator;
 
 // --- 1. The scene record ---
@@ -140,6 +141,15 @@ class CShaderStateManager : public CSafeResource {
   void SetCurrentShader(CShader* shader);
   void SetVertexPassObject(S_SHADER_PASS_OBJECT* pass);
   void SetPixelPassObject(S_SHADER_PASS_OBJECT* pass);
+  // Installs a register table as the explicit pass layout (null removes
+  // it): false, with the previous layout kept, when the table was made for
+  // another system-parameter set or, for a valid stage, another binding
+  // count. The blocks are bound to the table's registers of each valid
+  // stage at once and stay there across pass changes; an invalid stage
+  // keeps following each pass's own placement. Dropped when another shader
+  // becomes current.
+  bool SetPassLayout(CShaderRegisterTable* layout);
+  CShaderRegisterTable* PassLayout() const { return layout_; }
   void Commit();
   void UploadAllVertex();
   void UploadAllPixel();
@@ -198,6 +208,8 @@ class CShaderStateManager : public CSafeResource {
   void SetExtraLights(uint32_t type, uint32_t count, const float* records);
   // The current shader's own block and its four accessory blocks.
   void ShaderBlocks(ShaderRegisterBlock* out[5]) const;
+  uint32_t BindingCount(bool vertex) const;
+  void DropPassLayout();
   void UploadAll(void (*upload)(ShaderRegisterBlock*, CDX9GraphicsDevice*, uint64_t));
   void UploadLightRows(const uint32_t requested[4], const float* rotation);
   bool EntryBound(SHADER_SYSTEM_BLOCK_ID block, int32_t i) const;
@@ -207,6 +219,7 @@ class CShaderStateManager : public CSafeResource {
   CShader* shader_ = nullptr;
   S_SHADER_PASS_OBJECT* vertexPass_ = nullptr;
   S_SHADER_PASS_OBJECT* pixelPass_ = nullptr;
+  CShaderRegisterTable* layout_ = nullptr;  // referenced
   const S_SHADER_SCENE* scene_ = nullptr;
   ShaderRegisterBlock* blocks_[SHADER_SYSTEM_BLOCKS] = {};
   ShaderRegisterBlock* cachedOwn_ = nullptr;

@@ -15,6 +15,7 @@
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/shader.h"
+#include "engine/gfx/shader_register_table.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "engine/scene/terrain/blend_map_terrain.h"
 #include "engine/scene/terrain/blend_map_terrain_shader.h"
@@ -114,6 +115,15 @@ class CTerrainDrawer {
 
   void PassStates() {
     ts_->passKind = kind_;
+    // The techniques of a pass kind share one register layout: with it
+    // installed, changing technique from strip to strip re-binds nothing.
+    CShaderRegisterTable* table = ts_->registerTables[kind_ == TERRAIN_PASS_BASE ? 0 : 1];
+    for (uint32_t t = 0; table != nullptr && t < ShaderTechniqueCount(ts_); ++t) {
+      if (ShaderTechniqueId(ts_, t) != kTerrainDefaultTechniqueId) continue;
+      if (t != ts_->optionIndices[6]) ts_->SetVariant(t);
+      if (ts_->manager != nullptr) ts_->manager->SetPassLayout(table);
+      break;
+    }
     if (kind_ == TERRAIN_PASS_BASE) {
       S_DX9_GD_TARGET_SET* top = device_ != nullptr ? device_->GetTopTargets() : nullptr;
       CDX9Surface* target = top != nullptr && top->colorCount > 0 ? top->Color(0) : nullptr;

@@ -3,6 +3,7 @@
 
 #include "engine/scene/terrain/blend_map_terrain_shader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/threads/shadow_cascade_set.h"
@@ -11,6 +12,7 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/physically_based_shader_impl.h"
 #include "engine/gfx/shader_decorator.h"
+#include "engine/gfx/shader_register_table.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "engine/scene/terrain/blend_map_terrain.h"
 
@@ -21,6 +23,8 @@ template class CPhysicallyBasedShaderBase<CBlendMapTerrainShader>;
 namespace {
 
 constexpr uint32_t kNoStage = 16;
+// Option combinations times techniques a register-table build may walk.
+constexpr uint64_t kMaxRegisterTableWalk = 65536;
 
 S_MATRIX44 Identity() { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
 
@@ -37,6 +41,7 @@ void CBlendMapTerrainShader::Destroy() {
   }
   objectA = objectB = nullptr;
   for (S_DX9_GD_TEX_SLOT*& t : textures) t = nullptr;
+  for (CShaderRegisterTable*& table : registerTables) ReleaseAndClear(&table);
   CShader::Destroy();
 }
 
@@ -47,7 +52,67 @@ bool CBlendMapTerrainShader::ValidateMaterial() {
   rtt2 = name != nullptr && std::strstr(name, "Rtt2") != nullptr ? 1 : 0;
   stateFlags |= SHADER_FLAG_VARIANT_UPDATES_PASSES;
   techniqueOverride = -1;
+  // The programs' slots follow the state manager's view of this shader's
+  // system parameters, so the tables are measured with it current.
+  CShader* previous = manager != nullptr ? manager->CurrentShader() : nullptr;
+  if (manager != nullptr) manager->SetCurrentShader(this);
+  for (int32_t kind = 0; kind < 2; ++kind) {
+    registerTables[kind] = CShaderRegisterTable::Create(*this, allocator);
+    if (registerTables[kind] != nullptr) BuildRegisterTable(registerTables[kind], kind);
+  }
+  if (manager != nullptr) manager->SetCurrentShader(previous);
   return true;
+}
+
+bool CBlendMapTerrainShader::BuildRegisterTable(CShaderRegisterTable* table, int32_t kind) {
+  if (table == nullptr || library == nullptr) return false;
+  S_SHADER_REGISTER_TABLE_SCRATCH scratch;
+  table->Reset(&scratch);
+  bool (CShader::*const select[6])(uint32_t) = {&CShader::SetOption0, &CShader::SetOption1, &CShader::SetOption2,
+                                                &CShader::SetOption3, &CShader::SetOption4, &CShader::SetOption5};
+  uint32_t counts[6];
+  uint64_t combinations = 1;
+  for (uint32_t g = 0; g < 6; ++g) {
+    counts[g] = std::max<uint32_t>(library->GroupCount(g), 1);
+    combinations *= counts[g];
+  }
+  const uint32_t techniques = ShaderTechniqueCount(this);
+  const uint32_t passes = library->Header().passesPerTechnique;
+  // A library that would take this long to walk is not one to trust.
+  bool ok = combinations * std::max<uint32_t>(techniques, 1) <= kMaxRegisterTableWalk;
+  uint32_t at[6] = {};
+  for (uint64_t n = 0; ok && n < combinations; ++n) {
+    // Group 0 outermost: the last group turns fastest.
+    for (uint32_t g = 0; g < 6; ++g) {
+      if (library->GroupCount(g) != 0 && at[g] != optionIndices[g]) (this->*select[g])(at[g]);
+    }
+    for (uint32_t t = 0; ok && t < techniques; ++t) {
+      const uint32_t id = ShaderTechniqueId(this, t);
+      if (id <= 0xFFFF && ((id & 0x7000) == 0x1000) != (kind == 1)) continue;
+      if (t != optionIndices[6]) SetVariant(t);
+      ok = CreatePassObjects();
+      for (uint32_t p = 0; ok && p < passes; ++p) {
+        S_LHSQ_PASS_ENTRY entry;
+        if (!library->GetPassEntry(technique + p, &entry)) continue;
+        if (entry.vertexShader >= 0) ok = table->MergePass(*this, vertexPasses[entry.vertexShader], &scratch);
+        if (ok && entry.pixelShader >= 0) ok = table->MergePass(*this, pixelPasses[entry.pixelShader], &scratch);
+      }
+    }
+    for (int32_t g = 5; g >= 0; --g) {
+      if (++at[g] < counts[g]) break;
+      at[g] = 0;
+    }
+  }
+  // A walk cut short has not seen every program of either stage.
+  if (!ok) {
+    table->Invalidate(true);
+    table->Invalidate(false);
+  }
+  for (uint32_t g = 0; g < 6; ++g) {
+    if (library->GroupCount(g) != 0 && optionIndices[g] != 0) (this->*select[g])(0);
+  }
+  if (techniques != 0 && optionIndices[6] != 0) SetVariant(0);
+  return ok;
 }
 
 bool CBlendMapTerrainShader::ApplyRenderStates() {
@@ -91,6 +156,7 @@ void CBlendMapTerrainShader::ReleaseRenderStates() {
     if (manager != nullptr) manager->SetWorldToProjection(&unbiasedViewProjection.m[0][0]);
     biasedActive = 0;
   }
+  if (manager != nullptr) manager->SetPassLayout(nullptr);
   CShader::ReleaseRenderStates();
 }
 

@@ -15,6 +15,7 @@ namespace hxgl {
 
 class CDX9GraphicsDevice;
 class CDX9TexContext;
+class CShaderRegisterTable;
 struct S_DX9_GD_TEX_SLOT;
 struct S_TERRAIN_LAYER;
 
@@ -62,6 +63,12 @@ class CBlendMapTerrainShader : public CShader, public ITerrainRenderer {
   // (far - near); equal to the unbiased one for a bias not above 0.
   void SetDepthBias(float bias);
 
+  // Merges the register places of every program that the techniques of
+  // `passKind` can run (over every combination of options) into `table`;
+  // the first disagreement leaves the table invalid. Option 0 of every
+  // group and the first technique are selected again at the end.
+  bool BuildRegisterTable(CShaderRegisterTable* table, int32_t passKind);
+
   // The named sampler slots 1..8 of the current pass bound from the texture
   // slots by the current technique's id (commit step); exposed for tests.
   void BindTextureSlots();
@@ -85,6 +92,8 @@ class CBlendMapTerrainShader : public CShader, public ITerrainRenderer {
   void* objectA = nullptr;
   void* objectB = nullptr;
   CDX9TexContext* secondTextures = nullptr;
+  // Register layouts of pass kinds 0 and 1 (owned; null: none).
+  CShaderRegisterTable* registerTables[2] = {};
   float layerPairs[3][2] = {};
   int32_t passKind = kTerrainNone;
   int32_t patchLevel = kTerrainNone;

@@ -87,6 +87,8 @@ uint32_t CShadowMapShader::Begin() {
 void CShadowMapShader::CommitChanges() {
   if ((stateFlags & SHADER_FLAG_VARIANT_REQUESTED) != 0) ResolveTechnique();
   if (Word(currentVariant, 0) != 0) PrepareDraw();
+  // A technique resolved here has programs of its own for the pass.
+  if ((stateFlags & SHADER_FLAG_REBIND) != 0) BindPassShaders(currentPass);
   if (manager != nullptr) manager->Commit();
 }
 

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/gfx/dx9_hl_shader.h"
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "engine/gfx/shadow_mapper.h"
 #include "engine/gfx/tree_shader_parameters.h"
 #include "tests/engine/gfx/shadow_test_support.h"
+#include "platform/testkit/shader_blob_writer.h"
 #include "tools/data_writers/lhsq_writer.h"
 
 namespace hxgl {
@@ -85,6 +87,31 @@ TEST_F(ShadowMapShaderTest, DrawKeyFollowsTheDrawingMapperAndTheAlphaState) {
   s->CommitChanges();
   EXPECT_EQ(KeyWord(s->currentVariant, 0), 0u);
   EXPECT_EQ(s->optionIndices[6], 2u);
+  s->Release();
+}
+
+TEST_F(ShadowMapShaderTest, ATechniqueResolvedAtTheCommitBindsItsOwnPrograms) {
+  datawriters::LhsqLibrary lib;
+  lib.variantSize = 8;
+  lib.variants = {datawriters::LhsqWords({0, 0}, 8), datawriters::LhsqWords({0, 3}, 8)};
+  for (int16_t k = 0; k < 2; ++k) {
+    lib.vertexShaders.push_back(pf::testkit::WriteShaderBlob(pf::testkit::ShaderBlobSpec{}).bytes);
+    lib.passes.push_back({k, -1, 0, {}});
+  }
+  const std::vector<uint8_t> image = datawriters::BuildLhsq(lib);
+  auto* s = static_cast<CShadowMapShader*>(
+      CreateShadowMapShader(image.data(), static_cast<uint32_t>(image.size()), device_, own_, false));
+  ASSERT_NE(s, nullptr);
+  other_->formatClass = 3;
+  *CurrentShadowMapperCell() = other_;
+  ASSERT_TRUE(s->ApplyRenderStates());  // asks for class 3; technique 0 still bound
+  s->Begin();
+  ASSERT_TRUE(s->BeginPass(0));
+  s->CommitChanges();
+  ASSERT_EQ(s->optionIndices[6], 1u);
+  ASSERT_NE(s->vertexPasses[1], nullptr);
+  EXPECT_EQ(device_->GetBoundVertexShader(), s->vertexPasses[1]->vertexShader);
+  s->EndPass();
   s->Release();
 }
 

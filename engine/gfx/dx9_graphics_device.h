@@ -29,6 +29,11 @@
 
 namespace hxgl {
 
+// Primitive codes of the draw calls (the Direct3D type minus 1).
+inline constexpr uint32_t kPrimPointList = 0;
+inline constexpr uint32_t kPrimTriangleList = 3;
+inline constexpr uint32_t kPrimTriangleStrip = 4;
+
 class CDX9CriticalSection;
 class CDX9TexContext;
 class CDX9Texture;

@@ -120,4 +120,10 @@ CDX9TexContext* LoadTexContextFromMemory(const void* data, uint32_t size) {
   return device->LoadTexContext(&stream, 0);
 }
 
+void HoldTexContext(CDX9TexContext** held, CDX9TexContext* context) {
+  if (context != nullptr) context->AddRef();
+  if (*held != nullptr && (*held)->DropRef() == 1) (*held)->Destroy();
+  *held = context;
+}
+
 }  // namespace hxgl

@@ -88,6 +88,11 @@ class CDX9TexContext : public CResource {
   S_DX9_GD_TEX_CTX_LIST* listNode_ = nullptr;  // owns the textures
 };
 
+// Points *held at `context` with a reference of its own (may be null) and
+// drops the reference on the context held before, destroying it when that
+// was the last.
+void HoldTexContext(CDX9TexContext** held, CDX9TexContext* context);
+
 // Builds a context from a "GT1G" container image through the process-wide
 // graphics device. The image is measured first (header, offsets, extra
 // data and every texture's level data must lie inside `size`), so a cut or

@@ -19,7 +19,6 @@ namespace hxgl {
 namespace {
 
 constexpr uint32_t kClearAll = 15;
-constexpr uint32_t kTriangleStrip = 4;
 constexpr uint32_t kMaxTargets = 4;
 constexpr uint32_t kMaxOffsetRegisters = 16;
 
@@ -295,7 +294,7 @@ void CPostEffectShader::DrawPassQuad() {
   const CPostEffectVertexShader* vertex = runtimePasses_[currentPass_].vertexProgram;
   if (vertex == nullptr) return;
   device_->ApplyRenderTargets();
-  device_->DrawPrimitive(kTriangleStrip, vertex->VertexCount() - 2, 0);
+  device_->DrawPrimitive(kPrimTriangleStrip, vertex->VertexCount() - 2, 0);
 }
 
 }  // namespace hxgl

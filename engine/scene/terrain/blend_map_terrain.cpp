@@ -46,8 +46,8 @@ bool ReadExactly(IInputStream* stream, void* out, uint64_t bytes) {
 // --- 1. Lifetime ---
 
 CTerrain::~CTerrain() {
-  HoldTerrainTexContext(&layerTextures, nullptr);
-  HoldTerrainTexContext(&secondTextures, nullptr);
+  HoldTexContext(&layerTextures, nullptr);
+  HoldTexContext(&secondTextures, nullptr);
   ReleaseAndClear(&heightMap);
   if (declaration != nullptr) {
     // The declaration's own Release takes the device's lock.
@@ -69,8 +69,8 @@ bool CTerrain::Initialize(CDX9GraphicsDevice*) { return true; }
 CBlendMapTerrain::~CBlendMapTerrain() {
   ReleaseAndClear(&shader);
   ReleaseAndClear(&secondaryShader);
-  HoldTerrainTexContext(&extraTexturesA, nullptr);
-  HoldTerrainTexContext(&extraTexturesB, nullptr);
+  HoldTexContext(&extraTexturesA, nullptr);
+  HoldTexContext(&extraTexturesB, nullptr);
 }
 
 bool CBlendMapTerrain::Initialize(CDX9GraphicsDevice* device) {

@@ -25,7 +25,6 @@ namespace hxgl {
 
 namespace {
 
-constexpr uint32_t kTriangleStrip = 4;
 // Shader libraries older than "1000" take the height scale and offset in
 // the world matrix.
 constexpr uint32_t kLibraryVersion1000 = 0x30303031;
@@ -89,7 +88,7 @@ class CTerrainDrawer {
     }
     shader_->ReleaseRenderStates();
     if (main && ts_ != nullptr) {
-      HoldTerrainTexContext(&ts_->layerTextures, nullptr);
+      HoldTexContext(&ts_->layerTextures, nullptr);
       ts_->layers = nullptr;
     }
   }
@@ -108,7 +107,7 @@ class CTerrainDrawer {
     shader_->ConfigureSkinning(0, 0, 0, 0);
     if (ts_ != nullptr) {
       ts_->physicallyBased = t_.parameters.physicallyBased != 0 ? 1 : 0;
-      HoldTerrainTexContext(&ts_->layerTextures, t_.layerTextures);
+      HoldTexContext(&ts_->layerTextures, t_.layerTextures);
       ts_->layers = t_.layers;
     }
   }
@@ -173,7 +172,7 @@ class CTerrainDrawer {
       if (main && ts_ != nullptr) BindStrip(strip, material);
       shader_->CommitChanges();
       if (device_ != nullptr && strip.indexCount >= 3) {
-        device_->DrawIndexedPrimitive(kTriangleStrip, strip.indexCount, strip.minIndex, strip.vertexCount,
+        device_->DrawIndexedPrimitive(kPrimTriangleStrip, strip.indexCount, strip.minIndex, strip.vertexCount,
                                       patch.startIndex + strip.startIndex);
       }
     }
@@ -295,17 +294,17 @@ void CBlendMapTerrain::Draw(CDX9GraphicsDevice* device, const CTerrainDisplayLis
   if (list == nullptr) return;
   auto* s = dynamic_cast<CBlendMapTerrainShader*>(shader);
   if (s != nullptr) {
-    HoldTerrainTexContext(&s->extraTexturesA, extraTexturesA);
-    HoldTerrainTexContext(&s->extraTexturesB, extraTexturesB);
-    HoldTerrainTexContext(&s->secondTextures, secondTextures);
+    HoldTexContext(&s->extraTexturesA, extraTexturesA);
+    HoldTexContext(&s->extraTexturesB, extraTexturesB);
+    HoldTexContext(&s->secondTextures, secondTextures);
     s->objectA = objectA;
     s->objectB = objectB;
   }
   CTerrainDrawer(*this, device, *list, shader, TERRAIN_PASS_BASE).Run();
   if (s != nullptr) {
-    HoldTerrainTexContext(&s->extraTexturesA, nullptr);
-    HoldTerrainTexContext(&s->extraTexturesB, nullptr);
-    HoldTerrainTexContext(&s->secondTextures, nullptr);
+    HoldTexContext(&s->extraTexturesA, nullptr);
+    HoldTexContext(&s->extraTexturesB, nullptr);
+    HoldTexContext(&s->secondTextures, nullptr);
     s->objectA = s->objectB = nullptr;
   }
 }
@@ -319,11 +318,11 @@ void CBlendMapTerrain::DrawOverlay(CDX9GraphicsDevice* device, const CTerrainDis
   if (list == nullptr) return;
   auto* s = dynamic_cast<CBlendMapTerrainShader*>(shader);
   if (s != nullptr) {
-    HoldTerrainTexContext(&s->extraTexturesA, extraTexturesA);
+    HoldTexContext(&s->extraTexturesA, extraTexturesA);
     s->SetDepthBias((flags & kTerrainDepthBiasSet) != 0 ? depthBias : 0.0f);
   }
   CTerrainDrawer(*this, device, *list, shader, TERRAIN_PASS_OVERLAY).Run();
-  if (s != nullptr) HoldTerrainTexContext(&s->extraTexturesA, nullptr);
+  if (s != nullptr) HoldTexContext(&s->extraTexturesA, nullptr);
 }
 
 }  // namespace hxgl

@@ -37,7 +37,7 @@ CBlendMapTerrainShader::CBlendMapTerrainShader() {
 
 void CBlendMapTerrainShader::Destroy() {
   for (CDX9TexContext** held : {&layerTextures, &extraTexturesA, &extraTexturesB, &secondTextures}) {
-    HoldTerrainTexContext(held, nullptr);
+    HoldTexContext(held, nullptr);
   }
   objectA = objectB = nullptr;
   for (S_DX9_GD_TEX_SLOT*& t : textures) t = nullptr;
@@ -264,12 +264,6 @@ void CBlendMapTerrainShader::CommitChanges() {
 }
 
 uint32_t CBlendMapTerrainShader::CurrentTechniqueId() const { return ShaderTechniqueId(this, optionIndices[6]); }
-
-void HoldTerrainTexContext(CDX9TexContext** slot, CDX9TexContext* context) {
-  if (context != nullptr) context->AddRef();
-  if (*slot != nullptr && (*slot)->DropRef() == 1) (*slot)->Destroy();
-  *slot = context;
-}
 
 bool IsBlendMapTerrainShader(const CShader* shader) {
   return dynamic_cast<const CBlendMapTerrainShader*>(shader) != nullptr;

@@ -126,10 +126,6 @@ class CPhysicallyBasedBlendMapTerrainShader : public CPhysicallyBasedShaderBase<
   static const S_SHADER_REG_NAME_NODE* ParameterNames() { return PhysicallyBasedParameterNames(); }
 };
 
-// Texture containers held by terrains and their shaders: `slot` takes a
-// reference on `context` (may be null) and drops the one it held.
-void HoldTerrainTexContext(CDX9TexContext** slot, CDX9TexContext* context);
-
 // A shader a blend-map terrain may take, and whether it is the physically
 // based variant (decorated or not).
 bool IsBlendMapTerrainShader(const CShader* shader);

@@ -271,6 +271,9 @@ class CDX9GraphicsDevice : public CSafeResource {
   void ApplyRenderStateSet(const S_DX9_GD_RENDER_STATE_SET* set);
   // Alpha testing on or off; draws the pending batch before a change.
   void SetAlphaTestCached(bool enable);
+  // Point sprites on or off; draws the pending batch before a change.
+  void SetPointSpriteEnable(bool enable);
+  bool PointSpriteEnabled() const { return cache_.pointSprite != 0; }
   void SetDefaultStates();
   // Null unbinds the stage.
   void SetTexture(uint32_t stage, const S_DX9_GD_TEX_SLOT* slot);

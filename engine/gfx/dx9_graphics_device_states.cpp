@@ -278,6 +278,14 @@ void CDX9GraphicsDevice::SetAlphaTestCached(bool enable) {
   d3dDevice_->SetRenderState(g::kRsAlphaTestEnable, value);
 }
 
+void CDX9GraphicsDevice::SetPointSpriteEnable(bool enable) {
+  const uint32_t value = enable ? 1 : 0;
+  if (value == cache_.pointSprite || d3dDevice_ == nullptr) return;
+  if (BatchPending()) FlushBatch();
+  cache_.pointSprite = value;
+  d3dDevice_->SetRenderState(g::kRsPointSpriteEnable, value);
+}
+
 void CDX9GraphicsDevice::SetDefaultStates() {
   if (d3dDevice_ == nullptr) return;
   SetAlphaBlendEnable(0, true);

@@ -69,6 +69,7 @@ class CCloudPlane : public CSafeResource {
   static uint32_t IndexCount(uint32_t columns, uint32_t rows) { return 2 * rows * (columns + 2) - 2; }
   uint32_t GetLayerCount() const { return layerCount_; }
   CloudLayer* GetLayer(uint32_t i) { return i < layerCount_ ? &layers_[i] : nullptr; }
+  const CloudLayer* GetLayer(uint32_t i) const { return i < layerCount_ ? &layers_[i] : nullptr; }
   CDX9VertexDeclaration* GetDeclaration() const { return declaration_; }
   CDX9VertexStream* GetStream() const { return stream_; }
   CDX9IndexStream* GetIndices() const { return indices_; }

@@ -20,7 +20,6 @@ namespace hxgl {
 
 namespace {
 
-constexpr uint32_t kStageLeave = 1;
 constexpr AllocTag kShaderTag = MakeAllocTag(ALLOC_KIND_SHADER);
 
 uint32_t Word(const uint8_t* p, uint32_t at) {
@@ -220,7 +219,7 @@ bool CShader::Setup(void* ownStorage, CDX9GraphicsDevice* dev, IMemoryAllocator*
     if (pixelArray != nullptr) std::fill_n(pixelArray, h.pixelShaderCount, nullptr);
     if (!CheckShaderVersionSupport(dev, lib)) return false;
   }
-  std::fill(std::begin(stageTextures), std::end(stageTextures), kStageLeave);
+  std::fill(std::begin(stageTextures), std::end(stageTextures), kShaderStageLeave);
   std::fill(std::begin(samplerNames), std::end(samplerNames), nullptr);
   optionPresence = 0;
   currentVariant = requestedVariant = nullptr;
@@ -624,7 +623,7 @@ void CShader::PrepareDraw() {
   }
   if (device == nullptr) return;
   for (uint32_t k = 0; k < 16; ++k) {
-    if (stageTextures[k] == kStageLeave) continue;
+    if (stageTextures[k] == kShaderStageLeave) continue;
     device->SetTexture(k, reinterpret_cast<const S_DX9_GD_TEX_SLOT*>(stageTextures[k]));
   }
 }
@@ -634,7 +633,7 @@ void CShader::PrepareDraw() {
 bool CShader::SetMaterialDesc(const S_SHADER_MATERIAL_TEXTURES* record, CDX9TexContext* textures,
                               uint32_t indexOffset) {
   if (record == nullptr) return false;
-  std::fill(std::begin(stageTextures), std::end(stageTextures), kStageLeave);
+  std::fill(std::begin(stageTextures), std::end(stageTextures), kShaderStageLeave);
   if ((optionPresence & (2u << 8)) != 0 && (stateFlags & SHADER_FLAG_RECHECK_STAGES) == 0 &&
       std::memcmp(record, &material, sizeof material) != 0) {
     stateFlags |= SHADER_FLAG_RECHECK_STAGES;

@@ -86,6 +86,10 @@ enum SHADER_STATE_FLAG_ID : uint32_t {
 // bit 12 variants, bit 13 more than one.
 inline constexpr uint32_t kShaderOptionPresent = 1;
 
+// A stage texture word that leaves the device's stage as it is (0 unbinds
+// it; anything else is the texture slot to bind).
+inline constexpr uintptr_t kShaderStageLeave = 1;
+
 // Blocks a pass object binds: five system blocks, the own block and four
 // accessory blocks.
 inline constexpr uint32_t kShaderPassBlocks = 10;

@@ -11,6 +11,8 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_index_stream.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/dx9_vertex_declaration.h"
 #include "engine/gfx/dx9_vertex_stream.h"
 #include "engine/scene/nature/nature_alloc.h"
@@ -150,6 +152,7 @@ void CStatisticalOcean::ReleaseAll() {
     ReleaseAndClear(&instanceStreams_[slot]);
   }
   ReleaseAndClear(&texcoordStream_);
+  HoldTexContext(&statisticsTextures_, nullptr);
   ReleaseDeclaration(&tileDeclaration_);
   ReleaseDeclaration(&farQuadDeclaration_);
   ReleaseAndClear(&tileIndices_);
@@ -165,6 +168,25 @@ void CStatisticalOcean::ReleaseAll() {
     device->Release();
   }
 }
+
+COcean::~COcean() {
+  HoldTexContext(&normalMaps_, nullptr);
+  for (CDX9Texture*& map : maps_) ReleaseAndClear(&map);
+  HoldTexContext(&animatedTextures_, nullptr);
+}
+
+void COcean::SetNormalMaps(CDX9TexContext* maps) { HoldTexContext(&normalMaps_, maps); }
+
+void COcean::SetMap(uint32_t which, CDX9Texture* map) {
+  if (which >= kOceanMaps) return;
+  if (map != nullptr) map->AddRef();
+  ReleaseAndClear(&maps_[which]);
+  maps_[which] = map;
+}
+
+void COcean::SetAnimatedTextures(CDX9TexContext* list) { HoldTexContext(&animatedTextures_, list); }
+
+void CStatisticalOcean::SetStatisticsTextures(CDX9TexContext* list) { HoldTexContext(&statisticsTextures_, list); }
 
 void CStatisticalOcean::Destroy() {
   ReleaseAll();

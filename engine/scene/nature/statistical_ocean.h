@@ -17,12 +17,24 @@ namespace hxgl {
 
 class CDX9GraphicsDevice;
 class CDX9IndexStream;
+class CDX9TexContext;
+class CDX9Texture;
 class CDX9VertexDeclaration;
 class CDX9VertexStream;
 class IMemoryAllocator;
 struct S_CAMERA;
 
 // ---------------------------------------------------- the ocean interface ---
+
+// The single maps of an ocean, in sampler order after the normal maps.
+enum OCEAN_MAP_ID : uint32_t {
+  OCEAN_MAP_REFLECTION,
+  OCEAN_MAP_REFRACTION,
+  OCEAN_MAP_DEPTH,
+  OCEAN_MAP_EXTRA,
+  OCEAN_MAP_THIRD,
+  kOceanMaps
+};
 
 class COcean : public CSafeResource {
  public:
@@ -56,14 +68,30 @@ class COcean : public CSafeResource {
   float foamColour[4] = {0.2f, 0.2f, 0.5f, 1.0f};
   float shallowColour[4] = {0.2f, 0.2f, 0.2f, 1.0f};
   float foamScalar = 0.1f;
+
+  // The seven textures the ocean shader binds, each held by a reference of
+  // the ocean's own: the animated normal-map list, the reflection,
+  // refraction, depth, extra and third projected maps, the animated
+  // texture list (sampled at textureIndex).
+  void SetNormalMaps(CDX9TexContext* maps);
+  void SetMap(uint32_t which, CDX9Texture* map);
+  void SetAnimatedTextures(CDX9TexContext* list);
+  CDX9TexContext* NormalMaps() const { return normalMaps_; }
+  CDX9Texture* Map(uint32_t which) const { return which < kOceanMaps ? maps_[which] : nullptr; }
+  CDX9TexContext* AnimatedTextures() const { return animatedTextures_; }
   int32_t textureIndex = -1;
 
  protected:
   COcean() = default;
-  ~COcean() override = default;
+  ~COcean() override;
 
   CDX9GraphicsDevice* device_ = nullptr;
   IMemoryAllocator* allocator_ = nullptr;
+
+ private:
+  CDX9TexContext* normalMaps_ = nullptr;
+  CDX9Texture* maps_[kOceanMaps] = {};
+  CDX9TexContext* animatedTextures_ = nullptr;
 };
 
 // ---------------------------------------------------- the statistical ocean ---
@@ -133,6 +161,11 @@ class CStatisticalOcean : public COcean {
   float rateDivisor = 1.0f;
   float statisticsHeightScale = 1.0f;
   int32_t statisticsTextureIndex = -1;
+  // The statistics texture list (referenced), sampled at its index.
+  void SetStatisticsTextures(CDX9TexContext* list);
+  CDX9TexContext* StatisticsTextures() const { return statisticsTextures_; }
+  float GetSizeX() const { return sizeX_; }
+  float GetSizeZ() const { return sizeZ_; }
 
  private:
   CStatisticalOcean() = default;
@@ -153,6 +186,7 @@ class CStatisticalOcean : public COcean {
   float sizeZ_ = 0.0f;
   float farDistance_ = 0.0f;
   CDX9VertexStream* texcoordStream_ = nullptr;
+  CDX9TexContext* statisticsTextures_ = nullptr;
   CDX9ChoppyWaterTile* tile_ = nullptr;
   OceanGridBox box_ = {};
   float thresholds_[kOceanLevelCount] = {};

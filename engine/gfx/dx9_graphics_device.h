@@ -266,7 +266,7 @@ class CDX9GraphicsDevice : public CSafeResource {
   void SetDepthBiasValues(float slopeScale, float bias);
   // Engine clip-plane mask; sent in Direct3D form, without drawing the batch.
   void SetClipPlaneMask(uint32_t mask);
-  // Plane `index` (0..5); stored only, sent by the reset restore.
+  // Plane `index` (0..5), sent when it changes and again after a reset.
   void SetClipPlaneValues(uint32_t index, const float plane[4]);
   void ApplyRenderStateSet(const S_DX9_GD_RENDER_STATE_SET* set);
   // Alpha testing on or off; draws the pending batch before a change.

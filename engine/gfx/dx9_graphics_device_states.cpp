@@ -199,7 +199,11 @@ void CDX9GraphicsDevice::SetClipPlaneMask(uint32_t mask) {
 }
 
 void CDX9GraphicsDevice::SetClipPlaneValues(uint32_t index, const float plane[4]) {
-  if (index < 6) std::memcpy(cache_.clipPlanes[index], plane, sizeof(cache_.clipPlanes[index]));
+  if (index >= 6 || std::memcmp(cache_.clipPlanes[index], plane, sizeof(cache_.clipPlanes[index])) == 0) return;
+  std::memcpy(cache_.clipPlanes[index], plane, sizeof(cache_.clipPlanes[index]));
+  if (d3dDevice_ == nullptr) return;
+  if (BatchPending()) FlushBatch();
+  d3dDevice_->SetClipPlane(index, plane);
 }
 
 // -------------------------------------------------- sets and defaults ---

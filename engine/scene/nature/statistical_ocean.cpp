@@ -88,6 +88,9 @@ bool CStatisticalOcean::Initialize(float sizeX, float sizeZ, float period,
   const double capacity = 5.0 * grid * grid;
   if (capacity > 1.0e7) return false;
   instanceCapacity_ = static_cast<uint32_t>(capacity);
+  instanceRanges_ = static_cast<const OceanTileRange**>(
+      allocator_->AllocZeroed(instanceCapacity_ * static_cast<uint32_t>(sizeof(OceanTileRange*)), kNatureAllocTag));
+  if (instanceRanges_ == nullptr) return false;
   BuildOceanLevelThresholds(thresholds_, sizeX, sizeZ, farDistance_);
   const uint32_t maxDifference = OceanMaxLevelDifference(sizeX, sizeZ, farDistance_);
   indexCount_ = CountOceanTileIndices(maxDifference);
@@ -159,6 +162,8 @@ void CStatisticalOcean::ReleaseAll() {
   // Its destruction stops the workers.
   ReleaseAndClear(&tile_);
   ReleaseAndClear(&farQuadIndices_);
+  if (instanceRanges_ != nullptr) allocator_->Free(instanceRanges_);
+  instanceRanges_ = nullptr;
   if (device_ != nullptr) {
     pf::os::CCriticalSection& lock = GetGlobalResourceLock();
     lock.Enter();

@@ -19,6 +19,7 @@ class CDX9GraphicsDevice;
 class CDX9IndexStream;
 class CDX9TexContext;
 class CDX9Texture;
+class COceanShader;
 class CDX9VertexDeclaration;
 class CDX9VertexStream;
 class IMemoryAllocator;
@@ -40,6 +41,9 @@ class COcean : public CSafeResource {
  public:
   // Slot 3: once a frame with the frame time in seconds.
   virtual bool Update(float dt) = 0;
+  // Slot 4: the visible sea through `shader` for the camera of the view
+  // being drawn.
+  virtual bool Draw(COceanShader* shader, const S_CAMERA& camera) = 0;
   // Slots 5-9: see ocean_surface_query.h. Positions give x and z; y is
   // written.
   virtual float GetHeight(S_VECTOR4* position) = 0;
@@ -111,6 +115,9 @@ class CStatisticalOcean : public COcean {
   // Collects the finished grid into this frame's grid stream (unless
   // frozen), advances the time, eases the parameters, kicks the next pass.
   bool Update(float dt) override;
+  // The tiles in view out to the far distance, instanced, then one flat
+  // quad to the horizon; nothing when the sea is not in view.
+  bool Draw(COceanShader* shader, const S_CAMERA& camera) override;
   float GetHeight(S_VECTOR4* position) override;
   float GetHeightAndNormal(S_VECTOR4* position, S_VECTOR4* normal) override;
   bool GetSurfaceHeight(S_VECTOR4* position, const S_CAMERA* camera) override;
@@ -161,6 +168,13 @@ class CStatisticalOcean : public COcean {
   float rateDivisor = 1.0f;
   float statisticsHeightScale = 1.0f;
   int32_t statisticsTextureIndex = -1;
+  // Asked for each tile in view with its centre, box, the camera, its
+  // level and `tileFilterData`; true skips the tile.
+  bool (*tileFilter)(const S_VECTOR4& centre, const OceanGridBox& box, const S_CAMERA& camera, uint32_t level,
+                     void* data) = nullptr;
+  void* tileFilterData = nullptr;
+  // Tiles listed by the last Draw (the far quad not counted).
+  uint32_t GetDrawnTileCount() const { return drawnTiles_; }
   // The statistics texture list (referenced), sampled at its index.
   void SetStatisticsTextures(CDX9TexContext* list);
   CDX9TexContext* StatisticsTextures() const { return statisticsTextures_; }
@@ -173,6 +187,7 @@ class CStatisticalOcean : public COcean {
   bool Initialize(float sizeX, float sizeZ, float period, const ChoppyWaterThreadParams& threads);
   void ReleaseAll();
   void EaseParameters(float dt);
+  void DrawSea(COceanShader* shader, const S_CAMERA& camera);
   struct OceanSurfaceView View() const;
 
   uint32_t gridRing_ = 0;
@@ -196,6 +211,8 @@ class CStatisticalOcean : public COcean {
   uint32_t instanceCapacity_ = 0;
   uint32_t instanceRing_ = 0;
   CDX9VertexStream* instanceStreams_[kRingSize] = {};
+  const OceanTileRange** instanceRanges_ = nullptr;  // instance capacity entries
+  uint32_t drawnTiles_ = 0;
 };
 
 }  // namespace hxgl

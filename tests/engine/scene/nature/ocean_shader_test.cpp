@@ -48,6 +48,7 @@ class OceanShaderTestSea final : public COcean {
   OceanShaderTestSea() { SetRefCount(1); }
   void Destroy() override { delete this; }
   bool Update(float) override { return true; }
+  bool Draw(COceanShader*, const S_CAMERA&) override { return true; }
   float GetHeight(S_VECTOR4*) override { return 0.0f; }
   float GetHeightAndNormal(S_VECTOR4*, S_VECTOR4*) override { return 0.0f; }
   bool GetSurfaceHeight(S_VECTOR4*, const S_CAMERA*) override { return false; }

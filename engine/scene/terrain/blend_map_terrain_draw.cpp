@@ -129,7 +129,7 @@ class CTerrainDrawer {
       if (target != nullptr && target->width > 0 && target->height > 0) {
         const float slot5[4] = {0.5f, 0.5f + 0.5f / static_cast<float>(target->width), -0.5f,
                                 0.5f + 0.5f / static_cast<float>(target->height)};
-        std::memcpy(ts_->parameterSlots[5], slot5, sizeof slot5);
+        ts_->SetParameter(TERRAIN_PARAM_TEXEL, slot5);
       }
       if (device_ != nullptr) device_->SetAlphaTestCached(false);
     } else if (device_ != nullptr) {
@@ -151,7 +151,7 @@ class CTerrainDrawer {
       S_VECTOR4 plane;
       k = CTerrainDisplayList::ClassifyPatch(patch.level, &list_, &plane, i);
       if (ts_ != nullptr) {
-        std::memcpy(ts_->parameterSlots[1], &plane, sizeof plane);
+        ts_->SetParameter(TERRAIN_PARAM_MORPH, &plane.x);
         if (main) ts_->patchLevel = patch.level;
       }
     }
@@ -193,15 +193,20 @@ class CTerrainDrawer {
       for (float& v : world.m[1]) v *= material.heightScale;
       world.m[3][1] += material.heightOffset;
     }
-    for (int32_t r = 0; r < 3; ++r) {
-      for (int32_t c = 0; c < 4; ++c) ts_->paletteRows[4 * r + c] = world.m[c][r];
+    // Matrix 0 of the palette: the world matrix as three rows.
+    if (CShaderStateManager* manager = ts_->manager) {
+      float* rows = manager->BoneRows();
+      for (int32_t r = 0; r < 3; ++r) {
+        for (int32_t c = 0; c < 4; ++c) rows[4 * r + c] = world.m[c][r];
+      }
+      MarkRegisterRangeDirty(manager->Block(SHADER_BLOCK_TRANSFORM), SHADER_mL2W, 0, 3);
     }
     const float slot0[4] = {t_.parameters.horizontalScale, material.heightScale, t_.parameters.horizontalScale,
                             material.heightOffset};
-    std::memcpy(ts_->parameterSlots[0], slot0, sizeof slot0);
+    ts_->SetParameter(TERRAIN_PARAM_PATCH, slot0);
     if (main) {
-      std::memcpy(ts_->parameterSlots[4], material.vector2, 16);
-      std::memcpy(ts_->parameterSlots[8], material.vector1, 16);
+      ts_->SetParameter(TERRAIN_PARAM_MATERIAL_B, material.vector2);
+      ts_->SetParameter(TERRAIN_PARAM_MATERIAL_A, material.vector1);
     }
   }
 
@@ -248,8 +253,8 @@ class CTerrainDrawer {
               TextureOf(s.layerTextures, l1->secondTextureIndex);
         }
       }
-      if (l0 != nullptr && (l0->flags & kTerrainLayerHasVector) != 0) std::memcpy(s.parameterSlots[6], l0->vector, 16);
-      if (l1 != nullptr && (l1->flags & kTerrainLayerHasVector) != 0) std::memcpy(s.parameterSlots[7], l1->vector, 16);
+      if (l0 != nullptr && (l0->flags & kTerrainLayerHasVector) != 0) s.SetParameter(TERRAIN_PARAM_LAYER0, l0->vector);
+      if (l1 != nullptr && (l1->flags & kTerrainLayerHasVector) != 0) s.SetParameter(TERRAIN_PARAM_LAYER1, l1->vector);
     } else if (s.rtt2 != 0) {
       if (l0 != nullptr) s.textures[TERRAIN_TEX_SECOND_LAYER0] = TextureOf(s.layerTextures, l0->secondTextureIndex);
       if (l1 != nullptr) s.textures[TERRAIN_TEX_SECOND_LAYER1] = TextureOf(s.layerTextures, l1->secondTextureIndex);

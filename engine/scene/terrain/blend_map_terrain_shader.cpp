@@ -30,6 +30,27 @@ S_MATRIX44 Identity() { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0
 
 }  // namespace
 
+const S_SHADER_REG_NAME_NODE* CBlendMapTerrainShader::ParameterNames() {
+  constexpr uint8_t VP = kShaderStageVertex | kShaderStagePixel;
+  constexpr uint8_t F4 = SHADER_REG_FLOAT4;
+  static const S_SHADER_REG_NAME names[TERRAIN_PARAM_COUNT] = {
+      {"trnPatch", VP, F4, 0},     {"trnMorph", VP, F4, 0},      {"trnLayerPairs", VP, F4, 0},
+      {"trnLayerPair2", VP, SHADER_REG_FLOAT2, 0}, {"trnMaterialB", VP, F4, 0}, {"trnTexel", VP, F4, 0},
+      {"trnLayer0", VP, F4, 0},    {"trnLayer1", VP, F4, 0},     {"trnMaterialA", VP, F4, 0},
+      {"trnViewToTerrain", VP, F4, 3}};
+  static const S_SHADER_REG_NAME_NODE node{nullptr, 0, TERRAIN_PARAM_COUNT, names};
+  return &node;
+}
+
+const S_SHADER_REG_NAME_NODE* CPhysicallyBasedBlendMapTerrainShader::ParameterNames() {
+  static const S_SHADER_REG_NAME_NODE node{CBlendMapTerrainShader::ParameterNames(), TERRAIN_PARAM_COUNT,
+                                           PhysicallyBasedParameterNames()->count,
+                                           PhysicallyBasedParameterNames()->names};
+  return &node;
+}
+
+void CBlendMapTerrainShader::SetParameter(int32_t k, const float value[4]) { SetCachedVec4(ownBlock, k, value); }
+
 CBlendMapTerrainShader::CBlendMapTerrainShader() {
   // The base sets bits 6 to 9; this class starts with 0 to 2 and 10 clear.
   stateFlags &= ~(0x7u | SHADER_FLAG_SHADOW_SAMPLERS);
@@ -47,6 +68,7 @@ void CBlendMapTerrainShader::Destroy() {
 
 bool CBlendMapTerrainShader::ValidateMaterial() {
   inverseWorld = biasedViewProjection = unbiasedViewProjection = viewToTerrain = Identity();
+  BindRegisterBuffer(TERRAIN_PARAM_VIEW_TO_TERRAIN, ownBlock, &viewToTerrain, 48);
   passKind = patchLevel = kTerrainNone;
   const char* name = library != nullptr ? library->GetName() : nullptr;
   rtt2 = name != nullptr && std::strstr(name, "Rtt2") != nullptr ? 1 : 0;
@@ -224,16 +246,18 @@ void CBlendMapTerrainShader::CommitChanges() {
   BindTextureSlots();
   const float pairs01[4] = {layerPairs[0][0], layerPairs[0][1], layerPairs[1][1], layerPairs[1][0]};
   const float pair2[4] = {layerPairs[2][0], layerPairs[2][1], 0.0f, 0.0f};
-  std::memcpy(parameterSlots[2], pairs01, sizeof pairs01);
-  std::memcpy(parameterSlots[3], pair2, sizeof pair2);
-  // Once per draw: view space to terrain space, the camera's inverse view
-  // followed by the inverse world.
+  SetParameter(TERRAIN_PARAM_LAYER_PAIRS, pairs01);
+  SetShaderRegFloat2(ownBlock, TERRAIN_PARAM_LAYER_PAIR2, pair2[0], pair2[1]);
+  // Once per draw, for programs that read it: view space to terrain space,
+  // the camera's inverse view followed by the inverse world.
   const S_SHADER_SCENE* scene = manager != nullptr ? manager->Scene() : nullptr;
-  if (viewToTerrainComputed == 0 && scene != nullptr && scene->camera != nullptr) {
+  const bool read = ownBlock != nullptr && (ownBlock->bound >> TERRAIN_PARAM_VIEW_TO_TERRAIN & 1) != 0;
+  if (read && viewToTerrainComputed == 0 && scene != nullptr && scene->camera != nullptr) {
     S_MATRIX44 view, viewInverse;
     std::memcpy(&view, scene->camera->worldToView, 64);
     MatrixInverseAffine(&view, &viewInverse);
     MatrixMultiply4x4(&viewToTerrain, &viewInverse, &inverseWorld);
+    MarkRegisterRangeDirty(ownBlock, TERRAIN_PARAM_VIEW_TO_TERRAIN, 0, 3);
     viewToTerrainComputed = 1;
   }
   const S_SHADER_SCENE_CAMERA* camera = scene != nullptr ? scene->camera : nullptr;

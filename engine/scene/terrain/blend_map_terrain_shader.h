@@ -41,8 +41,25 @@ enum TERRAIN_TEXTURE_SLOT_ID : uint32_t {
 
 inline constexpr int32_t kTerrainNone = 0x7FFFFFFF;
 
+// Own registers of the terrain shader (the layout the terrain libraries
+// are built with).
+enum TERRAIN_PARAM_ID : int32_t {
+  TERRAIN_PARAM_PATCH,           // horizontal scale, height scale, horizontal scale, height offset
+  TERRAIN_PARAM_MORPH,           // the patch's morph plane
+  TERRAIN_PARAM_LAYER_PAIRS,     // pair 0 a, pair 0 b, pair 1 b, pair 1 a
+  TERRAIN_PARAM_LAYER_PAIR2,     // pair 2 a, pair 2 b (two floats)
+  TERRAIN_PARAM_MATERIAL_B,      // the material's second vector
+  TERRAIN_PARAM_TEXEL,           // the colour target's texel offsets
+  TERRAIN_PARAM_LAYER0,          // the first layer's vector
+  TERRAIN_PARAM_LAYER1,          // the second layer's vector
+  TERRAIN_PARAM_MATERIAL_A,      // the material's first vector
+  TERRAIN_PARAM_VIEW_TO_TERRAIN, // three rows (bound)
+  TERRAIN_PARAM_COUNT
+};
+
 class CBlendMapTerrainShader : public CShader, public ITerrainRenderer {
  public:
+  static const S_SHADER_REG_NAME_NODE* ParameterNames();
   CBlendMapTerrainShader();
 
   void Destroy() override;
@@ -109,13 +126,9 @@ class CBlendMapTerrainShader : public CShader, public ITerrainRenderer {
   uint8_t savedSecondAlphaBlend = 0;
   uint8_t savedDepthWrite = 0;
   uint8_t biasedActive = 0;
-  // The values of the shader's parameter slots 0..9 as the drawing and the
-  // commit set them (0 the patch scales, 1 the morph plane, 2 and 3 the
-  // layer parameter pairs, 4 and 8 the material vectors, 5 the target's
-  // texel offsets, 6 and 7 the layer vectors), and matrix 0 of the
-  // palette: the patch's world matrix transposed to three rows.
-  float parameterSlots[10][4] = {};
-  float paletteRows[12] = {};
+
+  // Own entry `k` as a float4 (stored only when it changes).
+  void SetParameter(int32_t k, const float value[4]);
 };
 
 // The physically based variant: the ambient-specular maps of the physically
@@ -123,7 +136,9 @@ class CBlendMapTerrainShader : public CShader, public ITerrainRenderer {
 // template's.
 class CPhysicallyBasedBlendMapTerrainShader : public CPhysicallyBasedShaderBase<CBlendMapTerrainShader> {
  public:
-  static const S_SHADER_REG_NAME_NODE* ParameterNames() { return PhysicallyBasedParameterNames(); }
+  // The terrain's entries, then the physically based ones.
+  static const S_SHADER_REG_NAME_NODE* ParameterNames();
+  CPhysicallyBasedBlendMapTerrainShader() { blockIndex = TERRAIN_PARAM_COUNT; }
 };
 
 // A shader a blend-map terrain may take, and whether it is the physically

@@ -97,6 +97,8 @@ class TerrainDrawTest : public TerrainTest {
     const float farDistance = k == 1 ? 5.0f : 30.0f;
     list->entries[0] = {terrain->Root(), terrain->patches, nearDistance, farDistance};
   }
+  // Float i of the shader's own entry k.
+  float Param(int32_t k, int32_t i) const { return test::BlockFloatAt(shader->ownBlock, k, i); }
   // The start index of every draw call since the last ClearCalls.
   std::vector<uint32_t> DrawnStarts() {
     std::vector<uint32_t> starts;
@@ -133,17 +135,17 @@ TEST_F(TerrainDrawTest, TheBasePassDrawsTheClassesRange) {
   // world matrix.
   terrain->patches[0].flags = 2;
   terrain->Draw(device_, list, nullptr, nullptr);
-  EXPECT_EQ(shader->parameterSlots[0][1], 2.0f);
-  EXPECT_EQ(shader->parameterSlots[0][3], 3.0f);
-  EXPECT_EQ(shader->parameterSlots[4][0], 4.0f);
-  EXPECT_EQ(shader->parameterSlots[8][0], 8.0f);
-  EXPECT_EQ(shader->parameterSlots[6][2], 7.0f);
+  EXPECT_EQ(Param(0, 1), 2.0f);
+  EXPECT_EQ(Param(0, 3), 3.0f);
+  EXPECT_EQ(Param(4, 0), 4.0f);
+  EXPECT_EQ(Param(8, 0), 8.0f);
+  EXPECT_EQ(Param(6, 2), 7.0f);
   // The layer's pair (1, 0) as pair 0, the others cleared: entry 2 takes
   // (0a, 0b, 1b, 1a).
-  EXPECT_EQ(shader->parameterSlots[2][0], 1.0f);
-  EXPECT_EQ(shader->parameterSlots[2][1], 0.0f);
-  EXPECT_EQ(shader->paletteRows[5], 1.0f);
-  EXPECT_EQ(shader->paletteRows[7], 0.0f);
+  EXPECT_EQ(Param(2, 0), 1.0f);
+  EXPECT_EQ(Param(2, 1), 0.0f);
+  EXPECT_EQ(shader->manager->BoneRows()[5], 1.0f);
+  EXPECT_EQ(shader->manager->BoneRows()[7], 0.0f);
   // Nothing stays held by the shader after the draw.
   EXPECT_EQ(shader->layerTextures, nullptr);
   EXPECT_EQ(shader->layers, nullptr);

@@ -195,5 +195,32 @@ TEST_F(TerrainRegisterTableTest, TheManagerIgnoresAnInvalidStageAndRefusesAForei
   other->ReleaseRenderStates();
 }
 
+TEST_F(TerrainRegisterTableTest, ViewToTerrainRowsOnlyForProgramsThatReadThem) {
+  for (const bool reads : {false, true}) {
+    SCOPED_TRACE(reads);
+    std::vector<RegTablePlace> places = {{"mW2P", 0, 1, true}};
+    if (reads) places.push_back({"trnViewToTerrain", 8, 3});
+    CBlendMapTerrainShader* s = Make({{0x10000000, places}});
+    ASSERT_NE(s, nullptr);
+    S_SHADER_SCENE_CAMERA camera{};
+    for (int k = 0; k < 4; ++k) camera.worldToView[5 * k] = 1.0f;
+    camera.worldToView[12] = 5.0f;  // the view moves x by 5
+    S_SHADER_SCENE scene{};
+    scene.camera = &camera;
+    s->manager->SetScene(&scene);
+    ASSERT_TRUE(s->ApplyRenderStates());
+    s->Begin();
+    ASSERT_TRUE(s->BeginPass(0));
+    s->CommitChanges();
+    EXPECT_EQ(s->viewToTerrainComputed, reads ? 1 : 0);
+    if (reads) {
+      EXPECT_EQ(s->viewToTerrain.m[3][0], -5.0f);  // back to terrain space
+    }
+    s->EndPass();
+    s->ReleaseRenderStates();
+    s->manager->SetScene(nullptr);
+  }
+}
+
 }  // namespace terrain_register_table_test
 }  // namespace hxgl

@@ -203,6 +203,17 @@ void COceanShader::SetOceanParameters(const COcean& ocean, const S_CAMERA& camer
   SetCachedVec4(b, OCEAN_SHALLOW, ocean.shallowColour);
 }
 
+bool COceanShader::SetMeshRecord(const S_OCEAN_MESH_RECORD& record) {
+  const float noColours[16] = {};
+  if (!ConfigureSkinning(record.influences, record.streams, record.skinningKind, 0) ||
+      !ConfigureColourSources(record.colourWord, noColours)) {
+    return false;
+  }
+  meshRecord = record;
+  SetCachedVec4(ownBlock, OCEAN_SHALLOW, record.colour);
+  return true;
+}
+
 void COceanShader::BindSampler(uint32_t k, const void* slot) {
   if (slot != nullptr && k < 16) stageTextures[k] = reinterpret_cast<uintptr_t>(slot);
 }

@@ -80,6 +80,17 @@ enum OCEAN_SAMPLER_ID : uint32_t {
   OCEAN_SAMPLER_STATISTICS,
 };
 
+// What the generic model path hands the sea's shader for one mesh: the
+// skinning words option group 2 matches, the colour-source word group 3
+// matches, and the mesh colour (entry 15).
+struct S_OCEAN_MESH_RECORD {
+  uint32_t influences;
+  uint32_t streams;
+  uint32_t skinningKind;
+  uint32_t colourWord;
+  float colour[4];
+};
+
 class COceanShader : public CShader {
  public:
   static const S_SHADER_REG_NAME_NODE* ParameterNames();
@@ -99,6 +110,9 @@ class COceanShader : public CShader {
   // Slot 40: references to the ocean's seven textures and its index; notes
   // whether the depth map holds floats.
   virtual bool SetOcean(const COcean& ocean);
+  // Slot 41: the record's option words matched (false when the library has
+  // no entry for them) and kept; entry 15 from its colour.
+  virtual bool SetMeshRecord(const S_OCEAN_MESH_RECORD& record);
   // Slot 42: entry 9 for a depth map drawn between `nearPlane` and
   // `farPlane`; false, with nothing written, when there is no such range.
   virtual bool ComputeDepthFactors(float* out, float nearPlane, float farPlane) = 0;
@@ -124,6 +138,7 @@ class COceanShader : public CShader {
   S_VECTOR4 refractionDirection{};
   float refractionNear = 0.0f;
   float refractionFar = 0.0f;
+  S_OCEAN_MESH_RECORD meshRecord{};
 
  protected:
   // The textures of the current pass's samplers, before the core's commit.

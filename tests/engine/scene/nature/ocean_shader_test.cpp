@@ -206,5 +206,12 @@ TEST_F(OceanShaderTest, TheStatisticalSeaAddsViewScrollAndHeightEntries) {
   sea->Release();
 }
 
+TEST_F(OceanShaderTest, AMeshRecordSetsTheShallowColour) {
+  const S_OCEAN_MESH_RECORD record{0, 0, 0, 0, {0.1f, 0.2f, 0.3f, 0.4f}};
+  ASSERT_TRUE(shader_->SetMeshRecord(record));
+  EXPECT_EQ(Entry(OCEAN_SHALLOW).z, 0.3f);
+  EXPECT_EQ(shader_->meshRecord.colour[3], 0.4f);
+}
+
 }  // namespace
 }  // namespace hxgl

@@ -275,8 +275,11 @@ void CStatisticalOceanShaderCommon::SetOceanParameters(const COcean& ocean, cons
     SetShaderRegFloat2(b, OCEAN_SCROLL, sea->scrollOffsetU / wx, sea->scrollOffsetV / wz);
     SetCachedVec4(b, OCEAN_STATISTICS_SCALE, sea->statisticsTextureScale);
   }
+  // A calm sea has no height to scale by: 0 rather than an infinity the
+  // programs would carry into every pixel.
   const float waveHeight = sea->GetWavePatch() != nullptr ? sea->GetWavePatch()->GetWaveHeight() : 0.0f;
-  SetShaderRegFloat2(b, OCEAN_STATISTICS_HEIGHT, sea->statisticsHeightScale * 100.0f / waveHeight, 0.0f);
+  const float heightScale = waveHeight != 0.0f ? sea->statisticsHeightScale * 100.0f / waveHeight : 0.0f;
+  SetShaderRegFloat2(b, OCEAN_STATISTICS_HEIGHT, heightScale, 0.0f);
 }
 
 bool CDX9StatisticalOceanShader::ComputeDepthFactors(float* out, float nearPlane, float farPlane) {

@@ -27,7 +27,8 @@
 //  17 'ocWrap'           1 / wrap x, 1 / wrap z, Lx / wrap x, Lz / wrap z
 //  18 'ocScroll' (2)     scroll offsets over the wraps
 //  19 'ocStatScale'      statistics texture scale
-//  20 'ocStatHeight' (2) statistics height scale x 100 / wave height, 0
+//  20 'ocStatHeight' (2) statistics height scale x 100 / wave height (0 for
+//                        a calm sea), 0
 
 #include <cstdint>
 

@@ -152,11 +152,17 @@ void CStatisticalOcean::DrawSea(COceanShader* shader, const S_CAMERA& camera) {
 
   // Tiles end a little beyond the far distance: the clip plane sits at its
   // projected depth.
-  const float flat = std::sqrt(std::max(0.0f, 1.0f - u.y * u.y));
-  const float reach = flat > 0.0f ? farDistance_ / flat : farDistance_;
+  // Looking straight down (or with the far distance behind the eye) the
+  // tiles run to the far plane.
+  constexpr float kTiny = 1.1920929e-05f;
+  const float flat = 1.0f - u.y * u.y;
+  const float reach = flat >= kTiny ? farDistance_ / std::sqrt(flat) : 0.0f;
   const float e = u.x * reach * u.x + (seaLevel - camera.eye.y) * u.y + u.z * reach * u.z;
   const float nearPlane = camera.nearPlane, farPlane = camera.farPlane;
-  const float depth = e != 0.0f && farPlane != nearPlane ? (e - nearPlane) * farPlane / (e * (farPlane - nearPlane)) : 1.0f;
+  float depth = 1.0f;
+  if (flat >= kTiny && e >= kTiny && farPlane != nearPlane) {
+    depth = (e - nearPlane) * farPlane / (e * (farPlane - nearPlane));
+  }
   const float tilesEnd[4] = {0.0f, 0.0f, -1.0f, depth + (1.0f - depth) * 0.2f};
   device->SetClipPlaneValues(0, tilesEnd);
   device->SetClipPlaneMask(1);

@@ -176,6 +176,13 @@ TEST_F(OceanShaderTest, TheRefractionMapBringsItsCameraAndDepthFactors) {
   EXPECT_EQ(shader_->floatDepth, 1);
   shader_->SetOceanParameters(*sea_, camera_.params);
   EXPECT_EQ(Entry(OCEAN_DEPTH_FACTORS).y, 0.0f);
+
+  // Asked to, the refraction map is projected with the scene camera.
+  sea_->useSceneCameraForRefraction = 1;
+  ASSERT_TRUE(shader_->SetupProjections(*sea_, camera_.params));
+  shader_->SetOceanParameters(*sea_, camera_.params);
+  EXPECT_EQ(Entry(OCEAN_REFRACTION_EYE).y, 50.0f);
+  EXPECT_EQ(shader_->refractionFar, 5000.0f);
   refraction->Release();
   depth->Release();
 }
@@ -201,8 +208,11 @@ TEST_F(OceanShaderTest, TheStatisticalSeaAddsViewScrollAndHeightEntries) {
   EXPECT_FLOAT_EQ(Entry(OCEAN_WRAP).z, 2500.0f);
   EXPECT_FLOAT_EQ(Entry(OCEAN_WRAP).w, 4000.0f);
   EXPECT_FLOAT_EQ(Entry(OCEAN_SCROLL).x, 0.25f);
-  // No waves yet: the height scale is infinite, as the programs expect.
-  EXPECT_TRUE(std::isinf(Entry(OCEAN_STATISTICS_HEIGHT).x));
+  // No waves yet: no height to scale by.
+  EXPECT_EQ(Entry(OCEAN_STATISTICS_HEIGHT).x, 0.0f);
+  sea->GetWavePatch()->SetWaveHeight(50.0f);
+  shader_->SetOceanParameters(*sea, camera_.params);
+  EXPECT_FLOAT_EQ(Entry(OCEAN_STATISTICS_HEIGHT).x, 2.0f);
   sea->Release();
 }
 

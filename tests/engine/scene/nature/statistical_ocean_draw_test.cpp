@@ -74,6 +74,32 @@ TEST_F(OceanDrawTest, TilesInViewThenTheFarQuadUnderTheClipPlane) {
   S_DX9_GD_RENDER_STATE_SET states;
   device_->GetRenderStateSet(&states);
   EXPECT_EQ(states.alphaTest, 1);  // put back as it was
+  // Frequencies and the clip plane end as they began.
+  const std::vector<std::string> all = Calls();
+  std::vector<std::string> tail;
+  for (const std::string& line : all) {
+    if (line.rfind("DrawIndexedPrimitive", 0) == 0) tail.clear();
+    else tail.push_back(line);
+  }
+  auto has = [&](const std::string& call) {
+    for (const std::string& line : tail) {
+      if (line.rfind(call, 0) == 0) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(has("SetStreamSourceFreq 0 1"));
+  EXPECT_TRUE(has("SetStreamSourceFreq 1 1"));
+  EXPECT_TRUE(has("SetRenderState 152 0"));  // clip planes off
+}
+
+TEST_F(OceanDrawTest, AStraightDownViewClipsAtTheFarPlane) {
+  capture_.ClearCalls();
+  EXPECT_TRUE(sea_->Draw(shader_, Look({0, 500, 0, 1}, {0, 0, 0.0001f, 1})));
+  EXPECT_GT(sea_->GetDrawnTileCount(), 0u);
+  const std::vector<std::string> planes = Calls("SetClipPlane 0");
+  ASSERT_FALSE(planes.empty());
+  // (0, 0, -1, 1): the tiles' plane at depth 1.
+  EXPECT_NE(planes[0].find(" 1"), std::string::npos);
 }
 
 TEST_F(OceanDrawTest, ATopDownViewStopsOneShortOfTheInstanceCapacity) {

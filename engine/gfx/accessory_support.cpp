@@ -148,8 +148,7 @@ void S_ACCESSORY_TEXTURE::Take(const S_DX9_GD_TEX_SLOT* newHandle, CDX9TexContex
 }
 
 void S_ACCESSORY_TEXTURE::Drop() {
-  if (resource != nullptr && resource->DropRef() == 1) resource->Destroy();
-  resource = nullptr;
+  HoldTexContext(&resource, nullptr);
   handle = nullptr;
 }
 

@@ -159,8 +159,7 @@ CShader::~CShader() {
     ReleaseRegisterBlock(block);
     block = nullptr;
   }
-  if (textureSet != nullptr && textureSet->DropRef() == 1) textureSet->Destroy();
-  textureSet = nullptr;
+  HoldTexContext(&textureSet, nullptr);
   ReleaseAndClear(&manager);
   ReleaseAndClear(&device);
   ReleaseAndClear(&library);
@@ -473,8 +472,7 @@ bool CShader::ApplyRenderStates() {
 
 void CShader::ReleaseRenderStates() {
   if (textureSet == nullptr) return;
-  if (textureSet->DropRef() == 1) textureSet->Destroy();
-  textureSet = nullptr;
+  HoldTexContext(&textureSet, nullptr);
   stateFlags |= SHADER_FLAG_MATERIAL_CHANGED | SHADER_FLAG_RECHECK_STAGES | SHADER_FLAG_SAMPLERS_CHANGED;
 }
 
@@ -639,9 +637,7 @@ bool CShader::SetMaterialDesc(const S_SHADER_MATERIAL_TEXTURES* record, CDX9TexC
     stateFlags |= SHADER_FLAG_RECHECK_STAGES;
   }
   std::memcpy(&material, record, sizeof material);
-  if (textures != nullptr) textures->AddRef();
-  if (textureSet != nullptr && textureSet->DropRef() == 1) textureSet->Destroy();
-  textureSet = textures;
+  HoldTexContext(&textureSet, textures);
   for (uint32_t i = 0; i < std::min<uint32_t>(material.entryCount, 16); ++i) {
     material.entries[i].texture = static_cast<uint16_t>(material.entries[i].texture + indexOffset);
   }

@@ -75,8 +75,7 @@ const S_SHADER_REG_NAME_NODE* CWaterShaderBase::ParameterNames() {
 CWaterShaderBase::CWaterShaderBase() = default;
 
 CWaterShaderBase::~CWaterShaderBase() {
-  if (resourceContext != nullptr && resourceContext->DropRef() == 1) resourceContext->Destroy();
-  resourceContext = nullptr;
+  HoldTexContext(&resourceContext, nullptr);
 }
 
 void CWaterShaderBase::SetWaterTexture(uint32_t i, S_DX9_GD_TEX_SLOT* texture, uint32_t sampler) {
@@ -98,9 +97,7 @@ void CWaterShaderBase::SetResourceEx(uint32_t kind, void* a, void* b) {
     return;
   }
   auto* context = static_cast<CDX9TexContext*>(b);
-  if (context != nullptr) context->AddRef();
-  if (resourceContext != nullptr && resourceContext->DropRef() == 1) resourceContext->Destroy();
-  resourceContext = context;
+  HoldTexContext(&resourceContext, context);
   resource = static_cast<S_DX9_GD_TEX_SLOT*>(a);
 }
 

@@ -17,10 +17,6 @@ std::span<const S_MATRIX44> BindTable(const CModelData* data) {
   return {data->bindMatrices->entries, data->bindMatrices->count};
 }
 
-void DropTextureSet(CDX9TexContext** set) {
-  if (*set != nullptr && (*set)->DropRef() == 1) (*set)->Destroy();
-  *set = nullptr;
-}
 
 }  // namespace
 
@@ -121,7 +117,7 @@ std::span<const S_MATRIX44> CModelObject::GetBaseBindMatrices() const {
 
 void CModelObject::ReleaseResources() {
   ReleaseAndClear(&modelData);
-  DropTextureSet(&textureSet);
+  HoldTexContext(&textureSet, nullptr);
   ReleaseAndClear(&derivedRef);
   ReleaseAndClear(&instanceContext);
   if (streamSet != nullptr) {

@@ -121,8 +121,7 @@ void CCloudPlane::Update(float dt) {
 void CCloudPlane::ReleaseBuffers() {
   ReleaseAndClear(&stream_);
   ReleaseAndClear(&indices_);
-  if (textures_ != nullptr && textures_->DropRef() == 1) textures_->Destroy();
-  textures_ = nullptr;
+  HoldTexContext(&textures_, nullptr);
   // The declaration's count changes under the device's lock.
   if (declaration_ != nullptr) declaration_->Release();
   declaration_ = nullptr;

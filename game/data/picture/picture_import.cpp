@@ -10,6 +10,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_format_table.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/data/picture/decoder.h"
 #include "pf/os/file.h"
 #include "pf/os/path.h"
@@ -22,16 +23,6 @@ ImportState* g_importState = nullptr;
 // before any thread that imports pictures exists.
 char g_makerWord[64] = "";
 char g_productWord[64] = "";
-
-void ReleaseTexture(hxgl::CDX9TexContext** texture) {
-  if (*texture != nullptr && (*texture)->DropRef() == 1) (*texture)->Destroy();
-  *texture = nullptr;
-}
-
-void ReleaseTexture(hxgl::CDX9Texture** texture) {
-  if (*texture != nullptr) (*texture)->Release();
-  *texture = nullptr;
-}
 
 template <size_t N>
 void CopyWord(char (&out)[N], const char* word) {
@@ -100,8 +91,8 @@ ImportState* GetImportState(hxgl::IMemoryAllocator* allocator) {
 void FreeImportState() {
   ImportState* state = g_importState;
   if (state == nullptr) return;
-  ReleaseTexture(&state->previewTexture);
-  ReleaseTexture(&state->convertedTexture);
+  hxgl::HoldTexContext(&state->previewTexture, nullptr);
+  ReleaseAndClear(&state->convertedTexture);
   if (state->picture != nullptr && state->allocator != nullptr) state->allocator->Free(state->picture);
   GetProgramHeap().heap.Free(state);
   g_importState = nullptr;
@@ -171,7 +162,7 @@ void ResetImportState(ImportState* state, int32_t slot) {
   state->cancel = 0;
   state->stepped = 0;
   state->slot = slot;
-  ReleaseTexture(&state->convertedTexture);
+  ReleaseAndClear(&state->convertedTexture);
   state->hasPicture = 0;
   state->state = kImportStateChoosing;
   state->fileCount = 0;
@@ -194,7 +185,7 @@ void ResetImportState(ImportState* state, int32_t slot) {
 
 bool DecodeCurrentImportFile(ImportState* state) {
   if (state == nullptr) return false;
-  ReleaseTexture(&state->convertedTexture);
+  ReleaseAndClear(&state->convertedTexture);
   state->hasPicture = 0;
   state->convertedWidth = 0;
   state->convertedHeight = 0;

@@ -72,12 +72,6 @@ void LoadData(int32_t fileId, uint8_t* area) {
   }
 }
 
-// Drops one reference the holder owns; the last one destroys the set.
-void DropTexture(hxgl::CDX9TexContext** texture) {
-  if (*texture == nullptr) return;
-  if ((*texture)->DropRef() == 1) (*texture)->Destroy();
-  *texture = nullptr;
-}
 
 void LoadPairs(LinkTexSet* set, const HolderRow& row) {
   set->textureA = LoadTexture(row.a.texture);
@@ -114,8 +108,8 @@ void LoadLinkTexSet(int32_t id) {
 void ReleaseLinkTexSet(int32_t id) {
   LinkTexSet* set = GetLinkTexSet(id);
   if (set == nullptr) return;
-  DropTexture(&set->textureA);
-  DropTexture(&set->textureB);
+  hxgl::HoldTexContext(&set->textureA, nullptr);
+  hxgl::HoldTexContext(&set->textureB, nullptr);
   g_linkTexSets[id] = nullptr;
   GetProgramHeap().heap.Free(set);
 }

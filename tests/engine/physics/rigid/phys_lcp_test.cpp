@@ -37,7 +37,7 @@ class LcpTest : public PhysFixture {
     point.featureA = 2;
     point.featureB = 2;
     contact_ = scene_->AddContactConstraints(a_, b_, &point, 1);
-    entry_ = {contact_, 0, 1};
+    entry_ = hxgl::PackIslandEntry(contact_, 0, 1, hxgl::PHYS_CONSTRAINT_CONTACT);
     return contact_;
   }
   hxgl::PhysSolverIsland Island(bool withContact = true) {

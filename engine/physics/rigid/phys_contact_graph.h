@@ -169,6 +169,7 @@ class CPhysContactGraph {
   int32_t otherList = 0;
   int32_t currentList = 1;
   PhysArray<PhysIsland*> islands;  // rebuilt by every sequential solve
+  PhysArray<PhysIsland*> spareIslands;  // the last build's, for reuse
   S_PHYS_SCENE_DESC settings = {0, 0, 0};
   int32_t workerThreadCount = 0;  // started solver workers (none yet)
 

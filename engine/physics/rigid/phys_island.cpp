@@ -45,13 +45,30 @@ void FreeIsland(CPhysContactGraph* graph, PhysIsland* island) {
 void DestroyAllIslands(CPhysContactGraph* graph) {
   for (int32_t k = 0; k < graph->islands.count; ++k) FreeIsland(graph, graph->islands.items[k]);
   graph->islands.count = 0;
+  for (int32_t k = 0; k < graph->spareIslands.count; ++k) FreeIsland(graph, graph->spareIslands.items[k]);
+  graph->spareIslands.count = 0;
+}
+
+// The old islands are kept, arrays and solver buffer included, for the
+// next build to reuse: a steady scene's steps then allocate nothing.
+void RetireIslands(CPhysContactGraph* graph) {
+  for (int32_t k = 0; k < graph->islands.count; ++k) {
+    PhysIsland* island = graph->islands.items[k];
+    if (!graph->spareIslands.Push(island)) FreeIsland(graph, island);
+  }
+  graph->islands.count = 0;
 }
 
 // A new empty island at the end of the list; null when refused.
 PhysIsland* OpenIsland(CPhysContactGraph* graph) {
-  void* memory = graph->sceneAllocator->Alloc(sizeof(PhysIsland), kPhysicsTag);
-  if (memory == nullptr) return nullptr;
-  PhysIsland* island = new (memory) PhysIsland(graph->solverAllocator);
+  PhysIsland* island = nullptr;
+  if (graph->spareIslands.count > 0) {
+    island = graph->spareIslands.items[--graph->spareIslands.count];
+  } else {
+    void* memory = graph->sceneAllocator->Alloc(sizeof(PhysIsland), kPhysicsTag);
+    if (memory == nullptr) return nullptr;
+    island = new (memory) PhysIsland(graph->solverAllocator);
+  }
   InitIsland(island, graph, graph->islands.count);
   if (!graph->islands.Push(island)) {
     FreeIsland(graph, island);
@@ -105,6 +122,11 @@ void InitIsland(PhysIsland* island, CPhysContactGraph* context, int32_t index) {
   island->index = index;
   island->registeredCount = 0;
   island->sleepable = 1;
+  island->bodies.count = 0;
+  island->bodyEntities.count = 0;
+  island->pairs.count = 0;
+  island->entries.count = 0;
+  island->objects.count = 0;
 }
 
 bool AddBodyToIsland(PhysIsland* island, PhysGraphNode* node) {
@@ -190,7 +212,7 @@ bool BuildIslandConstraintList(PhysIsland* island) {
 }
 
 bool BuildIslands(CPhysContactGraph* graph) {
-  DestroyAllIslands(graph);
+  RetireIslands(graph);
   for (auto* node = graph->edges.Begin(); node != graph->edges.End(); node = node->next) node->value->inIsland = 0;
   CPhysScene* scene = graph->scene;
   for (auto* node = scene->physicsObjects.Begin(); node != scene->physicsObjects.End(); node = node->next) {
@@ -230,6 +252,7 @@ bool BuildIslands(CPhysContactGraph* graph) {
 void ReleaseSolverData(CPhysContactGraph* graph) {
   DestroyAllIslands(graph);
   graph->islands.Free();
+  graph->spareIslands.Free();
   graph->workArray.Free();
 }
 

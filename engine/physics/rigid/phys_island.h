@@ -51,7 +51,7 @@ struct PhysIsland {
   }
 };
 
-// An empty island of the graph at `index`.
+// An empty island of the graph at `index` (arrays keep their capacity).
 void InitIsland(PhysIsland* island, CPhysContactGraph* context, int32_t index);
 // Appends the node unless it is already in this island; false when an
 // array cannot grow.
@@ -70,10 +70,12 @@ int32_t CountIslandRows(const PhysIsland* island);
 // scene's generator when its shuffle option is on. False when the entry
 // array cannot grow.
 bool BuildIslandConstraintList(PhysIsland* island);
-// Destroys the old islands and groups the graph's bodies anew. False on an
-// allocation failure (the island being built is gone; earlier ones stay).
+// Groups the graph's bodies anew, in the old island records where there
+// are enough. False on an allocation failure (the island being built is
+// gone; earlier ones stay).
 bool BuildIslands(CPhysContactGraph* graph);
-// Destroys every island and frees the list and the graph's scratch.
+// Destroys every island, kept ones included, and frees the lists and the
+// graph's scratch.
 void ReleaseSolverData(CPhysContactGraph* graph);
 
 // --- 3. Stepping ---

@@ -46,9 +46,14 @@ CPhysLcpBase::~CPhysLcpBase() {
 }
 
 bool CPhysLcpBase::AllocateWork(int32_t rowTotal, int32_t bodies, int32_t constraints) {
-  if (buffer != nullptr) allocator->Free(buffer);
   const uint32_t bytes = LcpWorkBytes(rowTotal, bodies, constraints);
-  buffer = allocator->AllocAligned(bytes, 16, kPhysicsTag);
+  // A buffer that is big enough is carved again: a steady scene's steps
+  // allocate nothing.
+  if (buffer == nullptr || bytes > bufferCapacity) {
+    if (buffer != nullptr) allocator->Free(buffer);
+    buffer = allocator->AllocAligned(bytes, 16, kPhysicsTag);
+    bufferCapacity = buffer != nullptr ? bytes : 0;
+  }
   rowCapacity = rowTotal;
   velocityCapacity = biasedVelocityCapacity = kLcpVelocityStride * bodies;
   inverseMassCapacity = bodies;

@@ -90,7 +90,8 @@ class CPhysLcpBase : public IPhysFamily {
   int32_t inverseInertiaCapacity = 0;
   int32_t rowCapacity = 0;
   int32_t constraintCapacity = 0;
-  int32_t bufferSize = 0;
+  int32_t bufferSize = 0;       // bytes of the current layout
+  uint32_t bufferCapacity = 0;  // bytes of the block
   int32_t rowCursor = 0;
   int32_t rowCount = 0;
   int32_t constraintCount = 0;
@@ -114,8 +115,9 @@ class CPhysLcpBase : public IPhysFamily {
   void* buffer = nullptr;
 
  protected:
-  // Frees the old buffer and carves a new one of (41 rows + 26 bodies +
-  // constraints) x 4 bytes; false, buffer null, when refused.
+  // Carves a buffer of (41 rows + 26 bodies + constraints) x 4 bytes: the
+  // current one when it is big enough, else a new one in its place; false,
+  // buffer null, when that is refused.
   bool AllocateWork(int32_t rowTotal, int32_t bodies, int32_t constraints);
 };
 

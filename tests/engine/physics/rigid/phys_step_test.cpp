@@ -151,19 +151,25 @@ TEST(PhysStep, BounceFollowsTheSmallerRestitution) {
   }
 }
 
-TEST(PhysStep, RefusedIslandMemoryFailsTheStepMovesNothingAndTheNextStepSucceeds) {
+TEST(PhysStep, SteadyStepsAllocateNothingAndRefusedSolverMemoryFailsTheStepMovingNothing) {
   physbuild::PhysTestWorld world;
   ASSERT_NE(world.AddHeightFieldPlane(), nullptr);
   hxgl::CPhysEntity* box = world.AddBox({0.0f, 30.0f, 0.0f, 1.0f}, 10.0f, 10.0f, 0.0f);
   ASSERT_NE(box, nullptr);
   for (int step = 0; step < 3; ++step) ASSERT_TRUE(world.Frame());
-  // Every physics allocation of a steady step belongs to the islands: the
-  // island record, its arrays and its solver's buffer.
-  const size_t before = world.PhysAllocator().Tags().size();
+  size_t before = world.PhysAllocator().Tags().size();
   ASSERT_TRUE(world.Frame());
-  const int32_t perStep = static_cast<int32_t>(world.PhysAllocator().Tags().size() - before);
-  ASSERT_GT(perStep, 2);
-  for (int32_t k = 1; k <= perStep; ++k) {
+  EXPECT_EQ(world.PhysAllocator().Tags().size(), before);
+  // Once the solver data is released (as emptying the scene does), the
+  // next step needs the graph's scratch, the island, its arrays and its
+  // solver's buffer again; refusing any of them fails the step.
+  hxgl::ReleaseSolverData(world.Scene()->graph);
+  before = world.PhysAllocator().Tags().size();
+  ASSERT_TRUE(world.Frame());
+  const int32_t needed = static_cast<int32_t>(world.PhysAllocator().Tags().size() - before);
+  ASSERT_GT(needed, 3);
+  for (int32_t k = 1; k <= needed; ++k) {
+    hxgl::ReleaseSolverData(world.Scene()->graph);
     const StepBodyState held = StepStateOf(box);
     const int32_t steps = world.Scene()->stepCounter;
     world.PhysAllocator().RefuseAllocation(k);

@@ -47,6 +47,19 @@ inline uint64_t PhysStateHash(hxgl::CPhysScene* scene) {
   return hash;
 }
 
+// A unit-mass entity of the object at `at`, unturned, with unit moments.
+inline hxgl::S_PHYS_ENTITY_DESC PlacedDesc(hxgl::S_CE_OBJECT* object, bool isStatic, S_VECTOR4 at) {
+  hxgl::S_PHYS_ENTITY_DESC desc{};
+  desc.position = {at.x, at.y, at.z, 1.0f};
+  desc.orientation = {0.0f, 0.0f, 0.0f, 1.0f};
+  desc.bodyFrame = {0.0f, 0.0f, 0.0f, 1.0f};
+  desc.inertia = {1.0f, 1.0f, 1.0f, 0.0f};
+  desc.mass = 1.0f;
+  desc.staticFlag = isStatic ? 1 : 0;
+  desc.collisionObject = object;
+  return desc;
+}
+
 // The game's settings.
 inline void ApplyGameSettings(hxgl::CPhysScene* scene) {
   scene->SetGravity(-980.0f);
@@ -152,16 +165,11 @@ class PhysTestWorld {
   hxgl::CPhysEntity* Add(hxgl::S_CE_OBJECT* object, S_VECTOR4 at, float mass, S_VECTOR4 inertia, float restitution,
                          bool isStatic) {
     if (object == nullptr) return nullptr;
-    hxgl::S_PHYS_ENTITY_DESC desc{};
-    desc.position = {at.x, at.y, at.z, 1.0f};
-    desc.orientation = {0, 0, 0, 1};
-    desc.bodyFrame = {0, 0, 0, 1};
+    hxgl::S_PHYS_ENTITY_DESC desc = PlacedDesc(object, isStatic, at);
     desc.inertia = inertia;
     desc.mass = mass;
     desc.friction = 0.5f;
     desc.restitution = restitution;
-    desc.staticFlag = isStatic ? 1 : 0;
-    desc.collisionObject = object;
     hxgl::CPhysEntity* entity = scene_->AddEntity(&desc);
     // The reference passes to the scene only when the entity is made.
     if (entity == nullptr) object->Release();

@@ -9,6 +9,7 @@
 #include "engine/physics/rigid/phys_constraint.h"
 #include "engine/physics/rigid/phys_contact_building.h"
 #include "engine/physics/rigid/phys_entity.h"
+#include "engine/physics/rigid/phys_island.h"
 #include "engine/physics/rigid/phys_ring_queue.h"
 #include "engine/physics/rigid/phys_scene.h"
 
@@ -73,6 +74,7 @@ CPhysContactGraph::CPhysContactGraph(CPhysScene* owner, S_CE_WORLD* collisionWor
       pairs(sceneHeap) {}
 
 CPhysContactGraph::~CPhysContactGraph() {
+  ReleaseSolverData(this);
   pairMap.Reserve(0);
   exclusions.Reserve(0);
   workArray.Free();

@@ -31,6 +31,7 @@ class CPhysScene;
 class S_CE_WORLD;
 class CPhysContactGraph;
 struct PhysGraphEdge;
+struct PhysIsland;
 
 // --- 1. Nodes, edges and pair records ---
 
@@ -44,7 +45,9 @@ struct PhysGraphNode {
   int32_t entitySize;   // bytes of the entity's block
   uint8_t dynamic;      // neither static nor sleeping
   uint8_t visited;
-  int32_t islandWord;
+  int16_t islandLocalIndex;  // position in its island's body list
+  int32_t unassignedPairs;   // pairs the block solver has not placed yet
+  void* owningBlock;         // the block solver's block; null when none
 };
 
 struct PhysPairRecord;
@@ -64,6 +67,7 @@ struct PhysGraphEdge {
   CPhysPooledList<PhysGraphEdge*>::Node* listNode;
   PhysPairRecord* pairRecord;
   uint8_t visited;
+  uint8_t inIsland;  // already listed by an island of this build
 
   PhysGraphEdge* NextAt(const PhysGraphNode* node) const { return node == nodeA ? nextA : nextB; }
   PhysGraphNode* Other(const PhysGraphNode* node) const { return node == nodeA ? nodeB : nodeA; }
@@ -164,6 +168,8 @@ class CPhysContactGraph {
   PhysArray<CPhysConstraint*> activeLists[2];
   int32_t otherList = 0;
   int32_t currentList = 1;
+  PhysArray<PhysIsland*> islands;  // rebuilt by every sequential solve
+  PhysArray<PhysIsland*> spareIslands;  // the last build's, for reuse
   S_PHYS_SCENE_DESC settings = {0, 0, 0};
   int32_t workerThreadCount = 0;  // started solver workers (none yet)
 

@@ -137,6 +137,8 @@ class CPhysEntity : public CPhysObject {
   PhysMotionState* motion = nullptr;  // null for a static entity
   CPhysPooledList<CPhysEntity*>::Node* listNode = nullptr;
   int32_t solverWords[2] = {0, -1};
+  CPhysMultiObject* physicsObject = nullptr;  // the group it belongs to, if any
+  int32_t physicsObjectSlot = 0;              // its entry in the group's slot table
   uint8_t sleeping = 0;
   uint8_t poseLocked = 0;
   uint8_t farContact = 0;

@@ -7,6 +7,7 @@
 #include "engine/physics/rigid/phys_array.h"
 #include "engine/physics/rigid/phys_constraint.h"
 #include "engine/physics/rigid/phys_entity.h"
+#include "engine/physics/rigid/phys_integration.h"
 #include "engine/physics/rigid/phys_scene.h"
 
 namespace hxgl {
@@ -45,9 +46,14 @@ CPhysLcpBase::~CPhysLcpBase() {
 }
 
 bool CPhysLcpBase::AllocateWork(int32_t rowTotal, int32_t bodies, int32_t constraints) {
-  if (buffer != nullptr) allocator->Free(buffer);
   const uint32_t bytes = LcpWorkBytes(rowTotal, bodies, constraints);
-  buffer = allocator->AllocAligned(bytes, 16, kPhysicsTag);
+  // A buffer that is big enough is carved again: a steady scene's steps
+  // allocate nothing.
+  if (buffer == nullptr || bytes > bufferCapacity) {
+    if (buffer != nullptr) allocator->Free(buffer);
+    buffer = allocator->AllocAligned(bytes, 16, kPhysicsTag);
+    bufferCapacity = buffer != nullptr ? bytes : 0;
+  }
   rowCapacity = rowTotal;
   velocityCapacity = biasedVelocityCapacity = kLcpVelocityStride * bodies;
   inverseMassCapacity = bodies;
@@ -129,19 +135,10 @@ bool CPhysLcp::Solve() {
 // --- 3. The island and the step ---
 
 void WorldInverseInertia(const CPhysEntity* entity, float out[9]) {
-  std::fill(out, out + 9, 0.0f);
-  if (!entity->IsAwakeDynamic() || entity->motion == nullptr) return;
-  const PhysMotionState* m = entity->motion;
-  S_MATRIX44 rotation;
-  QuatToMatrix(&rotation, &m->orientation);
-  const float moments[3] = {m->inertia.x, m->inertia.y, m->inertia.z};
-  // Sum over the principal axes (the rotation's rows) of a a^T / I.
-  for (int32_t axis = 0; axis < 3; ++axis) {
-    const float inverse = moments[axis] > 0.0f ? 1.0f / moments[axis] : 0.0f;
-    const float* a = rotation.m[axis];
-    for (int32_t r = 0; r < 3; ++r) {
-      for (int32_t c = 0; c < 3; ++c) out[3 * r + c] += a[r] * a[c] * inverse;
-    }
+  S_MATRIX44 inverse;
+  ComputeWorldInverseInertia(entity, &inverse);
+  for (int32_t r = 0; r < 3; ++r) {
+    for (int32_t c = 0; c < 3; ++c) out[3 * r + c] = inverse.m[r][c];
   }
 }
 
@@ -174,8 +171,8 @@ void LoadBodiesAndRows(CPhysLcpBase* solver, const PhysSolverIsland& island) {
     CPhysConstraint* constraint = entry.constraint;
     solver->rowCursor = total;
     solver->firstRows[k] = total;
-    constraint->bodyIndexA = entry.bodyA;
-    constraint->bodyIndexB = entry.bodyB;
+    constraint->bodyIndexA = entry.BodyA();
+    constraint->bodyIndexB = entry.BodyB();
     const int32_t n = constraint->BuildRows(solver);
     for (int32_t r = 0; r < n; ++r) solver->impulses[total + r] = constraint->impulses[r];
     total += n;

@@ -90,7 +90,8 @@ class CPhysLcpBase : public IPhysFamily {
   int32_t inverseInertiaCapacity = 0;
   int32_t rowCapacity = 0;
   int32_t constraintCapacity = 0;
-  int32_t bufferSize = 0;
+  int32_t bufferSize = 0;       // bytes of the current layout
+  uint32_t bufferCapacity = 0;  // bytes of the block
   int32_t rowCursor = 0;
   int32_t rowCount = 0;
   int32_t constraintCount = 0;
@@ -114,8 +115,9 @@ class CPhysLcpBase : public IPhysFamily {
   void* buffer = nullptr;
 
  protected:
-  // Frees the old buffer and carves a new one of (41 rows + 26 bodies +
-  // constraints) x 4 bytes; false, buffer null, when refused.
+  // Carves a buffer of (41 rows + 26 bodies + constraints) x 4 bytes: the
+  // current one when it is big enough, else a new one in its place; false,
+  // buffer null, when that is refused.
   bool AllocateWork(int32_t rowTotal, int32_t bodies, int32_t constraints);
 };
 
@@ -136,12 +138,31 @@ int32_t ConstraintRowCount(const CPhysConstraint* constraint);
 
 // --- 3. The island and the step ---
 
-// A constraint of the island with its bodies' island-local indices.
+// A constraint of the island with its bodies' island-local indices, two
+// 64-bit words: the pointer itself, then body A in bits 0..13, body B in
+// bits 14..27 and the pair's code in bits 28..31. The indices read back as
+// signed 14-bit values.
 struct PhysIslandEntry {
   CPhysConstraint* constraint;
-  int16_t bodyA;
-  int16_t bodyB;
+  uint64_t packed;
+
+  int32_t BodyA() const { return SignedField(packed & 0x3fffu); }
+  int32_t BodyB() const { return SignedField((packed >> 14) & 0x3fffu); }
+  uint32_t Code() const { return static_cast<uint32_t>((packed >> 28) & 0xfu); }
+
+ private:
+  static int32_t SignedField(uint64_t bits) {
+    return static_cast<int32_t>(bits) - ((bits & 0x2000u) != 0 ? 0x4000 : 0);
+  }
 };
+static_assert(sizeof(PhysIslandEntry) == 16);
+
+inline PhysIslandEntry PackIslandEntry(CPhysConstraint* constraint, int32_t bodyA, int32_t bodyB,
+                                       uint32_t code) {
+  const uint64_t word = (static_cast<uint64_t>(bodyA) & 0x3fffu) | ((static_cast<uint64_t>(bodyB) & 0x3fffu) << 14) |
+                        ((static_cast<uint64_t>(code) & 0xfu) << 28);
+  return {constraint, word};
+}
 
 struct PhysSolverIsland {
   CPhysEntity* const* bodies;

@@ -2,6 +2,8 @@
 // hxgl::CPhysObject: a collision object tied to an orientation, the base of
 // every physics entity.
 
+#include <cstdint>
+
 #include "engine/core/math/vector4.h"
 
 namespace hxgl {
@@ -35,6 +37,31 @@ class CPhysObject {
 
   S_VECTOR4 inverseOrientation = {0.0f, 0.0f, 0.0f, 1.0f};
   S_CE_OBJECT* collisionObject = nullptr;  // counted reference
+};
+
+// Where an island put one entity of a multi-entity object: its index in
+// the island's body list and its registration number in the island.
+struct PhysIslandSlot {
+  int32_t bodyIndex;
+  int32_t registration;
+};
+
+// An object that groups several entities for the islands (a ragdoll, a
+// chain). The owner allocates it from the scene allocator and lists it in
+// the scene; the scene destroys it with its entities. Entities name their
+// object and their slot in its table.
+class CPhysMultiObject {
+ public:
+  CPhysMultiObject() = default;
+  CPhysMultiObject(const CPhysMultiObject&) = delete;
+  CPhysMultiObject& operator=(const CPhysMultiObject&) = delete;
+  virtual ~CPhysMultiObject() = default;
+  // Whether the islands record where they put this object's entities.
+  virtual bool RegistersWithIslands() const = 0;
+
+  PhysIslandSlot* islandSlots = nullptr;  // one per entity, owned by the object
+  int32_t slotCount = 0;
+  uint8_t inIsland = 0;
 };
 
 }  // namespace hxgl

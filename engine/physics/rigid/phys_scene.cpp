@@ -6,6 +6,7 @@
 
 #include "engine/collision/collision_object.h"
 #include "engine/collision/collision_world.h"
+#include "engine/physics/rigid/phys_island.h"
 
 namespace hxgl {
 
@@ -83,6 +84,7 @@ uint32_t CPhysScene::BufferBytes() {
 
 CPhysScene::CPhysScene(IMemoryAllocator* sceneHeap, IMemoryAllocator* solverHeap, IMemoryAllocator* exclusive)
     : entities(sceneHeap),
+      physicsObjects(sceneHeap),
       constraints(sceneHeap),
       firstJoint(constraints.End()),
       sceneAllocator(sceneHeap),
@@ -208,11 +210,7 @@ bool CPhysScene::DetectContacts() {
   return graph->PropagatePoseLock();
 }
 
-bool CPhysScene::SolvePhase() {
-  // The island solve and integration come with the solver; until then a
-  // step moves nothing and cannot fail here.
-  return true;
-}
+bool CPhysScene::SolvePhase() { return SolveAndIntegrate(this); }
 
 void CPhysScene::BreakJoints() {
   CPhysPooledList<CPhysConstraint*>::Node* node = firstJoint;
@@ -304,7 +302,14 @@ void CPhysScene::RemoveEntity(CPhysEntity* entity) {
 }
 
 void CPhysScene::RemoveAllEntities() {
+  while (physicsObjects.Count() > 0) {
+    CPhysMultiObject* object = physicsObjects.Begin()->value;
+    physicsObjects.Unlink(physicsObjects.Begin());
+    object->~CPhysMultiObject();
+    sceneAllocator->Free(object);
+  }
   while (entities.Count() > 0) RemoveEntity(entities.Begin()->value);
+  if (graph != nullptr) ReleaseSolverData(graph);
   nextEntityId = 0;
   stepCounter = 0;
   solverCounters[0] = solverCounters[1] = 0;

@@ -131,6 +131,8 @@ class CPhysScene : public CResource {
   float gravityMagnitude = -9.8f;
   float lengthScale = 1.0f;
   CPhysPooledList<CPhysEntity*> entities;
+  // Multi-entity objects, made from the scene allocator by their owner.
+  CPhysPooledList<CPhysMultiObject*> physicsObjects;
   CPhysPooledList<CPhysConstraint*> constraints;
   CPhysPooledList<CPhysConstraint*>::Node* firstJoint;
   int32_t jointCount = 0;

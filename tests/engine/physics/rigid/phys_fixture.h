@@ -12,6 +12,7 @@
 #include "engine/collision/collision_system.h"
 #include "engine/collision/collision_world.h"
 #include "engine/physics/rigid/phys_scene.h"
+#include "tests/engine/physics/rigid/phys_scene_builder.h"
 #include "tests/support/test_allocator.h"
 
 class PhysFixture : public testing::Test {
@@ -55,15 +56,7 @@ class PhysFixture : public testing::Test {
   }
   static hxgl::S_PHYS_ENTITY_DESC Desc(hxgl::S_CE_OBJECT* object, bool isStatic, float x = 0.0f,
                                        float y = 0.0f, float z = 0.0f) {
-    hxgl::S_PHYS_ENTITY_DESC desc{};
-    desc.position = {x, y, z, 1.0f};
-    desc.orientation = {0.0f, 0.0f, 0.0f, 1.0f};
-    desc.bodyFrame = {0.0f, 0.0f, 0.0f, 1.0f};
-    desc.inertia = {1.0f, 1.0f, 1.0f, 0.0f};
-    desc.mass = 1.0f;
-    desc.staticFlag = isStatic ? 1 : 0;
-    desc.collisionObject = object;
-    return desc;
+    return physbuild::PlacedDesc(object, isStatic, {x, y, z, 1.0f});
   }
   hxgl::CPhysEntity* Add(bool isStatic, float x = 0.0f, float y = 0.0f, float z = 0.0f) {
     const hxgl::S_PHYS_ENTITY_DESC desc = Desc(Sphere(), isStatic, x, y, z);

@@ -37,7 +37,7 @@ class LcpTest : public PhysFixture {
     point.featureA = 2;
     point.featureB = 2;
     contact_ = scene_->AddContactConstraints(a_, b_, &point, 1);
-    entry_ = {contact_, 0, 1};
+    entry_ = hxgl::PackIslandEntry(contact_, 0, 1, hxgl::PHYS_CONSTRAINT_CONTACT);
     return contact_;
   }
   hxgl::PhysSolverIsland Island(bool withContact = true) {
@@ -75,12 +75,20 @@ TEST_F(LcpTest, WorkBufferHoldsEveryArrayInOneAlignedBlock) {
   EXPECT_EQ(static_cast<void*>(solver.rows), solver.buffer);
   EXPECT_EQ(solver.velocities, reinterpret_cast<float*>(solver.buffer) + 120);
   EXPECT_EQ(reinterpret_cast<float*>(solver.firstRows), reinterpret_cast<float*>(solver.buffer) + 175);
+  // A buffer big enough is carved again without an allocation.
+  void* const kept = solver.buffer;
+  const size_t allocations = physAllocator_.Tags().size();
+  ASSERT_TRUE(solver.Setup(Island(false)));
+  ASSERT_TRUE(solver.Setup(Island()));
+  EXPECT_EQ(solver.buffer, kept);
+  EXPECT_EQ(physAllocator_.Tags().size(), allocations);
   // A refused allocation leaves no buffer; the next Setup succeeds.
+  hxgl::CPhysLcp fresh(&physAllocator_);
   physAllocator_.RefuseAllocation(1);
-  EXPECT_FALSE(solver.Setup(Island()));
-  EXPECT_EQ(solver.buffer, nullptr);
-  EXPECT_EQ(solver.rows, nullptr);
-  EXPECT_TRUE(solver.Setup(Island()));
+  EXPECT_FALSE(fresh.Setup(Island()));
+  EXPECT_EQ(fresh.buffer, nullptr);
+  EXPECT_EQ(fresh.rows, nullptr);
+  EXPECT_TRUE(fresh.Setup(Island()));
 }
 
 TEST_F(LcpTest, RowFrictionBounceAndBias) {

@@ -15,7 +15,6 @@ constexpr float kTinyPivot = 1.0e-20f;
 constexpr float kRelaxation = 1.5f;
 constexpr int32_t kSorSweeps = 10;
 
-float& Element(IkMatrix* m, int32_t i, int32_t j) { return m->data[static_cast<size_t>(i) * m->cols + j]; }
 float& First(IkMatrix* m, int32_t i) { return m->data[static_cast<size_t>(i) * m->cols]; }
 float First(const IkMatrix* m, int32_t i) { return m->data[static_cast<size_t>(i) * m->cols]; }
 
@@ -42,38 +41,46 @@ bool IkLuFactors::Decompose(IkLuFactors* lu, const IkMatrix* a) {
   lu->sign = 1.0f;
   lu->source = a;
 
-  IkMatrix* f = &lu->factors;
+  // Plain pointers: with strict aliasing off, every float store through
+  // the record would make the compiler reload its fields.
+  float* const f = lu->factors.data;
+  float* const scales = scale.data;
+  const size_t stride = static_cast<size_t>(n);
   for (int32_t i = 0; i < n; ++i) {
+    const float* row = f + i * stride;
     float big = 0.0f;
-    for (int32_t j = 0; j < n; ++j) big = std::max(big, std::fabs(Element(f, i, j)));
+    for (int32_t j = 0; j < n; ++j) big = std::max(big, std::fabs(row[j]));
     if (big == 0.0f) {
       IkMatrix::Free(&scale);
       return false;
     }
-    scale.data[i] = 1.0f / big;
+    scales[i] = 1.0f / big;
   }
   for (int32_t k = 0; k < n; ++k) {
+    float* const rowK = f + k * stride;
     int32_t p = k;
-    float best = std::fabs(Element(f, k, k)) * scale.data[k];
+    float best = std::fabs(rowK[k]) * scales[k];
     for (int32_t i = k + 1; i < n; ++i) {
-      const float candidate = std::fabs(Element(f, i, k)) * scale.data[i];
+      const float candidate = std::fabs(f[i * stride + k]) * scales[i];
       if (candidate > best) {  // strictly: the first of equal candidates stays
         best = candidate;
         p = i;
       }
     }
     if (p != k) {
-      for (int32_t j = 0; j < n; ++j) std::swap(Element(f, p, j), Element(f, k, j));
+      float* const rowP = f + p * stride;
+      for (int32_t j = 0; j < n; ++j) std::swap(rowP[j], rowK[j]);
       lu->sign = -lu->sign;
-      scale.data[p] = scale.data[k];
+      scales[p] = scales[k];
     }
     pivots[k] = p;
-    if (Element(f, k, k) == 0.0f) Element(f, k, k) = kTinyPivot;
-    const float pivot = Element(f, k, k);
+    if (rowK[k] == 0.0f) rowK[k] = kTinyPivot;
+    const float pivot = rowK[k];
     for (int32_t i = k + 1; i < n; ++i) {
-      const float factor = Element(f, i, k) / pivot;
-      Element(f, i, k) = factor;
-      for (int32_t j = k + 1; j < n; ++j) Element(f, i, j) -= factor * Element(f, k, j);
+      float* const rowI = f + i * stride;
+      const float factor = rowI[k] / pivot;
+      rowI[k] = factor;
+      for (int32_t j = k + 1; j < n; ++j) rowI[j] -= factor * rowK[j];
     }
   }
   IkMatrix::Free(&scale);

@@ -197,6 +197,23 @@ TEST(FbIkJointTest, FramesInModelSpaceEqualTheSameFramesGivenLocally) {
       EXPECT_NEAR(b.joint->childFrameMatrix.m[r][c], a.joint->childFrameMatrix.m[r][c], 1e-5f);
     }
   }
+
+  // The joint frames: the parent side in the world, and R = the child side
+  // seen from it: child-side rows times B, times the inverse of the parent
+  // side in the world.
+  S_MATRIX44 parentWorld, relative;
+  a.joint->ComputeJointFrames(&bone, &parent, &parentWorld, &relative);
+  for (int32_t r = 0; r < 3; ++r) {
+    const S_VECTOR4 expected = JointTestAxis(local.parentFrame, parent.rotation, r);
+    EXPECT_NEAR(parentWorld.m[r][0], expected.x, 1e-5f);
+    EXPECT_NEAR(parentWorld.m[r][1], expected.y, 1e-5f);
+    EXPECT_NEAR(parentWorld.m[r][2], expected.z, 1e-5f);
+    const S_VECTOR4 child = JointTestAxis(local.childFrame, bone.rotation, r);
+    for (int32_t c = 0; c < 3; ++c) {
+      const S_VECTOR4 axis = JointTestAxis(local.parentFrame, parent.rotation, c);
+      EXPECT_NEAR(relative.m[r][c], Vec3Dot(&child, &axis), 1e-5f) << r << " " << c;
+    }
+  }
 }
 
 // ---------------------------------------------------------- motions ---

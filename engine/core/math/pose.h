@@ -129,6 +129,8 @@ class CPose : public CResource {
 
   explicit CPose(IMemoryAllocator* allocator) : allocator_(allocator) {}
   bool IsBone(int32_t i) const { return i >= 0 && i < boneCount_; }
+  // World-dirty for every descendant of b: they follow b's new placement.
+  void MarkDescendantsWorldDirty(int32_t b);
   // parent[i] when it is a usable link (0 <= parent < i), else -1.
   int32_t ParentOf(int32_t i) const;
   void RecomputeWorld(int32_t i);

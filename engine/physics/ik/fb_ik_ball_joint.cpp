@@ -41,9 +41,7 @@ void CFbIkBallJoint::GetDofAxisVector(const S_BONE_TRANSFORM* bone, const S_BONE
 void CFbIkBallJoint::StepToMotion(const S_BONE_TRANSFORM* local, const float* values,
                                   S_VECTOR4* translation, S_VECTOR4* rotation,
                                   uint8_t* translationFlag, uint8_t* rotationFlag) const {
-  *rotation = FbIkRotate(StepFrame(local), {values[0], values[1], values[2], 0.0f});
-  const float squared = values[0] * values[0] + values[1] * values[1] + values[2] * values[2];
-  *rotationFlag = squared > kFbIkSmallSquared ? 1 : 0;
+  *rotationFlag = StepRotation3(local, values, rotation);
   *translation = {0.0f, 0.0f, 0.0f, 0.0f};
   *translationFlag = 0;
 }
@@ -161,11 +159,7 @@ bool CFbIkBallJoint::EvaluateLimits(const S_BONE_TRANSFORM* bone, const S_BONE_T
 }
 
 int32_t CFbIkBallJoint::GetLimitState(float* values, uint8_t* flags) const {
-  for (int32_t i = 0; i < 3; ++i) {
-    values[i] = limitValues[i];
-    flags[i] = limitFlags[i];
-  }
-  return violatedCount;
+  return CopyLimitState(limitValues, limitFlags, 3, values, flags, violatedCount);
 }
 
 }  // namespace hxgl

@@ -43,9 +43,7 @@ void CFbIkFreeJoint::StepToMotion(const S_BONE_TRANSFORM* local, const float* va
                                   uint8_t* translationFlag, uint8_t* rotationFlag) const {
   *translation = {values[0], values[1], values[2], 0.0f};
   *translationFlag = 1;
-  *rotation = FbIkRotate(StepFrame(local), {values[3], values[4], values[5], 0.0f});
-  const float squared = values[3] * values[3] + values[4] * values[4] + values[5] * values[5];
-  *rotationFlag = squared > kFbIkSmallSquared ? 1 : 0;
+  *rotationFlag = StepRotation3(local, values + 3, rotation);
 }
 
 void CFbIkFreeJoint::ValuesToMotion(const float* values, S_VECTOR4* translation,
@@ -66,9 +64,7 @@ bool CFbIkFreeJoint::EvaluateLimits(const S_BONE_TRANSFORM*, const S_BONE_TRANSF
 }
 
 int32_t CFbIkFreeJoint::GetLimitState(float* values, uint8_t* flags) const {
-  std::copy(limitValues, limitValues + 6, values);
-  std::copy(limitFlags, limitFlags + 6, flags);
-  return violatedCount;
+  return CopyLimitState(limitValues, limitFlags, 6, values, flags, violatedCount);
 }
 
 }  // namespace hxgl

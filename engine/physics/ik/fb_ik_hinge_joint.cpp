@@ -95,9 +95,7 @@ bool CFbIkHingeJoint::EvaluateLimits(const S_BONE_TRANSFORM* bone, const S_BONE_
 }
 
 int32_t CFbIkHingeJoint::GetLimitState(float* values, uint8_t* flags) const {
-  values[0] = limitValue;
-  flags[0] = limitFlag;
-  return limitFlag;
+  return CopyLimitState(&limitValue, &limitFlag, 1, values, flags, limitFlag);
 }
 
 }  // namespace hxgl

@@ -74,6 +74,22 @@ S_VECTOR4 CFbIkJoint::LocalRelativeRotation(const S_BONE_TRANSFORM* local) const
   return FbIkQuatMul(FbIkConjugate(parentFrame), StepFrame(local));
 }
 
+uint8_t CFbIkJoint::StepRotation3(const S_BONE_TRANSFORM* local, const float* values,
+                                  S_VECTOR4* rotation) const {
+  *rotation = FbIkRotate(StepFrame(local), {values[0], values[1], values[2], 0.0f});
+  const float squared = values[0] * values[0] + values[1] * values[1] + values[2] * values[2];
+  return squared > kFbIkSmallSquared ? 1 : 0;
+}
+
+int32_t CFbIkJoint::CopyLimitState(const float* ownValues, const uint8_t* ownFlags, int32_t n,
+                                   float* values, uint8_t* flags, int32_t result) {
+  for (int32_t i = 0; i < n; ++i) {
+    values[i] = ownValues[i];
+    flags[i] = ownFlags[i];
+  }
+  return result;
+}
+
 S_VECTOR4 CFbIkJoint::RelativeRotation(const S_BONE_TRANSFORM* bone,
                                        const S_BONE_TRANSFORM* parent) const {
   const S_VECTOR4 qp = FbIkQuatMul(parent->rotation, parentFrame);

@@ -152,6 +152,13 @@ class CFbIkJoint {
   S_VECTOR4 StepFrame(const S_BONE_TRANSFORM* local) const;
   // R for a local transform: conj(parent-side) * (L.rot * child-side).
   S_VECTOR4 LocalRelativeRotation(const S_BONE_TRANSFORM* local) const;
+  // The rotation vector of three rotational step values about the
+  // child-side axes of the step frame, and whether it turns at all.
+  uint8_t StepRotation3(const S_BONE_TRANSFORM* local, const float* values,
+                        S_VECTOR4* rotation) const;
+  // GetLimitState's copy of n values and flags; returns `result`.
+  static int32_t CopyLimitState(const float* ownValues, const uint8_t* ownFlags, int32_t n,
+                                float* values, uint8_t* flags, int32_t result);
 };
 
 // The record size a joint kind reports: sizeof rounded up to 16.

@@ -134,11 +134,7 @@ bool CFbIkUniversalJoint::EvaluateLimits(const S_BONE_TRANSFORM* bone,
 }
 
 int32_t CFbIkUniversalJoint::GetLimitState(float* values, uint8_t* flags) const {
-  for (int32_t i = 0; i < 2; ++i) {
-    values[i] = limitValues[i];
-    flags[i] = limitFlags[i];
-  }
-  return violatedCount;
+  return CopyLimitState(limitValues, limitFlags, 2, values, flags, violatedCount);
 }
 
 }  // namespace hxgl

@@ -132,9 +132,7 @@ void CPose::SetLocalTransform(int32_t k, const S_BONE_TRANSFORM* transform) {
   local_[k] = placed;
   localDirty_[k] = 0;
   worldDirty_[k] = 1;
-  for (int32_t j = k + 1; j < boneCount_; ++j) {
-    if (IsDescendant(j, k)) worldDirty_[j] = 1;
-  }
+  MarkDescendantsWorldDirty(k);
 }
 
 void CPose::SetWorldRotation(int32_t k, const S_VECTOR4* q) {

@@ -2,8 +2,8 @@
 
 #include "engine/physics/ik/ik_lu_factors.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "engine/core/memory/dx9_system.h"

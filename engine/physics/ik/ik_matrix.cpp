@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -49,8 +48,8 @@ bool ValidShape(int32_t rows, int32_t cols) {
   return rows >= 0 && cols >= 0 && CheckedCount(int64_t{rows} * cols) >= 0;
 }
 
-// Hands the finished temporary's buffer and shape to dst and returns dst's
-// old buffer.
+// Hands the finished temporary's buffer and shape to dst, freeing dst's old
+// buffer.
 void Adopt(IkMatrix* dst, IkMatrix* made) {
   FreeFloats(IkAllocatorOf(dst), dst->data);
   dst->data = made->data;

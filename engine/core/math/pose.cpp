@@ -175,6 +175,10 @@ void CPose::SetWorldTransform(int32_t b, const S_BONE_TRANSFORM* transform) {
   world_[b] = placed;
   worldDirty_[b] = 0;
   localDirty_[b] = 1;
+  MarkDescendantsWorldDirty(b);
+}
+
+void CPose::MarkDescendantsWorldDirty(int32_t b) {
   for (int32_t j = b + 1; j < boneCount_; ++j) {
     if (IsDescendant(j, b)) worldDirty_[j] = 1;
   }

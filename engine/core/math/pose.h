@@ -5,6 +5,9 @@
 //   1. Creation, lifetime and the bone block.
 //   2. World and local queries and updates.
 //   3. Direct access to the arrays.
+//   4. Model nodes and single-bone edits of the inverse kinematics (their
+//      bodies are in engine/physics/ik/ik_pose_operations.cpp; callers link
+//      engine_physics_ik).
 //
 // A change on one side marks what the other side must recompute, and a
 // query recomputes only the stale bones on the way from the root to the
@@ -26,6 +29,9 @@
 #include "engine/core/memory/resource.h"
 
 namespace hxgl {
+
+struct S_POSE_BUFFER;
+struct IkScratchRegion;
 
 class CPose : public CResource {
  public:
@@ -85,9 +91,46 @@ class CPose : public CResource {
   int32_t* GetLocalDirtyArray() { return localDirty_; }
   int32_t* GetParentArray() { return parent_; }
 
+  // --- 4. Model nodes and single-bone edits ---
+  // A model's nodes are the records of a pose buffer (scale, rotation,
+  // translation per bone); its parents are the bone records of the
+  // object's skeleton.
+
+  // Locals and parents from the model's nodes (their rotations normalised
+  // in place), every bone marked world-dirty; *out = (0, 0, 0, 0). The
+  // transforms pass through two blocks taken from `scratch`. False, with
+  // the pose, the model and *out unchanged, when the scratch region has no
+  // room for both or the model has fewer nodes than the pose has bones.
+  bool ImportModelNodes(IkScratchRegion* scratch, const S_POSE_BUFFER* model, S_VECTOR4* out);
+  // The model's nodes from the locals (stale ones re-derived first); the
+  // fourth float of each node's scale is left alone. False, writing
+  // nothing, when the model has fewer nodes than the pose has bones.
+  bool ExportModelNodes(const S_POSE_BUFFER* model);
+  // Import, then bone a placed under bone b (its world transform kept)
+  // unless b descends from a, is a itself or comes after it. Returns a's
+  // parent before the change; -1 when the import fails.
+  int32_t ImportAndReparent(IkScratchRegion* scratch, const S_POSE_BUFFER* model, S_VECTOR4* out,
+                            int32_t a, int32_t b);
+  // Exports with bone a under bone b for the duration (by the rule of
+  // ImportAndReparent), so a's node receives its transform relative to b;
+  // the parents are restored after, a's local left stale.
+  bool SetParentIfEarlier(int32_t a, int32_t b, const S_POSE_BUFFER* model);
+  // Every local (world-dirty, not stale) and, when given, every parent.
+  void SetLocalTransforms(const S_BONE_TRANSFORM* transforms, const int32_t* parents);
+  // One local; the descendants keep their locals and follow.
+  void SetLocalTransform(int32_t k, const S_BONE_TRANSFORM* transform);
+  // One world rotation, q normalised; a q too short to have a direction
+  // keeps the old rotation.
+  void SetWorldRotation(int32_t k, const S_VECTOR4* q);
+
  private:
+  // Moves bone a under bone b by the rule of ImportAndReparent.
+  void ReparentUnder(int32_t a, int32_t b);
+
   explicit CPose(IMemoryAllocator* allocator) : allocator_(allocator) {}
   bool IsBone(int32_t i) const { return i >= 0 && i < boneCount_; }
+  // World-dirty for every descendant of b: they follow b's new placement.
+  void MarkDescendantsWorldDirty(int32_t b);
   // parent[i] when it is a usable link (0 <= parent < i), else -1.
   int32_t ParentOf(int32_t i) const;
   void RecomputeWorld(int32_t i);

@@ -19,6 +19,7 @@
 #include "engine/physics/cloth/cloth_work_buffer.h"
 #include "engine/scene/model_attachment.h"
 #include "engine/scene/model_data.h"
+#include "tools/data_writers/cloth_grid_writer.h"
 #include "tools/data_writers/m1g_writer.h"
 
 namespace cloth_test {
@@ -42,6 +43,10 @@ struct ClothModelSpec {
   uint32_t cloths = 0;
   uint32_t verlets = 0;
   uint32_t ponytails = 0;
+  // Real records (grids from the cloth grid writer) written after the
+  // placeholder ones above.
+  std::vector<datawriters::M1gSimRecord> clothRecords;
+  std::vector<datawriters::M1gSimRecord> verletRecords;
 };
 
 inline std::vector<uint8_t> BuildClothModelFile(const ClothModelSpec& spec) {
@@ -65,18 +70,22 @@ inline std::vector<uint8_t> BuildClothModelFile(const ClothModelSpec& spec) {
     skeleton.bones.resize(bones);
     file.skeletons.push_back(skeleton);
   }
-  if (spec.cloths + spec.ponytails > 0) {
-    dw::M1gBlockChunk onun{"ONUN", "3200", {}};
-    if (spec.cloths > 0) {
-      onun.entries.push_back({1, std::vector<dw::M1gSimRecord>(spec.cloths, {{0, 1, 0, 0, 0, 0}})});
+  if (spec.cloths + spec.ponytails + spec.clothRecords.size() > 0) {
+    dw::M1gBlockChunk onun{"ONUN", spec.clothRecords.empty() ? "3200" : "3300", {}};
+    if (spec.cloths + spec.clothRecords.size() > 0) {
+      std::vector<dw::M1gSimRecord> records(spec.cloths, {{0, 1, 0, 0, 0, 0}});
+      records.insert(records.end(), spec.clothRecords.begin(), spec.clothRecords.end());
+      onun.entries.push_back({1, records});
     }
     if (spec.ponytails > 0) {
       onun.entries.push_back({2, std::vector<dw::M1gSimRecord>(spec.ponytails, {{0, 0, 1, 1}})});
     }
     file.blocks.push_back(onun);
   }
-  if (spec.verlets > 0) {
-    file.blocks.push_back({"VNUN", "0100", {{1, std::vector<dw::M1gSimRecord>(spec.verlets, {{0, 1, 1, 1}})}}});
+  if (spec.verlets + spec.verletRecords.size() > 0) {
+    std::vector<dw::M1gSimRecord> records(spec.verlets, {{0, 1, 1, 1}});
+    records.insert(records.end(), spec.verletRecords.begin(), spec.verletRecords.end());
+    file.blocks.push_back({"VNUN", "0100", {{1, records}}});
   }
   return dw::BuildM1g(file);
 }
@@ -119,6 +128,40 @@ class AttachmentTable {
   std::vector<std::vector<hxgl::S_CLOTH_ATTACHMENT_ITEM>> items_;
   std::vector<hxgl::S_CLOTH_ATTACHMENT_GROUP> groups_;
   hxgl::S_MODEL_LIST<hxgl::S_CLOTH_ATTACHMENT_GROUP> list_;
+};
+
+// Anchor lists and inverse bind matrices held by the fixture and hung on
+// a model data (which files cannot carry yet).
+class AnchorTable {
+ public:
+  // One list of (node) entries; returns its index.
+  uint32_t AddList(const std::vector<int32_t>& nodes) {
+    std::vector<hxgl::S_CLOTH_ANCHOR> anchors;
+    for (int32_t node : nodes) anchors.push_back({node, 0, 0});
+    anchors_.push_back(std::move(anchors));
+    return static_cast<uint32_t>(anchors_.size() - 1);
+  }
+  void SetInverseBind(uint32_t node, const hxgl::S_MATRIX44& m) {
+    if (inverseBinds_.size() <= node) inverseBinds_.resize(node + 1, kIdentity);
+    inverseBinds_[node] = m;
+  }
+  void HangOn(hxgl::CModelData* data) {
+    lists_.clear();
+    for (auto& a : anchors_) lists_.push_back({static_cast<uint32_t>(a.size()), a.data()});
+    list_ = {static_cast<uint32_t>(lists_.size()), lists_.data()};
+    data->clothAnchorLists = &list_;
+    if (!inverseBinds_.empty()) {
+      binds_ = {static_cast<uint32_t>(inverseBinds_.size()), inverseBinds_.data()};
+      data->inverseBindMatrices = &binds_;
+    }
+  }
+
+ private:
+  std::vector<std::vector<hxgl::S_CLOTH_ANCHOR>> anchors_;
+  std::vector<hxgl::S_CLOTH_ANCHOR_LIST> lists_;
+  hxgl::S_MODEL_LIST<hxgl::S_CLOTH_ANCHOR_LIST> list_;
+  std::vector<hxgl::S_MATRIX44> inverseBinds_;
+  hxgl::S_MODEL_LIST<hxgl::S_MATRIX44> binds_;
 };
 
 // Node matrices set by the test (identity by default); node states equal

@@ -17,10 +17,13 @@
 #include "engine/physics/cloth/ponytail_object.h"
 #include "engine/physics/cloth/cloth_set.h"
 #include "engine/physics/cloth/cloth_work_buffer.h"
+#include "engine/physics/cloth/cloth_model_object.h"
 #include "engine/scene/model_attachment.h"
+#include "engine/scene/model_object.h"
 #include "engine/scene/model_data.h"
 #include "tools/data_writers/cloth_grid_writer.h"
 #include "tools/data_writers/m1g_writer.h"
+#include "tests/support/test_allocator.h"
 
 namespace cloth_test {
 
@@ -145,6 +148,7 @@ class AnchorTable {
     if (inverseBinds_.size() <= node) inverseBinds_.resize(node + 1, kIdentity);
     inverseBinds_[node] = m;
   }
+  bool Empty() const { return anchors_.empty(); }
   void HangOn(hxgl::CModelData* data) {
     lists_.clear();
     for (auto& a : anchors_) lists_.push_back({static_cast<uint32_t>(a.size()), a.data()});
@@ -168,7 +172,10 @@ class AnchorTable {
 // the node matrices.
 class FakeModelAttachment : public hxgl::IModelAttachment {
  public:
-  void GetNodeMatrix(uint32_t node, hxgl::S_MATRIX44* out) const override { *out = Matrix(node); }
+  void GetNodeMatrix(uint32_t node, hxgl::S_MATRIX44* out) const override {
+    if (logQueries) queried.push_back(node);
+    *out = Matrix(node);
+  }
   void GetNodeInverseMatrix(uint32_t node, hxgl::S_MATRIX44* out) const override {
     hxgl::MatrixInverseAffine(&Matrix(node), out);
   }
@@ -190,6 +197,8 @@ class FakeModelAttachment : public hxgl::IModelAttachment {
     return it == matrices.end() ? kIdentity : it->second;
   }
   std::map<uint32_t, hxgl::S_MATRIX44> matrices;
+  bool logQueries = false;
+  mutable std::vector<uint32_t> queried;  // nodes GetNodeMatrix was asked for
 };
 
 // A cloth kind that records its steps: the snapshot and the work buffer
@@ -257,6 +266,57 @@ class TestPonytailKind : public hxgl::CPonytailObject {
  private:
   TestPonytailKind(uint32_t size, hxgl::ClothSet* set, hxgl::CModelData* data, hxgl::IModelAttachment* owner)
       : CPonytailObject(size, sizeof(TestPonytailKind), set, data, owner, 0, nullptr) {}
+};
+
+}  // namespace cloth_test
+
+namespace cloth_test {
+
+// Sets made over one model from grid records (every record drawn by
+// variation 0), the anchor and attachment tables hung on its data first.
+// Extra sets share the model with owners of their own.
+class ClothGridFixture {
+ public:
+  ~ClothGridFixture() { Clear(); }
+  void Clear() {
+    for (hxgl::ClothSet* set : sets) hxgl::DestroyClothSet(set);
+    sets.clear();
+    model.ReleaseResources();
+    if (data != nullptr) data->Release();
+    data = nullptr;
+  }
+  // Loads the model; false when the file is refused.
+  bool Load(const std::vector<datawriters::M1gSimRecord>& cloths,
+            const std::vector<datawriters::M1gSimRecord>& verlets = {}) {
+    ClothModelSpec spec;
+    spec.clothRecords = cloths;
+    spec.verletRecords = verlets;
+    spec.variations.resize(2);
+    for (size_t i = 0; i < cloths.size(); ++i) spec.variations[0].clothIds.push_back(static_cast<uint16_t>(i));
+    for (size_t i = 0; i < verlets.size(); ++i) {
+      spec.variations[0].clothIds.push_back(static_cast<uint16_t>(hxgl::kClothIdVerletBase + i));
+    }
+    data = LoadClothModel(spec, &allocator);
+    if (data == nullptr) return false;
+    if (!anchors.Empty()) anchors.HangOn(data);
+    attachments.HangOn(data);
+    model.SetModelData(data);
+    return true;
+  }
+  // A set with `owner` (null: the fixture's) as its model attachment.
+  hxgl::ClothSet* MakeSet(FakeModelAttachment* owner = nullptr) {
+    hxgl::ClothSet* set = hxgl::ClothSet::Create(&allocator, &model, owner != nullptr ? owner : &this->owner);
+    if (set != nullptr) sets.push_back(set);
+    return set;
+  }
+
+  TestAllocator allocator;
+  AnchorTable anchors;
+  AttachmentTable attachments;
+  FakeModelAttachment owner;
+  hxgl::CModelObject model;
+  hxgl::CModelData* data = nullptr;
+  std::vector<hxgl::ClothSet*> sets;
 };
 
 }  // namespace cloth_test

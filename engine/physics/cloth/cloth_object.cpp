@@ -54,31 +54,11 @@ int32_t ShearDiagonal(const ClothNeighbourRecord* nb, uint32_t particles, uint32
 
 bool CheckDescriptor(const ClothDescriptorView& v, const CModelData* data) {
   const uint32_t n = v.particles;
-  if (n == 0 || n > kMaxParticles || v.anchored > n) return false;
-  if (v.rest == nullptr || v.neighbours == nullptr) return false;
-  if (v.anchored > 0 && v.skins == nullptr) return false;
+  if (n == 0 || n > kMaxParticles || v.rest == nullptr) return false;
   if (v.groupCount > 0 && v.groups == nullptr) return false;
   const float rate = static_cast<float>(v.subSteps) * v.baseRate;
   if (!(rate > 0.0f) || !std::isfinite(rate)) return false;
-  for (uint32_t i = 0; i < n; ++i) {
-    const ClothNeighbourRecord& r = v.neighbours[i];
-    for (int32_t index : {r.left, r.right, r.up, r.down}) {
-      if (index < -1 || index >= static_cast<int32_t>(n)) return false;
-    }
-  }
-  const S_CLOTH_ANCHOR_LIST* list =
-      data != nullptr && data->clothAnchorLists != nullptr ? data->clothAnchorLists->Get(v.anchorList) : nullptr;
-  if (data != nullptr && data->clothAnchorLists != nullptr && list == nullptr) return false;
-  if (list != nullptr && list->count > 0 && list->anchors == nullptr) return false;
-  for (uint32_t i = 0; i < v.anchored; ++i) {
-    const ClothAnchorSkin& skin = v.skins[i];
-    if (skin.weightCount > 4) return false;
-    const uint32_t used = skin.weightCount < 2 ? 1 : skin.weightCount;
-    for (uint32_t w = 0; list != nullptr && w < used; ++w) {
-      if (skin.anchors[w] >= list->count) return false;
-    }
-  }
-  return true;
+  return clothmath::CheckGrid(data, v.anchorList, v.neighbours, n, v.skins, v.anchored);
 }
 
 }  // namespace
@@ -133,22 +113,6 @@ ClothConstraintCounts CClothObject::CountConstraints(const ClothDescriptorView& 
     counts.planes = (d.stiffnessH > 0.0f ? d.anchored : 0) + (d.stiffnessV > 0.0f ? d.anchored : 0);
   }
   return counts;
-}
-
-uint32_t CClothObject::ScratchReservation(const ClothDescriptorView& d, uint32_t attachmentCapacity,
-                                          uint32_t anchorEntries, uint32_t strandBytesNeeded,
-                                          uint32_t rowBytesNeeded) {
-  const uint32_t n = d.particles;
-  const uint32_t particleBlock = 16u * n;
-  const uint32_t outer = ClothWorkBuffer::PushCost(particleBlock + 16u);
-  uint32_t step = attachmentCapacity > 0
-                      ? ClothWorkBuffer::PushCost(static_cast<uint32_t>(sizeof(ClothCollider)) * attachmentCapacity +
-                                                  static_cast<uint32_t>(sizeof(ClothContactScratch)) * n)
-                      : ClothWorkBuffer::PushCost(particleBlock);
-  if (strandBytesNeeded > 0) step += ClothWorkBuffer::PushCost(strandBytesNeeded);
-  if (rowBytesNeeded > 0) step += ClothWorkBuffer::PushCost(rowBytesNeeded);
-  const uint32_t anchors = anchorEntries > 0 ? ClothWorkBuffer::PushCost(64u * anchorEntries) : 0u;
-  return outer + (step > anchors ? step : anchors);
 }
 
 CClothObject* CClothObject::Create(ClothSet* set, const S_MODEL_CLOTH_RECORD* descriptor, CModelData* data,
@@ -215,14 +179,13 @@ CClothObject::CClothObject(uint32_t size, uint32_t derivedSize, ClothSet* set, c
 
   if (v.startsA + v.startsB > 0) strandBytes = GetStrandScratchSize(d, &rowBytes);
   const S_CLOTH_ANCHOR_LIST* list = AnchorList();
-  scratchReservation =
-      ScratchReservation(v, GetAttachmentCapacity(), list != nullptr ? list->count : 0, strandBytes, rowBytes);
+  scratchReservation = clothmath::GridScratchReservation(n, GetAttachmentCapacity(), list != nullptr ? list->count : 0,
+                                                         strandBytes, rowBytes);
   countsAsWorkBufferUser = set->ReserveScratch(scratchReservation);
 }
 
 const S_CLOTH_ANCHOR_LIST* CClothObject::AnchorList() const {
-  if (modelData == nullptr || modelData->clothAnchorLists == nullptr) return nullptr;
-  return modelData->clothAnchorLists->Get(view.anchorList);
+  return clothmath::AnchorListOf(modelData, view.anchorList);
 }
 
 void CClothObject::BuildConstraints(const ClothConstraintCounts& capacity) {
@@ -312,9 +275,7 @@ void CClothObject::BuildConstraints(const ClothConstraintCounts& capacity) {
 
 void CClothObject::RefreshSkipMask() {
   CClothBaseObject::RefreshSkipMask();
-  if (const S_CLOTH_ANCHOR_LIST* list = AnchorList()) {
-    for (uint32_t e = 0; e < list->count; ++e) MarkNodeSkips(list->anchors[e].node);
-  }
+  clothmath::MarkAnchorSkips(this, AnchorList());
 }
 
 void CClothObject::PublishResult() {
@@ -325,15 +286,7 @@ void CClothObject::PublishResult() {
 // ---------------------------------------------------------------- update ---
 
 void CClothObject::ComputeAnchorTargets(S_VECTOR4* targets, S_VECTOR4* normals, const ClothPoseSnapshot* snapshot) {
-  const S_CLOTH_ANCHOR_LIST* list = AnchorList();
-  ClothWorkBuffer* buffer = clothSet->workBuffer;
-  S_MATRIX44* matrices = nullptr;
-  if (list != nullptr && list->count > 0 && buffer != nullptr) {
-    matrices = static_cast<S_MATRIX44*>(buffer->Push(64u * list->count));
-  }
-  clothmath::SkinAnchors(this, matrices != nullptr ? list : nullptr, snapshot, matrices, view.anchored, view.rest,
-                         view.skins, targets, normals);
-  if (matrices != nullptr) buffer->Pop();
+  clothmath::SkinAnchors(this, AnchorList(), snapshot, view.anchored, view.rest, view.skins, targets, normals);
 }
 
 void CClothObject::Update(float dt, const ClothPoseSnapshot* snapshot) {

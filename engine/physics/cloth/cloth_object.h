@@ -123,9 +123,6 @@ class CClothObject : public CClothBaseObject {
   // What the descriptor's neighbour records build (before the rest-length
   // checks, which may leave entries out).
   static ClothConstraintCounts CountConstraints(const ClothDescriptorView& d);
-  // Work-buffer bytes the deepest nesting of a step takes.
-  static uint32_t ScratchReservation(const ClothDescriptorView& d, uint32_t attachmentCapacity,
-                                     uint32_t anchorEntries, uint32_t strandBytes, uint32_t rowBytes);
 
   void Update(float dt, const ClothPoseSnapshot* snapshot) override;
   void PublishResult() override;

@@ -3,7 +3,10 @@
 #include "engine/core/math/matrix_product.h"
 #include "engine/physics/cloth/cloth_base_object.h"
 #include "engine/physics/cloth/cloth_kernels.h"
+#include "engine/physics/cloth/cloth_collider.h"
 #include "engine/physics/cloth/cloth_object.h"
+#include "engine/physics/cloth/cloth_set.h"
+#include "engine/physics/cloth/cloth_work_buffer.h"
 #include "engine/scene/model_attachment.h"
 #include "engine/scene/model_data.h"
 
@@ -39,9 +42,14 @@ void AnchorWorldMatrix(const CClothBaseObject* cloth, const S_CLOTH_ANCHOR& anch
 }  // namespace
 
 void SkinAnchors(const CClothBaseObject* cloth, const S_CLOTH_ANCHOR_LIST* list, const ClothPoseSnapshot* snapshot,
-                 S_MATRIX44* matrices, uint32_t anchored, const S_VECTOR4* rest, const ClothAnchorSkin* skins,
-                 S_VECTOR4* targets, S_VECTOR4* normals) {
-  const uint32_t entries = list != nullptr && matrices != nullptr ? list->count : 0;
+                 uint32_t anchored, const S_VECTOR4* rest, const ClothAnchorSkin* skins, S_VECTOR4* targets,
+                 S_VECTOR4* normals) {
+  ClothWorkBuffer* buffer = cloth->clothSet != nullptr ? cloth->clothSet->workBuffer : nullptr;
+  S_MATRIX44* matrices = nullptr;
+  if (list != nullptr && list->count > 0 && buffer != nullptr) {
+    matrices = static_cast<S_MATRIX44*>(buffer->Push(64u * list->count));
+  }
+  const uint32_t entries = matrices != nullptr ? list->count : 0;
   if (entries > 0) {
     // Anchors are placed in the frame the coming step uses.
     S_MATRIX44 world, inverse = kIdentityMatrix;
@@ -77,6 +85,54 @@ void SkinAnchors(const CClothBaseObject* cloth, const S_CLOTH_ANCHOR_LIST* list,
     normal.w = restNormal.w;
     normals[i] = normal;
   }
+  if (matrices != nullptr) buffer->Pop();
+}
+
+const S_CLOTH_ANCHOR_LIST* AnchorListOf(const CModelData* data, uint32_t index) {
+  if (data == nullptr || data->clothAnchorLists == nullptr) return nullptr;
+  return data->clothAnchorLists->Get(index);
+}
+
+void MarkAnchorSkips(CClothBaseObject* cloth, const S_CLOTH_ANCHOR_LIST* list) {
+  if (list == nullptr) return;
+  for (uint32_t e = 0; e < list->count; ++e) cloth->MarkNodeSkips(list->anchors[e].node);
+}
+
+bool CheckGrid(const CModelData* data, uint32_t anchorList, const ClothNeighbourRecord* neighbours,
+               uint32_t particles, const ClothAnchorSkin* skins, uint32_t anchored) {
+  if (neighbours == nullptr || anchored > particles || (anchored > 0 && skins == nullptr)) return false;
+  for (uint32_t i = 0; i < particles; ++i) {
+    const ClothNeighbourRecord& r = neighbours[i];
+    for (int32_t index : {r.left, r.right, r.up, r.down}) {
+      if (index < -1 || index >= static_cast<int64_t>(particles)) return false;
+    }
+  }
+  const S_CLOTH_ANCHOR_LIST* list = AnchorListOf(data, anchorList);
+  if (data != nullptr && data->clothAnchorLists != nullptr && list == nullptr) return false;
+  if (list != nullptr && list->count > 0 && list->anchors == nullptr) return false;
+  for (uint32_t i = 0; i < anchored; ++i) {
+    const ClothAnchorSkin& skin = skins[i];
+    if (skin.weightCount > 4) return false;
+    const uint32_t used = skin.weightCount < 2 ? 1 : skin.weightCount;
+    for (uint32_t w = 0; list != nullptr && w < used; ++w) {
+      if (skin.anchors[w] >= list->count) return false;
+    }
+  }
+  return true;
+}
+
+uint32_t GridScratchReservation(uint32_t particles, uint32_t attachmentCapacity, uint32_t anchorEntries,
+                                uint32_t strandBytes, uint32_t rowBytes) {
+  const uint32_t particleBlock = 16u * particles;
+  const uint32_t outer = ClothWorkBuffer::PushCost(particleBlock + 16u);
+  uint32_t step = attachmentCapacity > 0
+                      ? ClothWorkBuffer::PushCost(static_cast<uint32_t>(sizeof(ClothCollider)) * attachmentCapacity +
+                                                  static_cast<uint32_t>(sizeof(ClothContactScratch)) * particles)
+                      : ClothWorkBuffer::PushCost(particleBlock);
+  if (strandBytes > 0) step += ClothWorkBuffer::PushCost(strandBytes);
+  if (rowBytes > 0) step += ClothWorkBuffer::PushCost(rowBytes);
+  const uint32_t anchors = anchorEntries > 0 ? ClothWorkBuffer::PushCost(64u * anchorEntries) : 0u;
+  return outer + (step > anchors ? step : anchors);
 }
 
 S_VECTOR4 ParticleAcceleration(const S_VECTOR4& x, const S_VECTOR4& u, const S_VECTOR4& n,

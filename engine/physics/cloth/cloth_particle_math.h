@@ -17,6 +17,7 @@ class CClothBaseObject;
 class CModelData;
 class IModelAttachment;
 struct ClothAnchorSkin;
+struct ClothNeighbourRecord;
 struct ClothFrameMotion;
 struct ClothPoseSnapshot;
 struct S_CLOTH_ANCHOR_LIST;
@@ -71,10 +72,28 @@ inline S_VECTOR4 TransformDirection(const S_VECTOR4& d, const S_MATRIX44& m) {
 // cloth's current frame; a particle with fewer than 2 weights takes its
 // first anchor's matrix, others the weighted sum. Without an anchor list
 // every anchor matrix is the identity (the rest pose rides on the frame).
-// `matrices` holds one matrix per list entry.
+// The anchor matrices come from the set's work buffer (none when it has
+// no room: the identity then).
 void SkinAnchors(const CClothBaseObject* cloth, const S_CLOTH_ANCHOR_LIST* list, const ClothPoseSnapshot* snapshot,
-                 S_MATRIX44* matrices, uint32_t anchored, const S_VECTOR4* rest, const ClothAnchorSkin* skins,
-                 S_VECTOR4* targets, S_VECTOR4* normals);
+                 uint32_t anchored, const S_VECTOR4* rest, const ClothAnchorSkin* skins, S_VECTOR4* targets,
+                 S_VECTOR4* normals);
+
+// The anchor list `index` of the data's table, or null.
+const S_CLOTH_ANCHOR_LIST* AnchorListOf(const CModelData* data, uint32_t index);
+// Marks the variations that lack any node of the list (slot 3's part of
+// the grid kinds).
+void MarkAnchorSkips(CClothBaseObject* cloth, const S_CLOTH_ANCHOR_LIST* list);
+// Checks the outside data of a grid kind: neighbour indices within
+// -1..particles-1, and anchor skins with at most 4 weights naming entries
+// of the anchor list (a table that lacks the list refuses the cloth).
+bool CheckGrid(const CModelData* data, uint32_t anchorList, const ClothNeighbourRecord* neighbours,
+               uint32_t particles, const ClothAnchorSkin* skins, uint32_t anchored);
+// Work-buffer bytes of a grid kind's deepest nesting: the update's n + 1
+// vectors, then the larger of a step's block (colliders and contact
+// scratch, or one vector per particle, plus the strand groups and rows)
+// and the anchor matrices.
+uint32_t GridScratchReservation(uint32_t particles, uint32_t attachmentCapacity, uint32_t anchorEntries,
+                                uint32_t strandBytes, uint32_t rowBytes);
 
 // The wind, gust, inertial and drag acceleration of one free particle at
 // x moving with u (velocity, or the Verlet displacement), unit normal n.

@@ -422,7 +422,7 @@ void CClothObject::SubStep(S_VECTOR4* normals, S_VECTOR4* forces, ClothContactSc
     velocities[i] = Scale(Sub(predicted[i], positions[i]), inverseH);
     positions[i] = clothmath::Point(predicted[i]);
   }
-  StrandPass(groups, positions, 1.0f, true);
+  StrandPass(groups, positions, 0.0f, true);
   LimitStrands(groups);
   clothmath::AddScaledTo(&motion->externalForce, motion->linearAcceleration, -h);
   clothmath::AddScaledTo(&motion->angularVelocity, motion->angularAcceleration, h);
@@ -494,8 +494,11 @@ void CClothObject::StrandPass(ClothStrandGroup* groups, S_VECTOR4* y, float k, b
     UpdateStrandLinks(group, y);
     auto* rows = static_cast<ClothTridiagonalRow*>(buffer->Push(rowBytes));
     if (rows == nullptr) continue;
-    if (velocitiesToo) ProjectStrandVelocities(rows, velocities, group);
-    ProjectStrandLengths(rows, y, group, k);
+    if (velocitiesToo) {
+      ProjectStrandVelocities(rows, velocities, group);
+    } else {
+      ProjectStrandLengths(rows, y, group, k);
+    }
     buffer->Pop();
   }
 }

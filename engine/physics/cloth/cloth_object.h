@@ -181,6 +181,10 @@ class CClothObject : public CClothBaseObject {
                ClothFrameMotion* motion, float h, bool springForces);
   void AddExternalForces(const S_VECTOR4* normals, S_VECTOR4* forces, const ClothFrameMotion& motion);
   void AddConstraintForces(const S_VECTOR4* anchorNormals, S_VECTOR4* forces) const;
+  // The first pass projects the lengths of the predicted positions `y`
+  // with parameter k; the second (`velocities`) takes the link directions
+  // of the new positions `y` and projects the velocities only, so that it
+  // moves nothing the collisions placed.
   void StrandPass(ClothStrandGroup* groups, S_VECTOR4* y, float k, bool velocities);
   void LimitStrands(ClothStrandGroup* groups);
   // The shared body of both step modes after the frame motion.

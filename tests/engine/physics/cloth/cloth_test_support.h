@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
+#include "engine/core/math/matrix_product.h"
 #include "engine/physics/cloth/cloth_base_object.h"
 #include "engine/physics/cloth/cloth_object.h"
 #include "engine/physics/cloth/ponytail_object.h"
@@ -179,15 +180,9 @@ class FakeModelAttachment : public hxgl::IModelAttachment {
   void GetNodeInverseMatrix(uint32_t node, hxgl::S_MATRIX44* out) const override {
     hxgl::MatrixInverseAffine(&Matrix(node), out);
   }
+  // Through the engine's product, so that live and snapshot reads agree.
   void MultiplyByNodeMatrix(uint32_t node, hxgl::S_MATRIX44* out, const hxgl::S_MATRIX44* m) const override {
-    hxgl::S_MATRIX44 r = {};
-    const hxgl::S_MATRIX44& n = Matrix(node);
-    for (int i = 0; i < 4; ++i) {
-      for (int j = 0; j < 4; ++j) {
-        for (int k = 0; k < 4; ++k) r.m[i][j] += m->m[i][k] * n.m[k][j];
-      }
-    }
-    *out = r;
+    hxgl::MatrixProduct(out, m, &Matrix(node));
   }
   void GetNodeState(uint32_t node, hxgl::S_MATRIX44* out) const override { *out = Matrix(node); }
   hxgl::S_MATRIX44* GetNodeMatrixPointer(uint32_t node) override { return &matrices[node]; }

@@ -151,4 +151,22 @@ M1gSimRecord VerletGridRecord(const VerletGridSpec& spec) {
   return record;
 }
 
+M1gFile ClothGridModel(const std::vector<M1gSimRecord>& cloths, const std::vector<M1gSimRecord>& verlets) {
+  M1gFile file;
+  file.geometry.emplace();
+  M1gGroup group;
+  for (size_t i = 0; i < cloths.size(); ++i) group.meshes.push_back({"cloth", 1, 0, 0, static_cast<uint16_t>(i), {}});
+  for (size_t i = 0; i < verlets.size(); ++i) {
+    group.meshes.push_back({"verlet", 1, 0, 0, static_cast<uint16_t>(10000 + i), {}});
+  }
+  file.geometry->groups.push_back(group);
+  M1gSkeleton skeleton;
+  skeleton.nodeMap = {0, 1, 2, 3};
+  skeleton.bones.resize(4);
+  file.skeletons.push_back(skeleton);
+  if (!cloths.empty()) file.blocks.push_back({"ONUN", "3300", {{1, cloths}}});
+  if (!verlets.empty()) file.blocks.push_back({"VNUN", "0100", {{1, verlets}}});
+  return file;
+}
+
 }  // namespace datawriters

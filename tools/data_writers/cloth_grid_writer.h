@@ -77,6 +77,10 @@ struct VerletGridSpec {
 M1gSimRecord ClothGridRecord(const ClothGridSpec& spec);
 M1gSimRecord VerletGridRecord(const VerletGridSpec& spec);
 
+// A model of one variation drawing every given cloth (mass-spring k as k,
+// Verlet k as 10000 + k) over a skeleton whose node map is 0..3.
+M1gFile ClothGridModel(const std::vector<M1gSimRecord>& cloths, const std::vector<M1gSimRecord>& verlets);
+
 // The three grid arrays every kind shares, as bytes.
 std::vector<uint8_t> ClothGridRestPositions(const ClothGridShape& shape);
 std::vector<uint8_t> ClothGridNeighbours(const ClothGridShape& shape);

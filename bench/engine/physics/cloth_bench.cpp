@@ -2,9 +2,9 @@
 // 60 with 0, 1 and 4 sphere colliders; a 16 x 16 Verlet grid with 1 and 4
 // relaxation passes; 50 models of 3 cloths of 64 particles; and a plain
 // loop integrating the same particles under gravity only, the floor the
-// ratios are read against. Counters: time per particle and per
-// collider (seconds, as rates inverted), the work buffer's peak against the reservation, allocations
-// per update (expected 0).
+// ratios are read against. Counters: time per particle and per collider,
+// the work buffer's peak against the reservation, allocations per update
+// (expected 0).
 
 #include <benchmark/benchmark.h>
 

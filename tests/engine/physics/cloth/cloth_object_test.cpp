@@ -132,6 +132,17 @@ TEST_F(ClothObjectTest, SubStepsFollowTheRateAndTheRemainder) {
   EXPECT_EQ(cloth->renderBuffers[0], front);
   EXPECT_EQ(std::memcmp(&cloth->positions[3], &before, sizeof before), 0);
   EXPECT_EQ(cloth->worldMatrix.m[3][0], 5.0f);
+  // The stage's mode 1: one variable step of the whole dt, the remainder
+  // cleared; mode 0 only follows the frame.
+  cloth->SetSolverMode(1);
+  float start = cloth->simulatedTime;
+  cloth->Update(1.0f / 25, nullptr);
+  EXPECT_NEAR(cloth->simulatedTime - start, 1.0f / 25, 1e-6f);
+  EXPECT_EQ(cloth->timeRemainder, 0.0f);
+  cloth->SetSolverMode(0);
+  start = cloth->simulatedTime;
+  cloth->Update(1.0f / 25, nullptr);
+  EXPECT_EQ(cloth->simulatedTime, start);
 }
 
 TEST_F(ClothObjectTest, ConstructionCountsAndConstants) {

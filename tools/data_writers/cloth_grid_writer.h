@@ -25,7 +25,8 @@ struct ClothGridShape {
   std::vector<uint8_t> anchorEntries;
 };
 
-struct ClothGridSpec {
+// What both kinds' records say alike.
+struct ClothGridCommon {
   ClothGridShape shape;
   int32_t node = 0;
   uint32_t anchorList = 0;
@@ -33,6 +34,9 @@ struct ClothGridSpec {
   float gravityScale = 1.0f;
   float dragA = 0.0f;
   float dragB = 0.0f;
+};
+
+struct ClothGridSpec : ClothGridCommon {
   float stiffnessH = 1.0f;
   float stiffnessV = 1.0f;
   float stiffnessS = 1.0f;
@@ -50,14 +54,7 @@ struct ClothGridSpec {
   bool strandsAcross = true;  // one B strand from every row's first particle
 };
 
-struct VerletGridSpec {
-  ClothGridShape shape;
-  int32_t node = 0;
-  uint32_t anchorList = 0;
-  std::vector<uint32_t> attachmentGroups;
-  float gravityScale = 1.0f;
-  float dragA = 0.0f;
-  float dragB = 0.0f;
+struct VerletGridSpec : ClothGridCommon {
   float damping = 0.0f;
   float stiffnessH = 1.0f;
   float stiffnessV = 1.0f;

@@ -29,9 +29,9 @@ using clothmath::WordFloat;
 constexpr float kStiffnessUnit = 4900.0f;
 // Rest distances below this would divide a constraint's constants by zero.
 constexpr float kShortestRest = 1.1920929e-5f;
-// Bounds the warm-up of a reset whatever times a descriptor gives.
-constexpr uint32_t kMaxWarmUpSteps = 4096;
-constexpr uint32_t kMaxParticles = 32767;  // constraint records hold s16 indices
+constexpr uint32_t kMaxParticles = 32767;
+// Sub-steps one update runs at the most.
+constexpr uint32_t kMaxSubSteps = 64;  // constraint records hold s16 indices
 
 uint32_t RoundUp16(uint64_t n) { return static_cast<uint32_t>((n + 15u) & ~uint64_t{15}); }
 
@@ -339,9 +339,15 @@ void CClothObject::StepFixed(S_VECTOR4* scratch, const ClothPoseSnapshot* snapsh
   }
   const float h = 1.0f / rate;
   timeRemainder += dt;
-  const float steps = std::floor(rate * timeRemainder + 0.5f);
+  float steps = std::floor(rate * timeRemainder + 0.5f);
   if (!(steps >= 1.0f)) return;
-  timeRemainder -= steps * h;
+  if (steps > static_cast<float>(kMaxSubSteps)) {
+    // A long hitch or an extreme rate: the time beyond the cap is dropped.
+    steps = static_cast<float>(kMaxSubSteps);
+    timeRemainder = 0.0f;
+  } else {
+    timeRemainder -= steps * h;
+  }
   RunSteps(scratch, snapshot, &motion, dt, static_cast<uint32_t>(steps), h, true);
 }
 
@@ -538,29 +544,14 @@ void CClothObject::Reset(S_VECTOR4* scratch, const ClothPoseSnapshot* snapshot, 
     velocities[i] = {0, 0, 0, 0};
   }
   ComputeParticleNormals(m, n, scratch, positions, view.neighbours, sizeof(ClothNeighbourRecord));
-  if (HasActiveAttachments()) {
-    ClothWorkBuffer* buffer = clothSet->workBuffer;
-    const uint32_t count = GetAttachmentCount();
-    auto* colliders = static_cast<ClothCollider*>(buffer->Push(static_cast<uint32_t>(sizeof(ClothCollider)) * count));
-    if (colliders != nullptr) {
-      PrepareColliders(snapshot, colliders, 1.0f / rate, 1);
-      ResolveClothContacts(count, m, n, positions, scratch, colliders, true);
-      buffer->Pop();
+  clothmath::ResolveInitialContacts(this, snapshot, 1.0f / rate, m, n, positions, scratch);
+  clothmath::RunWarmUp(warmUpTime, warmUpStep, teleported, teleportWarmUpScale, [&] {
+    if (2.0f / rate < warmUpStep) {
+      StepVariable(scratch, snapshot, warmUpStep);
+    } else {
+      StepFixed(scratch, snapshot, warmUpStep);
     }
-  }
-  float warmUp = warmUpTime;
-  if (teleported && teleportWarmUpScale >= 0.0f) warmUp *= teleportWarmUpScale;
-  if (warmUpStep > 0.0f) {
-    float elapsed = 0.0f;
-    for (uint32_t i = 0; i < kMaxWarmUpSteps && elapsed < warmUp; ++i) {
-      if (2.0f / rate < warmUpStep) {
-        StepVariable(scratch, snapshot, warmUpStep);
-      } else {
-        StepFixed(scratch, snapshot, warmUpStep);
-      }
-      elapsed += warmUpStep;
-    }
-  }
+  });
   StepFixed(scratch, snapshot, 1.0f / rate);
   SetFrame(snapshot);
   for (uint32_t i = 0; i < n; ++i) velocities[i] = {0, 0, 0, 0};

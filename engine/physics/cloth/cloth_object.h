@@ -13,7 +13,8 @@
 //
 // Solver modes (the base's solver mode): 0 only follows the frame, 1 one
 // variable step per update without spring forces, anything else fixed
-// sub-steps at the descriptor's rate with spring forces.
+// sub-steps at the descriptor's rate with spring forces (at most 64 per
+// update: a longer hitch drops the time beyond them).
 //
 // One allocation: the object, its three particle arrays, the spring, quad
 // and plane arrays (each rounded up to 16 bytes), then the base's tail.

@@ -88,6 +88,18 @@ void SkinAnchors(const CClothBaseObject* cloth, const S_CLOTH_ANCHOR_LIST* list,
   if (matrices != nullptr) buffer->Pop();
 }
 
+void ResolveInitialContacts(CClothBaseObject* cloth, const ClothPoseSnapshot* snapshot, float dt, uint32_t first,
+                            uint32_t end, S_VECTOR4* positions, const S_VECTOR4* directions) {
+  ClothWorkBuffer* buffer = cloth->clothSet != nullptr ? cloth->clothSet->workBuffer : nullptr;
+  if (buffer == nullptr || !cloth->HasActiveAttachments()) return;
+  const uint32_t count = cloth->GetAttachmentCount();
+  auto* colliders = static_cast<ClothCollider*>(buffer->Push(static_cast<uint32_t>(sizeof(ClothCollider)) * count));
+  if (colliders == nullptr) return;
+  cloth->PrepareColliders(snapshot, colliders, dt, 1);
+  ResolveClothContacts(count, first, end, positions, directions, colliders, true);
+  buffer->Pop();
+}
+
 const S_CLOTH_ANCHOR_LIST* AnchorListOf(const CModelData* data, uint32_t index) {
   if (data == nullptr || data->clothAnchorLists == nullptr) return nullptr;
   return data->clothAnchorLists->Get(index);

@@ -95,6 +95,28 @@ bool CheckGrid(const CModelData* data, uint32_t anchorList, const ClothNeighbour
 uint32_t GridScratchReservation(uint32_t particles, uint32_t attachmentCapacity, uint32_t anchorEntries,
                                 uint32_t strandBytes, uint32_t rowBytes);
 
+// The first part of a grid kind's reset after the rest pose is laid out:
+// particles first..end-1 are pushed out of the attachments' shapes along
+// `directions` (colliders prepared for one step of `dt`).
+void ResolveInitialContacts(CClothBaseObject* cloth, const ClothPoseSnapshot* snapshot, float dt, uint32_t first,
+                            uint32_t end, S_VECTOR4* positions, const S_VECTOR4* directions);
+
+// The warm-up of a reset: `step` (seconds) runs until the warm-up time
+// (scaled by the teleport warm-up scale after a teleport, when that is at
+// least 0) is covered; at most kMaxWarmUpSteps runs, whatever times a
+// descriptor gives.
+inline constexpr uint32_t kMaxWarmUpSteps = 1024;
+template <typename Step>
+void RunWarmUp(float warmUpTime, float warmUpStep, bool teleported, float teleportScale, Step step) {
+  if (teleported && teleportScale >= 0.0f) warmUpTime *= teleportScale;
+  if (!(warmUpStep > 0.0f)) return;
+  float elapsed = 0.0f;
+  for (uint32_t i = 0; i < kMaxWarmUpSteps && elapsed < warmUpTime; ++i) {
+    step();
+    elapsed += warmUpStep;
+  }
+}
+
 // The wind, gust, inertial and drag acceleration of one free particle at
 // x moving with u (velocity, or the Verlet displacement), unit normal n.
 struct ParticleAirParameters {

@@ -26,7 +26,6 @@ using clothmath::Sub;
 
 constexpr float kNearZero = 0.0011920929f;
 constexpr float kPi = 3.14159265358979f;
-constexpr uint32_t kMaxWarmUpSteps = 4096;
 constexpr uint32_t kMaxParticles = 65535;
 
 uint32_t RoundUp16(uint64_t n) { return static_cast<uint32_t>((n + 15u) & ~uint64_t{15}); }
@@ -367,25 +366,9 @@ void CVerletClothObject::Reset(S_VECTOR4* scratch, const ClothPoseSnapshot* snap
     previousPositions[i] = positions[i];
   }
   ComputeParticleNormals(m, n, scratch, positions, view.neighbours, sizeof(ClothNeighbourRecord));
-  if (HasActiveAttachments()) {
-    ClothWorkBuffer* buffer = clothSet->workBuffer;
-    const uint32_t count = GetAttachmentCount();
-    auto* colliders = static_cast<ClothCollider*>(buffer->Push(static_cast<uint32_t>(sizeof(ClothCollider)) * count));
-    if (colliders != nullptr) {
-      PrepareColliders(snapshot, colliders, 1.0f / rate, 1);
-      ResolveClothContacts(count, m, n, positions, scratch, colliders, true);
-      buffer->Pop();
-    }
-  }
-  float warmUp = warmUpTime;
-  if (teleported && teleportWarmUpScale >= 0.0f) warmUp *= teleportWarmUpScale;
-  if (warmUpStep > 0.0f) {
-    float elapsed = 0.0f;
-    for (uint32_t i = 0; i < kMaxWarmUpSteps && elapsed < warmUp; ++i) {
-      Step(scratch, snapshot, warmUpStep);
-      elapsed += warmUpStep;
-    }
-  }
+  clothmath::ResolveInitialContacts(this, snapshot, 1.0f / rate, m, n, positions, scratch);
+  clothmath::RunWarmUp(warmUpTime, warmUpStep, teleported, teleportWarmUpScale,
+                       [&] { Step(scratch, snapshot, warmUpStep); });
   Step(scratch, snapshot, 1.0f / rate);
   SetFrame(snapshot);
   std::memcpy(static_cast<void*>(previousPositions), positions, sizeof(S_VECTOR4) * n);

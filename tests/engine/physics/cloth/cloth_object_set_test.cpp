@@ -25,13 +25,6 @@ using hxgl::S_VECTOR4;
 
 constexpr float kSetFrame = 1.0f / 60.0f;
 
-dw::ClothGridSpec SetOpsGrid() {
-  dw::ClothGridSpec spec;
-  spec.dragA = 0.1f;
-  spec.dragB = 0.02f;
-  return spec;
-}
-
 bool SamePositions(const CClothObject* a, const CClothObject* b) {
   return std::memcmp(a->positions, b->positions, sizeof(S_VECTOR4) * a->view.particles) == 0;
 }
@@ -62,7 +55,7 @@ class ClothSetOpsTest : public ::testing::Test {
 };
 
 TEST_F(ClothSetOpsTest, RequestResetRebuildsTheRestState) {
-  ASSERT_TRUE(fx_.Load({dw::ClothGridRecord(SetOpsGrid())}));
+  ASSERT_TRUE(fx_.Load({dw::ClothGridRecord(cloth_test::DraggedGrid())}));
   ClothSet* set = fx_.MakeSet();
   set->Update(kSetFrame);
   std::vector<S_VECTOR4> rest(Cloth(0)->positions, Cloth(0)->positions + 64);
@@ -77,7 +70,7 @@ TEST_F(ClothSetOpsTest, RequestResetRebuildsTheRestState) {
 }
 
 TEST_F(ClothSetOpsTest, ATeleportedJumpResetsNothingAndAddsNoAcceleration) {
-  ASSERT_TRUE(fx_.Load({dw::ClothGridRecord(SetOpsGrid())}));
+  ASSERT_TRUE(fx_.Load({dw::ClothGridRecord(cloth_test::DraggedGrid())}));
   cloth_test::FakeModelAttachment jumping, still, jumpingUnannounced;
   ClothSet* sets[3] = {fx_.MakeSet(&still), fx_.MakeSet(&jumping), fx_.MakeSet(&jumpingUnannounced)};
   for (int u = 0; u < 20; ++u) {
@@ -100,7 +93,7 @@ TEST_F(ClothSetOpsTest, ATeleportedJumpResetsNothingAndAddsNoAcceleration) {
 }
 
 TEST_F(ClothSetOpsTest, AnExternalForceBendsTheClothDownwind) {
-  ASSERT_TRUE(fx_.Load({dw::ClothGridRecord(SetOpsGrid())}));
+  ASSERT_TRUE(fx_.Load({dw::ClothGridRecord(cloth_test::DraggedGrid())}));
   ClothSet* set = fx_.MakeSet();
   set->SetExternalForce(0, 0, 300);
   EXPECT_EQ(Cloth(0)->externalForce.z, 300.0f);
@@ -112,7 +105,7 @@ TEST_F(ClothSetOpsTest, AnExternalForceBendsTheClothDownwind) {
 TEST_F(ClothSetOpsTest, SubModelsChangeReferencesResetsAndAnchorSkips) {
   // The anchor list names a node of the sub-model that its map lacks.
   fx_.anchors.AddList({static_cast<int32_t>(0x80000005u)});
-  ASSERT_TRUE(fx_.Load({dw::ClothGridRecord(SetOpsGrid())}));
+  ASSERT_TRUE(fx_.Load({dw::ClothGridRecord(cloth_test::DraggedGrid())}));
   cloth_test::ClothModelSpec subSpec;
   subSpec.nodeMaps = {{0, 1}};
   subSpec.variations.resize(2);
@@ -143,7 +136,7 @@ TEST_F(ClothSetOpsTest, SubModelsChangeReferencesResetsAndAnchorSkips) {
 TEST_F(ClothSetOpsTest, PublishOrderAndVariations) {
   dw::VerletGridSpec verlet;
   verlet.node = 1;
-  dw::ClothGridSpec cloth = SetOpsGrid();
+  dw::ClothGridSpec cloth = cloth_test::DraggedGrid();
   cloth.node = 0;
   ASSERT_TRUE(fx_.Load({dw::ClothGridRecord(cloth)}, {dw::VerletGridRecord(verlet)}));
   ClothSet* set = fx_.MakeSet();
@@ -179,7 +172,7 @@ TEST_F(ClothSetOpsTest, ParticlesSwingingRoundASphereStayOutOfIt) {
   // A ball on the cloth's own node, 1 cm in front of the sheet's middle;
   // the node sways and turns, and the cloth swings into and round it.
   constexpr float kRadius = 10.0f;
-  dw::ClothGridSpec spec = SetOpsGrid();
+  dw::ClothGridSpec spec = cloth_test::DraggedGrid();
   spec.attachmentGroups = {0};
   fx_.attachments.AddGroup(1, {{hxgl::CLOTH_SHAPE_SPHERE, 0}});
   S_MATRIX44 ball = cloth_test::Translation(35, -45, 11);
@@ -235,7 +228,7 @@ class ClothWorkerStepTest : public ThreadTestEnv {
 };
 
 TEST_F(ClothWorkerStepTest, WorkerStepsFromSnapshotsEqualTheSynchronousOnes) {
-  dw::ClothGridSpec spec = SetOpsGrid();
+  dw::ClothGridSpec spec = cloth_test::DraggedGrid();
   spec.attachmentGroups = {0};
   fx_.attachments.AddGroup(1, {{hxgl::CLOTH_SHAPE_SPHERE, 2}});
   S_MATRIX44 ball = cloth_test::Translation(35, -40, 8);

@@ -20,15 +20,6 @@ using hxgl::S_VECTOR4;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The 8 x 8 milestone grid: 10 cm spacing, the top row anchored, K = 1,
-// some air drag, strands both ways.
-dw::ClothGridSpec MassSpringGrid() {
-  dw::ClothGridSpec spec;
-  spec.dragA = 0.1f;
-  spec.dragB = 0.02f;
-  return spec;
-}
-
 S_MATRIX44 RotationX(float angle, float y = 0, float z = 0) {
   const float c = std::cos(angle), s = std::sin(angle);
   return {{{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, y, z, 1}}};
@@ -69,7 +60,7 @@ TEST_F(ClothObjectTest, AGridSwingingDownFromAQuarterTurnSettles) {
   // The node turns the grid to stick out horizontally; gravity swings it
   // down until it hangs.
   fx_.owner.matrices[0] = RotationX(-1.5707964f);
-  CClothObject* cloth = MakeCloth(MassSpringGrid());
+  CClothObject* cloth = MakeCloth(cloth_test::DraggedGrid());
   ASSERT_NE(cloth, nullptr);
   ClothSet* set = fx_.sets[0];
   const S_MATRIX44 node = fx_.owner.matrices[0];
@@ -98,7 +89,7 @@ TEST_F(ClothObjectTest, AGridSwingingDownFromAQuarterTurnSettles) {
 }
 
 TEST_F(ClothObjectTest, SubStepsFollowTheRateAndTheRemainder) {
-  dw::ClothGridSpec spec = MassSpringGrid();
+  dw::ClothGridSpec spec = cloth_test::DraggedGrid();
   spec.shape = {2, 2, 10.0f, 1, {}};
   CClothObject* cloth = MakeCloth(spec);
   ASSERT_NE(cloth, nullptr);
@@ -143,6 +134,22 @@ TEST_F(ClothObjectTest, SubStepsFollowTheRateAndTheRemainder) {
   start = cloth->simulatedTime;
   cloth->Update(1.0f / 25, nullptr);
   EXPECT_EQ(cloth->simulatedTime, start);
+  // A hitch of 10 s runs 64 sub-steps and drops the rest of the time.
+  cloth->SetSolverMode(2);
+  start = cloth->simulatedTime;
+  cloth->Update(10.0f, nullptr);
+  EXPECT_EQ(StepsOf(cloth, start), 64);
+  EXPECT_EQ(cloth->timeRemainder, 0.0f);
+}
+
+TEST_F(ClothObjectTest, AnExtremeRateStepsWithinItsCap) {
+  dw::ClothGridSpec spec = cloth_test::DraggedGrid();
+  spec.shape = {2, 3, 10.0f, 1, {}};
+  spec.baseRate = 4e30f;  // once made a sub-step count no integer holds
+  CClothObject* cloth = MakeCloth(spec);
+  ASSERT_NE(cloth, nullptr);
+  for (int i = 0; i < 3; ++i) cloth->Update(kFrame, nullptr);
+  EXPECT_EQ(cloth->timeRemainder, 0.0f);
 }
 
 TEST_F(ClothObjectTest, ConstructionCountsAndConstants) {
@@ -165,7 +172,7 @@ TEST_F(ClothObjectTest, ConstructionCountsAndConstants) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fx_.Clear();
-    dw::ClothGridSpec spec = MassSpringGrid();
+    dw::ClothGridSpec spec = cloth_test::DraggedGrid();
     spec.shape = c.shape;
     spec.stiffnessH = c.kh;
     spec.stiffnessV = c.kv;
@@ -197,7 +204,7 @@ TEST_F(ClothObjectTest, ConstructionCountsAndConstants) {
 class ClothObjectPatchTest : public ClothObjectTest {
  protected:
   CClothObject* MakePatched(const std::function<void(dw::M1gSimRecord*)>& patch, bool planes = false) {
-    dw::ClothGridSpec spec = MassSpringGrid();
+    dw::ClothGridSpec spec = cloth_test::DraggedGrid();
     spec.shape = {3, 3, 10, 1, {}};
     spec.strandsDown = spec.strandsAcross = false;
     spec.planes = planes;
@@ -317,7 +324,7 @@ TEST_F(ClothObjectPatchTest, BadDescriptorsAreRefused) {
 }
 
 TEST_F(ClothObjectTest, TheReservationCoversTheDeepestStepAndARefusalCountsNoUser) {
-  dw::ClothGridSpec spec = MassSpringGrid();
+  dw::ClothGridSpec spec = cloth_test::DraggedGrid();
   spec.attachmentGroups = {0};
   spec.warmUpTime = 0.1f;
   spec.warmUpStep = 1.0f / 120;

@@ -267,6 +267,15 @@ class TestPonytailKind : public hxgl::CPonytailObject {
 
 namespace cloth_test {
 
+// The 8 x 8 grid of the tests: 10 cm spacing, the top row anchored, all
+// stiffnesses 1, strands both ways, some air drag.
+inline datawriters::ClothGridSpec DraggedGrid() {
+  datawriters::ClothGridSpec spec;
+  spec.dragA = 0.1f;
+  spec.dragB = 0.02f;
+  return spec;
+}
+
 // Sets made over one model from grid records (every record drawn by
 // variation 0), the anchor and attachment tables hung on its data first.
 // Extra sets share the model with owners of their own.

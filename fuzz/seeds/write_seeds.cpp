@@ -66,6 +66,7 @@
 #include "tools/data_writers/lhsq_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/cloth_grid_writer.h"
 #include "tools/data_writers/m1g_writer.h"
 #include "tools/data_writers/a2g_writer.h"
 #include "tools/data_writers/face_writer.h"
@@ -608,6 +609,28 @@ Seeds PostEffectShaderSeeds() {
           {"full-3100", datawriters::BuildSpq(old)}};
 }
 
+// Cloth grids: a mass-spring grid with strands and anchor planes, a
+// Verlet grid with every relaxation rule, and both in one model.
+Seeds ClothSetSeeds() {
+  datawriters::ClothGridSpec cloth;
+  cloth.shape = {4, 4, 10.0f, 1, {}};
+  cloth.planes = true;
+  cloth.warmUpTime = 0.05f;
+  cloth.warmUpStep = 1.0f / 60;
+  datawriters::VerletGridSpec verlet;
+  verlet.shape = {3, 4, 10.0f, 1, {}};
+  verlet.stiffnessD = 0.5f;
+  verlet.keepDirection = true;
+  verlet.angle1[1] = verlet.angle2[1] = 0.3f;
+  verlet.angle1[2] = verlet.angle2[2] = 0.5f;
+  verlet.iterations = 2;
+  const datawriters::M1gSimRecord c = datawriters::ClothGridRecord(cloth);
+  const datawriters::M1gSimRecord v = datawriters::VerletGridRecord(verlet);
+  return {{"mass-spring", datawriters::BuildM1g(datawriters::ClothGridModel({c}, {}))},
+          {"verlet", datawriters::BuildM1g(datawriters::ClothGridModel({}, {v}))},
+          {"both", datawriters::BuildM1g(datawriters::ClothGridModel({c, c}, {v}))}};
+}
+
 // The sample model in the current and the oldest geometry form, with the
 // shortest count table, and the model with every chunk.
 Seeds ModelDataSeeds() {
@@ -960,6 +983,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"height_map", HeightMapSeeds},          {"exchange_item", ExchangeItemSeeds},
       {"post_effect_shader", PostEffectShaderSeeds}, {"shader_creation", ShaderLibrarySeeds},
       {"model_data", ModelDataSeeds},
+      {"cloth_set", ClothSetSeeds},
       {"xf1g_effect", EffectFileSeeds},
       {"motion_data", MotionDataSeeds},
       {"face_data", FaceDataSeeds},

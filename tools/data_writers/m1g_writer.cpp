@@ -222,8 +222,13 @@ std::vector<uint8_t> BlockBody(const M1gBlockChunk& chunk) {
     }
     uint8_t fill = 1;
     for (const M1gSimRecord& r : e.records) {
-      for (uint64_t n : M1gRecordArrays(chunk.tag, e.kind, r.words)) {
-        for (uint64_t i = 0; i < n; ++i) b.push_back(fill++);
+      const std::vector<uint64_t> sizes = M1gRecordArrays(chunk.tag, e.kind, r.words);
+      for (size_t a = 0; a < sizes.size(); ++a) {
+        if (a < r.arrays.size() && r.arrays[a].size() == sizes[a]) {
+          b.insert(b.end(), r.arrays[a].begin(), r.arrays[a].end());
+          continue;
+        }
+        for (uint64_t i = 0; i < sizes[a]; ++i) b.push_back(fill++);
       }
     }
     b.insert(b.end(), e.padding, 0);

@@ -128,10 +128,12 @@ struct M1gBoxGroup {
 };
 
 // A cloth or hair record: its words (the array counts among them); the
-// arrays the counts ask for are written after the records, filled with a
-// byte pattern.
+// arrays the counts ask for are written after the records, each with the
+// bytes given in `arrays` (which must be the size the counts ask for) or,
+// when none are given, filled with a byte pattern.
 struct M1gSimRecord {
   std::vector<uint32_t> words;
+  std::vector<std::vector<uint8_t>> arrays = {};
 };
 
 struct M1gBlockEntry {

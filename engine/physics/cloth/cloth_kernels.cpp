@@ -92,12 +92,15 @@ float NoiseGradient(uint32_t hash, float x, float y, float z) {
 }
 
 float GradientNoise3(float x, float y, float z) {
+  // A position or wind gone bad (not finite) has no cell: no gust.
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return 0.0f;
   const float x0 = std::floor(x), y0 = std::floor(y), z0 = std::floor(z);
-  // floor of a float in range converts exactly; the cast through int64
-  // keeps negative cells wrapping like positive ones.
-  const uint32_t X = static_cast<uint32_t>(static_cast<int64_t>(x0)) & 0xFFu;
-  const uint32_t Y = static_cast<uint32_t>(static_cast<int64_t>(y0)) & 0xFFu;
-  const uint32_t Z = static_cast<uint32_t>(static_cast<int64_t>(z0)) & 0xFFu;
+  // The cell modulo 256: fmod of a whole float is exact, so any size
+  // converts, and negative cells wrap like positive ones.
+  auto cell = [](float whole) {
+    return static_cast<uint32_t>(static_cast<int32_t>(std::fmod(whole, 256.0f))) & 0xFFu;
+  };
+  const uint32_t X = cell(x0), Y = cell(y0), Z = cell(z0);
   const float fx = x - x0, fy = y - y0, fz = z - z0;
   const uint32_t A = Y + Perm(X), AA = Perm(A), AB = Z + Perm(A + 1);
   const uint32_t B = Y + Perm(X + 1), BA = Perm(B), BB = Perm(B + 1);

@@ -73,6 +73,7 @@ void* ClothWorkBuffer::Push(uint32_t bytes) {
   if (bytes > 0xFFFFFFEFu || used + cost > size) return nullptr;
   uint8_t* block = top;
   top += cost;
+  if (used + cost > peak) peak = static_cast<uint32_t>(used + cost);
   std::memcpy(top - sizeof(uint8_t*), &block, sizeof block);
   return block;
 }

@@ -28,6 +28,9 @@ struct ClothWorkBuffer {
   uint8_t* top;                 // base when idle
   uint32_t size;
   int32_t references;
+  // The deepest the stack has been since the block was allocated (bytes
+  // above the base), for the reservation checks of tests and benchmarks.
+  uint32_t peak = 0;
 
   // Frees the current block through the old allocator and allocates `size`
   // bytes (0 keeps the current size) from `allocator`. Binding the bound

@@ -1,9 +1,377 @@
 #include "engine/physics/cloth/verlet_cloth_object.h"
 
+// Sections: kernels, descriptor and construction, update and step,
+// relaxation, reset.
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "engine/physics/cloth/cloth_collider.h"
+#include "engine/physics/cloth/cloth_kernels.h"
+#include "engine/physics/cloth/cloth_particle_math.h"
+#include "engine/physics/cloth/cloth_set.h"
+#include "engine/physics/cloth/cloth_work_buffer.h"
+
 namespace hxgl {
 
-CVerletClothObject* CVerletClothObject::Create(ClothSet*, const S_MODEL_VERLET_RECORD*, CModelData*, IModelAttachment*, CModelData*) {
-  return nullptr;
+namespace {
+
+using clothmath::Add;
+using clothmath::Cross;
+using clothmath::Dot;
+using clothmath::Length;
+using clothmath::Scale;
+using clothmath::Sub;
+
+constexpr float kNearZero = 0.0011920929f;
+constexpr float kPi = 3.14159265358979f;
+constexpr uint32_t kMaxParticles = 65535;
+
+uint32_t RoundUp16(uint64_t n) { return static_cast<uint32_t>((n + 15u) & ~uint64_t{15}); }
+
+float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+// Into [-pi, pi].
+float Wrap(float angle) { return std::remainder(angle, 2.0f * kPi); }
+
+S_VECTOR4 Unit(const S_VECTOR4& v) {
+  const float length = Length(v);
+  return length > 1.1920929e-5f ? Scale(v, 1.0f / length) : S_VECTOR4{0, 0, 0, 0};
+}
+
+void SetRow(S_MATRIX44* m, int r, const S_VECTOR4& v) {
+  m->m[r][0] = v.x;
+  m->m[r][1] = v.y;
+  m->m[r][2] = v.z;
+  m->m[r][3] = 0.0f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- kernels ---
+
+void ClothPullOne(S_VECTOR4* b, const S_VECTOR4* a, float rest, float stiffness) {
+  const S_VECTOR4 ab = Sub(*a, *b);
+  const float d = Length(ab);
+  if (d <= kNearZero) {
+    b->x += rest;
+    return;
+  }
+  clothmath::AddScaledTo(b, ab, (d - rest) / d * stiffness);
+}
+
+void ClothPullBoth(S_VECTOR4* a, S_VECTOR4* b, float rest, float stiffness) {
+  const S_VECTOR4 ab = Sub(*a, *b);
+  const float d = Length(ab);
+  if (d <= kNearZero) {
+    b->x += rest;
+    return;
+  }
+  const float half = 0.5f * (d - rest) / d * stiffness;
+  clothmath::AddScaledTo(b, ab, half);
+  clothmath::AddScaledTo(a, ab, -half);
+}
+
+void ClothBlendDirection(S_VECTOR4* b, const S_VECTOR4* a, const S_VECTOR4* target, float weight) {
+  const S_VECTOR4 ab = Sub(*b, *a);
+  const float length = Length(ab);
+  if (length <= kNearZero) return;
+  const S_VECTOR4 blended = Unit(Add(Scale(ab, (1.0f - weight) / length), Scale(*target, weight)));
+  const S_VECTOR4 placed = Add(*a, Scale(blended, length));
+  b->x = placed.x;
+  b->y = placed.y;
+  b->z = placed.z;
+}
+
+float ClothClampAngle(float angle, float rest, float lower, float upper, float softness) {
+  float delta = Wrap(angle - rest);
+  delta = delta < lower ? lower : (delta > upper ? upper : delta);
+  return angle - Wrap(angle - (rest + delta)) * softness;
+}
+
+void ClothLimitAngles(S_VECTOR4* out, const S_VECTOR4* current, const S_VECTOR4* rest, const float* limit1,
+                      const float* limit2) {
+  auto angles = [](const S_VECTOR4& d, float* a1, float* a2) {
+    *a1 = std::atan2(d.y, d.z);
+    *a2 = std::atan2(std::sqrt(d.y * d.y + d.z * d.z), d.x);
+  };
+  float c1, c2, r1, r2;
+  angles(*current, &c1, &c2);
+  angles(*rest, &r1, &r2);
+  const float a1 = ClothClampAngle(c1, r1, limit1[0], limit1[1], limit1[2]);
+  const float a2 = ClothClampAngle(c2, r2, limit2[0], limit2[1], limit2[2]);
+  const float s2 = std::sin(a2);
+  *out = {std::cos(a2), s2 * std::sin(a1), s2 * std::cos(a1), 0.0f};
+}
+
+// ------------------------------------------------ descriptor and construction ---
+
+VerletDescriptorView VerletDescriptorView::From(const S_MODEL_VERLET_RECORD* d) {
+  const uint32_t* w = d->words;
+  VerletDescriptorView v{};
+  v.node = static_cast<int32_t>(w[0]);
+  v.particles = w[1];
+  v.anchored = w[2];
+  v.groupCount = w[3];
+  v.anchorList = w[4];
+  std::memcpy(&v.parameters, &w[5], sizeof v.parameters);
+  v.rest = reinterpret_cast<const S_VECTOR4*>(d->arrays[0]);
+  v.neighbours = reinterpret_cast<const ClothNeighbourRecord*>(d->arrays[1]);
+  v.skins = reinterpret_cast<const ClothAnchorSkin*>(d->arrays[2]);
+  v.groups = reinterpret_cast<const uint32_t*>(d->arrays[3]);
+  return v;
+}
+
+CVerletClothObject* CVerletClothObject::Create(ClothSet* set, const S_MODEL_VERLET_RECORD* descriptor,
+                                               CModelData* data, IModelAttachment* owner, CModelData* subData) {
+  if (set == nullptr || descriptor == nullptr) return nullptr;
+  const VerletDescriptorView view = VerletDescriptorView::From(descriptor);
+  const uint32_t n = view.particles;
+  if (n == 0 || n > kMaxParticles || view.rest == nullptr) return nullptr;
+  if (view.groupCount > 0 && view.groups == nullptr) return nullptr;
+  if (!(view.parameters.rate > 0.0f) || !std::isfinite(view.parameters.rate)) return nullptr;
+  if (!clothmath::CheckGrid(data, view.anchorList, view.neighbours, n, view.skins, view.anchored)) return nullptr;
+  const uint32_t header = RoundUp16(sizeof(CVerletClothObject));
+  const uint64_t derived = uint64_t{header} + 3ull * RoundUp16(16ull * n);
+  const uint32_t tail = ComputeTailSize(view.groupCount, view.groups, data);
+  uint32_t blockSize = 0;
+  void* block = AllocateBlock(set, static_cast<uint32_t>(derived), tail, &blockSize);
+  if (block == nullptr) return nullptr;
+  auto* object = new (block) CVerletClothObject(blockSize, static_cast<uint32_t>(derived), set, descriptor, view,
+                                                data, owner, subData, static_cast<uint8_t*>(block) + header);
+  object->RefreshSkipMask();
+  return object;
+}
+
+CVerletClothObject::CVerletClothObject(uint32_t size, uint32_t derivedSize, ClothSet* set,
+                                       const S_MODEL_VERLET_RECORD* d, const VerletDescriptorView& v,
+                                       CModelData* data, IModelAttachment* ownerModel, CModelData* subData,
+                                       uint8_t* arrays)
+    : CClothBaseObject(size, derivedSize, set, data, ownerModel, v.node, subData), descriptor(d), view(v),
+      parameters(v.parameters) {
+  const uint32_t n = v.particles;
+  const VerletClothParameters& p = parameters;
+  rate = p.rate;
+  normalDrag = (p.dragA - p.dragB) * 30.0f;
+  tangentialDrag = p.dragB * 30.0f;
+  collisionParameter = p.collisionParameter;
+  warmUpTime = p.warmUpTime;
+  warmUpStep = p.warmUpStep;
+  gustAmount = Clamp01(p.gustAmount);
+  gustRate = p.gustRate;
+  gravity = {0.0f, -p.gravityScale * 980.0f, 0.0f, 0.0f};
+  const uint32_t particleBytes = RoundUp16(16ull * n);
+  positions = reinterpret_cast<S_VECTOR4*>(arrays);
+  previousPositions = reinterpret_cast<S_VECTOR4*>(arrays + particleBytes);
+  alternatePositions = reinterpret_cast<S_VECTOR4*>(arrays + 2u * particleBytes);
+  for (uint32_t i = 0; i < n; ++i) {
+    positions[i] = clothmath::Point(v.rest[i]);
+    previousPositions[i] = positions[i];
+    alternatePositions[i] = positions[i];
+  }
+  renderBuffers[0] = positions;
+  renderBuffers[1] = alternatePositions;
+  SelectAttachmentGroups(v.groupCount, v.groups);
+  const S_CLOTH_ANCHOR_LIST* list = AnchorList();
+  scratchReservation =
+      clothmath::GridScratchReservation(n, GetAttachmentCapacity(), list != nullptr ? list->count : 0, 0, 0);
+  countsAsWorkBufferUser = set->ReserveScratch(scratchReservation);
+  ComputeMaterialFrame();
+}
+
+void CVerletClothObject::ComputeMaterialFrame() {
+  S_VECTOR4 u = {0, 0, 0, 0}, w = {0, 0, 0, 0};
+  for (uint32_t i = 0; i < view.particles; ++i) {
+    const ClothNeighbourRecord& r = view.neighbours[i];
+    if (r.left >= 0) u = Add(u, Unit(Sub(view.rest[r.left], view.rest[i])));
+    if (r.down >= 0) w = Add(w, Unit(Sub(view.rest[r.down], view.rest[i])));
+  }
+  u = Unit(u);
+  const S_VECTOR4 v = Unit(w);
+  const S_VECTOR4 z = Unit(Cross(u, v));
+  const S_VECTOR4 x = Unit(Cross(v, z));
+  materialFrame = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  // A degenerate grid (no left or down links) keeps the identity.
+  if (Dot(x, x) > 0.5f && Dot(v, v) > 0.5f && Dot(z, z) > 0.5f) {
+    SetRow(&materialFrame, 0, x);
+    SetRow(&materialFrame, 1, v);
+    SetRow(&materialFrame, 2, z);
+  }
+  inverseMaterialFrame = materialFrame;
+  MatrixInverseAffine(&materialFrame, &inverseMaterialFrame);
+}
+
+const S_CLOTH_ANCHOR_LIST* CVerletClothObject::AnchorList() const {
+  return clothmath::AnchorListOf(modelData, view.anchorList);
+}
+
+void CVerletClothObject::RefreshSkipMask() {
+  CClothBaseObject::RefreshSkipMask();
+  clothmath::MarkAnchorSkips(this, AnchorList());
+}
+
+void CVerletClothObject::PublishResult() {
+  std::swap(renderBuffers[0], renderBuffers[1]);
+  newResult.store(1);
+}
+
+// -------------------------------------------------------- update and step ---
+
+void CVerletClothObject::Update(float dt, const ClothPoseSnapshot* snapshot) {
+  const uint32_t n = view.particles, m = view.anchored;
+  if (dt <= 0.0f || n == 0) {
+    FollowFrame(snapshot, dt);
+    return;
+  }
+  std::swap(renderBuffers[0], renderBuffers[1]);
+  newResult.store(0);
+  std::swap(positions, alternatePositions);
+  ClothWorkBuffer* buffer = clothSet->workBuffer;
+  auto* scratch = buffer != nullptr ? static_cast<S_VECTOR4*>(buffer->Push(16u * (n + 1u))) : nullptr;
+  if (scratch == nullptr) {
+    std::memcpy(static_cast<void*>(positions), alternatePositions, sizeof(S_VECTOR4) * n);
+    FollowFrame(snapshot, dt);
+    return;
+  }
+  if ((GetFlags() & CLOTH_FLAG_RESET) != 0) {
+    Reset(scratch, snapshot, false);
+  } else {
+    clothmath::SkinAnchors(this, AnchorList(), snapshot, m, view.rest, view.skins, positions, scratch);
+    for (uint32_t i = 0; i < m; ++i) positions[i].w = 1.0f;
+    std::memcpy(static_cast<void*>(positions + m), alternatePositions + m, sizeof(S_VECTOR4) * (n - m));
+    if (solverMode != 0) {
+      Step(scratch, snapshot, dt);
+    } else {
+      FollowFrame(snapshot, dt);
+    }
+  }
+  buffer->Pop();
+}
+
+void CVerletClothObject::Step(S_VECTOR4* scratch, const ClothPoseSnapshot* snapshot, float dt) {
+  const uint32_t n = view.particles, m = view.anchored;
+  ClothFrameMotion motion;
+  bool teleported = false;
+  if (!ComputeFrameMotion(snapshot, &motion, dt, 1.0f / dt, &teleported)) {
+    Reset(scratch, snapshot, teleported);
+    return;
+  }
+  const float h = 1.0f / rate;
+  timeRemainder += dt;
+  // One step at most; the rest of the time stays in the remainder.
+  if (!(std::floor(rate * timeRemainder + 0.5f) >= 1.0f)) return;
+  timeRemainder -= h;
+
+  ClothWorkBuffer* buffer = clothSet->workBuffer;
+  const uint32_t colliderCount = GetAttachmentCount();
+  ClothCollider* colliders = nullptr;
+  ClothContactScratch* contacts = nullptr;
+  if (HasActiveAttachments()) {
+    colliders = static_cast<ClothCollider*>(buffer->Push(static_cast<uint32_t>(sizeof(ClothCollider)) * colliderCount +
+                                                         static_cast<uint32_t>(sizeof(ClothContactScratch)) * n));
+  }
+  if (colliders != nullptr) {
+    contacts = reinterpret_cast<ClothContactScratch*>(colliders + colliderCount);
+    PrepareColliders(snapshot, colliders, dt, 1);
+  }
+  ComputeParticleNormals(m, n, scratch, positions, view.neighbours, sizeof(ClothNeighbourRecord));
+  const float keep = 1.0f - Clamp01(parameters.damping);
+  simulatedTime += h;
+  clothmath::ParticleAirParameters air{gustAmount, gustRate, normalDrag, tangentialDrag, {0, 0, 0, 0}};
+  air.gustOrigin = Scale(clothmath::TransformDirection(motion.externalForce, worldMatrix), -simulatedTime);
+  const float hh = h * h;
+  for (uint32_t i = m; i < n; ++i) {
+    const S_VECTOR4 x = positions[i];
+    const S_VECTOR4 u = Sub(x, previousPositions[i]);
+    const S_VECTOR4 f = clothmath::ParticleAcceleration(x, u, scratch[i], motion, worldMatrix, air);
+    previousPositions[i] = x;
+    positions[i] = {x.x + hh * f.x + keep * u.x, x.y + hh * f.y + keep * u.y, x.z + hh * f.z + keep * u.z, 1.0f};
+  }
+  clothmath::AddScaledTo(&motion.externalForce, motion.linearAcceleration, -h);
+  clothmath::AddScaledTo(&motion.angularVelocity, motion.angularAcceleration, h);
+  for (uint32_t pass = 0; pass < parameters.iterations; ++pass) {
+    RelaxConstraints();
+    if (colliders != nullptr) {
+      CollideClothParticles(colliderCount, m, n, previousPositions, positions, contacts, collisionParameter, colliders,
+                            pass == 0);
+    }
+  }
+  if (colliders != nullptr) buffer->Pop();
+}
+
+// ------------------------------------------------------------ relaxation ---
+
+void CVerletClothObject::RelaxConstraints() {
+  const uint32_t n = view.particles, m = view.anchored;
+  const ClothNeighbourRecord* nb = view.neighbours;
+  const float sh = Clamp01(parameters.stiffnessH);
+  const float sv = Clamp01(parameters.stiffnessV);
+  const float sg = Clamp01(parameters.stiffnessD);
+  const bool limits = parameters.angle1[2] > 0.0f || parameters.angle2[2] > 0.0f;
+  S_VECTOR4* x = positions;
+  for (uint32_t i = 0; i < n; ++i) {
+    const ClothNeighbourRecord& r = nb[i];
+    const bool anchored = i < m;
+    if (r.right >= 0 && sh > 0.0f) {
+      const bool rightAnchored = static_cast<uint32_t>(r.right) < m;
+      if (anchored && !rightAnchored) {
+        ClothPullOne(&x[r.right], &x[i], r.horizontalRest, sh);
+      } else if (!anchored && rightAnchored) {
+        ClothPullOne(&x[i], &x[r.right], r.horizontalRest, sh);
+      } else if (!anchored) {
+        ClothPullBoth(&x[i], &x[r.right], r.horizontalRest, sh);
+      }
+    }
+    if (r.down < 0) continue;
+    const uint32_t down = static_cast<uint32_t>(r.down);
+    if (sg > 0.0f) {
+      const ClothNeighbourRecord& d = nb[down];
+      if (d.right >= 0 && static_cast<uint32_t>(d.right) >= m) {
+        const float rest = std::sqrt(d.horizontalRest * d.horizontalRest + r.verticalRest * r.verticalRest);
+        ClothPullOne(&x[d.right], &x[i], rest, sg);
+      }
+      if (d.left >= 0 && static_cast<uint32_t>(d.left) >= m) {
+        const float h = nb[d.left].horizontalRest;
+        ClothPullOne(&x[d.left], &x[i], std::sqrt(h * h + r.verticalRest * r.verticalRest), sg);
+      }
+    }
+    if (down < m) continue;  // anchored particles are never moved
+    const S_VECTOR4 restDirection = Unit(Sub(view.rest[down], view.rest[i]));
+    if (anchored && parameters.keepDirection != 0) ClothBlendDirection(&x[down], &x[i], &restDirection, sv);
+    if (limits) {
+      const S_VECTOR4 link = Sub(x[down], x[i]);
+      const float length = Length(link);
+      if (length > kNearZero) {
+        const S_VECTOR4 current = clothmath::TransformDirection(Scale(link, 1.0f / length), inverseMaterialFrame);
+        const S_VECTOR4 rest = clothmath::TransformDirection(restDirection, inverseMaterialFrame);
+        S_VECTOR4 limited;
+        ClothLimitAngles(&limited, &current, &rest, parameters.angle1, parameters.angle2);
+        const S_VECTOR4 back = clothmath::TransformDirection(limited, materialFrame);
+        x[down] = clothmath::Point(Add(x[i], Scale(back, length)));
+      }
+    }
+    ClothPullOne(&x[down], &x[i], r.verticalRest, sv);
+  }
+}
+
+// ----------------------------------------------------------------- reset ---
+
+void CVerletClothObject::Reset(S_VECTOR4* scratch, const ClothPoseSnapshot* snapshot, bool teleported) {
+  const uint32_t n = view.particles, m = view.anchored;
+  ResetFrameAndAttachments(snapshot);
+  clothmath::SkinAnchors(this, AnchorList(), snapshot, m, view.rest, view.skins, positions, scratch);
+  for (uint32_t i = 0; i < n; ++i) {
+    positions[i] = clothmath::Point(i < m ? positions[i] : view.rest[i]);
+    previousPositions[i] = positions[i];
+  }
+  ComputeParticleNormals(m, n, scratch, positions, view.neighbours, sizeof(ClothNeighbourRecord));
+  clothmath::ResolveInitialContacts(this, snapshot, 1.0f / rate, m, n, positions, scratch);
+  clothmath::RunWarmUp(warmUpTime, warmUpStep, teleported, teleportWarmUpScale,
+                       [&] { Step(scratch, snapshot, warmUpStep); });
+  Step(scratch, snapshot, 1.0f / rate);
+  SetFrame(snapshot);
+  std::memcpy(static_cast<void*>(previousPositions), positions, sizeof(S_VECTOR4) * n);
 }
 
 }  // namespace hxgl

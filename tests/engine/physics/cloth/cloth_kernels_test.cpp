@@ -38,6 +38,13 @@ TEST(ClothNoise, VanishesOnTheLatticeAndRepeatsEvery256) {
 
 // Values of the lattice, permutation and fade worked out apart from this
 // code, in double precision.
+TEST(ClothNoise, PositionsBeyondAnyIntegerOrNotFinite) {
+  // Far positions keep the 256-periodic lattice; bad ones give no noise.
+  EXPECT_FLOAT_EQ(hxgl::GradientNoise3(3e9f + 0.0f, 0.25f, 0.5f), hxgl::GradientNoise3(0.0f, 0.25f, 0.5f));
+  EXPECT_EQ(hxgl::GradientNoise3(std::nanf(""), 0.25f, 0.5f), 0.0f);
+  EXPECT_EQ(hxgl::GradientNoise3(0.5f, -INFINITY, 0.5f), 0.0f);
+}
+
 TEST(ClothNoise, GoldenValues) {
   struct Case {
     float x, y, z;

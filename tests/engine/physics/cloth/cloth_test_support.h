@@ -12,14 +12,19 @@
 #include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
+#include "engine/core/math/matrix_product.h"
 #include "engine/physics/cloth/cloth_base_object.h"
 #include "engine/physics/cloth/cloth_object.h"
 #include "engine/physics/cloth/ponytail_object.h"
 #include "engine/physics/cloth/cloth_set.h"
 #include "engine/physics/cloth/cloth_work_buffer.h"
+#include "engine/physics/cloth/cloth_model_object.h"
 #include "engine/scene/model_attachment.h"
+#include "engine/scene/model_object.h"
 #include "engine/scene/model_data.h"
+#include "tools/data_writers/cloth_grid_writer.h"
 #include "tools/data_writers/m1g_writer.h"
+#include "tests/support/test_allocator.h"
 
 namespace cloth_test {
 
@@ -42,6 +47,10 @@ struct ClothModelSpec {
   uint32_t cloths = 0;
   uint32_t verlets = 0;
   uint32_t ponytails = 0;
+  // Real records (grids from the cloth grid writer) written after the
+  // placeholder ones above.
+  std::vector<datawriters::M1gSimRecord> clothRecords;
+  std::vector<datawriters::M1gSimRecord> verletRecords;
 };
 
 inline std::vector<uint8_t> BuildClothModelFile(const ClothModelSpec& spec) {
@@ -65,18 +74,22 @@ inline std::vector<uint8_t> BuildClothModelFile(const ClothModelSpec& spec) {
     skeleton.bones.resize(bones);
     file.skeletons.push_back(skeleton);
   }
-  if (spec.cloths + spec.ponytails > 0) {
-    dw::M1gBlockChunk onun{"ONUN", "3200", {}};
-    if (spec.cloths > 0) {
-      onun.entries.push_back({1, std::vector<dw::M1gSimRecord>(spec.cloths, {{0, 1, 0, 0, 0, 0}})});
+  if (spec.cloths + spec.ponytails + spec.clothRecords.size() > 0) {
+    dw::M1gBlockChunk onun{"ONUN", spec.clothRecords.empty() ? "3200" : "3300", {}};
+    if (spec.cloths + spec.clothRecords.size() > 0) {
+      std::vector<dw::M1gSimRecord> records(spec.cloths, {{0, 1, 0, 0, 0, 0}});
+      records.insert(records.end(), spec.clothRecords.begin(), spec.clothRecords.end());
+      onun.entries.push_back({1, records});
     }
     if (spec.ponytails > 0) {
       onun.entries.push_back({2, std::vector<dw::M1gSimRecord>(spec.ponytails, {{0, 0, 1, 1}})});
     }
     file.blocks.push_back(onun);
   }
-  if (spec.verlets > 0) {
-    file.blocks.push_back({"VNUN", "0100", {{1, std::vector<dw::M1gSimRecord>(spec.verlets, {{0, 1, 1, 1}})}}});
+  if (spec.verlets + spec.verletRecords.size() > 0) {
+    std::vector<dw::M1gSimRecord> records(spec.verlets, {{0, 1, 1, 1}});
+    records.insert(records.end(), spec.verletRecords.begin(), spec.verletRecords.end());
+    file.blocks.push_back({"VNUN", "0100", {{1, records}}});
   }
   return dw::BuildM1g(file);
 }
@@ -121,23 +134,55 @@ class AttachmentTable {
   hxgl::S_MODEL_LIST<hxgl::S_CLOTH_ATTACHMENT_GROUP> list_;
 };
 
+// Anchor lists and inverse bind matrices held by the fixture and hung on
+// a model data (which files cannot carry yet).
+class AnchorTable {
+ public:
+  // One list of (node) entries; returns its index.
+  uint32_t AddList(const std::vector<int32_t>& nodes) {
+    std::vector<hxgl::S_CLOTH_ANCHOR> anchors;
+    for (int32_t node : nodes) anchors.push_back({node, 0, 0});
+    anchors_.push_back(std::move(anchors));
+    return static_cast<uint32_t>(anchors_.size() - 1);
+  }
+  void SetInverseBind(uint32_t node, const hxgl::S_MATRIX44& m) {
+    if (inverseBinds_.size() <= node) inverseBinds_.resize(node + 1, kIdentity);
+    inverseBinds_[node] = m;
+  }
+  bool Empty() const { return anchors_.empty(); }
+  void HangOn(hxgl::CModelData* data) {
+    lists_.clear();
+    for (auto& a : anchors_) lists_.push_back({static_cast<uint32_t>(a.size()), a.data()});
+    list_ = {static_cast<uint32_t>(lists_.size()), lists_.data()};
+    data->clothAnchorLists = &list_;
+    if (!inverseBinds_.empty()) {
+      binds_ = {static_cast<uint32_t>(inverseBinds_.size()), inverseBinds_.data()};
+      data->inverseBindMatrices = &binds_;
+    }
+  }
+
+ private:
+  std::vector<std::vector<hxgl::S_CLOTH_ANCHOR>> anchors_;
+  std::vector<hxgl::S_CLOTH_ANCHOR_LIST> lists_;
+  hxgl::S_MODEL_LIST<hxgl::S_CLOTH_ANCHOR_LIST> list_;
+  std::vector<hxgl::S_MATRIX44> inverseBinds_;
+  hxgl::S_MODEL_LIST<hxgl::S_MATRIX44> binds_;
+};
+
 // Node matrices set by the test (identity by default); node states equal
 // the node matrices.
 class FakeModelAttachment : public hxgl::IModelAttachment {
  public:
-  void GetNodeMatrix(uint32_t node, hxgl::S_MATRIX44* out) const override { *out = Matrix(node); }
+  void GetNodeMatrix(uint32_t node, hxgl::S_MATRIX44* out) const override {
+    if (logQueries) queried.push_back(node);
+    *out = Matrix(node);
+  }
   void GetNodeInverseMatrix(uint32_t node, hxgl::S_MATRIX44* out) const override {
     hxgl::MatrixInverseAffine(&Matrix(node), out);
   }
+  // Through the engine's product, so that live and snapshot reads agree.
   void MultiplyByNodeMatrix(uint32_t node, hxgl::S_MATRIX44* out, const hxgl::S_MATRIX44* m) const override {
-    hxgl::S_MATRIX44 r = {};
-    const hxgl::S_MATRIX44& n = Matrix(node);
-    for (int i = 0; i < 4; ++i) {
-      for (int j = 0; j < 4; ++j) {
-        for (int k = 0; k < 4; ++k) r.m[i][j] += m->m[i][k] * n.m[k][j];
-      }
-    }
-    *out = r;
+    hxgl::MatrixProduct(out, m, &Matrix(node));
   }
   void GetNodeState(uint32_t node, hxgl::S_MATRIX44* out) const override { *out = Matrix(node); }
   hxgl::S_MATRIX44* GetNodeMatrixPointer(uint32_t node) override { return &matrices[node]; }
@@ -147,6 +192,8 @@ class FakeModelAttachment : public hxgl::IModelAttachment {
     return it == matrices.end() ? kIdentity : it->second;
   }
   std::map<uint32_t, hxgl::S_MATRIX44> matrices;
+  bool logQueries = false;
+  mutable std::vector<uint32_t> queried;  // nodes GetNodeMatrix was asked for
 };
 
 // A cloth kind that records its steps: the snapshot and the work buffer
@@ -214,6 +261,66 @@ class TestPonytailKind : public hxgl::CPonytailObject {
  private:
   TestPonytailKind(uint32_t size, hxgl::ClothSet* set, hxgl::CModelData* data, hxgl::IModelAttachment* owner)
       : CPonytailObject(size, sizeof(TestPonytailKind), set, data, owner, 0, nullptr) {}
+};
+
+}  // namespace cloth_test
+
+namespace cloth_test {
+
+// The 8 x 8 grid of the tests: 10 cm spacing, the top row anchored, all
+// stiffnesses 1, strands both ways, some air drag.
+inline datawriters::ClothGridSpec DraggedGrid() {
+  datawriters::ClothGridSpec spec;
+  spec.dragA = 0.1f;
+  spec.dragB = 0.02f;
+  return spec;
+}
+
+// Sets made over one model from grid records (every record drawn by
+// variation 0), the anchor and attachment tables hung on its data first.
+// Extra sets share the model with owners of their own.
+class ClothGridFixture {
+ public:
+  ~ClothGridFixture() { Clear(); }
+  void Clear() {
+    for (hxgl::ClothSet* set : sets) hxgl::DestroyClothSet(set);
+    sets.clear();
+    model.ReleaseResources();
+    if (data != nullptr) data->Release();
+    data = nullptr;
+  }
+  // Loads the model; false when the file is refused.
+  bool Load(const std::vector<datawriters::M1gSimRecord>& cloths,
+            const std::vector<datawriters::M1gSimRecord>& verlets = {}) {
+    ClothModelSpec spec;
+    spec.clothRecords = cloths;
+    spec.verletRecords = verlets;
+    spec.variations.resize(2);
+    for (size_t i = 0; i < cloths.size(); ++i) spec.variations[0].clothIds.push_back(static_cast<uint16_t>(i));
+    for (size_t i = 0; i < verlets.size(); ++i) {
+      spec.variations[0].clothIds.push_back(static_cast<uint16_t>(hxgl::kClothIdVerletBase + i));
+    }
+    data = LoadClothModel(spec, &allocator);
+    if (data == nullptr) return false;
+    if (!anchors.Empty()) anchors.HangOn(data);
+    attachments.HangOn(data);
+    model.SetModelData(data);
+    return true;
+  }
+  // A set with `owner` (null: the fixture's) as its model attachment.
+  hxgl::ClothSet* MakeSet(FakeModelAttachment* owner = nullptr) {
+    hxgl::ClothSet* set = hxgl::ClothSet::Create(&allocator, &model, owner != nullptr ? owner : &this->owner);
+    if (set != nullptr) sets.push_back(set);
+    return set;
+  }
+
+  TestAllocator allocator;
+  AnchorTable anchors;
+  AttachmentTable attachments;
+  FakeModelAttachment owner;
+  hxgl::CModelObject model;
+  hxgl::CModelData* data = nullptr;
+  std::vector<hxgl::ClothSet*> sets;
 };
 
 }  // namespace cloth_test

@@ -34,3 +34,17 @@ struct ActorBoneOpList {
 
 // Appends {value, bone, kind}; a full list takes nothing.
 void AppendBoneOperation(ActorBoneOpList* list, const hxgl::S_VECTOR4& value, int32_t bone, uint8_t kind);
+
+// The per-bone edit offsets of an edit model (user-made characters), for
+// bones 0-110: a translation (all 0: none) and a rotation quaternion
+// ((0, 0, 0, 1): none). The model module holds them; the motion modules
+// that carry them into the pose get a pointer from their owner.
+inline constexpr int32_t kBoneEditOffsetCount = 111;
+struct ActorBoneEditOffsets {
+  hxgl::S_VECTOR4 translation[kBoneEditOffsetCount];
+  hxgl::S_VECTOR4 rotation[kBoneEditOffsetCount];
+};
+
+// Appends each bone's translation offset (kind 2) and rotation offset
+// (kind 9), in bone order, skipping those that change nothing.
+void AppendBoneEditOffsets(ActorBoneOpList* list, const ActorBoneEditOffsets& offsets);

@@ -81,7 +81,8 @@ void CActModuleMotionInter::BlendInTo(const ActorMotionData* m, float fromFrame,
         target.followLength > 0.0f ? target.endFrame * target.frame / target.followLength : 0.0f;
     target.followFrom = fromFrame;
     target.followTo = toFrame >= 0.0f ? toFrame : fromFrame;
-    blendState = kBlendIn;
+    // The fade runs on; its end starts the blend-in (switching at once would
+    // drop the fade's weights and never play the follow motion).
     return;
   }
   previous.motion = motion;

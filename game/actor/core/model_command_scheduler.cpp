@@ -47,12 +47,7 @@ void ClearModelWork(ModelCommandScheduler* scheduler) {
   for (CActModuleModelBase*& entry : scheduler->work) entry = nullptr;
 }
 
-void FlipModelChannels(ModelCommandScheduler* scheduler) {
-  ActorSkeletonContext& context = scheduler->context;
-  for (int32_t i = 0; i < context.loads.count; ++i) {
-    if (context.channels[i] != nullptr) context.channels[i]->Flip();
-  }
-}
+void FlipModelChannels(ModelCommandScheduler* scheduler) { KickSkeletonCommandLists(&scheduler->context); }
 
 void DispatchModelWork(ModelCommandScheduler* scheduler, ActorFrameArena* frameBlock) {
   ActorSkeletonContext& context = scheduler->context;

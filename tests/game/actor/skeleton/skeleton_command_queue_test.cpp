@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/core/threads/model_object_channel.h"
@@ -76,7 +79,7 @@ class SkeletonQueueTest : public ::testing::Test {
   SkeletonCommandContext context_;
   SkeletonModelBinding binding_;
   alignas(16) uint8_t buffer_[2048] = {};
-  alignas(16) uint8_t saveArea_[64] = {};
+  alignas(16) uint8_t saveArea_[256] = {};  // four bones of 48 bytes
 };
 
 TEST_F(SkeletonQueueTest, FlushSplitsItemsByOpcodeBytes) {
@@ -220,6 +223,57 @@ TEST_F(SkeletonQueueTest, ARefusedItemLeavesTheChannelUnchanged) {
   EXPECT_EQ(side.used, used);
   EXPECT_EQ(side.count, 0u);
   EXPECT_EQ(context_.commandCount, 0u) << "the buffer is emptied all the same";
+}
+
+// What a channel's worker ran, for the run test: opcodes in order.
+struct SkqRunLog {
+  std::atomic<int32_t> count{0};
+  uint8_t opcodes[64] = {};
+  void Add(uint8_t opcode) {
+    const int32_t n = count.fetch_add(1);
+    if (n < 64) opcodes[n] = opcode;
+  }
+};
+SkqRunLog* g_skqRunLog = nullptr;
+
+void SkqResetPose(hxgl::S_TEMP_MODEL_OBJECT*) { g_skqRunLog->Add(hxgl::MOC_POSE_RESET_TO_BIND); }
+void SkqApplyMotion(hxgl::S_TEMP_MODEL_OBJECT*, const hxgl::MotionTimeArgs&) {
+  g_skqRunLog->Add(hxgl::MOC_POSE_APPLY_MOTION);
+}
+uint32_t SkqBoneCount(const hxgl::S_TEMP_MODEL_OBJECT*) { return 4; }
+
+TEST_F(SkeletonQueueTest, AWorkerRunsTheItemsInOrder) {
+  SkqRunLog log;
+  g_skqRunLog = &log;
+  hxgl::ModelObjectCommands commands{};
+  commands.poseResetToBind = &SkqResetPose;
+  commands.poseApplyMotion = &SkqApplyMotion;
+  commands.skeletonBoneCount = &SkqBoneCount;
+  channel_->Destroy();
+  hxgl::ModelObjectCounts counts{};
+  counts.items = 8;
+  for (uint32_t& c : counts.commands) c = 32;
+  const hxgl::ModelObjectThreadSettings settings{nullptr, 0, 0};
+  channel_ = hxgl::CModelObjectChannel::Create(nullptr, &counts, nullptr, &settings, &commands, nullptr);
+  ASSERT_NE(channel_, nullptr);
+  context_.channels[0] = channel_;
+
+  ActorMotionData motion;
+  RecordDefaults(8);
+  ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqSkeletonApplyMotion>(&context_, nullptr, &motion, 0.0f));
+  FlushSkeletonCommands(&context_);
+  KickSkeletonCommandLists(&context_);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (log.count.load() < 9 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  KickSkeletonCommandLists(&context_);  // returns once the worker has finished the side
+  ASSERT_EQ(log.count.load(), 9);
+  const std::vector<uint8_t> ran(log.opcodes, log.opcodes + 9);
+  EXPECT_EQ(ran, (std::vector<uint8_t>{25, 25, 25, 25, 25, 25, 25, 25, 24}))
+      << "the pose saved after the seventh and loaded before the eighth";
+  EXPECT_EQ(channel_->GetRefusedItemCount(), 0u);
+  channel_->Destroy();
+  channel_ = nullptr;
+  g_skqRunLog = nullptr;
 }
 
 TEST(SkeletonEngineListTest, DirectAppendsRespectTheEightOpcodes) {

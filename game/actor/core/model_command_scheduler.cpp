@@ -53,6 +53,8 @@ void DispatchModelWork(ModelCommandScheduler* scheduler, ActorFrameArena* frameB
   ActorSkeletonContext& context = scheduler->context;
   ClearModelChannelLoads(&context.loads, context.loads.count);
   context.frameBlock = frameBlock;
+  scheduler->boneOps.count = 0;
+  scheduler->boneOps.handed = 0;
   const int32_t count = CountWork(scheduler);
   // The consumers start once a fifth of the work is in, so they overlap
   // with the rest of the list.
@@ -61,7 +63,7 @@ void DispatchModelWork(ModelCommandScheduler* scheduler, ActorFrameArena* frameB
     CActModuleModelBase* model = scheduler->work[i];
     model->AllocateFrameBlocks(frameBlock);
     model->SetCommandListIndex(PickLeastLoadedChannel(context.loads), false);
-    model->EnqueueSkeletonOps(&context, nullptr);
+    model->EnqueueSkeletonOps(&context, &scheduler->boneOps);
     model->CaptureAdjustDelta();
     if (model->HasNoPoseSource()) {
       AddModelChannelLoad(&context.loads, model->GetCommandListIndex(),

@@ -128,11 +128,11 @@ struct UpdateSkeletonWorldArgs {
   uint32_t flag;  // a byte, padded
   const void* rootMatrix;
 };
-// 8
+// 8: the world update with a scale table
 struct AttachmentWorldArgs {
   uint32_t flag;  // a byte, padded
-  uint32_t wordA;
-  uint32_t wordB;
+  const void* rootMatrix;
+  const void* scaleTable;
 };
 // 9
 struct MultiplyBoneMatricesArgs {
@@ -168,7 +168,8 @@ struct OverrideTableArgs {
 };
 // 17
 struct BoneConstraintArgs {
-  uint32_t word;
+  const void* attachmentBlock;
+  const void* blendPalette;
 };
 // 18, 27
 struct PoseCopyArgs {

@@ -2,23 +2,25 @@
 // CActModuleMotionBase: the base of every motion module. The base plays no
 // motion: steps end at once, frames are 0, samples are neutral.
 //
-// Motion data, skeletons, queues and bone-operation lists belong to the
-// motion and skeleton libraries; the base only passes their pointers on.
+// Skeletons, poses and facial data belong to the model and scene code; the
+// base only passes their pointers on.
 
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/actor/skeleton/actor_motion_handle.h"
+#include "game/actor/skeleton/bone_operation_list.h"
 
 class CActModuleStatusBase;
 class CActModulePositionBase;
-struct ActorMotionData;     // a motion handle
-struct ActorFacialTrack;
-struct ActorFacialTarget;
-struct ActorBoneOpList;
-struct ActorMotionQueue;
-struct ActorSkeleton;
-struct ActorPose;
-struct ActorBoneOpDescriptor;
+struct SkeletonCommandContext;
+struct ActorSkeleton;  // the tag the skeleton commands carry
+namespace hxgl {
+class CFaceSequenceData;
+class CFaceData;
+struct S_MODEL_SKELETON;
+struct S_POSE_RECORD;
+}  // namespace hxgl
 
 // A pending bone operation; its owner keeps it alive until
 // CollectBoneOperations has taken it.
@@ -58,14 +60,14 @@ class CActModuleMotionBase {
   }
   virtual void SetRootReferenceFrame(float) {}                                         // 5
   virtual void ApplyToPosition(CActModulePositionBase*) {}                             // 6
-  virtual void EnqueueMotion(ActorMotionQueue*, ActorSkeleton*) {}                     // 7
-  virtual void EnqueueSecondMotion(ActorMotionQueue*, ActorSkeleton*) {}               // 8
-  virtual void ApplyFacialTrack(ActorSkeleton*, ActorPose*) {}                         // 9
+  virtual void EnqueueMotion(SkeletonCommandContext*, ActorSkeleton*) {}               // 7
+  virtual void EnqueueSecondMotion(SkeletonCommandContext*, ActorSkeleton*) {}         // 8
+  virtual void ApplyFacialTrack(const hxgl::S_MODEL_SKELETON*, hxgl::S_POSE_RECORD*) {}  // 9
   virtual bool Step(float) { return true; }                                            // 10: true = ended
   virtual void PlayRange(const ActorMotionData*, float, float) {}                      // 11
   virtual void Play(const ActorMotionData*, float, bool) {}                            // 12
   virtual void SetSecondMotion(const ActorMotionData*, float, float) {}                // 13
-  virtual void SetFacialTrack(const ActorFacialTrack*, ActorFacialTarget*) {}          // 14
+  virtual void SetFacialTrack(const hxgl::CFaceSequenceData*, const hxgl::CFaceData*) {}  // 14
   virtual void SetOverlayMotion(const ActorMotionData*, float, float) {}               // 15
   virtual void CrossFadeTo(const ActorMotionData*, float, float, float, float) {}      // 16
   virtual void BlendInTo(const ActorMotionData*, float, float) {}                      // 17
@@ -96,13 +98,20 @@ class CActModuleMotionBase {
     *out = 0.0f;
     return false;
   }
-  // 35: moves the pending requests into the list (the list type and the
-  // move come with the skeleton library); 36: nothing.
-  virtual void CollectBoneOperations(ActorBoneOpList*) {}                              // 35
+  // Moves the pending requests into the list while it has room; every
+  // request is cleared, taken or not.
+  virtual void CollectBoneOperations(ActorBoneOpList* list) {                          // 35
+    for (const ActorBoneOpRequest*& request : requests) {
+      if (request != nullptr) {
+        AppendBoneOperation(list, *request->value, request->bone, static_cast<uint8_t>(request->kind));
+      }
+      request = nullptr;
+    }
+  }
   virtual void AddMotionBoneOps(ActorBoneOpList*) {}                                   // 36
 
   CActModuleStatusBase* status = nullptr;  // wired by the spawn
-  const ActorBoneOpDescriptor* boneOpPair = nullptr;
+  const ActorBoneOpDescriptor* boneOpPair = nullptr;  // two entries
   uint32_t flags = 0;
   // Also the ten per-frame event words that the action pre-step clears.
   const ActorBoneOpRequest* requests[kMotionRequestCount] = {};

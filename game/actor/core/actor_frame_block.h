@@ -12,6 +12,7 @@
 
 #include "engine/core/math/vector4.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
+#include "game/actor/skeleton/bone_operation_list.h"
 
 class CActDataBase;
 class CActModuleModelBase;
@@ -31,6 +32,8 @@ inline constexpr int32_t kPassLaneCount = 5;
 // model work list (objects that produce commands), walked in list order.
 struct ModelCommandScheduler {
   ActorSkeletonContext context;
+  // The frame's bone operations, emptied at the start of the model phase.
+  ActorBoneOpList boneOps;
   CActModuleModelBase* work[kModelWorkLimit + 1] = {};
   // The sorted pass's visiting order and each object's chain length; only
   // meaningful during that pass.

@@ -116,6 +116,15 @@ struct ActorServices {
   int32_t (*eventEditNumber)() = []() -> int32_t { return -1; };
   // The character of the still actor (index 1,802); -1 when none.
   int32_t (*stillActorCharacter)() = []() -> int32_t { return -1; };
+  // The type of the demo event scene's current entry (6 and 7 slow the
+  // motion clock, 6 lowers the height correction); -1 without a scene.
+  int32_t (*demoEventType)() = []() -> int32_t { return -1; };
+  // The current demo's talk clock; false without a talk object.
+  bool (*demoTalkClock)(float* clock) = [](float*) { return false; };
+  // The demo request's kind (-1 without one) and whether its message
+  // window shows a message.
+  int32_t (*demoRequestKind)() = []() -> int32_t { return -1; };
+  bool (*demoMessageShown)() = [] { return false; };
 
   // ---- the shell and the game state
   // Edit record `slot` of `type` (0 officers, 1 soldiers, 2 horses) is in
@@ -124,6 +133,17 @@ struct ActorServices {
   // The edit number currently selected in the game state; -1 when none.
   // Awaits the game state's selection.
   int32_t (*selectedEditNumber)() = []() -> int32_t { return -1; };
+
+  // ---- character data (awaits the game data's officer tables)
+  // The 36 16-bit words of officer `character`'s master row; false, out
+  // untouched, for no such row.
+  bool (*officerMasterWords)(int32_t character, int16_t out[36]) = [](int32_t, int16_t*) { return false; };
+  // The percentage of entry 0..467 of the game data's body scale table;
+  // false without one.
+  bool (*bodyScalePercent)(int32_t index, int16_t* out) = [](int32_t, int16_t*) { return false; };
+  // The record flag (bit value 2 of the first byte) of the game's
+  // 216-byte character record `record`; false for no such record.
+  bool (*characterRecordFlag)(int32_t record) = [](int32_t) { return false; };
 
   // ---- character resources (awaits the resource library)
   // One of the special-resource tests holds for the character: it is drawn

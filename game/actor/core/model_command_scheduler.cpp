@@ -47,17 +47,14 @@ void ClearModelWork(ModelCommandScheduler* scheduler) {
   for (CActModuleModelBase*& entry : scheduler->work) entry = nullptr;
 }
 
-void FlipModelChannels(ModelCommandScheduler* scheduler) {
-  ActorSkeletonContext& context = scheduler->context;
-  for (int32_t i = 0; i < context.loads.count; ++i) {
-    if (context.channels[i] != nullptr) context.channels[i]->Flip();
-  }
-}
+void FlipModelChannels(ModelCommandScheduler* scheduler) { KickSkeletonCommandLists(&scheduler->context); }
 
 void DispatchModelWork(ModelCommandScheduler* scheduler, ActorFrameArena* frameBlock) {
   ActorSkeletonContext& context = scheduler->context;
   ClearModelChannelLoads(&context.loads, context.loads.count);
   context.frameBlock = frameBlock;
+  scheduler->boneOps.count = 0;
+  scheduler->boneOps.handed = 0;
   const int32_t count = CountWork(scheduler);
   // The consumers start once a fifth of the work is in, so they overlap
   // with the rest of the list.
@@ -66,7 +63,7 @@ void DispatchModelWork(ModelCommandScheduler* scheduler, ActorFrameArena* frameB
     CActModuleModelBase* model = scheduler->work[i];
     model->AllocateFrameBlocks(frameBlock);
     model->SetCommandListIndex(PickLeastLoadedChannel(context.loads), false);
-    model->EnqueueSkeletonOps(&context, nullptr);
+    model->EnqueueSkeletonOps(&context, &scheduler->boneOps);
     model->CaptureAdjustDelta();
     if (model->HasNoPoseSource()) {
       AddModelChannelLoad(&context.loads, model->GetCommandListIndex(),

@@ -1,4 +1,13 @@
 #include "game/actor/motion/act_module_motion_still.h"
 
-// The destructor out of line keeps the class's virtual table in this file.
+#include "game/actor/core/act_module_status_base.h"
+
 CActModuleMotionStill::~CActModuleMotionStill() = default;
+
+void CActModuleMotionStill::CollectBoneOperations(ActorBoneOpList* list) {
+  CActModuleMotionBase::CollectBoneOperations(list);
+  if (status != nullptr && editOffsets != nullptr && (status->SecondFlags() & kStatusSecondEditData) != 0) {
+    AppendBoneEditOffsets(list, *editOffsets);
+  }
+  AppendHeightCorrection(list, false);
+}

@@ -69,3 +69,7 @@ void CActFuncPositionHeight::ComputeGroundTilt() {
 }
 
 bool CActFuncPositionHeight::IsSteepAngle(float angle) { return std::fabs(angle) >= hxgl::kPi * 0.5f; }
+
+template class CActModulePositionHeightTmpl<CActModulePositionMCol>;
+template class CActModulePositionHeightTmpl<CActModulePositionCol>;
+template class CActModulePositionHeightTmpl<CActModulePositionTrans>;

@@ -15,7 +15,9 @@
 
 #include "engine/core/math/vector4.h"
 #include "game/actor/core/act_module_position_base.h"
+#include "game/actor/position/act_module_position_col.h"
 #include "game/actor/position/act_module_position_m_col.h"
+#include "game/actor/position/act_module_position_trans.h"
 
 class CActFuncPositionHeight {
  public:
@@ -96,3 +98,8 @@ class CActModulePositionHeightTmpl : public X, public CActFuncPositionHeight {
  private:
   static constexpr bool kOwnMotion = std::is_base_of_v<CActModulePositionMCol, X>;
 };
+
+// The instances the actor kinds use, built once in the library.
+extern template class CActModulePositionHeightTmpl<CActModulePositionMCol>;
+extern template class CActModulePositionHeightTmpl<CActModulePositionCol>;
+extern template class CActModulePositionHeightTmpl<CActModulePositionTrans>;

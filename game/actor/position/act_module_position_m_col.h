@@ -1,11 +1,11 @@
 #pragma once
-// CActModulePositionMCol: built on the position role base with the base's answers; its
-// own state and slots arrive with the position modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModulePositionMCol: a motion position that collides: the motion
+// position and vector of CActModulePositionMot and the collision vectors.
 
-#include "game/actor/core/act_module_position_base.h"
+#include "game/actor/position/act_module_position_col.h"
+#include "game/actor/position/act_module_position_mot.h"
 
-class CActModulePositionMCol : public CActModulePositionBase {
+class CActModulePositionMCol : public CActPositionCollisionTmpl<CActModulePositionMot> {
  public:
   CActModulePositionMCol() = default;
   ~CActModulePositionMCol() override;

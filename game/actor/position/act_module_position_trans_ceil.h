@@ -1,12 +1,17 @@
 #pragma once
-// CActModulePositionTransCeil: built on the position role base with the base's answers; its
-// own state and slots arrive with the position modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModulePositionTransCeil: a flying object under a ceiling of its own,
+// taken from the collision surfaces above it when its heights update.
 
-#include "game/actor/core/act_module_position_base.h"
+#include "game/actor/position/act_module_position_trans.h"
 
-class CActModulePositionTransCeil : public CActModulePositionBase {
+class CActModulePositionTransCeil : public CActModulePositionTrans {
  public:
   CActModulePositionTransCeil() = default;
   ~CActModulePositionTransCeil() override;
+
+  float GetCeilingHeight() override { return CeilingHeight; }
+  void UpdateHeights(const hxgl::S_VECTOR4* position, const hxgl::S_VECTOR4* rotation, float lift,
+                     float dy) override;
+
+  float CeilingHeight = 0.0f;
 };

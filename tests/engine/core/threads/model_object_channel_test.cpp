@@ -38,8 +38,8 @@ TEST_F(ModelObjectChannelTest, BufferSizeCountsNativeRecordSizes) {
   // 48-byte header and a record of three pointers and 16 bytes more,
   // rounded up to 16.
   EXPECT_EQ(CModelObjectChannel::BufferSize(counts), 96u);
-  counts.commands[MOC_BONE_CONSTRAINTS] = 2;  // 4 bytes each, padded to 8
-  EXPECT_EQ(CModelObjectChannel::BufferSize(counts), 112u);
+  counts.commands[MOC_BONE_CONSTRAINTS] = 2;  // two pointers each
+  EXPECT_EQ(CModelObjectChannel::BufferSize(counts), 128u);
   counts.items = 0x7FFFFFFF;
   EXPECT_EQ(CModelObjectChannel::BufferSize(counts), 0u);
 }

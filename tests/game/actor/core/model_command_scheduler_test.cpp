@@ -170,3 +170,34 @@ TEST_F(ModelSchedulerChannelTest, ChannelsFlipAfterTheFirstFifthAndAtTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Takes the scheduler's bone-operation list and leaves one entry in it.
+class McsBoneOpModel : public CActModuleModelBase {
+ public:
+  void EnqueueSkeletonOps(ActorSkeletonContext*, ActorBoneOpList* list) override {
+    seen = list;
+    countOnEntry = list != nullptr ? list->count : 999u;
+    if (list != nullptr) AppendBoneOperation(list, hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f}, 1, 2);
+  }
+  ActorBoneOpList* seen = nullptr;
+  uint32_t countOnEntry = 999;
+};
+
+TEST(ModelSchedulerBoneOpsTest, TheModelPhaseHandsOutTheFramesEmptiedList) {
+  auto scheduler = std::make_unique<ModelCommandScheduler>();
+  ClearModelChannelLoads(&scheduler->context.loads, 1);
+  McsBoneOpModel model;
+  ASSERT_TRUE(AddModelWork(scheduler.get(), &model));
+  scheduler->boneOps.count = 7;
+  scheduler->boneOps.handed = 7;
+  DispatchModelWork(scheduler.get(), nullptr);
+  EXPECT_EQ(model.seen, &scheduler->boneOps);
+  EXPECT_EQ(model.countOnEntry, 0u);
+  EXPECT_EQ(scheduler->boneOps.handed, 0u);
+  DispatchModelWork(scheduler.get(), nullptr);
+  EXPECT_EQ(model.countOnEntry, 0u) << "emptied again at the next model phase";
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// Sections: the engine list, the commands, bone operations, flush and kick,
+// the model code's direct appends.
+
+#include "game/actor/skeleton/skeleton_command_queue.h"
+
+#include <cstring>
+
+#include "engine/core/threads/model_object_channel.h"
+#include "game/actor/skeleton/actor_motion_handle.h"
+#include "game/actor/skeleton/bone_operation_list.h"
+
+// ------------------------------------------------------ the engine list ---
+
+bool OpenSkeletonChunk(SkeletonEngineList* list, const SkeletonModelBinding* model) {
+  if (list->open) return false;
+  list->model = model;
+  list->header = model != nullptr ? model->header : hxgl::ModelObjectItemHeader{};
+  std::memset(list->header.commands, 0, sizeof(list->header.commands));
+  list->opcodeCount = 0;
+  list->open = true;
+  return true;
+}
+
+bool AppendSkeletonOpcode(SkeletonEngineList* list, uint8_t opcode, const void* operand, size_t bytes) {
+  if (!list->open || list->opcodeCount >= hxgl::kModelObjectItemCommands) return false;
+  if (bytes > SkeletonEngineList::kOperandBytes) return false;
+  uint8_t* record = list->operands[list->opcodeCount];
+  std::memset(record, 0, SkeletonEngineList::kOperandBytes);
+  if (operand != nullptr) std::memcpy(record, operand, bytes);
+  list->header.commands[list->opcodeCount] = opcode;
+  ++list->opcodeCount;
+  return true;
+}
+
+bool CloseSkeletonChunk(SkeletonEngineList* list) {
+  if (!list->open) return false;
+  list->open = false;
+  if (list->opcodeCount == 0 || list->channel == nullptr) return list->opcodeCount == 0;
+  const void* records[hxgl::kModelObjectItemCommands] = {};
+  for (uint32_t i = 0; i < list->opcodeCount; ++i) records[i] = list->operands[i];
+  return list->channel->AppendItem(list->header, records);
+}
+
+// ----------------------------------------------------------- the commands ---
+
+namespace {
+
+const void* MotionDataOf(const ActorMotionData* motion) { return motion != nullptr ? motion->data : nullptr; }
+
+template <typename Args>
+void AppendRecord(SkeletonEngineList* list, uint8_t opcode, const Args& args) {
+  AppendSkeletonOpcode(list, opcode, &args, sizeof(args));
+}
+
+}  // namespace
+
+const uint8_t kDefaultBoneInterpolationTable[112] = {
+    3, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+uint8_t* CActMocOpEnqCalcHierarchy::Enqueue(SkeletonEngineList* list) {
+  const SkeletonModelBinding* model = list->model;
+  const uint8_t mode = model != nullptr ? model->hierarchyMode : 0;
+  // A model hanging on another model's node follows that node, not its root.
+  const void* matrix = model != nullptr && model->parentNodeMatrix != nullptr ? model->parentNodeMatrix : rootMatrix;
+  if (scaleTable == nullptr) {
+    AppendRecord(list, hxgl::MOC_UPDATE_SKELETON_WORLD, hxgl::UpdateSkeletonWorldArgs{mode, matrix});
+  } else {
+    AppendRecord(list, hxgl::MOC_UPDATE_WORLD_THROUGH_ATTACHMENT, hxgl::AttachmentWorldArgs{mode, matrix, scaleTable});
+  }
+  return reinterpret_cast<uint8_t*>(this) + Stride();
+}
+
+uint8_t* CActMocOpEnqCalcDrawMatrixPalette::Enqueue(SkeletonEngineList* list) {
+  const SkeletonModelBinding* model = list->model;
+  hxgl::SkinPaletteArgs args{};
+  if (model != nullptr) args = hxgl::SkinPaletteArgs{model->palette, model->paletteModeB, model->paletteModeA};
+  AppendRecord(list, hxgl::MOC_BUILD_SKIN_PALETTE, args);
+  return reinterpret_cast<uint8_t*>(this) + Stride();
+}
+
+uint8_t* CActMocOpEnqApplySkeleton::Enqueue(SkeletonEngineList* list) {
+  AppendSkeletonOpcode(list, hxgl::MOC_BUILD_LOCAL_BONE_MATRICES_FROM_POSE, nullptr, 0);
+  return reinterpret_cast<uint8_t*>(this) + Stride();
+}
+
+uint8_t* CActMocOpEnqEnqSimulateCloth::Enqueue(SkeletonEngineList* list) {
+  CommandBufferAppendClothStep(list, clothSet, timeStep);
+  return reinterpret_cast<uint8_t*>(this) + Stride();
+}
+
+uint8_t* CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette::Enqueue(SkeletonEngineList* list) {
+  CommandBufferAppendClothAndPalette(list, clothSet, timeStep, skinningRecord);
+  return reinterpret_cast<uint8_t*>(this) + Stride();
+}
+
+uint8_t* CActMocOpEnqCalcDrawBlendingPalette::Enqueue(SkeletonEngineList* list) {
+  CommandBufferAppendValue(list);
+  return reinterpret_cast<uint8_t*>(this) + Stride();
+}
+
+uint8_t* CActMocOpEnqSkeletonSave::Enqueue(SkeletonEngineList* list) {
+  AppendRecord(list, hxgl::MOC_POSE_COPY, hxgl::PoseCopyArgs{1, saveBuffer});
+  return reinterpret_cast<uint8_t*>(this) + Stride();
+}
+
+uint8_t* CActMocOpEnqSkeletonLoad::Enqueue(SkeletonEngineList* list) {
+  AppendRecord(list, hxgl::MOC_POSE_COPY, hxgl::PoseCopyArgs{0, saveBuffer});
+  return reinterpret_cast<uint8_t*>(this) + Stride();
+}
+
+uint8_t* CActMocOpEnqSkeletonApplyLinearInterpolateMotion::Enqueue(SkeletonEngineList* list) {
+  AppendRecord(list, hxgl::MOC_POSE_APPLY_COMPRESSED, hxgl::CompressedWeightArgs{MotionDataOf(motion), time, weight});
+  return reinterpret_cast<uint8_t*>(this) + Stride();
+}
+
+uint8_t* CActMocOpEnqSkeletonApplyLinearInterpolateMotionOp::Enqueue(SkeletonEngineList* list) {
+  AppendRecord(list, hxgl::MOC_POSE_APPLY_COMPRESSED_MASKED,
+               hxgl::CompressedMaskedArgs{MotionDataOf(motion), operationTable, time, weight});
+  return reinterpret_cast<uint8_t*>(this) + Stride();
+}
+
+uint8_t* CActMocOpEnqSkeletonApplyMotion::Enqueue(SkeletonEngineList* list) {
+  AppendRecord(list, hxgl::MOC_POSE_APPLY_MOTION, hxgl::MotionTimeArgs{MotionDataOf(motion), time});
+  return reinterpret_cast<uint8_t*>(this) + Stride();
+}
+
+uint8_t* CActMocOpEnqSkeletonApplyDefaultMotion::Enqueue(SkeletonEngineList* list) {
+  AppendSkeletonOpcode(list, hxgl::MOC_POSE_RESET_TO_BIND, nullptr, 0);
+  return reinterpret_cast<uint8_t*>(this) + Stride();
+}
+
+uint8_t* CActMocOpEnqSkeletonApplyBoneOperationList::Enqueue(SkeletonEngineList* list) {
+  AppendRecord(list, hxgl::MOC_POSE_OVERRIDES, hxgl::OverrideTableArgs{static_cast<int32_t>(count), operations});
+  return reinterpret_cast<uint8_t*>(this) + Stride();
+}
+
+// -------------------------------------------------------- bone operations ---
+
+void QueueBoneOperations(SkeletonCommandContext* context, ActorBoneOpList* list) {
+  if (list->count != list->handed) {
+    RecordSkeletonCommand<CActMocOpEnqSkeletonApplyBoneOperationList>(context, &list->entries[list->handed],
+                                                                      list->count - list->handed);
+  }
+  // The handed entries stay untouched until the worker has read them;
+  // new entries start on an even index.
+  if ((list->count & 1u) != 0 && list->count < kBoneOpCapacity) ++list->count;
+  list->handed = list->count;
+}
+
+// ------------------------------------------------------------ flush, kick ---
+
+void FlushSkeletonCommands(SkeletonCommandContext* context) {
+  if (context->commandCount == 0) {
+    context->used = 0;
+    return;
+  }
+  const int32_t index = context->currentList;
+  const bool valid = index >= 0 && index < kModelChannelLimit;
+  SkeletonEngineList list;
+  list.channel = valid ? context->channels[index] : nullptr;
+  void* save = valid ? context->saveBuffers[index] : nullptr;
+
+  // The opcodes still to come decide whether the item needs a Save.
+  uint32_t remaining = 0;
+  uint8_t* walk = context->buffer;
+  for (uint32_t i = 0; i < context->commandCount; ++i) {
+    CActMocOpBase* command = reinterpret_cast<CActMocOpBase*>(walk);
+    remaining += command->OpcodeBound();
+    walk += command->Stride();
+  }
+
+  OpenSkeletonChunk(&list, context->model);
+  uint8_t* next = context->buffer;
+  for (uint32_t i = 0; i < context->commandCount; ++i) {
+    CActMocOpBase* command = reinterpret_cast<CActMocOpBase*>(next);
+    const uint32_t bound = command->OpcodeBound();
+    if (list.opcodeCount + remaining > hxgl::kModelObjectItemCommands &&
+        list.opcodeCount + bound + 1 > hxgl::kModelObjectItemCommands) {
+      CActMocOpEnqSkeletonSave(save).Enqueue(&list);
+      CloseSkeletonChunk(&list);
+      OpenSkeletonChunk(&list, context->model);
+      CActMocOpEnqSkeletonLoad(save).Enqueue(&list);
+    }
+    next = command->Enqueue(&list);
+    command->~CActMocOpBase();
+    remaining -= bound;
+  }
+  CloseSkeletonChunk(&list);
+  context->model = nullptr;
+  context->commandCount = 0;
+  context->used = 0;
+}
+
+void KickSkeletonCommandLists(SkeletonCommandContext* context) {
+  for (int32_t i = 0; i < context->loads.count && i < kModelChannelLimit; ++i) {
+    if (context->channels[i] != nullptr) context->channels[i]->Flip();
+  }
+}
+
+// -------------------------------------------- the model code's direct appends ---
+
+bool CommandBufferAppendValue(SkeletonEngineList* list) {
+  const SkeletonModelBinding* model = list->model;
+  if (model == nullptr || model->attachmentBlock == nullptr || model->blendPalette == nullptr) return false;
+  const hxgl::BoneConstraintArgs args{model->attachmentBlock, model->blendPalette};
+  return AppendSkeletonOpcode(list, hxgl::MOC_BONE_CONSTRAINTS, &args, sizeof(args));
+}
+
+bool CommandBufferAppendClothStep(SkeletonEngineList* list, void* clothSet, float dt) {
+  const hxgl::ClothStepArgs args{clothSet, dt};
+  return AppendSkeletonOpcode(list, hxgl::MOC_CLOTH_STEP, &args, sizeof(args));
+}
+
+bool CommandBufferAppendClothAndPalette(SkeletonEngineList* list, void* clothSet, float dt, void* skinningRecord) {
+  if (skinningRecord != nullptr) {
+    const hxgl::ClothStepSkinnedArgs args{skinningRecord, 0, clothSet, dt};
+    return AppendSkeletonOpcode(list, hxgl::MOC_CLOTH_STEP_SKINNED, &args, sizeof(args));
+  }
+  if (list->opcodeCount + 2 > hxgl::kModelObjectItemCommands) return false;
+  CommandBufferAppendClothStep(list, clothSet, dt);
+  return CActMocOpEnqCalcDrawMatrixPalette().Enqueue(list) != nullptr;
+}

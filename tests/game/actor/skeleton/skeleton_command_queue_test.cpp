@@ -1,0 +1,299 @@
+// The skeleton command queue: recording into the buffer, bone-operation
+// hand-over, the flush into a real model command channel (items split by
+// opcode bytes, Save and Load between them, operands), the direct appends.
+
+#include "game/actor/skeleton/skeleton_command_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "engine/core/threads/model_object_channel.h"
+#include "engine/core/threads/model_object_commands.h"
+#include "game/actor/skeleton/actor_motion_handle.h"
+#include "game/actor/skeleton/bone_operation_list.h"
+#include "tests/engine/core/memory/system_fixture.h"
+
+namespace {
+
+using hxgl::ModelObjectItemHeader;
+
+// One item read back from the channel's write buffer.
+struct SkqItem {
+  std::vector<uint8_t> opcodes;
+  std::vector<const uint8_t*> records;
+};
+
+class SkeletonQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hxgl::ModelObjectCounts counts{};
+    counts.items = 8;
+    for (uint32_t& c : counts.commands) c = 32;
+    const hxgl::ModelObjectThreadSettings settings{nullptr, 0, 0};
+    channel_ = hxgl::CModelObjectChannel::Create(nullptr, &counts, nullptr, &settings, nullptr, nullptr);
+    ASSERT_NE(channel_, nullptr);
+    context_.channels[0] = channel_;
+    context_.saveBuffers[0] = saveArea_;
+    ClearModelChannelLoads(&context_.loads, 1);
+    context_.buffer = buffer_;
+    context_.capacity = sizeof(buffer_);
+    binding_.header.skeletonIndex = 7;
+    binding_.header.attachmentExtraIndex = -1;
+    context_.model = &binding_;
+  }
+  void TearDown() override {
+    if (channel_ != nullptr) channel_->Destroy();
+  }
+
+  std::vector<SkqItem> Items() const {
+    std::vector<SkqItem> items;
+    const hxgl::ModelObjectBufferHeader& side = *channel_->GetWriteBuffer();
+    uint32_t offset = 0;
+    for (uint32_t i = 0; i < side.count; ++i) {
+      ModelObjectItemHeader header;
+      std::memcpy(&header, side.start + offset, sizeof(header));
+      EXPECT_EQ(header.skeletonIndex, 7) << "every item names the recorded model object";
+      SkqItem item;
+      const uint8_t* record = side.start + offset + sizeof(header);
+      for (uint32_t c = 0; c < hxgl::ModelObjectItemCommandCount(header); ++c) {
+        item.opcodes.push_back(header.commands[c]);
+        item.records.push_back(record);
+        record += hxgl::ModelObjectRecordSize(header.commands[c]);
+      }
+      offset += hxgl::ModelObjectItemSize(header);
+      items.push_back(item);
+    }
+    return items;
+  }
+  void RecordDefaults(int n) {
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqSkeletonApplyDefaultMotion>(&context_));
+  }
+
+  SystemArena system_;
+  hxgl::CModelObjectChannel* channel_ = nullptr;
+  SkeletonCommandContext context_;
+  SkeletonModelBinding binding_;
+  alignas(16) uint8_t buffer_[2048] = {};
+  alignas(16) uint8_t saveArea_[256] = {};  // four bones of 48 bytes
+};
+
+TEST_F(SkeletonQueueTest, FlushSplitsItemsByOpcodeBytes) {
+  struct Case {
+    int commands;
+    std::vector<int> perItem;  // commands (not Save or Load) per item
+  };
+  for (const Case& c : {Case{8, {8}}, Case{9, {7, 2}}, Case{22, {7, 6, 6, 3}}, Case{1, {1}}}) {
+    channel_->GetWriteBuffer()->used = 0;
+    channel_->GetWriteBuffer()->count = 0;
+    context_.model = &binding_;
+    RecordDefaults(c.commands);
+    FlushSkeletonCommands(&context_);
+    const std::vector<SkqItem> items = Items();
+    ASSERT_EQ(items.size(), c.perItem.size()) << c.commands;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const SkqItem& item = items[i];
+      const bool first = i == 0;
+      const bool last = i + 1 == items.size();
+      EXPECT_LE(item.opcodes.size(), 8u);
+      EXPECT_EQ(item.opcodes.size(), c.perItem[i] + (first ? 0 : 1) + (last ? 0 : 1)) << c.commands << " " << i;
+      if (!first) {
+        EXPECT_EQ(item.opcodes.front(), hxgl::MOC_POSE_COPY);
+        hxgl::PoseCopyArgs load;
+        std::memcpy(&load, item.records.front(), sizeof(load));
+        EXPECT_EQ(load.direction, 0);
+        EXPECT_EQ(load.buffer, saveArea_);
+      }
+      if (!last) {
+        hxgl::PoseCopyArgs save;
+        std::memcpy(&save, item.records.back(), sizeof(save));
+        EXPECT_EQ(item.opcodes.back(), hxgl::MOC_POSE_COPY);
+        EXPECT_EQ(save.direction, 1);
+      }
+    }
+    EXPECT_EQ(context_.commandCount, 0u);
+    EXPECT_EQ(context_.used, 0u);
+    EXPECT_EQ(context_.model, nullptr);
+  }
+}
+
+TEST_F(SkeletonQueueTest, ClothAndPaletteNeverPushesAnItemPastEightOpcodes) {
+  int cloth = 0;
+  // Six one-opcode commands, then two that may write two each.
+  RecordDefaults(6);
+  ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette>(&context_, &cloth, 0.5f,
+                                                                                           nullptr));
+  ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette>(&context_, &cloth, 0.5f,
+                                                                                           &cloth));
+  FlushSkeletonCommands(&context_);
+  const std::vector<SkqItem> items = Items();
+  ASSERT_EQ(items.size(), 2u);
+  for (const SkqItem& item : items) EXPECT_LE(item.opcodes.size(), 8u);
+  EXPECT_EQ(items[0].opcodes.back(), hxgl::MOC_POSE_COPY);
+  const std::vector<uint8_t> tail(items[1].opcodes.end() - 3, items[1].opcodes.end());
+  EXPECT_EQ(tail, (std::vector<uint8_t>{hxgl::MOC_CLOTH_STEP, hxgl::MOC_BUILD_SKIN_PALETTE,
+                                        hxgl::MOC_CLOTH_STEP_SKINNED}));
+  hxgl::ClothStepSkinnedArgs skinned;
+  std::memcpy(&skinned, items[1].records.back(), sizeof(skinned));
+  EXPECT_EQ(skinned.clothSet, &cloth);
+  EXPECT_EQ(skinned.timeStep, 0.5f);
+}
+
+TEST_F(SkeletonQueueTest, CommandsWriteTheirOpcodesAndOperands) {
+  ActorMotionData motion;
+  const hxgl::CMotionData2* data = reinterpret_cast<const hxgl::CMotionData2*>(&motion);  // only compared
+  motion.data = data;
+  int root = 0;
+  int parent = 0;
+  int scale = 0;
+  ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqCalcHierarchy>(&context_, &root, nullptr));
+  ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqSkeletonApplyMotion>(&context_, nullptr, &motion, 0.25f));
+  ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqSkeletonApplyLinearInterpolateMotionOp>(
+      &context_, nullptr, kDefaultBoneInterpolationTable, &motion, 0.5f, 0.75f));
+  ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqCalcDrawBlendingPalette>(&context_));  // cannot blend: nothing
+  binding_.hierarchyMode = 3;
+  FlushSkeletonCommands(&context_);
+  binding_.parentNodeMatrix = &parent;
+  context_.model = &binding_;
+  ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqCalcHierarchy>(&context_, &root, &scale));
+  FlushSkeletonCommands(&context_);
+
+  const std::vector<SkqItem> items = Items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].opcodes, (std::vector<uint8_t>{7, 24, 22}));
+  hxgl::UpdateSkeletonWorldArgs world;
+  std::memcpy(&world, items[0].records[0], sizeof(world));
+  EXPECT_EQ(world.flag, 3u);
+  EXPECT_EQ(world.rootMatrix, &root);
+  hxgl::MotionTimeArgs apply;
+  std::memcpy(&apply, items[0].records[1], sizeof(apply));
+  EXPECT_EQ(apply.motion, data) << "the motion data, not the handle";
+  EXPECT_EQ(apply.time, 0.25f);
+  hxgl::CompressedMaskedArgs weighted;
+  std::memcpy(&weighted, items[0].records[2], sizeof(weighted));
+  EXPECT_EQ(weighted.boneTable, kDefaultBoneInterpolationTable);
+  EXPECT_EQ(weighted.weight, 0.75f);
+
+  EXPECT_EQ(items[1].opcodes, (std::vector<uint8_t>{8}));
+  hxgl::AttachmentWorldArgs scaled;
+  std::memcpy(&scaled, items[1].records[0], sizeof(scaled));
+  EXPECT_EQ(scaled.rootMatrix, &parent) << "a model on another model's node follows that node";
+  EXPECT_EQ(scaled.scaleTable, &scale);
+}
+
+TEST_F(SkeletonQueueTest, RecordingDropsWhatDoesNotFitAndBoneOperationsQueueOnlyNewEntries) {
+  context_.capacity = static_cast<uint32_t>(2 * SkeletonCommandStride<CActMocOpEnqSkeletonApplyDefaultMotion>());
+  EXPECT_TRUE(RecordSkeletonCommand<CActMocOpEnqSkeletonApplyDefaultMotion>(&context_));
+  EXPECT_TRUE(RecordSkeletonCommand<CActMocOpEnqSkeletonApplyDefaultMotion>(&context_));
+  EXPECT_FALSE(RecordSkeletonCommand<CActMocOpEnqSkeletonApplyDefaultMotion>(&context_));
+  EXPECT_EQ(context_.commandCount, 2u) << "a dropped command is not counted";
+  FlushSkeletonCommands(&context_);
+  context_.capacity = sizeof(buffer_);
+
+  ActorBoneOpList list;
+  list.count = 2;
+  list.handed = 2;
+  QueueBoneOperations(&context_, &list);
+  EXPECT_EQ(context_.commandCount, 0u);
+  list.count = 5;
+  QueueBoneOperations(&context_, &list);
+  EXPECT_EQ(list.count, 6u);
+  EXPECT_EQ(list.handed, 6u);
+  context_.model = &binding_;
+  FlushSkeletonCommands(&context_);
+  const std::vector<SkqItem> items = Items();
+  ASSERT_EQ(items.size(), 2u);
+  ASSERT_EQ(items[1].opcodes, (std::vector<uint8_t>{hxgl::MOC_POSE_OVERRIDES}));
+  hxgl::OverrideTableArgs ops;
+  std::memcpy(&ops, items[1].records[0], sizeof(ops));
+  EXPECT_EQ(ops.count, 3);
+  EXPECT_EQ(ops.table, &list.entries[2]);
+}
+
+TEST_F(SkeletonQueueTest, ARefusedItemLeavesTheChannelUnchanged) {
+  hxgl::ModelObjectBufferHeader& side = *channel_->GetWriteBuffer();
+  side.used = side.capacity - 8;  // no room for another item
+  const uint32_t used = side.used;
+  RecordDefaults(3);
+  FlushSkeletonCommands(&context_);
+  EXPECT_EQ(side.used, used);
+  EXPECT_EQ(side.count, 0u);
+  EXPECT_EQ(context_.commandCount, 0u) << "the buffer is emptied all the same";
+}
+
+// What a channel's worker ran, for the run test: opcodes in order.
+struct SkqRunLog {
+  std::atomic<int32_t> count{0};
+  uint8_t opcodes[64] = {};
+  void Add(uint8_t opcode) {
+    const int32_t n = count.fetch_add(1);
+    if (n < 64) opcodes[n] = opcode;
+  }
+};
+SkqRunLog* g_skqRunLog = nullptr;
+
+void SkqResetPose(hxgl::S_TEMP_MODEL_OBJECT*) { g_skqRunLog->Add(hxgl::MOC_POSE_RESET_TO_BIND); }
+void SkqApplyMotion(hxgl::S_TEMP_MODEL_OBJECT*, const hxgl::MotionTimeArgs&) {
+  g_skqRunLog->Add(hxgl::MOC_POSE_APPLY_MOTION);
+}
+uint32_t SkqBoneCount(const hxgl::S_TEMP_MODEL_OBJECT*) { return 4; }
+
+TEST_F(SkeletonQueueTest, AWorkerRunsTheItemsInOrder) {
+  SkqRunLog log;
+  g_skqRunLog = &log;
+  hxgl::ModelObjectCommands commands{};
+  commands.poseResetToBind = &SkqResetPose;
+  commands.poseApplyMotion = &SkqApplyMotion;
+  commands.skeletonBoneCount = &SkqBoneCount;
+  channel_->Destroy();
+  hxgl::ModelObjectCounts counts{};
+  counts.items = 8;
+  for (uint32_t& c : counts.commands) c = 32;
+  const hxgl::ModelObjectThreadSettings settings{nullptr, 0, 0};
+  channel_ = hxgl::CModelObjectChannel::Create(nullptr, &counts, nullptr, &settings, &commands, nullptr);
+  ASSERT_NE(channel_, nullptr);
+  context_.channels[0] = channel_;
+
+  ActorMotionData motion;
+  RecordDefaults(8);
+  ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqSkeletonApplyMotion>(&context_, nullptr, &motion, 0.0f));
+  FlushSkeletonCommands(&context_);
+  KickSkeletonCommandLists(&context_);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (log.count.load() < 9 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  KickSkeletonCommandLists(&context_);  // returns once the worker has finished the side
+  ASSERT_EQ(log.count.load(), 9);
+  const std::vector<uint8_t> ran(log.opcodes, log.opcodes + 9);
+  EXPECT_EQ(ran, (std::vector<uint8_t>{25, 25, 25, 25, 25, 25, 25, 25, 24}))
+      << "the pose saved after the seventh and loaded before the eighth";
+  EXPECT_EQ(channel_->GetRefusedItemCount(), 0u);
+  channel_->Destroy();
+  channel_ = nullptr;
+  g_skqRunLog = nullptr;
+}
+
+TEST(SkeletonEngineListTest, DirectAppendsRespectTheEightOpcodes) {
+  SkeletonModelBinding model;
+  SkeletonEngineList list;
+  ASSERT_TRUE(OpenSkeletonChunk(&list, &model));
+  EXPECT_FALSE(OpenSkeletonChunk(&list, &model)) << "one open item at a time";
+  EXPECT_FALSE(CommandBufferAppendValue(&list)) << "no attachment block, no blending";
+  int block = 0;
+  model.attachmentBlock = &block;
+  model.blendPalette = &block;
+  EXPECT_TRUE(CommandBufferAppendValue(&list));
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(CommandBufferAppendClothStep(&list, &block, 1.0f));
+  EXPECT_FALSE(CommandBufferAppendClothAndPalette(&list, &block, 1.0f, nullptr)) << "13 and 10 need two places";
+  EXPECT_EQ(list.opcodeCount, 7u);
+  EXPECT_TRUE(CommandBufferAppendClothAndPalette(&list, &block, 1.0f, &block));
+  EXPECT_FALSE(CommandBufferAppendClothStep(&list, &block, 1.0f));
+  EXPECT_EQ(list.header.commands[0], hxgl::MOC_BONE_CONSTRAINTS);
+  EXPECT_EQ(list.header.commands[7], hxgl::MOC_CLOTH_STEP_SKINNED);
+  EXPECT_FALSE(CloseSkeletonChunk(&list)) << "without a channel nothing takes the item";
+}
+
+}  // namespace

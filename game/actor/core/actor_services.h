@@ -15,6 +15,7 @@
 #include "engine/core/math/vector4.h"
 
 class CActDataBase;
+class CActModuleActionBase;
 class CActPairBase;
 struct ActorFrameArena;
 struct ActorManager;
@@ -288,6 +289,48 @@ struct ActorServices {
   };
   void (*moveDynamicLight)(int32_t index, const hxgl::S_VECTOR4* position) = [](int32_t, const hxgl::S_VECTOR4*) {};
   void (*releaseDynamicLight)(int32_t index) = [](int32_t) {};
+
+  // ---- queries, contacts, player links and timed effects
+  // The actor index in player 0 or 1's battle record; -1 without one.
+  // Awaits the battle scene's player records.
+  int32_t (*playerActorIndex)(int32_t player) = [](int32_t) -> int32_t { return -1; };
+  // The two counter bytes of the player's record are equal; false without
+  // a record.
+  bool (*playerCountersEqual)(int32_t player) = [](int32_t) { return false; };
+  // The game data's item rule: whether item 0..82 is taken by the actor.
+  bool (*applyItemEffect)(int32_t item, int32_t actorIndex) = [](int32_t, int32_t) { return false; };
+  // The item application of the action code (CheckCharaRscRequest): the
+  // item's timed effect on the actor through its Action module. Awaits the
+  // action library.
+  void (*applyItemToActor)(CActDataBase* actor, CActModuleActionBase* action, int32_t item) =
+      [](CActDataBase*, CActModuleActionBase*, int32_t) {};
+  // The battle's reaction to a character touching a player's actor.
+  void (*playerTouchReaction)(CActDataBase* player, CActDataBase* other) = [](CActDataBase*, CActDataBase*) {};
+  // The battle simulation's relation of a side (0, 1; -1 none) to a
+  // relation value; 2 lets a player-side character target the other.
+  int32_t (*sideRelationValue)(int32_t side, int32_t relation) = [](int32_t, int32_t) -> int32_t { return 0; };
+  // The type field of entry 0..279 of the animal table; false (out
+  // untouched) without the entry. Awaits the battle data.
+  bool (*animalEntryType)(int32_t entry, int16_t* type) = [](int32_t, int16_t*) { return false; };
+  // The action library's added-state start (StartActorAddedState).
+  void (*startActorAddedState)(CActModuleActionBase* action, int32_t kind, float duration, float value) =
+      [](CActModuleActionBase*, int32_t, float, float) {};
+  // The battle side mask of the battle data; 0 without a battle.
+  uint32_t (*battleSideMask)() = []() -> uint32_t { return 0; };
+  // The battle sound manager's positional sound: plays `sound` at the
+  // point and gives its handle; false (no handle) without a manager.
+  bool (*playPositionalSe)(int32_t sound, const hxgl::S_VECTOR4* point, uint32_t* handle) =
+      [](int32_t, const hxgl::S_VECTOR4*, uint32_t*) { return false; };
+  // The action code's effect spawns: effect entry at a point with a
+  // direction and side mode, or at a point turned towards an actor.
+  void (*spawnActorEffectAt)(const hxgl::S_VECTOR4* direction, int32_t entry, const hxgl::S_VECTOR4* point,
+                             int32_t sideMode) = [](const hxgl::S_VECTOR4*, int32_t, const hxgl::S_VECTOR4*,
+                                                    int32_t) {};
+  void (*spawnActorEffectDirected)(int32_t entry, const hxgl::S_VECTOR4* point, CActDataBase* towards) =
+      [](int32_t, const hxgl::S_VECTOR4*, CActDataBase*) {};
+  // The stage's blocked-cell map (250-unit cells) marks the cell under the
+  // point. Awaits the stage: nothing is blocked.
+  bool (*isEffectCellBlocked)(float x, float z) = [](float, float) { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -149,9 +149,9 @@ void UpdateActorsAction() {
   ForEachPair(manager->pairs.allPairs, [](CActPairBase* pair) { pair->StepPreAction(); });
   ClearActorOperationPool(&manager->operations);
   if (TestActorFlags(0x1)) StepPlayerLinks(&manager->playerLinks, TicksPerFrame());
-  // The unit groups' preparation comes in here, and their roll after the
-  // category-0 pass, with the group outlines.
+  PrepareUnitGroups(&manager->unitGroups);
   UpdateActionMulti(0, manager);
+  RollUnitGroupFrame(&manager->unitGroups);
   StepActionSequences(manager);
   for (int32_t level = 0; level < 3; ++level) {
     RunQueuedSpawns(manager);

@@ -58,3 +58,27 @@ void ClearActorGroupSlot(UnitGroupBlock* block, int32_t actorIndex);
 // The manager's reset: index tables -1; each set edge effect stopped, then
 // cleared.
 void ResetUnitGroupBlock(UnitGroupBlock* block);
+
+// ------------------------------------------------------- the outline steps
+// (the enclosure operations name these IsInsideEnclosure and
+// RollOverGroupSlots)
+
+// At least 3 corners, and every corner node up to the last names an object.
+bool IsGroupOutlineValid(const GroupOutline* outline);
+// Winding test in the ground plane: each edge crossing the line through z
+// counts +1 (upwards) or -1 (downwards) when the point lies left of it; the
+// point is inside when the count is not 0. Fewer than 3 corners: outside.
+bool IsPointInGroupOutline(const GroupOutline* outline, float x, float z);
+// Shape class of a valid outline: 3 when both extents (across and along the
+// direction from the centre to the first corner) are below 600; else 2
+// when they differ by less than 300; else 1 when the across extent is the
+// larger, else 0. The centre is the mean of all corners but the last.
+int32_t ClassifyGroupOutline(const GroupOutline* outline);
+// Each current outline of kind 1 (the first set): a valid one is
+// classified, an invalid one gets class -1 and scale 1.0.
+void PrepareUnitGroups(UnitGroupBlock* block);
+// Each group and kind: the previous-frame copy takes the current outline
+// (word, corners up to its capacity with the cursor's place, class, scale);
+// the current and passing outlines are emptied; a group whose copied word
+// is 0 has its two index tables of that kind set to -1.
+void RollUnitGroupFrame(UnitGroupBlock* block);

@@ -9,6 +9,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_spawn.h"
 #include "game/battle/mode/game_mode_state.h"
 
 void ResetTimedAreaEffect(TimedAreaEffect* record) {
@@ -79,17 +80,7 @@ float HitIntervalOfType(int32_t type) {
   return 60.0f;
 }
 
-// The ground under a point: inside the stage area the larger of the terrain
-// and the collision probed from 100 above, clamped to 0..30,000; else 0.
-float GroundHeight(const hxgl::S_VECTOR4& point) {
-  const ActorServices& services = GetActorServices();
-  if (!services.isInsideStageArea(&point)) return 0.0f;
-  const hxgl::S_VECTOR4 probe{point.x, point.y + 100.0f, point.z, point.w};
-  const float terrain = services.terrainHeightAt(&point);
-  const float collision = services.collisionHeightAt(&probe);
-  const float height = terrain > collision ? terrain : collision;
-  return height < 0.0f ? 0.0f : height > 30000.0f ? 30000.0f : height;
-}
+float GroundHeight(const hxgl::S_VECTOR4& point) { return StageGroundHeight(&point); }
 
 // One draw for the direction, one for the distance.
 hxgl::S_VECTOR4 RandomPointAround(const hxgl::S_VECTOR4& centre, float radius) {

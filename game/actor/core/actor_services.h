@@ -46,6 +46,18 @@ struct ActorUnitStatusRecord {
   float maxStrength = 0.0f;
 };
 
+// What the battle data holds of an army and a base for the effect emitters.
+struct ActorArmyPlace {
+  hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  int32_t side = -1;  // 0 or 1; other values: no side
+};
+struct ActorBasePlace {
+  hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  int32_t side = -1;     // the owning side
+  uint32_t flags = 0;    // 0x200 tested by the emitter centres
+  int32_t routeNode = 0; // 0..127
+};
+
 struct ActorServices {
   // ---- kinds (awaits the actor kinds)
   // Bytes of the actor class of a kind code 0..130; 0 for a kind that
@@ -331,6 +343,15 @@ struct ActorServices {
   // The stage's blocked-cell map (250-unit cells) marks the cell under the
   // point. Awaits the stage: nothing is blocked.
   bool (*isEffectCellBlocked)(float x, float z) = [](float, float) { return false; };
+  // The battle data's army 0..249 and base 0..19 records; false (out
+  // untouched) without one. Awaits the battle data.
+  bool (*armyPlace)(int32_t army, ActorArmyPlace* out) = [](int32_t, ActorArmyPlace*) { return false; };
+  bool (*basePlace)(int32_t base, ActorBasePlace* out) = [](int32_t, ActorBasePlace*) { return false; };
+  // The number of battle-grid cells route node 0..127 covers; 0 without one.
+  int32_t (*routeNodeCellCount)(int32_t node) = [](int32_t) -> int32_t { return 0; };
+  // FindNearestBaseByRoute: the base 0..19 nearest to the node along the
+  // routes; 20 when none qualifies.
+  int32_t (*nearestBaseByRoute)(int32_t node) = [](int32_t) -> int32_t { return 20; };
 };
 
 // The set in place: the installed one, else the defaults.

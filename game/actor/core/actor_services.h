@@ -352,6 +352,21 @@ struct ActorServices {
   // FindNearestBaseByRoute: the base 0..19 nearest to the node along the
   // routes; 20 when none qualifies.
   int32_t (*nearestBaseByRoute)(int32_t node) = [](int32_t) -> int32_t { return 20; };
+
+  // ---- the battle snapshot's actor part
+  // The number of players of the battle (0..2). Awaits the battle scene.
+  int32_t (*playerCount)() = []() -> int32_t { return 0; };
+  // The object type 0..82 a stage object actor (slots 1,702..1,801) is
+  // saved under; -1 when its type names neither an item nor a weapon in the
+  // object type table. Awaits the object type table: nothing is saved.
+  int32_t (*savedObjectType)(CActDataBase* actor) = [](CActDataBase*) -> int32_t { return -1; };
+  // The action library's added states of a player: writes the triple (two
+  // values, duration) of the state of kind 0..2 that the module holds, false
+  // without one; and starts a pooled state of the kind from a saved triple.
+  bool (*savePlayerAddedState)(CActModuleActionBase* action, int32_t kind, float out[3]) =
+      [](CActModuleActionBase*, int32_t, float*) { return false; };
+  void (*restorePlayerAddedState)(CActModuleActionBase* action, int32_t kind, const float in[3]) =
+      [](CActModuleActionBase*, int32_t, const float*) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -25,6 +25,8 @@ class ScriptedStatus : public CActModuleStatusBase {
   int32_t GetAffinityType() override { return affinity; }
   bool CheckRanbuStock() override { return ready; }
   int32_t GetSide() override { return side; }
+  void GetSpiritLevelTo(int32_t* out) override { *out = spirit; }
+  void SetSpiritLevel(int32_t value) override { spirit = value; }
 
   int32_t armsType = -1;
   int32_t itemId = -1;
@@ -34,6 +36,7 @@ class ScriptedStatus : public CActModuleStatusBase {
   int32_t affinity = 0;
   bool ready = true;
   int32_t side = 2;
+  int32_t spirit = 0;
 };
 
 class ScriptedAction : public CActModuleActionBase {

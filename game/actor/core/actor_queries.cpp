@@ -7,6 +7,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
+#include "game/battle/mode/game_mode_state.h"
 
 // ------------------------------------------------------------ shared helpers
 
@@ -99,6 +100,70 @@ bool MakeActorHandle(int32_t index, uint32_t* out) {
   return true;
 }
 
+namespace {
+
+const hxgl::S_VECTOR4* NodePoint(int32_t index, int32_t node) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return ActorZeroPoint();
+  CActModuleModelBase* model = actor->GetModel();
+  if (model->IsLoaded() && model->IsDrawRequested()) {
+    // The node matrix's fourth row is its translation (w 1).
+    return reinterpret_cast<const hxgl::S_VECTOR4*>(model->GetNodeMatrix(node)->m[3]);
+  }
+  return &actor->GetPosition()->Position;
+}
+
+bool TestStatusBit(int32_t index, int32_t bit) {
+  CActDataBase* actor = ActorAt(index);
+  return actor != nullptr && (actor->GetStatus()->flags.load(std::memory_order_relaxed) & (uint64_t{1} << bit)) != 0;
+}
+
+}  // namespace
+
+const hxgl::S_VECTOR4* GetActorAnchorPoint(int32_t index) { return NodePoint(index, 1); }
+const hxgl::S_VECTOR4* GetActorNode12Point(int32_t index) { return NodePoint(index, 12); }
+
+const hxgl::S_VECTOR4* GetHandleActorAnchorPoint(uint32_t handle) {
+  return GetActorAnchorPoint(static_cast<int32_t>(handle & 0xFFFFFFu));
+}
+
+int32_t GetActorActionValue(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor == nullptr ? 0 : actor->GetAction()->actionValue;
+}
+
+bool IsActorStatusBit8Set(int32_t index) { return ActorAt(index) == nullptr || TestStatusBit(index, 8); }
+
+bool IsActorStatusBit28Set(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor != nullptr && IsUnitKind(actor->GetStatus()->kind) && TestStatusBit(index, 28);
+}
+
+bool IsArmsStatusBit12Set(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor != nullptr && IsArmsKind(actor->GetStatus()->kind) && TestStatusBit(index, 12);
+}
+
+bool IsActorActionMode2(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return false;
+  const int32_t kind = actor->GetStatus()->kind;
+  if (kind == 23 || kind == 24 || kind == 28 || kind == 29 || kind == 106) return false;
+  const uint8_t* entry = actor->GetAction()->currentEntry;
+  return entry != nullptr && entry[0] == 2;
+}
+
+int32_t GetActorStatusValue50(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr || !actor->GetStatus()->UsesAffinity()) return 0;
+  return actor->GetStatus()->GetSpiritLevel();
+}
+
+bool IsActorStatus65OrGone(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor == nullptr || actor->GetStatus()->IsFirstWeaponForm();
+}
+
 // ----------------------------------------------------- the actor of a player
 
 int32_t GetPlayerActorIndex(int32_t player) {
@@ -113,6 +178,49 @@ int32_t GetPlayerArmsPartnerType(int32_t player) {
   CActDataBase* arms = ActorAt(partner);
   if (arms == nullptr || !IsArmsKind(arms->GetStatus()->kind)) return -1;
   return MapArmsType(arms->GetStatus()->GetModelId());
+}
+
+bool IsPlayerCameraMode() { return TestGameModeFlags(0x1000, 0x102); }
+
+const hxgl::S_VECTOR4* GetBoundActorPosition(int32_t player) {
+  if (IsPlayerCameraMode()) {
+    const ActorCameraSlot* slot = player == 0 || player == 1 ? GetActorServices().cameraSlot(player) : nullptr;
+    return slot != nullptr ? &slot->position : ActorZeroPoint();
+  }
+  return GetActorPosition(GetPlayerActorIndex(player));
+}
+
+float GetBoundActorDirection(int32_t player) {
+  if (IsPlayerCameraMode()) {
+    const ActorCameraSlot* slot = player == 0 || player == 1 ? GetActorServices().cameraSlot(player) : nullptr;
+    return slot != nullptr ? slot->facing : 0.0f;
+  }
+  return GetActorDirection(GetPlayerActorIndex(player));
+}
+
+const hxgl::S_VECTOR4* GetBoundActorRotation(int32_t player) {
+  if (IsPlayerCameraMode()) {
+    const ActorCameraSlot* slot = player == 0 || player == 1 ? GetActorServices().cameraSlot(player) : nullptr;
+    return slot != nullptr ? &slot->rotation : ActorZeroPoint();
+  }
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr ? actor->GetPosition()->GetRotation() : ActorZeroPoint();
+}
+
+bool IsPlayer0LinkedToPlayer1() {
+  const ActorManager* manager = GetActorManager();
+  if (manager == nullptr) return false;
+  const uint32_t handle = manager->playerLinks.targetHandle[0];
+  const int32_t target = IsActorHandleAlive(handle) ? static_cast<int32_t>(handle & 0xFFFFFFu) : -1;
+  return target >= 0 && target != GetPlayerActorIndex(0) && target == GetPlayerActorIndex(1);
+}
+
+int32_t HoldPlayer0Actor() {
+  ActorManager* manager = GetActorManager();
+  const int32_t index = GetPlayerActorIndex(0);
+  if (ActorAtIndex(manager, index) == nullptr) return -1;
+  manager->holdFlags[index] |= 0x2;
+  return index;
 }
 
 // --------------------------------------------------------------- commands
@@ -154,6 +262,66 @@ void StartActorAddedState49(CActModuleActionBase* action, int16_t duration, int1
 
 void StartActorAddedState50(CActModuleActionBase* action, int16_t duration, int16_t amount, bool percent) {
   StartAddedStateOfKind(action, 50, duration, amount, percent);
+}
+
+void ApplyItemToActor(int32_t index, int32_t item) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor != nullptr && IsUnitKind(actor->GetStatus()->kind)) {
+    GetActorServices().applyItemToActor(actor, actor->GetAction(), item);
+  }
+}
+
+void SetActorStatusBit44(int32_t index) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetStatus()->SetFlags(0, 0x1000u);
+}
+
+void StartActorAction3(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor != nullptr && !TestStatusBit(index, 16)) actor->GetAction()->Start();
+}
+
+void CallActorModel55(int32_t index) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetModel()->ReleaseFbIkEffector(8);
+}
+
+void CallActorModel119(int32_t index, int32_t value) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetModel()->SetReinsEvent(true, value);
+}
+
+void DamageActorStrength(ActorManager* manager, int32_t index, float amount) {
+  CActDataBase* actor = ActorAtIndex(manager, index);
+  if (actor == nullptr) return;
+  if (!actor->GetStatus()->Damage(amount, false)) return;
+  GetActorServices().reportUnit(index);
+  actor->GetStatus()->SetFlags(0x100u, 0);
+}
+
+namespace {
+
+float ChangeOf(int16_t amount, bool percent, float full) {
+  return percent ? static_cast<float>(amount) / 100.0f * full : static_cast<float>(amount);
+}
+
+}  // namespace
+
+void ChangeActorStrength(CActModuleStatusBase* status, int16_t amount, bool percent) {
+  const float full = status->index >= 0 && status->index < kUnitActorLimit ? UnitStatusRecordOf(status->index).maxStrength
+                                                                          : 0.0f;
+  const float change = ChangeOf(amount, percent, full);
+  if (change > 0.0f) {
+    status->Heal(change);
+  } else {
+    status->Damage(-change, true);
+  }
+}
+
+void ChangeActorGauge(CActModuleStatusBase* status, int16_t amount, bool percent) {
+  const float change = ChangeOf(amount, percent, 500.0f);
+  if (change > 0.0f) {
+    status->AddRanbuGauge(change);
+  } else {
+    status->DrainRanbuGauge(-change, true);
+  }
 }
 
 // ------------------------------------------------- the operation value pool

@@ -18,6 +18,7 @@
 
 class CActDataBase;
 class CActModuleActionBase;
+class CActModuleStatusBase;
 struct ActorManager;
 
 // ------------------------------------------------------------ shared helpers
@@ -69,6 +70,28 @@ bool IsEntryColumnEnabled(int32_t entry, int32_t column);
 // (out untouched) for an index outside 0..1,802 or without a manager.
 bool MakeActorHandle(int32_t index, uint32_t* out);
 
+// When the model is drawable (slot 82) and has its skeleton (slot 35), the
+// translation row of node map index 1 (12); else the current position.
+// Empty slot: the zero point.
+const hxgl::S_VECTOR4* GetActorAnchorPoint(int32_t index);
+const hxgl::S_VECTOR4* GetActorNode12Point(int32_t index);
+// GetActorAnchorPoint of the handle's low 24 bits (generation not checked).
+const hxgl::S_VECTOR4* GetHandleActorAnchorPoint(uint32_t handle);
+// The Action module's 32-bit value; 0 for an empty slot.
+int32_t GetActorActionValue(int32_t index);
+// Status flag tests by bit number of the 64-bit word. An empty slot counts
+// as bit 8 set; bit 28 only for unit kinds, bit 12 only for arms.
+bool IsActorStatusBit8Set(int32_t index);
+bool IsActorStatusBit28Set(int32_t index);
+bool IsArmsStatusBit12Set(int32_t index);
+// False for kinds 23, 24, 28, 29 and 106 and without a current entry; else
+// whether the entry's mode byte is 2.
+bool IsActorActionMode2(int32_t index);
+// Status slot 50 when slot 102 answers true, else 0.
+int32_t GetActorStatusValue50(int32_t index);
+// True for an empty slot, else Status slot 65.
+bool IsActorStatus65OrGone(int32_t index);
+
 // ----------------------------------------------------- the actor of a player
 
 // The actor index in player 0 or 1's battle record; -1 when none.
@@ -76,6 +99,21 @@ int32_t GetPlayerActorIndex(int32_t player);
 // Arms type of the player's type-6 partner (MapArmsType), -1 when the
 // partner is missing or not arms.
 int32_t GetPlayerArmsPartnerType(int32_t player);
+
+// True while TestGameModeFlags(0x1000, 0x102) holds: the player queries
+// then read the camera slots.
+bool IsPlayerCameraMode();
+// Camera mode: the camera slot's position (facing, rotation); otherwise the
+// player's actor's. The position answers the zero point without an actor or
+// camera slot; the facing 0; the rotation the zero point.
+const hxgl::S_VECTOR4* GetBoundActorPosition(int32_t player);
+float GetBoundActorDirection(int32_t player);
+const hxgl::S_VECTOR4* GetBoundActorRotation(int32_t player);
+// Player 0's live target in the player link records is player 1's actor
+// (and not player 0's own).
+bool IsPlayer0LinkedToPlayer1();
+// Sets hold flag 0x2 of player 0's actor; its index, -1 without one.
+int32_t HoldPlayer0Actor();
 
 // --------------------------------------------------------------- commands
 
@@ -88,6 +126,26 @@ void SetActorDirection(ActorManager* manager, int32_t index, float angle, const 
 // a float and the amount, or with the percent flag amount / 100 + 1.
 void StartActorAddedState49(CActModuleActionBase* action, int16_t duration, int16_t amount, bool percent);
 void StartActorAddedState50(CActModuleActionBase* action, int16_t duration, int16_t amount, bool percent);
+
+// For unit kinds: the item's timed effect through the action code's item
+// application; other kinds and empty slots: nothing.
+void ApplyItemToActor(int32_t index, int32_t item);
+// Sets status flag bit 44 (high 0x1000). Empty slot: nothing.
+void SetActorStatusBit44(int32_t index);
+// Action slot 3 while status flag bit 16 is clear. Empty slot: nothing.
+void StartActorAction3(int32_t index);
+// Model slot 55 with 8; model slot 119 with (1, value). Empty slot: nothing.
+void CallActorModel55(int32_t index);
+void CallActorModel119(int32_t index, int32_t value);
+// Status slot 120 with (amount, 0); when it answers true the unit is
+// reported to the battle and status flag bit 8 is set. Empty slot: nothing.
+void DamageActorStrength(ActorManager* manager, int32_t index, float amount);
+// The change is the amount, or with the percent flag amount / 100 of the
+// full value (the unit's maximum strength, 0 from index 150 on; the gauge's
+// 500). A positive change raises (Status slot 119; 77), any other lowers by
+// its size (slot 120; 78) with the flag 1.
+void ChangeActorStrength(CActModuleStatusBase* status, int16_t amount, bool percent);
+void ChangeActorGauge(CActModuleStatusBase* status, int16_t amount, bool percent);
 
 // ------------------------------------------------- the operation value pool
 

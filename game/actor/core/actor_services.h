@@ -58,6 +58,14 @@ struct ActorBasePlace {
   int32_t routeNode = 0; // 0..127
 };
 
+// One RenderMgr camera slot (one per player) as the player queries read it
+// in the camera mode.
+struct ActorCameraSlot {
+  hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 rotation{0.0f, 0.0f, 0.0f, 0.0f};
+  float facing = 0.0f;
+};
+
 struct ActorServices {
   // ---- kinds (awaits the actor kinds)
   // Bytes of the actor class of a kind code 0..130; 0 for a kind that
@@ -352,6 +360,9 @@ struct ActorServices {
   // FindNearestBaseByRoute: the base 0..19 nearest to the node along the
   // routes; 20 when none qualifies.
   int32_t (*nearestBaseByRoute)(int32_t node) = [](int32_t) -> int32_t { return 20; };
+  // The render manager's camera slot of player 0 or 1 (the slot lives as
+  // long as the render manager); null without one. Awaits the camera views.
+  const ActorCameraSlot* (*cameraSlot)(int32_t player) = [](int32_t) -> const ActorCameraSlot* { return nullptr; };
 
   // ---- the battle snapshot's actor part
   // The number of players of the battle (0..2). Awaits the battle scene.

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/math/matrix44.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "tests/game/actor/core/scripted_actor.h"
 
 namespace {
@@ -190,6 +192,114 @@ TEST_F(ActorQueriesTest, AttachmentsFillTheListUntilThePoolOrTheListIsFull) {
   EXPECT_FALSE(AddActorAttachment(pool, &full, &rotation, 0));
   EXPECT_EQ(pool->used, 0);
   for (int32_t s = 0; s < kOperationListSlots; ++s) EXPECT_EQ(full.slots[s], lists[0].slots[s]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActorQueriesTest, FlagAndModuleReadersAnswerByKind) {
+  ScriptedActor* unit = Put(3, 20);
+  ScriptedActor* arms = Put(4, 43);
+  ScriptedActor* still = Put(5, 23);
+  unit->status.SetFlags(0x10000000u | 0x1000u | 0x100u, 0);
+  arms->status.SetFlags(0x1000u, 0);
+  still->status.SetFlags(0x10000000u, 0);
+  EXPECT_TRUE(IsActorStatusBit8Set(3));
+  EXPECT_FALSE(IsActorStatusBit8Set(4));
+  EXPECT_TRUE(IsActorStatusBit8Set(40));  // empty slot
+  EXPECT_TRUE(IsActorStatusBit28Set(3));
+  EXPECT_TRUE(IsActorStatusBit28Set(5));
+  EXPECT_FALSE(IsArmsStatusBit12Set(3));  // not arms
+  EXPECT_TRUE(IsArmsStatusBit12Set(4));
+  static const uint8_t kModeTwo[1] = {2};
+  unit->action.currentEntry = kModeTwo;
+  still->action.currentEntry = kModeTwo;
+  EXPECT_TRUE(IsActorActionMode2(3));
+  EXPECT_FALSE(IsActorActionMode2(5));  // kind 23 never
+  EXPECT_FALSE(IsActorActionMode2(4));  // no entry
+  unit->status.spirit = 6;
+  EXPECT_EQ(GetActorStatusValue50(3), 0);
+  unit->status.usesAffinity = true;
+  EXPECT_EQ(GetActorStatusValue50(3), 6);
+  EXPECT_TRUE(IsActorStatus65OrGone(40));
+  EXPECT_FALSE(IsActorStatus65OrGone(3));
+  unit->action.actionValue = 77;
+  EXPECT_EQ(GetActorActionValue(3), 77);
+  EXPECT_EQ(GetActorActionValue(40), 0);
+  // Without a drawable skeleton the anchor is the position.
+  EXPECT_EQ(GetActorAnchorPoint(3), &unit->position.Position);
+  EXPECT_EQ(GetHandleActorAnchorPoint(0x05000003u), &unit->position.Position);
+  EXPECT_EQ(GetActorNode12Point(40), ActorZeroPoint());
+  // Commands.
+  SetActorStatusBit44(3);
+  EXPECT_EQ(unit->status.SecondFlags() & 0x1000u, 0x1000u);
+  SetActorStatusBit44(40);
+}
+
+float g_queriesMaxStrength = 0.0f;
+std::vector<int32_t> g_queriesReported;
+
+TEST_F(ActorQueriesTest, StrengthAndGaugeChangesRaiseOrLower) {
+  services_->unitStatusRecord = [](int32_t, ActorUnitStatusRecord* out) {
+    out->maxStrength = g_queriesMaxStrength;
+    return true;
+  };
+  services_->reportUnit = [](int32_t unit) { g_queriesReported.push_back(unit); };
+  g_queriesReported.clear();
+  g_queriesMaxStrength = 400.0f;
+  ScriptedActor* unit = Put(3, 20);
+  ScriptedActor* far = Put(300, 20);
+  ChangeActorStrength(&unit->status, 25, true);
+  ChangeActorStrength(&unit->status, -30, false);
+  ChangeActorStrength(&unit->status, 0, false);
+  ChangeActorStrength(&far->status, 50, true);  // no unit: a change of 0 lowers by 0
+  EXPECT_EQ(unit->status.changes, (std::vector<float>{100.0f, -30.0f, 0.0f}));
+  EXPECT_EQ(far->status.changes, (std::vector<float>{0.0f}));
+  ChangeActorGauge(&unit->status, 10, true);
+  ChangeActorGauge(&unit->status, -7, false);
+  EXPECT_EQ(unit->status.gauge, (std::vector<float>{50.0f, -7.0f}));
+  DamageActorStrength(manager_, 3, 5.0f);
+  EXPECT_TRUE(g_queriesReported.empty());
+  unit->status.damageAnswer = true;
+  DamageActorStrength(manager_, 3, 5.0f);
+  EXPECT_EQ(g_queriesReported, std::vector<int32_t>{3});
+  EXPECT_EQ(unit->status.FirstFlags() & 0x100u, 0x100u);
+  DamageActorStrength(manager_, 40, 5.0f);  // empty slot
+  EXPECT_EQ(g_queriesReported.size(), 1u);
+}
+
+ActorCameraSlot g_queriesCamera;
+
+TEST_F(ActorQueriesTest, PlayerQueriesReadTheCameraSlotsInTheCameraMode) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : 4; };
+  services_->cameraSlot = [](int32_t player) -> const ActorCameraSlot* { return player == 1 ? &g_queriesCamera : nullptr; };
+  g_queriesCamera.position = hxgl::S_VECTOR4{7.0f, 8.0f, 9.0f, 1.0f};
+  g_queriesCamera.facing = 0.5f;
+  ScriptedActor* player = Put(3, 5, 11.0f, 12.0f);
+  ScriptedActor* other = Put(4, 5, 21.0f, 22.0f);
+  player->position.Rotation.y = 1.25f;
+  EXPECT_EQ(GetBoundActorPosition(0), &player->position.Position);
+  EXPECT_EQ(GetBoundActorDirection(0), 1.25f);
+  EXPECT_EQ(GetBoundActorPosition(1), &other->position.Position);
+  EXPECT_EQ(GetBoundActorRotation(0), &player->position.Rotation);
+  GameModeState* mode = GetGameModeState();
+  const uint32_t savedB = mode->flagsB.load();
+  mode->flagsB.store(0x100);
+  EXPECT_TRUE(IsPlayerCameraMode());
+  EXPECT_EQ(GetBoundActorPosition(1), &g_queriesCamera.position);
+  EXPECT_EQ(GetBoundActorDirection(1), 0.5f);
+  EXPECT_EQ(GetBoundActorRotation(1), &g_queriesCamera.rotation);
+  EXPECT_EQ(GetBoundActorPosition(0), ActorZeroPoint());  // no camera slot
+  mode->flagsB.store(savedB);
+  // Player 0's live target is player 1's actor; the hold flag of player 0.
+  EXPECT_FALSE(IsPlayer0LinkedToPlayer1());
+  ASSERT_TRUE(MakeActorHandle(4, &manager_->playerLinks.targetHandle[0]));
+  EXPECT_TRUE(IsPlayer0LinkedToPlayer1());
+  ASSERT_TRUE(MakeActorHandle(3, &manager_->playerLinks.targetHandle[0]));
+  EXPECT_FALSE(IsPlayer0LinkedToPlayer1());
+  EXPECT_EQ(HoldPlayer0Actor(), 3);
+  EXPECT_EQ(manager_->holdFlags[3] & 0x2, 0x2);
 }
 
 }  // namespace

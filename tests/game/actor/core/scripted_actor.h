@@ -27,6 +27,20 @@ class ScriptedStatus : public CActModuleStatusBase {
   int32_t GetSide() override { return side; }
   void GetSpiritLevelTo(int32_t* out) override { *out = spirit; }
   void SetSpiritLevel(int32_t value) override { spirit = value; }
+  bool UsesAffinity() override { return usesAffinity; }
+  int32_t GetSpiritLevel() override { return spirit; }
+  bool IsFirstWeaponForm() override { return firstForm; }
+  // Raises and lowers, recorded as signed amounts (lowering negative).
+  bool Heal(float amount) override {
+    changes.push_back(amount);
+    return false;
+  }
+  bool Damage(float amount, bool) override {
+    changes.push_back(-amount);
+    return damageAnswer;
+  }
+  void AddRanbuGauge(float amount) override { gauge.push_back(amount); }
+  void DrainRanbuGauge(float amount, bool) override { gauge.push_back(-amount); }
 
   int32_t armsType = -1;
   int32_t itemId = -1;
@@ -37,6 +51,11 @@ class ScriptedStatus : public CActModuleStatusBase {
   bool ready = true;
   int32_t side = 2;
   int32_t spirit = 0;
+  bool usesAffinity = false;
+  bool firstForm = false;
+  bool damageAnswer = false;
+  std::vector<float> changes;
+  std::vector<float> gauge;
 };
 
 class ScriptedAction : public CActModuleActionBase {

@@ -180,6 +180,25 @@ int32_t GetPlayerArmsPartnerType(int32_t player) {
   return MapArmsType(arms->GetStatus()->GetModelId());
 }
 
+bool TestPlayerActorAction(int32_t player, int32_t code) {
+  return QueryActorActionState(GetPlayerActorIndex(player), code);
+}
+
+bool IsPlayerActorModelReady(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr && actor->GetModel()->IsLoaded() && actor->GetModel()->IsDrawRequested();
+}
+
+const hxgl::S_VECTOR4* GetPlayerActorAnchorPoint(int32_t player) {
+  return GetActorAnchorPoint(GetPlayerActorIndex(player));
+}
+
+const hxgl::S_VECTOR4* GetPlayerActorNode11Point(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  if (actor == nullptr || !actor->GetModel()->IsDrawRequested()) return ActorZeroPoint();
+  return reinterpret_cast<const hxgl::S_VECTOR4*>(actor->GetModel()->GetNodeMatrix(11)->m[3]);
+}
+
 bool IsPlayerCameraMode() { return TestGameModeFlags(0x1000, 0x102); }
 
 const hxgl::S_VECTOR4* GetBoundActorPosition(int32_t player) {
@@ -269,6 +288,15 @@ void ApplyItemToActor(int32_t index, int32_t item) {
   if (actor != nullptr && IsUnitKind(actor->GetStatus()->kind)) {
     GetActorServices().applyItemToActor(actor, actor->GetAction(), item);
   }
+}
+
+void SetActorInputParam(int32_t index, float value) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetInput()->SetSubDirection(value, 14400);
+}
+
+void SetActorInputValue(int32_t index, float value, uint32_t count) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor != nullptr && !TestStatusBit(index, 8)) actor->GetInput()->SetDirection(value, count);
 }
 
 void SetActorStatusBit44(int32_t index) {

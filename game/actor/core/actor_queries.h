@@ -100,6 +100,14 @@ int32_t GetPlayerActorIndex(int32_t player);
 // partner is missing or not arms.
 int32_t GetPlayerArmsPartnerType(int32_t player);
 
+// QueryActorActionState of the player's actor.
+bool TestPlayerActorAction(int32_t player, int32_t code);
+// The player's actor's model is drawable (slot 82) with its skeleton (35).
+bool IsPlayerActorModelReady(int32_t player);
+const hxgl::S_VECTOR4* GetPlayerActorAnchorPoint(int32_t player);
+// Model node 11's translation when the player's actor has its skeleton;
+// else the zero point.
+const hxgl::S_VECTOR4* GetPlayerActorNode11Point(int32_t player);
 // True while TestGameModeFlags(0x1000, 0x102) holds: the player queries
 // then read the camera slots.
 bool IsPlayerCameraMode();
@@ -130,6 +138,10 @@ void StartActorAddedState50(CActModuleActionBase* action, int16_t duration, int1
 // For unit kinds: the item's timed effect through the action code's item
 // application; other kinds and empty slots: nothing.
 void ApplyItemToActor(int32_t index, int32_t item);
+// Input slot 6 with the value and the count 14,400. Empty slot: nothing.
+void SetActorInputParam(int32_t index, float value);
+// Input slot 5 with value and count while status flag bit 8 is clear.
+void SetActorInputValue(int32_t index, float value, uint32_t count);
 // Sets status flag bit 44 (high 0x1000). Empty slot: nothing.
 void SetActorStatusBit44(int32_t index);
 // Action slot 3 while status flag bit 16 is clear. Empty slot: nothing.

@@ -303,3 +303,29 @@ TEST_F(ActorQueriesTest, PlayerQueriesReadTheCameraSlotsInTheCameraMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActorQueriesTest, InputCommandsAndPlayerReadersForwardToTheModules) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : -1; };
+  ScriptedActor* player = Put(3, 5);
+  player->action.accepted = uint64_t{1} << 9;
+  EXPECT_TRUE(TestPlayerActorAction(0, 9));
+  EXPECT_FALSE(TestPlayerActorAction(0, 8));
+  EXPECT_FALSE(TestPlayerActorAction(1, 9));
+  EXPECT_FALSE(IsPlayerActorModelReady(0));
+  EXPECT_FALSE(IsPlayerActorModelReady(1));
+  EXPECT_EQ(GetPlayerActorNode11Point(0), ActorZeroPoint());
+  EXPECT_EQ(GetPlayerActorAnchorPoint(0), &player->position.Position);
+  SetActorInputParam(3, 0.75f);
+  SetActorInputParam(40, 0.75f);
+  ASSERT_EQ(player->input.subDirections.size(), 1u);
+  EXPECT_EQ(player->input.subDirections[0].second, 14400u);
+  SetActorInputValue(3, 0.5f, 30);
+  player->status.SetFlags(0x100, 0);
+  SetActorInputValue(3, 0.25f, 30);  // bit 8: ignored
+  ASSERT_EQ(player->input.directions.size(), 1u);
+  EXPECT_EQ(player->input.directions[0].first, 0.5f);
+}
+
+}  // namespace

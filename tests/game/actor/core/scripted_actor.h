@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/actor/core/act_data.h"
@@ -101,7 +102,11 @@ class ScriptedBehavior : public CActModuleBehaviorBase {
 class ScriptedInput : public CActModuleInputBase {
  public:
   void SetInputWord(uint64_t word) override { words.push_back(word); }
+  void SetDirection(float value, uint32_t count) override { directions.push_back({value, count}); }
+  void SetSubDirection(float value, uint32_t count) override { subDirections.push_back({value, count}); }
   std::vector<uint64_t> words;
+  std::vector<std::pair<float, uint32_t>> directions;
+  std::vector<std::pair<float, uint32_t>> subDirections;
 };
 
 using ScriptedActor = CActDataTmpl<ScriptedAction, ScriptedCollision, ScriptedInput, CActModuleModelBase,

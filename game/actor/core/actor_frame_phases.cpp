@@ -225,8 +225,8 @@ void UpdateActorsFinish() {
     if ((actor->GetStatus()->FirstFlags() & kStatusNoEffectEnd) == 0) actor->GetEffect()->Update();
   });
   ForEachPair(manager->pairs.allPairs, [](CActPairBase* pair) { pair->StepLateFinish(); });
-  // The player links' and unit groups' final steps come in here with the
-  // queries of the actor core.
+  FinishPlayerLinks(&manager->playerLinks);
+  FinishUnitGroups(&manager->unitGroups);
   AdvanceActorClock();
   EndActorFrame(manager);
   ForEachPair(manager->pairs.allPairs, [](CActPairBase* pair) { pair->flags |= 0x1; });

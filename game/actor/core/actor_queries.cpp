@@ -26,6 +26,21 @@ float AngleToPoint(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to) {
   return std::atan2(to->x - from->x, to->z - from->z);
 }
 
+bool MakeSpanTransform(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, float scale, hxgl::S_MATRIX44* out) {
+  const hxgl::S_VECTOR4 direction{to->x - from->x, to->y - from->y, to->z - from->z, 0.0f};
+  const float horizontal = direction.x * direction.x + direction.z * direction.z;
+  if (horizontal <= 1.1920929e-7f) return false;  // straight up or none: no stable look-at
+  const hxgl::S_VECTOR4 up{0.0f, 1.0f, 0.0f, 0.0f};
+  const hxgl::S_VECTOR4 position{from->x, from->y, from->z, 1.0f};
+  hxgl::S_MATRIX44 m;
+  hxgl::MatrixFromDirUpPos(&m, &position, &up, &direction);
+  for (int32_t r = 0; r < 3; ++r) {
+    for (int32_t c = 0; c < 3; ++c) m.m[r][c] *= scale;
+  }
+  *out = m;
+  return true;
+}
+
 CActDataBase* ActorAt(int32_t index) { return ActorAtIndex(GetActorManager(), index); }
 
 int32_t MapArmsType(int32_t armsType) {

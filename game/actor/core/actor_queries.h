@@ -35,6 +35,11 @@ float WrapAngleOnce(float angle);
 // cos), in [-pi, pi].
 float AngleToPoint(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to);
 
+// The look-at transform of an effect spanning two points: placed at `from`,
+// facing `to` (y up), its three axes scaled by `scale`. False, `out`
+// untouched, when the points coincide in the ground plane and height.
+bool MakeSpanTransform(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, float scale, hxgl::S_MATRIX44* out);
+
 // The actor in slot `index` of the global manager; null when empty or out
 // of range.
 CActDataBase* ActorAt(int32_t index);

@@ -14,12 +14,17 @@
 
 #include "engine/core/math/vector4.h"
 
+namespace hxgl {
+struct S_MATRIX44;
+}
+
 class CActDataBase;
 class CActModuleActionBase;
 class CActPairBase;
 struct ActorFrameArena;
 struct ActorManager;
 struct ActorPairRegistry;
+struct PlayerLinkRecords;
 struct UnitGroupBlock;
 
 // What the battle data holds for a battle unit, as the spawn reads it.
@@ -248,6 +253,18 @@ struct ActorServices {
   // 2,681 is not valid and is ignored there.
   void (*stopEffect)(uint32_t handle) = [](uint32_t) {};
   void (*endEffect)(uint32_t handle) = [](uint32_t) {};
+  // Effect objects by id: create one placed at a transform (its handle, 0
+  // when none could be made), move one (false when its handle is no longer
+  // valid), play one once at a transform.
+  uint32_t (*createEffect)(int32_t id, const hxgl::S_MATRIX44* transform) =
+      [](int32_t, const hxgl::S_MATRIX44*) -> uint32_t { return 0; };
+  bool (*placeEffect)(uint32_t handle, const hxgl::S_MATRIX44* transform) =
+      [](uint32_t, const hxgl::S_MATRIX44*) { return false; };
+  void (*playEffectOnce)(int32_t id, const hxgl::S_MATRIX44* transform) = [](int32_t, const hxgl::S_MATRIX44*) {};
+  // The link-effect start of the player links (the status code's), and
+  // the action effect manager's start of an action effect at an actor.
+  void (*startLinkEffects)(PlayerLinkRecords* records, int32_t player) = [](PlayerLinkRecords*, int32_t) {};
+  void (*startActionEffect)(int32_t effect, int32_t actorIndex) = [](int32_t, int32_t) {};
 
   // ---- the frame phases' calls upward (defaults: no pairs, no damage, no
   // battle, no camera views, no stage, no resource set, no event scene)

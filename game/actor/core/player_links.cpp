@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/math/matrix44.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
@@ -117,6 +118,55 @@ void StepPlayerLinks(PlayerLinkRecords* records, float ticks) {
         break;
       default:
         break;
+    }
+  }
+}
+
+void FinishPlayerLinks(PlayerLinkRecords* records) {
+  const ActorServices& services = GetActorServices();
+  const ActorManager* manager = GetActorManager();
+  for (int32_t p = 0; p < 2; ++p) {
+    CActDataBase* player = ActorAt(GetPlayerActorIndex(p));
+    const int32_t targetIndex = LiveIndex(records->targetHandle[p]);
+    CActDataBase* target = ActorAt(targetIndex);
+    const uint32_t partner = records->partnerHandle[p];
+    const int32_t partnerIndex = LiveIndex(partner);
+    const bool valid = records->state[p] != 0 && player != nullptr && target != nullptr &&
+                       (partnerIndex < 0 || partnerIndex == targetIndex) && player->GetModel()->IsLoaded() &&
+                       target->GetModel()->IsLoaded();
+    if (valid) {
+      const uint32_t index = partner & 0xFFFFFFu;
+      const bool partnerGone = partner == kNoHandle || index > static_cast<uint32_t>(kLastActorIndex) ||
+                               manager->generations[index] != (partner >> 24) || manager->actors[index] == nullptr ||
+                               (manager->actors[index]->GetStatus()->FirstFlags() & kStatusLeavingPlay) != 0;
+      if (partnerGone) {
+        for (uint32_t& handle : records->linkEffect[p]) {
+          if (handle != 0) services.stopEffect(handle);
+          handle = 0;
+        }
+        services.startLinkEffects(records, p);
+      } else {
+        const hxgl::S_VECTOR4& from = player->GetPosition()->Position;
+        const hxgl::S_VECTOR4& to = target->GetPosition()->Position;
+        const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+        hxgl::S_MATRIX44 span;
+        if (MakeSpanTransform(&from, &to, std::sqrt(dx * dx + dy * dy + dz * dz), &span)) {
+          for (uint32_t handle : records->linkEffect[p]) {
+            if (handle != 0) services.placeEffect(handle, &span);
+          }
+        }
+      }
+    } else {
+      for (uint32_t& handle : records->linkEffect[p]) {
+        if (handle != 0) services.stopEffect(handle);
+        handle = 0;
+      }
+      records->partnerHandle[p] = kNoHandle;
+    }
+    const float* timer = records->timer[p];
+    if (timer[1] > 0.0f && timer[1] == timer[0]) {
+      if (player != nullptr) services.startActionEffect(61, player->GetStatus()->index);
+      if (target != nullptr) services.startActionEffect(61, targetIndex);
     }
   }
 }

@@ -16,3 +16,10 @@ void RegisterPlayerTarget(int32_t actorIndex, PlayerLinkRecords* records, int32_
 // The per-player state step; the caller runs it only while bit 0 of the
 // actor flag word is set. `ticks` is the frame's ticks per frame.
 void StepPlayerLinks(PlayerLinkRecords* records, float ticks);
+// The end-of-frame step: an engagement (state not 0, the target alive, the
+// partner handle dead or naming the target, both models ready) keeps its
+// two link effects on the span from the player to the target, restarting
+// them when the partner is gone; otherwise the link effects stop and the
+// partner handle is dropped. In a timer's first frame action effect 61
+// starts at the player's and the target's actors.
+void FinishPlayerLinks(PlayerLinkRecords* records);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "game/actor/core/act_data.h"
+#include "engine/core/math/matrix44.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 
 namespace {
@@ -187,6 +189,75 @@ void RollUnitGroupFrame(UnitGroupBlock* block) {
       }
       SetUpOutline(&current);
       SetUpOutline(&outlines.passing[g]);
+    }
+  }
+}
+
+namespace {
+
+constexpr int32_t kEdgeEffectIds[kOutlineKindCount] = {2441, 2576};
+constexpr int32_t kPassingEffectIds[kOutlineKindCount] = {2444, 2577};
+
+// Calls fn(edge, from, to) for each edge of the closed outline, at most
+// kGroupEdgeEffects of them.
+template <typename Fn>
+void ForEachEdge(const GroupOutline* outline, Fn fn) {
+  const PooledListNode* first = outline->corners.Front();
+  int32_t edge = 0;
+  ForEachCorner(outline, [&](const PooledListNode* node) {
+    if (edge >= kGroupEdgeEffects) return;
+    const PooledListNode* next = node->next == outline->corners.End() ? first : node->next;
+    fn(edge++, CornerPoint(node), CornerPoint(next));
+  });
+}
+
+float Distance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
+  const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void StopEdgeEffects(uint32_t* effects) {
+  const ActorServices& services = GetActorServices();
+  for (int32_t i = 0; i < kGroupEdgeEffects; ++i) {
+    if (effects[i] != 0) services.stopEffect(effects[i]);
+    effects[i] = 0;
+  }
+}
+
+}  // namespace
+
+void FinishUnitGroups(UnitGroupBlock* block) {
+  const ActorServices& services = GetActorServices();
+  for (int32_t kind = 0; kind < kOutlineKindCount; ++kind) {
+    UnitGroupOutlines& outlines = block->kinds[kind];
+    for (int32_t g = 0; g < kUnitGroupCount; ++g) {
+      const GroupOutline* current = &outlines.current[g];
+      uint32_t* effects = outlines.edgeEffects[g];
+      if (!IsGroupOutlineValid(current)) {
+        StopEdgeEffects(effects);
+      } else if (current->corners.count == outlines.previous[g].corners.count) {
+        ForEachEdge(current, [&](int32_t edge, const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
+          hxgl::S_MATRIX44 span;
+          if (effects[edge] == 0 || !MakeSpanTransform(&a, &b, Distance(a, b), &span)) return;
+          if (!services.placeEffect(effects[edge], &span)) effects[edge] = 0;  // gone: dropped
+        });
+      } else {
+        StopEdgeEffects(effects);
+        ForEachEdge(current, [&](int32_t edge, const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
+          hxgl::S_MATRIX44 span;
+          if (MakeSpanTransform(&a, &b, Distance(a, b), &span)) {
+            effects[edge] = services.createEffect(kEdgeEffectIds[kind], &span);
+          }
+        });
+      }
+      const GroupOutline* passing = &outlines.passing[g];
+      if (!IsGroupOutlineValid(passing)) continue;
+      ForEachEdge(passing, [&](int32_t, const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
+        hxgl::S_MATRIX44 span;
+        if (MakeSpanTransform(&a, &b, (Distance(a, b) + 30.0f) / 500.0f, &span)) {
+          services.playEffectOnce(kPassingEffectIds[kind], &span);
+        }
+      });
     }
   }
 }

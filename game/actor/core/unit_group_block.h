@@ -82,3 +82,9 @@ void PrepareUnitGroups(UnitGroupBlock* block);
 // the current and passing outlines are emptied; a group whose copied word
 // is 0 has its two index tables of that kind set to -1.
 void RollUnitGroupFrame(UnitGroupBlock* block);
+// The end-of-frame effects: each current outline keeps one persistent
+// effect per edge (2441 for kind 1, 2576 for kind 2), moved along while the
+// corner count stays, made anew when it changes, stopped when the outline
+// is invalid; each valid passing outline of more than 2 corners plays one
+// effect per edge once (2444, 2577), scaled (edge length + 30) / 500.
+void FinishUnitGroups(UnitGroupBlock* block);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -216,6 +217,130 @@ TEST_F(UnitGroupOutlineTest, RollCopiesTheCurrentOutlineAndEmptiesIt) {
   RollUnitGroupFrame(block_.get());
   EXPECT_EQ(block_->kinds[0].previous[0].corners.count, 0u);
   EXPECT_EQ(block_->indexTables[0][0], -1);
+}
+
+}  // namespace
+
+namespace {
+
+struct LinkEffectCalls {
+  std::vector<uint32_t> stopped;
+  std::vector<uint32_t> placed;
+  std::vector<int32_t> created;  // effect ids
+  std::vector<int32_t> played;
+  std::vector<float> playedScales;
+  std::vector<int32_t> restarted;
+  std::vector<int32_t> actionEffects;  // actor indices
+  uint32_t nextHandle = 500;
+};
+
+LinkEffectCalls& LinkEffectLog() {
+  static LinkEffectCalls calls;
+  return calls;
+}
+
+void UseLinkEffectFakes(ActorServices* services) {
+  LinkEffectLog() = LinkEffectCalls{};
+  services->stopEffect = [](uint32_t handle) { LinkEffectLog().stopped.push_back(handle); };
+  services->placeEffect = [](uint32_t handle, const hxgl::S_MATRIX44*) {
+    LinkEffectLog().placed.push_back(handle);
+    return handle != 77;  // 77 has gone
+  };
+  services->createEffect = [](int32_t id, const hxgl::S_MATRIX44*) {
+    LinkEffectLog().created.push_back(id);
+    return LinkEffectLog().nextHandle++;
+  };
+  services->playEffectOnce = [](int32_t id, const hxgl::S_MATRIX44* m) {
+    LinkEffectLog().played.push_back(id);
+    LinkEffectLog().playedScales.push_back(std::sqrt(m->m[2][0] * m->m[2][0] + m->m[2][2] * m->m[2][2]));
+  };
+  services->startLinkEffects = [](PlayerLinkRecords*, int32_t player) { LinkEffectLog().restarted.push_back(player); };
+  services->startActionEffect = [](int32_t, int32_t actor) { LinkEffectLog().actionEffects.push_back(actor); };
+}
+
+class LoadedModel : public CActModuleModelBase {
+ public:
+  bool IsLoaded() override { return true; }
+};
+using LinkedActor = CActDataTmpl<ScriptedAction, ScriptedCollision, ScriptedInput, LoadedModel, CActModuleMotionBase,
+                                 ScriptedPosition, ScriptedEffect, ScriptedBehavior, ScriptedStatus>;
+
+TEST_F(PlayerLinksTest, FinishKeepsOrStopsTheLinkEffects) {
+  UseLinkEffectFakes(&*services_);
+  LinkedActor player;
+  LinkedActor target;
+  for (LinkedActor* a : {&player, &target}) a->status.owner = a;
+  player.status.index = 3;
+  target.status.index = 9;
+  target.position.Position = hxgl::S_VECTOR4{0.0f, 0.0f, 100.0f, 1.0f};
+  CActDataBase* savedPlayer = manager_->actors[3];
+  CActDataBase* savedTarget = manager_->actors[9];
+  manager_->actors[3] = &player;
+  manager_->actors[9] = &target;
+  Links()->state[0] = 2;
+  Links()->targetHandle[0] = HandleOf(9);
+  Links()->partnerHandle[0] = HandleOf(9);
+  Links()->linkEffect[0][0] = 41;
+  Links()->linkEffect[0][1] = 42;
+  Links()->timer[0][0] = 30.0f;
+  Links()->timer[0][1] = 30.0f;
+  FinishPlayerLinks(Links());
+  EXPECT_EQ(LinkEffectLog().placed, (std::vector<uint32_t>{41, 42}));
+  EXPECT_EQ(LinkEffectLog().actionEffects, (std::vector<int32_t>{3, 9}));
+  // The partner left play: the link effects are started again.
+  ScriptedActor* partner = Put(10, 20);
+  Links()->partnerHandle[0] = HandleOf(10);
+  partner->status.SetFlags(kStatusLeavingPlay, 0);
+  Links()->timer[0][1] = 29.0f;  // not the first frame any more
+  FinishPlayerLinks(Links());
+  EXPECT_EQ(LinkEffectLog().restarted, std::vector<int32_t>{0});
+  EXPECT_EQ(LinkEffectLog().actionEffects.size(), 2u);
+  // A live partner other than the target: no engagement.
+  partner->status.ClearFlags(kStatusLeavingPlay, 0);
+  FinishPlayerLinks(Links());
+  EXPECT_EQ(Links()->partnerHandle[0], 0xFFFFFFFFu);
+  Links()->partnerHandle[0] = HandleOf(9);
+  // No engagement: stopped, the partner handle dropped.
+  Links()->linkEffect[0][0] = 43;
+  Links()->state[0] = 0;
+  FinishPlayerLinks(Links());
+  EXPECT_EQ(LinkEffectLog().stopped.back(), 43u);
+  EXPECT_EQ(Links()->linkEffect[0][0], 0u);
+  EXPECT_EQ(Links()->partnerHandle[0], 0xFFFFFFFFu);
+  manager_->actors[3] = savedPlayer;
+  manager_->actors[9] = savedTarget;
+}
+
+TEST_F(UnitGroupOutlineTest, FinishPlacesMakesOrStopsEdgeEffects) {
+  UseLinkEffectFakes(&*services_);
+  GroupOutline* outline = Outline({{0.0f, 0.0f}, {470.0f, 0.0f}, {470.0f, 470.0f}});
+  uint32_t* effects = block_->kinds[0].edgeEffects[0];
+  // A new count: one new effect per edge of the closed outline.
+  FinishUnitGroups(block_.get());
+  EXPECT_EQ(LinkEffectLog().created, (std::vector<int32_t>{2441, 2441, 2441}));
+  EXPECT_EQ(effects[0], 500u);
+  EXPECT_EQ(effects[2], 502u);
+  // The same count as the previous copy: moved; a gone handle is dropped.
+  RollUnitGroupFrame(block_.get());
+  for (const auto& [x, z] : {std::pair{0.0f, 0.0f}, {470.0f, 0.0f}, {470.0f, 470.0f}}) {
+    outline->corners.PushBack(reinterpret_cast<uintptr_t>(Put(next_++, 110, x, z)));
+  }
+  effects[1] = 77;
+  FinishUnitGroups(block_.get());
+  EXPECT_EQ(LinkEffectLog().placed, (std::vector<uint32_t>{500, 77, 502}));
+  EXPECT_EQ(effects[1], 0u);
+  // Invalid: stopped.
+  RollUnitGroupFrame(block_.get());
+  FinishUnitGroups(block_.get());
+  EXPECT_EQ(LinkEffectLog().stopped, (std::vector<uint32_t>{500, 502}));
+  // A passing outline of kind 2 plays its one-shot effect per edge.
+  GroupOutline* passing = &block_->kinds[1].passing[4];
+  for (const auto& [x, z] : {std::pair{0.0f, 0.0f}, {470.0f, 0.0f}, {470.0f, 470.0f}}) {
+    passing->corners.PushBack(reinterpret_cast<uintptr_t>(Put(next_++, 110, x, z)));
+  }
+  FinishUnitGroups(block_.get());
+  EXPECT_EQ(LinkEffectLog().played, (std::vector<int32_t>{2577, 2577, 2577}));
+  EXPECT_NEAR(LinkEffectLog().playedScales[0], 1.0f, 1e-5f);  // (470 + 30) / 500
 }
 
 }  // namespace

@@ -67,10 +67,9 @@ S_VECTOR4 RowsToQuat(const S_VECTOR4& r0, const S_VECTOR4& r1, const S_VECTOR4& 
                          {r1.x, r1.y, r1.z, 0.0f},
                          {r2.x, r2.y, r2.z, 0.0f},
                          {0.0f, 0.0f, 0.0f, 1.0f}}};
-  const pf::dx::Matrix d = ToDx(m);
-  pf::dx::Quaternion q;
-  pf::dx::QuaternionRotationMatrix(&q, &d);
-  return FromDx(q);
+  S_VECTOR4 q;
+  MatrixToQuat(&q, &m);
+  return q;
 }
 
 S_VECTOR4 Row(const S_MATRIX44& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2], m.m[r][3]}; }
@@ -159,6 +158,14 @@ S_MATRIX44* QuatToMatrix(S_MATRIX44* out, const S_VECTOR4* q) {
            {xy - wz, 1.0f - zz - xx, yz + wx, 0.0f},
            {xz + wy, yz - wx, 1.0f - xx - yy, 0.0f},
            {0.0f, 0.0f, 0.0f, 1.0f}}};
+  return out;
+}
+
+S_VECTOR4* MatrixToQuat(S_VECTOR4* out, const S_MATRIX44* m) {
+  const pf::dx::Matrix d = ToDx(*m);
+  pf::dx::Quaternion q;
+  pf::dx::QuaternionRotationMatrix(&q, &d);
+  *out = FromDx(q);
   return out;
 }
 

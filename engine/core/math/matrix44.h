@@ -52,6 +52,9 @@ S_MATRIX44* MatrixFromScaleQuatTrans(S_MATRIX44* out, const S_VECTOR4* scale,
 S_MATRIX44* MatrixFromQuatTrans(S_MATRIX44* out, const S_VECTOR4* q, const S_VECTOR4* t);
 // Rotation of q (not normalised first), translation 0.
 S_MATRIX44* QuatToMatrix(S_MATRIX44* out, const S_VECTOR4* q);
+// The quaternion of m's upper 3x3 rotation (the inverse of QuatToMatrix
+// for a pure rotation); not normalised.
+S_VECTOR4* MatrixToQuat(S_VECTOR4* out, const S_MATRIX44* m);
 // Row 2 = dir normalised, row 0 = up x row 2 normalised, row 1 = row 2 x row 0,
 // row 3 = position. A zero direction, or up parallel to it, gives
 // non-finite rows.

@@ -2,10 +2,9 @@
 
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
 
 namespace {
-
-CActDataBase* ActorAt(int32_t index) { return ActorAtIndex(GetActorManager(), index); }
 
 CActModuleActionBase* ActionAt(int32_t index) {
   CActDataBase* actor = ActorAt(index);

@@ -10,9 +10,11 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_model_step.h"
 #include "game/actor/core/actor_pair_steps.h"
+#include "game/actor/core/actor_contacts.h"
 #include "game/actor/core/actor_passes.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn.h"
+#include "game/actor/core/player_links.h"
 #include "game/actor/core/model_command_scheduler.h"
 #include "pf/os/sync.h"
 
@@ -145,9 +147,11 @@ void UpdateActorsAction() {
   ReportRemovedUnits(manager);
   BeginFrameLists(manager);
   ForEachPair(manager->pairs.allPairs, [](CActPairBase* pair) { pair->StepPreAction(); });
-  // The player links' and unit groups' frame steps come in here with the
-  // queries of the actor core.
+  ClearActorOperationPool(&manager->operations);
+  if (TestActorFlags(0x1)) StepPlayerLinks(&manager->playerLinks, TicksPerFrame());
+  PrepareUnitGroups(&manager->unitGroups);
   UpdateActionMulti(0, manager);
+  RollUnitGroupFrame(&manager->unitGroups);
   StepActionSequences(manager);
   for (int32_t level = 0; level < 3; ++level) {
     RunQueuedSpawns(manager);
@@ -156,6 +160,7 @@ void UpdateActorsAction() {
     UpdateActionMulti(level + 1, manager);
   }
   StepPairLevel(3, &manager->pairs);
+  StepTimedEffects(&manager->timedEffects, FrameStep());
 }
 
 void UpdateActorsModel() {
@@ -205,8 +210,7 @@ void UpdateActorsPostCollision() {
   ForEachPair(manager->pairs.allPairs, [](CActPairBase* pair) { pair->StepPostCollision(); });
   JoinRtRigWorker(manager);
   DispatchSortedModelWork(scheduler, RenderFrameBlock());
-  // The contact pairs' dispatch comes in here with the contacts of the
-  // actor core.
+  ProcessActorContacts(&manager->contacts);
   GetActorServices().resolveDamage(manager);
   ResetContactFilters(&manager->contacts);
 }
@@ -221,8 +225,8 @@ void UpdateActorsFinish() {
     if ((actor->GetStatus()->FirstFlags() & kStatusNoEffectEnd) == 0) actor->GetEffect()->Update();
   });
   ForEachPair(manager->pairs.allPairs, [](CActPairBase* pair) { pair->StepLateFinish(); });
-  // The player links' and unit groups' final steps come in here with the
-  // queries of the actor core.
+  FinishPlayerLinks(&manager->playerLinks);
+  FinishUnitGroups(&manager->unitGroups);
   AdvanceActorClock();
   EndActorFrame(manager);
   ForEachPair(manager->pairs.allPairs, [](CActPairBase* pair) { pair->flags |= 0x1; });

@@ -80,6 +80,7 @@ void ResetManager(ActorManager* manager) {
   ResetTimedEffects(&manager->timedEffects);
   ReleaseAddedStatePool(manager);
   ResetActorContactLists(&manager->contacts);
+  ClearActorOperationPool(&manager->operations);
   ResetPairRegistry(&manager->pairs);
   ResetOwnFields(manager);
 }
@@ -151,6 +152,7 @@ ActorManager::ActorManager()
   ResetTraceRecords(this);
   ClearPairRequests(&pairs);
   ResetActorContactLists(&contacts);
+  ClearActorOperationPool(&operations);
   for (int32_t i = 0; i < kTimedEffectCount; ++i) {
     ResetTimedAreaEffect(&timedEffects.areas[i]);
     ResetEffectEmitter(&timedEffects.emitters[i]);

@@ -26,6 +26,7 @@
 #include "game/actor/core/unit_group_block.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_pool.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/spawn_request.h"
 
 class CActDataBase;
@@ -111,6 +112,9 @@ struct ActorManager {
   // The frame phases' own state: frame index, drawables, model scheduler,
   // pass jobs, damage frame records, rig join, follow lights.
   ActorFrameBlock frame;
+  // The attachment rotations of the frame (AddActorAttachment); the frame
+  // phases empty it.
+  ActorOperationPool operations;
 
   CActDataBase** CategoryList(int32_t category);
 };

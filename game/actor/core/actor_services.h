@@ -14,11 +14,17 @@
 
 #include "engine/core/math/vector4.h"
 
+namespace hxgl {
+struct S_MATRIX44;
+}
+
 class CActDataBase;
+class CActModuleActionBase;
 class CActPairBase;
 struct ActorFrameArena;
 struct ActorManager;
 struct ActorPairRegistry;
+struct PlayerLinkRecords;
 struct UnitGroupBlock;
 
 // What the battle data holds for a battle unit, as the spawn reads it.
@@ -43,6 +49,26 @@ struct ActorUnitStatusRecord {
   float paramB = 0.0f;
   float strength = 0.0f;      // life, shared with the battle simulation
   float maxStrength = 0.0f;
+};
+
+// What the battle data holds of an army and a base for the effect emitters.
+struct ActorArmyPlace {
+  hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  int32_t side = -1;  // 0 or 1; other values: no side
+};
+struct ActorBasePlace {
+  hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  int32_t side = -1;     // the owning side
+  uint32_t flags = 0;    // 0x200 tested by the emitter centres
+  int32_t routeNode = 0; // 0..127
+};
+
+// One RenderMgr camera slot (one per player) as the player queries read it
+// in the camera mode.
+struct ActorCameraSlot {
+  hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  hxgl::S_VECTOR4 rotation{0.0f, 0.0f, 0.0f, 0.0f};
+  float facing = 0.0f;
 };
 
 struct ActorServices {
@@ -247,6 +273,18 @@ struct ActorServices {
   // 2,681 is not valid and is ignored there.
   void (*stopEffect)(uint32_t handle) = [](uint32_t) {};
   void (*endEffect)(uint32_t handle) = [](uint32_t) {};
+  // Effect objects by id: create one placed at a transform (its handle, 0
+  // when none could be made), move one (false when its handle is no longer
+  // valid), play one once at a transform.
+  uint32_t (*createEffect)(int32_t id, const hxgl::S_MATRIX44* transform) =
+      [](int32_t, const hxgl::S_MATRIX44*) -> uint32_t { return 0; };
+  bool (*placeEffect)(uint32_t handle, const hxgl::S_MATRIX44* transform) =
+      [](uint32_t, const hxgl::S_MATRIX44*) { return false; };
+  void (*playEffectOnce)(int32_t id, const hxgl::S_MATRIX44* transform) = [](int32_t, const hxgl::S_MATRIX44*) {};
+  // The link-effect start of the player links (the status code's), and
+  // the action effect manager's start of an action effect at an actor.
+  void (*startLinkEffects)(PlayerLinkRecords* records, int32_t player) = [](PlayerLinkRecords*, int32_t) {};
+  void (*startActionEffect)(int32_t effect, int32_t actorIndex) = [](int32_t, int32_t) {};
 
   // ---- the frame phases' calls upward (defaults: no pairs, no damage, no
   // battle, no camera views, no stage, no resource set, no event scene)
@@ -308,6 +346,75 @@ struct ActorServices {
   };
   void (*moveDynamicLight)(int32_t index, const hxgl::S_VECTOR4* position) = [](int32_t, const hxgl::S_VECTOR4*) {};
   void (*releaseDynamicLight)(int32_t index) = [](int32_t) {};
+
+  // ---- queries, contacts, player links and timed effects
+  // The actor index in player 0 or 1's battle record; -1 without one.
+  // Awaits the battle scene's player records.
+  int32_t (*playerActorIndex)(int32_t player) = [](int32_t) -> int32_t { return -1; };
+  // The two counter bytes of the player's record are equal; false without
+  // a record.
+  bool (*playerCountersEqual)(int32_t player) = [](int32_t) { return false; };
+  // The game data's item rule: whether item 0..82 is taken by the actor.
+  bool (*applyItemEffect)(int32_t item, int32_t actorIndex) = [](int32_t, int32_t) { return false; };
+  // The item application of the action code (CheckCharaRscRequest): the
+  // item's timed effect on the actor through its Action module. Awaits the
+  // action library.
+  void (*applyItemToActor)(CActDataBase* actor, CActModuleActionBase* action, int32_t item) =
+      [](CActDataBase*, CActModuleActionBase*, int32_t) {};
+  // The battle's reaction to a character touching a player's actor.
+  void (*playerTouchReaction)(CActDataBase* player, CActDataBase* other) = [](CActDataBase*, CActDataBase*) {};
+  // The battle simulation's relation of a side (0, 1; -1 none) to a
+  // relation value; 2 lets a player-side character target the other.
+  int32_t (*sideRelationValue)(int32_t side, int32_t relation) = [](int32_t, int32_t) -> int32_t { return 0; };
+  // The type field of entry 0..279 of the animal table; false (out
+  // untouched) without the entry. Awaits the battle data.
+  bool (*animalEntryType)(int32_t entry, int16_t* type) = [](int32_t, int16_t*) { return false; };
+  // The action library's added-state start (StartActorAddedState).
+  void (*startActorAddedState)(CActModuleActionBase* action, int32_t kind, float duration, float value) =
+      [](CActModuleActionBase*, int32_t, float, float) {};
+  // The battle side mask of the battle data; 0 without a battle.
+  uint32_t (*battleSideMask)() = []() -> uint32_t { return 0; };
+  // The battle sound manager's positional sound: plays `sound` at the
+  // point and gives its handle; false (no handle) without a manager.
+  bool (*playPositionalSe)(int32_t sound, const hxgl::S_VECTOR4* point, uint32_t* handle) =
+      [](int32_t, const hxgl::S_VECTOR4*, uint32_t*) { return false; };
+  // The action code's effect spawns: effect entry at a point with a
+  // direction and side mode, or at a point turned towards an actor.
+  void (*spawnActorEffectAt)(const hxgl::S_VECTOR4* direction, int32_t entry, const hxgl::S_VECTOR4* point,
+                             int32_t sideMode) = [](const hxgl::S_VECTOR4*, int32_t, const hxgl::S_VECTOR4*,
+                                                    int32_t) {};
+  void (*spawnActorEffectDirected)(int32_t entry, const hxgl::S_VECTOR4* point, CActDataBase* towards) =
+      [](int32_t, const hxgl::S_VECTOR4*, CActDataBase*) {};
+  // The stage's blocked-cell map (250-unit cells) marks the cell under the
+  // point. Awaits the stage: nothing is blocked.
+  bool (*isEffectCellBlocked)(float x, float z) = [](float, float) { return false; };
+  // The battle data's army 0..249 and base 0..19 records; false (out
+  // untouched) without one. Awaits the battle data.
+  bool (*armyPlace)(int32_t army, ActorArmyPlace* out) = [](int32_t, ActorArmyPlace*) { return false; };
+  bool (*basePlace)(int32_t base, ActorBasePlace* out) = [](int32_t, ActorBasePlace*) { return false; };
+  // The number of battle-grid cells route node 0..127 covers; 0 without one.
+  int32_t (*routeNodeCellCount)(int32_t node) = [](int32_t) -> int32_t { return 0; };
+  // FindNearestBaseByRoute: the base 0..19 nearest to the node along the
+  // routes; 20 when none qualifies.
+  int32_t (*nearestBaseByRoute)(int32_t node) = [](int32_t) -> int32_t { return 20; };
+  // The render manager's camera slot of player 0 or 1 (the slot lives as
+  // long as the render manager); null without one. Awaits the camera views.
+  const ActorCameraSlot* (*cameraSlot)(int32_t player) = [](int32_t) -> const ActorCameraSlot* { return nullptr; };
+
+  // ---- the battle snapshot's actor part
+  // The number of players of the battle (0..2). Awaits the battle scene.
+  int32_t (*playerCount)() = []() -> int32_t { return 0; };
+  // The object type 0..82 a stage object actor (slots 1,702..1,801) is
+  // saved under; -1 when its type names neither an item nor a weapon in the
+  // object type table. Awaits the object type table: nothing is saved.
+  int32_t (*savedObjectType)(CActDataBase* actor) = [](CActDataBase*) -> int32_t { return -1; };
+  // The action library's added states of a player: writes the triple (two
+  // values, duration) of the state of kind 0..2 that the module holds, false
+  // without one; and starts a pooled state of the kind from a saved triple.
+  bool (*savePlayerAddedState)(CActModuleActionBase* action, int32_t kind, float out[3]) =
+      [](CActModuleActionBase*, int32_t, float*) { return false; };
+  void (*restorePlayerAddedState)(CActModuleActionBase* action, int32_t kind, const float in[3]) =
+      [](CActModuleActionBase*, int32_t, const float*) {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -180,14 +180,15 @@ int32_t SpawnActorFromRequestB(const ObjectSpawnRequest& request, ActorManager* 
   return 1;
 }
 
-void SnapSpawnToGround(SpawnRequest* request) {
+float StageGroundHeight(const hxgl::S_VECTOR4* point) {
   const ActorServices& services = GetActorServices();
-  const hxgl::S_VECTOR4 probe{request->position[0], request->position[1] + 100.0f, request->position[2],
+  const hxgl::S_VECTOR4 probe{point->x, point->y + 100.0f, point->z, point->w};
+  if (!services.isInsideStageArea(&probe)) return 0.0f;
+  return std::clamp(std::max(services.terrainHeightAt(&probe), services.collisionHeightAt(&probe)), 0.0f, 30000.0f);
+}
+
+void SnapSpawnToGround(SpawnRequest* request) {
+  const hxgl::S_VECTOR4 point{request->position[0], request->position[1], request->position[2],
                               request->position[3]};
-  float height = 0.0f;
-  if (services.isInsideStageArea(&probe)) {
-    height = std::max(services.terrainHeightAt(&probe), services.collisionHeightAt(&probe));
-    height = std::clamp(height, 0.0f, 30000.0f);
-  }
-  request->position[1] = height;
+  request->position[1] = StageGroundHeight(&point);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
+
 class CActDataBase;
 struct ActorManager;
 struct ObjectSpawnRequest;
@@ -34,6 +36,10 @@ int32_t SpawnActorFromRequest(const SpawnRequest& request, ActorManager* manager
 // wired but neither set up nor started.
 int32_t SpawnActorFromRequestB(const ObjectSpawnRequest& request, ActorManager* manager);
 
+// The ground under a point, probed from 100 above it: inside the stage area
+// the higher of the terrain and the collision surfaces, clamped to
+// 0..30,000; outside it 0.
+float StageGroundHeight(const hxgl::S_VECTOR4* point);
 // Grounds a request: y becomes the higher of the terrain and the collision
 // surfaces under the point 100 above it, within 0..30,000, when that point
 // is inside the stage area; 0 outside it.

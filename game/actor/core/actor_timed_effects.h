@@ -1,9 +1,8 @@
 #pragma once
 // The manager's battlefield effects that run on their own for a time: four
 // timed area effects and four effect emitters. A record is free while its
-// remaining time is not positive. Starting and stepping them belong to the
-// timed-effects issue; the records and their resets are here, since the
-// manager's reset clears them.
+// remaining time is not positive. All on the scene-stepping thread, after
+// the parallel action pass.
 
 #include <cstdint>
 
@@ -59,3 +58,22 @@ void ResetEffectEmitter(TimedEffectEmitter* emitter);
 // The manager's reset: each running area effect and emitter back to its
 // initial state.
 void ResetTimedEffects(ActorTimedEffects* effects);
+
+// Starts an area effect of type 0..10 between two ground points in the first
+// free record; no free record or another type: nothing (false). Its looping
+// sound (none for type 3) plays at the start point.
+bool StartTimedAreaEffect(ActorTimedEffects* effects, const hxgl::S_VECTOR4* source, const hxgl::S_VECTOR4* target,
+                          float duration, int32_t type, int32_t sideMode);
+// Steps each running area record, then each running emitter, by `step`
+// ticks.
+void StepTimedEffects(ActorTimedEffects* effects, float step);
+// The two-bit side mask of a side mode (1 both, 2 outside the battle side
+// mask, 3 inside it, other values none).
+uint32_t SideModeMask(int32_t sideMode);
+// The actor's side number: kinds 0..46 their Status side, objects 107..121
+// their owner's, every other kind 2 (never counted).
+int32_t ActorSideNumber(CActDataBase* actor);
+// Steps one emitter: its timers, then by mode a random point of its area
+// (0), a unit target now and then (1) or points ahead of the players (2, 3).
+// Points ahead of a player follow its actor's facing.
+void StepEffectEmitter(TimedEffectEmitter* emitter, float step);

@@ -1,7 +1,12 @@
 #include "game/actor/core/unit_group_block.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "game/actor/core/act_data.h"
+#include "engine/core/math/matrix44.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 
 namespace {
@@ -58,5 +63,201 @@ void ClearActorGroupSlot(UnitGroupBlock* block, int32_t actorIndex) {
     }
     entry = -1;
     if (block->counters[family] > 0) --block->counters[family];
+  }
+}
+
+// ------------------------------------------------------- the outline steps
+
+namespace {
+
+const hxgl::S_VECTOR4& CornerPoint(const PooledListNode* node) {
+  return reinterpret_cast<CActDataBase*>(node->value)->GetPosition()->Position;
+}
+
+template <typename Fn>
+void ForEachCorner(const GroupOutline* outline, Fn fn) {
+  for (const PooledListNode* node = outline->corners.Front(); node != nullptr && node != outline->corners.End();
+       node = node->next) {
+    fn(node);
+  }
+}
+
+}  // namespace
+
+bool IsGroupOutlineValid(const GroupOutline* outline) {
+  if (outline->corners.count < 3) return false;
+  bool named = true;
+  ForEachCorner(outline, [&named](const PooledListNode* node) { named = named && node->value != 0; });
+  return named;
+}
+
+bool IsPointInGroupOutline(const GroupOutline* outline, float x, float z) {
+  if (!IsGroupOutlineValid(outline)) return false;
+  int32_t winding = 0;
+  const PooledListNode* first = outline->corners.Front();
+  ForEachCorner(outline, [&](const PooledListNode* node) {
+    const PooledListNode* nextNode = node->next == outline->corners.End() ? first : node->next;
+    const hxgl::S_VECTOR4& a = CornerPoint(node);
+    const hxgl::S_VECTOR4& b = CornerPoint(nextNode);
+    const bool aAbove = a.z >= z;
+    const bool bAbove = b.z >= z;
+    if (aAbove == bAbove) return;
+    bool left;
+    if (a.x >= x && b.x >= x) {
+      left = true;
+    } else if (a.x < x && b.x < x) {
+      left = false;
+    } else {
+      left = x <= a.x + (z - a.z) * (b.x - a.x) / (b.z - a.z);
+    }
+    if (left) winding += bAbove ? 1 : -1;
+  });
+  return winding != 0;
+}
+
+int32_t ClassifyGroupOutline(const GroupOutline* outline) {
+  const uint32_t count = outline->corners.count;
+  if (count < 2) return -1;
+  float cx = 0.0f;
+  float cz = 0.0f;
+  uint32_t seen = 0;
+  ForEachCorner(outline, [&](const PooledListNode* node) {
+    if (seen++ + 1 >= count) return;  // all but the last
+    cx += CornerPoint(node).x;
+    cz += CornerPoint(node).z;
+  });
+  cx /= static_cast<float>(count - 1);
+  cz /= static_cast<float>(count - 1);
+  const hxgl::S_VECTOR4& head = CornerPoint(outline->corners.Front());
+  float ux = head.x - cx;
+  float uz = head.z - cz;
+  const float length = std::sqrt(ux * ux + uz * uz);
+  if (length > 0.0f) {
+    ux /= length;
+    uz /= length;
+  } else {
+    ux = 0.0f;
+    uz = 1.0f;
+  }
+  float dPlus = 0.0f, dMinus = 0.0f, ePlus = 0.0f, eMinus = 0.0f;
+  ForEachCorner(outline, [&](const PooledListNode* node) {
+    const float rx = CornerPoint(node).x - cx;
+    const float rz = CornerPoint(node).z - cz;
+    const float across = rx * uz - rz * ux;
+    const float along = rx * ux + rz * uz;
+    dPlus = std::max(dPlus, across);
+    dMinus = std::min(dMinus, across);
+    ePlus = std::max(ePlus, along);
+    eMinus = std::min(eMinus, along);
+  });
+  const float acrossExtent = dPlus - dMinus;
+  const float alongExtent = ePlus - eMinus;
+  if (acrossExtent < 600.0f && alongExtent < 600.0f) return 3;
+  if (std::fabs(acrossExtent - alongExtent) < 300.0f) return 2;
+  return acrossExtent > alongExtent ? 1 : 0;
+}
+
+void PrepareUnitGroups(UnitGroupBlock* block) {
+  for (GroupOutline& outline : block->kinds[0].current) {
+    if (IsGroupOutlineValid(&outline)) {
+      outline.shapeClass = ClassifyGroupOutline(&outline);
+    } else {
+      outline.shapeClass = -1;
+      outline.scale = 1.0f;
+    }
+  }
+}
+
+void RollUnitGroupFrame(UnitGroupBlock* block) {
+  for (int32_t kind = 0; kind < kOutlineKindCount; ++kind) {
+    UnitGroupOutlines& outlines = block->kinds[kind];
+    for (int32_t g = 0; g < kUnitGroupCount; ++g) {
+      GroupOutline& current = outlines.current[g];
+      GroupOutline& previous = outlines.previous[g];
+      SetUpOutline(&previous);
+      previous.word = current.word;
+      previous.shapeClass = current.shapeClass;
+      previous.scale = current.scale;
+      ForEachCorner(&current, [&](const PooledListNode* node) {
+        PooledListNode* copied = previous.corners.PushBack(node->value);
+        if (copied != nullptr && node == current.corners.cursor) previous.corners.cursor = copied;
+      });
+      if (current.word == 0) {
+        const int32_t row = (kind * kUnitGroupCount + g) * 2;
+        memset(block->indexTables[row], 0xFF, sizeof block->indexTables[row]);
+        memset(block->indexTables[row + 1], 0xFF, sizeof block->indexTables[row + 1]);
+      }
+      SetUpOutline(&current);
+      SetUpOutline(&outlines.passing[g]);
+    }
+  }
+}
+
+namespace {
+
+constexpr int32_t kEdgeEffectIds[kOutlineKindCount] = {2441, 2576};
+constexpr int32_t kPassingEffectIds[kOutlineKindCount] = {2444, 2577};
+
+// Calls fn(edge, from, to) for each edge of the closed outline, at most
+// kGroupEdgeEffects of them.
+template <typename Fn>
+void ForEachEdge(const GroupOutline* outline, Fn fn) {
+  const PooledListNode* first = outline->corners.Front();
+  int32_t edge = 0;
+  ForEachCorner(outline, [&](const PooledListNode* node) {
+    if (edge >= kGroupEdgeEffects) return;
+    const PooledListNode* next = node->next == outline->corners.End() ? first : node->next;
+    fn(edge++, CornerPoint(node), CornerPoint(next));
+  });
+}
+
+float Distance(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
+  const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void StopEdgeEffects(uint32_t* effects) {
+  const ActorServices& services = GetActorServices();
+  for (int32_t i = 0; i < kGroupEdgeEffects; ++i) {
+    if (effects[i] != 0) services.stopEffect(effects[i]);
+    effects[i] = 0;
+  }
+}
+
+}  // namespace
+
+void FinishUnitGroups(UnitGroupBlock* block) {
+  const ActorServices& services = GetActorServices();
+  for (int32_t kind = 0; kind < kOutlineKindCount; ++kind) {
+    UnitGroupOutlines& outlines = block->kinds[kind];
+    for (int32_t g = 0; g < kUnitGroupCount; ++g) {
+      const GroupOutline* current = &outlines.current[g];
+      uint32_t* effects = outlines.edgeEffects[g];
+      if (!IsGroupOutlineValid(current)) {
+        StopEdgeEffects(effects);
+      } else if (current->corners.count == outlines.previous[g].corners.count) {
+        ForEachEdge(current, [&](int32_t edge, const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
+          hxgl::S_MATRIX44 span;
+          if (effects[edge] == 0 || !MakeSpanTransform(&a, &b, Distance(a, b), &span)) return;
+          if (!services.placeEffect(effects[edge], &span)) effects[edge] = 0;  // gone: dropped
+        });
+      } else {
+        StopEdgeEffects(effects);
+        ForEachEdge(current, [&](int32_t edge, const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
+          hxgl::S_MATRIX44 span;
+          if (MakeSpanTransform(&a, &b, Distance(a, b), &span)) {
+            effects[edge] = services.createEffect(kEdgeEffectIds[kind], &span);
+          }
+        });
+      }
+      const GroupOutline* passing = &outlines.passing[g];
+      if (!IsGroupOutlineValid(passing)) continue;
+      ForEachEdge(passing, [&](int32_t, const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
+        hxgl::S_MATRIX44 span;
+        if (MakeSpanTransform(&a, &b, (Distance(a, b) + 30.0f) / 500.0f, &span)) {
+          services.playEffectOnce(kPassingEffectIds[kind], &span);
+        }
+      });
+    }
   }
 }

@@ -58,3 +58,33 @@ void ClearActorGroupSlot(UnitGroupBlock* block, int32_t actorIndex);
 // The manager's reset: index tables -1; each set edge effect stopped, then
 // cleared.
 void ResetUnitGroupBlock(UnitGroupBlock* block);
+
+// ------------------------------------------------------- the outline steps
+// (the enclosure operations name these IsInsideEnclosure and
+// RollOverGroupSlots)
+
+// At least 3 corners, and every corner node up to the last names an object.
+bool IsGroupOutlineValid(const GroupOutline* outline);
+// Winding test in the ground plane: each edge crossing the line through z
+// counts +1 (upwards) or -1 (downwards) when the point lies left of it; the
+// point is inside when the count is not 0. Fewer than 3 corners: outside.
+bool IsPointInGroupOutline(const GroupOutline* outline, float x, float z);
+// Shape class of a valid outline: 3 when both extents (across and along the
+// direction from the centre to the first corner) are below 600; else 2
+// when they differ by less than 300; else 1 when the across extent is the
+// larger, else 0. The centre is the mean of all corners but the last.
+int32_t ClassifyGroupOutline(const GroupOutline* outline);
+// Each current outline of kind 1 (the first set): a valid one is
+// classified, an invalid one gets class -1 and scale 1.0.
+void PrepareUnitGroups(UnitGroupBlock* block);
+// Each group and kind: the previous-frame copy takes the current outline
+// (word, corners up to its capacity with the cursor's place, class, scale);
+// the current and passing outlines are emptied; a group whose copied word
+// is 0 has its two index tables of that kind set to -1.
+void RollUnitGroupFrame(UnitGroupBlock* block);
+// The end-of-frame effects: each current outline keeps one persistent
+// effect per edge (2441 for kind 1, 2576 for kind 2), moved along while the
+// corner count stays, made anew when it changes, stopped when the outline
+// is invalid; each valid passing outline of more than 2 corners plays one
+// effect per edge once (2444, 2577), scaled (edge length + 30) / 500.
+void FinishUnitGroups(UnitGroupBlock* block);

@@ -396,3 +396,21 @@ TEST(MatrixDecompose, PoseRowsRoundTripThroughTheQuaternion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MatrixToQuat, InvertsQuatToMatrixAndIgnoresTranslation) {
+  const S_VECTOR4 cases[] = {V(0, 0, 0, 1), V(0.6f, -0.2f, 0.3f, -0.7f), V(0, 1, 0, 0), V(0.5f, 0.5f, -0.5f, 0.5f)};
+  for (S_VECTOR4 q : cases) {
+    hxgl::Vec4Normalize(&q, &q);
+    S_MATRIX44 m;
+    hxgl::QuatToMatrix(&m, &q);
+    m.m[3][0] = 40.0f;  // a translation row must not change the rotation
+    S_VECTOR4 back;
+    EXPECT_EQ(&back, hxgl::MatrixToQuat(&back, &m));
+    if (hxgl::Vec4Dot(&back, &q) < 0) hxgl::Vec4Scale(&back, &back, -1.0f);
+    ExpectVecNear(q, back, 1e-6f);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include "game/actor/core/actor_effect_emitters.h"
+
+#include <cmath>
+
+#include "engine/core/math/vector_rotation.h"
+#include "engine/core/shared_random.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_spawn.h"
+#include "game/actor/core/actor_timed_effects.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/stratagem_effect_record.h"
+
+namespace {
+
+constexpr int32_t kBaseCount = 20;
+constexpr float kTicksPerSecond = 60.0f;
+
+bool IsInBattleWorldBounds(const hxgl::S_VECTOR4& p) {
+  return p.x >= 0.0f && p.x < 128000.0f && p.z >= 0.0f && p.z < 128000.0f && p.y >= 0.0f;
+}
+
+hxgl::S_VECTOR4 OnGround(hxgl::S_VECTOR4 point) {
+  point.y = StageGroundHeight(&point);
+  return point;
+}
+
+hxgl::S_VECTOR4 PickSideBase(int32_t spawnType, int32_t side, const hxgl::S_VECTOR4& origin, int32_t* base) {
+  const ActorServices& services = GetActorServices();
+  int32_t candidates[kBaseCount];
+  hxgl::S_VECTOR4 places[kBaseCount];
+  uint32_t count = 0;
+  for (int32_t b = 0; b < kBaseCount; ++b) {
+    ActorBasePlace place;
+    if (!services.basePlace(b, &place)) continue;
+    if (!IsInBattleWorldBounds(place.position) || place.side != side) continue;
+    const bool flagged = (place.flags & 0x200u) != 0;
+    if ((spawnType == 3 && !flagged) || (spawnType == 4 && flagged)) continue;
+    places[count] = place.position;
+    candidates[count++] = b;
+  }
+  if (count == 0) {
+    *base = -1;
+    return origin;
+  }
+  // Every candidate can be picked, the last one too.
+  const uint32_t pick = RandomInt(count);
+  *base = candidates[pick];
+  return places[pick];
+}
+
+}  // namespace
+
+hxgl::S_VECTOR4 ChooseEmitterCentre(int32_t spawnType, int32_t count, int32_t side, const hxgl::S_VECTOR4& origin,
+                                    int32_t* base) {
+  const ActorServices& services = GetActorServices();
+  switch (spawnType) {
+    case -1:
+      *base = -1;
+      return origin;
+    case 0:
+    case 2: {
+      const int32_t nearest = services.nearestBaseByRoute(services.gridCellInfluence(&origin));
+      ActorBasePlace place;
+      if (nearest < 0 || nearest >= kBaseCount || !services.basePlace(nearest, &place)) {
+        *base = -1;
+        return origin;
+      }
+      *base = nearest;
+      return place.position;
+    }
+    case 3:
+    case 4:
+    case 5:
+      return PickSideBase(spawnType, side, origin, base);
+    case 1:
+      *base = -1;
+      return count <= 0 ? origin : hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
+    default:
+      *base = -1;
+      return hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
+  }
+}
+
+bool InitEffectEmitter(TimedEffectEmitter* emitter, const EffectEmitterStart& start) {
+  const ActorServices& services = GetActorServices();
+  ActorArmyPlace army;
+  if (start.army < 0 || start.army >= 250 || !services.armyPlace(start.army, &army)) return false;
+  CActDataBase* actor = start.actor;
+  const bool following = actor != nullptr && (actor->GetStatus()->FirstFlags() & kStatusPlayerMask) != 0;
+  const hxgl::S_VECTOR4 origin = actor != nullptr ? actor->GetPosition()->Position : OnGround(army.position);
+  hxgl::S_VECTOR4 direction{1.0f, 0.0f, 0.0f, 0.0f};
+  if (following) {
+    const hxgl::S_VECTOR4 forward{0.0f, 0.0f, 1.0f, 0.0f};
+    RotateVectorAboutY(&direction, &forward, actor->GetPosition()->Rotation.y);
+  }
+  if (start.mode == 2) direction.y = -3.0f;
+  emitter->direction = direction;
+  emitter->sideMode = army.side == 0 ? 3 : 2;
+  emitter->ownSide = army.side == 0 ? 1 : 0;
+  int32_t base = -1;
+  const hxgl::S_VECTOR4 centre = ChooseEmitterCentre(start.spawnType, start.count, army.side, origin, &base);
+  emitter->baseIndex = base;
+  emitter->centreX = centre.x;
+  emitter->centreZ = centre.z;
+  emitter->remaining = start.duration;
+  emitter->intervalTimer = 0.0f;
+  emitter->secondTimer = 0.0f;
+  emitter->interval = start.interval;
+  emitter->linkedActor = following ? actor : nullptr;
+  emitter->effectEntry = start.effectEntry;
+  emitter->mode = start.mode;
+  emitter->spawnType = start.spawnType;
+  emitter->count = start.count;
+  emitter->armyIndex = start.army;
+  emitter->rate = 1.0f;
+  emitter->halfSize = start.halfSize;
+  ActorBasePlace place;
+  if (start.spawnType != -1 && base >= 0 && services.basePlace(base, &place)) {
+    const int32_t node = place.routeNode >= 0 && place.routeNode < 128 ? place.routeNode : 0;
+    const int32_t cells = services.routeNodeCellCount(node);
+    if (cells > 0) {
+      emitter->rate = static_cast<float>(cells) / 20.0f;
+      emitter->halfSize = std::sqrt(static_cast<float>(cells)) * 1000.0f;
+    }
+  }
+  return true;
+}
+
+bool StartEffectEmitter(ActorTimedEffects* effects, const EffectEmitterStart& start) {
+  for (TimedEffectEmitter& emitter : effects->emitters) {
+    if (emitter.remaining <= 0.0f) return InitEffectEmitter(&emitter, start);
+  }
+  return false;
+}
+
+void StartStratagemEmitters(const StratagemEffectRecord* stratagem, int32_t army) {
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr || stratagem == nullptr) return;
+  for (const int16_t(&group)[4] : stratagem->groups) {
+    const int32_t type = group[0];
+    EffectEmitterStart start;
+    start.effectEntry = group[1];
+    start.interval = static_cast<float>(group[2]);
+    start.halfSize = static_cast<float>(group[3]);
+    start.army = army;
+    if (type == 0 || type == 1) {
+      if (type == 0 && group[2] == 0 && group[3] == 0) continue;
+      start.duration = static_cast<float>(stratagem->pair[0]) * kTicksPerSecond;
+      start.spawnType = stratagem->values18[8];
+      start.count = stratagem->values18[9];
+      start.mode = type;
+    } else if (type == 54 || type == 56) {
+      const int32_t condition = GetGameModeState()->situation.load(std::memory_order_relaxed);
+      const int32_t bonus = condition >= 0 && condition <= 20 ? stratagem->values21[condition] : 0;
+      if (bonus == -100) continue;  // no interval to divide
+      start.interval = static_cast<float>(group[2]) / (1.0f + static_cast<float>(bonus) * 0.01f);
+      start.halfSize = 2500.0f;
+      start.duration = static_cast<float>(stratagem->pair[1]) * kTicksPerSecond;
+      start.spawnType = -1;
+      start.count = 0;
+      start.mode = type == 54 ? 2 : 3;
+    } else {
+      continue;
+    }
+    StartEffectEmitter(&manager->timedEffects, start);
+  }
+}
+
+void StartStratagemEmittersForArmy(int32_t army, const StratagemEffectRecord* stratagem) {
+  StartStratagemEmitters(stratagem, army);
+}

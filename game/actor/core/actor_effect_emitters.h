@@ -1,0 +1,56 @@
+#pragma once
+// Starting the manager's effect emitters: the start routine that fills a
+// taken emitter from an army, an actor and a spawn type, the choice of the
+// centre the emitter spawns around, and the emitters of a stratagem that an
+// army uses while its unit has no actor on the field. The stepping is with
+// the timed area effects (actor_timed_effects.h).
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+class CActDataBase;
+struct ActorTimedEffects;
+struct StratagemEffectRecord;
+struct TimedEffectEmitter;
+
+// What an emitter is started with.
+struct EffectEmitterStart {
+  CActDataBase* actor = nullptr;  // followed when it carries a side bit
+  float halfSize = 0.0f;
+  float duration = 0.0f;          // ticks
+  float interval = 0.0f;          // ticks between spawns at rate 1
+  int32_t spawnType = -1;         // how the centre is chosen
+  int32_t count = 0;
+  int32_t mode = 0;               // 0..3 (actor_timed_effects.h)
+  int32_t effectEntry = -1;
+  int32_t army = -1;              // 0..249
+};
+
+// Fills the emitter. The origin is the actor's position, else the army's
+// on the ground; the army's side gives the side mode (side 0: mode 3 and
+// own side 1; else mode 2 and own side 0). With a chosen base the rate is
+// its route node's cell count / 20 and the half size sqrt(cells) x 1,000;
+// without one (spawn type -1, no base found, a node without cells) rate 1
+// and the given half size. False, the emitter untouched, without the army's
+// record.
+bool InitEffectEmitter(TimedEffectEmitter* emitter, const EffectEmitterStart& start);
+// The centre for a spawn type: -1 the origin; 1 the origin when count is 0
+// or less, else (0, 0, 0, 0); 0 and 2 the base nearest to the origin along
+// the routes; 3, 4, 5 one base of the side inside the battle world (3 with
+// base flag 0x200, 4 without, 5 any), picked with one draw of RandomInt(n)
+// over the n candidates; other types (0, 0, 0, 0). `base` gets the chosen
+// base, -1 when none was chosen (the centre is then the origin for the
+// searching types).
+hxgl::S_VECTOR4 ChooseEmitterCentre(int32_t spawnType, int32_t count, int32_t side, const hxgl::S_VECTOR4& origin,
+                                    int32_t* base);
+// Takes the first emitter whose remaining time is not positive and starts
+// it; false when none is free or the start refused.
+bool StartEffectEmitter(ActorTimedEffects* effects, const EffectEmitterStart& start);
+// The three effect entries of a stratagem for an army on the manager's
+// emitters: types 0 and 1 (0 needs an interval or a half size) over the
+// record's spawn type, types 54 and 56 around the players with the
+// situation's condition bonus shortening the interval (a bonus of -100
+// starts nothing). Without a manager nothing starts.
+void StartStratagemEmitters(const StratagemEffectRecord* stratagem, int32_t army);
+void StartStratagemEmittersForArmy(int32_t army, const StratagemEffectRecord* stratagem);

@@ -1,0 +1,398 @@
+#include "game/actor/core/actor_queries.h"
+
+#include <cmath>
+
+#include "engine/core/math/math_constants.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_removal.h"
+#include "game/actor/core/actor_services.h"
+#include "game/battle/mode/game_mode_state.h"
+
+// ------------------------------------------------------------ shared helpers
+
+const hxgl::S_VECTOR4* ActorZeroPoint() {
+  static const hxgl::S_VECTOR4 kZeroPoint{0.0f, 0.0f, 0.0f, 1.0f};
+  return &kZeroPoint;
+}
+
+float WrapAngleOnce(float angle) {
+  if (angle > hxgl::kPi) return angle - hxgl::kTwoPi;
+  if (angle <= -hxgl::kPi) return angle + hxgl::kTwoPi;
+  return angle;
+}
+
+float AngleToPoint(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to) {
+  return std::atan2(to->x - from->x, to->z - from->z);
+}
+
+bool MakeSpanTransform(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, float scale, hxgl::S_MATRIX44* out) {
+  const hxgl::S_VECTOR4 direction{to->x - from->x, to->y - from->y, to->z - from->z, 0.0f};
+  const float horizontal = direction.x * direction.x + direction.z * direction.z;
+  if (horizontal <= 1.1920929e-7f) return false;  // straight up or none: no stable look-at
+  const hxgl::S_VECTOR4 up{0.0f, 1.0f, 0.0f, 0.0f};
+  const hxgl::S_VECTOR4 position{from->x, from->y, from->z, 1.0f};
+  hxgl::S_MATRIX44 m;
+  hxgl::MatrixFromDirUpPos(&m, &position, &up, &direction);
+  for (int32_t r = 0; r < 3; ++r) {
+    for (int32_t c = 0; c < 3; ++c) m.m[r][c] *= scale;
+  }
+  *out = m;
+  return true;
+}
+
+CActDataBase* ActorAt(int32_t index) { return ActorAtIndex(GetActorManager(), index); }
+
+int32_t MapArmsType(int32_t armsType) {
+  switch (armsType) {
+    case 123: return 0;
+    case 126: return 1;
+    case 127:
+    case 130: return 2;
+    case 128: return 3;
+    default: return -1;
+  }
+}
+
+// ------------------------------------------------------ reading one actor
+
+const hxgl::S_VECTOR4* GetActorPosition(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor == nullptr ? ActorZeroPoint() : &actor->GetPosition()->Position;
+}
+
+float GetActorDirection(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor == nullptr ? 0.0f : actor->GetPosition()->Rotation.y;
+}
+
+bool IsActorCode22Ready(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return false;
+  if (!QueryActorActionState(index, 22) || QueryActorActionState(index, 3)) return false;
+  CActModuleStatusBase* status = actor->GetStatus();
+  return status->CheckRanbuStock() && (status->FirstFlags() & 0x10000u) == 0;
+}
+
+int32_t GetActorType6Partner(int32_t index) {
+  if (!QueryActorActionState(index, 16)) return -1;
+  return FindSideListActorType6(&GetActorManager()->pairs, ActorAt(index));
+}
+
+bool HasActorType6Partner(int32_t index) {
+  const int32_t partner = GetActorType6Partner(index);
+  return partner >= 0 && partner < kActorSlotCount;
+}
+
+bool IsEntryColumnEnabled(int32_t entry, int32_t column) {
+  if (entry < 0 || entry >= 280 || column < 0 || column > 27) return false;
+  int16_t type = -1;
+  if (!GetActorServices().animalEntryType(entry, &type)) return false;
+  // The enabled columns of each type, bit c for column c.
+  constexpr uint32_t kCommon = (1u << 0) | (1u << 1);
+  const auto bits = [](int32_t t) -> uint32_t {
+    switch (t) {
+      case 198: return kCommon | (1u << 22);
+      case 199:
+      case 203:
+      case 204: return kCommon | (1u << 23);
+      case 200:
+      case 201:
+      case 202: return kCommon | (1u << 22) | (1u << 23) | (1u << 26) | (1u << 27);
+      case 205: return 0x7F0u | 0x1FFE000u;  // 4..10, 13..24
+      case 206:
+      case 207: return 0;
+      default: return t >= 208 && t <= 217 ? kCommon | (1u << 22) | (1u << 23) | (1u << 27) : 0;
+    }
+  };
+  return (bits(type) & (1u << column)) != 0;
+}
+
+bool MakeActorHandle(int32_t index, uint32_t* out) {
+  const ActorManager* manager = GetActorManager();
+  if (manager == nullptr || index < 0 || index > kLastActorIndex) return false;
+  *out = (uint32_t{manager->generations[index]} << 24) | static_cast<uint32_t>(index);
+  return true;
+}
+
+namespace {
+
+const hxgl::S_VECTOR4* NodePoint(int32_t index, int32_t node) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return ActorZeroPoint();
+  CActModuleModelBase* model = actor->GetModel();
+  if (model->IsLoaded() && model->IsDrawRequested()) {
+    // The node matrix's fourth row is its translation (w 1).
+    return reinterpret_cast<const hxgl::S_VECTOR4*>(model->GetNodeMatrix(node)->m[3]);
+  }
+  return &actor->GetPosition()->Position;
+}
+
+bool TestStatusBit(int32_t index, int32_t bit) {
+  CActDataBase* actor = ActorAt(index);
+  return actor != nullptr && (actor->GetStatus()->flags.load(std::memory_order_relaxed) & (uint64_t{1} << bit)) != 0;
+}
+
+}  // namespace
+
+const hxgl::S_VECTOR4* GetActorAnchorPoint(int32_t index) { return NodePoint(index, 1); }
+const hxgl::S_VECTOR4* GetActorNode12Point(int32_t index) { return NodePoint(index, 12); }
+
+const hxgl::S_VECTOR4* GetHandleActorAnchorPoint(uint32_t handle) {
+  return GetActorAnchorPoint(static_cast<int32_t>(handle & 0xFFFFFFu));
+}
+
+int32_t GetActorActionValue(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor == nullptr ? 0 : actor->GetAction()->actionValue;
+}
+
+bool IsActorStatusBit8Set(int32_t index) { return ActorAt(index) == nullptr || TestStatusBit(index, 8); }
+
+bool IsActorStatusBit28Set(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor != nullptr && IsUnitKind(actor->GetStatus()->kind) && TestStatusBit(index, 28);
+}
+
+bool IsArmsStatusBit12Set(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor != nullptr && IsArmsKind(actor->GetStatus()->kind) && TestStatusBit(index, 12);
+}
+
+bool IsActorActionMode2(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return false;
+  const int32_t kind = actor->GetStatus()->kind;
+  if (kind == 23 || kind == 24 || kind == 28 || kind == 29 || kind == 106) return false;
+  const uint8_t* entry = actor->GetAction()->currentEntry;
+  return entry != nullptr && entry[0] == 2;
+}
+
+int32_t GetActorStatusValue50(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr || !actor->GetStatus()->UsesAffinity()) return 0;
+  return actor->GetStatus()->GetSpiritLevel();
+}
+
+bool IsActorStatus65OrGone(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor == nullptr || actor->GetStatus()->IsFirstWeaponForm();
+}
+
+// ----------------------------------------------------- the actor of a player
+
+int32_t GetPlayerActorIndex(int32_t player) {
+  if (player != 0 && player != 1) return -1;
+  return GetActorServices().playerActorIndex(player);
+}
+
+int32_t GetPlayerArmsPartnerType(int32_t player) {
+  const int32_t own = GetPlayerActorIndex(player);
+  if (ActorAt(own) == nullptr) return -1;
+  const int32_t partner = FindSideListActorType6(&GetActorManager()->pairs, ActorAt(own));
+  CActDataBase* arms = ActorAt(partner);
+  if (arms == nullptr || !IsArmsKind(arms->GetStatus()->kind)) return -1;
+  return MapArmsType(arms->GetStatus()->GetModelId());
+}
+
+bool TestPlayerActorAction(int32_t player, int32_t code) {
+  return QueryActorActionState(GetPlayerActorIndex(player), code);
+}
+
+bool IsPlayerActorModelReady(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr && actor->GetModel()->IsLoaded() && actor->GetModel()->IsDrawRequested();
+}
+
+const hxgl::S_VECTOR4* GetPlayerActorAnchorPoint(int32_t player) {
+  return GetActorAnchorPoint(GetPlayerActorIndex(player));
+}
+
+const hxgl::S_VECTOR4* GetPlayerActorNode11Point(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  if (actor == nullptr || !actor->GetModel()->IsDrawRequested()) return ActorZeroPoint();
+  return reinterpret_cast<const hxgl::S_VECTOR4*>(actor->GetModel()->GetNodeMatrix(11)->m[3]);
+}
+
+bool IsPlayerCameraMode() { return TestGameModeFlags(0x1000, 0x102); }
+
+const hxgl::S_VECTOR4* GetBoundActorPosition(int32_t player) {
+  if (IsPlayerCameraMode()) {
+    const ActorCameraSlot* slot = player == 0 || player == 1 ? GetActorServices().cameraSlot(player) : nullptr;
+    return slot != nullptr ? &slot->position : ActorZeroPoint();
+  }
+  return GetActorPosition(GetPlayerActorIndex(player));
+}
+
+float GetBoundActorDirection(int32_t player) {
+  if (IsPlayerCameraMode()) {
+    const ActorCameraSlot* slot = player == 0 || player == 1 ? GetActorServices().cameraSlot(player) : nullptr;
+    return slot != nullptr ? slot->facing : 0.0f;
+  }
+  return GetActorDirection(GetPlayerActorIndex(player));
+}
+
+const hxgl::S_VECTOR4* GetBoundActorRotation(int32_t player) {
+  if (IsPlayerCameraMode()) {
+    const ActorCameraSlot* slot = player == 0 || player == 1 ? GetActorServices().cameraSlot(player) : nullptr;
+    return slot != nullptr ? &slot->rotation : ActorZeroPoint();
+  }
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  return actor != nullptr ? actor->GetPosition()->GetRotation() : ActorZeroPoint();
+}
+
+bool IsPlayer0LinkedToPlayer1() {
+  const ActorManager* manager = GetActorManager();
+  if (manager == nullptr) return false;
+  const uint32_t handle = manager->playerLinks.targetHandle[0];
+  const int32_t target = IsActorHandleAlive(handle) ? static_cast<int32_t>(handle & 0xFFFFFFu) : -1;
+  return target >= 0 && target != GetPlayerActorIndex(0) && target == GetPlayerActorIndex(1);
+}
+
+int32_t HoldPlayer0Actor() {
+  ActorManager* manager = GetActorManager();
+  const int32_t index = GetPlayerActorIndex(0);
+  if (ActorAtIndex(manager, index) == nullptr) return -1;
+  manager->holdFlags[index] |= 0x2;
+  return index;
+}
+
+// --------------------------------------------------------------- commands
+
+namespace {
+
+// The position module follows a placed point: current position, its
+// motion position, the second field and the three collision positions.
+void SetPositionFromVector(CActModulePositionBase* position, const hxgl::S_VECTOR4* point) {
+  const hxgl::S_VECTOR4 copy = *point;
+  position->Position = copy;
+  position->SetMotionPosition(&copy);
+  position->PreviousPosition = copy;
+  position->SetPreCollisionPosition(&copy);
+  position->SetCollisionVectorA(&copy);
+  position->SetCollisionVectorB(&copy);
+}
+
+void StartAddedStateOfKind(CActModuleActionBase* action, int32_t kind, int16_t duration, int16_t amount,
+                           bool percent) {
+  const float value = percent ? static_cast<float>(amount) / 100.0f + 1.0f : static_cast<float>(amount);
+  GetActorServices().startActorAddedState(action, kind, static_cast<float>(duration), value);
+}
+
+}  // namespace
+
+void SetActorDirection(ActorManager* manager, int32_t index, float angle, const hxgl::S_VECTOR4* position) {
+  CActDataBase* actor = ActorAtIndex(manager, index);
+  if (actor == nullptr) return;
+  CActModulePositionBase* placed = actor->GetPosition();
+  SetPositionFromVector(placed, position);
+  placed->Rotation.y = WrapAngleOnce(angle);
+  if (IsVehicleKind(actor->GetStatus()->kind)) placed->ClearHeightUpdated();
+}
+
+void StartActorAddedState49(CActModuleActionBase* action, int16_t duration, int16_t amount, bool percent) {
+  StartAddedStateOfKind(action, 49, duration, amount, percent);
+}
+
+void StartActorAddedState50(CActModuleActionBase* action, int16_t duration, int16_t amount, bool percent) {
+  StartAddedStateOfKind(action, 50, duration, amount, percent);
+}
+
+void ApplyItemToActor(int32_t index, int32_t item) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor != nullptr && IsUnitKind(actor->GetStatus()->kind)) {
+    GetActorServices().applyItemToActor(actor, actor->GetAction(), item);
+  }
+}
+
+void SetActorInputParam(int32_t index, float value) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetInput()->SetSubDirection(value, 14400);
+}
+
+void SetActorInputValue(int32_t index, float value, uint32_t count) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor != nullptr && !TestStatusBit(index, 8)) actor->GetInput()->SetDirection(value, count);
+}
+
+void SetActorStatusBit44(int32_t index) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetStatus()->SetFlags(0, 0x1000u);
+}
+
+void StartActorAction3(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor != nullptr && !TestStatusBit(index, 16)) actor->GetAction()->Start();
+}
+
+void CallActorModel55(int32_t index) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetModel()->ReleaseFbIkEffector(8);
+}
+
+void CallActorModel119(int32_t index, int32_t value) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetModel()->SetReinsEvent(true, value);
+}
+
+void DamageActorStrength(ActorManager* manager, int32_t index, float amount) {
+  CActDataBase* actor = ActorAtIndex(manager, index);
+  if (actor == nullptr) return;
+  if (!actor->GetStatus()->Damage(amount, false)) return;
+  GetActorServices().reportUnit(index);
+  actor->GetStatus()->SetFlags(0x100u, 0);
+}
+
+namespace {
+
+float ChangeOf(int16_t amount, bool percent, float full) {
+  return percent ? static_cast<float>(amount) / 100.0f * full : static_cast<float>(amount);
+}
+
+}  // namespace
+
+void ChangeActorStrength(CActModuleStatusBase* status, int16_t amount, bool percent) {
+  const float full = status->index >= 0 && status->index < kUnitActorLimit ? UnitStatusRecordOf(status->index).maxStrength
+                                                                          : 0.0f;
+  const float change = ChangeOf(amount, percent, full);
+  if (change > 0.0f) {
+    status->Heal(change);
+  } else {
+    status->Damage(-change, true);
+  }
+}
+
+void ChangeActorGauge(CActModuleStatusBase* status, int16_t amount, bool percent) {
+  const float change = ChangeOf(amount, percent, 500.0f);
+  if (change > 0.0f) {
+    status->AddRanbuGauge(change);
+  } else {
+    status->DrainRanbuGauge(-change, true);
+  }
+}
+
+// ------------------------------------------------- the operation value pool
+
+bool AddActorAttachment(ActorOperationPool* pool, ActorOperationList* list, const hxgl::S_MATRIX44* rotation,
+                        uint8_t argument) {
+  ActorOperationEntry** slot = nullptr;
+  for (ActorOperationEntry*& candidate : list->slots) {
+    if (candidate == nullptr) {
+      slot = &candidate;
+      break;
+    }
+  }
+  if (slot == nullptr) return false;  // ten taken: nothing may be written past them
+  if (pool->used < 0 || pool->used >= kOperationValueCapacity) {
+    *slot = nullptr;
+    return false;
+  }
+  hxgl::S_VECTOR4* value = &pool->values[pool->used];
+  hxgl::MatrixToQuat(value, rotation);
+  ActorOperationEntry* entry = &pool->entries[pool->used];
+  *entry = ActorOperationEntry{value, 9, argument};
+  ++pool->used;
+  *slot = entry;
+  return true;
+}
+
+void ClearActorOperationPool(ActorOperationPool* pool) {
+  for (ActorOperationEntry& entry : pool->entries) entry = ActorOperationEntry{nullptr, 0xFF, 0xFF};
+  pool->used = 0;
+}

@@ -1,0 +1,196 @@
+#pragma once
+// Actor queries and commands: the small index-based operations through
+// which the rest of the game reads and steers actors without holding actor
+// pointers. Each looks the actor up in the global manager's table, reaches
+// the module it needs and reads a field or forwards to one module slot.
+//
+// Sections: shared helpers, reading one actor, the actor of a player,
+// commands, the operation value pool.
+//
+// No locks: the operations rely on the actor table not changing during the
+// call (no actor is added or removed meanwhile). Out-of-range indices and
+// empty slots answer the none values (false, -1, the zero point).
+
+#include <cstdint>
+
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/vector4.h"
+
+class CActDataBase;
+class CActModuleActionBase;
+class CActModuleStatusBase;
+struct ActorManager;
+
+// ------------------------------------------------------------ shared helpers
+
+// The point the position queries return when there is nothing to read;
+// never written through.
+const hxgl::S_VECTOR4* ActorZeroPoint();
+
+// One step, not a modulo: above pi loses 2 pi, at or below minus pi gains
+// 2 pi; inputs outside (-3 pi, 3 pi] stay outside (-pi, pi].
+float WrapAngleOnce(float angle);
+
+// The yaw from one point to another in the ground plane (x += sin, z +=
+// cos), in [-pi, pi].
+float AngleToPoint(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to);
+
+// The look-at transform of an effect spanning two points: placed at `from`,
+// facing `to` (y up), its three axes scaled by `scale`. False, `out`
+// untouched, when the points coincide in the ground plane and height.
+bool MakeSpanTransform(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, float scale, hxgl::S_MATRIX44* out);
+
+// The actor in slot `index` of the global manager; null when empty or out
+// of range.
+CActDataBase* ActorAt(int32_t index);
+
+// Kind ranges the queries test.
+inline bool IsUnitKind(int32_t kind) { return kind >= 0 && kind <= 46; }
+inline bool IsVehicleKind(int32_t kind) { return kind == 46 || kind == 47 || kind == 48 || kind == 90; }
+inline bool IsArmsKind(int32_t kind) { return kind == 43 || kind == 44; }
+
+// Arms type 123 -> 0, 126 -> 1, 127 and 130 -> 2, 128 -> 3, else -1.
+int32_t MapArmsType(int32_t armsType);
+
+// ------------------------------------------------------ reading one actor
+
+// The action test of an actor by index is QueryActorActionState
+// (act_module_action_base.h).
+// The Position module's current position; the zero point for an empty slot.
+const hxgl::S_VECTOR4* GetActorPosition(int32_t index);
+// The facing angle; 0 for an empty slot.
+float GetActorDirection(int32_t index);
+// The readiness test: the Action module accepts code 22 and not code 3,
+// Status slot 81 answers true and status flag 0x10000 is clear.
+bool IsActorCode22Ready(int32_t index);
+// The actor index of the type-6 partner when TestActorAction(16) holds,
+// else -1.
+int32_t GetActorType6Partner(int32_t index);
+bool HasActorType6Partner(int32_t index);
+// For entry ids 0..279 of the animal table and columns 0..27: whether the
+// entry's type offers the column. Types outside 198..217 (and ids outside
+// 0..279) answer false.
+bool IsEntryColumnEnabled(int32_t entry, int32_t column);
+// The generation of the slot in the top 8 bits, the index below; false
+// (out untouched) for an index outside 0..1,802 or without a manager.
+bool MakeActorHandle(int32_t index, uint32_t* out);
+
+// When the model is drawable (slot 82) and has its skeleton (slot 35), the
+// translation row of node map index 1 (12); else the current position.
+// Empty slot: the zero point.
+const hxgl::S_VECTOR4* GetActorAnchorPoint(int32_t index);
+const hxgl::S_VECTOR4* GetActorNode12Point(int32_t index);
+// GetActorAnchorPoint of the handle's low 24 bits (generation not checked).
+const hxgl::S_VECTOR4* GetHandleActorAnchorPoint(uint32_t handle);
+// The Action module's 32-bit value; 0 for an empty slot.
+int32_t GetActorActionValue(int32_t index);
+// Status flag tests by bit number of the 64-bit word. An empty slot counts
+// as bit 8 set; bit 28 only for unit kinds, bit 12 only for arms.
+bool IsActorStatusBit8Set(int32_t index);
+bool IsActorStatusBit28Set(int32_t index);
+bool IsArmsStatusBit12Set(int32_t index);
+// False for kinds 23, 24, 28, 29 and 106 and without a current entry; else
+// whether the entry's mode byte is 2.
+bool IsActorActionMode2(int32_t index);
+// Status slot 50 when slot 102 answers true, else 0.
+int32_t GetActorStatusValue50(int32_t index);
+// True for an empty slot, else Status slot 65.
+bool IsActorStatus65OrGone(int32_t index);
+
+// ----------------------------------------------------- the actor of a player
+
+// The actor index in player 0 or 1's battle record; -1 when none.
+int32_t GetPlayerActorIndex(int32_t player);
+// Arms type of the player's type-6 partner (MapArmsType), -1 when the
+// partner is missing or not arms.
+int32_t GetPlayerArmsPartnerType(int32_t player);
+
+// QueryActorActionState of the player's actor.
+bool TestPlayerActorAction(int32_t player, int32_t code);
+// The player's actor's model is drawable (slot 82) with its skeleton (35).
+bool IsPlayerActorModelReady(int32_t player);
+const hxgl::S_VECTOR4* GetPlayerActorAnchorPoint(int32_t player);
+// Model node 11's translation when the player's actor has its skeleton;
+// else the zero point.
+const hxgl::S_VECTOR4* GetPlayerActorNode11Point(int32_t player);
+// True while TestGameModeFlags(0x1000, 0x102) holds: the player queries
+// then read the camera slots.
+bool IsPlayerCameraMode();
+// Camera mode: the camera slot's position (facing, rotation); otherwise the
+// player's actor's. The position answers the zero point without an actor or
+// camera slot; the facing 0; the rotation the zero point.
+const hxgl::S_VECTOR4* GetBoundActorPosition(int32_t player);
+float GetBoundActorDirection(int32_t player);
+const hxgl::S_VECTOR4* GetBoundActorRotation(int32_t player);
+// Player 0's live target in the player link records is player 1's actor
+// (and not player 0's own).
+bool IsPlayer0LinkedToPlayer1();
+// Sets hold flag 0x2 of player 0's actor; its index, -1 without one.
+int32_t HoldPlayer0Actor();
+
+// --------------------------------------------------------------- commands
+
+// Places the actor at `position` (current and second position field, the
+// module following it) and stores the angle, wrapped once, as its facing;
+// vehicle kinds then clear their height-updated mark (Position slot 38).
+// Empty slot: nothing.
+void SetActorDirection(ActorManager* manager, int32_t index, float angle, const hxgl::S_VECTOR4* position);
+// Added-state kinds 49 and 50 through the action library: the duration as
+// a float and the amount, or with the percent flag amount / 100 + 1.
+void StartActorAddedState49(CActModuleActionBase* action, int16_t duration, int16_t amount, bool percent);
+void StartActorAddedState50(CActModuleActionBase* action, int16_t duration, int16_t amount, bool percent);
+
+// For unit kinds: the item's timed effect through the action code's item
+// application; other kinds and empty slots: nothing.
+void ApplyItemToActor(int32_t index, int32_t item);
+// Input slot 6 with the value and the count 14,400. Empty slot: nothing.
+void SetActorInputParam(int32_t index, float value);
+// Input slot 5 with value and count while status flag bit 8 is clear.
+void SetActorInputValue(int32_t index, float value, uint32_t count);
+// Sets status flag bit 44 (high 0x1000). Empty slot: nothing.
+void SetActorStatusBit44(int32_t index);
+// Action slot 3 while status flag bit 16 is clear. Empty slot: nothing.
+void StartActorAction3(int32_t index);
+// Model slot 55 with 8; model slot 119 with (1, value). Empty slot: nothing.
+void CallActorModel55(int32_t index);
+void CallActorModel119(int32_t index, int32_t value);
+// Status slot 120 with (amount, 0); when it answers true the unit is
+// reported to the battle and status flag bit 8 is set. Empty slot: nothing.
+void DamageActorStrength(ActorManager* manager, int32_t index, float amount);
+// The change is the amount, or with the percent flag amount / 100 of the
+// full value (the unit's maximum strength, 0 from index 150 on; the gauge's
+// 500). A positive change raises (Status slot 119; 77), any other lowers by
+// its size (slot 120; 78) with the flag 1.
+void ChangeActorStrength(CActModuleStatusBase* status, int16_t amount, bool percent);
+void ChangeActorGauge(CActModuleStatusBase* status, int16_t amount, bool percent);
+
+// ------------------------------------------------- the operation value pool
+
+inline constexpr int32_t kOperationValueCapacity = 100;
+inline constexpr int32_t kOperationListSlots = 10;
+
+struct ActorOperationEntry {
+  hxgl::S_VECTOR4* value;  // null: unused
+  uint8_t operation;
+  uint8_t argument;
+};
+
+struct ActorOperationPool {
+  hxgl::S_VECTOR4 values[kOperationValueCapacity];
+  ActorOperationEntry entries[kOperationValueCapacity];
+  int32_t used;
+};
+
+// A caller's record of ten entry slots.
+struct ActorOperationList {
+  ActorOperationEntry* slots[kOperationListSlots];
+};
+
+// Takes the first empty of the list's ten slots and fills it with a pool
+// entry (operation 9) holding the rotation's quaternion. A full pool stores
+// null in the slot; a list with all ten slots taken is left alone. False
+// when nothing was stored.
+bool AddActorAttachment(ActorOperationPool* pool, ActorOperationList* list, const hxgl::S_MATRIX44* rotation,
+                        uint8_t argument);
+// Every used entry back to (null, -1) and the count to 0.
+void ClearActorOperationPool(ActorOperationPool* pool);

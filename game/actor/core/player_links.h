@@ -1,0 +1,25 @@
+#pragma once
+// The player links' frame steps: a touch registers the touched actor as the
+// player's target (from the contact processing), and a state machine per
+// player drives it from ready (1) to engaged (2); state 3 is a cool-down
+// whose timer the action code sets. All on the scene-stepping thread.
+
+#include <cstdint>
+
+struct PlayerLinkRecords;
+
+// Registers actor `actorIndex` as player `side`'s target when that player's
+// state is 1 and the actor qualifies (a player's actor, or a unit with unit
+// flags 0x24), is ready, and is not the other player's live target. A side
+// other than 0 or 1 registers nothing.
+void RegisterPlayerTarget(int32_t actorIndex, PlayerLinkRecords* records, int32_t side);
+// The per-player state step; the caller runs it only while bit 0 of the
+// actor flag word is set. `ticks` is the frame's ticks per frame.
+void StepPlayerLinks(PlayerLinkRecords* records, float ticks);
+// The end-of-frame step: an engagement (state not 0, the target alive, the
+// partner handle dead or naming the target, both models ready) keeps its
+// two link effects on the span from the player to the target, restarting
+// them when the partner is gone; otherwise the link effects stop and the
+// partner handle is dropped. In a timer's first frame action effect 61
+// starts at the player's and the target's actors.
+void FinishPlayerLinks(PlayerLinkRecords* records);

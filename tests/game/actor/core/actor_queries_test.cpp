@@ -1,0 +1,331 @@
+// Index-based actor queries and commands: the one-step angle wrap, the
+// none answers of empty slots, the column table, the arms type map, the
+// added-state values and the attachment pool's limits.
+
+#include "game/actor/core/actor_queries.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/math/matrix44.h"
+#include "game/actor/core/act_module_action_base.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "tests/game/actor/core/scripted_actor.h"
+
+namespace {
+
+class ActorQueriesTest : public ScriptedActorTest {};
+
+TEST_F(ActorQueriesTest, DirectionIsWrappedOnceAndVehiclesAreResettled) {
+  struct Case {
+    float in, out;
+  } const cases[] = {
+      {3.5f, -2.7831855f}, {-3.1415927f, 3.1415927f}, {3.1415927f, 3.1415927f}, {10.0f, 3.7168145f},
+      {-10.0f, -3.7168145f}, {0.25f, 0.25f},
+  };
+  ScriptedActor* walker = Put(3, 20);
+  ScriptedActor* cart = Put(4, 47);
+  const hxgl::S_VECTOR4 at{10.0f, 2.0f, -4.0f, 1.0f};
+  for (const Case& c : cases) {
+    EXPECT_EQ(WrapAngleOnce(c.in), c.out) << c.in;
+    SetActorDirection(manager_, 3, c.in, &at);
+    EXPECT_EQ(walker->position.Rotation.y, c.out);
+  }
+  EXPECT_EQ(walker->position.Position.x, 10.0f);
+  EXPECT_EQ(walker->position.PreviousPosition.z, -4.0f);
+  EXPECT_EQ(walker->position.heightClears, 0);
+  SetActorDirection(manager_, 4, 1.0f, &at);
+  EXPECT_EQ(cart->position.heightClears, 1);
+  SetActorDirection(manager_, 9, 1.0f, &at);  // empty slot: nothing
+}
+
+TEST_F(ActorQueriesTest, EmptySlotsAnswerNone) {
+  EXPECT_EQ(GetActorPosition(12), ActorZeroPoint());
+  EXPECT_EQ(GetActorPosition(-1), ActorZeroPoint());
+  EXPECT_EQ(GetActorPosition(5000), ActorZeroPoint());
+  const hxgl::S_VECTOR4& zero = *ActorZeroPoint();
+  EXPECT_EQ(zero.w, 1.0f);
+  EXPECT_EQ(zero.x + zero.y + zero.z, 0.0f);
+  EXPECT_FALSE(IsActorCode22Ready(12));
+  EXPECT_EQ(GetActorType6Partner(12), -1);
+  EXPECT_FALSE(HasActorType6Partner(12));
+  EXPECT_EQ(GetPlayerArmsPartnerType(0), -1);
+  EXPECT_EQ(GetPlayerArmsPartnerType(7), -1);
+  uint32_t handle = 0;
+  EXPECT_FALSE(MakeActorHandle(1803, &handle));
+  ASSERT_TRUE(MakeActorHandle(12, &handle));
+  EXPECT_EQ(handle & 0xFFFFFFu, 12u);
+  ScriptedActor* actor = Put(12, 20, 5.0f, 6.0f);
+  EXPECT_EQ(GetActorPosition(12), &actor->position.Position);
+}
+
+TEST_F(ActorQueriesTest, ReadinessNeedsCode22NotCode3StockAndVisibility) {
+  ScriptedActor* actor = Put(3, 20);
+  struct Case {
+    uint64_t accepted;
+    bool stock;
+    uint32_t flags;
+    bool ready;
+  } const cases[] = {
+      {1u << 22, true, 0, true},
+      {(1u << 22) | (1u << 3), true, 0, false},
+      {0, true, 0, false},
+      {1u << 22, false, 0, false},
+      {1u << 22, true, 0x10000, false},
+  };
+  for (const Case& c : cases) {
+    actor->action.accepted = c.accepted;
+    actor->status.ready = c.stock;
+    actor->status.ClearFlags(0xFFFFFFFFu, 0);
+    actor->status.SetFlags(c.flags, 0);
+    EXPECT_EQ(IsActorCode22Ready(3), c.ready) << c.accepted << " " << c.stock << " " << c.flags;
+  }
+  // Kinds 49..56 are never asked.
+  ScriptedActor* plain = Put(4, 50);
+  plain->action.accepted = ~uint64_t{0};
+  EXPECT_FALSE(QueryActorActionState(4, 22));
+}
+
+int16_t g_queriesEntryType = 0;
+
+TEST_F(ActorQueriesTest, EntryColumnsFollowTheTypeTable) {
+  services_->animalEntryType = [](int32_t entry, int16_t* type) {
+    if (entry == 279) return false;
+    *type = g_queriesEntryType;
+    return true;
+  };
+  const auto enabled = [](int16_t type) {
+    g_queriesEntryType = type;
+    uint32_t bits = 0;
+    for (int32_t c = 0; c < 28; ++c) bits |= IsEntryColumnEnabled(5, c) ? 1u << c : 0u;
+    return bits;
+  };
+  EXPECT_EQ(enabled(210), (1u << 0) | (1u << 1) | (1u << 22) | (1u << 23) | (1u << 27));
+  EXPECT_EQ(enabled(217), enabled(208));
+  EXPECT_EQ(enabled(198), (1u << 0) | (1u << 1) | (1u << 22));
+  EXPECT_EQ(enabled(201), (1u << 0) | (1u << 1) | (1u << 22) | (1u << 23) | (1u << 26) | (1u << 27));
+  EXPECT_EQ(enabled(204), (1u << 0) | (1u << 1) | (1u << 23));
+  EXPECT_EQ(enabled(205), 0x7F0u | 0x1FFE000u);
+  EXPECT_EQ(enabled(206), 0u);
+  EXPECT_EQ(enabled(197), 0u);
+  EXPECT_EQ(enabled(218), 0u);
+  EXPECT_EQ(enabled(-1), 0u);
+  g_queriesEntryType = 210;
+  EXPECT_FALSE(IsEntryColumnEnabled(280, 0));
+  EXPECT_FALSE(IsEntryColumnEnabled(-1, 0));
+  EXPECT_FALSE(IsEntryColumnEnabled(279, 0));  // no such entry
+  EXPECT_FALSE(IsEntryColumnEnabled(5, 28));
+}
+
+int32_t g_queriesPlayerActor = -1;
+
+TEST_F(ActorQueriesTest, ArmsTypesMapAndThePlayersPartnerIsRead) {
+  const int32_t want[] = {0, -1, -1, 1, 2, 3, -1, 2};
+  for (int32_t t = 123; t <= 130; ++t) EXPECT_EQ(MapArmsType(t), want[t - 123]) << t;
+  EXPECT_EQ(MapArmsType(122), -1);
+  EXPECT_EQ(MapArmsType(131), -1);
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? g_queriesPlayerActor : -1; };
+  g_queriesPlayerActor = 3;
+  ScriptedActor* player = Put(3, 5);
+  ScriptedActor* arms = Put(160, 44);
+  EXPECT_EQ(GetPlayerArmsPartnerType(0), -1);  // no partner yet
+  ASSERT_NE(PlaceTestPair(manager_, player, arms, 6, 0), nullptr);
+  arms->status.armsType = 127;
+  EXPECT_EQ(GetPlayerArmsPartnerType(0), 2);
+  arms->status.armsType = 129;
+  EXPECT_EQ(GetPlayerArmsPartnerType(0), -1);
+  arms->status.kind = 47;  // not arms
+  arms->status.armsType = 123;
+  EXPECT_EQ(GetPlayerArmsPartnerType(0), -1);
+}
+
+struct QueriesAddedState {
+  int32_t kind;
+  float duration, value;
+};
+QueriesAddedState g_queriesAddedState;
+
+TEST_F(ActorQueriesTest, AddedStatesPassTheAmountOrItsPercentRate) {
+  services_->startActorAddedState = [](CActModuleActionBase*, int32_t kind, float duration, float value) {
+    g_queriesAddedState = QueriesAddedState{kind, duration, value};
+  };
+  CActModuleActionBase action;
+  StartActorAddedState49(&action, 300, -50, true);
+  EXPECT_EQ(g_queriesAddedState.kind, 49);
+  EXPECT_EQ(g_queriesAddedState.duration, 300.0f);
+  EXPECT_EQ(g_queriesAddedState.value, 0.5f);
+  StartActorAddedState49(&action, 30, -50, false);
+  EXPECT_EQ(g_queriesAddedState.value, -50.0f);
+  StartActorAddedState50(&action, -1, 20, true);
+  EXPECT_EQ(g_queriesAddedState.kind, 50);
+  EXPECT_EQ(g_queriesAddedState.duration, -1.0f);
+  EXPECT_FLOAT_EQ(g_queriesAddedState.value, 1.2f);
+}
+
+TEST_F(ActorQueriesTest, AttachmentsFillTheListUntilThePoolOrTheListIsFull) {
+  ActorOperationPool* pool = &manager_->operations;
+  EXPECT_EQ(pool->used, 0);
+  hxgl::S_MATRIX44 rotation;
+  hxgl::MatrixRotationY(&rotation, 1.0f);
+  ActorOperationList lists[11] = {};
+  for (int32_t i = 0; i < 100; ++i) {
+    ASSERT_TRUE(AddActorAttachment(pool, &lists[i / 10], &rotation, static_cast<uint8_t>(i)));
+  }
+  const ActorOperationEntry* first = lists[0].slots[0];
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->operation, 9);
+  EXPECT_NEAR(first->value->y, std::sin(0.5f), 1e-5f);  // the builder's fast trig
+  EXPECT_NEAR(std::fabs(first->value->w), std::cos(0.5f), 1e-5f);
+  EXPECT_EQ(lists[9].slots[9]->argument, 99);
+  // The 101st: the pool is full, the slot gets null.
+  EXPECT_FALSE(AddActorAttachment(pool, &lists[10], &rotation, 0));
+  EXPECT_EQ(lists[10].slots[0], nullptr);
+  // A list with ten slots taken is left alone, even with room in the pool.
+  ClearActorOperationPool(pool);
+  EXPECT_EQ(pool->used, 0);
+  EXPECT_EQ(pool->entries[0].value, nullptr);
+  EXPECT_EQ(pool->entries[0].operation, 0xFF);
+  ActorOperationList full = lists[0];
+  EXPECT_FALSE(AddActorAttachment(pool, &full, &rotation, 0));
+  EXPECT_EQ(pool->used, 0);
+  for (int32_t s = 0; s < kOperationListSlots; ++s) EXPECT_EQ(full.slots[s], lists[0].slots[s]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActorQueriesTest, FlagAndModuleReadersAnswerByKind) {
+  ScriptedActor* unit = Put(3, 20);
+  ScriptedActor* arms = Put(4, 43);
+  ScriptedActor* still = Put(5, 23);
+  unit->status.SetFlags(0x10000000u | 0x1000u | 0x100u, 0);
+  arms->status.SetFlags(0x1000u, 0);
+  still->status.SetFlags(0x10000000u, 0);
+  EXPECT_TRUE(IsActorStatusBit8Set(3));
+  EXPECT_FALSE(IsActorStatusBit8Set(4));
+  EXPECT_TRUE(IsActorStatusBit8Set(40));  // empty slot
+  EXPECT_TRUE(IsActorStatusBit28Set(3));
+  EXPECT_TRUE(IsActorStatusBit28Set(5));
+  EXPECT_FALSE(IsArmsStatusBit12Set(3));  // not arms
+  EXPECT_TRUE(IsArmsStatusBit12Set(4));
+  static const uint8_t kModeTwo[1] = {2};
+  unit->action.currentEntry = kModeTwo;
+  still->action.currentEntry = kModeTwo;
+  EXPECT_TRUE(IsActorActionMode2(3));
+  EXPECT_FALSE(IsActorActionMode2(5));  // kind 23 never
+  EXPECT_FALSE(IsActorActionMode2(4));  // no entry
+  unit->status.spirit = 6;
+  EXPECT_EQ(GetActorStatusValue50(3), 0);
+  unit->status.usesAffinity = true;
+  EXPECT_EQ(GetActorStatusValue50(3), 6);
+  EXPECT_TRUE(IsActorStatus65OrGone(40));
+  EXPECT_FALSE(IsActorStatus65OrGone(3));
+  unit->action.actionValue = 77;
+  EXPECT_EQ(GetActorActionValue(3), 77);
+  EXPECT_EQ(GetActorActionValue(40), 0);
+  // Without a drawable skeleton the anchor is the position.
+  EXPECT_EQ(GetActorAnchorPoint(3), &unit->position.Position);
+  EXPECT_EQ(GetHandleActorAnchorPoint(0x05000003u), &unit->position.Position);
+  EXPECT_EQ(GetActorNode12Point(40), ActorZeroPoint());
+  // Commands.
+  SetActorStatusBit44(3);
+  EXPECT_EQ(unit->status.SecondFlags() & 0x1000u, 0x1000u);
+  SetActorStatusBit44(40);
+}
+
+float g_queriesMaxStrength = 0.0f;
+std::vector<int32_t> g_queriesReported;
+
+TEST_F(ActorQueriesTest, StrengthAndGaugeChangesRaiseOrLower) {
+  services_->unitStatusRecord = [](int32_t, ActorUnitStatusRecord* out) {
+    out->maxStrength = g_queriesMaxStrength;
+    return true;
+  };
+  services_->reportUnit = [](int32_t unit) { g_queriesReported.push_back(unit); };
+  g_queriesReported.clear();
+  g_queriesMaxStrength = 400.0f;
+  ScriptedActor* unit = Put(3, 20);
+  ScriptedActor* far = Put(300, 20);
+  ChangeActorStrength(&unit->status, 25, true);
+  ChangeActorStrength(&unit->status, -30, false);
+  ChangeActorStrength(&unit->status, 0, false);
+  ChangeActorStrength(&far->status, 50, true);  // no unit: a change of 0 lowers by 0
+  EXPECT_EQ(unit->status.changes, (std::vector<float>{100.0f, -30.0f, 0.0f}));
+  EXPECT_EQ(far->status.changes, (std::vector<float>{0.0f}));
+  ChangeActorGauge(&unit->status, 10, true);
+  ChangeActorGauge(&unit->status, -7, false);
+  EXPECT_EQ(unit->status.gauge, (std::vector<float>{50.0f, -7.0f}));
+  DamageActorStrength(manager_, 3, 5.0f);
+  EXPECT_TRUE(g_queriesReported.empty());
+  unit->status.damageAnswer = true;
+  DamageActorStrength(manager_, 3, 5.0f);
+  EXPECT_EQ(g_queriesReported, std::vector<int32_t>{3});
+  EXPECT_EQ(unit->status.FirstFlags() & 0x100u, 0x100u);
+  DamageActorStrength(manager_, 40, 5.0f);  // empty slot
+  EXPECT_EQ(g_queriesReported.size(), 1u);
+}
+
+ActorCameraSlot g_queriesCamera;
+
+TEST_F(ActorQueriesTest, PlayerQueriesReadTheCameraSlotsInTheCameraMode) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : 4; };
+  services_->cameraSlot = [](int32_t player) -> const ActorCameraSlot* { return player == 1 ? &g_queriesCamera : nullptr; };
+  g_queriesCamera.position = hxgl::S_VECTOR4{7.0f, 8.0f, 9.0f, 1.0f};
+  g_queriesCamera.facing = 0.5f;
+  ScriptedActor* player = Put(3, 5, 11.0f, 12.0f);
+  ScriptedActor* other = Put(4, 5, 21.0f, 22.0f);
+  player->position.Rotation.y = 1.25f;
+  EXPECT_EQ(GetBoundActorPosition(0), &player->position.Position);
+  EXPECT_EQ(GetBoundActorDirection(0), 1.25f);
+  EXPECT_EQ(GetBoundActorPosition(1), &other->position.Position);
+  EXPECT_EQ(GetBoundActorRotation(0), &player->position.Rotation);
+  GameModeState* mode = GetGameModeState();
+  const uint32_t savedB = mode->flagsB.load();
+  mode->flagsB.store(0x100);
+  EXPECT_TRUE(IsPlayerCameraMode());
+  EXPECT_EQ(GetBoundActorPosition(1), &g_queriesCamera.position);
+  EXPECT_EQ(GetBoundActorDirection(1), 0.5f);
+  EXPECT_EQ(GetBoundActorRotation(1), &g_queriesCamera.rotation);
+  EXPECT_EQ(GetBoundActorPosition(0), ActorZeroPoint());  // no camera slot
+  mode->flagsB.store(savedB);
+  // Player 0's live target is player 1's actor; the hold flag of player 0.
+  EXPECT_FALSE(IsPlayer0LinkedToPlayer1());
+  ASSERT_TRUE(MakeActorHandle(4, &manager_->playerLinks.targetHandle[0]));
+  EXPECT_TRUE(IsPlayer0LinkedToPlayer1());
+  ASSERT_TRUE(MakeActorHandle(3, &manager_->playerLinks.targetHandle[0]));
+  EXPECT_FALSE(IsPlayer0LinkedToPlayer1());
+  EXPECT_EQ(HoldPlayer0Actor(), 3);
+  EXPECT_EQ(manager_->holdFlags[3] & 0x2, 0x2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActorQueriesTest, InputCommandsAndPlayerReadersForwardToTheModules) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : -1; };
+  ScriptedActor* player = Put(3, 5);
+  player->action.accepted = uint64_t{1} << 9;
+  EXPECT_TRUE(TestPlayerActorAction(0, 9));
+  EXPECT_FALSE(TestPlayerActorAction(0, 8));
+  EXPECT_FALSE(TestPlayerActorAction(1, 9));
+  EXPECT_FALSE(IsPlayerActorModelReady(0));
+  EXPECT_FALSE(IsPlayerActorModelReady(1));
+  EXPECT_EQ(GetPlayerActorNode11Point(0), ActorZeroPoint());
+  EXPECT_EQ(GetPlayerActorAnchorPoint(0), &player->position.Position);
+  SetActorInputParam(3, 0.75f);
+  SetActorInputParam(40, 0.75f);
+  ASSERT_EQ(player->input.subDirections.size(), 1u);
+  EXPECT_EQ(player->input.subDirections[0].second, 14400u);
+  SetActorInputValue(3, 0.5f, 30);
+  player->status.SetFlags(0x100, 0);
+  SetActorInputValue(3, 0.25f, 30);  // bit 8: ignored
+  ASSERT_EQ(player->input.directions.size(), 1u);
+  EXPECT_EQ(player->input.directions[0].first, 0.5f);
+}
+
+}  // namespace

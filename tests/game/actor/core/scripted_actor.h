@@ -1,0 +1,141 @@
+#pragma once
+// ScriptedActor: an actor whose modules answer what a test sets and record
+// what the queries, contacts and timed effects hand them; and a fixture
+// that puts such actors straight into the manager's table (not from the
+// pools) and takes them out again before the manager is destroyed.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "game/actor/core/act_data.h"
+#include "tests/game/actor/core/actor_fixture.h"
+
+class ScriptedStatus : public CActModuleStatusBase {
+ public:
+  int32_t GetModelId() override { return armsType; }
+  int32_t GetItemType() override { return itemId; }
+  int32_t GetCharaTypeId() override { return stateCode; }
+  float GetBodyRadius() override { return radius; }
+  void SetCounterPartner(CActDataBase* actor, bool) override { counterPartner = actor; }
+  bool HasCounterPartner(bool) override { return counterPartner != nullptr; }
+  CActDataBase* GetCounterPartner(bool) override { return counterPartner; }
+  int32_t GetAffinityType() override { return affinity; }
+  bool CheckRanbuStock() override { return ready; }
+  int32_t GetSide() override { return side; }
+  void GetSpiritLevelTo(int32_t* out) override { *out = spirit; }
+  void SetSpiritLevel(int32_t value) override { spirit = value; }
+  bool UsesAffinity() override { return usesAffinity; }
+  int32_t GetSpiritLevel() override { return spirit; }
+  bool IsFirstWeaponForm() override { return firstForm; }
+  // Raises and lowers, recorded as signed amounts (lowering negative).
+  bool Heal(float amount) override {
+    changes.push_back(amount);
+    return false;
+  }
+  bool Damage(float amount, bool) override {
+    changes.push_back(-amount);
+    return damageAnswer;
+  }
+  void AddRanbuGauge(float amount) override { gauge.push_back(amount); }
+  void DrainRanbuGauge(float amount, bool) override { gauge.push_back(-amount); }
+
+  int32_t armsType = -1;
+  int32_t itemId = -1;
+  int32_t stateCode = 0;
+  float radius = 10.0f;
+  CActDataBase* counterPartner = nullptr;
+  int32_t affinity = 0;
+  bool ready = true;
+  int32_t side = 2;
+  int32_t spirit = 0;
+  bool usesAffinity = false;
+  bool firstForm = false;
+  bool damageAnswer = false;
+  std::vector<float> changes;
+  std::vector<float> gauge;
+};
+
+class ScriptedAction : public CActModuleActionBase {
+ public:
+  // Bit c of `accepted` answers code c (0..63).
+  bool TestActionState(int32_t code) override {
+    return code >= 0 && code < 64 && (accepted & (uint64_t{1} << code)) != 0;
+  }
+  uint64_t accepted = 0;
+};
+
+class ScriptedCollision : public CActModuleCollisionBase {
+ public:
+  void AddActorPush(const hxgl::S_VECTOR4* v) override { pushes.push_back(*v); }
+  void AddStagePush(int32_t other, const hxgl::S_VECTOR4*) override { notified.push_back(other); }
+  uint32_t GetPushPriority() override { return weight; }
+  uint32_t weight = 0;
+  std::vector<hxgl::S_VECTOR4> pushes;
+  std::vector<int32_t> notified;
+};
+
+class ScriptedPosition : public CActModulePositionBase {
+ public:
+  const hxgl::S_VECTOR4* GetVelocity() override { return &velocity; }
+  void SetVelocity(const hxgl::S_VECTOR4* v) override { velocity = *v; }
+  void ClearHeightUpdated() override { ++heightClears; }
+  hxgl::S_VECTOR4 velocity{0.0f, 0.0f, 0.0f, 0.0f};
+  int32_t heightClears = 0;
+};
+
+class ScriptedEffect : public CActModuleEffectBase {
+ public:
+  void OnItemTaken(int32_t item, bool flag) override { taken.push_back(flag ? item + 1000 : item); }
+  std::vector<int32_t> taken;  // the item id, plus 1,000 when the flag was set
+};
+
+class ScriptedBehavior : public CActModuleBehaviorBase {
+ public:
+  void SetMountTarget(int32_t mount) override { mounts.push_back(mount); }
+  std::vector<int32_t> mounts;
+};
+
+class ScriptedInput : public CActModuleInputBase {
+ public:
+  void SetInputWord(uint64_t word) override { words.push_back(word); }
+  void SetDirection(float value, uint32_t count) override { directions.push_back({value, count}); }
+  void SetSubDirection(float value, uint32_t count) override { subDirections.push_back({value, count}); }
+  std::vector<uint64_t> words;
+  std::vector<std::pair<float, uint32_t>> directions;
+  std::vector<std::pair<float, uint32_t>> subDirections;
+};
+
+using ScriptedActor = CActDataTmpl<ScriptedAction, ScriptedCollision, ScriptedInput, CActModuleModelBase,
+                                   CActModuleMotionBase, ScriptedPosition, ScriptedEffect, ScriptedBehavior,
+                                   ScriptedStatus>;
+
+class ScriptedActorTest : public ActorCoreTest {
+ protected:
+  void TearDown() override {
+    for (const std::unique_ptr<ScriptedActor>& actor : actors_) {
+      const int32_t index = actor->status.index;
+      if (manager_->actors[index] == actor.get()) manager_->actors[index] = nullptr;
+    }
+    ActorCoreTest::TearDown();
+  }
+
+  // An actor of `kind` in table slot `index` at (x, 0, z), category 0.
+  ScriptedActor* Put(int32_t index, int32_t kind, float x = 0.0f, float z = 0.0f) {
+    actors_.push_back(std::make_unique<ScriptedActor>());
+    ScriptedActor* actor = actors_.back().get();
+    actor->status.kind = kind;
+    actor->status.index = index;
+    actor->status.owner = actor;
+    actor->status.category = 0;
+    actor->action.status = &actor->status;
+    actor->position.Position = hxgl::S_VECTOR4{x, 0.0f, z, 1.0f};
+    manager_->actors[index] = actor;
+    return actor;
+  }
+
+  std::vector<std::unique_ptr<ScriptedActor>> actors_;
+};

@@ -1,0 +1,207 @@
+#include "game/actor/resource/act_model_rsc_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_index_stream.h"
+#include "engine/gfx/dx9_vertex_stream.h"
+#include "engine/scene/model_data.h"
+#include "game/actor/core/actor_manager.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tools/data_writers/m1g_writer.h"
+
+namespace {
+
+class ModelRscMgrTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    baseline_ = GetProgramHeap().heap.GetFreeBytes();
+    ClearActorFlags(~0u);
+    BeginActorFrame();
+    file_ = datawriters::BuildM1g(datawriters::SampleM1g());  // 36 vertex bytes, 3 indices
+  }
+  void TearDown() override {
+    ClearActorFlags(~0u);
+    BeginActorFrame();
+    GfxDeviceTest::TearDown();
+  }
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+  bool Add(CActModelRscMgrBase* m, int32_t id, int32_t base = -1, int32_t owner = -1, int32_t variant = -1) {
+    const ActRscReadKey key{base, owner, variant};
+    return AddRscEntryWithReadKey(m, static_cast<uint32_t>(file_.size()), file_.data(), id, &key);
+  }
+  static ActModelRscSlot* SlotOf(CActModelRscMgrBase* m, int32_t id) {
+    ActRscEntry* entry = FindRscEntryByKeyB(m, id, -1);
+    if (entry == nullptr || (entry->state & kRscEntryCreated) == 0) return nullptr;
+    return static_cast<ActModelRscSlot*>(entry->data);
+  }
+
+  std::vector<uint8_t> file_;
+  uint32_t baseline_ = 0;
+};
+
+TEST_F(ModelRscMgrTest, VordaVariantsPackBehindEachOtherInTheGroupStreams) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  CActVordaModelRscMgr vorda;
+  vorda.Setup(1, 2);
+  EXPECT_EQ(vorda.capacity, (1 + 2) * 14);
+  EXPECT_EQ(vorda.variantCount, 14u);
+  ASSERT_TRUE(Add(&vorda, 100, 100, 5, 0));
+  for (int32_t v = 1; v <= 3; ++v) ASSERT_TRUE(Add(&vorda, 100 + v, 100, 5, v));
+  ASSERT_TRUE(RequestRscEntryLoads(&vorda));
+
+  ActModelRscSlot* base = SlotOf(&vorda, 100);
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(base, vorda.groupSlots[0][0]);
+  EXPECT_EQ(base->slotKind, ActModelRscSlot::kVariant);
+  ActModelRscSlot* third = SlotOf(&vorda, 103);
+  ASSERT_EQ(third, vorda.groupSlots[0][3]);
+  // Variant 3 starts where variants 0-2 ended, in the group's own streams.
+  const hxgl::CModelData* model = third->resource;
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->vertexBuffers->entries[0].stream, base->readSet->stream0);
+  EXPECT_EQ(model->vertexBuffers->entries[0].offset, 3u * 36u);
+  EXPECT_EQ(model->indexBuffers->entries[0].stream, base->readSet->index);
+  EXPECT_EQ(model->indexBuffers->entries[0].offset, 3u * 3u);  // first index
+  for (uint32_t v = 0; v < 4; ++v) {
+    EXPECT_EQ(vorda.usage[kModelRscStream0][0][v].usedBytes, 36u) << v;
+    EXPECT_EQ(vorda.usage[kModelRscIndex][0][v].usedBytes, 6u) << v;
+    EXPECT_EQ(vorda.usage[kModelRscStream1][0][v].usedBytes, 0u) << v;
+  }
+  EXPECT_EQ(vorda.usage[kModelRscStream0][0][0].baseId, 100);
+  EXPECT_EQ(vorda.usage[kModelRscStream0][0][0].ownerId, 5);
+  EXPECT_EQ(GetModelRscFreeCount(&vorda), 1u);
+
+  // Releasing the base frees its rows: the next base starts at 0 again.
+  ReleaseRscEntry(&vorda, 100, 5);
+  EXPECT_EQ(vorda.usage[kModelRscStream0][0][3].baseId, -1);
+  EXPECT_EQ(vorda.usage[kModelRscStream0][0][3].usedBytes, 0u);
+  ASSERT_TRUE(Add(&vorda, 140, 140, 6, 0));
+  ASSERT_TRUE(RequestRscEntryLoads(&vorda));
+  ActModelRscSlot* next = SlotOf(&vorda, 140);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->resource->vertexBuffers->entries[0].offset, 0u);
+  EXPECT_EQ(vorda.usage[kModelRscStream0][0][0].baseId, 140);
+
+  ResetModelRscMgr(&vorda);
+  EXPECT_EQ(vorda.capacity, 0);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), baseline_);
+}
+
+TEST_F(ModelRscMgrTest, AVariantWithoutItsBaseOrPastTheCountWaits) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  CActVordaModelRscMgr vorda;
+  vorda.Setup(0, 1);
+  ASSERT_TRUE(Add(&vorda, 101, 100, 5, 1));  // its base is not there
+  EXPECT_FALSE(RequestRscEntryLoads(&vorda));
+  ASSERT_TRUE(Add(&vorda, 100, 100, 5, 0));
+  EXPECT_FALSE(RequestRscEntryLoads(&vorda));  // the base is created after it in table order
+  EXPECT_TRUE(RequestRscEntryLoads(&vorda));
+  ASSERT_TRUE(Add(&vorda, 120, 100, 5, 14));
+  EXPECT_FALSE(RequestRscEntryLoads(&vorda));
+}
+
+TEST_F(ModelRscMgrTest, NoFreeGroupOrPlainSlotLeavesTheEntryWaiting) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  CActHumanModelRscMgr human;
+  human.Setup(1, 1);
+  EXPECT_EQ(human.capacity, 2);
+  ASSERT_TRUE(Add(&human, 100));  // variant path
+  ASSERT_TRUE(AddRscEntry(&human, static_cast<uint32_t>(file_.size()), file_.data(), 176));  // plain path
+  ASSERT_TRUE(RequestRscEntryLoads(&human));
+  EXPECT_EQ(SlotOf(&human, 100), human.groupSlots[0][0]);
+  EXPECT_EQ(SlotOf(&human, 176), human.plainSlots[0][0]);
+  EXPECT_EQ(SlotOf(&human, 176)->slotKind, ActModelRscSlot::kPlain);
+  EXPECT_EQ(GetModelRscFreeCount(&human), 0u);
+
+  ReleaseRscEntry(&human, 100, -1);
+  ReleaseRscEntry(&human, 176, -1);
+  ASSERT_TRUE(Add(&human, 101));
+  ASSERT_TRUE(Add(&human, 102));
+  EXPECT_FALSE(RequestRscEntryLoads(&human));
+  ReleaseRscEntry(&human, 101, -1);
+  EXPECT_TRUE(RequestRscEntryLoads(&human));
+  EXPECT_EQ(SlotOf(&human, 102), human.groupSlots[0][0]);
+}
+
+TEST_F(ModelRscMgrTest, WithoutADeviceOrAModelTheEntryWaits) {
+  CActArmsModelRscMgr arms;  // no groups: nothing needs the device at set-up
+  arms.Setup(2, 5);
+  EXPECT_EQ(arms.groupCount, 0u);
+  EXPECT_EQ(arms.capacity, 2);
+  ASSERT_TRUE(AddRscEntry(&arms, static_cast<uint32_t>(file_.size()), file_.data(), 176));
+  EXPECT_FALSE(RequestRscEntryLoads(&arms));
+  EXPECT_EQ(arms.plainSlots[0][0]->resource, nullptr);
+
+  ASSERT_NE(MakeDevice(), nullptr);
+  std::vector<uint8_t> broken(file_.begin(), file_.begin() + 40);
+  ReleaseAllRscEntries(&arms);
+  ASSERT_TRUE(AddRscEntry(&arms, static_cast<uint32_t>(broken.size()), broken.data(), 177));
+  EXPECT_FALSE(RequestRscEntryLoads(&arms));
+  // A slot of no kind is left alone by a release.
+  ActModelRscSlot loose;
+  arms.ReleaseCreated(&loose, 177, -1);
+  arms.ReleaseCreated(nullptr, 177, -1);
+  EXPECT_EQ(loose.slotKind, ActModelRscSlot::kFree);
+}
+
+TEST_F(ModelRscMgrTest, EmptySetUpLeavesTheListUninitialised) {
+  CActEventModelRscMgr event;
+  event.Setup(0, 3);
+  EXPECT_EQ(event.capacity, 0);
+  EXPECT_EQ(event.block, nullptr);
+  EXPECT_TRUE(RequestRscEntryLoads(&event));
+}
+
+TEST_F(ModelRscMgrTest, OwnersSwapInTheListAndTheUsageRows) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  CActVordaModelRscMgr vorda;
+  vorda.Setup(0, 2);
+  ASSERT_TRUE(Add(&vorda, 100, 100, 1, 0));
+  ASSERT_TRUE(Add(&vorda, 110, 110, 2, 0));
+  ASSERT_TRUE(RequestRscEntryLoads(&vorda));
+  SwapModelRscOwners(&vorda, 1, 2);
+  EXPECT_EQ(FindRscEntryByKeyB(&vorda, 100, 2)->ownerId, 2);
+  EXPECT_EQ(vorda.usage[kModelRscStream0][0][0].ownerId, 2);
+  EXPECT_EQ(vorda.usage[kModelRscIndex][1][0].ownerId, 1);
+}
+
+TEST(ModelRscConfigTest, KindsAndActorModes) {
+  struct Case {
+    ActModelRscKind kind;
+    uint32_t flags;
+    ModelRscMgrConfig expected;
+  } cases[] = {
+      {kActModelRscVorda, 0, {3, 4, 972800, 0, 61440, 1, 256, 81920, 14}},
+      {kActModelRscVorda, 8 | 4, {3, 4, 262144, 0, 32768, 1, 256, 32768, 1}},
+      {kActModelRscVorda, 4, {3, 4, 972800, 0, 61440, 1, 256, 81920, 1}},
+      {kActModelRscHuman, 8, {3, 4, 327680, 0, 32768, 1, 1048576, 32768, 1}},
+      {kActModelRscEditSoldier, 0, {0, 4, 327680, 0, 32768, 1, 1048576, 32768, 1}},
+      {kActModelRscAnimal, 0, {3, 4, 430080, 0, 49152, 1, 102400, 57344, 1}},
+      {kActModelRscWeapon, 0, {3, 4, 204800, 0, 15360, 1, 61440, 24576, 1}},
+      {kActModelRscArms, 0, {3, 0, 0, 0, 0, 3, 262144, 0, 1}},
+      {kActModelRscItem, 0, {3, 0, 0, 0, 0, 3, 51200, 0, 1}},
+      {kActModelRscEvent, 0, {3, 0, 0, 0, 0, 3, 25600, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    const ModelRscMgrConfig got = GetModelRscMgrConfig(c.kind, 3, 4, c.flags);
+    EXPECT_EQ(got.plainCount, c.expected.plainCount) << c.kind;
+    EXPECT_EQ(got.groupCount, c.expected.groupCount) << c.kind;
+    EXPECT_EQ(got.stream0Size, c.expected.stream0Size) << c.kind;
+    EXPECT_EQ(got.indexSize, c.expected.indexSize) << c.kind;
+    EXPECT_EQ(got.indexFormat, c.expected.indexFormat) << c.kind;
+    EXPECT_EQ(got.sharedRegionSize, c.expected.sharedRegionSize) << c.kind;
+    EXPECT_EQ(got.groupRegionSize, c.expected.groupRegionSize) << c.kind;
+    EXPECT_EQ(got.variantCount, c.expected.variantCount) << c.kind;
+  }
+}
+
+}  // namespace

@@ -43,8 +43,15 @@ uint32_t RowCount(const CActModelRscMgrBase* m) { return m->groupCount + m->plai
 
 // ----------------------------------------------------------- configuration
 
-ModelRscMgrConfig GetModelRscMgrConfig(ActModelRscKind kind, uint32_t plain, uint32_t groups,
-                                       uint32_t actorModeFlags) {
+namespace {
+
+// A provider's allocator counts only once it has a capacity.
+template <typename Stream>
+CActStreamAllocatorTmpl<Stream>* WithCapacity(CActStreamAllocatorTmpl<Stream>* allocator) {
+  return allocator->stream != nullptr ? allocator : nullptr;
+}
+
+ModelRscMgrConfig KindConfig(ActModelRscKind kind, uint32_t plain, uint32_t groups, uint32_t actorModeFlags) {
   switch (kind) {
     case kActModelRscVorda:
       if ((actorModeFlags & kActorModeSmall) != 0) return {plain, groups, 262144, 0, 32768, 1, 256, 32768, 1};
@@ -68,11 +75,32 @@ ModelRscMgrConfig GetModelRscMgrConfig(ActModelRscKind kind, uint32_t plain, uin
   }
 }
 
+}  // namespace
+
+ModelRscMgrConfig GetModelRscMgrConfig(ActModelRscKind kind, uint32_t plain, uint32_t groups,
+                                       uint32_t actorModeFlags, ActorStreamAllocatorBlock* provider) {
+  ModelRscMgrConfig config = KindConfig(kind, plain, groups, actorModeFlags);
+  config.sharedStream1 = nullptr;
+  config.sharedStream0 = nullptr;
+  config.sharedIndex = nullptr;
+  if (provider == nullptr) return config;
+  if (kind == kActModelRscVorda) {
+    config.sharedStream1 = WithCapacity(&provider->vertex[1]);
+    config.sharedStream0 = WithCapacity(&provider->vertex[0]);
+    config.sharedIndex = WithCapacity(&provider->index[0]);
+  } else if (kind == kActModelRscWeapon) {
+    config.sharedStream1 = WithCapacity(&provider->vertex[3]);
+    config.sharedStream0 = WithCapacity(&provider->vertex[2]);
+    config.sharedIndex = WithCapacity(&provider->index[1]);
+  }
+  return config;
+}
+
 template <ActModelRscKind Kind>
-void CActModelRscMgrOfKind<Kind>::Setup(uint32_t plain, uint32_t groups) {
+void CActModelRscMgrOfKind<Kind>::Setup(uint32_t plain, uint32_t groups, ActorStreamAllocatorBlock* provider) {
   const uint32_t flags = (TestActorFlags(kActorModeSmall) ? kActorModeSmall : 0) |
                          (TestActorFlags(kActorModeReduced) ? kActorModeReduced : 0);
-  SetupModelRscMgr(this, GetModelRscMgrConfig(Kind, plain, groups, flags));
+  SetupModelRscMgr(this, GetModelRscMgrConfig(Kind, plain, groups, flags, provider));
 }
 
 template class CActModelRscMgrOfKind<kActModelRscVorda>;
@@ -148,10 +176,14 @@ bool CreateGroupStreams(const ModelRscMgrConfig& c, CActModelRscReadSet* set) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr) return false;
   GraphicsLockScope lock(device);
-  set->stream0 = device->CreateVertexStream(nullptr, c.stream0Size, 0);
-  if (c.stream1Size != 0) set->stream1 = device->CreateVertexStream(nullptr, c.stream1Size, 0);
-  set->index = device->CreateIndexStream(0, nullptr, c.indexSize, c.indexFormat, 0);
-  return set->stream0 != nullptr && set->index != nullptr && (c.stream1Size == 0 || set->stream1 != nullptr);
+  const bool own0 = c.sharedStream0 == nullptr;
+  const bool own1 = c.stream1Size != 0 && c.sharedStream1 == nullptr;
+  const bool ownIndex = c.sharedIndex == nullptr;
+  if (own0) set->stream0 = device->CreateVertexStream(nullptr, c.stream0Size, 0);
+  if (own1) set->stream1 = device->CreateVertexStream(nullptr, c.stream1Size, 0);
+  if (ownIndex) set->index = device->CreateIndexStream(0, nullptr, c.indexSize, c.indexFormat, 0);
+  return (!own0 || set->stream0 != nullptr) && (!own1 || set->stream1 != nullptr) &&
+         (!ownIndex || set->index != nullptr);
 }
 
 }  // namespace
@@ -165,6 +197,9 @@ bool SetupModelRscMgr(CActModelRscMgrBase* m, const ModelRscMgrConfig& c) {
   const uint64_t bytes = ModelRscBlockBytes(config);
   if (bytes > 0xFFFFFFF0u) return false;
   InitRscEntryList(m, (c.plainCount + c.groupCount) * variants);
+  m->sharedStream1 = c.sharedStream1;
+  m->sharedStream0 = c.sharedStream0;
+  m->sharedIndex = c.sharedIndex;
   m->streamSizes[kModelRscStream0] = c.stream0Size;
   m->streamSizes[kModelRscStream1] = c.stream1Size;
   m->streamSizes[kModelRscIndex] = c.indexSize;
@@ -192,6 +227,9 @@ bool SetupModelRscMgr(CActModelRscMgrBase* m, const ModelRscMgrConfig& c) {
       for (auto& table : m->usage) table[g] = CarveUsageRow(&cursor, variants);
       CActModelRscReadSet shared;
       shared.allocator = m->allocators[g];
+      shared.sharedStream0 = c.sharedStream0;
+      shared.sharedStream1 = c.sharedStream1;
+      shared.sharedIndex = c.sharedIndex;
       streamsMade = CreateGroupStreams(config, &shared) && streamsMade;
       for (uint32_t j = 0; j < variants; ++j) {
         auto* slot = new (CarveAligned(&cursor, sizeof(ActModelRscSlot))) ActModelRscSlot();
@@ -240,6 +278,9 @@ void ResetModelRscMgr(CActModelRscMgrBase* m) {
   m->plainSlots = nullptr;
   m->allocators = nullptr;
   m->regions = nullptr;
+  m->sharedStream1 = nullptr;
+  m->sharedStream0 = nullptr;
+  m->sharedIndex = nullptr;
   for (auto& table : m->usage) table = nullptr;
   m->groupCount = 0;
   m->plainCount = 0;
@@ -294,6 +335,41 @@ void FreeUsageRows(CActModelRscMgrBase* m, int32_t id, int32_t ownerId) {
   }
 }
 
+// Where the engine writes one stream: a region opened at a shared
+// allocator's free tail, or the group's own stream.
+template <typename Stream>
+bool TargetStream(CActStreamAllocatorTmpl<Stream>* shared, Stream* own, uint32_t ownSize, int32_t id, int32_t owner,
+                  uint32_t start, ActModelStreamTarget* target) {
+  if (shared == nullptr) {
+    *target = {own, 0, start, ownSize};
+    return true;
+  }
+  if (!OpenStreamRegion(shared, id, owner)) return false;
+  const ActStreamRegion* region = FindStreamRegion(shared, id, owner);
+  *target = {shared->stream, region->start, start, region->size};
+  return true;
+}
+
+template <typename Stream>
+void CommitRegion(CActStreamAllocatorTmpl<Stream>* shared, const ActModelStreamTarget& target, int32_t id,
+                  int32_t owner) {
+  if (shared == nullptr) return;
+  shared->endOffset = target.offset;
+  CommitStreamRegion(shared, id, owner);
+}
+
+// An opened region that took nothing is the free tail again.
+template <typename Stream>
+void AbandonRegion(CActStreamAllocatorTmpl<Stream>* shared, int32_t id, int32_t owner) {
+  if (shared == nullptr) return;
+  ActStreamRegion* region = FindStreamRegion(shared, id, owner);
+  if (region != nullptr) {
+    region->id = -1;
+    region->owner = -1;
+  }
+  shared->flags &= ~kStreamRegionOpen;
+}
+
 hxgl::CModelData* CreateModelData(void* data, uint32_t size, hxgl::IMemoryAllocator* allocator,
                                   hxgl::ICreateModelDataCallBack* callback) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
@@ -306,7 +382,7 @@ hxgl::CModelData* CreateModelData(void* data, uint32_t size, hxgl::IMemoryAlloca
 
 }  // namespace
 
-void* CActModelRscMgrBase::CreateResource(void* data, uint32_t size, int32_t, int32_t createKind,
+void* CActModelRscMgrBase::CreateResource(void* data, uint32_t size, int32_t id, int32_t createKind,
                                           const ActRscReadKey* readKey) {
   const bool keyed = ValidModelKey(readKey);
   ActModelRscSlot* slot = nullptr;
@@ -315,6 +391,7 @@ void* CActModelRscMgrBase::CreateResource(void* data, uint32_t size, int32_t, in
   ModelRscUsage* rows[kModelRscStreamCount] = {};
   uint32_t starts[kModelRscStreamCount] = {};
   int32_t variant = 0;
+  int32_t regionOwner = -1;
 
   if (createKind == 1) {
     if (keyed && variantCount > 1) {
@@ -333,9 +410,24 @@ void* CActModelRscMgrBase::CreateResource(void* data, uint32_t size, int32_t, in
     CActModelRscReadSet* set = slot->readSet;
     allocator = set->allocator;
     useCallback = callback;
-    useCallback->vertex[0] = {set->stream0, 0, starts[kModelRscStream0], streamSizes[kModelRscStream0]};
-    useCallback->vertex[1] = {set->stream1, 0, starts[kModelRscStream1], streamSizes[kModelRscStream1]};
-    useCallback->index = {set->index, 0, starts[kModelRscIndex], streamSizes[kModelRscIndex]};
+    regionOwner = keyed ? readKey->ownerId : -1;
+    // Stream 1, stream 0, then the index stream; an allocator that cannot
+    // open its tail gives back the regions opened before it.
+    if (!TargetStream(sharedStream1, set->stream1, streamSizes[kModelRscStream1], id, regionOwner,
+                      starts[kModelRscStream1], &useCallback->vertex[1])) {
+      return nullptr;
+    }
+    if (!TargetStream(sharedStream0, set->stream0, streamSizes[kModelRscStream0], id, regionOwner,
+                      starts[kModelRscStream0], &useCallback->vertex[0])) {
+      AbandonRegion(sharedStream1, id, regionOwner);
+      return nullptr;
+    }
+    if (!TargetStream(sharedIndex, set->index, streamSizes[kModelRscIndex], id, regionOwner,
+                      starts[kModelRscIndex], &useCallback->index)) {
+      AbandonRegion(sharedStream1, id, regionOwner);
+      AbandonRegion(sharedStream0, id, regionOwner);
+      return nullptr;
+    }
   } else {
     if (keyed) return nullptr;  // a plain slot has no variants to place
     for (uint32_t p = 0; p < plainCount && slot == nullptr; ++p) {
@@ -348,6 +440,17 @@ void* CActModelRscMgrBase::CreateResource(void* data, uint32_t size, int32_t, in
   hxgl::CModelData* model = CreateModelData(data, size, allocator, useCallback);
   // No model: the entry waits rather than pointing at a slot that reads
   // as free and that the next create would hand out again.
+  if (useCallback != nullptr) {
+    if (model == nullptr) {
+      AbandonRegion(sharedStream1, id, regionOwner);
+      AbandonRegion(sharedStream0, id, regionOwner);
+      AbandonRegion(sharedIndex, id, regionOwner);
+    } else {
+      CommitRegion(sharedStream1, useCallback->vertex[1], id, regionOwner);
+      CommitRegion(sharedStream0, useCallback->vertex[0], id, regionOwner);
+      CommitRegion(sharedIndex, useCallback->index, id, regionOwner);
+    }
+  }
   if (model == nullptr) return nullptr;
   if (rows[0] != nullptr) {
     const uint32_t ends[kModelRscStreamCount] = {useCallback->vertex[0].offset, useCallback->vertex[1].offset,
@@ -372,6 +475,9 @@ void CActModelRscMgrBase::ReleaseCreated(void* data, int32_t id, int32_t ownerId
   if (slot == nullptr) return;
   if (slot->resource != nullptr) slot->resource->Release();
   if (slot->slotKind == ActModelRscSlot::kVariant) {
+    if (sharedStream1 != nullptr) ReleaseStreamRegion(sharedStream1, id, ownerId);
+    if (sharedStream0 != nullptr) ReleaseStreamRegion(sharedStream0, id, ownerId);
+    if (sharedIndex != nullptr) ReleaseStreamRegion(sharedIndex, id, ownerId);
     FreeUsageRows(this, id, ownerId);
   } else if (slot->slotKind == ActModelRscSlot::kPlain) {
     slot->readSet = nullptr;
@@ -386,12 +492,25 @@ bool CActModelRscMgrBase::GetCreateKind(int32_t id) { return IsVariantModelRscId
 
 // ----------------------------------------------------------------- queries
 
+namespace {
+
+template <typename Stream>
+uint32_t LimitByTail(uint32_t count, const CActStreamAllocatorTmpl<Stream>* shared, uint32_t configured) {
+  if (shared == nullptr || configured == 0) return count;
+  const uint32_t fits = GetStreamFreeTail(shared) / configured;
+  return fits < count ? fits : count;
+}
+
+}  // namespace
+
 uint32_t GetModelRscFreeCount(const CActModelRscMgrBase* m) {
   uint32_t free = 0;
   for (uint32_t g = 0; g < m->groupCount; ++g) {
     if (m->groupSlots[g][0]->resource == nullptr) ++free;
   }
-  return free;
+  free = LimitByTail(free, m->sharedStream1, m->streamSizes[kModelRscStream1]);
+  free = LimitByTail(free, m->sharedStream0, m->streamSizes[kModelRscStream0]);
+  return LimitByTail(free, m->sharedIndex, m->streamSizes[kModelRscIndex]);
 }
 
 void SwapModelRscOwners(CActModelRscMgrBase* m, int32_t a, int32_t b) {

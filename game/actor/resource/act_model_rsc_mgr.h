@@ -19,6 +19,7 @@
 #include "game/actor/resource/act_memory_allocator.h"
 #include "game/actor/resource/act_rsc_data.h"
 #include "game/actor/resource/act_rsc_list.h"
+#include "game/actor/resource/act_stream_allocator.h"
 
 namespace hxgl {
 class CDX9IndexStream;
@@ -29,11 +30,14 @@ class CModelData;
 // ------------------------------------- the read set and the usage rows
 
 // One per slot of a variant group; all slots of a group share the streams
-// and the allocator.
+// and the allocators. A stream is null where a shared allocator serves it.
 struct CActModelRscReadSet {
   hxgl::CDX9VertexStream* stream0 = nullptr;
   hxgl::CDX9VertexStream* stream1 = nullptr;
   hxgl::CDX9IndexStream* index = nullptr;
+  CActVertexStreamAllocator* sharedStream0 = nullptr;
+  CActVertexStreamAllocator* sharedStream1 = nullptr;
+  CActIndexStreamAllocator* sharedIndex = nullptr;
   CActMemoryAllocator* allocator = nullptr;
   uint8_t flag = 0;
 };
@@ -63,6 +67,9 @@ struct ModelRscMgrConfig {
   uint32_t sharedRegionSize;
   uint32_t groupRegionSize;
   uint32_t variantCount;
+  CActVertexStreamAllocator* sharedStream1 = nullptr;
+  CActVertexStreamAllocator* sharedStream0 = nullptr;
+  CActIndexStreamAllocator* sharedIndex = nullptr;
 };
 
 enum ActModelRscKind : int32_t {
@@ -78,9 +85,11 @@ enum ActModelRscKind : int32_t {
 };
 
 // The configuration a kind's set-up uses for the counts it is given, under
-// the actor mode flags (8 before 4 for the Vorda).
+// the actor mode flags (8 before 4 for the Vorda). The Vorda and Weapon
+// kinds take the provider's allocators that have a capacity (null
+// provider: none).
 ModelRscMgrConfig GetModelRscMgrConfig(ActModelRscKind kind, uint32_t plain, uint32_t groups,
-                                       uint32_t actorModeFlags);
+                                       uint32_t actorModeFlags, ActorStreamAllocatorBlock* provider);
 
 // ------------------------------------------------------ the manager base
 
@@ -104,7 +113,7 @@ class CActModelRscMgrBase : public CActRscListTmpl<ActModelRscSlot, ACT_MODEL_RS
   // Slot 4.
   bool GetCreateKind(int32_t id) override;
   // Slot 5: builds the kind's configuration and sets the manager up.
-  virtual void Setup(uint32_t plain, uint32_t groups) = 0;
+  virtual void Setup(uint32_t plain, uint32_t groups, ActorStreamAllocatorBlock* provider) = 0;
 
   uint8_t* block = nullptr;
   CActCreateModelDataCallBack* callback = nullptr;  // null without groups
@@ -112,6 +121,9 @@ class CActModelRscMgrBase : public CActRscListTmpl<ActModelRscSlot, ACT_MODEL_RS
   ActModelRscSlot*** groupSlots = nullptr;          // [group][variant]
   ActModelRscSlot*** plainSlots = nullptr;          // [plain][variant]
   CActMemoryAllocator** allocators = nullptr;       // one per group, then the plain one
+  CActVertexStreamAllocator* sharedStream1 = nullptr;
+  CActVertexStreamAllocator* sharedStream0 = nullptr;
+  CActIndexStreamAllocator* sharedIndex = nullptr;
   void** regions = nullptr;
   ModelRscUsage** usage[kModelRscStreamCount] = {};  // [row][variant]; groups first
   uint32_t groupCount = 0;
@@ -125,7 +137,7 @@ class CActModelRscMgrBase : public CActRscListTmpl<ActModelRscSlot, ACT_MODEL_RS
 template <ActModelRscKind Kind>
 class CActModelRscMgrOfKind : public CActModelRscMgrBase {
  public:
-  void Setup(uint32_t plain, uint32_t groups) override;
+  void Setup(uint32_t plain, uint32_t groups, ActorStreamAllocatorBlock* provider) override;
 };
 
 using CActVordaModelRscMgr = CActModelRscMgrOfKind<kActModelRscVorda>;
@@ -147,7 +159,8 @@ bool SetupModelRscMgr(CActModelRscMgrBase* manager, const ModelRscMgrConfig& con
 // Releases every entry and gives back the streams, allocators, block and
 // list; the manager is empty again.
 void ResetModelRscMgr(CActModelRscMgrBase* manager);
-// Groups whose slot 0 holds no model.
+// Groups whose slot 0 holds no model, no more than each shared allocator's
+// free tail holds of its configured size.
 uint32_t GetModelRscFreeCount(const CActModelRscMgrBase* manager);
 // Owners a and b exchange their entries and their usage rows.
 void SwapModelRscOwners(CActModelRscMgrBase* manager, int32_t a, int32_t b);

@@ -51,7 +51,7 @@ class ModelRscMgrTest : public hxgl::test::GfxDeviceTest {
 TEST_F(ModelRscMgrTest, VordaVariantsPackBehindEachOtherInTheGroupStreams) {
   ASSERT_NE(MakeDevice(), nullptr);
   CActVordaModelRscMgr vorda;
-  vorda.Setup(1, 2);
+  vorda.Setup(1, 2, nullptr);
   EXPECT_EQ(vorda.capacity, (1 + 2) * 14);
   EXPECT_EQ(vorda.variantCount, 14u);
   ASSERT_TRUE(Add(&vorda, 100, 100, 5, 0));
@@ -96,10 +96,86 @@ TEST_F(ModelRscMgrTest, VordaVariantsPackBehindEachOtherInTheGroupStreams) {
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), baseline_);
 }
 
+TEST_F(ModelRscMgrTest, SharedAllocatorsTakeOneRegionPerVariant) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  ActorStreamAllocatorBlock provider;
+  ASSERT_TRUE(InitActorStreamAllocator(&provider.vertex[0], 2 * 972800));
+  ASSERT_TRUE(InitActorStreamAllocator(&provider.index[0], 2 * 61440, 1));
+  CActVordaModelRscMgr vorda;
+  vorda.Setup(0, 3, &provider);
+  EXPECT_EQ(vorda.sharedStream0, &provider.vertex[0]);
+  EXPECT_EQ(vorda.sharedStream1, nullptr);  // no capacity given
+  EXPECT_EQ(vorda.groupSlots[0][0]->readSet->stream0, nullptr);  // no own stream where one is shared
+  EXPECT_EQ(vorda.groupSlots[0][0]->readSet->index, nullptr);
+  EXPECT_EQ(GetModelRscFreeCount(&vorda), 2u);  // three groups, room for two in the shared streams
+
+  ASSERT_TRUE(Add(&vorda, 100, 100, 5, 0));
+  for (int32_t v = 1; v <= 3; ++v) ASSERT_TRUE(Add(&vorda, 100 + v, 100, 5, v));
+  ASSERT_TRUE(RequestRscEntryLoads(&vorda));
+  EXPECT_EQ(GetModelRscFreeCount(&vorda), 1u);
+  const ActStreamRegion* region = FindStreamRegion(&provider.vertex[0], 103, 5);
+  ASSERT_NE(region, nullptr);
+  const hxgl::CModelData* model = SlotOf(&vorda, 103)->resource;
+  EXPECT_EQ(model->vertexBuffers->entries[0].stream, provider.vertex[0].stream);
+  // Inside its region, variant 3 starts where variants 0-2 ended.
+  EXPECT_EQ(model->vertexBuffers->entries[0].offset, region->start + 3u * 36u);
+  EXPECT_EQ(region->size, 4u * 36u);
+  EXPECT_EQ(FindStreamRegion(&provider.index[0], 100, 5)->size, 6u);
+
+  ReleaseRscEntry(&vorda, 103, 5);
+  EXPECT_EQ(FindStreamRegion(&provider.vertex[0], 103, 5), nullptr);
+  EXPECT_NE(provider.vertex[0].flags & kStreamCompactionRequested, 0u);
+
+  // A file the engine refuses gives its opened regions back.
+  const uint32_t tail = GetStreamFreeTail(&provider.vertex[0]);
+  std::vector<uint8_t> broken(file_.begin(), file_.begin() + 40);
+  ASSERT_TRUE(AddRscEntry(&vorda, static_cast<uint32_t>(broken.size()), broken.data(), 150));
+  EXPECT_FALSE(RequestRscEntryLoads(&vorda));
+  EXPECT_EQ(GetStreamFreeTail(&provider.vertex[0]), tail);
+  EXPECT_EQ(provider.vertex[0].flags & kStreamRegionOpen, 0u);
+  ResetModelRscMgr(&vorda);
+}
+
+TEST(ActStreamAllocatorTest, CommitSplitsTheTailAndReleaseFreesTheRegion) {
+  CActVertexStreamAllocator allocator;
+  EXPECT_FALSE(OpenStreamRegion(&allocator, 1, 0));  // no capacity: no regions
+  EXPECT_EQ(GetStreamFreeTail(&allocator), 0u);
+  allocator.records[0] = {0, 1000, -1, -1};
+  allocator.ordered[0] = &allocator.records[0];
+  allocator.reserve = 100;
+  EXPECT_EQ(GetStreamFreeTail(&allocator), 900u);
+  ASSERT_TRUE(OpenStreamRegion(&allocator, 7, 2));
+  EXPECT_EQ(GetStreamFreeTail(&allocator), 0u);
+  EXPECT_FALSE(OpenStreamRegion(&allocator, 8, 2));  // the tail is taken
+  allocator.endOffset = 300;
+  ASSERT_TRUE(CommitStreamRegion(&allocator, 7, 2));
+  EXPECT_EQ(allocator.ordered[0]->size, 300u);
+  EXPECT_EQ(allocator.ordered[1]->start, 300u);
+  EXPECT_EQ(allocator.ordered[1]->size, 700u);
+  EXPECT_EQ(GetStreamFreeTail(&allocator), 600u);
+  // A region that took nothing stays listed with size 0, not as a spare.
+  ASSERT_TRUE(OpenStreamRegion(&allocator, 9, -1));
+  allocator.endOffset = 0;
+  ASSERT_TRUE(CommitStreamRegion(&allocator, 9, -1));
+  ASSERT_TRUE(OpenStreamRegion(&allocator, 10, -1));
+  allocator.endOffset = 50;
+  ASSERT_TRUE(CommitStreamRegion(&allocator, 10, -1));
+  EXPECT_EQ(allocator.ordered[1]->id, 9);
+  EXPECT_EQ(allocator.ordered[2]->id, 10);
+  EXPECT_EQ(allocator.ordered[2]->start, 300u);
+  EXPECT_EQ(allocator.ordered[3]->start, 350u);
+  EXPECT_EQ(FindStreamRegion(&allocator, 7, -1), allocator.ordered[0]);
+  EXPECT_EQ(FindStreamRegion(&allocator, 7, 3), nullptr);
+  EXPECT_FALSE(CommitStreamRegion(&allocator, 11, -1));
+  ReleaseStreamRegion(&allocator, 7, 2);
+  EXPECT_EQ(allocator.ordered[0]->id, -1);
+  EXPECT_NE(allocator.flags & kStreamCompactionRequested, 0u);
+}
+
 TEST_F(ModelRscMgrTest, AVariantWithoutItsBaseOrPastTheCountWaits) {
   ASSERT_NE(MakeDevice(), nullptr);
   CActVordaModelRscMgr vorda;
-  vorda.Setup(0, 1);
+  vorda.Setup(0, 1, nullptr);
   ASSERT_TRUE(Add(&vorda, 101, 100, 5, 1));  // its base is not there
   EXPECT_FALSE(RequestRscEntryLoads(&vorda));
   ASSERT_TRUE(Add(&vorda, 100, 100, 5, 0));
@@ -112,7 +188,7 @@ TEST_F(ModelRscMgrTest, AVariantWithoutItsBaseOrPastTheCountWaits) {
 TEST_F(ModelRscMgrTest, NoFreeGroupOrPlainSlotLeavesTheEntryWaiting) {
   ASSERT_NE(MakeDevice(), nullptr);
   CActHumanModelRscMgr human;
-  human.Setup(1, 1);
+  human.Setup(1, 1, nullptr);
   EXPECT_EQ(human.capacity, 2);
   ASSERT_TRUE(Add(&human, 100));  // variant path
   ASSERT_TRUE(AddRscEntry(&human, static_cast<uint32_t>(file_.size()), file_.data(), 176));  // plain path
@@ -134,7 +210,7 @@ TEST_F(ModelRscMgrTest, NoFreeGroupOrPlainSlotLeavesTheEntryWaiting) {
 
 TEST_F(ModelRscMgrTest, WithoutADeviceOrAModelTheEntryWaits) {
   CActArmsModelRscMgr arms;  // no groups: nothing needs the device at set-up
-  arms.Setup(2, 5);
+  arms.Setup(2, 5, nullptr);
   EXPECT_EQ(arms.groupCount, 0u);
   EXPECT_EQ(arms.capacity, 2);
   ASSERT_TRUE(AddRscEntry(&arms, static_cast<uint32_t>(file_.size()), file_.data(), 176));
@@ -155,7 +231,7 @@ TEST_F(ModelRscMgrTest, WithoutADeviceOrAModelTheEntryWaits) {
 
 TEST_F(ModelRscMgrTest, EmptySetUpLeavesTheListUninitialised) {
   CActEventModelRscMgr event;
-  event.Setup(0, 3);
+  event.Setup(0, 3, nullptr);
   EXPECT_EQ(event.capacity, 0);
   EXPECT_EQ(event.block, nullptr);
   EXPECT_TRUE(RequestRscEntryLoads(&event));
@@ -164,7 +240,7 @@ TEST_F(ModelRscMgrTest, EmptySetUpLeavesTheListUninitialised) {
 TEST_F(ModelRscMgrTest, OwnersSwapInTheListAndTheUsageRows) {
   ASSERT_NE(MakeDevice(), nullptr);
   CActVordaModelRscMgr vorda;
-  vorda.Setup(0, 2);
+  vorda.Setup(0, 2, nullptr);
   ASSERT_TRUE(Add(&vorda, 100, 100, 1, 0));
   ASSERT_TRUE(Add(&vorda, 110, 110, 2, 0));
   ASSERT_TRUE(RequestRscEntryLoads(&vorda));
@@ -192,7 +268,7 @@ TEST(ModelRscConfigTest, KindsAndActorModes) {
       {kActModelRscEvent, 0, {3, 0, 0, 0, 0, 3, 25600, 0, 1}},
   };
   for (const Case& c : cases) {
-    const ModelRscMgrConfig got = GetModelRscMgrConfig(c.kind, 3, 4, c.flags);
+    const ModelRscMgrConfig got = GetModelRscMgrConfig(c.kind, 3, 4, c.flags, nullptr);
     EXPECT_EQ(got.plainCount, c.expected.plainCount) << c.kind;
     EXPECT_EQ(got.groupCount, c.expected.groupCount) << c.kind;
     EXPECT_EQ(got.stream0Size, c.expected.stream0Size) << c.kind;

@@ -3,12 +3,12 @@
 #include <new>
 
 #include "engine/core/files/byte_array_input_stream.h"
-#include "engine/core/memory/dx9_critical_section.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_index_stream.h"
 #include "engine/gfx/dx9_vertex_stream.h"
 #include "engine/scene/model_data.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/act_graphics_lock.h"
 #include "game/actor/resource/act_rsc_create_kinds.h"
 
 // Sections: configuration, set-up and reset, create and release, queries.
@@ -18,18 +18,6 @@ namespace {
 constexpr uint32_t kActorModeSmall = 0x8;
 constexpr uint32_t kActorModeReduced = 0x4;
 constexpr uint32_t kPtr = static_cast<uint32_t>(sizeof(void*));
-
-// The graphics device lock around every stream and model creation.
-class GraphicsLockScope {
- public:
-  explicit GraphicsLockScope(hxgl::CDX9GraphicsDevice* device) : lock_(device->GetLock()) { EnterLockOrGlobal(lock_); }
-  ~GraphicsLockScope() { LeaveLockOrGlobal(lock_); }
-  GraphicsLockScope(const GraphicsLockScope&) = delete;
-  GraphicsLockScope& operator=(const GraphicsLockScope&) = delete;
-
- private:
-  hxgl::CDX9CriticalSection* lock_;
-};
 
 bool ValidModelKey(const ActRscReadKey* key) {
   return key != nullptr && key->baseId >= 0 && key->baseId <= kActModelRscLastId && key->variant >= 0;
@@ -175,7 +163,7 @@ CActMemoryAllocator* CarveAllocator(CarveCursor* cursor, uint32_t regionBytes, v
 bool CreateGroupStreams(const ModelRscMgrConfig& c, CActModelRscReadSet* set) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr) return false;
-  GraphicsLockScope lock(device);
+  ActGraphicsLockScope lock(device);
   const bool own0 = c.sharedStream0 == nullptr;
   const bool own1 = c.stream1Size != 0 && c.sharedStream1 == nullptr;
   const bool ownIndex = c.sharedIndex == nullptr;
@@ -376,7 +364,7 @@ hxgl::CModelData* CreateModelData(void* data, uint32_t size, hxgl::IMemoryAlloca
   if (device == nullptr || data == nullptr) return nullptr;
   hxgl::CByteArrayInputStream stream;
   if (!stream.Open(data, size)) return nullptr;
-  GraphicsLockScope lock(device);
+  ActGraphicsLockScope lock(device);
   return hxgl::CModelData::CreateFromStream(&stream, device, allocator, callback);
 }
 

@@ -1,9 +1,8 @@
 #include "game/actor/resource/act_stream_allocator.h"
 
-#include "engine/core/memory/dx9_critical_section.h"
-#include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_index_stream.h"
 #include "engine/gfx/dx9_vertex_stream.h"
+#include "game/actor/resource/act_graphics_lock.h"
 #include "game/actor/resource/act_rsc_data.h"
 
 namespace {
@@ -50,9 +49,11 @@ bool InitActorStreamAllocator(CActVertexStreamAllocator* a, uint32_t bytes) {
   ResetActorStreamAllocator(a);
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr || bytes == 0) return false;
-  EnterLockOrGlobal(device->GetLock());
-  hxgl::CDX9VertexStream* stream = device->CreateVertexStream(nullptr, bytes, 0);
-  LeaveLockOrGlobal(device->GetLock());
+  hxgl::CDX9VertexStream* stream = nullptr;
+  {
+    ActGraphicsLockScope lock(device);
+    stream = device->CreateVertexStream(nullptr, bytes, 0);
+  }
   if (stream == nullptr) return false;
   StartWithOneRegion(a, stream, bytes);
   return true;
@@ -62,9 +63,11 @@ bool InitActorStreamAllocator(CActIndexStreamAllocator* a, uint32_t bytes, uint3
   ResetActorStreamAllocator(a);
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr || bytes == 0) return false;
-  EnterLockOrGlobal(device->GetLock());
-  hxgl::CDX9IndexStream* stream = device->CreateIndexStream(0, nullptr, bytes, indexFormat, 0);
-  LeaveLockOrGlobal(device->GetLock());
+  hxgl::CDX9IndexStream* stream = nullptr;
+  {
+    ActGraphicsLockScope lock(device);
+    stream = device->CreateIndexStream(0, nullptr, bytes, indexFormat, 0);
+  }
   if (stream == nullptr) return false;
   StartWithOneRegion(a, stream, bytes);
   return true;

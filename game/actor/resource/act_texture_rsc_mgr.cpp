@@ -3,7 +3,6 @@
 #include <new>
 
 #include "engine/core/engine_core_services.h"
-#include "engine/core/memory/dx9_critical_section.h"
 #include "engine/gfx/dx9_format_table.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
@@ -12,6 +11,7 @@
 #include "engine/gfx/gt1g_layout.h"
 #include "engine/gfx/texture_level_helpers.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/act_graphics_lock.h"
 #include "game/actor/resource/act_rsc_create_kinds.h"
 #include "pf/gfx.h"
 
@@ -83,14 +83,25 @@ pf::gfx::CTexture9* CreateManagedTexture(CActTextureRscReadSet* set, uint32_t wi
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr || device->GetD3DDevice() == nullptr) return nullptr;
   pf::gfx::CTexture9* texture = nullptr;
-  EnterLockOrGlobal(device->GetLock());
-  const pf::HResult hr = device->GetD3DDevice()->CreateTexture(width, height, levels, 0,
-                                                               hxgl::TexFormatToD3DFormat(format),
-                                                               pf::gfx::kPoolManaged, &texture);
-  LeaveLockOrGlobal(device->GetLock());
+  pf::HResult hr;
+  {
+    ActGraphicsLockScope lock(device);
+    hr = device->GetD3DDevice()->CreateTexture(width, height, levels, 0, hxgl::TexFormatToD3DFormat(format),
+                                               pf::gfx::kPoolManaged, &texture);
+  }
   if (hr != pf::S_OK || texture == nullptr) return nullptr;
   set->created[set->createdCount++] = texture;
   return texture;
+}
+
+// Drops one reference of a context; the last destroys it.
+void DropTexContext(hxgl::CDX9TexContext* context) {
+  if (context == nullptr) return;
+  if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) {
+    device->DestroyTexContext(context);
+  } else if (context->DropRef() == 1) {
+    context->Destroy();
+  }
 }
 
 }  // namespace
@@ -113,11 +124,12 @@ uint32_t PrepareVariantTexSet(int32_t variant, CActTextureRscMgrBase* m, ActText
   CActTextureRscReadSet* set = slot->readSet;
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr || n == 0) return n;
-  EnterLockOrGlobal(device->GetLock());
-  // The context's node holds the N texture objects; the context's slots
-  // are aimed at them.
-  set->context = device->CreateTexContext(n, n, 0);
-  LeaveLockOrGlobal(device->GetLock());
+  {
+    // The context's node holds the N texture objects; the context's slots
+    // are aimed at them.
+    ActGraphicsLockScope lock(device);
+    set->context = device->CreateTexContext(n, n, 0);
+  }
   if (set->context == nullptr) return n;
   set->objects = objects;
   set->workBytes = m->workBytes;
@@ -245,13 +257,7 @@ void DestroyVariantTexSet(ActTextureRscSlot* slot) {
   CActTextureRscReadSet* set = slot->readSet;
   if (set == nullptr) return;
   UnloadTexSet(slot, true);
-  if (set->context != nullptr) {
-    if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) {
-      device->DestroyTexContext(set->context);
-    } else if (set->context->DropRef() == 1) {
-      set->context->Destroy();
-    }
-  }
+  DropTexContext(set->context);
   *set = CActTextureRscReadSet();
   slot->resource = nullptr;
   slot->readSet = nullptr;
@@ -335,13 +341,7 @@ void CActTextureRscMgrBase::ReleaseCreated(void* data, int32_t, int32_t) {
   auto* slot = static_cast<ActTextureRscSlot*>(data);
   if (slot == nullptr) return;
   if (slot->slotKind == ActTextureRscSlot::kPlain) {
-    if (slot->resource != nullptr) {
-      if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) {
-        device->DestroyTexContext(slot->resource);
-      } else if (slot->resource->DropRef() == 1) {
-        slot->resource->Destroy();
-      }
-    }
+    DropTexContext(slot->resource);
     *slot = ActTextureRscSlot();
   } else if (slot->slotKind == ActTextureRscSlot::kVariant) {
     UnloadVariantTextures(slot);

@@ -9,30 +9,16 @@
 #include "engine/gfx/dx9_vertex_stream.h"
 #include "engine/scene/model_data.h"
 #include "game/actor/core/actor_manager.h"
-#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/game/actor/resource/rsc_device_fixture.h"
 #include "tools/data_writers/m1g_writer.h"
 
 namespace {
 
-class ModelRscMgrTest : public hxgl::test::GfxDeviceTest {
+class ModelRscMgrTest : public RscDeviceTest {
  protected:
-  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
   void SetUp() override {
-    GfxDeviceTest::SetUp();
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
-    baseline_ = GetProgramHeap().heap.GetFreeBytes();
-    ClearActorFlags(~0u);
-    BeginActorFrame();
+    RscDeviceTest::SetUp();
     file_ = datawriters::BuildM1g(datawriters::SampleM1g());  // 36 vertex bytes, 3 indices
-  }
-  void TearDown() override {
-    ClearActorFlags(~0u);
-    BeginActorFrame();
-    GfxDeviceTest::TearDown();
-  }
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
   }
   bool Add(CActModelRscMgrBase* m, int32_t id, int32_t base = -1, int32_t owner = -1, int32_t variant = -1) {
     const ActRscReadKey key{base, owner, variant};
@@ -45,7 +31,6 @@ class ModelRscMgrTest : public hxgl::test::GfxDeviceTest {
   }
 
   std::vector<uint8_t> file_;
-  uint32_t baseline_ = 0;
 };
 
 TEST_F(ModelRscMgrTest, VordaVariantsPackBehindEachOtherInTheGroupStreams) {

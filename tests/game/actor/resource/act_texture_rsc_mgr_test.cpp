@@ -9,7 +9,7 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_tex_slot.h"
 #include "game/actor/core/actor_manager.h"
-#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/game/actor/resource/rsc_device_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/gt1g_writer.h"
 
@@ -26,21 +26,12 @@ datawriters::Gt1gTexture TexRscTexture(uint32_t log2W, uint32_t log2H, uint32_t 
 
 int32_t g_texRscSetting = 0;
 
-class TextureRscMgrTest : public hxgl::test::GfxDeviceTest {
+class TextureRscMgrTest : public RscDeviceTest {
  protected:
-  static constexpr uint32_t kArenaBytes = 2 * 1024 * 1024;
   void SetUp() override {
-    GfxDeviceTest::SetUp();
-    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
-    baseline_ = GetProgramHeap().heap.GetFreeBytes();
-    ClearActorFlags(~0u);
-    BeginActorFrame();
+    RscDeviceTest::SetUp();
     g_texRscSetting = 0;
     services_->textureSetting = [] { return g_texRscSetting; };
-  }
-  static uint8_t* Arena() {
-    alignas(16) static uint8_t arena[kArenaBytes];
-    return arena;
   }
   bool Add(CActTextureRscMgrBase* m, std::vector<uint8_t>* file, int32_t id, int32_t base = -1,
            int32_t owner = -1, int32_t variant = -1) {
@@ -54,7 +45,6 @@ class TextureRscMgrTest : public hxgl::test::GfxDeviceTest {
   }
 
   ScopedServices<&GetEngineCoreServices, &InstallEngineCoreServices> services_;
-  uint32_t baseline_ = 0;
 };
 
 TEST_F(TextureRscMgrTest, TheTextureSettingReducesWhatAHumanSetLoads) {

@@ -965,6 +965,14 @@ Seeds StarFileSeeds() {
           {"no-stars", datawriters::BuildStarFile({})}};
 }
 
+// The actor resource managers load texture sets and model files alike.
+Seeds ActorRscLoadSeeds() {
+  Seeds seeds;
+  for (const auto& [name, bytes] : TexContainerSeeds()) seeds["texture-" + name] = bytes;
+  for (const auto& [name, bytes] : ModelDataSeeds()) seeds["model-" + name] = bytes;
+  return seeds;
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -992,6 +1000,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"occluder_file", OccluderFileSeeds},
       {"terrain_file", TerrainFileSeeds},
       {"star_file", StarFileSeeds},
+      {"actor_rsc_load", ActorRscLoadSeeds},
   };
   return writers;
 }

@@ -255,9 +255,9 @@ int32_t ResetActorSystem() {
 void FlushActorSystem() {
   const ActorServices& services = GetActorServices();
   ActorManager* manager = GetActorManager();
-  if (manager != nullptr) ClearAllPairs(&manager->pairs);
-  services.flushRscReleaseQueue();
   if (manager != nullptr) {
+    ClearAllPairs(&manager->pairs);
+    StopActorRscRelease(&manager->releaseQueue);
     ProcessDeferredDeletions(manager);
     DestroyAllActors(manager);
   }

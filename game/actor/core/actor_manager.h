@@ -22,6 +22,7 @@
 #include "game/actor/core/actor_contact_lists.h"
 #include "game/actor/core/actor_frame_block.h"
 #include "game/actor/core/actor_timed_effects.h"
+#include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/core/player_link_records.h"
 #include "game/actor/core/unit_group_block.h"
 #include "game/actor/core/actor_pair_registry.h"
@@ -98,6 +99,7 @@ struct ActorManager {
   // 19-21, 23, 24: the model-data allocator, the work memory, the draw set,
   // the rig block and the full-body IK work area are set up by their own
   // issues; the manager keeps their places in this order.
+  ModelObjectReleaseQueue releaseQueue;                      // 20: in the work memory
   ActorPairRegistry pairs;                                   // 22
   ActorContactLists contacts;                                // 25
   ActorPool addedStatePool;                                  // 26

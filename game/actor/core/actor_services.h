@@ -213,9 +213,6 @@ struct ActorServices {
   void (*resetActorRscSet)() = [] {};
   // Releases the loader's tables, frees it and clears its global pointer.
   void (*destroyCharaRscLoader)() = [] {};
-  // Forces out every resource of the work memory's release queue and clears
-  // the block's active flag.
-  void (*flushRscReleaseQueue)() = [] {};
   // The flush's release of the loader's character resources: the Vorda,
   // Common and Guard slots and the players' resources.
   void (*releaseCharaRscForFlush)() = [] {};

@@ -320,7 +320,6 @@ class ActorLifeCycleTest : public ActorCoreTest {
     services_->stopCharaRscLoader = [] { LoaderCalls().push_back("stop"); };
     services_->resetActorRscSet = [] { LoaderCalls().push_back("reset set"); };
     services_->destroyCharaRscLoader = [] { LoaderCalls().push_back("destroy"); };
-    services_->flushRscReleaseQueue = [] { LoaderCalls().push_back("flush queue"); };
     services_->releaseCharaRscForFlush = [] { LoaderCalls().push_back("release"); };
     services_->releaseStageEnvId = [](int32_t id) { LoaderCalls().push_back("stage " + std::to_string(id)); };
   }
@@ -331,11 +330,13 @@ TEST_F(ActorLifeCycleTest, FlushKeepsQueuedSpawnsAndResetClearsThem) {
   InitActorRequestRecord(&request, 49, 300);
   AppendSpawnRequest(manager_, request);
   PlaceTestActor(manager_, 49);
+  StartRscReleaseQueue(&manager_->releaseQueue);
   FlushActorSystem();
   EXPECT_EQ(manager_->spawnCount, 1);
   EXPECT_EQ(manager_->spawnQueue[0].kind, 49);
   EXPECT_EQ(ListLength(manager_->registered), 0);
-  EXPECT_EQ(LoaderCalls(), (ManagerLog{"flush queue", "release"}));
+  EXPECT_EQ(manager_->releaseQueue.queueState, 0);  // later releases happen at once
+  EXPECT_EQ(LoaderCalls(), (ManagerLog{"release"}));
   ResetActorSystem();
   EXPECT_EQ(manager_->spawnCount, 0);
   EXPECT_EQ(manager_->spawnQueue[0].kind, -1);

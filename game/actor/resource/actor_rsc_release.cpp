@@ -1,0 +1,10 @@
+#include "game/actor/resource/actor_rsc_release.h"
+
+#include "game/actor/core/actor_services.h"
+#include "game/actor/core/model_object_release_queue.h"
+
+void StepActorRscRelease(ModelObjectReleaseQueue* queue) {
+  if (queue == nullptr) return;
+  StampRscReleaseQueue(queue, GetActorServices().sharedFrameCounter());
+  FlushRscReleaseQueue(queue, false);
+}

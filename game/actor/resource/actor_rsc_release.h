@@ -1,0 +1,9 @@
+#pragma once
+// The per-frame step of the actor resources that the scene runs: the model
+// objects given up five frames ago are destroyed.
+
+struct ModelObjectReleaseQueue;
+
+// Stamps the queue with the running screen's frame count and flushes what
+// has aged. Null does nothing.
+void StepActorRscRelease(ModelObjectReleaseQueue* queue);

@@ -1,0 +1,160 @@
+#include "game/actor/core/model_object_release_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>& ReleaseQueueLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+class ReleaseQueueObject : public CActModelObjectBase {
+ public:
+  explicit ReleaseQueueObject(std::string name) : name_(std::move(name)) {}
+  ~ReleaseQueueObject() override { ReleaseQueueLog().push_back(name_ + " destroyed"); }
+  void ReleaseResources() override {
+    ReleaseQueueLog().push_back(name_ + " slot 6");
+    CActModelObjectBase::ReleaseResources();
+  }
+  void ReleaseOwnedParts() override { ReleaseQueueLog().push_back(name_ + " slot 9"); }
+
+ private:
+  std::string name_;
+};
+
+class ReleaseQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ReleaseQueueLog().clear(); }
+
+  // Builds an object in block i, with the owner's bookkeeping filled in.
+  ReleaseQueueObject* Make(int i) {
+    auto* object = new (blocks_[i]) ReleaseQueueObject("o" + std::to_string(i));
+    object->ownerRecord = this;
+    object->ownerIndex = 3;
+    object->ownerWord = 7;
+    return object;
+  }
+  ModelObjectReleaseQueue ActiveAt(uint64_t frame) {
+    ModelObjectReleaseQueue queue;
+    StartRscReleaseQueue(&queue);
+    StampRscReleaseQueue(&queue, frame);
+    return queue;
+  }
+  bool Destroyed(int i) const {
+    const std::string text = "o" + std::to_string(i) + " destroyed";
+    for (const std::string& line : ReleaseQueueLog()) {
+      if (line == text) return true;
+    }
+    return false;
+  }
+
+  alignas(16) unsigned char blocks_[8][sizeof(ReleaseQueueObject)];
+};
+
+TEST_F(ReleaseQueueTest, QueuedObjectsDieInTheFifthFrameAfterTheirs) {
+  ModelObjectReleaseQueue queue = ActiveAt(100);
+  QueueModelObjectRelease(&queue, Make(0));
+  QueueModelObjectRelease(&queue, Make(1));  // same frame, same bucket
+  StampRscReleaseQueue(&queue, 101);
+  QueueModelObjectRelease(&queue, Make(2));
+  EXPECT_EQ(queue.buckets[0].stamp, 100u);
+  EXPECT_EQ(queue.buckets[1].stamp, 101u);
+  EXPECT_EQ(queue.buckets[2].head, nullptr);
+  EXPECT_TRUE(ReleaseQueueLog().empty());
+
+  StampRscReleaseQueue(&queue, 104);
+  FlushRscReleaseQueue(&queue, false);
+  EXPECT_TRUE(ReleaseQueueLog().empty());
+
+  StampRscReleaseQueue(&queue, 105);
+  FlushRscReleaseQueue(&queue, false);
+  EXPECT_EQ(ReleaseQueueLog(), (std::vector<std::string>{"o1 slot 6", "o1 slot 9", "o1 destroyed", "o0 slot 6",
+                                                         "o0 slot 9", "o0 destroyed"}));
+  EXPECT_EQ(queue.buckets[0].head, nullptr);
+  EXPECT_EQ(queue.buckets[0].stamp, kRscReleaseNoFrame);
+  EXPECT_FALSE(Destroyed(2));
+  // Both blocks are on the free list, the last destroyed first.
+  EXPECT_EQ(queue.freeList, static_cast<void*>(blocks_[0]));
+  void* next = nullptr;
+  std::memcpy(&next, blocks_[0], sizeof next);
+  EXPECT_EQ(next, static_cast<void*>(blocks_[1]));
+
+  StampRscReleaseQueue(&queue, 106);
+  FlushRscReleaseQueue(&queue, false);
+  EXPECT_TRUE(Destroyed(2));
+}
+
+TEST_F(ReleaseQueueTest, ForcedFlushAndStopReleaseAtOnce) {
+  ModelObjectReleaseQueue queue = ActiveAt(100);
+  QueueModelObjectRelease(&queue, Make(0));
+  FlushRscReleaseQueue(&queue, true);
+  EXPECT_TRUE(Destroyed(0));
+
+  QueueModelObjectRelease(&queue, Make(1));
+  StopActorRscRelease(&queue);
+  EXPECT_TRUE(Destroyed(1));
+  EXPECT_EQ(queue.queueState, 0);
+  ReleaseQueueLog().clear();
+  ReleaseQueueObject* late = Make(2);
+  QueueModelObjectRelease(&queue, late);
+  EXPECT_TRUE(Destroyed(2));
+  EXPECT_EQ(late->ownerIndex, -1);
+  EXPECT_EQ(late->ownerRecord, nullptr);
+  EXPECT_EQ(late->ownerWord, 0u);
+  EXPECT_EQ(queue.freeList, static_cast<void*>(blocks_[2]));
+}
+
+TEST_F(ReleaseQueueTest, WithoutAStampNothingIsQueuedOrFlushed) {
+  ModelObjectReleaseQueue queue;
+  StartRscReleaseQueue(&queue);
+  // Queuing before the first stamp releases at once.
+  QueueModelObjectRelease(&queue, Make(0));
+  EXPECT_TRUE(Destroyed(0));
+  // A bucket filled by hand stays while no frame is stamped, forced or not.
+  ReleaseQueueObject* held = Make(1);
+  queue.buckets[0].head = held;
+  queue.buckets[0].stamp = 3;
+  FlushRscReleaseQueue(&queue, true);
+  EXPECT_FALSE(Destroyed(1));
+  EXPECT_EQ(queue.buckets[0].head, held);
+  // A queue that was never set up releases at once too.
+  ModelObjectReleaseQueue idle;
+  StampRscReleaseQueue(&idle, 5);
+  QueueModelObjectRelease(&idle, Make(2));
+  EXPECT_TRUE(Destroyed(2));
+}
+
+TEST_F(ReleaseQueueTest, AgesAcrossAWrappedCounter) {
+  const uint64_t nearEnd = kRscReleaseNoFrame - 2;
+  ModelObjectReleaseQueue queue = ActiveAt(nearEnd);
+  QueueModelObjectRelease(&queue, Make(0));
+  // Past the wrap one frame is counted less: frame 2 is five frames on but
+  // counts as four, frame 3 as five.
+  StampRscReleaseQueue(&queue, 2);
+  FlushRscReleaseQueue(&queue, false);
+  EXPECT_FALSE(Destroyed(0));
+  StampRscReleaseQueue(&queue, 3);
+  FlushRscReleaseQueue(&queue, false);
+  EXPECT_TRUE(Destroyed(0));
+}
+
+TEST_F(ReleaseQueueTest, SixBucketsOfOtherFramesReleaseTheSeventhAtOnce) {
+  ModelObjectReleaseQueue queue = ActiveAt(10);
+  for (int i = 0; i < kRscReleaseBucketCount; ++i) {
+    StampRscReleaseQueue(&queue, 10 + static_cast<uint64_t>(i));
+    QueueModelObjectRelease(&queue, Make(i));
+  }
+  EXPECT_TRUE(ReleaseQueueLog().empty());
+  StampRscReleaseQueue(&queue, 20);
+  QueueModelObjectRelease(&queue, Make(6));
+  EXPECT_TRUE(Destroyed(6));
+  EXPECT_FALSE(Destroyed(0));
+}
+
+}  // namespace

@@ -842,10 +842,24 @@ const char* const kAngleLayouts[4] = {"ff", "x", "vv", "vv"};
 const char* const kStatementLayouts[6] = {"v", "v", "v", "v", "m", "m"};
 const char* const kReferenceLayouts[5] = {"o", "o", "or", "or", "o"};
 
+// The bytes a variable operand reads at context + o, by table and
+// operation; 0 where `o` leaves the context (links and stored addresses),
+// which a checked context refuses.
+uint32_t VariableWidth(EFFECT_PROGRAM_TABLE_ID type, uint32_t op) {
+  switch (type) {
+    case EFFECT_PROGRAM_SCALAR: return op == 1 || (op >= 32 && op <= 34) ? 4 : 0;
+    case EFFECT_PROGRAM_VECTOR: return op == 2 ? 16 : 0;
+    case EFFECT_PROGRAM_MATRIX: return op == 2 ? 64 : 0;
+    case EFFECT_PROGRAM_REFERENCE: return op == 1 ? 4 : 0;
+    default: return 0;
+  }
+}
+
 struct ExprChecker {
   const uint8_t* blockBegin;
   const uint8_t* blockEnd;  // literals lie inside [blockBegin, blockEnd)
   const uint8_t* limit;     // program words lie before this
+  uint32_t contextBytes;    // variables lie inside; 0: not checked
 
   bool Word(const uint8_t** p, uint32_t* w) const {
     if (*p < blockBegin || limit - *p < 4) return false;
@@ -870,7 +884,7 @@ struct ExprChecker {
   bool Exactly(const uint8_t** p, EFFECT_PROGRAM_TABLE_ID type, uint32_t len, int depth) const {
     const uint8_t* start = *p;
     if (!Skip(p, len)) return false;
-    const ExprChecker inner{blockBegin, blockEnd, *p};
+    const ExprChecker inner{blockBegin, blockEnd, *p, contextBytes};
     const uint8_t* q = start;
     return inner.Program(&q, type, depth) && q == *p;
   }
@@ -881,7 +895,7 @@ struct ExprChecker {
     const uint8_t* start = *p;
     if (!Skip(p, len)) return false;
     const uint8_t* end = *p;
-    const ExprChecker inner{blockBegin, blockEnd, end};
+    const ExprChecker inner{blockBegin, blockEnd, end, contextBytes};
     const uint8_t* q = start;
     for (uint32_t k = 0; k < n; ++k) {
       uint32_t threshold;
@@ -891,13 +905,19 @@ struct ExprChecker {
     }
     return inner.Program(&q, branches, depth) && q == end;
   }
-  bool Layout(const uint8_t** p, const char* layout, int depth) const {
+  bool Layout(const uint8_t** p, const char* layout, int depth, uint32_t width = 0) const {
     for (const char* k = layout; *k != '\0'; ++k) {
       uint32_t w;
       bool ok = true;
       switch (*k) {
-        case 'f':
         case 'o':
+          ok = Word(p, &w);
+          if (ok && contextBytes != 0) {
+            const int64_t o = static_cast<int32_t>(w);
+            ok = width != 0 && o >= 0 && o + width <= contextBytes;
+          }
+          break;
+        case 'f':
         case 'n': ok = Word(p, &w); break;
         case 'V': ok = Literal(p, 16); break;
         case 'M': ok = Literal(p, 64); break;
@@ -927,12 +947,15 @@ struct ExprChecker {
     uint32_t len;
     if (type == EFFECT_PROGRAM_SCALAR) {
       switch (op) {
-        case 6:
+        case 6: {
           if (!Word(p, &n) || n > kExprWithSeveralMax) return false;
           for (uint32_t i = 0; i < n; ++i) {
             if (!Program(p, EFFECT_PROGRAM_SCALAR, depth)) return false;
           }
-          return Program(p, EFFECT_PROGRAM_SCALAR, depth);
+          // The last program runs against the n values.
+          const ExprChecker inner{blockBegin, blockEnd, limit, contextBytes != 0 ? 4 * (n == 0 ? 1 : n) : 0};
+          return inner.Program(p, EFFECT_PROGRAM_SCALAR, depth);
+        }
         case 16:
         case 17: return Counted(p, "", "x", "", depth);
         case 20: return Counted(p, "x", "f", "", depth);
@@ -968,18 +991,25 @@ struct ExprChecker {
         op >= kEffectProgramOperations[type]) {
       return false;
     }
+    // A node reached from a checked context cannot be checked.
+    if (contextBytes != 0 && type == EFFECT_PROGRAM_VECTOR && op == 38) return false;
     const char* layout = kLayouts[type][op];
     if (layout[0] == '*') return Special(p, type, op, depth + 1);
-    return Layout(p, layout, depth + 1);
+    if (type == EFFECT_PROGRAM_SCALAR && op == 5) {
+      // The second program runs against the one value of the first.
+      const ExprChecker inner{blockBegin, blockEnd, limit, contextBytes != 0 ? 4u : 0u};
+      return Program(p, EFFECT_PROGRAM_SCALAR, depth + 1) && inner.Program(p, EFFECT_PROGRAM_SCALAR, depth + 1);
+    }
+    return Layout(p, layout, depth + 1, VariableWidth(type, op));
   }
 };
 
 }  // namespace
 
 bool ValidateExprProgram(EFFECT_PROGRAM_TABLE_ID type, const uint8_t* blockBegin, const uint8_t* blockEnd,
-                         const uint8_t* program, const uint8_t** end) {
+                         const uint8_t* program, const uint8_t** end, uint32_t contextBytes) {
   if (program < blockBegin || program > blockEnd) return false;
-  const ExprChecker checker{blockBegin, blockEnd, blockEnd};
+  const ExprChecker checker{blockBegin, blockEnd, blockEnd, contextBytes};
   const uint8_t* p = program;
   if (!checker.Program(&p, type, 0)) return false;
   if (end != nullptr) *end = p;

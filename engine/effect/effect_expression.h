@@ -99,9 +99,11 @@ float* ExprRegisters();
 // word inside [program, blockEnd), operation words inside their tables,
 // length words that match their nested programs, literal vectors and
 // matrices inside [blockBegin, blockEnd), scalar operation 6 with n <= 8,
-// nesting no deeper than a fixed limit. On success *end is the word behind
-// the program.
+// nesting no deeper than a fixed limit. With `contextBytes` not 0, every
+// variable must also lie inside a context of that size and operations that
+// leave the context (links, stored addresses, nodes) are refused. On
+// success *end is the word behind the program.
 bool ValidateExprProgram(EFFECT_PROGRAM_TABLE_ID type, const uint8_t* blockBegin, const uint8_t* blockEnd,
-                         const uint8_t* program, const uint8_t** end);
+                         const uint8_t* program, const uint8_t** end, uint32_t contextBytes = 0);
 
 }  // namespace hxgl

@@ -147,8 +147,14 @@ uint32_t AddParticleEmitter(Xf1gSet* set, const Xf1gParticleEmitter& emitter) {
   PutLe(&node.bytes, 392, 0xFFFFFFFFu, 4);
   node.links.push_back({148, kXf1gSetHeaderTarget, 0});
   set->nodes.push_back(std::move(node));
-  set->nodes[record].links.push_back({128, AddEmitterShape(set, emitter.shape), 0});
-  if (emitter.withTemplate) set->nodes[record].links.push_back({132, AddEmitterShape(set, emitter.shape), 0});
+  // Each node is added before the record's vector entry is taken again:
+  // adding may move the nodes.
+  const uint32_t shape = AddEmitterShape(set, emitter.shape);
+  set->nodes[record].links.push_back({128, shape, 0});
+  if (emitter.withTemplate) {
+    const uint32_t pristine = AddEmitterShape(set, emitter.shape);
+    set->nodes[record].links.push_back({132, pristine, 0});
+  }
   if (!emitter.children.empty()) {
     Xf1gNode table;
     table.bytes.assign(4 * emitter.children.size(), 0);

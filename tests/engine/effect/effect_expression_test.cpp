@@ -311,6 +311,28 @@ TEST(EffectExpressionTest, LoadCheckRefusesBrokenPrograms) {
   for (const ExprCheckCase& c : cases) {
     SCOPED_TRACE(c.name);
     const uint8_t* begin = reinterpret_cast<const uint8_t*>(c.words.data());
+    // Variables inside a 16-byte context.
+    const struct {
+      const char* name;
+      ExprArg program;
+      bool ok;
+    } contextCases[] = {
+        {"last float", ExprVar(12), true},
+        {"past the context", ExprVar(16), false},
+        {"negative", ExprVar(-4), false},
+        {"vector variable", ExprOp(40, {ExprOp(2, {ExprO(0)})}), true},
+        {"vector variable past", ExprOp(40, {ExprOp(2, {ExprO(4)})}), false},
+        {"linked block", ExprOp(45, {ExprO(0), ExprConst(1)}), false},
+        {"with: one float inside", ExprOp(5, {ExprVar(12), ExprVar(0)}), true},
+        {"with: past its one float", ExprOp(5, {ExprVar(0), ExprVar(4)}), false},
+        {"from node", ExprOp(39, {ExprOp(38, {ExprOp(1, {ExprO(0)})})}), false},
+    };
+    for (const auto& cc : contextCases) {
+      const datawriters::ExprStream s = datawriters::AssembleExpr(cc.program);
+      const uint8_t* b = reinterpret_cast<const uint8_t*>(s.words.data());
+      EXPECT_EQ(ValidateExprProgram(EFFECT_PROGRAM_SCALAR, b, b + 4 * s.words.size(), b, nullptr, 16), cc.ok)
+          << cc.name;
+    }
     const uint8_t* end = nullptr;
     EXPECT_EQ(ValidateExprProgram(c.type, begin, begin + 4 * c.words.size(), begin, &end), c.ok);
     if (c.ok) {

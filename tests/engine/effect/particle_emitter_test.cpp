@@ -55,6 +55,7 @@ struct EmitterTestSetup {
   uint32_t lifeRange = 0;
   uint32_t frameRange = 0;
   bool withTransform = false;  // a ring program as the particle transform
+  std::vector<std::pair<uint32_t, float>> constants;  // more expressions: (link offset, value)
 };
 
 datawriters::Xf1gSet EmitterTestSet(const EmitterTestSetup& s) {
@@ -67,6 +68,7 @@ datawriters::Xf1gSet EmitterTestSet(const EmitterTestSetup& s) {
   spawner.lifeRange = s.lifeRange;
   spawner.frameRange = s.frameRange;
   spawner.expressions.push_back({36, EmitterConst(s.count)});
+  for (const auto& [at, value] : s.constants) spawner.expressions.push_back({at, EmitterConst(value)});
   if (s.withTransform) {
     // translation (BatchIndex, 0, BatchCount): compose rows 0..2 identity
     // through copies of literals, row 3 from the record's batch words.
@@ -246,6 +248,19 @@ TEST_F(ParticleEmitterTest, OrientationModeOneAimsTheThirdAxis) {
     }
     ParticleGroup::Reset(group);
   }
+}
+
+TEST_F(ParticleEmitterTest, SpawnerColourAndZeroAngle) {
+  EmitterTestSetup setup;
+  setup.constants = {{92, 2.0f}, {52, 0.0f}};  // red factor 2, spawn angle 0
+  ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+  EXPECT_EQ(SpawnColour(Spawner(), 0x40C86410u), 0x40FF6410u);  // red 200 x 2 clamped
+  const float at[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
+  ParticleSpawner::Emit(Spawner(), reinterpret_cast<uint8_t*>(Emitter()), at, at + 12, nullptr, nullptr, 0.0f);
+  ParticleGroup* group = ParticleSet::Group(effect_->GetParticleSet(), 0);
+  ASSERT_NE(group->FirstBlock->UsedHead(), nullptr);
+  const S_MATRIX44 m = test::ParticleValue<S_MATRIX44>(group->FirstBlock->UsedHead(), kEmitterTestMatrixSlot);
+  EXPECT_EQ(std::memcmp(&m, at, sizeof at), 0);  // (M, p) exactly
 }
 
 // --- spawners ---

@@ -30,14 +30,17 @@ void SetRow(S_MATRIX44* m, int i, const S_VECTOR4& v) {
   m->m[i][3] = v.w;
 }
 float Length3(const S_VECTOR4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-float Dot3(const S_VECTOR4& a, const S_VECTOR4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Dot3(const S_VECTOR4& a, const S_VECTOR4& b) { return Vec3Dot(&a, &b); }
 S_VECTOR4 Cross3(const S_VECTOR4& a, const S_VECTOR4& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
+  S_VECTOR4 r;
+  Vec3Cross(&r, &a, &b);
+  return r;
 }
 // x, y, z over their length, w kept.
 S_VECTOR4 Normalised(const S_VECTOR4& v) {
-  const float k = 1.0f / Length3(v);
-  return {v.x * k, v.y * k, v.z * k, v.w};
+  S_VECTOR4 r;
+  Vec3NormalizeW(&r, &v);
+  return r;
 }
 S_MATRIX44 NormalisedRows(const S_MATRIX44& m) {
   S_MATRIX44 r = kAttachmentIdentity;

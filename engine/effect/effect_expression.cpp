@@ -294,7 +294,7 @@ float ScalarMinConstant(ExprPosition* pos, uint8_t* c) {
   const float f = ReadF32(pos);
   return f > x ? x : f;
 }
-float Dot3(const S_VECTOR4& a, const S_VECTOR4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Dot3(const S_VECTOR4& a, const S_VECTOR4& b) { return Vec3Dot(&a, &b); }
 S_VECTOR4 Sub4(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
 float ScalarLength(ExprPosition* pos, uint8_t* c) {
   const S_VECTOR4 v = EvalVectorValue(pos, c);
@@ -356,16 +356,20 @@ float ScalarInPointedBlock(ExprPosition* pos, uint8_t* c) {
 
 // --- 3. Vector operations ---
 
-const float* VectorCopy(ExprPosition* pos, uint8_t* c, float* out) {
-  const float* v = ExprEvalVector(pos, c, out);
-  if (v != out) std::memmove(out, v, 4 * sizeof(float));
+// Copy, literal and variable are alike for vectors (4 floats) and
+// matrices (16): a copy writes the buffer, the others return where the
+// value lies.
+template <uint32_t kFloats, const float* (*kEval)(ExprPosition*, uint8_t*, float*)>
+const float* CopyOf(ExprPosition* pos, uint8_t* c, float* out) {
+  const float* v = kEval(pos, c, out);
+  if (v != out) std::memmove(out, v, kFloats * sizeof(float));
   return out;
 }
-const float* VectorLiteral(ExprPosition* pos, uint8_t*, float*) {
+const float* LiteralAt(ExprPosition* pos, uint8_t*, float*) {
   const uint8_t* at = reinterpret_cast<const uint8_t*>(*pos);
   return reinterpret_cast<const float*>(at + ReadS32(pos));
 }
-const float* VectorVariable(ExprPosition* pos, uint8_t* c, float*) {
+const float* VariableAt(ExprPosition* pos, uint8_t* c, float*) {
   return reinterpret_cast<const float*>(c + ReadS32(pos));
 }
 const float* VectorNormalise(ExprPosition* pos, uint8_t* c, float* out) {
@@ -411,7 +415,9 @@ const float* VectorScaleConstant(ExprPosition* pos, uint8_t* c, float* out) {
   return out;
 }
 S_VECTOR4 Cross3(const S_VECTOR4& v, const S_VECTOR4& w) {
-  return {v.y * w.z - v.z * w.y, v.z * w.x - v.x * w.z, v.x * w.y - v.y * w.x, 0.0f};
+  S_VECTOR4 r;
+  Vec3Cross(&r, &v, &w);
+  return r;
 }
 const float* VectorCross(ExprPosition* pos, uint8_t* c, float* out) {
   const S_VECTOR4 v = EvalVectorValue(pos, c);
@@ -549,18 +555,6 @@ const float* VectorInPointedBlock(ExprPosition* pos, uint8_t* c, float* out) {
 
 // --- 4. Matrix operations ---
 
-const float* MatrixCopy(ExprPosition* pos, uint8_t* c, float* out) {
-  const float* m = ExprEvalMatrix(pos, c, out);
-  if (m != out) std::memmove(out, m, 16 * sizeof(float));
-  return out;
-}
-const float* MatrixLiteral(ExprPosition* pos, uint8_t*, float*) {
-  const uint8_t* at = reinterpret_cast<const uint8_t*>(*pos);
-  return reinterpret_cast<const float*>(at + ReadS32(pos));
-}
-const float* MatrixVariable(ExprPosition* pos, uint8_t* c, float*) {
-  return reinterpret_cast<const float*>(c + ReadS32(pos));
-}
 const S_MATRIX44 kExprIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 const float* MatrixIdentity(ExprPosition*, uint8_t*, float* out) {
   StoreMatrix(out, kExprIdentity);
@@ -725,7 +719,7 @@ const ExprScalarOp ExprScalarOps[48] = {
 };
 
 const ExprVectorOp ExprVectorOps[40] = {
-    VectorCopy,          VectorLiteral,          VectorVariable,        VectorNormalise,
+    CopyOf<4, ExprEvalVector>, LiteralAt,            VariableAt,            VectorNormalise,
     VectorAdd,           VectorSubtract,         VectorWeightedSum<false>, VectorWeightedSum<true>,
     VectorScale,         VectorScaleConstant,    VectorCross,           VectorTransform,
     VectorProjectOnDirection, VectorProjectOnLine, VectorRemoveNormal,  VectorProjectOnPlane,
@@ -738,7 +732,7 @@ const ExprVectorOp ExprVectorOps[40] = {
 };
 
 const ExprMatrixOp ExprMatrixOps[20] = {
-    MatrixCopy,          MatrixLiteral,          MatrixVariable,        MatrixIdentity,
+    CopyOf<16, ExprEvalMatrix>, LiteralAt,           VariableAt,            MatrixIdentity,
     MatrixMultiply,      MatrixScaleAfter,       MatrixRotateAfter,     MatrixTranslateAfter,
     MatrixScale,         MatrixRotation,         MatrixInverse,         MatrixTransposed,
     MatrixFromRows,      MatrixSelect<false>,    MatrixSelect<true>,    MatrixRegister<0>,

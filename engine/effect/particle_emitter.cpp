@@ -25,13 +25,16 @@ const S_MATRIX44 kEmitterIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, 
 
 S_VECTOR4 RowOf(const S_MATRIX44& m, int i) { return {m.m[i][0], m.m[i][1], m.m[i][2], m.m[i][3]}; }
 void SetRowOf(S_MATRIX44* m, int i, const S_VECTOR4& v) { std::memcpy(m->m[i], &v, sizeof v); }
-float Dot3(const S_VECTOR4& a, const S_VECTOR4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Dot3(const S_VECTOR4& a, const S_VECTOR4& b) { return Vec3Dot(&a, &b); }
 S_VECTOR4 Cross3(const S_VECTOR4& a, const S_VECTOR4& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
+  S_VECTOR4 r;
+  Vec3Cross(&r, &a, &b);
+  return r;
 }
 S_VECTOR4 Normalised3(const S_VECTOR4& v) {
-  const float k = 1.0f / std::sqrt(Dot3(v, v));
-  return {v.x * k, v.y * k, v.z * k, v.w};
+  S_VECTOR4 r;
+  Vec3NormalizeW(&r, &v);
+  return r;
 }
 
 S_MATRIX44 Placement(const EmitterShape* shape) {

@@ -427,11 +427,20 @@ void ReleasePlacement(ParticleGroup* g, Particle* particle, int16_t placement) {
 
 // --- 5. Shapes, values, scales, rotation ---
 
-void InitShapeVelocity(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t mode) {
-  const ParticleSpawner* s = SpawnerOf(c);
-  const EmitterShape* shape = s != nullptr ? ParticleSpawner::VelocityShapeOf(s) : nullptr;
+namespace {
+
+// A random point of the shape; the zero vector without one.
+S_VECTOR4 SampleOf(const EmitterShape* shape) {
   S_VECTOR4 v = {0, 0, 0, 0};
   if (shape != nullptr) EmitterShapeRandomPointOf(shape, &v);
+  return v;
+}
+
+}  // namespace
+
+void InitShapeVelocity(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t mode) {
+  const ParticleSpawner* s = SpawnerOf(c);
+  S_VECTOR4 v = SampleOf(s != nullptr ? ParticleSpawner::VelocityShapeOf(s) : nullptr);
   const S_MATRIX44 m = LoadMatrixAt(c->matrix);
   v = Rotate(v, m);
   const float scale = s != nullptr ? s->EmitScale : 1.0f;
@@ -451,9 +460,7 @@ void InitShapeVelocity(ParticleGroup* g, Particle* particle, const SpawnContext*
 
 void InitShapeDirection(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t mode) {
   const ParticleSpawner* s = SpawnerOf(c);
-  const EmitterShape* shape = s != nullptr ? ParticleSpawner::DirectionShapeOf(s) : nullptr;
-  S_VECTOR4 d = {0, 0, 0, 0};
-  if (shape != nullptr) EmitterShapeRandomPointOf(shape, &d);
+  S_VECTOR4 d = SampleOf(s != nullptr ? ParticleSpawner::DirectionShapeOf(s) : nullptr);
   const float k = s != nullptr ? ParticleSpawner::Value(s, SPAWNER_EXPR_DIRECTION_SCALE) : 1.0f;
   d = {d.x * k, d.y * k, d.z * k, d.w * k};
   if (mode == 0 || mode == 1) d = Rotate(d, LoadMatrixAt(c->matrix));

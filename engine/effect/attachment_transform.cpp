@@ -197,6 +197,9 @@ void AttachmentTransform::Advance(AttachmentTransform* t, float dt) {
 }
 
 bool AttachmentTransform::CheckAttachments(AttachmentTransform* t, const CEffectContainer* group) {
+  // A followed matrix is not an attachment: taking one there would read
+  // the attachment object as sixteen floats.
+  if (t->kind == ATTACHMENT_FOLLOW_MATRIX) return false;
   IModelAttachment* a = AttachmentAt(group, t->attachmentA);
   IModelAttachment* b = AttachmentAt(group, t->attachmentB);
   const bool changed = a != t->nodeSourceA || b != t->nodeSourceB;

@@ -48,7 +48,8 @@ struct AttachmentTransform {
   // the old and new matrices; zero velocity for dt <= 0.
   static void Advance(AttachmentTransform* transform, float dt);
   // Stores the group's attachments A and B; when either changed, advances
-  // with time 0 (a jump gives no velocity). True when changed.
+  // with time 0 (a jump gives no velocity). True when changed. A transform
+  // that follows a matrix keeps it (false).
   static bool CheckAttachments(AttachmentTransform* transform, const CEffectContainer* group);
   // Takes `matrix` as the new frame; the first follow (or dt <= 0) gives
   // zero velocity and remembers the matrix's address.

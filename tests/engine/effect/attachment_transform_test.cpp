@@ -86,6 +86,13 @@ TEST(AttachmentTransformTest, ReattachGivesZeroVelocity) {
   t.attachmentA = 99;  // outside the table: no attachment
   EXPECT_TRUE(AttachmentTransform::CheckAttachments(&t, &group));
   EXPECT_EQ(t.nodeSourceA, nullptr);
+  // A followed matrix stays followed.
+  AttachmentTransform follow = AttachMake(ATTACHMENT_FOLLOW_MATRIX, 0);
+  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  follow.nodeSourceA = m;
+  follow.attachmentA = 2;
+  EXPECT_FALSE(AttachmentTransform::CheckAttachments(&follow, &group));
+  EXPECT_EQ(follow.nodeSourceA, m);
 }
 
 TEST(AttachmentTransformTest, ComposedRotationModes) {

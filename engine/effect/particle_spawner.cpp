@@ -58,7 +58,16 @@ float ParticleSpawner::Value(const ParticleSpawner* spawner, SPAWNER_EXPR_ID exp
   const int32_t* link = ExprLink(spawner, expr);
   const void* block = link != nullptr ? ResolveLink<const uint8_t>(link) : nullptr;
   if (block == nullptr) return IsUnitByDefault(expr) ? 1.0f : 0.0f;
-  return ExprEvalScalarBlock(block, spawner->EvalContext);
+  // Outside an emission the expressions read a default context rather than
+  // nothing: their variables were checked against an emitter record.
+  static const ParticleEmitter kIdleContext = [] {
+    ParticleEmitter context;
+    DefaultEmitterContext(&context);
+    return context;
+  }();
+  uint8_t* context = spawner->EvalContext;
+  if (context == nullptr) context = const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(&kIdleContext));
+  return ExprEvalScalarBlock(block, context);
 }
 
 ParticleGroup* ParticleSpawner::Target(const ParticleSpawner* spawner) {

@@ -299,6 +299,21 @@ TEST_F(ParticleEmitterTest, SpawnerCountCompletesItsFractionByADraw) {
   }
 }
 
+TEST_F(ParticleEmitterTest, SpawnerBatchStopsWhenTheGroupIsFull) {
+  EmitterTestSetup setup;
+  setup.count = 100.0f;  // more than the group's 64 with no growth
+  ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+  const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const uint32_t made =
+      ParticleSpawner::Emit(Spawner(), reinterpret_cast<uint8_t*>(Emitter()), at, at + 12, nullptr, nullptr, 0.0f);
+  EXPECT_EQ(made, Live());
+  EXPECT_LT(made, 100u);
+  EXPECT_GT(made, 0u);
+  // A value asked outside an emission reads the default context.
+  EXPECT_EQ(Spawner()->EvalContext, nullptr);
+  EXPECT_FLOAT_EQ(ParticleSpawner::Value(Spawner(), SPAWNER_EXPR_COUNT), 100.0f);
+}
+
 TEST_F(ParticleEmitterTest, SpawnerBatchIndexSpreadsTheBatch) {
   EmitterTestSetup setup;
   setup.count = 4.0f;

@@ -19,6 +19,8 @@
 #include "engine/effect/param_block.h"
 #include "engine/effect/particle_effect.h"
 #include "engine/effect/particle_group.h"
+#include "engine/effect/particle_set.h"
+#include "engine/effect/particle_spawner.h"
 #include "tests/support/test_allocator.h"
 
 namespace {
@@ -45,6 +47,27 @@ void ExerciseParticles(hxgl::CParticleEffect* emitter, hxgl::IMemoryAllocator* a
     emitter->HandleEvent(0xFF009506u, reinterpret_cast<uintptr_t>(&block));
     emitter->HandleEvent(0xFF009306u, reinterpret_cast<uintptr_t>(&block));
   }
+  // Emitters and spawners: on, an amount, parameters (not the two that
+  // carry addresses), requests.
+  emitter->HandleEvent(0xFF009100u, 1);
+  emitter->HandleEvent(0xFF009104u, 0x40400000u);  // 3.0
+  for (uint32_t id = 2; id < 40; ++id) {
+    hxgl::ParamBlock block{};
+    block.id = id;
+    block.type = static_cast<uint16_t>(id & 1);
+    block.Value = id;
+    emitter->HandleEvent(0xFF009106u, reinterpret_cast<uintptr_t>(&block));
+    emitter->HandleEvent(0xFF009206u, reinterpret_cast<uintptr_t>(&block));
+  }
+  const hxgl::EmitRequest requests[] = {
+      {2, hxgl::kEmitRequestOn, {}, kFuzzIdentity + 12, nullptr},
+      {1, hxgl::kEmitRequestMatrix | hxgl::kEmitRequestAtPoint, {}, kFuzzIdentity, kFuzzIdentity + 12},
+  };
+  for (const hxgl::EmitRequest& request : requests) {
+    hxgl::ParticleSet::EmitOnRequest(set, &request);
+    emitter->HandleEvent(0xFF009105u, reinterpret_cast<uintptr_t>(&request));
+  }
+  emitter->Advance(0.1f);
   emitter->Advance(0.1f);
   uint32_t live = 0;
   uint32_t bytes = 0;

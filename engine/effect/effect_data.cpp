@@ -5,11 +5,17 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/core/files/input_stream.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/effect/effect_alloc_tag.h"
+#include "engine/effect/effect_expression.h"
+#include "engine/effect/emitter_shape.h"
+#include "engine/effect/particle_emitter.h"
+#include "engine/effect/particle_placement.h"
+#include "engine/effect/particle_spawner.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_init_program.h"
 #include "engine/effect/particle_set.h"
@@ -82,9 +88,20 @@ XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGr
     if (entry.operation < 0 || entry.operation >= static_cast<int32_t>(kInitOperationCount)) return XF1G_BAD_PROGRAM;
     const int32_t most = MaxInitOperand(entry.operation);
     if (most >= 0 && (entry.operand < 0 || entry.operand > most)) return XF1G_BAD_PROGRAM;
-    if (!IsInitOperationSupported(entry.operation)) return XF1G_PROGRAM_NOT_SUPPORTED;
+    if (!IsInitOperationSupported(entry.operation, entry.operand)) return XF1G_PROGRAM_NOT_SUPPORTED;
     uint32_t width = 0;
     switch (entry.operation) {
+      case INIT_OP_LAYOUT: {
+        // The layouts read their template and write their particle at fixed
+        // places; the strip layout also by a segment count from the template.
+        const int64_t templateAt = LinkTarget(block, groupAt + offsetof(ParticleGroup, Template), size);
+        uint64_t need = LayoutParticleBytes(entry.operand);
+        if (entry.operand == 2 && Fits(static_cast<uint64_t>(templateAt), 332, size)) {
+          need += 12 * uint64_t{ReadAt<uint32_t>(block, static_cast<uint64_t>(templateAt) + 328)};
+        }
+        if (stride < need || !Fits(static_cast<uint64_t>(templateAt), need, size)) return XF1G_BAD_PROGRAM;
+        break;
+      }
       case INIT_OP_INVERSE:
       case INIT_OP_COPY_MATRIX: width = 64; break;
       case INIT_OP_COPY_VECTOR: width = 16; break;
@@ -153,11 +170,107 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) 
   return CheckProgram(block, size, group, groupAt, stride);
 }
 
+// An emitter shape node at a link: inside the block, of a kind whose
+// parameters it holds. The attached point holds counted resources, which
+// only its emitter binds; that binding waits, so the kind is refused.
+XF1G_FAULT_ID CheckShapeLink(const uint8_t* block, uint32_t size, uint64_t linkAt, int32_t* kind) {
+  if (ReadAt<int32_t>(block, linkAt) == 0) return XF1G_OK;
+  const int64_t at = LinkTarget(block, linkAt, size);
+  if (at < 0 || at % 4 != 0 || !Fits(static_cast<uint64_t>(at), sizeof(EffectNodeHeader), size)) return XF1G_BAD_SHAPE;
+  const EffectNodeHeader header = ReadAt<EffectNodeHeader>(block, static_cast<uint64_t>(at));
+  if (!IsEffectNodeKind(EFFECT_NODE_EMITTER_SHAPE, header.kind)) return XF1G_BAD_SHAPE;
+  if (header.kind == EMITTER_SHAPE_ATTACHED_POINT) return XF1G_NODE_NOT_SUPPORTED;
+  const uint32_t bytes = EmitterShapeNodeSize(header.kind);
+  if (header.size != bytes || !Fits(static_cast<uint64_t>(at), bytes, size)) return XF1G_BAD_SHAPE;
+  if (kind != nullptr) *kind = header.kind;
+  return XF1G_OK;
+}
+
+// An expression at a program-block link, checked against a context of
+// `contextBytes`.
+bool CheckExpressionLink(const uint8_t* block, uint32_t size, uint64_t linkAt, EFFECT_PROGRAM_TABLE_ID type,
+                         uint32_t contextBytes) {
+  if (ReadAt<int32_t>(block, linkAt) == 0) return true;
+  const int64_t at = LinkTarget(block, linkAt, size);
+  if (at < 0 || at % 4 != 0 || !Fits(static_cast<uint64_t>(at), kExprBlockHeaderBytes + 4, size)) return false;
+  return ValidateExprProgram(type, block, block + size, block + at + kExprBlockHeaderBytes, nullptr, contextBytes);
+}
+
+bool IsOneOf(int64_t at, const std::vector<int64_t>& elements) {
+  return std::find(elements.begin(), elements.end(), at) != elements.end();
+}
+
+// A spawner: inside its block, linked to its own set and to one of the
+// set's groups, with sound expressions and shapes. Its expressions run
+// against an emitter record; its particle transform against itself.
+XF1G_FAULT_ID CheckSpawner(const uint8_t* block, uint32_t size, uint64_t at, const std::vector<int64_t>& groups) {
+  if (at % 8 != 0 || !Fits(at, sizeof(ParticleSpawner), size)) return XF1G_BAD_SPAWNER_RECORD;
+  if (LinkTarget(block, at + offsetof(ParticleSpawner, SetHeader), size) != 0) return XF1G_BAD_SPAWNER_RECORD;
+  if (ReadAt<int32_t>(block, at + offsetof(ParticleSpawner, TargetGroup)) != 0 &&
+      !IsOneOf(LinkTarget(block, at + offsetof(ParticleSpawner, TargetGroup), size), groups)) {
+    return XF1G_BAD_SPAWNER_RECORD;
+  }
+  for (const size_t link : {offsetof(ParticleSpawner, VelocityShape), offsetof(ParticleSpawner, AxisNode),
+                            offsetof(ParticleSpawner, DirectionShape)}) {
+    const XF1G_FAULT_ID fault = CheckShapeLink(block, size, at + link, nullptr);
+    if (fault != XF1G_OK) return fault;
+  }
+  for (uint32_t e = 0; e < SPAWNER_EXPR_FIELD_COUNT; ++e) {
+    static constexpr size_t kExprFields[SPAWNER_EXPR_FIELD_COUNT] = {
+        offsetof(ParticleSpawner, CountExpr),       offsetof(ParticleSpawner, SpawnAngle),
+        offsetof(ParticleSpawner, DirectionScale),  offsetof(ParticleSpawner, SpawnValues),
+        offsetof(ParticleSpawner, SpawnValues) + 4, offsetof(ParticleSpawner, SpawnValues) + 8,
+        offsetof(ParticleSpawner, SpawnValues) + 12, offsetof(ParticleSpawner, SpawnValues) + 16,
+        offsetof(ParticleSpawner, SpawnValues) + 20, offsetof(ParticleSpawner, SpawnValues) + 24,
+        offsetof(ParticleSpawner, ColourFactors),   offsetof(ParticleSpawner, ColourFactors) + 4,
+        offsetof(ParticleSpawner, ColourFactors) + 8, offsetof(ParticleSpawner, ColourFactors) + 12};
+    if (!CheckExpressionLink(block, size, at + kExprFields[e], EFFECT_PROGRAM_SCALAR, kEmitterRecordBytes)) {
+      return XF1G_BAD_EXPRESSION;
+    }
+  }
+  if (!CheckExpressionLink(block, size, at + offsetof(ParticleSpawner, ParticleTransform), EFFECT_PROGRAM_MATRIX,
+                           sizeof(ParticleSpawner))) {
+    return XF1G_BAD_EXPRESSION;
+  }
+  return XF1G_OK;
+}
+
+// An emitter: inside its block, linked to its own set, with shapes the
+// spawners' code runs, children among the set's spawners and no field
+// operators (their code waits).
+XF1G_FAULT_ID CheckEmitter(const uint8_t* block, uint32_t size, uint64_t at, const std::vector<int64_t>& spawners) {
+  if (at % 8 != 0 || !Fits(at, sizeof(ParticleEmitter), size)) return XF1G_BAD_EMITTER_RECORD;
+  const ParticleEmitter* record = reinterpret_cast<const ParticleEmitter*>(block + at);
+  if (LinkTarget(block, at + offsetof(ParticleEmitter, SetHeader), size) != 0) return XF1G_BAD_EMITTER_RECORD;
+  if (record->OperatorCount != 0 || record->Operators != 0) return XF1G_NODE_NOT_SUPPORTED;
+  int32_t shapeKind = -1;
+  int32_t templateKind = -1;
+  XF1G_FAULT_ID fault = CheckShapeLink(block, size, at + offsetof(ParticleEmitter, Shape), &shapeKind);
+  if (fault != XF1G_OK) return fault;
+  fault = CheckShapeLink(block, size, at + offsetof(ParticleEmitter, ShapeTemplate), &templateKind);
+  if (fault != XF1G_OK) return fault;
+  // Reset copies the template over the working shape.
+  if (templateKind >= 0 && templateKind != shapeKind) return XF1G_BAD_SHAPE;
+  if (record->ChildCount != 0) {
+    const int64_t table = LinkTarget(block, at + offsetof(ParticleEmitter, Children), size);
+    if (table < 0 || !Fits(static_cast<uint64_t>(table), 4 * uint64_t{record->ChildCount}, size)) {
+      return XF1G_BAD_EMITTER_RECORD;
+    }
+    for (uint32_t i = 0; i < record->ChildCount; ++i) {
+      if (!IsOneOf(LinkTarget(block, static_cast<uint64_t>(table) + 4 * uint64_t{i}, size), spawners)) {
+        return XF1G_BAD_EMITTER_RECORD;
+      }
+    }
+  }
+  return XF1G_OK;
+}
+
 // Every list table and element link of one particle set block lies inside
-// the block, and so does every particle group; lists whose elements are not
-// built yet are refused.
+// the block, and so does every element; lists whose elements are not built
+// yet are refused.
 XF1G_FAULT_ID CheckSetBlock(const uint8_t* block, uint32_t size) {
   const Xf1gSetHeader header = ReadAt<Xf1gSetHeader>(block, 0);
+  std::vector<int64_t> elements[4];
   for (uint32_t list = 0; list < 4; ++list) {
     const uint32_t count = header.counts[list];
     if (count == 0) continue;
@@ -169,11 +282,23 @@ XF1G_FAULT_ID CheckSetBlock(const uint8_t* block, uint32_t size) {
     for (uint32_t i = 0; i < count; ++i) {
       const int64_t element = LinkTarget(block, static_cast<uint64_t>(table) + 4 * uint64_t{i}, size);
       if (element < 0) return XF1G_BAD_LIST_LINK;
-      if (list != PARTICLE_LIST_GROUPS || !ParticleSet::IsListSupported(list)) continue;
-      const XF1G_FAULT_ID fault = CheckGroup(block, size, static_cast<uint64_t>(element));
-      if (fault != XF1G_OK) return fault;
+      elements[list].push_back(element);
     }
     if (!ParticleSet::IsListSupported(list)) return XF1G_LIST_NOT_SUPPORTED;
+  }
+  // Groups first: spawners name them, emitters name spawners.
+  for (const int64_t at : elements[PARTICLE_LIST_GROUPS]) {
+    const XF1G_FAULT_ID fault = CheckGroup(block, size, static_cast<uint64_t>(at));
+    if (fault != XF1G_OK) return fault;
+  }
+  for (const int64_t at : elements[PARTICLE_LIST_SPAWNERS]) {
+    const XF1G_FAULT_ID fault = CheckSpawner(block, size, static_cast<uint64_t>(at), elements[PARTICLE_LIST_GROUPS]);
+    if (fault != XF1G_OK) return fault;
+  }
+  for (const int64_t at : elements[PARTICLE_LIST_EMITTERS]) {
+    const XF1G_FAULT_ID fault =
+        CheckEmitter(block, size, static_cast<uint64_t>(at), elements[PARTICLE_LIST_SPAWNERS]);
+    if (fault != XF1G_OK) return fault;
   }
   return XF1G_OK;
 }

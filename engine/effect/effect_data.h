@@ -41,6 +41,10 @@ enum XF1G_FAULT_ID : uint32_t {
   XF1G_BAD_PROGRAM,        // an init program past its block, or an operation or operand outside its table
   XF1G_PROGRAM_NOT_SUPPORTED,  // an init operation this build cannot run yet
   XF1G_NODE_NOT_SUPPORTED, // a group node (appearance, motion, operators, region, collision) not built yet
+  XF1G_BAD_EMITTER_RECORD, // a particle emitter past its block, unaligned, or with a bad link
+  XF1G_BAD_SPAWNER_RECORD, // a particle spawner past its block, unaligned, or with a bad link
+  XF1G_BAD_SHAPE,          // an emitter shape past its block or of a kind outside the table
+  XF1G_BAD_EXPRESSION,     // an expression program that fails the program check
 };
 
 class CEffectData : public CResource {

@@ -65,12 +65,14 @@ const std::array<uint32_t, kNoiseTableSize> SeedTable = kSeedTable;
 
 // ----------------------------------------------------------- generators ---
 
-float EffectRandom01() {
+uint32_t EffectRandomRaw16() {
   uint32_t x = g_seed.load(std::memory_order_relaxed);
   uint32_t next = Step(x);
   while (!g_seed.compare_exchange_weak(x, next, std::memory_order_relaxed)) next = Step(x);
-  return ToUnit(next);
+  return next >> 16;
 }
+
+float EffectRandom01() { return static_cast<float>(EffectRandomRaw16()) / 65535.0f; }
 
 float EffectRandomSigned() { return (EffectRandom01() - 0.5f) * 2.0f; }
 

@@ -26,6 +26,8 @@ namespace hxgl {
 
 // (x >> 16) / 65535 after one step: in [0, 1], both ends possible.
 float EffectRandom01();
+// x >> 16 after one step: the raw draw the random ranges take modulo.
+uint32_t EffectRandomRaw16();
 // (EffectRandom01() - 0.5) * 2: in [-1, 1].
 float EffectRandomSigned();
 // The same step and formula on a seed word the caller owns.

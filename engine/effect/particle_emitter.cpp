@@ -1,13 +1,393 @@
 #include "engine/effect/particle_emitter.h"
 
+// Sections: 1. records and the default context; 2. reset, transform,
+// steps; 3. births; 4. orientation and batches; 5. bursts; 6. events and
+// parameters.
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/math/matrix_product.h"
+#include "engine/effect/effect.h"
+#include "engine/effect/effect_link.h"
+#include "engine/effect/emitter_shape.h"
+#include "engine/effect/param_block.h"
+#include "engine/effect/particle_group.h"
+#include "engine/effect/particle_set.h"
+#include "engine/effect/particle_spawner.h"
+
 namespace hxgl {
 
-// Inert until the emitters' code exists: the loader refuses list A.
-void ParticleEmitter::Reset(ParticleEmitter*) {}
-void ParticleEmitter::AdvanceTransform(ParticleEmitter*, CEffectContainer*, float) {}
-void ParticleEmitter::Step(ParticleEmitter*, float) {}
-void ParticleEmitter::EmitByRate(ParticleEmitter*, float) {}
-bool ParticleEmitter::IsAlive(ParticleEmitter*) { return false; }
-void ParticleEmitter::HandleEvent(ParticleEmitter*, uint32_t, uint64_t) {}
+namespace {
+
+constexpr float kEmitterEpsilon = 1.1920929e-05f;
+const S_MATRIX44 kEmitterIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+S_VECTOR4 RowOf(const S_MATRIX44& m, int i) { return {m.m[i][0], m.m[i][1], m.m[i][2], m.m[i][3]}; }
+void SetRowOf(S_MATRIX44* m, int i, const S_VECTOR4& v) { std::memcpy(m->m[i], &v, sizeof v); }
+float Dot3(const S_VECTOR4& a, const S_VECTOR4& b) { return Vec3Dot(&a, &b); }
+S_VECTOR4 Cross3(const S_VECTOR4& a, const S_VECTOR4& b) {
+  S_VECTOR4 r;
+  Vec3Cross(&r, &a, &b);
+  return r;
+}
+S_VECTOR4 Normalised3(const S_VECTOR4& v) {
+  S_VECTOR4 r;
+  Vec3NormalizeW(&r, &v);
+  return r;
+}
+
+S_MATRIX44 Placement(const EmitterShape* shape) {
+  S_MATRIX44 m;
+  std::memcpy(&m, shape->placement, sizeof m);
+  return m;
+}
+S_VECTOR4 ShapePosition(const EmitterShape* shape) {
+  S_VECTOR4 p;
+  std::memcpy(&p, shape->placement + 12, sizeof p);
+  return p;
+}
+
+ParticleSet* SetHeaderOf(ParticleEmitter* emitter) { return ResolveLink<ParticleSet>(&emitter->SetHeader); }
+
+CEffectContainer* EmitterGroupOf(ParticleEmitter* emitter) {
+  ParticleSet* set = SetHeaderOf(emitter);
+  if (set == nullptr || set->Owner == nullptr) return nullptr;
+  return set->Owner->GetOwnerGroup();
+}
+
+bool InheritsVelocity(const ParticleSpawner* child) {
+  const ParticleGroup* group = ParticleSpawner::Target(child);
+  return group != nullptr && (group->Flags & kGroupNoInheritedVelocity) == 0 &&
+         (child->SpawnerFlags & kSpawnerInheritVelocity) != 0;
+}
+
+S_VECTOR4 Scaled(const S_VECTOR4& v, float k) { return {v.x * k, v.y * k, v.z * k, v.w * k}; }
+
+}  // namespace
+
+void DefaultEmitterContext(ParticleEmitter* out) {
+  std::memset(out, 0, sizeof *out);
+  out->NodeWord = kEmitterRecordBytes;
+  out->EmitterFlags = 0x19;
+  for (uint32_t i = 0; i < kEmitterParamCount; ++i) {
+    out->EmitterParams[i] = 1.0f;
+    // Defaults 8..10 (bytes 92..100) are left unset.
+    if (i < 8 || i > 10) out->EmitterParamDefaults[i] = 1.0f;
+  }
+  out->Transform.attachmentA = -1;
+  out->Transform.attachmentB = -1;
+}
+
+EmitterShape* ParticleEmitter::ShapeOf(ParticleEmitter* emitter) { return ResolveLink<EmitterShape>(&emitter->Shape); }
+
+ParticleSpawner* ParticleEmitter::Child(ParticleEmitter* emitter, uint32_t i) {
+  if (i >= emitter->ChildCount) return nullptr;
+  return ListElement<ParticleSpawner>(&emitter->Children, i);
+}
+
+void ParticleEmitter::ForgetFileReferences(ParticleEmitter* emitter) {
+  emitter->Transform.nodeSourceA = nullptr;
+  emitter->Transform.nodeSourceB = nullptr;
+}
+
+// --- 2. Reset, transform, steps ---
+
+void ParticleEmitter::Reset(ParticleEmitter* emitter) {
+  emitter->Transform.useCount = 1;
+  emitter->Transform.span = 0.0f;
+  emitter->Transform.nodeSourceA = nullptr;
+  emitter->Transform.nodeSourceB = nullptr;
+  emitter->EmitterFlags |= kEmitterWasReset;
+
+  EmitterShape* shape = ShapeOf(emitter);
+  EmitterShape* pristine = ResolveLink<EmitterShape>(&emitter->ShapeTemplate);
+  if (shape != nullptr && pristine != nullptr && pristine != shape) {
+    if (IsEffectNodeBound(&shape->header)) {
+      if (const EmitterShapeOps* row = EmitterShapeRow(shape)) row->Release(shape);
+    }
+    std::memmove(shape, pristine, pristine->header.size);
+    if (BindEmitterShape(shape)) EmitterShapeRow(shape)->Acquire(shape);
+    BindEmitterShape(pristine);
+  }
+  if (shape != nullptr) BindEmitterShape(shape);
+
+  emitter->Elapsed = 0.0f;
+  emitter->Accumulator = 0.0f;
+  std::memcpy(emitter->EmitterParams, emitter->EmitterParamDefaults, sizeof emitter->EmitterParams);
+  emitter->Intensity = emitter->IntensityDefault;
+  if (SetHeaderOf(emitter) != nullptr) {
+    AttachmentTransform::CheckAttachments(&emitter->Transform, EmitterGroupOf(emitter));
+  }
+}
+
+void ParticleEmitter::AdvanceTransform(ParticleEmitter* emitter, CEffectContainer*, float dt) {
+  AttachmentTransform::Advance(&emitter->Transform, dt);
+}
+
+void ParticleEmitter::Step(ParticleEmitter* emitter, float dt) {
+  if ((emitter->EmitterFlags & kEmitterActive) == 0) return;
+  // Field operators come with their own code; the loader refuses emitters
+  // that have any.
+  float amount = emitter->Intensity;
+  const uint32_t mode = emitter->EmitterFlags & kEmitterModeMask;
+  if (mode == kEmitterModePerSecond) {
+    amount = amount * dt;
+  } else if (mode == kEmitterModePerMeasure) {
+    const EmitterShape* shape = ShapeOf(emitter);
+    const EmitterShapeOps* row = shape != nullptr ? EmitterShapeRow(shape) : nullptr;
+    amount = amount * dt * (row != nullptr ? row->Measure(shape) : 0.0f);
+  }
+  if ((emitter->EmitterFlags & kEmitterFaded) != 0) {
+    const ParticleSet* set = SetHeaderOf(emitter);
+    if (set != nullptr) amount = amount * set->FadeFactor;
+  }
+  EmitAmount(emitter, amount, dt);
+  emitter->Elapsed += dt;
+}
+
+// The rate emission: dt is added to the carried fraction and every whole
+// unit fires one birth.
+void ParticleEmitter::EmitByRate(ParticleEmitter* emitter, float dt) { EmitAmount(emitter, dt, 0.0f); }
+
+bool ParticleEmitter::IsAlive(ParticleEmitter* emitter) {
+  const bool perSecond = (emitter->EmitterFlags & kEmitterModeMask) == kEmitterModePerSecond;
+  const float epsilon = perSecond ? 0.0011920929f : kEmitterEpsilon;
+  if (emitter->Intensity > epsilon) return true;
+  // No field operator animates the intensity (the loader refuses them).
+  return emitter->Elapsed == 0.0f;
+}
+
+// --- 3. Births ---
+
+void ParticleEmitter::EmitAmount(ParticleEmitter* emitter, float amount, float dt) {
+  const float a = amount + emitter->Accumulator;
+  const int32_t n = SaturateToInt(a);
+  emitter->Accumulator = a - static_cast<float>(n);
+  if (n <= 0) return;
+  EmitterShape* shape = ShapeOf(emitter);
+  const EmitterShapeOps* row = shape != nullptr ? EmitterShapeRow(shape) : nullptr;
+  if (row == nullptr) return;
+
+  S_MATRIX44 base = kEmitterIdentity;
+  if ((emitter->EmitterFlags & kEmitterShapeRotation) != 0) {
+    const S_MATRIX44 placement = Placement(shape);
+    for (int i = 0; i < 3; ++i) SetRowOf(&base, i, Normalised3(RowOf(placement, i)));
+  }
+  SetRowOf(&base, 3, ShapePosition(shape));
+
+  if ((emitter->EmitterFlags & kEmitterSpread) == 0 || dt <= 0.0f) {
+    for (int32_t i = 0; i < n; ++i) {
+      S_VECTOR4 q;
+      row->RandomPoint(shape, &q);
+      for (uint32_t c = 0; c < emitter->ChildCount; ++c) {
+        if (ParticleSpawner* child = Child(emitter, c)) EmitInto(child, q, q, emitter, base, 0.0f);
+      }
+    }
+    return;
+  }
+  // Births spread over the step, the latest first; each point is moved
+  // back along the frame's motion by the time it is early.
+  const float step = dt / amount;
+  const float r = (a - static_cast<float>(n)) * step;
+  const float offset = (emitter->EmitterFlags & kEmitterSpreadLate) != 0 ? dt : 0.0f;
+  for (int32_t i = n - 1; i >= 0; --i) {
+    const float t = static_cast<float>(i) * step + r;
+    S_VECTOR4 q;
+    row->RandomPoint(shape, &q);
+    const S_VECTOR4 motion = AttachmentTransform::VelocityAt(&emitter->Transform, q);
+    for (uint32_t c = 0; c < emitter->ChildCount; ++c) {
+      ParticleSpawner* child = Child(emitter, c);
+      if (child == nullptr) continue;
+      const ParticleGroup* group = ParticleSpawner::Target(child);
+      S_VECTOR4 moved = q;
+      if (group != nullptr && (group->Flags & kGroupNoInheritedVelocity) == 0) {
+        moved = {q.x - t * motion.x, q.y - t * motion.y, q.z - t * motion.z, q.w - t * motion.w};
+      }
+      EmitInto(child, moved, q, emitter, base, t + offset);
+    }
+  }
+}
+
+// --- 4. Orientation and batches ---
+
+void ParticleEmitter::EmitInto(ParticleSpawner* child, const S_VECTOR4& position, const S_VECTOR4& aim,
+                               ParticleEmitter* emitter, const S_MATRIX44& base, float fraction) {
+  S_MATRIX44 m = base;
+  const uint32_t mode = child->SpawnerFlags & kSpawnerOrientationMask;
+  const EmitterShape* shape = ShapeOf(emitter);
+  if (mode != 0 && shape != nullptr) {
+    const S_VECTOR4 from = ShapePosition(shape);
+    const S_VECTOR4 d = {aim.x - from.x, aim.y - from.y, aim.z - from.z, aim.w - from.w};
+    if (Dot3(d, d) >= kEmitterEpsilon) {
+      const S_VECTOR4 b0 = RowOf(base, 0);
+      const S_VECTOR4 b1 = RowOf(base, 1);
+      const S_VECTOR4 b2 = RowOf(base, 2);
+      S_VECTOR4 r0;
+      S_VECTOR4 r1;
+      S_VECTOR4 r2;
+      if (mode == 1) {
+        r2 = Normalised3(d);
+        if (std::fabs(Dot3(r2, b1)) <= 0.9988079f) {
+          r0 = Normalised3(Cross3(b1, r2));
+          r1 = Cross3(r2, r0);
+        } else {
+          r1 = Normalised3(Dot3(r2, b2) >= 0.0f ? Cross3(r2, b0) : Cross3(b0, r2));
+          r0 = Cross3(r1, r2);
+        }
+      } else {
+        r1 = b1;
+        S_VECTOR4 flat;
+        Vec3ProjectOntoPlane(&flat, &b1, &d);
+        r2 = Dot3(flat, flat) >= kEmitterEpsilon ? Normalised3(flat) : b2;
+        r0 = Cross3(b1, r2);
+      }
+      SetRowOf(&m, 0, r0);
+      SetRowOf(&m, 1, r1);
+      SetRowOf(&m, 2, r2);
+    }
+  }
+  S_VECTOR4 v = {0.0f, 0.0f, 0.0f, 0.0f};
+  if (InheritsVelocity(child)) v = Scaled(AttachmentTransform::VelocityAt(&emitter->Transform, aim), child->InheritFactor);
+  child->EmitScale = emitter->EmitterParams[kEmitterEmitScaleParam];
+  ParticleSpawner::Emit(child, reinterpret_cast<uint8_t*>(emitter), &m.m[0][0], &position.x, &v.x,
+                        &emitter->Transform, fraction);
+}
+
+// --- 5. Bursts ---
+
+void ParticleEmitter::Burst(ParticleEmitter* emitter, uint64_t argument) {
+  const EmitRequest* request = reinterpret_cast<const EmitRequest*>(static_cast<uintptr_t>(argument));
+  if (request == nullptr) return;
+  const uint32_t flags = request->flags;
+  if ((flags & 0xF) == 0) {
+    EmitAmount(emitter, static_cast<float>(request->count), 0.0f);
+    return;
+  }
+  S_MATRIX44 inverse;
+  std::memcpy(&inverse, emitter->Transform.inverse, sizeof inverse);
+  S_MATRIX44 base = kEmitterIdentity;
+  if ((flags & kEmitRequestMatrix) != 0) {
+    if (request->transform == nullptr) return;
+    S_MATRIX44 given;
+    std::memcpy(&given, request->transform, sizeof given);
+    MatrixProduct(&base, &given, &inverse);
+  } else if ((flags & kEmitRequestOn) != 0 && request->transform != nullptr) {
+    S_VECTOR4 p;
+    std::memcpy(&p, request->transform, sizeof p);
+    S_VECTOR4 local;
+    Vec4Transform(&local, &inverse, &p);
+    SetRowOf(&base, 3, local);
+  }
+  const S_VECTOR4 t = RowOf(base, 3);
+  if ((flags & (kEmitRequestAtPoint | kEmitRequestAtMatrix)) == 0) {
+    for (uint32_t k = 0; k < request->count; ++k) {
+      for (uint32_t c = 0; c < emitter->ChildCount; ++c) {
+        ParticleSpawner* child = Child(emitter, c);
+        if (child == nullptr) continue;
+        if ((flags & kEmitRequestMatrix) == 0) {
+          EmitInto(child, t, t, emitter, base, 0.0f);
+          continue;
+        }
+        const ParticleGroup* group = ParticleSpawner::Target(child);
+        S_VECTOR4 v = {0.0f, 0.0f, 0.0f, 0.0f};
+        if ((group != nullptr && (group->Flags & kGroupNoInheritedVelocity) == 0) ||
+            (child->SpawnerFlags & kSpawnerInheritVelocity) != 0) {
+          v = Scaled(AttachmentTransform::VelocityAt(&emitter->Transform, t), child->InheritFactor);
+        }
+        ParticleSpawner::Emit(child, reinterpret_cast<uint8_t*>(emitter), &base.m[0][0], &t.x, &v.x,
+                              &emitter->Transform, 0.0f);
+      }
+    }
+    return;
+  }
+  if (request->point == nullptr) return;
+  S_MATRIX44 x = kEmitterIdentity;
+  MatrixInverseAffine(&base, &x);
+  S_VECTOR4 q;
+  if ((flags & kEmitRequestAtPoint) != 0) {
+    S_VECTOR4 given;
+    std::memcpy(&given, request->point, sizeof given);
+    Vec3TransformNormal(&q, &x, &given);
+  } else {
+    S_MATRIX44 given;
+    std::memcpy(&given, request->point, sizeof given);
+    S_MATRIX44 product;
+    MatrixProduct(&product, &given, &x);
+    q = RowOf(product, 3);
+  }
+  for (uint32_t k = 0; k < request->count; ++k) {
+    for (uint32_t c = 0; c < emitter->ChildCount; ++c) {
+      if (ParticleSpawner* child = Child(emitter, c)) {
+        ParticleSpawner::EmitAtPoint(child, &q.x, &base.m[0][0], emitter);
+      }
+    }
+  }
+}
+
+// --- 6. Events and parameters ---
+
+void ParticleEmitter::HandleEvent(ParticleEmitter* emitter, uint32_t code, uint64_t argument) {
+  const void* at = reinterpret_cast<const void*>(static_cast<uintptr_t>(argument));
+  EmitterShape* shape = ShapeOf(emitter);
+  switch (code & 0xFFu) {
+    case 0:
+      if (static_cast<uint32_t>(argument) != 0) emitter->EmitterFlags |= kEmitterActive;
+      else emitter->EmitterFlags &= ~kEmitterActive;
+      break;
+    case 1: Reset(emitter); break;
+    case 2:
+      if (shape != nullptr && at != nullptr) std::memcpy(shape->placement + 12, at, 4 * sizeof(float));
+      break;
+    case 3:
+      if (shape != nullptr && at != nullptr) std::memcpy(shape->placement, at, 16 * sizeof(float));
+      break;
+    case 4: {
+      float amount;
+      const uint32_t word = static_cast<uint32_t>(argument);
+      std::memcpy(&amount, &word, sizeof amount);
+      EmitAmount(emitter, amount, 0.0f);
+      break;
+    }
+    case 5: Burst(emitter, argument); break;
+    case 6: SetParameter(emitter, argument); break;
+    default: break;  // 12 (shape resources) waits for its resources' owner
+  }
+}
+
+void ParticleEmitter::SetParameter(ParticleEmitter* emitter, uint64_t argument) {
+  ParamBlock* block = reinterpret_cast<ParamBlock*>(static_cast<uintptr_t>(argument));
+  if (block == nullptr) return;
+  // Ids 3..7 and 22..26 name the first five parameters in this order.
+  static constexpr uint32_t kFirstFive[5] = {3, 1, 0, 2, 4};
+  const uint32_t id = block->id;
+  EmitterShape* shape = ShapeOf(emitter);
+  if (id == 0) {
+    if (shape != nullptr) ReadParamVector(block, shape->placement + 12);
+  } else if (id == 1) {
+    if (shape != nullptr) ReadParamMatrix(block, shape->placement);
+  } else if (id == 2) {
+    ReadParamFloat(block, &emitter->Intensity);
+  } else if (id >= 3 && id <= 7) {
+    ReadParamFloat(block, &emitter->EmitterParams[kFirstFive[id - 3]]);
+  } else if (id >= 8 && id <= 14) {
+    ReadParamFloat(block, &emitter->EmitterParams[id - 3]);
+  } else if (id >= 17 && id <= 20) {
+    int32_t value = 0;
+    ReadParamInt(block, &value);
+    AttachmentTransform& t = emitter->Transform;
+    if (id == 17) t.attachmentA = value;
+    if (id == 18) t.nodeA = static_cast<uint32_t>(value);
+    if (id == 19) t.attachmentB = value;
+    if (id == 20) t.nodeB = static_cast<uint32_t>(value);
+    if (SetHeaderOf(emitter) != nullptr) AttachmentTransform::CheckAttachments(&t, EmitterGroupOf(emitter));
+  } else if (id == 21) {
+    ReadParamFloat(block, &emitter->IntensityDefault);
+  } else if (id >= 22 && id <= 26) {
+    ReadParamFloat(block, &emitter->EmitterParamDefaults[kFirstFive[id - 22]]);
+  } else if (id >= 27 && id <= 33) {
+    ReadParamFloat(block, &emitter->EmitterParamDefaults[id - 22]);
+  }
+}
 
 }  // namespace hxgl

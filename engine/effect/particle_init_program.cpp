@@ -9,6 +9,7 @@
 #include "engine/core/math/matrix44.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/param_block.h"
+#include "engine/effect/particle_placement.h"
 
 namespace hxgl {
 
@@ -166,19 +167,18 @@ void ReleaseCopyScalar(ParticleGroup* group, Particle* particle, int16_t slot) {
 
 // ------------------------------------------------------------- the tables ---
 
-// Null entries read the spawner or the placement data and come with the
-// spawners' code; the loader refuses programs that use them.
+// Operations 0-3, 5-9, 11 and 19 (particle_placement.h) read the spawner
+// and the spawn transform.
 const InitOperation InitOps[kInitOperationCount] = {
-    nullptr,             nullptr,         nullptr,        nullptr,        InitOwner,
-    nullptr,             nullptr,         nullptr,        nullptr,        nullptr,
-    InitLevelFromColour, nullptr,         InitInverse,    InitCopyMatrix, InitCopyVector,
-    InitCopyScalar,      InitLayoutMarks, InitCollisionProxy, InitOwnerScale, nullptr,
+    InitLayout,          InitPlacement,     InitShapeVelocity,  InitShapeDirection, InitOwner,
+    InitSpawnerValue,    InitScaled,        InitScaledOffset,   InitScaledVelocity, InitScaledBoth,
+    InitLevelFromColour, InitLevelFromSpawner, InitInverse,     InitCopyMatrix,     InitCopyVector,
+    InitCopyScalar,      InitLayoutMarks,   InitCollisionProxy, InitOwnerScale,     InitInverseRotation,
 };
 
-// Operations without a release step have none; 0 and 1 come with the
-// placement code.
+// Operations without a release step have none.
 const ReleaseOperation ReleaseTable[kInitOperationCount] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    ReleaseLayout, ReleasePlacement, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     ReleaseLevelToColour, nullptr, ReleaseInverse, ReleaseCopyMatrix, ReleaseCopyVector,
     ReleaseCopyScalar, nullptr, nullptr, nullptr, nullptr,
 };
@@ -190,8 +190,13 @@ const int8_t SlotPartner[kParticleSlotCount] = {
     -1, 48, 49, 68, 69, 70, 71, 72, 63, 64, 65, 66, 67, -1, -1, -1,                  // 60..75
 };
 
-bool IsInitOperationSupported(int32_t operation) {
-  return operation >= 0 && operation < static_cast<int32_t>(kInitOperationCount) && InitOps[operation] != nullptr;
+bool IsInitOperationSupported(int32_t operation, int32_t operand) {
+  if (operation < 0 || operation >= static_cast<int32_t>(kInitOperationCount) || InitOps[operation] == nullptr) {
+    return false;
+  }
+  // Layouts that start texture frames wait for the frame tables' code.
+  if (operation == INIT_OP_LAYOUT) return IsLayoutInitSupported(operand) && IsLayoutReleaseSupported(operand);
+  return true;
 }
 
 int32_t MaxInitOperand(int32_t operation) {

@@ -55,7 +55,7 @@ void Address(uint32_t index, uint32_t count, One&& one) {
 
 // ---------------------------------------------------- set-up and release ---
 
-bool ParticleSet::IsListSupported(uint32_t list) { return list == PARTICLE_LIST_GROUPS; }
+bool ParticleSet::IsListSupported(uint32_t list) { return list != PARTICLE_LIST_FORCE_FIELDS; }
 
 void ParticleSet::ForgetFileReferences(ParticleSet* set) {
   ForEachGroup(set, [](ParticleGroup* group) {
@@ -64,6 +64,8 @@ void ParticleSet::ForgetFileReferences(ParticleSet* set) {
     group->CollisionResource = nullptr;
     group->CollisionSlot = -1;
   });
+  ForEachEmitter(set, [](ParticleEmitter* emitter) { ParticleEmitter::ForgetFileReferences(emitter); });
+  ForEachSpawner(set, [](ParticleSpawner* spawner) { ParticleSpawner::ForgetFileReferences(spawner); });
 }
 
 bool ParticleSet::Init(ParticleSet* set, IMemoryAllocator* allocator, EffectBlockHeader* heap) {
@@ -209,26 +211,8 @@ void ParticleSet::EmitByRate(ParticleSet* set, float dt) {
 }
 
 void ParticleSet::EmitOnRequest(ParticleSet* set, const EmitRequest* request) {
-  if (request == nullptr || request->transform == nullptr) return;
-  if ((request->flags & (kEmitRequestOn | kEmitRequestMatrix)) == 0) return;
-  S_MATRIX44 matrix;
-  if ((request->flags & kEmitRequestMatrix) != 0) {
-    std::memcpy(&matrix, request->transform, sizeof(matrix));
-  } else {
-    S_VECTOR4 position;
-    std::memcpy(&position, request->transform, sizeof(position));
-    MatrixTranslation(&matrix, &position);
-  }
-  const float* point = nullptr;
-  if ((request->flags & kEmitRequestAtPoint) != 0) point = request->point;
-  else if ((request->flags & kEmitRequestAtMatrix) != 0 && request->point != nullptr) point = request->point + 12;
-  const bool atPoint = (request->flags & (kEmitRequestAtPoint | kEmitRequestAtMatrix)) != 0;
-  if (atPoint && point == nullptr) return;
   ForEachSpawner(set, [&](ParticleSpawner* spawner) {
-    for (uint32_t n = 0; n < request->count; ++n) {
-      if (atPoint) ParticleSpawner::EmitAtPoint(spawner, point, &matrix.m[0][0]);
-      else ParticleSpawner::Emit(spawner, &matrix.m[0][0], matrix.m[3]);
-    }
+    ParticleSpawner::Request(spawner, reinterpret_cast<uintptr_t>(request));
   });
 }
 

@@ -1,15 +1,27 @@
 #pragma once
-// ParticleSpawner: an element of a particle set's list B, which creates
-// particles in particle groups (ParticleGroup::Spawn).
+// ParticleSpawner: an element of a particle set's list B. It turns one
+// emission into a batch of new particles of one particle group: how many
+// (a count expression, its fraction completed by a random draw), where (the
+// emission's matrix, or a per-particle matrix program) and with what
+// values (the expressions, shapes and life and frame ranges the group's
+// init program asks for). Expressions run against the emission's
+// evaluation context: the emitter that fired, or a default context for a
+// direct request.
 //
-// The particle set calls the operations below. The spawner's record and
-// behaviour come with the spawners' own code; until then the effect file
-// loader refuses a set whose list B is not empty, so these bodies are never
-// reached with a spawner and do nothing.
+// The record lies in effect data at a multiple of 8 and is used in place;
+// its links are self-relative, expression links designate program blocks.
 
+#include <cstddef>
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
+
 namespace hxgl {
+
+struct EmitterShape;
+struct ParamBlock;
+struct ParticleEmitter;
+struct ParticleGroup;
 
 // A burst request for every spawner of a particle set.
 struct EmitRequest {
@@ -28,16 +40,104 @@ inline constexpr uint8_t kEmitRequestMatrix = 0x2;
 inline constexpr uint8_t kEmitRequestAtPoint = 0x4;
 inline constexpr uint8_t kEmitRequestAtMatrix = 0x8;
 
-struct ParticleSpawner {
-  static void Reset(ParticleSpawner* spawner);
-  static void HandleEvent(ParticleSpawner* spawner, uint32_t code, uint64_t argument);
-  static void Request(ParticleSpawner* spawner, uint64_t argument);
-  static void SetParameter(ParticleSpawner* spawner, uint64_t argument);
-  // One batch at the spawn transform (16 floats) and its translation, with
-  // zero velocity, no owner and fraction 0.
-  static void Emit(ParticleSpawner* spawner, const float* matrix, const float* position);
-  // One batch at a point (four floats) under the spawn transform.
-  static void EmitAtPoint(ParticleSpawner* spawner, const float* point, const float* matrix);
+inline constexpr uint32_t kSpawnerOrientationMask = 0xF;
+inline constexpr uint32_t kSpawnerInheritVelocity = 0x10;
+inline constexpr uint32_t kSpawnerWasReset = 0x20;
+
+// The expressions of a spawner, by field.
+enum SPAWNER_EXPR_ID : uint32_t {
+  SPAWNER_EXPR_COUNT,
+  SPAWNER_EXPR_ANGLE,
+  SPAWNER_EXPR_DIRECTION_SCALE,
+  SPAWNER_EXPR_VALUE_A,
+  SPAWNER_EXPR_VALUE_B,
+  SPAWNER_EXPR_VALUE_C,
+  SPAWNER_EXPR_SCALE,
+  SPAWNER_EXPR_VALUE_D,
+  SPAWNER_EXPR_VALUE_E,
+  SPAWNER_EXPR_VALUE_F,
+  SPAWNER_EXPR_RED,
+  SPAWNER_EXPR_GREEN,
+  SPAWNER_EXPR_BLUE,
+  SPAWNER_EXPR_ALPHA,
+  SPAWNER_EXPR_FIELD_COUNT,
 };
+
+// The spawner parameter id SetParameter handles.
+inline constexpr uint32_t kSpawnerParamLifeBase = 16;
+
+struct ParticleSpawner {
+  uint32_t NodeWord;
+  uint32_t SpawnerFlags;
+  uint32_t LifeBase;
+  uint32_t LifeRange;
+  // Run time: the velocity shape of the batch EmitAtPoint is making (a
+  // Point node on its stack); null otherwise.
+  const EmitterShape* VelocityOverride;
+  uint32_t FrameBase;
+  uint32_t FrameRange;
+  int32_t TargetGroup;        // link
+  int32_t CountExpr;          // program block link
+  int32_t ParticleTransform;  // program block link (matrix program), 0 none
+  int32_t VelocityShape;      // link: emitter shape
+  int32_t AxisNode;           // link: emitter shape
+  int32_t SpawnAngle;         // program block link
+  int32_t DirectionShape;     // link: emitter shape
+  int32_t DirectionScale;     // program block link
+  int32_t SpawnValues[7];     // A, B, C, SpawnScale, D, E, F
+  int32_t ColourFactors[4];   // red, green, blue, alpha
+  int32_t SetHeader;          // link
+  float InheritFactor;
+  uint32_t reserved116[2];
+  float EmitScale;             // run time; 1.0 outside an emission
+  float InheritedVelocity[4];  // run time
+  uint8_t* EvalContext;        // run time: the emission's context
+  float BatchCount;
+  float BatchIndex;
+
+  // Clears the run-time state once, binds the shapes, builds the noise
+  // table; EmitScale 1.
+  static void Reset(ParticleSpawner* spawner);
+  // Sub-code 1 Reset, 5 Request, 6 SetParameter; others nothing.
+  static void HandleEvent(ParticleSpawner* spawner, uint32_t code, uint64_t argument);
+  // `argument` is the address of an EmitRequest.
+  static void Request(ParticleSpawner* spawner, uint64_t argument);
+  // `argument` is the address of a ParamBlock; only id 16 (LifeBase, range
+  // cleared) is handled.
+  static void SetParameter(ParticleSpawner* spawner, uint64_t argument);
+  // One batch at matrix M (16 floats) and position p with velocity v (four
+  // floats, may be null for zero) for `owner` (a counted AttachmentTransform
+  // or null), each particle advanced by `fraction`. Returns the particles
+  // made.
+  static uint32_t Emit(ParticleSpawner* spawner, uint8_t* context, const float* matrix, const float* position,
+                       const float* velocity, void* owner, float fraction);
+  // One batch whose velocity shape is a point; the owner is the context's
+  // transform.
+  static uint32_t EmitAtPoint(ParticleSpawner* spawner, const float* point, const float* matrix,
+                              ParticleEmitter* context);
+
+  // The value of one expression under EvalContext (a fresh evaluation each
+  // call). An absent expression gives 1.0 for the scales and colour factors
+  // and 0.0 for the others.
+  static float Value(const ParticleSpawner* spawner, SPAWNER_EXPR_ID expr);
+  static ParticleGroup* Target(const ParticleSpawner* spawner);
+  // The shape the batch takes its velocities from (the override while
+  // EmitAtPoint runs).
+  static const EmitterShape* VelocityShapeOf(const ParticleSpawner* spawner);
+  static const EmitterShape* AxisShapeOf(const ParticleSpawner* spawner);
+  static const EmitterShape* DirectionShapeOf(const ParticleSpawner* spawner);
+  // Run-time words copied from a file are cleared.
+  static void ForgetFileReferences(ParticleSpawner* spawner);
+};
+static_assert(offsetof(ParticleSpawner, LifeRange) == 12);
+static_assert(offsetof(ParticleSpawner, FrameBase) == 24);
+static_assert(offsetof(ParticleSpawner, TargetGroup) == 32);
+static_assert(offsetof(ParticleSpawner, SpawnValues) == 64);
+static_assert(offsetof(ParticleSpawner, ColourFactors) == 92);
+static_assert(offsetof(ParticleSpawner, SetHeader) == 108);
+static_assert(offsetof(ParticleSpawner, EmitScale) == 124);
+static_assert(offsetof(ParticleSpawner, EvalContext) == 144);
+static_assert(offsetof(ParticleSpawner, BatchIndex) == 156);
+static_assert(sizeof(ParticleSpawner) == 160);
 
 }  // namespace hxgl

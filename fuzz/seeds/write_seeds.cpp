@@ -858,10 +858,55 @@ Seeds EffectFileSeeds() {
   datawriters::AddParticleGroup(&particles.groups[0].emitters[0].set, pool);
   datawriters::AddParticleGroup(&particles.groups[0].emitters[0].set, grow);
   datawriters::AddParticleGroup(&particles.groups[1].emitters[0].set, grow);
+  // An emitter on a box feeding a spawner with expressions, shapes and a
+  // matrix program into a group placed by its spawner.
+  datawriters::Xf1gFile emitters;
+  emitters.groups.resize(1);
+  emitters.groups[0].emitters.resize(1);
+  datawriters::Xf1gSet& emitterSet = emitters.groups[0].emitters[0].set;
+  datawriters::Xf1gParticleGroup placed;
+  placed.capacityPerBlock = 8;
+  placed.flags = 0x20;
+  placed.stride = 224;
+  placed.templateBytes = 224;
+  placed.slots[5] = 112;
+  placed.slots[6] = 176;
+  placed.slots[10] = 192;
+  placed.slots[28] = 208;
+  placed.slots[33] = 212;
+  placed.program = {{1, 0}, {1, 9}, {2, 0}, {5, 1}, {6, 1}, {0, 4}, {19, 0}};
+  const uint32_t placedNode = datawriters::AddParticleGroup(&emitterSet, placed);
+  datawriters::Xf1gSpawner spawner;
+  spawner.targetGroup = static_cast<int32_t>(placedNode);
+  spawner.flags = 0x11;
+  spawner.lifeRange = 5;
+  spawner.expressions = {
+      {36, datawriters::ExprOp(2, {datawriters::ExprF(2.0f), datawriters::ExprF(1.0f)})},
+      {52, datawriters::ExprOp(30, {datawriters::ExprOp(1, {datawriters::ExprO(8)}), datawriters::ExprN(2),
+                                    datawriters::ExprF(0), datawriters::ExprF(0), datawriters::ExprF(1),
+                                    datawriters::ExprF(1.5f)})},
+      {40, datawriters::ExprOp(7, {datawriters::ExprOp(3, {}), datawriters::ExprOp(1, {datawriters::ExprVectorLiteral(
+                                                                                      {0, 0.5f, 0, 0})})})}};
+  datawriters::Xf1gEmitterShape sphere;
+  sphere.kind = 0;
+  sphere.params = {0.5f, 1.0f, 0.0f, 6.2831855f, 0.0f, 3.1415927f};
+  sphere.paramCount = 11;
+  spawner.shapes = {{44, sphere}, {48, sphere}};
+  const uint32_t spawnerNode = datawriters::AddSpawner(&emitterSet, spawner);
+  datawriters::Xf1gParticleEmitter emitter;
+  emitter.flags = 0x10 | 0x40 | 0x80 | 1;
+  emitter.intensityDefault = 20.0f;
+  emitter.shape.kind = 1;
+  emitter.shape.params = {1, 2, 3};
+  emitter.shape.paramCount = 3;
+  emitter.withTemplate = true;
+  emitter.children = {spawnerNode};
+  datawriters::AddParticleEmitter(&emitterSet, emitter);
   return {{"empty", datawriters::BuildXf1g({})},
           {"two-groups", datawriters::BuildXf1g(two)},
           {"unknown-emitter", datawriters::BuildXf1g(unknown)},
-          {"particle-groups", datawriters::BuildXf1g(particles)}};
+          {"particle-groups", datawriters::BuildXf1g(particles)},
+          {"emitters", datawriters::BuildXf1g(emitters)}};
 }
 
 // The sample motion in the old and the newest header forms, mapped by

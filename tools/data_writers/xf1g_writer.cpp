@@ -1,5 +1,6 @@
 #include "tools/data_writers/xf1g_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -16,6 +17,8 @@ uint32_t AlignUp(size_t value, uint32_t align) {
 void PutLink(std::vector<uint8_t>* out, uint32_t at, uint32_t target) {
   PutLe(out, at, static_cast<uint32_t>(static_cast<int32_t>(target) - static_cast<int32_t>(at)), 4);
 }
+
+uint32_t FloatBits(float value) { return std::bit_cast<uint32_t>(value); }
 
 void AppendMatrix(std::vector<uint8_t>* out, const std::array<float, 16>& m) {
   for (float value : m) AppendFloatLe(out, value);
@@ -76,6 +79,92 @@ uint32_t AddParticleGroup(Xf1gSet* set, const Xf1gParticleGroup& group) {
     set->nodes.push_back(std::move(program));
   }
   set->lists[2].push_back(record);
+  return record;
+}
+
+uint32_t AddEmitterShape(Xf1gSet* set, const Xf1gEmitterShape& shape) {
+  const uint32_t index = static_cast<uint32_t>(set->nodes.size());
+  Xf1gNode node;
+  const uint32_t count = std::max<uint32_t>(shape.paramCount, static_cast<uint32_t>(shape.params.size()));
+  node.bytes.assign(80 + 4 * count, 0);
+  PutLe(&node.bytes, 0, node.bytes.size(), 4);
+  PutLe(&node.bytes, 4, static_cast<uint32_t>(shape.kind), 4);
+  for (size_t i = 0; i < 16; ++i) PutLe(&node.bytes, 16 + 4 * i, FloatBits(shape.placement[i]), 4);
+  for (size_t i = 0; i < shape.params.size(); ++i) PutLe(&node.bytes, 80 + 4 * i, FloatBits(shape.params[i]), 4);
+  set->nodes.push_back(std::move(node));
+  return index;
+}
+
+uint32_t AddSpawner(Xf1gSet* set, const Xf1gSpawner& spawner) {
+  const uint32_t record = static_cast<uint32_t>(set->nodes.size());
+  Xf1gNode node;
+  node.align = 8;
+  node.bytes.assign(kXf1gSpawnerBytes, 0);
+  PutLe(&node.bytes, 0, kXf1gSpawnerBytes, 4);
+  PutLe(&node.bytes, 4, spawner.flags, 4);
+  PutLe(&node.bytes, 8, spawner.lifeBase, 4);
+  PutLe(&node.bytes, 12, spawner.lifeRange, 4);
+  PutLe(&node.bytes, 24, spawner.frameBase, 4);
+  PutLe(&node.bytes, 28, spawner.frameRange, 4);
+  PutLe(&node.bytes, 112, FloatBits(spawner.inheritFactor), 4);
+  PutLe(&node.bytes, 124, FloatBits(1.0f), 4);
+  node.links.push_back({108, kXf1gSetHeaderTarget, 0});
+  if (spawner.targetGroup >= 0) node.links.push_back({32, static_cast<uint32_t>(spawner.targetGroup), 0});
+  set->nodes.push_back(std::move(node));
+  for (const auto& [at, program] : spawner.expressions) {
+    Xf1gNode block;
+    block.bytes = AssembleExprBlock(program);
+    block.align = 16;
+    set->nodes[record].links.push_back({at, static_cast<uint32_t>(set->nodes.size()), 0});
+    set->nodes.push_back(std::move(block));
+  }
+  for (const auto& [at, shape] : spawner.shapes) {
+    const uint32_t index = AddEmitterShape(set, shape);
+    set->nodes[record].links.push_back({at, index, 0});
+  }
+  set->lists[1].push_back(record);
+  return record;
+}
+
+uint32_t AddParticleEmitter(Xf1gSet* set, const Xf1gParticleEmitter& emitter) {
+  const uint32_t record = static_cast<uint32_t>(set->nodes.size());
+  Xf1gNode node;
+  node.align = 8;
+  node.bytes.assign(kXf1gEmitterRecordBytes, 0);
+  PutLe(&node.bytes, 0, kXf1gEmitterRecordBytes, 4);
+  PutLe(&node.bytes, 4, emitter.flags, 4);
+  for (size_t i = 0; i < 12; ++i) PutLe(&node.bytes, 60 + 4 * i, FloatBits(emitter.paramDefaults[i]), 4);
+  PutLe(&node.bytes, 112, FloatBits(emitter.intensityDefault), 4);
+  PutLe(&node.bytes, 120, emitter.children.size(), 4);
+  // The attachment transform at 160: kind, mode, identity matrices, no
+  // attachments.
+  PutLe(&node.bytes, 164, static_cast<uint16_t>(emitter.transformKind), 2);
+  PutLe(&node.bytes, 166, emitter.transformMode, 2);
+  for (uint32_t m : {176u, 240u}) {
+    for (size_t i = 0; i < 16; ++i) PutLe(&node.bytes, m + 4 * i, FloatBits(kXf1gIdentity[i]), 4);
+  }
+  PutLe(&node.bytes, 384, 0xFFFFFFFFu, 4);
+  PutLe(&node.bytes, 392, 0xFFFFFFFFu, 4);
+  node.links.push_back({148, kXf1gSetHeaderTarget, 0});
+  set->nodes.push_back(std::move(node));
+  // Each node is added before the record's vector entry is taken again:
+  // adding may move the nodes.
+  const uint32_t shape = AddEmitterShape(set, emitter.shape);
+  set->nodes[record].links.push_back({128, shape, 0});
+  if (emitter.withTemplate) {
+    const uint32_t pristine = AddEmitterShape(set, emitter.shape);
+    set->nodes[record].links.push_back({132, pristine, 0});
+  }
+  if (!emitter.children.empty()) {
+    Xf1gNode table;
+    table.bytes.assign(4 * emitter.children.size(), 0);
+    for (size_t i = 0; i < emitter.children.size(); ++i) {
+      table.links.push_back({static_cast<uint32_t>(4 * i), emitter.children[i], 0});
+    }
+    set->nodes[record].links.push_back({136, static_cast<uint32_t>(set->nodes.size()), 0});
+    set->nodes.push_back(std::move(table));
+  }
+  set->lists[0].push_back(record);
   return record;
 }
 

@@ -16,7 +16,10 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#include "tools/data_writers/effect_expr_assembler.h"
 
 namespace datawriters {
 
@@ -125,6 +128,61 @@ inline constexpr uint32_t kXf1gParticleGroupBytes = 560;
 
 // Returns the node index of the group record.
 uint32_t AddParticleGroup(Xf1gSet* set, const Xf1gParticleGroup& group);
+
+// An emitter shape node: header (size, kind), placement, parameters (the
+// authored ones; the rest zero up to `paramCount`).
+struct Xf1gEmitterShape {
+  int32_t kind = 10;  // a point
+  std::array<float, 16> placement = kXf1gIdentity;
+  std::vector<float> params;
+  uint32_t paramCount = 0;  // the kind's full parameter count
+};
+
+// Returns the node index of the shape.
+uint32_t AddEmitterShape(Xf1gSet* set, const Xf1gEmitterShape& shape);
+
+// A particle spawner (160 bytes): its expressions become program-block
+// nodes built by the expression assembler, its shapes shape nodes.
+struct Xf1gSpawner {
+  uint32_t flags = 0;
+  uint32_t lifeBase = 0;
+  uint32_t lifeRange = 0;
+  uint32_t frameBase = 0;
+  uint32_t frameRange = 0;
+  int32_t targetGroup = -1;  // node index of a group record
+  float inheritFactor = 0.0f;
+  // (byte offset of the link in the record, program): 36 count, 40 the
+  // particle transform (a matrix program), 52 angle, 60 direction scale,
+  // 64..88 values, 92..104 colour factors.
+  std::vector<std::pair<uint32_t, ExprArg>> expressions;
+  // (byte offset of the link: 44 velocity, 48 axis, 56 direction, shape).
+  std::vector<std::pair<uint32_t, Xf1gEmitterShape>> shapes;
+};
+
+inline constexpr uint32_t kXf1gSpawnerBytes = 160;
+
+// Appends the spawner's nodes and lists it in list B; returns the node
+// index of its record.
+uint32_t AddSpawner(Xf1gSet* set, const Xf1gSpawner& spawner);
+
+// A particle emitter (416 bytes) with its working shape, its children (node
+// indices of spawner records) and its attachment transform's kind.
+struct Xf1gParticleEmitter {
+  uint32_t flags = 0;
+  std::array<float, 12> paramDefaults = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  float intensityDefault = 0.0f;
+  Xf1gEmitterShape shape;
+  bool withTemplate = false;  // a pristine copy of the shape as well
+  std::vector<uint32_t> children;
+  int16_t transformKind = 1;  // follow a matrix
+  uint16_t transformMode = 0;
+};
+
+inline constexpr uint32_t kXf1gEmitterRecordBytes = 416;
+
+// Appends the emitter's nodes and lists it in list A; returns the node
+// index of its record.
+uint32_t AddParticleEmitter(Xf1gSet* set, const Xf1gParticleEmitter& emitter);
 
 std::vector<uint8_t> BuildXf1gSet(const Xf1gSet& set);
 std::vector<uint8_t> BuildXf1g(const Xf1gFile& file, Xf1gLayout* layout = nullptr);

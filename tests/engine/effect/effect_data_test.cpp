@@ -66,12 +66,15 @@ TEST_F(EffectDataTest, RefusesBrokenFiles) {
   };
   datawriters::Xf1gFile withList = good;
   withList.groups[0].emitters[0].set.nodes.push_back({std::vector<uint8_t>(16, 0), {}});
-  withList.groups[0].emitters[0].set.lists[0] = {0};
+  withList.groups[0].emitters[0].set.lists[3] = {0};
   datawriters::Xf1gLayout listLayout;
   const std::vector<uint8_t> listed = datawriters::BuildXf1g(withList, &listLayout);
   const uint32_t listSet = listLayout.sets[0];
   datawriters::Xf1gFile shortGroup = withList;
-  shortGroup.groups[0].emitters[0].set.lists[0].clear();
+  shortGroup.groups[0].emitters[0].set.lists[3].clear();
+  datawriters::Xf1gFile shortEmitter = withList;
+  shortEmitter.groups[0].emitters[0].set.lists[3].clear();
+  shortEmitter.groups[0].emitters[0].set.lists[0] = {0};
   shortGroup.groups[0].emitters[0].set.lists[2] = {0};
 
   datawriters::Xf1gFile v5201 = good;
@@ -102,13 +105,14 @@ TEST_F(EffectDataTest, RefusesBrokenFiles) {
       {"set size past the file", put(base, lastSet, static_cast<uint32_t>(base.size() - lastSet) + 4),
        XF1G_BAD_SET_SIZE},
       {"set size below its header", put(base, lastSet, 71), XF1G_BAD_SET_SIZE},
-      {"list table past its block", put(listed, listSet + 24, 0x1000), XF1G_BAD_LIST_LINK},
-      {"list table link 0", put(listed, listSet + 24, 0), XF1G_BAD_LIST_LINK},
+      {"list table past its block", put(listed, listSet + 36, 0x1000), XF1G_BAD_LIST_LINK},
+      {"list table link 0", put(listed, listSet + 36, 0), XF1G_BAD_LIST_LINK},
       {"element link before its block", put(listed, listSet + 72, static_cast<uint32_t>(-100)),
        XF1G_BAD_LIST_LINK},
       {"element link past its block", put(listed, listSet + 72, 0x400), XF1G_BAD_LIST_LINK},
       {"a list this build cannot run", listed, XF1G_LIST_NOT_SUPPORTED},
       {"a particle group past its block", datawriters::BuildXf1g(shortGroup), XF1G_BAD_GROUP_RECORD},
+      {"a particle emitter past its block", datawriters::BuildXf1g(shortEmitter), XF1G_BAD_EMITTER_RECORD},
   };
   for (const Case& c : cases) {
     XF1G_FAULT_ID fault = XF1G_OK;

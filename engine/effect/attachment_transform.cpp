@@ -1,0 +1,231 @@
+#include "engine/effect/attachment_transform.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/math/matrix_product.h"
+#include "engine/effect/axis_angle_matrix.h"
+#include "engine/effect/effect_container.h"
+#include "engine/scene/model_attachment.h"
+
+namespace hxgl {
+
+namespace {
+
+constexpr float kAttachmentEpsilon = 1.1920929e-05f;
+const S_MATRIX44 kAttachmentIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+S_MATRIX44 LoadMatrix(const float* f) {
+  S_MATRIX44 m;
+  std::memcpy(&m, f, sizeof m);
+  return m;
+}
+void StoreMatrix(float* f, const S_MATRIX44& m) { std::memcpy(f, &m, sizeof m); }
+
+S_VECTOR4 Row(const S_MATRIX44& m, int i) { return {m.m[i][0], m.m[i][1], m.m[i][2], m.m[i][3]}; }
+void SetRow(S_MATRIX44* m, int i, const S_VECTOR4& v) {
+  m->m[i][0] = v.x;
+  m->m[i][1] = v.y;
+  m->m[i][2] = v.z;
+  m->m[i][3] = v.w;
+}
+float Length3(const S_VECTOR4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float Dot3(const S_VECTOR4& a, const S_VECTOR4& b) { return Vec3Dot(&a, &b); }
+S_VECTOR4 Cross3(const S_VECTOR4& a, const S_VECTOR4& b) {
+  S_VECTOR4 r;
+  Vec3Cross(&r, &a, &b);
+  return r;
+}
+// x, y, z over their length, w kept.
+S_VECTOR4 Normalised(const S_VECTOR4& v) {
+  S_VECTOR4 r;
+  Vec3NormalizeW(&r, &v);
+  return r;
+}
+S_MATRIX44 NormalisedRows(const S_MATRIX44& m) {
+  S_MATRIX44 r = kAttachmentIdentity;
+  for (int i = 0; i < 3; ++i) SetRow(&r, i, Normalised(Row(m, i)));
+  return r;
+}
+
+// (I - current x inverse) / dt.
+void VelocityFrom(AttachmentTransform* t, float dt) {
+  const S_MATRIX44 current = LoadMatrix(t->current);
+  const S_MATRIX44 inverse = LoadMatrix(t->inverse);
+  S_MATRIX44 p;
+  MatrixProduct(&p, &current, &inverse);
+  const float k = 1.0f / dt;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) p.m[i][j] = ((i == j ? 1.0f : 0.0f) - p.m[i][j]) * k;
+  }
+  StoreMatrix(t->velocity, p);
+}
+
+void TakeInverse(AttachmentTransform* t, const S_MATRIX44& m) {
+  S_MATRIX44 inverse;
+  if (MatrixInverseAffine(&m, &inverse) != nullptr) StoreMatrix(t->inverse, inverse);
+}
+
+IModelAttachment* AttachmentAt(const CEffectContainer* group, int32_t index) {
+  if (group == nullptr || index < 0 || static_cast<uint32_t>(index) >= CEffectContainer::kAttachmentCount) {
+    return nullptr;
+  }
+  return group->attachments[index];
+}
+
+// Rotation mode 3: A's frame turned so that its third axis points at B.
+S_MATRIX44 AimRows(AttachmentTransform* t, const S_MATRIX44& a, const S_MATRIX44& b, bool sameNode) {
+  const S_MATRIX44 n = NormalisedRows(a);
+  if (sameNode) {
+    t->span = 0.0f;
+    return n;
+  }
+  S_VECTOR4 d = {b.m[3][0] - a.m[3][0], b.m[3][1] - a.m[3][1], b.m[3][2] - a.m[3][2], 0.0f};
+  const float d2 = Dot3(d, d);
+  if (d2 < kAttachmentEpsilon) {
+    t->span = d2;
+    return n;
+  }
+  t->span = std::sqrt(d2);
+  d = Normalised(d);
+  const S_VECTOR4 z = Row(n, 2);
+  const float c = Dot3(d, z);
+  if (1.0f - c < 0.0011920929f) return n;
+  if (c + 1.0f < 0.0011920929f) {
+    S_MATRIX44 r = n;
+    for (int j = 0; j < 3; ++j) {
+      r.m[0][j] = -r.m[0][j];
+      r.m[2][j] = -r.m[2][j];
+    }
+    return r;
+  }
+  const S_VECTOR4 axis = Cross3(z, d);
+  S_MATRIX44 rotation;
+  AxisAngleMatrix(&rotation, &axis, Length3(axis), c);
+  S_MATRIX44 r = kAttachmentIdentity;
+  for (int i = 0; i < 3; ++i) {
+    const S_VECTOR4 row = Row(n, i);
+    S_VECTOR4 turned;
+    Vec3TransformNormal(&turned, &rotation, &row);
+    SetRow(&r, i, turned);
+  }
+  return r;
+}
+
+// Rotation mode 4: A's second axis kept, the third turned toward B about it.
+S_MATRIX44 AlignRows(AttachmentTransform* t, const S_MATRIX44& a, const S_MATRIX44& b, bool sameNode) {
+  const S_MATRIX44 n = NormalisedRows(a);
+  if (sameNode) {
+    t->span = 0.0f;
+    return n;
+  }
+  const S_VECTOR4 d = {b.m[3][0] - a.m[3][0], b.m[3][1] - a.m[3][1], b.m[3][2] - a.m[3][2],
+                       b.m[3][3] - a.m[3][3]};
+  if (Dot3(d, d) < kAttachmentEpsilon) {
+    t->span = d.z;
+    return n;
+  }
+  const S_VECTOR4 row1 = Row(n, 1);
+  const S_VECTOR4 side = Cross3(row1, d);
+  // d along the second axis leaves no third axis to turn toward: keep A's.
+  if (Dot3(side, side) < kAttachmentEpsilon * Dot3(d, d)) {
+    t->span = Dot3(d, Row(n, 2));
+    return n;
+  }
+  const S_VECTOR4 row0 = Normalised(side);
+  const S_VECTOR4 row2 = Cross3(row0, row1);
+  S_MATRIX44 r = kAttachmentIdentity;
+  SetRow(&r, 0, row0);
+  SetRow(&r, 1, row1);
+  SetRow(&r, 2, row2);
+  t->span = Dot3(d, row2);
+  return r;
+}
+
+}  // namespace
+
+void AttachmentKinds::ComposeFromNodes(AttachmentTransform* t, S_MATRIX44* out) {
+  const uint32_t s = t->mode & 0xF;
+  const uint32_t r = (t->mode >> 4) & 0xF;
+  const uint32_t tr = (t->mode >> 8) & 0xF;
+  S_MATRIX44 a = kAttachmentIdentity;
+  S_MATRIX44 b = kAttachmentIdentity;
+  if (t->nodeSourceA != nullptr) static_cast<IModelAttachment*>(t->nodeSourceA)->GetNodeMatrix(t->nodeA, &a);
+  const bool needB = tr == 2 || (r >= 2 && r <= 4) || s == 2;
+  if (needB && t->nodeSourceB != nullptr) t->nodeSourceB->GetNodeMatrix(t->nodeB, &b);
+  const bool sameNode = t->attachmentA == t->attachmentB && t->nodeA == t->nodeB;
+
+  S_MATRIX44 m = kAttachmentIdentity;
+  switch (r) {
+    case 1: m = s == 1 ? a : NormalisedRows(a); break;
+    case 2: m = s == 2 ? b : NormalisedRows(b); break;
+    case 3: m = AimRows(t, a, b, sameNode); break;
+    case 4: m = AlignRows(t, a, b, sameNode); break;
+    default: break;
+  }
+  for (int j = 0; j < 4; ++j) m.m[3][j] = kAttachmentIdentity.m[3][j];
+  const bool scaled = (r == 1 && s == 1) || (r == 2 && s == 2);
+  if (!scaled && (s == 1 || s == 2)) {
+    const S_MATRIX44& source = s == 1 ? a : b;
+    for (int i = 0; i < 3; ++i) {
+      const float k = Length3(Row(source, i));
+      for (int j = 0; j < 3; ++j) m.m[i][j] = m.m[i][j] * k;
+    }
+  }
+  if (tr == 1) SetRow(&m, 3, Row(a, 3));
+  if (tr == 2) SetRow(&m, 3, Row(b, 3));
+  *out = m;
+}
+
+void AttachmentKinds::FollowMatrix(AttachmentTransform* t, S_MATRIX44* out) {
+  *out = LoadMatrix(t->nodeSourceA != nullptr ? static_cast<const float*>(t->nodeSourceA) : t->current);
+}
+
+const AttachmentKindOp AttachmentKinds::kTable[ATTACHMENT_KIND_COUNT] = {AttachmentKinds::ComposeFromNodes,
+                                                                         AttachmentKinds::FollowMatrix};
+
+void AttachmentTransform::Advance(AttachmentTransform* t, float dt) {
+  S_MATRIX44 next = LoadMatrix(t->current);
+  if (t->kind >= 0 && t->kind < ATTACHMENT_KIND_COUNT) AttachmentKinds::kTable[t->kind](t, &next);
+  TakeInverse(t, next);
+  if (dt > 0.0f) {
+    VelocityFrom(t, dt);
+  } else {
+    std::memset(t->velocity, 0, sizeof t->velocity);
+  }
+  StoreMatrix(t->current, next);
+}
+
+bool AttachmentTransform::CheckAttachments(AttachmentTransform* t, const CEffectContainer* group) {
+  // A followed matrix is not an attachment: taking one there would read
+  // the attachment object as sixteen floats.
+  if (t->kind == ATTACHMENT_FOLLOW_MATRIX) return false;
+  IModelAttachment* a = AttachmentAt(group, t->attachmentA);
+  IModelAttachment* b = AttachmentAt(group, t->attachmentB);
+  const bool changed = a != t->nodeSourceA || b != t->nodeSourceB;
+  t->nodeSourceA = a;
+  t->nodeSourceB = b;
+  if (changed) Advance(t, 0.0f);
+  return changed;
+}
+
+void AttachmentTransform::Follow(AttachmentTransform* t, const float* matrix, float dt) {
+  const S_MATRIX44 m = LoadMatrix(matrix);
+  TakeInverse(t, m);
+  if (t->nodeSourceA != nullptr && dt > 0.0f) {
+    VelocityFrom(t, dt);
+  } else {
+    std::memset(t->velocity, 0, sizeof t->velocity);
+    t->nodeSourceA = const_cast<float*>(matrix);
+  }
+  StoreMatrix(t->current, m);
+}
+
+S_VECTOR4 AttachmentTransform::VelocityAt(const AttachmentTransform* t, const S_VECTOR4& q) {
+  const S_MATRIX44 v = LoadMatrix(t->velocity);
+  S_VECTOR4 out;
+  Vec4Transform(&out, &v, &q);
+  return out;
+}
+
+}  // namespace hxgl

@@ -1,0 +1,583 @@
+#include "engine/effect/particle_placement.h"
+
+// Sections: 1. slot and template access; 2. the spawner's ranges, colour
+// and rotation; 3. layouts; 4. placement; 5. shapes, values, scales,
+// rotation.
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/math/fast_trig.h"
+#include "engine/core/math/matrix_product.h"
+#include "engine/effect/axis_angle_matrix.h"
+#include "engine/effect/effect.h"
+#include "engine/effect/effect_container.h"
+#include "engine/effect/effect_link.h"
+#include "engine/effect/effect_random.h"
+#include "engine/effect/emitter_shape.h"
+#include "engine/effect/particle_set.h"
+#include "engine/effect/particle_spawner.h"
+
+namespace hxgl {
+
+namespace {
+
+// --- 1. Slot and template access ---
+
+enum : uint32_t {
+  kSlotSpawnValueB = 4,
+  kSlotWorldMatrix = 5,
+  kSlotWorldPosition = 6,
+  kSlotLocalMatrix = 7,
+  kSlotLocalPosition = 9,
+  kSlotVelocity = 10,
+  kSlotDirection = 11,
+  kSlotFrame = 12,
+  kSlotScaledVector = 14,
+  kSlotScaledOffset = 15,
+  kSlotScaledVelocity = 16,
+  kSlotInverseRotation = 18,
+  kSlotSpawnValueA = 28,
+  kSlotScaled0 = 33,
+  kSlotSpawnAngle = 40,
+  kSlotOne = 41,
+};
+
+const S_MATRIX44 kPlaceIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+const ParticleSpawner* SpawnerOf(const SpawnContext* c) { return static_cast<const ParticleSpawner*>(c->spawner); }
+
+S_MATRIX44 LoadMatrixAt(const void* at) {
+  S_MATRIX44 m;
+  std::memcpy(&m, at, sizeof m);
+  return m;
+}
+S_VECTOR4 LoadVectorAt(const void* at) {
+  S_VECTOR4 v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+bool GetMatrix(const ParticleGroup* g, Particle* p, uint32_t slot, S_MATRIX44* out) {
+  const uint8_t* at = SlotField(g, p, slot);
+  if (at == nullptr) return false;
+  *out = LoadMatrixAt(at);
+  return true;
+}
+bool GetVector(const ParticleGroup* g, Particle* p, uint32_t slot, S_VECTOR4* out) {
+  const uint8_t* at = SlotField(g, p, slot);
+  if (at == nullptr) return false;
+  *out = LoadVectorAt(at);
+  return true;
+}
+void PutMatrix(const ParticleGroup* g, Particle* p, uint32_t slot, const S_MATRIX44& m) {
+  if (uint8_t* at = SlotField(g, p, slot)) std::memcpy(at, &m, sizeof m);
+}
+void PutVector(const ParticleGroup* g, Particle* p, uint32_t slot, const S_VECTOR4& v) {
+  if (uint8_t* at = SlotField(g, p, slot)) std::memcpy(at, &v, sizeof v);
+}
+void PutFloat(const ParticleGroup* g, Particle* p, uint32_t slot, float v) {
+  if (uint8_t* at = SlotField(g, p, slot)) StoreFieldFloat(at, v);
+}
+
+// The template value of a slot (gap rule); null for an absent slot.
+const uint8_t* TemplateSlot(const ParticleGroup* g, uint32_t slot) {
+  const int32_t offset = g->SlotOffset[slot];
+  if (offset < 0) return nullptr;
+  return TemplateOf(g) + TemplateByteFor(g, static_cast<uint32_t>(offset));
+}
+
+// The owner's matrix (owner byte 16); false without an owner.
+bool OwnerMatrix(const void* owner, S_MATRIX44* out) {
+  if (owner == nullptr) return false;
+  *out = LoadMatrixAt(static_cast<const uint8_t*>(owner) + kOwnerMatrix);
+  return true;
+}
+void* OwnerOfParticle(const ParticleGroup* g, Particle* p) {
+  const uint8_t* at = SlotField(g, p, PARTICLE_SLOT_OWNER);
+  if (at == nullptr) return nullptr;
+  void* owner;
+  std::memcpy(&owner, at, sizeof owner);
+  return owner;
+}
+
+S_MATRIX44 Product(const S_MATRIX44& a, const S_MATRIX44& b) {
+  S_MATRIX44 r;
+  MatrixProduct(&r, &a, &b);
+  return r;
+}
+S_VECTOR4 Transform(const S_VECTOR4& v, const S_MATRIX44& m) {
+  S_VECTOR4 r;
+  Vec4Transform(&r, &m, &v);
+  return r;
+}
+S_VECTOR4 Rotate(const S_VECTOR4& v, const S_MATRIX44& m) {
+  S_VECTOR4 r;
+  Vec3TransformNormal(&r, &m, &v);
+  return r;
+}
+S_MATRIX44 WithTranslation(S_MATRIX44 m, const S_VECTOR4& t) {
+  std::memcpy(m.m[3], &t, sizeof t);
+  return m;
+}
+S_MATRIX44 OrthonormalInverse(const S_MATRIX44& m) {
+  S_MATRIX44 r;
+  MatrixInverseOrthonormal(&r, &m);
+  return r;
+}
+// Rows 0..2 normalised in x, y, z (w kept), translation (0, 0, 0, 1).
+S_MATRIX44 NormalisedFrame(const S_MATRIX44& m) {
+  S_MATRIX44 r = m;
+  for (int i = 0; i < 3; ++i) {
+    const float k = 1.0f / std::sqrt(m.m[i][0] * m.m[i][0] + m.m[i][1] * m.m[i][1] + m.m[i][2] * m.m[i][2]);
+    for (int j = 0; j < 3; ++j) r.m[i][j] = m.m[i][j] * k;
+  }
+  const float t[4] = {0, 0, 0, 1};
+  std::memcpy(r.m[3], t, sizeof t);
+  return r;
+}
+
+// Whether bytes [0, end) of a particle lie inside its record.
+bool Fits(const ParticleGroup* g, uint32_t end) { return end <= StrideOf(g); }
+
+}  // namespace
+
+// --- 2. The spawner's ranges, colour and rotation ---
+
+uint32_t RandomLifeFrames(const ParticleSpawner* s) {
+  if (s == nullptr) return 0;
+  uint32_t frames = s->LifeBase;
+  const ParticleSet* set = ResolveLink<const ParticleSet>(&s->SetHeader);
+  if (set != nullptr && set->Owner != nullptr && set->Owner->GetOwnerGroup() != nullptr) {
+    frames += set->Owner->GetOwnerGroup()->extraLife;
+  }
+  if (s->LifeRange != 0) frames += EffectRandomRaw16() % s->LifeRange;
+  return frames;
+}
+
+uint32_t RandomStartFrame(const ParticleSpawner* s) {
+  if (s == nullptr) return 0;
+  if (s->FrameRange == 0) return s->FrameBase;
+  return s->FrameBase + EffectRandomRaw16() % s->FrameRange;
+}
+
+uint32_t SpawnColour(const ParticleSpawner* s, uint32_t source) {
+  // Byte order blue 0, green 1, red 2, alpha 3; factors red, green, blue, alpha.
+  static constexpr uint32_t kByteOf[4] = {2, 1, 0, 3};
+  uint32_t out = 0;
+  for (uint32_t c = 0; c < 4; ++c) {
+    const float factor = s != nullptr ? ParticleSpawner::Value(s, static_cast<SPAWNER_EXPR_ID>(SPAWNER_EXPR_RED + c))
+                                      : 1.0f;
+    float v = static_cast<float>((source >> (8 * kByteOf[c])) & 0xFFu) * factor;
+    if (!(v > 0.0f)) v = 0.0f;
+    if (v > 255.0f) v = 255.0f;
+    out |= static_cast<uint32_t>(v) << (8 * kByteOf[c]);
+  }
+  return out;
+}
+
+S_MATRIX44 SpawnRotation(const ParticleSpawner* s) {
+  if (s == nullptr) return kPlaceIdentity;
+  const float a = ParticleSpawner::Value(s, SPAWNER_EXPR_ANGLE);
+  if (!(std::fabs(a) > 1.1920929e-05f)) return kPlaceIdentity;
+  const EmitterShape* axisShape = ParticleSpawner::AxisShapeOf(s);
+  if (axisShape == nullptr) return kPlaceIdentity;
+  S_VECTOR4 axis;
+  EmitterShapeRandomPointOf(axisShape, &axis);
+  float sn;
+  float cs;
+  SinCos(a, &sn, &cs);
+  S_MATRIX44 r;
+  AxisAngleMatrix(&r, &axis, sn, cs);
+  return r;
+}
+
+void SplitLayoutScale(float v, uint32_t* word, uint8_t* byte) {
+  int e = 0;
+  const float m = std::frexp(v, &e);
+  *word = static_cast<uint32_t>(e + 128);
+  const float b = (2.0f * m - 1.0f) * 255.0f;
+  *byte = b > 0.0f ? (b < 255.0f ? static_cast<uint8_t>(b) : 255) : 0;
+}
+
+uint32_t WeightedPick(const float* table, uint32_t count, float u) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const float w = table[count - i];
+    if (w > u) return count - i - 1;
+    u -= w;
+  }
+  return count - 1;
+}
+
+void WriteTrailRecord(uint8_t* at) {
+  const uint32_t head[4] = {224, 1, 1, 0};
+  std::memcpy(at, head, sizeof head);
+  std::memcpy(at + 16, &kPlaceIdentity, 64);
+  std::memcpy(at + 80, &kPlaceIdentity, 64);
+  std::memset(at + 144, 0, 68);
+}
+
+// --- 3. Layouts ---
+
+namespace {
+
+struct LayoutInfo {
+  uint32_t commandEnd;  // command bytes 32..commandEnd copied; 0 none
+  int32_t colour;       // colour word offset, -1 none
+  int32_t clearAge;     // age cleared, -1 none
+};
+// Layouts 2, 4 and 8 need no texture-frame table.
+constexpr LayoutInfo kLayouts[11] = {
+    {48, 48, -1}, {48, 48, -1}, {0, -1, -1}, {64, 84, -1}, {64, 84, 108}, {64, 132, -1},
+    {48, 48, -1}, {48, 48, -1}, {64, 64, 220}, {0, -1, -1}, {0, -1, -1},
+};
+
+void RestartTrail(uint8_t* record, const uint8_t* source) {
+  std::memcpy(record + 16, source, 64);
+  std::memset(record + 144, 0, 64);
+  const S_MATRIX44 a = LoadMatrixAt(source);
+  S_MATRIX44 b;
+  if (MatrixInverseAffine(&a, &b) != nullptr) std::memcpy(record + 80, &b, 64);
+}
+
+}  // namespace
+
+bool IsLayoutInitSupported(int32_t layout) {
+  return layout == 2 || layout == 4 || layout == 8 || layout == 9 || layout == 10;
+}
+bool IsLayoutReleaseSupported(int32_t layout) { return layout >= 2 && layout <= 8 && layout != 6; }
+
+uint32_t LayoutParticleBytes(int32_t layout) {
+  switch (layout) {
+    case 2: return 332;
+    case 3:
+    case 4: return 164;
+    case 5: return 276;
+    case 7: return 380;
+    case 8: return 224;
+    default: return 0;
+  }
+}
+
+void InitLayout(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t layout) {
+  if (!IsLayoutInitSupported(layout) || layout >= 9) return;
+  uint8_t* p = reinterpret_cast<uint8_t*>(particle);
+  const uint8_t* t = TemplateOf(g);
+  const ParticleSpawner* s = SpawnerOf(c);
+  if (layout == 2) {
+    if (!Fits(g, LayoutParticleBytes(2))) return;
+    StoreFieldFloat(p + 320, 0.0f);
+    const uint32_t n = LoadFieldWord(t + 328);
+    StoreFieldWord(p + 328, n);
+    for (uint32_t i = 0; i < n && Fits(g, 332 + 12 * (i + 1)); ++i) {
+      const uint32_t word = LoadFieldWord(t + 332 + 12 * i);
+      const uint32_t segment[3] = {word, word, 0};
+      std::memcpy(p + 332 + 12 * i, segment, sizeof segment);
+    }
+    WriteTrailRecord(p + 96);
+    return;
+  }
+  const LayoutInfo& info = kLayouts[layout];
+  if (!Fits(g, LayoutParticleBytes(layout))) return;
+  std::memcpy(p + 32, t + 32, info.commandEnd - 32);
+  uint16_t life;
+  std::memcpy(&life, t + 44, sizeof life);
+  life = static_cast<uint16_t>(life + RandomLifeFrames(s));
+  std::memcpy(p + 44, &life, sizeof life);
+  if (info.clearAge >= 0) StoreFieldFloat(p + info.clearAge, 0.0f);
+  StoreFieldWord(p + info.colour, SpawnColour(s, LoadFieldWord(t + info.colour)));
+  if (layout == 8) std::memcpy(p + 192, t + 192, 4);
+}
+
+void ReleaseLayout(ParticleGroup* g, Particle* particle, int16_t layout) {
+  if (!IsLayoutReleaseSupported(layout) || !Fits(g, LayoutParticleBytes(layout))) return;
+  uint8_t* p = reinterpret_cast<uint8_t*>(particle);
+  const uint16_t zero = 0;
+  switch (layout) {
+    case 2: {
+      StoreFieldFloat(p + 320, 0.0f);
+      const uint32_t n = LoadFieldWord(p + 328);
+      for (uint32_t i = 0; i < n && Fits(g, 332 + 12 * (i + 1)); ++i) {
+        std::memcpy(p + 332 + 12 * i + 4, p + 332 + 12 * i, 4);
+        StoreFieldWord(p + 332 + 12 * i + 8, 0);
+      }
+      RestartTrail(p + 96, p + 32);
+      break;
+    }
+    case 3:
+    case 4:
+      if (layout == 3) {
+        StoreFieldFloat(p + 108, 0.0f);
+        StoreFieldFloat(p + 100, static_cast<float>(LoadFieldWord(p + 96)));
+        p[83] = p[82];
+      }
+      StoreFieldFloat(p + 160, -1.0f);
+      std::memcpy(p + 80, &zero, sizeof zero);
+      break;
+    case 5:
+      StoreFieldFloat(p + 172, 0.0f);
+      StoreFieldFloat(p + 164, static_cast<float>(LoadFieldWord(p + 160)));
+      p[131] = p[130];
+      StoreFieldFloat(p + 272, -1.0f);
+      std::memcpy(p + 128, &zero, sizeof zero);
+      break;
+    case 7:
+      StoreFieldFloat(p + 140, 0.0f);
+      StoreFieldFloat(p + 132, static_cast<float>(LoadFieldWord(p + 128)));
+      std::memcpy(p + 372, p + 368, 4);
+      StoreFieldWord(p + 376, 0);
+      RestartTrail(p + 144, p + 64);
+      break;
+    default: break;
+  }
+}
+
+// --- 4. Placement ---
+
+namespace {
+
+// PlaceRotated: slot 7 = R (when distinct from slot 5); slot 5 = (R x M, p)
+// [x Mo].
+void PlaceRotated(ParticleGroup* g, Particle* particle, const S_MATRIX44& r, const S_MATRIX44& m,
+                  const S_VECTOR4& p, const void* owner) {
+  if (g->SlotOffset[kSlotLocalMatrix] >= 0 && g->SlotOffset[kSlotLocalMatrix] != g->SlotOffset[kSlotWorldMatrix]) {
+    PutMatrix(g, particle, kSlotLocalMatrix, r);
+  }
+  S_MATRIX44 world = WithTranslation(Product(r, m), p);
+  S_MATRIX44 mo;
+  if (OwnerMatrix(owner, &mo)) world = Product(world, mo);
+  PutMatrix(g, particle, kSlotWorldMatrix, world);
+}
+
+}  // namespace
+
+void InitPlacement(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t placement) {
+  const S_MATRIX44 m = LoadMatrixAt(c->matrix);
+  const S_VECTOR4 p = LoadVectorAt(c->position);
+  S_MATRIX44 mo;
+  const bool hasOwner = OwnerMatrix(c->owner, &mo);
+  const S_VECTOR4 world = hasOwner ? Transform(p, mo) : p;
+  const S_VECTOR4 origin = {0, 0, 0, 1};
+  switch (placement) {
+    case 0: PutVector(g, particle, kSlotWorldPosition, world); return;
+    case 1:
+      PutVector(g, particle, kSlotWorldPosition, world);
+      PutVector(g, particle, kSlotLocalPosition, p);
+      return;
+    case 8:
+    case 9: {
+      const S_MATRIX44 local = WithTranslation(Product(SpawnRotation(SpawnerOf(c)), m), p);
+      const S_MATRIX44 placed = hasOwner ? Product(local, mo) : local;
+      PutMatrix(g, particle, kSlotLocalMatrix, placement == 8 ? placed : local);
+      PutMatrix(g, particle, kSlotWorldMatrix, placed);
+      return;
+    }
+    default: break;
+  }
+  if (placement < 0 || placement > 15) return;
+  // 2..7 place the position, 10..15 the rotated matrix; within each the
+  // frame is (M, p), M, or M without translation; the first three of each
+  // also move the frame by the owner.
+  const bool rotated = placement >= 10;
+  const int32_t variant = (placement - (rotated ? 10 : 2)) % 3;
+  const bool frameByOwner = (placement - (rotated ? 10 : 2)) < 3 && hasOwner;
+  if (rotated) {
+    PlaceRotated(g, particle, SpawnRotation(SpawnerOf(c)), m, p, c->owner);
+  } else {
+    PutVector(g, particle, kSlotWorldPosition, world);
+  }
+  S_MATRIX44 frame = m;
+  if (variant == 0) {
+    frame = WithTranslation(m, p);
+    if (!rotated) PutVector(g, particle, kSlotLocalPosition, origin);
+  } else {
+    if (variant == 2) frame = WithTranslation(m, origin);
+    PutVector(g, particle, kSlotLocalPosition, Transform(p, OrthonormalInverse(frame)));
+  }
+  if (frameByOwner) frame = Product(frame, mo);
+  PutMatrix(g, particle, kSlotFrame, frame);
+}
+
+void ReleasePlacement(ParticleGroup* g, Particle* particle, int16_t placement) {
+  S_MATRIX44 mo;
+  const bool hasOwner = OwnerMatrix(OwnerOfParticle(g, particle), &mo);
+  S_MATRIX44 frame;
+  S_MATRIX44 local;
+  S_VECTOR4 position;
+  if (placement == 1) {
+    if (hasOwner && GetVector(g, particle, kSlotLocalPosition, &position)) {
+      PutVector(g, particle, kSlotWorldPosition, Transform(position, mo));
+    }
+  } else if (placement >= 2 && placement <= 7) {
+    if (!GetVector(g, particle, kSlotLocalPosition, &position) || !GetMatrix(g, particle, kSlotFrame, &frame)) return;
+    S_VECTOR4 world = Transform(position, frame);
+    if (placement >= 5 && hasOwner) world = Transform(world, mo);
+    PutVector(g, particle, kSlotWorldPosition, world);
+  } else if (placement == 9) {
+    if (hasOwner && GetMatrix(g, particle, kSlotLocalMatrix, &local)) {
+      PutMatrix(g, particle, kSlotWorldMatrix, Product(local, mo));
+    }
+  } else if (placement >= 10 && placement <= 15) {
+    if (!GetMatrix(g, particle, kSlotLocalMatrix, &local) || !GetMatrix(g, particle, kSlotFrame, &frame)) return;
+    S_MATRIX44 world = Product(local, frame);
+    if (placement >= 13 && hasOwner) world = Product(world, mo);
+    PutMatrix(g, particle, kSlotWorldMatrix, world);
+  }
+}
+
+// --- 5. Shapes, values, scales, rotation ---
+
+namespace {
+
+// A random point of the shape; the zero vector without one.
+S_VECTOR4 SampleOf(const EmitterShape* shape) {
+  S_VECTOR4 v = {0, 0, 0, 0};
+  if (shape != nullptr) EmitterShapeRandomPointOf(shape, &v);
+  return v;
+}
+
+}  // namespace
+
+void InitShapeVelocity(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t mode) {
+  const ParticleSpawner* s = SpawnerOf(c);
+  S_VECTOR4 v = SampleOf(s != nullptr ? ParticleSpawner::VelocityShapeOf(s) : nullptr);
+  const S_MATRIX44 m = LoadMatrixAt(c->matrix);
+  v = Rotate(v, m);
+  const float scale = s != nullptr ? s->EmitScale : 1.0f;
+  const float* inherited = s != nullptr ? s->InheritedVelocity : nullptr;
+  v = {v.x * scale + (inherited != nullptr ? inherited[0] : 0.0f),
+       v.y * scale + (inherited != nullptr ? inherited[1] : 0.0f),
+       v.z * scale + (inherited != nullptr ? inherited[2] : 0.0f), 0.0f};
+  S_MATRIX44 mo;
+  if (mode == 0 && OwnerMatrix(c->owner, &mo)) v = Rotate(v, mo);
+  if (mode == 2) {
+    S_MATRIX44 t;
+    MatrixTranspose(&t, &m);
+    v = Rotate(v, t);
+  }
+  PutVector(g, particle, kSlotVelocity, v);
+}
+
+void InitShapeDirection(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t mode) {
+  const ParticleSpawner* s = SpawnerOf(c);
+  S_VECTOR4 d = SampleOf(s != nullptr ? ParticleSpawner::DirectionShapeOf(s) : nullptr);
+  const float k = s != nullptr ? ParticleSpawner::Value(s, SPAWNER_EXPR_DIRECTION_SCALE) : 1.0f;
+  d = {d.x * k, d.y * k, d.z * k, d.w * k};
+  if (mode == 0 || mode == 1) d = Rotate(d, LoadMatrixAt(c->matrix));
+  S_MATRIX44 mo;
+  if (mode == 0 && OwnerMatrix(c->owner, &mo)) d = Rotate(d, NormalisedFrame(mo));
+  PutVector(g, particle, kSlotDirection, d);
+}
+
+void InitSpawnerValue(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t value) {
+  struct Entry {
+    uint32_t slot;
+    int32_t expr;  // -1: the constant 1.0
+  };
+  static constexpr Entry kSpawnerValueTable[8] = {
+      {kSlotSpawnValueB, SPAWNER_EXPR_VALUE_B}, {kSlotSpawnValueA, SPAWNER_EXPR_VALUE_A},
+      {29, SPAWNER_EXPR_VALUE_C},               {30, SPAWNER_EXPR_VALUE_D},
+      {kSlotSpawnAngle, SPAWNER_EXPR_ANGLE},    {kSlotOne, -1},
+      {31, SPAWNER_EXPR_VALUE_E},               {32, SPAWNER_EXPR_VALUE_F},
+  };
+  if (value < 0 || value > 7) return;
+  const Entry& e = kSpawnerValueTable[value];
+  if (SlotField(g, particle, e.slot) == nullptr) return;
+  const ParticleSpawner* s = SpawnerOf(c);
+  float v = 1.0f;
+  if (e.expr >= 0) v = s != nullptr ? ParticleSpawner::Value(s, static_cast<SPAWNER_EXPR_ID>(e.expr)) : 0.0f;
+  PutFloat(g, particle, e.slot, v);
+}
+
+namespace {
+
+float SpawnScaleOf(const SpawnContext* c) {
+  const ParticleSpawner* s = SpawnerOf(c);
+  return s != nullptr ? ParticleSpawner::Value(s, SPAWNER_EXPR_SCALE) : 1.0f;
+}
+
+// ScaleTable: 1..3 scale slots 33.. by s; 4 scales slot 14's x, y, z.
+void ScaleTable(ParticleGroup* g, Particle* particle, int16_t operand, float s) {
+  if (operand >= 1 && operand <= 3) {
+    for (uint32_t i = 0; i < static_cast<uint32_t>(operand); ++i) {
+      const uint8_t* t = TemplateSlot(g, kSlotScaled0 + i);
+      if (t != nullptr) PutFloat(g, particle, kSlotScaled0 + i, s * LoadFieldFloat(t));
+    }
+  } else if (operand == 4) {
+    const uint8_t* t = TemplateSlot(g, kSlotScaledVector);
+    if (t == nullptr) return;
+    const S_VECTOR4 v = LoadVectorAt(t);
+    PutVector(g, particle, kSlotScaledVector, {s * v.x, s * v.y, s * v.z, v.w});
+  }
+}
+
+void ApplyTemplateOffset(ParticleGroup* g, Particle* particle, float v) {
+  const float y = (g->Flags & kGroupUnscaledOffset) != 0 ? 1.0f : v;
+  const uint8_t* t = TemplateSlot(g, kSlotScaledOffset);
+  if (t == nullptr) return;
+  const S_VECTOR4 tv = LoadVectorAt(t);
+  const S_VECTOR4 o = {y * tv.x, y * tv.y, y * tv.z, tv.w};
+  PutVector(g, particle, kSlotScaledOffset, o);
+  S_MATRIX44 r;
+  if (!GetMatrix(g, particle, kSlotWorldMatrix, &r)) return;
+  for (int j = 0; j < 3; ++j) r.m[3][j] += o.x * r.m[0][j] + o.y * r.m[1][j] + o.z * r.m[2][j];
+  r.m[3][3] += o.w;
+  PutMatrix(g, particle, kSlotWorldMatrix, r);
+}
+
+void ApplyTemplateVector(ParticleGroup* g, Particle* particle, const SpawnContext* c, float v) {
+  const uint8_t* own = SlotField(g, particle, kSlotSpawnValueA);
+  const ParticleSpawner* s = SpawnerOf(c);
+  float a = own != nullptr ? LoadFieldFloat(own)
+                           : (s != nullptr ? ParticleSpawner::Value(s, SPAWNER_EXPR_VALUE_A) : 0.0f);
+  if ((g->Flags & kGroupUnscaledSpawn) == 0) a = v * v * a;
+  const uint8_t* t = TemplateSlot(g, kSlotScaledVelocity);
+  if (t == nullptr) return;
+  const S_VECTOR4 tv = LoadVectorAt(t);
+  PutVector(g, particle, kSlotScaledVelocity, {a * tv.x, a * tv.y, a * tv.z, tv.w});
+}
+
+// Operations 6..9: one evaluation of SpawnScale; bit 17 replaces it by 1
+// for the scale table only.
+void InitScaledWith(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t operand, bool offset,
+                    bool velocity) {
+  const float e = SpawnScaleOf(c);
+  ScaleTable(g, particle, operand, (g->Flags & kGroupUnscaledSpawn) != 0 ? 1.0f : e);
+  if (offset) ApplyTemplateOffset(g, particle, e);
+  if (velocity) ApplyTemplateVector(g, particle, c, e);
+}
+
+}  // namespace
+
+void InitScaled(ParticleGroup* g, Particle* p, const SpawnContext* c, int16_t o) { InitScaledWith(g, p, c, o, false, false); }
+void InitScaledOffset(ParticleGroup* g, Particle* p, const SpawnContext* c, int16_t o) {
+  InitScaledWith(g, p, c, o, true, false);
+}
+void InitScaledVelocity(ParticleGroup* g, Particle* p, const SpawnContext* c, int16_t o) {
+  InitScaledWith(g, p, c, o, false, true);
+}
+void InitScaledBoth(ParticleGroup* g, Particle* p, const SpawnContext* c, int16_t o) {
+  InitScaledWith(g, p, c, o, true, true);
+}
+
+void InitLevelFromSpawner(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t channel) {
+  if (channel < 0 || channel > 3) return;
+  const uint32_t slot = PARTICLE_SLOT_RED_LEVEL + static_cast<uint32_t>(channel);
+  if (SlotField(g, particle, slot) == nullptr) return;
+  const ParticleSpawner* s = SpawnerOf(c);
+  PutFloat(g, particle, slot,
+           s != nullptr ? ParticleSpawner::Value(s, static_cast<SPAWNER_EXPR_ID>(SPAWNER_EXPR_RED + channel)) : 1.0f);
+}
+
+void InitInverseRotation(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t operand) {
+  S_MATRIX44 r = NormalisedFrame(LoadMatrixAt(c->matrix));
+  S_MATRIX44 mo;
+  if (operand == 0 && OwnerMatrix(c->owner, &mo)) r = Product(r, NormalisedFrame(mo));
+  S_MATRIX44 t = kPlaceIdentity;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) t.m[i][j] = r.m[j][i];
+  }
+  PutMatrix(g, particle, kSlotInverseRotation, t);
+}
+
+}  // namespace hxgl

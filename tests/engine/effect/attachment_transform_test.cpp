@@ -1,0 +1,175 @@
+#include "engine/effect/attachment_transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/effect/effect_container.h"
+#include "engine/scene/model_attachment.h"
+
+namespace hxgl {
+namespace {
+
+// A model whose node n sits at translation (n, 0, 0) times `scale`.
+class AttachTestModel : public IModelAttachment {
+ public:
+  void GetNodeMatrix(uint32_t node, S_MATRIX44* out) const override {
+    *out = matrix;
+    if (node != 0) out->m[3][0] = static_cast<float>(node);
+  }
+  void GetNodeInverseMatrix(uint32_t, S_MATRIX44*) const override {}
+  void MultiplyByNodeMatrix(uint32_t, S_MATRIX44*, const S_MATRIX44*) const override {}
+  void GetNodeState(uint32_t, S_MATRIX44*) const override {}
+  S_MATRIX44* GetNodeMatrixPointer(uint32_t) override { return nullptr; }
+  S_MATRIX44 matrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+};
+
+AttachmentTransform AttachMake(int16_t kind, uint16_t mode) {
+  AttachmentTransform t;
+  std::memset(&t, 0, sizeof t);
+  t.kind = kind;
+  t.mode = mode;
+  t.attachmentA = -1;
+  t.attachmentB = -1;
+  for (int i = 0; i < 4; ++i) t.current[i * 5] = 1.0f;
+  return t;
+}
+
+TEST(AttachmentTransformTest, FollowedMatrixGivesVelocity) {
+  AttachmentTransform t = AttachMake(ATTACHMENT_FOLLOW_MATRIX, 0);
+  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  t.nodeSourceA = m;
+  AttachmentTransform::Advance(&t, 0.5f);
+  for (float v : t.velocity) EXPECT_EQ(v, 0.0f);  // the same matrix twice
+  m[12] = 1.0f;
+  AttachmentTransform::Advance(&t, 0.5f);
+  const float expected[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(t.velocity[i], expected[i], 1e-6f) << i;
+  EXPECT_EQ(t.current[12], 1.0f);
+  EXPECT_EQ(t.inverse[12], -1.0f);
+  const S_VECTOR4 v = AttachmentTransform::VelocityAt(&t, {5, 6, 7, 1});
+  EXPECT_FLOAT_EQ(v.x, 2.0f);
+  // Without a pointer the matrix stays, so the velocity is zero.
+  t.nodeSourceA = nullptr;
+  AttachmentTransform::Advance(&t, 0.5f);
+  EXPECT_EQ(t.current[12], 1.0f);
+  EXPECT_NEAR(t.velocity[12], 0.0f, 1e-6f);
+}
+
+TEST(AttachmentTransformTest, FollowRemembersTheFirstMatrix) {
+  AttachmentTransform t = AttachMake(ATTACHMENT_FOLLOW_MATRIX, 0);
+  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1};
+  AttachmentTransform::Follow(&t, m, 0.5f);
+  EXPECT_EQ(t.nodeSourceA, m);
+  EXPECT_EQ(t.velocity[12], 0.0f);
+  float n[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 0, 0, 1};
+  AttachmentTransform::Follow(&t, n, 0.5f);
+  EXPECT_NEAR(t.velocity[12], 2.0f, 1e-6f);
+  EXPECT_EQ(t.current[12], 4.0f);
+}
+
+TEST(AttachmentTransformTest, ReattachGivesZeroVelocity) {
+  CEffectContainer group;
+  AttachTestModel first;
+  AttachTestModel second;
+  second.matrix.m[3][1] = 10.0f;
+  group.attachments[2] = &first;
+  group.attachments[3] = &second;
+  AttachmentTransform t = AttachMake(ATTACHMENT_COMPOSE_FROM_NODES, 0x100);  // translation from A
+  t.attachmentA = 2;
+  EXPECT_TRUE(AttachmentTransform::CheckAttachments(&t, &group));
+  EXPECT_FALSE(AttachmentTransform::CheckAttachments(&t, &group));
+  t.attachmentA = 3;
+  EXPECT_TRUE(AttachmentTransform::CheckAttachments(&t, &group));
+  EXPECT_EQ(t.current[13], 10.0f);
+  for (float v : t.velocity) EXPECT_EQ(v, 0.0f);
+  t.attachmentA = 99;  // outside the table: no attachment
+  EXPECT_TRUE(AttachmentTransform::CheckAttachments(&t, &group));
+  EXPECT_EQ(t.nodeSourceA, nullptr);
+  // A followed matrix stays followed.
+  AttachmentTransform follow = AttachMake(ATTACHMENT_FOLLOW_MATRIX, 0);
+  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  follow.nodeSourceA = m;
+  follow.attachmentA = 2;
+  EXPECT_FALSE(AttachmentTransform::CheckAttachments(&follow, &group));
+  EXPECT_EQ(follow.nodeSourceA, m);
+}
+
+TEST(AttachmentTransformTest, ComposedRotationModes) {
+  AttachTestModel model;
+  const struct Case {
+    const char* name;
+    uint16_t mode;
+    uint32_t nodeB;
+    float rows[3][3];
+    float span;
+  } cases[] = {
+      {"align toward +x", 0x40, 1, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}, 1.0f},
+      {"align same node", 0x40, 0, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.0f},
+      {"aim ahead keeps A", 0x30, 0, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.0f},
+      {"aim toward +x", 0x30, 1, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AttachmentTransform t = AttachMake(ATTACHMENT_COMPOSE_FROM_NODES, c.mode);
+    t.nodeSourceA = &model;
+    t.nodeSourceB = &model;
+    t.nodeB = c.nodeB;
+    S_MATRIX44 m;
+    AttachmentKinds::ComposeFromNodes(&t, &m);
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(m.m[i][j], c.rows[i][j], 1e-6f) << i << j;
+    }
+    EXPECT_NEAR(t.span, c.span, 1e-6f);
+  }
+  // Aim straight behind A's third axis: the half turn.
+  AttachTestModel behind;
+  behind.matrix.m[3][2] = -2.0f;
+  AttachmentTransform t = AttachMake(ATTACHMENT_COMPOSE_FROM_NODES, 0x30);
+  t.nodeSourceA = &model;
+  t.nodeSourceB = &behind;
+  t.attachmentB = 1;
+  S_MATRIX44 m;
+  AttachmentKinds::ComposeFromNodes(&t, &m);
+  EXPECT_EQ(m.m[0][0], -1.0f);
+  EXPECT_EQ(m.m[1][1], 1.0f);
+  EXPECT_EQ(m.m[2][2], -1.0f);
+  EXPECT_EQ(t.span, 2.0f);
+  // Align with B straight along A's second axis keeps A's rows.
+  AttachTestModel above;
+  above.matrix.m[3][1] = 3.0f;
+  t = AttachMake(ATTACHMENT_COMPOSE_FROM_NODES, 0x40);
+  t.nodeSourceA = &model;
+  t.nodeSourceB = &above;
+  t.attachmentB = 1;
+  AttachmentKinds::ComposeFromNodes(&t, &m);
+  EXPECT_EQ(m.m[0][0], 1.0f);
+  EXPECT_EQ(m.m[2][2], 1.0f);
+}
+
+TEST(AttachmentTransformTest, ScaleAndTranslationSources) {
+  AttachTestModel model;
+  model.matrix = {{{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 4, 0}, {5, 6, 7, 1}}};
+  const struct Case {
+    uint16_t mode;
+    float diag[3];
+    float tx;
+  } cases[] = {
+      {0x001, {2, 3, 4}, 0},  // pure scale
+      {0x011, {2, 3, 4}, 0},  // A's rows unnormalised
+      {0x010, {1, 1, 1}, 0},  // A's rows normalised, no scale
+      {0x110, {1, 1, 1}, 5},  // with A's translation
+  };
+  for (const Case& c : cases) {
+    AttachmentTransform t = AttachMake(ATTACHMENT_COMPOSE_FROM_NODES, c.mode);
+    t.nodeSourceA = &model;
+    S_MATRIX44 m;
+    AttachmentKinds::ComposeFromNodes(&t, &m);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(m.m[i][i], c.diag[i]) << c.mode;
+    EXPECT_FLOAT_EQ(m.m[3][0], c.tx) << c.mode;
+    EXPECT_FLOAT_EQ(m.m[3][3], 1.0f);
+  }
+}
+
+}  // namespace
+}  // namespace hxgl

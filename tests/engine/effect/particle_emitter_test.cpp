@@ -1,0 +1,380 @@
+#include "engine/effect/particle_emitter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/effect/effect_data.h"
+#include "engine/effect/effect_heap.h"
+#include "engine/effect/effect_object.h"
+#include "engine/effect/effect_random.h"
+#include "engine/effect/emitter_shape.h"
+#include "engine/effect/param_block.h"
+#include "engine/effect/particle_effect.h"
+#include "engine/effect/particle_group.h"
+#include "engine/effect/particle_placement.h"
+#include "engine/effect/particle_set.h"
+#include "engine/effect/particle_spawner.h"
+#include "tests/engine/effect/effect_test_files.h"
+#include "tests/engine/effect/particle_test_sets.h"
+#include "tests/support/test_allocator.h"
+
+namespace hxgl {
+namespace {
+
+using datawriters::ExprArg;
+using datawriters::ExprF;
+using datawriters::ExprOp;
+
+constexpr uint32_t kEmitterTestHeapBytes = 1 << 16;
+constexpr uint32_t kEmitterTestPositionSlot = 112;
+constexpr uint32_t kEmitterTestMatrixSlot = 128;
+
+ExprArg EmitterConst(float f) { return ExprOp(0, {ExprF(f)}); }
+
+// A quad group whose particles keep their world position (slot 6) from
+// placement 0 and the spawn matrix (slot 5) from placement 8.
+datawriters::Xf1gParticleGroup EmitterTestGroup() {
+  datawriters::Xf1gParticleGroup group = test::QuadGroupOf(64);
+  group.stride = 192;
+  group.templateBytes = 192;
+  group.slots[6] = kEmitterTestPositionSlot;
+  group.slots[5] = kEmitterTestMatrixSlot;
+  group.program = {{1, 0}, {1, 8}};
+  return group;
+}
+
+struct EmitterTestSetup {
+  uint32_t emitterFlags = kEmitterActive;
+  float intensity = 1.0f;
+  datawriters::Xf1gEmitterShape shape;
+  float count = 1.0f;
+  uint32_t spawnerFlags = 0;
+  uint32_t lifeRange = 0;
+  uint32_t frameRange = 0;
+  bool withTransform = false;  // a ring program as the particle transform
+  std::vector<std::pair<uint32_t, float>> constants;  // more expressions: (link offset, value)
+};
+
+datawriters::Xf1gSet EmitterTestSet(const EmitterTestSetup& s) {
+  datawriters::Xf1gSet set;
+  const uint32_t group = datawriters::AddParticleGroup(&set, EmitterTestGroup());
+  datawriters::Xf1gSpawner spawner;
+  spawner.targetGroup = static_cast<int32_t>(group);
+  spawner.flags = s.spawnerFlags;
+  spawner.lifeBase = 30;
+  spawner.lifeRange = s.lifeRange;
+  spawner.frameRange = s.frameRange;
+  spawner.expressions.push_back({36, EmitterConst(s.count)});
+  for (const auto& [at, value] : s.constants) spawner.expressions.push_back({at, EmitterConst(value)});
+  if (s.withTransform) {
+    // translation (BatchIndex, 0, BatchCount): compose rows 0..2 identity
+    // through copies of literals, row 3 from the record's batch words.
+    using datawriters::ExprMatrixLiteral;
+    using datawriters::ExprN;
+    using datawriters::ExprO;
+    using datawriters::ExprVectorLiteral;
+    const ExprArg row3 = ExprOp(19, {ExprOp(1, {ExprO(156)}), EmitterConst(0), ExprOp(1, {ExprO(152)}), ExprF(1)});
+    spawner.expressions.push_back(
+        {40, ExprOp(12, {ExprOp(0, {ExprOp(1, {ExprVectorLiteral({1, 0, 0, 0})})}),
+                         ExprOp(0, {ExprOp(1, {ExprVectorLiteral({0, 1, 0, 0})})}),
+                         ExprOp(0, {ExprOp(1, {ExprVectorLiteral({0, 0, 1, 0})})}), row3})});
+  }
+  const uint32_t spawnerNode = datawriters::AddSpawner(&set, spawner);
+  datawriters::Xf1gParticleEmitter emitter;
+  emitter.flags = s.emitterFlags;
+  emitter.intensityDefault = s.intensity;
+  emitter.shape = s.shape;
+  emitter.children = {spawnerNode};
+  datawriters::AddParticleEmitter(&set, emitter);
+  return set;
+}
+
+class ParticleEmitterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { heap_ = EffectHeap::Create(kEmitterTestHeapBytes, &allocator_); }
+  void TearDown() override {
+    if (object_ != nullptr) object_->Release();
+    if (data_ != nullptr) data_->Release();
+    EffectHeap::Destroy(heap_);
+    EXPECT_EQ(allocator_.LiveBlocks(), 0);
+  }
+
+  ParticleSet* Build(const datawriters::Xf1gSet& set) {
+    datawriters::Xf1gFile file = test::EffectFileOf({1});
+    file.groups[0].emitters[0].set = set;
+    XF1G_FAULT_ID fault = XF1G_OK;
+    data_ = test::LoadEffectBytes(datawriters::BuildXf1g(file), &allocator_, &fault);
+    EXPECT_EQ(fault, XF1G_OK);
+    if (data_ == nullptr) return nullptr;
+    object_ = CEffectObject::Create(&allocator_, data_, heap_);
+    if (object_ == nullptr) return nullptr;
+    effect_ = static_cast<CParticleEffect*>(object_->GetGroup(0)->GetEmitter(0));
+    return effect_->GetParticleSet();
+  }
+  ParticleEmitter* Emitter() { return ParticleSet::Emitter(effect_->GetParticleSet(), 0); }
+  ParticleSpawner* Spawner() { return ParticleSet::Spawner(effect_->GetParticleSet(), 0); }
+  uint32_t Live() {
+    uint32_t live = 0;
+    uint32_t bytes = 0;
+    effect_->CountParticles(&live, &bytes);
+    return live;
+  }
+  std::vector<S_VECTOR4> Positions() {
+    std::vector<S_VECTOR4> out;
+    ParticleGroup* group = ParticleSet::Group(effect_->GetParticleSet(), 0);
+    for (EffectRecordPool* pool = group->FirstBlock; pool != nullptr; pool = pool->Next()) {
+      for (EffectRecordHeader* r = pool->UsedHead(); r != nullptr; r = r->next) {
+        out.push_back(test::ParticleValue<S_VECTOR4>(r, kEmitterTestPositionSlot));
+      }
+    }
+    std::sort(out.begin(), out.end(), [](const S_VECTOR4& a, const S_VECTOR4& b) { return a.x < b.x; });
+    return out;
+  }
+
+  TestAllocator allocator_;
+  EffectBlockHeader* heap_ = nullptr;
+  CEffectData* data_ = nullptr;
+  CEffectObject* object_ = nullptr;
+  CParticleEffect* effect_ = nullptr;
+};
+
+TEST_F(ParticleEmitterTest, ModesTurnIntensityIntoBirths) {
+  const struct Case {
+    const char* name;
+    uint32_t mode;
+    float intensity;
+    std::vector<uint32_t> births;
+  } cases[] = {
+      {"per step 2.5", 0, 2.5f, {2, 3, 2, 3}},
+      {"30 per second at 60 steps", kEmitterModePerSecond, 30.0f, {0, 1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmitterTestSetup setup;
+    setup.emitterFlags = kEmitterActive | c.mode;
+    setup.intensity = c.intensity;
+    ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+    uint32_t before = Live();
+    for (uint32_t expected : c.births) {
+      effect_->Advance(1.0f / 60.0f);
+      EXPECT_EQ(Live() - before, expected);
+      before = Live();
+    }
+    object_->Release();
+    object_ = nullptr;
+    data_->Release();
+    data_ = nullptr;
+  }
+}
+
+TEST_F(ParticleEmitterTest, AmountsBelowOneAreCarried) {
+  ASSERT_NE(Build(EmitterTestSet({})), nullptr);
+  ParticleEmitter::EmitAmount(Emitter(), 0.99f, 0.0f);
+  EXPECT_EQ(Live(), 0u);
+  EXPECT_FLOAT_EQ(Emitter()->Accumulator, 0.99f);
+  ParticleEmitter::EmitAmount(Emitter(), 0.02f, 0.0f);
+  EXPECT_EQ(Live(), 1u);
+}
+
+TEST_F(ParticleEmitterTest, SpreadBirthsMoveBackAlongTheFrame) {
+  EmitterTestSetup setup;
+  setup.emitterFlags = kEmitterActive | kEmitterSpread;
+  ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+  // The frame moves by (60, 0, 0) per second.
+  Emitter()->Transform.velocity[12] = 60.0f;
+  ParticleEmitter::EmitAmount(Emitter(), 4.0f, 1.0f / 60.0f);
+  const std::vector<S_VECTOR4> p = Positions();
+  ASSERT_EQ(p.size(), 4u);
+  const float expected[4] = {-0.75f, -0.5f, -0.25f, 0.0f};  // t = 3/240 .. 0
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(p[i].x, expected[i], 1e-5f);
+}
+
+TEST_F(ParticleEmitterTest, EndToEndBirthsLieOnTheShape) {
+  EmitterTestSetup setup;
+  setup.emitterFlags = kEmitterModePerSecond;  // started by the event below
+  setup.intensity = 30.0f;
+  setup.shape.kind = EMITTER_SHAPE_BOX;
+  setup.shape.params = {2, 4, 6};
+  setup.shape.paramCount = 3;
+  setup.shape.placement[12] = 5.0f;
+  ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+  effect_->Advance(1.0f / 60.0f);
+  EXPECT_EQ(Live(), 0u);
+  effect_->HandleEvent((0u << 24) | (kParticleSelectorEmitters << 8) | 0u, 1);  // element 0 on
+  for (int i = 0; i < 60; ++i) effect_->Advance(1.0f / 60.0f);
+  EXPECT_EQ(Live(), 30u);
+  for (const S_VECTOR4& q : Positions()) {
+    EXPECT_LT(std::abs(q.x - 5.0f), 1.0f);
+    EXPECT_LT(std::abs(q.y), 2.0f);
+    EXPECT_LT(std::abs(q.z), 3.0f);
+  }
+}
+
+TEST_F(ParticleEmitterTest, AliveWhileFreshOrIntense) {
+  EmitterTestSetup setup;
+  setup.intensity = 0.0f;
+  ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+  EXPECT_TRUE(ParticleEmitter::IsAlive(Emitter()));
+  effect_->Advance(0.1f);
+  EXPECT_FALSE(ParticleEmitter::IsAlive(Emitter()));
+  Emitter()->Intensity = 0.5f;
+  EXPECT_TRUE(ParticleEmitter::IsAlive(Emitter()));
+}
+
+TEST_F(ParticleEmitterTest, OrientationModeOneAimsTheThirdAxis) {
+  EmitterTestSetup setup;
+  setup.spawnerFlags = 1;
+  ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+  ParticleGroup* group = ParticleSet::Group(effect_->GetParticleSet(), 0);
+  const S_MATRIX44 base = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  const struct Case {
+    S_VECTOR4 aim;
+    float rows[3][3];
+  } cases[] = {
+      {{0, 0, 3, 1}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+      {{0, 3, 0, 1}, {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}},
+  };
+  for (const Case& c : cases) {
+    ParticleEmitter::EmitInto(Spawner(), c.aim, c.aim, Emitter(), base, 0.0f);
+    S_MATRIX44 m{};
+    for (EffectRecordPool* pool = group->FirstBlock; pool != nullptr; pool = pool->Next()) {
+      if (EffectRecordHeader* r = pool->UsedHead()) m = test::ParticleValue<S_MATRIX44>(r, kEmitterTestMatrixSlot);
+    }
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(m.m[i][j], c.rows[i][j], 1e-6f) << i << j;
+    }
+    ParticleGroup::Reset(group);
+  }
+}
+
+TEST_F(ParticleEmitterTest, SpawnerColourAndZeroAngle) {
+  EmitterTestSetup setup;
+  setup.constants = {{92, 2.0f}, {52, 0.0f}};  // red factor 2, spawn angle 0
+  ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+  EXPECT_EQ(SpawnColour(Spawner(), 0x40C86410u), 0x40FF6410u);  // red 200 x 2 clamped
+  const float at[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
+  ParticleSpawner::Emit(Spawner(), reinterpret_cast<uint8_t*>(Emitter()), at, at + 12, nullptr, nullptr, 0.0f);
+  ParticleGroup* group = ParticleSet::Group(effect_->GetParticleSet(), 0);
+  ASSERT_NE(group->FirstBlock->UsedHead(), nullptr);
+  const S_MATRIX44 m = test::ParticleValue<S_MATRIX44>(group->FirstBlock->UsedHead(), kEmitterTestMatrixSlot);
+  EXPECT_EQ(std::memcmp(&m, at, sizeof at), 0);  // (M, p) exactly
+}
+
+// --- spawners ---
+
+TEST_F(ParticleEmitterTest, SpawnerCountCompletesItsFractionByADraw) {
+  const struct Case {
+    float count;
+    uint32_t seedFor;  // a seed whose first draw is below (1) or above (0) 0.25
+    uint32_t expected;
+  } cases[] = {{2.25f, 1, 3}, {2.25f, 0, 2}, {3.0f, 1, 3}, {3.0f, 0, 3}};
+  // Seeds whose first draw is small and large.
+  uint32_t lowSeed = 0;
+  uint32_t highSeed = 0;
+  for (uint32_t s = 1; lowSeed == 0 || highSeed == 0; ++s) {
+    SetEffectRandomSeed(s);
+    const float u = EffectRandom01();
+    if (u < 0.2f && lowSeed == 0) lowSeed = s;
+    if (u > 0.3f && highSeed == 0) highSeed = s;
+  }
+  for (const Case& c : cases) {
+    EmitterTestSetup setup;
+    setup.count = c.count;
+    ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+    SetEffectRandomSeed(c.seedFor == 1 ? lowSeed : highSeed);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(ParticleSpawner::Emit(Spawner(), reinterpret_cast<uint8_t*>(Emitter()), identity, identity + 12,
+                                    nullptr, nullptr, 0.0f),
+              c.expected)
+        << c.count;
+    EXPECT_EQ(Live(), c.expected);
+    EXPECT_EQ(Spawner()->EvalContext, nullptr);
+    object_->Release();
+    object_ = nullptr;
+    data_->Release();
+    data_ = nullptr;
+  }
+}
+
+TEST_F(ParticleEmitterTest, SpawnerBatchStopsWhenTheGroupIsFull) {
+  EmitterTestSetup setup;
+  setup.count = 100.0f;  // more than the group's 64 with no growth
+  ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+  const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const uint32_t made =
+      ParticleSpawner::Emit(Spawner(), reinterpret_cast<uint8_t*>(Emitter()), at, at + 12, nullptr, nullptr, 0.0f);
+  EXPECT_EQ(made, Live());
+  EXPECT_LT(made, 100u);
+  EXPECT_GT(made, 0u);
+  // A value asked outside an emission reads the default context.
+  EXPECT_EQ(Spawner()->EvalContext, nullptr);
+  EXPECT_FLOAT_EQ(ParticleSpawner::Value(Spawner(), SPAWNER_EXPR_COUNT), 100.0f);
+}
+
+TEST_F(ParticleEmitterTest, SpawnerBatchIndexSpreadsTheBatch) {
+  EmitterTestSetup setup;
+  setup.count = 4.0f;
+  setup.withTransform = true;
+  ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+  const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+  EXPECT_EQ(ParticleSpawner::Emit(Spawner(), reinterpret_cast<uint8_t*>(Emitter()), at, at + 12, nullptr, nullptr,
+                                  0.0f),
+            4u);
+  const std::vector<S_VECTOR4> p = Positions();
+  ASSERT_EQ(p.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(p[i].x, 10.0f + i);  // BatchIndex 0..3
+    EXPECT_FLOAT_EQ(p[i].z, 4.0f);       // BatchCount
+  }
+}
+
+TEST_F(ParticleEmitterTest, SpawnerParametersRequestsAndRanges) {
+  EmitterTestSetup setup;
+  ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+  ParticleSpawner* spawner = Spawner();
+  spawner->LifeRange = 9;
+  ParamBlock block{};
+  block.id = kSpawnerParamLifeBase;
+  block.idHigh = 0;
+  const float life = 12.7f;
+  std::memcpy(&block.Value, &life, sizeof life);
+  block.type = 1;  // a float
+  effect_->HandleEvent((0u << 24) | (kParticleSelectorSpawners << 8) | 6u, reinterpret_cast<uintptr_t>(&block));
+  EXPECT_EQ(spawner->LifeBase, 12u);
+  EXPECT_EQ(spawner->LifeRange, 0u);
+
+  const float where[4] = {1, 2, 3, 1};
+  for (uint8_t flags : {uint8_t{0}, uint8_t{kEmitRequestAtPoint | kEmitRequestAtMatrix}}) {
+    const EmitRequest request{3, flags, {}, where, where};
+    ParticleSet::EmitOnRequest(effect_->GetParticleSet(), &request);
+    EXPECT_EQ(Live(), 0u) << int{flags};
+  }
+  const EmitRequest on{2, kEmitRequestOn, {}, where, nullptr};
+  ParticleSet::EmitOnRequest(effect_->GetParticleSet(), &on);
+  ASSERT_EQ(Live(), 2u);
+  EXPECT_FLOAT_EQ(Positions()[0].y, 2.0f);
+  // At a point: the velocity shape is the point for this batch only.
+  const EmitRequest atPoint{1, kEmitRequestOn | kEmitRequestAtPoint, {}, where, where};
+  ParticleSet::EmitOnRequest(effect_->GetParticleSet(), &atPoint);
+  EXPECT_EQ(Live(), 3u);
+  EXPECT_EQ(spawner->VelocityOverride, nullptr);
+
+  // No range: no draw.
+  SetEffectRandomSeed(77);
+  spawner->FrameRange = 0;
+  spawner->FrameBase = 5;
+  EXPECT_EQ(RandomStartFrame(spawner), 5u);
+  EXPECT_EQ(RandomLifeFrames(spawner), 12u);
+  EXPECT_EQ(GetEffectRandomSeed(), 77u);
+  spawner->LifeRange = 4;
+  const uint32_t frames = RandomLifeFrames(spawner);
+  EXPECT_NE(GetEffectRandomSeed(), 77u);
+  EXPECT_GE(frames, 12u);
+  EXPECT_LT(frames, 16u);
+}
+
+}  // namespace
+}  // namespace hxgl

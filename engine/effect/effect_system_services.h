@@ -86,6 +86,14 @@ struct EffectSystemServices {
   CEffectParticleManagerTable* particleTable = nullptr;
   // Production: none.
   CEffectCollisionHandler* collisionHandler = nullptr;
+  // The four external vectors that particle vector sources read: each a
+  // function called with (out, position, context); a null function copies
+  // the plain external vector (SetExternalVector). Production: none.
+  struct ExternalVectorProvider {
+    void (*read)(S_VECTOR4* out, const S_VECTOR4* position, void* context) = nullptr;
+    void* context = nullptr;
+  };
+  ExternalVectorProvider externalVectors[4];
 };
 
 // The set in place: the installed one, else the defaults.

@@ -183,7 +183,7 @@ void ParticleSet::AdvanceEmitterTransforms(ParticleSet* set, float dt) {
 void ParticleSet::Step(ParticleSet* set, float dt) {
   UpdateFade(set, dt);
   AdvanceEmitterTransforms(set, dt);
-  ForEachField(set, [&](ForceField* field) { ForceField::Advance(field, dt); });
+  ForEachField(set, [&](ForceField* field) { ForceField::AdvanceKind(field, dt); });
   ForEachGroup(set, [&](ParticleGroup* group) { ParticleGroup::Advance(group, dt, true); });
   ForEachEmitter(set, [&](ParticleEmitter* emitter) { ParticleEmitter::Step(emitter, dt); });
 }
@@ -195,7 +195,7 @@ void ParticleSet::StepFixed(ParticleSet* set) {
 void ParticleSet::StepGroupsOnly(ParticleSet* set, float dt) {
   UpdateFade(set, dt);
   AdvanceEmitterTransforms(set, dt);
-  ForEachField(set, [&](ForceField* field) { ForceField::Advance(field, dt); });
+  ForEachField(set, [&](ForceField* field) { ForceField::AdvanceKind(field, dt); });
   ForEachGroup(set, [&](ParticleGroup* group) { OpsOf(group).StepRegion(group, dt); });
 }
 

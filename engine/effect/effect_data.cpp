@@ -12,6 +12,7 @@
 #include "engine/effect/effect_alloc_tag.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_init_program.h"
+#include "engine/effect/particle_node_check.h"
 #include "engine/effect/particle_set.h"
 
 namespace hxgl {
@@ -118,10 +119,8 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) 
   if (LinkTarget(block, groupAt + offsetof(ParticleGroup, SetHeader), size) != 0) return XF1G_BAD_GROUP_RECORD;
   if (group.Kind >= kParticleGroupKinds) return XF1G_BAD_GROUP_RECORD;
   if (group.Kind > 1) return XF1G_GROUP_KIND_NOT_SUPPORTED;
-  if (group.Appearance != 0 || group.Motion != 0 || group.OperatorCount != 0 || group.Operators != 0 ||
-      group.Region != 0 || group.CollisionInfo != 0) {
-    return XF1G_NODE_NOT_SUPPORTED;
-  }
+  // Regions and collision shapes are not built yet.
+  if (group.Region != 0 || group.CollisionInfo != 0) return XF1G_NODE_NOT_SUPPORTED;
   const int64_t templateAt = LinkTarget(block, groupAt + offsetof(ParticleGroup, Template), size);
   if (templateAt < 0 || !Fits(static_cast<uint64_t>(templateAt), 4, size)) return XF1G_BAD_TEMPLATE;
   const uint32_t stride = ReadAt<uint32_t>(block, static_cast<uint64_t>(templateAt));
@@ -150,7 +149,9 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) 
     }
   }
   if (!Fits(static_cast<uint64_t>(templateAt), extent, size)) return XF1G_BAD_TEMPLATE;
-  return CheckProgram(block, size, group, groupAt, stride);
+  const XF1G_FAULT_ID fault = CheckProgram(block, size, group, groupAt, stride);
+  if (fault != XF1G_OK) return fault;
+  return CheckGroupNodes(block, size, groupAt, group, stride);
 }
 
 // Every list table and element link of one particle set block lies inside
@@ -169,8 +170,9 @@ XF1G_FAULT_ID CheckSetBlock(const uint8_t* block, uint32_t size) {
     for (uint32_t i = 0; i < count; ++i) {
       const int64_t element = LinkTarget(block, static_cast<uint64_t>(table) + 4 * uint64_t{i}, size);
       if (element < 0) return XF1G_BAD_LIST_LINK;
-      if (list != PARTICLE_LIST_GROUPS || !ParticleSet::IsListSupported(list)) continue;
-      const XF1G_FAULT_ID fault = CheckGroup(block, size, static_cast<uint64_t>(element));
+      XF1G_FAULT_ID fault = XF1G_OK;
+      if (list == PARTICLE_LIST_GROUPS) fault = CheckGroup(block, size, static_cast<uint64_t>(element));
+      if (list == PARTICLE_LIST_FORCE_FIELDS) fault = CheckForceFieldNode(block, size, static_cast<uint64_t>(element));
       if (fault != XF1G_OK) return fault;
     }
     if (!ParticleSet::IsListSupported(list)) return XF1G_LIST_NOT_SUPPORTED;

@@ -40,7 +40,9 @@ enum XF1G_FAULT_ID : uint32_t {
   XF1G_BAD_SLOT,           // a slot outside the particle record or unaligned
   XF1G_BAD_PROGRAM,        // an init program past its block, or an operation or operand outside its table
   XF1G_PROGRAM_NOT_SUPPORTED,  // an init operation this build cannot run yet
-  XF1G_NODE_NOT_SUPPORTED, // a group node (appearance, motion, operators, region, collision) not built yet
+  XF1G_NODE_NOT_SUPPORTED, // a node kind or family (region, collision, programs) not built yet
+  XF1G_BAD_NODE,           // a node past its block, unaligned, nested too deep, with a kind outside its
+                           // family, or with a field outside the record it reads or writes
 };
 
 class CEffectData : public CResource {

@@ -55,7 +55,9 @@ void Address(uint32_t index, uint32_t count, One&& one) {
 
 // ---------------------------------------------------- set-up and release ---
 
-bool ParticleSet::IsListSupported(uint32_t list) { return list == PARTICLE_LIST_GROUPS; }
+bool ParticleSet::IsListSupported(uint32_t list) {
+  return list == PARTICLE_LIST_GROUPS || list == PARTICLE_LIST_FORCE_FIELDS;
+}
 
 void ParticleSet::ForgetFileReferences(ParticleSet* set) {
   ForEachGroup(set, [](ParticleGroup* group) {

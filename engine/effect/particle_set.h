@@ -6,9 +6,8 @@
 // and is the one place through which the effect reaches its elements.
 //
 // Every link inside the block is self-relative, so a copy works at its new
-// address. The elements of lists A, B and D are not built yet: the effect
-// file loader refuses a block where any of them is non-empty
-// (IsListSupported).
+// address. The elements of lists A and B are not built yet: the effect
+// file loader refuses a block where either is non-empty (IsListSupported).
 
 #include <cstddef>
 #include <cstdint>

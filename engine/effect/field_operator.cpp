@@ -51,44 +51,28 @@ void CurveTimes(const uint8_t* node, const uint8_t* destination, const uint8_t* 
   if (kLooped) *t = Mod(*t, NodeFloat(node, kFieldOpPeriod));
 }
 
-template <bool kOfLife>
+// How a curve kind applies its scale field: not at all, to the curve's
+// levels (kinds 2, 3), or around the curve, which sees the field divided by
+// the scale and whose result is scaled back (kinds 11, 12).
+enum CURVE_SCALE_ID { CURVE_UNSCALED, CURVE_SCALED_LEVELS, CURVE_SCALED_AROUND };
+
+template <bool kOfLife, bool kLooped, CURVE_SCALE_ID kScale>
 void UpdateCurve(uint8_t* node, uint8_t* destination, const uint8_t* source, float dt) {
   float t;
-  CurveTimes<kOfLife, false>(node, destination, source, &t, &dt);
+  CurveTimes<kOfLife, kLooped>(node, destination, source, &t, &dt);
   uint8_t* field = destination + Target(node);
   const ParamCurve* curve = CurveOf(node);
-  StoreFieldFloat(field, CurveRow(curve).Evaluate(curve, LoadFieldFloat(field), t, dt));
-}
-
-template <bool kOfLife>
-void UpdateCurveScaled(uint8_t* node, uint8_t* destination, const uint8_t* source, float dt) {
-  float t;
-  CurveTimes<kOfLife, false>(node, destination, source, &t, &dt);
-  uint8_t* field = destination + Target(node);
-  const ParamCurve* curve = CurveOf(node);
+  const float prev = LoadFieldFloat(field);
+  if (kScale == CURVE_UNSCALED) {
+    StoreFieldFloat(field, CurveRow(curve).Evaluate(curve, prev, t, dt));
+    return;
+  }
   const float scale = DestinationFloat(node, destination, kFieldOpScale);
-  StoreFieldFloat(field, CurveRow(curve).EvaluateScaled(curve, LoadFieldFloat(field), t, scale, dt));
-}
-
-template <bool kOfLife>
-void UpdateLoopedCurve(uint8_t* node, uint8_t* destination, const uint8_t* source, float dt) {
-  float t;
-  CurveTimes<kOfLife, true>(node, destination, source, &t, &dt);
-  uint8_t* field = destination + Target(node);
-  const ParamCurve* curve = CurveOf(node);
-  StoreFieldFloat(field, CurveRow(curve).Evaluate(curve, LoadFieldFloat(field), t, dt));
-}
-
-// The curve sees the field divided by the scale and its result is scaled
-// back.
-template <bool kOfLife>
-void UpdateLoopedCurveScaled(uint8_t* node, uint8_t* destination, const uint8_t* source, float dt) {
-  float t;
-  CurveTimes<kOfLife, true>(node, destination, source, &t, &dt);
-  uint8_t* field = destination + Target(node);
-  const ParamCurve* curve = CurveOf(node);
-  const float scale = DestinationFloat(node, destination, kFieldOpScale);
-  StoreFieldFloat(field, scale * CurveRow(curve).Evaluate(curve, LoadFieldFloat(field) / scale, t, dt));
+  if (kScale == CURVE_SCALED_LEVELS) {
+    StoreFieldFloat(field, CurveRow(curve).EvaluateScaled(curve, prev, t, scale, dt));
+  } else {
+    StoreFieldFloat(field, scale * CurveRow(curve).Evaluate(curve, prev / scale, t, dt));
+  }
 }
 
 template <bool kOfLife>
@@ -253,19 +237,19 @@ void NoBind(uint8_t*, ParticleGroup*) {}
 // ------------------------------------------------------------- the table ---
 
 const FieldOperatorRow FieldOperatorTable[kFieldOperatorKinds] = {
-    {UpdateCurve<false>, CurveIsAlive<false>, BeginCurve, EndCurve, NoBind},                      // 0
-    {UpdateCurve<true>, CurveIsAlive<true>, BeginCurve, EndCurve, NoBind},                        // 1
-    {UpdateCurveScaled<false>, CurveIsAlive<false>, BeginCurve, EndCurve, NoBind},                // 2
-    {UpdateCurveScaled<true>, CurveIsAlive<true>, BeginCurve, EndCurve, NoBind},                  // 3
+    {UpdateCurve<false, false, CURVE_UNSCALED>, CurveIsAlive<false>, BeginCurve, EndCurve, NoBind},                      // 0
+    {UpdateCurve<true, false, CURVE_UNSCALED>, CurveIsAlive<true>, BeginCurve, EndCurve, NoBind},                        // 1
+    {UpdateCurve<false, false, CURVE_SCALED_LEVELS>, CurveIsAlive<false>, BeginCurve, EndCurve, NoBind},                // 2
+    {UpdateCurve<true, false, CURVE_SCALED_LEVELS>, CurveIsAlive<true>, BeginCurve, EndCurve, NoBind},                  // 3
     {UpdateProgram, Always, BeginProgram, NoHook, NoBind},                                        // 4
     {UpdateImpulses<false>, ImpulsesAlive, NoHook, NoHook, NoBind},                               // 5
     {UpdateProgram, Always, BeginProgram, NoHook, NoBind},                                        // 6
     {UpdateByte, InnerIsAlive, BeginInner, EndInner, NoBind},                                     // 7
     {UpdateByte, InnerIsAlive, BeginInner, EndInner, NoBind},                                     // 8
-    {UpdateLoopedCurve<false>, Always, BeginCurve, EndCurve, NoBind},                             // 9
-    {UpdateLoopedCurve<true>, Always, BeginCurve, EndCurve, NoBind},                              // 10
-    {UpdateLoopedCurveScaled<false>, Always, BeginCurve, EndCurve, NoBind},                       // 11
-    {UpdateLoopedCurveScaled<true>, Always, BeginCurve, EndCurve, NoBind},                        // 12
+    {UpdateCurve<false, true, CURVE_UNSCALED>, Always, BeginCurve, EndCurve, NoBind},                             // 9
+    {UpdateCurve<true, true, CURVE_UNSCALED>, Always, BeginCurve, EndCurve, NoBind},                              // 10
+    {UpdateCurve<false, true, CURVE_SCALED_AROUND>, Always, BeginCurve, EndCurve, NoBind},                       // 11
+    {UpdateCurve<true, true, CURVE_SCALED_AROUND>, Always, BeginCurve, EndCurve, NoBind},                        // 12
     {UpdateWrapAngle, InnerIsAlive, BeginInner, EndInner, NoBind},                                // 13
     {UpdateImpulses<true>, ImpulsesAlive, NoHook, NoHook, NoBind},                                // 14
     {UpdateLoopedImpulses<false>, Always, NoHook, NoHook, NoBind},                                // 15

@@ -15,8 +15,6 @@ namespace hxgl {
 
 namespace {
 
-EffectNodeHeader* Header(uint8_t* node) { return reinterpret_cast<EffectNodeHeader*>(node); }
-const EffectNodeHeader* Header(const uint8_t* node) { return reinterpret_cast<const EffectNodeHeader*>(node); }
 
 // -------------------------------------------------------------- falloffs ---
 
@@ -48,11 +46,11 @@ float InverseFalloff(const uint8_t* node, float x) {
 float ProgramFalloff(const uint8_t*, float) { return 0.0f; }
 void NoFalloffHook(uint8_t*) {}
 
-float Falloff(const uint8_t* node, float x) { return FalloffTable[BoundEffectNodeRow(Header(node))].Evaluate(node, x); }
+float Falloff(const uint8_t* node, float x) { return FalloffTable[BoundEffectNodeRow(NodeHeaderOf(node))].Evaluate(node, x); }
 
 // Its Begin and its row, unless bound already.
 void BindFalloff(uint8_t* node) {
-  EffectNodeHeader* header = Header(node);
+  EffectNodeHeader* header = NodeHeaderOf(node);
   if (IsEffectNodeBound(header)) return;
   const uint32_t row = static_cast<uint32_t>(header->kind);
   BeginEffectNode(header, [&] { FalloffTable[row].Begin(node); });
@@ -60,7 +58,7 @@ void BindFalloff(uint8_t* node) {
 }
 
 void UnbindFalloff(uint8_t* node) {
-  EffectNodeHeader* header = Header(node);
+  EffectNodeHeader* header = NodeHeaderOf(node);
   if (IsEffectNodeBound(header)) FalloffTable[BoundEffectNodeRow(header)].End(node);
   UnbindEffectNode(header);
   header->begun = 0;
@@ -238,22 +236,22 @@ const InfluenceFieldRow InfluenceFieldTable[kInfluenceFieldKinds] = {
 // --------------------------------------------------- the owner's entries ---
 
 void BindInfluenceField(uint8_t* node, const uint8_t* data) {
-  EffectNodeHeader* header = Header(node);
+  EffectNodeHeader* header = NodeHeaderOf(node);
   const uint32_t row = static_cast<uint32_t>(header->kind);
   InfluenceFieldTable[row].Bind(node, data);
   BindEffectNode(header, row);
 }
 
 void UpdateInfluenceField(uint8_t* node, const uint8_t* data) {
-  InfluenceFieldTable[BoundEffectNodeRow(Header(node))].Update(node, data);
+  InfluenceFieldTable[BoundEffectNodeRow(NodeHeaderOf(node))].Update(node, data);
 }
 
 float EvaluateInfluenceField(const uint8_t* node, const S_VECTOR4* position) {
-  return InfluenceFieldTable[BoundEffectNodeRow(Header(node))].Evaluate(node, position);
+  return InfluenceFieldTable[BoundEffectNodeRow(NodeHeaderOf(node))].Evaluate(node, position);
 }
 
 void UnbindInfluenceField(uint8_t* node) {
-  EffectNodeHeader* header = Header(node);
+  EffectNodeHeader* header = NodeHeaderOf(node);
   if (!IsEffectNodeBound(header)) return;
   InfluenceFieldTable[BoundEffectNodeRow(header)].Unbind(node);
   UnbindEffectNode(header);

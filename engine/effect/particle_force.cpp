@@ -20,8 +20,6 @@ namespace {
 
 constexpr float kEps = static_cast<float>(1.1920928955078125e-05);
 
-EffectNodeHeader* Header(uint8_t* node) { return reinterpret_cast<EffectNodeHeader*>(node); }
-const EffectNodeHeader* Header(const uint8_t* node) { return reinterpret_cast<const EffectNodeHeader*>(node); }
 
 S_VECTOR4 Add(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
 S_VECTOR4 Sub(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
@@ -347,24 +345,16 @@ int32_t ForceSourceAt(int32_t kind) {
 
 // --------------------------------------------------------------- binding ---
 
-void BindForceNode(uint8_t* node) {
-  const uint32_t row = static_cast<uint32_t>(Header(node)->kind);
-  ForceNodeTable[row].Bind(node);
-  BindEffectNode(Header(node), row);
-}
+void BindForceNode(uint8_t* node) { BindNodeToKindRow(ForceNodeTable, node); }
 
 void ApplyForceNode(const uint8_t* node, ParticleGroup* group, Particle* particle, S_VECTOR4* acc, float dt) {
-  ForceNodeTable[BoundEffectNodeRow(Header(node))].Apply(node, group, particle, acc, dt);
+  BoundRowOf(ForceNodeTable, node).Apply(node, group, particle, acc, dt);
 }
 
-void BindVectorSource(uint8_t* node) {
-  const uint32_t row = static_cast<uint32_t>(Header(node)->kind);
-  VectorSourceTable[row].Bind(node);
-  BindEffectNode(Header(node), row);
-}
+void BindVectorSource(uint8_t* node) { BindNodeToKindRow(VectorSourceTable, node); }
 
 void EvaluateVectorSource(const uint8_t* node, ParticleGroup* group, Particle* particle, S_VECTOR4* out) {
-  VectorSourceTable[BoundEffectNodeRow(Header(node))].Evaluate(node, group, particle, out);
+  BoundRowOf(VectorSourceTable, node).Evaluate(node, group, particle, out);
 }
 
 }  // namespace hxgl

@@ -17,8 +17,6 @@ namespace {
 constexpr float kEps = static_cast<float>(1.1920928955078125e-05);
 constexpr uint32_t kGroupScaleSizes = 0x10000;
 
-EffectNodeHeader* Header(uint8_t* node) { return reinterpret_cast<EffectNodeHeader*>(node); }
-const EffectNodeHeader* Header(const uint8_t* node) { return reinterpret_cast<const EffectNodeHeader*>(node); }
 
 bool Frozen(const Particle* particle) { return (particle->state & kParticleNoMotion) != 0; }
 
@@ -134,9 +132,9 @@ void NoBind(uint8_t*) {}
 void BindProgram(uint8_t*) { EnsureNoiseTable(); }
 
 // The callback row: the kind's own step, then the game's callback.
-void CallbackBind(uint8_t* node) { MotionNodeTable[Header(node)->kind].Bind(node); }
+void CallbackBind(uint8_t* node) { MotionNodeTable[NodeHeaderOf(node)->kind].Bind(node); }
 void CallbackIntegrate(const uint8_t* node, ParticleGroup* g, Particle* p, float dt) {
-  MotionNodeTable[Header(node)->kind].Integrate(node, g, p, dt);
+  MotionNodeTable[NodeHeaderOf(node)->kind].Integrate(node, g, p, dt);
   if (g->MotionCallback != nullptr) g->MotionCallback(g, p, dt);
 }
 
@@ -159,17 +157,17 @@ const MotionNodeRow MotionNodeTable[kMotionNodeKinds + 1] = {
 };
 
 void BindMotionNode(uint8_t* node, bool callback) {
-  const uint32_t row = callback ? kMotionCallbackRow : static_cast<uint32_t>(Header(node)->kind);
+  const uint32_t row = callback ? kMotionCallbackRow : static_cast<uint32_t>(NodeHeaderOf(node)->kind);
   MotionNodeTable[row].Bind(node);
-  BindEffectNode(Header(node), row);
+  BindEffectNode(NodeHeaderOf(node), row);
 }
 
 void RebindMotionNode(uint8_t* node, bool callback) {
-  BindEffectNode(Header(node), callback ? kMotionCallbackRow : static_cast<uint32_t>(Header(node)->kind));
+  BindEffectNode(NodeHeaderOf(node), callback ? kMotionCallbackRow : static_cast<uint32_t>(NodeHeaderOf(node)->kind));
 }
 
 void IntegrateMotionNode(const uint8_t* node, ParticleGroup* group, Particle* particle, float dt) {
-  MotionNodeTable[BoundEffectNodeRow(Header(node))].Integrate(node, group, particle, dt);
+  BoundRowOf(MotionNodeTable, node).Integrate(node, group, particle, dt);
 }
 
 }  // namespace hxgl

@@ -21,8 +21,6 @@ namespace {
 constexpr float kEps = static_cast<float>(1.1920928955078125e-05);
 constexpr float kAlignEps = 0.0011920929f;
 
-EffectNodeHeader* Header(uint8_t* node) { return reinterpret_cast<EffectNodeHeader*>(node); }
-const EffectNodeHeader* Header(const uint8_t* node) { return reinterpret_cast<const EffectNodeHeader*>(node); }
 
 // --------------------------------------------------------------- helpers ---
 
@@ -480,24 +478,16 @@ const TorqueNodeRow TorqueNodeTable[kTorqueNodeKinds] = {
 
 // ---------------------------------------------------------------- binding ---
 
-void BindRotationNode(uint8_t* node) {
-  const uint32_t row = static_cast<uint32_t>(Header(node)->kind);
-  RotationNodeTable[row].Bind(node);
-  BindEffectNode(Header(node), row);
-}
+void BindRotationNode(uint8_t* node) { BindNodeToKindRow(RotationNodeTable, node); }
 
 void IntegrateRotationNode(const uint8_t* node, ParticleGroup* group, Particle* particle, float dt) {
-  RotationNodeTable[BoundEffectNodeRow(Header(node))].Integrate(node, group, particle, dt);
+  BoundRowOf(RotationNodeTable, node).Integrate(node, group, particle, dt);
 }
 
-void BindTorqueNode(uint8_t* node) {
-  const uint32_t row = static_cast<uint32_t>(Header(node)->kind);
-  TorqueNodeTable[row].Bind(node);
-  BindEffectNode(Header(node), row);
-}
+void BindTorqueNode(uint8_t* node) { BindNodeToKindRow(TorqueNodeTable, node); }
 
 void ApplyTorqueNode(const uint8_t* node, ParticleGroup* group, Particle* particle, S_VECTOR4* acc, float dt) {
-  TorqueNodeTable[BoundEffectNodeRow(Header(node))].Apply(node, group, particle, acc, dt);
+  BoundRowOf(TorqueNodeTable, node).Apply(node, group, particle, acc, dt);
 }
 
 }  // namespace hxgl

@@ -21,6 +21,21 @@ namespace {
 constexpr uint32_t kStepBenchHeapBytes = 64u << 20;
 constexpr float kStepBenchDt = 1.0f / 60.0f;
 
+// The set block of `description` in `storage`, made ready as an effect
+// makes its copy.
+hxgl::ParticleSet* ReadySet(const datawriters::Xf1gSet& description, std::vector<__uint128_t>* storage,
+                            TestAllocator* allocator, hxgl::EffectBlockHeader* heap) {
+  const std::vector<uint8_t> bytes = datawriters::BuildXf1gSet(description);
+  storage->assign(bytes.size() / 16 + 1, 0);
+  std::memcpy(storage->data(), bytes.data(), bytes.size());
+  auto* set = reinterpret_cast<hxgl::ParticleSet*>(storage->data());
+  set->Owner = nullptr;
+  hxgl::ParticleSet::ForgetFileReferences(set);
+  hxgl::ParticleSet::Reset(set);
+  hxgl::ParticleSet::Init(set, allocator, heap);
+  return set;
+}
+
 void BM_ParticleSetStep(benchmark::State& state) {
   const auto count = static_cast<uint32_t>(state.range(0));
   TestAllocator allocator;
@@ -32,14 +47,8 @@ void BM_ParticleSetStep(benchmark::State& state) {
   group.killFlags = hxgl::kKillAtLifeEnd;
   group.slots[hxgl::PARTICLE_SLOT_SEED] = 96;
   datawriters::AddParticleGroup(&description, group);
-  const std::vector<uint8_t> bytes = datawriters::BuildXf1gSet(description);
-  std::vector<__uint128_t> storage(bytes.size() / 16 + 1);
-  std::memcpy(storage.data(), bytes.data(), bytes.size());
-  auto* set = reinterpret_cast<hxgl::ParticleSet*>(storage.data());
-  set->Owner = nullptr;
-  hxgl::ParticleSet::ForgetFileReferences(set);
-  hxgl::ParticleSet::Reset(set);
-  hxgl::ParticleSet::Init(set, &allocator, heap);
+  std::vector<__uint128_t> storage;
+  hxgl::ParticleSet* set = ReadySet(description, &storage, &allocator, heap);
   hxgl::ParticleGroup* particles = hxgl::ParticleSet::Group(set, 0);
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   const float lifetime = 1e30f;
@@ -121,14 +130,8 @@ void BM_ParticleSetStepWithBehaviour(benchmark::State& state) {
   group.operators = 1;
   group.motion = 4;
   datawriters::AddParticleGroup(&description, group);
-  const std::vector<uint8_t> bytes = datawriters::BuildXf1gSet(description);
-  std::vector<__uint128_t> storage(bytes.size() / 16 + 1);
-  std::memcpy(storage.data(), bytes.data(), bytes.size());
-  auto* set = reinterpret_cast<hxgl::ParticleSet*>(storage.data());
-  set->Owner = nullptr;
-  hxgl::ParticleSet::ForgetFileReferences(set);
-  hxgl::ParticleSet::Reset(set);
-  hxgl::ParticleSet::Init(set, &allocator, heap);
+  std::vector<__uint128_t> storage;
+  hxgl::ParticleSet* set = ReadySet(description, &storage, &allocator, heap);
   hxgl::ParticleGroup* particles = hxgl::ParticleSet::Group(set, 0);
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   const float fields[3] = {1e30f, 2.0f, 0.1f};  // lifetime, mass, drag

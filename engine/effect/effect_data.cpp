@@ -18,6 +18,7 @@
 #include "engine/effect/particle_spawner.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_init_program.h"
+#include "engine/effect/particle_node_check.h"
 #include "engine/effect/particle_set.h"
 
 namespace hxgl {
@@ -135,10 +136,8 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) 
   if (LinkTarget(block, groupAt + offsetof(ParticleGroup, SetHeader), size) != 0) return XF1G_BAD_GROUP_RECORD;
   if (group.Kind >= kParticleGroupKinds) return XF1G_BAD_GROUP_RECORD;
   if (group.Kind > 1) return XF1G_GROUP_KIND_NOT_SUPPORTED;
-  if (group.Appearance != 0 || group.Motion != 0 || group.OperatorCount != 0 || group.Operators != 0 ||
-      group.Region != 0 || group.CollisionInfo != 0) {
-    return XF1G_NODE_NOT_SUPPORTED;
-  }
+  // Regions and collision shapes are not built yet.
+  if (group.Region != 0 || group.CollisionInfo != 0) return XF1G_NODE_NOT_SUPPORTED;
   const int64_t templateAt = LinkTarget(block, groupAt + offsetof(ParticleGroup, Template), size);
   if (templateAt < 0 || !Fits(static_cast<uint64_t>(templateAt), 4, size)) return XF1G_BAD_TEMPLATE;
   const uint32_t stride = ReadAt<uint32_t>(block, static_cast<uint64_t>(templateAt));
@@ -167,7 +166,9 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) 
     }
   }
   if (!Fits(static_cast<uint64_t>(templateAt), extent, size)) return XF1G_BAD_TEMPLATE;
-  return CheckProgram(block, size, group, groupAt, stride);
+  const XF1G_FAULT_ID fault = CheckProgram(block, size, group, groupAt, stride);
+  if (fault != XF1G_OK) return fault;
+  return CheckGroupNodes(block, size, groupAt, group, stride);
 }
 
 // An emitter shape node at a link: inside the block, of a kind whose
@@ -266,8 +267,7 @@ XF1G_FAULT_ID CheckEmitter(const uint8_t* block, uint32_t size, uint64_t at, con
 }
 
 // Every list table and element link of one particle set block lies inside
-// the block, and so does every element; lists whose elements are not built
-// yet are refused.
+// the block, and so does every element.
 XF1G_FAULT_ID CheckSetBlock(const uint8_t* block, uint32_t size) {
   const Xf1gSetHeader header = ReadAt<Xf1gSetHeader>(block, 0);
   std::vector<int64_t> elements[4];
@@ -284,7 +284,6 @@ XF1G_FAULT_ID CheckSetBlock(const uint8_t* block, uint32_t size) {
       if (element < 0) return XF1G_BAD_LIST_LINK;
       elements[list].push_back(element);
     }
-    if (!ParticleSet::IsListSupported(list)) return XF1G_LIST_NOT_SUPPORTED;
   }
   // Groups first: spawners name them, emitters name spawners.
   for (const int64_t at : elements[PARTICLE_LIST_GROUPS]) {
@@ -298,6 +297,10 @@ XF1G_FAULT_ID CheckSetBlock(const uint8_t* block, uint32_t size) {
   for (const int64_t at : elements[PARTICLE_LIST_EMITTERS]) {
     const XF1G_FAULT_ID fault =
         CheckEmitter(block, size, static_cast<uint64_t>(at), elements[PARTICLE_LIST_SPAWNERS]);
+    if (fault != XF1G_OK) return fault;
+  }
+  for (const int64_t at : elements[PARTICLE_LIST_FORCE_FIELDS]) {
+    const XF1G_FAULT_ID fault = CheckForceFieldNode(block, size, static_cast<uint64_t>(at));
     if (fault != XF1G_OK) return fault;
   }
   return XF1G_OK;

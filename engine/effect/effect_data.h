@@ -33,18 +33,19 @@ enum XF1G_FAULT_ID : uint32_t {
   XF1G_BAD_EMITTER,        // an emitter entry runs past the file
   XF1G_BAD_SET_SIZE,       // a particle set block below its header or past the file
   XF1G_BAD_LIST_LINK,      // a list table or element link outside its set block
-  XF1G_LIST_NOT_SUPPORTED, // a list whose elements this build cannot run yet
   XF1G_BAD_GROUP_RECORD,   // a particle group past its block, unaligned, or not linked to its set
   XF1G_GROUP_KIND_NOT_SUPPORTED,  // a particle group kind this build cannot run yet
   XF1G_BAD_TEMPLATE,       // a particle template past its block or with an unusable stride
   XF1G_BAD_SLOT,           // a slot outside the particle record or unaligned
   XF1G_BAD_PROGRAM,        // an init program past its block, or an operation or operand outside its table
   XF1G_PROGRAM_NOT_SUPPORTED,  // an init operation this build cannot run yet
-  XF1G_NODE_NOT_SUPPORTED, // a group node (appearance, motion, operators, region, collision) not built yet
+  XF1G_NODE_NOT_SUPPORTED, // a node kind or family (region, collision, emitter operators, attached shapes) not built yet
   XF1G_BAD_EMITTER_RECORD, // a particle emitter past its block, unaligned, or with a bad link
   XF1G_BAD_SPAWNER_RECORD, // a particle spawner past its block, unaligned, or with a bad link
   XF1G_BAD_SHAPE,          // an emitter shape past its block or of a kind outside the table
   XF1G_BAD_EXPRESSION,     // an expression program that fails the program check
+  XF1G_BAD_NODE,           // a node past its block, unaligned, nested too deep, with a kind outside its
+                           // family, or with a field outside the record it reads or writes
 };
 
 class CEffectData : public CResource {

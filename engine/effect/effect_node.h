@@ -76,6 +76,26 @@ inline bool IsEffectNodeBound(const EffectNodeHeader* node) { return node->bound
 // The bound row; only meaningful while bound.
 inline uint32_t BoundEffectNodeRow(const EffectNodeHeader* node) { return node->boundRow - 1; }
 
+// The header of a node in effect data (nodes lie at 4-byte boundaries).
+inline EffectNodeHeader* NodeHeaderOf(uint8_t* node) { return reinterpret_cast<EffectNodeHeader*>(node); }
+inline const EffectNodeHeader* NodeHeaderOf(const uint8_t* node) {
+  return reinterpret_cast<const EffectNodeHeader*>(node);
+}
+
+// Bound dispatch for the families whose first operation is Bind(node):
+// the kind's Bind, then its row stored.
+template <typename Row, size_t N>
+void BindNodeToKindRow(const Row (&table)[N], uint8_t* node) {
+  const uint32_t row = static_cast<uint32_t>(NodeHeaderOf(node)->kind);
+  table[row].Bind(node);
+  BindEffectNode(NodeHeaderOf(node), row);
+}
+// The row a node was bound to.
+template <typename Row, size_t N>
+const Row& BoundRowOf(const Row (&table)[N], const uint8_t* node) {
+  return table[BoundEffectNodeRow(NodeHeaderOf(node))];
+}
+
 // Runs `begin` only when the node has not begun, marking it begun first;
 // true when it ran.
 template <typename Begin>

@@ -57,6 +57,13 @@ class CEffectCollisionHandler : public CResource {
   // Moves the proxy to the pose's translation, turned as its rotation rows.
   virtual void PlaceProxy(uint32_t proxy, const S_MATRIX44& pose) = 0;
   virtual void DestroyProxy(uint32_t proxy) = 0;
+  // Registers a particle collision shape from its transform record (a
+  // box, a sphere, or one of two capsules; see collision_shape.h) and
+  // answers its handle; 0 when the handler keeps no such shapes.
+  virtual uint32_t RegisterBox(const void* /*transform*/) { return 0; }
+  virtual uint32_t RegisterSphere(const void* /*transform*/) { return 0; }
+  virtual uint32_t RegisterCapsule(const void* /*transform*/) { return 0; }
+  virtual uint32_t RegisterCapsuleB(const void* /*transform*/) { return 0; }
 
  protected:
   CEffectCollisionHandler() { refCount_ = 1; }
@@ -86,6 +93,14 @@ struct EffectSystemServices {
   CEffectParticleManagerTable* particleTable = nullptr;
   // Production: none.
   CEffectCollisionHandler* collisionHandler = nullptr;
+  // The four external vectors that particle vector sources read: each a
+  // function called with (out, position, context); a null function copies
+  // the plain external vector (SetExternalVector). Production: none.
+  struct ExternalVectorProvider {
+    void (*read)(S_VECTOR4* out, const S_VECTOR4* position, void* context) = nullptr;
+    void* context = nullptr;
+  };
+  ExternalVectorProvider externalVectors[4];
 };
 
 // The set in place: the installed one, else the defaults.

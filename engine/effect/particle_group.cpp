@@ -9,9 +9,12 @@
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/effect_system_services.h"
+#include "engine/effect/field_operator.h"
 #include "engine/effect/param_block.h"
 #include "engine/effect/particle_init_program.h"
+#include "engine/effect/particle_motion.h"
 #include "engine/effect/particle_set.h"
+#include "engine/effect/uv_frame_table.h"
 
 namespace hxgl {
 
@@ -153,14 +156,26 @@ void CommonUpdateParticle(ParticleGroup* group, Particle* particle, float dt) {
     ParticleGroup::Kill(group, particle);
     return;
   }
+  for (uint32_t i = 0; i < group->OperatorCount; ++i) {
+    uint8_t* op = ListElement(&group->Operators, i);
+    FieldOperatorRowOf(op).Update(op, bytes, bytes, dt);
+  }
   if ((group->KillFlags & kKillWhenTransparent) != 0 && bytes[kParticleAlpha] < 2) {
     ParticleGroup::Kill(group, particle);
     return;
   }
-  // The steps through the group's nodes (parameter operators before the
-  // transparency test; then motion with the proxy update, appearance and
-  // region) run with their node families: the loader refuses groups with
-  // any of these nodes until those exist, so a group here has none.
+  if (const uint8_t* motion = ResolveLink(&group->Motion); motion != nullptr) {
+    if ((particle->state & kParticleNoMotion) == 0) IntegrateMotionNode(motion, group, particle, dt);
+    ParticleGroup::UpdateProxy(group, particle);
+  }
+  if (const auto* table = ResolveLink<const UvFrameTable>(&group->Appearance); table != nullptr) {
+    UvRow(table).Update(table, bytes + kParticleFrameState);
+    const float frame = LoadFieldFloat(bytes + kParticleFrameState + 4);
+    const uint32_t index = frame > 0.0f && frame < 4294967040.0f ? static_cast<uint32_t>(frame) : 0;
+    UvRow(table).FrameRect(table, bytes + kParticleTextureRect, index, LoadFieldFloat(bytes + kParticleAge));
+  }
+  // The region test belongs to the region family; the loader refuses
+  // groups with a region until it exists.
 }
 
 void CommonAdvance(ParticleGroup* group, float dt, bool withRegion) {
@@ -172,10 +187,19 @@ void CommonAdvance(ParticleGroup* group, float dt, bool withRegion) {
   });
 }
 
-// Binding the motion node, the region's shape, the collision shape and the
-// parameter operators belongs to their node families; a group that loads
-// has none of them (see CommonUpdateParticle).
-void CommonBegin(ParticleGroup*) {}
+// Binds the motion node and begins and binds the parameter operators. The
+// region's shape and the collision shape belong to their families; the
+// loader refuses groups with either until they exist.
+void CommonBegin(ParticleGroup* group) {
+  if (uint8_t* motion = ResolveLink(&group->Motion); motion != nullptr) {
+    BindMotionNode(motion, group->MotionCallback != nullptr);
+  }
+  for (uint32_t i = 0; i < group->OperatorCount; ++i) {
+    uint8_t* op = ListElement(&group->Operators, i);
+    BeginFieldOperator(op);
+    FieldOperatorRowOf(op).Bind(op, group);
+  }
+}
 
 void CommonCullAndCollect(ParticleGroup*, IEffectEngine*, CEffectCamera*) {}
 
@@ -191,9 +215,12 @@ void CommonReleaseDetached(ParticleGroup* group) {
   });
 }
 
-// Re-binding chooses between the motion node's own row and the callback
-// row; a group that loads has no motion node (see CommonUpdateParticle).
-void CommonRebindMotion(ParticleGroup*) {}
+// Only a group that has been reset has a bound motion node to re-choose.
+void CommonRebindMotion(ParticleGroup* group) {
+  uint8_t* motion = ResolveLink(&group->Motion);
+  if ((group->Flags & kGroupWasReset) == 0 || motion == nullptr) return;
+  RebindMotionNode(motion, group->MotionCallback != nullptr);
+}
 
 void CommonMarkParticle(ParticleGroup*, Particle* particle) { particle->state |= kParticleMarked; }
 

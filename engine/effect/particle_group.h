@@ -12,9 +12,8 @@
 //
 // Every row starts as the common row. Kinds 2-11 replace some operations
 // with their own; until they exist the effect file loader refuses them, and
-// it refuses the group nodes whose families are not built yet (appearance,
-// motion, operators, region, collision information), so the steps that call
-// those nodes are not reached.
+// it refuses the group nodes whose families are not built yet (region,
+// collision information), so the steps that call those are not reached.
 //
 // Sections: the record, the operation table, the group functions.
 
@@ -90,6 +89,8 @@ inline constexpr uint32_t kOwnerMatrix = 16;
 
 // Byte offsets in the particles of the quad kinds 0 and 1 (the common row).
 inline constexpr uint32_t kParticleTextureWord = 44;
+inline constexpr uint32_t kParticleTextureRect = 64;  // four floats
+inline constexpr uint32_t kParticleFrameState = 96;   // start cell, frame, lifetime, age
 inline constexpr uint32_t kParticleColour = 48;
 inline constexpr uint32_t kParticleAlpha = 51;
 inline constexpr uint32_t kParticleLifetime = 104;

@@ -55,8 +55,6 @@ void Address(uint32_t index, uint32_t count, One&& one) {
 
 // ---------------------------------------------------- set-up and release ---
 
-bool ParticleSet::IsListSupported(uint32_t list) { return list != PARTICLE_LIST_FORCE_FIELDS; }
-
 void ParticleSet::ForgetFileReferences(ParticleSet* set) {
   ForEachGroup(set, [](ParticleGroup* group) {
     OpsOf(group).ClearRuntime(group);
@@ -185,7 +183,7 @@ void ParticleSet::AdvanceEmitterTransforms(ParticleSet* set, float dt) {
 void ParticleSet::Step(ParticleSet* set, float dt) {
   UpdateFade(set, dt);
   AdvanceEmitterTransforms(set, dt);
-  ForEachField(set, [&](ForceField* field) { ForceField::Advance(field, dt); });
+  ForEachField(set, [&](ForceField* field) { ForceField::AdvanceKind(field, dt); });
   ForEachGroup(set, [&](ParticleGroup* group) { ParticleGroup::Advance(group, dt, true); });
   ForEachEmitter(set, [&](ParticleEmitter* emitter) { ParticleEmitter::Step(emitter, dt); });
 }
@@ -197,7 +195,7 @@ void ParticleSet::StepFixed(ParticleSet* set) {
 void ParticleSet::StepGroupsOnly(ParticleSet* set, float dt) {
   UpdateFade(set, dt);
   AdvanceEmitterTransforms(set, dt);
-  ForEachField(set, [&](ForceField* field) { ForceField::Advance(field, dt); });
+  ForEachField(set, [&](ForceField* field) { ForceField::AdvanceKind(field, dt); });
   ForEachGroup(set, [&](ParticleGroup* group) { OpsOf(group).StepRegion(group, dt); });
 }
 

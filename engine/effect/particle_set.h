@@ -6,8 +6,7 @@
 // and is the one place through which the effect reaches its elements.
 //
 // Every link inside the block is self-relative, so a copy works at its new
-// address. The force fields of list D are not built yet: the effect file
-// loader refuses a block where it is non-empty (IsListSupported).
+// address.
 
 #include <cstddef>
 #include <cstdint>
@@ -69,9 +68,6 @@ struct ParticleSet {
   static constexpr float kFadeEndLevel = 1.1920929e-5f;
   // Emitters keep a set alive only while the level is at least this.
   static constexpr float kEmitterAliveLevel = 0.0011920929f;
-
-  // Whether the elements of list 0..3 (A..D) can be run by this build.
-  static bool IsListSupported(uint32_t list);
 
   static ParticleEmitter* Emitter(ParticleSet* set, uint32_t i) { return ListElement<ParticleEmitter>(&set->TableA, i); }
   static ParticleSpawner* Spawner(ParticleSet* set, uint32_t i) { return ListElement<ParticleSpawner>(&set->TableB, i); }

@@ -60,6 +60,7 @@
 #include "tools/data_writers/height_map_writer.h"
 #include "tools/data_writers/occluder_file_writer.h"
 #include "tools/data_writers/terrain_file_writer.h"
+#include "tools/data_writers/xf1g_node_writer.h"
 #include "tools/data_writers/xf1g_writer.h"
 #include "tools/data_writers/input_map_writer.h"
 #include "tools/data_writers/le_bytes.h"
@@ -811,6 +812,52 @@ Seeds HeightMapSeeds() {
 
 // No groups; two groups (a delayed one, an endless one) of emitters with a
 // linear and a proportional fade; an emitter of an unknown kind.
+datawriters::Xf1gFile BehaviourEffectFile() {
+  datawriters::Xf1gFile file;
+  file.groups.resize(1);
+  file.groups[0].emitters.resize(1);
+  datawriters::Xf1gSet& set = file.groups[0].emitters[0].set;
+  auto add = [&](const datawriters::Xf1gNode& node) {
+    set.nodes.push_back(node);
+    return static_cast<uint32_t>(set.nodes.size() - 1);
+  };
+  const uint32_t uniform = add(datawriters::ForceFieldNode(1, {0, 0, 0, 0, 1, 0, 0, 0}));
+  std::vector<float> turbulence(22, 1.0f);
+  datawriters::Xf1gNode turb = datawriters::ForceFieldNode(17, turbulence);
+  datawriters::PutNodeWord(&turb, 104, 2);
+  datawriters::PutNodeWord(&turb, 108, 0xF);
+  const uint32_t weight = add(datawriters::SphereField({0, 0, 0, 0}, 0, datawriters::FalloffNode(1, 1, 2)));
+  datawriters::SetFieldWeight(&turb, weight);
+  const uint32_t turbulenceAt = add(turb);
+  const uint32_t compound = add(datawriters::CompoundFieldNode(0, {uniform, turbulenceAt}));
+  set.lists[3] = {compound};
+  const uint32_t ramp = add(datawriters::WrapperOperator(
+      7, 51, datawriters::CurveOperator(1, 120, 108, 104, -1, 0, datawriters::ParamCurveNode(0, {0, 1, 1, -1}))));
+  const uint32_t pulses = add(datawriters::ImpulseOperator(15, 124, 108, -1, 1.0f, {{0.1f, 1}, {0.6f, 2}}));
+  const uint32_t table = add(datawriters::LinkTable({ramp, pulses}));
+  const uint32_t uv = add(datawriters::UvFrameTableNode(2, 3.0f, {{0, 0, 1, 1}, {1, 1, 2, 2}}));
+  const uint32_t gravity = add(datawriters::FloatsNode(0, {0, -1, 0, 0}, 32));
+  const uint32_t wind = add(datawriters::WithEmbedded(datawriters::NodeWithHeader(16, 11), 16,
+                                                      datawriters::FieldSource(0, compound)));
+  const uint32_t spin = add(datawriters::WithEmbedded(datawriters::FloatsNode(14, {-1.0f}, 32), 32,
+                                                      datawriters::ExternalSource(13, 0)));
+  const uint32_t motion = add(datawriters::RotatingMotion(spin, datawriters::ForceMotion({gravity, wind})));
+  datawriters::Xf1gParticleGroup group;
+  group.capacityPerBlock = 4;
+  group.flags = 0x20;
+  group.stride = 256;
+  group.templateBytes = 256;
+  group.killFlags = 3;
+  const std::pair<uint32_t, int32_t> slots[] = {{3, 108}, {28, 128}, {29, 132}, {9, 144}, {10, 160}, {7, 176}};
+  for (const auto& [slot, at] : slots) group.slots[slot] = at;
+  group.operatorCount = 2;
+  group.operators = static_cast<int32_t>(table);
+  group.appearance = static_cast<int32_t>(uv);
+  group.motion = static_cast<int32_t>(motion);
+  datawriters::AddParticleGroup(&set, group);
+  return file;
+}
+
 Seeds EffectFileSeeds() {
   datawriters::Xf1gFile two;
   two.groups.resize(2);
@@ -902,11 +949,15 @@ Seeds EffectFileSeeds() {
   emitter.withTemplate = true;
   emitter.children = {spawnerNode};
   datawriters::AddParticleEmitter(&emitterSet, emitter);
+  // Behaviour nodes: operators, UV frames, force motion with rotation, and
+  // a compound force field in list D that the forces sample.
+  const datawriters::Xf1gFile behaviour = BehaviourEffectFile();
   return {{"empty", datawriters::BuildXf1g({})},
           {"two-groups", datawriters::BuildXf1g(two)},
           {"unknown-emitter", datawriters::BuildXf1g(unknown)},
           {"particle-groups", datawriters::BuildXf1g(particles)},
-          {"emitters", datawriters::BuildXf1g(emitters)}};
+          {"emitters", datawriters::BuildXf1g(emitters)},
+          {"behaviour-nodes", datawriters::BuildXf1g(behaviour)}};
 }
 
 // The sample motion in the old and the newest header forms, mapped by

@@ -13,12 +13,28 @@
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_set.h"
 #include "tests/support/test_allocator.h"
+#include "tools/data_writers/xf1g_node_writer.h"
 #include "tools/data_writers/xf1g_writer.h"
 
 namespace {
 
 constexpr uint32_t kStepBenchHeapBytes = 64u << 20;
 constexpr float kStepBenchDt = 1.0f / 60.0f;
+
+// The set block of `description` in `storage`, made ready as an effect
+// makes its copy.
+hxgl::ParticleSet* ReadySet(const datawriters::Xf1gSet& description, std::vector<__uint128_t>* storage,
+                            TestAllocator* allocator, hxgl::EffectBlockHeader* heap) {
+  const std::vector<uint8_t> bytes = datawriters::BuildXf1gSet(description);
+  storage->assign(bytes.size() / 16 + 1, 0);
+  std::memcpy(storage->data(), bytes.data(), bytes.size());
+  auto* set = reinterpret_cast<hxgl::ParticleSet*>(storage->data());
+  set->Owner = nullptr;
+  hxgl::ParticleSet::ForgetFileReferences(set);
+  hxgl::ParticleSet::Reset(set);
+  hxgl::ParticleSet::Init(set, allocator, heap);
+  return set;
+}
 
 void BM_ParticleSetStep(benchmark::State& state) {
   const auto count = static_cast<uint32_t>(state.range(0));
@@ -31,14 +47,8 @@ void BM_ParticleSetStep(benchmark::State& state) {
   group.killFlags = hxgl::kKillAtLifeEnd;
   group.slots[hxgl::PARTICLE_SLOT_SEED] = 96;
   datawriters::AddParticleGroup(&description, group);
-  const std::vector<uint8_t> bytes = datawriters::BuildXf1gSet(description);
-  std::vector<__uint128_t> storage(bytes.size() / 16 + 1);
-  std::memcpy(storage.data(), bytes.data(), bytes.size());
-  auto* set = reinterpret_cast<hxgl::ParticleSet*>(storage.data());
-  set->Owner = nullptr;
-  hxgl::ParticleSet::ForgetFileReferences(set);
-  hxgl::ParticleSet::Reset(set);
-  hxgl::ParticleSet::Init(set, &allocator, heap);
+  std::vector<__uint128_t> storage;
+  hxgl::ParticleSet* set = ReadySet(description, &storage, &allocator, heap);
   hxgl::ParticleGroup* particles = hxgl::ParticleSet::Group(set, 0);
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   const float lifetime = 1e30f;
@@ -82,5 +92,93 @@ void BM_StructureOfArraysStep(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * start);
 }
 BENCHMARK(BM_StructureOfArraysStep)->Arg(10000)->Arg(100000);
+
+// The same step with an alpha-ramp curve operator (a byte wrapper around a
+// linear ramp of the age) and force motion under gravity and drag; the
+// plain loop does the same arithmetic on structure-of-arrays fields.
+constexpr int32_t kBehaviourBenchMass = 112;
+constexpr int32_t kBehaviourBenchDrag = 116;
+constexpr int32_t kBehaviourBenchLevel = 120;
+constexpr int32_t kBehaviourBenchPosition = 128;
+constexpr int32_t kBehaviourBenchVelocity = 144;
+constexpr float kBehaviourBenchRamp = 1e-6f;
+
+void BM_ParticleSetStepWithBehaviour(benchmark::State& state) {
+  const auto count = static_cast<uint32_t>(state.range(0));
+  TestAllocator allocator;
+  hxgl::EffectBlockHeader* heap = hxgl::EffectHeap::Create(kStepBenchHeapBytes, &allocator);
+  datawriters::Xf1gSet description;
+  description.nodes.push_back(datawriters::WrapperOperator(
+      7, static_cast<int32_t>(hxgl::kParticleAlpha),
+      datawriters::CurveOperator(0, kBehaviourBenchLevel, static_cast<int32_t>(hxgl::kParticleAge), -1, -1, 0.0f,
+                                 datawriters::ParamCurveNode(0, {0.0f, kBehaviourBenchRamp, 1.0f, -1.0f}))));
+  description.nodes.push_back(datawriters::LinkTable({0}));
+  description.nodes.push_back(datawriters::FloatsNode(0, {0.0f, -9.8f, 0.0f, 0.0f}, 32));
+  description.nodes.push_back(datawriters::NodeWithHeader(16, 2));
+  description.nodes.push_back(datawriters::ForceMotion({2, 3}));
+  datawriters::Xf1gParticleGroup group;
+  group.capacityPerBlock = 4096;
+  group.flags = hxgl::kGroupRunning | hxgl::kGroupDeferStorage | hxgl::kGroupGrowHeap;
+  group.killFlags = hxgl::kKillAtLifeEnd;
+  group.stride = 160;
+  group.templateBytes = 160;
+  group.slots[28] = kBehaviourBenchMass;
+  group.slots[29] = kBehaviourBenchDrag;
+  group.slots[9] = kBehaviourBenchPosition;
+  group.slots[10] = kBehaviourBenchVelocity;
+  group.operatorCount = 1;
+  group.operators = 1;
+  group.motion = 4;
+  datawriters::AddParticleGroup(&description, group);
+  std::vector<__uint128_t> storage;
+  hxgl::ParticleSet* set = ReadySet(description, &storage, &allocator, heap);
+  hxgl::ParticleGroup* particles = hxgl::ParticleSet::Group(set, 0);
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float fields[3] = {1e30f, 2.0f, 0.1f};  // lifetime, mass, drag
+  for (uint32_t i = 0; i < count; ++i) {
+    hxgl::Particle* particle =
+        hxgl::ParticleGroup::Spawn(particles, nullptr, identity, identity + 12, nullptr, 0.0f);
+    if (particle == nullptr) {
+      state.SkipWithError("the heap is too small");
+      break;
+    }
+    auto* record = reinterpret_cast<uint8_t*>(particle);
+    std::memcpy(record + hxgl::kParticleLifetime, &fields[0], 4);
+    std::memcpy(record + kBehaviourBenchMass, &fields[1], 4);
+    std::memcpy(record + kBehaviourBenchDrag, &fields[2], 4);
+  }
+  for (auto _ : state) hxgl::ParticleSet::Step(set, kStepBenchDt);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+  hxgl::ParticleSet::Release(set, &allocator);
+  hxgl::EffectHeap::Destroy(heap);
+}
+BENCHMARK(BM_ParticleSetStepWithBehaviour)->Arg(10000)->Arg(100000);
+
+void BM_StructureOfArraysBehaviourStep(benchmark::State& state) {
+  const auto count = static_cast<uint32_t>(state.range(0));
+  std::vector<float> age(count, 0.0f), level(count, 1.0f), mass(count, 2.0f), drag(count, 0.1f);
+  std::vector<uint8_t> alpha(count, 255);
+  std::vector<float> position(4 * size_t{count}, 0.0f), velocity(4 * size_t{count}, 0.0f);
+  const float gravity[4] = {0.0f, -9.8f, 0.0f, 0.0f};
+  for (auto _ : state) {
+    for (uint32_t i = 0; i < count; ++i) {
+      age[i] += kStepBenchDt;
+      float u = kBehaviourBenchRamp * age[i];
+      u = u <= 0.0f ? 0.0f : u >= 1.0f ? 1.0f : u;
+      level[i] = 1.0f - u;
+      alpha[i] = static_cast<uint8_t>(static_cast<int32_t>(level[i] * 255.0f));
+      const float k = kStepBenchDt / mass[i];
+      for (uint32_t c = 0; c < 4; ++c) {
+        float& v = velocity[4 * size_t{i} + c];
+        v += k * (mass[i] * gravity[c] - drag[i] * v);
+        position[4 * size_t{i} + c] += kStepBenchDt * v;
+      }
+    }
+    benchmark::DoNotOptimize(position.data());
+    benchmark::DoNotOptimize(alpha.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+BENCHMARK(BM_StructureOfArraysBehaviourStep)->Arg(10000)->Arg(100000);
 
 }  // namespace

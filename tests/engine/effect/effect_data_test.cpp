@@ -110,7 +110,6 @@ TEST_F(EffectDataTest, RefusesBrokenFiles) {
       {"element link before its block", put(listed, listSet + 72, static_cast<uint32_t>(-100)),
        XF1G_BAD_LIST_LINK},
       {"element link past its block", put(listed, listSet + 72, 0x400), XF1G_BAD_LIST_LINK},
-      {"a list this build cannot run", listed, XF1G_LIST_NOT_SUPPORTED},
       {"a particle group past its block", datawriters::BuildXf1g(shortGroup), XF1G_BAD_GROUP_RECORD},
       {"a particle emitter past its block", datawriters::BuildXf1g(shortEmitter), XF1G_BAD_EMITTER_RECORD},
   };

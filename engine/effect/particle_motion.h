@@ -1,0 +1,47 @@
+#pragma once
+// Particle motion: the node a particle group runs once per step for every
+// live particle. It integrates forces, follows a velocity source or a
+// program, places the particle in a parent or owner frame, derives the
+// velocity from the displacement, turns the orientation through a rotation
+// node, or refreshes the inverse orientation. Several kinds run an inner
+// motion node first (not while the particle is frozen, flag 0x10).
+//
+// Layouts (after the header): 0 +16 child count, +20 links to force nodes;
+// 1 +16 a vector source; 2, 4 +28 a program; 3 none; 5-8, 10 +16 an inner
+// motion node; 9 +16 a link to a rotation node, +32 an inner motion node.
+//
+// Bound dispatch: the group binds its node to the kind's row, or to the
+// callback row when it has a motion callback, which runs the kind's step
+// and then the callback.
+
+#include <cstdint>
+
+#include "engine/effect/particle_group.h"
+
+namespace hxgl {
+
+inline constexpr uint32_t kMotionNodeKinds = 12;
+// The callback row follows the kinds' rows.
+inline constexpr uint32_t kMotionCallbackRow = kMotionNodeKinds;
+
+struct MotionNodeRow {
+  void (*Bind)(uint8_t* node);
+  void (*Integrate)(const uint8_t* node, ParticleGroup* group, Particle* particle, float dt);
+};
+
+extern const MotionNodeRow MotionNodeTable[kMotionNodeKinds + 1];
+
+// The program kinds wait for the expression evaluator, and the last row
+// has no behaviour of its own; the loader refuses them.
+inline bool IsMotionNodeSupported(int32_t kind) {
+  return kind >= 0 && kind < static_cast<int32_t>(kMotionNodeKinds) - 1 && kind != 2 && kind != 4;
+}
+
+// Binds the node (and its tree) to its kind's row, or with `callback` to
+// the callback row.
+void BindMotionNode(uint8_t* node, bool callback);
+// Re-chooses the row only: the tree stays bound.
+void RebindMotionNode(uint8_t* node, bool callback);
+void IntegrateMotionNode(const uint8_t* node, ParticleGroup* group, Particle* particle, float dt);
+
+}  // namespace hxgl

@@ -1,0 +1,357 @@
+#include "engine/effect/particle_node_check.h"
+
+#include <cstring>
+
+#include "engine/effect/effect_node.h"
+#include "engine/effect/effect_record_pool.h"
+#include "engine/effect/field_operator.h"
+#include "engine/effect/force_field.h"
+#include "engine/effect/influence_field.h"
+#include "engine/effect/param_curve.h"
+#include "engine/effect/particle_force.h"
+#include "engine/effect/particle_group.h"
+#include "engine/effect/particle_motion.h"
+#include "engine/effect/particle_rotation.h"
+#include "engine/effect/uv_frame_table.h"
+
+// Sections: the walk, field operators, motion and its families, force
+// fields and weights, the entry points.
+
+namespace hxgl {
+
+namespace {
+
+// Deeper nesting than this is refused: valid data nests a few levels.
+constexpr uint32_t kMaxDepth = 16;
+// Nodes visited per checked element; bounds the work of shared subtrees.
+constexpr uint32_t kNodeBudget = 4096;
+// Writes stay clear of the record's header (a particle's storage links, a
+// field's kind and links).
+constexpr int64_t kFirstWritableByte = 32;
+
+// ---------------------------------------------------------------- the walk ---
+
+class NodeWalk {
+ public:
+  NodeWalk(const uint8_t* block, uint32_t size) : block_(block), size_(size) {}
+
+  XF1G_FAULT_ID fault() const { return fault_; }
+
+  bool Fail(XF1G_FAULT_ID fault) {
+    if (fault_ == XF1G_OK) fault_ = fault;
+    return false;
+  }
+  // A node of at least `bytes` at `at`.
+  bool Node(uint64_t at, uint64_t bytes, uint32_t depth) {
+    if (at % 4 != 0 || at > size_ || bytes > size_ - at || depth > kMaxDepth || budget_ == 0) return Fail(XF1G_BAD_NODE);
+    --budget_;
+    return true;
+  }
+  bool Extends(uint64_t at, uint64_t bytes) {
+    if (at > size_ || bytes > size_ - at) return Fail(XF1G_BAD_NODE);
+    return true;
+  }
+  int32_t Int(uint64_t at) const {
+    int32_t value;
+    std::memcpy(&value, block_ + at, sizeof(value));
+    return value;
+  }
+  uint32_t Word(uint64_t at) const { return static_cast<uint32_t>(Int(at)); }
+  int32_t Kind(uint64_t at) const { return Int(at + 4); }
+  // Where the link at `at` leads; false (and refused) when it leads out of
+  // the block or is 0.
+  bool Link(uint64_t at, uint64_t* target) {
+    const int64_t to = static_cast<int64_t>(at) + Int(at);
+    if (Int(at) == 0 || to < 0 || static_cast<uint64_t>(to) >= size_) return Fail(XF1G_BAD_NODE);
+    *target = static_cast<uint64_t>(to);
+    return true;
+  }
+  // A kind inside the family but not runnable yet is not supported; one
+  // outside it is bad data.
+  bool KindOk(int32_t kind, uint32_t rows, bool supported) {
+    if (kind < 0 || static_cast<uint32_t>(kind) >= rows) return Fail(XF1G_BAD_NODE);
+    if (!supported) return Fail(XF1G_NODE_NOT_SUPPORTED);
+    return true;
+  }
+  bool Reads(int32_t offset, uint32_t width, uint32_t record) {
+    if (offset < 0 || static_cast<int64_t>(offset) + width > record) return Fail(XF1G_BAD_NODE);
+    return true;
+  }
+  bool Writes(int32_t offset, uint32_t width, uint32_t record) {
+    if (offset < kFirstWritableByte || static_cast<int64_t>(offset) + width > record) return Fail(XF1G_BAD_NODE);
+    // The particle's owner address is followed at run time: no operator
+    // may write over it.
+    if (guarded_ >= 0 && offset < guarded_ + static_cast<int64_t>(sizeof(void*)) && offset + int64_t{width} > guarded_) {
+      return Fail(XF1G_BAD_NODE);
+    }
+    return true;
+  }
+  void Guard(int32_t offset) { guarded_ = offset; }
+
+  bool Operator(uint64_t at, uint32_t record, uint32_t depth);
+  bool Motion(uint64_t at, uint32_t stride, uint32_t depth);
+  bool Force(uint64_t at, uint32_t depth);
+  bool Source(uint64_t at, uint32_t depth);
+  bool Rotation(uint64_t at, uint32_t stride, uint32_t depth);
+  bool Torque(uint64_t at, uint32_t stride, uint32_t depth);
+  bool Field(uint64_t at, uint32_t depth);
+  bool Influence(uint64_t at, uint32_t data, uint32_t depth);
+  bool Falloff(uint64_t at, uint32_t depth);
+  bool Appearance(uint64_t at);
+  // Each of `count` links from `at` on, each checked by `check`.
+  template <typename Check>
+  bool Links(uint64_t at, uint32_t count, Check&& check) {
+    if (!Extends(at, 4 * uint64_t{count})) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint64_t target = 0;
+      if (!Link(at + 4 * i, &target) || !check(target)) return false;
+    }
+    return true;
+  }
+
+ private:
+  const uint8_t* block_;
+  uint32_t size_;
+  uint32_t budget_ = kNodeBudget;
+  int64_t guarded_ = -1;
+  XF1G_FAULT_ID fault_ = XF1G_OK;
+};
+
+// -------------------------------------------------------- field operators ---
+
+// Linked and pointed destinations (kinds 24, 25 and 28) lie outside any
+// record the loader can check, so they are not supported.
+bool IsCheckedOperator(int32_t kind) {
+  return IsFieldOperatorSupported(kind) && kind != FIELD_OP_LINKED && kind != FIELD_OP_POINTED;
+}
+
+bool NodeWalk::Operator(uint64_t at, uint32_t record, uint32_t depth) {
+  if (!Node(at, 16, depth)) return false;
+  const int32_t kind = Kind(at);
+  if (!KindOk(kind, kFieldOperatorKinds, IsCheckedOperator(kind))) return false;
+  const int32_t target = Int(at + kFieldOpTarget);
+  switch (FieldOperatorFamily(kind)) {
+    case FIELD_OP_FAMILY_CURVE: {
+      if (!Node(at, kFieldOpCurve + sizeof(ParamCurve), depth)) return false;
+      if (!KindOk(Kind(at + kFieldOpCurve), kParamCurveKinds, true)) return false;
+      if (!Reads(Int(at + kFieldOpTime), 4, record) || !Writes(target, 4, record)) return false;
+      const bool ofLife = kind == 1 || kind == 3 || kind == 10 || kind == 12;
+      const bool scaled = kind == 2 || kind == 3 || kind == 11 || kind == 12;
+      if (ofLife && !Reads(Int(at + kFieldOpLifetime), 4, record)) return false;
+      return !scaled || Reads(Int(at + kFieldOpScale), 4, record);
+    }
+    case FIELD_OP_FAMILY_IMPULSES: {
+      if (!Node(at, kFieldOpImpulses, depth)) return false;
+      if (!Extends(at + kFieldOpImpulses, 8 * uint64_t{Word(at + kFieldOpImpulseCount)})) return false;
+      if (!Reads(Int(at + kFieldOpTime), 4, record) || !Writes(target, 4, record)) return false;
+      const bool scaled = kind == FIELD_OP_IMPULSES_SCALED || kind == FIELD_OP_LOOPED_IMPULSES_SCALED;
+      return !scaled || Reads(Int(at + kFieldOpLifetime), 4, record);
+    }
+    case FIELD_OP_FAMILY_FADED_COLOUR:
+      return Node(at, kFieldOpFadedColourSize, depth) && Writes(target, 1, record);
+    case FIELD_OP_FAMILY_WRAPPER: {
+      if (!Operator(at + kFieldOpInner, record, depth + 1)) return false;
+      if (kind == FIELD_OP_BYTE || kind == FIELD_OP_BYTE_B) return Writes(target, 1, record);
+      if (kind == FIELD_OP_WRAP_ANGLE) return true;
+      return Writes(target, 64, record);  // 21..23: a matrix
+    }
+    default:
+      return Fail(XF1G_NODE_NOT_SUPPORTED);
+  }
+}
+
+// -------------------------------------------- motion and its families ---
+
+bool NodeWalk::Motion(uint64_t at, uint32_t stride, uint32_t depth) {
+  if (!Node(at, 16, depth)) return false;
+  const int32_t kind = Kind(at);
+  if (!KindOk(kind, kMotionNodeKinds, IsMotionNodeSupported(kind))) return false;
+  switch (kind) {
+    case 0:
+      return Node(at, 20, depth) &&
+             Links(at + 20, Word(at + 16), [&](uint64_t to) { return Force(to, depth + 1); });
+    case 1: return Source(at + 16, depth + 1);
+    case 9: {
+      uint64_t rotation = 0;
+      return Node(at, 32, depth) && Link(at + 16, &rotation) && Rotation(rotation, stride, depth + 1) &&
+             Motion(at + 32, stride, depth + 1);
+    }
+    case 5: case 6: case 7: case 8: case 10: return Motion(at + 16, stride, depth + 1);
+    default: return true;
+  }
+}
+
+bool NodeWalk::Force(uint64_t at, uint32_t depth) {
+  if (!Node(at, 16, depth)) return false;
+  const int32_t kind = Kind(at);
+  if (!KindOk(kind, kForceNodeKinds, IsForceNodeSupported(kind))) return false;
+  switch (kind) {
+    case 0: case 1: return Node(at, 32, depth);
+    case 9: case 14: return Node(at, 28, depth);
+    case 12: return Node(at, 20, depth);
+    default: break;
+  }
+  const int32_t sourceAt = ForceSourceAt(kind);
+  if (sourceAt < 0) return true;
+  return Node(at, static_cast<uint64_t>(sourceAt), depth) && Source(at + static_cast<uint64_t>(sourceAt), depth + 1);
+}
+
+bool NodeWalk::Source(uint64_t at, uint32_t depth) {
+  if (!Node(at, 16, depth)) return false;
+  const int32_t kind = Kind(at);
+  if (!KindOk(kind, kVectorSourceKinds, true)) return false;
+  auto field = [&](uint64_t to) { return Field(to, depth + 1); };
+  if (kind <= 3 || (kind >= 7 && kind <= 9)) return Node(at, 20, depth) && Links(at + 16, 1, field);
+  if (kind <= 12) {
+    const uint32_t n1 = Word(at + 16);
+    const uint32_t n2 = kind >= 10 ? Word(at + 20) : n1;
+    const uint32_t n3 = Word(at + 24);
+    if (!Node(at, 28, depth)) return false;
+    if (n1 > n2 || n2 > n3) return Fail(XF1G_BAD_NODE);
+    return Links(at + 28, n3, field);
+  }
+  if (!Node(at, 20, depth)) return false;
+  if (Word(at + 16) >= kExternalVectorCount) return Fail(XF1G_BAD_NODE);
+  return kind <= 16 || (Node(at, 32, depth) && Source(at + 32, depth + 1));
+}
+
+bool NodeWalk::Rotation(uint64_t at, uint32_t stride, uint32_t depth) {
+  if (!Node(at, 16, depth)) return false;
+  const int32_t kind = Kind(at);
+  if (!KindOk(kind, kRotationNodeKinds, IsRotationNodeSupported(kind))) return false;
+  switch (kind) {
+    case 0: return true;
+    case 1: case 13:
+      return Node(at, 20, depth) &&
+             Links(at + 20, Word(at + 16), [&](uint64_t to) { return Torque(to, stride, depth + 1); });
+    case 2: case 14:
+      if (!Node(at, 32, depth)) return false;
+      if (Int(at + 16) >= 0 && !Reads(Int(at + 16), 4, stride)) return false;
+      return Source(at + 32, depth + 1);
+    case 3: case 15: return Node(at, 32, depth) && Source(at + 32, depth + 1);
+    case 6: case 7:
+      if (!Node(at, 20, depth)) return false;
+      if (block_[at + 16] > 2 || block_[at + 17] > 2 || block_[at + 18] > 2) return Fail(XF1G_BAD_NODE);
+      return true;
+    default: return Rotation(at + 16, stride, depth + 1);
+  }
+}
+
+bool NodeWalk::Torque(uint64_t at, uint32_t stride, uint32_t depth) {
+  if (!Node(at, 16, depth)) return false;
+  const int32_t kind = Kind(at);
+  if (!KindOk(kind, kTorqueNodeKinds, IsTorqueNodeSupported(kind))) return false;
+  switch (kind) {
+    case 0: case 1: case 2: return Node(at, 32, depth);
+    case 7: return Node(at, 28, depth);
+    case 9:
+      return Node(at, 36, depth) &&
+             Links(at + 36, Word(at + 32), [&](uint64_t to) { return Force(to, depth + 1); });
+    case 10:
+      if (!Node(at, 32, depth)) return false;
+      if (Int(at + 16) >= 0 && !Reads(Int(at + 16), 4, stride)) return false;
+      return Torque(at + 32, stride, depth + 1);
+    default: return Node(at, 32, depth) && Source(at + 32, depth + 1);
+  }
+}
+
+// ------------------------------------------------ force fields and weights ---
+
+bool NodeWalk::Field(uint64_t at, uint32_t depth) {
+  if (!Node(at, sizeof(ForceField), depth)) return false;
+  const int32_t kind = Int(at + offsetof(ForceField, FieldKind));
+  if (!KindOk(kind, kForceFieldKinds, true)) return false;
+  const uint32_t plain = static_cast<uint32_t>(kind) % kWeightedFieldKinds;
+  uint64_t bytes = kForceFieldKindBytes[plain];
+  if (plain == FORCE_FIELD_COMPOUND) {
+    if (!Node(at, bytes, depth)) return false;
+    // Following an attachment transform waits for the transforms.
+    if (Int(at + ForceField::kTransform) != 0) return Fail(XF1G_NODE_NOT_SUPPORTED);
+    const uint32_t n = Word(at + ForceField::kChildCount);
+    bytes += 4 * uint64_t{n};
+    if (!Links(at + ForceField::kChildren, n, [&](uint64_t to) { return Field(to, depth + 1); })) return false;
+  }
+  if (!Node(at, bytes, depth)) return false;
+  const uint32_t record = static_cast<uint32_t>(bytes);
+  const uint32_t count = Word(at + offsetof(ForceField, OperatorCount));
+  // A compound has nothing to animate, and its words are its links.
+  if (count != 0 && plain == FORCE_FIELD_COMPOUND) return Fail(XF1G_BAD_NODE);
+  if (count != 0) {
+    uint64_t table = 0;
+    if (!Link(at + offsetof(ForceField, Operators), &table)) return false;
+    if (!Links(table, count, [&](uint64_t to) { return Operator(to, record, depth + 1); })) return false;
+  }
+  if (Int(at + offsetof(ForceField, Weight)) != 0) {
+    uint64_t weight = 0;
+    if (!Link(at + offsetof(ForceField, Weight), &weight) || !Influence(weight, record, depth + 1)) return false;
+  }
+  return true;
+}
+
+bool NodeWalk::Influence(uint64_t at, uint32_t data, uint32_t depth) {
+  if (!Node(at, 16, depth)) return false;
+  const int32_t kind = Kind(at);
+  if (!KindOk(kind, kInfluenceFieldKinds, true)) return false;
+  auto placedOffset = [&](uint64_t word) {
+    const int32_t offset = Int(word);
+    return offset <= 0 || Reads(offset, 16, data);
+  };
+  switch (kind) {
+    case INFLUENCE_SPHERE:
+      return Node(at, kSphereFalloff, depth) && placedOffset(at + 48) && Falloff(at + kSphereFalloff, depth + 1);
+    case INFLUENCE_CYLINDER:
+    case INFLUENCE_PLANE:
+      return Node(at, kCylinderFalloff, depth) && placedOffset(at + 112) && placedOffset(at + 116) &&
+             Falloff(at + kCylinderFalloff, depth + 1);
+    case INFLUENCE_VALUE:
+      return Node(at, kValueFalloff, depth) && Reads(16, 4, data) && Falloff(at + kValueFalloff, depth + 1);
+    default:
+      return Node(at, kCombinatorLinks, depth) &&
+             Links(at + kCombinatorLinks, Word(at + kCombinatorCount),
+                   [&](uint64_t to) { return Influence(to, data, depth + 1); });
+  }
+}
+
+bool NodeWalk::Falloff(uint64_t at, uint32_t depth) {
+  if (!Node(at, 24, depth)) return false;
+  const int32_t kind = Kind(at);
+  return KindOk(kind, kFalloffKinds, IsFalloffSupported(kind));
+}
+
+bool NodeWalk::Appearance(uint64_t at) {
+  if (!Node(at, sizeof(UvFrameTable), 0)) return false;
+  if (Word(at) >= kUvFrameTableKinds) return Fail(XF1G_BAD_NODE);
+  return Extends(at + sizeof(UvFrameTable), uint64_t{kUvCellBytes} * Word(at + offsetof(UvFrameTable, count)));
+}
+
+}  // namespace
+
+// ------------------------------------------------------- the entry points ---
+
+XF1G_FAULT_ID CheckGroupNodes(const uint8_t* block, uint32_t size, uint64_t groupAt, const ParticleGroup& group,
+                              uint32_t stride) {
+  NodeWalk walk(block, size);
+  walk.Guard(group.SlotOffset[PARTICLE_SLOT_OWNER]);
+  uint64_t at = 0;
+  if (group.Appearance != 0) {
+    if (!walk.Link(groupAt + offsetof(ParticleGroup, Appearance), &at) || !walk.Appearance(at)) return walk.fault();
+  }
+  if (group.Motion != 0) {
+    if (!walk.Link(groupAt + offsetof(ParticleGroup, Motion), &at) || !walk.Motion(at, stride, 0)) return walk.fault();
+  }
+  if (group.OperatorCount != 0) {
+    if (!walk.Link(groupAt + offsetof(ParticleGroup, Operators), &at)) return walk.fault();
+    if (!walk.Links(at, group.OperatorCount, [&](uint64_t to) { return walk.Operator(to, stride, 0); })) {
+      return walk.fault();
+    }
+  }
+  return XF1G_OK;
+}
+
+XF1G_FAULT_ID CheckForceFieldNode(const uint8_t* block, uint32_t size, uint64_t at) {
+  NodeWalk walk(block, size);
+  walk.Field(at, 0);
+  return walk.fault();
+}
+
+}  // namespace hxgl

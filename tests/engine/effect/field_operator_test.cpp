@@ -1,0 +1,120 @@
+#include "engine/effect/field_operator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/effect/effect_node_fields.h"
+#include "tools/data_writers/xf1g_node_writer.h"
+
+namespace hxgl {
+namespace {
+
+using datawriters::Xf1gNode;
+
+// A record of floats; the operators read time at 0 and write at 32.
+constexpr int32_t kOpTime = 0;
+constexpr int32_t kOpLife = 4;
+constexpr int32_t kOpScale = 8;
+constexpr int32_t kOpTarget = 32;
+
+struct OperatorUnderTest {
+  explicit OperatorUnderTest(const Xf1gNode& node) : bytes(node.bytes.begin(), node.bytes.end()) {
+    BeginFieldOperator(bytes.data());
+  }
+  float Step(float t, float dt) {
+    SetNodeFloat(record, kOpTime, t);
+    FieldOperatorRowOf(bytes.data()).Update(bytes.data(), record, record, dt);
+    return NodeFloat(record, kOpTarget);
+  }
+  bool Alive(float t) {
+    SetNodeFloat(record, kOpTime, t);
+    return FieldOperatorRowOf(bytes.data()).IsAlive(bytes.data(), record, record);
+  }
+  std::vector<uint8_t> bytes;
+  alignas(16) uint8_t record[128] = {};
+};
+
+TEST(FieldOperatorTest, ImpulseTrackWritesTheValuesOfEachWindowThenDies) {
+  OperatorUnderTest op(datawriters::ImpulseOperator(5, kOpTarget, kOpTime, -1, 0.0f, {{0.0f, 3.0f}, {0.5f, 7.0f}}));
+  EXPECT_FLOAT_EQ(op.Step(0.0f, 0.5f), 3.0f);
+  EXPECT_TRUE(op.Alive(0.5f));
+  EXPECT_FLOAT_EQ(op.Step(0.5f, 0.5f), 7.0f);
+  EXPECT_FLOAT_EQ(op.Step(1.0f, 0.5f), 0.0f);
+  EXPECT_FALSE(op.Alive(1.0f));
+}
+
+TEST(FieldOperatorTest, LoopedImpulseWindowWrapsPastThePeriod) {
+  OperatorUnderTest op(datawriters::ImpulseOperator(15, kOpTarget, kOpTime, -1, 1.0f, {{0.1f, 2.0f}, {0.5f, 9.0f}}));
+  EXPECT_FLOAT_EQ(op.Step(0.95f, 0.2f), 2.0f);
+  EXPECT_FLOAT_EQ(op.Step(2.45f, 0.1f), 9.0f);  // 2.45 mod 1 = 0.45
+  // Kind 16 scales by the field at +20.
+  OperatorUnderTest scaled(datawriters::ImpulseOperator(16, kOpTarget, kOpTime, kOpScale, 1.0f, {{0.1f, 2.0f}}));
+  SetNodeFloat(scaled.record, kOpScale, 4.0f);
+  EXPECT_FLOAT_EQ(scaled.Step(0.95f, 0.2f), 8.0f);
+}
+
+TEST(FieldOperatorTest, WrappersConvertWrapAndMoveAlongARow) {
+  // Inner: a kind-0 ramp C + D clamp01(B t + A) with B = 0, so the level is
+  // C + D A; the inner target is at 36.
+  auto level = [](float v) { return datawriters::CurveOperator(0, 36, kOpTime, -1, -1, 0.0f,
+                                                               datawriters::ParamCurveNode(0, {1.0f, 0.0f, 0.0f, v})); };
+  OperatorUnderTest full(datawriters::WrapperOperator(7, kOpTarget, level(1.0f)));
+  full.Step(0.0f, 0.1f);
+  EXPECT_EQ(full.record[kOpTarget], 255);
+  OperatorUnderTest over(datawriters::WrapperOperator(7, kOpTarget, level(1.01f)));
+  over.Step(0.0f, 0.1f);
+  EXPECT_EQ(over.record[kOpTarget], 1);  // 257 keeps its low byte
+
+  OperatorUnderTest wrap(datawriters::WrapperOperator(13, kOpTarget, level(3.5f)));
+  wrap.Step(0.0f, 0.1f);
+  EXPECT_NEAR(NodeFloat(wrap.record, 36), 3.5f - 6.2831853f, 1e-5f);
+
+  // Kind 22: row 1 of the matrix at 64 times the change is added to row 3.
+  OperatorUnderTest move(datawriters::WrapperOperator(22, 64, level(2.0f)));
+  SetNodeFloat(move.record, 36, 0.5f);
+  SetNodeFloat(move.record, 64 + 16 + 4, 3.0f);  // row 1 = (0, 3, 0, 0)
+  move.Step(0.0f, 0.1f);
+  EXPECT_FLOAT_EQ(NodeFloat(move.record, 64 + 48 + 4), 4.5f);
+}
+
+TEST(FieldOperatorTest, LoopedCurvesEvaluateAtTheTimeModuloThePeriod) {
+  // A ramp with slope 1 reads its time back: kinds 9..12 at t = 2.5, P = 1
+  // (life 1, scale 1) give 0.5.
+  const Xf1gNode curve = datawriters::ParamCurveNode(0, {0.0f, 1.0f, 0.0f, 1.0f});
+  for (int32_t kind : {9, 10, 11, 12}) {
+    OperatorUnderTest op(datawriters::CurveOperator(kind, kOpTarget, kOpTime, kOpLife, kOpScale, 1.0f, curve));
+    SetNodeFloat(op.record, kOpLife, 1.0f);
+    SetNodeFloat(op.record, kOpScale, 1.0f);
+    EXPECT_FLOAT_EQ(op.Step(2.5f, 0.1f), 0.5f) << kind;
+  }
+  // Kind 1 runs on the life fraction: t 1 of life 4.
+  OperatorUnderTest life(datawriters::CurveOperator(1, kOpTarget, kOpTime, kOpLife, -1, 0.0f, curve));
+  SetNodeFloat(life.record, kOpLife, 4.0f);
+  EXPECT_FLOAT_EQ(life.Step(1.0f, 0.1f), 0.25f);
+}
+
+TEST(FieldOperatorTest, BeginAndEndKeepTheNestedFlagsApart) {
+  OperatorUnderTest op(datawriters::WrapperOperator(
+      13, kOpTarget,
+      datawriters::CurveOperator(0, 36, kOpTime, -1, -1, 0.0f, datawriters::ParamCurveNode(0, {0, 0, 0, 0}))));
+  uint8_t* node = op.bytes.data();
+  // Outer, inner operator and the inner's curve are each begun once.
+  EXPECT_EQ(NodeWord(node, 12), 1u);
+  EXPECT_EQ(NodeWord(node, 16 + 12), 1u);
+  EXPECT_EQ(NodeWord(node, 16 + 32 + 12), 1u);
+  EndFieldOperator(node);
+  EXPECT_EQ(NodeWord(node, 12), 0u);
+  EXPECT_EQ(NodeWord(node, 16 + 12), 0u);
+  EXPECT_EQ(NodeWord(node, 16 + 32 + 12), 0u);
+}
+
+TEST(FieldOperatorTest, SupportWaitsForProgramsAndShapes) {
+  for (int32_t kind : {4, 6, 17, 18, 19, 20, 25, 26, 29, -1}) EXPECT_FALSE(IsFieldOperatorSupported(kind)) << kind;
+  for (int32_t kind : {0, 5, 7, 13, 21, 27, 28}) EXPECT_TRUE(IsFieldOperatorSupported(kind)) << kind;
+}
+
+}  // namespace
+}  // namespace hxgl

@@ -1,0 +1,138 @@
+#include "engine/effect/influence_field.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/effect/effect_node_fields.h"
+#include "engine/effect/uv_frame_table.h"
+#include "tests/engine/effect/effect_node_arena.h"
+
+namespace hxgl {
+namespace {
+
+using datawriters::Xf1gNode;
+using test::NodeArena;
+
+float FalloffAt(int32_t kind, float a, float b, float x) {
+  NodeArena arena({datawriters::FalloffNode(kind, a, b)});
+  return FalloffTable[kind].Evaluate(arena.Node(0), x);
+}
+
+TEST(InfluenceFieldTest, FalloffsWeighDistances) {
+  struct Case {
+    int32_t kind;
+    float a, b, x, weight;
+  };
+  const Case cases[] = {
+      {1, 1, 2, 0.5f, 1.0f}, {1, 1, 2, 2.0f, 0.5f}, {1, 1, 2, 3.0f, 0.0f},  // linear
+      {0, 1, 0, 1.0f, 0.0f}, {0, 1, 0, 0.99f, 1.0f},                        // step: x = A is out
+      {2, 0, 1, 1.0f, 0.36787944f},                                         // exponential
+      {3, 0, 2, 1.0f, 0.5f}, {3, 0, 2, 2.0f, 0.0f},                         // smooth
+      {4, 1, 2, 3.0f, 0.5f},                                                // inverse
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(FalloffAt(c.kind, c.a, c.b, c.x), c.weight) << c.kind << " " << c.x;
+}
+
+// A value field of weight `w`: its falloff is a step at A, so the weight
+// is 1 while |owner level - reference| < A, else 0.
+Xf1gNode FixedWeight(bool one) { return datawriters::ValueField(0.0f, datawriters::FalloffNode(0, one ? 1.0f : 0.0f, 0)); }
+
+TEST(InfluenceFieldTest, CombinatorsMultiplyAverageAndStopAtZero) {
+  alignas(16) uint8_t owner[32] = {};
+  // Nodes: 0 product of (1: zero, 2: one), 3 average of (2, 1), 4 empty
+  // average.
+  NodeArena arena({datawriters::CombinatorField(0, {1, 2}), FixedWeight(false), FixedWeight(true),
+                   datawriters::CombinatorField(3, {2, 1}), datawriters::CombinatorField(3, {})});
+  for (size_t i : {0u, 3u, 4u}) BindInfluenceField(arena.Node(i), owner);
+  const S_VECTOR4 p = {0, 0, 0, 0};
+  EXPECT_EQ(EvaluateInfluenceField(arena.Node(0), &p), 0.0f);
+  EXPECT_FLOAT_EQ(EvaluateInfluenceField(arena.Node(3), &p), 0.5f);
+  EXPECT_EQ(EvaluateInfluenceField(arena.Node(4), &p), 0.0f);
+  // The product stopped at its zero child: unbinding the second child
+  // (which a product that went on would still read) changes nothing.
+  UnbindInfluenceField(arena.Node(2));
+  EXPECT_EQ(EvaluateInfluenceField(arena.Node(0), &p), 0.0f);
+}
+
+TEST(InfluenceFieldTest, PlaneWeighsPointsBehindItOneAndSphereKeepsItsBaseCentre) {
+  alignas(16) uint8_t owner[64] = {};
+  // A plane through the origin with normal +y (placement row 1), linear
+  // falloff from 0 over 2.
+  NodeArena arena({datawriters::AxisField(6, datawriters::kXf1gIdentity, 0, 0, datawriters::FalloffNode(1, 0, 2)),
+                   datawriters::SphereField({1, 2, 3, 0}, 0, datawriters::FalloffNode(1, 0, 2))});
+  BindInfluenceField(arena.Node(0), owner);
+  const S_VECTOR4 behind = {5, -3, 1, 0};
+  const S_VECTOR4 above = {0, 1, 0, 0};
+  EXPECT_EQ(EvaluateInfluenceField(arena.Node(0), &behind), 1.0f);
+  EXPECT_FLOAT_EQ(EvaluateInfluenceField(arena.Node(0), &above), 0.5f);
+
+  uint8_t* sphere = arena.Node(1);
+  BindInfluenceField(sphere, owner);
+  SetNodeFloat(sphere, 16, 99.0f);  // a stale current centre
+  SetNodeFloat(owner, 0, 50.0f);
+  UpdateInfluenceField(sphere, owner);  // offset 0: Update leaves it
+  EXPECT_EQ(NodeFloat(sphere, 16), 99.0f);
+  UnbindInfluenceField(sphere);
+  EXPECT_EQ(NodeFloat(sphere, 16), 1.0f);
+  BindInfluenceField(sphere, owner);
+  const S_VECTOR4 centre = {1, 2, 3, 0};
+  EXPECT_EQ(EvaluateInfluenceField(sphere, &centre), 1.0f);
+}
+
+// ------------------------------------------------------------- UV tables ---
+
+struct UvTableUnderTest {
+  explicit UvTableUnderTest(const Xf1gNode& node) : arena({node}) {}
+  const UvFrameTable* table() { return arena.As<const UvFrameTable>(0); }
+  NodeArena arena;
+};
+
+TEST(UvFrameTableTest, FramesByAgeAndByStepWrap) {
+  UvTableUnderTest byAge(datawriters::UvFrameTableNode(1, 10.0f, std::vector<datawriters::Xf1gVector>(4)));
+  alignas(16) uint8_t state[16] = {};
+  SetNodeWord(state, 0, 1);
+  SetNodeFloat(state, 12, 0.25f);
+  UvRow(byAge.table()).Update(byAge.table(), state);
+  EXPECT_FLOAT_EQ(NodeFloat(state, 4), 3.5f);
+  SetNodeFloat(state, 12, 0.35f);
+  UvRow(byAge.table()).Update(byAge.table(), state);
+  EXPECT_NEAR(NodeFloat(state, 4), 0.5f, 1e-5f);
+
+  UvTableUnderTest stepped(datawriters::UvFrameTableNode(3, 2.0f, {{0, 0, 1, 1}, {1, 1, 2, 2}, {2, 2, 3, 3}}));
+  const UvFrameTable* table = stepped.table();
+  SetNodeFloat(state, 4, 0.0f);
+  for (int i = 1; i <= 6; ++i) {
+    UvRow(table).Update(table, state);
+    EXPECT_FLOAT_EQ(NodeFloat(state, 4), static_cast<float>(i % 6));
+  }
+  alignas(16) uint8_t rect[16];
+  UvRow(table).FrameRect(table, rect, 5, 0.0f);
+  EXPECT_EQ(NodeFloat(rect, 0), 2.0f);
+}
+
+TEST(UvFrameTableTest, ScrolledCellSlidesAndAnEmptyTableGivesFrameZero) {
+  UvTableUnderTest scrolled(datawriters::UvScrollTableNode(512, 0, {{0.0f, 0.0f, 0.25f, 1.0f}}));
+  alignas(16) uint8_t rect[16];
+  UvRow(scrolled.table()).FrameRect(scrolled.table(), rect, 0, 1.0f);
+  EXPECT_FLOAT_EQ(NodeFloat(rect, 0), 0.5f);
+  EXPECT_FLOAT_EQ(NodeFloat(rect, 8), 0.75f);
+  EXPECT_FLOAT_EQ(NodeFloat(rect, 4), 0.0f);
+
+  for (uint32_t kind = 0; kind < kUvFrameTableKinds; ++kind) {
+    UvTableUnderTest empty(datawriters::UvFrameTableNode(kind, 2.0f, {}));
+    const UvFrameTable* table = empty.table();
+    alignas(16) uint8_t state[16] = {};
+    SetNodeFloat(state, 8, 1.0f);
+    SetNodeFloat(state, 12, 0.5f);
+    UvRow(table).Update(table, state);
+    EXPECT_EQ(NodeFloat(state, 4), 0.0f) << kind;
+    std::memset(rect, 0xAB, sizeof(rect));
+    UvRow(table).FrameRect(table, rect, 0, 1.0f);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(NodeFloat(rect, 4 * i), 0.0f) << kind;
+    UvRow(table).StartFrame(table, state, 7);
+    EXPECT_EQ(NodeWord(state, 0), 0u) << kind;
+    EXPECT_EQ(UvRow(table).WrapFrame(table, 7), 0u) << kind;
+  }
+}
+
+}  // namespace
+}  // namespace hxgl

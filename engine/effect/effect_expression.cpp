@@ -525,32 +525,12 @@ const float* VectorCylindrical(ExprPosition* pos, uint8_t* c, float* out) {
   StoreVector(out, {r * sinTheta, y, r * cosTheta, ReadF32(pos)});
   return out;
 }
-template <bool kByPrograms>
-const float* VectorSelect(ExprPosition* pos, uint8_t* c, float* out) {
-  return Select(pos, c, kByPrograms, [c, out](ExprPosition* p) { return ExprEvalVector(p, c, out); });
-}
-template <uint32_t kRegister>
-const float* VectorRegister(ExprPosition*, uint8_t*, float*) {
-  return tExprRegisters + 4 * kRegister;
-}
-const float* VectorDo(ExprPosition* pos, uint8_t* c, float* out) {
-  ExprEvalStatement(pos, c);
-  return ExprEvalVector(pos, c, out);
-}
-const float* VectorInLinkedBlock(ExprPosition* pos, uint8_t* c, float* out) {
-  const int32_t o = ReadS32(pos);
-  return ExprEvalVector(pos, LinkedBlock(c, o), out);
-}
 const float* VectorFromNode(ExprPosition* pos, uint8_t* c, float* out) {
   uint8_t* node = ExprEvalReference(pos, c);
   S_VECTOR4 r = {0.0f, 0.0f, 0.0f, 0.0f};
   if (node != nullptr) EmitterShapeRandomPointOf(reinterpret_cast<EmitterShape*>(node), &r);
   StoreVector(out, r);
   return out;
-}
-const float* VectorInPointedBlock(ExprPosition* pos, uint8_t* c, float* out) {
-  const int32_t o = ReadS32(pos);
-  return ExprEvalVector(pos, LoadAddress(c + o), out);
 }
 
 // --- 4. Matrix operations ---
@@ -631,25 +611,32 @@ const float* MatrixFromRows(ExprPosition* pos, uint8_t* c, float* out) {
   for (int i = 0; i < 4; ++i) ExprEvalVector(pos, c, out + 4 * i);
   return out;
 }
-template <bool kByPrograms>
-const float* MatrixSelect(ExprPosition* pos, uint8_t* c, float* out) {
-  return Select(pos, c, kByPrograms, [c, out](ExprPosition* p) { return ExprEvalMatrix(p, c, out); });
+// Select, register, do and the linked and pointed blocks are alike for
+// vectors and matrices but for the evaluator of their nested programs and
+// the register width.
+using ExprBufferEval = const float* (*)(ExprPosition*, uint8_t*, float*);
+template <bool kByPrograms, ExprBufferEval kEval>
+const float* SelectOf(ExprPosition* pos, uint8_t* c, float* out) {
+  return Select(pos, c, kByPrograms, [c, out](ExprPosition* p) { return kEval(p, c, out); });
 }
-template <uint32_t kRegister>
-const float* MatrixRegister(ExprPosition*, uint8_t*, float*) {
-  return tExprRegisters + 16 * kRegister;
+template <uint32_t kFloats, uint32_t kRegister>
+const float* RegisterOf(ExprPosition*, uint8_t*, float*) {
+  return tExprRegisters + kFloats * kRegister;
 }
-const float* MatrixDo(ExprPosition* pos, uint8_t* c, float* out) {
+template <ExprBufferEval kEval>
+const float* DoOf(ExprPosition* pos, uint8_t* c, float* out) {
   ExprEvalStatement(pos, c);
-  return ExprEvalMatrix(pos, c, out);
+  return kEval(pos, c, out);
 }
-const float* MatrixInLinkedBlock(ExprPosition* pos, uint8_t* c, float* out) {
+template <ExprBufferEval kEval>
+const float* InLinkedBlockOf(ExprPosition* pos, uint8_t* c, float* out) {
   const int32_t o = ReadS32(pos);
-  return ExprEvalMatrix(pos, LinkedBlock(c, o), out);
+  return kEval(pos, LinkedBlock(c, o), out);
 }
-const float* MatrixInPointedBlock(ExprPosition* pos, uint8_t* c, float* out) {
+template <ExprBufferEval kEval>
+const float* InPointedBlockOf(ExprPosition* pos, uint8_t* c, float* out) {
   const int32_t o = ReadS32(pos);
-  return ExprEvalMatrix(pos, LoadAddress(c + o), out);
+  return kEval(pos, LoadAddress(c + o), out);
 }
 
 // --- 5. Angle pairs, statements, references ---
@@ -724,19 +711,20 @@ const ExprVectorOp ExprVectorOps[40] = {
     VectorScale,         VectorScaleConstant,    VectorCross,           VectorTransform,
     VectorProjectOnDirection, VectorProjectOnLine, VectorRemoveNormal,  VectorProjectOnPlane,
     VectorComponentProduct, VectorRotate,        VectorRotateAboutPoint, VectorCompose,
-    VectorSpherical,     VectorCylindrical,      VectorSelect<false>,   VectorSelect<true>,
-    VectorRegister<8>,   VectorRegister<9>,      VectorRegister<10>,    VectorRegister<11>,
-    VectorRegister<0>,   VectorRegister<1>,      VectorRegister<2>,     VectorRegister<3>,
-    VectorRegister<4>,   VectorRegister<5>,      VectorRegister<6>,     VectorRegister<7>,
-    VectorDo,            VectorInLinkedBlock,    VectorFromNode,        VectorInPointedBlock,
+    VectorSpherical,     VectorCylindrical,
+    SelectOf<false, ExprEvalVector>, SelectOf<true, ExprEvalVector>,
+    RegisterOf<4, 8>,    RegisterOf<4, 9>,       RegisterOf<4, 10>,     RegisterOf<4, 11>,
+    RegisterOf<4, 0>,    RegisterOf<4, 1>,       RegisterOf<4, 2>,      RegisterOf<4, 3>,
+    RegisterOf<4, 4>,    RegisterOf<4, 5>,       RegisterOf<4, 6>,      RegisterOf<4, 7>,
+    DoOf<ExprEvalVector>, InLinkedBlockOf<ExprEvalVector>, VectorFromNode, InPointedBlockOf<ExprEvalVector>,
 };
 
 const ExprMatrixOp ExprMatrixOps[20] = {
     CopyOf<16, ExprEvalMatrix>, LiteralAt,           VariableAt,            MatrixIdentity,
     MatrixMultiply,      MatrixScaleAfter,       MatrixRotateAfter,     MatrixTranslateAfter,
     MatrixScale,         MatrixRotation,         MatrixInverse,         MatrixTransposed,
-    MatrixFromRows,      MatrixSelect<false>,    MatrixSelect<true>,    MatrixRegister<0>,
-    MatrixRegister<1>,   MatrixDo,               MatrixInLinkedBlock,   MatrixInPointedBlock,
+    MatrixFromRows,      SelectOf<false, ExprEvalMatrix>, SelectOf<true, ExprEvalMatrix>, RegisterOf<16, 0>,
+    RegisterOf<16, 1>,   DoOf<ExprEvalMatrix>,   InLinkedBlockOf<ExprEvalMatrix>, InPointedBlockOf<ExprEvalMatrix>,
 };
 
 const ExprAnglePairOp ExprAnglePairOps[4] = {AngleLiteral, AngleOf, AngleBetween, AngleBetweenUnit};

@@ -221,7 +221,9 @@ class ClothWorkerStepTest : public ThreadTestEnv {
     for (ClothSet* set : async) {
       ASSERT_TRUE(hxgl::CClothChannel::SubmitJob(&pending, channel, set, kSetFrame, nullptr, nullptr));
     }
-    ASSERT_TRUE(WaitUntil([&] { return pf::os::Load(pending) == 0; }));
+    // Acquire: the workers' reads of the node matrices happen before the
+    // next round moves them.
+    ASSERT_TRUE(WaitUntil([&] { return __atomic_load_n(&pending, __ATOMIC_ACQUIRE) == 0; }));
   }
 
   cloth_test::ClothGridFixture fx_;

@@ -8,9 +8,8 @@
 
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/scene/nature/cloud_plane.h"
-#include "platform/testkit/shader_blob_writer.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
-#include "tools/data_writers/lhsq_writer.h"
+#include "tests/engine/scene/nature/nature_shader_test_support.h"
 
 namespace hxgl {
 namespace {
@@ -20,12 +19,7 @@ class CloudPlaneShaderTest : public test::GfxDeviceTest {
   void SetUp() override {
     test::GfxDeviceTest::SetUp();
     ASSERT_NE(MakeDevice(), nullptr);
-    datawriters::LhsqLibrary lib;
-    lib.variantSize = 8;
-    lib.variants = {datawriters::LhsqWords({0, 0}, 8), datawriters::LhsqWords({1, 0}, 8)};
-    lib.vertexShaders.push_back(pf::testkit::WriteShaderBlob(pf::testkit::ShaderBlobSpec{}).bytes);
-    lib.passes = {{0, -1, 0, {}}, {0, -1, 0, {}}};
-    const std::vector<uint8_t> image = datawriters::BuildLhsq(lib);
+    const std::vector<uint8_t> image = test::NatureShaderLibrary({{0, 0}, {1, 0}}, 8);
     shader_ = static_cast<CCloudPlaneShader*>(
         CreateCloudPlaneShader(image.data(), static_cast<uint32_t>(image.size()), device_, false));
     ASSERT_NE(shader_, nullptr);
@@ -40,11 +34,7 @@ class CloudPlaneShaderTest : public test::GfxDeviceTest {
     if (shader_ != nullptr) shader_->Release();
     test::GfxDeviceTest::TearDown();
   }
-  S_VECTOR4 Entry(int32_t i) const {
-    S_VECTOR4 v;
-    std::memcpy(&v, shader_->ownBlock->Entries()[i].value, 16);
-    return v;
-  }
+  S_VECTOR4 Entry(int32_t i) const { return test::OwnEntry(shader_, i); }
 
   CCloudPlaneShader* shader_ = nullptr;
   CDX9TexContext* textures_ = nullptr;

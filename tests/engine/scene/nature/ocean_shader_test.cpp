@@ -12,9 +12,8 @@
 #include "engine/gfx/shader_state_manager.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/nature/statistical_ocean.h"
-#include "platform/testkit/shader_blob_writer.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
-#include "tools/data_writers/lhsq_writer.h"
+#include "tests/engine/scene/nature/nature_shader_test_support.h"
 
 namespace hxgl {
 namespace {
@@ -61,10 +60,7 @@ class OceanShaderTest : public test::GfxDeviceTest {
   void SetUp() override {
     test::GfxDeviceTest::SetUp();
     ASSERT_NE(MakeDevice(), nullptr);
-    datawriters::LhsqLibrary lib;
-    lib.vertexShaders.push_back(pf::testkit::WriteShaderBlob(pf::testkit::ShaderBlobSpec{}).bytes);
-    lib.passes = {{0, -1, 0, {}}};
-    const std::vector<uint8_t> image = datawriters::BuildLhsq(lib);
+    const std::vector<uint8_t> image = test::NatureShaderLibrary();
     shader_ = static_cast<CDX9StatisticalOceanShader*>(
         CreateOceanShader(image.data(), static_cast<uint32_t>(image.size()), device_, false));
     ASSERT_NE(shader_, nullptr);
@@ -80,11 +76,7 @@ class OceanShaderTest : public test::GfxDeviceTest {
     const S_VECTOR4 v = Entry(i);
     return (shader_->ownBlock->dirty >> i & 1) != 0 || v.x != 0 || v.y != 0 || v.z != 0 || v.w != 0;
   }
-  S_VECTOR4 Entry(int32_t i) const {
-    S_VECTOR4 v;
-    std::memcpy(&v, shader_->ownBlock->Entries()[i].value, 16);
-    return v;
-  }
+  S_VECTOR4 Entry(int32_t i) const { return test::OwnEntry(shader_, i); }
   CDX9TexContext* List(uint32_t n, std::vector<S_DX9_GD_TEX_SLOT>* slots) {
     slots->resize(n);
     CDX9TexContext* list = CDX9TexContext::Create(GetSystemAllocator(), n);

@@ -9,9 +9,8 @@
 #include "engine/gfx/dx9_tex_slot.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/nature/sky_shader_terms.h"
-#include "platform/testkit/shader_blob_writer.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
-#include "tools/data_writers/lhsq_writer.h"
+#include "tests/engine/scene/nature/nature_shader_test_support.h"
 
 namespace hxgl {
 namespace {
@@ -21,12 +20,7 @@ class SkyPlaneTest : public test::GfxDeviceTest {
   void SetUp() override {
     test::GfxDeviceTest::SetUp();
     ASSERT_NE(MakeDevice(), nullptr);
-    datawriters::LhsqLibrary lib;
-    lib.variantSize = 8;
-    lib.variants = {datawriters::LhsqWords({0, 0}, 8)};
-    lib.vertexShaders.push_back(pf::testkit::WriteShaderBlob(pf::testkit::ShaderBlobSpec{}).bytes);
-    lib.passes = {{0, -1, 0, {}}};
-    const std::vector<uint8_t> image = datawriters::BuildLhsq(lib);
+    const std::vector<uint8_t> image = test::NatureShaderLibrary({{0, 0}}, 8);
     sky_ = static_cast<CSkyPlane*>(CreateSkyPlane(image.data(), static_cast<uint32_t>(image.size()), device_, false));
     ASSERT_NE(sky_, nullptr);
     camera_.Setup({0, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 0}, 0.0f, 1.0f, 1.0f, 1000.0f, 1.5f, 0.0f);
@@ -35,11 +29,7 @@ class SkyPlaneTest : public test::GfxDeviceTest {
     if (sky_ != nullptr) sky_->Release();
     test::GfxDeviceTest::TearDown();
   }
-  S_VECTOR4 Entry(int32_t i) const {
-    S_VECTOR4 v;
-    std::memcpy(&v, sky_->ownBlock->Entries()[i].value, 16);
-    return v;
-  }
+  S_VECTOR4 Entry(int32_t i) const { return test::OwnEntry(sky_, i); }
 
   CSkyPlane* sky_ = nullptr;
   CCamera camera_;

@@ -11,9 +11,8 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/nature/sky_shader_terms.h"
 #include "engine/scene/nature/star_field.h"
-#include "platform/testkit/shader_blob_writer.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
-#include "tools/data_writers/lhsq_writer.h"
+#include "tests/engine/scene/nature/nature_shader_test_support.h"
 #include "tools/data_writers/star_file_writer.h"
 
 namespace hxgl {
@@ -24,10 +23,7 @@ class StarShaderTest : public test::GfxDeviceTest {
   void SetUp() override {
     test::GfxDeviceTest::SetUp();
     ASSERT_NE(MakeDevice(), nullptr);
-    datawriters::LhsqLibrary lib;
-    lib.vertexShaders.push_back(pf::testkit::WriteShaderBlob(pf::testkit::ShaderBlobSpec{}).bytes);
-    lib.passes = {{0, -1, 0, {}}};
-    const std::vector<uint8_t> image = datawriters::BuildLhsq(lib);
+    const std::vector<uint8_t> image = test::NatureShaderLibrary();
     stars_ = static_cast<CStarShader*>(CreateStarShader(image.data(), static_cast<uint32_t>(image.size()), device_,
                                                         false, kSkyPlanetRadius, kSkyAtmosphereThickness));
     ASSERT_NE(stars_, nullptr);
@@ -46,11 +42,7 @@ class StarShaderTest : public test::GfxDeviceTest {
     field_ = CreateStarField(&stream, nullptr, device_, GetSystemAllocator());
     return field_;
   }
-  S_VECTOR4 Entry(int32_t i) const {
-    S_VECTOR4 v;
-    std::memcpy(&v, stars_->ownBlock->Entries()[i].value, 16);
-    return v;
-  }
+  S_VECTOR4 Entry(int32_t i) const { return test::OwnEntry(stars_, i); }
 
   CStarShader* stars_ = nullptr;
   StarField* field_ = nullptr;

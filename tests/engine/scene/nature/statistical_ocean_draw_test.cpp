@@ -9,9 +9,8 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/nature/ocean_shader.h"
 #include "engine/scene/nature/statistical_ocean.h"
-#include "platform/testkit/shader_blob_writer.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
-#include "tools/data_writers/lhsq_writer.h"
+#include "tests/engine/scene/nature/nature_shader_test_support.h"
 
 namespace hxgl {
 namespace {
@@ -21,10 +20,7 @@ class OceanDrawTest : public test::GfxDeviceTest {
   void SetUp() override {
     test::GfxDeviceTest::SetUp();
     ASSERT_NE(MakeDevice(), nullptr);
-    datawriters::LhsqLibrary lib;
-    lib.vertexShaders.push_back(pf::testkit::WriteShaderBlob(pf::testkit::ShaderBlobSpec{}).bytes);
-    lib.passes = {{0, -1, 0, {}}};
-    const std::vector<uint8_t> image = datawriters::BuildLhsq(lib);
+    const std::vector<uint8_t> image = test::NatureShaderLibrary();
     shader_ = static_cast<COceanShader*>(CreateOceanShader(image.data(), static_cast<uint32_t>(image.size()), device_, false));
     ASSERT_NE(shader_, nullptr);
     sea_ = CStatisticalOcean::Create(nullptr, device_, 10000.0f, 10000.0f, 100.0f, {3, 1});

@@ -59,11 +59,11 @@ void StoreVector(float* out, const S_VECTOR4& v) { std::memcpy(out, &v, sizeof v
 void StoreMatrix(float* out, const S_MATRIX44& m) { std::memcpy(out, &m, sizeof m); }
 
 S_VECTOR4 EvalVectorValue(ExprPosition* pos, uint8_t* context) {
-  float buffer[4];
+  float buffer[4] = {};
   return ExprLoadVector(ExprEvalVector(pos, context, buffer));
 }
 S_MATRIX44 EvalMatrixValue(ExprPosition* pos, uint8_t* context) {
-  float buffer[16];
+  float buffer[16] = {};
   return ExprLoadMatrix(ExprEvalMatrix(pos, context, buffer));
 }
 
@@ -339,8 +339,8 @@ float ScalarOctaveWave(ExprPosition* pos, uint8_t* c) {
   SinCos(freq * x, &s, &co);
   float sum = 0.0f;
   float weight = 1.0f;
-  const uint32_t octaves = n == 0 ? 1 : n;
-  for (uint32_t k = 0; k < octaves; ++k) {
+  const int32_t octaves = n == 0 ? 1 : ClampOctaves(n);
+  for (int32_t k = 0; k < octaves; ++k) {
     sum = sum + weight * (a * s + b * co);
     const float s2 = 2.0f * s * co;
     co = 2.0f * co * co - 1.0f;

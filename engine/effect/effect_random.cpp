@@ -164,7 +164,7 @@ float SumOctaves(int32_t octaves, float x, Octave octave) {
   float sum = 0.0f;
   float scale = 1.0f;
   float frequency = 1.0f;
-  for (int32_t k = 0; k < octaves; ++k) {
+  for (int32_t k = 0; k < ClampOctaves(octaves); ++k) {
     sum += scale * octave(frequency * x);
     scale *= 0.5f;
     frequency *= 2.0f;
@@ -217,7 +217,7 @@ void VectorFractalNoise1(S_VECTOR4* out, float x, int32_t octaves, uint8_t seed)
   VectorNoise1(out, x, seed);
   float scale = 0.5f;
   float frequency = 2.0f;
-  for (int32_t k = 1; k < octaves; ++k) {
+  for (int32_t k = 1; k < ClampOctaves(octaves); ++k) {
     S_VECTOR4 octave;
     VectorNoise1(&octave, frequency * x, seed);
     AddScaled(out, octave, scale);
@@ -277,7 +277,7 @@ void VectorFractalNoise3(S_VECTOR4* out, const S_VECTOR4* p, float amplitude, in
   AddScaled(&sum, octave, amplitude);
   float scale = amplitude * 0.5f;
   float frequency = 2.0f;
-  for (int32_t k = 1; k < octaves; ++k) {
+  for (int32_t k = 1; k < ClampOctaves(octaves); ++k) {
     const S_VECTOR4 scaled{p->x * frequency, p->y * frequency, p->z * frequency, p->w * frequency};
     VectorNoiseGradient(&octave, &scaled);
     AddScaled(&sum, octave, scale);

@@ -60,6 +60,13 @@ extern const std::array<uint32_t, kNoiseTableSize> SeedTable;
 
 // --- 3. Scalar noise (period 16: 256 lattice cells of width 1/16) ---
 
+// Octave counts come from effect files; past this many the weights (2^-k)
+// are below a float's precision, so longer sums are cut here.
+inline constexpr int32_t kMaxNoiseOctaves = 32;
+inline int32_t ClampOctaves(int64_t octaves) {
+  return octaves < kMaxNoiseOctaves ? static_cast<int32_t>(octaves) : kMaxNoiseOctaves;
+}
+
 float Noise1(float x);
 // Sum over k < octaves of 2^-k * Noise1(2^k x); 0 for no octave.
 float FractalNoise(int32_t octaves, float x);

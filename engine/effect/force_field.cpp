@@ -117,7 +117,7 @@ void TurbulenceEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4
   const S_VECTOR4 o = Vec(field, 48);
   const float amplitude0 = F(field, 96);
   const float timeFrequency = F(field, 100);
-  const uint32_t octaves = NodeWord(Bytes(field), 104);
+  const uint32_t octaves = static_cast<uint32_t>(ClampOctaves(NodeWord(Bytes(field), 104)));
   const uint32_t mask = NodeWord(Bytes(field), 108);
   const float coordinates[4] = {(p->x - o.x) * f.x, (p->y - o.y) * f.y, (p->z - o.z) * f.z,
                                 (field->Elapsed - o.w) * timeFrequency};

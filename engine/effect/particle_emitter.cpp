@@ -4,6 +4,7 @@
 // steps; 3. births; 4. orientation and batches; 5. bursts; 6. events and
 // parameters.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -162,8 +163,12 @@ bool ParticleEmitter::IsAlive(ParticleEmitter* emitter) {
 
 void ParticleEmitter::EmitAmount(ParticleEmitter* emitter, float amount, float dt) {
   const float a = amount + emitter->Accumulator;
-  const int32_t n = SaturateToInt(a);
-  emitter->Accumulator = a - static_cast<float>(n);
+  // A rate from a file can ask for billions of births; no group holds more
+  // than this many new particles in one step, so the rest are dropped.
+  constexpr int32_t kMaxBirthsPerStep = 65536;
+  const int32_t whole = SaturateToInt(a);
+  emitter->Accumulator = a - static_cast<float>(whole);
+  const int32_t n = std::min(whole, kMaxBirthsPerStep);
   if (n <= 0) return;
   EmitterShape* shape = ShapeOf(emitter);
   const EmitterShapeOps* row = shape != nullptr ? EmitterShapeRow(shape) : nullptr;

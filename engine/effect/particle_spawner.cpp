@@ -168,7 +168,7 @@ uint32_t ParticleSpawner::Emit(ParticleSpawner* spawner, uint8_t* context, const
 }
 
 uint32_t ParticleSpawner::EmitAtPoint(ParticleSpawner* spawner, const float* point, const float* matrix,
-                                      ParticleEmitter* context) {
+                                      ParticleEmitter* context, bool contextOwnsParticles) {
   // The point lives on this stack: it reaches the batch as an override,
   // never as a link out of the block.
   EmitterShape shape{};
@@ -191,8 +191,10 @@ uint32_t ParticleSpawner::EmitAtPoint(ParticleSpawner* spawner, const float* poi
     velocity[2] = v.z * spawner->InheritFactor;
     velocity[3] = v.w * spawner->InheritFactor;
   }
-  const uint32_t made = Emit(spawner, reinterpret_cast<uint8_t*>(context), matrix, matrix + 12, velocity,
-                             &context->Transform, 0.0f);
+  // A context that ends with the request (a default one on the caller's
+  // stack) must not become the particles' owner.
+  AttachmentTransform* owner = contextOwnsParticles ? &context->Transform : nullptr;
+  const uint32_t made = Emit(spawner, reinterpret_cast<uint8_t*>(context), matrix, matrix + 12, velocity, owner, 0.0f);
   spawner->VelocityOverride = previous;
   return made;
 }
@@ -215,7 +217,7 @@ void ParticleSpawner::Request(ParticleSpawner* spawner, uint64_t argument) {
   if (atPoint && point == nullptr) return;
   for (uint32_t i = 0; i < request->count; ++i) {
     if (atPoint) {
-      EmitAtPoint(spawner, point, &base.m[0][0], &context);
+      EmitAtPoint(spawner, point, &base.m[0][0], &context, false);
     } else {
       Emit(spawner, reinterpret_cast<uint8_t*>(&context), &base.m[0][0], base.m[3], nullptr, nullptr, 0.0f);
     }

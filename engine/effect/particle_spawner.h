@@ -112,9 +112,9 @@ struct ParticleSpawner {
   static uint32_t Emit(ParticleSpawner* spawner, uint8_t* context, const float* matrix, const float* position,
                        const float* velocity, void* owner, float fraction);
   // One batch whose velocity shape is a point; the owner is the context's
-  // transform.
+  // transform unless the context does not outlive the call.
   static uint32_t EmitAtPoint(ParticleSpawner* spawner, const float* point, const float* matrix,
-                              ParticleEmitter* context);
+                              ParticleEmitter* context, bool contextOwnsParticles = true);
 
   // The value of one expression under EvalContext (a fresh evaluation each
   // call). An absent expression gives 1.0 for the scales and colour factors

@@ -119,8 +119,12 @@ uint32_t GetStrandScratchSize(const S_MODEL_CLOTH_RECORD* descriptor, uint32_t* 
     total += count;
     if (count > longest) longest = count;
   }
+  // Strands that share walks can add up past any real grid; a size that
+  // does not fit the scratch word is refused rather than cut.
+  const uint64_t bytes = 32u * total + 12u * groups;
+  if (total > particles * uint64_t{2} || bytes > 0xFFFFFFF0u) return 0;
   *rowBytes = 16u * longest;
-  return static_cast<uint32_t>(32u * total + 12u * groups);
+  return static_cast<uint32_t>(bytes);
 }
 
 ClothStrandGroup* BuildStrandGroupsA(void* memory, uint32_t startCount, uint32_t anchored,

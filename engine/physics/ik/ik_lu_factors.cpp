@@ -51,7 +51,11 @@ bool IkLuFactors::Decompose(IkLuFactors* lu, const IkMatrix* a) {
     float big = 0.0f;
     for (int32_t j = 0; j < n; ++j) big = std::max(big, std::fabs(row[j]));
     if (big == 0.0f) {
+      // Singular: nothing is decomposed, so a later Solve refuses.
       IkMatrix::Free(&scale);
+      system->Free(pivots);
+      lu->pivotRows = nullptr;
+      lu->n = 0;
       return false;
     }
     scales[i] = 1.0f / big;

@@ -219,6 +219,9 @@ void COceanShader::BindSampler(uint32_t k, const void* slot) {
 }
 
 void COceanShader::BindOceanSamplers() {
+  // A texture the ocean has dropped since the last draw must not stay on
+  // its stage: every sea stage starts unbound.
+  for (uint32_t k = OCEAN_SAMPLER_NORMAL_MAP; k <= OCEAN_SAMPLER_STATISTICS; ++k) stageTextures[k] = 0;
   if (normalMaps != nullptr && normalMaps->GetSlotCount() != 0) {
     const uint32_t frame = OceanNormalMapFrame(time, normalMaps->GetSlotCount(), normalMapFrameRate);
     BindSampler(OCEAN_SAMPLER_NORMAL_MAP, normalMaps->GetSlot(frame));
@@ -264,9 +267,11 @@ void CStatisticalOceanShaderCommon::SetOceanParameters(const COcean& ocean, cons
     dx /= length;
     dz /= length;
   }
-  const float view[4] = {dx, dz, 1.0f / camera.farPlane, ocean.seaLevel};
-  SetCachedVec4(b, OCEAN_VIEW, view);
+  // The waves fade out towards the sea's own far distance.
   const auto* sea = dynamic_cast<const CStatisticalOcean*>(&ocean);
+  const float farDistance = sea != nullptr ? sea->GetFarDistance() : camera.farPlane;
+  const float view[4] = {dx, dz, 1.0f / farDistance, ocean.seaLevel};
+  SetCachedVec4(b, OCEAN_VIEW, view);
   if (sea == nullptr) return;
   if (statisticsTextures != nullptr) {
     const float wx = sea->scrollWrapX, wz = sea->scrollWrapZ;

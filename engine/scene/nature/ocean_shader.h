@@ -23,7 +23,8 @@
 //  13 'ocAnimation'      1 / scale x, 1 / scale y, offset x, offset y
 //  14 'ocFoam'           foam colour, w: foam scalar
 //  15 'ocShallow'        shallow colour
-//  16 'ocView'           unit horizontal view direction x, z, 1 / far, sea level
+//  16 'ocView'           unit horizontal view direction x, z, 1 / the sea's far
+//                        distance, sea level
 //  17 'ocWrap'           1 / wrap x, 1 / wrap z, Lx / wrap x, Lz / wrap z
 //  18 'ocScroll' (2)     scroll offsets over the wraps
 //  19 'ocStatScale'      statistics texture scale

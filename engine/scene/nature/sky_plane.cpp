@@ -93,8 +93,10 @@ bool CSkyPlane::Draw(const S_CAMERA& camera) {
   SetCachedVec4(ownBlock, SKY_SHELL, &shell.x);
   device->SetVertexDeclaration(declaration);
   device->SetStreamSource(0, quad, 8, 0);
-  if (deviceTextureB != nullptr) device->SetTexture(0, deviceTextureB);
-  if (deviceTextureA != nullptr) device->SetTexture(1, deviceTextureA);
+  // Through the stage words, so the commit binds them as it binds the
+  // material's.
+  stageTextures[0] = deviceTextureB != nullptr ? reinterpret_cast<uintptr_t>(deviceTextureB) : kShaderStageLeave;
+  stageTextures[1] = deviceTextureA != nullptr ? reinterpret_cast<uintptr_t>(deviceTextureA) : kShaderStageLeave;
   const uint32_t passes = Begin();
   for (uint32_t p = 0; p < passes; ++p) {
     if (!BeginPass(static_cast<int32_t>(p))) continue;

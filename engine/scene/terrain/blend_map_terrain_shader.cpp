@@ -90,23 +90,24 @@ bool CBlendMapTerrainShader::BuildRegisterTable(CShaderRegisterTable* table, int
   if (table == nullptr || library == nullptr) return false;
   S_SHADER_REGISTER_TABLE_SCRATCH scratch;
   table->Reset(&scratch);
-  bool (CShader::*const select[6])(uint32_t) = {&CShader::SetOption0, &CShader::SetOption1, &CShader::SetOption2,
-                                                &CShader::SetOption3, &CShader::SetOption4, &CShader::SetOption5};
-  uint32_t counts[6];
+  // The four option groups 1..4, group 1 outermost.
+  constexpr uint32_t kFirst = 1, kGroups = 4;
+  bool (CShader::*const select[kGroups])(uint32_t) = {&CShader::SetOption1, &CShader::SetOption2,
+                                                     &CShader::SetOption3, &CShader::SetOption4};
+  uint32_t counts[kGroups];
   uint64_t combinations = 1;
-  for (uint32_t g = 0; g < 6; ++g) {
-    counts[g] = std::max<uint32_t>(library->GroupCount(g), 1);
+  for (uint32_t g = 0; g < kGroups; ++g) {
+    counts[g] = std::max<uint32_t>(library->GroupCount(kFirst + g), 1);
     combinations *= counts[g];
   }
   const uint32_t techniques = ShaderTechniqueCount(this);
   const uint32_t passes = library->Header().passesPerTechnique;
   // A library that would take this long to walk is not one to trust.
   bool ok = combinations * std::max<uint32_t>(techniques, 1) <= kMaxRegisterTableWalk;
-  uint32_t at[6] = {};
+  uint32_t at[kGroups] = {};
   for (uint64_t n = 0; ok && n < combinations; ++n) {
-    // Group 0 outermost: the last group turns fastest.
-    for (uint32_t g = 0; g < 6; ++g) {
-      if (library->GroupCount(g) != 0 && at[g] != optionIndices[g]) (this->*select[g])(at[g]);
+    for (uint32_t g = 0; g < kGroups; ++g) {
+      if (library->GroupCount(kFirst + g) != 0 && at[g] != optionIndices[kFirst + g]) (this->*select[g])(at[g]);
     }
     for (uint32_t t = 0; ok && t < techniques; ++t) {
       const uint32_t id = ShaderTechniqueId(this, t);
@@ -120,7 +121,7 @@ bool CBlendMapTerrainShader::BuildRegisterTable(CShaderRegisterTable* table, int
         if (ok && entry.pixelShader >= 0) ok = table->MergePass(*this, pixelPasses[entry.pixelShader], &scratch);
       }
     }
-    for (int32_t g = 5; g >= 0; --g) {
+    for (int32_t g = kGroups - 1; g >= 0; --g) {
       if (++at[g] < counts[g]) break;
       at[g] = 0;
     }
@@ -130,8 +131,8 @@ bool CBlendMapTerrainShader::BuildRegisterTable(CShaderRegisterTable* table, int
     table->Invalidate(true);
     table->Invalidate(false);
   }
-  for (uint32_t g = 0; g < 6; ++g) {
-    if (library->GroupCount(g) != 0 && optionIndices[g] != 0) (this->*select[g])(0);
+  for (uint32_t g = 0; g < kGroups; ++g) {
+    if (library->GroupCount(kFirst + g) != 0 && optionIndices[kFirst + g] != 0) (this->*select[g])(0);
   }
   if (techniques != 0 && optionIndices[6] != 0) SetVariant(0);
   return ok;

@@ -81,7 +81,8 @@ class CBlendMapTerrainShader : public CShader, public ITerrainRenderer {
   void SetDepthBias(float bias);
 
   // Merges the register places of every program that the techniques of
-  // `passKind` can run (over every combination of options) into `table`;
+  // `passKind` can run (over every combination of option groups 1..4)
+  // into `table`;
   // the first disagreement leaves the table invalid. Option 0 of every
   // group and the first technique are selected again at the end.
   bool BuildRegisterTable(CShaderRegisterTable* table, int32_t passKind);

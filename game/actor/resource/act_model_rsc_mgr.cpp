@@ -297,7 +297,11 @@ ActModelRscSlot* FindGroupSlot(CActModelRscMgrBase* m, int32_t baseId, int32_t o
   const ActRscEntry* base = FindRscEntryByKeyB(m, baseId, ownerId);
   if (base == nullptr || (base->state & kRscEntryCreated) == 0) return nullptr;
   for (uint32_t g = 0; g < m->groupCount; ++g) {
-    if (m->groupSlots[g][0] == base->data) return m->groupSlots[g][variant];
+    if (m->groupSlots[g][0] != base->data) continue;
+    // A variant left by an earlier base of this group still holds its
+    // model: the new one waits rather than take its slot.
+    ActModelRscSlot* slot = m->groupSlots[g][variant];
+    return slot != nullptr && slot->resource == nullptr ? slot : nullptr;
   }
   return nullptr;
 }

@@ -317,6 +317,8 @@ void* CActTextureRscMgrBase::CreateResource(void* data, uint32_t size, int32_t, 
       for (uint32_t g = 0; g < groupCount && base != nullptr && slot == nullptr; ++g) {
         if ((base->state & kRscEntryCreated) != 0 && groupSlots[g][0] == base->data) slot = groupSlots[g][variant];
       }
+      // A variant left by an earlier base of this group waits for its slot.
+      if (slot != nullptr && slot->resource != nullptr) return nullptr;
     }
     if (slot == nullptr || slot->readSet == nullptr || slot->readSet->context == nullptr) return nullptr;
     // A damaged container waits with its bytes instead of loading part.

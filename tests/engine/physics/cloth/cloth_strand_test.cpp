@@ -154,6 +154,14 @@ TEST(ClothStrandKernels, ScratchSizesFromTheDescriptorsStarts) {
   EXPECT_EQ(hxgl::GetStrandScratchSize(&descriptor, &rowBytes), 0u);
   records[2].right = 7;  // past the particles
   EXPECT_EQ(hxgl::GetStrandScratchSize(&descriptor, &rowBytes), 0u);
+  // Many starts on one long walk add up past twice the particles: refused
+  // rather than a size that no longer covers the walks.
+  records[2].right = -1;
+  std::vector<uint32_t> starts(12, 0);
+  descriptor.arrays[3] = reinterpret_cast<uint8_t*>(starts.data());
+  descriptor.words[3] = 0;
+  descriptor.words[4] = 12;
+  EXPECT_EQ(hxgl::GetStrandScratchSize(&descriptor, &rowBytes), 0u);
 }
 
 }  // namespace

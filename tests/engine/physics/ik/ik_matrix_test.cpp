@@ -273,6 +273,10 @@ class IkLuTest : public IkMatrixTest {
 TEST_F(IkLuTest, DecomposeRefusesAZeroRowAndAnythingNotSquare) {
   IkMatrix* a = Make(3, 3, {1, 2, 3, 0, 0, 0, 4, 5, 7});
   EXPECT_FALSE(IkLuFactors::Decompose(&lu_, a));
+  // Nothing is left decomposed for a solve to use.
+  IkMatrix* b = Make(3, 1, {1, 2, 3});
+  IkMatrix* x = Make(3, 1, {0, 0, 0});
+  EXPECT_FALSE(IkLuFactors::Solve(b, &lu_, x));
   IkMatrix* wide = Make(2, 3, {1, 2, 3, 4, 5, 6});
   EXPECT_FALSE(IkLuFactors::Decompose(&lu_, wide));
 }

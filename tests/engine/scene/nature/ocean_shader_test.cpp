@@ -129,14 +129,14 @@ TEST_F(OceanShaderTest, SamplersTakeTheNormalMapFrameAndTheAnimatedTexture) {
   shader_->EndPass();
   shader_->ReleaseRenderStates();
 
-  // An index outside the list binds nothing.
-  shader_->stageTextures[OCEAN_SAMPLER_ANIMATED] = kShaderStageLeave;
+  // An index outside the list binds nothing, and what the stage held
+  // before does not stay.
   sea_->textureIndex = 2;
   ASSERT_TRUE(shader_->SetOcean(*sea_));
   ASSERT_TRUE(shader_->ApplyRenderStates());
   ASSERT_TRUE(shader_->BeginPass(0));
   shader_->CommitChanges();
-  EXPECT_EQ(shader_->stageTextures[OCEAN_SAMPLER_ANIMATED], kShaderStageLeave);
+  EXPECT_EQ(shader_->stageTextures[OCEAN_SAMPLER_ANIMATED], 0u);
   shader_->EndPass();
   shader_->ReleaseRenderStates();
 }
@@ -195,7 +195,7 @@ TEST_F(OceanShaderTest, TheStatisticalSeaAddsViewScrollAndHeightEntries) {
   shader_->SetOceanParameters(*sea, camera_.params);
   const S_VECTOR4 view = Entry(OCEAN_VIEW);
   EXPECT_FLOAT_EQ(view.y, 1.0f);  // straight ahead along z
-  EXPECT_FLOAT_EQ(view.z, 1.0f / 5000.0f);
+  EXPECT_FLOAT_EQ(view.z, 1.0f / sea->GetFarDistance());
   EXPECT_FLOAT_EQ(view.w, 3.0f);
   EXPECT_FLOAT_EQ(Entry(OCEAN_WRAP).z, 2500.0f);
   EXPECT_FLOAT_EQ(Entry(OCEAN_WRAP).w, 4000.0f);

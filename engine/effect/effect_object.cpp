@@ -21,12 +21,6 @@ constexpr uint64_t GroupsOffset() {
          alignof(CEffectContainer);
 }
 
-void DropTexContext(CDX9TexContext** context) {
-  if (*context == nullptr) return;
-  if ((*context)->DropRef() == 1) (*context)->Destroy();
-  *context = nullptr;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------- creation ---
@@ -81,7 +75,7 @@ void CEffectObject::Destroy() {
     groups_[i].SendEnd();
     groups_[i].Clear();
   }
-  DropTexContext(&texContext_);
+  HoldTexContext(&texContext_, nullptr);
   for (uint32_t i = 0; i < groupCount_; ++i) groups_[i].~CEffectContainer();
   IMemoryAllocator* allocator = allocator_;
   this->~CEffectObject();
@@ -150,7 +144,7 @@ void CEffectObject::SendToFirstEmitter(uint32_t groupIndex, MotionCallback callb
 }
 
 void CEffectObject::SetTexContext(CDX9TexContext* context) {
-  DropTexContext(&texContext_);
+  HoldTexContext(&texContext_, nullptr);
   texContext_ = context;
   if (context != nullptr) context->AddRef();
 }

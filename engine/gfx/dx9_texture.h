@@ -69,4 +69,12 @@ class CDX9Texture : public CResource {
 void InitTextureSlot(S_DX9_GD_TEX_SLOT* slot, pf::gfx::CBaseTexture9* texture, uint32_t levels,
                      uint32_t width, uint32_t height, uint32_t formatCode);
 
+// Points *held at `texture` with a reference of its own (may be null) and
+// releases the texture held before.
+inline void HoldTexture(CDX9Texture** held, CDX9Texture* texture) {
+  if (texture != nullptr) texture->AddRef();
+  if (*held != nullptr) (*held)->Release();
+  *held = texture;
+}
+
 }  // namespace hxgl

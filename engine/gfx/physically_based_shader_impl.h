@@ -11,15 +11,6 @@
 
 namespace hxgl {
 
-namespace pb_detail {
-
-inline void DropContext(CDX9TexContext*& context) {
-  if (context != nullptr && context->DropRef() == 1) context->Destroy();
-  context = nullptr;
-}
-
-}  // namespace pb_detail
-
 template <typename T>
 uint32_t CPhysicallyBasedShaderBase<T>::SetAmbientSpecularMap(uint32_t i, S_DX9_GD_TEX_SLOT* texture,
                                                               CDX9TexContext* context, float weight) {
@@ -30,7 +21,7 @@ uint32_t CPhysicallyBasedShaderBase<T>::SetAmbientSpecularMap(uint32_t i, S_DX9_
   }
   maps[i] = texture;
   if (context != nullptr) context->AddRef();
-  pb_detail::DropContext(mapContexts[i]);
+  HoldTexContext(&mapContexts[i], nullptr);
   mapContexts[i] = context;
   if (weight == weights[i]) {
     weights[i] = weight;
@@ -45,7 +36,7 @@ template <typename T>
 void CPhysicallyBasedShaderBase<T>::SetKind26Map(S_DX9_GD_TEX_SLOT* texture, CDX9TexContext* context) {
   kind26Map = texture;
   if (context != nullptr) context->AddRef();
-  pb_detail::DropContext(kind26Context);
+  HoldTexContext(&kind26Context, nullptr);
   kind26Context = context;
   kind26Present = texture != nullptr ? 1.0f : 0.0f;
 }

@@ -750,6 +750,8 @@ bool TestRegisterRange(int32_t code, const S_SHADER_REGISTER_BITMAP* bitmap, uin
   return WalkRange(code, const_cast<S_SHADER_REGISTER_BITMAP*>(bitmap), count, false);
 }
 
+uint32_t ShaderRegisterRows(const S_SHADER_REG_ENTRY& e, uint32_t elements) { return RegisterRows(e, elements); }
+
 bool RegisterRangesOverlap(int32_t a, uint32_t aRows, int32_t b, uint32_t bRows) {
   return Overlaps(a, aRows, b, bRows);
 }

@@ -271,6 +271,9 @@ int32_t AssignRegisterRanges(ShaderRegisterBlock* block, const S_SHADER_PASS_OBJ
 void MarkRegisterRange(int32_t code, S_SHADER_REGISTER_BITMAP* bitmap, uint32_t count);
 // True when any register of the range is taken (other sets: false).
 bool TestRegisterRange(int32_t code, const S_SHADER_REGISTER_BITMAP* bitmap, uint32_t count);
+// Registers `elements` elements of an entry take (matrices four a piece; a
+// single value counts as one element).
+uint32_t ShaderRegisterRows(const S_SHADER_REG_ENTRY& e, uint32_t elements);
 // True when two register ranges of one register set share a register.
 bool RegisterRangesOverlap(int32_t a, uint32_t aRows, int32_t b, uint32_t bRows);
 // Four words with only bit `a` set (none for a >= 128).

@@ -14,8 +14,6 @@ namespace {
 
 constexpr uint32_t kMaxTableEntries = kShaderPassBlocks * kMaxShaderRegEntries;
 
-uint32_t RegistersPerElement(const S_SHADER_REG_ENTRY& e) { return e.type == SHADER_REG_MATRIX ? 4 : 1; }
-
 }  // namespace
 
 CShaderRegisterTable* CShaderRegisterTable::Create(const CShader& shader, IMemoryAllocator* allocator) {
@@ -94,7 +92,7 @@ bool CShaderRegisterTable::MergeStage(const CShader& shader, const S_SHADER_PASS
       const S_SHADER_REG_ENTRY& e = block->Entries()[i];
       const int16_t slot = vertex ? e.vertexSlot : e.pixelSlot;
       if (slot >= 0 && first + static_cast<uint32_t>(slot) < count) {
-        perElement[first + static_cast<uint32_t>(slot)] = static_cast<uint8_t>(RegistersPerElement(e));
+        perElement[first + static_cast<uint32_t>(slot)] = static_cast<uint8_t>(ShaderRegisterRows(e, 1));
       }
     }
     first += vertex ? block->vertexSlots : block->pixelSlots;

@@ -377,16 +377,10 @@ void CShaderStateManager::BindBlocks(S_SHADER_PASS_OBJECT* pass, bool vertex, bo
 }
 
 uint32_t CShaderStateManager::BindingCount(bool vertex) const {
-  uint32_t n = 0;
-  for (uint32_t b = SHADER_BLOCK_TRANSFORM; b <= SHADER_BLOCK_OBJECT; ++b) {
-    n += vertex ? blocks_[b]->vertexSlots : blocks_[b]->pixelSlots;
-  }
-  ShaderRegisterBlock* own[5];
-  ShaderBlocks(own);
-  for (const ShaderRegisterBlock* block : own) {
-    if (block != nullptr) n += vertex ? block->vertexSlots : block->pixelSlots;
-  }
-  return n;
+  if (shader_ == nullptr) return 0;
+  const ShaderRegisterBlock* order[kShaderPassBlocks];
+  uint64_t masks[kShaderPassBlocks];
+  return PassBindingCount(order, shader_->PassBlocks(order, masks), vertex);
 }
 
 void CShaderStateManager::DropPassLayout() {

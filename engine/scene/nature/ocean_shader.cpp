@@ -29,12 +29,6 @@ void ViewProjectionOf(const S_VECTOR4& eye, const S_VECTOR4& target, const S_VEC
   std::memcpy(out, &camera.params.viewProjection, 64);
 }
 
-void HoldMap(CDX9Texture** held, CDX9Texture* map) {
-  if (map != nullptr) map->AddRef();
-  ReleaseAndClear(held);
-  *held = map;
-}
-
 // Floating-point formats among the device's format codes.
 bool IsFloatFormat(uint32_t code) {
   uint32_t bits[4];
@@ -110,7 +104,7 @@ bool COceanShader::ValidateMaterial() {
 
 bool COceanShader::SetOcean(const COcean& ocean) {
   HoldTexContext(&normalMaps, ocean.NormalMaps());
-  for (uint32_t i = 0; i < kOceanMaps; ++i) HoldMap(&maps[i], ocean.Map(i));
+  for (uint32_t i = 0; i < kOceanMaps; ++i) HoldTexture(&maps[i], ocean.Map(i));
   HoldTexContext(&animatedTextures, ocean.AnimatedTextures());
   animatedIndex = ocean.textureIndex;
   normalMapFrameRate = ocean.normalMapFrameRate;

@@ -26,12 +26,8 @@ constexpr S_DX9_GD_VERTEX_ELEMENT kStarElements[] = {
     {0, 16, 13, 0, 10, 0}, // colour, four normalised bytes
 };
 
-void DropTextures(CDX9TexContext* textures) {
-  if (textures != nullptr && textures->DropRef() == 1) textures->Destroy();
-}
-
 void FreeField(StarField* field) {
-  DropTextures(field->textures);
+  HoldTexContext(&field->textures, nullptr);
   // The declaration's count changes under the device's lock.
   if (field->declaration != nullptr) field->declaration->Release();
   if (field->stream != nullptr) field->stream->Release();

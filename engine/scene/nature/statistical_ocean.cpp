@@ -183,10 +183,7 @@ COcean::~COcean() {
 void COcean::SetNormalMaps(CDX9TexContext* maps) { HoldTexContext(&normalMaps_, maps); }
 
 void COcean::SetMap(uint32_t which, CDX9Texture* map) {
-  if (which >= kOceanMaps) return;
-  if (map != nullptr) map->AddRef();
-  ReleaseAndClear(&maps_[which]);
-  maps_[which] = map;
+  if (which < kOceanMaps) HoldTexture(&maps_[which], map);
 }
 
 void COcean::SetAnimatedTextures(CDX9TexContext* list) { HoldTexContext(&animatedTextures_, list); }

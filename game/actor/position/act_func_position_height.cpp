@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 
 namespace {
@@ -10,12 +11,6 @@ namespace {
 // Normals this close to straight up count as flat ground, which keeps the
 // angle functions away from the edges of acos and atan2.
 bool IsFlat(const hxgl::S_VECTOR4& normal) { return normal.y >= 0.9999881f && normal.y <= 1.0000119f; }
-
-float WrapAngle(float angle) {
-  if (angle > hxgl::kPi) return angle - hxgl::kTwoPi;
-  if (angle <= -hxgl::kPi) return angle + hxgl::kTwoPi;
-  return angle;
-}
 
 }  // namespace
 
@@ -53,7 +48,7 @@ void CActFuncPositionHeight::MoveAlongSlope(float yaw, float distance, float dy)
 float CActFuncPositionHeight::ComputeSlopeAlongFacing(float yaw) const {
   if (IsFlat(GroundNormal)) return 0.0f;
   const float dot = GroundNormal.x * std::sin(yaw) + GroundNormal.z * std::cos(yaw);
-  return WrapAngle(std::acos(std::fmax(-1.0f, std::fmin(1.0f, dot))) - hxgl::kPi * 0.5f);
+  return WrapAngleOnce(std::acos(std::fmax(-1.0f, std::fmin(1.0f, dot))) - hxgl::kPi * 0.5f);
 }
 
 void CActFuncPositionHeight::ComputeGroundTilt() {
@@ -64,8 +59,8 @@ void CActFuncPositionHeight::ComputeGroundTilt() {
   }
   const float nx = GroundNormal.x;
   const float nz = GroundNormal.z;
-  GroundTilt = WrapAngle(hxgl::kPi * 0.5f - std::atan2(GroundNormal.y, std::sqrt(nx * nx + nz * nz)));
-  GroundTiltAzimuth = WrapAngle(std::atan2(nx, nz));
+  GroundTilt = WrapAngleOnce(hxgl::kPi * 0.5f - std::atan2(GroundNormal.y, std::sqrt(nx * nx + nz * nz)));
+  GroundTiltAzimuth = WrapAngleOnce(std::atan2(nx, nz));
 }
 
 bool CActFuncPositionHeight::IsSteepAngle(float angle) { return std::fabs(angle) >= hxgl::kPi * 0.5f; }

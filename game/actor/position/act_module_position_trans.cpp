@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "game/actor/core/actor_queries.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/matrix_product.h"
 #include "engine/core/math/quaternion.h"
@@ -10,12 +11,6 @@
 namespace {
 
 constexpr float kTinyDelta = 1.1920929e-5f;
-
-float WrapDelta(float angle) {
-  if (angle > hxgl::kPi) return angle - hxgl::kTwoPi;
-  if (angle <= -hxgl::kPi) return angle + hxgl::kTwoPi;
-  return angle;
-}
 
 }  // namespace
 
@@ -38,7 +33,7 @@ void CActModulePositionTrans::AdvanceTransform(float speed, float d1, float d2, 
   SetVelocity(&velocity);
 
   if (std::fabs(d1) > kTinyDelta || std::fabs(d2) > kTinyDelta || std::fabs(d3) > kTinyDelta) {
-    const hxgl::S_VECTOR4 deltas{WrapDelta(d1), WrapDelta(d2), WrapDelta(d3), 0.0f};
+    const hxgl::S_VECTOR4 deltas{WrapAngleOnce(d1), WrapAngleOnce(d2), WrapAngleOnce(d3), 0.0f};
     hxgl::S_VECTOR4 q;
     hxgl::QuatFromEuler(&q, &deltas);
     hxgl::S_MATRIX44 turn;

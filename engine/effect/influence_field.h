@@ -70,7 +70,7 @@ struct InfluenceFieldRow {
 extern const FalloffRow FalloffTable[kFalloffKinds];
 extern const InfluenceFieldRow InfluenceFieldTable[kInfluenceFieldKinds];
 
-// The program falloff waits for the expression evaluator; the loader
+// The program falloff is not wired to the expression evaluator yet; the loader
 // refuses it.
 inline bool IsFalloffSupported(int32_t kind) { return kind >= 0 && kind < FALLOFF_PROGRAM; }
 

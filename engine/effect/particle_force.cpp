@@ -293,7 +293,7 @@ void LocalSteer(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* a
   *acc = Add(*acc, AxisDrag(node, g, p, Sub(Source(node, 32, g, p), Velocity(g, p)), dt));
 }
 
-// The program force waits for the expression evaluator; the loader refuses
+// The program force is not wired to the expression evaluator yet; the loader refuses
 // it. Bind still builds the noise table programs read.
 void ProgramForce(const uint8_t*, ParticleGroup*, Particle*, S_VECTOR4*, float) {}
 void BindProgram(uint8_t*) { EnsureNoiseTable(); }

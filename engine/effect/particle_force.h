@@ -44,8 +44,8 @@ extern const VectorSourceRow VectorSourceTable[kVectorSourceKinds];
 // Where kinds keep their embedded source: +16, or +32 for kinds 13 and 16;
 // -1 for kinds without one.
 int32_t ForceSourceAt(int32_t kind);
-// Whether the force kind runs in this build: the program kind waits for
-// the expression evaluator, and the loader refuses it.
+// Whether the force kind runs in this build: the program kind is not wired
+// to the expression evaluator yet, and the loader refuses it.
 inline bool IsForceNodeSupported(int32_t kind) {
   return kind >= 0 && kind < static_cast<int32_t>(kForceNodeKinds) && kind != static_cast<int32_t>(kForceProgramKind);
 }

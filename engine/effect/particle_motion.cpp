@@ -127,7 +127,7 @@ void RefreshInverse(const uint8_t* node, ParticleGroup* g, Particle* p, float dt
 
 void Nothing(const uint8_t*, ParticleGroup*, Particle*, float) {}
 void NoBind(uint8_t*) {}
-// The program kinds wait for the expression evaluator (refused at load);
+// The program kinds are not wired to the expression evaluator yet (refused at load);
 // Bind builds the noise table their programs read.
 void BindProgram(uint8_t*) { EnsureNoiseTable(); }
 

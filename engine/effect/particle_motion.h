@@ -31,7 +31,7 @@ struct MotionNodeRow {
 
 extern const MotionNodeRow MotionNodeTable[kMotionNodeKinds + 1];
 
-// The program kinds wait for the expression evaluator, and the last row
+// The program kinds are not wired to the expression evaluator yet, and the last row
 // has no behaviour of its own; the loader refuses them.
 inline bool IsMotionNodeSupported(int32_t kind) {
   return kind >= 0 && kind < static_cast<int32_t>(kMotionNodeKinds) - 1 && kind != 2 && kind != 4;

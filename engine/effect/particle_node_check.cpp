@@ -265,7 +265,7 @@ bool NodeWalk::Field(uint64_t at, uint32_t depth) {
   uint64_t bytes = kForceFieldKindBytes[plain];
   if (plain == FORCE_FIELD_COMPOUND) {
     if (!Node(at, bytes, depth)) return false;
-    // Following an attachment transform waits for the transforms.
+    // Following an attachment transform is not wired to the transforms yet.
     if (Int(at + ForceField::kTransform) != 0) return Fail(XF1G_NODE_NOT_SUPPORTED);
     const uint32_t n = Word(at + ForceField::kChildCount);
     bytes += 4 * uint64_t{n};

@@ -101,6 +101,10 @@ XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGr
           need += 12 * uint64_t{ReadAt<uint32_t>(block, static_cast<uint64_t>(templateAt) + 328)};
         }
         if (stride < need || !Fits(static_cast<uint64_t>(templateAt), need, size)) return XF1G_BAD_PROGRAM;
+        // The layout writes fixed places below `need`: the owner pointer
+        // must lie past them.
+        const int32_t owner = group.SlotOffset[PARTICLE_SLOT_OWNER];
+        if (owner >= 0 && static_cast<uint64_t>(owner) < need) return XF1G_BAD_SLOT;
         break;
       }
       case INIT_OP_INVERSE:
@@ -166,6 +170,20 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) 
     }
   }
   if (!Fits(static_cast<uint64_t>(templateAt), extent, size)) return XF1G_BAD_TEMPLATE;
+  // The owner slot holds a pointer the group writes through when a particle
+  // dies: no other slot may share its bytes, or a motion, rotation or copy
+  // would put floats or file bytes into it.
+  const int32_t ownerAt = group.SlotOffset[PARTICLE_SLOT_OWNER];
+  if (ownerAt >= 0) {
+    const uint64_t owner = static_cast<uint32_t>(ownerAt);
+    const uint64_t ownerEnd = owner + SlotWidth(PARTICLE_SLOT_OWNER);
+    for (uint32_t slot = 0; slot < kParticleSlotCount; ++slot) {
+      const int32_t at = group.SlotOffset[slot];
+      if (slot == PARTICLE_SLOT_OWNER || at < 0) continue;
+      const uint64_t start = static_cast<uint32_t>(at);
+      if (start < ownerEnd && owner < start + SlotWidth(slot)) return XF1G_BAD_SLOT;
+    }
+  }
   const XF1G_FAULT_ID fault = CheckProgram(block, size, group, groupAt, stride);
   if (fault != XF1G_OK) return fault;
   return CheckGroupNodes(block, size, groupAt, group, stride);

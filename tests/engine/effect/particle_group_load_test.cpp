@@ -103,6 +103,12 @@ TEST(ParticleGroupLoadTest, RefusesGroupsItCannotRunSafely) {
       {"a matrix slot past the record", edited([](Xf1gParticleGroup* g) { g->slots[5] = 200; }), XF1G_BAD_SLOT},
       {"a slot over the storage header", edited([](Xf1gParticleGroup* g) { g->slots[4] = 16; }), XF1G_BAD_SLOT},
       {"an unaligned slot", edited([](Xf1gParticleGroup* g) { g->slots[4] = 114; }), XF1G_BAD_SLOT},
+      {"an owner slot inside a position slot",
+       edited([](Xf1gParticleGroup* g) {
+         g->slots[9] = 128;
+         g->slots[PARTICLE_SLOT_OWNER] = 136;
+       }),
+       XF1G_BAD_SLOT},
       {"a slot default past the template",
        edited([](Xf1gParticleGroup* g) {
          g->templateBytes = 112;

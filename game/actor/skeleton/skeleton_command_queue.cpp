@@ -174,21 +174,27 @@ void FlushSkeletonCommands(SkeletonCommandContext* context) {
 
   OpenSkeletonChunk(&list, context->model);
   uint8_t* next = context->buffer;
+  // Once the channel refuses an item, the rest of this model's commands are
+  // dropped: a later item would load a pose the refused one never saved.
+  bool refused = false;
   for (uint32_t i = 0; i < context->commandCount; ++i) {
     CActMocOpBase* command = reinterpret_cast<CActMocOpBase*>(next);
     const uint32_t bound = command->OpcodeBound();
-    if (list.opcodeCount + remaining > hxgl::kModelObjectItemCommands &&
+    if (!refused && list.opcodeCount + remaining > hxgl::kModelObjectItemCommands &&
         list.opcodeCount + bound + 1 > hxgl::kModelObjectItemCommands) {
       CActMocOpEnqSkeletonSave(save).Enqueue(&list);
-      CloseSkeletonChunk(&list);
-      OpenSkeletonChunk(&list, context->model);
-      CActMocOpEnqSkeletonLoad(save).Enqueue(&list);
+      if (CloseSkeletonChunk(&list)) {
+        OpenSkeletonChunk(&list, context->model);
+        CActMocOpEnqSkeletonLoad(save).Enqueue(&list);
+      } else {
+        refused = true;
+      }
     }
-    next = command->Enqueue(&list);
+    next = refused ? next + command->Stride() : command->Enqueue(&list);
     command->~CActMocOpBase();
     remaining -= bound;
   }
-  CloseSkeletonChunk(&list);
+  if (!refused) CloseSkeletonChunk(&list);
   context->model = nullptr;
   context->commandCount = 0;
   context->used = 0;

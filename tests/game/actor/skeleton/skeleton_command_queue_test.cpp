@@ -82,6 +82,34 @@ class SkeletonQueueTest : public ::testing::Test {
   alignas(16) uint8_t saveArea_[256] = {};  // four bones of 48 bytes
 };
 
+TEST_F(SkeletonQueueTest, ARefusedItemDropsTheRestOfTheModelsCommands) {
+  // A 22-command flush makes four items, the middle two carrying a Save and
+  // a Load each. With room for the first and the last only, the second is
+  // refused, and nothing may follow it: the last would load a pose the
+  // refused item never saved.
+  RecordDefaults(22);
+  FlushSkeletonCommands(&context_);
+  hxgl::ModelObjectBufferHeader& side = *channel_->GetWriteBuffer();
+  ASSERT_EQ(side.count, 4u);
+  uint32_t sizes[4] = {};
+  uint32_t at = 0;
+  for (uint32_t& size : sizes) {
+    ModelObjectItemHeader header;
+    std::memcpy(&header, side.start + at, sizeof(header));
+    size = hxgl::ModelObjectItemSize(header);
+    at += size;
+  }
+  ASSERT_GT(sizes[1], sizes[3]);
+  side.used = side.capacity - (sizes[0] + sizes[3]);
+  side.count = 0;
+  context_.model = &binding_;
+  RecordDefaults(22);
+  FlushSkeletonCommands(&context_);
+  EXPECT_EQ(side.count, 1u);
+  EXPECT_EQ(context_.commandCount, 0u);
+  EXPECT_EQ(context_.used, 0u);
+}
+
 TEST_F(SkeletonQueueTest, FlushSplitsItemsByOpcodeBytes) {
   struct Case {
     int commands;

@@ -808,19 +808,19 @@ constexpr int kExprMaxDepth = 64;
 // Operand layouts by operation; the operations with counted or length-
 // prefixed operands are spelled out in ExprChecker::Operation.
 //   f o n  inline words;  V M  literal vector / matrix (byte offset)
-//   x v m a s r  nested scalar, vector, matrix, angle-pair, statement,
+//   e v m a s r  nested scalar, vector, matrix, angle-pair, statement,
 //   reference programs;  '*'  laid out by hand.
 const char* const kScalarLayouts[48] = {
-    "f", "o", "ff", "xfn", "xfn", "xx", "*", "x", "xx", "xf", "xx", "xf", "xx", "xx", "xf", "xx",
-    "*", "*", "x", "x", "*", "x", "x", "x", "x", "x", "x", "*", "*", "*", "*", "*",
-    "ooo", "ooooo", "ooooooo", "xx", "xf", "xx", "xf", "v", "v", "vv", "vv", "vv", "sx", "ox", "xfnff", "ox"};
+    "f", "o", "ff", "efn", "efn", "ee", "*", "e", "ee", "ef", "ee", "ef", "ee", "ee", "ef", "ee",
+    "*", "*", "e", "e", "*", "e", "e", "e", "e", "e", "e", "*", "*", "*", "*", "*",
+    "ooo", "ooooo", "ooooooo", "ee", "ef", "ee", "ef", "v", "v", "vv", "vv", "vv", "se", "oe", "efnff", "oe"};
 const char* const kVectorLayouts[40] = {
-    "v", "V", "o", "v", "vv", "vv", "*", "*", "vx", "vf", "vv", "vm", "vv", "vvv", "vv", "vvv",
-    "vv", "vva", "vvva", "xxxf", "aaxf", "axxf", "*", "*", "", "", "", "", "", "", "", "",
+    "v", "V", "o", "v", "vv", "vv", "*", "*", "ve", "vf", "vv", "vm", "vv", "vvv", "vv", "vvv",
+    "vv", "vva", "vvva", "eeef", "aaef", "aeef", "*", "*", "", "", "", "", "", "", "", "",
     "", "", "", "", "sv", "ov", "r", "ov"};
 const char* const kMatrixLayouts[20] = {"m", "M",  "o",  "",   "mm", "mv", "mva", "mv", "v",  "va",
                                         "m", "m", "vvvv", "*", "*",  "",   "",    "sm", "om", "om"};
-const char* const kAngleLayouts[4] = {"ff", "x", "vv", "vv"};
+const char* const kAngleLayouts[4] = {"ff", "e", "vv", "vv"};
 const char* const kStatementLayouts[6] = {"v", "v", "v", "v", "m", "m"};
 const char* const kReferenceLayouts[5] = {"o", "o", "or", "or", "o"};
 
@@ -903,7 +903,7 @@ struct ExprChecker {
         case 'n': ok = Word(p, &w); break;
         case 'V': ok = Literal(p, 16); break;
         case 'M': ok = Literal(p, 64); break;
-        case 'x': ok = Program(p, EFFECT_PROGRAM_SCALAR, depth); break;
+        case 'e': ok = Program(p, EFFECT_PROGRAM_SCALAR, depth); break;
         case 'v': ok = Program(p, EFFECT_PROGRAM_VECTOR, depth); break;
         case 'm': ok = Program(p, EFFECT_PROGRAM_MATRIX, depth); break;
         case 'a': ok = Program(p, EFFECT_PROGRAM_ANGLE_PAIR, depth); break;

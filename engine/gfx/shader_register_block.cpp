@@ -354,17 +354,6 @@ void Upload(ShaderRegisterBlock* block, CDX9GraphicsDevice* device, uint64_t mas
   }
 }
 
-// Registers an entry takes at a binding's element count.
-uint32_t RegisterRows(const S_SHADER_REG_ENTRY& e, uint32_t elements) {
-  return std::max<uint32_t>(elements, 1) * (e.type == SHADER_REG_MATRIX ? 4 : 1);
-}
-
-bool Overlaps(int32_t a, uint32_t aRows, int32_t b, uint32_t bRows) {
-  if ((a >> 12) != (b >> 12)) return false;
-  const int32_t ra = a & 0xfff, rb = b & 0xfff;
-  return ra < rb + static_cast<int32_t>(bRows) && rb < ra + static_cast<int32_t>(aRows);
-}
-
 // Sets (mark) or tests bits [reg, reg + count) of a register set.
 bool WalkRange(int32_t code, S_SHADER_REGISTER_BITMAP* bitmap, uint32_t count, bool mark) {
   const int32_t set = code >> 12;
@@ -717,12 +706,12 @@ int32_t AssignRegisterRanges(ShaderRegisterBlock* block, const S_SHADER_PASS_OBJ
     const uint32_t at = first + static_cast<uint32_t>(e.*f.slot);
     if (at >= pass->bindingCount || pass->bindings[at].handle == nullptr) continue;
     const S_SHADER_PASS_BINDING& b = pass->bindings[at];
-    const uint32_t rows = RegisterRows(e, b.rows);
+    const uint32_t rows = ShaderRegisterRows(e, b.rows);
     if (b.code == -1) return static_cast<int32_t>(i);
     uint32_t from = 0;  // registers already held by this entry
     if (e.*f.code != -1) {
       if (e.*f.code != b.code) return static_cast<int32_t>(i);
-      from = RegisterRows(e, e.*f.rows);
+      from = ShaderRegisterRows(e, e.*f.rows);
       if (rows <= from) continue;
     }
     const int32_t growth = static_cast<int32_t>(b.code + from);
@@ -730,7 +719,7 @@ int32_t AssignRegisterRanges(ShaderRegisterBlock* block, const S_SHADER_PASS_OBJ
     for (uint32_t j = 0; j < block->entryCount; ++j) {
       const S_SHADER_REG_ENTRY& other = entries[j];
       if (j == i || other.*f.code == -1) continue;
-      if (Overlaps(growth, rows - from, other.*f.code, RegisterRows(other, other.*f.rows))) {
+      if (RegisterRangesOverlap(growth, rows - from, other.*f.code, ShaderRegisterRows(other, other.*f.rows))) {
         return static_cast<int32_t>(j);
       }
     }
@@ -750,10 +739,14 @@ bool TestRegisterRange(int32_t code, const S_SHADER_REGISTER_BITMAP* bitmap, uin
   return WalkRange(code, const_cast<S_SHADER_REGISTER_BITMAP*>(bitmap), count, false);
 }
 
-uint32_t ShaderRegisterRows(const S_SHADER_REG_ENTRY& e, uint32_t elements) { return RegisterRows(e, elements); }
+uint32_t ShaderRegisterRows(const S_SHADER_REG_ENTRY& e, uint32_t elements) {
+  return std::max<uint32_t>(elements, 1) * (e.type == SHADER_REG_MATRIX ? 4 : 1);
+}
 
 bool RegisterRangesOverlap(int32_t a, uint32_t aRows, int32_t b, uint32_t bRows) {
-  return Overlaps(a, aRows, b, bRows);
+  if ((a >> 12) != (b >> 12)) return false;
+  const int32_t ra = a & 0xfff, rb = b & 0xfff;
+  return ra < rb + static_cast<int32_t>(bRows) && rb < ra + static_cast<int32_t>(aRows);
 }
 
 void MakeBit128Mask(uint32_t a, uint32_t out[4]) {

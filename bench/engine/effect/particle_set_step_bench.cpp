@@ -36,6 +36,25 @@ hxgl::ParticleSet* ReadySet(const datawriters::Xf1gSet& description, std::vector
   return set;
 }
 
+// Spawns `count` particles into group 0 of `set`, lets `fill` write each
+// record, then times the set's step.
+template <typename Fill>
+void SpawnAndStep(benchmark::State& state, hxgl::ParticleSet* set, uint32_t count, Fill fill) {
+  hxgl::ParticleGroup* particles = hxgl::ParticleSet::Group(set, 0);
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (uint32_t i = 0; i < count; ++i) {
+    hxgl::Particle* particle =
+        hxgl::ParticleGroup::Spawn(particles, nullptr, identity, identity + 12, nullptr, 0.0f);
+    if (particle == nullptr) {
+      state.SkipWithError("the heap is too small");
+      return;
+    }
+    fill(reinterpret_cast<uint8_t*>(particle));
+  }
+  for (auto _ : state) hxgl::ParticleSet::Step(set, kStepBenchDt);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+
 void BM_ParticleSetStep(benchmark::State& state) {
   const auto count = static_cast<uint32_t>(state.range(0));
   TestAllocator allocator;
@@ -49,21 +68,11 @@ void BM_ParticleSetStep(benchmark::State& state) {
   datawriters::AddParticleGroup(&description, group);
   std::vector<__uint128_t> storage;
   hxgl::ParticleSet* set = ReadySet(description, &storage, &allocator, heap);
-  hxgl::ParticleGroup* particles = hxgl::ParticleSet::Group(set, 0);
-  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   const float lifetime = 1e30f;
-  for (uint32_t i = 0; i < count; ++i) {
+  SpawnAndStep(state, set, count, [&](uint8_t* record) {
     // The record's lifetime is written before the spawn's own update.
-    hxgl::Particle* particle =
-        hxgl::ParticleGroup::Spawn(particles, nullptr, identity, identity + 12, nullptr, 0.0f);
-    if (particle == nullptr) {
-      state.SkipWithError("the heap is too small");
-      break;
-    }
-    std::memcpy(reinterpret_cast<uint8_t*>(particle) + hxgl::kParticleLifetime, &lifetime, sizeof(lifetime));
-  }
-  for (auto _ : state) hxgl::ParticleSet::Step(set, kStepBenchDt);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+    std::memcpy(record + hxgl::kParticleLifetime, &lifetime, sizeof(lifetime));
+  });
   hxgl::ParticleSet::Release(set, &allocator);
   hxgl::EffectHeap::Destroy(heap);
 }
@@ -132,23 +141,12 @@ void BM_ParticleSetStepWithBehaviour(benchmark::State& state) {
   datawriters::AddParticleGroup(&description, group);
   std::vector<__uint128_t> storage;
   hxgl::ParticleSet* set = ReadySet(description, &storage, &allocator, heap);
-  hxgl::ParticleGroup* particles = hxgl::ParticleSet::Group(set, 0);
-  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   const float fields[3] = {1e30f, 2.0f, 0.1f};  // lifetime, mass, drag
-  for (uint32_t i = 0; i < count; ++i) {
-    hxgl::Particle* particle =
-        hxgl::ParticleGroup::Spawn(particles, nullptr, identity, identity + 12, nullptr, 0.0f);
-    if (particle == nullptr) {
-      state.SkipWithError("the heap is too small");
-      break;
-    }
-    auto* record = reinterpret_cast<uint8_t*>(particle);
+  SpawnAndStep(state, set, count, [&](uint8_t* record) {
     std::memcpy(record + hxgl::kParticleLifetime, &fields[0], 4);
     std::memcpy(record + kBehaviourBenchMass, &fields[1], 4);
     std::memcpy(record + kBehaviourBenchDrag, &fields[2], 4);
-  }
-  for (auto _ : state) hxgl::ParticleSet::Step(set, kStepBenchDt);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+  });
   hxgl::ParticleSet::Release(set, &allocator);
   hxgl::EffectHeap::Destroy(heap);
 }

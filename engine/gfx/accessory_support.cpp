@@ -140,6 +140,21 @@ bool FindPassSamplerOfKind(const CShader* shader, uint32_t kind, S_LHSQ_SAMPLER*
   return false;
 }
 
+uint32_t StageOfNamedSampler(const CShader* shader, const char* name) {
+  if (shader == nullptr || name == nullptr || shader->library == nullptr || shader->passRecord < 0) return 16;
+  const uint32_t record = static_cast<uint32_t>(shader->passRecord);
+  S_LHSQ_SAMPLER s;
+  for (uint32_t k = 0; shader->library->GetPassSampler(record, k, &s); ++k) {
+    const char* text = shader->library->TextAt(s.nameOffset);
+    if (text == nullptr || !NameEquals(text, name)) continue;
+    // Stages with bit 6 count down from 64, as the pass binding reads them.
+    const uint16_t raw = static_cast<uint16_t>(s.stage);
+    const uint16_t stage = static_cast<uint16_t>((raw & 0x40) != 0 ? 64 - raw : raw);
+    return stage < 16 ? stage : 16;
+  }
+  return 16;
+}
+
 void S_ACCESSORY_TEXTURE::Take(const S_DX9_GD_TEX_SLOT* newHandle, CDX9TexContext* newResource) {
   if (newResource != nullptr) newResource->AddRef();
   Drop();

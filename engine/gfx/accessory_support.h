@@ -109,6 +109,9 @@ void BindTextureToKind(CShader* shader, uint32_t kind, const S_DX9_GD_TEX_SLOT* 
 // The first sampler of the current pass record whose first kind field is
 // k; false when there is none.
 bool FindPassSamplerOfKind(const CShader* shader, uint32_t kind, S_LHSQ_SAMPLER* out);
+// The stage of the current pass's sampler named `name`; 16 when the pass
+// has none of that name.
+uint32_t StageOfNamedSampler(const CShader* shader, const char* name);
 
 // --- Texture resources of kinds 6 and 7 ---
 

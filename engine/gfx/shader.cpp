@@ -895,6 +895,20 @@ bool CShader::AddRegisterBlock(ShaderRegisterBlock* block) {
   return false;
 }
 
+int32_t CShader::ResolveHandleFrom(int32_t cached, const char* name) const {
+  int32_t handle = ownBlock != nullptr ? ResolveBlockHandle(ownBlock, cached, name) : -1;
+  for (uint32_t b = 0; handle < 0 && b < 4; ++b) {
+    if (accessoryBlocks[b] == nullptr) continue;
+    const int32_t h = ResolveBlockHandle(accessoryBlocks[b], cached, name);
+    if (h >= 0) handle = h | static_cast<int32_t>((b + 1) << 14);
+  }
+  return handle;
+}
+
+int32_t CShader::FindParameterHandle(const char* name) const {
+  return name != nullptr ? ResolveHandleFrom(-1, name) : -1;
+}
+
 void CShader::ResolveParameterHandles(void* list) {
   if (ownBlock == nullptr || list == nullptr) return;
   uint8_t* p = static_cast<uint8_t*>(list);
@@ -907,12 +921,7 @@ void CShader::ResolveParameterHandles(void* list) {
     std::memcpy(&cached, entry + 10, 2);
     std::memcpy(&name, entry + 16, sizeof name);
     const int32_t start = cached == 0xFFFF ? -1 : cached & 0x3FFF;
-    int32_t handle = ResolveBlockHandle(ownBlock, start, name);
-    for (uint32_t b = 0; handle < 0 && b < 4; ++b) {
-      if (accessoryBlocks[b] == nullptr) continue;
-      const int32_t h = ResolveBlockHandle(accessoryBlocks[b], start, name);
-      if (h >= 0) handle = h | static_cast<int32_t>((b + 1) << 14);
-    }
+    const int32_t handle = ResolveHandleFrom(start, name);
     const uint16_t out = handle < 0 ? 0xFFFF : static_cast<uint16_t>(handle);
     std::memcpy(entry + 10, &out, 2);
   }

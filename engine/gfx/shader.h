@@ -188,6 +188,9 @@ class CShader : public CResource {
   // into the own or accessory blocks; false when no block knows it.
   bool SetParameterFloats(uint32_t handle, uint32_t type, uint32_t count, const float* values,
                           const char* name);
+  // The handle of a named parameter (own block first, then the accessory
+  // blocks); -1 when no block knows the name.
+  int32_t FindParameterHandle(const char* name) const;
   // The sampler binding table as a reset leaves it.
   static void ResetSamplerTable(S_SHADER_SAMPLER_TABLE* table);
 
@@ -239,6 +242,7 @@ class CShader : public CResource {
 
  private:
   bool CreatePassObject(bool vertex, uint32_t index);
+  int32_t ResolveHandleFrom(int32_t cached, const char* name) const;
   // The texture slot of material entry texture index i, or 0.
   uintptr_t MaterialTexture(uint32_t i) const;
   uint32_t RouteStageTextures();

@@ -10,6 +10,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/kinds/act_kind_table.h"
 #include "game/app/achievements.h"
+#include "game/app/device_lost_resolver.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
@@ -181,6 +182,7 @@ void InstallGameServices(GameSystem* system) {
   g_actor.isEditSlotUsed = [](int32_t type, int32_t slot) {
     return type >= EDIT_KIND_OFFICER && type <= EDIT_KIND_HORSE && IsEditRecordInUse(slot, type);
   };
+  g_actor.isFloat16TargetSupported = [] { return IsFloat16TargetSupported(GetDeviceContext()); };
   InstallActorServices(&g_actor);
 }
 

@@ -10,6 +10,7 @@
 #include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/core/actor_list.h"
 #include "game/actor/core/actor_removal.h"
+#include "game/actor/core/actor_shader_entries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/game_mode_state.h"
 
@@ -82,6 +83,7 @@ void ResetManager(ActorManager* manager) {
   ResetActorContactLists(&manager->contacts);
   ClearActorOperationPool(&manager->operations);
   ResetPairRegistry(&manager->pairs);
+  ResetActorDrawSet(&manager->drawSet);
   ResetOwnFields(manager);
 }
 
@@ -195,6 +197,7 @@ bool SetUpActorManager(ActorManager* manager) {
     EnsureLock(&manager->addedStateLock);
   }
   SetUpUnitGroupBlock(&manager->unitGroups);
+  LoadActorShaderPack(&manager->drawSet, GetActorServices().isFloat16TargetSupported());
   return complete;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/core/memory/dx9_critical_section.h"
 #include "game/actor/core/act_act_seq_base.h"
 #include "game/actor/core/actor_contact_lists.h"
+#include "game/actor/core/actor_draw_set.h"
 #include "game/actor/core/actor_frame_block.h"
 #include "game/actor/core/actor_timed_effects.h"
 #include "game/actor/core/model_object_release_queue.h"
@@ -100,6 +101,7 @@ struct ActorManager {
   // the rig block and the full-body IK work area are set up by their own
   // issues; the manager keeps their places in this order.
   ModelObjectReleaseQueue releaseQueue;                      // 20: in the work memory
+  ActorDrawSet drawSet;                                      // 21
   ActorPairRegistry pairs;                                   // 22
   ActorContactLists contacts;                                // 25
   ActorPool addedStatePool;                                  // 26

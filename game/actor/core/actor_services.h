@@ -226,6 +226,10 @@ struct ActorServices {
   // True when the current screen's flag word has any of the bits.
   bool (*isCurrentFrameFlag)(uint32_t bits) = [](uint32_t) { return false; };
 
+  // ---- graphics (awaits the application's device set-up)
+  // The device renders to 16-bit float targets at the current post-effect
+  // level; the actor shader pack is chosen by it.
+  bool (*isFloat16TargetSupported)() = [] { return false; };
   // ---- views
   // The draw context asks for the second view this frame (its second-view
   // byte set and its suppression byte clear). Awaits the camera views.

@@ -65,6 +65,7 @@
 #include "tools/data_writers/input_map_writer.h"
 #include "tools/data_writers/le_bytes.h"
 #include "tools/data_writers/lhsq_writer.h"
+#include "tools/data_writers/shader_pack_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/cloth_grid_writer.h"
@@ -529,6 +530,22 @@ std::vector<pf::testkit::ShaderBlob> ShaderBlobs() {
 
 // A library with nothing but one pass, one with every table, one with its
 // name in the header.
+// Shader packs: a whole pack of empty libraries, one with a foreign file
+// among them, one whose count disagrees with the table.
+Seeds ActorShaderPackSeeds() {
+  const Bytes library = datawriters::BuildLhsq({});
+  Bytes foreign = library;
+  foreign[0] ^= 0xFF;
+  std::vector<Bytes> files(76, library);
+  Seeds seeds;
+  seeds["pack"] = datawriters::BuildShaderPack(files);
+  files[3] = foreign;
+  seeds["foreign-file"] = datawriters::BuildShaderPack(files);
+  files.resize(5);
+  seeds["short-count"] = datawriters::BuildShaderPack(files);
+  return seeds;
+}
+
 Seeds ShaderLibrarySeeds() {
   using datawriters::LhsqWords;
   datawriters::LhsqLibrary bare;
@@ -1097,6 +1114,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"terrain_file", TerrainFileSeeds},
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},
+      {"actor_shader_pack", ActorShaderPackSeeds},
   };
   return writers;
 }

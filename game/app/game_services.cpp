@@ -183,6 +183,9 @@ void InstallGameServices(GameSystem* system) {
     return type >= EDIT_KIND_OFFICER && type <= EDIT_KIND_HORSE && IsEditRecordInUse(slot, type);
   };
   g_actor.isFloat16TargetSupported = [] { return IsFloat16TargetSupported(GetDeviceContext()); };
+  g_actor.createFilteredTexContext = [](const void* bytes, uint32_t size) {
+    return CreateFilteredTexContext(bytes, size);
+  };
   InstallActorServices(&g_actor);
 }
 

@@ -12,8 +12,10 @@
 #include "engine/core/math/vector4.h"
 
 namespace hxgl {
+class CDX9TexContext;
+class CDX9Texture;
 class CShader;
-}
+}  // namespace hxgl
 
 inline constexpr int32_t kActorShaderEntryCount = 83;
 inline constexpr int32_t kActorShaderPackEntries = 76;
@@ -88,12 +90,28 @@ struct ActorDrawSet {
   hxgl::S_VECTOR4 viewParam{0.0f, 0.0f, 0.0f, 0.0f};     // "ParamVs" of the rim entries
   hxgl::S_VECTOR4 rimDirection{0.0f, 0.0f, 0.0f, 0.0f};  // "ParamRimDir"
   ActorFrameParams frames[kActorFrameBuffers];
+  hxgl::CDX9TexContext* texture = nullptr;  // from LINKDATA 23,073, referenced
+  hxgl::CDX9Texture* whiteTexture = nullptr;  // 4 x 4, every texel 0xFFFFFFFF
+  hxgl::CDX9Texture* clearTexture = nullptr;  // 4 x 4, every texel 0
 
   // Every frame's tables to their start values (colours 1, indices -1).
   void ResetParams();
 };
 
-// The draw set's step of the manager's reset: every registered entry's
-// slot released (last to first), the entries emptied, the shader mode and
-// the per-frame tables back to their start values.
+inline constexpr int32_t kActorDrawSetTextureFile = 23073;
+
+// Makes the draw set's texture from LINKDATA 23,073 and, when it exists,
+// the white and clear textures, then applies every entry's fixed bindings.
+// A file that cannot be read or a texture that cannot be made stops there.
+void SetUpActorDrawSet(ActorDrawSet* set);
+// The same from the file's bytes.
+void SetUpActorDrawSetFromBytes(ActorDrawSet* set, const void* bytes, uint32_t size);
+// One entry's fixed bindings by its flags: none for a derived entry; the
+// stage set's texture (0x1), the stage set's pattern (0x2), the white
+// texture on the pattern stage (0x100; cleared without one).
+void RefreshActorShaderEntry(ActorDrawSet* set, ActorShaderEntry* entry);
+// The draw set's step of the manager's reset: the bindings undone, the
+// three textures released, every registered entry's slot released (last
+// to first), the entries emptied, the shader mode and the per-frame tables
+// back to their start values.
 void ResetActorDrawSet(ActorDrawSet* set);

@@ -198,6 +198,7 @@ bool SetUpActorManager(ActorManager* manager) {
   }
   SetUpUnitGroupBlock(&manager->unitGroups);
   LoadActorShaderPack(&manager->drawSet, GetActorServices().isFloat16TargetSupported());
+  SetUpActorDrawSet(&manager->drawSet);
   return complete;
 }
 

@@ -15,8 +15,10 @@
 #include "engine/core/math/vector4.h"
 
 namespace hxgl {
+class CDX9TexContext;
+class CShader;
 struct S_MATRIX44;
-}
+}  // namespace hxgl
 
 class CActDataBase;
 class CActModuleActionBase;
@@ -230,6 +232,10 @@ struct ActorServices {
   // The device renders to 16-bit float targets at the current post-effect
   // level; the actor shader pack is chosen by it.
   bool (*isFloat16TargetSupported)() = [] { return false; };
+  // A texture context from a container image at the texture quality
+  // settings; null when none can be made (count 1 otherwise).
+  hxgl::CDX9TexContext* (*createFilteredTexContext)(const void* bytes, uint32_t size) =
+      [](const void*, uint32_t) -> hxgl::CDX9TexContext* { return nullptr; };
   // ---- views
   // The draw context asks for the second view this frame (its second-view
   // byte set and its suppression byte clear). Awaits the camera views.
@@ -263,6 +269,11 @@ struct ActorServices {
   // Releases a stage id registered with the current stage environment (or
   // the default one). Awaits the stage.
   void (*releaseStageEnvId)(int32_t id) = [](int32_t) {};
+  // The current stage set's texture context (null without one) and the
+  // application of its pattern entry 0 to a shader at frame value 1.0
+  // (nothing without a pattern). Awaits the stage sets.
+  hxgl::CDX9TexContext* (*stageSetTextureContext)() = []() -> hxgl::CDX9TexContext* { return nullptr; };
+  void (*applyStagePattern)(hxgl::CShader* shader) = [](hxgl::CShader*) {};
 
   // ---- sound (awaits the sound library's handle interface)
   // Stops a looping sound effect; 0 when it was stopped.

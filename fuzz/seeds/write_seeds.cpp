@@ -65,6 +65,7 @@
 #include "tools/data_writers/input_map_writer.h"
 #include "tools/data_writers/le_bytes.h"
 #include "tools/data_writers/lhsq_writer.h"
+#include "tools/data_writers/fb_ik_definition_writer.h"
 #include "tools/data_writers/shader_pack_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
@@ -530,6 +531,15 @@ std::vector<pf::testkit::ShaderBlob> ShaderBlobs() {
 
 // A library with nothing but one pass, one with every table, one with its
 // name in the header.
+// IK definition files: two tables of rows, and an empty file.
+Seeds FbIkDefinitionSeeds() {
+  const datawriters::FbIkDefinitionRow row{1, 2, 3, 40, 50, 60, 70, 80, -90, 100, 110, 120};
+  Seeds seeds;
+  seeds["two-tables"] = datawriters::BuildFbIkDefinitionFile({{row, row}, {row}});
+  seeds["empty"] = datawriters::BuildFbIkDefinitionFile({});
+  return seeds;
+}
+
 // Shader packs: a whole pack of empty libraries, one with a foreign file
 // among them, one whose count disagrees with the table.
 Seeds ActorShaderPackSeeds() {
@@ -1115,6 +1125,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},
       {"actor_shader_pack", ActorShaderPackSeeds},
+      {"fb_ik_definitions", FbIkDefinitionSeeds},
   };
   return writers;
 }

@@ -16,6 +16,7 @@
 #endif
 
 #include "engine/core/memory/dx9_system.h"
+#include "engine/physics/ik/fb_ik_allocator.h"
 
 namespace hxgl {
 namespace {
@@ -71,7 +72,9 @@ struct ScopedIkMatrix {
 }  // namespace
 
 IMemoryAllocator* IkAllocatorOf(const IkMatrix* m) {
-  return m->allocator != nullptr ? m->allocator : GetSystemAllocator();
+  if (m->allocator != nullptr) return m->allocator;
+  IMemoryAllocator* registered = GetFbIkAllocator();
+  return registered != nullptr ? registered : GetSystemAllocator();
 }
 
 // --- 2. Shape and storage ---
@@ -82,9 +85,11 @@ bool IkMatrix::Allocate(IkMatrix* m, int32_t rows, int32_t cols, int32_t hint) {
   const int64_t floor = std::max<int64_t>(kMinCapacity, hint);
   const int64_t capacity = wanted > floor ? wanted : floor;
   if (CheckedCount(capacity) < 0) return false;
-  float* block = AllocFloats(IkAllocatorOf(m), capacity);
+  IMemoryAllocator* allocator = IkAllocatorOf(m);
+  float* block = AllocFloats(allocator, capacity);
   if (block == nullptr) return false;
-  FreeFloats(IkAllocatorOf(m), m->data);
+  FreeFloats(allocator, m->data);
+  m->allocator = allocator;
   m->data = block;
   m->rows = rows;
   m->cols = cols;

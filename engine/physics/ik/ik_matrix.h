@@ -32,8 +32,9 @@ struct IkMatrix {
   int32_t rows = 0;
   int32_t cols = 0;
   int32_t capacity = 0;  // floats the buffer holds
-  // Where the buffer comes from; null: the system allocator (the engine's).
-  // Temporaries of an operation use the destination's allocator.
+  // Where the buffer comes from; null until the first buffer, which takes
+  // the IK library's registered allocator (else the system allocator) and
+  // records it here. Temporaries of an operation use the destination's.
   IMemoryAllocator* allocator = nullptr;
 
   float& At(int32_t i, int32_t j) { return data[i * cols + j]; }

@@ -84,6 +84,7 @@ void ResetManager(ActorManager* manager) {
   ClearActorOperationPool(&manager->operations);
   ResetPairRegistry(&manager->pairs);
   ResetActorDrawSet(&manager->drawSet);
+  TearDownFbIkWorkArea(&manager->fbIk);
   ResetOwnFields(manager);
 }
 
@@ -167,6 +168,8 @@ ActorManager::ActorManager()
 
 ActorManager::~ActorManager() {
   // A manager destroyed without a reset still gives back what it holds.
+  ResetActorDrawSet(&drawSet);
+  TearDownFbIkWorkArea(&fbIk);
   ReleaseAddedStatePool(this);
   ReleaseActorPool(&pairs.pairPool);
   ReleaseLock(&lock);
@@ -186,6 +189,7 @@ ActorManager* CreateActorManager() {
 
 bool SetUpActorManager(ActorManager* manager) {
   bool complete = SetUpActorPools(manager);
+  SetUpFbIkWorkArea(&manager->fbIk);
 
   ActorPairRegistry& pairs = manager->pairs;
   pairs.largestPairSize = GetActorServices().largestPairSize();

@@ -22,6 +22,7 @@
 #include "game/actor/core/actor_contact_lists.h"
 #include "game/actor/core/actor_draw_set.h"
 #include "game/actor/core/actor_frame_block.h"
+#include "game/actor/core/fb_ik_work_area.h"
 #include "game/actor/core/actor_timed_effects.h"
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/core/player_link_records.h"
@@ -103,6 +104,7 @@ struct ActorManager {
   ModelObjectReleaseQueue releaseQueue;                      // 20: in the work memory
   ActorDrawSet drawSet;                                      // 21
   ActorPairRegistry pairs;                                   // 22
+  FbIkWorkArea fbIk;                                         // 24
   ActorContactLists contacts;                                // 25
   ActorPool addedStatePool;                                  // 26
   uint32_t addedStateBlockSize;

@@ -1,17 +1,10 @@
 #include "game/actor/core/actor_shaders.h"
 
 #include "engine/gfx/accessory_support.h"
-#include "engine/gfx/dx9_graphics_device.h"
-#include "engine/gfx/shader_decorator.h"
 #include "engine/gfx/shader_register_block.h"
+#include "game/render/frame/shader_from_bytes.h"
 
 namespace {
-
-template <typename X>
-hxgl::CShader* FromBytes(const void* bytes, uint32_t size, bool update) {
-  if (bytes == nullptr || size == 0) return nullptr;
-  return hxgl::CreateShaderFromBlob<X>(bytes, size, hxgl::GetGraphicsDevice(), nullptr, update);
-}
 
 constexpr int32_t kDirtRate = 0;
 
@@ -75,13 +68,13 @@ template class CActDirtShaderTmpl<hxgl::CStandardShader>;
 // ---------------------------------------------------------------- creators ---
 
 hxgl::CShader* CreateOcShaderFromBytes(const void* bytes, uint32_t size) {
-  return FromBytes<CActOcShader>(bytes, size, true);
+  return CreateShaderFromBytes<CActOcShader>(bytes, size, true);
 }
 
 hxgl::CShader* CreatePbAnisotropicShaderFromBytes(const void* bytes, uint32_t size, bool update) {
-  return FromBytes<hxgl::CPhysicallyBasedAnisotropicShader>(bytes, size, update);
+  return CreateShaderFromBytes<hxgl::CPhysicallyBasedAnisotropicShader>(bytes, size, update);
 }
 
 hxgl::CShader* CreateDecoratedShaderFromBytesC(const void* bytes, uint32_t size, bool update) {
-  return FromBytes<CActDirtShader>(bytes, size, update);
+  return CreateShaderFromBytes<CActDirtShader>(bytes, size, update);
 }

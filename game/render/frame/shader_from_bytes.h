@@ -9,8 +9,14 @@
 
 #include <cstdint>
 
-namespace hxgl {
-class CShader;
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/shader_decorator.h"
+
+// A shader of class X made this way, on the process-wide device.
+template <typename X>
+hxgl::CShader* CreateShaderFromBytes(const void* bytes, uint32_t size, bool update) {
+  if (bytes == nullptr || size == 0) return nullptr;
+  return hxgl::CreateShaderFromBlob<X>(bytes, size, hxgl::GetGraphicsDevice(), nullptr, update);
 }
 
 hxgl::CShader* CreateDecoratedShaderFromBytes(const void* bytes, uint32_t size, bool update);  // standard

@@ -66,6 +66,7 @@
 #include "tools/data_writers/le_bytes.h"
 #include "tools/data_writers/lhsq_writer.h"
 #include "tools/data_writers/fb_ik_definition_writer.h"
+#include "tools/data_writers/me1g_writer.h"
 #include "tools/data_writers/shader_pack_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
@@ -531,6 +532,22 @@ std::vector<pf::testkit::ShaderBlob> ShaderBlobs() {
 
 // A library with nothing but one pass, one with every table, one with its
 // name in the header.
+// Effect mesh files: two meshes (16- and 32-bit indices) with their draw
+// parts, and an empty file.
+Seeds EffectMeshSeeds() {
+  datawriters::Me1gMesh quad;
+  quad.elements = {{0, 0, 2, 0, 0}, {0, 12, 1, 5, 0}};
+  quad.vertexCount = 4;
+  quad.stride = 20;
+  quad.indexCount = 6;
+  datawriters::Me1gMesh wide = quad;
+  wide.indexFormat = 2;
+  Seeds seeds;
+  seeds["two-meshes"] = datawriters::BuildMe1g({quad, wide}, {{0, 3, 0, 4, 0, 6}, {1, 4, 0, 4, 0, 4}});
+  seeds["empty"] = datawriters::BuildMe1g({}, {});
+  return seeds;
+}
+
 // IK definition files: two tables of rows, and an empty file.
 Seeds FbIkDefinitionSeeds() {
   const datawriters::FbIkDefinitionRow row{1, 2, 3, 40, 50, 60, 70, 80, -90, 100, 110, 120};
@@ -1126,6 +1143,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"actor_rsc_load", ActorRscLoadSeeds},
       {"actor_shader_pack", ActorShaderPackSeeds},
       {"fb_ik_definitions", FbIkDefinitionSeeds},
+      {"effect_mesh", EffectMeshSeeds},
   };
   return writers;
 }

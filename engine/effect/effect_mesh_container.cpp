@@ -1,0 +1,197 @@
+#include "engine/effect/effect_mesh_container.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/core/files/input_stream.h"
+#include "engine/core/memory/dx9_critical_section.h"
+#include "engine/core/memory/dx9_system.h"
+#include "engine/effect/effect_alloc_tag.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_index_stream.h"
+#include "engine/gfx/dx9_vertex_declaration.h"
+#include "engine/gfx/dx9_vertex_stream.h"
+
+namespace hxgl {
+
+namespace {
+
+constexpr uint32_t kMeshEntryBytes = sizeof(S_EFFECT_MESH_ENTRY);
+constexpr uint32_t kDrawPartBytes = sizeof(S_EFFECT_MESH_DRAW_PART);
+static_assert(kDrawPartBytes == 32 || kDrawPartBytes == 16, "a draw part stays one aligned block");
+
+// The per-particle record of the mesh draw: three rows of four floats,
+// then two of four shorts.
+constexpr S_DX9_GD_VERTEX_ELEMENT kInstanceElements[kEffectMeshInstanceElements] = {
+    {1, 0, 3, 0, 1, 0}, {1, 16, 3, 0, 2, 0}, {1, 32, 3, 0, 7, 0}, {1, 48, 7, 0, 10, 1}, {1, 56, 7, 0, 5, 3}};
+
+// Declarations are shared through the device's list: their count changes
+// under its lock.
+void ReleaseDeclarationLocked(CDX9GraphicsDevice* device, CDX9VertexDeclaration** declaration) {
+  if (*declaration == nullptr) return;
+  CDX9CriticalSection* lock = device != nullptr ? device->GetLock() : nullptr;
+  EnterLockOrGlobal(lock);
+  ReleaseAndClear(declaration);
+  LeaveLockOrGlobal(lock);
+}
+
+uint32_t IndexSize(uint32_t format) { return format == 2 ? 4 : format == 1 ? 2 : 1; }
+
+bool ReadExact(IInputStream* stream, void* out, uint32_t bytes) {
+  return bytes == 0 || stream->Read(out, 0, bytes) == bytes;
+}
+
+uint32_t Le32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+uint16_t Le16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+// Reads `bytes` of the stream into a locked buffer; `Lock` hands out null
+// for a buffer that cannot be written.
+template <typename Stream>
+bool FillBuffer(Stream* buffer, IInputStream* stream, uint64_t bytes, uint32_t* bytesRead) {
+  void* memory = nullptr;
+  buffer->Lock(&memory);
+  if (memory == nullptr) return false;
+  const uint32_t read = stream->Read(memory, 0, static_cast<uint32_t>(bytes));
+  buffer->Unlock();
+  *bytesRead = read;
+  return read == bytes;
+}
+
+class CDefaultEffectMeshCallBack final : public ICreateEffectMeshContainerCallBack {
+ public:
+  bool CreateVertexStream(S_EFFECT_MESH_VERTEX_PLACE* out, uint32_t* bytesRead,
+                          const S_EFFECT_MESH_VERTEX_INFO& info, IInputStream* stream,
+                          CDX9GraphicsDevice* device) override {
+    *bytesRead = 0;
+    const uint64_t bytes = uint64_t{info.count} * info.stride;
+    if (device == nullptr || bytes == 0 || bytes > 0x7FFFFFFFu) return false;
+    CDX9VertexStream* buffer = device->CreateVertexStream(nullptr, static_cast<uint32_t>(bytes), 0);
+    if (buffer == nullptr) return false;
+    if (!FillBuffer(buffer, stream, bytes, bytesRead)) {
+      buffer->Release();
+      return false;
+    }
+    *out = {buffer, 0};
+    return true;
+  }
+  bool CreateIndexStream(S_EFFECT_MESH_INDEX_PLACE* out, uint32_t* bytesRead, const S_EFFECT_MESH_INDEX_INFO& info,
+                         IInputStream* stream, CDX9GraphicsDevice* device) override {
+    *bytesRead = 0;
+    const uint64_t bytes = uint64_t{info.count} * IndexSize(info.format);
+    if (device == nullptr || bytes == 0 || bytes > 0x7FFFFFFFu) return false;
+    CDX9IndexStream* buffer = device->CreateIndexStream(0, nullptr, static_cast<uint32_t>(bytes), info.format, 0);
+    if (buffer == nullptr) return false;
+    if (!FillBuffer(buffer, stream, bytes, bytesRead)) {
+      buffer->Release();
+      return false;
+    }
+    *out = {buffer, 0};
+    return true;
+  }
+};
+
+bool ReadMesh(CDX9GraphicsDevice* device, ICreateEffectMeshContainerCallBack* callback, S_EFFECT_MESH_ENTRY* entry,
+              IInputStream* stream) {
+  uint8_t word[4];
+  if (!ReadExact(stream, word, 4)) return false;
+  const uint32_t n = Le32(word);
+  if (n > kEffectMeshMaxElements) return false;
+  S_DX9_GD_VERTEX_ELEMENT elements[kEffectMeshInstanceElements + kEffectMeshMaxElements];
+  std::memcpy(elements, kInstanceElements, sizeof kInstanceElements);
+  S_DX9_GD_VERTEX_ELEMENT* own = elements + kEffectMeshInstanceElements;
+  if (!ReadExact(stream, own, n * sizeof(S_DX9_GD_VERTEX_ELEMENT))) return false;
+  for (uint32_t i = 0; i < n; ++i) own[i].stream = 0;
+  uint8_t infos[16];
+  if (!ReadExact(stream, infos, 16)) return false;
+  const S_EFFECT_MESH_VERTEX_INFO vertexInfo{Le32(infos), Le32(infos + 4)};
+  const S_EFFECT_MESH_INDEX_INFO indexInfo{Le32(infos + 8), Le32(infos + 12)};
+  if (device == nullptr) return false;
+  CDX9VertexDeclaration* declaration = device->CreateVertexDeclaration(elements, n + kEffectMeshInstanceElements);
+  if (declaration == nullptr) return false;
+  S_EFFECT_MESH_VERTEX_PLACE vertices{};
+  uint32_t read = 0;
+  if (!callback->CreateVertexStream(&vertices, &read, vertexInfo, stream, device)) {
+    ReleaseDeclarationLocked(device, &declaration);
+    return false;
+  }
+  S_EFFECT_MESH_INDEX_PLACE indices{};
+  if (!callback->CreateIndexStream(&indices, &read, indexInfo, stream, device)) {
+    vertices.buffer->Release();
+    ReleaseDeclarationLocked(device, &declaration);
+    return false;
+  }
+  *entry = {declaration, vertices.buffer, indices.buffer, vertexInfo.stride, vertices.offset, indices.offset};
+  return true;
+}
+
+}  // namespace
+
+ICreateEffectMeshContainerCallBack* DefaultEffectMeshCallBack() {
+  static CDefaultEffectMeshCallBack callback;
+  return &callback;
+}
+
+CEffectMeshContainer* CEffectMeshContainer::CreateFromStream(CDX9GraphicsDevice* device, IInputStream* stream,
+                                                             IMemoryAllocator* allocator) {
+  if (allocator == nullptr) allocator = GetSystemAllocator();
+  if (stream == nullptr || allocator == nullptr) return nullptr;
+  uint8_t header[16];
+  if (!ReadExact(stream, header, 16) || std::memcmp(header, "ME1G", 4) != 0 || Le32(header + 4) != 0) {
+    return nullptr;
+  }
+  const uint32_t meshes = Le16(header + 12);
+  const uint32_t parts = Le16(header + 14);
+  const uint32_t partsOffset = (sizeof(CEffectMeshContainer) + meshes * kMeshEntryBytes + 15u) & ~15u;
+  const uint32_t bytes = partsOffset + parts * kDrawPartBytes;
+  void* block = allocator->AllocAlignedZeroed(bytes, 16, EffectAllocTag);
+  if (block == nullptr) return nullptr;
+  auto* container = new (block) CEffectMeshContainer();
+  container->SetRefCount(1);
+  container->allocator_ = allocator;
+  container->device_ = device;
+  container->meshes_ =
+      reinterpret_cast<S_EFFECT_MESH_ENTRY*>(static_cast<uint8_t*>(block) + sizeof(CEffectMeshContainer));
+  container->parts_ = reinterpret_cast<S_EFFECT_MESH_DRAW_PART*>(static_cast<uint8_t*>(block) + partsOffset);
+  ICreateEffectMeshContainerCallBack* callback = DefaultEffectMeshCallBack();
+  for (uint32_t i = 0; i < meshes; ++i) {
+    if (!ReadMesh(device, callback, &container->meshes_[i], stream)) {
+      container->Release();
+      return nullptr;
+    }
+    container->meshCount_ = i + 1;
+  }
+  for (uint32_t i = 0; i < parts; ++i) {
+    uint8_t record[16];
+    if (!ReadExact(stream, record, 16) || Le32(record) >= meshes) {
+      container->Release();
+      return nullptr;
+    }
+    container->parts_[i] = {&container->meshes_[Le32(record)], Le32(record + 4), Le16(record + 8),
+                            Le16(record + 10),                   Le16(record + 12), Le16(record + 14)};
+    container->drawPartCount_ = i + 1;
+  }
+  return container;
+}
+
+void CEffectMeshContainer::Destroy() {
+  for (uint32_t i = 0; i < meshCount_; ++i) {
+    S_EFFECT_MESH_ENTRY& mesh = meshes_[i];
+    ReleaseDeclarationLocked(device_, &mesh.declaration);
+    ReleaseAndClear(&mesh.vertices);
+    ReleaseAndClear(&mesh.indices);
+  }
+  IMemoryAllocator* allocator = allocator_;
+  this->~CEffectMeshContainer();
+  allocator->Free(this);
+}
+
+}  // namespace hxgl

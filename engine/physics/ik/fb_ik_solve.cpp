@@ -76,7 +76,10 @@ bool CFbIkLinkTree::SolveIteration() {
 bool CFbIkLinkTree::SolveStep() {
   if (solverKind != FB_IK_SOLVER_DAMPED) return SolveConstrained();
   if (!SolveDamped()) return false;
-  for (int32_t i = 0; i < dofCount; ++i) step.data[i] += bias.data[i];
+  // A disabled DOF stays still: the bias moves only the enabled ones.
+  for (int32_t i = 0; i < dofCount; ++i) {
+    if (dofEnabled[i] != 0) step.data[i] += bias.data[i];
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/physics/ik/fb_ik_link_tree.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -40,10 +41,15 @@ int32_t ParentBone(const int32_t* parents, int32_t b) {
 // --- 1. Lifetime ---
 
 CFbIkLinkTree::CFbIkLinkTree(IMemoryAllocator* allocator) : allocator_(allocator) {
-  for (IkMatrix* m : {&jacobian, &effectorJacobian, &error, &rowScale, &step, &bias, &dofWeights,
-                      &previousSolution}) {
-    m->allocator = allocator;
-  }
+  for (IkMatrix* m : SolverMatrices()) m->allocator = allocator;
+  solveLu.factors.allocator = allocator;
+}
+
+std::array<IkMatrix*, 16> CFbIkLinkTree::SolverMatrices() {
+  return {&jacobian,     &effectorJacobian, &error,        &rowScale,     &step,
+          &bias,         &dofWeights,       &previousSolution, &solveReduced, &solveScaled,
+          &solveWeights, &solveSystem,      &solveRight,   &solveX,       &solvePadded,
+          &solveGuess};
 }
 
 CFbIkLinkTree::~CFbIkLinkTree() {
@@ -52,10 +58,8 @@ CFbIkLinkTree::~CFbIkLinkTree() {
   DestroyMutexRecord(mutexRecord);
   mutexRecord = nullptr;
   Reset();
-  for (IkMatrix* m : {&jacobian, &effectorJacobian, &error, &rowScale, &step, &bias, &dofWeights,
-                      &previousSolution}) {
-    IkMatrix::Free(m);
-  }
+  for (IkMatrix* m : SolverMatrices()) IkMatrix::Free(m);
+  IkLuFactors::Release(&solveLu);
 }
 
 void CFbIkLinkTree::Destroy() {

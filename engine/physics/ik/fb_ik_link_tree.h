@@ -14,6 +14,7 @@
 // fb_ik_solve.cpp, the effector rows and DOF weights in
 // fb_ik_effector_rows.cpp.
 
+#include <array>
 #include <cstdint>
 
 #include "engine/core/math/pose.h"
@@ -23,6 +24,7 @@
 #include "engine/physics/ik/fb_ik_joint_desc.h"
 #include "engine/physics/ik/fb_ik_link.h"
 #include "engine/physics/ik/fb_ik_mutex_record.h"
+#include "engine/physics/ik/ik_lu_factors.h"
 #include "engine/physics/ik/ik_matrix.h"
 
 namespace hxgl {
@@ -174,6 +176,17 @@ class CFbIkLinkTree : public CResource {
   IkMatrix bias;              // D x 1
   IkMatrix dofWeights;        // D x 1
   IkMatrix previousSolution;
+  // Work of the linear solves; they keep their buffers from one solve to
+  // the next, so a solve of an unchanged shape allocates nothing.
+  IkMatrix solveReduced;  // the enabled columns of J, rows padded to 8
+  IkMatrix solveScaled;   // the same columns over their DOF weights
+  IkMatrix solveWeights;  // the enabled DOFs' weights
+  IkMatrix solveSystem;   // A (damped least squares) or K (constrained)
+  IkMatrix solveRight;    // K's right-hand side
+  IkMatrix solveX;
+  IkMatrix solvePadded;   // SOR's padded copy of A
+  IkMatrix solveGuess;
+  IkLuFactors solveLu;
   FbIkMutexRecord* mutexRecord = nullptr;
   PhysWorkerThread* worker = nullptr;  // started by the IK worker's code
 
@@ -198,6 +211,8 @@ class CFbIkLinkTree : public CResource {
   static S_VECTOR4 AnchorWorld(const CFbIkJoint* joint, const S_BONE_TRANSFORM& boneFrame);
 
  private:
+  // Every matrix the tree owns.
+  std::array<IkMatrix*, 16> SolverMatrices();
   bool BuildLinks(const FbIkJointDesc* descs, const int32_t* bones, int32_t n);
 };
 

@@ -19,29 +19,6 @@ namespace {
 // The damping's pi, as the float the damping reference was tuned with.
 constexpr float kDampingPi = 3.14159274f;
 
-// Temporaries of one linear solve, drawing on the tree's allocator and
-// freed on every path.
-struct IkSolveScratch {
-  explicit IkSolveScratch(IMemoryAllocator* allocator) {
-    for (IkMatrix* m : {&reduced, &weights, &f, &a, &x, &s}) m->allocator = allocator;
-    lu.factors.allocator = allocator;
-  }
-  ~IkSolveScratch() {
-    for (IkMatrix* m : {&reduced, &weights, &f, &a, &x, &s}) IkMatrix::Free(m);
-    IkLuFactors::Release(&lu);
-  }
-  IkSolveScratch(const IkSolveScratch&) = delete;
-  IkSolveScratch& operator=(const IkSolveScratch&) = delete;
-
-  IkMatrix reduced;  // the enabled columns of J
-  IkMatrix weights;  // their weights
-  IkMatrix f;
-  IkMatrix a;
-  IkMatrix x;
-  IkMatrix s;
-  IkLuFactors lu;
-};
-
 }  // namespace
 
 // --- 1. Solve and iterations ---
@@ -83,23 +60,35 @@ bool CFbIkLinkTree::SolveStep() {
   return true;
 }
 
-// --- 2. Temporaries and the reduced system ---
+// --- 2. The reduced system ---
 
 namespace {
 
-// The enabled columns of J and their weights.
-bool ReduceColumns(const CFbIkLinkTree& tree, IkSolveScratch* scratch) {
-  const int32_t rows = tree.jacobian.rows;
-  const int32_t m = tree.enabledDofCount;
-  if (!IkMatrix::Resize(&scratch->reduced, rows, m) || !IkMatrix::Resize(&scratch->weights, m, 1)) {
+// The enabled columns of J into rows padded with zeros to a multiple of 8
+// (`reduced`), the same columns divided by their weights (`scaled`), and
+// the weights.
+bool ReduceColumns(CFbIkLinkTree* tree) {
+  const int32_t rows = tree->jacobian.rows;
+  const int32_t m = tree->enabledDofCount;
+  const int32_t stride = IkPaddedLength(m);
+  if (!IkMatrix::Resize(&tree->solveReduced, rows, stride) ||
+      !IkMatrix::Resize(&tree->solveScaled, rows, stride) ||
+      !IkMatrix::Resize(&tree->solveWeights, m, 1)) {
     return false;
   }
-  int32_t j = 0;
-  for (int32_t c = 0; c < tree.dofCount && j < m; ++c) {
-    if (tree.dofEnabled[c] == 0) continue;
-    for (int32_t r = 0; r < rows; ++r) scratch->reduced.At(r, j) = tree.jacobian.At(r, c);
-    scratch->weights.data[j] = tree.dofWeights.data[c];
-    ++j;
+  for (int32_t r = 0; r < rows; ++r) {
+    float* reduced = &tree->solveReduced.At(r, 0);
+    float* scaled = &tree->solveScaled.At(r, 0);
+    int32_t j = 0;
+    for (int32_t c = 0; c < tree->dofCount && j < m; ++c) {
+      if (tree->dofEnabled[c] == 0) continue;
+      const float w = tree->dofWeights.data[c];
+      reduced[j] = tree->jacobian.At(r, c);
+      scaled[j] = reduced[j] / w;
+      if (r == 0) tree->solveWeights.data[j] = w;
+      ++j;
+    }
+    for (; j < stride; ++j) reduced[j] = scaled[j] = 0.0f;
   }
   return true;
 }
@@ -118,15 +107,16 @@ void ScatterStep(CFbIkLinkTree* tree, const float* values, int32_t m) {
 // --- 3. Damped least squares ---
 
 bool CFbIkLinkTree::SolveDamped() {
-  IkSolveScratch scratch(allocator_);
   const int32_t rows = jacobian.rows;
   const int32_t m = enabledDofCount;
-  if (!ReduceColumns(*this, &scratch)) return false;
-  // F = W^-1 Jr^T, A = Jr F + lambda I.
-  if (!IkMatrix::Transpose(&scratch.f, &scratch.reduced) ||
-      !IkMatrix::DivideRows(&scratch.f, &scratch.weights) ||
-      !IkMatrix::Multiply(&scratch.f, &scratch.a, &scratch.reduced)) {
-    return false;
+  if (!ReduceColumns(this)) return false;
+  // A = Jr W^-1 Jr^T + lambda I.
+  const int32_t stride = solveReduced.cols;
+  if (!IkMatrix::Resize(&solveSystem, rows, rows)) return false;
+  for (int32_t i = 0; i < rows; ++i) {
+    for (int32_t j = 0; j < rows; ++j) {
+      solveSystem.At(i, j) = IkDotPadded(&solveScaled.At(i, 0), &solveReduced.At(j, 0), stride);
+    }
   }
   const float norm = IkMatrix::Norm(&error);
   float lambda = 0.0f;
@@ -134,48 +124,56 @@ bool CFbIkLinkTree::SolveDamped() {
     const float ratio = norm / (2.0f * kDampingPi * dampingReference);
     lambda = ratio * ratio;
   }
-  for (int32_t i = 0; i < rows; ++i) scratch.a.At(i, i) += lambda;
-  if (!IkMatrix::Allocate(&scratch.x, rows, 1, 0)) return false;
+  for (int32_t i = 0; i < rows; ++i) solveSystem.At(i, i) += lambda;
+  if (!IkMatrix::Resize(&solveX, rows, 1)) return false;
+  for (int32_t i = 0; i < rows; ++i) solveX.data[i] = 0.0f;
   if (linearSolver == FB_IK_LINEAR_LU) {
     // A singular matrix leaves the solution zero.
-    if (IkLuFactors::Decompose(&scratch.lu, &scratch.a)) {
-      IkLuFactors::Solve(&error, &scratch.lu, &scratch.x);
+    if (IkLuFactors::Decompose(&solveLu, &solveSystem)) {
+      IkLuFactors::Solve(&error, &solveLu, &solveX);
     }
   } else if (linearSolver == FB_IK_LINEAR_SOR) {
     if (previousSolution.rows == rows && previousSolution.cols == 1) {
-      for (int32_t i = 0; i < rows; ++i) scratch.x.data[i] = previousSolution.data[i];
+      for (int32_t i = 0; i < rows; ++i) solveX.data[i] = previousSolution.data[i];
     }
-    IkSor::Solve(&scratch.a, &error, &scratch.x);
+    IkSor::Solve(&solveSystem, &error, &solveX, &solvePadded, &solveGuess);
   }
-  if (!IkMatrix::Copy(&previousSolution, &scratch.x)) return false;
-  if (!IkMatrix::Multiply(&scratch.x, &scratch.s, &scratch.f)) return false;
-  ScatterStep(this, scratch.s.data, m);
+  if (!IkMatrix::Copy(&previousSolution, &solveX)) return false;
+  // s = W^-1 Jr^T x.
+  if (!IkMatrix::Resize(&solveRight, m, 1)) return false;
+  for (int32_t k = 0; k < m; ++k) {
+    float sum = 0.0f;
+    for (int32_t i = 0; i < rows; ++i) sum += solveScaled.At(i, k) * solveX.data[i];
+    solveRight.data[k] = sum;
+  }
+  ScatterStep(this, solveRight.data, m);
   return true;
 }
 
 // --- 4. Constrained (KKT) solve ---
 
 bool CFbIkLinkTree::SolveConstrained() {
-  IkSolveScratch scratch(allocator_);
   const int32_t r = jacobian.rows;
   const int32_t m = enabledDofCount;
   int32_t v = GetSoftRowCount();
   if (v < 0) v = 0;
   if (v > r) v = r;
   const int32_t h = r - v;
-  if (!ReduceColumns(*this, &scratch)) return false;
-  const IkMatrix& jr = scratch.reduced;
+  if (!ReduceColumns(this)) return false;
+  const IkMatrix& jr = solveReduced;
   // K = [2U  Jh^T; Jh 0], U = B^T B + diag(w), B the soft rows.
   const int32_t size = m + h;
-  if (!IkMatrix::Allocate(&scratch.a, size, size, 0) || !IkMatrix::Allocate(&scratch.f, size, 1, 0)) {
+  if (!IkMatrix::Resize(&solveSystem, size, size) || !IkMatrix::Resize(&solveRight, size, 1) ||
+      !IkMatrix::Resize(&solveX, size, 1)) {
     return false;
   }
-  IkMatrix& k = scratch.a;
+  IkMatrix& k = solveSystem;
+  for (int32_t i = 0; i < size * size; ++i) k.data[i] = 0.0f;
   for (int32_t i = 0; i < m; ++i) {
     for (int32_t j = 0; j < m; ++j) {
       float u = 0.0f;
       for (int32_t q = h; q < r; ++q) u += jr.At(q, i) * jr.At(q, j);
-      if (i == j) u += scratch.weights.data[i];
+      if (i == j) u += solveWeights.data[i];
       k.At(i, j) = 2.0f * u;
     }
     for (int32_t q = 0; q < h; ++q) {
@@ -184,20 +182,20 @@ bool CFbIkLinkTree::SolveConstrained() {
     }
   }
   // y = [2 (W bias + B^T e_soft); e_hard].
-  IkMatrix& y = scratch.f;
+  IkMatrix& y = solveRight;
   int32_t j = 0;
   for (int32_t c = 0; c < dofCount && j < m; ++c) {
     if (dofEnabled[c] == 0) continue;
     float g = 0.0f;
     for (int32_t q = h; q < r; ++q) g += jr.At(q, j) * error.data[q];
-    y.data[j] = 2.0f * (scratch.weights.data[j] * bias.data[c] + g);
+    y.data[j] = 2.0f * (solveWeights.data[j] * bias.data[c] + g);
     ++j;
   }
   for (int32_t q = 0; q < h; ++q) y.data[m + q] = error.data[q];
-  if (!IkMatrix::Allocate(&scratch.x, size, 1, 0)) return false;
-  if (IkLuFactors::Decompose(&scratch.lu, &k)) IkLuFactors::Solve(&y, &scratch.lu, &scratch.x);
-  if (!IkMatrix::Copy(&previousSolution, &scratch.x)) return false;
-  ScatterStep(this, scratch.x.data, m);
+  for (int32_t i = 0; i < size; ++i) solveX.data[i] = 0.0f;
+  if (IkLuFactors::Decompose(&solveLu, &k)) IkLuFactors::Solve(&y, &solveLu, &solveX);
+  if (!IkMatrix::Copy(&previousSolution, &solveX)) return false;
+  ScatterStep(this, solveX.data, m);
   return true;
 }
 

@@ -77,7 +77,11 @@ TEST_F(FbIkArmTest, PointsAtAnUnreachableGoalWithTheErrorFallingEverySolve) {
   for (int32_t solve = 0; solve < 30; ++solve) {
     ASSERT_TRUE(tree->Solve());
     const float now = LinkTreeDistance(Tip(tree), goal);
-    EXPECT_LT(now, distance) << "solve " << solve;
+    // Falls every solve until the arm lies straight (25 short of the goal).
+    if (distance > 25.0f + 1e-4f) {
+      EXPECT_LT(now, distance) << "solve " << solve;
+    }
+    EXPECT_GE(now, 25.0f - 1e-3f);
     distance = now;
   }
   const S_VECTOR4 tip = Tip(tree);

@@ -329,5 +329,38 @@ TEST_F(FbIkTreeTest, ACentreOfMassTargetMovesTheCentreWhileTheFeetHold) {
   }
 }
 
+TEST_F(FbIkTreeTest, RepeatedSolvesOfOneShapeAllocateNothing) {
+  struct Case {
+    const char* name;
+    int32_t solver;
+    int32_t linear;
+  };
+  const Case cases[] = {
+      {"damped, LU", FB_IK_SOLVER_DAMPED, FB_IK_LINEAR_LU},
+      {"damped, SOR", FB_IK_SOLVER_DAMPED, FB_IK_LINEAR_SOR},
+      {"constrained", FB_IK_SOLVER_CONSTRAINED, FB_IK_LINEAR_LU},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CFbIkDynamicLinkTree* tree = MakeHumanoidTree();
+    ASSERT_NE(tree, nullptr);
+    tree->solverKind = c.solver;
+    tree->linearSolver = c.linear;
+    FbIkEffector effectors[2] = {SolveReachedEffector(tree, 18, {0.25f, 0, 0, 0}),
+                                 SolveReachedEffector(tree, 7, {0, 0, 0, 0})};
+    effectors[0].goal.y += 0.2f;
+    FbIkBalanceTarget target;
+    target.point = tree->ComputeWeightedCenter();
+    tree->effectors = effectors;
+    tree->effectorCount = 2;
+    tree->balanceTargets = &target;
+    tree->balanceTargetCount = 1;
+    ASSERT_TRUE(tree->Solve());
+    const size_t made = allocator_.Tags().size();
+    for (int32_t i = 0; i < 3; ++i) ASSERT_TRUE(tree->Solve());
+    EXPECT_EQ(allocator_.Tags().size(), made);
+  }
+}
+
 }  // namespace
 }  // namespace hxgl::test

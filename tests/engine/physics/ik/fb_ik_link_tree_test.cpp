@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/physics/ik/fb_ik_dynamic_link_tree.h"
@@ -239,6 +240,67 @@ TEST_F(FbIkTreeTest, TreesNameThemselvesAndCountTheirKind) {
   EXPECT_NE(tree->mutexRecord, nullptr);
   EXPECT_EQ(tree->worker, nullptr);
   EXPECT_EQ(tree->GetLink(3), nullptr);
+}
+
+TEST_F(FbIkTreeTest, RowsAppendAndClearAndFramesReadThePose) {
+  CFbIkDynamicLinkTree* tree = MakeArmTree();
+  ASSERT_NE(tree, nullptr);
+  int32_t first = -1;
+  ASSERT_TRUE(tree->AppendRows(2, &first));
+  EXPECT_EQ(first, 0);
+  tree->jacobian.At(1, 9) = 5.0f;
+  ASSERT_TRUE(tree->AppendRows(0, &first));
+  EXPECT_EQ(first, 2);
+  ASSERT_TRUE(tree->AppendRows(1, &first));
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(tree->jacobian.At(1, 9), 5.0f);  // kept
+  EXPECT_EQ(tree->jacobian.At(2, 9), 0.0f);  // new rows are zero
+  EXPECT_EQ(tree->error.rows, 3);
+  const float* buffer = tree->jacobian.data;
+  tree->ClearRows();
+  EXPECT_EQ(tree->jacobian.rows, 0);
+  EXPECT_EQ(tree->error.rows, 0);
+  EXPECT_EQ(tree->jacobian.data, buffer);  // the capacity stays
+
+  // The base bone has no pose parent: its parent frame is the identity.
+  S_BONE_TRANSFORM boneFrame;
+  S_BONE_TRANSFORM parentFrame;
+  tree->GetLink(0)->GetBoneFrames(&boneFrame, &parentFrame);
+  EXPECT_EQ(parentFrame.rotation.w, 1.0f);
+  EXPECT_EQ(parentFrame.scale.x, 1.0f);
+  EXPECT_EQ(parentFrame.translation.x, 0.0f);
+  tree->GetLink(2)->GetBoneFrames(&boneFrame, &parentFrame);
+  EXPECT_EQ(boneFrame.translation.x, 30.0f);
+  EXPECT_EQ(std::memcmp(&parentFrame, tree->pose->GetWorldTransform(1), sizeof parentFrame), 0);
+}
+
+TEST_F(FbIkTreeTest, UnlinkedBonesTakeTheSourcesLocals) {
+  CFbIkDynamicLinkTree* tree = MakeHumanoidTree();
+  ASSERT_NE(tree, nullptr);
+  CPose* source = MakePose(IkHumanoidBones());
+  // Every local of the source differs from the tree's.
+  for (int32_t b = 0; b < source->GetBoneCount(); ++b) {
+    S_BONE_TRANSFORM local = source->GetLocalArray()[b];
+    local.translation.x += 0.01f * static_cast<float>(b + 1);
+    source->SetLocalTransform(b, &local);
+  }
+  tree->CopyUnlinkedLocals(source);
+  CPose* pose = tree->pose;
+  for (int32_t b = 0; b < pose->GetBoneCount(); ++b) {
+    pose->UpdateLocalTransform(b);
+    const bool copied = b > 0 && tree->boneToLink[b] == -1;
+    const float expected = source->GetLocalArray()[b].translation.x;
+    if (copied) {
+      EXPECT_FLOAT_EQ(pose->GetLocalArray()[b].translation.x, expected) << b;
+    } else {
+      EXPECT_NE(pose->GetLocalArray()[b].translation.x, expected) << b;
+    }
+  }
+  // A finger follows its hand's new place in the tree's pose.
+  const S_BONE_TRANSFORM* finger = pose->GetWorldTransform(21);
+  S_BONE_TRANSFORM expected = source->GetLocalArray()[21];
+  TransformConcat(&expected, pose->GetWorldTransform(19), &expected);
+  EXPECT_NEAR(finger->translation.x, expected.translation.x, 1e-5f);
 }
 
 }  // namespace

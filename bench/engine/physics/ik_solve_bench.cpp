@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/engine/physics/ik_plain_gauss.h"
 #include "bench/support/bench_system.h"
 #include "engine/physics/ik/fb_ik_dynamic_link_tree.h"
 #include "tests/engine/physics/ik/fb_ik_tree_data.h"
@@ -125,26 +126,7 @@ void BM_FbIkPlainDampedStep(benchmark::State& state) {
       }
     }
     y = e;
-    for (size_t k = 0; k < rows; ++k) {
-      size_t p = k;
-      for (size_t i = k + 1; i < rows; ++i) {
-        if (std::fabs(a[i * rows + k]) > std::fabs(a[p * rows + k])) p = i;
-      }
-      if (p != k) {
-        for (size_t c = 0; c < rows; ++c) std::swap(a[p * rows + c], a[k * rows + c]);
-        std::swap(y[p], y[k]);
-      }
-      for (size_t i = k + 1; i < rows; ++i) {
-        const float f = a[i * rows + k] / a[k * rows + k];
-        for (size_t c = k; c < rows; ++c) a[i * rows + c] -= f * a[k * rows + c];
-        y[i] -= f * y[k];
-      }
-    }
-    for (size_t i = rows; i-- > 0;) {
-      float sum = y[i];
-      for (size_t c = i + 1; c < rows; ++c) sum -= a[i * rows + c] * x[c];
-      x[i] = sum / a[i * rows + i];
-    }
+    IkPlainGaussSolve(&a, &y, &x, rows);
     for (size_t k = 0; k < d; ++k) {
       float sum = 0.0f;
       for (size_t r = 0; r < rows; ++r) sum += j[r * d + k] * x[r];

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -289,6 +292,85 @@ TEST_F(FbIkTreeTest, ASolveWaitsForTheUserHoldingTheMutex) {
     if (owned) {
       EXPECT_EQ(owner->centerStale, 1) << round;
     }
+  }
+}
+
+// A test allocator that, once armed, holds the next allocation until it
+// is let go: a solve that allocates stops there, mid-solve.
+class DynamicGateAllocator : public TestAllocator {
+ public:
+  void Arm() { armed_ = true; }
+  void WaitUntilHeld() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return held_; });
+  }
+  void LetGo() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  void* AllocAligned(uint32_t size, uint32_t alignment, AllocTag tag) override {
+    if (armed_.exchange(false)) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      held_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return open_; });
+    }
+    return TestAllocator::AllocAligned(size, alignment, tag);
+  }
+
+ private:
+  std::atomic<bool> armed_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  bool open_ = false;
+};
+
+TEST_F(FbIkTreeTest, AUserTakingTheMutexWaitsForTheSolveToEnd) {
+  for (int32_t round = 0; round < 8; ++round) {
+    DynamicGateAllocator gate;
+    CPose* pose = CPose::Create(&gate, 3);
+    ASSERT_NE(pose, nullptr);
+    FbIkSetPoseFromBones(pose, FbIkArmBones());
+    CFbIkDynamicLinkTree* tree = CFbIkDynamicLinkTree::Create(&gate);
+    ASSERT_NE(tree, nullptr);
+    const FbIkTreeFixtureData& data = FbIkArmTree();
+    ASSERT_TRUE(tree->Init(data.masses.data(), 3, data.joints.data(), pose, data.bones.data(), 3,
+                           FbIkActorSettings()));
+    FbIkEffector effector;
+    effector.link = 2;
+    effector.localPoint = {25, 0, 0, 0};
+    const S_VECTOR4 before = tree->EffectorWorldPoint(tree->GetLink(2), effector.localPoint);
+    effector.goal = {before.x - 3.0f, before.y + 2.0f, before.z + 1.0f + static_cast<float>(round), 0};
+    tree->effectors = &effector;
+    tree->effectorCount = 1;
+    // The first solve allocates its work matrices: it stops at the first.
+    gate.Arm();
+    std::thread solver([&] { EXPECT_TRUE(tree->Solve()); });
+    gate.WaitUntilHeld();
+    S_VECTOR4 seen = {};
+    std::thread user([&] {
+      LockMutexRecord(tree->mutexRecord);
+      seen = tree->EffectorWorldPoint(tree->GetLink(2), effector.localPoint);
+      UnlockMutexRecord(tree->mutexRecord);
+    });
+    for (int32_t wait = 0; wait < 5000 && tree->mutexRecord->mutex->Waiters() == 0; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(tree->mutexRecord->mutex->Waiters(), 1u) << round;
+    gate.LetGo();
+    solver.join();
+    user.join();
+    // The user got the mutex only after the step was applied.
+    const S_VECTOR4 missBefore = {effector.goal.x - before.x, effector.goal.y - before.y,
+                                  effector.goal.z - before.z, 0};
+    const S_VECTOR4 missSeen = {effector.goal.x - seen.x, effector.goal.y - seen.y,
+                                effector.goal.z - seen.z, 0};
+    EXPECT_LT(Vec3Length(&missSeen), 0.5f * Vec3Length(&missBefore)) << round;
+    tree->Release();
+    pose->Release();
+    EXPECT_EQ(gate.LiveBlocks(), 0);
   }
 }
 

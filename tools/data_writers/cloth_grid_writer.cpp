@@ -1,23 +1,19 @@
 #include "tools/data_writers/cloth_grid_writer.h"
 
-#include <cstring>
+#include <bit>
+
+#include "tools/data_writers/le_bytes.h"
 
 namespace datawriters {
 
 namespace {
 
-uint32_t Bits(float f) {
-  uint32_t w;
-  std::memcpy(&w, &f, sizeof w);
-  return w;
-}
+uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
 
-template <typename T>
-void Put(std::vector<uint8_t>* out, T value) {
-  const size_t at = out->size();
-  out->resize(at + sizeof value);
-  std::memcpy(out->data() + at, &value, sizeof value);
-}
+void Put(std::vector<uint8_t>* out, float value) { AppendFloatLe(out, value); }
+void Put(std::vector<uint8_t>* out, int32_t value) { AppendLe(out, static_cast<uint32_t>(value), 4); }
+void Put(std::vector<uint8_t>* out, uint32_t value) { AppendLe(out, value, 4); }
+void Put(std::vector<uint8_t>* out, uint8_t value) { AppendLe(out, value, 1); }
 
 std::vector<uint8_t> Words(const std::vector<uint32_t>& words) {
   std::vector<uint8_t> out;

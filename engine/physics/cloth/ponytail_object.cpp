@@ -285,14 +285,12 @@ void ApplyPonytailBending(const S_MATRIX44& rootRestFrame, const PonytailJoint* 
     const float twist = j.AngularResponse(p, error, &r, j.twistRate - before.twistRate, h);
     forces[k].twistTorque -= twist;
     forces[k - 1].twistTorque += twist;
-    // The bend turns joint k back and joint k - 1 towards it: each turn is
-    // a couple on its segment's end and origin.
     const S_VECTOR4 fk = Cross(r, j.Axis(0));
     clothmath::AddScaledTo(&forces[k].force, fk, -1.0f);
     clothmath::AddScaledTo(&forces[k - 1].force, fk, 1.0f);
     const S_VECTOR4 fb = Cross(r, before.Axis(0));
-    clothmath::AddScaledTo(&forces[k - 1].force, fb, 1.0f);
-    if (k >= 2) clothmath::AddScaledTo(&forces[k - 2].force, fb, -1.0f);
+    clothmath::AddScaledTo(&forces[k - 1].force, fb, -1.0f);
+    if (k >= 2) clothmath::AddScaledTo(&forces[k - 2].force, fb, 1.0f);
   }
 }
 
@@ -785,9 +783,9 @@ void CPonytailObject::ApplyTipSpring(PonytailForce* forces, const S_MATRIX44& ti
   S_VECTOR4 q;
   const float twist = last.AngularResponse(p, error, &q, -last.twistRate, h);
   forces[n - 1].twistTorque += 2.0f * twist;
-  // The last joint turns towards the tip frame about its pinned end: its
-  // origin, the end of the joint before, moves the other way.
-  if (n >= 2) clothmath::AddScaledTo(&forces[n - 2].force, Cross(last.Axis(0), q), 2.0f);
+  // The spring's bend acts on the last joint's origin, the end of the
+  // joint before (its own end is pinned).
+  if (n >= 2) clothmath::AddScaledTo(&forces[n - 2].force, Cross(q, last.Axis(0)), 2.0f);
 }
 
 // ------------------------------------------------------------------ reset ---

@@ -338,4 +338,31 @@ TEST_F(PonytailTest, BendingSpringsBringAKickedChainBackToItsBindShape) {
   for (uint32_t k = 0; k < tail->jointCount; ++k) EXPECT_NEAR(tail->joints[k].frame.m[0][0], 1.0f, 1e-3f) << k;
 }
 
+TEST_F(PonytailTest, AChainSwungIntoASphereNeverEndsInsideIt) {
+  // A sphere of radius 6 under the chain's swing.
+  attachments_.AddGroup(1, {{hxgl::CLOTH_SHAPE_SPHERE, 0}});
+  hxgl::S_MATRIX44 local = cloth_test::Translation(10.0f, -14.0f, 0.0f);
+  local.m[0][0] = local.m[1][1] = local.m[2][2] = 6.0f;
+  *attachments_.Item(0, 0) = {hxgl::CLOTH_SHAPE_SPHERE, 0, {}, local};
+  dw::PonytailSpec spec = PonytailChain(4, 5.0f);
+  spec.attachmentGroups = {0};
+  spec.airDrag = 0.05f;
+  CPonytailObject* tail = Make(spec);
+  ASSERT_NE(tail, nullptr);
+  ASSERT_EQ(tail->GetAttachmentCount(), 1u);
+  const S_VECTOR4 centre = {10.0f, -14.0f, 0.0f, 1.0f};
+  float closest = 1e9f;
+  for (int i = 0; i < 180; ++i) {
+    tail->Update(1.0f / 60.0f, nullptr);
+    for (uint32_t k = 0; k < tail->jointCount; ++k) {
+      const float d = PonytailDistance(tail->joints[k].EndPoint(), centre);
+      closest = std::fmin(closest, d);
+      // The stretch clamp after the collision may leave an end a little
+      // inside the surface, never deeper than 2 mm.
+      ASSERT_GT(d, 6.0f - 0.2f) << "update " << i << " joint " << k;
+    }
+  }
+  EXPECT_LT(closest, 6.5f);  // the chain did reach the sphere
+}
+
 }  // namespace

@@ -149,7 +149,8 @@ M1gSimRecord VerletGridRecord(const VerletGridSpec& spec) {
 
 M1gSimRecord PonytailRecord(const PonytailSpec& spec) {
   M1gSimRecord record;
-  const uint32_t bytes = uint32_t{spec.subSteps} | (uint32_t{spec.keepRelative} << 8) | (uint32_t{spec.sphereBits} << 24);
+  const uint32_t bytes =
+      uint32_t{spec.subSteps} | (uint32_t{spec.keepRelative} << 8) | (uint32_t{spec.sphereBits} << 24);
   record.words = {static_cast<uint32_t>(spec.rootNode),
                   static_cast<uint32_t>(spec.tipNode),
                   static_cast<uint32_t>(spec.joints.size()),

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <atomic>
 #include <cstdint>
+#include <new>
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
@@ -189,6 +190,24 @@ class CClothBaseObject : public CResource {
   // Memory for a kind of `derivedSize` bytes plus `tailBytes`, from the
   // set's allocator; null when there is none.
   static void* AllocateBlock(ClothSet* set, uint32_t derivedSize, uint32_t tailBytes, uint32_t* blockSize);
+  // A kind of `derivedSize` bytes (its arrays after the object, the first
+  // at RoundUp16(sizeof(Kind))) with a tail for the attachment groups,
+  // constructed as Kind(block size, derived size, set, args..., arrays)
+  // and its skip mask refreshed (slot 3); null without memory. The kind
+  // lets CClothBaseObject reach that constructor.
+  template <typename Kind, typename... Args>
+  static Kind* CreateKind(ClothSet* set, uint64_t derivedSize, uint32_t groupCount, const uint32_t* groups,
+                          const CModelData* data, const Args&... args) {
+    if (derivedSize > 0x7FFFFFFFu) return nullptr;
+    const uint32_t derived = static_cast<uint32_t>(derivedSize);
+    uint32_t blockSize = 0;
+    void* block = AllocateBlock(set, derived, ComputeTailSize(groupCount, groups, data), &blockSize);
+    if (block == nullptr) return nullptr;
+    Kind* kind = new (block)
+        Kind(blockSize, derived, set, args..., static_cast<uint8_t*>(block) + RoundUp16(sizeof(Kind)));
+    kind->RefreshSkipMask();
+    return kind;
+  }
 
   // Fields the kinds and the set read and write. Flags and the selector
   // change only under the lock.

@@ -127,14 +127,8 @@ CClothObject* CClothObject::Create(ClothSet* set, const S_MODEL_CLOTH_RECORD* de
                            RoundUp16(sizeof(ClothStraightSpring) * uint64_t{capacity.springs}) +
                            RoundUp16(sizeof(ClothShearQuad) * uint64_t{capacity.quads}) +
                            RoundUp16(sizeof(ClothAnchorPlane) * uint64_t{capacity.planes});
-  const uint32_t tail = ComputeTailSize(view.groupCount, view.groups, data);
-  uint32_t blockSize = 0;
-  void* block = AllocateBlock(set, static_cast<uint32_t>(derived), tail, &blockSize);
-  if (block == nullptr) return nullptr;
-  auto* object = new (block) CClothObject(blockSize, static_cast<uint32_t>(derived), set, descriptor, view, data,
-                                          owner, subData, capacity, static_cast<uint8_t*>(block) + header);
-  object->RefreshSkipMask();
-  return object;
+  return CreateKind<CClothObject>(set, derived, view.groupCount, view.groups, data, descriptor, view, data,
+                                  owner, subData, capacity);
 }
 
 CClothObject::CClothObject(uint32_t size, uint32_t derivedSize, ClothSet* set, const S_MODEL_CLOTH_RECORD* d,

@@ -166,6 +166,9 @@ class CClothObject : public CClothBaseObject {
   // A bare object with no particles (for kinds built on this one).
   using CClothBaseObject::CClothBaseObject;
 
+  // CreateKind constructs through it.
+  friend class CClothBaseObject;
+
  private:
   CClothObject(uint32_t blockSize, uint32_t derivedSize, ClothSet* set, const S_MODEL_CLOTH_RECORD* descriptor,
                const ClothDescriptorView& view, CModelData* data, IModelAttachment* owner, CModelData* subData,

@@ -178,7 +178,9 @@ void ClothSet::Update(float dt) {
   for (uint32_t i = 0; i < skinnedCount; ++i) {
     if (skinned[i] == nullptr || Skipped(skinned[i], variation)) continue;
     skinned[i]->Update(dt, nullptr);
-    if (owner != nullptr) skinned[i]->WriteBones(owner->GetBoneMatrices(), static_cast<uint32_t>(owner->GetBoneCount() > 0 ? owner->GetBoneCount() : 0), variation);
+    if (owner == nullptr) continue;
+    const int32_t bones = owner->GetBoneCount();
+    skinned[i]->WriteBones(owner->GetBoneMatrices(), bones > 0 ? static_cast<uint32_t>(bones) : 0u, variation);
   }
 }
 

@@ -468,14 +468,8 @@ CPonytailObject* CPonytailObject::Create(ClothSet* set, const S_MODEL_PONYTAIL_R
   const uint64_t derived = uint64_t{header} + RoundUp16(sizeof(PonytailJoint) * uint64_t{n}) +
                            (relative ? 64ull * (n - 1) : 0ull) + (view.tipNode != -1 ? 64ull : 0ull) +
                            RoundUp16(sizeof(PonytailSphere) * uint64_t{spheres});
-  const uint32_t tail = ComputeTailSize(view.groupCount, view.groups, data);
-  uint32_t blockSize = 0;
-  void* block = AllocateBlock(set, static_cast<uint32_t>(derived), tail, &blockSize);
-  if (block == nullptr) return nullptr;
-  auto* object = new (block) CPonytailObject(blockSize, static_cast<uint32_t>(derived), set, descriptor, view, data,
-                                             owner, subData, static_cast<uint8_t*>(block) + header);
-  object->RefreshSkipMask();
-  return object;
+  return CreateKind<CPonytailObject>(set, derived, view.groupCount, view.groups, data, descriptor, view, data,
+                                     owner, subData);
 }
 
 CPonytailObject::CPonytailObject(uint32_t size, uint32_t derivedSize, ClothSet* set,
@@ -699,8 +693,10 @@ void CPonytailObject::Step(float dt, const ClothPoseSnapshot* snapshot) {
       for (uint32_t k = 0; k + 1 < n; ++k) joints[k].Integrate(forces[k], h);
       PonytailJoint& last = joints[n - 1];
       if (pinned) {
-        last.twistRate =
-            (last.twistRate + h * forces[n - 1].twistTorque * last.inverseTwistInertia) / (1.0f + h * last.twistDamping);
+        // Its end stays on the pin: only the twist integrates.
+        PonytailForce twistOnly = forces[n - 1];
+        twistOnly.force = {0, 0, 0, 0};
+        last.Integrate(twistOnly, h);
       } else {
         last.Integrate(forces[n - 1], h);
       }

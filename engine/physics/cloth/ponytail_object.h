@@ -203,6 +203,9 @@ class CPonytailObject : public CClothBaseObject {
   // A bare chain with no joints (for test kinds).
   using CClothBaseObject::CClothBaseObject;
 
+  // CreateKind constructs through it.
+  friend class CClothBaseObject;
+
  private:
   CPonytailObject(uint32_t blockSize, uint32_t derivedSize, ClothSet* set, const S_MODEL_PONYTAIL_RECORD* descriptor,
                   const PonytailDescriptorView& view, CModelData* data, IModelAttachment* owner, CModelData* subData,

@@ -102,14 +102,8 @@ CSkinnedClothObject* CSkinnedClothObject::Create(ClothSet* set, const S_MODEL_SK
   if (!CheckDescriptor(view)) return nullptr;
   const uint32_t header = RoundUp16(sizeof(CSkinnedClothObject));
   const uint64_t derived = uint64_t{header} + 3ull * 16u * view.vertices + 64ull * view.vertices;
-  const uint32_t tail = ComputeTailSize(view.groupCount, view.groups, data);
-  uint32_t blockSize = 0;
-  void* block = AllocateBlock(set, static_cast<uint32_t>(derived), tail, &blockSize);
-  if (block == nullptr) return nullptr;
-  auto* object = new (block) CSkinnedClothObject(blockSize, static_cast<uint32_t>(derived), set, descriptor, view,
-                                                 data, owner, subData, static_cast<uint8_t*>(block) + header);
-  object->RefreshSkipMask();
-  return object;
+  return CreateKind<CSkinnedClothObject>(set, derived, view.groupCount, view.groups, data, descriptor, view, data,
+                                         owner, subData);
 }
 
 CSkinnedClothObject::CSkinnedClothObject(uint32_t size, uint32_t derivedSize, ClothSet* set,

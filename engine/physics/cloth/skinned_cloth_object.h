@@ -164,6 +164,9 @@ class CSkinnedClothObject : public CClothBaseObject {
   S_MATRIX44* vertexMatrices = nullptr;
   uint32_t scratchReservation = 0;
 
+  // CreateKind constructs through it.
+  friend class CClothBaseObject;
+
  private:
   CSkinnedClothObject(uint32_t blockSize, uint32_t derivedSize, ClothSet* set,
                       const S_MODEL_SKINNED_CLOTH_RECORD* descriptor, const SkinnedDescriptorView& view,

@@ -132,14 +132,8 @@ CVerletClothObject* CVerletClothObject::Create(ClothSet* set, const S_MODEL_VERL
   if (!clothmath::CheckGrid(data, view.anchorList, view.neighbours, n, view.skins, view.anchored)) return nullptr;
   const uint32_t header = RoundUp16(sizeof(CVerletClothObject));
   const uint64_t derived = uint64_t{header} + 3ull * RoundUp16(16ull * n);
-  const uint32_t tail = ComputeTailSize(view.groupCount, view.groups, data);
-  uint32_t blockSize = 0;
-  void* block = AllocateBlock(set, static_cast<uint32_t>(derived), tail, &blockSize);
-  if (block == nullptr) return nullptr;
-  auto* object = new (block) CVerletClothObject(blockSize, static_cast<uint32_t>(derived), set, descriptor, view,
-                                                data, owner, subData, static_cast<uint8_t*>(block) + header);
-  object->RefreshSkipMask();
-  return object;
+  return CreateKind<CVerletClothObject>(set, derived, view.groupCount, view.groups, data, descriptor, view, data,
+                                        owner, subData);
 }
 
 CVerletClothObject::CVerletClothObject(uint32_t size, uint32_t derivedSize, ClothSet* set,

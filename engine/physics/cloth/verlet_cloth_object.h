@@ -154,6 +154,9 @@ class CVerletClothObject : public CClothBaseObject {
   VerletClothParameters parameters{};
   uint32_t scratchReservation = 0;
 
+  // CreateKind constructs through it.
+  friend class CClothBaseObject;
+
  private:
   CVerletClothObject(uint32_t blockSize, uint32_t derivedSize, ClothSet* set, const S_MODEL_VERLET_RECORD* descriptor,
                      const VerletDescriptorView& view, CModelData* data, IModelAttachment* owner, CModelData* subData,

@@ -671,9 +671,33 @@ Seeds ClothSetSeeds() {
   verlet.iterations = 2;
   const datawriters::M1gSimRecord c = datawriters::ClothGridRecord(cloth);
   const datawriters::M1gSimRecord v = datawriters::VerletGridRecord(verlet);
+  // A pinned ponytail with spheres and a skinned sheet with a blend chunk.
+  datawriters::PonytailSpec ponytail;
+  ponytail.joints = {{1, 10.0f, 1.0f, 1.0f}, {2, 10.0f, 0.5f, 1.0f}, {3, 8.0f, 1.0f, 1.0f}};
+  ponytail.tipNode = 3;
+  ponytail.sphereStiffness = 0.5f;
+  ponytail.sphereBits = 0x9;
+  ponytail.keepRelative = 1;
+  ponytail.bendStiffnessY = ponytail.bendStiffnessZ = 0.1f;
+  ponytail.warmUpTime = 0.05f;
+  ponytail.warmUpStep = 1.0f / 60;
+  datawriters::SkinnedClothSpec skinned;
+  skinned.shape = {3, 3, 10.0f, 1, {}};
+  skinned.drivenNodes = {0, 1, 2, 3, 0, 1, 2, 3, 0};
+  skinned.skins = {{0, {{1, 1.0f}}}, {1, {{2, 0.5f}, {0, -0.5f}}}, {2, {{3, 1.0f}}}};
+  skinned.chunks = {datawriters::SkinnedBlendChunk(std::vector<float>(9, 0.8f))};
+  skinned.ranges = {{3, 8}};
+  skinned.twist[1] = skinned.swing[1] = 0.3f;
+  skinned.twist[2] = skinned.swing[2] = 0.5f;
+  skinned.bendToRest = true;
+  skinned.iterations = 2;
+  datawriters::M1gFile chains = datawriters::ClothGridModel({}, {});
+  chains.blocks.push_back({"ONUN", "3300", {{2, {datawriters::PonytailRecord(ponytail)}}}});
+  chains.blocks.push_back({"SNUN", "0100", {{1, {datawriters::SkinnedClothRecord(skinned)}}}});
   return {{"mass-spring", datawriters::BuildM1g(datawriters::ClothGridModel({c}, {}))},
           {"verlet", datawriters::BuildM1g(datawriters::ClothGridModel({}, {v}))},
-          {"both", datawriters::BuildM1g(datawriters::ClothGridModel({c, c}, {v}))}};
+          {"both", datawriters::BuildM1g(datawriters::ClothGridModel({c, c}, {v}))},
+          {"ponytail-skinned", datawriters::BuildM1g(chains)}};
 }
 
 // The sample model in the current and the oldest geometry form, with the

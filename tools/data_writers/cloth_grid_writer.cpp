@@ -1,23 +1,19 @@
 #include "tools/data_writers/cloth_grid_writer.h"
 
-#include <cstring>
+#include <bit>
+
+#include "tools/data_writers/le_bytes.h"
 
 namespace datawriters {
 
 namespace {
 
-uint32_t Bits(float f) {
-  uint32_t w;
-  std::memcpy(&w, &f, sizeof w);
-  return w;
-}
+uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
 
-template <typename T>
-void Put(std::vector<uint8_t>* out, T value) {
-  const size_t at = out->size();
-  out->resize(at + sizeof value);
-  std::memcpy(out->data() + at, &value, sizeof value);
-}
+void Put(std::vector<uint8_t>* out, float value) { AppendFloatLe(out, value); }
+void Put(std::vector<uint8_t>* out, int32_t value) { AppendLe(out, static_cast<uint32_t>(value), 4); }
+void Put(std::vector<uint8_t>* out, uint32_t value) { AppendLe(out, value, 4); }
+void Put(std::vector<uint8_t>* out, uint8_t value) { AppendLe(out, value, 1); }
 
 std::vector<uint8_t> Words(const std::vector<uint32_t>& words) {
   std::vector<uint8_t> out;
@@ -148,6 +144,108 @@ M1gSimRecord VerletGridRecord(const VerletGridSpec& spec) {
                   flags};
   record.arrays = {ClothGridRestPositions(s), ClothGridNeighbours(s), ClothGridAnchorSkins(s),
                    Words(spec.attachmentGroups)};
+  return record;
+}
+
+M1gSimRecord PonytailRecord(const PonytailSpec& spec) {
+  M1gSimRecord record;
+  const uint32_t bytes =
+      uint32_t{spec.subSteps} | (uint32_t{spec.keepRelative} << 8) | (uint32_t{spec.sphereBits} << 24);
+  record.words = {static_cast<uint32_t>(spec.rootNode),
+                  static_cast<uint32_t>(spec.tipNode),
+                  static_cast<uint32_t>(spec.joints.size()),
+                  static_cast<uint32_t>(spec.attachmentGroups.size()),
+                  Bits(spec.gravityScale),
+                  Bits(spec.airDrag),
+                  Bits(spec.sphereStiffness),
+                  Bits(spec.twistStiffness),
+                  Bits(spec.bendStiffnessY),
+                  Bits(spec.bendStiffnessZ),
+                  Bits(spec.stretchLimit),
+                  Bits(spec.collisionParameter),
+                  Bits(spec.baseRate),
+                  bytes,
+                  Bits(spec.warmUpTime),
+                  Bits(spec.warmUpStep),
+                  Bits(spec.gustAmount),
+                  Bits(spec.gustRate),
+                  0,
+                  0};
+  std::vector<uint8_t> joints;
+  for (const PonytailJointSpec& j : spec.joints) {
+    Put(&joints, j.node);
+    for (int i = 0; i < 3; ++i) Put(&joints, uint32_t{0});
+    Put(&joints, j.restLength);
+    Put(&joints, j.halfWidthA);
+    Put(&joints, j.halfWidthB);
+    Put(&joints, uint32_t{0});
+  }
+  record.arrays = {joints, Words(spec.attachmentGroups)};
+  return record;
+}
+
+SkinnedChunkSpec SkinnedBlendChunk(const std::vector<float>& weights) {
+  SkinnedChunkSpec chunk{0x424C5730u, {}};
+  for (float w : weights) Put(&chunk.bytes, w);
+  return chunk;
+}
+
+M1gSimRecord SkinnedClothRecord(const SkinnedClothSpec& spec) {
+  const ClothGridShape& s = spec.shape;
+  const uint32_t n = Count(s);
+  std::vector<uint8_t> links;
+  const std::vector<uint8_t> neighbours = ClothGridNeighbours(s);
+  for (uint32_t i = 0; i < n; ++i) {
+    links.insert(links.end(), neighbours.begin() + 24 * i, neighbours.begin() + 24 * (i + 1));
+    Put(&links, i < Anchored(s) ? 1u : 0u);
+    Put(&links, uint32_t{0});
+  }
+  std::vector<uint8_t> driven;
+  for (uint32_t i = 0; i < n; ++i) Put(&driven, i < spec.drivenNodes.size() ? spec.drivenNodes[i] : -1);
+  std::vector<uint8_t> skins;
+  for (const SkinnedSkinSpec& skin : spec.skins) {
+    Put(&skins, skin.vertex);
+    Put(&skins, static_cast<uint32_t>(skin.influences.size()));
+    for (size_t k = 0; k < 4; ++k) Put(&skins, k < skin.influences.size() ? skin.influences[k].first : 0);
+    for (size_t k = 0; k < 4; ++k) Put(&skins, k < skin.influences.size() ? skin.influences[k].second : 0.0f);
+    Put(&skins, uint32_t{0});
+    Put(&skins, uint32_t{0});
+  }
+  std::vector<uint8_t> table, data;
+  for (const SkinnedChunkSpec& chunk : spec.chunks) {
+    Put(&table, chunk.tag);
+    Put(&table, static_cast<uint32_t>(data.size()));
+    Put(&table, uint32_t{0});
+    Put(&table, uint32_t{0});
+    data.insert(data.end(), chunk.bytes.begin(), chunk.bytes.end());
+  }
+  std::vector<uint8_t> ranges;
+  for (const auto& [first, last] : spec.ranges) {
+    Put(&ranges, first);
+    Put(&ranges, last);
+  }
+  M1gSimRecord record;
+  record.words = {static_cast<uint32_t>(spec.node),
+                  n,
+                  0,
+                  static_cast<uint32_t>(spec.attachmentGroups.size()),
+                  static_cast<uint32_t>(spec.skins.size()),
+                  static_cast<uint32_t>(spec.chunks.size()),
+                  static_cast<uint32_t>(data.size()),
+                  static_cast<uint32_t>(spec.ranges.size()),
+                  0,
+                  0,
+                  0,
+                  0};
+  for (float f : {spec.gravityScale, spec.dragA, spec.dragB, spec.damping, spec.stiffnessH, spec.stiffnessV,
+                  spec.stiffnessD, spec.twist[0], spec.twist[1], spec.twist[2], spec.swing[0], spec.swing[1],
+                  spec.swing[2], spec.collisionParameter, spec.rate, spec.warmUpTime, spec.warmUpStep,
+                  spec.noiseAmplitude, spec.noiseFrequency}) {
+    record.words.push_back(Bits(f));
+  }
+  record.words.push_back((spec.bendToRest ? 1u : 0u) | (uint32_t{spec.iterations} << 16));
+  record.words.resize(48, 0);
+  record.arrays = {ClothGridRestPositions(s), links, driven, Words(spec.attachmentGroups), skins, table, data, ranges};
   return record;
 }
 

@@ -3,13 +3,16 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "engine/core/math/matrix_product.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/physics/cloth/cloth_collider.h"
 #include "engine/physics/cloth/cloth_kernels.h"
+#include "engine/physics/cloth/cloth_particle_math.h"
 #include "engine/physics/cloth/cloth_set.h"
+#include "engine/physics/cloth/cloth_work_buffer.h"
 #include "engine/scene/model_object.h"
 #include "pf/os/interlocked.h"
 #include "pf/os/sync.h"
@@ -24,7 +27,6 @@ constexpr uint16_t kNoSlot = 0xFFFF;
 
 const S_MATRIX44 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
-uint32_t RoundUp16(size_t n) { return static_cast<uint32_t>((n + 15u) & ~size_t{15}); }
 constexpr uint32_t kLockBytes = (sizeof(pf::os::CCriticalSection) + 15u) & ~uint32_t{15};
 
 const S_VECTOR4& RowOf(const S_MATRIX44& m, int r) { return *reinterpret_cast<const S_VECTOR4*>(m.m[r]); }
@@ -194,6 +196,29 @@ void CClothBaseObject::SetOwner(IModelAttachment* newOwner) {
   for (uint32_t i = 0; i < attachmentCount; ++i) attachments[i].provider = newOwner;
   flags_ |= CLOTH_FLAG_RESET;
   Unlock();
+}
+
+// --------------------------------------------------------- particle kinds ---
+
+void CClothBaseObject::PublishResult() {
+  if (renderBuffers[0] == nullptr) return;
+  std::swap(renderBuffers[0], renderBuffers[1]);
+  newResult.store(1);
+}
+
+void* CClothBaseObject::BeginParticleUpdate(float dt, const ClothPoseSnapshot* snapshot, uint32_t particles,
+                                            uint32_t bytes, S_VECTOR4** current, S_VECTOR4** other) {
+  std::swap(renderBuffers[0], renderBuffers[1]);
+  newResult.store(0);
+  std::swap(*current, *other);
+  ClothWorkBuffer* buffer = clothSet != nullptr ? clothSet->workBuffer : nullptr;
+  void* scratch = buffer != nullptr ? buffer->Push(bytes) : nullptr;
+  if (scratch == nullptr) {
+    // No scratch to step with: the last result stays and the frame moves.
+    std::memcpy(static_cast<void*>(*current), *other, sizeof(S_VECTOR4) * particles);
+    FollowFrame(snapshot, dt);
+  }
+  return scratch;
 }
 
 // ------------------------------------------------------------------ frame ---
@@ -546,8 +571,13 @@ void CClothBaseObject::MarkNodeSkips(int32_t node) {
   }
 }
 
+const S_CLOTH_ANCHOR_LIST* CClothBaseObject::AnchorList() const {
+  return anchorListIndex == kNoAnchorList ? nullptr : clothmath::AnchorListOf(modelData, anchorListIndex);
+}
+
 void CClothBaseObject::RefreshSkipMask() {
   MarkNodeSkips(nodeIndex);
+  clothmath::MarkAnchorSkips(this, AnchorList());
   for (uint32_t i = 0; i < selectedGroupCount; ++i) {
     const S_CLOTH_ATTACHMENT_GROUP* group = GroupAt(modelData, selectedGroups[i]);
     if (group == nullptr || group->kind != 1) continue;

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <atomic>
 #include <cstdint>
+#include <new>
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
@@ -35,6 +36,7 @@ namespace hxgl {
 
 class CModelData;
 class CModelObject;
+struct S_CLOTH_ANCHOR_LIST;
 class IModelAttachment;
 struct ClothCollider;
 struct ClothSet;
@@ -101,10 +103,9 @@ class CClothBaseObject : public CResource {
 
   // The kind's step, from a pose snapshot or (null) the live model.
   virtual void Update(float dt, const ClothPoseSnapshot* snapshot) = 0;
-  // Kinds with render buffers swap them and raise their new-result flag.
-  virtual void PublishResult() {}
-  // Kinds that drive bones write them into the palette after their step.
-  virtual void WriteBack(const ClothPoseSnapshot*) {}
+  // Kinds with render buffers: the buffers swap and the new-result flag
+  // rises; nothing for kinds without them.
+  virtual void PublishResult();
 
   int32_t AddRef();
   // At 0 the object is destroyed (slot 2). Returns the new count.
@@ -168,7 +169,20 @@ class CClothBaseObject : public CResource {
   // Sets bit j mod 32 for every variation j whose node map lacks `node`.
   void MarkNodeSkips(int32_t node);
 
+  // -- particle kinds --
+  // The opening every particle kind's update shares, for dt > 0: the
+  // render buffers swap, the new-result flag drops, *current and *other
+  // (the array two updates old and the last result) swap, and `bytes` of
+  // scratch are pushed on the set's work buffer. Null when there is no
+  // scratch: the last result then stays the result and the frame moves
+  // on, and the update is over. The caller pops the scratch.
+  void* BeginParticleUpdate(float dt, const ClothPoseSnapshot* snapshot, uint32_t particles, uint32_t bytes,
+                            S_VECTOR4** current, S_VECTOR4** other);
+  // The anchor list the kind's descriptor names, or null.
+  const S_CLOTH_ANCHOR_LIST* AnchorList() const;
+
   // -- sizes and allocation --
+  static uint32_t RoundUp16(uint64_t n) { return static_cast<uint32_t>((n + 15u) & ~uint64_t{15}); }
   // Tail bytes for `count` groups of the data's attachment-group table:
   // records, lock and two snapshot buffers for their total item count.
   static uint32_t ComputeTailSize(uint32_t count, const uint32_t* groupIndices, const CModelData* data);
@@ -176,6 +190,24 @@ class CClothBaseObject : public CResource {
   // Memory for a kind of `derivedSize` bytes plus `tailBytes`, from the
   // set's allocator; null when there is none.
   static void* AllocateBlock(ClothSet* set, uint32_t derivedSize, uint32_t tailBytes, uint32_t* blockSize);
+  // A kind of `derivedSize` bytes (its arrays after the object, the first
+  // at RoundUp16(sizeof(Kind))) with a tail for the attachment groups,
+  // constructed as Kind(block size, derived size, set, args..., arrays)
+  // and its skip mask refreshed (slot 3); null without memory. The kind
+  // lets CClothBaseObject reach that constructor.
+  template <typename Kind, typename... Args>
+  static Kind* CreateKind(ClothSet* set, uint64_t derivedSize, uint32_t groupCount, const uint32_t* groups,
+                          const CModelData* data, const Args&... args) {
+    if (derivedSize > 0x7FFFFFFFu) return nullptr;
+    const uint32_t derived = static_cast<uint32_t>(derivedSize);
+    uint32_t blockSize = 0;
+    void* block = AllocateBlock(set, derived, ComputeTailSize(groupCount, groups, data), &blockSize);
+    if (block == nullptr) return nullptr;
+    Kind* kind = new (block)
+        Kind(blockSize, derived, set, args..., static_cast<uint8_t*>(block) + RoundUp16(sizeof(Kind)));
+    kind->RefreshSkipMask();
+    return kind;
+  }
 
   // Fields the kinds and the set read and write. Flags and the selector
   // change only under the lock.
@@ -204,6 +236,13 @@ class CClothBaseObject : public CResource {
   ClothSet* clothSet;
   const uint32_t* selectedGroups = nullptr;
   bool countsAsWorkBufferUser = false;
+  // The grid kinds' anchor list (none: kNoAnchorList); slot 3 marks its
+  // nodes too.
+  static constexpr uint32_t kNoAnchorList = 0xFFFFFFFFu;
+  uint32_t anchorListIndex = kNoAnchorList;
+  // Render buffers of the kinds that have them (front, back).
+  std::atomic<uint32_t> newResult{0};
+  S_VECTOR4* renderBuffers[2] = {nullptr, nullptr};
 
  protected:
   // `blockSize` bytes were allocated for the derived object (of

@@ -33,8 +33,6 @@ constexpr uint32_t kMaxParticles = 32767;
 // Sub-steps one update runs at the most.
 constexpr uint32_t kMaxSubSteps = 64;  // constraint records hold s16 indices
 
-uint32_t RoundUp16(uint64_t n) { return static_cast<uint32_t>((n + 15u) & ~uint64_t{15}); }
-
 bool Exists(int32_t index) { return index >= 0; }
 
 // The diagonal of the shear quad of i, or -1 (see BuildConstraints).
@@ -129,14 +127,8 @@ CClothObject* CClothObject::Create(ClothSet* set, const S_MODEL_CLOTH_RECORD* de
                            RoundUp16(sizeof(ClothStraightSpring) * uint64_t{capacity.springs}) +
                            RoundUp16(sizeof(ClothShearQuad) * uint64_t{capacity.quads}) +
                            RoundUp16(sizeof(ClothAnchorPlane) * uint64_t{capacity.planes});
-  const uint32_t tail = ComputeTailSize(view.groupCount, view.groups, data);
-  uint32_t blockSize = 0;
-  void* block = AllocateBlock(set, static_cast<uint32_t>(derived), tail, &blockSize);
-  if (block == nullptr) return nullptr;
-  auto* object = new (block) CClothObject(blockSize, static_cast<uint32_t>(derived), set, descriptor, view, data,
-                                          owner, subData, capacity, static_cast<uint8_t*>(block) + header);
-  object->RefreshSkipMask();
-  return object;
+  return CreateKind<CClothObject>(set, derived, view.groupCount, view.groups, data, descriptor, view, data,
+                                  owner, subData, capacity);
 }
 
 CClothObject::CClothObject(uint32_t size, uint32_t derivedSize, ClothSet* set, const S_MODEL_CLOTH_RECORD* d,
@@ -173,6 +165,7 @@ CClothObject::CClothObject(uint32_t size, uint32_t derivedSize, ClothSet* set, c
   }
   renderBuffers[0] = positions;
   renderBuffers[1] = previousPositions;
+  anchorListIndex = v.anchorList;
   SelectAttachmentGroups(v.groupCount, v.groups);
   gravity = {0.0f, -v.gravityScale * 980.0f, 0.0f, 0.0f};
   BuildConstraints(capacity);
@@ -182,10 +175,6 @@ CClothObject::CClothObject(uint32_t size, uint32_t derivedSize, ClothSet* set, c
   scratchReservation = clothmath::GridScratchReservation(n, GetAttachmentCapacity(), list != nullptr ? list->count : 0,
                                                          strandBytes, rowBytes);
   countsAsWorkBufferUser = set->ReserveScratch(scratchReservation);
-}
-
-const S_CLOTH_ANCHOR_LIST* CClothObject::AnchorList() const {
-  return clothmath::AnchorListOf(modelData, view.anchorList);
 }
 
 void CClothObject::BuildConstraints(const ClothConstraintCounts& capacity) {
@@ -273,16 +262,6 @@ void CClothObject::BuildConstraints(const ClothConstraintCounts& capacity) {
   }
 }
 
-void CClothObject::RefreshSkipMask() {
-  CClothBaseObject::RefreshSkipMask();
-  clothmath::MarkAnchorSkips(this, AnchorList());
-}
-
-void CClothObject::PublishResult() {
-  std::swap(renderBuffers[0], renderBuffers[1]);
-  newResult.store(1);
-}
-
 // ---------------------------------------------------------------- update ---
 
 void CClothObject::ComputeAnchorTargets(S_VECTOR4* targets, S_VECTOR4* normals, const ClothPoseSnapshot* snapshot) {
@@ -295,17 +274,10 @@ void CClothObject::Update(float dt, const ClothPoseSnapshot* snapshot) {
     FollowFrame(snapshot, dt);
     return;
   }
-  std::swap(renderBuffers[0], renderBuffers[1]);
-  newResult.store(0);
-  std::swap(positions, previousPositions);
+  auto* scratch =
+      static_cast<S_VECTOR4*>(BeginParticleUpdate(dt, snapshot, n, 16u * n + 16u, &positions, &previousPositions));
+  if (scratch == nullptr) return;
   ClothWorkBuffer* buffer = clothSet->workBuffer;
-  auto* scratch = buffer != nullptr ? static_cast<S_VECTOR4*>(buffer->Push(16u * n + 16u)) : nullptr;
-  if (scratch == nullptr) {
-    // No scratch to step with: the last result stays and the frame moves.
-    std::memcpy(static_cast<void*>(positions), previousPositions, sizeof(S_VECTOR4) * n);
-    FollowFrame(snapshot, dt);
-    return;
-  }
   if ((GetFlags() & CLOTH_FLAG_RESET) != 0) {
     Reset(scratch, snapshot, false);
     buffer->Pop();

@@ -126,8 +126,6 @@ class CClothObject : public CClothBaseObject {
   static ClothConstraintCounts CountConstraints(const ClothDescriptorView& d);
 
   void Update(float dt, const ClothPoseSnapshot* snapshot) override;
-  void PublishResult() override;
-  void RefreshSkipMask() override;  // slot 3
 
   void Reset(S_VECTOR4* scratch, const ClothPoseSnapshot* snapshot, bool teleported);
   void StepFixed(S_VECTOR4* scratch, const ClothPoseSnapshot* snapshot, float dt);
@@ -163,12 +161,13 @@ class CClothObject : public CClothBaseObject {
   float simulatedTime = 0;
   float gustAmount = 0;
   float gustRate = 0;
-  std::atomic<uint32_t> newResult{0};
-  S_VECTOR4* renderBuffers[2] = {nullptr, nullptr};
 
  protected:
   // A bare object with no particles (for kinds built on this one).
   using CClothBaseObject::CClothBaseObject;
+
+  // CreateKind constructs through it.
+  friend class CClothBaseObject;
 
  private:
   CClothObject(uint32_t blockSize, uint32_t derivedSize, ClothSet* set, const S_MODEL_CLOTH_RECORD* descriptor,
@@ -191,7 +190,6 @@ class CClothObject : public CClothBaseObject {
   // The shared body of both step modes after the frame motion.
   void RunSteps(S_VECTOR4* scratch, const ClothPoseSnapshot* snapshot, ClothFrameMotion* motion, float dt,
                 uint32_t steps, float h, bool springForces);
-  const S_CLOTH_ANCHOR_LIST* AnchorList() const;
 };
 
 }  // namespace hxgl

@@ -178,7 +178,9 @@ void ClothSet::Update(float dt) {
   for (uint32_t i = 0; i < skinnedCount; ++i) {
     if (skinned[i] == nullptr || Skipped(skinned[i], variation)) continue;
     skinned[i]->Update(dt, nullptr);
-    skinned[i]->WriteBack(nullptr);
+    if (owner == nullptr) continue;
+    const int32_t bones = owner->GetBoneCount();
+    skinned[i]->WriteBones(owner->GetBoneMatrices(), bones > 0 ? static_cast<uint32_t>(bones) : 0u, variation);
   }
 }
 
@@ -199,17 +201,12 @@ void ClothSet::Simulate(uint16_t variation, float dt) {
     if (skinned[i] == nullptr || Skipped(skinned[i], variation)) continue;
     const ClothPoseSnapshot* snapshot = skinned[i]->TakePoseSnapshot();
     skinned[i]->Update(dt, snapshot);
-    skinned[i]->WriteBack(snapshot);
+    skinned[i]->WriteBonesFromSnapshot(snapshot);
   }
 }
 
 void ClothSet::PublishResults() {
-  for (uint32_t i = 0; i < clothCount; ++i) {
-    if (cloths[i] != nullptr) cloths[i]->PublishResult();
-  }
-  for (uint32_t i = 0; i < verletCount; ++i) {
-    if (verlets[i] != nullptr) verlets[i]->PublishResult();
-  }
+  ForEachObject([](CClothBaseObject* o) { o->PublishResult(); });
 }
 
 void ClothSet::WritePonytailJoints(const CPonytailObject* ponytail, const ClothPoseSnapshot* snapshot) const {

@@ -28,8 +28,6 @@ constexpr float kNearZero = 0.0011920929f;
 constexpr float kPi = 3.14159265358979f;
 constexpr uint32_t kMaxParticles = 65535;
 
-uint32_t RoundUp16(uint64_t n) { return static_cast<uint32_t>((n + 15u) & ~uint64_t{15}); }
-
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // Into [-pi, pi].
@@ -134,14 +132,8 @@ CVerletClothObject* CVerletClothObject::Create(ClothSet* set, const S_MODEL_VERL
   if (!clothmath::CheckGrid(data, view.anchorList, view.neighbours, n, view.skins, view.anchored)) return nullptr;
   const uint32_t header = RoundUp16(sizeof(CVerletClothObject));
   const uint64_t derived = uint64_t{header} + 3ull * RoundUp16(16ull * n);
-  const uint32_t tail = ComputeTailSize(view.groupCount, view.groups, data);
-  uint32_t blockSize = 0;
-  void* block = AllocateBlock(set, static_cast<uint32_t>(derived), tail, &blockSize);
-  if (block == nullptr) return nullptr;
-  auto* object = new (block) CVerletClothObject(blockSize, static_cast<uint32_t>(derived), set, descriptor, view,
-                                                data, owner, subData, static_cast<uint8_t*>(block) + header);
-  object->RefreshSkipMask();
-  return object;
+  return CreateKind<CVerletClothObject>(set, derived, view.groupCount, view.groups, data, descriptor, view, data,
+                                        owner, subData);
 }
 
 CVerletClothObject::CVerletClothObject(uint32_t size, uint32_t derivedSize, ClothSet* set,
@@ -172,6 +164,7 @@ CVerletClothObject::CVerletClothObject(uint32_t size, uint32_t derivedSize, Clot
   }
   renderBuffers[0] = positions;
   renderBuffers[1] = alternatePositions;
+  anchorListIndex = v.anchorList;
   SelectAttachmentGroups(v.groupCount, v.groups);
   const S_CLOTH_ANCHOR_LIST* list = AnchorList();
   scratchReservation =
@@ -181,39 +174,8 @@ CVerletClothObject::CVerletClothObject(uint32_t size, uint32_t derivedSize, Clot
 }
 
 void CVerletClothObject::ComputeMaterialFrame() {
-  S_VECTOR4 u = {0, 0, 0, 0}, w = {0, 0, 0, 0};
-  for (uint32_t i = 0; i < view.particles; ++i) {
-    const ClothNeighbourRecord& r = view.neighbours[i];
-    if (r.left >= 0) u = Add(u, Unit(Sub(view.rest[r.left], view.rest[i])));
-    if (r.down >= 0) w = Add(w, Unit(Sub(view.rest[r.down], view.rest[i])));
-  }
-  u = Unit(u);
-  const S_VECTOR4 v = Unit(w);
-  const S_VECTOR4 z = Unit(Cross(u, v));
-  const S_VECTOR4 x = Unit(Cross(v, z));
-  materialFrame = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-  // A degenerate grid (no left or down links) keeps the identity.
-  if (Dot(x, x) > 0.5f && Dot(v, v) > 0.5f && Dot(z, z) > 0.5f) {
-    SetRow(&materialFrame, 0, x);
-    SetRow(&materialFrame, 1, v);
-    SetRow(&materialFrame, 2, z);
-  }
-  inverseMaterialFrame = materialFrame;
-  MatrixInverseAffine(&materialFrame, &inverseMaterialFrame);
-}
-
-const S_CLOTH_ANCHOR_LIST* CVerletClothObject::AnchorList() const {
-  return clothmath::AnchorListOf(modelData, view.anchorList);
-}
-
-void CVerletClothObject::RefreshSkipMask() {
-  CClothBaseObject::RefreshSkipMask();
-  clothmath::MarkAnchorSkips(this, AnchorList());
-}
-
-void CVerletClothObject::PublishResult() {
-  std::swap(renderBuffers[0], renderBuffers[1]);
-  newResult.store(1);
+  ComputeGridFrame(view.rest, view.neighbours, sizeof(ClothNeighbourRecord), view.particles, true, &materialFrame,
+                   &inverseMaterialFrame);
 }
 
 // -------------------------------------------------------- update and step ---
@@ -224,16 +186,10 @@ void CVerletClothObject::Update(float dt, const ClothPoseSnapshot* snapshot) {
     FollowFrame(snapshot, dt);
     return;
   }
-  std::swap(renderBuffers[0], renderBuffers[1]);
-  newResult.store(0);
-  std::swap(positions, alternatePositions);
+  auto* scratch =
+      static_cast<S_VECTOR4*>(BeginParticleUpdate(dt, snapshot, n, 16u * (n + 1u), &positions, &alternatePositions));
+  if (scratch == nullptr) return;
   ClothWorkBuffer* buffer = clothSet->workBuffer;
-  auto* scratch = buffer != nullptr ? static_cast<S_VECTOR4*>(buffer->Push(16u * (n + 1u))) : nullptr;
-  if (scratch == nullptr) {
-    std::memcpy(static_cast<void*>(positions), alternatePositions, sizeof(S_VECTOR4) * n);
-    FollowFrame(snapshot, dt);
-    return;
-  }
   if ((GetFlags() & CLOTH_FLAG_RESET) != 0) {
     Reset(scratch, snapshot, false);
   } else {
@@ -303,56 +259,102 @@ void CVerletClothObject::Step(S_VECTOR4* scratch, const ClothPoseSnapshot* snaps
 // ------------------------------------------------------------ relaxation ---
 
 void CVerletClothObject::RelaxConstraints() {
-  const uint32_t n = view.particles, m = view.anchored;
-  const ClothNeighbourRecord* nb = view.neighbours;
-  const float sh = Clamp01(parameters.stiffnessH);
-  const float sv = Clamp01(parameters.stiffnessV);
-  const float sg = Clamp01(parameters.stiffnessD);
-  const bool limits = parameters.angle1[2] > 0.0f || parameters.angle2[2] > 0.0f;
-  S_VECTOR4* x = positions;
+  const ClothRelaxParameters p{Clamp01(parameters.stiffnessH), Clamp01(parameters.stiffnessV),
+                               Clamp01(parameters.stiffnessD), parameters.keepDirection != 0, parameters.angle1,
+                               parameters.angle2, &materialFrame, &inverseMaterialFrame};
+  RelaxClothGrid(positions, view.rest, view.neighbours, sizeof(ClothNeighbourRecord), view.particles, view.anchored, -1,
+                 p);
+}
+
+void RelaxClothGrid(S_VECTOR4* x, const S_VECTOR4* rest, const void* records, uint32_t stride, uint32_t n,
+                    uint32_t anchored, int32_t flagOffset, const ClothRelaxParameters& p) {
+  const auto* bytes = static_cast<const uint8_t*>(records);
+  auto record = [&](uint32_t i) {
+    ClothNeighbourRecord r;
+    std::memcpy(&r, bytes + static_cast<size_t>(stride) * i, sizeof r);
+    return r;
+  };
+  auto fixed = [&](uint32_t i) {
+    if (i < anchored) return true;
+    if (flagOffset < 0) return false;
+    uint32_t flags;
+    std::memcpy(&flags, bytes + static_cast<size_t>(stride) * i + static_cast<uint32_t>(flagOffset), sizeof flags);
+    return (flags & 1u) != 0;
+  };
+  const bool limits = p.limit1[2] > 0.0f || p.limit2[2] > 0.0f;
   for (uint32_t i = 0; i < n; ++i) {
-    const ClothNeighbourRecord& r = nb[i];
-    const bool anchored = i < m;
-    if (r.right >= 0 && sh > 0.0f) {
-      const bool rightAnchored = static_cast<uint32_t>(r.right) < m;
-      if (anchored && !rightAnchored) {
-        ClothPullOne(&x[r.right], &x[i], r.horizontalRest, sh);
-      } else if (!anchored && rightAnchored) {
-        ClothPullOne(&x[i], &x[r.right], r.horizontalRest, sh);
-      } else if (!anchored) {
-        ClothPullBoth(&x[i], &x[r.right], r.horizontalRest, sh);
+    const ClothNeighbourRecord r = record(i);
+    const bool anchoredHere = fixed(i);
+    if (r.right >= 0 && p.horizontal > 0.0f) {
+      const bool rightAnchored = fixed(static_cast<uint32_t>(r.right));
+      if (anchoredHere && !rightAnchored) {
+        ClothPullOne(&x[r.right], &x[i], r.horizontalRest, p.horizontal);
+      } else if (!anchoredHere && rightAnchored) {
+        ClothPullOne(&x[i], &x[r.right], r.horizontalRest, p.horizontal);
+      } else if (!anchoredHere) {
+        ClothPullBoth(&x[i], &x[r.right], r.horizontalRest, p.horizontal);
       }
     }
     if (r.down < 0) continue;
     const uint32_t down = static_cast<uint32_t>(r.down);
-    if (sg > 0.0f) {
-      const ClothNeighbourRecord& d = nb[down];
-      if (d.right >= 0 && static_cast<uint32_t>(d.right) >= m) {
-        const float rest = std::sqrt(d.horizontalRest * d.horizontalRest + r.verticalRest * r.verticalRest);
-        ClothPullOne(&x[d.right], &x[i], rest, sg);
+    if (p.diagonal > 0.0f) {
+      const ClothNeighbourRecord d = record(down);
+      if (d.right >= 0 && !fixed(static_cast<uint32_t>(d.right))) {
+        const float restLength = std::sqrt(d.horizontalRest * d.horizontalRest + r.verticalRest * r.verticalRest);
+        ClothPullOne(&x[d.right], &x[i], restLength, p.diagonal);
       }
-      if (d.left >= 0 && static_cast<uint32_t>(d.left) >= m) {
-        const float h = nb[d.left].horizontalRest;
-        ClothPullOne(&x[d.left], &x[i], std::sqrt(h * h + r.verticalRest * r.verticalRest), sg);
+      if (d.left >= 0 && !fixed(static_cast<uint32_t>(d.left))) {
+        const float h = record(static_cast<uint32_t>(d.left)).horizontalRest;
+        ClothPullOne(&x[d.left], &x[i], std::sqrt(h * h + r.verticalRest * r.verticalRest), p.diagonal);
       }
     }
-    if (down < m) continue;  // anchored particles are never moved
-    const S_VECTOR4 restDirection = Unit(Sub(view.rest[down], view.rest[i]));
-    if (anchored && parameters.keepDirection != 0) ClothBlendDirection(&x[down], &x[i], &restDirection, sv);
+    if (fixed(down)) continue;  // fixed particles are never moved
+    const S_VECTOR4 restDirection = Unit(Sub(rest[down], rest[i]));
+    if (anchoredHere && p.keepDirection) ClothBlendDirection(&x[down], &x[i], &restDirection, p.vertical);
     if (limits) {
       const S_VECTOR4 link = Sub(x[down], x[i]);
       const float length = Length(link);
       if (length > kNearZero) {
-        const S_VECTOR4 current = clothmath::TransformDirection(Scale(link, 1.0f / length), inverseMaterialFrame);
-        const S_VECTOR4 rest = clothmath::TransformDirection(restDirection, inverseMaterialFrame);
+        const S_VECTOR4 current = clothmath::TransformDirection(Scale(link, 1.0f / length), *p.inverseFrame);
+        const S_VECTOR4 restLocal = clothmath::TransformDirection(restDirection, *p.inverseFrame);
         S_VECTOR4 limited;
-        ClothLimitAngles(&limited, &current, &rest, parameters.angle1, parameters.angle2);
-        const S_VECTOR4 back = clothmath::TransformDirection(limited, materialFrame);
+        ClothLimitAngles(&limited, &current, &restLocal, p.limit1, p.limit2);
+        const S_VECTOR4 back = clothmath::TransformDirection(limited, *p.frame);
         x[down] = clothmath::Point(Add(x[i], Scale(back, length)));
       }
     }
-    ClothPullOne(&x[down], &x[i], r.verticalRest, sv);
+    ClothPullOne(&x[down], &x[i], r.verticalRest, p.vertical);
   }
+}
+
+void ComputeGridFrame(const S_VECTOR4* rest, const void* records, uint32_t stride, uint32_t n, bool normalise,
+                      S_MATRIX44* frame, S_MATRIX44* inverse) {
+  const auto* bytes = static_cast<const uint8_t*>(records);
+  S_VECTOR4 left = {0, 0, 0, 0}, below = {0, 0, 0, 0};
+  for (uint32_t i = 0; i < n; ++i) {
+    ClothNeighbourRecord r;
+    std::memcpy(&r, bytes + static_cast<size_t>(stride) * i, sizeof r);
+    if (r.left >= 0) left = Add(left, Unit(Sub(rest[r.left], rest[i])));
+    if (r.down >= 0) below = Add(below, Unit(Sub(rest[r.down], rest[i])));
+  }
+  const S_VECTOR4 a = Unit(left);
+  const S_VECTOR4 y = Unit(below);
+  S_VECTOR4 z = Cross(a, y);
+  S_VECTOR4 x = Cross(y, z);
+  if (normalise) {
+    z = Unit(z);
+    x = Unit(x);
+  }
+  *frame = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  // A grid without left or down links (or with parallel sums) keeps the
+  // identity, so that the angle limits still have a frame to work in.
+  if (Dot(a, a) > 0.5f && Dot(y, y) > 0.5f && Dot(Cross(a, y), Cross(a, y)) > 1e-6f) {
+    SetRow(frame, 0, x);
+    SetRow(frame, 1, y);
+    SetRow(frame, 2, z);
+  }
+  *inverse = *frame;
+  MatrixInverseAffine(frame, inverse);
 }
 
 // ----------------------------------------------------------------- reset ---

@@ -89,6 +89,36 @@ float ClothClampAngle(float angle, float rest, float lower, float upper, float s
 void ClothLimitAngles(S_VECTOR4* out, const S_VECTOR4* current, const S_VECTOR4* rest, const float* limit1,
                       const float* limit2);
 
+// What a relaxing pass over a grid reads (the stiffnesses clamped to
+// 0..1 by the caller).
+struct ClothRelaxParameters {
+  float horizontal;
+  float vertical;
+  float diagonal;
+  bool keepDirection;   // a fixed particle turns its downward link to rest
+  const float* limit1;  // lower, upper, stiffness (ClothLimitAngles)
+  const float* limit2;
+  const S_MATRIX44* frame;  // the material frame and its inverse
+  const S_MATRIX44* inverseFrame;
+};
+
+// One relaxing pass over particles 0..n-1 in order, with records of
+// `stride` bytes that start like ClothNeighbourRecord. A particle is fixed
+// when its index is below `anchored` or, with `flagOffset` >= 0, when bit
+// 0 of the u32 at that offset of its record is set; constraints never
+// move a fixed particle. Per particle: the link to the right, the two
+// diagonals below, the pull of a fixed particle's downward link to its
+// rest direction, the angle limits and the link down.
+void RelaxClothGrid(S_VECTOR4* x, const S_VECTOR4* rest, const void* records, uint32_t stride, uint32_t n,
+                    uint32_t anchored, int32_t flagOffset, const ClothRelaxParameters& p);
+// The material frame of a rest grid: Y the normalised sum of the unit
+// links down, Z = A x Y with A the normalised sum of the unit links left,
+// X = Y x Z; `normalise` makes X and Z unit too. A grid without left or
+// down links, or with the two sums parallel, has no such frame: the
+// identity.
+void ComputeGridFrame(const S_VECTOR4* rest, const void* records, uint32_t stride, uint32_t n, bool normalise,
+                      S_MATRIX44* frame, S_MATRIX44* inverse);
+
 // --- The object ---
 
 class CVerletClothObject : public CClothBaseObject {
@@ -99,8 +129,6 @@ class CVerletClothObject : public CClothBaseObject {
                                     IModelAttachment* owner, CModelData* subData);
 
   void Update(float dt, const ClothPoseSnapshot* snapshot) override;
-  void PublishResult() override;
-  void RefreshSkipMask() override;  // slot 3
 
   void Reset(S_VECTOR4* scratch, const ClothPoseSnapshot* snapshot, bool teleported);
   void Step(S_VECTOR4* scratch, const ClothPoseSnapshot* snapshot, float dt);
@@ -124,16 +152,16 @@ class CVerletClothObject : public CClothBaseObject {
   S_MATRIX44 materialFrame;
   S_MATRIX44 inverseMaterialFrame;
   VerletClothParameters parameters{};
-  std::atomic<uint32_t> newResult{0};
-  S_VECTOR4* renderBuffers[2] = {nullptr, nullptr};
   uint32_t scratchReservation = 0;
+
+  // CreateKind constructs through it.
+  friend class CClothBaseObject;
 
  private:
   CVerletClothObject(uint32_t blockSize, uint32_t derivedSize, ClothSet* set, const S_MODEL_VERLET_RECORD* descriptor,
                      const VerletDescriptorView& view, CModelData* data, IModelAttachment* owner, CModelData* subData,
                      uint8_t* arrays);
   void ComputeMaterialFrame();
-  const S_CLOTH_ANCHOR_LIST* AnchorList() const;
 };
 
 }  // namespace hxgl

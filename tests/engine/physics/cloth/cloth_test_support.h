@@ -4,6 +4,7 @@
 // attachment groups the files do not carry yet, a fake model attachment
 // with settable node matrices, and a test kind on the cloth base object.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,10 @@ struct ClothModelSpec {
   // placeholder ones above.
   std::vector<datawriters::M1gSimRecord> clothRecords;
   std::vector<datawriters::M1gSimRecord> verletRecords;
+  std::vector<datawriters::M1gSimRecord> ponytailRecords;
+  std::vector<datawriters::M1gSimRecord> skinnedRecords;
+  // Bind records (bones) of skeleton 0 by palette slot.
+  std::vector<datawriters::M1gBone> bones;
 };
 
 inline std::vector<uint8_t> BuildClothModelFile(const ClothModelSpec& spec) {
@@ -72,17 +77,24 @@ inline std::vector<uint8_t> BuildClothModelFile(const ClothModelSpec& spec) {
       if (slot != 0xFFFF && slot + 1 > bones) bones = static_cast<uint16_t>(slot + 1);
     }
     skeleton.bones.resize(bones);
+    if (file.skeletons.empty() && !spec.bones.empty()) {
+      if (skeleton.bones.size() < spec.bones.size()) skeleton.bones.resize(spec.bones.size());
+      std::copy(spec.bones.begin(), spec.bones.end(), skeleton.bones.begin());
+    }
     file.skeletons.push_back(skeleton);
   }
-  if (spec.cloths + spec.ponytails + spec.clothRecords.size() > 0) {
-    dw::M1gBlockChunk onun{"ONUN", spec.clothRecords.empty() ? "3200" : "3300", {}};
+  if (spec.cloths + spec.ponytails + spec.clothRecords.size() + spec.ponytailRecords.size() > 0) {
+    const bool old = spec.clothRecords.empty() && spec.ponytailRecords.empty();
+    dw::M1gBlockChunk onun{"ONUN", old ? "3200" : "3300", {}};
     if (spec.cloths + spec.clothRecords.size() > 0) {
       std::vector<dw::M1gSimRecord> records(spec.cloths, {{0, 1, 0, 0, 0, 0}});
       records.insert(records.end(), spec.clothRecords.begin(), spec.clothRecords.end());
       onun.entries.push_back({1, records});
     }
-    if (spec.ponytails > 0) {
-      onun.entries.push_back({2, std::vector<dw::M1gSimRecord>(spec.ponytails, {{0, 0, 1, 1}})});
+    if (spec.ponytails + spec.ponytailRecords.size() > 0) {
+      std::vector<dw::M1gSimRecord> records(spec.ponytails, {{0, 0, 1, 1}});
+      records.insert(records.end(), spec.ponytailRecords.begin(), spec.ponytailRecords.end());
+      onun.entries.push_back({2, records});
     }
     file.blocks.push_back(onun);
   }
@@ -91,6 +103,7 @@ inline std::vector<uint8_t> BuildClothModelFile(const ClothModelSpec& spec) {
     records.insert(records.end(), spec.verletRecords.begin(), spec.verletRecords.end());
     file.blocks.push_back({"VNUN", "0100", {{1, records}}});
   }
+  if (!spec.skinnedRecords.empty()) file.blocks.push_back({"SNUN", "0100", {{1, spec.skinnedRecords}}});
   return dw::BuildM1g(file);
 }
 

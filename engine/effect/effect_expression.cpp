@@ -775,6 +775,19 @@ S_MATRIX44 ExprEvalMatrixBlock(const void* block, void* context) {
   return EvalMatrixValue(&pos, static_cast<uint8_t*>(context));
 }
 
+float ExprEvalScalarProgram(const uint8_t* program, uint8_t* context) {
+  ExprPosition pos = reinterpret_cast<ExprPosition>(program);
+  return ExprEvalScalar(&pos, context);
+}
+S_VECTOR4 ExprEvalVectorProgram(const uint8_t* program, uint8_t* context) {
+  ExprPosition pos = reinterpret_cast<ExprPosition>(program);
+  return EvalVectorValue(&pos, context);
+}
+S_MATRIX44 ExprEvalMatrixProgram(const uint8_t* program, uint8_t* context) {
+  ExprPosition pos = reinterpret_cast<ExprPosition>(program);
+  return EvalMatrixValue(&pos, context);
+}
+
 S_VECTOR4 ExprLoadVector(const float* p) {
   S_VECTOR4 v;
   std::memcpy(&v, p, sizeof v);

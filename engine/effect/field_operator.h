@@ -84,9 +84,8 @@ enum FIELD_OPERATOR_FAMILY_ID : uint32_t {
   FIELD_OP_FAMILY_FADED_COLOUR,
 };
 FIELD_OPERATOR_FAMILY_ID FieldOperatorFamily(int32_t kind);
-// Whether the operator kind runs in this build: the program kinds wait for
-// the expression evaluator and kind 25 for the emitter shapes, and the
-// effect file loader refuses them.
+// Whether the operator kind runs in this build: kind 25 waits for the
+// emitter shapes' bound rows, and the effect file loader refuses it.
 bool IsFieldOperatorSupported(int32_t kind);
 
 struct FieldOperatorRow {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/core/math/matrix44.h"
+#include "engine/effect/effect_expression.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_node.h"
 #include "engine/effect/effect_random.h"
@@ -293,9 +294,11 @@ void LocalSteer(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* a
   *acc = Add(*acc, AxisDrag(node, g, p, Sub(Source(node, 32, g, p), Velocity(g, p)), dt));
 }
 
-// The program force is not wired to the expression evaluator yet; the loader refuses
-// it. Bind still builds the noise table programs read.
-void ProgramForce(const uint8_t*, ParticleGroup*, Particle*, S_VECTOR4*, float) {}
+// The stored program (+28) run against the particle; Bind builds the noise
+// table programs read.
+void ProgramForce(const uint8_t* node, ParticleGroup*, Particle* p, S_VECTOR4* acc, float) {
+  *acc = Add(*acc, ExprEvalVectorProgram(node + kForceProgramAt, reinterpret_cast<uint8_t*>(p)));
+}
 void BindProgram(uint8_t*) { EnsureNoiseTable(); }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/effect/effect_expression.h"
 #include "engine/effect/effect_node.h"
 #include "engine/effect/effect_record_pool.h"
 #include "engine/effect/field_operator.h"
@@ -87,6 +88,22 @@ class NodeWalk {
     return true;
   }
   void Guard(int32_t offset) { guarded_ = offset; }
+  // The particle record the group's programs run against.
+  void Particles(uint32_t stride) { particleBytes_ = stride; }
+  // A vector program at +28 of a node, run against the particle.
+  bool ParticleProgram(uint64_t at, EFFECT_PROGRAM_TABLE_ID type, uint32_t depth) {
+    if (particleBytes_ == 0) return Fail(XF1G_BAD_NODE);
+    return Node(at, 32, depth) && Program(at + 28, type, particleBytes_);
+  }
+  // A stored program of `type` at `at` whose variables lie inside a
+  // context of `context` bytes.
+  bool Program(uint64_t at, EFFECT_PROGRAM_TABLE_ID type, uint32_t context) {
+    if (!Extends(at, 4)) return false;
+    if (!ValidateExprProgram(type, block_, block_ + size_, block_ + at, nullptr, context)) {
+      return Fail(XF1G_BAD_EXPRESSION);
+    }
+    return true;
+  }
 
   bool Operator(uint64_t at, uint32_t record, uint32_t depth);
   bool Motion(uint64_t at, uint32_t stride, uint32_t depth);
@@ -114,6 +131,9 @@ class NodeWalk {
   uint32_t size_;
   uint32_t budget_ = kNodeBudget;
   int64_t guarded_ = -1;
+  // 0 outside a group: a particle program there has no record to check its
+  // variables against, so it is refused.
+  uint32_t particleBytes_ = 0;
   XF1G_FAULT_ID fault_ = XF1G_OK;
 };
 
@@ -147,6 +167,16 @@ bool NodeWalk::Operator(uint64_t at, uint32_t record, uint32_t depth) {
       const bool scaled = kind == FIELD_OP_IMPULSES_SCALED || kind == FIELD_OP_LOOPED_IMPULSES_SCALED;
       return !scaled || Reads(Int(at + kFieldOpLifetime), 4, record);
     }
+    case FIELD_OP_FAMILY_PROGRAM: {
+      const bool scalar = kind == FIELD_OP_PROGRAM || kind == FIELD_OP_PROGRAM_RATE;
+      const bool vector = kind == FIELD_OP_VECTOR_PROGRAM || kind == FIELD_OP_VECTOR_PROGRAM_RATE;
+      const EFFECT_PROGRAM_TABLE_ID type =
+          scalar ? EFFECT_PROGRAM_SCALAR : (vector ? EFFECT_PROGRAM_VECTOR : EFFECT_PROGRAM_MATRIX);
+      // Kind 26 turns a vector by its matrix; 19 and 20 write the matrix.
+      const uint32_t width = scalar ? 4 : (vector || kind == FIELD_OP_VECTOR_MATRIX_RATE ? 16 : 64);
+      return Node(at, kFieldOpProgram + 4, depth) && Program(at + kFieldOpProgram, type, record) &&
+             Writes(target, width, record);
+    }
     case FIELD_OP_FAMILY_FADED_COLOUR:
       return Node(at, kFieldOpFadedColourSize, depth) && Writes(target, 1, record);
     case FIELD_OP_FAMILY_WRAPPER: {
@@ -171,6 +201,7 @@ bool NodeWalk::Motion(uint64_t at, uint32_t stride, uint32_t depth) {
       return Node(at, 20, depth) &&
              Links(at + 20, Word(at + 16), [&](uint64_t to) { return Force(to, depth + 1); });
     case 1: return Source(at + 16, depth + 1);
+    case 2: case 4: return ParticleProgram(at, EFFECT_PROGRAM_VECTOR, depth);
     case 9: {
       uint64_t rotation = 0;
       return Node(at, 32, depth) && Link(at + 16, &rotation) && Rotation(rotation, stride, depth + 1) &&
@@ -189,6 +220,7 @@ bool NodeWalk::Force(uint64_t at, uint32_t depth) {
     case 0: case 1: return Node(at, 32, depth);
     case 9: case 14: return Node(at, 28, depth);
     case 12: return Node(at, 20, depth);
+    case kForceProgramKind: return ParticleProgram(at, EFFECT_PROGRAM_VECTOR, depth);
     default: break;
   }
   const int32_t sourceAt = ForceSourceAt(kind);
@@ -229,6 +261,8 @@ bool NodeWalk::Rotation(uint64_t at, uint32_t stride, uint32_t depth) {
       if (Int(at + 16) >= 0 && !Reads(Int(at + 16), 4, stride)) return false;
       return Source(at + 32, depth + 1);
     case 3: case 15: return Node(at, 32, depth) && Source(at + 32, depth + 1);
+    case 4: return ParticleProgram(at, EFFECT_PROGRAM_VECTOR, depth);
+    case 5: return ParticleProgram(at, EFFECT_PROGRAM_MATRIX, depth);
     case 6: case 7:
       if (!Node(at, 20, depth)) return false;
       if (block_[at + 16] > 2 || block_[at + 17] > 2 || block_[at + 18] > 2) return Fail(XF1G_BAD_NODE);
@@ -244,6 +278,7 @@ bool NodeWalk::Torque(uint64_t at, uint32_t stride, uint32_t depth) {
   switch (kind) {
     case 0: case 1: case 2: return Node(at, 32, depth);
     case 7: return Node(at, 28, depth);
+    case 8: return ParticleProgram(at, EFFECT_PROGRAM_VECTOR, depth);
     case 9:
       return Node(at, 36, depth) &&
              Links(at + 36, Word(at + 32), [&](uint64_t to) { return Force(to, depth + 1); });
@@ -315,7 +350,10 @@ bool NodeWalk::Influence(uint64_t at, uint32_t data, uint32_t depth) {
 bool NodeWalk::Falloff(uint64_t at, uint32_t depth) {
   if (!Node(at, 24, depth)) return false;
   const int32_t kind = Kind(at);
-  return KindOk(kind, kFalloffKinds, IsFalloffSupported(kind));
+  if (!KindOk(kind, kFalloffKinds, IsFalloffSupported(kind))) return false;
+  // The program sees x alone.
+  return kind != FALLOFF_PROGRAM || (Node(at, kFalloffProgramAt + 4, depth) &&
+                                     Program(at + kFalloffProgramAt, EFFECT_PROGRAM_SCALAR, sizeof(float)));
 }
 
 bool NodeWalk::Appearance(uint64_t at) {
@@ -332,6 +370,7 @@ XF1G_FAULT_ID CheckGroupNodes(const uint8_t* block, uint32_t size, uint64_t grou
                               uint32_t stride) {
   NodeWalk walk(block, size);
   walk.Guard(group.SlotOffset[PARTICLE_SLOT_OWNER]);
+  walk.Particles(stride);
   uint64_t at = 0;
   if (group.Appearance != 0) {
     if (!walk.Link(groupAt + offsetof(ParticleGroup, Appearance), &at) || !walk.Appearance(at)) return walk.fault();

@@ -7,6 +7,7 @@
 #include "engine/effect/axis_angle_matrix.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_node.h"
+#include "engine/effect/effect_expression.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/particle_force.h"
 #include "engine/effect/particle_slot_access.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr float kEps = static_cast<float>(1.1920928955078125e-05);
 constexpr float kAlignEps = 0.0011920929f;
+// Where the program kinds keep their stored program.
+constexpr uint32_t kNodeProgram = 28;
 
 
 // --------------------------------------------------------------- helpers ---
@@ -355,6 +358,21 @@ void BindChildren(uint8_t* node) {
 void BindSource32(uint8_t* node) { BindVectorSource(node + 32); }
 void BindProgram(uint8_t*) { EnsureNoiseTable(); }
 
+// The program kinds run their stored program (+28) against the particle.
+uint8_t* ParticleContext(Particle* p) { return reinterpret_cast<uint8_t*>(p); }
+void ProgramSpinIntegrate(const uint8_t* node, ParticleGroup* g, Particle* p, float dt) {
+  const S_VECTOR4 omega = ExprEvalVectorProgram(node + kNodeProgram, ParticleContext(p));
+  S_MATRIX44 orientation = SlotMatrix(g, p, SLOT_ORIENTATION);
+  RotateOrientation(&omega, &orientation, dt);
+  SetSlotMatrix(g, p, SLOT_ORIENTATION, orientation);
+}
+void ProgramAxesIntegrate(const uint8_t* node, ParticleGroup* g, Particle* p, float) {
+  const S_MATRIX44 axes = ExprEvalMatrixProgram(node + kNodeProgram, ParticleContext(p));
+  S_MATRIX44 orientation = SlotMatrix(g, p, SLOT_ORIENTATION);
+  for (uint32_t i = 0; i < 3; ++i) SetRow(&orientation, i, Row(axes, i));
+  SetSlotMatrix(g, p, SLOT_ORIENTATION, orientation);
+}
+
 // ---------------------------------------------------------------- torques ---
 
 S_VECTOR4 Fv(const uint8_t* node) { return LoadVector(node + 16); }
@@ -415,7 +433,9 @@ void TorqueSourceLocal(const uint8_t* node, ParticleGroup* g, Particle* p, S_VEC
 void TorqueNoise(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float dt) {
   ForceNodeTable[9].Apply(node, g, p, acc, dt);
 }
-void TorqueProgram(const uint8_t*, ParticleGroup*, Particle*, S_VECTOR4*, float) {}
+void TorqueProgram(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float dt) {
+  ForceNodeTable[kForceProgramKind].Apply(node, g, p, acc, dt);
+}
 void TorqueLever(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float dt) {
   S_VECTOR4 phi = {0.0f, 0.0f, 0.0f, 0.0f};
   const uint32_t n = NodeWord(node, 32);
@@ -452,8 +472,8 @@ const RotationNodeRow RotationNodeTable[kRotationNodeKinds] = {
     {BindChildren, InertiaIntegrate},                    // 1
     {BindSource32, SpinIntegrate<true>},                 // 2
     {BindSource32, AimIntegrate<false>},                 // 3
-    {BindProgram, Nothing},                              // 4: program, refused at load
-    {BindProgram, Nothing},                              // 5: program, refused at load
+    {BindProgram, ProgramSpinIntegrate},                 // 4
+    {BindProgram, ProgramAxesIntegrate},                 // 5
     {NoBind, AlignRowIntegrate},                         // 6
     {NoBind, FaceVelocityIntegrate},                     // 7
     {BindInner, FrameIntegrate<FRAME_PARENT>},           // 8

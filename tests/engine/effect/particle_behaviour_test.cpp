@@ -168,6 +168,31 @@ TEST_F(ParticleBehaviourTest, ForceFieldsInListDPushParticlesThroughVectorSource
   EXPECT_FLOAT_EQ(test::ParticleValue<float>(p, kBehaviourVelocity), 1.25f);
 }
 
+TEST_F(ParticleBehaviourTest, ProgramOperatorAndMotionRunFromALoadedFile) {
+  using namespace datawriters;
+  // Node 0: scratch = age + 1; node 1 its table; node 2 motion kind 4 at
+  // the rate (0, 3, 0, 0).
+  Xf1gSet set;
+  set.nodes.push_back(ProgramNode(4, kBehaviourScratch,
+                                  ExprOp(10, {ExprOp(1, {ExprO(static_cast<int32_t>(kParticleAge))}), ExprOp(0, {ExprF(1.0f)})})));
+  set.nodes.push_back(LinkTable({0}));
+  set.nodes.push_back(ProgramNode(4, 0, ExprOp(1, {ExprVectorLiteral({0, 3, 0, 0})})));
+  Xf1gParticleGroup g = BehaviourGroup();
+  g.operatorCount = 1;
+  g.operators = 1;
+  g.motion = 2;
+  AddParticleGroup(&set, g);
+  test::LiveParticleSet live(set, &allocator_, heap_);
+  ASSERT_TRUE(live.Initialised());
+  Particle* p = live.Spawn();
+  ASSERT_NE(p, nullptr);
+  SetBehaviourFields(p, 1);
+  ParticleSet::Step(live.set(), 0.5f);
+  ParticleSet::Step(live.set(), 0.5f);
+  EXPECT_FLOAT_EQ(test::ParticleValue<float>(p, kBehaviourScratch), 2.0f);
+  EXPECT_FLOAT_EQ(test::ParticleValue<float>(p, kBehaviourPosition + 4), 3.0f);
+}
+
 // ------------------------------------------------------------- the loader ---
 
 XF1G_FAULT_ID LoadFault(const Xf1gSet& set) {
@@ -192,6 +217,9 @@ Xf1gSet FadingWith(uint32_t index, const Xf1gNode& node) {
 }
 
 TEST(ParticleBehaviourLoadTest, WalksEveryNodeAgainstTheRecordItWrites) {
+  using datawriters::ExprO;
+  using datawriters::ExprOp;
+  using datawriters::ProgramNode;
   struct Case {
     const char* name;
     Xf1gSet set;
@@ -204,12 +232,26 @@ TEST(ParticleBehaviourLoadTest, WalksEveryNodeAgainstTheRecordItWrites) {
   Xf1gNode programField = datawriters::ForceFieldNode(2, std::vector<float>(12, 1.0f));
   datawriters::SetFieldOperators(&programField, 1, 2);  // the alpha ramp's curve writes past the 80-byte field
   fieldProgram.nodes.back() = programField;
+  // The list D field weighed by a value field whose falloff is a program
+  // reading the variable at `at` (only x, at 0, exists).
+  auto weighted = [&](int32_t at) {
+    Xf1gSet set = withField;
+    set.nodes.push_back(datawriters::ValueField(0.0f, ProgramNode(5, 0, ExprOp(1, {ExprO(at)}))));
+    datawriters::SetFieldWeight(&set.nodes[set.nodes.size() - 2], static_cast<uint32_t>(set.nodes.size() - 1));
+    return set;
+  };
   Xf1gSet cycle = withField;
   cycle.nodes.back() = datawriters::CompoundFieldNode(0, {static_cast<uint32_t>(cycle.nodes.size() - 1)});
   const Case cases[] = {
       {"the fading set", FadingFallingSet(), XF1G_OK},
       {"a force field in list D", withField, XF1G_OK},
-      {"a program operator", FadingWith(1, datawriters::NodeWithHeader(32, 4, 60)), XF1G_NODE_NOT_SUPPORTED},
+      {"a program operator", FadingWith(1, ProgramNode(4, kBehaviourScratch, ExprOp(1, {ExprO(kBehaviourMass)}))),
+       XF1G_OK},
+      {"a program reading past the particle", FadingWith(1, ProgramNode(4, kBehaviourScratch, ExprOp(1, {ExprO(256)}))),
+       XF1G_BAD_EXPRESSION},
+      {"a program matrix written past the particle", FadingWith(1, ProgramNode(19, 224, ExprOp(3, {}))), XF1G_BAD_NODE},
+      {"a program operator over the storage header", FadingWith(1, ProgramNode(17, 16, ExprOp(1, {datawriters::ExprVectorLiteral({1, 2, 3, 4})}))),
+       XF1G_BAD_NODE},
       {"an operator kind past the table", FadingWith(1, datawriters::NodeWithHeader(32, 29, 60)), XF1G_BAD_NODE},
       {"a target past the particle", FadingWith(1, datawriters::FadedColourOperator(256)), XF1G_BAD_NODE},
       {"a target over the storage header", FadingWith(1, datawriters::FadedColourOperator(8)), XF1G_BAD_NODE},
@@ -234,8 +276,16 @@ TEST(ParticleBehaviourLoadTest, WalksEveryNodeAgainstTheRecordItWrites) {
          return n;
        }()),
        XF1G_BAD_NODE},
-      {"a program force", FadingWith(5, datawriters::NodeWithHeader(32, 15)), XF1G_NODE_NOT_SUPPORTED},
-      {"a program motion", FadingWith(6, datawriters::NodeWithHeader(32, 2)), XF1G_NODE_NOT_SUPPORTED},
+      {"a program force", FadingWith(5, ProgramNode(15, 0, ExprOp(2, {ExprO(kBehaviourVelocity)}))), XF1G_OK},
+      // A pointed block leaves the particle: not checkable, refused.
+      {"a program force through a stored address",
+       FadingWith(5, ProgramNode(15, 0, ExprOp(39, {ExprO(kBehaviourVelocity), ExprOp(2, {ExprO(0)})}))),
+       XF1G_BAD_EXPRESSION},
+      {"a program motion", FadingWith(6, ProgramNode(2, 0, ExprOp(2, {ExprO(kBehaviourVelocity)}))), XF1G_OK},
+      {"a program motion past the particle", FadingWith(6, ProgramNode(4, 0, ExprOp(2, {ExprO(248)}))),
+       XF1G_BAD_EXPRESSION},
+      {"a program falloff reading x", weighted(0), XF1G_OK},
+      {"a program falloff reading past x", weighted(4), XF1G_BAD_EXPRESSION},
       {"a compound field that holds itself", cycle, XF1G_BAD_NODE},
       {"an operator writing past its field", fieldProgram, XF1G_BAD_NODE},
   };

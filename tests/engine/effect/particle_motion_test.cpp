@@ -285,5 +285,52 @@ TEST(ParticleRotationTest, ZeroPivotLeavesThePlacedOrientationAndSingularInertia
   EXPECT_NEAR(SlotMatrix(g.group(), g.particle(), SLOT_ORIENTATION).m[0][1], std::sqrt(0.5f), 1e-6f);
 }
 
+// ---------------------------------------------------------- program nodes ---
+
+TEST(ParticleProgramNodeTest, MotionForceAndTorqueProgramsRunAgainstTheParticle) {
+  using namespace datawriters;
+  MotionFixture f;
+  f.Set(SLOT_VELOCITY, {1, 2, 3, 0});
+  // Motion kind 2: the position is the program's value, here the particle's
+  // velocity field (a variable at 80).
+  NodeArena placed({ProgramNode(2, 0, ExprOp(2, {ExprO(80)}))});
+  BindMotionNode(placed.Node(0), false);
+  IntegrateMotionNode(placed.Node(0), f.group(), f.particle(), 0.5f);
+  EXPECT_FLOAT_EQ(f.Get(SLOT_MOTION_POSITION).z, 3.0f);
+  // Motion kind 4: the program is the position's rate.
+  NodeArena moved({ProgramNode(4, 0, ExprOp(1, {ExprVectorLiteral({2, 0, 0, 0})}))});
+  BindMotionNode(moved.Node(0), false);
+  IntegrateMotionNode(moved.Node(0), f.group(), f.particle(), 0.5f);
+  EXPECT_FLOAT_EQ(f.Get(SLOT_MOTION_POSITION).x, 2.0f);  // 1 + 2 x 0.5
+  // Force kind 15 and torque kind 8 add the program's value.
+  const S_VECTOR4 force = ApplyForce(f, ProgramNode(15, 0, ExprOp(2, {ExprO(80)})), 0.5f);
+  EXPECT_FLOAT_EQ(force.y, 2.0f);
+  NodeArena torque({ProgramNode(8, 0, ExprOp(2, {ExprO(80)}))});
+  BindTorqueNode(torque.Node(0));
+  S_VECTOR4 acc = {1, 1, 1, 0};
+  ApplyTorqueNode(torque.Node(0), f.group(), f.particle(), &acc, 0.5f);
+  EXPECT_FLOAT_EQ(acc.z, 4.0f);
+}
+
+TEST(ParticleProgramNodeTest, RotationProgramsSpinOrSetTheAxes) {
+  using namespace datawriters;
+  MotionFixture f;
+  // Kind 4: omega (0, 0, 2) over 0.5 turns by atan(1).
+  NodeArena spin({ProgramNode(4, 0, ExprOp(1, {ExprVectorLiteral({0, 0, 2, 0})}))});
+  BindRotationNode(spin.Node(0));
+  IntegrateRotationNode(spin.Node(0), f.group(), f.particle(), 0.5f);
+  EXPECT_NEAR(SlotMatrix(f.group(), f.particle(), SLOT_ORIENTATION).m[0][1], std::sqrt(0.5f), 1e-6f);
+  // Kind 5: rows 0..2 from the program, row 3 kept.
+  MotionFixture g;
+  NodeArena axes({ProgramNode(5, 0, ExprOp(1, {ExprMatrixLiteral({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 9, 9, 9, 9})}))});
+  BindRotationNode(axes.Node(0));
+  IntegrateRotationNode(axes.Node(0), g.group(), g.particle(), 0.5f);
+  const S_MATRIX44 m = SlotMatrix(g.group(), g.particle(), SLOT_ORIENTATION);
+  EXPECT_EQ(m.m[0][1], 1.0f);
+  EXPECT_EQ(m.m[1][0], -1.0f);
+  EXPECT_EQ(m.m[3][0], 0.0f);
+  EXPECT_EQ(m.m[3][3], 1.0f);
+}
+
 }  // namespace
 }  // namespace hxgl

@@ -255,13 +255,12 @@ XF1G_FAULT_ID CheckSpawner(const uint8_t* block, uint32_t size, uint64_t at, con
 }
 
 // An emitter: inside its block, linked to its own set, with shapes the
-// spawners' code runs, children among the set's spawners and no field
-// operators (their code waits).
+// spawners' code runs, children among the set's spawners and field
+// operators that write only its animatable values.
 XF1G_FAULT_ID CheckEmitter(const uint8_t* block, uint32_t size, uint64_t at, const std::vector<int64_t>& spawners) {
   if (at % 8 != 0 || !Fits(at, sizeof(ParticleEmitter), size)) return XF1G_BAD_EMITTER_RECORD;
   const ParticleEmitter* record = reinterpret_cast<const ParticleEmitter*>(block + at);
   if (LinkTarget(block, at + offsetof(ParticleEmitter, SetHeader), size) != 0) return XF1G_BAD_EMITTER_RECORD;
-  if (record->OperatorCount != 0 || record->Operators != 0) return XF1G_NODE_NOT_SUPPORTED;
   int32_t shapeKind = -1;
   int32_t templateKind = -1;
   XF1G_FAULT_ID fault = CheckShapeLink(block, size, at + offsetof(ParticleEmitter, Shape), &shapeKind);
@@ -281,7 +280,7 @@ XF1G_FAULT_ID CheckEmitter(const uint8_t* block, uint32_t size, uint64_t at, con
       }
     }
   }
-  return XF1G_OK;
+  return CheckEmitterOperators(block, size, at);
 }
 
 // Every list table and element link of one particle set block lies inside

@@ -11,7 +11,9 @@
 #include "engine/core/math/matrix_product.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_link.h"
+#include "engine/effect/effect_node_fields.h"
 #include "engine/effect/emitter_shape.h"
+#include "engine/effect/field_operator.h"
 #include "engine/effect/param_block.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_set.h"
@@ -65,6 +67,8 @@ bool InheritsVelocity(const ParticleSpawner* child) {
 
 S_VECTOR4 Scaled(const S_VECTOR4& v, float k) { return {v.x * k, v.y * k, v.z * k, v.w * k}; }
 
+uint8_t* EmitterOperator(ParticleEmitter* emitter, uint32_t i) { return ListElement<uint8_t>(&emitter->Operators, i); }
+
 }  // namespace
 
 void DefaultEmitterContext(ParticleEmitter* out) {
@@ -112,6 +116,9 @@ void ParticleEmitter::Reset(ParticleEmitter* emitter) {
     BindEmitterShape(pristine);
   }
   if (shape != nullptr) BindEmitterShape(shape);
+  for (uint32_t i = 0; i < emitter->OperatorCount; ++i) {
+    if (uint8_t* op = EmitterOperator(emitter, i)) BeginFieldOperator(op);
+  }
 
   emitter->Elapsed = 0.0f;
   emitter->Accumulator = 0.0f;
@@ -128,8 +135,11 @@ void ParticleEmitter::AdvanceTransform(ParticleEmitter* emitter, CEffectContaine
 
 void ParticleEmitter::Step(ParticleEmitter* emitter, float dt) {
   if ((emitter->EmitterFlags & kEmitterActive) == 0) return;
-  // Field operators come with their own code; the loader refuses emitters
-  // that have any.
+  uint8_t* record = reinterpret_cast<uint8_t*>(emitter);
+  for (uint32_t i = 0; i < emitter->OperatorCount; ++i) {
+    uint8_t* op = EmitterOperator(emitter, i);
+    if (op != nullptr) FieldOperatorRowOf(op).Update(op, record, record, dt);
+  }
   float amount = emitter->Intensity;
   const uint32_t mode = emitter->EmitterFlags & kEmitterModeMask;
   if (mode == kEmitterModePerSecond) {
@@ -155,8 +165,15 @@ bool ParticleEmitter::IsAlive(ParticleEmitter* emitter) {
   const bool perSecond = (emitter->EmitterFlags & kEmitterModeMask) == kEmitterModePerSecond;
   const float epsilon = perSecond ? 0.0011920929f : kEmitterEpsilon;
   if (emitter->Intensity > epsilon) return true;
-  // No field operator animates the intensity (the loader refuses them).
-  return emitter->Elapsed == 0.0f;
+  if (emitter->Elapsed == 0.0f) return true;
+  // Still alive while an operator that animates the intensity says so.
+  const uint8_t* record = reinterpret_cast<const uint8_t*>(emitter);
+  for (uint32_t i = 0; i < emitter->OperatorCount; ++i) {
+    const uint8_t* op = EmitterOperator(emitter, i);
+    if (op == nullptr || hxgl::NodeWord(op, kFieldOpTarget) != offsetof(ParticleEmitter, Intensity)) continue;
+    if (FieldOperatorRowOf(op).IsAlive(op, record, record)) return true;
+  }
+  return false;
 }
 
 // --- 3. Births ---

@@ -1,5 +1,7 @@
 #include "engine/effect/particle_node_check.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/effect/effect_expression.h"
@@ -9,6 +11,7 @@
 #include "engine/effect/force_field.h"
 #include "engine/effect/influence_field.h"
 #include "engine/effect/param_curve.h"
+#include "engine/effect/particle_emitter.h"
 #include "engine/effect/particle_force.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_motion.h"
@@ -79,7 +82,8 @@ class NodeWalk {
     return true;
   }
   bool Writes(int32_t offset, uint32_t width, uint32_t record) {
-    if (offset < kFirstWritableByte || static_cast<int64_t>(offset) + width > record) return Fail(XF1G_BAD_NODE);
+    const int64_t end = std::min<int64_t>(record, writableEnd_);
+    if (offset < writableFrom_ || static_cast<int64_t>(offset) + width > end) return Fail(XF1G_BAD_NODE);
     // The particle's owner address is followed at run time: no operator
     // may write over it.
     if (guarded_ >= 0 && offset < guarded_ + static_cast<int64_t>(sizeof(void*)) && offset + int64_t{width} > guarded_) {
@@ -88,6 +92,11 @@ class NodeWalk {
     return true;
   }
   void Guard(int32_t offset) { guarded_ = offset; }
+  // Operators may write only [from, end) of their record.
+  void Writable(int64_t from, int64_t end) {
+    writableFrom_ = from;
+    writableEnd_ = end;
+  }
   // The particle record the group's programs run against.
   void Particles(uint32_t stride) { particleBytes_ = stride; }
   // A vector program at +28 of a node, run against the particle.
@@ -131,6 +140,8 @@ class NodeWalk {
   uint32_t size_;
   uint32_t budget_ = kNodeBudget;
   int64_t guarded_ = -1;
+  int64_t writableFrom_ = kFirstWritableByte;
+  int64_t writableEnd_ = INT64_MAX;
   // 0 outside a group: a particle program there has no record to check its
   // variables against, so it is refused.
   uint32_t particleBytes_ = 0;
@@ -178,6 +189,9 @@ bool NodeWalk::Operator(uint64_t at, uint32_t record, uint32_t depth) {
              Writes(target, width, record);
     }
     case FIELD_OP_FAMILY_FADED_COLOUR:
+      // Only a group binds the group this kind reads through; elsewhere
+      // its pointer would be file bytes.
+      if (particleBytes_ == 0) return Fail(XF1G_BAD_NODE);
       return Node(at, kFieldOpFadedColourSize, depth) && Writes(target, 1, record);
     case FIELD_OP_FAMILY_WRAPPER: {
       if (!Operator(at + kFieldOpInner, record, depth + 1)) return false;
@@ -390,6 +404,18 @@ XF1G_FAULT_ID CheckGroupNodes(const uint8_t* block, uint32_t size, uint64_t grou
 XF1G_FAULT_ID CheckForceFieldNode(const uint8_t* block, uint32_t size, uint64_t at) {
   NodeWalk walk(block, size);
   walk.Field(at, 0);
+  return walk.fault();
+}
+
+XF1G_FAULT_ID CheckEmitterOperators(const uint8_t* block, uint32_t size, uint64_t at) {
+  NodeWalk walk(block, size);
+  if (!walk.Extends(at, sizeof(ParticleEmitter))) return walk.fault();
+  const uint32_t count = walk.Word(at + offsetof(ParticleEmitter, OperatorCount));
+  if (count == 0) return XF1G_OK;
+  walk.Writable(offsetof(ParticleEmitter, EmitterParams), offsetof(ParticleEmitter, ChildCount));
+  uint64_t table = 0;
+  if (!walk.Link(at + offsetof(ParticleEmitter, Operators), &table)) return walk.fault();
+  walk.Links(table, count, [&](uint64_t to) { return walk.Operator(to, kEmitterRecordBytes, 0); });
   return walk.fault();
 }
 

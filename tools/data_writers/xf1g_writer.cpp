@@ -136,6 +136,7 @@ uint32_t AddParticleEmitter(Xf1gSet* set, const Xf1gParticleEmitter& emitter) {
   for (size_t i = 0; i < 12; ++i) PutLe(&node.bytes, 60 + 4 * i, FloatBits(emitter.paramDefaults[i]), 4);
   PutLe(&node.bytes, 112, FloatBits(emitter.intensityDefault), 4);
   PutLe(&node.bytes, 120, emitter.children.size(), 4);
+  PutLe(&node.bytes, 124, emitter.operators.size(), 4);
   // The attachment transform at 160: kind, mode, identity matrices, no
   // attachments.
   PutLe(&node.bytes, 164, static_cast<uint16_t>(emitter.transformKind), 2);
@@ -155,13 +156,15 @@ uint32_t AddParticleEmitter(Xf1gSet* set, const Xf1gParticleEmitter& emitter) {
     const uint32_t pristine = AddEmitterShape(set, emitter.shape);
     set->nodes[record].links.push_back({132, pristine, 0});
   }
-  if (!emitter.children.empty()) {
+  // The child and operator tables: links to nodes by index.
+  for (const auto& [at, targets] : {std::pair{136u, &emitter.children}, std::pair{144u, &emitter.operators}}) {
+    if (targets->empty()) continue;
     Xf1gNode table;
-    table.bytes.assign(4 * emitter.children.size(), 0);
-    for (size_t i = 0; i < emitter.children.size(); ++i) {
-      table.links.push_back({static_cast<uint32_t>(4 * i), emitter.children[i], 0});
+    table.bytes.assign(4 * targets->size(), 0);
+    for (size_t i = 0; i < targets->size(); ++i) {
+      table.links.push_back({static_cast<uint32_t>(4 * i), (*targets)[i], 0});
     }
-    set->nodes[record].links.push_back({136, static_cast<uint32_t>(set->nodes.size()), 0});
+    set->nodes[record].links.push_back({at, static_cast<uint32_t>(set->nodes.size()), 0});
     set->nodes.push_back(std::move(table));
   }
   set->lists[0].push_back(record);

@@ -174,6 +174,7 @@ struct Xf1gParticleEmitter {
   Xf1gEmitterShape shape;
   bool withTemplate = false;  // a pristine copy of the shape as well
   std::vector<uint32_t> children;
+  std::vector<uint32_t> operators;  // node indices of field operators
   int16_t transformKind = 1;  // follow a matrix
   uint16_t transformMode = 0;
 };

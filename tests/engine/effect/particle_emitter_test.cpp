@@ -8,6 +8,8 @@
 
 #include "engine/effect/effect_data.h"
 #include "engine/effect/effect_heap.h"
+#include "engine/effect/effect_link.h"
+#include "engine/effect/effect_node_fields.h"
 #include "engine/effect/effect_object.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/emitter_shape.h"
@@ -20,6 +22,7 @@
 #include "tests/engine/effect/effect_test_files.h"
 #include "tests/engine/effect/particle_test_sets.h"
 #include "tests/support/test_allocator.h"
+#include "tools/data_writers/xf1g_node_writer.h"
 
 namespace hxgl {
 namespace {
@@ -56,6 +59,7 @@ struct EmitterTestSetup {
   uint32_t frameRange = 0;
   bool withTransform = false;  // a ring program as the particle transform
   std::vector<std::pair<uint32_t, float>> constants;  // more expressions: (link offset, value)
+  std::vector<datawriters::Xf1gNode> operators;        // the emitter's field operators
 };
 
 datawriters::Xf1gSet EmitterTestSet(const EmitterTestSetup& s) {
@@ -88,6 +92,10 @@ datawriters::Xf1gSet EmitterTestSet(const EmitterTestSetup& s) {
   emitter.intensityDefault = s.intensity;
   emitter.shape = s.shape;
   emitter.children = {spawnerNode};
+  for (const datawriters::Xf1gNode& op : s.operators) {
+    emitter.operators.push_back(static_cast<uint32_t>(set.nodes.size()));
+    set.nodes.push_back(op);
+  }
   datawriters::AddParticleEmitter(&set, emitter);
   return set;
 }
@@ -222,6 +230,58 @@ TEST_F(ParticleEmitterTest, AliveWhileFreshOrIntense) {
   EXPECT_FALSE(ParticleEmitter::IsAlive(Emitter()));
   Emitter()->Intensity = 0.5f;
   EXPECT_TRUE(ParticleEmitter::IsAlive(Emitter()));
+}
+
+// An impulse track on the intensity, timed by the emitter's elapsed time.
+datawriters::Xf1gNode EmitterIntensityTrack(std::vector<std::pair<float, float>> impulses) {
+  return datawriters::ImpulseOperator(5, offsetof(ParticleEmitter, Intensity), offsetof(ParticleEmitter, Elapsed), -1,
+                                      0.0f, impulses);
+}
+
+TEST_F(ParticleEmitterTest, FieldOperatorsAnimateTheIntensityAndKeepTheEmitterAlive) {
+  EmitterTestSetup setup;
+  setup.intensity = 0.0f;
+  // Two births in the first step, none after; the track lasts to t = 1.
+  setup.operators = {EmitterIntensityTrack({{0.0f, 2.0f}, {1.0f, 0.0f}})};
+  ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+  ASSERT_EQ(NodeWord(ListElement<uint8_t>(&Emitter()->Operators, 0), 12), 1u);  // begun by the reset
+  effect_->Advance(0.1f);
+  EXPECT_EQ(Live(), 2u);
+  effect_->Advance(0.1f);
+  EXPECT_EQ(Live(), 2u);
+  EXPECT_EQ(Emitter()->Intensity, 0.0f);
+  EXPECT_TRUE(ParticleEmitter::IsAlive(Emitter()));  // the track goes on
+  for (int i = 0; i < 9; ++i) effect_->Advance(0.1f);
+  EXPECT_FALSE(ParticleEmitter::IsAlive(Emitter()));
+}
+
+TEST(ParticleEmitterLoadTest, OperatorsWriteOnlyTheAnimatableValues) {
+  const struct Case {
+    const char* name;
+    datawriters::Xf1gNode op;
+    XF1G_FAULT_ID fault;
+  } cases[] = {
+      {"the intensity", EmitterIntensityTrack({{0.0f, 1.0f}}), XF1G_OK},
+      {"parameter 0", datawriters::ImpulseOperator(5, 12, 8, -1, 0.0f, {}), XF1G_OK},
+      {"the child count", datawriters::ImpulseOperator(5, 120, 8, -1, 0.0f, {}), XF1G_BAD_NODE},
+      {"the elapsed time", datawriters::ImpulseOperator(5, 8, 8, -1, 0.0f, {}), XF1G_BAD_NODE},
+      {"the transform", datawriters::ImpulseOperator(5, 368, 8, -1, 0.0f, {}), XF1G_BAD_NODE},
+      {"a time past the record", datawriters::ImpulseOperator(5, 108, 416, -1, 0.0f, {}), XF1G_BAD_NODE},
+      // No group binds it: its group pointer would be file bytes.
+      {"a faded colour", datawriters::FadedColourOperator(12), XF1G_BAD_NODE},
+      {"a program", datawriters::ProgramNode(4, 108, ExprOp(1, {datawriters::ExprO(112)})), XF1G_OK},
+  };
+  for (const Case& c : cases) {
+    EmitterTestSetup setup;
+    setup.operators = {c.op};
+    datawriters::Xf1gFile file = test::EffectFileOf({1});
+    file.groups[0].emitters[0].set = EmitterTestSet(setup);
+    TestAllocator allocator;
+    XF1G_FAULT_ID fault = XF1G_OK;
+    CEffectData* data = test::LoadEffectBytes(datawriters::BuildXf1g(file), &allocator, &fault);
+    EXPECT_EQ(fault, c.fault) << c.name;
+    if (data != nullptr) data->Release();
+  }
 }
 
 TEST_F(ParticleEmitterTest, OrientationModeOneAimsTheThirdAxis) {

@@ -77,6 +77,24 @@ uint32_t LayoutMarkBytes(int16_t operand) {
   }
 }
 
+// The frame tables and the pick table a layout reads past the group's
+// common record.
+XF1G_FAULT_ID CheckLayoutTables(const uint8_t* block, uint32_t size, uint64_t groupAt, int32_t layout) {
+  if (!Fits(groupAt, LayoutGroupBytes(layout), size)) return XF1G_BAD_PROGRAM;
+  if (layout == 3 || layout == 5) return CheckFrameTableLink(block, size, groupAt + kLayoutWrapTable);
+  if (layout == 7) return CheckFrameTableLink(block, size, groupAt + kLayoutTrailAppearance);
+  if (layout != 6) return XF1G_OK;
+  const uint16_t selector = ReadAt<uint16_t>(block, groupAt + kLayoutPickSelector);
+  const uint16_t count = ReadAt<uint16_t>(block, groupAt + kLayoutPickSelector + 2);
+  const int32_t offset = ReadAt<int32_t>(block, groupAt + kLayoutPickTable);
+  if ((selector != 1 && selector != 3 && selector != 5) || count == 0 || offset == 0) return XF1G_OK;
+  const int64_t table = static_cast<int64_t>(groupAt + kLayoutPickSelector) + offset;
+  if (table < 0 || table % 4 != 0 || !Fits(static_cast<uint64_t>(table), 4 * (uint64_t{count} + 1), size)) {
+    return XF1G_BAD_PROGRAM;
+  }
+  return XF1G_OK;
+}
+
 XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGroup& group, uint64_t groupAt,
                            uint32_t stride) {
   if (group.InitProgram == 0) return XF1G_OK;
@@ -89,7 +107,7 @@ XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGr
     if (entry.operation < 0 || entry.operation >= static_cast<int32_t>(kInitOperationCount)) return XF1G_BAD_PROGRAM;
     const int32_t most = MaxInitOperand(entry.operation);
     if (most >= 0 && (entry.operand < 0 || entry.operand > most)) return XF1G_BAD_PROGRAM;
-    if (!IsInitOperationSupported(entry.operation, entry.operand)) return XF1G_PROGRAM_NOT_SUPPORTED;
+    if (!IsInitOperationSupported(entry.operation)) return XF1G_PROGRAM_NOT_SUPPORTED;
     uint32_t width = 0;
     switch (entry.operation) {
       case INIT_OP_LAYOUT: {
@@ -101,6 +119,8 @@ XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGr
           need += 12 * uint64_t{ReadAt<uint32_t>(block, static_cast<uint64_t>(templateAt) + 328)};
         }
         if (stride < need || !Fits(static_cast<uint64_t>(templateAt), need, size)) return XF1G_BAD_PROGRAM;
+        const XF1G_FAULT_ID tables = CheckLayoutTables(block, size, groupAt, entry.operand);
+        if (tables != XF1G_OK) return tables;
         // The layout writes fixed places below `need`: the owner pointer
         // must lie past them.
         const int32_t owner = group.SlotOffset[PARTICLE_SLOT_OWNER];

@@ -407,6 +407,15 @@ XF1G_FAULT_ID CheckForceFieldNode(const uint8_t* block, uint32_t size, uint64_t 
   return walk.fault();
 }
 
+XF1G_FAULT_ID CheckFrameTableLink(const uint8_t* block, uint32_t size, uint64_t linkAt) {
+  NodeWalk walk(block, size);
+  if (!walk.Extends(linkAt, 4)) return walk.fault();
+  if (walk.Int(linkAt) == 0) return XF1G_OK;
+  uint64_t at = 0;
+  if (walk.Link(linkAt, &at)) walk.Appearance(at);
+  return walk.fault();
+}
+
 XF1G_FAULT_ID CheckEmitterOperators(const uint8_t* block, uint32_t size, uint64_t at) {
   NodeWalk walk(block, size);
   if (!walk.Extends(at, sizeof(ParticleEmitter))) return walk.fault();

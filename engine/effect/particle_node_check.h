@@ -21,6 +21,8 @@ XF1G_FAULT_ID CheckGroupNodes(const uint8_t* block, uint32_t size, uint64_t grou
                               uint32_t stride);
 // A force field element of list D at `at` and everything it links to.
 XF1G_FAULT_ID CheckForceFieldNode(const uint8_t* block, uint32_t size, uint64_t at);
+// A texture frame table at a link word (none when the word is 0).
+XF1G_FAULT_ID CheckFrameTableLink(const uint8_t* block, uint32_t size, uint64_t linkAt);
 // The field operators of the emitter record at `at`: they may write only
 // its parameters, defaults, intensity and carried fraction, never its
 // counts, links or attachment words.

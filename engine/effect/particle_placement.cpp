@@ -17,6 +17,7 @@
 #include "engine/effect/emitter_shape.h"
 #include "engine/effect/particle_set.h"
 #include "engine/effect/particle_spawner.h"
+#include "engine/effect/uv_frame_table.h"
 
 namespace hxgl {
 
@@ -224,13 +225,69 @@ namespace {
 struct LayoutInfo {
   uint32_t commandEnd;  // command bytes 32..commandEnd copied; 0 none
   int32_t colour;       // colour word offset, -1 none
-  int32_t clearAge;     // age cleared, -1 none
+  int32_t state;        // the frame state (start, frame, -, age), -1 none
+  int32_t wrapBytes;    // the two bytes the second table's wrap fills, -1 none
 };
-// Layouts 2, 4 and 8 need no texture-frame table.
-constexpr LayoutInfo kLayouts[11] = {
-    {48, 48, -1}, {48, 48, -1}, {0, -1, -1}, {64, 84, -1}, {64, 84, 108}, {64, 132, -1},
-    {48, 48, -1}, {48, 48, -1}, {64, 64, 220}, {0, -1, -1}, {0, -1, -1},
+constexpr LayoutInfo kLayouts[kParticleLayoutCount] = {
+    {48, 48, 96, -1},  {48, 48, 144, -1}, {0, -1, -1, -1}, {64, 84, 96, 82},  {64, 84, -1, -1}, {64, 132, 160, 130},
+    {48, 48, 160, -1}, {48, 48, 128, -1}, {64, 64, -1, -1}, {0, -1, -1, -1}, {0, -1, -1, -1},
 };
+
+const uint8_t* GroupBytes(const ParticleGroup* g) { return reinterpret_cast<const uint8_t*>(g); }
+const UvFrameTable* AppearanceOf(const ParticleGroup* g, int16_t layout) {
+  if (layout == 7) return ResolveLink<const UvFrameTable>(GroupBytes(g) + kLayoutTrailAppearance);
+  return ResolveLink<const UvFrameTable>(&g->Appearance);
+}
+
+// Frame 0 of the table's start cell and the rectangle of that frame at age
+// 0; only the start when `rect` is null.
+void StartAppearance(const UvFrameTable* table, uint8_t* state, uint8_t* rect, uint32_t start) {
+  StoreFieldFloat(state + offsetof(UvFrameState, age), 0.0f);
+  if (table == nullptr) return;
+  UvRow(table).StartFrame(table, state, start);
+  if (rect == nullptr) return;
+  const float frame = LoadFieldFloat(state + offsetof(UvFrameState, frame));
+  const uint32_t index = frame > 0.0f && frame < 4294967040.0f ? static_cast<uint32_t>(frame) : 0;
+  UvRow(table).FrameRect(table, rect, index, LoadFieldFloat(state + offsetof(UvFrameState, age)));
+}
+
+// Restart: age 0, the frame back to the start cell, its rectangle.
+void RestartAppearance(const UvFrameTable* table, uint8_t* state, uint8_t* rect) {
+  StoreFieldFloat(state + offsetof(UvFrameState, age), 0.0f);
+  const float frame = static_cast<float>(LoadFieldWord(state));
+  StoreFieldFloat(state + offsetof(UvFrameState, frame), frame);
+  const uint32_t index = frame < 4294967040.0f ? static_cast<uint32_t>(frame) : 0;
+  if (table != nullptr && rect != nullptr) UvRow(table).FrameRect(table, rect, index, 0.0f);
+}
+
+// Layout 6's scale word and byte, and its pick from the group's table.
+void InitLayoutScaleAndPick(const ParticleGroup* g, uint8_t* p, const uint8_t* t, const ParticleSpawner* s) {
+  const uint8_t code = p[42];
+  if (code >= 150 && code <= 153) {
+    float v = LoadFieldFloat(t + 152);
+    if ((g->Flags & kGroupUnscaledSpawn) == 0 && s != nullptr) v = v * ParticleSpawner::Value(s, SPAWNER_EXPR_SCALE);
+    uint32_t word;
+    SplitLayoutScale(v, &word, &p[47]);
+    StoreFieldWord(p + 152, word);
+  } else {
+    std::memcpy(p + 152, t + 152, 4);
+  }
+  uint16_t selector;
+  uint16_t count;
+  std::memcpy(&selector, GroupBytes(g) + kLayoutPickSelector, 2);
+  std::memcpy(&count, GroupBytes(g) + kLayoutPickSelector + 2, 2);
+  if (count == 0 || (selector != 1 && selector != 3 && selector != 5)) return;
+  const float* table = LayoutPickTable(g);
+  if (table == nullptr) return;
+  const float u = EffectRandom01();
+  if (selector == 1) {
+    StoreFieldWord(p + 156, WeightedPick(table, count, u));
+    return;
+  }
+  uint32_t index = static_cast<uint32_t>(static_cast<float>(count) * u);
+  if (index > count) index = count;
+  StoreFieldFloat(p + 156, index == 0 ? 0.0f : table[index]);
+}
 
 void RestartTrail(uint8_t* record, const uint8_t* source) {
   std::memcpy(record + 16, source, 64);
@@ -242,25 +299,35 @@ void RestartTrail(uint8_t* record, const uint8_t* source) {
 
 }  // namespace
 
-bool IsLayoutInitSupported(int32_t layout) {
-  return layout == 2 || layout == 4 || layout == 8 || layout == 9 || layout == 10;
+const float* LayoutPickTable(const ParticleGroup* g) {
+  int32_t offset;
+  std::memcpy(&offset, GroupBytes(g) + kLayoutPickTable, sizeof offset);
+  if (offset == 0) return nullptr;
+  return reinterpret_cast<const float*>(reinterpret_cast<uintptr_t>(GroupBytes(g) + kLayoutPickSelector) +
+                                        static_cast<uintptr_t>(static_cast<intptr_t>(offset)));
 }
-bool IsLayoutReleaseSupported(int32_t layout) { return layout >= 2 && layout <= 8 && layout != 6; }
 
 uint32_t LayoutParticleBytes(int32_t layout) {
   switch (layout) {
+    case 0: return 112;
+    case 1: return 160;
     case 2: return 332;
     case 3:
     case 4: return 164;
     case 5: return 276;
+    case 6: return 176;
     case 7: return 380;
     case 8: return 224;
     default: return 0;
   }
 }
 
+uint32_t LayoutGroupBytes(int32_t layout) {
+  return layout == 3 || layout == 5 || layout == 6 || layout == 7 ? kLayoutGroupBytes : 0;
+}
+
 void InitLayout(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t layout) {
-  if (!IsLayoutInitSupported(layout) || layout >= 9) return;
+  if (layout < 0 || layout >= 9) return;
   uint8_t* p = reinterpret_cast<uint8_t*>(particle);
   const uint8_t* t = TemplateOf(g);
   const ParticleSpawner* s = SpawnerOf(c);
@@ -279,21 +346,54 @@ void InitLayout(ParticleGroup* g, Particle* particle, const SpawnContext* c, int
   }
   const LayoutInfo& info = kLayouts[layout];
   if (!Fits(g, LayoutParticleBytes(layout))) return;
+  if (layout == 7) {
+    StoreFieldWord(p + 140, 0);
+    std::memcpy(p + 368, t + 368, 4);
+    std::memcpy(p + 372, t + 368, 4);
+    StoreFieldWord(p + 376, 0);
+    WriteTrailRecord(p + 144);
+  }
   std::memcpy(p + 32, t + 32, info.commandEnd - 32);
   uint16_t life;
   std::memcpy(&life, t + 44, sizeof life);
   life = static_cast<uint16_t>(life + RandomLifeFrames(s));
   std::memcpy(p + 44, &life, sizeof life);
-  if (info.clearAge >= 0) StoreFieldFloat(p + info.clearAge, 0.0f);
+  if (info.state >= 0) {
+    // Layouts 0, 1 and 6 also draw the start cell's rectangle.
+    const bool withRect = layout == 0 || layout == 1 || layout == 6;
+    const uint32_t start = RandomStartFrame(s);
+    StartAppearance(AppearanceOf(g, layout), p + info.state, withRect ? p + 64 : nullptr, start);
+    if (info.wrapBytes >= 0) {
+      const UvFrameTable* wrap = ResolveLink<const UvFrameTable>(GroupBytes(g) + kLayoutWrapTable);
+      const uint8_t b = wrap != nullptr ? static_cast<uint8_t>(UvRow(wrap).WrapFrame(wrap, start)) : 0;
+      p[info.wrapBytes] = b;
+      p[info.wrapBytes + 1] = b;
+    }
+  } else if (layout == 4) {
+    StoreFieldFloat(p + 108, 0.0f);
+  } else if (layout == 8) {
+    StoreFieldFloat(p + 220, 0.0f);
+  }
   StoreFieldWord(p + info.colour, SpawnColour(s, LoadFieldWord(t + info.colour)));
+  if (layout == 0) {
+    uint16_t command;
+    std::memcpy(&command, p + 32, sizeof command);
+    if (command == 0) std::memcpy(p + 60, t + 60, 4);
+  }
+  if (layout == 6) InitLayoutScaleAndPick(g, p, t, s);
   if (layout == 8) std::memcpy(p + 192, t + 192, 4);
 }
 
 void ReleaseLayout(ParticleGroup* g, Particle* particle, int16_t layout) {
-  if (!IsLayoutReleaseSupported(layout) || !Fits(g, LayoutParticleBytes(layout))) return;
+  if (layout < 0 || layout >= 9 || !Fits(g, LayoutParticleBytes(layout))) return;
   uint8_t* p = reinterpret_cast<uint8_t*>(particle);
   const uint16_t zero = 0;
   switch (layout) {
+    case 0:
+    case 1:
+    case 6:
+      RestartAppearance(AppearanceOf(g, layout), p + kLayouts[layout].state, p + 64);
+      break;
     case 2: {
       StoreFieldFloat(p + 320, 0.0f);
       const uint32_t n = LoadFieldWord(p + 328);
@@ -307,23 +407,20 @@ void ReleaseLayout(ParticleGroup* g, Particle* particle, int16_t layout) {
     case 3:
     case 4:
       if (layout == 3) {
-        StoreFieldFloat(p + 108, 0.0f);
-        StoreFieldFloat(p + 100, static_cast<float>(LoadFieldWord(p + 96)));
+        RestartAppearance(nullptr, p + 96, nullptr);
         p[83] = p[82];
       }
       StoreFieldFloat(p + 160, -1.0f);
       std::memcpy(p + 80, &zero, sizeof zero);
       break;
     case 5:
-      StoreFieldFloat(p + 172, 0.0f);
-      StoreFieldFloat(p + 164, static_cast<float>(LoadFieldWord(p + 160)));
+      RestartAppearance(nullptr, p + 160, nullptr);
       p[131] = p[130];
       StoreFieldFloat(p + 272, -1.0f);
       std::memcpy(p + 128, &zero, sizeof zero);
       break;
     case 7:
-      StoreFieldFloat(p + 140, 0.0f);
-      StoreFieldFloat(p + 132, static_cast<float>(LoadFieldWord(p + 128)));
+      RestartAppearance(nullptr, p + 128, nullptr);
       std::memcpy(p + 372, p + 368, 4);
       StoreFieldWord(p + 376, 0);
       RestartTrail(p + 144, p + 64);

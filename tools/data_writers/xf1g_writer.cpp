@@ -60,6 +60,7 @@ uint32_t AddParticleGroup(Xf1gSet* set, const Xf1gParticleGroup& group) {
   for (const auto& [at, target] : nodeLinks) {
     if (target >= 0) node.links.push_back({at, static_cast<uint32_t>(target), 0});
   }
+  node.links.insert(node.links.end(), group.kindLinks.begin(), group.kindLinks.end());
   set->nodes.push_back(std::move(node));
 
   Xf1gNode templ;

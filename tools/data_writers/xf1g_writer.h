@@ -111,6 +111,7 @@ struct Xf1gParticleGroup {
   bool hasProgram = true;
   std::vector<std::array<int16_t, 2>> program;  // (operation, operand)
   std::vector<uint8_t> kindBytes;               // the record from byte 560 on
+  std::vector<Xf1gLink> kindLinks;              // links inside kindBytes (record bytes)
   // Node links of the record, as node indices of the set (-1 none): the
   // UV frame table, the motion node, the region and the collision
   // information; and the operators' count and table node.

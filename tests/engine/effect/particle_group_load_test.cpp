@@ -140,8 +140,38 @@ TEST(ParticleGroupLoadTest, RefusesGroupsItCannotRunSafely) {
        }),
        XF1G_BAD_SLOT},
       {"marks past the record", edited([](Xf1gParticleGroup* g) { g->program = {{16, 1}}; }), XF1G_BAD_PROGRAM},
-      {"a layout that starts texture frames", edited([](Xf1gParticleGroup* g) { g->program = {{0, 0}}; }),
-       XF1G_PROGRAM_NOT_SUPPORTED},
+      {"a layout writing over the owner slot",
+       edited([](Xf1gParticleGroup* g) {
+         g->slots[PARTICLE_SLOT_OWNER] = 152;  // layout 4 writes up to 164
+         g->program = {{0, 4}};
+       }),
+       XF1G_BAD_SLOT},
+      {"a wrap table link past the block",
+       edited([](Xf1gParticleGroup* g) {
+         g->kindBytes.assign(24, 0);
+         datawriters::PutLe(&g->kindBytes, 16, 0x100000, 4);
+         g->program = {{0, 3}};
+       }),
+       XF1G_BAD_NODE},
+      {"a trail frame table of no kind",
+       edited([](Xf1gParticleGroup* g) {
+         g->kindBytes.assign(40, 0);
+         datawriters::PutLe(&g->kindBytes, 20, 4, 4);  // the table right behind: kind 9
+         datawriters::PutLe(&g->kindBytes, 24, 9, 4);
+         g->program = {{0, 7}};
+         g->stride = 384;
+         g->templateBytes = 384;
+       }),
+       XF1G_BAD_NODE},
+      {"a pick table past the block",
+       edited([](Xf1gParticleGroup* g) {
+         g->kindBytes.assign(24, 0);
+         datawriters::PutLe(&g->kindBytes, 16, 1, 2);
+         datawriters::PutLe(&g->kindBytes, 18, 4, 2);
+         datawriters::PutLe(&g->kindBytes, 20, 0x100000, 4);
+         g->program = {{0, 6}};
+       }),
+       XF1G_BAD_PROGRAM},
       {"a strip layout past the record", edited([](Xf1gParticleGroup* g) { g->program = {{0, 2}}; }),
        XF1G_BAD_PROGRAM},
       {"a group not 8-byte aligned", put(plain, tableAt, 12), XF1G_BAD_GROUP_RECORD},

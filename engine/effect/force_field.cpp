@@ -7,6 +7,7 @@
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_node_fields.h"
 #include "engine/effect/effect_random.h"
+#include "engine/effect/effect_vector_math.h"
 #include "engine/effect/field_operator.h"
 #include "engine/effect/influence_field.h"
 #include "engine/effect/param_block.h"
@@ -32,7 +33,6 @@ S_VECTOR4 Offset(const ForceField* field, const S_VECTOR4* p) {
   const S_VECTOR4 c = Vec(field, 32);
   return {p->x - c.x, p->y - c.y, p->z - c.z, p->w - c.w};
 }
-S_VECTOR4 Scaled(const S_VECTOR4& v, float k) { return {v.x * k, v.y * k, v.z * k, v.w * k}; }
 
 // -------------------------------------------------------- the plain kinds ---
 
@@ -46,7 +46,7 @@ void PointEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p, 
   const float R = F(field, 64);
   const float S = F(field, 68);
   const float k = r2 <= R * R ? S / (R * (R * R)) : S / (std::sqrt(r2) * r2);
-  *out = Scaled(d, k);
+  *out = Scale4(d, k);
 }
 
 void DipoleEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p, const uint8_t*) {
@@ -62,7 +62,7 @@ void DipoleEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p,
     *out = {f * d.x - k * m.x, f * d.y - k * m.y, f * d.z - k * m.z, f * d.w - k * m.w};
   } else {
     const float R2 = R * R;
-    *out = Scaled(m, 2.0f * S * std::sqrt(R2 - r2 + t * t) / (R2 * R2));
+    *out = Scale4(m, 2.0f * S * std::sqrt(R2 - r2 + t * t) / (R2 * R2));
   }
 }
 
@@ -79,7 +79,7 @@ void LineEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p, c
   const float r2 = Vec3Dot(&d, &d);
   const float R = F(field, 96);
   const float S = F(field, 100);
-  *out = Scaled(d, r2 <= R ? S / R : S / r2);
+  *out = Scale4(d, r2 <= R ? S / R : S / r2);
 }
 
 void LineDipoleEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p, const uint8_t*) {
@@ -94,7 +94,7 @@ void LineDipoleEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4
     const float f = 2.0f * k * t / r2;
     *out = {f * d.x - k * m.x, f * d.y - k * m.y, f * d.z - k * m.z, f * d.w - k * m.w};
   } else {
-    *out = Scaled(m, 2.0f * S * std::sqrt((t * t - r2) / R + 1.0f) / R);
+    *out = Scale4(m, 2.0f * S * std::sqrt((t * t - r2) / R + 1.0f) / R);
   }
 }
 
@@ -132,14 +132,14 @@ void TurbulenceEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4
   S_VECTOR4 noise;
   VectorNoiseN(&noise, k, &packed);
   float amplitude = amplitude0;
-  *out = Scaled(noise, amplitude);
+  *out = Scale4(noise, amplitude);
   float scale = 1.0f;
   for (uint32_t octave = 1; octave < octaves; ++octave) {
     amplitude *= 0.5f;
     scale *= 2.0f;
-    const S_VECTOR4 scaled = Scaled(packed, scale);
+    const S_VECTOR4 scaled = Scale4(packed, scale);
     VectorNoiseN(&noise, k, &scaled);
-    Vec4AddInPlace(out, &(noise = Scaled(noise, amplitude)));
+    Vec4AddInPlace(out, &(noise = Scale4(noise, amplitude)));
   }
 }
 
@@ -163,9 +163,9 @@ void WhirlEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p, 
   const float s = F(field, 100) * w;
   *out = {s * swirl.x, s * swirl.y, s * swirl.z, 0.0f};
   const float pull = F(field, 104) * w;
-  Vec4AddInPlace(out, &(swirl = Scaled(off, pull)));
+  Vec4AddInPlace(out, &(swirl = Scale4(off, pull)));
   const float axial = F(field, 108) * w * std::sqrt(r2);
-  Vec4AddInPlace(out, &(swirl = Scaled(a, axial)));
+  Vec4AddInPlace(out, &(swirl = Scale4(a, axial)));
 }
 
 // Current values = defaults: one copy per run of fields.
@@ -273,7 +273,7 @@ void WeightedEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* 
     return;
   }
   ForceFieldTable[kPlain].Evaluate(field, out, p, frame);
-  *out = Scaled(*out, f);
+  *out = Scale4(*out, f);
 }
 
 // In a frame the weight is taken at the local position.
@@ -290,7 +290,7 @@ void WeightedCompoundEvaluate(const ForceField* field, S_VECTOR4* out, const S_V
     return;
   }
   SumInFrame(field, out, &q, frame);
-  *out = Scaled(*out, f);
+  *out = Scale4(*out, f);
 }
 
 }  // namespace

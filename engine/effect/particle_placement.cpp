@@ -13,9 +13,12 @@
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_container.h"
 #include "engine/effect/effect_link.h"
+#include "engine/effect/effect_node_fields.h"
 #include "engine/effect/effect_random.h"
+#include "engine/effect/effect_vector_math.h"
 #include "engine/effect/emitter_shape.h"
 #include "engine/effect/particle_set.h"
+#include "engine/effect/particle_slot_access.h"
 #include "engine/effect/particle_spawner.h"
 #include "engine/effect/uv_frame_table.h"
 
@@ -25,50 +28,21 @@ namespace {
 
 // --- 1. Slot and template access ---
 
-enum : uint32_t {
-  kSlotSpawnValueB = 4,
-  kSlotWorldMatrix = 5,
-  kSlotWorldPosition = 6,
-  kSlotLocalMatrix = 7,
-  kSlotLocalPosition = 9,
-  kSlotVelocity = 10,
-  kSlotDirection = 11,
-  kSlotFrame = 12,
-  kSlotScaledVector = 14,
-  kSlotScaledOffset = 15,
-  kSlotScaledVelocity = 16,
-  kSlotInverseRotation = 18,
-  kSlotSpawnValueA = 28,
-  kSlotScaled0 = 33,
-  kSlotSpawnAngle = 40,
-  kSlotOne = 41,
-};
 
-const S_MATRIX44 kPlaceIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 const ParticleSpawner* SpawnerOf(const SpawnContext* c) { return static_cast<const ParticleSpawner*>(c->spawner); }
 
-S_MATRIX44 LoadMatrixAt(const void* at) {
-  S_MATRIX44 m;
-  std::memcpy(&m, at, sizeof m);
-  return m;
-}
-S_VECTOR4 LoadVectorAt(const void* at) {
-  S_VECTOR4 v;
-  std::memcpy(&v, at, sizeof v);
-  return v;
-}
 
 bool GetMatrix(const ParticleGroup* g, Particle* p, uint32_t slot, S_MATRIX44* out) {
   const uint8_t* at = SlotField(g, p, slot);
   if (at == nullptr) return false;
-  *out = LoadMatrixAt(at);
+  *out = LoadMatrix(at);
   return true;
 }
 bool GetVector(const ParticleGroup* g, Particle* p, uint32_t slot, S_VECTOR4* out) {
   const uint8_t* at = SlotField(g, p, slot);
   if (at == nullptr) return false;
-  *out = LoadVectorAt(at);
+  *out = LoadVector(at);
   return true;
 }
 void PutMatrix(const ParticleGroup* g, Particle* p, uint32_t slot, const S_MATRIX44& m) {
@@ -91,7 +65,7 @@ const uint8_t* TemplateSlot(const ParticleGroup* g, uint32_t slot) {
 // The owner's matrix (owner byte 16); false without an owner.
 bool OwnerMatrix(const void* owner, S_MATRIX44* out) {
   if (owner == nullptr) return false;
-  *out = LoadMatrixAt(static_cast<const uint8_t*>(owner) + kOwnerMatrix);
+  *out = LoadMatrix(static_cast<const uint8_t*>(owner) + kOwnerMatrix);
   return true;
 }
 void* OwnerOfParticle(const ParticleGroup* g, Particle* p) {
@@ -178,11 +152,11 @@ uint32_t SpawnColour(const ParticleSpawner* s, uint32_t source) {
 }
 
 S_MATRIX44 SpawnRotation(const ParticleSpawner* s) {
-  if (s == nullptr) return kPlaceIdentity;
+  if (s == nullptr) return kEffectIdentity;
   const float a = ParticleSpawner::Value(s, SPAWNER_EXPR_ANGLE);
-  if (!(std::fabs(a) > 1.1920929e-05f)) return kPlaceIdentity;
+  if (!(std::fabs(a) > 1.1920929e-05f)) return kEffectIdentity;
   const EmitterShape* axisShape = ParticleSpawner::AxisShapeOf(s);
-  if (axisShape == nullptr) return kPlaceIdentity;
+  if (axisShape == nullptr) return kEffectIdentity;
   S_VECTOR4 axis;
   EmitterShapeRandomPointOf(axisShape, &axis);
   float sn;
@@ -213,8 +187,8 @@ uint32_t WeightedPick(const float* table, uint32_t count, float u) {
 void WriteTrailRecord(uint8_t* at) {
   const uint32_t head[4] = {224, 1, 1, 0};
   std::memcpy(at, head, sizeof head);
-  std::memcpy(at + 16, &kPlaceIdentity, 64);
-  std::memcpy(at + 80, &kPlaceIdentity, 64);
+  std::memcpy(at + 16, &kEffectIdentity, 64);
+  std::memcpy(at + 80, &kEffectIdentity, 64);
   std::memset(at + 144, 0, 68);
 }
 
@@ -292,7 +266,7 @@ void InitLayoutScaleAndPick(const ParticleGroup* g, uint8_t* p, const uint8_t* t
 void RestartTrail(uint8_t* record, const uint8_t* source) {
   std::memcpy(record + 16, source, 64);
   std::memset(record + 144, 0, 64);
-  const S_MATRIX44 a = LoadMatrixAt(source);
+  const S_MATRIX44 a = LoadMatrix(source);
   S_MATRIX44 b;
   if (MatrixInverseAffine(&a, &b) != nullptr) std::memcpy(record + 80, &b, 64);
 }
@@ -437,36 +411,36 @@ namespace {
 // [x Mo].
 void PlaceRotated(ParticleGroup* g, Particle* particle, const S_MATRIX44& r, const S_MATRIX44& m,
                   const S_VECTOR4& p, const void* owner) {
-  if (g->SlotOffset[kSlotLocalMatrix] >= 0 && g->SlotOffset[kSlotLocalMatrix] != g->SlotOffset[kSlotWorldMatrix]) {
-    PutMatrix(g, particle, kSlotLocalMatrix, r);
+  if (g->SlotOffset[SLOT_ORIENTATION] >= 0 && g->SlotOffset[SLOT_ORIENTATION] != g->SlotOffset[SLOT_PLACED_ORIENTATION]) {
+    PutMatrix(g, particle, SLOT_ORIENTATION, r);
   }
   S_MATRIX44 world = WithTranslation(Product(r, m), p);
   S_MATRIX44 mo;
   if (OwnerMatrix(owner, &mo)) world = Product(world, mo);
-  PutMatrix(g, particle, kSlotWorldMatrix, world);
+  PutMatrix(g, particle, SLOT_PLACED_ORIENTATION, world);
 }
 
 }  // namespace
 
 void InitPlacement(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t placement) {
-  const S_MATRIX44 m = LoadMatrixAt(c->matrix);
-  const S_VECTOR4 p = LoadVectorAt(c->position);
+  const S_MATRIX44 m = LoadMatrix(c->matrix);
+  const S_VECTOR4 p = LoadVector(c->position);
   S_MATRIX44 mo;
   const bool hasOwner = OwnerMatrix(c->owner, &mo);
   const S_VECTOR4 world = hasOwner ? Transform(p, mo) : p;
   const S_VECTOR4 origin = {0, 0, 0, 1};
   switch (placement) {
-    case 0: PutVector(g, particle, kSlotWorldPosition, world); return;
+    case 0: PutVector(g, particle, SLOT_PLACED_POSITION, world); return;
     case 1:
-      PutVector(g, particle, kSlotWorldPosition, world);
-      PutVector(g, particle, kSlotLocalPosition, p);
+      PutVector(g, particle, SLOT_PLACED_POSITION, world);
+      PutVector(g, particle, SLOT_MOTION_POSITION, p);
       return;
     case 8:
     case 9: {
       const S_MATRIX44 local = WithTranslation(Product(SpawnRotation(SpawnerOf(c)), m), p);
       const S_MATRIX44 placed = hasOwner ? Product(local, mo) : local;
-      PutMatrix(g, particle, kSlotLocalMatrix, placement == 8 ? placed : local);
-      PutMatrix(g, particle, kSlotWorldMatrix, placed);
+      PutMatrix(g, particle, SLOT_ORIENTATION, placement == 8 ? placed : local);
+      PutMatrix(g, particle, SLOT_PLACED_ORIENTATION, placed);
       return;
     }
     default: break;
@@ -481,18 +455,18 @@ void InitPlacement(ParticleGroup* g, Particle* particle, const SpawnContext* c, 
   if (rotated) {
     PlaceRotated(g, particle, SpawnRotation(SpawnerOf(c)), m, p, c->owner);
   } else {
-    PutVector(g, particle, kSlotWorldPosition, world);
+    PutVector(g, particle, SLOT_PLACED_POSITION, world);
   }
   S_MATRIX44 frame = m;
   if (variant == 0) {
     frame = WithTranslation(m, p);
-    if (!rotated) PutVector(g, particle, kSlotLocalPosition, origin);
+    if (!rotated) PutVector(g, particle, SLOT_MOTION_POSITION, origin);
   } else {
     if (variant == 2) frame = WithTranslation(m, origin);
-    PutVector(g, particle, kSlotLocalPosition, Transform(p, OrthonormalInverse(frame)));
+    PutVector(g, particle, SLOT_MOTION_POSITION, Transform(p, OrthonormalInverse(frame)));
   }
   if (frameByOwner) frame = Product(frame, mo);
-  PutMatrix(g, particle, kSlotFrame, frame);
+  PutMatrix(g, particle, SLOT_PARENT_FRAME, frame);
 }
 
 void ReleasePlacement(ParticleGroup* g, Particle* particle, int16_t placement) {
@@ -502,23 +476,23 @@ void ReleasePlacement(ParticleGroup* g, Particle* particle, int16_t placement) {
   S_MATRIX44 local;
   S_VECTOR4 position;
   if (placement == 1) {
-    if (hasOwner && GetVector(g, particle, kSlotLocalPosition, &position)) {
-      PutVector(g, particle, kSlotWorldPosition, Transform(position, mo));
+    if (hasOwner && GetVector(g, particle, SLOT_MOTION_POSITION, &position)) {
+      PutVector(g, particle, SLOT_PLACED_POSITION, Transform(position, mo));
     }
   } else if (placement >= 2 && placement <= 7) {
-    if (!GetVector(g, particle, kSlotLocalPosition, &position) || !GetMatrix(g, particle, kSlotFrame, &frame)) return;
+    if (!GetVector(g, particle, SLOT_MOTION_POSITION, &position) || !GetMatrix(g, particle, SLOT_PARENT_FRAME, &frame)) return;
     S_VECTOR4 world = Transform(position, frame);
     if (placement >= 5 && hasOwner) world = Transform(world, mo);
-    PutVector(g, particle, kSlotWorldPosition, world);
+    PutVector(g, particle, SLOT_PLACED_POSITION, world);
   } else if (placement == 9) {
-    if (hasOwner && GetMatrix(g, particle, kSlotLocalMatrix, &local)) {
-      PutMatrix(g, particle, kSlotWorldMatrix, Product(local, mo));
+    if (hasOwner && GetMatrix(g, particle, SLOT_ORIENTATION, &local)) {
+      PutMatrix(g, particle, SLOT_PLACED_ORIENTATION, Product(local, mo));
     }
   } else if (placement >= 10 && placement <= 15) {
-    if (!GetMatrix(g, particle, kSlotLocalMatrix, &local) || !GetMatrix(g, particle, kSlotFrame, &frame)) return;
+    if (!GetMatrix(g, particle, SLOT_ORIENTATION, &local) || !GetMatrix(g, particle, SLOT_PARENT_FRAME, &frame)) return;
     S_MATRIX44 world = Product(local, frame);
     if (placement >= 13 && hasOwner) world = Product(world, mo);
-    PutMatrix(g, particle, kSlotWorldMatrix, world);
+    PutMatrix(g, particle, SLOT_PLACED_ORIENTATION, world);
   }
 }
 
@@ -538,7 +512,7 @@ S_VECTOR4 SampleOf(const EmitterShape* shape) {
 void InitShapeVelocity(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t mode) {
   const ParticleSpawner* s = SpawnerOf(c);
   S_VECTOR4 v = SampleOf(s != nullptr ? ParticleSpawner::VelocityShapeOf(s) : nullptr);
-  const S_MATRIX44 m = LoadMatrixAt(c->matrix);
+  const S_MATRIX44 m = LoadMatrix(c->matrix);
   v = Rotate(v, m);
   const float scale = s != nullptr ? s->EmitScale : 1.0f;
   const float* inherited = s != nullptr ? s->InheritedVelocity : nullptr;
@@ -552,7 +526,7 @@ void InitShapeVelocity(ParticleGroup* g, Particle* particle, const SpawnContext*
     MatrixTranspose(&t, &m);
     v = Rotate(v, t);
   }
-  PutVector(g, particle, kSlotVelocity, v);
+  PutVector(g, particle, SLOT_VELOCITY, v);
 }
 
 void InitShapeDirection(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t mode) {
@@ -560,10 +534,10 @@ void InitShapeDirection(ParticleGroup* g, Particle* particle, const SpawnContext
   S_VECTOR4 d = SampleOf(s != nullptr ? ParticleSpawner::DirectionShapeOf(s) : nullptr);
   const float k = s != nullptr ? ParticleSpawner::Value(s, SPAWNER_EXPR_DIRECTION_SCALE) : 1.0f;
   d = {d.x * k, d.y * k, d.z * k, d.w * k};
-  if (mode == 0 || mode == 1) d = Rotate(d, LoadMatrixAt(c->matrix));
+  if (mode == 0 || mode == 1) d = Rotate(d, LoadMatrix(c->matrix));
   S_MATRIX44 mo;
   if (mode == 0 && OwnerMatrix(c->owner, &mo)) d = Rotate(d, NormalisedFrame(mo));
-  PutVector(g, particle, kSlotDirection, d);
+  PutVector(g, particle, SLOT_ANGULAR_VELOCITY, d);
 }
 
 void InitSpawnerValue(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t value) {
@@ -572,9 +546,9 @@ void InitSpawnerValue(ParticleGroup* g, Particle* particle, const SpawnContext* 
     int32_t expr;  // -1: the constant 1.0
   };
   static constexpr Entry kSpawnerValueTable[8] = {
-      {kSlotSpawnValueB, SPAWNER_EXPR_VALUE_B}, {kSlotSpawnValueA, SPAWNER_EXPR_VALUE_A},
+      {SLOT_SPAWN_VALUE_B, SPAWNER_EXPR_VALUE_B}, {SLOT_MASS, SPAWNER_EXPR_VALUE_A},
       {29, SPAWNER_EXPR_VALUE_C},               {30, SPAWNER_EXPR_VALUE_D},
-      {kSlotSpawnAngle, SPAWNER_EXPR_ANGLE},    {kSlotOne, -1},
+      {SLOT_SPAWN_ANGLE, SPAWNER_EXPR_ANGLE},    {SLOT_ONE, -1},
       {31, SPAWNER_EXPR_VALUE_E},               {32, SPAWNER_EXPR_VALUE_F},
   };
   if (value < 0 || value > 7) return;
@@ -597,41 +571,41 @@ float SpawnScaleOf(const SpawnContext* c) {
 void ScaleTable(ParticleGroup* g, Particle* particle, int16_t operand, float s) {
   if (operand >= 1 && operand <= 3) {
     for (uint32_t i = 0; i < static_cast<uint32_t>(operand); ++i) {
-      const uint8_t* t = TemplateSlot(g, kSlotScaled0 + i);
-      if (t != nullptr) PutFloat(g, particle, kSlotScaled0 + i, s * LoadFieldFloat(t));
+      const uint8_t* t = TemplateSlot(g, SLOT_PLACED_SIZE_X + i);
+      if (t != nullptr) PutFloat(g, particle, SLOT_PLACED_SIZE_X + i, s * LoadFieldFloat(t));
     }
   } else if (operand == 4) {
-    const uint8_t* t = TemplateSlot(g, kSlotScaledVector);
+    const uint8_t* t = TemplateSlot(g, SLOT_SCALED_VECTOR);
     if (t == nullptr) return;
-    const S_VECTOR4 v = LoadVectorAt(t);
-    PutVector(g, particle, kSlotScaledVector, {s * v.x, s * v.y, s * v.z, v.w});
+    const S_VECTOR4 v = LoadVector(t);
+    PutVector(g, particle, SLOT_SCALED_VECTOR, {s * v.x, s * v.y, s * v.z, v.w});
   }
 }
 
 void ApplyTemplateOffset(ParticleGroup* g, Particle* particle, float v) {
   const float y = (g->Flags & kGroupUnscaledOffset) != 0 ? 1.0f : v;
-  const uint8_t* t = TemplateSlot(g, kSlotScaledOffset);
+  const uint8_t* t = TemplateSlot(g, SLOT_PIVOT);
   if (t == nullptr) return;
-  const S_VECTOR4 tv = LoadVectorAt(t);
+  const S_VECTOR4 tv = LoadVector(t);
   const S_VECTOR4 o = {y * tv.x, y * tv.y, y * tv.z, tv.w};
-  PutVector(g, particle, kSlotScaledOffset, o);
+  PutVector(g, particle, SLOT_PIVOT, o);
   S_MATRIX44 r;
-  if (!GetMatrix(g, particle, kSlotWorldMatrix, &r)) return;
+  if (!GetMatrix(g, particle, SLOT_PLACED_ORIENTATION, &r)) return;
   for (int j = 0; j < 3; ++j) r.m[3][j] += o.x * r.m[0][j] + o.y * r.m[1][j] + o.z * r.m[2][j];
   r.m[3][3] += o.w;
-  PutMatrix(g, particle, kSlotWorldMatrix, r);
+  PutMatrix(g, particle, SLOT_PLACED_ORIENTATION, r);
 }
 
 void ApplyTemplateVector(ParticleGroup* g, Particle* particle, const SpawnContext* c, float v) {
-  const uint8_t* own = SlotField(g, particle, kSlotSpawnValueA);
+  const uint8_t* own = SlotField(g, particle, SLOT_MASS);
   const ParticleSpawner* s = SpawnerOf(c);
   float a = own != nullptr ? LoadFieldFloat(own)
                            : (s != nullptr ? ParticleSpawner::Value(s, SPAWNER_EXPR_VALUE_A) : 0.0f);
   if ((g->Flags & kGroupUnscaledSpawn) == 0) a = v * v * a;
-  const uint8_t* t = TemplateSlot(g, kSlotScaledVelocity);
+  const uint8_t* t = TemplateSlot(g, SLOT_INERTIA);
   if (t == nullptr) return;
-  const S_VECTOR4 tv = LoadVectorAt(t);
-  PutVector(g, particle, kSlotScaledVelocity, {a * tv.x, a * tv.y, a * tv.z, tv.w});
+  const S_VECTOR4 tv = LoadVector(t);
+  PutVector(g, particle, SLOT_INERTIA, {a * tv.x, a * tv.y, a * tv.z, tv.w});
 }
 
 // Operations 6..9: one evaluation of SpawnScale; bit 17 replaces it by 1
@@ -667,14 +641,14 @@ void InitLevelFromSpawner(ParticleGroup* g, Particle* particle, const SpawnConte
 }
 
 void InitInverseRotation(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t operand) {
-  S_MATRIX44 r = NormalisedFrame(LoadMatrixAt(c->matrix));
+  S_MATRIX44 r = NormalisedFrame(LoadMatrix(c->matrix));
   S_MATRIX44 mo;
   if (operand == 0 && OwnerMatrix(c->owner, &mo)) r = Product(r, NormalisedFrame(mo));
-  S_MATRIX44 t = kPlaceIdentity;
+  S_MATRIX44 t = kEffectIdentity;
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) t.m[i][j] = r.m[j][i];
   }
-  PutMatrix(g, particle, kSlotInverseRotation, t);
+  PutMatrix(g, particle, SLOT_EXTRA_FRAME, t);
 }
 
 }  // namespace hxgl

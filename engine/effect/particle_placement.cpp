@@ -28,10 +28,7 @@ namespace {
 
 // --- 1. Slot and template access ---
 
-
-
 const ParticleSpawner* SpawnerOf(const SpawnContext* c) { return static_cast<const ParticleSpawner*>(c->spawner); }
-
 
 bool GetMatrix(const ParticleGroup* g, Particle* p, uint32_t slot, S_MATRIX44* out) {
   const uint8_t* at = SlotField(g, p, slot);
@@ -44,15 +41,6 @@ bool GetVector(const ParticleGroup* g, Particle* p, uint32_t slot, S_VECTOR4* ou
   if (at == nullptr) return false;
   *out = LoadVector(at);
   return true;
-}
-void PutMatrix(const ParticleGroup* g, Particle* p, uint32_t slot, const S_MATRIX44& m) {
-  if (uint8_t* at = SlotField(g, p, slot)) std::memcpy(at, &m, sizeof m);
-}
-void PutVector(const ParticleGroup* g, Particle* p, uint32_t slot, const S_VECTOR4& v) {
-  if (uint8_t* at = SlotField(g, p, slot)) std::memcpy(at, &v, sizeof v);
-}
-void PutFloat(const ParticleGroup* g, Particle* p, uint32_t slot, float v) {
-  if (uint8_t* at = SlotField(g, p, slot)) StoreFieldFloat(at, v);
 }
 
 // The template value of a slot (gap rule); null for an absent slot.
@@ -412,12 +400,12 @@ namespace {
 void PlaceRotated(ParticleGroup* g, Particle* particle, const S_MATRIX44& r, const S_MATRIX44& m,
                   const S_VECTOR4& p, const void* owner) {
   if (g->SlotOffset[SLOT_ORIENTATION] >= 0 && g->SlotOffset[SLOT_ORIENTATION] != g->SlotOffset[SLOT_PLACED_ORIENTATION]) {
-    PutMatrix(g, particle, SLOT_ORIENTATION, r);
+    SetSlotMatrix(g, particle, SLOT_ORIENTATION, r);
   }
   S_MATRIX44 world = WithTranslation(Product(r, m), p);
   S_MATRIX44 mo;
   if (OwnerMatrix(owner, &mo)) world = Product(world, mo);
-  PutMatrix(g, particle, SLOT_PLACED_ORIENTATION, world);
+  SetSlotMatrix(g, particle, SLOT_PLACED_ORIENTATION, world);
 }
 
 }  // namespace
@@ -430,17 +418,17 @@ void InitPlacement(ParticleGroup* g, Particle* particle, const SpawnContext* c, 
   const S_VECTOR4 world = hasOwner ? Transform(p, mo) : p;
   const S_VECTOR4 origin = {0, 0, 0, 1};
   switch (placement) {
-    case 0: PutVector(g, particle, SLOT_PLACED_POSITION, world); return;
+    case 0: SetSlotVector(g, particle, SLOT_PLACED_POSITION, world); return;
     case 1:
-      PutVector(g, particle, SLOT_PLACED_POSITION, world);
-      PutVector(g, particle, SLOT_MOTION_POSITION, p);
+      SetSlotVector(g, particle, SLOT_PLACED_POSITION, world);
+      SetSlotVector(g, particle, SLOT_MOTION_POSITION, p);
       return;
     case 8:
     case 9: {
       const S_MATRIX44 local = WithTranslation(Product(SpawnRotation(SpawnerOf(c)), m), p);
       const S_MATRIX44 placed = hasOwner ? Product(local, mo) : local;
-      PutMatrix(g, particle, SLOT_ORIENTATION, placement == 8 ? placed : local);
-      PutMatrix(g, particle, SLOT_PLACED_ORIENTATION, placed);
+      SetSlotMatrix(g, particle, SLOT_ORIENTATION, placement == 8 ? placed : local);
+      SetSlotMatrix(g, particle, SLOT_PLACED_ORIENTATION, placed);
       return;
     }
     default: break;
@@ -455,18 +443,18 @@ void InitPlacement(ParticleGroup* g, Particle* particle, const SpawnContext* c, 
   if (rotated) {
     PlaceRotated(g, particle, SpawnRotation(SpawnerOf(c)), m, p, c->owner);
   } else {
-    PutVector(g, particle, SLOT_PLACED_POSITION, world);
+    SetSlotVector(g, particle, SLOT_PLACED_POSITION, world);
   }
   S_MATRIX44 frame = m;
   if (variant == 0) {
     frame = WithTranslation(m, p);
-    if (!rotated) PutVector(g, particle, SLOT_MOTION_POSITION, origin);
+    if (!rotated) SetSlotVector(g, particle, SLOT_MOTION_POSITION, origin);
   } else {
     if (variant == 2) frame = WithTranslation(m, origin);
-    PutVector(g, particle, SLOT_MOTION_POSITION, Transform(p, OrthonormalInverse(frame)));
+    SetSlotVector(g, particle, SLOT_MOTION_POSITION, Transform(p, OrthonormalInverse(frame)));
   }
   if (frameByOwner) frame = Product(frame, mo);
-  PutMatrix(g, particle, SLOT_PARENT_FRAME, frame);
+  SetSlotMatrix(g, particle, SLOT_PARENT_FRAME, frame);
 }
 
 void ReleasePlacement(ParticleGroup* g, Particle* particle, int16_t placement) {
@@ -477,22 +465,22 @@ void ReleasePlacement(ParticleGroup* g, Particle* particle, int16_t placement) {
   S_VECTOR4 position;
   if (placement == 1) {
     if (hasOwner && GetVector(g, particle, SLOT_MOTION_POSITION, &position)) {
-      PutVector(g, particle, SLOT_PLACED_POSITION, Transform(position, mo));
+      SetSlotVector(g, particle, SLOT_PLACED_POSITION, Transform(position, mo));
     }
   } else if (placement >= 2 && placement <= 7) {
     if (!GetVector(g, particle, SLOT_MOTION_POSITION, &position) || !GetMatrix(g, particle, SLOT_PARENT_FRAME, &frame)) return;
     S_VECTOR4 world = Transform(position, frame);
     if (placement >= 5 && hasOwner) world = Transform(world, mo);
-    PutVector(g, particle, SLOT_PLACED_POSITION, world);
+    SetSlotVector(g, particle, SLOT_PLACED_POSITION, world);
   } else if (placement == 9) {
     if (hasOwner && GetMatrix(g, particle, SLOT_ORIENTATION, &local)) {
-      PutMatrix(g, particle, SLOT_PLACED_ORIENTATION, Product(local, mo));
+      SetSlotMatrix(g, particle, SLOT_PLACED_ORIENTATION, Product(local, mo));
     }
   } else if (placement >= 10 && placement <= 15) {
     if (!GetMatrix(g, particle, SLOT_ORIENTATION, &local) || !GetMatrix(g, particle, SLOT_PARENT_FRAME, &frame)) return;
     S_MATRIX44 world = Product(local, frame);
     if (placement >= 13 && hasOwner) world = Product(world, mo);
-    PutMatrix(g, particle, SLOT_PLACED_ORIENTATION, world);
+    SetSlotMatrix(g, particle, SLOT_PLACED_ORIENTATION, world);
   }
 }
 
@@ -526,7 +514,7 @@ void InitShapeVelocity(ParticleGroup* g, Particle* particle, const SpawnContext*
     MatrixTranspose(&t, &m);
     v = Rotate(v, t);
   }
-  PutVector(g, particle, SLOT_VELOCITY, v);
+  SetSlotVector(g, particle, SLOT_VELOCITY, v);
 }
 
 void InitShapeDirection(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t mode) {
@@ -537,7 +525,7 @@ void InitShapeDirection(ParticleGroup* g, Particle* particle, const SpawnContext
   if (mode == 0 || mode == 1) d = Rotate(d, LoadMatrix(c->matrix));
   S_MATRIX44 mo;
   if (mode == 0 && OwnerMatrix(c->owner, &mo)) d = Rotate(d, NormalisedFrame(mo));
-  PutVector(g, particle, SLOT_ANGULAR_VELOCITY, d);
+  SetSlotVector(g, particle, SLOT_ANGULAR_VELOCITY, d);
 }
 
 void InitSpawnerValue(ParticleGroup* g, Particle* particle, const SpawnContext* c, int16_t value) {
@@ -557,7 +545,7 @@ void InitSpawnerValue(ParticleGroup* g, Particle* particle, const SpawnContext* 
   const ParticleSpawner* s = SpawnerOf(c);
   float v = 1.0f;
   if (e.expr >= 0) v = s != nullptr ? ParticleSpawner::Value(s, static_cast<SPAWNER_EXPR_ID>(e.expr)) : 0.0f;
-  PutFloat(g, particle, e.slot, v);
+  SetSlotFloat(g, particle, e.slot, v);
 }
 
 namespace {
@@ -572,13 +560,13 @@ void ScaleTable(ParticleGroup* g, Particle* particle, int16_t operand, float s) 
   if (operand >= 1 && operand <= 3) {
     for (uint32_t i = 0; i < static_cast<uint32_t>(operand); ++i) {
       const uint8_t* t = TemplateSlot(g, SLOT_PLACED_SIZE_X + i);
-      if (t != nullptr) PutFloat(g, particle, SLOT_PLACED_SIZE_X + i, s * LoadFieldFloat(t));
+      if (t != nullptr) SetSlotFloat(g, particle, SLOT_PLACED_SIZE_X + i, s * LoadFieldFloat(t));
     }
   } else if (operand == 4) {
     const uint8_t* t = TemplateSlot(g, SLOT_SCALED_VECTOR);
     if (t == nullptr) return;
     const S_VECTOR4 v = LoadVector(t);
-    PutVector(g, particle, SLOT_SCALED_VECTOR, {s * v.x, s * v.y, s * v.z, v.w});
+    SetSlotVector(g, particle, SLOT_SCALED_VECTOR, {s * v.x, s * v.y, s * v.z, v.w});
   }
 }
 
@@ -588,12 +576,12 @@ void ApplyTemplateOffset(ParticleGroup* g, Particle* particle, float v) {
   if (t == nullptr) return;
   const S_VECTOR4 tv = LoadVector(t);
   const S_VECTOR4 o = {y * tv.x, y * tv.y, y * tv.z, tv.w};
-  PutVector(g, particle, SLOT_PIVOT, o);
+  SetSlotVector(g, particle, SLOT_PIVOT, o);
   S_MATRIX44 r;
   if (!GetMatrix(g, particle, SLOT_PLACED_ORIENTATION, &r)) return;
   for (int j = 0; j < 3; ++j) r.m[3][j] += o.x * r.m[0][j] + o.y * r.m[1][j] + o.z * r.m[2][j];
   r.m[3][3] += o.w;
-  PutMatrix(g, particle, SLOT_PLACED_ORIENTATION, r);
+  SetSlotMatrix(g, particle, SLOT_PLACED_ORIENTATION, r);
 }
 
 void ApplyTemplateVector(ParticleGroup* g, Particle* particle, const SpawnContext* c, float v) {
@@ -605,7 +593,7 @@ void ApplyTemplateVector(ParticleGroup* g, Particle* particle, const SpawnContex
   const uint8_t* t = TemplateSlot(g, SLOT_INERTIA);
   if (t == nullptr) return;
   const S_VECTOR4 tv = LoadVector(t);
-  PutVector(g, particle, SLOT_INERTIA, {a * tv.x, a * tv.y, a * tv.z, tv.w});
+  SetSlotVector(g, particle, SLOT_INERTIA, {a * tv.x, a * tv.y, a * tv.z, tv.w});
 }
 
 // Operations 6..9: one evaluation of SpawnScale; bit 17 replaces it by 1
@@ -636,7 +624,7 @@ void InitLevelFromSpawner(ParticleGroup* g, Particle* particle, const SpawnConte
   const uint32_t slot = PARTICLE_SLOT_RED_LEVEL + static_cast<uint32_t>(channel);
   if (SlotField(g, particle, slot) == nullptr) return;
   const ParticleSpawner* s = SpawnerOf(c);
-  PutFloat(g, particle, slot,
+  SetSlotFloat(g, particle, slot,
            s != nullptr ? ParticleSpawner::Value(s, static_cast<SPAWNER_EXPR_ID>(SPAWNER_EXPR_RED + channel)) : 1.0f);
 }
 
@@ -648,7 +636,7 @@ void InitInverseRotation(ParticleGroup* g, Particle* particle, const SpawnContex
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) t.m[i][j] = r.m[j][i];
   }
-  PutMatrix(g, particle, SLOT_EXTRA_FRAME, t);
+  SetSlotMatrix(g, particle, SLOT_EXTRA_FRAME, t);
 }
 
 }  // namespace hxgl

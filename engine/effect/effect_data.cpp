@@ -20,6 +20,7 @@
 #include "engine/effect/particle_init_program.h"
 #include "engine/effect/particle_node_check.h"
 #include "engine/effect/particle_set.h"
+#include "engine/effect/region_test.h"
 
 namespace hxgl {
 
@@ -75,6 +76,25 @@ uint32_t LayoutMarkBytes(int16_t operand) {
     case 1: return 276;
     default: return 204;
   }
+}
+
+// A region test record: aligned for its transform's pointers, of a kind
+// the table holds, with a shape node whose parameters it holds.
+XF1G_FAULT_ID CheckRegion(const uint8_t* block, uint32_t size, uint64_t linkAt) {
+  const int64_t at = LinkTarget(block, linkAt, size);
+  if (at < 0 || at % 8 != 0 || !Fits(static_cast<uint64_t>(at), kRegionShapeAt + sizeof(EffectNodeHeader), size)) {
+    return XF1G_BAD_NODE;
+  }
+  const int32_t kind = ReadAt<int32_t>(block, static_cast<uint64_t>(at) + offsetof(RegionTest, kind));
+  if (kind < 0 || kind >= REGION_TEST_KIND_COUNT) return XF1G_BAD_NODE;
+  const EffectNodeHeader shape = ReadAt<EffectNodeHeader>(block, static_cast<uint64_t>(at) + kRegionShapeAt);
+  if (!IsEffectNodeKind(EFFECT_NODE_EMITTER_SHAPE, shape.kind)) return XF1G_BAD_SHAPE;
+  if (shape.kind == EMITTER_SHAPE_ATTACHED_POINT) return XF1G_NODE_NOT_SUPPORTED;
+  if (shape.size != EmitterShapeNodeSize(shape.kind) ||
+      !Fits(static_cast<uint64_t>(at), RegionTestBytes(shape.kind), size)) {
+    return XF1G_BAD_SHAPE;
+  }
+  return XF1G_OK;
 }
 
 // The frame tables and the pick table a layout reads past the group's
@@ -160,8 +180,12 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) 
   if (LinkTarget(block, groupAt + offsetof(ParticleGroup, SetHeader), size) != 0) return XF1G_BAD_GROUP_RECORD;
   if (group.Kind >= kParticleGroupKinds) return XF1G_BAD_GROUP_RECORD;
   if (group.Kind > 1) return XF1G_GROUP_KIND_NOT_SUPPORTED;
-  // Regions and collision shapes are not built yet.
-  if (group.Region != 0 || group.CollisionInfo != 0) return XF1G_NODE_NOT_SUPPORTED;
+  // Collision shapes are not bound yet.
+  if (group.CollisionInfo != 0) return XF1G_NODE_NOT_SUPPORTED;
+  if (group.Region != 0) {
+    const XF1G_FAULT_ID fault = CheckRegion(block, size, groupAt + offsetof(ParticleGroup, Region));
+    if (fault != XF1G_OK) return fault;
+  }
   const int64_t templateAt = LinkTarget(block, groupAt + offsetof(ParticleGroup, Template), size);
   if (templateAt < 0 || !Fits(static_cast<uint64_t>(templateAt), 4, size)) return XF1G_BAD_TEMPLATE;
   const uint32_t stride = ReadAt<uint32_t>(block, static_cast<uint64_t>(templateAt));

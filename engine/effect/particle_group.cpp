@@ -14,6 +14,7 @@
 #include "engine/effect/particle_init_program.h"
 #include "engine/effect/particle_motion.h"
 #include "engine/effect/particle_set.h"
+#include "engine/effect/region_test.h"
 #include "engine/effect/uv_frame_table.h"
 
 namespace hxgl {
@@ -174,8 +175,9 @@ void CommonUpdateParticle(ParticleGroup* group, Particle* particle, float dt) {
     const uint32_t index = frame > 0.0f && frame < 4294967040.0f ? static_cast<uint32_t>(frame) : 0;
     UvRow(table).FrameRect(table, bytes + kParticleTextureRect, index, LoadFieldFloat(bytes + kParticleAge));
   }
-  // The region test belongs to the region family; the loader refuses
-  // groups with a region until it exists.
+  if (auto* region = ResolveLink<RegionTest>(&group->Region); region != nullptr) {
+    RunRegionTest(group, particle, region);
+  }
 }
 
 void CommonAdvance(ParticleGroup* group, float dt, bool withRegion) {
@@ -187,13 +189,14 @@ void CommonAdvance(ParticleGroup* group, float dt, bool withRegion) {
   });
 }
 
-// Binds the motion node and begins and binds the parameter operators. The
-// region's shape and the collision shape belong to their families; the
-// loader refuses groups with either until they exist.
+// Binds the motion node, sets the region up and begins and binds the
+// parameter operators. The collision shape belongs to its family; the
+// loader refuses groups with one until it is bound here.
 void CommonBegin(ParticleGroup* group) {
   if (uint8_t* motion = ResolveLink(&group->Motion); motion != nullptr) {
     BindMotionNode(motion, group->MotionCallback != nullptr);
   }
+  if (auto* region = ResolveLink<RegionTest>(&group->Region); region != nullptr) BeginRegion(group, region);
   for (uint32_t i = 0; i < group->OperatorCount; ++i) {
     uint8_t* op = ListElement(&group->Operators, i);
     BeginFieldOperator(op);
@@ -261,9 +264,9 @@ void CommonRelease(ParticleGroup* group, IMemoryAllocator*) {
 
 void* CommonSetDrawCallback(ParticleGroup*, void* list) { return list; }
 
-// Moving the region with its attachments belongs to the region family; a
-// group that loads has no region (see CommonUpdateParticle).
-void CommonStepRegion(ParticleGroup*, float) {}
+void CommonStepRegion(ParticleGroup* group, float dt) {
+  if (auto* region = ResolveLink<RegionTest>(&group->Region); region != nullptr) StepRegion(group, region, dt);
+}
 
 void CommonSetMeshContainer(ParticleGroup*, CEffectMeshContainer*) {}
 
@@ -274,6 +277,7 @@ void CommonClearRuntime(ParticleGroup* group) {
   group->ResetWord = 0;
   std::memset(group->Runtime, 0, 32);       // bytes 440..471
   std::memset(group->Runtime + 40, 0, 16);  // bytes 480..495
+  if (auto* region = ResolveLink<RegionTest>(&group->Region); region != nullptr) ForgetRegionReferences(region);
 }
 
 void CommonSetCollisionResource(ParticleGroup* group, CEffectCollisionResource* resource) {

@@ -84,7 +84,11 @@ uint32_t AddParticleGroup(Xf1gSet* set, const Xf1gParticleGroup& group) {
 }
 
 uint32_t AddEmitterShape(Xf1gSet* set, const Xf1gEmitterShape& shape) {
-  const uint32_t index = static_cast<uint32_t>(set->nodes.size());
+  set->nodes.push_back(EmitterShapeNode(shape));
+  return static_cast<uint32_t>(set->nodes.size() - 1);
+}
+
+Xf1gNode EmitterShapeNode(const Xf1gEmitterShape& shape) {
   Xf1gNode node;
   const uint32_t count = std::max<uint32_t>(shape.paramCount, static_cast<uint32_t>(shape.params.size()));
   node.bytes.assign(80 + 4 * count, 0);
@@ -92,8 +96,29 @@ uint32_t AddEmitterShape(Xf1gSet* set, const Xf1gEmitterShape& shape) {
   PutLe(&node.bytes, 4, static_cast<uint32_t>(shape.kind), 4);
   for (size_t i = 0; i < 16; ++i) PutLe(&node.bytes, 16 + 4 * i, FloatBits(shape.placement[i]), 4);
   for (size_t i = 0; i < shape.params.size(); ++i) PutLe(&node.bytes, 80 + 4 * i, FloatBits(shape.params[i]), 4);
+  return node;
+}
+
+uint32_t AddRegionTest(Xf1gSet* set, const Xf1gRegionTest& region) {
+  Xf1gNode node;
+  node.align = 8;
+  node.bytes.assign(384, 0);
+  PutLe(&node.bytes, 0, 384, 4);
+  PutLe(&node.bytes, 4, static_cast<uint32_t>(region.kind), 4);
+  PutLe(&node.bytes, 8, region.testMask, 4);
+  // The transform at 16 follows a matrix it is never handed: it stays the
+  // identity.
+  PutLe(&node.bytes, 16 + 4, 1, 2);
+  for (size_t i = 0; i < 16; ++i) {
+    for (uint32_t m : {16u + 16u, 16u + 80u}) PutLe(&node.bytes, m + 4 * i, FloatBits(kXf1gIdentity[i]), 4);
+    PutLe(&node.bytes, 256 + 4 * i, FloatBits(region.attachment[i]), 4);
+  }
+  PutLe(&node.bytes, 16 + 224, 0xFFFFFFFFu, 4);
+  PutLe(&node.bytes, 16 + 232, 0xFFFFFFFFu, 4);
+  const Xf1gNode shape = EmitterShapeNode(region.shape);
+  node.bytes.insert(node.bytes.end(), shape.bytes.begin(), shape.bytes.end());
   set->nodes.push_back(std::move(node));
-  return index;
+  return static_cast<uint32_t>(set->nodes.size() - 1);
 }
 
 uint32_t AddSpawner(Xf1gSet* set, const Xf1gSpawner& spawner) {

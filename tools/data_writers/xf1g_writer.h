@@ -141,6 +141,19 @@ struct Xf1gEmitterShape {
 
 // Returns the node index of the shape.
 uint32_t AddEmitterShape(Xf1gSet* set, const Xf1gEmitterShape& shape);
+Xf1gNode EmitterShapeNode(const Xf1gEmitterShape& shape);
+
+// A particle group's region test (384 bytes and its shape): a kind, a test
+// mask, the attachment matrix (world to region while its transform stays
+// the identity) and the shape.
+struct Xf1gRegionTest {
+  int32_t kind = 0;
+  uint32_t testMask = 0;
+  std::array<float, 16> attachment = kXf1gIdentity;
+  Xf1gEmitterShape shape;
+};
+// Returns the node index of the record, for Xf1gParticleGroup::region.
+uint32_t AddRegionTest(Xf1gSet* set, const Xf1gRegionTest& region);
 
 // A particle spawner (160 bytes): its expressions become program-block
 // nodes built by the expression assembler, its shapes shape nodes.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/effect/effect_data.h"
@@ -15,9 +16,11 @@
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_set.h"
 #include "engine/effect/particle_slot_access.h"
+#include "engine/effect/region_test.h"
 #include "tests/engine/effect/effect_test_files.h"
 #include "tests/engine/effect/particle_test_sets.h"
 #include "tests/support/test_allocator.h"
+#include "tools/data_writers/le_bytes.h"
 #include "tools/data_writers/xf1g_node_writer.h"
 
 namespace hxgl {
@@ -193,6 +196,101 @@ TEST_F(ParticleBehaviourTest, ProgramOperatorAndMotionRunFromALoadedFile) {
   EXPECT_FLOAT_EQ(test::ParticleValue<float>(p, kBehaviourPosition + 4), 3.0f);
 }
 
+// ---------------------------------------------------------------- regions ---
+
+// A behaviour group tested against a box of half size 1 placed at x = 10
+// (its attachment takes world to region by -10 in x), with layout 4's
+// restart as its release program (it writes -1 at byte 160, the velocity's
+// x) and its seed word at the scratch float.
+test::LiveParticleSet* RegionLive(int32_t kind, uint32_t mask, TestAllocator* allocator, EffectBlockHeader* heap) {
+  Xf1gSet set;
+  datawriters::Xf1gRegionTest region;
+  region.kind = kind;
+  region.testMask = mask;
+  region.attachment[12] = -10.0f;
+  region.shape.kind = 1;
+  region.shape.params = {2, 2, 2};
+  region.shape.paramCount = 3;
+  Xf1gParticleGroup g = BehaviourGroup();
+  g.region = static_cast<int32_t>(datawriters::AddRegionTest(&set, region));
+  g.slots[PARTICLE_SLOT_SEED] = kBehaviourScratch;
+  g.program = {{0, 4}};
+  datawriters::AddParticleGroup(&set, g);
+  return new test::LiveParticleSet(set, allocator, heap);
+}
+
+Particle* RegionParticleAt(test::LiveParticleSet* live, float x, float y = 0.0f) {
+  Particle* p = live->Spawn();
+  if (p == nullptr) return nullptr;
+  SetBehaviourFields(p, 1);
+  test::SetParticleValue(p, kBehaviourPlaced, S_VECTOR4{x, y, 0, 1});
+  return p;
+}
+
+TEST_F(ParticleBehaviourTest, RegionKillsFlagsAndWrapsInWorldSpace) {
+  {
+    std::unique_ptr<test::LiveParticleSet> live(RegionLive(REGION_KILL_OUTSIDE, 0, &allocator_, heap_));
+    ASSERT_TRUE(live->Initialised());
+    RegionParticleAt(live.get(), 10.5f);
+    RegionParticleAt(live.get(), 20.0f);
+    ParticleSet::Step(live->set(), 0.1f);
+    EXPECT_EQ(live->Live(), 1u);
+  }
+  {
+    std::unique_ptr<test::LiveParticleSet> live(RegionLive(REGION_FLAG_INSIDE, 0, &allocator_, heap_));
+    Particle* p = RegionParticleAt(live.get(), 10.5f);
+    ASSERT_NE(p, nullptr);
+    ParticleSet::Step(live->set(), 0.1f);
+    EXPECT_NE(p->state & kParticleMarked, 0);
+    test::SetParticleValue(p, kBehaviourPlaced, S_VECTOR4{12.0f, 0, 0, 1});
+    ParticleSet::Step(live->set(), 0.1f);
+    EXPECT_EQ(p->state & kParticleMarked, 0);  // cleared on the first step outside
+  }
+  {
+    // A box leaver at (1.5, 0.5, 0) in region space re-enters at the
+    // opposite face, (-0.5, 0.5, 0), back in world space.
+    std::unique_ptr<test::LiveParticleSet> live(RegionLive(REGION_WRAP, 0, &allocator_, heap_));
+    Particle* p = RegionParticleAt(live.get(), 11.5f, 0.5f);
+    ASSERT_NE(p, nullptr);
+    ParticleSet::Step(live->set(), 0.1f);
+    const S_VECTOR4 placed = test::ParticleValue<S_VECTOR4>(p, kBehaviourPlaced);
+    EXPECT_FLOAT_EQ(placed.x, 9.5f);
+    EXPECT_FLOAT_EQ(placed.y, 0.5f);
+    EXPECT_EQ(live->Live(), 1u);
+  }
+}
+
+TEST_F(ParticleBehaviourTest, RegionReleasesOncePerStayAndStaggersByTheSeed) {
+  std::unique_ptr<test::LiveParticleSet> live(RegionLive(REGION_MARK_AND_RELEASE, 0, &allocator_, heap_));
+  Particle* p = RegionParticleAt(live.get(), 10.0f);
+  ASSERT_NE(p, nullptr);
+  auto stepAt = [&](float x) {
+    test::SetParticleValue(p, kBehaviourVelocity, 5.0f);
+    test::SetParticleValue(p, kBehaviourPlaced, S_VECTOR4{x, 0, 0, 1});
+    ParticleSet::Step(live->set(), 0.1f);
+    return test::ParticleValue<float>(p, kBehaviourVelocity) == -1.0f;  // released
+  };
+  EXPECT_FALSE(stepAt(10.0f));
+  EXPECT_NE(p->state & kParticleMarked, 0);
+  EXPECT_TRUE(stepAt(20.0f));
+  EXPECT_FALSE(stepAt(20.0f));  // still outside: not again
+  EXPECT_FALSE(stepAt(10.0f));
+  EXPECT_TRUE(stepAt(20.0f));
+
+  // Mask 1: the seed word counts the steps and the test runs on the even
+  // counts only, so of two steps outside exactly one clears the flag.
+  std::unique_ptr<test::LiveParticleSet> masked(RegionLive(REGION_FLAG_INSIDE, 1, &allocator_, heap_));
+  Particle* q = RegionParticleAt(masked.get(), 20.0f);
+  ASSERT_NE(q, nullptr);
+  for (int step = 0; step < 4; ++step) {
+    const uint32_t count = test::ParticleValue<uint32_t>(q, kBehaviourScratch);
+    q->state |= kParticleMarked;
+    ParticleSet::Step(masked->set(), 0.1f);
+    EXPECT_EQ(test::ParticleValue<uint32_t>(q, kBehaviourScratch), count + 1);
+    EXPECT_EQ((q->state & kParticleMarked) == 0, (count & 1) == 0) << count;
+  }
+}
+
 // ------------------------------------------------------------- the loader ---
 
 XF1G_FAULT_ID LoadFault(const Xf1gSet& set) {
@@ -290,6 +388,25 @@ TEST(ParticleBehaviourLoadTest, WalksEveryNodeAgainstTheRecordItWrites) {
       {"an operator writing past its field", fieldProgram, XF1G_BAD_NODE},
   };
   for (const Case& c : cases) EXPECT_EQ(LoadFault(c.set), c.fault) << c.name;
+}
+
+TEST(ParticleBehaviourLoadTest, RegionsOfKnownKindsWithWholeShapesLoad) {
+  const auto withRegion = [](int32_t kind, int32_t shapeKind, uint32_t params) {
+    Xf1gSet set = FadingFallingSet();
+    datawriters::Xf1gRegionTest region;
+    region.kind = kind;
+    region.shape.kind = shapeKind;
+    region.shape.params.assign(params, 1.0f);
+    region.shape.paramCount = params;
+    const uint32_t node = datawriters::AddRegionTest(&set, region);
+    datawriters::PutLe(&set.nodes[7].bytes, 540, 0, 4);
+    set.nodes[7].links.push_back({540, node, 0});
+    return set;
+  };
+  EXPECT_EQ(LoadFault(withRegion(REGION_WRAP, 1, 3)), XF1G_OK);
+  EXPECT_EQ(LoadFault(withRegion(5, 1, 3)), XF1G_BAD_NODE);
+  EXPECT_EQ(LoadFault(withRegion(REGION_WRAP, 1, 2)), XF1G_BAD_SHAPE);  // a box holds three parameters
+  EXPECT_EQ(LoadFault(withRegion(REGION_WRAP, 13, 0)), XF1G_BAD_SHAPE);
 }
 
 // ------------------------------------------------------------ determinism ---

@@ -860,7 +860,7 @@ datawriters::Xf1gFile BehaviourEffectFile() {
 
 // Stored programs in an operator, a falloff, a force, a rotation and the
 // motion; an emitter whose operator animates its intensity; a group laid
-// out with layout 3 and its wrap table.
+// out with layout 3 and its wrap table, inside a wrapping box region.
 datawriters::Xf1gFile ProgramEffectFile() {
   using namespace datawriters;
   Xf1gFile file;
@@ -897,6 +897,14 @@ datawriters::Xf1gFile ProgramEffectFile() {
   group.program = {{0, 3}};
   group.kindBytes.assign(24, 0);
   group.kindLinks = {{576, cells, 0}};
+  Xf1gRegionTest region;
+  region.kind = 4;
+  region.testMask = 1;
+  region.shape.kind = 1;
+  region.shape.params = {2, 2, 2};
+  region.shape.paramCount = 3;
+  group.region = static_cast<int32_t>(AddRegionTest(&set, region));
+  group.slots[57] = 248;
   const uint32_t groupNode = AddParticleGroup(&set, group);
   Xf1gSpawner spawner;
   spawner.targetGroup = static_cast<int32_t>(groupNode);

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/core/math/matrix44.h"
+#include "engine/effect/attachment_transform.h"
+#include "engine/effect/effect.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_node_fields.h"
 #include "engine/effect/effect_random.h"
@@ -11,6 +13,7 @@
 #include "engine/effect/field_operator.h"
 #include "engine/effect/influence_field.h"
 #include "engine/effect/param_block.h"
+#include "engine/effect/particle_set.h"
 
 // Sections: field access, the plain kinds, the compound, weighing, the
 // table, the element operations.
@@ -241,20 +244,35 @@ void CompoundEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* 
   SumInFrame(field, out, &q, frame);
 }
 
-// A transform is made ready here; following its attachments belongs to the
-// attachment transforms, and the loader refuses compounds that have one
-// until then.
-void CompoundReset(ForceField* field) {
-  uint8_t* transform = ResolveLink(Bytes(field) + ForceField::kTransform);
-  if (transform != nullptr) {
-    SetNodeWord(transform, 8, 1);
-    SetNodeFloat(transform, 12, 0.0f);
-    std::memset(transform + 208, 0, 16);
-  }
-  for (uint32_t i = 0; i < ChildCount(field); ++i) ForceField::Reset(Child(field, i));
+AttachmentTransform* TransformOf(ForceField* field) {
+  return ResolveLink<AttachmentTransform>(Bytes(field) + ForceField::kTransform);
+}
+// The emitter group whose attachments the transform follows, or null.
+const CEffectContainer* EmitterGroupOf(ForceField* field) {
+  const ParticleSet* set = ResolveLink<const ParticleSet>(Bytes(field) + ForceField::kSetHeader);
+  return set != nullptr && set->Owner != nullptr ? set->Owner->GetOwnerGroup() : nullptr;
 }
 
+void CompoundReset(ForceField* field) {
+  AttachmentTransform* transform = TransformOf(field);
+  if (transform != nullptr) {
+    transform->useCount = 1;
+    transform->span = 0.0f;
+    transform->nodeSourceA = nullptr;
+    transform->nodeSourceB = nullptr;
+  }
+  for (uint32_t i = 0; i < ChildCount(field); ++i) ForceField::Reset(Child(field, i));
+  const bool inSet = NodeInt(Bytes(field), ForceField::kSetHeader) != 0;
+  if (transform != nullptr && inSet) AttachmentTransform::CheckAttachments(transform, EmitterGroupOf(field));
+}
+
+// A changed attachment has already advanced the transform with time 0.
 void CompoundAdvance(ForceField* field, float dt) {
+  if (AttachmentTransform* transform = TransformOf(field); transform != nullptr) {
+    if (!AttachmentTransform::CheckAttachments(transform, EmitterGroupOf(field))) {
+      AttachmentTransform::Advance(transform, dt);
+    }
+  }
   for (uint32_t i = 0; i < ChildCount(field); ++i) ForceField::Advance(Child(field, i), dt);
 }
 
@@ -357,10 +375,8 @@ void ForceField::HandleEvent(ForceField* field, uint32_t code, uint64_t argument
   }
 }
 
-// Ids 17..20 choose the followed attachments and nodes of the transform.
-// Looking the attachments up again (CheckAttachments) belongs to the
-// attachment transforms; the loader refuses compounds with a transform
-// until they exist.
+// Ids 17..20 choose the followed attachments and nodes of the transform,
+// which then looks its attachments up again.
 void ForceField::SetParameter(ForceField* field, uint64_t argument) {
   ParamBlock* block = reinterpret_cast<ParamBlock*>(static_cast<uintptr_t>(argument));
   uint8_t* transform = ResolveLink(Bytes(field) + kTransform);
@@ -369,6 +385,9 @@ void ForceField::SetParameter(ForceField* field, uint64_t argument) {
   int32_t value = 0;
   ReadParamInt(block, &value);
   SetNodeWord(transform, 224 + 4 * (block->id - 17), static_cast<uint32_t>(value));
+  if (NodeInt(Bytes(field), kSetHeader) != 0) {
+    AttachmentTransform::CheckAttachments(TransformOf(field), EmitterGroupOf(field));
+  }
 }
 
 void ForceField::Evaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* position, const uint8_t* frame) {

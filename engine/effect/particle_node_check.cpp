@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/effect/attachment_transform.h"
 #include "engine/effect/effect_expression.h"
 #include "engine/effect/effect_node.h"
 #include "engine/effect/effect_record_pool.h"
@@ -314,8 +315,16 @@ bool NodeWalk::Field(uint64_t at, uint32_t depth) {
   uint64_t bytes = kForceFieldKindBytes[plain];
   if (plain == FORCE_FIELD_COMPOUND) {
     if (!Node(at, bytes, depth)) return false;
-    // Following an attachment transform is not wired to the transforms yet.
-    if (Int(at + ForceField::kTransform) != 0) return Fail(XF1G_NODE_NOT_SUPPORTED);
+    // The transform holds pointers; the set header is the block's own.
+    if (Int(at + ForceField::kTransform) != 0) {
+      uint64_t transform = 0;
+      if (!Link(at + ForceField::kTransform, &transform)) return false;
+      if (transform % 8 != 0 || !Extends(transform, sizeof(AttachmentTransform))) return Fail(XF1G_BAD_NODE);
+    }
+    const int64_t setHeaderAt = static_cast<int64_t>(at) + ForceField::kSetHeader;
+    if (Int(at + ForceField::kSetHeader) != 0 && setHeaderAt + Int(at + ForceField::kSetHeader) != 0) {
+      return Fail(XF1G_BAD_NODE);
+    }
     const uint32_t n = Word(at + ForceField::kChildCount);
     bytes += 4 * uint64_t{n};
     if (!Links(at + ForceField::kChildren, n, [&](uint64_t to) { return Field(to, depth + 1); })) return false;

@@ -197,6 +197,11 @@ Xf1gNode CompoundFieldNode(uint32_t kind, const std::vector<uint32_t>& children)
   return node;
 }
 
+void SetFieldTransform(Xf1gNode* field, uint32_t transform) {
+  LinkNode(field, 32, transform);
+  LinkNode(field, 36, kXf1gSetHeaderTarget);
+}
+
 void SetFieldOperators(Xf1gNode* field, uint32_t count, uint32_t table) {
   PutNodeWord(field, 20, count);
   LinkNode(field, 24, table);

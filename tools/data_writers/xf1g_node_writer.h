@@ -78,6 +78,9 @@ Xf1gNode ForceFieldNode(uint32_t kind, const std::vector<float>& values);
 // Kinds 0 and 10 with child fields; no transform.
 Xf1gNode CompoundFieldNode(uint32_t kind, const std::vector<uint32_t>& children);
 void SetFieldOperators(Xf1gNode* field, uint32_t count, uint32_t table);
+// A compound's transform (node `transform`, see FollowingTransformNode),
+// and its link to the set's header.
+void SetFieldTransform(Xf1gNode* field, uint32_t transform);
 void SetFieldWeight(Xf1gNode* field, uint32_t weight);
 
 // --- forces, sources, rotation, torque, motion ---

@@ -99,6 +99,29 @@ Xf1gNode EmitterShapeNode(const Xf1gEmitterShape& shape) {
   return node;
 }
 
+Xf1gNode FollowingTransformNode(const std::array<float, 16>& matrix) {
+  Xf1gNode node;
+  node.align = 8;
+  node.bytes.assign(240, 0);
+  PutLe(&node.bytes, 0, 240, 4);
+  PutLe(&node.bytes, 4, 1, 2);
+  for (size_t i = 0; i < 16; ++i) PutLe(&node.bytes, 16 + 4 * i, FloatBits(matrix[i]), 4);
+  // The inverse of a rigid matrix: the rotation transposed, the
+  // translation turned back.
+  const auto& m = matrix;
+  std::array<float, 16> inverse = kXf1gIdentity;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) inverse[4 * r + c] = m[4 * c + r];
+  }
+  for (int c = 0; c < 3; ++c) {
+    inverse[12 + c] = -(m[12] * inverse[c] + m[13] * inverse[4 + c] + m[14] * inverse[8 + c]);
+  }
+  for (size_t i = 0; i < 16; ++i) PutLe(&node.bytes, 80 + 4 * i, FloatBits(inverse[i]), 4);
+  PutLe(&node.bytes, 224, 0xFFFFFFFFu, 4);
+  PutLe(&node.bytes, 232, 0xFFFFFFFFu, 4);
+  return node;
+}
+
 uint32_t AddRegionTest(Xf1gSet* set, const Xf1gRegionTest& region) {
   Xf1gNode node;
   node.align = 8;
@@ -108,13 +131,9 @@ uint32_t AddRegionTest(Xf1gSet* set, const Xf1gRegionTest& region) {
   PutLe(&node.bytes, 8, region.testMask, 4);
   // The transform at 16 follows a matrix it is never handed: it stays the
   // identity.
-  PutLe(&node.bytes, 16 + 4, 1, 2);
-  for (size_t i = 0; i < 16; ++i) {
-    for (uint32_t m : {16u + 16u, 16u + 80u}) PutLe(&node.bytes, m + 4 * i, FloatBits(kXf1gIdentity[i]), 4);
-    PutLe(&node.bytes, 256 + 4 * i, FloatBits(region.attachment[i]), 4);
-  }
-  PutLe(&node.bytes, 16 + 224, 0xFFFFFFFFu, 4);
-  PutLe(&node.bytes, 16 + 232, 0xFFFFFFFFu, 4);
+  const Xf1gNode transform = FollowingTransformNode(kXf1gIdentity);
+  std::copy(transform.bytes.begin(), transform.bytes.end(), node.bytes.begin() + 16);
+  for (size_t i = 0; i < 16; ++i) PutLe(&node.bytes, 256 + 4 * i, FloatBits(region.attachment[i]), 4);
   const Xf1gNode shape = EmitterShapeNode(region.shape);
   node.bytes.insert(node.bytes.end(), shape.bytes.begin(), shape.bytes.end());
   set->nodes.push_back(std::move(node));

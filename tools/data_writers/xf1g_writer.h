@@ -143,6 +143,11 @@ struct Xf1gEmitterShape {
 uint32_t AddEmitterShape(Xf1gSet* set, const Xf1gEmitterShape& shape);
 Xf1gNode EmitterShapeNode(const Xf1gEmitterShape& shape);
 
+// An attachment transform (240 bytes, at a multiple of 8) that follows a
+// matrix it is never handed: it stays at `matrix` (rigid), with its
+// inverse, and follows no attachments.
+Xf1gNode FollowingTransformNode(const std::array<float, 16>& matrix);
+
 // A particle group's region test (384 bytes and its shape): a kind, a test
 // mask, the attachment matrix (world to region while its transform stays
 // the identity) and the shape.

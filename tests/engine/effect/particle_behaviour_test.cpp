@@ -12,6 +12,7 @@
 #include "engine/effect/effect_data.h"
 #include "engine/effect/effect_node_fields.h"
 #include "engine/effect/effect_random.h"
+#include "engine/effect/force_field.h"
 #include "engine/effect/particle_force.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_set.h"
@@ -338,6 +339,23 @@ TEST(ParticleBehaviourLoadTest, WalksEveryNodeAgainstTheRecordItWrites) {
     datawriters::SetFieldWeight(&set.nodes[set.nodes.size() - 2], static_cast<uint32_t>(set.nodes.size() - 1));
     return set;
   };
+  // The list D field inside a compound that follows a transform.
+  auto framed = [&](uint32_t transformAlign, bool ownHeader) {
+    Xf1gSet set = withField;
+    const uint32_t child = set.lists[PARTICLE_LIST_FORCE_FIELDS][0];
+    Xf1gNode transform = datawriters::FollowingTransformNode(datawriters::kXf1gIdentity);
+    // A 4-byte node at a multiple of 8 ahead: an alignment of 4 puts the
+    // transform off its 8-byte boundary.
+    set.nodes.push_back({std::vector<uint8_t>(4, 0), {}, 8});
+    transform.align = transformAlign;
+    set.nodes.push_back(transform);
+    Xf1gNode compound = datawriters::CompoundFieldNode(0, {child});
+    datawriters::LinkNode(&compound, ForceField::kTransform, static_cast<uint32_t>(set.nodes.size() - 1));
+    datawriters::LinkNode(&compound, ForceField::kSetHeader, ownHeader ? datawriters::kXf1gSetHeaderTarget : child);
+    set.nodes.push_back(compound);
+    set.lists[PARTICLE_LIST_FORCE_FIELDS] = {static_cast<uint32_t>(set.nodes.size() - 1)};
+    return set;
+  };
   Xf1gSet cycle = withField;
   cycle.nodes.back() = datawriters::CompoundFieldNode(0, {static_cast<uint32_t>(cycle.nodes.size() - 1)});
   const Case cases[] = {
@@ -385,6 +403,9 @@ TEST(ParticleBehaviourLoadTest, WalksEveryNodeAgainstTheRecordItWrites) {
       {"a program falloff reading x", weighted(0), XF1G_OK},
       {"a program falloff reading past x", weighted(4), XF1G_BAD_EXPRESSION},
       {"a compound field that holds itself", cycle, XF1G_BAD_NODE},
+      {"a compound in a transform's frame", framed(8, true), XF1G_OK},
+      {"a transform not aligned for its pointers", framed(4, true), XF1G_BAD_NODE},
+      {"a compound whose set header is another node", framed(8, false), XF1G_BAD_NODE},
       {"an operator writing past its field", fieldProgram, XF1G_BAD_NODE},
   };
   for (const Case& c : cases) EXPECT_EQ(LoadFault(c.set), c.fault) << c.name;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
+#include "engine/effect/attachment_transform.h"
 #include "engine/effect/effect_node_fields.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/effect_system_services.h"
@@ -126,6 +128,32 @@ TEST(ForceFieldTest, WeightsCompoundsAndTurbulenceMasks) {
   const S_VECTOR4 none = FieldAt(datawriters::ForceFieldNode(7, turbulence), {0.3f, 0.2f, 0.1f, 0});
   EXPECT_EQ(none.x, 0.0f);
   EXPECT_EQ(none.y, 0.0f);
+}
+
+TEST(ForceFieldTest, CompoundFollowsItsOwnTransformThroughResetAndAdvance) {
+  // Node 0 the transform: a quarter turn about z placed at x = 10; node 1 a
+  // uniform (1, 0, 0) child; node 2 the compound.
+  const std::array<float, 16> placed = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+  Xf1gNode compound = datawriters::CompoundFieldNode(0, {1});
+  datawriters::LinkNode(&compound, ForceField::kTransform, 0);
+  NodeArena arena({datawriters::FollowingTransformNode(placed),
+                   datawriters::ForceFieldNode(1, {0, 0, 0, 0, 1, 0, 0, 0}), compound});
+  auto* transform = arena.As<AttachmentTransform>(0);
+  transform->useCount = 7;
+  transform->nodeSourceB = reinterpret_cast<IModelAttachment*>(arena.Node(1));  // stale
+  ForceField* field = arena.As<ForceField>(2);
+  ForceField::Reset(field);
+  EXPECT_EQ(transform->useCount, 1u);
+  EXPECT_EQ(transform->nodeSourceB, nullptr);
+  ForceField::Advance(field, 0.5f);  // no matrix handed: the frame stays, at rest
+  EXPECT_EQ(transform->current[12], 10.0f);
+  EXPECT_EQ(transform->velocity[12], 0.0f);
+  // The child's value turned by the frame: (1, 0, 0) to (0, 1, 0).
+  S_VECTOR4 out;
+  const S_VECTOR4 p = {3, 4, 5, 1};
+  ForceField::Evaluate(field, &out, &p);
+  EXPECT_NEAR(out.x, 0.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(out.y, 1.0f);
 }
 
 // --------------------------------------------------------- forces, motion ---

@@ -7,6 +7,7 @@
 #include "engine/effect/effect_expression.h"
 #include "engine/effect/effect_node_fields.h"
 #include "engine/effect/effect_random.h"
+#include "engine/effect/emitter_shape.h"
 #include "engine/effect/param_curve.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_set.h"
@@ -275,10 +276,13 @@ void UpdateVectorMatrixRate(uint8_t* node, uint8_t* destination, const uint8_t* 
 }
 void BeginProgram(uint8_t*) { EnsureNoiseTable(); }
 
-// Kind 25 recomputes the linked emitter shape, which waits for the shapes;
-// the loader refuses it.
+// Kind 25: then the linked shape recomputes what it derives from the
+// values the inner operator wrote.
 void UpdateLinkedShape(uint8_t* node, uint8_t* destination, const uint8_t* source, float dt) {
   UpdateLinked(node, destination, source, dt);
+  uint8_t* at = destination + Target(node);
+  auto* shape = reinterpret_cast<EmitterShape*>(at + NodeInt(at, 0));
+  if (const EmitterShapeOps* row = EmitterShapeRow(shape)) row->Prepare(shape);
 }
 
 bool Always(const uint8_t*, const uint8_t*, const uint8_t*) { return true; }
@@ -345,7 +349,7 @@ FIELD_OPERATOR_FAMILY_ID FieldOperatorFamily(int32_t kind) {
 }
 
 bool IsFieldOperatorSupported(int32_t kind) {
-  return kind >= 0 && kind < static_cast<int32_t>(kFieldOperatorKinds) && kind != FIELD_OP_LINKED_SHAPE;
+  return kind >= 0 && kind < static_cast<int32_t>(kFieldOperatorKinds);
 }
 
 }  // namespace hxgl

@@ -7,6 +7,7 @@
 #include "engine/effect/attachment_transform.h"
 #include "engine/effect/effect_expression.h"
 #include "engine/effect/effect_node.h"
+#include "engine/effect/emitter_shape.h"
 #include "engine/effect/effect_record_pool.h"
 #include "engine/effect/field_operator.h"
 #include "engine/effect/force_field.h"
@@ -116,6 +117,11 @@ class NodeWalk {
   }
 
   bool Operator(uint64_t at, uint32_t record, uint32_t depth);
+  // Kinds 24 and 25 on the emitter at `emitterAt_`: the inner operator
+  // writes the placement and parameters of the emitter's working shape,
+  // reading its times from the emitter.
+  bool LinkedShape(uint64_t at, uint32_t depth);
+  void Emitter(uint64_t at) { emitterAt_ = static_cast<int64_t>(at); }
   bool Motion(uint64_t at, uint32_t stride, uint32_t depth);
   bool Force(uint64_t at, uint32_t depth);
   bool Source(uint64_t at, uint32_t depth);
@@ -141,6 +147,8 @@ class NodeWalk {
   uint32_t size_;
   uint32_t budget_ = kNodeBudget;
   int64_t guarded_ = -1;
+  int64_t emitterAt_ = -1;
+  uint32_t sourceBytes_ = 0;
   int64_t writableFrom_ = kFirstWritableByte;
   int64_t writableEnd_ = INT64_MAX;
   // 0 outside a group: a particle program there has no record to check its
@@ -152,7 +160,8 @@ class NodeWalk {
 // -------------------------------------------------------- field operators ---
 
 // Linked and pointed destinations (kinds 24, 25 and 28) lie outside any
-// record the loader can check, so they are not supported.
+// record the loader can check, so they are not supported, except a link
+// to an emitter's own shape (LinkedShape).
 bool IsCheckedOperator(int32_t kind) {
   return IsFieldOperatorSupported(kind) && kind != FIELD_OP_LINKED && kind != FIELD_OP_POINTED;
 }
@@ -160,13 +169,19 @@ bool IsCheckedOperator(int32_t kind) {
 bool NodeWalk::Operator(uint64_t at, uint32_t record, uint32_t depth) {
   if (!Node(at, 16, depth)) return false;
   const int32_t kind = Kind(at);
+  if ((kind == FIELD_OP_LINKED || kind == FIELD_OP_LINKED_SHAPE) && emitterAt_ >= 0 && sourceBytes_ == 0) {
+    return LinkedShape(at, depth);
+  }
+  // Times and programs read the source record, which differs from the
+  // written one only under a linked shape.
+  const uint32_t source = sourceBytes_ != 0 ? sourceBytes_ : record;
   if (!KindOk(kind, kFieldOperatorKinds, IsCheckedOperator(kind))) return false;
   const int32_t target = Int(at + kFieldOpTarget);
   switch (FieldOperatorFamily(kind)) {
     case FIELD_OP_FAMILY_CURVE: {
       if (!Node(at, kFieldOpCurve + sizeof(ParamCurve), depth)) return false;
       if (!KindOk(Kind(at + kFieldOpCurve), kParamCurveKinds, true)) return false;
-      if (!Reads(Int(at + kFieldOpTime), 4, record) || !Writes(target, 4, record)) return false;
+      if (!Reads(Int(at + kFieldOpTime), 4, source) || !Writes(target, 4, record)) return false;
       const bool ofLife = kind == 1 || kind == 3 || kind == 10 || kind == 12;
       const bool scaled = kind == 2 || kind == 3 || kind == 11 || kind == 12;
       if (ofLife && !Reads(Int(at + kFieldOpLifetime), 4, record)) return false;
@@ -175,7 +190,7 @@ bool NodeWalk::Operator(uint64_t at, uint32_t record, uint32_t depth) {
     case FIELD_OP_FAMILY_IMPULSES: {
       if (!Node(at, kFieldOpImpulses, depth)) return false;
       if (!Extends(at + kFieldOpImpulses, 8 * uint64_t{Word(at + kFieldOpImpulseCount)})) return false;
-      if (!Reads(Int(at + kFieldOpTime), 4, record) || !Writes(target, 4, record)) return false;
+      if (!Reads(Int(at + kFieldOpTime), 4, source) || !Writes(target, 4, record)) return false;
       const bool scaled = kind == FIELD_OP_IMPULSES_SCALED || kind == FIELD_OP_LOOPED_IMPULSES_SCALED;
       return !scaled || Reads(Int(at + kFieldOpLifetime), 4, record);
     }
@@ -186,7 +201,7 @@ bool NodeWalk::Operator(uint64_t at, uint32_t record, uint32_t depth) {
           scalar ? EFFECT_PROGRAM_SCALAR : (vector ? EFFECT_PROGRAM_VECTOR : EFFECT_PROGRAM_MATRIX);
       // Kind 26 turns a vector by its matrix; 19 and 20 write the matrix.
       const uint32_t width = scalar ? 4 : (vector || kind == FIELD_OP_VECTOR_MATRIX_RATE ? 16 : 64);
-      return Node(at, kFieldOpProgram + 4, depth) && Program(at + kFieldOpProgram, type, record) &&
+      return Node(at, kFieldOpProgram + 4, depth) && Program(at + kFieldOpProgram, type, source) &&
              Writes(target, width, record);
     }
     case FIELD_OP_FAMILY_FADED_COLOUR:
@@ -203,6 +218,24 @@ bool NodeWalk::Operator(uint64_t at, uint32_t record, uint32_t depth) {
     default:
       return Fail(XF1G_NODE_NOT_SUPPORTED);
   }
+}
+
+bool NodeWalk::LinkedShape(uint64_t at, uint32_t depth) {
+  if (!Node(at, kFieldOpInner + 16, depth)) return false;
+  const uint64_t shapeLink = static_cast<uint64_t>(emitterAt_) + offsetof(ParticleEmitter, Shape);
+  if (Word(at + kFieldOpTarget) != offsetof(ParticleEmitter, Shape) || Int(shapeLink) == 0) return Fail(XF1G_BAD_NODE);
+  uint64_t shape = 0;
+  if (!Link(shapeLink, &shape)) return false;
+  // The emitter's check has found the shape whole and of a known kind.
+  const uint32_t shapeBytes = EmitterShapeNodeSize(Kind(shape));
+  const int64_t from = writableFrom_;
+  const int64_t end = writableEnd_;
+  Writable(offsetof(EmitterShape, placement), shapeBytes);
+  sourceBytes_ = kEmitterRecordBytes;
+  const bool ok = Operator(at + kFieldOpInner, shapeBytes, depth + 1);
+  sourceBytes_ = 0;
+  Writable(from, end);
+  return ok;
 }
 
 // -------------------------------------------- motion and its families ---
@@ -431,6 +464,7 @@ XF1G_FAULT_ID CheckEmitterOperators(const uint8_t* block, uint32_t size, uint64_
   const uint32_t count = walk.Word(at + offsetof(ParticleEmitter, OperatorCount));
   if (count == 0) return XF1G_OK;
   walk.Writable(offsetof(ParticleEmitter, EmitterParams), offsetof(ParticleEmitter, ChildCount));
+  walk.Emitter(at);
   uint64_t table = 0;
   if (!walk.Link(at + offsetof(ParticleEmitter, Operators), &table)) return walk.fault();
   walk.Links(table, count, [&](uint64_t to) { return walk.Operator(to, kEmitterRecordBytes, 0); });

@@ -112,9 +112,9 @@ TEST(FieldOperatorTest, BeginAndEndKeepTheNestedFlagsApart) {
   EXPECT_EQ(NodeWord(node, 16 + 32 + 12), 0u);
 }
 
-TEST(FieldOperatorTest, SupportWaitsOnlyForTheLinkedShape) {
-  for (int32_t kind : {25, 29, -1}) EXPECT_FALSE(IsFieldOperatorSupported(kind)) << kind;
-  for (int32_t kind : {0, 4, 5, 6, 7, 13, 17, 19, 20, 21, 26, 27, 28}) EXPECT_TRUE(IsFieldOperatorSupported(kind)) << kind;
+TEST(FieldOperatorTest, EveryKindOfTheTableRuns) {
+  for (int32_t kind : {29, -1}) EXPECT_FALSE(IsFieldOperatorSupported(kind)) << kind;
+  for (int32_t kind = 0; kind < 29; ++kind) EXPECT_TRUE(IsFieldOperatorSupported(kind)) << kind;
 }
 
 // Program operands of the operator tests.

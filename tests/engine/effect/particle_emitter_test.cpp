@@ -13,6 +13,7 @@
 #include "engine/effect/effect_object.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/emitter_shape.h"
+#include "engine/effect/field_operator.h"
 #include "engine/effect/param_block.h"
 #include "engine/effect/particle_effect.h"
 #include "engine/effect/particle_group.h"
@@ -255,6 +256,31 @@ TEST_F(ParticleEmitterTest, FieldOperatorsAnimateTheIntensityAndKeepTheEmitterAl
   EXPECT_FALSE(ParticleEmitter::IsAlive(Emitter()));
 }
 
+TEST_F(ParticleEmitterTest, LinkedShapeOperatorsWriteTheShapeAndKind25PreparesIt) {
+  // A cylinder sector r 0.5..1 whose outer radius the track sets to 2 at
+  // t = 0; kind 25 then recomputes r1^2 - r0^2 (parameter 5), kind 24 not.
+  for (int32_t kind : {FIELD_OP_LINKED, FIELD_OP_LINKED_SHAPE}) {
+    SCOPED_TRACE(kind);
+    EmitterTestSetup setup;
+    setup.shape.kind = EMITTER_SHAPE_CYLINDER_SECTOR;
+    setup.shape.params = {0.5f, 1.0f, 0.0f, 6.2831855f, 1.0f};
+    setup.shape.paramCount = 8;
+    setup.operators = {datawriters::WrapperOperator(
+        kind, offsetof(ParticleEmitter, Shape),
+        datawriters::ImpulseOperator(5, offsetof(EmitterShape, params) + 4, offsetof(ParticleEmitter, Elapsed), -1,
+                                     0.0f, {{0.0f, 2.0f}}))};
+    ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+    effect_->Advance(0.1f);
+    const EmitterShape* shape = ParticleEmitter::ShapeOf(Emitter());
+    EXPECT_EQ(shape->params[1], 2.0f);
+    EXPECT_EQ(shape->params[5] == 3.75f, kind == FIELD_OP_LINKED_SHAPE);
+    object_->Release();
+    object_ = nullptr;
+    data_->Release();
+    data_ = nullptr;
+  }
+}
+
 TEST(ParticleEmitterLoadTest, OperatorsWriteOnlyTheAnimatableValues) {
   const struct Case {
     const char* name;
@@ -270,9 +296,28 @@ TEST(ParticleEmitterLoadTest, OperatorsWriteOnlyTheAnimatableValues) {
       // No group binds it: its group pointer would be file bytes.
       {"a faded colour", datawriters::FadedColourOperator(12), XF1G_BAD_NODE},
       {"a program", datawriters::ProgramNode(4, 108, ExprOp(1, {datawriters::ExprO(112)})), XF1G_OK},
+      // Linked destinations: only the emitter's own shape, written past its
+      // header and within its parameters, timed by the emitter.
+      {"a box parameter", datawriters::WrapperOperator(24, 128, datawriters::ImpulseOperator(5, 88, 8, -1, 0, {})),
+       XF1G_OK},
+      {"a box parameter prepared", datawriters::WrapperOperator(25, 128, datawriters::ImpulseOperator(5, 88, 8, -1, 0, {})),
+       XF1G_OK},
+      {"the shape template", datawriters::WrapperOperator(25, 132, datawriters::ImpulseOperator(5, 88, 8, -1, 0, {})),
+       XF1G_BAD_NODE},
+      {"the shape's header", datawriters::WrapperOperator(25, 128, datawriters::ImpulseOperator(5, 4, 8, -1, 0, {})),
+       XF1G_BAD_NODE},
+      {"past the box's parameters",
+       datawriters::WrapperOperator(25, 128, datawriters::ImpulseOperator(5, 92, 8, -1, 0, {})), XF1G_BAD_NODE},
+      {"a time past the emitter",
+       datawriters::WrapperOperator(25, 128, datawriters::ImpulseOperator(5, 88, 416, -1, 0, {})), XF1G_BAD_NODE},
+      {"a pointed destination", datawriters::WrapperOperator(28, 128, datawriters::ImpulseOperator(5, 88, 8, -1, 0, {})),
+       XF1G_NODE_NOT_SUPPORTED},
   };
   for (const Case& c : cases) {
     EmitterTestSetup setup;
+    setup.shape.kind = EMITTER_SHAPE_BOX;
+    setup.shape.params = {1, 2, 3};
+    setup.shape.paramCount = 3;
     setup.operators = {c.op};
     datawriters::Xf1gFile file = test::EffectFileOf({1});
     file.groups[0].emitters[0].set = EmitterTestSet(setup);

@@ -329,20 +329,26 @@ TEST(ParticleEmitterLoadTest, OperatorsWriteOnlyTheAnimatableValues) {
   }
 }
 
-TEST_F(ParticleEmitterTest, OrientationModeOneAimsTheThirdAxis) {
+TEST_F(ParticleEmitterTest, OrientationModesAimTheThirdAxis) {
   EmitterTestSetup setup;
   setup.spawnerFlags = 1;
   ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
   ParticleGroup* group = ParticleSet::Group(effect_->GetParticleSet(), 0);
   const S_MATRIX44 base = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   const struct Case {
+    uint32_t mode;
     S_VECTOR4 aim;
     float rows[3][3];
   } cases[] = {
-      {{0, 0, 3, 1}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
-      {{0, 3, 0, 1}, {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}},
+      {1, {0, 0, 3, 1}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+      {1, {0, 3, 0, 1}, {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}},
+      // Mode 2 keeps B's second axis and aims the third at d flattened
+      // onto its plane; d along B1 leaves B2.
+      {2, {3, 5, 4, 1}, {{0.8f, 0, -0.6f}, {0, 1, 0}, {0.6f, 0, 0.8f}}},
+      {2, {0, 3, 0, 1}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
   };
   for (const Case& c : cases) {
+    Spawner()->SpawnerFlags = c.mode;
     ParticleEmitter::EmitInto(Spawner(), c.aim, c.aim, Emitter(), base, 0.0f);
     S_MATRIX44 m{};
     for (EffectRecordPool* pool = group->FirstBlock; pool != nullptr; pool = pool->Next()) {

@@ -204,5 +204,74 @@ TEST_F(ParticleLayoutTest, WrapTrailAndPickLayoutsReadTheGroupsOwnTables) {
   }
 }
 
+// ------------------------------------------------------------ placements ---
+
+TEST_F(ParticleLayoutTest, PlacementsSplitTheSpawnFrameAndReleasePutsItTogether) {
+  // M a quarter turn about z, p = (1, 2, 3), the owner at x + 10; no
+  // spawner, so no spawn rotation. Slots: 5 at 112, 6 at 176, 7 at 192,
+  // 9 at 256, 12 at 272, the owner (27) at 336.
+  datawriters::Xf1gSet set;
+  datawriters::Xf1gParticleGroup g = test::QuadGroupOf(4);
+  g.stride = 352;
+  g.templateBytes = 352;
+  const std::pair<uint32_t, int32_t> slots[] = {{5, 112}, {6, 176}, {7, 192}, {9, 256}, {12, 272}, {27, 336}};
+  for (const auto& [slot, at] : slots) g.slots[slot] = at;
+  datawriters::AddParticleGroup(&set, g);
+  test::LiveParticleSet live(set, &allocator_, heap_);
+  ASSERT_TRUE(live.Initialised());
+  Particle* p = live.Spawn();
+  ASSERT_NE(p, nullptr);
+  const float m[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float position[4] = {1, 2, 3, 1};
+  alignas(16) uint8_t owner[80] = {};
+  const float mo[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+  std::memcpy(owner + 16, mo, sizeof mo);
+  const SpawnContext context = {nullptr, m, position, owner};
+  const S_VECTOR4 world = {11, 2, 3, 1};
+  const S_VECTOR4 origin = {0, 0, 0, 1};
+  const S_VECTOR4 ownerAt = {10, 0, 0, 1};
+  const S_VECTOR4 local = {2, -1, 3, 1};  // p turned back by M
+  const S_VECTOR4 plain = {1, 2, 3, 1};
+  const struct Case {
+    int16_t placement;
+    S_VECTOR4 frameRow3;   // slot 12's translation after the init
+    S_VECTOR4 position;    // slot 9 after the init
+    S_VECTOR4 released;    // slot 6 (placements 2-7) or slot 5's translation (10-15) after the release
+  } cases[] = {
+      {2, world, origin, world},     {3, ownerAt, local, world},    {4, ownerAt, local, world},
+      {5, plain, origin, world},     {6, origin, local, world},     {7, origin, local, world},
+      {10, world, origin, world},    {11, ownerAt, local, ownerAt}, {12, ownerAt, local, ownerAt},
+      {13, plain, origin, world},    {14, origin, local, ownerAt},  {15, origin, local, ownerAt},
+  };
+  auto expectNear = [](const S_VECTOR4& a, const S_VECTOR4& b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
+    EXPECT_NEAR(a.w, b.w, 1e-5f) << what;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.placement);
+    InitPlacement(live.group(), p, &context, c.placement);
+    if (c.placement < 8) {
+      expectNear(test::ParticleValue<S_VECTOR4>(p, 176), world, "world position");
+    } else {
+      // Slot 5 is (R x M, p) x Mo: M's rows, the world position.
+      expectNear(test::ParticleValue<S_VECTOR4>(p, 112), {0, 1, 0, 0}, "slot 5 row 0");
+      expectNear(test::ParticleValue<S_VECTOR4>(p, 112 + 48), world, "slot 5 row 3");
+    }
+    expectNear(test::ParticleValue<S_VECTOR4>(p, 272 + 48), c.frameRow3, "frame translation");
+    if (c.placement != 10 && c.placement != 13) {
+      expectNear(test::ParticleValue<S_VECTOR4>(p, 256), c.position, "local position");
+    }
+    // The release finds the owner through the particle's owner slot.
+    test::SetParticleValue(p, 176, S_VECTOR4{});
+    test::SetParticleValue(p, 112 + 48, S_VECTOR4{});
+    test::SetParticleValue<void*>(p, 336, owner);
+    ReleasePlacement(live.group(), p, c.placement);
+    test::SetParticleValue<void*>(p, 336, nullptr);
+    expectNear(test::ParticleValue<S_VECTOR4>(p, c.placement < 8 ? 176 : 112 + 48), c.released, "released");
+  }
+}
+
 }  // namespace
 }  // namespace hxgl

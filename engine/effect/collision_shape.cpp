@@ -124,4 +124,15 @@ const CollisionShapeRow CollisionShapeTable[kCollisionShapeKinds] = {
     {OneSize, StoredSize, IdentityMatrix, NoPose, NoRegister},
 };
 
+uint32_t CollisionShapeNodeSize(int32_t kind) {
+  switch (kind) {
+    case COLLISION_SHAPE_BOX: return 92;
+    case COLLISION_SHAPE_SPHERE: return 36;
+    case COLLISION_SHAPE_CAPSULE:
+    case COLLISION_SHAPE_CAPSULE_B: return 56;
+    case COLLISION_SHAPE_NONE: return 20;
+    default: return 0;
+  }
+}
+
 }  // namespace hxgl

@@ -10,6 +10,7 @@
 #include "engine/core/files/input_stream.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "engine/effect/collision_shape.h"
 #include "engine/effect/effect_alloc_tag.h"
 #include "engine/effect/effect_expression.h"
 #include "engine/effect/emitter_shape.h"
@@ -180,8 +181,16 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) 
   if (LinkTarget(block, groupAt + offsetof(ParticleGroup, SetHeader), size) != 0) return XF1G_BAD_GROUP_RECORD;
   if (group.Kind >= kParticleGroupKinds) return XF1G_BAD_GROUP_RECORD;
   if (group.Kind > 1) return XF1G_GROUP_KIND_NOT_SUPPORTED;
-  // Collision shapes are not bound yet.
-  if (group.CollisionInfo != 0) return XF1G_NODE_NOT_SUPPORTED;
+  if (group.CollisionInfo != 0) {
+    // The information's header, then a collision shape node whole.
+    const int64_t info = LinkTarget(block, groupAt + offsetof(ParticleGroup, CollisionInfo), size);
+    if (info < 0 || info % 4 != 0 || !Fits(static_cast<uint64_t>(info), kCollisionInfoShape + 16, size)) {
+      return XF1G_BAD_NODE;
+    }
+    const int32_t kind = ReadAt<int32_t>(block, static_cast<uint64_t>(info) + kCollisionInfoShape + 4);
+    const uint32_t bytes = CollisionShapeNodeSize(kind);
+    if (bytes == 0 || !Fits(static_cast<uint64_t>(info), kCollisionInfoShape + bytes, size)) return XF1G_BAD_NODE;
+  }
   if (group.Region != 0) {
     const XF1G_FAULT_ID fault = CheckRegion(block, size, groupAt + offsetof(ParticleGroup, Region));
     if (fault != XF1G_OK) return fault;

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "engine/core/math/matrix44.h"
+#include "engine/core/math/matrix_product.h"
+#include "engine/effect/collision_shape.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/effect_system_services.h"
@@ -189,14 +191,17 @@ void CommonAdvance(ParticleGroup* group, float dt, bool withRegion) {
   });
 }
 
-// Binds the motion node, sets the region up and begins and binds the
-// parameter operators. The collision shape belongs to its family; the
-// loader refuses groups with one until it is bound here.
+// Binds the motion node, sets the region up, binds the collision shape and
+// begins and binds the parameter operators.
 void CommonBegin(ParticleGroup* group) {
   if (uint8_t* motion = ResolveLink(&group->Motion); motion != nullptr) {
     BindMotionNode(motion, group->MotionCallback != nullptr);
   }
   if (auto* region = ResolveLink<RegionTest>(&group->Region); region != nullptr) BeginRegion(group, region);
+  if (uint8_t* info = ResolveLink(&group->CollisionInfo); info != nullptr) {
+    EffectNodeHeader* shape = NodeHeaderOf(info + kCollisionInfoShape);
+    BindEffectNode(shape, static_cast<uint32_t>(shape->kind));
+  }
   for (uint32_t i = 0; i < group->OperatorCount; ++i) {
     uint8_t* op = ListElement(&group->Operators, i);
     BeginFieldOperator(op);
@@ -459,9 +464,13 @@ void ParticleGroup::CreateProxy(ParticleGroup* group, Particle* particle) {
   if (slot == nullptr || LoadFieldWord(slot) != 0) return;
   particle->state = static_cast<uint16_t>((particle->state & kParticleLowByte) |
                                           (static_cast<uint32_t>(group->CollisionSlot & 0xFF) << 8));
-  const uint32_t proxy = handler->CreateProxy(group, particle, group->CollisionArgA, group->CollisionArgB);
+  // The group's shape makes the proxy (none for shape kind 4, or when the
+  // handler keeps no such shapes); the handler then sets it up.
+  uint8_t* shape = const_cast<uint8_t*>(info) + kCollisionInfoShape;
+  const uint32_t proxy = BoundRowOf(CollisionShapeTable, shape).Register(shape);
   StoreFieldWord(slot, proxy);
   if (proxy == 0) return;
+  handler->InitProxy(proxy, particle, group->CollisionArgA, group->CollisionArgB);
   for (uint32_t i = 0; i < 2; ++i) {
     uint8_t* field = SlotField(group, particle, PARTICLE_SLOT_PROXY_A + i);
     if (field != nullptr) std::memcpy(field, info + kCollisionInfoFloats + 4 * i, 4);
@@ -481,12 +490,20 @@ void ParticleGroup::UpdateProxy(ParticleGroup* group, Particle* particle) {
     StoreFieldWord(slot, 0);
     return;
   }
-  // The collision shape's own local matrix joins the particle's with the
-  // collision shape family; the particle's pose is handed on here.
+  // With a matrix: the particle's rotation, at the shape's own local frame
+  // placed by the particle's matrix.
   S_MATRIX44 pose;
   S_VECTOR4 translation{};
   if (const uint8_t* matrix = SlotField(group, particle, PARTICLE_SLOT_MATRIX)) {
     std::memcpy(&pose, matrix, sizeof(pose));
+    if (const uint8_t* info = OpsOf(group).GetCollisionInfo(group); info != nullptr) {
+      const uint8_t* shape = info + kCollisionInfoShape;
+      S_MATRIX44 local;
+      BoundRowOf(CollisionShapeTable, shape).GetMatrix(shape, &local);
+      S_MATRIX44 placed;
+      MatrixProduct(&placed, &local, &pose);
+      std::memcpy(pose.m[3], placed.m[3], sizeof(pose.m[3]));
+    }
   } else {
     if (const uint8_t* position = SlotField(group, particle, PARTICLE_SLOT_POSITION)) {
       std::memcpy(&translation, position, 3 * sizeof(float));

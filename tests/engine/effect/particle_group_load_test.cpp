@@ -94,9 +94,16 @@ TEST(ParticleGroupLoadTest, RefusesGroupsItCannotRunSafely) {
       {"kind 12 does not exist", edited([](Xf1gParticleGroup* g) { g->kind = 12; }), XF1G_BAD_GROUP_RECORD},
       {"a region record cut short", GroupLoadFile(GroupLoadQuad([](Xf1gParticleGroup* g) { g->region = 0; }), nullptr, 1),
        XF1G_BAD_NODE},
-      {"collision information",
-       GroupLoadFile(GroupLoadQuad([](Xf1gParticleGroup* g) { g->collisionInfo = 0; }), nullptr, 1),
-       XF1G_NODE_NOT_SUPPORTED},
+      {"a collision shape of no kind",
+       [] {
+         datawriters::Xf1gFile file = test::EffectFileOf({1});
+         datawriters::Xf1gSet& set = file.groups[0].emitters[0].set;
+         set.nodes.push_back({std::vector<uint8_t>(36, 0), {}});
+         datawriters::PutLe(&set.nodes[0].bytes, 20, 9, 4);
+         datawriters::AddParticleGroup(&set, GroupLoadQuad([](Xf1gParticleGroup* g) { g->collisionInfo = 0; }));
+         return datawriters::BuildXf1g(file);
+       }(),
+       XF1G_BAD_NODE},
       {"operators without their table", edited([](Xf1gParticleGroup* g) { g->operatorCount = 1; }), XF1G_BAD_NODE},
       {"a stride below the quad particle", edited([](Xf1gParticleGroup* g) { g->stride = 104; }), XF1G_BAD_TEMPLATE},
       {"a stride not a multiple of 8", edited([](Xf1gParticleGroup* g) { g->stride = 252; }), XF1G_BAD_TEMPLATE},

@@ -6,6 +6,8 @@
 #include "engine/core/math/matrix_product.h"
 #include "engine/effect/axis_angle_matrix.h"
 #include "engine/effect/effect_container.h"
+#include "engine/effect/effect_node_fields.h"
+#include "engine/effect/effect_vector_math.h"
 #include "engine/scene/model_attachment.h"
 
 namespace hxgl {
@@ -13,38 +15,11 @@ namespace hxgl {
 namespace {
 
 constexpr float kAttachmentEpsilon = 1.1920929e-05f;
-const S_MATRIX44 kAttachmentIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
-S_MATRIX44 LoadMatrix(const float* f) {
-  S_MATRIX44 m;
-  std::memcpy(&m, f, sizeof m);
-  return m;
-}
-void StoreMatrix(float* f, const S_MATRIX44& m) { std::memcpy(f, &m, sizeof m); }
 
-S_VECTOR4 Row(const S_MATRIX44& m, int i) { return {m.m[i][0], m.m[i][1], m.m[i][2], m.m[i][3]}; }
-void SetRow(S_MATRIX44* m, int i, const S_VECTOR4& v) {
-  m->m[i][0] = v.x;
-  m->m[i][1] = v.y;
-  m->m[i][2] = v.z;
-  m->m[i][3] = v.w;
-}
-float Length3(const S_VECTOR4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-float Dot3(const S_VECTOR4& a, const S_VECTOR4& b) { return Vec3Dot(&a, &b); }
-S_VECTOR4 Cross3(const S_VECTOR4& a, const S_VECTOR4& b) {
-  S_VECTOR4 r;
-  Vec3Cross(&r, &a, &b);
-  return r;
-}
-// x, y, z over their length, w kept.
-S_VECTOR4 Normalised(const S_VECTOR4& v) {
-  S_VECTOR4 r;
-  Vec3NormalizeW(&r, &v);
-  return r;
-}
 S_MATRIX44 NormalisedRows(const S_MATRIX44& m) {
-  S_MATRIX44 r = kAttachmentIdentity;
-  for (int i = 0; i < 3; ++i) SetRow(&r, i, Normalised(Row(m, i)));
+  S_MATRIX44 r = kEffectIdentity;
+  for (int i = 0; i < 3; ++i) SetMatrixRow(&r, i, Normalised3(MatrixRow(m, i)));
   return r;
 }
 
@@ -87,8 +62,8 @@ S_MATRIX44 AimRows(AttachmentTransform* t, const S_MATRIX44& a, const S_MATRIX44
     return n;
   }
   t->span = std::sqrt(d2);
-  d = Normalised(d);
-  const S_VECTOR4 z = Row(n, 2);
+  d = Normalised3(d);
+  const S_VECTOR4 z = MatrixRow(n, 2);
   const float c = Dot3(d, z);
   if (1.0f - c < 0.0011920929f) return n;
   if (c + 1.0f < 0.0011920929f) {
@@ -102,12 +77,12 @@ S_MATRIX44 AimRows(AttachmentTransform* t, const S_MATRIX44& a, const S_MATRIX44
   const S_VECTOR4 axis = Cross3(z, d);
   S_MATRIX44 rotation;
   AxisAngleMatrix(&rotation, &axis, Length3(axis), c);
-  S_MATRIX44 r = kAttachmentIdentity;
+  S_MATRIX44 r = kEffectIdentity;
   for (int i = 0; i < 3; ++i) {
-    const S_VECTOR4 row = Row(n, i);
+    const S_VECTOR4 row = MatrixRow(n, i);
     S_VECTOR4 turned;
     Vec3TransformNormal(&turned, &rotation, &row);
-    SetRow(&r, i, turned);
+    SetMatrixRow(&r, i, turned);
   }
   return r;
 }
@@ -125,19 +100,19 @@ S_MATRIX44 AlignRows(AttachmentTransform* t, const S_MATRIX44& a, const S_MATRIX
     t->span = d.z;
     return n;
   }
-  const S_VECTOR4 row1 = Row(n, 1);
+  const S_VECTOR4 row1 = MatrixRow(n, 1);
   const S_VECTOR4 side = Cross3(row1, d);
   // d along the second axis leaves no third axis to turn toward: keep A's.
   if (Dot3(side, side) < kAttachmentEpsilon * Dot3(d, d)) {
-    t->span = Dot3(d, Row(n, 2));
+    t->span = Dot3(d, MatrixRow(n, 2));
     return n;
   }
-  const S_VECTOR4 row0 = Normalised(side);
+  const S_VECTOR4 row0 = Normalised3(side);
   const S_VECTOR4 row2 = Cross3(row0, row1);
-  S_MATRIX44 r = kAttachmentIdentity;
-  SetRow(&r, 0, row0);
-  SetRow(&r, 1, row1);
-  SetRow(&r, 2, row2);
+  S_MATRIX44 r = kEffectIdentity;
+  SetMatrixRow(&r, 0, row0);
+  SetMatrixRow(&r, 1, row1);
+  SetMatrixRow(&r, 2, row2);
   t->span = Dot3(d, row2);
   return r;
 }
@@ -148,14 +123,14 @@ void AttachmentKinds::ComposeFromNodes(AttachmentTransform* t, S_MATRIX44* out) 
   const uint32_t s = t->mode & 0xF;
   const uint32_t r = (t->mode >> 4) & 0xF;
   const uint32_t tr = (t->mode >> 8) & 0xF;
-  S_MATRIX44 a = kAttachmentIdentity;
-  S_MATRIX44 b = kAttachmentIdentity;
+  S_MATRIX44 a = kEffectIdentity;
+  S_MATRIX44 b = kEffectIdentity;
   if (t->nodeSourceA != nullptr) static_cast<IModelAttachment*>(t->nodeSourceA)->GetNodeMatrix(t->nodeA, &a);
   const bool needB = tr == 2 || (r >= 2 && r <= 4) || s == 2;
   if (needB && t->nodeSourceB != nullptr) t->nodeSourceB->GetNodeMatrix(t->nodeB, &b);
   const bool sameNode = t->attachmentA == t->attachmentB && t->nodeA == t->nodeB;
 
-  S_MATRIX44 m = kAttachmentIdentity;
+  S_MATRIX44 m = kEffectIdentity;
   switch (r) {
     case 1: m = s == 1 ? a : NormalisedRows(a); break;
     case 2: m = s == 2 ? b : NormalisedRows(b); break;
@@ -163,17 +138,17 @@ void AttachmentKinds::ComposeFromNodes(AttachmentTransform* t, S_MATRIX44* out) 
     case 4: m = AlignRows(t, a, b, sameNode); break;
     default: break;
   }
-  for (int j = 0; j < 4; ++j) m.m[3][j] = kAttachmentIdentity.m[3][j];
+  for (int j = 0; j < 4; ++j) m.m[3][j] = kEffectIdentity.m[3][j];
   const bool scaled = (r == 1 && s == 1) || (r == 2 && s == 2);
   if (!scaled && (s == 1 || s == 2)) {
     const S_MATRIX44& source = s == 1 ? a : b;
     for (int i = 0; i < 3; ++i) {
-      const float k = Length3(Row(source, i));
+      const float k = Length3(MatrixRow(source, i));
       for (int j = 0; j < 3; ++j) m.m[i][j] = m.m[i][j] * k;
     }
   }
-  if (tr == 1) SetRow(&m, 3, Row(a, 3));
-  if (tr == 2) SetRow(&m, 3, Row(b, 3));
+  if (tr == 1) SetMatrixRow(&m, 3, MatrixRow(a, 3));
+  if (tr == 2) SetMatrixRow(&m, 3, MatrixRow(b, 3));
   *out = m;
 }
 

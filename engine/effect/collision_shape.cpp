@@ -6,6 +6,7 @@
 #include "engine/core/math/shape_records.h"
 #include "engine/effect/effect_node_fields.h"
 #include "engine/effect/effect_system_services.h"
+#include "engine/effect/effect_vector_math.h"
 #include "pf/dx.h"
 
 namespace hxgl {
@@ -14,11 +15,6 @@ namespace {
 
 constexpr uint32_t kPosition = 16;
 
-S_MATRIX44 Identity() {
-  S_MATRIX44 m = {};
-  m.m[0][0] = m.m[1][1] = m.m[2][2] = m.m[3][3] = 1.0f;
-  return m;
-}
 void SetTranslation(S_MATRIX44* m, const uint8_t* node) {
   const S_VECTOR4 p = LoadVector(node + kPosition);
   m->m[3][0] = p.x;
@@ -77,7 +73,7 @@ uint32_t BoxRegister(uint8_t* node) { return Handle(node, COLLISION_SHAPE_BOX); 
 int32_t OneSize(const uint8_t*) { return 1; }
 float SphereSize(const uint8_t* node, int32_t) { return NodeFloat(node, 32); }
 void TranslationMatrix(const uint8_t* node, S_MATRIX44* out) {
-  *out = Identity();
+  *out = kEffectIdentity;
   SetTranslation(out, node);
 }
 void PositionPose(uint8_t* node, const S_MATRIX44* pose) { SetPosition(node, pose); }
@@ -114,7 +110,7 @@ uint32_t CapsuleBRegister(uint8_t* node) { return Handle(node, COLLISION_SHAPE_C
 // -------------------------------------------------------------------- none ---
 
 float StoredSize(const uint8_t* node, int32_t) { return NodeFloat(node, 16); }
-void IdentityMatrix(const uint8_t*, S_MATRIX44* out) { *out = Identity(); }
+void IdentityMatrix(const uint8_t*, S_MATRIX44* out) { *out = kEffectIdentity; }
 void NoPose(uint8_t*, const S_MATRIX44*) {}
 uint32_t NoRegister(uint8_t*) { return 0; }
 
@@ -127,5 +123,16 @@ const CollisionShapeRow CollisionShapeTable[kCollisionShapeKinds] = {
     {CapsuleCount, CapsuleSize, CapsuleMatrix, CapsulePose, CapsuleBRegister},
     {OneSize, StoredSize, IdentityMatrix, NoPose, NoRegister},
 };
+
+uint32_t CollisionShapeNodeSize(int32_t kind) {
+  switch (kind) {
+    case COLLISION_SHAPE_BOX: return 92;
+    case COLLISION_SHAPE_SPHERE: return 36;
+    case COLLISION_SHAPE_CAPSULE:
+    case COLLISION_SHAPE_CAPSULE_B: return 56;
+    case COLLISION_SHAPE_NONE: return 20;
+    default: return 0;
+  }
+}
 
 }  // namespace hxgl

@@ -36,4 +36,10 @@ struct CollisionShapeRow {
 
 extern const CollisionShapeRow CollisionShapeTable[kCollisionShapeKinds];
 
+// The node bytes of a kind (header included); 0 for a kind outside the
+// table.
+uint32_t CollisionShapeNodeSize(int32_t kind);
+// A group's collision information holds its shape node at this offset.
+inline constexpr uint32_t kCollisionInfoShape = 16;
+
 }  // namespace hxgl

@@ -10,6 +10,7 @@
 #include "engine/core/files/input_stream.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "engine/effect/collision_shape.h"
 #include "engine/effect/effect_alloc_tag.h"
 #include "engine/effect/effect_expression.h"
 #include "engine/effect/emitter_shape.h"
@@ -20,6 +21,7 @@
 #include "engine/effect/particle_init_program.h"
 #include "engine/effect/particle_node_check.h"
 #include "engine/effect/particle_set.h"
+#include "engine/effect/region_test.h"
 
 namespace hxgl {
 
@@ -77,6 +79,43 @@ uint32_t LayoutMarkBytes(int16_t operand) {
   }
 }
 
+// A region test record: aligned for its transform's pointers, of a kind
+// the table holds, with a shape node whose parameters it holds.
+XF1G_FAULT_ID CheckRegion(const uint8_t* block, uint32_t size, uint64_t linkAt) {
+  const int64_t at = LinkTarget(block, linkAt, size);
+  if (at < 0 || at % 8 != 0 || !Fits(static_cast<uint64_t>(at), kRegionShapeAt + sizeof(EffectNodeHeader), size)) {
+    return XF1G_BAD_NODE;
+  }
+  const int32_t kind = ReadAt<int32_t>(block, static_cast<uint64_t>(at) + offsetof(RegionTest, kind));
+  if (kind < 0 || kind >= REGION_TEST_KIND_COUNT) return XF1G_BAD_NODE;
+  const EffectNodeHeader shape = ReadAt<EffectNodeHeader>(block, static_cast<uint64_t>(at) + kRegionShapeAt);
+  if (!IsEffectNodeKind(EFFECT_NODE_EMITTER_SHAPE, shape.kind)) return XF1G_BAD_SHAPE;
+  if (shape.kind == EMITTER_SHAPE_ATTACHED_POINT) return XF1G_NODE_NOT_SUPPORTED;
+  if (shape.size != EmitterShapeNodeSize(shape.kind) ||
+      !Fits(static_cast<uint64_t>(at), RegionTestBytes(shape.kind), size)) {
+    return XF1G_BAD_SHAPE;
+  }
+  return XF1G_OK;
+}
+
+// The frame tables and the pick table a layout reads past the group's
+// common record.
+XF1G_FAULT_ID CheckLayoutTables(const uint8_t* block, uint32_t size, uint64_t groupAt, int32_t layout) {
+  if (!Fits(groupAt, LayoutGroupBytes(layout), size)) return XF1G_BAD_PROGRAM;
+  if (layout == 3 || layout == 5) return CheckFrameTableLink(block, size, groupAt + kLayoutWrapTable);
+  if (layout == 7) return CheckFrameTableLink(block, size, groupAt + kLayoutTrailAppearance);
+  if (layout != 6) return XF1G_OK;
+  const uint16_t selector = ReadAt<uint16_t>(block, groupAt + kLayoutPickSelector);
+  const uint16_t count = ReadAt<uint16_t>(block, groupAt + kLayoutPickSelector + 2);
+  const int32_t offset = ReadAt<int32_t>(block, groupAt + kLayoutPickTable);
+  if ((selector != 1 && selector != 3 && selector != 5) || count == 0 || offset == 0) return XF1G_OK;
+  const int64_t table = static_cast<int64_t>(groupAt + kLayoutPickSelector) + offset;
+  if (table < 0 || table % 4 != 0 || !Fits(static_cast<uint64_t>(table), 4 * (uint64_t{count} + 1), size)) {
+    return XF1G_BAD_PROGRAM;
+  }
+  return XF1G_OK;
+}
+
 XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGroup& group, uint64_t groupAt,
                            uint32_t stride) {
   if (group.InitProgram == 0) return XF1G_OK;
@@ -89,7 +128,7 @@ XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGr
     if (entry.operation < 0 || entry.operation >= static_cast<int32_t>(kInitOperationCount)) return XF1G_BAD_PROGRAM;
     const int32_t most = MaxInitOperand(entry.operation);
     if (most >= 0 && (entry.operand < 0 || entry.operand > most)) return XF1G_BAD_PROGRAM;
-    if (!IsInitOperationSupported(entry.operation, entry.operand)) return XF1G_PROGRAM_NOT_SUPPORTED;
+    if (!IsInitOperationSupported(entry.operation)) return XF1G_PROGRAM_NOT_SUPPORTED;
     uint32_t width = 0;
     switch (entry.operation) {
       case INIT_OP_LAYOUT: {
@@ -101,6 +140,8 @@ XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGr
           need += 12 * uint64_t{ReadAt<uint32_t>(block, static_cast<uint64_t>(templateAt) + 328)};
         }
         if (stride < need || !Fits(static_cast<uint64_t>(templateAt), need, size)) return XF1G_BAD_PROGRAM;
+        const XF1G_FAULT_ID tables = CheckLayoutTables(block, size, groupAt, entry.operand);
+        if (tables != XF1G_OK) return tables;
         // The layout writes fixed places below `need`: the owner pointer
         // must lie past them.
         const int32_t owner = group.SlotOffset[PARTICLE_SLOT_OWNER];
@@ -140,8 +181,20 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) 
   if (LinkTarget(block, groupAt + offsetof(ParticleGroup, SetHeader), size) != 0) return XF1G_BAD_GROUP_RECORD;
   if (group.Kind >= kParticleGroupKinds) return XF1G_BAD_GROUP_RECORD;
   if (group.Kind > 1) return XF1G_GROUP_KIND_NOT_SUPPORTED;
-  // Regions and collision shapes are not built yet.
-  if (group.Region != 0 || group.CollisionInfo != 0) return XF1G_NODE_NOT_SUPPORTED;
+  if (group.CollisionInfo != 0) {
+    // The information's header, then a collision shape node whole.
+    const int64_t info = LinkTarget(block, groupAt + offsetof(ParticleGroup, CollisionInfo), size);
+    if (info < 0 || info % 4 != 0 || !Fits(static_cast<uint64_t>(info), kCollisionInfoShape + 16, size)) {
+      return XF1G_BAD_NODE;
+    }
+    const int32_t kind = ReadAt<int32_t>(block, static_cast<uint64_t>(info) + kCollisionInfoShape + 4);
+    const uint32_t bytes = CollisionShapeNodeSize(kind);
+    if (bytes == 0 || !Fits(static_cast<uint64_t>(info), kCollisionInfoShape + bytes, size)) return XF1G_BAD_NODE;
+  }
+  if (group.Region != 0) {
+    const XF1G_FAULT_ID fault = CheckRegion(block, size, groupAt + offsetof(ParticleGroup, Region));
+    if (fault != XF1G_OK) return fault;
+  }
   const int64_t templateAt = LinkTarget(block, groupAt + offsetof(ParticleGroup, Template), size);
   if (templateAt < 0 || !Fits(static_cast<uint64_t>(templateAt), 4, size)) return XF1G_BAD_TEMPLATE;
   const uint32_t stride = ReadAt<uint32_t>(block, static_cast<uint64_t>(templateAt));
@@ -255,13 +308,12 @@ XF1G_FAULT_ID CheckSpawner(const uint8_t* block, uint32_t size, uint64_t at, con
 }
 
 // An emitter: inside its block, linked to its own set, with shapes the
-// spawners' code runs, children among the set's spawners and no field
-// operators (their code waits).
+// spawners' code runs, children among the set's spawners and field
+// operators that write only its animatable values.
 XF1G_FAULT_ID CheckEmitter(const uint8_t* block, uint32_t size, uint64_t at, const std::vector<int64_t>& spawners) {
   if (at % 8 != 0 || !Fits(at, sizeof(ParticleEmitter), size)) return XF1G_BAD_EMITTER_RECORD;
   const ParticleEmitter* record = reinterpret_cast<const ParticleEmitter*>(block + at);
   if (LinkTarget(block, at + offsetof(ParticleEmitter, SetHeader), size) != 0) return XF1G_BAD_EMITTER_RECORD;
-  if (record->OperatorCount != 0 || record->Operators != 0) return XF1G_NODE_NOT_SUPPORTED;
   int32_t shapeKind = -1;
   int32_t templateKind = -1;
   XF1G_FAULT_ID fault = CheckShapeLink(block, size, at + offsetof(ParticleEmitter, Shape), &shapeKind);
@@ -281,7 +333,7 @@ XF1G_FAULT_ID CheckEmitter(const uint8_t* block, uint32_t size, uint64_t at, con
       }
     }
   }
-  return XF1G_OK;
+  return CheckEmitterOperators(block, size, at);
 }
 
 // Every list table and element link of one particle set block lies inside

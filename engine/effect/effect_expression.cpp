@@ -12,6 +12,7 @@
 #include "engine/core/math/matrix_product.h"
 #include "engine/effect/axis_angle_matrix.h"
 #include "engine/effect/effect_random.h"
+#include "engine/effect/effect_vector_math.h"
 #include "engine/effect/emitter_shape.h"
 #include "engine/gfx/figure_geometry.h"
 
@@ -294,8 +295,6 @@ float ScalarMinConstant(ExprPosition* pos, uint8_t* c) {
   const float f = ReadF32(pos);
   return f > x ? x : f;
 }
-float Dot3(const S_VECTOR4& a, const S_VECTOR4& b) { return Vec3Dot(&a, &b); }
-S_VECTOR4 Sub4(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
 float ScalarLength(ExprPosition* pos, uint8_t* c) {
   const S_VECTOR4 v = EvalVectorValue(pos, c);
   return std::sqrt(Dot3(v, v));
@@ -390,7 +389,6 @@ const float* VectorSubtract(ExprPosition* pos, uint8_t* c, float* out) {
   StoreVector(out, Sub4(v, EvalVectorValue(pos, c)));
   return out;
 }
-S_VECTOR4 Scale4(const S_VECTOR4& v, float k) { return {v.x * k, v.y * k, v.z * k, v.w * k}; }
 template <bool kByPrograms>
 const float* VectorWeightedSum(ExprPosition* pos, uint8_t* c, float* out) {
   const uint32_t n = ReadWord(pos);
@@ -413,11 +411,6 @@ const float* VectorScaleConstant(ExprPosition* pos, uint8_t* c, float* out) {
   const S_VECTOR4 v = EvalVectorValue(pos, c);
   StoreVector(out, Scale4(v, ReadF32(pos)));
   return out;
-}
-S_VECTOR4 Cross3(const S_VECTOR4& v, const S_VECTOR4& w) {
-  S_VECTOR4 r;
-  Vec3Cross(&r, &v, &w);
-  return r;
 }
 const float* VectorCross(ExprPosition* pos, uint8_t* c, float* out) {
   const S_VECTOR4 v = EvalVectorValue(pos, c);
@@ -535,9 +528,8 @@ const float* VectorFromNode(ExprPosition* pos, uint8_t* c, float* out) {
 
 // --- 4. Matrix operations ---
 
-const S_MATRIX44 kExprIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 const float* MatrixIdentity(ExprPosition*, uint8_t*, float* out) {
-  StoreMatrix(out, kExprIdentity);
+  StoreMatrix(out, kEffectIdentity);
   return out;
 }
 const float* MatrixMultiply(ExprPosition* pos, uint8_t* c, float* out) {
@@ -773,6 +765,19 @@ S_VECTOR4 ExprEvalVectorBlock(const void* block, void* context) {
 S_MATRIX44 ExprEvalMatrixBlock(const void* block, void* context) {
   ExprPosition pos = BlockProgram(block);
   return EvalMatrixValue(&pos, static_cast<uint8_t*>(context));
+}
+
+float ExprEvalScalarProgram(const uint8_t* program, uint8_t* context) {
+  ExprPosition pos = reinterpret_cast<ExprPosition>(program);
+  return ExprEvalScalar(&pos, context);
+}
+S_VECTOR4 ExprEvalVectorProgram(const uint8_t* program, uint8_t* context) {
+  ExprPosition pos = reinterpret_cast<ExprPosition>(program);
+  return EvalVectorValue(&pos, context);
+}
+S_MATRIX44 ExprEvalMatrixProgram(const uint8_t* program, uint8_t* context) {
+  ExprPosition pos = reinterpret_cast<ExprPosition>(program);
+  return EvalMatrixValue(&pos, context);
 }
 
 S_VECTOR4 ExprLoadVector(const float* p) {

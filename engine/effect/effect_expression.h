@@ -75,6 +75,14 @@ float ExprEvalScalarBlock(const void* block, void* context);
 S_VECTOR4 ExprEvalVectorBlock(const void* block, void* context);
 S_MATRIX44 ExprEvalMatrixBlock(const void* block, void* context);
 
+// The same on a bare program (its first word the operation index), as
+// effect nodes embed them. The value is read where the program's result
+// lies, so a program ending in a literal, a variable or a register gives
+// its value too, not an unwritten buffer.
+float ExprEvalScalarProgram(const uint8_t* program, uint8_t* context);
+S_VECTOR4 ExprEvalVectorProgram(const uint8_t* program, uint8_t* context);
+S_MATRIX44 ExprEvalMatrixProgram(const uint8_t* program, uint8_t* context);
+
 // Four (sixteen) floats at any word-aligned address.
 S_VECTOR4 ExprLoadVector(const float* p);
 S_MATRIX44 ExprLoadMatrix(const float* p);

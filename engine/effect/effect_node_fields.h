@@ -32,18 +32,18 @@ inline uint32_t NodeWord(const uint8_t* node, uint32_t at) {
 inline void SetNodeFloat(uint8_t* node, uint32_t at, float value) { std::memcpy(node + at, &value, sizeof(value)); }
 inline void SetNodeWord(uint8_t* node, uint32_t at, uint32_t value) { std::memcpy(node + at, &value, sizeof(value)); }
 
-inline S_VECTOR4 LoadVector(const uint8_t* at) {
+inline S_VECTOR4 LoadVector(const void* at) {
   S_VECTOR4 v;
   std::memcpy(&v, at, sizeof(v));
   return v;
 }
-inline void StoreVector(uint8_t* at, const S_VECTOR4& v) { std::memcpy(at, &v, sizeof(v)); }
-inline S_MATRIX44 LoadMatrix(const uint8_t* at) {
+inline void StoreVector(void* at, const S_VECTOR4& v) { std::memcpy(at, &v, sizeof(v)); }
+inline S_MATRIX44 LoadMatrix(const void* at) {
   S_MATRIX44 m;
   std::memcpy(&m, at, sizeof(m));
   return m;
 }
-inline void StoreMatrix(uint8_t* at, const S_MATRIX44& m) { std::memcpy(at, &m, sizeof(m)); }
+inline void StoreMatrix(void* at, const S_MATRIX44& m) { std::memcpy(at, &m, sizeof(m)); }
 
 // The low eight bits of x converted to an integer toward zero. Values no
 // integer holds (beyond 2^62, NaN) give 0 rather than undefined behaviour.

@@ -51,9 +51,10 @@ class CEffectCollisionHandler : public CResource {
     if (count == 0) Destroy();
     return count;
   }
-  // Registers the group's collision shape and sets up the particle's proxy
-  // with the group's two collision arguments; 0 when none was made.
-  virtual uint32_t CreateProxy(void* group, void* particle, uint64_t argA, uint64_t argB) = 0;
+  // Sets up the proxy that a collision shape's Register made (one of the
+  // Register... operations below) for the particle, with the group's two
+  // collision arguments.
+  virtual void InitProxy(uint32_t proxy, void* particle, uint64_t argA, uint64_t argB) = 0;
   // Moves the proxy to the pose's translation, turned as its rotation rows.
   virtual void PlaceProxy(uint32_t proxy, const S_MATRIX44& pose) = 0;
   virtual void DestroyProxy(uint32_t proxy) = 0;

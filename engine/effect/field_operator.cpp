@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/math/matrix_product.h"
+#include "engine/effect/effect_expression.h"
 #include "engine/effect/effect_node_fields.h"
 #include "engine/effect/effect_random.h"
+#include "engine/effect/emitter_shape.h"
 #include "engine/effect/param_curve.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_set.h"
@@ -215,16 +218,71 @@ void UpdateFadedColour(uint8_t* node, uint8_t* destination, const uint8_t*, floa
 }
 void BindFadedColour(uint8_t* node, ParticleGroup* owner) { std::memcpy(node + kFieldOpGroup, &owner, sizeof(owner)); }
 
-// The program kinds need the expression evaluator; the loader refuses them,
-// so these rows are not reached with data. Begin still builds the noise
-// table the programs read.
-void UpdateProgram(uint8_t*, uint8_t*, const uint8_t*, float) {}
+// The program kinds: the stored program runs against the source record.
+// Every one reads its value where the program's result lies (see
+// ExprEvalVectorProgram), so a program that ends in a literal or a variable
+// still gives its value. Begin builds the noise table the programs read.
+const uint8_t* ProgramOf(const uint8_t* node) { return node + kFieldOpProgram; }
+uint8_t* SourceContext(const uint8_t* source) { return const_cast<uint8_t*>(source); }
+
+void UpdateScalarProgram(uint8_t* node, uint8_t* destination, const uint8_t* source, float) {
+  StoreFieldFloat(destination + Target(node), ExprEvalScalarProgram(ProgramOf(node), SourceContext(source)));
+}
+void UpdateScalarProgramRate(uint8_t* node, uint8_t* destination, const uint8_t* source, float dt) {
+  uint8_t* field = destination + Target(node);
+  StoreFieldFloat(field, LoadFieldFloat(field) + ExprEvalScalarProgram(ProgramOf(node), SourceContext(source)) * dt);
+}
+void UpdateVectorProgram(uint8_t* node, uint8_t* destination, const uint8_t* source, float) {
+  StoreVector(destination + Target(node), ExprEvalVectorProgram(ProgramOf(node), SourceContext(source)));
+}
+void UpdateVectorProgramRate(uint8_t* node, uint8_t* destination, const uint8_t* source, float dt) {
+  const S_VECTOR4 rate = ExprEvalVectorProgram(ProgramOf(node), SourceContext(source));
+  uint8_t* field = destination + Target(node);
+  S_VECTOR4 v = LoadVector(field);
+  v = {v.x + rate.x * dt, v.y + rate.y * dt, v.z + rate.z * dt, v.w + rate.w * dt};
+  StoreVector(field, v);
+}
+void UpdateMatrixProgram(uint8_t* node, uint8_t* destination, const uint8_t* source, float) {
+  StoreMatrix(destination + Target(node), ExprEvalMatrixProgram(ProgramOf(node), SourceContext(source)));
+}
+// The program is a rate of change: one step of it is I + dt M (the last
+// element 1), applied after the matrix at the target.
+void UpdateMatrixProgramRate(uint8_t* node, uint8_t* destination, const uint8_t* source, float dt) {
+  S_MATRIX44 step = ExprEvalMatrixProgram(ProgramOf(node), SourceContext(source));
+  for (uint32_t r = 0; r < 4; ++r) {
+    for (uint32_t c = 0; c < 4; ++c) step.m[r][c] *= dt;
+  }
+  step.m[0][0] += 1.0f;
+  step.m[1][1] += 1.0f;
+  step.m[2][2] += 1.0f;
+  step.m[3][3] = 1.0f;
+  uint8_t* field = destination + Target(node);
+  const S_MATRIX44 current = LoadMatrix(field);
+  S_MATRIX44 next;
+  MatrixProduct(&next, &current, &step);
+  StoreMatrix(field, next);
+}
+// The four floats at the target change at the rate (those floats) x M,
+// M's last element taken as 0.
+void UpdateVectorMatrixRate(uint8_t* node, uint8_t* destination, const uint8_t* source, float dt) {
+  S_MATRIX44 m = ExprEvalMatrixProgram(ProgramOf(node), SourceContext(source));
+  m.m[3][3] = 0.0f;
+  uint8_t* field = destination + Target(node);
+  S_VECTOR4 v = LoadVector(field);
+  S_VECTOR4 u;
+  Vec4Transform(&u, &m, &v);
+  v = {v.x + u.x * dt, v.y + u.y * dt, v.z + u.z * dt, v.w + u.w * dt};
+  StoreVector(field, v);
+}
 void BeginProgram(uint8_t*) { EnsureNoiseTable(); }
 
-// Kind 25 recomputes the linked emitter shape, which waits for the shapes;
-// the loader refuses it.
+// Kind 25: then the linked shape recomputes what it derives from the
+// values the inner operator wrote.
 void UpdateLinkedShape(uint8_t* node, uint8_t* destination, const uint8_t* source, float dt) {
   UpdateLinked(node, destination, source, dt);
+  uint8_t* at = destination + Target(node);
+  auto* shape = reinterpret_cast<EmitterShape*>(at + NodeInt(at, 0));
+  if (const EmitterShapeOps* row = EmitterShapeRow(shape)) row->Prepare(shape);
 }
 
 bool Always(const uint8_t*, const uint8_t*, const uint8_t*) { return true; }
@@ -241,9 +299,9 @@ const FieldOperatorRow FieldOperatorTable[kFieldOperatorKinds] = {
     {UpdateCurve<true, false, CURVE_UNSCALED>, CurveIsAlive<true>, BeginCurve, EndCurve, NoBind},                        // 1
     {UpdateCurve<false, false, CURVE_SCALED_LEVELS>, CurveIsAlive<false>, BeginCurve, EndCurve, NoBind},                // 2
     {UpdateCurve<true, false, CURVE_SCALED_LEVELS>, CurveIsAlive<true>, BeginCurve, EndCurve, NoBind},                  // 3
-    {UpdateProgram, Always, BeginProgram, NoHook, NoBind},                                        // 4
+    {UpdateScalarProgram, Always, BeginProgram, NoHook, NoBind},                           // 4
     {UpdateImpulses<false>, ImpulsesAlive, NoHook, NoHook, NoBind},                               // 5
-    {UpdateProgram, Always, BeginProgram, NoHook, NoBind},                                        // 6
+    {UpdateScalarProgramRate, Always, BeginProgram, NoHook, NoBind},                       // 6
     {UpdateByte, InnerIsAlive, BeginInner, EndInner, NoBind},                                     // 7
     {UpdateByte, InnerIsAlive, BeginInner, EndInner, NoBind},                                     // 8
     {UpdateCurve<false, true, CURVE_UNSCALED>, Always, BeginCurve, EndCurve, NoBind},                             // 9
@@ -254,16 +312,16 @@ const FieldOperatorRow FieldOperatorTable[kFieldOperatorKinds] = {
     {UpdateImpulses<true>, ImpulsesAlive, NoHook, NoHook, NoBind},                                // 14
     {UpdateLoopedImpulses<false>, Always, NoHook, NoHook, NoBind},                                // 15
     {UpdateLoopedImpulses<true>, Always, NoHook, NoHook, NoBind},                                 // 16
-    {UpdateProgram, Always, BeginProgram, NoHook, NoBind},                                        // 17
-    {UpdateProgram, Always, BeginProgram, NoHook, NoBind},                                        // 18
-    {UpdateProgram, Always, BeginProgram, NoHook, NoBind},                                        // 19
-    {UpdateProgram, Always, BeginProgram, NoHook, NoBind},                                        // 20
+    {UpdateVectorProgram, Always, BeginProgram, NoHook, NoBind},                           // 17
+    {UpdateVectorProgramRate, Always, BeginProgram, NoHook, NoBind},                       // 18
+    {UpdateMatrixProgram, Always, BeginProgram, NoHook, NoBind},                           // 19
+    {UpdateMatrixProgramRate, Always, BeginProgram, NoHook, NoBind},                       // 20
     {UpdateMoveAlongRow<0>, InnerIsAlive, BeginInner, EndInner, NoBind},                          // 21
     {UpdateMoveAlongRow<1>, InnerIsAlive, BeginInner, EndInner, NoBind},                          // 22
     {UpdateMoveAlongRow<2>, InnerIsAlive, BeginInner, EndInner, NoBind},                          // 23
     {UpdateLinked, InnerIsAlive, BeginInner, EndInner, NoBind},                                   // 24
     {UpdateLinkedShape, InnerIsAlive, BeginInner, EndInner, NoBind},                              // 25
-    {UpdateProgram, Always, BeginProgram, NoHook, NoBind},                                        // 26
+    {UpdateVectorMatrixRate, Always, BeginProgram, NoHook, NoBind},                        // 26
     {UpdateFadedColour, Never, NoHook, NoHook, BindFadedColour},                                  // 27
     {UpdatePointed, InnerIsAlive, BeginInner, EndInner, NoBind},                                  // 28
 };
@@ -291,8 +349,7 @@ FIELD_OPERATOR_FAMILY_ID FieldOperatorFamily(int32_t kind) {
 }
 
 bool IsFieldOperatorSupported(int32_t kind) {
-  return kind >= 0 && kind < static_cast<int32_t>(kFieldOperatorKinds) && kind != FIELD_OP_LINKED_SHAPE &&
-         FieldOperatorFamily(kind) != FIELD_OP_FAMILY_PROGRAM;
+  return kind >= 0 && kind < static_cast<int32_t>(kFieldOperatorKinds);
 }
 
 }  // namespace hxgl

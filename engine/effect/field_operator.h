@@ -84,9 +84,9 @@ enum FIELD_OPERATOR_FAMILY_ID : uint32_t {
   FIELD_OP_FAMILY_FADED_COLOUR,
 };
 FIELD_OPERATOR_FAMILY_ID FieldOperatorFamily(int32_t kind);
-// Whether the operator kind runs in this build: the program kinds wait for
-// the expression evaluator and kind 25 for the emitter shapes, and the
-// effect file loader refuses them.
+// Whether the operator kind runs in this build. (Kind 25 expects its linked
+// block to be an emitter shape; the loader lets it, like kind 24, only on
+// an emitter's own shape.)
 bool IsFieldOperatorSupported(int32_t kind);
 
 struct FieldOperatorRow {

@@ -4,12 +4,16 @@
 #include <cstring>
 
 #include "engine/core/math/matrix44.h"
+#include "engine/effect/attachment_transform.h"
+#include "engine/effect/effect.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_node_fields.h"
 #include "engine/effect/effect_random.h"
+#include "engine/effect/effect_vector_math.h"
 #include "engine/effect/field_operator.h"
 #include "engine/effect/influence_field.h"
 #include "engine/effect/param_block.h"
+#include "engine/effect/particle_set.h"
 
 // Sections: field access, the plain kinds, the compound, weighing, the
 // table, the element operations.
@@ -32,7 +36,6 @@ S_VECTOR4 Offset(const ForceField* field, const S_VECTOR4* p) {
   const S_VECTOR4 c = Vec(field, 32);
   return {p->x - c.x, p->y - c.y, p->z - c.z, p->w - c.w};
 }
-S_VECTOR4 Scaled(const S_VECTOR4& v, float k) { return {v.x * k, v.y * k, v.z * k, v.w * k}; }
 
 // -------------------------------------------------------- the plain kinds ---
 
@@ -46,7 +49,7 @@ void PointEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p, 
   const float R = F(field, 64);
   const float S = F(field, 68);
   const float k = r2 <= R * R ? S / (R * (R * R)) : S / (std::sqrt(r2) * r2);
-  *out = Scaled(d, k);
+  *out = Scale4(d, k);
 }
 
 void DipoleEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p, const uint8_t*) {
@@ -62,7 +65,7 @@ void DipoleEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p,
     *out = {f * d.x - k * m.x, f * d.y - k * m.y, f * d.z - k * m.z, f * d.w - k * m.w};
   } else {
     const float R2 = R * R;
-    *out = Scaled(m, 2.0f * S * std::sqrt(R2 - r2 + t * t) / (R2 * R2));
+    *out = Scale4(m, 2.0f * S * std::sqrt(R2 - r2 + t * t) / (R2 * R2));
   }
 }
 
@@ -79,7 +82,7 @@ void LineEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p, c
   const float r2 = Vec3Dot(&d, &d);
   const float R = F(field, 96);
   const float S = F(field, 100);
-  *out = Scaled(d, r2 <= R ? S / R : S / r2);
+  *out = Scale4(d, r2 <= R ? S / R : S / r2);
 }
 
 void LineDipoleEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p, const uint8_t*) {
@@ -94,7 +97,7 @@ void LineDipoleEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4
     const float f = 2.0f * k * t / r2;
     *out = {f * d.x - k * m.x, f * d.y - k * m.y, f * d.z - k * m.z, f * d.w - k * m.w};
   } else {
-    *out = Scaled(m, 2.0f * S * std::sqrt((t * t - r2) / R + 1.0f) / R);
+    *out = Scale4(m, 2.0f * S * std::sqrt((t * t - r2) / R + 1.0f) / R);
   }
 }
 
@@ -132,14 +135,14 @@ void TurbulenceEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4
   S_VECTOR4 noise;
   VectorNoiseN(&noise, k, &packed);
   float amplitude = amplitude0;
-  *out = Scaled(noise, amplitude);
+  *out = Scale4(noise, amplitude);
   float scale = 1.0f;
   for (uint32_t octave = 1; octave < octaves; ++octave) {
     amplitude *= 0.5f;
     scale *= 2.0f;
-    const S_VECTOR4 scaled = Scaled(packed, scale);
+    const S_VECTOR4 scaled = Scale4(packed, scale);
     VectorNoiseN(&noise, k, &scaled);
-    Vec4AddInPlace(out, &(noise = Scaled(noise, amplitude)));
+    Vec4AddInPlace(out, &(noise = Scale4(noise, amplitude)));
   }
 }
 
@@ -163,9 +166,9 @@ void WhirlEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* p, 
   const float s = F(field, 100) * w;
   *out = {s * swirl.x, s * swirl.y, s * swirl.z, 0.0f};
   const float pull = F(field, 104) * w;
-  Vec4AddInPlace(out, &(swirl = Scaled(off, pull)));
+  Vec4AddInPlace(out, &(swirl = Scale4(off, pull)));
   const float axial = F(field, 108) * w * std::sqrt(r2);
-  Vec4AddInPlace(out, &(swirl = Scaled(a, axial)));
+  Vec4AddInPlace(out, &(swirl = Scale4(a, axial)));
 }
 
 // Current values = defaults: one copy per run of fields.
@@ -241,20 +244,35 @@ void CompoundEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* 
   SumInFrame(field, out, &q, frame);
 }
 
-// A transform is made ready here; following its attachments belongs to the
-// attachment transforms, and the loader refuses compounds that have one
-// until then.
-void CompoundReset(ForceField* field) {
-  uint8_t* transform = ResolveLink(Bytes(field) + ForceField::kTransform);
-  if (transform != nullptr) {
-    SetNodeWord(transform, 8, 1);
-    SetNodeFloat(transform, 12, 0.0f);
-    std::memset(transform + 208, 0, 16);
-  }
-  for (uint32_t i = 0; i < ChildCount(field); ++i) ForceField::Reset(Child(field, i));
+AttachmentTransform* TransformOf(ForceField* field) {
+  return ResolveLink<AttachmentTransform>(Bytes(field) + ForceField::kTransform);
+}
+// The emitter group whose attachments the transform follows, or null.
+const CEffectContainer* EmitterGroupOf(ForceField* field) {
+  const ParticleSet* set = ResolveLink<const ParticleSet>(Bytes(field) + ForceField::kSetHeader);
+  return set != nullptr && set->Owner != nullptr ? set->Owner->GetOwnerGroup() : nullptr;
 }
 
+void CompoundReset(ForceField* field) {
+  AttachmentTransform* transform = TransformOf(field);
+  if (transform != nullptr) {
+    transform->useCount = 1;
+    transform->span = 0.0f;
+    transform->nodeSourceA = nullptr;
+    transform->nodeSourceB = nullptr;
+  }
+  for (uint32_t i = 0; i < ChildCount(field); ++i) ForceField::Reset(Child(field, i));
+  const bool inSet = NodeInt(Bytes(field), ForceField::kSetHeader) != 0;
+  if (transform != nullptr && inSet) AttachmentTransform::CheckAttachments(transform, EmitterGroupOf(field));
+}
+
+// A changed attachment has already advanced the transform with time 0.
 void CompoundAdvance(ForceField* field, float dt) {
+  if (AttachmentTransform* transform = TransformOf(field); transform != nullptr) {
+    if (!AttachmentTransform::CheckAttachments(transform, EmitterGroupOf(field))) {
+      AttachmentTransform::Advance(transform, dt);
+    }
+  }
   for (uint32_t i = 0; i < ChildCount(field); ++i) ForceField::Advance(Child(field, i), dt);
 }
 
@@ -273,7 +291,7 @@ void WeightedEvaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* 
     return;
   }
   ForceFieldTable[kPlain].Evaluate(field, out, p, frame);
-  *out = Scaled(*out, f);
+  *out = Scale4(*out, f);
 }
 
 // In a frame the weight is taken at the local position.
@@ -290,7 +308,7 @@ void WeightedCompoundEvaluate(const ForceField* field, S_VECTOR4* out, const S_V
     return;
   }
   SumInFrame(field, out, &q, frame);
-  *out = Scaled(*out, f);
+  *out = Scale4(*out, f);
 }
 
 }  // namespace
@@ -357,10 +375,8 @@ void ForceField::HandleEvent(ForceField* field, uint32_t code, uint64_t argument
   }
 }
 
-// Ids 17..20 choose the followed attachments and nodes of the transform.
-// Looking the attachments up again (CheckAttachments) belongs to the
-// attachment transforms; the loader refuses compounds with a transform
-// until they exist.
+// Ids 17..20 choose the followed attachments and nodes of the transform,
+// which then looks its attachments up again.
 void ForceField::SetParameter(ForceField* field, uint64_t argument) {
   ParamBlock* block = reinterpret_cast<ParamBlock*>(static_cast<uintptr_t>(argument));
   uint8_t* transform = ResolveLink(Bytes(field) + kTransform);
@@ -369,6 +385,9 @@ void ForceField::SetParameter(ForceField* field, uint64_t argument) {
   int32_t value = 0;
   ReadParamInt(block, &value);
   SetNodeWord(transform, 224 + 4 * (block->id - 17), static_cast<uint32_t>(value));
+  if (NodeInt(Bytes(field), kSetHeader) != 0) {
+    AttachmentTransform::CheckAttachments(TransformOf(field), EmitterGroupOf(field));
+  }
 }
 
 void ForceField::Evaluate(const ForceField* field, S_VECTOR4* out, const S_VECTOR4* position, const uint8_t* frame) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/math/matrix44.h"
+#include "engine/effect/effect_expression.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_node.h"
 #include "engine/effect/effect_node_fields.h"
@@ -42,8 +43,11 @@ float InverseFalloff(const uint8_t* node, float x) {
   if (x < FalloffA(node)) return 1.0f;
   return FalloffB(node) / (FalloffB(node) + (x - FalloffA(node)));
 }
-// The program falloff needs the expression evaluator; the loader refuses it.
-float ProgramFalloff(const uint8_t*, float) { return 0.0f; }
+// The stored program runs against a context of x alone: a variable at
+// offset 0 reads x.
+float ProgramFalloff(const uint8_t* node, float x) {
+  return ExprEvalScalarProgram(node + kFalloffProgramAt, reinterpret_cast<uint8_t*>(&x));
+}
 void NoFalloffHook(uint8_t*) {}
 
 float Falloff(const uint8_t* node, float x) { return FalloffTable[BoundEffectNodeRow(NodeHeaderOf(node))].Evaluate(node, x); }

@@ -70,9 +70,10 @@ struct InfluenceFieldRow {
 extern const FalloffRow FalloffTable[kFalloffKinds];
 extern const InfluenceFieldRow InfluenceFieldTable[kInfluenceFieldKinds];
 
-// The program falloff is not wired to the expression evaluator yet; the loader
-// refuses it.
-inline bool IsFalloffSupported(int32_t kind) { return kind >= 0 && kind < FALLOFF_PROGRAM; }
+// Where the program falloff keeps its stored scalar program.
+inline constexpr uint32_t kFalloffProgramAt = 28;
+
+inline bool IsFalloffSupported(int32_t kind) { return kind >= 0 && kind <= FALLOFF_PROGRAM; }
 
 // The owner's entry points: bind a field tree (its kind's Bind, then the
 // row stored), refresh it, weigh a position through the bound row, unbind.

@@ -11,7 +11,10 @@
 #include "engine/core/math/matrix_product.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_link.h"
+#include "engine/effect/effect_node_fields.h"
+#include "engine/effect/effect_vector_math.h"
 #include "engine/effect/emitter_shape.h"
+#include "engine/effect/field_operator.h"
 #include "engine/effect/param_block.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_set.h"
@@ -22,21 +25,7 @@ namespace hxgl {
 namespace {
 
 constexpr float kEmitterEpsilon = 1.1920929e-05f;
-const S_MATRIX44 kEmitterIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
-S_VECTOR4 RowOf(const S_MATRIX44& m, int i) { return {m.m[i][0], m.m[i][1], m.m[i][2], m.m[i][3]}; }
-void SetRowOf(S_MATRIX44* m, int i, const S_VECTOR4& v) { std::memcpy(m->m[i], &v, sizeof v); }
-float Dot3(const S_VECTOR4& a, const S_VECTOR4& b) { return Vec3Dot(&a, &b); }
-S_VECTOR4 Cross3(const S_VECTOR4& a, const S_VECTOR4& b) {
-  S_VECTOR4 r;
-  Vec3Cross(&r, &a, &b);
-  return r;
-}
-S_VECTOR4 Normalised3(const S_VECTOR4& v) {
-  S_VECTOR4 r;
-  Vec3NormalizeW(&r, &v);
-  return r;
-}
 
 S_MATRIX44 Placement(const EmitterShape* shape) {
   S_MATRIX44 m;
@@ -63,7 +52,8 @@ bool InheritsVelocity(const ParticleSpawner* child) {
          (child->SpawnerFlags & kSpawnerInheritVelocity) != 0;
 }
 
-S_VECTOR4 Scaled(const S_VECTOR4& v, float k) { return {v.x * k, v.y * k, v.z * k, v.w * k}; }
+
+uint8_t* EmitterOperator(ParticleEmitter* emitter, uint32_t i) { return ListElement<uint8_t>(&emitter->Operators, i); }
 
 }  // namespace
 
@@ -112,6 +102,9 @@ void ParticleEmitter::Reset(ParticleEmitter* emitter) {
     BindEmitterShape(pristine);
   }
   if (shape != nullptr) BindEmitterShape(shape);
+  for (uint32_t i = 0; i < emitter->OperatorCount; ++i) {
+    if (uint8_t* op = EmitterOperator(emitter, i)) BeginFieldOperator(op);
+  }
 
   emitter->Elapsed = 0.0f;
   emitter->Accumulator = 0.0f;
@@ -128,8 +121,11 @@ void ParticleEmitter::AdvanceTransform(ParticleEmitter* emitter, CEffectContaine
 
 void ParticleEmitter::Step(ParticleEmitter* emitter, float dt) {
   if ((emitter->EmitterFlags & kEmitterActive) == 0) return;
-  // Field operators come with their own code; the loader refuses emitters
-  // that have any.
+  uint8_t* record = reinterpret_cast<uint8_t*>(emitter);
+  for (uint32_t i = 0; i < emitter->OperatorCount; ++i) {
+    uint8_t* op = EmitterOperator(emitter, i);
+    if (op != nullptr) FieldOperatorRowOf(op).Update(op, record, record, dt);
+  }
   float amount = emitter->Intensity;
   const uint32_t mode = emitter->EmitterFlags & kEmitterModeMask;
   if (mode == kEmitterModePerSecond) {
@@ -155,8 +151,15 @@ bool ParticleEmitter::IsAlive(ParticleEmitter* emitter) {
   const bool perSecond = (emitter->EmitterFlags & kEmitterModeMask) == kEmitterModePerSecond;
   const float epsilon = perSecond ? 0.0011920929f : kEmitterEpsilon;
   if (emitter->Intensity > epsilon) return true;
-  // No field operator animates the intensity (the loader refuses them).
-  return emitter->Elapsed == 0.0f;
+  if (emitter->Elapsed == 0.0f) return true;
+  // Still alive while an operator that animates the intensity says so.
+  const uint8_t* record = reinterpret_cast<const uint8_t*>(emitter);
+  for (uint32_t i = 0; i < emitter->OperatorCount; ++i) {
+    const uint8_t* op = EmitterOperator(emitter, i);
+    if (op == nullptr || hxgl::NodeWord(op, kFieldOpTarget) != offsetof(ParticleEmitter, Intensity)) continue;
+    if (FieldOperatorRowOf(op).IsAlive(op, record, record)) return true;
+  }
+  return false;
 }
 
 // --- 3. Births ---
@@ -174,12 +177,12 @@ void ParticleEmitter::EmitAmount(ParticleEmitter* emitter, float amount, float d
   const EmitterShapeOps* row = shape != nullptr ? EmitterShapeRow(shape) : nullptr;
   if (row == nullptr) return;
 
-  S_MATRIX44 base = kEmitterIdentity;
+  S_MATRIX44 base = kEffectIdentity;
   if ((emitter->EmitterFlags & kEmitterShapeRotation) != 0) {
     const S_MATRIX44 placement = Placement(shape);
-    for (int i = 0; i < 3; ++i) SetRowOf(&base, i, Normalised3(RowOf(placement, i)));
+    for (int i = 0; i < 3; ++i) SetMatrixRow(&base, i, Normalised3(MatrixRow(placement, i)));
   }
-  SetRowOf(&base, 3, ShapePosition(shape));
+  SetMatrixRow(&base, 3, ShapePosition(shape));
 
   if ((emitter->EmitterFlags & kEmitterSpread) == 0 || dt <= 0.0f) {
     for (int32_t i = 0; i < n; ++i) {
@@ -225,9 +228,9 @@ void ParticleEmitter::EmitInto(ParticleSpawner* child, const S_VECTOR4& position
     const S_VECTOR4 from = ShapePosition(shape);
     const S_VECTOR4 d = {aim.x - from.x, aim.y - from.y, aim.z - from.z, aim.w - from.w};
     if (Dot3(d, d) >= kEmitterEpsilon) {
-      const S_VECTOR4 b0 = RowOf(base, 0);
-      const S_VECTOR4 b1 = RowOf(base, 1);
-      const S_VECTOR4 b2 = RowOf(base, 2);
+      const S_VECTOR4 b0 = MatrixRow(base, 0);
+      const S_VECTOR4 b1 = MatrixRow(base, 1);
+      const S_VECTOR4 b2 = MatrixRow(base, 2);
       S_VECTOR4 r0;
       S_VECTOR4 r1;
       S_VECTOR4 r2;
@@ -247,13 +250,13 @@ void ParticleEmitter::EmitInto(ParticleSpawner* child, const S_VECTOR4& position
         r2 = Dot3(flat, flat) >= kEmitterEpsilon ? Normalised3(flat) : b2;
         r0 = Cross3(b1, r2);
       }
-      SetRowOf(&m, 0, r0);
-      SetRowOf(&m, 1, r1);
-      SetRowOf(&m, 2, r2);
+      SetMatrixRow(&m, 0, r0);
+      SetMatrixRow(&m, 1, r1);
+      SetMatrixRow(&m, 2, r2);
     }
   }
   S_VECTOR4 v = {0.0f, 0.0f, 0.0f, 0.0f};
-  if (InheritsVelocity(child)) v = Scaled(AttachmentTransform::VelocityAt(&emitter->Transform, aim), child->InheritFactor);
+  if (InheritsVelocity(child)) v = Scale4(AttachmentTransform::VelocityAt(&emitter->Transform, aim), child->InheritFactor);
   child->EmitScale = emitter->EmitterParams[kEmitterEmitScaleParam];
   ParticleSpawner::Emit(child, reinterpret_cast<uint8_t*>(emitter), &m.m[0][0], &position.x, &v.x,
                         &emitter->Transform, fraction);
@@ -271,7 +274,7 @@ void ParticleEmitter::Burst(ParticleEmitter* emitter, uint64_t argument) {
   }
   S_MATRIX44 inverse;
   std::memcpy(&inverse, emitter->Transform.inverse, sizeof inverse);
-  S_MATRIX44 base = kEmitterIdentity;
+  S_MATRIX44 base = kEffectIdentity;
   if ((flags & kEmitRequestMatrix) != 0) {
     if (request->transform == nullptr) return;
     S_MATRIX44 given;
@@ -282,9 +285,9 @@ void ParticleEmitter::Burst(ParticleEmitter* emitter, uint64_t argument) {
     std::memcpy(&p, request->transform, sizeof p);
     S_VECTOR4 local;
     Vec4Transform(&local, &inverse, &p);
-    SetRowOf(&base, 3, local);
+    SetMatrixRow(&base, 3, local);
   }
-  const S_VECTOR4 t = RowOf(base, 3);
+  const S_VECTOR4 t = MatrixRow(base, 3);
   if ((flags & (kEmitRequestAtPoint | kEmitRequestAtMatrix)) == 0) {
     for (uint32_t k = 0; k < request->count; ++k) {
       for (uint32_t c = 0; c < emitter->ChildCount; ++c) {
@@ -298,7 +301,7 @@ void ParticleEmitter::Burst(ParticleEmitter* emitter, uint64_t argument) {
         S_VECTOR4 v = {0.0f, 0.0f, 0.0f, 0.0f};
         if ((group != nullptr && (group->Flags & kGroupNoInheritedVelocity) == 0) ||
             (child->SpawnerFlags & kSpawnerInheritVelocity) != 0) {
-          v = Scaled(AttachmentTransform::VelocityAt(&emitter->Transform, t), child->InheritFactor);
+          v = Scale4(AttachmentTransform::VelocityAt(&emitter->Transform, t), child->InheritFactor);
         }
         ParticleSpawner::Emit(child, reinterpret_cast<uint8_t*>(emitter), &base.m[0][0], &t.x, &v.x,
                               &emitter->Transform, 0.0f);
@@ -307,7 +310,7 @@ void ParticleEmitter::Burst(ParticleEmitter* emitter, uint64_t argument) {
     return;
   }
   if (request->point == nullptr) return;
-  S_MATRIX44 x = kEmitterIdentity;
+  S_MATRIX44 x = kEffectIdentity;
   MatrixInverseAffine(&base, &x);
   S_VECTOR4 q;
   if ((flags & kEmitRequestAtPoint) != 0) {
@@ -319,7 +322,7 @@ void ParticleEmitter::Burst(ParticleEmitter* emitter, uint64_t argument) {
     std::memcpy(&given, request->point, sizeof given);
     S_MATRIX44 product;
     MatrixProduct(&product, &given, &x);
-    q = RowOf(product, 3);
+    q = MatrixRow(product, 3);
   }
   for (uint32_t k = 0; k < request->count; ++k) {
     for (uint32_t c = 0; c < emitter->ChildCount; ++c) {

@@ -5,10 +5,12 @@
 #include <mutex>
 
 #include "engine/core/math/matrix44.h"
+#include "engine/effect/effect_expression.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_node.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/effect_system_services.h"
+#include "engine/effect/effect_vector_math.h"
 #include "engine/effect/force_field.h"
 #include "engine/effect/particle_slot_access.h"
 
@@ -21,10 +23,7 @@ namespace {
 constexpr float kEps = static_cast<float>(1.1920928955078125e-05);
 
 
-S_VECTOR4 Add(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
-S_VECTOR4 Sub(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
 S_VECTOR4 Mul(const S_VECTOR4& a, float k) { return {a.x * k, a.y * k, a.z * k, a.w * k}; }
-float Length3(const S_VECTOR4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // ------------------------------------------------------ external vectors ---
 
@@ -59,10 +58,6 @@ namespace {
 
 // -------------------------------------------------------- vector sources ---
 
-S_VECTOR4 Turn(const S_VECTOR4& v, const S_MATRIX44& m) {
-  S_VECTOR4 out;
-  return *Vec3TransformNormal(&out, &m, &v);
-}
 S_VECTOR4 TurnR80(const S_VECTOR4& v, ParticleGroup* g, Particle* p) {
   return Turn(v, OwnerMatrix(g, p, kOwnerSecondMatrix));
 }
@@ -91,7 +86,7 @@ S_VECTOR4 Sample(const uint8_t* linkAt, const S_VECTOR4& position, const uint8_t
 S_VECTOR4 SampleRange(const uint8_t* node, uint32_t from, uint32_t to, const S_VECTOR4& position,
                       const uint8_t* frame) {
   S_VECTOR4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
-  for (uint32_t i = from; i < to; ++i) sum = Add(sum, Sample(node + 28 + 4 * i, position, frame));
+  for (uint32_t i = from; i < to; ++i) sum = Add4(sum, Sample(node + 28 + 4 * i, position, frame));
   return sum;
 }
 
@@ -112,7 +107,7 @@ void SourceSplit(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* 
   const uint32_t n1 = NodeWord(node, 16);
   const uint32_t n3 = NodeWord(node, 24);
   *out = SampleRange(node, 0, n1, Position(g, p), nullptr);
-  if (n3 > n1) *out = Add(*out, TurnBy(kTurn, SampleRange(node, n1, n3, Placed(g, p), nullptr), g, p));
+  if (n3 > n1) *out = Add4(*out, TurnBy(kTurn, SampleRange(node, n1, n3, Placed(g, p), nullptr), g, p));
 }
 void SourceOwnedAtPosition(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* out) {
   *out = Sample(node + 16, Position(g, p), SlotOwner(g, p));
@@ -134,8 +129,8 @@ void SourceOwnedSplit(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECT
   const uint32_t n3 = NodeWord(node, 24);
   const S_VECTOR4 placed = Placed(g, p);
   *out = SampleRange(node, 0, n1, Position(g, p), nullptr);
-  const S_VECTOR4 b = Add(SampleRange(node, n1, n2, placed, SlotOwner(g, p)), SampleRange(node, n2, n3, placed, nullptr));
-  *out = Add(*out, TurnBy(kTurn, b, g, p));
+  const S_VECTOR4 b = Add4(SampleRange(node, n1, n2, placed, SlotOwner(g, p)), SampleRange(node, n2, n3, placed, nullptr));
+  *out = Add4(*out, TurnBy(kTurn, b, g, p));
 }
 template <TURN_ID kTurn>
 void SourceExternal(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* out) {
@@ -149,7 +144,7 @@ void SourceExternalPlus(const uint8_t* node, ParticleGroup* g, Particle* p, S_VE
   S_VECTOR4 nested;
   EvaluateVectorSource(node + 32, g, p, &nested);
   SourceExternal<kTurn>(node, g, p, out);
-  *out = Add(*out, nested);
+  *out = Add4(*out, nested);
 }
 void BindNested(uint8_t* node) { BindVectorSource(node + 32); }
 
@@ -167,25 +162,25 @@ void BindSource16(uint8_t* node) { BindVectorSource(node + 16); }
 void BindSource32(uint8_t* node) { BindVectorSource(node + 32); }
 
 void Gravity(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float) {
-  *acc = Add(*acc, Mul(LoadVector(node + 16), Mass(g, p)));
+  *acc = Add4(*acc, Mul(LoadVector(node + 16), Mass(g, p)));
 }
 void Constant(const uint8_t* node, ParticleGroup*, Particle*, S_VECTOR4* acc, float) {
-  *acc = Add(*acc, LoadVector(node + 16));
+  *acc = Add4(*acc, LoadVector(node + 16));
 }
 void LinearDrag(const uint8_t*, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float) {
-  *acc = Sub(*acc, Mul(Velocity(g, p), Drag(g, p)));
+  *acc = Sub4(*acc, Mul(Velocity(g, p), Drag(g, p)));
 }
 void Steer(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float) {
-  *acc = Add(*acc, Mul(Sub(Source(node, 16, g, p), Velocity(g, p)), Drag(g, p)));
+  *acc = Add4(*acc, Mul(Sub4(Source(node, 16, g, p), Velocity(g, p)), Drag(g, p)));
 }
 void MassSource(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float) {
-  *acc = Add(*acc, Mul(Source(node, 16, g, p), Mass(g, p)));
+  *acc = Add4(*acc, Mul(Source(node, 16, g, p), Mass(g, p)));
 }
 void StrengthSource(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float) {
-  *acc = Add(*acc, Mul(Source(node, 16, g, p), SlotFloat(g, p, SLOT_STRENGTH)));
+  *acc = Add4(*acc, Mul(Source(node, 16, g, p), SlotFloat(g, p, SLOT_STRENGTH)));
 }
 void PlainSource(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float) {
-  *acc = Add(*acc, Source(node, 16, g, p));
+  *acc = Add4(*acc, Source(node, 16, g, p));
 }
 
 // Swirl about T: the velocity's part perpendicular to T is turned, keeping
@@ -201,13 +196,13 @@ void Swirl(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, f
   const float s = SlotFloat(g, p, SLOT_STRENGTH);
   c = {c.x * s, c.y * s, c.z * s, 0.0f};
   const float along = Vec3Dot(&t, &v) / tt;
-  const S_VECTOR4 a = Mul(Sub(v, Mul(t, along)), dt);
+  const S_VECTOR4 a = Mul(Sub4(v, Mul(t, along)), dt);
   const float l = Length3(a);
-  S_VECTOR4 gv = Add(Mul(c, dt), a);
+  S_VECTOR4 gv = Add4(Mul(c, dt), a);
   const float lg = Length3(gv);
   if (!(lg > 0.0f)) return;
   gv = Mul(gv, l / lg);
-  *acc = Add(*acc, Sub(gv, a));
+  *acc = Add4(*acc, Sub4(gv, a));
 }
 void MassSwirl(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float dt) {
   const S_VECTOR4 t = Source(node, 16, g, p);
@@ -219,13 +214,13 @@ void MassSwirl(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* ac
   const float s = SlotFloat(g, p, SLOT_STRENGTH);
   c = {c.x * s, c.y * s, c.z * s, 0.0f};
   const float along = Vec3Dot(&t, &v) / tt;
-  const S_VECTOR4 a = Sub(v, Mul(t, along));
+  const S_VECTOR4 a = Sub4(v, Mul(t, along));
   const float l = Length3(a);
   if (!(l > kEps)) return;
   const float m = Mass(g, p);
-  S_VECTOR4 gv = Add(Mul(c, dt / m), a);
+  S_VECTOR4 gv = Add4(Mul(c, dt / m), a);
   gv = Mul(gv, l / Length3(gv));
-  *acc = Add(*acc, Mul(Sub(gv, a), m / dt));
+  *acc = Add4(*acc, Mul(Sub4(gv, a), m / dt));
 }
 
 // The particle's seed byte from its record index in the group's storage.
@@ -237,7 +232,7 @@ void Noise(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, f
   const uint8_t seed = static_cast<uint8_t>(SeedTable[static_cast<uint64_t>(index) & 0xFF]);
   S_VECTOR4 n;
   VectorFractalNoise1(&n, SlotFloat(g, p, SLOT_AGE) * NodeFloat(node, 20), NodeInt(node, 16), seed);
-  *acc = Add(*acc, Mul(n, NodeFloat(node, 24)));
+  *acc = Add4(*acc, Mul(n, NodeFloat(node, 24)));
 }
 void BindNoise(uint8_t*) { EnsureVectorNoiseTable(); }
 
@@ -246,26 +241,26 @@ void BindNoise(uint8_t*) { EnsureVectorNoiseTable(); }
 void ImplicitDrag(const uint8_t*, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float dt) {
   const float m = Mass(g, p);
   const float k = Drag(g, p);
-  *acc = Sub(*acc, Mul(Velocity(g, p), m * k / (m + k * dt)));
+  *acc = Sub4(*acc, Mul(Velocity(g, p), m * k / (m + k * dt)));
 }
 void ImplicitSteer(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float dt) {
   const float m = Mass(g, p);
   const float k = Drag(g, p);
-  *acc = Add(*acc, Mul(Sub(Source(node, 16, g, p), Velocity(g, p)), k * m / (m + k * dt)));
+  *acc = Add4(*acc, Mul(Sub4(Source(node, 16, g, p), Velocity(g, p)), k * m / (m + k * dt)));
 }
 void QuadraticDrag(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float dt) {
   const S_VECTOR4 v = Velocity(g, p);
   const float m = Mass(g, p);
   const float c = NodeFloat(node, 16);
   const float e = (Length3(v) + c) * Drag(g, p);
-  *acc = Sub(*acc, Mul(v, m * e / (m * c + e * dt)));
+  *acc = Sub4(*acc, Mul(v, m * e / (m * c + e * dt)));
 }
 void QuadraticSteer(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float dt) {
-  const S_VECTOR4 d = Sub(Source(node, 32, g, p), Velocity(g, p));
+  const S_VECTOR4 d = Sub4(Source(node, 32, g, p), Velocity(g, p));
   const float m = Mass(g, p);
   const float c = NodeFloat(node, 16);
   const float e = (Length3(d) + c) * Drag(g, p);
-  *acc = Add(*acc, Mul(d, m * e / (m * c + e * dt)));
+  *acc = Add4(*acc, Mul(d, m * e / (m * c + e * dt)));
 }
 
 // Per-axis drag in the particle's own frame.
@@ -287,15 +282,17 @@ S_VECTOR4 AxisDrag(const uint8_t* node, ParticleGroup* g, Particle* p, const S_V
   return {scale * world.x, scale * world.y, scale * world.z, scale * v.w};
 }
 void LocalDrag(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float dt) {
-  *acc = Sub(*acc, AxisDrag(node, g, p, Velocity(g, p), dt));
+  *acc = Sub4(*acc, AxisDrag(node, g, p, Velocity(g, p), dt));
 }
 void LocalSteer(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float dt) {
-  *acc = Add(*acc, AxisDrag(node, g, p, Sub(Source(node, 32, g, p), Velocity(g, p)), dt));
+  *acc = Add4(*acc, AxisDrag(node, g, p, Sub4(Source(node, 32, g, p), Velocity(g, p)), dt));
 }
 
-// The program force is not wired to the expression evaluator yet; the loader refuses
-// it. Bind still builds the noise table programs read.
-void ProgramForce(const uint8_t*, ParticleGroup*, Particle*, S_VECTOR4*, float) {}
+// The stored program (+28) run against the particle; Bind builds the noise
+// table programs read.
+void ProgramForce(const uint8_t* node, ParticleGroup*, Particle* p, S_VECTOR4* acc, float) {
+  *acc = Add4(*acc, ExprEvalVectorProgram(node + kForceProgramAt, reinterpret_cast<uint8_t*>(p)));
+}
 void BindProgram(uint8_t*) { EnsureNoiseTable(); }
 
 }  // namespace

@@ -27,6 +27,8 @@ inline constexpr uint32_t kForceNodeKinds = 17;
 inline constexpr uint32_t kVectorSourceKinds = 21;
 inline constexpr uint32_t kExternalVectorCount = 4;
 inline constexpr uint32_t kForceProgramKind = 15;
+// Where the program kind keeps its stored vector program.
+inline constexpr uint32_t kForceProgramAt = 28;
 
 struct ForceNodeRow {
   void (*Bind)(uint8_t* node);
@@ -44,10 +46,8 @@ extern const VectorSourceRow VectorSourceTable[kVectorSourceKinds];
 // Where kinds keep their embedded source: +16, or +32 for kinds 13 and 16;
 // -1 for kinds without one.
 int32_t ForceSourceAt(int32_t kind);
-// Whether the force kind runs in this build: the program kind is not wired
-// to the expression evaluator yet, and the loader refuses it.
 inline bool IsForceNodeSupported(int32_t kind) {
-  return kind >= 0 && kind < static_cast<int32_t>(kForceNodeKinds) && kind != static_cast<int32_t>(kForceProgramKind);
+  return kind >= 0 && kind < static_cast<int32_t>(kForceNodeKinds);
 }
 
 // The owner's entry points: bind (the kind's Bind, then its row stored)

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "engine/core/math/matrix44.h"
+#include "engine/core/math/matrix_product.h"
+#include "engine/effect/collision_shape.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/effect_system_services.h"
@@ -14,6 +16,7 @@
 #include "engine/effect/particle_init_program.h"
 #include "engine/effect/particle_motion.h"
 #include "engine/effect/particle_set.h"
+#include "engine/effect/region_test.h"
 #include "engine/effect/uv_frame_table.h"
 
 namespace hxgl {
@@ -174,8 +177,9 @@ void CommonUpdateParticle(ParticleGroup* group, Particle* particle, float dt) {
     const uint32_t index = frame > 0.0f && frame < 4294967040.0f ? static_cast<uint32_t>(frame) : 0;
     UvRow(table).FrameRect(table, bytes + kParticleTextureRect, index, LoadFieldFloat(bytes + kParticleAge));
   }
-  // The region test belongs to the region family; the loader refuses
-  // groups with a region until it exists.
+  if (auto* region = ResolveLink<RegionTest>(&group->Region); region != nullptr) {
+    RunRegionTest(group, particle, region);
+  }
 }
 
 void CommonAdvance(ParticleGroup* group, float dt, bool withRegion) {
@@ -187,12 +191,16 @@ void CommonAdvance(ParticleGroup* group, float dt, bool withRegion) {
   });
 }
 
-// Binds the motion node and begins and binds the parameter operators. The
-// region's shape and the collision shape belong to their families; the
-// loader refuses groups with either until they exist.
+// Binds the motion node, sets the region up, binds the collision shape and
+// begins and binds the parameter operators.
 void CommonBegin(ParticleGroup* group) {
   if (uint8_t* motion = ResolveLink(&group->Motion); motion != nullptr) {
     BindMotionNode(motion, group->MotionCallback != nullptr);
+  }
+  if (auto* region = ResolveLink<RegionTest>(&group->Region); region != nullptr) BeginRegion(group, region);
+  if (uint8_t* info = ResolveLink(&group->CollisionInfo); info != nullptr) {
+    EffectNodeHeader* shape = NodeHeaderOf(info + kCollisionInfoShape);
+    BindEffectNode(shape, static_cast<uint32_t>(shape->kind));
   }
   for (uint32_t i = 0; i < group->OperatorCount; ++i) {
     uint8_t* op = ListElement(&group->Operators, i);
@@ -261,9 +269,9 @@ void CommonRelease(ParticleGroup* group, IMemoryAllocator*) {
 
 void* CommonSetDrawCallback(ParticleGroup*, void* list) { return list; }
 
-// Moving the region with its attachments belongs to the region family; a
-// group that loads has no region (see CommonUpdateParticle).
-void CommonStepRegion(ParticleGroup*, float) {}
+void CommonStepRegion(ParticleGroup* group, float dt) {
+  if (auto* region = ResolveLink<RegionTest>(&group->Region); region != nullptr) StepRegion(group, region, dt);
+}
 
 void CommonSetMeshContainer(ParticleGroup*, CEffectMeshContainer*) {}
 
@@ -274,6 +282,7 @@ void CommonClearRuntime(ParticleGroup* group) {
   group->ResetWord = 0;
   std::memset(group->Runtime, 0, 32);       // bytes 440..471
   std::memset(group->Runtime + 40, 0, 16);  // bytes 480..495
+  if (auto* region = ResolveLink<RegionTest>(&group->Region); region != nullptr) ForgetRegionReferences(region);
 }
 
 void CommonSetCollisionResource(ParticleGroup* group, CEffectCollisionResource* resource) {
@@ -455,9 +464,13 @@ void ParticleGroup::CreateProxy(ParticleGroup* group, Particle* particle) {
   if (slot == nullptr || LoadFieldWord(slot) != 0) return;
   particle->state = static_cast<uint16_t>((particle->state & kParticleLowByte) |
                                           (static_cast<uint32_t>(group->CollisionSlot & 0xFF) << 8));
-  const uint32_t proxy = handler->CreateProxy(group, particle, group->CollisionArgA, group->CollisionArgB);
+  // The group's shape makes the proxy (none for shape kind 4, or when the
+  // handler keeps no such shapes); the handler then sets it up.
+  uint8_t* shape = const_cast<uint8_t*>(info) + kCollisionInfoShape;
+  const uint32_t proxy = BoundRowOf(CollisionShapeTable, shape).Register(shape);
   StoreFieldWord(slot, proxy);
   if (proxy == 0) return;
+  handler->InitProxy(proxy, particle, group->CollisionArgA, group->CollisionArgB);
   for (uint32_t i = 0; i < 2; ++i) {
     uint8_t* field = SlotField(group, particle, PARTICLE_SLOT_PROXY_A + i);
     if (field != nullptr) std::memcpy(field, info + kCollisionInfoFloats + 4 * i, 4);
@@ -477,12 +490,20 @@ void ParticleGroup::UpdateProxy(ParticleGroup* group, Particle* particle) {
     StoreFieldWord(slot, 0);
     return;
   }
-  // The collision shape's own local matrix joins the particle's with the
-  // collision shape family; the particle's pose is handed on here.
+  // With a matrix: the particle's rotation, at the shape's own local frame
+  // placed by the particle's matrix.
   S_MATRIX44 pose;
   S_VECTOR4 translation{};
   if (const uint8_t* matrix = SlotField(group, particle, PARTICLE_SLOT_MATRIX)) {
     std::memcpy(&pose, matrix, sizeof(pose));
+    if (const uint8_t* info = OpsOf(group).GetCollisionInfo(group); info != nullptr) {
+      const uint8_t* shape = info + kCollisionInfoShape;
+      S_MATRIX44 local;
+      BoundRowOf(CollisionShapeTable, shape).GetMatrix(shape, &local);
+      S_MATRIX44 placed;
+      MatrixProduct(&placed, &local, &pose);
+      std::memcpy(pose.m[3], placed.m[3], sizeof(pose.m[3]));
+    }
   } else {
     if (const uint8_t* position = SlotField(group, particle, PARTICLE_SLOT_POSITION)) {
       std::memcpy(&translation, position, 3 * sizeof(float));

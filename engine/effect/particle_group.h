@@ -12,8 +12,8 @@
 //
 // Every row starts as the common row. Kinds 2-11 replace some operations
 // with their own; until they exist the effect file loader refuses them, and
-// it refuses the group nodes whose families are not built yet (region,
-// collision information), so the steps that call those are not reached.
+// it refuses groups with collision information until its shapes are bound,
+// so the steps that call those are not reached.
 //
 // Sections: the record, the operation table, the group functions.
 

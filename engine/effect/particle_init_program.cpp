@@ -190,13 +190,8 @@ const int8_t SlotPartner[kParticleSlotCount] = {
     -1, 48, 49, 68, 69, 70, 71, 72, 63, 64, 65, 66, 67, -1, -1, -1,                  // 60..75
 };
 
-bool IsInitOperationSupported(int32_t operation, int32_t operand) {
-  if (operation < 0 || operation >= static_cast<int32_t>(kInitOperationCount) || InitOps[operation] == nullptr) {
-    return false;
-  }
-  // Layouts that start texture frames wait for the frame tables' code.
-  if (operation == INIT_OP_LAYOUT) return IsLayoutInitSupported(operand) && IsLayoutReleaseSupported(operand);
-  return true;
+bool IsInitOperationSupported(int32_t operation) {
+  return operation >= 0 && operation < static_cast<int32_t>(kInitOperationCount) && InitOps[operation] != nullptr;
 }
 
 int32_t MaxInitOperand(int32_t operation) {

@@ -8,9 +8,7 @@
 //
 // Slots are found through the group's SlotOffset; a write to an absent slot
 // is skipped. Operations 0-3, 5-9, 11 and 19 and release 0-1 read the
-// spawner and the placement data (particle_placement.h); the layouts that
-// start texture frames wait for the frame tables and the effect file loader
-// refuses them (IsInitOperationSupported).
+// spawner and the placement data (particle_placement.h).
 
 #include <cstdint>
 
@@ -67,9 +65,9 @@ extern const ReleaseOperation ReleaseTable[kInitOperationCount];
 // Slot -> partner slot (-1: none), used by operations 12-15 both ways.
 extern const int8_t SlotPartner[kParticleSlotCount];
 
-// Whether this build runs init operation `operation` with `operand` (its
-// release step included).
-bool IsInitOperationSupported(int32_t operation, int32_t operand);
+// Whether this build runs init operation `operation` (its release step
+// included).
+bool IsInitOperationSupported(int32_t operation);
 // The largest operand operation `operation` takes; -1 when it takes none.
 int32_t MaxInitOperand(int32_t operation);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/math/matrix_product.h"
+#include "engine/effect/effect_expression.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_node.h"
 #include "engine/effect/effect_random.h"
@@ -127,9 +128,22 @@ void RefreshInverse(const uint8_t* node, ParticleGroup* g, Particle* p, float dt
 
 void Nothing(const uint8_t*, ParticleGroup*, Particle*, float) {}
 void NoBind(uint8_t*) {}
-// The program kinds are not wired to the expression evaluator yet (refused at load);
-// Bind builds the noise table their programs read.
+// The program kinds run their stored vector program against the particle:
+// kind 2 gives the position, kind 4 its rate. Bind builds the noise table
+// their programs read.
 void BindProgram(uint8_t*) { EnsureNoiseTable(); }
+S_VECTOR4 ProgramValue(const uint8_t* node, Particle* p) {
+  return ExprEvalVectorProgram(node + kMotionProgramAt, reinterpret_cast<uint8_t*>(p));
+}
+void ProgramPosition(const uint8_t* node, ParticleGroup* g, Particle* p, float) {
+  SetSlotVector(g, p, SLOT_MOTION_POSITION, ProgramValue(node, p));
+}
+void ProgramVelocity(const uint8_t* node, ParticleGroup* g, Particle* p, float dt) {
+  const S_VECTOR4 v = ProgramValue(node, p);
+  S_VECTOR4 x = SlotVector(g, p, SLOT_MOTION_POSITION);
+  x = {x.x + dt * v.x, x.y + dt * v.y, x.z + dt * v.z, x.w + dt * v.w};
+  SetSlotVector(g, p, SLOT_MOTION_POSITION, x);
+}
 
 // The callback row: the kind's own step, then the game's callback.
 void CallbackBind(uint8_t* node) { MotionNodeTable[NodeHeaderOf(node)->kind].Bind(node); }
@@ -143,9 +157,9 @@ void CallbackIntegrate(const uint8_t* node, ParticleGroup* g, Particle* p, float
 const MotionNodeRow MotionNodeTable[kMotionNodeKinds + 1] = {
     {BindForces, Forces},
     {BindSource, FollowSource},
-    {BindProgram, Nothing},
+    {BindProgram, ProgramPosition},
     {NoBind, Nothing},
-    {BindProgram, Nothing},
+    {BindProgram, ProgramVelocity},
     {BindInner, InFrame<FRAME_PARENT>},
     {BindInner, InFrame<FRAME_OWNER>},
     {BindInner, InFrame<FRAME_PARENT_OWNER>},

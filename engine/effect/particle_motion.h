@@ -31,10 +31,12 @@ struct MotionNodeRow {
 
 extern const MotionNodeRow MotionNodeTable[kMotionNodeKinds + 1];
 
-// The program kinds are not wired to the expression evaluator yet, and the last row
-// has no behaviour of its own; the loader refuses them.
+// Where the program kinds keep their stored vector program.
+inline constexpr uint32_t kMotionProgramAt = 28;
+
+// The last row has no behaviour of its own; the loader refuses it.
 inline bool IsMotionNodeSupported(int32_t kind) {
-  return kind >= 0 && kind < static_cast<int32_t>(kMotionNodeKinds) - 1 && kind != 2 && kind != 4;
+  return kind >= 0 && kind < static_cast<int32_t>(kMotionNodeKinds) - 1;
 }
 
 // Binds the node (and its tree) to its kind's row, or with `callback` to

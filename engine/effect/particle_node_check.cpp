@@ -1,13 +1,19 @@
 #include "engine/effect/particle_node_check.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
+#include "engine/effect/attachment_transform.h"
+#include "engine/effect/effect_expression.h"
 #include "engine/effect/effect_node.h"
+#include "engine/effect/emitter_shape.h"
 #include "engine/effect/effect_record_pool.h"
 #include "engine/effect/field_operator.h"
 #include "engine/effect/force_field.h"
 #include "engine/effect/influence_field.h"
 #include "engine/effect/param_curve.h"
+#include "engine/effect/particle_emitter.h"
 #include "engine/effect/particle_force.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_motion.h"
@@ -78,7 +84,8 @@ class NodeWalk {
     return true;
   }
   bool Writes(int32_t offset, uint32_t width, uint32_t record) {
-    if (offset < kFirstWritableByte || static_cast<int64_t>(offset) + width > record) return Fail(XF1G_BAD_NODE);
+    const int64_t end = std::min<int64_t>(record, writableEnd_);
+    if (offset < writableFrom_ || static_cast<int64_t>(offset) + width > end) return Fail(XF1G_BAD_NODE);
     // The particle's owner address is followed at run time: no operator
     // may write over it.
     if (guarded_ >= 0 && offset < guarded_ + static_cast<int64_t>(sizeof(void*)) && offset + int64_t{width} > guarded_) {
@@ -87,8 +94,34 @@ class NodeWalk {
     return true;
   }
   void Guard(int32_t offset) { guarded_ = offset; }
+  // Operators may write only [from, end) of their record.
+  void Writable(int64_t from, int64_t end) {
+    writableFrom_ = from;
+    writableEnd_ = end;
+  }
+  // The particle record the group's programs run against.
+  void Particles(uint32_t stride) { particleBytes_ = stride; }
+  // A vector program at +28 of a node, run against the particle.
+  bool ParticleProgram(uint64_t at, EFFECT_PROGRAM_TABLE_ID type, uint32_t depth) {
+    if (particleBytes_ == 0) return Fail(XF1G_BAD_NODE);
+    return Node(at, 32, depth) && Program(at + 28, type, particleBytes_);
+  }
+  // A stored program of `type` at `at` whose variables lie inside a
+  // context of `context` bytes.
+  bool Program(uint64_t at, EFFECT_PROGRAM_TABLE_ID type, uint32_t context) {
+    if (!Extends(at, 4)) return false;
+    if (!ValidateExprProgram(type, block_, block_ + size_, block_ + at, nullptr, context)) {
+      return Fail(XF1G_BAD_EXPRESSION);
+    }
+    return true;
+  }
 
   bool Operator(uint64_t at, uint32_t record, uint32_t depth);
+  // Kinds 24 and 25 on the emitter at `emitterAt_`: the inner operator
+  // writes the placement and parameters of the emitter's working shape,
+  // reading its times from the emitter.
+  bool LinkedShape(uint64_t at, uint32_t depth);
+  void Emitter(uint64_t at) { emitterAt_ = static_cast<int64_t>(at); }
   bool Motion(uint64_t at, uint32_t stride, uint32_t depth);
   bool Force(uint64_t at, uint32_t depth);
   bool Source(uint64_t at, uint32_t depth);
@@ -114,13 +147,21 @@ class NodeWalk {
   uint32_t size_;
   uint32_t budget_ = kNodeBudget;
   int64_t guarded_ = -1;
+  int64_t emitterAt_ = -1;
+  uint32_t sourceBytes_ = 0;
+  int64_t writableFrom_ = kFirstWritableByte;
+  int64_t writableEnd_ = INT64_MAX;
+  // 0 outside a group: a particle program there has no record to check its
+  // variables against, so it is refused.
+  uint32_t particleBytes_ = 0;
   XF1G_FAULT_ID fault_ = XF1G_OK;
 };
 
 // -------------------------------------------------------- field operators ---
 
 // Linked and pointed destinations (kinds 24, 25 and 28) lie outside any
-// record the loader can check, so they are not supported.
+// record the loader can check, so they are not supported, except a link
+// to an emitter's own shape (LinkedShape).
 bool IsCheckedOperator(int32_t kind) {
   return IsFieldOperatorSupported(kind) && kind != FIELD_OP_LINKED && kind != FIELD_OP_POINTED;
 }
@@ -128,13 +169,19 @@ bool IsCheckedOperator(int32_t kind) {
 bool NodeWalk::Operator(uint64_t at, uint32_t record, uint32_t depth) {
   if (!Node(at, 16, depth)) return false;
   const int32_t kind = Kind(at);
+  if ((kind == FIELD_OP_LINKED || kind == FIELD_OP_LINKED_SHAPE) && emitterAt_ >= 0 && sourceBytes_ == 0) {
+    return LinkedShape(at, depth);
+  }
+  // Times and programs read the source record, which differs from the
+  // written one only under a linked shape.
+  const uint32_t source = sourceBytes_ != 0 ? sourceBytes_ : record;
   if (!KindOk(kind, kFieldOperatorKinds, IsCheckedOperator(kind))) return false;
   const int32_t target = Int(at + kFieldOpTarget);
   switch (FieldOperatorFamily(kind)) {
     case FIELD_OP_FAMILY_CURVE: {
       if (!Node(at, kFieldOpCurve + sizeof(ParamCurve), depth)) return false;
       if (!KindOk(Kind(at + kFieldOpCurve), kParamCurveKinds, true)) return false;
-      if (!Reads(Int(at + kFieldOpTime), 4, record) || !Writes(target, 4, record)) return false;
+      if (!Reads(Int(at + kFieldOpTime), 4, source) || !Writes(target, 4, record)) return false;
       const bool ofLife = kind == 1 || kind == 3 || kind == 10 || kind == 12;
       const bool scaled = kind == 2 || kind == 3 || kind == 11 || kind == 12;
       if (ofLife && !Reads(Int(at + kFieldOpLifetime), 4, record)) return false;
@@ -143,11 +190,24 @@ bool NodeWalk::Operator(uint64_t at, uint32_t record, uint32_t depth) {
     case FIELD_OP_FAMILY_IMPULSES: {
       if (!Node(at, kFieldOpImpulses, depth)) return false;
       if (!Extends(at + kFieldOpImpulses, 8 * uint64_t{Word(at + kFieldOpImpulseCount)})) return false;
-      if (!Reads(Int(at + kFieldOpTime), 4, record) || !Writes(target, 4, record)) return false;
+      if (!Reads(Int(at + kFieldOpTime), 4, source) || !Writes(target, 4, record)) return false;
       const bool scaled = kind == FIELD_OP_IMPULSES_SCALED || kind == FIELD_OP_LOOPED_IMPULSES_SCALED;
       return !scaled || Reads(Int(at + kFieldOpLifetime), 4, record);
     }
+    case FIELD_OP_FAMILY_PROGRAM: {
+      const bool scalar = kind == FIELD_OP_PROGRAM || kind == FIELD_OP_PROGRAM_RATE;
+      const bool vector = kind == FIELD_OP_VECTOR_PROGRAM || kind == FIELD_OP_VECTOR_PROGRAM_RATE;
+      const EFFECT_PROGRAM_TABLE_ID type =
+          scalar ? EFFECT_PROGRAM_SCALAR : (vector ? EFFECT_PROGRAM_VECTOR : EFFECT_PROGRAM_MATRIX);
+      // Kind 26 turns a vector by its matrix; 19 and 20 write the matrix.
+      const uint32_t width = scalar ? 4 : (vector || kind == FIELD_OP_VECTOR_MATRIX_RATE ? 16 : 64);
+      return Node(at, kFieldOpProgram + 4, depth) && Program(at + kFieldOpProgram, type, source) &&
+             Writes(target, width, record);
+    }
     case FIELD_OP_FAMILY_FADED_COLOUR:
+      // Only a group binds the group this kind reads through; elsewhere
+      // its pointer would be file bytes.
+      if (particleBytes_ == 0) return Fail(XF1G_BAD_NODE);
       return Node(at, kFieldOpFadedColourSize, depth) && Writes(target, 1, record);
     case FIELD_OP_FAMILY_WRAPPER: {
       if (!Operator(at + kFieldOpInner, record, depth + 1)) return false;
@@ -158,6 +218,24 @@ bool NodeWalk::Operator(uint64_t at, uint32_t record, uint32_t depth) {
     default:
       return Fail(XF1G_NODE_NOT_SUPPORTED);
   }
+}
+
+bool NodeWalk::LinkedShape(uint64_t at, uint32_t depth) {
+  if (!Node(at, kFieldOpInner + 16, depth)) return false;
+  const uint64_t shapeLink = static_cast<uint64_t>(emitterAt_) + offsetof(ParticleEmitter, Shape);
+  if (Word(at + kFieldOpTarget) != offsetof(ParticleEmitter, Shape) || Int(shapeLink) == 0) return Fail(XF1G_BAD_NODE);
+  uint64_t shape = 0;
+  if (!Link(shapeLink, &shape)) return false;
+  // The emitter's check has found the shape whole and of a known kind.
+  const uint32_t shapeBytes = EmitterShapeNodeSize(Kind(shape));
+  const int64_t from = writableFrom_;
+  const int64_t end = writableEnd_;
+  Writable(offsetof(EmitterShape, placement), shapeBytes);
+  sourceBytes_ = kEmitterRecordBytes;
+  const bool ok = Operator(at + kFieldOpInner, shapeBytes, depth + 1);
+  sourceBytes_ = 0;
+  Writable(from, end);
+  return ok;
 }
 
 // -------------------------------------------- motion and its families ---
@@ -171,6 +249,7 @@ bool NodeWalk::Motion(uint64_t at, uint32_t stride, uint32_t depth) {
       return Node(at, 20, depth) &&
              Links(at + 20, Word(at + 16), [&](uint64_t to) { return Force(to, depth + 1); });
     case 1: return Source(at + 16, depth + 1);
+    case 2: case 4: return ParticleProgram(at, EFFECT_PROGRAM_VECTOR, depth);
     case 9: {
       uint64_t rotation = 0;
       return Node(at, 32, depth) && Link(at + 16, &rotation) && Rotation(rotation, stride, depth + 1) &&
@@ -189,6 +268,7 @@ bool NodeWalk::Force(uint64_t at, uint32_t depth) {
     case 0: case 1: return Node(at, 32, depth);
     case 9: case 14: return Node(at, 28, depth);
     case 12: return Node(at, 20, depth);
+    case kForceProgramKind: return ParticleProgram(at, EFFECT_PROGRAM_VECTOR, depth);
     default: break;
   }
   const int32_t sourceAt = ForceSourceAt(kind);
@@ -229,6 +309,8 @@ bool NodeWalk::Rotation(uint64_t at, uint32_t stride, uint32_t depth) {
       if (Int(at + 16) >= 0 && !Reads(Int(at + 16), 4, stride)) return false;
       return Source(at + 32, depth + 1);
     case 3: case 15: return Node(at, 32, depth) && Source(at + 32, depth + 1);
+    case 4: return ParticleProgram(at, EFFECT_PROGRAM_VECTOR, depth);
+    case 5: return ParticleProgram(at, EFFECT_PROGRAM_MATRIX, depth);
     case 6: case 7:
       if (!Node(at, 20, depth)) return false;
       if (block_[at + 16] > 2 || block_[at + 17] > 2 || block_[at + 18] > 2) return Fail(XF1G_BAD_NODE);
@@ -244,6 +326,7 @@ bool NodeWalk::Torque(uint64_t at, uint32_t stride, uint32_t depth) {
   switch (kind) {
     case 0: case 1: case 2: return Node(at, 32, depth);
     case 7: return Node(at, 28, depth);
+    case 8: return ParticleProgram(at, EFFECT_PROGRAM_VECTOR, depth);
     case 9:
       return Node(at, 36, depth) &&
              Links(at + 36, Word(at + 32), [&](uint64_t to) { return Force(to, depth + 1); });
@@ -265,8 +348,16 @@ bool NodeWalk::Field(uint64_t at, uint32_t depth) {
   uint64_t bytes = kForceFieldKindBytes[plain];
   if (plain == FORCE_FIELD_COMPOUND) {
     if (!Node(at, bytes, depth)) return false;
-    // Following an attachment transform is not wired to the transforms yet.
-    if (Int(at + ForceField::kTransform) != 0) return Fail(XF1G_NODE_NOT_SUPPORTED);
+    // The transform holds pointers; the set header is the block's own.
+    if (Int(at + ForceField::kTransform) != 0) {
+      uint64_t transform = 0;
+      if (!Link(at + ForceField::kTransform, &transform)) return false;
+      if (transform % 8 != 0 || !Extends(transform, sizeof(AttachmentTransform))) return Fail(XF1G_BAD_NODE);
+    }
+    const int64_t setHeaderAt = static_cast<int64_t>(at) + ForceField::kSetHeader;
+    if (Int(at + ForceField::kSetHeader) != 0 && setHeaderAt + Int(at + ForceField::kSetHeader) != 0) {
+      return Fail(XF1G_BAD_NODE);
+    }
     const uint32_t n = Word(at + ForceField::kChildCount);
     bytes += 4 * uint64_t{n};
     if (!Links(at + ForceField::kChildren, n, [&](uint64_t to) { return Field(to, depth + 1); })) return false;
@@ -315,7 +406,10 @@ bool NodeWalk::Influence(uint64_t at, uint32_t data, uint32_t depth) {
 bool NodeWalk::Falloff(uint64_t at, uint32_t depth) {
   if (!Node(at, 24, depth)) return false;
   const int32_t kind = Kind(at);
-  return KindOk(kind, kFalloffKinds, IsFalloffSupported(kind));
+  if (!KindOk(kind, kFalloffKinds, IsFalloffSupported(kind))) return false;
+  // The program sees x alone.
+  return kind != FALLOFF_PROGRAM || (Node(at, kFalloffProgramAt + 4, depth) &&
+                                     Program(at + kFalloffProgramAt, EFFECT_PROGRAM_SCALAR, sizeof(float)));
 }
 
 bool NodeWalk::Appearance(uint64_t at) {
@@ -332,6 +426,7 @@ XF1G_FAULT_ID CheckGroupNodes(const uint8_t* block, uint32_t size, uint64_t grou
                               uint32_t stride) {
   NodeWalk walk(block, size);
   walk.Guard(group.SlotOffset[PARTICLE_SLOT_OWNER]);
+  walk.Particles(stride);
   uint64_t at = 0;
   if (group.Appearance != 0) {
     if (!walk.Link(groupAt + offsetof(ParticleGroup, Appearance), &at) || !walk.Appearance(at)) return walk.fault();
@@ -351,6 +446,28 @@ XF1G_FAULT_ID CheckGroupNodes(const uint8_t* block, uint32_t size, uint64_t grou
 XF1G_FAULT_ID CheckForceFieldNode(const uint8_t* block, uint32_t size, uint64_t at) {
   NodeWalk walk(block, size);
   walk.Field(at, 0);
+  return walk.fault();
+}
+
+XF1G_FAULT_ID CheckFrameTableLink(const uint8_t* block, uint32_t size, uint64_t linkAt) {
+  NodeWalk walk(block, size);
+  if (!walk.Extends(linkAt, 4)) return walk.fault();
+  if (walk.Int(linkAt) == 0) return XF1G_OK;
+  uint64_t at = 0;
+  if (walk.Link(linkAt, &at)) walk.Appearance(at);
+  return walk.fault();
+}
+
+XF1G_FAULT_ID CheckEmitterOperators(const uint8_t* block, uint32_t size, uint64_t at) {
+  NodeWalk walk(block, size);
+  if (!walk.Extends(at, sizeof(ParticleEmitter))) return walk.fault();
+  const uint32_t count = walk.Word(at + offsetof(ParticleEmitter, OperatorCount));
+  if (count == 0) return XF1G_OK;
+  walk.Writable(offsetof(ParticleEmitter, EmitterParams), offsetof(ParticleEmitter, ChildCount));
+  walk.Emitter(at);
+  uint64_t table = 0;
+  if (!walk.Link(at + offsetof(ParticleEmitter, Operators), &table)) return walk.fault();
+  walk.Links(table, count, [&](uint64_t to) { return walk.Operator(to, kEmitterRecordBytes, 0); });
   return walk.fault();
 }
 

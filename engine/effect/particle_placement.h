@@ -29,13 +29,25 @@ void InitInverseRotation(ParticleGroup* group, Particle* particle, const SpawnCo
 void ReleaseLayout(ParticleGroup* group, Particle* particle, int16_t layout);
 void ReleasePlacement(ParticleGroup* group, Particle* particle, int16_t placement);
 
-// Layouts whose set-up (init) or restart (release) needs no texture-frame
-// table; the others wait for the frame tables' code and are refused at load.
-bool IsLayoutInitSupported(int32_t layout);
-bool IsLayoutReleaseSupported(int32_t layout);
-// The particle (and template) bytes a supported layout's set-up and restart
-// touch; the strip layout (2) adds 12 per segment of its template.
+inline constexpr uint32_t kParticleLayoutCount = 11;
+// The group bytes past its common record that layouts read: the second
+// frame table (a link at 576) whose wrap fills two bytes of layouts 3 and
+// 5; the trail layout's (7) frame table (a link at 580); layout 6's pick
+// selector (u16 at 576), count (u16 at 578) and the offset of its table of
+// count + 1 floats (s32 at 580, from byte 576).
+inline constexpr uint32_t kLayoutWrapTable = 576;
+inline constexpr uint32_t kLayoutTrailAppearance = 580;
+inline constexpr uint32_t kLayoutPickSelector = 576;
+inline constexpr uint32_t kLayoutPickTable = 580;
+inline constexpr uint32_t kLayoutGroupBytes = 584;
+
+// The particle (and template) bytes a layout's set-up and restart touch;
+// the strip layout (2) adds 12 per segment of its template.
 uint32_t LayoutParticleBytes(int32_t layout);
+// The group record bytes a layout reads (0: only the common record).
+uint32_t LayoutGroupBytes(int32_t layout);
+// Layout 6's table of weights or values, or null.
+const float* LayoutPickTable(const ParticleGroup* group);
 
 // The emitter group's extra life + LifeBase + (raw draw % LifeRange); no
 // draw when the range is 0. A null spawner gives 0.

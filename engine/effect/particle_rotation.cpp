@@ -7,7 +7,9 @@
 #include "engine/effect/axis_angle_matrix.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_node.h"
+#include "engine/effect/effect_expression.h"
 #include "engine/effect/effect_random.h"
+#include "engine/effect/effect_vector_math.h"
 #include "engine/effect/particle_force.h"
 #include "engine/effect/particle_slot_access.h"
 
@@ -20,32 +22,16 @@ namespace {
 
 constexpr float kEps = static_cast<float>(1.1920928955078125e-05);
 constexpr float kAlignEps = 0.0011920929f;
+// Where the program kinds keep their stored program.
+constexpr uint32_t kNodeProgram = 28;
 
 
 // --------------------------------------------------------------- helpers ---
 
-S_VECTOR4 Row(const S_MATRIX44& m, uint32_t i) { return {m.m[i][0], m.m[i][1], m.m[i][2], m.m[i][3]}; }
-void SetRow(S_MATRIX44* m, uint32_t i, const S_VECTOR4& v) {
-  m->m[i][0] = v.x;
-  m->m[i][1] = v.y;
-  m->m[i][2] = v.z;
-  m->m[i][3] = v.w;
-}
-S_VECTOR4 Turn(const S_VECTOR4& v, const S_MATRIX44& m) {
-  S_VECTOR4 out;
-  return *Vec3TransformNormal(&out, &m, &v);
-}
 // Rows 0..2 of m each turned by r (w kept).
 void TurnRows(S_MATRIX44* m, const S_MATRIX44& r) {
-  for (uint32_t i = 0; i < 3; ++i) SetRow(m, i, Turn(Row(*m, i), r));
+  for (uint32_t i = 0; i < 3; ++i) SetMatrixRow(m, i, Turn(MatrixRow(*m, i), r));
 }
-S_VECTOR4 Cross(const S_VECTOR4& a, const S_VECTOR4& b) {
-  S_VECTOR4 out;
-  Vec3Cross(&out, &a, &b);
-  out.w = 0.0f;
-  return out;
-}
-float Dot3(const S_VECTOR4& a, const S_VECTOR4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // 3x3 products and sums on the upper-left parts; the rest of the result is
 // that of the identity.
@@ -155,7 +141,7 @@ void GyroIntegrate(const uint8_t* node, ParticleGroup* g, Particle* p, float dt)
   S_VECTOR4 omega = SlotVector(g, p, SLOT_ANGULAR_VELOCITY);
   const S_MATRIX44 I = WorldInertia(g, p, orientation);
   const S_VECTOR4 l = Turn(omega, I);
-  const S_VECTOR4 wl = Cross(omega, l);
+  const S_VECTOR4 wl = Cross3(omega, l);
   const S_VECTOR4 tau2 = {tau.x - wl.x, tau.y - wl.y, tau.z - wl.z, tau.w};
   const S_MATRIX44 IK = Mul3(I, CrossMatrix(omega));
   const S_MATRIX44 L = CrossMatrix(l);
@@ -197,7 +183,7 @@ void AimIntegrate(const uint8_t* node, ParticleGroup* g, Particle* p, float) {
   if (kLocalAxis) a = Turn(a, orientation);
   const float c = Dot3(a, s);
   if (!(c * c < 0.9988079f)) return;
-  S_VECTOR4 n = Cross(a, s);
+  S_VECTOR4 n = Cross3(a, s);
   Vec3NormalizeInPlace(&n);
   S_MATRIX44 r;
   AxisAngleMatrix(&r, &n, std::sqrt(1.0f - c * c), c);
@@ -222,17 +208,17 @@ void AlignRowIntegrate(const uint8_t* node, ParticleGroup* g, Particle* p, float
   const uint32_t a = node[16] % 3;
   const uint32_t cIndex = node[18] % 3;
   S_MATRIX44 orientation = SlotMatrix(g, p, SLOT_ORIENTATION);
-  const S_VECTOR4 r = Row(orientation, a);
+  const S_VECTOR4 r = MatrixRow(orientation, a);
   const float k = 1.0f / std::sqrt(v2 * Dot3(r, r));
   const float c = Dot3(v, r) * k;
   if (1.0f - c < kAlignEps) return;
   if (c + 1.0f < kAlignEps) {
     for (const uint32_t i : {a, cIndex}) {
-      const S_VECTOR4 row = Row(orientation, i);
-      SetRow(&orientation, i, {-row.x, -row.y, -row.z, -row.w});
+      const S_VECTOR4 row = MatrixRow(orientation, i);
+      SetMatrixRow(&orientation, i, {-row.x, -row.y, -row.z, -row.w});
     }
   } else {
-    S_VECTOR4 n = Cross(r, v);
+    S_VECTOR4 n = Cross3(r, v);
     n = {n.x * k, n.y * k, n.z * k, 0.0f};
     const float s = std::sqrt(Dot3(n, n));
     const S_VECTOR4 axis = {n.x / s, n.y / s, n.z / s, 0.0f};
@@ -254,18 +240,18 @@ void FaceVelocityIntegrate(const uint8_t* node, ParticleGroup* g, Particle* p, f
   }
   S_MATRIX44 orientation = SlotMatrix(g, p, SLOT_ORIENTATION);
   S_VECTOR4 rowA = v;
-  const float w = Row(orientation, a).w;
+  const float w = MatrixRow(orientation, a).w;
   Vec3NormalizeInPlace(&rowA);
   rowA.w = w;
   const S_VECTOR4 up = {0.0f, 1.0f, 0.0f, 0.0f};
-  S_VECTOR4 rowC = Cross(up, rowA);
+  S_VECTOR4 rowC = Cross3(up, rowA);
   Vec3NormalizeInPlace(&rowC);
   rowC.w = 0.0f;
-  S_VECTOR4 rowB = Cross(rowA, rowC);
+  S_VECTOR4 rowB = Cross3(rowA, rowC);
   rowB.w = 0.0f;
-  SetRow(&orientation, a, rowA);
-  SetRow(&orientation, b, rowB);
-  SetRow(&orientation, c, rowC);
+  SetMatrixRow(&orientation, a, rowA);
+  SetMatrixRow(&orientation, b, rowB);
+  SetMatrixRow(&orientation, c, rowC);
   SetSlotMatrix(g, p, SLOT_ORIENTATION, orientation);
 }
 
@@ -337,11 +323,11 @@ void OwnerExtraFrameIntegrate(const uint8_t* node, ParticleGroup* g, Particle* p
   IntegrateRotationNode(Inner(node), g, p, dt);
   S_MATRIX44 o = OwnerMatrix(g, p, kOwnerSecondMatrix);
   for (uint32_t i = 0; i < 3; ++i) {
-    S_VECTOR4 row = Row(o, i);
+    S_VECTOR4 row = MatrixRow(o, i);
     const float w = row.w;
     Vec3NormalizeInPlace(&row);
     row.w = w;
-    SetRow(&o, i, row);
+    SetMatrixRow(&o, i, row);
   }
   TurnPlaced(g, p, Mul3(o, SlotMatrix(g, p, SLOT_EXTRA_FRAME)));
 }
@@ -354,6 +340,21 @@ void BindChildren(uint8_t* node) {
 }
 void BindSource32(uint8_t* node) { BindVectorSource(node + 32); }
 void BindProgram(uint8_t*) { EnsureNoiseTable(); }
+
+// The program kinds run their stored program (+28) against the particle.
+uint8_t* ParticleContext(Particle* p) { return reinterpret_cast<uint8_t*>(p); }
+void ProgramSpinIntegrate(const uint8_t* node, ParticleGroup* g, Particle* p, float dt) {
+  const S_VECTOR4 omega = ExprEvalVectorProgram(node + kNodeProgram, ParticleContext(p));
+  S_MATRIX44 orientation = SlotMatrix(g, p, SLOT_ORIENTATION);
+  RotateOrientation(&omega, &orientation, dt);
+  SetSlotMatrix(g, p, SLOT_ORIENTATION, orientation);
+}
+void ProgramAxesIntegrate(const uint8_t* node, ParticleGroup* g, Particle* p, float) {
+  const S_MATRIX44 axes = ExprEvalMatrixProgram(node + kNodeProgram, ParticleContext(p));
+  S_MATRIX44 orientation = SlotMatrix(g, p, SLOT_ORIENTATION);
+  for (uint32_t i = 0; i < 3; ++i) SetMatrixRow(&orientation, i, MatrixRow(axes, i));
+  SetSlotMatrix(g, p, SLOT_ORIENTATION, orientation);
+}
 
 // ---------------------------------------------------------------- torques ---
 
@@ -405,7 +406,7 @@ void TorqueSteer(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* 
   acc->w += f.w * d.w;
 }
 void TorqueCross(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float) {
-  AddXyz(acc, Cross(Fv(node), Source(node + 32, g, p)));
+  AddXyz(acc, Cross3(Fv(node), Source(node + 32, g, p)));
 }
 void TorqueSourceLocal(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float) {
   const S_VECTOR4 s = Source(node + 32, g, p);
@@ -415,12 +416,14 @@ void TorqueSourceLocal(const uint8_t* node, ParticleGroup* g, Particle* p, S_VEC
 void TorqueNoise(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float dt) {
   ForceNodeTable[9].Apply(node, g, p, acc, dt);
 }
-void TorqueProgram(const uint8_t*, ParticleGroup*, Particle*, S_VECTOR4*, float) {}
+void TorqueProgram(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float dt) {
+  ForceNodeTable[kForceProgramKind].Apply(node, g, p, acc, dt);
+}
 void TorqueLever(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float dt) {
   S_VECTOR4 phi = {0.0f, 0.0f, 0.0f, 0.0f};
   const uint32_t n = NodeWord(node, 32);
   for (uint32_t i = 0; i < n; ++i) ApplyForceNode(ResolveLink(node + 36 + 4 * i), g, p, &phi, dt);
-  AddXyz(acc, Cross(Turn(Fv(node), Orientation(g, p)), phi));
+  AddXyz(acc, Cross3(Turn(Fv(node), Orientation(g, p)), phi));
 }
 void TorqueScaled(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float dt) {
   S_VECTOR4 inner = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -433,7 +436,7 @@ void TorqueScaled(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4*
   acc->w += inner.w * k;
 }
 void TorqueLocalCross(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* acc, float) {
-  AddXyz(acc, Cross(Turn(Fv(node), Orientation(g, p)), Source(node + 32, g, p)));
+  AddXyz(acc, Cross3(Turn(Fv(node), Orientation(g, p)), Source(node + 32, g, p)));
 }
 
 void BindNoise(uint8_t*) { EnsureVectorNoiseTable(); }
@@ -452,8 +455,8 @@ const RotationNodeRow RotationNodeTable[kRotationNodeKinds] = {
     {BindChildren, InertiaIntegrate},                    // 1
     {BindSource32, SpinIntegrate<true>},                 // 2
     {BindSource32, AimIntegrate<false>},                 // 3
-    {BindProgram, Nothing},                              // 4: program, refused at load
-    {BindProgram, Nothing},                              // 5: program, refused at load
+    {BindProgram, ProgramSpinIntegrate},                 // 4
+    {BindProgram, ProgramAxesIntegrate},                 // 5
     {NoBind, AlignRowIntegrate},                         // 6
     {NoBind, FaceVelocityIntegrate},                     // 7
     {BindInner, FrameIntegrate<FRAME_PARENT>},           // 8

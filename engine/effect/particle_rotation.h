@@ -42,13 +42,11 @@ extern const TorqueNodeRow TorqueNodeTable[kTorqueNodeKinds];
 // a quarter turn for large ones.
 void RotateOrientation(const S_VECTOR4* omega, S_MATRIX44* m, float h);
 
-// The program kinds (rotation 4, 5; torque 8) wait for the expression
-// evaluator; the loader refuses them.
 inline bool IsRotationNodeSupported(int32_t kind) {
-  return kind >= 0 && kind < static_cast<int32_t>(kRotationNodeKinds) && kind != 4 && kind != 5;
+  return kind >= 0 && kind < static_cast<int32_t>(kRotationNodeKinds);
 }
 inline bool IsTorqueNodeSupported(int32_t kind) {
-  return kind >= 0 && kind < static_cast<int32_t>(kTorqueNodeKinds) && kind != 8;
+  return kind >= 0 && kind < static_cast<int32_t>(kTorqueNodeKinds);
 }
 
 void BindRotationNode(uint8_t* node);

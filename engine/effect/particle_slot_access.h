@@ -1,6 +1,7 @@
 #pragma once
-// The particle slots that the motion, force, rotation and region nodes read
-// and write, through the group's slot table. A slot the group's particles
+// The particle slots that the init program's placement operations and the
+// motion, force, rotation and region nodes read and write, through the
+// group's slot table. A slot the group's particles
 // lack reads as zero (matrices as the identity, the owner as none) and
 // takes no writes, so a node never reaches outside a record.
 
@@ -10,30 +11,37 @@
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
 #include "engine/effect/effect_node_fields.h"
+#include "engine/effect/effect_vector_math.h"
 #include "engine/effect/particle_group.h"
 
 namespace hxgl {
 
-enum PARTICLE_MOTION_SLOT_ID : uint32_t {
+// The slots by name; a slot the init program fills at birth from another
+// source than the one its name says carries that use too.
+enum PARTICLE_BEHAVIOUR_SLOT_ID : uint32_t {
   SLOT_AGE = 3,
-  SLOT_PLACED_ORIENTATION = 5,
-  SLOT_PLACED_POSITION = 6,
-  SLOT_ORIENTATION = 7,
+  SLOT_SPAWN_VALUE_B = 4,
+  SLOT_PLACED_ORIENTATION = 5,  // the world matrix at birth
+  SLOT_PLACED_POSITION = 6,     // the world position at birth
+  SLOT_ORIENTATION = 7,         // the local matrix at birth
   SLOT_INVERSE_ORIENTATION = 8,
-  SLOT_MOTION_POSITION = 9,
+  SLOT_MOTION_POSITION = 9,     // the local position at birth
   SLOT_VELOCITY = 10,
-  SLOT_ANGULAR_VELOCITY = 11,
+  SLOT_ANGULAR_VELOCITY = 11,   // the direction shape's sample at birth
   SLOT_PARENT_FRAME = 12,
   SLOT_ROTATION = 13,
-  SLOT_PIVOT = 15,
-  SLOT_INERTIA = 16,
-  SLOT_EXTRA_FRAME = 18,
+  SLOT_SCALED_VECTOR = 14,
+  SLOT_PIVOT = 15,              // a scaled template offset at birth
+  SLOT_INERTIA = 16,            // a scaled template velocity at birth
+  SLOT_EXTRA_FRAME = 18,        // the inverse spawn rotation at birth
   SLOT_OWNER_OBJECT = 27,
-  SLOT_MASS = 28,
+  SLOT_MASS = 28,               // spawner value A at birth
   SLOT_DRAG = 29,
   SLOT_STRENGTH = 30,
-  SLOT_PLACED_SIZE_X = 33,
+  SLOT_PLACED_SIZE_X = 33,      // the first scaled template value at birth
   SLOT_PLACED_SIZE_Y = 34,
+  SLOT_SPAWN_ANGLE = 40,
+  SLOT_ONE = 41,
   SLOT_BASE_SIZE_X = 61,
   SLOT_BASE_SIZE_Y = 62,
 };
@@ -57,11 +65,6 @@ inline S_VECTOR4 SlotVector(const ParticleGroup* group, Particle* particle, uint
 inline void SetSlotVector(const ParticleGroup* group, Particle* particle, uint32_t slot, const S_VECTOR4& v) {
   uint8_t* at = SlotField(group, particle, slot);
   if (at != nullptr) StoreVector(at, v);
-}
-inline S_MATRIX44 IdentityMatrix() {
-  S_MATRIX44 m = {};
-  m.m[0][0] = m.m[1][1] = m.m[2][2] = m.m[3][3] = 1.0f;
-  return m;
 }
 inline S_MATRIX44 SlotMatrix(const ParticleGroup* group, Particle* particle, uint32_t slot) {
   const uint8_t* at = SlotField(group, particle, slot);

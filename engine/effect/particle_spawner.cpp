@@ -10,6 +10,7 @@
 #include "engine/effect/effect_expression.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_random.h"
+#include "engine/effect/effect_vector_math.h"
 #include "engine/effect/emitter_shape.h"
 #include "engine/effect/param_block.h"
 #include "engine/effect/particle_emitter.h"
@@ -50,7 +51,6 @@ void BindShape(const int32_t* link) {
   if (shape != nullptr) BindEmitterShape(shape);
 }
 
-const S_MATRIX44 kSpawnerIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 }  // namespace
 
@@ -175,7 +175,7 @@ uint32_t ParticleSpawner::EmitAtPoint(ParticleSpawner* spawner, const float* poi
   shape.header.size = 80;
   shape.header.kind = EMITTER_SHAPE_POINT;
   BindEmitterShape(&shape);
-  std::memcpy(shape.placement, &kSpawnerIdentity, sizeof shape.placement);
+  std::memcpy(shape.placement, &kEffectIdentity, sizeof shape.placement);
   std::memcpy(shape.placement + 12, point, 4 * sizeof(float));
   const EmitterShape* previous = spawner->VelocityOverride;
   spawner->VelocityOverride = &shape;
@@ -207,7 +207,7 @@ void ParticleSpawner::Request(ParticleSpawner* spawner, uint64_t argument) {
   if (request->transform == nullptr) return;
   ParticleEmitter context;
   DefaultEmitterContext(&context);
-  S_MATRIX44 base = kSpawnerIdentity;
+  S_MATRIX44 base = kEffectIdentity;
   if ((request->flags & kEmitRequestMatrix) != 0) std::memcpy(&base, request->transform, sizeof base);
   else std::memcpy(base.m[3], request->transform, 4 * sizeof(float));
   const float* point = nullptr;

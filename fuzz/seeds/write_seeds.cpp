@@ -926,6 +926,66 @@ datawriters::Xf1gFile BehaviourEffectFile() {
   return file;
 }
 
+// Stored programs in an operator, a falloff, a force, a rotation and the
+// motion; an emitter whose operator animates its intensity; a group laid
+// out with layout 3 and its wrap table, inside a wrapping box region.
+datawriters::Xf1gFile ProgramEffectFile() {
+  using namespace datawriters;
+  Xf1gFile file;
+  file.groups.resize(1);
+  file.groups[0].emitters.resize(1);
+  Xf1gSet& set = file.groups[0].emitters[0].set;
+  auto add = [&](const Xf1gNode& node) {
+    set.nodes.push_back(node);
+    return static_cast<uint32_t>(set.nodes.size() - 1);
+  };
+  const ExprArg age = ExprOp(1, {ExprO(108)});
+  const uint32_t cells = add(UvFrameTableNode(0, 0.0f, {{0, 0, 1, 1}, {1, 0, 2, 1}, {2, 0, 3, 1}}));
+  const uint32_t level = add(ProgramNode(4, 120, ExprOp(10, {age, ExprOp(0, {ExprF(1.0f)})})));
+  const uint32_t turn = add(ProgramNode(20, 176, ExprOp(1, {ExprMatrixLiteral({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})})));
+  const uint32_t table = add(LinkTable({level, turn}));
+  const uint32_t weight = add(ValueField(0.0f, ProgramNode(5, 0, ExprOp(18, {ExprOp(1, {ExprO(0)})}))));
+  Xf1gNode uniform = ForceFieldNode(1, {0, 0, 0, 0, 1, 0, 0, 0});
+  SetFieldWeight(&uniform, weight);
+  set.lists[3] = {add(uniform)};
+  const uint32_t push = add(ProgramNode(15, 0, ExprOp(2, {ExprO(144)})));
+  const uint32_t spin = add(ProgramNode(4, 0, ExprOp(1, {ExprVectorLiteral({0, 1, 0, 0})})));
+  const uint32_t motion = add(RotatingMotion(spin, ForceMotion({push})));
+  Xf1gParticleGroup group;
+  group.capacityPerBlock = 4;
+  group.flags = 0x20;
+  group.stride = 256;
+  group.templateBytes = 256;
+  const std::pair<uint32_t, int32_t> slots[] = {{3, 108}, {28, 128}, {9, 144}, {10, 160}, {7, 176}};
+  for (const auto& [slot, at] : slots) group.slots[slot] = at;
+  group.operatorCount = 2;
+  group.operators = static_cast<int32_t>(table);
+  group.appearance = static_cast<int32_t>(cells);
+  group.motion = static_cast<int32_t>(motion);
+  group.program = {{0, 3}};
+  group.kindBytes.assign(24, 0);
+  group.kindLinks = {{576, cells, 0}};
+  Xf1gRegionTest region;
+  region.kind = 4;
+  region.testMask = 1;
+  region.shape.kind = 1;
+  region.shape.params = {2, 2, 2};
+  region.shape.paramCount = 3;
+  group.region = static_cast<int32_t>(AddRegionTest(&set, region));
+  group.slots[57] = 248;
+  const uint32_t groupNode = AddParticleGroup(&set, group);
+  Xf1gSpawner spawner;
+  spawner.targetGroup = static_cast<int32_t>(groupNode);
+  spawner.frameRange = 3;
+  const uint32_t spawnerNode = AddSpawner(&set, spawner);
+  Xf1gParticleEmitter emitter;
+  emitter.flags = 0x10;
+  emitter.children = {spawnerNode};
+  emitter.operators = {add(ImpulseOperator(5, 108, 8, -1, 0.0f, {{0.0f, 3.0f}, {0.5f, 1.0f}}))};
+  AddParticleEmitter(&set, emitter);
+  return file;
+}
+
 Seeds EffectFileSeeds() {
   datawriters::Xf1gFile two;
   two.groups.resize(2);
@@ -1025,7 +1085,8 @@ Seeds EffectFileSeeds() {
           {"unknown-emitter", datawriters::BuildXf1g(unknown)},
           {"particle-groups", datawriters::BuildXf1g(particles)},
           {"emitters", datawriters::BuildXf1g(emitters)},
-          {"behaviour-nodes", datawriters::BuildXf1g(behaviour)}};
+          {"behaviour-nodes", datawriters::BuildXf1g(behaviour)},
+          {"program-nodes", datawriters::BuildXf1g(ProgramEffectFile())}};
 }
 
 // The sample motion in the old and the newest header forms, mapped by

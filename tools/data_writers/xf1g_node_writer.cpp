@@ -69,6 +69,17 @@ Xf1gNode LinkTable(const std::vector<uint32_t>& targets) {
   return table;
 }
 
+Xf1gNode ProgramNode(int32_t kind, uint32_t word8, const ExprArg& program) {
+  constexpr uint32_t kProgramAt = 28;
+  const ExprStream stream = AssembleExpr(program, kProgramAt);
+  Xf1gNode node = NodeWithHeader(kProgramAt, kind, word8);
+  for (size_t i = 0; i < stream.words.size(); ++i) {
+    PutNodeWord(&node, kProgramAt + 4 * static_cast<uint32_t>(i), stream.words[i]);
+  }
+  node.align = 16;  // the literals' boundaries hold inside the block
+  return node;
+}
+
 Xf1gNode ParamCurveNode(int32_t kind, std::initializer_list<float> parameters) {
   Xf1gNode node = NodeWithHeader(44, kind);
   uint32_t at = 16;
@@ -184,6 +195,11 @@ Xf1gNode CompoundFieldNode(uint32_t kind, const std::vector<uint32_t>& children)
   PutNodeWord(&node, 44, static_cast<uint32_t>(children.size()));
   LinkNodes(&node, 48, children);
   return node;
+}
+
+void SetFieldTransform(Xf1gNode* field, uint32_t transform) {
+  LinkNode(field, 32, transform);
+  LinkNode(field, 36, kXf1gSetHeaderTarget);
 }
 
 void SetFieldOperators(Xf1gNode* field, uint32_t count, uint32_t table) {

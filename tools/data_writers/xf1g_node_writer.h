@@ -53,6 +53,10 @@ Xf1gNode ImpulseOperator(int32_t kind, int32_t target, int32_t timeAt, int32_t s
 Xf1gNode WrapperOperator(int32_t kind, int32_t target, const Xf1gNode& inner);
 // Kind 27, 24 bytes (the bound group takes eight).
 Xf1gNode FadedColourOperator(int32_t target);
+// A node whose stored program starts at +28 (its literals after it): the
+// program kinds of field operators (`word8` the target), falloffs, forces,
+// torques, rotation and motion nodes.
+Xf1gNode ProgramNode(int32_t kind, uint32_t word8, const ExprArg& program);
 
 // --- falloffs, influence fields, UV tables ---
 
@@ -74,6 +78,9 @@ Xf1gNode ForceFieldNode(uint32_t kind, const std::vector<float>& values);
 // Kinds 0 and 10 with child fields; no transform.
 Xf1gNode CompoundFieldNode(uint32_t kind, const std::vector<uint32_t>& children);
 void SetFieldOperators(Xf1gNode* field, uint32_t count, uint32_t table);
+// A compound's transform (node `transform`, see FollowingTransformNode),
+// and its link to the set's header.
+void SetFieldTransform(Xf1gNode* field, uint32_t transform);
 void SetFieldWeight(Xf1gNode* field, uint32_t weight);
 
 // --- forces, sources, rotation, torque, motion ---

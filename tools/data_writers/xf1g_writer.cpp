@@ -60,6 +60,7 @@ uint32_t AddParticleGroup(Xf1gSet* set, const Xf1gParticleGroup& group) {
   for (const auto& [at, target] : nodeLinks) {
     if (target >= 0) node.links.push_back({at, static_cast<uint32_t>(target), 0});
   }
+  node.links.insert(node.links.end(), group.kindLinks.begin(), group.kindLinks.end());
   set->nodes.push_back(std::move(node));
 
   Xf1gNode templ;
@@ -83,7 +84,11 @@ uint32_t AddParticleGroup(Xf1gSet* set, const Xf1gParticleGroup& group) {
 }
 
 uint32_t AddEmitterShape(Xf1gSet* set, const Xf1gEmitterShape& shape) {
-  const uint32_t index = static_cast<uint32_t>(set->nodes.size());
+  set->nodes.push_back(EmitterShapeNode(shape));
+  return static_cast<uint32_t>(set->nodes.size() - 1);
+}
+
+Xf1gNode EmitterShapeNode(const Xf1gEmitterShape& shape) {
   Xf1gNode node;
   const uint32_t count = std::max<uint32_t>(shape.paramCount, static_cast<uint32_t>(shape.params.size()));
   node.bytes.assign(80 + 4 * count, 0);
@@ -91,8 +96,48 @@ uint32_t AddEmitterShape(Xf1gSet* set, const Xf1gEmitterShape& shape) {
   PutLe(&node.bytes, 4, static_cast<uint32_t>(shape.kind), 4);
   for (size_t i = 0; i < 16; ++i) PutLe(&node.bytes, 16 + 4 * i, FloatBits(shape.placement[i]), 4);
   for (size_t i = 0; i < shape.params.size(); ++i) PutLe(&node.bytes, 80 + 4 * i, FloatBits(shape.params[i]), 4);
+  return node;
+}
+
+Xf1gNode FollowingTransformNode(const std::array<float, 16>& matrix) {
+  Xf1gNode node;
+  node.align = 8;
+  node.bytes.assign(240, 0);
+  PutLe(&node.bytes, 0, 240, 4);
+  PutLe(&node.bytes, 4, 1, 2);
+  for (size_t i = 0; i < 16; ++i) PutLe(&node.bytes, 16 + 4 * i, FloatBits(matrix[i]), 4);
+  // The inverse of a rigid matrix: the rotation transposed, the
+  // translation turned back.
+  const auto& m = matrix;
+  std::array<float, 16> inverse = kXf1gIdentity;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) inverse[4 * r + c] = m[4 * c + r];
+  }
+  for (int c = 0; c < 3; ++c) {
+    inverse[12 + c] = -(m[12] * inverse[c] + m[13] * inverse[4 + c] + m[14] * inverse[8 + c]);
+  }
+  for (size_t i = 0; i < 16; ++i) PutLe(&node.bytes, 80 + 4 * i, FloatBits(inverse[i]), 4);
+  PutLe(&node.bytes, 224, 0xFFFFFFFFu, 4);
+  PutLe(&node.bytes, 232, 0xFFFFFFFFu, 4);
+  return node;
+}
+
+uint32_t AddRegionTest(Xf1gSet* set, const Xf1gRegionTest& region) {
+  Xf1gNode node;
+  node.align = 8;
+  node.bytes.assign(384, 0);
+  PutLe(&node.bytes, 0, 384, 4);
+  PutLe(&node.bytes, 4, static_cast<uint32_t>(region.kind), 4);
+  PutLe(&node.bytes, 8, region.testMask, 4);
+  // The transform at 16 follows a matrix it is never handed: it stays the
+  // identity.
+  const Xf1gNode transform = FollowingTransformNode(kXf1gIdentity);
+  std::copy(transform.bytes.begin(), transform.bytes.end(), node.bytes.begin() + 16);
+  for (size_t i = 0; i < 16; ++i) PutLe(&node.bytes, 256 + 4 * i, FloatBits(region.attachment[i]), 4);
+  const Xf1gNode shape = EmitterShapeNode(region.shape);
+  node.bytes.insert(node.bytes.end(), shape.bytes.begin(), shape.bytes.end());
   set->nodes.push_back(std::move(node));
-  return index;
+  return static_cast<uint32_t>(set->nodes.size() - 1);
 }
 
 uint32_t AddSpawner(Xf1gSet* set, const Xf1gSpawner& spawner) {
@@ -136,6 +181,7 @@ uint32_t AddParticleEmitter(Xf1gSet* set, const Xf1gParticleEmitter& emitter) {
   for (size_t i = 0; i < 12; ++i) PutLe(&node.bytes, 60 + 4 * i, FloatBits(emitter.paramDefaults[i]), 4);
   PutLe(&node.bytes, 112, FloatBits(emitter.intensityDefault), 4);
   PutLe(&node.bytes, 120, emitter.children.size(), 4);
+  PutLe(&node.bytes, 124, emitter.operators.size(), 4);
   // The attachment transform at 160: kind, mode, identity matrices, no
   // attachments.
   PutLe(&node.bytes, 164, static_cast<uint16_t>(emitter.transformKind), 2);
@@ -155,13 +201,15 @@ uint32_t AddParticleEmitter(Xf1gSet* set, const Xf1gParticleEmitter& emitter) {
     const uint32_t pristine = AddEmitterShape(set, emitter.shape);
     set->nodes[record].links.push_back({132, pristine, 0});
   }
-  if (!emitter.children.empty()) {
+  // The child and operator tables: links to nodes by index.
+  for (const auto& [at, targets] : {std::pair{136u, &emitter.children}, std::pair{144u, &emitter.operators}}) {
+    if (targets->empty()) continue;
     Xf1gNode table;
-    table.bytes.assign(4 * emitter.children.size(), 0);
-    for (size_t i = 0; i < emitter.children.size(); ++i) {
-      table.links.push_back({static_cast<uint32_t>(4 * i), emitter.children[i], 0});
+    table.bytes.assign(4 * targets->size(), 0);
+    for (size_t i = 0; i < targets->size(); ++i) {
+      table.links.push_back({static_cast<uint32_t>(4 * i), (*targets)[i], 0});
     }
-    set->nodes[record].links.push_back({136, static_cast<uint32_t>(set->nodes.size()), 0});
+    set->nodes[record].links.push_back({at, static_cast<uint32_t>(set->nodes.size()), 0});
     set->nodes.push_back(std::move(table));
   }
   set->lists[0].push_back(record);

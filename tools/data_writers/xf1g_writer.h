@@ -111,6 +111,7 @@ struct Xf1gParticleGroup {
   bool hasProgram = true;
   std::vector<std::array<int16_t, 2>> program;  // (operation, operand)
   std::vector<uint8_t> kindBytes;               // the record from byte 560 on
+  std::vector<Xf1gLink> kindLinks;              // links inside kindBytes (record bytes)
   // Node links of the record, as node indices of the set (-1 none): the
   // UV frame table, the motion node, the region and the collision
   // information; and the operators' count and table node.
@@ -140,6 +141,24 @@ struct Xf1gEmitterShape {
 
 // Returns the node index of the shape.
 uint32_t AddEmitterShape(Xf1gSet* set, const Xf1gEmitterShape& shape);
+Xf1gNode EmitterShapeNode(const Xf1gEmitterShape& shape);
+
+// An attachment transform (240 bytes, at a multiple of 8) that follows a
+// matrix it is never handed: it stays at `matrix` (rigid), with its
+// inverse, and follows no attachments.
+Xf1gNode FollowingTransformNode(const std::array<float, 16>& matrix);
+
+// A particle group's region test (384 bytes and its shape): a kind, a test
+// mask, the attachment matrix (world to region while its transform stays
+// the identity) and the shape.
+struct Xf1gRegionTest {
+  int32_t kind = 0;
+  uint32_t testMask = 0;
+  std::array<float, 16> attachment = kXf1gIdentity;
+  Xf1gEmitterShape shape;
+};
+// Returns the node index of the record, for Xf1gParticleGroup::region.
+uint32_t AddRegionTest(Xf1gSet* set, const Xf1gRegionTest& region);
 
 // A particle spawner (160 bytes): its expressions become program-block
 // nodes built by the expression assembler, its shapes shape nodes.
@@ -174,6 +193,7 @@ struct Xf1gParticleEmitter {
   Xf1gEmitterShape shape;
   bool withTemplate = false;  // a pristine copy of the shape as well
   std::vector<uint32_t> children;
+  std::vector<uint32_t> operators;  // node indices of field operators
   int16_t transformKind = 1;  // follow a matrix
   uint16_t transformMode = 0;
 };

@@ -123,7 +123,7 @@ TEST_F(EffectSystemTest, SystemsShareOneEffectLock) {
 
 class SystemTestHandler : public CEffectCollisionHandler {
  public:
-  uint32_t CreateProxy(void*, void*, uint64_t, uint64_t) override { return 0; }
+  void InitProxy(uint32_t, void*, uint64_t, uint64_t) override {}
   void PlaceProxy(uint32_t, const S_MATRIX44&) override {}
   void DestroyProxy(uint32_t) override {}
   void Destroy() override { destroyed = true; }

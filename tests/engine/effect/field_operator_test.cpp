@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -111,9 +112,81 @@ TEST(FieldOperatorTest, BeginAndEndKeepTheNestedFlagsApart) {
   EXPECT_EQ(NodeWord(node, 16 + 32 + 12), 0u);
 }
 
-TEST(FieldOperatorTest, SupportWaitsForProgramsAndShapes) {
-  for (int32_t kind : {4, 6, 17, 18, 19, 20, 25, 26, 29, -1}) EXPECT_FALSE(IsFieldOperatorSupported(kind)) << kind;
-  for (int32_t kind : {0, 5, 7, 13, 21, 27, 28}) EXPECT_TRUE(IsFieldOperatorSupported(kind)) << kind;
+TEST(FieldOperatorTest, EveryKindOfTheTableRuns) {
+  for (int32_t kind : {29, -1}) EXPECT_FALSE(IsFieldOperatorSupported(kind)) << kind;
+  for (int32_t kind = 0; kind < 29; ++kind) EXPECT_TRUE(IsFieldOperatorSupported(kind)) << kind;
+}
+
+// Program operands of the operator tests.
+datawriters::ExprArg OpTimePlusOne() {
+  using namespace datawriters;
+  return ExprOp(10, {ExprOp(1, {ExprO(kOpTime)}), ExprOp(0, {ExprF(1.0f)})});
+}
+std::array<float, 16> OpIdentityWith(uint32_t at, float value) {
+  std::array<float, 16> m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  m[at] = value;
+  return m;
+}
+
+TEST(FieldOperatorTest, ScalarProgramsSetOrRateTheField) {
+  using namespace datawriters;
+  OperatorUnderTest set(ProgramNode(4, kOpTarget, OpTimePlusOne()));
+  EXPECT_FLOAT_EQ(set.Step(2.0f, 0.5f), 3.0f);
+  EXPECT_TRUE(set.Alive(1e6f));
+  OperatorUnderTest rate(ProgramNode(6, kOpTarget, OpTimePlusOne()));
+  SetNodeFloat(rate.record, kOpTarget, 10.0f);
+  EXPECT_FLOAT_EQ(rate.Step(2.0f, 0.5f), 11.5f);  // += (2 + 1) x 0.5
+}
+
+TEST(FieldOperatorTest, VectorAndMatrixProgramsWriteReadFromWhereTheResultLies) {
+  using namespace datawriters;
+  // Kind 17 from a variable: the program's result is the record's own
+  // floats, not the buffer, and still reaches the target.
+  OperatorUnderTest copy(ProgramNode(17, kOpTarget, ExprOp(2, {ExprO(80)})));
+  for (uint32_t i = 0; i < 4; ++i) SetNodeFloat(copy.record, 80 + 4 * i, 1.0f + i);
+  copy.Step(0.0f, 0.5f);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(NodeFloat(copy.record, kOpTarget + 4 * i), 1.0f + i) << i;
+  // Kind 18: += literal x dt.
+  OperatorUnderTest rate(ProgramNode(18, kOpTarget, ExprOp(1, {ExprVectorLiteral({2, 4, 6, 8})})));
+  SetNodeFloat(rate.record, kOpTarget, 1.0f);
+  rate.Step(0.0f, 0.5f);
+  EXPECT_FLOAT_EQ(NodeFloat(rate.record, kOpTarget), 2.0f);
+  EXPECT_FLOAT_EQ(NodeFloat(rate.record, kOpTarget + 12), 4.0f);
+  // Kind 19 writes the matrix.
+  OperatorUnderTest matrix(ProgramNode(19, kOpTarget, ExprOp(1, {ExprMatrixLiteral(OpIdentityWith(12, 7.0f))})));
+  matrix.Step(0.0f, 0.5f);
+  EXPECT_FLOAT_EQ(NodeFloat(matrix.record, kOpTarget + 48), 7.0f);
+  EXPECT_FLOAT_EQ(NodeFloat(matrix.record, kOpTarget + 60), 1.0f);
+}
+
+TEST(FieldOperatorTest, MatrixRatesStepTheMatrixAndTheVector) {
+  using namespace datawriters;
+  // Kind 20 on the identity: M has a translation rate 2 in x and a last
+  // element 5; one step of 0.5 is I + 0.5 M with the last element 1.
+  std::array<float, 16> rateOfM = {};
+  rateOfM[12] = 2.0f;
+  rateOfM[15] = 5.0f;
+  OperatorUnderTest step(ProgramNode(20, kOpTarget, ExprOp(1, {ExprMatrixLiteral(rateOfM)})));
+  const std::array<float, 16> identity = OpIdentityWith(0, 1.0f);
+  std::memcpy(step.record + kOpTarget, identity.data(), 64);
+  SetNodeFloat(step.record, kOpTarget + 16, 3.0f);  // row 1 = (3, 1, 0, 0)
+  step.Step(0.0f, 0.5f);
+  EXPECT_FLOAT_EQ(NodeFloat(step.record, kOpTarget + 48), 1.0f);  // row 3 x
+  EXPECT_FLOAT_EQ(NodeFloat(step.record, kOpTarget + 60), 1.0f);  // last element
+  EXPECT_FLOAT_EQ(NodeFloat(step.record, kOpTarget + 16), 3.0f);  // row 1 kept
+  EXPECT_FLOAT_EQ(NodeFloat(step.record, kOpTarget), 1.0f);
+  // Kind 26: v = (1, 0, 0, 1); M row 0 = (0, 2, 0, 0), last element 7
+  // taken as 0: v += (v M) dt = (0, 2, 0, 0) x 0.5.
+  std::array<float, 16> turn = {};
+  turn[1] = 2.0f;
+  turn[15] = 7.0f;
+  OperatorUnderTest vector(ProgramNode(26, kOpTarget, ExprOp(1, {ExprMatrixLiteral(turn)})));
+  SetNodeFloat(vector.record, kOpTarget, 1.0f);
+  SetNodeFloat(vector.record, kOpTarget + 12, 1.0f);
+  vector.Step(0.0f, 0.5f);
+  EXPECT_FLOAT_EQ(NodeFloat(vector.record, kOpTarget), 1.0f);
+  EXPECT_FLOAT_EQ(NodeFloat(vector.record, kOpTarget + 4), 1.0f);
+  EXPECT_FLOAT_EQ(NodeFloat(vector.record, kOpTarget + 12), 1.0f);
 }
 
 }  // namespace

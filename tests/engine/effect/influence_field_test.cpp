@@ -32,6 +32,15 @@ TEST(InfluenceFieldTest, FalloffsWeighDistances) {
   for (const Case& c : cases) EXPECT_FLOAT_EQ(FalloffAt(c.kind, c.a, c.b, c.x), c.weight) << c.kind << " " << c.x;
 }
 
+TEST(InfluenceFieldTest, ProgramFalloffSeesOnlyTheDistance) {
+  using namespace datawriters;
+  // x * x, x read as the variable at offset 0.
+  NodeArena arena({ProgramNode(FALLOFF_PROGRAM, 0, ExprOp(13, {ExprOp(1, {ExprO(0)}), ExprOp(1, {ExprO(0)})}))});
+  EXPECT_TRUE(IsFalloffSupported(FALLOFF_PROGRAM));
+  EXPECT_FLOAT_EQ(FalloffTable[FALLOFF_PROGRAM].Evaluate(arena.Node(0), 3.0f), 9.0f);
+  EXPECT_FLOAT_EQ(FalloffTable[FALLOFF_PROGRAM].Evaluate(arena.Node(0), -0.5f), 0.25f);
+}
+
 // A value field of weight `w`: its falloff is a step at A, so the weight
 // is 1 while |owner level - reference| < A, else 0.
 Xf1gNode FixedWeight(bool one) { return datawriters::ValueField(0.0f, datawriters::FalloffNode(0, one ? 1.0f : 0.0f, 0)); }

@@ -6,18 +6,22 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/effect/effect_data.h"
 #include "engine/effect/effect_node_fields.h"
 #include "engine/effect/effect_random.h"
+#include "engine/effect/force_field.h"
 #include "engine/effect/particle_force.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_set.h"
 #include "engine/effect/particle_slot_access.h"
+#include "engine/effect/region_test.h"
 #include "tests/engine/effect/effect_test_files.h"
 #include "tests/engine/effect/particle_test_sets.h"
 #include "tests/support/test_allocator.h"
+#include "tools/data_writers/le_bytes.h"
 #include "tools/data_writers/xf1g_node_writer.h"
 
 namespace hxgl {
@@ -168,6 +172,126 @@ TEST_F(ParticleBehaviourTest, ForceFieldsInListDPushParticlesThroughVectorSource
   EXPECT_FLOAT_EQ(test::ParticleValue<float>(p, kBehaviourVelocity), 1.25f);
 }
 
+TEST_F(ParticleBehaviourTest, ProgramOperatorAndMotionRunFromALoadedFile) {
+  using namespace datawriters;
+  // Node 0: scratch = age + 1; node 1 its table; node 2 motion kind 4 at
+  // the rate (0, 3, 0, 0).
+  Xf1gSet set;
+  set.nodes.push_back(ProgramNode(4, kBehaviourScratch,
+                                  ExprOp(10, {ExprOp(1, {ExprO(static_cast<int32_t>(kParticleAge))}), ExprOp(0, {ExprF(1.0f)})})));
+  set.nodes.push_back(LinkTable({0}));
+  set.nodes.push_back(ProgramNode(4, 0, ExprOp(1, {ExprVectorLiteral({0, 3, 0, 0})})));
+  Xf1gParticleGroup g = BehaviourGroup();
+  g.operatorCount = 1;
+  g.operators = 1;
+  g.motion = 2;
+  AddParticleGroup(&set, g);
+  test::LiveParticleSet live(set, &allocator_, heap_);
+  ASSERT_TRUE(live.Initialised());
+  Particle* p = live.Spawn();
+  ASSERT_NE(p, nullptr);
+  SetBehaviourFields(p, 1);
+  ParticleSet::Step(live.set(), 0.5f);
+  ParticleSet::Step(live.set(), 0.5f);
+  EXPECT_FLOAT_EQ(test::ParticleValue<float>(p, kBehaviourScratch), 2.0f);
+  EXPECT_FLOAT_EQ(test::ParticleValue<float>(p, kBehaviourPosition + 4), 3.0f);
+}
+
+// ---------------------------------------------------------------- regions ---
+
+// A behaviour group tested against a box of half size 1 placed at x = 10
+// (its attachment takes world to region by -10 in x), with layout 4's
+// restart as its release program (it writes -1 at byte 160, the velocity's
+// x) and its seed word at the scratch float.
+test::LiveParticleSet* RegionLive(int32_t kind, uint32_t mask, TestAllocator* allocator, EffectBlockHeader* heap) {
+  Xf1gSet set;
+  datawriters::Xf1gRegionTest region;
+  region.kind = kind;
+  region.testMask = mask;
+  region.attachment[12] = -10.0f;
+  region.shape.kind = 1;
+  region.shape.params = {2, 2, 2};
+  region.shape.paramCount = 3;
+  Xf1gParticleGroup g = BehaviourGroup();
+  g.region = static_cast<int32_t>(datawriters::AddRegionTest(&set, region));
+  g.slots[PARTICLE_SLOT_SEED] = kBehaviourScratch;
+  g.program = {{0, 4}};
+  datawriters::AddParticleGroup(&set, g);
+  return new test::LiveParticleSet(set, allocator, heap);
+}
+
+Particle* RegionParticleAt(test::LiveParticleSet* live, float x, float y = 0.0f) {
+  Particle* p = live->Spawn();
+  if (p == nullptr) return nullptr;
+  SetBehaviourFields(p, 1);
+  test::SetParticleValue(p, kBehaviourPlaced, S_VECTOR4{x, y, 0, 1});
+  return p;
+}
+
+TEST_F(ParticleBehaviourTest, RegionKillsFlagsAndWrapsInWorldSpace) {
+  {
+    std::unique_ptr<test::LiveParticleSet> live(RegionLive(REGION_KILL_OUTSIDE, 0, &allocator_, heap_));
+    ASSERT_TRUE(live->Initialised());
+    RegionParticleAt(live.get(), 10.5f);
+    RegionParticleAt(live.get(), 20.0f);
+    ParticleSet::Step(live->set(), 0.1f);
+    EXPECT_EQ(live->Live(), 1u);
+  }
+  {
+    std::unique_ptr<test::LiveParticleSet> live(RegionLive(REGION_FLAG_INSIDE, 0, &allocator_, heap_));
+    Particle* p = RegionParticleAt(live.get(), 10.5f);
+    ASSERT_NE(p, nullptr);
+    ParticleSet::Step(live->set(), 0.1f);
+    EXPECT_NE(p->state & kParticleMarked, 0);
+    test::SetParticleValue(p, kBehaviourPlaced, S_VECTOR4{12.0f, 0, 0, 1});
+    ParticleSet::Step(live->set(), 0.1f);
+    EXPECT_EQ(p->state & kParticleMarked, 0);  // cleared on the first step outside
+  }
+  {
+    // A box leaver at (1.5, 0.5, 0) in region space re-enters at the
+    // opposite face, (-0.5, 0.5, 0), back in world space.
+    std::unique_ptr<test::LiveParticleSet> live(RegionLive(REGION_WRAP, 0, &allocator_, heap_));
+    Particle* p = RegionParticleAt(live.get(), 11.5f, 0.5f);
+    ASSERT_NE(p, nullptr);
+    ParticleSet::Step(live->set(), 0.1f);
+    const S_VECTOR4 placed = test::ParticleValue<S_VECTOR4>(p, kBehaviourPlaced);
+    EXPECT_FLOAT_EQ(placed.x, 9.5f);
+    EXPECT_FLOAT_EQ(placed.y, 0.5f);
+    EXPECT_EQ(live->Live(), 1u);
+  }
+}
+
+TEST_F(ParticleBehaviourTest, RegionReleasesOncePerStayAndStaggersByTheSeed) {
+  std::unique_ptr<test::LiveParticleSet> live(RegionLive(REGION_MARK_AND_RELEASE, 0, &allocator_, heap_));
+  Particle* p = RegionParticleAt(live.get(), 10.0f);
+  ASSERT_NE(p, nullptr);
+  auto stepAt = [&](float x) {
+    test::SetParticleValue(p, kBehaviourVelocity, 5.0f);
+    test::SetParticleValue(p, kBehaviourPlaced, S_VECTOR4{x, 0, 0, 1});
+    ParticleSet::Step(live->set(), 0.1f);
+    return test::ParticleValue<float>(p, kBehaviourVelocity) == -1.0f;  // released
+  };
+  EXPECT_FALSE(stepAt(10.0f));
+  EXPECT_NE(p->state & kParticleMarked, 0);
+  EXPECT_TRUE(stepAt(20.0f));
+  EXPECT_FALSE(stepAt(20.0f));  // still outside: not again
+  EXPECT_FALSE(stepAt(10.0f));
+  EXPECT_TRUE(stepAt(20.0f));
+
+  // Mask 1: the seed word counts the steps and the test runs on the even
+  // counts only, so of two steps outside exactly one clears the flag.
+  std::unique_ptr<test::LiveParticleSet> masked(RegionLive(REGION_FLAG_INSIDE, 1, &allocator_, heap_));
+  Particle* q = RegionParticleAt(masked.get(), 20.0f);
+  ASSERT_NE(q, nullptr);
+  for (int step = 0; step < 4; ++step) {
+    const uint32_t count = test::ParticleValue<uint32_t>(q, kBehaviourScratch);
+    q->state |= kParticleMarked;
+    ParticleSet::Step(masked->set(), 0.1f);
+    EXPECT_EQ(test::ParticleValue<uint32_t>(q, kBehaviourScratch), count + 1);
+    EXPECT_EQ((q->state & kParticleMarked) == 0, (count & 1) == 0) << count;
+  }
+}
+
 // ------------------------------------------------------------- the loader ---
 
 XF1G_FAULT_ID LoadFault(const Xf1gSet& set) {
@@ -192,6 +316,9 @@ Xf1gSet FadingWith(uint32_t index, const Xf1gNode& node) {
 }
 
 TEST(ParticleBehaviourLoadTest, WalksEveryNodeAgainstTheRecordItWrites) {
+  using datawriters::ExprO;
+  using datawriters::ExprOp;
+  using datawriters::ProgramNode;
   struct Case {
     const char* name;
     Xf1gSet set;
@@ -204,12 +331,43 @@ TEST(ParticleBehaviourLoadTest, WalksEveryNodeAgainstTheRecordItWrites) {
   Xf1gNode programField = datawriters::ForceFieldNode(2, std::vector<float>(12, 1.0f));
   datawriters::SetFieldOperators(&programField, 1, 2);  // the alpha ramp's curve writes past the 80-byte field
   fieldProgram.nodes.back() = programField;
+  // The list D field weighed by a value field whose falloff is a program
+  // reading the variable at `at` (only x, at 0, exists).
+  auto weighted = [&](int32_t at) {
+    Xf1gSet set = withField;
+    set.nodes.push_back(datawriters::ValueField(0.0f, ProgramNode(5, 0, ExprOp(1, {ExprO(at)}))));
+    datawriters::SetFieldWeight(&set.nodes[set.nodes.size() - 2], static_cast<uint32_t>(set.nodes.size() - 1));
+    return set;
+  };
+  // The list D field inside a compound that follows a transform.
+  auto framed = [&](uint32_t transformAlign, bool ownHeader) {
+    Xf1gSet set = withField;
+    const uint32_t child = set.lists[PARTICLE_LIST_FORCE_FIELDS][0];
+    Xf1gNode transform = datawriters::FollowingTransformNode(datawriters::kXf1gIdentity);
+    // A 4-byte node at a multiple of 8 ahead: an alignment of 4 puts the
+    // transform off its 8-byte boundary.
+    set.nodes.push_back({std::vector<uint8_t>(4, 0), {}, 8});
+    transform.align = transformAlign;
+    set.nodes.push_back(transform);
+    Xf1gNode compound = datawriters::CompoundFieldNode(0, {child});
+    datawriters::LinkNode(&compound, ForceField::kTransform, static_cast<uint32_t>(set.nodes.size() - 1));
+    datawriters::LinkNode(&compound, ForceField::kSetHeader, ownHeader ? datawriters::kXf1gSetHeaderTarget : child);
+    set.nodes.push_back(compound);
+    set.lists[PARTICLE_LIST_FORCE_FIELDS] = {static_cast<uint32_t>(set.nodes.size() - 1)};
+    return set;
+  };
   Xf1gSet cycle = withField;
   cycle.nodes.back() = datawriters::CompoundFieldNode(0, {static_cast<uint32_t>(cycle.nodes.size() - 1)});
   const Case cases[] = {
       {"the fading set", FadingFallingSet(), XF1G_OK},
       {"a force field in list D", withField, XF1G_OK},
-      {"a program operator", FadingWith(1, datawriters::NodeWithHeader(32, 4, 60)), XF1G_NODE_NOT_SUPPORTED},
+      {"a program operator", FadingWith(1, ProgramNode(4, kBehaviourScratch, ExprOp(1, {ExprO(kBehaviourMass)}))),
+       XF1G_OK},
+      {"a program reading past the particle", FadingWith(1, ProgramNode(4, kBehaviourScratch, ExprOp(1, {ExprO(256)}))),
+       XF1G_BAD_EXPRESSION},
+      {"a program matrix written past the particle", FadingWith(1, ProgramNode(19, 224, ExprOp(3, {}))), XF1G_BAD_NODE},
+      {"a program operator over the storage header", FadingWith(1, ProgramNode(17, 16, ExprOp(1, {datawriters::ExprVectorLiteral({1, 2, 3, 4})}))),
+       XF1G_BAD_NODE},
       {"an operator kind past the table", FadingWith(1, datawriters::NodeWithHeader(32, 29, 60)), XF1G_BAD_NODE},
       {"a target past the particle", FadingWith(1, datawriters::FadedColourOperator(256)), XF1G_BAD_NODE},
       {"a target over the storage header", FadingWith(1, datawriters::FadedColourOperator(8)), XF1G_BAD_NODE},
@@ -234,12 +392,42 @@ TEST(ParticleBehaviourLoadTest, WalksEveryNodeAgainstTheRecordItWrites) {
          return n;
        }()),
        XF1G_BAD_NODE},
-      {"a program force", FadingWith(5, datawriters::NodeWithHeader(32, 15)), XF1G_NODE_NOT_SUPPORTED},
-      {"a program motion", FadingWith(6, datawriters::NodeWithHeader(32, 2)), XF1G_NODE_NOT_SUPPORTED},
+      {"a program force", FadingWith(5, ProgramNode(15, 0, ExprOp(2, {ExprO(kBehaviourVelocity)}))), XF1G_OK},
+      // A pointed block leaves the particle: not checkable, refused.
+      {"a program force through a stored address",
+       FadingWith(5, ProgramNode(15, 0, ExprOp(39, {ExprO(kBehaviourVelocity), ExprOp(2, {ExprO(0)})}))),
+       XF1G_BAD_EXPRESSION},
+      {"a program motion", FadingWith(6, ProgramNode(2, 0, ExprOp(2, {ExprO(kBehaviourVelocity)}))), XF1G_OK},
+      {"a program motion past the particle", FadingWith(6, ProgramNode(4, 0, ExprOp(2, {ExprO(248)}))),
+       XF1G_BAD_EXPRESSION},
+      {"a program falloff reading x", weighted(0), XF1G_OK},
+      {"a program falloff reading past x", weighted(4), XF1G_BAD_EXPRESSION},
       {"a compound field that holds itself", cycle, XF1G_BAD_NODE},
+      {"a compound in a transform's frame", framed(8, true), XF1G_OK},
+      {"a transform not aligned for its pointers", framed(4, true), XF1G_BAD_NODE},
+      {"a compound whose set header is another node", framed(8, false), XF1G_BAD_NODE},
       {"an operator writing past its field", fieldProgram, XF1G_BAD_NODE},
   };
   for (const Case& c : cases) EXPECT_EQ(LoadFault(c.set), c.fault) << c.name;
+}
+
+TEST(ParticleBehaviourLoadTest, RegionsOfKnownKindsWithWholeShapesLoad) {
+  const auto withRegion = [](int32_t kind, int32_t shapeKind, uint32_t params) {
+    Xf1gSet set = FadingFallingSet();
+    datawriters::Xf1gRegionTest region;
+    region.kind = kind;
+    region.shape.kind = shapeKind;
+    region.shape.params.assign(params, 1.0f);
+    region.shape.paramCount = params;
+    const uint32_t node = datawriters::AddRegionTest(&set, region);
+    datawriters::PutLe(&set.nodes[7].bytes, 540, 0, 4);
+    set.nodes[7].links.push_back({540, node, 0});
+    return set;
+  };
+  EXPECT_EQ(LoadFault(withRegion(REGION_WRAP, 1, 3)), XF1G_OK);
+  EXPECT_EQ(LoadFault(withRegion(5, 1, 3)), XF1G_BAD_NODE);
+  EXPECT_EQ(LoadFault(withRegion(REGION_WRAP, 1, 2)), XF1G_BAD_SHAPE);  // a box holds three parameters
+  EXPECT_EQ(LoadFault(withRegion(REGION_WRAP, 13, 0)), XF1G_BAD_SHAPE);
 }
 
 // ------------------------------------------------------------ determinism ---

@@ -8,9 +8,12 @@
 
 #include "engine/effect/effect_data.h"
 #include "engine/effect/effect_heap.h"
+#include "engine/effect/effect_link.h"
+#include "engine/effect/effect_node_fields.h"
 #include "engine/effect/effect_object.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/emitter_shape.h"
+#include "engine/effect/field_operator.h"
 #include "engine/effect/param_block.h"
 #include "engine/effect/particle_effect.h"
 #include "engine/effect/particle_group.h"
@@ -20,6 +23,7 @@
 #include "tests/engine/effect/effect_test_files.h"
 #include "tests/engine/effect/particle_test_sets.h"
 #include "tests/support/test_allocator.h"
+#include "tools/data_writers/xf1g_node_writer.h"
 
 namespace hxgl {
 namespace {
@@ -56,6 +60,7 @@ struct EmitterTestSetup {
   uint32_t frameRange = 0;
   bool withTransform = false;  // a ring program as the particle transform
   std::vector<std::pair<uint32_t, float>> constants;  // more expressions: (link offset, value)
+  std::vector<datawriters::Xf1gNode> operators;        // the emitter's field operators
 };
 
 datawriters::Xf1gSet EmitterTestSet(const EmitterTestSetup& s) {
@@ -88,6 +93,10 @@ datawriters::Xf1gSet EmitterTestSet(const EmitterTestSetup& s) {
   emitter.intensityDefault = s.intensity;
   emitter.shape = s.shape;
   emitter.children = {spawnerNode};
+  for (const datawriters::Xf1gNode& op : s.operators) {
+    emitter.operators.push_back(static_cast<uint32_t>(set.nodes.size()));
+    set.nodes.push_back(op);
+  }
   datawriters::AddParticleEmitter(&set, emitter);
   return set;
 }
@@ -224,20 +233,122 @@ TEST_F(ParticleEmitterTest, AliveWhileFreshOrIntense) {
   EXPECT_TRUE(ParticleEmitter::IsAlive(Emitter()));
 }
 
-TEST_F(ParticleEmitterTest, OrientationModeOneAimsTheThirdAxis) {
+// An impulse track on the intensity, timed by the emitter's elapsed time.
+datawriters::Xf1gNode EmitterIntensityTrack(std::vector<std::pair<float, float>> impulses) {
+  return datawriters::ImpulseOperator(5, offsetof(ParticleEmitter, Intensity), offsetof(ParticleEmitter, Elapsed), -1,
+                                      0.0f, impulses);
+}
+
+TEST_F(ParticleEmitterTest, FieldOperatorsAnimateTheIntensityAndKeepTheEmitterAlive) {
+  EmitterTestSetup setup;
+  setup.intensity = 0.0f;
+  // Two births in the first step, none after; the track lasts to t = 1.
+  setup.operators = {EmitterIntensityTrack({{0.0f, 2.0f}, {1.0f, 0.0f}})};
+  ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+  ASSERT_EQ(NodeWord(ListElement<uint8_t>(&Emitter()->Operators, 0), 12), 1u);  // begun by the reset
+  effect_->Advance(0.1f);
+  EXPECT_EQ(Live(), 2u);
+  effect_->Advance(0.1f);
+  EXPECT_EQ(Live(), 2u);
+  EXPECT_EQ(Emitter()->Intensity, 0.0f);
+  EXPECT_TRUE(ParticleEmitter::IsAlive(Emitter()));  // the track goes on
+  for (int i = 0; i < 9; ++i) effect_->Advance(0.1f);
+  EXPECT_FALSE(ParticleEmitter::IsAlive(Emitter()));
+}
+
+TEST_F(ParticleEmitterTest, LinkedShapeOperatorsWriteTheShapeAndKind25PreparesIt) {
+  // A cylinder sector r 0.5..1 whose outer radius the track sets to 2 at
+  // t = 0; kind 25 then recomputes r1^2 - r0^2 (parameter 5), kind 24 not.
+  for (int32_t kind : {FIELD_OP_LINKED, FIELD_OP_LINKED_SHAPE}) {
+    SCOPED_TRACE(kind);
+    EmitterTestSetup setup;
+    setup.shape.kind = EMITTER_SHAPE_CYLINDER_SECTOR;
+    setup.shape.params = {0.5f, 1.0f, 0.0f, 6.2831855f, 1.0f};
+    setup.shape.paramCount = 8;
+    setup.operators = {datawriters::WrapperOperator(
+        kind, offsetof(ParticleEmitter, Shape),
+        datawriters::ImpulseOperator(5, offsetof(EmitterShape, params) + 4, offsetof(ParticleEmitter, Elapsed), -1,
+                                     0.0f, {{0.0f, 2.0f}}))};
+    ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
+    effect_->Advance(0.1f);
+    const EmitterShape* shape = ParticleEmitter::ShapeOf(Emitter());
+    EXPECT_EQ(shape->params[1], 2.0f);
+    EXPECT_EQ(shape->params[5] == 3.75f, kind == FIELD_OP_LINKED_SHAPE);
+    object_->Release();
+    object_ = nullptr;
+    data_->Release();
+    data_ = nullptr;
+  }
+}
+
+TEST(ParticleEmitterLoadTest, OperatorsWriteOnlyTheAnimatableValues) {
+  const struct Case {
+    const char* name;
+    datawriters::Xf1gNode op;
+    XF1G_FAULT_ID fault;
+  } cases[] = {
+      {"the intensity", EmitterIntensityTrack({{0.0f, 1.0f}}), XF1G_OK},
+      {"parameter 0", datawriters::ImpulseOperator(5, 12, 8, -1, 0.0f, {}), XF1G_OK},
+      {"the child count", datawriters::ImpulseOperator(5, 120, 8, -1, 0.0f, {}), XF1G_BAD_NODE},
+      {"the elapsed time", datawriters::ImpulseOperator(5, 8, 8, -1, 0.0f, {}), XF1G_BAD_NODE},
+      {"the transform", datawriters::ImpulseOperator(5, 368, 8, -1, 0.0f, {}), XF1G_BAD_NODE},
+      {"a time past the record", datawriters::ImpulseOperator(5, 108, 416, -1, 0.0f, {}), XF1G_BAD_NODE},
+      // No group binds it: its group pointer would be file bytes.
+      {"a faded colour", datawriters::FadedColourOperator(12), XF1G_BAD_NODE},
+      {"a program", datawriters::ProgramNode(4, 108, ExprOp(1, {datawriters::ExprO(112)})), XF1G_OK},
+      // Linked destinations: only the emitter's own shape, written past its
+      // header and within its parameters, timed by the emitter.
+      {"a box parameter", datawriters::WrapperOperator(24, 128, datawriters::ImpulseOperator(5, 88, 8, -1, 0, {})),
+       XF1G_OK},
+      {"a box parameter prepared", datawriters::WrapperOperator(25, 128, datawriters::ImpulseOperator(5, 88, 8, -1, 0, {})),
+       XF1G_OK},
+      {"the shape template", datawriters::WrapperOperator(25, 132, datawriters::ImpulseOperator(5, 88, 8, -1, 0, {})),
+       XF1G_BAD_NODE},
+      {"the shape's header", datawriters::WrapperOperator(25, 128, datawriters::ImpulseOperator(5, 4, 8, -1, 0, {})),
+       XF1G_BAD_NODE},
+      {"past the box's parameters",
+       datawriters::WrapperOperator(25, 128, datawriters::ImpulseOperator(5, 92, 8, -1, 0, {})), XF1G_BAD_NODE},
+      {"a time past the emitter",
+       datawriters::WrapperOperator(25, 128, datawriters::ImpulseOperator(5, 88, 416, -1, 0, {})), XF1G_BAD_NODE},
+      {"a pointed destination", datawriters::WrapperOperator(28, 128, datawriters::ImpulseOperator(5, 88, 8, -1, 0, {})),
+       XF1G_NODE_NOT_SUPPORTED},
+  };
+  for (const Case& c : cases) {
+    EmitterTestSetup setup;
+    setup.shape.kind = EMITTER_SHAPE_BOX;
+    setup.shape.params = {1, 2, 3};
+    setup.shape.paramCount = 3;
+    setup.operators = {c.op};
+    datawriters::Xf1gFile file = test::EffectFileOf({1});
+    file.groups[0].emitters[0].set = EmitterTestSet(setup);
+    TestAllocator allocator;
+    XF1G_FAULT_ID fault = XF1G_OK;
+    CEffectData* data = test::LoadEffectBytes(datawriters::BuildXf1g(file), &allocator, &fault);
+    EXPECT_EQ(fault, c.fault) << c.name;
+    if (data != nullptr) data->Release();
+  }
+}
+
+TEST_F(ParticleEmitterTest, OrientationModesAimTheThirdAxis) {
   EmitterTestSetup setup;
   setup.spawnerFlags = 1;
   ASSERT_NE(Build(EmitterTestSet(setup)), nullptr);
   ParticleGroup* group = ParticleSet::Group(effect_->GetParticleSet(), 0);
   const S_MATRIX44 base = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   const struct Case {
+    uint32_t mode;
     S_VECTOR4 aim;
     float rows[3][3];
   } cases[] = {
-      {{0, 0, 3, 1}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
-      {{0, 3, 0, 1}, {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}},
+      {1, {0, 0, 3, 1}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+      {1, {0, 3, 0, 1}, {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}},
+      // Mode 2 keeps B's second axis and aims the third at d flattened
+      // onto its plane; d along B1 leaves B2.
+      {2, {3, 5, 4, 1}, {{0.8f, 0, -0.6f}, {0, 1, 0}, {0.6f, 0, 0.8f}}},
+      {2, {0, 3, 0, 1}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
   };
   for (const Case& c : cases) {
+    Spawner()->SpawnerFlags = c.mode;
     ParticleEmitter::EmitInto(Spawner(), c.aim, c.aim, Emitter(), base, 0.0f);
     S_MATRIX44 m{};
     for (EffectRecordPool* pool = group->FirstBlock; pool != nullptr; pool = pool->Next()) {

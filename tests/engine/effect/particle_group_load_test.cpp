@@ -92,11 +92,18 @@ TEST(ParticleGroupLoadTest, RefusesGroupsItCannotRunSafely) {
       {"kind 2 is not built yet", edited([](Xf1gParticleGroup* g) { g->kind = 2; }), XF1G_GROUP_KIND_NOT_SUPPORTED},
       {"kind 11 is not built yet", edited([](Xf1gParticleGroup* g) { g->kind = 11; }), XF1G_GROUP_KIND_NOT_SUPPORTED},
       {"kind 12 does not exist", edited([](Xf1gParticleGroup* g) { g->kind = 12; }), XF1G_BAD_GROUP_RECORD},
-      {"a region", GroupLoadFile(GroupLoadQuad([](Xf1gParticleGroup* g) { g->region = 0; }), nullptr, 1),
-       XF1G_NODE_NOT_SUPPORTED},
-      {"collision information",
-       GroupLoadFile(GroupLoadQuad([](Xf1gParticleGroup* g) { g->collisionInfo = 0; }), nullptr, 1),
-       XF1G_NODE_NOT_SUPPORTED},
+      {"a region record cut short", GroupLoadFile(GroupLoadQuad([](Xf1gParticleGroup* g) { g->region = 0; }), nullptr, 1),
+       XF1G_BAD_NODE},
+      {"a collision shape of no kind",
+       [] {
+         datawriters::Xf1gFile file = test::EffectFileOf({1});
+         datawriters::Xf1gSet& set = file.groups[0].emitters[0].set;
+         set.nodes.push_back({std::vector<uint8_t>(36, 0), {}});
+         datawriters::PutLe(&set.nodes[0].bytes, 20, 9, 4);
+         datawriters::AddParticleGroup(&set, GroupLoadQuad([](Xf1gParticleGroup* g) { g->collisionInfo = 0; }));
+         return datawriters::BuildXf1g(file);
+       }(),
+       XF1G_BAD_NODE},
       {"operators without their table", edited([](Xf1gParticleGroup* g) { g->operatorCount = 1; }), XF1G_BAD_NODE},
       {"a stride below the quad particle", edited([](Xf1gParticleGroup* g) { g->stride = 104; }), XF1G_BAD_TEMPLATE},
       {"a stride not a multiple of 8", edited([](Xf1gParticleGroup* g) { g->stride = 252; }), XF1G_BAD_TEMPLATE},
@@ -140,8 +147,38 @@ TEST(ParticleGroupLoadTest, RefusesGroupsItCannotRunSafely) {
        }),
        XF1G_BAD_SLOT},
       {"marks past the record", edited([](Xf1gParticleGroup* g) { g->program = {{16, 1}}; }), XF1G_BAD_PROGRAM},
-      {"a layout that starts texture frames", edited([](Xf1gParticleGroup* g) { g->program = {{0, 0}}; }),
-       XF1G_PROGRAM_NOT_SUPPORTED},
+      {"a layout writing over the owner slot",
+       edited([](Xf1gParticleGroup* g) {
+         g->slots[PARTICLE_SLOT_OWNER] = 152;  // layout 4 writes up to 164
+         g->program = {{0, 4}};
+       }),
+       XF1G_BAD_SLOT},
+      {"a wrap table link past the block",
+       edited([](Xf1gParticleGroup* g) {
+         g->kindBytes.assign(24, 0);
+         datawriters::PutLe(&g->kindBytes, 16, 0x100000, 4);
+         g->program = {{0, 3}};
+       }),
+       XF1G_BAD_NODE},
+      {"a trail frame table of no kind",
+       edited([](Xf1gParticleGroup* g) {
+         g->kindBytes.assign(40, 0);
+         datawriters::PutLe(&g->kindBytes, 20, 4, 4);  // the table right behind: kind 9
+         datawriters::PutLe(&g->kindBytes, 24, 9, 4);
+         g->program = {{0, 7}};
+         g->stride = 384;
+         g->templateBytes = 384;
+       }),
+       XF1G_BAD_NODE},
+      {"a pick table past the block",
+       edited([](Xf1gParticleGroup* g) {
+         g->kindBytes.assign(24, 0);
+         datawriters::PutLe(&g->kindBytes, 16, 1, 2);
+         datawriters::PutLe(&g->kindBytes, 18, 4, 2);
+         datawriters::PutLe(&g->kindBytes, 20, 0x100000, 4);
+         g->program = {{0, 6}};
+       }),
+       XF1G_BAD_PROGRAM},
       {"a strip layout past the record", edited([](Xf1gParticleGroup* g) { g->program = {{0, 2}}; }),
        XF1G_BAD_PROGRAM},
       {"a group not 8-byte aligned", put(plain, tableAt, 12), XF1G_BAD_GROUP_RECORD},

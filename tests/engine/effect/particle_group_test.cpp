@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/effect/collision_shape.h"
 #include "engine/effect/effect_system_services.h"
 #include "engine/effect/param_block.h"
 #include "engine/effect/particle_set.h"
@@ -328,21 +329,25 @@ TEST_F(ParticleGroupTest, MotionAndExtraEventsStoreTheirWords) {
 
 class GroupTestHandler : public CEffectCollisionHandler {
  public:
-  uint32_t CreateProxy(void* group, void* particle, uint64_t argA, uint64_t argB) override {
-    created.push_back({group, particle, argA, argB});
+  uint32_t RegisterSphere(const void* transform) override {
+    spheres.push_back(transform);
     return ++lastHandle;
   }
-  void PlaceProxy(uint32_t proxy, const S_MATRIX44& pose) override { placed.push_back({proxy, pose.m[3][0]}); }
+  void InitProxy(uint32_t proxy, void* particle, uint64_t argA, uint64_t argB) override {
+    created.push_back({proxy, particle, argA, argB});
+  }
+  void PlaceProxy(uint32_t proxy, const S_MATRIX44& pose) override { placed.push_back({proxy, pose.m[3][2]}); }
   void DestroyProxy(uint32_t proxy) override { destroyed.push_back(proxy); }
   void Destroy() override {}
 
   struct Created {
-    void* group;
+    uint32_t proxy;
     void* particle;
     uint64_t argA;
     uint64_t argB;
   };
   std::vector<Created> created;
+  std::vector<const void*> spheres;
   std::vector<std::pair<uint32_t, float>> placed;
   std::vector<uint32_t> destroyed;
   uint32_t lastHandle = 100;
@@ -378,21 +383,28 @@ TEST_F(ParticleGroupTest, CollisionProxiesLiveWithTheirParticlesAndTheResource) 
   services->particleTable = &registry;
 
   datawriters::Xf1gSet description;
+  // The information: two floats at 8 and 12, then a sphere shape node at
+  // 16 whose position is (0, 0, 3): proxies sit 3 along the particle's z.
   datawriters::Xf1gNode info;
-  info.bytes.assign(32, 0);
+  info.bytes.assign(52, 0);
   const float a = 1.5f;
   const float b = 2.5f;
+  const float z = 3.0f;
+  const int32_t sphere = COLLISION_SHAPE_SPHERE;
   std::memcpy(&info.bytes[8], &a, 4);
   std::memcpy(&info.bytes[12], &b, 4);
+  std::memcpy(&info.bytes[16 + 4], &sphere, 4);
+  std::memcpy(&info.bytes[16 + 16 + 8], &z, 4);
   description.nodes.push_back(info);
   datawriters::Xf1gParticleGroup quad = QuadGroupOf(4);
-  quad.stride = 144;
-  quad.templateBytes = 144;
   quad.slots[PARTICLE_SLOT_PROXY] = 112;
   quad.slots[PARTICLE_SLOT_PROXY_A] = 116;
   quad.slots[PARTICLE_SLOT_PROXY_B] = 120;
   quad.slots[PARTICLE_SLOT_POSITION] = 128;
-  quad.program = {{17, 0}};
+  quad.slots[PARTICLE_SLOT_MATRIX] = 144;
+  quad.stride = 208;
+  quad.templateBytes = 208;
+  quad.program = {{1, 8}, {17, 0}};  // the matrix placed, then the proxy
   quad.collisionInfo = 0;
   datawriters::AddParticleGroup(&description, quad);
   LiveParticleSet live(description, &allocator_, heap_);
@@ -408,7 +420,10 @@ TEST_F(ParticleGroupTest, CollisionProxiesLiveWithTheirParticlesAndTheResource) 
 
   Particle* first = live.Spawn();
   ASSERT_EQ(handler.created.size(), 1u);
-  EXPECT_EQ(handler.created[0].group, group);
+  // The shape registered its transform record (the node's bytes from 16).
+  ASSERT_EQ(handler.spheres.size(), 1u);
+  EXPECT_EQ(handler.spheres[0], ResolveLink<uint8_t>(&group->CollisionInfo) + 32);
+  EXPECT_EQ(handler.created[0].proxy, 101u);
   EXPECT_EQ(handler.created[0].particle, first);
   EXPECT_EQ(handler.created[0].argA, 11u);
   EXPECT_EQ(handler.created[0].argB, 22u);
@@ -417,7 +432,8 @@ TEST_F(ParticleGroupTest, CollisionProxiesLiveWithTheirParticlesAndTheResource) 
   EXPECT_FLOAT_EQ(test::ParticleValue<float>(first, 120), 2.5f);
   EXPECT_EQ(first->state >> 8, 1);
   EXPECT_EQ(resource.attached, std::vector<uint32_t>{101});
-  EXPECT_EQ(handler.placed.size(), 1u);
+  ASSERT_EQ(handler.placed.size(), 1u);
+  EXPECT_FLOAT_EQ(handler.placed[0].second, 3.0f);  // the shape's own place, by the particle's matrix
 
   ParticleGroup::Kill(group, first);
   EXPECT_EQ(resource.detached, std::vector<uint32_t>{101});

@@ -73,11 +73,8 @@ TEST(ParticleInitProgramTables, PartnersPairBothWays) {
   EXPECT_EQ(SlotPartner[13], 12);
   EXPECT_EQ(SlotPartner[12], -1);
   EXPECT_EQ(SlotPartner[61], 48);
-  for (int32_t op = 1; op < 20; ++op) EXPECT_TRUE(IsInitOperationSupported(op, 0)) << op;
-  for (int32_t op : {20, -1}) EXPECT_FALSE(IsInitOperationSupported(op, 0)) << op;
-  // Layouts that start texture frames wait for the frame tables.
-  for (int32_t layout : {2, 4, 8}) EXPECT_TRUE(IsInitOperationSupported(0, layout)) << layout;
-  for (int32_t layout : {0, 1, 3, 5, 6, 7, 9, 10}) EXPECT_FALSE(IsInitOperationSupported(0, layout)) << layout;
+  for (int32_t op = 0; op < 20; ++op) EXPECT_TRUE(IsInitOperationSupported(op)) << op;
+  for (int32_t op : {20, -1}) EXPECT_FALSE(IsInitOperationSupported(op)) << op;
 }
 
 TEST(ParticleInitProgramTables, TemplateGapMovesLaterSlotsEarlier) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
+#include "engine/effect/attachment_transform.h"
 #include "engine/effect/effect_node_fields.h"
 #include "engine/effect/effect_random.h"
 #include "engine/effect/effect_system_services.h"
@@ -126,6 +128,32 @@ TEST(ForceFieldTest, WeightsCompoundsAndTurbulenceMasks) {
   const S_VECTOR4 none = FieldAt(datawriters::ForceFieldNode(7, turbulence), {0.3f, 0.2f, 0.1f, 0});
   EXPECT_EQ(none.x, 0.0f);
   EXPECT_EQ(none.y, 0.0f);
+}
+
+TEST(ForceFieldTest, CompoundFollowsItsOwnTransformThroughResetAndAdvance) {
+  // Node 0 the transform: a quarter turn about z placed at x = 10; node 1 a
+  // uniform (1, 0, 0) child; node 2 the compound.
+  const std::array<float, 16> placed = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+  Xf1gNode compound = datawriters::CompoundFieldNode(0, {1});
+  datawriters::LinkNode(&compound, ForceField::kTransform, 0);
+  NodeArena arena({datawriters::FollowingTransformNode(placed),
+                   datawriters::ForceFieldNode(1, {0, 0, 0, 0, 1, 0, 0, 0}), compound});
+  auto* transform = arena.As<AttachmentTransform>(0);
+  transform->useCount = 7;
+  transform->nodeSourceB = reinterpret_cast<IModelAttachment*>(arena.Node(1));  // stale
+  ForceField* field = arena.As<ForceField>(2);
+  ForceField::Reset(field);
+  EXPECT_EQ(transform->useCount, 1u);
+  EXPECT_EQ(transform->nodeSourceB, nullptr);
+  ForceField::Advance(field, 0.5f);  // no matrix handed: the frame stays, at rest
+  EXPECT_EQ(transform->current[12], 10.0f);
+  EXPECT_EQ(transform->velocity[12], 0.0f);
+  // The child's value turned by the frame: (1, 0, 0) to (0, 1, 0).
+  S_VECTOR4 out;
+  const S_VECTOR4 p = {3, 4, 5, 1};
+  ForceField::Evaluate(field, &out, &p);
+  EXPECT_NEAR(out.x, 0.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(out.y, 1.0f);
 }
 
 // --------------------------------------------------------- forces, motion ---
@@ -283,6 +311,53 @@ TEST(ParticleRotationTest, ZeroPivotLeavesThePlacedOrientationAndSingularInertia
   IntegrateRotationNode(inertia.Node(0), g.group(), g.particle(), 0.5f);
   EXPECT_EQ(g.Get(SLOT_ANGULAR_VELOCITY).z, 2.0f);
   EXPECT_NEAR(SlotMatrix(g.group(), g.particle(), SLOT_ORIENTATION).m[0][1], std::sqrt(0.5f), 1e-6f);
+}
+
+// ---------------------------------------------------------- program nodes ---
+
+TEST(ParticleProgramNodeTest, MotionForceAndTorqueProgramsRunAgainstTheParticle) {
+  using namespace datawriters;
+  MotionFixture f;
+  f.Set(SLOT_VELOCITY, {1, 2, 3, 0});
+  // Motion kind 2: the position is the program's value, here the particle's
+  // velocity field (a variable at 80).
+  NodeArena placed({ProgramNode(2, 0, ExprOp(2, {ExprO(80)}))});
+  BindMotionNode(placed.Node(0), false);
+  IntegrateMotionNode(placed.Node(0), f.group(), f.particle(), 0.5f);
+  EXPECT_FLOAT_EQ(f.Get(SLOT_MOTION_POSITION).z, 3.0f);
+  // Motion kind 4: the program is the position's rate.
+  NodeArena moved({ProgramNode(4, 0, ExprOp(1, {ExprVectorLiteral({2, 0, 0, 0})}))});
+  BindMotionNode(moved.Node(0), false);
+  IntegrateMotionNode(moved.Node(0), f.group(), f.particle(), 0.5f);
+  EXPECT_FLOAT_EQ(f.Get(SLOT_MOTION_POSITION).x, 2.0f);  // 1 + 2 x 0.5
+  // Force kind 15 and torque kind 8 add the program's value.
+  const S_VECTOR4 force = ApplyForce(f, ProgramNode(15, 0, ExprOp(2, {ExprO(80)})), 0.5f);
+  EXPECT_FLOAT_EQ(force.y, 2.0f);
+  NodeArena torque({ProgramNode(8, 0, ExprOp(2, {ExprO(80)}))});
+  BindTorqueNode(torque.Node(0));
+  S_VECTOR4 acc = {1, 1, 1, 0};
+  ApplyTorqueNode(torque.Node(0), f.group(), f.particle(), &acc, 0.5f);
+  EXPECT_FLOAT_EQ(acc.z, 4.0f);
+}
+
+TEST(ParticleProgramNodeTest, RotationProgramsSpinOrSetTheAxes) {
+  using namespace datawriters;
+  MotionFixture f;
+  // Kind 4: omega (0, 0, 2) over 0.5 turns by atan(1).
+  NodeArena spin({ProgramNode(4, 0, ExprOp(1, {ExprVectorLiteral({0, 0, 2, 0})}))});
+  BindRotationNode(spin.Node(0));
+  IntegrateRotationNode(spin.Node(0), f.group(), f.particle(), 0.5f);
+  EXPECT_NEAR(SlotMatrix(f.group(), f.particle(), SLOT_ORIENTATION).m[0][1], std::sqrt(0.5f), 1e-6f);
+  // Kind 5: rows 0..2 from the program, row 3 kept.
+  MotionFixture g;
+  NodeArena axes({ProgramNode(5, 0, ExprOp(1, {ExprMatrixLiteral({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 9, 9, 9, 9})}))});
+  BindRotationNode(axes.Node(0));
+  IntegrateRotationNode(axes.Node(0), g.group(), g.particle(), 0.5f);
+  const S_MATRIX44 m = SlotMatrix(g.group(), g.particle(), SLOT_ORIENTATION);
+  EXPECT_EQ(m.m[0][1], 1.0f);
+  EXPECT_EQ(m.m[1][0], -1.0f);
+  EXPECT_EQ(m.m[3][0], 0.0f);
+  EXPECT_EQ(m.m[3][3], 1.0f);
 }
 
 }  // namespace

@@ -3,8 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/effect/axis_angle_matrix.h"
+#include "engine/effect/effect_heap.h"
+#include "engine/effect/effect_random.h"
+#include "engine/effect/particle_group.h"
+#include "engine/effect/particle_init_program.h"
+#include "engine/effect/particle_set.h"
+#include "engine/effect/particle_spawner.h"
+#include "tests/engine/effect/particle_test_sets.h"
+#include "tests/support/test_allocator.h"
+#include "tools/data_writers/le_bytes.h"
+#include "tools/data_writers/xf1g_node_writer.h"
 
 namespace hxgl {
 namespace {
@@ -58,6 +69,208 @@ TEST(ParticlePlacementTest, TrailRecordStartsAtIdentity) {
   EXPECT_EQ(a[0], 1.0f);
   EXPECT_EQ(a[1], 0.0f);
   for (int i = 144; i < 212; ++i) EXPECT_EQ(record[i], 0) << i;
+}
+
+// ----------------------------------------------- layouts with frame tables ---
+
+// A quad group of 384-byte particles running one layout; node 0 is its
+// appearance table of four cells (cell i spans u i..i+1), node 1 a second
+// table of three cells.
+struct LayoutCase {
+  int16_t layout;
+  std::vector<uint8_t> kindBytes;
+  std::vector<datawriters::Xf1gLink> kindLinks;
+};
+
+datawriters::Xf1gSet LayoutSet(const LayoutCase& c) {
+  datawriters::Xf1gSet set;
+  std::vector<datawriters::Xf1gVector> cells;
+  for (float i = 0; i < 4; ++i) cells.push_back({i, 0, i + 1, 1});
+  set.nodes.push_back(datawriters::UvFrameTableNode(0, 0.0f, cells));
+  cells.pop_back();
+  set.nodes.push_back(datawriters::UvFrameTableNode(0, 0.0f, cells));
+  datawriters::Xf1gParticleGroup g = test::QuadGroupOf(4);
+  g.stride = 384;
+  g.templateBytes = 384;
+  g.defaults.assign(380, 0);
+  auto put = [&](uint32_t at, auto value) { std::memcpy(g.defaults.data() + at - 4, &value, sizeof value); };
+  put(44, uint16_t{7});       // life frames
+  put(48, 0x11223344u);       // colour
+  put(42, uint8_t{150});      // layout 6: a scaled code
+  put(152, 3.0f);             // layout 6: the scale
+  put(368, 0xABCDu);          // layout 7
+  g.appearance = 0;
+  g.program = {{0, c.layout}};
+  g.kindBytes = c.kindBytes;
+  g.kindLinks = c.kindLinks;
+  datawriters::AddParticleGroup(&set, g);
+  return set;
+}
+
+class ParticleLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override { heap_ = EffectHeap::Create(1 << 16, &allocator_); }
+  void TearDown() override {
+    EffectHeap::Destroy(heap_);
+    EXPECT_EQ(allocator_.LiveBlocks(), 0);
+  }
+  // A particle of `live` laid out again by its init program for a spawner
+  // whose start frame is `frame`: the quad group's own step reads only
+  // layout 0's places, so the layout is looked at before any step.
+  // With `seed` >= 0 the shared generator starts there for the layout.
+  Particle* Born(test::LiveParticleSet* live, uint32_t frame, int64_t seed = -1) {
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Particle* p = ParticleGroup::Spawn(live->group(), nullptr, kIdentity, kIdentity + 12, nullptr, 0.0f);
+    if (p == nullptr) return nullptr;
+    ParticleSpawner spawner{};
+    spawner.FrameBase = frame;
+    const SpawnContext context = {&spawner, kIdentity, kIdentity + 12, nullptr};
+    if (seed >= 0) SetEffectRandomSeed(static_cast<uint32_t>(seed));
+    RunInitProgram(live->group(), p, &context);
+    return p;
+  }
+  TestAllocator allocator_;
+  EffectBlockHeader* heap_ = nullptr;
+};
+
+TEST_F(ParticleLayoutTest, FrameLayoutsStartAndRestartOnTheAppearanceTable) {
+  // Layouts 0, 1 and 6 keep their frame state at 96, 144 and 160 and draw
+  // the start cell's rectangle at 64.
+  for (const auto& [layout, state] : {std::pair<int16_t, uint32_t>{0, 96}, {1, 144}, {6, 160}}) {
+    SCOPED_TRACE(layout);
+    test::LiveParticleSet live(LayoutSet({layout, {}, {}}), &allocator_, heap_);
+    ASSERT_TRUE(live.Initialised());
+    Particle* p = Born(&live, 6);  // cell 6 of 4: 2
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(test::ParticleValue<uint32_t>(p, state), 2u);
+    EXPECT_EQ(test::ParticleValue<float>(p, state + 4), 2.0f);
+    EXPECT_EQ(test::ParticleValue<float>(p, state + 12), 0.0f);
+    EXPECT_EQ(test::ParticleValue<float>(p, 64), 2.0f);
+    EXPECT_EQ(test::ParticleValue<float>(p, 72), 3.0f);
+    EXPECT_EQ(test::ParticleValue<uint32_t>(p, 48), 0x11223344u);
+    EXPECT_EQ(test::ParticleValue<uint16_t>(p, 44), 7u);
+    // The restart goes back to the start cell, whatever the frame reached.
+    test::SetParticleValue(p, state, 3u);
+    test::SetParticleValue(p, state + 4, 0.5f);
+    test::SetParticleValue(p, state + 12, 9.0f);
+    RunReleaseProgram(live.group(), p);
+    EXPECT_EQ(test::ParticleValue<float>(p, state + 4), 3.0f);
+    EXPECT_EQ(test::ParticleValue<float>(p, state + 12), 0.0f);
+    EXPECT_EQ(test::ParticleValue<float>(p, 64), 3.0f);
+  }
+}
+
+TEST_F(ParticleLayoutTest, WrapTrailAndPickLayoutsReadTheGroupsOwnTables) {
+  // Layout 3: the second table (a link at group byte 576) wraps the start
+  // into bytes 82 and 83; no rectangle.
+  {
+    test::LiveParticleSet live(LayoutSet({3, std::vector<uint8_t>(24, 0), {{576, 1, 0}}}), &allocator_, heap_);
+    Particle* p = Born(&live, 5);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(test::ParticleValue<uint32_t>(p, 96), 1u);  // 5 of 4 cells
+    EXPECT_EQ(test::ParticleValue<uint8_t>(p, 82), 2u);  // 5 of 3 cells
+    EXPECT_EQ(test::ParticleValue<uint8_t>(p, 83), 2u);
+  }
+  // Layout 7: the frame table linked at group byte 580, state at 128, a
+  // fresh trail record at 144 and the template's word 368 twice.
+  {
+    test::LiveParticleSet live(LayoutSet({7, std::vector<uint8_t>(24, 0), {{580, 1, 0}}}), &allocator_, heap_);
+    Particle* p = Born(&live, 4);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(test::ParticleValue<uint32_t>(p, 128), 1u);  // 4 of 3 cells
+    EXPECT_EQ(test::ParticleValue<uint32_t>(p, 144), 224u);
+    EXPECT_EQ(test::ParticleValue<uint32_t>(p, 368), 0xABCDu);
+    EXPECT_EQ(test::ParticleValue<uint32_t>(p, 372), 0xABCDu);
+    EXPECT_EQ(test::ParticleValue<uint32_t>(p, 376), 0u);
+  }
+  // Layout 6: the scaled code splits 3.0 into 130 and 127; selector 1 picks
+  // by weight from the table (count 2) with one uniform draw.
+  {
+    std::vector<uint8_t> kind(36, 0);
+    datawriters::PutLe(&kind, 16, 1, 2);
+    datawriters::PutLe(&kind, 18, 2, 2);
+    const float weights[3] = {0.0f, 0.3f, 0.5f};
+    std::memcpy(kind.data() + 24, weights, sizeof weights);
+    // The table's offset counts from byte 576: 584 - 576.
+    datawriters::PutLe(&kind, 20, 8, 4);
+    test::LiveParticleSet live(LayoutSet({6, kind, {}}), &allocator_, heap_);
+    SetEffectRandomSeed(1234);
+    const float u = EffectRandom01();
+    Particle* p = Born(&live, 0, 1234);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(test::ParticleValue<uint32_t>(p, 152), 130u);
+    EXPECT_EQ(test::ParticleValue<uint8_t>(p, 47), 127u);
+    EXPECT_EQ(test::ParticleValue<uint32_t>(p, 156), WeightedPick(weights, 2, u));
+  }
+}
+
+// ------------------------------------------------------------ placements ---
+
+TEST_F(ParticleLayoutTest, PlacementsSplitTheSpawnFrameAndReleasePutsItTogether) {
+  // M a quarter turn about z, p = (1, 2, 3), the owner at x + 10; no
+  // spawner, so no spawn rotation. Slots: 5 at 112, 6 at 176, 7 at 192,
+  // 9 at 256, 12 at 272, the owner (27) at 336.
+  datawriters::Xf1gSet set;
+  datawriters::Xf1gParticleGroup g = test::QuadGroupOf(4);
+  g.stride = 352;
+  g.templateBytes = 352;
+  const std::pair<uint32_t, int32_t> slots[] = {{5, 112}, {6, 176}, {7, 192}, {9, 256}, {12, 272}, {27, 336}};
+  for (const auto& [slot, at] : slots) g.slots[slot] = at;
+  datawriters::AddParticleGroup(&set, g);
+  test::LiveParticleSet live(set, &allocator_, heap_);
+  ASSERT_TRUE(live.Initialised());
+  Particle* p = live.Spawn();
+  ASSERT_NE(p, nullptr);
+  const float m[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float position[4] = {1, 2, 3, 1};
+  alignas(16) uint8_t owner[80] = {};
+  const float mo[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+  std::memcpy(owner + 16, mo, sizeof mo);
+  const SpawnContext context = {nullptr, m, position, owner};
+  const S_VECTOR4 world = {11, 2, 3, 1};
+  const S_VECTOR4 origin = {0, 0, 0, 1};
+  const S_VECTOR4 ownerAt = {10, 0, 0, 1};
+  const S_VECTOR4 local = {2, -1, 3, 1};  // p turned back by M
+  const S_VECTOR4 plain = {1, 2, 3, 1};
+  const struct Case {
+    int16_t placement;
+    S_VECTOR4 frameRow3;   // slot 12's translation after the init
+    S_VECTOR4 position;    // slot 9 after the init
+    S_VECTOR4 released;    // slot 6 (placements 2-7) or slot 5's translation (10-15) after the release
+  } cases[] = {
+      {2, world, origin, world},     {3, ownerAt, local, world},    {4, ownerAt, local, world},
+      {5, plain, origin, world},     {6, origin, local, world},     {7, origin, local, world},
+      {10, world, origin, world},    {11, ownerAt, local, ownerAt}, {12, ownerAt, local, ownerAt},
+      {13, plain, origin, world},    {14, origin, local, ownerAt},  {15, origin, local, ownerAt},
+  };
+  auto expectNear = [](const S_VECTOR4& a, const S_VECTOR4& b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
+    EXPECT_NEAR(a.w, b.w, 1e-5f) << what;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.placement);
+    InitPlacement(live.group(), p, &context, c.placement);
+    if (c.placement < 8) {
+      expectNear(test::ParticleValue<S_VECTOR4>(p, 176), world, "world position");
+    } else {
+      // Slot 5 is (R x M, p) x Mo: M's rows, the world position.
+      expectNear(test::ParticleValue<S_VECTOR4>(p, 112), {0, 1, 0, 0}, "slot 5 row 0");
+      expectNear(test::ParticleValue<S_VECTOR4>(p, 112 + 48), world, "slot 5 row 3");
+    }
+    expectNear(test::ParticleValue<S_VECTOR4>(p, 272 + 48), c.frameRow3, "frame translation");
+    if (c.placement != 10 && c.placement != 13) {
+      expectNear(test::ParticleValue<S_VECTOR4>(p, 256), c.position, "local position");
+    }
+    // The release finds the owner through the particle's owner slot.
+    test::SetParticleValue(p, 176, S_VECTOR4{});
+    test::SetParticleValue(p, 112 + 48, S_VECTOR4{});
+    test::SetParticleValue<void*>(p, 336, owner);
+    ReleasePlacement(live.group(), p, c.placement);
+    test::SetParticleValue<void*>(p, 336, nullptr);
+    expectNear(test::ParticleValue<S_VECTOR4>(p, c.placement < 8 ? 176 : 112 + 48), c.released, "released");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// The small vector and matrix steps the effect nodes share, in the value
+// form they compute with: rows of a row-major matrix, the three-component
+// dot and cross products, four-component sums and scales, and turning a
+// direction by a matrix's 3x3 part. Each rounds exactly as the one
+// arithmetic expression it names.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/vector4.h"
+
+namespace hxgl {
+
+inline constexpr S_MATRIX44 kEffectIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+inline S_MATRIX44 IdentityMatrix() { return kEffectIdentity; }
+
+inline S_VECTOR4 MatrixRow(const S_MATRIX44& m, uint32_t i) { return {m.m[i][0], m.m[i][1], m.m[i][2], m.m[i][3]}; }
+inline void SetMatrixRow(S_MATRIX44* m, uint32_t i, const S_VECTOR4& v) { std::memcpy(m->m[i], &v, sizeof v); }
+
+inline float Dot3(const S_VECTOR4& a, const S_VECTOR4& b) { return Vec3Dot(&a, &b); }
+inline float Length3(const S_VECTOR4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+// x, y, z of a x b; w 0.
+inline S_VECTOR4 Cross3(const S_VECTOR4& a, const S_VECTOR4& b) {
+  S_VECTOR4 r;
+  Vec3Cross(&r, &a, &b);
+  return r;
+}
+// x, y, z over their length, w kept.
+inline S_VECTOR4 Normalised3(const S_VECTOR4& v) {
+  S_VECTOR4 r;
+  Vec3NormalizeW(&r, &v);
+  return r;
+}
+// v (x, y, z) turned by m's 3x3 part, w kept.
+inline S_VECTOR4 Turn(const S_VECTOR4& v, const S_MATRIX44& m) {
+  S_VECTOR4 r;
+  Vec3TransformNormal(&r, &m, &v);
+  return r;
+}
+
+inline S_VECTOR4 Add4(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
+inline S_VECTOR4 Sub4(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+inline S_VECTOR4 Scale4(const S_VECTOR4& v, float k) { return {v.x * k, v.y * k, v.z * k, v.w * k}; }
+
+}  // namespace hxgl

@@ -32,9 +32,7 @@ int BoxCount(RigidBenchScene scene) { return scene == kPile ? kPileBoxes : kStac
 S_VECTOR4 BoxPlace(RigidBenchScene scene, int k, bool apart) {
   if (apart) return {-200.0f + 40.0f * static_cast<float>(k % 10), 500.0f, 40.0f * static_cast<float>(k / 10), 1.0f};
   if (scene == kStack) return {0.0f, 10.0f + 20.0f * static_cast<float>(k), 0.0f, 1.0f};
-  const int column = k % 16, layer = k / 16;
-  return {-36.0f + 24.0f * static_cast<float>(column % 4), 15.0f + 25.0f * static_cast<float>(layer),
-          -36.0f + 24.0f * static_cast<float>(column / 4), 1.0f};
+  return physbuild::PileBoxPlace(k);
 }
 
 std::unique_ptr<physbuild::PhysTestWorld> BuildWorld(RigidBenchScene scene, bool freeFlight) {

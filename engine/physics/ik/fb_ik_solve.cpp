@@ -1,0 +1,265 @@
+// One solve of the link tree: iterations, the damped least-squares and the
+// constrained linear solve, and the integration of the step into the pose.
+//
+//   1. Solve and iterations.
+//   2. Temporaries and the reduced system.
+//   3. Damped least squares.
+//   4. Constrained (KKT) solve.
+//   5. Applying the step.
+
+#include <cmath>
+
+#include "engine/core/math/quaternion.h"
+#include "engine/physics/ik/fb_ik_link_tree.h"
+#include "engine/physics/ik/ik_lu_factors.h"
+
+namespace hxgl {
+namespace {
+
+// The damping's pi, as the float the damping reference was tuned with.
+constexpr float kDampingPi = 3.14159274f;
+
+// Temporaries of one linear solve, drawing on the tree's allocator and
+// freed on every path.
+struct IkSolveScratch {
+  explicit IkSolveScratch(IMemoryAllocator* allocator) {
+    for (IkMatrix* m : {&reduced, &weights, &f, &a, &x, &s}) m->allocator = allocator;
+    lu.factors.allocator = allocator;
+  }
+  ~IkSolveScratch() {
+    for (IkMatrix* m : {&reduced, &weights, &f, &a, &x, &s}) IkMatrix::Free(m);
+    IkLuFactors::Release(&lu);
+  }
+  IkSolveScratch(const IkSolveScratch&) = delete;
+  IkSolveScratch& operator=(const IkSolveScratch&) = delete;
+
+  IkMatrix reduced;  // the enabled columns of J
+  IkMatrix weights;  // their weights
+  IkMatrix f;
+  IkMatrix a;
+  IkMatrix x;
+  IkMatrix s;
+  IkLuFactors lu;
+};
+
+}  // namespace
+
+// --- 1. Solve and iterations ---
+
+bool CFbIkLinkTree::Solve() {
+  FbIkMutexRecord* lock = owner != nullptr ? owner->mutexRecord : mutexRecord;
+  LockMutexRecord(lock);
+  bool ok = true;
+  for (int32_t i = 0; i < iterationCount && ok; ++i) {
+    GatherEffectorRows(effectors, effectorCount);
+    ok = SolveIteration();
+    if (owner != nullptr) owner->InvalidateDynamics();
+  }
+  UnlockMutexRecord(lock);
+  return ok;
+}
+
+bool CFbIkLinkTree::SolveIteration() {
+  const int32_t rows = jacobian.rows;
+  if (rows == 0) return false;
+  if (rows != preparedRowCount) {
+    if (!IkMatrix::Resize(&rowScale, rows, 1)) return false;
+    const float scale = std::sqrt(1.0f / static_cast<float>(rows));
+    for (int32_t i = 0; i < rows; ++i) rowScale.data[i] = scale;
+    preparedRowCount = rows;
+  }
+  if (!SolveStep()) return false;
+  if (applyStep != 0) ApplyStep();
+  return true;
+}
+
+bool CFbIkLinkTree::SolveStep() {
+  if (solverKind != FB_IK_SOLVER_DAMPED) return SolveConstrained();
+  if (!SolveDamped()) return false;
+  // A disabled DOF stays still: the bias moves only the enabled ones.
+  for (int32_t i = 0; i < dofCount; ++i) {
+    if (dofEnabled[i] != 0) step.data[i] += bias.data[i];
+  }
+  return true;
+}
+
+// --- 2. Temporaries and the reduced system ---
+
+namespace {
+
+// The enabled columns of J and their weights.
+bool ReduceColumns(const CFbIkLinkTree& tree, IkSolveScratch* scratch) {
+  const int32_t rows = tree.jacobian.rows;
+  const int32_t m = tree.enabledDofCount;
+  if (!IkMatrix::Resize(&scratch->reduced, rows, m) || !IkMatrix::Resize(&scratch->weights, m, 1)) {
+    return false;
+  }
+  int32_t j = 0;
+  for (int32_t c = 0; c < tree.dofCount && j < m; ++c) {
+    if (tree.dofEnabled[c] == 0) continue;
+    for (int32_t r = 0; r < rows; ++r) scratch->reduced.At(r, j) = tree.jacobian.At(r, c);
+    scratch->weights.data[j] = tree.dofWeights.data[c];
+    ++j;
+  }
+  return true;
+}
+
+// The reduced solution into the step vector: enabled DOFs in order, the
+// disabled ones 0.
+void ScatterStep(CFbIkLinkTree* tree, const float* values, int32_t m) {
+  int32_t j = 0;
+  for (int32_t c = 0; c < tree->dofCount; ++c) {
+    tree->step.data[c] = tree->dofEnabled[c] != 0 && j < m ? values[j++] : 0.0f;
+  }
+}
+
+}  // namespace
+
+// --- 3. Damped least squares ---
+
+bool CFbIkLinkTree::SolveDamped() {
+  IkSolveScratch scratch(allocator_);
+  const int32_t rows = jacobian.rows;
+  const int32_t m = enabledDofCount;
+  if (!ReduceColumns(*this, &scratch)) return false;
+  // F = W^-1 Jr^T, A = Jr F + lambda I.
+  if (!IkMatrix::Transpose(&scratch.f, &scratch.reduced) ||
+      !IkMatrix::DivideRows(&scratch.f, &scratch.weights) ||
+      !IkMatrix::Multiply(&scratch.f, &scratch.a, &scratch.reduced)) {
+    return false;
+  }
+  const float norm = IkMatrix::Norm(&error);
+  float lambda = 0.0f;
+  if (norm != 0.0f) {
+    const float ratio = norm / (2.0f * kDampingPi * dampingReference);
+    lambda = ratio * ratio;
+  }
+  for (int32_t i = 0; i < rows; ++i) scratch.a.At(i, i) += lambda;
+  if (!IkMatrix::Allocate(&scratch.x, rows, 1, 0)) return false;
+  if (linearSolver == FB_IK_LINEAR_LU) {
+    // A singular matrix leaves the solution zero.
+    if (IkLuFactors::Decompose(&scratch.lu, &scratch.a)) {
+      IkLuFactors::Solve(&error, &scratch.lu, &scratch.x);
+    }
+  } else if (linearSolver == FB_IK_LINEAR_SOR) {
+    if (previousSolution.rows == rows && previousSolution.cols == 1) {
+      for (int32_t i = 0; i < rows; ++i) scratch.x.data[i] = previousSolution.data[i];
+    }
+    IkSor::Solve(&scratch.a, &error, &scratch.x);
+  }
+  if (!IkMatrix::Copy(&previousSolution, &scratch.x)) return false;
+  if (!IkMatrix::Multiply(&scratch.x, &scratch.s, &scratch.f)) return false;
+  ScatterStep(this, scratch.s.data, m);
+  return true;
+}
+
+// --- 4. Constrained (KKT) solve ---
+
+bool CFbIkLinkTree::SolveConstrained() {
+  IkSolveScratch scratch(allocator_);
+  const int32_t r = jacobian.rows;
+  const int32_t m = enabledDofCount;
+  int32_t v = GetSoftRowCount();
+  if (v < 0) v = 0;
+  if (v > r) v = r;
+  const int32_t h = r - v;
+  if (!ReduceColumns(*this, &scratch)) return false;
+  const IkMatrix& jr = scratch.reduced;
+  // K = [2U  Jh^T; Jh 0], U = B^T B + diag(w), B the soft rows.
+  const int32_t size = m + h;
+  if (!IkMatrix::Allocate(&scratch.a, size, size, 0) || !IkMatrix::Allocate(&scratch.f, size, 1, 0)) {
+    return false;
+  }
+  IkMatrix& k = scratch.a;
+  for (int32_t i = 0; i < m; ++i) {
+    for (int32_t j = 0; j < m; ++j) {
+      float u = 0.0f;
+      for (int32_t q = h; q < r; ++q) u += jr.At(q, i) * jr.At(q, j);
+      if (i == j) u += scratch.weights.data[i];
+      k.At(i, j) = 2.0f * u;
+    }
+    for (int32_t q = 0; q < h; ++q) {
+      k.At(i, m + q) = jr.At(q, i);
+      k.At(m + q, i) = jr.At(q, i);
+    }
+  }
+  // y = [2 (W bias + B^T e_soft); e_hard].
+  IkMatrix& y = scratch.f;
+  int32_t j = 0;
+  for (int32_t c = 0; c < dofCount && j < m; ++c) {
+    if (dofEnabled[c] == 0) continue;
+    float g = 0.0f;
+    for (int32_t q = h; q < r; ++q) g += jr.At(q, j) * error.data[q];
+    y.data[j] = 2.0f * (scratch.weights.data[j] * bias.data[c] + g);
+    ++j;
+  }
+  for (int32_t q = 0; q < h; ++q) y.data[m + q] = error.data[q];
+  if (!IkMatrix::Allocate(&scratch.x, size, 1, 0)) return false;
+  if (IkLuFactors::Decompose(&scratch.lu, &k)) IkLuFactors::Solve(&y, &scratch.lu, &scratch.x);
+  if (!IkMatrix::Copy(&previousSolution, &scratch.x)) return false;
+  ScatterStep(this, scratch.x.data, m);
+  return true;
+}
+
+// --- 5. Applying the step ---
+
+void CFbIkLinkTree::ApplyStep() {
+  if (pose == nullptr) return;
+  const int32_t boneCount = pose->GetBoneCount();
+  // Every local is made current first: the whole pose is re-derived from
+  // its locals at the end.
+  for (int32_t b = 0; b < boneCount; ++b) pose->UpdateLocalTransform(b);
+  S_BONE_TRANSFORM* locals = pose->GetLocalArray();
+  const float dt = effectorTimeStep;
+  for (int32_t i = linkCount - 1; i >= 0; --i) {
+    const CFbIkLink* link = links[i];
+    const CFbIkJoint* joint = link->joint;
+    S_BONE_TRANSFORM t = locals[link->bone];
+    S_VECTOR4 u;
+    S_VECTOR4 phi;
+    uint8_t moves = 0;
+    uint8_t turns = 0;
+    joint->StepToMotion(&t, step.data + firstDof[i], &u, &phi, &moves, &turns);
+    const S_VECTOR4 before = t.rotation;
+    const float turn = Vec3Length(&phi);
+    if (turns != 0 && turn > 0.0f) {
+      const S_VECTOR4 axis = {phi.x / turn, phi.y / turn, phi.z / turn, 0.0f};
+      S_VECTOR4 dq;
+      QuatFromAxisAngle(&dq, &axis, turn * dt);
+      S_VECTOR4 q;
+      QuatMul(&q, &dq, &t.rotation);
+      Vec4SafeNormalize(&q, &t);
+    }
+    if (moves != 0) {
+      S_VECTOR4 d;
+      Vec4Scale(&d, &u, dt);
+      Vec4AddInPlace(&t.translation, &d);
+      if (turns != 0) {
+        // The joint turns about its anchor: the anchor keeps its place in
+        // the parent's space.
+        S_VECTOR4 scaled;
+        Vec4MulComponents(&scaled, &t.scale, &joint->anchor);
+        S_VECTOR4 old;
+        S_VECTOR4 now;
+        QuatRotateVec3Copy(&old, &before, &scaled);
+        QuatRotateVec3Copy(&now, &t.rotation, &scaled);
+        t.translation.x += old.x - now.x;
+        t.translation.y += old.y - now.y;
+        t.translation.z += old.z - now.z;
+      }
+      t.translation.w = 0.0f;
+    }
+    S_VECTOR4 correction;
+    if (joint->CorrectLocalRotation(&t, &correction)) {
+      S_VECTOR4 q;
+      QuatMul(&q, &correction, &t.rotation);
+      Vec4SafeNormalize(&q, &t);
+    }
+    locals[link->bone] = t;
+    pose->GetLocalDirtyArray()[link->bone] = 0;
+  }
+  int32_t* worldDirty = pose->GetWorldDirtyArray();
+  for (int32_t b = 0; b < boneCount; ++b) worldDirty[b] = 1;
+}
+
+}  // namespace hxgl

@@ -231,6 +231,16 @@ void CFbIkLinkTree::ApplyStep() {
       Vec4SafeNormalize(&q, &t);
     }
     if (moves != 0) {
+      // The translational DOFs move along world axes; the local transform
+      // lives in the parent bone's space.
+      const int32_t parent = pose->GetParentArray()[link->bone];
+      if (parent >= 0 && parent < link->bone) {
+        const S_BONE_TRANSFORM* frame = pose->GetWorldTransform(parent);
+        const S_VECTOR4 inverse = {-frame->rotation.x, -frame->rotation.y, -frame->rotation.z,
+                                   frame->rotation.w};
+        QuatRotateVec3Copy(&u, &inverse, &u);
+        u = {u.x / frame->scale.x, u.y / frame->scale.y, u.z / frame->scale.z, 0.0f};
+      }
       S_VECTOR4 d;
       Vec4Scale(&d, &u, dt);
       Vec4AddInPlace(&t.translation, &d);

@@ -75,7 +75,9 @@ TEST_F(FbIkTreeTest, EmptyMasksAndReachedGoalsGiveTheirRows) {
       const float expected = kind == FB_IK_SOLVER_DAMPED ? -SolveRowTimesBias(*tree, r) : 0.0f;
       EXPECT_NEAR(tree->error.data[r], expected, 1e-4f) << kind << " row " << r;
     }
-    if (kind == FB_IK_SOLVER_DAMPED) EXPECT_GT(IkMatrix::Norm(&tree->error), 1e-3f);
+    if (kind == FB_IK_SOLVER_DAMPED) {
+      EXPECT_GT(IkMatrix::Norm(&tree->error), 1e-3f);
+    }
   }
 }
 

@@ -12,7 +12,8 @@
 //   (links 7 and 8, the support links the actor names), chest 10, neck
 //   11, head 12, clavicles 13 14, upper arms 15 16, forearms 17 18, hands
 //   19 20. D = 51. Balls at the spine, neck, head, clavicles, shoulders
-//   and hips; hinges at the elbows and knees; universals at the hands and
+//   and hips; hinges at the elbows and knees, framed so that they turn
+//   about the axes the bones are bent about; universals at the hands and
 //   feet. Fingers, props and toes stay unlinked.
 //
 // Every tree and pose made is released at the end, and everything the
@@ -129,10 +130,18 @@ inline const FbIkTreeFixtureData& FbIkHumanoidTree() {
         {17, FB_IK_JOINT_HINGE, 1.5f, 0.0f},      {18, FB_IK_JOINT_HINGE, 1.5f, 0.0f},
         {19, FB_IK_JOINT_UNIVERSAL, 0.5f, 0.0f},  {20, FB_IK_JOINT_UNIVERSAL, 0.5f, 0.0f},
     };
+    // Hinges turn about their frames' Z: the knees bend about the bones'
+    // X, the elbows about their Y.
+    const float h = std::sqrt(0.5f);
+    const S_VECTOR4 knee = {0.0f, h, 0.0f, h};    // Z onto X
+    const S_VECTOR4 elbow = {-h, 0.0f, 0.0f, h};  // Z onto Y
     int32_t link = 0;
     for (const Entry& e : entries) {
       d.bones.push_back(e.bone);
       if (link > 0) d.joints.push_back(FbIkFixtureJoint(e.kind, link));
+      if (e.kind == FB_IK_JOINT_HINGE) {
+        d.joints.back().parentFrame = d.joints.back().childFrame = e.bone < 10 ? knee : elbow;
+      }
       d.masses.push_back(FbIkFixtureMass(e.bone, e.mass, e.offsetY));
       ++link;
     }

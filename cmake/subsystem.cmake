@@ -86,7 +86,7 @@ set(PROJECT_THREADED_FILTER_game_app_test
 # The physics tests' threaded cases only: the long settling runs repeat the
 # same rounds thousands of times.
 set(PROJECT_THREADED_FILTER_engine_physics_rigid_test
-    "PhysJobThreadsTest.*:PhysStepThread.*:PhysBlockStackTest.*:PhysBlockSolver.Refused*")
+    "PhysJobThreadsTest.*:PhysStepThread.*:PhysBlockStackTest.*:PhysBlockSolver.Refused*:PhysBlockSolver.Landing*")
 
 function(add_subsystem_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

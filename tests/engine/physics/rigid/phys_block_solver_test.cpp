@@ -54,11 +54,12 @@ struct BlockPileRun {
   float fastest = 0.0f;  // largest speed over the last frame
   int32_t waves = 0;
   int32_t blocks = 0;
+  int32_t widestWave = 0;  // most blocks in one wave over the run
 };
 
-// The 63-box pile on the grid floor, 300 frames, with `workers` per pool.
-// One worker runs the jobs one at a time in queue order.
-BlockPileRun RunBlockPile(int32_t workers, uint8_t regions) {
+// The 63-box pile on the grid floor, `frames` frames, with `workers` per
+// pool. One worker runs the jobs one at a time in queue order.
+BlockPileRun RunBlockPile(int32_t workers, uint8_t regions, int32_t frames = 300) {
   BlockPileRun out;
   physbuild::PhysTestWorld world(false, workers);
   EXPECT_TRUE(world.Ok());
@@ -72,9 +73,14 @@ BlockPileRun RunBlockPile(int32_t workers, uint8_t regions) {
     EXPECT_NE(boxes.back(), nullptr);
     if (boxes.back() == nullptr) return out;
   }
-  for (int step = 1; step <= 300; ++step) {
+  for (int step = 1; step <= frames; ++step) {
     EXPECT_TRUE(world.Frame()) << step;
-    if (workers > 0 && (step == 1 || step == 300)) ExpectSoundBlocks(BlockSolverOf(world));
+    if (workers == 0) continue;
+    if (step == 1 || step == frames) ExpectSoundBlocks(BlockSolverOf(world));
+    const PhysIslandSolver& solver = BlockSolverOf(world);
+    for (int32_t k = 0; k < solver.blocks.count; ++k) {
+      out.widestWave = std::max(out.widestWave, solver.blocks.items[k]->indexInWave + 1);
+    }
   }
   for (const hxgl::CPhysEntity* box : boxes) {
     const S_VECTOR4& v = box->linearVelocity;
@@ -108,6 +114,15 @@ TEST(PhysBlockSolver, PileGivesTheSameBitsWithFourWorkersAsWithOneUnderBothParti
   const BlockPileRun islands = RunBlockPile(0, 1);
   EXPECT_LT(islands.fastest, 1.0f);
   EXPECT_NE(islands.hash, 0ull);
+}
+
+// Short enough for the threaded sanitizer run: the pile's first contacts,
+// with several blocks of one wave relaxed at the same time.
+TEST(PhysBlockSolver, LandingPileRelaxesSeveralBlocksOfAWaveAtOnce) {
+  for (const uint8_t regions : {uint8_t{1}, uint8_t{0}}) {
+    const BlockPileRun run = RunBlockPile(4, regions, 40);
+    EXPECT_GT(run.widestWave, 1) << int{regions};
+  }
 }
 
 // Three boxes stacked on a static height field, settled with the threaded

@@ -56,4 +56,15 @@ void KickWorker(PhysWorkerThread* record);
 // Kicker side: waits for the round without time-out.
 void WaitForDone(PhysWorkerThread* record);
 
+// A worker's whole life: round(record) once per kick, then done; returns 1
+// once stopped.
+template <typename Round>
+uint32_t RunKickedRounds(PhysWorkerThread* record, Round&& round) {
+  while (WaitForKick(record)) {
+    round(record);
+    SignalDone(record);
+  }
+  return 1;
+}
+
 }  // namespace hxgl

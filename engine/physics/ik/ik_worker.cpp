@@ -39,12 +39,8 @@ bool CreateIkWorker(CFbIkLinkTree* tree, IMemoryAllocator* allocator) {
 }
 
 uint32_t IkWorkerMain(void* record) {
-  PhysWorkerThread* worker = static_cast<PhysWorkerThread*>(record);
-  while (WaitForKick(worker)) {
-    static_cast<CFbIkLinkTree*>(worker->argument)->Solve();
-    SignalDone(worker);
-  }
-  return 1;
+  return RunKickedRounds(static_cast<PhysWorkerThread*>(record),
+                         [](PhysWorkerThread* worker) { static_cast<CFbIkLinkTree*>(worker->argument)->Solve(); });
 }
 
 void DestroyIkWorker(CFbIkLinkTree* tree, IMemoryAllocator* allocator) {

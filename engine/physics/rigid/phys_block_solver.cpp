@@ -318,7 +318,7 @@ namespace {
 
 // SolveParallel has made room for a whole round in both queues before
 // anything moved, so a push here always lands.
-void PushJob(CPhysJobQueue* queue, void* job) { queue->Push(job); }
+void EnqueueJob(CPhysJobQueue* queue, void* job) { queue->Push(job); }
 
 }  // namespace
 
@@ -337,7 +337,7 @@ void EnqueueIntegrationBatch(PhysIslandSolver* solver, PhysBlockBatch* batch) {
       std::memcpy(changes + kSix, biased + at, kSix);
     }
   }
-  PushJob(&solver->dispatcher.integrationJobs, batch);
+  EnqueueJob(&solver->dispatcher.integrationJobs, batch);
 }
 
 void RunPredictJobs(PhysIslandSolver* solver, const S_VECTOR4& gravity, float dt) {
@@ -368,7 +368,7 @@ void RunBlockSetupJobs(PhysIslandSolver* solver) {
     block->singlePass = scene->singlePassOption;
     SetStepParameters(scene, block);
     block->jobCode = PHYS_JOB_LOAD_BLOCK;
-    PushJob(&solver->dispatcher.solverJobs, block);
+    EnqueueJob(&solver->dispatcher.solverJobs, block);
   }
   KickWorkers(solver);
 }
@@ -381,7 +381,7 @@ void EnqueueWave(PhysIslandSolver* solver, int32_t code, int32_t wave, bool bias
     block->biasedPass = biasedPass ? 1 : 0;
     block->lastIteration = lastIteration ? 1 : 0;
     block->jobCode = code;
-    PushJob(&solver->dispatcher.solverJobs, block);
+    EnqueueJob(&solver->dispatcher.solverJobs, block);
   }
 }
 

@@ -23,11 +23,9 @@ void StopDispatcher(PhysJobDispatcher* dispatcher) {
 }
 
 uint32_t RunWorkerRounds(PhysWorkerThread* record, CPhysJobQueue* queue, void (*run)(void* job)) {
-  while (WaitForKick(record)) {
+  return RunKickedRounds(record, [queue, run](PhysWorkerThread*) {
     while (void* job = queue->Pop()) run(job);
-    SignalDone(record);
-  }
-  return 1;
+  });
 }
 
 }  // namespace hxgl

@@ -31,12 +31,8 @@ void StopStepThread(CPhysScene* scene) {
 }
 
 uint32_t StepThreadMain(void* record) {
-  PhysWorkerThread* worker = static_cast<PhysWorkerThread*>(record);
-  while (WaitForKick(worker)) {
-    static_cast<CPhysScene*>(worker->argument)->Simulate();
-    SignalDone(worker);
-  }
-  return 1;
+  return RunKickedRounds(static_cast<PhysWorkerThread*>(record),
+                         [](PhysWorkerThread* worker) { static_cast<CPhysScene*>(worker->argument)->Simulate(); });
 }
 
 }  // namespace hxgl

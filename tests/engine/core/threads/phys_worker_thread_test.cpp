@@ -24,12 +24,9 @@ struct PhysWorkerCounter {
 uint32_t PhysWorkerCountingBody(void* record) {
   PhysWorkerThread* worker = static_cast<PhysWorkerThread*>(record);
   PhysWorkerCounter* counter = static_cast<PhysWorkerCounter*>(worker->argument);
-  while (hxgl::WaitForKick(worker)) {
-    counter->rounds.fetch_add(1);
-    hxgl::SignalDone(worker);
-  }
+  const uint32_t result = hxgl::RunKickedRounds(worker, [counter](PhysWorkerThread*) { counter->rounds.fetch_add(1); });
   counter->ended.fetch_add(1);
-  return 1;
+  return result;
 }
 
 class PhysWorkerThreadTest : public testing::Test {

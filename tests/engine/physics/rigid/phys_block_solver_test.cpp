@@ -116,6 +116,40 @@ TEST(PhysBlockSolver, PileGivesTheSameBitsWithFourWorkersAsWithOneUnderBothParti
   EXPECT_NE(islands.hash, 0ull);
 }
 
+// The small scenes: the 3-box stack on the height field and a box dropped
+// on the grid floor, 300 frames with `workers` per pool.
+uint64_t RunBlockSmallScene(bool stack, int32_t workers, uint8_t regions) {
+  physbuild::PhysTestWorld world(false, workers);
+  EXPECT_TRUE(world.Ok());
+  if (!world.Ok()) return 0;
+  world.Scene()->kernelOption = regions;
+  if (stack) {
+    EXPECT_NE(world.AddHeightFieldPlane(), nullptr);
+    for (int k = 0; k < 3; ++k) EXPECT_NE(world.AddBox({0.0f, 10.0f + 20.0f * k, 0.0f, 1.0f}, 10.0f, 10.0f, 0.0f), nullptr);
+  } else {
+    EXPECT_NE(world.AddGridFloor(), nullptr);
+    EXPECT_NE(world.AddBox({0.0f, 20.0f, 0.0f, 1.0f}, 10.0f, 10.0f, 0.0f), nullptr);
+  }
+  for (int step = 1; step <= 300; ++step) EXPECT_TRUE(world.Frame()) << step;
+  return physbuild::PhysStateHash(world.Scene());
+}
+
+TEST(PhysBlockSolver, SmallScenesGiveTheSameBitsWithFourWorkersAsWithOne) {
+  struct Case {
+    bool stack;
+    uint8_t regions;
+    uint64_t expected;
+  };
+  // Pinned like the pile's. A single pair partitions alike either way.
+  const Case cases[] = {
+      {true, 1, 0xa46bae6ff261a019ull}, {true, 0, 0x14baa90e79b94f43ull}, {false, 1, 0xe7ab0c7ce31be1a9ull}};
+  for (const Case& c : cases) {
+    const uint64_t one = RunBlockSmallScene(c.stack, 1, c.regions);
+    EXPECT_EQ(one, RunBlockSmallScene(c.stack, 4, c.regions)) << c.stack << int{c.regions};
+    EXPECT_EQ(one, c.expected) << c.stack << int{c.regions} << std::hex << " 0x" << one;
+  }
+}
+
 // Short enough for the threaded sanitizer run: the pile's first contacts,
 // with several blocks of one wave relaxed at the same time.
 TEST(PhysBlockSolver, LandingPileRelaxesSeveralBlocksOfAWaveAtOnce) {

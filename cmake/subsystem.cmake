@@ -75,13 +75,18 @@ set(PROJECT_THREADED_TESTS pf_os_test pf_wnd_test engine_core_test engine_core_m
     game_data_save_test sound_managers_test game_app_test pf_input_test pf_gfx_stress_test pf_movie_player_test
     game_render_frame_test game_battle_mode_test game_modes_test engine_collision_test
     game_actor_core_test engine_physics_cloth_test game_actor_action_test engine_scene_nature_test
-    game_actor_skeleton_test engine_physics_ik_test)
+    game_actor_skeleton_test engine_physics_ik_test engine_physics_rigid_test)
 # Cases left out of a suite's ThreadSanitizer run: each start-up cut and each
 # failing start of the program repeats a whole start-up that the in-process
 # whole runs and the program's clean run already take through every thread;
 # under the sanitizer each costs 10-20 s.
 set(PROJECT_THREADED_FILTER_game_app_test
     "-Steps/StartupCutTest.*:Program.Without*:Program.WithADamaged*:Program.ASecondCopy*")
+
+# The physics tests' threaded cases only: the long settling runs repeat the
+# same rounds thousands of times.
+set(PROJECT_THREADED_FILTER_engine_physics_rigid_test
+    "PhysJobThreadsTest.*:PhysStepThread.*:PhysBlockStackTest.*:PhysBlockSolver.Refused*:PhysBlockSolver.Landing*")
 
 function(add_subsystem_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "engine/core/math/quaternion.h"
+#include "engine/physics/ik/ik_worker.h"
 
 namespace hxgl {
 namespace {
@@ -47,7 +48,7 @@ CFbIkDynamicLinkTree* CFbIkDynamicLinkTree::Create(IMemoryAllocator* allocator) 
   auto* tree = new (memory) CFbIkDynamicLinkTree(allocator);
   for (IkMatrix* m : {&tree->momentumJacobian, &tree->angularJacobian}) m->allocator = allocator;
   tree->mutexRecord = CreateMutexRecord(allocator);
-  if (tree->mutexRecord == nullptr) {
+  if (tree->mutexRecord == nullptr || !CreateIkWorker(tree, allocator)) {
     tree->Destroy();
     return nullptr;
   }
@@ -56,6 +57,8 @@ CFbIkDynamicLinkTree* CFbIkDynamicLinkTree::Create(IMemoryAllocator* allocator) 
 }
 
 CFbIkDynamicLinkTree::~CFbIkDynamicLinkTree() {
+  // First: the worker may be about to call this tree's Solve.
+  DestroyIkWorker(this, allocator_);
   IkMatrix::Free(&momentumJacobian);
   IkMatrix::Free(&angularJacobian);
 }

@@ -34,10 +34,10 @@ struct FbIkBalanceTarget {
 
 class CFbIkDynamicLinkTree final : public CFbIkLinkTree {
  public:
-  // A tree with its mutex and a reference count of 1, from `allocator`
-  // (IK memory); null, with nothing left allocated, when the tree or its
-  // mutex cannot be made. The IK worker is not started here: callers run
-  // Solve on their own thread until it is.
+  // A tree with its mutex, its IK worker and a reference count of 1, from
+  // `allocator` (IK memory); null, with nothing left allocated, when the
+  // tree, its mutex or its worker cannot be made. The destructor stops the
+  // worker.
   static CFbIkDynamicLinkTree* Create(IMemoryAllocator* allocator);
 
   // Stores the descriptor table (`descCount` entries), resets the heaviest

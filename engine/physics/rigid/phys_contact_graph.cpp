@@ -71,9 +71,11 @@ CPhysContactGraph::CPhysContactGraph(CPhysScene* owner, S_CE_WORLD* collisionWor
       solverAllocator(solverHeap),
       nodes(sceneHeap),
       edges(sceneHeap),
-      pairs(sceneHeap) {}
+      pairs(sceneHeap),
+      solver(this, solverHeap) {}
 
 CPhysContactGraph::~CPhysContactGraph() {
+  StopSolverWorkers(&solver);
   ReleaseSolverData(this);
   pairMap.Reserve(0);
   exclusions.Reserve(0);
@@ -83,10 +85,9 @@ CPhysContactGraph::~CPhysContactGraph() {
 }
 
 bool CPhysContactGraph::Init(const S_PHYS_SCENE_DESC& desc) {
-  // The solver's workers are not started: the threaded option stays off.
   settings = desc;
   return pairMap.Reserve(kReservedPairs) && activeLists[0].Reserve(kReservedActive) &&
-         activeLists[1].Reserve(kReservedActive);
+         activeLists[1].Reserve(kReservedActive) && StartSolverWorkers(&solver, desc);
 }
 
 // --- Nodes and edges ---

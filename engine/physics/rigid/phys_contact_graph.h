@@ -20,6 +20,7 @@
 #include "engine/core/lazy_functionoid.h"
 #include "engine/core/math/vector4.h"
 #include "engine/physics/rigid/phys_array.h"
+#include "engine/physics/rigid/phys_block_solver.h"
 #include "engine/physics/rigid/phys_key_map.h"
 #include "engine/physics/rigid/phys_pooled_list.h"
 
@@ -48,6 +49,8 @@ struct PhysGraphNode {
   int16_t islandLocalIndex;  // position in its island's body list
   int32_t unassignedPairs;   // pairs the block solver has not placed yet
   void* owningBlock;         // the block solver's block; null when none
+  int32_t waveMark;          // the block solver's region of this wave; 0 none
+  int16_t blockLocalIndex;   // position in its owning block's body list
 };
 
 struct PhysPairRecord;
@@ -68,6 +71,7 @@ struct PhysGraphEdge {
   PhysPairRecord* pairRecord;
   uint8_t visited;
   uint8_t inIsland;  // already listed by an island of this build
+  uint8_t assigned;  // placed in a block of the parallel solver
 
   PhysGraphEdge* NextAt(const PhysGraphNode* node) const { return node == nodeA ? nextA : nextB; }
   PhysGraphNode* Other(const PhysGraphNode* node) const { return node == nodeA ? nodeB : nodeA; }
@@ -100,8 +104,8 @@ uint32_t PhysPairKey(int32_t idA, int32_t idB);
 // --- 2. The graph ---
 
 // The settings of scene creation: the step thread's and the workers'
-// Windows priorities and the worker count. They are kept for the solver;
-// no thread is started yet.
+// Windows priorities and the worker count of each of the solver's two
+// pools (0: no workers, the sequential island path).
 struct S_PHYS_SCENE_DESC {
   int32_t stepThreadPriority;
   int32_t workerPriority;
@@ -171,7 +175,8 @@ class CPhysContactGraph {
   PhysArray<PhysIsland*> islands;  // rebuilt by every sequential solve
   PhysArray<PhysIsland*> spareIslands;  // the last build's, for reuse
   S_PHYS_SCENE_DESC settings = {0, 0, 0};
-  int32_t workerThreadCount = 0;  // started solver workers (none yet)
+  int32_t workerThreadCount = 0;  // solver workers per pool; 0: the island path
+  PhysIslandSolver solver;        // the parallel solve's state and workers
 
  private:
   bool GrowWorkArray();

@@ -19,14 +19,6 @@ namespace {
 constexpr int32_t kJointPairRows = 6;
 constexpr int32_t kContactPointRows = 3;
 
-// Every constraint of the pair, in the scene's list order.
-template <typename F>
-void ForEachPoint(const PhysGraphEdge* edge, F&& f) {
-  if (edge->firstConstraint == nullptr) return;
-  CPhysPooledList<CPhysConstraint*>::Node* node = edge->firstConstraint->listNode;
-  for (int32_t k = 0; k < edge->constraintCount; ++k, node = node->next) f(node->value);
-}
-
 // A body at rest for island sleeping: low energy for the full count, no
 // rise for as long, and no force or momentum left to speak of.
 bool AtRest(const CPhysEntity* entity) {
@@ -170,16 +162,23 @@ void DestroyIsland(PhysIsland* island) {
 
 // --- 2. Building islands ---
 
+int32_t PairRowCount(const PhysGraphEdge* edge) {
+  if (edge->kind >= 0 && edge->kind <= 4) return kJointPairRows;
+  return edge->kind == PHYS_CONSTRAINT_CONTACT ? kContactPointRows * edge->constraintCount : 0;
+}
+
+void PackPairEntries(const PhysGraphEdge* edge, int32_t bodyA, int32_t bodyB, PhysIslandEntry* out) {
+  if (edge->firstConstraint == nullptr) return;
+  const uint32_t code = static_cast<uint32_t>(edge->kind) & 0xfu;
+  CPhysPooledList<CPhysConstraint*>::Node* node = edge->firstConstraint->listNode;
+  for (int32_t k = 0; k < edge->constraintCount; ++k, node = node->next) {
+    out[k] = PackIslandEntry(node->value, bodyA, bodyB, code);
+  }
+}
+
 int32_t CountIslandRows(const PhysIsland* island) {
   int32_t rows = 0;
-  for (int32_t k = 0; k < island->pairs.count; ++k) {
-    const PhysGraphEdge* edge = island->pairs.items[k];
-    if (edge->kind >= 0 && edge->kind <= 4) {
-      rows += kJointPairRows;
-    } else if (edge->kind == PHYS_CONSTRAINT_CONTACT) {
-      rows += kContactPointRows * edge->constraintCount;
-    }
-  }
+  for (int32_t k = 0; k < island->pairs.count; ++k) rows += PairRowCount(island->pairs.items[k]);
   return rows;
 }
 
@@ -193,12 +192,8 @@ bool BuildIslandConstraintList(PhysIsland* island) {
   entries.count = 0;
   for (int32_t k = 0; k < island->pairs.count; ++k) {
     const PhysGraphEdge* edge = island->pairs.items[k];
-    const int32_t a = edge->nodeA->islandLocalIndex;
-    const int32_t b = edge->nodeB->islandLocalIndex;
-    const uint32_t code = static_cast<uint32_t>(edge->kind) & 0xfu;
-    ForEachPoint(edge, [&](CPhysConstraint* constraint) {
-      entries.items[entries.count++] = PackIslandEntry(constraint, a, b, code);
-    });
+    PackPairEntries(edge, edge->nodeA->islandLocalIndex, edge->nodeB->islandLocalIndex, entries.items + entries.count);
+    entries.count += edge->firstConstraint != nullptr ? edge->constraintCount : 0;
   }
   CPhysScene* scene = island->context->scene;
   if (scene->shuffleOption != 0) {
@@ -250,6 +245,7 @@ bool BuildIslands(CPhysContactGraph* graph) {
 }
 
 void ReleaseSolverData(CPhysContactGraph* graph) {
+  ReleaseBlockSolverData(&graph->solver);
   DestroyAllIslands(graph);
   graph->islands.Free();
   graph->spareIslands.Free();
@@ -297,9 +293,9 @@ bool StepIsland(PhysIsland* island, CPhysScene* scene, uint8_t singlePass) {
 }
 
 bool SolveAndIntegrate(CPhysScene* scene) {
-  // The parallel block solver has no workers to run on yet, so the
-  // threaded option is never set and every step takes this path.
   CPhysContactGraph* graph = scene->graph;
+  if (scene->threadedOption != 0) return SolveParallel(&graph->solver, scene->singlePassOption);
+  DestroyBlocks(&graph->solver);
   if (!BuildIslands(graph)) return false;
   bool stepped = true;
   for (int32_t k = 0; k < graph->islands.count; ++k) {

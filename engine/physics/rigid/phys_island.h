@@ -64,7 +64,12 @@ void DestroyIsland(PhysIsland* island);
 
 // --- 2. Building islands ---
 
-// 6 rows per joint pair, 3 per contact point of a contact pair.
+// 6 rows for a joint pair, 3 per contact point of a contact pair.
+int32_t PairRowCount(const PhysGraphEdge* edge);
+// One packed entry per constraint of the pair (constraintCount of them, in
+// the scene's list order; none when it has no constraint) into `out`.
+void PackPairEntries(const PhysGraphEdge* edge, int32_t bodyA, int32_t bodyB, PhysIslandEntry* out);
+// The sum over the island's pairs.
 int32_t CountIslandRows(const PhysIsland* island);
 // Numbers the bodies and packs one entry per constraint; shuffled with the
 // scene's generator when its shuffle option is on. False when the entry

@@ -94,6 +94,32 @@ bool CPhysLcp::Setup(const PhysSolverIsland& island) {
   return AllocateWork(total, island.bodyCount, island.entryCount);
 }
 
+void SweepRows(CPhysLcpBase* solver, float* v, bool retainImpulses) {
+  float* impulses = solver->impulses;
+  for (int32_t i = 0; i < solver->rowCount; ++i) {
+    LcpRow& row = solver->rows[i];
+    if (row.normalRow >= 0) {
+      const float b = std::fabs(impulses[row.normalRow] * row.friction);
+      row.upper = b;
+      row.lower = -b;
+    }
+    const float lambda = impulses[i];
+    float* a = v + kLcpVelocityStride * row.bodyA;
+    float* c = v + kLcpVelocityStride * row.bodyB;
+    const float target = solver->biasedPass != 0 ? row.biasedTarget : row.unbiasedTarget;
+    float jv = 0.0f;
+    for (int32_t k = 0; k < 6; ++k) jv += row.jacobian[k] * a[k];
+    for (int32_t k = 0; k < 6; ++k) jv += row.jacobian[6 + k] * c[k];
+    const float x = (retainImpulses ? row.retention * lambda : lambda) - target - jv;
+    // Crossed bounds give the lower one.
+    const float clamped = std::max(row.lower, std::min(row.upper, x));
+    impulses[i] = clamped;
+    const float delta = clamped - lambda;
+    AddScaled(a, delta, row.response);
+    AddScaled(c, delta, row.response + 6);
+  }
+}
+
 bool CPhysLcp::Solve() {
   float* v = PassVelocities();
   const int32_t floats = kLcpVelocityStride * bodyCount;
@@ -105,30 +131,7 @@ bool CPhysLcp::Solve() {
   } else {
     std::copy(biasedVelocities, biasedVelocities + floats, v);
   }
-  for (int32_t sweep = 0; sweep < iterationCount; ++sweep) {
-    for (int32_t i = 0; i < rowCount; ++i) {
-      LcpRow& row = rows[i];
-      if (row.normalRow >= 0) {
-        const float b = std::fabs(impulses[row.normalRow] * row.friction);
-        row.upper = b;
-        row.lower = -b;
-      }
-      const float lambda = impulses[i];
-      float* a = v + kLcpVelocityStride * row.bodyA;
-      float* c = v + kLcpVelocityStride * row.bodyB;
-      const float target = biasedPass != 0 ? row.biasedTarget : row.unbiasedTarget;
-      float jv = 0.0f;
-      for (int32_t k = 0; k < 6; ++k) jv += row.jacobian[k] * a[k];
-      for (int32_t k = 0; k < 6; ++k) jv += row.jacobian[6 + k] * c[k];
-      const float x = lambda - target - jv;
-      // Crossed bounds give the lower one.
-      const float clamped = std::max(row.lower, std::min(row.upper, x));
-      impulses[i] = clamped;
-      const float delta = clamped - lambda;
-      AddScaled(a, delta, row.response);
-      AddScaled(c, delta, row.response + 6);
-    }
-  }
+  for (int32_t sweep = 0; sweep < iterationCount; ++sweep) SweepRows(this, v, false);
   return true;
 }
 
@@ -197,17 +200,21 @@ void ApplyWarmStart(CPhysLcpBase* solver) {
   }
 }
 
+void StoreImpulses(const CPhysLcpBase* solver, const PhysIslandEntry* entries, int32_t entryCount) {
+  for (int32_t k = 0; k < entryCount; ++k) {
+    const int32_t first = solver->firstRows[k];
+    const int32_t end = k + 1 < entryCount ? solver->firstRows[k + 1] : solver->rowCount;
+    CPhysConstraint* constraint = entries[k].constraint;
+    for (int32_t r = first; r < end && r - first < 6; ++r) constraint->impulses[r - first] = solver->impulses[r];
+  }
+}
+
 void SolvePasses(CPhysLcp* solver, const PhysSolverIsland& island, int32_t iterations, uint8_t warmStart) {
   solver->warmStart = warmStart;
   solver->iterationCount = iterations;
   solver->biasedPass = 1;
   solver->Solve();
-  for (int32_t k = 0; k < island.entryCount; ++k) {
-    const int32_t first = solver->firstRows[k];
-    const int32_t end = k + 1 < island.entryCount ? solver->firstRows[k + 1] : solver->rowCount;
-    CPhysConstraint* constraint = island.entries[k].constraint;
-    for (int32_t r = first; r < end && r - first < 6; ++r) constraint->impulses[r - first] = solver->impulses[r];
-  }
+  StoreImpulses(solver, island.entries, island.entryCount);
   if (solver->singlePass != 0) return;
   solver->iterationCount = std::max(iterations / 2, 4);
   solver->biasedPass = 0;

@@ -131,6 +131,11 @@ class CPhysLcp : public CPhysLcpBase {
   virtual bool Solve();
 };
 
+// One Gauss-Seidel sweep over the rows on the velocity array v. With
+// retention a row starts from retention x its impulse (the block solver's
+// rule) instead of the impulse itself.
+void SweepRows(CPhysLcpBase* solver, float* v, bool retainImpulses);
+
 // Bytes of the work buffer, rounded up to 16.
 uint32_t LcpWorkBytes(int32_t rows, int32_t bodies, int32_t constraints);
 // Rows a constraint contributes: 6 for a joint kind, 3 for a contact.
@@ -179,6 +184,8 @@ void SetStepParameters(const CPhysScene* scene, CPhysLcpBase* solver);
 void LoadBodiesAndRows(CPhysLcpBase* solver, const PhysSolverIsland& island);
 // The pass's starting velocities when warm starting.
 void ApplyWarmStart(CPhysLcpBase* solver);
+// Each constraint keeps its rows' impulses for the next step's warm start.
+void StoreImpulses(const CPhysLcpBase* solver, const PhysIslandEntry* entries, int32_t entryCount);
 void SolvePasses(CPhysLcp* solver, const PhysSolverIsland& island, int32_t iterations, uint8_t warmStart);
 
 }  // namespace hxgl

@@ -7,6 +7,7 @@
 #include "engine/collision/collision_object.h"
 #include "engine/collision/collision_world.h"
 #include "engine/physics/rigid/phys_island.h"
+#include "engine/physics/rigid/phys_step_thread.h"
 
 namespace hxgl {
 
@@ -92,6 +93,7 @@ CPhysScene::CPhysScene(IMemoryAllocator* sceneHeap, IMemoryAllocator* solverHeap
       exclusiveAllocator(exclusive) {}
 
 CPhysScene::~CPhysScene() {
+  StopStepThread(this);
   if (graph != nullptr) {
     RemoveAllEntities();
     // The world keeps calling its callbacks after the scene is gone unless
@@ -165,6 +167,7 @@ CPhysScene* CreatePhysScene(IMemoryAllocator* sceneAllocator, IMemoryAllocator* 
     }
   }
   ok = ok && scene->events.Reserve(CPhysScene::kReservedEvents);
+  ok = ok && StartStepThread(scene, *settings);
   // Registration comes last: binding the process-wide records takes them
   // from the previous scene, which gets them back when this fails.
   if (ok) ok = RegisterCallbacks(world, scene->graph);

@@ -8,7 +8,9 @@
 // (entities, joints, contact constraints, graph nodes and edges, solver
 // scratch), so a step allocates nothing but the growth of its arrays. The
 // scene takes no lock: everything, the collision world's callbacks
-// included, runs on the thread that steps it.
+// included, runs on the thread that steps it (the caller's, or the scene's
+// step thread when kicked); only the parallel solver's jobs run on its
+// worker pools, while that thread waits for them.
 
 #include <cstdint>
 
@@ -23,6 +25,7 @@ namespace hxgl {
 
 class S_CE_WORLD;
 class CPhysScene;
+struct PhysWorkerThread;
 
 // --- 1. Collision events ---
 
@@ -144,6 +147,7 @@ class CPhysScene : public CResource {
   void* buffer = nullptr;
   S_CE_WORLD* world = nullptr;  // counted reference
   CPhysContactGraph* graph = nullptr;
+  PhysWorkerThread* stepThread = nullptr;  // runs a Simulate per kick
   CMemoryAllocator pools[PHYS_POOL_COUNT];
   float contactTolerance = 0.0005f;
   float poseTolerance = 0.00000025f;

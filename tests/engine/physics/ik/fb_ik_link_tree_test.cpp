@@ -238,7 +238,7 @@ TEST_F(FbIkTreeTest, TreesNameThemselvesAndCountTheirKind) {
   EXPECT_STREQ(tree->GetDynamicLink(1)->GetTypeName(), "CFbIkDynamicLink");
   EXPECT_EQ(tree->GetLink(1)->GetSize(), tree->GetLinkSize());
   EXPECT_NE(tree->mutexRecord, nullptr);
-  EXPECT_EQ(tree->worker, nullptr);
+  EXPECT_NE(tree->worker, nullptr);  // started with the tree
   EXPECT_EQ(tree->GetLink(3), nullptr);
 }
 

@@ -60,6 +60,14 @@ inline hxgl::S_PHYS_ENTITY_DESC PlacedDesc(hxgl::S_CE_OBJECT* object, bool isSta
   return desc;
 }
 
+// Box k of the 63-box pile: 4 x 4 columns of 20-unit boxes dropped in
+// layers onto the grid floor.
+inline S_VECTOR4 PileBoxPlace(int k) {
+  const int column = k % 16, layer = k / 16;
+  return {-36.0f + 24.0f * static_cast<float>(column % 4), 15.0f + 25.0f * static_cast<float>(layer),
+          -36.0f + 24.0f * static_cast<float>(column / 4), 1.0f};
+}
+
 // The game's settings.
 inline void ApplyGameSettings(hxgl::CPhysScene* scene) {
   scene->SetGravity(-980.0f);
@@ -74,11 +82,13 @@ inline void ApplyGameSettings(hxgl::CPhysScene* scene) {
 
 class PhysTestWorld {
  public:
-  explicit PhysTestWorld(bool sleeping = false) {
+  // The game's priorities; `workers` per solver pool (the game's 4 takes
+  // the parallel solver, 0 the sequential island path).
+  explicit PhysTestWorld(bool sleeping = false, int32_t workers = 0) {
     system_ = hxgl::CCollisionSystem::Acquire(&collisionAllocator_, nullptr);
     if (system_ != nullptr) world_ = hxgl::S_CE_WORLD::Create(system_, nullptr);
     if (world_ == nullptr) return;
-    const hxgl::S_PHYS_SCENE_DESC settings = {0, -2, 4};
+    const hxgl::S_PHYS_SCENE_DESC settings = {0, -2, workers};
     scene_ = hxgl::CreatePhysScene(&physAllocator_, &physAllocator_, &physAllocator_, world_, &settings);
     if (scene_ == nullptr) return;
     scene_->RemoveAllEntities();

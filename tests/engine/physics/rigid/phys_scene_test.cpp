@@ -90,8 +90,11 @@ TEST_F(PhysSceneTest, CreationRefusedAtEachAllocationLeavesNothing) {
   }
   ASSERT_NE(scene_, nullptr);
   physAllocator_.RefuseAllocation(0);
-  // Scene, graph, pair map, two active lists, buffer and event buffer.
-  EXPECT_EQ(refusals, 7);
+  // Scene, graph, pair map, two active lists; per worker pool its records
+  // and its two arrays; the two job queues' rings; buffer, event buffer
+  // and the step thread's record. Every refusal stopped the threads
+  // started before it (the pools' destruction joins them).
+  EXPECT_EQ(refusals, 16);
 }
 
 TEST_F(PhysSceneTest, DestructionTakesBackOnlyItsOwnCallbacks) {

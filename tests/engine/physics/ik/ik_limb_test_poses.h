@@ -46,14 +46,14 @@ class IkLimbPoseTest : public ::testing::Test {
     return pose;
   }
   CPose* ArmPose() { return TablePose(IkArmBones(), 1.0f); }
-  // The humanoid in centimetres with both knees bent by 0.6 rad about their
-  // X axes, the way the placement's actor values expect a leg.
+  // The humanoid in centimetres with both knees bent by 0.4 rad about their
+  // X axes (inside the actor's knee range), ankles about 12 above bone 0.
   CPose* LegsPose() {
     CPose* pose = TablePose(IkHumanoidBones(), 100.0f);
     if (pose == nullptr) return nullptr;
     for (int32_t knee : {5, 6}) {
       S_BONE_TRANSFORM local = pose->GetLocalArray()[knee];
-      local.rotation = LimbTestAxisAngle(1, 0, 0, 0.6f);
+      local.rotation = LimbTestAxisAngle(1, 0, 0, 0.4f);
       pose->SetLocalTransform(knee, &local);
     }
     return pose;

@@ -12,6 +12,7 @@
 #include "engine/core/math/pose.h"
 #include "engine/physics/ik/fb_ik_foot_placement.h"
 #include "engine/physics/ik/limb_ik_solver.h"
+#include "tests/engine/physics/ik/ik_actor_leg_setup.h"
 #include "tests/support/test_allocator.h"
 
 namespace {
@@ -62,19 +63,10 @@ struct FootBenchModels {
   FootBenchModels() {
     desc.up = {0, 1, 0, 0};
     desc.forward = {0, 0, 1, 0};
-    for (int32_t leg = 0; leg < 2; ++leg) {
-      hxgl::FbIkLimbDesc& limb = desc.legs[leg];
-      limb.referenceAxis = {1, 0, 0, 0};
-      limb.turnAxis = {0, 0, 1, 0};
-      limb.restNormal = {0, 1, 0, 0};
-      limb.kneeHingeAxis = {-1, 0, 0, 0};
-      limb.kneeLowerLimit = -2.3561945f;
-      limb.kneeUpperLimit = -0.23561947f;
-      limb.kneeFlag = 1;
-      for (int32_t i = 0; i < 4; ++i) limb.bones[i] = kFootBenchLegBones[leg][i];
-    }
-    settings = {1, 0, 0.0f, 1.0f, 0.8f, 13.0f, 26.0f, 1.0f, 1.0f, 1.0f, 1.0f,
-                &FootBenchSlopeQuery, 70.0f, nullptr};
+    desc.legs[0] = hxgl::test::IkActorLegDesc(kFootBenchLegBones[0]);
+    desc.legs[1] = hxgl::test::IkActorLegDesc(kFootBenchLegBones[1]);
+    settings = hxgl::test::IkActorPlacementSettings(1, &FootBenchSlopeQuery, nullptr);
+    settings.snap = 0;
     for (int r = 0; r < 4; ++r) {
       for (int c = 0; c < 4; ++c) m.m[r][c] = r == c ? 1.0f : 0.0f;
     }

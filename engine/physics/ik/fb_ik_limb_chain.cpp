@@ -138,10 +138,7 @@ bool FbIkLimbChainSolve(const S_VECTOR4* normal, CPose* pose, FbIkLimbChain* cha
     Vec3Cross(&e, &b, &cn);
     turned = FbIkPlaneTurn(&chain->restNormal, &e, &cn, &b, normal, &full);
   }
-  if (turned) {
-    QuatSlerp(&full, &identity, &weighted, weight);
-    Vec4Normalize(&weighted, &weighted);
-  }
+  if (turned) weighted = FbIkSlerp(identity, full, weight);
 
   // The ankle goes where it lies when the foot, turned fully, keeps bone 3
   // at the target.

@@ -61,14 +61,6 @@ S_VECTOR4 LimbCurrentRelative(CPose* pose, int32_t bone, int32_t ancestor) {
   return q;
 }
 
-// From the current to the solved relative rotation by the weight,
-// normalised.
-S_VECTOR4 LimbBlend(const S_VECTOR4& solved, const S_VECTOR4& current, float weight) {
-  S_VECTOR4 out;
-  QuatSlerp(&solved, &current, &out, weight);
-  Vec4Normalize(&out, &out);
-  return out;
-}
 
 }  // namespace
 
@@ -258,14 +250,14 @@ bool SolveLimbIk(S_BONE_TRANSFORM* out, const LimbIkChain* chain, const LimbIkGo
   // between the pose's and the solved one; then composed back downwards.
   const float w = goal->weight;
   const S_VECTOR4 endRelative =
-      LimbBlend(FbIkQuatMul(FbIkConjugate(frames[1].rotation), frames[2].rotation),
-                LimbCurrentRelative(pose, bones[2], bones[1]), w);
+      FbIkSlerp(LimbCurrentRelative(pose, bones[2], bones[1]),
+                FbIkQuatMul(FbIkConjugate(frames[1].rotation), frames[2].rotation), w);
   const S_VECTOR4 middleRelative =
-      LimbBlend(FbIkQuatMul(FbIkConjugate(frames[0].rotation), frames[1].rotation),
-                LimbCurrentRelative(pose, bones[1], bones[0]), w);
+      FbIkSlerp(LimbCurrentRelative(pose, bones[1], bones[0]),
+                FbIkQuatMul(FbIkConjugate(frames[0].rotation), frames[1].rotation), w);
   const S_VECTOR4 rootRelative =
-      LimbBlend(FbIkQuatMul(FbIkConjugate(parentRotation), frames[0].rotation),
-                LimbCurrentRelative(pose, bones[0], rootParent), w);
+      FbIkSlerp(LimbCurrentRelative(pose, bones[0], rootParent),
+                FbIkQuatMul(FbIkConjugate(parentRotation), frames[0].rotation), w);
 
   S_VECTOR4 q = FbIkQuatMul(parentRotation, rootRelative);
   Vec4Normalize(&frames[0].rotation, &q);

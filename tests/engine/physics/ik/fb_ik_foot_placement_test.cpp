@@ -9,6 +9,7 @@
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/physics/ik/fb_ik_foot_placement.h"
+#include "tests/engine/physics/ik/ik_actor_leg_setup.h"
 #include "tests/engine/physics/ik/ik_limb_test_poses.h"
 #include "tests/support/ik_ground_query_fake.h"
 
@@ -32,20 +33,9 @@ class FbIkFootPlacementTest : public IkLimbPoseTest {
     ASSERT_NE(animated_, nullptr);
     desc_.up = {0, 1, 0, 0};
     desc_.forward = {0, 0, 1, 0};
-    const int32_t bones[2][4] = {{3, 5, 7, 25}, {4, 6, 8, 26}};
-    for (int32_t leg = 0; leg < 2; ++leg) {
-      FbIkLimbDesc& limb = desc_.legs[leg];
-      limb.referenceAxis = {1, 0, 0, 0};
-      limb.turnAxis = {0, 0, 1, 0};
-      limb.restNormal = {0, 1, 0, 0};
-      limb.kneeHingeAxis = {-1, 0, 0, 0};  // the test skeleton's knees bend about X
-      limb.kneeLowerLimit = -2.3561945f;
-      limb.kneeUpperLimit = -0.23561947f;
-      limb.kneeFlag = 1;
-      for (int32_t i = 0; i < 4; ++i) limb.bones[i] = bones[leg][i];
-    }
-    settings_ = {0, 1, 0.0f, 1.0f, 0.8f, 13.0f, 26.0f, 1.0f, 1.0f, 1.0f, 1.0f,
-                 &IkGroundQueryFake::Query, 70.0f, &fake_};
+    desc_.legs[0] = IkActorLegDesc({3, 5, 7, 25});
+    desc_.legs[1] = IkActorLegDesc({4, 6, 8, 26});
+    settings_ = IkActorPlacementSettings(0, &IkGroundQueryFake::Query, &fake_);
     MatrixTranslation(&m_, &origin_);
     for (FbIkLimbChain& leg : state_.legs) ConstructLimbChain(&leg);
     ASSERT_TRUE(FbIkFootPlacementInit(&state_, pose_, &desc_));

@@ -10,6 +10,7 @@
 #include "engine/core/math/vector_rotation.h"
 #include "engine/physics/ik/fb_ik_limb_chain.h"
 #include "engine/physics/ik/limb_ik_solver.h"
+#include "tests/engine/physics/ik/ik_actor_leg_setup.h"
 #include "tests/engine/physics/ik/ik_limb_test_poses.h"
 
 namespace hxgl::test {
@@ -236,23 +237,7 @@ TEST_F(LimbIkSolverTest, CoincidentBonesAreAimedButNotBent) {
 
 class FbIkLimbChainTest : public IkLimbPoseTest {
  protected:
-  // The left leg with the actor's turn set-up; the knee hinge is the test
-  // skeleton's knee X axis.
-  static FbIkLimbDesc LeftLeg(bool hinged) {
-    FbIkLimbDesc desc = {};
-    desc.referenceAxis = hinged ? S_VECTOR4{1, 0, 0, 0} : S_VECTOR4{0, 0, 0, 0};
-    desc.turnAxis = {0, 0, 1, 0};
-    desc.restNormal = {0, 1, 0, 0};
-    desc.kneeHingeAxis = {-1, 0, 0, 0};
-    desc.kneeLowerLimit = -2.3561945f;
-    desc.kneeUpperLimit = -0.23561947f;
-    desc.kneeFlag = 1;
-    desc.bones[0] = 3;
-    desc.bones[1] = 5;
-    desc.bones[2] = 7;
-    desc.bones[3] = 25;
-    return desc;
-  }
+  static FbIkLimbDesc LeftLeg(bool hinged) { return IkActorLegDesc({3, 5, 7, 25}, hinged); }
   CPose* Leg(const FbIkLimbDesc& desc) {
     CPose* pose = LegsPose();
     if (pose == nullptr) return nullptr;

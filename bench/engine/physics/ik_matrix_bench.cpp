@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/engine/physics/ik_plain_gauss.h"
 #include "bench/support/bench_system.h"
 #include "engine/physics/ik/ik_lu_factors.h"
 #include "engine/physics/ik/ik_matrix.h"
@@ -117,26 +118,7 @@ void BM_GaussianElimination(benchmark::State& state) {
   for (auto _ : state) {
     m = a;
     y = b;
-    for (size_t k = 0; k < n; ++k) {
-      size_t p = k;
-      for (size_t i = k + 1; i < n; ++i) {
-        if (std::fabs(m[i * n + k]) > std::fabs(m[p * n + k])) p = i;
-      }
-      if (p != k) {
-        for (size_t j = 0; j < n; ++j) std::swap(m[p * n + j], m[k * n + j]);
-        std::swap(y[p], y[k]);
-      }
-      for (size_t i = k + 1; i < n; ++i) {
-        const float f = m[i * n + k] / m[k * n + k];
-        for (size_t j = k; j < n; ++j) m[i * n + j] -= f * m[k * n + j];
-        y[i] -= f * y[k];
-      }
-    }
-    for (size_t i = n; i-- > 0;) {
-      float sum = y[i];
-      for (size_t j = i + 1; j < n; ++j) sum -= m[i * n + j] * x[j];
-      x[i] = sum / m[i * n + i];
-    }
+    IkPlainGaussSolve(&m, &y, &x, n);
     benchmark::DoNotOptimize(x.data());
   }
 }

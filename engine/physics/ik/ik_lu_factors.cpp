@@ -21,43 +21,37 @@ float First(const IkMatrix* m, int32_t i) { return m->data[static_cast<size_t>(i
 }  // namespace
 
 bool IkLuFactors::Decompose(IkLuFactors* lu, const IkMatrix* a) {
-  if (lu == nullptr || a == nullptr || a->rows != a->cols) return false;
+  if (lu == nullptr) return false;
+  lu->source = nullptr;
+  lu->n = 0;
+  if (a == nullptr || a->rows != a->cols) return false;
   const int32_t n = a->rows;
   IMemoryAllocator* system = GetSystemAllocator();
   if (system == nullptr) return false;
-  auto* pivots = static_cast<int32_t*>(
-      system->Alloc(static_cast<uint32_t>(std::max(n, 1)) * sizeof(int32_t), kIkTag));
-  if (pivots == nullptr) return false;
-  IkMatrix scale;
-  scale.allocator = lu->factors.allocator;
-  if (!IkMatrix::Copy(&lu->factors, a) || !IkMatrix::Resize(&scale, n, 1)) {
-    system->Free(pivots);
-    IkMatrix::Free(&scale);
-    return false;
+  if (lu->pivotRows == nullptr || lu->pivotCapacity < n) {
+    auto* grown = static_cast<int32_t*>(
+        system->Alloc(static_cast<uint32_t>(std::max(n, 1)) * sizeof(int32_t), kIkTag));
+    if (grown == nullptr) return false;
+    if (lu->pivotRows != nullptr) system->Free(lu->pivotRows);
+    lu->pivotRows = grown;
+    lu->pivotCapacity = std::max(n, 1);
   }
-  if (lu->pivotRows != nullptr) system->Free(lu->pivotRows);
-  lu->pivotRows = pivots;
-  lu->n = n;
+  lu->scales.allocator = lu->factors.allocator;
+  if (!IkMatrix::Copy(&lu->factors, a) || !IkMatrix::Resize(&lu->scales, n, 1)) return false;
+  int32_t* const pivots = lu->pivotRows;
   lu->sign = 1.0f;
-  lu->source = a;
 
   // Plain pointers: with strict aliasing off, every float store through
   // the record would make the compiler reload its fields.
   float* const f = lu->factors.data;
-  float* const scales = scale.data;
+  float* const scales = lu->scales.data;
   const size_t stride = static_cast<size_t>(n);
   for (int32_t i = 0; i < n; ++i) {
     const float* row = f + i * stride;
     float big = 0.0f;
     for (int32_t j = 0; j < n; ++j) big = std::max(big, std::fabs(row[j]));
-    if (big == 0.0f) {
-      // Singular: nothing is decomposed, so a later Solve refuses.
-      IkMatrix::Free(&scale);
-      system->Free(pivots);
-      lu->pivotRows = nullptr;
-      lu->n = 0;
-      return false;
-    }
+    // Singular: nothing is decomposed, so a later Solve refuses.
+    if (big == 0.0f) return false;
     scales[i] = 1.0f / big;
   }
   for (int32_t k = 0; k < n; ++k) {
@@ -87,12 +81,13 @@ bool IkLuFactors::Decompose(IkLuFactors* lu, const IkMatrix* a) {
       for (int32_t j = k + 1; j < n; ++j) rowI[j] -= factor * rowK[j];
     }
   }
-  IkMatrix::Free(&scale);
+  lu->n = n;
+  lu->source = a;
   return true;
 }
 
 bool IkLuFactors::Solve(const IkMatrix* b, const IkLuFactors* lu, IkMatrix* x) {
-  if (b == nullptr || lu == nullptr || x == nullptr || lu->pivotRows == nullptr) return false;
+  if (b == nullptr || lu == nullptr || x == nullptr || lu->source == nullptr) return false;
   const int32_t n = lu->n;
   if (b->rows != n || x->rows != n) return false;
   if (!IkMatrix::Copy(x, b)) return false;
@@ -126,14 +121,30 @@ void IkLuFactors::Release(IkLuFactors* lu) {
     if (system != nullptr) system->Free(lu->pivotRows);
     lu->pivotRows = nullptr;
   }
+  lu->pivotCapacity = 0;
   IkMatrix::Free(&lu->factors);
+  IkMatrix::Free(&lu->scales);
   lu->n = 0;
   lu->sign = 1.0f;
   lu->source = nullptr;
 }
 
 bool IkSor::Solve(const IkMatrix* a, const IkMatrix* b, IkMatrix* x) {
-  if (a == nullptr || b == nullptr || x == nullptr) return false;
+  if (x == nullptr) return false;
+  IkMatrix padded;
+  IkMatrix guess;
+  padded.allocator = guess.allocator = x->allocator;
+  const bool ok = Solve(a, b, x, &padded, &guess);
+  IkMatrix::Free(&padded);
+  IkMatrix::Free(&guess);
+  return ok;
+}
+
+bool IkSor::Solve(const IkMatrix* a, const IkMatrix* b, IkMatrix* x, IkMatrix* padded,
+                  IkMatrix* guess) {
+  if (a == nullptr || b == nullptr || x == nullptr || padded == nullptr || guess == nullptr) {
+    return false;
+  }
   const int32_t n = a->rows;
   if (a->cols != n || b->rows != n || x->rows != n) return false;
   for (int32_t i = 0; i < n; ++i) {
@@ -142,25 +153,18 @@ bool IkSor::Solve(const IkMatrix* a, const IkMatrix* b, IkMatrix* x) {
       return false;
     }
   }
-  IkMatrix padded;
-  IkMatrix guess;
-  padded.allocator = guess.allocator = x->allocator;
   const int32_t stride = IkPaddedLength(n);
-  bool ok = IkMatrix::PadColumns(a, &padded) && IkMatrix::Resize(&guess, stride, 1);
-  if (ok) {
-    for (int32_t i = 0; i < n; ++i) guess.data[i] = First(x, i);
-    for (int32_t sweep = 0; sweep < kSorSweeps; ++sweep) {
-      for (int32_t i = 0; i < n; ++i) {
-        const float* row = padded.data + static_cast<size_t>(i) * stride;
-        const float r = First(b, i) - IkDotPadded(row, guess.data, stride);
-        guess.data[i] = guess.data[i] + kRelaxation * r / row[i];
-      }
+  if (!IkMatrix::PadColumns(a, padded) || !IkMatrix::Resize(guess, stride, 1)) return false;
+  for (int32_t i = 0; i < stride; ++i) guess->data[i] = i < n ? First(x, i) : 0.0f;
+  for (int32_t sweep = 0; sweep < kSorSweeps; ++sweep) {
+    for (int32_t i = 0; i < n; ++i) {
+      const float* row = padded->data + static_cast<size_t>(i) * stride;
+      const float r = First(b, i) - IkDotPadded(row, guess->data, stride);
+      guess->data[i] = guess->data[i] + kRelaxation * r / row[i];
     }
-    for (int32_t i = 0; i < n; ++i) First(x, i) = guess.data[i];
   }
-  IkMatrix::Free(&padded);
-  IkMatrix::Free(&guess);
-  return ok;
+  for (int32_t i = 0; i < n; ++i) First(x, i) = guess->data[i];
+  return true;
 }
 
 }  // namespace hxgl

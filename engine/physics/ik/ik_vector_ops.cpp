@@ -28,22 +28,6 @@ S_VECTOR4* Vec4Zero(S_VECTOR4* out) {
   return out;
 }
 
-S_VECTOR4* Vec4AddCopy(S_VECTOR4* out, const S_VECTOR4* a, const S_VECTOR4* b) {
-  *out = {a->x + b->x, a->y + b->y, a->z + b->z, a->w + b->w};
-  return out;
-}
-
-S_VECTOR4* Vec3RotateByMatrix(S_VECTOR4* out, const S_VECTOR4* v, const S_MATRIX44* m) {
-  const S_VECTOR4 in = *v;
-  S_VECTOR4 r;
-  r.x = in.x * m->m[0][0] + in.y * m->m[1][0] + in.z * m->m[2][0];
-  r.y = in.x * m->m[0][1] + in.y * m->m[1][1] + in.z * m->m[2][1];
-  r.z = in.x * m->m[0][2] + in.y * m->m[1][2] + in.z * m->m[2][2];
-  r.w = in.w;
-  *out = r;
-  return out;
-}
-
 S_MATRIX44* MatrixTransposeRotation(S_MATRIX44* out, const S_MATRIX44* m) {
   S_MATRIX44 r = *m;
   for (int i = 0; i < 3; ++i) {

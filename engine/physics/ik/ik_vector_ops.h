@@ -1,7 +1,9 @@
 #pragma once
 // The small vector and matrix operations the IK and physics code shares.
 // Matrices are row-major 4 x 4 used with row vectors, translation in row
-// 3 (see matrix44.h). Outputs come first and may alias inputs.
+// 3 (see matrix44.h). Outputs come first and may alias inputs. Sums of
+// vectors and rotations of a vector by a matrix's 3 x 3 are core's Vec4Add
+// and Vec3TransformNormal.
 
 #include "engine/core/math/bone_transform.h"
 #include "engine/core/math/matrix44.h"
@@ -19,10 +21,6 @@ S_BONE_TRANSFORM* NodeToTransform(S_BONE_TRANSFORM* out, const S_VECTOR4* rotati
                                   const S_VECTOR4* translation, const S_VECTOR4* scale);
 // (0, 0, 0, 0).
 S_VECTOR4* Vec4Zero(S_VECTOR4* out);
-// a + b, all four.
-S_VECTOR4* Vec4AddCopy(S_VECTOR4* out, const S_VECTOR4* a, const S_VECTOR4* b);
-// v.x M row 0 + v.y M row 1 + v.z M row 2; w = v.w.
-S_VECTOR4* Vec3RotateByMatrix(S_VECTOR4* out, const S_VECTOR4* v, const S_MATRIX44* m);
 // m with its upper 3 x 3 transposed; row 3 and column 3 kept.
 S_MATRIX44* MatrixTransposeRotation(S_MATRIX44* out, const S_MATRIX44* m);
 // a's rows 0..2 += b's rows 0..2 (12 floats), in place; returns a.

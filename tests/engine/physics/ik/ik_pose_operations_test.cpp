@@ -295,7 +295,6 @@ TEST(IkVectorOpsTest, SmallOperationsFollowTheirRows) {
   ExpectPoseVecNear(*Vec4SetW1(&v, &a), {1, 2, 3, 1}, 0.0f, "w1");
   ExpectPoseVecNear(*PointFromVec3(&v, &b), {-1, 0.5f, 2, 1}, 0.0f, "point from vec3");
   ExpectPoseVecNear(*Vec4Zero(&v), {0, 0, 0, 0}, 0.0f, "zero");
-  ExpectPoseVecNear(*Vec4AddCopy(&v, &a, &b), {0, 2.5f, 5, -4}, 0.0f, "add");
   S_BONE_TRANSFORM t;
   NodeToTransform(&t, &b, &a, &a);
   ExpectPoseVecNear(t.translation, {1, 2, 3, 0}, 0.0f, "node translation");
@@ -303,7 +302,6 @@ TEST(IkVectorOpsTest, SmallOperationsFollowTheirRows) {
   ExpectPoseVecNear(t.scale, {1, 2, 3, 1}, 0.0f, "node scale");
 
   const S_MATRIX44 m = {{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}};
-  ExpectPoseVecNear(*Vec3RotateByMatrix(&v, &a, &m), {1 + 10 + 27, 2 + 12 + 30, 3 + 14 + 33, 4}, 0.0f, "rotate");
   S_MATRIX44 r;
   MatrixTransposeRotation(&r, &m);
   const S_MATRIX44 transposed = {{{1, 5, 9, 4}, {2, 6, 10, 8}, {3, 7, 11, 12}, {13, 14, 15, 16}}};

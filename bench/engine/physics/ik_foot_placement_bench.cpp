@@ -1,6 +1,7 @@
-// The foot placement of 200 models in one frame (two legs each, four plane
-// queries per model) against 400 plain limb solves of the same legs: the
-// ratio shows what the queries, the smoothing and the foot turns cost.
+// The foot placement of 200 models in one frame (the test humanoid's legs,
+// four plane queries per model) against 400 plain limb solves of the same
+// legs: the ratio shows what the queries, the smoothing and the foot turns
+// cost.
 // Every model's pose is reset to its animated pose first, on both sides.
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include "engine/core/math/pose.h"
 #include "engine/physics/ik/fb_ik_foot_placement.h"
 #include "engine/physics/ik/limb_ik_solver.h"
+#include "tests/engine/physics/ik/fb_ik_tree_data.h"
 #include "tests/engine/physics/ik/ik_actor_leg_setup.h"
 #include "tests/support/test_allocator.h"
 
@@ -19,27 +21,16 @@ namespace {
 
 constexpr int32_t kFootBenchModels = 200;
 
-// Root, pelvis, and two legs (thigh, shin, foot, end of foot), centimetres.
-struct FootBenchBone {
-  int32_t parent;
-  float x, y, z, angleX;
-};
-const FootBenchBone kFootBenchBones[] = {
-    {-1, 0, 0, 0, 0.0f},    {0, 0, 100, 0, 0.0f},   {1, 10, -5, 0, 0.0f},
-    {1, -10, -5, 0, 0.0f},  {2, 0, -45, 0, 0.4f},   {3, 0, -45, 0, 0.4f},
-    {4, 0, -42, 0, -0.2f},  {5, 0, -42, 0, -0.2f},  {6, 0, -5, 12, 0.3f},
-    {7, 0, -5, 12, 0.3f},
-};
-constexpr int32_t kFootBenchLegBones[2][4] = {{2, 4, 6, 8}, {3, 5, 7, 9}};
+constexpr int32_t kFootBenchLegBones[2][4] = {{3, 5, 7, 25}, {4, 6, 8, 26}};
 
-// A 10 degree slope through the origin, hit along the query's line.
+// A 10 degree slope through (0, 4, 0), hit along the query's line.
 bool FootBenchSlopeQuery(void*, const hxgl::S_VECTOR4* origin, const hxgl::S_VECTOR4* direction,
                          float maxDistance, float* outDistance, hxgl::S_VECTOR4* outPosition,
                          hxgl::S_VECTOR4* outNormal) {
   const hxgl::S_VECTOR4 n = {-0.17364818f, 0.98480775f, 0.0f, 0.0f};
   const float along = direction->x * n.x + direction->y * n.y + direction->z * n.z;
   if (std::fabs(along) < 1e-12f) return false;
-  const float k = -(origin->x * n.x + origin->y * n.y + origin->z * n.z) / along;
+  const float k = (4.0f * n.y - (origin->x * n.x + origin->y * n.y + origin->z * n.z)) / along;
   const float distance = std::fabs(k) * std::sqrt(direction->x * direction->x +
                                                   direction->y * direction->y +
                                                   direction->z * direction->z);
@@ -70,19 +61,13 @@ struct FootBenchModels {
     for (int r = 0; r < 4; ++r) {
       for (int c = 0; c < 4; ++c) m.m[r][c] = r == c ? 1.0f : 0.0f;
     }
-    std::vector<hxgl::S_BONE_TRANSFORM> locals;
-    std::vector<int32_t> parents;
-    for (const FootBenchBone& b : kFootBenchBones) {
-      const float s = std::sin(b.angleX * 0.5f), c = std::cos(b.angleX * 0.5f);
-      locals.push_back({{b.x, b.y, b.z, 0}, {s, 0, 0, c}, {1, 1, 1, 1}});
-      parents.push_back(b.parent);
-    }
-    const auto n = static_cast<int32_t>(locals.size());
+    const std::vector<hxgl::test::IkSkeletonBone> bones = hxgl::test::IkActorLegsBones();
+    const auto n = static_cast<int32_t>(bones.size());
     states.resize(kFootBenchModels);
     for (int32_t i = 0; i < kFootBenchModels; ++i) {
       hxgl::CPose* a = hxgl::CPose::Create(&allocator, n);
       hxgl::CPose* p = hxgl::CPose::Create(&allocator, n);
-      a->SetLocalTransforms(locals.data(), parents.data());
+      hxgl::test::FbIkSetPoseFromBones(a, bones);
       p->CopyFrom(a);
       animated.push_back(a);
       poses.push_back(p);

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/physics/ik/fb_ik_foot_placement.h"
+#include "engine/physics/ik/fb_ik_joint.h"
 #include "tests/engine/physics/ik/ik_actor_leg_setup.h"
 #include "tests/engine/physics/ik/ik_limb_test_poses.h"
 #include "tests/support/ik_ground_query_fake.h"
@@ -18,11 +18,6 @@ namespace {
 
 constexpr float kFootTestTan20 = 0.36397023f;
 
-S_VECTOR4 FootTestRotate(const S_VECTOR4& q, const S_VECTOR4& v) {
-  S_VECTOR4 out;
-  QuatRotateVec3(&out, &v, &q);
-  return out;
-}
 
 class FbIkFootPlacementTest : public IkLimbPoseTest {
  protected:
@@ -97,7 +92,7 @@ TEST_F(FbIkFootPlacementTest, SlopeRaisesOrLowersTheFeetAndTurnsTheAnkles) {
     S_VECTOR4 turn;
     const S_VECTOR4 inverse = {-before.x, -before.y, -before.z, before.w};
     QuatMul(&turn, &after, &inverse);
-    const S_VECTOR4 sole = FootTestRotate(turn, {0, 1, 0, 0});
+    const S_VECTOR4 sole = FbIkRotate(turn, {0, 1, 0, 0});
     const float c = sole.x * slopeNormal.x + sole.y * slopeNormal.y + sole.z * slopeNormal.z;
     EXPECT_GT(c, std::cos(0.05f)) << "leg " << leg;
   }

@@ -8,6 +8,7 @@
 
 #include "engine/core/math/quaternion.h"
 #include "engine/core/math/vector_rotation.h"
+#include "engine/physics/ik/fb_ik_joint.h"
 #include "engine/physics/ik/fb_ik_limb_chain.h"
 #include "engine/physics/ik/limb_ik_solver.h"
 #include "tests/engine/physics/ik/ik_actor_leg_setup.h"
@@ -29,11 +30,6 @@ float LimbTestLength(const S_VECTOR4& v) { return std::sqrt(LimbTestDot(v, v)); 
 S_VECTOR4 LimbTestUnit(const S_VECTOR4& v) {
   const float l = LimbTestLength(v);
   return {v.x / l, v.y / l, v.z / l, 0.0f};
-}
-S_VECTOR4 LimbTestRotate(const S_VECTOR4& q, const S_VECTOR4& v) {
-  S_VECTOR4 out;
-  QuatRotateVec3(&out, &v, &q);
-  return out;
 }
 
 class LimbIkSolverTest : public IkLimbPoseTest {
@@ -66,7 +62,7 @@ class LimbIkSolverTest : public IkLimbPoseTest {
     const S_BONE_TRANSFORM& f2 = *pose->GetWorldTransform(2);
     const S_VECTOR4 u1 = LimbTestSub(f1.translation, f0.translation);
     const S_VECTOR4 u2 = LimbTestSub(f2.translation, f1.translation);
-    const S_VECTOR4 n = LimbTestRotate(f1.rotation, chain_.entries[1].hingeAxis);
+    const S_VECTOR4 n = FbIkRotate(f1.rotation, chain_.entries[1].hingeAxis);
     return std::atan2(LimbTestDot(LimbTestCross(u1, u2), n), LimbTestDot(u1, u2));
   }
   // The goal at distance d from the shoulder, in a direction off the arm.
@@ -200,7 +196,7 @@ TEST_F(LimbIkSolverTest, AimStepLeavesAGoalAtTheRootAloneAndTurnsTheHingeOntoThe
   ASSERT_NE(pose, nullptr);
   S_BONE_TRANSFORM frames[3] = {*pose->GetWorldTransform(0), *pose->GetWorldTransform(1),
                                 *pose->GetWorldTransform(2)};
-  const S_VECTOR4 hinge = LimbTestRotate(frames[0].rotation, chain_.entries[0].hingeAxis);
+  const S_VECTOR4 hinge = FbIkRotate(frames[0].rotation, chain_.entries[0].hingeAxis);
 
   S_BONE_TRANSFORM aimed[3] = {frames[0], frames[1], frames[2]};
   const LimbIkGoal atRoot = {root_, {}, 1.0f};
@@ -216,7 +212,7 @@ TEST_F(LimbIkSolverTest, AimStepLeavesAGoalAtTheRootAloneAndTurnsTheHingeOntoThe
     S_BONE_TRANSFORM turned[3] = {frames[0], frames[1], frames[2]};
     const LimbIkGoal goal = {GoalAt(0.4f), pole, 1.0f};
     LimbIkAim(&goal, &chain_, turned);
-    const S_VECTOR4 now = LimbTestRotate(turned[0].rotation, chain_.entries[0].hingeAxis);
+    const S_VECTOR4 now = FbIkRotate(turned[0].rotation, chain_.entries[0].hingeAxis);
     ExpectLimbVec3Near(now, {side * pole.x, side * pole.y, side * pole.z, 0.0f}, 1e-4f,
                        side > 0 ? "onto +pole" : "onto -pole");
   }
@@ -276,7 +272,7 @@ TEST_F(FbIkLimbChainTest, NormalsThatGiveNoTurnKeepTheAnkleAndStillSolveTheLimb)
     ASSERT_NE(pose, nullptr);
     S_VECTOR4 n = {0, 1, 0, 0};
     if (c.normal == 1) n = {0, -1, 0, 0};
-    if (c.normal == 2) n = LimbTestRotate(t3_.rotation, {0, 0, 1, 0});
+    if (c.normal == 2) n = FbIkRotate(t3_.rotation, {0, 0, 1, 0});
     const S_VECTOR4 target = Target(2.0f, 3.0f, -1.0f);
     ASSERT_TRUE(FbIkLimbChainSolve(&n, pose, &chain_, &target, 1.0f)) << c.what;
     const S_VECTOR4 expected = {target.x + offset_.x, target.y + offset_.y, target.z + offset_.z, 0};

@@ -48,6 +48,13 @@ inline S_VECTOR4 FbIkRotate(const S_VECTOR4& q, const S_VECTOR4& v) {
   QuatRotateVec3(&out, &direction, &q);
   return out;
 }
+// From `from` (t = 0) towards `to` (t = 1), normalised.
+inline S_VECTOR4 FbIkSlerp(const S_VECTOR4& from, const S_VECTOR4& to, float t) {
+  S_VECTOR4 out;
+  QuatSlerp(&to, &from, &out, t);
+  Vec4Normalize(&out, &out);
+  return out;
+}
 
 // --- 2. The joint base ---
 

@@ -148,6 +148,8 @@ class CDX9EffectDisplayList : public CResource {
   DisplayListFrame* CurrentFrame() { return &frames_[ringIndex_]; }
   // The head of the chained frame after EndFrame (back to front).
   DisplayListItem* GetChain() const { return chain_; }
+  uint32_t GetHighestBucket() const { return highestBucket_; }
+  uint32_t GetOpenCount() const { return openCount_; }
   uint32_t* BlendWords() { return blendWords_; }
 
   uint32_t itemCapacity = 0;

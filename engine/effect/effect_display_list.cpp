@@ -145,10 +145,14 @@ bool CDX9EffectDisplayList::BeginFrame(uint32_t endCount, const S_CAMERA* camera
 
 void CDX9EffectDisplayList::CollectEffectObject(CEffectObject* object) {
   currentTag_ = object->GetTexContext();
+  CollectEffectObjectWith(object, &register_);
+}
+
+void CDX9EffectDisplayList::CollectEffectObjectWith(CEffectObject* object, IEffectEngine* collector) {
   for (uint32_t g = 0; g < object->GetGroupCount(); ++g) {
     CEffectContainer* group = object->GetGroup(g);
     if ((group->stateFlags & kEffectGroupStarted) == 0 || (group->displayFlags & kEffectGroupDrawn) == 0) continue;
-    for (uint32_t e = 0; e < group->GetEmitterCount(); ++e) group->GetEmitter(e)->Collect(&register_, &camera_);
+    for (uint32_t e = 0; e < group->GetEmitterCount(); ++e) group->GetEmitter(e)->Collect(collector, &camera_);
   }
 }
 

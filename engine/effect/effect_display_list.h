@@ -132,6 +132,9 @@ class CDX9EffectDisplayList : public CResource {
   // Every emitter of the object's started, displayed groups registers its
   // particles, tagged with the object's texture context.
   void CollectEffectObject(CEffectObject* object);
+  // The same walk through another collector (an effect work channel's
+  // register, which brings its own tag).
+  void CollectEffectObjectWith(CEffectObject* object, IEffectEngine* collector);
   // Any thread. Items outside [0, 1) after normalising are dropped; beyond
   // capacity the farthest are evicted first.
   void Register(void* item, float depth, void* tag);

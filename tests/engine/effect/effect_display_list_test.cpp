@@ -13,11 +13,14 @@
 #include <vector>
 
 #include "engine/effect/effect_camera.h"
+#include "engine/effect/effect_channel.h"
+#include "engine/effect/effect_system.h"
 #include "engine/effect/effect_object.h"
 #include "engine/effect/i_effect_shader.h"
 #include "engine/effect/particle_draw_command.h"
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_vertex_declaration.h"
+#include "tests/engine/core/threads/thread_test_env.h"
 #include "tests/engine/effect/effect_test_files.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/test_allocator.h"
@@ -238,6 +241,57 @@ TEST_F(EffectDisplayListTest, CollectorsOnSeveralThreadsLoseNoItem) {
     EXPECT_EQ(list_->peakVertexCount, 12 * kPerThread);
     list_->CurrentFrame()->state.store(DLF_FREE);
   }
+}
+
+// Two effect work channels with the effect system's table and the stepping
+// thread fill one frame at once; the channels end it with the effect
+// system's render context.
+TEST_F(EffectDisplayListTest, TwoChannelsAndTheSteppingThreadFillOneFrame) {
+  constexpr uint32_t kPerCollector = 100;
+  ASSERT_NE(MakeList(256, 3 * kPerCollector, 100.0f), nullptr);
+  CEffectSystem* system = CEffectSystem::Create(device_, &allocator_);
+  ASSERT_NE(system, nullptr);
+  CEffectChannel* channels[2] = {};
+  for (CEffectChannel*& channel : channels) {
+    channel = CEffectChannel::Create(system, &allocator_, 16, GetEffectObjectChannelServices());
+    ASSERT_NE(channel, nullptr);
+    ASSERT_TRUE(channel->StartWorker(3));
+  }
+  std::vector<ParticleDrawCommand> quads(3 * kPerCollector);
+  for (ParticleDrawCommand& q : quads) {
+    q = ParticleDrawCommand{};
+    q.Width = 1.0f;
+  }
+  for (int round = 0; round < 10; ++round) {
+    ASSERT_TRUE(list_->BeginFrame(3, &camera_.params));
+    for (uint32_t c = 0; c < 2; ++c) {
+      ASSERT_TRUE(channels[c]->BeginBatch(list_));
+      for (uint32_t i = 0; i < kPerCollector; ++i) {
+        // Kind 4: register the item at the message's depth with its word as the tag.
+        const EffectMessage message{&quads[c * kPerCollector + i], c + 1, 0.05f + 0.001f * static_cast<float>(i),
+                                    EMF_EXECUTE_KIND, 4};
+        ASSERT_TRUE(channels[c]->PostMessage(message));
+      }
+      ASSERT_TRUE(channels[c]->EndBatch());
+    }
+    for (uint32_t i = 0; i < kPerCollector; ++i) {
+      list_->GetRegister()->Register(&quads[2 * kPerCollector + i], 0.05f + 0.001f * static_cast<float>(i));
+    }
+    list_->EndFrame(system->GetRenderContext());
+    ASSERT_TRUE(WaitUntil([&] { return list_->CurrentFrame()->state.load() == DLF_FINISHED; }));
+    EXPECT_EQ(list_->itemCount, 3 * kPerCollector);
+    EXPECT_EQ(list_->CurrentFrame()->commandCount, 3 * kPerCollector);
+    uint32_t fromChannelTwo = 0;
+    for (DisplayListItem* item = list_->GetChain(); item != nullptr; item = item->next) {
+      fromChannelTwo += item->tag == reinterpret_cast<void*>(2) ? 1 : 0;
+    }
+    EXPECT_EQ(fromChannelTwo, kPerCollector);
+    EXPECT_EQ(list_->GetOpenCount(), 0u);
+    for (CEffectChannel* channel : channels) ASSERT_TRUE(WaitUntil([&] { return channel->GetHandedBatches() == 0; }));
+    list_->CurrentFrame()->state.store(DLF_FREE);
+  }
+  for (CEffectChannel* channel : channels) channel->Release();
+  system->Release();
 }
 
 // A shader that records what the drawing asks of it.

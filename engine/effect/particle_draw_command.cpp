@@ -64,6 +64,12 @@ S_VECTOR4 Rescaled(const S_VECTOR4& v, float length) {
   return {out.x, out.y, out.z, 0.0f};
 }
 
+// The alpha scaled by a transform's alpha factor: element (1, 3) x 2^112.
+uint32_t ScaledAlpha(uint32_t colour, const S_MATRIX44* transform) {
+  const float scaled = static_cast<float>(AlphaOf(colour)) * std::ldexp(transform->m[1][3], kAlphaFactorExponent);
+  return WithAlpha(colour, scaled >= 255.0f ? 255u : scaled > 0.0f ? static_cast<uint32_t>(scaled) : 0u);
+}
+
 uint32_t ShadingRow(uint32_t kind) { return kind < kShadingKindCount ? kind : 0; }
 
 // Reservation done: the pending fields every quad, point and mesh builder
@@ -212,12 +218,10 @@ bool BuildPointsWith(EffectRenderContext* context, void* raw, const S_MATRIX44* 
   context->CmdKind = kind;
   TakeCommandFields(context, command);
   S_MATRIX44 placement = LoadMatrixAt(raw, kPointCommandMatrix);
-  float alphaFactor = 1.0f;
   if (transform != nullptr) {
     S_MATRIX44 moved;
     MatrixProduct(&moved, &placement, transform);
     placement = moved;
-    alphaFactor = std::ldexp(transform->m[1][3], kAlphaFactorExponent);
   }
   EffectVertexB* out = reinterpret_cast<EffectVertexB*>(context->WriteCursor);
   for (uint32_t i = 0; i < count; ++i) {
@@ -227,10 +231,7 @@ bool BuildPointsWith(EffectRenderContext* context, void* raw, const S_MATRIX44* 
     std::memcpy(xyz, point, sizeof(xyz));
     std::memcpy(&colour, point + 12, sizeof(colour));
     std::memcpy(uv, point + 16, sizeof(uv));
-    if (transform != nullptr) {
-      const float scaled = static_cast<float>(AlphaOf(colour)) * alphaFactor;
-      colour = WithAlpha(colour, scaled >= 255.0f ? 255u : scaled > 0.0f ? static_cast<uint32_t>(scaled) : 0u);
-    }
+    if (transform != nullptr) colour = ScaledAlpha(colour, transform);
     const S_VECTOR4 at{xyz[0], xyz[1], xyz[2], 1.0f};
     S_VECTOR4 placed;
     Vec4Transform(&placed, &placement, &at);
@@ -398,11 +399,6 @@ bool BuildMeshCommand(EffectRenderContext* context, void* command) {
 }
 
 // ---------------------------------------------------------- transforms ---
-
-uint32_t ScaledAlpha(uint32_t colour, const S_MATRIX44* transform) {
-  const float scaled = static_cast<float>(AlphaOf(colour)) * std::ldexp(transform->m[1][3], kAlphaFactorExponent);
-  return WithAlpha(colour, scaled >= 255.0f ? 255u : scaled > 0.0f ? static_cast<uint32_t>(scaled) : 0u);
-}
 
 // Moves the command's centre by the transform, builds it, puts it back.
 bool BuildMovedCentre(EffectRenderContext* context, void* raw, const S_MATRIX44* transform, DrawCommandBuilder build) {

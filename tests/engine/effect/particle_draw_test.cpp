@@ -401,6 +401,41 @@ TEST(ParticleDrawCommandTest, MeshInstanceWritesScaledAxesAndEightWords) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(words[i], expected[i]) << i;
 }
 
+TEST(ParticleDrawCommandTest, PointListsArePlacedByTheirMatrixAndTransform) {
+  // Code 4 with two points: the point matrix at 16 moves them by +2 in x.
+  alignas(16) uint8_t block[96 + 2 * 32] = {};
+  const uint16_t code = 4;
+  std::memcpy(block, &code, 2);
+  S_MATRIX44 placement = kDrawIdentity;
+  placement.m[3][0] = 2.0f;
+  std::memcpy(block + kPointCommandMatrix, &placement, sizeof(placement));
+  const uint32_t count = 2;
+  std::memcpy(block + kPointCommandCount, &count, 4);
+  for (uint32_t i = 0; i < 2; ++i) {
+    const float xyz[3] = {static_cast<float>(i), 1.0f, 0.0f};
+    const uint32_t colour = 0x80FF0000u;
+    const float uv[2] = {0.25f, 0.75f};
+    std::memcpy(block + kPointCommandPoints + 32 * i, xyz, 12);
+    std::memcpy(block + kPointCommandPoints + 32 * i + 12, &colour, 4);
+    std::memcpy(block + kPointCommandPoints + 32 * i + 16, uv, 8);
+  }
+  DrawBench bench;
+  S_MATRIX44 transform = kDrawIdentity;
+  transform.m[3][1] = 10.0f;
+  transform.m[1][3] = std::ldexp(0.5f, -112);
+  TransformDrawCommand outer{8, 0, 0, 0, block, &transform};
+  bench.Build({block, &outer});
+  ASSERT_EQ(bench.frame.commandCount, 2u);
+  EXPECT_EQ(bench.Command(0).kind, kFrameCommandPoints);
+  EXPECT_EQ(bench.Command(0).vertexCount, 2u);
+  EXPECT_EQ(bench.Vertex(1).x, 3.0f);
+  EXPECT_EQ(bench.Vertex(1).u, 0.25f);
+  EXPECT_EQ(bench.Vertex(1).colour0, 0x80FF0000u);
+  // Under the transform: moved by +10 in y, alpha halved.
+  EXPECT_EQ(bench.Vertex(3).y, 11.0f);
+  EXPECT_EQ(bench.Vertex(3).colour0, 0x40FF0000u);
+}
+
 // ---------------------------------------------------------------- builder ---
 
 TEST(DrawListBuilderTest, SkipsWhatDoesNotFitAndCountsTheDemand) {

@@ -952,12 +952,25 @@ Seeds EffectFileSeeds() {
   // Behaviour nodes: operators, UV frames, force motion with rotation, and
   // a compound force field in list D that the forces sample.
   const datawriters::Xf1gFile behaviour = BehaviourEffectFile();
+  // An oriented-quad group, whose fixed fields end at byte 160.
+  datawriters::Xf1gFile oriented;
+  oriented.groups.resize(1);
+  oriented.groups[0].emitters.resize(1);
+  datawriters::Xf1gParticleGroup flat;
+  flat.kind = 2;
+  flat.capacityPerBlock = 4;
+  flat.flags = 0x20;
+  flat.stride = 176;
+  flat.templateBytes = 176;
+  flat.slots[57] = 160;
+  datawriters::AddParticleGroup(&oriented.groups[0].emitters[0].set, flat);
   return {{"empty", datawriters::BuildXf1g({})},
           {"two-groups", datawriters::BuildXf1g(two)},
           {"unknown-emitter", datawriters::BuildXf1g(unknown)},
           {"particle-groups", datawriters::BuildXf1g(particles)},
           {"emitters", datawriters::BuildXf1g(emitters)},
-          {"behaviour-nodes", datawriters::BuildXf1g(behaviour)}};
+          {"behaviour-nodes", datawriters::BuildXf1g(behaviour)},
+          {"oriented-quads", datawriters::BuildXf1g(oriented)}};
 }
 
 // The sample motion in the old and the newest header forms, mapped by

@@ -11,6 +11,7 @@
 #include "engine/effect/i_effect_engine.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/quad_particle_group.h"
+#include "tests/engine/effect/effect_test_files.h"
 #include "tests/engine/effect/particle_test_sets.h"
 #include "tests/support/test_allocator.h"
 
@@ -151,6 +152,19 @@ TEST_F(QuadParticleGroupTest, OrientedKindStepsItsOwnLifetimeAndAge) {
   ParticleGroup::Advance(live.group(), 0.6f, false);
   EXPECT_EQ(live.Live(), 0u);
   EXPECT_EQ(OpsOf(live.group()).VerticesPerParticle(live.group()), 4u);
+}
+
+TEST_F(QuadParticleGroupTest, TheLoaderAcceptsOrientedQuadGroups) {
+  datawriters::Xf1gFile file = test::EffectFileOf({1});
+  datawriters::Xf1gParticleGroup group = QuadKind(2);
+  group.stride = 176;
+  group.templateBytes = 176;
+  group.slots[PARTICLE_SLOT_SEED] = 160;
+  datawriters::AddParticleGroup(&file.groups[0].emitters[0].set, group);
+  XF1G_FAULT_ID fault = XF1G_OK;
+  CEffectData* data = test::LoadEffectBytes(datawriters::BuildXf1g(file), &allocator_, &fault);
+  ASSERT_NE(data, nullptr) << fault;
+  data->Release();
 }
 
 }  // namespace

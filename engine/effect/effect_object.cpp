@@ -168,7 +168,9 @@ const EffectServices* GetEffectObjectChannelServices() {
     };
     s.finishDisplayList = [](void* list, void* owner) {
       if (list != nullptr && owner != nullptr) {
-        static_cast<CDX9EffectDisplayList*>(list)->EndFrame(static_cast<CEffectSystem*>(owner)->GetRenderContext());
+        // The channel hands its owner as a CSafeResource.
+        auto* system = static_cast<CEffectSystem*>(static_cast<CSafeResource*>(owner));
+        static_cast<CDX9EffectDisplayList*>(list)->EndFrame(system->GetRenderContext());
       }
     };
     return s;

@@ -128,7 +128,7 @@ void CEffectChannel::AdvanceGroup(S_EFFECT_GROUP* group, float timeStep) {
 void CEffectChannel::CEffectRegister::Register(void* item, float depth) {
   const EffectServices* services = channel_->services_;
   if (services != nullptr && services->registerEffect != nullptr) {
-    services->registerEffect(channel_->displayList_, item, depth, channel_->registrationWord_);
+    services->registerEffect(channel_->displayList_, item, depth, channel_->tag_);
   }
 }
 
@@ -150,12 +150,13 @@ void CEffectChannel::Execute(const EffectMessage& message) {
   if ((message.flags & EMF_EXECUTE_KIND) == 0) return;
   switch (message.kind) {
     case 0:
-      registrationWord_ = message.value;
+      tag_ = reinterpret_cast<void*>(uintptr_t{message.value});
       if (services->registerEmitters != nullptr) {
         services->registerEmitters(object, &register_, displayList_);
       }
       break;
     case 1:
+      tag_ = services->tagOf != nullptr ? services->tagOf(object) : nullptr;
       if (services->registerLayers != nullptr) services->registerLayers(object, &register_, displayList_);
       break;
     case 2:
@@ -171,7 +172,7 @@ void CEffectChannel::Execute(const EffectMessage& message) {
       break;
     case 4:
       if (services->registerEffect != nullptr) {
-        services->registerEffect(displayList_, object, message.timeStep, message.value);
+        services->registerEffect(displayList_, object, message.timeStep, reinterpret_cast<void*>(uintptr_t{message.value}));
       }
       break;
     default:
@@ -199,7 +200,7 @@ uint32_t CEffectChannel::WorkerProc(CDX9SimpleThread* thread, void* channelPoint
     if (channel->displayList_ != nullptr) {
       const EffectServices* services = channel->services_;
       if (services != nullptr && services->finishDisplayList != nullptr) {
-        services->finishDisplayList(channel->displayList_);
+        services->finishDisplayList(channel->displayList_, channel->owner_);
       }
       channel->displayList_ = nullptr;
     }

@@ -117,7 +117,7 @@ class CEffectChannel : public CSafeResource {
   int32_t handedBatches_ = 0;  // under the ring's lock
   // Worker-only while it runs a batch.
   void* displayList_ = nullptr;
-  uint32_t registrationWord_ = 0;
+  void* tag_ = nullptr;  // what the register passes with every item
   // Set from construction on: the worker is woken at the start of each
   // batch and never from the middle of one.
   std::atomic<uint32_t> wake_{1};

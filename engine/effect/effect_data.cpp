@@ -22,6 +22,7 @@
 #include "engine/effect/particle_node_check.h"
 #include "engine/effect/particle_set.h"
 #include "engine/effect/region_test.h"
+#include "engine/effect/quad_particle_group.h"
 
 namespace hxgl {
 
@@ -195,13 +196,17 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) 
     const XF1G_FAULT_ID fault = CheckRegion(block, size, groupAt + offsetof(ParticleGroup, Region));
     if (fault != XF1G_OK) return fault;
   }
+  if (group.Kind > 2) return XF1G_GROUP_KIND_NOT_SUPPORTED;
+  // Regions and collision shapes are not built yet.
+  if (group.Region != 0 || group.CollisionInfo != 0) return XF1G_NODE_NOT_SUPPORTED;
   const int64_t templateAt = LinkTarget(block, groupAt + offsetof(ParticleGroup, Template), size);
   if (templateAt < 0 || !Fits(static_cast<uint64_t>(templateAt), 4, size)) return XF1G_BAD_TEMPLATE;
   const uint32_t stride = ReadAt<uint32_t>(block, static_cast<uint64_t>(templateAt));
-  if (stride < kCommonParticleBytes || stride % 8 != 0 || stride > 0xFFFF) return XF1G_BAD_TEMPLATE;
+  const uint32_t fixedBytes = QuadParticleFixedBytes(group.Kind);
+  if (stride < fixedBytes || stride % 8 != 0 || stride > 0xFFFF) return XF1G_BAD_TEMPLATE;
   // The template holds the storage header, the draw command's texture word
   // and colour, and the default of every slot (by the gap rule).
-  uint64_t extent = kCommonParticleBytes;
+  uint64_t extent = fixedBytes;
   // The texture word and the colour move by the gap like any slot: a gap
   // that would carry them before the template is refused.
   for (uint32_t at : {kParticleTextureWord, kParticleColour}) {

@@ -9,7 +9,9 @@
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_alloc_tag.h"
 #include "engine/effect/effect_data.h"
+#include "engine/effect/effect_display_list.h"
 #include "engine/effect/effect_services.h"
+#include "engine/effect/effect_system.h"
 #include "engine/gfx/dx9_tex_context.h"
 
 namespace hxgl {
@@ -155,6 +157,22 @@ const EffectServices* GetEffectObjectChannelServices() {
   static const EffectServices services = [] {
     EffectServices s{};
     s.advanceClock = [](void* object, float timeStep) { static_cast<CEffectObject*>(object)->Advance(timeStep); };
+    s.tagOf = [](void* object) -> void* { return static_cast<CEffectObject*>(object)->GetTexContext(); };
+    s.registerLayers = [](void* object, IEffectEngine* reg, void* list) {
+      if (list != nullptr) {
+        static_cast<CDX9EffectDisplayList*>(list)->CollectEffectObjectWith(static_cast<CEffectObject*>(object), reg);
+      }
+    };
+    s.registerEffect = [](void* list, void* item, float depth, void* tag) {
+      if (list != nullptr) static_cast<CDX9EffectDisplayList*>(list)->Register(item, depth, tag);
+    };
+    s.finishDisplayList = [](void* list, void* owner) {
+      if (list != nullptr && owner != nullptr) {
+        // The channel hands its owner as a CSafeResource.
+        auto* system = static_cast<CEffectSystem*>(static_cast<CSafeResource*>(owner));
+        static_cast<CDX9EffectDisplayList*>(list)->EndFrame(system->GetRenderContext());
+      }
+    };
     return s;
   }();
   return &services;

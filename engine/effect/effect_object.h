@@ -79,7 +79,10 @@ class CEffectObject : public CResource {
 };
 
 // The operations the effect work channels run for effect objects: an
-// advance message advances the object. The table lives as long as the
+// advance message advances the object; kind 1 collects its drawn groups
+// into the batch's display list, tagged with its texture context; the end
+// of a batch ends the list's frame with the render context of the channel's
+// owner, which must be the effect system. The table lives as long as the
 // program.
 const EffectServices* GetEffectObjectChannelServices();
 

@@ -23,22 +23,29 @@ class CDX9GraphicsDevice;
 class CDX9Texture;
 class CDX9VertexDeclaration;
 class IEffectShader;
+struct DisplayListFrame;
+struct FrameDrawCommand;
+struct VertexWriterRow;
 
 inline constexpr uint32_t kEffectVertexBytes = 32;
 
-struct EffectRenderContext {
-  // --- The camera part (one per frame record) ---
+// The first part: what depends on the frame's camera, and the vertex
+// writers' tables. Every display list frame keeps one; the draw list
+// builder copies the frame's into the context it builds with.
+struct EffectCameraPart {
   uint32_t frameWords[4];  // cleared at the start of each display list frame
   S_MATRIX44 BillboardMatrix;  // rows right, up, back (to the eye), position
-  const void* vertexWriterRow;
+  const VertexWriterRow* vertexWriterRow;
   S_MATRIX44 viewMatrix;
   uint32_t ViewNormalColour;
   uint32_t CornerNormalColours[4];
   uint32_t TangentColour;
   uint32_t BinormalColour;
-  const void* VertexWriterTable;
-  const void* ShadingVariantMap;
+  const VertexWriterRow* VertexWriterTable;
+  const uint16_t* ShadingVariantMap;
+};
 
+struct EffectRenderContext : EffectCameraPart {
   // --- Render resources ---
   CDX9GraphicsDevice* device;  // reference held
   CDX9Texture* whiteTexture;
@@ -55,13 +62,13 @@ struct EffectRenderContext {
   uint32_t CmdFirstVertex;
   uint16_t CmdShaderMode;
   uint8_t CmdAlphaRef;
-  uint32_t CmdTag;
-  void* Frame;
+  void* CmdTag;  // the texture context of the item's effect object
+  DisplayListFrame* Frame;
   uint32_t VertexCapacity;
   uint32_t VertexCount;
   uint32_t VertexOverflow;
   S_MATRIX44 ItemTransform;
-  uint32_t ItemTag;
+  void* ItemTag;
   uint8_t* WriteCursor;
   uint8_t* NextWriteCursor;
   uint8_t TagFromItem;
@@ -80,6 +87,20 @@ struct EffectRenderContext {
   // Returns the declarations (unbinding one the device still has bound),
   // the device reference and the white texture.
   static void Release(EffectRenderContext* context);
+
+  // The camera-derived colours of `part` from its BillboardMatrix (set
+  // before) and `view`.
+  static void SetCamera(EffectCameraPart* part, const S_MATRIX44& view);
+  // Draws a finished frame with `shader` (null: the fixed-function shader
+  // and declaration A), restoring every device state it changes. False
+  // without a device, a frame or its vertex buffer, or when the shader
+  // refuses to begin.
+  static bool DrawFrame(EffectRenderContext* context, DisplayListFrame* frame, IEffectShader* shader,
+                        const void* argument, const uint32_t* blendWords);
+  // The frame's commands in order, switching shader modes and instancing
+  // as they change.
+  static void DrawCommands(EffectRenderContext* context, DisplayListFrame* frame, IEffectShader* shader,
+                           CDX9VertexDeclaration* declaration);
 };
 
 }  // namespace hxgl

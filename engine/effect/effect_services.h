@@ -31,14 +31,17 @@ struct EffectServices {
   void (*setDisplayList)(void* object, void* displayList);
   // Kind 3: nothing for an object without sub-effects.
   void (*registerSubEffects)(void* displayList, void* object);
-  // Kind 4 and the register.
-  void (*registerEffect)(void* displayList, void* effect, float value, uint32_t word);
-  // The end of a batch: drops the batch's reference on its display list
-  // with the default draw state.
-  void (*finishDisplayList)(void* displayList);
+  // Kind 4 and the register. The tag is pointer-sized: the register
+  // passes the texture context of the object being collected.
+  void (*registerEffect)(void* displayList, void* effect, float value, void* tag);
+  // The end of a batch: ends the display list's frame for this collector,
+  // with the render context of the channel's owner (the effect system).
+  void (*finishDisplayList)(void* displayList, void* owner);
   // AdvanceGroup, on the producer's thread.
   void (*advanceEffect)(void* effect, float timeStep);
   bool (*emittersAlive)(void* effect);
+  // Kind 1: the tag the object's collected items carry.
+  void* (*tagOf)(void* object);
 };
 
 // A timed slot of an effect group.

@@ -17,6 +17,7 @@
 #include "engine/effect/particle_motion.h"
 #include "engine/effect/particle_set.h"
 #include "engine/effect/region_test.h"
+#include "engine/effect/quad_particle_group.h"
 #include "engine/effect/uv_frame_table.h"
 
 namespace hxgl {
@@ -60,22 +61,6 @@ EffectRecordPool* BlockOf(ParticleGroup* group, const Particle* particle) {
     if (Contains(pool, group, particle)) return pool;
   }
   return nullptr;
-}
-
-// Every live-list particle of every block, the next one read before `visit`
-// runs (it may kill the particle); CurrentBlock follows the walk and ends
-// null.
-template <typename Visit>
-void ForEachParticle(ParticleGroup* group, Visit&& visit) {
-  for (EffectRecordPool* pool = group->FirstBlock; pool != nullptr; pool = pool->Next()) {
-    group->CurrentBlock = pool;
-    for (Particle* particle = pool->UsedHead(); particle != nullptr;) {
-      Particle* next = particle->next;
-      visit(particle);
-      particle = next;
-    }
-  }
-  group->CurrentBlock = nullptr;
 }
 
 // Unlinks and frees one block, keeping FirstBlock and CurrentBlock valid.
@@ -150,12 +135,14 @@ void Shrink(ParticleGroup* group) {
 
 // ------------------------------------------------- the common operations ---
 
-void CommonUpdateParticle(ParticleGroup* group, Particle* particle, float dt) {
+}  // namespace
+
+void UpdateParticleAt(ParticleGroup* group, Particle* particle, float dt, uint32_t frameState) {
   uint8_t* bytes = Bytes(particle);
-  const float age = LoadFieldFloat(bytes + kParticleAge) + dt;
-  StoreFieldFloat(bytes + kParticleAge, age);
+  const float age = LoadFieldFloat(bytes + frameState + 12) + dt;
+  StoreFieldFloat(bytes + frameState + 12, age);
   if ((group->KillFlags & kKillAtLifeEnd) != 0 &&
-      static_cast<double>(LoadFieldFloat(bytes + kParticleLifetime)) <= static_cast<double>(age) * 1.000011920928955) {
+      static_cast<double>(LoadFieldFloat(bytes + frameState + 8)) <= static_cast<double>(age) * 1.000011920928955) {
     ParticleGroup::Kill(group, particle);
     return;
   }
@@ -172,14 +159,20 @@ void CommonUpdateParticle(ParticleGroup* group, Particle* particle, float dt) {
     ParticleGroup::UpdateProxy(group, particle);
   }
   if (const auto* table = ResolveLink<const UvFrameTable>(&group->Appearance); table != nullptr) {
-    UvRow(table).Update(table, bytes + kParticleFrameState);
-    const float frame = LoadFieldFloat(bytes + kParticleFrameState + 4);
+    UvRow(table).Update(table, bytes + frameState);
+    const float frame = LoadFieldFloat(bytes + frameState + 4);
     const uint32_t index = frame > 0.0f && frame < 4294967040.0f ? static_cast<uint32_t>(frame) : 0;
-    UvRow(table).FrameRect(table, bytes + kParticleTextureRect, index, LoadFieldFloat(bytes + kParticleAge));
+    UvRow(table).FrameRect(table, bytes + kParticleTextureRect, index, LoadFieldFloat(bytes + frameState + 12));
   }
   if (auto* region = ResolveLink<RegionTest>(&group->Region); region != nullptr) {
     RunRegionTest(group, particle, region);
   }
+}
+
+namespace {
+
+void CommonUpdateParticle(ParticleGroup* group, Particle* particle, float dt) {
+  UpdateParticleAt(group, particle, dt, kParticleFrameState);
 }
 
 void CommonAdvance(ParticleGroup* group, float dt, bool withRegion) {
@@ -612,7 +605,9 @@ const int32_t ParameterSlot[kParameterSlotCount] = {
     -1, -1, -1, -1, -1, -1, 4,  43, 44, 45, 21, 46, 47, 51, 52, 53, 54,
 };
 
-const ParticleGroupOpsRow kCommonParticleGroupOps = {
+namespace {
+
+constexpr ParticleGroupOpsRow kCommonRow = {
     CommonUpdateParticle,     CommonHandleEvent,       CommonBegin,
     CommonAdvance,            CommonCullAndCollect,    CommonReleaseDetached,
     CommonRebindMotion,       RunReleaseProgram,       CommonMarkParticle,
@@ -625,10 +620,25 @@ const ParticleGroupOpsRow kCommonParticleGroupOps = {
     CommonSpare27,
 };
 
+// The quad kinds: their own cull and collect, and kind 2's step on its
+// offsets.
+constexpr ParticleGroupOpsRow QuadRow(void (*cull)(ParticleGroup*, IEffectEngine*, CEffectCamera*),
+                                      void (*update)(ParticleGroup*, Particle*, float)) {
+  ParticleGroupOpsRow row = kCommonRow;
+  row.CullAndCollect = cull;
+  row.UpdateParticle = update;
+  return row;
+}
+
+}  // namespace
+
+const ParticleGroupOpsRow kCommonParticleGroupOps = kCommonRow;
+
 const ParticleGroupOpsRow ParticleGroupOps[kParticleGroupKinds] = {
-    kCommonParticleGroupOps, kCommonParticleGroupOps, kCommonParticleGroupOps, kCommonParticleGroupOps,
-    kCommonParticleGroupOps, kCommonParticleGroupOps, kCommonParticleGroupOps, kCommonParticleGroupOps,
-    kCommonParticleGroupOps, kCommonParticleGroupOps, kCommonParticleGroupOps, kCommonParticleGroupOps,
+    QuadRow(CullAndCollectFacingQuads, CommonUpdateParticle),
+    QuadRow(CullAndCollectTurnedQuads, CommonUpdateParticle),
+    QuadRow(CullAndCollectOrientedQuads, UpdateOrientedQuadParticle),
+    kCommonRow, kCommonRow, kCommonRow, kCommonRow, kCommonRow, kCommonRow, kCommonRow, kCommonRow, kCommonRow,
 };
 
 }  // namespace hxgl

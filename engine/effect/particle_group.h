@@ -261,6 +261,27 @@ uint32_t StrideOf(const ParticleGroup* group);
 uint32_t TemplateByteFor(const ParticleGroup* group, uint32_t offset);
 ParticleSet* SetOf(const ParticleGroup* group);
 
+// Every live-list particle of every block, the next one read before `visit`
+// runs (it may kill the particle); CurrentBlock follows the walk and ends
+// null.
+template <typename Visit>
+void ForEachParticle(ParticleGroup* group, Visit&& visit) {
+  for (EffectRecordPool* pool = group->FirstBlock; pool != nullptr; pool = pool->Next()) {
+    group->CurrentBlock = pool;
+    for (Particle* particle = pool->UsedHead(); particle != nullptr;) {
+      Particle* next = particle->next;
+      visit(particle);
+      particle = next;
+    }
+  }
+  group->CurrentBlock = nullptr;
+}
+
+// The common particle step (age, kill rules, operators, motion, frame)
+// for a layout whose frame state (start cell, frame, lifetime, age) lies
+// at `frameState`.
+void UpdateParticleAt(ParticleGroup* group, Particle* particle, float dt, uint32_t frameState);
+
 
 
 }  // namespace hxgl

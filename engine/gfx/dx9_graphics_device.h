@@ -282,6 +282,10 @@ class CDX9GraphicsDevice : public CSafeResource {
   // The declaration bound now, or null.
   CDX9VertexDeclaration* GetVertexDeclaration() const { return vertexDecl_; }
   void SetStreamSource(uint32_t slot, CDX9VertexStream* stream, uint32_t stride, uint32_t offset);
+  // The stream bound at `slot`, or null.
+  CDX9VertexStream* GetStreamSource(uint32_t slot) const { return slot < 16 ? streams_[slot].stream : nullptr; }
+  // Sent only when it differs from the slot's last setting (1 until set).
+  void SetStreamSourceFreq(uint32_t slot, uint32_t setting);
   void SetScissorRect(int32_t x, int32_t y, int32_t width, int32_t height);
   // Engine clear flags; applies pending targets and draws the batch first.
   void Clear(uint32_t flags, S_DX9_GD_COLOR color, float depth, uint32_t stencil);
@@ -607,6 +611,7 @@ class CDX9GraphicsDevice : public CSafeResource {
     CDX9VertexStream* stream;
     uint32_t stride;
     uint32_t offset;
+    uint32_t frequency;  // 0: never set, which the device holds as 1
   };
   struct SamplerEntry {
     pf::gfx::CBaseTexture9* texture;

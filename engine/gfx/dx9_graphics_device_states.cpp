@@ -467,6 +467,14 @@ void CDX9GraphicsDevice::SetStreamSource(uint32_t slot, CDX9VertexStream* stream
   d3dDevice_->SetStreamSource(slot, stream->buffer, offset, stride);
 }
 
+void CDX9GraphicsDevice::SetStreamSourceFreq(uint32_t slot, uint32_t setting) {
+  if (slot >= g::kStreamCount || d3dDevice_ == nullptr) return;
+  StreamSlot& s = streams_[slot];
+  if ((s.frequency == 0 ? 1u : s.frequency) == setting) return;
+  s.frequency = setting;
+  d3dDevice_->SetStreamSourceFreq(slot, setting);
+}
+
 // ---------------------------------------------------- scissor and clear ---
 
 void CDX9GraphicsDevice::SetScissorRect(int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -419,7 +419,9 @@ void CDX9GraphicsDevice::DrawIndexedInstanced(uint32_t code, uint32_t instances)
                                    PrimitiveCount(code, indexStream_->indexCount));
   ++drawCalls_;
   for (uint32_t i = 0; i < g::kStreamCount && used[i] != 0xFF; ++i) {
-    if (streams_[used[i]].stream != nullptr) d3dDevice_->SetStreamSourceFreq(used[i], 1);
+    if (streams_[used[i]].stream == nullptr) continue;
+    d3dDevice_->SetStreamSourceFreq(used[i], 1);
+    streams_[used[i]].frequency = 1;  // the cached setter's view stays true
   }
 }
 

@@ -1080,6 +1080,18 @@ Seeds EffectFileSeeds() {
   // Behaviour nodes: operators, UV frames, force motion with rotation, and
   // a compound force field in list D that the forces sample.
   const datawriters::Xf1gFile behaviour = BehaviourEffectFile();
+  // An oriented-quad group, whose fixed fields end at byte 160.
+  datawriters::Xf1gFile oriented;
+  oriented.groups.resize(1);
+  oriented.groups[0].emitters.resize(1);
+  datawriters::Xf1gParticleGroup flat;
+  flat.kind = 2;
+  flat.capacityPerBlock = 4;
+  flat.flags = 0x20;
+  flat.stride = 176;
+  flat.templateBytes = 176;
+  flat.slots[57] = 160;
+  datawriters::AddParticleGroup(&oriented.groups[0].emitters[0].set, flat);
   return {{"empty", datawriters::BuildXf1g({})},
           {"two-groups", datawriters::BuildXf1g(two)},
           {"unknown-emitter", datawriters::BuildXf1g(unknown)},
@@ -1087,6 +1099,7 @@ Seeds EffectFileSeeds() {
           {"emitters", datawriters::BuildXf1g(emitters)},
           {"behaviour-nodes", datawriters::BuildXf1g(behaviour)},
           {"program-nodes", datawriters::BuildXf1g(ProgramEffectFile())}};
+          {"oriented-quads", datawriters::BuildXf1g(oriented)}};
 }
 
 // The sample motion in the old and the newest header forms, mapped by

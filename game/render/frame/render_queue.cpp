@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "engine/core/memory/alloc_tag.h"
@@ -12,7 +13,9 @@
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/effect/effect_display_list.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "pf/os/time.h"
 #include "game/render/frame/render_frame_services.h"
 
 namespace {
@@ -64,7 +67,8 @@ std::atomic<RenderQueue*> g_queue{nullptr};
 
 // --------------------------------------------------------------- life cycle
 
-RenderQueue::RenderQueue() = default;
+// Every effect list starts as waited for: nothing has been written yet.
+RenderQueue::RenderQueue() { std::memset(effectSynced_, 1, sizeof(effectSynced_)); }
 
 RenderQueue::~RenderQueue() {
   ReleaseAll();
@@ -94,11 +98,75 @@ void RenderQueue::CreateWorkResources() {
 }
 
 void RenderQueue::ReleaseWorkResources() {
+  ReleaseEffectBuffers();
   if (frameAllocator_.IsSetUp()) frameAllocator_.Detach();
   if (arena_ != nullptr) {
     if (hxgl::IMemoryAllocator* work = WorkAllocator()) work->Free(arena_);
     arena_ = nullptr;
   }
+}
+
+// ------------------------------------------------------------ effect lists
+
+namespace {
+
+constexpr uint32_t kEffectBucketCounts[kEffectBufferKinds] = {4096, 256, 256};
+constexpr uint32_t kEffectVerticesPerItem = 4;
+
+void WaitWhileFilling(hxgl::CDX9EffectDisplayList* list) {
+  if (list == nullptr) return;
+  while (list->CurrentFrame()->state.load(std::memory_order_acquire) == hxgl::DLF_FILLING) pf::os::Sleep(0);
+}
+
+}  // namespace
+
+bool RenderQueue::CreateEffectBuffers(hxgl::CDX9GraphicsDevice* device, const uint32_t counts[kEffectBufferKinds],
+                                      uint32_t gameModeFlagsB) {
+  for (uint32_t view = 0; view < kRenderQueueViews; ++view) {
+    if (view == 1 && (gameModeFlagsB & kModeFlagSingleView) != 0) continue;
+    for (uint32_t kind = 0; kind < kEffectBufferKinds; ++kind) {
+      for (uint32_t block = 0; block < kRenderQueueBlocks; ++block) {
+        hxgl::CDX9EffectDisplayList* list = hxgl::CDX9EffectDisplayList::Create(
+            kEffectVerticesPerItem * counts[kind], device, kEffectBucketCounts[kind], counts[kind],
+            frameAllocator_.IsSetUp() ? &frameAllocator_ : nullptr);
+        if (list == nullptr) return false;
+        list->stencilOption = 0;
+        effectBuffers_[view][kind][block] = list;
+      }
+    }
+  }
+  return true;
+}
+
+void RenderQueue::ReleaseEffectBuffers() {
+  for (auto& view : effectBuffers_) {
+    for (auto& kind : view) {
+      for (hxgl::CDX9EffectDisplayList*& list : kind) {
+        if (list != nullptr) list->Release();
+        list = nullptr;
+      }
+    }
+  }
+}
+
+void RenderQueue::WaitBuffersIdle() {
+  for (uint32_t view = 0; view < kRenderQueueViews; ++view) {
+    for (uint32_t kind = 0; kind < kEffectBufferKinds; ++kind) {
+      for (uint32_t block = 0; block < kRenderQueueBlocks; ++block) {
+        if (effectSynced_[view][kind][block] != 0) continue;
+        WaitWhileFilling(effectBuffers_[view][kind][block]);
+        effectSynced_[view][kind][block] = 1;
+      }
+    }
+  }
+}
+
+void RenderQueue::WaitEffectBuffer(uint32_t kind, uint32_t view) {
+  if (view >= kRenderQueueViews || kind >= kEffectBufferKinds) return;
+  const uint32_t block = GetReadIndex();
+  if (effectSynced_[view][kind][block] != 0) return;
+  WaitWhileFilling(effectBuffers_[view][kind][block]);
+  effectSynced_[view][kind][block] = 1;
 }
 
 void RenderQueue::AllocBuffers() {

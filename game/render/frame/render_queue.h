@@ -33,6 +33,7 @@
 
 namespace hxgl {
 class CDX9CriticalSection;
+class CDX9EffectDisplayList;
 class CDX9GraphicsDevice;
 }  // namespace hxgl
 
@@ -45,6 +46,10 @@ inline constexpr uint32_t kFrameMemoryBytes = 0xbd000;    // per block
 inline constexpr uint32_t kScratchLargeBytes = 0x300000;  // per block
 inline constexpr uint32_t kScratchSmallBytes = 0x100000;  // per block
 inline constexpr uint32_t kRenderArenaBytes = 0xa00000;   // the frame allocator's arena
+// Effect display lists per view, effect kind and block.
+inline constexpr uint32_t kEffectBufferKinds = 3;
+// Game-mode flag word B: the second view is not drawn.
+inline constexpr uint32_t kModeFlagSingleView = 0x100;
 
 // One view's viewport: the rectangle in whole pixels and the depth range.
 struct ViewportRect {
@@ -115,6 +120,16 @@ class RenderQueue {
   // Releases everything but the draw items' slots, resets the draw items
   // and the block records, and sets W = R = P = 2.
   void ReleaseAll();
+  // One effect display list per view, kind k and block, from the frame
+  // allocator: item capacity counts[k], 4,096 buckets for kind 0 and 256
+  // for the others, four vertices an item. View 1 is skipped while
+  // `gameModeFlagsB` has kModeFlagSingleView. False at the first list
+  // that cannot be made (those made stay).
+  bool CreateEffectBuffers(hxgl::CDX9GraphicsDevice* device, const uint32_t counts[kEffectBufferKinds],
+                           uint32_t gameModeFlagsB);
+  // Drops the lists' references and forgets them. The work resources'
+  // release runs it first: the lists live in the frame allocator's arena.
+  void ReleaseEffectBuffers();
   // Replaces the draw items by 3 x 1,024 of `kind`, each constructed, in
   // slots from the program heap. False (and no items: TakeDrawItem answers
   // null) when the slots cannot be had or the kind is unusable.
@@ -153,6 +168,11 @@ class RenderQueue {
   // Draws block R's captured primitives of entries in `layer`, in capture
   // order.
   void DrawOverlay(int32_t layer, hxgl::CDX9GraphicsDevice* device);
+  // Waits (yielding) until no effect list written since its last wait is
+  // still being filled; the effect root's lock is held by the caller.
+  void WaitBuffersIdle();
+  // The same for one list of block R.
+  void WaitEffectBuffer(uint32_t kind, uint32_t view);
 
   // --- accessors
 
@@ -180,6 +200,27 @@ class RenderQueue {
   void SetWriteModeSnapshot(const ModeSnapshot& snapshot) { modeSnapshot_[GetWriteIndex()] = snapshot; }
   const ModeSnapshot& GetReadModeSnapshot() const { return modeSnapshot_[GetReadIndex()]; }
   uint8_t GetReadOneShot() const { return modeSnapshot_[GetReadIndex()].oneShot; }
+
+  // Null outside 2 views x 3 kinds, or where no list was made.
+  hxgl::CDX9EffectDisplayList* GetEffectBuffer(uint32_t view, uint32_t kind, uint32_t block) const {
+    return view < kRenderQueueViews && kind < kEffectBufferKinds ? effectBuffers_[view][kind][block % kRenderQueueBlocks]
+                                                                 : nullptr;
+  }
+  hxgl::CDX9EffectDisplayList* GetReadEffectBuffer(uint32_t view, uint32_t kind) const {
+    return GetEffectBuffer(view, kind, GetReadIndex());
+  }
+  hxgl::CDX9EffectDisplayList* GetWriteEffectBuffer(uint32_t view, uint32_t kind) const {
+    return GetEffectBuffer(view, kind, GetWriteIndex());
+  }
+  // The effect managers mark the lists of block W they have written, so
+  // that the drawing side waits for them.
+  void MarkEffectBufferWritten(uint32_t view, uint32_t kind) {
+    if (view < kRenderQueueViews && kind < kEffectBufferKinds) effectSynced_[view][kind][GetWriteIndex()] = 0;
+  }
+  bool IsEffectBufferSynced(uint32_t view, uint32_t kind, uint32_t block) const {
+    return view >= kRenderQueueViews || kind >= kEffectBufferKinds ||
+           effectSynced_[view][kind][block % kRenderQueueBlocks] != 0;
+  }
 
   FrameArena* GetWriteFrameMemory() { return &frameMemory_[GetWriteIndex()]; }
   FrameArena* GetWriteScratchLarge() { return &scratchLarge_[GetWriteIndex()]; }
@@ -223,6 +264,8 @@ class RenderQueue {
   uint32_t drawItemCount_[kRenderQueueBlocks] = {};
   ViewportRequest viewportRequest_[kRenderQueueBlocks] = {};
   ModeSnapshot modeSnapshot_[kRenderQueueBlocks] = {};
+  hxgl::CDX9EffectDisplayList* effectBuffers_[kRenderQueueViews][kEffectBufferKinds][kRenderQueueBlocks] = {};
+  uint8_t effectSynced_[kRenderQueueViews][kEffectBufferKinds][kRenderQueueBlocks];
 };
 
 // ------------------------------------------------- the process-wide queue

@@ -47,15 +47,16 @@ const EffectServices kChannelTestServices{
     [](void* object) -> void* { return static_cast<ChannelTestLinkedEffect*>(object)->next; },
     [](void*, void*) { g_effectCalls->Add(kChannelSetList); },
     [](void*, void*) { g_effectCalls->Add(kChannelSubEffects); },
-    [](void* list, void*, float, uint32_t word) {
+    [](void* list, void*, float, void* tag) {
       g_effectCalls->Add(kChannelRegister);
       g_effectCalls->lastList = list;
-      g_effectCalls->lastWord = word;
+      g_effectCalls->lastWord = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(tag));
       g_effectCalls->registered.fetch_add(1);
     },
-    [](void*) { g_effectCalls->finished.fetch_add(1); },
+    [](void*, void*) { g_effectCalls->finished.fetch_add(1); },
     [](void*, float) {},
     [](void* effect) { return effect != nullptr && static_cast<ChannelTestLinkedEffect*>(effect)->next == nullptr; },
+    [](void* object) -> void* { return object; },
 };
 
 class EffectChannelTest : public ThreadTestEnv {
@@ -112,6 +113,33 @@ TEST_F(EffectChannelTest, ABatchRunsItsMessagesAndFinishesItsDisplayList) {
   ASSERT_TRUE(WaitUntil([&] { return channel->GetHandedBatches() == 0; }));
   channel->Release();
   EXPECT_EQ(SystemBlocks(), before);
+}
+
+// Kind 1 takes its tag from the object (its texture context in the effect
+// system's table); everything the object registers carries it.
+TEST_F(EffectChannelTest, CollectedLayersCarryTheObjectsTag) {
+  static std::atomic<void*> s_channelTagSeen{nullptr};
+  static const EffectServices services = [] {
+    EffectServices table{};
+    table.tagOf = [](void* object) -> void* { return static_cast<ChannelTestLinkedEffect*>(object)->next; };
+    table.registerLayers = [](void* object, IEffectEngine* reg, void*) { reg->Register(object, 1.0f); };
+    table.registerEffect = [](void*, void*, float, void* tag) { s_channelTagSeen.store(tag); };
+    table.finishDisplayList = [](void*, void*) { g_effectCalls->finished.fetch_add(1); };
+    return table;
+  }();
+  CEffectChannel* channel = CEffectChannel::Create(nullptr, nullptr, 8, &services);
+  ASSERT_NE(channel, nullptr);
+  ASSERT_TRUE(channel->StartWorker(3));
+  int list = 0;
+  ChannelTestLinkedEffect texture{nullptr};
+  ChannelTestLinkedEffect object{&texture};
+  ASSERT_TRUE(channel->BeginBatch(&list));
+  ASSERT_TRUE(channel->PostMessage({&object, 0, 0.0f, EMF_EXECUTE_KIND, 1}));
+  ASSERT_TRUE(channel->EndBatch());
+  ASSERT_TRUE(WaitUntil([&] { return calls_.finished.load() == 1; }));
+  EXPECT_EQ(s_channelTagSeen.load(), &texture);
+  ASSERT_TRUE(WaitUntil([&] { return channel->GetHandedBatches() == 0; }));
+  channel->Release();
 }
 
 TEST_F(EffectChannelTest, ManyBatchesInARowAreAllRun) {

@@ -89,7 +89,13 @@ TEST(ParticleGroupLoadTest, RefusesGroupsItCannotRunSafely) {
     return bytes;
   };
   const Case cases[] = {
-      {"kind 2 is not built yet", edited([](Xf1gParticleGroup* g) { g->kind = 2; }), XF1G_GROUP_KIND_NOT_SUPPORTED},
+      {"kind 3 is not built yet", edited([](Xf1gParticleGroup* g) { g->kind = 3; }), XF1G_GROUP_KIND_NOT_SUPPORTED},
+      {"kind 2 without room for its oriented quad",
+       edited([](Xf1gParticleGroup* g) {
+         g->kind = 2;
+         g->stride = 152;
+       }),
+       XF1G_BAD_TEMPLATE},
       {"kind 11 is not built yet", edited([](Xf1gParticleGroup* g) { g->kind = 11; }), XF1G_GROUP_KIND_NOT_SUPPORTED},
       {"kind 12 does not exist", edited([](Xf1gParticleGroup* g) { g->kind = 12; }), XF1G_BAD_GROUP_RECORD},
       {"a region record cut short", GroupLoadFile(GroupLoadQuad([](Xf1gParticleGroup* g) { g->region = 0; }), nullptr, 1),

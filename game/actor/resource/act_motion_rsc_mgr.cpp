@@ -764,9 +764,14 @@ void RelocateMotionBlock(void* context, int32_t key, intptr_t delta) {
   } else if (key >= kMotionExtraPackFirstId && key <= kMotionExtraPackLastId) {
     LinkExtraMotionPack(m, key, delta);
   } else {
-    ActRscEntry* entry = FindRscEntryByKeyB(m, key, -1);
-    if (entry != nullptr && (entry->state & kRscEntryCreated) != 0) {
-      RelocateCartridge(static_cast<CActMotionCartridgeData*>(entry->data), delta);
+    // The created entry of the key: a waiting entry of the same id may
+    // stand before it.
+    for (uint32_t i = 0; i < m->capacity; ++i) {
+      ActRscEntry* entry = m->entries[i];
+      if (entry->id == key && (entry->state & kRscEntryCreated) != 0) {
+        RelocateCartridge(static_cast<CActMotionCartridgeData*>(entry->data), delta);
+        return;
+      }
     }
   }
 }
@@ -794,7 +799,8 @@ CActMotionRscPack* FindExtraMotionPack(CActMotionRscMgr* m, int32_t voice) {
   const int32_t first = VoiceFirst(m, voice);
   for (uint32_t k = 1; k < kMotionExtraPackCount; ++k) {
     const int32_t key = m->extraPackKeys[k];
-    if (IsVoiceId(key) && VoiceFirst(m, key) == first) return &m->extraPacks[k];
+    // A voice without a row shares no pack with another voice.
+    if (IsVoiceId(key) && (first >= 0 ? VoiceFirst(m, key) == first : key == voice)) return &m->extraPacks[k];
   }
   for (uint32_t k = 1; k < kMotionExtraPackCount; ++k) {
     if (!IsVoiceId(m->extraPackKeys[k])) {

@@ -402,6 +402,30 @@ TEST_F(MotionRscMgrTest, CompactionMovesSurvivingCartridgesWithTheirPoses) {
   ExpectPoolsFull();
 }
 
+TEST_F(MotionRscMgrTest, ASecondEntryOfAnIdWaitsAndCompactionFindsTheBuiltOne) {
+  SetUpManager(0);
+  ASSERT_NE(Create(510), nullptr);
+  ASSERT_NE(Create(511), nullptr);
+  // A second entry of a built id waits: one block per key.
+  EXPECT_EQ(Create(511), manager_.sharedCartridges[1]);  // the first one's
+  EXPECT_FALSE(RequestMotionLoads(&manager_));
+  ReleaseRscEntryById(&manager_, 511);  // the built one, in table slot 1
+  ASSERT_TRUE(RequestMotionLoads(&manager_));
+  CActMotionCartridgeData* built = Built(511);
+  ASSERT_NE(built, nullptr);
+  // A waiting entry of the id now stands before the built one.
+  ASSERT_TRUE(AddMotionRscEntry(&manager_, static_cast<uint32_t>(file_.size()), file_.data(), 511));
+  EXPECT_EQ(manager_.entries[1]->id, 511);
+  EXPECT_EQ(manager_.entries[1]->state & kRscEntryCreated, 0u);
+  const hxgl::CMotionData2* old = built->nodes[0]->primary;
+  ReleaseRscEntryById(&manager_, 510);
+  while (CompactActorRscPools(&manager_)) {
+  }
+  EXPECT_LT(built->nodes[0]->primary, old);
+  EXPECT_EQ(built->nodes[0]->primary, FindRscEntryByKey(built, 0));
+  EXPECT_EQ(built->nodes[0]->primary->frameCount, 30);
+}
+
 TEST_F(MotionRscMgrTest, ExtraMotionPacksAndTheMotionIndex) {
   SetUpManager(0);
   static const int32_t firsts[] = {0, 3, 3, 5, 9};

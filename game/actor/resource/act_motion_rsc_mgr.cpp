@@ -28,20 +28,6 @@ constexpr uint32_t kCartridgeWorkWordsCleared = 270;
 constexpr uint32_t kOuterP2Cells = 156;
 constexpr uint32_t kMotionArchiveFileRecordBytes = 160;
 
-struct IdRange {
-  int32_t first;
-  int32_t last;
-};
-
-constexpr IdRange kMotionPackIds[] = {{594, 670}, {694, 721}, {875, 879}, {900, 919}, {1172, 1181}};
-
-bool IsMotionPackId(int32_t id) {
-  for (const IdRange& range : kMotionPackIds) {
-    if (id >= range.first && id <= range.last) return true;
-  }
-  return false;
-}
-
 bool IsCommonPackId(int32_t packId) {
   return packId == kMotionExtraPackFirstId || packId == kMotionExtraPackLastId - 1 ||
          packId == kMotionExtraPackLastId;

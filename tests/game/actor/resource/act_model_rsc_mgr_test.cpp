@@ -24,6 +24,12 @@ class ModelRscMgrTest : public RscDeviceTest {
     const ActRscReadKey key{base, owner, variant};
     return AddRscEntryWithReadKey(m, static_cast<uint32_t>(file_.size()), file_.data(), id, &key);
   }
+  // Vertex stream 0 and index stream 0 of the provider get room for two
+  // Vorda groups.
+  bool MakeDeviceAndSharedStreams(ActorStreamAllocatorBlock* provider) {
+    return MakeDevice() != nullptr && InitActorStreamAllocator(&provider->vertex[0], 2 * 972800) &&
+           InitActorStreamAllocator(&provider->index[0], 2 * 61440, 1);
+  }
   static ActModelRscSlot* SlotOf(CActModelRscMgrBase* m, int32_t id) {
     ActRscEntry* entry = FindRscEntryByKeyB(m, id, -1);
     if (entry == nullptr || (entry->state & kRscEntryCreated) == 0) return nullptr;
@@ -82,10 +88,8 @@ TEST_F(ModelRscMgrTest, VordaVariantsPackBehindEachOtherInTheGroupStreams) {
 }
 
 TEST_F(ModelRscMgrTest, SharedAllocatorsTakeOneRegionPerVariant) {
-  ASSERT_NE(MakeDevice(), nullptr);
   ActorStreamAllocatorBlock provider;
-  ASSERT_TRUE(InitActorStreamAllocator(&provider.vertex[0], 2 * 972800));
-  ASSERT_TRUE(InitActorStreamAllocator(&provider.index[0], 2 * 61440, 1));
+  ASSERT_TRUE(MakeDeviceAndSharedStreams(&provider));
   CActVordaModelRscMgr vorda;
   vorda.Setup(0, 3, &provider);
   EXPECT_EQ(vorda.sharedStream0, &provider.vertex[0]);
@@ -125,10 +129,8 @@ TEST_F(ModelRscMgrTest, ASecondModelOfTheSameIdGetsItsOwnRegion) {
   // Two entries of one id without a read key (owner -1) in shared streams:
   // the second model's geometry goes into the region opened for it, never
   // over the first, live one's region of the same id.
-  ASSERT_NE(MakeDevice(), nullptr);
   ActorStreamAllocatorBlock provider;
-  ASSERT_TRUE(InitActorStreamAllocator(&provider.vertex[0], 2 * 972800));
-  ASSERT_TRUE(InitActorStreamAllocator(&provider.index[0], 2 * 61440, 1));
+  ASSERT_TRUE(MakeDeviceAndSharedStreams(&provider));
   CActVordaModelRscMgr vorda;
   vorda.Setup(0, 2, &provider);
   ASSERT_TRUE(Add(&vorda, 100));

@@ -782,13 +782,15 @@ int32_t VoiceFirst(const CActMotionRscMgr* m, int32_t voice) {
 }  // namespace
 
 CActMotionRscPack* FindExtraMotionPack(CActMotionRscMgr* m, int32_t voice) {
+  // Packs 1-16 only: 17 and 18 hold an appearance row's common motions,
+  // whose index cells start at 0.
   const int32_t first = VoiceFirst(m, voice);
-  for (uint32_t k = 1; k < kMotionExtraPackCount; ++k) {
+  for (uint32_t k = 1; k <= kMotionVoicePackCount; ++k) {
     const int32_t key = m->extraPackKeys[k];
     // A voice without a row shares no pack with another voice.
     if (IsVoiceId(key) && (first >= 0 ? VoiceFirst(m, key) == first : key == voice)) return &m->extraPacks[k];
   }
-  for (uint32_t k = 1; k < kMotionExtraPackCount; ++k) {
+  for (uint32_t k = 1; k <= kMotionVoicePackCount; ++k) {
     if (!IsVoiceId(m->extraPackKeys[k])) {
       m->extraPackKeys[k] = voice;
       return &m->extraPacks[k];

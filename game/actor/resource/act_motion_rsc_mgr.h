@@ -239,6 +239,7 @@ class CActMotionCartridgeData : public CActMotionRscPack {
 // ------------------------------------------------------------- the manager
 
 inline constexpr uint32_t kMotionExtraPackCount = 19;
+inline constexpr uint32_t kMotionVoicePackCount = 16;  // packs 1-16
 inline constexpr int32_t kMotionExtraPackFirstId = 1278;
 inline constexpr int32_t kMotionExtraPackLastId = 1296;
 inline constexpr int32_t kMotionSpecialBlockKey = 1277;
@@ -363,6 +364,8 @@ void ReleaseCartridge(CActMotionRscMgr* manager, CActMotionCartridgeData* cartri
 void ShiftCartridgeIndices(CActMotionCartridgeData* cartridge);
 
 // Extra-motion packs and the motion index.
+// The voice pack (1-16) holding the voice's first motion index, else the
+// first free one, keyed by the voice; null when all sixteen are held.
 CActMotionRscPack* FindExtraMotionPack(CActMotionRscMgr* manager, int32_t voice);
 uint32_t GetExtraMotionCount(const CActMotionRscMgr* manager, int32_t voice);
 bool LoadExtraMotionForVoice(CActMotionRscMgr* manager, int32_t voice);

@@ -442,8 +442,9 @@ TEST_F(MotionRscMgrTest, ExtraMotionPacksAndTheMotionIndex) {
   EXPECT_EQ(manager_.extraPackKeys[1], 1);
   EXPECT_EQ(FindExtraMotionPack(&manager_, 2), a);  // the same first index
   EXPECT_EQ(FindExtraMotionPack(&manager_, 3), &manager_.extraPacks[2]);
-  for (uint32_t k = 3; k < kMotionExtraPackCount; ++k) manager_.extraPackKeys[k] = 200;
-  EXPECT_EQ(FindExtraMotionPack(&manager_, 0), nullptr);  // every pack held
+  for (uint32_t k = 3; k <= 16; ++k) manager_.extraPackKeys[k] = 200;
+  EXPECT_EQ(FindExtraMotionPack(&manager_, 0), nullptr);  // every voice pack held; 17 and 18 are not theirs
+  EXPECT_EQ(manager_.extraPackKeys[17], -1);
 
   // A common pack from a container: entries 3 row + i with bytes.
   const std::vector<uint8_t> motion = datawriters::BuildA2g(datawriters::SampleA2g());

@@ -143,6 +143,22 @@ void CMotionData2::Destroy() {
   owner->Free(this);
 }
 
+namespace {
+
+template <typename T>
+T* Shifted(T* pointer, intptr_t delta) {
+  if (pointer == nullptr) return nullptr;
+  return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(pointer) + static_cast<uintptr_t>(delta));
+}
+
+}  // namespace
+
+void CMotionData2::Relocate(intptr_t delta) {
+  tracks = Shifted(tracks, delta);
+  curveArea = Shifted(curveArea, delta);
+  keys_ = Shifted(keys_, delta);
+}
+
 const S_MOTION_CURVE* CMotionData2::FindCurve(uint32_t entry, uint16_t kind) const {
   uint32_t offset = MotionTrackCurveOffset(entry) * 4;
   const uint32_t curves = entry & kMotionTrackCurveMask;

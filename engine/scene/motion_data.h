@@ -70,6 +70,9 @@ class CMotionData2 : public CResource {
 
   // Slot 2: returns the single block to its allocator.
   void Destroy() override;
+  // After the block holding the motion moved by `delta` bytes (the object
+  // is already at its new place): its pointers into the block follow.
+  void Relocate(intptr_t delta);
   int32_t AddRef() { return AddRefUnderGlobalLock(); }
   int32_t Release() { return ReleaseUnderGlobalLock(); }
 

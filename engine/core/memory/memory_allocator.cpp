@@ -20,6 +20,16 @@ constexpr uint64_t kMaxHeapBytes = 0x7FFFFFFFu;
 uint64_t AlignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 uint64_t AlignDown(uint64_t value, uint64_t alignment) { return value & ~(alignment - 1); }
 
+// memmove over bytes the sanitizer may see as closed (headers, free space,
+// or the old place of a moved arena).
+HX_UNCHECKED_ARENA_ACCESS void MoveArenaBytes(uint8_t* to, const uint8_t* from, uint32_t n) {
+  if (to < from) {
+    for (uint32_t i = 0; i < n; ++i) to[i] = from[i];
+  } else {
+    for (uint32_t i = n; i > 0; --i) to[i - 1] = from[i - 1];
+  }
+}
+
 }  // namespace
 
 // -------------------------------------------------------- words and bins ---
@@ -121,6 +131,42 @@ void CMemoryAllocator::Reset() {
 void CMemoryAllocator::Detach() {
   if (arena_ != nullptr) UnpoisonArenaBytes(arena_, end_);
   arena_ = nullptr;
+}
+
+uint32_t CMemoryAllocator::TrimFreeEnd() {
+  if (arena_ == nullptr || end_ == firstBlock_) return 0;
+  uint32_t last = firstBlock_;
+  for (uint32_t b = firstBlock_; b < end_;) {
+    last = b;
+    const int32_t payload = Payload(b);
+    b += headerSize_ + static_cast<uint32_t>(payload < 0 ? -payload : payload);
+  }
+  const int32_t payload = Payload(last);
+  if (payload < 0) return 0;
+  Unlink(last);
+  const uint32_t bytes = headerSize_ + static_cast<uint32_t>(payload);
+  end_ = last;
+  heapSize_ -= bytes;
+  return bytes;
+}
+
+void CMemoryAllocator::MoveArena(void* newArena) {
+  if (arena_ == nullptr || newArena == nullptr || newArena == arena_) return;
+  auto* to = static_cast<uint8_t*>(newArena);
+  MoveArenaBytes(to, arena_, end_);
+  arena_ = to;
+  // The new place is closed like a fresh heap's, then each used block's
+  // tag and payload opened as Take opens them.
+  PoisonArenaBytes(arena_, end_);
+  for (uint32_t b = firstBlock_; b < end_;) {
+    const int32_t payload = Payload(b);
+    const uint32_t bytes = static_cast<uint32_t>(payload < 0 ? -payload : payload);
+    if (payload < 0) {
+      UnpoisonArenaBytes(arena_ + b + 8, sizeof(AllocTag));
+      UnpoisonArenaBytes(arena_ + b + headerSize_, bytes);
+    }
+    b += headerSize_ + bytes;
+  }
 }
 
 bool CMemoryAllocator::InitOver(void* arena, uint32_t arenaSize) {

@@ -52,6 +52,18 @@ class CMemoryAllocator : public IMemoryAllocator {
   void Detach();
   bool IsSetUp() const { return arena_ != nullptr; }
   void* GetArena() const { return arena_; }
+  // Bytes from the arena base to the end of the last block.
+  uint32_t GetArenaBytes() const { return arena_ == nullptr ? 0 : end_; }
+  // Gives the last block back when it is free, header and payload: the
+  // heap then ends where that block began and never grows again. The bytes
+  // given back; 0 when the last block is used or the heap is not set up.
+  uint32_t TrimFreeEnd();
+  // Copies the bin table, headers and blocks (GetArenaBytes bytes) to
+  // `newArena`, which may overlap the old place, and works there from now
+  // on: links are offsets from the base, so nothing inside changes. The new
+  // base must sit at the old one's offset modulo the alignment; pointers
+  // the callers hold into the blocks move by the distance.
+  void MoveArena(void* newArena);
 
   uint32_t GetMaxFreeBlockSize() override;
   uint32_t GetUsedSizeByTag(uint32_t kind) override;

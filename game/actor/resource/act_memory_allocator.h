@@ -15,3 +15,11 @@ class CActMemoryAllocator : public hxgl::CMemoryAllocator {
   // False when the region cannot hold one block.
   bool SetUpOver(void* region, uint32_t bytes);
 };
+
+// One per block of a motion block pool: the heap over the block. Made with
+// no base allocator.
+class CActMotionAllocatorEntity : public CActMemoryAllocator {
+ public:
+  CActMotionAllocatorEntity() = default;
+  ~CActMotionAllocatorEntity() override = default;
+};

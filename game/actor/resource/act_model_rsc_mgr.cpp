@@ -328,37 +328,36 @@ void FreeUsageRows(CActModelRscMgrBase* m, int32_t id, int32_t ownerId) {
 }
 
 // Where the engine writes one stream: a region opened at a shared
-// allocator's free tail, or the group's own stream.
+// allocator's free tail (kept in `region`: another owner's live region may
+// carry the same id), or the group's own stream.
 template <typename Stream>
 bool TargetStream(CActStreamAllocatorTmpl<Stream>* shared, Stream* own, uint32_t ownSize, int32_t id, int32_t owner,
-                  uint32_t start, ActModelStreamTarget* target) {
+                  uint32_t start, ActModelStreamTarget* target, ActStreamRegion** region) {
+  *region = nullptr;
   if (shared == nullptr) {
     *target = {own, 0, start, ownSize};
     return true;
   }
-  if (!OpenStreamRegion(shared, id, owner)) return false;
-  const ActStreamRegion* region = FindStreamRegion(shared, id, owner);
-  *target = {shared->stream, region->start, start, region->size};
+  *region = OpenStreamRegion(shared, id, owner);
+  if (*region == nullptr) return false;
+  *target = {shared->stream, (*region)->start, start, (*region)->size};
   return true;
 }
 
 template <typename Stream>
-void CommitRegion(CActStreamAllocatorTmpl<Stream>* shared, const ActModelStreamTarget& target, int32_t id,
-                  int32_t owner) {
-  if (shared == nullptr) return;
+void CommitRegion(CActStreamAllocatorTmpl<Stream>* shared, const ActModelStreamTarget& target,
+                  ActStreamRegion* region) {
+  if (region == nullptr) return;
   shared->endOffset = target.offset;
-  CommitStreamRegion(shared, id, owner);
+  CommitStreamRegionAt(shared, region);
 }
 
 // An opened region that took nothing is the free tail again.
 template <typename Stream>
-void AbandonRegion(CActStreamAllocatorTmpl<Stream>* shared, int32_t id, int32_t owner) {
-  if (shared == nullptr) return;
-  ActStreamRegion* region = FindStreamRegion(shared, id, owner);
-  if (region != nullptr) {
-    region->id = -1;
-    region->owner = -1;
-  }
+void AbandonRegion(CActStreamAllocatorTmpl<Stream>* shared, ActStreamRegion* region) {
+  if (region == nullptr) return;
+  region->id = -1;
+  region->owner = -1;
   shared->flags &= ~kStreamRegionOpen;
 }
 
@@ -384,6 +383,7 @@ void* CActModelRscMgrBase::CreateResource(void* data, uint32_t size, int32_t id,
   uint32_t starts[kModelRscStreamCount] = {};
   int32_t variant = 0;
   int32_t regionOwner = -1;
+  ActStreamRegion* opened[kModelRscStreamCount] = {};  // stream 1, stream 0, index
 
   if (createKind == 1) {
     if (keyed && variantCount > 1) {
@@ -406,18 +406,18 @@ void* CActModelRscMgrBase::CreateResource(void* data, uint32_t size, int32_t id,
     // Stream 1, stream 0, then the index stream; an allocator that cannot
     // open its tail gives back the regions opened before it.
     if (!TargetStream(sharedStream1, set->stream1, streamSizes[kModelRscStream1], id, regionOwner,
-                      starts[kModelRscStream1], &useCallback->vertex[1])) {
+                      starts[kModelRscStream1], &useCallback->vertex[1], &opened[0])) {
       return nullptr;
     }
     if (!TargetStream(sharedStream0, set->stream0, streamSizes[kModelRscStream0], id, regionOwner,
-                      starts[kModelRscStream0], &useCallback->vertex[0])) {
-      AbandonRegion(sharedStream1, id, regionOwner);
+                      starts[kModelRscStream0], &useCallback->vertex[0], &opened[1])) {
+      AbandonRegion(sharedStream1, opened[0]);
       return nullptr;
     }
     if (!TargetStream(sharedIndex, set->index, streamSizes[kModelRscIndex], id, regionOwner,
-                      starts[kModelRscIndex], &useCallback->index)) {
-      AbandonRegion(sharedStream1, id, regionOwner);
-      AbandonRegion(sharedStream0, id, regionOwner);
+                      starts[kModelRscIndex], &useCallback->index, &opened[2])) {
+      AbandonRegion(sharedStream1, opened[0]);
+      AbandonRegion(sharedStream0, opened[1]);
       return nullptr;
     }
   } else {
@@ -434,13 +434,13 @@ void* CActModelRscMgrBase::CreateResource(void* data, uint32_t size, int32_t id,
   // as free and that the next create would hand out again.
   if (useCallback != nullptr) {
     if (model == nullptr) {
-      AbandonRegion(sharedStream1, id, regionOwner);
-      AbandonRegion(sharedStream0, id, regionOwner);
-      AbandonRegion(sharedIndex, id, regionOwner);
+      AbandonRegion(sharedStream1, opened[0]);
+      AbandonRegion(sharedStream0, opened[1]);
+      AbandonRegion(sharedIndex, opened[2]);
     } else {
-      CommitRegion(sharedStream1, useCallback->vertex[1], id, regionOwner);
-      CommitRegion(sharedStream0, useCallback->vertex[0], id, regionOwner);
-      CommitRegion(sharedIndex, useCallback->index, id, regionOwner);
+      CommitRegion(sharedStream1, useCallback->vertex[1], opened[0]);
+      CommitRegion(sharedStream0, useCallback->vertex[0], opened[1]);
+      CommitRegion(sharedIndex, useCallback->index, opened[2]);
     }
   }
   if (model == nullptr) return nullptr;

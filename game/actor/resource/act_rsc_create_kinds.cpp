@@ -37,6 +37,7 @@ constexpr IdRange kTextureVariantSmall[] = {{23982, 24081}, {42488, 43036}};
 
 constexpr IdRange kSharedMotions[] = {{0, 85},    {100, 106}, {415, 421}, {433, 516},
                                       {671, 693}, {840, 844}, {865, 874}, {1040, 1049}};
+constexpr IdRange kMotionPacks[] = {{594, 670}, {694, 721}, {875, 879}, {900, 919}, {1172, 1181}};
 
 }  // namespace
 
@@ -67,4 +68,8 @@ bool IsVariantMotionRscId(int32_t id) {
 
 bool IsSharedMotionId(int32_t id) {
   return InRanges(kSharedMotions, id);
+}
+
+bool IsMotionPackId(int32_t id) {
+  return InRanges(kMotionPacks, id);
 }

@@ -13,6 +13,9 @@ bool IsVariantTextureRscId(int32_t id);
 bool IsVariantMotionRscId(int32_t id);
 // Motions whose cartridges come from the shared array.
 bool IsSharedMotionId(int32_t id);
+// Motion ids that name motion packs (the manager's pack holder), not
+// cartridges.
+bool IsMotionPackId(int32_t id);
 
 // The ids a kind-12 battle without game-mode bit B 0x400 keeps off the
 // variant path belong to the realm battle being set up: true while that

@@ -85,15 +85,15 @@ void ResetActorStreamAllocator(CActStreamAllocatorTmpl<Stream>* a) {
 }
 
 template <typename Stream>
-bool OpenStreamRegion(CActStreamAllocatorTmpl<Stream>* a, int32_t id, int32_t owner) {
+ActStreamRegion* OpenStreamRegion(CActStreamAllocatorTmpl<Stream>* a, int32_t id, int32_t owner) {
   const int32_t n = OrderedCount(a);
-  if (n == 0 || IsUsedRegion(a->ordered[n - 1])) return false;
+  if (n == 0 || IsUsedRegion(a->ordered[n - 1])) return nullptr;
   ActStreamRegion* tail = a->ordered[n - 1];
   tail->id = id;
   tail->owner = owner;
   a->flags |= kStreamRegionOpen;
   a->endOffset = 0;
-  return true;
+  return tail;
 }
 
 template <typename Stream>
@@ -109,6 +109,12 @@ template <typename Stream>
 bool CommitStreamRegion(CActStreamAllocatorTmpl<Stream>* a, int32_t id, int32_t owner) {
   ActStreamRegion* region = FindStreamRegion(a, id, owner);
   if (region == nullptr) return false;
+  CommitStreamRegionAt(a, region);
+  return true;
+}
+
+template <typename Stream>
+void CommitStreamRegionAt(CActStreamAllocatorTmpl<Stream>* a, ActStreamRegion* region) {
   a->flags &= ~kStreamRegionOpen;
   const uint32_t written = a->endOffset < region->size ? a->endOffset : region->size;
   const uint32_t rest = region->size - written;
@@ -116,7 +122,7 @@ bool CommitStreamRegion(CActStreamAllocatorTmpl<Stream>* a, int32_t id, int32_t 
   ActStreamRegion* spare = FirstSpareRegion(a, n);
   // Without room for the rest (nothing left, no spare record or a full
   // list) the region keeps all its bytes.
-  if (rest == 0 || spare == nullptr || n >= kActStreamRegionCount) return true;
+  if (rest == 0 || spare == nullptr || n >= kActStreamRegionCount) return;
   region->size = written;
   *spare = {region->start + written, rest, -1, -1};
   int32_t at = 0;
@@ -124,7 +130,6 @@ bool CommitStreamRegion(CActStreamAllocatorTmpl<Stream>* a, int32_t id, int32_t 
   for (int32_t i = n; i > at + 1; --i) a->ordered[i] = a->ordered[i - 1];
   a->ordered[at + 1] = spare;
   a->ordered[n + 1] = nullptr;
-  return true;
 }
 
 template <typename Stream>
@@ -148,7 +153,8 @@ uint32_t GetStreamFreeTail(const CActStreamAllocatorTmpl<Stream>* a) {
 #define ACT_STREAM_ALLOCATOR_INSTANCE(Stream)                                                          \
   template class CActStreamAllocatorTmpl<Stream>;                                                      \
   template void ResetActorStreamAllocator(CActStreamAllocatorTmpl<Stream>*);                           \
-  template bool OpenStreamRegion(CActStreamAllocatorTmpl<Stream>*, int32_t, int32_t);                  \
+  template ActStreamRegion* OpenStreamRegion(CActStreamAllocatorTmpl<Stream>*, int32_t, int32_t);      \
+  template void CommitStreamRegionAt(CActStreamAllocatorTmpl<Stream>*, ActStreamRegion*);             \
   template ActStreamRegion* FindStreamRegion(CActStreamAllocatorTmpl<Stream>*, int32_t, int32_t);      \
   template bool CommitStreamRegion(CActStreamAllocatorTmpl<Stream>*, int32_t, int32_t);                \
   template void ReleaseStreamRegion(CActStreamAllocatorTmpl<Stream>*, int32_t, int32_t);               \

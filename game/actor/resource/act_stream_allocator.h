@@ -67,10 +67,11 @@ bool InitActorStreamAllocator(CActIndexStreamAllocator* allocator, uint32_t byte
 template <typename Stream>
 void ResetActorStreamAllocator(CActStreamAllocatorTmpl<Stream>* allocator);
 
-// The free tail takes the id and owner and is open for writing; false when
-// the last region is not free.
+// The free tail takes the id and owner and is open for writing; the region
+// opened, or null when the last region is not free. Callers keep this
+// region: a lookup by id may find another owner's live region of the id.
 template <typename Stream>
-bool OpenStreamRegion(CActStreamAllocatorTmpl<Stream>* allocator, int32_t id, int32_t owner);
+ActStreamRegion* OpenStreamRegion(CActStreamAllocatorTmpl<Stream>* allocator, int32_t id, int32_t owner);
 // The first region of the id whose owner matches (a negative owner matches
 // any); null when none.
 template <typename Stream>
@@ -79,6 +80,9 @@ ActStreamRegion* FindStreamRegion(CActStreamAllocatorTmpl<Stream>* allocator, in
 // behind it. False when the region is not there.
 template <typename Stream>
 bool CommitStreamRegion(CActStreamAllocatorTmpl<Stream>* allocator, int32_t id, int32_t owner);
+// The same for a region of the ordered list the caller holds.
+template <typename Stream>
+void CommitStreamRegionAt(CActStreamAllocatorTmpl<Stream>* allocator, ActStreamRegion* region);
 // Frees the region and asks for compaction (asked even when no region
 // matches).
 template <typename Stream>

@@ -1,9 +1,10 @@
 // 2,000 rounds of add, create and release of one model on the Human model
-// manager and of one texture set on the Human texture manager, against
-// the same engine creates with no list or slot around them (the model into
-// the system allocator, the texture set as a plain engine context). The
-// ratio of the two times is the cost of the lists, slots and pre-made
-// streams and contexts.
+// manager, of one texture set on the Human texture manager and of one
+// motion cartridge on the motion manager (with a compaction step each
+// round), against the same engine creates with no list or slot around them
+// (the model and the cartridge's motions into the system allocator, the
+// texture set as a plain engine context). The ratio of the two times is
+// the cost of the lists, slots, pools and pre-made streams and contexts.
 
 #include <benchmark/benchmark.h>
 
@@ -16,10 +17,13 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/scene/model_data.h"
+#include "engine/scene/motion_data.h"
 #include "game/actor/resource/act_model_rsc_mgr.h"
+#include "game/actor/resource/act_motion_rsc_mgr.h"
 #include "game/actor/resource/act_texture_rsc_mgr.h"
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/m1g_writer.h"
+#include "tools/data_writers/motion_cartridge_writer.h"
 
 namespace {
 
@@ -107,6 +111,43 @@ void BM_TextureRscRounds(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRounds);
 }
 BENCHMARK(BM_TextureRscRounds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_MotionRscRounds(benchmark::State& state) {
+  BenchGfxDevice base("ActorRscBench");
+  BenchProgramHeap heap;
+  if (base.device() == nullptr || !heap.ok) {
+    state.SkipWithError("no device");
+    return;
+  }
+  const datawriters::MotionCartridgeFile sample = datawriters::SampleMotionCartridge();
+  std::vector<uint8_t> file = datawriters::BuildMotionCartridge(sample);
+  const auto size = static_cast<uint32_t>(file.size());
+  const bool bare = state.range(0) != 0;
+  {
+    CActMotionRscMgr motions;
+    SetupMotionRscMgr(&motions, 2, 256 * 1024, 16 * 1024);
+    for (auto _ : state) {
+      for (int32_t r = 0; r < kRounds; ++r) {
+        if (bare) {
+          for (const std::vector<uint8_t>& motion : sample.motionFiles) {
+            hxgl::CByteArrayInputStream stream;
+            stream.Open(motion.data(), static_cast<uint32_t>(motion.size()));
+            hxgl::CMotionData2* data = hxgl::CMotionData2::CreateFromStream(nullptr, &stream);
+            if (data != nullptr) data->Release();
+          }
+        } else {
+          AddMotionRscEntry(&motions, size, file.data(), 510);
+          RequestMotionLoads(&motions);
+          ReleaseRscEntryById(&motions, 510);
+          CompactActorRscPools(&motions);
+        }
+      }
+    }
+    ShutdownMotionRscMgr(&motions);
+  }
+  state.SetItemsProcessed(state.iterations() * kRounds);
+}
+BENCHMARK(BM_MotionRscRounds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

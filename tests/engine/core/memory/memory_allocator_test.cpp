@@ -310,4 +310,44 @@ TEST(BinnedHeapWorkload, BlocksNeverOverlapUnderAMixedWorkload) {
   EXPECT_TRUE(h.heap.Verify());
 }
 
+// ------------------------------------------------- trimming and moving ---
+
+TEST(BinnedHeapMove, TrimGivesTheFreeEndBackAndAMovedHeapKeepsItsBlocks) {
+  BinnedHeap h(8 * 1024);
+  auto* a = static_cast<uint8_t*>(h.heap.Alloc(100, kTag));  // 112 payload
+  auto* b = static_cast<uint8_t*>(h.heap.Alloc(40, kTag));   // 48 payload
+  ASSERT_NE(b, nullptr);
+  std::memset(a, 0xA5, 100);
+  std::memset(b, 0x5A, 40);
+  h.heap.Free(a);  // a hole below b stays a hole
+  const uint32_t end = 64 + 16 + 112 + 16 + 48;
+  EXPECT_EQ(h.heap.TrimFreeEnd(), 8u * 1024 - end);
+  EXPECT_EQ(h.heap.GetArenaBytes(), end);
+  EXPECT_EQ(h.heap.TrimFreeEnd(), 0u);  // the last block is used
+  EXPECT_EQ(h.heap.Alloc(200, kTag), nullptr);
+  EXPECT_TRUE(h.heap.Verify());
+
+  // Down by 256 bytes within the same arena, overlapping the old place.
+  uint8_t* lower = h.arena + 4096;
+  uint8_t* upper = lower + 256;
+  CMemoryAllocator moved;
+  ASSERT_TRUE(moved.InitOver(upper, 2048));
+  uint8_t* block = static_cast<uint8_t*>(moved.Alloc(64, kTag));
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 0x3C, 64);
+  moved.TrimFreeEnd();
+  moved.MoveArena(lower);
+  EXPECT_EQ(moved.GetArena(), lower);
+  uint8_t* shifted = block - 256;
+  EXPECT_EQ(moved.GetBlockSize(shifted), 64u);
+  EXPECT_EQ(shifted[0], 0x3C);
+  EXPECT_EQ(shifted[63], 0x3C);
+  EXPECT_TRUE(moved.Verify());
+  moved.Free(shifted);
+  EXPECT_EQ(moved.GetUsedSize(), 0u);
+  EXPECT_NE(moved.Alloc(16, kTag), nullptr);  // the freed block is there to take
+  moved.Detach();
+  EXPECT_EQ(b[0], 0x5A);  // the first heap's block is not touched
+}
+
 }  // namespace

@@ -24,6 +24,12 @@ class ModelRscMgrTest : public RscDeviceTest {
     const ActRscReadKey key{base, owner, variant};
     return AddRscEntryWithReadKey(m, static_cast<uint32_t>(file_.size()), file_.data(), id, &key);
   }
+  // Vertex stream 0 and index stream 0 of the provider get room for two
+  // Vorda groups.
+  bool MakeDeviceAndSharedStreams(ActorStreamAllocatorBlock* provider) {
+    return MakeDevice() != nullptr && InitActorStreamAllocator(&provider->vertex[0], 2 * 972800) &&
+           InitActorStreamAllocator(&provider->index[0], 2 * 61440, 1);
+  }
   static ActModelRscSlot* SlotOf(CActModelRscMgrBase* m, int32_t id) {
     ActRscEntry* entry = FindRscEntryByKeyB(m, id, -1);
     if (entry == nullptr || (entry->state & kRscEntryCreated) == 0) return nullptr;
@@ -82,10 +88,8 @@ TEST_F(ModelRscMgrTest, VordaVariantsPackBehindEachOtherInTheGroupStreams) {
 }
 
 TEST_F(ModelRscMgrTest, SharedAllocatorsTakeOneRegionPerVariant) {
-  ASSERT_NE(MakeDevice(), nullptr);
   ActorStreamAllocatorBlock provider;
-  ASSERT_TRUE(InitActorStreamAllocator(&provider.vertex[0], 2 * 972800));
-  ASSERT_TRUE(InitActorStreamAllocator(&provider.index[0], 2 * 61440, 1));
+  ASSERT_TRUE(MakeDeviceAndSharedStreams(&provider));
   CActVordaModelRscMgr vorda;
   vorda.Setup(0, 3, &provider);
   EXPECT_EQ(vorda.sharedStream0, &provider.vertex[0]);
@@ -118,6 +122,59 @@ TEST_F(ModelRscMgrTest, SharedAllocatorsTakeOneRegionPerVariant) {
   EXPECT_FALSE(RequestRscEntryLoads(&vorda));
   EXPECT_EQ(GetStreamFreeTail(&provider.vertex[0]), tail);
   EXPECT_EQ(provider.vertex[0].flags & kStreamRegionOpen, 0u);
+  ResetModelRscMgr(&vorda);
+}
+
+TEST_F(ModelRscMgrTest, ASecondModelOfTheSameIdGetsItsOwnRegion) {
+  // Two entries of one id without a read key (owner -1) in shared streams:
+  // the second model's geometry goes into the region opened for it, never
+  // over the first, live one's region of the same id.
+  ActorStreamAllocatorBlock provider;
+  ASSERT_TRUE(MakeDeviceAndSharedStreams(&provider));
+  CActVordaModelRscMgr vorda;
+  vorda.Setup(0, 2, &provider);
+  ASSERT_TRUE(Add(&vorda, 100));
+  ASSERT_TRUE(RequestRscEntryLoads(&vorda));
+  ASSERT_TRUE(Add(&vorda, 100));
+  ASSERT_TRUE(RequestRscEntryLoads(&vorda));
+
+  const ActStreamRegion* regions[2] = {provider.vertex[0].ordered[0], provider.vertex[0].ordered[1]};
+  ASSERT_NE(regions[1], nullptr);
+  const uint32_t offsets[2] = {vorda.groupSlots[0][0]->resource->vertexBuffers->entries[0].offset,
+                               vorda.groupSlots[1][0]->resource->vertexBuffers->entries[0].offset};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(regions[i]->id, 100) << i;
+    EXPECT_EQ(regions[i]->size, 36u) << i;
+    EXPECT_EQ(offsets[i], regions[i]->start) << i;
+  }
+  EXPECT_NE(offsets[0], offsets[1]);
+  EXPECT_EQ(provider.vertex[0].ordered[2]->id, -1);  // the free tail
+  EXPECT_EQ(provider.index[0].ordered[1]->id, 100);
+  ResetModelRscMgr(&vorda);
+}
+
+TEST_F(ModelRscMgrTest, AVariantSlotStillHeldByAnEarlierBaseMakesTheNewVariantWait) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  CActVordaModelRscMgr vorda;
+  vorda.Setup(0, 1, nullptr);
+  ASSERT_TRUE(Add(&vorda, 100, 100, 5, 0));
+  ASSERT_TRUE(Add(&vorda, 101, 100, 5, 1));
+  ASSERT_TRUE(RequestRscEntryLoads(&vorda));
+  ActModelRscSlot* held = vorda.groupSlots[0][1];
+  const hxgl::CModelData* earlier = held->resource;
+  ASSERT_NE(earlier, nullptr);
+
+  ReleaseRscEntry(&vorda, 100, 5);  // its variant 1 stays
+  ASSERT_TRUE(Add(&vorda, 140, 140, 6, 0));
+  ASSERT_TRUE(Add(&vorda, 141, 140, 6, 1));
+  EXPECT_FALSE(RequestRscEntryLoads(&vorda));
+  EXPECT_EQ(SlotOf(&vorda, 140), vorda.groupSlots[0][0]);
+  EXPECT_EQ(SlotOf(&vorda, 141), nullptr);
+  EXPECT_EQ(held->resource, earlier);
+
+  ReleaseRscEntry(&vorda, 101, 5);
+  EXPECT_TRUE(RequestRscEntryLoads(&vorda));
+  EXPECT_EQ(SlotOf(&vorda, 141), held);
   ResetModelRscMgr(&vorda);
 }
 

@@ -63,6 +63,9 @@ TEST_F(RscCreateKindTest, TablesByActorMode) {
       {IsSharedMotionId, 80, 0, true},         {IsSharedMotionId, 90, 0, false},
       {IsSharedMotionId, 106, 0, true},        {IsSharedMotionId, 1049, 0, true},
       {IsSharedMotionId, 1050, 0, false},
+      {IsMotionPackId, 593, 0, false},         {IsMotionPackId, 594, 0, true},
+      {IsMotionPackId, 722, 0, false},         {IsMotionPackId, 1181, 0, true},
+      {IsMotionPackId, 1182, 0, false},
   };
   for (const RscKindCase& c : cases) {
     UseActorMode(c.actorMode);

@@ -9,6 +9,7 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/kinds/act_kind_table.h"
+#include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/achievements.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
@@ -181,6 +182,7 @@ void InstallGameServices(GameSystem* system) {
   g_actor.isEditSlotUsed = [](int32_t type, int32_t slot) {
     return type >= EDIT_KIND_OFFICER && type <= EDIT_KIND_HORSE && IsEditRecordInUse(slot, type);
   };
+  InstallActorResourceServices(&g_actor);
   InstallActorServices(&g_actor);
 }
 

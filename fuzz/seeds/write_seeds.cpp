@@ -70,6 +70,7 @@
 #include "tools/data_writers/cloth_grid_writer.h"
 #include "tools/data_writers/m1g_writer.h"
 #include "tools/data_writers/a2g_writer.h"
+#include "tools/data_writers/motion_cartridge_writer.h"
 #include "tools/data_writers/face_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
 #include "tools/data_writers/spq_writer.h"
@@ -1069,6 +1070,19 @@ Seeds ActorRscLoadSeeds() {
   return seeds;
 }
 
+// The sample cartridge, one with short link entries and an empty sub-file
+// 10, and one whose second motion file is cut.
+Seeds MotionCartridgeSeeds() {
+  datawriters::MotionCartridgeFile shortLinks = datawriters::SampleMotionCartridge();
+  shortLinks.shortLinks = true;
+  shortLinks.subFiles[10] = std::vector<uint8_t>(1216, 0);
+  datawriters::MotionCartridgeFile cut = datawriters::SampleMotionCartridge();
+  cut.motionFiles[1].resize(40);
+  return {{"sample", datawriters::BuildMotionCartridge(datawriters::SampleMotionCartridge())},
+          {"short-links", datawriters::BuildMotionCartridge(shortLinks)},
+          {"cut-motion", datawriters::BuildMotionCartridge(cut)}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -1097,6 +1111,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"terrain_file", TerrainFileSeeds},
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},
+      {"motion_cartridge", MotionCartridgeSeeds},
   };
   return writers;
 }

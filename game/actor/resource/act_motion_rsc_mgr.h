@@ -20,6 +20,7 @@
 #include "game/actor/resource/act_memory_allocator.h"
 #include "game/actor/resource/act_rsc_data.h"
 #include "game/actor/resource/act_rsc_list.h"
+#include "game/data/archive/linkdata_container.h"
 
 namespace hxgl {
 class CMotionData2;
@@ -108,19 +109,20 @@ inline constexpr uint32_t kMotionP10EmptySubFileBytes = 1216;
 struct MotionRecord {
   uint8_t bytes[kMotionRecordBytes];
 };
-// The file's record, with its motion id at byte 152 turned into the motion
-// it names when flag bit 0x20 says so.
+// The file's record as read, and beside it the motion its id at byte 152
+// names when flag bit 0x20 says so (null otherwise or when absent). The
+// pointers sit beside the file's bytes, not over them, so the records hold
+// 64-bit pointers whatever the file's word size.
 struct MotionP2Record {
-  uint8_t bytes[kMotionP2MotionAt];
+  uint8_t bytes[kMotionP2RecordRoom];
   hxgl::CMotionData2* motion;
 };
-static_assert(sizeof(MotionP2Record) == kMotionP2RecordRoom);
 struct MotionP3Record {
   uint8_t bytes[kMotionP3RecordRoom];
 };
-// The file's bytes 0-15, then its four motion ids (bytes 16-31) as motions.
+// The file's record, and the four motions its ids at bytes 16-31 name.
 struct MotionP4Record {
-  uint8_t bytes[16];
+  uint8_t bytes[kMotionP4RecordRoom];
   hxgl::CMotionData2* motions[4];
 };
 struct MotionP5Record {
@@ -172,7 +174,8 @@ struct CActMotionNode {
   MotionNodeSection p3;
   MotionNodeSection p4;
   MotionNodeSection list;  // indices into the P5 records
-  MotionNodeSection p8;    // items, each with its P9 links
+  MotionNodeSection p8;    // items
+  MotionNodeSection p9;    // the items' links
   MotionNodeSection p10;
   MotionNodeSection p11;   // each pointing to its P12 record
   MotionNodeSection p13;
@@ -215,6 +218,7 @@ class CActMotionCartridgeData : public CActMotionRscPack {
   MotionArray<MotionP5Record> list;  // the per-motion lists
   MotionArray<MotionP5Record> p5;
   uint8_t* sharedBlock = nullptr;     // from P6 or P7
+  uint32_t sharedPool = kMotionPoolSharedBlock;
   uint32_t sharedFirstWord = 0;
   uint8_t* sharedData = nullptr;
   MotionArray<MotionP8Item> p8;
@@ -226,9 +230,9 @@ class CActMotionCartridgeData : public CActMotionRscPack {
   MotionArray<MotionP14Record> p14;
   void** pointerArea = nullptr;  // program heap; the arrays are cut from it
   uint32_t pointerCells = 0;
-  CActMotionNode** nodes = nullptr;  // program heap, one cell per record
+  CActMotionNode** nodes = nullptr;  // cut from the pointer area, one per record
   uint16_t nodeCount = 0;
-  uint16_t nodeCells = 0;
+  uint32_t* workBlock = nullptr;  // program heap, 1,120 bytes
   uint8_t inUse = 0;
 };
 
@@ -249,17 +253,6 @@ inline constexpr int32_t kMotionOuterP2FileA = 23052;
 inline constexpr int32_t kMotionOuterP2FileB = 23053;
 inline constexpr uint32_t kMotionCartridgeListCapacity = 270;
 inline constexpr int32_t kMotionVoiceIdLast = 238;
-
-// The motion archive's index as read at set-up: a count word, then per
-// entry (offset, size).
-struct MotionArchiveIndex {
-  uint8_t* buffer = nullptr;
-  uint32_t count = 0;
-  uint8_t ownsBuffer = 0;
-  uint8_t byteSwapped = 0;
-  int32_t fileId = -1;
-  hxgl::IMemoryAllocator* allocator = nullptr;  // null: the program heap
-};
 
 // P2 records read at set-up from two fixed files, outside any cartridge.
 struct MotionOuterP2Records {
@@ -304,7 +297,9 @@ class CActMotionRscMgr : public CActRscListTmpl<CActMotionCartridgeData, ACT_MOT
   CActMotionRscPack extraPacks[kMotionExtraPackCount];
   int32_t extraPackKeys[kMotionExtraPackCount];
   hxgl::CMotionData2* motionIndex[kMotionIndexCells] = {};
-  MotionArchiveIndex archiveIndex;
+  // The motion archive: a container file whose offset table is read at
+  // set-up; a voice's extra motions are read from it one by one.
+  LinkDataContainer archiveIndex;
   void* packBuffers[kMotionPackBufferCount] = {};
   MotionPackHolder packHolder;
   MotionBlockPool poolB;
@@ -384,6 +379,18 @@ bool AddMotionRscEntry(CActMotionRscMgr* manager, uint32_t size, void* data, int
 void AddPackMotions(CActMotionRscMgr* manager, int32_t row, int32_t packId, const uint8_t* container,
                     uint32_t containerSize);
 hxgl::CMotionData2** GetPackHolderMotion(CActMotionRscMgr* manager, int32_t motionId, uint32_t i);
+
+// The loads into packs. The holder takes a motion id while it holds none
+// (its list, or null when busy); a pack file's entries become its waiting
+// entries; FinishMotionPack creates them in a block of pool B keyed by the
+// motion id and fills the holder's cells. FinishMotionPackIndex creates an
+// extra-motion pack's waiting motions in a block of pool A keyed by the
+// pack id, frees the buffers a voice load read and fills the motion index.
+// Both answer the load's result.
+CActMotionRscPack* ReserveMotionPackHolder(CActMotionRscMgr* manager, int32_t id);
+bool RegisterMotionPackFile(int32_t motionId, CActMotionRscMgr* manager, const uint8_t* data, uint32_t size);
+bool FinishMotionPack(CActMotionRscMgr* manager, int32_t motionId);
+bool FinishMotionPackIndex(CActMotionRscMgr* manager, int32_t packId);
 
 // Relocation: the pools' callback, and its three targets.
 void RelocateMotionBlock(void* manager, int32_t key, intptr_t delta);

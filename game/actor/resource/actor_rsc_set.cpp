@@ -2,7 +2,9 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/scene/scene.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/resource/chara_rsc_lookups.h"
 
 namespace {
 ActorRscSet* gActorRscSet = nullptr;
@@ -47,14 +49,14 @@ CActTextureRscMgrBase* GetActorTextureRscMgr(ActorRscSet* set, int32_t category)
 
 namespace {
 
-// The shared texture references laid directly before category's texture
-// manager in the set's record: the Human manager's before EditSoldier's,
+// The texture manager whose shared texture references lie directly before
+// category's manager: the Human manager's before EditSoldier's,
 // EditSoldier's before Animal's, Weapon's before Item's.
-hxgl::CDX9TexContext** SharedRefsBefore(ActorRscSet* set, int32_t category) {
+CActTextureRscMgrBase* SharedRefsBefore(ActorRscSet* set, int32_t category) {
   switch (category) {
-    case 2: return set->humanSharedTextures;
-    case 3: return set->editSoldierSharedTextures;
-    case 6: return set->weaponSharedTextures;
+    case 2: return &set->humanTextures;
+    case 3: return &set->editSoldierTextures;
+    case 6: return &set->weaponTextures;
     default: return nullptr;
   }
 }
@@ -91,9 +93,9 @@ void ResetActorRscSet(ActorRscSet* set) {
   for (int32_t category = 7; category >= 0; --category) ResetModelRscMgr(GetActorModelRscMgr(set, category));
   for (CActVertexStreamAllocator& allocator : set->streams.vertex) ResetActorStreamAllocator(&allocator);
   for (CActIndexStreamAllocator& allocator : set->streams.index) ResetActorStreamAllocator(&allocator);
-  DropSharedTextureRefs(set->humanSharedTextures);
-  DropSharedTextureRefs(set->editSoldierSharedTextures);
-  DropSharedTextureRefs(set->weaponSharedTextures);
+  DropSharedTextureRefs(&set->humanTextures);
+  DropSharedTextureRefs(&set->editSoldierTextures);
+  DropSharedTextureRefs(&set->weaponTextures);
 }
 
 // ------------------------------------------------------- the ready check
@@ -126,11 +128,50 @@ bool IsActorRscSetLoaded(ActorRscSet* set) {
 
 // ------------------------------------------------------ shared textures
 
-void DropSharedTextureRefs(hxgl::CDX9TexContext** refs) {
-  if (refs == nullptr) return;
-  for (int32_t i = 0; i < kSharedTextureRefCount; ++i) {
-    DropTexContext(refs[i]);
-    refs[i] = nullptr;
+void DropSharedTextureRefs(CActTextureRscMgrBase* textureMgr) {
+  if (textureMgr == nullptr) return;
+  for (void*& ref : textureMgr->sharedTextureRefs) {
+    DropTexContext(static_cast<hxgl::CDX9TexContext*>(ref));
+    ref = nullptr;
+  }
+}
+
+namespace {
+
+// The loaded texture set (context) of a texture id in a manager, any owner.
+hxgl::CDX9TexContext* LoadedTexSet(const CActTextureRscMgrBase* manager, int32_t id) {
+  return manager != nullptr ? manager->FindTexContext(id, -1) : nullptr;
+}
+
+bool IsLaterVordaTexture(int32_t id) {
+  return (id >= 14956 && id <= 23981) || (id >= 27334 && id <= 42487) || (id >= 43138 && id <= 43775);
+}
+
+// The Vorda manager's texture ranges: the ranges no earlier manager rule
+// claims, so the Vorda rule of the id table answers it alone.
+constexpr int32_t kVordaTextureCategory = 0;
+
+}  // namespace
+
+void BindSharedCharaTexture(int32_t textureId, ActorRscSet* set, int32_t sharedTextureId) {
+  if (set == nullptr) return;
+  const hxgl::CDX9TexContext* shared = LoadedTexSet(MapIdToRscSlotA(set, sharedTextureId), sharedTextureId);
+  if (shared == nullptr) return;
+  hxgl::S_DX9_GD_TEX_SLOT* first = shared->GetSlot(0);
+  if (GetTextureRscCategory(textureId) == kVordaTextureCategory) {
+    hxgl::CDX9TexContext* target = LoadedTexSet(&set->vordaTextures, textureId);
+    if (target != nullptr) target->SetSlot(IsLaterVordaTexture(textureId) ? 5 : 3, first);
+    return;
+  }
+  const ActRscEntry* entry = FindRscEntryByKeyB(&set->humanTextures, textureId, -1);
+  if (entry == nullptr || (entry->state & kRscEntryCreated) == 0) return;
+  const auto* slot = static_cast<const ActTextureRscSlot*>(entry->data);
+  if (slot == nullptr || slot->resource == nullptr) return;
+  if (slot->slotKind == 2) {
+    slot->resource->SetSlot(2, first);
+  } else {
+    slot->resource->SetSlot(4, first);
+    slot->resource->SetSlot(5, first);
   }
 }
 

@@ -18,7 +18,6 @@ class CDX9TexContext;
 class CScene;
 }
 
-inline constexpr int32_t kSharedTextureRefCount = 4;
 
 struct ActorRscSet {
   CActVordaModelRscMgr vordaModels;
@@ -37,11 +36,6 @@ struct ActorRscSet {
   CActWeaponTextureRscMgr weaponTextures;
   CActItemTextureRscMgr itemTextures;
   CActEventTextureRscMgr eventTextures;
-  // The shared texture references of the Human, EditSoldier and Weapon
-  // texture managers; null when empty.
-  hxgl::CDX9TexContext* humanSharedTextures[kSharedTextureRefCount] = {};
-  hxgl::CDX9TexContext* editSoldierSharedTextures[kSharedTextureRefCount] = {};
-  hxgl::CDX9TexContext* weaponSharedTextures[kSharedTextureRefCount] = {};
   CActMotionRscMgr motions;
   ActorStreamAllocatorBlock streams;
   ActorRscTables tables;
@@ -94,9 +88,15 @@ bool CheckModelRscListReady(CActModelRscMgrBase* list, hxgl::CScene* registry);
 bool IsActorRscSetLoaded(ActorRscSet* set);
 
 // ------------------------------------------------------ shared textures
-// Drops the four shared texture references (a reference whose count
-// reaches 0 is destroyed) and empties them.
-void DropSharedTextureRefs(hxgl::CDX9TexContext** refs);
+// Drops the texture manager's four shared texture references (texture
+// contexts; the last reference destroys one) and empties them.
+void DropSharedTextureRefs(CActTextureRscMgrBase* textureMgr);
+// Binds the first texture of the shared texture `sharedTextureId` into the
+// loaded texture set of `textureId`: the Vorda manager's sets take it in
+// slot 5 (the later id ranges) or 3, the Human manager's in slots 4 and 5
+// (a kind-2 slot only in slot 2). Nothing without the set, either texture
+// set, or the shared texture.
+void BindSharedCharaTexture(int32_t textureId, ActorRscSet* set, int32_t sharedTextureId);
 
 // ------------------------------------------------------------- motions
 // The extra motion (1,279..1,296) already loaded for a voice that shares

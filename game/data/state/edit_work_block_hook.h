@@ -34,6 +34,10 @@ inline constexpr int32_t kEditVoiceColumnCount = 200;
 // Voice remap: one entry per resolved voice 189..228.
 inline constexpr int32_t kEditVoiceRemapFirst = 189;
 inline constexpr int32_t kEditVoiceRemapCount = 40;
+// The part catalogue (26-byte cells of the resources of each part) and the
+// extra table (30-byte rows of the extra resources and accessories).
+inline constexpr uint32_t kEditPartCatalogueBytes = 81900;
+inline constexpr uint32_t kEditExtraTableBytes = 9720;
 
 // Where the parts lie in the shell's block. Every pointer names an array of
 // the count shown; the army and selector counts are the block's own.
@@ -56,6 +60,8 @@ struct EditWorkBlockView {
   int32_t currentOfficer = -1;                  // its edit index, -1 none
   const int16_t* soldierAppearanceRows = nullptr;  // kEditSoldierAppearanceRowCount
   const uint8_t* partCells = nullptr;           // kEditPartCellTableBytes (edit_part_cells.h)
+  const uint8_t* partCatalogue = nullptr;       // kEditPartCatalogueBytes
+  const uint8_t* extraTable = nullptr;          // kEditExtraTableBytes
   const int16_t* voiceIds = nullptr;            // kEditVoiceColumnCount x 2
   const int16_t* voiceRemap = nullptr;          // kEditVoiceRemapCount
   const int16_t* scalePercents = nullptr;       // scaleCount

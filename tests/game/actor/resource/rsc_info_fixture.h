@@ -33,6 +33,8 @@ struct RscInfoEditBlock {
   float styleSizes[kEditStyleSizeCount] = {};
   float triples[kEditShapeTripleCount][3] = {};
   uint8_t partCells[kEditPartCellTableBytes] = {};
+  uint8_t partCatalogue[kEditPartCatalogueBytes] = {};
+  uint8_t extraTable[kEditExtraTableBytes] = {};
   int16_t soldierRows[kEditSoldierAppearanceRowCount] = {};
   int16_t voiceIds[kEditVoiceColumnCount * 2] = {};
   int16_t voiceRemap[kEditVoiceRemapCount] = {};
@@ -73,6 +75,8 @@ class RscInfoTest : public ::testing::Test {
       view->preview = b->describePreview ? &b->preview : nullptr;
       view->soldierAppearanceRows = b->soldierRows;
       view->partCells = b->partCells;
+      view->partCatalogue = b->partCatalogue;
+      view->extraTable = b->extraTable;
       view->voiceIds = b->voiceIds;
       view->voiceRemap = b->voiceRemap;
       view->scalePercents = b->scales;

@@ -6,7 +6,10 @@
 
 #include <cstring>
 
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/resource/chara_model_table.h"
 #include "tests/game/actor/resource/rsc_device_fixture.h"
 #include "tests/support/scoped_services.h"
 
@@ -72,6 +75,81 @@ TEST_F(RscSetTest, TheServicesResetAndConfigureTheRunningSet) {
   services->resetActorRscSet();
   EXPECT_EQ(set_->itemModels.capacity, 0);
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), afterCreate_);
+}
+
+// -------------------------------------------------- shared textures, heights
+
+// A created entry of `id` in a texture manager whose slot holds `context`.
+struct RscSetTexEntry {
+  ActTextureRscSlot slot{};
+  void Put(CActTextureRscMgrBase* manager, int32_t id, hxgl::CDX9TexContext* context, int32_t kind) {
+    if (manager->entries == nullptr) InitRscEntryList(manager, 2);
+    slot.resource = context;
+    slot.slotKind = kind;
+    *manager->entries[manager->usedCount] = {&slot, id, -1, -1, kRscEntryCreated, -1, -1};
+    ++manager->usedCount;
+  }
+};
+
+void RscSetDropEntries(CActTextureRscMgrBase* manager) {
+  for (uint32_t i = 0; i < manager->usedCount; ++i) *manager->entries[i] = {nullptr, -1, -1, -1, 0, -1, -1};
+  manager->usedCount = 0;
+  FreeRscEntryList(manager);
+}
+
+TEST_F(RscSetTest, SharedCharaTexturesBindIntoTheirManagersSlots) {
+  hxgl::CDX9GraphicsDevice* device = MakeDevice();
+  ASSERT_NE(device, nullptr);
+  hxgl::CDX9TexContext* shared = device->CreateTexContext(2, 2, 0);
+  hxgl::CDX9TexContext* vorda = device->CreateTexContext(8, 8, 0);
+  hxgl::CDX9TexContext* early = device->CreateTexContext(8, 8, 0);
+  hxgl::CDX9TexContext* human = device->CreateTexContext(8, 8, 0);
+  hxgl::CDX9TexContext* kindTwo = device->CreateTexContext(8, 8, 0);
+  ASSERT_NE(shared->GetSlot(0), nullptr);
+  RscSetTexEntry sharedEntry, vordaEntry, earlyEntry, humanEntry, kindTwoEntry;
+  sharedEntry.Put(&set_->humanTextures, 6820, shared, 0);  // 6,820 is a Human texture
+  humanEntry.Put(&set_->humanTextures, 42488, human, 0);
+  vordaEntry.Put(&set_->vordaTextures, 42487, vorda, 0);
+  earlyEntry.Put(&set_->vordaTextures, 100, early, 0);
+  InitRscEntryList(&set_->editSoldierTextures, 1);
+  hxgl::S_DX9_GD_TEX_SLOT* first = shared->GetSlot(0);
+
+  BindSharedCharaTexture(42487, set_, 6820);
+  EXPECT_EQ(vorda->GetSlot(5), first);
+  EXPECT_NE(vorda->GetSlot(3), first);
+  BindSharedCharaTexture(100, set_, 6820);
+  EXPECT_EQ(early->GetSlot(3), first);
+  BindSharedCharaTexture(42488, set_, 6820);
+  EXPECT_EQ(human->GetSlot(4), first);
+  EXPECT_EQ(human->GetSlot(5), first);
+  RscSetDropEntries(&set_->humanTextures);
+  sharedEntry.Put(&set_->humanTextures, 6820, shared, 0);
+  kindTwoEntry.Put(&set_->humanTextures, 42489, kindTwo, 2);
+  BindSharedCharaTexture(42489, set_, 6820);
+  EXPECT_EQ(kindTwo->GetSlot(2), first);
+  EXPECT_NE(kindTwo->GetSlot(4), first);
+  BindSharedCharaTexture(42490, set_, 6820);  // no such set: nothing
+  BindSharedCharaTexture(42489, nullptr, 6820);
+
+  RscSetDropEntries(&set_->humanTextures);
+  RscSetDropEntries(&set_->vordaTextures);
+  FreeRscEntryList(&set_->editSoldierTextures);
+  set_->weaponTextures.sharedTextureRefs[1] = shared;
+  DropSharedTextureRefs(&set_->weaponTextures);
+  EXPECT_EQ(set_->weaponTextures.sharedTextureRefs[1], nullptr);
+  for (hxgl::CDX9TexContext* context : {vorda, early, human, kindTwo}) device->DestroyTexContext(context);
+}
+
+TEST_F(RscSetTest, BodyHeightsComeFromTheModelTable) {
+  const uint32_t at = GetActorRscTableLayout(2).offset + 22 * 318;
+  const int16_t percent = 120;
+  std::memcpy(set_->tables.bytes + at, &percent, 2);
+  int16_t out = 0;
+  ASSERT_TRUE(CharaModelHeightPercent(318, &out));
+  EXPECT_EQ(out, 120);
+  EXPECT_FALSE(CharaModelHeightPercent(2918, &out));
+  DestroyActorRscSet();
+  EXPECT_FALSE(CharaModelHeightPercent(318, &out));
 }
 
 // ------------------------------------------------------------ the ready check

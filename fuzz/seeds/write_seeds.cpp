@@ -74,6 +74,7 @@
 #include "tools/data_writers/m1g_writer.h"
 #include "tools/data_writers/a2g_writer.h"
 #include "tools/data_writers/motion_cartridge_writer.h"
+#include "tools/data_writers/actor_rsc_table_writer.h"
 #include "tools/data_writers/face_writer.h"
 #include "tools/data_writers/master_archive_writer.h"
 #include "tools/data_writers/spq_writer.h"
@@ -1225,6 +1226,19 @@ Seeds MotionCartridgeSeeds() {
           {"cut-motion", datawriters::BuildMotionCartridge(cut)}};
 }
 
+// The selector byte picks the file: 1 the appearance table (23060), 3 the
+// weapon-part substitutions (23062, short), 12 the first motion-id part
+// (23054), 17 the voice table (23058, short).
+Seeds ActorRscTableSeeds() {
+  std::vector<datawriters::ActorRscTableCell> rows = datawriters::AppearanceRowCells(0, 6819, {120, 121});
+  for (const auto& cell : datawriters::AppearanceRowCells(81, 7, {300})) rows.push_back(cell);
+  const std::vector<datawriters::ActorRscTableCell> subst = {{0, 10}, {1, 5}, {2, 50}, {17, 7}, {18, 70}, {21, 0xFFFF}};
+  return {{"appearance", Prefixed(1, datawriters::BuildActorRscTableFile(391012, rows))},
+          {"substitutions", Prefixed(3, datawriters::BuildActorRscTableFile(84, subst))},
+          {"motion-ids", Prefixed(12, datawriters::BuildActorRscTableFile(4080, {{1785 + 380, 901}}))},
+          {"voices", Prefixed(17, datawriters::BuildActorRscTableFile(36, {{5, 3}, {14, 3}}))}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -1257,6 +1271,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"fb_ik_definitions", FbIkDefinitionSeeds},
       {"effect_mesh", EffectMeshSeeds},
       {"motion_cartridge", MotionCartridgeSeeds},
+      {"actor_rsc_tables", ActorRscTableSeeds},
   };
   return writers;
 }

@@ -9,6 +9,7 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/kinds/act_kind_table.h"
+#include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/achievements.h"
 #include "game/app/device_lost_resolver.h"
 #include "game/app/edit_table.h"
@@ -186,6 +187,7 @@ void InstallGameServices(GameSystem* system) {
   g_actor.createFilteredTexContext = [](const void* bytes, uint32_t size) {
     return CreateFilteredTexContext(bytes, size);
   };
+  InstallActorResourceServices(&g_actor);
   InstallActorServices(&g_actor);
 }
 

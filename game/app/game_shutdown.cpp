@@ -24,6 +24,7 @@
 #include "game/app/startup_chain.h"
 #include "game/app/tus_manager.h"
 #include "game/app/ui_colour_tables.h"
+#include "game/actor/resource/actor_rsc_set.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/dlc/dlc_text_block.h"
@@ -142,8 +143,8 @@ ShutdownChain MakeShutdownChain() {
   };
   chain.gameSystems = {
       {"DestroyAchievementProgressBlock", &CallStep<&DestroyAchievementProgressBlock>},
-      // The game effect root and the actor resource set are released here
-      // with their subsystems.
+      // The game effect root is released here with its subsystem.
+      {"DestroyActorRscSet", &CallStep<&DestroyActorRscSet>},
       {"ReleaseGameState", &ReleaseGameStateTables},
       {"DestroyBonusTable", &CallStep<&DestroyBonusTable>},
       {"ReleaseDlcPackTable", &CallStep<&ShutdownDlcRegistry>},

@@ -40,6 +40,7 @@
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/save/save_manager.h"
+#include "game/actor/resource/actor_rsc_set.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/master_data_load.h"
@@ -337,8 +338,16 @@ StartupChain MakeStartupChain() {
       {"CreateAchievementProgressBlock", &CallStep<&CreateAchievementProgressBlock>, kIgnored},
       // The sound managers' first loading joins here with its subsystem.
       {"LoadMessageTables", &LoadMessageTables, kIgnored},
-      // Then the actor resource set with its tables and the effect root
-      // with the effect table.
+      // The actor resource set with its tables; a missing table file leaves
+      // its part empty (no resource answers for it).
+      {"CreateActorRscSet", &CallStep<&CreateActorRscSet>},
+      {"LoadBattleParameterBlock",
+       [](GameSystem&) {
+         ActorRscSet* set = GetActorRscSet();
+         LoadBattleParameterBlock(set != nullptr ? &set->tables : nullptr);
+         return true;
+       }},
+      // Then the effect root with the effect table.
   };
   return chain;
 }

@@ -17,6 +17,7 @@
 namespace hxgl {
 class CDX9TexContext;
 class CShader;
+class CScene;
 struct S_MATRIX44;
 }  // namespace hxgl
 
@@ -177,6 +178,10 @@ struct ActorServices {
   // One of the special-resource tests holds for the character: it is drawn
   // from a resource of its own, never from an edit appearance.
   bool (*isSpecialCharaRsc)(int32_t character) = [](int32_t) { return false; };
+  // The engine node registry that the actor models' node ids resolve
+  // against (the scene the actors are drawn in). Awaits the rendering;
+  // null: no model resolves, and the ready check reports it once.
+  hxgl::CScene* (*actorNodeRegistry)() = []() -> hxgl::CScene* { return nullptr; };
 
   // ---- the actor resource set's budgets (awaits the resource library)
   // Sizes category 0..7's resource list (two counts) or resource manager

@@ -94,7 +94,8 @@ pf::gfx::CTexture9* CreateManagedTexture(CActTextureRscReadSet* set, uint32_t wi
   return texture;
 }
 
-// Drops one reference of a context; the last destroys it.
+}  // namespace
+
 void DropTexContext(hxgl::CDX9TexContext* context) {
   if (context == nullptr) return;
   if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) {
@@ -103,8 +104,6 @@ void DropTexContext(hxgl::CDX9TexContext* context) {
     context->Destroy();
   }
 }
-
-}  // namespace
 
 // -------------------------------------------------------- set-up and reset
 

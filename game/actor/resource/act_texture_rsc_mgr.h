@@ -129,6 +129,8 @@ uint32_t PrepareVariantTexSet(int32_t variant, CActTextureRscMgrBase* manager, A
                               hxgl::S_DX9_GD_TEX_SLOT** objects);
 // Unloads the slot and gives its context and objects back.
 void DestroyVariantTexSet(ActTextureRscSlot* slot);
+// Drops one reference of a texture context; the last destroys it.
+void DropTexContext(hxgl::CDX9TexContext* context);
 // Every entry released, every variant set destroyed, the block and list
 // given back.
 void ResetTextureRscMgr(CActTextureRscMgrBase* manager);

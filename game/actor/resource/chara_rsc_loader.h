@@ -1,7 +1,7 @@
 #pragma once
 // The character-resource loader's interface to the actor modules: whether
-// a character's resources can be requested or are loaded, and the resource
-// id of one of its parts.
+// a character's resources can be requested or are loaded, and the
+// appearance rows of its parts.
 //
 // No loader is built yet: GetCharaRscLoader answers null, and every
 // question answers as for a missing loader (refused, not ready, -1), so
@@ -18,5 +18,8 @@ CharaRscLoader* GetCharaRscLoader();
 bool RequestCharaRscForId(CharaRscLoader* loader, int32_t chara, int32_t costume, int32_t spawnParam);
 // The character's resources in that costume are loaded.
 bool IsCharaRscRequestReady(CharaRscLoader* loader, int32_t chara, int32_t costume);
-// The resource id of part 0..13 of a character; -1 when none is known.
+// The appearance row of part type 0..13 of a character: an edit officer's
+// from its edit data (`mode` non-zero: the record being edited); outside
+// the reduced scenes, types 0..5 of any other character from its part
+// bytes. -1 when none.
 int32_t GetCharaRscIdForType(int32_t chara, int32_t part, int32_t mode);

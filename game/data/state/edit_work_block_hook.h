@@ -27,6 +27,17 @@ inline constexpr int32_t kEditStyleSizeCount = 5;
 // Shape triples: body variant 0 or 1, times colour and style element 2
 // below its middle or not; triple [2 * variant + (element 2 >= middle)].
 inline constexpr int32_t kEditShapeTripleCount = 4;
+// The appearance rows a designed soldier picks from by its part value.
+inline constexpr int32_t kEditSoldierAppearanceRowCount = 60;
+// Voice ids by voice-setting column, two per column (second-form bit 0, 1).
+inline constexpr int32_t kEditVoiceColumnCount = 200;
+// Voice remap: one entry per resolved voice 189..228.
+inline constexpr int32_t kEditVoiceRemapFirst = 189;
+inline constexpr int32_t kEditVoiceRemapCount = 40;
+// The part catalogue (26-byte cells of the resources of each part) and the
+// extra table (30-byte rows of the extra resources and accessories).
+inline constexpr uint32_t kEditPartCatalogueBytes = 81900;
+inline constexpr uint32_t kEditExtraTableBytes = 9720;
 
 // Where the parts lie in the shell's block. Every pointer names an array of
 // the count shown; the army and selector counts are the block's own.
@@ -42,6 +53,19 @@ struct EditWorkBlockView {
   int32_t selectorSizeCount;
   const float* styleSizes;     // kEditStyleSizeCount
   const float (*shapeTriples)[3];  // kEditShapeTripleCount
+  // The parts the actor resources read. Optional: a shell that does not
+  // describe one leaves it null (or the index -1), and the readers of that
+  // part answer as for a missing record.
+  const EditOfficerRecord* preview = nullptr;   // the record being edited
+  int32_t currentOfficer = -1;                  // its edit index, -1 none
+  const int16_t* soldierAppearanceRows = nullptr;  // kEditSoldierAppearanceRowCount
+  const uint8_t* partCells = nullptr;           // kEditPartCellTableBytes (edit_part_cells.h)
+  const uint8_t* partCatalogue = nullptr;       // kEditPartCatalogueBytes
+  const uint8_t* extraTable = nullptr;          // kEditExtraTableBytes
+  const int16_t* voiceIds = nullptr;            // kEditVoiceColumnCount x 2
+  const int16_t* voiceRemap = nullptr;          // kEditVoiceRemapCount
+  const int16_t* scalePercents = nullptr;       // scaleCount
+  int32_t scaleCount = 0;
 };
 
 // Fills `view` and returns true while the block exists.

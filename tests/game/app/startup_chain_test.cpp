@@ -63,6 +63,8 @@ const std::vector<std::string> kStartupOrder = {
     "LoadMasterData",
     "CreateAchievementProgressBlock",
     "LoadMessageTables",
+    "CreateActorRscSet",
+    "LoadBattleParameterBlock",
     "EnableSoftReset",
     "StartFrameStepWorker",
 };
@@ -71,6 +73,7 @@ const std::vector<std::string> kShutdownOrder = {
     "StopFrameStepWorker",
     "ReleaseGameSystems",
     "DestroyAchievementProgressBlock",
+    "DestroyActorRscSet",
     "ReleaseGameState",
     "DestroyBonusTable",
     "ReleaseDlcPackTable",

@@ -1,0 +1,26 @@
+#include "tools/data_writers/actor_rsc_table_writer.h"
+
+namespace datawriters {
+
+std::vector<uint8_t> BuildActorRscTableFile(uint32_t bytes, const std::vector<ActorRscTableCell>& cells) {
+  std::vector<uint8_t> image(bytes, 0xFF);
+  for (const ActorRscTableCell& cell : cells) {
+    const uint64_t at = 2ull * cell.index;
+    if (at + 2 > bytes) continue;
+    image[at] = static_cast<uint8_t>(cell.value);
+    image[at + 1] = static_cast<uint8_t>(cell.value >> 8);
+  }
+  return image;
+}
+
+std::vector<ActorRscTableCell> AppearanceRowCells(uint32_t row, uint16_t sharedTexture,
+                                                  const std::vector<uint16_t>& costumePairs) {
+  constexpr uint32_t kRowValues = 67;
+  std::vector<ActorRscTableCell> cells = {{row * kRowValues, sharedTexture}};
+  for (uint32_t c = 0; c < costumePairs.size() && c < 64; ++c) {
+    cells.push_back({row * kRowValues + 3 + c, costumePairs[c]});
+  }
+  return cells;
+}
+
+}  // namespace datawriters

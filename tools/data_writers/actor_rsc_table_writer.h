@@ -1,0 +1,26 @@
+#pragma once
+// Writer of the actor resource set's table files (test fixtures, fuzz
+// seeds): an image of `bytes` bytes of little-endian 16-bit values, every
+// value 0xFFFF (an empty cell) except the cells given.
+//
+//   std::vector<uint8_t> pairs = datawriters::BuildActorRscTableFile(
+//       169960, {{0, 12}, {1, 40}});  // pair 0: model 12, texture 40
+
+#include <cstdint>
+#include <vector>
+
+namespace datawriters {
+
+struct ActorRscTableCell {
+  uint32_t index;  // 16-bit value index; cells past the image are dropped
+  uint16_t value;
+};
+
+std::vector<uint8_t> BuildActorRscTableFile(uint32_t bytes, const std::vector<ActorRscTableCell>& cells);
+
+// An appearance-table row's cells (67 values per row): the shared texture
+// id and the pair of each given costume.
+std::vector<ActorRscTableCell> AppearanceRowCells(uint32_t row, uint16_t sharedTexture,
+                                                  const std::vector<uint16_t>& costumePairs);
+
+}  // namespace datawriters

@@ -181,7 +181,7 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) 
   std::memcpy(static_cast<void*>(&group), block + groupAt, sizeof(group));
   if (LinkTarget(block, groupAt + offsetof(ParticleGroup, SetHeader), size) != 0) return XF1G_BAD_GROUP_RECORD;
   if (group.Kind >= kParticleGroupKinds) return XF1G_BAD_GROUP_RECORD;
-  if (group.Kind > 1) return XF1G_GROUP_KIND_NOT_SUPPORTED;
+  if (group.Kind > 2) return XF1G_GROUP_KIND_NOT_SUPPORTED;
   if (group.CollisionInfo != 0) {
     // The information's header, then a collision shape node whole.
     const int64_t info = LinkTarget(block, groupAt + offsetof(ParticleGroup, CollisionInfo), size);
@@ -196,9 +196,6 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) 
     const XF1G_FAULT_ID fault = CheckRegion(block, size, groupAt + offsetof(ParticleGroup, Region));
     if (fault != XF1G_OK) return fault;
   }
-  if (group.Kind > 2) return XF1G_GROUP_KIND_NOT_SUPPORTED;
-  // Regions and collision shapes are not built yet.
-  if (group.Region != 0 || group.CollisionInfo != 0) return XF1G_NODE_NOT_SUPPORTED;
   const int64_t templateAt = LinkTarget(block, groupAt + offsetof(ParticleGroup, Template), size);
   if (templateAt < 0 || !Fits(static_cast<uint64_t>(templateAt), 4, size)) return XF1G_BAD_TEMPLATE;
   const uint32_t stride = ReadAt<uint32_t>(block, static_cast<uint64_t>(templateAt));

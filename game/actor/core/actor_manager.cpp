@@ -189,7 +189,6 @@ ActorManager* CreateActorManager() {
 
 bool SetUpActorManager(ActorManager* manager) {
   bool complete = SetUpActorPools(manager);
-  SetUpFbIkWorkArea(&manager->fbIk);
 
   ActorPairRegistry& pairs = manager->pairs;
   pairs.largestPairSize = GetActorServices().largestPairSize();
@@ -201,6 +200,9 @@ bool SetUpActorManager(ActorManager* manager) {
     EnsureLock(&manager->addedStateLock);
   }
   SetUpUnitGroupBlock(&manager->unitGroups);
+  // The IK arenas come last: a heap too small for them leaves them empty
+  // (no IK poses) without costing the pools the actors cannot do without.
+  SetUpFbIkWorkArea(&manager->fbIk);
   LoadActorShaderPack(&manager->drawSet, GetActorServices().isFloat16TargetSupported());
   SetUpActorDrawSet(&manager->drawSet);
   return complete;

@@ -5,6 +5,7 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/resource.h"
+#include "engine/physics/ik/ik_worker.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_frame_phases.h"
@@ -203,6 +204,8 @@ bool SetUpActorManager(ActorManager* manager) {
   // The IK arenas come last: a heap too small for them leaves them empty
   // (no IK poses) without costing the pools the actors cannot do without.
   SetUpFbIkWorkArea(&manager->fbIk);
+  // The actors' IK trees solve on workers just below normal priority.
+  hxgl::SetIkWorkerPriority(-2);
   LoadActorShaderPack(&manager->drawSet, GetActorServices().isFloat16TargetSupported());
   SetUpActorDrawSet(&manager->drawSet);
   return complete;

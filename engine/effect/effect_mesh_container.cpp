@@ -1,10 +1,11 @@
 #include "engine/effect/effect_mesh_container.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/core/files/input_stream.h"
-#include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/effect/effect_alloc_tag.h"
 #include "engine/gfx/dx9_graphics_device.h"
@@ -25,16 +26,6 @@ static_assert(kDrawPartBytes == 32 || kDrawPartBytes == 16, "a draw part stays o
 constexpr S_DX9_GD_VERTEX_ELEMENT kInstanceElements[kEffectMeshInstanceElements] = {
     {1, 0, 3, 0, 1, 0}, {1, 16, 3, 0, 2, 0}, {1, 32, 3, 0, 7, 0}, {1, 48, 7, 0, 10, 1}, {1, 56, 7, 0, 5, 3}};
 
-// Declarations are shared through the device's list: their count changes
-// under its lock.
-void ReleaseDeclarationLocked(CDX9GraphicsDevice* device, CDX9VertexDeclaration** declaration) {
-  if (*declaration == nullptr) return;
-  CDX9CriticalSection* lock = device != nullptr ? device->GetLock() : nullptr;
-  EnterLockOrGlobal(lock);
-  ReleaseAndClear(declaration);
-  LeaveLockOrGlobal(lock);
-}
-
 uint32_t IndexSize(uint32_t format) { return format == 2 ? 4 : format == 1 ? 2 : 1; }
 
 bool ReadExact(IInputStream* stream, void* out, uint32_t bytes) {
@@ -53,17 +44,32 @@ uint16_t Le16(const uint8_t* p) {
   return v;
 }
 
-// Reads `bytes` of the stream into a locked buffer; `Lock` hands out null
-// for a buffer that cannot be written.
+// Reads exactly `bytes` of the stream into `out`, growing it only as data
+// arrives: a count from the file larger than what the stream holds is
+// refused without ever reserving the memory it names.
+bool ReadStaged(IInputStream* stream, uint64_t bytes, std::vector<uint8_t>* out) {
+  constexpr uint32_t kChunk = 1u << 20;
+  out->clear();
+  while (out->size() < bytes) {
+    const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(kChunk, bytes - out->size()));
+    const size_t at = out->size();
+    out->resize(at + want);
+    const uint32_t got = stream->Read(out->data() + at, 0, want);
+    if (got != want) return false;
+  }
+  return true;
+}
+
+// Copies `data` into a locked buffer; `Lock` hands out null for a buffer
+// that cannot be written.
 template <typename Stream>
-bool FillBuffer(Stream* buffer, IInputStream* stream, uint64_t bytes, uint32_t* bytesRead) {
+bool FillBuffer(Stream* buffer, const std::vector<uint8_t>& data) {
   void* memory = nullptr;
   buffer->Lock(&memory);
   if (memory == nullptr) return false;
-  const uint32_t read = stream->Read(memory, 0, static_cast<uint32_t>(bytes));
+  std::memcpy(memory, data.data(), data.size());
   buffer->Unlock();
-  *bytesRead = read;
-  return read == bytes;
+  return true;
 }
 
 class CDefaultEffectMeshCallBack final : public ICreateEffectMeshContainerCallBack {
@@ -74,9 +80,12 @@ class CDefaultEffectMeshCallBack final : public ICreateEffectMeshContainerCallBa
     *bytesRead = 0;
     const uint64_t bytes = uint64_t{info.count} * info.stride;
     if (device == nullptr || bytes == 0 || bytes > 0x7FFFFFFFu) return false;
+    std::vector<uint8_t> data;
+    if (!ReadStaged(stream, bytes, &data)) return false;
+    *bytesRead = static_cast<uint32_t>(bytes);
     CDX9VertexStream* buffer = device->CreateVertexStream(nullptr, static_cast<uint32_t>(bytes), 0);
     if (buffer == nullptr) return false;
-    if (!FillBuffer(buffer, stream, bytes, bytesRead)) {
+    if (!FillBuffer(buffer, data)) {
       buffer->Release();
       return false;
     }
@@ -88,9 +97,24 @@ class CDefaultEffectMeshCallBack final : public ICreateEffectMeshContainerCallBa
     *bytesRead = 0;
     const uint64_t bytes = uint64_t{info.count} * IndexSize(info.format);
     if (device == nullptr || bytes == 0 || bytes > 0x7FFFFFFFu) return false;
-    CDX9IndexStream* buffer = device->CreateIndexStream(0, nullptr, static_cast<uint32_t>(bytes), info.format, 0);
+    std::vector<uint8_t> data;
+    if (!ReadStaged(stream, bytes, &data)) return false;
+    *bytesRead = static_cast<uint32_t>(bytes);
+    uint32_t format = info.format;
+    if (format != kIndexFormat16 && format != kIndexFormat32) {
+      // The device has no 8-bit index format: widen to 16 bits.
+      std::vector<uint8_t> wide(data.size() * 2);
+      for (size_t i = 0; i < data.size(); ++i) {
+        const uint16_t v = data[i];
+        std::memcpy(wide.data() + 2 * i, &v, 2);
+      }
+      data.swap(wide);
+      format = kIndexFormat16;
+    }
+    CDX9IndexStream* buffer =
+        device->CreateIndexStream(0, nullptr, static_cast<uint32_t>(data.size()), format, 0);
     if (buffer == nullptr) return false;
-    if (!FillBuffer(buffer, stream, bytes, bytesRead)) {
+    if (!FillBuffer(buffer, data)) {
       buffer->Release();
       return false;
     }
@@ -120,13 +144,13 @@ bool ReadMesh(CDX9GraphicsDevice* device, ICreateEffectMeshContainerCallBack* ca
   S_EFFECT_MESH_VERTEX_PLACE vertices{};
   uint32_t read = 0;
   if (!callback->CreateVertexStream(&vertices, &read, vertexInfo, stream, device)) {
-    ReleaseDeclarationLocked(device, &declaration);
+    ReleaseAndClear(&declaration);
     return false;
   }
   S_EFFECT_MESH_INDEX_PLACE indices{};
   if (!callback->CreateIndexStream(&indices, &read, indexInfo, stream, device)) {
     vertices.buffer->Release();
-    ReleaseDeclarationLocked(device, &declaration);
+    ReleaseAndClear(&declaration);
     return false;
   }
   *entry = {declaration, vertices.buffer, indices.buffer, vertexInfo.stride, vertices.offset, indices.offset};
@@ -185,7 +209,7 @@ CEffectMeshContainer* CEffectMeshContainer::CreateFromStream(CDX9GraphicsDevice*
 void CEffectMeshContainer::Destroy() {
   for (uint32_t i = 0; i < meshCount_; ++i) {
     S_EFFECT_MESH_ENTRY& mesh = meshes_[i];
-    ReleaseDeclarationLocked(device_, &mesh.declaration);
+    ReleaseAndClear(&mesh.declaration);
     ReleaseAndClear(&mesh.vertices);
     ReleaseAndClear(&mesh.indices);
   }

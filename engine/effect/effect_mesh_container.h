@@ -8,7 +8,8 @@
 // File (little-endian): "ME1G", a zero word, a word not read, u16 mesh
 // count, u16 draw part count; then each mesh (u32 element count n <= 11,
 // n elements of 8 bytes, vertex count and stride, index count and format
-// (2: 32-bit, 1: 16-bit, else one byte), vertex bytes, index bytes); then
+// (2: 32-bit, 1: 16-bit, else one byte, widened to 16 bits at load),
+// vertex bytes, index bytes); then
 // 16-byte draw parts (u32 mesh index, u32 primitive type, u16 minimum
 // vertex, u16 vertex count, u16 start index, u16 index count).
 //
@@ -38,7 +39,7 @@ struct S_EFFECT_MESH_VERTEX_INFO {
 };
 struct S_EFFECT_MESH_INDEX_INFO {
   uint32_t count;
-  uint32_t format;  // 2: 32-bit, 1: 16-bit, other: one byte an index
+  uint32_t format;  // 2: 32-bit, 1: 16-bit, other: one byte an index (made 16-bit)
 };
 struct S_EFFECT_MESH_VERTEX_PLACE {
   CDX9VertexStream* buffer;

@@ -103,24 +103,52 @@ TEST_F(EffectMeshContainerTest, RefusedFilesLeaveNothingBehind) {
   badMagic[3] = 'H';
   std::vector<uint8_t> badWord = datawriters::BuildMe1g({}, {});
   badWord[4] = 1;
-  std::vector<uint8_t> cut = datawriters::BuildMe1g({MeshOf(1, 3, 1)}, {{0, 3, 0, 4, 0, 3}});
-  cut.resize(cut.size() - 1);
+  // A vertex count whose data the file does not hold: refused before any
+  // buffer of that size is made.
+  datawriters::Me1gMesh huge = MeshOf(1, 3, 1);
+  huge.vertexCount = 0x0FFFFFFF;
+  huge.vertexBytes = {1, 2, 3};
   const std::vector<uint8_t> files[] = {
       badMagic,
       badWord,
-      cut,
-      datawriters::BuildMe1g({MeshOf(12, 3, 1)}, {}),            // 12 elements: 17 with the instance ones
+      datawriters::BuildMe1g({huge}, {}),
+      datawriters::BuildMe1g({MeshOf(12, 3, 1)}, {}),                   // 12 elements: 17 with the instance ones
       datawriters::BuildMe1g({MeshOf(1, 3, 1)}, {{1, 3, 0, 4, 0, 3}}),  // mesh index = count
-      datawriters::BuildMe1g({MeshOf(1, 3, 7)}, {}),             // one-byte indices: no such buffer
   };
   for (const std::vector<uint8_t>& file : files) {
     EXPECT_EQ(Load(file), nullptr);
     EXPECT_EQ(allocator_.LiveBlocks(), 0);
+    EXPECT_EQ(device_->DeclarationList(), nullptr);
+  }
+  // Cut at every length short of the whole: refused, nothing left.
+  const std::vector<uint8_t> whole =
+      datawriters::BuildMe1g({MeshOf(2, 3, 1), MeshOf(1, 4, 2)}, {{0, 3, 0, 4, 0, 3}, {1, 3, 0, 4, 0, 4}});
+  for (size_t length = 0; length < whole.size(); ++length) {
+    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+    ASSERT_EQ(Load(cut), nullptr) << length;
+    ASSERT_EQ(allocator_.LiveBlocks(), 0) << length;
+    ASSERT_EQ(device_->DeclarationList(), nullptr) << length;
   }
   CEffectMeshContainer* eleven = Load(datawriters::BuildMe1g({MeshOf(11, 3, 1)}, {}));
   ASSERT_NE(eleven, nullptr);
   eleven->Release();
   EXPECT_EQ(CEffectMeshContainer::CreateFromStream(device_, nullptr, &allocator_), nullptr);
+}
+
+TEST_F(EffectMeshContainerTest, ByteIndicesAreWidenedToSixteenBits) {
+  datawriters::Me1gMesh bytes = MeshOf(1, 5, 0);
+  bytes.indexBytes = {0, 1, 2, 3, 250};
+  CEffectMeshContainer* container = Load(datawriters::BuildMe1g({bytes}, {{0, 3, 0, 4, 0, 5}}));
+  ASSERT_NE(container, nullptr);
+  void* bits = nullptr;
+  container->Mesh(0)->indices->Lock(&bits);
+  ASSERT_NE(bits, nullptr);
+  uint16_t indices[5];
+  std::memcpy(indices, bits, sizeof indices);
+  container->Mesh(0)->indices->Unlock();
+  EXPECT_EQ(indices[1], 1);
+  EXPECT_EQ(indices[4], 250);
+  container->Release();
 }
 
 }  // namespace

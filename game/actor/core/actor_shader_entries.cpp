@@ -77,7 +77,9 @@ uint32_t SceneFlags(uint32_t flags) {
 }
 
 void Register(ActorShaderEntry* entry) {
-  if (entry->slotIndex != -1) return;
+  // The table counts a slot without a shader as free: an entry with no
+  // shader takes none, or a later shader would share its slot.
+  if (entry->slotIndex != -1 || entry->shader == nullptr) return;
   // A full table answers 164; the entry then keeps -1 so that nothing ever
   // removes a slot that is not its own.
   const int32_t slot = GetShaderSlotTable().AddShader(entry->registration, entry->shader);
@@ -208,8 +210,10 @@ void LoadActorShaderPack(ActorDrawSet* set, bool float16) {
 }
 
 void ReleaseActorShaderSlot(ActorShaderEntry* entry) {
-  if (entry == nullptr || entry->slotIndex == -1) return;
-  GetShaderSlotTable().RemoveShader(entry->slotIndex, true);
+  if (entry == nullptr) return;
+  // An entry the full table turned away still owns its shader.
+  if (entry->slotIndex == -1 && (entry->shader == nullptr || (entry->flags & kActorEntryDerived) != 0)) return;
+  if (entry->slotIndex != -1) GetShaderSlotTable().RemoveShader(entry->slotIndex, true);
   if (entry->shader != nullptr && (entry->flags & kActorEntryDerived) == 0) entry->shader->Release();
   entry->slotIndex = -1;
   entry->shader = nullptr;

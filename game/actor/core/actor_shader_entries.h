@@ -34,7 +34,8 @@ inline constexpr int32_t kActorShaderPackFile = 23080;
 inline constexpr int32_t kActorShaderPackFileFloat16 = 23082;
 
 // Reads the pack and builds the 83 entries; a pack that cannot be read
-// leaves them as they are. `float16` picks the pack file.
+// leaves them as they are. `float16` picks the pack file. Entries without
+// a shader are not registered (the table would count their slot free).
 void LoadActorShaderPack(ActorDrawSet* set, bool float16);
 // The same over pack bytes in memory (the file's whole image).
 void BuildActorShaderEntries(ActorDrawSet* set, const uint8_t* pack, uint32_t size);
@@ -50,7 +51,8 @@ const void* CreateActorShaderEntry(uint32_t size, int32_t type, ActorShaderEntry
 // its technique; a null shader leaves the handles -1.
 void SetUpActorShaderEntry(ActorShaderEntry* entry, int32_t technique);
 // Takes the entry out of the shader slot table and drops its own
-// reference (derived entries own none); slot -1: nothing.
+// reference (derived entries own none). An unregistered entry without a
+// shader of its own is left alone.
 void ReleaseActorShaderSlot(ActorShaderEntry* entry);
 // Releases the slots of every registered entry, last to first.
 void ReleaseActorShaderEntries(ActorDrawSet* set);

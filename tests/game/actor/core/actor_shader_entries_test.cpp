@@ -112,19 +112,52 @@ TEST_F(ActorShaderEntriesTest, RefusedPacksAndFilesLeaveNoShaderBehind) {
   Build(cut);
   for (const ActorShaderEntry& entry : set_->entries) EXPECT_EQ(entry.slotIndex, -1);
 
-  // A file that is not a library: a null shader, still registered.
+  // A file that is not a library: a null shader, and no slot, which the
+  // table would otherwise hand to the next shader as well.
   std::vector<uint8_t> bad = library_;
   std::memcpy(bad.data(), "XXXX", 4);
   Build(ShaderPackBytes({bad, library_}, kActorShaderPackEntries));
   EXPECT_EQ(Entry(0).shader, nullptr);
-  EXPECT_NE(Entry(0).slotIndex, -1);
+  EXPECT_EQ(Entry(0).slotIndex, -1);
   ASSERT_NE(Entry(1).shader, nullptr);
-  // Derived 77 takes entry 22's shader; 76's source (16) is bad: it keeps
-  // its previous contents and registers with no shader.
+  // 76's source (16) is bad: it keeps its previous contents, unregistered.
   EXPECT_EQ(Entry(76).shader, nullptr);
   EXPECT_EQ(Entry(76).type, -1);
-  EXPECT_EQ(Entry(77).shader, nullptr);
-  EXPECT_EQ(Entry(78).shader, nullptr);
+  EXPECT_EQ(Entry(76).slotIndex, -1);
+  // A shader another owner adds survives the entries' release.
+  hxgl::CShader* other = nullptr;
+  {
+    ActorShaderEntry scratch;
+    CreateActorShaderEntry(static_cast<uint32_t>(library_.size()), 0, &scratch, library_.data(), 120, 0, 0);
+    other = scratch.shader;
+  }
+  ASSERT_NE(other, nullptr);
+  const int32_t slot = GetShaderSlotTable().AddShader(120, other);
+  ResetActorDrawSet(set_.get());
+  EXPECT_EQ(GetShaderSlotTable().GetShader(slot), other);
+  GetShaderSlotTable().RemoveShader(slot, true);
+}
+
+TEST_F(ActorShaderEntriesTest, AnEntryTheFullTableTurnsAwayStillGivesBackItsShader) {
+  hxgl::CShader* filler = nullptr;
+  ActorShaderEntry scratch;
+  CreateActorShaderEntry(static_cast<uint32_t>(library_.size()), 0, &scratch, library_.data(), 1, 0, 0);
+  filler = scratch.shader;
+  ASSERT_NE(filler, nullptr);
+  for (int32_t s = 0; s < kShaderSlotCount; ++s) {
+    filler->AddRef();
+    ASSERT_EQ(GetShaderSlotTable().AddShader(1, filler), s);
+  }
+  Build(ShaderPackBytes({library_}, kActorShaderPackEntries));
+  hxgl::CShader* kept = Entry(5).shader;
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(Entry(5).slotIndex, -1);
+  kept->AddRef();
+  EXPECT_EQ(kept->GetRefCount(), 2);
+  ResetActorDrawSet(set_.get());
+  EXPECT_EQ(kept->GetRefCount(), 1);
+  kept->Release();
+  filler->Release();
 }
 
 TEST_F(ActorShaderEntriesTest, CreateStoresTheRowEvenWithoutACreator) {

@@ -457,7 +457,7 @@ bool HasRoomFor(const CActMotionRscMgr* m, const CActMotionCartridgeData* c, con
 
 hxgl::CMotionData2* EmbeddedMotion(const CActMotionCartridgeData* c, int32_t id) {
   if (id < 0) return nullptr;
-  return static_cast<hxgl::CMotionData2*>(FindRscEntryByKey(c, id));
+  return static_cast<hxgl::CMotionData2*>(FindCreatedRscEntry(c, id));
 }
 
 template <typename Item>
@@ -856,7 +856,7 @@ void FillMotionPackIndex(CActMotionRscMgr* m, int32_t packId) {
     cells = GetExtraMotionCount(m, voice);
   }
   for (uint32_t i = 0; i < cells && firstCell + i < kMotionIndexCells; ++i) {
-    m->motionIndex[firstCell + i] = static_cast<hxgl::CMotionData2*>(FindRscEntryByKey(pack, static_cast<int32_t>(i)));
+    m->motionIndex[firstCell + i] = static_cast<hxgl::CMotionData2*>(FindCreatedRscEntry(pack, static_cast<int32_t>(i)));
   }
 }
 
@@ -909,7 +909,10 @@ bool LoadPackInBlock(CActMotionRscMgr* m, MotionBlockPool* pool, CActMotionRscPa
   // A second block of the key would leave relocation unable to tell them
   // apart.
   if (FindBlockAllocator(pool, key) != nullptr) return false;
+  // Without a block the motions would fall to the system allocator, out of
+  // reach of the release and the relocation.
   m->currentAllocator = OpenBlock(pool, key);
+  if (m->currentAllocator == nullptr) return false;
   const bool loaded = RequestRscEntryLoads(pack);
   m->currentAllocator = nullptr;
   CloseBlock(pool, key);
@@ -923,7 +926,8 @@ bool FinishMotionPack(CActMotionRscMgr* m, int32_t motionId) {
   const bool loaded = LoadPackInBlock(m, &m->poolB, &m->packHolder.pack, motionId);
   if (loaded) {
     for (uint32_t i = 0; i < kMotionPackHolderCells; ++i) {
-      m->packHolder.cells[i] = static_cast<hxgl::CMotionData2*>(FindRscEntryByKey(&m->packHolder.pack, static_cast<int32_t>(i)));
+      m->packHolder.cells[i] =
+          static_cast<hxgl::CMotionData2*>(FindCreatedRscEntry(&m->packHolder.pack, static_cast<int32_t>(i)));
     }
   }
   return loaded;

@@ -109,6 +109,11 @@ void* FindRscEntryByKey(const CActRscListBase* list, int32_t id) {
   return entry != nullptr ? entry->data : nullptr;
 }
 
+void* FindCreatedRscEntry(const CActRscListBase* list, int32_t id) {
+  ActRscEntry* entry = FindRscEntryByKeyB(list, id, -1);
+  return entry != nullptr && (entry->state & kRscEntryCreated) != 0 ? entry->data : nullptr;
+}
+
 void ReleaseRscEntry(CActRscListBase* list, int32_t id, int32_t ownerId) {
   ActRscEntry* entry = FindRscEntryByKeyB(list, id, ownerId);
   if (entry != nullptr) ReleaseEntry(list, entry, ownerId);

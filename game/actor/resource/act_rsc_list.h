@@ -104,6 +104,9 @@ void ReleaseAllRscEntries(CActRscListBase* list);
 bool RequestRscEntryLoads(CActRscListBase* list);
 // The `data` of the first used entry of the id, or null.
 void* FindRscEntryByKey(const CActRscListBase* list, int32_t id);
+// The resource the manager made for `id`; null while the entry waits (its
+// data is still the file's bytes) or when there is none.
+void* FindCreatedRscEntry(const CActRscListBase* list, int32_t id);
 // The first used entry of the id whose owner matches as for a release.
 ActRscEntry* FindRscEntryByKeyB(const CActRscListBase* list, int32_t id, int32_t ownerId);
 // Owners a and b exchange what they hold.

@@ -492,4 +492,20 @@ TEST_F(MotionRscMgrTest, ThePackHolderLoadsInPoolBAndFollowsItsBlock) {
   ReleaseRscEntryById(&manager_.packHolder.pack, 1);
 }
 
+TEST_F(MotionRscMgrTest, APackWithoutABlockIsNotLoaded) {
+  SetUpManager(0);
+  const std::vector<uint8_t> motion = datawriters::BuildA2g(datawriters::SampleA2g());
+  datawriters::LinkDataContainerWriter writer(0);
+  writer.Add(motion);
+  std::vector<uint8_t> pack = writer.Build();
+  ASSERT_TRUE(RegisterMotionPackFile(600, &manager_, pack.data(), static_cast<uint32_t>(pack.size())));
+  // Pool B cannot open a block: the motions must not be made elsewhere.
+  manager_.poolB.flags |= kMotionBlockOpen;
+  EXPECT_FALSE(FinishMotionPack(&manager_, 600));
+  EXPECT_EQ(FindCreatedRscEntry(&manager_.packHolder.pack, 0), nullptr);
+  EXPECT_EQ(manager_.packHolder.cells[0], nullptr);
+  manager_.poolB.flags &= ~kMotionBlockOpen;
+  ReleaseRscEntryById(&manager_.packHolder.pack, 0);
+}
+
 }  // namespace

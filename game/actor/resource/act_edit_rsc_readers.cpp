@@ -86,7 +86,10 @@ int32_t GetEditPartRow(int32_t partType, int32_t editIndex, bool current) {
   const EditOfficerRecord* record = GetEditRscRecord(editIndex, current);
   if (record == nullptr) return -1;
   const int32_t number = GetBodyPartModelId(record, partType);
-  if (number < 0 || !EditPartPassesCheck(*record, block.partCells, partType, number)) return -1;
+  // A number past its type's cells (a damaged save) would name another
+  // type's row.
+  if (number < 0 || number >= GetEditPartCellCount(partType)) return -1;
+  if (!EditPartPassesCheck(*record, block.partCells, partType, number)) return -1;
   return kEditPartBaseRows[partType] + number;
 }
 

@@ -59,6 +59,10 @@ TEST_F(RscInfoTest, EditCharactersTakeTheirPartRowsFromTheEditDataAndItsCellChec
   EXPECT_EQ(GetEditPartRow(0, 1200, false), -1);
   edit_->preview.data.appearanceWords[0] = 9;
   EXPECT_EQ(GetEditPartRow(0, -1, true), 1058);
+  // A number past its type's cells would reach the next type's rows.
+  edit_->preview.data.appearanceWords[0] = static_cast<int16_t>(GetEditPartCellCount(0));
+  EXPECT_EQ(GetEditPartRow(0, -1, true), -1);
+  edit_->preview.data.appearanceWords[0] = 9;
   edit_->describePreview = false;
   EXPECT_EQ(GetEditPartRow(0, -1, true), -1);
   current_ = nullptr;

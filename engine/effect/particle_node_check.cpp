@@ -212,7 +212,8 @@ bool NodeWalk::Operator(uint64_t at, uint32_t record, uint32_t depth) {
     case FIELD_OP_FAMILY_WRAPPER: {
       if (!Operator(at + kFieldOpInner, record, depth + 1)) return false;
       if (kind == FIELD_OP_BYTE || kind == FIELD_OP_BYTE_B) return Writes(target, 1, record);
-      if (kind == FIELD_OP_WRAP_ANGLE) return true;
+      // The angle wrapped is the inner operator's target in this record.
+      if (kind == FIELD_OP_WRAP_ANGLE) return Writes(Int(at + kFieldOpInner + kFieldOpTarget), 4, record);
       return Writes(target, 64, record);  // 21..23: a matrix
     }
     default:

@@ -312,6 +312,14 @@ TEST(ParticleEmitterLoadTest, OperatorsWriteOnlyTheAnimatableValues) {
        datawriters::WrapperOperator(25, 128, datawriters::ImpulseOperator(5, 88, 416, -1, 0, {})), XF1G_BAD_NODE},
       {"a pointed destination", datawriters::WrapperOperator(28, 128, datawriters::ImpulseOperator(5, 88, 8, -1, 0, {})),
        XF1G_NODE_NOT_SUPPORTED},
+      // A wrapped angle is the inner target in the emitter: here its shape
+      // link, which the wrap would overwrite.
+      {"an angle wrapped around a linked shape",
+       datawriters::WrapperOperator(
+           13, 12, datawriters::WrapperOperator(25, 128, datawriters::ImpulseOperator(5, 88, 8, -1, 0, {}))),
+       XF1G_BAD_NODE},
+      {"an angle wrapped around a parameter",
+       datawriters::WrapperOperator(13, 12, datawriters::ImpulseOperator(5, 12, 8, -1, 0.0f, {})), XF1G_OK},
   };
   for (const Case& c : cases) {
     EmitterTestSetup setup;

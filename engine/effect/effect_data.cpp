@@ -82,7 +82,7 @@ uint32_t LayoutMarkBytes(int16_t operand) {
 
 // A region test record: aligned for its transform's pointers, of a kind
 // the table holds, with a shape node whose parameters it holds.
-XF1G_FAULT_ID CheckRegion(const uint8_t* block, uint32_t size, uint64_t linkAt) {
+XF1G_FAULT_ID CheckRegion(const uint8_t* block, uint32_t size, uint64_t linkAt, SetBlockExtents* extents) {
   const int64_t at = LinkTarget(block, linkAt, size);
   if (at < 0 || at % 8 != 0 || !Fits(static_cast<uint64_t>(at), kRegionShapeAt + sizeof(EffectNodeHeader), size)) {
     return XF1G_BAD_NODE;
@@ -96,6 +96,7 @@ XF1G_FAULT_ID CheckRegion(const uint8_t* block, uint32_t size, uint64_t linkAt) 
       !Fits(static_cast<uint64_t>(at), RegionTestBytes(shape.kind), size)) {
     return XF1G_BAD_SHAPE;
   }
+  extents->Written(static_cast<uint64_t>(at), RegionTestBytes(shape.kind));
   return XF1G_OK;
 }
 
@@ -175,8 +176,9 @@ XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGr
 // references, linked to its own set, of a kind this build runs, with no
 // node whose family is not built, a template that holds every default the
 // group reads, slots inside the particle and a program it can run.
-XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) {
+XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, SetBlockExtents* extents) {
   if (groupAt % 8 != 0 || !Fits(groupAt, sizeof(ParticleGroup), size)) return XF1G_BAD_GROUP_RECORD;
+  extents->Written(groupAt, sizeof(ParticleGroup));
   ParticleGroup group;
   std::memcpy(static_cast<void*>(&group), block + groupAt, sizeof(group));
   if (LinkTarget(block, groupAt + offsetof(ParticleGroup, SetHeader), size) != 0) return XF1G_BAD_GROUP_RECORD;
@@ -191,9 +193,10 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) 
     const int32_t kind = ReadAt<int32_t>(block, static_cast<uint64_t>(info) + kCollisionInfoShape + 4);
     const uint32_t bytes = CollisionShapeNodeSize(kind);
     if (bytes == 0 || !Fits(static_cast<uint64_t>(info), kCollisionInfoShape + bytes, size)) return XF1G_BAD_NODE;
+    extents->Written(static_cast<uint64_t>(info), kCollisionInfoShape + bytes);
   }
   if (group.Region != 0) {
-    const XF1G_FAULT_ID fault = CheckRegion(block, size, groupAt + offsetof(ParticleGroup, Region));
+    const XF1G_FAULT_ID fault = CheckRegion(block, size, groupAt + offsetof(ParticleGroup, Region), extents);
     if (fault != XF1G_OK) return fault;
   }
   const int64_t templateAt = LinkTarget(block, groupAt + offsetof(ParticleGroup, Template), size);
@@ -225,6 +228,7 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) 
     }
   }
   if (!Fits(static_cast<uint64_t>(templateAt), extent, size)) return XF1G_BAD_TEMPLATE;
+  extents->Read(static_cast<uint64_t>(templateAt), extent);
   // The owner slot holds a pointer the group writes through when a particle
   // dies: no other slot may share its bytes, or a motion, rotation or copy
   // would put floats or file bytes into it.
@@ -241,13 +245,14 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt) 
   }
   const XF1G_FAULT_ID fault = CheckProgram(block, size, group, groupAt, stride);
   if (fault != XF1G_OK) return fault;
-  return CheckGroupNodes(block, size, groupAt, group, stride);
+  return CheckGroupNodes(block, size, groupAt, group, stride, extents);
 }
 
 // An emitter shape node at a link: inside the block, of a kind whose
 // parameters it holds. The attached point holds counted resources, which
 // only its emitter binds; that binding waits, so the kind is refused.
-XF1G_FAULT_ID CheckShapeLink(const uint8_t* block, uint32_t size, uint64_t linkAt, int32_t* kind) {
+XF1G_FAULT_ID CheckShapeLink(const uint8_t* block, uint32_t size, uint64_t linkAt, int32_t* kind,
+                             SetBlockExtents* extents, bool written) {
   if (ReadAt<int32_t>(block, linkAt) == 0) return XF1G_OK;
   const int64_t at = LinkTarget(block, linkAt, size);
   if (at < 0 || at % 4 != 0 || !Fits(static_cast<uint64_t>(at), sizeof(EffectNodeHeader), size)) return XF1G_BAD_SHAPE;
@@ -257,6 +262,11 @@ XF1G_FAULT_ID CheckShapeLink(const uint8_t* block, uint32_t size, uint64_t linkA
   const uint32_t bytes = EmitterShapeNodeSize(header.kind);
   if (header.size != bytes || !Fits(static_cast<uint64_t>(at), bytes, size)) return XF1G_BAD_SHAPE;
   if (kind != nullptr) *kind = header.kind;
+  if (written) {
+    extents->Written(static_cast<uint64_t>(at), bytes);
+  } else {
+    extents->Read(static_cast<uint64_t>(at), bytes);
+  }
   return XF1G_OK;
 }
 
@@ -277,8 +287,10 @@ bool IsOneOf(int64_t at, const std::vector<int64_t>& elements) {
 // A spawner: inside its block, linked to its own set and to one of the
 // set's groups, with sound expressions and shapes. Its expressions run
 // against an emitter record; its particle transform against itself.
-XF1G_FAULT_ID CheckSpawner(const uint8_t* block, uint32_t size, uint64_t at, const std::vector<int64_t>& groups) {
+XF1G_FAULT_ID CheckSpawner(const uint8_t* block, uint32_t size, uint64_t at, const std::vector<int64_t>& groups,
+                           SetBlockExtents* extents) {
   if (at % 8 != 0 || !Fits(at, sizeof(ParticleSpawner), size)) return XF1G_BAD_SPAWNER_RECORD;
+  extents->Written(at, sizeof(ParticleSpawner));
   if (LinkTarget(block, at + offsetof(ParticleSpawner, SetHeader), size) != 0) return XF1G_BAD_SPAWNER_RECORD;
   if (ReadAt<int32_t>(block, at + offsetof(ParticleSpawner, TargetGroup)) != 0 &&
       !IsOneOf(LinkTarget(block, at + offsetof(ParticleSpawner, TargetGroup), size), groups)) {
@@ -286,7 +298,7 @@ XF1G_FAULT_ID CheckSpawner(const uint8_t* block, uint32_t size, uint64_t at, con
   }
   for (const size_t link : {offsetof(ParticleSpawner, VelocityShape), offsetof(ParticleSpawner, AxisNode),
                             offsetof(ParticleSpawner, DirectionShape)}) {
-    const XF1G_FAULT_ID fault = CheckShapeLink(block, size, at + link, nullptr);
+    const XF1G_FAULT_ID fault = CheckShapeLink(block, size, at + link, nullptr, extents, false);
     if (fault != XF1G_OK) return fault;
   }
   for (uint32_t e = 0; e < SPAWNER_EXPR_FIELD_COUNT; ++e) {
@@ -312,15 +324,19 @@ XF1G_FAULT_ID CheckSpawner(const uint8_t* block, uint32_t size, uint64_t at, con
 // An emitter: inside its block, linked to its own set, with shapes the
 // spawners' code runs, children among the set's spawners and field
 // operators that write only its animatable values.
-XF1G_FAULT_ID CheckEmitter(const uint8_t* block, uint32_t size, uint64_t at, const std::vector<int64_t>& spawners) {
+XF1G_FAULT_ID CheckEmitter(const uint8_t* block, uint32_t size, uint64_t at, const std::vector<int64_t>& spawners,
+                           SetBlockExtents* extents) {
   if (at % 8 != 0 || !Fits(at, sizeof(ParticleEmitter), size)) return XF1G_BAD_EMITTER_RECORD;
+  extents->Written(at, sizeof(ParticleEmitter));
   const ParticleEmitter* record = reinterpret_cast<const ParticleEmitter*>(block + at);
   if (LinkTarget(block, at + offsetof(ParticleEmitter, SetHeader), size) != 0) return XF1G_BAD_EMITTER_RECORD;
   int32_t shapeKind = -1;
   int32_t templateKind = -1;
-  XF1G_FAULT_ID fault = CheckShapeLink(block, size, at + offsetof(ParticleEmitter, Shape), &shapeKind);
+  // Reset copies the template over the working shape, which the shape's
+  // operators and Prepare then write.
+  XF1G_FAULT_ID fault = CheckShapeLink(block, size, at + offsetof(ParticleEmitter, Shape), &shapeKind, extents, true);
   if (fault != XF1G_OK) return fault;
-  fault = CheckShapeLink(block, size, at + offsetof(ParticleEmitter, ShapeTemplate), &templateKind);
+  fault = CheckShapeLink(block, size, at + offsetof(ParticleEmitter, ShapeTemplate), &templateKind, extents, false);
   if (fault != XF1G_OK) return fault;
   // Reset copies the template over the working shape.
   if (templateKind >= 0 && templateKind != shapeKind) return XF1G_BAD_SHAPE;
@@ -335,7 +351,7 @@ XF1G_FAULT_ID CheckEmitter(const uint8_t* block, uint32_t size, uint64_t at, con
       }
     }
   }
-  return CheckEmitterOperators(block, size, at);
+  return CheckEmitterOperators(block, size, at, extents);
 }
 
 // Every list table and element link of one particle set block lies inside
@@ -343,6 +359,8 @@ XF1G_FAULT_ID CheckEmitter(const uint8_t* block, uint32_t size, uint64_t at, con
 XF1G_FAULT_ID CheckSetBlock(const uint8_t* block, uint32_t size) {
   const Xf1gSetHeader header = ReadAt<Xf1gSetHeader>(block, 0);
   std::vector<int64_t> elements[4];
+  SetBlockExtents extents;
+  extents.Read(0, sizeof(Xf1gSetHeader));
   for (uint32_t list = 0; list < 4; ++list) {
     const uint32_t count = header.counts[list];
     if (count == 0) continue;
@@ -351,6 +369,7 @@ XF1G_FAULT_ID CheckSetBlock(const uint8_t* block, uint32_t size) {
     if (header.tables[list] == 0 || table < 0 || !Fits(static_cast<uint64_t>(table), 4 * uint64_t{count}, size)) {
       return XF1G_BAD_LIST_LINK;
     }
+    extents.Read(static_cast<uint64_t>(table), 4 * uint64_t{count});
     for (uint32_t i = 0; i < count; ++i) {
       const int64_t element = LinkTarget(block, static_cast<uint64_t>(table) + 4 * uint64_t{i}, size);
       if (element < 0) return XF1G_BAD_LIST_LINK;
@@ -359,22 +378,26 @@ XF1G_FAULT_ID CheckSetBlock(const uint8_t* block, uint32_t size) {
   }
   // Groups first: spawners name them, emitters name spawners.
   for (const int64_t at : elements[PARTICLE_LIST_GROUPS]) {
-    const XF1G_FAULT_ID fault = CheckGroup(block, size, static_cast<uint64_t>(at));
+    const XF1G_FAULT_ID fault = CheckGroup(block, size, static_cast<uint64_t>(at), &extents);
     if (fault != XF1G_OK) return fault;
   }
   for (const int64_t at : elements[PARTICLE_LIST_SPAWNERS]) {
-    const XF1G_FAULT_ID fault = CheckSpawner(block, size, static_cast<uint64_t>(at), elements[PARTICLE_LIST_GROUPS]);
+    const XF1G_FAULT_ID fault =
+        CheckSpawner(block, size, static_cast<uint64_t>(at), elements[PARTICLE_LIST_GROUPS], &extents);
     if (fault != XF1G_OK) return fault;
   }
   for (const int64_t at : elements[PARTICLE_LIST_EMITTERS]) {
     const XF1G_FAULT_ID fault =
-        CheckEmitter(block, size, static_cast<uint64_t>(at), elements[PARTICLE_LIST_SPAWNERS]);
+        CheckEmitter(block, size, static_cast<uint64_t>(at), elements[PARTICLE_LIST_SPAWNERS], &extents);
     if (fault != XF1G_OK) return fault;
   }
   for (const int64_t at : elements[PARTICLE_LIST_FORCE_FIELDS]) {
-    const XF1G_FAULT_ID fault = CheckForceFieldNode(block, size, static_cast<uint64_t>(at));
+    const XF1G_FAULT_ID fault = CheckForceFieldNode(block, size, static_cast<uint64_t>(at), &extents);
     if (fault != XF1G_OK) return fault;
   }
+  // The block is used in place: what the run time writes must not share a
+  // byte with anything else the set reads or writes.
+  if (!extents.Apart()) return XF1G_BAD_NODE;
   return XF1G_OK;
 }
 

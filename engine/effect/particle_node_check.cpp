@@ -39,7 +39,8 @@ constexpr int64_t kFirstWritableByte = 32;
 
 class NodeWalk {
  public:
-  NodeWalk(const uint8_t* block, uint32_t size) : block_(block), size_(size) {}
+  NodeWalk(const uint8_t* block, uint32_t size, SetBlockExtents* extents = nullptr)
+      : block_(block), size_(size), extents_(extents) {}
 
   XF1G_FAULT_ID fault() const { return fault_; }
 
@@ -51,6 +52,7 @@ class NodeWalk {
   bool Node(uint64_t at, uint64_t bytes, uint32_t depth) {
     if (at % 4 != 0 || at > size_ || bytes > size_ - at || depth > kMaxDepth || budget_ == 0) return Fail(XF1G_BAD_NODE);
     --budget_;
+    if (extents_ != nullptr) extents_->Read(at, bytes);
     return true;
   }
   bool Extends(uint64_t at, uint64_t bytes) {
@@ -71,6 +73,10 @@ class NodeWalk {
     if (Int(at) == 0 || to < 0 || static_cast<uint64_t>(to) >= size_) return Fail(XF1G_BAD_NODE);
     *target = static_cast<uint64_t>(to);
     return true;
+  }
+  // A range the run time writes.
+  void Written(uint64_t at, uint64_t bytes) {
+    if (extents_ != nullptr) extents_->Written(at, bytes);
   }
   // A kind inside the family but not runnable yet is not supported; one
   // outside it is bad data.
@@ -132,9 +138,12 @@ class NodeWalk {
   bool Falloff(uint64_t at, uint32_t depth);
   bool Appearance(uint64_t at);
   // Each of `count` links from `at` on, each checked by `check`.
+  // `claim`: the table is bytes of its own, not part of a record that
+  // holds it.
   template <typename Check>
-  bool Links(uint64_t at, uint32_t count, Check&& check) {
+  bool Links(uint64_t at, uint32_t count, Check&& check, bool claim = true) {
     if (!Extends(at, 4 * uint64_t{count})) return false;
+    if (claim && extents_ != nullptr) extents_->Read(at, 4 * uint64_t{count});
     for (uint32_t i = 0; i < count; ++i) {
       uint64_t target = 0;
       if (!Link(at + 4 * i, &target) || !check(target)) return false;
@@ -145,6 +154,7 @@ class NodeWalk {
  private:
   const uint8_t* block_;
   uint32_t size_;
+  SetBlockExtents* extents_;
   uint32_t budget_ = kNodeBudget;
   int64_t guarded_ = -1;
   int64_t emitterAt_ = -1;
@@ -354,6 +364,7 @@ bool NodeWalk::Field(uint64_t at, uint32_t depth) {
       uint64_t transform = 0;
       if (!Link(at + ForceField::kTransform, &transform)) return false;
       if (transform % 8 != 0 || !Extends(transform, sizeof(AttachmentTransform))) return Fail(XF1G_BAD_NODE);
+      Written(transform, sizeof(AttachmentTransform));
     }
     const int64_t setHeaderAt = static_cast<int64_t>(at) + ForceField::kSetHeader;
     if (Int(at + ForceField::kSetHeader) != 0 && setHeaderAt + Int(at + ForceField::kSetHeader) != 0) {
@@ -361,9 +372,11 @@ bool NodeWalk::Field(uint64_t at, uint32_t depth) {
     }
     const uint32_t n = Word(at + ForceField::kChildCount);
     bytes += 4 * uint64_t{n};
-    if (!Links(at + ForceField::kChildren, n, [&](uint64_t to) { return Field(to, depth + 1); })) return false;
+    // The child links end the compound's own record.
+    if (!Links(at + ForceField::kChildren, n, [&](uint64_t to) { return Field(to, depth + 1); }, false)) return false;
   }
   if (!Node(at, bytes, depth)) return false;
+  Written(at, bytes);
   const uint32_t record = static_cast<uint32_t>(bytes);
   const uint32_t count = Word(at + offsetof(ForceField, OperatorCount));
   // A compound has nothing to animate, and its words are its links.
@@ -423,9 +436,42 @@ bool NodeWalk::Appearance(uint64_t at) {
 
 // ------------------------------------------------------- the entry points ---
 
+bool SetBlockExtents::Apart() {
+  // One range read through several nodes of one start (a node seen first
+  // by its header, then whole) counts once at its longest; a read range
+  // starting a written one inside it is that record itself; a range named
+  // twice is one range.
+  std::sort(extents_.begin(), extents_.end(), [](const Extent& a, const Extent& b) {
+    if (a.start != b.start) return a.start < b.start;
+    if (a.written != b.written) return a.written;
+    return a.end > b.end;
+  });
+  std::vector<Extent> merged;
+  for (const Extent& e : extents_) {
+    if (!merged.empty() && merged.back().start == e.start) {
+      Extent& last = merged.back();
+      if (e.written == last.written && e.end == last.end) continue;
+      if (!e.written && (last.written ? e.end <= last.end : true)) {
+        if (!last.written) last.end = std::max(last.end, e.end);
+        continue;
+      }
+      if (e.written && last.written) return false;  // two records of one start, different sizes
+    }
+    merged.push_back(e);
+  }
+  uint64_t writtenEnd = 0;
+  uint64_t anyEnd = 0;
+  for (const Extent& e : merged) {
+    if (e.start < writtenEnd || (e.written && e.start < anyEnd)) return false;
+    if (e.written) writtenEnd = std::max(writtenEnd, e.end);
+    anyEnd = std::max(anyEnd, e.end);
+  }
+  return true;
+}
+
 XF1G_FAULT_ID CheckGroupNodes(const uint8_t* block, uint32_t size, uint64_t groupAt, const ParticleGroup& group,
-                              uint32_t stride) {
-  NodeWalk walk(block, size);
+                              uint32_t stride, SetBlockExtents* extents) {
+  NodeWalk walk(block, size, extents);
   walk.Guard(group.SlotOffset[PARTICLE_SLOT_OWNER]);
   walk.Particles(stride);
   uint64_t at = 0;
@@ -444,8 +490,8 @@ XF1G_FAULT_ID CheckGroupNodes(const uint8_t* block, uint32_t size, uint64_t grou
   return XF1G_OK;
 }
 
-XF1G_FAULT_ID CheckForceFieldNode(const uint8_t* block, uint32_t size, uint64_t at) {
-  NodeWalk walk(block, size);
+XF1G_FAULT_ID CheckForceFieldNode(const uint8_t* block, uint32_t size, uint64_t at, SetBlockExtents* extents) {
+  NodeWalk walk(block, size, extents);
   walk.Field(at, 0);
   return walk.fault();
 }
@@ -459,8 +505,8 @@ XF1G_FAULT_ID CheckFrameTableLink(const uint8_t* block, uint32_t size, uint64_t 
   return walk.fault();
 }
 
-XF1G_FAULT_ID CheckEmitterOperators(const uint8_t* block, uint32_t size, uint64_t at) {
-  NodeWalk walk(block, size);
+XF1G_FAULT_ID CheckEmitterOperators(const uint8_t* block, uint32_t size, uint64_t at, SetBlockExtents* extents) {
+  NodeWalk walk(block, size, extents);
   if (!walk.Extends(at, sizeof(ParticleEmitter))) return walk.fault();
   const uint32_t count = walk.Word(at + offsetof(ParticleEmitter, OperatorCount));
   if (count == 0) return XF1G_OK;

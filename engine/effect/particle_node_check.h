@@ -8,6 +8,7 @@
 // rather than followed for ever at run time.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/effect/effect_data.h"
 
@@ -15,17 +16,40 @@ namespace hxgl {
 
 struct ParticleGroup;
 
+// The byte ranges of one particle set block: those its elements read as
+// nodes, tables and templates, and those the run time writes (element
+// records, working shapes, regions, collision information, transforms).
+// Data is used in place, so a written range may share no byte with any
+// other range, unless both are one and the same.
+class SetBlockExtents {
+ public:
+  void Read(uint64_t start, uint64_t bytes) { extents_.push_back({start, start + bytes, false}); }
+  void Written(uint64_t start, uint64_t bytes) { extents_.push_back({start, start + bytes, true}); }
+  // False when a written range overlaps another range.
+  bool Apart();
+
+ private:
+  struct Extent {
+    uint64_t start;
+    uint64_t end;
+    bool written;
+  };
+  std::vector<Extent> extents_;
+};
+
 // The appearance, motion and operator nodes of a group whose particles are
 // `stride` bytes.
 XF1G_FAULT_ID CheckGroupNodes(const uint8_t* block, uint32_t size, uint64_t groupAt, const ParticleGroup& group,
-                              uint32_t stride);
+                              uint32_t stride, SetBlockExtents* extents = nullptr);
 // A force field element of list D at `at` and everything it links to.
-XF1G_FAULT_ID CheckForceFieldNode(const uint8_t* block, uint32_t size, uint64_t at);
+XF1G_FAULT_ID CheckForceFieldNode(const uint8_t* block, uint32_t size, uint64_t at,
+                                  SetBlockExtents* extents = nullptr);
 // A texture frame table at a link word (none when the word is 0).
 XF1G_FAULT_ID CheckFrameTableLink(const uint8_t* block, uint32_t size, uint64_t linkAt);
 // The field operators of the emitter record at `at`: they may write only
 // its parameters, defaults, intensity and carried fraction, never its
 // counts, links or attachment words.
-XF1G_FAULT_ID CheckEmitterOperators(const uint8_t* block, uint32_t size, uint64_t at);
+XF1G_FAULT_ID CheckEmitterOperators(const uint8_t* block, uint32_t size, uint64_t at,
+                                    SetBlockExtents* extents = nullptr);
 
 }  // namespace hxgl

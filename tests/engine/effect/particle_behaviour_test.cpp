@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/effect/particle_node_check.h"
 #include "engine/effect/effect_data.h"
 #include "engine/effect/effect_node_fields.h"
 #include "engine/effect/effect_random.h"
@@ -409,6 +410,42 @@ TEST(ParticleBehaviourLoadTest, WalksEveryNodeAgainstTheRecordItWrites) {
       {"an operator writing past its field", fieldProgram, XF1G_BAD_NODE},
   };
   for (const Case& c : cases) EXPECT_EQ(LoadFault(c.set), c.fault) << c.name;
+}
+
+// What the run time writes in a set block may share no byte with anything
+// else the set uses; reads may share, and one range named twice is one.
+TEST(ParticleBehaviourLoadTest, WrittenRangesShareNoByteWithOthers) {
+  struct Range {
+    uint64_t start, bytes;
+    bool written;
+  };
+  const struct Case {
+    const char* name;
+    std::vector<Range> ranges;
+    bool apart;
+  } cases[] = {
+      {"side by side", {{0, 16, true}, {16, 16, false}, {32, 8, true}}, true},
+      {"reads overlapping reads", {{0, 16, false}, {8, 16, false}}, true},
+      {"a node inside a written record", {{0, 64, true}, {16, 16, false}}, false},
+      {"a written record inside a node", {{0, 64, false}, {16, 16, true}}, false},
+      {"a record starting inside a node", {{0, 16, false}, {8, 64, true}}, false},
+      {"the record read as itself", {{0, 64, true}, {0, 16, false}, {0, 64, false}}, true},
+      {"a read running past its record", {{0, 64, true}, {0, 80, false}}, false},
+      {"one record named twice", {{0, 64, true}, {0, 64, true}}, true},
+      {"two records of one start", {{0, 64, true}, {0, 32, true}}, false},
+      {"overlapping records", {{0, 64, true}, {60, 8, true}}, false},
+  };
+  for (const Case& c : cases) {
+    SetBlockExtents extents;
+    for (const Range& r : c.ranges) {
+      if (r.written) {
+        extents.Written(r.start, r.bytes);
+      } else {
+        extents.Read(r.start, r.bytes);
+      }
+    }
+    EXPECT_EQ(extents.Apart(), c.apart) << c.name;
+  }
 }
 
 TEST(ParticleBehaviourLoadTest, RegionsOfKnownKindsWithWholeShapesLoad) {

@@ -72,7 +72,12 @@ void CEffectChannel::HandBatch() {
 
 bool CEffectChannel::BeginBatch(void* displayList) {
   const EffectMessage open{displayList, 0, 0.0f, EMF_DISPLAY_LIST, 0};
-  if (!ring_.Push(&open)) return false;
+  const bool counted = displayList != nullptr && services_ != nullptr && services_->holdDisplayList != nullptr;
+  if (counted) services_->holdDisplayList(displayList, true);
+  if (!ring_.Push(&open)) {
+    if (counted) services_->holdDisplayList(displayList, false);
+    return false;
+  }
   wake_.store(1, std::memory_order_release);
   HandBatch();
   return true;
@@ -201,6 +206,9 @@ uint32_t CEffectChannel::WorkerProc(CDX9SimpleThread* thread, void* channelPoint
       const EffectServices* services = channel->services_;
       if (services != nullptr && services->finishDisplayList != nullptr) {
         services->finishDisplayList(channel->displayList_, channel->owner_);
+      }
+      if (services != nullptr && services->holdDisplayList != nullptr) {
+        services->holdDisplayList(channel->displayList_, false);
       }
       channel->displayList_ = nullptr;
     }

@@ -242,12 +242,16 @@ bool CDX9EffectDisplayList::Draw(EffectRenderContext* context, IEffectShader* sh
 // --------------------------------------------------------- destruction ---
 
 void CDX9EffectDisplayList::Destroy() {
-  // The last reference is gone, so no collector can still end a frame:
-  // waiting for a frame being filled could only wait forever.
+  // The last reference is gone: a work channel holds one for each batch
+  // it collects, so no collector can still end a frame, and waiting for a
+  // frame being filled could only wait forever. The frame's buffer leaves
+  // every stream it is bound to.
   for (uint32_t i = 0; i < ringSize_; ++i) {
     DisplayListFrame& frame = frames_[i];
     if (frame.vertexBuffer == nullptr) continue;
-    if (device_->GetStreamSource(0) == frame.vertexBuffer) device_->SetStreamSource(0, nullptr, 0, 0);
+    for (uint32_t stream = 0; stream < 2; ++stream) {
+      if (device_->GetStreamSource(stream) == frame.vertexBuffer) device_->SetStreamSource(stream, nullptr, 0, 0);
+    }
     frame.vertexBuffer->Release();
     frame.vertexBuffer = nullptr;
     frame.staging = nullptr;

@@ -166,6 +166,14 @@ const EffectServices* GetEffectObjectChannelServices() {
     s.registerEffect = [](void* list, void* item, float depth, void* tag) {
       if (list != nullptr) static_cast<CDX9EffectDisplayList*>(list)->Register(item, depth, tag);
     };
+    s.holdDisplayList = [](void* list, bool hold) {
+      auto* displayList = static_cast<CDX9EffectDisplayList*>(list);
+      if (hold) {
+        displayList->AddRef();
+      } else {
+        displayList->Release();
+      }
+    };
     s.finishDisplayList = [](void* list, void* owner) {
       if (list != nullptr && owner != nullptr) {
         // The channel hands its owner as a CSafeResource.

@@ -42,6 +42,10 @@ struct EffectServices {
   bool (*emittersAlive)(void* effect);
   // Kind 1: the tag the object's collected items carry.
   void* (*tagOf)(void* object);
+  // A batch holds its display list from BeginBatch until the worker has
+  // finished it (`hold` false), so that the list's owner may let it go
+  // meanwhile. Null: the lists are not counted.
+  void (*holdDisplayList)(void* displayList, bool hold);
 };
 
 // A timed slot of an effect group.

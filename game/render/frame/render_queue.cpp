@@ -68,7 +68,13 @@ std::atomic<RenderQueue*> g_queue{nullptr};
 // --------------------------------------------------------------- life cycle
 
 // Every effect list starts as waited for: nothing has been written yet.
-RenderQueue::RenderQueue() { std::memset(effectSynced_, 1, sizeof(effectSynced_)); }
+RenderQueue::RenderQueue() {
+  for (auto& view : effectSynced_) {
+    for (auto& kind : view) {
+      for (std::atomic<uint8_t>& block : kind) block.store(1, std::memory_order_relaxed);
+    }
+  }
+}
 
 RenderQueue::~RenderQueue() {
   ReleaseAll();
@@ -122,6 +128,8 @@ void WaitWhileFilling(hxgl::CDX9EffectDisplayList* list) {
 
 bool RenderQueue::CreateEffectBuffers(hxgl::CDX9GraphicsDevice* device, const uint32_t counts[kEffectBufferKinds],
                                       uint32_t gameModeFlagsB) {
+  // A second creation replaces the lists rather than losing them.
+  ReleaseEffectBuffers();
   for (uint32_t view = 0; view < kRenderQueueViews; ++view) {
     if (view == 1 && (gameModeFlagsB & kModeFlagSingleView) != 0) continue;
     for (uint32_t kind = 0; kind < kEffectBufferKinds; ++kind) {
@@ -153,9 +161,9 @@ void RenderQueue::WaitBuffersIdle() {
   for (uint32_t view = 0; view < kRenderQueueViews; ++view) {
     for (uint32_t kind = 0; kind < kEffectBufferKinds; ++kind) {
       for (uint32_t block = 0; block < kRenderQueueBlocks; ++block) {
-        if (effectSynced_[view][kind][block] != 0) continue;
+        if (effectSynced_[view][kind][block].load(std::memory_order_acquire) != 0) continue;
         WaitWhileFilling(effectBuffers_[view][kind][block]);
-        effectSynced_[view][kind][block] = 1;
+        effectSynced_[view][kind][block].store(1, std::memory_order_release);
       }
     }
   }
@@ -164,9 +172,9 @@ void RenderQueue::WaitBuffersIdle() {
 void RenderQueue::WaitEffectBuffer(uint32_t kind, uint32_t view) {
   if (view >= kRenderQueueViews || kind >= kEffectBufferKinds) return;
   const uint32_t block = GetReadIndex();
-  if (effectSynced_[view][kind][block] != 0) return;
+  if (effectSynced_[view][kind][block].load(std::memory_order_acquire) != 0) return;
   WaitWhileFilling(effectBuffers_[view][kind][block]);
-  effectSynced_[view][kind][block] = 1;
+  effectSynced_[view][kind][block].store(1, std::memory_order_release);
 }
 
 void RenderQueue::AllocBuffers() {

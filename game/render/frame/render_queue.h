@@ -25,6 +25,7 @@
 // keeps 3 x 1,024 slots of it. Per-frame memory comes from the blocks'
 // fixed arenas; nothing is allocated per frame.
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/memory/memory_allocator.h"
@@ -215,11 +216,13 @@ class RenderQueue {
   // The effect managers mark the lists of block W they have written, so
   // that the drawing side waits for them.
   void MarkEffectBufferWritten(uint32_t view, uint32_t kind) {
-    if (view < kRenderQueueViews && kind < kEffectBufferKinds) effectSynced_[view][kind][GetWriteIndex()] = 0;
+    if (view < kRenderQueueViews && kind < kEffectBufferKinds) {
+      effectSynced_[view][kind][GetWriteIndex()].store(0, std::memory_order_release);
+    }
   }
   bool IsEffectBufferSynced(uint32_t view, uint32_t kind, uint32_t block) const {
     return view >= kRenderQueueViews || kind >= kEffectBufferKinds ||
-           effectSynced_[view][kind][block % kRenderQueueBlocks] != 0;
+           effectSynced_[view][kind][block % kRenderQueueBlocks].load(std::memory_order_acquire) != 0;
   }
 
   FrameArena* GetWriteFrameMemory() { return &frameMemory_[GetWriteIndex()]; }
@@ -265,7 +268,8 @@ class RenderQueue {
   ViewportRequest viewportRequest_[kRenderQueueBlocks] = {};
   ModeSnapshot modeSnapshot_[kRenderQueueBlocks] = {};
   hxgl::CDX9EffectDisplayList* effectBuffers_[kRenderQueueViews][kEffectBufferKinds][kRenderQueueBlocks] = {};
-  uint8_t effectSynced_[kRenderQueueViews][kEffectBufferKinds][kRenderQueueBlocks];
+  // Written by the stepping side for its block, read and set by the drawer.
+  std::atomic<uint8_t> effectSynced_[kRenderQueueViews][kEffectBufferKinds][kRenderQueueBlocks];
 };
 
 // ------------------------------------------------- the process-wide queue

@@ -57,6 +57,7 @@ const EffectServices kChannelTestServices{
     [](void*, float) {},
     [](void* effect) { return effect != nullptr && static_cast<ChannelTestLinkedEffect*>(effect)->next == nullptr; },
     [](void* object) -> void* { return object; },
+    nullptr,
 };
 
 class EffectChannelTest : public ThreadTestEnv {
@@ -113,6 +114,38 @@ TEST_F(EffectChannelTest, ABatchRunsItsMessagesAndFinishesItsDisplayList) {
   ASSERT_TRUE(WaitUntil([&] { return channel->GetHandedBatches() == 0; }));
   channel->Release();
   EXPECT_EQ(SystemBlocks(), before);
+}
+
+// A batch holds its display list until the worker has finished it, so the
+// list's owner may drop it meanwhile.
+TEST_F(EffectChannelTest, ABatchHoldsItsDisplayListUntilItIsFinished) {
+  static std::atomic<int32_t> s_channelHolds{0};
+  static std::atomic<int32_t> s_channelHoldsAtFinish{-1};
+  static const EffectServices services = [] {
+    EffectServices table{};
+    table.holdDisplayList = [](void*, bool hold) { s_channelHolds.fetch_add(hold ? 1 : -1); };
+    table.finishDisplayList = [](void*, void*) {
+      s_channelHoldsAtFinish.store(s_channelHolds.load());
+      g_effectCalls->finished.fetch_add(1);
+    };
+    return table;
+  }();
+  CEffectChannel* channel = CEffectChannel::Create(nullptr, nullptr, 8, &services);
+  ASSERT_NE(channel, nullptr);
+  ASSERT_TRUE(channel->StartWorker(3));
+  int list = 0;
+  ASSERT_TRUE(channel->BeginBatch(&list));
+  EXPECT_EQ(s_channelHolds.load(), 1);
+  ASSERT_TRUE(channel->EndBatch());
+  ASSERT_TRUE(WaitUntil([&] { return calls_.finished.load() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return s_channelHolds.load() == 0; }));
+  EXPECT_EQ(s_channelHoldsAtFinish.load(), 1);
+  // A batch without a list holds nothing.
+  ASSERT_TRUE(channel->BeginBatch(nullptr));
+  EXPECT_EQ(s_channelHolds.load(), 0);
+  ASSERT_TRUE(channel->EndBatch());
+  ASSERT_TRUE(WaitUntil([&] { return channel->GetHandedBatches() == 0; }));
+  channel->Release();
 }
 
 // Kind 1 takes its tag from the object (its texture context in the effect

@@ -222,7 +222,10 @@ void CFbIkLinkTree::WriteGoalRows(int32_t r0, const FbIkAxisSelection& selection
     float e = Selected(goal, selection, bit) * scale;
     if (solverKind == FB_IK_SOLVER_DAMPED) {
       float cb = 0.0f;
-      for (int32_t c = 0; c < dofCount; ++c) cb += jacobian.At(row, c) * bias.data[c];
+      // Only enabled DOFs take their bias: a disabled one never moves.
+      for (int32_t c = 0; c < dofCount; ++c) {
+        if (dofEnabled[c] != 0) cb += jacobian.At(row, c) * bias.data[c];
+      }
       e -= cb;
     }
     error.data[row] = e;

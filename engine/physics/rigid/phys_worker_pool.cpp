@@ -14,6 +14,8 @@ CPhysWorkerPool::~CPhysWorkerPool() { StopPool(this); }
 bool StartPool(CPhysWorkerPool* pool, int32_t count, int32_t priority, void* argument, PhysWorkerBody body) {
   StopPool(pool);
   if (count <= 0) return true;
+  // One wait covers a whole round; it can watch no more objects than this.
+  if (count > static_cast<int32_t>(pf::os::kMaximumWaitObjects)) return false;
   if (pool->allocator == nullptr) return false;
   const uint32_t bytes = static_cast<uint32_t>(count) * sizeof(PhysWorkerThread);
   pool->block = static_cast<PhysWorkerThread*>(pool->allocator->Alloc(bytes, kPhysicsTag));

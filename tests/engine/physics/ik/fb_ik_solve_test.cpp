@@ -242,6 +242,24 @@ TEST_F(FbIkTreeTest, ZeroErrorsGiveTheBiasAndDisabledDofsStayStill) {
   }
 }
 
+// A disabled DOF never moves, so its bias asks nothing of the rows even
+// where it would move the effector.
+TEST_F(FbIkTreeTest, ADisabledDofsBiasLeavesAReachedGoalReached) {
+  CFbIkDynamicLinkTree* tree = MakeArmTree();
+  ASSERT_NE(tree, nullptr);
+  FbIkEffector effector = SolveReachedEffector(tree, 2, {25, 0, 0, 0});
+  tree->effectors = &effector;
+  tree->effectorCount = 1;
+  tree->plainWeights = 1;
+  tree->applyStep = 0;
+  tree->bias.data[9] = 2.0f;
+  tree->dofEnabled[9] = 0;
+  tree->enabledDofCount -= 1;
+  ASSERT_TRUE(tree->Solve());
+  EXPECT_NEAR(IkMatrix::Norm(&tree->error), 0.0f, 1e-5f);
+  for (int32_t i = 0; i < tree->dofCount; ++i) EXPECT_NEAR(tree->step.data[i], 0.0f, 1e-5f) << i;
+}
+
 TEST_F(FbIkTreeTest, SorRestartsFromThePreviousSolutionOnlyAtTheSameRowCount) {
   auto make = [&](uint8_t mask, FbIkEffector* effector) {
     CFbIkDynamicLinkTree* tree = MakeArmTree();

@@ -85,6 +85,13 @@ TEST_F(PhysJobThreadsTest, StoppingAWaitingPoolEndsEveryThreadAndAWorkerNeverKic
   EXPECT_EQ(pool_.block, nullptr);
 }
 
+// One wait watches every worker of a round: a pool larger than a wait can
+// watch would end its rounds before its jobs.
+TEST_F(PhysJobThreadsTest, APoolLargerThanOneWaitIsRefused) {
+  EXPECT_FALSE(StartPool(&pool_, static_cast<int32_t>(pf::os::kMaximumWaitObjects) + 1, 0, &bench_, JobThreadsBody));
+  EXPECT_EQ(pool_.block, nullptr);
+}
+
 TEST_F(PhysJobThreadsTest, ThousandRoundsCountExactly) {
   ASSERT_TRUE(StartPool(&pool_, 4, 0, &bench_, JobThreadsBody));
   for (int32_t round = 0; round < 1000; ++round) {

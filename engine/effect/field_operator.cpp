@@ -196,6 +196,13 @@ void UpdateLinked(uint8_t* node, uint8_t* destination, const uint8_t* source, fl
   InnerUpdate(node, at + NodeInt(at, 0), source, dt);
 }
 
+// The inner operator is asked about the block it writes, as UpdateLinked
+// gives it.
+bool LinkedIsAlive(const uint8_t* node, const uint8_t* destination, const uint8_t* source) {
+  const uint8_t* at = destination + Target(node);
+  return InnerIsAlive(node, at + NodeInt(at, 0), source);
+}
+
 // The destination is the record whose address the target field holds.
 void UpdatePointed(uint8_t* node, uint8_t* destination, const uint8_t* source, float dt) {
   uint8_t* linked = nullptr;
@@ -319,8 +326,8 @@ const FieldOperatorRow FieldOperatorTable[kFieldOperatorKinds] = {
     {UpdateMoveAlongRow<0>, InnerIsAlive, BeginInner, EndInner, NoBind},                          // 21
     {UpdateMoveAlongRow<1>, InnerIsAlive, BeginInner, EndInner, NoBind},                          // 22
     {UpdateMoveAlongRow<2>, InnerIsAlive, BeginInner, EndInner, NoBind},                          // 23
-    {UpdateLinked, InnerIsAlive, BeginInner, EndInner, NoBind},                                   // 24
-    {UpdateLinkedShape, InnerIsAlive, BeginInner, EndInner, NoBind},                              // 25
+    {UpdateLinked, LinkedIsAlive, BeginInner, EndInner, NoBind},                                  // 24
+    {UpdateLinkedShape, LinkedIsAlive, BeginInner, EndInner, NoBind},                             // 25
     {UpdateVectorMatrixRate, Always, BeginProgram, NoHook, NoBind},                        // 26
     {UpdateFadedColour, Never, NoHook, NoHook, BindFadedColour},                                  // 27
     {UpdatePointed, InnerIsAlive, BeginInner, EndInner, NoBind},                                  // 28

@@ -1100,7 +1100,7 @@ Seeds EffectFileSeeds() {
           {"particle-groups", datawriters::BuildXf1g(particles)},
           {"emitters", datawriters::BuildXf1g(emitters)},
           {"behaviour-nodes", datawriters::BuildXf1g(behaviour)},
-          {"program-nodes", datawriters::BuildXf1g(ProgramEffectFile())}};
+          {"program-nodes", datawriters::BuildXf1g(ProgramEffectFile())},
           {"oriented-quads", datawriters::BuildXf1g(oriented)}};
 }
 

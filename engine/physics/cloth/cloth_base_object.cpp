@@ -21,11 +21,12 @@ namespace hxgl {
 
 namespace {
 
+using clothmath::kIdentity;
+
 constexpr AllocTag kClothTag{ALLOC_KIND_CLOTH, 0};
 constexpr uint32_t kNodeBit = 0x80000000u;
 constexpr uint16_t kNoSlot = 0xFFFF;
 
-const S_MATRIX44 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 constexpr uint32_t kLockBytes = (sizeof(pf::os::CCriticalSection) + 15u) & ~uint32_t{15};
 

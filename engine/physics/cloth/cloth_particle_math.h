@@ -32,6 +32,13 @@ inline S_VECTOR4 Cross(const S_VECTOR4& a, const S_VECTOR4& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
 }
 inline float Length(const S_VECTOR4& a) { return std::sqrt(Dot(a, a)); }
+// v scaled to length 1; zero when its length is not above `minLength`.
+inline S_VECTOR4 Unit(const S_VECTOR4& v, float minLength = 0.0f) {
+  const float length = Length(v);
+  return length > minLength ? Scale(v, 1.0f / length) : S_VECTOR4{0, 0, 0, 0};
+}
+inline float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+inline const S_MATRIX44 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 // a += b s (x, y, z).
 inline void AddScaledTo(S_VECTOR4* a, const S_VECTOR4& b, float s) {
   a->x += b.x * s;

@@ -20,6 +20,9 @@ namespace hxgl {
 
 namespace {
 
+using clothmath::kIdentity;
+using clothmath::Unit;
+
 using clothmath::Add;
 using clothmath::Cross;
 using clothmath::Dot;
@@ -34,18 +37,12 @@ constexpr uint32_t kMaxJoints = 1024;
 // beyond them).
 constexpr uint32_t kMaxSubSteps = 64;
 constexpr uint32_t kNoSlot = 0xFFFF;
-const S_MATRIX44 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 void SetRow(S_MATRIX44* m, int r, const S_VECTOR4& v, float w) {
   m->m[r][0] = v.x;
   m->m[r][1] = v.y;
   m->m[r][2] = v.z;
   m->m[r][3] = w;
-}
-
-S_VECTOR4 Unit(const S_VECTOR4& v) {
-  const float length = Length(v);
-  return length > 0.0f ? Scale(v, 1.0f / length) : S_VECTOR4{0, 0, 0, 0};
 }
 
 // The bind matrix of a node from variation 0's node map; the identity for

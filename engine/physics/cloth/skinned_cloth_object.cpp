@@ -20,6 +20,10 @@ namespace hxgl {
 
 namespace {
 
+using clothmath::kIdentity;
+using clothmath::Unit;
+using clothmath::Clamp01;
+
 using clothmath::Add;
 using clothmath::Cross;
 using clothmath::Dot;
@@ -31,18 +35,11 @@ constexpr uint32_t kMaxVertices = 65535;
 constexpr uint32_t kSubModelNode = 0x80000000u;
 constexpr uint16_t kNoSlot = 0xFFFF;
 constexpr uint32_t kFixedFlagOffset = 24;
-const S_MATRIX44 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 bool Fixed(const SkinnedVertexLink& link) { return (link.flags & 1u) != 0; }
 
 bool IndexOk(int32_t index, uint32_t n) { return index >= -1 && index < static_cast<int64_t>(n); }
-
-S_VECTOR4 Unit(const S_VECTOR4& v) {
-  const float length = Length(v);
-  return length > 0.0f ? Scale(v, 1.0f / length) : S_VECTOR4{0, 0, 0, 0};
-}
 
 bool CheckDescriptor(const SkinnedDescriptorView& v) {
   const uint32_t n = v.vertices;

@@ -17,6 +17,10 @@ namespace hxgl {
 
 namespace {
 
+// Lengths up to the kernels' threshold give no direction here.
+S_VECTOR4 UnitAbove(const S_VECTOR4& v) { return clothmath::Unit(v, 1.1920929e-5f); }
+using clothmath::Clamp01;
+
 using clothmath::Add;
 using clothmath::Cross;
 using clothmath::Dot;
@@ -28,15 +32,9 @@ constexpr float kNearZero = 0.0011920929f;
 constexpr float kPi = 3.14159265358979f;
 constexpr uint32_t kMaxParticles = 65535;
 
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // Into [-pi, pi].
 float Wrap(float angle) { return std::remainder(angle, 2.0f * kPi); }
-
-S_VECTOR4 Unit(const S_VECTOR4& v) {
-  const float length = Length(v);
-  return length > 1.1920929e-5f ? Scale(v, 1.0f / length) : S_VECTOR4{0, 0, 0, 0};
-}
 
 void SetRow(S_MATRIX44* m, int r, const S_VECTOR4& v) {
   m->m[r][0] = v.x;
@@ -75,7 +73,7 @@ void ClothBlendDirection(S_VECTOR4* b, const S_VECTOR4* a, const S_VECTOR4* targ
   const S_VECTOR4 ab = Sub(*b, *a);
   const float length = Length(ab);
   if (length <= kNearZero) return;
-  const S_VECTOR4 blended = Unit(Add(Scale(ab, (1.0f - weight) / length), Scale(*target, weight)));
+  const S_VECTOR4 blended = UnitAbove(Add(Scale(ab, (1.0f - weight) / length), Scale(*target, weight)));
   const S_VECTOR4 placed = Add(*a, Scale(blended, length));
   b->x = placed.x;
   b->y = placed.y;
@@ -309,7 +307,7 @@ void RelaxClothGrid(S_VECTOR4* x, const S_VECTOR4* rest, const void* records, ui
       }
     }
     if (fixed(down)) continue;  // fixed particles are never moved
-    const S_VECTOR4 restDirection = Unit(Sub(rest[down], rest[i]));
+    const S_VECTOR4 restDirection = UnitAbove(Sub(rest[down], rest[i]));
     if (anchoredHere && p.keepDirection) ClothBlendDirection(&x[down], &x[i], &restDirection, p.vertical);
     if (limits) {
       const S_VECTOR4 link = Sub(x[down], x[i]);
@@ -334,16 +332,16 @@ void ComputeGridFrame(const S_VECTOR4* rest, const void* records, uint32_t strid
   for (uint32_t i = 0; i < n; ++i) {
     ClothNeighbourRecord r;
     std::memcpy(&r, bytes + static_cast<size_t>(stride) * i, sizeof r);
-    if (r.left >= 0) left = Add(left, Unit(Sub(rest[r.left], rest[i])));
-    if (r.down >= 0) below = Add(below, Unit(Sub(rest[r.down], rest[i])));
+    if (r.left >= 0) left = Add(left, UnitAbove(Sub(rest[r.left], rest[i])));
+    if (r.down >= 0) below = Add(below, UnitAbove(Sub(rest[r.down], rest[i])));
   }
-  const S_VECTOR4 a = Unit(left);
-  const S_VECTOR4 y = Unit(below);
+  const S_VECTOR4 a = UnitAbove(left);
+  const S_VECTOR4 y = UnitAbove(below);
   S_VECTOR4 z = Cross(a, y);
   S_VECTOR4 x = Cross(y, z);
   if (normalise) {
-    z = Unit(z);
-    x = Unit(x);
+    z = UnitAbove(z);
+    x = UnitAbove(x);
   }
   *frame = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   // A grid without left or down links (or with parallel sums) keeps the

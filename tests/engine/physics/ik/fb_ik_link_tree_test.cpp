@@ -16,38 +16,13 @@
 namespace hxgl::test {
 namespace {
 
-float LinkTreeDistance(const S_VECTOR4& a, const S_VECTOR4& b) {
-  const S_VECTOR4 d = {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f};
-  return Vec3Length(&d);
-}
-
 S_VECTOR4 LinkTreeScaled(S_VECTOR4 direction, float length) {
   const float n = Vec3Length(&direction);
   return {direction.x * length / n, direction.y * length / n, direction.z * length / n, 0.0f};
 }
 
-// The arm with its base's six DOFs disabled and one position effector at
-// the forearm's end.
-class FbIkArmTest : public FbIkTreeTest {
- protected:
-  CFbIkDynamicLinkTree* MakeFixedArm(const S_VECTOR4& goal) {
-    CFbIkDynamicLinkTree* tree = MakeArmTree();
-    if (tree == nullptr) return nullptr;
-    for (int32_t i = 0; i < 6; ++i) tree->dofEnabled[i] = 0;
-    tree->enabledDofCount = tree->dofCount - 6;
-    effector_.link = 2;
-    effector_.localPoint = {25.0f, 0.0f, 0.0f, 0.0f};
-    effector_.goal = goal;
-    tree->effectors = &effector_;
-    tree->effectorCount = 1;
-    return tree;
-  }
-  S_VECTOR4 Tip(CFbIkLinkTree* tree) {
-    return tree->EffectorWorldPoint(tree->GetLink(2), effector_.localPoint);
-  }
-
-  FbIkEffector effector_;
-};
+// The fixture's arm with its base fixed (MakeFixedArm).
+using FbIkArmTest = FbIkTreeTest;
 
 TEST_F(FbIkArmTest, ReachesAGoalOffItsPlaneWithLuAndSor) {
   const S_VECTOR4 goal = LinkTreeScaled({0.3f, -0.5f, 0.8f, 0.0f}, 0.8f * 55.0f);
@@ -57,14 +32,14 @@ TEST_F(FbIkArmTest, ReachesAGoalOffItsPlaneWithLuAndSor) {
     ASSERT_NE(tree, nullptr);
     tree->linearSolver = solver;
     const S_VECTOR4 base = tree->pose->GetWorldTransform(0)->translation;
-    float distance = LinkTreeDistance(Tip(tree), goal);
+    float distance = ArmDistance(ArmTip(tree), goal);
     for (int32_t solve = 0; solve < 30 && distance >= 0.1f; ++solve) {
       ASSERT_TRUE(tree->Solve());
-      distance = LinkTreeDistance(Tip(tree), goal);
+      distance = ArmDistance(ArmTip(tree), goal);
     }
     EXPECT_LT(distance, 0.1f);
     // The base never moves: its DOFs are disabled.
-    EXPECT_EQ(LinkTreeDistance(tree->pose->GetWorldTransform(0)->translation, base), 0.0f);
+    EXPECT_EQ(ArmDistance(tree->pose->GetWorldTransform(0)->translation, base), 0.0f);
     EXPECT_EQ(tree->step.data[0], 0.0f);
   }
 }
@@ -74,10 +49,10 @@ TEST_F(FbIkArmTest, PointsAtAnUnreachableGoalWithTheErrorFallingEverySolve) {
   const S_VECTOR4 goal = LinkTreeScaled(direction, 80.0f);
   CFbIkDynamicLinkTree* tree = MakeFixedArm(goal);
   ASSERT_NE(tree, nullptr);
-  float distance = LinkTreeDistance(Tip(tree), goal);
+  float distance = ArmDistance(ArmTip(tree), goal);
   for (int32_t solve = 0; solve < 30; ++solve) {
     ASSERT_TRUE(tree->Solve());
-    const float now = LinkTreeDistance(Tip(tree), goal);
+    const float now = ArmDistance(ArmTip(tree), goal);
     // Falls every solve until the arm lies straight (25 short of the goal).
     if (distance > 25.0f + 1e-4f) {
       EXPECT_LT(now, distance) << "solve " << solve;
@@ -85,7 +60,7 @@ TEST_F(FbIkArmTest, PointsAtAnUnreachableGoalWithTheErrorFallingEverySolve) {
     EXPECT_GE(now, 25.0f - 1e-3f);
     distance = now;
   }
-  const S_VECTOR4 tip = Tip(tree);
+  const S_VECTOR4 tip = ArmTip(tree);
   const S_VECTOR4 pointing = LinkTreeScaled(tip, 1.0f);
   EXPECT_GT(Vec3Dot(&pointing, &direction), 0.999f);
   EXPECT_NEAR(Vec3Length(&tip), 55.0f, 0.5f);

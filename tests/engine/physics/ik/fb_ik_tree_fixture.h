@@ -50,6 +50,26 @@ class FbIkTreeTest : public ::testing::Test {
     return built ? tree : nullptr;
   }
   CFbIkDynamicLinkTree* MakeArmTree() { return MakeBuiltTree(FbIkArmTree(), MakePose(FbIkArmBones())); }
+  // The arm with its base's six DOFs disabled and one position effector
+  // (armEffector_) at the forearm's end aiming at `goal`.
+  CFbIkDynamicLinkTree* MakeFixedArm(const S_VECTOR4& goal) {
+    CFbIkDynamicLinkTree* tree = MakeArmTree();
+    if (tree == nullptr) return nullptr;
+    for (int32_t i = 0; i < 6; ++i) tree->dofEnabled[i] = 0;
+    tree->enabledDofCount = tree->dofCount - 6;
+    armEffector_.link = 2;
+    armEffector_.localPoint = {25.0f, 0.0f, 0.0f, 0.0f};
+    armEffector_.goal = goal;
+    tree->effectors = &armEffector_;
+    tree->effectorCount = 1;
+    return tree;
+  }
+  // Where the fixed arm's effector point is now.
+  S_VECTOR4 ArmTip(CFbIkLinkTree* tree) { return tree->EffectorWorldPoint(tree->GetLink(2), armEffector_.localPoint); }
+  static float ArmDistance(const S_VECTOR4& a, const S_VECTOR4& b) {
+    const S_VECTOR4 d = {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f};
+    return Vec3Length(&d);
+  }
   // The humanoid as the actor sets it up: damping reference 50, support
   // links 7 and 8.
   CFbIkDynamicLinkTree* MakeHumanoidTree() {
@@ -66,6 +86,7 @@ class FbIkTreeTest : public ::testing::Test {
   SystemArena system_;
   TestAllocator allocator_;
   std::vector<CFbIkDynamicLinkTree*> trees_;
+  FbIkEffector armEffector_;
   std::vector<CPose*> poses_;
 };
 

@@ -17,49 +17,29 @@
 namespace hxgl::test {
 namespace {
 
-float IkWorkerDistance(const S_VECTOR4& a, const S_VECTOR4& b) {
-  const S_VECTOR4 d = {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f};
-  return Vec3Length(&d);
-}
-
-// The arm with its base fixed and one position effector at the forearm's
-// end, solved through its worker.
+// The fixture's arm with its base fixed (MakeFixedArm), solved through its
+// worker.
 class IkWorkerTest : public FbIkTreeTest {
  protected:
   void TearDown() override {
     SetIkWorkerPriority(0);
     FbIkTreeTest::TearDown();
   }
-  CFbIkDynamicLinkTree* MakeReachingArm(const S_VECTOR4& goal) {
-    CFbIkDynamicLinkTree* tree = MakeArmTree();
-    if (tree == nullptr) return nullptr;
-    for (int32_t i = 0; i < 6; ++i) tree->dofEnabled[i] = 0;
-    tree->enabledDofCount = tree->dofCount - 6;
-    effector_.link = 2;
-    effector_.localPoint = {25.0f, 0.0f, 0.0f, 0.0f};
-    effector_.goal = goal;
-    tree->effectors = &effector_;
-    tree->effectorCount = 1;
-    return tree;
-  }
-  S_VECTOR4 Tip(CFbIkLinkTree* tree) { return tree->EffectorWorldPoint(tree->GetLink(2), effector_.localPoint); }
   static bool DoneIsSet(CFbIkLinkTree* tree) { return pf::os::WaitOne(tree->worker->doneEvent, 0) == 0; }
-
-  FbIkEffector effector_;
 };
 
 TEST_F(IkWorkerTest, TheArmReachesItsGoalThroughKicksAndDoneWaits) {
   const S_VECTOR4 goal = {20.0f, -25.0f, 30.0f, 0.0f};
-  CFbIkDynamicLinkTree* tree = MakeReachingArm(goal);
+  CFbIkDynamicLinkTree* tree = MakeFixedArm(goal);
   ASSERT_NE(tree, nullptr);
   ASSERT_NE(tree->worker, nullptr);
   EXPECT_EQ(tree->worker->argument, tree);
   // Done starts set: a wait before the first kick returns at once.
   EXPECT_TRUE(DoneIsSet(tree));
-  float distance = IkWorkerDistance(Tip(tree), goal);
+  float distance = ArmDistance(ArmTip(tree), goal);
   for (int32_t solve = 0; solve < 30 && distance >= 0.1f; ++solve) {
     SolveOnIkWorker(tree);
-    const float now = IkWorkerDistance(Tip(tree), goal);
+    const float now = ArmDistance(ArmTip(tree), goal);
     EXPECT_LT(now, distance) << solve;
     distance = now;
   }
@@ -68,9 +48,9 @@ TEST_F(IkWorkerTest, TheArmReachesItsGoalThroughKicksAndDoneWaits) {
 
 TEST_F(IkWorkerTest, AHeldMutexKeepsAKickedSolveWaitingUntilReleased) {
   const S_VECTOR4 goal = {20.0f, -25.0f, 30.0f, 0.0f};
-  CFbIkDynamicLinkTree* tree = MakeReachingArm(goal);
+  CFbIkDynamicLinkTree* tree = MakeFixedArm(goal);
   ASSERT_NE(tree, nullptr);
-  const S_VECTOR4 before = Tip(tree);
+  const S_VECTOR4 before = ArmTip(tree);
   // Another thread holds the tree's mutex (a user filling its inputs).
   std::atomic<bool> held{false}, release{false};
   std::thread user([&] {
@@ -85,21 +65,21 @@ TEST_F(IkWorkerTest, AHeldMutexKeepsAKickedSolveWaitingUntilReleased) {
   // wait on the mutex shows once it is queued there.
   while (tree->mutexRecord->mutex->Waiters() == 0) std::this_thread::yield();
   EXPECT_FALSE(DoneIsSet(tree));
-  EXPECT_EQ(IkWorkerDistance(Tip(tree), before), 0.0f);
+  EXPECT_EQ(ArmDistance(ArmTip(tree), before), 0.0f);
   release.store(true);
   WaitForDone(tree->worker);
   user.join();
-  EXPECT_LT(IkWorkerDistance(Tip(tree), goal), IkWorkerDistance(before, goal));
+  EXPECT_LT(ArmDistance(ArmTip(tree), goal), ArmDistance(before, goal));
 }
 
 TEST_F(IkWorkerTest, StoppingAWorkerNeverKickedRunsNoSolve) {
   const S_VECTOR4 goal = {20.0f, -25.0f, 30.0f, 0.0f};
-  CFbIkDynamicLinkTree* tree = MakeReachingArm(goal);
+  CFbIkDynamicLinkTree* tree = MakeFixedArm(goal);
   ASSERT_NE(tree, nullptr);
-  const S_VECTOR4 before = Tip(tree);
+  const S_VECTOR4 before = ArmTip(tree);
   DestroyIkWorker(tree, &allocator_);
   EXPECT_EQ(tree->worker, nullptr);
-  EXPECT_EQ(IkWorkerDistance(Tip(tree), before), 0.0f);
+  EXPECT_EQ(ArmDistance(ArmTip(tree), before), 0.0f);
   // Nothing to stop the second time, nor at the tree's release.
   DestroyIkWorker(tree, &allocator_);
 }

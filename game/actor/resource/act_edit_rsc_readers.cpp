@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t kEditPartBaseRows[14] = {1049, 1059, 1151, 1243, 1335, 1460, 1660,
-                                           1860, 2060, 2260, 2460, 2530, 2600, 2650};
 // The record's colour number (byte 28) and voice setting (byte 103).
 constexpr int32_t kColourWord = (28 - 18) / 2;
 
@@ -90,7 +88,7 @@ int32_t GetEditPartRow(int32_t partType, int32_t editIndex, bool current) {
   // type's row.
   if (number < 0 || number >= GetEditPartCellCount(partType)) return -1;
   if (!EditPartPassesCheck(*record, block.partCells, partType, number)) return -1;
-  return kEditPartBaseRows[partType] + number;
+  return kPartTypeFirstRows[partType] + number;
 }
 
 const uint8_t* GetEditPartCell(const uint8_t* catalogue, int32_t bodyRow, int32_t partType, int32_t partNumber) {

@@ -30,6 +30,10 @@ int32_t GetEditOfficerVoiceId(int32_t officerLink, bool useSetting, bool remap);
 float GetEditScaleFactor(int32_t index);
 
 // ------------------------------------------------ catalogue and extra table
+// The first character-table row of each of the 14 part types; the 15th
+// entry ends the last type's rows.
+inline constexpr int32_t kPartTypeFirstRows[15] = {1049, 1059, 1151, 1243, 1335, 1460, 1660, 1860,
+                                                   2060, 2260, 2460, 2530, 2600, 2650, 2700};
 inline constexpr int32_t kEditPartCellValues = 13;
 inline constexpr int32_t kEditExtraRowValues = 15;
 inline constexpr int32_t kEditExtraKindCount = 5;

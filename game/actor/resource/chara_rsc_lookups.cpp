@@ -66,9 +66,6 @@ int32_t CategoryByRules(const ManagerRule (&rules)[N], int32_t id) {
   return kHuman;
 }
 
-constexpr int32_t kPartTypeFirstRows[15] = {1049, 1059, 1151, 1243, 1335, 1460, 1660, 1860,
-                                            2060, 2260, 2460, 2530, 2600, 2650, 2700};
-
 bool IsEditIndex(int32_t editIndex) { return static_cast<uint32_t>(editIndex) < 1200u; }
 
 // The pair of a row's costume, or of the edit officer's part; -1 for none.

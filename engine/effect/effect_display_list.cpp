@@ -221,6 +221,8 @@ void CDX9EffectDisplayList::EndFrame(EffectRenderContext* context) {
 
 // ------------------------------------------------------------- drawing ---
 
+void CDX9EffectDisplayList::WaitUntilFilled() { WaitWhile(CurrentFrame()->state, DLF_FILLING, DLF_FILLING); }
+
 bool CDX9EffectDisplayList::Draw(EffectRenderContext* context, IEffectShader* shader, const void* argument) {
   DisplayListFrame* frame = CurrentFrame();
   WaitWhile(frame->state, DLF_FILLING, DLF_FILLING);

@@ -149,6 +149,8 @@ class CDX9EffectDisplayList : public CResource {
   CEffectCamera* GetCamera() { return &camera_; }
   DisplayListFrame* GetFrame(uint32_t i) { return i < ringSize_ ? &frames_[i] : nullptr; }
   DisplayListFrame* CurrentFrame() { return &frames_[ringIndex_]; }
+  // Returns once the current frame is no longer being filled.
+  void WaitUntilFilled();
   // The head of the chained frame after EndFrame (back to front).
   DisplayListItem* GetChain() const { return chain_; }
   uint32_t GetHighestBucket() const { return highestBucket_; }

@@ -181,7 +181,6 @@ CEffectMeshContainer* CEffectMeshContainer::CreateFromStream(CDX9GraphicsDevice*
   auto* container = new (block) CEffectMeshContainer();
   container->SetRefCount(1);
   container->allocator_ = allocator;
-  container->device_ = device;
   container->meshes_ =
       reinterpret_cast<S_EFFECT_MESH_ENTRY*>(static_cast<uint8_t*>(block) + sizeof(CEffectMeshContainer));
   container->parts_ = reinterpret_cast<S_EFFECT_MESH_DRAW_PART*>(static_cast<uint8_t*>(block) + partsOffset);

@@ -107,7 +107,6 @@ class CEffectMeshContainer : public CSafeResource {
   uint32_t meshCount_ = 0;      // built
   uint32_t drawPartCount_ = 0;  // read
   IMemoryAllocator* allocator_ = nullptr;
-  CDX9GraphicsDevice* device_ = nullptr;
   S_EFFECT_MESH_ENTRY* meshes_ = nullptr;
   S_EFFECT_MESH_DRAW_PART* parts_ = nullptr;
 };

@@ -13,6 +13,21 @@
 
 namespace {
 
+// One pack row: the scene shader index, the type (the creator) and flags.
+struct ActorShaderDescriptor {
+  int32_t registration;
+  int32_t type;
+  int32_t technique;
+  uint32_t flags;
+};
+
+// Derived entry 76 + i takes entry source[i]'s shader under its own index.
+struct ActorDerivedShader {
+  int32_t source;
+  int32_t registration;
+};
+constexpr int32_t kActorDerivedShaderCount = 7;
+
 // (registration index, type, technique, flags) per pack entry.
 constexpr ActorShaderDescriptor kPackRows[kActorShaderPackEntries] = {
     {0, 0, 0, 2},   {1, 0, 0, 66},  {2, 0, 0, 2},   {2, 1, 0, 4},   {3, 0, 0, 10},  {9, 0, 0, 2},
@@ -125,14 +140,6 @@ void ApplyActorRenderStates() {
 }
 
 }  // namespace
-
-const ActorShaderDescriptor& ActorShaderPackDescriptor(int32_t entry) {
-  return kPackRows[static_cast<uint32_t>(entry) % kActorShaderPackEntries];
-}
-
-const ActorDerivedShader& ActorDerivedShaderOf(int32_t i) {
-  return kDerived[static_cast<uint32_t>(i) % kActorDerivedShaderCount];
-}
 
 void SetUpActorShaderEntry(ActorShaderEntry* entry, int32_t technique) {
   if (entry == nullptr) return;

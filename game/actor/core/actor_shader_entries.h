@@ -13,23 +13,6 @@ namespace hxgl {
 class CShader;
 }
 
-// One pack row: the scene shader index, the type (the creator) and flags.
-struct ActorShaderDescriptor {
-  int32_t registration;
-  int32_t type;
-  int32_t technique;
-  uint32_t flags;
-};
-const ActorShaderDescriptor& ActorShaderPackDescriptor(int32_t entry);  // 0..75
-
-// Derived entry 76 + i takes entry source[i]'s shader under its own index.
-struct ActorDerivedShader {
-  int32_t source;
-  int32_t registration;
-};
-inline constexpr int32_t kActorDerivedShaderCount = 7;
-const ActorDerivedShader& ActorDerivedShaderOf(int32_t i);  // 0..6
-
 inline constexpr int32_t kActorShaderPackFile = 23080;
 inline constexpr int32_t kActorShaderPackFileFloat16 = 23082;
 

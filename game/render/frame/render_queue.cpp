@@ -120,8 +120,7 @@ constexpr uint32_t kEffectBucketCounts[kEffectBufferKinds] = {4096, 256, 256};
 constexpr uint32_t kEffectVerticesPerItem = 4;
 
 void WaitWhileFilling(hxgl::CDX9EffectDisplayList* list) {
-  if (list == nullptr) return;
-  while (list->CurrentFrame()->state.load(std::memory_order_acquire) == hxgl::DLF_FILLING) pf::os::Sleep(0);
+  if (list != nullptr) list->WaitUntilFilled();
 }
 
 }  // namespace

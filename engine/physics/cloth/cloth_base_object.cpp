@@ -477,6 +477,21 @@ void CClothBaseObject::UpdateAttachmentMatrices() {
   Unlock();
 }
 
+ClothCollider* CClothBaseObject::PushColliders(const ClothPoseSnapshot* snapshot, uint32_t contactCount, float dt,
+                                               uint32_t steps, ClothContactScratch** contacts) {
+  *contacts = nullptr;
+  ClothWorkBuffer* buffer = clothSet != nullptr ? clothSet->workBuffer : nullptr;
+  if (buffer == nullptr || !HasActiveAttachments()) return nullptr;
+  const uint32_t count = GetAttachmentCount();
+  auto* colliders = static_cast<ClothCollider*>(buffer->Push(static_cast<uint32_t>(sizeof(ClothCollider)) * count +
+                                                             static_cast<uint32_t>(sizeof(ClothContactScratch)) *
+                                                                 contactCount));
+  if (colliders == nullptr) return nullptr;
+  *contacts = reinterpret_cast<ClothContactScratch*>(colliders + count);
+  PrepareColliders(snapshot, colliders, dt, steps);
+  return colliders;
+}
+
 void CClothBaseObject::PrepareColliders(const ClothPoseSnapshot* snapshot, ClothCollider* colliders, float dt,
                                         uint32_t steps) {
   if (steps == 0) steps = 1;

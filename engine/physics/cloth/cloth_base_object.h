@@ -39,6 +39,7 @@ class CModelObject;
 struct S_CLOTH_ANCHOR_LIST;
 class IModelAttachment;
 struct ClothCollider;
+struct ClothContactScratch;
 struct ClothSet;
 
 // --- The records ---
@@ -153,6 +154,11 @@ class CClothBaseObject : public CResource {
   // records), under the lock.
   void PrepareColliders(const ClothPoseSnapshot* snapshot, ClothCollider* colliders, float dt,
                         uint32_t steps);
+  // Colliders for every attachment followed by `contactCount` contact
+  // records, pushed on the set's work buffer and prepared; null, with
+  // nothing pushed, without active attachments or room. The caller pops.
+  ClothCollider* PushColliders(const ClothPoseSnapshot* snapshot, uint32_t contactCount, float dt, uint32_t steps,
+                               ClothContactScratch** contacts);
   uint32_t GetAttachmentCount() const { return attachmentCount; }
   uint32_t GetAttachmentCapacity() const { return attachmentCapacity; }
   ClothAttachment* GetAttachments() const { return attachments; }

@@ -309,18 +309,9 @@ void CClothObject::StepFixed(S_VECTOR4* scratch, const ClothPoseSnapshot* snapsh
     Reset(scratch, snapshot, teleported);
     return;
   }
-  const float h = 1.0f / rate;
-  timeRemainder += dt;
-  float steps = std::floor(rate * timeRemainder + 0.5f);
-  if (!(steps >= 1.0f)) return;
-  if (steps > static_cast<float>(kMaxSubSteps)) {
-    // A long hitch or an extreme rate: the time beyond the cap is dropped.
-    steps = static_cast<float>(kMaxSubSteps);
-    timeRemainder = 0.0f;
-  } else {
-    timeRemainder -= steps * h;
-  }
-  RunSteps(scratch, snapshot, &motion, dt, static_cast<uint32_t>(steps), h, true);
+  const uint32_t steps = clothmath::TakeDueSteps(rate, &timeRemainder, dt, kMaxSubSteps);
+  if (steps == 0) return;
+  RunSteps(scratch, snapshot, &motion, dt, steps, 1.0f / rate, true);
 }
 
 void CClothObject::StepVariable(S_VECTOR4* scratch, const ClothPoseSnapshot* snapshot, float dt) {
@@ -339,18 +330,10 @@ void CClothObject::RunSteps(S_VECTOR4* scratch, const ClothPoseSnapshot* snapsho
   const uint32_t n = view.particles, m = view.anchored;
   ClothWorkBuffer* buffer = clothSet->workBuffer;
   const uint32_t colliderCount = GetAttachmentCount();
-  ClothCollider* colliders = nullptr;
   ClothContactScratch* contacts = nullptr;
-  void* block = nullptr;
-  if (HasActiveAttachments()) {
-    block = buffer->Push(static_cast<uint32_t>(sizeof(ClothCollider)) * colliderCount +
-                         static_cast<uint32_t>(sizeof(ClothContactScratch)) * n);
-  }
-  if (block != nullptr) {
-    colliders = static_cast<ClothCollider*>(block);
-    contacts = reinterpret_cast<ClothContactScratch*>(colliders + colliderCount);
-    PrepareColliders(snapshot, colliders, dt, steps);
-  } else {
+  ClothCollider* colliders = PushColliders(snapshot, n, dt, steps, &contacts);
+  void* block = colliders;
+  if (block == nullptr) {
     block = buffer->Push(16u * n);
     if (block == nullptr) return;
   }

@@ -90,14 +90,11 @@ void SkinAnchors(const CClothBaseObject* cloth, const S_CLOTH_ANCHOR_LIST* list,
 
 void ResolveInitialContacts(CClothBaseObject* cloth, const ClothPoseSnapshot* snapshot, float dt, uint32_t first,
                             uint32_t end, S_VECTOR4* positions, const S_VECTOR4* directions) {
-  ClothWorkBuffer* buffer = cloth->clothSet != nullptr ? cloth->clothSet->workBuffer : nullptr;
-  if (buffer == nullptr || !cloth->HasActiveAttachments()) return;
-  const uint32_t count = cloth->GetAttachmentCount();
-  auto* colliders = static_cast<ClothCollider*>(buffer->Push(static_cast<uint32_t>(sizeof(ClothCollider)) * count));
+  ClothContactScratch* unused = nullptr;
+  ClothCollider* colliders = cloth->PushColliders(snapshot, 0, dt, 1, &unused);
   if (colliders == nullptr) return;
-  cloth->PrepareColliders(snapshot, colliders, dt, 1);
-  ResolveClothContacts(count, first, end, positions, directions, colliders, true);
-  buffer->Pop();
+  ResolveClothContacts(cloth->GetAttachmentCount(), first, end, positions, directions, colliders, true);
+  cloth->clothSet->workBuffer->Pop();
 }
 
 const S_CLOTH_ANCHOR_LIST* AnchorListOf(const CModelData* data, uint32_t index) {

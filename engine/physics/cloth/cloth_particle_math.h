@@ -48,6 +48,32 @@ inline void AddScaledTo(S_VECTOR4* a, const S_VECTOR4& b, float s) {
 inline S_VECTOR4 Point(const S_VECTOR4& a) { return {a.x, a.y, a.z, 1.0f}; }
 inline float Distance(const S_VECTOR4& a, const S_VECTOR4& b) { return Length(Sub(a, b)); }
 
+// Fixed-rate stepping of the kinds: time gathers in *remainder, and a step
+// of 1/rate is due once at least half of it waits. TakeDueSteps answers
+// every due step up to `maxSteps` (the time beyond the cap is dropped: a long
+// hitch or an extreme rate); TakeOneStep takes one at most and leaves the
+// rest of the time waiting.
+inline uint32_t TakeDueSteps(float rate, float* remainder, float dt, uint32_t maxSteps) {
+  const float h = 1.0f / rate;
+  *remainder += dt;
+  float steps = std::floor(rate * *remainder + 0.5f);
+  if (!(steps >= 1.0f)) return 0;
+  if (steps > static_cast<float>(maxSteps)) {
+    steps = static_cast<float>(maxSteps);
+    *remainder = 0.0f;
+  } else {
+    *remainder -= steps * h;
+  }
+  return static_cast<uint32_t>(steps);
+}
+inline bool TakeOneStep(float rate, float* remainder, float dt) {
+  const float h = 1.0f / rate;
+  *remainder += dt;
+  if (!(std::floor(rate * *remainder + 0.5f) >= 1.0f)) return false;
+  *remainder -= h;
+  return true;
+}
+
 inline float WordFloat(uint32_t word) {
   float f;
   std::memcpy(&f, &word, sizeof f);

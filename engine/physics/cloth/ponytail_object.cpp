@@ -624,17 +624,9 @@ void CPonytailObject::Step(float dt, const ClothPoseSnapshot* snapshot) {
     return;
   }
   const float h = 1.0f / rate;
-  timeRemainder += dt;
-  float steps = std::floor(rate * timeRemainder + 0.5f);
-  if (!(steps >= 1.0f)) return;
-  if (steps > static_cast<float>(kMaxSubSteps)) {
-    steps = static_cast<float>(kMaxSubSteps);
-    timeRemainder = 0.0f;
-  } else {
-    timeRemainder -= steps * h;
-  }
-  const uint32_t stepCount = static_cast<uint32_t>(steps);
-  const float stepped = steps * h;
+  const uint32_t stepCount = clothmath::TakeDueSteps(rate, &timeRemainder, dt, kMaxSubSteps);
+  if (stepCount == 0) return;
+  const float stepped = static_cast<float>(stepCount) * h;
   if (FollowsTip()) FollowTip(snapshot, stepped);
 
   ClothWorkBuffer* buffer = clothSet->workBuffer;

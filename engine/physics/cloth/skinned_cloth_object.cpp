@@ -216,22 +216,14 @@ void CSkinnedClothObject::Step(S_VECTOR4* directions, const ClothPoseSnapshot* s
     Reset(directions, snapshot, teleported);
     return;
   }
+  if (!clothmath::TakeOneStep(rate, &timeRemainder, dt)) return;
   const float h = 1.0f / rate;
-  timeRemainder += dt;
-  // One step at most; the rest of the time waits in the remainder.
-  if (!(std::floor(rate * timeRemainder + 0.5f) >= 1.0f)) return;
-  timeRemainder -= h;
 
   ClothWorkBuffer* buffer = clothSet->workBuffer;
   const uint32_t n = view.vertices;
   const uint32_t colliderCount = GetAttachmentCount();
-  ClothCollider* colliders = nullptr;
-  if (HasActiveAttachments()) {
-    colliders = static_cast<ClothCollider*>(buffer->Push(static_cast<uint32_t>(sizeof(ClothCollider)) * colliderCount +
-                                                         static_cast<uint32_t>(sizeof(ClothContactScratch)) * n));
-  }
-  auto* contacts = colliders != nullptr ? reinterpret_cast<ClothContactScratch*>(colliders + colliderCount) : nullptr;
-  if (colliders != nullptr) PrepareColliders(snapshot, colliders, h, 1);
+  ClothContactScratch* contacts = nullptr;
+  ClothCollider* colliders = PushColliders(snapshot, n, h, 1, &contacts);
   ForEachRange([&](uint32_t first, uint32_t end) {
     ComputeParticleNormals(first, end, directions, positions, view.links, sizeof(SkinnedVertexLink));
   });

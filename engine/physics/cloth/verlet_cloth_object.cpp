@@ -211,24 +211,13 @@ void CVerletClothObject::Step(S_VECTOR4* scratch, const ClothPoseSnapshot* snaps
     Reset(scratch, snapshot, teleported);
     return;
   }
+  if (!clothmath::TakeOneStep(rate, &timeRemainder, dt)) return;
   const float h = 1.0f / rate;
-  timeRemainder += dt;
-  // One step at most; the rest of the time stays in the remainder.
-  if (!(std::floor(rate * timeRemainder + 0.5f) >= 1.0f)) return;
-  timeRemainder -= h;
 
   ClothWorkBuffer* buffer = clothSet->workBuffer;
   const uint32_t colliderCount = GetAttachmentCount();
-  ClothCollider* colliders = nullptr;
   ClothContactScratch* contacts = nullptr;
-  if (HasActiveAttachments()) {
-    colliders = static_cast<ClothCollider*>(buffer->Push(static_cast<uint32_t>(sizeof(ClothCollider)) * colliderCount +
-                                                         static_cast<uint32_t>(sizeof(ClothContactScratch)) * n));
-  }
-  if (colliders != nullptr) {
-    contacts = reinterpret_cast<ClothContactScratch*>(colliders + colliderCount);
-    PrepareColliders(snapshot, colliders, dt, 1);
-  }
+  ClothCollider* colliders = PushColliders(snapshot, n, dt, 1, &contacts);
   ComputeParticleNormals(m, n, scratch, positions, view.neighbours, sizeof(ClothNeighbourRecord));
   const float keep = 1.0f - Clamp01(parameters.damping);
   simulatedTime += h;

@@ -90,6 +90,10 @@ class CPose : public CResource {
   int32_t* GetWorldDirtyArray() { return worldDirty_; }
   int32_t* GetLocalDirtyArray() { return localDirty_; }
   int32_t* GetParentArray() { return parent_; }
+  bool IsBone(int32_t i) const { return i >= 0 && i < boneCount_; }
+  // parent[i] when it is a usable link (0 <= parent < i), else -1: a walk
+  // up the parents can then never loop.
+  int32_t ParentOf(int32_t i) const;
 
   // --- 4. Model nodes and single-bone edits ---
   // A model's nodes are the records of a pose buffer (scale, rotation,
@@ -128,11 +132,8 @@ class CPose : public CResource {
   void ReparentUnder(int32_t a, int32_t b);
 
   explicit CPose(IMemoryAllocator* allocator) : allocator_(allocator) {}
-  bool IsBone(int32_t i) const { return i >= 0 && i < boneCount_; }
   // World-dirty for every descendant of b: they follow b's new placement.
   void MarkDescendantsWorldDirty(int32_t b);
-  // parent[i] when it is a usable link (0 <= parent < i), else -1.
-  int32_t ParentOf(int32_t i) const;
   void RecomputeWorld(int32_t i);
 
   IMemoryAllocator* allocator_;

@@ -16,10 +16,6 @@
 namespace hxgl {
 namespace {
 
-S_VECTOR4 Sub3(const S_VECTOR4& a, const S_VECTOR4& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f};
-}
-
 // Adds m (|d|^2 E - d d^T) to the 3 x 3 rows.
 void AddPointInertia(S_VECTOR4* rows, float m, const S_VECTOR4& d) {
   const float dd = d.x * d.x + d.y * d.y + d.z * d.z;
@@ -210,12 +206,12 @@ void CFbIkDynamicLinkTree::UpdateDynamics(bool needAngular) {
         }
       }
       AddPointInertia(link->subtreeInertia, link->mass,
-                      Sub3(link->worldCenter, link->subtreeCenter));
+                      FbIkSub3(link->worldCenter, link->subtreeCenter));
       if (link->parent >= 0) {
         CFbIkDynamicLink* parent = GetDynamicLink(link->parent);
         for (int32_t r = 0; r < 3; ++r) Vec4AddInPlace(&parent->subtreeInertia[r], &link->subtreeInertia[r]);
         AddPointInertia(parent->subtreeInertia, link->subtreeMass,
-                        Sub3(link->subtreeCenter, parent->subtreeCenter));
+                        FbIkSub3(link->subtreeCenter, parent->subtreeCenter));
       }
     }
     BuildAngularJacobian();
@@ -229,7 +225,7 @@ void CFbIkDynamicLinkTree::BuildMomentumJacobian() {
     S_BONE_TRANSFORM boneFrame;
     S_BONE_TRANSFORM parentFrame;
     link->GetBoneFrames(&boneFrame, &parentFrame);
-    const S_VECTOR4 lever = Sub3(link->subtreeCenter, AnchorWorld(link->joint, boneFrame));
+    const S_VECTOR4 lever = FbIkSub3(link->subtreeCenter, AnchorWorld(link->joint, boneFrame));
     const bool supported = IsSupported(i);
     const int32_t n = link->joint->GetDofCount();
     for (int32_t k = 0; k < n; ++k) {
@@ -260,7 +256,7 @@ void CFbIkDynamicLinkTree::BuildAngularJacobian() {
     S_BONE_TRANSFORM boneFrame;
     S_BONE_TRANSFORM parentFrame;
     link->GetBoneFrames(&boneFrame, &parentFrame);
-    const S_VECTOR4 offset = Sub3(link->subtreeCenter, root);
+    const S_VECTOR4 offset = FbIkSub3(link->subtreeCenter, root);
     const int32_t n = link->joint->GetDofCount();
     for (int32_t k = 0; k < n; ++k) {
       const int32_t c = firstDof[i] + k;
@@ -315,7 +311,7 @@ bool CFbIkDynamicLinkTree::AddBalanceRows(const FbIkBalanceTarget* targets, int3
         S_VECTOR4 v;
         if (target.kind == FB_IK_BALANCE_CENTER_POSITION) {
           UpdateDynamics(false);
-          v = Sub3(target.point, root->subtreeCenter);
+          v = FbIkSub3(target.point, root->subtreeCenter);
           Vec4Scale(&v, &v, target.gainA / dt);
         } else {
           v = {target.velocity.x, target.velocity.y, target.velocity.z, 0.0f};
@@ -327,7 +323,7 @@ bool CFbIkDynamicLinkTree::AddBalanceRows(const FbIkBalanceTarget* targets, int3
       }
       case FB_IK_BALANCE_CENTER_CONTROL: {
         const S_VECTOR4 center = ComputeWeightedCenter();
-        S_VECTOR4 d = Sub3(target.point, center);
+        S_VECTOR4 d = FbIkSub3(target.point, center);
         Vec4Scale(&d, &d, 1.0f / dt);
         const float speed = Vec3Length(&d);
         if (maxGoalSpeed > 0.0f && speed > maxGoalSpeed) Vec4Scale(&d, &d, maxGoalSpeed / speed);

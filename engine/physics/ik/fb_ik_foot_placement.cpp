@@ -11,6 +11,7 @@
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/pose.h"
 #include "engine/core/math/quaternion.h"
+#include "engine/physics/ik/fb_ik_joint.h"
 
 namespace hxgl {
 namespace {
@@ -24,14 +25,6 @@ constexpr float kFootBlendFull = 0.9999881f;
 // Share of the leg's foot length taken off the release height.
 constexpr float kFootReleaseLengthShare = 0.075f;
 
-S_VECTOR4 FootScale(const S_VECTOR4& v, float s) { return {v.x * s, v.y * s, v.z * s, 0.0f}; }
-S_VECTOR4 FootSub(const S_VECTOR4& a, const S_VECTOR4& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f};
-}
-S_VECTOR4 FootAdd(const S_VECTOR4& a, const S_VECTOR4& b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z, 0.0f};
-}
-float FootDot(const S_VECTOR4& a, const S_VECTOR4& b) { return Vec3Dot(&a, &b); }
 S_VECTOR4 FootPoint(const S_MATRIX44& m, const S_VECTOR4& p) {
   S_VECTOR4 out;
   TransformPoint(&m, &p, &out);
@@ -60,15 +53,15 @@ bool FbIkFootPlacementInit(FbIkFootPlacementState* state, CPose* pose,
   if (state == nullptr || pose == nullptr || desc == nullptr) return false;
   state->up = {desc->up.x, desc->up.y, desc->up.z, 0.0f};
   state->forward = {desc->forward.x, desc->forward.y, desc->forward.z, 0.0f};
-  const float upError = FootDot(state->up, state->up) - 1.0f;
-  const float forwardError = FootDot(state->forward, state->forward) - 1.0f;
+  const float upError = FbIkDot3(state->up, state->up) - 1.0f;
+  const float forwardError = FbIkDot3(state->forward, state->forward) - 1.0f;
   if (!(-kFootUnitTolerance < upError && upError < kFootUnitTolerance)) return false;
   if (!(-kFootUnitTolerance < forwardError && forwardError < kFootUnitTolerance)) return false;
   S_VECTOR4 side;
   Vec3Cross(&side, &state->forward, &state->up);
   const float length = Vec3Length(&side);
   if (length < kSmallLength) return false;
-  state->side = FootScale(side, 1.0f / length);
+  state->side = FbIkScale3(side, 1.0f / length);
   for (int32_t leg = 0; leg < 2; ++leg) {
     FbIkLimbChainInit(&state->legs[leg], &desc->legs[leg], pose);
     state->blend[leg] = 1.0f;
@@ -88,11 +81,11 @@ void FbIkFootPlacementUpdate(FbIkFootPlacementState* state, const S_MATRIX44* m,
   const S_BONE_TRANSFORM* rootFrame = pose->GetWorldTransform(0);
   if (rootFrame == nullptr) return;
   const S_VECTOR4& up = state->up;
-  const S_VECTOR4 reference = FootAdd(rootFrame->translation, FootScale(up, settings->referenceOffset));
+  const S_VECTOR4 reference = FbIkAdd3(rootFrame->translation, FbIkScale3(up, settings->referenceOffset));
   S_VECTOR4 worldUp = FootDirection(*m, up);
   Vec3NormalizeW(&worldUp, &worldUp);
   worldUp.w = 0.0f;
-  const float h0 = FootDot(worldUp, FootPoint(*m, reference));
+  const float h0 = FbIkDot3(worldUp, FootPoint(*m, reference));
   const S_VECTOR4 down = FootDirection(*m, {-up.x, -up.y, -up.z, 0.0f});
 
   FootLegFrame legs[2];
@@ -107,7 +100,7 @@ void FbIkFootPlacementUpdate(FbIkFootPlacementState* state, const S_MATRIX44* m,
     const S_VECTOR4 endWorld = FootPoint(*m, endModel);
     const S_VECTOR4 ankleWorld = FootPoint(*m, ankleModel);
     if (c == 0) footLength = Vec3Distance(&endWorld, &ankleWorld);
-    S_VECTOR4 below = FootSub(endWorld, FootScale(worldUp, FootDot(endWorld, worldUp)));
+    S_VECTOR4 below = FbIkSub3(endWorld, FbIkScale3(worldUp, FbIkDot3(endWorld, worldUp)));
     below.w = 1.0f;
 
     float distance = 0.0f;
@@ -120,29 +113,29 @@ void FbIkFootPlacementUpdate(FbIkFootPlacementState* state, const S_MATRIX44* m,
                                           settings->rayLength, &distance, &ankleHit, &ankleNormal);
     // A wall-like normal under the ankle gives no plane height above the
     // end's ground point; the ankle's ground is then not used.
-    const float ankleRise = FootDot(ankleNormal, worldUp);
+    const float ankleRise = FbIkDot3(ankleNormal, worldUp);
     if (hitAnkle && !(std::fabs(ankleRise) >= kSmallLength)) hitAnkle = false;
     if (!hitEnd && !hitAnkle) {
       state->smoothedHeight[c] = kFbIkNoGroundHeight;
       continue;
     }
     bool useAnkle = hitAnkle;
-    if (hitEnd && hitAnkle && FootDot(FootSub(ankleHit, endHit), endNormal) < kSmallLength) {
+    if (hitEnd && hitAnkle && FbIkDot3(FbIkSub3(ankleHit, endHit), endNormal) < kSmallLength) {
       useAnkle = false;  // the ankle's ground is not above the end's plane
     }
     float height = 0.0f;
     S_VECTOR4 groundNormal;
     if (useAnkle) {
-      height = FootDot(FootSub(ankleHit, below), ankleNormal) / ankleRise;
+      height = FbIkDot3(FbIkSub3(ankleHit, below), ankleNormal) / ankleRise;
       groundNormal = ankleNormal;
     } else {
-      height = FootDot(endHit, worldUp);
+      height = FbIkDot3(endHit, worldUp);
       groundNormal = endNormal;
     }
     legs[c].hit = true;
     S_VECTOR4 modelNormal = FootDirection(inverse, groundNormal);
 
-    const float ankleHeight = FootDot(FootSub(ankleModel, reference), up);
+    const float ankleHeight = FbIkDot3(FbIkSub3(ankleModel, reference), up);
     float follow = 0.0f;
     if (ankleHeight < settings->nearDistance) {
       follow = settings->nearWeight;
@@ -164,10 +157,10 @@ void FbIkFootPlacementUpdate(FbIkFootPlacementState* state, const S_MATRIX44* m,
     const float smoothed = start + follow * rate * (height - start);
     state->smoothedHeight[c] = smoothed;
 
-    S_VECTOR4 ground = FootAdd(below, FootScale(worldUp, smoothed));
+    S_VECTOR4 ground = FbIkAdd3(below, FbIkScale3(worldUp, smoothed));
     ground.w = 1.0f;
-    const float endHeight = FootDot(FootSub(endModel, reference), up);
-    legs[c].target = FootAdd(FootPoint(inverse, ground), FootScale(up, endHeight));
+    const float endHeight = FbIkDot3(FbIkSub3(endModel, reference), up);
+    legs[c].target = FbIkAdd3(FootPoint(inverse, ground), FbIkScale3(up, endHeight));
 
     modelNormal.w = 0.0f;
     QuatSlerp(&modelNormal, &chain.restNormal, &legs[c].normal, follow);
@@ -197,14 +190,14 @@ void FbIkFootPlacementUpdate(FbIkFootPlacementState* state, const S_MATRIX44* m,
     // The reference level rose: a leg whose ankle stays below the height
     // its ground slope calls for lets go until it is clear.
     const S_VECTOR4& n = legs[c].normal;
-    S_VECTOR4 flat = FootSub(n, FootScale(state->side, FootDot(n, state->side)));
+    S_VECTOR4 flat = FbIkSub3(n, FbIkScale3(state->side, FbIkDot3(n, state->side)));
     const float length = Vec3Length(&flat);
     if (length < kSmallLength) continue;
-    flat = FootScale(flat, 1.0f / length);
+    flat = FbIkScale3(flat, 1.0f / length);
     const S_BONE_TRANSFORM* ankleFrame = pose->GetWorldTransform(state->legs[c].bones[2]);
-    const float ankleHeight = FootDot(FootSub(ankleFrame->translation, reference), up);
+    const float ankleHeight = FbIkDot3(FbIkSub3(ankleFrame->translation, reference), up);
     const float release =
-        settings->nearDistance / FootDot(flat, up) - kFootReleaseLengthShare * footLength;
+        settings->nearDistance / FbIkDot3(flat, up) - kFootReleaseLengthShare * footLength;
     state->engaged[c] = release > ankleHeight ? 0 : 1;
   }
   state->previousReferenceHeight = h0;

@@ -48,6 +48,16 @@ inline S_VECTOR4 FbIkRotate(const S_VECTOR4& q, const S_VECTOR4& v) {
   QuatRotateVec3(&out, &direction, &q);
   return out;
 }
+// Three-component arithmetic with w = 0, for the solvers' directions.
+inline S_VECTOR4 FbIkSub3(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f}; }
+inline S_VECTOR4 FbIkAdd3(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, 0.0f}; }
+inline S_VECTOR4 FbIkScale3(const S_VECTOR4& v, float s) { return {v.x * s, v.y * s, v.z * s, 0.0f}; }
+inline S_VECTOR4 FbIkCross3(const S_VECTOR4& a, const S_VECTOR4& b) {
+  S_VECTOR4 out;
+  Vec3Cross(&out, &a, &b);
+  return out;
+}
+inline float FbIkDot3(const S_VECTOR4& a, const S_VECTOR4& b) { return Vec3Dot(&a, &b); }
 // From `from` (t = 0) towards `to` (t = 1), normalised.
 inline S_VECTOR4 FbIkSlerp(const S_VECTOR4& from, const S_VECTOR4& to, float t) {
   S_VECTOR4 out;

@@ -19,8 +19,6 @@ constexpr float kLimbChainNoAxis = 0.0011920929f;
 
 S_VECTOR4 LimbChainDirection(const S_VECTOR4& v) { return {v.x, v.y, v.z, 0.0f}; }
 
-bool LimbChainIsBone(CPose* pose, int32_t b) { return b >= 0 && b < pose->GetBoneCount(); }
-
 // Smith's division (x2 + i y2) / (x1 + i y1): the larger component of the
 // divisor is divided out first, so nothing overflows on the way.
 void LimbChainComplexDivide(float x2, float y2, float x1, float y1, float* p, float* q) {
@@ -99,7 +97,7 @@ bool FbIkPlaneTurn(const S_VECTOR4* a, const S_VECTOR4* b, const S_VECTOR4* c,
 bool FbIkLimbChainSolve(const S_VECTOR4* normal, CPose* pose, FbIkLimbChain* chain,
                         const S_VECTOR4* target, float weight) {
   if (normal == nullptr || pose == nullptr || chain == nullptr || target == nullptr) return false;
-  if (!LimbChainIsBone(pose, chain->bones[3]) || !LimbChainIsBone(pose, chain->bones[2])) {
+  if (!pose->IsBone(chain->bones[3]) || !pose->IsBone(chain->bones[2])) {
     return false;
   }
   const S_BONE_TRANSFORM t3 = *pose->GetWorldTransform(chain->bones[3]);

@@ -15,8 +15,8 @@ CFbIkLink::~CFbIkLink() {
 void CFbIkLink::GetBoneFrames(S_BONE_TRANSFORM* boneFrame, S_BONE_TRANSFORM* parentFrame) const {
   CPose* pose = tree->pose;
   *boneFrame = *pose->GetWorldTransform(bone);
-  const int32_t p = pose->GetParentArray()[bone];
-  if (p >= 0 && p < bone) {
+  const int32_t p = pose->ParentOf(bone);
+  if (p >= 0) {
     *parentFrame = *pose->GetWorldTransform(p);
   } else {
     *parentFrame = {{0, 0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}};

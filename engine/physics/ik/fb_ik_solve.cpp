@@ -231,8 +231,8 @@ void CFbIkLinkTree::ApplyStep() {
     if (moves != 0) {
       // The translational DOFs move along world axes; the local transform
       // lives in the parent bone's space.
-      const int32_t parent = pose->GetParentArray()[link->bone];
-      if (parent >= 0 && parent < link->bone) {
+      const int32_t parent = pose->ParentOf(link->bone);
+      if (parent >= 0) {
         const S_BONE_TRANSFORM* frame = pose->GetWorldTransform(parent);
         const S_VECTOR4 inverse = {-frame->rotation.x, -frame->rotation.y, -frame->rotation.z,
                                    frame->rotation.w};

@@ -24,14 +24,6 @@ const S_MODEL_SKELETON* SkeletonFor(const S_POSE_BUFFER* model, int32_t n) {
   return model->object->GetSkeleton();
 }
 
-// parent[i] when it is a usable link (below i), else -1: a walk up the
-// parents can then never loop.
-int32_t UsableParent(const int32_t* parents, int32_t i) {
-  if (i <= 0) return -1;
-  const int32_t p = parents[i];
-  return p >= 0 && p < i ? p : -1;
-}
-
 }  // namespace
 
 // --- 2. Import and export ---
@@ -91,8 +83,8 @@ void CPose::ReparentUnder(int32_t a, int32_t b) {
   // Parents must stay in front of their children: a bone is never put
   // under itself, a later bone or one of its own descendants.
   if (!IsBone(a) || !IsBone(b) || b >= a) return;
-  int32_t k = UsableParent(parent_, b);
-  while (k > a) k = UsableParent(parent_, k);
+  int32_t k = ParentOf(b);
+  while (k > a) k = ParentOf(k);
   if (k == a) return;
   UpdateWorldTransform(a);
   parent_[a] = b;

@@ -24,28 +24,6 @@ namespace {
 // A pole whose every component lies within this is no pole.
 constexpr float kLimbNoPole = 0.0011920929f;
 
-bool LimbIsBone(CPose* pose, int32_t b) { return b >= 0 && b < pose->GetBoneCount(); }
-
-// The bone's pose parent when it is a usable link (below the bone), else -1.
-int32_t LimbPoseParent(CPose* pose, int32_t b) {
-  if (b <= 0) return -1;
-  const int32_t p = pose->GetParentArray()[b];
-  return p >= 0 && p < b ? p : -1;
-}
-
-S_VECTOR4 LimbSub3(const S_VECTOR4& a, const S_VECTOR4& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f};
-}
-S_VECTOR4 LimbAdd3(const S_VECTOR4& a, const S_VECTOR4& b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z, 0.0f};
-}
-S_VECTOR4 LimbScale3(const S_VECTOR4& v, float s) { return {v.x * s, v.y * s, v.z * s, 0.0f}; }
-S_VECTOR4 LimbCross(const S_VECTOR4& a, const S_VECTOR4& b) {
-  S_VECTOR4 out;
-  Vec3Cross(&out, &a, &b);
-  return out;
-}
-float LimbDot(const S_VECTOR4& a, const S_VECTOR4& b) { return Vec3Dot(&a, &b); }
 float LimbLength(const S_VECTOR4& v) { return Vec3Length(&v); }
 float LimbClampUnit(float c) { return std::clamp(c, -1.0f, 1.0f); }
 
@@ -54,7 +32,7 @@ float LimbClampUnit(float c) { return std::clamp(c, -1.0f, 1.0f); }
 // re-derived first). `ancestor` -1 composes up to the pose's root.
 S_VECTOR4 LimbCurrentRelative(CPose* pose, int32_t bone, int32_t ancestor) {
   S_VECTOR4 q = {0.0f, 0.0f, 0.0f, 1.0f};
-  for (int32_t k = bone; k >= 0 && k != ancestor; k = LimbPoseParent(pose, k)) {
+  for (int32_t k = bone; k >= 0 && k != ancestor; k = pose->ParentOf(k)) {
     pose->UpdateLocalTransform(k);
     q = FbIkQuatMul(pose->GetLocalArray()[k].rotation, q);
   }
@@ -91,16 +69,16 @@ bool ClampAngleToRange(float* x, float lower, float upper) {
 
 void LimbIkSetupEntry(CPose* pose, LimbIkChainEntry* entry, const S_VECTOR4* axis, bool rootFlag,
                       int32_t a, int32_t b, int32_t c) {
-  if (pose == nullptr || entry == nullptr || axis == nullptr || !LimbIsBone(pose, a)) return;
+  if (pose == nullptr || entry == nullptr || axis == nullptr || !pose->IsBone(a)) return;
   const S_BONE_TRANSFORM wa = *pose->GetWorldTransform(a);
-  const bool hasB = LimbIsBone(pose, b);
+  const bool hasB = pose->IsBone(b);
   const S_BONE_TRANSFORM* wb = hasB ? pose->GetWorldTransform(b) : nullptr;
   const S_VECTOR4 n = {axis->x, axis->y, axis->z, 0.0f};
-  const S_VECTOR4 v = hasB ? LimbSub3(wa.translation, wb->translation) : LimbSub3(wa.translation, {});
-  S_VECTOR4 p = LimbSub3(v, LimbScale3(n, LimbDot(n, v)));
+  const S_VECTOR4 v = hasB ? FbIkSub3(wa.translation, wb->translation) : FbIkSub3(wa.translation, {});
+  S_VECTOR4 p = FbIkSub3(v, FbIkScale3(n, FbIkDot3(n, v)));
   const float length = LimbLength(p);
   if (length > kSmallLength) {
-    p = LimbScale3(p, 1.0f / length);
+    p = FbIkScale3(p, 1.0f / length);
   } else {
     p = PerpendicularInXY(&n);
     entry->valid = 0;
@@ -112,9 +90,9 @@ void LimbIkSetupEntry(CPose* pose, LimbIkChainEntry* entry, const S_VECTOR4* axi
   entry->inPlaneDirection = FbIkRotate(FbIkConjugate(spaceRotation), p);
   const S_VECTOR4 aInverse = FbIkConjugate(wa.rotation);
   entry->hingeAxis = FbIkRotate(aInverse, n);
-  if (c >= 0 && LimbIsBone(pose, c)) {
+  if (c >= 0 && pose->IsBone(c)) {
     entry->nextOffset =
-        FbIkRotate(aInverse, LimbSub3(pose->GetWorldTransform(c)->translation, wa.translation));
+        FbIkRotate(aInverse, FbIkSub3(pose->GetWorldTransform(c)->translation, wa.translation));
   } else {
     entry->nextOffset = {0.0f, 0.0f, 0.0f, 0.0f};
   }
@@ -127,7 +105,7 @@ void LimbIkSetup(CPose* pose, const S_VECTOR4* axis, LimbIkChain* chain) {
   const int32_t middle = chain->entries[1].bone;
   const int32_t end = chain->entries[2].bone;
   LimbIkSetupEntry(pose, &chain->entries[1], &n, false, middle, root, end);
-  const int32_t rootParent = LimbIsBone(pose, root) ? LimbPoseParent(pose, root) : -1;
+  const int32_t rootParent = pose->IsBone(root) ? pose->ParentOf(root) : -1;
   LimbIkSetupEntry(pose, &chain->entries[0], &n, true, root, rootParent, middle);
 }
 
@@ -140,16 +118,16 @@ void LimbIkAim(const LimbIkGoal* goal, const LimbIkChain* chain, S_BONE_TRANSFOR
   float angle = 0.0f;
   const S_VECTOR4& pole = goal->poleDirection;
   if (Vec3IsWithin(&pole, kLimbNoPole)) {
-    const S_VECTOR4 t = LimbSub3(goal->position, origin);
+    const S_VECTOR4 t = FbIkSub3(goal->position, origin);
     const float distance = LimbLength(t);
     // A goal at the root gives no line to turn the axis against.
     if (distance < kSmallLength) return;
-    const S_VECTOR4 dir = LimbScale3(t, 1.0f / distance);
-    axis = LimbCross(d, dir);
+    const S_VECTOR4 dir = FbIkScale3(t, 1.0f / distance);
+    axis = FbIkCross3(d, dir);
     const float length = LimbLength(axis);
     if (length > kSmallLength) {
-      axis = LimbScale3(axis, 1.0f / length);
-      angle = std::acos(LimbClampUnit(LimbDot(d, dir))) - kHalfPi;
+      axis = FbIkScale3(axis, 1.0f / length);
+      angle = std::acos(LimbClampUnit(FbIkDot3(d, dir))) - kHalfPi;
     } else {
       axis = PerpendicularInXY(&dir);
       angle = kHalfPi;
@@ -157,19 +135,19 @@ void LimbIkAim(const LimbIkGoal* goal, const LimbIkChain* chain, S_BONE_TRANSFOR
   } else {
     // A pole of any length names a direction; the cosine below needs it of
     // unit length (each component is above the no-pole bound here).
-    const S_VECTOR4 p = LimbScale3(pole, 1.0f / LimbLength(pole));
-    axis = LimbCross(d, p);
+    const S_VECTOR4 p = FbIkScale3(pole, 1.0f / LimbLength(pole));
+    axis = FbIkCross3(d, p);
     const float length = LimbLength(axis);
     if (length < kSmallLength) return;
-    axis = LimbScale3(axis, 1.0f / length);
-    angle = std::acos(LimbClampUnit(LimbDot(d, p)));
+    axis = FbIkScale3(axis, 1.0f / length);
+    angle = std::acos(LimbClampUnit(FbIkDot3(d, p)));
     if (angle > kHalfPi) angle -= kPi;
   }
   S_VECTOR4 q;
   QuatFromAxisAngle(&q, &axis, angle);
   for (int32_t i = 0; i < 3; ++i) {
     S_BONE_TRANSFORM& f = frames[i];
-    const S_VECTOR4 moved = FbIkRotate(q, LimbSub3(f.translation, origin));
+    const S_VECTOR4 moved = FbIkRotate(q, FbIkSub3(f.translation, origin));
     f.translation = {origin.x + moved.x, origin.y + moved.y, origin.z + moved.z, f.translation.w};
     S_VECTOR4 rotation = FbIkQuatMul(q, f.rotation);
     Vec4Normalize(&f.rotation, &rotation);
@@ -180,18 +158,18 @@ void LimbIkBend(const LimbIkChain* chain, const S_VECTOR4* goal, S_BONE_TRANSFOR
   const LimbIkChainEntry& middle = chain->entries[1];
   S_BONE_TRANSFORM& f0 = frames[0];
   S_BONE_TRANSFORM& f1 = frames[1];
-  const S_VECTOR4 u1 = LimbSub3(f1.translation, f0.translation);
-  const S_VECTOR4 u2 = LimbSub3(frames[2].translation, f1.translation);
+  const S_VECTOR4 u1 = FbIkSub3(f1.translation, f0.translation);
+  const S_VECTOR4 u2 = FbIkSub3(frames[2].translation, f1.translation);
   const S_VECTOR4 e1 = FbIkRotate(f0.rotation, middle.inPlaneDirection);
   const S_VECTOR4 n = FbIkRotate(f1.rotation, middle.hingeAxis);
-  const S_VECTOR4 e2 = LimbCross(n, e1);
-  const S_VECTOR4 t = LimbSub3(*goal, f0.translation);
+  const S_VECTOR4 e2 = FbIkCross3(n, e1);
+  const S_VECTOR4 t = FbIkSub3(*goal, f0.translation);
 
-  const float gx = LimbDot(t, e1);
-  const float gy = LimbDot(t, e2);
-  const float l1 = std::hypot(LimbDot(u1, e1), LimbDot(u1, e2));
-  const float u2x = LimbDot(u2, e1);
-  const float u2y = LimbDot(u2, e2);
+  const float gx = FbIkDot3(t, e1);
+  const float gy = FbIkDot3(t, e2);
+  const float l1 = std::hypot(FbIkDot3(u1, e1), FbIkDot3(u1, e2));
+  const float u2x = FbIkDot3(u2, e1);
+  const float u2y = FbIkDot3(u2, e2);
   const float l2 = std::hypot(u2x, u2y);
   // Coincident bones leave no triangle to bend (and would divide by zero).
   if (l1 < kSmallLength || l2 < kSmallLength) return;
@@ -223,7 +201,7 @@ void LimbIkBend(const LimbIkChain* chain, const S_VECTOR4* goal, S_BONE_TRANSFOR
   const S_VECTOR4 middleRotation = FbIkQuatMul(qMiddle, f1.rotation);
   Vec4SafeNormalize(&rootRotation, &f0.rotation);
   Vec4SafeNormalize(&middleRotation, &f1.rotation);
-  f1.translation = LimbAdd3(f0.translation, FbIkRotate(qTurn, u1));
+  f1.translation = FbIkAdd3(f0.translation, FbIkRotate(qTurn, u1));
 }
 
 // --- 5. Solve and write-back ---
@@ -234,14 +212,14 @@ bool SolveLimbIk(S_BONE_TRANSFORM* out, const LimbIkChain* chain, const LimbIkGo
   const int32_t bones[3] = {chain->entries[0].bone, chain->entries[1].bone,
                             chain->entries[2].bone};
   for (int32_t b : bones) {
-    if (!LimbIsBone(pose, b)) return false;
+    if (!pose->IsBone(b)) return false;
   }
   S_BONE_TRANSFORM working[3];
   S_BONE_TRANSFORM* frames = out != nullptr ? out : working;
   for (int32_t i = 0; i < 3; ++i) frames[i] = *pose->GetWorldTransform(bones[i]);
 
   LimbIkAim(goal, chain, frames);
-  const int32_t rootParent = LimbPoseParent(pose, bones[0]);
+  const int32_t rootParent = pose->ParentOf(bones[0]);
   S_VECTOR4 parentRotation = {0.0f, 0.0f, 0.0f, 1.0f};
   if (rootParent >= 0) parentRotation = pose->GetWorldTransform(rootParent)->rotation;
   LimbIkBend(chain, &goal->position, frames);
@@ -265,9 +243,9 @@ bool SolveLimbIk(S_BONE_TRANSFORM* out, const LimbIkChain* chain, const LimbIkGo
   Vec4Normalize(&frames[1].rotation, &q);
   q = FbIkQuatMul(frames[1].rotation, endRelative);
   Vec4Normalize(&frames[2].rotation, &q);
-  frames[1].translation = LimbAdd3(
+  frames[1].translation = FbIkAdd3(
       frames[0].translation, FbIkRotate(frames[0].rotation, chain->entries[0].nextOffset));
-  frames[2].translation = LimbAdd3(
+  frames[2].translation = FbIkAdd3(
       frames[1].translation, FbIkRotate(frames[1].rotation, chain->entries[1].nextOffset));
 
   if (out == nullptr) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "pf/os/sync.h"
 #include "pf/os/thread.h"
@@ -79,15 +80,52 @@ TEST_F(PhysWorkerThreadTest, AThreadThatCannotBeMadeLeavesNoHandle) {
   EXPECT_EQ(record_.doneEvent, nullptr);
 }
 
+// A round that holds until the test opens its gate, so a stop can be sent
+// while it certainly runs.
+struct PhysWorkerGate {
+  std::atomic<bool> inRound{false};
+  std::atomic<bool> open{false};
+  std::atomic<int32_t> rounds{0};
+  std::atomic<int32_t> ended{0};
+};
+
+uint32_t PhysWorkerGatedBody(void* record) {
+  PhysWorkerThread* worker = static_cast<PhysWorkerThread*>(record);
+  PhysWorkerGate* gate = static_cast<PhysWorkerGate*>(worker->argument);
+  const uint32_t result = hxgl::RunKickedRounds(worker, [gate](PhysWorkerThread*) {
+    gate->inRound.store(true);
+    while (!gate->open.load()) std::this_thread::yield();
+    gate->rounds.fetch_add(1);
+  });
+  gate->ended.fetch_add(1);
+  return result;
+}
+
 TEST_F(PhysWorkerThreadTest, AStopWhileARoundRunsEndsAfterIt) {
-  ASSERT_TRUE(hxgl::CreatePhysWorkerThread(&record_, PhysWorkerCountingBody, 0));
+  PhysWorkerGate gate;
+  record_.argument = &gate;
+  ASSERT_TRUE(hxgl::CreatePhysWorkerThread(&record_, PhysWorkerGatedBody, 0));
   record_.thread->Resume();
-  for (int32_t k = 0; k < 50; ++k) hxgl::KickWorker(&record_);
-  hxgl::StopWorker(&record_);
-  // Kicks fold into at most one pending round each wake; the stop is seen
-  // exactly once and the thread ends.
-  EXPECT_EQ(counter_.ended.load(), 1);
-  EXPECT_LE(counter_.rounds.load(), 50);
+  hxgl::KickWorker(&record_);
+  while (!gate.inRound.load()) std::this_thread::yield();
+  std::atomic<bool> stopped{false};
+  std::atomic<int32_t> endedAtReturn{-1};
+  std::thread stopper([&] {
+    hxgl::StopWorker(&record_);
+    endedAtReturn.store(gate.ended.load());
+    stopped.store(true);
+  });
+  // The stop cannot come back while the round holds the worker.
+  for (int32_t k = 0; k < 1000; ++k) std::this_thread::yield();
+  EXPECT_FALSE(stopped.load());
+  EXPECT_EQ(gate.rounds.load(), 0);
+  gate.open.store(true);
+  stopper.join();
+  // The running round finished, no further round ran, and the stop
+  // returned only once the thread had ended.
+  EXPECT_EQ(gate.rounds.load(), 1);
+  EXPECT_EQ(gate.ended.load(), 1);
+  EXPECT_EQ(endedAtReturn.load(), 1);
 }
 
 }  // namespace

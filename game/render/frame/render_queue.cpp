@@ -15,7 +15,6 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/effect/effect_display_list.h"
 #include "engine/gfx/dx9_graphics_device.h"
-#include "pf/os/time.h"
 #include "game/render/frame/render_frame_services.h"
 
 namespace {

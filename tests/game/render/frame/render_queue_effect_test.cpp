@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "engine/effect/effect_display_list.h"
 #include "engine/effect/effect_render_context.h"
 #include "engine/gfx/dx9_graphics_device.h"
@@ -91,11 +94,20 @@ TEST_F(RenderQueueEffectTest, TheDrawingSideWaitsOnlyForWrittenLists) {
   ASSERT_TRUE(list->BeginFrame(1, &camera.params));
   queue_->MarkEffectBufferWritten(1, 2);
   EXPECT_FALSE(queue_->IsEffectBufferSynced(1, 2, w));
-  // A list being filled is waited for until its collector ends the frame.
+  // A list being filled is waited for, on the drawing thread, until its
+  // collector ends the frame.
+  std::atomic<bool> idle{false};
+  std::thread drawer([&] {
+    queue_->WaitBuffersIdle();
+    idle.store(true);
+  });
+  for (int32_t k = 0; k < 1000; ++k) std::this_thread::yield();
+  EXPECT_FALSE(idle.load());
   hxgl::EffectRenderContext context;
   hxgl::EffectRenderContext::Init(&context, nullptr);
   list->EndFrame(&context);
-  queue_->WaitBuffersIdle();
+  drawer.join();
+  EXPECT_TRUE(idle.load());
   EXPECT_TRUE(queue_->IsEffectBufferSynced(1, 2, w));
   queue_->EndFrameBuffer();
 }

@@ -104,6 +104,22 @@ bool EndAddStateKind(CActModuleActionMotNode* action, int32_t kind) {
   return true;
 }
 
+int32_t GetAddedState10Value(CActModuleActionMotNode* action) {
+  CActAddStateBase* state = FindAddState(action, 10);
+  return state != nullptr ? state->GetValueInt() : 0;
+}
+
+float GetAddedStateFloat(CActModuleActionMotNode* action, int32_t kind) {
+  CActAddStateBase* state = FindAddState(action, kind);
+  return state != nullptr ? state->GetValue() : 0.0f;
+}
+
+void ExtendAddedState27(CActModuleActionMotNode* action, float x) {
+  // Kind 27's record class is fixed: a timeline state.
+  auto* state = static_cast<CActAddStateTL*>(FindAddState(action, 27));
+  if (state != nullptr) state->timeline.remaining += x;
+}
+
 bool GetAddStateTimes(CActModuleActionMotNode* action, int32_t kind, float* value, float* elapsed, float* total) {
   if (kind < 0 || kind > 2) return false;
   CActAddStateBase* state = FindAddState(action, kind);

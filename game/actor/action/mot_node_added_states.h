@@ -31,6 +31,13 @@ void ReleaseAllAddStates(CActModuleActionMotNode* action);
 // Removes the first state of the kind and gives it back (kind 8 first
 // stops controller 4 and sets flagWord bit 0x80). True when one was removed.
 bool EndAddStateKind(CActModuleActionMotNode* action, int32_t kind);
+// The kind-10 state's integer value, 0 without one.
+int32_t GetAddedState10Value(CActModuleActionMotNode* action);
+// The first state of the kind's float value, 0 without one.
+float GetAddedStateFloat(CActModuleActionMotNode* action, int32_t kind);
+// The kind-27 state's remaining time becomes its current remaining time + x
+// (x may shorten it); nothing without one.
+void ExtendAddedState27(CActModuleActionMotNode* action, float x);
 // Kinds 0..2 with a linked state: its value, elapsed and total frames.
 bool GetAddStateTimes(CActModuleActionMotNode* action, int32_t kind, float* value, float* elapsed, float* total);
 

@@ -103,6 +103,26 @@ TEST_F(MotNodeAddedStatesTest, AilmentsReuseTheirStateAndDropTheStatesTheyReplac
   EXPECT_FALSE(EndAddStateKind(action_, 8));
 }
 
+TEST_F(MotNodeAddedStatesTest, AccessorsReadTheFirstStateOfAKindAndZeroWithoutOne) {
+  EXPECT_EQ(GetAddedState10Value(action_), 0);
+  EXPECT_EQ(GetAddedStateFloat(action_, 52), 0.0f);
+  ExtendAddedState27(action_, 30.0f);  // none: nothing happens
+  ApplyAilment(action_, 10, 3);
+  EXPECT_EQ(GetAddedState10Value(action_), 3);
+  GiveTimedKind(action_, 52, 100.0f, 50.0f);
+  EXPECT_FLOAT_EQ(GetAddedStateFloat(action_, 52), 1.5f);
+  CActAddStateBase* state = CreateAddedState(27, manager_);
+  ASSERT_NE(state, nullptr);
+  state->InitTimedPlain(27, 40.0f);
+  CountAddStateKind(action_, state);
+  ExtendAddedState27(action_, 25.0f);
+  EXPECT_FLOAT_EQ(state->GetRemaining(), 65.0f);
+  ExtendAddedState27(action_, -15.0f);
+  EXPECT_FLOAT_EQ(state->GetRemaining(), 50.0f) << "a negative x shortens the time";
+  ReleaseAllAddStates(action_);
+  EXPECT_EQ(FreeAddStateBlocks(), free_);
+}
+
 TEST_F(MotNodeAddedStatesTest, Kind7PulsesByTheWeaponSkillValueAndEndsKind9) {
   ASSERT_TRUE(AllocateWeaponSkillTable());
   GetWeaponSkillRecord(GetWeaponSkillTable(), 9)->words[0] = 6;

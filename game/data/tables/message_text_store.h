@@ -77,6 +77,11 @@ inline constexpr int32_t kForceRowOrder[40] = {3,  5,  24, 4,  20, 7,  21, 6,  2
                                                38, 14, 32, 19, 12, 18, 1,  27, 28, 0,  23, 22, 25, 8,
                                                2,  9,  33, 13, 35, 30, 39, 37, 34, 36, 15, 17};
 
+// The same order numbers by model: models 189..228 (the forces' bodies)
+// answer their force's entry, voice and motion ids are remapped with it; 0
+// for any other index.
+inline constexpr int32_t GetKeyCodeTable(int32_t i) { return i >= 189 && i <= 228 ? kForceRowOrder[i - 189] : 0; }
+
 // Message-table row of message id 20,149..26,228; 0 for an id in no block.
 int32_t GetForceBlockRow(int32_t id);
 // Attribute row of id 23,482..30,561 for GetTextId; 2,415 for an id in no

@@ -118,6 +118,22 @@ TEST_F(MessageTextStoreTest, ForceBlockRowsFollowTheForceOrder) {
   EXPECT_EQ(GetForceIndexRow(30562), 2415);
 }
 
+TEST(KeyCodeTableTest, ModelsOfTheForcesAnswerTheirOrderAndOthersZero) {
+  const struct {
+    int32_t index;
+    int32_t order;
+  } cases[] = {{189, 3}, {190, 5}, {212, 0}, {223, 39}, {228, 17}, {188, 0}, {229, 0}, {-1, 0}, {100, 0}};
+  for (const auto& c : cases) EXPECT_EQ(GetKeyCodeTable(c.index), c.order) << c.index;
+  // Every order number 0..39 is given to exactly one model.
+  bool seen[40] = {};
+  for (int32_t i = 189; i <= 228; ++i) {
+    const int32_t order = GetKeyCodeTable(i);
+    ASSERT_TRUE(order >= 0 && order < 40);
+    EXPECT_FALSE(seen[order]) << order;
+    seen[order] = true;
+  }
+}
+
 TEST_F(MessageTextStoreTest, IndexedTableIsReadOnceAndReplacedOnDemand) {
   ASSERT_TRUE(LoadMessageTexts(store_));
   ASSERT_TRUE(LoadIndexedMessageTable(store_, 5));

@@ -171,3 +171,31 @@ TEST(MotionPlaybackTest, OverlayFramesAreClampedAndTheOverlayHoldsTheEnding) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MotionCopyTest, CopyToMotionHandsOverTheShownMotionItsFrameAndTheModelFlag) {
+  MotionTestKit kit;
+  const ActorMotionData* walk = kit.Motion(11);
+  const ActorMotionData* run = kit.Motion(21);
+  auto source = MakeMotionTestActor<CActModuleMotionInter>();
+  auto copy = MakeMotionTestActor<CActModuleMotionInter>();
+  source->motion.Play(walk, 3.0f, true);
+  source->motion.SetModelFlag(true);
+  source->motion.CopyToMotion(&copy->motion);
+  EXPECT_EQ(copy->motion.motion, walk);
+  EXPECT_FLOAT_EQ(copy->motion.frame, 3.0f);
+  EXPECT_NE(copy->motion.flags & CActModuleMotionBase::kModelFlag, 0u);
+
+  // While a blend-in runs, the motion coming in is what the copy plays.
+  source->motion.BlendInTo(run, 4.0f, 12.0f);
+  ASSERT_TRUE(source->motion.IsBlendingIn());
+  source->motion.SetModelFlag(false);
+  source->motion.CopyToMotion(&copy->motion);
+  EXPECT_EQ(copy->motion.motion, run);
+  EXPECT_FLOAT_EQ(copy->motion.frame, 4.0f);
+  EXPECT_EQ(copy->motion.flags & CActModuleMotionBase::kModelFlag, 0u);
+  EXPECT_FALSE(copy->motion.IsBlendingIn()) << "the copy plays plainly";
+}
+
+}  // namespace

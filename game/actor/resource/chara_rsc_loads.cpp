@@ -95,6 +95,14 @@ void DropWaitingEntries(ActorRscSet* set, const RscFile& file) {
   for (CActMotionRscPack& pack : set->motions.extraPacks) DropWaitingEntriesIn(&pack, file.data(), end);
 }
 
+// Releases the entry of an id newly marked by a failed load: no other
+// entry of the id and owner can exist while the id was unmarked.
+void ReleaseOwnEntry(CActRscListBase* list, int32_t id, int32_t owner) {
+  if (list != nullptr && list->entries != nullptr && FindRscEntryByKeyB(list, id, owner) != nullptr) {
+    ReleaseRscEntry(list, id, owner);
+  }
+}
+
 // The marks one pair load took, to give back on failure.
 struct PairMarks {
   int32_t model;
@@ -144,6 +152,12 @@ bool LoadPair(CharaRscReadInfoTable* reads, int32_t pair, PairMarks marks, PairA
   }
   if (!ok) {
     DropWaitingEntries(set, file);
+    // What was created before the failure is this load's too: its marks go,
+    // so nothing else would ever release it.
+    if (set != nullptr && marks.NewModel()) ReleaseOwnEntry(MapIdToRscSlotB(set, marks.model), marks.model, marks.owner);
+    if (set != nullptr && marks.NewTexture() && add != PairAdd::kModelOnly) {
+      ReleaseOwnEntry(MapIdToRscSlotA(set, marks.texture), marks.texture, marks.owner);
+    }
     marks.End(reads);
   }
   return ok;
@@ -237,6 +251,7 @@ bool LoadCharaModelSetFile(int32_t pair, CharaRscReadInfoTable* reads, int32_t b
       any = true;
     } else {
       DropWaitingEntries(set, file);
+      if (marks.NewModel()) ReleaseOwnEntry(MapIdToRscSlotB(set, marks.model), marks.model, -1);
       marks.End(reads);
     }
   }
@@ -286,6 +301,7 @@ bool LoadHumanTextureRsc(CharaRscReadInfoTable* reads, int32_t textureId) {
             AddRscEntry(&set->humanTextures, file.size(), file.data(), textureId) && CreatePendingRscEntries(set);
   if (!ok) {
     DropWaitingEntries(set, file);
+    if (set != nullptr) ReleaseOwnEntry(&set->humanTextures, textureId, -1);
     EndTextureRead(reads, textureId, -1);
   }
   return ok;

@@ -74,6 +74,22 @@ struct ActorCameraSlot {
   float facing = 0.0f;
 };
 
+// An army record as the character-resource loader's demand reads it.
+struct ActorLoaderArmyRecord {
+  hxgl::S_VECTOR4 position{0.0f, 0.0f, 0.0f, 1.0f};
+  int32_t side = -1;       // 0 or 1; other values: no side
+  int32_t charaId = -1;    // 2300..2305 for guards
+  uint32_t flagsA = 0;     // bits 0 and 2 absent; bits 6 and 7 raise the level
+  uint32_t flagsB = 0;     // bit 27 always present and needed; bit 10 level 8
+};
+
+// A battle player record as the loader reads it.
+struct ActorBattlePlayerRecord {
+  int32_t actor = -1;          // the player's actor index
+  bool hasEquipment = false;   // the record points to an equipment record
+  int32_t weaponIds[2] = {-1, -1};
+};
+
 struct ActorServices {
   // ---- kinds (awaits the actor kinds)
   // Bytes of the actor class of a kind code 0..130; 0 for a kind that
@@ -418,6 +434,49 @@ struct ActorServices {
   // long as the render manager); null without one. Awaits the camera views.
   const ActorCameraSlot* (*cameraSlot)(int32_t player) = [](int32_t) -> const ActorCameraSlot* { return nullptr; };
 
+  // ---- the character-resource loader's neighbours
+  // Army 0..249's record; false (out untouched) without one. Awaits the
+  // battle data.
+  bool (*loaderArmyRecord)(int32_t army, ActorLoaderArmyRecord* out) = [](int32_t, ActorLoaderArmyRecord*) {
+    return false;
+  };
+  // The army of actor `index`: its own, or (`throughGroup`) the army of its
+  // battle unit's group; -1 without one. Awaits the battle data.
+  int32_t (*actorArmy)(int32_t index, bool throughGroup) = [](int32_t, bool) -> int32_t { return -1; };
+  // Battle player record 0 or 1; false when that player is not in use.
+  // Awaits the battle scene.
+  bool (*battlePlayerRecord)(int32_t player, ActorBattlePlayerRecord* out) = [](int32_t, ActorBattlePlayerRecord*) {
+    return false;
+  };
+  // The animal number of player 0's or 1's mount; -1 when none. Awaits the
+  // battle scene.
+  int32_t (*officerPortraitIndex)(int32_t player) = [](int32_t) -> int32_t { return -1; };
+  // The battle's player-character refresh. Awaits the battle scene.
+  void (*refreshPlayerCharacter)(int32_t player) = [](int32_t) {};
+  // The actor a player's actor rides (its type-6 pair partner, while its
+  // action test 16 holds); -1 when none. Awaits the actions and pairs.
+  int32_t (*riddenActorIndex)(int32_t actor) = [](int32_t) -> int32_t { return -1; };
+  // The drop record index 0..82 a dropped-weapon actor holds; -1 for none.
+  // And the status module's reload notification. Awaits the status kinds.
+  int32_t (*actorDropRecord)(CActDataBase* actor) = [](CActDataBase*) -> int32_t { return -1; };
+  void (*notifyActorReload)(CActDataBase* actor) = [](CActDataBase*) {};
+  // The eye of RenderMgr camera slot 0 or 1 (false without one) and the
+  // split-view byte. Awaits the camera views.
+  bool (*cameraEye)(int32_t slot, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
+  bool (*splitViewOn)() = [] { return false; };
+  // Camera slot 0 holds a gallery view module. Awaits the camera views.
+  bool (*isGalleryViewActive)() = [] { return false; };
+  // The current event scene record's type; -1 when there is none. Awaits
+  // the event scenes.
+  int32_t (*sceneRecordType)() = []() -> int32_t { return -1; };
+  // The character of the application's view record; -1 when none. Awaits
+  // the shell.
+  int32_t (*viewRecordCharaId)() = []() -> int32_t { return -1; };
+  // The in-battle info menu exists and is open. Awaits the info menu.
+  bool (*isInfoMenuOpen)() = [] { return false; };
+  // The 1/60-second ticks the current frame advanced (1, or 2 at 30 frames
+  // per second). Awaits the shell.
+  uint32_t (*frameStepCount)() = []() -> uint32_t { return 1; };
   // ---- the battle snapshot's actor part
   // The number of players of the battle (0..2). Awaits the battle scene.
   int32_t (*playerCount)() = []() -> int32_t { return 0; };

@@ -3,6 +3,7 @@
 // model or texture manager hands back from a create, the reference-count
 // base of the loader's read infos and the flag base of the resource infos.
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/memory/program_heap.h"
@@ -41,14 +42,27 @@ class CActRscReadInfoTmpl : public CActRscRefCnt {
   int32_t second = -1;
 };
 
-// Base of every actor resource info: two flag words. Infos live on the
-// program heap; deleting one gives its block back there.
+// Base of every actor resource info: the 64-bit state word the loader
+// drives the info's steps with. The scene thread reads the queued bit while
+// the loader's background job sets done bits, so the word is one atomic and
+// every change is a read-modify-write of the bits it names: writing one bit
+// never loses another. Infos live on the program heap; deleting one gives
+// its block back there.
 class CActRscFlag {
  public:
   CActRscFlag() = default;
   virtual ~CActRscFlag() = default;
+  CActRscFlag(const CActRscFlag&) = delete;
+  CActRscFlag& operator=(const CActRscFlag&) = delete;
   static void operator delete(void* memory) { GetProgramHeap().heap.Free(memory); }
 
-  uint32_t flags0 = 0;
-  uint32_t flags1 = 0;
+  uint64_t StateWord() const { return stateWord.load(std::memory_order_relaxed); }
+  bool TestState(uint64_t bits) const { return (StateWord() & bits) != 0; }
+  // All of `bits` are set.
+  bool HasAllState(uint64_t bits) const { return (StateWord() & bits) == bits; }
+  void SetState(uint64_t bits) { stateWord.fetch_or(bits, std::memory_order_relaxed); }
+  void ClearState(uint64_t bits) { stateWord.fetch_and(~bits, std::memory_order_relaxed); }
+  void ClearAllState() { stateWord.store(0, std::memory_order_relaxed); }
+
+  std::atomic<uint64_t> stateWord{0};
 };

@@ -10,6 +10,7 @@
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/resource/chara_rsc_loader.h"
+#include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/data/state/character_queries.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/content_availability.h"
@@ -148,23 +149,20 @@ int32_t CopyValues(int32_t* out, const int32_t* values, int32_t count) {
 }  // namespace
 
 // ---------------------------------------------------------------- base
-void CActRscInfoBase::Reset() {
-  flags0 = 0;
-  flags1 = 0;
-}
+void CActRscInfoBase::Reset() { ClearAllState(); }
 
 void CActRscInfoBase::GetExtraParts(int32_t* out) const {
   if (out != nullptr) FillValues(out, kActRscExtraPartCount, -1);
 }
 
 bool CActRscInfoBase::IsStepZeroDone() const {
-  return (flags0 & 0x10) != 0 && (flags0 & 0x10000000) != 0;
+  return HasAllState(0x10 | 0x10000000);
 }
 
 void CActRscInfoDynamic::Reset() {
   CActRscInfoBase::Reset();
   std::memset(static_cast<void*>(holders), 0, sizeof(holders));
-  state = ActRscDynamicState{};
+  state = CharaRscDemand{};
 }
 
 // --------------------------------------------------------------- player
@@ -263,13 +261,15 @@ bool CActGalleryVordaRscInfo::Matches(int32_t chara, int32_t costume) const {
   if (rowA == nullptr || !IsValid()) return false;
   if (HasFlag(kEditStyleParts)) {
     if (TestActorFlags(kActorModeGallery)) return chara == charaId;
-    // Sharing an edit officer's set also needs its part lists to equal the
-    // ones the loader derives from the edit data; until that derivation
-    // exists such a set is never shared.
-    return false;
+    // An edit officer's set is shared only while its stored part lists are
+    // still what the edit data asks for now.
+    if (!RowIsEditOfficerLink(rowA) || chara != charaId) return false;
+    EditOfficerRscLists lists;
+    if (!DeriveEditOfficerRscLists(chara, &lists) || !GalleryListsEqual(this, lists)) return false;
+  } else {
+    if (RowIsEditOfficerLink(rowA)) return false;
+    if (GetAppearanceRow() != RowAppearance(rowA) || GetCostume() != costume) return false;
   }
-  if (RowIsEditOfficerLink(rowA)) return false;
-  if (GetAppearanceRow() != RowAppearance(rowA) || GetCostume() != costume) return false;
   int32_t extras[kActRscExtraPartCount];
   RowExtraParts(rowA, extras);
   for (int32_t i = 0; i < kActRscExtraPartCount; ++i) {

@@ -18,7 +18,7 @@
 #include "game/actor/resource/act_rsc_data.h"
 
 struct CharaRscHolder;
-struct ActRscDynamicState;
+struct CharaRscDemand;
 
 inline constexpr int32_t kActRscPartTypeCount = 14;
 // Part rows one call can write: 14, or 24 for the random soldier (two
@@ -72,33 +72,37 @@ class CActRscInfoBase : public CActRscFlag {
   virtual bool Matches(int32_t /*chara*/, int32_t /*costume*/) const { return false; }  // 24
   virtual int32_t GetInfoType() const { return ACT_RSC_INFO_COMMON; }        // 25
   virtual CharaRscHolder** GetDynamicArea() { return nullptr; }              // 26
-  virtual ActRscDynamicState* GetDynamicState() { return nullptr; }   // 27
+  virtual CharaRscDemand* GetDynamicState() { return nullptr; }             // 27
   virtual bool IsEditCharacter() const { return false; }                     // 28
   virtual int32_t GetReservedValueA() const { return -1; }                   // 29
   virtual int32_t GetEditSoldierIndex() const { return -1; }                 // 30
   virtual int32_t GetReservedValueB() const { return -1; }                   // 31
 
-  bool HasFlag(uint32_t bit) const { return (flags0 & bit) != 0; }
+  bool HasFlag(uint32_t bit) const { return TestState(bit); }
   // Step 0 is both requested and done (flag bits 4 and 28).
   bool IsStepZeroDone() const;
 };
 
-// The loader's demand record of a dynamic info.
-struct ActRscDynamicState {
-  int32_t index = -1;
+// The loader's demand record of a dynamic info: how much the character is
+// wanted (level -1 none, 0..9, higher first), its distance from the
+// nearest camera (smaller first; the largest float without one) and the
+// demand bits (bit 0 needed, 1-4 the watch and talk marks, 6 always load,
+// 7 and 8 the guard marks).
+struct CharaRscDemand {
+  int32_t level = -1;
   float score = FLT_MAX;
-  uint32_t count = 0;
+  uint32_t flags = 0;
 };
 
 class CActRscInfoDynamic : public CActRscInfoBase {
  public:
   void Reset() override;
   CharaRscHolder** GetDynamicArea() override { return holders; }
-  ActRscDynamicState* GetDynamicState() override { return &state; }
+  CharaRscDemand* GetDynamicState() override { return &state; }
 
   // The loader's holder list: packed from the front, ended by null.
   CharaRscHolder* holders[kActRscHolderCells] = {};
-  ActRscDynamicState state;
+  CharaRscDemand state;
 };
 
 // --------------------------------------------------------- the classes

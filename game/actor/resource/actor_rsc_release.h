@@ -4,6 +4,6 @@
 
 struct ModelObjectReleaseQueue;
 
-// Stamps the queue with the running screen's frame count and flushes what
-// has aged. Null does nothing.
+// Stamps the queue with the running screen's frame count, flushes what has
+// aged, then steps the character-resource loader. Null does nothing.
 void StepActorRscRelease(ModelObjectReleaseQueue* queue);

@@ -4,6 +4,7 @@
 #include "engine/scene/scene.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_lookups.h"
 
 namespace {
@@ -321,4 +322,5 @@ void InstallActorResourceServices(ActorServices* services) {
   services->configureMotionStore = [](uint32_t entries, uint32_t bytes, uint32_t secondSize) {
     SetUpActorMotionStore(GetActorRscSet(), entries, bytes, secondSize);
   };
+  InstallCharaRscLoaderServices(services);
 }

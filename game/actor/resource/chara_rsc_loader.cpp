@@ -21,9 +21,7 @@ constexpr RscPartByte kRscPartBytes[6] = {{4, 79, 318}, {0, 79, 143}, {1, 44, 22
 
 }  // namespace
 
-// No loader exists yet, so no loader can accept or finish a request.
-CharaRscLoader* GetCharaRscLoader() { return nullptr; }
-
+// Until the requests are built no loader accepts or finishes a request.
 bool RequestCharaRscForId(CharaRscLoader*, int32_t, int32_t, int32_t) { return false; }
 
 bool IsCharaRscRequestReady(CharaRscLoader*, int32_t, int32_t) { return false; }

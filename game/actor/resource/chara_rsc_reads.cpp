@@ -73,26 +73,7 @@ ReadKind<CharaRscMotionReadInfo> Motions(const CharaRscReadInfoTable* reads) {
   return {table->motions, kCharaRscMotionReadInfos, table->motionBits, kCharaRscMotionLastId};
 }
 
-template <typename Info>
-void ResetInfos(Info* infos, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
-    infos[i].refCount = 0;
-    infos[i].first = -1;
-    infos[i].second = -1;
-  }
-}
-
 }  // namespace
-
-void ResetCharaRscReadInfos(CharaRscReadInfoTable* reads) {
-  if (reads == nullptr) return;
-  ResetInfos(reads->motions, kCharaRscMotionReadInfos);
-  ResetInfos(reads->models, kCharaRscModelReadInfos);
-  ResetInfos(reads->textures, kCharaRscTextureReadInfos);
-  for (uint32_t& word : reads->motionBits) word = 0;
-  for (uint32_t& word : reads->modelBits) word = 0;
-  for (uint32_t& word : reads->textureBits) word = 0;
-}
 
 int32_t BeginModelRead(int32_t owner, int32_t id, CharaRscReadInfoTable* reads) {
   return reads == nullptr ? CHARA_RSC_READ_FULL : Models(reads).Begin(owner, id);

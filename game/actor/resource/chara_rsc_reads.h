@@ -1,10 +1,9 @@
 #pragma once
-// The character-resource loader's read marks: for each model, texture and
-// motion id, how many slots use it, so an id read (or being read) once is
-// never read twice. Each kind has a fixed array of read infos and a bit
-// set over its ids; an id's bit is set exactly while some read info holds
-// it with a count of at least 1 (models and textures may be held by
-// several read infos with different owners).
+// Counting in the character-resource loader's read-info table: for each
+// model, texture and motion id, how many slots use it, so an id read (or
+// being read) once is never read twice. An id's bit is set exactly while
+// some read info holds it with a count of at least 1 (models and textures
+// may be held by several read infos with different owners).
 //
 // Owners: -1 matches any owner in the lookups and ends.
 // Ids outside a kind's range are never marked: a begin answers that there
@@ -12,29 +11,9 @@
 
 #include <cstdint>
 
-#include "game/actor/resource/act_rsc_data.h"
+#include "game/actor/resource/chara_rsc_read_info.h"
 
-inline constexpr int32_t kCharaRscMotionReadInfos = 90;
-inline constexpr int32_t kCharaRscModelReadInfos = 360;
-inline constexpr int32_t kCharaRscTextureReadInfos = 535;
-inline constexpr int32_t kCharaRscMotionReadBits = 1344;
-inline constexpr int32_t kCharaRscModelReadBits = 21248;
-inline constexpr int32_t kCharaRscTextureReadBits = 43840;
 inline constexpr int32_t kCharaRscMotionLastId = 1296;
-
-// A read info: `first` is the id (-1 free), `second` the owner.
-using CharaRscMotionReadInfo = CActRscReadInfoTmpl<ACT_MOTION_RSC_ID>;
-using CharaRscModelReadInfo = CActRscReadInfoTmpl<ACT_MODEL_RSC_ID>;
-using CharaRscTextureReadInfo = CActRscReadInfoTmpl<ACT_TEXTURE_RSC_ID>;
-
-struct CharaRscReadInfoTable {
-  CharaRscMotionReadInfo motions[kCharaRscMotionReadInfos];
-  CharaRscModelReadInfo models[kCharaRscModelReadInfos];
-  CharaRscTextureReadInfo textures[kCharaRscTextureReadInfos];
-  uint32_t motionBits[kCharaRscMotionReadBits / 32] = {};
-  uint32_t modelBits[kCharaRscModelReadBits / 32] = {};
-  uint32_t textureBits[kCharaRscTextureReadBits / 32] = {};
-};
 
 // The outcome of a begin.
 enum CHARA_RSC_READ_BEGIN : int32_t {
@@ -42,9 +21,6 @@ enum CHARA_RSC_READ_BEGIN : int32_t {
   CHARA_RSC_READ_MARKED = 0,  // already marked (its count raised), or an id out of range
   CHARA_RSC_READ_NEW = 1,     // newly marked: the caller reads it
 };
-
-// Every read info free, every bit clear.
-void ResetCharaRscReadInfos(CharaRscReadInfoTable* reads);
 
 int32_t BeginModelRead(int32_t owner, int32_t id, CharaRscReadInfoTable* reads);
 int32_t BeginTextureRead(int32_t owner, int32_t id, CharaRscReadInfoTable* reads);

@@ -76,7 +76,7 @@ TEST_F(RscInfoTest, GuardGivesEditStylePartsOnlyUnderFlagBitZero) {
   CActGuardRscInfo guard;
   guard.charaId = 2300;
   EXPECT_TRUE(RscInfoPartRows(guard).empty());
-  guard.flags0 |= CActRscInfoBase::kEditStyleParts;
+  guard.SetState(CActRscInfoBase::kEditStyleParts);
   EXPECT_EQ(RscInfoPartRows(guard), (RscInfoRows{319, 145}));
 }
 
@@ -318,15 +318,15 @@ TEST_F(RscInfoTest, ResetRestoresTheConstructedValues) {
   gallery.listA[3] = 5;
   gallery.storedCostume = 4;
   gallery.charaId = 7;
-  gallery.flags0 = 0x11;
-  gallery.state.index = 3;
+  gallery.SetState(0x11);
+  gallery.state.level = 3;
   gallery.holders[0] = reinterpret_cast<CharaRscHolder*>(&gallery);
   gallery.Reset();
   EXPECT_EQ(gallery.listA[3], -1);
   EXPECT_EQ(gallery.GetCostume(), -1);
   EXPECT_EQ(gallery.charaId, -1);
-  EXPECT_EQ(gallery.flags0, 0u);
-  EXPECT_EQ(gallery.state.index, -1);
+  EXPECT_EQ(gallery.StateWord(), 0u);
+  EXPECT_EQ(gallery.state.level, -1);
   EXPECT_EQ(gallery.holders[0], nullptr);
   EXPECT_FALSE(gallery.IsValid());
 

@@ -48,7 +48,7 @@ class CharaRscLoadTest : public ArchiveFixture {
     ASSERT_TRUE(device_->Reset(&mode, true));
     ASSERT_TRUE(CreateActorRscSet());
     set_ = GetActorRscSet();
-    ResetCharaRscReadInfos(reads_.get());
+    reads_->Reset();
     model_ = datawriters::BuildM1g(datawriters::SampleM1g());
     datawriters::Gt1gWriter textures("0600");
     datawriters::Gt1gTexture t;

@@ -87,7 +87,7 @@ TEST_F(RscFileBufferTest, BuffersComeFromTheHeapWithoutAnEngineAllocatorAndGoBac
 
 class CharaRscReadsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetCharaRscReadInfos(reads_.get()); }
+  void SetUp() override { reads_->Reset(); }
   static bool Bit(const uint32_t* bits, int32_t id) { return (bits[id >> 5] >> (id & 31) & 1u) != 0; }
   std::unique_ptr<CharaRscReadInfoTable> reads_ = std::make_unique<CharaRscReadInfoTable>();
 };

@@ -1,5 +1,6 @@
 #include "game/actor/resource/chara_rsc_loads.h"
 
+#include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/resource/act_rsc_create_kinds.h"
 #include "game/actor/resource/act_rsc_list.h"
@@ -369,4 +370,86 @@ bool LoadMotionPack1278(CharaRscReadInfoTable* reads) {
     EndMotionRead(reads, kCommonPackId);
   }
   return ok;
+}
+
+namespace {
+
+constexpr int32_t kNoSlot = -1;
+constexpr int32_t kRows14[14][kPartTextureRowSlots] = {
+    {5, kNoSlot, kNoSlot, kNoSlot},  {10, kNoSlot, kNoSlot, kNoSlot}, {5, kNoSlot, kNoSlot, kNoSlot},
+    {5, kNoSlot, kNoSlot, kNoSlot},  {kNoSlot, kNoSlot, kNoSlot, kNoSlot}, {kNoSlot, kNoSlot, kNoSlot, kNoSlot},
+    {kNoSlot, kNoSlot, kNoSlot, kNoSlot}, {kNoSlot, kNoSlot, kNoSlot, kNoSlot}, {kNoSlot, kNoSlot, kNoSlot, kNoSlot},
+    {kNoSlot, kNoSlot, kNoSlot, kNoSlot}, {kNoSlot, kNoSlot, kNoSlot, kNoSlot}, {kNoSlot, kNoSlot, kNoSlot, kNoSlot},
+    {kNoSlot, kNoSlot, kNoSlot, kNoSlot}, {kNoSlot, kNoSlot, kNoSlot, kNoSlot},
+};
+constexpr int32_t kRows5[5][kPartTextureRowSlots] = {
+    {0, kNoSlot, kNoSlot, kNoSlot}, {1, kNoSlot, kNoSlot, kNoSlot}, {8, kNoSlot, kNoSlot, kNoSlot},
+    {6, kNoSlot, kNoSlot, kNoSlot}, {9, kNoSlot, kNoSlot, kNoSlot},
+};
+constexpr int32_t kTargets5[5] = {1, 1, 1, 3, 1};
+
+hxgl::CDX9TexContext* CreatedTexSet(CActRscListBase* list, int32_t id) {
+  ActRscEntry* entry = FindRscEntryByKeyB(list, id, -1);
+  if (entry == nullptr || (entry->state & kRscEntryCreated) == 0 || entry->data == nullptr) return nullptr;
+  return static_cast<ActTextureRscSlot*>(entry->data)->resource;
+}
+
+// One part texture: bound at once when marked, else read, created and bound.
+bool LoadPartTexture(CharaRscReadInfoTable* reads, int32_t part, int32_t target, int32_t fileId,
+                     const int32_t* row) {
+  if (!InRange(part, 0, kActTextureRscLastId) || !InRange(target, 0, kActTextureRscLastId)) return true;
+  ActorRscSet* set = GetActorRscSet();
+  if (set == nullptr) return false;
+  const int32_t begin = BeginTextureRead(-1, part, reads);
+  if (begin == CHARA_RSC_READ_FULL) return false;
+  if (begin == CHARA_RSC_READ_MARKED) {
+    BindPartTextures(target, &set->vordaTextures, part, row);
+    return true;
+  }
+  RscFile file;
+  const bool ok = file.Read(fileId) && AddRscEntry(&set->vordaTextures, file.size(), file.data(), part) &&
+                  CreatePendingRscEntries(set);
+  if (!ok) {
+    DropWaitingEntries(set, file);
+    ReleaseOwnEntry(&set->vordaTextures, part, -1);
+    EndTextureRead(reads, part, -1);
+    return false;
+  }
+  BindPartTextures(target, &set->vordaTextures, part, row);
+  return true;
+}
+
+}  // namespace
+
+void BindPartTextures(int32_t target, CActRscListBase* list, int32_t part, const int32_t* row) {
+  if (list == nullptr || row == nullptr) return;
+  hxgl::CDX9TexContext* targetSet = CreatedTexSet(list, target);
+  hxgl::CDX9TexContext* partSet = CreatedTexSet(list, part);
+  if (targetSet == nullptr || partSet == nullptr) return;
+  for (int32_t k = 0; k < kPartTextureRowSlots; ++k) {
+    if (row[k] < 0) continue;
+    const uint32_t texture = static_cast<uint32_t>(k);
+    targetSet->SetSlot(static_cast<uint32_t>(row[k]),
+                       texture < partSet->GetSlotCount() ? partSet->GetSlot(texture) : nullptr);
+  }
+}
+
+bool LoadPartTextures14(const int32_t* targets, CharaRscReadInfoTable* reads, const int32_t* partTextures) {
+  if (targets == nullptr || partTextures == nullptr) return false;
+  bool all = true;
+  for (int32_t i = 0; i < 14; ++i) {
+    all = LoadPartTexture(reads, partTextures[i], targets[i], GetTextureFileId(partTextures[i]), kRows14[i]) && all;
+  }
+  return all;
+}
+
+bool LoadPartTextures5(CharaRscReadInfoTable* reads, const int32_t* partTextures, const int32_t* targets) {
+  if (targets == nullptr || partTextures == nullptr) return false;
+  bool all = true;
+  for (int32_t j = 0; j < 5; ++j) {
+    all = LoadPartTexture(reads, partTextures[j], targets[kTargets5[j]], GetPartTextureFileId(partTextures[j]),
+                          kRows5[j]) &&
+          all;
+  }
+  return all;
 }

@@ -20,6 +20,7 @@
 #include "game/actor/resource/chara_rsc_reads.h"
 
 struct ActorRscSet;
+class CActRscListBase;
 
 // What an owned part pair is loaded with: the part's base ids (its read
 // key), its ids and the owner of its marks.
@@ -74,6 +75,23 @@ bool LoadCharaMotionFile(CharaRscReadInfoTable* reads, int32_t motionId);
 // A motion named by the motion table: entry `second` of the C2 row for an
 // index 0..99, else entry `index` of the W7 row.
 bool LoadMotionByTable(int32_t index, CharaRscReadInfoTable* reads, int32_t second);
+// Part textures of composed characters. Each part texture file brings up
+// to four textures, written into the target texture set at the slot
+// indices of the part's row (-1: not written).
+inline constexpr int32_t kPartTextureRowSlots = 4;
+// Into the target's set: slot row[k] takes texture k of the part's set
+// (null when the part's set has fewer); nothing unless both sets of `list`
+// are created.
+void BindPartTextures(int32_t target, CActRscListBase* list, int32_t part, const int32_t* row);
+// The fourteen parts (targets[i] per part); a part already marked is bound
+// at once, another is read, added to the Vorda texture manager, created and
+// bound. False when a part could not be loaded (its mark is given back);
+// the other parts still load.
+bool LoadPartTextures14(const int32_t* targets, CharaRscReadInfoTable* reads, const int32_t* partTextures);
+// The five parts of the 5-part set; part j's target is targets[{1, 1, 1, 3,
+// 1}[j]].
+bool LoadPartTextures5(CharaRscReadInfoTable* reads, const int32_t* partTextures, const int32_t* targets);
+
 // The common extra-motion pack (file 23,085): every entry under actor mode
 // flag 4, else only entry 249.
 bool LoadMotionPack1278(CharaRscReadInfoTable* reads);

@@ -295,3 +295,63 @@ TEST_F(CharaRscLoadTest, TheGalleriesTakeTheWholeCommonPack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A created entry of `id` whose slot holds `context`.
+struct PartTexEntry {
+  ActTextureRscSlot slot{};
+  void Put(CActRscListBase* list, int32_t id, hxgl::CDX9TexContext* context) {
+    slot.resource = context;
+    slot.slotKind = ActTextureRscSlot::kPlain;
+    *list->entries[list->usedCount] = {&slot, id, -1, -1, kRscEntryCreated, -1, -1};
+    ++list->usedCount;
+  }
+};
+
+TEST_F(CharaRscLoadTest, PartTexturesLandAtTheirRowSlots) {
+  datawriters::LinkDataArchiveWriter writer;
+  Start(writer);
+  CActRscListBase* list = &set_->armsTextures;
+  hxgl::CDX9TexContext* target = device_->CreateTexContext(12, 12, 0);
+  hxgl::CDX9TexContext* part = device_->CreateTexContext(2, 2, 0);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(part, nullptr);
+  PartTexEntry targetEntry;
+  PartTexEntry partEntry;
+  const uint16_t used = list->usedCount;
+  targetEntry.Put(list, 43000, target);
+  partEntry.Put(list, 43600, part);
+  const int32_t row[kPartTextureRowSlots] = {10, -1, 3, 7};
+  BindPartTextures(43000, list, 43600, row);
+  EXPECT_EQ(target->GetSlot(10), part->GetSlot(0));
+  EXPECT_EQ(target->GetSlot(3), part->GetSlot(2));  // null: the part holds two textures
+  EXPECT_EQ(target->GetSlot(7), nullptr);  // the part has no fourth texture
+  BindPartTextures(43001, list, 43600, row);  // no such target: nothing
+  for (uint16_t i = used; i < list->usedCount; ++i) *list->entries[i] = {nullptr, -1, -1, -1, 0, -1, -1};
+  list->usedCount = used;
+  device_->DestroyTexContext(target);
+  device_->DestroyTexContext(part);
+}
+
+TEST_F(CharaRscLoadTest, APartTextureThatCannotBeReadGivesItsMarkBack) {
+  datawriters::LinkDataArchiveWriter writer;
+  Start(writer);
+  CharaRscReadInfoTable* r = reads_.get();
+  int32_t targets[14];
+  int32_t parts[14];
+  for (int32_t i = 0; i < 14; ++i) {
+    targets[i] = -1;
+    parts[i] = -1;
+  }
+  targets[2] = 100;
+  parts[2] = 43600;  // no file
+  parts[3] = 43601;  // no target: skipped
+  EXPECT_FALSE(LoadPartTextures14(targets, r, parts));
+  EXPECT_FALSE(IsTextureReadMarked(-1, 43600, r));
+  EXPECT_FALSE(IsTextureReadMarked(-1, 43601, r));
+  EXPECT_TRUE(LoadPartTextures5(r, parts, targets));  // targets[1] and [3] are none
+  EXPECT_EQ(Heap().GetFreeBytes(), baseline_);
+}
+
+}  // namespace

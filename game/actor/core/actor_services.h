@@ -451,6 +451,12 @@ struct ActorServices {
   // The animal number of player 0's or 1's mount; -1 when none. Awaits the
   // battle scene.
   int32_t (*officerPortraitIndex)(int32_t player) = [](int32_t) -> int32_t { return -1; };
+  // An event scene with a cast list runs and character `id` is in it.
+  // Awaits the event scenes.
+  bool (*isInEventSceneCast)(int32_t id) = [](int32_t) { return false; };
+  // The weapon id of drop-weapon record `record` (0..82); -1 for none.
+  // Awaits the dropped-weapon actors.
+  int32_t (*dropWeaponRecordWeapon)(int32_t record) = [](int32_t) -> int32_t { return -1; };
   // The battle's player-character refresh. Awaits the battle scene.
   void (*refreshPlayerCharacter)(int32_t player) = [](int32_t) {};
   // The actor a player's actor rides (its type-6 pair partner, while its

@@ -21,10 +21,6 @@ constexpr RscPartByte kRscPartBytes[6] = {{4, 79, 318}, {0, 79, 143}, {1, 44, 22
 
 }  // namespace
 
-// Until the requests are built no loader accepts or finishes a request.
-bool RequestCharaRscForId(CharaRscLoader*, int32_t, int32_t, int32_t) { return false; }
-
-bool IsCharaRscRequestReady(CharaRscLoader*, int32_t, int32_t) { return false; }
 
 int32_t GetCharaRscIdForType(int32_t chara, int32_t part, int32_t mode) {
   const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), chara);

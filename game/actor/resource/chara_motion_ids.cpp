@@ -1,0 +1,94 @@
+#include "game/actor/resource/chara_motion_ids.h"
+
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/act_rsc_create_kinds.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/data/state/character_record.h"
+
+namespace {
+
+constexpr uint32_t kActorModeGallery = 0x4;
+constexpr uint32_t kActorModeSmall = 0x8;
+constexpr int32_t kLastMotionType = 254;
+constexpr int32_t kLastOfficer = 2102;
+constexpr int32_t kLastEditCount = 1199;
+constexpr int32_t kTrainingRow = 7;
+constexpr int32_t kOfficerRow = 6;
+constexpr int32_t kAltLastSlotRow = 4;
+
+bool InRange(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
+
+// Cell `index` of the motion table as a motion id; -1 when it names none.
+int32_t MotionCell(int32_t index) {
+  const int32_t id = ReadActorRscTableValue(GetActorRscTables(), CharaMotionIdTable, index);
+  return InRange(id, 0, kCharaMotionLastId) ? id : -1;
+}
+
+int32_t RowCell(int32_t first, int32_t length, int32_t index) {
+  return InRange(index, 0, length - 1) ? MotionCell(first + index) : -1;
+}
+
+int32_t WeaponTypeCell(bool alternative, int32_t weaponType) {
+  return RowCell(alternative ? kWeaponTypeRowAltFirst : kWeaponTypeRowFirst, kWeaponTypeRowLength, weaponType);
+}
+
+}  // namespace
+
+int32_t GetMotionTypeRowId(int32_t row, int32_t motionType) {
+  if (!InRange(row, 0, 7)) return -1;
+  return RowCell(row * kMotionTypeRowLength, kMotionTypeRowLength, motionType);
+}
+
+int32_t GetActorRscIdByType(int32_t slot, const int32_t* extraParts, int32_t weaponType,
+                            int32_t /*officerMotionValue*/) {
+  const bool alternative = TestActorFlags(kActorModeGallery | kActorModeSmall);
+  if (slot == 0) return WeaponTypeCell(alternative, weaponType);
+  if (slot >= 1 && slot <= 4) {
+    if (extraParts == nullptr) return -1;
+    return RowCell(alternative ? kExtraPartRowAltFirst : kExtraPartRowFirst, kExtraPartRowLength,
+                   extraParts[slot - 1]);
+  }
+  return slot == 5 ? kOfficerSlot5Motion : -1;
+}
+
+int32_t GetActorRscIdByTypeB(int32_t motionType, int32_t slot, int32_t weaponType, int32_t count) {
+  if (!InRange(motionType, 0, kLastMotionType) || !InRange(slot, 0, kCharaMotionSlotCount - 1)) return -1;
+  const bool officerType = InRange(motionType, 0, 99);
+  const bool alternative = TestActorFlags(kActorModeGallery) ||
+                           (TestActorFlags(kActorModeSmall) && (officerType || InRange(motionType, 177, 180)));
+  if (alternative) {
+    if (slot == 0) return officerType ? WeaponTypeCell(true, weaponType) : GetMotionTypeRowId(kTrainingRow, motionType);
+    return GetMotionTypeRowId(slot == 5 ? kAltLastSlotRow : kTrainingRow, motionType);
+  }
+  if (slot == 0) {
+    if (officerType || InRange(count, 0, kLastEditCount)) return WeaponTypeCell(false, weaponType);
+    return GetMotionTypeRowId(kOfficerRow, motionType);
+  }
+  return GetMotionTypeRowId(slot - 1, motionType);
+}
+
+void GetCharaMotionIds(int32_t id, int32_t* out6) {
+  for (int32_t i = 0; i < kCharaMotionSlotCount; ++i) out6[i] = -1;
+  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), id);
+  if (row == nullptr) return;
+  if (InRange(row->officer, 0, kLastOfficer)) {
+    int32_t parts[4];
+    for (int32_t k = 0; k < 4; ++k) parts[k] = InRange(row->lookWords[k], 0, 467) ? row->lookWords[k] : -1;
+    for (int32_t i = 0; i < kCharaMotionSlotCount; ++i) {
+      out6[i] = GetActorRscIdByType(i, parts, row->weaponType, row->value18);
+    }
+    return;
+  }
+  for (int32_t i = 0; i < kCharaMotionSlotCount; ++i) {
+    out6[i] = GetActorRscIdByTypeB(row->typeCode, i, row->weaponType, -1);
+  }
+}
+
+bool GetCharaVariantBits(int32_t id) {
+  int32_t motions[kCharaMotionSlotCount];
+  GetCharaMotionIds(id, motions);
+  for (int32_t motion : motions) {
+    if (InRange(motion, 0, kCharaMotionLastId) && IsVariantMotionRscId(motion)) return true;
+  }
+  return false;
+}

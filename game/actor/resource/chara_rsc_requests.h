@@ -1,0 +1,83 @@
+#pragma once
+// Character resource requests: the front door of the character-resource
+// loader. A request claims and prepares a slot in the slot group of the
+// character's category and records who holds it; the loader's passes load
+// the files later. The readiness queries answer at once whether what a
+// character needs is loaded, under the rules of the loader's mode. The
+// slot claims of the Vorda, Animal and DropWeapon groups live here too.
+//
+// Sections: slot preparation, requests, gallery requests, marks,
+// readiness, slot claims.
+//
+// A character id outside 0..2,359 has no category: a request does
+// nothing and every readiness query answers true.
+// All of it runs on the thread that steps the scene.
+
+#include <cstdint>
+
+#include "game/actor/resource/chara_rsc_loader.h"
+
+class ActorManager;
+
+// ------------------------------------------------------ slot preparation ---
+// The steps a freshly claimed slot wants, by the loader's mode.
+void MarkRscInfoWantedSteps(CharaRscLoader* loader, CActRscInfoBase* slot);
+// The steps of the slot's character that lie on pass side 1 (only sets).
+void SetRscInfoSideBits(CActRscInfoBase* slot);
+// The look of designed soldier `n` (0..99); -1 without one.
+int32_t GetEditSoldierLook(int32_t n);
+// A GalleryZako slot takes its soldier's appearance row.
+void SetEditSoldierAppearance(CActGalleryZakoRscInfo* slot);
+bool MatchZakoSlot(const CActRscInfoBase* slot, int32_t id, int32_t costume, int32_t editSoldier);
+bool MatchRandomSlot(const CActRscInfoBase* slot, int32_t id, int32_t costume, int32_t editSoldier);
+
+// --------------------------------------------------------------- requests ---
+// Claims and prepares the slot of character `id` for `army` (0..99,
+// 140..141). The holder-list index of the new holder (0..99), 100 for a
+// full list, 0 when nothing was stored.
+int32_t RequestCharaRsc(int32_t army, int32_t id, CharaRscLoader* loader, int32_t costume, bool withAnimal,
+                        int32_t extra);
+// Requests characters 2101, 2102, 2107, 2108 and 2109 in the talk-partner
+// variant of the slot's character.
+void RequestTalkPartnerRsc(const CActRscInfoBase* slot, CharaRscLoader* loader);
+
+// ------------------------------------------------------ gallery requests ---
+void FindOfficerRscEntry(int32_t officer, CharaRscLoader* loader, int32_t costume);
+void FindLoaderSubSlot(CharaRscLoader* loader, int32_t editSoldier, int32_t costume);
+void FillGalleryVordaSlot(int32_t id, CActGalleryVordaRscInfo* slot);
+void FillEditOfficerLists(CActGalleryVordaRscInfo* slot);
+// The pair of a part row for a costume, or of the edit officer's part;
+// -1 when none.
+int32_t GetAppearancePairForPart(int32_t row, int32_t editIndex, int32_t costume);
+
+// ------------------------------------------------------------------ marks ---
+// A watch or talk mark on the slot serving `id`; the character's motion
+// type when `watch` is set, else -1.
+int32_t MarkCharaRscDemand(int32_t costume, int32_t id, CharaRscLoader* loader, bool watch, bool keepModel);
+
+// -------------------------------------------------------------- readiness ---
+bool IsCharaRscReadyForId(CharaRscLoader* loader, int32_t id, int32_t costume, int32_t extra);
+bool IsCharaRscReadyNoWait(CharaRscLoader* loader, int32_t id, int32_t costume);
+bool IsCharaRscReadyDefault(int32_t id);
+bool IsOfficerCharaRscReady(int32_t officer);
+bool AreActiveCharaSlotsDemanded(CharaRscLoader* loader);
+bool AreActiveCharaSlotsDemanded();
+bool MatchAnimalSlotToHorse(int32_t horse, const CActAnimalRscInfo* slot);
+// Counts the characters 0, 1, ... that are ready, up to 83.
+int32_t CountReadyLeadingCharas();
+// Marks actor 0 and, when its character is not ready, asks for its refresh.
+void CheckLeadActorCharaRsc(ActorManager* manager);
+
+// Fills the actor services' lead-actor check (on the running manager).
+struct ActorServices;
+void InstallCharaRscRequestServices(ActorServices* services);
+
+// ------------------------------------------------------------ slot claims ---
+// Vorda: the slot of character `charaId` in its costume, with a holder of
+// army 0 whose actor is 0.
+void FindCharaRscSlot(CharaRscLoader* loader, int32_t charaId);
+// Animal: a slot for animal `animal` (0..279) unless one holds it.
+void AssignCharaRscSlot(CharaRscLoader* loader, int32_t animal);
+// DropWeapon: the slot of drop record 11's weapon; true when the slot was
+// already bound to another drop record.
+bool AssignCharaRscDropWeaponSlot(CharaRscLoader* loader);

@@ -1,0 +1,357 @@
+// The file loads over a synthetic archive: pair files of one "_M1G" and one
+// "GT1G" file, a model-set file, a Human texture file, motion cartridges,
+// a motion pack and the common extra-motion pack.
+
+#include "game/actor/resource/chara_rsc_loads.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/gfx/dx9_graphics_device.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/chara_rsc_files.h"
+#include "pf/gfx.h"
+#include "platform/testkit/gfx_capture.h"
+#include "platform/testkit/window_script.h"
+#include "tests/game/data/archive/archive_fixture.h"
+#include "tools/data_writers/a2g_writer.h"
+#include "tools/data_writers/gt1g_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/m1g_writer.h"
+#include "tools/data_writers/motion_cartridge_writer.h"
+
+namespace {
+
+constexpr int32_t kArms = 4;  // manager category with plain model and texture slots
+constexpr int32_t kModel = 200;
+constexpr int32_t kTexture = 270;
+
+class CharaRscLoadTest : public ArchiveFixture {
+ protected:
+  void SetUp() override {
+    ArchiveFixture::SetUp();
+    ClearActorFlags(~0u);
+    BeginActorFrame();
+    window_ = pf::testkit::MakeTestWindow("CharaRscLoadTest", 800, 600);
+    ASSERT_TRUE(window_);
+    hxgl::S_DX9_GD_CREATE_PARAM param;
+    param.focusWindow = window_;
+    param.reset.deviceWindow = window_;
+    param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing | pf::gfx::kCreateMultithreaded;
+    device_ = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
+    ASSERT_NE(device_, nullptr);
+    const hxgl::S_DX9_GD_DISPLAY_MODE mode = {};
+    ASSERT_TRUE(device_->Reset(&mode, true));
+    ASSERT_TRUE(CreateActorRscSet());
+    set_ = GetActorRscSet();
+    reads_->Reset();
+    model_ = datawriters::BuildM1g(datawriters::SampleM1g());
+    datawriters::Gt1gWriter textures("0600");
+    datawriters::Gt1gTexture t;
+    t.log2Width = 2;
+    t.log2Height = 2;
+    t.levels = 1;
+    t.formatCode = 6;
+    textures.Add(t);
+    texture_ = textures.Build();
+  }
+  void TearDown() override {
+    DestroyActorRscSet();
+    while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
+    ClearActorFlags(~0u);
+    BeginActorFrame();
+  }
+
+  std::vector<uint8_t> PairFile() const {
+    datawriters::LinkDataContainerWriter pair(0);
+    pair.Add(model_).Add(texture_);
+    return pair.Build();
+  }
+  void PutTable(int32_t table, int32_t index, uint16_t value) {
+    std::memcpy(set_->tables.bytes + GetActorRscTableLayout(table).offset + 2 * index, &value, 2);
+  }
+  void PutPair(int32_t pair, uint16_t model, uint16_t texture) {
+    PutTable(RscPairTable, 2 * pair, model);
+    PutTable(RscPairTable, 2 * pair + 1, texture);
+  }
+  // Writes the archive, starts the file system and sets the Arms managers
+  // (eight plain slots each) and the motion store up.
+  void Start(datawriters::LinkDataArchiveWriter& writer) {
+    ASSERT_TRUE(WriteArchive(writer));
+    ASSERT_TRUE(InitFileSystem());
+    SetUpActorRscList(set_, kArms, 8, 0);
+    SetUpActorRscManager(set_, kArms, 8, 0, 0, false);
+    SetUpActorRscManager(set_, 1, 4, 0, 0, false);  // Human
+    ASSERT_TRUE(SetUpActorMotionStore(set_, 4, 256 * 1024, 64 * 1024));
+    baseline_ = Heap().GetFreeBytes();
+  }
+  static uint16_t Used(const CActRscListBase* list) { return list->usedCount; }
+  ActRscEntry* Entry(CActRscListBase* list, int32_t id) { return FindRscEntryByKeyB(list, id, -1); }
+
+  pf::testkit::GfxCapture capture_;
+  pf::wnd::HWnd window_;
+  hxgl::CDX9GraphicsDevice* device_ = nullptr;
+  ActorRscSet* set_ = nullptr;
+  std::unique_ptr<CharaRscReadInfoTable> reads_ = std::make_unique<CharaRscReadInfoTable>();
+  std::vector<uint8_t> model_;
+  std::vector<uint8_t> texture_;
+  uint32_t baseline_ = 0;
+};
+
+TEST_F(CharaRscLoadTest, APairLoadedTwiceReadsOneFileAndCountsTwice) {
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(GetPairFileId(100), PairFile());
+  Start(writer);
+  PutPair(100, kModel, kTexture);
+  CharaRscReadInfoTable* r = reads_.get();
+
+  ASSERT_TRUE(LoadCharaRscPair(r, 100, kModel, kTexture));
+  ActRscEntry* model = Entry(&set_->armsModels, kModel);
+  ActRscEntry* texture = Entry(&set_->armsTextures, kTexture);
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_NE(model->state & kRscEntryCreated, 0u);
+  EXPECT_NE(texture->state & kRscEntryCreated, 0u);
+  const uint32_t afterFirst = Heap().GetFreeBytes();
+
+  ASSERT_TRUE(LoadCharaRscPair(r, 100, kModel, kTexture));
+  EXPECT_EQ(Used(&set_->armsModels), 1);
+  EXPECT_EQ(Used(&set_->armsTextures), 1);
+  EXPECT_EQ(FindModelReadInfo(-1, r, kModel)->refCount, 2);
+  EXPECT_EQ(FindTextureReadInfo(-1, r, kTexture)->refCount, 2);
+  EXPECT_EQ(Heap().GetFreeBytes(), afterFirst);  // no buffer kept, none taken
+  EXPECT_FALSE(EndModelRead(r, kModel, -1));
+  EXPECT_TRUE(IsModelReadMarked(-1, kModel, r));
+}
+
+TEST_F(CharaRscLoadTest, OnlyIdsInRangeAreAddedAndAMissingPairLoadsNothing) {
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(GetPairFileId(-1), PairFile());  // file 1,918 must never be read
+  writer.AddStored(GetPairFileId(101), PairFile());
+  Start(writer);
+  CharaRscReadInfoTable* r = reads_.get();
+
+  ASSERT_TRUE(LoadCharaRscPair(r, 101, 21247, kTexture));
+  EXPECT_EQ(Used(&set_->armsModels), 0);
+  EXPECT_EQ(Used(&set_->armsTextures), 1);
+  EXPECT_EQ(FindModelReadInfo(-1, r, 21247), nullptr);
+
+  ASSERT_TRUE(LoadCharaRscPair(r, -1, kModel + 1, kTexture + 1));
+  PutTable(AppearanceRscTable, 5 * kAppearanceRowValues + 4, 0xFFFF);
+  PutTable(AppearanceRscTable, 5 * kAppearanceRowValues + 5, 0xFFFF);
+  int32_t count = -1;
+  ASSERT_TRUE(LoadAppearanceColumn(5, 1, r, &count));  // no pair in the row's costume 1
+  EXPECT_EQ(count, 0);
+  ASSERT_TRUE(LoadAppearanceColumn(5, 2, r, &count));
+  EXPECT_FALSE(LoadAppearanceColumn(5, 3, r, &count));
+  EXPECT_FALSE(IsModelReadMarked(-1, kModel + 1, r));
+  EXPECT_EQ(Used(&set_->armsModels), 0);
+
+  // Only the model of a pair's model load is added; its texture is counted.
+  ASSERT_TRUE(LoadCharaRscModelOfPair(r, 101, kModel + 2, kTexture + 2));
+  EXPECT_EQ(Used(&set_->armsModels), 1);
+  EXPECT_EQ(Entry(&set_->armsTextures, kTexture + 2), nullptr);
+  EXPECT_TRUE(IsTextureReadMarked(-1, kTexture + 2, r));
+}
+
+TEST_F(CharaRscLoadTest, AFailedLoadTakesItsEntriesAndMarksBackAndFreesItsBuffer) {
+  datawriters::LinkDataArchiveWriter writer;
+  std::vector<uint8_t> broken(texture_.begin(), texture_.begin() + 20);
+  datawriters::LinkDataContainerWriter pair(0);
+  pair.Add(model_).Add(broken);
+  writer.AddStored(GetPairFileId(102), pair.Build());
+  datawriters::LinkDataContainerWriter lonely(0);
+  lonely.Add(model_);
+  writer.AddStored(GetPairFileId(103), lonely.Build());
+  Start(writer);
+  CharaRscReadInfoTable* r = reads_.get();
+
+  // The model is made, the texture is refused: both go again.
+  EXPECT_FALSE(LoadCharaRscPair(r, 102, kModel, kTexture));
+  // No texture sub-file.
+  EXPECT_FALSE(LoadCharaRscPair(r, 103, kModel + 1, kTexture + 1));
+  // No file at all.
+  EXPECT_FALSE(LoadCharaRscPair(r, 104, kModel + 2, kTexture + 2));
+  for (int32_t k = 0; k < 3; ++k) {
+    EXPECT_FALSE(IsModelReadMarked(-1, kModel + k, r)) << k;
+    EXPECT_FALSE(IsTextureReadMarked(-1, kTexture + k, r)) << k;
+  }
+  EXPECT_EQ(Used(&set_->armsModels), 0);
+  EXPECT_EQ(Used(&set_->armsTextures), 0);
+  EXPECT_EQ(Heap().GetFreeBytes(), baseline_);
+  // A marked id keeps its count through a failure of another load.
+  ASSERT_EQ(BeginModelRead(-1, kModel, r), CHARA_RSC_READ_NEW);
+  EXPECT_FALSE(LoadCharaRscPair(r, 104, kModel, kTexture + 5));
+  EXPECT_EQ(FindModelReadInfo(-1, r, kModel)->refCount, 1);
+}
+
+TEST_F(CharaRscLoadTest, ABeginWithNoFreeReadInfoFailsTheLoad) {
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(GetPairFileId(100), PairFile());
+  Start(writer);
+  CharaRscReadInfoTable* r = reads_.get();
+  for (int32_t i = 0; i < kCharaRscTextureReadInfos; ++i) ASSERT_EQ(BeginTextureRead(-1, 1000 + i, r), 1);
+  EXPECT_FALSE(LoadCharaRscPair(r, 100, kModel, kTexture));
+  EXPECT_FALSE(IsModelReadMarked(-1, kModel, r));
+  EXPECT_EQ(Used(&set_->armsModels), 0);
+}
+
+TEST_F(CharaRscLoadTest, AModelSetCountsItsTextureOncePerEntry) {
+  datawriters::LinkDataArchiveWriter writer;
+  datawriters::LinkDataContainerWriter inner(0);
+  inner.Add(model_);
+  const std::vector<uint8_t> entry = inner.Build();
+  datawriters::LinkDataContainerWriter set(0);
+  set.Add(entry).Add(entry).Add(entry);
+  writer.AddStored(GetPairFileId(110), set.Build());
+  Start(writer);
+  CharaRscReadInfoTable* r = reads_.get();
+  int32_t count = -1;
+  ASSERT_TRUE(LoadCharaModelSetFile(110, r, kModel, kTexture, &count));
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(Used(&set_->armsModels), 3);
+  EXPECT_EQ(Used(&set_->armsTextures), 0);
+  EXPECT_EQ(FindTextureReadInfo(-1, r, kTexture)->refCount, 3);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(IsModelReadMarked(-1, kModel + i, r)) << i;
+  EXPECT_FALSE(LoadCharaModelSetFile(111, r, kModel, kTexture, &count));
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(CharaRscLoadTest, HumanTexturesComeFromTheSharedFile) {
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(23076, texture_);
+  Start(writer);
+  CharaRscReadInfoTable* r = reads_.get();
+  ASSERT_TRUE(LoadHumanTextureRsc(r, 245));  // a plain Human texture
+  ASSERT_TRUE(LoadHumanTextureRsc(r, 245));
+  EXPECT_EQ(Used(&set_->humanTextures), 1);
+  EXPECT_EQ(FindTextureReadInfo(-1, r, 245)->refCount, 2);
+  EXPECT_FALSE(LoadHumanTextureRsc(r, 6820));  // its own file is missing
+  EXPECT_FALSE(IsTextureReadMarked(-1, 6820, r));
+}
+
+TEST_F(CharaRscLoadTest, PackMotionsLoadIntoTheHolderAndOthersAsCartridges) {
+  datawriters::LinkDataArchiveWriter writer;
+  const std::vector<uint8_t> motion = datawriters::BuildA2g(datawriters::SampleA2g());
+  datawriters::LinkDataContainerWriter pack(0);
+  pack.Add(motion).Add(motion);
+  writer.AddStored(GetMotionFileId(600), pack.Build());
+  writer.AddStored(GetMotionFileId(601), pack.Build());
+  writer.AddStored(GetMotionFileId(671), datawriters::BuildMotionCartridge(datawriters::SampleMotionCartridge()));
+  Start(writer);
+  CharaRscReadInfoTable* r = reads_.get();
+
+  ASSERT_TRUE(LoadCharaMotionFile(r, 600));
+  EXPECT_EQ(set_->motions.packHolder.motionId, 600);
+  EXPECT_NE(set_->motions.packHolder.cells[0], nullptr);
+  EXPECT_NE(set_->motions.packHolder.cells[1], nullptr);
+  EXPECT_TRUE(IsMotionReadMarked(r, 600));
+  // The holder is busy: another pack fails and gives its mark back.
+  EXPECT_FALSE(LoadCharaMotionFile(r, 601));
+  EXPECT_FALSE(IsMotionReadMarked(r, 601));
+  EXPECT_EQ(set_->motions.packHolder.motionId, 600);
+
+  ASSERT_TRUE(LoadCharaMotionFile(r, 671));
+  EXPECT_NE(FindCreatedRscEntry(&set_->motions, 671), nullptr);
+  EXPECT_TRUE(LoadCharaMotionFile(r, 671));
+  EXPECT_EQ(FindMotionReadInfo(r, 671)->refCount, 2);
+  EXPECT_FALSE(LoadCharaMotionFile(r, 672));  // no file
+  EXPECT_FALSE(IsMotionReadMarked(r, 672));
+}
+
+TEST_F(CharaRscLoadTest, TheCommonPackTakesOnlyEntry249OutsideTheGalleries) {
+  datawriters::LinkDataArchiveWriter writer;
+  const std::vector<uint8_t> motion = datawriters::BuildA2g(datawriters::SampleA2g());
+  datawriters::LinkDataContainerWriter pack(0);
+  for (int32_t i = 0; i < 250; ++i) pack.Add(i % 2 == 0 || i == 249 ? motion : std::vector<uint8_t>{});
+  writer.AddStored(23085, pack.Build());
+  Start(writer);
+  CharaRscReadInfoTable* r = reads_.get();
+  ASSERT_TRUE(LoadMotionPack1278(r));
+  EXPECT_EQ(set_->motions.extraPacks[0].usedCount, 1);
+  EXPECT_NE(set_->motions.motionIndex[249], nullptr);
+  EXPECT_EQ(set_->motions.motionIndex[0], nullptr);
+  EXPECT_TRUE(LoadMotionPack1278(r));  // marked: nothing read
+  EXPECT_EQ(FindMotionReadInfo(r, 1278)->refCount, 2);
+}
+
+TEST_F(CharaRscLoadTest, TheGalleriesTakeTheWholeCommonPack) {
+  datawriters::LinkDataArchiveWriter writer;
+  const std::vector<uint8_t> motion = datawriters::BuildA2g(datawriters::SampleA2g());
+  datawriters::LinkDataContainerWriter pack(0);
+  for (int32_t i = 0; i < 250; ++i) pack.Add(i % 2 == 0 || i == 249 ? motion : std::vector<uint8_t>{});
+  writer.AddStored(23085, pack.Build());
+  Start(writer);
+  SetActorFlags(0x4);
+  BeginActorFrame();
+  ASSERT_TRUE(LoadMotionPack1278(reads_.get()));
+  EXPECT_EQ(set_->motions.extraPacks[0].usedCount, 126);
+  EXPECT_NE(set_->motions.motionIndex[0], nullptr);
+  EXPECT_EQ(set_->motions.motionIndex[1], nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A created entry of `id` whose slot holds `context`.
+struct PartTexEntry {
+  ActTextureRscSlot slot{};
+  void Put(CActRscListBase* list, int32_t id, hxgl::CDX9TexContext* context) {
+    slot.resource = context;
+    slot.slotKind = ActTextureRscSlot::kPlain;
+    *list->entries[list->usedCount] = {&slot, id, -1, -1, kRscEntryCreated, -1, -1};
+    ++list->usedCount;
+  }
+};
+
+TEST_F(CharaRscLoadTest, PartTexturesLandAtTheirRowSlots) {
+  datawriters::LinkDataArchiveWriter writer;
+  Start(writer);
+  CActRscListBase* list = &set_->armsTextures;
+  hxgl::CDX9TexContext* target = device_->CreateTexContext(12, 12, 0);
+  hxgl::CDX9TexContext* part = device_->CreateTexContext(2, 2, 0);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(part, nullptr);
+  PartTexEntry targetEntry;
+  PartTexEntry partEntry;
+  const uint16_t used = list->usedCount;
+  targetEntry.Put(list, 43000, target);
+  partEntry.Put(list, 43600, part);
+  const int32_t row[kPartTextureRowSlots] = {10, -1, 3, 7};
+  BindPartTextures(43000, list, 43600, row);
+  EXPECT_EQ(target->GetSlot(10), part->GetSlot(0));
+  EXPECT_EQ(target->GetSlot(3), part->GetSlot(2));  // null: the part holds two textures
+  EXPECT_EQ(target->GetSlot(7), nullptr);  // the part has no fourth texture
+  BindPartTextures(43001, list, 43600, row);  // no such target: nothing
+  for (uint16_t i = used; i < list->usedCount; ++i) *list->entries[i] = {nullptr, -1, -1, -1, 0, -1, -1};
+  list->usedCount = used;
+  device_->DestroyTexContext(target);
+  device_->DestroyTexContext(part);
+}
+
+TEST_F(CharaRscLoadTest, APartTextureThatCannotBeReadGivesItsMarkBack) {
+  datawriters::LinkDataArchiveWriter writer;
+  Start(writer);
+  CharaRscReadInfoTable* r = reads_.get();
+  int32_t targets[14];
+  int32_t parts[14];
+  for (int32_t i = 0; i < 14; ++i) {
+    targets[i] = -1;
+    parts[i] = -1;
+  }
+  targets[2] = 100;
+  parts[2] = 43600;  // no file
+  parts[3] = 43601;  // no target: skipped
+  EXPECT_FALSE(LoadPartTextures14(targets, r, parts));
+  EXPECT_FALSE(IsTextureReadMarked(-1, 43600, r));
+  EXPECT_FALSE(IsTextureReadMarked(-1, 43601, r));
+  EXPECT_TRUE(LoadPartTextures5(r, parts, targets));  // targets[1] and [3] are none
+  EXPECT_EQ(Heap().GetFreeBytes(), baseline_);
+}
+
+}  // namespace

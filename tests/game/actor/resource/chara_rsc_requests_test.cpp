@@ -1,0 +1,339 @@
+// Sections: requests and their groups, wanted steps and sides, marks and
+// gallery requests, readiness, slot claims.
+
+#include "game/actor/resource/chara_rsc_requests.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/actor/core/actor_services.h"
+#include "game/actor/resource/chara_rsc_category.h"
+#include "game/actor/resource/chara_rsc_slot_groups.h"
+#include "game/data/state/animal_record.h"
+#include "tests/game/actor/resource/rsc_info_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+class CharaRscRequestTest : public RscInfoTest {
+ protected:
+  void SetUp() override {
+    RscInfoTest::SetUp();
+    std::memset(GetActorRscSet()->tables.bytes, 0xFF, kActorRscTableBlockBytes);
+    loader_ = CreateCharaRscLoader(CharaRscLoaderOps{});
+    ASSERT_NE(loader_, nullptr);
+    const uint32_t counts[CHARA_RSC_GROUP_COUNT] = {2, 4, 3, 2, 4, 4, 2, 4, 2, 0, 1, 2, 1, 2};
+    std::memcpy(loader_->groupCounts, counts, sizeof(counts));
+    ASSERT_TRUE(AllocateCharaRscGroups(loader_));
+    loader_->mode = 4;
+  }
+  void TearDown() override {
+    FreeCharaRscGroups(loader_);
+    DestroyCharaRscLoader();
+    RscInfoTest::TearDown();
+  }
+  // A Common character: its row's costume-0 pair on side 1.
+  CharacterRecord* CommonChara(int32_t id) {
+    CharacterRecord* r = Row(id);
+    r->kind = 500;
+    const uint16_t pair = 7000;
+    PutTable(AppearanceRscTable, 500 * kAppearanceRowValues + 3, pair);
+    PutTable(RscPairTable, 2 * pair, 100);
+    PutTable(RscPairTable, 2 * pair + 1, 100);
+    return r;
+  }
+  static void PutTable(int32_t table, int32_t index, uint16_t value) {
+    std::memcpy(GetActorRscSet()->tables.bytes + GetActorRscTableLayout(table).offset + 2 * index, &value, 2);
+  }
+  CActRscInfoBase* Slot(int32_t group, uint32_t i) { return GetCharaRscGroupSlot(loader_, group, i); }
+  int32_t Holders(int32_t group, uint32_t i) { return CountCharaRscHolders(Slot(group, i)->GetDynamicArea()); }
+  int32_t HoldersInUse() const {
+    int32_t n = 0;
+    for (const CharaRscHolder& h : loader_->holders) n += IsCharaRscHolderInUse(h) ? 1 : 0;
+    return n;
+  }
+
+  CharaRscLoader* loader_ = nullptr;
+};
+
+// ---------------------------------------------------- requests and groups
+
+TEST_F(CharaRscRequestTest, ACommonCharacterSharesItsSlotPerCostume) {
+  CommonChara(300);
+  ASSERT_EQ(GetCharaRscCategory(300, 0), CHARA_RSC_COMMON);
+  EXPECT_EQ(RequestCharaRsc(5, 300, loader_, 0, false, -1), 0);
+  EXPECT_EQ(RequestCharaRsc(6, 300, loader_, 0, false, -1), 1);
+  EXPECT_TRUE(Slot(CHARA_RSC_GROUP_COMMON, 0)->IsValid());
+  EXPECT_FALSE(Slot(CHARA_RSC_GROUP_COMMON, 1)->IsValid());
+  EXPECT_EQ(Holders(CHARA_RSC_GROUP_COMMON, 0), 2);
+  EXPECT_EQ(loader_->holderCounts[300], 2);
+
+  // Costume 1 on side 1 too: a category-2 request that claims a second slot.
+  PutTable(AppearanceRscTable, 500 * kAppearanceRowValues + 4, 7000);
+  RequestCharaRsc(5, 300, loader_, 1, false, -1);
+  EXPECT_TRUE(Slot(CHARA_RSC_GROUP_COMMON, 1)->IsValid());
+  EXPECT_EQ(Slot(CHARA_RSC_GROUP_COMMON, 1)->GetCostume(), 1);
+  EXPECT_EQ(Holders(CHARA_RSC_GROUP_COMMON, 1), 1);
+}
+
+TEST_F(CharaRscRequestTest, ArmsZakoAndRandomAddNoHolder) {
+  Row(310)->kind = 130;  // arms
+  Row(311);              // zako
+  Row(312)->flags = 1u << 27;  // random
+  RequestCharaRsc(0, 310, loader_, 0, false, -1);
+  RequestCharaRsc(0, 311, loader_, 0, false, -1);
+  RequestCharaRsc(0, 312, loader_, 0, false, -1);
+  EXPECT_TRUE(Slot(CHARA_RSC_GROUP_ARMS, 0)->IsValid());
+  EXPECT_TRUE(Slot(CHARA_RSC_GROUP_ZAKO, 0)->IsValid());
+  EXPECT_TRUE(Slot(CHARA_RSC_GROUP_RANDOM, 0)->IsValid());
+  EXPECT_EQ(HoldersInUse(), 0);
+  // Ids without a record have no category: nothing happens.
+  EXPECT_EQ(RequestCharaRsc(0, 2360, loader_, 0, false, -1), 0);
+  EXPECT_EQ(HoldersInUse(), 0);
+}
+
+TEST_F(CharaRscRequestTest, ZakoWeaponVariantFollowsTheCostumeOnlyForWeapon4941) {
+  Row(320)->weapon = 4941;
+  Row(321)->weapon = 100;
+  RequestCharaRsc(0, 320, loader_, 8, false, -1);
+  RequestCharaRsc(0, 320, loader_, 3, false, -1);
+  RequestCharaRsc(0, 321, loader_, 8, false, -1);
+  EXPECT_EQ(Slot(CHARA_RSC_GROUP_ZAKO, 0)->GetWeaponVariant(), 4);
+  EXPECT_EQ(Slot(CHARA_RSC_GROUP_ZAKO, 1)->GetWeaponVariant(), 3);
+  EXPECT_EQ(Slot(CHARA_RSC_GROUP_ZAKO, 2)->GetWeaponVariant(), 0);
+  // The same character and costume finds its slot again.
+  RequestCharaRsc(0, 320, loader_, 8, false, -1);
+  EXPECT_FALSE(Slot(CHARA_RSC_GROUP_ZAKO, 3)->IsValid());
+}
+
+TEST_F(CharaRscRequestTest, AFullHolderListKeepsTheTableEntryOnly) {
+  CommonChara(330);
+  RequestCharaRsc(0, 330, loader_, 0, false, -1);
+  CharaRscHolder** list = Slot(CHARA_RSC_GROUP_COMMON, 0)->GetDynamicArea();
+  CharaRscHolder spare;
+  for (int32_t i = 1; i < kCharaRscHolderListMax; ++i) list[i] = &spare;
+  const uint8_t before = loader_->holderCounts[330];
+  EXPECT_EQ(RequestCharaRsc(1, 330, loader_, 0, false, -1), kCharaRscHolderListMax);
+  EXPECT_EQ(loader_->holderCounts[330], before + 1);
+  EXPECT_EQ(list[kCharaRscHolderListMax], nullptr);
+  for (int32_t i = 1; i < kCharaRscHolderListMax; ++i) list[i] = nullptr;
+}
+
+// ------------------------------------------------- wanted steps and sides
+
+TEST_F(CharaRscRequestTest, WantedStepsByMode) {
+  CharacterRecord* r = Row(340);
+  r->weapon = 10;
+  r->weaponType = 3;
+  r->lookWords[0] = 4;
+  r->model = 150;
+  auto steps = [&](int32_t mode, CActRscInfoBase* slot) {
+    slot->ClearAllState();
+    loader_->mode = mode;
+    MarkRscInfoWantedSteps(loader_, slot);
+    return (slot->StateWord() >> 4) & 0x1FF;
+  };
+  CActRscInfoBase* common = Slot(CHARA_RSC_GROUP_COMMON, 0);
+  static_cast<CActCommonRscInfo*>(common)->charaId = 340;
+  CActRscInfoBase* training = Slot(CHARA_RSC_GROUP_TRAINING, 0);
+  static_cast<CActTrainingRscInfo*>(training)->charaId = 340;
+  EXPECT_EQ(steps(7, common), 0x1u);
+  EXPECT_EQ(steps(7, training), 0x6u);
+  EXPECT_EQ(steps(8, common), 0x7u);
+  EXPECT_EQ(steps(9, common), 0x7u);
+  EXPECT_EQ(steps(2, common), 0x1u);
+  EXPECT_EQ(steps(4, common), 0x1u | 0x2 | 0x4 | 0x10 | 0x40 | 0x80);
+  CActRscInfoBase* player = Slot(CHARA_RSC_GROUP_PLAYER, 0);
+  static_cast<CActPlayerRscInfo*>(player)->charaId = 2308;
+  EXPECT_EQ(steps(0, player) & 0x10C, 0x10Cu);  // steps 2, 3 and 8
+  common->ClearAllState();
+}
+
+TEST_F(CharaRscRequestTest, SideBitsFollowTheSideTests) {
+  CharacterRecord* r = CommonChara(350);
+  r->weaponType = 3;
+  r->lookWords[1] = 4;
+  r->model = 5;
+  CActRscInfoBase* slot = Slot(CHARA_RSC_GROUP_COMMON, 0);
+  static_cast<CActCommonRscInfo*>(slot)->charaId = 350;
+  static_cast<CActCommonRscInfo*>(slot)->costume = 0;
+  SetRscInfoSideBits(slot);
+  const uint64_t sides = (slot->StateWord() >> 16) & 0x1FF;
+  EXPECT_EQ(sides, 0x1u | 0x10 | 0x40 | 0x80);  // 0 appearance, 4 voice, 6 weapon type, 7 extras
+  slot->ClearAllState();
+}
+
+// ----------------------------------------------- marks and gallery requests
+
+TEST_F(CharaRscRequestTest, DemandMarksOnTheVordaSlot) {
+  Row(60)->officer = 60;
+  RequestCharaRsc(0, 60, loader_, 0, false, -1);
+  CharaRscDemand* demand = Slot(CHARA_RSC_GROUP_VORDA, 0)->GetDynamicState();
+  demand->flags = 1u << 2;
+  EXPECT_EQ(MarkCharaRscDemand(0, 60, loader_, true, false), -1);  // no motion type
+  EXPECT_EQ(demand->flags, (1u << 1) | (1u << 2));
+  demand->flags = 1u << 2;
+  MarkCharaRscDemand(0, 60, loader_, false, false);
+  EXPECT_EQ(demand->flags, (1u << 1) | (1u << 3));
+  MarkCharaRscDemand(0, 60, loader_, false, true);
+  EXPECT_NE(demand->flags & (1u << 4), 0u);
+
+  // Without watch a talk motion 422..432 of the motion type raises its flag.
+  Row(60)->typeCode = 7;
+  PutTable(CharaMotionIdTable, 5 * 255 + 7, 425);
+  EXPECT_EQ(MarkCharaRscDemand(0, 60, loader_, true, true), 7);
+  EXPECT_EQ(loader_->talkFlags[3], 0);
+  MarkCharaRscDemand(0, 60, loader_, false, false);
+  EXPECT_EQ(loader_->talkFlags[3], 1);
+}
+
+TEST_F(CharaRscRequestTest, AnEditGalleryReadySlotWithTwoHoldersLosesItsFirst) {
+  auto* slot = static_cast<CActGalleryVordaRscInfo*>(Slot(CHARA_RSC_GROUP_GALLERY_VORDA, 0));
+  Row(70)->officer = 70;
+  slot->charaId = 70;
+  slot->SetState(RscStepWanted(0) | RscStepDone(0));
+  CharaRscHolder* a = AddCharaRscHolder(70, loader_, 0, false);
+  CharaRscHolder* b = AddCharaRscHolder(70, loader_, 1, false);
+  slot->holders[0] = a;
+  slot->holders[1] = b;
+  SetActorMode(0x8);
+  FindOfficerRscEntry(5, loader_, 0);  // no game state: officer 5 names no character
+  EXPECT_EQ(slot->holders[0], b);
+  EXPECT_EQ(slot->holders[1], nullptr);
+  EXPECT_EQ(a->army, -1);
+  EXPECT_EQ(b->army, 1);
+  // Outside the edit gallery every holder goes and the needed bit clears.
+  SetActorMode(0x4);
+  slot->state.flags = kRscDemandNeeded;
+  FindOfficerRscEntry(5, loader_, 0);
+  EXPECT_EQ(slot->holders[0], nullptr);
+  EXPECT_EQ(b->army, -1);
+  EXPECT_EQ(slot->state.flags & kRscDemandNeeded, 0u);
+}
+
+TEST_F(CharaRscRequestTest, DesignedSoldiersShareAGalleryZakoSlot) {
+  edit_->soldierRows[7] = 612;
+  loader_->mode = 8;
+  FindLoaderSubSlot(loader_, 3, 2);
+  auto* slot = static_cast<CActGalleryZakoRscInfo*>(Slot(CHARA_RSC_GROUP_GALLERY_ZAKO, 0));
+  ASSERT_TRUE(slot->IsValid());
+  EXPECT_EQ(slot->charaId, kCharaRscEditSoldier);
+  EXPECT_EQ(slot->editSoldier, 3);
+  EXPECT_EQ(slot->costume, 2);
+  EXPECT_EQ(Holders(CHARA_RSC_GROUP_GALLERY_ZAKO, 0), 1);
+  EXPECT_EQ(slot->holders[0]->actor, 0);
+  EXPECT_NE(slot->state.flags & kRscDemandNeeded, 0u);
+  EXPECT_EQ((slot->StateWord() >> 4) & 0x1FF, 0x7u);
+}
+
+// ----------------------------------------------------------------- readiness
+
+TEST_F(CharaRscRequestTest, ReadinessByCategoryAndMode) {
+  Row(400)->kind = 130;                // arms
+  Row(401);                            // zako
+  Row(402)->flags = 1u << 3;           // random
+  for (int32_t id : {400, 401, 402}) EXPECT_TRUE(IsCharaRscReadyForId(loader_, id, 0, 5)) << id;
+  EXPECT_TRUE(IsCharaRscReadyForId(loader_, 2360, 0, -1));
+  EXPECT_TRUE(IsCharaRscReadyNoWait(loader_, 401, 0));
+
+  // The players: at once in mode 4; in mode 7 by their slot.
+  Row(2308);
+  EXPECT_TRUE(IsCharaRscReadyForId(loader_, 2308, 0, -1));
+  auto* player = static_cast<CActPlayerRscInfo*>(Slot(CHARA_RSC_GROUP_PLAYER, 0));
+  player->charaId = 2308;
+  player->costume = 0;
+  player->SetState(kRscQueued | RscStepWanted(0) | RscStepDone(0));
+  loader_->mode = 7;
+  EXPECT_FALSE(IsCharaRscReadyForId(loader_, 2308, 0, -1));
+  player->ClearState(kRscQueued);
+  EXPECT_TRUE(IsCharaRscReadyForId(loader_, 2308, 0, -1));
+  EXPECT_FALSE(IsCharaRscReadyForId(loader_, 2308, 1, -1));
+
+  // The request-ready question of the talk and watch modes.
+  loader_->mode = 4;
+  EXPECT_FALSE(IsCharaRscRequestReady(loader_, 401, 0));
+  loader_->mode = 1;
+  EXPECT_TRUE(IsCharaRscRequestReady(loader_, 401, 0));
+  EXPECT_TRUE(IsCharaRscRequestReady(loader_, 2360, 0));
+}
+
+TEST_F(CharaRscRequestTest, ASuppressedStepWaitsOnlyForTheNoWaitQuestion) {
+  Row(80)->officer = 80;
+  RequestCharaRsc(0, 80, loader_, 0, false, -1);
+  CActRscInfoBase* slot = Slot(CHARA_RSC_GROUP_VORDA, 0);
+  ASSERT_TRUE(slot->IsValid());
+  slot->ClearAllState();
+  slot->SetState(RscStepWanted(0) | RscStepDone(0) | RscStepWanted(1) | RscStepLoadSuppress(1));
+  EXPECT_TRUE(IsCharaRscReadyForId(loader_, 80, 0, -1));
+  EXPECT_FALSE(IsCharaRscReadyNoWait(loader_, 80, 0));
+  slot->SetState(kRscQueued);
+  EXPECT_FALSE(IsCharaRscReadyForId(loader_, 80, 0, -1));
+  loader_->mode = 1;  // not a battle chooser mode and not in an event cast
+  slot->ClearState(kRscQueued);
+  EXPECT_FALSE(IsCharaRscReadyForId(loader_, 80, 0, -1));
+  EXPECT_TRUE(IsCharaRscRequestReady(loader_, 80, 0));
+}
+
+TEST_F(CharaRscRequestTest, NoLoaderIsNeverReady) {
+  EXPECT_FALSE(RequestCharaRscForId(nullptr, 401, 0, -1));
+  EXPECT_FALSE(IsCharaRscRequestReady(nullptr, 401, 0));
+  Row(401);
+  EXPECT_TRUE(RequestCharaRscForId(loader_, 401, 0, -1));
+}
+
+// --------------------------------------------------------------- slot claims
+
+TEST_F(CharaRscRequestTest, FindCharaRscSlotClaimsWithANeededHolder) {
+  Row(90)->officer = 90;
+  FindCharaRscSlot(loader_, 90);
+  FindCharaRscSlot(loader_, 90);
+  auto* slot = static_cast<CActVordaRscInfo*>(Slot(CHARA_RSC_GROUP_VORDA, 0));
+  ASSERT_TRUE(slot->IsValid());
+  EXPECT_FALSE(Slot(CHARA_RSC_GROUP_VORDA, 1)->IsValid());
+  EXPECT_EQ(Holders(CHARA_RSC_GROUP_VORDA, 0), 2);
+  EXPECT_EQ(slot->holders[0]->actor, 0);
+  EXPECT_NE(slot->state.flags & kRscDemandNeeded, 0u);
+  FindCharaRscSlot(loader_, 2360);  // no record: nothing
+  EXPECT_FALSE(Slot(CHARA_RSC_GROUP_VORDA, 1)->IsValid());
+}
+
+TEST_F(CharaRscRequestTest, AnimalsGetOneSlotEach) {
+  ASSERT_TRUE(AllocateAnimalTable());
+  AnimalRecord* horse = GetAnimalRecord(GetAnimalTable(), 12);
+  horse->kind = 110;
+  horse->typeCode = -1;
+  loader_->pass = 1;
+  AssignCharaRscSlot(loader_, 12);
+  AssignCharaRscSlot(loader_, 12);
+  AssignCharaRscSlot(loader_, 280);
+  AssignCharaRscSlot(loader_, -1);
+  auto* slot = static_cast<CActAnimalRscInfo*>(Slot(CHARA_RSC_GROUP_ANIMAL, 0));
+  ASSERT_TRUE(slot->IsValid());
+  EXPECT_FALSE(Slot(CHARA_RSC_GROUP_ANIMAL, 1)->IsValid());
+  EXPECT_EQ(slot->animalIndex, 12);
+  EXPECT_EQ(slot->appearanceRow, 110);
+  // Both steps wanted; with nothing on side 1 both count as done in pass 1.
+  EXPECT_TRUE(slot->HasAllState(RscStepWanted(0) | RscStepWanted(1) | RscStepDone(0) | RscStepDone(1)));
+  EXPECT_FALSE(slot->TestState(RscStepSide(0) | RscStepSide(1)));
+  ReleaseAnimalTable();
+}
+
+TEST_F(CharaRscRequestTest, TheDropWeaponSlotTakesRecord11sWeapon) {
+  ScopedServices<&GetActorServices, &InstallActorServices> actor;
+  actor->dropWeaponRecordWeapon = [](int32_t record) -> int32_t {
+    return record == 11 ? 200 : -1;
+  };
+  EXPECT_FALSE(AssignCharaRscDropWeaponSlot(loader_));
+  auto* slot = static_cast<CActDropWeaponRscInfo*>(Slot(CHARA_RSC_GROUP_DROP_WEAPON, 0));
+  ASSERT_TRUE(slot->IsValid());
+  EXPECT_EQ(slot->weaponId, 200);
+  EXPECT_EQ(slot->value, 11);
+  EXPECT_TRUE(slot->HasAllState(RscStepWanted(1) | RscStepWanted(2) | RscStepSide(1) | RscStepSide(2)));
+  EXPECT_FALSE(AssignCharaRscDropWeaponSlot(loader_));  // bound to 11 already
+  slot->value = 5;
+  EXPECT_TRUE(AssignCharaRscDropWeaponSlot(loader_));
+  EXPECT_FALSE(Slot(CHARA_RSC_GROUP_DROP_WEAPON, 1)->IsValid());
+}
+
+}  // namespace

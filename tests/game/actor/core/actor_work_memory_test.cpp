@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <chrono>
 
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "engine/core/memory/heap_arenas.h"
@@ -128,10 +130,23 @@ TEST(ActorWorkMemoryConstruction, ConstructedValues) {
 
 // ------------------------------------------------------------- work buffers
 
-int32_t WorkMemoryThreadCount() {
+int32_t WorkMemoryThreadCountNow() {
   int32_t n = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
   return n;
+}
+
+// The process's thread count once threads of earlier tests that are still
+// ending have gone (the same count five times 10 ms apart).
+int32_t WorkMemoryThreadCount() {
+  int32_t last = WorkMemoryThreadCountNow();
+  for (int32_t same = 0, tries = 0; same < 5 && tries < 500; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int32_t now = WorkMemoryThreadCountNow();
+    same = now == last ? same + 1 : 0;
+    last = now;
+  }
+  return last;
 }
 
 class ActorWorkBuffersTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/act_create_model_data_callback.h"
 #include "game/actor/resource/act_model_rsc_mgr.h"
+#include "game/actor/resource/act_motion_rsc_mgr.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "tests/game/actor/resource/rsc_device_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -242,6 +243,20 @@ TEST_F(StreamAllocatorTest, AMovedModelDrawsFromItsNewPlace) {
   EXPECT_EQ(std::memcmp(before.data(), data, 36), 0);
   provider.vertex[0].stream->Unlock();
   ResetModelRscMgr(&vorda);
+}
+
+// An arena the program heap cannot give leaves the pool without a block:
+// nothing opens in it, and its tear-down is harmless.
+TEST_F(StreamAllocatorTest, AFailedMotionArenaLeavesNoBlock) {
+  MotionBlockPool pool;
+  EXPECT_FALSE(InitMotionArena(kArenaBytes, &pool));
+  EXPECT_EQ(pool.memory, nullptr);
+  EXPECT_EQ(pool.orderedCount, 0u);
+  EXPECT_EQ(OpenBlock(&pool, 5), nullptr);
+  EXPECT_EQ(GetRscPoolTailFree(&pool), 0u);
+  EXPECT_FALSE(CompactRscPool(&pool));
+  FreeMotionArena(&pool);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), baseline_);
 }
 
 // The model-data callback: where the engine's geometry goes.

@@ -173,6 +173,9 @@ class ActorWorkBuffersTest : public ::testing::Test {
 TEST_F(ActorWorkBuffersTest, InitStartsTheChannelsAndReleasingTwiceStopsThemOnce) {
   hxgl::CExclusiveSafeMemoryAllocator* work = GetProgramHeap().slot.allocator;
   const uint32_t usedBefore = work->GetUsedSize();
+  // A first thread makes a sanitizer start its own helper thread: counted
+  // before, not as a channel's.
+  std::thread([] {}).join();
   const int32_t threadsBefore = WorkMemoryThreadCount();
   ActorWorkBufferSet set;
   ASSERT_TRUE(InitActorWorkBuffers(&set));

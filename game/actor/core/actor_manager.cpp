@@ -85,6 +85,7 @@ void ResetManager(ActorManager* manager) {
   ClearActorOperationPool(&manager->operations);
   ResetPairRegistry(&manager->pairs);
   ResetActorDrawSet(&manager->drawSet);
+  ResetActorWorkMemory(manager);
   TearDownFbIkWorkArea(&manager->fbIk);
   ResetOwnFields(manager);
 }
@@ -164,11 +165,14 @@ ActorManager::ActorManager()
   ResetPlayerLinkRecords(&playerLinks);
   SetUpUnitGroupBlock(&unitGroups);
   ResetActorFrameBlock(this);
+  ConstructActorWorkMemory(&workMemory);
   addedStateBlockSize = services.addedStateSize();
 }
 
 ActorManager::~ActorManager() {
   // A manager destroyed without a reset still gives back what it holds.
+  StopActorWorkBuffers(this);
+  ResetActorWorkMemory(this);
   ResetActorDrawSet(&drawSet);
   TearDownFbIkWorkArea(&fbIk);
   ReleaseAddedStatePool(this);
@@ -190,6 +194,7 @@ ActorManager* CreateActorManager() {
 
 bool SetUpActorManager(ActorManager* manager) {
   bool complete = SetUpActorPools(manager);
+  complete &= SetUpActorWorkMemory(manager);
 
   ActorPairRegistry& pairs = manager->pairs;
   pairs.largestPairSize = GetActorServices().largestPairSize();
@@ -271,6 +276,7 @@ void FlushActorSystem() {
   if (manager != nullptr) {
     ClearAllPairs(&manager->pairs);
     StopActorRscRelease(&manager->releaseQueue);
+    manager->workMemory.active = 0;
     ProcessDeferredDeletions(manager);
     DestroyAllActors(manager);
   }

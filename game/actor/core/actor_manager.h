@@ -24,6 +24,7 @@
 #include "game/actor/core/actor_frame_block.h"
 #include "game/actor/core/fb_ik_work_area.h"
 #include "game/actor/core/actor_timed_effects.h"
+#include "game/actor/core/actor_work_memory.h"
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/core/player_link_records.h"
 #include "game/actor/core/unit_group_block.h"
@@ -102,6 +103,7 @@ struct ActorManager {
   // the rig block and the full-body IK work area are set up by their own
   // issues; the manager keeps their places in this order.
   ModelObjectReleaseQueue releaseQueue;                      // 20: in the work memory
+  ActorWorkMemory workMemory;                                // 20
   ActorDrawSet drawSet;                                      // 21
   ActorPairRegistry pairs;                                   // 22
   FbIkWorkArea fbIk;                                         // 24

@@ -227,6 +227,9 @@ struct ActorServices {
   // The block an added state of any class needs (the kinds install the
   // action library's); 0: no added-state pool.
   uint32_t (*addedStateSize)() = []() -> uint32_t { return 0; };
+  // Largest of the actor model object classes (awaits the model modules);
+  // the work memory's model-object blocks are at least this large.
+  uint32_t (*largestModelObjectSize)() = []() -> uint32_t { return 0; };
 
   // ---- the character-resource loader and the actor resource set (awaits
   // the resource library)
@@ -370,6 +373,9 @@ struct ActorServices {
   // The render frame counter (modulo 3 it picks the frame block). Awaits
   // the render state: 0.
   uint32_t (*renderFrameCounter)() = []() -> uint32_t { return 0; };
+  // Resets the render state's 3 x 20 render frame slots (two words 0, the
+  // marker -1) at the work memory's set-up. Awaits the render state.
+  void (*resetRenderFrameSlots)() = [] {};
   // The render light list: registers a dynamic light (index 0..255, -1
   // when the list is full), moves a registered one, releases one. Awaits
   // the light manager: nothing is registered.

@@ -176,6 +176,45 @@ bool CreateGroupStreams(const ModelRscMgrConfig& c, CActModelRscReadSet* set) {
 
 }  // namespace
 
+namespace {
+
+// Compaction moved [oldStart, oldStart + size) of a shared stream to
+// newStart: every variant model drawing from the old place follows it.
+void RelocateVariantModels(void* context, const void* stream, int32_t, int32_t, uint32_t oldStart,
+                           uint32_t newStart, uint32_t size) {
+  auto* m = static_cast<CActModelRscMgrBase*>(context);
+  const auto inside = [&](uint64_t byte) { return byte >= oldStart && byte < uint64_t{oldStart} + size; };
+  for (uint32_t g = 0; g < m->groupCount; ++g) {
+    for (uint32_t j = 0; j < m->variantCount; ++j) {
+      hxgl::CModelData* model = m->groupSlots[g][j]->resource;
+      if (model == nullptr) continue;
+      if (model->vertexBuffers != nullptr) {
+        for (uint32_t k = 0; k < model->vertexBuffers->count; ++k) {
+          hxgl::S_MODEL_VERTEX_BUFFER& vb = model->vertexBuffers->entries[k];
+          if (vb.stream == stream && inside(vb.offset)) vb.offset = vb.offset - oldStart + newStart;
+        }
+      }
+      if (model->indexBuffers != nullptr) {
+        for (uint32_t k = 0; k < model->indexBuffers->count; ++k) {
+          hxgl::S_MODEL_INDEX_BUFFER& ib = model->indexBuffers->entries[k];
+          if (ib.stream != stream || ib.stream->indexSize == 0) continue;
+          const uint32_t width = ib.stream->indexSize;
+          if (inside(uint64_t{ib.offset} * width)) ib.offset = (ib.offset * width - oldStart + newStart) / width;
+        }
+      }
+    }
+  }
+}
+
+template <typename Stream>
+void FollowCompaction(CActStreamAllocatorTmpl<Stream>* shared, CActModelRscMgrBase* m) {
+  if (shared == nullptr) return;
+  shared->relocate = &RelocateVariantModels;
+  shared->relocateContext = m;
+}
+
+}  // namespace
+
 bool SetupModelRscMgr(CActModelRscMgrBase* m, const ModelRscMgrConfig& c) {
   ResetModelRscMgr(m);
   if (c.plainCount + c.groupCount == 0) return true;
@@ -188,6 +227,9 @@ bool SetupModelRscMgr(CActModelRscMgrBase* m, const ModelRscMgrConfig& c) {
   m->sharedStream1 = c.sharedStream1;
   m->sharedStream0 = c.sharedStream0;
   m->sharedIndex = c.sharedIndex;
+  FollowCompaction(m->sharedStream1, m);
+  FollowCompaction(m->sharedStream0, m);
+  FollowCompaction(m->sharedIndex, m);
   m->streamSizes[kModelRscStream0] = c.stream0Size;
   m->streamSizes[kModelRscStream1] = c.stream1Size;
   m->streamSizes[kModelRscIndex] = c.indexSize;
@@ -340,7 +382,7 @@ bool TargetStream(CActStreamAllocatorTmpl<Stream>* shared, Stream* own, uint32_t
   }
   *region = OpenStreamRegion(shared, id, owner);
   if (*region == nullptr) return false;
-  *target = {shared->stream, (*region)->start, start, (*region)->size};
+  *target = {shared->stream, StreamRegionStart(*region), start, StreamRegionSize(*region)};
   return true;
 }
 

@@ -276,6 +276,17 @@ bool IsActorStreamCompactionPending(const ActorStreamAllocatorBlock* streams) {
   return false;
 }
 
+bool StepActorStreamCompaction(ActorStreamAllocatorBlock* streams) {
+  if (streams == nullptr) return false;
+  bool progress = false;
+  for (int32_t i = 0; i < 2; ++i) {
+    if (CompactionCounts(streams->vertex[2 * i + 1])) progress |= CompactStreamAllocator(&streams->vertex[2 * i + 1]);
+    if (CompactionCounts(streams->vertex[2 * i])) progress |= CompactStreamAllocator(&streams->vertex[2 * i]);
+    if (CompactionCounts(streams->index[i])) progress |= CompactStreamAllocator(&streams->index[i]);
+  }
+  return progress;
+}
+
 bool IsActorRscSetSettled(const ActorRscSet* set) {
   if (set == nullptr) return true;
   constexpr uint32_t kPoolBusy = kMotionBlockOpen | kMotionCompactionPending;

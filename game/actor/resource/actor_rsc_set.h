@@ -118,6 +118,9 @@ CActMotionAllocatorEntity* FindSpecialMotionBlock(const CActMotionRscMgr* motion
 // An allocator with blocks whose compaction is requested (flag bit 1) and
 // not finished (bit 2).
 bool IsActorStreamCompactionPending(const ActorStreamAllocatorBlock* streams);
+// One compaction step on each allocator that counts (vertex 2i + 1, vertex
+// 2i, index i for i = 0, 1); true when any step made progress.
+bool StepActorStreamCompaction(ActorStreamAllocatorBlock* streams);
 // Neither motion block pool is open or waits for compaction, and no
 // stream allocator with blocks has an open region.
 bool IsActorRscSetSettled(const ActorRscSet* set);

@@ -15,7 +15,7 @@
 
 class ActorCoreTest : public ::testing::Test {
  protected:
-  static constexpr uint32_t kArenaBytes = 4 * 1024 * 1024;
+  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
 
   void SetUp() override {
     ASSERT_TRUE(Heap().Init(Arena(), kArenaBytes));

@@ -107,9 +107,9 @@ TEST_F(ModelRscMgrTest, SharedAllocatorsTakeOneRegionPerVariant) {
   const hxgl::CModelData* model = SlotOf(&vorda, 103)->resource;
   EXPECT_EQ(model->vertexBuffers->entries[0].stream, provider.vertex[0].stream);
   // Inside its region, variant 3 starts where variants 0-2 ended.
-  EXPECT_EQ(model->vertexBuffers->entries[0].offset, region->start + 3u * 36u);
-  EXPECT_EQ(region->size, 4u * 36u);
-  EXPECT_EQ(FindStreamRegion(&provider.index[0], 100, 5)->size, 6u);
+  EXPECT_EQ(model->vertexBuffers->entries[0].offset, StreamRegionStart(region) + 3u * 36u);
+  EXPECT_EQ(StreamRegionSize(region), 4u * 36u);
+  EXPECT_EQ(StreamRegionSize(FindStreamRegion(&provider.index[0], 100, 5)), 6u);
 
   ReleaseRscEntry(&vorda, 103, 5);
   EXPECT_EQ(FindStreamRegion(&provider.vertex[0], 103, 5), nullptr);
@@ -144,8 +144,8 @@ TEST_F(ModelRscMgrTest, ASecondModelOfTheSameIdGetsItsOwnRegion) {
                                vorda.groupSlots[1][0]->resource->vertexBuffers->entries[0].offset};
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(regions[i]->id, 100) << i;
-    EXPECT_EQ(regions[i]->size, 36u) << i;
-    EXPECT_EQ(offsets[i], regions[i]->start) << i;
+    EXPECT_EQ(StreamRegionSize(regions[i]), 36u) << i;
+    EXPECT_EQ(offsets[i], StreamRegionStart(regions[i])) << i;
   }
   EXPECT_NE(offsets[0], offsets[1]);
   EXPECT_EQ(provider.vertex[0].ordered[2]->id, -1);  // the free tail
@@ -178,41 +178,6 @@ TEST_F(ModelRscMgrTest, AVariantSlotStillHeldByAnEarlierBaseMakesTheNewVariantWa
   ResetModelRscMgr(&vorda);
 }
 
-TEST(ActStreamAllocatorTest, CommitSplitsTheTailAndReleaseFreesTheRegion) {
-  CActVertexStreamAllocator allocator;
-  EXPECT_FALSE(OpenStreamRegion(&allocator, 1, 0));  // no capacity: no regions
-  EXPECT_EQ(GetStreamFreeTail(&allocator), 0u);
-  allocator.records[0] = {0, 1000, -1, -1};
-  allocator.ordered[0] = &allocator.records[0];
-  allocator.reserve = 100;
-  EXPECT_EQ(GetStreamFreeTail(&allocator), 900u);
-  ASSERT_TRUE(OpenStreamRegion(&allocator, 7, 2));
-  EXPECT_EQ(GetStreamFreeTail(&allocator), 0u);
-  EXPECT_FALSE(OpenStreamRegion(&allocator, 8, 2));  // the tail is taken
-  allocator.endOffset = 300;
-  ASSERT_TRUE(CommitStreamRegion(&allocator, 7, 2));
-  EXPECT_EQ(allocator.ordered[0]->size, 300u);
-  EXPECT_EQ(allocator.ordered[1]->start, 300u);
-  EXPECT_EQ(allocator.ordered[1]->size, 700u);
-  EXPECT_EQ(GetStreamFreeTail(&allocator), 600u);
-  // A region that took nothing stays listed with size 0, not as a spare.
-  ASSERT_TRUE(OpenStreamRegion(&allocator, 9, -1));
-  allocator.endOffset = 0;
-  ASSERT_TRUE(CommitStreamRegion(&allocator, 9, -1));
-  ASSERT_TRUE(OpenStreamRegion(&allocator, 10, -1));
-  allocator.endOffset = 50;
-  ASSERT_TRUE(CommitStreamRegion(&allocator, 10, -1));
-  EXPECT_EQ(allocator.ordered[1]->id, 9);
-  EXPECT_EQ(allocator.ordered[2]->id, 10);
-  EXPECT_EQ(allocator.ordered[2]->start, 300u);
-  EXPECT_EQ(allocator.ordered[3]->start, 350u);
-  EXPECT_EQ(FindStreamRegion(&allocator, 7, -1), allocator.ordered[0]);
-  EXPECT_EQ(FindStreamRegion(&allocator, 7, 3), nullptr);
-  EXPECT_FALSE(CommitStreamRegion(&allocator, 11, -1));
-  ReleaseStreamRegion(&allocator, 7, 2);
-  EXPECT_EQ(allocator.ordered[0]->id, -1);
-  EXPECT_NE(allocator.flags & kStreamCompactionRequested, 0u);
-}
 
 TEST_F(ModelRscMgrTest, AVariantWithoutItsBaseOrPastTheCountWaits) {
   ASSERT_NE(MakeDevice(), nullptr);

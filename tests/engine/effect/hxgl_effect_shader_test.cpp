@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "engine/effect/effect_display_list.h"
 #include "engine/effect/effect_mesh_container.h"
 #include "engine/effect/effect_render_context.h"
+#include "engine/effect/fixed_func_effect_shader.h"
+#include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
@@ -361,6 +364,47 @@ TEST_F(EffectShaderTest, MeshCommandsBindTheirMeshOnceAndCullModeTwoDrawsTwice) 
   device_->SetStreamSource(1, nullptr, 0, 0);
   instances->Release();
   meshes->Release();
+}
+
+TEST_F(EffectShaderTest, AFrameDrawsThroughEitherShaderAndLeavesTheStatesAsTheyWere) {
+  CDX9VertexStream* vertices = device_->CreateVertexStream(nullptr, 64 * kEffectVertexBytes, 1);
+  ASSERT_NE(vertices, nullptr);
+  FrameDrawCommand commands[4] = {Quad(0), Quad(1, 8), Quad(0), Quad(1)};
+  const uint16_t modes[4] = {0, 0, 1, 36};
+  for (int i = 0; i < 4; ++i) {
+    commands[i].shaderMode = modes[i];
+    commands[i].firstVertex = 4u * static_cast<uint32_t>(i);
+  }
+  DisplayListFrame frame{};
+  frame.vertexBuffer = vertices;
+  frame.commands = commands;
+  frame.commandCapacity = 4;
+  frame.commandCount = 4;
+  frame.cameraBlock = camera_.params;
+  CDX9FixedFuncEffectShader fixedFunction;
+  context_.fixedFunction = &fixedFunction;
+  device_->SetZWriteEnable(true);
+  S_DX9_GD_RENDER_STATE_SET before;
+  device_->GetRenderStateSet(&before);
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  struct Case {
+    IEffectShader* shader;
+    size_t draws;  // mode 36 draws nothing in either
+  } cases[] = {{shader_, 3}, {nullptr, 3}};
+  for (const Case& c : cases) {
+    capture_.ClearCalls();
+    EXPECT_TRUE(EffectRenderContext::DrawFrame(&context_, &frame, c.shader, nullptr, kDefaultEffectBlendWords));
+    const std::vector<std::string> draws = Calls("DrawPrimitive");
+    EXPECT_EQ(draws.size(), c.draws);
+    for (const std::string& d : draws) EXPECT_EQ(d.find(" -> "), std::string::npos) << d;  // none refused
+    S_DX9_GD_RENDER_STATE_SET after;
+    device_->GetRenderStateSet(&after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof(before)), 0);
+  }
+  EXPECT_EQ(device_->GetVertexDeclaration(), context_.declarationB);
+  device_->EndScene();
+  context_.fixedFunction = nullptr;
+  vertices->Release();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/effect/particle_node_check.h"
 #include "engine/effect/particle_set.h"
 #include "engine/effect/region_test.h"
+#include "engine/effect/mesh_particle_group.h"
 #include "engine/effect/quad_particle_group.h"
 
 namespace hxgl {
@@ -172,6 +173,24 @@ XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGr
   return XF1G_OK;
 }
 
+// Kind 7's own fields: inside the block, no container yet (the word is
+// the run time's), and a threshold and an index for every level.
+XF1G_FAULT_ID CheckMeshGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, SetBlockExtents* extents) {
+  if (!Fits(groupAt, kMeshGroupBytes, size)) return XF1G_BAD_GROUP_RECORD;
+  extents->Written(groupAt + sizeof(ParticleGroup), kMeshGroupBytes - sizeof(ParticleGroup));
+  if (ReadAt<uint64_t>(block, groupAt + kMeshGroupContainer) != 0) return XF1G_BAD_GROUP_RECORD;
+  const uint32_t levels = ReadAt<uint16_t>(block, groupAt + kMeshGroupLevelCount);
+  if (levels == 0) return XF1G_OK;
+  for (uint32_t link : {kMeshGroupThresholds, kMeshGroupIndices}) {
+    const int64_t at = LinkTarget(block, groupAt + link, size);
+    if (at < 0 || at % 4 != 0 || !Fits(static_cast<uint64_t>(at), uint64_t{levels} * 4, size)) {
+      return XF1G_BAD_GROUP_RECORD;
+    }
+    extents->Read(static_cast<uint64_t>(at), uint64_t{levels} * 4);
+  }
+  return XF1G_OK;
+}
+
 // One particle group record: inside its block and aligned for its run-time
 // references, linked to its own set, of a kind this build runs, with no
 // node whose family is not built, a template that holds every default the
@@ -183,7 +202,11 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
   std::memcpy(static_cast<void*>(&group), block + groupAt, sizeof(group));
   if (LinkTarget(block, groupAt + offsetof(ParticleGroup, SetHeader), size) != 0) return XF1G_BAD_GROUP_RECORD;
   if (group.Kind >= kParticleGroupKinds) return XF1G_BAD_GROUP_RECORD;
-  if (group.Kind > 2) return XF1G_GROUP_KIND_NOT_SUPPORTED;
+  if (group.Kind > 2 && group.Kind != 7) return XF1G_GROUP_KIND_NOT_SUPPORTED;
+  if (group.Kind == 7) {
+    const XF1G_FAULT_ID fault = CheckMeshGroup(block, size, groupAt, extents);
+    if (fault != XF1G_OK) return fault;
+  }
   if (group.CollisionInfo != 0) {
     // The information's header, then a collision shape node whole.
     const int64_t info = LinkTarget(block, groupAt + offsetof(ParticleGroup, CollisionInfo), size);
@@ -202,7 +225,7 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
   const int64_t templateAt = LinkTarget(block, groupAt + offsetof(ParticleGroup, Template), size);
   if (templateAt < 0 || !Fits(static_cast<uint64_t>(templateAt), 4, size)) return XF1G_BAD_TEMPLATE;
   const uint32_t stride = ReadAt<uint32_t>(block, static_cast<uint64_t>(templateAt));
-  const uint32_t fixedBytes = QuadParticleFixedBytes(group.Kind);
+  const uint32_t fixedBytes = group.Kind == 7 ? kMeshParticleBytes : QuadParticleFixedBytes(group.Kind);
   if (stride < fixedBytes || stride % 8 != 0 || stride > 0xFFFF) return XF1G_BAD_TEMPLATE;
   // The template holds the storage header, the draw command's texture word
   // and colour, and the default of every slot (by the gap rule).

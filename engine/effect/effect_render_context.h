@@ -76,6 +76,9 @@ struct EffectRenderContext : EffectCameraPart {
 
   // The effect system's fixed-function shader; null in frame records.
   IEffectShader* fixedFunction;
+  // The shader whose draw functions run, set by shaders whose draw
+  // functions need their shader (between its Begin and End).
+  IEffectShader* drawingShader;
 
   // Clears the context and installs `fixedFunction` (may be null).
   static void Init(EffectRenderContext* context, IEffectShader* fixedFunction);

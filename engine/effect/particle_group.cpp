@@ -17,6 +17,7 @@
 #include "engine/effect/particle_motion.h"
 #include "engine/effect/particle_set.h"
 #include "engine/effect/region_test.h"
+#include "engine/effect/mesh_particle_group.h"
 #include "engine/effect/quad_particle_group.h"
 #include "engine/effect/uv_frame_table.h"
 
@@ -630,6 +631,18 @@ constexpr ParticleGroupOpsRow QuadRow(void (*cull)(ParticleGroup*, IEffectEngine
   return row;
 }
 
+// Kind 7: meshes, with the container's count.
+constexpr ParticleGroupOpsRow MeshRow() {
+  ParticleGroupOpsRow row = kCommonRow;
+  row.UpdateParticle = UpdateMeshParticle;
+  row.CullAndCollect = CullAndCollectMeshes;
+  row.VerticesPerParticle = MeshVerticesPerParticle;
+  row.Release = ReleaseMeshGroup;
+  row.SetMeshContainer = SetMeshGroupContainer;
+  row.ClearRuntime = ClearMeshGroupRuntime;
+  return row;
+}
+
 }  // namespace
 
 const ParticleGroupOpsRow kCommonParticleGroupOps = kCommonRow;
@@ -638,7 +651,7 @@ const ParticleGroupOpsRow ParticleGroupOps[kParticleGroupKinds] = {
     QuadRow(CullAndCollectFacingQuads, CommonUpdateParticle),
     QuadRow(CullAndCollectTurnedQuads, CommonUpdateParticle),
     QuadRow(CullAndCollectOrientedQuads, UpdateOrientedQuadParticle),
-    kCommonRow, kCommonRow, kCommonRow, kCommonRow, kCommonRow, kCommonRow, kCommonRow, kCommonRow, kCommonRow,
+    kCommonRow, kCommonRow, kCommonRow, kCommonRow, MeshRow(), kCommonRow, kCommonRow, kCommonRow, kCommonRow,
 };
 
 }  // namespace hxgl

@@ -275,6 +275,17 @@ class CDX9GraphicsDevice : public CSafeResource {
   void SetPointSpriteEnable(bool enable);
   bool PointSpriteEnabled() const { return cache_.pointSprite != 0; }
   void SetDefaultStates();
+  // Fixed-function states (fog enable and table mode, texture factor,
+  // lighting, vertex blend, indexed vertex blend; Direct3D values): sent
+  // when they differ from the last value sent, always the first time;
+  // other states are ignored.
+  void SetFixedFunctionState(uint32_t state, uint32_t value);
+  // Texture stage states of stages 0-2, cached the same way; Direct3D
+  // codes and values.
+  void SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value);
+  // A fixed-function transform (view, projection, world); sent every time,
+  // after the pending batch is drawn.
+  void SetTransform(uint32_t transform, const pf::gfx::Matrix& matrix);
   // Null unbinds the stage.
   void SetTexture(uint32_t stage, const S_DX9_GD_TEX_SLOT* slot);
   void SetIndices(CDX9IndexStream* stream);
@@ -619,6 +630,18 @@ class CDX9GraphicsDevice : public CSafeResource {
     const S_DX9_GD_TEX_SLOT* slot;
   };
   StateCache cache_{};
+  // Fixed-function and texture stage states as last sent; a clear bit in
+  // the known masks means never sent since the cache started.
+  static constexpr uint32_t kFixedStateCount = 6;
+  uint32_t fixedStates_[kFixedStateCount] = {};
+  uint32_t fixedStatesKnown_ = 0;
+  uint32_t stageStates_[pf::gfx::kTextureStageCount][pf::gfx::kTextureStageStateCount] = {};
+  uint64_t stageStatesKnown_[pf::gfx::kTextureStageCount] = {};
+  // Sends a texture stage state and records it (the screen-space batch
+  // sets stage 0 directly).
+  void SendTextureStageState(uint32_t stage, uint32_t state, uint32_t value);
+  // Records a fixed-function state sent directly (the screen-space batch).
+  void NoteFixedFunctionState(uint32_t state, uint32_t value);
   StreamSlot streams_[16] = {};
   SamplerEntry samplers_[16] = {};
 

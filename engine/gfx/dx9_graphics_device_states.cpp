@@ -290,6 +290,64 @@ void CDX9GraphicsDevice::SetPointSpriteEnable(bool enable) {
   d3dDevice_->SetRenderState(g::kRsPointSpriteEnable, value);
 }
 
+// ------------------------------------------- fixed-function states ---
+
+namespace {
+
+// The cache index of a fixed-function render state, or -1.
+int FixedStateIndex(uint32_t state) {
+  switch (state) {
+    case g::kRsFogEnable: return 0;
+    case g::kRsFogTableMode: return 1;
+    case g::kRsTextureFactor: return 2;
+    case g::kRsLighting: return 3;
+    case g::kRsVertexBlend: return 4;
+    case g::kRsIndexedVertexBlendEnable: return 5;
+    default: return -1;
+  }
+}
+
+constexpr uint32_t kFixedStateCodes[] = {g::kRsFogEnable, g::kRsFogTableMode, g::kRsTextureFactor,
+                                         g::kRsLighting, g::kRsVertexBlend, g::kRsIndexedVertexBlendEnable};
+
+}  // namespace
+
+void CDX9GraphicsDevice::NoteFixedFunctionState(uint32_t state, uint32_t value) {
+  const int i = FixedStateIndex(state);
+  if (i < 0) return;
+  fixedStates_[i] = value;
+  fixedStatesKnown_ |= 1u << i;
+}
+
+void CDX9GraphicsDevice::SetFixedFunctionState(uint32_t state, uint32_t value) {
+  const int i = FixedStateIndex(state);
+  if (i < 0 || d3dDevice_ == nullptr) return;
+  if ((fixedStatesKnown_ >> i & 1u) != 0 && fixedStates_[i] == value) return;
+  if (BatchPending()) FlushBatch();
+  d3dDevice_->SetRenderState(state, value);
+  NoteFixedFunctionState(state, value);
+}
+
+void CDX9GraphicsDevice::SendTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
+  if (stage >= g::kTextureStageCount || state >= g::kTextureStageStateCount) return;
+  d3dDevice_->SetTextureStageState(stage, state, value);
+  stageStates_[stage][state] = value;
+  stageStatesKnown_[stage] |= uint64_t{1} << state;
+}
+
+void CDX9GraphicsDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) {
+  if (stage >= g::kTextureStageCount || state >= g::kTextureStageStateCount || d3dDevice_ == nullptr) return;
+  if ((stageStatesKnown_[stage] >> state & 1u) != 0 && stageStates_[stage][state] == value) return;
+  if (BatchPending()) FlushBatch();
+  SendTextureStageState(stage, state, value);
+}
+
+void CDX9GraphicsDevice::SetTransform(uint32_t transform, const g::Matrix& matrix) {
+  if (d3dDevice_ == nullptr) return;
+  if (BatchPending()) FlushBatch();
+  d3dDevice_->SetTransform(transform, &matrix);
+}
+
 void CDX9GraphicsDevice::SetDefaultStates() {
   if (d3dDevice_ == nullptr) return;
   SetAlphaBlendEnable(0, true);
@@ -517,6 +575,8 @@ void CDX9GraphicsDevice::InitStateCache() {
   cache_ = c;
   for (StreamSlot& s : streams_) s = StreamSlot{};
   for (SamplerEntry& e : samplers_) e = SamplerEntry{};
+  fixedStatesKnown_ = 0;
+  for (uint64_t& known : stageStatesKnown_) known = 0;
 }
 
 void CDX9GraphicsDevice::RestoreDeviceStates() {
@@ -552,6 +612,14 @@ void CDX9GraphicsDevice::RestoreDeviceStates() {
   }
   d->SetVertexShader(vertexShader_ != nullptr ? vertexShader_->shader : nullptr);
   d->SetPixelShader(pixelShader_ != nullptr ? pixelShader_->shader : nullptr);
+  for (uint32_t i = 0; i < kFixedStateCount; ++i) {
+    if ((fixedStatesKnown_ >> i & 1u) != 0) d->SetRenderState(kFixedStateCodes[i], fixedStates_[i]);
+  }
+  for (uint32_t stage = 0; stage < g::kTextureStageCount; ++stage) {
+    for (uint32_t state = 0; state < g::kTextureStageStateCount; ++state) {
+      if ((stageStatesKnown_[stage] >> state & 1u) != 0) d->SetTextureStageState(stage, state, stageStates_[stage][state]);
+    }
+  }
   d->SetRenderState(g::kRsCullMode, cache_.cull);
   d->SetRenderState(g::kRsFillMode, cache_.fill);
   d->SetRenderState(g::kRsShadeMode, cache_.shade);

@@ -347,10 +347,10 @@ bool CDX9GraphicsDevice::Begin2D() {
   }
   if (cache_.cull != 1) d3dDevice_->SetRenderState(g::kRsCullMode, 1);
   if (cache_.clipPlaneMask != 0) d3dDevice_->SetRenderState(g::kRsClipPlaneEnable, 0);
-  d3dDevice_->SetTextureStageState(0, g::kTssColorArg1, g::kTaTexture);
-  d3dDevice_->SetTextureStageState(0, g::kTssColorArg2, g::kTaDiffuse);
-  d3dDevice_->SetTextureStageState(0, g::kTssAlphaArg1, g::kTaTexture);
-  d3dDevice_->SetTextureStageState(0, g::kTssAlphaArg2, g::kTaDiffuse);
+  SendTextureStageState(0, g::kTssColorArg1, g::kTaTexture);
+  SendTextureStageState(0, g::kTssColorArg2, g::kTaDiffuse);
+  SendTextureStageState(0, g::kTssAlphaArg1, g::kTaTexture);
+  SendTextureStageState(0, g::kTssAlphaArg2, g::kTaDiffuse);
   BindVertexShader(screenVertexShader_);
   if (screenVertexShader_ != nullptr) {
     d3dDevice_->SetVertexDeclaration(batchDeclUntransformed_);
@@ -550,8 +550,8 @@ void CDX9GraphicsDevice::FlushBatch() {
         {g::kTopModulate2x, g::kTopDisable},     {g::kTopModulate, g::kTopModulate},
         {g::kTopModulate2x, g::kTopModulate2x}};
     const uint32_t row = std::min<uint32_t>(mode, 4);
-    d3dDevice_->SetTextureStageState(0, g::kTssColorOp, kStageOps[row][0]);
-    d3dDevice_->SetTextureStageState(0, g::kTssAlphaOp, kStageOps[row][1]);
+    SendTextureStageState(0, g::kTssColorOp, kStageOps[row][0]);
+    SendTextureStageState(0, g::kTssAlphaOp, kStageOps[row][1]);
   }
   batchVertices_->Unlock();
   batchIndices_->Unlock();
@@ -573,6 +573,8 @@ void CDX9GraphicsDevice::FlushBatch() {
       d3dDevice_->SetTransform(g::kTsWorld, &world);
       d3dDevice_->SetRenderState(g::kRsVertexBlend, 0);
       d3dDevice_->SetRenderState(g::kRsLighting, 0);
+      NoteFixedFunctionState(g::kRsVertexBlend, 0);
+      NoteFixedFunctionState(g::kRsLighting, 0);
       d3dDevice_->SetRenderState(g::kRsColorVertex, 1);
     }
     applyScreenTransform_ = 0;

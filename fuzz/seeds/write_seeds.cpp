@@ -60,6 +60,7 @@
 #include "tools/data_writers/height_map_writer.h"
 #include "tools/data_writers/occluder_file_writer.h"
 #include "tools/data_writers/terrain_file_writer.h"
+#include "tools/data_writers/xf1g_mesh_group_writer.h"
 #include "tools/data_writers/xf1g_node_writer.h"
 #include "tools/data_writers/xf1g_writer.h"
 #include "tools/data_writers/input_map_writer.h"
@@ -1094,6 +1095,20 @@ Seeds EffectFileSeeds() {
   flat.templateBytes = 176;
   flat.slots[57] = 160;
   datawriters::AddParticleGroup(&oriented.groups[0].emitters[0].set, flat);
+  // A mesh group (kind 7) choosing among three levels by distance.
+  datawriters::Xf1gFile meshes;
+  meshes.groups.resize(1);
+  meshes.groups[0].emitters.resize(1);
+  datawriters::Xf1gParticleGroup meshGroup;
+  meshGroup.capacityPerBlock = 4;
+  meshGroup.flags = 0x20;
+  meshGroup.stride = 184;
+  meshGroup.templateBytes = 184;
+  meshGroup.slots[57] = 176;
+  datawriters::Xf1gMeshGroup levels;
+  levels.thresholds = {10, 20, 30};
+  levels.indices = {0, 1, 2};
+  datawriters::AddMeshParticleGroup(&meshes.groups[0].emitters[0].set, meshGroup, levels);
   return {{"empty", datawriters::BuildXf1g({})},
           {"two-groups", datawriters::BuildXf1g(two)},
           {"unknown-emitter", datawriters::BuildXf1g(unknown)},
@@ -1101,7 +1116,8 @@ Seeds EffectFileSeeds() {
           {"emitters", datawriters::BuildXf1g(emitters)},
           {"behaviour-nodes", datawriters::BuildXf1g(behaviour)},
           {"program-nodes", datawriters::BuildXf1g(ProgramEffectFile())},
-          {"oriented-quads", datawriters::BuildXf1g(oriented)}};
+          {"oriented-quads", datawriters::BuildXf1g(oriented)},
+          {"mesh-groups", datawriters::BuildXf1g(meshes)}};
 }
 
 // The sample motion in the old and the newest header forms, mapped by

@@ -273,6 +273,7 @@ inline constexpr uint32_t kTopAddSigned = 8;
 inline constexpr uint32_t kTopAddSigned2x = 9;
 inline constexpr uint32_t kTopSubtract = 10;
 inline constexpr uint32_t kTopAddSmooth = 11;
+inline constexpr uint32_t kTopLerp = 26;
 inline constexpr uint32_t kTaDiffuse = 0;
 inline constexpr uint32_t kTaCurrent = 1;
 inline constexpr uint32_t kTaTexture = 2;

@@ -392,8 +392,7 @@ TEST_F(EffectFrameDrawTest, RefusedOrMissingShadersLeaveTheStatesAsTheyWere) {
   EXPECT_EQ(refusing.log, std::vector<std::string>{"Begin 0"});
   const S_DX9_GD_RENDER_STATE_SET afterRefusal = States();
   EXPECT_EQ(std::memcmp(&before, &afterRefusal, sizeof(before)), 0);
-  // No shader: the context's fixed-function shader (which refuses) and
-  // declaration A.
+  // No shader: the context's fixed-function shader and declaration A.
   ListRecordingShader fixedFunction(true);
   context_.fixedFunction = &fixedFunction;
   EXPECT_TRUE(EffectRenderContext::DrawFrame(&context_, list_->CurrentFrame(), nullptr, nullptr, nullptr));

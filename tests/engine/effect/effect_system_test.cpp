@@ -58,7 +58,9 @@ TEST_F(EffectSystemTest, CreateSetsUpTheSharedResources) {
   EXPECT_NE(context->declarationA, context->declarationB);
   EXPECT_NE(context->fixedFunction, nullptr);
   EXPECT_EQ(context->TagFromItem, 1);
-  EXPECT_FALSE(context->fixedFunction->Begin(context, nullptr, nullptr, nullptr, 0, 0));
+  EXPECT_TRUE(context->fixedFunction->Begin(context, nullptr, nullptr, nullptr, 0, 0));
+  EXPECT_EQ(device_->GetVertexDeclaration(), context->declarationA);
+  context->fixedFunction->End(context);
   ASSERT_NE(system->GetHeap(), nullptr);
   EXPECT_EQ(system->GetHeap()->size, 4096u);
   for (const AllocTag& tag : allocator_.Tags()) EXPECT_EQ(tag.kind, 9u);

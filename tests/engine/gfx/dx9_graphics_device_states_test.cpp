@@ -185,6 +185,34 @@ TEST_F(StateCacheTest, ResetPutsTheCachedStatesOnTheNewDevice) {
                                       Rs(195, std::bit_cast<uint32_t>(0.25f))}));
 }
 
+TEST_F(StateCacheTest, FixedFunctionAndStageStatesAreSentOnceAndRestoredAfterAReset) {
+  MakeDevice();
+  capture_.ClearCalls();
+  // The first value is always sent; a repeat is not; other states are ignored.
+  device_->SetFixedFunctionState(g::kRsFogEnable, 0);
+  device_->SetFixedFunctionState(g::kRsFogEnable, 0);
+  device_->SetFixedFunctionState(g::kRsTextureFactor, 0x80FFFFFFu);
+  device_->SetFixedFunctionState(g::kRsZEnable, 0);
+  device_->SetTextureStageState(2, g::kTssColorOp, g::kTopDisable);
+  device_->SetTextureStageState(2, g::kTssColorOp, g::kTopDisable);
+  device_->SetTextureStageState(3, g::kTssColorOp, g::kTopDisable);  // no such stage
+  const g::Matrix view{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 5, 1}}};
+  device_->SetTransform(g::kTsView, view);
+  EXPECT_EQ(Calls("SetRenderState"), (std::vector<std::string>{Rs(28, 0), Rs(60, 0x80FFFFFFu)}));
+  EXPECT_EQ(Calls("SetTextureStageState"), std::vector<std::string>{"SetTextureStageState 2 1 1"});
+  EXPECT_EQ(Calls("SetTransform 2").size(), 1u);
+  capture_.LoseDeviceAfterPresents(0);
+  device_->Present();
+  ASSERT_FALSE(device_->ResetFailed());
+  const auto calls = Calls();
+  const int reset = IndexOf(calls, "Reset ");
+  ASSERT_GE(reset, 0);
+  const std::vector<std::string> after(calls.begin() + reset, calls.end());
+  for (const std::string& expected : {Rs(28, 0), Rs(60, 0x80FFFFFFu), std::string("SetTextureStageState 2 1 1")}) {
+    EXPECT_GE(IndexOf(after, expected), 0) << expected;
+  }
+}
+
 TEST_F(StateCacheTest, RenderStateSetSendsWhatDiffersInItsOrder) {
   MakeDevice();
   ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));

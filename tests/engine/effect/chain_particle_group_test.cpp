@@ -6,11 +6,15 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "engine/effect/chain_particle_group.h"
 #include "engine/effect/effect_camera.h"
+#include "engine/effect/effect_data.h"
+#include "engine/effect/effect_heap.h"
+#include "engine/effect/effect_object.h"
 #include "engine/effect/effect_display_list.h"
 #include "engine/effect/effect_draw_list_builder.h"
 #include "engine/effect/effect_link.h"
@@ -21,6 +25,7 @@
 #include "engine/effect/particle_draw_command.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_vertex_writer.h"
+#include "tests/engine/effect/effect_test_files.h"
 #include "tests/engine/effect/particle_test_sets.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/le_bytes.h"
@@ -363,6 +368,79 @@ TEST_F(ChainParticleGroupTest, ParameterGroupsHoldNoParticlesAndBeginTheirOperat
     ChainRecordingCollector collector;
     OpsOf(g).CullAndCollect(g, &collector, &camera_);
     EXPECT_TRUE(collector.items.empty());
+  }
+}
+
+// ------------------------------------------------------------- loading ---
+
+std::vector<uint8_t> ChainLoadFile(const datawriters::Xf1gSet& set, uint32_t* groupAt = nullptr) {
+  datawriters::Xf1gFile file = test::EffectFileOf({1});
+  file.groups[0].emitters[0].set = set;
+  datawriters::Xf1gLayout layout;
+  std::vector<uint8_t> bytes = datawriters::BuildXf1g(file, &layout);
+  if (groupAt != nullptr) *groupAt = layout.sets[0] + 72 + 8;
+  return bytes;
+}
+
+TEST(ChainGroupLoadTest, ChainAndParameterGroupsLoadAndRun) {
+  datawriters::Xf1gSet parameters;
+  datawriters::Xf1gParticleGroup group = test::QuadGroupOf(4);
+  group.kind = 10;
+  datawriters::AddParticleGroup(&parameters, group);
+  group.kind = 11;
+  datawriters::AddParticleGroup(&parameters, group);
+  for (const datawriters::Xf1gSet& set : {ChainSetOf({}), parameters}) {
+    TestAllocator allocator;
+    XF1G_FAULT_ID fault = XF1G_OK;
+    CEffectData* data = test::LoadEffectBytes(ChainLoadFile(set), &allocator, &fault);
+    ASSERT_NE(data, nullptr) << fault;
+    EffectBlockHeader* heap = EffectHeap::Create(1 << 14, &allocator);
+    CEffectObject* object = CEffectObject::Create(&allocator, data, heap);
+    ASSERT_NE(object, nullptr);
+    object->Release();
+    data->Release();
+    EffectHeap::Destroy(heap);
+  }
+}
+
+TEST(ChainGroupLoadTest, RefusesChainsItCannotRunSafely) {
+  uint32_t groupAt = 0;
+  const std::vector<uint8_t> plain = ChainLoadFile(ChainSetOf({}), &groupAt);
+  const auto put = [&](uint32_t at, uint32_t value) {
+    std::vector<uint8_t> bytes = plain;
+    datawriters::PutLe(&bytes, groupAt + at, value, 4);
+    return bytes;
+  };
+  const auto edited = [](std::function<void(datawriters::Xf1gParticleGroup*)> edit) {
+    datawriters::Xf1gParticleGroup group = test::QuadGroupOf(8);
+    group.kind = kChainKind;
+    group.stride = kChainParticleBytes;
+    group.templateBytes = kChainParticleBytes;
+    group.program = {{0, 8}, {16, 2}};
+    edit(&group);
+    datawriters::Xf1gSet set;
+    datawriters::AddChainGroup(&set, group, {});
+    return ChainLoadFile(set);
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    XF1G_FAULT_ID fault;
+  } cases[] = {
+      {"a style link past the block", put(kChainStyleLink, 0x00100000), XF1G_BAD_NODE},
+      {"a settings link past the block", put(kChainSettingsLink, 0x00100000), XF1G_BAD_NODE},
+      {"a slot over the style address", edited([](datawriters::Xf1gParticleGroup* g) { g->slots[20] = 200; }),
+       XF1G_BAD_SLOT},
+      {"a trail layout", edited([](datawriters::Xf1gParticleGroup* g) { g->program = {{0, 3}}; }), XF1G_BAD_PROGRAM},
+      {"no room for the chain's fields", edited([](datawriters::Xf1gParticleGroup* g) { g->stride = 216; }),
+       XF1G_BAD_TEMPLATE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestAllocator allocator;
+    XF1G_FAULT_ID fault = XF1G_OK;
+    EXPECT_EQ(test::LoadEffectBytes(c.bytes, &allocator, &fault), nullptr);
+    EXPECT_EQ(fault, c.fault);
   }
 }
 

@@ -6,10 +6,14 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "engine/effect/effect_camera.h"
+#include "engine/effect/effect_data.h"
+#include "engine/effect/effect_heap.h"
+#include "engine/effect/effect_object.h"
 #include "engine/effect/effect_display_list.h"
 #include "engine/effect/effect_draw_list_builder.h"
 #include "engine/effect/effect_render_context.h"
@@ -20,6 +24,7 @@
 #include "engine/effect/particle_set.h"
 #include "engine/effect/particle_vertex_writer.h"
 #include "engine/effect/trail_particle_group.h"
+#include "tests/engine/effect/effect_test_files.h"
 #include "tests/engine/effect/particle_test_sets.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/le_bytes.h"
@@ -495,6 +500,78 @@ TEST_F(TrailParticleGroupTest, UnderATransformTheVerticesMoveAndTheAlphaScales) 
   EXPECT_EQ(bench.Vertex(0).colour0 >> 24, 127u);
   // The builder's own transform is the identity again afterwards.
   EXPECT_EQ(bench.context.ItemTransform.m[3][1], 0.0f);
+}
+
+// ------------------------------------------------------------- loading ---
+
+// A file whose one emitter's set holds `group`; where its group record
+// lies (after the set header and list C's table of one link).
+std::vector<uint8_t> TrailLoadFile(const datawriters::Xf1gParticleGroup& group, uint32_t* groupAt = nullptr) {
+  datawriters::Xf1gFile file = test::EffectFileOf({1});
+  datawriters::AddParticleGroup(&file.groups[0].emitters[0].set, group);
+  datawriters::Xf1gLayout layout;
+  std::vector<uint8_t> bytes = datawriters::BuildXf1g(file, &layout);
+  if (groupAt != nullptr) *groupAt = layout.sets[0] + 72 + 8;
+  return bytes;
+}
+
+TEST(TrailGroupLoadTest, TrailGroupsLoadAndRunInAnEffectObject) {
+  for (uint32_t kind : {4u, 5u, 6u}) {
+    SCOPED_TRACE(kind);
+    TestAllocator allocator;
+    TrailSpec spec;
+    spec.kind = kind;
+    XF1G_FAULT_ID fault = XF1G_OK;
+    CEffectData* data = test::LoadEffectBytes(TrailLoadFile(TrailGroupOf(spec)), &allocator, &fault);
+    ASSERT_NE(data, nullptr) << fault;
+    EffectBlockHeader* heap = EffectHeap::Create(1 << 14, &allocator);
+    CEffectObject* object = CEffectObject::Create(&allocator, data, heap);
+    ASSERT_NE(object, nullptr);
+    object->Release();
+    data->Release();
+    EffectHeap::Destroy(heap);
+  }
+}
+
+TEST(TrailGroupLoadTest, RefusesTrailsItCannotRunSafely) {
+  struct Case {
+    const char* name;
+    std::function<void(datawriters::Xf1gParticleGroup*)> edit;
+    XF1G_FAULT_ID fault;
+  } cases[] = {
+      {"no points", [](datawriters::Xf1gParticleGroup* g) { datawriters::PutLe(&g->kindBytes, 2, 0, 2); },
+       XF1G_BAD_GROUP_RECORD},
+      {"more points than a byte can index",
+       [](datawriters::Xf1gParticleGroup* g) {
+         datawriters::PutLe(&g->kindBytes, 2, 257, 2);
+         g->stride = 144 + 32 * 257 + 8;
+       },
+       XF1G_BAD_GROUP_RECORD},
+      {"an interval of 0", [](datawriters::Xf1gParticleGroup* g) { datawriters::PutLe(&g->kindBytes, 4, 0, 4); },
+       XF1G_BAD_GROUP_RECORD},
+      {"a NaN interval",
+       [](datawriters::Xf1gParticleGroup* g) { datawriters::PutLe(&g->kindBytes, 4, 0x7FC00000u, 4); },
+       XF1G_BAD_GROUP_RECORD},
+      {"no room for the ring", [](datawriters::Xf1gParticleGroup* g) { g->stride -= 8; }, XF1G_BAD_TEMPLATE},
+      {"a slot over the callback words", [](datawriters::Xf1gParticleGroup* g) { g->slots[20] = 56; },
+       XF1G_BAD_SLOT},
+      {"a quad layout", [](datawriters::Xf1gParticleGroup* g) { g->program = {{0, 0}}; }, XF1G_BAD_PROGRAM},
+      {"a gap before the command's end",
+       [](datawriters::Xf1gParticleGroup* g) {
+         g->gapStart = 40;
+         g->gapSize = 8;
+       },
+       XF1G_BAD_TEMPLATE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestAllocator allocator;
+    datawriters::Xf1gParticleGroup group = TrailGroupOf({});
+    c.edit(&group);
+    XF1G_FAULT_ID fault = XF1G_OK;
+    EXPECT_EQ(test::LoadEffectBytes(TrailLoadFile(group), &allocator, &fault), nullptr);
+    EXPECT_EQ(fault, c.fault);
+  }
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include "engine/effect/trail_particle_group.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "engine/core/math/matrix_product.h"
 #include "engine/effect/callback_draw.h"
@@ -296,35 +296,39 @@ void TrimTail(const Trail& trail) {
 }
 
 // A natural cubic spline with unit spacing through the key points, four
-// components; every point between keys placed on it by its age.
+// components; every point between keys placed on it by its age. The work
+// arrays live on the stack (a ring holds at most 256 points).
 void Smooth(const Trail& trail) {
-  std::vector<uint32_t> order;
-  std::vector<uint32_t> keys;
+  std::array<uint32_t, kTrailMaxPoints> order;
+  std::array<uint32_t, kTrailMaxPoints> keys;
+  size_t m = 0;
   bool loose = false;
-  const uint32_t count = trail.Count();
+  const uint32_t count = std::min(trail.Count(), kTrailMaxPoints);
   for (uint32_t i = 0, at = trail.Head(); i < count; ++i, at = trail.Older(at)) {
-    if (trail.Key(at) != 0) keys.push_back(static_cast<uint32_t>(order.size()));
+    if (trail.Key(at) != 0) keys[m++] = i;
     else loose = true;
-    order.push_back(at);
+    order[i] = at;
   }
-  const size_t m = keys.size();
   if (m < 2 || !loose) return;
-  auto component = [](const S_VECTOR4& v, int c) { return (&v.x)[c]; };
-  std::vector<S_VECTOR4> k(m), c(m), b(m), d(m);
+  std::array<S_VECTOR4, kTrailMaxPoints> k, c, b, d;
+  std::array<float, kTrailMaxPoints> diag, rhs;
   for (size_t i = 0; i < m; ++i) k[i] = trail.PointPosition(order[keys[i]]);
+  c[0] = c[m - 1] = S_VECTOR4{};
   for (int comp = 0; comp < 4; ++comp) {
-    // Forward elimination of c_(i-1) + 4 c_i + c_(i+1) = r_i, c_0 = c_(m-1) = 0.
-    std::vector<float> diag(m, 4.0f), rhs(m, 0.0f), sol(m, 0.0f);
+    // Forward elimination of c_(i-1) + 4 c_i + c_(i+1) = r_i with
+    // c_0 = c_(m-1) = 0, then back substitution.
     for (size_t i = 1; i + 1 < m; ++i) {
-      rhs[i] = 3.0f * (component(k[i + 1], comp) - 2.0f * component(k[i], comp) + component(k[i - 1], comp));
+      diag[i] = 4.0f;
+      rhs[i] = 3.0f * ((&k[i + 1].x)[comp] - 2.0f * (&k[i].x)[comp] + (&k[i - 1].x)[comp]);
     }
     for (size_t i = 2; i + 1 < m; ++i) {
       const float w = 1.0f / diag[i - 1];
       diag[i] -= w;
       rhs[i] -= w * rhs[i - 1];
     }
-    for (size_t i = m - 1; i-- > 1;) sol[i] = (rhs[i] - (i + 2 < m ? sol[i + 1] : 0.0f)) / diag[i];
-    for (size_t i = 0; i < m; ++i) (&c[i].x)[comp] = sol[i];
+    for (size_t i = m - 1; i-- > 1;) {
+      (&c[i].x)[comp] = (rhs[i] - (i + 2 < m ? (&c[i + 1].x)[comp] : 0.0f)) / diag[i];
+    }
   }
   for (size_t i = 0; i + 1 < m; ++i) {
     d[i] = Scale4(Sub4(c[i + 1], c[i]), 1.0f / 3.0f);
@@ -337,8 +341,8 @@ void Smooth(const Trail& trail) {
     const float x = o - whole;
     S_VECTOR4 out;
     for (int comp = 0; comp < 4; ++comp) {
-      const float dd = component(d[s], comp), cc = component(c[s], comp), bb = component(b[s], comp);
-      (&out.x)[comp] = ((dd * x + cc) * x + bb) * x + component(k[s], comp);
+      const float dd = (&d[s].x)[comp], cc = (&c[s].x)[comp], bb = (&b[s].x)[comp];
+      (&out.x)[comp] = ((dd * x + cc) * x + bb) * x + (&k[s].x)[comp];
     }
     trail.SetPosition(at, out);
   };
@@ -495,9 +499,7 @@ Particle* ParticleOfCommand(void* command) {
   return reinterpret_cast<Particle*>(static_cast<uint8_t*>(command) - kCallbackCommand);
 }
 ParticleGroup* GroupOfCommand(const void* command) {
-  return static_cast<const CallbackDrawCommand*>(command)->Argument != nullptr
-             ? static_cast<ParticleGroup*>(static_cast<const CallbackDrawCommand*>(command)->Argument)
-             : nullptr;
+  return static_cast<ParticleGroup*>(static_cast<const CallbackDrawCommand*>(command)->Argument);
 }
 
 // Texture coordinates along the trail by a point's age.

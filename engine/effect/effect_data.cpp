@@ -308,7 +308,18 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
     }
   }
   if (!Fits(static_cast<uint64_t>(templateAt), extent, size)) return XF1G_BAD_TEMPLATE;
-  extents->Read(static_cast<uint64_t>(templateAt), extent);
+  // The template bytes the kind itself writes at run time (the callback
+  // words of trails and chains, the parameter kinds' event fields) share no
+  // byte with anything else.
+  const uint32_t ownFrom = IsParameterGroupKind(group.Kind) ? 44 : 48;
+  const uint32_t ownTo = IsParameterGroupKind(group.Kind) ? 60 : 64;
+  if ((IsTrailKind(group.Kind) || group.Kind == kChainKind || IsParameterGroupKind(group.Kind)) && extent >= ownTo) {
+    extents->Read(static_cast<uint64_t>(templateAt), ownFrom);
+    extents->Written(static_cast<uint64_t>(templateAt) + ownFrom, ownTo - ownFrom);
+    extents->Read(static_cast<uint64_t>(templateAt) + ownTo, extent - ownTo);
+  } else {
+    extents->Read(static_cast<uint64_t>(templateAt), extent);
+  }
   // The owner slot holds a pointer the group writes through when a particle
   // dies: no other slot may share its bytes, or a motion, rotation or copy
   // would put floats or file bytes into it.

@@ -2,8 +2,9 @@
 // blob, then built into an effect object with an effect heap, whose groups
 // and emitters are stepped, faded, sent events (parameters to every
 // particle group included) and asked whether they have finished; each
-// particle group spawns particles through its init program, and each
-// emitter is cloned. The copied particle sets must stay inside their own
+// particle group spawns particles through its init program, is culled and
+// has its draw commands built into a small frame, and each emitter is
+// cloned. The copied particle sets must stay inside their own
 // blocks. A refused file, and every object, leaves no block behind.
 //
 // Input: the file image.
@@ -11,9 +12,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/core/files/byte_array_input_stream.h"
+#include "engine/effect/effect_camera.h"
 #include "engine/effect/effect_data.h"
+#include "engine/effect/effect_display_list.h"
+#include "engine/effect/effect_draw_list_builder.h"
+#include "engine/effect/effect_render_context.h"
+#include "engine/effect/i_effect_engine.h"
+#include "engine/effect/particle_vertex_writer.h"
 #include "engine/effect/effect_heap.h"
 #include "engine/effect/effect_object.h"
 #include "engine/effect/param_block.h"
@@ -26,6 +34,44 @@
 namespace {
 
 constexpr float kFuzzIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// Every registered command, chained for the draw list builder.
+class FuzzCollector : public hxgl::IEffectEngine {
+ public:
+  void Register(void* item, float depth) override { items.push_back({item, nullptr, nullptr, depth}); }
+  std::vector<hxgl::DisplayListItem> items;
+};
+
+// Culls every group with a camera at the origin looking along -z and
+// builds the commands (trails and chains draw their own vertices) into a
+// frame with room for a few of them.
+void CullAndBuild(hxgl::ParticleSet* set) {
+  hxgl::CCamera base;
+  base.Setup({0, 0, 5, 1}, {0, 0, -1, 1}, {0, 1, 0, 0}, 0.0f, 1.5f, 0.5f, 200.0f, 1.0f, 0.0f);
+  hxgl::CEffectCamera camera;
+  camera.SetFromCameraBlock(&base.params);
+  FuzzCollector collector;
+  for (uint32_t g = 0; g < set->CountC; ++g) {
+    hxgl::ParticleGroup* group = hxgl::ParticleSet::Group(set, g);
+    hxgl::OpsOf(group).CullAndCollect(group, &collector, &camera);
+  }
+  for (size_t i = 0; i + 1 < collector.items.size(); ++i) collector.items[i].next = &collector.items[i + 1];
+  static constexpr uint32_t kVertices = 512;
+  std::vector<uint8_t> staging(kVertices * hxgl::kEffectVertexBytes);
+  std::vector<hxgl::FrameDrawCommand> commands(32);
+  hxgl::DisplayListFrame frame{};
+  frame.staging = staging.data();
+  frame.vertexBufferBytes = static_cast<uint32_t>(staging.size());
+  frame.commands = commands.data();
+  frame.commandCapacity = static_cast<uint32_t>(commands.size());
+  frame.camera.VertexWriterTable = hxgl::VertexWriterTable;
+  frame.camera.ShadingVariantMap = hxgl::ShadingVariantMap;
+  frame.camera.BillboardMatrix = base.params.view;
+  hxgl::EffectRenderContext::SetCamera(&frame.camera, base.params.view);
+  hxgl::EffectRenderContext context;
+  hxgl::EffectRenderContext::Init(&context, nullptr);
+  hxgl::BuildDrawList(&context, collector.items.empty() ? nullptr : collector.items.data(), &frame, 1000);
+}
 
 void ExerciseParticles(hxgl::CParticleEffect* emitter, hxgl::IMemoryAllocator* allocator,
                        hxgl::EffectBlockHeader* heap) {
@@ -69,6 +115,7 @@ void ExerciseParticles(hxgl::CParticleEffect* emitter, hxgl::IMemoryAllocator* a
   }
   emitter->Advance(0.1f);
   emitter->Advance(0.1f);
+  CullAndBuild(set);
   uint32_t live = 0;
   uint32_t bytes = 0;
   emitter->CountParticles(&live, &bytes);

@@ -3,6 +3,7 @@
 #include "engine/effect/effect_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "engine/effect/region_test.h"
 #include "engine/effect/mesh_particle_group.h"
 #include "engine/effect/quad_particle_group.h"
+#include "engine/effect/chain_particle_group.h"
+#include "engine/effect/trail_particle_group.h"
 
 namespace hxgl {
 
@@ -77,7 +80,7 @@ uint32_t LayoutMarkBytes(int16_t operand) {
   switch (operand) {
     case 0: return 164;
     case 1: return 276;
-    default: return 204;
+    default: return 208;
   }
 }
 
@@ -119,6 +122,15 @@ XF1G_FAULT_ID CheckLayoutTables(const uint8_t* block, uint32_t size, uint64_t gr
   return XF1G_OK;
 }
 
+// The particle layouts (init operation 0) a trail or chain group may use:
+// the others write their fixed places over the kind's addresses.
+bool LayoutFitsKind(uint32_t kind, int32_t layout) {
+  if (kind == 4 || kind == 5) return layout == 3 || layout == 4;
+  if (kind == 6) return layout == 5;
+  if (kind == kChainKind) return layout == 8;
+  return true;
+}
+
 XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGroup& group, uint64_t groupAt,
                            uint32_t stride) {
   if (group.InitProgram == 0) return XF1G_OK;
@@ -135,6 +147,7 @@ XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGr
     uint32_t width = 0;
     switch (entry.operation) {
       case INIT_OP_LAYOUT: {
+        if (!LayoutFitsKind(group.Kind, entry.operand)) return XF1G_BAD_PROGRAM;
         // The layouts read their template and write their particle at fixed
         // places; the strip layout also by a segment count from the template.
         const int64_t templateAt = LinkTarget(block, groupAt + offsetof(ParticleGroup, Template), size);
@@ -191,6 +204,63 @@ XF1G_FAULT_ID CheckMeshGroup(const uint8_t* block, uint32_t size, uint64_t group
   return XF1G_OK;
 }
 
+// The group kinds this build runs.
+bool IsGroupKindSupported(uint32_t kind) {
+  switch (kind) {
+    case 0: case 1: case 2: return true;
+    case 4: case 5: case 6: case 7: case 9: case 10: case 11: return true;
+    default: return false;
+  }
+}
+
+// The trail, chain and parameter kinds' own fields: the record's bytes past
+// 560, what they link to, and the particle and template bytes the kind
+// needs (`stride`, `templateBytes` are raised to them).
+XF1G_FAULT_ID CheckTrailChainFields(const uint8_t* block, uint32_t size, uint64_t groupAt, const ParticleGroup& group,
+                                    uint32_t* stride, uint32_t* templateBytes, SetBlockExtents* extents) {
+  const uint32_t kind = group.Kind;
+  if (IsParameterGroupKind(kind)) {
+    *templateBytes = 60;  // the floats at 48..59 its events write
+    return XF1G_OK;
+  }
+  if (!IsTrailKind(kind) && kind != kChainKind) return XF1G_OK;
+  // The callback words at 32..63 are copied from the template as they lie.
+  if (group.TemplateGapSize != 0 && group.TemplateGapStart < 64) return XF1G_BAD_TEMPLATE;
+  if (kind == kChainKind) {
+    if (!Fits(groupAt, kChainGroupBytes - 8, size)) return XF1G_BAD_GROUP_RECORD;
+    extents->Read(groupAt + kChainSettingsLink, 16);
+    if (ReadAt<int32_t>(block, groupAt + kChainSettingsLink) != 0) {
+      const int64_t settings = LinkTarget(block, groupAt + kChainSettingsLink, size);
+      if (settings < 0 || !Fits(static_cast<uint64_t>(settings), kChainSettingsBytes, size)) return XF1G_BAD_NODE;
+      extents->Read(static_cast<uint64_t>(settings) + kChainTextureFlags, kChainSettingsBytes - kChainTextureFlags);
+      const XF1G_FAULT_ID fault =
+          CheckFrameTableLink(block, size, static_cast<uint64_t>(settings) + kChainAppearanceLink);
+      if (fault != XF1G_OK) return fault;
+    }
+    if (ReadAt<int32_t>(block, groupAt + kChainStyleLink) != 0) {
+      const int64_t style = LinkTarget(block, groupAt + kChainStyleLink, size);
+      if (style < 0 || !Fits(static_cast<uint64_t>(style), kChainStyleBytes, size)) return XF1G_BAD_NODE;
+      extents->Read(static_cast<uint64_t>(style), kChainStyleBytes);
+    }
+    *stride = kChainParticleBytes;
+    *templateBytes = kChainFacingRule + 4;
+    return XF1G_OK;
+  }
+  if (!Fits(groupAt, kTrailGroupBytes, size)) return XF1G_BAD_GROUP_RECORD;
+  extents->Read(groupAt + kTrailGroupFields, kTrailGroupBytes - kTrailGroupFields);
+  TrailGroupFields fields;
+  std::memcpy(&fields, block + groupAt + kTrailGroupFields, sizeof(fields));
+  // A ring of at most 256 points (its indices are bytes), filled at a
+  // positive interval.
+  if (fields.TrailPointCount == 0 || fields.TrailPointCount > kTrailMaxPoints) return XF1G_BAD_GROUP_RECORD;
+  if (!(fields.TrailInterval > 0.0f) || !std::isfinite(fields.TrailInterval)) return XF1G_BAD_GROUP_RECORD;
+  const XF1G_FAULT_ID fault = CheckFrameTableLink(block, size, groupAt + kTrailGroupFields + 16);
+  if (fault != XF1G_OK) return fault;
+  *stride = static_cast<uint32_t>(std::min<uint64_t>(TrailParticleBytes(kind, fields.TrailPointCount), 0x10000));
+  *templateBytes = TrailLayoutOf(kind).colour + 4;
+  return XF1G_OK;
+}
+
 // One particle group record: inside its block and aligned for its run-time
 // references, linked to its own set, of a kind this build runs, with no
 // node whose family is not built, a template that holds every default the
@@ -202,7 +272,7 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
   std::memcpy(static_cast<void*>(&group), block + groupAt, sizeof(group));
   if (LinkTarget(block, groupAt + offsetof(ParticleGroup, SetHeader), size) != 0) return XF1G_BAD_GROUP_RECORD;
   if (group.Kind >= kParticleGroupKinds) return XF1G_BAD_GROUP_RECORD;
-  if (group.Kind > 2 && group.Kind != 7) return XF1G_GROUP_KIND_NOT_SUPPORTED;
+  if (!IsGroupKindSupported(group.Kind)) return XF1G_GROUP_KIND_NOT_SUPPORTED;
   if (group.Kind == 7) {
     const XF1G_FAULT_ID fault = CheckMeshGroup(block, size, groupAt, extents);
     if (fault != XF1G_OK) return fault;
@@ -225,11 +295,15 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
   const int64_t templateAt = LinkTarget(block, groupAt + offsetof(ParticleGroup, Template), size);
   if (templateAt < 0 || !Fits(static_cast<uint64_t>(templateAt), 4, size)) return XF1G_BAD_TEMPLATE;
   const uint32_t stride = ReadAt<uint32_t>(block, static_cast<uint64_t>(templateAt));
-  const uint32_t fixedBytes = group.Kind == 7 ? kMeshParticleBytes : QuadParticleFixedBytes(group.Kind);
+  uint32_t fixedBytes = group.Kind == 7 ? kMeshParticleBytes : QuadParticleFixedBytes(group.Kind);
+  uint32_t templateBytes = fixedBytes;
+  const XF1G_FAULT_ID kindFault =
+      CheckTrailChainFields(block, size, groupAt, group, &fixedBytes, &templateBytes, extents);
+  if (kindFault != XF1G_OK) return kindFault;
   if (stride < fixedBytes || stride % 8 != 0 || stride > 0xFFFF) return XF1G_BAD_TEMPLATE;
   // The template holds the storage header, the draw command's texture word
   // and colour, and the default of every slot (by the gap rule).
-  uint64_t extent = fixedBytes;
+  uint64_t extent = templateBytes;
   // The texture word and the colour move by the gap like any slot: a gap
   // that would carry them before the template is refused.
   for (uint32_t at : {kParticleTextureWord, kParticleColour}) {
@@ -243,6 +317,12 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
     if (offset < 0) continue;
     if (!SlotFits(offset, SlotWidth(slot), stride)) return XF1G_BAD_SLOT;
     const uint32_t at = static_cast<uint32_t>(offset);
+    // No slot shares a byte with the addresses the kind keeps in a particle.
+    uint32_t pointers[2][2];
+    const uint32_t pointerCount = ParticlePointerRanges(group.Kind, pointers, 2);
+    for (uint32_t i = 0; i < pointerCount; ++i) {
+      if (at < pointers[i][1] && pointers[i][0] < at + SlotWidth(slot)) return XF1G_BAD_SLOT;
+    }
     if (at > group.TemplateGapStart) {
       if (group.TemplateGapSize > at) return XF1G_BAD_TEMPLATE;
       extent = std::max<uint64_t>(extent, uint64_t{at} - group.TemplateGapSize + SlotWidth(slot));
@@ -251,7 +331,18 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
     }
   }
   if (!Fits(static_cast<uint64_t>(templateAt), extent, size)) return XF1G_BAD_TEMPLATE;
-  extents->Read(static_cast<uint64_t>(templateAt), extent);
+  // The template bytes the kind itself writes at run time (the callback
+  // words of trails and chains, the parameter kinds' event fields) share no
+  // byte with anything else.
+  const uint32_t ownFrom = IsParameterGroupKind(group.Kind) ? 44 : 48;
+  const uint32_t ownTo = IsParameterGroupKind(group.Kind) ? 60 : 64;
+  if ((IsTrailKind(group.Kind) || group.Kind == kChainKind || IsParameterGroupKind(group.Kind)) && extent >= ownTo) {
+    extents->Read(static_cast<uint64_t>(templateAt), ownFrom);
+    extents->Written(static_cast<uint64_t>(templateAt) + ownFrom, ownTo - ownFrom);
+    extents->Read(static_cast<uint64_t>(templateAt) + ownTo, extent - ownTo);
+  } else {
+    extents->Read(static_cast<uint64_t>(templateAt), extent);
+  }
   // The owner slot holds a pointer the group writes through when a particle
   // dies: no other slot may share its bytes, or a motion, rotation or copy
   // would put floats or file bytes into it.

@@ -33,7 +33,7 @@ struct ParticleDrawCommand {
   uint16_t TextureWord;
   uint8_t SecondAlpha;
   uint8_t Page;
-  uint32_t Colour;  // ARGB; code 5: not used (see CallbackDrawCommand)
+  uint32_t Colour;  // ARGB; code 5: the callback (see CallbackDrawCommand)
   float Width;      // code 6: scale x
   float Height;     // code 6: scale y
   float Angle;      // code 1; code 6: scale z
@@ -74,16 +74,27 @@ inline constexpr uint32_t kOrientedCommandBytes = 112;
 inline constexpr uint32_t kMeshCommandBytes = 128;
 
 // Code 5: the function is called with (command, context, transform or
-// null); trails and chains draw this way.
+// null); trails and chains draw this way. The function and its argument
+// take the colour and size words' places, each in an 8-byte slot, so the
+// head fields (blend mode, shading kind, texture word) stay where every
+// command has them.
 using DrawCallback = bool (*)(void* command, EffectRenderContext* context, const S_MATRIX44* transform);
 struct CallbackDrawCommand {
   uint16_t Code;  // 5
   uint8_t DrawFlags;
   uint8_t reserved3;
   uint32_t Size;
+  uint16_t BlendMode;
+  uint16_t ShadingKind;
+  uint16_t TextureWord;
+  uint8_t SecondAlpha;
+  uint8_t Page;
   DrawCallback Callback;
+  void* Argument;  // trails: the group; chains: their texture settings
 };
-static_assert(offsetof(CallbackDrawCommand, Callback) == 8);
+static_assert(offsetof(CallbackDrawCommand, Callback) == 16);
+static_assert(offsetof(CallbackDrawCommand, Argument) == 24);
+static_assert(sizeof(CallbackDrawCommand) == 32);
 
 // Code 8, built only at run time.
 struct TransformDrawCommand {

@@ -19,6 +19,8 @@
 #include "engine/effect/region_test.h"
 #include "engine/effect/mesh_particle_group.h"
 #include "engine/effect/quad_particle_group.h"
+#include "engine/effect/chain_particle_group.h"
+#include "engine/effect/trail_particle_group.h"
 #include "engine/effect/uv_frame_table.h"
 
 namespace hxgl {
@@ -531,6 +533,8 @@ void ParticleGroup::Unregister(ParticleGroup* group, bool removeFromRegistry) {
 
 Particle* ParticleGroup::Spawn(ParticleGroup* group, void* spawner, const float* matrix, const float* position,
                                void* owner, float dt) {
+  // Parameter groups hold no particles.
+  if (IsParameterGroupKind(group->Kind)) return nullptr;
   Particle* particle = TakeRecord(group);
   if (particle == nullptr) return nullptr;
   const SpawnContext context{spawner, matrix, position, owner};
@@ -643,6 +647,55 @@ constexpr ParticleGroupOpsRow MeshRow() {
   return row;
 }
 
+// The trail kinds (4, 5, 6): their step, Begin, cull, vertex count,
+// colour, storage set-up and callback words.
+constexpr ParticleGroupOpsRow TrailRow() {
+  ParticleGroupOpsRow row = kCommonRow;
+  row.UpdateParticle = UpdateTrailParticle;
+  row.Begin = BeginTrailGroup;
+  row.CullAndCollect = CullAndCollectTrails;
+  row.VerticesPerParticle = TrailVerticesPerParticle;
+  row.ColourBytes = TrailColourBytes;
+  row.Init = InitTrailGroup;
+  row.SetDrawCallback = SetTrailDrawCallback;
+  row.ClearRuntime = ClearTrailRuntime;
+  return row;
+}
+
+constexpr ParticleGroupOpsRow ChainRow() {
+  ParticleGroupOpsRow row = kCommonRow;
+  row.UpdateParticle = UpdateChainParticle;
+  row.Begin = BeginChainGroup;
+  row.CullAndCollect = CullAndCollectChain;
+  row.VerticesPerParticle = ChainVerticesPerParticle;
+  row.ColourBytes = ChainColourBytes;
+  row.Init = InitChainGroup;
+  row.SetDrawCallback = SetChainDrawCallback;
+  row.ClearRuntime = ClearChainRuntime;
+  return row;
+}
+
+// The parameter kinds (10, 11): a template, operators and events, no
+// particles.
+constexpr ParticleGroupOpsRow ParameterRow() {
+  ParticleGroupOpsRow row = kCommonRow;
+  row.UpdateParticle = ParameterGroupUpdate;
+  row.HandleEvent = ParameterGroupHandleEvent;
+  row.Begin = ParameterGroupBegin;
+  row.Advance = ParameterGroupAdvance;
+  row.CullAndCollect = ParameterGroupCull;
+  row.ReleaseDetached = ParameterGroupNothing;
+  row.RebindMotion = ParameterGroupNothing;
+  row.VerticesPerParticle = ParameterGroupVertices;
+  row.ColourBytes = ParameterGroupColourBytes;
+  row.GetRegion = ParameterGroupNoRecord;
+  row.GetCollisionInfo = ParameterGroupNoRecord;
+  row.GetCollisionInfoWord = ParameterGroupInfoWord;
+  row.Init = ParameterGroupInit;
+  row.StepRegion = ParameterGroupStepRegion;
+  return row;
+}
+
 }  // namespace
 
 const ParticleGroupOpsRow kCommonParticleGroupOps = kCommonRow;
@@ -651,7 +704,8 @@ const ParticleGroupOpsRow ParticleGroupOps[kParticleGroupKinds] = {
     QuadRow(CullAndCollectFacingQuads, CommonUpdateParticle),
     QuadRow(CullAndCollectTurnedQuads, CommonUpdateParticle),
     QuadRow(CullAndCollectOrientedQuads, UpdateOrientedQuadParticle),
-    kCommonRow, kCommonRow, kCommonRow, kCommonRow, MeshRow(), kCommonRow, kCommonRow, kCommonRow, kCommonRow,
+    kCommonRow, TrailRow(), TrailRow(), TrailRow(), MeshRow(), kCommonRow, ChainRow(), ParameterRow(),
+    ParameterRow(),
 };
 
 }  // namespace hxgl

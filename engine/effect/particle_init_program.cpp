@@ -109,9 +109,13 @@ void InitLayoutMarks(ParticleGroup* group, Particle* particle, const SpawnContex
       StoreFieldFloat(bytes + 272, -1.0f);
       std::memcpy(bytes + 128, &zero, sizeof(zero));
       break;
-    default:
-      std::memcpy(bytes + 200, reinterpret_cast<const uint8_t*>(group) + sizeof(ParticleGroup) + 8, 4);
+    default: {
+      // The chain's style record: the group's link at byte 568, kept by the
+      // particle as an address.
+      const uint8_t* style = ResolveLink(reinterpret_cast<const uint8_t*>(group) + sizeof(ParticleGroup) + 8);
+      std::memcpy(bytes + 200, &style, sizeof(style));
       break;
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_motion.h"
 #include "engine/effect/particle_rotation.h"
+#include "engine/effect/trail_particle_group.h"
 #include "engine/effect/uv_frame_table.h"
 
 // Sections: the walk, field operators, motion and its families, force
@@ -97,9 +98,16 @@ class NodeWalk {
     if (guarded_ >= 0 && offset < guarded_ + static_cast<int64_t>(sizeof(void*)) && offset + int64_t{width} > guarded_) {
       return Fail(XF1G_BAD_NODE);
     }
+    for (uint32_t i = 0; i < guardedRangeCount_; ++i) {
+      if (int64_t{offset} < int64_t{guardedRanges_[i][1]} && offset + int64_t{width} > int64_t{guardedRanges_[i][0]}) {
+        return Fail(XF1G_BAD_NODE);
+      }
+    }
     return true;
   }
   void Guard(int32_t offset) { guarded_ = offset; }
+  // The addresses a group kind keeps in its particles (trails, chains).
+  void GuardKind(uint32_t kind) { guardedRangeCount_ = ParticlePointerRanges(kind, guardedRanges_, 2); }
   // Operators may write only [from, end) of their record.
   void Writable(int64_t from, int64_t end) {
     writableFrom_ = from;
@@ -157,6 +165,8 @@ class NodeWalk {
   SetBlockExtents* extents_;
   uint32_t budget_ = kNodeBudget;
   int64_t guarded_ = -1;
+  uint32_t guardedRanges_[2][2] = {};
+  uint32_t guardedRangeCount_ = 0;
   int64_t emitterAt_ = -1;
   uint32_t sourceBytes_ = 0;
   int64_t writableFrom_ = kFirstWritableByte;
@@ -473,6 +483,7 @@ XF1G_FAULT_ID CheckGroupNodes(const uint8_t* block, uint32_t size, uint64_t grou
                               uint32_t stride, SetBlockExtents* extents) {
   NodeWalk walk(block, size, extents);
   walk.Guard(group.SlotOffset[PARTICLE_SLOT_OWNER]);
+  walk.GuardKind(group.Kind);
   walk.Particles(stride);
   uint64_t at = 0;
   if (group.Appearance != 0) {

@@ -1109,6 +1109,48 @@ Seeds EffectFileSeeds() {
   levels.thresholds = {10, 20, 30};
   levels.indices = {0, 1, 2};
   datawriters::AddMeshParticleGroup(&meshes.groups[0].emitters[0].set, meshGroup, levels);
+  // Trails of the three kinds (one smoothed, one with a head quad), a chain
+  // and the two parameter kinds.
+  datawriters::Xf1gFile trails;
+  trails.groups.resize(1);
+  trails.groups[0].emitters.resize(1);
+  datawriters::Xf1gSet& trailSet = trails.groups[0].emitters[0].set;
+  for (uint32_t kind : {4u, 5u, 6u}) {
+    datawriters::Xf1gParticleGroup trail;
+    trail.kind = kind;
+    trail.capacityPerBlock = 4;
+    trail.flags = 0x20;
+    const uint32_t points = 6;
+    trail.stride = kind == 6 ? 240 + 48 * points : 144 + 32 * points;
+    trail.templateBytes = trail.stride;
+    trail.defaults.assign(trail.stride - 4, 0);
+    trail.defaults[28] = 5;  // the callback command's code at byte 32
+    trail.slots[20] = kind == 6 ? 136 : 88;   // strength
+    trail.slots[21] = kind == 6 ? 140 : 92;   // width
+    trail.program = {{0, static_cast<int16_t>(kind == 6 ? 5 : 3)}, {16, static_cast<int16_t>(kind == 6 ? 1 : 0)}};
+    datawriters::SetTrailFields(&trail, {static_cast<uint16_t>(kind == 4 ? 0x11 : kind == 6 ? 0x1 : 0x12),
+                                         static_cast<uint16_t>(points), 0.05f, 0.5f, 0.25f, -1});
+    datawriters::AddParticleGroup(&trailSet, trail);
+  }
+  datawriters::Xf1gParticleGroup chain;
+  chain.kind = 9;
+  chain.capacityPerBlock = 6;
+  chain.flags = 0x20;
+  chain.stride = 224;
+  chain.templateBytes = 224;
+  chain.defaults.assign(220, 0);
+  chain.defaults[28] = 5;
+  chain.defaults[42] = 4;  // subdivision limits at 46 and 47
+  chain.defaults[43] = 4;
+  chain.slots[20] = 72;  // width
+  chain.program = {{0, 8}, {16, 2}};
+  datawriters::AddChainGroup(&trailSet, chain, {});
+  for (uint32_t kind : {10u, 11u}) {
+    datawriters::Xf1gParticleGroup parameters;
+    parameters.kind = kind;
+    parameters.flags = 0x20;
+    datawriters::AddParticleGroup(&trailSet, parameters);
+  }
   return {{"empty", datawriters::BuildXf1g({})},
           {"two-groups", datawriters::BuildXf1g(two)},
           {"unknown-emitter", datawriters::BuildXf1g(unknown)},
@@ -1117,7 +1159,8 @@ Seeds EffectFileSeeds() {
           {"behaviour-nodes", datawriters::BuildXf1g(behaviour)},
           {"program-nodes", datawriters::BuildXf1g(ProgramEffectFile())},
           {"oriented-quads", datawriters::BuildXf1g(oriented)},
-          {"mesh-groups", datawriters::BuildXf1g(meshes)}};
+          {"mesh-groups", datawriters::BuildXf1g(meshes)},
+          {"trails-and-chains", datawriters::BuildXf1g(trails)}};
 }
 
 // The sample motion in the old and the newest header forms, mapped by

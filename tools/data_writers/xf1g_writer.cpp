@@ -83,6 +83,45 @@ uint32_t AddParticleGroup(Xf1gSet* set, const Xf1gParticleGroup& group) {
   return record;
 }
 
+void SetTrailFields(Xf1gParticleGroup* group, const Xf1gTrail& trail) {
+  // To byte 584: the trail layouts read the frame table's link at 576 as a
+  // group record of that length.
+  std::vector<uint8_t>& out = group->kindBytes;
+  out.assign(24, 0);
+  PutLe(&out, 0, trail.flags, 2);
+  PutLe(&out, 2, trail.points, 2);
+  PutLe(&out, 4, FloatBits(trail.interval), 4);
+  PutLe(&out, 8, FloatBits(trail.decay), 4);
+  PutLe(&out, 12, FloatBits(trail.tension), 4);
+  if (trail.appearance >= 0) group->kindLinks.push_back({576, static_cast<uint32_t>(trail.appearance), 0});
+}
+
+uint32_t AddChainGroup(Xf1gSet* set, Xf1gParticleGroup group, const Xf1gChain& chain) {
+  const uint32_t record = static_cast<uint32_t>(set->nodes.size());
+  const uint32_t style = record + (group.hasProgram ? 3 : 2);
+  group.kindBytes.assign(24, 0);
+  PutLe(&group.kindBytes, 16, chain.textureFlags, 2);
+  PutLe(&group.kindBytes, 18, chain.textureLength, 2);
+  group.kindLinks.push_back({560, record, 0});
+  if (chain.withStyle) group.kindLinks.push_back({568, style, 0});
+  if (chain.appearance >= 0) group.kindLinks.push_back({580, static_cast<uint32_t>(chain.appearance), 0});
+  AddParticleGroup(set, group);
+  if (chain.withStyle) {
+    Xf1gNode node;
+    node.align = 8;
+    node.bytes.assign(64, 0);
+    PutLe(&node.bytes, 32, 5, 2);
+    node.bytes[34] = chain.styleDrawFlags;
+    PutLe(&node.bytes, 40, chain.styleBlendMode, 2);
+    PutLe(&node.bytes, 42, chain.styleShadingKind, 2);
+    PutLe(&node.bytes, 44, chain.styleTextureWord, 2);
+    PutLe(&node.bytes, 48, chain.styleColour, 4);
+    PutLe(&node.bytes, 52, FloatBits(chain.styleWidth), 4);
+    set->nodes.push_back(std::move(node));
+  }
+  return record;
+}
+
 uint32_t AddEmitterShape(Xf1gSet* set, const Xf1gEmitterShape& shape) {
   set->nodes.push_back(EmitterShapeNode(shape));
   return static_cast<uint32_t>(set->nodes.size() - 1);

@@ -130,6 +130,40 @@ inline constexpr uint32_t kXf1gParticleGroupBytes = 560;
 // Returns the node index of the group record.
 uint32_t AddParticleGroup(Xf1gSet* set, const Xf1gParticleGroup& group);
 
+// A trail group's own fields (kinds 4, 5, 6), record bytes 560..579 (the
+// record written to byte 584).
+struct Xf1gTrail {
+  uint16_t flags = 0;
+  uint16_t points = 8;
+  float interval = 0.1f;
+  float decay = 0.0f;
+  float tension = 0.0f;
+  int32_t appearance = -1;  // node index of the trail's UV frame table
+};
+// Writes the trail fields as the group's kind bytes (and the link).
+void SetTrailFields(Xf1gParticleGroup* group, const Xf1gTrail& trail);
+
+// A chain group's texture settings and style record (kind 9). The
+// settings live in the group's own record (its link at 560 designates the
+// record itself; flags at 576, length at 578, the UV frame table's link at
+// 580); the style record is a node of its own after the group's (link at
+// 568): laid out like a particle with its command head at 32, colour at
+// 48 and width at 52.
+struct Xf1gChain {
+  uint16_t textureFlags = 0;
+  uint16_t textureLength = 0;
+  int32_t appearance = -1;
+  bool withStyle = true;
+  uint8_t styleDrawFlags = 0;
+  uint16_t styleBlendMode = 0;
+  uint16_t styleShadingKind = 0;
+  uint16_t styleTextureWord = 0;
+  uint32_t styleColour = 0xFFFFFFFFu;
+  float styleWidth = 1.0f;
+};
+// Returns the node index of the group record.
+uint32_t AddChainGroup(Xf1gSet* set, Xf1gParticleGroup group, const Xf1gChain& chain);
+
 // An emitter shape node: header (size, kind), placement, parameters (the
 // authored ones; the rest zero up to `paramCount`).
 struct Xf1gEmitterShape {

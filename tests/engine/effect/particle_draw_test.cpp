@@ -487,7 +487,9 @@ bool DrawUntaggedLine(void*, EffectRenderContext* context, const S_MATRIX44*) {
 
 TEST(DrawListBuilderTest, CallbacksReserveAndWriteTheirOwnVertices) {
   DrawBench bench;
-  CallbackDrawCommand line{5, 0, 0, 0, DrawUntaggedLine};
+  CallbackDrawCommand line{};
+  line.Code = 5;
+  line.Callback = DrawUntaggedLine;
   QuadCommandBlock q = MakeQuad(1, 1, {0, 0, 0, 1});
   bench.frame.stencilOption = 2;
   bench.Build({&line, &q});

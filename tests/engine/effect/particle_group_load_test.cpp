@@ -96,7 +96,6 @@ TEST(ParticleGroupLoadTest, RefusesGroupsItCannotRunSafely) {
          g->stride = 152;
        }),
        XF1G_BAD_TEMPLATE},
-      {"kind 11 is not built yet", edited([](Xf1gParticleGroup* g) { g->kind = 11; }), XF1G_GROUP_KIND_NOT_SUPPORTED},
       {"kind 12 does not exist", edited([](Xf1gParticleGroup* g) { g->kind = 12; }), XF1G_BAD_GROUP_RECORD},
       {"a region record cut short", GroupLoadFile(GroupLoadQuad([](Xf1gParticleGroup* g) { g->region = 0; }), nullptr, 1),
        XF1G_BAD_NODE},

@@ -187,12 +187,14 @@ TEST_F(ParticleInitProgramTest, LayoutMarksWriteTheirFixedPlaces) {
   description.stride = 288;
   description.templateBytes = 288;
   description.kindBytes.assign(16, 0);
-  description.kindBytes[8] = 0x77;  // the group's word at byte 568
+  // The group's word at byte 568 is a link like every other (here to the
+  // group's template, node 1); the particle keeps its address.
+  description.kindLinks.push_back({568, 1, 0});
   LiveParticleSet live(test::SetOfGroups({description}), &allocator_, heap_);
   Particle* particle = live.Spawn();
   EXPECT_EQ(ParticleValue<float>(particle, 160), -1.0f);
   EXPECT_EQ(ParticleValue<uint16_t>(particle, 80), 0u);
-  EXPECT_EQ(ParticleValue<uint32_t>(particle, 200), 0x77u);
+  EXPECT_EQ(ParticleValue<const uint8_t*>(particle, 200), TemplateOf(live.group()));
 }
 
 // With no program a particle is what Spawn took, aged by dt (here 0).

@@ -337,13 +337,23 @@ void UpdateCharaRscLoader(CharaRscLoader* loader) {
 
 void UpdateCharaRscLoaderJob(CharaRscLoader* loader) {
   if (loader == nullptr) return;
-  if (TakeGuarded(loader, &CharaRscLoader::jobWanted) == 0) return;
-  WriteGuarded(loader, &CharaRscLoader::jobAborted, 0);
-  // With every request slot of the reader taken the job is asked for again
-  // next frame rather than lost (state 3 would wait for it forever).
-  if (!RequestBackRead(0, &RunCharaRscJob, &OnCharaRscJobDone, kBackReadValue)) {
-    WriteGuarded(loader, &CharaRscLoader::jobWanted, 1);
+  if (TakeGuarded(loader, &CharaRscLoader::jobWanted) != 0) {
+    WriteGuarded(loader, &CharaRscLoader::jobAborted, 0);
+    // With every request slot of the reader taken the job is asked for again
+    // next frame rather than lost (state 3 would wait for it forever).
+    if (!RequestBackRead(0, &RunCharaRscJob, &OnCharaRscJobDone, kBackReadValue)) {
+      WriteGuarded(loader, &CharaRscLoader::jobWanted, 1);
+    }
+    return;
   }
+  // Between passes the frame moves the shared streams' regions together;
+  // state 1 chooses nothing while a step runs.
+  ActorRscSet* set = GetActorRscSet();
+  if (set == nullptr || !IsActorStreamCompactionPending(&set->streams)) return;
+  if (ReadGuarded(loader, &CharaRscLoader::idle) == 0) return;
+  WriteGuarded(loader, &CharaRscLoader::compactRunning, 1);
+  StepActorStreamCompaction(&set->streams);
+  WriteGuarded(loader, &CharaRscLoader::compactRunning, 0);
 }
 
 void RunCharaRscJob() {

@@ -3,8 +3,14 @@
 
 #include "tests/game/actor/resource/chara_rsc_loader_fixture.h"
 
+#include "engine/gfx/dx9_graphics_device.h"
+#include "game/actor/resource/act_stream_allocator.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "pf/gfx.h"
 #include "pf/os/error.h"
 #include "pf/os/sync.h"
+#include "pf/wnd.h"
+#include "platform/testkit/window_script.h"
 
 namespace {
 
@@ -273,6 +279,43 @@ TEST_F(CharaRscLoaderTest, StateTraceWithTheRealReader) {
   for (uint32_t i = 0; i < loader_->requestCount; ++i) EXPECT_EQ(loader_->requests[i].kind, -1);
   EXPECT_FALSE(IsCharaRscJobQueued());  // the completion cancelled it
   EXPECT_TRUE(IsCharaRscLoaderIdle());
+}
+
+// Between passes the job frame moves the shared streams' regions together,
+// one step a frame, and only while the loader is idle.
+TEST_F(CharaRscLoaderTest, TheJobFrameStepsAPendingStreamCompactionOnlyWhileIdle) {
+  pf::wnd::HWnd window = pf::testkit::MakeTestWindow("LoaderCompaction", 64, 64);
+  hxgl::S_DX9_GD_CREATE_PARAM param;
+  param.focusWindow = window;
+  param.reset.deviceWindow = window;
+  param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing;
+  hxgl::CDX9GraphicsDevice* device = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
+  ASSERT_NE(device, nullptr);
+  const hxgl::S_DX9_GD_DISPLAY_MODE mode{};
+  ASSERT_TRUE(device->Reset(&mode, true));
+  CActVertexStreamAllocator& streams = GetActorRscSet()->streams.vertex[1];
+  ASSERT_TRUE(InitActorStreamAllocator(&streams, 1000));
+  for (int32_t id : {1, 2}) {
+    ActStreamRegion* region = OpenStreamRegion(&streams, id, 0);
+    ASSERT_NE(region, nullptr);
+    streams.endOffset = 100;
+    CommitStreamRegionAt(&streams, region);
+  }
+  ASSERT_TRUE(ReleaseStreamRegion(&streams, 1, -1));
+  ASSERT_TRUE(IsActorStreamCompactionPending(&GetActorRscSet()->streams));
+
+  Start(0);
+  loader_->idle = 0;  // a pass under way
+  UpdateCharaRscLoaderJob(loader_);
+  EXPECT_EQ(StreamRegionStart(FindStreamRegion(&streams, 2, -1)), 100u);
+  loader_->idle = 1;
+  UpdateCharaRscLoaderJob(loader_);
+  EXPECT_EQ(StreamRegionStart(FindStreamRegion(&streams, 2, -1)), 0u) << "region 2 moved down";
+  EXPECT_EQ(loader_->compactRunning, 0);
+
+  StopCharaRscLoader(loader_);
+  ResetActorStreamAllocator(&streams);
+  while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
 }
 
 TEST_F(CharaRscLoaderTest, CompletionDelayInTheEditGallery) {

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/chara_rsc_category.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/animal_record.h"
 #include "tests/game/actor/resource/rsc_info_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -316,6 +319,53 @@ TEST_F(CharaRscRequestTest, AnimalsGetOneSlotEach) {
   // Both steps wanted; with nothing on side 1 both count as done in pass 1.
   EXPECT_TRUE(slot->HasAllState(RscStepWanted(0) | RscStepWanted(1) | RscStepDone(0) | RscStepDone(1)));
   EXPECT_FALSE(slot->TestState(RscStepSide(0) | RscStepSide(1)));
+  ReleaseAnimalTable();
+}
+
+TEST_F(CharaRscRequestTest, TheInitialAnimalsFollowTheGameModeAndTheScene) {
+  ASSERT_TRUE(AllocateAnimalTable());
+  for (int32_t animal : {0, 1, 2, 3, 4, 9, 10}) {
+    AnimalRecord* record = GetAnimalRecord(GetAnimalTable(), animal);
+    record->kind = static_cast<int16_t>(100 + animal);  // one slot each
+    record->typeCode = -1;
+  }
+  loader_->groupCounts[CHARA_RSC_GROUP_ANIMAL] = 8;
+  ScopedServices<&GetActorServices, &InstallActorServices> actor;
+  static int32_t sceneType;
+  actor->sceneRecordType = [] { return sceneType; };
+  const struct {
+    uint32_t gameA, gameB, actorFlags;
+    int32_t scene;
+    std::vector<int32_t> animals;
+  } cases[] = {
+      {0, 0, 0, -1, {0, 1, 2, 3, 4}},
+      {0x1000, 0, 0, -1, {0}},
+      {0, 0x400, 0, -1, {0}},
+      {0, 0, 0x8, -1, {0}},
+      {0, 0, 0, 12, {0, 1, 2, 3, 4, 9, 10}},
+      {0, 0, 0x8, 12, {0, 9, 10}},
+      {0, 0x400, 0, 12, {0}},
+  };
+  for (const auto& c : cases) {
+    FreeCharaRscGroups(loader_);
+    ASSERT_TRUE(AllocateCharaRscGroups(loader_));
+    GetGameModeState()->flagsA = c.gameA;
+    GetGameModeState()->flagsB = c.gameB;
+    ClearActorFlags(~0u);
+    SetActorFlags(c.actorFlags);
+    BeginActorFrame();
+    sceneType = c.scene;
+    AssignInitialCharaRscAnimals(loader_);
+    std::vector<int32_t> animals;
+    for (uint32_t i = 0; i < 8; ++i) {
+      auto* slot = static_cast<CActAnimalRscInfo*>(Slot(CHARA_RSC_GROUP_ANIMAL, i));
+      if (slot->IsValid()) animals.push_back(slot->animalIndex);
+    }
+    EXPECT_EQ(animals, c.animals) << c.gameA << " " << c.gameB << " " << c.actorFlags << " " << c.scene;
+  }
+  GetGameModeState()->flagsA = GetGameModeState()->flagsB = 0;
+  ClearActorFlags(~0u);
+  BeginActorFrame();
   ReleaseAnimalTable();
 }
 

@@ -89,6 +89,17 @@ set(PROJECT_THREADED_FILTER_game_app_test
 set(PROJECT_THREADED_FILTER_engine_physics_rigid_test
     "PhysJobThreadsTest.*:PhysStepThread.*:PhysBlockStackTest.*:PhysBlockSolver.Refused*:PhysBlockSolver.Landing*")
 
+# Long suites that start no thread (each checked alone: no thread is
+# created while it runs, and the collision world's parallel loops are
+# OpenMP, which this build leaves out), left out of the ThreadSanitizer run
+# of their executable: on one thread it cannot report anything, and under
+# it they took 118 s (the first-fit heap's million operations), 50 s (the
+# collision world) and 52 s (save payloads, applying and requests) of the
+# run. Every other suite of these executables, and any added later, runs.
+set(PROJECT_THREADED_FILTER_engine_core_memory_test "-BlockHeapFirstFit.*")
+set(PROJECT_THREADED_FILTER_engine_collision_test "-WorldTest.*")
+set(PROJECT_THREADED_FILTER_game_data_save_test "-SavePayloadTest.*:SaveApplyTest.*:SaveRequestTest.*")
+
 function(add_subsystem_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -111,6 +122,12 @@ function(add_subsystem_test name)
       set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
       return()
     endif()
+    # The tsan build preset builds this target only, so the libraries and
+    # tools no threaded suite links are not compiled a second time.
+    if(NOT TARGET threaded_tests)
+      add_custom_target(threaded_tests)
+    endif()
+    add_dependencies(threaded_tests ${name})
     # One run of the whole suite: a process under ThreadSanitizer takes half
     # a second to start, which one run per test would pay 1,700 times.
     add_test(NAME ${name} COMMAND ${name})

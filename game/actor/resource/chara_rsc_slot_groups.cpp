@@ -879,9 +879,9 @@ void ReleaseCharaRscHoldersOf(CharaRscLoader* loader, int32_t id) {
       if (holder->charaId != id) continue;
       RemoveCharaRscHolder(id, loader, holder->army);
       UnlinkCharaRscHolder(slot->holders, holder);
-      break;
+      if (n == 1) ReleaseSlotHolders(slot);
+      return;
     }
-    if (CountCharaRscHolders(slot->holders) == 0) ReleaseSlotHolders(slot);
   });
 }
 

@@ -97,7 +97,6 @@ bool DeriveEditOfficerRscLists(int32_t chara, EditOfficerRscLists* out);
 bool GalleryListsEqual(const CActGalleryVordaRscInfo* slot, const EditOfficerRscLists& lists);
 
 // ---------------------------------------------------------- group operations ---
-void AssignInitialCharaRscAnimals(CharaRscLoader* loader);
 bool FindAssignedCharaRscSlot(int32_t animal);
 int32_t AddCharaRscAnimalRequester(CharaRscLoader* loader, int32_t id, int32_t animal);
 void RemoveCharaRscAnimalRequester(int32_t id);

@@ -165,6 +165,19 @@ TEST_F(CharaRscLoaderTest, StateZeroWaitsItsDelayInTicks) {
   }
 }
 
+TEST_F(CharaRscLoaderTest, AnUnsettledResourceSetHoldsStateZero) {
+  Start(0);
+  World().ticks = 100;
+  GetActorRscSet()->motions.poolB.flags |= kMotionBlockOpen;
+  for (int32_t i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(loader_->state, 0);
+  EXPECT_EQ(loader_->delayTimer, 0.0f);
+  EXPECT_FALSE(IsCharaRscLoaderSettled(loader_));
+  GetActorRscSet()->motions.poolB.flags &= ~kMotionBlockOpen;
+  Frame();
+  EXPECT_EQ(loader_->state, 1);
+}
+
 TEST_F(CharaRscLoaderTest, HoldAndTheInfoMenuReturnToStateZeroWithTheDelayRearmed) {
   Start(0);
   loader_->state = 1;

@@ -868,6 +868,18 @@ void AssignCharaRscSlot(CharaRscLoader* loader, int32_t animal) {
   if (IsCharaCodeEnabled(animal)) freeSlot->state.flags |= kRscDemandAlways;
 }
 
+void AssignInitialCharaRscAnimals(CharaRscLoader* loader) {
+  if (loader == nullptr) return;
+  AssignCharaRscSlot(loader, 0);
+  if (!TestGameModeFlags(0x1000, 0x400) && !TestActorFlags(kActorModeEditGallery)) {
+    for (int32_t animal = 1; animal <= 4; ++animal) AssignCharaRscSlot(loader, animal);
+  }
+  if (GetActorServices().sceneRecordType() == 12 && !TestGameModeFlags(0, 0x400)) {
+    AssignCharaRscSlot(loader, 9);
+    AssignCharaRscSlot(loader, 10);
+  }
+}
+
 bool AssignCharaRscDropWeaponSlot(CharaRscLoader* loader) {
   if (loader == nullptr) return false;
   const int32_t raw = GetActorServices().dropWeaponRecordWeapon(kDropRecordForSlots);

@@ -17,7 +17,7 @@
 
 #include "game/actor/resource/chara_rsc_loader.h"
 
-class ActorManager;
+struct ActorManager;
 
 // ------------------------------------------------------ slot preparation ---
 // The steps a freshly claimed slot wants, by the loader's mode.
@@ -78,6 +78,9 @@ void InstallCharaRscRequestServices(ActorServices* services);
 void FindCharaRscSlot(CharaRscLoader* loader, int32_t charaId);
 // Animal: a slot for animal `animal` (0..279) unless one holds it.
 void AssignCharaRscSlot(CharaRscLoader* loader, int32_t animal);
+// Animal slots for animals 0, then 1..4 outside the reduced scenes, then 9
+// and 10 in a kind-12 scene.
+void AssignInitialCharaRscAnimals(CharaRscLoader* loader);
 // DropWeapon: the slot of drop record 11's weapon; true when the slot was
 // already bound to another drop record.
 bool AssignCharaRscDropWeaponSlot(CharaRscLoader* loader);

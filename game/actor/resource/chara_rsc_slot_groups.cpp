@@ -14,7 +14,6 @@
 #include "game/actor/resource/act_edit_rsc_readers.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/chara_rsc_lookups.h"
-#include "game/actor/resource/chara_rsc_requests.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/content_availability.h"
@@ -638,17 +637,6 @@ bool GalleryListsEqual(const CActGalleryVordaRscInfo* slot, const EditOfficerRsc
 }
 
 // ---------------------------------------------------------- group operations ---
-
-void AssignInitialCharaRscAnimals(CharaRscLoader* loader) {
-  AssignCharaRscSlot(loader, 0);
-  if (!TestGameModeFlags(0x1000, 0) && !TestGameModeFlags(0, 0x400) && !TestActorFlags(kActorModeEditGallery)) {
-    for (int32_t animal = 1; animal <= 4; ++animal) AssignCharaRscSlot(loader, animal);
-  }
-  if (GetActorServices().sceneRecordType() == 12 && !TestGameModeFlags(0, 0x400)) {
-    AssignCharaRscSlot(loader, 9);
-    AssignCharaRscSlot(loader, 10);
-  }
-}
 
 bool FindAssignedCharaRscSlot(int32_t animal) {
   CharaRscLoader* loader = GetCharaRscLoader();

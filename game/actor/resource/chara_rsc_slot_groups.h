@@ -97,10 +97,6 @@ bool DeriveEditOfficerRscLists(int32_t chara, EditOfficerRscLists* out);
 bool GalleryListsEqual(const CActGalleryVordaRscInfo* slot, const EditOfficerRscLists& lists);
 
 // ---------------------------------------------------------- group operations ---
-// The scene's first Animal slots: animal 0; 1..4 unless the game runs in
-// the modes that keep one mount (game-mode flags 0x1000, second-word 0x400)
-// or the edit gallery; 9 and 10 in a type-12 scene.
-void AssignInitialCharaRscAnimals(CharaRscLoader* loader);
 bool FindAssignedCharaRscSlot(int32_t animal);
 int32_t AddCharaRscAnimalRequester(CharaRscLoader* loader, int32_t id, int32_t animal);
 void RemoveCharaRscAnimalRequester(int32_t id);

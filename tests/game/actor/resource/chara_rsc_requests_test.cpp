@@ -388,19 +388,3 @@ TEST_F(CharaRscRequestTest, TheDropWeaponSlotTakesRecord11sWeapon) {
 
 }  // namespace
 
-namespace {
-
-TEST_F(CharaRscRequestTest, InitialAnimalsOutsideAndInsideTheEditGallery) {
-  ASSERT_TRUE(AllocateAnimalTable());
-  for (int32_t a = 0; a <= 4; ++a) GetAnimalRecord(GetAnimalTable(), a)->kind = static_cast<int16_t>(110 + a);
-  AssignInitialCharaRscAnimals(loader_);
-  for (uint32_t i = 0; i < 4; ++i) EXPECT_TRUE(Slot(CHARA_RSC_GROUP_ANIMAL, i)->IsValid()) << i;
-  for (uint32_t i = 0; i < 4; ++i) Slot(CHARA_RSC_GROUP_ANIMAL, i)->Reset();
-  SetActorMode(0x8);
-  AssignInitialCharaRscAnimals(loader_);
-  EXPECT_TRUE(Slot(CHARA_RSC_GROUP_ANIMAL, 0)->IsValid());
-  EXPECT_FALSE(Slot(CHARA_RSC_GROUP_ANIMAL, 1)->IsValid());
-  ReleaseAnimalTable();
-}
-
-}  // namespace

@@ -472,6 +472,7 @@ XF1G_FAULT_ID CheckEmitter(const uint8_t* block, uint32_t size, uint64_t at, con
 // the block, and so does every element.
 XF1G_FAULT_ID CheckSetBlock(const uint8_t* block, uint32_t size) {
   const Xf1gSetHeader header = ReadAt<Xf1gSetHeader>(block, 0);
+  if (header.subStepCount > ParticleSet::kMaxFixedSteps) return XF1G_BAD_WARM_UP;
   std::vector<int64_t> elements[4];
   SetBlockExtents extents;
   extents.Read(0, sizeof(Xf1gSetHeader));

@@ -46,6 +46,7 @@ enum XF1G_FAULT_ID : uint32_t {
   XF1G_BAD_EXPRESSION,     // an expression program that fails the program check
   XF1G_BAD_NODE,           // a node past its block, unaligned, nested too deep, with a kind outside its
                            // family, or with a field outside the record it reads or writes
+  XF1G_BAD_WARM_UP,        // a particle set asking for more fixed warm-up steps than a start may run
 };
 
 class CEffectData : public CResource {

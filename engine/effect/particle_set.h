@@ -88,6 +88,10 @@ struct ParticleSet {
   // every element reset and no particle storage shared.
   static void Clone(const ParticleSet* source, ParticleSet* target, CEffect* owner);
   static void HandleEvent(ParticleSet* set, uint32_t code, uint64_t argument);
+  // The most fixed steps a set may ask of StepFixed: a minute of warm-up at
+  // sixty steps a second. The loader refuses more, so a start cannot be
+  // held for hours by one file.
+  static constexpr uint32_t kMaxFixedSteps = 3600;
   // SubStepCount steps of SubStepTime.
   static void StepFixed(ParticleSet* set);
   // Fade, emitter transforms, force fields, groups (with their regions),

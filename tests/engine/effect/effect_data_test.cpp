@@ -112,6 +112,8 @@ TEST_F(EffectDataTest, RefusesBrokenFiles) {
       {"element link past its block", put(listed, listSet + 72, 0x400), XF1G_BAD_LIST_LINK},
       {"a particle group past its block", datawriters::BuildXf1g(shortGroup), XF1G_BAD_GROUP_RECORD},
       {"a particle emitter past its block", datawriters::BuildXf1g(shortEmitter), XF1G_BAD_EMITTER_RECORD},
+      {"a warm-up of 3,601 fixed steps", put(base, lastSet + 64, 3601), XF1G_BAD_WARM_UP},
+      {"a warm-up of 0xFFFFFFFF fixed steps", put(base, lastSet + 64, 0xFFFFFFFFu), XF1G_BAD_WARM_UP},
   };
   for (const Case& c : cases) {
     XF1G_FAULT_ID fault = XF1G_OK;
@@ -124,6 +126,8 @@ TEST_F(EffectDataTest, RefusesBrokenFiles) {
     }
   }
   EXPECT_EQ(CEffectData::CheckImage(base.data(), static_cast<uint32_t>(base.size())), XF1G_OK);
+  const std::vector<uint8_t> minute = put(base, lastSet + 64, 3600);
+  EXPECT_EQ(CEffectData::CheckImage(minute.data(), static_cast<uint32_t>(minute.size())), XF1G_OK);
   allocator_.RefuseAllocation(1);
   XF1G_FAULT_ID fault = XF1G_OK;
   EXPECT_EQ(Load(base, &fault), nullptr);

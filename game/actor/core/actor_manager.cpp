@@ -85,6 +85,7 @@ void ResetManager(ActorManager* manager) {
   ClearActorOperationPool(&manager->operations);
   ResetPairRegistry(&manager->pairs);
   ResetActorDrawSet(&manager->drawSet);
+  ReleaseActorViewBuffers(&manager->drawSet);
   TearDownFbIkWorkArea(&manager->fbIk);
   ResetOwnFields(manager);
 }
@@ -170,6 +171,7 @@ ActorManager::ActorManager()
 ActorManager::~ActorManager() {
   // A manager destroyed without a reset still gives back what it holds.
   ResetActorDrawSet(&drawSet);
+  ReleaseActorViewBuffers(&drawSet);
   TearDownFbIkWorkArea(&fbIk);
   ReleaseAddedStatePool(this);
   ReleaseActorPool(&pairs.pairPool);
@@ -208,6 +210,7 @@ bool SetUpActorManager(ActorManager* manager) {
   hxgl::SetIkWorkerPriority(-2);
   LoadActorShaderPack(&manager->drawSet, GetActorServices().isFloat16TargetSupported());
   SetUpActorDrawSet(&manager->drawSet);
+  CreateActorCommandBuffer(&manager->drawSet);
   return complete;
 }
 

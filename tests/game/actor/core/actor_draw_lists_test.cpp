@@ -9,6 +9,7 @@
 #include "game/actor/core/actor_draw_set.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_shader_entries.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/frame/shadow_caster_list.h"
 #include "tests/support/draw_model_fake.h"
@@ -358,6 +359,15 @@ TEST_F(ActorDrawListsTest, WrappedPassesSetThePassWordAroundTheCall) {
   g_drawWorld.passSeenAtAttach = -2;
   DrawActorSpecialListsWrapped(set_.get(), 1, nullptr);
   EXPECT_EQ(g_drawWorld.passSeenAtAttach, -2);
+}
+
+TEST_F(ActorDrawListsTest, ModeOneShadeVectorsGoToTheDeferredLighting) {
+  static float handed = 0.0f;
+  services_->setDeferredShaderVector = [](const hxgl::S_VECTOR4& v) { handed = v.y; };
+  set_->shaderMode = 1;
+  set_->frames[2].shade[7] = {0.0f, 5.0f, 0.0f, 0.0f};
+  SetActorShaderVector(set_.get(), nullptr, 0x107, 2);
+  EXPECT_EQ(handed, 5.0f);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/actor/core/actor_shader_entries.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/frame/shadow_caster_list.h"
+#include "tests/game/actor/core/frame_fixture.h"
 #include "tests/support/draw_model_fake.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
@@ -359,6 +360,25 @@ TEST_F(ActorDrawListsTest, WrappedPassesSetThePassWordAroundTheCall) {
   g_drawWorld.passSeenAtAttach = -2;
   DrawActorSpecialListsWrapped(set_.get(), 1, nullptr);
   EXPECT_EQ(g_drawWorld.passSeenAtAttach, -2);
+}
+
+using ActorShownTest = ActorFrameTest;
+
+TEST_F(ActorShownTest, HiddenActorsAndItems) {
+  EXPECT_FALSE(IsActorShown(5));  // no actor there
+  EXPECT_FALSE(IsActorShown(1803));
+  FrActor* actor = Place(0, 5);
+  ASSERT_NE(actor, nullptr);
+  EXPECT_TRUE(IsActorShown(5));
+  actor->status.SetFlags(0x10000, 0);
+  EXPECT_FALSE(IsActorShown(5));
+
+  EXPECT_TRUE(AreItemActorsShown());
+  FrActor* item = Place(0, 1750);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(AreItemActorsShown());
+  item->status.SetFlags(0x10000, 0);
+  EXPECT_FALSE(AreItemActorsShown());
 }
 
 TEST_F(ActorDrawListsTest, ModeOneShadeVectorsGoToTheDeferredLighting) {

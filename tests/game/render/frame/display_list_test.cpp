@@ -4,6 +4,13 @@
 
 #include <vector>
 
+#include "engine/gfx/dx9_graphics_device.h"
+#include "pf/gfx.h"
+#include "pf/wnd.h"
+#include "platform/testkit/gfx_capture.h"
+#include "platform/testkit/sandbox.h"
+#include "platform/testkit/window_script.h"
+#include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/test_allocator.h"
 
 namespace {
@@ -173,6 +180,47 @@ TEST_F(DisplayListTest, DrawingSlotsRunOnlyNonEmptyWindows) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].count, 2u);
   EXPECT_EQ(calls[0].pass, 0u);
+}
+
+// The drawing slots' render states on a device.
+class DisplayListDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = pf::testkit::MakeTestWindow("DisplayListDeviceTest", 320, 240);
+    hxgl::S_DX9_GD_CREATE_PARAM param;
+    param.focusWindow = window_;
+    param.reset.deviceWindow = window_;
+    param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing;
+    device_ = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
+    ASSERT_NE(device_, nullptr);
+    const hxgl::S_DX9_GD_DISPLAY_MODE mode{};
+    ASSERT_TRUE(device_->Reset(&mode, true));
+  }
+  void TearDown() override {
+    while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
+  }
+
+  pf::testkit::Sandbox sandbox_;
+  SystemArena system_;
+  pf::testkit::GfxCapture capture_;
+  pf::wnd::HWnd window_;
+  hxgl::CDX9GraphicsDevice* device_ = nullptr;
+};
+
+TEST_F(DisplayListDeviceTest, AnEmptyBlockChangesNoStateAndACutoutDrawTurnsAlphaTestOn) {
+  PrimSetEntry entries[1] = {};
+  SDisplayList display;
+  display.opaqueEntries[1] = entries;
+  display.opaqueCount[1] = 1;
+  PrimDrawContext context;
+  context.device = device_;
+  capture_.ClearCalls();
+  display.DrawOpaqueCutout(0, context);
+  display.DrawOpaqueAndTranslucent(2, context);
+  EXPECT_TRUE(capture_.Calls("SetRenderState").empty());
+  display.DrawOpaqueCutout(1, context);
+  EXPECT_FALSE(capture_.Calls("SetRenderState 15 1").empty());  // alpha test on
+  EXPECT_FALSE(capture_.Calls("SetRenderState 25 5").empty());  // greater-than
 }
 
 TEST(DisplayListInit, FailedAllocationLeavesNoBlock) {

@@ -21,6 +21,7 @@ struct ActorSkeletonContext;
 struct ActorBoneOpList;
 struct ActorScaleCache;
 struct ActorDrawList;
+class CSceneCoordinatorTemplate;
 struct ActorModelObject;
 struct ActorFixedBox;
 
@@ -75,7 +76,7 @@ class CActModuleModelBase {
   virtual const hxgl::S_MATRIX44* GetRootMatrix() { return nullptr; }                  // 34
   virtual bool IsDrawRequested() { return false; }                               // 35
   virtual bool HasNoPoseSource() { return false; }                               // 36
-  virtual void DrawInView(int32_t, ActorDrawList*) {}                            // 37
+  virtual void DrawInView(int32_t, CSceneCoordinatorTemplate*) {}                // 37 hand to a display list
   virtual void DrawForView(int32_t, ActorDrawList*) {}                           // 38 DrawShadowInView
   virtual ActorModelObject* GetModelObject() { return nullptr; }                 // 39 GetMainModelObject
   virtual ActorModelObject* GetDrawModelObject() { return nullptr; }             // 40
@@ -126,8 +127,8 @@ class CActModuleModelBase {
   virtual bool IsFlag20Set() { return false; }                                   // 85
   virtual float GetFactorA() { return 1.0f; }                                    // 86 GetOverallScale
   virtual float GetFactorB() { return 1.0f; }                                    // 87 GetHeightScale
-  virtual void UpdateBoundingBox() {}                                            // 88
-  virtual const hxgl::S_VECTOR4* GetBoundingBox() { return nullptr; }                  // 89
+  virtual void UpdateBoundingBox(int32_t) {}                                     // 88 (view)
+  virtual const hxgl::S_MATRIX44* GetBoundingBox() { return &kIdentity; }               // 89 the shadow matrix
   virtual void LatchVisibility(bool, bool) {}                                    // 90
   virtual void ClearVisibilityChanged() {}                                       // 91
   virtual bool IsSideActor() { return false; }                                   // 92
@@ -181,4 +182,5 @@ class CActModuleModelBase {
   int32_t masterNode = -1;
   uint32_t flags = 0;
   int32_t category = -1;                    // model category (draw kind) 0..5
+  ActorModelObject* partSlots[14] = {};     // the parts drawn as separate shadow casters
 };

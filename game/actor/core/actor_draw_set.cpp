@@ -90,4 +90,5 @@ void ResetActorDrawSet(ActorDrawSet* set) {
   for (ActorShaderEntry& entry : set->entries) entry = ActorShaderEntry{};
   set->shaderMode = -1;
   set->ResetParams();
+  set->lists.ResetSlots();
 }

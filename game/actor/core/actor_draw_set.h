@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/actor/core/actor_draw_lists.h"
 
 namespace hxgl {
 class CDX9TexContext;
@@ -93,6 +94,7 @@ struct ActorDrawSet {
   hxgl::CDX9TexContext* texture = nullptr;  // from LINKDATA 23,073, referenced
   hxgl::CDX9Texture* whiteTexture = nullptr;  // 4 x 4, every texel 0xFFFFFFFF
   hxgl::CDX9Texture* clearTexture = nullptr;  // 4 x 4, every texel 0
+  ActorDrawLists lists;  // command buffer, display lists, attachment slots, pass word
 
   // Every frame's tables to their start values (colours 1, indices -1).
   void ResetParams();

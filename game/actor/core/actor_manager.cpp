@@ -85,6 +85,7 @@ void ResetManager(ActorManager* manager) {
   ClearActorOperationPool(&manager->operations);
   ResetPairRegistry(&manager->pairs);
   ResetActorDrawSet(&manager->drawSet);
+  ReleaseActorViewBuffers(&manager->drawSet);
   ResetActorWorkMemory(manager);
   TearDownFbIkWorkArea(&manager->fbIk);
   ResetOwnFields(manager);
@@ -174,6 +175,7 @@ ActorManager::~ActorManager() {
   StopActorWorkBuffers(this);
   ResetActorWorkMemory(this);
   ResetActorDrawSet(&drawSet);
+  ReleaseActorViewBuffers(&drawSet);
   TearDownFbIkWorkArea(&fbIk);
   ReleaseAddedStatePool(this);
   ReleaseActorPool(&pairs.pairPool);
@@ -213,6 +215,7 @@ bool SetUpActorManager(ActorManager* manager) {
   hxgl::SetIkWorkerPriority(-2);
   LoadActorShaderPack(&manager->drawSet, GetActorServices().isFloat16TargetSupported());
   SetUpActorDrawSet(&manager->drawSet);
+  CreateActorCommandBuffer(&manager->drawSet);
   return complete;
 }
 

@@ -15,7 +15,9 @@
 #include "engine/core/math/vector4.h"
 
 namespace hxgl {
+class CDX9GraphicsDevice;
 class CDX9TexContext;
+struct S_DX9_GD_MATERIAL_RENDER_STATES;
 class CShader;
 class CScene;
 struct S_MATRIX44;
@@ -28,6 +30,7 @@ struct ActorFrameArena;
 struct ActorManager;
 struct ActorPairRegistry;
 struct PlayerLinkRecords;
+struct ShadowSubmissionBlock;
 struct UnitGroupBlock;
 
 // What the battle data holds for a battle unit, as the spawn reads it.
@@ -264,6 +267,43 @@ struct ActorServices {
   // The draw context asks for the second view this frame (its second-view
   // byte set and its suppression byte clear). Awaits the camera views.
   bool (*secondViewShown)() = [] { return false; };
+
+  // ---- actor drawing (awaits the render state, the scene draw manager,
+  // the stage sets and the deferred lighting; the defaults draw nothing)
+  // The render queue's draw counter (modulo 3 the frame being presented).
+  uint32_t (*renderDrawCounter)() = []() -> uint32_t { return 0; };
+  // The render state's shadow submission block of the frame being built;
+  // null when it has none (no caster is submitted).
+  ShadowSubmissionBlock* (*shadowSubmissionBlock)() = []() -> ShadowSubmissionBlock* { return nullptr; };
+  // The scene draw manager's material render states the passes start
+  // from; null without one.
+  const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* (*materialRenderStates)() =
+      []() -> const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* { return nullptr; };
+  // Binds view 0 or 1's light set of frame 0..2 and attaches the scene
+  // context with the given camera block (null: the view's own of the
+  // frame) and, with lights, the view's light block; false when nothing
+  // was attached. The detach undoes an attach.
+  bool (*attachViewScene)(hxgl::CDX9GraphicsDevice* device, const void* camera, int32_t view, bool withLights,
+                          uint32_t frame) = [](hxgl::CDX9GraphicsDevice*, const void*, int32_t, bool, uint32_t) {
+    return false;
+  };
+  void (*detachViewScene)() = [] {};
+  // The current stage set's mode word of a view; -1 without a stage set.
+  int32_t (*stageSetViewMode)(int32_t view) = [](int32_t) -> int32_t { return -1; };
+  // Submits the view's light to the deferred lighting (SubmitViewLightToDeferred).
+  void (*submitViewLightToDeferred)(int32_t view, float offset) = [](int32_t, float) {};
+  // Copies the current picture into the deferred target over the whole
+  // render target (a pending batch drawn first); answers render-target
+  // height / deferred-target height, 0 when there is no target.
+  float (*copyPictureToDeferredTarget)(hxgl::CDX9GraphicsDevice* device) = [](hxgl::CDX9GraphicsDevice*) {
+    return 0.0f;
+  };
+  // The normalised direction from view 0 or 1's camera eye to its target
+  // in frame 0..2; false (out untouched) without a camera block.
+  bool (*viewCameraDirection)(int32_t view, uint32_t frame, hxgl::S_VECTOR4* out) =
+      [](int32_t, uint32_t, hxgl::S_VECTOR4*) { return false; };
+  // The deferred lighting manager's shader vector (shader mode 1).
+  void (*setDeferredShaderVector)(const hxgl::S_VECTOR4& value) = [](const hxgl::S_VECTOR4&) {};
 
   // ---- stage
   // The stage's height answers (awaits the stage; the defaults are the

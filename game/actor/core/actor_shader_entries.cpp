@@ -6,6 +6,7 @@
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/shader.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_shaders.h"
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/render/frame/shader_from_bytes.h"
@@ -259,7 +260,9 @@ void SetActorShaderVector(ActorDrawSet* set, hxgl::CShader* shader, uint32_t ind
   if (i >= kActorShadeVectors) return;
   const hxgl::S_VECTOR4& v = set->frames[BufferOf(buffer)].shade[i];
   if (set->shaderMode == 1) {
-    if (deferred != nullptr) deferred(v);
+    // Without a receiver of its own the vector goes to the deferred lighting.
+    if (deferred == nullptr) deferred = GetActorServices().setDeferredShaderVector;
+    deferred(v);
     return;
   }
   if (set->shaderMode != 2 && set->shaderMode != 3) return;

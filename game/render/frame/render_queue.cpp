@@ -212,6 +212,9 @@ void RenderQueue::ReleaseAll() {
   for (uint8_t& busy : busy_) busy = 0;
   ResetDrawItems();
   for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) DropOverlay(b);
+  for (auto& view : displayLists_) {
+    for (SDisplayList& list : view) list.ClearAll();
+  }
   writeIndex_ = readIndex_ = latestIndex_ = 2;
 }
 
@@ -307,6 +310,9 @@ void RenderQueue::EmptyWriteBlock() {
   drawItemCount_[b] = 0;
   viewportRequest_[b] = ViewportRequest{};
   modeSnapshot_[b] = ModeSnapshot{};
+  for (auto& view : displayLists_) {
+    for (SDisplayList& list : view) list.ClearBlock(b);
+  }
 }
 
 void RenderQueue::EndFrameBuffer(const ModeSnapshot* snapshot) {

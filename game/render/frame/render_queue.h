@@ -29,6 +29,7 @@
 #include <cstdint>
 
 #include "engine/core/memory/memory_allocator.h"
+#include "game/render/frame/display_list.h"
 #include "game/render/frame/frame_arena.h"
 #include "game/render/frame/overlay_prim.h"
 
@@ -49,6 +50,9 @@ inline constexpr uint32_t kScratchSmallBytes = 0x100000;  // per block
 inline constexpr uint32_t kRenderArenaBytes = 0xa00000;   // the frame allocator's arena
 // Effect display lists per view, effect kind and block.
 inline constexpr uint32_t kEffectBufferKinds = 3;
+// Display-list slots per view (the scene drawing's list kinds; the actors
+// use 6-10, 19 and 20).
+inline constexpr uint32_t kRenderQueueListSlots = 21;
 // Game-mode flag word B: the second view is not drawn.
 inline constexpr uint32_t kModeFlagSingleView = 0x100;
 
@@ -225,6 +229,17 @@ class RenderQueue {
            effectSynced_[view][kind][block % kRenderQueueBlocks].load(std::memory_order_acquire) != 0;
   }
 
+  // The display list of a view's slot, whose element b is block b's
+  // snapshot; null outside 2 views x 21 slots. Opening a block clears its
+  // elements.
+  SDisplayList* GetDisplayList(uint32_t view, uint32_t slot) {
+    return view < kRenderQueueViews && slot < kRenderQueueListSlots ? &displayLists_[view][slot] : nullptr;
+  }
+  // Hands a sorted coordinator to the drawing side: element `block` of the
+  // view's slot list points at copies in that block's frame memory.
+  void RegisterDisplayList(uint32_t view, uint32_t slot, uint32_t block, const CSceneCoordinatorTemplate* list) {
+    FillDisplayList(&frameMemory_[block % kRenderQueueBlocks], list, block, GetDisplayList(view, slot));
+  }
   FrameArena* GetWriteFrameMemory() { return &frameMemory_[GetWriteIndex()]; }
   FrameArena* GetWriteScratchLarge() { return &scratchLarge_[GetWriteIndex()]; }
   FrameArena* GetWriteScratchSmall() { return &scratchSmall_[GetWriteIndex()]; }
@@ -270,6 +285,7 @@ class RenderQueue {
   hxgl::CDX9EffectDisplayList* effectBuffers_[kRenderQueueViews][kEffectBufferKinds][kRenderQueueBlocks] = {};
   // Written by the stepping side for its block, read and set by the drawer.
   std::atomic<uint8_t> effectSynced_[kRenderQueueViews][kEffectBufferKinds][kRenderQueueBlocks];
+  SDisplayList displayLists_[kRenderQueueViews][kRenderQueueListSlots];
 };
 
 // ------------------------------------------------- the process-wide queue

@@ -1,0 +1,158 @@
+#pragma once
+// Actor drawing: the command buffer, the seven display lists of each view,
+// the per-frame counters, the attachment slots and the pass word, and the
+// operations that fill the lists on the stepping thread and draw them on
+// the drawing thread.
+//
+// Sections: the block, set-up and release, the stepping side (frame, view
+// lists, submission, shadow casters), the drawing side (passes).
+//
+// Per frame the stepping thread runs BeginActorDrawFrame, then per view
+// DrawActorsForView and SubmitActorViewDrawLists; the lists of frame f
+// (render frame counter mod 3) are copied into the render queue's block f,
+// so the drawing thread reads them there while the stepping thread already
+// refills the lists for the next frame.
+//
+// Lists per view (render-queue slot; what enters):
+//   0 (6)  draw kind 0 or 1, no rim        3 (9)  draw kind 2..5, no rim
+//   1 (7)  translucent in the view          4 (10) draw kind 2..5, rim
+//   2 (8)  draw kind 0 or 1, rim            5 (19) the still actor, opaque
+//                                           6 (20) the still actor, translucent
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+#include "game/render/frame/display_list.h"
+
+class CActModuleModelBase;
+struct ActorDrawSet;
+struct ActorManager;
+namespace hxgl {
+class CDX9GraphicsDevice;
+class IMemoryAllocator;
+}  // namespace hxgl
+
+inline constexpr int32_t kActorDrawViews = 2;
+inline constexpr int32_t kActorListsPerView = 7;
+inline constexpr uint32_t kActorCommandWords = 33606;
+inline constexpr int32_t kActorDrawCounters = 6;
+inline constexpr int32_t kActorAttachmentSlots = 40;
+inline constexpr int32_t kActorListBuckets = 128;
+inline constexpr int32_t kStillActorIndex = 1802;
+inline constexpr int32_t kNoActorDrawPass = -1;
+// The render-queue slot, entry capacity and record capacity of list k.
+inline constexpr uint32_t kActorListQueueSlots[kActorListsPerView] = {6, 7, 8, 9, 10, 19, 20};
+inline constexpr uint32_t kActorListEntries[kActorListsPerView] = {12000, 1500, 3000, 12000, 3000, 320, 160};
+inline constexpr uint32_t kActorListRecords[kActorListsPerView] = {1200, 150, 300, 1200, 300, 32, 16};
+
+// Status flags that keep a model out of a view.
+inline constexpr uint32_t kActorHidden = 0x10000;
+inline constexpr uint32_t kActorCulledView0 = 0x10;
+inline constexpr uint32_t kActorCulledView1 = 0x20;
+inline constexpr uint32_t kActorNeverDrawn = 0x40;
+inline constexpr uint32_t kActorTooCloseView0 = 0x20000000;
+inline constexpr uint32_t kActorTooCloseView1 = 0x40000000;
+
+// A slot something is attached to an actor by; the marker of a view is
+// set while the attachment is drawn, and a slot left unmarked over one
+// refresh is freed at the next.
+struct ActorAttachmentSlot {
+  int32_t actorIndex = -1;  // -1: free
+  uint8_t marker[kActorDrawViews] = {};
+  int16_t value = 0;
+};
+
+// A view's extra buffer and the allocator that frees it.
+struct ActorViewBuffer {
+  void* buffer = nullptr;
+  hxgl::IMemoryAllocator* owner = nullptr;
+};
+
+// The draw set's drawing block.
+struct ActorDrawLists {
+  // The command buffer: one block of 32-bit words (the cursor is base +
+  // used); the first is 0, a reserved command is a count word and a link
+  // word. The lists take their nodes from it while a view is drawn, and
+  // the view gives every word back once its lists are sorted.
+  DrawScratchStack commands;
+  hxgl::IMemoryAllocator* commandOwner = nullptr;
+  // List-major: list k of view v is lists[k * 2 + v].
+  CSceneCoordinatorTemplate lists[kActorListsPerView * kActorDrawViews];
+  uint32_t counters[3][kActorDrawCounters] = {};
+  uint8_t viewDrawn[kActorDrawViews][3] = {};
+  uint32_t viewCounter[kActorDrawViews][3] = {};
+  ActorViewBuffer viewBuffers[kActorDrawViews];
+  ActorAttachmentSlot attachments[kActorAttachmentSlots];
+  // The deferred pass's screen-copy values: 0.5, ratio x 0.5, 1.0, the
+  // view factor; then the view camera's direction.
+  float screenCopy[4] = {};
+  hxgl::S_VECTOR4 screenCopyDirection{0.0f, 0.0f, 0.0f, 0.0f};
+  // The pass running on the drawing thread (0..4), -1 between passes.
+  std::atomic<int32_t> drawPass{kNoActorDrawPass};
+
+  CSceneCoordinatorTemplate* List(int32_t view, int32_t k) { return &lists[k * kActorDrawViews + view]; }
+  // Every attachment slot free with its markers clear; the screen-copy
+  // values cleared.
+  void ResetSlots();
+};
+
+// ------------------------------------------------------ set-up and release
+
+// The command buffer (134,424 bytes, tag 41, from the program heap's
+// engine allocator or `allocator` when given) and the 14 lists with their
+// mode bytes. A failed buffer leaves capacity 0; a list that cannot be
+// made stays without storage and takes nothing.
+void CreateActorCommandBuffer(ActorDrawSet* set, hxgl::IMemoryAllocator* allocator = nullptr);
+bool InitActorDisplayList(CSceneCoordinatorTemplate* list, uint32_t entries, hxgl::IMemoryAllocator* allocator,
+                          uint32_t records);
+void ReleaseActorViewBuffers(ActorDrawSet* set);
+
+// --------------------------------------------------------- the stepping side
+
+// Drawn in view v: ready (slot 82), neither hidden, culled in both views,
+// never drawn, nor too close to view v's camera.
+bool IsModelDrawableInView(CActModuleModelBase* model, int32_t view);
+// Clears frame f's counters and lets every model drawable in a view
+// publish its colours (slots 18-20). `drawables` is null-terminated.
+void BeginActorDrawFrame(ActorDrawSet* set, CActModuleModelBase* const* drawables);
+// Fills and sorts the seven lists of view v from the drawables and
+// refreshes the attachment slots when the view is active.
+void DrawActorsForView(ActorDrawSet* set, CActModuleModelBase* const* drawables, int32_t view);
+// The same over the manager's draw set and drawable list.
+void BeginActorDrawFrame(ActorManager* manager);
+void DrawActorsForView(ActorManager* manager, int32_t view);
+// Hands the seven sorted lists of view v to the render queue's block f.
+void SubmitActorViewDrawLists(int32_t view, ActorDrawSet* set);
+// Puts view v's shadow casters into the scene draw manager's caster list
+// and the frame's shadow submission block.
+void SubmitActorShadowCasters(CActModuleModelBase* const* drawables, int32_t view);
+void SubmitActorShadowCasters(ActorManager* manager, int32_t view);
+
+// ---------------------------------------------------------- the drawing side
+
+// Binds the view's light set and attaches its scene context; false when
+// nothing was attached.
+bool BeginActorViewDraw(const void* camera, hxgl::CDX9GraphicsDevice* device, int32_t view, bool withLights);
+// The passes, drawing the render queue's lists of the frame being
+// presented. The wrapped forms set the pass word around the call; the
+// menu scenes call the plain ones.
+void DrawActorViewMainList(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device);      // pass 3
+void DrawActorViewSubList(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device);       // pass 2
+void DrawActorViewOffsetList(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device,
+                             int32_t withLights);                                                 // 1, 0
+void DrawActorSpecialLists(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device);      // pass 2
+void DrawActorViewDeferredList(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device);  // pass 4
+void DrawActorViewMainListWrapped(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device);
+void DrawActorViewSubListWrapped(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device);
+void DrawActorViewOffsetListWrapped(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device,
+                                    int32_t withLights);
+void DrawActorSpecialListsWrapped(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device);
+void DrawActorViewDeferredListWrapped(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device);
+
+// ------------------------------------------------------------------ queries
+
+// Actor `index` exists and is not hidden.
+bool IsActorShown(int32_t index);
+// False as soon as one actor of the item pool (1,702..1,801) is hidden.
+bool AreItemActorsShown();

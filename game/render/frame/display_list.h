@@ -1,0 +1,233 @@
+#pragma once
+// Scene coordinators and display lists: how a drawn model's mesh parts
+// reach the drawing thread.
+//
+// Sections: entry records, the coordinator (collection and depth sort),
+// the display list (three frame blocks drawn by the drawing thread), the
+// fill that hands a sorted coordinator to a display list.
+//
+// A coordinator collects the nodes of the models visible this frame,
+// counts their mesh parts per shader slot and, once sorted, holds one
+// entry array: the opaque entries grouped by ascending slot (each group
+// near to far), then the translucent ones grouped by ascending slot (each
+// group far to near). The stepping thread fills and sorts it; the fill
+// copies its visible windows into frame memory of one render-queue block,
+// where the drawing thread reads them through a display list while the
+// coordinator is already refilled for the next frame.
+//
+// The code is the same for every drawn object kind (actors, stage objects,
+// stage cloth, actor cloth); what differs per kind is the run that draws
+// an entry window, which the kind's owner hands over in the draw context.
+
+#include <cstdint>
+
+#include "game/render/frame/frame_arena.h"
+
+namespace hxgl {
+class CDX9GraphicsDevice;
+class IMemoryAllocator;
+}  // namespace hxgl
+struct ShaderSlotTable;
+
+// ------------------------------------------------------------ entry records
+
+inline constexpr uint32_t kPrimShaderSlots = 256;
+
+// The part of a mesh the draw code reads.
+struct PrimMesh {
+  int16_t materialIndex = 0;  // shader slot = node's shader base + this
+  uint8_t cullMode = 0;
+  int16_t kind = 0;            // 0 and 2 static, 1 skinned
+  int32_t paletteWord = 0;
+};
+
+// One per collected node, shared by the node's entries.
+struct PrimDrawRecord {
+  uint32_t instance[4] = {};      // values of the model instance
+  const float* colour = nullptr;  // RGBA multiplier; null: 1, 1, 1, 1
+  uint16_t flags = 0;             // low 4 bits blend mode; 0x10, 0x20, 0x40
+  uint16_t shaderBase = 0;
+  uint16_t counters[4] = {};
+  uint8_t nodeBytes[4] = {};
+  uint32_t firstWord = 0;
+  const void* modelObject = nullptr;
+};
+
+// One mesh part to draw; entries with a null record draw nothing.
+struct PrimSetEntry {
+  const PrimMesh* mesh;
+  PrimDrawRecord* record;
+};
+
+inline constexpr uint16_t kPrimDrawSplit = 0;        // first opaqueCount meshes opaque, the rest translucent
+inline constexpr uint16_t kPrimDrawTranslucent = 1;  // every mesh translucent
+inline constexpr uint16_t kPrimDrawOpaque = 2;       // every mesh opaque
+
+// A collected model: built by the model code in the caller's scratch
+// stack; the coordinator writes only its depth and link.
+struct PrimSetNode {
+  const PrimMesh* meshes = nullptr;  // the drawn mesh set
+  uint16_t meshCount = 0;
+  uint16_t opaqueCount = 0;
+  uint16_t drawMode = kPrimDrawSplit;
+  uint16_t shaderBase = 0;
+  uint16_t flags = 0;        // the draw record's flag word
+  uint8_t meshLevel = 0;
+  uint8_t modelIndex = 0;
+  float depth = 0.0f;        // view depth, or the bucket's key
+  const float* colour = nullptr;
+  const void* modelObject = nullptr;
+  uint32_t instance[4] = {};
+  PrimSetNode* next = nullptr;
+};
+
+// A word stack owned by the caller; nodes are taken from its top and the
+// caller gives them back once the coordinators taking them are sorted.
+struct DrawScratchStack {
+  uint32_t* base = nullptr;
+  uint32_t used = 0;      // words handed out
+  uint32_t capacity = 0;  // words
+
+  // `words` more words, or null (nothing taken) when they do not fit.
+  uint32_t* Take(uint32_t words);
+  // Room for one node, its start raised to the node's alignment; null
+  // when the stack is exhausted.
+  PrimSetNode* TakeNode();
+  // Gives back the words handed out since `mark` (a former `used`).
+  void PopTo(uint32_t mark) { used = mark < used ? mark : used; }
+};
+
+// ---------------------------------------------------------------- coordinator
+
+inline constexpr int32_t kCoordinatorClosed = -1;
+
+class CSceneCoordinatorTemplate {
+ public:
+  CSceneCoordinatorTemplate() = default;
+  ~CSceneCoordinatorTemplate() { Release(); }
+  CSceneCoordinatorTemplate(const CSceneCoordinatorTemplate&) = delete;
+  CSceneCoordinatorTemplate& operator=(const CSceneCoordinatorTemplate&) = delete;
+
+  // One zeroed block for the bucket heads, the entries and the records from
+  // `allocator` (the engine's system allocator when null), tag 7; frees the
+  // old block first. False, with no block, when it cannot be had. Closed.
+  bool Init(uint32_t newEntryCapacity, hxgl::IMemoryAllocator* newAllocator, uint32_t newBucketCount,
+            uint32_t newRecordCapacity);
+  // 1,024 entries, one bucket, 512 records.
+  bool InitDefault(hxgl::IMemoryAllocator* newAllocator) { return Init(1024, newAllocator, 1, 512); }
+  // Frees the block through the allocator that made it.
+  void Release();
+  // Opens a closed coordinator for a new collection (an open one is left
+  // as it is).
+  void Reset(DrawScratchStack* stack);
+  // A node of the collection into `bucket` with the bucket's depth key.
+  // Nothing when the coordinator is closed or has no block, the bucket is
+  // out of range, or the node's meshes would pass the entry capacity (the
+  // surplus model is dropped whole).
+  bool AddNode(PrimSetNode* node, uint32_t bucket);
+  // The same for a node keyed by its view depth: it waits in the depth
+  // list until the sort places it by the frame's depth range.
+  bool AddDepthNode(PrimSetNode* node, float depth);
+  // Places a depth-list node by (depth - depthMin) x scale and answers the
+  // next node of the depth list.
+  PrimSetNode* InsertDepthNode(PrimSetNode* node, float scale);
+  // A fresh node from the collection's scratch stack; null when the
+  // coordinator is closed, has no stack or the stack is exhausted.
+  PrimSetNode* TakeNode();
+
+  bool IsOpen() const { return state >= 0; }
+  bool HasBlock() const { return block != nullptr; }
+  uint32_t OpaqueWindow() const;
+  uint32_t TranslucentWindow() const;
+
+  hxgl::IMemoryAllocator* allocator = nullptr;
+  void* block = nullptr;
+  PrimSetNode** buckets = nullptr;
+  uint32_t bucketCount = 0;
+  int32_t state = kCoordinatorClosed;
+  uint32_t opaqueCounts[kPrimShaderSlots] = {};
+  uint32_t translucentCounts[kPrimShaderSlots] = {};
+  uint32_t opaqueTotal = 0;
+  uint32_t translucentTotal = 0;
+  uint32_t entryCapacity = 0;
+  PrimSetEntry* entries = nullptr;
+  PrimDrawRecord* records = nullptr;
+  uint32_t recordCount = 0;
+  uint32_t recordCapacity = 0;
+  uint32_t opaqueFirst = 0;
+  uint32_t opaqueMax = 0;
+  uint32_t translucentFirst = 0;
+  uint32_t translucentMax = 0;
+  float bucketStep = 0.0f;
+  DrawScratchStack* scratch = nullptr;
+  PrimSetNode* depthNodes = nullptr;
+  float depthMax = 0.0f;
+  float depthMin = 0.0f;
+  uint32_t depthNodeCount = 0;
+  // Two mode bytes the owner sets per list: the shadow kinds read them as
+  // "translucent cull kept" and "opaque cull"; the actor lists set them at
+  // creation.
+  uint8_t modeBytes[2] = {0, 0};
+
+ private:
+  void CountNode(const PrimSetNode* node);
+};
+
+// Sorts an open coordinator into its entry array and closes it: the depth
+// nodes into buckets, then every bucket near to far, each node's meshes by
+// its draw mode with one draw record. A closed coordinator is left alone.
+// Records past the capacity leave their node's entries with a null record.
+void DepthBucketSortDisplayList(CSceneCoordinatorTemplate* list);
+
+// ------------------------------------------------------------- display list
+
+inline constexpr uint32_t kDisplayListBlocks = 3;
+
+// Draws one window of entries with the kind's run (pass 0 opaque, 1
+// translucent). `direct` picks the kind's direct run over the strided one.
+struct PrimDrawContext;
+using PrimSetRunFn = void (*)(const PrimDrawContext* context, const PrimSetEntry* entries, uint32_t count,
+                              uint32_t pass);
+
+// What a drawing slot draws with: the device whose cached states it sets,
+// the shader slot table, and the kind's two runs (strided: grouped by
+// shader slot; direct: entry by entry). A run left null draws nothing.
+struct PrimDrawContext {
+  hxgl::CDX9GraphicsDevice* device = nullptr;
+  ShaderSlotTable* shaders = nullptr;
+  PrimSetRunFn stridedRun = nullptr;
+  PrimSetRunFn directRun = nullptr;
+  void* user = nullptr;
+};
+
+struct SDisplayList {
+  const PrimSetEntry* opaqueEntries[kDisplayListBlocks] = {};
+  const PrimSetEntry* translucentEntries[kDisplayListBlocks] = {};
+  const PrimDrawRecord* records[kDisplayListBlocks] = {};
+  uint32_t opaqueCount[kDisplayListBlocks] = {};
+  uint32_t translucentCount[kDisplayListBlocks] = {};
+  const PrimSetEntry* extraEntries[kDisplayListBlocks] = {};
+  uint32_t extraCount[kDisplayListBlocks] = {};
+
+  // Slots in order; i is the frame block (taken mod 3). Each drawing slot
+  // does nothing, not even a state change, when its window is empty.
+  void ClearBlock(uint32_t i);                                                  // 1
+  void ClearAll();                                                              // 2
+  void DrawOpaque(uint32_t i, const PrimDrawContext& context) const;            // 3
+  void DrawOpaqueCutout(uint32_t i, const PrimDrawContext& context) const;      // 4
+  void DrawTranslucentBlended(uint32_t i, const PrimDrawContext& context) const;  // 5
+  void DrawTranslucentCutout(uint32_t i, const PrimDrawContext& context) const;   // 6
+  void DrawOpaqueDirect(uint32_t i, const PrimDrawContext& context) const;      // 7
+  void DrawExtraDirect(uint32_t i, const PrimDrawContext& context) const;       // 8
+  void DrawOpaqueAndTranslucent(uint32_t i, const PrimDrawContext& context) const;  // 9
+  bool HasEntries(uint32_t i) const;                                            // 10
+};
+
+// ------------------------------------------------------------------- the fill
+
+// Copies the coordinator's visible windows and its whole record array into
+// `arena` and points element i of the list at the copies (entries moved to
+// the copied records). Empty windows store null and 0; a copy that does
+// not fit the arena stores null and 0 for its part.
+void FillDisplayList(FrameArena* arena, const CSceneCoordinatorTemplate* coordinator, uint32_t i,
+                     SDisplayList* list);

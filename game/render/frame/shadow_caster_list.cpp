@@ -1,0 +1,6 @@
+#include "game/render/frame/shadow_caster_list.h"
+
+ShadowCasterList& GetSceneShadowCasterList() {
+  static ShadowCasterList list;
+  return list;
+}

@@ -1,0 +1,239 @@
+#include "game/render/frame/display_list.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/gfx/dx9_graphics_device.h"
+#include "pf/gfx.h"
+#include "pf/wnd.h"
+#include "platform/testkit/gfx_capture.h"
+#include "platform/testkit/sandbox.h"
+#include "platform/testkit/window_script.h"
+#include "tests/engine/core/memory/system_fixture.h"
+#include "tests/support/test_allocator.h"
+
+namespace {
+
+// A coordinator over a test allocator with a scratch stack of its own.
+class DisplayListTest : public ::testing::Test {
+ protected:
+  void Open(uint32_t entries, uint32_t buckets, uint32_t records) {
+    ASSERT_TRUE(list_.Init(entries, &allocator_, buckets, records));
+    stack_.base = words_.data();
+    stack_.capacity = static_cast<uint32_t>(words_.size());
+    list_.Reset(&stack_);
+  }
+  // A node of `meshes` taken from the scratch stack.
+  PrimSetNode* Node(const std::vector<PrimMesh>& meshes, uint16_t mode, uint16_t opaque, uint16_t shaderBase = 0) {
+    meshStore_.push_back(meshes);
+    PrimSetNode* node = list_.TakeNode();
+    EXPECT_NE(node, nullptr);
+    node->meshes = meshStore_.back().data();
+    node->meshCount = static_cast<uint16_t>(meshes.size());
+    node->drawMode = mode;
+    node->opaqueCount = opaque;
+    node->shaderBase = shaderBase;
+    return node;
+  }
+  // Entry e's mesh as (node number, mesh number).
+  std::pair<int, int> Where(uint32_t e) const {
+    const PrimMesh* mesh = list_.entries[e].mesh;
+    for (size_t n = 0; n < meshStore_.size(); ++n) {
+      const auto& meshes = meshStore_[n];
+      if (mesh >= meshes.data() && mesh < meshes.data() + meshes.size()) {
+        return {static_cast<int>(n), static_cast<int>(mesh - meshes.data())};
+      }
+    }
+    return {-1, -1};
+  }
+
+  TestAllocator allocator_;
+  CSceneCoordinatorTemplate list_;
+  std::vector<uint32_t> words_ = std::vector<uint32_t>(4096);
+  DrawScratchStack stack_;
+  std::vector<std::vector<PrimMesh>> meshStore_ = [] {
+    std::vector<std::vector<PrimMesh>> store;
+    store.reserve(64);
+    return store;
+  }();
+};
+
+PrimMesh MeshOfSlot(int16_t material) {
+  PrimMesh mesh;
+  mesh.materialIndex = material;
+  return mesh;
+}
+
+TEST_F(DisplayListTest, SortGroupsBySlotOpaqueNearToFarTranslucentFarToNear) {
+  Open(64, 128, 16);
+  // Node 0 far (depth 20), node 1 near (depth 10); both split: mesh 0
+  // opaque, mesh 1 translucent, all on slot 3; node 2 draws slot 1.
+  ASSERT_TRUE(list_.AddDepthNode(Node({MeshOfSlot(3), MeshOfSlot(3)}, kPrimDrawSplit, 1), 20.0f));
+  ASSERT_TRUE(list_.AddDepthNode(Node({MeshOfSlot(3), MeshOfSlot(3)}, kPrimDrawSplit, 1), 10.0f));
+  ASSERT_TRUE(list_.AddDepthNode(Node({MeshOfSlot(0)}, kPrimDrawOpaque, 0, 1), 15.0f));
+  DepthBucketSortDisplayList(&list_);
+  EXPECT_FALSE(list_.IsOpen());
+  ASSERT_EQ(list_.opaqueTotal, 3u);
+  ASSERT_EQ(list_.translucentTotal, 2u);
+  // Opaque: slot 1 first, then slot 3 near (node 1) before far (node 0).
+  EXPECT_EQ(Where(0), std::make_pair(2, 0));
+  EXPECT_EQ(Where(1), std::make_pair(1, 0));
+  EXPECT_EQ(Where(2), std::make_pair(0, 0));
+  // Translucent: the far node's mesh is drawn first.
+  EXPECT_EQ(Where(3), std::make_pair(0, 1));
+  EXPECT_EQ(Where(4), std::make_pair(1, 1));
+  EXPECT_EQ(list_.recordCount, 3u);
+  EXPECT_EQ(list_.entries[3].record, list_.entries[2].record);
+}
+
+TEST_F(DisplayListTest, DrawModesAndMeshOrderInsideANode) {
+  Open(64, 4, 16);
+  // Mode 1: everything translucent, mesh order kept inside the group.
+  ASSERT_TRUE(list_.AddNode(Node({MeshOfSlot(2), MeshOfSlot(2), MeshOfSlot(2)}, kPrimDrawTranslucent, 3), 0));
+  DepthBucketSortDisplayList(&list_);
+  ASSERT_EQ(list_.opaqueTotal, 0u);
+  ASSERT_EQ(list_.translucentTotal, 3u);
+  for (uint32_t e = 0; e < 3; ++e) EXPECT_EQ(Where(e), std::make_pair(0, static_cast<int>(e)));
+}
+
+TEST_F(DisplayListTest, FlatDepthRangeAndOneBucket) {
+  // Every node at one depth lands in bucket 0. The depth list holds the
+  // newest node first and each placed node goes to the bucket's front, so
+  // the bucket reads in the order of adding.
+  Open(16, 1024, 8);
+  ASSERT_TRUE(list_.AddDepthNode(Node({MeshOfSlot(0)}, kPrimDrawOpaque, 0), 7.0f));
+  ASSERT_TRUE(list_.AddDepthNode(Node({MeshOfSlot(0)}, kPrimDrawOpaque, 0), 7.0f));
+  DepthBucketSortDisplayList(&list_);
+  EXPECT_EQ(Where(0), std::make_pair(0, 0));
+  EXPECT_EQ(Where(1), std::make_pair(1, 0));
+}
+
+TEST_F(DisplayListTest, CapacitiesDropTheSurplusAndASecondSortDoesNothing) {
+  Open(3, 4, 1);
+  ASSERT_TRUE(list_.AddNode(Node({MeshOfSlot(0), MeshOfSlot(0)}, kPrimDrawOpaque, 0), 0));
+  // Two more meshes would pass the three entries: the model is dropped.
+  EXPECT_FALSE(list_.AddNode(Node({MeshOfSlot(0), MeshOfSlot(0)}, kPrimDrawOpaque, 0), 1));
+  ASSERT_TRUE(list_.AddNode(Node({MeshOfSlot(0)}, kPrimDrawOpaque, 0), 2));
+  DepthBucketSortDisplayList(&list_);
+  EXPECT_EQ(list_.opaqueTotal, 3u);
+  // One record: the second placed node's entries carry none.
+  EXPECT_NE(list_.entries[0].record, nullptr);
+  EXPECT_EQ(list_.entries[2].record, nullptr);
+  const PrimSetEntry first = list_.entries[0];
+  list_.entries[0].mesh = nullptr;
+  DepthBucketSortDisplayList(&list_);
+  EXPECT_EQ(list_.entries[0].mesh, nullptr);
+  EXPECT_NE(first.mesh, nullptr);
+  // A closed coordinator takes nothing.
+  EXPECT_EQ(list_.TakeNode(), nullptr);
+}
+
+TEST_F(DisplayListTest, FillCopiesWindowsAndMovesRecordPointers) {
+  Open(16, 4, 4);
+  ASSERT_TRUE(list_.AddNode(Node({MeshOfSlot(0), MeshOfSlot(1)}, kPrimDrawSplit, 1), 0));
+  DepthBucketSortDisplayList(&list_);
+  std::vector<uint8_t> memory(4096 + 16);
+  FrameArena arena;
+  arena.base = memory.data();
+  arena.capacity = 4096;
+  SDisplayList display;
+  FillDisplayList(&arena, &list_, 4, &display);  // block 4 is block 1
+  ASSERT_EQ(display.opaqueCount[1], 1u);
+  ASSERT_EQ(display.translucentCount[1], 1u);
+  EXPECT_TRUE(display.HasEntries(1));
+  EXPECT_FALSE(display.HasEntries(0));
+  EXPECT_EQ(display.opaqueEntries[1][0].record, display.records[1]);
+  EXPECT_EQ(display.translucentEntries[1][0].record, display.records[1]);
+  EXPECT_NE(display.records[1], list_.records);
+  // Extra entries alone do not count as entries.
+  display.ClearBlock(1);
+  display.extraCount[1] = 1;
+  EXPECT_FALSE(display.HasEntries(1));
+
+  // An empty coordinator stores null and zero.
+  list_.Reset(&stack_);
+  DepthBucketSortDisplayList(&list_);
+  display.ClearAll();
+  FillDisplayList(&arena, &list_, 1, &display);
+  EXPECT_EQ(display.opaqueEntries[1], nullptr);
+  EXPECT_EQ(display.records[1], nullptr);
+  EXPECT_FALSE(display.HasEntries(1));
+}
+
+TEST_F(DisplayListTest, DrawingSlotsRunOnlyNonEmptyWindows) {
+  struct Call {
+    uint32_t count, pass;
+  };
+  static std::vector<Call> calls;
+  calls.clear();
+  PrimSetEntry entries[2] = {};
+  SDisplayList display;
+  display.opaqueEntries[2] = entries;
+  display.opaqueCount[2] = 2;
+  PrimDrawContext context;
+  context.stridedRun = [](const PrimDrawContext*, const PrimSetEntry*, uint32_t count, uint32_t pass) {
+    calls.push_back({count, pass});
+  };
+  display.DrawOpaqueAndTranslucent(2, context);
+  display.DrawTranslucentBlended(0, context);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].count, 2u);
+  EXPECT_EQ(calls[0].pass, 0u);
+}
+
+// The drawing slots' render states on a device.
+class DisplayListDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = pf::testkit::MakeTestWindow("DisplayListDeviceTest", 320, 240);
+    hxgl::S_DX9_GD_CREATE_PARAM param;
+    param.focusWindow = window_;
+    param.reset.deviceWindow = window_;
+    param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing;
+    device_ = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
+    ASSERT_NE(device_, nullptr);
+    const hxgl::S_DX9_GD_DISPLAY_MODE mode{};
+    ASSERT_TRUE(device_->Reset(&mode, true));
+  }
+  void TearDown() override {
+    while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
+  }
+
+  pf::testkit::Sandbox sandbox_;
+  SystemArena system_;
+  pf::testkit::GfxCapture capture_;
+  pf::wnd::HWnd window_;
+  hxgl::CDX9GraphicsDevice* device_ = nullptr;
+};
+
+TEST_F(DisplayListDeviceTest, AnEmptyBlockChangesNoStateAndACutoutDrawTurnsAlphaTestOn) {
+  PrimSetEntry entries[1] = {};
+  SDisplayList display;
+  display.opaqueEntries[1] = entries;
+  display.opaqueCount[1] = 1;
+  PrimDrawContext context;
+  context.device = device_;
+  capture_.ClearCalls();
+  display.DrawOpaqueCutout(0, context);
+  display.DrawOpaqueAndTranslucent(2, context);
+  EXPECT_TRUE(capture_.Calls("SetRenderState").empty());
+  display.DrawOpaqueCutout(1, context);
+  EXPECT_FALSE(capture_.Calls("SetRenderState 15 1").empty());  // alpha test on
+  EXPECT_FALSE(capture_.Calls("SetRenderState 25 5").empty());  // greater-than
+}
+
+TEST(DisplayListInit, FailedAllocationLeavesNoBlock) {
+  TestAllocator allocator;
+  allocator.RefuseAllocation(1);
+  CSceneCoordinatorTemplate list;
+  EXPECT_FALSE(list.Init(16, &allocator, 4, 4));
+  EXPECT_FALSE(list.HasBlock());
+  list.Reset(nullptr);
+  PrimSetNode node;
+  EXPECT_FALSE(list.AddNode(&node, 0));
+  DepthBucketSortDisplayList(&list);
+  EXPECT_FALSE(list.IsOpen());
+}
+
+}  // namespace

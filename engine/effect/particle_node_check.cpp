@@ -241,7 +241,10 @@ bool NodeWalk::LinkedShape(uint64_t at, uint32_t depth) {
   const uint32_t shapeBytes = EmitterShapeNodeSize(Kind(shape));
   const int64_t from = writableFrom_;
   const int64_t end = writableEnd_;
-  Writable(offsetof(EmitterShape, placement), shapeBytes);
+  // An attached point's words behind its placement are counted resources
+  // and what its emitter binds: operators move the placement only.
+  Writable(offsetof(EmitterShape, placement),
+           Kind(shape) == EMITTER_SHAPE_ATTACHED_POINT ? offsetof(EmitterShape, params) : shapeBytes);
   sourceBytes_ = kEmitterRecordBytes;
   const bool ok = Operator(at + kFieldOpInner, shapeBytes, depth + 1);
   sourceBytes_ = 0;

@@ -107,10 +107,10 @@ class NodeWalk {
   }
   // The particle record the group's programs run against.
   void Particles(uint32_t stride) { particleBytes_ = stride; }
-  // A vector program at +28 of a node, run against the particle.
+  // A vector program of a node, run against the particle.
   bool ParticleProgram(uint64_t at, EFFECT_PROGRAM_TABLE_ID type, uint32_t depth) {
     if (particleBytes_ == 0) return Fail(XF1G_BAD_NODE);
-    return Node(at, 32, depth) && Program(at + 28, type, particleBytes_);
+    return Node(at, kNodeProgramAt + 4, depth) && Program(at + kNodeProgramAt, type, particleBytes_);
   }
   // A stored program of `type` at `at` whose variables lie inside a
   // context of `context` bytes.
@@ -211,7 +211,7 @@ bool NodeWalk::Operator(uint64_t at, uint32_t record, uint32_t depth) {
           scalar ? EFFECT_PROGRAM_SCALAR : (vector ? EFFECT_PROGRAM_VECTOR : EFFECT_PROGRAM_MATRIX);
       // Kind 26 turns a vector by its matrix; 19 and 20 write the matrix.
       const uint32_t width = scalar ? 4 : (vector || kind == FIELD_OP_VECTOR_MATRIX_RATE ? 16 : 64);
-      return Node(at, kFieldOpProgram + 4, depth) && Program(at + kFieldOpProgram, type, source) &&
+      return Node(at, kNodeProgramAt + 4, depth) && Program(at + kNodeProgramAt, type, source) &&
              Writes(target, width, record);
     }
     case FIELD_OP_FAMILY_FADED_COLOUR:
@@ -425,8 +425,8 @@ bool NodeWalk::Falloff(uint64_t at, uint32_t depth) {
   const int32_t kind = Kind(at);
   if (!KindOk(kind, kFalloffKinds, IsFalloffSupported(kind))) return false;
   // The program sees x alone.
-  return kind != FALLOFF_PROGRAM || (Node(at, kFalloffProgramAt + 4, depth) &&
-                                     Program(at + kFalloffProgramAt, EFFECT_PROGRAM_SCALAR, sizeof(float)));
+  return kind != FALLOFF_PROGRAM || (Node(at, kNodeProgramAt + 4, depth) &&
+                                     Program(at + kNodeProgramAt, EFFECT_PROGRAM_SCALAR, sizeof(float)));
 }
 
 bool NodeWalk::Appearance(uint64_t at) {

@@ -189,7 +189,10 @@ void ParticleEmitter::Reset(ParticleEmitter* emitter) {
   }
 }
 
-void ParticleEmitter::AdvanceTransform(ParticleEmitter* emitter, CEffectContainer*, float dt) {
+void ParticleEmitter::AdvanceTransform(ParticleEmitter* emitter, CEffectContainer* group, float dt) {
+  // A re-attached transform has just advanced with time 0: the jump to the
+  // new attachment is no motion its particles should inherit.
+  if (AttachmentTransform::CheckAttachments(&emitter->Transform, group)) return;
   AttachmentTransform::Advance(&emitter->Transform, dt);
 }
 

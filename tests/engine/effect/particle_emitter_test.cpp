@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/effect/effect_container.h"
 #include "engine/effect/effect_data.h"
 #include "engine/effect/effect_heap.h"
 #include "engine/effect/effect_link.h"
@@ -541,6 +542,42 @@ TEST_F(ParticleEmitterTest, BurstBasesFollowTheRequestFlags) {
     data_->Release();
     data_ = nullptr;
   }
+}
+
+class EmitterTestModel : public IModelAttachment {
+ public:
+  void GetNodeMatrix(uint32_t, S_MATRIX44* out) const override { *out = matrix; }
+  void GetNodeInverseMatrix(uint32_t, S_MATRIX44*) const override {}
+  void MultiplyByNodeMatrix(uint32_t, S_MATRIX44*, const S_MATRIX44*) const override {}
+  void GetNodeState(uint32_t, S_MATRIX44*) const override {}
+  S_MATRIX44* GetNodeMatrixPointer(uint32_t) override { return nullptr; }
+  S_MATRIX44 matrix = kEffectIdentity;
+};
+
+TEST_F(ParticleEmitterTest, EachStepChecksTheAttachmentsAndAJumpGivesNoVelocity) {
+  datawriters::Xf1gSet set = EmitterTestSet({});
+  ASSERT_NE(Build(set), nullptr);
+  EmitterTestModel first;
+  EmitterTestModel second;
+  second.matrix.m[3][0] = 10.0f;
+  CEffectContainer* group = object_->GetGroup(0);
+  group->attachments[2] = &first;
+  AttachmentTransform& t = Emitter()->Transform;
+  t.kind = ATTACHMENT_COMPOSE_FROM_NODES;
+  t.mode = 0x100;  // the translation of attachment A
+  t.attachmentA = 2;
+  effect_->Advance(0.5f);  // takes attachment A: no velocity
+  EXPECT_EQ(t.nodeSourceA, &first);
+  EXPECT_EQ(t.velocity[12], 0.0f);
+  first.matrix.m[3][0] = 1.0f;
+  effect_->Advance(0.5f);  // moves by 1 in 0.5
+  EXPECT_FLOAT_EQ(t.velocity[12], 2.0f);
+  group->attachments[2] = &second;
+  effect_->Advance(0.5f);  // a jump of 9 to another model
+  EXPECT_EQ(t.nodeSourceA, &second);
+  EXPECT_FLOAT_EQ(t.current[12], 10.0f);
+  for (float v : t.velocity) EXPECT_EQ(v, 0.0f);
+  group->attachments[2] = nullptr;
 }
 
 class AttachedPointTestResource : public CEffectShapeResource {

@@ -91,6 +91,7 @@ XF1G_FAULT_ID CheckRegion(const uint8_t* block, uint32_t size, uint64_t linkAt, 
   if (kind < 0 || kind >= REGION_TEST_KIND_COUNT) return XF1G_BAD_NODE;
   const EffectNodeHeader shape = ReadAt<EffectNodeHeader>(block, static_cast<uint64_t>(at) + kRegionShapeAt);
   if (!IsEffectNodeKind(EFFECT_NODE_EMITTER_SHAPE, shape.kind)) return XF1G_BAD_SHAPE;
+  // Only an emitter binds (and counts) an attached point's resources.
   if (shape.kind == EMITTER_SHAPE_ATTACHED_POINT) return XF1G_NODE_NOT_SUPPORTED;
   if (shape.size != EmitterShapeNodeSize(shape.kind) ||
       !Fits(static_cast<uint64_t>(at), RegionTestBytes(shape.kind), size)) {

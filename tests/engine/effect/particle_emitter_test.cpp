@@ -544,6 +544,41 @@ TEST_F(ParticleEmitterTest, BurstBasesFollowTheRequestFlags) {
   }
 }
 
+TEST_F(ParticleEmitterTest, SpawnerEventsReachTheSpawnersTheyName) {
+  datawriters::Xf1gSet set;
+  const uint32_t group = datawriters::AddParticleGroup(&set, EmitterTestGroup());
+  for (int i = 0; i < 2; ++i) {
+    datawriters::Xf1gSpawner spawner;
+    spawner.targetGroup = static_cast<int32_t>(group);
+    spawner.lifeBase = 30;
+    spawner.lifeRange = 4;
+    spawner.expressions.push_back({36, EmitterConst(1.0f)});
+    datawriters::AddSpawner(&set, spawner);
+  }
+  ParticleSet* particles = Build(set);
+  ASSERT_NE(particles, nullptr);
+  auto lifeBases = [&] {
+    return std::vector<uint32_t>{ParticleSet::Spawner(particles, 0)->LifeBase,
+                                 ParticleSet::Spawner(particles, 1)->LifeBase};
+  };
+  auto send = [&](uint32_t element, uint32_t subCode, int32_t life) {
+    ParamBlock block{};
+    block.id = kSpawnerParamLifeBase;
+    block.Value = static_cast<uint32_t>(life);
+    effect_->HandleEvent((element << 24) | (kParticleSelectorSpawners << 8) | subCode,
+                         reinterpret_cast<uintptr_t>(&block));
+  };
+  send(255, 2, 7);  // every spawner takes only sub-codes 1, 5 and 6
+  EXPECT_EQ(lifeBases(), (std::vector<uint32_t>{30, 30}));
+  send(255, 6, 12);
+  EXPECT_EQ(lifeBases(), (std::vector<uint32_t>{12, 12}));
+  send(1, 6, 3);
+  EXPECT_EQ(lifeBases(), (std::vector<uint32_t>{12, 3}));
+  send(2, 6, 5);  // past the list: nothing
+  EXPECT_EQ(lifeBases(), (std::vector<uint32_t>{12, 3}));
+  EXPECT_EQ(ParticleSet::Spawner(particles, 1)->LifeRange, 0u);
+}
+
 class EmitterTestModel : public IModelAttachment {
  public:
   void GetNodeMatrix(uint32_t, S_MATRIX44* out) const override { *out = matrix; }

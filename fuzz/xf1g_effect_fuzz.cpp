@@ -26,6 +26,7 @@
 #include "engine/effect/effect_object.h"
 #include "engine/effect/param_block.h"
 #include "engine/effect/particle_effect.h"
+#include "engine/effect/particle_emitter.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_set.h"
 #include "engine/effect/particle_spawner.h"
@@ -105,6 +106,10 @@ void ExerciseParticles(hxgl::CParticleEffect* emitter, hxgl::IMemoryAllocator* a
     emitter->HandleEvent(0xFF009106u, reinterpret_cast<uintptr_t>(&block));
     emitter->HandleEvent(0xFF009206u, reinterpret_cast<uintptr_t>(&block));
   }
+  // Attached-point shapes take a binding (words kept by the effect).
+  const int32_t corners[4] = {0, 0, 4, 4};
+  const hxgl::ShapeResourceBinding binding{{nullptr, nullptr}, {1, 2}, corners, nullptr, {1, 1}};
+  emitter->HandleEvent(0xFF00910Cu, reinterpret_cast<uintptr_t>(&binding));
   const hxgl::EmitRequest requests[] = {
       {2, hxgl::kEmitRequestOn, {}, kFuzzIdentity + 12, nullptr},
       {1, hxgl::kEmitRequestMatrix | hxgl::kEmitRequestAtPoint, {}, kFuzzIdentity, kFuzzIdentity + 12},

@@ -12,6 +12,7 @@
 
 namespace hxgl {
 
+class AttachedPointWords;
 class CEffectCamera;
 class CEffectContainer;
 class CEffectMeshContainer;
@@ -70,6 +71,9 @@ class CEffect {
   // An independent copy owned by `group`, its particle storage to come from
   // `heap`; null when it cannot be built.
   virtual CEffect* Clone(CEffectContainer* group, IMemoryAllocator* allocator, EffectBlockHeader* heap) = 0;
+  // The words this effect keeps for the attached-point shapes of its data;
+  // null for an effect without such data.
+  virtual AttachedPointWords* GetAttachedPointWords() { return nullptr; }
 
   void SetActive(bool on) { flags_ = on ? (flags_ | kEffectActive) : (flags_ & ~kEffectActive); }
   bool IsActive() const { return (flags_ & kEffectActive) != 0; }

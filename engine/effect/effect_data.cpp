@@ -95,6 +95,7 @@ XF1G_FAULT_ID CheckRegion(const uint8_t* block, uint32_t size, uint64_t linkAt, 
   if (kind < 0 || kind >= REGION_TEST_KIND_COUNT) return XF1G_BAD_NODE;
   const EffectNodeHeader shape = ReadAt<EffectNodeHeader>(block, static_cast<uint64_t>(at) + kRegionShapeAt);
   if (!IsEffectNodeKind(EFFECT_NODE_EMITTER_SHAPE, shape.kind)) return XF1G_BAD_SHAPE;
+  // Only an emitter binds (and counts) an attached point's resources.
   if (shape.kind == EMITTER_SHAPE_ATTACHED_POINT) return XF1G_NODE_NOT_SUPPORTED;
   if (shape.size != EmitterShapeNodeSize(shape.kind) ||
       !Fits(static_cast<uint64_t>(at), RegionTestBytes(shape.kind), size)) {
@@ -364,15 +365,20 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
 
 // An emitter shape node at a link: inside the block, of a kind whose
 // parameters it holds. The attached point holds counted resources, which
-// only its emitter binds; that binding waits, so the kind is refused.
+// only an emitter binds (into its shape and template, both written then,
+// its pointers aligned): elsewhere the kind is refused.
 XF1G_FAULT_ID CheckShapeLink(const uint8_t* block, uint32_t size, uint64_t linkAt, int32_t* kind,
-                             SetBlockExtents* extents, bool written) {
+                             SetBlockExtents* extents, bool written, bool emitterShape = false) {
   if (ReadAt<int32_t>(block, linkAt) == 0) return XF1G_OK;
   const int64_t at = LinkTarget(block, linkAt, size);
   if (at < 0 || at % 4 != 0 || !Fits(static_cast<uint64_t>(at), sizeof(EffectNodeHeader), size)) return XF1G_BAD_SHAPE;
   const EffectNodeHeader header = ReadAt<EffectNodeHeader>(block, static_cast<uint64_t>(at));
   if (!IsEffectNodeKind(EFFECT_NODE_EMITTER_SHAPE, header.kind)) return XF1G_BAD_SHAPE;
-  if (header.kind == EMITTER_SHAPE_ATTACHED_POINT) return XF1G_NODE_NOT_SUPPORTED;
+  if (header.kind == EMITTER_SHAPE_ATTACHED_POINT) {
+    if (!emitterShape) return XF1G_NODE_NOT_SUPPORTED;
+    if (at % 8 != 0) return XF1G_BAD_SHAPE;
+    written = true;
+  }
   const uint32_t bytes = EmitterShapeNodeSize(header.kind);
   if (header.size != bytes || !Fits(static_cast<uint64_t>(at), bytes, size)) return XF1G_BAD_SHAPE;
   if (kind != nullptr) *kind = header.kind;
@@ -448,9 +454,11 @@ XF1G_FAULT_ID CheckEmitter(const uint8_t* block, uint32_t size, uint64_t at, con
   int32_t templateKind = -1;
   // Reset copies the template over the working shape, which the shape's
   // operators and Prepare then write.
-  XF1G_FAULT_ID fault = CheckShapeLink(block, size, at + offsetof(ParticleEmitter, Shape), &shapeKind, extents, true);
+  XF1G_FAULT_ID fault =
+      CheckShapeLink(block, size, at + offsetof(ParticleEmitter, Shape), &shapeKind, extents, true, true);
   if (fault != XF1G_OK) return fault;
-  fault = CheckShapeLink(block, size, at + offsetof(ParticleEmitter, ShapeTemplate), &templateKind, extents, false);
+  fault = CheckShapeLink(block, size, at + offsetof(ParticleEmitter, ShapeTemplate), &templateKind, extents, false,
+                         true);
   if (fault != XF1G_OK) return fault;
   // Reset copies the template over the working shape.
   if (templateKind >= 0 && templateKind != shapeKind) return XF1G_BAD_SHAPE;

@@ -62,6 +62,9 @@ enum EFFECT_PROGRAM_TABLE_ID : uint32_t {
   EFFECT_PROGRAM_TABLE_COUNT,
 };
 inline constexpr uint32_t kEffectProgramOperations[EFFECT_PROGRAM_TABLE_COUNT] = {48, 40, 20, 4, 6, 5};
+// Where a program node of any family (operators, falloffs, forces, motion,
+// rotation) keeps its stored program.
+inline constexpr uint32_t kNodeProgramAt = 28;
 
 // Whether `kind` names a row of the family's table.
 constexpr bool IsEffectNodeKind(EFFECT_NODE_FAMILY_ID family, int32_t kind) {

@@ -102,6 +102,9 @@ struct EffectSystemServices {
     void* context = nullptr;
   };
   ExternalVectorProvider externalVectors[4];
+  // The two integers an attached-point shape takes when its emitter binds
+  // a resource without giving its six words (the engine's choice).
+  uint32_t attachedPointDefaults[2] = {1, 1};
 };
 
 // The set in place: the installed one, else the defaults.

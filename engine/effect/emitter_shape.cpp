@@ -344,7 +344,7 @@ void ShapePrepare(EmitterShape* s) {
 template <int32_t kKind>
 void ShapeAcquire(EmitterShape* s) {
   if constexpr (kKind == EMITTER_SHAPE_ATTACHED_POINT) {
-    CSafeResource** r = AttachedPointResources(s);
+    CEffectShapeResource** r = AttachedPointResources(s);
     for (int i = 0; i < 2; ++i) {
       if (r[i] != nullptr) r[i]->AddRef();
     }
@@ -354,7 +354,7 @@ void ShapeAcquire(EmitterShape* s) {
 template <int32_t kKind>
 void ShapeRelease(EmitterShape* s) {
   if constexpr (kKind == EMITTER_SHAPE_ATTACHED_POINT) {
-    CSafeResource** r = AttachedPointResources(s);
+    CEffectShapeResource** r = AttachedPointResources(s);
     for (int i = 0; i < 2; ++i) ReleaseAndClear(&r[i]);
   }
 }
@@ -391,8 +391,8 @@ uint32_t EmitterShapeNodeSize(int32_t kind) {
   return 80 + 4 * static_cast<uint32_t>(kShapeParamCount[kind]);
 }
 
-CSafeResource** AttachedPointResources(EmitterShape* shape) {
-  return reinterpret_cast<CSafeResource**>(reinterpret_cast<uint8_t*>(shape) + 80);
+CEffectShapeResource** AttachedPointResources(EmitterShape* shape) {
+  return reinterpret_cast<AttachedPointNode*>(shape)->resources;
 }
 
 const EmitterShapeOps* EmitterShapeRow(const EmitterShape* shape) {

@@ -9,14 +9,15 @@
 // Random points are drawn from the shared effect generator
 // (EffectRandom01, one draw per value, in the order the kinds list them).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "engine/core/memory/resource.h"
 #include "engine/effect/effect_node.h"
 
 namespace hxgl {
 
-class CSafeResource;
 
 enum EMITTER_SHAPE_KIND_ID : int32_t {
   EMITTER_SHAPE_SPHERE_SECTOR = 0,
@@ -46,13 +47,52 @@ struct EmitterShape {
 static_assert(offsetof(EmitterShape, placement) == 16);
 static_assert(offsetof(EmitterShape, params) == 80);
 
+// What an attached-point shape holds: a counted object with a size in
+// pixels (a picture the shape's owner draws from or into). Its maker sets
+// the size.
+class CEffectShapeResource : public CSafeResource {
+ public:
+  uint16_t GetWidth() const { return width_; }
+  uint16_t GetHeight() const { return height_; }
+
+ protected:
+  CEffectShapeResource() = default;
+  uint16_t width_ = 1;
+  uint16_t height_ = 1;
+};
+
+// Up to the six words the emitter keeps at 128..152.
+inline constexpr uint32_t kAttachedPointNodeSize = 152;
+
+// The attached point as it lies in effect data (at a multiple of 8): two
+// counted resources, then what the emitter that binds them writes. Bytes
+// 96..107 are the file's 4-byte places of two words that are pointer-sized
+// here: the owning effect keeps those aside (AttachedPointWords).
+struct AttachedPointNode {
+  EffectNodeHeader header;
+  float placement[16];
+  CEffectShapeResource* resources[2];  // either may be null
+  uint32_t wordPlaces[3];
+  uint32_t flags;         // bits 0 and 1: the binding's two bytes
+  int32_t rectangle[4];   // x, y, width, height
+  uint32_t bindWords[6];  // two integers, two zero words, two floats by default
+};
+static_assert(offsetof(AttachedPointNode, resources) == 80);
+static_assert(offsetof(AttachedPointNode, flags) == 108);
+static_assert(offsetof(AttachedPointNode, rectangle) == 112);
+static_assert(offsetof(AttachedPointNode, bindWords) == 128);
+static_assert(sizeof(AttachedPointNode) == kAttachedPointNodeSize);
+
 // The node bytes of a kind: header, placement and its parameters
 // (AttachedPoint: two resource addresses and the emitter's words).
 uint32_t EmitterShapeNodeSize(int32_t kind);
 // AttachedPoint's two counted resources (+80, +88), either may be null.
-CSafeResource** AttachedPointResources(EmitterShape* shape);
-// Up to the six words the emitter keeps at 128..152.
-inline constexpr uint32_t kAttachedPointNodeSize = 152;
+CEffectShapeResource** AttachedPointResources(EmitterShape* shape);
+inline AttachedPointNode* AsAttachedPoint(EmitterShape* shape) {
+  return shape != nullptr && shape->header.kind == EMITTER_SHAPE_ATTACHED_POINT
+             ? reinterpret_cast<AttachedPointNode*>(shape)
+             : nullptr;
+}
 
 // One row per kind, the operations in this order.
 struct EmitterShapeOps {

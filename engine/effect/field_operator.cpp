@@ -229,7 +229,7 @@ void BindFadedColour(uint8_t* node, ParticleGroup* owner) { std::memcpy(node + k
 // Every one reads its value where the program's result lies (see
 // ExprEvalVectorProgram), so a program that ends in a literal or a variable
 // still gives its value. Begin builds the noise table the programs read.
-const uint8_t* ProgramOf(const uint8_t* node) { return node + kFieldOpProgram; }
+const uint8_t* ProgramOf(const uint8_t* node) { return node + kNodeProgramAt; }
 uint8_t* SourceContext(const uint8_t* source) { return const_cast<uint8_t*>(source); }
 
 void UpdateScalarProgram(uint8_t* node, uint8_t* destination, const uint8_t* source, float) {

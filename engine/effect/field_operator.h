@@ -72,7 +72,6 @@ inline constexpr uint32_t kFieldOpImpulsePeriod = 24;
 inline constexpr uint32_t kFieldOpImpulseCount = 28;
 inline constexpr uint32_t kFieldOpImpulses = 32;
 inline constexpr uint32_t kFieldOpInner = 16;
-inline constexpr uint32_t kFieldOpProgram = 28;
 inline constexpr uint32_t kFieldOpGroup = 16;
 inline constexpr uint32_t kFieldOpFadedColourSize = 24;
 

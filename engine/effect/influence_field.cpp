@@ -46,7 +46,7 @@ float InverseFalloff(const uint8_t* node, float x) {
 // The stored program runs against a context of x alone: a variable at
 // offset 0 reads x.
 float ProgramFalloff(const uint8_t* node, float x) {
-  return ExprEvalScalarProgram(node + kFalloffProgramAt, reinterpret_cast<uint8_t*>(&x));
+  return ExprEvalScalarProgram(node + kNodeProgramAt, reinterpret_cast<uint8_t*>(&x));
 }
 void NoFalloffHook(uint8_t*) {}
 

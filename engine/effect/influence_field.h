@@ -70,9 +70,6 @@ struct InfluenceFieldRow {
 extern const FalloffRow FalloffTable[kFalloffKinds];
 extern const InfluenceFieldRow InfluenceFieldTable[kInfluenceFieldKinds];
 
-// Where the program falloff keeps its stored scalar program.
-inline constexpr uint32_t kFalloffProgramAt = 28;
-
 inline bool IsFalloffSupported(int32_t kind) { return kind >= 0 && kind <= FALLOFF_PROGRAM; }
 
 // The owner's entry points: bind a field tree (its kind's Bind, then the

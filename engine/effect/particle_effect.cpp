@@ -58,6 +58,8 @@ CEffect* CParticleEffect::Clone(CEffectContainer* group, IMemoryAllocator* alloc
   if (allocator == nullptr) return nullptr;
   CParticleEffect* copy = Allocate(*this, group, allocator, set_->TotalSize);
   if (copy == nullptr) return nullptr;
+  // Before the set's copy: its emitters' reset hands template words on.
+  copy->attachedPointWords_.CopyRebased(attachedPointWords_, set_, copy->set_, set_->TotalSize);
   ParticleSet::Clone(set_, copy->set_, copy);
   if (!ParticleSet::Init(copy->set_, allocator, heap)) {
     copy->Destroy();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/effect/attached_point_words.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/particle_set.h"
 
@@ -45,6 +46,7 @@ class CParticleEffect : public CEffect {
   bool UsesCollision() override;
   CEffect* Clone(CEffectContainer* group, IMemoryAllocator* allocator, EffectBlockHeader* heap) override;
 
+  AttachedPointWords* GetAttachedPointWords() override { return &attachedPointWords_; }
   ParticleSet* GetParticleSet() const { return set_; }
 
  private:
@@ -56,6 +58,7 @@ class CParticleEffect : public CEffect {
                                    IMemoryAllocator* allocator, uint32_t setSize);
 
   ParticleSet* set_ = nullptr;
+  AttachedPointWords attachedPointWords_;
 };
 
 }  // namespace hxgl

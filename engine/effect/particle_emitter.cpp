@@ -9,9 +9,11 @@
 #include <cstring>
 
 #include "engine/core/math/matrix_product.h"
+#include "engine/effect/attached_point_words.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_node_fields.h"
+#include "engine/effect/effect_system_services.h"
 #include "engine/effect/effect_vector_math.h"
 #include "engine/effect/emitter_shape.h"
 #include "engine/effect/field_operator.h"
@@ -55,6 +57,59 @@ bool InheritsVelocity(const ParticleSpawner* child) {
 
 uint8_t* EmitterOperator(ParticleEmitter* emitter, uint32_t i) { return ListElement<uint8_t>(&emitter->Operators, i); }
 
+
+// The effect that owns the emitter's data keeps the shapes' wide words.
+AttachedPointWords* AttachedPointWordsOf(ParticleEmitter* emitter) {
+  ParticleSet* set = ResolveLink<ParticleSet>(&emitter->SetHeader);
+  return set == nullptr || set->Owner == nullptr ? nullptr : set->Owner->GetAttachedPointWords();
+}
+
+// The working shape and, when it is another node, the template: each when
+// it is an attached point.
+template <typename Visit>
+void ForEachAttachedPoint(ParticleEmitter* emitter, Visit&& visit) {
+  EmitterShape* shape = ResolveLink<EmitterShape>(&emitter->Shape);
+  EmitterShape* pristine = ResolveLink<EmitterShape>(&emitter->ShapeTemplate);
+  if (AttachedPointNode* node = AsAttachedPoint(shape)) visit(node);
+  if (pristine != shape) {
+    if (AttachedPointNode* node = AsAttachedPoint(pristine)) visit(node);
+  }
+}
+
+void BindAttachedPoint(AttachedPointNode* node, const ShapeResourceBinding& binding) {
+  for (uint32_t i = 0; i < 2; ++i) {
+    CEffectShapeResource* old = node->resources[i];
+    if (binding.resources[i] != nullptr) binding.resources[i]->AddRef();
+    node->resources[i] = binding.resources[i];
+    if (old != nullptr) old->Release();
+  }
+  const CEffectShapeResource* first = node->resources[0] != nullptr ? node->resources[0] : node->resources[1];
+  if (binding.rectangle != nullptr) {
+    const int32_t* r = binding.rectangle;
+    node->rectangle[0] = r[0];
+    node->rectangle[1] = r[1];
+    node->rectangle[2] = static_cast<int32_t>(static_cast<uint32_t>(r[2]) - static_cast<uint32_t>(r[0]));
+    node->rectangle[3] = static_cast<int32_t>(static_cast<uint32_t>(r[3]) - static_cast<uint32_t>(r[1]));
+  } else {
+    node->rectangle[0] = 0;
+    node->rectangle[1] = 0;
+    node->rectangle[2] = first != nullptr ? first->GetWidth() : 1;
+    node->rectangle[3] = first != nullptr ? first->GetHeight() : 1;
+  }
+  if (binding.bindWords != nullptr) {
+    std::memcpy(node->bindWords, binding.bindWords, sizeof node->bindWords);
+  } else {
+    const uint32_t* defaults = GetEffectSystemServices().attachedPointDefaults;
+    node->bindWords[0] = first != nullptr ? defaults[0] : 1;
+    node->bindWords[1] = first != nullptr ? defaults[1] : 1;
+    node->bindWords[2] = 0;
+    node->bindWords[3] = 0;
+    const float levels[2] = {0.0f, 1.0f};
+    std::memcpy(&node->bindWords[4], levels, sizeof levels);
+  }
+  node->flags = (node->flags & ~3u) | (binding.flags[0] != 0 ? 1u : 0u) | (binding.flags[1] != 0 ? 2u : 0u);
+}
+
 }  // namespace
 
 void DefaultEmitterContext(ParticleEmitter* out) {
@@ -80,6 +135,22 @@ ParticleSpawner* ParticleEmitter::Child(ParticleEmitter* emitter, uint32_t i) {
 void ParticleEmitter::ForgetFileReferences(ParticleEmitter* emitter) {
   emitter->Transform.nodeSourceA = nullptr;
   emitter->Transform.nodeSourceB = nullptr;
+  ForEachAttachedPoint(emitter, [](AttachedPointNode* node) { node->resources[0] = node->resources[1] = nullptr; });
+}
+
+void ParticleEmitter::AcquireShapeResources(ParticleEmitter* emitter) {
+  ForEachAttachedPoint(emitter, [](AttachedPointNode* node) {
+    EmitterShapeTable[EMITTER_SHAPE_ATTACHED_POINT].Acquire(reinterpret_cast<EmitterShape*>(node));
+  });
+}
+
+void ParticleEmitter::ReleaseShapeResources(ParticleEmitter* emitter) {
+  AttachedPointWords* words = AttachedPointWordsOf(emitter);
+  ForEachAttachedPoint(emitter, [words](AttachedPointNode* node) {
+    EmitterShape* shape = reinterpret_cast<EmitterShape*>(node);
+    EmitterShapeTable[EMITTER_SHAPE_ATTACHED_POINT].Release(shape);
+    if (words != nullptr) words->Erase(shape);
+  });
 }
 
 // --- 2. Reset, transform, steps ---
@@ -99,6 +170,9 @@ void ParticleEmitter::Reset(ParticleEmitter* emitter) {
     }
     std::memmove(shape, pristine, pristine->header.size);
     if (BindEmitterShape(shape)) EmitterShapeRow(shape)->Acquire(shape);
+    if (AttachedPointWords* words = AttachedPointWordsOf(emitter); words != nullptr && AsAttachedPoint(shape)) {
+      words->CopyEntry(pristine, shape);
+    }
     BindEmitterShape(pristine);
   }
   if (shape != nullptr) BindEmitterShape(shape);
@@ -115,7 +189,10 @@ void ParticleEmitter::Reset(ParticleEmitter* emitter) {
   }
 }
 
-void ParticleEmitter::AdvanceTransform(ParticleEmitter* emitter, CEffectContainer*, float dt) {
+void ParticleEmitter::AdvanceTransform(ParticleEmitter* emitter, CEffectContainer* group, float dt) {
+  // A re-attached transform has just advanced with time 0: the jump to the
+  // new attachment is no motion its particles should inherit.
+  if (AttachmentTransform::CheckAttachments(&emitter->Transform, group)) return;
   AttachmentTransform::Advance(&emitter->Transform, dt);
 }
 
@@ -359,8 +436,19 @@ void ParticleEmitter::HandleEvent(ParticleEmitter* emitter, uint32_t code, uint6
     }
     case 5: Burst(emitter, argument); break;
     case 6: SetParameter(emitter, argument); break;
-    default: break;  // 12 (shape resources) waits for its resources' owner
+    case 12: BindShapeResources(emitter, argument); break;
+    default: break;
   }
+}
+
+void ParticleEmitter::BindShapeResources(ParticleEmitter* emitter, uint64_t argument) {
+  const auto* binding = reinterpret_cast<const ShapeResourceBinding*>(static_cast<uintptr_t>(argument));
+  if (binding == nullptr || AsAttachedPoint(ShapeOf(emitter)) == nullptr) return;
+  AttachedPointWords* words = AttachedPointWordsOf(emitter);
+  ForEachAttachedPoint(emitter, [&](AttachedPointNode* node) {
+    BindAttachedPoint(node, *binding);
+    if (words != nullptr) words->Set(reinterpret_cast<EmitterShape*>(node), binding->words);
+  });
 }
 
 void ParticleEmitter::SetParameter(ParticleEmitter* emitter, uint64_t argument) {

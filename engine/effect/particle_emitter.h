@@ -38,6 +38,17 @@ inline constexpr uint32_t kEmitterEmitScaleParam = 5;
 // Byte offset of Intensity: field operators aimed at it keep an emitter alive.
 inline constexpr uint32_t kEmitterIntensityByte = 108;
 
+class CEffectShapeResource;
+
+// The argument of event 12: what an attached-point shape takes.
+struct ShapeResourceBinding {
+  CEffectShapeResource* resources[2];  // counted by the shape; either may be null
+  uint64_t words[2];                   // kept aside by the owning effect
+  const int32_t* rectangle;            // x0, y0, x1, y1; null: the first resource's size
+  const uint32_t* bindWords;           // six words; null: the defaults
+  uint8_t flags[2];                    // non-zero sets node flag bits 0 and 1
+};
+
 struct ParticleEmitter {
   uint32_t NodeWord;
   uint32_t EmitterFlags;
@@ -79,10 +90,18 @@ struct ParticleEmitter {
   static void HandleEvent(ParticleEmitter* emitter, uint32_t code, uint64_t argument);
   // `argument` is the address of a ParamBlock.
   static void SetParameter(ParticleEmitter* emitter, uint64_t argument);
+  // `argument` is the address of a ShapeResourceBinding; acts only on an
+  // attached-point shape (and its template).
+  static void BindShapeResources(ParticleEmitter* emitter, uint64_t argument);
+  // A copied emitter counts the resources its copied shapes hold; a dropped
+  // one gives them back.
+  static void AcquireShapeResources(ParticleEmitter* emitter);
+  static void ReleaseShapeResources(ParticleEmitter* emitter);
 
   static EmitterShape* ShapeOf(ParticleEmitter* emitter);
   static ParticleSpawner* Child(ParticleEmitter* emitter, uint32_t i);
-  // Run-time words copied from a file are cleared.
+  // Run-time words copied from a file are cleared (the shapes' resources
+  // too).
   static void ForgetFileReferences(ParticleEmitter* emitter);
 };
 static_assert(offsetof(ParticleEmitter, EmitterParams) == 12);

@@ -291,7 +291,7 @@ void LocalSteer(const uint8_t* node, ParticleGroup* g, Particle* p, S_VECTOR4* a
 // The stored program (+28) run against the particle; Bind builds the noise
 // table programs read.
 void ProgramForce(const uint8_t* node, ParticleGroup*, Particle* p, S_VECTOR4* acc, float) {
-  *acc = Add4(*acc, ExprEvalVectorProgram(node + kForceProgramAt, reinterpret_cast<uint8_t*>(p)));
+  *acc = Add4(*acc, ExprEvalVectorProgram(node + kNodeProgramAt, reinterpret_cast<uint8_t*>(p)));
 }
 void BindProgram(uint8_t*) { EnsureNoiseTable(); }
 

@@ -27,8 +27,6 @@ inline constexpr uint32_t kForceNodeKinds = 17;
 inline constexpr uint32_t kVectorSourceKinds = 21;
 inline constexpr uint32_t kExternalVectorCount = 4;
 inline constexpr uint32_t kForceProgramKind = 15;
-// Where the program kind keeps its stored vector program.
-inline constexpr uint32_t kForceProgramAt = 28;
 
 struct ForceNodeRow {
   void (*Bind)(uint8_t* node);

@@ -133,7 +133,7 @@ void NoBind(uint8_t*) {}
 // their programs read.
 void BindProgram(uint8_t*) { EnsureNoiseTable(); }
 S_VECTOR4 ProgramValue(const uint8_t* node, Particle* p) {
-  return ExprEvalVectorProgram(node + kMotionProgramAt, reinterpret_cast<uint8_t*>(p));
+  return ExprEvalVectorProgram(node + kNodeProgramAt, reinterpret_cast<uint8_t*>(p));
 }
 void ProgramPosition(const uint8_t* node, ParticleGroup* g, Particle* p, float) {
   SetSlotVector(g, p, SLOT_MOTION_POSITION, ProgramValue(node, p));

@@ -31,9 +31,6 @@ struct MotionNodeRow {
 
 extern const MotionNodeRow MotionNodeTable[kMotionNodeKinds + 1];
 
-// Where the program kinds keep their stored vector program.
-inline constexpr uint32_t kMotionProgramAt = 28;
-
 // The last row has no behaviour of its own; the loader refuses it.
 inline bool IsMotionNodeSupported(int32_t kind) {
   return kind >= 0 && kind < static_cast<int32_t>(kMotionNodeKinds) - 1;

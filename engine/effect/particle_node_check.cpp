@@ -115,10 +115,10 @@ class NodeWalk {
   }
   // The particle record the group's programs run against.
   void Particles(uint32_t stride) { particleBytes_ = stride; }
-  // A vector program at +28 of a node, run against the particle.
+  // A vector program of a node, run against the particle.
   bool ParticleProgram(uint64_t at, EFFECT_PROGRAM_TABLE_ID type, uint32_t depth) {
     if (particleBytes_ == 0) return Fail(XF1G_BAD_NODE);
-    return Node(at, 32, depth) && Program(at + 28, type, particleBytes_);
+    return Node(at, kNodeProgramAt + 4, depth) && Program(at + kNodeProgramAt, type, particleBytes_);
   }
   // A stored program of `type` at `at` whose variables lie inside a
   // context of `context` bytes.
@@ -221,7 +221,7 @@ bool NodeWalk::Operator(uint64_t at, uint32_t record, uint32_t depth) {
           scalar ? EFFECT_PROGRAM_SCALAR : (vector ? EFFECT_PROGRAM_VECTOR : EFFECT_PROGRAM_MATRIX);
       // Kind 26 turns a vector by its matrix; 19 and 20 write the matrix.
       const uint32_t width = scalar ? 4 : (vector || kind == FIELD_OP_VECTOR_MATRIX_RATE ? 16 : 64);
-      return Node(at, kFieldOpProgram + 4, depth) && Program(at + kFieldOpProgram, type, source) &&
+      return Node(at, kNodeProgramAt + 4, depth) && Program(at + kNodeProgramAt, type, source) &&
              Writes(target, width, record);
     }
     case FIELD_OP_FAMILY_FADED_COLOUR:
@@ -251,7 +251,10 @@ bool NodeWalk::LinkedShape(uint64_t at, uint32_t depth) {
   const uint32_t shapeBytes = EmitterShapeNodeSize(Kind(shape));
   const int64_t from = writableFrom_;
   const int64_t end = writableEnd_;
-  Writable(offsetof(EmitterShape, placement), shapeBytes);
+  // An attached point's words behind its placement are counted resources
+  // and what its emitter binds: operators move the placement only.
+  Writable(offsetof(EmitterShape, placement),
+           Kind(shape) == EMITTER_SHAPE_ATTACHED_POINT ? offsetof(EmitterShape, params) : shapeBytes);
   sourceBytes_ = kEmitterRecordBytes;
   const bool ok = Operator(at + kFieldOpInner, shapeBytes, depth + 1);
   sourceBytes_ = 0;
@@ -432,8 +435,8 @@ bool NodeWalk::Falloff(uint64_t at, uint32_t depth) {
   const int32_t kind = Kind(at);
   if (!KindOk(kind, kFalloffKinds, IsFalloffSupported(kind))) return false;
   // The program sees x alone.
-  return kind != FALLOFF_PROGRAM || (Node(at, kFalloffProgramAt + 4, depth) &&
-                                     Program(at + kFalloffProgramAt, EFFECT_PROGRAM_SCALAR, sizeof(float)));
+  return kind != FALLOFF_PROGRAM || (Node(at, kNodeProgramAt + 4, depth) &&
+                                     Program(at + kNodeProgramAt, EFFECT_PROGRAM_SCALAR, sizeof(float)));
 }
 
 bool NodeWalk::Appearance(uint64_t at) {

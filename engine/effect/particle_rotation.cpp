@@ -22,8 +22,6 @@ namespace {
 
 constexpr float kEps = static_cast<float>(1.1920928955078125e-05);
 constexpr float kAlignEps = 0.0011920929f;
-// Where the program kinds keep their stored program.
-constexpr uint32_t kNodeProgram = 28;
 
 
 // --------------------------------------------------------------- helpers ---
@@ -344,13 +342,13 @@ void BindProgram(uint8_t*) { EnsureNoiseTable(); }
 // The program kinds run their stored program (+28) against the particle.
 uint8_t* ParticleContext(Particle* p) { return reinterpret_cast<uint8_t*>(p); }
 void ProgramSpinIntegrate(const uint8_t* node, ParticleGroup* g, Particle* p, float dt) {
-  const S_VECTOR4 omega = ExprEvalVectorProgram(node + kNodeProgram, ParticleContext(p));
+  const S_VECTOR4 omega = ExprEvalVectorProgram(node + kNodeProgramAt, ParticleContext(p));
   S_MATRIX44 orientation = SlotMatrix(g, p, SLOT_ORIENTATION);
   RotateOrientation(&omega, &orientation, dt);
   SetSlotMatrix(g, p, SLOT_ORIENTATION, orientation);
 }
 void ProgramAxesIntegrate(const uint8_t* node, ParticleGroup* g, Particle* p, float) {
-  const S_MATRIX44 axes = ExprEvalMatrixProgram(node + kNodeProgram, ParticleContext(p));
+  const S_MATRIX44 axes = ExprEvalMatrixProgram(node + kNodeProgramAt, ParticleContext(p));
   S_MATRIX44 orientation = SlotMatrix(g, p, SLOT_ORIENTATION);
   for (uint32_t i = 0; i < 3; ++i) SetMatrixRow(&orientation, i, MatrixRow(axes, i));
   SetSlotMatrix(g, p, SLOT_ORIENTATION, orientation);

@@ -76,6 +76,7 @@ bool ParticleSet::Init(ParticleSet* set, IMemoryAllocator* allocator, EffectBloc
 }
 
 void ParticleSet::Release(ParticleSet* set, IMemoryAllocator* allocator) {
+  ForEachEmitter(set, [](ParticleEmitter* emitter) { ParticleEmitter::ReleaseShapeResources(emitter); });
   ForEachGroup(set, [&](ParticleGroup* group) {
     ParticleGroup::Unregister(group, true);
     OpsOf(group).Release(group, allocator);
@@ -95,7 +96,11 @@ void ParticleSet::Reset(ParticleSet* set) {
 void ParticleSet::Clone(const ParticleSet* source, ParticleSet* target, CEffect* owner) {
   std::memcpy(static_cast<void*>(target), source, source->TotalSize);
   target->Owner = owner;
-  ForEachEmitter(target, [](ParticleEmitter* emitter) { ParticleEmitter::Reset(emitter); });
+  ForEachEmitter(target, [](ParticleEmitter* emitter) {
+    // The copied shapes hold the source's resources: the copy counts its own.
+    ParticleEmitter::AcquireShapeResources(emitter);
+    ParticleEmitter::Reset(emitter);
+  });
   ForEachSpawner(target, [](ParticleSpawner* spawner) { ParticleSpawner::Reset(spawner); });
   ForEachGroup(target, [](ParticleGroup* group) {
     // The copied collision reference is the source's: the copy takes a use

@@ -1080,6 +1080,24 @@ Seeds EffectFileSeeds() {
   emitter.withTemplate = true;
   emitter.children = {spawnerNode};
   datawriters::AddParticleEmitter(&emitterSet, emitter);
+  // An emitter on an attached point with its template, feeding a plain group.
+  datawriters::Xf1gFile attached;
+  attached.groups.resize(1);
+  attached.groups[0].emitters.resize(1);
+  datawriters::Xf1gSet& attachedSet = attached.groups[0].emitters[0].set;
+  datawriters::Xf1gParticleGroup plain;
+  plain.capacityPerBlock = 8;
+  plain.flags = 0x20;
+  datawriters::Xf1gSpawner feeder;
+  feeder.targetGroup = static_cast<int32_t>(datawriters::AddParticleGroup(&attachedSet, plain));
+  feeder.expressions = {{36, datawriters::ExprOp(0, {datawriters::ExprF(2.0f)})}};
+  datawriters::Xf1gParticleEmitter pointEmitter;
+  pointEmitter.flags = 0x10;
+  pointEmitter.intensityDefault = 1.0f;
+  pointEmitter.shape.kind = 11;
+  pointEmitter.withTemplate = true;
+  pointEmitter.children = {datawriters::AddSpawner(&attachedSet, feeder)};
+  datawriters::AddParticleEmitter(&attachedSet, pointEmitter);
   // Behaviour nodes: operators, UV frames, force motion with rotation, and
   // a compound force field in list D that the forces sample.
   const datawriters::Xf1gFile behaviour = BehaviourEffectFile();
@@ -1160,7 +1178,8 @@ Seeds EffectFileSeeds() {
           {"program-nodes", datawriters::BuildXf1g(ProgramEffectFile())},
           {"oriented-quads", datawriters::BuildXf1g(oriented)},
           {"mesh-groups", datawriters::BuildXf1g(meshes)},
-          {"trails-and-chains", datawriters::BuildXf1g(trails)}};
+          {"trails-and-chains", datawriters::BuildXf1g(trails)},
+          {"attached-point", datawriters::BuildXf1g(attached)}};
 }
 
 // The sample motion in the old and the newest header forms, mapped by

@@ -129,7 +129,11 @@ uint32_t AddEmitterShape(Xf1gSet* set, const Xf1gEmitterShape& shape) {
 
 Xf1gNode EmitterShapeNode(const Xf1gEmitterShape& shape) {
   Xf1gNode node;
-  const uint32_t count = std::max<uint32_t>(shape.paramCount, static_cast<uint32_t>(shape.params.size()));
+  uint32_t count = std::max<uint32_t>(shape.paramCount, static_cast<uint32_t>(shape.params.size()));
+  if (shape.kind == 11) {  // an attached point: 152 bytes whose first words are pointers
+    node.align = 8;
+    count = std::max<uint32_t>(count, 18);
+  }
   node.bytes.assign(80 + 4 * count, 0);
   PutLe(&node.bytes, 0, node.bytes.size(), 4);
   PutLe(&node.bytes, 4, static_cast<uint32_t>(shape.kind), 4);

@@ -150,7 +150,7 @@ TEST(EmitterShapeTest, PointDrawsNothingAndMeasuresIgnorePlacement) {
   EXPECT_EQ(EmitterShapeRow(&rect)->AuthoredParamCount(), 2);
 }
 
-class ShapeTestResource : public CSafeResource {
+class ShapeTestResource : public CEffectShapeResource {
  public:
   ShapeTestResource() { SetRefCount(1); }
   void Destroy() override { destroyed = true; }

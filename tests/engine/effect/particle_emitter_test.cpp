@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
+#include "engine/effect/effect_container.h"
 #include "engine/effect/effect_data.h"
 #include "engine/effect/effect_heap.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_node_fields.h"
 #include "engine/effect/effect_object.h"
 #include "engine/effect/effect_random.h"
+#include "engine/effect/effect_system_services.h"
+#include "engine/effect/effect_vector_math.h"
 #include "engine/effect/emitter_shape.h"
 #include "engine/effect/field_operator.h"
 #include "engine/effect/param_block.h"
@@ -22,6 +26,7 @@
 #include "engine/effect/particle_spawner.h"
 #include "tests/engine/effect/effect_test_files.h"
 #include "tests/engine/effect/particle_test_sets.h"
+#include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/xf1g_node_writer.h"
 
@@ -54,6 +59,7 @@ struct EmitterTestSetup {
   uint32_t emitterFlags = kEmitterActive;
   float intensity = 1.0f;
   datawriters::Xf1gEmitterShape shape;
+  bool withTemplate = false;
   float count = 1.0f;
   uint32_t spawnerFlags = 0;
   uint32_t lifeRange = 0;
@@ -92,6 +98,7 @@ datawriters::Xf1gSet EmitterTestSet(const EmitterTestSetup& s) {
   emitter.flags = s.emitterFlags;
   emitter.intensityDefault = s.intensity;
   emitter.shape = s.shape;
+  emitter.withTemplate = s.withTemplate;
   emitter.children = {spawnerNode};
   for (const datawriters::Xf1gNode& op : s.operators) {
     emitter.operators.push_back(static_cast<uint32_t>(set.nodes.size()));
@@ -493,6 +500,268 @@ TEST_F(ParticleEmitterTest, SpawnerParametersRequestsAndRanges) {
   EXPECT_NE(GetEffectRandomSeed(), 77u);
   EXPECT_GE(frames, 12u);
   EXPECT_LT(frames, 16u);
+}
+
+TEST_F(ParticleEmitterTest, BurstBasesFollowTheRequestFlags) {
+  const float point[4] = {3, 5, 0, 1};
+  const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 5, 0, 1};
+  const float direction[4] = {0, 1, 0, 0};
+  const struct Case {
+    const char* name;
+    uint8_t flags;
+    const float* p1;
+    const float* p2;
+    uint32_t births;
+    S_VECTOR4 at;  // every birth, the frame at (1, 0, 0) taken off
+  } cases[] = {
+      {"no flag: the shape's amount", 0, nullptr, nullptr, 2, {0, 0, 0, 1}},
+      {"at a position", kEmitRequestOn, point, nullptr, 2, {2, 5, 0, 1}},
+      {"at a matrix", kEmitRequestMatrix, matrix, nullptr, 2, {2, 5, 0, 1}},
+      {"matrix missing", kEmitRequestMatrix, nullptr, nullptr, 0, {}},
+      {"toward a point", kEmitRequestOn | kEmitRequestAtPoint, point, direction, 2, {2, 5, 0, 1}},
+      {"toward a matrix", kEmitRequestMatrix | kEmitRequestAtMatrix, matrix, matrix, 2, {2, 5, 0, 1}},
+      {"toward nothing", kEmitRequestMatrix | kEmitRequestAtMatrix, matrix, nullptr, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(Build(EmitterTestSet({})), nullptr);
+    // The emitter's frame stands at (1, 0, 0).
+    std::memcpy(Emitter()->Transform.inverse, &kEffectIdentity, sizeof(S_MATRIX44));
+    Emitter()->Transform.inverse[12] = -1.0f;
+    const EmitRequest request{2, c.flags, {}, c.p1, c.p2};
+    effect_->HandleEvent((0u << 24) | (kParticleSelectorEmitters << 8) | 5u, reinterpret_cast<uintptr_t>(&request));
+    EXPECT_EQ(Live(), c.births);
+    for (const S_VECTOR4& q : Positions()) {
+      EXPECT_FLOAT_EQ(q.x, c.at.x);
+      EXPECT_FLOAT_EQ(q.y, c.at.y);
+      EXPECT_FLOAT_EQ(q.z, c.at.z);
+    }
+    EXPECT_EQ(Spawner()->VelocityOverride, nullptr);
+    object_->Release();
+    object_ = nullptr;
+    data_->Release();
+    data_ = nullptr;
+  }
+}
+
+TEST_F(ParticleEmitterTest, SpawnerEventsReachTheSpawnersTheyName) {
+  datawriters::Xf1gSet set;
+  const uint32_t group = datawriters::AddParticleGroup(&set, EmitterTestGroup());
+  for (int i = 0; i < 2; ++i) {
+    datawriters::Xf1gSpawner spawner;
+    spawner.targetGroup = static_cast<int32_t>(group);
+    spawner.lifeBase = 30;
+    spawner.lifeRange = 4;
+    spawner.expressions.push_back({36, EmitterConst(1.0f)});
+    datawriters::AddSpawner(&set, spawner);
+  }
+  ParticleSet* particles = Build(set);
+  ASSERT_NE(particles, nullptr);
+  auto lifeBases = [&] {
+    return std::vector<uint32_t>{ParticleSet::Spawner(particles, 0)->LifeBase,
+                                 ParticleSet::Spawner(particles, 1)->LifeBase};
+  };
+  auto send = [&](uint32_t element, uint32_t subCode, int32_t life) {
+    ParamBlock block{};
+    block.id = kSpawnerParamLifeBase;
+    block.Value = static_cast<uint32_t>(life);
+    effect_->HandleEvent((element << 24) | (kParticleSelectorSpawners << 8) | subCode,
+                         reinterpret_cast<uintptr_t>(&block));
+  };
+  send(255, 2, 7);  // every spawner takes only sub-codes 1, 5 and 6
+  EXPECT_EQ(lifeBases(), (std::vector<uint32_t>{30, 30}));
+  send(255, 6, 12);
+  EXPECT_EQ(lifeBases(), (std::vector<uint32_t>{12, 12}));
+  send(1, 6, 3);
+  EXPECT_EQ(lifeBases(), (std::vector<uint32_t>{12, 3}));
+  send(2, 6, 5);  // past the list: nothing
+  EXPECT_EQ(lifeBases(), (std::vector<uint32_t>{12, 3}));
+  EXPECT_EQ(ParticleSet::Spawner(particles, 1)->LifeRange, 0u);
+}
+
+class EmitterTestModel : public IModelAttachment {
+ public:
+  void GetNodeMatrix(uint32_t, S_MATRIX44* out) const override { *out = matrix; }
+  void GetNodeInverseMatrix(uint32_t, S_MATRIX44*) const override {}
+  void MultiplyByNodeMatrix(uint32_t, S_MATRIX44*, const S_MATRIX44*) const override {}
+  void GetNodeState(uint32_t, S_MATRIX44*) const override {}
+  S_MATRIX44* GetNodeMatrixPointer(uint32_t) override { return nullptr; }
+  S_MATRIX44 matrix = kEffectIdentity;
+};
+
+TEST_F(ParticleEmitterTest, EachStepChecksTheAttachmentsAndAJumpGivesNoVelocity) {
+  datawriters::Xf1gSet set = EmitterTestSet({});
+  ASSERT_NE(Build(set), nullptr);
+  EmitterTestModel first;
+  EmitterTestModel second;
+  second.matrix.m[3][0] = 10.0f;
+  CEffectContainer* group = object_->GetGroup(0);
+  group->attachments[2] = &first;
+  AttachmentTransform& t = Emitter()->Transform;
+  t.kind = ATTACHMENT_COMPOSE_FROM_NODES;
+  t.mode = 0x100;  // the translation of attachment A
+  t.attachmentA = 2;
+  effect_->Advance(0.5f);  // takes attachment A: no velocity
+  EXPECT_EQ(t.nodeSourceA, &first);
+  EXPECT_EQ(t.velocity[12], 0.0f);
+  first.matrix.m[3][0] = 1.0f;
+  effect_->Advance(0.5f);  // moves by 1 in 0.5
+  EXPECT_FLOAT_EQ(t.velocity[12], 2.0f);
+  group->attachments[2] = &second;
+  effect_->Advance(0.5f);  // a jump of 9 to another model
+  EXPECT_EQ(t.nodeSourceA, &second);
+  EXPECT_FLOAT_EQ(t.current[12], 10.0f);
+  for (float v : t.velocity) EXPECT_EQ(v, 0.0f);
+  group->attachments[2] = nullptr;
+}
+
+class AttachedPointTestResource : public CEffectShapeResource {
+ public:
+  AttachedPointTestResource(uint16_t width, uint16_t height) {
+    SetRefCount(1);
+    width_ = width;
+    height_ = height;
+  }
+  void Destroy() override { destroyed = true; }
+  bool destroyed = false;
+};
+
+constexpr uint32_t kAttachedPointEvent = (0u << 24) | (kParticleSelectorEmitters << 8) | 12u;
+
+AttachedPointNode* AttachedPointOf(ParticleEmitter* emitter, bool pristine = false) {
+  return AsAttachedPoint(ResolveLink<EmitterShape>(pristine ? &emitter->ShapeTemplate : &emitter->Shape));
+}
+
+EmitterTestSetup AttachedPointSetup() {
+  EmitterTestSetup setup;
+  setup.shape.kind = EMITTER_SHAPE_ATTACHED_POINT;
+  setup.shape.placement[12] = 4.0f;
+  setup.withTemplate = true;
+  return setup;
+}
+
+TEST_F(ParticleEmitterTest, AttachedPointBindsCountedResourcesIntoShapeAndTemplate) {
+  ScopedServices<&GetEffectSystemServices, &InstallEffectSystemServices> services;
+  services->attachedPointDefaults[0] = 7;
+  services->attachedPointDefaults[1] = 9;
+  AttachedPointTestResource first(64, 32);
+  AttachedPointTestResource second(8, 8);
+  {
+    ASSERT_NE(Build(EmitterTestSet(AttachedPointSetup())), nullptr);
+    AttachedPointNode* shape = AttachedPointOf(Emitter());
+    AttachedPointNode* pristine = AttachedPointOf(Emitter(), true);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(pristine, nullptr);
+    ASSERT_NE(shape, pristine);
+    // The point draws nothing and births lie at its placement.
+    ParticleEmitter::EmitAmount(Emitter(), 1.0f, 0.0f);
+    ASSERT_EQ(Live(), 1u);
+    EXPECT_FLOAT_EQ(Positions()[0].x, 4.0f);
+
+    // Defaults: the rectangle is the first resource's size, the engine's
+    // two integers, then 0, 0, 0.0 and 1.0.
+    const ShapeResourceBinding bind{{nullptr, &first}, {0x1122334455667788u, 0x99AABBCCDDEEFF00u}, nullptr, nullptr,
+                                    {1, 0}};
+    effect_->HandleEvent(kAttachedPointEvent, reinterpret_cast<uintptr_t>(&bind));
+    EXPECT_EQ(first.GetRefCount(), 3);  // ours, the shape's and the template's
+    for (AttachedPointNode* node : {shape, pristine}) {
+      EXPECT_EQ(node->resources[0], nullptr);
+      EXPECT_EQ(node->resources[1], &first);
+      EXPECT_EQ(std::vector<int32_t>(node->rectangle, node->rectangle + 4), (std::vector<int32_t>{0, 0, 64, 32}));
+      EXPECT_EQ(node->bindWords[0], 7u);
+      EXPECT_EQ(node->bindWords[1], 9u);
+      EXPECT_EQ(node->bindWords[2], 0u);
+      EXPECT_EQ(node->bindWords[3], 0u);
+      EXPECT_EQ(std::bit_cast<float>(node->bindWords[4]), 0.0f);
+      EXPECT_EQ(std::bit_cast<float>(node->bindWords[5]), 1.0f);
+      EXPECT_EQ(node->flags & 3u, 1u);
+      uint64_t words[2];
+      ASSERT_TRUE(effect_->GetAttachedPointWords()->Get(reinterpret_cast<EmitterShape*>(node), words));
+      EXPECT_EQ(words[0], 0x1122334455667788u);
+      EXPECT_EQ(words[1], 0x99AABBCCDDEEFF00u);
+    }
+
+    // A new binding counts the new resource and gives the old one back; a
+    // rectangle and six words given are taken as they are.
+    const int32_t corners[4] = {10, 20, 50, 60};
+    const uint32_t six[6] = {1, 2, 3, 4, 5, 6};
+    const ShapeResourceBinding rebind{{&second, nullptr}, {5, 6}, corners, six, {0, 2}};
+    effect_->HandleEvent(kAttachedPointEvent, reinterpret_cast<uintptr_t>(&rebind));
+    EXPECT_EQ(first.GetRefCount(), 1);
+    EXPECT_EQ(second.GetRefCount(), 3);
+    EXPECT_EQ(std::vector<int32_t>(shape->rectangle, shape->rectangle + 4), (std::vector<int32_t>{10, 20, 40, 40}));
+    EXPECT_EQ(std::vector<uint32_t>(shape->bindWords, shape->bindWords + 6), std::vector<uint32_t>(six, six + 6));
+    EXPECT_EQ(shape->flags & 3u, 2u);
+
+    // A reset copies the template over the shape: the counts and words hold.
+    effect_->HandleEvent((0u << 24) | (kParticleSelectorEmitters << 8) | 1u, 0);
+    EXPECT_EQ(second.GetRefCount(), 3);
+    uint64_t words[2];
+    ASSERT_TRUE(effect_->GetAttachedPointWords()->Get(reinterpret_cast<EmitterShape*>(shape), words));
+    EXPECT_EQ(words[1], 6u);
+
+    // A clone counts its own, keeps its own words, and gives both back.
+    CEffect* copy = effect_->Clone(object_->GetGroup(0), &allocator_, heap_);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(second.GetRefCount(), 5);
+    ParticleEmitter* copied = ParticleSet::Emitter(static_cast<CParticleEffect*>(copy)->GetParticleSet(), 0);
+    EXPECT_EQ(copy->GetAttachedPointWords()->Count(), 2u);
+    ASSERT_TRUE(copy->GetAttachedPointWords()->Get(ResolveLink<EmitterShape>(&copied->Shape), words));
+    EXPECT_EQ(words[0], 5u);
+    copy->Destroy();
+    EXPECT_EQ(second.GetRefCount(), 3);
+    EXPECT_EQ(effect_->GetAttachedPointWords()->Count(), 2u);
+    object_->Release();
+    object_ = nullptr;
+  }
+  EXPECT_EQ(second.GetRefCount(), 1);
+  EXPECT_FALSE(second.destroyed);
+  EXPECT_FALSE(first.destroyed);
+}
+
+TEST_F(ParticleEmitterTest, ShapeResourcesBindOnlyIntoAnAttachedPoint) {
+  AttachedPointTestResource resource(4, 4);
+  ASSERT_NE(Build(EmitterTestSet({})), nullptr);  // a plain point
+  const ShapeResourceBinding bind{{&resource, &resource}, {1, 2}, nullptr, nullptr, {1, 1}};
+  effect_->HandleEvent(kAttachedPointEvent, reinterpret_cast<uintptr_t>(&bind));
+  EXPECT_EQ(resource.GetRefCount(), 1);
+  EXPECT_EQ(effect_->GetAttachedPointWords()->Count(), 0u);
+  effect_->HandleEvent(kAttachedPointEvent, 0);  // no binding: nothing
+}
+
+TEST(ParticleEmitterLoadTest, AttachedPointsOnlyAsAnEmittersShape) {
+  TestAllocator allocator;
+  datawriters::Xf1gEmitterShape attached;
+  attached.kind = EMITTER_SHAPE_ATTACHED_POINT;
+  EmitterTestSetup onEmitter;
+  onEmitter.shape = attached;
+  // The spawner's velocity shape (link at byte 44) as an attached point.
+  datawriters::Xf1gSet withSpawnerShape;
+  {
+    const uint32_t group = datawriters::AddParticleGroup(&withSpawnerShape, EmitterTestGroup());
+    datawriters::Xf1gSpawner spawner;
+    spawner.targetGroup = static_cast<int32_t>(group);
+    spawner.shapes.push_back({44, attached});
+    datawriters::AddSpawner(&withSpawnerShape, spawner);
+  }
+  const struct Case {
+    const char* name;
+    datawriters::Xf1gSet set;
+    XF1G_FAULT_ID fault;
+  } cases[] = {
+      {"an emitter's shape", EmitterTestSet(onEmitter), XF1G_OK},
+      {"a spawner's shape", withSpawnerShape, XF1G_NODE_NOT_SUPPORTED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    datawriters::Xf1gFile file = test::EffectFileOf({1});
+    file.groups[0].emitters[0].set = c.set;
+    XF1G_FAULT_ID fault = XF1G_OK;
+    CEffectData* data = test::LoadEffectBytes(datawriters::BuildXf1g(file), &allocator, &fault);
+    EXPECT_EQ(fault, c.fault);
+    if (data != nullptr) data->Release();
+  }
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
 }
 
 }  // namespace

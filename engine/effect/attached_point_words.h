@@ -1,0 +1,41 @@
+#pragma once
+// AttachedPointWords: the two pointer-sized words an emitter binds into an
+// attached-point shape besides its counted resources. The node lies in
+// effect data with 4-byte places for them (bytes 96 and 104, its flags word
+// follows at 108), too small for a 64-bit word, so the effect that owns the
+// data keeps them here, keyed by the node. The entries go with the effect;
+// a clone copies them to its own nodes.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace hxgl {
+
+struct EmitterShape;
+
+class AttachedPointWords {
+ public:
+  static constexpr uint32_t kWordCount = 2;
+
+  void Set(const EmitterShape* node, const uint64_t words[kWordCount]);
+  // False, and zero words, when the node holds none.
+  bool Get(const EmitterShape* node, uint64_t out[kWordCount]) const;
+  void Erase(const EmitterShape* node);
+  // `to` takes the words of `from`, or loses its own when `from` has none.
+  void CopyEntry(const EmitterShape* from, const EmitterShape* to);
+  // The entries of `source` whose nodes lie in the `size` bytes at
+  // `sourceBase` become entries of the nodes at the same offsets from
+  // `targetBase` (a clone's copy of the same data).
+  void CopyRebased(const AttachedPointWords& source, const void* sourceBase, void* targetBase, uint64_t size);
+  size_t Count() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    const EmitterShape* node;
+    uint64_t words[kWordCount];
+  };
+  std::vector<Entry> entries_;
+};
+
+}  // namespace hxgl

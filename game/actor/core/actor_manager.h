@@ -144,6 +144,12 @@ struct ActorSystemGlobals {
 };
 ActorSystemGlobals& GetActorSystemGlobals();
 
+// The scene bits of the actor flag word, chosen when a scene is set up.
+inline constexpr uint32_t kActorModeBattle = 0x1;
+inline constexpr uint32_t kActorModeEvent = 0x2;        // event and talk scenes
+inline constexpr uint32_t kActorModeGallery = 0x4;      // the gallery's model display
+inline constexpr uint32_t kActorModeEditGallery = 0x8;  // the edit screens' model display
+
 // The requested actor flag word, which BeginActorFrame makes the frame's.
 void SetActorFlags(uint32_t bits);
 void ClearActorFlags(uint32_t bits);

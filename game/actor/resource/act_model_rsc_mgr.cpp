@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kActorModeSmall = 0x8;
-constexpr uint32_t kActorModeReduced = 0x4;
 constexpr uint32_t kPtr = static_cast<uint32_t>(sizeof(void*));
 
 bool ValidModelKey(const ActRscReadKey* key) {
@@ -42,8 +40,8 @@ CActStreamAllocatorTmpl<Stream>* WithCapacity(CActStreamAllocatorTmpl<Stream>* a
 ModelRscMgrConfig KindConfig(ActModelRscKind kind, uint32_t plain, uint32_t groups, uint32_t actorModeFlags) {
   switch (kind) {
     case kActModelRscVorda:
-      if ((actorModeFlags & kActorModeSmall) != 0) return {plain, groups, 262144, 0, 32768, 1, 256, 32768, 1};
-      if ((actorModeFlags & kActorModeReduced) != 0) return {plain, groups, 972800, 0, 61440, 1, 256, 81920, 1};
+      if ((actorModeFlags & kActorModeEditGallery) != 0) return {plain, groups, 262144, 0, 32768, 1, 256, 32768, 1};
+      if ((actorModeFlags & kActorModeGallery) != 0) return {plain, groups, 972800, 0, 61440, 1, 256, 81920, 1};
       return {plain, groups, 972800, 0, 61440, 1, 256, 81920, 14};
     case kActModelRscHuman:
       return {plain, groups, 327680, 0, 32768, 1, 1048576, 32768, 1};
@@ -86,8 +84,8 @@ ModelRscMgrConfig GetModelRscMgrConfig(ActModelRscKind kind, uint32_t plain, uin
 
 template <ActModelRscKind Kind>
 void CActModelRscMgrOfKind<Kind>::Setup(uint32_t plain, uint32_t groups, ActorStreamAllocatorBlock* provider) {
-  const uint32_t flags = (TestActorFlags(kActorModeSmall) ? kActorModeSmall : 0) |
-                         (TestActorFlags(kActorModeReduced) ? kActorModeReduced : 0);
+  const uint32_t flags = (TestActorFlags(kActorModeEditGallery) ? kActorModeEditGallery : 0) |
+                         (TestActorFlags(kActorModeGallery) ? kActorModeGallery : 0);
   SetupModelRscMgr(this, GetModelRscMgrConfig(Kind, plain, groups, flags, provider));
 }
 

@@ -19,8 +19,6 @@ bool InRanges(const IdRange (&ranges)[N], int32_t id) {
   return false;
 }
 
-constexpr uint32_t kActorModeWide = 0x2;    // every variant id
-constexpr uint32_t kActorModeSmall = 0x8;   // the reduced scenes
 constexpr uint8_t kRealmBattleKind = 12;
 
 constexpr IdRange kModelVariant[] = {{0, 175},        {184, 192},     {726, 1348},    {1350, 1826},
@@ -49,15 +47,15 @@ bool IsRealmKind12Battle() {
 bool IsVariantModelRscId(int32_t id) {
   if ((id == 188 || id == 189) && IsRealmKind12Battle()) return false;
   if (InRanges(kModelVariant, id)) return true;
-  if (TestActorFlags(kActorModeWide) && InRanges(kModelVariantWide, id)) return true;
-  return TestActorFlags(kActorModeSmall) && InRanges(kModelVariantSmall, id);
+  if (TestActorFlags(kActorModeEvent) && InRanges(kModelVariantWide, id)) return true;
+  return TestActorFlags(kActorModeEditGallery) && InRanges(kModelVariantSmall, id);
 }
 
 bool IsVariantTextureRscId(int32_t id) {
   if ((id == 260 || id == 261) && IsRealmKind12Battle()) return false;
   if (InRanges(kTextureVariant, id)) return true;
-  if (TestActorFlags(kActorModeWide) && InRanges(kTextureVariantWide, id)) return true;
-  return TestActorFlags(kActorModeSmall) && InRanges(kTextureVariantSmall, id);
+  if (TestActorFlags(kActorModeEvent) && InRanges(kTextureVariantWide, id)) return true;
+  return TestActorFlags(kActorModeEditGallery) && InRanges(kTextureVariantSmall, id);
 }
 
 bool IsVariantMotionRscId(int32_t id) {

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kActorModeGallery = 0x4;  // the gallery scenes
 constexpr int32_t kLastAppearanceRow = 2917;
 constexpr int32_t kEditSoldierCount = 100;
 

@@ -1,10 +1,11 @@
 #include "game/actor/resource/act_texture_layouts.h"
 
+#include "game/actor/core/actor_manager.h"
+
 // Sections: the tables, the reduction, slot 9, the Vorda load plan.
 
 namespace {
 
-constexpr uint32_t kActorModeSmall = 0x8;
 constexpr uint32_t D1 = kTexFormatDxt1;
 constexpr uint32_t D5 = kTexFormatDxt5;
 
@@ -158,7 +159,7 @@ uint32_t GetVariantLayout(ActTextureRscKind kind, uint32_t actorModeFlags, uint3
   switch (kind) {
     case kActTextureRscHuman:
     case kActTextureRscEditSoldier:
-      row = (actorModeFlags & kActorModeSmall) != 0 ? &kHumanSmall : &kHuman;
+      row = (actorModeFlags & kActorModeEditGallery) != 0 ? &kHumanSmall : &kHuman;
       break;
     case kActTextureRscAnimal: row = &kAnimal; break;
     case kActTextureRscWeapon: row = &kWeapon; break;

@@ -21,10 +21,9 @@ namespace {
 
 constexpr uint32_t kPtr = static_cast<uint32_t>(sizeof(void*));
 constexpr uint32_t kBaseWorkBytes = 128;
-constexpr uint32_t kActorModeSmall = 0x8;
 
 // The layouts read only the reduced-scene flag.
-uint32_t ActorModeFlags() { return TestActorFlags(kActorModeSmall) ? kActorModeSmall : 0; }
+uint32_t ActorModeFlags() { return TestActorFlags(kActorModeEditGallery) ? kActorModeEditGallery : 0; }
 
 int32_t TextureSetting() {
   const TextureSettingReader reader = GetEngineCoreServices().textureSetting;

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kActorModeGallery = 0x4;
-constexpr uint32_t kActorModeSmall = 0x8;
 constexpr int32_t kLastMotionType = 254;
 constexpr int32_t kLastOfficer = 2102;
 constexpr int32_t kLastEditCount = 1199;
@@ -41,7 +39,7 @@ int32_t GetMotionTypeRowId(int32_t row, int32_t motionType) {
 
 int32_t GetActorRscIdByType(int32_t slot, const int32_t* extraParts, int32_t weaponType,
                             int32_t /*officerMotionValue*/) {
-  const bool alternative = TestActorFlags(kActorModeGallery | kActorModeSmall);
+  const bool alternative = TestActorFlags(kActorModeGallery | kActorModeEditGallery);
   if (slot == 0) return WeaponTypeCell(alternative, weaponType);
   if (slot >= 1 && slot <= 4) {
     if (extraParts == nullptr) return -1;
@@ -55,7 +53,7 @@ int32_t GetActorRscIdByTypeB(int32_t motionType, int32_t slot, int32_t weaponTyp
   if (!InRange(motionType, 0, kLastMotionType) || !InRange(slot, 0, kCharaMotionSlotCount - 1)) return -1;
   const bool officerType = InRange(motionType, 0, 99);
   const bool alternative = TestActorFlags(kActorModeGallery) ||
-                           (TestActorFlags(kActorModeSmall) && (officerType || InRange(motionType, 177, 180)));
+                           (TestActorFlags(kActorModeEditGallery) && (officerType || InRange(motionType, 177, 180)));
   if (alternative) {
     if (slot == 0) return officerType ? WeaponTypeCell(true, weaponType) : GetMotionTypeRowId(kTrainingRow, motionType);
     return GetMotionTypeRowId(slot == 5 ? kAltLastSlotRow : kTrainingRow, motionType);

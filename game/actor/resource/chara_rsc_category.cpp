@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kActorModeWide = 0x2;
-constexpr uint32_t kActorModeGallery = 0x4;
-constexpr uint32_t kActorModeSmall = 0x8;
 
 constexpr uint32_t kRandomLookBits = 0xF8u;        // bits 3..7 of the first flag byte
 constexpr uint32_t kRandomLookHighBit = 1u << 27;  // bit 3 of the last flag byte
@@ -106,7 +103,7 @@ bool IsCommonRscChara(int32_t costume, int32_t id) {
 bool AppearanceSideTest(int32_t id, int32_t costume, int32_t editSoldier) {
   const CharacterRecord* row = Row(id);
   if (row == nullptr) return false;
-  if (TestActorFlags(kActorModeSmall | kActorModeWide) && InRange(editSoldier, 0, 99)) return true;
+  if (TestActorFlags(kActorModeEditGallery | kActorModeEvent) && InRange(editSoldier, 0, 99)) return true;
   if (TestActorFlags(kActorModeGallery) && InRange(id, 100, 849)) return true;
   if (IsPartComposedChara(id)) return PartsSideTest(id, costume);
   // A costume outside the row's 64 columns names no pair.

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kActorModeSmall = 0x8;  // the reduced scenes: no part rows from records
 
 // Part types 0..5: the record's part byte, its last valid value, the row
 // it adds to.
@@ -29,7 +28,7 @@ int32_t GetCharaRscIdForType(int32_t chara, int32_t part, int32_t mode) {
     const int32_t link = row->officer >= 0 && row->officer <= 2102 ? row->officer : -1;
     return GetEditPartRow(part, link < 0 ? -1 : link - kCreatedCharacterFirst, mode != 0);
   }
-  if (TestActorFlags(kActorModeSmall) || part >= 6) return -1;
+  if (TestActorFlags(kActorModeEditGallery) || part >= 6) return -1;
   const RscPartByte& entry = kRscPartBytes[part];
   const int32_t value = row->lookBytes[entry.byte];
   return value >= 0 && value <= entry.last ? entry.base + value : -1;

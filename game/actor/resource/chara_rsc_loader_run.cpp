@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kActorModeEvent = 0x2;
-constexpr uint32_t kActorModeGallery = 0x4;
-constexpr uint32_t kActorModeEditGallery = 0x8;
 constexpr int32_t kBackReadValue = 32;
 constexpr int32_t kPlayerCharaFirst = 2308;
 constexpr int32_t kDropActorFirst = 1702;

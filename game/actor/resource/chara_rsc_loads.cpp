@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int32_t kLastPair = 42489;
-constexpr uint32_t kActorModeGallery = 0x4;
 constexpr int32_t kCommonPackFile = 23085;
 constexpr int32_t kCommonPackId = 1278;
 constexpr int32_t kCommonPackOnlyEntry = 249;

@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr uint32_t kActorModeWide = 0x2;
-constexpr uint32_t kActorModeGallery = 0x4;
-constexpr uint32_t kActorModeEditGallery = 0x8;
 constexpr int32_t kLastAppearanceRow = 2917;
 constexpr int32_t kLastMotionType = 254;
 constexpr int32_t kLastPair = 42489;
@@ -622,9 +619,9 @@ bool IsCharaRscReadyForId(CharaRscLoader* loader, int32_t id, int32_t costume, i
       return slot != nullptr && IsFullyLoaded(slot);
     }
     default: {  // Arms, Zako, Random
-      if (!TestActorFlags(kActorModeEditGallery | kActorModeGallery | kActorModeWide)) return true;
+      if (!TestActorFlags(kActorModeEditGallery | kActorModeGallery | kActorModeEvent)) return true;
       if (!InRange(extra, 0, 99)) return true;
-      if (TestActorFlags(kActorModeWide)) return GalleryZakoCheck(loader, id, costume, extra);
+      if (TestActorFlags(kActorModeEvent)) return GalleryZakoCheck(loader, id, costume, extra);
       for (int32_t c = 0; c <= 8; ++c) {
         if (!GalleryZakoCheck(loader, id, c, extra)) return false;
       }
@@ -822,7 +819,7 @@ void AssignCharaRscSlot(CharaRscLoader* loader, int32_t animal) {
   if (loader == nullptr || record == nullptr || !InRange(animal, 0, kLastAnimal)) return;
   int32_t row = InRange(record->kind, 0, kLastAppearanceRow) ? record->kind : -1;
   int32_t motion = InRange(record->typeCode, 0, kLastMotionType) ? record->typeCode : -1;
-  if (TestActorFlags(kActorModeWide) && InRange(animal, 30, 229)) {
+  if (TestActorFlags(kActorModeEvent) && InRange(animal, 30, 229)) {
     int16_t type = -1;
     if (GetActorServices().animalEntryType(animal, &type)) motion = InRange(type, 0, kLastMotionType) ? type : -1;
   }

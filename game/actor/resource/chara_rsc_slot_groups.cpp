@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr uint32_t kActorModeEvent = 0x2;
-constexpr uint32_t kActorModeGallery = 0x4;
-constexpr uint32_t kActorModeEditGallery = 0x8;
 constexpr uint32_t kActorModeSecondGuards = 0x20;
 constexpr int32_t kLastAppearanceRow = 2917;
 constexpr int32_t kDropRecordLast = 82;

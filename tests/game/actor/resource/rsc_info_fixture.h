@@ -44,7 +44,9 @@ struct RscInfoEditBlock {
 
 class RscInfoTest : public ::testing::Test {
  protected:
-  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
+  // Room for the actor manager's work memory (about 2.3 MB) beside the
+  // loader's groups and the resource set.
+  static constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
 
   void SetUp() override {
     alignas(16) static uint8_t arena[kArenaBytes];

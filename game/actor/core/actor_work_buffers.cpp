@@ -31,7 +31,7 @@ hxgl::ModelObjectCounts ChannelCounts() {
 
 bool InitActorWorkBuffers(ActorWorkBufferSet* set) {
   ReleaseActorWorkBuffers(set);
-  const hxgl::ClothChannelConfig cloth{kActorModelChannelPriority, kActorClothWorkers, {0, 0}, kSaveBufferBytes};
+  const hxgl::ClothChannelConfig cloth{kActorClothPriority, kActorClothWorkers, {0, 0}, kActorClothWorkBufferBytes};
   hxgl::CClothChannel* clothChannel = hxgl::CClothChannel::Create(nullptr, cloth, &hxgl::SceneModelObjectCommands());
   const hxgl::ModelObjectCounts counts = ChannelCounts();
   const hxgl::ModelObjectThreadSettings thread{nullptr, kActorModelChannelStackBytes, kActorModelChannelPriority};
@@ -57,6 +57,8 @@ bool InitActorWorkBuffers(ActorWorkBufferSet* set) {
 }
 
 void ReleaseActorWorkBuffers(ActorWorkBufferSet* set) {
+  // The channels' threads write into the save buffers: they end first.
+  for (hxgl::CSafeResource*& channel : set->channels) ReleaseAndClear(&channel);
   for (void*& buffer : set->buffers) {
     if (buffer != nullptr && set->allocator != nullptr) set->allocator->Free(buffer);
     buffer = nullptr;
@@ -64,7 +66,6 @@ void ReleaseActorWorkBuffers(ActorWorkBufferSet* set) {
   set->channelCount = 0;
   set->bufferCount = 0;
   set->listCount = 0;
-  for (hxgl::CSafeResource*& channel : set->channels) ReleaseAndClear(&channel);
   set->allocator = nullptr;
 }
 

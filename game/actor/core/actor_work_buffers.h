@@ -18,6 +18,9 @@ struct ModelCommandScheduler;
 inline constexpr int32_t kActorWorkChannelSlots = 4;
 inline constexpr int32_t kActorModelChannelCount = 3;
 inline constexpr int32_t kActorClothWorkers = 4;
+inline constexpr int32_t kActorClothPriority = 3;
+// Each cloth worker's scratch: a cloth's particles, colliders and contacts.
+inline constexpr uint32_t kActorClothWorkBufferBytes = 65536;
 inline constexpr uint32_t kActorModelChannelStackBytes = 0x8000;
 inline constexpr int32_t kActorModelChannelPriority = 4;
 // 110 bones of 48 bytes; the buffers are made large enough for the most

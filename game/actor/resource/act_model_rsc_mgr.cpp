@@ -211,6 +211,14 @@ void FollowCompaction(CActStreamAllocatorTmpl<Stream>* shared, CActModelRscMgrBa
   shared->relocateContext = m;
 }
 
+// A manager being reset stops following: the shared allocator outlives it.
+template <typename Stream>
+void StopFollowingCompaction(CActStreamAllocatorTmpl<Stream>* shared, const CActModelRscMgrBase* m) {
+  if (shared == nullptr || shared->relocateContext != m) return;
+  shared->relocate = nullptr;
+  shared->relocateContext = nullptr;
+}
+
 }  // namespace
 
 bool SetupModelRscMgr(CActModelRscMgrBase* m, const ModelRscMgrConfig& c) {
@@ -284,6 +292,9 @@ bool SetupModelRscMgr(CActModelRscMgrBase* m, const ModelRscMgrConfig& c) {
 
 void ResetModelRscMgr(CActModelRscMgrBase* m) {
   ReleaseAllRscEntries(m);
+  StopFollowingCompaction(m->sharedStream1, m);
+  StopFollowingCompaction(m->sharedStream0, m);
+  StopFollowingCompaction(m->sharedIndex, m);
   for (uint32_t g = 0; g < m->groupCount; ++g) {
     // Every read set of a group holds the same streams: release them once.
     CActModelRscReadSet* set = m->groupSlots[g][0]->readSet;

@@ -303,12 +303,30 @@ bool CompactStreamAllocator(CActStreamAllocatorTmpl<Stream>* a) {
   // The open region's writer holds its place: nothing moves under it.
   if (a->stream == nullptr || (a->flags & kStreamRegionOpen) != 0) return false;
   int32_t moves = 0;
+  // A region moved to the tail comes up again further on: it moves once a
+  // step.
+  const ActStreamRegion* moved[kActStreamPendingMoveCount] = {};
+  const auto movedThisStep = [&](const ActStreamRegion* r) {
+    for (int32_t m = 0; m < moves; ++m) {
+      if (moved[m] == r) return true;
+    }
+    return false;
+  };
   uint32_t i = 0;
   while (i + 1 < a->count && moves < kActStreamPendingMoveCount) {
     ActStreamRegion* x = a->ordered[i];
     ActStreamRegion* y = a->ordered[i + 1];
     if (IsUsedRegion(x)) {
       ++i;
+      continue;
+    }
+    if (x->area->size == 0) {
+      // An empty free record is no room: dropped, so nothing is moved into
+      // it (a move "into" no room would send its neighbour to the tail).
+      x->area->Place(0, 0, 0);
+      x->id = -1;
+      x->owner = -1;
+      RemoveAt(a, i);
       continue;
     }
     if (!IsUsedRegion(y)) {
@@ -320,7 +338,9 @@ bool CompactStreamAllocator(CActStreamAllocatorTmpl<Stream>* a) {
       continue;  // X may merge with the next one too
     }
     // An old place waiting to be freed is not moved either.
-    if (y->id != kStreamPinnedRegionId && !IsPendingMove(a, y) && MoveDown(a, i)) ++moves;
+    if (y->id != kStreamPinnedRegionId && !IsPendingMove(a, y) && !movedThisStep(y) && MoveDown(a, i)) {
+      moved[moves++] = y;
+    }
     ++i;
   }
   if (moves == 0) {

@@ -212,6 +212,19 @@ TEST_F(ActorWorkBuffersTest, InitStartsTheChannelsAndReleasingTwiceStopsThemOnce
   EXPECT_EQ(scheduler->context.saveBuffers[0], nullptr);
 }
 
+// Each cloth worker gets room for a whole cloth's particles, colliders and
+// contacts, not a pose save buffer's.
+TEST_F(ActorWorkBuffersTest, ClothWorkersGetTheirOwnLargeWorkBuffers) {
+  hxgl::IMemoryAllocator* clothAllocator = system_.system()->GetAllocator();
+  ASSERT_NE(clothAllocator, nullptr);
+  const uint32_t before = clothAllocator->GetUsedSize();
+  ActorWorkBufferSet set;
+  ASSERT_TRUE(InitActorWorkBuffers(&set));
+  EXPECT_GE(clothAllocator->GetUsedSize() - before, kActorClothWorkers * kActorClothWorkBufferBytes);
+  ReleaseActorWorkBuffers(&set);
+  EXPECT_EQ(clothAllocator->GetUsedSize(), before);
+}
+
 TEST_F(ActorWorkBuffersTest, WithoutAWorkAllocatorTheBuffersStayNull) {
   GetProgramHeap().slot.Release();
   ActorWorkBufferSet set;

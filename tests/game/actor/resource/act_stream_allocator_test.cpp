@@ -186,11 +186,49 @@ TEST_F(StreamAllocatorTest, OperationsOnAMissingRegionDoNothingAndSaySo) {
   EXPECT_EQ(Layout(a), "7@0+300 -@300+700");
   // A region that took nothing stays listed with size 0, not as a spare.
   ASSERT_NE(OpenStreamRegion(&a, 9, -1), nullptr);
+  // While the tail is open: no second region, no free tail.
+  EXPECT_EQ(OpenStreamRegion(&a, 10, -1), nullptr);
+  EXPECT_EQ(GetStreamFreeTail(&a), 0u);
   a.endOffset = 0;
   ASSERT_TRUE(CommitStreamRegion(&a, 9, -1));
   EXPECT_EQ(Layout(a), "7@0+300 9@300+0 -@300+700");
   EXPECT_TRUE(ReleaseStreamRegion(&a, 7, 0));
   EXPECT_NE(a.flags & kStreamCompactionRequested, 0u);
+}
+
+// An empty free record is no room to move into, and a region moved to the
+// tail is not moved again in the same step.
+TEST_F(StreamAllocatorTest, EmptyHolesAreDroppedAndARegionMovesOnceAStep) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  {
+    CActVertexStreamAllocator a;
+    ASSERT_TRUE(InitActorStreamAllocator(&a, 1000));
+    Place(&a, 1, 0);
+    Place(&a, 2, 100);
+    Place(&a, 3, 100);
+    ASSERT_TRUE(ReleaseStreamRegion(&a, 1, -1));
+    ASSERT_EQ(Layout(a), "-@0+0 2@0+100 3@100+100 -@200+800");
+    CompactStreamAllocator(&a);
+    EXPECT_EQ(Layout(a), "2@0+100 3@100+100 -@200+800");
+    ExpectBytesKept(&a);
+  }
+  {
+    CActVertexStreamAllocator a;
+    ASSERT_TRUE(InitActorStreamAllocator(&a, 1000));
+    Place(&a, 1, 10);
+    Place(&a, 2, 20);
+    Place(&a, 3, 5);
+    ASSERT_TRUE(ReleaseStreamRegion(&a, 1, -1));
+    ASSERT_TRUE(ReleaseStreamRegion(&a, 3, -1));
+    ASSERT_TRUE(CompactStreamAllocator(&a));
+    const std::string layout = Layout(a);
+    size_t live = 0;
+    for (size_t at = layout.find("2@"); at != std::string::npos; at = layout.find("2@", at + 1)) {
+      live += (at == 0 || layout[at - 1] != '*') ? 1 : 0;
+    }
+    EXPECT_EQ(live, 1u) << layout;
+    ExpectBytesKept(&a);
+  }
 }
 
 // The resource set's step runs only the allocators that ask for it.
@@ -204,11 +242,19 @@ TEST_F(StreamAllocatorTest, TheSetStepsOnlyAllocatorsThatAsk) {
   EXPECT_FALSE(IsActorStreamCompactionPending(&streams));
   ASSERT_TRUE(ReleaseStreamRegion(&streams.vertex[1], 1, -1));
   EXPECT_TRUE(IsActorStreamCompactionPending(&streams));
+  // An allocator with a hole that has not asked is left as it is.
+  ASSERT_TRUE(InitActorStreamAllocator(&streams.vertex[0], 1000));
+  Place(&streams.vertex[0], 5, 100);
+  Place(&streams.vertex[0], 6, 100);
+  ASSERT_TRUE(ReleaseStreamRegion(&streams.vertex[0], 5, -1));
+  streams.vertex[0].flags &= ~kStreamCompactionRequested;
+  const std::string quiet = Layout(streams.vertex[0]);
   EXPECT_TRUE(StepActorStreamCompaction(&streams));  // region 2 moved down
   g_streamTestFrame = 1;
   EXPECT_TRUE(StepActorStreamCompaction(&streams));  // its old place freed
   EXPECT_FALSE(StepActorStreamCompaction(&streams));
   EXPECT_FALSE(IsActorStreamCompactionPending(&streams));
+  EXPECT_EQ(Layout(streams.vertex[0]), quiet);
 }
 
 // A model drawn from a shared stream follows its region when it moves.
@@ -242,7 +288,12 @@ TEST_F(StreamAllocatorTest, AMovedModelDrawsFromItsNewPlace) {
   provider.vertex[0].stream->Lock(&data);
   EXPECT_EQ(std::memcmp(before.data(), data, 36), 0);
   provider.vertex[0].stream->Unlock();
+  EXPECT_EQ(provider.vertex[0].relocateContext, &vorda);
   ResetModelRscMgr(&vorda);
+  // The streams outlive the manager: they no longer call into it.
+  EXPECT_EQ(provider.vertex[0].relocateContext, nullptr);
+  EXPECT_EQ(provider.vertex[0].relocate, nullptr);
+  EXPECT_EQ(provider.index[0].relocateContext, nullptr);
 }
 
 // An arena the program heap cannot give leaves the pool without a block:

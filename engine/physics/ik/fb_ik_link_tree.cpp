@@ -30,12 +30,6 @@ const FbIkJointDesc* FindJointDesc(const FbIkJointDesc* descs, int32_t n, int32_
   return nullptr;
 }
 
-// The pose parent of b when it is a usable link (below b), else -1.
-int32_t ParentBone(const int32_t* parents, int32_t b) {
-  const int32_t p = b > 0 ? parents[b] : -1;
-  return p >= 0 && p < b ? p : -1;
-}
-
 }  // namespace
 
 // --- 1. Lifetime ---
@@ -158,7 +152,6 @@ bool CFbIkLinkTree::BuildLinks(const FbIkJointDesc* descs, const int32_t* bones,
   dofCount = dofs;
   enabledDofCount = dofs;
 
-  const int32_t* parents = pose->GetParentArray();
   uint8_t* jointAt = jointStorage->data;
   uint8_t* linkAt = linkStorage->data;
   int32_t offset = 0;
@@ -167,7 +160,7 @@ bool CFbIkLinkTree::BuildLinks(const FbIkJointDesc* descs, const int32_t* bones,
     firstDof[i] = offset;
     // The nearest linked pose ancestor; it must be an earlier entry.
     int32_t parentLink = -1;
-    for (int32_t b = ParentBone(parents, bone); b >= 0 && parentLink < 0; b = ParentBone(parents, b)) {
+    for (int32_t b = pose->ParentOf(bone); b >= 0 && parentLink < 0; b = pose->ParentOf(b)) {
       parentLink = boneToLink[b];
     }
     if (i > 0 && (parentLink < 0 || parentLink >= i)) return false;
@@ -187,7 +180,7 @@ bool CFbIkLinkTree::BuildLinks(const FbIkJointDesc* descs, const int32_t* bones,
       weight = rootRotationWeight;
     } else {
       desc = FindJointDesc(descs, n, i);
-      parentBone = ParentBone(parents, bone);
+      parentBone = pose->ParentOf(bone);
       weight = desc->dofWeight;
     }
     const S_BONE_TRANSFORM boneFrame = *pose->GetWorldTransform(bone);
@@ -307,10 +300,9 @@ void CFbIkLinkTree::CopyUnlinkedLocals(CPose* source) {
 void CFbIkLinkTree::SyncFromPose(CPose* source) {
   if (pose == nullptr || source == nullptr || source->GetBoneCount() < pose->GetBoneCount()) return;
   CopyUnlinkedLocals(source);
-  const int32_t* parents = source->GetParentArray();
   for (int32_t i = 0; i < linkCount; ++i) {
     const int32_t k = links[i]->bone;
-    const int32_t p = ParentBone(parents, k);
+    const int32_t p = source->ParentOf(k);
     const S_BONE_TRANSFORM boneFrame = *source->GetWorldTransform(k);
     const S_BONE_TRANSFORM parentFrame =
         p >= 0 ? *source->GetWorldTransform(p) : kIdentityFrame;

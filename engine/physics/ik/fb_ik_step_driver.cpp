@@ -253,7 +253,7 @@ bool StepLinksValid(const FbIkStepRequest* request) {
                            request->extra[1]};
   for (int32_t link : links) {
     const int32_t bone = StepLinkBone(tree, link);
-    if (bone < 0 || bone >= pose->GetBoneCount()) return false;
+    if (!pose->IsBone(bone)) return false;
   }
   return true;
 }

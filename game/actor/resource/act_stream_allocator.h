@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "game/actor/resource/act_rsc_data.h"
+
 namespace hxgl {
 class CDX9IndexStream;
 class CDX9VertexStream;
@@ -69,7 +71,7 @@ inline constexpr int32_t kActStreamPendingMoveCount = 3;
 inline constexpr uint32_t kStreamRegionOpen = 0x1u;
 inline constexpr uint32_t kStreamCompactionRequested = 0x2u;
 // A region of this id is never moved by compaction.
-inline constexpr int32_t kStreamPinnedRegionId = 21246;
+inline constexpr int32_t kStreamPinnedRegionId = kActModelRscLastId;
 
 // A region whose id is outside the model ids is free; a record whose area
 // has size 0 and that is not in the ordered list is a spare.

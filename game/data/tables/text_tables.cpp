@@ -286,7 +286,7 @@ constexpr uint32_t kDefaultTextColumn = 6;
 uint32_t CharacterColumn(int32_t person) {
   if (person >= 850 && person <= 2049) {
     const int32_t d = Sources().editOfficerModel != nullptr ? Sources().editOfficerModel(person) : -1;
-    if (d >= 189 && d <= 228) return 97 + static_cast<uint32_t>(kForceRowOrder[d - 189]);
+    if (d >= 189 && d <= 228) return 97 + static_cast<uint32_t>(GetKeyCodeTable(d));
     // Models below 52 have no column of their own.
     return d >= 52 ? static_cast<uint32_t>(d - 52) : kDefaultTextColumn;
   }

@@ -2,7 +2,7 @@
 // regions (sizes 1-4 KiB) was released: the steps (three moves each, every
 // second step freeing the old places of the one before) until nothing is
 // left to move, against one memmove of the same bytes. Reports the time per
-// region moved; the ratio to the bare copy is the cost of the region
+// region kept; the ratio to the bare copy is the cost of the region
 // bookkeeping and of the device stream's locks.
 
 #include <benchmark/benchmark.h>
@@ -23,6 +23,14 @@ constexpr uint32_t kCompactionStreamBytes = 1u << 20;
 uint64_t g_compactionFrame = 0;
 
 uint32_t RegionBytes(int32_t i) { return 1024u * (1 + static_cast<uint32_t>(i % 4)); }
+
+// The bytes of the regions that stay (the odd ones): what compaction copies
+// at the most.
+uint32_t KeptBytes() {
+  uint32_t bytes = 0;
+  for (int32_t i = 1; i < kCompactionRegions; i += 2) bytes += RegionBytes(i);
+  return bytes;
+}
 
 void FillRegions(CActVertexStreamAllocator* a) {
   for (int32_t i = 0; i < kCompactionRegions; ++i) {
@@ -61,7 +69,7 @@ void BM_StreamCompaction(benchmark::State& state) {
       for (int32_t i = 0; i < kCompactionRegions; i += 2) ReleaseStreamRegion(&allocator, i, 0);
       state.ResumeTiming();
       if (bare) {
-        std::memmove(copy.data(), copy.data() + 4096, kCompactionStreamBytes / 2);
+        std::memmove(copy.data(), copy.data() + 4096, KeptBytes());
         benchmark::DoNotOptimize(copy.data());
       } else {
         for (;;) {
@@ -69,7 +77,7 @@ void BM_StreamCompaction(benchmark::State& state) {
           if (!CompactStreamAllocator(&allocator) && allocator.pendingMoves[0] == nullptr) break;
         }
       }
-      moved += kCompactionRegions / 2;
+      moved += kCompactionRegions / 2;  // the regions that stay, moved or not
     }
   }
   InstallActorServices(nullptr);

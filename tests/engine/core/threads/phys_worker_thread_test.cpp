@@ -80,6 +80,16 @@ TEST_F(PhysWorkerThreadTest, AThreadThatCannotBeMadeLeavesNoHandle) {
   EXPECT_EQ(record_.doneEvent, nullptr);
 }
 
+TEST_F(PhysWorkerThreadTest, KicksPendingWhenTheStopComesFoldIntoAtMostOneRoundEach) {
+  ASSERT_TRUE(hxgl::CreatePhysWorkerThread(&record_, PhysWorkerCountingBody, 0));
+  record_.thread->Resume();
+  for (int32_t k = 0; k < 50; ++k) hxgl::KickWorker(&record_);
+  hxgl::StopWorker(&record_);
+  // The stop is seen exactly once and the thread ends.
+  EXPECT_EQ(counter_.ended.load(), 1);
+  EXPECT_LE(counter_.rounds.load(), 50);
+}
+
 // A round that holds until the test opens its gate, so a stop can be sent
 // while it certainly runs.
 struct PhysWorkerGate {
@@ -107,7 +117,8 @@ TEST_F(PhysWorkerThreadTest, AStopWhileARoundRunsEndsAfterIt) {
   ASSERT_TRUE(hxgl::CreatePhysWorkerThread(&record_, PhysWorkerGatedBody, 0));
   record_.thread->Resume();
   hxgl::KickWorker(&record_);
-  while (!gate.inRound.load()) std::this_thread::yield();
+  for (int32_t k = 0; k < 10000000 && !gate.inRound.load(); ++k) std::this_thread::yield();
+  ASSERT_TRUE(gate.inRound.load()) << "the kicked round never started";
   std::atomic<bool> stopped{false};
   std::atomic<int32_t> endedAtReturn{-1};
   std::thread stopper([&] {

@@ -445,7 +445,7 @@ XF1G_FAULT_ID CheckSpawner(const uint8_t* block, uint32_t size, uint64_t at, con
 // spawners' code runs, children among the set's spawners and field
 // operators that write only its animatable values.
 XF1G_FAULT_ID CheckEmitter(const uint8_t* block, uint32_t size, uint64_t at, const std::vector<int64_t>& spawners,
-                           SetBlockExtents* extents) {
+                           SetBlockExtents* extents, std::vector<int64_t>* attachedPoints) {
   if (at % 8 != 0 || !Fits(at, sizeof(ParticleEmitter), size)) return XF1G_BAD_EMITTER_RECORD;
   extents->Written(at, sizeof(ParticleEmitter));
   const ParticleEmitter* record = reinterpret_cast<const ParticleEmitter*>(block + at);
@@ -462,6 +462,19 @@ XF1G_FAULT_ID CheckEmitter(const uint8_t* block, uint32_t size, uint64_t at, con
   if (fault != XF1G_OK) return fault;
   // Reset copies the template over the working shape.
   if (templateKind >= 0 && templateKind != shapeKind) return XF1G_BAD_SHAPE;
+  // An attached point's counted resources belong to one emitter: a clone
+  // takes one use per emitter, so a node two emitters share would be
+  // counted twice and given back once.
+  if (shapeKind == EMITTER_SHAPE_ATTACHED_POINT) {
+    const int64_t shapeAt = LinkTarget(block, at + offsetof(ParticleEmitter, Shape), size);
+    const int64_t templateAt =
+        templateKind >= 0 ? LinkTarget(block, at + offsetof(ParticleEmitter, ShapeTemplate), size) : int64_t{-1};
+    for (const int64_t node : {shapeAt, templateAt}) {
+      if (node >= 0 && IsOneOf(node, *attachedPoints)) return XF1G_BAD_SHAPE;
+    }
+    attachedPoints->push_back(shapeAt);
+    if (templateAt >= 0 && templateAt != shapeAt) attachedPoints->push_back(templateAt);
+  }
   if (record->ChildCount != 0) {
     const int64_t table = LinkTarget(block, at + offsetof(ParticleEmitter, Children), size);
     if (table < 0 || !Fits(static_cast<uint64_t>(table), 4 * uint64_t{record->ChildCount}, size)) {
@@ -509,9 +522,10 @@ XF1G_FAULT_ID CheckSetBlock(const uint8_t* block, uint32_t size) {
         CheckSpawner(block, size, static_cast<uint64_t>(at), elements[PARTICLE_LIST_GROUPS], &extents);
     if (fault != XF1G_OK) return fault;
   }
+  std::vector<int64_t> attachedPoints;
   for (const int64_t at : elements[PARTICLE_LIST_EMITTERS]) {
-    const XF1G_FAULT_ID fault =
-        CheckEmitter(block, size, static_cast<uint64_t>(at), elements[PARTICLE_LIST_SPAWNERS], &extents);
+    const XF1G_FAULT_ID fault = CheckEmitter(block, size, static_cast<uint64_t>(at), elements[PARTICLE_LIST_SPAWNERS],
+                                             &extents, &attachedPoints);
     if (fault != XF1G_OK) return fault;
   }
   for (const int64_t at : elements[PARTICLE_LIST_FORCE_FIELDS]) {

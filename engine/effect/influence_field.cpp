@@ -55,15 +55,21 @@ float Falloff(const uint8_t* node, float x) { return FalloffTable[BoundEffectNod
 // Its Begin and its row, unless bound already.
 void BindFalloff(uint8_t* node) {
   EffectNodeHeader* header = NodeHeaderOf(node);
-  if (IsEffectNodeBound(header)) return;
   const uint32_t row = static_cast<uint32_t>(header->kind);
+  // Only the node's own row counts as bound: a row the file left there is
+  // not one.
+  if (IsEffectNodeBound(header) && BoundEffectNodeRow(header) == row) return;
+  UnbindEffectNode(header);
+  header->begun = 0;
   BeginEffectNode(header, [&] { FalloffTable[row].Begin(node); });
   BindEffectNode(header, row);
 }
 
 void UnbindFalloff(uint8_t* node) {
   EffectNodeHeader* header = NodeHeaderOf(node);
-  if (IsEffectNodeBound(header)) FalloffTable[BoundEffectNodeRow(header)].End(node);
+  if (IsEffectNodeBound(header) && BoundEffectNodeRow(header) == static_cast<uint32_t>(header->kind)) {
+    FalloffTable[BoundEffectNodeRow(header)].End(node);
+  }
   UnbindEffectNode(header);
   header->begun = 0;
 }

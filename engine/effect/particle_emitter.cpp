@@ -136,6 +136,13 @@ void ParticleEmitter::ForgetFileReferences(ParticleEmitter* emitter) {
   emitter->Transform.nodeSourceA = nullptr;
   emitter->Transform.nodeSourceB = nullptr;
   ForEachAttachedPoint(emitter, [](AttachedPointNode* node) { node->resources[0] = node->resources[1] = nullptr; });
+  // A bound row or begun mark in the file would make the first Reset
+  // release through another kind's row.
+  for (EmitterShape* shape : {ShapeOf(emitter), ResolveLink<EmitterShape>(&emitter->ShapeTemplate)}) {
+    if (shape == nullptr) continue;
+    UnbindEffectNode(&shape->header);
+    shape->header.begun = 0;
+  }
 }
 
 void ParticleEmitter::AcquireShapeResources(ParticleEmitter* emitter) {

@@ -729,6 +729,26 @@ TEST_F(ParticleEmitterTest, ShapeResourcesBindOnlyIntoAnAttachedPoint) {
   effect_->HandleEvent(kAttachedPointEvent, 0);  // no binding: nothing
 }
 
+// A shape's bound row is run-time state: one the file leaves there is
+// dropped at load, not used to release through another kind's row.
+TEST_F(ParticleEmitterTest, ABoundRowLeftInTheFileIsNotTakenForOne) {
+  EmitterTestSetup setup;
+  setup.withTemplate = true;
+  datawriters::Xf1gSet set = EmitterTestSet(setup);
+  int32_t patched = 0;
+  for (datawriters::Xf1gNode& node : set.nodes) {
+    if (node.bytes.size() != EmitterShapeNodeSize(EMITTER_SHAPE_POINT)) continue;
+    int32_t kind;
+    std::memcpy(&kind, node.bytes.data() + 4, sizeof kind);
+    if (kind != EMITTER_SHAPE_POINT) continue;
+    node.bytes[8] = EMITTER_SHAPE_ATTACHED_POINT + 1;  // "bound" to the attached point's row
+    node.bytes[12] = 1;                                // and begun
+    ++patched;
+  }
+  ASSERT_EQ(patched, 2);  // the working shape and its template
+  ASSERT_NE(Build(set), nullptr);
+}
+
 TEST(ParticleEmitterLoadTest, AttachedPointsOnlyAsAnEmittersShape) {
   TestAllocator allocator;
   datawriters::Xf1gEmitterShape attached;

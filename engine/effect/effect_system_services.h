@@ -103,7 +103,10 @@ struct EffectSystemServices {
   };
   ExternalVectorProvider externalVectors[4];
   // The two integers an attached-point shape takes when its emitter binds
-  // a resource without giving its six words (the engine's choice).
+  // a resource without giving its six words. They belong to the engine's
+  // system object, which holds no such words yet: production keeps {1, 1},
+  // the values a binding without any resource takes, until the engine core
+  // gives them.
   uint32_t attachedPointDefaults[2] = {1, 1};
 };
 

@@ -992,7 +992,7 @@ void* CActMotionRscMgr::CreateResource(void* data, uint32_t size, int32_t id, in
   }
   CloseBlock(&poolA, id);
   ReleaseUncreated(data);
-  if (id >= 740 && id <= 838 && TestActorFlags(4)) ShiftCartridgeIndices(cartridge);
+  if (id >= 740 && id <= 838 && TestActorFlags(kActorModeGallery)) ShiftCartridgeIndices(cartridge);
   return cartridge;
 }
 

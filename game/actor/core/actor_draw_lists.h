@@ -101,8 +101,8 @@ struct ActorDrawLists {
 
 // ------------------------------------------------------ set-up and release
 
-// The command buffer (kActorCommandWords words, tag 41, from the program heap's
-// engine allocator or `allocator` when given) and the 14 lists with their
+// The command buffer (kActorCommandWords words, tag 41, from the program
+// heap's engine allocator or `allocator` when given) and the 14 lists with their
 // mode bytes. A failed buffer leaves capacity 0; a list that cannot be
 // made stays without storage and takes nothing.
 void CreateActorCommandBuffer(ActorDrawSet* set, hxgl::IMemoryAllocator* allocator = nullptr);

@@ -279,10 +279,10 @@ struct ActorServices {
   const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* (*materialRenderStates)() =
       []() -> const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* { return nullptr; };
   // Binds view 0 or 1's light set of render-queue block 0..2 (the one
-  // being drawn) and attaches the scene
-  // context with the given camera block (null: the view's own of the
-  // frame) and, with lights, the view's light block; false when nothing
-  // was attached. The detach undoes an attach.
+  // being drawn) and attaches the scene context with the given camera
+  // block (null: the view's own of the block) and, with lights, the view's
+  // light block; false when nothing was attached. The detach undoes an
+  // attach.
   bool (*attachViewScene)(hxgl::CDX9GraphicsDevice* device, const void* camera, int32_t view, bool withLights,
                           uint32_t frame) = [](hxgl::CDX9GraphicsDevice*, const void*, int32_t, bool, uint32_t) {
     return false;

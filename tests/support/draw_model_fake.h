@@ -27,6 +27,7 @@ class FakeDrawModel : public CActModuleModelBase {
   bool IsEventActor() override { return event; }
   bool PassesStatusTest() override { return usesParts; }
   ActorModelObject* GetDrawSecondModelObject() override { return shadowObject; }
+  const hxgl::S_MATRIX44* GetBoundingBox() override { return &box; }
   void UpdateColours() override { ++colourCalls; }
   void FetchViewTint(int32_t) override { ++paramCalls; }
   void DrawInView(int32_t view, CSceneCoordinatorTemplate* list) override {
@@ -44,6 +45,7 @@ class FakeDrawModel : public CActModuleModelBase {
 
   CActModuleStatusBase ownStatus;
   PrimMesh mesh;
+  hxgl::S_MATRIX44 box{};  // the shadow matrix; m[3][0] tells models apart
   bool ready = true;
   bool translucent[2] = {false, false};
   bool rim = false;

@@ -57,10 +57,13 @@ int32_t ChooseList(CActModuleModelBase* model, int32_t view) {
   return -1;
 }
 
+// The runs come from the owner of the shader-grouped draw runs; without
+// them a pass sets its states and draws nothing.
 PrimDrawContext DrawContextFor(hxgl::CDX9GraphicsDevice* device) {
   PrimDrawContext context;
   context.device = device;
   context.shaders = &GetShaderSlotTable();
+  GetActorServices().actorDrawRuns(&context);
   return context;
 }
 
@@ -70,8 +73,9 @@ SDisplayList* QueueList(int32_t view, int32_t k) {
   return queue != nullptr ? queue->GetDisplayList(static_cast<uint32_t>(view), kActorListQueueSlots[k]) : nullptr;
 }
 
-// What every pass does around its drawing: the device states saved from
-// the material states, the shader parameters refreshed, the view's scene
+// What every pass does around its drawing: the device states saved (from
+// the material states when the scene draw manager gives them, otherwise
+// the device's own), the shader parameters refreshed, the view's scene
 // attached; afterwards detached and the states restored.
 class PassScope {
  public:
@@ -79,6 +83,10 @@ class PassScope {
     hxgl::InitRenderStateSet(&states_);
     if (const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* material = GetActorServices().materialRenderStates()) {
       hxgl::CopyMaterialRenderStates(material, &states_);
+    } else if (device_ != nullptr) {
+      // Restoring the bare defaults would leave the depth test off after
+      // every pass.
+      device_->GetRenderStateSet(&states_);
     }
     UpdateActorShaderParams(set);
   }
@@ -111,14 +119,17 @@ class PassWord {
   ActorDrawSet* set_;
 };
 
-uint32_t DrawFrame() { return FrameOf(GetActorServices().renderDrawCounter()); }
+// The render queue's block the drawing side holds (R); the passes draw
+// its lists and bind its view data.
+uint32_t DrawFrame() {
+  RenderQueue* queue = GetRenderQueue();
+  return queue != nullptr ? queue->GetReadIndex() : 0;
+}
 
 }  // namespace
 
 void ActorDrawLists::ResetSlots() {
   for (ActorAttachmentSlot& slot : attachments) slot = ActorAttachmentSlot{};
-  for (float& value : screenCopy) value = 0.0f;
-  screenCopyDirection = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
   for (auto& frame : counters) {
     for (uint32_t& counter : frame) counter = 0;
   }
@@ -180,15 +191,19 @@ void ReleaseActorViewBuffers(ActorDrawSet* set) {
 bool IsModelDrawableInView(CActModuleModelBase* model, int32_t view) {
   if (model == nullptr || !model->IsLoaded()) return false;
   const uint32_t flags = StatusFlags(model);
-  if ((flags & (kActorHidden | kActorNeverDrawn)) != 0) return false;
+  if ((flags & (kStatusHidden | kActorNeverDrawn)) != 0) return false;
   if ((flags & (kActorCulledView0 | kActorCulledView1)) == (kActorCulledView0 | kActorCulledView1)) return false;
   return (flags & (view == 0 ? kActorTooCloseView0 : kActorTooCloseView1)) == 0;
 }
 
 void BeginActorDrawFrame(ActorDrawSet* set, CActModuleModelBase* const* drawables) {
   if (set == nullptr) return;
-  const uint32_t f = FrameOf(GetActorServices().renderFrameCounter());
+  const ActorServices& services = GetActorServices();
+  const uint32_t f = FrameOf(services.renderFrameCounter());
   for (uint32_t& counter : set->lists.counters[f]) counter = 0;
+  // The caster limit is per frame: the frame's submission opens empty.
+  GetSceneShadowCasterList().Clear();
+  if (ShadowSubmissionBlock* block = services.shadowSubmissionBlock()) block->Clear();
   if (drawables == nullptr) return;
   for (CActModuleModelBase* const* it = drawables; *it != nullptr; ++it) {
     CActModuleModelBase* model = *it;
@@ -263,9 +278,8 @@ void DrawActorsForView(ActorManager* manager, int32_t view) {
 void SubmitActorViewDrawLists(int32_t view, ActorDrawSet* set) {
   RenderQueue* queue = GetRenderQueue();
   if (set == nullptr || queue == nullptr || view < 0 || view >= kActorDrawViews) return;
-  const uint32_t f = FrameOf(GetActorServices().renderFrameCounter());
   for (int32_t k = 0; k < kActorListsPerView; ++k) {
-    queue->RegisterDisplayList(static_cast<uint32_t>(view), kActorListQueueSlots[k], f, set->lists.List(view, k));
+    queue->RegisterDisplayList(static_cast<uint32_t>(view), kActorListQueueSlots[k], set->lists.List(view, k));
   }
 }
 
@@ -379,13 +393,10 @@ void DrawActorViewDeferredList(ActorDrawSet* set, int32_t view, hxgl::CDX9Graphi
   const ActorServices& services = GetActorServices();
   PassScope scope(set, device);
   const float ratio = services.copyPictureToDeferredTarget(device);
-  ActorDrawLists& lists = set->lists;
-  lists.screenCopy[0] = 0.5f;
-  lists.screenCopy[1] = ratio * 0.5f;
-  lists.screenCopy[2] = 1.0f;
-  lists.screenCopy[3] = view == 1 ? 3.0f : 1.0f;
+  // The rim entries read these two as "ParamVs" and "ParamRimDir".
+  set->viewParam = hxgl::S_VECTOR4{0.5f, ratio * 0.5f, 1.0f, view == 1 ? 3.0f : 1.0f};
   hxgl::S_VECTOR4 direction{0.0f, 0.0f, 0.0f, 0.0f};
-  if (services.viewCameraDirection(view, f, &direction)) lists.screenCopyDirection = direction;
+  if (services.viewCameraDirection(view, f, &direction)) set->rimDirection = direction;
   RefreshRimEntries(set);
   scope.Attach(view, true);
   const PrimDrawContext context = DrawContextFor(device);
@@ -430,7 +441,7 @@ bool IsActorShown(int32_t index) {
   CActDataBase* actor = ActorAtIndex(GetActorManager(), index);
   if (actor == nullptr) return false;
   CActModuleStatusBase* status = actor->GetStatus();
-  return status != nullptr && (status->FirstFlags() & kActorHidden) == 0;
+  return status != nullptr && (status->FirstFlags() & kStatusHidden) == 0;
 }
 
 bool AreItemActorsShown() {
@@ -439,7 +450,7 @@ bool AreItemActorsShown() {
     CActDataBase* actor = ActorAtIndex(manager, index);
     if (actor == nullptr) continue;
     CActModuleStatusBase* status = actor->GetStatus();
-    if (status != nullptr && (status->FirstFlags() & kActorHidden) != 0) return false;
+    if (status != nullptr && (status->FirstFlags() & kStatusHidden) != 0) return false;
   }
   return true;
 }

@@ -8,10 +8,11 @@
 // lists, submission, shadow casters), the drawing side (passes).
 //
 // Per frame the stepping thread runs BeginActorDrawFrame, then per view
-// DrawActorsForView and SubmitActorViewDrawLists; the lists of frame f
-// (render frame counter mod 3) are copied into the render queue's block f,
-// so the drawing thread reads them there while the stepping thread already
-// refills the lists for the next frame.
+// DrawActorsForView and SubmitActorViewDrawLists; the lists are copied into
+// the render queue's block being written (W), and the passes draw the
+// block the drawing thread holds (R), so the drawing thread reads one
+// frame's copies while the stepping thread already refills the lists for
+// the next.
 //
 // Lists per view (render-queue slot; what enters):
 //   0 (6)  draw kind 0 or 1, no rim        3 (9)  draw kind 2..5, no rim
@@ -35,7 +36,14 @@ class IMemoryAllocator;
 
 inline constexpr int32_t kActorDrawViews = 2;
 inline constexpr int32_t kActorListsPerView = 7;
-inline constexpr uint32_t kActorCommandWords = 33606;
+// The command budget is 33,606 words of 14-word nodes; a node here takes
+// sizeof(PrimSetNode) bytes, so the buffer is scaled to hold as many.
+inline constexpr uint32_t kActorCommandBudgetWords = 33606;
+inline constexpr uint32_t kActorCommandBudgetNodeWords = 14;
+inline constexpr uint32_t kActorCommandWords =
+    (kActorCommandBudgetWords * static_cast<uint32_t>((sizeof(PrimSetNode) + 3) / 4) + kActorCommandBudgetNodeWords -
+     1) /
+    kActorCommandBudgetNodeWords;
 inline constexpr int32_t kActorDrawCounters = 6;
 inline constexpr int32_t kActorAttachmentSlots = 40;
 inline constexpr int32_t kActorListBuckets = 128;
@@ -46,8 +54,7 @@ inline constexpr uint32_t kActorListQueueSlots[kActorListsPerView] = {6, 7, 8, 9
 inline constexpr uint32_t kActorListEntries[kActorListsPerView] = {12000, 1500, 3000, 12000, 3000, 320, 160};
 inline constexpr uint32_t kActorListRecords[kActorListsPerView] = {1200, 150, 300, 1200, 300, 32, 16};
 
-// Status flags that keep a model out of a view.
-inline constexpr uint32_t kActorHidden = 0x10000;
+// Status flags that keep a model out of a view (with kStatusHidden).
 inline constexpr uint32_t kActorCulledView0 = 0x10;
 inline constexpr uint32_t kActorCulledView1 = 0x20;
 inline constexpr uint32_t kActorNeverDrawn = 0x40;
@@ -84,23 +91,18 @@ struct ActorDrawLists {
   uint32_t viewCounter[kActorDrawViews][3] = {};
   ActorViewBuffer viewBuffers[kActorDrawViews];
   ActorAttachmentSlot attachments[kActorAttachmentSlots];
-  // The deferred pass's screen-copy values: 0.5, ratio x 0.5, 1.0, the
-  // view factor; then the view camera's direction.
-  float screenCopy[4] = {};
-  hxgl::S_VECTOR4 screenCopyDirection{0.0f, 0.0f, 0.0f, 0.0f};
   // The pass running on the drawing thread (0..4), -1 between passes.
   std::atomic<int32_t> drawPass{kNoActorDrawPass};
 
   CSceneCoordinatorTemplate* List(int32_t view, int32_t k) { return &lists[k * kActorDrawViews + view]; }
-  // Every attachment slot free with its markers clear; the screen-copy
-  // values cleared.
+  // Every attachment slot free with its markers clear; the counters 0.
   void ResetSlots();
 };
 
 // ------------------------------------------------------ set-up and release
 
-// The command buffer (134,424 bytes, tag 41, from the program heap's
-// engine allocator or `allocator` when given) and the 14 lists with their
+// The command buffer (kActorCommandWords words, tag 41, from the program
+// heap's engine allocator or `allocator` when given) and the 14 lists with their
 // mode bytes. A failed buffer leaves capacity 0; a list that cannot be
 // made stays without storage and takes nothing.
 void CreateActorCommandBuffer(ActorDrawSet* set, hxgl::IMemoryAllocator* allocator = nullptr);
@@ -122,7 +124,8 @@ void DrawActorsForView(ActorDrawSet* set, CActModuleModelBase* const* drawables,
 // The same over the manager's draw set and drawable list.
 void BeginActorDrawFrame(ActorManager* manager);
 void DrawActorsForView(ActorManager* manager, int32_t view);
-// Hands the seven sorted lists of view v to the render queue's block f.
+// Hands the seven sorted lists of view v to the render queue's block
+// being written.
 void SubmitActorViewDrawLists(int32_t view, ActorDrawSet* set);
 // Puts view v's shadow casters into the scene draw manager's caster list
 // and the frame's shadow submission block.
@@ -134,9 +137,11 @@ void SubmitActorShadowCasters(ActorManager* manager, int32_t view);
 // Binds the view's light set and attaches its scene context; false when
 // nothing was attached.
 bool BeginActorViewDraw(const void* camera, hxgl::CDX9GraphicsDevice* device, int32_t view, bool withLights);
-// The passes, drawing the render queue's lists of the frame being
-// presented. The wrapped forms set the pass word around the call; the
-// menu scenes call the plain ones.
+// The passes, drawing the render queue's lists of the block the drawing
+// thread holds with the runs the owner of the shader-grouped draw runs
+// hands over (ActorServices::actorDrawRuns); without them a pass sets and
+// restores its states and draws nothing. The wrapped forms set the pass
+// word around the call; the menu scenes call the plain ones.
 void DrawActorViewMainList(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device);      // pass 3
 void DrawActorViewSubList(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device);       // pass 2
 void DrawActorViewOffsetList(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device,

@@ -88,8 +88,11 @@ struct ActorDrawSet {
 
   ActorShaderEntry entries[kActorShaderEntryCount];
   int32_t shaderMode = -1;  // how per-actor parameters are applied (1..4)
-  hxgl::S_VECTOR4 viewParam{0.0f, 0.0f, 0.0f, 0.0f};     // "ParamVs" of the rim entries
-  hxgl::S_VECTOR4 rimDirection{0.0f, 0.0f, 0.0f, 0.0f};  // "ParamRimDir"
+  // The rim entries' "ParamVs" and "ParamRimDir", written by the deferred
+  // pass before it refreshes them: 0.5, the copy's height ratio x 0.5,
+  // 1.0, the view factor; the view camera's direction.
+  hxgl::S_VECTOR4 viewParam{0.0f, 0.0f, 0.0f, 0.0f};
+  hxgl::S_VECTOR4 rimDirection{0.0f, 0.0f, 0.0f, 0.0f};
   ActorFrameParams frames[kActorFrameBuffers];
   hxgl::CDX9TexContext* texture = nullptr;  // from LINKDATA 23,073, referenced
   hxgl::CDX9Texture* whiteTexture = nullptr;  // 4 x 4, every texel 0xFFFFFFFF

@@ -84,8 +84,10 @@ void ResetManager(ActorManager* manager) {
   ResetActorContactLists(&manager->contacts);
   ClearActorOperationPool(&manager->operations);
   ResetPairRegistry(&manager->pairs);
+  // The command buffer and the display lists outlive a reset: the scene
+  // that made them gives them back, and a manager reset between battles
+  // still draws with them.
   ResetActorDrawSet(&manager->drawSet);
-  ReleaseActorViewBuffers(&manager->drawSet);
   ResetActorWorkMemory(manager);
   TearDownFbIkWorkArea(&manager->fbIk);
   ResetOwnFields(manager);

@@ -30,6 +30,7 @@ struct ActorFrameArena;
 struct ActorManager;
 struct ActorPairRegistry;
 struct PlayerLinkRecords;
+struct PrimDrawContext;
 struct ShadowSubmissionBlock;
 struct UnitGroupBlock;
 
@@ -270,8 +271,6 @@ struct ActorServices {
 
   // ---- actor drawing (awaits the render state, the scene draw manager,
   // the stage sets and the deferred lighting; the defaults draw nothing)
-  // The render queue's draw counter (modulo 3 the frame being presented).
-  uint32_t (*renderDrawCounter)() = []() -> uint32_t { return 0; };
   // The render state's shadow submission block of the frame being built;
   // null when it has none (no caster is submitted).
   ShadowSubmissionBlock* (*shadowSubmissionBlock)() = []() -> ShadowSubmissionBlock* { return nullptr; };
@@ -279,15 +278,22 @@ struct ActorServices {
   // from; null without one.
   const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* (*materialRenderStates)() =
       []() -> const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* { return nullptr; };
-  // Binds view 0 or 1's light set of frame 0..2 and attaches the scene
-  // context with the given camera block (null: the view's own of the
-  // frame) and, with lights, the view's light block; false when nothing
-  // was attached. The detach undoes an attach.
+  // Binds view 0 or 1's light set of render-queue block 0..2 (the one
+  // being drawn) and attaches the scene context with the given camera
+  // block (null: the view's own of the block) and, with lights, the view's
+  // light block; false when nothing was attached. The detach undoes an
+  // attach.
   bool (*attachViewScene)(hxgl::CDX9GraphicsDevice* device, const void* camera, int32_t view, bool withLights,
                           uint32_t frame) = [](hxgl::CDX9GraphicsDevice*, const void*, int32_t, bool, uint32_t) {
     return false;
   };
   void (*detachViewScene)() = [] {};
+  // Sets the runs that draw an actor list's entry windows (strided:
+  // grouped by shader slot; direct: entry by entry) and their user word
+  // into the context. Awaits the owner of the shader-grouped draw runs:
+  // until then the runs stay null and the passes set their states and
+  // draw nothing.
+  void (*actorDrawRuns)(PrimDrawContext* context) = [](PrimDrawContext*) {};
   // The current stage set's mode word of a view; -1 without a stage set.
   int32_t (*stageSetViewMode)(int32_t view) = [](int32_t) -> int32_t { return -1; };
   // Submits the view's light to the deferred lighting (SubmitViewLightToDeferred).
@@ -299,7 +305,7 @@ struct ActorServices {
     return 0.0f;
   };
   // The normalised direction from view 0 or 1's camera eye to its target
-  // in frame 0..2; false (out untouched) without a camera block.
+  // in render-queue block 0..2; false (out untouched) without a camera block.
   bool (*viewCameraDirection)(int32_t view, uint32_t frame, hxgl::S_VECTOR4* out) =
       [](int32_t, uint32_t, hxgl::S_VECTOR4*) { return false; };
   // The deferred lighting manager's shader vector (shader mode 1).

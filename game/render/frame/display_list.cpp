@@ -357,12 +357,14 @@ void FillDisplayList(FrameArena* arena, const CSceneCoordinatorTemplate* coordin
   const uint32_t n = coordinator->OpaqueWindow();
   const uint32_t m = coordinator->TranslucentWindow();
   if (n == 0 && m == 0) return;
-  auto* recordCopy =
-      static_cast<PrimDrawRecord*>(arena->Alloc(coordinator->recordCapacity * sizeof(PrimDrawRecord)));
-  if (recordCopy == nullptr && coordinator->recordCapacity != 0) return;
+  // Only the records the sort wrote are read through the entries; the
+  // rest of the capacity would only eat the block's frame memory.
+  const uint32_t records =
+      coordinator->recordCount < coordinator->recordCapacity ? coordinator->recordCount : coordinator->recordCapacity;
+  auto* recordCopy = static_cast<PrimDrawRecord*>(arena->Alloc(records * sizeof(PrimDrawRecord)));
+  if (recordCopy == nullptr && records != 0) return;
   if (recordCopy != nullptr) {
-    std::memcpy(static_cast<void*>(recordCopy), coordinator->records,
-                coordinator->recordCapacity * sizeof(PrimDrawRecord));
+    std::memcpy(static_cast<void*>(recordCopy), coordinator->records, records * sizeof(PrimDrawRecord));
   }
   // Entries point into the coordinator's records; the copies into the copy.
   auto copyWindow = [&](const PrimSetEntry* from, uint32_t count) -> PrimSetEntry* {

@@ -225,7 +225,7 @@ struct SDisplayList {
 
 // ------------------------------------------------------------------- the fill
 
-// Copies the coordinator's visible windows and its whole record array into
+// Copies the coordinator's visible windows and the records it wrote into
 // `arena` and points element i of the list at the copies (entries moved to
 // the copied records). Empty windows store null and 0; a copy that does
 // not fit the arena stores null and 0 for its part.

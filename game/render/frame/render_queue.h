@@ -235,10 +235,12 @@ class RenderQueue {
   SDisplayList* GetDisplayList(uint32_t view, uint32_t slot) {
     return view < kRenderQueueViews && slot < kRenderQueueListSlots ? &displayLists_[view][slot] : nullptr;
   }
-  // Hands a sorted coordinator to the drawing side: element `block` of the
-  // view's slot list points at copies in that block's frame memory.
-  void RegisterDisplayList(uint32_t view, uint32_t slot, uint32_t block, const CSceneCoordinatorTemplate* list) {
-    FillDisplayList(&frameMemory_[block % kRenderQueueBlocks], list, block, GetDisplayList(view, slot));
+  // Hands a sorted coordinator to the drawing side: element W of the
+  // view's slot list points at copies in block W's frame memory. Only the
+  // block being written is ever filled, never the one being drawn.
+  void RegisterDisplayList(uint32_t view, uint32_t slot, const CSceneCoordinatorTemplate* list) {
+    const uint32_t block = GetWriteIndex();
+    FillDisplayList(&frameMemory_[block], list, block, GetDisplayList(view, slot));
   }
   FrameArena* GetWriteFrameMemory() { return &frameMemory_[GetWriteIndex()]; }
   FrameArena* GetWriteScratchLarge() { return &scratchLarge_[GetWriteIndex()]; }

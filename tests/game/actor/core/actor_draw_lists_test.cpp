@@ -12,7 +12,9 @@
 #include "game/actor/core/actor_shader_entries.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/frame/shadow_caster_list.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/actor/core/frame_fixture.h"
+#include "tests/game/render/frame/render_queue_fixture.h"
 #include "tests/support/draw_model_fake.h"
 #include "tests/support/scoped_services.h"
 #include "tests/support/test_allocator.h"
@@ -22,7 +24,6 @@ namespace {
 // What the faked world saw and answers.
 struct DrawWorld {
   uint32_t frameCounter = 4;  // frame 1
-  uint32_t drawCounter = 4;
   int32_t viewTarget = -1;
   ShadowSubmissionBlock* submission = nullptr;
   int32_t copies = 0;
@@ -41,7 +42,6 @@ class ActorDrawListsTest : public ::testing::Test {
     g_drawWorld.set = set_.get();
     CreateActorCommandBuffer(set_.get(), &allocator_);
     services_->renderFrameCounter = [] { return g_drawWorld.frameCounter; };
-    services_->renderDrawCounter = [] { return g_drawWorld.drawCounter; };
     services_->hasViewModule = [](int32_t) { return true; };
     services_->viewTargetId = [](int32_t) { return g_drawWorld.viewTarget; };
     services_->shadowSubmissionBlock = [] { return g_drawWorld.submission; };
@@ -224,6 +224,8 @@ TEST_F(ActorShadowCasterTest, CastersPassTheTestsAndAViewTargetOf2TakesNone) {
   FakeDrawModel near, far, farEvent, kind4, notCasting;
   near.shadowObject = Object(0);
   near.side = true;
+  near.box.m[3][0] = 1.0f;
+  farEvent.box.m[3][0] = 3.0f;
   far.shadowObject = Object(1);
   far.distance = 2500.0f;
   farEvent.shadowObject = Object(2);
@@ -247,6 +249,9 @@ TEST_F(ActorShadowCasterTest, CastersPassTheTestsAndAViewTargetOf2TakesNone) {
   EXPECT_EQ(submission_->entries[0].record->classByte, kShadowClassActor);
   EXPECT_EQ(submission_->entries[1].caster, Object(2));
   EXPECT_EQ(submission_->entries[1].record->classByte, kShadowClassActor);
+  // Each caster goes in with its own model's shadow matrix.
+  EXPECT_EQ(submission_->matrices[0].m[3][0], 1.0f);
+  EXPECT_EQ(submission_->matrices[1].m[3][0], 3.0f);
   EXPECT_EQ(GetSceneShadowCasterList().count, 2u);
 
   // Without a submission block nothing is submitted.
@@ -274,68 +279,149 @@ TEST_F(ActorShadowCasterTest, TheCasterPast512TakesTheOverflowRecord) {
   EXPECT_EQ(casters.count, 513u);
 }
 
-// The deferred pass reads the render queue's lists 2 and 4 of the frame
-// being presented.
+// The 512 records are a per-frame limit: a new frame's submission starts
+// empty, so a long battle keeps casting shadows.
+TEST_F(ActorShadowCasterTest, EachFrameOpensAnEmptySubmission) {
+  FakeDrawModel model;
+  model.shadowObject = Object(8);
+  model.box.m[3][0] = 8.0f;
+  CActModuleModelBase* drawables[2] = {&model, nullptr};
+  ShadowCasterList& casters = GetSceneShadowCasterList();
+  casters.count = kShadowCasterRecords;
+  submission_->count = 700;
+  SubmitActorShadowCasters(drawables, 0);
+  EXPECT_EQ(submission_->count, 700u);
+
+  BeginActorDrawFrame(set_.get(), drawables);
+  EXPECT_EQ(casters.count, 0u);
+  EXPECT_EQ(submission_->count, 0u);
+  SubmitActorShadowCasters(drawables, 0);
+  ASSERT_EQ(submission_->count, 1u);
+  EXPECT_EQ(submission_->entries[0].caster, Object(8));
+  EXPECT_EQ(submission_->entries[0].record, &casters.records[0]);
+  EXPECT_EQ(submission_->matrices[0].m[3][0], 8.0f);
+  EXPECT_EQ(casters.count, 1u);
+}
+
+// The passes read the render queue's lists of the block the drawing side
+// holds; the queue's frame memory comes from the program heap.
 class ActorDeferredPassTest : public ActorDrawListsTest {
  protected:
   void SetUp() override {
     ActorDrawListsTest::SetUp();
-    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_.get(), kArenaBytes));
-    ASSERT_NE(CreateRenderQueue(), nullptr);
+    queue_ = CreateRenderQueue();
+    ASSERT_NE(queue_, nullptr);
+    queue_->AllocBuffers();
   }
   void TearDown() override {
+    queue_->FreeBuffers();
     DestroyRenderQueue();
     ActorDrawListsTest::TearDown();
   }
-  static constexpr uint32_t kArenaBytes = 1024 * 1024;
-  std::unique_ptr<uint8_t[]> arena_{new uint8_t[kArenaBytes]};
+  // Steps one frame: lists filled from `drawables`, submitted into the
+  // block being written and published.
+  void StepFrame(CActModuleModelBase* const* drawables) {
+    ASSERT_TRUE(queue_->BeginFrameBuffer());
+    BeginActorDrawFrame(set_.get(), drawables);
+    DrawActorsForView(set_.get(), drawables, 0);
+    SubmitActorViewDrawLists(0, set_.get());
+    queue_->EndFrameBuffer();
+  }
+
+  render_frame_test::ProgramHeapWorld world_;
+  RenderQueue* queue_ = nullptr;
 };
+
+// What the installed draw runs were handed.
+struct RunLog {
+  int32_t calls = 0;
+  uint32_t entries = 0;
+  const PrimSetEntry* first = nullptr;
+};
+RunLog g_runLog;
 
 TEST_F(ActorDeferredPassTest, EmptyRimListsCopyNothingAndAFilledOneCopiesOnce) {
   DrawActorViewDeferredListWrapped(set_.get(), 1, nullptr);
   EXPECT_EQ(g_drawWorld.copies, 0);
   EXPECT_EQ(g_drawWorld.attaches, 0);
-  EXPECT_EQ(set_->lists.screenCopy[0], 0.0f);
+  EXPECT_EQ(set_->viewParam.x, 0.0f);
   EXPECT_EQ(set_->lists.drawPass.load(), kNoActorDrawPass);
 
-  // An entry in list 4 of another frame block still draws nothing.
+  // An entry in list 4 of a block the drawing side does not hold still
+  // draws nothing.
+  const uint32_t held = queue_->GetReadIndex();
   PrimSetEntry entry{};
-  SDisplayList* list4 = GetRenderQueue()->GetDisplayList(1, 10);
-  list4->opaqueEntries[0] = &entry;
-  list4->opaqueCount[0] = 1;
+  SDisplayList* list4 = queue_->GetDisplayList(1, 10);
+  list4->opaqueEntries[(held + 1) % 3] = &entry;
+  list4->opaqueCount[(held + 1) % 3] = 1;
   DrawActorViewDeferredListWrapped(set_.get(), 1, nullptr);
   EXPECT_EQ(g_drawWorld.copies, 0);
 
-  list4->opaqueEntries[1] = &entry;
-  list4->opaqueCount[1] = 1;
+  list4->opaqueEntries[held] = &entry;
+  list4->opaqueCount[held] = 1;
   DrawActorViewDeferredListWrapped(set_.get(), 1, nullptr);
   EXPECT_EQ(g_drawWorld.copies, 1);
   EXPECT_EQ(g_drawWorld.attaches, 1);
   EXPECT_EQ(g_drawWorld.detaches, 1);
   EXPECT_EQ(g_drawWorld.passSeenAtAttach, 4);
-  EXPECT_EQ(set_->lists.screenCopy[0], 0.5f);
-  EXPECT_EQ(set_->lists.screenCopy[1], 1.0f);
-  EXPECT_EQ(set_->lists.screenCopy[2], 1.0f);
-  EXPECT_EQ(set_->lists.screenCopy[3], 3.0f);
+  // The values the rim entries' refresh uploads as "ParamVs".
+  EXPECT_EQ(set_->viewParam.x, 0.5f);
+  EXPECT_EQ(set_->viewParam.y, 1.0f);
+  EXPECT_EQ(set_->viewParam.z, 1.0f);
+  EXPECT_EQ(set_->viewParam.w, 3.0f);
   EXPECT_EQ(set_->lists.drawPass.load(), kNoActorDrawPass);
 }
 
-TEST_F(ActorDeferredPassTest, SubmittedListsReachTheQueueBlockOfTheFrame) {
+// The stepping side writes only the block being written; the passes draw
+// the block the drawing side acquired, which the next frame's submission
+// leaves alone, and bind that block's view data.
+TEST_F(ActorDeferredPassTest, SubmissionWritesBlockWAndThePassesDrawBlockR) {
+  g_runLog = RunLog{};
+  services_->actorDrawRuns = [](PrimDrawContext* context) {
+    context->stridedRun = [](const PrimDrawContext*, const PrimSetEntry* entries, uint32_t count, uint32_t) {
+      ++g_runLog.calls;
+      g_runLog.entries += count;
+      g_runLog.first = entries;
+    };
+  };
+  static uint32_t frameSeen = 99;
+  services_->viewCameraDirection = [](int32_t, uint32_t frame, hxgl::S_VECTOR4* out) {
+    frameSeen = frame;
+    *out = hxgl::S_VECTOR4{0.0f, 0.0f, 1.0f, 0.0f};
+    return true;
+  };
   FakeDrawModel rimModel;
   rimModel.rim = true;
   CActModuleModelBase* drawables[2] = {&rimModel, nullptr};
-  // Block 1's frame memory, which the queue's buffers would give.
-  std::vector<uint8_t> memory(64 * 1024 + 16);
-  auto& block = const_cast<FrameArena&>(GetRenderQueue()->GetFrameMemory(1));
-  block.base = memory.data();
-  block.capacity = 64 * 1024;
-  DrawActorsForView(set_.get(), drawables, 0);
-  SubmitActorViewDrawLists(0, set_.get());
-  SDisplayList* list2 = GetRenderQueue()->GetDisplayList(0, 8);
-  EXPECT_TRUE(list2->HasEntries(1));
-  EXPECT_FALSE(list2->HasEntries(0));
-  EXPECT_FALSE(GetRenderQueue()->GetDisplayList(0, 6)->HasEntries(1));
-  block = FrameArena{};
+  StepFrame(drawables);
+  const uint32_t first = queue_->GetIndices().latest;
+  SDisplayList* list2 = queue_->GetDisplayList(0, 8);
+  EXPECT_TRUE(list2->HasEntries(first));
+  EXPECT_FALSE(queue_->GetDisplayList(0, 6)->HasEntries(first));
+
+  ASSERT_TRUE(queue_->TryAcquirePicture());
+  const uint32_t held = queue_->GetReadIndex();
+  ASSERT_EQ(held, first);
+  const PrimSetEntry* drawn = list2->opaqueEntries[held];
+
+  // The next frame goes to another block while the held one is drawn.
+  FakeDrawModel plainModel;
+  CActModuleModelBase* next[3] = {&plainModel, &rimModel, nullptr};
+  StepFrame(next);
+  const uint32_t written = queue_->GetWriteIndex();
+  EXPECT_NE(written, held);
+  EXPECT_TRUE(queue_->GetDisplayList(0, 6)->HasEntries(written));
+  EXPECT_FALSE(queue_->GetDisplayList(0, 6)->HasEntries(held));
+  EXPECT_EQ(list2->opaqueEntries[held], drawn);
+
+  DrawActorViewDeferredListWrapped(set_.get(), 0, nullptr);
+  EXPECT_EQ(g_drawWorld.copies, 1);
+  EXPECT_EQ(frameSeen, held);
+  EXPECT_EQ(set_->rimDirection.z, 1.0f);
+  EXPECT_EQ(g_runLog.calls, 1);
+  EXPECT_EQ(g_runLog.entries, 1u);
+  EXPECT_EQ(g_runLog.first, drawn);
+  queue_->ReleasePicture();
 }
 
 TEST_F(ActorDrawListsTest, WrappedPassesSetThePassWordAroundTheCall) {
@@ -360,6 +446,36 @@ TEST_F(ActorDrawListsTest, WrappedPassesSetThePassWordAroundTheCall) {
   g_drawWorld.passSeenAtAttach = -2;
   DrawActorSpecialListsWrapped(set_.get(), 1, nullptr);
   EXPECT_EQ(g_drawWorld.passSeenAtAttach, -2);
+}
+
+TEST_F(ActorDrawListsTest, TheCommandBufferHoldsTheNodeBudget) {
+  DrawScratchStack& commands = set_->lists.commands;
+  ASSERT_NE(commands.Take(3), nullptr);  // a view's reserved command
+  uint32_t nodes = 0;
+  while (commands.TakeNode() != nullptr) ++nodes;
+  EXPECT_GE(nodes, (kActorCommandBudgetWords - 4) / kActorCommandBudgetNodeWords);
+  commands.PopTo(1);
+}
+
+// A list asked to take more than its entries or records keeps what fits and
+// the view's command words all come back.
+TEST_F(ActorDrawListsTest, AViewPastItsListCapacitiesKeepsWhatFits) {
+  const uint32_t entries = kActorListEntries[6];  // 160 entries, 16 records
+  std::vector<FakeDrawModel> models(entries + 8);
+  std::vector<CActModuleModelBase*> drawables;
+  for (FakeDrawModel& model : models) {
+    model.ownStatus.index = kStillActorIndex;
+    model.translucent[0] = true;
+    drawables.push_back(&model);
+  }
+  drawables.push_back(nullptr);
+  DrawActorsForView(set_.get(), drawables.data(), 0);
+  const CSceneCoordinatorTemplate* list = set_->lists.List(0, 6);
+  EXPECT_EQ(list->opaqueTotal + list->translucentTotal, entries);
+  EXPECT_EQ(list->recordCount, kActorListRecords[6]);
+  EXPECT_EQ(list->entries[0].record != nullptr, true);
+  EXPECT_EQ(list->entries[entries - 1].record, nullptr);
+  EXPECT_EQ(set_->lists.commands.used, 1u);
 }
 
 using ActorShownTest = ActorFrameTest;
@@ -388,6 +504,53 @@ TEST_F(ActorDrawListsTest, ModeOneShadeVectorsGoToTheDeferredLighting) {
   set_->frames[2].shade[7] = {0.0f, 5.0f, 0.0f, 0.0f};
   SetActorShaderVector(set_.get(), nullptr, 0x107, 2);
   EXPECT_EQ(handed, 5.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A pass run on the recording device hands back the states it found.
+class ActorPassStateTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    MakeDevice();
+    set_ = std::make_unique<ActorDrawSet>();
+  }
+  void TearDown() override {
+    set_.reset();
+    GfxDeviceTest::TearDown();
+  }
+  std::unique_ptr<ActorDrawSet> set_;
+  ScopedServices<&GetActorServices, &InstallActorServices> services_;
+};
+
+TEST_F(ActorPassStateTest, APassWithoutMaterialStatesRestoresTheDeviceStates) {
+  ASSERT_NE(device_, nullptr);
+  device_->SetZEnable(true);
+  device_->SetZWriteEnable(true);
+  device_->SetAlphaTestCached(true);
+  hxgl::S_DX9_GD_RENDER_STATE_SET before;
+  device_->GetRenderStateSet(&before);
+  DrawActorViewMainListWrapped(set_.get(), 0, device_);
+  DrawActorViewOffsetListWrapped(set_.get(), 0, device_, 1);
+  hxgl::S_DX9_GD_RENDER_STATE_SET after;
+  device_->GetRenderStateSet(&after);
+  EXPECT_EQ(after.depthTest, 1);
+  EXPECT_EQ(after.depthWrite, before.depthWrite);
+  EXPECT_EQ(after.alphaTest, 1);
+  EXPECT_EQ(after.depthFunc, before.depthFunc);
+  EXPECT_EQ(after.blend, before.blend);
+  // The last word the device got for the depth test (7) and the alpha
+  // test (15) left them on.
+  std::string lastDepth, lastAlpha;
+  for (const std::string& call : Calls("SetRenderState")) {
+    if (call.rfind("SetRenderState 7 ", 0) == 0) lastDepth = call;
+    if (call.rfind("SetRenderState 15 ", 0) == 0) lastAlpha = call;
+  }
+  EXPECT_NE(lastDepth, "SetRenderState 7 0");
+  EXPECT_NE(lastAlpha, "SetRenderState 15 0");
 }
 
 }  // namespace

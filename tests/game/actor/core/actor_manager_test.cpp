@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "tests/game/actor/core/actor_fixture.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -361,6 +363,23 @@ TEST_F(ActorLifeCycleTest, ResetShutsDownLiveActorsAndGivesTheHeapBack) {
   // A reset manager is set up again before reuse.
   ASSERT_TRUE(SetUpActorManager(manager_));
   EXPECT_NE(PlaceTestActor(manager_, 49), nullptr);
+}
+
+// A reset between battles keeps the draw command buffer and the display
+// lists the scene made: the next battle draws with them.
+TEST_F(ActorLifeCycleTest, ResetKeepsTheDrawCommandBufferAndLists) {
+  TestAllocator allocator;
+  ActorDrawLists& lists = manager_->drawSet.lists;
+  CreateActorCommandBuffer(&manager_->drawSet, &allocator);
+  ASSERT_EQ(lists.commands.capacity, kActorCommandWords);
+  ASSERT_TRUE(lists.List(0, 0)->HasBlock());
+  EXPECT_EQ(ResetActorSystem(), 0);
+  EXPECT_EQ(lists.commands.capacity, kActorCommandWords);
+  EXPECT_NE(lists.commands.base, nullptr);
+  EXPECT_TRUE(lists.List(1, 6)->HasBlock());
+  ReleaseActorViewBuffers(&manager_->drawSet);
+  EXPECT_EQ(lists.commands.base, nullptr);
+  EXPECT_FALSE(lists.List(0, 0)->HasBlock());
 }
 
 TEST_F(ActorLifeCycleTest, DestroyClearsThePointersAndFreesTheManager) {

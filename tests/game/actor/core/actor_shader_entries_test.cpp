@@ -14,8 +14,13 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_shader_entries.h"
 #include "game/actor/core/actor_shaders.h"
+#include "engine/core/memory/program_heap.h"
+#include "game/actor/core/actor_draw_lists.h"
+#include "game/actor/core/actor_services.h"
+#include "game/render/frame/render_queue.h"
 #include "game/render/frame/shader_slot_table.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/support/scoped_services.h"
 #include "tools/data_writers/lhsq_writer.h"
 #include "tools/data_writers/shader_pack_writer.h"
 
@@ -250,6 +255,40 @@ TEST_F(ActorShaderEntriesTest, DirtRowsReachOnlyTheDirtShadersInTheirModes) {
   SetActorShaderVector(set_.get(), Entry(4).shader, 0x312, 4,
                        [](const hxgl::S_VECTOR4& v) { handed = v; });
   EXPECT_EQ(handed.x, 2.0f);
+}
+
+// The deferred pass hands its screen-copy values and the camera direction
+// to the rim entries' shaders.
+TEST_F(ActorShaderEntriesTest, TheDeferredPassGivesTheRimShadersItsViewValues) {
+  Build(ShaderPackBytes({library_}, kActorShaderPackEntries));
+  hxgl::CShader* rim = Entry(3).shader;
+  ASSERT_NE(rim, nullptr);
+  ASSERT_NE(Entry(3).flags & kActorEntryRim, 0u);
+  constexpr uint32_t kHeapBytes = 1024 * 1024;
+  std::unique_ptr<uint8_t[]> heap(new uint8_t[kHeapBytes]);
+  ASSERT_TRUE(GetProgramHeap().heap.Init(heap.get(), kHeapBytes));
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  ScopedServices<&GetActorServices, &InstallActorServices> services;
+  services->copyPictureToDeferredTarget = [](hxgl::CDX9GraphicsDevice*) { return 2.0f; };
+  services->viewCameraDirection = [](int32_t, uint32_t, hxgl::S_VECTOR4* out) {
+    *out = hxgl::S_VECTOR4{0.0f, -1.0f, 0.0f, 0.0f};
+    return true;
+  };
+  // A rim list (slot 10) of the block the drawing side holds.
+  PrimSetEntry entry{};
+  SDisplayList* list = queue->GetDisplayList(1, 10);
+  list->opaqueEntries[queue->GetReadIndex()] = &entry;
+  list->opaqueCount[queue->GetReadIndex()] = 1;
+  DrawActorViewDeferredList(set_.get(), 1, nullptr);
+  EXPECT_EQ(OwnFloat(rim, ACT_OC_VIEW, 0), 0.5f);
+  EXPECT_EQ(OwnFloat(rim, ACT_OC_VIEW, 1), 1.0f);
+  EXPECT_EQ(OwnFloat(rim, ACT_OC_VIEW, 2), 1.0f);
+  EXPECT_EQ(OwnFloat(rim, ACT_OC_VIEW, 3), 3.0f);
+  EXPECT_EQ(OwnFloat(rim, ACT_OC_RIM_DIR, 1), -1.0f);
+  DestroyRenderQueue();
+  alignas(16) static uint8_t idle[4096];
+  EXPECT_TRUE(GetProgramHeap().heap.Init(idle, sizeof(idle)));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "engine/gfx/dx9_graphics_device.h"
@@ -159,6 +160,65 @@ TEST_F(DisplayListTest, FillCopiesWindowsAndMovesRecordPointers) {
   EXPECT_EQ(display.opaqueEntries[1], nullptr);
   EXPECT_EQ(display.records[1], nullptr);
   EXPECT_FALSE(display.HasEntries(1));
+}
+
+TEST_F(DisplayListTest, FillCopiesOnlyTheRecordsTheSortWrote) {
+  // 200 records of capacity would not fit the 4 KiB block; the one written
+  // does.
+  Open(16, 4, 200);
+  ASSERT_TRUE(list_.AddNode(Node({MeshOfSlot(0), MeshOfSlot(1)}, kPrimDrawSplit, 1), 0));
+  DepthBucketSortDisplayList(&list_);
+  ASSERT_EQ(list_.recordCount, 1u);
+  std::vector<uint8_t> memory(4096 + 16);
+  FrameArena arena;
+  arena.base = memory.data();
+  arena.capacity = 4096;
+  SDisplayList display;
+  FillDisplayList(&arena, &list_, 0, &display);
+  ASSERT_EQ(display.opaqueCount[0], 1u);
+  ASSERT_EQ(display.translucentCount[0], 1u);
+  EXPECT_EQ(display.opaqueEntries[0][0].record, display.records[0]);
+  EXPECT_LE(arena.used, sizeof(PrimDrawRecord) + 2 * sizeof(PrimSetEntry) + 32);
+}
+
+// Depths that are not finite sort without losing a node; the farthest
+// depth lands in the last bucket.
+TEST_F(DisplayListTest, UnusualDepthsKeepEveryNode) {
+  const float kInf = std::numeric_limits<float>::infinity();
+  const float cases[][3] = {
+      {5.0f, std::numeric_limits<float>::quiet_NaN(), 15.0f},
+      {5.0f, kInf, 15.0f},
+      {5.0f, -kInf, 15.0f},
+      {kInf, -kInf, std::numeric_limits<float>::quiet_NaN()},
+  };
+  for (const auto& depths : cases) {
+    list_.Release();
+    meshStore_.clear();
+    Open(16, 8, 8);
+    for (float depth : depths) ASSERT_TRUE(list_.AddDepthNode(Node({MeshOfSlot(0)}, kPrimDrawOpaque, 0), depth));
+    DepthBucketSortDisplayList(&list_);
+    ASSERT_EQ(list_.opaqueTotal, 3u) << depths[1];
+    bool seen[3] = {false, false, false};
+    for (uint32_t e = 0; e < 3; ++e) {
+      const auto [node, mesh] = Where(e);
+      ASSERT_GE(node, 0) << depths[1];
+      seen[node] = true;
+    }
+    EXPECT_TRUE(seen[0] && seen[1] && seen[2]) << depths[1];
+  }
+
+  list_.Release();
+  meshStore_.clear();
+  Open(16, 8, 8);
+  PrimSetNode* farthest = Node({MeshOfSlot(0)}, kPrimDrawOpaque, 0);
+  ASSERT_TRUE(list_.AddDepthNode(Node({MeshOfSlot(0)}, kPrimDrawOpaque, 0), 10.0f));
+  ASSERT_TRUE(list_.AddDepthNode(farthest, 30.0f));
+  ASSERT_TRUE(list_.AddDepthNode(Node({MeshOfSlot(0)}, kPrimDrawOpaque, 0), 20.0f));
+  DepthBucketSortDisplayList(&list_);
+  EXPECT_EQ(farthest->depth, 1.0f);  // the top of the range: bucket 7
+  EXPECT_EQ(Where(0), std::make_pair(1, 0));
+  EXPECT_EQ(Where(1), std::make_pair(2, 0));
+  EXPECT_EQ(Where(2), std::make_pair(0, 0));
 }
 
 TEST_F(DisplayListTest, DrawingSlotsRunOnlyNonEmptyWindows) {

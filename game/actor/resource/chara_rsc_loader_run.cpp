@@ -126,6 +126,16 @@ void RunWalker(CharaRscLoader* loader) {
   if (loader->ops.runRequests != nullptr) loader->ops.runRequests(loader);
 }
 
+// The walker reads the requests and the slot groups on reader 0's thread. A
+// queued job is dropped; a running one, or an aborted one still giving up,
+// is waited for, so nothing it reads is freed under it.
+void EndCharaRscJob(CharaRscLoader* loader) {
+  CancelBackRead(0, &RunCharaRscJob);
+  const bool running = GetBackReadResult(0, &RunCharaRscJob) == kBackReadRunning ||
+                       ReadGuarded(loader, &CharaRscLoader::jobAborted) != 0;
+  if (running) GetBackReader(0).worker.WaitIdle();
+}
+
 }  // namespace
 
 // --------------------------------------------------------- the record ---
@@ -168,6 +178,11 @@ void SetCharaRscGroupCountsFromBudgets(CharaRscLoader* loader) {
 
 bool StartCharaRscLoader(CharaRscLoader* loader) {
   if (loader == nullptr) return false;
+  // A started loader gives back what its start took before taking anew;
+  // the request count set for this start outlives that stop.
+  const uint32_t wantedRequests = loader->requestCount;
+  StopCharaRscLoader(loader);
+  loader->requestCount = wantedRequests;
   loader->pass = 0;
   loader->pendingMode = -1;
   if (TestActorFlags(kActorModeEvent)) {
@@ -181,6 +196,13 @@ bool StartCharaRscLoader(CharaRscLoader* loader) {
     loader->pendingMode = 4;
   }
   bool ok = EnsureLock(&loader->lock);
+  {
+    // Nothing of an earlier scene's job may complete this scene's first pass.
+    LoaderLock hold(loader);
+    loader->jobWanted = 0;
+    loader->jobDone = 0;
+    loader->jobAborted = 0;
+  }
   SetCharaRscLoaderState(loader, 0);
   ok = AllocateCharaRscGroups(loader) && ok;
   const uint32_t requestCount = loader->requestCount;
@@ -208,6 +230,7 @@ bool StartCharaRscLoader(CharaRscLoader* loader) {
 
 void StopCharaRscLoader(CharaRscLoader* loader) {
   if (loader == nullptr || !InRange(loader->state, 0, 3)) return;
+  EndCharaRscJob(loader);
   if (loader->exclusiveMutex != nullptr) {
     loader->exclusiveMutex->Close();
     loader->exclusiveMutex = nullptr;
@@ -222,6 +245,7 @@ void StopCharaRscLoader(CharaRscLoader* loader) {
     LoaderLock hold(loader);
     loader->jobWanted = 0;
     loader->jobDone = 0;
+    loader->jobAborted = 0;
     loader->idle = 0;
     loader->compactRunning = 0;
   }
@@ -233,7 +257,6 @@ void StopCharaRscLoader(CharaRscLoader* loader) {
   loader->mode = -1;
   loader->state = -1;
   loader->hold = 0;
-  loader->jobAborted = 0;
   loader->readInfos.Reset();
 }
 
@@ -309,8 +332,8 @@ void StepWaitForJob(CharaRscLoader* loader) {
     LoaderLock hold(loader);
     if (loader->jobDone == 0) return;
     // An aborted job may still be giving up on the reader's thread: its
-    // requests stay untouched until the reader is seen idle.
-    if (loader->jobAborted != 0 && GetBackReader(0).busy.load(std::memory_order_relaxed) != 0) return;
+    // requests stay untouched until the reader's worker is idle.
+    if (loader->jobAborted != 0 && !GetBackReader(0).worker.IsIdle()) return;
     loader->jobDone = 0;
   }
   CompleteCharaRscRequests(loader, false);
@@ -358,20 +381,20 @@ void RunCharaRscJob() {
 }
 
 void OnCharaRscJobDone(uint32_t result, uint32_t /*waited*/) {
+  if (result != kBackReadDone && result != kBackReadAborted) return;
+  // The slot goes whoever waits for it; only a loader waiting in state 3
+  // takes the outcome. A job that outlived a stop belongs to no pass.
+  CancelBackRead(0, &RunCharaRscJob);
   CharaRscLoader* loader = g_loader;
-  if (loader == nullptr) return;
+  if (loader == nullptr || loader->state != 3) return;
   if (result == kBackReadDone) {
     if (ActorManager* manager = GetActorManager()) UpdateActorShaderParams(&manager->drawSet);
     if (ActorRscSet* set = GetActorRscSet()) IsActorRscSetLoaded(set);
     WriteGuarded(loader, &CharaRscLoader::jobDone, 1);
-    CancelBackRead(0, &RunCharaRscJob);
-  } else if (result == kBackReadAborted) {
-    {
-      LoaderLock hold(loader);
-      loader->jobAborted = 1;
-      loader->jobDone = 1;
-    }
-    CancelBackRead(0, &RunCharaRscJob);
+  } else {
+    LoaderLock hold(loader);
+    loader->jobAborted = 1;
+    loader->jobDone = 1;
   }
 }
 
@@ -535,7 +558,7 @@ void CompleteCharaRscRequests(CharaRscLoader* loader, bool synchronous) {
     if (slot != nullptr) slot->ClearState(kRscQueued);
     if (!synchronous && slot != nullptr) {
       // An aborted job's loads count as not done, whatever it wrote.
-      if (request.kind == CHARA_RSC_REQUEST_LOAD && request.param == 0 && !aborted) {
+      if (request.kind == CHARA_RSC_REQUEST_LOAD && !aborted && request.param == 0) {
         CompleteLoad(loader, slot);
         loaded = true;
       } else if (request.kind == CHARA_RSC_REQUEST_PLAYER_LOAD) {
@@ -598,6 +621,15 @@ bool IsCharaRscWatchReady(CharaRscLoader* loader) {
 
 // ---------------------------------------------------------------- setters ---
 
+namespace {
+// The next frame chooses, unless a pass is under way: its requests are
+// being counted down or walked, and a new pass would post over them. The
+// pending mode or refresh then waits for the pass after its completion.
+void ChooseSoon(CharaRscLoader* loader) {
+  if (loader->state == 0 || loader->state == 1) SetCharaRscLoaderState(loader, 1);
+}
+}  // namespace
+
 void SetCharaRscLoaderHold(uint8_t value) {
   if (g_loader != nullptr) g_loader->hold = value;
 }
@@ -623,7 +655,7 @@ void SetCharaRscWatchedUnit(int32_t unit) { SetCharaRscWatchedUnit(g_loader, uni
 void EndCharaRscTalk(CharaRscLoader* loader) {
   if (loader == nullptr) return;
   if (loader->mode == 2) loader->pendingMode = 4;
-  SetCharaRscLoaderState(loader, 1);
+  ChooseSoon(loader);
 }
 
 void EndCharaRscTalk() { EndCharaRscTalk(g_loader); }
@@ -631,7 +663,7 @@ void EndCharaRscTalk() { EndCharaRscTalk(g_loader); }
 void EndCharaRscWatch(CharaRscLoader* loader) {
   if (loader == nullptr) return;
   loader->pendingMode = loader->mode == 3 ? 2 : 4;
-  SetCharaRscLoaderState(loader, 1);
+  ChooseSoon(loader);
 }
 
 void EndCharaRscWatch() { EndCharaRscWatch(g_loader); }
@@ -655,7 +687,7 @@ bool CheckCharaRscPlayerWeapons(CharaRscLoader* loader) {
   }
   if (differs) {
     loader->playerRefresh = 1;
-    SetCharaRscLoaderState(loader, 1);
+    ChooseSoon(loader);
   }
   return differs;
 }

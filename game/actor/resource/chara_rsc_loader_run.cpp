@@ -202,6 +202,7 @@ bool StartCharaRscLoader(CharaRscLoader* loader) {
     loader->jobWanted = 0;
     loader->jobDone = 0;
     loader->jobAborted = 0;
+    loader->jobArmed = 0;
   }
   SetCharaRscLoaderState(loader, 0);
   ok = AllocateCharaRscGroups(loader) && ok;
@@ -246,6 +247,7 @@ void StopCharaRscLoader(CharaRscLoader* loader) {
     loader->jobWanted = 0;
     loader->jobDone = 0;
     loader->jobAborted = 0;
+    loader->jobArmed = 0;
     loader->idle = 0;
     loader->compactRunning = 0;
   }
@@ -277,7 +279,7 @@ void SetCharaRscLoaderState(CharaRscLoader* loader, int32_t state) {
   } else if (state == 1) {
     WriteGuarded(loader, &CharaRscLoader::idle, 0);
   }
-  loader->state = state;
+  loader->state.store(state, std::memory_order_relaxed);
 }
 
 void ApplyPendingCharaRscMode(CharaRscLoader* loader) {
@@ -289,13 +291,19 @@ void ApplyPendingCharaRscMode(CharaRscLoader* loader) {
 namespace {
 
 void StepWait(CharaRscLoader* loader) {
+  // The delay and the state are also set by the player's synchronous load
+  // (its completion); the pools' compaction runs without the lock.
   const float ticks = static_cast<float>(GetActorServices().frameStepCount());
-  loader->delayTimer = std::max(loader->delayTimer - ticks, 0.0f);
+  {
+    LoaderLock hold(loader);
+    loader->delayTimer = std::max(loader->delayTimer - ticks, 0.0f);
+  }
   ActorRscSet* set = GetActorRscSet();
   if (set != nullptr && CompactActorRscPools(&set->motions)) return;
+  LoaderLock hold(loader);
   if (loader->delayTimer > 0.0f) return;
   if (set != nullptr && !IsActorRscSetSettled(set)) return;
-  SetCharaRscLoaderState(loader, 1);
+  if (loader->state.load(std::memory_order_relaxed) == 0) SetCharaRscLoaderState(loader, 1);
 }
 
 void StepChoose(CharaRscLoader* loader) {
@@ -343,11 +351,18 @@ void StepWaitForJob(CharaRscLoader* loader) {
 
 void UpdateCharaRscLoader(CharaRscLoader* loader) {
   if (loader == nullptr) return;
-  switch (loader->state) {
-    case -1:
-      // Not started: nothing to step.
-      break;
-    case 0: StepWait(loader); break;
+  const int32_t state = loader->state.load(std::memory_order_relaxed);
+  if (state == -1) return;  // not started: nothing to step
+  if (state == 0) {
+    StepWait(loader);
+    return;
+  }
+  // Choosing, counting down and completing touch the requests, which the
+  // player's synchronous load on reader 0 also does: both hold the lock,
+  // and the state is looked at again once it is held.
+  LoaderLock hold(loader);
+  switch (loader->state.load(std::memory_order_relaxed)) {
+    case 0: break;
     case 1: StepChoose(loader); break;
     case 2: StepCountDown(loader); break;
     case 3: StepWaitForJob(loader); break;
@@ -357,8 +372,17 @@ void UpdateCharaRscLoader(CharaRscLoader* loader) {
 
 void UpdateCharaRscLoaderJob(CharaRscLoader* loader) {
   if (loader == nullptr) return;
-  if (TakeGuarded(loader, &CharaRscLoader::jobWanted) != 0) {
-    WriteGuarded(loader, &CharaRscLoader::jobAborted, 0);
+  bool wanted = false;
+  {
+    LoaderLock hold(loader);
+    wanted = loader->jobWanted != 0;
+    loader->jobWanted = 0;
+    if (wanted) {
+      loader->jobAborted = 0;
+      loader->jobArmed = 1;
+    }
+  }
+  if (wanted) {
     // With every request slot of the reader taken the job is asked for again
     // next frame rather than lost (state 3 would wait for it forever).
     if (!RequestBackRead(0, &RunCharaRscJob, &OnCharaRscJobDone, kBackReadValue)) {
@@ -377,7 +401,8 @@ void UpdateCharaRscLoaderJob(CharaRscLoader* loader) {
 }
 
 void RunCharaRscJob() {
-  if (g_loader != nullptr) RunWalker(g_loader);
+  CharaRscLoader* loader = g_loader;
+  if (loader != nullptr && TakeGuarded(loader, &CharaRscLoader::jobArmed) != 0) RunWalker(loader);
 }
 
 void OnCharaRscJobDone(uint32_t result, uint32_t /*waited*/) {
@@ -626,7 +651,9 @@ namespace {
 // being counted down or walked, and a new pass would post over them. The
 // pending mode or refresh then waits for the pass after its completion.
 void ChooseSoon(CharaRscLoader* loader) {
-  if (loader->state == 0 || loader->state == 1) SetCharaRscLoaderState(loader, 1);
+  LoaderLock hold(loader);
+  const int32_t state = loader->state.load(std::memory_order_relaxed);
+  if (state == 0 || state == 1) SetCharaRscLoaderState(loader, 1);
 }
 }  // namespace
 
@@ -694,10 +721,22 @@ bool CheckCharaRscPlayerWeapons(CharaRscLoader* loader) {
 
 void LoadPlayerCharaRscNow(int32_t player) {
   CharaRscLoader* loader = g_loader;
-  if (loader == nullptr || loader->mode == 7) return;
-  if (loader->state == 2 || loader->state == 3) {
+  if (loader == nullptr) return;
+  // The queued job is dropped before the lock is taken: the readers' poll
+  // holds a reader's lock while it calls the job's notify, which takes the
+  // loader's lock. It cannot be running: this runs on reader 0 itself.
+  const int32_t before = loader->state.load(std::memory_order_relaxed);
+  if (before == 2 || before == 3) CancelBackRead(0, &RunCharaRscJob);
+  LoaderLock hold(loader);
+  const int32_t state = loader->state.load(std::memory_order_relaxed);
+  if (loader->mode == 7) return;
+  if (!InRange(state, 0, 3) || loader->requests == nullptr) return;  // stopped meanwhile
+  if (state == 2 || state == 3) {
+    // The batch completes here, so no job may walk it afterwards.
+    loader->jobWanted = 0;
+    loader->jobArmed = 0;
     CompleteCharaRscRequests(loader, false);
-    WriteGuarded(loader, &CharaRscLoader::jobDone, 0);
+    loader->jobDone = 0;
   }
   auto* slot = static_cast<CActPlayerRscInfo*>(GetCharaRscGroupSlot(loader, CHARA_RSC_GROUP_PLAYER, player));
   if (slot == nullptr) return;
@@ -714,7 +753,7 @@ void LoadPlayerCharaRscNow(int32_t player) {
   PlayerWeapons(player, slot->weaponTypes, slot->weaponIds);
   PostCharaRscRequest(loader, slot, CHARA_RSC_REQUEST_PLAYER_LOAD);
   RunWalker(loader);
-  loader->state = 3;
+  loader->state.store(3, std::memory_order_relaxed);
 }
 
 // --------------------------------------------------------------- services ---

@@ -728,6 +728,49 @@ TEST_F(CharaRscLoaderTest, LoadPlayerNowPostsAPlayerLoadAndWaits) {
   EXPECT_EQ(World().walks.load(), 1);  // nothing in mode 7
 }
 
+// The player's synchronous load runs as a scene job on reader 0 while the
+// scene thread steps its passes; the scene's completion clears its request.
+// Both sides hold the loader's lock around the requests (checked under the
+// thread sanitizer).
+std::atomic<int32_t> g_playerLoadsDone{0};
+void PlayerLoadSceneJob() { LoadPlayerCharaRscNow(0); }
+void PlayerLoadSceneDone(uint32_t state, uint32_t) {
+  if (state != kBackReadDone && state != kBackReadAborted) return;
+  CancelBackRead(0, &PlayerLoadSceneJob);
+  CharaRscLoader* loader = GetCharaRscLoader();
+  CompleteCharaRscRequests(loader, true);
+  if (loader->state == 3) SetCharaRscLoaderState(loader, 0);
+  g_playerLoadsDone.fetch_add(1);
+}
+
+TEST_F(CharaRscLoaderTest, APlayerLoadOnReaderZeroWhileFramesStep) {
+  ASSERT_TRUE(StartBackReaders());
+  Start(0);
+  World().ticks = 100;
+  auto* player = &loader_->groups.player[0];
+  player->charaId = 2308;
+  World().playerInUse[0] = true;
+  World().players[0].hasEquipment = true;
+  CActVordaRscInfo* slot = Vorda(0, 5);
+  World().posts = {{slot, CHARA_RSC_REQUEST_LOAD}};
+  g_playerLoadsDone = 0;
+  int32_t requested = 0;
+  for (int32_t frame = 0; g_playerLoadsDone.load() < 300 && frame < 400000; ++frame) {
+    Frame();
+    // Every few frames, so passes of the loader's own run in between.
+    if (frame % 5 == 0 && requested == g_playerLoadsDone.load() && !HasBackReadRequest(0, &PlayerLoadSceneJob)) {
+      if (RequestBackRead(0, &PlayerLoadSceneJob, &PlayerLoadSceneDone, 64)) ++requested;
+    }
+    // The next pass loads again.
+    if (loader_->state == 0) slot->ClearState(RscStepDone(0) | RscStepDone(1));
+    if (frame % 8 == 0) std::this_thread::yield();
+  }
+  EXPECT_EQ(g_playerLoadsDone.load(), 300);
+  EXPECT_GT(World().walks.load(), 300);  // its own walks and some passes'
+  ASSERT_TRUE(FramesUntil(0));
+  for (uint32_t i = 0; i < loader_->requestCount; ++i) EXPECT_EQ(loader_->requests[i].kind, -1) << i;
+}
+
 // --------------------------------------------------------------- readiness ---
 
 TEST_F(CharaRscLoaderTest, ReadinessQueries) {

@@ -15,8 +15,11 @@
 // CreateCharaRscLoader. It runs on the thread that steps the scene; only
 // the request walker runs on the reader's thread, while the state machine
 // waits in state 3. The four guarded bytes are the only data both threads
-// touch outside that window.
+// touch outside that window, apart from LoadPlayerCharaRscNow: it runs on
+// reader 0 under the loader's lock, which the scene thread also holds while
+// it chooses, counts down or completes a pass.
 
+#include <atomic>
 #include <cstdint>
 
 #include "game/actor/resource/act_rsc_info.h"
@@ -129,7 +132,9 @@ struct CharaRscLoader {
   CharaRscSlotGroups groups;                       // 1
   uint32_t groupCounts[CHARA_RSC_GROUP_COUNT];     // 2
   CharaRscReadInfoTable readInfos;                 // 3
-  int32_t state = -1;                              // 4: 0 wait, 1 choose, 2 count down, 3 job
+  // 4: 0 wait, 1 choose, 2 count down, 3 job. Atomic: the player's
+  // synchronous load sets it from reader 0's thread.
+  std::atomic<int32_t> state{-1};
   int32_t pass = -1;                               // 5: the pass side, 0 or 1
   int32_t mode = -1;                               // 6: 0..9
   int32_t pendingMode = -1;                        // 7
@@ -155,6 +160,10 @@ struct CharaRscLoader {
   int32_t watchedUnit = -1;                        // 23
   // Guarded: the job in flight was aborted, so its loads count as not done.
   uint8_t jobAborted = 0;
+  // Guarded: the job asked for may walk the requests. The player's
+  // synchronous load completes the batch itself and disarms a job that
+  // would otherwise run after it over requests the scene is clearing.
+  uint8_t jobArmed = 0;
   CharaRscLoaderOps ops;
 
   CharaRscLoader();
@@ -251,7 +260,9 @@ void EndCharaRscWatch(CharaRscLoader* loader);
 void EndCharaRscWatch();
 bool CheckCharaRscPlayerWeapons(CharaRscLoader* loader);
 // The player's slot loads again with its current weapons: run as the work
-// of a scene's own job on reader 0, serial with the loader's own job.
+// of a scene's own job on reader 0, serial with the loader's own job. It
+// holds the loader's lock throughout and disarms a loader job still queued,
+// since it completes the batch in flight itself.
 void LoadPlayerCharaRscNow(int32_t player);
 
 // Fills the actor services' loader members: start (with the budgets'

@@ -126,6 +126,16 @@ void RunWalker(CharaRscLoader* loader) {
   if (loader->ops.runRequests != nullptr) loader->ops.runRequests(loader);
 }
 
+// The walker reads the requests and the slot groups on reader 0's thread. A
+// queued job is dropped; a running one, or an aborted one still giving up,
+// is waited for, so nothing it reads is freed under it.
+void EndCharaRscJob(CharaRscLoader* loader) {
+  CancelBackRead(0, &RunCharaRscJob);
+  const bool running = GetBackReadResult(0, &RunCharaRscJob) == kBackReadRunning ||
+                       ReadGuarded(loader, &CharaRscLoader::jobAborted) != 0;
+  if (running) GetBackReader(0).worker.WaitIdle();
+}
+
 }  // namespace
 
 // --------------------------------------------------------- the record ---
@@ -168,6 +178,11 @@ void SetCharaRscGroupCountsFromBudgets(CharaRscLoader* loader) {
 
 bool StartCharaRscLoader(CharaRscLoader* loader) {
   if (loader == nullptr) return false;
+  // A started loader gives back what its start took before taking anew;
+  // the request count set for this start outlives that stop.
+  const uint32_t wantedRequests = loader->requestCount;
+  StopCharaRscLoader(loader);
+  loader->requestCount = wantedRequests;
   loader->pass = 0;
   loader->pendingMode = -1;
   if (TestActorFlags(kActorModeEvent)) {
@@ -181,6 +196,14 @@ bool StartCharaRscLoader(CharaRscLoader* loader) {
     loader->pendingMode = 4;
   }
   bool ok = EnsureLock(&loader->lock);
+  {
+    // Nothing of an earlier scene's job may complete this scene's first pass.
+    LoaderLock hold(loader);
+    loader->jobWanted = 0;
+    loader->jobDone = 0;
+    loader->jobAborted = 0;
+    loader->jobArmed = 0;
+  }
   SetCharaRscLoaderState(loader, 0);
   ok = AllocateCharaRscGroups(loader) && ok;
   const uint32_t requestCount = loader->requestCount;
@@ -208,6 +231,7 @@ bool StartCharaRscLoader(CharaRscLoader* loader) {
 
 void StopCharaRscLoader(CharaRscLoader* loader) {
   if (loader == nullptr || !InRange(loader->state, 0, 3)) return;
+  EndCharaRscJob(loader);
   if (loader->exclusiveMutex != nullptr) {
     loader->exclusiveMutex->Close();
     loader->exclusiveMutex = nullptr;
@@ -222,6 +246,8 @@ void StopCharaRscLoader(CharaRscLoader* loader) {
     LoaderLock hold(loader);
     loader->jobWanted = 0;
     loader->jobDone = 0;
+    loader->jobAborted = 0;
+    loader->jobArmed = 0;
     loader->idle = 0;
     loader->compactRunning = 0;
   }
@@ -233,7 +259,6 @@ void StopCharaRscLoader(CharaRscLoader* loader) {
   loader->mode = -1;
   loader->state = -1;
   loader->hold = 0;
-  loader->jobAborted = 0;
   loader->readInfos.Reset();
 }
 
@@ -254,7 +279,7 @@ void SetCharaRscLoaderState(CharaRscLoader* loader, int32_t state) {
   } else if (state == 1) {
     WriteGuarded(loader, &CharaRscLoader::idle, 0);
   }
-  loader->state = state;
+  loader->state.store(state, std::memory_order_relaxed);
 }
 
 void ApplyPendingCharaRscMode(CharaRscLoader* loader) {
@@ -266,13 +291,19 @@ void ApplyPendingCharaRscMode(CharaRscLoader* loader) {
 namespace {
 
 void StepWait(CharaRscLoader* loader) {
+  // The delay and the state are also set by the player's synchronous load
+  // (its completion); the pools' compaction runs without the lock.
   const float ticks = static_cast<float>(GetActorServices().frameStepCount());
-  loader->delayTimer = std::max(loader->delayTimer - ticks, 0.0f);
+  {
+    LoaderLock hold(loader);
+    loader->delayTimer = std::max(loader->delayTimer - ticks, 0.0f);
+  }
   ActorRscSet* set = GetActorRscSet();
   if (set != nullptr && CompactActorRscPools(&set->motions)) return;
+  LoaderLock hold(loader);
   if (loader->delayTimer > 0.0f) return;
   if (set != nullptr && !IsActorRscSetSettled(set)) return;
-  SetCharaRscLoaderState(loader, 1);
+  if (loader->state.load(std::memory_order_relaxed) == 0) SetCharaRscLoaderState(loader, 1);
 }
 
 void StepChoose(CharaRscLoader* loader) {
@@ -309,8 +340,8 @@ void StepWaitForJob(CharaRscLoader* loader) {
     LoaderLock hold(loader);
     if (loader->jobDone == 0) return;
     // An aborted job may still be giving up on the reader's thread: its
-    // requests stay untouched until the reader is seen idle.
-    if (loader->jobAborted != 0 && GetBackReader(0).busy.load(std::memory_order_relaxed) != 0) return;
+    // requests stay untouched until the reader's worker is idle.
+    if (loader->jobAborted != 0 && !GetBackReader(0).worker.IsIdle()) return;
     loader->jobDone = 0;
   }
   CompleteCharaRscRequests(loader, false);
@@ -320,11 +351,18 @@ void StepWaitForJob(CharaRscLoader* loader) {
 
 void UpdateCharaRscLoader(CharaRscLoader* loader) {
   if (loader == nullptr) return;
-  switch (loader->state) {
-    case -1:
-      // Not started: nothing to step.
-      break;
-    case 0: StepWait(loader); break;
+  const int32_t state = loader->state.load(std::memory_order_relaxed);
+  if (state == -1) return;  // not started: nothing to step
+  if (state == 0) {
+    StepWait(loader);
+    return;
+  }
+  // Choosing, counting down and completing touch the requests, which the
+  // player's synchronous load on reader 0 also does: both hold the lock,
+  // and the state is looked at again once it is held.
+  LoaderLock hold(loader);
+  switch (loader->state.load(std::memory_order_relaxed)) {
+    case 0: break;
     case 1: StepChoose(loader); break;
     case 2: StepCountDown(loader); break;
     case 3: StepWaitForJob(loader); break;
@@ -334,8 +372,17 @@ void UpdateCharaRscLoader(CharaRscLoader* loader) {
 
 void UpdateCharaRscLoaderJob(CharaRscLoader* loader) {
   if (loader == nullptr) return;
-  if (TakeGuarded(loader, &CharaRscLoader::jobWanted) != 0) {
-    WriteGuarded(loader, &CharaRscLoader::jobAborted, 0);
+  bool wanted = false;
+  {
+    LoaderLock hold(loader);
+    wanted = loader->jobWanted != 0;
+    loader->jobWanted = 0;
+    if (wanted) {
+      loader->jobAborted = 0;
+      loader->jobArmed = 1;
+    }
+  }
+  if (wanted) {
     // With every request slot of the reader taken the job is asked for again
     // next frame rather than lost (state 3 would wait for it forever).
     if (!RequestBackRead(0, &RunCharaRscJob, &OnCharaRscJobDone, kBackReadValue)) {
@@ -354,24 +401,25 @@ void UpdateCharaRscLoaderJob(CharaRscLoader* loader) {
 }
 
 void RunCharaRscJob() {
-  if (g_loader != nullptr) RunWalker(g_loader);
+  CharaRscLoader* loader = g_loader;
+  if (loader != nullptr && TakeGuarded(loader, &CharaRscLoader::jobArmed) != 0) RunWalker(loader);
 }
 
 void OnCharaRscJobDone(uint32_t result, uint32_t /*waited*/) {
+  if (result != kBackReadDone && result != kBackReadAborted) return;
+  // The slot goes whoever waits for it; only a loader waiting in state 3
+  // takes the outcome. A job that outlived a stop belongs to no pass.
+  CancelBackRead(0, &RunCharaRscJob);
   CharaRscLoader* loader = g_loader;
-  if (loader == nullptr) return;
+  if (loader == nullptr || loader->state != 3) return;
   if (result == kBackReadDone) {
     if (ActorManager* manager = GetActorManager()) UpdateActorShaderParams(&manager->drawSet);
     if (ActorRscSet* set = GetActorRscSet()) IsActorRscSetLoaded(set);
     WriteGuarded(loader, &CharaRscLoader::jobDone, 1);
-    CancelBackRead(0, &RunCharaRscJob);
-  } else if (result == kBackReadAborted) {
-    {
-      LoaderLock hold(loader);
-      loader->jobAborted = 1;
-      loader->jobDone = 1;
-    }
-    CancelBackRead(0, &RunCharaRscJob);
+  } else {
+    LoaderLock hold(loader);
+    loader->jobAborted = 1;
+    loader->jobDone = 1;
   }
 }
 
@@ -535,7 +583,7 @@ void CompleteCharaRscRequests(CharaRscLoader* loader, bool synchronous) {
     if (slot != nullptr) slot->ClearState(kRscQueued);
     if (!synchronous && slot != nullptr) {
       // An aborted job's loads count as not done, whatever it wrote.
-      if (request.kind == CHARA_RSC_REQUEST_LOAD && request.param == 0 && !aborted) {
+      if (request.kind == CHARA_RSC_REQUEST_LOAD && !aborted && request.param == 0) {
         CompleteLoad(loader, slot);
         loaded = true;
       } else if (request.kind == CHARA_RSC_REQUEST_PLAYER_LOAD) {
@@ -598,6 +646,17 @@ bool IsCharaRscWatchReady(CharaRscLoader* loader) {
 
 // ---------------------------------------------------------------- setters ---
 
+namespace {
+// The next frame chooses, unless a pass is under way: its requests are
+// being counted down or walked, and a new pass would post over them. The
+// pending mode or refresh then waits for the pass after its completion.
+void ChooseSoon(CharaRscLoader* loader) {
+  LoaderLock hold(loader);
+  const int32_t state = loader->state.load(std::memory_order_relaxed);
+  if (state == 0 || state == 1) SetCharaRscLoaderState(loader, 1);
+}
+}  // namespace
+
 void SetCharaRscLoaderHold(uint8_t value) {
   if (g_loader != nullptr) g_loader->hold = value;
 }
@@ -623,7 +682,7 @@ void SetCharaRscWatchedUnit(int32_t unit) { SetCharaRscWatchedUnit(g_loader, uni
 void EndCharaRscTalk(CharaRscLoader* loader) {
   if (loader == nullptr) return;
   if (loader->mode == 2) loader->pendingMode = 4;
-  SetCharaRscLoaderState(loader, 1);
+  ChooseSoon(loader);
 }
 
 void EndCharaRscTalk() { EndCharaRscTalk(g_loader); }
@@ -631,7 +690,7 @@ void EndCharaRscTalk() { EndCharaRscTalk(g_loader); }
 void EndCharaRscWatch(CharaRscLoader* loader) {
   if (loader == nullptr) return;
   loader->pendingMode = loader->mode == 3 ? 2 : 4;
-  SetCharaRscLoaderState(loader, 1);
+  ChooseSoon(loader);
 }
 
 void EndCharaRscWatch() { EndCharaRscWatch(g_loader); }
@@ -655,17 +714,29 @@ bool CheckCharaRscPlayerWeapons(CharaRscLoader* loader) {
   }
   if (differs) {
     loader->playerRefresh = 1;
-    SetCharaRscLoaderState(loader, 1);
+    ChooseSoon(loader);
   }
   return differs;
 }
 
 void LoadPlayerCharaRscNow(int32_t player) {
   CharaRscLoader* loader = g_loader;
-  if (loader == nullptr || loader->mode == 7) return;
-  if (loader->state == 2 || loader->state == 3) {
+  if (loader == nullptr) return;
+  // The queued job is dropped before the lock is taken: the readers' poll
+  // holds a reader's lock while it calls the job's notify, which takes the
+  // loader's lock. It cannot be running: this runs on reader 0 itself.
+  const int32_t before = loader->state.load(std::memory_order_relaxed);
+  if (before == 2 || before == 3) CancelBackRead(0, &RunCharaRscJob);
+  LoaderLock hold(loader);
+  const int32_t state = loader->state.load(std::memory_order_relaxed);
+  if (loader->mode == 7) return;
+  if (!InRange(state, 0, 3) || loader->requests == nullptr) return;  // stopped meanwhile
+  if (state == 2 || state == 3) {
+    // The batch completes here, so no job may walk it afterwards.
+    loader->jobWanted = 0;
+    loader->jobArmed = 0;
     CompleteCharaRscRequests(loader, false);
-    WriteGuarded(loader, &CharaRscLoader::jobDone, 0);
+    loader->jobDone = 0;
   }
   auto* slot = static_cast<CActPlayerRscInfo*>(GetCharaRscGroupSlot(loader, CHARA_RSC_GROUP_PLAYER, player));
   if (slot == nullptr) return;
@@ -682,7 +753,7 @@ void LoadPlayerCharaRscNow(int32_t player) {
   PlayerWeapons(player, slot->weaponTypes, slot->weaponIds);
   PostCharaRscRequest(loader, slot, CHARA_RSC_REQUEST_PLAYER_LOAD);
   RunWalker(loader);
-  loader->state = 3;
+  loader->state.store(3, std::memory_order_relaxed);
 }
 
 // --------------------------------------------------------------- services ---

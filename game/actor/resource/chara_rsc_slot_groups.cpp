@@ -156,6 +156,7 @@ bool IsCharaRscHolderInUse(const CharaRscHolder& holder) {
 CharaRscHolder* AddCharaRscHolder(int32_t charaId, CharaRscLoader* loader, int32_t army, bool /*reuse*/) {
   // A character without a record has no count to raise.
   if (loader == nullptr || !InRange(charaId, 0, kCharaRscCharaCount - 1)) return nullptr;
+  if (!InRange(army, 0, 99) && !InRange(army, 140, 141)) return nullptr;
   for (CharaRscHolder& holder : loader->holders) {
     if (IsCharaRscHolderInUse(holder)) continue;
     holder.army = static_cast<int16_t>(army);
@@ -175,6 +176,14 @@ void RemoveCharaRscHolder(int32_t charaId, CharaRscLoader* loader, int32_t army)
     holder = CharaRscHolder{};
     return;
   }
+}
+
+void FreeCharaRscHolder(CharaRscLoader* loader, CharaRscHolder* holder) {
+  if (loader == nullptr || holder == nullptr) return;
+  if (InRange(holder->charaId, 0, kCharaRscCharaCount - 1) && loader->holderCounts[holder->charaId] > 0) {
+    --loader->holderCounts[holder->charaId];
+  }
+  *holder = CharaRscHolder{};
 }
 
 void ClearCharaRscHolders(CharaRscLoader* loader) {
@@ -806,7 +815,11 @@ void ResetSlotOfChara(CActVordaRscInfo* slot, int32_t a) {
 }  // namespace
 
 void SwapCharaRscIds(CharaRscLoader* loader, int32_t a, int32_t b) {
-  if (loader == nullptr) return;
+  // A free slot's id is -1, so a stray id would retarget every free slot.
+  if (loader == nullptr || a == b || !InRange(a, kCreatedCharacterFirst, kCreatedCharacterLast) ||
+      !InRange(b, kCreatedCharacterFirst, kCreatedCharacterLast)) {
+    return;
+  }
   const uint32_t count = GetActRscInfoArrayCount(loader->groups.vorda);
   for (uint32_t i = 0; i < count; ++i) {
     CActVordaRscInfo* slot = &loader->groups.vorda[i];
@@ -874,8 +887,8 @@ void ReleaseCharaRscHoldersOf(CharaRscLoader* loader, int32_t id) {
     for (int32_t i = 0; i < n; ++i) {
       CharaRscHolder* holder = slot->holders[i];
       if (holder->charaId != id) continue;
-      RemoveCharaRscHolder(id, loader, holder->army);
       UnlinkCharaRscHolder(slot->holders, holder);
+      FreeCharaRscHolder(loader, holder);
       if (n == 1) ReleaseSlotHolders(slot);
       return;
     }
@@ -892,8 +905,8 @@ void ReleaseCharaRscHolderOfArmy(CharaRscLoader* loader, int32_t charaId, int32_
     for (int32_t h = 0; h < n; ++h) {
       CharaRscHolder* holder = slot->holders[h];
       if (holder->army != army) continue;
-      RemoveCharaRscHolder(holder->charaId, loader, army);
       UnlinkCharaRscHolder(slot->holders, holder);
+      FreeCharaRscHolder(loader, holder);
       if (n == 1) slot->Reset();
       break;
     }

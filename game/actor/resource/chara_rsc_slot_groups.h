@@ -27,12 +27,17 @@ void FreeCharaRscGroups(CharaRscLoader* loader);
 // ----------------------------------------------------------- holder table ---
 bool IsCharaRscHolderInUse(const CharaRscHolder& holder);
 // The first entry not in use gets army and character; the character's
-// count rises (saturating at 255). Null when all 200 are in use. `reuse`
-// never hands out an entry in use.
+// count rises (saturating at 255). Null when all 200 are in use, and for
+// an army outside 0..99 and 140..141 (such an entry would read as free).
+// `reuse` never hands out an entry in use.
 CharaRscHolder* AddCharaRscHolder(int32_t charaId, CharaRscLoader* loader, int32_t army, bool reuse);
 // The in-use entry of (army, charaId) is freed and the count lowered (not
 // below 0).
 void RemoveCharaRscHolder(int32_t charaId, CharaRscLoader* loader, int32_t army);
+// Frees this very entry and lowers its character's count (not below 0).
+// An army may hold one character through several entries, so a caller that
+// has unlinked an entry frees that one rather than searching by army.
+void FreeCharaRscHolder(CharaRscLoader* loader, CharaRscHolder* holder);
 void ClearCharaRscHolders(CharaRscLoader* loader);
 CharaRscHolder* GetCharaRscHolder(int32_t i, CharaRscLoader* loader);
 bool IsCharaRscHolderOf(const CharaRscHolder* holder, int32_t army, int32_t charaId);
@@ -105,6 +110,8 @@ bool FindCharaRscDropWeaponSlot(int32_t weaponId);
 bool HasLoaderEntryForId(int32_t charaId);
 bool IsCharaRscWeaponMatch(const CActVordaRscInfo* slot, int32_t charaId);
 bool MatchCharaRscWeaponSlot(CharaRscLoader* loader, int32_t charaId, int32_t weaponId);
+// Exchanges two created characters' slots and owners; nothing unless both
+// ids are created characters (850..2,049) and differ.
 void SwapCharaRscIds(CharaRscLoader* loader, int32_t a, int32_t b);
 void ResetCharaRscSlotsFor(CharaRscLoader* loader, int32_t charaId);
 void ReleaseCharaRscHoldersOf(CharaRscLoader* loader, int32_t id);

@@ -363,6 +363,7 @@ TEST_F(CharaRscLoaderTest, AJobAbortedInStateThreeCompletesWithNothingLoaded) {
 
 TEST_F(CharaRscLoaderTest, OnlyDoneAndAbortedCompleteTheJob) {
   Start(0);
+  loader_->state = 3;
   for (uint32_t state : {kBackReadFree, kBackReadQueued, kBackReadRunning}) {
     OnCharaRscJobDone(state, 0);
     EXPECT_EQ(loader_->jobDone, 0) << state;
@@ -370,6 +371,99 @@ TEST_F(CharaRscLoaderTest, OnlyDoneAndAbortedCompleteTheJob) {
   OnCharaRscJobDone(kBackReadDone, 0);
   EXPECT_EQ(loader_->jobDone, 1);
   EXPECT_EQ(loader_->jobAborted, 0);
+  // Outside state 3 no pass waits: a job's end completes nothing.
+  for (int32_t state : {0, 1, 2}) {
+    loader_->jobDone = 0;
+    loader_->state = state;
+    OnCharaRscJobDone(kBackReadDone, 0);
+    OnCharaRscJobDone(kBackReadAborted, 0);
+    EXPECT_EQ(loader_->jobDone, 0) << state;
+    EXPECT_EQ(loader_->jobAborted, 0) << state;
+  }
+}
+
+// A stop while the walker runs waits for it before giving back the requests
+// and groups it reads; the job's end then belongs to no pass, so the next
+// scene's first pass waits for its own walk.
+TEST_F(CharaRscLoaderTest, AStopDuringTheWalkWaitsForItAndTheNextSceneWaitsForItsOwnJob) {
+  ASSERT_TRUE(StartBackReaders());
+  Start(0);
+  World().ticks = 100;
+  World().posts = {{Vorda(0, 5), CHARA_RSC_REQUEST_LOAD}};
+  World().gate = false;
+  ASSERT_TRUE(FramesUntil(3));
+  for (int32_t i = 0; i < 2000 && !World().walking.load(); ++i) {
+    Frame();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_TRUE(World().walking.load());
+  std::thread opener([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    World().gate = true;
+  });
+  StopCharaRscLoader(loader_);
+  const bool walkingAfterStop = World().walking.load();
+  opener.join();
+  EXPECT_FALSE(walkingAfterStop);
+  EXPECT_EQ(World().walks.load(), 1);
+  EXPECT_EQ(loader_->state, -1);
+
+  World().gate = false;
+  Start(0);
+  EXPECT_EQ(loader_->jobDone, 0);
+  World().posts = {{Vorda(0, 5), CHARA_RSC_REQUEST_LOAD}};
+  ASSERT_TRUE(FramesUntil(3));
+  for (int32_t i = 0; i < 100; ++i) {
+    Frame();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_EQ(loader_->state, 3);  // the walker of this scene is held
+  EXPECT_EQ(World().walks.load(), 1);
+  World().gate = true;
+  ASSERT_TRUE(FramesUntil(0));
+  EXPECT_EQ(World().walks.load(), 2);
+}
+
+// The destroy stops a started loader the same way.
+TEST_F(CharaRscLoaderTest, ADestroyDuringTheWalkWaitsForIt) {
+  ASSERT_TRUE(StartBackReaders());
+  Start(0);
+  World().ticks = 100;
+  World().posts = {{Vorda(0, 5), CHARA_RSC_REQUEST_LOAD}};
+  World().gate = false;
+  ASSERT_TRUE(FramesUntil(3));
+  for (int32_t i = 0; i < 2000 && !World().walking.load(); ++i) {
+    Frame();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_TRUE(World().walking.load());
+  std::thread opener([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    World().gate = true;
+  });
+  DestroyCharaRscLoader();
+  const bool walkingAfterDestroy = World().walking.load();
+  opener.join();
+  EXPECT_FALSE(walkingAfterDestroy);
+  loader_ = nullptr;
+  for (int32_t i = 0; i < 20; ++i) PollBackReaders();
+  EXPECT_FALSE(IsCharaRscJobQueued());  // the finished job's slot is let go
+}
+
+// A second start gives back what the first took (the heap would keep it).
+TEST_F(CharaRscLoaderTest, AStartOnAStartedLoaderStopsItFirst) {
+  Start(0);
+  CharaRscRequest* requests = loader_->requests;
+  ASSERT_NE(requests, nullptr);
+  const uint64_t before = Heap().GetFreeBytes();
+  loader_->state = 2;
+  loader_->jobWanted = 1;
+  ASSERT_TRUE(StartCharaRscLoader(loader_));
+  EXPECT_EQ(Heap().GetFreeBytes(), before);
+  EXPECT_EQ(loader_->requestCount, 10u);
+  EXPECT_NE(loader_->requests, nullptr);
+  EXPECT_EQ(loader_->state, 0);
+  EXPECT_EQ(loader_->jobWanted, 0);
 }
 
 TEST_F(CharaRscLoaderTest, AJobTheReaderCannotTakeIsAskedForAgain) {
@@ -548,6 +642,42 @@ TEST_F(CharaRscLoaderTest, AFullRequestArrayPostsNothing) {
   EXPECT_FALSE(PostCharaRscRequest(loader_, other, 6));
 }
 
+// While a pass is counted down or walked, ending a talk or watch or a
+// weapon change leaves its mode or refresh for the pass after completion:
+// choosing now would post over the requests the walker reads.
+TEST_F(CharaRscLoaderTest, EndingTalkOrWatchDuringAPassWaitsForItsCompletion) {
+  Start(0);
+  auto* player = &loader_->groups.player[0];
+  player->charaId = 2308;
+  World().playerInUse[0] = true;
+  World().players[0].hasEquipment = true;
+  World().players[0].weaponIds[0] = 5000;
+  struct Case {
+    const char* name;
+    void (*call)(CharaRscLoader*);
+    int32_t mode;
+    int32_t pending;
+    uint8_t refresh;
+  };
+  const Case cases[] = {
+      {"talk", [](CharaRscLoader* l) { EndCharaRscTalk(l); }, 2, 4, 0},
+      {"watch", [](CharaRscLoader* l) { EndCharaRscWatch(l); }, 3, 2, 0},
+      {"weapons", [](CharaRscLoader* l) { CheckCharaRscPlayerWeapons(l); }, 4, -1, 1},
+  };
+  for (const Case& c : cases) {
+    for (int32_t state : {2, 3, 0}) {
+      loader_->mode = c.mode;
+      loader_->pendingMode = -1;
+      loader_->playerRefresh = 0;
+      loader_->state = state;
+      c.call(loader_);
+      EXPECT_EQ(loader_->state, state == 0 ? 1 : state) << c.name << " " << state;
+      EXPECT_EQ(loader_->pendingMode, c.pending) << c.name << " " << state;
+      EXPECT_EQ(loader_->playerRefresh, c.refresh) << c.name << " " << state;
+    }
+  }
+}
+
 // ------------------------------------------------------------ the players ---
 
 TEST_F(CharaRscLoaderTest, PlayerWeaponsComparedWithTheEquipment) {
@@ -596,6 +726,49 @@ TEST_F(CharaRscLoaderTest, LoadPlayerNowPostsAPlayerLoadAndWaits) {
   ResetCharaRscRequests(loader_);
   LoadPlayerCharaRscNow(1);
   EXPECT_EQ(World().walks.load(), 1);  // nothing in mode 7
+}
+
+// The player's synchronous load runs as a scene job on reader 0 while the
+// scene thread steps its passes; the scene's completion clears its request.
+// Both sides hold the loader's lock around the requests (checked under the
+// thread sanitizer).
+std::atomic<int32_t> g_playerLoadsDone{0};
+void PlayerLoadSceneJob() { LoadPlayerCharaRscNow(0); }
+void PlayerLoadSceneDone(uint32_t state, uint32_t) {
+  if (state != kBackReadDone && state != kBackReadAborted) return;
+  CancelBackRead(0, &PlayerLoadSceneJob);
+  CharaRscLoader* loader = GetCharaRscLoader();
+  CompleteCharaRscRequests(loader, true);
+  if (loader->state == 3) SetCharaRscLoaderState(loader, 0);
+  g_playerLoadsDone.fetch_add(1);
+}
+
+TEST_F(CharaRscLoaderTest, APlayerLoadOnReaderZeroWhileFramesStep) {
+  ASSERT_TRUE(StartBackReaders());
+  Start(0);
+  World().ticks = 100;
+  auto* player = &loader_->groups.player[0];
+  player->charaId = 2308;
+  World().playerInUse[0] = true;
+  World().players[0].hasEquipment = true;
+  CActVordaRscInfo* slot = Vorda(0, 5);
+  World().posts = {{slot, CHARA_RSC_REQUEST_LOAD}};
+  g_playerLoadsDone = 0;
+  int32_t requested = 0;
+  for (int32_t frame = 0; g_playerLoadsDone.load() < 300 && frame < 400000; ++frame) {
+    Frame();
+    // Every few frames, so passes of the loader's own run in between.
+    if (frame % 5 == 0 && requested == g_playerLoadsDone.load() && !HasBackReadRequest(0, &PlayerLoadSceneJob)) {
+      if (RequestBackRead(0, &PlayerLoadSceneJob, &PlayerLoadSceneDone, 64)) ++requested;
+    }
+    // The next pass loads again.
+    if (loader_->state == 0) slot->ClearState(RscStepDone(0) | RscStepDone(1));
+    if (frame % 8 == 0) std::this_thread::yield();
+  }
+  EXPECT_EQ(g_playerLoadsDone.load(), 300);
+  EXPECT_GT(World().walks.load(), 300);  // its own walks and some passes'
+  ASSERT_TRUE(FramesUntil(0));
+  for (uint32_t i = 0; i < loader_->requestCount; ++i) EXPECT_EQ(loader_->requests[i].kind, -1) << i;
 }
 
 // --------------------------------------------------------------- readiness ---

@@ -405,6 +405,70 @@ TEST_F(GroupsTest, ReleasingHoldersByIdAndArmy) {
   EXPECT_FALSE(two->IsValid());  // its last holder gone: reset
 }
 
+// One army may hold a character through several entries; a release frees
+// the entry it unlinks, never another list's entry of the same army.
+TEST_F(GroupsTest, ReleasingFreesTheUnlinkedEntryOfADuplicatedArmy) {
+  Start(0);
+  // Vorda: the first table entry of (army 3, character 60) lies in the
+  // second slot's list; the release walks the first slot.
+  CActVordaRscInfo* first = Vorda(0, 60);
+  CActVordaRscInfo* second = Vorda(1, 60);
+  CharaRscHolder* early = Hold(second, 60, 3);
+  CharaRscHolder* late = Hold(first, 60, 3);
+  Hold(first, 60, 4);
+  ReleaseCharaRscHolderOfArmy(loader_, 60, 3);
+  EXPECT_EQ(CountCharaRscHolders(first->holders), 1);
+  EXPECT_FALSE(IsCharaRscHolderInUse(*late));
+  EXPECT_TRUE(IsCharaRscHolderOf(early, 3, 60));
+  EXPECT_EQ(second->holders[0], early);
+  EXPECT_EQ(loader_->holderCounts[60], 2);
+  // The freed entry is the next one handed out; the kept one stays its own.
+  EXPECT_EQ(AddCharaRscHolder(61, loader_, 5, false), late);
+  EXPECT_TRUE(IsCharaRscHolderOf(early, 3, 60));
+
+  // Common: each slot gives up its own entry of the character.
+  auto* commonA = &loader_->groups.common[0];
+  auto* commonB = &loader_->groups.common[1];
+  commonA->charaId = 400;
+  commonB->charaId = 400;
+  CharaRscHolder* inB = Hold(commonB, 400, 1);
+  CharaRscHolder* inA = Hold(commonA, 400, 1);
+  ReleaseCharaRscHoldersOf(loader_, 400);
+  EXPECT_EQ(CountCharaRscHolders(commonA->holders), 0);
+  EXPECT_EQ(CountCharaRscHolders(commonB->holders), 0);
+  EXPECT_FALSE(IsCharaRscHolderInUse(*inA));
+  EXPECT_FALSE(IsCharaRscHolderInUse(*inB));
+  EXPECT_EQ(loader_->holderCounts[400], 0);
+
+  FreeCharaRscHolder(loader_, nullptr);  // nothing
+  EXPECT_EQ(loader_->holderCounts[400], 0);
+}
+
+TEST_F(GroupsTest, HolderArmiesAndSwappedIdsOutsideTheirRanges) {
+  Start(0);
+  // An entry with such an army would read as free and be handed out twice.
+  for (int32_t army : {-1, 100, 139, 142, 250}) {
+    EXPECT_EQ(AddCharaRscHolder(7, loader_, army, false), nullptr) << army;
+  }
+  EXPECT_EQ(loader_->holderCounts[7], 0);
+  EXPECT_NE(AddCharaRscHolder(7, loader_, 99, false), nullptr);
+  EXPECT_NE(AddCharaRscHolder(7, loader_, 141, false), nullptr);
+
+  // Free slots carry id -1: a swap with -1 or a stray id touches none.
+  CActVordaRscInfo* used = Vorda(0, 900);
+  struct Swap {
+    int32_t a, b;
+  };
+  for (const Swap& swap : {Swap{-1, 900}, Swap{900, -1}, Swap{849, 900}, Swap{900, 2050}, Swap{900, 900}}) {
+    SwapCharaRscIds(loader_, swap.a, swap.b);
+    EXPECT_EQ(used->charaId, 900) << swap.a << " " << swap.b;
+    for (uint32_t i = 1; i < GetActRscInfoArrayCount(loader_->groups.vorda); ++i) {
+      EXPECT_EQ(loader_->groups.vorda[i].charaId, -1) << swap.a << " " << swap.b;
+      EXPECT_EQ(loader_->groups.vorda[i].state.flags & kRscDemandRetargeted, 0u);
+    }
+  }
+}
+
 TEST_F(GroupsTest, WatchAndTalkMarksCleared) {
   Start(0);
   CActVordaRscInfo* slot = Vorda(0, 5);

@@ -1291,6 +1291,36 @@ Seeds ActorRscLoadSeeds() {
   return seeds;
 }
 
+// The character files: a pair file of the sample model and a texture set,
+// a model set of two model containers and a pack of motions (with a fourth
+// part: the galleries' whole pack).
+Seeds CharaRscFilesSeeds() {
+  const std::vector<uint8_t> model = datawriters::BuildM1g(datawriters::SampleM1g());
+  datawriters::Gt1gWriter textures("0600");
+  datawriters::Gt1gTexture t;
+  t.log2Width = 2;
+  t.log2Height = 2;
+  t.levels = 1;
+  t.formatCode = 6;
+  textures.Add(t);
+  datawriters::LinkDataContainerWriter pair(0);
+  pair.Add(model).Add(textures.Build());
+  datawriters::LinkDataContainerWriter inner(0);
+  inner.Add(model);
+  datawriters::LinkDataContainerWriter modelSet(0);
+  modelSet.Add(inner.Build()).Add(inner.Build());
+  const std::vector<uint8_t> motion = datawriters::BuildA2g(datawriters::SampleA2g());
+  auto packOf = [&](int32_t entries) {
+    datawriters::LinkDataContainerWriter pack(0);
+    for (int32_t i = 0; i < entries; ++i) pack.Add(i % 2 == 0 || i == 249 ? motion : std::vector<uint8_t>{});
+    return pack.Build();
+  };
+  const std::vector<uint8_t> pack = packOf(250);
+  return {{"pair-set-pack", fuzz::JoinParts({pair.Build(), modelSet.Build(), pack})},
+          {"gallery-pack", fuzz::JoinParts({pair.Build(), modelSet.Build(), pack, {}})},
+          {"pair-only", fuzz::JoinParts({pair.Build()})}};
+}
+
 // The sample cartridge, one with short link entries and an empty sub-file
 // 10, and one whose second motion file is cut.
 Seeds MotionCartridgeSeeds() {
@@ -1345,6 +1375,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"terrain_file", TerrainFileSeeds},
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},
+      {"chara_rsc_files", CharaRscFilesSeeds},
       {"actor_shader_pack", ActorShaderPackSeeds},
       {"fb_ik_definitions", FbIkDefinitionSeeds},
       {"effect_mesh", EffectMeshSeeds},

@@ -217,13 +217,12 @@ void ReleaseExtraMotion(int32_t id, CActMotionRscMgr* motions) {
 
 void ReleaseMotionPack(CActMotionRscMgr* motions, int32_t packId) {
   if (motions == nullptr || motions->packHolder.motionId != packId || packId < 0) return;
-  CActMotionAllocatorEntity* allocator = FindBlockAllocator(&motions->poolB, packId);
-  if (allocator == nullptr) return;
-  motions->currentAllocator = allocator;
-  for (uint32_t i = 0; i < kMotionPackHolderCells; ++i) {
-    ReleaseRscEntryById(&motions->packHolder.pack, static_cast<int32_t>(i));
-    motions->packHolder.cells[i] = nullptr;
-  }
+  // Every entry of the pack goes, not only those the cells show: any left
+  // would point into the freed block. A pack that never got its block still
+  // gives the holder back, or no later pack could load.
+  motions->currentAllocator = FindBlockAllocator(&motions->poolB, packId);
+  ReleaseAllRscEntries(&motions->packHolder.pack);
+  for (uint32_t i = 0; i < kMotionPackHolderCells; ++i) motions->packHolder.cells[i] = nullptr;
   motions->currentAllocator = nullptr;
   ReleaseBlock(&motions->poolB, packId);
   motions->packHolder.motionId = -1;

@@ -1,5 +1,9 @@
 #include "game/actor/resource/chara_rsc_loads.h"
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/resource/act_rsc_create_kinds.h"
@@ -95,13 +99,44 @@ void DropWaitingEntries(ActorRscSet* set, const RscFile& file) {
   for (CActMotionRscPack& pack : set->motions.extraPacks) DropWaitingEntriesIn(&pack, file.data(), end);
 }
 
-// Releases the entry of an id newly marked by a failed load: no other
-// entry of the id and owner can exist while the id was unmarked.
-void ReleaseOwnEntry(CActRscListBase* list, int32_t id, int32_t owner) {
-  if (list != nullptr && list->entries != nullptr && FindRscEntryByKeyB(list, id, owner) != nullptr) {
-    ReleaseRscEntry(list, id, owner);
+// The entries of one id and owner a load adds to a list. Those present
+// before the load belong to others (an un-owned load of the same model, an
+// earlier owner) and stay whatever becomes of it.
+class AddedEntries {
+ public:
+  AddedEntries() = default;
+  AddedEntries(CActRscListBase* list, int32_t id, int32_t owner) : list_(list), id_(id), owner_(owner) {
+    Visit([this](ActRscEntry* entry) { before_.push_back(entry); });
   }
-}
+  // Gives back what the load created or left waiting: its marks go, so
+  // nothing else would ever release it.
+  void Release() {
+    Visit([this](ActRscEntry* entry) {
+      if (entry->ownerId != owner_ || std::find(before_.begin(), before_.end(), entry) != before_.end()) return;
+      if ((entry->state & kRscEntryCreated) != 0) {
+        list_->ReleaseCreated(entry->data, entry->id, owner_);
+      } else {
+        list_->ReleaseUncreated(entry->data);
+      }
+      *entry = ActRscEntry{nullptr, -1, -1, -1, 0, -1, -1};
+      --list_->usedCount;
+    });
+  }
+
+ private:
+  template <typename Fn>
+  void Visit(Fn fn) const {
+    if (list_ == nullptr || list_->entries == nullptr || id_ < 0) return;
+    for (uint32_t i = 0; i < list_->capacity; ++i) {
+      if (list_->entries[i]->id == id_) fn(list_->entries[i]);
+    }
+  }
+
+  CActRscListBase* list_ = nullptr;
+  int32_t id_ = -1;
+  int32_t owner_ = -1;
+  std::vector<ActRscEntry*> before_;
+};
 
 // The marks one pair load took, to give back on failure.
 struct PairMarks {
@@ -137,6 +172,12 @@ bool LoadPair(CharaRscReadInfoTable* reads, int32_t pair, PairMarks marks, PairA
   if (!marks.Begin(reads)) return false;
   if (!marks.NewModel() && !marks.NewTexture()) return true;
   ActorRscSet* set = GetActorRscSet();
+  AddedEntries ownModel;
+  AddedEntries ownTexture;
+  if (set != nullptr && marks.NewModel()) ownModel = AddedEntries(MapIdToRscSlotB(set, marks.model), marks.model, marks.owner);
+  if (set != nullptr && marks.NewTexture() && add != PairAdd::kModelOnly) {
+    ownTexture = AddedEntries(MapIdToRscSlotA(set, marks.texture), marks.texture, marks.owner);
+  }
   RscFile file;
   bool ok = set != nullptr && file.Read(GetPairFileId(pair));
   if (ok) {
@@ -152,15 +193,21 @@ bool LoadPair(CharaRscReadInfoTable* reads, int32_t pair, PairMarks marks, PairA
   }
   if (!ok) {
     DropWaitingEntries(set, file);
-    // What was created before the failure is this load's too: its marks go,
-    // so nothing else would ever release it.
-    if (set != nullptr && marks.NewModel()) ReleaseOwnEntry(MapIdToRscSlotB(set, marks.model), marks.model, marks.owner);
-    if (set != nullptr && marks.NewTexture() && add != PairAdd::kModelOnly) {
-      ReleaseOwnEntry(MapIdToRscSlotA(set, marks.texture), marks.texture, marks.owner);
-    }
+    ownModel.Release();
+    ownTexture.Release();
     marks.End(reads);
   }
   return ok;
+}
+
+// The common pack's motions, its block and the index cells pointing at
+// them: what a failed load made, or a retry would find the block taken.
+void ReleaseCommonPack(CActMotionRscMgr* motions) {
+  motions->currentAllocator = FindBlockAllocator(&motions->poolA, kCommonPackId);
+  ReleaseAllRscEntries(&motions->extraPacks[0]);
+  motions->currentAllocator = nullptr;
+  ReleaseBlock(&motions->poolA, kCommonPackId);
+  FillMotionPackIndex(motions, kCommonPackId);
 }
 
 bool AddSubFileEntry(CActRscListBase* list, const uint8_t* data, uint32_t size, uint32_t n, int32_t id,
@@ -230,32 +277,48 @@ bool LoadCharaModelSetFile(int32_t pair, CharaRscReadInfoTable* reads, int32_t b
                            int32_t* countOut) {
   if (countOut != nullptr) *countOut = 0;
   if (!InRange(pair, 0, kLastPair)) return true;
+  // A set without a first model id has no ids to load its entries as.
+  if (!InRange(baseModelId, 0, kActModelRscLastId)) return true;
   ActorRscSet* set = GetActorRscSet();
   RscFile file;
   if (set == nullptr || !file.Read(GetPairFileId(pair))) return false;
-  const uint32_t count = SubFileCount(file.data(), file.size());
-  if (countOut != nullptr) *countOut = static_cast<int32_t>(count);
-  bool any = false;
-  for (uint32_t i = 0; i < count; ++i) {
+  // Entries past the last model id have no id of their own.
+  const uint32_t count = std::min(SubFileCount(file.data(), file.size()),
+                                  static_cast<uint32_t>(kActModelRscLastId + 1 - baseModelId));
+  // The column's release ends one model read and one texture read for each
+  // of the count reported, so the set loads whole or gives back every entry.
+  struct Taken {
+    PairMarks marks;
+    AddedEntries model;
+  };
+  std::vector<Taken> taken;
+  taken.reserve(count);
+  bool ok = true;
+  for (uint32_t i = 0; i < count && ok; ++i) {
     PairMarks marks{baseModelId + static_cast<int32_t>(i), textureId, -1};
-    if (!marks.Begin(reads)) continue;
-    bool ok = true;
-    if (marks.NewModel()) {
-      uint8_t* entry = nullptr;
-      uint32_t entrySize = 0;
-      ok = SubFile(file.data(), file.size(), i, &entry, &entrySize) &&
-           AddSubFileEntry(MapIdToRscSlotB(set, marks.model), entry, entrySize, 0, marks.model, nullptr);
+    if (!marks.Begin(reads)) {
+      ok = false;
+      break;
     }
-    ok = ok && CreatePendingRscEntries(set);
-    if (ok) {
-      any = true;
-    } else {
-      DropWaitingEntries(set, file);
-      if (marks.NewModel()) ReleaseOwnEntry(MapIdToRscSlotB(set, marks.model), marks.model, -1);
-      marks.End(reads);
-    }
+    taken.push_back({marks, {}});
+    if (!marks.NewModel()) continue;
+    taken.back().model = AddedEntries(MapIdToRscSlotB(set, marks.model), marks.model, -1);
+    uint8_t* entry = nullptr;
+    uint32_t entrySize = 0;
+    ok = SubFile(file.data(), file.size(), i, &entry, &entrySize) &&
+         AddSubFileEntry(MapIdToRscSlotB(set, marks.model), entry, entrySize, 0, marks.model, nullptr);
   }
-  return any;
+  ok = ok && count > 0 && CreatePendingRscEntries(set);
+  if (!ok) {
+    DropWaitingEntries(set, file);
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+      it->model.Release();
+      it->marks.End(reads);
+    }
+    return false;
+  }
+  if (countOut != nullptr) *countOut = static_cast<int32_t>(count);
+  return true;
 }
 
 bool LoadAppearanceColumn(int32_t row, int32_t type, CharaRscReadInfoTable* reads, int32_t* countOut) {
@@ -296,12 +359,13 @@ bool LoadHumanTextureRsc(CharaRscReadInfoTable* reads, int32_t textureId) {
   const int32_t begin = BeginTextureRead(-1, textureId, reads);
   if (begin != CHARA_RSC_READ_NEW) return begin == CHARA_RSC_READ_MARKED;
   ActorRscSet* set = GetActorRscSet();
+  AddedEntries own(set != nullptr ? &set->humanTextures : nullptr, textureId, -1);
   RscFile file;
   bool ok = set != nullptr && file.Read(GetHumanTextureFileId(textureId)) &&
             AddRscEntry(&set->humanTextures, file.size(), file.data(), textureId) && CreatePendingRscEntries(set);
   if (!ok) {
     DropWaitingEntries(set, file);
-    if (set != nullptr) ReleaseOwnEntry(&set->humanTextures, textureId, -1);
+    own.Release();
     EndTextureRead(reads, textureId, -1);
   }
   return ok;
@@ -311,6 +375,7 @@ bool LoadCharaMotionFile(CharaRscReadInfoTable* reads, int32_t motionId) {
   const int32_t begin = BeginMotionRead(reads, motionId);
   if (begin != CHARA_RSC_READ_NEW) return begin == CHARA_RSC_READ_MARKED;
   ActorRscSet* set = GetActorRscSet();
+  AddedEntries own(set != nullptr && !IsMotionPackId(motionId) ? &set->motions : nullptr, motionId, -1);
   RscFile file;
   bool ok = set != nullptr && file.Read(GetMotionFileId(motionId));
   bool registered = false;
@@ -325,6 +390,9 @@ bool LoadCharaMotionFile(CharaRscReadInfoTable* reads, int32_t motionId) {
     // The holder taken by this load is freed again, or no later pack
     // could be loaded.
     if (registered) ReleaseMotionPack(&set->motions, motionId);
+    // A cartridge made before another waiting motion failed keeps its block
+    // under the id, and every later load of the id would fail on it.
+    own.Release();
     EndMotionRead(reads, motionId);
   }
   return ok;
@@ -337,7 +405,9 @@ bool LoadMotionByTable(int32_t index, CharaRscReadInfoTable* reads, int32_t seco
     if (InRange(second, 0, kWeaponTypeRowLength - 1)) {
       id = ReadActorRscTableValue(tables, CharaMotionIdTable, kWeaponTypeRowAltFirst + second);
     }
-  } else if (index >= 0) {
+  } else if (index >= 0 && index <= std::numeric_limits<int32_t>::max() - kTrainingRunFirst) {
+    // The table read answers -1 past the table; the bound keeps the cell
+    // number itself from overflowing.
     id = ReadActorRscTableValue(tables, CharaMotionIdTable, kTrainingRunFirst + index);
   }
   if (!InRange(id, 0, kCharaMotionLastId)) return false;
@@ -366,6 +436,7 @@ bool LoadMotionPack1278(CharaRscReadInfoTable* reads) {
   }
   if (!ok) {
     DropWaitingEntries(set, file);
+    if (set != nullptr) ReleaseCommonPack(&set->motions);
     EndMotionRead(reads, kCommonPackId);
   }
   return ok;
@@ -405,12 +476,13 @@ bool LoadPartTexture(CharaRscReadInfoTable* reads, int32_t part, int32_t target,
     BindPartTextures(target, &set->vordaTextures, part, row);
     return true;
   }
+  AddedEntries own(&set->vordaTextures, part, -1);
   RscFile file;
   const bool ok = file.Read(fileId) && AddRscEntry(&set->vordaTextures, file.size(), file.data(), part) &&
                   CreatePendingRscEntries(set);
   if (!ok) {
     DropWaitingEntries(set, file);
-    ReleaseOwnEntry(&set->vordaTextures, part, -1);
+    own.Release();
     EndTextureRead(reads, part, -1);
     return false;
   }

@@ -158,6 +158,15 @@ int32_t StoreHolder(CActRscInfoBase* slot, CharaRscHolder* holder) {
   return at;
 }
 
+// Frees a holder entry just taken for a request that found no slot.
+void DropUnlinkedHolder(CharaRscLoader* loader, CharaRscHolder* holder) {
+  if (holder == nullptr) return;
+  if (InRange(holder->charaId, 0, kCharaRscCharaCount - 1) && loader->holderCounts[holder->charaId] > 0) {
+    --loader->holderCounts[holder->charaId];
+  }
+  *holder = CharaRscHolder{};
+}
+
 void Prepare(CharaRscLoader* loader, CActRscInfoBase* slot) {
   MarkRscInfoWantedSteps(loader, slot);
   SetRscInfoSideBits(slot);
@@ -396,7 +405,13 @@ int32_t RequestCharaRsc(int32_t army, int32_t id, CharaRscLoader* loader, int32_
     default:
       return 0;
   }
-  return slot == nullptr ? 0 : StoreHolder(slot, holder);
+  if (slot == nullptr) {
+    // No slot took the request: the holder entry would stay in use with no
+    // list naming it, and the table would fill with such entries.
+    DropUnlinkedHolder(loader, holder);
+    return 0;
+  }
+  return StoreHolder(slot, holder);
 }
 
 void RequestTalkPartnerRsc(const CActRscInfoBase* slot, CharaRscLoader* loader) {
@@ -734,8 +749,9 @@ bool AreActiveCharaSlotsDemanded(CharaRscLoader* loader) {
 bool AreActiveCharaSlotsDemanded() { return AreActiveCharaSlotsDemanded(GetCharaRscLoader()); }
 
 bool MatchAnimalSlotToHorse(int32_t horse, const CActAnimalRscInfo* slot) {
+  if (slot == nullptr || !InRange(horse, 0, 199)) return false;
   const AnimalRecord* animal = GetAnimalRecord(GetAnimalTable(), horse + kEditHorseFirstAnimal);
-  if (slot == nullptr || animal == nullptr || !InRange(horse, 0, 199)) return false;
+  if (animal == nullptr) return false;
   const int32_t row = InRange(animal->kind, 0, kLastAppearanceRow) ? animal->kind : -1;
   const int32_t motion = InRange(animal->typeCode, 0, kLastMotionType) ? animal->typeCode : -1;
   return slot->GetAppearanceRow() == row && slot->GetMotionType() == motion;

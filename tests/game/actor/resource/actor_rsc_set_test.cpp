@@ -207,8 +207,8 @@ TEST_F(RscSetTest, MotionPackAndExtraMotionReleasesGiveBackTheirBlocks) {
   EXPECT_EQ(FindBlockAllocator(&motions.poolB, 40), nullptr);
   EXPECT_EQ(motions.currentAllocator, nullptr);
   motions.packHolder.motionId = 40;
-  ReleaseMotionPack(&motions, 40);  // no block: nothing
-  EXPECT_EQ(motions.packHolder.motionId, 40);
+  ReleaseMotionPack(&motions, 40);  // no block: the holder is still given back
+  EXPECT_EQ(motions.packHolder.motionId, -1);
 
   ASSERT_NE(OpenBlock(&motions.poolA, 1280), nullptr);
   ASSERT_TRUE(CloseBlock(&motions.poolA, 1280));

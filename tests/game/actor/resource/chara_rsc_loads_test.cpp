@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -292,6 +293,151 @@ TEST_F(CharaRscLoadTest, TheGalleriesTakeTheWholeCommonPack) {
   EXPECT_EQ(set_->motions.extraPacks[0].usedCount, 126);
   EXPECT_NE(set_->motions.motionIndex[0], nullptr);
   EXPECT_EQ(set_->motions.motionIndex[1], nullptr);
+}
+
+TEST_F(CharaRscLoadTest, AFailedOwnedLoadLeavesTheUnownedEntryOfItsModel) {
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(GetPairFileId(100), PairFile());
+  Start(writer);
+  CharaRscReadInfoTable* r = reads_.get();
+  ASSERT_TRUE(LoadCharaRscPair(r, 100, kModel, kTexture));
+  const CharaRscPartRecord owned{kModel, kTexture, kModel, kTexture, 5};
+  EXPECT_FALSE(LoadOwnedCharaRscPair(r, 0, 106, owned));  // no file
+  ActRscEntry* model = Entry(&set_->armsModels, kModel);
+  ActRscEntry* texture = Entry(&set_->armsTextures, kTexture);
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_NE(model->state & kRscEntryCreated, 0u);
+  EXPECT_NE(texture->state & kRscEntryCreated, 0u);
+  EXPECT_FALSE(IsModelReadMarked(5, kModel, r));
+  EXPECT_TRUE(IsModelReadMarked(-1, kModel, r));
+}
+
+// A model set of `entries` (each a container of one model, or the given
+// bytes in its place).
+std::vector<uint8_t> ModelSetFile(const std::vector<std::vector<uint8_t>>& entries) {
+  datawriters::LinkDataContainerWriter set(0);
+  for (const std::vector<uint8_t>& e : entries) set.Add(e);
+  return set.Build();
+}
+
+TEST_F(CharaRscLoadTest, AModelSetLoadsWholeOrGivesEveryEntryBack) {
+  datawriters::LinkDataArchiveWriter writer;
+  datawriters::LinkDataContainerWriter inner(0);
+  inner.Add(model_);
+  const std::vector<uint8_t> good = inner.Build();
+  const std::vector<uint8_t> empty = datawriters::LinkDataContainerWriter(0).Build();
+  writer.AddStored(GetPairFileId(112), ModelSetFile({good, empty, good}));
+  writer.AddStored(GetPairFileId(113), ModelSetFile({good, good, good}));
+  Start(writer);
+  CharaRscReadInfoTable* r = reads_.get();
+
+  // The middle entry has no model: the column's release would end the
+  // texture three times, so nothing of the set stays.
+  int32_t count = -1;
+  EXPECT_FALSE(LoadCharaModelSetFile(112, r, kModel, kTexture, &count));
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(IsTextureReadMarked(-1, kTexture, r));
+  for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(IsModelReadMarked(-1, kModel + i, r)) << i;
+  EXPECT_EQ(Used(&set_->armsModels), 0);
+  EXPECT_EQ(Heap().GetFreeBytes(), baseline_);
+
+  // A model read already held elsewhere keeps its count through the failure.
+  ASSERT_EQ(BeginModelRead(-1, kModel, r), CHARA_RSC_READ_NEW);
+  EXPECT_FALSE(LoadCharaModelSetFile(112, r, kModel, kTexture, &count));
+  EXPECT_EQ(FindModelReadInfo(-1, r, kModel)->refCount, 1);
+  EndModelRead(r, kModel, -1);
+
+  // A pair without a model loads nothing, rather than entry i as model i-1.
+  EXPECT_TRUE(LoadCharaModelSetFile(113, r, -1, kTexture, &count));
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(IsTextureReadMarked(-1, kTexture, r));
+  EXPECT_FALSE(IsModelReadMarked(-1, 0, r));
+
+  // Entries past the last model id are not counted.
+  // (The model is held already, so no manager of its own is needed.)
+  ASSERT_EQ(BeginModelRead(-1, kActModelRscLastId, r), CHARA_RSC_READ_NEW);
+  ASSERT_TRUE(LoadCharaModelSetFile(113, r, kActModelRscLastId, kTexture, &count));
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(FindTextureReadInfo(-1, r, kTexture)->refCount, 1);
+  EXPECT_EQ(FindModelReadInfo(-1, r, kActModelRscLastId)->refCount, 2);
+}
+
+TEST_F(CharaRscLoadTest, AFailedMotionPackGivesTheHolderBackWhole) {
+  datawriters::LinkDataArchiveWriter writer;
+  const std::vector<uint8_t> motion = datawriters::BuildA2g(datawriters::SampleA2g());
+  datawriters::LinkDataContainerWriter pack(0);
+  pack.Add(motion).Add(motion);
+  datawriters::LinkDataContainerWriter broken(0);
+  for (int32_t i = 0; i < 5; ++i) broken.Add(motion);
+  broken.Add(std::vector<uint8_t>{1, 2, 3, 4});  // the sixth cannot be made
+  writer.AddStored(GetMotionFileId(600), pack.Build());
+  writer.AddStored(GetMotionFileId(601), broken.Build());
+  Start(writer);
+  CharaRscReadInfoTable* r = reads_.get();
+  CActMotionRscMgr& motions = set_->motions;
+
+  // No block for the pack now: the load fails, and later succeeds.
+  motions.poolB.flags |= kMotionBlockOpen;
+  EXPECT_FALSE(LoadCharaMotionFile(r, 600));
+  motions.poolB.flags &= ~kMotionBlockOpen;
+  EXPECT_EQ(motions.packHolder.motionId, -1);
+  ASSERT_TRUE(LoadCharaMotionFile(r, 600));
+  EXPECT_NE(motions.packHolder.cells[1], nullptr);
+  EndMotionRead(r, 600);
+  ReleaseMotionPack(&motions, 600);
+
+  // The motions made before the failing one go with their block.
+  EXPECT_FALSE(LoadCharaMotionFile(r, 601));
+  EXPECT_EQ(motions.packHolder.pack.usedCount, 0);
+  EXPECT_EQ(motions.packHolder.motionId, -1);
+  EXPECT_EQ(FindBlockAllocator(&motions.poolB, 601), nullptr);
+  ASSERT_TRUE(LoadCharaMotionFile(r, 600));
+}
+
+TEST_F(CharaRscLoadTest, AFailedMotionLoadCanBeRetried) {
+  datawriters::LinkDataArchiveWriter writer;
+  const std::vector<uint8_t> motion = datawriters::BuildA2g(datawriters::SampleA2g());
+  writer.AddStored(GetMotionFileId(671), datawriters::BuildMotionCartridge(datawriters::SampleMotionCartridge()));
+  datawriters::LinkDataContainerWriter common(0);
+  for (int32_t i = 0; i < 250; ++i) common.Add(i == 2 ? std::vector<uint8_t>{1, 2, 3, 4} : motion);
+  writer.AddStored(23085, common.Build());
+  Start(writer);
+  CharaRscReadInfoTable* r = reads_.get();
+  CActMotionRscMgr& motions = set_->motions;
+
+  // Another waiting motion that cannot be made fails the load after the
+  // cartridge was made: the cartridge and its block go with the mark.
+  uint8_t junk[8] = {};
+  ActRscEntry* other = motions.entries[motions.capacity - 1];
+  *other = {junk, 700, -1, -1, sizeof(junk), -1, -1};
+  ++motions.usedCount;
+  EXPECT_FALSE(LoadCharaMotionFile(r, 671));
+  EXPECT_EQ(FindRscEntryByKeyB(&motions, 671, -1), nullptr);
+  EXPECT_EQ(FindBlockAllocator(&motions.poolA, 671), nullptr);
+  *other = {nullptr, -1, -1, -1, 0, -1, -1};
+  --motions.usedCount;
+  ASSERT_TRUE(LoadCharaMotionFile(r, 671));
+  EXPECT_NE(FindCreatedRscEntry(&motions, 671), nullptr);
+
+  // The galleries' whole common pack fails on its third motion; what it
+  // made goes, so the single motion loads afterwards.
+  SetActorFlags(0x4);
+  BeginActorFrame();
+  EXPECT_FALSE(LoadMotionPack1278(r));
+  EXPECT_EQ(motions.extraPacks[0].usedCount, 0);
+  EXPECT_EQ(motions.motionIndex[0], nullptr);
+  EXPECT_EQ(FindBlockAllocator(&motions.poolA, 1278), nullptr);
+  ClearActorFlags(0x4);
+  BeginActorFrame();
+  ASSERT_TRUE(LoadMotionPack1278(r));
+  EXPECT_NE(motions.motionIndex[249], nullptr);
+}
+
+TEST_F(CharaRscLoadTest, ATableIndexFarPastTheTableLoadsNothing) {
+  datawriters::LinkDataArchiveWriter writer;
+  Start(writer);
+  EXPECT_FALSE(LoadMotionByTable(std::numeric_limits<int32_t>::max(), reads_.get(), 0));
 }
 
 }  // namespace

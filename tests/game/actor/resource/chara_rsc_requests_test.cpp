@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "game/actor/core/actor_manager.h"
@@ -94,6 +95,27 @@ TEST_F(CharaRscRequestTest, ArmsZakoAndRandomAddNoHolder) {
   // Ids without a record have no category: nothing happens.
   EXPECT_EQ(RequestCharaRsc(0, 2360, loader_, 0, false, -1), 0);
   EXPECT_EQ(HoldersInUse(), 0);
+}
+
+TEST_F(CharaRscRequestTest, ARequestThatFindsNoSlotGivesItsHolderEntryBack) {
+  const uint32_t slots = loader_->groupCounts[CHARA_RSC_GROUP_COMMON];
+  for (int32_t k = 0; k < static_cast<int32_t>(slots) + 3; ++k) {
+    // Each on an appearance row of its own, so none shares a slot.
+    CharacterRecord* r = Row(340 + k);
+    r->kind = static_cast<int16_t>(500 + k);
+    PutTable(AppearanceRscTable, (500 + k) * kAppearanceRowValues + 3, 7000);
+    PutTable(RscPairTable, 2 * 7000, 100);
+    PutTable(RscPairTable, 2 * 7000 + 1, 100);
+    ASSERT_EQ(GetCharaRscCategory(340 + k, 0), CHARA_RSC_COMMON);
+    RequestCharaRsc(0, 340 + k, loader_, 0, false, -1);
+  }
+  // Only the characters that got a slot hold an entry of the table.
+  EXPECT_EQ(HoldersInUse(), static_cast<int32_t>(slots));
+  for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(loader_->holderCounts[340 + slots + k], 0) << k;
+  EXPECT_EQ(loader_->holderCounts[340], 1);
+  // Repeated refusals never fill the table.
+  for (int32_t n = 0; n < kCharaRscHolderCount + 5; ++n) RequestCharaRsc(0, 340 + slots, loader_, 0, false, -1);
+  EXPECT_EQ(HoldersInUse(), static_cast<int32_t>(slots));
 }
 
 TEST_F(CharaRscRequestTest, ZakoWeaponVariantFollowsTheCostumeOnlyForWeapon4941) {
@@ -319,6 +341,15 @@ TEST_F(CharaRscRequestTest, AnimalsGetOneSlotEach) {
   // Both steps wanted; with nothing on side 1 both count as done in pass 1.
   EXPECT_TRUE(slot->HasAllState(RscStepWanted(0) | RscStepWanted(1) | RscStepDone(0) | RscStepDone(1)));
   EXPECT_FALSE(slot->TestState(RscStepSide(0) | RscStepSide(1)));
+  ReleaseAnimalTable();
+}
+
+TEST_F(CharaRscRequestTest, AHorseOutsideTheEditHorsesMatchesNoSlot) {
+  ASSERT_TRUE(AllocateAnimalTable());
+  auto* slot = static_cast<CActAnimalRscInfo*>(Slot(CHARA_RSC_GROUP_ANIMAL, 0));
+  for (int32_t horse : {-1, 200, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}) {
+    EXPECT_FALSE(MatchAnimalSlotToHorse(horse, slot)) << horse;
+  }
   ReleaseAnimalTable();
 }
 

@@ -323,19 +323,7 @@ void CHXGLEffectShader::CommitChanges() {
   }
   const uint32_t env = SamplerStage(kEffectSamplerEnvironment);
   if (env < 16 && environment != nullptr) device->SetTexture(env, environment);
-  if (manager == nullptr) return;
-  // The technique's light capacities are its group-0 light counts.
-  ShaderRegisterBlock* lighting = manager->Block(SHADER_BLOCK_LIGHTING);
-  ShaderRegisterBlock* records = manager->Block(SHADER_BLOCK_LIGHT_RECORDS);
-  constexpr uint64_t kLightArrays = uint64_t{0x3F} << SHADER_litDir;
-  const bool arrays = lighting != nullptr && (lighting->dirty & kLightArrays) != 0;
-  const bool lights = records != nullptr && (records->dirty & 0xF) != 0;
-  if (arrays || lights) {
-    manager->UploadLights(&group0[1]);
-    if (lighting != nullptr) lighting->dirty &= ~kLightArrays;
-    if (records != nullptr) records->dirty &= ~uint64_t{0xF};
-  }
-  manager->Commit();
+  CommitLightsAndRegisters();
 }
 
 // -------------------------------------------------------------- modes ---

@@ -493,6 +493,10 @@ void CShader::CommitChanges() {
   if ((stateFlags & SHADER_FLAG_VARIANT_REQUESTED) != 0) ResolveTechnique();
   PrepareDraw();
   if ((stateFlags & SHADER_FLAG_REBIND) != 0) BindPassShaders(currentPass);
+  CommitLightsAndRegisters();
+}
+
+void CShader::CommitLightsAndRegisters() {
   if (manager == nullptr) return;
   ShaderRegisterBlock* lighting = manager->Block(SHADER_BLOCK_LIGHTING);
   ShaderRegisterBlock* records = manager->Block(SHADER_BLOCK_LIGHT_RECORDS);

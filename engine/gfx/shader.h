@@ -158,6 +158,9 @@ class CShader : public CResource {
   bool BindPassShaders(int32_t pass);
   bool ResolveTechnique();
   void PrepareDraw();
+  // The light arrays and records the technique's group-0 counts take, when
+  // either changed, then the manager's registers: the end of every commit.
+  void CommitLightsAndRegisters();
   bool SetMaterialDesc(const S_SHADER_MATERIAL_TEXTURES* record, CDX9TexContext* textures, uint32_t indexOffset);
   bool SelectTextureStages(const S_SHADER_MATERIAL_TEXTURES* record, CDX9TexContext* textures);
   bool ConfigureSkinning(uint32_t influences, uint32_t streams, uint32_t kind, uint32_t flags);

@@ -4,6 +4,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/act_edit_rsc_readers.h"
+#include "game/actor/resource/act_rsc_list.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/resource/chara_motion_ids.h"
@@ -89,6 +90,21 @@ int32_t CommonExtraMotionId(const CActRscInfoBase* info) { return info->GetChara
 bool NeedsCommonExtraMotion(const CActRscInfoBase* info) {
   if (info->IsEditCharacter()) return false;
   return InRange(info->GetAppearanceRow(), 0, 99);
+}
+
+// The entries of a pack still waiting on bytes of a buffer about to be
+// freed are taken out.
+void DropWaitingPackEntries(CActRscListBase* list, const uint8_t* begin, uint32_t size) {
+  if (list->entries == nullptr) return;
+  for (uint32_t i = 0; i < list->capacity && list->usedCount > 0; ++i) {
+    ActRscEntry* entry = list->entries[i];
+    if (entry->id < 0 || (entry->state & kRscEntryCreated) != 0) continue;
+    const auto* at = static_cast<const uint8_t*>(entry->data);
+    if (at < begin || at >= begin + size) continue;
+    list->ReleaseUncreated(entry->data);
+    *entry = ActRscEntry{nullptr, -1, -1, -1, 0, -1, -1};
+    --list->usedCount;
+  }
 }
 
 void ReleaseSharedEffect(int32_t key) {
@@ -305,8 +321,12 @@ bool LoadCommonExtraMotion(CharaRscReadInfoTable* reads, const CActRscInfoBase* 
   if (ok) {
     AddPackMotions(motions, info->GetAppearanceRow(), id, static_cast<const uint8_t*>(buffer.data), size);
     ok = FinishMotionPackIndex(motions, id);
-    // Nothing of the pack may point into the buffer once it is given back.
-    if (!ok) ReleaseExtraMotion(id, motions);
+    if (!ok) {
+      ReleaseExtraMotion(id, motions);
+      // Nothing of the pack may point into the buffer once it is given back.
+      DropWaitingPackEntries(&motions->extraPacks[id - kMotionExtraPackFirstId],
+                             static_cast<const uint8_t*>(buffer.data), size);
+    }
   }
   FreeRscFileBuffer(&buffer);
   if (!ok) EndMotionRead(reads, id);
@@ -455,8 +475,8 @@ void ReleaseGalleryEditModelParts(int32_t count, CharaRscReadInfoTable* reads, c
 
 // ------------------------------------------------------------ rig records ---
 RigDataArea* GetRigDataArea() {
-  static RigDataArea area;
-  return &area;
+  ActorManager* manager = GetActorManager();
+  return manager != nullptr ? &manager->frame.rig.data : nullptr;
 }
 
 bool HasRigData(int32_t m) {
@@ -488,6 +508,7 @@ bool RigRecordFree(const RigRecord& r) { return !InRange(r.modelId, 0, kLastMode
 
 bool AcquireRigData(int32_t modelId, RigDataArea* area) {
   if (!HasRigData(modelId)) return true;
+  if (area == nullptr) return false;
   RigRecord* free = nullptr;
   for (RigRecord& r : area->records) {
     if (r.modelId == modelId) {
@@ -510,7 +531,7 @@ bool AcquireRigData(int32_t modelId, RigDataArea* area) {
 }
 
 void ReleaseRigData(int32_t modelId, RigDataArea* area) {
-  if (!HasRigData(modelId)) return;
+  if (!HasRigData(modelId) || area == nullptr) return;
   for (RigRecord& r : area->records) {
     if (r.modelId != modelId) continue;
     if (--r.count > 0) return;

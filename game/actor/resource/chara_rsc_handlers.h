@@ -21,7 +21,7 @@
 
 #include "game/actor/resource/chara_rsc_loader.h"
 
-class LinkDataContainer;
+struct RigDataArea;
 
 // ------------------------------------------------------------- the walker ---
 // Runs the handler of every request entry 0..requestCount-1 whose kind is
@@ -136,20 +136,15 @@ void ReleaseGalleryEditModelParts(int32_t count, CharaRscReadInfoTable* reads, c
                                   const int32_t* textures, const int32_t* extraList, const int32_t* listE);
 
 // ------------------------------------------------------------ rig records ---
-inline constexpr int32_t kRigRecordCount = 12;
-struct RigRecord {
-  int32_t modelId = -1;  // outside 0..21,246: free
-  void* data = nullptr;
-  int32_t count = 0;
-};
-// The rig data of the models that have it, shared by reference count, and
-// the two container files it is read from (the rig set-up gives them their
-// files; without one a read fails).
-struct RigDataArea {
-  RigRecord records[kRigRecordCount];
-  LinkDataContainer* containers[2] = {nullptr, nullptr};
-};
+// The running actor manager's rig records; null without a manager, when
+// no model with rig data can be acquired.
 RigDataArea* GetRigDataArea();
+// Models 0..175, 1,912..3,143, 4,966..4,975, 5,122..7,169, 9,272..9,273
+// (first container, by sub-file), 9,605..11,874 and 15,133..21,046 (second
+// container, sub-file 0) have rig data; any other model needs none and is
+// acquired at once. A record holding the model gains a count; else the
+// first free record reads the data; false when none is free or the read
+// fails (the record stays free). The last release frees the data.
 bool HasRigData(int32_t modelId);
 bool AcquireRigData(int32_t modelId, RigDataArea* area);
 void ReleaseRigData(int32_t modelId, RigDataArea* area);

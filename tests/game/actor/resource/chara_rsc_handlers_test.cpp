@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/gfx/dx9_graphics_device.h"
+#include "game/actor/core/actor_frame_block.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/actor_rsc_set.h"
@@ -18,11 +19,14 @@
 #include "game/actor/resource/chara_rsc_files.h"
 #include "game/actor/resource/chara_rsc_loads.h"
 #include "game/actor/resource/chara_rsc_reads.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/linkdata_container.h"
+#include "game/data/state/character_record.h"
 #include "pf/gfx.h"
 #include "platform/testkit/gfx_capture.h"
 #include "platform/testkit/window_script.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tools/data_writers/a2g_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 #include "tools/data_writers/m1g_writer.h"
@@ -175,7 +179,8 @@ class CharaRscHandlerTest : public ArchiveFixture {
   }
 
   // Pairs 100..107 of models and textures kModel + i, kTexture + i (the
-  // files of `missing` left out), two motion cartridges 671 and 673.
+  // files of `missing` left out), two motion cartridges 671 and 673 and the
+  // motion pack 600.
   void Start(std::vector<int32_t> missing = {}) {
     datawriters::LinkDataArchiveWriter writer;
     for (int32_t i = 0; i < 8; ++i) {
@@ -185,6 +190,9 @@ class CharaRscHandlerTest : public ArchiveFixture {
     }
     writer.AddStored(GetMotionFileId(671), datawriters::BuildMotionCartridge(datawriters::SampleMotionCartridge()));
     writer.AddStored(GetMotionFileId(673), datawriters::BuildMotionCartridge(datawriters::SampleMotionCartridge()));
+    datawriters::LinkDataContainerWriter pack(0);
+    pack.Add(datawriters::BuildA2g(datawriters::SampleA2g()));
+    writer.AddStored(GetMotionFileId(600), pack.Build());
     ASSERT_TRUE(WriteArchive(writer));
     ASSERT_TRUE(InitFileSystem());
     SetUpActorRscList(set_, 4, 8, 0);
@@ -498,9 +506,13 @@ TEST_F(CharaRscHandlerTest, RigDataIsSharedByCountAndAFailedReadFreesTheRecord) 
   ReleaseRigData(100, &area);
   EXPECT_EQ(area.records[0].modelId, -1);
   EXPECT_EQ(Heap().GetFreeBytes(), before);
+  // Without a rig block only models without rig data are acquired.
+  EXPECT_TRUE(AcquireRigData(500, nullptr));
+  EXPECT_FALSE(AcquireRigData(100, nullptr));
+  ReleaseRigData(100, nullptr);
 }
 
-TEST_F(CharaRscHandlerTest, AMotionOfAPackRangeGoesThroughThePackRelease) {
+TEST_F(CharaRscHandlerTest, AMotionGoesWithItsLastReferenceAPackThroughThePackRelease) {
   Start();
   CActMotionRscMgr* motions = &set_->motions;
   // 671 is a plain cartridge: its entry goes with the last reference.
@@ -513,6 +525,129 @@ TEST_F(CharaRscHandlerTest, AMotionOfAPackRangeGoesThroughThePackRelease) {
   // Not referenced: left alone.
   ReleaseCharaMotion(Reads(), 671);
   EXPECT_EQ(MotionRefs(671), 0);
+  // 600 lies in a pack range: the held pack goes.
+  ASSERT_TRUE(LoadCharaMotionFile(Reads(), 600));
+  ASSERT_EQ(motions->packHolder.motionId, 600);
+  ReleaseCharaMotion(Reads(), 600);
+  EXPECT_NE(motions->packHolder.motionId, 600);
+  EXPECT_EQ(motions->packHolder.pack.usedCount, 0);
+}
+
+TEST_F(CharaRscHandlerTest, TheCommonExtraMotionIsBuiltOnceFromTheRowsEntriesAndSharedByCount) {
+  datawriters::LinkDataArchiveWriter writer;
+  const std::vector<uint8_t> motion = datawriters::BuildA2g(datawriters::SampleA2g());
+  datawriters::LinkDataContainerWriter pack(0);
+  for (int32_t i = 0; i < 12; ++i) pack.Add(motion);
+  writer.AddStored(23085, pack.Build());
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  ASSERT_TRUE(SetUpActorMotionStore(set_, 4, 256 * 1024, 64 * 1024));
+  const uint32_t before = Heap().GetFreeBytes();
+  CActMotionRscPack* common = &set_->motions.extraPacks[1296 - kMotionExtraPackFirstId];
+  HandlerTestInfo a;
+  a.row = 2;
+  HandlerTestInfo b;
+  b.row = 2;
+  ASSERT_TRUE(LoadCommonExtraMotion(Reads(), &a));
+  EXPECT_EQ(common->usedCount, 3);  // entries 6, 7 and 8
+  ASSERT_TRUE(LoadCommonExtraMotion(Reads(), &b));
+  EXPECT_EQ(MotionRefs(1296), 2);
+  EXPECT_EQ(common->usedCount, 3);
+  // No row of its own, or an edit character: nothing needed.
+  HandlerTestInfo outside;
+  outside.row = 100;
+  EXPECT_TRUE(LoadCommonExtraMotion(Reads(), &outside));
+  ReleaseCommonExtraMotion(&outside, Reads());
+  EXPECT_EQ(MotionRefs(1296), 2);
+
+  ReleaseCommonExtraMotion(&a, Reads());
+  EXPECT_EQ(common->usedCount, 3);
+  ReleaseCommonExtraMotion(&b, Reads());
+  EXPECT_EQ(MotionRefs(1296), 0);
+  EXPECT_EQ(common->usedCount, 0);
+  EXPECT_EQ(Heap().GetFreeBytes(), before);
+}
+
+TEST_F(CharaRscHandlerTest, ACommonExtraMotionWithoutItsFileTakesNothing) {
+  Start();
+  const uint32_t before = Heap().GetFreeBytes();
+  HandlerTestInfo a;
+  a.row = 2;
+  a.chara = 2308;
+  EXPECT_FALSE(LoadCommonExtraMotion(Reads(), &a));
+  EXPECT_FALSE(IsMotionReadMarked(Reads(), 1295));
+  EXPECT_EQ(set_->motions.extraPacks[1295 - kMotionExtraPackFirstId].usedCount, 0);
+  EXPECT_EQ(Heap().GetFreeBytes(), before);
+}
+
+TEST_F(CharaRscHandlerTest, APlayerSlotLoadsBothWeaponsOrNeitherAndRegistersItsDirectorSide) {
+  Start({107});
+  ASSERT_TRUE(AllocateCharacterTable());
+  PutWeaponRow(0, {});  // the record's own weapon: no parts
+  PutWeaponRow(3, {50});
+  PutWeaponRow(4, {51});
+  PutPartPair(50, 101);
+  PutPartPair(51, 107);  // no file yet
+  static int32_t sides[2];
+  static int32_t registrations;
+  registrations = 0;
+  services_->hasEffectDirector = [] { return true; };
+  services_->registerDirectorEffects = [](int32_t side, const int32_t*) { sides[registrations++ % 2] = side; };
+  CActPlayerRscInfo player;
+  player.charaId = 2309;
+  player.costume = 0;
+  player.weaponIds[0] = 3;
+  player.weaponIds[1] = 4;
+  Want(&player, {2, 3, 8});
+
+  EXPECT_FALSE(LoadPlayerCharaRscSlot(loader_.get(), &player));
+  EXPECT_FALSE(Done(&player, 2));
+  EXPECT_EQ(ModelRefs(kModel + 1), 0);  // the first weapon went back too
+
+  PutPartPair(51, 102);
+  GetGameModeState()->flagsA.store(0x1);
+  ASSERT_TRUE(LoadPlayerCharaRscSlot(loader_.get(), &player));
+  EXPECT_TRUE(Done(&player, 2));
+  EXPECT_TRUE(Done(&player, 3));
+  EXPECT_EQ(ModelRefs(kModel + 1), 1);
+  EXPECT_EQ(ModelRefs(kModel + 2), 1);
+  EXPECT_EQ(registrations, 1);
+  EXPECT_EQ(sides[0], 1);
+  // Game-mode flag 0x800000 puts it on side 0.
+  player.ClearState(RscStepDone(8));
+  GetGameModeState()->flagsA.store(0x800001);
+  ASSERT_TRUE(LoadPlayerCharaRscSlot(loader_.get(), &player));
+  EXPECT_EQ(sides[1], 0);
+
+  // The equipment release ignores the wanted bits: both rows go.
+  player.ClearState(RscStepsMask(RscStepWanted(0)));
+  ReleasePlayerEquipmentRsc(loader_.get(), &player);
+  EXPECT_FALSE(Done(&player, 2));
+  EXPECT_EQ(ModelRefs(kModel + 1), 0);
+  EXPECT_EQ(ModelRefs(kModel + 2), 0);
+  EXPECT_TRUE(Done(&player, 3));
+  InitGameModeState();
+  ReleaseCharacterTable();
+}
+
+TEST_F(CharaRscHandlerTest, TheEditPartReleaseDropsEachRowsPairOnce) {
+  Start();
+  PutAppearance(1049, 0, 100);  // a part row whose rig data is released first (model 200 has none)
+  PutAppearance(12, 0, 101);
+  PutAppearance(13, 0, 0xFFFF);  // no pair
+  ASSERT_TRUE(LoadAppearancePair(1049, 0, Reads()));
+  ASSERT_TRUE(LoadAppearancePair(12, 0, Reads()));
+  const int32_t rows[3] = {1049, 12, 13};
+  const int32_t costumes[3] = {0, 0, 0};
+  ReleaseEditModelParts(costumes, rows, 3, Reads(), -1);
+  EXPECT_EQ(ModelRefs(kModel), 0);
+  EXPECT_EQ(ModelRefs(kModel + 1), 0);
+  EXPECT_EQ(TextureRefs(kTexture), 0);
+  EXPECT_EQ(set_->armsModels.usedCount, 0);
+  EXPECT_EQ(set_->armsTextures.usedCount, 0);
+  // Released again: nothing is referenced, nothing changes.
+  ReleaseEditModelParts(costumes, rows, 3, Reads(), -1);
+  EXPECT_EQ(ModelRefs(kModel), 0);
 }
 
 }  // namespace

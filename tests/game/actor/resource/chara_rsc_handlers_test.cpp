@@ -650,4 +650,69 @@ TEST_F(CharaRscHandlerTest, TheEditPartReleaseDropsEachRowsPairOnce) {
   EXPECT_EQ(ModelRefs(kModel), 0);
 }
 
+TEST_F(CharaRscHandlerTest, AnArmsSlotLoadsItsColumnsOrNoneAndTheGroupReleaseGivesAllBack) {
+  Start({106});
+  ASSERT_TRUE(AllocateCharacterTable());
+  CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), 40);
+  ASSERT_NE(record, nullptr);
+  record->kind = 20;  // appearance row
+  record->typeCode = kMotionType;
+  record->weapon = 5;
+  PutWeaponRow(5, {60});
+  PutPartPair(60, 102);
+  PutMotion(0, 671);
+  PutAppearance(20, 0, 100);
+  PutAppearance(20, 1, 106);  // a model set without a file
+  PutAppearance(20, 2, 0xFFFF);
+  loader_->groups.arms = NewActRscInfoArray<CActArmsRscInfo>(1);
+  ASSERT_NE(loader_->groups.arms, nullptr);
+  loader_->groupCounts[CHARA_RSC_GROUP_ARMS] = 1;
+  CActArmsRscInfo* arms = &loader_->groups.arms[0];
+  arms->charaId = 40;
+  Want(arms, {0, 1, 2});
+
+  EXPECT_FALSE(LoadArmsCharaRscSlot(loader_.get(), arms));
+  EXPECT_TRUE(Done(arms, 2));
+  EXPECT_TRUE(Done(arms, 1));
+  EXPECT_FALSE(Done(arms, 0));
+  EXPECT_EQ(ModelRefs(kModel), 0);  // column 0 went back with column 1's failure
+
+  PutAppearance(20, 1, 0xFFFF);
+  ASSERT_TRUE(LoadArmsCharaRscSlot(loader_.get(), arms));
+  EXPECT_EQ(ModelRefs(kModel), 1);
+  EXPECT_EQ(ModelRefs(kModel + 2), 1);
+  EXPECT_EQ(MotionRefs(671), 1);
+
+  ReleaseArmsSlotSteps(loader_.get());
+  for (int32_t k = 0; k < 3; ++k) EXPECT_FALSE(Done(arms, k)) << k;
+  EXPECT_EQ(ModelRefs(kModel), 0);
+  EXPECT_EQ(ModelRefs(kModel + 2), 0);
+  EXPECT_EQ(MotionRefs(671), 0);
+  EXPECT_EQ(set_->armsModels.usedCount, 0);
+  DeleteActRscInfoArray(loader_->groups.arms);
+  loader_->groups.arms = nullptr;
+  loader_->groupCounts[CHARA_RSC_GROUP_ARMS] = 0;
+  ReleaseCharacterTable();
+}
+
+TEST_F(CharaRscHandlerTest, TheTalkGroupReleaseRunsTheTalkSlotsRelease) {
+  Start();
+  loader_->groups.talk = NewActRscInfoArray<CActTalkRscInfo>(1);
+  ASSERT_NE(loader_->groups.talk, nullptr);
+  loader_->groupCounts[CHARA_RSC_GROUP_TALK] = 1;
+  CActTalkRscInfo* talk = &loader_->groups.talk[0];
+  Want(talk, {1});
+  // 671 stands in for a talk motion the slot took (only its record counts).
+  ASSERT_TRUE(LoadCharaMotionFile(Reads(), 671));
+  talk->SetState(RscStepDone(1));
+  talk->loadedTalkMotions = 0;
+  UpdateCharaRscSlotGroupC(loader_.get());
+  EXPECT_FALSE(Done(talk, 1));
+  EXPECT_EQ(MotionRefs(671), 1);
+  ReleaseCharaMotion(Reads(), 671);
+  DeleteActRscInfoArray(loader_->groups.talk);
+  loader_->groups.talk = nullptr;
+  loader_->groupCounts[CHARA_RSC_GROUP_TALK] = 0;
+}
+
 }  // namespace

@@ -52,10 +52,15 @@ int32_t ResolvePairCell(int32_t pair, int32_t* model, int32_t* texture) {
   return pair;
 }
 
+// The pair cell of a row's costume; -1 for a row or costume outside the
+// table (no neighbouring cell is read in its place).
+int32_t AppearancePairCell(int32_t row, int32_t costume) {
+  if (!InRange(row, 0, kAppearanceRowCount - 1) || !InRange(costume, 0, kAppearanceCostumeCount - 1)) return -1;
+  return ReadActorRscTableValue(GetActorRscTables(), AppearanceRscTable, row * kAppearanceRowValues + 3 + costume);
+}
+
 int32_t AppearancePair(int32_t row, int32_t costume, int32_t* model, int32_t* texture) {
-  return ResolvePairCell(ReadActorRscTableValue(GetActorRscTables(), AppearanceRscTable,
-                                                row * kAppearanceRowValues + 3 + costume),
-                         model, texture);
+  return ResolvePairCell(AppearancePairCell(row, costume), model, texture);
 }
 
 int32_t WeaponPartCount(const CharaRscLoader* loader) { return loader->mode == kLoaderModeEvent ? 4 : 8; }
@@ -442,7 +447,7 @@ void ReleaseEditModelParts(const int32_t* costumes, const int32_t* partRows, int
     }
     const int32_t pair =
         edit ? GetEditPartPair(editIndex, GetCategoryOfId(row), false)
-             : ReadActorRscTableValue(GetActorRscTables(), AppearanceRscTable, row * kAppearanceRowValues + 3 + costume);
+             : AppearancePairCell(row, costume);
     int32_t model = -1;
     int32_t texture = -1;
     if (ResolvePairCell(pair, &model, &texture) < 0) continue;

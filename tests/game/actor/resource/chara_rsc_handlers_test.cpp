@@ -648,6 +648,12 @@ TEST_F(CharaRscHandlerTest, TheEditPartReleaseDropsEachRowsPairOnce) {
   // Released again: nothing is referenced, nothing changes.
   ReleaseEditModelParts(costumes, rows, 3, Reads(), -1);
   EXPECT_EQ(ModelRefs(kModel), 0);
+  // A costume outside the row names no pair: nothing loads, nothing else
+  // of the row is read in its place.
+  PutTable(AppearanceRscTable, 12 * kAppearanceRowValues + 2, 101);
+  EXPECT_TRUE(LoadAppearancePair(12, -1, Reads()));
+  EXPECT_TRUE(LoadAppearancePair(12, kAppearanceCostumeCount, Reads()));
+  EXPECT_EQ(ModelRefs(kModel + 1), 0);
 }
 
 TEST_F(CharaRscHandlerTest, AnArmsSlotLoadsItsColumnsOrNoneAndTheGroupReleaseGivesAllBack) {

@@ -622,19 +622,6 @@ int32_t OwnEffectSet(const CActRscInfoBase* slot) {
   return GetWeaponEffectSet(ExtraPartWeapon(row->lookWords[0]));
 }
 
-bool LoadCharaEffectSetsOf(const PlayerSlot& ps) {
-  const CActRscInfoBase* slot = ps.info;
-  const int32_t sets[3] = {OwnEffectSet(slot), ps.weaponTypes[0], ps.weaponTypes[1]};
-  for (int32_t i = 0; i < 3; ++i) {
-    if (!LoadWeaponTypeEffectSet(sets[i])) {
-      // The sets this run took go back too, so a failed step holds nothing.
-      for (int32_t j = i - 1; j >= 0; --j) ReleaseSharedEffect(sets[j]);
-      return false;
-    }
-  }
-  return true;
-}
-
 void ReleaseCharaEffectSetsOf(const PlayerSlot& ps) {
   const CActRscInfoBase* slot = ps.info;
   ReleaseSharedEffect(OwnEffectSet(slot));
@@ -748,6 +735,19 @@ int32_t PlayerDirectorSide(const CActRscInfoBase* slot) {
 }
 
 }  // namespace
+
+bool LoadCharaEffectSets(const CActRscInfoBase* info) {
+  const PlayerSlot ps(info);
+  const int32_t sets[3] = {OwnEffectSet(info), ps.weaponTypes[0], ps.weaponTypes[1]};
+  for (int32_t i = 0; i < 3; ++i) {
+    if (!LoadWeaponTypeEffectSet(sets[i])) {
+      // The sets this run took go back too, so a failed step holds nothing.
+      for (int32_t j = i - 1; j >= 0; --j) ReleaseSharedEffect(sets[j]);
+      return false;
+    }
+  }
+  return true;
+}
 
 bool LoadCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
   int32_t parts[4] = {-1, -1, -1, -1};
@@ -882,7 +882,7 @@ bool LoadPlayerCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* base) {
     SetDone(slot, 4);
   }
   if (IsCharaRscStepOpenForLoad(loader, slot, 6)) {
-    if (!LoadCharaEffectSetsOf(ps)) return false;
+    if (!LoadCharaEffectSets(ps.info)) return false;
     SetDone(slot, 6);
   }
   if (IsCharaRscStepOpenForLoad(loader, slot, 7)) {
@@ -1021,7 +1021,7 @@ bool LoadPlayerEquipmentRsc(CharaRscLoader* loader, CActRscInfoBase* base) {
     SetDone(slot, 1);
   }
   if (open(6)) {
-    if (!LoadCharaEffectSetsOf(ps)) return false;
+    if (!LoadCharaEffectSets(ps.info)) return false;
     SetDone(slot, 6);
   }
   return true;

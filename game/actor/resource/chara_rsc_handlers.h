@@ -120,6 +120,11 @@ bool LoadWeaponTypeEffectSet(int32_t weaponType);
 // The effect set of an own weapon: 0 for a weapon id outside 0..4,943,
 // else its weapon type (-1 above 124).
 int32_t GetWeaponEffectSet(int32_t weaponId);
+// The effect sets of the character's own weapon (its record's first extra
+// part's weapon; set 0 for a part or weapon outside its table) and of the
+// slot's two current weapon types, in this order. A failure gives back the
+// sets this call took, the failed one's reservation included.
+bool LoadCharaEffectSets(const CActRscInfoBase* info);
 
 // What LoadAppearanceColumn loaded for column `type` (0..2) of a row:
 // costume 0's pair; costume 1's `count` models with its texture counted

@@ -17,7 +17,7 @@
 
 #include "game/actor/resource/chara_rsc_loader.h"
 
-class ActorManager;
+struct ActorManager;
 
 // ------------------------------------------------------ slot preparation ---
 // The steps a freshly claimed slot wants, by the loader's mode.

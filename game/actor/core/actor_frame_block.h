@@ -17,6 +17,7 @@
 class CActDataBase;
 class CActModuleModelBase;
 class CWorkerThread;
+class LinkDataContainer;
 namespace pf::os {
 class CEvent;
 }
@@ -56,7 +57,23 @@ struct DamageFrameRecord {
 // The real-time rig worker's join: the worker and its wake event belong to
 // the rig set-up, which stores them here; the actor steps set `kicked`
 // when they hand it work during a frame.
+// The rig data of the models that have it, shared by reference count: the
+// resource loader acquires and releases it with their models, reading it
+// from one of the two container files the rig set-up opens. A record whose
+// model id lies outside 0..21,246 is free.
+inline constexpr int32_t kRigRecordCount = 12;
+struct RigRecord {
+  int32_t modelId = -1;
+  void* data = nullptr;  // program heap, the record's own
+  int32_t count = 0;
+};
+struct RigDataArea {
+  RigRecord records[kRigRecordCount];
+  LinkDataContainer* containers[2] = {nullptr, nullptr};
+};
+
 struct RtRigJoin {
+  RigDataArea data;
   CWorkerThread* worker = nullptr;
   pf::os::CEvent* wake = nullptr;
   std::atomic<uint8_t> kicked{0};

@@ -535,6 +535,32 @@ struct ActorServices {
   // The 1/60-second ticks the current frame advanced (1, or 2 at 30 frames
   // per second). Awaits the shell.
   uint32_t (*frameStepCount)() = []() -> uint32_t { return 1; };
+  // ---- the character-resource handlers' neighbours
+  // The voice bank of voice id 0..238 loaded, and released, by the sound
+  // manager. Awaits the sound manager's voice banks: without it no bank
+  // loads, so a voice step stays open.
+  bool (*loadVoiceBank)(int32_t voiceId) = [](int32_t) { return false; };
+  void (*releaseVoiceBank)(int32_t voiceId) = [](int32_t) {};
+  // The effect system's shared effect set of weapon type `type` (its key):
+  // load (a failed load keeps a reservation, given back by the release) and
+  // release of one reference. Awaits the effect managers: nothing loads.
+  bool (*loadWeaponTypeEffect)(int32_t type) = [](int32_t) { return false; };
+  void (*releaseSharedEffect)(int32_t key) = [](int32_t) {};
+  // The effect system's three extra-part slots: extra part 0..467 into
+  // slot 0..2, and the slot's release. Awaits the effect managers.
+  bool (*loadExtraPartEffect)(int32_t slot, int32_t part) = [](int32_t, int32_t) { return false; };
+  void (*releaseExtraPartEffect)(int32_t slot) = [](int32_t) {};
+  // The two-sided effect director (only some scenes have one): registers
+  // four extra parts for side 0 or 1 (both tables, the side finalised) and
+  // releases every registration. Awaits the effect managers: no director.
+  bool (*hasEffectDirector)() = [] { return false; };
+  void (*registerDirectorEffects)(int32_t side, const int32_t* parts) = [](int32_t, const int32_t*) {};
+  void (*releaseDirectorEffects)() = [] {};
+  // The weapon id (the record's first 16-bit value) of extra-part record
+  // 0..467 of the game state; -1 without one. Awaits the game data's
+  // extra-part table.
+  int32_t (*extraPartWeapon)(int32_t part) = [](int32_t) -> int32_t { return -1; };
+
   // ---- the battle snapshot's actor part
   // The number of players of the battle (0..2). Awaits the battle scene.
   int32_t (*playerCount)() = []() -> int32_t { return 0; };

@@ -488,6 +488,7 @@ void CActItemRscInfo::Reset() {
 void CActTalkRscInfo::Reset() {
   CActRscInfoDynamic::Reset();
   valid = 1;
+  loadedTalkMotions = 0;
 }
 void CActDropWeaponRscInfo::Reset() {
   CActRscInfoDynamic::Reset();

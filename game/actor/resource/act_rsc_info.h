@@ -357,6 +357,9 @@ class CActTalkRscInfo : public CActRscInfoDynamic {
   int32_t GetInfoType() const override { return ACT_RSC_INFO_TALK; }
 
   uint8_t valid = 1;
+  // Bit i: this slot's load took talk motion 422 + i; its release gives
+  // back only these, so another holder's talk motions stay.
+  uint16_t loadedTalkMotions = 0;
 };
 
 class CActDropWeaponRscInfo : public CActRscInfoDynamic {

@@ -139,6 +139,7 @@ TrailGroupFields TrailFieldsOf(const ParticleGroup* group) {
 uint32_t ParticlePointerRanges(uint32_t kind, uint32_t (*ranges)[2], uint32_t count) {
   static constexpr uint32_t kCallback[2] = {48, 64};
   static constexpr uint32_t kStyle[2] = {200, 208};
+  static constexpr uint32_t kMeshPart[2] = {144, 152};
   uint32_t n = 0;
   auto add = [&](const uint32_t (&range)[2]) {
     if (n < count) {
@@ -149,6 +150,7 @@ uint32_t ParticlePointerRanges(uint32_t kind, uint32_t (*ranges)[2], uint32_t co
   };
   if (IsTrailKind(kind) || kind == 9) add(kCallback);
   if (kind == 9) add(kStyle);
+  if (kind == 7) add(kMeshPart);
   return std::min(n, count);
 }
 

@@ -39,12 +39,6 @@ constexpr uint32_t kStyleWidth = 52;
 
 uint8_t* Bytes(void* p) { return static_cast<uint8_t*>(p); }
 
-S_VECTOR4 LoadVector(const uint8_t* at) {
-  S_VECTOR4 v;
-  std::memcpy(&v, at, sizeof(v));
-  return v;
-}
-void StoreVector(uint8_t* at, const S_VECTOR4& v) { std::memcpy(at, &v, sizeof(v)); }
 S_VECTOR4 Absolute(const S_VECTOR4& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z), std::fabs(v.w)}; }
 S_VECTOR4 Through(const S_MATRIX44& m, const S_VECTOR4& v) {
   S_VECTOR4 out;
@@ -63,8 +57,7 @@ const uint8_t* StyleOf(const uint8_t* particle) {
 uint8_t* SettingsOf(ParticleGroup* group) { return ResolveLink(reinterpret_cast<uint8_t*>(group) + kChainSettingsLink); }
 
 void WriteTemplateCallback(ParticleGroup* group) {
-  uint8_t* templ = const_cast<uint8_t*>(TemplateOf(group));
-  WriteCallbackWords(templ + kCallbackCommand, reinterpret_cast<void*>(DrawChainSegment), SettingsOf(group));
+  WriteTemplateCallbackWords(group, reinterpret_cast<void*>(DrawChainSegment), SettingsOf(group));
 }
 
 // ------------------------------------------------------- facing rules ---
@@ -73,9 +66,9 @@ void WriteTemplateCallback(ParticleGroup* group) {
 // the three points are (nearly) in a line.
 S_VECTOR4 PlaneNormal(const uint8_t* before, const uint8_t* at, const uint8_t* beyond, S_VECTOR4* last) {
   if (before == nullptr || beyond == nullptr) return *last;
-  const S_VECTOR4 centre = LoadVector(at + kChainPosition);
-  const S_VECTOR4 n = Cross3(Sub4(LoadVector(before + kChainPosition), centre),
-                             Sub4(LoadVector(beyond + kChainPosition), centre));
+  const S_VECTOR4 centre = LoadVector4(at + kChainPosition);
+  const S_VECTOR4 n = Cross3(Sub4(LoadVector4(before + kChainPosition), centre),
+                             Sub4(LoadVector4(beyond + kChainPosition), centre));
   if (static_cast<double>(Dot3(n, n)) <= kNormalMinSquare) return *last;
   S_VECTOR4 normal = Normalised3(n);
   normal.w = 0.0f;
@@ -84,18 +77,18 @@ S_VECTOR4 PlaneNormal(const uint8_t* before, const uint8_t* at, const uint8_t* b
 }
 
 void FaceByNeighbours(const ChainFacingInput& in) {
-  StoreVector(in.particle + kChainSide, PlaneNormal(in.previous, in.particle, in.next, in.lastNormal));
-  StoreVector(in.particle + kChainNextSide, PlaneNormal(in.particle, in.next, in.after, in.lastNormal));
+  StoreVector4(in.particle + kChainSide, PlaneNormal(in.previous, in.particle, in.next, in.lastNormal));
+  StoreVector4(in.particle + kChainNextSide, PlaneNormal(in.particle, in.next, in.after, in.lastNormal));
 }
 
 void FaceByOwnAxes(const ChainFacingInput& in) {
-  StoreVector(in.particle + kChainSide, Normalised3(LoadVector(in.particle + kChainSideAxis)));
-  StoreVector(in.particle + kChainNextSide, Normalised3(LoadVector(in.next + kChainSideAxis)));
+  StoreVector4(in.particle + kChainSide, Normalised3(LoadVector4(in.particle + kChainSideAxis)));
+  StoreVector4(in.particle + kChainNextSide, Normalised3(LoadVector4(in.next + kChainSideAxis)));
 }
 
 void FaceByCameraAxis(const ChainFacingInput& in) {
-  StoreVector(in.particle + kChainSide, in.cameraAxis);
-  StoreVector(in.particle + kChainNextSide, in.cameraAxis);
+  StoreVector4(in.particle + kChainSide, in.cameraAxis);
+  StoreVector4(in.particle + kChainNextSide, in.cameraAxis);
 }
 
 }  // namespace
@@ -136,19 +129,11 @@ uint32_t ChainVerticesPerParticle(ParticleGroup*) { return 2; }
 uint8_t* ChainColourBytes(ParticleGroup*, uint8_t* record) { return record + kChainColour; }
 
 bool InitChainGroup(ParticleGroup* group, IMemoryAllocator* allocator) {
-  WriteTemplateCallback(group);
-  if (!kCommonParticleGroupOps.Init(group, allocator)) return false;
-  for (EffectRecordPool* pool = group->FirstBlock; pool != nullptr; pool = pool->Next()) SetChainDrawCallback(group, pool);
-  return true;
+  return InitCallbackGroup(group, allocator, reinterpret_cast<void*>(DrawChainSegment), SettingsOf(group));
 }
 
 void* SetChainDrawCallback(ParticleGroup* group, void* block) {
-  auto* pool = static_cast<EffectRecordPool*>(block);
-  if (pool == nullptr) return block;
-  for (Particle* record = pool->FreeHead(); record != nullptr; record = record->next) {
-    WriteCallbackWords(Bytes(record) + kCallbackCommand, reinterpret_cast<void*>(DrawChainSegment), SettingsOf(group));
-  }
-  return block;
+  return WriteBlockCallbackWords(block, reinterpret_cast<void*>(DrawChainSegment), SettingsOf(group));
 }
 
 void ClearChainRuntime(ParticleGroup* group) {
@@ -190,17 +175,15 @@ void CullAndCollectChain(ParticleGroup* group, IEffectEngine* collector, CEffect
     const uint8_t* q = Bytes(next);
     const uint8_t* style = StyleOf(p);
     const float h = style != nullptr ? LoadFieldFloat(style + kStyleWidth) * 0.5f : 0.0f;
-    const S_VECTOR4 pp = LoadVector(p + kChainPosition), qp = LoadVector(q + kChainPosition);
+    const S_VECTOR4 pp = LoadVector4(p + kChainPosition), qp = LoadVector4(q + kChainPosition);
     const S_VECTOR4 m = Scale4(Add4(pp, qp), 0.5f);
     const S_VECTOR4 c = Through(vp, m);
     const S_VECTOR4 e = Add4(Add4(Absolute(Through(vp, Sub4(qp, m))),
-                                  Scale4(Absolute(Through(vp, LoadVector(p + kChainSideAxis))),
+                                  Scale4(Absolute(Through(vp, LoadVector4(p + kChainSideAxis))),
                                          LoadFieldFloat(p + kChainWidth) * h)),
-                             Scale4(Absolute(Through(vp, LoadVector(q + kChainSideAxis))), LoadFieldFloat(q + kChainWidth) * h));
-    const float w = std::fabs(c.w) + e.w;
-    const float k = std::fabs(c.w - e.w);
-    const bool visible = -k < c.z + e.z && c.z - e.z < w && -w < c.x + e.x && c.x - e.x < w && -w < c.y + e.y &&
-                         c.y - e.y < w;
+                             Scale4(Absolute(Through(vp, LoadVector4(q + kChainSideAxis))), LoadFieldFloat(q + kChainWidth) * h));
+    float w = 0.0f;
+    const bool visible = ClipBoxVisible(c, e, &w);
     if (visible) {
       std::memcpy(p + kChainNextColour, q + kChainColour, 4);
       std::memcpy(p + kChainNextWidth, q + kChainWidth, 4);
@@ -296,8 +279,8 @@ bool DrawChainSegment(void* command, EffectRenderContext* context, const S_MATRI
   const float styleWidth = LoadFieldFloat(style + kStyleWidth);
   const float hw = styleWidth * 0.5f * LoadFieldFloat(p + kChainWidth);
   const float nhw = styleWidth * 0.5f * LoadFieldFloat(p + kChainNextWidth);
-  const S_VECTOR4 side = LoadVector(p + kChainSide), nextSide = LoadVector(p + kChainNextSide);
-  const S_VECTOR4 a = LoadVector(p + kChainPosition), b = LoadVector(p + kChainNextPosition);
+  const S_VECTOR4 side = LoadVector4(p + kChainSide), nextSide = LoadVector4(p + kChainNextSide);
+  const S_VECTOR4 a = LoadVector4(p + kChainPosition), b = LoadVector4(p + kChainNextPosition);
   Corner corners[4];  // A-, A+, B-, B+
   corners[0].position = Sub4(a, Scale4(side, hw));
   corners[1].position = Add4(a, Scale4(side, hw));

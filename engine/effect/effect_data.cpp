@@ -84,6 +84,52 @@ uint32_t LayoutMarkBytes(int16_t operand) {
   }
 }
 
+// The particle byte ranges each fixed-place mark of init operation 16
+// writes: mark 0 the empty-ring words of the facing trails, mark 1 those of
+// the oriented trail, mark 2 the chain's style address.
+struct MarkRange {
+  uint32_t from;
+  uint32_t to;
+};
+constexpr MarkRange kMarkRanges[3][2] = {{{80, 82}, {160, 164}}, {{128, 130}, {272, 276}}, {{200, 208}, {200, 208}}};
+
+// The one group kind each mark is laid out for.
+bool MarkFitsKind(uint32_t kind, int16_t mark) {
+  switch (mark) {
+    case 0: return kind == 4 || kind == 5;
+    case 1: return kind == 6;
+    case 2: return kind == 9;
+    default: return false;
+  }
+}
+
+// The draw command code the particles of a kind carry: the layouts copy it
+// from template byte 32 and the draw table obeys it, so a code another
+// kind's record does not hold (a callback, a mesh part, an inner command)
+// would be taken from particle bytes that are not that. -1: the kind draws
+// nothing.
+int32_t KindCommandCode(uint32_t kind) {
+  switch (kind) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return 2;
+    case 4: case 5: case 6: case 9: return 5;
+    case 7: return 6;
+    default: return -1;
+  }
+}
+
+// The template colour word a trail or chain kind's events write.
+uint32_t TrailColourOffset(uint32_t kind) { return kind == kChainKind ? kChainColour : TrailLayoutOf(kind).colour; }
+
+// Where a template field at `offset` lies once the template's gap is
+// taken out, or -1 when the gap would carry it below `floor`.
+int64_t MovedTemplateField(const ParticleGroup& group, uint32_t offset, uint32_t floor) {
+  if (offset <= group.TemplateGapStart) return offset;
+  if (group.TemplateGapSize > offset || offset - group.TemplateGapSize < floor) return -1;
+  return offset - group.TemplateGapSize;
+}
+
 // A region test record: aligned for its transform's pointers, of a kind
 // the table holds, with a shape node whose parameters it holds.
 XF1G_FAULT_ID CheckRegion(const uint8_t* block, uint32_t size, uint64_t linkAt, SetBlockExtents* extents) {
@@ -134,7 +180,14 @@ bool LayoutFitsKind(uint32_t kind, int32_t layout) {
 
 XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGroup& group, uint64_t groupAt,
                            uint32_t stride) {
-  if (group.InitProgram == 0) return XF1G_OK;
+  // A trail or chain particle holds its callback command (code, function,
+  // argument) and the chain its style address only as its layout and marks
+  // write them: without them the draw would call through stale heap bytes.
+  const bool needsLayout = IsTrailKind(group.Kind) || group.Kind == kChainKind;
+  const bool needsStyle = group.Kind == kChainKind;
+  bool hasLayout = false;
+  bool hasStyle = false;
+  if (group.InitProgram == 0) return needsLayout ? XF1G_BAD_PROGRAM : XF1G_OK;
   const int64_t program = LinkTarget(block, groupAt + offsetof(ParticleGroup, InitProgram), size);
   if (program < 0 || !Fits(static_cast<uint64_t>(program), 4, size)) return XF1G_BAD_PROGRAM;
   const uint32_t count = ReadAt<uint32_t>(block, static_cast<uint64_t>(program));
@@ -163,17 +216,32 @@ XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGr
         // must lie past them.
         const int32_t owner = group.SlotOffset[PARTICLE_SLOT_OWNER];
         if (owner >= 0 && static_cast<uint64_t>(owner) < need) return XF1G_BAD_SLOT;
+        hasLayout = true;
         break;
       }
       case INIT_OP_INVERSE:
       case INIT_OP_COPY_MATRIX: width = 64; break;
       case INIT_OP_COPY_VECTOR: width = 16; break;
       case INIT_OP_COPY_SCALAR: width = 4; break;
-      case INIT_OP_LAYOUT_MARKS:
+      case INIT_OP_LAYOUT_MARKS: {
+        // Each mark writes the fixed places of one kind's particle; mark 2
+        // resolves the chain's style link at record byte 568, which other
+        // kinds hold as something else.
+        if (!MarkFitsKind(group.Kind, entry.operand)) return XF1G_BAD_PROGRAM;
         if (stride < LayoutMarkBytes(entry.operand)) return XF1G_BAD_PROGRAM;
-        // Mark 2 copies the group's word at record byte 568.
         if (entry.operand == 2 && !Fits(groupAt, sizeof(ParticleGroup) + 12, size)) return XF1G_BAD_PROGRAM;
+        // The owner pointer must not lie under the bytes the mark writes.
+        const int32_t owner = group.SlotOffset[PARTICLE_SLOT_OWNER];
+        if (owner >= 0) {
+          const uint64_t from = static_cast<uint32_t>(owner);
+          const uint64_t to = from + SlotWidth(PARTICLE_SLOT_OWNER);
+          for (const MarkRange& range : kMarkRanges[entry.operand]) {
+            if (from < range.to && range.from < to) return XF1G_BAD_SLOT;
+          }
+        }
+        if (entry.operand == 2) hasStyle = true;
         break;
+      }
       default: break;
     }
     if (width == 0) continue;
@@ -184,6 +252,7 @@ XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGr
       if (offset >= 0 && !SlotFits(offset, width, stride)) return XF1G_BAD_SLOT;
     }
   }
+  if ((needsLayout && !hasLayout) || (needsStyle && !hasStyle)) return XF1G_BAD_PROGRAM;
   return XF1G_OK;
 }
 
@@ -222,11 +291,19 @@ XF1G_FAULT_ID CheckTrailChainFields(const uint8_t* block, uint32_t size, uint64_
   const uint32_t kind = group.Kind;
   if (IsParameterGroupKind(kind)) {
     *templateBytes = 60;  // the floats at 48..59 its events write
+    // Those fields and the u16 at 44 move by the gap, never onto the
+    // template's stride word nor before the template.
+    for (uint32_t at : {44u, 48u, 52u, 56u}) {
+      if (MovedTemplateField(group, at, 4) < 0) return XF1G_BAD_TEMPLATE;
+    }
     return XF1G_OK;
   }
   if (!IsTrailKind(kind) && kind != kChainKind) return XF1G_OK;
-  // The callback words at 32..63 are copied from the template as they lie.
+  // The callback words at 32..63 are copied from the template as they lie;
+  // the colour word the kind's events write moves by the gap, never into
+  // them nor before the template.
   if (group.TemplateGapSize != 0 && group.TemplateGapStart < 64) return XF1G_BAD_TEMPLATE;
+  if (MovedTemplateField(group, TrailColourOffset(kind), 64) < 0) return XF1G_BAD_TEMPLATE;
   if (kind == kChainKind) {
     if (!Fits(groupAt, kChainGroupBytes - 8, size)) return XF1G_BAD_GROUP_RECORD;
     extents->Read(groupAt + kChainSettingsLink, 16);
@@ -260,6 +337,49 @@ XF1G_FAULT_ID CheckTrailChainFields(const uint8_t* block, uint32_t size, uint64_
   *stride = static_cast<uint32_t>(std::min<uint64_t>(TrailParticleBytes(kind, fields.TrailPointCount), 0x10000));
   *templateBytes = TrailLayoutOf(kind).colour + 4;
   return XF1G_OK;
+}
+
+// The template bytes the kind writes at run time, where they lie once the
+// gap is taken out (the checks above keep each one inside the template):
+// the trail and chain callback words at 48..63 (at fixed places), their
+// u16 at 44 and colour word, the parameter kinds' u16 at 44 and floats at
+// 48..59. Each range is written; the rest of the template is read.
+void RegisterTemplate(const ParticleGroup& group, uint64_t templateAt, uint64_t extent, SetBlockExtents* extents) {
+  std::vector<MarkRange> own;
+  auto field = [&](uint32_t offset, uint32_t bytes) {
+    const int64_t at = MovedTemplateField(group, offset, 0);
+    if (at >= 0) own.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(at) + bytes});
+  };
+  if (IsTrailKind(group.Kind) || group.Kind == kChainKind) {
+    own.push_back({48, 64});
+    field(44, 2);
+    field(TrailColourOffset(group.Kind), 4);
+  } else if (IsParameterGroupKind(group.Kind)) {
+    field(44, 2);
+    for (uint32_t at : {48u, 52u, 56u}) field(at, 4);
+  }
+  std::sort(own.begin(), own.end(), [](const MarkRange& a, const MarkRange& b) { return a.from < b.from; });
+  uint64_t read = 0;
+  uint64_t writtenFrom = 0;
+  uint64_t writtenTo = 0;
+  auto flush = [&]() {
+    if (writtenTo <= writtenFrom) return;
+    if (writtenFrom > read) extents->Read(templateAt + read, writtenFrom - read);
+    extents->Written(templateAt + writtenFrom, writtenTo - writtenFrom);
+    read = writtenTo;
+  };
+  for (const MarkRange& range : own) {
+    if (range.to > extent) continue;
+    if (writtenTo > writtenFrom && range.from <= writtenTo) {
+      writtenTo = std::max<uint64_t>(writtenTo, range.to);
+      continue;
+    }
+    flush();
+    writtenFrom = range.from;
+    writtenTo = range.to;
+  }
+  flush();
+  if (extent > read) extents->Read(templateAt + read, extent - read);
 }
 
 // One particle group record: inside its block and aligned for its run-time
@@ -302,6 +422,10 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
       CheckTrailChainFields(block, size, groupAt, group, &fixedBytes, &templateBytes, extents);
   if (kindFault != XF1G_OK) return kindFault;
   if (stride < fixedBytes || stride % 8 != 0 || stride > 0xFFFF) return XF1G_BAD_TEMPLATE;
+  if (!Fits(static_cast<uint64_t>(templateAt), kParticleCommand + 2, size)) return XF1G_BAD_TEMPLATE;
+  const uint16_t code = ReadAt<uint16_t>(block, static_cast<uint64_t>(templateAt) + kParticleCommand);
+  const int32_t kindCode = KindCommandCode(group.Kind);
+  if (kindCode >= 0 ? code != kindCode : (code == 5 || code == 6 || code == 8)) return XF1G_BAD_TEMPLATE;
   // The template holds the storage header, the draw command's texture word
   // and colour, and the default of every slot (by the gap rule).
   uint64_t extent = templateBytes;
@@ -335,15 +459,7 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
   // The template bytes the kind itself writes at run time (the callback
   // words of trails and chains, the parameter kinds' event fields) share no
   // byte with anything else.
-  const uint32_t ownFrom = IsParameterGroupKind(group.Kind) ? 44 : 48;
-  const uint32_t ownTo = IsParameterGroupKind(group.Kind) ? 60 : 64;
-  if ((IsTrailKind(group.Kind) || group.Kind == kChainKind || IsParameterGroupKind(group.Kind)) && extent >= ownTo) {
-    extents->Read(static_cast<uint64_t>(templateAt), ownFrom);
-    extents->Written(static_cast<uint64_t>(templateAt) + ownFrom, ownTo - ownFrom);
-    extents->Read(static_cast<uint64_t>(templateAt) + ownTo, extent - ownTo);
-  } else {
-    extents->Read(static_cast<uint64_t>(templateAt), extent);
-  }
+  RegisterTemplate(group, static_cast<uint64_t>(templateAt), extent, extents);
   // The owner slot holds a pointer the group writes through when a particle
   // dies: no other slot may share its bytes, or a motion, rotation or copy
   // would put floats or file bytes into it.

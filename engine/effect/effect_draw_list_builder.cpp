@@ -17,7 +17,10 @@ constexpr S_MATRIX44 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0,
 constexpr uint32_t kShadingZWriteBit = 0x8000;
 constexpr uint32_t kShadingCullShift = 8;
 
+// Without a cursor nothing can be written: nothing is counted either, so a
+// caller's fallback reservation does not count the same vertices twice.
 bool Reserve(EffectRenderContext* context, uint32_t n, uint32_t kind) {
+  if (context->WriteCursor == nullptr) return false;
   if (uint64_t{context->VertexCount} + n > context->VertexCapacity) {
     context->VertexOverflow += n;
     return false;
@@ -27,7 +30,7 @@ bool Reserve(EffectRenderContext* context, uint32_t n, uint32_t kind) {
   context->CmdKind = kind;
   context->VertexCount += n;
   if (context->NextWriteCursor != nullptr) context->NextWriteCursor += size_t{kEffectVertexBytes} * n;
-  return context->WriteCursor != nullptr;
+  return true;
 }
 
 FrameDrawCommand* NextFrameCommand(EffectRenderContext* context) {

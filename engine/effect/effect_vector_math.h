@@ -45,4 +45,22 @@ inline S_VECTOR4 Add4(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x + b.
 inline S_VECTOR4 Sub4(const S_VECTOR4& a, const S_VECTOR4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
 inline S_VECTOR4 Scale4(const S_VECTOR4& v, float k) { return {v.x * k, v.y * k, v.z * k, v.w * k}; }
 
+// Four floats at a record's bytes, as they lie.
+inline S_VECTOR4 LoadVector4(const uint8_t* at) {
+  S_VECTOR4 v;
+  std::memcpy(&v, at, sizeof(v));
+  return v;
+}
+inline void StoreVector4(uint8_t* at, const S_VECTOR4& v) { std::memcpy(at, &v, sizeof(v)); }
+
+// A box of clip-space half extents `e` around the clip-space centre `c`
+// against the view volume (its near side by the box's nearest w). `depth`
+// gets the box's farthest w.
+inline bool ClipBoxVisible(const S_VECTOR4& c, const S_VECTOR4& e, float* depth) {
+  const float w = std::fabs(c.w) + e.w;
+  const float k = std::fabs(c.w - e.w);
+  *depth = w;
+  return -k < c.z + e.z && c.z - e.z < w && -w < c.x + e.x && c.x - e.x < w && -w < c.y + e.y && c.y - e.y < w;
+}
+
 }  // namespace hxgl

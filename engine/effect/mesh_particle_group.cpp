@@ -10,6 +10,7 @@
 #include "engine/effect/effect_camera.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_mesh_container.h"
+#include "engine/effect/effect_vector_math.h"
 #include "engine/effect/i_effect_engine.h"
 #include "engine/effect/particle_group.h"
 
@@ -150,10 +151,8 @@ void CullAndCollectMeshes(ParticleGroup* group, IEffectEngine* collector, CEffec
       e.w += std::fabs(row.w) * size;
     }
     const S_VECTOR4 c = Row(m, 3);
-    const float w = std::fabs(c.w) + e.w;
-    const float k = std::fabs(c.w - e.w);
-    const bool visible = -k < c.z + e.z && c.z - e.z < w && -w < c.x + e.x && c.x - e.x < w && -w < c.y + e.y &&
-                         c.y - e.y < w;
+    float w = 0.0f;
+    const bool visible = ClipBoxVisible(c, e, &w);
     if (!visible) {
       if ((group->KillFlags & kKillOffScreen) != 0) ParticleGroup::Kill(group, particle);
       return;

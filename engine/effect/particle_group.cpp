@@ -95,11 +95,14 @@ EffectRecordPool* HeapBlock(ParticleGroup* group, bool fill) {
   return pool;
 }
 
+// Every new block gets the kind's per-record words (the trail and chain
+// callback words) before any of its records is handed out.
 Particle* TakeRecord(ParticleGroup* group) {
   const bool grows = (group->Flags & (kGroupGrowPools | kGroupGrowHeap)) != 0;
   if (group->FirstBlock == nullptr) {
     group->FirstBlock = HeapBlock(group, grows);
     if (group->FirstBlock == nullptr) return nullptr;
+    OpsOf(group).SetDrawCallback(group, group->FirstBlock);
   }
   Particle* particle = EffectRecordPool::Take(group->FirstBlock, &group->CurrentBlock);
   if (particle != nullptr || !grows) return particle;
@@ -115,6 +118,7 @@ Particle* TakeRecord(ParticleGroup* group) {
     EffectHeap::Free(pool->Block());
     return nullptr;
   }
+  OpsOf(group).SetDrawCallback(group, pool);
   return EffectRecordPool::Take(pool, &group->CurrentBlock);
 }
 
@@ -254,7 +258,9 @@ bool CommonInit(ParticleGroup* group, IMemoryAllocator* allocator) {
   if (count == 0 || (group->Flags & kGroupDeferStorage) != 0) return true;
   if (count > kMaxBlockRecords) return false;
   group->FirstBlock = EffectRecordPool::Create(allocator, TemplateOf(group), static_cast<uint32_t>(count));
-  return group->FirstBlock != nullptr;
+  if (group->FirstBlock == nullptr) return false;
+  OpsOf(group).SetDrawCallback(group, group->FirstBlock);
+  return true;
 }
 
 void CommonRelease(ParticleGroup* group, IMemoryAllocator*) {
@@ -443,7 +449,10 @@ const uint8_t* TemplateOf(const ParticleGroup* group) { return ResolveLink<const
 uint32_t StrideOf(const ParticleGroup* group) { return LoadFieldWord(TemplateOf(group)); }
 
 uint32_t TemplateByteFor(const ParticleGroup* group, uint32_t offset) {
-  return offset > group->TemplateGapStart ? offset - group->TemplateGapSize : offset;
+  // A gap wider than the offset cannot move the field before the template
+  // (the loader refuses such groups); the field then stays where it is.
+  if (offset <= group->TemplateGapStart || group->TemplateGapSize > offset) return offset;
+  return offset - group->TemplateGapSize;
 }
 
 ParticleSet* SetOf(const ParticleGroup* group) { return ResolveLink<ParticleSet>(&group->SetHeader); }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/effect/effect_camera.h"
+#include "engine/effect/effect_vector_math.h"
 #include "engine/effect/i_effect_engine.h"
 #include "engine/effect/particle_group.h"
 
@@ -88,10 +89,8 @@ void CullAndCollectOrientedQuads(ParticleGroup* group, IEffectEngine* collector,
     const S_VECTOR4 e{ex.x + ey.x * halfHeight, ex.y + ey.y * halfHeight, ex.z + ey.z * halfHeight,
                       ex.w + ey.w * halfHeight};
     const S_VECTOR4 c = Through(vp, LoadVector(bytes + kParticlePosition));
-    const float w = std::fabs(c.w) + e.w;
-    const float k = std::fabs(c.w - e.w);
-    const bool visible = -k < c.z + e.z && c.z - e.z < w && -w < c.x + e.x && c.x - e.x < w && -w < c.y + e.y &&
-                         c.y - e.y < w;
+    float w = 0.0f;
+    const bool visible = ClipBoxVisible(c, e, &w);
     Collect(group, particle, collector, visible, std::min(w, kOrientedQuadMaxDepth));
   });
 }

@@ -48,12 +48,6 @@ constexpr TrailLayout kOrientedLayout = {64, 128, 129, 130, 131, 132, 136, 140, 
 
 uint8_t* Bytes(void* p) { return static_cast<uint8_t*>(p); }
 
-S_VECTOR4 LoadVector(const uint8_t* at) {
-  S_VECTOR4 v;
-  std::memcpy(&v, at, sizeof(v));
-  return v;
-}
-void StoreVector(uint8_t* at, const S_VECTOR4& v) { std::memcpy(at, &v, sizeof(v)); }
 
 uint32_t AlphaByte(float fade, float strength) {
   const float a = fade * strength * 255.0f + 0.5f;
@@ -83,15 +77,15 @@ struct Trail {
   float Strength(uint32_t i) const { return LoadFieldFloat(Point(i) + at.pointAge + kPointStrength); }
   uint32_t Colour(uint32_t i) const { return LoadFieldWord(Point(i) + at.pointAge + kPointColour); }
   uint8_t& Key(uint32_t i) const { return Point(i)[at.pointAge + kPointKey]; }
-  S_VECTOR4 PointPosition(uint32_t i) const { return LoadVector(Point(i)); }
-  S_VECTOR4 SecondPosition(uint32_t i) const { return LoadVector(Point(i) + kSecondPoint); }
+  S_VECTOR4 PointPosition(uint32_t i) const { return LoadVector4(Point(i)); }
+  S_VECTOR4 SecondPosition(uint32_t i) const { return LoadVector4(Point(i) + kSecondPoint); }
   float Width() const { return LoadFieldFloat(bytes + at.width); }
   S_VECTOR4 Current() const {
-    S_VECTOR4 p = LoadVector(bytes + at.position);
+    S_VECTOR4 p = LoadVector4(bytes + at.position);
     p.w = Width();
     return p;
   }
-  S_VECTOR4 FirstAxis() const { return LoadVector(bytes + kOrientedAxes); }
+  S_VECTOR4 FirstAxis() const { return LoadVector4(bytes + kOrientedAxes); }
   uint32_t Newer(uint32_t i) const { return i == 0 ? n() - 1 : i - 1; }
   uint32_t Older(uint32_t i) const { return i + 1 == n() ? 0 : i + 1; }
   bool Empty() const { return bytes[at.head] == 0 && bytes[at.tail] == 0 && Age(0) < 0.0f; }
@@ -103,10 +97,10 @@ struct Trail {
 
   // Kind 6 keeps beside each centre a second point along its first axis.
   void SetPosition(uint32_t i, const S_VECTOR4& p) const {
-    StoreVector(Point(i), p);
+    StoreVector4(Point(i), p);
     if (!oriented) return;
     const S_VECTOR4 axis = FirstAxis();
-    StoreVector(Point(i) + kSecondPoint, {p.x + axis.x * p.w, p.y + axis.y * p.w, p.z + axis.z * p.w, p.w});
+    StoreVector4(Point(i) + kSecondPoint, {p.x + axis.x * p.w, p.y + axis.y * p.w, p.z + axis.z * p.w, p.w});
   }
   void SetStrength(uint32_t i, float strength, uint32_t colour, float fade) const {
     StoreFieldFloat(Point(i) + at.pointAge + kPointStrength, strength);
@@ -139,6 +133,7 @@ TrailGroupFields TrailFieldsOf(const ParticleGroup* group) {
 uint32_t ParticlePointerRanges(uint32_t kind, uint32_t (*ranges)[2], uint32_t count) {
   static constexpr uint32_t kCallback[2] = {48, 64};
   static constexpr uint32_t kStyle[2] = {200, 208};
+  static constexpr uint32_t kMeshPart[2] = {144, 152};
   uint32_t n = 0;
   auto add = [&](const uint32_t (&range)[2]) {
     if (n < count) {
@@ -149,6 +144,7 @@ uint32_t ParticlePointerRanges(uint32_t kind, uint32_t (*ranges)[2], uint32_t co
   };
   if (IsTrailKind(kind) || kind == 9) add(kCallback);
   if (kind == 9) add(kStyle);
+  if (kind == 7) add(kMeshPart);
   return std::min(n, count);
 }
 
@@ -184,6 +180,28 @@ bool RunCommonParticleSteps(ParticleGroup* group, Particle* particle, float dt, 
 void WriteCallbackWords(uint8_t* command, void* function, void* argument) {
   const uint64_t words[2] = {reinterpret_cast<uintptr_t>(function), reinterpret_cast<uintptr_t>(argument)};
   std::memcpy(command + (kCallbackWords - kCallbackCommand), words, sizeof(words));
+}
+
+void WriteTemplateCallbackWords(ParticleGroup* group, void* function, void* argument) {
+  WriteCallbackWords(const_cast<uint8_t*>(TemplateOf(group)) + kCallbackCommand, function, argument);
+}
+
+void* WriteBlockCallbackWords(void* block, void* function, void* argument) {
+  auto* pool = static_cast<EffectRecordPool*>(block);
+  if (pool == nullptr) return block;
+  for (Particle* record = pool->FreeHead(); record != nullptr; record = record->next) {
+    WriteCallbackWords(Bytes(record) + kCallbackCommand, function, argument);
+  }
+  return block;
+}
+
+bool InitCallbackGroup(ParticleGroup* group, IMemoryAllocator* allocator, void* function, void* argument) {
+  WriteTemplateCallbackWords(group, function, argument);
+  if (!kCommonParticleGroupOps.Init(group, allocator)) return false;
+  for (EffectRecordPool* pool = group->FirstBlock; pool != nullptr; pool = pool->Next()) {
+    WriteBlockCallbackWords(pool, function, argument);
+  }
+  return true;
 }
 
 // --------------------------------------------------- the trail update ---
@@ -225,8 +243,8 @@ void InsertPoints(const Trail& trail, float dt, float fade, float base, uint32_t
   const S_VECTOR4 hd = trail.PointPosition(head);
   uint8_t* velocityAt = trail.bytes + trail.at.velocity;
   uint8_t* accelerationAt = trail.bytes + trail.at.acceleration;
-  S_VECTOR4 v = LoadVector(velocityAt);
-  const S_VECTOR4 a = LoadVector(accelerationAt);
+  S_VECTOR4 v = LoadVector4(velocityAt);
+  const S_VECTOR4 a = LoadVector4(accelerationAt);
   const float o = 1.0f / h;
   const bool onePoint = head == trail.Tail();
   const bool smooth = (trail.fields.TrailFlags & kTrailSmooth) != 0 && !trail.oriented && !onePoint;
@@ -234,8 +252,8 @@ void InsertPoints(const Trail& trail, float dt, float fade, float base, uint32_t
   const S_VECTOR4 span = Sub4(p, hd);
   if (onePoint) {
     v = Scale4(span, o);
-    StoreVector(velocityAt, v);
-    StoreVector(accelerationAt, S_VECTOR4{});
+    StoreVector4(velocityAt, v);
+    StoreVector4(accelerationAt, S_VECTOR4{});
   } else {
     const S_VECTOR4 dv = Sub4(v, Scale4(span, o));
     const float back = dt - h;
@@ -270,8 +288,8 @@ void InsertPoints(const Trail& trail, float dt, float fade, float base, uint32_t
   }
   if (!onePoint) {
     const float bigJ = static_cast<float>(k) * l;
-    StoreVector(velocityAt, Add4(Add4(v, Scale4(curveI, 2.0f * bigJ)), Scale4(curveH, 3.0f * bigJ * bigJ)));
-    StoreVector(accelerationAt, Add4(Scale4(curveI, 2.0f), Scale4(curveH, 3.0f * bigJ)));
+    StoreVector4(velocityAt, Add4(Add4(v, Scale4(curveI, 2.0f * bigJ)), Scale4(curveH, 3.0f * bigJ * bigJ)));
+    StoreVector4(accelerationAt, Add4(Scale4(curveI, 2.0f), Scale4(curveH, 3.0f * bigJ)));
   }
   trail.Key(trail.Tail()) = 1;
 }
@@ -404,42 +422,26 @@ void UpdateTrailParticle(ParticleGroup* group, Particle* particle, float dt) {
 
 namespace {
 
-DrawCallback DrawFunctionOf(uint32_t kind) {
-  return kind == kTrailLineKind ? DrawLineTrail : kind == kTrailOrientedKind ? DrawOrientedTrail : DrawFacingTrail;
+void* DrawFunctionOf(uint32_t kind) {
+  const DrawCallback function =
+      kind == kTrailLineKind ? DrawLineTrail : kind == kTrailOrientedKind ? DrawOrientedTrail : DrawFacingTrail;
+  return reinterpret_cast<void*>(function);
 }
-
-void WriteTemplateCallback(ParticleGroup* group);
 
 }  // namespace
 
 void BeginTrailGroup(ParticleGroup* group) {
   kCommonParticleGroupOps.Begin(group);
-  WriteTemplateCallback(group);
+  WriteTemplateCallbackWords(group, DrawFunctionOf(group->Kind), group);
 }
-
-namespace {
-
-// The layouts copy the template's command (bytes 32..63) as it lies: the
-// words go to template byte 48 whatever the template's gap.
-void WriteTemplateCallback(ParticleGroup* group) {
-  uint8_t* templ = const_cast<uint8_t*>(TemplateOf(group));
-  WriteCallbackWords(templ + kCallbackCommand, reinterpret_cast<void*>(DrawFunctionOf(group->Kind)), group);
-}
-
-}  // namespace
 
 bool InitTrailGroup(ParticleGroup* group, IMemoryAllocator* allocator) {
-  WriteTemplateCallback(group);
-  if (!kCommonParticleGroupOps.Init(group, allocator)) return false;
-  for (EffectRecordPool* pool = group->FirstBlock; pool != nullptr; pool = pool->Next()) {
-    SetTrailDrawCallback(group, pool);
-  }
-  return true;
+  return InitCallbackGroup(group, allocator, DrawFunctionOf(group->Kind), group);
 }
 
 void ClearTrailRuntime(ParticleGroup* group) {
   kCommonParticleGroupOps.ClearRuntime(group);
-  WriteTemplateCallback(group);
+  WriteTemplateCallbackWords(group, DrawFunctionOf(group->Kind), group);
 }
 
 uint32_t TrailVerticesPerParticle(ParticleGroup* group) {
@@ -452,12 +454,7 @@ uint32_t TrailVerticesPerParticle(ParticleGroup* group) {
 uint8_t* TrailColourBytes(ParticleGroup* group, uint8_t* record) { return record + TrailLayoutOf(group->Kind).colour; }
 
 void* SetTrailDrawCallback(ParticleGroup* group, void* block) {
-  auto* pool = static_cast<EffectRecordPool*>(block);
-  if (pool == nullptr) return block;
-  for (Particle* record = pool->FreeHead(); record != nullptr; record = record->next) {
-    WriteCallbackWords(Bytes(record) + kCallbackCommand, reinterpret_cast<void*>(DrawFunctionOf(group->Kind)), group);
-  }
-  return block;
+  return WriteBlockCallbackWords(block, DrawFunctionOf(group->Kind), group);
 }
 
 // ---------------------------------------------------- cull and collect ---
@@ -469,7 +466,7 @@ void CullAndCollectTrails(ParticleGroup* group, IEffectEngine* collector, CEffec
       camera->params.farPlane != 0.0f ? camera->params.nearPlane / camera->params.farPlane * kLifeMargin : 0.0f;
   ForEachParticle(group, [&](Particle* particle) {
     const Trail trail(group, particle);
-    const S_VECTOR4 current = LoadVector(trail.bytes + trail.at.position);
+    const S_VECTOR4 current = LoadVector4(trail.bytes + trail.at.position);
     const S_VECTOR4 oldest = trail.PointPosition(trail.Tail());
     const S_VECTOR4 centre{(current.x + oldest.x) / 2.0f, (current.y + oldest.y) / 2.0f, (current.z + oldest.z) / 2.0f,
                            1.0f};
@@ -564,7 +561,7 @@ bool DrawHeadQuad(EffectRenderContext* context, const CallbackDraw& draw, Partic
   quad->Width = size;
   quad->Height = size;
   std::memcpy(quad->TexRect, rect, sizeof(rect));
-  S_VECTOR4 position = LoadVector(trail.bytes + trail.at.position);
+  S_VECTOR4 position = LoadVector4(trail.bytes + trail.at.position);
   position.w = 1.0f;
   if (!trail.oriented) {
     quad->Code = 0;
@@ -575,7 +572,7 @@ bool DrawHeadQuad(EffectRenderContext* context, const CallbackDraw& draw, Partic
   quad->Code = 2;
   S_MATRIX44 m = kEffectIdentity;
   const S_VECTOR4 axis = trail.FirstAxis();
-  for (uint32_t r = 0; r < 3; ++r) SetMatrixRow(&m, r, LoadVector(trail.bytes + kOrientedAxes + 16 * r));
+  for (uint32_t r = 0; r < 3; ++r) SetMatrixRow(&m, r, LoadVector4(trail.bytes + kOrientedAxes + 16 * r));
   SetMatrixRow(&m, 3, Add4(position, Scale4(S_VECTOR4{axis.x, axis.y, axis.z, 0.0f}, size * 0.5f)));
   if (draw.transform() != nullptr) {
     S_MATRIX44 moved;

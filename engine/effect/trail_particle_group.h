@@ -115,9 +115,17 @@ bool RunCommonParticleSteps(ParticleGroup* group, Particle* particle, float dt, 
 // Writes {function, 0, argument, 0} (two 8-byte slots) at command byte 16.
 void WriteCallbackWords(uint8_t* command, void* function, void* argument);
 
-// The particle bytes of the kinds 4, 5, 6 and 9 that hold addresses (the
-// callback words, the chain's style record): [from, to) pairs, none past
-// `count`. Nothing but the group writes there.
+// Trail and chain groups alike keep their callback command's function and
+// argument in the template (the layouts copy its bytes 32..63 as they lie,
+// whatever the gap) and in every free record of their blocks.
+void WriteTemplateCallbackWords(ParticleGroup* group, void* function, void* argument);
+void* WriteBlockCallbackWords(void* block, void* function, void* argument);
+// The common Init with the words in the template and in every block.
+bool InitCallbackGroup(ParticleGroup* group, IMemoryAllocator* allocator, void* function, void* argument);
+
+// The particle bytes of the kinds 4, 5, 6, 7 and 9 that hold addresses
+// (the callback words, the chain's style record, the mesh's draw part):
+// [from, to) pairs, none past `count`. Nothing but the group writes there.
 uint32_t ParticlePointerRanges(uint32_t kind, uint32_t (*ranges)[2], uint32_t count);
 inline bool IsParameterGroupKind(uint32_t kind) { return kind == 10 || kind == 11; }
 

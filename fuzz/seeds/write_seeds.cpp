@@ -1023,7 +1023,7 @@ Seeds EffectFileSeeds() {
   pool.slots[28] = 268;
   pool.slots[61] = 272;
   pool.slots[62] = 276;
-  pool.program = {{4, 0}, {10, 0}, {10, 3}, {13, 7}, {12, 19}, {16, 0}, {16, 2}, {17, 0}, {18, 1}};
+  pool.program = {{4, 0}, {10, 0}, {10, 3}, {13, 7}, {12, 19}, {17, 0}, {18, 1}};
   pool.kindBytes.assign(16, 0);
   datawriters::Xf1gParticleGroup grow;
   grow.capacityPerBlock = 2;
@@ -1112,6 +1112,8 @@ Seeds EffectFileSeeds() {
   flat.stride = 176;
   flat.templateBytes = 176;
   flat.slots[57] = 160;
+  flat.defaults.assign(flat.templateBytes - 4, 0);
+  flat.defaults[28] = 2;  // the oriented-quad command's code at byte 32
   datawriters::AddParticleGroup(&oriented.groups[0].emitters[0].set, flat);
   // A mesh group (kind 7) choosing among three levels by distance.
   datawriters::Xf1gFile meshes;
@@ -1123,6 +1125,8 @@ Seeds EffectFileSeeds() {
   meshGroup.stride = 184;
   meshGroup.templateBytes = 184;
   meshGroup.slots[57] = 176;
+  meshGroup.defaults.assign(meshGroup.templateBytes - 4, 0);
+  meshGroup.defaults[28] = 6;  // the mesh instance command's code at byte 32
   datawriters::Xf1gMeshGroup levels;
   levels.thresholds = {10, 20, 30};
   levels.indices = {0, 1, 2};

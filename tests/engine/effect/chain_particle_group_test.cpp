@@ -303,6 +303,17 @@ TEST_F(ChainParticleGroupTest, ALargeGridDrawsWholeOrFallsBackToOneQuad) {
   small.Build(Command(p[0]));
   ASSERT_EQ(small.frame.commandCount, 1u);
   EXPECT_EQ(small.Command(0).vertexCount, 4u);
+  // With nowhere to write, neither the grid nor its fallback quad is
+  // counted.
+  ChainDrawBench nowhere(30000);
+  nowhere.context.VertexCapacity = 30000;
+  nowhere.context.VertexCount = 0;
+  nowhere.context.VertexOverflow = 0;
+  nowhere.context.WriteCursor = nullptr;
+  nowhere.context.NextWriteCursor = nullptr;
+  DrawChainSegment(Command(p[0]), &nowhere.context, nullptr);
+  EXPECT_EQ(nowhere.context.VertexCount, 0u);
+  EXPECT_EQ(nowhere.context.VertexOverflow, 0u);
 }
 
 // The group's words at 560 and 568 are links: the copy of a set resolves
@@ -416,10 +427,21 @@ TEST(ChainGroupLoadTest, RefusesChainsItCannotRunSafely) {
     group.kind = kChainKind;
     group.stride = kChainParticleBytes;
     group.templateBytes = kChainParticleBytes;
+    group.defaults.assign(kChainParticleBytes - 4, 0);
+    datawriters::PutLe(&group.defaults, 32 - 4, 5, 2);  // the callback command's code
     group.program = {{0, 8}, {16, 2}};
     edit(&group);
     datawriters::Xf1gSet set;
     datawriters::AddChainGroup(&set, group, {});
+    return ChainLoadFile(set);
+  };
+  const auto parameters = [](uint32_t gapStart, uint32_t gapSize) {
+    datawriters::Xf1gParticleGroup group = test::QuadGroupOf(4);
+    group.kind = 10;
+    group.gapStart = gapStart;
+    group.gapSize = gapSize;
+    datawriters::Xf1gSet set;
+    datawriters::AddParticleGroup(&set, group);
     return ChainLoadFile(set);
   };
   struct Case {
@@ -434,6 +456,20 @@ TEST(ChainGroupLoadTest, RefusesChainsItCannotRunSafely) {
       {"a trail layout", edited([](datawriters::Xf1gParticleGroup* g) { g->program = {{0, 3}}; }), XF1G_BAD_PROGRAM},
       {"no room for the chain's fields", edited([](datawriters::Xf1gParticleGroup* g) { g->stride = 216; }),
        XF1G_BAD_TEMPLATE},
+      {"a parameter group's gap carrying its floats before the template", parameters(50, 60), XF1G_BAD_TEMPLATE},
+      {"a parameter group's gap carrying a float onto the stride word", parameters(48, 50), XF1G_BAD_TEMPLATE},
+      {"a quad command code", edited([](datawriters::Xf1gParticleGroup* g) { datawriters::PutLe(&g->defaults, 28, 0, 2); }),
+       XF1G_BAD_TEMPLATE},
+      {"no init program", edited([](datawriters::Xf1gParticleGroup* g) { g->hasProgram = false; }), XF1G_BAD_PROGRAM},
+      {"no layout", edited([](datawriters::Xf1gParticleGroup* g) { g->program = {{16, 2}}; }), XF1G_BAD_PROGRAM},
+      {"no style mark", edited([](datawriters::Xf1gParticleGroup* g) { g->program = {{0, 8}}; }), XF1G_BAD_PROGRAM},
+      {"a trail's mark", edited([](datawriters::Xf1gParticleGroup* g) { g->program.push_back({16, 0}); }),
+       XF1G_BAD_PROGRAM},
+      {"the owner under the style address", edited([](datawriters::Xf1gParticleGroup* g) {
+         g->program = {{16, 2}, {0, 8}};
+         g->slots[PARTICLE_SLOT_OWNER] = 200;
+       }),
+       XF1G_BAD_SLOT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

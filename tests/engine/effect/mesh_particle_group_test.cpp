@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -222,11 +224,15 @@ TEST_F(MeshParticleGroupTest, ACopyHoldsItsOwnReferenceToTheContainer) {
 // --------------------------------------------------------------- loading ---
 
 std::vector<uint8_t> MeshGroupFile(const datawriters::Xf1gMeshGroup& mesh, uint32_t stride = 176,
-                                   datawriters::Xf1gLayout* layout = nullptr) {
+                                   datawriters::Xf1gLayout* layout = nullptr,
+                                   std::function<void(datawriters::Xf1gParticleGroup*)> edit = nullptr) {
   datawriters::Xf1gFile file = test::EffectFileOf({1});
   datawriters::Xf1gParticleGroup group = test::QuadGroupOf(4);
   group.stride = stride;
   group.templateBytes = stride;
+  group.defaults.assign(stride - 4, 0);
+  datawriters::PutLe(&group.defaults, 32 - 4, 6, 2);  // the mesh instance command's code
+  if (edit) edit(&group);
   datawriters::AddMeshParticleGroup(&file.groups[0].emitters[0].set, group, mesh);
   std::vector<uint8_t> bytes = datawriters::BuildXf1g(file, layout);
   return bytes;
@@ -273,6 +279,13 @@ TEST(MeshParticleGroupLoadTest, MeshGroupsLoadAndRefuseWhatTheyCannotRead) {
       {"more levels than the tables hold", MeshGroupFile(tooMany), XF1G_BAD_GROUP_RECORD},
       {"a container word from the file", withContainer, XF1G_BAD_GROUP_RECORD},
       {"a stride below the mesh particle", MeshGroupFile(mesh, 168), XF1G_BAD_TEMPLATE},
+      {"a callback command code",
+       MeshGroupFile(mesh, 176, nullptr,
+                     [](datawriters::Xf1gParticleGroup* g) { datawriters::PutLe(&g->defaults, 28, 5, 2); }),
+       XF1G_BAD_TEMPLATE},
+      {"a slot over the draw part pointer",
+       MeshGroupFile(mesh, 176, nullptr, [](datawriters::Xf1gParticleGroup* g) { g->slots[20] = 144; }),
+       XF1G_BAD_SLOT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -48,7 +48,7 @@ TEST(ParticleGroupLoadTest, AQuadGroupLoadsAndRuns) {
     g->slots[PARTICLE_SLOT_SEED] = 112;
     g->slots[7] = 128;
     g->slots[19] = 192;
-    g->program = {{4, 0}, {10, 0}, {13, 7}, {16, 0}, {17, 0}, {18, 2}};
+    g->program = {{4, 0}, {10, 0}, {13, 7}, {17, 0}, {18, 2}};
   });
   CEffectData* data = test::LoadEffectBytes(GroupLoadFile(group), &allocator);
   ASSERT_NE(data, nullptr);
@@ -152,6 +152,31 @@ TEST(ParticleGroupLoadTest, RefusesGroupsItCannotRunSafely) {
        }),
        XF1G_BAD_SLOT},
       {"marks past the record", edited([](Xf1gParticleGroup* g) { g->program = {{16, 1}}; }), XF1G_BAD_PROGRAM},
+      {"a callback command code on a quad",
+       edited([](Xf1gParticleGroup* g) {
+         g->defaults.assign(g->templateBytes - 4, 0);
+         datawriters::PutLe(&g->defaults, 32 - 4, 5, 2);
+         datawriters::PutLe(&g->defaults, 48 - 4, 0x41414141u, 4);
+       }),
+       XF1G_BAD_TEMPLATE},
+      {"an inner-command code on a quad",
+       edited([](Xf1gParticleGroup* g) {
+         g->defaults.assign(g->templateBytes - 4, 0);
+         datawriters::PutLe(&g->defaults, 32 - 4, 8, 2);
+       }),
+       XF1G_BAD_TEMPLATE},
+      {"another quad kind's code",
+       edited([](Xf1gParticleGroup* g) {
+         g->defaults.assign(g->templateBytes - 4, 0);
+         datawriters::PutLe(&g->defaults, 32 - 4, 2, 2);
+       }),
+       XF1G_BAD_TEMPLATE},
+      {"the chain's style mark on a quad",
+       edited([](Xf1gParticleGroup* g) {
+         g->slots[PARTICLE_SLOT_OWNER] = 200;
+         g->program = {{4, 0}, {16, 2}};
+       }),
+       XF1G_BAD_PROGRAM},
       {"a layout writing over the owner slot",
        edited([](Xf1gParticleGroup* g) {
          g->slots[PARTICLE_SLOT_OWNER] = 152;  // layout 4 writes up to 164

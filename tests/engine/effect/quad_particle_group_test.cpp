@@ -14,6 +14,7 @@
 #include "tests/engine/effect/effect_test_files.h"
 #include "tests/engine/effect/particle_test_sets.h"
 #include "tests/support/test_allocator.h"
+#include "tools/data_writers/le_bytes.h"
 
 namespace hxgl {
 namespace {
@@ -44,6 +45,9 @@ datawriters::Xf1gParticleGroup QuadKind(uint32_t kind, uint8_t killFlags = 0) {
     group.stride = kOrientedParticleBytes;
     group.templateBytes = kOrientedParticleBytes;
   }
+  // The quad kinds' command codes are their kind numbers.
+  group.defaults.assign(group.templateBytes - 4, 0);
+  datawriters::PutLe(&group.defaults, 32 - 4, kind, 2);
   return group;
 }
 

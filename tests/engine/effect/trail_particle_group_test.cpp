@@ -295,6 +295,22 @@ TEST_F(TrailParticleGroupTest, BeginWritesTheCallbackAsTwoEightByteSlots) {
   }
 }
 
+TEST_F(TrailParticleGroupTest, BlocksAddedLaterCarryTheCallbackWords) {
+  datawriters::Xf1gParticleGroup group = TrailGroupOf({});
+  group.flags |= kGroupGrowPools;
+  group.program.clear();  // nothing copies the template's command into the particles
+  test::LiveParticleSet live(test::SetOfGroups({group}), &allocator_, nullptr);
+  ASSERT_TRUE(live.Initialised());
+  std::vector<Particle*> particles;
+  for (int i = 0; i < 5; ++i) particles.push_back(live.Spawn());
+  ASSERT_NE(particles.back(), nullptr);
+  EXPECT_EQ(live.Blocks(), 2u);
+  for (Particle* particle : particles) {
+    EXPECT_EQ(ParticleValue<uint64_t>(particle, 48), reinterpret_cast<uintptr_t>(DrawFacingTrail));
+    EXPECT_EQ(ParticleValue<uint64_t>(particle, 56), reinterpret_cast<uintptr_t>(live.group()));
+  }
+}
+
 TEST_F(TrailParticleGroupTest, TemplateColourEventsWriteTheKindsColourWord) {
   for (uint32_t kind : {4u, 6u}) {
     SCOPED_TRACE(kind);
@@ -515,6 +531,55 @@ std::vector<uint8_t> TrailLoadFile(const datawriters::Xf1gParticleGroup& group, 
   return bytes;
 }
 
+TEST(TrailGroupLoadTest, AGapThatKeepsTheColourPastTheCommandLoads) {
+  TestAllocator allocator;
+  datawriters::Xf1gParticleGroup group = TrailGroupOf({});
+  group.gapStart = 64;
+  group.gapSize = 20;
+  XF1G_FAULT_ID fault = XF1G_OK;
+  CEffectData* data = test::LoadEffectBytes(TrailLoadFile(group), &allocator, &fault);
+  ASSERT_NE(data, nullptr) << fault;
+  data->Release();
+}
+
+// A quad group whose template lies inside the trail's, from the trail's
+// byte 64 on: it would read the colour word the trail's events write.
+TEST(TrailGroupLoadTest, NothingElseMayReadTheTemplateBytesEventsWrite) {
+  datawriters::Xf1gFile file = test::EffectFileOf({1});
+  datawriters::Xf1gParticleGroup trail = TrailGroupOf({});
+  datawriters::PutLe(&trail.defaults, 64 - 4, 112, 4);  // the quad template's stride word
+  datawriters::Xf1gSet& set = file.groups[0].emitters[0].set;
+  datawriters::AddParticleGroup(&set, trail);
+  datawriters::AddParticleGroup(&set, test::QuadGroupOf(4));
+  datawriters::Xf1gLayout layout;
+  std::vector<uint8_t> bytes = datawriters::BuildXf1g(file, &layout);
+  TestAllocator allocator;
+  XF1G_FAULT_ID fault = XF1G_OK;
+  CEffectData* data = test::LoadEffectBytes(bytes, &allocator, &fault);
+  ASSERT_NE(data, nullptr) << fault;
+  data->Release();
+  // The group records: size and kind words at their start.
+  uint32_t trailAt = 0;
+  uint32_t quadAt = 0;
+  for (uint32_t at = layout.sets[0]; at + 8 <= bytes.size(); at += 8) {
+    uint32_t size, kind;
+    std::memcpy(&size, bytes.data() + at, 4);
+    std::memcpy(&kind, bytes.data() + at + 4, 4);
+    if (kind == 4 && size >= kTrailGroupBytes && size < kTrailGroupBytes + 16 && trailAt == 0) trailAt = at;
+    if (kind == 0 && size == sizeof(ParticleGroup) && quadAt == 0) quadAt = at;
+  }
+  ASSERT_NE(trailAt, 0u);
+  ASSERT_NE(quadAt, 0u);
+  constexpr uint32_t kTemplateLink = 20;
+  int32_t link;
+  std::memcpy(&link, bytes.data() + trailAt + kTemplateLink, 4);
+  const int64_t shared = int64_t{trailAt} + kTemplateLink + link + 64;
+  datawriters::PutLe(&bytes, quadAt + kTemplateLink, static_cast<uint32_t>(shared - (quadAt + kTemplateLink)), 4);
+  EXPECT_EQ(test::LoadEffectBytes(bytes, &allocator, &fault), nullptr);
+  EXPECT_EQ(fault, XF1G_BAD_NODE);
+  EXPECT_EQ(allocator.LiveBlocks(), 0);
+}
+
 TEST(TrailGroupLoadTest, TrailGroupsLoadAndRunInAnEffectObject) {
   for (uint32_t kind : {4u, 5u, 6u}) {
     SCOPED_TRACE(kind);
@@ -562,6 +627,34 @@ TEST(TrailGroupLoadTest, RefusesTrailsItCannotRunSafely) {
          g->gapSize = 8;
        },
        XF1G_BAD_TEMPLATE},
+      {"a gap carrying the colour word before the template",
+       [](datawriters::Xf1gParticleGroup* g) {
+         g->gapStart = 64;
+         g->gapSize = 1000;
+       },
+       XF1G_BAD_TEMPLATE},
+      {"a gap carrying the colour word onto the stride word",
+       [](datawriters::Xf1gParticleGroup* g) {
+         g->gapStart = 64;
+         g->gapSize = 84;
+       },
+       XF1G_BAD_TEMPLATE},
+      {"a gap carrying the colour word into the command",
+       [](datawriters::Xf1gParticleGroup* g) {
+         g->gapStart = 64;
+         g->gapSize = 24;
+       },
+       XF1G_BAD_TEMPLATE},
+      {"a quad command code", [](datawriters::Xf1gParticleGroup* g) { datawriters::PutLe(&g->defaults, 28, 0, 2); },
+       XF1G_BAD_TEMPLATE},
+      {"an inner-command code", [](datawriters::Xf1gParticleGroup* g) { datawriters::PutLe(&g->defaults, 28, 8, 2); },
+       XF1G_BAD_TEMPLATE},
+      {"no init program", [](datawriters::Xf1gParticleGroup* g) { g->hasProgram = false; }, XF1G_BAD_PROGRAM},
+      {"no layout", [](datawriters::Xf1gParticleGroup* g) { g->program = {{16, 0}}; }, XF1G_BAD_PROGRAM},
+      {"the chain's style mark", [](datawriters::Xf1gParticleGroup* g) { g->program.push_back({16, 2}); },
+       XF1G_BAD_PROGRAM},
+      {"the oriented trail's mark", [](datawriters::Xf1gParticleGroup* g) { g->program.push_back({16, 1}); },
+       XF1G_BAD_PROGRAM},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,7 +40,7 @@ using test::SetParticleValue;
 
 constexpr S_MATRIX44 kChainIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
-struct ChainSpec {
+struct ChainSetup {
   uint32_t rule = 2;
   uint8_t limitS = 0;
   uint8_t limitT = 0;
@@ -49,20 +49,20 @@ struct ChainSpec {
   float width = 1.0f;
 };
 
-datawriters::Xf1gSet ChainSetOf(const ChainSpec& spec, const datawriters::Xf1gChain& chain = {}) {
+datawriters::Xf1gSet ChainSetOf(const ChainSetup& setup, const datawriters::Xf1gChain& chain = {}) {
   datawriters::Xf1gParticleGroup group = test::QuadGroupOf(8);
   group.kind = kChainKind;
-  group.killFlags = spec.killFlags;
+  group.killFlags = setup.killFlags;
   group.stride = kChainParticleBytes;
   group.templateBytes = kChainParticleBytes;
   group.defaults.assign(kChainParticleBytes - 4, 0);
   auto put = [&](uint32_t b, uint32_t value, uint32_t width) { datawriters::PutLe(&group.defaults, b - 4, value, width); };
   put(32, 5, 2);
-  put(kChainLimitS, spec.limitS, 1);
-  put(kChainLimitT, spec.limitT, 1);
-  put(kChainColour, spec.colour, 4);
-  put(kChainWidth, std::bit_cast<uint32_t>(spec.width), 4);
-  put(kChainFacingRule, spec.rule, 4);
+  put(kChainLimitS, setup.limitS, 1);
+  put(kChainLimitT, setup.limitT, 1);
+  put(kChainColour, setup.colour, 4);
+  put(kChainWidth, std::bit_cast<uint32_t>(setup.width), 4);
+  put(kChainFacingRule, setup.rule, 4);
   put(kChainFrameState + 8, std::bit_cast<uint32_t>(1000.0f), 4);
   group.program = {{0, 8}, {16, 2}};
   datawriters::Xf1gSet set;
@@ -136,9 +136,9 @@ TEST_F(ChainParticleGroupTest, EachVisiblePairRegistersItsFirstParticle) {
 }
 
 TEST_F(ChainParticleGroupTest, AMiddleParticleKilledOffScreenClosesTheGapNextFrame) {
-  ChainSpec spec;
-  spec.killFlags = kKillOffScreen;
-  LiveParticleSet live(ChainSetOf(spec), &allocator_, nullptr);
+  ChainSetup setup;
+  setup.killFlags = kKillOffScreen;
+  LiveParticleSet live(ChainSetOf(setup), &allocator_, nullptr);
   const std::vector<Particle*> p = SpawnChain(&live, {{0, 0, -10, 1}, {-1000, 0, -10, 1}, {-1000, 5, -10, 1}});
   Cull(&live);
   EXPECT_EQ(collector_.items.size(), 1u);  // the first segment crosses the screen
@@ -164,9 +164,9 @@ TEST_F(ChainParticleGroupTest, FacingRulesWriteBothSideVectors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ChainSpec spec;
-    spec.rule = c.rule;
-    LiveParticleSet live(ChainSetOf(spec), &allocator_, nullptr);
+    ChainSetup setup;
+    setup.rule = c.rule;
+    LiveParticleSet live(ChainSetOf(setup), &allocator_, nullptr);
     const std::vector<Particle*> p = SpawnChain(&live, {{0, 0, -10, 1}, {1, 0, -10, 1}, {1, 1, -10, 1}});
     SetParticleValue(p[1], kChainSideAxis, S_VECTOR4{0, 3, 0, 0});
     SetParticleValue(p[2], kChainSideAxis, S_VECTOR4{0, 0, 2, 0});
@@ -244,15 +244,15 @@ class ChainDrawBench {
 };
 
 TEST_F(ChainParticleGroupTest, ASegmentIsOneQuadStyledByTheStyleRecord) {
-  ChainSpec spec;
-  spec.width = 2.0f;
+  ChainSetup setup;
+  setup.width = 2.0f;
   datawriters::Xf1gChain chain;
   chain.styleColour = 0x80FF8040u;
   chain.styleWidth = 0.5f;
   chain.styleBlendMode = 3;
   chain.styleTextureWord = 12;
-  LiveParticleSet live(ChainSetOf(spec, chain), &allocator_, nullptr);
-  const std::vector<Particle*> p = SpawnChain(&live, {{0, 0, -10, 1}, {4, 0, -10, 1}}, spec.width);
+  LiveParticleSet live(ChainSetOf(setup, chain), &allocator_, nullptr);
+  const std::vector<Particle*> p = SpawnChain(&live, {{0, 0, -10, 1}, {4, 0, -10, 1}}, setup.width);
   SetParticleValue(p[1], kChainColour, 0xFF0000FFu);
   SetParticleValue(p[1], kChainWidth, 4.0f);
   Cull(&live);
@@ -281,11 +281,11 @@ TEST_F(ChainParticleGroupTest, ASegmentIsOneQuadStyledByTheStyleRecord) {
 // Side axes a quarter turn apart and bent edges: 100 x 128 cells, far
 // more than 4,095 vertices, drawn whole; without room, one quad.
 TEST_F(ChainParticleGroupTest, ALargeGridDrawsWholeOrFallsBackToOneQuad) {
-  ChainSpec spec;
-  spec.rule = 1;
-  spec.limitS = 255;
-  spec.limitT = 255;
-  LiveParticleSet live(ChainSetOf(spec), &allocator_, nullptr);
+  ChainSetup setup;
+  setup.rule = 1;
+  setup.limitS = 255;
+  setup.limitT = 255;
+  LiveParticleSet live(ChainSetOf(setup), &allocator_, nullptr);
   const std::vector<Particle*> p = SpawnChain(&live, {{0, 0, -10, 1}, {1, 0, -10, 1}});
   SetParticleValue(p[0], kChainSideAxis, S_VECTOR4{0, 1, 0, 0});
   SetParticleValue(p[1], kChainSideAxis, S_VECTOR4{0, 0, 1, 0});

@@ -97,21 +97,6 @@ bool NeedsCommonExtraMotion(const CActRscInfoBase* info) {
   return InRange(info->GetAppearanceRow(), 0, 99);
 }
 
-// The entries of a pack still waiting on bytes of a buffer about to be
-// freed are taken out.
-void DropWaitingPackEntries(CActRscListBase* list, const uint8_t* begin, uint32_t size) {
-  if (list->entries == nullptr) return;
-  for (uint32_t i = 0; i < list->capacity && list->usedCount > 0; ++i) {
-    ActRscEntry* entry = list->entries[i];
-    if (entry->id < 0 || (entry->state & kRscEntryCreated) != 0) continue;
-    const auto* at = static_cast<const uint8_t*>(entry->data);
-    if (at < begin || at >= begin + size) continue;
-    list->ReleaseUncreated(entry->data);
-    *entry = ActRscEntry{nullptr, -1, -1, -1, 0, -1, -1};
-    --list->usedCount;
-  }
-}
-
 void ReleaseSharedEffect(int32_t key) {
   if (key >= 0) GetActorServices().releaseSharedEffect(key);
 }
@@ -306,7 +291,8 @@ bool LoadExtraMotion(const CActRscInfoBase* info, CharaRscReadInfoTable* reads) 
 void ReleaseExtraMotionRef(const CActRscInfoBase* info, CharaRscReadInfoTable* reads) {
   CActMotionRscMgr* motions = Motions();
   if (motions == nullptr) return;
-  const int32_t id = GetExtraMotionIdForVoice(info->GetVoiceId(), motions);
+  // The load took its reference under the remapped voice.
+  const int32_t id = GetExtraMotionIdForVoice(RemapVoice(info->GetVoiceId()), motions);
   if (!InRange(id, 0, kCharaMotionLastId) || !IsMotionReadMarked(reads, id)) return;
   if (EndMotionRead(reads, id)) ReleaseExtraMotion(id, motions);
 }
@@ -329,8 +315,8 @@ bool LoadCommonExtraMotion(CharaRscReadInfoTable* reads, const CActRscInfoBase* 
     if (!ok) {
       ReleaseExtraMotion(id, motions);
       // Nothing of the pack may point into the buffer once it is given back.
-      DropWaitingPackEntries(&motions->extraPacks[id - kMotionExtraPackFirstId],
-                             static_cast<const uint8_t*>(buffer.data), size);
+      const auto* bytes = static_cast<const uint8_t*>(buffer.data);
+      DropWaitingEntriesIn(&motions->extraPacks[id - kMotionExtraPackFirstId], bytes, bytes + size);
     }
   }
   FreeRscFileBuffer(&buffer);

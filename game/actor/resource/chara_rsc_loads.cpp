@@ -72,21 +72,6 @@ uint32_t SubFileCount(const uint8_t* data, uint32_t size) {
   return container.GetSubFileCount();
 }
 
-// Takes every waiting entry of the list whose bytes lie in [begin, end)
-// out again: once the buffer goes they would point into freed memory.
-void DropWaitingEntriesIn(CActRscListBase* list, const uint8_t* begin, const uint8_t* end) {
-  if (list == nullptr || list->entries == nullptr) return;
-  for (uint32_t i = 0; i < list->capacity && list->usedCount > 0; ++i) {
-    ActRscEntry* entry = list->entries[i];
-    if (entry->id < 0 || (entry->state & kRscEntryCreated) != 0) continue;
-    const auto* at = static_cast<const uint8_t*>(entry->data);
-    if (at < begin || at >= end) continue;
-    list->ReleaseUncreated(entry->data);
-    *entry = ActRscEntry{nullptr, -1, -1, -1, 0, -1, -1};
-    --list->usedCount;
-  }
-}
-
 void DropWaitingEntries(ActorRscSet* set, const RscFile& file) {
   if (set == nullptr || file.data() == nullptr) return;
   const uint8_t* end = file.data() + file.size();
@@ -219,6 +204,21 @@ bool AddSubFileEntry(CActRscListBase* list, const uint8_t* data, uint32_t size, 
 }
 
 }  // namespace
+
+// Takes every waiting entry of the list whose bytes lie in [begin, end)
+// out again: once the buffer goes they would point into freed memory.
+void DropWaitingEntriesIn(CActRscListBase* list, const uint8_t* begin, const uint8_t* end) {
+  if (list == nullptr || list->entries == nullptr) return;
+  for (uint32_t i = 0; i < list->capacity && list->usedCount > 0; ++i) {
+    ActRscEntry* entry = list->entries[i];
+    if (entry->id < 0 || (entry->state & kRscEntryCreated) != 0) continue;
+    const auto* at = static_cast<const uint8_t*>(entry->data);
+    if (at < begin || at >= end) continue;
+    list->ReleaseUncreated(entry->data);
+    *entry = ActRscEntry{nullptr, -1, -1, -1, 0, -1, -1};
+    --list->usedCount;
+  }
+}
 
 bool CreatePendingRscEntries(ActorRscSet* set) {
   if (set == nullptr) return false;

@@ -32,6 +32,10 @@ struct CharaRscPartRecord {
   int32_t owner;
 };
 
+// Takes every waiting entry of the list whose bytes lie in [begin, end)
+// out again: once the buffer goes they would point into freed memory.
+void DropWaitingEntriesIn(CActRscListBase* list, const uint8_t* begin, const uint8_t* end);
+
 // Asks the eight model and eight texture managers whose entry tables exist
 // to create their waiting entries; true only when every one answered true.
 bool CreatePendingRscEntries(ActorRscSet* set);

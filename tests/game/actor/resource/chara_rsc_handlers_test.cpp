@@ -22,6 +22,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/state/character_record.h"
+#include "game/data/tables/message_text_store.h"
 #include "pf/gfx.h"
 #include "platform/testkit/gfx_capture.h"
 #include "platform/testkit/window_script.h"
@@ -510,6 +511,26 @@ TEST_F(CharaRscHandlerTest, RigDataIsSharedByCountAndAFailedReadFreesTheRecord) 
   EXPECT_TRUE(AcquireRigData(500, nullptr));
   EXPECT_FALSE(AcquireRigData(100, nullptr));
   ReleaseRigData(100, nullptr);
+}
+
+// A voice of the forces' bodies loads its extra motion under the remapped
+// voice: its release gives back that reference, not another voice's.
+TEST_F(CharaRscHandlerTest, AnExtraMotionReferenceGoesBackUnderTheRemappedVoice) {
+  Start();
+  CActMotionRscMgr* motions = &set_->motions;
+  constexpr int32_t kFirstExtraMotionColumn = 5;
+  const int32_t remapped = 149 + GetKeyCodeTable(189);
+  PutTable(VoiceRscTable, 189 * kVoiceRscColumns + kFirstExtraMotionColumn, 700);
+  PutTable(VoiceRscTable, remapped * kVoiceRscColumns + kFirstExtraMotionColumn, 800);
+  motions->extraPackKeys[1] = remapped;
+  const int32_t id = kMotionExtraPackFirstId + 1;
+  ASSERT_EQ(GetExtraMotionIdForVoice(remapped, motions), id);
+  ASSERT_EQ(BeginMotionRead(Reads(), id), CHARA_RSC_READ_NEW);
+  HandlerTestInfo info;
+  info.voice = 189;
+  ReleaseExtraMotionRef(&info, Reads());
+  EXPECT_FALSE(IsMotionReadMarked(Reads(), id));
+  motions->extraPackKeys[1] = -1;
 }
 
 TEST_F(CharaRscHandlerTest, AMotionGoesWithItsLastReferenceAPackThroughThePackRelease) {

@@ -152,7 +152,8 @@ struct CharaRscLoader {
   uint8_t hold = 0;                                // 15
   uint8_t galleryRefresh = 0;                      // 16
   pf::os::CMutex* exclusiveMutex = nullptr;        // 17
-  uint8_t talkFlags[kCharaRscTalkFlagCount] = {};  // 18
+  // Set by requests on the scene thread, read by the walker on reader 0.
+  std::atomic<uint8_t> talkFlags[kCharaRscTalkFlagCount] = {};  // 18
   uint8_t playerRefresh = 0;                       // 19
   int32_t favouredCharaId = -1;                    // 20
   CharaRscRequest* requests = nullptr;             // 21

@@ -67,6 +67,9 @@ bool EffectRecordPool::Build(EffectRecordPool* pool, uint32_t count, uint32_t re
   pool->usedHead = 0;
   pool->freeHead = 0;
   uint8_t* first = FirstRecord(pool);
+  // A record starts clean: the bytes a group's program does not write (its
+  // draw command among them) are never what the heap held before.
+  std::memset(first, 0, uint64_t{count} * recordSize);
   for (uint32_t i = 0; i < count; ++i) {
     std::memcpy(first + uint64_t{i} * recordSize, recordTemplate, sizeof(EffectRecordHeader));
   }

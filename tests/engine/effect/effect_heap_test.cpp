@@ -179,6 +179,24 @@ TEST_F(EffectHeapTest, StandAlonePoolTakesGivesAndFreesItsAllocation) {
   EXPECT_EQ(EffectRecordPool::Create(&allocator_, &t, 3), nullptr);
 }
 
+// A pool carved from heap bytes something else used starts with clean
+// records: only the header comes from the template, the rest is zero.
+TEST_F(EffectHeapTest, APoolBuiltOverUsedBytesHandsOutCleanRecords) {
+  EffectBlockHeader* root = Make(8192);
+  const HeapTestRecord t = HeapTestTemplate();
+  auto* pool = reinterpret_cast<EffectRecordPool*>(EffectHeap::AllocBytes(root, 992));
+  ASSERT_NE(pool, nullptr);
+  std::memset(reinterpret_cast<uint8_t*>(pool) + 32, 0xEE, 992 - 32);  // what the block held before
+  ASSERT_TRUE(EffectRecordPool::Rebuild(pool, &t));
+  for (EffectRecordHeader* record = EffectRecordPool::Take(pool, nullptr); record != nullptr;
+       record = EffectRecordPool::Take(pool, nullptr)) {
+    const auto* r = reinterpret_cast<const HeapTestRecord*>(record);
+    EXPECT_EQ(r->payload[0], 0u);
+    EXPECT_EQ(r->payload[1], 0u);
+  }
+  EffectRecordPool::FreeChain(pool);
+}
+
 TEST_F(EffectHeapTest, HeapPoolsChainRebuildAndFreeBack) {
   EffectBlockHeader* root = Make(8192);
   const HeapTestRecord t = HeapTestTemplate();

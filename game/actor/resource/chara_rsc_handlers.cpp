@@ -118,6 +118,28 @@ bool IsCharaRscStepOpenForRelease(const CharaRscLoader* loader, const CActRscInf
   return CharaRscStepReleaseApplies(slot, k);
 }
 
+namespace {
+
+// Step k, when it is open: the load, its done bit on success; false when
+// the load failed (the caller stops there, later steps stay open).
+template <typename Load>
+bool LoadStepIfOpen(const CharaRscLoader* loader, CActRscInfoBase* slot, int32_t k, Load load) {
+  if (!IsCharaRscStepOpenForLoad(loader, slot, k)) return true;
+  if (!load()) return false;
+  SetDone(slot, k);
+  return true;
+}
+
+// Step k, when it is open for release: the release, then its done bit off.
+template <typename Release>
+void ReleaseStepIfOpen(const CharaRscLoader* loader, CActRscInfoBase* slot, int32_t k, Release release) {
+  if (!IsCharaRscStepOpenForRelease(loader, slot, k)) return;
+  release();
+  ClearDone(slot, k);
+}
+
+}  // namespace
+
 // -------------------------------------------------------- step operations ---
 void ReleaseCharaRscPair(int32_t textureId, CharaRscReadInfoTable* reads, int32_t modelId, int32_t subId) {
   ActorRscSet* set = GetActorRscSet();
@@ -765,22 +787,10 @@ bool LoadCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
     if (!ok) return false;
     SetDone(slot, 2);
   }
-  if (IsCharaRscStepOpenForLoad(loader, slot, 4)) {
-    if (!LoadVoiceBank(slot->GetVoiceId())) return false;
-    SetDone(slot, 4);
-  }
-  if (IsCharaRscStepOpenForLoad(loader, slot, 5)) {
-    if (!LoadItemPair(slot->GetItemId(), reads)) return false;
-    SetDone(slot, 5);
-  }
-  if (IsCharaRscStepOpenForLoad(loader, slot, 6)) {
-    if (!LoadWeaponTypeEffectSet(slot->GetWeaponType())) return false;
-    SetDone(slot, 6);
-  }
-  if (IsCharaRscStepOpenForLoad(loader, slot, 7)) {
-    if (!LoadExtraPartEffects(parts)) return false;
-    SetDone(slot, 7);
-  }
+  if (!LoadStepIfOpen(loader, slot, 4, [&] { return LoadVoiceBank(slot->GetVoiceId()); })) return false;
+  if (!LoadStepIfOpen(loader, slot, 5, [&] { return LoadItemPair(slot->GetItemId(), reads); })) return false;
+  if (!LoadStepIfOpen(loader, slot, 6, [&] { return LoadWeaponTypeEffectSet(slot->GetWeaponType()); })) return false;
+  if (!LoadStepIfOpen(loader, slot, 7, [&] { return LoadExtraPartEffects(parts); })) return false;
   if (IsCharaRscStepOpenForLoad(loader, slot, 8)) {
     RegisterDirectorEffects(0, parts);
     SetDone(slot, 8);
@@ -818,26 +828,11 @@ void ReleaseCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
     }
     ClearDone(slot, 0);
   }
-  if (IsCharaRscStepOpenForRelease(loader, slot, 4)) {
-    ReleaseVoiceStep(slot);
-    ClearDone(slot, 4);
-  }
-  if (IsCharaRscStepOpenForRelease(loader, slot, 5)) {
-    ReleaseItemPair(slot->GetItemId(), reads);
-    ClearDone(slot, 5);
-  }
-  if (IsCharaRscStepOpenForRelease(loader, slot, 6)) {
-    ReleaseSharedEffect(slot->GetWeaponType());
-    ClearDone(slot, 6);
-  }
-  if (IsCharaRscStepOpenForRelease(loader, slot, 7)) {
-    ReleaseExtraPartEffects(parts);
-    ClearDone(slot, 7);
-  }
-  if (IsCharaRscStepOpenForRelease(loader, slot, 8)) {
-    ReleaseDirectorEffects();
-    ClearDone(slot, 8);
-  }
+  ReleaseStepIfOpen(loader, slot, 4, [&] { ReleaseVoiceStep(slot); });
+  ReleaseStepIfOpen(loader, slot, 5, [&] { ReleaseItemPair(slot->GetItemId(), reads); });
+  ReleaseStepIfOpen(loader, slot, 6, [&] { ReleaseSharedEffect(slot->GetWeaponType()); });
+  ReleaseStepIfOpen(loader, slot, 7, [&] { ReleaseExtraPartEffects(parts); });
+  ReleaseStepIfOpen(loader, slot, 8, [&] { ReleaseDirectorEffects(); });
 }
 
 bool LoadPlayerCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* base) {
@@ -851,30 +846,12 @@ bool LoadPlayerCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* base) {
     if (!LoadAppearanceStep(loader, slot, ps.costume)) return false;
     SetDone(slot, 0);
   }
-  if (IsCharaRscStepOpenForLoad(loader, slot, 2)) {
-    if (!LoadPlayerWeapons(loader, ps, parts)) return false;
-    SetDone(slot, 2);
-  }
-  if (IsCharaRscStepOpenForLoad(loader, slot, 3)) {
-    if (!LoadWeaponRscRow(loader, OwnWeaponId(slot), slot->GetWeaponVariant())) return false;
-    SetDone(slot, 3);
-  }
-  if (IsCharaRscStepOpenForLoad(loader, slot, 1)) {
-    if (!LoadPlayerMotions(loader, ps, parts)) return false;
-    SetDone(slot, 1);
-  }
-  if (IsCharaRscStepOpenForLoad(loader, slot, 4)) {
-    if (!LoadVoiceBank(slot->GetVoiceId())) return false;
-    SetDone(slot, 4);
-  }
-  if (IsCharaRscStepOpenForLoad(loader, slot, 6)) {
-    if (!LoadCharaEffectSets(ps.info)) return false;
-    SetDone(slot, 6);
-  }
-  if (IsCharaRscStepOpenForLoad(loader, slot, 7)) {
-    if (!LoadExtraPartEffects(parts)) return false;
-    SetDone(slot, 7);
-  }
+  if (!LoadStepIfOpen(loader, slot, 2, [&] { return LoadPlayerWeapons(loader, ps, parts); })) return false;
+  if (!LoadStepIfOpen(loader, slot, 3, [&] { return LoadWeaponRscRow(loader, OwnWeaponId(slot), slot->GetWeaponVariant()); })) return false;
+  if (!LoadStepIfOpen(loader, slot, 1, [&] { return LoadPlayerMotions(loader, ps, parts); })) return false;
+  if (!LoadStepIfOpen(loader, slot, 4, [&] { return LoadVoiceBank(slot->GetVoiceId()); })) return false;
+  if (!LoadStepIfOpen(loader, slot, 6, [&] { return LoadCharaEffectSets(ps.info); })) return false;
+  if (!LoadStepIfOpen(loader, slot, 7, [&] { return LoadExtraPartEffects(parts); })) return false;
   if (IsCharaRscStepOpenForLoad(loader, slot, 8)) {
     RegisterDirectorEffects(PlayerDirectorSide(slot), parts);
     SetDone(slot, 8);
@@ -929,14 +906,8 @@ void ReleasePlayerCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* base) {
     ReleasePlayerMotions(loader, parts, ps.previousWeaponTypes);
     ClearDone(slot, kPrevMotions);
   }
-  if (IsCharaRscStepOpenForRelease(loader, slot, 3)) {
-    ReleaseWeaponRscRow(loader, OwnWeaponId(slot), slot->GetWeaponVariant());
-    ClearDone(slot, 3);
-  }
-  if (IsCharaRscStepOpenForRelease(loader, slot, 2)) {
-    ReleasePlayerWeapons(loader, ps, parts);
-    ClearDone(slot, 2);
-  }
+  ReleaseStepIfOpen(loader, slot, 3, [&] { ReleaseWeaponRscRow(loader, OwnWeaponId(slot), slot->GetWeaponVariant()); });
+  ReleaseStepIfOpen(loader, slot, 2, [&] { ReleasePlayerWeapons(loader, ps, parts); });
   if (IsCharaRscStepOpenForRelease(loader, slot, kPrevWeapons)) {
     for (int32_t i = 0; i < 2; ++i) {
       ReleaseWeaponRscRow(loader, ps.previousWeaponIds[i], slot->GetWeaponVariant());
@@ -956,22 +927,10 @@ void ReleasePlayerCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* base) {
     ReleaseAppearanceStep(loader, slot, ps.previousCostume);
     ClearDone(slot, kPrevCostume);
   }
-  if (IsCharaRscStepOpenForRelease(loader, slot, 4)) {
-    ReleaseVoiceStep(slot);
-    ClearDone(slot, 4);
-  }
-  if (IsCharaRscStepOpenForRelease(loader, slot, 6)) {
-    ReleaseCharaEffectSetsOf(ps);
-    ClearDone(slot, 6);
-  }
-  if (IsCharaRscStepOpenForRelease(loader, slot, 7)) {
-    ReleaseExtraPartEffects(parts);
-    ClearDone(slot, 7);
-  }
-  if (IsCharaRscStepOpenForRelease(loader, slot, 8)) {
-    ReleaseDirectorEffects();
-    ClearDone(slot, 8);
-  }
+  ReleaseStepIfOpen(loader, slot, 4, [&] { ReleaseVoiceStep(slot); });
+  ReleaseStepIfOpen(loader, slot, 6, [&] { ReleaseCharaEffectSetsOf(ps); });
+  ReleaseStepIfOpen(loader, slot, 7, [&] { ReleaseExtraPartEffects(parts); });
+  ReleaseStepIfOpen(loader, slot, 8, [&] { ReleaseDirectorEffects(); });
 }
 
 void ReleasePlayerPreviousRsc(CharaRscLoader* loader, CActRscInfoBase* base) {
@@ -1070,14 +1029,8 @@ void ReleaseTalkCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* base) {
 bool LoadArmsCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* base) {
   auto* slot = static_cast<CActArmsRscInfo*>(base);
   CharaRscReadInfoTable* reads = Reads(loader);
-  if (IsCharaRscStepOpenForLoad(loader, slot, 2)) {
-    if (!LoadWeaponRscRow(loader, slot->GetWeaponId(), slot->GetWeaponVariant())) return false;
-    SetDone(slot, 2);
-  }
-  if (IsCharaRscStepOpenForLoad(loader, slot, 1)) {
-    if (!LoadMotionSetB(slot->GetWeaponType(), reads, slot->GetMotionType())) return false;
-    SetDone(slot, 1);
-  }
+  if (!LoadStepIfOpen(loader, slot, 2, [&] { return LoadWeaponRscRow(loader, slot->GetWeaponId(), slot->GetWeaponVariant()); })) return false;
+  if (!LoadStepIfOpen(loader, slot, 1, [&] { return LoadMotionSetB(slot->GetWeaponType(), reads, slot->GetMotionType()); })) return false;
   if (IsCharaRscStepOpenForLoad(loader, slot, 0)) {
     const int32_t row = slot->GetAppearanceRow();
     int32_t value = 0;
@@ -1095,14 +1048,8 @@ bool LoadArmsCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* base) {
 
 void ReleaseArmsCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* base) {
   auto* slot = static_cast<CActArmsRscInfo*>(base);
-  if (IsCharaRscStepOpenForRelease(loader, slot, 2)) {
-    ReleaseWeaponRscRow(loader, slot->GetWeaponId(), slot->GetWeaponVariant());
-    ClearDone(slot, 2);
-  }
-  if (IsCharaRscStepOpenForRelease(loader, slot, 1)) {
-    ReleaseMotionSetB(slot->GetWeaponType(), Reads(loader), slot->GetMotionType());
-    ClearDone(slot, 1);
-  }
+  ReleaseStepIfOpen(loader, slot, 2, [&] { ReleaseWeaponRscRow(loader, slot->GetWeaponId(), slot->GetWeaponVariant()); });
+  ReleaseStepIfOpen(loader, slot, 1, [&] { ReleaseMotionSetB(slot->GetWeaponType(), Reads(loader), slot->GetMotionType()); });
   if (IsCharaRscStepOpenForRelease(loader, slot, 0)) {
     for (int32_t c = 0; c < kArmsColumns; ++c) {
       ReleaseAppearanceColumn(slot->GetAppearanceRow(), c, Reads(loader), slot->value);
@@ -1112,10 +1059,7 @@ void ReleaseArmsCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* base) {
 }
 
 bool LoadDropWeaponCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
-  if (IsCharaRscStepOpenForLoad(loader, slot, 2)) {
-    if (!LoadWeaponRscRow(loader, slot->GetWeaponId(), slot->GetWeaponVariant())) return false;
-    SetDone(slot, 2);
-  }
+  if (!LoadStepIfOpen(loader, slot, 2, [&] { return LoadWeaponRscRow(loader, slot->GetWeaponId(), slot->GetWeaponVariant()); })) return false;
   if (IsCharaRscStepOpenForLoad(loader, slot, 1)) {
     const int32_t motion = WeaponMotionId(slot->GetWeaponType());
     if (motion >= 0 && !LoadCharaMotionFile(Reads(loader), motion)) return false;
@@ -1125,33 +1069,18 @@ bool LoadDropWeaponCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
 }
 
 void ReleaseDropWeaponCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
-  if (IsCharaRscStepOpenForRelease(loader, slot, 2)) {
-    ReleaseWeaponRscRow(loader, slot->GetWeaponId(), slot->GetWeaponVariant());
-    ClearDone(slot, 2);
-  }
-  if (IsCharaRscStepOpenForRelease(loader, slot, 1)) {
-    ReleaseCharaMotion(Reads(loader), WeaponMotionId(slot->GetWeaponType()));
-    ClearDone(slot, 1);
-  }
+  ReleaseStepIfOpen(loader, slot, 2, [&] { ReleaseWeaponRscRow(loader, slot->GetWeaponId(), slot->GetWeaponVariant()); });
+  ReleaseStepIfOpen(loader, slot, 1, [&] { ReleaseCharaMotion(Reads(loader), WeaponMotionId(slot->GetWeaponType())); });
 }
 
 bool LoadTrainingCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
-  if (IsCharaRscStepOpenForLoad(loader, slot, 2)) {
-    if (!LoadWeaponRscRow(loader, slot->GetWeaponId(), slot->GetWeaponVariant())) return false;
-    SetDone(slot, 2);
-  }
-  if (IsCharaRscStepOpenForLoad(loader, slot, 1)) {
-    if (!LoadMotionByTable(slot->GetMotionType(), Reads(loader), slot->GetWeaponType())) return false;
-    SetDone(slot, 1);
-  }
+  if (!LoadStepIfOpen(loader, slot, 2, [&] { return LoadWeaponRscRow(loader, slot->GetWeaponId(), slot->GetWeaponVariant()); })) return false;
+  if (!LoadStepIfOpen(loader, slot, 1, [&] { return LoadMotionByTable(slot->GetMotionType(), Reads(loader), slot->GetWeaponType()); })) return false;
   return true;
 }
 
 void ReleaseTrainingCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
-  if (IsCharaRscStepOpenForRelease(loader, slot, 2)) {
-    ReleaseWeaponRscRow(loader, slot->GetWeaponId(), slot->GetWeaponVariant());
-    ClearDone(slot, 2);
-  }
+  ReleaseStepIfOpen(loader, slot, 2, [&] { ReleaseWeaponRscRow(loader, slot->GetWeaponId(), slot->GetWeaponVariant()); });
   if (IsCharaRscStepOpenForRelease(loader, slot, 1)) {
     ReleaseCharaMotion(Reads(loader),
                        GetTrainingMotionId(GetActorRscTables(), slot->GetMotionType(), slot->GetWeaponType()));

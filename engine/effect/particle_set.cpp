@@ -127,13 +127,8 @@ void ParticleSet::HandleEvent(ParticleSet* set, uint32_t code, uint64_t argument
       Address(index, set->CountA, [&](uint32_t i) { ParticleEmitter::HandleEvent(Emitter(set, i), code, argument); });
       break;
     case kParticleSelectorSpawners:
-      Address(index, set->CountB, [&](uint32_t i) {
-        ParticleSpawner* spawner = Spawner(set, i);
-        if (!all) ParticleSpawner::HandleEvent(spawner, code, argument);
-        else if (subCode == 1) ParticleSpawner::Reset(spawner);
-        else if (subCode == 5) ParticleSpawner::Request(spawner, argument);
-        else if (subCode == 6) ParticleSpawner::SetParameter(spawner, argument);
-      });
+      Address(index, set->CountB,
+              [&](uint32_t i) { ParticleSpawner::HandleEvent(Spawner(set, i), code, argument); });
       break;
     case kParticleSelectorGroups:
     case kParticleSelectorGroupsAndParticles:

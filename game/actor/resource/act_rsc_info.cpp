@@ -260,8 +260,8 @@ bool CActGalleryVordaRscInfo::Matches(int32_t chara, int32_t costume) const {
   if (rowA == nullptr || !IsValid()) return false;
   if (HasFlag(kEditStyleParts)) {
     if (TestActorFlags(kActorModeGallery)) return chara == charaId;
-    // An edit officer's set is shared only while its stored part lists are
-    // still what the edit data asks for now.
+    // An edit officer's set is shared only while its stored part lists
+    // equal those the edit data derives now.
     if (!RowIsEditOfficerLink(rowA) || chara != charaId) return false;
     EditOfficerRscLists lists;
     if (!DeriveEditOfficerRscLists(chara, &lists) || !GalleryListsEqual(this, lists)) return false;

@@ -69,10 +69,6 @@ CharaRscDemand* Demand(CActRscInfoBase* slot) { return slot == nullptr ? nullptr
 
 bool IsQueued(const CActRscInfoBase* slot) { return slot->TestState(kRscQueued); }
 
-// Ready: every wanted step whose load is not suppressed is done, and one
-// such step exists.
-bool IsReady(const CActRscInfoBase* slot) { return AreCharaRscStepsDone(slot, 0, kRscStepCount); }
-
 // Fully loaded: every wanted step is done, suppressed or not, and one step
 // is wanted.
 bool IsFullyLoaded(const CActRscInfoBase* slot) {
@@ -84,6 +80,18 @@ bool IsFullyLoaded(const CActRscInfoBase* slot) {
     any = true;
   }
   return any;
+}
+
+// The Player slot of `id` answers by `ready` when it holds the costume and
+// is not queued; a player no slot holds needs nothing.
+bool PlayerSlotAnswers(CharaRscLoader* loader, int32_t id, int32_t costume, bool (*ready)(const CActRscInfoBase*)) {
+  for (uint32_t i = 0; i < GroupCount(loader, CHARA_RSC_GROUP_PLAYER); ++i) {
+    CActRscInfoBase* slot = GetActiveCharaRscSlot(loader, CHARA_RSC_GROUP_PLAYER, i);
+    if (slot == nullptr || slot->GetCharaId() != id) continue;
+    if (IsQueued(slot) || slot->GetCostume() != costume) return false;
+    return ready(slot);
+  }
+  return true;
 }
 
 void SetDemandFlags(CActRscInfoBase* slot, uint32_t bits) {
@@ -118,14 +126,14 @@ CActRscInfoBase* FirstMatchingUnqueued(CharaRscLoader* loader, int32_t group, in
 
 bool GroupCheck(CharaRscLoader* loader, int32_t group, int32_t id, int32_t costume) {
   const CActRscInfoBase* slot = FirstMatchingUnqueued(loader, group, id, costume);
-  return slot != nullptr && IsReady(slot);
+  return slot != nullptr && IsCharaRscSlotLoaded(slot);
 }
 
 bool GalleryVordaCheck(CharaRscLoader* loader, int32_t id, int32_t costume) {
   const bool edit = IsEditChara(Row(id));
   for (uint32_t i = 0; i < GroupCount(loader, CHARA_RSC_GROUP_GALLERY_VORDA); ++i) {
     CActRscInfoBase* slot = GetActiveCharaRscSlot(loader, CHARA_RSC_GROUP_GALLERY_VORDA, i);
-    if (slot == nullptr || !IsReady(slot)) continue;
+    if (slot == nullptr || !IsCharaRscSlotLoaded(slot)) continue;
     const bool serves = edit ? slot->Matches(id, costume) : slot->GetCharaId() == id && slot->GetCostume() == costume;
     if (serves) return true;
   }
@@ -482,7 +490,7 @@ void FindOfficerRscEntry(int32_t officer, CharaRscLoader* loader, int32_t costum
       continue;
     }
     CharaRscHolder** list = slot->GetDynamicArea();
-    const bool readyOrQueued = IsReady(slot) || IsQueued(slot);
+    const bool readyOrQueued = IsCharaRscSlotLoaded(slot) || IsQueued(slot);
     if (editGallery && readyOrQueued) {
       if (CountCharaRscHolders(list) >= 2) {
         CharaRscHolder* first = list[0];
@@ -495,7 +503,7 @@ void FindOfficerRscEntry(int32_t officer, CharaRscLoader* loader, int32_t costum
       ClearCharaRscHolderList(list);
       slot->state.flags &= ~kRscDemandNeeded;
     }
-    if (slot->Matches(id, costume) && IsReady(slot)) {
+    if (slot->Matches(id, costume) && IsCharaRscSlotLoaded(slot)) {
       candidate = slot;
       // The preview shows the officer being edited: the record is copied
       // over it whenever that officer's slot is found ready.
@@ -596,13 +604,7 @@ bool IsCharaRscReadyForId(CharaRscLoader* loader, int32_t id, int32_t costume, i
   switch (category) {
     case CHARA_RSC_PLAYER: {
       if (mode != 7 && loader->playerRefresh == 0) return true;
-      for (uint32_t i = 0; i < GroupCount(loader, CHARA_RSC_GROUP_PLAYER); ++i) {
-        CActRscInfoBase* slot = GetActiveCharaRscSlot(loader, CHARA_RSC_GROUP_PLAYER, i);
-        if (slot == nullptr || slot->GetCharaId() != id) continue;
-        if (IsQueued(slot) || slot->GetCostume() != costume) return false;
-        return IsReady(slot);
-      }
-      return true;
+      return PlayerSlotAnswers(loader, id, costume, IsCharaRscSlotLoaded);
     }
     case CHARA_RSC_VORDA:
       if (TestActorFlags(kActorModeEditGallery | kActorModeGallery)) return GalleryVordaCheck(loader, id, costume);
@@ -625,7 +627,7 @@ bool IsCharaRscReadyForId(CharaRscLoader* loader, int32_t id, int32_t costume, i
       if (!InRange(extra, 0, 199) || GroupCount(loader, CHARA_RSC_GROUP_ANIMAL) == 0) return false;
       for (uint32_t i = 0; i < GroupCount(loader, CHARA_RSC_GROUP_ANIMAL); ++i) {
         auto* slot = static_cast<CActAnimalRscInfo*>(GetActiveCharaRscSlot(loader, CHARA_RSC_GROUP_ANIMAL, i));
-        if (slot != nullptr && MatchAnimalSlotToHorse(extra, slot) && !IsQueued(slot)) return IsReady(slot);
+        if (slot != nullptr && MatchAnimalSlotToHorse(extra, slot) && !IsQueued(slot)) return IsCharaRscSlotLoaded(slot);
       }
       return false;
     }
@@ -653,13 +655,7 @@ bool IsCharaRscReadyNoWait(CharaRscLoader* loader, int32_t id, int32_t costume) 
   switch (category) {
     case CHARA_RSC_PLAYER: {
       if (loader->hold != 0) return false;
-      for (uint32_t i = 0; i < GroupCount(loader, CHARA_RSC_GROUP_PLAYER); ++i) {
-        CActRscInfoBase* slot = GetActiveCharaRscSlot(loader, CHARA_RSC_GROUP_PLAYER, i);
-        if (slot == nullptr || slot->GetCharaId() != id) continue;
-        if (IsQueued(slot) || slot->GetCostume() != costume) return false;
-        return IsFullyLoaded(slot);
-      }
-      return true;
+      return PlayerSlotAnswers(loader, id, costume, IsFullyLoaded);
     }
     case CHARA_RSC_VORDA:
       group = CHARA_RSC_GROUP_VORDA;
@@ -692,7 +688,7 @@ bool IsCharaRscRequestReady(CharaRscLoader* loader, int32_t id, int32_t costume)
         CActRscInfoBase* slot = GetActiveCharaRscSlot(loader, CHARA_RSC_GROUP_VORDA, i);
         if (slot == nullptr || !slot->Matches(id, costume)) continue;
         if (exact && slot->GetCharaId() != id) continue;
-        return IsReady(slot);
+        return IsCharaRscSlotLoaded(slot);
       }
       return false;
     }
@@ -709,7 +705,7 @@ bool IsCharaRscRequestReady(CharaRscLoader* loader, int32_t id, int32_t costume)
   }
   for (uint32_t i = 0; i < GroupCount(loader, group); ++i) {
     CActRscInfoBase* slot = GetActiveCharaRscSlot(loader, group, i);
-    if (slot != nullptr && slot->Matches(id, costume)) return IsReady(slot);
+    if (slot != nullptr && slot->Matches(id, costume)) return IsCharaRscSlotLoaded(slot);
   }
   return false;
 }

@@ -788,8 +788,9 @@ bool MatchCharaRscWeaponSlot(CharaRscLoader* loader, int32_t charaId, int32_t /*
 
 namespace {
 
-// Holders whose actor is the placeholder 0 get no actor.
-void ForgetPlaceholderActors(CActVordaRscInfo* slot) {
+// Holders naming actor 0 (a claim made before any actor was bound) name
+// none.
+void UnbindActorZeroHolders(CActVordaRscInfo* slot) {
   const int32_t n = CountCharaRscHolders(slot->holders);
   for (int32_t i = 0; i < n; ++i) {
     if (slot->holders[i]->actor == 0) slot->holders[i]->actor = -1;
@@ -826,7 +827,7 @@ void SwapCharaRscIds(CharaRscLoader* loader, int32_t a, int32_t b) {
     if (slot->charaId == b) {
       slot->charaId = a;
       slot->state.flags |= kRscDemandRetargeted;
-      ForgetPlaceholderActors(slot);
+      UnbindActorZeroHolders(slot);
     } else if (slot->charaId == a) {
       slot->charaId = b;
       ResetSlotOfChara(slot, a);
@@ -856,7 +857,7 @@ void ResetCharaRscSlotsFor(CharaRscLoader* loader, int32_t charaId) {
     if (slot->charaId != charaId) continue;
     if (retargeted && slot->costume == costume) {
       slot->state.flags |= kRscDemandRetargeted;
-      ForgetPlaceholderActors(slot);
+      UnbindActorZeroHolders(slot);
     } else {
       ResetSlotOfChara(slot, charaId);
     }

@@ -25,7 +25,7 @@
 #include "game/data/tables/message_text_store.h"
 #include "pf/gfx.h"
 #include "platform/testkit/gfx_capture.h"
-#include "platform/testkit/window_script.h"
+#include "tests/game/actor/resource/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/a2g_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
@@ -96,16 +96,8 @@ class CharaRscHandlerTest : public ArchiveFixture {
     ArchiveFixture::SetUp();
     ClearActorFlags(~0u);
     BeginActorFrame();
-    window_ = pf::testkit::MakeTestWindow("CharaRscHandlerTest", 800, 600);
-    ASSERT_TRUE(window_);
-    hxgl::S_DX9_GD_CREATE_PARAM param;
-    param.focusWindow = window_;
-    param.reset.deviceWindow = window_;
-    param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing | pf::gfx::kCreateMultithreaded;
-    device_ = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
+    device_ = MakeRecordingTestDevice("CharaRscHandlerTest");
     ASSERT_NE(device_, nullptr);
-    const hxgl::S_DX9_GD_DISPLAY_MODE mode = {};
-    ASSERT_TRUE(device_->Reset(&mode, true));
     ASSERT_TRUE(CreateActorRscSet());
     set_ = GetActorRscSet();
     loader_->pass = 0;
@@ -229,7 +221,6 @@ class CharaRscHandlerTest : public ArchiveFixture {
 
  protected:
   pf::testkit::GfxCapture capture_;
-  pf::wnd::HWnd window_;
   hxgl::CDX9GraphicsDevice* device_ = nullptr;
   ActorRscSet* set_ = nullptr;
   std::unique_ptr<CharaRscLoader> loader_ = std::make_unique<CharaRscLoader>();

@@ -2,15 +2,12 @@
 // reader 0, the start and completion of a batch, and the job's races.
 
 #include "tests/game/actor/resource/chara_rsc_loader_fixture.h"
+#include "tests/game/actor/resource/recording_test_device.h"
 
-#include "engine/gfx/dx9_graphics_device.h"
 #include "game/actor/resource/act_stream_allocator.h"
 #include "game/actor/resource/actor_rsc_set.h"
-#include "pf/gfx.h"
 #include "pf/os/error.h"
 #include "pf/os/sync.h"
-#include "pf/wnd.h"
-#include "platform/testkit/window_script.h"
 
 namespace {
 
@@ -284,15 +281,7 @@ TEST_F(CharaRscLoaderTest, StateTraceWithTheRealReader) {
 // Between passes the job frame moves the shared streams' regions together,
 // one step a frame, and only while the loader is idle.
 TEST_F(CharaRscLoaderTest, TheJobFrameStepsAPendingStreamCompactionOnlyWhileIdle) {
-  pf::wnd::HWnd window = pf::testkit::MakeTestWindow("LoaderCompaction", 64, 64);
-  hxgl::S_DX9_GD_CREATE_PARAM param;
-  param.focusWindow = window;
-  param.reset.deviceWindow = window;
-  param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing;
-  hxgl::CDX9GraphicsDevice* device = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
-  ASSERT_NE(device, nullptr);
-  const hxgl::S_DX9_GD_DISPLAY_MODE mode{};
-  ASSERT_TRUE(device->Reset(&mode, true));
+  ASSERT_NE(MakeRecordingTestDevice("LoaderCompaction"), nullptr);
   CActVertexStreamAllocator& streams = GetActorRscSet()->streams.vertex[1];
   ASSERT_TRUE(InitActorStreamAllocator(&streams, 1000));
   for (int32_t id : {1, 2}) {

@@ -17,7 +17,7 @@
 #include "game/actor/resource/chara_rsc_files.h"
 #include "pf/gfx.h"
 #include "platform/testkit/gfx_capture.h"
-#include "platform/testkit/window_script.h"
+#include "tests/game/actor/resource/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/a2g_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
@@ -37,16 +37,8 @@ class CharaRscLoadTest : public ArchiveFixture {
     ArchiveFixture::SetUp();
     ClearActorFlags(~0u);
     BeginActorFrame();
-    window_ = pf::testkit::MakeTestWindow("CharaRscLoadTest", 800, 600);
-    ASSERT_TRUE(window_);
-    hxgl::S_DX9_GD_CREATE_PARAM param;
-    param.focusWindow = window_;
-    param.reset.deviceWindow = window_;
-    param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing | pf::gfx::kCreateMultithreaded;
-    device_ = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
+    device_ = MakeRecordingTestDevice("CharaRscLoadTest");
     ASSERT_NE(device_, nullptr);
-    const hxgl::S_DX9_GD_DISPLAY_MODE mode = {};
-    ASSERT_TRUE(device_->Reset(&mode, true));
     ASSERT_TRUE(CreateActorRscSet());
     set_ = GetActorRscSet();
     reads_->Reset();
@@ -94,7 +86,6 @@ class CharaRscLoadTest : public ArchiveFixture {
   ActRscEntry* Entry(CActRscListBase* list, int32_t id) { return FindRscEntryByKeyB(list, id, -1); }
 
   pf::testkit::GfxCapture capture_;
-  pf::wnd::HWnd window_;
   hxgl::CDX9GraphicsDevice* device_ = nullptr;
   ActorRscSet* set_ = nullptr;
   std::unique_ptr<CharaRscReadInfoTable> reads_ = std::make_unique<CharaRscReadInfoTable>();

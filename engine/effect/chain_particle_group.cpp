@@ -31,8 +31,6 @@ namespace {
 // ------------------------------------------------------------- helpers ---
 
 constexpr double kNormalMinSquare = 1.1920928955078125e-05;
-constexpr uint32_t kCallbackCommand = 32;
-constexpr float kChainMaxDepth = 0.9999881f;  // 0x3F7FFF38
 constexpr uint32_t kStyleCommand = 32;
 constexpr uint32_t kStyleColour = 48;
 constexpr uint32_t kStyleWidth = 52;
@@ -190,7 +188,7 @@ void CullAndCollectChain(ParticleGroup* group, IEffectEngine* collector, CEffect
       std::memcpy(p + kChainNextPosition, q + kChainPosition, 16);
       const uint8_t* after = next->next != nullptr ? Bytes(next->next) : nullptr;
       face(ChainFacingInput{previous, p, q, after, cameraAxis, &lastNormal});
-      collector->Register(p + kCallbackCommand, std::min(w, kChainMaxDepth));
+      collector->Register(p + kParticleCommand, std::min(w, kParticleMaxDepth));
       previous = p;
     } else if ((group->KillFlags & kKillOffScreen) != 0) {
       ParticleGroup::Kill(group, particle);
@@ -233,7 +231,7 @@ struct Corner {
 }  // namespace
 
 bool DrawChainSegment(void* command, EffectRenderContext* context, const S_MATRIX44* transform) {
-  uint8_t* p = static_cast<uint8_t*>(command) - kCallbackCommand;
+  uint8_t* p = static_cast<uint8_t*>(command) - kParticleCommand;
   const uint8_t* style = StyleOf(p);
   if (style == nullptr) return true;
   const uint8_t* settings = static_cast<const uint8_t*>(static_cast<const CallbackDrawCommand*>(command)->Argument);

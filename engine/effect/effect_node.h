@@ -76,6 +76,15 @@ constexpr bool IsEffectNodeKind(EFFECT_NODE_FAMILY_ID family, int32_t kind) {
 inline void BindEffectNode(EffectNodeHeader* node, uint32_t row) { node->boundRow = row + 1; }
 inline void UnbindEffectNode(EffectNodeHeader* node) { node->boundRow = 0; }
 inline bool IsEffectNodeBound(const EffectNodeHeader* node) { return node->boundRow != 0; }
+// Bound to the row of its own kind: a row a file left there is not a binding.
+inline bool IsEffectNodeBoundToOwnRow(const EffectNodeHeader* node) {
+  return node->boundRow != 0 && node->boundRow - 1 == static_cast<uint32_t>(node->kind);
+}
+// Neither bound nor begun, as a node fresh from a file must be treated.
+inline void ResetEffectNode(EffectNodeHeader* node) {
+  node->boundRow = 0;
+  node->begun = 0;
+}
 // The bound row; only meaningful while bound.
 inline uint32_t BoundEffectNodeRow(const EffectNodeHeader* node) { return node->boundRow - 1; }
 

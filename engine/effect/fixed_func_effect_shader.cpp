@@ -73,7 +73,6 @@ bool CDX9FixedFuncEffectShader::Begin(EffectRenderContext* context, const void* 
   }
   device->SetTransform(g::kTsWorld, g::Matrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}});
   device->SetVertexDeclaration(context->declarationA);
-  UnbindShaders(device);
   FogOff(device);
   textureStage = 0;
   return true;

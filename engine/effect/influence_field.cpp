@@ -56,22 +56,16 @@ float Falloff(const uint8_t* node, float x) { return FalloffTable[BoundEffectNod
 void BindFalloff(uint8_t* node) {
   EffectNodeHeader* header = NodeHeaderOf(node);
   const uint32_t row = static_cast<uint32_t>(header->kind);
-  // Only the node's own row counts as bound: a row the file left there is
-  // not one.
-  if (IsEffectNodeBound(header) && BoundEffectNodeRow(header) == row) return;
-  UnbindEffectNode(header);
-  header->begun = 0;
+  if (IsEffectNodeBoundToOwnRow(header)) return;
+  ResetEffectNode(header);
   BeginEffectNode(header, [&] { FalloffTable[row].Begin(node); });
   BindEffectNode(header, row);
 }
 
 void UnbindFalloff(uint8_t* node) {
   EffectNodeHeader* header = NodeHeaderOf(node);
-  if (IsEffectNodeBound(header) && BoundEffectNodeRow(header) == static_cast<uint32_t>(header->kind)) {
-    FalloffTable[BoundEffectNodeRow(header)].End(node);
-  }
-  UnbindEffectNode(header);
-  header->begun = 0;
+  if (IsEffectNodeBoundToOwnRow(header)) FalloffTable[BoundEffectNodeRow(header)].End(node);
+  ResetEffectNode(header);
 }
 
 // ----------------------------------------------------------- combinators ---

@@ -12,6 +12,7 @@
 #include "engine/effect/effect_mesh_container.h"
 #include "engine/effect/effect_vector_math.h"
 #include "engine/effect/i_effect_engine.h"
+#include "engine/effect/particle_draw_command.h"
 #include "engine/effect/particle_group.h"
 
 namespace hxgl {
@@ -162,7 +163,7 @@ void CullAndCollectMeshes(ParticleGroup* group, IEffectEngine* collector, CEffec
     const S_EFFECT_MESH_DRAW_PART* part = container->DrawPart(index);
     if (part == nullptr) return;
     std::memcpy(bytes + kMeshParticleDrawPart, &part, sizeof(part));
-    collector->Register(bytes + 32, std::min(w, kMeshMaxDepth));
+    collector->Register(bytes + kParticleCommand, std::min(w, kParticleMaxDepth));
   });
 }
 

@@ -43,9 +43,6 @@ inline constexpr uint32_t kMeshParticleBytes = 176;
 inline constexpr uint32_t kMeshSelectSlotA = 3;
 inline constexpr uint32_t kMeshSelectSlotB = 4;
 
-// Registered depths stay just below the far plane.
-inline constexpr float kMeshMaxDepth = 0.9999881f;  // 0x3F7FFF38
-
 // The kind's operations (the rest are the common ones).
 void UpdateMeshParticle(ParticleGroup* group, Particle* particle, float dt);                   // 0
 void CullAndCollectMeshes(ParticleGroup* group, IEffectEngine* collector, CEffectCamera* camera);  // 4

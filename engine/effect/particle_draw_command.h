@@ -23,6 +23,12 @@ namespace hxgl {
 
 struct EffectRenderContext;
 
+// Where a particle's draw command starts in its record.
+inline constexpr uint32_t kParticleCommand = 32;
+// Registered depths of the kinds that clamp them stay just below the far
+// plane.
+inline constexpr float kParticleMaxDepth = 0.9999881f;  // 0x3F7FFF38
+
 struct ParticleDrawCommand {
   uint16_t Code;       // 0..8
   uint8_t DrawFlags;   // kDrawFlag...

@@ -140,8 +140,7 @@ void ParticleEmitter::ForgetFileReferences(ParticleEmitter* emitter) {
   // release through another kind's row.
   for (EmitterShape* shape : {ShapeOf(emitter), ResolveLink<EmitterShape>(&emitter->ShapeTemplate)}) {
     if (shape == nullptr) continue;
-    UnbindEffectNode(&shape->header);
-    shape->header.begun = 0;
+    ResetEffectNode(&shape->header);
   }
 }
 

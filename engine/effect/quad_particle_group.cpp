@@ -91,7 +91,7 @@ void CullAndCollectOrientedQuads(ParticleGroup* group, IEffectEngine* collector,
     const S_VECTOR4 c = Through(vp, LoadVector(bytes + kParticlePosition));
     float w = 0.0f;
     const bool visible = ClipBoxVisible(c, e, &w);
-    Collect(group, particle, collector, visible, std::min(w, kOrientedQuadMaxDepth));
+    Collect(group, particle, collector, visible, std::min(w, kParticleMaxDepth));
   });
 }
 

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "engine/effect/particle_draw_command.h"
+
 namespace hxgl {
 
 class CEffectCamera;
@@ -21,11 +23,8 @@ struct ParticleGroup;
 struct EffectRecordHeader;
 using Particle = EffectRecordHeader;
 
-inline constexpr uint32_t kParticleCommand = 32;
 inline constexpr uint32_t kOrientedParticleFrameState = 144;
 inline constexpr uint32_t kOrientedParticleBytes = 160;
-// Registered depths of oriented quads stay just below the far plane.
-inline constexpr float kOrientedQuadMaxDepth = 0.9999881f;  // 0x3F7FFF38
 
 // Bytes of a particle's fixed fields by kind: slots lie behind them.
 uint32_t QuadParticleFixedBytes(uint32_t kind);

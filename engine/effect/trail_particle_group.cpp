@@ -32,7 +32,6 @@ namespace {
 
 constexpr float kSmallSquare = 1.1920929e-5f;
 constexpr float kLifeMargin = 1.000011920928955f;
-constexpr uint32_t kCallbackCommand = 32;
 constexpr uint32_t kCallbackWords = 48;  // command byte 16
 constexpr uint32_t kCommandSize = 36;
 // Inside a point, past its age: strength, colour word, key flag.
@@ -179,18 +178,18 @@ bool RunCommonParticleSteps(ParticleGroup* group, Particle* particle, float dt, 
 
 void WriteCallbackWords(uint8_t* command, void* function, void* argument) {
   const uint64_t words[2] = {reinterpret_cast<uintptr_t>(function), reinterpret_cast<uintptr_t>(argument)};
-  std::memcpy(command + (kCallbackWords - kCallbackCommand), words, sizeof(words));
+  std::memcpy(command + (kCallbackWords - kParticleCommand), words, sizeof(words));
 }
 
 void WriteTemplateCallbackWords(ParticleGroup* group, void* function, void* argument) {
-  WriteCallbackWords(const_cast<uint8_t*>(TemplateOf(group)) + kCallbackCommand, function, argument);
+  WriteCallbackWords(const_cast<uint8_t*>(TemplateOf(group)) + kParticleCommand, function, argument);
 }
 
 void* WriteBlockCallbackWords(void* block, void* function, void* argument) {
   auto* pool = static_cast<EffectRecordPool*>(block);
   if (pool == nullptr) return block;
   for (Particle* record = pool->FreeHead(); record != nullptr; record = record->next) {
-    WriteCallbackWords(Bytes(record) + kCallbackCommand, function, argument);
+    WriteCallbackWords(Bytes(record) + kParticleCommand, function, argument);
   }
   return block;
 }
@@ -480,7 +479,7 @@ void CullAndCollectTrails(ParticleGroup* group, IEffectEngine* collector, CEffec
     const bool visible =
         -w < c.z + hz && c.z - hz < w && -w < c.x + hx && c.x - hx < w && -w < c.y + hy && c.y - hy < w;
     if (visible) {
-      collector->Register(trail.bytes + kCallbackCommand, std::max(std::min(w, kTrailMaxDepth), nearest));
+      collector->Register(trail.bytes + kParticleCommand, std::max(std::min(w, kTrailMaxDepth), nearest));
     } else if ((group->KillFlags & kKillOffScreen) != 0) {
       ParticleGroup::Kill(group, particle);
     }
@@ -493,7 +492,7 @@ namespace {
 
 // The particle and group behind a trail's callback command.
 Particle* ParticleOfCommand(void* command) {
-  return reinterpret_cast<Particle*>(static_cast<uint8_t*>(command) - kCallbackCommand);
+  return reinterpret_cast<Particle*>(static_cast<uint8_t*>(command) - kParticleCommand);
 }
 ParticleGroup* GroupOfCommand(const void* command) {
   return static_cast<ParticleGroup*>(static_cast<const CallbackDrawCommand*>(command)->Argument);

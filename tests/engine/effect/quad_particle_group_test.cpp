@@ -119,7 +119,7 @@ TEST_F(QuadParticleGroupTest, OrientedQuadsRegisterBelowTheFarPlane) {
     float depth;
   } cases[] = {
       {"near", -10.0f, true, 0.1f},
-      {"far away", -99.5f, true, kOrientedQuadMaxDepth},
+      {"far away", -99.5f, true, kParticleMaxDepth},
       {"behind", 10.0f, false, 0.0f},
   };
   for (const Case& c : cases) {
@@ -138,7 +138,7 @@ TEST_F(QuadParticleGroupTest, OrientedQuadsRegisterBelowTheFarPlane) {
     ASSERT_EQ(collector_.items.size(), c.visible ? 1u : 0u);
     // Depth: |c.w| plus the quad's reach along the view, capped.
     if (c.visible) {
-      EXPECT_NEAR(collector_.items[0].second, std::min(c.depth + 0.005f, kOrientedQuadMaxDepth), 1e-6);
+      EXPECT_NEAR(collector_.items[0].second, std::min(c.depth + 0.005f, kParticleMaxDepth), 1e-6);
     }
   }
 }

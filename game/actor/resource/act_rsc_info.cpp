@@ -6,6 +6,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/chara_rsc_rows.h"
 #include "game/actor/resource/act_edit_rsc_readers.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
@@ -24,22 +25,16 @@
 
 namespace {
 
-constexpr int32_t kLastAppearanceRow = 2917;
 constexpr int32_t kEditSoldierCount = 100;
 
 // ------------------------------------------------------------ row reads
-const CharacterRecord* InfoRow(int32_t chara) { return GetCharacterRecord(GetCharacterTable(), chara); }
 
 int32_t Checked(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high ? value : -1; }
 
-int32_t RowAppearance(const CharacterRecord* row) { return row ? Checked(row->kind, 0, kLastAppearanceRow) : -1; }
-int32_t RowMotionType(const CharacterRecord* row) { return row ? Checked(row->typeCode, 0, 254) : -1; }
 int32_t RowWeaponType(const CharacterRecord* row) { return row ? Checked(row->weaponType, 0, 124) : -1; }
-int32_t RowWeaponId(const CharacterRecord* row) { return row ? Checked(row->weapon, 0, 4943) : -1; }
 int32_t RowOfficerMotion(const CharacterRecord* row) { return row ? row->value18 : -1; }
 int32_t RowLink(const CharacterRecord* row) { return row ? Checked(row->officer, 0, 2102) : -1; }
 bool RowHasOfficer(const CharacterRecord* row) { return RowLink(row) >= 0; }
-bool RowIsEdit(const CharacterRecord* row) { return row != nullptr && IsEditOfficerRow(*row); }
 bool LinkIsEditOfficer(int32_t link) { return link >= kCreatedCharacterFirst && link <= kCreatedCharacterLast; }
 bool RowIsEditOfficerLink(const CharacterRecord* row) { return LinkIsEditOfficer(RowLink(row)); }
 // Edit index of the row's officer: its link minus 850; -1 without a link.
@@ -84,7 +79,7 @@ int32_t AppendRow(int32_t* out, int32_t count, int32_t row) {
 }
 
 int32_t BuildPartRows(int32_t chara, int32_t* out) {
-  const CharacterRecord* row = InfoRow(chara);
+  const CharacterRecord* row = CharaRow(chara);
   if (row == nullptr || out == nullptr) return 0;
   int32_t count = 0;
   for (int32_t type = 0; type < kActRscPartTypeCount; ++type) {
@@ -94,7 +89,7 @@ int32_t BuildPartRows(int32_t chara, int32_t* out) {
 }
 
 int32_t BuildEditVariations(int32_t chara, int32_t* out) {
-  const CharacterRecord* row = InfoRow(chara);
+  const CharacterRecord* row = CharaRow(chara);
   if (!RowIsEdit(row) || out == nullptr) return 0;
   const EditOfficerRecord* record = GetEditRscRecord(RowEditIndex(row), false);
   if (record == nullptr) return 0;
@@ -108,7 +103,7 @@ int32_t BuildEditVariations(int32_t chara, int32_t* out) {
 // The soldier's appearance row: its row's, or for a designed soldier the
 // edit data's appearance row its part value picks.
 int32_t SoldierAppearance(int32_t chara, int32_t editSoldier) {
-  if (editSoldier < 0 || editSoldier >= kEditSoldierCount) return RowAppearance(InfoRow(chara));
+  if (editSoldier < 0 || editSoldier >= kEditSoldierCount) return RowAppearance(CharaRow(chara));
   EditWorkBlockView block{};
   if (!GetEditWorkBlock(&block) || block.soldierAppearanceRows == nullptr) return -1;
   const int32_t value = GetEditPartIfAvailable(&block.soldiers[editSoldier]);
@@ -176,17 +171,17 @@ void CActPlayerRscInfo::Reset() {
   previousCostume = -1;
 }
 bool CActPlayerRscInfo::IsValid() const { return ValidChara(charaId); }
-bool CActPlayerRscInfo::HasOfficer() const { return RowHasOfficer(InfoRow(charaId)); }
+bool CActPlayerRscInfo::HasOfficer() const { return RowHasOfficer(CharaRow(charaId)); }
 int32_t CActPlayerRscInfo::GetEditVariations(int32_t* out) const { return BuildEditVariations(charaId, out); }
-int32_t CActPlayerRscInfo::GetAppearanceRow() const { return RowAppearance(InfoRow(charaId)); }
+int32_t CActPlayerRscInfo::GetAppearanceRow() const { return RowAppearance(CharaRow(charaId)); }
 int32_t CActPlayerRscInfo::GetPartRows(int32_t* out) const { return BuildPartRows(charaId, out); }
-int32_t CActPlayerRscInfo::GetMotionType() const { return RowMotionType(InfoRow(charaId)); }
+int32_t CActPlayerRscInfo::GetMotionType() const { return RowMotionType(CharaRow(charaId)); }
 void CActPlayerRscInfo::GetExtraParts(int32_t* out) const {
-  if (out != nullptr) RowExtraParts(InfoRow(charaId), out);
+  if (out != nullptr) RowExtraParts(CharaRow(charaId), out);
 }
-int32_t CActPlayerRscInfo::GetOfficerMotionValue() const { return RowOfficerMotion(InfoRow(charaId)); }
-int32_t CActPlayerRscInfo::GetVoiceId() const { return OfficerVoice(InfoRow(charaId)); }
-bool CActPlayerRscInfo::IsEditCharacter() const { return RowIsEdit(InfoRow(charaId)); }
+int32_t CActPlayerRscInfo::GetOfficerMotionValue() const { return RowOfficerMotion(CharaRow(charaId)); }
+int32_t CActPlayerRscInfo::GetVoiceId() const { return OfficerVoice(CharaRow(charaId)); }
+bool CActPlayerRscInfo::IsEditCharacter() const { return RowIsEdit(CharaRow(charaId)); }
 
 // ---------------------------------------------------------------- vorda
 void CActVordaRscInfo::Reset() {
@@ -195,32 +190,32 @@ void CActVordaRscInfo::Reset() {
   costume = -1;
 }
 bool CActVordaRscInfo::IsValid() const { return ValidChara(charaId); }
-bool CActVordaRscInfo::HasOfficer() const { return RowHasOfficer(InfoRow(charaId)); }
+bool CActVordaRscInfo::HasOfficer() const { return RowHasOfficer(CharaRow(charaId)); }
 int32_t CActVordaRscInfo::GetCostume() const {
   if (costume >= 0 && costume <= 63) return costume;
-  const CharacterRecord* row = InfoRow(charaId);
+  const CharacterRecord* row = CharaRow(charaId);
   return row ? GetAvailableCostume(row) : -1;
 }
 int32_t CActVordaRscInfo::GetEditVariations(int32_t* out) const { return BuildEditVariations(charaId, out); }
-int32_t CActVordaRscInfo::GetAppearanceRow() const { return RowAppearance(InfoRow(charaId)); }
+int32_t CActVordaRscInfo::GetAppearanceRow() const { return RowAppearance(CharaRow(charaId)); }
 int32_t CActVordaRscInfo::GetPartRows(int32_t* out) const { return BuildPartRows(charaId, out); }
-int32_t CActVordaRscInfo::GetMotionType() const { return RowMotionType(InfoRow(charaId)); }
+int32_t CActVordaRscInfo::GetMotionType() const { return RowMotionType(CharaRow(charaId)); }
 void CActVordaRscInfo::GetExtraParts(int32_t* out) const {
-  if (out != nullptr) RowExtraParts(InfoRow(charaId), out);
+  if (out != nullptr) RowExtraParts(CharaRow(charaId), out);
 }
-int32_t CActVordaRscInfo::GetWeaponType() const { return RowWeaponType(InfoRow(charaId)); }
-int32_t CActVordaRscInfo::GetWeaponId() const { return RowWeaponId(InfoRow(charaId)); }
-int32_t CActVordaRscInfo::GetOfficerMotionValue() const { return RowOfficerMotion(InfoRow(charaId)); }
-int32_t CActVordaRscInfo::GetVoiceId() const { return OfficerVoice(InfoRow(charaId)); }
-bool CActVordaRscInfo::IsEditCharacter() const { return RowIsEdit(InfoRow(charaId)); }
+int32_t CActVordaRscInfo::GetWeaponType() const { return RowWeaponType(CharaRow(charaId)); }
+int32_t CActVordaRscInfo::GetWeaponId() const { return RowWeaponId(CharaRow(charaId)); }
+int32_t CActVordaRscInfo::GetOfficerMotionValue() const { return RowOfficerMotion(CharaRow(charaId)); }
+int32_t CActVordaRscInfo::GetVoiceId() const { return OfficerVoice(CharaRow(charaId)); }
+bool CActVordaRscInfo::IsEditCharacter() const { return RowIsEdit(CharaRow(charaId)); }
 void CActVordaRscInfo::NormaliseCostume() {
   if (costume < 0 || costume > 82) costume = 11;
 }
 
 bool CActVordaRscInfo::Matches(int32_t chara, int32_t) const {
-  const CharacterRecord* rowA = InfoRow(chara);
+  const CharacterRecord* rowA = CharaRow(chara);
   if (rowA == nullptr || !IsValid()) return false;
-  if (RowIsEditOfficerLink(rowA) || RowIsEditOfficerLink(InfoRow(charaId))) return chara == charaId;
+  if (RowIsEditOfficerLink(rowA) || RowIsEditOfficerLink(CharaRow(charaId))) return chara == charaId;
   return GetAppearanceRow() == RowAppearance(rowA) && GetCostume() == GetAvailableCostume(rowA) &&
          GetMotionType() == RowMotionType(rowA) && GetWeaponType() == RowWeaponType(rowA) &&
          GetWeaponId() == RowWeaponId(rowA);
@@ -256,7 +251,7 @@ void CActGalleryVordaRscInfo::GetExtraParts(int32_t* out) const { CopyValues(out
 int32_t CActGalleryVordaRscInfo::GetWeaponType() const { return WeaponTypeOf(storedWeaponId); }
 
 bool CActGalleryVordaRscInfo::Matches(int32_t chara, int32_t costume) const {
-  const CharacterRecord* rowA = InfoRow(chara);
+  const CharacterRecord* rowA = CharaRow(chara);
   if (rowA == nullptr || !IsValid()) return false;
   if (HasFlag(kEditStyleParts)) {
     if (TestActorFlags(kActorModeGallery)) return chara == charaId;
@@ -285,22 +280,22 @@ void CActCommonRscInfo::Reset() {
   costume = -1;
 }
 bool CActCommonRscInfo::IsValid() const { return ValidChara(charaId); }
-bool CActCommonRscInfo::HasOfficer() const { return RowHasOfficer(InfoRow(charaId)); }
-int32_t CActCommonRscInfo::GetAppearanceRow() const { return RowAppearance(InfoRow(charaId)); }
+bool CActCommonRscInfo::HasOfficer() const { return RowHasOfficer(CharaRow(charaId)); }
+int32_t CActCommonRscInfo::GetAppearanceRow() const { return RowAppearance(CharaRow(charaId)); }
 int32_t CActCommonRscInfo::GetPartRows(int32_t* out) const { return BuildPartRows(charaId, out); }
-int32_t CActCommonRscInfo::GetMotionType() const { return RowMotionType(InfoRow(charaId)); }
+int32_t CActCommonRscInfo::GetMotionType() const { return RowMotionType(CharaRow(charaId)); }
 void CActCommonRscInfo::GetExtraParts(int32_t* out) const {
-  if (out != nullptr) RowExtraParts(InfoRow(charaId), out);
+  if (out != nullptr) RowExtraParts(CharaRow(charaId), out);
 }
-int32_t CActCommonRscInfo::GetWeaponType() const { return RowWeaponType(InfoRow(charaId)); }
-int32_t CActCommonRscInfo::GetWeaponId() const { return RowWeaponId(InfoRow(charaId)); }
-int32_t CActCommonRscInfo::GetOfficerMotionValue() const { return RowOfficerMotion(InfoRow(charaId)); }
-int32_t CActCommonRscInfo::GetVoiceId() const { return RowVoice(InfoRow(charaId)); }
+int32_t CActCommonRscInfo::GetWeaponType() const { return RowWeaponType(CharaRow(charaId)); }
+int32_t CActCommonRscInfo::GetWeaponId() const { return RowWeaponId(CharaRow(charaId)); }
+int32_t CActCommonRscInfo::GetOfficerMotionValue() const { return RowOfficerMotion(CharaRow(charaId)); }
+int32_t CActCommonRscInfo::GetVoiceId() const { return RowVoice(CharaRow(charaId)); }
 void CActCommonRscInfo::NormaliseCostume() {
   if (costume < 0 || costume > 82) costume = 11;
 }
 bool CActCommonRscInfo::Matches(int32_t chara, int32_t b) const {
-  const CharacterRecord* rowA = InfoRow(chara);
+  const CharacterRecord* rowA = CharaRow(chara);
   if (rowA == nullptr || !IsValid()) return false;
   return PartsMatch(*this, chara, rowA) && GetCostume() == b && GetMotionType() == RowMotionType(rowA) &&
          GetWeaponType() == RowWeaponType(rowA) && GetWeaponId() == RowWeaponId(rowA);
@@ -324,10 +319,10 @@ int32_t CActZakoRscInfo::GetPartRows(int32_t* out) const {
   if (editSoldier >= 0 && editSoldier < kEditSoldierCount) return 0;
   return BuildPartRows(charaId, out);
 }
-int32_t CActZakoRscInfo::GetMotionType() const { return RowMotionType(InfoRow(charaId)); }
-int32_t CActZakoRscInfo::GetWeaponId() const { return RowWeaponId(InfoRow(charaId)); }
+int32_t CActZakoRscInfo::GetMotionType() const { return RowMotionType(CharaRow(charaId)); }
+int32_t CActZakoRscInfo::GetWeaponId() const { return RowWeaponId(CharaRow(charaId)); }
 bool CActZakoRscInfo::Matches(int32_t chara, int32_t b) const {
-  const CharacterRecord* rowA = InfoRow(chara);
+  const CharacterRecord* rowA = CharaRow(chara);
   if (rowA == nullptr || !IsValid()) return false;
   return PartsMatch(*this, chara, rowA) && GetCostume() == b && GetMotionType() == RowMotionType(rowA) &&
          GetWeaponId() == RowWeaponId(rowA);
@@ -349,7 +344,7 @@ int32_t CActRandomRscInfo::GetPartRows(int32_t* out) const {
   return count;
 }
 bool CActRandomRscInfo::Matches(int32_t chara, int32_t b) const {
-  const CharacterRecord* rowA = InfoRow(chara);
+  const CharacterRecord* rowA = CharaRow(chara);
   if (rowA == nullptr || !IsValid()) return false;
   return GetCharaClassFromFlags(chara) == GetCharaClassFromFlags(charaId) && GetCostume() == b &&
          GetMotionType() == RowMotionType(rowA) && GetWeaponId() == RowWeaponId(rowA);
@@ -365,11 +360,11 @@ void CActGalleryZakoRscInfo::Reset() {
   editSoldier = -1;
 }
 bool CActGalleryZakoRscInfo::IsValid() const { return ValidChara(charaId); }
-int32_t CActGalleryZakoRscInfo::GetMotionType() const { return RowMotionType(InfoRow(charaId)); }
-int32_t CActGalleryZakoRscInfo::GetWeaponType() const { return RowWeaponType(InfoRow(charaId)); }
-int32_t CActGalleryZakoRscInfo::GetWeaponId() const { return RowWeaponId(InfoRow(charaId)); }
+int32_t CActGalleryZakoRscInfo::GetMotionType() const { return RowMotionType(CharaRow(charaId)); }
+int32_t CActGalleryZakoRscInfo::GetWeaponType() const { return RowWeaponType(CharaRow(charaId)); }
+int32_t CActGalleryZakoRscInfo::GetWeaponId() const { return RowWeaponId(CharaRow(charaId)); }
 bool CActGalleryZakoRscInfo::Matches(int32_t chara, int32_t b) const {
-  const CharacterRecord* rowA = InfoRow(chara);
+  const CharacterRecord* rowA = CharaRow(chara);
   if (rowA == nullptr || !IsValid()) return false;
   if (!HasFlag(kEditStyleParts) && GetAppearanceRow() != RowAppearance(rowA)) return false;
   return GetCostume() == b && GetMotionType() == RowMotionType(rowA) && GetWeaponId() == RowWeaponId(rowA);
@@ -387,7 +382,7 @@ void CActAnimalRscInfo::Reset() {
 }
 bool CActAnimalRscInfo::IsValid() const { return ValidChara(charaId) || (animalIndex >= 0 && animalIndex <= 279); }
 bool CActAnimalRscInfo::Matches(int32_t chara, int32_t) const {
-  const CharacterRecord* rowA = InfoRow(chara);
+  const CharacterRecord* rowA = CharaRow(chara);
   if (rowA == nullptr || !IsValid()) return false;
   return GetAppearanceRow() == RowAppearance(rowA) && GetMotionType() == RowMotionType(rowA);
 }
@@ -425,11 +420,11 @@ void CActArmsRscInfo::Reset() {
   value = 0;
 }
 bool CActArmsRscInfo::IsValid() const { return ValidChara(charaId); }
-int32_t CActArmsRscInfo::GetAppearanceRow() const { return RowAppearance(InfoRow(charaId)); }
-int32_t CActArmsRscInfo::GetMotionType() const { return RowMotionType(InfoRow(charaId)); }
-int32_t CActArmsRscInfo::GetWeaponId() const { return RowWeaponId(InfoRow(charaId)); }
+int32_t CActArmsRscInfo::GetAppearanceRow() const { return RowAppearance(CharaRow(charaId)); }
+int32_t CActArmsRscInfo::GetMotionType() const { return RowMotionType(CharaRow(charaId)); }
+int32_t CActArmsRscInfo::GetWeaponId() const { return RowWeaponId(CharaRow(charaId)); }
 bool CActArmsRscInfo::Matches(int32_t chara, int32_t) const {
-  const CharacterRecord* rowA = InfoRow(chara);
+  const CharacterRecord* rowA = CharaRow(chara);
   if (rowA == nullptr || !IsValid()) return false;
   return GetAppearanceRow() == RowAppearance(rowA) && GetMotionType() == RowMotionType(rowA) &&
          GetWeaponId() == RowWeaponId(rowA);
@@ -443,12 +438,12 @@ void CActGuardRscInfo::Reset() {
 }
 bool CActGuardRscInfo::IsValid() const { return ValidChara(charaId); }
 int32_t CActGuardRscInfo::GetCostume() const {
-  const CharacterRecord* row = InfoRow(charaId);
+  const CharacterRecord* row = CharaRow(charaId);
   const int32_t link = RowLink(row);
   if (link >= 0 && link <= 99) return GetAvailableCostume(row);
   return costume;
 }
-int32_t CActGuardRscInfo::GetAppearanceRow() const { return RowAppearance(InfoRow(charaId)); }
+int32_t CActGuardRscInfo::GetAppearanceRow() const { return RowAppearance(CharaRow(charaId)); }
 int32_t CActGuardRscInfo::GetPartRows(int32_t* out) const {
   if (out == nullptr || !HasFlag(kEditStyleParts) || !IsValid()) return 0;
   int32_t count = 0;
@@ -457,16 +452,16 @@ int32_t CActGuardRscInfo::GetPartRows(int32_t* out) const {
   }
   return count;
 }
-int32_t CActGuardRscInfo::GetMotionType() const { return RowMotionType(InfoRow(charaId)); }
-int32_t CActGuardRscInfo::GetWeaponType() const { return RowWeaponType(InfoRow(charaId)); }
-int32_t CActGuardRscInfo::GetWeaponId() const { return RowWeaponId(InfoRow(charaId)); }
-int32_t CActGuardRscInfo::GetVoiceId() const { return RowVoice(InfoRow(charaId)); }
+int32_t CActGuardRscInfo::GetMotionType() const { return RowMotionType(CharaRow(charaId)); }
+int32_t CActGuardRscInfo::GetWeaponType() const { return RowWeaponType(CharaRow(charaId)); }
+int32_t CActGuardRscInfo::GetWeaponId() const { return RowWeaponId(CharaRow(charaId)); }
+int32_t CActGuardRscInfo::GetVoiceId() const { return RowVoice(CharaRow(charaId)); }
 void CActGuardRscInfo::NormaliseCostume() {
   if (costume < 0 || costume > 82) costume = 11;
 }
 bool CActGuardRscInfo::Matches(int32_t chara, int32_t b) const {
-  const CharacterRecord* rowA = InfoRow(chara);
-  const CharacterRecord* own = InfoRow(charaId);
+  const CharacterRecord* rowA = CharaRow(chara);
+  const CharacterRecord* own = CharaRow(charaId);
   if (rowA == nullptr || own == nullptr) return false;
   const int32_t link = RowLink(own);
   const int32_t linkA = RowLink(rowA);
@@ -503,9 +498,9 @@ void CActTrainingRscInfo::Reset() {
   charaId = -1;
 }
 bool CActTrainingRscInfo::IsValid() const { return ValidChara(charaId); }
-int32_t CActTrainingRscInfo::GetMotionType() const { return RowMotionType(InfoRow(charaId)); }
-int32_t CActTrainingRscInfo::GetWeaponType() const { return RowWeaponType(InfoRow(charaId)); }
-int32_t CActTrainingRscInfo::GetWeaponId() const { return RowWeaponId(InfoRow(charaId)); }
+int32_t CActTrainingRscInfo::GetMotionType() const { return RowMotionType(CharaRow(charaId)); }
+int32_t CActTrainingRscInfo::GetWeaponType() const { return RowWeaponType(CharaRow(charaId)); }
+int32_t CActTrainingRscInfo::GetWeaponId() const { return RowWeaponId(CharaRow(charaId)); }
 bool CActTrainingRscInfo::Matches(int32_t chara, int32_t) const { return IsValid() && chara == charaId; }
 
 // --------------------------------------------------------------- arrays

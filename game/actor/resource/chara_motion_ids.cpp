@@ -1,20 +1,18 @@
 #include "game/actor/resource/chara_motion_ids.h"
 
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/chara_rsc_rows.h"
 #include "game/actor/resource/act_rsc_create_kinds.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/data/state/character_record.h"
 
 namespace {
 
-constexpr int32_t kLastMotionType = 254;
 constexpr int32_t kLastOfficer = 2102;
 constexpr int32_t kLastEditCount = 1199;
 constexpr int32_t kTrainingRow = 7;
 constexpr int32_t kOfficerRow = 6;
 constexpr int32_t kAltLastSlotRow = 4;
-
-bool InRange(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
 
 // Cell `index` of the motion table as a motion id; -1 when it names none.
 int32_t MotionCell(int32_t index) {

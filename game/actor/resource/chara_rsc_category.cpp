@@ -1,6 +1,7 @@
 #include "game/actor/resource/chara_rsc_category.h"
 
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/chara_rsc_rows.h"
 #include "game/actor/resource/act_rsc_create_kinds.h"
 #include "game/actor/resource/act_rsc_data.h"
 #include "game/actor/resource/actor_rsc_set.h"
@@ -14,28 +15,15 @@ namespace {
 
 constexpr uint32_t kRandomLookBits = 0xF8u;        // bits 3..7 of the first flag byte
 constexpr uint32_t kRandomLookHighBit = 1u << 27;  // bit 3 of the last flag byte
-constexpr uint32_t kEditCharacterBit = 1u << 31;   // bit 7 of the last flag byte
 
-constexpr int32_t kLastAppearanceRow = 2917;
 constexpr int32_t kLastOfficer = 2102;
 constexpr int32_t kLastEditIndex = 1199;
 constexpr int32_t kLastWeaponId = 4943;
 constexpr int32_t kLastWeaponType = 124;
 constexpr int32_t kLastWeaponPart = 3599;
 constexpr int32_t kLastExtraPart = 467;
-constexpr int32_t kLastPair = 42489;
 constexpr int32_t kWeaponPartsPerWeapon = 8;
 constexpr int32_t kPartTypes = 14;
-
-const CharacterRecord* Row(int32_t id) { return GetCharacterRecord(GetCharacterTable(), id); }
-
-bool InRange(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
-
-int32_t AppearanceRowOf(const CharacterRecord& row) {
-  return InRange(row.kind, 0, kLastAppearanceRow) ? row.kind : -1;
-}
-
-bool IsEditCharacter(const CharacterRecord& row) { return (row.flags & kEditCharacterBit) != 0; }
 
 bool ModelOnSide1(int32_t model) { return InRange(model, 0, kActModelRscLastId) && IsVariantModelRscId(model); }
 bool TextureOnSide1(int32_t texture) {
@@ -54,19 +42,19 @@ bool PairOnSide1(int32_t pair) {
 }  // namespace
 
 int32_t GetCharaRscEditIndex(int32_t id) {
-  const CharacterRecord* row = Row(id);
+  const CharacterRecord* row = CharaRow(id);
   if (row == nullptr || !InRange(row->officer, 0, kLastOfficer)) return -1;
   const int32_t index = row->officer - kCreatedCharacterFirst;
   return InRange(index, 0, kLastEditIndex) ? index : -1;
 }
 
 int32_t GetCharaRscCategory(int32_t id, int32_t costume) {
-  const CharacterRecord* row = Row(id);
+  const CharacterRecord* row = CharaRow(id);
   if (row == nullptr) return CHARA_RSC_NONE;
   if (id == kCharaRscPlayer0 || id == kCharaRscPlayer1) return CHARA_RSC_PLAYER;
   if (id == 2048 || id == 2049) return CHARA_RSC_VORDA;
   if (InRange(id, 2300, 2305)) return CHARA_RSC_GUARD;
-  if (InRange(row->officer, 0, 99) || IsEditCharacter(*row)) return CHARA_RSC_VORDA;
+  if (InRange(row->officer, 0, 99) || RowIsEdit(row)) return CHARA_RSC_VORDA;
   if (IsArmsRscChara(id)) return CHARA_RSC_ARMS;
   if (IsPlainAnimalChara(id)) return CHARA_RSC_PLAIN_ANIMAL;
   if (IsAnimalRscChara(id)) return CHARA_RSC_ANIMAL;
@@ -76,19 +64,19 @@ int32_t GetCharaRscCategory(int32_t id, int32_t costume) {
 }
 
 bool IsArmsRscChara(int32_t id) {
-  const CharacterRecord* row = Row(id);
+  const CharacterRecord* row = CharaRow(id);
   return row != nullptr && InRange(row->kind, 123, 136);
 }
 
 bool IsAnimalRscChara(int32_t id) {
-  const CharacterRecord* row = Row(id);
+  const CharacterRecord* row = CharaRow(id);
   if (row == nullptr) return false;
   const int32_t r = row->kind;
   return InRange(r, 107, 122) || InRange(r, 215, 222) || InRange(r, 2718, 2766);
 }
 
 bool IsRandomRscChara(int32_t id) {
-  const CharacterRecord* row = Row(id);
+  const CharacterRecord* row = CharaRow(id);
   return row != nullptr && (row->flags & (kRandomLookBits | kRandomLookHighBit)) != 0;
 }
 
@@ -101,19 +89,19 @@ bool IsCommonRscChara(int32_t costume, int32_t id) {
 }
 
 bool AppearanceSideTest(int32_t id, int32_t costume, int32_t editSoldier) {
-  const CharacterRecord* row = Row(id);
+  const CharacterRecord* row = CharaRow(id);
   if (row == nullptr) return false;
   if (TestActorFlags(kActorModeEditGallery | kActorModeEvent) && InRange(editSoldier, 0, 99)) return true;
   if (TestActorFlags(kActorModeGallery) && InRange(id, 100, 849)) return true;
   if (IsPartComposedChara(id)) return PartsSideTest(id, costume);
   // A costume outside the row's 64 columns names no pair.
   if (!InRange(costume, 0, 63)) return false;
-  const int32_t pair = ReadAppearanceValue(GetActorRscTables(), AppearanceRowOf(*row), 3 + costume);
+  const int32_t pair = ReadAppearanceValue(GetActorRscTables(), RowAppearance(row), 3 + costume);
   return PairOnSide1(pair);
 }
 
 bool PartsSideTest(int32_t id, int32_t costume) {
-  if (Row(id) == nullptr) return false;
+  if (CharaRow(id) == nullptr) return false;
   const int32_t editIndex = GetCharaRscEditIndex(id);
   bool onSide1 = false;
   for (int32_t type = 0; type < kPartTypes; ++type) {
@@ -129,7 +117,7 @@ bool PartsSideTest(int32_t id, int32_t costume) {
 }
 
 bool WeaponSideTest(int32_t id) {
-  const CharacterRecord* row = Row(id);
+  const CharacterRecord* row = CharaRow(id);
   if (row == nullptr || !InRange(row->weapon, 0, kLastWeaponId)) return false;
   const ActorRscTables* tables = GetActorRscTables();
   bool onSide1 = false;
@@ -142,25 +130,25 @@ bool WeaponSideTest(int32_t id) {
 }
 
 bool IsPartComposedChara(int32_t id) {
-  const CharacterRecord* row = Row(id);
+  const CharacterRecord* row = CharaRow(id);
   if (row == nullptr) return false;
-  const bool wholeFromRow = AppearanceRowOf(*row) >= 0 && !InRange(row->lookBytes[4], 0, 79) && !IsEditCharacter(*row);
+  const bool wholeFromRow = RowAppearance(row) >= 0 && !InRange(row->lookBytes[4], 0, 79) && !RowIsEdit(row);
   return !wholeFromRow;
 }
 
 bool HasWeaponOrIsPlayer(int32_t id) {
-  const CharacterRecord* row = Row(id);
+  const CharacterRecord* row = CharaRow(id);
   if (row == nullptr) return false;
   return id == kCharaRscPlayer0 || id == kCharaRscPlayer1 || InRange(row->weapon, 0, kLastWeaponId);
 }
 
 bool HasValidWeaponType(int32_t id) {
-  const CharacterRecord* row = Row(id);
+  const CharacterRecord* row = CharaRow(id);
   return row != nullptr && InRange(row->weaponType, 0, kLastWeaponType);
 }
 
 bool HasExtraPartIds(int32_t id) {
-  const CharacterRecord* row = Row(id);
+  const CharacterRecord* row = CharaRow(id);
   if (row == nullptr) return false;
   for (int32_t k = 0; k < 3; ++k) {
     if (InRange(row->lookWords[k], 0, kLastExtraPart)) return true;
@@ -169,6 +157,6 @@ bool HasExtraPartIds(int32_t id) {
 }
 
 bool HasRscVoice(int32_t id) {
-  const CharacterRecord* row = Row(id);
+  const CharacterRecord* row = CharaRow(id);
   return row != nullptr && (InRange(row->model, 0, 99) || InRange(row->model, 149, 228));
 }

@@ -3,6 +3,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/resource/chara_rsc_rows.h"
 #include "game/actor/resource/act_edit_rsc_readers.h"
 #include "game/actor/resource/act_rsc_list.h"
 #include "game/actor/resource/actor_rsc_set.h"
@@ -36,7 +37,6 @@ constexpr int32_t kCommonExtraFile = 23085;
 constexpr int32_t kTalkMotionFirst = 422;
 constexpr int32_t kArmsColumns = 3;
 
-bool InRange(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
 CharaRscReadInfoTable* Reads(CharaRscLoader* loader) { return &loader->readInfos; }
 bool EditGallery() { return TestActorFlags(kActorModeEditGallery); }
 

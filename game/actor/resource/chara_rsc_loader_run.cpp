@@ -10,6 +10,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_shader_entries.h"
+#include "game/actor/resource/chara_rsc_rows.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
@@ -31,8 +32,6 @@ constexpr int32_t kDropActorLast = 1801;
 constexpr uint32_t kRequestHeader = 16;
 
 CharaRscLoader* g_loader = nullptr;
-
-bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
 // Holds the loader's lock, or the global resource lock while the loader has
 // none (before its first start).

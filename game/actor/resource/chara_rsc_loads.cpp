@@ -6,6 +6,7 @@
 
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/chara_rsc_rows.h"
 #include "game/actor/resource/act_rsc_create_kinds.h"
 #include "game/actor/resource/act_rsc_list.h"
 #include "game/actor/resource/actor_rsc_set.h"
@@ -17,15 +18,12 @@
 
 namespace {
 
-constexpr int32_t kLastPair = 42489;
 constexpr int32_t kCommonPackFile = 23085;
 constexpr int32_t kCommonPackId = 1278;
 constexpr int32_t kCommonPackOnlyEntry = 249;
 constexpr uint32_t kContainerKind = 0;
 // The motion-id run that starts with row W7.
 constexpr int32_t kTrainingRunFirst = 7 * kMotionTypeRowLength;
-
-bool InRange(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
 
 // One file read whole into a file buffer; the buffer is freed with the
 // object.

@@ -7,6 +7,7 @@
 #include "game/actor/core/actor_budgets.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/resource/chara_rsc_rows.h"
 #include "game/actor/resource/act_edit_rsc_readers.h"
 #include "game/actor/resource/act_rsc_create_kinds.h"
 #include "game/actor/resource/actor_rsc_set.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-constexpr int32_t kLastAppearanceRow = 2917;
-constexpr int32_t kLastMotionType = 254;
-constexpr int32_t kLastPair = 42489;
 constexpr int32_t kLastAnimal = 279;
 constexpr int32_t kSoldierRows = 60;
 constexpr int32_t kTalkMotionFirst = 422;
@@ -46,20 +44,6 @@ constexpr uint32_t kStatusLeadChecked = 1u << 26;  // second flag word
 constexpr uint32_t kLeadStatusHidden = 0x10000;        // first flag word
 constexpr uint32_t kDemandGalleryAnimal = 1u << 5;
 
-bool InRange(int32_t v, int32_t first, int32_t last) { return v >= first && v <= last; }
-
-const CharacterRecord* Row(int32_t id) { return GetCharacterRecord(GetCharacterTable(), id); }
-
-int32_t MotionTypeOf(const CharacterRecord* row) {
-  return row != nullptr && InRange(row->typeCode, 0, kLastMotionType) ? row->typeCode : -1;
-}
-int32_t AppearanceOf(const CharacterRecord* row) {
-  return row != nullptr && InRange(row->kind, 0, kLastAppearanceRow) ? row->kind : -1;
-}
-int32_t WeaponIdOf(const CharacterRecord* row) {
-  return row != nullptr && InRange(row->weapon, 0, 4943) ? row->weapon : -1;
-}
-bool IsEditChara(const CharacterRecord* row) { return row != nullptr && (row->flags & (1u << 31)) != 0; }
 
 uint32_t GroupCount(const CharaRscLoader* loader, int32_t group) {
   return loader == nullptr ? 0 : loader->groupCounts[group];
@@ -130,7 +114,7 @@ bool GroupCheck(CharaRscLoader* loader, int32_t group, int32_t id, int32_t costu
 }
 
 bool GalleryVordaCheck(CharaRscLoader* loader, int32_t id, int32_t costume) {
-  const bool edit = IsEditChara(Row(id));
+  const bool edit = RowIsEdit(CharaRow(id));
   for (uint32_t i = 0; i < GroupCount(loader, CHARA_RSC_GROUP_GALLERY_VORDA); ++i) {
     CActRscInfoBase* slot = GetActiveCharaRscSlot(loader, CHARA_RSC_GROUP_GALLERY_VORDA, i);
     if (slot == nullptr || !IsCharaRscSlotLoaded(slot)) continue;
@@ -185,9 +169,9 @@ CActRscInfoBase* RequestVorda(CharaRscLoader* loader, int32_t id) {
   if (found == nullptr || found->IsValid()) return found;
   auto* slot = static_cast<CActVordaRscInfo*>(found);
   slot->charaId = id;
-  if (loader->mode == 7 || loader->mode == 2) slot->costume = GetAvailableCostume(Row(id));
+  if (loader->mode == 7 || loader->mode == 2) slot->costume = GetAvailableCostume(CharaRow(id));
   Prepare(loader, slot);
-  if (IsEditChara(Row(id))) slot->SetState(kRscAltModelPath | kRscWeaponSets);
+  if (RowIsEdit(CharaRow(id))) slot->SetState(kRscAltModelPath | kRscWeaponSets);
   return slot;
 }
 
@@ -207,10 +191,10 @@ CActRscInfoBase* RequestAnimal(CharaRscLoader* loader, int32_t id, int32_t costu
   CActRscInfoBase* found = WalkGroup(loader, CHARA_RSC_GROUP_ANIMAL, id, costume);
   if (found == nullptr || found->IsValid()) return found;
   auto* slot = static_cast<CActAnimalRscInfo*>(found);
-  const CharacterRecord* row = Row(id);
+  const CharacterRecord* row = CharaRow(id);
   slot->charaId = id;
-  slot->appearanceRow = AppearanceOf(row);
-  slot->motionType = MotionTypeOf(row);
+  slot->appearanceRow = RowAppearance(row);
+  slot->motionType = RowMotionType(row);
   Prepare(loader, slot);
   if (slot->motionType == 200 && slot->TestState(RscStepSide(0))) {
     SetDemandFlags(slot, kDemandGalleryAnimal);
@@ -245,8 +229,8 @@ void RequestZako(CharaRscLoader* loader, int32_t group, int32_t id, int32_t cost
   slot->charaId = id;
   slot->costume = costume;
   slot->editSoldier = extra;
-  const CharacterRecord* row = Row(id);
-  const bool appearanceBased = AppearanceOf(row) >= 0 && !InRange(row->lookBytes[4], 0, 79) && !IsEditChara(row);
+  const CharacterRecord* row = CharaRow(id);
+  const bool appearanceBased = RowAppearance(row) >= 0 && !InRange(row->lookBytes[4], 0, 79) && !RowIsEdit(row);
   if (!appearanceBased && !InRange(extra, 0, 99)) slot->SetState(kRscAltModelPath);
   slot->weaponVariant = slot->GetWeaponId() == 4941 ? (costume == 8 ? 4 : costume) : 0;
   Prepare(loader, slot);
@@ -259,9 +243,9 @@ void PartRows(int32_t id, int32_t* out) {
 
 // Step 3 of the soldier matches: costume, motion type and weapon.
 bool SoldierTailMatches(const CActRscInfoBase* slot, int32_t id, int32_t costume) {
-  const CharacterRecord* row = Row(id);
-  return slot->GetCostume() == costume && slot->GetMotionType() == MotionTypeOf(row) &&
-         slot->GetWeaponId() == WeaponIdOf(row);
+  const CharacterRecord* row = CharaRow(id);
+  return slot->GetCostume() == costume && slot->GetMotionType() == RowMotionType(row) &&
+         slot->GetWeaponId() == RowWeaponId(row);
 }
 
 bool GetEditBlock(EditWorkBlockView* view) { return GetEditWorkBlock(view); }
@@ -330,7 +314,7 @@ void SetEditSoldierAppearance(CActGalleryZakoRscInfo* slot) {
 }
 
 bool MatchZakoSlot(const CActRscInfoBase* slot, int32_t id, int32_t costume, int32_t editSoldier) {
-  if (slot == nullptr || Row(id) == nullptr) return false;
+  if (slot == nullptr || CharaRow(id) == nullptr) return false;
   if (slot->TestState(kRscAltModelPath)) {
     int32_t mine[kActRscPartTypeCount];
     int32_t theirs[kActRscPartTypeCount];
@@ -338,7 +322,7 @@ bool MatchZakoSlot(const CActRscInfoBase* slot, int32_t id, int32_t costume, int
     PartRows(id, theirs);
     if (std::memcmp(mine, theirs, sizeof(mine)) != 0) return false;
   } else if (!InRange(slot->GetEditSoldierIndex(), 0, 99) || editSoldier > 99) {
-    if (slot->GetAppearanceRow() != AppearanceOf(Row(id))) return false;
+    if (slot->GetAppearanceRow() != RowAppearance(CharaRow(id))) return false;
   } else if (GetEditSoldierLook(slot->GetEditSoldierIndex()) != GetEditSoldierLook(editSoldier)) {
     return false;
   }
@@ -346,7 +330,7 @@ bool MatchZakoSlot(const CActRscInfoBase* slot, int32_t id, int32_t costume, int
 }
 
 bool MatchRandomSlot(const CActRscInfoBase* slot, int32_t id, int32_t costume, int32_t editSoldier) {
-  if (slot == nullptr || Row(id) == nullptr) return false;
+  if (slot == nullptr || CharaRow(id) == nullptr) return false;
   const bool slotSoldier = InRange(slot->GetEditSoldierIndex(), 0, 99);
   const bool soldier = InRange(editSoldier, 0, 99);
   if (slotSoldier && soldier) {
@@ -365,7 +349,7 @@ int32_t RequestCharaRsc(int32_t army, int32_t id, CharaRscLoader* loader, int32_
                         int32_t extra) {
   const int32_t category = GetCharaRscCategory(id, costume);
   if (loader == nullptr || category == CHARA_RSC_NONE) return 0;
-  const CharacterRecord* row = Row(id);
+  const CharacterRecord* row = CharaRow(id);
   if (withAnimal && category != CHARA_RSC_GUARD) {
     if (category == CHARA_RSC_PLAYER) {
       const int32_t animal = GetActorServices().officerPortraitIndex(id == kCharaRscPlayer0 ? 0 : 1);
@@ -424,7 +408,7 @@ int32_t RequestCharaRsc(int32_t army, int32_t id, CharaRscLoader* loader, int32_
 
 void RequestTalkPartnerRsc(const CActRscInfoBase* slot, CharaRscLoader* loader) {
   if (slot == nullptr) return;
-  const CharacterRecord* row = Row(slot->GetCharaId());
+  const CharacterRecord* row = CharaRow(slot->GetCharaId());
   const int32_t variant = row != nullptr && InRange(static_cast<uint8_t>(row->byte35), 0, 12)
                               ? static_cast<uint8_t>(row->byte35)
                               : -1;
@@ -434,11 +418,11 @@ void RequestTalkPartnerRsc(const CActRscInfoBase* slot, CharaRscLoader* loader) 
 // ---------------------------------------------------------- gallery requests
 
 void FillGalleryVordaSlot(int32_t id, CActGalleryVordaRscInfo* slot) {
-  const CharacterRecord* row = Row(id);
+  const CharacterRecord* row = CharaRow(id);
   if (slot == nullptr || row == nullptr) return;
   slot->charaId = id;
-  slot->storedWeaponId = WeaponIdOf(row);
-  slot->storedMotionType = MotionTypeOf(row);
+  slot->storedWeaponId = RowWeaponId(row);
+  slot->storedMotionType = RowMotionType(row);
   for (int32_t k = 0; k < kActRscExtraPartCount; ++k) {
     slot->storedExtraParts[k] = InRange(row->lookWords[k], 0, 467) ? row->lookWords[k] : -1;
   }
@@ -477,7 +461,7 @@ void FillEditOfficerLists(CActGalleryVordaRscInfo* slot) {
 }
 
 void FindOfficerRscEntry(int32_t officer, CharaRscLoader* loader, int32_t costume) {
-  const int32_t id = GetOfficerMasterIndex(officer);
+  const int32_t id = GetRootOfficerCharacter(officer);
   if (loader == nullptr) return;
   const bool editGallery = TestActorFlags(kActorModeEditGallery);
   CActGalleryVordaRscInfo* candidate = nullptr;
@@ -514,11 +498,11 @@ void FindOfficerRscEntry(int32_t officer, CharaRscLoader* loader, int32_t costum
       }
     }
   }
-  if (candidate == nullptr || Row(id) == nullptr) return;
+  if (candidate == nullptr || CharaRow(id) == nullptr) return;
   if (!candidate->IsValid()) {
     FillGalleryVordaSlot(id, candidate);
     candidate->storedCostume = costume;
-    if (IsEditChara(Row(id))) {
+    if (RowIsEdit(CharaRow(id))) {
       candidate->SetState(kRscAltModelPath | kRscWeaponSets);
       FillEditOfficerLists(candidate);
     } else if (InRange(id, 100, 849) && IsPartComposedChara(id)) {
@@ -582,7 +566,7 @@ int32_t MarkCharaRscDemand(int32_t costume, int32_t id, CharaRscLoader* loader, 
       demand->flags |= mark;
     }
   }
-  const int32_t motionType = MotionTypeOf(Row(id));
+  const int32_t motionType = RowMotionType(CharaRow(id));
   if (watch) return motionType;
   // Without a motion type there is no talk motion to ask for: an edit
   // character's talk byte names none of the talk flags.
@@ -716,7 +700,7 @@ bool IsCharaRscReadyDefault(int32_t id) {
 }
 
 bool IsOfficerCharaRscReady(int32_t officer) {
-  const int32_t id = GetOfficerMasterIndex(officer);
+  const int32_t id = GetRootOfficerCharacter(officer);
   if (TestActorFlags(kActorModeEditGallery)) return HasLoaderEntryForId(id);
   CharaRscLoader* loader = GetCharaRscLoader();
   return loader != nullptr && IsCharaRscReadyForId(loader, id, 0, -1);
@@ -795,7 +779,7 @@ void InstallCharaRscRequestServices(ActorServices* services) {
 // --------------------------------------------------------------- slot claims
 
 void FindCharaRscSlot(CharaRscLoader* loader, int32_t charaId) {
-  const CharacterRecord* row = Row(charaId);
+  const CharacterRecord* row = CharaRow(charaId);
   if (loader == nullptr || row == nullptr) return;
   const int32_t costume = GetAvailableCostume(row);
   const int32_t group = CHARA_RSC_GROUP_VORDA;
@@ -816,7 +800,7 @@ void FindCharaRscSlot(CharaRscLoader* loader, int32_t charaId) {
     slot->charaId = charaId;
     slot->costume = costume;
     Prepare(loader, slot);
-    if (IsEditChara(row)) slot->SetState(kRscAltModelPath | kRscWeaponSets);
+    if (RowIsEdit(row)) slot->SetState(kRscAltModelPath | kRscWeaponSets);
   }
   CharaRscHolder* holder = AddCharaRscHolder(charaId, loader, 0, false);
   if (holder != nullptr) {

@@ -11,6 +11,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/resource/chara_rsc_rows.h"
 #include "game/actor/resource/act_edit_rsc_readers.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/chara_rsc_lookups.h"
@@ -26,13 +27,8 @@
 namespace {
 
 constexpr uint32_t kActorModeSecondGuards = 0x20;
-constexpr int32_t kLastAppearanceRow = 2917;
 constexpr int32_t kDropRecordLast = 82;
 constexpr int32_t kAnimalLast = 279;
-
-bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
-
-const CharacterRecord* RowOf(int32_t chara) { return GetCharacterRecord(GetCharacterTable(), chara); }
 
 template <typename Info>
 Info* SlotAt(Info* array, uint32_t i) {
@@ -617,7 +613,7 @@ bool DeriveEditOfficerRscLists(int32_t chara, EditOfficerRscLists* out) {
   std::fill(std::begin(out->textures), std::end(out->textures), -1);
   std::fill(std::begin(out->accessories), std::end(out->accessories), -1);
   std::fill(std::begin(out->extras), std::end(out->extras), -1);
-  const CharacterRecord* row = RowOf(chara);
+  const CharacterRecord* row = CharaRow(chara);
   if (row == nullptr || !InRange(row->officer, kCreatedCharacterFirst, kCreatedCharacterLast)) return false;
   const int32_t editIndex = row->officer - kCreatedCharacterFirst;
   const EditOfficerRecord* record = GetEditRscRecord(editIndex, true);
@@ -741,7 +737,7 @@ bool TailMatches(const CActGalleryVordaRscInfo* slot, const CharaTail& tail) {
 
 bool HasLoaderEntryForId(int32_t charaId) {
   CharaRscLoader* loader = GetCharaRscLoader();
-  const CharacterRecord* row = RowOf(charaId);
+  const CharacterRecord* row = CharaRow(charaId);
   if (loader == nullptr || row == nullptr || !IsEditOfficerRow(*row)) return false;
   CharaTail tail = TailOf(*row);
   if (TestActorFlags(kActorModeEditGallery)) {
@@ -765,7 +761,7 @@ bool IsCharaRscWeaponMatch(const CActVordaRscInfo* slot, int32_t charaId) {
       InRange(slot->charaId, kCreatedCharacterFirst, kCreatedCharacterLast)) {
     return slot->charaId == charaId;
   }
-  const CharacterRecord* row = RowOf(charaId);
+  const CharacterRecord* row = CharaRow(charaId);
   if (row == nullptr) return false;
   const int32_t costume = GetAvailableCostume(row);
   return slot->GetAppearanceRow() == (InRange(row->kind, 0, kLastAppearanceRow) ? row->kind : -1) &&
@@ -850,7 +846,7 @@ void ResetCharaRscSlotsFor(CharaRscLoader* loader, int32_t charaId) {
   for (uint32_t i = 0; i < count; ++i) {
     if (vorda[i].charaId == charaId && (vorda[i].state.flags & kRscDemandRetargeted) != 0) retargeted = true;
   }
-  const CharacterRecord* row = RowOf(charaId);
+  const CharacterRecord* row = CharaRow(charaId);
   const int32_t costume = row != nullptr ? GetAvailableCostume(row) : -1;
   for (uint32_t i = 0; i < count; ++i) {
     CActVordaRscInfo* slot = &vorda[i];
@@ -874,7 +870,7 @@ void ReleaseSlotHolders(CActRscInfoDynamic* slot) {
 
 void ReleaseCharaRscHoldersOf(CharaRscLoader* loader, int32_t id) {
   if (loader == nullptr || !InRange(id, 0, kCharaRscCharaCount - 1)) return;
-  const CharacterRecord* row = RowOf(id);
+  const CharacterRecord* row = CharaRow(id);
   const bool edit = row != nullptr && IsEditOfficerRow(*row);
   if (id <= 99 || edit) {
     ForActive(loader->groups.vorda, [id](CActVordaRscInfo* slot) {
@@ -1065,7 +1061,7 @@ void MarkCharaRscGuards(CharaRscLoader* loader) {
   bool firstA = true;
   bool firstB = true;
   ForActive(guards, [&](CActGuardRscInfo* slot) {
-    const CharacterRecord* row = RowOf(slot->charaId);
+    const CharacterRecord* row = CharaRow(slot->charaId);
     if (row == nullptr || !InRange(row->officer, 0, 99)) return;
     if (InRange(slot->charaId, 2300, 2302)) {
       if (!firstA) slot->state.flags |= kRscDemandGuardB;

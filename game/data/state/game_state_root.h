@@ -56,9 +56,6 @@ void StampGameStateRoot();
 int32_t GetRootOfficerCharacter(int32_t officer);  // 0..2359
 int32_t GetRootOfficerPerson(int32_t officer);     // 0..2269
 void SetRootOfficerCharacter(int32_t officer, int32_t character);
-// The character officer `officer` is shown with: GetRootOfficerCharacter
-// under the name the actor code asks by.
-inline int32_t GetOfficerMasterIndex(int32_t officer) { return GetRootOfficerCharacter(officer); }
 void SetRootOfficerPerson(int32_t officer, int32_t person);
 
 // ------------------------------------------------------- the game state's life

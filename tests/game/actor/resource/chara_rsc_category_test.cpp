@@ -200,8 +200,8 @@ TEST_F(CharaCategoryTest, RecordTestsForTheWantedSteps) {
 }
 
 TEST_F(CharaCategoryTest, OfficersMapToTheirCharacters) {
-  EXPECT_EQ(GetOfficerMasterIndex(5), -1);  // no game state here
-  EXPECT_EQ(GetOfficerMasterIndex(2103), -1);
+  EXPECT_EQ(GetRootOfficerCharacter(5), -1);  // no game state here
+  EXPECT_EQ(GetRootOfficerCharacter(2103), -1);
 }
 
 // --------------------------------------------------------- motion lookups

@@ -296,7 +296,6 @@ void AddShadowCaster(ShadowSubmissionBlock* block, CActModuleModelBase* model, c
     block->entries[block->count] = ShadowSubmission{caster, record};
     ++block->count;
   }
-  ++casters.count;
 }
 
 }  // namespace
@@ -305,15 +304,14 @@ void SubmitActorShadowCasters(CActModuleModelBase* const* drawables, int32_t vie
   const ActorServices& services = GetActorServices();
   ShadowSubmissionBlock* block = services.shadowSubmissionBlock();
   if (block == nullptr || drawables == nullptr || view < 0 || view >= kActorDrawViews) return;
-  const int32_t target = services.hasViewModule(view) ? services.viewTargetId(view) : -1;
+  // A view looking at target 2 takes no casters this frame.
+  if (services.hasViewModule(view) && services.viewTargetId(view) == 2) return;
   for (CActModuleModelBase* const* it = drawables; *it != nullptr; ++it) {
     CActModuleModelBase* model = *it;
     if (!model->IsCulledInView(view) || model->category == 4) continue;
     if (!(model->GetViewDistance(view) <= kShadowCasterRange || model->IsEventActor() || model->category == 5)) {
       continue;
     }
-    // A view looking at target 2 takes no casters this frame.
-    if (target == 2) return;
     if (GetSceneShadowCasterList().count >= kShadowCasterRecords) continue;
     model->UpdateBoundingBox(view);
     const hxgl::S_MATRIX44* matrix = model->GetBoundingBox();

@@ -15,10 +15,6 @@ constexpr ActorScaleGroup kEmptyScaleGroup{-1, 100, -1, 0};
 // The scales the groups hold, in percent; 100 needs no group.
 constexpr int32_t kScaleGroupValues[] = {60, 70, 80, 90, 110, 120, 130, 140, 150};
 
-uint8_t* AlignUp16(uint8_t* p) {
-  return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 15u) & ~uintptr_t{15});
-}
-
 void EmptyCellsAndGroups(ActorWorkMemory* block) {
   for (ActorValueCell& cell : block->valueCells) cell = kEmptyValueCell;
   for (hxgl::S_VECTOR4& cell : block->scaleCells) cell = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -65,14 +61,12 @@ bool SetUpActorWorkMemory(ActorManager* manager) {
     block.arenaBlock = heap.GetFreeBytes() >= kActorWorkArenaBytes
                            ? static_cast<uint8_t*>(heap.AllocAligned(kActorWorkArenaBytes, 16))
                            : nullptr;
-    block.arena = block.arenaBlock != nullptr ? AlignUp16(block.arenaBlock) : nullptr;
-    if (block.arena != nullptr) {
-      const uint32_t managed = kActorWorkArenaBytes - kActorWorkArenaHead - kActorWorkArenaTail -
-                               static_cast<uint32_t>(block.arena - block.arenaBlock);
-      if (!block.allocator.InitOver(block.arena + kActorWorkArenaHead, managed)) block.allocator.Detach();
+    if (block.arenaBlock != nullptr) {
+      const uint32_t managed = kActorWorkArenaBytes - kActorWorkArenaHead - kActorWorkArenaTail;
+      if (!block.allocator.InitOver(block.arenaBlock + kActorWorkArenaHead, managed)) block.allocator.Detach();
     }
   }
-  complete &= block.arena != nullptr;
+  complete &= block.arenaBlock != nullptr;
 
   // 3: the model objects' blocks; the release queue takes them as its free
   // list, so a released object's block is the next one handed out.
@@ -128,7 +122,6 @@ void ResetActorWorkMemory(ActorManager* manager) {
   block.allocator.Detach();
   if (block.arenaBlock != nullptr) heap.Free(block.arenaBlock);
   block.arenaBlock = nullptr;
-  block.arena = nullptr;
 
   ClearActorOperationPool(&manager->operations);
   std::memset(manager->operations.values, 0, sizeof manager->operations.values);

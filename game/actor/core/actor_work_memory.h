@@ -42,8 +42,7 @@ struct ActorScaleGroup {
 };
 
 struct ActorWorkMemory {
-  uint8_t* arenaBlock = nullptr;  // the program heap's block
-  uint8_t* arena = nullptr;       // its start aligned to 16; null without an arena
+  uint8_t* arenaBlock = nullptr;  // the program heap's block (16-aligned); null without an arena
   hxgl::CMemoryAllocator allocator;
   ActorPool blockPool{};  // the model objects' blocks
   uint32_t blockSize = 0;

@@ -28,8 +28,13 @@ struct ShadowCasterList {
   ShadowCasterRecord overflow;
   uint32_t count = 0;
 
-  // The next record, or the overflow record once 512 are in use.
-  ShadowCasterRecord* Take() { return count < kShadowCasterRecords ? &records[count] : &overflow; }
+  // The next record, or the overflow record once 512 are in use; every
+  // take is counted.
+  ShadowCasterRecord* Take() {
+    ShadowCasterRecord* record = count < kShadowCasterRecords ? &records[count] : &overflow;
+    ++count;
+    return record;
+  }
   void Clear() { count = 0; }
 };
 

@@ -26,11 +26,11 @@ class ActorWorkMemoryTest : public ActorCoreTest {};
 
 TEST_F(ActorWorkMemoryTest, SetUpNumbers) {
   const ActorWorkMemory& block = manager_->workMemory;
-  ASSERT_NE(block.arena, nullptr);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(block.arena) % 16, 0u);
+  ASSERT_NE(block.arenaBlock, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(block.arenaBlock) % 16, 0u);
   // The allocator manages the arena from 64 bytes in to 32 before its end.
   hxgl::CMemoryAllocator& allocator = manager_->workMemory.allocator;
-  EXPECT_EQ(allocator.GetArena(), block.arena + 64);
+  EXPECT_EQ(allocator.GetArena(), block.arenaBlock + 64);
   EXPECT_EQ(allocator.GetArenaBytes(), 2340800u);
   void* p = allocator.Alloc(1000, {41, 0});
   ASSERT_NE(p, nullptr);
@@ -79,7 +79,7 @@ TEST_F(ActorWorkMemoryTest, ResetGivesEverythingBackAndAShortHeapLeavesNoArena) 
   const uint32_t withBlock = Heap().GetFreeBytes();
   ResetActorWorkMemory(manager_);
   const ActorWorkMemory& block = manager_->workMemory;
-  EXPECT_EQ(block.arena, nullptr);
+  EXPECT_EQ(block.arenaBlock, nullptr);
   EXPECT_EQ(block.blockPool.buffer, nullptr);
   EXPECT_EQ(block.active, 0);
   EXPECT_EQ(block.scaleGroupCount, 0);
@@ -104,7 +104,7 @@ TEST_F(ActorWorkMemoryTest, ResetGivesEverythingBackAndAShortHeapLeavesNoArena) 
   void* eaten = Heap().AllocAligned(without - kActorWorkArenaBytes + 4096, 16);
   ASSERT_NE(eaten, nullptr);
   EXPECT_FALSE(SetUpActorWorkMemory(manager_));
-  EXPECT_EQ(block.arena, nullptr);
+  EXPECT_EQ(block.arenaBlock, nullptr);
   EXPECT_FALSE(manager_->workMemory.allocator.IsSetUp());
   EXPECT_EQ(block.scaleGroupCount, 9);
   EXPECT_EQ(block.active, 1);

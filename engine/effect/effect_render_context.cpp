@@ -10,6 +10,7 @@
 #include "engine/effect/particle_vertex_writer.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_render_state_set.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/dx9_vertex_declaration.h"
 #include "pf/gfx.h"
@@ -219,6 +220,16 @@ bool EffectRenderContext::DrawFrame(EffectRenderContext* context, DisplayListFra
   context->blendWords = nullptr;
   device->ApplyRenderStateSet(&saved);
   return begun;
+}
+
+const S_DX9_GD_TEX_SLOT* CommandTextureSlot(const EffectRenderContext* context, const FrameDrawCommand* command,
+                                            uint32_t offset) {
+  const auto* textures = static_cast<const CDX9TexContext*>(command->texContext);
+  const uint32_t index = uint32_t{command->texture} + offset;
+  const S_DX9_GD_TEX_SLOT* slot = nullptr;
+  if (textures != nullptr && index < textures->GetSlotCount()) slot = textures->GetSlot(index);
+  if (slot == nullptr && context != nullptr && context->whiteTexture != nullptr) slot = &context->whiteTexture->slot;
+  return slot;
 }
 
 }  // namespace hxgl

@@ -25,6 +25,7 @@ class CDX9VertexDeclaration;
 class IEffectShader;
 struct DisplayListFrame;
 struct FrameDrawCommand;
+struct S_DX9_GD_TEX_SLOT;
 struct VertexWriterRow;
 
 inline constexpr uint32_t kEffectVertexBytes = 32;
@@ -105,5 +106,11 @@ struct EffectRenderContext : EffectCameraPart {
   static void DrawCommands(EffectRenderContext* context, DisplayListFrame* frame, IEffectShader* shader,
                            CDX9VertexDeclaration* declaration);
 };
+
+// The texture a draw command names, `offset` entries on in its tex
+// context; the context's white texture when it has none there (null
+// without either).
+const S_DX9_GD_TEX_SLOT* CommandTextureSlot(const EffectRenderContext* context, const FrameDrawCommand* command,
+                                            uint32_t offset);
 
 }  // namespace hxgl

@@ -126,11 +126,7 @@ namespace {
 
 void DrawPlainOnStage(EffectRenderContext* context, const FrameDrawCommand* command, uint32_t stage) {
   CDX9GraphicsDevice* device = context->device;
-  const S_DX9_GD_TEX_SLOT* slot = nullptr;
-  const auto* textures = static_cast<const CDX9TexContext*>(command->texContext);
-  if (textures != nullptr && command->texture < textures->GetSlotCount()) slot = textures->GetSlot(command->texture);
-  if (slot == nullptr && context->whiteTexture != nullptr) slot = &context->whiteTexture->slot;
-  device->SetTexture(stage, slot);
+  device->SetTexture(stage, CommandTextureSlot(context, command, 0));
   if (context->blendWords != nullptr) device->SetBlendState(context->blendWords[command->blendMode & 7]);
   device->SetAlphaFunc(COMPARE_GREATER_EQUAL, command->alphaRef);
   device->SetAlphaTestCached(command->alphaRef > 0);

@@ -292,12 +292,7 @@ uint32_t CHXGLEffectShader::SamplerStage(uint32_t kind) const {
 }
 
 const S_DX9_GD_TEX_SLOT* CHXGLEffectShader::CommandTexture(const FrameDrawCommand* command, uint32_t offset) const {
-  const auto* textures = static_cast<const CDX9TexContext*>(command->texContext);
-  const uint32_t index = uint32_t{command->texture} + offset;
-  const S_DX9_GD_TEX_SLOT* slot = nullptr;
-  if (textures != nullptr && index < textures->GetSlotCount()) slot = textures->GetSlot(index);
-  if (slot == nullptr && drawing != nullptr && drawing->whiteTexture != nullptr) slot = &drawing->whiteTexture->slot;
-  return slot;
+  return CommandTextureSlot(drawing, command, offset);
 }
 
 void CHXGLEffectShader::CommitChanges() {

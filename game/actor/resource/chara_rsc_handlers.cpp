@@ -9,6 +9,7 @@
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/resource/chara_motion_ids.h"
+#include "game/actor/resource/chara_rsc_category.h"
 #include "game/actor/resource/chara_rsc_files.h"
 #include "game/actor/resource/chara_rsc_loads.h"
 #include "game/actor/resource/chara_rsc_lookups.h"
@@ -637,14 +638,6 @@ void ReleaseCharaEffectSetsOf(const PlayerSlot& ps) {
   ReleaseSharedEffect(ps.weaponTypes[1]);
 }
 
-// The edit index of the slot's character: its officer link minus 850 for
-// an edit officer, else -1.
-int32_t EditIndexOf(const CActRscInfoBase* slot) {
-  const CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), slot->GetCharaId());
-  if (row == nullptr || !InRange(row->officer, 850, 2049)) return -1;
-  return row->officer - 850;
-}
-
 // Step 0's release on the alternative path: the gallery's composed parts
 // in the edit gallery for an edit officer, else the part rows.
 void ReleaseAltModelParts(CharaRscLoader* loader, const CActRscInfoBase* slot, bool galleryAllowed) {
@@ -674,7 +667,7 @@ void ReleaseAltModelParts(CharaRscLoader* loader, const CActRscInfoBase* slot, b
   }
   int32_t count = slot->GetPartRows(rows);
   if (count > kActRscPartRowMax) count = kActRscPartRowMax;
-  ReleaseEditModelParts(costumes, rows, count, Reads(loader), EditIndexOf(slot));
+  ReleaseEditModelParts(costumes, rows, count, Reads(loader), GetCharaRscEditIndex(slot->GetCharaId()));
 }
 
 void ReleaseVoiceStep(const CActRscInfoBase* slot) { GetActorServices().releaseVoiceBank(slot->GetVoiceId()); }
@@ -1100,7 +1093,7 @@ int32_t RunCharaRscRequests(CharaRscLoader* loader) {
   const int32_t count = static_cast<int32_t>(loader->requestCount);
   for (int32_t i = 0; i < count; ++i) {
     CharaRscRequest& request = loader->requests[i];
-    if (!InRange(request.kind, 0, 5) || request.slot == nullptr) continue;
+    if (!IsCharaRscRequestKind(request.kind) || request.slot == nullptr) continue;
     const int32_t code = request.slot->GetInfoType();
     const bool known = InRange(code, 0, 5);
     switch (request.kind) {

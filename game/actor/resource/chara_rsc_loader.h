@@ -84,6 +84,9 @@ struct CharaRscRequest {
   CActRscInfoBase* slot = nullptr;
 };
 
+// Request kinds run 0..5; any other kind marks a free entry.
+inline bool IsCharaRscRequestKind(int32_t kind) { return kind >= 0 && kind <= 5; }
+
 // The slots of the pass, ordered by demand: level first, needed slots
 // first within a level, insertion order otherwise.
 struct CharaRscCandidateList {

@@ -455,10 +455,10 @@ void PrepareCharaRscPass(CharaRscLoader* loader) {
 // --------------------------------------------------------------- requests ---
 
 bool PostCharaRscRequest(CharaRscLoader* loader, CActRscInfoBase* slot, int32_t kind) {
-  if (loader == nullptr || slot == nullptr || !InRange(kind, 0, 5)) return false;
+  if (loader == nullptr || slot == nullptr || !IsCharaRscRequestKind(kind)) return false;
   for (uint32_t i = 0; i < loader->requestCount && loader->requests != nullptr; ++i) {
     CharaRscRequest& request = loader->requests[i];
-    if (InRange(request.kind, 0, 5)) continue;
+    if (IsCharaRscRequestKind(request.kind)) continue;
     slot->SetState(kRscQueued);
     request.slot = slot;
     request.kind = kind;
@@ -479,7 +479,7 @@ void StartCharaRscRequests(CharaRscLoader* loader) {
   for (uint32_t i = 0; i < loader->requestCount; ++i) {
     const CharaRscRequest& request = loader->requests[i];
     CActRscInfoBase* slot = request.slot;
-    if (!InRange(request.kind, 0, 5) || slot == nullptr) continue;
+    if (!IsCharaRscRequestKind(request.kind) || slot == nullptr) continue;
     switch (request.kind) {
       case CHARA_RSC_REQUEST_RELEASE: {
         const CharaRscDemand* demand = slot->GetDynamicState();
@@ -577,7 +577,7 @@ void CompleteCharaRscRequests(CharaRscLoader* loader, bool synchronous) {
   bool loaded = false;
   for (uint32_t i = 0; i < loader->requestCount && loader->requests != nullptr; ++i) {
     CharaRscRequest& request = loader->requests[i];
-    if (!InRange(request.kind, 0, 5)) continue;
+    if (!IsCharaRscRequestKind(request.kind)) continue;
     CActRscInfoBase* slot = request.slot;
     if (slot != nullptr) slot->ClearState(kRscQueued);
     if (!synchronous && slot != nullptr) {

@@ -402,35 +402,40 @@ void DrawActorViewDeferredList(ActorDrawSet* set, int32_t view, hxgl::CDX9Graphi
   if (rimHigh != nullptr) rimHigh->DrawOpaqueAndTranslucent(f, context);
 }
 
-void DrawActorViewMainListWrapped(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device) {
+namespace {
+
+// The wrapped forms run a pass with the lists' pass word set for the
+// models' draw runs, and cleared again afterwards.
+template <typename... Args>
+void DrawWithPassWord(ActorDrawSet* set, int32_t pass, void (*draw)(ActorDrawSet*, int32_t, Args...), int32_t view,
+                      Args... args) {
   if (set == nullptr) return;
-  PassWord word(set, kPassMain);
-  DrawActorViewMainList(set, view, device);
+  PassWord word(set, pass);
+  draw(set, view, args...);
+}
+
+}  // namespace
+
+void DrawActorViewMainListWrapped(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device) {
+  DrawWithPassWord(set, kPassMain, DrawActorViewMainList, view, device);
 }
 
 void DrawActorViewSubListWrapped(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device) {
-  if (set == nullptr) return;
-  PassWord word(set, kPassSub);
-  DrawActorViewSubList(set, view, device);
+  DrawWithPassWord(set, kPassSub, DrawActorViewSubList, view, device);
 }
 
 void DrawActorViewOffsetListWrapped(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device,
                                     int32_t withLights) {
-  if (set == nullptr) return;
-  PassWord word(set, withLights != 0 ? kPassOffsetLit : kPassOffsetUnlit);
-  DrawActorViewOffsetList(set, view, device, withLights);
+  DrawWithPassWord(set, withLights != 0 ? kPassOffsetLit : kPassOffsetUnlit, DrawActorViewOffsetList, view, device,
+                   withLights);
 }
 
 void DrawActorSpecialListsWrapped(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device) {
-  if (set == nullptr) return;
-  PassWord word(set, kPassSub);
-  DrawActorSpecialLists(set, view, device);
+  DrawWithPassWord(set, kPassSub, DrawActorSpecialLists, view, device);
 }
 
 void DrawActorViewDeferredListWrapped(ActorDrawSet* set, int32_t view, hxgl::CDX9GraphicsDevice* device) {
-  if (set == nullptr) return;
-  PassWord word(set, kPassDeferred);
-  DrawActorViewDeferredList(set, view, device);
+  DrawWithPassWord(set, kPassDeferred, DrawActorViewDeferredList, view, device);
 }
 
 // ------------------------------------------------------------------ queries

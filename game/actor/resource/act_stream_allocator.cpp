@@ -222,6 +222,23 @@ void AddPendingMove(CActStreamAllocatorTmpl<Stream>* a, ActStreamRegion* old) {
   a->pendingMoves[n + 1] = nullptr;
 }
 
+// Moves the used region Y to the start of the free region X, which is at
+// least as large; X's record then holds Y's old place and identity as a
+// pending move. The caller fixes the order. True when it moved.
+template <typename Stream>
+bool MoveIntoHole(CActStreamAllocatorTmpl<Stream>* a, ActStreamRegion* x, ActStreamRegion* y) {
+  const uint32_t yStart = y->area->start;
+  const uint32_t ySize = y->area->size;
+  if (!MoveRegionBytes(a, y, x->area->start)) return false;
+  y->area->Place(x->area->start, ySize, 0);
+  ++y->area->moves;
+  x->area->Place(yStart, ySize, 0);
+  x->id = y->id;
+  x->owner = y->owner;
+  AddPendingMove(a, x);
+  return true;
+}
+
 // Moves the used region Y at ordered[i + 1] over the free region X at
 // ordered[i] (or to the tail when Y is larger). True when it moved.
 template <typename Stream>
@@ -233,33 +250,21 @@ bool MoveDown(CActStreamAllocatorTmpl<Stream>* a, uint32_t i) {
   const uint32_t yStart = y->area->start;
   const uint32_t ySize = y->area->size;
   if (ySize == xSize) {
-    if (!MoveRegionBytes(a, y, xStart)) return false;
-    y->area->Place(xStart, ySize, 0);
-    ++y->area->moves;
-    x->area->Place(yStart, ySize, 0);
-    x->id = y->id;
-    x->owner = y->owner;
+    if (!MoveIntoHole(a, x, y)) return false;
     a->ordered[i] = y;
     a->ordered[i + 1] = x;
-    AddPendingMove(a, x);
     return true;
   }
   ActStreamRegion* spare = FirstSpareRegion(a);
   if (spare == nullptr || a->count >= static_cast<uint32_t>(kActStreamRegionCount)) return false;
   if (ySize < xSize) {
-    if (!MoveRegionBytes(a, y, xStart)) return false;
-    y->area->Place(xStart, ySize, 0);
-    ++y->area->moves;
+    if (!MoveIntoHole(a, x, y)) return false;
     spare->area->Place(xStart + ySize, xSize - ySize, 0);
     spare->id = -1;
     spare->owner = -1;
-    x->area->Place(yStart, ySize, 0);
-    x->id = y->id;
-    x->owner = y->owner;
     a->ordered[i] = y;
     a->ordered[i + 1] = spare;
     InsertAt(a, i + 2, x);
-    AddPendingMove(a, x);
     return true;
   }
   // Larger: to the free tail, when it is free and holds Y.

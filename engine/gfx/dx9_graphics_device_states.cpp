@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/gfx/dx9_graphics_device.h"
@@ -294,21 +295,17 @@ void CDX9GraphicsDevice::SetPointSpriteEnable(bool enable) {
 
 namespace {
 
-// The cache index of a fixed-function render state, or -1.
-int FixedStateIndex(uint32_t state) {
-  switch (state) {
-    case g::kRsFogEnable: return 0;
-    case g::kRsFogTableMode: return 1;
-    case g::kRsTextureFactor: return 2;
-    case g::kRsLighting: return 3;
-    case g::kRsVertexBlend: return 4;
-    case g::kRsIndexedVertexBlendEnable: return 5;
-    default: return -1;
-  }
-}
-
+// The fixed-function render states the device caches, in cache order.
 constexpr uint32_t kFixedStateCodes[] = {g::kRsFogEnable, g::kRsFogTableMode, g::kRsTextureFactor,
                                          g::kRsLighting, g::kRsVertexBlend, g::kRsIndexedVertexBlendEnable};
+
+// The cache index of a fixed-function render state, or -1.
+int FixedStateIndex(uint32_t state) {
+  for (int i = 0; i < static_cast<int>(std::size(kFixedStateCodes)); ++i) {
+    if (kFixedStateCodes[i] == state) return i;
+  }
+  return -1;
+}
 
 }  // namespace
 

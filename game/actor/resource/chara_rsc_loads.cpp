@@ -528,9 +528,11 @@ namespace {
 // One part texture file read into a buffer of its own and its textures
 // made anew in the target's created set at the row's slots; no read mark
 // and no list entry is taken, and the buffer goes with the call. Nothing
-// to do for ids outside the texture range or a target set not created.
+// to do for ids outside the texture range, a row without slots or a target
+// set not created.
 bool RebuildPartTexture(int32_t part, int32_t target, int32_t fileId, const int32_t* row) {
   if (!InRange(part, 0, kActTextureRscLastId) || !InRange(target, 0, kActTextureRscLastId)) return true;
+  if (std::all_of(row, row + kPartTextureRowSlots, [](int32_t s) { return s < 0; })) return true;
   ActorRscSet* set = GetActorRscSet();
   if (set == nullptr) return false;
   hxgl::CDX9TexContext* targetSet = CreatedTexSet(MapIdToRscSlotA(set, target), target);

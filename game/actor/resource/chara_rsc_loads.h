@@ -99,7 +99,8 @@ bool LoadPartTextures5(CharaRscReadInfoTable* reads, const int32_t* partTextures
 // into a buffer of its own and its textures are made anew in the target's
 // texture set (in the manager that serves the target) at the part's row
 // slots, without read marks or list entries. A part with an id outside
-// the texture range, or whose target set is not created, is skipped. False
+// the texture range, a row without slots (14-part rows 4..13) or a target
+// set not created is skipped, its file not read. False
 // when a part's file could not be read; the other parts are still rebuilt.
 bool RebuildPartTextures14(const int32_t* targets, const int32_t* partTextures);
 bool RebuildPartTextures5(const int32_t* partTextures, const int32_t* targets);

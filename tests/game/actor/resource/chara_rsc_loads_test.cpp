@@ -536,6 +536,9 @@ TEST_F(CharaRscLoadTest, RebuiltPartTexturesAreMadeInTheTargetSetFromTheirFiles)
   EXPECT_TRUE(RebuildPartTextures5(parts5, targets));
   EXPECT_NE(slot8->texture, nullptr);
 
+  targets[4] = kTexture;
+  parts[4] = 43602;  // row 4 has no slots: its (missing) file is not read
+  EXPECT_TRUE(RebuildPartTextures14(targets, parts));
   targets[0] = kTexture;
   parts[0] = 43601;  // no file
   EXPECT_FALSE(RebuildPartTextures14(targets, parts));

@@ -1,6 +1,7 @@
 // A "GT1G" texture container as its loaders meet it: the header checked,
 // the image measured and its textures created on the process's graphics
-// device (the recording device), then the context released. A failed load
+// device (the recording device), then the context released; each of its
+// first textures re-created into a set of two. A failed load
 // and a released context leave the device's allocator, its context list and
 // the program heap as they were.
 //
@@ -32,6 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (context != nullptr && context->DropRef() == 1) context->Destroy();
   if (device.GetAllocator()->GetUsedBlockCount() != blocksBefore || device.TexContextList() != nullptr) {
     std::fprintf(stderr, "fuzz: the texture container left blocks or contexts on the device\n");
+    std::abort();
+  }
+  // One texture of a set made anew from each of the image's first three.
+  if (hxgl::CDX9TexContext* set = device.CreateTexContext(2, 2, 0)) {
+    for (uint32_t source = 0; source < 3; ++source) {
+      (void)hxgl::RecreateTextureInSet(set, data, bytes, source % 2, 0, source);
+    }
+    device.DestroyTexContext(set);
+  }
+  if (device.GetAllocator()->GetUsedBlockCount() != blocksBefore || device.TexContextList() != nullptr) {
+    std::fprintf(stderr, "fuzz: a re-created texture left blocks or contexts on the device\n");
     std::abort();
   }
   std::vector<uint8_t> image(data, data + size);

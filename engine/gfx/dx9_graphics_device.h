@@ -448,6 +448,10 @@ class CDX9GraphicsDevice : public CSafeResource {
   // Refills the textures of `context` from the container; on failure the
   // context is released and null returned.
   CDX9TexContext* ReloadTexContext(IInputStream* stream, CDX9TexContext* context);
+  // Makes texture `index` of a loaded context anew from texture `source`
+  // of a container image held whole in memory (RecreateTextureInSet).
+  bool RecreateTextureInSet(CDX9TexContext* set, const void* data, uint32_t size, uint32_t index,
+                            uint32_t source);
 
  private:
   enum LoadMode : uint32_t { kLoadCreate = 1, kLoadFill = 2, kLoadBoth = 3 };

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/core/files/input_stream.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_critical_section.h"
@@ -289,6 +290,51 @@ CDX9TexContext* CDX9GraphicsDevice::ReloadTexContext(IInputStream* stream,
     return nullptr;
   }
   return context;
+}
+
+bool CDX9GraphicsDevice::RecreateTextureInSet(CDX9TexContext* set, const void* data, uint32_t size,
+                                              uint32_t index, uint32_t source) {
+  if (set == nullptr || data == nullptr) return false;
+  S_DX9_GD_TEX_CTX_LIST* node = set->GetListNode();
+  if (node == nullptr || index >= node->textureCount || index >= set->GetSlotCount()) return false;
+  if (!MeasureTexContainer(data, size)) return false;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  gt1g::Header h;
+  if (!gt1g::ParseFixedHeader(bytes, size, &h) || source >= h.count) return false;
+  // The chunks follow one another; the measuring pass has checked that
+  // each lies inside the image.
+  uint64_t at = uint64_t{h.headerBytes} + 4 * uint64_t{h.count} + h.extraBytes;
+  gt1g::ChunkWords w;
+  for (uint32_t i = 0;; ++i) {
+    w = gt1g::LoadChunkWords(bytes + at);
+    at += gt1g::kChunkWordBytes;
+    if (i == source) break;
+    if (w.HasExtension(h)) at += gt1g::kExtensionBytes;
+    if (w.Kind() <= kTexKindVolume) at += gt1g::LevelsBytes(w, w.Levels());
+  }
+  if (w.Kind() > kTexKindVolume) return false;
+  const uint8_t* extension = nullptr;
+  if (w.HasExtension(h)) {
+    extension = bytes + at;
+    at += gt1g::kExtensionBytes;
+  }
+  S_DX9_GD_TEX_SLOT fresh;
+  if (!CreateContainerTexture(&fresh, w.word0, w.word1, extension, 0)) return false;
+  CByteArrayInputStream stream;
+  if (!stream.Open(bytes + at, static_cast<uint32_t>(size - at)) ||
+      !FillContainerTexture(&stream, &fresh, w.word0)) {
+    fresh.texture->Release();
+    return false;
+  }
+  // The context's own slot takes the new texture; its attribute records
+  // live in the node, not in the image, which the caller frees.
+  S_DX9_GD_TEX_SLOT& own = node->slots[index];
+  fresh.attributes = own.attributes;
+  g::CBaseTexture9* old = own.texture;
+  own = fresh;
+  if (old != nullptr) old->Release();
+  set->SetSlot(index, &own);
+  return true;
 }
 
 // --------------------------------------------------------------- loading ---

@@ -120,6 +120,13 @@ CDX9TexContext* LoadTexContextFromMemory(const void* data, uint32_t size) {
   return device->LoadTexContext(&stream, 0);
 }
 
+bool RecreateTextureInSet(CDX9TexContext* set, const void* data, uint32_t size, uint32_t index,
+                          uint32_t flags, uint32_t source) {
+  CDX9GraphicsDevice* device = GetGraphicsDevice();
+  if (device == nullptr || flags != 0) return false;
+  return device->RecreateTextureInSet(set, data, size, index, source);
+}
+
 void HoldTexContext(CDX9TexContext** held, CDX9TexContext* context) {
   if (context != nullptr) context->AddRef();
   if (*held != nullptr && (*held)->DropRef() == 1) (*held)->Destroy();

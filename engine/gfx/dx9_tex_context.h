@@ -100,6 +100,18 @@ void HoldTexContext(CDX9TexContext** held, CDX9TexContext* context);
 // or when a texture cannot be created.
 CDX9TexContext* LoadTexContextFromMemory(const void* data, uint32_t size);
 
+// Re-creates texture `index` of a loaded context from texture `source` of
+// a "GT1G" container image held whole in memory, through the process-wide
+// graphics device: a new texture is made and filled, the old one released,
+// and the context's slot `index` aimed at its own node's slot again (a slot
+// borrowed from another context is left to that one). The slot keeps its
+// attribute records. No flag is defined: `flags` must be 0. False, the
+// context untouched, for a bad or cut image, an index past the context's
+// own textures, a source past the image's, a source of an unknown kind,
+// without a device, or when the texture cannot be made.
+bool RecreateTextureInSet(CDX9TexContext* set, const void* data, uint32_t size, uint32_t index,
+                          uint32_t flags, uint32_t source);
+
 // True when the whole container lies inside `size` bytes: a known header,
 // a header size not below the fixed header, the offset table, the extra
 // data, and each texture's words, extension and level data. Textures of

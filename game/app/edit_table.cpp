@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 
 #include "game/app/game_services.h"
@@ -410,6 +411,15 @@ int32_t ModelValue(int32_t model) {
 
 }  // namespace
 
+// Where the actor resources' parts lie: the records they read are laid
+// out by the part catalogue's and extra table's users at these offsets.
+static_assert(offsetof(EditTableBlock, partRecords) == 359454);
+static_assert(offsetof(EditTableBlock, extraPartRecords) == 441354);
+static_assert(sizeof(EditTableBlock::partRecords) == kEditPartCatalogueBytes);
+static_assert(sizeof(EditTableBlock::extraPartRecords) == kEditExtraTableBytes);
+static_assert(kEditVoiceRemapFirst - kEditFirstWordModel + kEditVoiceRemapCount == kEditModelWordCount);
+static_assert(sizeof(EditPartModelRecord) % sizeof(int16_t) == 0 && offsetof(EditPartModelRecord, scale) == 0);
+
 bool DescribeEditTable(EditWorkBlockView* view) {
   EditTable* table = GetEditTable();
   if (table == nullptr || view == nullptr) return false;
@@ -425,6 +435,20 @@ bool DescribeEditTable(EditWorkBlockView* view) {
   view->selectorSizeCount = IsEditFileLoaded(table, kEditBodySizeFileId) ? kEditSelectorSizeCount : 0;
   view->styleSizes = block.bodySizes.styleSizes;
   view->shapeTriples = block.bodySizes.shapeTriples;
+  // The parts the actor resources read: the officer being edited is the
+  // spare work copy, the part catalogue and extra table are files 56 and 57,
+  // the atlas file 58, the voice remap the model words of the voices from
+  // 189 on, and the scales the percentages at the front of table 61's
+  // records.
+  view->preview = &block.work.officers[kEditPreviewSlot];
+  view->currentOfficer = block.current[EDIT_CURRENT_OFFICER];
+  view->partCells = reinterpret_cast<const uint8_t*>(block.partCells);
+  view->partCatalogue = reinterpret_cast<const uint8_t*>(block.partRecords);
+  view->extraTable = reinterpret_cast<const uint8_t*>(block.extraPartRecords);
+  view->voiceRemap = reinterpret_cast<const int16_t*>(&block.modelWords[kEditVoiceRemapFirst - kEditFirstWordModel]);
+  view->scalePercents = &block.partModels[0].scale;
+  view->scaleCount = kEditPartModelCount;
+  view->scaleStride = static_cast<int32_t>(sizeof(EditPartModelRecord) / sizeof(int16_t));
   return true;
 }
 

@@ -43,6 +43,8 @@
 inline constexpr int32_t kEditWorkArmyCount = 40;
 // Work copies of each kind.
 inline constexpr int32_t kEditWorkSlotCount = 5;
+// The spare officer copy: the record being edited that the previews show.
+inline constexpr int32_t kEditPreviewSlot = 4;
 // The block's size, the table's part that every reader relies on.
 inline constexpr uint32_t kEditTableBlockBytes = 604000;
 

@@ -94,6 +94,16 @@ struct ActorBattlePlayerRecord {
   int32_t weaponIds[2] = {-1, -1};
 };
 
+// What the realm screens' count of ready leading characters writes into
+// battle unit record 0 before a battle: its four words, five floats, three
+// words and flag byte, the count in word 0.
+struct ActorLeadUnitReset {
+  int32_t words[4] = {0, 0, 0, 30};
+  float values[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  int32_t links[3] = {-1, -1, -1};
+  uint8_t flags = 0;
+};
+
 struct ActorServices {
   // ---- kinds (awaits the actor kinds)
   // Bytes of the actor class of a kind code 0..130; 0 for a kind that
@@ -500,6 +510,11 @@ struct ActorServices {
   bool (*battlePlayerRecord)(int32_t player, ActorBattlePlayerRecord* out) = [](int32_t, ActorBattlePlayerRecord*) {
     return false;
   };
+  // Writes `unit` over battle unit record 0's fields, then clears the one
+  // word of the battle data block this reset owns and the word after the
+  // actor index of battle player record 0. Awaits the battle data and the
+  // battle scene: nothing is written.
+  void (*resetLeadBattleRecords)(const ActorLeadUnitReset& unit) = [](const ActorLeadUnitReset&) {};
   // The animal number of player 0's or 1's mount; -1 when none. Awaits the
   // battle scene.
   int32_t (*officerPortraitIndex)(int32_t player) = [](int32_t) -> int32_t { return -1; };

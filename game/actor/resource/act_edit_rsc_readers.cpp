@@ -217,10 +217,10 @@ int32_t GetEditOfficerVoiceId(int32_t officerLink, bool useSetting, bool remap) 
 float GetEditScaleFactor(int32_t index) {
   EditWorkBlockView block{};
   if (!GetEditWorkBlock(&block) || block.scalePercents == nullptr || index < 0 ||
-      index >= block.scaleCount) {
+      index >= block.scaleCount || block.scaleStride < 1) {
     return 1.0f;
   }
-  const int32_t percent = block.scalePercents[index];
+  const int32_t percent = block.scalePercents[static_cast<int64_t>(index) * block.scaleStride];
   if (percent <= 0) return 1.0f;
   return 1.0f / (static_cast<float>(percent) / 100.0f);
 }

@@ -522,3 +522,49 @@ bool LoadPartTextures5(CharaRscReadInfoTable* reads, const int32_t* partTextures
   }
   return all;
 }
+
+namespace {
+
+// One part texture file read into a buffer of its own and its textures
+// made anew in the target's created set at the row's slots; no read mark
+// and no list entry is taken, and the buffer goes with the call. Nothing
+// to do for ids outside the texture range, a row without slots or a target
+// set not created.
+bool RebuildPartTexture(int32_t part, int32_t target, int32_t fileId, const int32_t* row) {
+  if (!InRange(part, 0, kActTextureRscLastId) || !InRange(target, 0, kActTextureRscLastId)) return true;
+  if (std::all_of(row, row + kPartTextureRowSlots, [](int32_t s) { return s < 0; })) return true;
+  ActorRscSet* set = GetActorRscSet();
+  if (set == nullptr) return false;
+  hxgl::CDX9TexContext* targetSet = CreatedTexSet(MapIdToRscSlotA(set, target), target);
+  if (targetSet == nullptr) return true;
+  RscFile file;
+  if (!file.Read(fileId)) return false;
+  for (int32_t k = 0; k < kPartTextureRowSlots; ++k) {
+    if (row[k] < 0) continue;
+    (void)hxgl::RecreateTextureInSet(targetSet, file.data(), file.size(), static_cast<uint32_t>(row[k]), 0,
+                                     static_cast<uint32_t>(k));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RebuildPartTextures14(const int32_t* targets, const int32_t* partTextures) {
+  if (targets == nullptr || partTextures == nullptr) return false;
+  bool all = true;
+  for (int32_t i = 0; i < 14; ++i) {
+    all = RebuildPartTexture(partTextures[i], targets[i], GetTextureFileId(partTextures[i]), kRows14[i]) && all;
+  }
+  return all;
+}
+
+bool RebuildPartTextures5(const int32_t* partTextures, const int32_t* targets) {
+  if (targets == nullptr || partTextures == nullptr) return false;
+  bool all = true;
+  for (int32_t j = 0; j < 5; ++j) {
+    all = RebuildPartTexture(partTextures[j], targets[kTargets5[j]], GetPartTextureFileId(partTextures[j]),
+                             kRows5[j]) &&
+          all;
+  }
+  return all;
+}

@@ -95,6 +95,15 @@ bool LoadPartTextures14(const int32_t* targets, CharaRscReadInfoTable* reads, co
 // The five parts of the 5-part set; part j's target is targets[{1, 1, 1, 3,
 // 1}[j]].
 bool LoadPartTextures5(CharaRscReadInfoTable* reads, const int32_t* partTextures, const int32_t* targets);
+// The alternative model path's forms: each part's texture file is read
+// into a buffer of its own and its textures are made anew in the target's
+// texture set (in the manager that serves the target) at the part's row
+// slots, without read marks or list entries. A part with an id outside
+// the texture range, a row without slots (14-part rows 4..13) or a target
+// set not created is skipped, its file not read. False
+// when a part's file could not be read; the other parts are still rebuilt.
+bool RebuildPartTextures14(const int32_t* targets, const int32_t* partTextures);
+bool RebuildPartTextures5(const int32_t* partTextures, const int32_t* targets);
 
 // The common extra-motion pack (file 23,085): every entry under actor mode
 // flag 4, else only entry 249.

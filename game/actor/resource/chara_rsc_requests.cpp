@@ -744,6 +744,11 @@ int32_t CountReadyLeadingCharas() {
     if (loader == nullptr || !IsCharaRscReadyForId(loader, count, -1, -1)) break;
     ++count;
   }
+  // Unit record 0 starts the battle with the count; the readiness asked
+  // above reads none of what is reset, so one write does both.
+  ActorLeadUnitReset unit;
+  unit.words[0] = count;
+  GetActorServices().resetLeadBattleRecords(unit);
   return count;
 }
 

@@ -63,7 +63,8 @@ bool IsOfficerCharaRscReady(int32_t officer);
 bool AreActiveCharaSlotsDemanded(CharaRscLoader* loader);
 bool AreActiveCharaSlotsDemanded();
 bool MatchAnimalSlotToHorse(int32_t horse, const CActAnimalRscInfo* slot);
-// Counts the characters 0, 1, ... that are ready, up to 83.
+// Counts the characters 0, 1, ... that are ready, up to 83, and resets
+// battle unit record 0 with the count (ActorServices::resetLeadBattleRecords).
 int32_t CountReadyLeadingCharas();
 // Marks actor 0 and, when its character is not ready, asks for its refresh.
 void CheckLeadActorCharaRsc(ActorManager* manager);

@@ -66,6 +66,9 @@ struct EditWorkBlockView {
   const int16_t* voiceRemap = nullptr;          // kEditVoiceRemapCount
   const int16_t* scalePercents = nullptr;       // scaleCount
   int32_t scaleCount = 0;
+  // 16-bit values from one scale entry's percentage to the next's (the
+  // entries may be records with more values behind the percentage).
+  int32_t scaleStride = 1;
 };
 
 // Fills `view` and returns true while the block exists.

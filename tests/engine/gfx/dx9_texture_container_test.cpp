@@ -379,5 +379,81 @@ TEST_F(TexContainerTest, ContextSlotsAimAtTheNodeByIndex) {
   ExpectNothingLeft();
 }
 
+// Re-creating one texture of a loaded set from another container: the
+// set's own slot takes a new texture with the file's levels, the old one
+// is released, the other slots stay, and a slot aimed at another set is
+// aimed back at its own.
+TEST_F(TexContainerTest, RecreateTextureInSetRemakesOneSlotFromAFile) {
+  const std::vector<uint8_t> loaded = Gt1gWriter("0400").Add(Argb(1, 1, 1)).Add(Argb(1, 1, 1)).Build();
+  Gt1gTexture first = Argb(2, 1, 1);  // 4 x 2, another size than the slot had
+  first.data.assign(32, 0x11);
+  Gt1gTexture second = Argb(2, 2, 1);
+  second.data.assign(64, 0x5A);
+  const std::vector<uint8_t> file = Gt1gWriter("0600").Add(first).Add(second).Build();
+  CDX9TexContext* context = Load(loaded);
+  CDX9TexContext* other = Load(loaded);
+  ASSERT_NE(context, nullptr);
+  ASSERT_NE(other, nullptr);
+  S_DX9_GD_TEX_SLOT* own1 = context->GetSlot(1);
+  pf::gfx::CBaseTexture9* old = own1->texture;
+  old->AddRef();
+  const std::vector<uint8_t> slot0Before = LevelBytes(context->GetSlot(0), 0, 2, 8);
+  context->SetSlot(1, other->GetSlot(0));  // bound from another set
+
+  ASSERT_TRUE(RecreateTextureInSet(context, file.data(), static_cast<uint32_t>(file.size()), 1, 0, 1));
+  EXPECT_EQ(old->Release(), 0u);  // the set gave its texture back
+  EXPECT_EQ(context->GetSlot(1), own1);
+  EXPECT_NE(own1->texture, old);
+  EXPECT_EQ(own1->width, 4);
+  EXPECT_EQ(own1->height, 4);
+  EXPECT_EQ(LevelBytes(own1, 0, 4, 16), std::vector<uint8_t>(64, 0x5A));
+  EXPECT_EQ(LevelBytes(context->GetSlot(0), 0, 2, 8), slot0Before);
+  EXPECT_NE(other->GetSlot(0)->texture, nullptr);  // the borrowed slot is not touched
+
+  ASSERT_TRUE(RecreateTextureInSet(context, file.data(), static_cast<uint32_t>(file.size()), 0, 0, 0));
+  EXPECT_EQ(context->GetSlot(0)->width, 4);
+  EXPECT_EQ(context->GetSlot(0)->height, 2);
+  EXPECT_EQ(LevelBytes(context->GetSlot(0), 0, 2, 16), std::vector<uint8_t>(32, 0x11));
+  device_->DestroyTexContext(context);
+  device_->DestroyTexContext(other);
+  ExpectNothingLeft();
+}
+
+TEST_F(TexContainerTest, RecreateTextureInSetRefusesWhatItCannotRead) {
+  const std::vector<uint8_t> loaded = Gt1gWriter("0400").Add(Argb(1, 1, 1)).Add(Argb(1, 1, 1)).Build();
+  Gt1gTexture odd = Argb(1, 1, 1);
+  odd.kind = 3;
+  const std::vector<uint8_t> file = Gt1gWriter("0400").Add(Argb(1, 1, 1)).Add(odd).Build();
+  std::vector<uint8_t> cut = file;
+  cut.resize(cut.size() - 1);
+  CDX9TexContext* context = Load(loaded);
+  ASSERT_NE(context, nullptr);
+  CDX9TexContext* bare = device_->CreateTexContext(2, 0, 0);
+  ASSERT_NE(bare, nullptr);
+  const auto size = static_cast<uint32_t>(file.size());
+  struct Case {
+    const char* what;
+    CDX9TexContext* set;
+    const std::vector<uint8_t>* image;
+    uint32_t size, index, flags, source;
+  } cases[] = {
+      {"a flag", context, &file, size, 0, 1, 0},
+      {"an index past the set", context, &file, size, 2, 0, 0},
+      {"a source past the file", context, &file, size, 0, 0, 2},
+      {"a source of an unknown kind", context, &file, size, 0, 0, 1},
+      {"a cut image", context, &cut, static_cast<uint32_t>(cut.size()), 0, 0, 0},
+      {"a set without textures", bare, &file, size, 0, 0, 0},
+      {"no set", nullptr, &file, size, 0, 0, 0},
+  };
+  pf::gfx::CBaseTexture9* before = context->GetSlot(0)->texture;
+  for (const Case& c : cases) {
+    EXPECT_FALSE(RecreateTextureInSet(c.set, c.image->data(), c.size, c.index, c.flags, c.source)) << c.what;
+    EXPECT_EQ(context->GetSlot(0)->texture, before) << c.what;
+  }
+  device_->DestroyTexContext(context);
+  device_->DestroyTexContext(bare);
+  ExpectNothingLeft();
+}
+
 }  // namespace
 }  // namespace hxgl::test

@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "game/actor/resource/act_edit_rsc_readers.h"
 #include "game/app/edit_systems.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/game_services.h"
 #include "game/app/game_system.h"
+#include "game/data/state/character_record.h"
 #include "game/data/state/edit_screen_work_block.h"
 #include "game/data/state/edit_work_block_hook.h"
 #include "game/data/state/edit_work_officer_ops.h"
@@ -606,6 +608,52 @@ TEST_P(EditTableAccessorTest, ReadsThroughTheRule) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditTableAccessorTest, ::testing::ValuesIn(kAccessorCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The actor resources read the edit parts of the running game's table:
+// the officer being edited, the current officer, the extra table, the
+// scales of table 61 and the voice remap of the model words.
+TEST_F(EditTableTest, TheActorResourcesReadTheirPartsOfTheTable) {
+  GameServicesScope services;
+  MakeTable();
+  EditTableBlock& b = block();
+  EditWorkBlockView view{};
+  ASSERT_TRUE(GetEditWorkBlock(&view));
+  EXPECT_EQ(view.preview, &b.work.officers[kEditPreviewSlot]);
+  EXPECT_EQ(view.partCells, reinterpret_cast<const uint8_t*>(b.partCells));
+  EXPECT_EQ(view.partCatalogue, reinterpret_cast<const uint8_t*>(b.partRecords));
+  EXPECT_EQ(view.soldierAppearanceRows, nullptr);  // no part of the table holds them
+  EXPECT_EQ(view.voiceIds, nullptr);
+  b.current[EDIT_CURRENT_OFFICER] = 7;
+  ASSERT_TRUE(GetEditWorkBlock(&view));
+  EXPECT_EQ(view.currentOfficer, 7);
+  EXPECT_EQ(GetEditRscRecord(-1, true), &b.work.officers[kEditPreviewSlot]);
+  EXPECT_EQ(GetEditRscRecord(7, false), &b.officers[7]);
+
+  // Extra resource 2 of officer 7: row 3 of kind 1 (body row 0 starts at
+  // byte 1,200 of the extra table), value 0.
+  reinterpret_cast<uint8_t*>(&b.officers[7])[62] = 3;
+  const uint16_t resource = 4321;
+  std::memcpy(reinterpret_cast<uint8_t*>(b.extraPartRecords) + 1200 + 3 * 30, &resource, 2);
+  EXPECT_EQ(GetEditExtraRsc(7, 2, false), 4321);
+
+  b.partModels[5].scale = 50;
+  b.partModels[6].scale = 0;
+  b.partModels[467].scale = 400;
+  EXPECT_EQ(GetEditScaleFactor(5), 2.0f);
+  EXPECT_EQ(GetEditScaleFactor(6), 1.0f);
+  EXPECT_EQ(GetEditScaleFactor(467), 0.25f);
+  EXPECT_EQ(GetEditScaleFactor(468), 1.0f);
+
+  // Voice 200 of the record's own row maps to a basic voice through the
+  // model word of voice 200.
+  CharacterRecord row{};
+  std::memcpy(&row, &b.officers[7].appearance, sizeof(b.officers[7].appearance));
+  row.model = 200;
+  std::memcpy(&b.officers[7].appearance, &row, sizeof(b.officers[7].appearance));
+  b.modelWords[200 - kEditFirstWordModel] = 5;
+  EXPECT_EQ(GetEditOfficerVoiceId(kCreatedCharacterFirst + 7, false, false), 200);
+  EXPECT_EQ(GetEditOfficerVoiceId(kCreatedCharacterFirst + 7, false, true), 154);
+}
 
 TEST_F(EditTableTest, IndicesOutsideTheirPartsGiveNothing) {
   // Before the table every lookup is empty as well.

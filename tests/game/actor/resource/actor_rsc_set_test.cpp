@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "engine/scene/model_data.h"
+#include "engine/scene/scene.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/resource/actor_rsc_set_access.h"
 #include "game/actor/resource/chara_model_table.h"
 #include "tests/game/actor/resource/rsc_device_fixture.h"
 #include "tests/support/scoped_services.h"
+#include "tools/data_writers/m1g_writer.h"
 
 namespace {
 
@@ -173,6 +179,86 @@ TEST_F(RscSetTest, AFailedResolutionIsReportedOnce) {
   for (uint32_t i = 0; i < 3; ++i) *entries[i] = {nullptr, -1, -1, -1, 0, -1, -1};
   list.usedCount = 0;
   FreeRscEntryList(&list);
+}
+
+// A model whose node names all resolve is marked Ready and reported ready;
+// the set asks the actor services' node registry.
+TEST_F(RscSetTest, ASuccessfulResolutionMarksTheModelReady) {
+  hxgl::CDX9GraphicsDevice* device = MakeDevice();
+  ASSERT_NE(device, nullptr);
+  hxgl::CScene* scene = hxgl::CScene::Create(nullptr, device);
+  ASSERT_NE(scene, nullptr);
+  datawriters::M1gFile file = datawriters::SampleM1g();
+  file.geometry->groups.clear();  // no named meshes: nothing can fail
+  const std::vector<uint8_t> bytes = datawriters::BuildM1g(file);
+  hxgl::CByteArrayInputStream stream;
+  stream.Open(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  ActModelRscSlot slot{};
+  slot.resource = hxgl::CModelData::CreateFromStream(&stream, device, nullptr, nullptr);
+  ASSERT_NE(slot.resource, nullptr);
+  ASSERT_TRUE(hxgl::ResolveNodeIds(scene, slot.resource));
+
+  static hxgl::CScene* registry = nullptr;
+  registry = scene;
+  ScopedServices<&GetActorServices, &InstallActorServices> services;
+  services->actorNodeRegistry = []() { return registry; };
+  CActWeaponModelRscMgr& list = set_->weaponModels;
+  InitRscEntryList(&list, 2);
+  *list.entries[0] = {&slot, 3, -1, -1, kRscEntryCreated, -1, -1};
+  list.usedCount = 1;
+  EXPECT_TRUE(IsActorRscSetLoaded(set_));
+  EXPECT_NE(list.entries[0]->state & kRscEntryReady, 0u);
+  *list.entries[0] = {nullptr, -1, -1, -1, 0, -1, -1};
+  list.usedCount = 0;
+  FreeRscEntryList(&list);
+  slot.resource->Release();
+  scene->Release();
+}
+
+// ------------------------------------------------------- reads and forwards
+
+TEST_F(RscSetTest, TheWeaponTypeRowsAndTheVoiceCellsReadTheirTables) {
+  std::vector<uint8_t> image(500);
+  for (int16_t i = 0; i < 125; ++i) {
+    const int16_t first = i;
+    const int16_t second = static_cast<int16_t>(i == 7 ? -1 : 1000 + i);
+    std::memcpy(image.data() + 2 * i, &first, 2);
+    std::memcpy(image.data() + 250 + 2 * i, &second, 2);
+  }
+  ASSERT_TRUE(PlaceActorRscTableFile(&set_->tables, 23055, image.data(), 500));
+  struct Case {
+    int32_t selector, index, expected;
+  } cases[] = {{0, 0, 0}, {0, 124, 124}, {1, 0, 1000}, {1, 124, 1124}, {1, 7, -1},
+               {2, 0, -1}, {-1, 0, -1}, {0, 125, -1}, {1, -1, -1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetWeaponTypeRscValue(set_, c.selector, c.index), c.expected) << c.selector << " " << c.index;
+  }
+  PutVoiceFirstMotion(238, 17);
+  EXPECT_EQ(GetVoiceRscCell(set_, 238, 5), 17);
+  EXPECT_EQ(GetVoiceRscCell(set_, 239, 5), -1);
+  EXPECT_EQ(GetVoiceRscCell(set_, 0, 9), -1);
+
+  ClearActorRscSetTables(set_);
+  EXPECT_EQ(GetWeaponTypeRscValue(set_, 1, 0), 0);
+  EXPECT_EQ(GetVoiceRscCell(set_, 238, 5), -1);  // the voice table starts as 0xFF rows
+
+  EXPECT_EQ(GetWeaponTypeRscValue(nullptr, 0, 0), -1);
+  EXPECT_EQ(GetVoiceRscCell(nullptr, 0, 0), -1);
+  EXPECT_FALSE(HasFreeWeaponTextureGroups(nullptr, 0));
+  EXPECT_FALSE(RequestActorMotionLoads(nullptr));
+  EXPECT_FALSE(LoadActorExtraMotionForVoice(nullptr, 3));
+  ClearActorRscSetTables(nullptr);
+  ReleaseVordaTextureById(nullptr, 1);
+}
+
+TEST_F(RscSetTest, WeaponTextureGroupsAreCountedFree) {
+  ASSERT_NE(MakeDevice(), nullptr);
+  EXPECT_TRUE(HasFreeWeaponTextureGroups(set_, 0));
+  EXPECT_FALSE(HasFreeWeaponTextureGroups(set_, 1));  // not set up
+  SetUpActorRscManager(set_, 5, 1, 2, 1, false);
+  EXPECT_TRUE(HasFreeWeaponTextureGroups(set_, 2));
+  EXPECT_FALSE(HasFreeWeaponTextureGroups(set_, 3));
+  ResetActorRscSet(set_);
 }
 
 // ------------------------------------------------------------------ motions

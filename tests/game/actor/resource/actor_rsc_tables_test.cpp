@@ -93,6 +93,29 @@ TEST_F(RscTablesTest, EmptyHighCostumesOfTheFirstRowsTakeCostumeZerosPair) {
   EXPECT_EQ(ReadAppearanceValue(tables_.get(), 2918, 0), -1);
 }
 
+// The resident loads read the costume-0 pair of the last appearance row,
+// 2,917: it lies at the end of file 23,060's image and is not touched by
+// the costume fallback of the first rows.
+TEST_F(RscTablesTest, TheLastRowsResidentCellIsReadFromTheEndOfTheImage) {
+  std::vector<uint8_t> image = RscTablesImage(391012, 0xFF);
+  const uint16_t pair = 42489;
+  std::memcpy(image.data() + 2 * (2917 * kAppearanceRowValues + 3), &pair, 2);
+  const uint16_t last = 1234;
+  std::memcpy(image.data() + image.size() - 2, &last, 2);  // row 2,917, value 66
+  PutI16(RscPairTable, 2 * pair, 21000);
+  PutI16(RscPairTable, 2 * pair + 1, 43000);
+  ASSERT_TRUE(PlaceActorRscTableFile(tables_.get(), 23060, image.data(), 391012));
+  EXPECT_EQ(ReadAppearanceValue(tables_.get(), 2917, 3), pair);
+  EXPECT_EQ(ReadAppearanceValue(tables_.get(), 2917, 66), last);
+  EXPECT_EQ(ReadAppearanceValue(tables_.get(), 2917, 3 + 16), 0xFFFF);  // no fallback this far down
+  EXPECT_EQ(ReadAppearanceValue(tables_.get(), 2917, 67), -1);
+  int32_t model = -1;
+  int32_t texture = -1;
+  ASSERT_TRUE(ResolveRscPair(tables_.get(), ReadAppearanceValue(tables_.get(), 2917, 3), &model, &texture));
+  EXPECT_EQ(model, 21000);
+  EXPECT_EQ(texture, 43000);
+}
+
 // ---------------------------------------------------------------- lookups
 
 TEST_F(RscTablesTest, WeaponPartSubstitutesTakeTheFirstMatchingPair) {

@@ -492,3 +492,66 @@ TEST_F(CharaRscLoadTest, APartTextureThatCannotBeReadGivesItsMarkBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The alternative model path's rebuild: each part's file is read into a
+// buffer of its own and its textures made anew in the target's set at the
+// row slots; no mark, no list entry and no buffer stays behind, and a part
+// whose file is missing fails without stopping the others.
+TEST_F(CharaRscLoadTest, RebuiltPartTexturesAreMadeInTheTargetSetFromTheirFiles) {
+  datawriters::Gt1gTexture t;
+  t.log2Width = 2;
+  t.log2Height = 1;
+  t.levels = 1;
+  t.formatCode = 1;
+  const std::vector<uint8_t> file = datawriters::Gt1gWriter("0400").Add(t).Build();
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(GetTextureFileId(43600), file);
+  writer.AddStored(GetPartTextureFileId(43200), file);
+  Start(writer);
+  CActRscListBase* list = &set_->armsTextures;  // the manager serving texture 270
+  hxgl::CDX9TexContext* target = device_->CreateTexContext(12, 12, 0);
+  ASSERT_NE(target, nullptr);
+  PartTexEntry targetEntry;
+  const uint16_t used = list->usedCount;
+  targetEntry.Put(list, kTexture, target);
+  hxgl::S_DX9_GD_TEX_SLOT* slot10 = target->GetSlot(10);
+  hxgl::S_DX9_GD_TEX_SLOT* slot8 = target->GetSlot(8);
+  ASSERT_EQ(slot10->texture, nullptr);
+
+  int32_t targets[14];
+  int32_t parts[14];
+  for (int32_t i = 0; i < 14; ++i) targets[i] = parts[i] = -1;
+  targets[1] = kTexture;
+  parts[1] = 43600;  // row {10}
+  EXPECT_TRUE(RebuildPartTextures14(targets, parts));
+  ASSERT_NE(slot10->texture, nullptr);
+  EXPECT_EQ(target->GetSlot(10), slot10);
+  EXPECT_EQ(slot10->width, 4);
+  EXPECT_EQ(slot10->height, 2);
+  EXPECT_EQ(slot8->texture, nullptr);
+
+  const int32_t parts5[5] = {-1, -1, 43200, -1, -1};  // row 2 {8}, target entry 1
+  EXPECT_TRUE(RebuildPartTextures5(parts5, targets));
+  EXPECT_NE(slot8->texture, nullptr);
+
+  targets[4] = kTexture;
+  parts[4] = 43602;  // row 4 has no slots: its (missing) file is not read
+  EXPECT_TRUE(RebuildPartTextures14(targets, parts));
+  targets[0] = kTexture;
+  parts[0] = 43601;  // no file
+  EXPECT_FALSE(RebuildPartTextures14(targets, parts));
+  EXPECT_NE(slot10->texture, nullptr);  // the part after it was still rebuilt
+  for (int32_t id : {43200, 43600, 43601}) {
+    EXPECT_FALSE(IsTextureReadMarked(-1, id, reads_.get())) << id;
+    EXPECT_EQ(FindRscEntryByKeyB(&set_->vordaTextures, id, -1), nullptr) << id;
+  }
+  EXPECT_EQ(list->usedCount, used + 1);
+  EXPECT_EQ(Heap().GetFreeBytes(), baseline_);
+  *list->entries[used] = {nullptr, -1, -1, -1, 0, -1, -1};
+  list->usedCount = used;
+  device_->DestroyTexContext(target);
+}
+
+}  // namespace

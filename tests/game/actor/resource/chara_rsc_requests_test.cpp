@@ -15,6 +15,7 @@
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/animal_record.h"
+#include "game/data/state/game_state_root.h"
 #include "tests/game/actor/resource/rsc_info_fixture.h"
 #include "tests/support/scoped_services.h"
 
@@ -235,6 +236,71 @@ TEST_F(CharaRscRequestTest, AnEditGalleryReadySlotWithTwoHoldersLosesItsFirst) {
   EXPECT_EQ(slot->holders[0], nullptr);
   EXPECT_EQ(b->army, -1);
   EXPECT_EQ(slot->state.flags & kRscDemandNeeded, 0u);
+}
+
+// The officer editor's preview shows the officer being edited: whenever
+// the officer's slot is found ready, the current edit officer's record is
+// copied over the preview record, unsaved preview changes included.
+TEST_F(CharaRscRequestTest, AReadyOfficerSlotCopiesTheCurrentEditOfficerOverThePreview) {
+  ASSERT_TRUE(InitGameState());
+  SetRootOfficerCharacter(5, 70);
+  Row(70)->kind = 500;
+  auto* slot = static_cast<CActGalleryVordaRscInfo*>(Slot(CHARA_RSC_GROUP_GALLERY_VORDA, 0));
+  FillGalleryVordaSlot(70, slot);
+  slot->storedCostume = 0;
+  slot->SetState(RscStepWanted(0) | RscStepDone(0));
+  ASSERT_TRUE(slot->Matches(70, 0));
+  std::memset(static_cast<void*>(&edit_->officers[3]), 0x5A, sizeof(EditOfficerRecord));
+  std::memset(static_cast<void*>(&edit_->preview), 0x11, sizeof(EditOfficerRecord));
+
+  FindOfficerRscEntry(5, loader_, 0);  // no current edit officer: the preview stays
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&edit_->preview)[0], 0x11);
+  edit_->currentOfficer = 3;
+  FindOfficerRscEntry(5, loader_, 0);
+  EXPECT_EQ(std::memcmp(&edit_->preview, &edit_->officers[3], sizeof(EditOfficerRecord)), 0);
+
+  // A slot that is not ready leaves the preview alone.
+  std::memset(static_cast<void*>(&edit_->preview), 0x11, sizeof(EditOfficerRecord));
+  slot->ClearAllState();
+  slot->SetState(RscStepWanted(0));
+  FindOfficerRscEntry(5, loader_, 0);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&edit_->preview)[0], 0x11);
+  ReleaseGameState();
+}
+
+// Before a battle the realm screens count the leading characters that are
+// ready and start battle unit record 0 with that count.
+TEST_F(CharaRscRequestTest, CountingTheReadyLeadingCharactersResetsTheLeadUnit) {
+  static ActorLeadUnitReset written;
+  static int32_t writes = 0;
+  writes = 0;
+  ScopedServices<&GetActorServices, &InstallActorServices> actorServices;
+  actorServices->resetLeadBattleRecords = [](const ActorLeadUnitReset& unit) {
+    written = unit;
+    ++writes;
+  };
+  for (int32_t id = 0; id <= 82; ++id) Row(id);  // Zako: ready in a battle
+  Row(10)->officer = 10;  // a Vorda character without a slot: not ready
+  EXPECT_EQ(CountReadyLeadingCharas(), 10);
+  ASSERT_EQ(writes, 1);
+  EXPECT_EQ(written.words[0], 10);
+  EXPECT_EQ(written.words[1], 0);
+  EXPECT_EQ(written.words[2], 0);
+  EXPECT_EQ(written.words[3], 30);
+  for (float v : written.values) EXPECT_EQ(v, 0.0f);
+  for (int32_t link : written.links) EXPECT_EQ(link, -1);
+  EXPECT_EQ(written.flags, 0);
+
+  Row(10);
+  EXPECT_EQ(CountReadyLeadingCharas(), 83);  // never past character 82
+  EXPECT_EQ(written.words[0], 83);
+  FreeCharaRscGroups(loader_);
+  DestroyCharaRscLoader();
+  EXPECT_EQ(CountReadyLeadingCharas(), 0);  // no loader: none ready, the unit still reset
+  EXPECT_EQ(writes, 3);
+  EXPECT_EQ(written.words[0], 0);
+  loader_ = CreateCharaRscLoader(CharaRscLoaderOps{});
+  ASSERT_NE(loader_, nullptr);
 }
 
 TEST_F(CharaRscRequestTest, DesignedSoldiersShareAGalleryZakoSlot) {

@@ -40,6 +40,7 @@ struct RscInfoEditBlock {
   int16_t voiceRemap[kEditVoiceRemapCount] = {};
   int16_t scales[4] = {};
   bool describePreview = true;
+  int32_t currentOfficer = -1;
 };
 
 class RscInfoTest : public ::testing::Test {
@@ -75,6 +76,7 @@ class RscInfoTest : public ::testing::Test {
       view->styleSizes = b->styleSizes;
       view->shapeTriples = b->triples;
       view->preview = b->describePreview ? &b->preview : nullptr;
+      view->currentOfficer = b->currentOfficer;
       view->soldierAppearanceRows = b->soldierRows;
       view->partCells = b->partCells;
       view->partCatalogue = b->partCatalogue;

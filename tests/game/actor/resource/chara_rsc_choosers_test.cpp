@@ -1,0 +1,406 @@
+// The loader's request choosers over the loader fixture: candidates with
+// demand set by hand, slots whose only open step is one the fit test does
+// not weigh (a voice), and, for the fit test, the resource set's tables,
+// read marks, motion pool and archive entry sizes.
+
+#include "game/actor/resource/chara_rsc_choosers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "game/actor/resource/actor_rsc_tables.h"
+#include "game/actor/resource/chara_motion_ids.h"
+#include "game/actor/resource/chara_rsc_files.h"
+#include "game/actor/resource/chara_rsc_handlers.h"
+#include "game/actor/resource/chara_rsc_reads.h"
+#include "game/data/archive/linkdata_archive.h"
+#include "tests/game/actor/resource/chara_rsc_loader_fixture.h"
+
+namespace {
+
+// A Vorda-like candidate whose answers the test sets.
+class ChooserTestInfo : public CActRscInfoDynamic {
+ public:
+  bool IsValid() const override { return true; }
+  int32_t GetCharaId() const override { return chara; }
+  int32_t GetCostume() const override { return costume; }
+  int32_t GetAppearanceRow() const override { return row; }
+  int32_t GetMotionType() const override { return motionType; }
+  int32_t GetWeaponId() const override { return weaponId; }
+  int32_t GetWeaponVariant() const override { return 0; }
+  int32_t GetAnimalIndex() const override { return animal; }
+
+  int32_t chara = 5000;  // no character record
+  int32_t costume = 0;
+  int32_t row = 10;
+  int32_t motionType = -1;
+  int32_t weaponId = -1;
+  int32_t animal = -1;
+};
+
+constexpr int32_t kVoiceStep = 4;
+
+class ChooserTest : public CharaRscLoaderTest {
+ protected:
+  void SetUp() override {
+    CharaRscLoaderTest::SetUp();
+    Start(0);
+    loader_->mode = 4;
+    loader_->pendingMode = -1;
+  }
+  void TearDown() override {
+    for (int32_t file : touchedFiles_) GetLinkDataFileTable()->entries[file].unpackedSize = 0;
+    CharaRscLoaderTest::TearDown();
+  }
+
+  // Candidate i: wants its voice step loaded (the fit test weighs nothing)
+  // and, with `done`, has step 0 done and releasable on side 0.
+  ChooserTestInfo* Candidate(int32_t i, int32_t level, float score, bool done = false, uint32_t flags = 0) {
+    ChooserTestInfo* slot = &infos_[i];
+    slot->SetState(RscStepWanted(kVoiceStep));
+    if (done) slot->SetState(RscStepWanted(0) | RscStepDone(0));
+    slot->state = CharaRscDemand{level, score, flags};
+    CharaRscCandidateList& list = loader_->candidates;
+    list.cells[list.count++] = slot;
+    return slot;
+  }
+  // Makes the slot fail the fit test: its step 0 wants a new Arms model,
+  // whose manager has no free entry.
+  void CannotFit(ChooserTestInfo* slot) {
+    PutAppearance(slot->row, 0, 7);
+    PutPair(7, 300, 270);
+    slot->SetState(RscStepWanted(0));
+    slot->ClearState(RscStepDone(0));
+  }
+
+  std::vector<CharaRscRequest> Posted() const {
+    std::vector<CharaRscRequest> out;
+    for (uint32_t i = 0; i < loader_->requestCount; ++i) {
+      if (IsCharaRscRequestKind(loader_->requests[i].kind)) out.push_back(loader_->requests[i]);
+    }
+    return out;
+  }
+
+  void PutTable(int32_t table, int32_t index, uint16_t value) {
+    std::memcpy(GetActorRscSet()->tables.bytes + GetActorRscTableLayout(table).offset + 2 * index, &value, 2);
+  }
+  void PutPair(int32_t pair, int32_t model, int32_t texture) {
+    PutTable(RscPairTable, 2 * pair, static_cast<uint16_t>(model));
+    PutTable(RscPairTable, 2 * pair + 1, static_cast<uint16_t>(texture));
+  }
+  void PutAppearance(int32_t row, int32_t costume, int32_t pair) {
+    PutTable(AppearanceRscTable, row * kAppearanceRowValues + 3 + costume, static_cast<uint16_t>(pair));
+  }
+  void SetMotionFileSize(int32_t motion, uint32_t size) {
+    const int32_t file = GetMotionFileId(motion);
+    GetLinkDataFileTable()->entries[file].unpackedSize = size;
+    touchedFiles_.push_back(file);
+  }
+
+  ChooserTestInfo infos_[12];
+  std::vector<int32_t> touchedFiles_;
+};
+
+// ------------------------------------------------------------ the battle ---
+
+TEST_F(ChooserTest, BattleLoadByScore) {
+  struct Case {
+    float score;
+    bool loads;
+  } cases[] = {
+      {8999.0f, true},    // near
+      {9000.0f, true},    // the lowest fallback
+      {9999.0f, true},    // still a fallback
+      {10000.0f, false},  // skipped
+      {50000.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.score);
+    ResetCharaRscRequests(loader_);
+    ClearCharaRscCandidates(&loader_->candidates);
+    infos_[0].ClearAllState();
+    ChooserTestInfo* slot = Candidate(0, 3, c.score);
+    EXPECT_EQ(ChooseCharaRscRequests(loader_), c.loads);
+    const std::vector<CharaRscRequest> posted = Posted();
+    ASSERT_EQ(posted.size(), c.loads ? 1u : 0u);
+    if (c.loads) {
+      EXPECT_EQ(posted[0].kind, CHARA_RSC_REQUEST_LOAD);
+      EXPECT_EQ(posted[0].slot, slot);
+    }
+  }
+}
+
+TEST_F(ChooserTest, ANearCandidateStopsTheWalkBeforeALaterFallback) {
+  ChooserTestInfo* fallback = Candidate(0, 3, 9500.0f);
+  ChooserTestInfo* near = Candidate(1, 3, 100.0f);
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  const std::vector<CharaRscRequest> posted = Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].slot, near);
+  EXPECT_NE(posted[0].slot, fallback);
+}
+
+TEST_F(ChooserTest, ReleasesStopAtHalfTheRequestCount) {
+  ASSERT_EQ(loader_->requestCount, 10u);
+  for (int32_t i = 0; i < 8; ++i) {
+    ChooserTestInfo* slot = Candidate(i, 2, 80000.0f, true);
+    slot->ClearState(RscStepWanted(kVoiceStep));  // wants no load
+  }
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  const std::vector<CharaRscRequest> posted = Posted();
+  ASSERT_EQ(posted.size(), 5u);
+  for (const CharaRscRequest& r : posted) EXPECT_EQ(r.kind, CHARA_RSC_REQUEST_RELEASE);
+}
+
+TEST_F(ChooserTest, ReleaseNeedsLevelZeroOrAFarScore) {
+  struct Case {
+    int32_t level;
+    float score;
+    bool released;
+  } cases[] = {{2, 80000.0f, true}, {2, 79999.0f, false}, {0, 10.0f, true}, {1, 10.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.score + c.level);
+    ResetCharaRscRequests(loader_);
+    ClearCharaRscCandidates(&loader_->candidates);
+    infos_[0].ClearAllState();
+    infos_[0].SetState(0);
+    Candidate(0, c.level, c.score, true)->ClearState(RscStepWanted(kVoiceStep));
+    EXPECT_EQ(ChooseCharaRscRequests(loader_), c.released);
+    EXPECT_EQ(Posted().size(), c.released ? 1u : 0u);
+  }
+}
+
+TEST_F(ChooserTest, MakingRoomReleasesTheLastNonUrgentFarCandidateWithADoneStep) {
+  ChooserTestInfo* needing = Candidate(0, 5, 100.0f);
+  CannotFit(needing);
+  ChooserTestInfo* early = Candidate(1, 3, 9500.0f, true);
+  Candidate(2, 9, 20000.0f, true);                      // urgent: never taken for room
+  ChooserTestInfo* last = Candidate(3, 7, 12000.0f, true);  // higher level than the needing one
+  Candidate(4, 1, 50000.0f);                           // nothing done: nothing to give
+  last->SetState(RscStepsMask(RscStepReleaseSuppress(0)) & ~RscStepReleaseSuppress(0));
+  EXPECT_FALSE(CanLoadCharaRscSlot(loader_, needing));
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  const std::vector<CharaRscRequest> posted = Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].kind, CHARA_RSC_REQUEST_RELEASE);
+  EXPECT_EQ(posted[0].slot, last);
+  EXPECT_NE(posted[0].slot, early);
+  EXPECT_FALSE(last->TestState(RscStepsMask(RscStepReleaseSuppress(0))));
+}
+
+TEST_F(ChooserTest, AFittingNearCandidateLoadsAndMakesNoRoom) {
+  ChooserTestInfo* near = Candidate(0, 5, 100.0f);
+  Candidate(1, 3, 12000.0f, true);
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  const std::vector<CharaRscRequest> posted = Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].kind, CHARA_RSC_REQUEST_LOAD);
+  EXPECT_EQ(posted[0].slot, near);
+}
+
+TEST_F(ChooserTest, PlayersWithTheirPreviousEquipmentDoneReleaseItFirst) {
+  CActRscInfoBase* player = &loader_->groups.player[0];
+  static_cast<CActPlayerRscInfo*>(player)->charaId = 2308;
+  player->SetState(RscStepWanted(9) | RscStepWanted(10) | RscStepDone(9) | RscStepDone(10));
+  Candidate(0, 3, 100.0f);
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  const std::vector<CharaRscRequest> posted = Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].kind, CHARA_RSC_REQUEST_PLAYER_RELEASE);
+  EXPECT_EQ(posted[0].slot, player);
+}
+
+TEST_F(ChooserTest, APlayerRefreshComparesTheWeaponsOfLoadedPlayers) {
+  auto* player = &loader_->groups.player[0];
+  player->charaId = 2308;
+  ASSERT_TRUE(player->IsValid());
+  World().playerInUse[0] = true;
+  World().players[0].hasEquipment = true;
+  World().players[0].weaponIds[0] = -1;
+  World().players[0].weaponIds[1] = -1;
+  loader_->playerRefresh = 1;
+  // Step 2 not done: the record's pair is stored and the equipment loads.
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_EQUIPMENT_LOAD);
+  EXPECT_EQ(loader_->playerRefresh, 0);
+  // Step 2 done with the same pair: nothing; with another: a release.
+  ResetCharaRscRequests(loader_);
+  player->SetState(RscStepDone(2));
+  loader_->playerRefresh = 1;
+  EXPECT_FALSE(ChooseCharaRscRequests(loader_));
+  player->weaponIds[1] = 7;
+  loader_->playerRefresh = 1;
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_EQUIPMENT_RELEASE);
+}
+
+// ------------------------------------------------------------- the event ---
+
+TEST_F(ChooserTest, InTheEventSceneOnlyHoldersWithAnActorClaimVordaSlots) {
+  loader_->mode = 7;
+  Row(100)->officer = 5;
+  Row(101)->officer = 6;
+  CharaRscHolder* unbound = AddCharaRscHolder(100, loader_, 3, false);
+  ASSERT_NE(unbound, nullptr);
+  unbound->actor = -1;
+  CharaRscHolder* bound = AddCharaRscHolder(101, loader_, 4, false);
+  ASSERT_NE(bound, nullptr);
+  bound->actor = 12;
+  ChooseCharaRscRequests(loader_);
+  int32_t claimed = 0;
+  for (uint32_t i = 0; i < loader_->groupCounts[CHARA_RSC_GROUP_VORDA]; ++i) {
+    const CActVordaRscInfo& slot = loader_->groups.vorda[i];
+    if (!slot.IsValid()) continue;
+    ++claimed;
+    EXPECT_EQ(slot.charaId, 101);
+    EXPECT_EQ(slot.holders[0], bound);
+  }
+  EXPECT_EQ(claimed, 1);
+}
+
+TEST_F(ChooserTest, TheEventCompletionGivesUpUnfinishedSlotsNobodyShows) {
+  loader_->mode = 7;
+  Row(100)->officer = 5;
+  CActVordaRscInfo* slot = &loader_->groups.vorda[0];
+  slot->charaId = 100;
+  slot->SetState(RscStepWanted(0));
+  ASSERT_TRUE(slot->IsValid());
+  CharaRscHolder* holder = Hold(slot, 100, 3, -1);
+  ASSERT_NE(holder, nullptr);
+  CompleteCharaRscEventSlots(loader_);
+  EXPECT_FALSE(slot->IsValid());
+  EXPECT_FALSE(IsCharaRscHolderInUse(*holder));
+  EXPECT_EQ(loader_->holderCounts[100], 0);
+}
+
+// ----------------------------------------------------------- the galleries ---
+
+bool (*g_chooserBaseEditHook)(EditWorkBlockView*) = nullptr;
+
+TEST_F(ChooserTest, TheEditGalleryCopiesTheSelectedOfficerOverThePreviewWhenItLoads) {
+  loader_->mode = 9;
+  g_chooserBaseEditHook = services_->editWorkBlock;
+  services_->editWorkBlock = [](EditWorkBlockView* view) {
+    const bool ok = g_chooserBaseEditHook(view);
+    view->currentOfficer = 4;
+    return ok;
+  };
+  std::memset(static_cast<void*>(&edit_->officers[4]), 0x5A, sizeof(EditOfficerRecord));
+  CActGalleryVordaRscInfo* slot = &loader_->groups.galleryVorda[0];
+  Row(100)->officer = 5;
+  slot->charaId = 100;
+  slot->SetState(RscStepWanted(kVoiceStep));
+  ASSERT_TRUE(slot->IsValid());
+  // Nothing to load: the preview stays.
+  slot->SetState(RscStepDone(kVoiceStep));
+  ChooseCharaRscRequests(loader_);
+  EXPECT_NE(std::memcmp(&edit_->preview, &edit_->officers[4], sizeof(EditOfficerRecord)), 0);
+  ResetCharaRscRequests(loader_);
+  slot->ClearState(RscStepDone(kVoiceStep) | kRscQueued);
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_LOAD);
+  EXPECT_EQ(std::memcmp(&edit_->preview, &edit_->officers[4], sizeof(EditOfficerRecord)), 0);
+}
+
+// ------------------------------------------------------------ the fit test ---
+
+TEST_F(ChooserTest, ModelAndTextureFitWhenMarkedOrWhenTheirManagerHasRoom) {
+  ChooserTestInfo* slot = &infos_[0];
+  CannotFit(slot);  // Arms model 300, texture 270: no free entry
+  EXPECT_FALSE(CanLoadCharaRscSlot(loader_, slot));
+  ASSERT_EQ(BeginTextureRead(-1, 270, &loader_->readInfos), CHARA_RSC_READ_NEW);
+  EXPECT_FALSE(CanLoadCharaRscSlot(loader_, slot));  // the model still needs room
+  ASSERT_EQ(BeginModelRead(-1, 300, &loader_->readInfos), CHARA_RSC_READ_NEW);
+  EXPECT_TRUE(CanLoadCharaRscSlot(loader_, slot));
+  // A step already done, or on the other side, is not weighed.
+  EndModelRead(&loader_->readInfos, 300, -1);
+  slot->SetState(RscStepSide(0));
+  EXPECT_TRUE(CanLoadCharaRscSlot(loader_, slot));
+}
+
+TEST_F(ChooserTest, MotionsFitTheLastFreeBlockOfTheMotionPool) {
+  ChooserTestInfo* slot = &infos_[0];
+  slot->chara = 100;
+  CharacterRecord* row = Row(100);
+  row->typeCode = 150;
+  for (int32_t r = 0; r < 8; ++r) PutTable(CharaMotionIdTable, r * kMotionTypeRowLength + 150, 500);
+  int32_t ids[kCharaMotionSlotCount];
+  GetCharaMotionIds(100, ids);
+  uint32_t uses = 0;
+  for (int32_t id : ids) uses += id == 500 ? 1 : 0;
+  ASSERT_GT(uses, 0u);
+  slot->SetState(RscStepWanted(1));
+  // The arena rounds its size up to 32 bytes.
+  SetMotionFileSize(500, 1024);
+  MotionBlockPool& pool = GetActorRscSet()->motions.poolA;
+  ASSERT_TRUE(InitMotionArena(1024 * uses, &pool));
+  EXPECT_TRUE(CanLoadCharaRscSlot(loader_, slot));
+  SetMotionFileSize(500, 1025);
+  EXPECT_FALSE(CanLoadCharaRscSlot(loader_, slot));
+  // Marked motions cost nothing; a pool whose last block is in use takes
+  // only a slot that needs nothing.
+  ASSERT_NE(OpenBlock(&pool, 9), nullptr);
+  EXPECT_FALSE(CanLoadCharaRscSlot(loader_, slot));
+  ASSERT_EQ(BeginMotionRead(&loader_->readInfos, 500), CHARA_RSC_READ_NEW);
+  EXPECT_TRUE(CanLoadCharaRscSlot(loader_, slot));
+  ReleaseBlock(&pool, 9);
+  FreeMotionArena(&pool);
+}
+
+TEST_F(ChooserTest, BuiltInMotionsCostNothingUnlessTheFirstIsAskedFor) {
+  ChooserTestInfo* slot = &infos_[0];
+  slot->chara = 100;
+  Row(100)->typeCode = 150;
+  for (int32_t r = 0; r < 8; ++r) PutTable(CharaMotionIdTable, r * kMotionTypeRowLength + 150, 80);
+  slot->SetState(RscStepWanted(1));
+  SetMotionFileSize(80, 1000);
+  EXPECT_TRUE(CanLoadCharaRscSlot(loader_, slot));  // no pool at all: room 0
+  slot->state.flags = 0x20;
+  EXPECT_FALSE(CanLoadCharaRscSlot(loader_, slot));
+}
+
+// ----------------------------------------------------------- watched unit ---
+
+TEST_F(ChooserTest, TheWatchedUnitNeedsItsCastMotionMemory) {
+  actorServices_->eventKind = [] { return 2; };
+  actorServices_->eventCastMotionBytes = [](int32_t unit) { return unit == 3 ? 4096 : 0; };
+  ActorRscSet* set = GetActorRscSet();
+  EXPECT_TRUE(IsCharaRscWatchedUnitSatisfied(27, set));
+  EXPECT_TRUE(IsCharaRscWatchedUnitSatisfied(-1, set));
+  EXPECT_FALSE(IsCharaRscWatchedUnitSatisfied(3, set));
+  EXPECT_TRUE(IsCharaRscWatchedUnitSatisfied(4, set));
+  MotionBlockPool& pool = set->motions.poolA;
+  ASSERT_TRUE(InitMotionArena(4096, &pool));
+  EXPECT_TRUE(IsCharaRscWatchedUnitSatisfied(3, set));
+  ASSERT_NE(OpenBlock(&pool, 9), nullptr);
+  EXPECT_FALSE(IsCharaRscWatchedUnitSatisfied(3, set));
+  EXPECT_TRUE(IsCharaRscWatchedUnitSatisfied(4, set));
+  actorServices_->eventKind = [] { return 13; };
+  EXPECT_TRUE(IsCharaRscWatchedUnitSatisfied(3, set));
+  ReleaseBlock(&pool, 9);
+  FreeMotionArena(&pool);
+}
+
+// ------------------------------------------------------ the production family ---
+
+TEST_F(ChooserTest, TheProgramsLoaderTakesTheChooserFamily) {
+  DestroyCharaRscLoader();
+  CharaRscLoader* loader = CreateCharaRscLoader();
+  ASSERT_NE(loader, nullptr);
+  loader_ = loader;
+  EXPECT_EQ(loader->ops.choose, &ChooseCharaRscRequests);
+  EXPECT_EQ(loader->ops.runRequests, &RunCharaRscRequests);
+  EXPECT_EQ(loader->ops.prepareTalk, &PrepareCharaRscTalk);
+  EXPECT_EQ(loader->ops.prepareEvent, &CompleteCharaRscEventSlots);
+  EXPECT_EQ(loader->ops.prepareGallery, &PrepareCharaRscGallery);
+  ASSERT_NE(loader->ops.isWatchSatisfied, nullptr);
+  loader->watchedUnit = -1;
+  EXPECT_TRUE(loader->ops.isWatchSatisfied(loader));
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "game/actor/resource/chara_rsc_reads.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "tests/game/actor/resource/chara_rsc_loader_fixture.h"
+#include "tests/game/actor/resource/recording_test_device.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ class ChooserTest : public CharaRscLoaderTest {
  protected:
   void SetUp() override {
     CharaRscLoaderTest::SetUp();
+    loader_->groupCounts[CHARA_RSC_GROUP_GALLERY_ZAKO] = 2;
     Start(0);
     loader_->mode = 4;
     loader_->pendingMode = -1;
@@ -238,6 +240,69 @@ TEST_F(ChooserTest, APlayerRefreshComparesTheWeaponsOfLoadedPlayers) {
   EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_EQUIPMENT_RELEASE);
 }
 
+// -------------------------------------------------------------- the talk ---
+
+TEST_F(ChooserTest, TheTalkReleasesUpToHalfTheRequestsThenLoadsEveryCandidate) {
+  loader_->mode = 2;
+  for (int32_t i = 0; i < 7; ++i) Candidate(i, 2, 10.0f, true)->ClearState(RscStepWanted(kVoiceStep));
+  Candidate(7, 9, 10.0f);
+  Candidate(8, 9, 20000.0f);
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  const std::vector<CharaRscRequest> posted = Posted();
+  ASSERT_EQ(posted.size(), 7u);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(posted[i].kind, CHARA_RSC_REQUEST_RELEASE);
+  EXPECT_EQ(posted[5].slot, &infos_[7]);
+  EXPECT_EQ(posted[6].slot, &infos_[8]);
+  EXPECT_EQ(posted[6].kind, CHARA_RSC_REQUEST_LOAD);
+}
+
+TEST_F(ChooserTest, TheTalkPreparationDropsIdleSlotsAndPhasesTheGallerySoldiers) {
+  CActVordaRscInfo* idle = &loader_->groups.vorda[0];
+  CActVordaRscInfo* held = &loader_->groups.vorda[1];
+  Row(100);
+  idle->charaId = held->charaId = 100;
+  ASSERT_NE(Hold(held, 100, 3, 9), nullptr);
+  CActGalleryZakoRscInfo* needed = &loader_->groups.galleryZako[0];
+  CActGalleryZakoRscInfo* unneeded = &loader_->groups.galleryZako[1];
+  Row(101);
+  needed->charaId = unneeded->charaId = 101;
+  ASSERT_NE(Hold(needed, 101, 4, 10), nullptr);
+  ASSERT_NE(Hold(unneeded, 101, 5, 11), nullptr);
+  needed->state.flags = kRscDemandNeeded;
+  unneeded->SetState(RscStepReleaseSuppress(3));
+  PrepareCharaRscTalk(loader_);
+  EXPECT_FALSE(idle->IsValid());
+  EXPECT_TRUE(held->IsValid());
+  const uint64_t releaseSuppress = RscStepsMask(RscStepReleaseSuppress(0));
+  const uint64_t loadSuppress = RscStepsMask(RscStepLoadSuppress(0));
+  EXPECT_EQ(needed->StateWord() & (releaseSuppress | loadSuppress), releaseSuppress);
+  EXPECT_EQ(unneeded->StateWord() & (releaseSuppress | loadSuppress), loadSuppress);
+}
+
+// ----------------------------------------------------------- the gallery ---
+
+TEST_F(ChooserTest, TheGalleryReleasesBeforeItLoadsOneSlotAPass) {
+  loader_->mode = 8;
+  CActGalleryVordaRscInfo* officer = &loader_->groups.galleryVorda[0];
+  CActGalleryZakoRscInfo* soldier = &loader_->groups.galleryZako[0];
+  Row(100);
+  Row(101);
+  officer->charaId = 100;
+  soldier->charaId = 101;
+  officer->SetState(RscStepWanted(kVoiceStep));
+  soldier->SetState(RscStepWanted(kVoiceStep) | RscStepDone(kVoiceStep));
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].slot, soldier);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_RELEASE);
+  ResetCharaRscRequests(loader_);
+  soldier->ClearState(RscStepDone(kVoiceStep) | kRscQueued);
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].slot, officer);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_LOAD);
+}
+
 // ------------------------------------------------------------- the event ---
 
 TEST_F(ChooserTest, InTheEventSceneOnlyHoldersWithAnActorClaimVordaSlots) {
@@ -275,6 +340,34 @@ TEST_F(ChooserTest, TheEventCompletionGivesUpUnfinishedSlotsNobodyShows) {
   EXPECT_FALSE(slot->IsValid());
   EXPECT_FALSE(IsCharaRscHolderInUse(*holder));
   EXPECT_EQ(loader_->holderCounts[100], 0);
+}
+
+TEST_F(ChooserTest, TheEventSceneClaimsACommonSlotAndReleasesItWhenNobodyShowsIt) {
+  loader_->mode = 7;
+  Row(200)->kind = 500;  // no officer, a common appearance row
+  ASSERT_NE(Actor(20), nullptr);
+  CharaRscHolder* holder = AddCharaRscHolder(200, loader_, 3, false);
+  ASSERT_NE(holder, nullptr);
+  holder->actor = 20;
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  CActCommonRscInfo* slot = &loader_->groups.common[0];
+  ASSERT_TRUE(slot->IsValid());
+  EXPECT_EQ(slot->charaId, 200);
+  EXPECT_TRUE(slot->TestState(kRscEventClaimed));
+  EXPECT_EQ(slot->holders[0], holder);
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_LOAD);
+  // Loaded, and its actor gone: the slot is released.
+  CompleteCharaRscRequests(loader_, true);
+  for (int32_t k = 0; k < kRscStepCount; ++k) {
+    if (slot->TestState(RscStepWanted(k))) slot->SetState(RscStepDone(k));
+  }
+  ASSERT_TRUE(IsCharaRscSlotLoaded(slot));
+  holder->actor = -1;
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].slot, slot);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_RELEASE);
 }
 
 // ----------------------------------------------------------- the galleries ---
@@ -321,6 +414,44 @@ TEST_F(ChooserTest, ModelAndTextureFitWhenMarkedOrWhenTheirManagerHasRoom) {
   EndModelRead(&loader_->readInfos, 300, -1);
   slot->SetState(RscStepSide(0));
   EXPECT_TRUE(CanLoadCharaRscSlot(loader_, slot));
+}
+
+TEST_F(ChooserTest, NewModelsAndTexturesNeedTheManagersFreeEntries) {
+  hxgl::CDX9GraphicsDevice* device = MakeRecordingTestDevice("ChooserFitTest");
+  ASSERT_NE(device, nullptr);
+  ActorRscSet* set = GetActorRscSet();
+  constexpr int32_t kWeaponCategory = 5;
+  SetUpActorRscList(set, kWeaponCategory, 0, 2);
+  SetUpActorRscManager(set, kWeaponCategory, 0, 2, 1, false);
+  ASSERT_EQ(GetModelRscFreeCount(&set->weaponModels), 2u);
+  ASSERT_EQ(set->weaponTextures.CountFreeGroups(), 2u);
+
+  // Step 0: a new pair of the weapon managers fits while they have room.
+  ChooserTestInfo* slot = &infos_[0];
+  PutAppearance(slot->row, 0, 7);
+  PutPair(7, 1400, 6300);
+  slot->SetState(RscStepWanted(0));
+  EXPECT_TRUE(CanLoadCharaRscSlot(loader_, slot));
+  slot->ClearState(RscStepWanted(0));
+
+  // Step 2: weapon 12's parts name models 1400, 1401, 1401 and textures
+  // 6300, 6301, 6302: two new models fit two free entries, three new
+  // textures do not, until one is already being read.
+  for (int32_t i = 0; i < 8; ++i) PutTable(WeaponRscRowTable, 12 * 8 + i, 0xFFFF);
+  const int32_t models[3] = {1400, 1401, 1401};
+  for (int32_t i = 0; i < 3; ++i) {
+    PutTable(WeaponRscRowTable, 12 * 8 + i, static_cast<uint16_t>(100 + i));
+    PutTable(WeaponPartPairTable, 100 + i, static_cast<uint16_t>(20 + i));
+    PutPair(20 + i, models[i], 6300 + i);
+  }
+  slot->weaponId = 12;
+  slot->SetState(RscStepWanted(2));
+  EXPECT_FALSE(CanLoadCharaRscSlot(loader_, slot));
+  ASSERT_EQ(BeginTextureRead(-1, 6302, &loader_->readInfos), CHARA_RSC_READ_NEW);
+  EXPECT_TRUE(CanLoadCharaRscSlot(loader_, slot));
+
+  ResetActorRscSet(set);
+  while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
 }
 
 TEST_F(ChooserTest, MotionsFitTheLastFreeBlockOfTheMotionPool) {

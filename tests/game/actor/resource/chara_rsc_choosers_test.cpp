@@ -535,3 +535,39 @@ TEST_F(ChooserTest, TheProgramsLoaderTakesTheChooserFamily) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t g_chooserVoiceLoads = 0;
+
+// The production family end to end: the gallery preparation and chooser
+// pick the soldier, the walker loads it on reader 0, the completion clears
+// its queued bit.
+TEST_F(CharaRscLoaderTest, TheProgramsLoaderLoadsAGallerySoldierThroughItsChooserAndWalker) {
+  DestroyCharaRscLoader();
+  loader_ = CreateCharaRscLoader();
+  ASSERT_NE(loader_, nullptr);
+  ASSERT_TRUE(StartBackReaders());
+  g_chooserVoiceLoads = 0;
+  actorServices_->loadVoiceBank = [](int32_t) {
+    ++g_chooserVoiceLoads;
+    return true;
+  };
+  loader_->groupCounts[CHARA_RSC_GROUP_GALLERY_ZAKO] = 1;
+  Start(kActorModeGallery);
+  ASSERT_EQ(loader_->mode, 8);
+  World().ticks = 100;
+  Row(101);
+  CActGalleryZakoRscInfo* soldier = &loader_->groups.galleryZako[0];
+  soldier->charaId = 101;
+  ASSERT_NE(Hold(soldier, 101, 4, 10), nullptr);
+  soldier->state.flags = kRscDemandNeeded;
+  soldier->SetState(RscStepWanted(kVoiceStep));
+  ASSERT_TRUE(FramesUntil(3));
+  ASSERT_TRUE(FramesUntil(0));
+  EXPECT_TRUE(soldier->TestState(RscStepDone(kVoiceStep)));
+  EXPECT_FALSE(soldier->TestState(kRscQueued));
+  EXPECT_EQ(g_chooserVoiceLoads, 1);
+}
+
+}  // namespace

@@ -211,7 +211,8 @@ inline constexpr uint16_t kRscHoldPlayerEvent = 0x40;
 CharaRscLoader* GetCharaRscLoader();
 // Builds the loader on the program heap (16-byte aligned) with its chooser
 // family and makes it the running loader; null (and no loader) when the
-// heap has no room. A running loader is kept.
+// heap has no room. A running loader is kept. The program's own family
+// is GetCharaRscChooserOps (chara_rsc_choosers.h).
 CharaRscLoader* CreateCharaRscLoader(const CharaRscLoaderOps& ops);
 // Destroys the running loader's read-info table, gives the record back and
 // clears the pointer; nothing without one.

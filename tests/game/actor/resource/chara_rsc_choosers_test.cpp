@@ -240,6 +240,52 @@ TEST_F(ChooserTest, APlayerRefreshComparesTheWeaponsOfLoadedPlayers) {
   EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_EQUIPMENT_RELEASE);
 }
 
+TEST_F(ChooserTest, TheWatchReleasesTheFarthestUnwatchedCandidate) {
+  loader_->mode = 5;
+  loader_->watchedUnit = 3;
+  actorServices_->eventKind = [] { return 2; };
+  actorServices_->eventCastMotionBytes = [](int32_t) { return 4096; };
+  auto idle = [&](int32_t i, int32_t level, float score, uint32_t flags = 0) {
+    ChooserTestInfo* slot = Candidate(i, level, score, true, flags);
+    slot->ClearState(RscStepWanted(kVoiceStep));
+    slot->SetState(RscStepsMask(RscStepReleaseSuppress(0)));  // nothing for step 4 to take
+    return slot;
+  };
+  idle(0, 3, 500.0f);
+  ChooserTestInfo* farthest = idle(1, 3, 7000.0f);
+  idle(2, 3, 9000.0f, 0x2);                 // watched
+  idle(3, 8, 9500.0f);                      // level 8
+  idle(4, 3, 9900.0f)->motionType = 200;    // a motion type the watch spares
+  idle(5, 3, 7000.0f - 1.0f);
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  const std::vector<CharaRscRequest> posted = Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].slot, farthest);
+  EXPECT_EQ(posted[0].kind, CHARA_RSC_REQUEST_RELEASE);
+  EXPECT_FALSE(farthest->TestState(RscStepsMask(RscStepReleaseSuppress(0))));
+  // A satisfied unit releases nothing.
+  ResetCharaRscRequests(loader_);
+  actorServices_->eventKind = [] { return 13; };
+  EXPECT_FALSE(ChooseCharaRscRequests(loader_));
+}
+
+TEST_F(ChooserTest, DroppedWeaponsReleaseThenLoadBeforeAnyCandidate) {
+  CActDropWeaponRscInfo* kept = &loader_->groups.dropWeapon[0];
+  CActDropWeaponRscInfo* gone = &loader_->groups.dropWeapon[1];
+  kept->weaponId = 10;
+  gone->weaponId = 11;
+  kept->SetState(RscStepWanted(2));
+  gone->SetState(RscStepWanted(2) | RscStepDone(2));
+  Candidate(0, 3, 100.0f);
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  const std::vector<CharaRscRequest> posted = Posted();
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[0].slot, gone);
+  EXPECT_EQ(posted[0].kind, CHARA_RSC_REQUEST_RELEASE);
+  EXPECT_EQ(posted[1].slot, kept);
+  EXPECT_EQ(posted[1].kind, CHARA_RSC_REQUEST_LOAD);
+}
+
 // -------------------------------------------------------------- the talk ---
 
 TEST_F(ChooserTest, TheTalkReleasesUpToHalfTheRequestsThenLoadsEveryCandidate) {
@@ -325,6 +371,30 @@ TEST_F(ChooserTest, InTheEventSceneOnlyHoldersWithAnActorClaimVordaSlots) {
     EXPECT_EQ(slot.holders[0], bound);
   }
   EXPECT_EQ(claimed, 1);
+}
+
+TEST_F(ChooserTest, AnEventHolderJoinsALoadedVordaSlotWhichIsReleasedOnceNobodyShowsIt) {
+  loader_->mode = 7;
+  Row(101)->officer = 6;
+  CActVordaRscInfo* slot = &loader_->groups.vorda[0];
+  slot->charaId = 101;
+  slot->SetState(RscStepWanted(kVoiceStep) | RscStepDone(kVoiceStep));
+  ASSERT_TRUE(IsCharaRscSlotLoaded(slot));
+  ASSERT_NE(Actor(12), nullptr);
+  CharaRscHolder* holder = AddCharaRscHolder(101, loader_, 4, false);
+  ASSERT_NE(holder, nullptr);
+  holder->actor = 12;
+  EXPECT_FALSE(ChooseCharaRscRequests(loader_));
+  EXPECT_EQ(slot->holders[0], holder);
+  EXPECT_EQ(HoldFlags(12) & kRscHoldLoaded, kRscHoldLoaded);
+  // A second pass does not append it again.
+  ChooseCharaRscRequests(loader_);
+  EXPECT_EQ(CountCharaRscHolders(slot->holders), 1);
+  holder->actor = -1;
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].slot, slot);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_RELEASE);
 }
 
 TEST_F(ChooserTest, TheEventCompletionGivesUpUnfinishedSlotsNobodyShows) {

@@ -397,6 +397,28 @@ TEST_F(ChooserTest, AnEventHolderJoinsALoadedVordaSlotWhichIsReleasedOnceNobodyS
   EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_RELEASE);
 }
 
+// The event chooser answers by its last posting; a load it posted before a
+// release that found no free entry still runs in this pass.
+TEST_F(ChooserTest, APostedLoadRunsEvenWhenALaterPostingOfThePassFails) {
+  loader_->mode = 7;
+  loader_->requestCount = 1;
+  Row(101)->officer = 6;
+  Row(102)->officer = 7;
+  Row(102)->kind = 5;  // another look: the holder of 101 does not join its slot
+  CActVordaRscInfo* loaded = &loader_->groups.vorda[0];
+  loaded->charaId = 102;
+  loaded->SetState(RscStepWanted(kVoiceStep) | RscStepDone(kVoiceStep));
+  CharaRscHolder* holder = AddCharaRscHolder(101, loader_, 4, false);
+  ASSERT_NE(holder, nullptr);
+  holder->actor = 12;
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_LOAD);
+  EXPECT_EQ(Posted()[0].slot->GetCharaId(), 101);
+  EXPECT_FALSE(loaded->TestState(kRscQueued));
+  loader_->requestCount = 10;
+}
+
 TEST_F(ChooserTest, TheEventCompletionGivesUpUnfinishedSlotsNobodyShows) {
   loader_->mode = 7;
   Row(100)->officer = 5;

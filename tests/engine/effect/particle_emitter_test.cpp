@@ -726,6 +726,29 @@ TEST_F(ParticleEmitterTest, AttachedPointBindsCountedResourcesIntoShapeAndTempla
   EXPECT_FALSE(first.destroyed);
 }
 
+// The attached-point words' room comes from the effect's allocator: an
+// effect that cannot have it, or anything else it needs, is not built and
+// leaves nothing behind.
+TEST_F(ParticleEmitterTest, AnEffectRefusedAnyAllocationLeavesNothing) {
+  datawriters::Xf1gFile file = test::EffectFileOf({1});
+  file.groups[0].emitters[0].set = EmitterTestSet(AttachedPointSetup());
+  XF1G_FAULT_ID fault = XF1G_OK;
+  data_ = test::LoadEffectBytes(datawriters::BuildXf1g(file), &allocator_, &fault);
+  ASSERT_NE(data_, nullptr);
+  const int32_t before = allocator_.LiveBlocks();
+  bool built = false;
+  for (int32_t k = 1; k <= 16 && !built; ++k) {
+    SCOPED_TRACE(k);
+    allocator_.RefuseAllocation(k);
+    CEffectObject* object = CEffectObject::Create(&allocator_, data_, heap_);
+    allocator_.RefuseAllocation(0);
+    built = object != nullptr;
+    if (object != nullptr) object->Release();
+    EXPECT_EQ(allocator_.LiveBlocks(), before);
+  }
+  EXPECT_TRUE(built);
+}
+
 TEST(AttachedPointWordsTest, HoldsWhatWasReservedAndGivesItBack) {
   TestAllocator allocator;
   uint8_t nodes[3][kAttachedPointNodeSize] = {};
@@ -831,13 +854,14 @@ TEST(ParticleEmitterLoadTest, AttachedPointsLoadAsEveryShape) {
 }
 
 // A spawner's attached point gives its placement as the velocity and the
-// direction of every birth; the resources it never binds are never counted.
+// direction of every birth; resource addresses the file left in it are
+// dropped at load (nothing binds, counts or gives them back).
 TEST_F(ParticleEmitterTest, ASpawnersAttachedPointIsAPlace) {
   datawriters::Xf1gEmitterShape attached;
   attached.kind = EMITTER_SHAPE_ATTACHED_POINT;
-  attached.placement[12] = 0.0f;
   attached.placement[13] = 5.0f;
   attached.placement[14] = -2.0f;
+  attached.params = {1.0f, 2.0f, 3.0f, 4.0f};  // bytes 80..95: the resource words
   datawriters::Xf1gSet withShapes;
   const uint32_t group = datawriters::AddParticleGroup(&withShapes, EmitterTestGroup());
   datawriters::Xf1gSpawner spawner;
@@ -858,6 +882,9 @@ TEST_F(ParticleEmitterTest, ASpawnersAttachedPointIsAPlace) {
                                     ParticleSpawner::DirectionShapeOf(Spawner())}) {
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->header.kind, EMITTER_SHAPE_ATTACHED_POINT);
+    const auto* node = reinterpret_cast<const AttachedPointNode*>(shape);
+    EXPECT_EQ(node->resources[0], nullptr);
+    EXPECT_EQ(node->resources[1], nullptr);
     S_VECTOR4 point{};
     EmitterShapeRandomPointOf(shape, &point);
     EXPECT_FLOAT_EQ(point.y, 5.0f);

@@ -194,6 +194,18 @@ bool CHXGLEffectShaderBase::SelectTechnique(uint32_t index) {
   return true;
 }
 
+bool CHXGLEffectShaderBase::SetOption0(uint32_t i) {
+  if (!CShader::SetOption0(i)) return false;
+  flags |= kEffectShaderDeriveMasks;
+  return true;
+}
+
+bool CHXGLEffectShaderBase::SetVariant(uint32_t i) {
+  if (!CShader::SetVariant(i)) return false;
+  flags |= kEffectShaderDeriveMasks;
+  return true;
+}
+
 const uint64_t* CHXGLEffectShaderBase::RegisterMasks(uint32_t index) const {
   if (index >= kEffectShaderTechniques || (masksDerived >> index & 1) == 0) return nullptr;
   return registerMasks[index];

@@ -161,6 +161,10 @@ class CHXGLEffectShaderBase : public IEffectShader, public CShader {
   ~CHXGLEffectShaderBase() override = default;
 
   bool ValidateMaterial() override;
+  // The two variant selections (the lighting option and the variant):
+  // each asks for the register masks to be derived again.
+  bool SetOption0(uint32_t i) override;
+  bool SetVariant(uint32_t i) override;
   // The light capacities of the current technique: the manager's light
   // arrays sized for them and marked for rebuilding.
   void TakeTechniqueLights(bool force);

@@ -323,8 +323,9 @@ TEST_F(EffectShaderTest, LightSamplersTakeTheScenesLightTextures) {
   for (CDX9Texture* t : made) EXPECT_EQ(t->Release(), 0);
 }
 
-// Flag bit 4 asks for the register masks: each technique's are derived
-// when it is first selected, from the system entries its pass reads.
+// Flag bit 4 asks for the register masks: a technique's are derived when
+// it is selected, from the system entries its pass reads; a change of the
+// lighting option (a technique of another mode) asks again.
 TEST_F(EffectShaderTest, RegisterMasksAreDerivedPerTechniqueWhenAsked) {
   EXPECT_NE(shader_->flags & kEffectShaderDeriveMasks, 0u);
   ASSERT_TRUE(Begin());
@@ -338,10 +339,10 @@ TEST_F(EffectShaderTest, RegisterMasksAreDerivedPerTechniqueWhenAsked) {
   }
   EXPECT_EQ(shader_->RegisterMasks(4), nullptr);
   EXPECT_EQ(shader_->RegisterMasks(kEffectShaderTechniques), nullptr);
-  shader_->flags |= kEffectShaderDeriveMasks;  // asked again: derived anew
   DrawMode(5, {Quad(0)});
   EXPECT_EQ(shader_->RegisterMasks(3), nullptr);
   EXPECT_NE(shader_->RegisterMasks(5), nullptr);
+  EXPECT_EQ(shader_->flags & kEffectShaderDeriveMasks, 0u);
   shader_->End(&context_);
 }
 

@@ -141,8 +141,8 @@ XF1G_FAULT_ID CheckRegion(const uint8_t* block, uint32_t size, uint64_t linkAt, 
   if (kind < 0 || kind >= REGION_TEST_KIND_COUNT) return XF1G_BAD_NODE;
   const EffectNodeHeader shape = ReadAt<EffectNodeHeader>(block, static_cast<uint64_t>(at) + kRegionShapeAt);
   if (!IsEffectNodeKind(EFFECT_NODE_EMITTER_SHAPE, shape.kind)) return XF1G_BAD_SHAPE;
-  // Only an emitter binds (and counts) an attached point's resources.
-  if (shape.kind == EMITTER_SHAPE_ATTACHED_POINT) return XF1G_NODE_NOT_SUPPORTED;
+  // An attached point here is only a place: a region never binds, counts
+  // or reads its resource words.
   if (shape.size != EmitterShapeNodeSize(shape.kind) ||
       !Fits(static_cast<uint64_t>(at), RegionTestBytes(shape.kind), size)) {
     return XF1G_BAD_SHAPE;
@@ -481,8 +481,9 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
 
 // An emitter shape node at a link: inside the block, of a kind whose
 // parameters it holds. The attached point holds counted resources, which
-// only an emitter binds (into its shape and template, both written then,
-// its pointers aligned): elsewhere the kind is refused.
+// only an emitter binds (into its shape and template, both written then);
+// a spawner reads one as a place only and never touches those words. Its
+// pointer words are aligned either way.
 XF1G_FAULT_ID CheckShapeLink(const uint8_t* block, uint32_t size, uint64_t linkAt, int32_t* kind,
                              SetBlockExtents* extents, bool written, bool emitterShape = false) {
   if (ReadAt<int32_t>(block, linkAt) == 0) return XF1G_OK;
@@ -491,9 +492,8 @@ XF1G_FAULT_ID CheckShapeLink(const uint8_t* block, uint32_t size, uint64_t linkA
   const EffectNodeHeader header = ReadAt<EffectNodeHeader>(block, static_cast<uint64_t>(at));
   if (!IsEffectNodeKind(EFFECT_NODE_EMITTER_SHAPE, header.kind)) return XF1G_BAD_SHAPE;
   if (header.kind == EMITTER_SHAPE_ATTACHED_POINT) {
-    if (!emitterShape) return XF1G_NODE_NOT_SUPPORTED;
     if (at % 8 != 0) return XF1G_BAD_SHAPE;
-    written = true;
+    written = written || emitterShape;
   }
   const uint32_t bytes = EmitterShapeNodeSize(header.kind);
   if (header.size != bytes || !Fits(static_cast<uint64_t>(at), bytes, size)) return XF1G_BAD_SHAPE;

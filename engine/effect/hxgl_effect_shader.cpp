@@ -15,6 +15,7 @@
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
+#include "engine/gfx/light_texture_set.h"
 #include "engine/gfx/shader_decorator.h"
 #include "pf/gfx.h"
 
@@ -128,8 +129,10 @@ bool CHXGLEffectShaderBase::Begin(EffectRenderContext*, const void* cameraBlock,
   std::memcpy(sceneCamera.viewToProjection, &camera.projection, sizeof(sceneCamera.viewToProjection));
   scene.camera = &sceneCamera;
   scene.shadow = nullptr;
-  // The game's record has no light word: without one given there is none.
-  sceneRecord.lightWord = nullptr;
+  // The light word given is a 32-bit value, never an address here: the
+  // light textures are those of the record that was current, if any.
+  if (current != &scene) scene.lightTextures = current != nullptr ? current->lightTextures : nullptr;
+  lightsChanged = true;
 
   if (current != &scene) previousScene = current;
   manager->SetScene(&scene);
@@ -148,7 +151,12 @@ void CHXGLEffectShaderBase::End(EffectRenderContext*) {
   if (!begun) return;
   if (currentPass >= 0) EndPass();
   CShader::End();
-  if (manager != nullptr) manager->SetScene(previousScene);
+  if (manager != nullptr) {
+    // The arrays were sized for this shader's techniques: the next shader
+    // gets all the lights it asks for.
+    manager->RestoreLightArraySizes();
+    manager->SetScene(previousScene);
+  }
   previousScene = nullptr;
   if (device != nullptr) {
     device->SetStreamSource(0, nullptr, 0, 0);
@@ -168,8 +176,50 @@ bool CHXGLEffectShaderBase::SelectTechnique(uint32_t index) {
   UpdatePassTable();
   if (currentPass >= 0) EndPass();
   if (!BeginPass(0)) return false;
+  if (index != techniqueIndex) lightsChanged = true;
   techniqueIndex = index;
+  if ((flags & kEffectShaderDeriveMasks) != 0) {
+    masksDerived = 0;
+    flags &= ~kEffectShaderDeriveMasks;
+  }
+  if (index < kEffectShaderTechniques && (masksDerived >> index & 1) == 0 && manager != nullptr) {
+    // What the technique's pass reads of the system blocks: the entries
+    // its binding has just placed.
+    for (uint32_t b = 0; b < SHADER_SYSTEM_BLOCKS; ++b) {
+      registerMasks[index][b] = manager->Block(static_cast<SHADER_SYSTEM_BLOCK_ID>(b))->bound;
+    }
+    masksDerived |= uint64_t{1} << index;
+  }
+  if (begun) TakeTechniqueLights(false);
   return true;
+}
+
+bool CHXGLEffectShaderBase::SetOption0(uint32_t i) {
+  if (!CShader::SetOption0(i)) return false;
+  flags |= kEffectShaderDeriveMasks;
+  return true;
+}
+
+bool CHXGLEffectShaderBase::SetVariant(uint32_t i) {
+  if (!CShader::SetVariant(i)) return false;
+  flags |= kEffectShaderDeriveMasks;
+  return true;
+}
+
+const uint64_t* CHXGLEffectShaderBase::RegisterMasks(uint32_t index) const {
+  if (index >= kEffectShaderTechniques || (masksDerived >> index & 1) == 0) return nullptr;
+  return registerMasks[index];
+}
+
+void CHXGLEffectShaderBase::TakeTechniqueLights(bool force) {
+  if (manager == nullptr) return;
+  const uint32_t caps[4] = {group0[1], group0[2], group0[3], group0[4]};
+  if (!force && std::equal(caps, caps + 4, lightCaps)) return;
+  std::copy(caps, caps + 4, lightCaps);
+  manager->SizeLightArraysFor(lightCaps);
+  // Rebuilt from the record's lights at the next commit.
+  constexpr uint64_t kLightArrayEntries = uint64_t{0x3F} << SHADER_litDir;
+  manager->Block(SHADER_BLOCK_LIGHTING)->dirty |= kLightArrayEntries;
 }
 
 // -------------------------------------------- effect begin and end ---
@@ -209,6 +259,7 @@ bool CHXGLEffectShader::Begin(EffectRenderContext* context, const void* cameraBl
   CDX9Surface* colour = targets != nullptr && targets->colorCount > 0 ? targets->Color(0) : nullptr;
   if (colour == nullptr) return false;
   if (!CHXGLEffectShaderBase::Begin(context, cameraBlock, fogRecord, argument, lightWord, stencilMask)) return false;
+  TakeTechniqueLights(true);
   drawing = context;
   context->drawingShader = this;
   lastMesh = nullptr;
@@ -295,11 +346,28 @@ const S_DX9_GD_TEX_SLOT* CHXGLEffectShader::CommandTexture(const FrameDrawComman
   return CommandTextureSlot(drawing, command, offset);
 }
 
+void CHXGLEffectShader::PendLightTextures() {
+  if (!lightsChanged) return;
+  lightsChanged = false;
+  const LightTextureSet* lights = sceneRecord.scene.lightTextures;
+  if (lights == nullptr) return;
+  for (uint32_t i = 0; i < LightTextureSet::kMaxTextures; ++i) {
+    const uint32_t stage = SamplerStage(kEffectSamplerLight + i);
+    if (stage >= 16) break;  // as many as the technique takes
+    SetPending(stage, lights->Texture(i));
+  }
+  const uint32_t further = SamplerStage(kEffectSamplerLightFurther);
+  if (further < 16) SetPending(further, lights->Further());
+}
+
 void CHXGLEffectShader::CommitChanges() {
   if ((stateFlags & SHADER_FLAG_VARIANT_REQUESTED) != 0) ResolveTechnique();
   UpdatePassTable();
   if ((stateFlags & SHADER_FLAG_REBIND) != 0) BindPassShaders(currentPass);
   if (device == nullptr) return;
+  // The light textures become pending first, so that they are bound with
+  // the others below.
+  PendLightTextures();
   for (uint32_t k = 0; k < 16; ++k) {
     if (stageTextures[k] == kShaderStageLeave || (boundMask >> k & 1u) != 0) continue;
     device->SetTexture(k, reinterpret_cast<const S_DX9_GD_TEX_SLOT*>(stageTextures[k]));
@@ -318,6 +386,7 @@ void CHXGLEffectShader::CommitChanges() {
   }
   const uint32_t env = SamplerStage(kEffectSamplerEnvironment);
   if (env < 16 && environment != nullptr) device->SetTexture(env, environment);
+  if (manager != nullptr) manager->AddUploadRanges(RegisterMasks(techniqueIndex));
   CommitLightsAndRegisters();
 }
 

@@ -59,11 +59,11 @@ inline constexpr uint32_t kEffectLightBytes[4] = {32, 64, 96, 48};
 inline constexpr uint32_t kEffectLightMax[4] = {15, 15, 15, 7};
 
 // The shader's own scene parameter record: what the state manager reads
-// when it sets up a frame's registers, and the light word (the object that
-// holds the scene's light textures, or null).
+// when it sets up a frame's registers. Its light word is the scene's
+// `lightTextures` (the object that holds the scene's light textures, or
+// null).
 struct EffectSceneRecord {
   S_SHADER_SCENE scene;
-  const void* lightWord;
 };
 
 // The extra parameters in declaration order (own-block entries).
@@ -87,6 +87,16 @@ inline constexpr uint16_t kEffectParamCodes[EFFECT_PARAM_COUNT] = {0x702, 0x102,
 inline constexpr uint32_t kEffectSamplerSecond = 1;       // modes 9-16, 46-49
 inline constexpr uint32_t kEffectSamplerScreen = 2;       // distortion and soft modes
 inline constexpr uint32_t kEffectSamplerEnvironment = 3;
+// Light sampler i is pixel kind kEffectSamplerLight + i: a technique takes
+// as many light textures as it names kinds from the first on (at most
+// LightTextureSet::kMaxTextures); the light set's further texture goes to
+// the sampler of kind kEffectSamplerLightFurther when the technique names
+// one.
+inline constexpr uint32_t kEffectSamplerLight = 4;
+inline constexpr uint32_t kEffectSamplerLightFurther = 12;
+
+// One technique per mode.
+inline constexpr uint32_t kEffectShaderTechniques = 58;
 
 // Texture resource kind that becomes the environment texture.
 inline constexpr uint32_t kEffectEnvironmentResource = 6;
@@ -118,6 +128,9 @@ class CHXGLEffectShaderBase : public IEffectShader, public CShader {
   bool SelectTechnique(uint32_t index);
   // The lights of `descriptor` into the own record (see EffectLightDescriptor).
   void SetLights(const EffectLightDescriptor* descriptor);
+  // The register masks derived for technique `index` (one per system
+  // block), or null before they are.
+  const uint64_t* RegisterMasks(uint32_t index) const;
 
   // The own block's value of parameter i (inline entries), for readers.
   const float* ParameterValue(int32_t i) const;
@@ -131,12 +144,30 @@ class CHXGLEffectShaderBase : public IEffectShader, public CShader {
   uint32_t flags = 0;
   uint32_t techniqueIndex = 0;
   bool begun = false;
+  // Lights each kind the current technique takes; the state manager's
+  // light arrays are sized for them while the shader is begun.
+  uint32_t lightCaps[4] = {};
+  // The lights or the technique changed: the light samplers take the
+  // light textures again at the next commit.
+  bool lightsChanged = false;
+  // Per technique: the system-block entries its pass reads, derived when
+  // it is first selected after flag bit 4 asks for it (bit t of
+  // masksDerived: technique t's are).
+  uint64_t registerMasks[kEffectShaderTechniques][SHADER_SYSTEM_BLOCKS] = {};
+  uint64_t masksDerived = 0;
 
  protected:
   CHXGLEffectShaderBase() = default;
   ~CHXGLEffectShaderBase() override = default;
 
   bool ValidateMaterial() override;
+  // The two variant selections (the lighting option and the variant):
+  // each asks for the register masks to be derived again.
+  bool SetOption0(uint32_t i) override;
+  bool SetVariant(uint32_t i) override;
+  // The light capacities of the current technique: the manager's light
+  // arrays sized for them and marked for rebuilding.
+  void TakeTechniqueLights(bool force);
 };
 
 // Flag bit 4: the game asks for the register masks to be derived.
@@ -199,6 +230,9 @@ class CHXGLEffectShader : public CHXGLEffectShaderBase {
   // The command's texture: its context's entry at its index, else white.
   const S_DX9_GD_TEX_SLOT* CommandTexture(const FrameDrawCommand* command, uint32_t offset) const;
   void SetPending(uint32_t sampler, const S_DX9_GD_TEX_SLOT* slot);
+  // After a change of lights: the light set's textures pending on the
+  // technique's light samplers.
+  void PendLightTextures();
   // The stage a pixel sampler kind of the current pass is bound to, or 16.
   uint32_t SamplerStage(uint32_t kind) const;
   void Viewport(const HeldTexture& held, int32_t target[2], const int32_t viewport[4], float out[4]) const;

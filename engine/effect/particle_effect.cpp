@@ -5,6 +5,7 @@
 
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/effect/effect_alloc_tag.h"
+#include "engine/effect/particle_emitter.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_spawner.h"
 
@@ -12,6 +13,18 @@ namespace hxgl {
 
 static_assert(sizeof(CParticleEffect) % alignof(ParticleSet) == 0);
 static_assert(sizeof(CParticleEffect) % 8 == 0, "particle groups in the set need 8-byte alignment");
+
+namespace {
+
+uint32_t CountAttachedPoints(ParticleSet* set) {
+  uint32_t count = 0;
+  for (uint32_t i = 0; i < set->CountA; ++i) {
+    if (ParticleEmitter* emitter = ParticleSet::Emitter(set, i)) count += ParticleEmitter::CountAttachedPoints(emitter);
+  }
+  return count;
+}
+
+}  // namespace
 
 CParticleEffect* CParticleEffect::Allocate(const CParticleEffect& fields, CEffectContainer* group,
                                            IMemoryAllocator* allocator, uint32_t setSize) {
@@ -46,6 +59,12 @@ CParticleEffect* CParticleEffect::CreateFromRecord(CEffectContainer* group, cons
   *position = setBlock + setSize;
   effect->set_->Owner = effect;
   ParticleSet::ForgetFileReferences(effect->set_);
+  // The emitters' attached-point words get their room now: binding them
+  // later never allocates.
+  if (!effect->attachedPointWords_.Reserve(allocator, CountAttachedPoints(effect->set_))) {
+    effect->Destroy();
+    return nullptr;
+  }
   ParticleSet::Reset(effect->set_);
   if (!ParticleSet::Init(effect->set_, allocator, heap)) {
     effect->Destroy();
@@ -59,6 +78,10 @@ CEffect* CParticleEffect::Clone(CEffectContainer* group, IMemoryAllocator* alloc
   CParticleEffect* copy = Allocate(*this, group, allocator, set_->TotalSize);
   if (copy == nullptr) return nullptr;
   // Before the set's copy: its emitters' reset hands template words on.
+  if (!copy->attachedPointWords_.Reserve(allocator, attachedPointWords_.Capacity())) {
+    copy->Destroy();
+    return nullptr;
+  }
   copy->attachedPointWords_.CopyRebased(attachedPointWords_, set_, copy->set_, set_->TotalSize);
   ParticleSet::Clone(set_, copy->set_, copy);
   if (!ParticleSet::Init(copy->set_, allocator, heap)) {

@@ -150,6 +150,12 @@ void ParticleEmitter::AcquireShapeResources(ParticleEmitter* emitter) {
   });
 }
 
+uint32_t ParticleEmitter::CountAttachedPoints(ParticleEmitter* emitter) {
+  uint32_t count = 0;
+  ForEachAttachedPoint(emitter, [&count](AttachedPointNode*) { ++count; });
+  return count;
+}
+
 void ParticleEmitter::ReleaseShapeResources(ParticleEmitter* emitter) {
   AttachedPointWords* words = AttachedPointWordsOf(emitter);
   ForEachAttachedPoint(emitter, [words](AttachedPointNode* node) {

@@ -97,6 +97,9 @@ struct ParticleEmitter {
   // one gives them back.
   static void AcquireShapeResources(ParticleEmitter* emitter);
   static void ReleaseShapeResources(ParticleEmitter* emitter);
+  // The attached points the emitter binds words into (its shape and, when
+  // another node, its template): 0 to 2.
+  static uint32_t CountAttachedPoints(ParticleEmitter* emitter);
 
   static EmitterShape* ShapeOf(ParticleEmitter* emitter);
   static ParticleSpawner* Child(ParticleEmitter* emitter, uint32_t i);

@@ -88,6 +88,13 @@ const EmitterShape* ParticleSpawner::DirectionShapeOf(const ParticleSpawner* spa
 void ParticleSpawner::ForgetFileReferences(ParticleSpawner* spawner) {
   spawner->VelocityOverride = nullptr;
   spawner->EvalContext = nullptr;
+  // A spawner's attached point is a place only: nothing binds, counts or
+  // gives back its resources, so no address from the file stays there.
+  for (int32_t* link : {&spawner->VelocityShape, &spawner->AxisNode, &spawner->DirectionShape}) {
+    if (AttachedPointNode* node = AsAttachedPoint(ResolveLink<EmitterShape>(link))) {
+      node->resources[0] = node->resources[1] = nullptr;
+    }
+  }
 }
 
 // --- 2. Reset, events, parameters ---

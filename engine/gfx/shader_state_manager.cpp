@@ -582,11 +582,13 @@ void CShaderStateManager::UploadLightRows(const uint32_t requested[4], const flo
   ShaderRegisterBlock* lighting = blocks_[SHADER_BLOCK_LIGHTING];
   auto emit = [&](int32_t entry, auto&& fill) {
     if ((lighting->bound >> entry & 1) == 0) return;
-    const uint32_t capacity = lighting->Entries()[entry].nameCount;
+    const uint32_t array = static_cast<uint32_t>(entry - SHADER_litDir);
+    float* rowsAt = const_cast<float*>(LightArray(array));
+    const uint32_t capacity = std::min<uint32_t>(lighting->Entries()[entry].nameCount, lightArrayRows_[array]);
     uint32_t rows = 0;
     fill([&](const float* row, float x, float y, float z, float w, bool rotate) {
       if (rows >= capacity) return;
-      float* out = lightScratch_ + rows * 4;
+      float* out = rowsAt + rows * 4;
       if (row != nullptr) {
         std::memcpy(out, row, 16);
       } else {
@@ -599,7 +601,7 @@ void CShaderStateManager::UploadLightRows(const uint32_t requested[4], const flo
       ++rows;
     });
     if (rows == 0) return;
-    BindRegisterBufferAlt(entry, lighting, lightScratch_, rows * 16);
+    BindRegisterBufferAlt(entry, lighting, rowsAt, rows * 16);
     MarkRegisterRangeDirty(lighting, entry, 0, rows);
     UploadBlock(lighting, device_, uint64_t{1} << entry);
     BindRegisterBufferAlt(entry, lighting, nullptr, 0);
@@ -640,6 +642,46 @@ void CShaderStateManager::UploadLightRows(const uint32_t requested[4], const flo
   // The light entries and records are now current.
   lighting->dirty &= ~uint64_t{0x1F8};
   blocks_[SHADER_BLOCK_LIGHT_RECORDS]->dirty = 0;
+}
+
+void CShaderStateManager::AddUploadRanges(const uint64_t masks[SHADER_SYSTEM_BLOCKS]) {
+  if (masks == nullptr) return;
+  for (uint32_t b = 0; b < SHADER_SYSTEM_BLOCKS; ++b) {
+    ShaderRegisterBlock* block = blocks_[b];
+    uint64_t mask = masks[b] & block->bound;
+    if (b == SHADER_BLOCK_OBJECT) mask &= active_.mask;
+    for (uint32_t i = 0; i < block->entryCount && mask >> i != 0; ++i) {
+      if ((mask >> i & 1) == 0) continue;
+      const S_SHADER_REG_ENTRY& e = block->Entries()[i];
+      MarkRegisterRangeDirty(block, static_cast<int32_t>(i), 0, std::max<uint32_t>(e.count, 1));
+    }
+  }
+}
+
+const float* CShaderStateManager::LightArray(uint32_t array) const {
+  if (array >= kLightArrays) return nullptr;
+  uint32_t first = 0;
+  for (uint32_t a = 0; a < array; ++a) first += kLightArrayDefaultRows[a];
+  return lightArrays_ + first * 4;
+}
+
+void CShaderStateManager::SetLightArrayRows(uint32_t array, uint32_t rows) {
+  if (array >= kLightArrays) return;
+  const uint16_t size = static_cast<uint16_t>(std::min<uint32_t>(rows, kLightArrayDefaultRows[array]));
+  if (size == lightArrayRows_[array]) return;
+  lightArrayRows_[array] = size;
+  // The next commit builds the array again at its new size.
+  blocks_[SHADER_BLOCK_LIGHTING]->dirty |= uint64_t{1} << (SHADER_litDir + array);
+}
+
+void CShaderStateManager::SizeLightArraysFor(const uint32_t capacity[4]) {
+  const uint32_t d = capacity[0], p = capacity[1], s = capacity[2], h = capacity[3];
+  const uint32_t rows[kLightArrays] = {d + s + h, p + s, d + p + s + h, d + p + s + h, p + s, s};
+  for (uint32_t a = 0; a < kLightArrays; ++a) SetLightArrayRows(a, rows[a]);
+}
+
+void CShaderStateManager::RestoreLightArraySizes() {
+  for (uint32_t a = 0; a < kLightArrays; ++a) SetLightArrayRows(a, kLightArrayDefaultRows[a]);
 }
 
 // ------------------------------------------------------------------ fog ---

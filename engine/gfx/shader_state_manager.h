@@ -22,6 +22,7 @@ class CDX9GraphicsDevice;
 class CShader;
 class CShaderRegisterTable;
 class IMemoryAllocator;
+class LightTextureSet;
 
 // --- 1. The scene record ---
 
@@ -72,6 +73,8 @@ struct S_SHADER_SCENE {
   S_SHADER_FOG fog;
   const S_SHADER_SCENE_CAMERA* camera;
   const void* shadow;
+  // The light word: the scene's light textures, or null.
+  const LightTextureSet* lightTextures = nullptr;
 };
 
 // --- 2. Entry indices ---
@@ -151,6 +154,11 @@ class CShaderStateManager : public CSafeResource {
   bool SetPassLayout(CShaderRegisterTable* layout);
   CShaderRegisterTable* PassLayout() const { return layout_; }
   void Commit();
+  // Register masks (one per system block, bit i = entry i) a shader's
+  // technique reads: the next commit sends those entries whole even when
+  // nothing changed them, for registers other programs may have written
+  // since. Entries not bound to the current passes are left out.
+  void AddUploadRanges(const uint64_t masks[SHADER_SYSTEM_BLOCKS]);
   void UploadAllVertex();
   void UploadAllPixel();
 
@@ -168,6 +176,22 @@ class CShaderStateManager : public CSafeResource {
   void FindLightCaps(const uint32_t requested[4], uint32_t out[4]) const;
   void UploadLights(const uint32_t requested[4]);
   void UploadLightsTransformed(const uint32_t requested[4], const float rotation[9]);
+  // The six light arrays ('litDir' .. 'litCos', array 0 .. 5) the light
+  // uploads build their rows in. Each has a size, at most its default (the
+  // entry's element count), that cuts every upload; a shader that takes
+  // fewer lights may shrink them while it is begun and must put the
+  // defaults back when it ends.
+  static constexpr uint32_t kLightArrays = 6;
+  static constexpr uint16_t kLightArrayDefaultRows[kLightArrays] = {24, 16, 32, 24, 16, 8};
+  void SetLightArrayRows(uint32_t array, uint32_t rows);
+  // Sizes for shaders taking `capacity` lights of each type: directions of
+  // directional, spot and hemisphere lights; positions of point and spot
+  // lights; colours and second colours of all; attenuation of point and
+  // spot lights; cone terms of spot lights.
+  void SizeLightArraysFor(const uint32_t capacity[4]);
+  void RestoreLightArraySizes();
+  uint32_t LightArrayRows(uint32_t array) const { return array < kLightArrays ? lightArrayRows_[array] : 0; }
+  const float* LightArray(uint32_t array) const;
   const uint8_t* UsedLightCounts() const { return usedLights_; }
 
   // The main light kind (0 none, 1-4 its type); the previous type's count
@@ -256,7 +280,9 @@ class CShaderStateManager : public CSafeResource {
   alignas(16) float colourScale_[4] = {1, 1, 1, 1};
   alignas(16) float diffuseProduct_[4] = {1, 1, 1, 1};
   alignas(16) float ambientProduct_[4] = {1, 1, 1, 1};
-  alignas(16) float lightScratch_[32 * 4] = {};
+  // The light arrays one after the other at their default sizes.
+  alignas(16) float lightArrays_[(24 + 16 + 32 + 24 + 16 + 8) * 4] = {};
+  uint16_t lightArrayRows_[kLightArrays] = {24, 16, 32, 24, 16, 8};
   // The six blocks, embedded.
   alignas(16) uint8_t blockStorage_[6][sizeof(ShaderRegisterBlock) + 42 * sizeof(S_SHADER_REG_ENTRY)] = {};
 };

@@ -989,6 +989,36 @@ datawriters::Xf1gFile ProgramEffectFile() {
   return file;
 }
 
+// Attached points as places only: a spawner's velocity, axis and
+// direction shapes and the group's kill region.
+datawriters::Xf1gFile AttachedPlacesEffectFile() {
+  using namespace datawriters;
+  Xf1gFile file;
+  file.groups.resize(1);
+  file.groups[0].emitters.resize(1);
+  Xf1gSet& set = file.groups[0].emitters[0].set;
+  Xf1gEmitterShape point;
+  point.kind = 11;
+  point.placement[13] = 1.0f;
+  Xf1gRegionTest region;
+  region.kind = 0;
+  region.shape = point;
+  Xf1gParticleGroup group;
+  group.capacityPerBlock = 8;
+  group.flags = 0x20;
+  group.region = static_cast<int32_t>(AddRegionTest(&set, region));
+  Xf1gSpawner spawner;
+  spawner.targetGroup = static_cast<int32_t>(AddParticleGroup(&set, group));
+  spawner.expressions = {{36, ExprOp(0, {ExprF(2.0f)})}};
+  spawner.shapes = {{44, point}, {48, point}, {56, point}};
+  Xf1gParticleEmitter emitter;
+  emitter.flags = 0x10;
+  emitter.intensityDefault = 1.0f;
+  emitter.children = {AddSpawner(&set, spawner)};
+  AddParticleEmitter(&set, emitter);
+  return file;
+}
+
 Seeds EffectFileSeeds() {
   datawriters::Xf1gFile two;
   two.groups.resize(2);
@@ -1183,7 +1213,8 @@ Seeds EffectFileSeeds() {
           {"oriented-quads", datawriters::BuildXf1g(oriented)},
           {"mesh-groups", datawriters::BuildXf1g(meshes)},
           {"trails-and-chains", datawriters::BuildXf1g(trails)},
-          {"attached-point", datawriters::BuildXf1g(attached)}};
+          {"attached-point", datawriters::BuildXf1g(attached)},
+          {"attached-places", datawriters::BuildXf1g(AttachedPlacesEffectFile())}};
 }
 
 // The sample motion in the old and the newest header forms, mapped by

@@ -21,6 +21,7 @@
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/dx9_vertex_declaration.h"
 #include "engine/gfx/dx9_vertex_stream.h"
+#include "engine/gfx/light_texture_set.h"
 #include "engine/gfx/shader_file.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/test_allocator.h"
@@ -34,16 +35,25 @@ constexpr uint32_t kShaderModes = 58;
 
 // One technique per mode (group-0 entry m: two directional and one point
 // light), each pass naming the second, screen and environment samplers.
-std::vector<uint8_t> EffectLibrary(uint16_t kind = kEffectShaderLibraryKind) {
+// With `lit`, mode 1 takes two light textures on stages 4 and 5 and the
+// further one on stage 6, and mode 2 takes one directional light only.
+std::vector<uint8_t> EffectLibrary(uint16_t kind = kEffectShaderLibraryKind, bool lit = false) {
   datawriters::LhsqLibrary lib;
   lib.name = "effect";
   lib.kind = kind;
   for (uint32_t m = 0; m < kShaderModes; ++m) {
-    lib.groups[0].push_back(datawriters::LhsqWords({0, 2, 1, 0, 0, 0, 0, 1}, 48));
+    const uint32_t directional = lit && m == 2 ? 1 : 2;
+    const uint32_t point = lit && m == 2 ? 0 : 1;
+    lib.groups[0].push_back(datawriters::LhsqWords({0, directional, point, 0, 0, 0, 0, 1}, 48));
     lib.passes.push_back({-1, -1, 0,
                           {{0, kEffectSamplerSecond, 1, 0, "sTex2"},
                            {0, kEffectSamplerScreen, 2, -1, "sScreen"},
                            {0, kEffectSamplerEnvironment, 3, -1, "sEnv"}}});
+    if (lit && m == 1) {
+      lib.passes.back().samplers.push_back({0, kEffectSamplerLight, 4, -1, "sLight0"});
+      lib.passes.back().samplers.push_back({0, kEffectSamplerLight + 1, 5, -1, "sLight1"});
+      lib.passes.back().samplers.push_back({0, kEffectSamplerLightFurther, 6, -1, "sLightX"});
+    }
   }
   return datawriters::BuildLhsq(lib);
 }
@@ -236,6 +246,103 @@ TEST_F(EffectShaderTest, LightDescriptorCountsAndLayoutPlaceTheRecordsAndTheAmbi
   ASSERT_TRUE(Begin());
   EXPECT_EQ(scene.lightCounts[0], 0u);
   EXPECT_EQ(std::vector<float>(scene.ambient, scene.ambient + 4), std::vector<float>(4, 1.0f));
+  shader_->End(&context_);
+}
+
+// The state manager's six light arrays are sized for the technique while
+// the shader is begun and get their default sizes back at its end.
+TEST_F(EffectShaderTest, LightArraysFollowTheTechniqueAndEndRestoresThem) {
+  shader_->Release();
+  image_ = EffectLibrary(kEffectShaderLibraryKind, true);
+  shader_ = CreateEffectShader(image_.data(), static_cast<uint32_t>(image_.size()), device_, nullptr);
+  ASSERT_NE(shader_, nullptr);
+  CShaderStateManager* manager = CShaderStateManager::Current();
+  const auto rows = [&] {
+    std::vector<uint32_t> out;
+    for (uint32_t a = 0; a < CShaderStateManager::kLightArrays; ++a) out.push_back(manager->LightArrayRows(a));
+    return out;
+  };
+  const std::vector<uint32_t> defaults(std::begin(CShaderStateManager::kLightArrayDefaultRows),
+                                       std::end(CShaderStateManager::kLightArrayDefaultRows));
+  ASSERT_TRUE(Begin());
+  device_->SetVertexDeclaration(context_.declarationB);
+  DrawMode(0, {Quad(0)});  // two directional lights and one point light
+  EXPECT_EQ(rows(), (std::vector<uint32_t>{2, 1, 3, 3, 1, 0}));
+  DrawMode(2, {Quad(0)});  // one directional light
+  EXPECT_EQ(rows(), (std::vector<uint32_t>{1, 0, 1, 1, 0, 0}));
+  EXPECT_EQ(std::vector<uint32_t>(shader_->lightCaps, shader_->lightCaps + 4), (std::vector<uint32_t>{1, 0, 0, 0}));
+  shader_->End(&context_);
+  EXPECT_EQ(rows(), defaults);
+}
+
+// The light word of the record current before Begin names the scene's
+// light textures: a technique with light samplers takes as many as it
+// names, and the further texture on its own sampler.
+TEST_F(EffectShaderTest, LightSamplersTakeTheScenesLightTextures) {
+  shader_->Release();
+  image_ = EffectLibrary(kEffectShaderLibraryKind, true);
+  shader_ = CreateEffectShader(image_.data(), static_cast<uint32_t>(image_.size()), device_, nullptr);
+  ASSERT_NE(shader_, nullptr);
+  CDX9Texture* made[3] = {device_->CreateTexture(4, 4, 0), device_->CreateTexture(4, 4, 0),
+                          device_->CreateTexture(4, 4, 0)};
+  for (CDX9Texture* t : made) ASSERT_NE(t, nullptr);
+  {
+    LightTextureSet lights;
+    lights.SetTexture(0, made[0]);
+    lights.SetTexture(1, made[1]);
+    lights.SetTexture(2, made[2]);  // more than the technique takes
+    lights.SetFurther(made[2]);
+    EXPECT_EQ(lights.Count(), 3u);
+    S_SHADER_SCENE scene{};
+    scene.lightTextures = &lights;
+    CShaderStateManager* manager = CShaderStateManager::Current();
+    manager->SetScene(&scene);
+    const std::vector<float> records(8, 0.0f);
+    const EffectLightDescriptor descriptor{{}, records.data(), 0x1, 0x1};
+    ASSERT_TRUE(Begin(&descriptor));
+    EXPECT_EQ(shader_->sceneRecord.scene.lightTextures, &lights);
+    device_->SetVertexDeclaration(context_.declarationB);
+    capture_.ClearCalls();
+    DrawMode(1, {Quad(0), Quad(1)});
+    EXPECT_EQ(Calls("SetTexture 4"), std::vector<std::string>{"SetTexture 4 " + Texture(made[0])});
+    EXPECT_EQ(Calls("SetTexture 5"), std::vector<std::string>{"SetTexture 5 " + Texture(made[1])});
+    EXPECT_EQ(Calls("SetTexture 6"), std::vector<std::string>{"SetTexture 6 " + Texture(made[2])});
+    EXPECT_TRUE(Calls("SetTexture 7").empty());
+    capture_.ClearCalls();
+    DrawMode(0, {Quad(0)});  // no light samplers: nothing of the set
+    EXPECT_TRUE(Calls("SetTexture 4").empty());
+    shader_->End(&context_);
+    EXPECT_EQ(manager->Scene(), &scene);
+    manager->SetScene(nullptr);
+
+    // Without a current record there is no light word.
+    ASSERT_TRUE(Begin(&descriptor));
+    EXPECT_EQ(shader_->sceneRecord.scene.lightTextures, nullptr);
+    shader_->End(&context_);
+  }
+  for (CDX9Texture* t : made) EXPECT_EQ(t->Release(), 0);
+}
+
+// Flag bit 4 asks for the register masks: a technique's are derived when
+// it is selected, from the system entries its pass reads; a change of the
+// lighting option (a technique of another mode) asks again.
+TEST_F(EffectShaderTest, RegisterMasksAreDerivedPerTechniqueWhenAsked) {
+  EXPECT_NE(shader_->flags & kEffectShaderDeriveMasks, 0u);
+  ASSERT_TRUE(Begin());
+  device_->SetVertexDeclaration(context_.declarationB);
+  DrawMode(3, {Quad(0)});
+  EXPECT_EQ(shader_->flags & kEffectShaderDeriveMasks, 0u);
+  const uint64_t* masks = shader_->RegisterMasks(3);
+  ASSERT_NE(masks, nullptr);
+  for (uint32_t b = 0; b < SHADER_SYSTEM_BLOCKS; ++b) {
+    EXPECT_EQ(masks[b], CShaderStateManager::Current()->Block(SHADER_SYSTEM_BLOCK_ID(b))->bound) << b;
+  }
+  EXPECT_EQ(shader_->RegisterMasks(4), nullptr);
+  EXPECT_EQ(shader_->RegisterMasks(kEffectShaderTechniques), nullptr);
+  DrawMode(5, {Quad(0)});
+  EXPECT_EQ(shader_->RegisterMasks(3), nullptr);
+  EXPECT_NE(shader_->RegisterMasks(5), nullptr);
+  EXPECT_EQ(shader_->flags & kEffectShaderDeriveMasks, 0u);
   shader_->End(&context_);
 }
 

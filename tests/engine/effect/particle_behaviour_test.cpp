@@ -229,6 +229,26 @@ Particle* RegionParticleAt(test::LiveParticleSet* live, float x, float y = 0.0f)
   return p;
 }
 
+// A region whose shape is an attached point holds no volume: every
+// particle lies outside it.
+TEST_F(ParticleBehaviourTest, AnAttachedPointRegionHoldsNothing) {
+  Xf1gSet set;
+  datawriters::Xf1gRegionTest region;
+  region.kind = REGION_KILL_OUTSIDE;
+  region.shape.kind = EMITTER_SHAPE_ATTACHED_POINT;
+  Xf1gParticleGroup g = BehaviourGroup();
+  g.region = static_cast<int32_t>(datawriters::AddRegionTest(&set, region));
+  g.slots[PARTICLE_SLOT_SEED] = kBehaviourScratch;
+  g.program = {{0, 4}};
+  datawriters::AddParticleGroup(&set, g);
+  test::LiveParticleSet live(set, &allocator_, heap_);
+  ASSERT_TRUE(live.Initialised());
+  RegionParticleAt(&live, 0.0f);
+  RegionParticleAt(&live, 10.0f);
+  ParticleSet::Step(live.set(), 0.1f);
+  EXPECT_EQ(live.Live(), 0u);
+}
+
 TEST_F(ParticleBehaviourTest, RegionKillsFlagsAndWrapsInWorldSpace) {
   {
     std::unique_ptr<test::LiveParticleSet> live(RegionLive(REGION_KILL_OUTSIDE, 0, &allocator_, heap_));
@@ -465,6 +485,8 @@ TEST(ParticleBehaviourLoadTest, RegionsOfKnownKindsWithWholeShapesLoad) {
   EXPECT_EQ(LoadFault(withRegion(5, 1, 3)), XF1G_BAD_NODE);
   EXPECT_EQ(LoadFault(withRegion(REGION_WRAP, 1, 2)), XF1G_BAD_SHAPE);  // a box holds three parameters
   EXPECT_EQ(LoadFault(withRegion(REGION_WRAP, 13, 0)), XF1G_BAD_SHAPE);
+  // An attached point is a place: the region never binds its resources.
+  EXPECT_EQ(LoadFault(withRegion(REGION_WRAP, EMITTER_SHAPE_ATTACHED_POINT, 0)), XF1G_OK);
 }
 
 // ------------------------------------------------------------ determinism ---

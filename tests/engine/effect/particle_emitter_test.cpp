@@ -17,6 +17,8 @@
 #include "engine/effect/effect_system_services.h"
 #include "engine/effect/effect_vector_math.h"
 #include "engine/effect/emitter_shape.h"
+#include "engine/effect/attached_point_words.h"
+#include "engine/effect/effect_alloc_tag.h"
 #include "engine/effect/field_operator.h"
 #include "engine/effect/param_block.h"
 #include "engine/effect/particle_effect.h"
@@ -662,7 +664,12 @@ TEST_F(ParticleEmitterTest, AttachedPointBindsCountedResourcesIntoShapeAndTempla
     // two integers, then 0, 0, 0.0 and 1.0.
     const ShapeResourceBinding bind{{nullptr, &first}, {0x1122334455667788u, 0x99AABBCCDDEEFF00u}, nullptr, nullptr,
                                     {1, 0}};
+    // The words' room was reserved from the effect's allocator when it was
+    // built (shape and template): binding allocates nothing.
+    EXPECT_EQ(effect_->GetAttachedPointWords()->Capacity(), 2u);
+    const int32_t blocksBeforeBinding = allocator_.LiveBlocks();
     effect_->HandleEvent(kAttachedPointEvent, reinterpret_cast<uintptr_t>(&bind));
+    EXPECT_EQ(allocator_.LiveBlocks(), blocksBeforeBinding);
     EXPECT_EQ(first.GetRefCount(), 3);  // ours, the shape's and the template's
     for (AttachedPointNode* node : {shape, pristine}) {
       EXPECT_EQ(node->resources[0], nullptr);
@@ -719,6 +726,64 @@ TEST_F(ParticleEmitterTest, AttachedPointBindsCountedResourcesIntoShapeAndTempla
   EXPECT_FALSE(first.destroyed);
 }
 
+// The attached-point words' room comes from the effect's allocator: an
+// effect that cannot have it, or anything else it needs, is not built and
+// leaves nothing behind.
+TEST_F(ParticleEmitterTest, AnEffectRefusedAnyAllocationLeavesNothing) {
+  datawriters::Xf1gFile file = test::EffectFileOf({1});
+  file.groups[0].emitters[0].set = EmitterTestSet(AttachedPointSetup());
+  XF1G_FAULT_ID fault = XF1G_OK;
+  data_ = test::LoadEffectBytes(datawriters::BuildXf1g(file), &allocator_, &fault);
+  ASSERT_NE(data_, nullptr);
+  const int32_t before = allocator_.LiveBlocks();
+  bool built = false;
+  for (int32_t k = 1; k <= 16 && !built; ++k) {
+    SCOPED_TRACE(k);
+    allocator_.RefuseAllocation(k);
+    CEffectObject* object = CEffectObject::Create(&allocator_, data_, heap_);
+    allocator_.RefuseAllocation(0);
+    built = object != nullptr;
+    if (object != nullptr) object->Release();
+    EXPECT_EQ(allocator_.LiveBlocks(), before);
+  }
+  EXPECT_TRUE(built);
+}
+
+TEST(AttachedPointWordsTest, HoldsWhatWasReservedAndGivesItBack) {
+  TestAllocator allocator;
+  uint8_t nodes[3][kAttachedPointNodeSize] = {};
+  const auto* a = reinterpret_cast<const EmitterShape*>(nodes[0]);
+  const auto* b = reinterpret_cast<const EmitterShape*>(nodes[1]);
+  const auto* c = reinterpret_cast<const EmitterShape*>(nodes[2]);
+  const uint64_t one[2] = {1, 2};
+  const uint64_t two[2] = {3, 4};
+  uint64_t out[2];
+  {
+    AttachedPointWords words;
+    EXPECT_FALSE(words.Set(a, one));  // no room before a reserve
+    ASSERT_TRUE(words.Reserve(&allocator, 2));
+    EXPECT_EQ(allocator.LiveBlocks(), 1);
+    EXPECT_EQ(allocator.Tags().back().kind, EffectAllocTag.kind);
+    EXPECT_TRUE(words.Set(a, one));
+    EXPECT_TRUE(words.Set(b, two));
+    EXPECT_FALSE(words.Set(c, one));  // full: nothing stored
+    EXPECT_FALSE(words.Get(c, out));
+    EXPECT_TRUE(words.Set(a, two));   // an entry's own words change in place
+    ASSERT_TRUE(words.Get(a, out));
+    EXPECT_EQ(out[0], 3u);
+    words.Erase(a);
+    EXPECT_EQ(words.Count(), 1u);
+    ASSERT_TRUE(words.Get(b, out));
+    EXPECT_EQ(out[1], 4u);
+    EXPECT_TRUE(words.Set(c, one));  // the erased entry's room is free again
+    ASSERT_TRUE(words.Reserve(&allocator, 0));  // a new reserve gives the old room back
+    EXPECT_EQ(words.Count(), 0u);
+    EXPECT_EQ(allocator.LiveBlocks(), 0);
+    ASSERT_TRUE(words.Reserve(&allocator, 1));
+  }
+  EXPECT_EQ(allocator.LiveBlocks(), 0);  // the destructor gives it back
+}
+
 TEST_F(ParticleEmitterTest, ShapeResourcesBindOnlyIntoAnAttachedPoint) {
   AttachedPointTestResource resource(4, 4);
   ASSERT_NE(Build(EmitterTestSet({})), nullptr);  // a plain point
@@ -749,28 +814,32 @@ TEST_F(ParticleEmitterTest, ABoundRowLeftInTheFileIsNotTakenForOne) {
   ASSERT_NE(Build(set), nullptr);
 }
 
-TEST(ParticleEmitterLoadTest, AttachedPointsOnlyAsAnEmittersShape) {
+// Every shape link may name an attached point; only an emitter binds its
+// resources, the spawner reads it as a place.
+TEST(ParticleEmitterLoadTest, AttachedPointsLoadAsEveryShape) {
   TestAllocator allocator;
   datawriters::Xf1gEmitterShape attached;
   attached.kind = EMITTER_SHAPE_ATTACHED_POINT;
   EmitterTestSetup onEmitter;
   onEmitter.shape = attached;
-  // The spawner's velocity shape (link at byte 44) as an attached point.
-  datawriters::Xf1gSet withSpawnerShape;
-  {
-    const uint32_t group = datawriters::AddParticleGroup(&withSpawnerShape, EmitterTestGroup());
+  const auto onSpawner = [&](uint32_t link) {
+    datawriters::Xf1gSet set;
+    const uint32_t group = datawriters::AddParticleGroup(&set, EmitterTestGroup());
     datawriters::Xf1gSpawner spawner;
     spawner.targetGroup = static_cast<int32_t>(group);
-    spawner.shapes.push_back({44, attached});
-    datawriters::AddSpawner(&withSpawnerShape, spawner);
-  }
+    spawner.shapes.push_back({link, attached});
+    datawriters::AddSpawner(&set, spawner);
+    return set;
+  };
   const struct Case {
     const char* name;
     datawriters::Xf1gSet set;
     XF1G_FAULT_ID fault;
   } cases[] = {
       {"an emitter's shape", EmitterTestSet(onEmitter), XF1G_OK},
-      {"a spawner's shape", withSpawnerShape, XF1G_NODE_NOT_SUPPORTED},
+      {"a spawner's velocity shape", onSpawner(offsetof(ParticleSpawner, VelocityShape)), XF1G_OK},
+      {"a spawner's axis", onSpawner(offsetof(ParticleSpawner, AxisNode)), XF1G_OK},
+      {"a spawner's direction shape", onSpawner(offsetof(ParticleSpawner, DirectionShape)), XF1G_OK},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -782,6 +851,47 @@ TEST(ParticleEmitterLoadTest, AttachedPointsOnlyAsAnEmittersShape) {
     if (data != nullptr) data->Release();
   }
   EXPECT_EQ(allocator.LiveBlocks(), 0);
+}
+
+// A spawner's attached point gives its placement as the velocity and the
+// direction of every birth; resource addresses the file left in it are
+// dropped at load (nothing binds, counts or gives them back).
+TEST_F(ParticleEmitterTest, ASpawnersAttachedPointIsAPlace) {
+  datawriters::Xf1gEmitterShape attached;
+  attached.kind = EMITTER_SHAPE_ATTACHED_POINT;
+  attached.placement[13] = 5.0f;
+  attached.placement[14] = -2.0f;
+  attached.params = {1.0f, 2.0f, 3.0f, 4.0f};  // bytes 80..95: the resource words
+  datawriters::Xf1gSet withShapes;
+  const uint32_t group = datawriters::AddParticleGroup(&withShapes, EmitterTestGroup());
+  datawriters::Xf1gSpawner spawner;
+  spawner.targetGroup = static_cast<int32_t>(group);
+  spawner.lifeBase = 30;
+  spawner.expressions.push_back({36, EmitterConst(2.0f)});
+  spawner.shapes.push_back({offsetof(ParticleSpawner, VelocityShape), attached});
+  spawner.shapes.push_back({offsetof(ParticleSpawner, DirectionShape), attached});
+  const uint32_t spawnerNode = datawriters::AddSpawner(&withShapes, spawner);
+  datawriters::Xf1gParticleEmitter emitter;
+  emitter.flags = kEmitterActive;
+  emitter.intensityDefault = 1.0f;
+  emitter.children = {spawnerNode};
+  datawriters::AddParticleEmitter(&withShapes, emitter);
+  ASSERT_NE(Build(withShapes), nullptr);
+
+  for (const EmitterShape* shape : {ParticleSpawner::VelocityShapeOf(Spawner()),
+                                    ParticleSpawner::DirectionShapeOf(Spawner())}) {
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->header.kind, EMITTER_SHAPE_ATTACHED_POINT);
+    const auto* node = reinterpret_cast<const AttachedPointNode*>(shape);
+    EXPECT_EQ(node->resources[0], nullptr);
+    EXPECT_EQ(node->resources[1], nullptr);
+    S_VECTOR4 point{};
+    EmitterShapeRandomPointOf(shape, &point);
+    EXPECT_FLOAT_EQ(point.y, 5.0f);
+    EXPECT_FLOAT_EQ(point.z, -2.0f);
+  }
+  for (int i = 0; i < 10; ++i) effect_->Advance(1.0f / 60.0f);
+  EXPECT_EQ(Live(), 20u);  // two a step
 }
 
 }  // namespace

@@ -121,6 +121,83 @@ TEST_F(StateManagerTest, LightsComeFromTheSceneThenTheExtrasAndFillersPadTheRest
   manager_->SetCurrentShader(nullptr);
 }
 
+// A shader may shrink the light arrays while it draws; the defaults put
+// back give the next shader every light it asks for.
+TEST_F(StateManagerTest, LightArraySizesCutUploadsUntilTheDefaultsAreBack) {
+  Make(true);
+  test::TestShader shader;
+  manager_->SetCurrentShader(&shader);
+  std::vector<S_SHADER_PASS_BINDING> bindings(40, S_SHADER_PASS_BINDING{nullptr, -1, 0});
+  bindings[14] = {nullptr, MakeRegisterCode(kShaderRegSetFloat, 20), 24};
+  S_SHADER_PASS_OBJECT pass{nullptr, nullptr, static_cast<uint32_t>(bindings.size()), bindings.data()};
+  manager_->SetVertexPassObject(&pass);
+  const uint32_t requested[4] = {3, 0, 0, 0};
+  const auto rowsSent = [&] {
+    capture_.ClearCalls();
+    manager_->UploadLights(requested);
+    const auto calls = Calls("SetVertexShaderConstantF 20");
+    return calls.size() == 1 ? calls[0].substr(0, calls[0].find(' ', 28)) : std::string("none");
+  };
+  EXPECT_EQ(rowsSent(), "SetVertexShaderConstantF 20 3");
+
+  // Sized for one directional and one spot light: directions of both, one
+  // position, two colours, one attenuation and one cone row.
+  const uint32_t capacity[4] = {1, 0, 1, 0};
+  manager_->SizeLightArraysFor(capacity);
+  const uint32_t sized[CShaderStateManager::kLightArrays] = {2, 1, 2, 2, 1, 1};
+  for (uint32_t a = 0; a < CShaderStateManager::kLightArrays; ++a) {
+    EXPECT_EQ(manager_->LightArrayRows(a), sized[a]) << a;
+  }
+  // A resize asks for the arrays to be built again.
+  EXPECT_NE(manager_->Block(SHADER_BLOCK_LIGHTING)->dirty & (uint64_t{1} << SHADER_litDir), 0u);
+  manager_->SetLightArrayRows(0, 1);
+  EXPECT_EQ(rowsSent(), "SetVertexShaderConstantF 20 1");
+  manager_->SetLightArrayRows(0, 1000);  // never past the default
+  EXPECT_EQ(manager_->LightArrayRows(0), 24u);
+  manager_->SetLightArrayRows(0, 2);
+  manager_->RestoreLightArraySizes();
+  for (uint32_t a = 0; a < CShaderStateManager::kLightArrays; ++a) {
+    EXPECT_EQ(manager_->LightArrayRows(a), CShaderStateManager::kLightArrayDefaultRows[a]) << a;
+  }
+  EXPECT_EQ(rowsSent(), "SetVertexShaderConstantF 20 3");
+  manager_->SetVertexPassObject(nullptr);
+  manager_->SetCurrentShader(nullptr);
+}
+
+// Upload ranges send a technique's entries again though nothing changed
+// them; entries its passes do not bind are left out.
+TEST_F(StateManagerTest, UploadRangesResendWhatTheTechniqueReads) {
+  Make(true);
+  test::TestShader shader;
+  manager_->SetCurrentShader(&shader);
+  // 'vEye' is vertex binding 4 + 7 + 9 behind transform, material and
+  // lighting.
+  std::vector<S_SHADER_PASS_BINDING> bindings(40, S_SHADER_PASS_BINDING{nullptr, -1, 0});
+  bindings[20] = {nullptr, MakeRegisterCode(kShaderRegSetFloat, 30), 1};
+  S_SHADER_PASS_OBJECT pass{nullptr, nullptr, static_cast<uint32_t>(bindings.size()), bindings.data()};
+  manager_->SetVertexPassObject(&pass);
+  const float eye[4] = {1, 2, 3, 1};
+  SetCachedVec4(manager_->Block(SHADER_BLOCK_CAMERA), SHADER_vEye, eye);
+  manager_->Commit();
+  capture_.ClearCalls();
+  manager_->Commit();
+  EXPECT_TRUE(Calls("SetVertexShaderConstantF 30").empty());  // nothing changed
+
+  uint64_t masks[SHADER_SYSTEM_BLOCKS] = {};
+  masks[SHADER_BLOCK_CAMERA] = (uint64_t{1} << SHADER_vEye) | (uint64_t{1} << SHADER_vCamD);  // vCamD not bound
+  manager_->AddUploadRanges(masks);
+  capture_.ClearCalls();
+  manager_->Commit();
+  const auto calls = Calls("SetVertexShaderConstantF");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].rfind("SetVertexShaderConstantF 30 1 1 2 3 1", 0), 0u) << calls[0];
+  capture_.ClearCalls();
+  manager_->Commit();  // added for one commit only
+  EXPECT_TRUE(Calls("SetVertexShaderConstantF").empty());
+  manager_->SetVertexPassObject(nullptr);
+  manager_->SetCurrentShader(nullptr);
+}
+
 TEST_F(StateManagerTest, FrameSetUpTakesCameraLightsAndAmbientFromTheScene) {
   Make();
   S_SHADER_SCENE_CAMERA camera{};

@@ -78,11 +78,10 @@ constexpr uint32_t kCacheLine = 64;
 constexpr uint32_t kMaxLevels = 6;
 
 uint32_t ChunkOf(uint32_t b) { return b >> kChunkShift; }
-// The block-start bits: one 64-bit word covers 1,024 bytes of arena.
+// The block-start bits: one per 16 bytes, a 32-bit word per chunk.
 constexpr uint32_t kStartShift = 4;
 constexpr uint32_t kStartMask = (1u << kStartShift) - 1;
-uint64_t StartWords(uint32_t size) { return (uint64_t{size} + (64u << kStartShift) - 1) >> (kStartShift + 6); }
-uint64_t StartBit(uint32_t b) { return uint64_t{1} << ((b >> kStartShift) & 63); }
+uint32_t StartBit(uint32_t b) { return 1u << ((b >> kStartShift) & 31); }
 uint32_t Larger(uint32_t a, uint32_t b) { return a > b ? a : b; }
 uint32_t Smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
@@ -198,7 +197,14 @@ struct CBlockHeap::Summary {
     uint32_t bytes;
     // The size of the largest of them; 0 with none.
     uint32_t largest;
+    // One bit per 16 bytes of the chunk: set where a block starts exactly
+    // on that 16-byte boundary. At most one block starts in any 16 bytes
+    // (no block is shorter), so a set bit names one header without reading
+    // it. Kept here, the bits come in one cache line with the rest of the
+    // chunk's record, which a free reads and writes anyway.
+    uint32_t starts;
   };
+  static_assert(sizeof(Chunk) == 16, "four chunk records to a cache line");
   void* memory;
   // The levels in use: up to the first whose first group holds every chunk
   // up to the tail's (no block starts above the tail). They grow with the
@@ -211,10 +217,6 @@ struct CBlockHeap::Summary {
   uint16_t* largest[kMaxLevels];
   uint32_t entries[kMaxLevels];  // padded to a multiple of kGroup
   Chunk* chunk;
-  // One bit per 16 bytes of arena: set where a block starts exactly on
-  // that 16-byte boundary. At most one block starts in any 16 bytes (no
-  // block is shorter), so a set bit names one header without reading it.
-  uint64_t* starts;
 
   uint16_t* Group(uint32_t level, uint32_t group) const { return largest[level] + (group << kGroupShift); }
   uint32_t Largest(uint32_t c) const { return chunk[c].largest; }
@@ -236,6 +238,7 @@ struct CBlockHeap::Summary {
   uint32_t FirstFit(const Headers& h, uint32_t from, uint32_t limit) const;
 };
 static_assert(kChunkBytes <= 0xFFFFu, "first-block distances are 16 bits");
+static_assert(kChunkBytes >> kStartShift == 32, "a chunk's start bits fill one 32-bit word");
 // Free blocks are never neighbours and every block has 16 bytes at least,
 // so at most kChunkBytes / 32 free blocks start in one chunk.
 constexpr uint32_t kFreeCountBits = 6;
@@ -265,9 +268,6 @@ bool CBlockHeap::MakeSummary(uint32_t size) {
   }
   const uint64_t chunkOffset = bytes;
   bytes += uint64_t{shape.chunks} * sizeof(Summary::Chunk);
-  bytes = (bytes + sizeof(uint64_t) - 1) & ~uint64_t{sizeof(uint64_t) - 1};
-  const uint64_t startsOffset = bytes;
-  bytes += StartWords(size) * sizeof(uint64_t);
 
   // Zeroed memory from the C heap comes as fresh pages for an arena of any
   // size: only the chunks in use are ever backed.
@@ -283,7 +283,6 @@ bool CBlockHeap::MakeSummary(uint32_t size) {
     summary_->largest[level] = reinterpret_cast<uint16_t*>(aligned + offsets[level]);
   }
   summary_->chunk = reinterpret_cast<Summary::Chunk*>(aligned + chunkOffset);
-  summary_->starts = reinterpret_cast<uint64_t*>(aligned + startsOffset);
   return true;
 }
 
@@ -313,7 +312,7 @@ inline void CBlockHeap::Summary::AddStart(uint32_t b) const {
   const uint32_t c = ChunkOf(b);
   uint16_t& first = chunk[c].first;
   first = static_cast<uint16_t>(Larger(first, ((c + 1) << kChunkShift) - b));
-  if ((b & kStartMask) == 0) starts[b >> (kStartShift + 6)] |= StartBit(b);
+  if ((b & kStartMask) == 0) chunk[c].starts |= StartBit(b);
 }
 
 // Block b is gone (merged into the block below it); `next` follows where it
@@ -325,12 +324,12 @@ inline void CBlockHeap::Summary::RemoveStart(uint32_t b, uint32_t next) const {
   // kNoBlock lies past every chunk's end as well.
   const uint32_t nextFirst = next - (end - kChunkBytes) < kChunkBytes ? end - next : 0;
   first = static_cast<uint16_t>(first == end - b ? nextFirst : first);
-  if ((b & kStartMask) == 0) starts[b >> (kStartShift + 6)] &= ~StartBit(b);
+  if ((b & kStartMask) == 0) chunk[c].starts &= ~StartBit(b);
 }
 
 // Whether a block starts at b, for b on a 16-byte boundary.
 inline bool CBlockHeap::Summary::StartsOnBoundary(uint32_t b) const {
-  return (starts[b >> (kStartShift + 6)] & StartBit(b)) != 0;
+  return (chunk[ChunkOf(b)].starts & StartBit(b)) != 0;
 }
 
 // Whether block b is free. A chunk with no free block or with one answers
@@ -547,9 +546,11 @@ uint32_t CBlockHeap::TakeBlock(uint32_t request) {
   s.CountFreeBlock(remainder, 1);
   s.AddFreeBytes(chunk, 0u - oldSize);
   s.AddFreeBytes(restChunk, oldSize - request);
-  // A rest in the next chunk raises it first: the levels then stop
-  // lowering where the rest still counts.
-  if (restChunk != chunk) s.Raise(restChunk, oldSize - request);
+  // The rest's chunk is raised first: the levels then stop lowering where
+  // the rest still counts. In the block's own chunk the raise changes
+  // nothing (the block was at least as large), and doing it anyway spares
+  // a branch that would go either way at random.
+  s.Raise(restChunk, oldSize - request);
   s.Lower(h, chunk, oldSize);
 
   rover_ = remainder;
@@ -764,11 +765,10 @@ void* CBlockHeap::GetNextBlock(const void* header) const {
 bool CBlockHeap::VerifySummary() const {
   const Headers h{base_};
   std::vector<uint16_t> largest(summary_->entries[0], 0);
-  std::vector<Summary::Chunk> chunks(summary_->chunks, Summary::Chunk{0, 0, 0, 0});
-  std::vector<uint64_t> starts(StartWords(size_), 0);
+  std::vector<Summary::Chunk> chunks(summary_->chunks, Summary::Chunk{0, 0, 0, 0, 0});
   for (uint32_t b = 0; b != kNoBlock; b = h.Next(b)) {
-    if ((b & kStartMask) == 0) starts[b >> (kStartShift + 6)] |= StartBit(b);
     const uint32_t chunk = ChunkOf(b);
+    if ((b & kStartMask) == 0) chunks[chunk].starts |= StartBit(b);
     if (chunks[chunk].first == 0) chunks[chunk].first = static_cast<uint16_t>(((chunk + 1) << kChunkShift) - b);
     if (h.User(b) != 0) continue;
     chunks[chunk].free = static_cast<uint16_t>((chunks[chunk].free + 1) ^ ((b & (kChunkBytes - 1)) << kFreeCountBits));
@@ -778,10 +778,9 @@ bool CBlockHeap::VerifySummary() const {
   for (uint32_t chunk = 0; chunk < summary_->chunks; ++chunk) {
     const Summary::Chunk& kept = summary_->chunk[chunk];
     if (kept.first != chunks[chunk].first || kept.free != chunks[chunk].free || kept.bytes != chunks[chunk].bytes) return false;
-    if (kept.largest != chunks[chunk].largest) return false;
+    if (kept.largest != chunks[chunk].largest || kept.starts != chunks[chunk].starts) return false;
     largest[chunk] = static_cast<uint16_t>(ClassOf(chunks[chunk].largest));
   }
-  if (std::memcmp(starts.data(), summary_->starts, starts.size() * sizeof(uint64_t)) != 0) return false;
   const uint32_t top = summary_->levels - 1;
   if (top + 1 < summary_->allLevels && (ChunkOf(tail_) >> (kGroupShift * top)) >= kGroup) return false;
   for (uint32_t level = 0; level < summary_->levels; ++level) {

@@ -8,21 +8,23 @@
 // summary keeps the size of its largest free block, where its first block
 // starts, how many free blocks start in it, their bytes and, when there is
 // one, where it is (its size is then the chunk's free bytes); above that,
-// in levels of sixteen entries (one cache line each), the largest size of
-// every run of chunks. Only the levels up to the first that holds the
-// tail's chunk in one group are kept, so a heap used near its start climbs
-// few. First fit from the rover reads the blocks of the rover's own chunk
-// (none when it has one free block), then climbs the levels until a run to
-// the right holds a block larger than request + 16, descends into the
-// first such chunk and goes to its one free block, or reads its blocks up
-// to the first large enough: a few cache lines whatever the number of
-// blocks. No request can be served by a block of 32 bytes or less, and no
-// block in a skipped chunk is large enough, so the block found is exactly
-// the one a walk over every block from the rover would take. A change of a
-// block touches its chunk and, where a largest size changes, the levels
-// above; only a chunk that loses its largest free block while keeping
-// others is read again block by block. The block taken is only written,
-// never read, when it is its chunk's one free block.
+// in levels of thirty-two 16-bit entries (one cache line each), the largest
+// size class (16-byte steps) of every run of chunks. Only the levels up to
+// the first that holds the tail's chunk in one group are kept, so a heap
+// used near its start climbs few. First fit from the rover reads the
+// blocks of the rover's own chunk (none when it has one free block), then
+// climbs the levels until a run to the right reaches the class of a block
+// larger than request + 16, descends into the first such chunk, checks its
+// exact largest size (a class holds sizes up to 15 bytes apart, so a
+// request off a 16-byte step may still miss) and goes to its one free
+// block, or reads its blocks up to the first large enough: a few cache
+// lines whatever the number of blocks. No block in a skipped chunk is
+// large enough, so the block found is exactly the one a walk over every
+// block from the rover would take. A change of a block touches its chunk
+// and, where a largest class changes, the levels above; only a chunk that
+// loses its largest free block while keeping others is read again block by
+// block. The block taken is only written, never read, when it is its
+// chunk's one free block.
 //
 // Finding a block on free. The block for a user address is normally the
 // header just below it; when the address was raised for alignment by at
@@ -66,58 +68,68 @@ constexpr uint32_t kBackLinkBytes = 4;
 
 constexpr uint32_t kChunkShift = 9;
 constexpr uint32_t kChunkBytes = 1u << kChunkShift;
-// Entries per summary group: sixteen 32-bit words fill one cache line.
-constexpr uint32_t kGroupShift = 4;
+// Entries per summary group: thirty-two 16-bit size classes fill one cache
+// line.
+constexpr uint32_t kGroupShift = 5;
 constexpr uint32_t kGroup = 1u << kGroupShift;
 constexpr uint32_t kCacheLine = 64;
-// Chunks of a 4 GiB arena need six levels: the levels end with the first
+// Chunks of a 4 GiB arena need five levels: the levels end with the first
 // that fits in one group.
 constexpr uint32_t kMaxLevels = 6;
 
 uint32_t ChunkOf(uint32_t b) { return b >> kChunkShift; }
-// The block-start bits: one 64-bit word covers 1,024 bytes of arena.
+// The block-start bits: one per 16 bytes, a 32-bit word per chunk.
 constexpr uint32_t kStartShift = 4;
 constexpr uint32_t kStartMask = (1u << kStartShift) - 1;
-uint64_t StartWords(uint32_t size) { return (uint64_t{size} + (64u << kStartShift) - 1) >> (kStartShift + 6); }
-uint64_t StartBit(uint32_t b) { return uint64_t{1} << ((b >> kStartShift) & 63); }
+uint32_t StartBit(uint32_t b) { return 1u << ((b >> kStartShift) & 31); }
 uint32_t Larger(uint32_t a, uint32_t b) { return a > b ? a : b; }
 uint32_t Smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
-// Bit i set for each entry i of a group larger than `limit`.
-uint32_t GroupEntriesAbove(const uint32_t* group, uint32_t limit) {
-  // Unsigned order through signed compares: flip the top bits first.
-  const __m128i flip = _mm_set1_epi32(INT32_MIN);
-  const __m128i bound = _mm_xor_si128(_mm_set1_epi32(static_cast<int32_t>(limit)), flip);
+// Size classes: the levels keep a chunk's largest free size as the number
+// of 16-byte steps it reaches into, ceil(size / 16), held at kTopClass for
+// 512 KiB and more. Class 0 is no free block. Classes fit a signed 16-bit
+// lane, so the processor compares and maxes them directly.
+constexpr uint32_t kTopClass = 0x7FFF;
+constexpr uint32_t kTopClassBytes = (kTopClass - 1) << 4;
+uint32_t ClassOf(uint32_t size) { return size > kTopClassBytes ? kTopClass : (size + 15) >> 4; }
+// The class every block larger than `limit` reaches: a chunk below it holds
+// no such block. Above it every block is larger than the limit; in it, for
+// a limit off a 16-byte step or past the top class, only the chunk's exact
+// largest size tells.
+uint32_t ClassAbove(uint32_t limit) { return Smaller((uint64_t{limit} + 16) >> 4, kTopClass); }
+
+// Bit i set for each entry i of a group of classes at or above `cls`.
+uint32_t GroupEntriesFrom(const uint16_t* group, uint32_t cls) {
+  const __m128i bound = _mm_set1_epi16(static_cast<int16_t>(cls - 1));
   const __m128i* lanes = reinterpret_cast<const __m128i*>(group);
-  const __m128i a = _mm_cmpgt_epi32(_mm_xor_si128(_mm_load_si128(lanes + 0), flip), bound);
-  const __m128i b = _mm_cmpgt_epi32(_mm_xor_si128(_mm_load_si128(lanes + 1), flip), bound);
-  const __m128i c = _mm_cmpgt_epi32(_mm_xor_si128(_mm_load_si128(lanes + 2), flip), bound);
-  const __m128i d = _mm_cmpgt_epi32(_mm_xor_si128(_mm_load_si128(lanes + 3), flip), bound);
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d))));
+  const __m128i a = _mm_cmpgt_epi16(_mm_load_si128(lanes + 0), bound);
+  const __m128i b = _mm_cmpgt_epi16(_mm_load_si128(lanes + 1), bound);
+  const __m128i c = _mm_cmpgt_epi16(_mm_load_si128(lanes + 2), bound);
+  const __m128i d = _mm_cmpgt_epi16(_mm_load_si128(lanes + 3), bound);
+  const uint32_t low = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
+  const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(c, d)));
+  return low | high << 16;
 }
 
-// The largest entry of a group once entry `lane` holds `value`. The group is
-// read before that entry is written: a narrow store followed by a wide load
-// of the same bytes would stall the processor.
-uint32_t GroupLargestWith(const uint32_t* group, uint32_t lane, uint32_t value) {
-  // All ones but for the lane's word.
-  alignas(16) static constexpr uint32_t kKeep[2 * kGroup - 1] = {
-      ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, 0,
-      ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+// The largest class of a group once entry `lane` holds `value`. The group
+// is read before that entry is written: a narrow store followed by a wide
+// load of the same bytes would stall the processor.
+uint32_t GroupLargestWith(const uint16_t* group, uint32_t lane, uint32_t value) {
+  // All ones but for the lane's entry.
+  alignas(16) static constexpr uint16_t kKeep[2 * kGroup - 1] = {
+      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0,      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
   const __m128i* keep = reinterpret_cast<const __m128i*>(kKeep + (kGroup - 1 - lane));
-  const __m128i flip = _mm_set1_epi32(INT32_MIN);
   const __m128i* lanes = reinterpret_cast<const __m128i*>(group);
-  const auto larger = [](__m128i x, __m128i y) {
-    const __m128i xAbove = _mm_cmpgt_epi32(x, y);
-    return _mm_or_si128(_mm_and_si128(xAbove, x), _mm_andnot_si128(xAbove, y));
-  };
-  const auto entries = [&](int i) {
-    return _mm_xor_si128(_mm_and_si128(_mm_load_si128(lanes + i), _mm_loadu_si128(keep + i)), flip);
-  };
-  __m128i m = larger(larger(entries(0), entries(1)), larger(entries(2), entries(3)));
-  m = larger(m, _mm_shuffle_epi32(m, 0x4E));
-  m = larger(m, _mm_shuffle_epi32(m, 0xB1));
-  return Larger(static_cast<uint32_t>(_mm_cvtsi128_si32(m)) ^ 0x80000000u, value);
+  const auto entries = [&](int i) { return _mm_and_si128(_mm_load_si128(lanes + i), _mm_loadu_si128(keep + i)); };
+  __m128i m = _mm_max_epi16(_mm_max_epi16(entries(0), entries(1)), _mm_max_epi16(entries(2), entries(3)));
+  m = _mm_max_epi16(m, _mm_shuffle_epi32(m, 0x4E));
+  m = _mm_max_epi16(m, _mm_shuffle_epi32(m, 0xB1));
+  m = _mm_max_epi16(m, _mm_shufflelo_epi16(m, 0xB1));
+  return Larger(static_cast<uint32_t>(_mm_extract_epi16(m, 0)), value);
 }
 
 // The header fields of the blocks of one arena. Headers sit wherever the
@@ -166,7 +178,7 @@ struct CBlockHeap::Guard {
   hxgl::CDX9CriticalSection* lock;
 };
 
-// One allocation: this record, then the levels of largest sizes (each
+// One allocation: this record, then the levels of largest classes (each
 // padded with zeros to whole groups and starting on a cache line), then
 // the chunk records. The record itself never changes after it is made: an
 // operation works on a copy of it, so that its stores into the arrays
@@ -183,7 +195,16 @@ struct CBlockHeap::Summary {
     uint16_t free;
     // The bytes of those free blocks: with one, its size.
     uint32_t bytes;
+    // The size of the largest of them; 0 with none.
+    uint32_t largest;
+    // One bit per 16 bytes of the chunk: set where a block starts exactly
+    // on that 16-byte boundary. At most one block starts in any 16 bytes
+    // (no block is shorter), so a set bit names one header without reading
+    // it. Kept here, the bits come in one cache line with the rest of the
+    // chunk's record, which a free reads and writes anyway.
+    uint32_t starts;
   };
+  static_assert(sizeof(Chunk) == 16, "four chunk records to a cache line");
   void* memory;
   // The levels in use: up to the first whose first group holds every chunk
   // up to the tail's (no block starts above the tail). They grow with the
@@ -191,16 +212,14 @@ struct CBlockHeap::Summary {
   uint32_t levels;
   uint32_t allLevels;
   uint32_t chunks;
-  uint32_t* largest[kMaxLevels];
+  // Level 0 holds each chunk's largest class, every level above the
+  // largest class of each group of the one below.
+  uint16_t* largest[kMaxLevels];
   uint32_t entries[kMaxLevels];  // padded to a multiple of kGroup
   Chunk* chunk;
-  // One bit per 16 bytes of arena: set where a block starts exactly on
-  // that 16-byte boundary. At most one block starts in any 16 bytes (no
-  // block is shorter), so a set bit names one header without reading it.
-  uint64_t* starts;
 
-  uint32_t* Group(uint32_t level, uint32_t group) const { return largest[level] + (group << kGroupShift); }
-  uint32_t Largest(uint32_t c) const { return largest[0][c]; }
+  uint16_t* Group(uint32_t level, uint32_t group) const { return largest[level] + (group << kGroupShift); }
+  uint32_t Largest(uint32_t c) const { return chunk[c].largest; }
   uint32_t First(uint32_t c) const;
   uint32_t FreeBlocks(uint32_t c) const;
   uint32_t OnlyFreeBlock(uint32_t c) const;
@@ -214,11 +233,12 @@ struct CBlockHeap::Summary {
   void Raise(uint32_t c, uint32_t size) const;
   void Cover(uint32_t c);
   void Lower(const Headers& h, uint32_t c, uint32_t size) const;
-  uint32_t NextChunkAbove(uint32_t c, uint32_t limit) const;
+  uint32_t NextChunkAbove(uint32_t c, uint32_t cls) const;
   uint32_t FitInChunk(const Headers& h, uint32_t from, uint32_t limit) const;
   uint32_t FirstFit(const Headers& h, uint32_t from, uint32_t limit) const;
 };
 static_assert(kChunkBytes <= 0xFFFFu, "first-block distances are 16 bits");
+static_assert(kChunkBytes >> kStartShift == 32, "a chunk's start bits fill one 32-bit word");
 // Free blocks are never neighbours and every block has 16 bytes at least,
 // so at most kChunkBytes / 32 free blocks start in one chunk.
 constexpr uint32_t kFreeCountBits = 6;
@@ -242,15 +262,12 @@ bool CBlockHeap::MakeSummary(uint32_t size) {
     const uint32_t padded = (count + kGroup - 1) & ~(kGroup - 1);
     offsets[shape.levels] = bytes;
     shape.entries[shape.levels++] = padded;
-    bytes += uint64_t{padded} * sizeof(uint32_t);
+    bytes += uint64_t{padded} * sizeof(uint16_t);
     // The top level is one group, searched whole.
     if (count <= kGroup) break;
   }
   const uint64_t chunkOffset = bytes;
   bytes += uint64_t{shape.chunks} * sizeof(Summary::Chunk);
-  bytes = (bytes + sizeof(uint64_t) - 1) & ~uint64_t{sizeof(uint64_t) - 1};
-  const uint64_t startsOffset = bytes;
-  bytes += StartWords(size) * sizeof(uint64_t);
 
   // Zeroed memory from the C heap comes as fresh pages for an arena of any
   // size: only the chunks in use are ever backed.
@@ -263,10 +280,9 @@ bool CBlockHeap::MakeSummary(uint32_t size) {
   summary_ = new (aligned) Summary(shape);
   summary_->memory = memory;
   for (uint32_t level = 0; level < shape.allLevels; ++level) {
-    summary_->largest[level] = reinterpret_cast<uint32_t*>(aligned + offsets[level]);
+    summary_->largest[level] = reinterpret_cast<uint16_t*>(aligned + offsets[level]);
   }
   summary_->chunk = reinterpret_cast<Summary::Chunk*>(aligned + chunkOffset);
-  summary_->starts = reinterpret_cast<uint64_t*>(aligned + startsOffset);
   return true;
 }
 
@@ -296,7 +312,7 @@ inline void CBlockHeap::Summary::AddStart(uint32_t b) const {
   const uint32_t c = ChunkOf(b);
   uint16_t& first = chunk[c].first;
   first = static_cast<uint16_t>(Larger(first, ((c + 1) << kChunkShift) - b));
-  if ((b & kStartMask) == 0) starts[b >> (kStartShift + 6)] |= StartBit(b);
+  if ((b & kStartMask) == 0) chunk[c].starts |= StartBit(b);
 }
 
 // Block b is gone (merged into the block below it); `next` follows where it
@@ -308,12 +324,12 @@ inline void CBlockHeap::Summary::RemoveStart(uint32_t b, uint32_t next) const {
   // kNoBlock lies past every chunk's end as well.
   const uint32_t nextFirst = next - (end - kChunkBytes) < kChunkBytes ? end - next : 0;
   first = static_cast<uint16_t>(first == end - b ? nextFirst : first);
-  if ((b & kStartMask) == 0) starts[b >> (kStartShift + 6)] &= ~StartBit(b);
+  if ((b & kStartMask) == 0) chunk[c].starts &= ~StartBit(b);
 }
 
 // Whether a block starts at b, for b on a 16-byte boundary.
 inline bool CBlockHeap::Summary::StartsOnBoundary(uint32_t b) const {
-  return (starts[b >> (kStartShift + 6)] & StartBit(b)) != 0;
+  return (chunk[ChunkOf(b)].starts & StartBit(b)) != 0;
 }
 
 // Whether block b is free. A chunk with no free block or with one answers
@@ -343,10 +359,12 @@ inline void CBlockHeap::Summary::CountFreeBlock(uint32_t b, int delta) const {
 // Every level is raised, without a test per level: that comparison would go
 // either way at random and cost more than the stores.
 inline void CBlockHeap::Summary::Raise(uint32_t c, uint32_t size) const {
+  chunk[c].largest = Larger(chunk[c].largest, size);
+  const uint32_t cls = ClassOf(size);
   uint32_t index = c;
   for (uint32_t level = 0; level < levels; ++level) {
-    uint32_t& entry = largest[level][index];
-    entry = Larger(entry, size);
+    uint16_t& entry = largest[level][index];
+    entry = static_cast<uint16_t>(Larger(entry, cls));
     index >>= kGroupShift;
   }
 }
@@ -356,8 +374,8 @@ inline void CBlockHeap::Summary::Raise(uint32_t c, uint32_t size) const {
 // be other than zero.
 void CBlockHeap::Summary::Cover(uint32_t c) {
   while (levels < allLevels && (c >> (kGroupShift * (levels - 1))) >= kGroup) {
-    const uint32_t* group = Group(levels - 1, 0);
-    largest[levels][0] = GroupLargestWith(group, 0, group[0]);
+    const uint16_t* group = Group(levels - 1, 0);
+    largest[levels][0] = static_cast<uint16_t>(GroupLargestWith(group, 0, group[0]));
     ++levels;
   }
 }
@@ -367,30 +385,32 @@ void CBlockHeap::Summary::Cover(uint32_t c) {
 // show it. When it was the chunk's largest, the chunk's largest is found
 // again (without reading its blocks when at most one free block is left:
 // its size is the chunk's free bytes) and the levels above follow as far
-// as their largest sizes change.
+// as their largest classes change.
 void CBlockHeap::Summary::Lower(const Headers& h, uint32_t c, uint32_t size) const {
-  uint32_t old = Largest(c);
-  if (size != old) return;
+  if (size != Largest(c)) return;
   const uint32_t freeBlocks = FreeBlocks(c);
-  uint32_t value = chunk[c].bytes;
+  uint32_t largestSize = chunk[c].bytes;
   if (freeBlocks > 1) {
-    value = 0;
+    largestSize = 0;
     for (uint32_t b = First(c); b != kNoBlock && ChunkOf(b) == c; b = h.Next(b)) {
-      value = Larger(value, h.User(b) == 0 ? h.Size(b) : 0);
+      largestSize = Larger(largestSize, h.User(b) == 0 ? h.Size(b) : 0);
     }
   }
+  chunk[c].largest = largestSize;
+  uint32_t old = largest[0][c];
+  uint32_t value = ClassOf(largestSize);
   uint32_t index = c;
   for (uint32_t level = 0;; ++level) {
-    uint32_t& entry = largest[level][index];
+    uint16_t& entry = largest[level][index];
     if (level + 1 == levels) {
-      entry = value;
+      entry = static_cast<uint16_t>(value);
       return;
     }
     const uint32_t group = index >> kGroupShift;
     const uint32_t above = largest[level + 1][group];
     // Where the run's largest block lies elsewhere, nothing above changes.
     const uint32_t updated = old < above ? above : GroupLargestWith(Group(level, group), index & (kGroup - 1), value);
-    entry = value;
+    entry = static_cast<uint16_t>(value);
     if (updated == above) return;
     old = above;
     value = updated;
@@ -398,9 +418,9 @@ void CBlockHeap::Summary::Lower(const Headers& h, uint32_t c, uint32_t size) con
   }
 }
 
-// The first chunk above chunk c holding a free block larger than `limit`,
-// or kNoBlock.
-uint32_t CBlockHeap::Summary::NextChunkAbove(uint32_t c, uint32_t limit) const {
+// The first chunk above chunk c whose largest class is `cls` or more, or
+// kNoBlock.
+uint32_t CBlockHeap::Summary::NextChunkAbove(uint32_t c, uint32_t cls) const {
   uint32_t level = 0;
   uint32_t index = c + 1;
   // Climb: the rest of index's group, then the groups to its right one
@@ -408,7 +428,7 @@ uint32_t CBlockHeap::Summary::NextChunkAbove(uint32_t c, uint32_t limit) const {
   uint32_t above;
   for (;;) {
     if (index >= entries[level]) return kNoBlock;
-    above = GroupEntriesAbove(Group(level, index >> kGroupShift), limit) & (~0u << (index & (kGroup - 1)));
+    above = GroupEntriesFrom(Group(level, index >> kGroupShift), cls) & (~0u << (index & (kGroup - 1)));
     if (above != 0) break;
     if (++level == levels) return kNoBlock;
     index = (index >> kGroupShift) + 1;
@@ -416,7 +436,7 @@ uint32_t CBlockHeap::Summary::NextChunkAbove(uint32_t c, uint32_t limit) const {
   index = (index & ~(kGroup - 1)) + static_cast<uint32_t>(__builtin_ctz(above));
   // Descend through the first large enough entry of each group.
   while (level-- > 0) {
-    index = (index << kGroupShift) + static_cast<uint32_t>(__builtin_ctz(GroupEntriesAbove(Group(level, index), limit)));
+    index = (index << kGroupShift) + static_cast<uint32_t>(__builtin_ctz(GroupEntriesFrom(Group(level, index), cls)));
   }
   return index;
 }
@@ -439,8 +459,14 @@ inline uint32_t CBlockHeap::Summary::FirstFit(const Headers& h, uint32_t from, u
     const uint32_t b = FreeBlocks(c) == 1 ? OnlyFreeBlock(c) : FitInChunk(h, from, limit);
     if (b != kNoBlock && b >= from) return b;
   }
-  const uint32_t above = NextChunkAbove(c, limit);
-  if (above == kNoBlock) return kNoBlock;
+  // A chunk of the class may still fall short when the limit is off a
+  // 16-byte step or past the top class: the search then goes on.
+  const uint32_t cls = ClassAbove(limit);
+  uint32_t above = c;
+  do {
+    above = NextChunkAbove(above, cls);
+    if (above == kNoBlock) return kNoBlock;
+  } while (__builtin_expect(Largest(above) <= limit, 0));
   // Its largest block is large enough: with only one, that is the block.
   return FreeBlocks(above) == 1 ? OnlyFreeBlock(above) : FitInChunk(h, First(above), limit);
 }
@@ -520,9 +546,11 @@ uint32_t CBlockHeap::TakeBlock(uint32_t request) {
   s.CountFreeBlock(remainder, 1);
   s.AddFreeBytes(chunk, 0u - oldSize);
   s.AddFreeBytes(restChunk, oldSize - request);
-  // A rest in the next chunk raises it first: the levels then stop
-  // lowering where the rest still counts.
-  if (restChunk != chunk) s.Raise(restChunk, oldSize - request);
+  // The rest's chunk is raised first: the levels then stop lowering where
+  // the rest still counts. In the block's own chunk the raise changes
+  // nothing (the block was at least as large), and doing it anyway spares
+  // a branch that would go either way at random.
+  s.Raise(restChunk, oldSize - request);
   s.Lower(h, chunk, oldSize);
 
   rover_ = remainder;
@@ -736,30 +764,30 @@ void* CBlockHeap::GetNextBlock(const void* header) const {
 // padding included.
 bool CBlockHeap::VerifySummary() const {
   const Headers h{base_};
-  std::vector<uint32_t> largest(summary_->entries[0], 0);
-  std::vector<Summary::Chunk> chunks(summary_->chunks, Summary::Chunk{0, 0, 0});
-  std::vector<uint64_t> starts(StartWords(size_), 0);
+  std::vector<uint16_t> largest(summary_->entries[0], 0);
+  std::vector<Summary::Chunk> chunks(summary_->chunks, Summary::Chunk{0, 0, 0, 0, 0});
   for (uint32_t b = 0; b != kNoBlock; b = h.Next(b)) {
-    if ((b & kStartMask) == 0) starts[b >> (kStartShift + 6)] |= StartBit(b);
     const uint32_t chunk = ChunkOf(b);
+    if ((b & kStartMask) == 0) chunks[chunk].starts |= StartBit(b);
     if (chunks[chunk].first == 0) chunks[chunk].first = static_cast<uint16_t>(((chunk + 1) << kChunkShift) - b);
     if (h.User(b) != 0) continue;
     chunks[chunk].free = static_cast<uint16_t>((chunks[chunk].free + 1) ^ ((b & (kChunkBytes - 1)) << kFreeCountBits));
-    largest[chunk] = Larger(largest[chunk], h.Size(b));
+    chunks[chunk].largest = Larger(chunks[chunk].largest, h.Size(b));
     chunks[chunk].bytes += h.Size(b);
   }
   for (uint32_t chunk = 0; chunk < summary_->chunks; ++chunk) {
     const Summary::Chunk& kept = summary_->chunk[chunk];
     if (kept.first != chunks[chunk].first || kept.free != chunks[chunk].free || kept.bytes != chunks[chunk].bytes) return false;
+    if (kept.largest != chunks[chunk].largest || kept.starts != chunks[chunk].starts) return false;
+    largest[chunk] = static_cast<uint16_t>(ClassOf(chunks[chunk].largest));
   }
-  if (std::memcmp(starts.data(), summary_->starts, starts.size() * sizeof(uint64_t)) != 0) return false;
   const uint32_t top = summary_->levels - 1;
   if (top + 1 < summary_->allLevels && (ChunkOf(tail_) >> (kGroupShift * top)) >= kGroup) return false;
   for (uint32_t level = 0; level < summary_->levels; ++level) {
-    if (std::memcmp(largest.data(), summary_->largest[level], largest.size() * sizeof(uint32_t)) != 0) return false;
+    if (std::memcmp(largest.data(), summary_->largest[level], largest.size() * sizeof(uint16_t)) != 0) return false;
     if (level + 1 == summary_->levels) break;
-    std::vector<uint32_t> above(summary_->entries[level + 1], 0);
-    for (size_t i = 0; i < largest.size(); ++i) above[i >> kGroupShift] = Larger(above[i >> kGroupShift], largest[i]);
+    std::vector<uint16_t> above(summary_->entries[level + 1], 0);
+    for (size_t i = 0; i < largest.size(); ++i) above[i >> kGroupShift] = static_cast<uint16_t>(Larger(above[i >> kGroupShift], largest[i]));
     largest.swap(above);
   }
   return true;

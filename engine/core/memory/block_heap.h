@@ -51,7 +51,7 @@ class CBlockHeap {
   // mapped arena then stays untouched, and so costs no memory, until blocks
   // are handed out. The lock is not touched. False (heap left without an
   // arena) for a null arena, one too small to hold two headers, or when the
-  // free-space summary (about 3.2% of the arena's size, taken zeroed from
+  // free-space summary (about 3.5% of the arena's size, taken zeroed from
   // the C heap, so that it too costs memory only where blocks are) cannot
   // be had. Under AddressSanitizer the whole arena is then poisoned: only
   // the bytes handed out are open.

@@ -606,6 +606,62 @@ TEST(BlockHeapFirstFit, AMillionMixedOperationsSplitAndMergeAsThePlainWalkDoes) 
   EXPECT_GT(mostLive, 500u);
 }
 
+// Blocks from a few bytes to several MiB, raw requests of any byte count
+// close to the sizes of the blocks left free: the summary keeps sizes in
+// 16-byte classes and holds everything from 512 KiB in its top class, so
+// free blocks just below a request, in the request's own class or in the
+// top class, must be passed over as the walk passes them.
+TEST(BlockHeapFirstFit, LargeAndNearMissBlocksAreChosenAsThePlainWalkChoosesThem) {
+  constexpr uint32_t kSize = 24u << 20;
+  HeapOver h(kSize);
+  PageArena plainArena(kSize);
+  PlainHeap plain(plainArena.data(), kSize);
+  std::mt19937 rng(2121);
+  std::vector<uint32_t> live;        // header offsets
+  std::vector<uint32_t> freedSizes;  // sizes of blocks freed lately
+  size_t nearMisses = 0;
+  for (int step = 0; step < 30000; ++step) {
+    const uint32_t roll = rng() % 100;
+    if (roll < 52 || live.empty()) {
+      uint32_t request;
+      const uint32_t kind = rng() % 10;
+      if (kind < 4 && !freedSizes.empty()) {
+        // Just around a size freed lately: equal, a few bytes under or over.
+        const uint32_t near = freedSizes[rng() % freedSizes.size()];
+        request = near - 24 + rng() % 17;
+        ++nearMisses;
+      } else if (kind < 7) {
+        request = 16 + rng() % 2000;
+      } else {
+        request = (256u << 10) + rng() % (3u << 20);
+      }
+      if (request < 16) request = 16;
+      void* header = h.heap.AllocBlock(request);
+      const uint32_t got = header == nullptr ? PlainHeap::kNone : h.Offset(header);
+      ASSERT_EQ(got, plain.AllocBlock(request)) << "step " << step;
+      if (got != PlainHeap::kNone) live.push_back(got);
+    } else {
+      const size_t index = rng() % live.size();
+      const uint32_t b = live[index];
+      freedSizes.push_back(h.heap.GetBlockSize(h.arena.data() + b));
+      if (freedSizes.size() > 64) freedSizes.erase(freedSizes.begin());
+      h.heap.Free(h.arena.data() + b + 16);
+      plain.FreeBlock(b);
+      live[index] = live.back();
+      live.pop_back();
+    }
+    ASSERT_EQ(h.heap.GetFreeBytes(), plain.freeBytes()) << "step " << step;
+    ASSERT_EQ(h.Offset(h.heap.GetRover()), plain.rover()) << "step " << step;
+    if (step % 1000 == 0) {
+      ASSERT_TRUE(h.heap.Verify()) << "step " << step;
+      ASSERT_EQ(BlocksOf(h.heap), plain.Blocks()) << "step " << step;
+    }
+  }
+  ASSERT_TRUE(h.heap.Verify());
+  ASSERT_EQ(BlocksOf(h.heap), plain.Blocks());
+  EXPECT_GT(nearMisses, 5000u);
+}
+
 // ----------------------------------------------------------------- lock ---
 
 TEST(BlockHeapLock, RunsWithoutALockUntilOneIsCreated) {

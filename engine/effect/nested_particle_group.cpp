@@ -30,7 +30,7 @@ namespace {
 
 constexpr float kIdleRate = 0.0011920929f;
 constexpr float kFlatEpsilon = 1.1920929e-05f;
-constexpr float kLifeSlack = 1.000011920928955f;
+constexpr double kLifeSlack = 1.000011920928955;
 constexpr float kTransparentLevel = 0.0078125f;
 constexpr uint32_t kSlotEmitScale = 41;
 constexpr uint32_t kSlotAlphaLevel = 39;
@@ -233,7 +233,7 @@ bool StepNestedParticle(ParticleGroup* group, Particle* particle, float dt) {
     const float age = LoadFieldFloat(bytes + at.age);
     if ((fields->KillFlags & kKillAtLifeEnd) != 0 &&
         static_cast<double>(LoadFieldFloat(bytes + at.lifetime)) <=
-            static_cast<double>(age + dt) * static_cast<double>(kLifeSlack)) {
+            static_cast<double>(age + dt) * kLifeSlack) {
       ParticleGroup::Kill(group, particle);
       return false;
     }

@@ -70,7 +70,7 @@ std::vector<uint8_t> MilestoneMeshes() {
   return datawriters::BuildMe1g({mesh}, {{0, 4, 0, 4, 0, 6}});
 }
 
-void PutFloat(std::vector<uint8_t>* defaults, uint32_t templateByte, float value) {
+void PutMilestoneFloat(std::vector<uint8_t>* defaults, uint32_t templateByte, float value) {
   uint32_t bits;
   std::memcpy(&bits, &value, 4);
   datawriters::PutLe(defaults, templateByte - 4, bits, 4);
@@ -87,8 +87,8 @@ datawriters::Xf1gParticleGroup MilestoneQuads(uint32_t capacity, int32_t ownerSl
   group.templateBytes = group.stride;
   group.defaults.assign(group.stride - 4, 0);
   datawriters::PutLe(&group.defaults, 48 - 4, 0xFFFFFFFFu, 4);
-  PutFloat(&group.defaults, 52, 0.5f);
-  PutFloat(&group.defaults, 56, 0.5f);
+  PutMilestoneFloat(&group.defaults, 52, 0.5f);
+  PutMilestoneFloat(&group.defaults, 56, 0.5f);
   group.slots[6] = 80;
   group.slots[33] = 52;
   group.slots[34] = 56;
@@ -114,9 +114,9 @@ datawriters::Xf1gParticleGroup MilestoneTrail() {
   group.defaults.assign(group.stride - 4, 0);
   datawriters::PutLe(&group.defaults, 32 - 4, 5, 2);
   datawriters::PutLe(&group.defaults, at.colour - 4, 0xFF8040C0u, 4);
-  PutFloat(&group.defaults, at.strength, 1.0f);
-  PutFloat(&group.defaults, at.width, 0.25f);
-  PutFloat(&group.defaults, at.frameState + 8, 1000.0f);
+  PutMilestoneFloat(&group.defaults, at.strength, 1.0f);
+  PutMilestoneFloat(&group.defaults, at.width, 0.25f);
+  PutMilestoneFloat(&group.defaults, at.frameState + 8, 1000.0f);
   group.slots[6] = static_cast<int32_t>(at.position);
   group.program = {{0, 3}, {16, 0}, {1, 0}};
   return group;
@@ -133,7 +133,7 @@ datawriters::Xf1gParticleGroup MilestoneMeshGroup() {
   datawriters::PutLe(&group.defaults, 32 - 4, 6, 2);
   datawriters::PutLe(&group.defaults, 42 - 4, 96 + 32, 2);  // the shading word: mesh mode 32
   datawriters::PutLe(&group.defaults, 48 - 4, 0xFFFFFFFFu, 4);
-  for (uint32_t i = 0; i < 3; ++i) PutFloat(&group.defaults, kMeshParticleScale + 4 * i, 0.5f);
+  for (uint32_t i = 0; i < 3; ++i) PutMilestoneFloat(&group.defaults, kMeshParticleScale + 4 * i, 0.5f);
   group.slots[5] = kMeshParticleMatrix;
   group.slots[33] = kMeshParticleScale;
   group.slots[34] = kMeshParticleScale + 4;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,7 +84,7 @@ datawriters::Xf1gSet NestedSetOf(const NestedSetup& s, uint32_t* childNode = nul
   return set;
 }
 
-XF1G_FAULT_ID LoadFault(const datawriters::Xf1gSet& set) {
+XF1G_FAULT_ID NestedLoadFault(const datawriters::Xf1gSet& set) {
   datawriters::Xf1gFile file = test::EffectFileOf({1});
   file.groups[0].emitters[0].set = set;
   const std::vector<uint8_t> bytes = datawriters::BuildXf1g(file);
@@ -276,11 +277,59 @@ TEST_F(NestedGroupTest, InnerEventsReachTheChildrenAndColourSetsTheLevels) {
   Nested()->SlotOffset[PARTICLE_SLOT_RED_LEVEL + 3] = -1;
 }
 
+// A copy shares no storage with its source: its nested group and its
+// children start empty and run on their own; the source is untouched.
+TEST_F(NestedGroupTest, ACopyStartsEmptyAndRunsOnItsOwn) {
+  Build({});
+  ASSERT_NE(SpawnNested(), nullptr);
+  Step(0.25f);
+  ASSERT_EQ(LiveOf(Child()), 2u);
+  CEffect* copy = effect_->Clone(object_->GetGroup(0), &allocator_, heap_);
+  ASSERT_NE(copy, nullptr);
+  ParticleSet* copied = static_cast<CParticleEffect*>(copy)->GetParticleSet();
+  ParticleGroup* nested = ParticleSet::Group(copied, 0);
+  ParticleGroup* child = NestedChildOf(nested, 0);
+  ASSERT_NE(child, Child());
+  EXPECT_EQ(LiveOf(nested), 0u);
+  EXPECT_EQ(LiveOf(child), 0u);
+  ASSERT_NE(ParticleGroup::Spawn(nested, nullptr, kNestedIdentity, kNestedIdentity + 12, nullptr, 0.0f), nullptr);
+  ParticleSet::Step(copied, 0.25f);
+  EXPECT_EQ(LiveOf(child), 2u);
+  EXPECT_EQ(LiveOf(Child()), 2u);
+  copy->Destroy();
+  Step(0.25f);
+  EXPECT_EQ(LiveOf(Child()), 5u);
+}
+
+// Spread births (bit 6): the accumulator's rest gives the latest birth's
+// delay; the children are advanced by their delays at birth.
+TEST_F(NestedGroupTest, SpreadBirthsAreAdvancedByTheirDelays) {
+  NestedSetup setup;
+  setup.rate = 10.0f;
+  setup.emitterFlags = kNestedRatePerSecond | kNestedSpread;
+  Build(setup);
+  Particle* particle = SpawnNested();
+  ASSERT_NE(particle, nullptr);
+  Step(0.25f);  // 2.5: births at delays 0.1 + 0.05 and 0.05 (q 0.1, rest 0.5)
+  ASSERT_EQ(LiveOf(Child()), 2u);
+  std::vector<float> ages;
+  for (EffectRecordPool* pool = Child()->FirstBlock; pool != nullptr; pool = pool->Next()) {
+    for (EffectRecordHeader* r = pool->UsedHead(); r != nullptr; r = r->next) {
+      ages.push_back(test::ParticleValue<float>(r, kParticleAge));
+    }
+  }
+  std::sort(ages.begin(), ages.end());
+  ASSERT_EQ(ages.size(), 2u);
+  // Each child: its delay at birth plus the children's own step of 0.25.
+  EXPECT_NEAR(ages[0], 0.05f + 0.25f, 1e-5f);
+  EXPECT_NEAR(ages[1], 0.15f + 0.25f, 1e-5f);
+}
+
 TEST(NestedGroupLoadTest, NestedGroupsLoadAndRefuseWhatTheyCannotRun) {
-  EXPECT_EQ(LoadFault(NestedSetOf({})), XF1G_OK);
+  EXPECT_EQ(NestedLoadFault(NestedSetOf({})), XF1G_OK);
   NestedSetup quad;
   quad.kind = kNestedQuadKind;
-  EXPECT_EQ(LoadFault(NestedSetOf(quad)), XF1G_OK);
+  EXPECT_EQ(NestedLoadFault(NestedSetOf(quad)), XF1G_OK);
 
   struct Case {
     const char* name;
@@ -354,7 +403,7 @@ TEST(NestedGroupLoadTest, NestedGroupsLoadAndRefuseWhatTheyCannotRun) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(LoadFault(c.set), c.fault);
+    EXPECT_EQ(NestedLoadFault(c.set), c.fault);
   }
 }
 

@@ -233,7 +233,7 @@ TEST_F(NestedGroupTest, AliveWhileAnyChildLivesWithoutOwnParticles) {
 // first follow, then the matrix's rate of change, which children inherit.
 TEST_F(NestedGroupTest, TheTransformFollowsTheParticlesMatrix) {
   NestedSetup setup;
-  setup.rate = 0.0f;
+  setup.rate = 4.0f;
   setup.spawnerFlags = kSpawnerInheritVelocity;
   Build(setup);
   Particle* particle = SpawnNested();
@@ -244,11 +244,16 @@ TEST_F(NestedGroupTest, TheTransformFollowsTheParticlesMatrix) {
   // The first step still sees age 0: it follows afresh.
   Step(0.5f);
   for (float v : transform->velocity) EXPECT_EQ(v, 0.0f);
+  ParticleSpawner* spawner = NestedSpawnerOf(Nested(), 0);
+  EXPECT_EQ(spawner->InheritedVelocity[0], 0.0f);
   test::SetParticleValue(particle, Layout().matrix + 48, 1.0f);  // +1 in x
   Step(0.5f);
   EXPECT_FLOAT_EQ(transform->velocity[12], 2.0f);
   EXPECT_FLOAT_EQ(transform->current[12], 1.0f);
   EXPECT_FLOAT_EQ(transform->inverse[12], -1.0f);
+  // The children born in that step take the particle's motion.
+  EXPECT_EQ(LiveOf(Child()), 4u);
+  EXPECT_FLOAT_EQ(spawner->InheritedVelocity[0], 2.0f);
   // Without movement the next step gives no velocity.
   Step(0.5f);
   EXPECT_FLOAT_EQ(transform->velocity[12], 0.0f);
@@ -275,6 +280,74 @@ TEST_F(NestedGroupTest, InnerEventsReachTheChildrenAndColourSetsTheLevels) {
   EXPECT_FLOAT_EQ(test::ParticleValue<float>(particle, 320), LevelFromColourByte(128));
   Nested()->SlotOffset[PARTICLE_SLOT_RED_LEVEL] = -1;
   Nested()->SlotOffset[PARTICLE_SLOT_RED_LEVEL + 3] = -1;
+}
+
+// Two levels: a kind-3 group whose children are kind-8 particles that
+// hold it and emit quads that hold them. When the top particle's record is
+// freed, both levels below go in the same step.
+TEST_F(NestedGroupTest, ReleaseCascadesThroughANestedChild) {
+  datawriters::Xf1gSet set;
+  datawriters::Xf1gParticleGroup quads = test::QuadGroupOf(64);
+  quads.stride = 120;
+  quads.templateBytes = 120;
+  quads.slots[PARTICLE_SLOT_OWNER] = 112;
+  quads.program = {{4, 0}};
+  quads.killFlags = kKillByOwner;
+  const uint32_t quadsAt = datawriters::AddParticleGroup(&set, quads);
+  datawriters::Xf1gSpawner toQuads;
+  toQuads.targetGroup = static_cast<int32_t>(quadsAt);
+  toQuads.expressions.push_back({36, ExprOp(0, {ExprF(1.0f)})});
+  const uint32_t toQuadsAt = datawriters::AddSpawner(&set, toQuads);
+  datawriters::Xf1gParticleGroup middle = datawriters::NestedGroupOf(kNestedQuadKind, 16, {10.0f});
+  middle.stride = 392;
+  middle.templateBytes = 392;
+  middle.defaults.resize(388, 0);
+  middle.slots[PARTICLE_SLOT_OWNER] = 384;
+  middle.program.push_back({4, 0});
+  middle.killFlags = kKillByOwner;
+  datawriters::Xf1gNested inner;
+  datawriters::Xf1gNestedEmitter innerEmitter;
+  innerEmitter.flags = kNestedRatePerSecond | kNestedQuadState;
+  innerEmitter.spawners = {toQuadsAt};
+  inner.emitters = {innerEmitter};
+  inner.spawners = {toQuadsAt};
+  inner.children = {quadsAt};
+  const uint32_t middleAt = datawriters::AddNestedGroup(&set, middle, inner);
+  datawriters::Xf1gSpawner toMiddle;
+  toMiddle.targetGroup = static_cast<int32_t>(middleAt);
+  toMiddle.expressions.push_back({36, ExprOp(0, {ExprF(1.0f)})});
+  const uint32_t toMiddleAt = datawriters::AddSpawner(&set, toMiddle);
+  datawriters::Xf1gNested outer;
+  datawriters::Xf1gNestedEmitter outerEmitter;
+  outerEmitter.spawners = {toMiddleAt};
+  outer.emitters = {outerEmitter};
+  outer.spawners = {toMiddleAt};
+  outer.children = {middleAt};
+  datawriters::AddNestedGroup(&set, datawriters::NestedGroupOf(kNestedKind, 4, {10.0f}), outer);
+  datawriters::Xf1gFile file = test::EffectFileOf({1});
+  file.groups[0].emitters[0].set = set;
+  XF1G_FAULT_ID fault = XF1G_OK;
+  data_ = test::LoadEffectBytes(datawriters::BuildXf1g(file), &allocator_, &fault);
+  ASSERT_EQ(fault, XF1G_OK);
+  object_ = CEffectObject::Create(&allocator_, data_, heap_);
+  ASSERT_NE(object_, nullptr);
+  effect_ = static_cast<CParticleEffect*>(object_->GetGroup(0)->GetEmitter(0));
+
+  Particle* top = SpawnNested();
+  ASSERT_NE(top, nullptr);
+  test::SetParticleValue(top, kNestedLayout.lifetime, 0.6f);
+  NestedFieldsOf(Nested())->KillFlags |= kKillAtLifeEnd;
+  ParticleGroup* middleGroup = Child();
+  ParticleGroup* quadGroup = NestedChildOf(middleGroup, 0);
+  Step(0.25f);
+  Step(0.25f);
+  EXPECT_EQ(LiveOf(middleGroup), 5u);
+  EXPECT_GT(LiveOf(quadGroup), 0u);
+  Step(0.25f);
+  EXPECT_EQ(LiveOf(Nested()), 0u);
+  EXPECT_EQ(LiveOf(middleGroup), 0u);
+  EXPECT_EQ(LiveOf(quadGroup), 0u);
+  EXPECT_FALSE(ParticleSet::IsAlive(Set()));
 }
 
 // A copy shares no storage with its source: its nested group and its

@@ -94,6 +94,18 @@ void ExerciseParticles(hxgl::CParticleEffect* emitter, hxgl::IMemoryAllocator* a
     emitter->HandleEvent(0xFF009506u, reinterpret_cast<uintptr_t>(&block));
     emitter->HandleEvent(0xFF009306u, reinterpret_cast<uintptr_t>(&block));
   }
+  // Nested groups pass inner events to their own lists (sub-code 7): a
+  // colour to every child's particles, a spawner and a force field reset.
+  hxgl::ParamBlock colour{};
+  colour.id = 15;
+  colour.Value = 0x80FF40C0u;
+  for (const uint32_t inner : {0xFF009506u, 0xFF009201u, 0xFF009401u, 0x00009300u}) {
+    hxgl::ParamBlock forward{};
+    forward.id = inner;
+    forward.Value = inner == 0xFF009506u ? reinterpret_cast<uintptr_t>(&colour) : 1;
+    emitter->HandleEvent(0xFF009307u, reinterpret_cast<uintptr_t>(&forward));
+  }
+  emitter->HandleEvent(0xFF009300u, 1);
   // Emitters and spawners: on, an amount, parameters (not the two that
   // carry addresses), requests.
   emitter->HandleEvent(0xFF009100u, 1);

@@ -24,6 +24,7 @@
 #include "engine/effect/particle_set.h"
 #include "engine/effect/region_test.h"
 #include "engine/effect/mesh_particle_group.h"
+#include "engine/effect/nested_particle_group.h"
 #include "engine/effect/quad_particle_group.h"
 #include "engine/effect/chain_particle_group.h"
 #include "engine/effect/trail_particle_group.h"
@@ -175,6 +176,8 @@ bool LayoutFitsKind(uint32_t kind, int32_t layout) {
   if (kind == 4 || kind == 5) return layout == 3 || layout == 4;
   if (kind == 6) return layout == 5;
   if (kind == kChainKind) return layout == 8;
+  if (kind == kNestedKind) return layout == 2;
+  if (kind == kNestedQuadKind) return layout == 7;
   return true;
 }
 
@@ -183,7 +186,7 @@ XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGr
   // A trail or chain particle holds its callback command (code, function,
   // argument) and the chain its style address only as its layout and marks
   // write them: without them the draw would call through stale heap bytes.
-  const bool needsLayout = IsTrailKind(group.Kind) || group.Kind == kChainKind;
+  const bool needsLayout = IsTrailKind(group.Kind) || group.Kind == kChainKind || IsNestedKind(group.Kind);
   const bool needsStyle = group.Kind == kChainKind;
   bool hasLayout = false;
   bool hasStyle = false;
@@ -278,6 +281,7 @@ XF1G_FAULT_ID CheckMeshGroup(const uint8_t* block, uint32_t size, uint64_t group
 bool IsGroupKindSupported(uint32_t kind) {
   switch (kind) {
     case 0: case 1: case 2: return true;
+    case 3: case 8: return true;
     case 4: case 5: case 6: case 7: case 9: case 10: case 11: return true;
     default: return false;
   }
@@ -357,6 +361,10 @@ void RegisterTemplate(const ParticleGroup& group, uint64_t templateAt, uint64_t 
   } else if (IsParameterGroupKind(group.Kind)) {
     field(44, 2);
     for (uint32_t at : {48u, 52u, 56u}) field(at, 4);
+  } else if (IsNestedKind(group.Kind)) {
+    // Begin makes the template's transform, at its place in the particle.
+    const uint32_t transform = NestedLayoutOf(group.Kind).transform;
+    own.push_back({transform, transform + kNestedTransformBytes});
   }
   std::sort(own.begin(), own.end(), [](const MarkRange& a, const MarkRange& b) { return a.from < b.from; });
   uint64_t read = 0;
@@ -382,11 +390,25 @@ void RegisterTemplate(const ParticleGroup& group, uint64_t templateAt, uint64_t 
   if (extent > read) extents->Read(templateAt + read, extent - read);
 }
 
+// The groups a nested group's children may not be (every group already
+// met in the set) and how deep the nesting has gone.
+struct NestedWalk {
+  std::vector<int64_t>* groups = nullptr;
+  uint32_t depth = 0;
+};
+// Nested groups inside nested groups: each level is a recursion of the run
+// time, so files may not go deeper than this.
+constexpr uint32_t kMaxNestingDepth = 8;
+
+XF1G_FAULT_ID CheckNestedFields(const uint8_t* block, uint32_t size, uint64_t groupAt, const ParticleGroup& group,
+                                uint32_t stride, SetBlockExtents* extents, NestedWalk walk);
+
 // One particle group record: inside its block and aligned for its run-time
 // references, linked to its own set, of a kind this build runs, with no
 // node whose family is not built, a template that holds every default the
 // group reads, slots inside the particle and a program it can run.
-XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, SetBlockExtents* extents) {
+XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, SetBlockExtents* extents,
+                         NestedWalk walk = {}) {
   if (groupAt % 8 != 0 || !Fits(groupAt, sizeof(ParticleGroup), size)) return XF1G_BAD_GROUP_RECORD;
   extents->Written(groupAt, sizeof(ParticleGroup));
   ParticleGroup group;
@@ -398,9 +420,19 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
     const XF1G_FAULT_ID fault = CheckMeshGroup(block, size, groupAt, extents);
     if (fault != XF1G_OK) return fault;
   }
-  if (group.CollisionInfo != 0) {
+  // The nested kinds keep their region and collision information elsewhere.
+  const bool nested = IsNestedKind(group.Kind);
+  if (nested) {
+    if (!Fits(groupAt, kNestedGroupBytes, size)) return XF1G_BAD_GROUP_RECORD;
+    extents->Written(groupAt + sizeof(ParticleGroup), kNestedGroupBytes - sizeof(ParticleGroup));
+  }
+  const uint64_t infoLink = nested ? kNestedGroupFields + offsetof(NestedGroupFields, CollisionInfo)
+                                   : offsetof(ParticleGroup, CollisionInfo);
+  const uint64_t regionLink =
+      nested ? kNestedGroupFields + offsetof(NestedGroupFields, Region) : offsetof(ParticleGroup, Region);
+  if (ReadAt<int32_t>(block, groupAt + infoLink) != 0) {
     // The information's header, then a collision shape node whole.
-    const int64_t info = LinkTarget(block, groupAt + offsetof(ParticleGroup, CollisionInfo), size);
+    const int64_t info = LinkTarget(block, groupAt + infoLink, size);
     if (info < 0 || info % 4 != 0 || !Fits(static_cast<uint64_t>(info), kCollisionInfoShape + 16, size)) {
       return XF1G_BAD_NODE;
     }
@@ -409,8 +441,8 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
     if (bytes == 0 || !Fits(static_cast<uint64_t>(info), kCollisionInfoShape + bytes, size)) return XF1G_BAD_NODE;
     extents->Written(static_cast<uint64_t>(info), kCollisionInfoShape + bytes);
   }
-  if (group.Region != 0) {
-    const XF1G_FAULT_ID fault = CheckRegion(block, size, groupAt + offsetof(ParticleGroup, Region), extents);
+  if (ReadAt<int32_t>(block, groupAt + regionLink) != 0) {
+    const XF1G_FAULT_ID fault = CheckRegion(block, size, groupAt + regionLink, extents);
     if (fault != XF1G_OK) return fault;
   }
   const int64_t templateAt = LinkTarget(block, groupAt + offsetof(ParticleGroup, Template), size);
@@ -418,6 +450,11 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
   const uint32_t stride = ReadAt<uint32_t>(block, static_cast<uint64_t>(templateAt));
   uint32_t fixedBytes = group.Kind == 7 ? kMeshParticleBytes : QuadParticleFixedBytes(group.Kind);
   uint32_t templateBytes = fixedBytes;
+  if (nested) {
+    // The layout's particle; the template holds the transform Begin makes.
+    fixedBytes = LayoutParticleBytes(group.Kind == kNestedKind ? 2 : 7);
+    templateBytes = NestedLayoutOf(group.Kind).transform + kNestedTransformBytes;
+  }
   const XF1G_FAULT_ID kindFault =
       CheckTrailChainFields(block, size, groupAt, group, &fixedBytes, &templateBytes, extents);
   if (kindFault != XF1G_OK) return kindFault;
@@ -476,7 +513,10 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
   }
   const XF1G_FAULT_ID fault = CheckProgram(block, size, group, groupAt, stride);
   if (fault != XF1G_OK) return fault;
-  return CheckGroupNodes(block, size, groupAt, group, stride, extents);
+  if (!nested) return CheckGroupNodes(block, size, groupAt, group, stride, extents);
+  const XF1G_FAULT_ID nodes = CheckNestedGroupNodes(block, size, groupAt, group, stride, extents);
+  if (nodes != XF1G_OK) return nodes;
+  return CheckNestedFields(block, size, groupAt, group, stride, extents, walk);
 }
 
 // An emitter shape node at a link: inside the block, of a kind whose
@@ -524,7 +564,7 @@ bool IsOneOf(int64_t at, const std::vector<int64_t>& elements) {
 // set's groups, with sound expressions and shapes. Its expressions run
 // against an emitter record; its particle transform against itself.
 XF1G_FAULT_ID CheckSpawner(const uint8_t* block, uint32_t size, uint64_t at, const std::vector<int64_t>& groups,
-                           SetBlockExtents* extents) {
+                           SetBlockExtents* extents, uint32_t contextBytes = kEmitterRecordBytes) {
   if (at % 8 != 0 || !Fits(at, sizeof(ParticleSpawner), size)) return XF1G_BAD_SPAWNER_RECORD;
   extents->Written(at, sizeof(ParticleSpawner));
   if (LinkTarget(block, at + offsetof(ParticleSpawner, SetHeader), size) != 0) return XF1G_BAD_SPAWNER_RECORD;
@@ -546,7 +586,7 @@ XF1G_FAULT_ID CheckSpawner(const uint8_t* block, uint32_t size, uint64_t at, con
         offsetof(ParticleSpawner, SpawnValues) + 20, offsetof(ParticleSpawner, SpawnValues) + 24,
         offsetof(ParticleSpawner, ColourFactors),   offsetof(ParticleSpawner, ColourFactors) + 4,
         offsetof(ParticleSpawner, ColourFactors) + 8, offsetof(ParticleSpawner, ColourFactors) + 12};
-    if (!CheckExpressionLink(block, size, at + kExprFields[e], EFFECT_PROGRAM_SCALAR, kEmitterRecordBytes)) {
+    if (!CheckExpressionLink(block, size, at + kExprFields[e], EFFECT_PROGRAM_SCALAR, contextBytes)) {
       return XF1G_BAD_EXPRESSION;
     }
   }
@@ -605,6 +645,110 @@ XF1G_FAULT_ID CheckEmitter(const uint8_t* block, uint32_t size, uint64_t at, con
   return CheckEmitterOperators(block, size, at, extents);
 }
 
+// A table of `count` links at the link word `linkAt`, each to an element
+// inside the block.
+bool ReadLinkTable(const uint8_t* block, uint32_t size, uint64_t linkAt, uint32_t count,
+                   std::vector<int64_t>* elements, SetBlockExtents* extents) {
+  if (count == 0) return true;
+  const int64_t table = LinkTarget(block, linkAt, size);
+  if (table < 0 || table % 4 != 0 || !Fits(static_cast<uint64_t>(table), 4 * uint64_t{count}, size)) return false;
+  extents->Read(static_cast<uint64_t>(table), 4 * uint64_t{count});
+  for (uint32_t i = 0; i < count; ++i) {
+    const int64_t element = LinkTarget(block, static_cast<uint64_t>(table) + 4 * uint64_t{i}, size);
+    if (element < 0) return false;
+    elements->push_back(element);
+  }
+  return true;
+}
+
+// A nested group's own elements: children met nowhere else in the set (no
+// cycle, no group run twice) and not nested too deep; spawners that spawn
+// only into those children, their expressions read against the particle;
+// nested emitters whose emission state lies inside the particle and clear
+// of the addresses it keeps, whose spawners are the group's own; force
+// fields whole.
+XF1G_FAULT_ID CheckNestedFields(const uint8_t* block, uint32_t size, uint64_t groupAt, const ParticleGroup& group,
+                                uint32_t stride, SetBlockExtents* extents, NestedWalk walk) {
+  if (walk.groups == nullptr || walk.depth >= kMaxNestingDepth) return XF1G_BAD_GROUP_RECORD;
+  NestedGroupFields fields;
+  std::memcpy(&fields, block + groupAt + kNestedGroupFields, sizeof(fields));
+  const NestedLayout& layout = NestedLayoutOf(group.Kind);
+  // The idle test reads the rate of the first NestedEmitterCount states.
+  if (group.Kind == kNestedKind &&
+      uint64_t{layout.states} + kNestedStateBytes * uint64_t{fields.NestedEmitterCount} > stride) {
+    return XF1G_BAD_GROUP_RECORD;
+  }
+  auto linkAt = [&](size_t field) { return groupAt + kNestedGroupFields + field; };
+  std::vector<int64_t> children;
+  std::vector<int64_t> spawners;
+  std::vector<int64_t> emitters;
+  std::vector<int64_t> forceFields;
+  if (!ReadLinkTable(block, size, linkAt(offsetof(NestedGroupFields, Children)), fields.ChildCount, &children,
+                     extents) ||
+      !ReadLinkTable(block, size, linkAt(offsetof(NestedGroupFields, Spawners)), fields.SpawnerCount, &spawners,
+                     extents) ||
+      !ReadLinkTable(block, size, linkAt(offsetof(NestedGroupFields, Emitters)), fields.NestedEmitterCount,
+                     &emitters, extents) ||
+      !ReadLinkTable(block, size, linkAt(offsetof(NestedGroupFields, Fields)), fields.FieldCount, &forceFields,
+                     extents)) {
+    return XF1G_BAD_LIST_LINK;
+  }
+  for (const int64_t child : children) {
+    if (IsOneOf(child, *walk.groups)) return XF1G_BAD_GROUP_RECORD;
+    walk.groups->push_back(child);
+  }
+  for (const int64_t child : children) {
+    const XF1G_FAULT_ID fault =
+        CheckGroup(block, size, static_cast<uint64_t>(child), extents, {walk.groups, walk.depth + 1});
+    if (fault != XF1G_OK) return fault;
+  }
+  // Spawner expressions read the particle being served (or, outside a run,
+  // a default emitter record).
+  const uint32_t context = std::min<uint32_t>(stride, kEmitterRecordBytes);
+  for (const int64_t at : spawners) {
+    const XF1G_FAULT_ID fault = CheckSpawner(block, size, static_cast<uint64_t>(at), children, extents, context);
+    if (fault != XF1G_OK) return fault;
+  }
+  uint32_t pointers[2][2];
+  const uint32_t pointerCount = ParticlePointerRanges(group.Kind, pointers, 2);
+  const int32_t owner = group.SlotOffset[PARTICLE_SLOT_OWNER];
+  for (const int64_t at : emitters) {
+    if (at % 8 != 0 || !Fits(static_cast<uint64_t>(at), kNestedEmitterBytes, size)) return XF1G_BAD_NODE;
+    extents->Written(static_cast<uint64_t>(at), kNestedEmitterBytes);
+    NestedEmitter emitter;
+    std::memcpy(static_cast<void*>(&emitter), block + at, sizeof(emitter));
+    const uint64_t state = (emitter.Flags & kNestedQuadState) != 0
+                               ? uint64_t{kNestedQuadLayout.states}
+                               : kNestedLayout.states + kNestedStateBytes * uint64_t{emitter.StateIndex};
+    const uint64_t stateEnd = state + kNestedStateBytes;
+    if (stateEnd > stride) return XF1G_BAD_NODE;
+    for (uint32_t i = 0; i < pointerCount; ++i) {
+      if (state < pointers[i][1] && pointers[i][0] < stateEnd) return XF1G_BAD_NODE;
+    }
+    if (owner >= 0 && state < static_cast<uint64_t>(owner) + SlotWidth(PARTICLE_SLOT_OWNER) &&
+        static_cast<uint64_t>(owner) < stateEnd) {
+      return XF1G_BAD_SLOT;
+    }
+    const XF1G_FAULT_ID shape =
+        CheckShapeLink(block, size, static_cast<uint64_t>(at) + offsetof(NestedEmitter, Shape), nullptr, extents,
+                       false);
+    if (shape != XF1G_OK) return shape;
+    std::vector<int64_t> own;
+    if (!ReadLinkTable(block, size, static_cast<uint64_t>(at) + offsetof(NestedEmitter, Spawners),
+                       emitter.SpawnerCount, &own, extents)) {
+      return XF1G_BAD_LIST_LINK;
+    }
+    for (const int64_t spawner : own) {
+      if (!IsOneOf(spawner, spawners)) return XF1G_BAD_NODE;
+    }
+  }
+  for (const int64_t at : forceFields) {
+    const XF1G_FAULT_ID fault = CheckForceFieldNode(block, size, static_cast<uint64_t>(at), extents);
+    if (fault != XF1G_OK) return fault;
+  }
+  return XF1G_OK;
+}
+
 // Every list table and element link of one particle set block lies inside
 // the block, and so does every element.
 XF1G_FAULT_ID CheckSetBlock(const uint8_t* block, uint32_t size) {
@@ -628,9 +772,11 @@ XF1G_FAULT_ID CheckSetBlock(const uint8_t* block, uint32_t size) {
       elements[list].push_back(element);
     }
   }
-  // Groups first: spawners name them, emitters name spawners.
+  // Groups first: spawners name them, emitters name spawners. A nested
+  // group's children are none of the set's groups nor each other's.
+  std::vector<int64_t> groups = elements[PARTICLE_LIST_GROUPS];
   for (const int64_t at : elements[PARTICLE_LIST_GROUPS]) {
-    const XF1G_FAULT_ID fault = CheckGroup(block, size, static_cast<uint64_t>(at), &extents);
+    const XF1G_FAULT_ID fault = CheckGroup(block, size, static_cast<uint64_t>(at), &extents, {&groups, 0});
     if (fault != XF1G_OK) return fault;
   }
   for (const int64_t at : elements[PARTICLE_LIST_SPAWNERS]) {

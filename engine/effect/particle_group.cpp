@@ -18,6 +18,7 @@
 #include "engine/effect/particle_set.h"
 #include "engine/effect/region_test.h"
 #include "engine/effect/mesh_particle_group.h"
+#include "engine/effect/nested_particle_group.h"
 #include "engine/effect/quad_particle_group.h"
 #include "engine/effect/chain_particle_group.h"
 #include "engine/effect/trail_particle_group.h"
@@ -581,6 +582,7 @@ void ParticleGroup::Reset(ParticleGroup* group) {
 }
 
 void ParticleGroup::ReleaseStorage(ParticleGroup* group) {
+  if (IsNestedKind(group->Kind)) ReleaseNestedChildStorage(group);
   EffectRecordPool* pool = group->FirstBlock;
   while (pool != nullptr && IsStandAlone(pool)) pool = pool->Next();
   if (pool == nullptr) return;
@@ -610,6 +612,7 @@ void ParticleGroup::CountParticles(ParticleGroup* group, uint32_t* live, uint32_
     *live += pool->liveCount;
     *bytes += BlockBytes(pool);
   }
+  if (IsNestedKind(group->Kind)) CountNestedChildren(group, live, bytes);
 }
 
 // ------------------------------------------------------------- the tables ---
@@ -684,6 +687,36 @@ constexpr ParticleGroupOpsRow ChainRow() {
   return row;
 }
 
+// The nested kinds (3, 8): every operation that reads the words from byte
+// 512 on is their own, the rest reach the children.
+constexpr ParticleGroupOpsRow NestedRow() {
+  ParticleGroupOpsRow row = kCommonRow;
+  row.UpdateParticle = UpdateNestedParticle;
+  row.HandleEvent = NestedHandleEvent;
+  row.Begin = BeginNestedGroup;
+  row.Advance = AdvanceNestedGroup;
+  row.CullAndCollect = CullAndCollectNested;
+  row.ReleaseDetached = NestedReleaseDetached;
+  row.RebindMotion = NestedRebindMotion;
+  row.RunReleaseProgram = NestedRunReleaseProgram;
+  row.MarkParticle = NestedMarkParticle;
+  row.IsAlive = NestedIsAlive;
+  row.VerticesPerParticle = NestedVerticesPerParticle;
+  row.ColourBytes = NestedColourBytes;
+  row.GetRegion = NestedGetRegion;
+  row.GetCollisionInfo = NestedGetCollisionInfo;
+  row.GetCollisionInfoWord = NestedGetCollisionInfoWord;
+  row.Init = InitNestedGroup;
+  row.Release = ReleaseNestedGroup;
+  row.StepRegion = NestedStepRegion;
+  row.SetMeshContainer = NestedSetMeshContainer;
+  row.ClearRuntime = ClearNestedRuntime;
+  row.SetCollisionResource = NestedSetCollisionResource;
+  row.SetCollisionArgA = NestedSetCollisionArgA;
+  row.SetCollisionArgB = NestedSetCollisionArgB;
+  return row;
+}
+
 // The parameter kinds (10, 11): a template, operators and events, no
 // particles.
 constexpr ParticleGroupOpsRow ParameterRow() {
@@ -713,7 +746,7 @@ const ParticleGroupOpsRow ParticleGroupOps[kParticleGroupKinds] = {
     QuadRow(CullAndCollectFacingQuads, CommonUpdateParticle),
     QuadRow(CullAndCollectTurnedQuads, CommonUpdateParticle),
     QuadRow(CullAndCollectOrientedQuads, UpdateOrientedQuadParticle),
-    kCommonRow, TrailRow(), TrailRow(), TrailRow(), MeshRow(), kCommonRow, ChainRow(), ParameterRow(),
+    NestedRow(), TrailRow(), TrailRow(), TrailRow(), MeshRow(), NestedRow(), ChainRow(), ParameterRow(),
     ParameterRow(),
 };
 

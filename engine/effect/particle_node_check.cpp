@@ -12,6 +12,7 @@
 #include "engine/effect/field_operator.h"
 #include "engine/effect/force_field.h"
 #include "engine/effect/influence_field.h"
+#include "engine/effect/nested_particle_group.h"
 #include "engine/effect/param_curve.h"
 #include "engine/effect/particle_emitter.h"
 #include "engine/effect/particle_force.h"
@@ -498,6 +499,31 @@ XF1G_FAULT_ID CheckGroupNodes(const uint8_t* block, uint32_t size, uint64_t grou
   if (group.OperatorCount != 0) {
     if (!walk.Link(groupAt + offsetof(ParticleGroup, Operators), &at)) return walk.fault();
     if (!walk.Links(at, group.OperatorCount, [&](uint64_t to) { return walk.Operator(to, stride, 0); })) {
+      return walk.fault();
+    }
+  }
+  return XF1G_OK;
+}
+
+XF1G_FAULT_ID CheckNestedGroupNodes(const uint8_t* block, uint32_t size, uint64_t groupAt, const ParticleGroup& group,
+                                    uint32_t stride, SetBlockExtents* extents) {
+  NodeWalk walk(block, size, extents);
+  walk.Guard(group.SlotOffset[PARTICLE_SLOT_OWNER]);
+  walk.GuardKind(group.Kind);
+  walk.Particles(stride);
+  NestedGroupFields fields;
+  if (!walk.Extends(groupAt, kNestedGroupBytes)) return walk.fault();
+  std::memcpy(&fields, block + groupAt + kNestedGroupFields, sizeof(fields));
+  uint64_t at = 0;
+  if (fields.Motion != 0) {
+    if (!walk.Link(groupAt + kNestedGroupFields + offsetof(NestedGroupFields, Motion), &at) ||
+        !walk.Motion(at, stride, 0)) {
+      return walk.fault();
+    }
+  }
+  if (fields.OperatorCount != 0) {
+    if (!walk.Link(groupAt + kNestedGroupFields + offsetof(NestedGroupFields, Operators), &at)) return walk.fault();
+    if (!walk.Links(at, fields.OperatorCount, [&](uint64_t to) { return walk.Operator(to, stride, 0); })) {
       return walk.fault();
     }
   }

@@ -42,6 +42,10 @@ class SetBlockExtents {
 XF1G_FAULT_ID CheckGroupNodes(const uint8_t* block, uint32_t size, uint64_t groupAt, const ParticleGroup& group,
                               uint32_t stride, SetBlockExtents* extents = nullptr);
 // A force field element of list D at `at` and everything it links to.
+// The same for a nested group, whose motion node and operators lie at its
+// own places.
+XF1G_FAULT_ID CheckNestedGroupNodes(const uint8_t* block, uint32_t size, uint64_t groupAt, const ParticleGroup& group,
+                                    uint32_t stride, SetBlockExtents* extents);
 XF1G_FAULT_ID CheckForceFieldNode(const uint8_t* block, uint32_t size, uint64_t at,
                                   SetBlockExtents* extents = nullptr);
 // A texture frame table at a link word (none when the word is 0).

@@ -177,7 +177,8 @@ void WriteTrailRecord(uint8_t* at) {
   std::memcpy(at, head, sizeof head);
   std::memcpy(at + 16, &kEffectIdentity, 64);
   std::memcpy(at + 80, &kEffectIdentity, 64);
-  std::memset(at + 144, 0, 68);
+  // The zero vectors, then the first source word, a whole pointer.
+  std::memset(at + 144, 0, 64 + sizeof(void*));
 }
 
 // --- 3. Layouts ---

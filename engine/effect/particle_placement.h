@@ -68,7 +68,7 @@ void SplitLayoutScale(float v, uint32_t* word, uint8_t* byte);
 // none does. `table` holds count + 1 floats (entry 0 unused).
 uint32_t WeightedPick(const float* table, uint32_t count, float u);
 // The trail record of layouts 2 and 7: 224, 1, 1, 0, A and B identity,
-// four zero vectors, a zero word at 208.
+// four zero vectors, a null first source pointer at 208.
 void WriteTrailRecord(uint8_t* at);
 
 }  // namespace hxgl

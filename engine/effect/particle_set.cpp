@@ -7,6 +7,7 @@
 #include "engine/core/math/matrix44.h"
 #include "engine/effect/effect.h"
 #include "engine/effect/force_field.h"
+#include "engine/effect/nested_particle_group.h"
 #include "engine/effect/particle_emitter.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_spawner.h"
@@ -61,6 +62,7 @@ void ParticleSet::ForgetFileReferences(ParticleSet* set) {
     group->MotionCallback = nullptr;
     group->CollisionResource = nullptr;
     group->CollisionSlot = -1;
+    if (IsNestedKind(group->Kind)) ForgetNestedFileReferences(group);
   });
   ForEachEmitter(set, [](ParticleEmitter* emitter) { ParticleEmitter::ForgetFileReferences(emitter); });
   ForEachSpawner(set, [](ParticleSpawner* spawner) { ParticleSpawner::ForgetFileReferences(spawner); });

@@ -144,6 +144,11 @@ uint32_t ParticlePointerRanges(uint32_t kind, uint32_t (*ranges)[2], uint32_t co
   if (IsTrailKind(kind) || kind == 9) add(kCallback);
   if (kind == 9) add(kStyle);
   if (kind == 7) add(kMeshPart);
+  // The nested kinds' transform source words.
+  static constexpr uint32_t kNestedSources[2] = {96 + 208, 96 + 224};
+  static constexpr uint32_t kNestedQuadSources[2] = {144 + 208, 144 + 224};
+  if (kind == 3) add(kNestedSources);
+  if (kind == 8) add(kNestedQuadSources);
   return std::min(n, count);
 }
 

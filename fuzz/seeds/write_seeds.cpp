@@ -1019,6 +1019,70 @@ datawriters::Xf1gFile AttachedPlacesEffectFile() {
   return file;
 }
 
+// Nested groups: an emitter's spawner makes kind-3 particles whose nested
+// emitter spreads quads that hold them and kind-8 particles, which free
+// themselves when idle and spawn quads of their own.
+datawriters::Xf1gFile NestedEffectFile() {
+  datawriters::Xf1gFile file;
+  file.groups.resize(1);
+  file.groups[0].emitters.resize(1);
+  datawriters::Xf1gSet& set = file.groups[0].emitters[0].set;
+  const datawriters::ExprArg one = datawriters::ExprOp(0, {datawriters::ExprF(1.0f)});
+  auto ownedQuads = [&]() {
+    datawriters::Xf1gParticleGroup quads;
+    quads.capacityPerBlock = 8;
+    quads.flags = 0x20 | 0x100;
+    quads.stride = 120;
+    quads.templateBytes = 120;
+    quads.slots[27] = 112;
+    quads.killFlags = 0x11;
+    quads.program = {{4, 0}};
+    return datawriters::AddParticleGroup(&set, quads);
+  };
+  auto spawnerOf = [&](uint32_t target, uint32_t flags) {
+    datawriters::Xf1gSpawner spawner;
+    spawner.targetGroup = static_cast<int32_t>(target);
+    spawner.flags = flags;
+    spawner.inheritFactor = 0.5f;
+    spawner.lifeBase = 20;
+    spawner.expressions = {{36, one}};
+    return datawriters::AddSpawner(&set, spawner);
+  };
+  const uint32_t innerQuads = ownedQuads();
+  const uint32_t innerSpawner = spawnerOf(innerQuads, 0);
+  datawriters::Xf1gNested inner;
+  datawriters::Xf1gNestedEmitter innerEmitter;
+  innerEmitter.flags = 0x1 | 0x200;
+  innerEmitter.spawners = {innerSpawner};
+  inner.emitters = {innerEmitter};
+  inner.spawners = {innerSpawner};
+  inner.children = {innerQuads};
+  datawriters::Xf1gParticleGroup quadNested = datawriters::NestedGroupOf(8, 4, {6.0f});
+  quadNested.killFlags = 0x21;
+  const uint32_t innerNested = datawriters::AddNestedGroup(&set, quadNested, inner);
+  const uint32_t outerQuads = ownedQuads();
+  const uint32_t toQuads = spawnerOf(outerQuads, 0x10 | 1);
+  const uint32_t toNested = spawnerOf(innerNested, 2);
+  datawriters::Xf1gNested outer;
+  datawriters::Xf1gNestedEmitter outerEmitter;
+  outerEmitter.flags = 0x1 | 0x40 | 0x80 | 0x100;
+  outerEmitter.shape.kind = 1;  // a box
+  outerEmitter.shape.params = {0.5f, 0.5f, 0.5f};
+  outerEmitter.shape.paramCount = 3;
+  outerEmitter.spawners = {toQuads, toNested};
+  outer.emitters = {outerEmitter};
+  outer.spawners = {toQuads, toNested};
+  outer.children = {outerQuads, innerNested};
+  datawriters::Xf1gParticleGroup nested = datawriters::NestedGroupOf(3, 4, {12.0f, 0.0f});
+  nested.killFlags = 0x1;
+  const uint32_t outerNested = datawriters::AddNestedGroup(&set, nested, outer);
+  datawriters::Xf1gParticleEmitter emitter;
+  emitter.flags = 0x10 | 0x1;
+  emitter.intensityDefault = 4.0f;
+  emitter.children = {spawnerOf(outerNested, 0x10)};
+  datawriters::AddParticleEmitter(&set, emitter);
+  return file;
+}
 Seeds EffectFileSeeds() {
   datawriters::Xf1gFile two;
   two.groups.resize(2);
@@ -1213,6 +1277,7 @@ Seeds EffectFileSeeds() {
           {"oriented-quads", datawriters::BuildXf1g(oriented)},
           {"mesh-groups", datawriters::BuildXf1g(meshes)},
           {"trails-and-chains", datawriters::BuildXf1g(trails)},
+          {"nested-groups", datawriters::BuildXf1g(NestedEffectFile())},
           {"attached-point", datawriters::BuildXf1g(attached)},
           {"attached-places", datawriters::BuildXf1g(AttachedPlacesEffectFile())}};
 }

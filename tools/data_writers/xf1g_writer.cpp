@@ -122,6 +122,104 @@ uint32_t AddChainGroup(Xf1gSet* set, Xf1gParticleGroup group, const Xf1gChain& c
   return record;
 }
 
+Xf1gParticleGroup NestedGroupOf(uint32_t kind, uint32_t capacity, const std::vector<float>& rates) {
+  Xf1gParticleGroup group;
+  group.kind = kind;
+  group.capacityPerBlock = capacity;
+  group.flags = 0x20;  // running
+  const bool quad = kind == 8;
+  const uint32_t states = quad ? 1 : static_cast<uint32_t>(rates.size());
+  group.stride = AlignUp(quad ? 380 : 332 + 12 * states, 8);
+  group.templateBytes = group.stride;
+  group.defaults.assign(group.stride - 4, 0);
+  auto put = [&](uint32_t at, uint32_t value) { PutLe(&group.defaults, at - 4, value, 4); };
+  const uint32_t matrix = quad ? 64 : 32;
+  for (uint32_t i = 0; i < 4; ++i) put(matrix + 20 * i, FloatBits(1.0f));
+  if (quad) {
+    put(32, 2);  // an oriented quad's command code, never drawn
+    put(48, 0xFFFFFFFFu);
+    put(368, FloatBits(rates.empty() ? 0.0f : rates[0]));
+  } else {
+    put(328, states);
+    for (uint32_t i = 0; i < states; ++i) put(332 + 12 * i, FloatBits(rates[i]));
+  }
+  group.slots[5] = static_cast<int32_t>(matrix);
+  group.slots[6] = static_cast<int32_t>(matrix + 48);
+  group.program = {{0, static_cast<int16_t>(quad ? 7 : 2)}, {1, 8}};
+  return group;
+}
+
+uint32_t AddNestedGroup(Xf1gSet* set, Xf1gParticleGroup group, const Xf1gNested& nested) {
+  // The group's own node links move to the nested places.
+  const std::array<std::pair<uint32_t, int32_t>, 4> ownLinks = {
+      {{512, group.motion}, {520, group.operators}, {528, group.region}, {568, group.collisionInfo}}};
+  const uint8_t killFlags = group.killFlags;
+  const uint32_t operatorCount = group.operatorCount;
+  group.appearance = group.motion = group.region = group.collisionInfo = group.operators = -1;
+  group.operatorCount = 0;
+  group.killFlags = 0;
+  group.kindBytes.assign(kXf1gNestedGroupBytes - kXf1gParticleGroupBytes, 0);
+  PutLe(&group.kindBytes, 12, nested.collisionWord, 4);
+  const uint32_t record = AddParticleGroup(set, group);
+  {
+    std::vector<uint8_t>& out = set->nodes[record].bytes;
+    PutLe(&out, 516, operatorCount, 4);
+    out[524] = killFlags;
+    PutLe(&out, 536, nested.emitters.size(), 4);
+    PutLe(&out, 540, nested.spawners.size(), 4);
+    PutLe(&out, 544, nested.children.size(), 4);
+    PutLe(&out, 548, nested.fields.size(), 4);
+    for (const auto& [at, target] : ownLinks) {
+      if (target >= 0) set->nodes[record].links.push_back({at, static_cast<uint32_t>(target), 0});
+    }
+  }
+  // The lists the nested group runs instead of the set.
+  auto take = [](std::vector<uint32_t>* list, const std::vector<uint32_t>& nodes) {
+    for (uint32_t node : nodes) list->erase(std::remove(list->begin(), list->end(), node), list->end());
+  };
+  take(&set->lists[1], nested.spawners);
+  take(&set->lists[2], nested.children);
+  take(&set->lists[3], nested.fields);
+  auto table = [&](uint32_t linkAt, const std::vector<uint32_t>& targets) {
+    if (targets.empty()) return;
+    Xf1gNode node;
+    node.bytes.assign(4 * targets.size(), 0);
+    for (size_t i = 0; i < targets.size(); ++i) node.links.push_back({static_cast<uint32_t>(4 * i), targets[i], 0});
+    set->nodes[record].links.push_back({linkAt, static_cast<uint32_t>(set->nodes.size()), 0});
+    set->nodes.push_back(std::move(node));
+  };
+  std::vector<uint32_t> emitters;
+  for (const Xf1gNestedEmitter& emitter : nested.emitters) {
+    const uint32_t at = static_cast<uint32_t>(set->nodes.size());
+    Xf1gNode node;
+    node.align = 8;
+    node.bytes.assign(kXf1gNestedEmitterBytes, 0);
+    PutLe(&node.bytes, 0, kXf1gNestedEmitterBytes, 4);
+    PutLe(&node.bytes, 4, emitter.flags, 4);
+    PutLe(&node.bytes, 8, emitter.spawners.size(), 4);
+    PutLe(&node.bytes, 12, emitter.stateIndex, 4);
+    node.links.push_back({28, record, 0});
+    set->nodes.push_back(std::move(node));
+    const uint32_t shape = AddEmitterShape(set, emitter.shape);
+    set->nodes[at].links.push_back({16, shape, 0});
+    if (!emitter.spawners.empty()) {
+      Xf1gNode spawners;
+      spawners.bytes.assign(4 * emitter.spawners.size(), 0);
+      for (size_t i = 0; i < emitter.spawners.size(); ++i) {
+        spawners.links.push_back({static_cast<uint32_t>(4 * i), emitter.spawners[i], 0});
+      }
+      set->nodes[at].links.push_back({20, static_cast<uint32_t>(set->nodes.size()), 0});
+      set->nodes.push_back(std::move(spawners));
+    }
+    emitters.push_back(at);
+  }
+  table(552, emitters);
+  table(556, nested.spawners);
+  table(560, nested.children);
+  table(564, nested.fields);
+  return record;
+}
+
 uint32_t AddEmitterShape(Xf1gSet* set, const Xf1gEmitterShape& shape) {
   set->nodes.push_back(EmitterShapeNode(shape));
   return static_cast<uint32_t>(set->nodes.size() - 1);

@@ -177,6 +177,40 @@ struct Xf1gEmitterShape {
 uint32_t AddEmitterShape(Xf1gSet* set, const Xf1gEmitterShape& shape);
 Xf1gNode EmitterShapeNode(const Xf1gEmitterShape& shape);
 
+// A nested group (kinds 3 and 8): its nested emitters, and the spawners,
+// child groups and force fields it holds (node indices of records already
+// added; AddNestedGroup takes them out of lists B, C and D, which the
+// nested group runs instead). Its own fields replace the common ones from
+// record byte 512 on (motion, operators, kill flags, region, collision
+// information), so the group's own `motion`, `operators`, `region`,
+// `collisionInfo` and `killFlags` are written there; the record runs to
+// byte 584 (layout 7 reads a frame table link at 580).
+struct Xf1gNestedEmitter {
+  uint32_t flags = 1;  // bits 0..2 rate mode (1: per second)
+  uint32_t stateIndex = 0;
+  Xf1gEmitterShape shape;
+  std::vector<uint32_t> spawners;  // node indices of spawner records
+};
+struct Xf1gNested {
+  std::vector<Xf1gNestedEmitter> emitters;
+  std::vector<uint32_t> spawners;
+  std::vector<uint32_t> children;
+  std::vector<uint32_t> fields;
+  // The default rate of each emission state (kind 3: template words 328
+  // and 332 + 12 i; kind 8: the one state at 368).
+  std::vector<float> rates = {0.0f};
+  uint32_t collisionWord = 0;
+};
+inline constexpr uint32_t kXf1gNestedGroupBytes = 584;
+inline constexpr uint32_t kXf1gNestedEmitterBytes = 40;
+// A nested group of `kind` (3 or 8) with its layout, placement and
+// template defaults: kind 3 layout 2 (matrix at 32, transform at 96, age
+// 320, states from 332), kind 8 layout 7 (command at 32, matrix at 64,
+// transform at 144, the state at 368); slots 5 and 6 on the matrix.
+Xf1gParticleGroup NestedGroupOf(uint32_t kind, uint32_t capacity, const std::vector<float>& rates);
+// Returns the node index of the group record.
+uint32_t AddNestedGroup(Xf1gSet* set, Xf1gParticleGroup group, const Xf1gNested& nested);
+
 // An attachment transform (240 bytes, at a multiple of 8) that follows a
 // matrix it is never handed: it stays at `matrix` (rigid), with its
 // inverse, and follows no attachments.

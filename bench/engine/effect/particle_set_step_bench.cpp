@@ -3,8 +3,9 @@
 // against a plain structure-of-arrays loop doing the same age-and-kill
 // work. Items are particles, so the rates read as particles per second.
 // Then a smoothed trail group stepped under force motion, and a chain's
-// cull and draw building with its subdivision grid, each at 10,000
-// particles against the same count of plain quads.
+// cull and draw building with its subdivision grid, and a nested-emitter
+// group whose particles emit short-lived quads that hold them, each at
+// 10,000 particles against the same count of plain quads.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include "engine/effect/effect_heap.h"
 #include "engine/effect/effect_render_context.h"
 #include "engine/effect/i_effect_engine.h"
+#include "engine/effect/nested_particle_group.h"
 #include "engine/effect/particle_vertex_writer.h"
 #include "engine/effect/trail_particle_group.h"
 #include "engine/effect/particle_group.h"
@@ -240,6 +242,54 @@ void BM_ParticleSetStepTrails(benchmark::State& state) {
   hxgl::EffectHeap::Destroy(heap);
 }
 BENCHMARK(BM_ParticleSetStepTrails)->Arg(10000);
+
+// 10,000 nested particles, each following its matrix with its transform
+// and running one nested emitter at 0.6 births a second into a quad group
+// whose particles hold it and live half a second (about 3,000 of them);
+// compare BM_ParticleSetStep at 10,000 (plain quads). Items are the
+// nested particles.
+void BM_ParticleSetStepNested(benchmark::State& state) {
+  const auto count = static_cast<uint32_t>(state.range(0));
+  TestAllocator allocator;
+  hxgl::EffectBlockHeader* heap = hxgl::EffectHeap::Create(kStepBenchHeapBytes, &allocator);
+  datawriters::Xf1gSet description;
+  datawriters::Xf1gParticleGroup child;
+  child.capacityPerBlock = 4096;
+  child.flags = hxgl::kGroupRunning | hxgl::kGroupDeferStorage | hxgl::kGroupGrowHeap;
+  child.killFlags = hxgl::kKillAtLifeEnd | hxgl::kKillByOwner;
+  child.stride = 120;
+  child.templateBytes = 120;
+  child.slots[hxgl::PARTICLE_SLOT_OWNER] = 112;
+  child.slots[28] = static_cast<int32_t>(hxgl::kParticleLifetime);  // SpawnValueA: the life
+  child.program = {{4, 0}, {5, 1}};
+  const uint32_t childAt = datawriters::AddParticleGroup(&description, child);
+  datawriters::Xf1gSpawner spawner;
+  spawner.targetGroup = static_cast<int32_t>(childAt);
+  spawner.expressions = {{36, datawriters::ExprOp(0, {datawriters::ExprF(1.0f)})},
+                         {64, datawriters::ExprOp(0, {datawriters::ExprF(0.5f)})}};
+  const uint32_t spawnerAt = datawriters::AddSpawner(&description, spawner);
+  datawriters::Xf1gParticleGroup group = datawriters::NestedGroupOf(hxgl::kNestedKind, 4096, {0.6f});
+  group.flags = hxgl::kGroupRunning | hxgl::kGroupDeferStorage | hxgl::kGroupGrowHeap;
+  datawriters::Xf1gNested nested;
+  datawriters::Xf1gNestedEmitter emitter;
+  emitter.flags = hxgl::kNestedRatePerSecond;
+  emitter.spawners = {spawnerAt};
+  nested.emitters = {emitter};
+  nested.spawners = {spawnerAt};
+  nested.children = {childAt};
+  datawriters::AddNestedGroup(&description, group, nested);
+  std::vector<__uint128_t> storage;
+  hxgl::ParticleSet* set = ReadySet(description, &storage, &allocator, heap);
+  uint32_t i = 0;
+  SpawnAndStep(state, set, count, [&](uint8_t* record) {
+    // Spread the accumulators so the births fall evenly over the steps.
+    const float accumulator = static_cast<float>(i++ % 100) / 100.0f;
+    std::memcpy(record + hxgl::kNestedLayout.states + 8, &accumulator, 4);
+  });
+  hxgl::ParticleSet::Release(set, &allocator);
+  hxgl::EffectHeap::Destroy(heap);
+}
+BENCHMARK(BM_ParticleSetStepNested)->Arg(10000);
 
 // Cull and draw building: a chain of 10,000 particles along a helix whose
 // own side axes turn by 1.2 radians from one particle to the next (facing

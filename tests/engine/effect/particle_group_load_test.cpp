@@ -89,7 +89,7 @@ TEST(ParticleGroupLoadTest, RefusesGroupsItCannotRunSafely) {
     return bytes;
   };
   const Case cases[] = {
-      {"kind 3 is not built yet", edited([](Xf1gParticleGroup* g) { g->kind = 3; }), XF1G_GROUP_KIND_NOT_SUPPORTED},
+      {"a quad particle taken for a nested one", edited([](Xf1gParticleGroup* g) { g->kind = 3; }), XF1G_BAD_TEMPLATE},
       {"kind 2 without room for its oriented quad",
        edited([](Xf1gParticleGroup* g) {
          g->kind = 2;

@@ -56,7 +56,8 @@ TEST(ParticlePlacementTest, AxisAngleMatrixNormalisesOnlyLongAxes) {
 }
 
 TEST(ParticlePlacementTest, TrailRecordStartsAtIdentity) {
-  uint8_t record[212];
+  // The zero vectors and the whole first source word (a pointer).
+  uint8_t record[216];
   std::memset(record, 0xAB, sizeof record);
   WriteTrailRecord(record);
   uint32_t head[4];
@@ -68,7 +69,7 @@ TEST(ParticlePlacementTest, TrailRecordStartsAtIdentity) {
   std::memcpy(a, record + 16, sizeof a);
   EXPECT_EQ(a[0], 1.0f);
   EXPECT_EQ(a[1], 0.0f);
-  for (int i = 144; i < 212; ++i) EXPECT_EQ(record[i], 0) << i;
+  for (int i = 144; i < 216; ++i) EXPECT_EQ(record[i], 0) << i;
 }
 
 // ----------------------------------------------- layouts with frame tables ---

@@ -1,0 +1,416 @@
+// The synchronous loads and slot set-up over a synthetic archive of pair
+// files and motion cartridges: what each group load reads, where it stops
+// and resumes, what the part loads give back, and the set-up bits.
+
+#include "game/actor/resource/chara_rsc_sync_loads.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/gfx/dx9_graphics_device.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/chara_motion_ids.h"
+#include "game/actor/resource/chara_rsc_files.h"
+#include "game/actor/resource/chara_rsc_handlers.h"
+#include "game/actor/resource/chara_rsc_reads.h"
+#include "game/actor/resource/chara_rsc_requests.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/weapon_record.h"
+#include "platform/testkit/gfx_capture.h"
+#include "tests/game/actor/resource/recording_test_device.h"
+#include "tests/game/data/archive/archive_fixture.h"
+#include "tools/data_writers/gt1g_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/m1g_writer.h"
+#include "tools/data_writers/motion_cartridge_writer.h"
+
+namespace {
+
+constexpr int32_t kSyncModel = 200;
+constexpr int32_t kSyncTexture = 270;
+constexpr int32_t kSyncMotionType = 150;
+
+// A resource info on the alternative model path whose part rows the test
+// sets.
+class SyncPartsInfo : public CActRscInfoBase {
+ public:
+  bool IsValid() const override { return true; }
+  int32_t GetCharaId() const override { return 5000; }  // no record, no edit officer
+  int32_t GetCostume() const override { return 0; }
+  int32_t GetPartRows(int32_t* out) const override {
+    for (int32_t i = 0; i < count; ++i) out[i] = rows[i];
+    return count;
+  }
+  int32_t rows[3] = {-1, -1, -1};
+  int32_t count = 0;
+};
+
+class CharaRscSyncLoadTest : public ArchiveFixture {
+ protected:
+  void SetUp() override {
+    ArchiveFixture::SetUp();
+    ClearActorFlags(~0u);
+    BeginActorFrame();
+    device_ = MakeRecordingTestDevice("CharaRscSyncLoadTest");
+    ASSERT_NE(device_, nullptr);
+    ASSERT_TRUE(CreateActorRscSet());
+    set_ = GetActorRscSet();
+    loader_->pass = 0;
+    loader_->mode = 0;
+    loader_->state = 0;
+    loader_->requests = requests_;
+    loader_->requestCount = 4;
+    for (int32_t r = 0; r < 8; ++r) PutTable(CharaMotionIdTable, r * kMotionTypeRowLength + kSyncMotionType, 0xFFFF);
+  }
+  void TearDown() override {
+    for (int32_t g = 0; g < CHARA_RSC_GROUP_COUNT; ++g) loader_->groupCounts[g] = 0;
+    DeleteActRscInfoArray(loader_->groups.player);
+    DeleteActRscInfoArray(loader_->groups.animal);
+    DeleteActRscInfoArray(loader_->groups.item);
+    DeleteActRscInfoArray(loader_->groups.talk);
+    DestroyActorRscSet();
+    while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
+    ClearActorFlags(~0u);
+    BeginActorFrame();
+  }
+
+  void PutTable(int32_t table, int32_t index, uint16_t value) {
+    std::memcpy(set_->tables.bytes + GetActorRscTableLayout(table).offset + 2 * index, &value, 2);
+  }
+  void PutAppearance(int32_t row, int32_t costume, int32_t pair) {
+    PutTable(AppearanceRscTable, row * kAppearanceRowValues + 3 + costume, static_cast<uint16_t>(pair));
+  }
+  void PutPair(int32_t pair, int32_t model, int32_t texture) {
+    PutTable(RscPairTable, 2 * pair, static_cast<uint16_t>(model));
+    PutTable(RscPairTable, 2 * pair + 1, static_cast<uint16_t>(texture));
+  }
+
+  // Pairs 100..107 of models and textures kSyncModel + i, kSyncTexture + i
+  // (the files of `missing` left out) and the talk motions 422 and 423.
+  void Start(std::vector<int32_t> missing = {}) {
+    const std::vector<uint8_t> model = datawriters::BuildM1g(datawriters::SampleM1g());
+    datawriters::Gt1gWriter textures("0600");
+    datawriters::Gt1gTexture t;
+    t.log2Width = 2;
+    t.log2Height = 2;
+    t.levels = 1;
+    t.formatCode = 6;
+    textures.Add(t);
+    datawriters::LinkDataContainerWriter pair(0);
+    pair.Add(model).Add(textures.Build());
+    const std::vector<uint8_t> pairFile = pair.Build();
+    datawriters::LinkDataArchiveWriter writer;
+    for (int32_t i = 0; i < 8; ++i) {
+      bool skip = false;
+      for (int32_t m : missing) skip = skip || m == 100 + i;
+      if (!skip) writer.AddStored(GetPairFileId(100 + i), pairFile);
+    }
+    for (int32_t m : {422, 423}) {
+      writer.AddStored(GetMotionFileId(m), datawriters::BuildMotionCartridge(datawriters::SampleMotionCartridge()));
+    }
+    ASSERT_TRUE(WriteArchive(writer));
+    ASSERT_TRUE(InitFileSystem());
+    SetUpActorRscList(set_, 4, 8, 0);
+    SetUpActorRscManager(set_, 4, 8, 0, 0, false);
+    ASSERT_TRUE(SetUpActorMotionStore(set_, 4, 256 * 1024, 64 * 1024));
+    for (int32_t i = 0; i < 8; ++i) PutPair(100 + i, kSyncModel + i, kSyncTexture + i);
+  }
+
+  template <typename Info>
+  Info* Group(Info** field, int32_t group, uint32_t count) {
+    *field = NewActRscInfoArray<Info>(count);
+    loader_->groupCounts[group] = *field != nullptr ? count : 0;
+    return *field;
+  }
+
+  int32_t ModelRefs(int32_t id) {
+    CharaRscModelReadInfo* info = FindModelReadInfo(-1, Reads(), id);
+    return info != nullptr ? info->refCount : 0;
+  }
+  int32_t TextureRefs(int32_t id) {
+    CharaRscTextureReadInfo* info = FindTextureReadInfo(-1, Reads(), id);
+    return info != nullptr ? info->refCount : 0;
+  }
+  int32_t MotionRefs(int32_t id) {
+    CharaRscMotionReadInfo* info = FindMotionReadInfo(Reads(), id);
+    return info != nullptr ? info->refCount : 0;
+  }
+  CharaRscReadInfoTable* Reads() { return &loader_->readInfos; }
+  static bool Done(const CActRscInfoBase* slot, int32_t k) { return slot->TestState(RscStepDone(k)); }
+
+  pf::testkit::GfxCapture capture_;
+  hxgl::CDX9GraphicsDevice* device_ = nullptr;
+  ActorRscSet* set_ = nullptr;
+  std::unique_ptr<CharaRscLoader> loader_ = std::make_unique<CharaRscLoader>();
+  CharaRscRequest requests_[4];
+  ScopedServices<&GetActorServices, &InstallActorServices> services_;
+};
+
+TEST_F(CharaRscSyncLoadTest, AGroupLoadStopsAtTheFirstFailingSlotAndTheNextCallResumesThere) {
+  Start({106});
+  PutAppearance(10, 0, 100);
+  PutAppearance(11, 0, 106);  // no file yet
+  PutTable(ItemRscPairTable, 3, 105);
+  CActAnimalRscInfo* animals = Group(&loader_->groups.animal, CHARA_RSC_GROUP_ANIMAL, 3);
+  CActItemRscInfo* items = Group(&loader_->groups.item, CHARA_RSC_GROUP_ITEM, 1);
+  ASSERT_NE(animals, nullptr);
+  ASSERT_NE(items, nullptr);
+  for (int32_t i = 0; i < 2; ++i) {
+    animals[i].animalIndex = 20 + i;
+    animals[i].appearanceRow = 10 + i;
+    animals[i].SetState(RscStepWanted(0));
+  }
+  // animals[2] stays inactive: skipped.
+  items[0].itemId = 3;
+  items[0].SetState(RscStepWanted(5));
+
+  EXPECT_FALSE(LoadAllCharaRscNow(loader_.get()));
+  EXPECT_TRUE(Done(&animals[0], 0));
+  EXPECT_FALSE(Done(&animals[1], 0));
+  EXPECT_EQ(ModelRefs(kSyncModel), 1);
+  EXPECT_EQ(ModelRefs(kSyncModel + 5), 0);  // the Item group after the failure is not tried
+  EXPECT_FALSE(Done(&items[0], 5));
+
+  PutAppearance(11, 0, 101);
+  EXPECT_TRUE(LoadAllCharaRscNow(loader_.get()));
+  EXPECT_EQ(ModelRefs(kSyncModel), 1);  // not read again
+  EXPECT_EQ(ModelRefs(kSyncModel + 1), 1);
+  EXPECT_EQ(ModelRefs(kSyncModel + 5), 1);
+  EXPECT_TRUE(Done(&items[0], 5));
+  // The officer loads do not reach the Animal and Item groups; the common
+  // loads do, and find nothing open.
+  EXPECT_TRUE(LoadOfficerCharaRscNow(loader_.get()));
+  EXPECT_TRUE(LoadCommonCharaRscNow(loader_.get()));
+  EXPECT_EQ(ModelRefs(kSyncModel + 5), 1);
+}
+
+TEST_F(CharaRscSyncLoadTest, TheAnimalLoadNeedsEnabledAnimalsAndSuppressesTheOthers) {
+  Start();
+  PutAppearance(10, 0, 100);
+  PutAppearance(11, 0, 101);
+  CActAnimalRscInfo* animals = Group(&loader_->groups.animal, CHARA_RSC_GROUP_ANIMAL, 2);
+  ASSERT_NE(animals, nullptr);
+  animals[0].animalIndex = 3;    // an enabled character code
+  animals[1].animalIndex = 200;  // enabled only in a battle
+  for (int32_t i = 0; i < 2; ++i) {
+    animals[i].appearanceRow = 10 + i;
+    animals[i].state.score = 7.0f;
+    animals[i].SetState(RscStepWanted(0));
+  }
+  EXPECT_TRUE(LoadAnimalCharaRscNow(loader_.get()));
+  EXPECT_EQ(animals[0].state.level, 9);
+  EXPECT_EQ(animals[0].state.flags & kRscDemandNeeded, kRscDemandNeeded);
+  EXPECT_TRUE(Done(&animals[0], 0));
+  EXPECT_EQ(animals[1].state.level, 0);
+  EXPECT_EQ(animals[1].state.flags & kRscDemandNeeded, 0u);
+  EXPECT_TRUE(animals[1].TestState(RscStepLoadSuppress(0)));
+  EXPECT_FALSE(Done(&animals[1], 0));
+  EXPECT_EQ(ModelRefs(kSyncModel + 1), 0);
+  EXPECT_EQ(animals[0].state.score, 0.0f);
+  EXPECT_EQ(animals[1].state.score, 0.0f);
+}
+
+TEST_F(CharaRscSyncLoadTest, ThePlayerSlotIsPreparedFromItsBattleAndCharacterRecords) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  ASSERT_TRUE(AllocateWeaponTable());
+  CActPlayerRscInfo* players = Group(&loader_->groups.player, CHARA_RSC_GROUP_PLAYER, 2);
+  ASSERT_NE(players, nullptr);
+  GetWeaponRecord(GetWeaponTable(), 12)->type = 30;
+  GetWeaponRecord(GetWeaponTable(), 13)->type = 125;  // past the types: -1
+  CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), kCharaRscPlayer1);
+  record->kind = 40;
+  record->lookBytes[4] = 80;  // whole from the appearance row
+  record->costume = 5;
+  services_->battlePlayerRecord = [](int32_t player, ActorBattlePlayerRecord* out) {
+    if (player != 1) return false;
+    out->actor = 3;
+    out->hasEquipment = true;
+    out->weaponIds[0] = 12;
+    out->weaponIds[1] = 13;
+    return true;
+  };
+  // A category-0 request prepares the player's slot.
+  RequestCharaRsc(1, kCharaRscPlayer1, loader_.get(), -1, false, -1);
+  const CActPlayerRscInfo& slot = players[1];
+  EXPECT_EQ(slot.charaId, kCharaRscPlayer1);
+  EXPECT_EQ(slot.weaponIds[0], 12);
+  EXPECT_EQ(slot.weaponTypes[0], 30);
+  EXPECT_EQ(slot.weaponIds[1], 13);
+  EXPECT_EQ(slot.weaponTypes[1], -1);
+  EXPECT_EQ(slot.costume, 5);
+  EXPECT_FALSE(slot.TestState(kRscAltModelPath));
+  // Steps 9, 10 and 11 take the wanted bits of steps 1, 2 and 0.
+  for (int32_t k : {0, 1, 2}) ASSERT_TRUE(slot.TestState(RscStepWanted(k))) << k;
+  EXPECT_TRUE(slot.TestState(RscStepWanted(9) | RscStepWanted(10) | RscStepWanted(11)));
+  EXPECT_FALSE(players[0].IsValid());
+
+  // Built from parts: the alternative path; an edit character also loads
+  // weapon sets. Any other id prepares nothing.
+  players[1].Reset();
+  record->lookBytes[4] = 79;
+  PreparePlayerRscInfo(kCharaRscPlayer1, loader_.get());
+  EXPECT_TRUE(players[1].TestState(kRscAltModelPath));
+  EXPECT_FALSE(players[1].TestState(kRscWeaponSets));
+  PreparePlayerRscInfo(2310, loader_.get());
+  PreparePlayerRscInfo(2307, loader_.get());
+  EXPECT_FALSE(players[0].IsValid());
+  ReleaseWeaponTable();
+  ReleaseCharacterTable();
+}
+
+TEST_F(CharaRscSyncLoadTest, TalkRequestsSetThePendingModeByLoaderModeAndTheTalkMotionsLoad) {
+  Start();
+  CActTalkRscInfo* talk = Group(&loader_->groups.talk, CHARA_RSC_GROUP_TALK, 1);
+  ASSERT_NE(talk, nullptr);
+  struct Case {
+    int32_t mode;
+    bool talkScene;
+    int32_t result;
+    int32_t pending;
+    bool motions;  // the Talk slot's step 1 was requested
+  };
+  const Case cases[] = {
+      {0, false, 1, 2, true}, {1, false, 1, 3, true}, {2, false, 1, 2, false},
+      {7, true, 1, 2, true},  {7, false, 2, -1, false}, {4, false, 2, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    talk->Reset();
+    for (auto& flag : loader_->talkFlags) flag.store(0);
+    loader_->mode = c.mode;
+    loader_->pendingMode = -1;
+    GetGameModeState()->flagsA.store(c.talkScene ? 0x1000 : 0);
+    EXPECT_EQ(RequestTalkCharaRsc(loader_.get()), c.result);
+    EXPECT_EQ(loader_->pendingMode, c.pending);
+    EXPECT_EQ(talk->TestState(RscStepWanted(1)), c.motions);
+    // Mode 7 sets the talk flags; the others mark talk and put the step on side 1.
+    EXPECT_EQ(loader_->talkFlags[10].load() == 1, c.motions && c.mode == 7);
+    EXPECT_EQ(talk->TestState(RscStepSide(1)), c.motions && c.mode != 7);
+    EXPECT_EQ((talk->state.flags & (1u << 3)) != 0, c.motions && c.mode != 7);
+  }
+  GetGameModeState()->flagsA.store(0);
+
+  // Side 1 loads the flagged talk motions.
+  talk->Reset();
+  loader_->mode = 0;
+  RequestTalkMotions(loader_.get());
+  loader_->talkFlags[0].store(1);
+  loader_->talkFlags[1].store(1);
+  loader_->pass = 0;
+  EXPECT_TRUE(LoadTalkMotions(loader_.get()));
+  EXPECT_EQ(MotionRefs(422), 0);
+  loader_->pass = 1;
+  EXPECT_TRUE(LoadTalkMotions(loader_.get()));
+  EXPECT_EQ(MotionRefs(422), 1);
+  EXPECT_EQ(MotionRefs(423), 1);
+  EXPECT_TRUE(Done(talk, 1));
+  ReleaseTalkCharaRscSlot(loader_.get(), talk);
+  EXPECT_EQ(MotionRefs(422), 0);
+}
+
+TEST_F(CharaRscSyncLoadTest, ItemSlotsTakeTheFirstItemIdsOnceEach) {
+  CActItemRscInfo* items = Group(&loader_->groups.item, CHARA_RSC_GROUP_ITEM, 3);
+  ASSERT_NE(items, nullptr);
+  items[1].itemId = 1;  // already holds item 1
+  AssignAllItemSlots(loader_.get());
+  EXPECT_EQ(items[0].itemId, 0);
+  EXPECT_EQ(items[1].itemId, 1);
+  EXPECT_EQ(items[2].itemId, 2);
+  EXPECT_TRUE(items[0].TestState(RscStepWanted(5)));
+  EXPECT_FALSE(items[1].TestState(RscStepWanted(5)));
+  AssignItemSlot(loader_.get(), 9);  // every slot holds another item
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(items[i].itemId, i);
+}
+
+TEST_F(CharaRscSyncLoadTest, APartLoadThatFailsGivesBackEveryPartItLoaded) {
+  Start({106});
+  PutAppearance(12, 0, 100);
+  PutAppearance(13, 0, 101);
+  PutAppearance(14, 0, 106);  // no file yet
+  const int32_t rows[3] = {12, 13, 14};
+  const int32_t costumes[3] = {0, 0, 0};
+  EXPECT_FALSE(LoadEditModelParts(rows, -1, loader_.get(), 3, costumes));
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(ModelRefs(kSyncModel + i), 0) << i;
+  EXPECT_EQ(set_->armsModels.usedCount, 0);
+
+  // Composed parts: part 1's pair has no file, part 0 goes back; a part
+  // whose model needs rig data (none can be had here) gives back the parts
+  // before it.
+  const int32_t models[3] = {kSyncModel, kSyncModel + 6, 9605};
+  const int32_t textures[3] = {kSyncTexture, kSyncTexture + 6, kSyncTexture + 7};
+  const int32_t pairs[3] = {100, 106, 107};
+  const int32_t none[14] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  EXPECT_FALSE(LoadComposedCharaParts(pairs, none, loader_.get(), models, 2, textures, none, none));
+  EXPECT_EQ(ModelRefs(kSyncModel), 0);
+  const int32_t rigPairs[3] = {100, 101, 107};
+  const int32_t rigModels[3] = {kSyncModel, kSyncModel + 1, 9605};
+  EXPECT_FALSE(LoadComposedCharaParts(rigPairs, none, loader_.get(), rigModels, 3, textures, none, none));
+  EXPECT_EQ(ModelRefs(kSyncModel), 0);
+  EXPECT_EQ(ModelRefs(kSyncModel + 1), 0);
+  EXPECT_EQ(ModelRefs(9605), 0);
+  EXPECT_EQ(TextureRefs(kSyncTexture + 7), 0);
+  EXPECT_EQ(set_->armsModels.usedCount, 0);
+}
+
+TEST_F(CharaRscSyncLoadTest, TheAlternativeModelPathLoadsThePartRowsAndTheReleaseGivesThemBack) {
+  Start();
+  PutAppearance(12, 0, 100);
+  PutAppearance(13, 0, 101);
+  SyncPartsInfo info;
+  info.rows[0] = 12;
+  info.rows[1] = 13;
+  info.count = 2;
+  info.SetState(kRscAltModelPath | RscStepWanted(0));
+  ASSERT_TRUE(LoadCharaRscSlot(loader_.get(), &info));
+  EXPECT_TRUE(Done(&info, 0));
+  EXPECT_EQ(ModelRefs(kSyncModel), 1);
+  EXPECT_EQ(ModelRefs(kSyncModel + 1), 1);
+  EXPECT_EQ(TextureRefs(kSyncTexture + 1), 1);
+  ReleaseCharaRscSlot(loader_.get(), &info);
+  EXPECT_FALSE(Done(&info, 0));
+  EXPECT_EQ(ModelRefs(kSyncModel), 0);
+  EXPECT_EQ(ModelRefs(kSyncModel + 1), 0);
+  EXPECT_EQ(set_->armsModels.usedCount, 0);
+  EXPECT_EQ(set_->armsTextures.usedCount, 0);
+}
+
+TEST_F(CharaRscSyncLoadTest, ThePlayerReloadRestoresTheSuppressedReleaseAndLeavesTheJobDone) {
+  Start();
+  ASSERT_TRUE(AllocateCharacterTable());
+  PutAppearance(40, 0, 100);
+  PutAppearance(40, 3, 101);
+  CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), kCharaRscPlayer0);
+  record->kind = 40;
+  record->lookBytes[4] = 80;
+  record->costume = 3;
+  static int32_t syncs;
+  syncs = 0;
+  services_->syncPlayerCharaRecord = [](int32_t player) { syncs += player + 1; };
+  CActPlayerRscInfo* players = Group(&loader_->groups.player, CHARA_RSC_GROUP_PLAYER, 1);
+  ASSERT_NE(players, nullptr);
+  CActPlayerRscInfo& slot = players[0];
+  slot.charaId = kCharaRscPlayer0;
+  slot.costume = 0;
+  slot.SetState(RscStepWanted(0));
+  ASSERT_TRUE(LoadAllPlayerCharaRscNow(loader_.get()));
+  EXPECT_EQ(ModelRefs(kSyncModel), 1);
+  slot.SetState(RscStepReleaseSuppress(0));
+
+  ReloadPlayerCharaRscNow(loader_.get(), 0);
+  EXPECT_EQ(syncs, 1);
+  EXPECT_EQ(slot.costume, 3);
+  EXPECT_EQ(ModelRefs(kSyncModel), 0);  // the old costume went
+  EXPECT_EQ(ModelRefs(kSyncModel + 1), 1);
+  EXPECT_TRUE(slot.TestState(RscStepReleaseSuppress(0)));
+  EXPECT_EQ(loader_->state.load(), 3);
+  EXPECT_EQ(loader_->jobDone, 1);
+  ReleaseCharacterTable();
+}
+
+}  // namespace

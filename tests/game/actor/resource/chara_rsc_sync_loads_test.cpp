@@ -19,6 +19,7 @@
 #include "game/actor/resource/chara_rsc_handlers.h"
 #include "game/actor/resource/chara_rsc_reads.h"
 #include "game/actor/resource/chara_rsc_requests.h"
+#include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/weapon_record.h"
@@ -74,6 +75,7 @@ class CharaRscSyncLoadTest : public ArchiveFixture {
     DeleteActRscInfoArray(loader_->groups.animal);
     DeleteActRscInfoArray(loader_->groups.item);
     DeleteActRscInfoArray(loader_->groups.talk);
+    DeleteActRscInfoArray(loader_->groups.common);
     DestroyActorRscSet();
     while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
     ClearActorFlags(~0u);
@@ -410,6 +412,63 @@ TEST_F(CharaRscSyncLoadTest, ThePlayerReloadRestoresTheSuppressedReleaseAndLeave
   EXPECT_TRUE(slot.TestState(RscStepReleaseSuppress(0)));
   EXPECT_EQ(loader_->state.load(), 3);
   EXPECT_EQ(loader_->jobDone, 1);
+  ReleaseCharacterTable();
+}
+
+TEST_F(CharaRscSyncLoadTest, TheFreshBattlePassLoadsNearCandidatesThatFitAndStopsAtTheFirstThatDoesNot) {
+  Start();
+  ASSERT_TRUE(AllocateCharacterTable());
+  CActCommonRscInfo* common = Group(&loader_->groups.common, CHARA_RSC_GROUP_COMMON, 4);
+  ASSERT_NE(common, nullptr);
+  CActRscInfoBase* cells[8] = {};
+  loader_->candidates.cells = cells;
+  loader_->candidates.capacity = 8;
+  // Armies 0..3 at these distances from the camera: the second is too far
+  // for the pass, the third does not fit, the fourth comes after it.
+  static constexpr float kDistance[4] = {100.0f, 6000.0f, 200.0f, 300.0f};
+  services_->loaderArmyRecord = [](int32_t army, ActorLoaderArmyRecord* out) {
+    if (army < 0 || army > 3) return false;
+    out->position = hxgl::S_VECTOR4{kDistance[army], 0.0f, 0.0f, 1.0f};
+    out->side = 0;
+    return true;
+  };
+  services_->cameraEye = [](int32_t slot, hxgl::S_VECTOR4* out) {
+    *out = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+    return slot == 0;
+  };
+  for (int32_t i = 0; i < 4; ++i) {
+    GetCharacterRecord(GetCharacterTable(), 300 + i)->kind = static_cast<int16_t>(20 + i);
+    PutAppearance(20 + i, 0, 100 + i);
+    common[i].charaId = 300 + i;
+    common[i].costume = 0;
+    common[i].SetState(RscStepWanted(0) | RscStepSide(0));
+    CharaRscHolder* holder = AddCharaRscHolder(300 + i, loader_.get(), i, false);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(LinkCharaRscHolder(common[i].holders, holder));
+  }
+  loader_->ops.canLoad = [](CharaRscLoader*, CActRscInfoBase* slot) { return slot->GetCharaId() != 302; };
+  loader_->pendingMode = 4;
+
+  LoadCharaRscNow(loader_.get());
+  EXPECT_EQ(loader_->mode, 4);
+  EXPECT_EQ(loader_->pass, 1);
+  EXPECT_TRUE(Done(&common[0], 0));
+  EXPECT_EQ(ModelRefs(kSyncModel), 1);
+  for (int32_t i = 1; i < 4; ++i) {
+    EXPECT_FALSE(Done(&common[i], 0)) << i;
+    EXPECT_EQ(ModelRefs(kSyncModel + i), 0) << i;
+    // Passed over or not fitting: the load suppression is back.
+    EXPECT_TRUE(common[i].TestState(RscStepLoadSuppress(0))) << i;
+  }
+  for (int32_t i = 0; i < 4; ++i) EXPECT_FALSE(common[i].TestState(kRscQueued)) << i;
+  for (const CharaRscRequest& request : requests_) EXPECT_FALSE(IsCharaRscRequestKind(request.kind));
+
+  // Not a fresh battle any more: the pass loads nothing else.
+  loader_->ops.canLoad = [](CharaRscLoader*, CActRscInfoBase*) { return true; };
+  LoadCharaRscNow(loader_.get());
+  EXPECT_EQ(ModelRefs(kSyncModel + 2), 0);
+  loader_->candidates = CharaRscCandidateList{};
+  ClearCharaRscHolders(loader_.get());
   ReleaseCharacterTable();
 }
 

@@ -13,6 +13,7 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/resource/act_rsc_list.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/chara_motion_ids.h"
 #include "game/actor/resource/chara_rsc_files.h"
@@ -76,6 +77,7 @@ class CharaRscSyncLoadTest : public ArchiveFixture {
     DeleteActRscInfoArray(loader_->groups.item);
     DeleteActRscInfoArray(loader_->groups.talk);
     DeleteActRscInfoArray(loader_->groups.common);
+    DeleteActRscInfoArray(loader_->groups.zako);
     DestroyActorRscSet();
     while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
     ClearActorFlags(~0u);
@@ -469,6 +471,51 @@ TEST_F(CharaRscSyncLoadTest, TheFreshBattlePassLoadsNearCandidatesThatFitAndStop
   EXPECT_EQ(ModelRefs(kSyncModel + 2), 0);
   loader_->candidates = CharaRscCandidateList{};
   ClearCharaRscHolders(loader_.get());
+  ReleaseCharacterTable();
+}
+
+TEST_F(CharaRscSyncLoadTest, TheScenePassZeroLoadsSideZeroAndTheSoldiersOnlyInABattleLoaderMode) {
+  Start();
+  ASSERT_TRUE(AllocateCharacterTable());
+  CActCommonRscInfo* common = Group(&loader_->groups.common, CHARA_RSC_GROUP_COMMON, 1);
+  CActZakoRscInfo* zako = Group(&loader_->groups.zako, CHARA_RSC_GROUP_ZAKO, 1);
+  ASSERT_NE(common, nullptr);
+  ASSERT_NE(zako, nullptr);
+  GetCharacterRecord(GetCharacterTable(), 300)->kind = 20;
+  GetCharacterRecord(GetCharacterTable(), 301)->kind = 21;
+  PutAppearance(20, 0, 100);
+  PutAppearance(21, 0, 101);
+  common[0].charaId = 300;
+  common[0].costume = 0;
+  common[0].SetState(RscStepWanted(0));
+  zako[0].charaId = 301;
+  zako[0].costume = 0;
+  zako[0].SetState(RscStepWanted(0));
+  int32_t holdersBefore = 0;
+  for (const CharaRscHolder& h : loader_->holders) holdersBefore += IsCharaRscHolderInUse(h) ? 1 : 0;
+
+  // A loader mode other than 0 requests no talk partner and loads no
+  // soldier.
+  loader_->mode = 4;
+  loader_->pass = 1;
+  SetActorRscPending(set_, false);
+  LoadSceneCharaRscPass0(loader_.get());
+  EXPECT_EQ(loader_->pass, 0);
+  EXPECT_TRUE(Done(&common[0], 0));
+  EXPECT_FALSE(Done(&zako[0], 0));
+  EXPECT_EQ(ModelRefs(kSyncModel + 1), 0);
+  int32_t holdersAfter = 0;
+  for (const CharaRscHolder& h : loader_->holders) holdersAfter += IsCharaRscHolderInUse(h) ? 1 : 0;
+  EXPECT_EQ(holdersAfter, holdersBefore);
+  // The lists' pending bits mark the finished synchronous load.
+  EXPECT_NE(set_->armsModels.listFlags & kRscListPending, 0u);
+  EXPECT_NE(set_->motions.listFlags & kRscListPending, 0u);
+
+  loader_->mode = 0;
+  LoadSceneCharaRscPass0(loader_.get());
+  EXPECT_TRUE(Done(&zako[0], 0));
+  EXPECT_EQ(ModelRefs(kSyncModel), 1);
+  EXPECT_EQ(ModelRefs(kSyncModel + 1), 1);
   ReleaseCharacterTable();
 }
 

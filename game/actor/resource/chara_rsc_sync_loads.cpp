@@ -443,7 +443,11 @@ void LoadCharaRscNow(CharaRscLoader* loader) {
         RestoreCharaRscLoadSuppress(slot, lifted);
         break;
       }
-      if (PostCharaRscRequest(loader, slot, CHARA_RSC_REQUEST_LOAD)) WalkAndCompleteNow(loader);
+      if (PostCharaRscRequest(loader, slot, CHARA_RSC_REQUEST_LOAD)) {
+        WalkAndCompleteNow(loader);
+      } else {
+        RestoreCharaRscLoadSuppress(slot, lifted);
+      }
     }
   }
   const bool talkScene = TestGameModeFlags(0x1000, 0);

@@ -519,4 +519,41 @@ TEST_F(CharaRscSyncLoadTest, TheScenePassZeroLoadsSideZeroAndTheSoldiersOnlyInAB
   ReleaseCharacterTable();
 }
 
+TEST_F(CharaRscSyncLoadTest, TheSceneSetUpsChooseItemsTalkMotionsOrAnimalsByTheFlags) {
+  CActItemRscInfo* items = Group(&loader_->groups.item, CHARA_RSC_GROUP_ITEM, 2);
+  CActTalkRscInfo* talk = Group(&loader_->groups.talk, CHARA_RSC_GROUP_TALK, 1);
+  ASSERT_NE(items, nullptr);
+  ASSERT_NE(talk, nullptr);
+  struct Case {
+    uint32_t actorFlags;
+    uint32_t gameFlags;
+    bool menu;
+    bool items;
+    bool talk;
+  };
+  const Case cases[] = {
+      {0x1, 0, false, true, false},        {0x1001, 0, false, false, false}, {0x2, 0, false, false, true},
+      {0x2, 0x1000, false, false, true},   {0x2, 0, true, false, true},      {0x2, 0x1000, true, false, false},
+      {0x1, 0x1000, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.actorFlags << " " << c.gameFlags << " " << c.menu);
+    items[0].Reset();
+    items[1].Reset();
+    talk->Reset();
+    ClearActorFlags(~0u);
+    SetActorFlags(c.actorFlags);
+    BeginActorFrame();
+    GetGameModeState()->flagsA.store(c.gameFlags);
+    if (c.menu) {
+      SetUpMenuSceneCharaRscSlots(loader_.get());
+    } else {
+      SetUpSceneCharaRscSlots(loader_.get());
+    }
+    EXPECT_EQ(items[1].itemId, c.items ? 1 : -1);
+    EXPECT_EQ(talk->TestState(RscStepWanted(1)), c.talk);
+  }
+  GetGameModeState()->flagsA.store(0);
+}
+
 }  // namespace

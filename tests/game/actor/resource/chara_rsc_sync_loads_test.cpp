@@ -53,6 +53,27 @@ class SyncPartsInfo : public CActRscInfoBase {
   int32_t count = 0;
 };
 
+// An edit-gallery officer whose composed lists the test sets: models (A),
+// textures (B), pairs (D), shared textures (C).
+class SyncComposedInfo : public CActRscInfoBase {
+ public:
+  bool IsValid() const override { return true; }
+  int32_t GetCharaId() const override { return 900; }
+  int32_t GetEditListA(int32_t* out) const override { return Copy(models, out); }
+  int32_t GetEditListB(int32_t* out) const override { return Copy(textures, out); }
+  int32_t GetEditListD(int32_t* out) const override { return Copy(pairs, out); }
+  int32_t GetEditListC(int32_t* out) const override { return Copy(shared, out); }
+  int32_t Copy(const int32_t* from, int32_t* out) const {
+    for (int32_t i = 0; i < count; ++i) out[i] = from[i];
+    return count;
+  }
+  int32_t models[2] = {kSyncModel, kSyncModel + 1};
+  int32_t textures[2] = {kSyncTexture, kSyncTexture + 1};
+  int32_t pairs[2] = {100, 101};
+  int32_t shared[2] = {-1, -1};
+  int32_t count = 2;
+};
+
 class CharaRscSyncLoadTest : public ArchiveFixture {
  protected:
   void SetUp() override {
@@ -332,7 +353,7 @@ TEST_F(CharaRscSyncLoadTest, ItemSlotsTakeTheFirstItemIdsOnceEach) {
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(items[i].itemId, i);
 }
 
-TEST_F(CharaRscSyncLoadTest, APartLoadThatFailsGivesBackEveryPartItLoaded) {
+TEST_F(CharaRscSyncLoadTest, AnEditPartLoadThatFailsGivesBackEveryPartItLoaded) {
   Start({106});
   PutAppearance(12, 0, 100);
   PutAppearance(13, 0, 101);
@@ -343,23 +364,15 @@ TEST_F(CharaRscSyncLoadTest, APartLoadThatFailsGivesBackEveryPartItLoaded) {
   for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(ModelRefs(kSyncModel + i), 0) << i;
   EXPECT_EQ(set_->armsModels.usedCount, 0);
 
-  // Composed parts: part 1's pair has no file, part 0 goes back; a part
-  // whose model needs rig data (none can be had here) gives back the parts
-  // before it.
-  const int32_t models[3] = {kSyncModel, kSyncModel + 6, 9605};
-  const int32_t textures[3] = {kSyncTexture, kSyncTexture + 6, kSyncTexture + 7};
-  const int32_t pairs[3] = {100, 106, 107};
-  const int32_t none[14] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  EXPECT_FALSE(LoadComposedCharaParts(pairs, none, loader_.get(), models, 2, textures, none, none));
-  EXPECT_EQ(ModelRefs(kSyncModel), 0);
-  const int32_t rigPairs[3] = {100, 101, 107};
-  const int32_t rigModels[3] = {kSyncModel, kSyncModel + 1, 9605};
-  EXPECT_FALSE(LoadComposedCharaParts(rigPairs, none, loader_.get(), rigModels, 3, textures, none, none));
-  EXPECT_EQ(ModelRefs(kSyncModel), 0);
-  EXPECT_EQ(ModelRefs(kSyncModel + 1), 0);
-  EXPECT_EQ(ModelRefs(9605), 0);
-  EXPECT_EQ(TextureRefs(kSyncTexture + 7), 0);
+  // Once every part names a file the parts load, and their release gives
+  // each back once.
+  PutAppearance(14, 0, 102);
+  ASSERT_TRUE(LoadEditModelParts(rows, -1, loader_.get(), 3, costumes));
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(ModelRefs(kSyncModel + i), 1) << i;
+  ReleaseEditModelParts(costumes, rows, 3, Reads(), -1);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(TextureRefs(kSyncTexture + i), 0) << i;
   EXPECT_EQ(set_->armsModels.usedCount, 0);
+  EXPECT_EQ(set_->armsTextures.usedCount, 0);
 }
 
 TEST_F(CharaRscSyncLoadTest, TheAlternativeModelPathLoadsThePartRowsAndTheReleaseGivesThemBack) {
@@ -554,6 +567,27 @@ TEST_F(CharaRscSyncLoadTest, TheSceneSetUpsChooseItemsTalkMotionsOrAnimalsByTheF
     EXPECT_EQ(talk->TestState(RscStepWanted(1)), c.talk);
   }
   GetGameModeState()->flagsA.store(0);
+}
+
+TEST_F(CharaRscSyncLoadTest, AnEditGalleryOfficersStepZeroTakesTheOwnedPartLoadsAndHoldsNothingWhenTheyFail) {
+  Start();
+  SetActorFlags(kActorModeEditGallery);
+  BeginActorFrame();
+  // Owned (keyed) parts are variants; the plain Arms managers here refuse
+  // them, so the composed load fails at its first part.
+  SyncComposedInfo info;
+  info.SetState(kRscAltModelPath | RscStepWanted(0));
+  EXPECT_FALSE(LoadCharaRscSlot(loader_.get(), &info));
+  EXPECT_FALSE(Done(&info, 0));
+  EXPECT_EQ(ModelRefs(kSyncModel), 0);
+  EXPECT_EQ(TextureRefs(kSyncTexture), 0);
+  EXPECT_EQ(set_->armsModels.usedCount, 0);
+  EXPECT_EQ(set_->armsTextures.usedCount, 0);
+  // Outside the edit gallery the same info takes its part rows (none here).
+  ClearActorFlags(kActorModeEditGallery);
+  BeginActorFrame();
+  EXPECT_TRUE(LoadCharaRscSlot(loader_.get(), &info));
+  EXPECT_TRUE(Done(&info, 0));
 }
 
 }  // namespace

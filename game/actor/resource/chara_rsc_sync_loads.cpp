@@ -339,7 +339,11 @@ void AssignAllItemSlots() { AssignAllItemSlots(GetCharaRscLoader()); }
 
 // ------------------------------------------------------- scene entry points ---
 
-bool FinishActorRscSetLoads(ActorRscSet* set) { return IsActorRscSetLoaded(set); }
+bool FinishActorRscSetLoads(ActorRscSet* set) {
+  if (set == nullptr) return false;
+  const bool created = CreatePendingRscEntries(set);
+  return IsActorRscSetLoaded(set) && created;
+}
 
 void LoadSceneCharaRscPass0(CharaRscLoader* loader) {
   if (loader == nullptr) return;

@@ -92,8 +92,9 @@ void AssignAllItemSlots(CharaRscLoader* loader);
 void AssignAllItemSlots();
 
 // ------------------------------------------------------- scene entry points ---
-// The resource set's step after the synchronous pass-0 loads: the ready
-// check of its created models. False when a model's nodes did not resolve.
+// The resource set's step after the synchronous pass-0 loads: entries
+// still waiting are created, then the ready check of its created models.
+// False when either failed or there is no set.
 bool FinishActorRscSetLoads(ActorRscSet* set);
 // Side 0 of a scene's players and officers (and talk partners) with the
 // resource lists' pending bits cleared meanwhile. Posted by the screens as

@@ -85,6 +85,14 @@ CActTalkRscInfo* TalkSlot(CharaRscLoader* loader) {
   return static_cast<CActTalkRscInfo*>(GetCharaRscGroupSlot(loader, CHARA_RSC_GROUP_TALK, 0));
 }
 
+// The resource set's finish after the synchronous pass-0 loads: entries
+// still waiting are created, then the ready check of the created models.
+bool FinishSyncRscSetLoads(ActorRscSet* set) {
+  if (set == nullptr) return false;
+  const bool created = CreatePendingRscEntries(set);
+  return IsActorRscSetLoaded(set) && created;
+}
+
 // Posts the pending requests' walk and their completion without the
 // completion's marks, as the synchronous paths do.
 void WalkAndCompleteNow(CharaRscLoader* loader) {
@@ -339,11 +347,6 @@ void AssignAllItemSlots() { AssignAllItemSlots(GetCharaRscLoader()); }
 
 // ------------------------------------------------------- scene entry points ---
 
-bool FinishActorRscSetLoads(ActorRscSet* set) {
-  if (set == nullptr) return false;
-  const bool created = CreatePendingRscEntries(set);
-  return IsActorRscSetLoaded(set) && created;
-}
 
 void LoadSceneCharaRscPass0(CharaRscLoader* loader) {
   if (loader == nullptr) return;
@@ -354,7 +357,7 @@ void LoadSceneCharaRscPass0(CharaRscLoader* loader) {
   LoadAllPlayerCharaRscNow(loader);
   LoadOfficerCharaRscNow(loader);
   LoadTalkPartnerCharaRscNow(loader);
-  FinishActorRscSetLoads(set);
+  FinishSyncRscSetLoads(set);
   if (set != nullptr) SetActorRscPending(set, true);
 }
 

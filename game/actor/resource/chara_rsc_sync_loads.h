@@ -22,8 +22,6 @@
 
 #include "game/actor/resource/chara_rsc_loader.h"
 
-struct ActorRscSet;
-
 // --------------------------------------------------------- the part loads ---
 // The part pairs of an info on the alternative model path: part i's pair
 // is its row's costume cell (no edit officer) or the edit officer's part
@@ -92,12 +90,9 @@ void AssignAllItemSlots(CharaRscLoader* loader);
 void AssignAllItemSlots();
 
 // ------------------------------------------------------- scene entry points ---
-// The resource set's step after the synchronous pass-0 loads: entries
-// still waiting are created, then the ready check of its created models.
-// False when either failed or there is no set.
-bool FinishActorRscSetLoads(ActorRscSet* set);
 // Side 0 of a scene's players and officers (and talk partners) with the
-// resource lists' pending bits cleared meanwhile. Posted by the screens as
+// resource lists' pending bits cleared meanwhile, then the resource set's
+// finish (waiting entries created, the ready check). Posted by the screens as
 // a job on reader 0; holds the loader's lock throughout.
 void LoadSceneCharaRscPass0(CharaRscLoader* loader);
 // The slot set-up of a scene by the actor mode flags (animals, items, talk

@@ -154,6 +154,43 @@ class CharaRscSyncLoadTest : public ArchiveFixture {
     return *field;
   }
 
+  // Four Common slots of characters 300..303 (appearance rows 20..23,
+  // pairs 100..103), each held by army i at kArmyDistance[i] from the
+  // camera, wanting step 0 on side 1; the candidate list ready.
+  static constexpr float kArmyDistance[4] = {100.0f, 6000.0f, 200.0f, 300.0f};
+  CActCommonRscInfo* CommonCandidates() {
+    if (!AllocateCharacterTable()) return nullptr;
+    CActCommonRscInfo* common = Group(&loader_->groups.common, CHARA_RSC_GROUP_COMMON, 4);
+    if (common == nullptr) return nullptr;
+    loader_->candidates.cells = cells_;
+    loader_->candidates.capacity = 8;
+    services_->loaderArmyRecord = [](int32_t army, ActorLoaderArmyRecord* out) {
+      if (army < 0 || army > 3) return false;
+      out->position = hxgl::S_VECTOR4{kArmyDistance[army], 0.0f, 0.0f, 1.0f};
+      out->side = 0;
+      return true;
+    };
+    services_->cameraEye = [](int32_t slot, hxgl::S_VECTOR4* out) {
+      *out = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+      return slot == 0;
+    };
+    for (int32_t i = 0; i < 4; ++i) {
+      GetCharacterRecord(GetCharacterTable(), 300 + i)->kind = static_cast<int16_t>(20 + i);
+      PutAppearance(20 + i, 0, 100 + i);
+      common[i].charaId = 300 + i;
+      common[i].costume = 0;
+      common[i].SetState(RscStepWanted(0) | RscStepSide(0));
+      CharaRscHolder* holder = AddCharaRscHolder(300 + i, loader_.get(), i, false);
+      if (holder == nullptr || !LinkCharaRscHolder(common[i].holders, holder)) return nullptr;
+    }
+    return common;
+  }
+  void DropCommonCandidates() {
+    loader_->candidates = CharaRscCandidateList{};
+    ClearCharaRscHolders(loader_.get());
+    ReleaseCharacterTable();
+  }
+
   int32_t ModelRefs(int32_t id) {
     CharaRscModelReadInfo* info = FindModelReadInfo(-1, Reads(), id);
     return info != nullptr ? info->refCount : 0;
@@ -174,6 +211,7 @@ class CharaRscSyncLoadTest : public ArchiveFixture {
   ActorRscSet* set_ = nullptr;
   std::unique_ptr<CharaRscLoader> loader_ = std::make_unique<CharaRscLoader>();
   CharaRscRequest requests_[4];
+  CActRscInfoBase* cells_[8] = {};
   ScopedServices<&GetActorServices, &InstallActorServices> services_;
 };
 
@@ -433,34 +471,10 @@ TEST_F(CharaRscSyncLoadTest, ThePlayerReloadRestoresTheSuppressedReleaseAndLeave
 TEST_F(CharaRscSyncLoadTest, TheFreshBattlePassLoadsNearCandidatesThatFitAndStopsAtTheFirstThatDoesNot) {
   Start();
   ASSERT_TRUE(AllocateCharacterTable());
-  CActCommonRscInfo* common = Group(&loader_->groups.common, CHARA_RSC_GROUP_COMMON, 4);
-  ASSERT_NE(common, nullptr);
-  CActRscInfoBase* cells[8] = {};
-  loader_->candidates.cells = cells;
-  loader_->candidates.capacity = 8;
   // Armies 0..3 at these distances from the camera: the second is too far
   // for the pass, the third does not fit, the fourth comes after it.
-  static constexpr float kDistance[4] = {100.0f, 6000.0f, 200.0f, 300.0f};
-  services_->loaderArmyRecord = [](int32_t army, ActorLoaderArmyRecord* out) {
-    if (army < 0 || army > 3) return false;
-    out->position = hxgl::S_VECTOR4{kDistance[army], 0.0f, 0.0f, 1.0f};
-    out->side = 0;
-    return true;
-  };
-  services_->cameraEye = [](int32_t slot, hxgl::S_VECTOR4* out) {
-    *out = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
-    return slot == 0;
-  };
-  for (int32_t i = 0; i < 4; ++i) {
-    GetCharacterRecord(GetCharacterTable(), 300 + i)->kind = static_cast<int16_t>(20 + i);
-    PutAppearance(20 + i, 0, 100 + i);
-    common[i].charaId = 300 + i;
-    common[i].costume = 0;
-    common[i].SetState(RscStepWanted(0) | RscStepSide(0));
-    CharaRscHolder* holder = AddCharaRscHolder(300 + i, loader_.get(), i, false);
-    ASSERT_NE(holder, nullptr);
-    ASSERT_TRUE(LinkCharaRscHolder(common[i].holders, holder));
-  }
+  CActCommonRscInfo* common = CommonCandidates();
+  ASSERT_NE(common, nullptr);
   loader_->ops.canLoad = [](CharaRscLoader*, CActRscInfoBase* slot) { return slot->GetCharaId() != 302; };
   loader_->pendingMode = 4;
 
@@ -482,9 +496,32 @@ TEST_F(CharaRscSyncLoadTest, TheFreshBattlePassLoadsNearCandidatesThatFitAndStop
   loader_->ops.canLoad = [](CharaRscLoader*, CActRscInfoBase*) { return true; };
   LoadCharaRscNow(loader_.get());
   EXPECT_EQ(ModelRefs(kSyncModel + 2), 0);
-  loader_->candidates = CharaRscCandidateList{};
-  ClearCharaRscHolders(loader_.get());
-  ReleaseCharacterTable();
+  DropCommonCandidates();
+}
+
+TEST_F(CharaRscSyncLoadTest, TheWatchPassLoadsEveryMarkedCandidateWalkingWheneverTheRequestsAreFull) {
+  Start();
+  CActCommonRscInfo* common = CommonCandidates();
+  ASSERT_NE(common, nullptr);
+  // Watch marks on the first, second and fourth; one request entry only.
+  for (int32_t i : {0, 1, 3}) common[i].state.flags |= 1u << 1;
+  loader_->requestCount = 1;
+  loader_->pendingMode = 1;  // a watched unit in a battle
+  LoadCharaRscNow(loader_.get());
+  EXPECT_EQ(loader_->mode, 1);
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(Done(&common[i], 0), i != 2) << i;
+    EXPECT_EQ(ModelRefs(kSyncModel + i), i != 2 ? 1 : 0) << i;
+    EXPECT_FALSE(common[i].TestState(kRscQueued)) << i;
+  }
+  EXPECT_FALSE(IsCharaRscRequestKind(requests_[0].kind));
+  // In an event scene's loader mode without the talk flag nothing loads.
+  common[2].state.flags |= 1u << 1;
+  loader_->mode = 7;
+  loader_->pendingMode = 2;
+  LoadCharaRscNow(loader_.get());
+  EXPECT_FALSE(Done(&common[2], 0));
+  DropCommonCandidates();
 }
 
 TEST_F(CharaRscSyncLoadTest, TheScenePassZeroLoadsSideZeroAndTheSoldiersOnlyInABattleLoaderMode) {

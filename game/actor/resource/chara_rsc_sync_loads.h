@@ -100,8 +100,8 @@ void LoadSceneCharaRscPass0(CharaRscLoader* loader);
 void SetUpSceneCharaRscSlots(CharaRscLoader* loader);
 void SetUpMenuSceneCharaRscSlots(CharaRscLoader* loader);
 // Side 1 after the resident loads: players, talk motions, the Arms group,
-// then the animals (the menu scenes stop before the players' and animals'
-// loads: `menu`).
+// then the animals; with `menu` (the menu scenes) only the talk motions and
+// the Arms group.
 void LoadSceneCharaRscPass1(CharaRscLoader* loader, bool menu);
 // One player's resources again after the player's unit or costume changed:
 // the actor drops its model, the slot releases, takes the player's record
@@ -111,7 +111,8 @@ void ReloadPlayerCharaRscNow(CharaRscLoader* loader, int32_t player);
 
 // ------------------------------------------------ the synchronous pass ---
 // A battle's first loads on the calling thread: side 1 of the players, the
-// animals' demand, the guards; in a fresh battle the candidates that fit,
-// nearest first, until one does not fit; in a talk or watch the marked
-// candidates.
+// animals' demand, the guards; in a fresh battle the candidates in demand
+// order that are near enough and fit, until one does not fit; in a talk or
+// watch every marked candidate. The fit test is the chooser family's
+// (`CharaRscLoaderOps::canLoad`).
 void LoadCharaRscNow(CharaRscLoader* loader);

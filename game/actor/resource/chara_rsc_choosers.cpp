@@ -813,6 +813,7 @@ CharaRscLoaderOps GetCharaRscChooserOps() {
   CharaRscLoaderOps ops;
   ops.choose = &ChooseCharaRscRequests;
   ops.runRequests = &RunCharaRscRequests;
+  ops.canLoad = &CanLoadCharaRscSlot;
   ops.prepareTalk = &PrepareCharaRscTalk;
   ops.prepareEvent = &CompleteCharaRscEventSlots;
   ops.prepareGallery = &PrepareCharaRscGallery;

@@ -180,9 +180,10 @@ struct CBlockHeap::Guard {
 
 // One allocation: this record, then the levels of largest classes (each
 // padded with zeros to whole groups and starting on a cache line), then
-// the chunk records. The record itself never changes after it is made: an
-// operation works on a copy of it, so that its stores into the arrays
-// cannot make the compiler load the record's fields again.
+// the chunk records. The record itself changes only in `levels`, when a
+// new tail chunk needs a level more: an operation works on a copy of it,
+// so that its stores into the arrays cannot make the compiler load the
+// record's fields again.
 struct CBlockHeap::Summary {
   struct Chunk {
     // Where the first block starts, as its distance from the end of the
@@ -460,7 +461,10 @@ inline uint32_t CBlockHeap::Summary::FirstFit(const Headers& h, uint32_t from, u
     if (b != kNoBlock && b >= from) return b;
   }
   // A chunk of the class may still fall short when the limit is off a
-  // 16-byte step or past the top class: the search then goes on.
+  // 16-byte step or past the top class: the search then goes on, one
+  // climb of the levels for each such chunk (few: only chunks whose
+  // largest block lies within 15 bytes under the limit, or in the top
+  // class, can fall short).
   const uint32_t cls = ClassAbove(limit);
   uint32_t above = c;
   do {
@@ -473,7 +477,12 @@ inline uint32_t CBlockHeap::Summary::FirstFit(const Headers& h, uint32_t from, u
 
 // ----------------------------------------------------------- allocation ---
 
-CBlockHeap::~CBlockHeap() { DropSummary(); }
+CBlockHeap::~CBlockHeap() {
+  DropSummary();
+  // A late call on a destroyed heap then finds no arena, as on a fresh one.
+  base_ = nullptr;
+  size_ = 0;
+}
 
 bool CBlockHeap::Init(void* arena, uint32_t size, bool arenaIsZeroed) {
   base_ = nullptr;
@@ -789,6 +798,12 @@ bool CBlockHeap::VerifySummary() const {
     std::vector<uint16_t> above(summary_->entries[level + 1], 0);
     for (size_t i = 0; i < largest.size(); ++i) above[i >> kGroupShift] = static_cast<uint16_t>(Larger(above[i >> kGroupShift], largest[i]));
     largest.swap(above);
+  }
+  // A new level is built from its first entry up: the levels not in use
+  // must still be zero.
+  for (uint32_t level = summary_->levels; level < summary_->allLevels; ++level) {
+    const uint16_t* words = summary_->largest[level];
+    if (std::any_of(words, words + summary_->entries[level], [](uint16_t w) { return w != 0; })) return false;
   }
   return true;
 }

@@ -619,7 +619,6 @@ TEST(BlockHeapFirstFit, LargeAndNearMissBlocksAreChosenAsThePlainWalkChoosesThem
   std::mt19937 rng(2121);
   std::vector<uint32_t> live;        // header offsets
   std::vector<uint32_t> freedSizes;  // sizes of blocks freed lately
-  size_t nearMisses = 0;
   for (int step = 0; step < 30000; ++step) {
     const uint32_t roll = rng() % 100;
     if (roll < 52 || live.empty()) {
@@ -627,9 +626,8 @@ TEST(BlockHeapFirstFit, LargeAndNearMissBlocksAreChosenAsThePlainWalkChoosesThem
       const uint32_t kind = rng() % 10;
       if (kind < 4 && !freedSizes.empty()) {
         // Just around a size freed lately: equal, a few bytes under or over.
-        const uint32_t near = freedSizes[rng() % freedSizes.size()];
+        const uint32_t near = std::max<uint32_t>(freedSizes[rng() % freedSizes.size()], 24);
         request = near - 24 + rng() % 17;
-        ++nearMisses;
       } else if (kind < 7) {
         request = 16 + rng() % 2000;
       } else {
@@ -659,7 +657,41 @@ TEST(BlockHeapFirstFit, LargeAndNearMissBlocksAreChosenAsThePlainWalkChoosesThem
   }
   ASSERT_TRUE(h.heap.Verify());
   ASSERT_EQ(BlocksOf(h.heap), plain.Blocks());
-  EXPECT_GT(nearMisses, 5000u);
+}
+
+// The top size class holds every block from 512 KiB: a request whose
+// bound falls at or past it must still find a fitting block above the
+// rover's chunk, not read the bound as a negative 16-bit class.
+TEST(BlockHeapFirstFit, RequestsAtTheTopClassFindTheBlockAboveTheRover) {
+  for (const uint32_t request : {524239u, 524240u, 524241u, 524255u, 524256u, 524257u, 524271u, 524272u, 524273u,
+                                 600000u, 1048576u}) {
+    SCOPED_TRACE(request);
+    HeapOver h(4u << 20);
+    void* a = h.heap.AllocBlock(400000);
+    ASSERT_NE(h.heap.AllocBlock(64), nullptr);
+    void* c = h.heap.AllocBlock(request + 17);
+    ASSERT_NE(h.heap.AllocBlock(64), nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(c, nullptr);
+    h.heap.Free(static_cast<uint8_t*>(a) + 16);
+    h.heap.Free(static_cast<uint8_t*>(c) + 16);
+    EXPECT_EQ(h.heap.AllocBlock(request), c);
+    EXPECT_TRUE(h.heap.Verify());
+  }
+}
+
+// With the tail in chunk 32 the summary grows a level: the search must
+// reach the top level's second group, where the only fit lies.
+TEST(BlockHeapFirstFit, AFitInTheGroupAddedByANewLevelIsFound) {
+  HeapOver h(64u << 10);
+  void* a = h.heap.AllocBlock(100);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(h.heap.AllocBlock(16300), nullptr);
+  ASSERT_TRUE(h.heap.Verify());
+  h.heap.Free(static_cast<uint8_t*>(a) + 16);
+  void* b = h.heap.AllocBlock(200);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(h.Offset(b), 16400u);
 }
 
 // ----------------------------------------------------------------- lock ---

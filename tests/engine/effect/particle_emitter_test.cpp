@@ -831,6 +831,24 @@ TEST(ParticleEmitterLoadTest, AttachedPointsLoadAsEveryShape) {
     datawriters::AddSpawner(&set, spawner);
     return set;
   };
+  // A spawner whose axis is a point laid 80 bytes into its velocity
+  // shape's attached point, over the resource words the build clears.
+  const auto overlaid = [&] {
+    datawriters::Xf1gSet set = onSpawner(offsetof(ParticleSpawner, VelocityShape));
+    datawriters::Xf1gEmitterShape point;
+    point.placement[12] = 3.0f;
+    const datawriters::Xf1gNode pointNode = datawriters::EmitterShapeNode(point);
+    datawriters::Xf1gNode& spawnerNode = set.nodes[set.lists[1][0]];
+    for (const datawriters::Xf1gLink& link : spawnerNode.links) {
+      if (link.at != offsetof(ParticleSpawner, VelocityShape)) continue;
+      std::vector<uint8_t>& bytes = set.nodes[link.target].bytes;
+      bytes.resize(std::max<size_t>(bytes.size(), 80 + pointNode.bytes.size()), 0);
+      std::copy(pointNode.bytes.begin(), pointNode.bytes.end(), bytes.begin() + 80);
+      spawnerNode.links.push_back({offsetof(ParticleSpawner, AxisNode), link.target, 80});
+      break;
+    }
+    return set;
+  };
   const struct Case {
     const char* name;
     datawriters::Xf1gSet set;
@@ -840,6 +858,9 @@ TEST(ParticleEmitterLoadTest, AttachedPointsLoadAsEveryShape) {
       {"a spawner's velocity shape", onSpawner(offsetof(ParticleSpawner, VelocityShape)), XF1G_OK},
       {"a spawner's axis", onSpawner(offsetof(ParticleSpawner, AxisNode)), XF1G_OK},
       {"a spawner's direction shape", onSpawner(offsetof(ParticleSpawner, DirectionShape)), XF1G_OK},
+      // A spawner's attached point is written when the effect is built:
+      // nothing read may share its bytes.
+      {"a shape inside a spawner's attached point", overlaid(), XF1G_BAD_NODE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

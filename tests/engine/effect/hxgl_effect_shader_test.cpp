@@ -23,6 +23,7 @@
 #include "engine/gfx/dx9_vertex_stream.h"
 #include "engine/gfx/light_texture_set.h"
 #include "engine/gfx/shader_file.h"
+#include "platform/testkit/shader_blob_writer.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/lhsq_writer.h"
@@ -54,6 +55,29 @@ std::vector<uint8_t> EffectLibrary(uint16_t kind = kEffectShaderLibraryKind, boo
       lib.passes.back().samplers.push_back({0, kEffectSamplerLight + 1, 5, -1, "sLight1"});
       lib.passes.back().samplers.push_back({0, kEffectSamplerLightFurther, 6, -1, "sLightX"});
     }
+  }
+  return datawriters::BuildLhsq(lib);
+}
+
+// One technique per mode in two variants: variant 0's vertex program
+// reads the system entry "vEye" at register 30, variant 1's "vCamD" at 31.
+std::vector<uint8_t> EffectRegisterLibrary() {
+  datawriters::LhsqLibrary lib;
+  lib.name = "effect";
+  lib.kind = kEffectShaderLibraryKind;
+  lib.variantSize = 4;
+  lib.variants = {datawriters::LhsqWords({0}, 4), datawriters::LhsqWords({1}, 4)};
+  for (const auto& [name, reg] : {std::pair<const char*, uint16_t>{"vEye", 30}, {"vCamD", 31}}) {
+    pf::testkit::ShaderBlobSpec spec;
+    pf::testkit::ShaderConstantSpec c;
+    c.name = name;
+    c.registerIndex = reg;
+    spec.constants.push_back(c);
+    lib.vertexShaders.push_back(pf::testkit::WriteShaderBlob(spec).bytes);
+  }
+  for (uint32_t m = 0; m < kShaderModes; ++m) {
+    lib.groups[0].push_back(datawriters::LhsqWords({0, 2, 1, 0, 0, 0, 0, 1}, 48));
+    for (int16_t v = 0; v < 2; ++v) lib.passes.push_back({v, -1, 0, {}});
   }
   return datawriters::BuildLhsq(lib);
 }
@@ -321,6 +345,26 @@ TEST_F(EffectShaderTest, LightSamplersTakeTheScenesLightTextures) {
     shader_->End(&context_);
   }
   for (CDX9Texture* t : made) EXPECT_EQ(t->Release(), 0);
+}
+
+// What a technique reads of the system blocks is sent before each of its
+// draws, though nothing changed it since the last.
+TEST_F(EffectShaderTest, TheTechniquesRegistersAreSentAgainBeforeEachDraw) {
+  shader_->Release();
+  image_ = EffectRegisterLibrary();
+  shader_ = CreateEffectShader(image_.data(), static_cast<uint32_t>(image_.size()), device_, nullptr);
+  ASSERT_NE(shader_, nullptr);
+  ASSERT_TRUE(Begin());
+  device_->SetVertexDeclaration(context_.declarationB);
+  DrawMode(3, {Quad(0)});
+  capture_.ClearCalls();
+  DrawMode(3, {Quad(0)});
+  EXPECT_FALSE(Calls("SetVertexShaderConstantF 30").empty());
+  const uint64_t eye = uint64_t{1} << SHADER_vEye, camD = uint64_t{1} << SHADER_vCamD;
+  ASSERT_NE(shader_->RegisterMasks(3), nullptr);
+  EXPECT_EQ(shader_->RegisterMasks(3)[SHADER_BLOCK_CAMERA] & (eye | camD), eye);
+
+  shader_->End(&context_);
 }
 
 // Flag bit 4 asks for the register masks: a technique's are derived when

@@ -348,7 +348,8 @@ TEST_F(EffectShaderTest, LightSamplersTakeTheScenesLightTextures) {
 }
 
 // What a technique reads of the system blocks is sent before each of its
-// draws, though nothing changed it since the last.
+// draws, though nothing changed it since the last; a variant chosen while
+// the technique is selected brings its own pass's entries.
 TEST_F(EffectShaderTest, TheTechniquesRegistersAreSentAgainBeforeEachDraw) {
   shader_->Release();
   image_ = EffectRegisterLibrary();
@@ -364,13 +365,29 @@ TEST_F(EffectShaderTest, TheTechniquesRegistersAreSentAgainBeforeEachDraw) {
   ASSERT_NE(shader_->RegisterMasks(3), nullptr);
   EXPECT_EQ(shader_->RegisterMasks(3)[SHADER_BLOCK_CAMERA] & (eye | camD), eye);
 
+  // Variant 1 chosen between two draws of the mode.
+  shader_->BeginMode(&context_, 3);
+  const FrameDrawCommand quad = Quad(0);
+  shader_->draw(&context_, &quad);
+  ASSERT_TRUE(static_cast<CShader*>(shader_)->SetVariant(1));
+  shader_->draw(&context_, &quad);
+  ASSERT_NE(shader_->RegisterMasks(3), nullptr);
+  EXPECT_EQ(shader_->RegisterMasks(3)[SHADER_BLOCK_CAMERA] & (eye | camD), camD);
+  capture_.ClearCalls();
+  shader_->draw(&context_, &quad);
+  EXPECT_FALSE(Calls("SetVertexShaderConstantF 31").empty());
+  shader_->EndMode(&context_);
   shader_->End(&context_);
 }
 
 // Flag bit 4 asks for the register masks: a technique's are derived when
-// it is selected, from the system entries its pass reads; a change of the
-// lighting option (a technique of another mode) asks again.
+// it is first selected, from the system entries its pass reads, and kept
+// while other techniques are chosen; a variant selection asks again.
 TEST_F(EffectShaderTest, RegisterMasksAreDerivedPerTechniqueWhenAsked) {
+  shader_->Release();
+  image_ = EffectRegisterLibrary();
+  shader_ = CreateEffectShader(image_.data(), static_cast<uint32_t>(image_.size()), device_, nullptr);
+  ASSERT_NE(shader_, nullptr);
   EXPECT_NE(shader_->flags & kEffectShaderDeriveMasks, 0u);
   ASSERT_TRUE(Begin());
   device_->SetVertexDeclaration(context_.declarationB);
@@ -384,9 +401,16 @@ TEST_F(EffectShaderTest, RegisterMasksAreDerivedPerTechniqueWhenAsked) {
   EXPECT_EQ(shader_->RegisterMasks(4), nullptr);
   EXPECT_EQ(shader_->RegisterMasks(kEffectShaderTechniques), nullptr);
   DrawMode(5, {Quad(0)});
-  EXPECT_EQ(shader_->RegisterMasks(3), nullptr);
+  EXPECT_NE(shader_->RegisterMasks(3), nullptr);
   EXPECT_NE(shader_->RegisterMasks(5), nullptr);
   EXPECT_EQ(shader_->flags & kEffectShaderDeriveMasks, 0u);
+  // A variant selection forgets them all; the technique drawn next has
+  // its own again.
+  ASSERT_TRUE(static_cast<CShader*>(shader_)->SetVariant(0));
+  EXPECT_NE(shader_->flags & kEffectShaderDeriveMasks, 0u);
+  DrawMode(5, {Quad(0)});
+  EXPECT_EQ(shader_->RegisterMasks(3), nullptr);
+  EXPECT_NE(shader_->RegisterMasks(5), nullptr);
   shader_->End(&context_);
 }
 

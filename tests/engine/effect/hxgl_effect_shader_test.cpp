@@ -37,7 +37,8 @@ constexpr uint32_t kShaderModes = 58;
 // One technique per mode (group-0 entry m: two directional and one point
 // light), each pass naming the second, screen and environment samplers.
 // With `lit`, mode 1 takes two light textures on stages 4 and 5 and the
-// further one on stage 6, and mode 2 takes one directional light only.
+// further one on stage 6, and mode 2 takes one directional light only, one
+// light texture on stage 7 and the further one on stage 8.
 std::vector<uint8_t> EffectLibrary(uint16_t kind = kEffectShaderLibraryKind, bool lit = false) {
   datawriters::LhsqLibrary lib;
   lib.name = "effect";
@@ -54,6 +55,10 @@ std::vector<uint8_t> EffectLibrary(uint16_t kind = kEffectShaderLibraryKind, boo
       lib.passes.back().samplers.push_back({0, kEffectSamplerLight, 4, -1, "sLight0"});
       lib.passes.back().samplers.push_back({0, kEffectSamplerLight + 1, 5, -1, "sLight1"});
       lib.passes.back().samplers.push_back({0, kEffectSamplerLightFurther, 6, -1, "sLightX"});
+    }
+    if (lit && m == 2) {
+      lib.passes.back().samplers.push_back({0, kEffectSamplerLight, 7, -1, "sLight0"});
+      lib.passes.back().samplers.push_back({0, kEffectSamplerLightFurther, 8, -1, "sLightX"});
     }
   }
   return datawriters::BuildLhsq(lib);
@@ -307,15 +312,15 @@ TEST_F(EffectShaderTest, LightSamplersTakeTheScenesLightTextures) {
   image_ = EffectLibrary(kEffectShaderLibraryKind, true);
   shader_ = CreateEffectShader(image_.data(), static_cast<uint32_t>(image_.size()), device_, nullptr);
   ASSERT_NE(shader_, nullptr);
-  CDX9Texture* made[3] = {device_->CreateTexture(4, 4, 0), device_->CreateTexture(4, 4, 0),
-                          device_->CreateTexture(4, 4, 0)};
+  CDX9Texture* made[4] = {device_->CreateTexture(4, 4, 0), device_->CreateTexture(4, 4, 0),
+                          device_->CreateTexture(4, 4, 0), device_->CreateTexture(4, 4, 0)};
   for (CDX9Texture* t : made) ASSERT_NE(t, nullptr);
   {
     LightTextureSet lights;
     lights.SetTexture(0, made[0]);
     lights.SetTexture(1, made[1]);
     lights.SetTexture(2, made[2]);  // more than the technique takes
-    lights.SetFurther(made[2]);
+    lights.SetFurther(made[3]);
     EXPECT_EQ(lights.Count(), 3u);
     S_SHADER_SCENE scene{};
     scene.lightTextures = &lights;
@@ -330,11 +335,18 @@ TEST_F(EffectShaderTest, LightSamplersTakeTheScenesLightTextures) {
     DrawMode(1, {Quad(0), Quad(1)});
     EXPECT_EQ(Calls("SetTexture 4"), std::vector<std::string>{"SetTexture 4 " + Texture(made[0])});
     EXPECT_EQ(Calls("SetTexture 5"), std::vector<std::string>{"SetTexture 5 " + Texture(made[1])});
-    EXPECT_EQ(Calls("SetTexture 6"), std::vector<std::string>{"SetTexture 6 " + Texture(made[2])});
+    EXPECT_EQ(Calls("SetTexture 6"), std::vector<std::string>{"SetTexture 6 " + Texture(made[3])});
     EXPECT_TRUE(Calls("SetTexture 7").empty());
     capture_.ClearCalls();
     DrawMode(0, {Quad(0)});  // no light samplers: nothing of the set
     EXPECT_TRUE(Calls("SetTexture 4").empty());
+    // A technique whose light samplers lie elsewhere takes the set again,
+    // though the lights did not change.
+    capture_.ClearCalls();
+    DrawMode(2, {Quad(0)});
+    EXPECT_EQ(Calls("SetTexture 7"), std::vector<std::string>{"SetTexture 7 " + Texture(made[0])});
+    EXPECT_EQ(Calls("SetTexture 8"), std::vector<std::string>{"SetTexture 8 " + Texture(made[3])});
+    EXPECT_TRUE(Calls("SetTexture 9").empty());
     shader_->End(&context_);
     EXPECT_EQ(manager->Scene(), &scene);
     manager->SetScene(nullptr);

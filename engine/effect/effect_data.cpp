@@ -520,12 +520,12 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
 }
 
 // An emitter shape node at a link: inside the block, of a kind whose
-// parameters it holds. The attached point holds counted resources, which
-// only an emitter binds (into its shape and template, both written then);
-// a spawner reads one as a place only and never touches those words. Its
-// pointer words are aligned either way.
+// parameters it holds. An attached point is always written, wherever it
+// is linked from: an emitter binds counted resources into its shape and
+// template, and a spawner's or nested emitter's node has its resource
+// words cleared when the effect is built. Its pointer words are aligned.
 XF1G_FAULT_ID CheckShapeLink(const uint8_t* block, uint32_t size, uint64_t linkAt, int32_t* kind,
-                             SetBlockExtents* extents, bool written, bool emitterShape = false) {
+                             SetBlockExtents* extents, bool written) {
   if (ReadAt<int32_t>(block, linkAt) == 0) return XF1G_OK;
   const int64_t at = LinkTarget(block, linkAt, size);
   if (at < 0 || at % 4 != 0 || !Fits(static_cast<uint64_t>(at), sizeof(EffectNodeHeader), size)) return XF1G_BAD_SHAPE;
@@ -533,7 +533,7 @@ XF1G_FAULT_ID CheckShapeLink(const uint8_t* block, uint32_t size, uint64_t linkA
   if (!IsEffectNodeKind(EFFECT_NODE_EMITTER_SHAPE, header.kind)) return XF1G_BAD_SHAPE;
   if (header.kind == EMITTER_SHAPE_ATTACHED_POINT) {
     if (at % 8 != 0) return XF1G_BAD_SHAPE;
-    written = written || emitterShape;
+    written = true;
   }
   const uint32_t bytes = EmitterShapeNodeSize(header.kind);
   if (header.size != bytes || !Fits(static_cast<uint64_t>(at), bytes, size)) return XF1G_BAD_SHAPE;
@@ -611,10 +611,9 @@ XF1G_FAULT_ID CheckEmitter(const uint8_t* block, uint32_t size, uint64_t at, con
   // Reset copies the template over the working shape, which the shape's
   // operators and Prepare then write.
   XF1G_FAULT_ID fault =
-      CheckShapeLink(block, size, at + offsetof(ParticleEmitter, Shape), &shapeKind, extents, true, true);
+      CheckShapeLink(block, size, at + offsetof(ParticleEmitter, Shape), &shapeKind, extents, true);
   if (fault != XF1G_OK) return fault;
-  fault = CheckShapeLink(block, size, at + offsetof(ParticleEmitter, ShapeTemplate), &templateKind, extents, false,
-                         true);
+  fault = CheckShapeLink(block, size, at + offsetof(ParticleEmitter, ShapeTemplate), &templateKind, extents, false);
   if (fault != XF1G_OK) return fault;
   // Reset copies the template over the working shape.
   if (templateKind >= 0 && templateKind != shapeKind) return XF1G_BAD_SHAPE;

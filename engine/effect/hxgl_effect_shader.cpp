@@ -172,26 +172,32 @@ bool CHXGLEffectShaderBase::SelectTechnique(uint32_t index) {
   if (library == nullptr) return false;
   const uint32_t techniques = std::max<uint32_t>(library->GroupCount(0), 1);
   if (index >= techniques) return false;
-  if (library->GroupCount(0) != 0 && index != optionIndices[0] && !SetOption0(index)) return false;
+  // Choosing a mode's technique is no variant selection: the masks derived
+  // for the other techniques stay (the base operation, not ours).
+  if (library->GroupCount(0) != 0 && index != optionIndices[0] && !CShader::SetOption0(index)) return false;
   UpdatePassTable();
   if (currentPass >= 0) EndPass();
   if (!BeginPass(0)) return false;
   if (index != techniqueIndex) lightsChanged = true;
   techniqueIndex = index;
+  DeriveRegisterMasks();
+  if (begun) TakeTechniqueLights(false);
+  return true;
+}
+
+void CHXGLEffectShaderBase::DeriveRegisterMasks() {
   if ((flags & kEffectShaderDeriveMasks) != 0) {
     masksDerived = 0;
     flags &= ~kEffectShaderDeriveMasks;
   }
-  if (index < kEffectShaderTechniques && (masksDerived >> index & 1) == 0 && manager != nullptr) {
-    // What the technique's pass reads of the system blocks: the entries
-    // its binding has just placed.
-    for (uint32_t b = 0; b < SHADER_SYSTEM_BLOCKS; ++b) {
-      registerMasks[index][b] = manager->Block(static_cast<SHADER_SYSTEM_BLOCK_ID>(b))->bound;
-    }
-    masksDerived |= uint64_t{1} << index;
+  const uint32_t index = techniqueIndex;
+  if (index >= kEffectShaderTechniques || (masksDerived >> index & 1) != 0 || manager == nullptr) return;
+  // What the technique's pass reads of the system blocks: the entries its
+  // binding has just placed.
+  for (uint32_t b = 0; b < SHADER_SYSTEM_BLOCKS; ++b) {
+    registerMasks[index][b] = manager->Block(static_cast<SHADER_SYSTEM_BLOCK_ID>(b))->bound;
   }
-  if (begun) TakeTechniqueLights(false);
-  return true;
+  masksDerived |= uint64_t{1} << index;
 }
 
 bool CHXGLEffectShaderBase::SetOption0(uint32_t i) {
@@ -364,6 +370,9 @@ void CHXGLEffectShader::CommitChanges() {
   if ((stateFlags & SHADER_FLAG_VARIANT_REQUESTED) != 0) ResolveTechnique();
   UpdatePassTable();
   if ((stateFlags & SHADER_FLAG_REBIND) != 0) BindPassShaders(currentPass);
+  // A variant chosen since the technique was selected binds other passes:
+  // their masks replace the old ones before the ranges are added below.
+  if (currentPass >= 0) DeriveRegisterMasks();
   if (device == nullptr) return;
   // The light textures become pending first, so that they are bound with
   // the others below.

@@ -151,8 +151,9 @@ class CHXGLEffectShaderBase : public IEffectShader, public CShader {
   // light textures again at the next commit.
   bool lightsChanged = false;
   // Per technique: the system-block entries its pass reads, derived when
-  // it is first selected after flag bit 4 asks for it (bit t of
-  // masksDerived: technique t's are).
+  // it is first selected, and again after flag bit 4 asks for it (set at
+  // creation and by each variant selection; bit t of masksDerived:
+  // technique t's are).
   uint64_t registerMasks[kEffectShaderTechniques][SHADER_SYSTEM_BLOCKS] = {};
   uint64_t masksDerived = 0;
 
@@ -165,6 +166,9 @@ class CHXGLEffectShaderBase : public IEffectShader, public CShader {
   // each asks for the register masks to be derived again.
   bool SetOption0(uint32_t i) override;
   bool SetVariant(uint32_t i) override;
+  // Flag bit 4 forgets every technique's masks; the current technique's
+  // are then taken from what its bound pass reads, unless already held.
+  void DeriveRegisterMasks();
   // The light capacities of the current technique: the manager's light
   // arrays sized for them and marked for rebuilding.
   void TakeTechniqueLights(bool force);

@@ -14,18 +14,6 @@ namespace hxgl {
 static_assert(sizeof(CParticleEffect) % alignof(ParticleSet) == 0);
 static_assert(sizeof(CParticleEffect) % 8 == 0, "particle groups in the set need 8-byte alignment");
 
-namespace {
-
-uint32_t CountAttachedPoints(ParticleSet* set) {
-  uint32_t count = 0;
-  for (uint32_t i = 0; i < set->CountA; ++i) {
-    if (ParticleEmitter* emitter = ParticleSet::Emitter(set, i)) count += ParticleEmitter::CountAttachedPoints(emitter);
-  }
-  return count;
-}
-
-}  // namespace
-
 CParticleEffect* CParticleEffect::Allocate(const CParticleEffect& fields, CEffectContainer* group,
                                            IMemoryAllocator* allocator, uint32_t setSize) {
   const uint64_t bytes = sizeof(CParticleEffect) + uint64_t{setSize};
@@ -61,7 +49,7 @@ CParticleEffect* CParticleEffect::CreateFromRecord(CEffectContainer* group, cons
   ParticleSet::ForgetFileReferences(effect->set_);
   // The emitters' attached-point words get their room now: binding them
   // later never allocates.
-  if (!effect->attachedPointWords_.Reserve(allocator, CountAttachedPoints(effect->set_))) {
+  if (!effect->attachedPointWords_.Reserve(allocator, ParticleSet::CountAttachedPoints(effect->set_))) {
     effect->Destroy();
     return nullptr;
   }

@@ -459,6 +459,7 @@ void ParticleEmitter::BindShapeResources(ParticleEmitter* emitter, uint64_t argu
   AttachedPointWords* words = AttachedPointWordsOf(emitter);
   ForEachAttachedPoint(emitter, [&](AttachedPointNode* node) {
     BindAttachedPoint(node, *binding);
+    // Cannot fail: the effect reserved a word entry for every attached point of its emitters.
     if (words != nullptr) words->Set(reinterpret_cast<EmitterShape*>(node), binding->words);
   });
 }

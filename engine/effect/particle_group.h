@@ -10,10 +10,10 @@
 // the chain grow. A particle's fields are found through SlotOffset; the
 // init program (particle_init_program.h) lays a new particle out.
 //
-// Every row starts as the common row. Kinds 2-11 replace some operations
-// with their own; until they exist the effect file loader refuses them, and
-// it refuses groups with collision information until its shapes are bound,
-// so the steps that call those are not reached.
+// Every row starts as the common row; each kind replaces some operations
+// with its own (quads 0-2, nested groups 3 and 8, trails 4-6, meshes 7,
+// chains 9, the parameter kinds 10 and 11). The effect file loader accepts
+// kinds 0-11 and refuses any other.
 //
 // Sections: the record, the operation table, the group functions.
 

@@ -68,6 +68,14 @@ void ParticleSet::ForgetFileReferences(ParticleSet* set) {
   ForEachSpawner(set, [](ParticleSpawner* spawner) { ParticleSpawner::ForgetFileReferences(spawner); });
 }
 
+uint32_t ParticleSet::CountAttachedPoints(ParticleSet* set) {
+  uint32_t count = 0;
+  ForEachEmitter(set, [&count](ParticleEmitter* emitter) {
+    if (emitter != nullptr) count += ParticleEmitter::CountAttachedPoints(emitter);
+  });
+  return count;
+}
+
 bool ParticleSet::Init(ParticleSet* set, IMemoryAllocator* allocator, EffectBlockHeader* heap) {
   for (uint32_t i = 0; i < set->CountC; ++i) {
     ParticleGroup* group = Group(set, i);

@@ -77,6 +77,9 @@ struct ParticleSet {
   // Run-time references a block copied from the file may hold as bytes are
   // cleared before the set is first used.
   static void ForgetFileReferences(ParticleSet* set);
+  // The attached points the set's emitters hold in their shapes and
+  // templates: the words the effect reserves for them.
+  static uint32_t CountAttachedPoints(ParticleSet* set);
   // Gives every particle group the heap and its storage; false at the first
   // group that fails.
   static bool Init(ParticleSet* set, IMemoryAllocator* allocator, EffectBlockHeader* heap);

@@ -23,6 +23,7 @@
 #include "engine/gfx/dx9_vertex_stream.h"
 #include "engine/gfx/light_texture_set.h"
 #include "engine/gfx/shader_file.h"
+#include "platform/testkit/shader_blob_writer.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/lhsq_writer.h"
@@ -36,7 +37,8 @@ constexpr uint32_t kShaderModes = 58;
 // One technique per mode (group-0 entry m: two directional and one point
 // light), each pass naming the second, screen and environment samplers.
 // With `lit`, mode 1 takes two light textures on stages 4 and 5 and the
-// further one on stage 6, and mode 2 takes one directional light only.
+// further one on stage 6, and mode 2 takes one directional light only, one
+// light texture on stage 7 and the further one on stage 8.
 std::vector<uint8_t> EffectLibrary(uint16_t kind = kEffectShaderLibraryKind, bool lit = false) {
   datawriters::LhsqLibrary lib;
   lib.name = "effect";
@@ -54,6 +56,33 @@ std::vector<uint8_t> EffectLibrary(uint16_t kind = kEffectShaderLibraryKind, boo
       lib.passes.back().samplers.push_back({0, kEffectSamplerLight + 1, 5, -1, "sLight1"});
       lib.passes.back().samplers.push_back({0, kEffectSamplerLightFurther, 6, -1, "sLightX"});
     }
+    if (lit && m == 2) {
+      lib.passes.back().samplers.push_back({0, kEffectSamplerLight, 7, -1, "sLight0"});
+      lib.passes.back().samplers.push_back({0, kEffectSamplerLightFurther, 8, -1, "sLightX"});
+    }
+  }
+  return datawriters::BuildLhsq(lib);
+}
+
+// One technique per mode in two variants: variant 0's vertex program
+// reads the system entry "vEye" at register 30, variant 1's "vCamD" at 31.
+std::vector<uint8_t> EffectRegisterLibrary() {
+  datawriters::LhsqLibrary lib;
+  lib.name = "effect";
+  lib.kind = kEffectShaderLibraryKind;
+  lib.variantSize = 4;
+  lib.variants = {datawriters::LhsqWords({0}, 4), datawriters::LhsqWords({1}, 4)};
+  for (const auto& [name, reg] : {std::pair<const char*, uint16_t>{"vEye", 30}, {"vCamD", 31}}) {
+    pf::testkit::ShaderBlobSpec spec;
+    pf::testkit::ShaderConstantSpec c;
+    c.name = name;
+    c.registerIndex = reg;
+    spec.constants.push_back(c);
+    lib.vertexShaders.push_back(pf::testkit::WriteShaderBlob(spec).bytes);
+  }
+  for (uint32_t m = 0; m < kShaderModes; ++m) {
+    lib.groups[0].push_back(datawriters::LhsqWords({0, 2, 1, 0, 0, 0, 0, 1}, 48));
+    for (int16_t v = 0; v < 2; ++v) lib.passes.push_back({v, -1, 0, {}});
   }
   return datawriters::BuildLhsq(lib);
 }
@@ -283,15 +312,15 @@ TEST_F(EffectShaderTest, LightSamplersTakeTheScenesLightTextures) {
   image_ = EffectLibrary(kEffectShaderLibraryKind, true);
   shader_ = CreateEffectShader(image_.data(), static_cast<uint32_t>(image_.size()), device_, nullptr);
   ASSERT_NE(shader_, nullptr);
-  CDX9Texture* made[3] = {device_->CreateTexture(4, 4, 0), device_->CreateTexture(4, 4, 0),
-                          device_->CreateTexture(4, 4, 0)};
+  CDX9Texture* made[4] = {device_->CreateTexture(4, 4, 0), device_->CreateTexture(4, 4, 0),
+                          device_->CreateTexture(4, 4, 0), device_->CreateTexture(4, 4, 0)};
   for (CDX9Texture* t : made) ASSERT_NE(t, nullptr);
   {
     LightTextureSet lights;
     lights.SetTexture(0, made[0]);
     lights.SetTexture(1, made[1]);
     lights.SetTexture(2, made[2]);  // more than the technique takes
-    lights.SetFurther(made[2]);
+    lights.SetFurther(made[3]);
     EXPECT_EQ(lights.Count(), 3u);
     S_SHADER_SCENE scene{};
     scene.lightTextures = &lights;
@@ -306,11 +335,18 @@ TEST_F(EffectShaderTest, LightSamplersTakeTheScenesLightTextures) {
     DrawMode(1, {Quad(0), Quad(1)});
     EXPECT_EQ(Calls("SetTexture 4"), std::vector<std::string>{"SetTexture 4 " + Texture(made[0])});
     EXPECT_EQ(Calls("SetTexture 5"), std::vector<std::string>{"SetTexture 5 " + Texture(made[1])});
-    EXPECT_EQ(Calls("SetTexture 6"), std::vector<std::string>{"SetTexture 6 " + Texture(made[2])});
+    EXPECT_EQ(Calls("SetTexture 6"), std::vector<std::string>{"SetTexture 6 " + Texture(made[3])});
     EXPECT_TRUE(Calls("SetTexture 7").empty());
     capture_.ClearCalls();
     DrawMode(0, {Quad(0)});  // no light samplers: nothing of the set
     EXPECT_TRUE(Calls("SetTexture 4").empty());
+    // A technique whose light samplers lie elsewhere takes the set again,
+    // though the lights did not change.
+    capture_.ClearCalls();
+    DrawMode(2, {Quad(0)});
+    EXPECT_EQ(Calls("SetTexture 7"), std::vector<std::string>{"SetTexture 7 " + Texture(made[0])});
+    EXPECT_EQ(Calls("SetTexture 8"), std::vector<std::string>{"SetTexture 8 " + Texture(made[3])});
+    EXPECT_TRUE(Calls("SetTexture 9").empty());
     shader_->End(&context_);
     EXPECT_EQ(manager->Scene(), &scene);
     manager->SetScene(nullptr);
@@ -323,10 +359,47 @@ TEST_F(EffectShaderTest, LightSamplersTakeTheScenesLightTextures) {
   for (CDX9Texture* t : made) EXPECT_EQ(t->Release(), 0);
 }
 
+// What a technique reads of the system blocks is sent before each of its
+// draws, though nothing changed it since the last; a variant chosen while
+// the technique is selected brings its own pass's entries.
+TEST_F(EffectShaderTest, TheTechniquesRegistersAreSentAgainBeforeEachDraw) {
+  shader_->Release();
+  image_ = EffectRegisterLibrary();
+  shader_ = CreateEffectShader(image_.data(), static_cast<uint32_t>(image_.size()), device_, nullptr);
+  ASSERT_NE(shader_, nullptr);
+  ASSERT_TRUE(Begin());
+  device_->SetVertexDeclaration(context_.declarationB);
+  DrawMode(3, {Quad(0)});
+  capture_.ClearCalls();
+  DrawMode(3, {Quad(0)});
+  EXPECT_FALSE(Calls("SetVertexShaderConstantF 30").empty());
+  const uint64_t eye = uint64_t{1} << SHADER_vEye, camD = uint64_t{1} << SHADER_vCamD;
+  ASSERT_NE(shader_->RegisterMasks(3), nullptr);
+  EXPECT_EQ(shader_->RegisterMasks(3)[SHADER_BLOCK_CAMERA] & (eye | camD), eye);
+
+  // Variant 1 chosen between two draws of the mode.
+  shader_->BeginMode(&context_, 3);
+  const FrameDrawCommand quad = Quad(0);
+  shader_->draw(&context_, &quad);
+  ASSERT_TRUE(static_cast<CShader*>(shader_)->SetVariant(1));
+  shader_->draw(&context_, &quad);
+  ASSERT_NE(shader_->RegisterMasks(3), nullptr);
+  EXPECT_EQ(shader_->RegisterMasks(3)[SHADER_BLOCK_CAMERA] & (eye | camD), camD);
+  capture_.ClearCalls();
+  shader_->draw(&context_, &quad);
+  EXPECT_FALSE(Calls("SetVertexShaderConstantF 31").empty());
+  shader_->EndMode(&context_);
+  shader_->End(&context_);
+}
+
 // Flag bit 4 asks for the register masks: a technique's are derived when
-// it is selected, from the system entries its pass reads; a change of the
-// lighting option (a technique of another mode) asks again.
+// it is first selected, from the system entries its pass reads, and kept
+// while other techniques are chosen; a variant selection asks again.
 TEST_F(EffectShaderTest, RegisterMasksAreDerivedPerTechniqueWhenAsked) {
+  shader_->Release();
+  image_ = EffectRegisterLibrary();
+  shader_ = CreateEffectShader(image_.data(), static_cast<uint32_t>(image_.size()), device_, nullptr);
+  ASSERT_NE(shader_, nullptr);
   EXPECT_NE(shader_->flags & kEffectShaderDeriveMasks, 0u);
   ASSERT_TRUE(Begin());
   device_->SetVertexDeclaration(context_.declarationB);
@@ -340,9 +413,16 @@ TEST_F(EffectShaderTest, RegisterMasksAreDerivedPerTechniqueWhenAsked) {
   EXPECT_EQ(shader_->RegisterMasks(4), nullptr);
   EXPECT_EQ(shader_->RegisterMasks(kEffectShaderTechniques), nullptr);
   DrawMode(5, {Quad(0)});
-  EXPECT_EQ(shader_->RegisterMasks(3), nullptr);
+  EXPECT_NE(shader_->RegisterMasks(3), nullptr);
   EXPECT_NE(shader_->RegisterMasks(5), nullptr);
   EXPECT_EQ(shader_->flags & kEffectShaderDeriveMasks, 0u);
+  // A variant selection forgets them all; the technique drawn next has
+  // its own again.
+  ASSERT_TRUE(static_cast<CShader*>(shader_)->SetVariant(0));
+  EXPECT_NE(shader_->flags & kEffectShaderDeriveMasks, 0u);
+  DrawMode(5, {Quad(0)});
+  EXPECT_EQ(shader_->RegisterMasks(3), nullptr);
+  EXPECT_NE(shader_->RegisterMasks(5), nullptr);
   shader_->End(&context_);
 }
 

@@ -831,6 +831,36 @@ TEST(ParticleEmitterLoadTest, AttachedPointsLoadAsEveryShape) {
     datawriters::AddSpawner(&set, spawner);
     return set;
   };
+  // The shape a record links at `linkAt`, moved 4 bytes into a node on an
+  // 8-byte boundary.
+  const auto offBy4 = [](datawriters::Xf1gSet set, uint32_t list, uint32_t linkAt) {
+    for (datawriters::Xf1gLink& link : set.nodes[set.lists[list][0]].links) {
+      if (link.at != linkAt) continue;
+      datawriters::Xf1gNode& shape = set.nodes[link.target];
+      shape.bytes.insert(shape.bytes.begin(), 4, 0);
+      shape.align = 8;
+      link.offset = 4;
+    }
+    return set;
+  };
+  // A spawner whose axis is a point laid 80 bytes into its velocity
+  // shape's attached point, over the resource words the build clears.
+  const auto overlaid = [&] {
+    datawriters::Xf1gSet set = onSpawner(offsetof(ParticleSpawner, VelocityShape));
+    datawriters::Xf1gEmitterShape point;
+    point.placement[12] = 3.0f;
+    const datawriters::Xf1gNode pointNode = datawriters::EmitterShapeNode(point);
+    datawriters::Xf1gNode& spawnerNode = set.nodes[set.lists[1][0]];
+    for (const datawriters::Xf1gLink& link : spawnerNode.links) {
+      if (link.at != offsetof(ParticleSpawner, VelocityShape)) continue;
+      std::vector<uint8_t>& bytes = set.nodes[link.target].bytes;
+      bytes.resize(std::max<size_t>(bytes.size(), 80 + pointNode.bytes.size()), 0);
+      std::copy(pointNode.bytes.begin(), pointNode.bytes.end(), bytes.begin() + 80);
+      spawnerNode.links.push_back({offsetof(ParticleSpawner, AxisNode), link.target, 80});
+      break;
+    }
+    return set;
+  };
   const struct Case {
     const char* name;
     datawriters::Xf1gSet set;
@@ -840,6 +870,15 @@ TEST(ParticleEmitterLoadTest, AttachedPointsLoadAsEveryShape) {
       {"a spawner's velocity shape", onSpawner(offsetof(ParticleSpawner, VelocityShape)), XF1G_OK},
       {"a spawner's axis", onSpawner(offsetof(ParticleSpawner, AxisNode)), XF1G_OK},
       {"a spawner's direction shape", onSpawner(offsetof(ParticleSpawner, DirectionShape)), XF1G_OK},
+      // Its pointer words must be aligned wherever it is linked from.
+      {"an emitter's shape off 8", offBy4(EmitterTestSet(onEmitter), 0, offsetof(ParticleEmitter, Shape)),
+       XF1G_BAD_SHAPE},
+      {"a spawner's shape off 8",
+       offBy4(onSpawner(offsetof(ParticleSpawner, VelocityShape)), 1, offsetof(ParticleSpawner, VelocityShape)),
+       XF1G_BAD_SHAPE},
+      // A spawner's attached point is written when the effect is built:
+      // nothing read may share its bytes.
+      {"a shape inside a spawner's attached point", overlaid(), XF1G_BAD_NODE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

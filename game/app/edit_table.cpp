@@ -445,7 +445,12 @@ bool DescribeEditTable(EditWorkBlockView* view) {
   view->partCells = reinterpret_cast<const uint8_t*>(block.partCells);
   view->partCatalogue = reinterpret_cast<const uint8_t*>(block.partRecords);
   view->extraTable = reinterpret_cast<const uint8_t*>(block.extraPartRecords);
-  view->voiceRemap = reinterpret_cast<const int16_t*>(&block.modelWords[kEditVoiceRemapFirst - kEditFirstWordModel]);
+  // Without file 62 the model words are all cleared (-1), which would map
+  // every remapped voice to the first basic voice: leave the remap out.
+  view->voiceRemap =
+      IsEditFileLoaded(table, kEditModelWordFileId)
+          ? reinterpret_cast<const int16_t*>(&block.modelWords[kEditVoiceRemapFirst - kEditFirstWordModel])
+          : nullptr;
   view->scalePercents = &block.partModels[0].scale;
   view->scaleCount = kEditPartModelCount;
   view->scaleStride = static_cast<int32_t>(sizeof(EditPartModelRecord) / sizeof(int16_t));

@@ -10,6 +10,7 @@
 #include "game/actor/resource/act_rsc_create_kinds.h"
 #include "game/actor/resource/act_rsc_list.h"
 #include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_set_access.h"
 #include "game/actor/resource/chara_motion_ids.h"
 #include "game/actor/resource/chara_rsc_files.h"
 #include "game/actor/resource/chara_rsc_lookups.h"
@@ -397,16 +398,13 @@ bool LoadCharaMotionFile(CharaRscReadInfoTable* reads, int32_t motionId) {
 }
 
 bool LoadMotionByTable(int32_t index, CharaRscReadInfoTable* reads, int32_t second) {
-  const ActorRscTables* tables = GetActorRscTables();
   int32_t id = -1;
   if (InRange(index, 0, 99)) {
-    if (InRange(second, 0, kWeaponTypeRowLength - 1)) {
-      id = ReadActorRscTableValue(tables, CharaMotionIdTable, kWeaponTypeRowAltFirst + second);
-    }
+    id = GetWeaponTypeRscValue(GetActorRscSet(), 1, second);
   } else if (index >= 0 && index <= std::numeric_limits<int32_t>::max() - kTrainingRunFirst) {
     // The table read answers -1 past the table; the bound keeps the cell
     // number itself from overflowing.
-    id = ReadActorRscTableValue(tables, CharaMotionIdTable, kTrainingRunFirst + index);
+    id = ReadActorRscTableValue(GetActorRscTables(), CharaMotionIdTable, kTrainingRunFirst + index);
   }
   if (!InRange(id, 0, kCharaMotionLastId)) return false;
   return LoadCharaMotionFile(reads, id);

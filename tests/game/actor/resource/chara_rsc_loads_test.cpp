@@ -593,9 +593,31 @@ TEST_F(CharaRscLoadTest, RebuiltPartTexturesAreMadeInTheTargetSetFromTheirFiles)
   }
   EXPECT_EQ(list->usedCount, used + 1);
   EXPECT_EQ(Heap().GetFreeBytes(), baseline_);
-  *list->entries[used] = {nullptr, -1, -1, -1, 0, -1, -1};
+
+  // A slot first bound to another part's texture is aimed back at its own
+  // slot, which takes the rebuilt texture; the part's texture is untouched.
+  hxgl::CDX9TexContext* part = device_->CreateTexContext(2, 2, 0);
+  ASSERT_NE(part, nullptr);
+  PartTexEntry partEntry;
+  partEntry.Put(list, 43610, part);
+  const int32_t row10[kPartTextureRowSlots] = {10, -1, -1, -1};
+  BindPartTextures(kTexture, list, 43610, row10);
+  ASSERT_EQ(target->GetSlot(10), part->GetSlot(0));
+  const hxgl::S_DX9_GD_TEX_SLOT partSlotBefore = *part->GetSlot(0);
+  pf::gfx::CBaseTexture9* ownBefore = slot10->texture;
+  for (int32_t i = 0; i < 14; ++i) targets[i] = parts[i] = -1;
+  targets[1] = kTexture;
+  parts[1] = 43600;
+  EXPECT_TRUE(RebuildPartTextures14(targets, parts));
+  EXPECT_EQ(target->GetSlot(10), slot10);
+  EXPECT_NE(slot10->texture, nullptr);
+  EXPECT_NE(slot10->texture, ownBefore);
+  EXPECT_EQ(part->GetSlot(0)->texture, partSlotBefore.texture);
+
+  for (uint16_t i = used; i < list->usedCount; ++i) *list->entries[i] = {nullptr, -1, -1, -1, 0, -1, -1};
   list->usedCount = used;
   device_->DestroyTexContext(target);
+  device_->DestroyTexContext(part);
 }
 
 }  // namespace

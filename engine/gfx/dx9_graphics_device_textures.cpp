@@ -330,10 +330,11 @@ bool CDX9GraphicsDevice::RecreateTextureInSet(CDX9TexContext* set, const void* d
   // live in the node, not in the image, which the caller frees. The slot
   // and the set's entry change together under the device lock, which the
   // texture creations and the walks of the device's texture lists take,
-  // so none of them sees half a slot. Draws do not take it: the rebuilds
-  // run in the loader's job while the scene thread waits for it, and the
-  // Direct3D device holds its own reference to a texture it has bound, so
-  // the old texture is let go only after the swap, outside the lock.
+  // so none of them sees half a slot. Draws do not take that lock (the
+  // rebuilds run in the loader's job, while the scene thread waits for
+  // it); the old texture is let go only after the swap, outside the lock,
+  // and the Direct3D device keeps its own reference to a texture it has
+  // bound.
   S_DX9_GD_TEX_SLOT& own = node->slots[index];
   fresh.attributes = own.attributes;
   EnterLockOrGlobal(lock_);

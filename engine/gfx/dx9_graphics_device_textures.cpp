@@ -327,13 +327,22 @@ bool CDX9GraphicsDevice::RecreateTextureInSet(CDX9TexContext* set, const void* d
     return false;
   }
   // The context's own slot takes the new texture; its attribute records
-  // live in the node, not in the image, which the caller frees.
+  // live in the node, not in the image, which the caller frees. The slot
+  // and the set's entry change together under the device lock, which the
+  // texture creations and the walks of the device's texture lists take,
+  // so none of them sees half a slot. Draws do not take that lock (the
+  // rebuilds run in the loader's job, while the scene thread waits for
+  // it); the old texture is let go only after the swap, outside the lock,
+  // and the Direct3D device keeps its own reference to a texture it has
+  // bound.
   S_DX9_GD_TEX_SLOT& own = node->slots[index];
   fresh.attributes = own.attributes;
+  EnterLockOrGlobal(lock_);
   g::CBaseTexture9* old = own.texture;
   own = fresh;
-  if (old != nullptr) old->Release();
   set->SetSlot(index, &own);
+  LeaveLockOrGlobal(lock_);
+  if (old != nullptr) old->Release();
   return true;
 }
 

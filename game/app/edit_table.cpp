@@ -418,7 +418,7 @@ static_assert(offsetof(EditTableBlock, extraPartRecords) == 441354);
 static_assert(sizeof(EditTableBlock::partRecords) == kEditPartCatalogueBytes);
 static_assert(sizeof(EditTableBlock::extraPartRecords) == kEditExtraTableBytes);
 static_assert(kEditVoiceRemapFirst - kEditFirstWordModel + kEditVoiceRemapCount == kEditModelWordCount);
-static_assert(sizeof(EditPartModelRecord) % sizeof(int16_t) == 0 && offsetof(EditPartModelRecord, scale) == 0);
+static_assert(offsetof(EditPartModelRecord, scale) == 0);
 
 bool DescribeEditTable(EditWorkBlockView* view) {
   EditTable* table = GetEditTable();
@@ -445,10 +445,15 @@ bool DescribeEditTable(EditWorkBlockView* view) {
   view->partCells = reinterpret_cast<const uint8_t*>(block.partCells);
   view->partCatalogue = reinterpret_cast<const uint8_t*>(block.partRecords);
   view->extraTable = reinterpret_cast<const uint8_t*>(block.extraPartRecords);
-  view->voiceRemap = reinterpret_cast<const int16_t*>(&block.modelWords[kEditVoiceRemapFirst - kEditFirstWordModel]);
-  view->scalePercents = &block.partModels[0].scale;
+  // Without file 62 the model words are all cleared (-1), which would map
+  // every remapped voice to the first basic voice: leave the remap out.
+  view->voiceRemap =
+      IsEditFileLoaded(table, kEditModelWordFileId)
+          ? reinterpret_cast<const int16_t*>(&block.modelWords[kEditVoiceRemapFirst - kEditFirstWordModel])
+          : nullptr;
+  view->scaleBytes = reinterpret_cast<const uint8_t*>(block.partModels);
   view->scaleCount = kEditPartModelCount;
-  view->scaleStride = static_cast<int32_t>(sizeof(EditPartModelRecord) / sizeof(int16_t));
+  view->scaleStride = static_cast<int32_t>(sizeof(EditPartModelRecord));
   return true;
 }
 

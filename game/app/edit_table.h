@@ -43,7 +43,8 @@
 inline constexpr int32_t kEditWorkArmyCount = 40;
 // Work copies of each kind.
 inline constexpr int32_t kEditWorkSlotCount = 5;
-// The spare officer copy: the record being edited that the previews show.
+// The spare officer record after the editor's four copies (EditWorkSlots):
+// the record being edited, which the previews show.
 inline constexpr int32_t kEditPreviewSlot = 4;
 // The block's size, the table's part that every reader relies on.
 inline constexpr uint32_t kEditTableBlockBytes = 604000;
@@ -202,11 +203,13 @@ struct EditMixSources {
 };
 static_assert(sizeof(EditMixSources) == 432);
 
-// The work copies. Officer slot 0 is the saved copy of the officer being
-// edited (the editor's reference officer), 1..3 its committed, page and
-// list copies, 4 a spare; soldier, horse and flag slot 0 are the saved
-// copies and 1, 2 the two working copies; army slot 0 is the saved copy
-// and 1 the working copy.
+// The work copies. Officer slots 0..3 are the editor's four whole copies
+// of the officer being edited: 0 the saved copy (the editor's reference
+// officer), 1 the committed copy, 2 the page backup, 3 the list backup;
+// slot 4 (kEditPreviewSlot) is the spare record, the record being edited
+// that the previews and the actor resources read. Soldier, horse and flag
+// slot 0 are the saved copies and 1, 2 the two working copies; army slot 0
+// is the saved copy and 1 the working copy.
 struct EditWorkSlots {
   EditOfficerRecord officers[kEditWorkSlotCount];
   EditSoldierRecord soldiers[kEditWorkSlotCount];

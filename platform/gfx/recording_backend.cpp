@@ -140,6 +140,17 @@ void CRecordingBackend::ClearForcedAnswers() {
   forcedCalls_ = 0;
 }
 
+void CRecordingBackend::FailSurfaceLocks(uint32_t count) {
+  failSurfaceLocks_.store(count, std::memory_order_relaxed);
+}
+
+bool CRecordingBackend::TakeSurfaceLockFailure() {
+  uint32_t left = failSurfaceLocks_.load(std::memory_order_relaxed);
+  while (left != 0 && !failSurfaceLocks_.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
+  }
+  return left != 0;
+}
+
 bool CRecordingBackend::TakeResetFailure() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (failResets_ == 0) return false;
@@ -237,6 +248,7 @@ void CRecordingBackend::ResetForTests() {
   forcedAnswer_ = S_OK;
   forcedCalls_ = 0;
   failResets_ = 0;
+  failSurfaceLocks_.store(0, std::memory_order_relaxed);
   caps_ = CapsOverrides{};
   ownModes_ = false;
   modes_.clear();

@@ -81,6 +81,9 @@ class CRecordingBackend final : public IBackend {
   void ForceCooperativeLevel(HResult answer, uint32_t calls);
   // The next `count` Reset calls fail with D3DERR_OUTOFVIDEOMEMORY.
   void FailResets(uint32_t count);
+  // The next `count` surface locks (texture levels and cube faces
+  // included) fail with D3DERR_INVALIDCALL.
+  void FailSurfaceLocks(uint32_t count);
 
   // What the device asks of the hooks.
   bool TakeLossAtPresent();
@@ -89,6 +92,7 @@ class CRecordingBackend final : public IBackend {
   bool ForcedAnswerPending(HResult* answer) const;
   void ClearForcedAnswers();
   bool TakeResetFailure();
+  bool TakeSurfaceLockFailure();
 
   // --- Overrides ---
   void SetCapsOverrides(const CapsOverrides& overrides);
@@ -128,6 +132,7 @@ class CRecordingBackend final : public IBackend {
   HResult forcedAnswer_ = S_OK;
   uint32_t forcedCalls_ = 0;
   uint32_t failResets_ = 0;
+  std::atomic<uint32_t> failSurfaceLocks_{0};  // read on every lock: no mutex
   CapsOverrides caps_;
   bool ownModes_ = false;
   std::vector<DisplayMode> modes_;

@@ -155,6 +155,7 @@ HResult CSurface9::LockRect(LockedRect* locked, const Rect* rect, uint32_t flags
   if (!lockable_ || (flags & ~kSurfaceLockFlags) || ((flags & kLockDiscard) && !dynamic_)) {
     return D3DERR_INVALIDCALL;
   }
+  if (internal::Recording().TakeSurfaceLockFailure()) return D3DERR_INVALIDCALL;
   const FormatInfo& info = *FindFormat(image_->format);
   const Rect whole{0, 0, static_cast<int32_t>(image_->width), static_cast<int32_t>(image_->height)};
   const Rect& r = rect ? *rect : whole;

@@ -52,6 +52,11 @@ GfxCapture& GfxCapture::FailResets(uint32_t count) {
   return *this;
 }
 
+GfxCapture& GfxCapture::FailSurfaceLocks(uint32_t count) {
+  R().FailSurfaceLocks(count);
+  return *this;
+}
+
 GfxCapture& GfxCapture::SetMaxVertexBlendMatrices(uint32_t count) {
   EditCaps([=](gfx::internal::CapsOverrides& o) { o.maxVertexBlendMatrices = count; });
   return *this;

@@ -53,6 +53,9 @@ class GfxCapture {
   // The next `count` Reset calls fail (D3DERR_OUTOFVIDEOMEMORY) and leave
   // the device needing a reset.
   GfxCapture& FailResets(uint32_t count);
+  // The next `count` surface locks (texture levels and cube faces
+  // included) fail with D3DERR_INVALIDCALL.
+  GfxCapture& FailSurfaceLocks(uint32_t count);
 
   // --- Overrides (devices and objects made afterwards) ---
   GfxCapture& SetMaxAnisotropy(uint32_t maxAnisotropy);

@@ -216,11 +216,12 @@ int32_t GetEditOfficerVoiceId(int32_t officerLink, bool useSetting, bool remap) 
 
 float GetEditScaleFactor(int32_t index) {
   EditWorkBlockView block{};
-  if (!GetEditWorkBlock(&block) || block.scalePercents == nullptr || index < 0 ||
-      index >= block.scaleCount || block.scaleStride < 1) {
+  if (!GetEditWorkBlock(&block) || block.scaleBytes == nullptr || index < 0 ||
+      index >= block.scaleCount || block.scaleStride < static_cast<int32_t>(sizeof(int16_t))) {
     return 1.0f;
   }
-  const int32_t percent = block.scalePercents[static_cast<int64_t>(index) * block.scaleStride];
+  int16_t percent = 0;
+  std::memcpy(&percent, block.scaleBytes + static_cast<int64_t>(index) * block.scaleStride, sizeof(percent));
   if (percent <= 0) return 1.0f;
   return 1.0f / (static_cast<float>(percent) / 100.0f);
 }

@@ -4,6 +4,7 @@
 #include "game/actor/resource/chara_rsc_rows.h"
 #include "game/actor/resource/act_rsc_create_kinds.h"
 #include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_set_access.h"
 #include "game/data/state/character_record.h"
 
 namespace {
@@ -25,7 +26,8 @@ int32_t RowCell(int32_t first, int32_t length, int32_t index) {
 }
 
 int32_t WeaponTypeCell(bool alternative, int32_t weaponType) {
-  return RowCell(alternative ? kWeaponTypeRowAltFirst : kWeaponTypeRowFirst, kWeaponTypeRowLength, weaponType);
+  const int32_t id = GetWeaponTypeRscValue(GetActorRscSet(), alternative ? 1 : 0, weaponType);
+  return InRange(id, 0, kCharaMotionLastId) ? id : -1;
 }
 
 }  // namespace

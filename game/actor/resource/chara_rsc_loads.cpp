@@ -10,6 +10,7 @@
 #include "game/actor/resource/act_rsc_create_kinds.h"
 #include "game/actor/resource/act_rsc_list.h"
 #include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_set_access.h"
 #include "game/actor/resource/chara_motion_ids.h"
 #include "game/actor/resource/chara_rsc_files.h"
 #include "game/actor/resource/chara_rsc_lookups.h"
@@ -397,16 +398,13 @@ bool LoadCharaMotionFile(CharaRscReadInfoTable* reads, int32_t motionId) {
 }
 
 bool LoadMotionByTable(int32_t index, CharaRscReadInfoTable* reads, int32_t second) {
-  const ActorRscTables* tables = GetActorRscTables();
   int32_t id = -1;
   if (InRange(index, 0, 99)) {
-    if (InRange(second, 0, kWeaponTypeRowLength - 1)) {
-      id = ReadActorRscTableValue(tables, CharaMotionIdTable, kWeaponTypeRowAltFirst + second);
-    }
+    id = GetWeaponTypeRscValue(GetActorRscSet(), 1, second);
   } else if (index >= 0 && index <= std::numeric_limits<int32_t>::max() - kTrainingRunFirst) {
     // The table read answers -1 past the table; the bound keeps the cell
     // number itself from overflowing.
-    id = ReadActorRscTableValue(tables, CharaMotionIdTable, kTrainingRunFirst + index);
+    id = ReadActorRscTableValue(GetActorRscTables(), CharaMotionIdTable, kTrainingRunFirst + index);
   }
   if (!InRange(id, 0, kCharaMotionLastId)) return false;
   return LoadCharaMotionFile(reads, id);
@@ -462,6 +460,31 @@ hxgl::CDX9TexContext* CreatedTexSet(CActRscListBase* list, int32_t id) {
   return static_cast<ActTextureRscSlot*>(entry->data)->resource;
 }
 
+// The created texture set of a part texture's target: the target came in
+// with its character's pair, so it lives in the manager that serves its id
+// (the Vorda one for the Vorda ranges, another manager otherwise). The
+// load, the bind and the rebuild all write into this one set.
+hxgl::CDX9TexContext* TargetTexSet(ActorRscSet* set, int32_t target) {
+  return CreatedTexSet(MapIdToRscSlotA(set, target), target);
+}
+
+// Texture k of the part's set into slot row[k] of the target's set (null
+// where the part's set holds fewer textures); nothing without both sets.
+void BindPartTextureSets(hxgl::CDX9TexContext* targetSet, hxgl::CDX9TexContext* partSet, const int32_t* row) {
+  if (targetSet == nullptr || partSet == nullptr || row == nullptr) return;
+  for (int32_t k = 0; k < kPartTextureRowSlots; ++k) {
+    if (row[k] < 0) continue;
+    const uint32_t texture = static_cast<uint32_t>(k);
+    targetSet->SetSlot(static_cast<uint32_t>(row[k]),
+                       texture < partSet->GetSlotCount() ? partSet->GetSlot(texture) : nullptr);
+  }
+}
+
+// The part texture (a Vorda entry of its own id) bound into its target's set.
+void BindPartTextureToTarget(ActorRscSet* set, int32_t target, int32_t part, const int32_t* row) {
+  BindPartTextureSets(TargetTexSet(set, target), CreatedTexSet(&set->vordaTextures, part), row);
+}
+
 // One part texture: bound at once when marked, else read, created and bound.
 bool LoadPartTexture(CharaRscReadInfoTable* reads, int32_t part, int32_t target, int32_t fileId,
                      const int32_t* row) {
@@ -471,7 +494,7 @@ bool LoadPartTexture(CharaRscReadInfoTable* reads, int32_t part, int32_t target,
   const int32_t begin = BeginTextureRead(-1, part, reads);
   if (begin == CHARA_RSC_READ_FULL) return false;
   if (begin == CHARA_RSC_READ_MARKED) {
-    BindPartTextures(target, &set->vordaTextures, part, row);
+    BindPartTextureToTarget(set, target, part, row);
     return true;
   }
   AddedEntries own(&set->vordaTextures, part, -1);
@@ -484,7 +507,7 @@ bool LoadPartTexture(CharaRscReadInfoTable* reads, int32_t part, int32_t target,
     EndTextureRead(reads, part, -1);
     return false;
   }
-  BindPartTextures(target, &set->vordaTextures, part, row);
+  BindPartTextureToTarget(set, target, part, row);
   return true;
 }
 
@@ -492,15 +515,7 @@ bool LoadPartTexture(CharaRscReadInfoTable* reads, int32_t part, int32_t target,
 
 void BindPartTextures(int32_t target, CActRscListBase* list, int32_t part, const int32_t* row) {
   if (list == nullptr || row == nullptr) return;
-  hxgl::CDX9TexContext* targetSet = CreatedTexSet(list, target);
-  hxgl::CDX9TexContext* partSet = CreatedTexSet(list, part);
-  if (targetSet == nullptr || partSet == nullptr) return;
-  for (int32_t k = 0; k < kPartTextureRowSlots; ++k) {
-    if (row[k] < 0) continue;
-    const uint32_t texture = static_cast<uint32_t>(k);
-    targetSet->SetSlot(static_cast<uint32_t>(row[k]),
-                       texture < partSet->GetSlotCount() ? partSet->GetSlot(texture) : nullptr);
-  }
+  BindPartTextureSets(CreatedTexSet(list, target), CreatedTexSet(list, part), row);
 }
 
 bool LoadPartTextures14(const int32_t* targets, CharaRscReadInfoTable* reads, const int32_t* partTextures) {
@@ -535,7 +550,7 @@ bool RebuildPartTexture(int32_t part, int32_t target, int32_t fileId, const int3
   if (std::all_of(row, row + kPartTextureRowSlots, [](int32_t s) { return s < 0; })) return true;
   ActorRscSet* set = GetActorRscSet();
   if (set == nullptr) return false;
-  hxgl::CDX9TexContext* targetSet = CreatedTexSet(MapIdToRscSlotA(set, target), target);
+  hxgl::CDX9TexContext* targetSet = TargetTexSet(set, target);
   if (targetSet == nullptr) return true;
   RscFile file;
   if (!file.Read(fileId)) return false;

@@ -89,7 +89,8 @@ inline constexpr int32_t kPartTextureRowSlots = 4;
 void BindPartTextures(int32_t target, CActRscListBase* list, int32_t part, const int32_t* row);
 // The fourteen parts (targets[i] per part); a part already marked is bound
 // at once, another is read, added to the Vorda texture manager, created and
-// bound. False when a part could not be loaded (its mark is given back);
+// bound into the target's set in the manager that serves the target (where
+// its pair put it; the set the rebuilds below write as well). False when a part could not be loaded (its mark is given back);
 // the other parts still load.
 bool LoadPartTextures14(const int32_t* targets, CharaRscReadInfoTable* reads, const int32_t* partTextures);
 // The five parts of the 5-part set; part j's target is targets[{1, 1, 1, 3,

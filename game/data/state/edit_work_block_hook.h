@@ -64,11 +64,12 @@ struct EditWorkBlockView {
   const uint8_t* extraTable = nullptr;          // kEditExtraTableBytes
   const int16_t* voiceIds = nullptr;            // kEditVoiceColumnCount x 2
   const int16_t* voiceRemap = nullptr;          // kEditVoiceRemapCount
-  const int16_t* scalePercents = nullptr;       // scaleCount
+  // scaleCount entries, each starting with its 16-bit percentage (any
+  // alignment); scaleStride bytes from one entry to the next (the entries may
+  // be records with more values behind the percentage).
+  const uint8_t* scaleBytes = nullptr;
   int32_t scaleCount = 0;
-  // 16-bit values from one scale entry's percentage to the next's (the
-  // entries may be records with more values behind the percentage).
-  int32_t scaleStride = 1;
+  int32_t scaleStride = static_cast<int32_t>(sizeof(int16_t));
 };
 
 // Fills `view` and returns true while the block exists.

@@ -455,5 +455,39 @@ TEST_F(TexContainerTest, RecreateTextureInSetRefusesWhatItCannotRead) {
   ExpectNothingLeft();
 }
 
+// A texture that is made but cannot be filled (its level will not lock)
+// is given back: the slot keeps its texture and the set its entry, and the
+// next rebuild of the slot goes through. (The sanitized run reports a new
+// texture that is not released.)
+TEST_F(TexContainerTest, RecreateTextureInSetGivesBackATextureItCannotFill) {
+  const std::vector<uint8_t> loaded = Gt1gWriter("0400").Add(Argb(1, 1, 1)).Build();
+  Gt1gTexture fresh = Argb(2, 2, 1);
+  fresh.data.assign(64, 0x5A);
+  const std::vector<uint8_t> file = Gt1gWriter("0400").Add(fresh).Build();
+  CDX9TexContext* context = Load(loaded);
+  ASSERT_NE(context, nullptr);
+  S_DX9_GD_TEX_SLOT* own = context->GetSlot(0);
+  pf::gfx::CBaseTexture9* before = own->texture;
+  const S_DX9_GD_TEX_SLOT copy = *own;
+  const size_t created = Calls("CreateTexture").size();
+
+  capture_.FailSurfaceLocks(1);
+  EXPECT_FALSE(RecreateTextureInSet(context, file.data(), static_cast<uint32_t>(file.size()), 0, 0, 0));
+  EXPECT_EQ(Calls("CreateTexture").size(), created + 1);  // made, then the fill failed
+  EXPECT_EQ(context->GetSlot(0), own);
+  EXPECT_EQ(own->texture, before);
+  EXPECT_EQ(own->width, copy.width);
+  EXPECT_EQ(own->height, copy.height);
+  EXPECT_EQ(own->levelsAndKind, copy.levelsAndKind);
+  before->AddRef();
+  EXPECT_EQ(before->Release(), 1u);  // still the set's own reference only
+
+  ASSERT_TRUE(RecreateTextureInSet(context, file.data(), static_cast<uint32_t>(file.size()), 0, 0, 0));
+  EXPECT_EQ(own->width, 4);
+  EXPECT_EQ(LevelBytes(own, 0, 4, 16), std::vector<uint8_t>(64, 0x5A));
+  device_->DestroyTexContext(context);
+  ExpectNothingLeft();
+}
+
 }  // namespace
 }  // namespace hxgl::test

@@ -651,8 +651,17 @@ TEST_F(EditTableTest, TheActorResourcesReadTheirPartsOfTheTable) {
   row.model = 200;
   std::memcpy(&b.officers[7].appearance, &row, sizeof(b.officers[7].appearance));
   b.modelWords[200 - kEditFirstWordModel] = 5;
+  SetEditFileLoaded(table_, kEditModelWordFileId, true);
   EXPECT_EQ(GetEditOfficerVoiceId(kCreatedCharacterFirst + 7, false, false), 200);
   EXPECT_EQ(GetEditOfficerVoiceId(kCreatedCharacterFirst + 7, false, true), 154);
+
+  // Without file 62 (never read, or cleared after a bad read) the words are
+  // not a remap: the voice stays its own rather than the first basic voice.
+  SetEditFileLoaded(table_, kEditModelWordFileId, false);
+  std::memset(b.modelWords, 0xFF, sizeof(b.modelWords));
+  ASSERT_TRUE(GetEditWorkBlock(&view));
+  EXPECT_EQ(view.voiceRemap, nullptr);
+  EXPECT_EQ(GetEditOfficerVoiceId(kCreatedCharacterFirst + 7, false, true), 200);
 }
 
 TEST_F(EditTableTest, IndicesOutsideTheirPartsGiveNothing) {

@@ -471,6 +471,50 @@ TEST_F(CharaRscLoadTest, PartTexturesLandAtTheirRowSlots) {
   device_->DestroyTexContext(part);
 }
 
+// A target served by another manager than the Vorda one (texture 270,
+// Arms): the part texture, a Vorda entry of its own, is bound into the
+// target's set there, on the first load and again once marked. (Texture
+// 43,000 takes a plain Vorda slot outside the event and gallery modes.)
+TEST_F(CharaRscLoadTest, APartTextureIsBoundIntoTheSetOfTheManagerServingItsTarget) {
+  datawriters::Gt1gTexture t;
+  t.log2Width = 2;
+  t.log2Height = 1;
+  t.levels = 1;
+  t.formatCode = 1;
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(GetTextureFileId(43000), datawriters::Gt1gWriter("0400").Add(t).Build());
+  Start(writer);
+  SetUpActorRscManager(set_, 0, 4, 0, 0, false);  // Vorda
+  CActRscListBase* list = &set_->armsTextures;
+  hxgl::CDX9TexContext* target = device_->CreateTexContext(12, 12, 0);
+  ASSERT_NE(target, nullptr);
+  PartTexEntry targetEntry;
+  const uint16_t used = list->usedCount;
+  targetEntry.Put(list, kTexture, target);
+  int32_t targets[14];
+  int32_t parts[14];
+  for (int32_t i = 0; i < 14; ++i) targets[i] = parts[i] = -1;
+  targets[1] = kTexture;
+  parts[1] = 43000;  // row {10}
+
+  ASSERT_TRUE(LoadPartTextures14(targets, reads_.get(), parts));
+  ActRscEntry* partEntry = Entry(&set_->vordaTextures, 43000);
+  ASSERT_NE(partEntry, nullptr);
+  ASSERT_NE(partEntry->state & kRscEntryCreated, 0);
+  hxgl::CDX9TexContext* part = static_cast<ActTextureRscSlot*>(partEntry->data)->resource;
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(target->GetSlot(10), part->GetSlot(0));
+  EXPECT_EQ(Entry(&set_->vordaTextures, kTexture), nullptr);
+
+  target->SetSlot(10, target->GetSlot(0));
+  ASSERT_TRUE(LoadPartTextures14(targets, reads_.get(), parts));  // marked: bound at once
+  EXPECT_EQ(target->GetSlot(10), part->GetSlot(0));
+
+  *list->entries[used] = {nullptr, -1, -1, -1, 0, -1, -1};
+  list->usedCount = used;
+  device_->DestroyTexContext(target);
+}
+
 TEST_F(CharaRscLoadTest, APartTextureThatCannotBeReadGivesItsMarkBack) {
   datawriters::LinkDataArchiveWriter writer;
   Start(writer);
@@ -549,9 +593,31 @@ TEST_F(CharaRscLoadTest, RebuiltPartTexturesAreMadeInTheTargetSetFromTheirFiles)
   }
   EXPECT_EQ(list->usedCount, used + 1);
   EXPECT_EQ(Heap().GetFreeBytes(), baseline_);
-  *list->entries[used] = {nullptr, -1, -1, -1, 0, -1, -1};
+
+  // A slot first bound to another part's texture is aimed back at its own
+  // slot, which takes the rebuilt texture; the part's texture is untouched.
+  hxgl::CDX9TexContext* part = device_->CreateTexContext(2, 2, 0);
+  ASSERT_NE(part, nullptr);
+  PartTexEntry partEntry;
+  partEntry.Put(list, 43610, part);
+  const int32_t row10[kPartTextureRowSlots] = {10, -1, -1, -1};
+  BindPartTextures(kTexture, list, 43610, row10);
+  ASSERT_EQ(target->GetSlot(10), part->GetSlot(0));
+  const hxgl::S_DX9_GD_TEX_SLOT partSlotBefore = *part->GetSlot(0);
+  pf::gfx::CBaseTexture9* ownBefore = slot10->texture;
+  for (int32_t i = 0; i < 14; ++i) targets[i] = parts[i] = -1;
+  targets[1] = kTexture;
+  parts[1] = 43600;
+  EXPECT_TRUE(RebuildPartTextures14(targets, parts));
+  EXPECT_EQ(target->GetSlot(10), slot10);
+  EXPECT_NE(slot10->texture, nullptr);
+  EXPECT_NE(slot10->texture, ownBefore);
+  EXPECT_EQ(part->GetSlot(0)->texture, partSlotBefore.texture);
+
+  for (uint16_t i = used; i < list->usedCount; ++i) *list->entries[i] = {nullptr, -1, -1, -1, 0, -1, -1};
   list->usedCount = used;
   device_->DestroyTexContext(target);
+  device_->DestroyTexContext(part);
 }
 
 }  // namespace

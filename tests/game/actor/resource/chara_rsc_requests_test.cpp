@@ -269,36 +269,54 @@ TEST_F(CharaRscRequestTest, AReadyOfficerSlotCopiesTheCurrentEditOfficerOverTheP
 }
 
 // Before a battle the realm screens count the leading characters that are
-// ready and start battle unit record 0 with that count.
+// ready (from character 0 up to the first that is not, never past 82) and
+// start battle unit record 0 with that count: one write per count, the
+// count in word 0 and the rest of the record at its battle start.
 TEST_F(CharaRscRequestTest, CountingTheReadyLeadingCharactersResetsTheLeadUnit) {
   static ActorLeadUnitReset written;
   static int32_t writes = 0;
-  writes = 0;
   ScopedServices<&GetActorServices, &InstallActorServices> actorServices;
   actorServices->resetLeadBattleRecords = [](const ActorLeadUnitReset& unit) {
     written = unit;
     ++writes;
   };
-  for (int32_t id = 0; id <= 82; ++id) Row(id);  // Zako: ready in a battle
-  Row(10)->officer = 10;  // a Vorda character without a slot: not ready
-  EXPECT_EQ(CountReadyLeadingCharas(), 10);
-  ASSERT_EQ(writes, 1);
-  EXPECT_EQ(written.words[0], 10);
-  EXPECT_EQ(written.words[1], 0);
-  EXPECT_EQ(written.words[2], 0);
-  EXPECT_EQ(written.words[3], 30);
-  for (float v : written.values) EXPECT_EQ(v, 0.0f);
-  for (int32_t link : written.links) EXPECT_EQ(link, -1);
-  EXPECT_EQ(written.flags, 0);
+  auto expectWritten = [](int32_t count, const char* what) {
+    ASSERT_EQ(writes, 1) << what;
+    const ActorLeadUnitReset start;
+    EXPECT_EQ(written.words[0], count) << what;
+    for (int32_t k = 1; k < 4; ++k) EXPECT_EQ(written.words[k], start.words[k]) << what << k;
+    for (int32_t k = 0; k < 5; ++k) EXPECT_EQ(written.values[k], start.values[k]) << what << k;
+    for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(written.links[k], start.links[k]) << what << k;
+    EXPECT_EQ(written.flags, start.flags) << what;
+  };
+  // A Vorda character without a slot (officer row set) is not ready; the
+  // Zako rows around it are, in a battle.
+  struct Case {
+    const char* what;
+    int32_t notReady;  // -1: every leading character ready
+    int32_t count;
+  } cases[] = {
+      {"the first not ready", 0, 0},
+      {"one in the middle", 10, 10},
+      {"the last leading one", 82, 82},
+      {"all ready", -1, 83},
+  };
+  for (const Case& c : cases) {
+    for (int32_t id = 0; id <= 84; ++id) Row(id);  // 83 and 84 ready too: never asked
+    if (c.notReady >= 0) Row(c.notReady)->officer = 10;
+    writes = 0;
+    written = ActorLeadUnitReset{};
+    written.words[0] = -7;
+    EXPECT_EQ(CountReadyLeadingCharas(), c.count) << c.what;
+    expectWritten(c.count, c.what);
+  }
 
-  Row(10);
-  EXPECT_EQ(CountReadyLeadingCharas(), 83);  // never past character 82
-  EXPECT_EQ(written.words[0], 83);
   FreeCharaRscGroups(loader_);
   DestroyCharaRscLoader();
+  writes = 0;
+  written.words[0] = -7;
   EXPECT_EQ(CountReadyLeadingCharas(), 0);  // no loader: none ready, the unit still reset
-  EXPECT_EQ(writes, 3);
-  EXPECT_EQ(written.words[0], 0);
+  expectWritten(0, "no loader");
   loader_ = CreateCharaRscLoader(CharaRscLoaderOps{});
   ASSERT_NE(loader_, nullptr);
 }

@@ -83,7 +83,7 @@ class RscInfoTest : public ::testing::Test {
       view->extraTable = b->extraTable;
       view->voiceIds = b->voiceIds;
       view->voiceRemap = b->voiceRemap;
-      view->scalePercents = b->scales;
+      view->scaleBytes = reinterpret_cast<const uint8_t*>(b->scales);
       view->scaleCount = 4;
       return true;
     };

@@ -719,7 +719,12 @@ bool MotionsFit(CharaRscLoader* loader, ActorRscSet* set, CActRscInfoBase* slot)
     if (!InRange(id, 0, kCharaMotionLastId)) continue;
     if (IsBuiltInMotion(id) && !(i == 0 && firstNeeded)) continue;
     if (IsMotionReadMarked(&loader->readInfos, id)) continue;
-    bytes += GetLinkDataFileSize(GetMotionFileId(id));
+    // Archive sizes are read without the file-system lock, which a reader
+    // holds for a whole file; only a redirected id needs the locked query.
+    const int32_t file = GetMotionFileId(id);
+    uint32_t size = 0;
+    if (!PeekLinkDataFileSize(file, &size)) size = GetLinkDataFileSize(file);
+    bytes += size;
   }
   // The pool's last block: its size while free, 0 while in use, so an
   // occupied tail takes only a slot needing nothing.

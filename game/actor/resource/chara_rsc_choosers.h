@@ -10,7 +10,9 @@
 // unit, the production family.
 //
 // All of it runs on the thread that steps the scene, under the loader's
-// lock; nothing here takes a reader's lock.
+// lock; nothing here takes a reader's lock: the fit test reads archive
+// sizes without the file-system lock (only a motion file redirected to
+// additional content asks through it, its size cached after the first).
 
 #include <cstdint>
 

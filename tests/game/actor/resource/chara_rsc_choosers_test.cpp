@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "game/actor/resource/actor_rsc_tables.h"
@@ -572,6 +575,30 @@ TEST_F(ChooserTest, MotionsFitTheLastFreeBlockOfTheMotionPool) {
   ASSERT_EQ(BeginMotionRead(&loader_->readInfos, 500), CHARA_RSC_READ_NEW);
   EXPECT_TRUE(CanLoadCharaRscSlot(loader_, slot));
   ReleaseBlock(&pool, 9);
+  FreeMotionArena(&pool);
+}
+
+// A reader holds the file-system lock for a whole file read; the fit test,
+// run under the loader's lock on the scene thread, must not wait for it.
+TEST_F(ChooserTest, TheMotionFitTestDoesNotWaitForTheFileSystemLock) {
+  ChooserTestInfo* slot = &infos_[0];
+  slot->chara = 100;
+  Row(100)->typeCode = 150;
+  for (int32_t r = 0; r < 8; ++r) PutTable(CharaMotionIdTable, r * kMotionTypeRowLength + 150, 500);
+  slot->SetState(RscStepWanted(1));
+  SetMotionFileSize(500, 64);
+  MotionBlockPool& pool = GetActorRscSet()->motions.poolA;
+  ASSERT_TRUE(InitMotionArena(4096, &pool));
+  EnterFileSystemLock();  // a reader in the middle of its read
+  std::promise<bool> fits;
+  std::future<bool> answer = fits.get_future();
+  std::thread scene([&] { fits.set_value(CanLoadCharaRscSlot(loader_, slot)); });
+  // Bounded, so a fit test that waits fails here instead of hanging.
+  const bool answered = answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  LeaveFileSystemLock();
+  scene.join();
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(answer.get());
   FreeMotionArena(&pool);
 }
 

@@ -747,13 +747,28 @@ bool CanLoadCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
 
 namespace {
 
-// An active slot nobody holds, that keeps nothing on the pass side and is
-// not queued, is reset.
-void ResetIdleSlots(CharaRscLoader* loader, int32_t group) {
+// A slot nobody needs any more. One that keeps nothing is given up at once;
+// one with a done step on either side (a load can stop half way) still
+// holds references, which a reset would lose for the rest of the scene: it
+// is released instead (whatever its phase suppressed), and given up on a
+// later pass once nothing is left.
+void DropSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
+  if (!HasCharaRscDoneStepOnSide(slot, 0) && !HasCharaRscDoneStepOnSide(slot, 1)) {
+    GiveUpSlot(loader, slot);
+    return;
+  }
+  if (IsQueued(slot)) return;
+  slot->ClearState(kAllReleaseSuppress);
+  Post(loader, slot, CHARA_RSC_REQUEST_RELEASE);
+}
+
+// An active slot nobody holds, that keeps nothing to release on the pass
+// side and is not queued, is dropped.
+void DropIdleSlots(CharaRscLoader* loader, int32_t group) {
   const int32_t side = Side(loader);
   ForActiveSlots(loader, group, [&](CActRscInfoBase* slot) {
     if (!WantsCharaRscRelease(slot, side) && CountCharaRscHolders(slot->GetDynamicArea()) == 0 && !IsQueued(slot)) {
-      slot->Reset();
+      DropSlot(loader, slot);
     }
     return true;
   });
@@ -763,14 +778,14 @@ void ResetIdleSlots(CharaRscLoader* loader, int32_t group) {
 
 void PrepareCharaRscTalk(CharaRscLoader* loader) {
   if (loader == nullptr) return;
-  ResetIdleSlots(loader, CHARA_RSC_GROUP_VORDA);
-  ResetIdleSlots(loader, CHARA_RSC_GROUP_COMMON);
+  DropIdleSlots(loader, CHARA_RSC_GROUP_VORDA);
+  DropIdleSlots(loader, CHARA_RSC_GROUP_COMMON);
   ForActiveSlots(loader, CHARA_RSC_GROUP_GALLERY_ZAKO, [&](CActRscInfoBase* slot) {
     slot->ClearState(kAllLoadSuppress | kAllReleaseSuppress);
     slot->SetState((DemandOf(slot).flags & kRscDemandNeeded) != 0 ? kAllReleaseSuppress : kAllLoadSuppress);
     return true;
   });
-  ResetIdleSlots(loader, CHARA_RSC_GROUP_GALLERY_ZAKO);
+  DropIdleSlots(loader, CHARA_RSC_GROUP_GALLERY_ZAKO);
 }
 
 void CompleteCharaRscEventSlots(CharaRscLoader* loader) {
@@ -778,7 +793,7 @@ void CompleteCharaRscEventSlots(CharaRscLoader* loader) {
   for (int32_t group : {CHARA_RSC_GROUP_VORDA, CHARA_RSC_GROUP_COMMON}) {
     ForActiveSlots(loader, group, [&](CActRscInfoBase* slot) {
       if (group == CHARA_RSC_GROUP_COMMON && !slot->TestState(kRscEventClaimed)) return true;
-      if (!IsCharaRscSlotLoaded(slot) && AllHoldersUnbound(slot->GetDynamicArea())) GiveUpSlot(loader, slot);
+      if (!IsCharaRscSlotLoaded(slot) && AllHoldersUnbound(slot->GetDynamicArea())) DropSlot(loader, slot);
       return true;
     });
   }
@@ -789,8 +804,8 @@ void PrepareCharaRscGallery(CharaRscLoader* loader) {
   CollectCharaRscCandidates(CHARA_RSC_GROUP_GALLERY_VORDA, loader);
   CollectCharaRscCandidates(CHARA_RSC_GROUP_GALLERY_ZAKO, loader);
   EvaluateCharaRscAnimals(loader);
-  ResetIdleSlots(loader, CHARA_RSC_GROUP_GALLERY_VORDA);
-  ResetIdleSlots(loader, CHARA_RSC_GROUP_GALLERY_ZAKO);
+  DropIdleSlots(loader, CHARA_RSC_GROUP_GALLERY_VORDA);
+  DropIdleSlots(loader, CHARA_RSC_GROUP_GALLERY_ZAKO);
   ForActiveSlots(loader, CHARA_RSC_GROUP_DROP_WEAPON, [&](CActRscInfoBase* slot) {
     const auto* drop = static_cast<const CActDropWeaponRscInfo*>(slot);
     if (!InRange(drop->value, 0, kLastDropRecord) && !slot->TestState(RscStepDone(1) | RscStepDone(2))) {

@@ -42,6 +42,9 @@ bool CanLoadCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
 // --------------------------------------------------- the pass preparations ---
 // Mode 2, before the default preparation: idle Vorda and Common slots go,
 // and the gallery soldiers' phases follow their needed bit.
+// A slot that goes is reset only when it has no done step on either side;
+// one that still holds something gets a release posted and goes on a
+// later pass (the same in the completion and gallery preparation below).
 void PrepareCharaRscTalk(CharaRscLoader* loader);
 // Mode 7 outside the talk: slots the event scene claimed that never
 // finished and that no actor shows are given up.

@@ -437,6 +437,55 @@ TEST_F(ChooserTest, TheEventCompletionGivesUpUnfinishedSlotsNobodyShows) {
   EXPECT_EQ(loader_->holderCounts[100], 0);
 }
 
+// A load can stop half way (steps 0 and 1 done, step 2 failed): a slot
+// given up then still holds references. It is released, not reset, and
+// given up once the release has run.
+TEST_F(ChooserTest, ASlotGivenUpWithDoneStepsIsReleasedFirst) {
+  struct Case {
+    const char* name;
+    int32_t mode;
+    bool holder;  // the event completion: a holder without an actor
+  } cases[] = {{"event completion", 7, true}, {"talk preparation", 2, false}};
+  Row(100)->officer = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCharaRscRequests(loader_);
+    loader_->mode = c.mode;
+    CActVordaRscInfo* slot = &loader_->groups.vorda[0];
+    slot->charaId = 100;
+    // Step 0 done (its release suppressed by the phase), step 1 open.
+    slot->SetState(RscStepWanted(0) | RscStepDone(0) | RscStepReleaseSuppress(0) | RscStepWanted(1));
+    CharaRscHolder* holder = c.holder ? Hold(slot, 100, 3, -1) : nullptr;
+    if (c.holder) {
+      ASSERT_NE(holder, nullptr);
+      CompleteCharaRscEventSlots(loader_);
+    } else {
+      PrepareCharaRscTalk(loader_);
+    }
+    ASSERT_TRUE(slot->IsValid());
+    ASSERT_EQ(Posted().size(), 1u);
+    EXPECT_EQ(Posted()[0].slot, slot);
+    EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_RELEASE);
+    EXPECT_FALSE(slot->TestState(RscStepReleaseSuppress(0)));
+    if (c.holder) {
+      EXPECT_TRUE(IsCharaRscHolderInUse(*holder));
+    }
+    // Released: the next pass gives it up.
+    ResetCharaRscRequests(loader_);
+    slot->ClearState(RscStepDone(0) | kRscQueued);
+    if (c.holder) {
+      CompleteCharaRscEventSlots(loader_);
+    } else {
+      PrepareCharaRscTalk(loader_);
+    }
+    EXPECT_FALSE(slot->IsValid());
+    EXPECT_TRUE(Posted().empty());
+    if (c.holder) {
+      EXPECT_FALSE(IsCharaRscHolderInUse(*holder));
+    }
+  }
+}
+
 TEST_F(ChooserTest, TheEventSceneClaimsACommonSlotAndReleasesItWhenNobodyShowsIt) {
   loader_->mode = 7;
   Row(200)->kind = 500;  // no officer, a common appearance row

@@ -360,6 +360,15 @@ void ForShownHolders(CharaRscLoader* loader, Fn fn) {
   }
 }
 
+// A further holder showing what an active slot holds joins its list (once
+// per army and character), so the slot stays while any of them shows it;
+// its actor is told at once when the slot is already loaded.
+void JoinSlot(CActRscInfoBase* slot, CharaRscHolder* holder) {
+  CharaRscHolder** list = slot->GetDynamicArea();
+  if (list == nullptr || HoldsArmyAndChara(list, holder) || !LinkCharaRscHolder(list, holder)) return;
+  if (IsCharaRscSlotLoaded(slot)) MarkCharaRscActor(holder->actor, kRscHoldLoaded);
+}
+
 void ClaimSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
   MarkRscInfoWantedSteps(loader, slot);
   SetRscInfoSideBits(slot);
@@ -388,10 +397,7 @@ void ChooseEventVorda(CharaRscLoader* loader, LastPosting* last) {
     auto* slot = static_cast<CActVordaRscInfo*>(AcceptingSlot(loader, CHARA_RSC_GROUP_VORDA, holder->charaId, costume));
     if (slot == nullptr) return true;
     if (slot->IsValid()) {
-      if (!HoldsArmyAndChara(slot->holders, holder) && LinkCharaRscHolder(slot->holders, holder) &&
-          IsCharaRscSlotLoaded(slot)) {
-        MarkCharaRscActor(holder->actor, kRscHoldLoaded);
-      }
+      JoinSlot(slot, holder);
     } else {
       slot->charaId = holder->charaId;
       slot->costume = costume;
@@ -440,7 +446,9 @@ void ChooseEventCommon(CharaRscLoader* loader, LastPosting* last) {
     auto* slot = static_cast<CActCommonRscInfo*>(
         AcceptingSlot(loader, CHARA_RSC_GROUP_COMMON, holder->charaId, costume));
     if (slot == nullptr) return true;
-    if (!slot->IsValid()) {
+    if (slot->IsValid()) {
+      JoinSlot(slot, holder);
+    } else {
       slot->charaId = holder->charaId;
       slot->costume = costume;
       LinkCharaRscHolder(slot->holders, holder);

@@ -514,6 +514,43 @@ TEST_F(ChooserTest, TheEventSceneClaimsACommonSlotAndReleasesItWhenNobodyShowsIt
   EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_RELEASE);
 }
 
+TEST_F(ChooserTest, AnEventCommonSlotStaysWhileAnyOfItsHoldersShowsIt) {
+  loader_->mode = 7;
+  Row(200)->kind = 500;  // no officer, a common appearance row
+  ASSERT_NE(Actor(20), nullptr);
+  ASSERT_NE(Actor(21), nullptr);
+  CharaRscHolder* first = AddCharaRscHolder(200, loader_, 3, false);
+  CharaRscHolder* second = AddCharaRscHolder(200, loader_, 4, false);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->actor = 20;
+  second->actor = 21;
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  CActCommonRscInfo* slot = &loader_->groups.common[0];
+  ASSERT_TRUE(slot->IsValid());
+  CompleteCharaRscRequests(loader_, true);
+  for (int32_t k = 0; k < kRscStepCount; ++k) {
+    if (slot->TestState(RscStepWanted(k))) slot->SetState(RscStepDone(k));
+  }
+  ASSERT_TRUE(IsCharaRscSlotLoaded(slot));
+  // The loaded slot takes the second holder too, once, and tells its actor.
+  EXPECT_FALSE(ChooseCharaRscRequests(loader_));
+  EXPECT_FALSE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(CountCharaRscHolders(slot->holders), 2);
+  EXPECT_EQ(slot->holders[1], second);
+  EXPECT_EQ(HoldFlags(21) & kRscHoldLoaded, kRscHoldLoaded);
+  EXPECT_FALSE(loader_->groups.common[1].IsValid());
+  // The first actor goes: the second still shows the slot.
+  first->actor = -1;
+  EXPECT_FALSE(ChooseCharaRscRequests(loader_));
+  EXPECT_TRUE(Posted().empty());
+  second->actor = -1;
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].slot, slot);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_RELEASE);
+}
+
 // ----------------------------------------------------------- the galleries ---
 
 bool (*g_chooserBaseEditHook)(EditWorkBlockView*) = nullptr;

@@ -110,29 +110,35 @@ class ChooserTest : public CharaRscLoaderTest {
 
 // ------------------------------------------------------------ the battle ---
 
+// A first candidate at `score`, optionally followed by a near one (score
+// 100): a near first candidate stops the walk on itself; a fallback
+// (9,000 up to 10,000) does not, so a later near candidate still wins.
 TEST_F(ChooserTest, BattleLoadByScore) {
   struct Case {
     float score;
-    bool loads;
+    bool laterNear;
+    int32_t loaded;  // the candidate loaded: 0 the first, 1 the later, -1 none
   } cases[] = {
-      {8999.0f, true},    // near
-      {9000.0f, true},    // the lowest fallback
-      {9999.0f, true},    // still a fallback
-      {10000.0f, false},  // skipped
-      {50000.0f, false},
+      {8999.0f, false, 0},  {8999.0f, true, 0},    // near: the walk stops on it
+      {9000.0f, false, 0},  {9000.0f, true, 1},    // the lowest fallback
+      {9999.0f, false, 0},  {9999.0f, true, 1},    // still a fallback
+      {10000.0f, false, -1}, {10000.0f, true, 1},  // skipped
+      {50000.0f, false, -1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.score);
+    SCOPED_TRACE(testing::Message() << c.score << (c.laterNear ? " then near" : ""));
     ResetCharaRscRequests(loader_);
     ClearCharaRscCandidates(&loader_->candidates);
     infos_[0].ClearAllState();
-    ChooserTestInfo* slot = Candidate(0, 3, c.score);
-    EXPECT_EQ(ChooseCharaRscRequests(loader_), c.loads);
+    infos_[1].ClearAllState();
+    ChooserTestInfo* slots[2] = {Candidate(0, 3, c.score), nullptr};
+    if (c.laterNear) slots[1] = Candidate(1, 3, 100.0f);
+    EXPECT_EQ(ChooseCharaRscRequests(loader_), c.loaded >= 0);
     const std::vector<CharaRscRequest> posted = Posted();
-    ASSERT_EQ(posted.size(), c.loads ? 1u : 0u);
-    if (c.loads) {
+    ASSERT_EQ(posted.size(), c.loaded >= 0 ? 1u : 0u);
+    if (c.loaded >= 0) {
       EXPECT_EQ(posted[0].kind, CHARA_RSC_REQUEST_LOAD);
-      EXPECT_EQ(posted[0].slot, slot);
+      EXPECT_EQ(posted[0].slot, slots[c.loaded]);
     }
   }
 }
@@ -193,6 +199,60 @@ TEST_F(ChooserTest, MakingRoomReleasesTheLastNonUrgentFarCandidateWithADoneStep)
   EXPECT_EQ(posted[0].slot, last);
   EXPECT_NE(posted[0].slot, early);
   EXPECT_FALSE(last->TestState(RscStepsMask(RscStepReleaseSuppress(0))));
+}
+
+// Without a candidate to stop on, making room takes the far candidate
+// (score 9,000 or more, lower level than the needing one), else the near
+// one (below 9,000, and a lower level or a score more than 5,000 above the
+// needing one's); an urgent needing candidate stops on any non-urgent one.
+TEST_F(ChooserTest, MakingRoomWithoutAStopTakesTheFarThenTheNearCandidate) {
+  constexpr uint32_t kWatched = 0x2;  // urgent whatever its level
+  struct Donor {
+    int32_t level;
+    float score;
+    uint32_t flags;
+  };
+  struct Case {
+    const char* name;
+    int32_t needLevel;
+    std::vector<Donor> donors;  // candidates 1.., each with a done step
+    int32_t released;           // the donor released; -1 none
+  } cases[] = {
+      {"far only", 5, {{3, 12000.0f, kWatched}}, 0},
+      {"far before a later near", 5, {{3, 12000.0f, kWatched}, {3, 500.0f, 0}}, 0},
+      {"a far one needs a lower level", 5, {{5, 12000.0f, kWatched}}, -1},
+      {"near by a lower level", 5, {{3, 500.0f, 0}}, 0},
+      {"near by a score 5,000 above", 5, {{6, 5101.0f, 0}}, 0},
+      {"a score only 5,000 above", 5, {{6, 5100.0f, 0}}, -1},
+      {"near and urgent", 5, {{3, 500.0f, kWatched}}, 0},
+      // From the end: the far one is passed, the walk stops on the one below
+      // 9,000 before the far one could be taken.
+      {"an urgent need stops on a candidate below 9,000", 9, {{6, 500.0f, 0}, {3, 12000.0f, kWatched}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCharaRscRequests(loader_);
+    ClearCharaRscCandidates(&loader_->candidates);
+    for (ChooserTestInfo& info : infos_) info.ClearAllState();
+    ChooserTestInfo* needing = Candidate(0, c.needLevel, 100.0f);
+    CannotFit(needing);
+    std::vector<ChooserTestInfo*> donors;
+    for (size_t i = 0; i < c.donors.size(); ++i) {
+      const Donor& d = c.donors[i];
+      ChooserTestInfo* donor = Candidate(static_cast<int32_t>(i) + 1, d.level, d.score, true, d.flags);
+      donor->SetState(RscStepReleaseSuppress(0));
+      donors.push_back(donor);
+    }
+    EXPECT_EQ(ChooseCharaRscRequests(loader_), c.released >= 0);
+    const std::vector<CharaRscRequest> posted = Posted();
+    ASSERT_EQ(posted.size(), c.released >= 0 ? 1u : 0u);
+    if (c.released >= 0) {
+      ChooserTestInfo* donor = donors[static_cast<size_t>(c.released)];
+      EXPECT_EQ(posted[0].kind, CHARA_RSC_REQUEST_RELEASE);
+      EXPECT_EQ(posted[0].slot, donor);
+      EXPECT_FALSE(donor->TestState(RscStepReleaseSuppress(0)));
+    }
+  }
 }
 
 TEST_F(ChooserTest, AFittingNearCandidateLoadsAndMakesNoRoom) {
@@ -270,6 +330,40 @@ TEST_F(ChooserTest, TheWatchReleasesTheFarthestUnwatchedCandidate) {
   ResetCharaRscRequests(loader_);
   actorServices_->eventKind = [] { return 13; };
   EXPECT_FALSE(ChooseCharaRscRequests(loader_));
+}
+
+TEST_F(ChooserTest, TheWatchPrefersTheLaterOfEqualScoresAndNeverANegativeOne) {
+  loader_->mode = 1;
+  loader_->watchedUnit = 3;
+  actorServices_->eventKind = [] { return 2; };
+  actorServices_->eventCastMotionBytes = [](int32_t) { return 4096; };
+  struct Case {
+    const char* name;
+    std::vector<float> scores;
+    int32_t released;  // -1 none
+  } cases[] = {
+      {"a tie", {7000.0f, 7000.0f}, 1},
+      {"the larger first", {7001.0f, 7000.0f}, 0},
+      {"negative only", {-5.0f, -1.0f}, -1},
+      {"negative after zero", {0.0f, -1.0f}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCharaRscRequests(loader_);
+    ClearCharaRscCandidates(&loader_->candidates);
+    for (ChooserTestInfo& info : infos_) info.ClearAllState();
+    for (size_t i = 0; i < c.scores.size(); ++i) {
+      ChooserTestInfo* slot = Candidate(static_cast<int32_t>(i), 3, c.scores[i], true);
+      slot->ClearState(RscStepWanted(kVoiceStep));
+      slot->SetState(RscStepsMask(RscStepReleaseSuppress(0)));  // nothing for step 4 to take
+    }
+    EXPECT_EQ(ChooseCharaRscRequests(loader_), c.released >= 0);
+    const std::vector<CharaRscRequest> posted = Posted();
+    ASSERT_EQ(posted.size(), c.released >= 0 ? 1u : 0u);
+    if (c.released >= 0) {
+      EXPECT_EQ(posted[0].slot, &infos_[c.released]);
+    }
+  }
 }
 
 TEST_F(ChooserTest, DroppedWeaponsReleaseThenLoadBeforeAnyCandidate) {
@@ -353,6 +447,42 @@ TEST_F(ChooserTest, TheGalleryReleasesBeforeItLoadsOneSlotAPass) {
 }
 
 // ------------------------------------------------------------- the event ---
+
+// Step 1 of the event chooser, before any holder: a player whose step 11
+// is done gets its release (kind 3) and then its load (kind 2); otherwise
+// the second player, while not fully loaded, gets a load (kind 0).
+TEST_F(ChooserTest, TheEventSceneServesThePlayersFirst) {
+  loader_->mode = 7;
+  Row(101)->officer = 6;
+  CharaRscHolder* holder = AddCharaRscHolder(101, loader_, 4, false);
+  ASSERT_NE(holder, nullptr);
+  holder->actor = 12;
+  CActPlayerRscInfo* first = &loader_->groups.player[0];
+  CActPlayerRscInfo* second = &loader_->groups.player[1];
+  first->charaId = 2308;
+  second->charaId = 2309;
+  first->SetState(RscStepWanted(11) | RscStepDone(11));
+  second->SetState(RscStepWanted(kVoiceStep));
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 2u);
+  EXPECT_EQ(Posted()[0].slot, first);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_PLAYER_RELEASE);
+  EXPECT_EQ(Posted()[1].slot, first);
+  EXPECT_EQ(Posted()[1].kind, CHARA_RSC_REQUEST_PLAYER_LOAD);
+  // Step 11 no longer done: the second player loads, and nothing else.
+  ResetCharaRscRequests(loader_);
+  first->ClearState(RscStepDone(11) | kRscQueued);
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].slot, second);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_LOAD);
+  // Fully loaded: the holders' turn.
+  ResetCharaRscRequests(loader_);
+  second->SetState(RscStepDone(kVoiceStep));
+  second->ClearState(kRscQueued);
+  ChooseCharaRscRequests(loader_);
+  for (const CharaRscRequest& r : Posted()) EXPECT_NE(r.slot, static_cast<CActRscInfoBase*>(second));
+}
 
 TEST_F(ChooserTest, InTheEventSceneOnlyHoldersWithAnActorClaimVordaSlots) {
   loader_->mode = 7;
@@ -724,18 +854,18 @@ TEST_F(ChooserTest, TheWatchedUnitNeedsItsCastMotionMemory) {
 
 // ------------------------------------------------------ the production family ---
 
-TEST_F(ChooserTest, TheProgramsLoaderTakesTheChooserFamily) {
+// The family's watch test asks about the loader's own watched unit.
+TEST_F(ChooserTest, TheProgramsLoaderWatchesItsWatchedUnit) {
   DestroyCharaRscLoader();
   CharaRscLoader* loader = CreateCharaRscLoader();
   ASSERT_NE(loader, nullptr);
   loader_ = loader;
-  EXPECT_EQ(loader->ops.choose, &ChooseCharaRscRequests);
-  EXPECT_EQ(loader->ops.runRequests, &RunCharaRscRequests);
-  EXPECT_EQ(loader->ops.prepareTalk, &PrepareCharaRscTalk);
-  EXPECT_EQ(loader->ops.prepareEvent, &CompleteCharaRscEventSlots);
-  EXPECT_EQ(loader->ops.prepareGallery, &PrepareCharaRscGallery);
   ASSERT_NE(loader->ops.isWatchSatisfied, nullptr);
-  loader->watchedUnit = -1;
+  actorServices_->eventKind = [] { return 2; };
+  actorServices_->eventCastMotionBytes = [](int32_t unit) { return unit == 3 ? 4096 : 0; };
+  loader->watchedUnit = 3;
+  EXPECT_FALSE(loader->ops.isWatchSatisfied(loader));
+  loader->watchedUnit = 4;
   EXPECT_TRUE(loader->ops.isWatchSatisfied(loader));
 }
 

@@ -1,7 +1,5 @@
 #include "game/actor/resource/chara_rsc_choosers.h"
 
-#include <cstring>
-
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
@@ -22,7 +20,7 @@
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/state/content_availability.h"
 #include "game/data/state/edit_officer_record.h"
-#include "game/data/state/edit_work_block_hook.h"
+#include "game/data/state/edit_work_officer_ops.h"
 
 // Sections: slot helpers, the battle chooser, the talk chooser, the event
 // chooser, the gallery choosers, dispatch, the fit test, the pass
@@ -497,15 +495,6 @@ bool ChooseGallery(CharaRscLoader* loader) {
   return false;
 }
 
-// The officer editor's preview shows the record selected in the edit data.
-void CopySelectedEditOfficerToPreview() {
-  EditWorkBlockView view;
-  if (!GetEditWorkBlock(&view) || view.preview == nullptr || view.officers == nullptr) return;
-  if (!InRange(view.currentOfficer, 0, kEditWorkOfficerCount - 1)) return;
-  std::memcpy(const_cast<EditOfficerRecord*>(view.preview), &view.officers[view.currentOfficer],
-              sizeof(EditOfficerRecord));
-}
-
 bool ChooseEditGallery(CharaRscLoader* loader) {
   const int32_t side = Side(loader);
   bool posted = false;
@@ -520,7 +509,9 @@ bool ChooseEditGallery(CharaRscLoader* loader) {
   }
   if (CActRscInfoBase* slot = FirstWanting(loader, CHARA_RSC_GROUP_GALLERY_VORDA, true)) {
     if (Post(loader, slot, CHARA_RSC_REQUEST_LOAD) || posted) {
-      CopySelectedEditOfficerToPreview();
+      // The officer editor's preview shows the record selected in the edit
+      // data.
+      CopyCurrentEditOfficerToPreview();
       posted = true;
     }
   }

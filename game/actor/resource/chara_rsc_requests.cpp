@@ -23,6 +23,7 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_part_cells.h"
 #include "game/data/state/edit_work_block_hook.h"
+#include "game/data/state/edit_work_officer_ops.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/weapon_record.h"
 
@@ -491,11 +492,7 @@ void FindOfficerRscEntry(int32_t officer, CharaRscLoader* loader, int32_t costum
       candidate = slot;
       // The preview shows the officer being edited: the record is copied
       // over it whenever that officer's slot is found ready.
-      EditWorkBlockView view;
-      if (GetEditBlock(&view) && view.preview != nullptr && InRange(view.currentOfficer, 0, kEditWorkOfficerCount - 1)) {
-        std::memcpy(const_cast<EditOfficerRecord*>(view.preview), &view.officers[view.currentOfficer],
-                    sizeof(EditOfficerRecord));
-      }
+      CopyCurrentEditOfficerToPreview();
     }
   }
   if (candidate == nullptr || CharaRow(id) == nullptr) return;

@@ -131,11 +131,6 @@ void GiveUpSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
 
 // ------------------------------------------------------------ the battle ---
 
-int32_t PlayerOf(const CActRscInfoBase* slot) {
-  const int32_t chara = slot->GetCharaId();
-  return InRange(chara, kPlayerCharaFirst, kPlayerCharaFirst + 1) ? chara - kPlayerCharaFirst : -1;
-}
-
 // One load from the candidate list; the candidate that did not fit when
 // the walk stopped on it is left in `needsRoom`.
 bool ChooseCandidateLoad(CharaRscLoader* loader, CActRscInfoBase** needsRoom) {
@@ -559,10 +554,8 @@ bool ChooseCharaRscPlayerRequests(CharaRscLoader* loader) {
     auto* slot = static_cast<CActPlayerRscInfo*>(base);
     int32_t types[2];
     int32_t ids[2];
-    ReadCharaRscPlayerWeapons(PlayerOf(slot), types, ids);
+    const bool differs = CharaRscPlayerWeaponsDiffer(slot, types, ids);
     if (slot->TestState(RscStepDone(2))) {
-      const bool differs = slot->weaponTypes[0] != types[0] || slot->weaponIds[0] != ids[0] ||
-                           slot->weaponTypes[1] != types[1] || slot->weaponIds[1] != ids[1];
       if (differs && Post(loader, slot, CHARA_RSC_REQUEST_EQUIPMENT_RELEASE)) posted = true;
     } else {
       for (int32_t w = 0; w < 2; ++w) {

@@ -34,7 +34,6 @@ constexpr int32_t kLastDropRecord = 82;
 constexpr int32_t kLastModelId = 21246;
 constexpr int32_t kLastTextureId = 43782;
 constexpr int32_t kLastWeaponPart = 3599;
-constexpr int32_t kVariantPart = 3593;
 constexpr int32_t kLastExtraPart = 467;
 constexpr int32_t kWeaponRowParts = 8;
 constexpr int32_t kLastOfficer = 2102;
@@ -667,8 +666,7 @@ bool WeaponsFit(CharaRscLoader* loader, ActorRscSet* set, CActRscInfoBase* slot)
     for (int32_t i = 0; i < kWeaponRowParts; ++i) {
       const int32_t part = ReadActorRscTableValue(tables, WeaponRscRowTable, weapon * kWeaponRowParts + i);
       if (!InRange(part, 0, kLastWeaponPart)) continue;
-      int32_t pair = ReadActorRscTableValue(tables, WeaponPartPairTable, part);
-      if (pair >= 0 && part == kVariantPart) pair += slot->GetWeaponVariant();
+      const int32_t pair = GetWeaponPartPairWithVariant(tables, part, slot->GetWeaponVariant());
       int32_t model = -1;
       int32_t texture = -1;
       if (!ResolveRscPair(tables, pair, &model, &texture)) continue;

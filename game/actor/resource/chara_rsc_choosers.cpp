@@ -30,7 +30,6 @@ namespace {
 
 constexpr int32_t kPlayerCharaFirst = 2308;
 constexpr int32_t kLastAnimal = 279;
-constexpr int32_t kLastDropRecord = 82;
 constexpr int32_t kLastModelId = 21246;
 constexpr int32_t kLastTextureId = 43782;
 constexpr int32_t kLastWeaponPart = 3599;
@@ -796,14 +795,7 @@ void PrepareCharaRscGallery(CharaRscLoader* loader) {
   EvaluateCharaRscAnimals(loader);
   DropIdleSlots(loader, CHARA_RSC_GROUP_GALLERY_VORDA);
   DropIdleSlots(loader, CHARA_RSC_GROUP_GALLERY_ZAKO);
-  ForActiveSlots(loader, CHARA_RSC_GROUP_DROP_WEAPON, [&](CActRscInfoBase* slot) {
-    const auto* drop = static_cast<const CActDropWeaponRscInfo*>(slot);
-    if (!InRange(drop->value, 0, kLastDropRecord) && !slot->TestState(RscStepDone(1) | RscStepDone(2))) {
-      slot->Reset();
-    }
-    return true;
-  });
-  CollectCharaRscCandidates(CHARA_RSC_GROUP_DROP_WEAPON, loader);
+  SettleCharaRscDropWeapons(loader);
 }
 
 // ----------------------------------------------------------- watched unit ---

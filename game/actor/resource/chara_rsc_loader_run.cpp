@@ -452,14 +452,7 @@ void PrepareCharaRscPass(CharaRscLoader* loader) {
   CollectCharaRscCandidates(CHARA_RSC_GROUP_GUARD, loader);
   EvaluateCharaRscAnimals(loader);
   CollectCharaRscCandidates(CHARA_RSC_GROUP_TALK, loader);
-  const uint32_t drops = GetActRscInfoArrayCount(loader->groups.dropWeapon);
-  for (uint32_t i = 0; i < drops; ++i) {
-    CActDropWeaponRscInfo* slot = &loader->groups.dropWeapon[i];
-    if (slot->IsValid() && !InRange(slot->value, 0, 82) && !slot->TestState(RscStepDone(1) | RscStepDone(2))) {
-      slot->Reset();
-    }
-  }
-  CollectCharaRscCandidates(CHARA_RSC_GROUP_DROP_WEAPON, loader);
+  SettleCharaRscDropWeapons(loader);
 }
 
 // --------------------------------------------------------------- requests ---

@@ -690,6 +690,14 @@ void ClearDropWeaponSlotRecord(CharaRscLoader* loader, int32_t record) {
   });
 }
 
+void SettleCharaRscDropWeapons(CharaRscLoader* loader) {
+  if (loader == nullptr) return;
+  ForActive(loader->groups.dropWeapon, [](CActDropWeaponRscInfo* slot) {
+    if (!InRange(slot->value, 0, 82) && !slot->TestState(RscStepDone(1) | RscStepDone(2))) slot->Reset();
+  });
+  CollectCharaRscCandidates(CHARA_RSC_GROUP_DROP_WEAPON, loader);
+}
+
 bool FindCharaRscDropWeaponSlot(int32_t weaponId) {
   CharaRscLoader* loader = GetCharaRscLoader();
   if (loader == nullptr) return false;

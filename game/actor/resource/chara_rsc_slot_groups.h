@@ -106,6 +106,10 @@ bool FindAssignedCharaRscSlot(int32_t animal);
 int32_t AddCharaRscAnimalRequester(CharaRscLoader* loader, int32_t id, int32_t animal);
 void RemoveCharaRscAnimalRequester(int32_t id);
 void ClearDropWeaponSlotRecord(CharaRscLoader* loader, int32_t record);
+// The pass's dropped weapons: a slot whose drop record is gone (outside
+// 0..82) and that holds nothing of steps 1 and 2 is reset; then the phases
+// of every active slot advance.
+void SettleCharaRscDropWeapons(CharaRscLoader* loader);
 bool FindCharaRscDropWeaponSlot(int32_t weaponId);
 bool HasLoaderEntryForId(int32_t charaId);
 bool IsCharaRscWeaponMatch(const CActVordaRscInfo* slot, int32_t charaId);

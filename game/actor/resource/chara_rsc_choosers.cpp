@@ -323,22 +323,6 @@ bool HoldsArmyAndChara(CharaRscHolder* const* list, const CharaRscHolder* holder
   return false;
 }
 
-// The first active slot of the group that accepts (chara, key), else the
-// first free one; null when every slot is active and none accepts.
-CActRscInfoBase* AcceptingSlot(CharaRscLoader* loader, int32_t group, int32_t chara, int32_t key) {
-  CActRscInfoBase* freeSlot = nullptr;
-  for (uint32_t i = 0; i < GroupCount(loader, group); ++i) {
-    CActRscInfoBase* slot = GetCharaRscGroupSlot(loader, group, i);
-    if (slot == nullptr) continue;
-    if (slot->IsValid()) {
-      if (slot->Matches(chara, key)) return slot;
-    } else if (freeSlot == nullptr) {
-      freeSlot = slot;
-    }
-  }
-  return freeSlot;
-}
-
 bool IsPlayerChara(int32_t chara) { return InRange(chara, kPlayerCharaFirst, kPlayerCharaFirst + 1); }
 
 // Holders the event scene shows: in use, bound to an actor, no player.
@@ -385,7 +369,7 @@ void ChooseEventVorda(CharaRscLoader* loader, LastPosting* last) {
     const CharacterRecord* row = CharaRow(holder->charaId);
     if (row == nullptr || !InRange(row->officer, 0, 99)) return true;
     const int32_t costume = GetAvailableCostume(row);
-    auto* slot = static_cast<CActVordaRscInfo*>(AcceptingSlot(loader, CHARA_RSC_GROUP_VORDA, holder->charaId, costume));
+    auto* slot = static_cast<CActVordaRscInfo*>(FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_VORDA, holder->charaId, costume));
     if (slot == nullptr) return true;
     if (slot->IsValid()) {
       JoinSlot(slot, holder);
@@ -435,7 +419,7 @@ void ChooseEventCommon(CharaRscLoader* loader, LastPosting* last) {
     if (!IsEventCommonChara(CharaRow(holder->charaId))) return true;
     const int32_t costume = ShownCostume(holder->actor);
     auto* slot = static_cast<CActCommonRscInfo*>(
-        AcceptingSlot(loader, CHARA_RSC_GROUP_COMMON, holder->charaId, costume));
+        FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_COMMON, holder->charaId, costume));
     if (slot == nullptr) return true;
     if (slot->IsValid()) {
       JoinSlot(slot, holder);

@@ -83,22 +83,6 @@ void SetDemandFlags(CActRscInfoBase* slot, uint32_t bits) {
   if (CharaRscDemand* demand = Demand(slot)) demand->flags |= bits;
 }
 
-// The group walk of the Vorda, Common, Guard, Animal and Arms requests:
-// the first active slot that matches, else the first free one.
-CActRscInfoBase* WalkGroup(CharaRscLoader* loader, int32_t group, int32_t id, int32_t costume) {
-  CActRscInfoBase* freeSlot = nullptr;
-  for (uint32_t i = 0; i < GroupCount(loader, group); ++i) {
-    CActRscInfoBase* slot = GetCharaRscGroupSlot(loader, group, i);
-    if (slot == nullptr) continue;
-    if (slot->IsValid()) {
-      if (slot->Matches(id, costume)) return slot;
-    } else if (freeSlot == nullptr) {
-      freeSlot = slot;
-    }
-  }
-  return freeSlot;
-}
-
 // The first active slot of a group that matches (id, costume) and is not
 // queued; null when none.
 CActRscInfoBase* FirstMatchingUnqueued(CharaRscLoader* loader, int32_t group, int32_t id, int32_t costume) {
@@ -166,7 +150,7 @@ void Prepare(CharaRscLoader* loader, CActRscInfoBase* slot) {
 }
 
 CActRscInfoBase* RequestVorda(CharaRscLoader* loader, int32_t id) {
-  CActRscInfoBase* found = WalkGroup(loader, CHARA_RSC_GROUP_VORDA, id, 0);
+  CActRscInfoBase* found = FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_VORDA, id, 0);
   if (found == nullptr || found->IsValid()) return found;
   auto* slot = static_cast<CActVordaRscInfo*>(found);
   slot->charaId = id;
@@ -178,7 +162,7 @@ CActRscInfoBase* RequestVorda(CharaRscLoader* loader, int32_t id) {
 
 template <typename Info>
 CActRscInfoBase* RequestWithCostume(CharaRscLoader* loader, int32_t group, int32_t id, int32_t costume) {
-  CActRscInfoBase* found = WalkGroup(loader, group, id, costume);
+  CActRscInfoBase* found = FindCharaRscGroupSlot(loader, group, id, costume);
   if (found == nullptr || found->IsValid()) return found;
   auto* slot = static_cast<Info*>(found);
   slot->charaId = id;
@@ -189,7 +173,7 @@ CActRscInfoBase* RequestWithCostume(CharaRscLoader* loader, int32_t group, int32
 }
 
 CActRscInfoBase* RequestAnimal(CharaRscLoader* loader, int32_t id, int32_t costume) {
-  CActRscInfoBase* found = WalkGroup(loader, CHARA_RSC_GROUP_ANIMAL, id, costume);
+  CActRscInfoBase* found = FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_ANIMAL, id, costume);
   if (found == nullptr || found->IsValid()) return found;
   auto* slot = static_cast<CActAnimalRscInfo*>(found);
   const CharacterRecord* row = CharaRow(id);
@@ -205,7 +189,7 @@ CActRscInfoBase* RequestAnimal(CharaRscLoader* loader, int32_t id, int32_t costu
 }
 
 void RequestArms(CharaRscLoader* loader, int32_t id) {
-  CActRscInfoBase* found = WalkGroup(loader, CHARA_RSC_GROUP_ARMS, id, 0);
+  CActRscInfoBase* found = FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_ARMS, id, 0);
   if (found == nullptr || found->IsValid()) return;
   auto* slot = static_cast<CActArmsRscInfo*>(found);
   slot->charaId = id;
@@ -553,9 +537,9 @@ int32_t MarkCharaRscDemand(int32_t costume, int32_t id, CharaRscLoader* loader, 
   const int32_t category = GetCharaRscCategory(id, costume);
   if (loader != nullptr) {
     CActRscInfoBase* slot = nullptr;
-    if (category == CHARA_RSC_VORDA) slot = WalkGroup(loader, CHARA_RSC_GROUP_VORDA, id, 0);
-    if (category == CHARA_RSC_COMMON) slot = WalkGroup(loader, CHARA_RSC_GROUP_COMMON, id, costume);
-    if (category == CHARA_RSC_ANIMAL) slot = WalkGroup(loader, CHARA_RSC_GROUP_ANIMAL, id, costume);
+    if (category == CHARA_RSC_VORDA) slot = FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_VORDA, id, 0);
+    if (category == CHARA_RSC_COMMON) slot = FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_COMMON, id, costume);
+    if (category == CHARA_RSC_ANIMAL) slot = FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_ANIMAL, id, costume);
     if (CharaRscDemand* demand = slot != nullptr && slot->IsValid() ? Demand(slot) : nullptr) {
       if (category == CHARA_RSC_VORDA && (demand->flags & (1u << 2)) != 0 && mark == (1u << 3)) {
         demand->flags = (demand->flags & ~(1u << 2)) | (1u << 1) | (1u << 3);

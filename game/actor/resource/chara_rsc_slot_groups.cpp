@@ -102,6 +102,21 @@ CActRscInfoBase* GetActiveCharaRscSlot(const CharaRscLoader* loader, int32_t gro
   return slot != nullptr && slot->IsValid() ? slot : nullptr;
 }
 
+CActRscInfoBase* FindCharaRscGroupSlot(const CharaRscLoader* loader, int32_t group, int32_t id, int32_t key) {
+  if (loader == nullptr || group < 0 || group >= CHARA_RSC_GROUP_COUNT) return nullptr;
+  CActRscInfoBase* freeSlot = nullptr;
+  for (uint32_t i = 0; i < loader->groupCounts[group]; ++i) {
+    CActRscInfoBase* slot = GetCharaRscGroupSlot(loader, group, i);
+    if (slot == nullptr) continue;
+    if (slot->IsValid()) {
+      if (slot->Matches(id, key)) return slot;
+    } else if (freeSlot == nullptr) {
+      freeSlot = slot;
+    }
+  }
+  return freeSlot;
+}
+
 bool AllocateCharaRscGroups(CharaRscLoader* loader) {
   if (loader == nullptr) return false;
   CharaRscSlotGroups& g = loader->groups;

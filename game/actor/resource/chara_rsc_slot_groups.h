@@ -19,6 +19,9 @@
 CActRscInfoBase* GetCharaRscGroupSlot(const CharaRscLoader* loader, int32_t group, uint32_t i);
 // Slot i when it is active (IsValid).
 CActRscInfoBase* GetActiveCharaRscSlot(const CharaRscLoader* loader, int32_t group, uint32_t i);
+// The first active slot of a group that matches (id, key), else its first
+// free slot; null when every slot is active and none matches.
+CActRscInfoBase* FindCharaRscGroupSlot(const CharaRscLoader* loader, int32_t group, int32_t id, int32_t key);
 // Allocates every group with its count; false when one could not be had.
 bool AllocateCharaRscGroups(CharaRscLoader* loader);
 // Resets every slot and frees every group, Guard first and Player last.

@@ -344,11 +344,6 @@ void JoinSlot(CActRscInfoBase* slot, CharaRscHolder* holder) {
   if (IsCharaRscSlotLoaded(slot)) MarkCharaRscActor(holder->actor, kRscHoldLoaded);
 }
 
-void ClaimSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
-  MarkRscInfoWantedSteps(loader, slot);
-  SetRscInfoSideBits(slot);
-}
-
 bool ChooseEventPlayers(CharaRscLoader* loader) {
   for (uint32_t i = 0; i < GroupCount(loader, CHARA_RSC_GROUP_PLAYER); ++i) {
     CActRscInfoBase* slot = GetActiveCharaRscSlot(loader, CHARA_RSC_GROUP_PLAYER, i);
@@ -374,13 +369,8 @@ void ChooseEventVorda(CharaRscLoader* loader, LastPosting* last) {
     if (slot->IsValid()) {
       JoinSlot(slot, holder);
     } else {
-      slot->charaId = holder->charaId;
-      slot->costume = costume;
       LinkCharaRscHolder(slot->holders, holder);
-      ClaimSlot(loader, slot);
-      // An edit officer is shown from its edit parts, as every Vorda claim
-      // of one is.
-      if (RowIsEdit(row)) slot->SetState(kRscAltModelPath | kRscWeaponSets);
+      ClaimCharaRscVordaSlot(loader, slot, holder->charaId, costume);
     }
     if (!loadPosted && !IsCharaRscSlotLoaded(slot) && CanLoadCharaRscSlot(loader, slot)) {
       loadPosted = Post(loader, slot, CHARA_RSC_REQUEST_LOAD);
@@ -428,8 +418,7 @@ void ChooseEventCommon(CharaRscLoader* loader, LastPosting* last) {
       slot->costume = costume;
       LinkCharaRscHolder(slot->holders, holder);
       slot->SetState(kRscEventClaimed);
-      if (IsPartComposedChara(holder->charaId)) slot->SetState(kRscAltModelPath);
-      ClaimSlot(loader, slot);
+      ClaimCharaRscCostumeSlot(loader, slot);
     }
     if (!IsCharaRscSlotLoaded(slot) && CanLoadCharaRscSlot(loader, slot)) {
       last->Note(Post(loader, slot, CHARA_RSC_REQUEST_LOAD));

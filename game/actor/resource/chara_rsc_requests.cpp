@@ -144,19 +144,12 @@ void DropUnlinkedHolder(CharaRscLoader* loader, CharaRscHolder* holder) {
   *holder = CharaRscHolder{};
 }
 
-void Prepare(CharaRscLoader* loader, CActRscInfoBase* slot) {
-  MarkRscInfoWantedSteps(loader, slot);
-  SetRscInfoSideBits(slot);
-}
-
 CActRscInfoBase* RequestVorda(CharaRscLoader* loader, int32_t id) {
   CActRscInfoBase* found = FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_VORDA, id, 0);
   if (found == nullptr || found->IsValid()) return found;
   auto* slot = static_cast<CActVordaRscInfo*>(found);
-  slot->charaId = id;
-  if (loader->mode == 7 || loader->mode == 2) slot->costume = GetAvailableCostume(CharaRow(id));
-  Prepare(loader, slot);
-  if (RowIsEdit(CharaRow(id))) slot->SetState(kRscAltModelPath | kRscWeaponSets);
+  const bool shown = loader->mode == 7 || loader->mode == 2;
+  ClaimCharaRscVordaSlot(loader, slot, id, shown ? GetAvailableCostume(CharaRow(id)) : slot->costume);
   return slot;
 }
 
@@ -167,8 +160,7 @@ CActRscInfoBase* RequestWithCostume(CharaRscLoader* loader, int32_t group, int32
   auto* slot = static_cast<Info*>(found);
   slot->charaId = id;
   slot->costume = costume;
-  if (IsPartComposedChara(id)) slot->SetState(kRscAltModelPath);
-  Prepare(loader, slot);
+  ClaimCharaRscCostumeSlot(loader, slot);
   return slot;
 }
 
@@ -180,7 +172,7 @@ CActRscInfoBase* RequestAnimal(CharaRscLoader* loader, int32_t id, int32_t costu
   slot->charaId = id;
   slot->appearanceRow = RowAppearance(row);
   slot->motionType = RowMotionType(row);
-  Prepare(loader, slot);
+  ClaimCharaRscSlot(loader, slot);
   if (slot->motionType == 200 && slot->TestState(RscStepSide(0))) {
     SetDemandFlags(slot, kDemandGalleryAnimal);
     slot->SetState(RscStepSide(1));
@@ -193,7 +185,7 @@ void RequestArms(CharaRscLoader* loader, int32_t id) {
   if (found == nullptr || found->IsValid()) return;
   auto* slot = static_cast<CActArmsRscInfo*>(found);
   slot->charaId = id;
-  Prepare(loader, slot);
+  ClaimCharaRscSlot(loader, slot);
 }
 
 void RequestZako(CharaRscLoader* loader, int32_t group, int32_t id, int32_t costume, int32_t extra) {
@@ -218,7 +210,7 @@ void RequestZako(CharaRscLoader* loader, int32_t group, int32_t id, int32_t cost
   const bool appearanceBased = RowAppearance(row) >= 0 && !InRange(row->lookBytes[4], 0, 79) && !RowIsEdit(row);
   if (!appearanceBased && !InRange(extra, 0, 99)) slot->SetState(kRscAltModelPath);
   slot->weaponVariant = slot->GetWeaponId() == 4941 ? (costume == 8 ? 4 : costume) : 0;
-  Prepare(loader, slot);
+  ClaimCharaRscSlot(loader, slot);
 }
 
 // The part row (false: the edit officer's own record) of every type.
@@ -266,6 +258,23 @@ void MarkRscInfoWantedSteps(CharaRscLoader* loader, CActRscInfoBase* slot) {
     }
   }
   slot->SetState(bits);
+}
+
+void ClaimCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
+  MarkRscInfoWantedSteps(loader, slot);
+  SetRscInfoSideBits(slot);
+}
+
+void ClaimCharaRscVordaSlot(CharaRscLoader* loader, CActVordaRscInfo* slot, int32_t id, int32_t costume) {
+  slot->charaId = id;
+  slot->costume = costume;
+  ClaimCharaRscSlot(loader, slot);
+  if (RowIsEdit(CharaRow(id))) slot->SetState(kRscAltModelPath | kRscWeaponSets);
+}
+
+void ClaimCharaRscCostumeSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
+  if (IsPartComposedChara(slot->GetCharaId())) slot->SetState(kRscAltModelPath);
+  ClaimCharaRscSlot(loader, slot);
 }
 
 void SetRscInfoSideBits(CActRscInfoBase* slot) {
@@ -489,7 +498,7 @@ void FindOfficerRscEntry(int32_t officer, CharaRscLoader* loader, int32_t costum
     } else if (InRange(id, 100, 849) && IsPartComposedChara(id)) {
       candidate->SetState(kRscAltModelPath);
     }
-    Prepare(loader, candidate);
+    ClaimCharaRscSlot(loader, candidate);
   }
   if (CountCharaRscHolders(candidate->GetDynamicArea()) < 2) {
     CharaRscHolder* holder = AddCharaRscHolder(id, loader, 0, true);
@@ -520,7 +529,7 @@ void FindLoaderSubSlot(CharaRscLoader* loader, int32_t editSoldier, int32_t cost
     candidate->editSoldier = editSoldier;
     candidate->costume = costume;
     SetEditSoldierAppearance(candidate);
-    Prepare(loader, candidate);
+    ClaimCharaRscSlot(loader, candidate);
   }
   CharaRscHolder* holder = AddCharaRscHolder(kCharaRscEditSoldier, loader, 0, true);
   if (holder != nullptr) {
@@ -785,7 +794,7 @@ void FindCharaRscSlot(CharaRscLoader* loader, int32_t charaId) {
   if (!slot->IsValid()) {
     slot->charaId = charaId;
     slot->costume = costume;
-    Prepare(loader, slot);
+    ClaimCharaRscSlot(loader, slot);
     if (RowIsEdit(row)) slot->SetState(kRscAltModelPath | kRscWeaponSets);
   }
   CharaRscHolder* holder = AddCharaRscHolder(charaId, loader, 0, false);

@@ -153,6 +153,28 @@ TEST_F(ChooserTest, ANearCandidateStopsTheWalkBeforeALaterFallback) {
   EXPECT_NE(posted[0].slot, fallback);
 }
 
+// An animal candidate is taken at once when it fits, whatever its demand;
+// one that does not fit is passed over and never needs room.
+TEST_F(ChooserTest, AnAnimalCandidateLoadsAtOnceWhenItFits) {
+  for (bool fits : {true, false}) {
+    SCOPED_TRACE(fits);
+    ResetCharaRscRequests(loader_);
+    ClearCharaRscCandidates(&loader_->candidates);
+    for (ChooserTestInfo& info : infos_) info.ClearAllState();
+    ChooserTestInfo* animal = Candidate(0, 1, 50000.0f);  // a score that is otherwise skipped
+    animal->animal = 12;
+    if (!fits) CannotFit(animal);
+    ChooserTestInfo* near = Candidate(1, 3, 100.0f);
+    Candidate(2, 3, 12000.0f, true);  // would give room
+    EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+    const std::vector<CharaRscRequest> posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].kind, CHARA_RSC_REQUEST_LOAD);
+    EXPECT_EQ(posted[0].slot, fits ? animal : near);
+  }
+  infos_[0].animal = -1;
+}
+
 TEST_F(ChooserTest, ReleasesStopAtHalfTheRequestCount) {
   ASSERT_EQ(loader_->requestCount, 10u);
   for (int32_t i = 0; i < 8; ++i) {
@@ -399,6 +421,44 @@ TEST_F(ChooserTest, TheTalkReleasesUpToHalfTheRequestsThenLoadsEveryCandidate) {
   EXPECT_EQ(posted[6].kind, CHARA_RSC_REQUEST_LOAD);
 }
 
+// The talk's own part: the Talk slot first; when it posted nothing, the
+// gallery soldiers' releases, and only without one the first soldier load.
+TEST_F(ChooserTest, TheTalkServesItsTalkSlotThenTheGallerySoldiers) {
+  loader_->mode = 2;
+  CActTalkRscInfo* talk = &loader_->groups.talk[0];
+  CActGalleryZakoRscInfo* loaded = &loader_->groups.galleryZako[0];
+  CActGalleryZakoRscInfo* wanted = &loader_->groups.galleryZako[1];
+  Row(101);
+  Row(102);
+  loaded->charaId = 101;
+  wanted->charaId = 102;
+  loaded->SetState(RscStepWanted(kVoiceStep) | RscStepDone(kVoiceStep));
+  wanted->SetState(RscStepWanted(kVoiceStep));
+  talk->valid = 1;
+  talk->SetState(RscStepWanted(kVoiceStep));
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].slot, talk);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_LOAD);
+  // The talk slot loaded and kept: the soldier release, not its load.
+  ResetCharaRscRequests(loader_);
+  talk->SetState(RscStepDone(kVoiceStep) | RscStepReleaseSuppress(kVoiceStep));
+  talk->ClearState(kRscQueued);
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].slot, loaded);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_RELEASE);
+  // Nothing to release: the first soldier that wants a load.
+  ResetCharaRscRequests(loader_);
+  loaded->ClearState(RscStepDone(kVoiceStep) | kRscQueued);
+  loaded->SetState(RscStepDone(kVoiceStep) | RscStepReleaseSuppress(kVoiceStep));
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].slot, wanted);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_LOAD);
+  talk->valid = 0;
+}
+
 TEST_F(ChooserTest, TheTalkPreparationDropsIdleSlotsAndPhasesTheGallerySoldiers) {
   CActVordaRscInfo* idle = &loader_->groups.vorda[0];
   CActVordaRscInfo* held = &loader_->groups.vorda[1];
@@ -616,6 +676,26 @@ TEST_F(ChooserTest, ASlotGivenUpWithDoneStepsIsReleasedFirst) {
   }
 }
 
+// Of the Common slots, the completion gives up only those the event scene
+// claimed.
+TEST_F(ChooserTest, TheEventCompletionGivesUpOnlyTheCommonSlotsItClaimed) {
+  loader_->mode = 7;
+  Row(200)->kind = 500;
+  CActCommonRscInfo* claimed = &loader_->groups.common[0];
+  CActCommonRscInfo* other = &loader_->groups.common[1];
+  claimed->charaId = other->charaId = 200;
+  claimed->costume = 0;
+  other->costume = 1;
+  claimed->SetState(RscStepWanted(0) | kRscEventClaimed);
+  other->SetState(RscStepWanted(0));
+  CharaRscHolder* holder = Hold(claimed, 200, 3, -1);
+  ASSERT_NE(holder, nullptr);
+  CompleteCharaRscEventSlots(loader_);
+  EXPECT_FALSE(claimed->IsValid());
+  EXPECT_FALSE(IsCharaRscHolderInUse(*holder));
+  EXPECT_TRUE(other->IsValid());
+}
+
 TEST_F(ChooserTest, TheEventSceneClaimsACommonSlotAndReleasesItWhenNobodyShowsIt) {
   loader_->mode = 7;
   Row(200)->kind = 500;  // no officer, a common appearance row
@@ -709,6 +789,70 @@ TEST_F(ChooserTest, TheEditGalleryCopiesTheSelectedOfficerOverThePreviewWhenItLo
   ASSERT_EQ(Posted().size(), 1u);
   EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_LOAD);
   EXPECT_EQ(std::memcmp(&edit_->preview, &edit_->officers[4], sizeof(EditOfficerRecord)), 0);
+}
+
+// After the edit officer's own load: its release, then every soldier
+// release, then one animal release, then one soldier load before any
+// animal load; each pass stops at the first step that posted.
+TEST_F(ChooserTest, TheEditGalleryReleasesBeforeItLoadsSoldiersThenAnimals) {
+  loader_->mode = 9;
+  CActGalleryVordaRscInfo* officer = &loader_->groups.galleryVorda[0];
+  CActGalleryZakoRscInfo* soldiers[2] = {&loader_->groups.galleryZako[0], &loader_->groups.galleryZako[1]};
+  CActAnimalRscInfo* animal = &loader_->groups.animal[0];
+  Row(100)->officer = 5;
+  Row(101);
+  Row(102);
+  Row(103);
+  officer->charaId = 100;
+  soldiers[0]->charaId = 101;
+  soldiers[1]->charaId = 102;
+  animal->charaId = 103;
+  ASSERT_TRUE(animal->IsValid());
+  const uint64_t loadedVoice = RscStepWanted(kVoiceStep) | RscStepDone(kVoiceStep);
+  officer->SetState(loadedVoice);
+  for (CActGalleryZakoRscInfo* soldier : soldiers) soldier->SetState(loadedVoice);
+  animal->SetState(loadedVoice);
+  auto pass = [&](std::vector<const CActRscInfoBase*> slots, int32_t kind) {
+    ResetCharaRscRequests(loader_);
+    for (CActRscInfoBase* s : {static_cast<CActRscInfoBase*>(officer), static_cast<CActRscInfoBase*>(soldiers[0]),
+                               static_cast<CActRscInfoBase*>(soldiers[1]), static_cast<CActRscInfoBase*>(animal)}) {
+      s->ClearState(kRscQueued);
+    }
+    EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+    const std::vector<CharaRscRequest> posted = Posted();
+    ASSERT_EQ(posted.size(), slots.size());
+    for (size_t i = 0; i < slots.size(); ++i) {
+      EXPECT_EQ(posted[i].slot, slots[i]);
+      EXPECT_EQ(posted[i].kind, kind);
+    }
+  };
+  {
+    SCOPED_TRACE("the officer's release");
+    pass({officer}, CHARA_RSC_REQUEST_RELEASE);
+  }
+  officer->ClearAllState();
+  officer->charaId = -1;
+  {
+    SCOPED_TRACE("every soldier release");
+    pass({soldiers[0], soldiers[1]}, CHARA_RSC_REQUEST_RELEASE);
+  }
+  soldiers[0]->ClearState(RscStepDone(kVoiceStep));
+  soldiers[1]->ClearState(RscStepDone(kVoiceStep));
+  {
+    SCOPED_TRACE("the animal release");
+    pass({animal}, CHARA_RSC_REQUEST_RELEASE);
+  }
+  animal->ClearState(RscStepDone(kVoiceStep));
+  {
+    SCOPED_TRACE("one soldier load");
+    pass({soldiers[0]}, CHARA_RSC_REQUEST_LOAD);
+  }
+  soldiers[0]->SetState(RscStepDone(kVoiceStep) | RscStepReleaseSuppress(kVoiceStep));
+  soldiers[1]->SetState(RscStepDone(kVoiceStep) | RscStepReleaseSuppress(kVoiceStep));
+  {
+    SCOPED_TRACE("then the animal load");
+    pass({animal}, CHARA_RSC_REQUEST_LOAD);
+  }
 }
 
 // ------------------------------------------------------------ the fit test ---

@@ -364,7 +364,8 @@ void ChooseEventVorda(CharaRscLoader* loader, LastPosting* last) {
     const CharacterRecord* row = CharaRow(holder->charaId);
     if (row == nullptr || !InRange(row->officer, 0, 99)) return true;
     const int32_t costume = GetAvailableCostume(row);
-    auto* slot = static_cast<CActVordaRscInfo*>(FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_VORDA, holder->charaId, costume));
+    auto* slot = static_cast<CActVordaRscInfo*>(
+        FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_VORDA, holder->charaId, costume));
     if (slot == nullptr) return true;
     if (slot->IsValid()) {
       JoinSlot(slot, holder);

@@ -524,6 +524,112 @@ TEST_F(CharaRscHandlerTest, AnExtraMotionReferenceGoesBackUnderTheRemappedVoice)
   motions->extraPackKeys[1] = -1;
 }
 
+// Voice packs from the motion archive: voice 0 has entries 0-1 (two
+// motions), voice 1 entries 2-3 (bytes no motion can be made of).
+class ExtraMotionGiveBackTest : public CharaRscHandlerTest {
+ protected:
+  void StartVoices() {
+    const std::vector<uint8_t> motion = datawriters::BuildA2g(datawriters::SampleA2g());
+    const std::vector<uint8_t> junk(24, 0xAB);
+    datawriters::LinkDataContainerWriter archive(0);
+    archive.Add(motion).Add(motion).Add(junk).Add(junk);
+    datawriters::LinkDataArchiveWriter writer;
+    writer.AddStored(kMotionArchiveIndexFileId, archive.Build());
+    ASSERT_TRUE(WriteArchive(writer));
+    ASSERT_TRUE(InitFileSystem());
+    constexpr int32_t kFirstExtraMotionColumn = 5;
+    for (int32_t v = 0; v < 3; ++v) PutTable(VoiceRscTable, v * kVoiceRscColumns + kFirstExtraMotionColumn, 2 * v);
+    for (int32_t v = 3; v < kVoiceIdCount; ++v) PutTable(VoiceRscTable, v * kVoiceRscColumns + kFirstExtraMotionColumn, 0xFFFF);
+    ASSERT_TRUE(SetUpActorMotionStore(set_, 4, 256 * 1024, 64 * 1024));
+    baseline_ = Heap().GetFreeBytes();
+  }
+  // No voice pack keeps a key, an entry or a block, no voice file is held
+  // and the heap is back where it was.
+  void ExpectNothingLeft() {
+    CActMotionRscMgr* motions = &set_->motions;
+    for (uint32_t k = 1; k <= kMotionVoicePackCount; ++k) {
+      const int32_t id = kMotionExtraPackFirstId + static_cast<int32_t>(k);
+      EXPECT_EQ(motions->extraPackKeys[k], -1) << k;
+      EXPECT_EQ(motions->extraPacks[k].usedCount, 0) << k;
+      EXPECT_EQ(FindBlockAllocator(&motions->poolA, id), nullptr) << k;
+      EXPECT_FALSE(IsMotionReadMarked(Reads(), id)) << k;
+    }
+    for (void* buffer : motions->packBuffers) EXPECT_EQ(buffer, nullptr);
+    for (hxgl::CMotionData2* cell : motions->motionIndex) EXPECT_EQ(cell, nullptr);
+    EXPECT_EQ(Heap().GetFreeBytes(), baseline_);
+  }
+
+  uint32_t baseline_ = 0;
+};
+
+TEST_F(ExtraMotionGiveBackTest, WithoutAFreeReadInfoTheLoadedVoicePackGoesBackWhole) {
+  StartVoices();
+  for (int32_t id = 0; id < kCharaRscMotionReadInfos; ++id) ASSERT_EQ(BeginMotionRead(Reads(), id), CHARA_RSC_READ_NEW);
+  HandlerTestInfo info;
+  info.voice = 0;
+  EXPECT_FALSE(LoadExtraMotion(&info, Reads()));
+  for (int32_t id = 0; id < kCharaRscMotionReadInfos; ++id) EndMotionRead(Reads(), id);
+  ExpectNothingLeft();
+
+  // Once a read info is free the pack loads once, into a clean pack.
+  ASSERT_TRUE(LoadExtraMotion(&info, Reads()));
+  const int32_t id = GetExtraMotionIdForVoice(0, &set_->motions);
+  CActMotionRscPack* pack = &set_->motions.extraPacks[id - kMotionExtraPackFirstId];
+  EXPECT_EQ(pack->usedCount, 2);
+  EXPECT_EQ(MotionRefs(id), 1);
+  EXPECT_NE(set_->motions.motionIndex[kMotionCommonIndexCells + 1], nullptr);
+  EXPECT_EQ(set_->motions.motionIndex[kMotionCommonIndexCells + 1], FindCreatedRscEntry(pack, 1));
+  ReleaseExtraMotionRef(&info, Reads());
+  ExpectNothingLeft();
+}
+
+TEST_F(ExtraMotionGiveBackTest, APackWhoseMotionsCannotBeMadeLeavesNothingPointingIntoItsFreedFiles) {
+  StartVoices();
+  HandlerTestInfo bad;
+  bad.voice = 1;
+  EXPECT_FALSE(LoadExtraMotion(&bad, Reads()));
+  ExpectNothingLeft();
+  // A second try fails the same way, without piling entries up.
+  EXPECT_FALSE(LoadExtraMotion(&bad, Reads()));
+  ExpectNothingLeft();
+  // The pack it used is free for another voice.
+  HandlerTestInfo good;
+  good.voice = 0;
+  ASSERT_TRUE(LoadExtraMotion(&good, Reads()));
+  EXPECT_EQ(GetExtraMotionIdForVoice(0, &set_->motions), kMotionExtraPackFirstId + 1);
+  ReleaseExtraMotionRef(&good, Reads());
+  ExpectNothingLeft();
+}
+
+TEST_F(ExtraMotionGiveBackTest, APackInTheManagerWithoutThisLoadersReferenceIsKeptOrLoadedAfreshNeverIntoItself) {
+  StartVoices();
+  HandlerTestInfo info;
+  info.voice = 0;
+  ASSERT_TRUE(LoadExtraMotion(&info, Reads()));
+  const int32_t id = GetExtraMotionIdForVoice(0, &set_->motions);
+  CActMotionRscPack* pack = &set_->motions.extraPacks[id - kMotionExtraPackFirstId];
+  hxgl::CMotionData2* shown = set_->motions.motionIndex[kMotionCommonIndexCells];
+  ASSERT_NE(shown, nullptr);
+  // The reference goes without the pack (a loader that lost its table):
+  // the complete pack is taken over as it stands.
+  EndMotionRead(Reads(), id);
+  ASSERT_TRUE(LoadExtraMotion(&info, Reads()));
+  EXPECT_EQ(pack->usedCount, 2);
+  EXPECT_EQ(MotionRefs(id), 1);
+  EXPECT_EQ(set_->motions.motionIndex[kMotionCommonIndexCells], shown);
+  ReleaseExtraMotionRef(&info, Reads());
+  ExpectNothingLeft();
+
+  // A pack the manager filled but never finished (waiting entries, files
+  // still read, no block) is given back and loaded afresh.
+  ASSERT_TRUE(LoadExtraMotionForVoice(&set_->motions, 0));
+  ASSERT_TRUE(LoadExtraMotion(&info, Reads()));
+  EXPECT_EQ(pack->usedCount, 2);
+  EXPECT_NE(FindCreatedRscEntry(pack, 0), nullptr);
+  ReleaseExtraMotionRef(&info, Reads());
+  ExpectNothingLeft();
+}
+
 TEST_F(CharaRscHandlerTest, AMotionGoesWithItsLastReferenceAPackThroughThePackRelease) {
   Start();
   CActMotionRscMgr* motions = &set_->motions;

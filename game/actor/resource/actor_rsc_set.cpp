@@ -6,6 +6,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_lookups.h"
+#include "game/actor/resource/chara_rsc_release.h"
 #include "game/actor/resource/chara_rsc_requests.h"
 
 namespace {
@@ -371,5 +372,6 @@ void InstallActorResourceServices(ActorServices* services) {
     SetUpActorMotionStore(GetActorRscSet(), entries, bytes, secondSize);
   };
   InstallCharaRscLoaderServices(services);
+  InstallCharaRscReleaseServices(services);
   InstallCharaRscRequestServices(services);
 }

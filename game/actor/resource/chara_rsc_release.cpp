@@ -52,8 +52,24 @@ void ReleaseSlotGroups(CharaRscLoader* loader, bool withGuardAndVorda) {
   if (withGuardAndVorda) ReleaseGroup(loader, CHARA_RSC_GROUP_VORDA, true);
 }
 
-// The side-0 pass shared by the scene release and the tear-down.
-void ReleaseSideZero(CharaRscLoader* loader, bool teardown) {
+struct Resident;
+
+// The loader's mode of the scene: its own, unless a pass-1 release has
+// already put it in mode 6; then the mode its start took from the flags.
+int32_t SceneLoaderMode(const CharaRscLoader* loader) {
+  if (loader->mode != kModeFlush) return loader->mode;
+  if (TestActorFlags(kActorModeEvent)) return kModeEvent;
+  if (TestActorFlags(kActorModeGallery)) return 8;
+  if (TestActorFlags(kActorModeEditGallery)) return 9;
+  return 0;
+}
+
+std::vector<Resident> ResidentsOf(int32_t loaderMode, bool teardown);
+void ReleaseResidents(CharaRscLoader* loader, int32_t loaderMode, bool teardown);
+
+// The side-0 pass shared by the scene release and the tear-down; the
+// residents are those of the scene's loader mode.
+void ReleaseSideZero(CharaRscLoader* loader, bool teardown, int32_t sceneMode) {
   WaitForCharaRscWalker();
   SetActorRscPending(GetActorRscSet(), false);
   loader->pass = 0;
@@ -62,7 +78,7 @@ void ReleaseSideZero(CharaRscLoader* loader, bool teardown) {
   UpdateCharaRscSlotGroupC(loader);
   ReleaseSlotGroups(loader, teardown);
   ReleaseAllPlayerCharaRsc(loader);
-  ReleaseCharaRscResidents(loader, teardown);
+  ReleaseResidents(loader, sceneMode, teardown);
 }
 
 // ------------------------------------------------------- resident records ---
@@ -116,7 +132,7 @@ void AddSceneResidents(std::vector<Resident>* out) {
 }
 
 // The residents one release gives back, in its order.
-std::vector<Resident> ResidentsOf(const CharaRscLoader* loader, bool teardown) {
+std::vector<Resident> ResidentsOf(int32_t loaderMode, bool teardown) {
   std::vector<Resident> out;
   for (int32_t id : kSharedTextures) out.push_back({kResidentHumanTexture, id});
   if (TestActorFlags(kActorModeGallery)) {
@@ -129,7 +145,7 @@ std::vector<Resident> ResidentsOf(const CharaRscLoader* loader, bool teardown) {
     }
   } else if (teardown && TestActorFlags(kActorModeEditGallery)) {
     AddMotions(&out, kEditTeardownMotions, std::size(kEditTeardownMotions));
-  } else if (loader->mode != kModeEvent) {
+  } else if (loaderMode != kModeEvent) {
     AddSceneResidents(&out);
   }
   if (!teardown && TestActorFlags(kActorModeEvent)) out.push_back({kResidentMotion, 82});
@@ -221,6 +237,10 @@ bool LoadResident(CharaRscLoader* loader, const Resident& r) {
   return false;
 }
 
+void ReleaseResidents(CharaRscLoader* loader, int32_t loaderMode, bool teardown) {
+  for (const Resident& r : ResidentsOf(loaderMode, teardown)) ReleaseResident(loader, r);
+}
+
 }  // namespace
 
 // ---------------------------------------------------- group phases and releases ---
@@ -308,11 +328,11 @@ void ReleaseLoaderCharaRscForFlush() {
 // ------------------------------------------ the scene release and tear-down ---
 
 void ResetActorRscSetPending(CharaRscLoader* loader) {
-  if (loader != nullptr) ReleaseSideZero(loader, false);
+  if (loader != nullptr) ReleaseSideZero(loader, false, SceneLoaderMode(loader));
 }
 
 void ReleaseResidentCharaRsc(CharaRscLoader* loader) {
-  if (loader != nullptr) ReleaseSideZero(loader, true);
+  if (loader != nullptr) ReleaseSideZero(loader, true, SceneLoaderMode(loader));
 }
 
 void ReleaseAllActorRsc() {
@@ -339,8 +359,7 @@ void ReleaseAllActorRsc() {
 // ------------------------------------------------ the resident resources ---
 
 void ReleaseCharaRscResidents(CharaRscLoader* loader, bool teardown) {
-  if (loader == nullptr) return;
-  for (const Resident& r : ResidentsOf(loader, teardown)) ReleaseResident(loader, r);
+  if (loader != nullptr) ReleaseResidents(loader, SceneLoaderMode(loader), teardown);
 }
 
 bool LoadCharaRscResidents(CharaRscLoader* loader) {
@@ -349,10 +368,11 @@ bool LoadCharaRscResidents(CharaRscLoader* loader) {
   // tear-down differ in places, and whichever runs finds its own loaded.
   // The edit screens (flag 0x8 alone) are only ever torn down, so the scene
   // release's battle list is not theirs.
-  std::vector<Resident> all = ResidentsOf(loader, true);
+  const int32_t mode = SceneLoaderMode(loader);
+  std::vector<Resident> all = ResidentsOf(mode, true);
   const bool editOnly = TestActorFlags(kActorModeEditGallery) && !TestActorFlags(kActorModeGallery);
   if (!editOnly) {
-    for (const Resident& r : ResidentsOf(loader, false)) {
+    for (const Resident& r : ResidentsOf(mode, false)) {
       if (std::find(all.begin(), all.end(), r) == all.end()) all.push_back(r);
     }
   }

@@ -2,17 +2,42 @@
 
 #include "tests/game/actor/resource/chara_rsc_milestone_fixture.h"
 
+#include "game/actor/core/actor_draw_lists.h"
+
 namespace {
 
 using CharaRscMilestoneTest = CharaRscMilestoneWorld;
+using milestone::Log;
 
-// Loaded by the handlers on the calling thread, released by the flush and
-// the tear-down: nothing stays referenced, the lists are empty and the heap,
-// the work allocator and the device hold what they held before the scene.
+// The flush, the tear-down and the reset give everything back: nothing
+// stays referenced, the lists are empty, and the heap, the work allocator
+// and the device hold what they held before the manager's set-up. The
+// reset keeps the draw command buffer the set-up made (the next scene's
+// set-up replaces it); the destroy gives that back too.
+void ExpectReleasedToTheBaseline(CharaRscLoader* loader, ActorRscSet* set, const milestone::Use& baseline,
+                                 hxgl::CDX9GraphicsDevice* device) {
+  FlushActorSystem();
+  ReleaseAllActorRsc();
+  EXPECT_TRUE(milestone::NothingReferenced(loader));
+  EXPECT_TRUE(milestone::ListsEmpty(set));
+  EXPECT_EQ(Log().voiceReleases, Log().voiceLoads);
+  EXPECT_EQ(Log().effectReleases, Log().effectLoads);
+  ResetActorSystem();
+  milestone::Use afterReset = milestone::MeasureUse(device);
+  EXPECT_GE(afterReset.workTag41 - baseline.workTag41, kActorCommandWords * 4);
+  EXPECT_LE(afterReset.workTag41 - baseline.workTag41, kActorCommandWords * 4 + 64);
+  afterReset.workTag41 = baseline.workTag41;
+  EXPECT_EQ(afterReset, baseline);
+  DestroyActorSystem();
+  EXPECT_EQ(GetProgramHeap().slot.allocator->GetUsedSizeByTag(ALLOC_KIND_GAME_WORK), baseline.workTag41);
+}
+
 TEST_F(CharaRscMilestoneTest, ASceneLoadedOnTheCallingThreadReleasesToTheBaseline) {
-  MilestoneUse baseline;
-  SetUpScene(&baseline);
-  RequestScene();
+  milestone::Use baseline;
+  CharaRscLoaderOps ops;
+  ops.runRequests = &RunCharaRscRequests;
+  SetUpScene(&baseline, ops);
+  milestone::RequestScene(loader_);
   for (int32_t pass : {0, 1}) {
     loader_->pass = pass;
     for (int32_t group : {CHARA_RSC_GROUP_VORDA, CHARA_RSC_GROUP_COMMON, CHARA_RSC_GROUP_ANIMAL}) {
@@ -23,26 +48,10 @@ TEST_F(CharaRscMilestoneTest, ASceneLoadedOnTheCallingThreadReleasesToTheBaselin
       }
     }
   }
-  EXPECT_TRUE(SceneReady());
-  EXPECT_EQ(MilestoneLog().voiceLoads, 1);
-  EXPECT_EQ(MilestoneLog().effectLoads, 1);
-
-  FlushActorSystem();
-  ReleaseAllActorRsc();
-  EXPECT_TRUE(NothingReferenced());
-  EXPECT_TRUE(ListsEmpty());
-  EXPECT_EQ(MilestoneLog().voiceReleases, 1);
-  EXPECT_EQ(MilestoneLog().effectReleases, 1);
-  ResetActorSystem();
-  // The reset keeps the draw command buffer the manager's set-up made for
-  // the next scene's set-up; the destroy gives it back.
-  MilestoneUse afterReset = Use();
-  EXPECT_GE(afterReset.workTag41 - baseline.workTag41, kActorCommandWords * 4);
-  EXPECT_LE(afterReset.workTag41 - baseline.workTag41, kActorCommandWords * 4 + 64);
-  afterReset.workTag41 = baseline.workTag41;
-  EXPECT_EQ(afterReset, baseline);
-  DestroyActorSystem();
-  EXPECT_EQ(GetProgramHeap().slot.allocator->GetUsedSizeByTag(ALLOC_KIND_GAME_WORK), baseline.workTag41);
+  EXPECT_TRUE(milestone::SceneReady(loader_));
+  EXPECT_EQ(Log().voiceLoads, 1);
+  EXPECT_EQ(Log().effectLoads, 1);
+  ExpectReleasedToTheBaseline(loader_, set_, baseline, device_);
 }
 
 }  // namespace

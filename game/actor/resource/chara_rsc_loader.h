@@ -179,6 +179,8 @@ struct CharaRscLoader {
 // Of a slot's state word; k is the step, 0..8 (Player slots also 9..11).
 inline constexpr uint64_t kRscAltModelPath = 1ull << 0;
 inline constexpr uint64_t kRscQueued = 1ull << 1;
+// A Common slot the event scene claimed for one of its holders.
+inline constexpr uint64_t kRscEventClaimed = 1ull << 2;
 inline constexpr uint64_t kRscWeaponSets = 1ull << 3;
 inline constexpr int32_t kRscStepCount = 9;
 inline constexpr uint64_t RscStepWanted(int32_t k) { return 1ull << (4 + k); }
@@ -209,7 +211,8 @@ inline constexpr uint16_t kRscHoldPlayerEvent = 0x40;
 CharaRscLoader* GetCharaRscLoader();
 // Builds the loader on the program heap (16-byte aligned) with its chooser
 // family and makes it the running loader; null (and no loader) when the
-// heap has no room. A running loader is kept.
+// heap has no room. A running loader is kept. The program's own family
+// is GetCharaRscChooserOps (chara_rsc_choosers.h).
 CharaRscLoader* CreateCharaRscLoader(const CharaRscLoaderOps& ops);
 // Destroys the running loader's read-info table, gives the record back and
 // clears the pointer; nothing without one.
@@ -263,6 +266,9 @@ void EndCharaRscTalk();
 void EndCharaRscWatch(CharaRscLoader* loader);
 void EndCharaRscWatch();
 bool CheckCharaRscPlayerWeapons(CharaRscLoader* loader);
+// Player 0's or 1's weapon pair (types and ids) as its equipment record
+// gives it; all -1 without a record.
+void ReadCharaRscPlayerWeapons(int32_t player, int32_t types[2], int32_t ids[2]);
 // The player's slot loads again with its current weapons: run as the work
 // of a scene's own job on reader 0, serial with the loader's own job. It
 // holds the loader's lock throughout and disarms a loader job still queued,

@@ -137,6 +137,8 @@ void EndCharaRscJob(CharaRscLoader* loader) {
 
 }  // namespace
 
+void ReadCharaRscPlayerWeapons(int32_t player, int32_t types[2], int32_t ids[2]) { PlayerWeapons(player, types, ids); }
+
 // --------------------------------------------------------- the record ---
 
 CharaRscLoader::CharaRscLoader() {

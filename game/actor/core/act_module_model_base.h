@@ -168,6 +168,10 @@ class CActModuleModelBase {
   virtual void ReloadModel() {}                                                  // 126 RecreateModelObjects
   virtual const hxgl::S_MATRIX44* GetWorldMatrix() { return nullptr; }                 // 127
   virtual float GetTurnLimit() { return hxgl::kTwoPi; }                                // 128
+  // The model drop before a player's reload: a module with a built model
+  // releases its model objects and clears its model flags; true when it
+  // dropped one. The base builds none.
+  virtual bool DropModel() { return false; }
 
   static constexpr hxgl::S_MATRIX44 kIdentity{{{1.0f, 0.0f, 0.0f, 0.0f},
                                          {0.0f, 1.0f, 0.0f, 0.0f},

@@ -520,6 +520,9 @@ struct ActorServices {
   int32_t (*dropWeaponRecordWeapon)(int32_t record) = [](int32_t) -> int32_t { return -1; };
   // The battle's player-character refresh. Awaits the battle scene.
   void (*refreshPlayerCharacter)(int32_t player) = [](int32_t) {};
+  // SyncPlayerCharaRecord: player 0's or 1's character record brought up
+  // to date from the player's unit. Awaits the battle data.
+  void (*syncPlayerCharaRecord)(int32_t player) = [](int32_t) {};
   // The actor a player's actor rides (its type-6 pair partner, while its
   // action test 16 holds); -1 when none. Awaits the actions and pairs.
   int32_t (*riddenActorIndex)(int32_t actor) = [](int32_t) -> int32_t { return -1; };

@@ -15,6 +15,7 @@
 #include "game/actor/resource/chara_rsc_lookups.h"
 #include "game/actor/resource/chara_rsc_reads.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
+#include "game/actor/resource/chara_rsc_sync_loads.h"
 #include "game/actor/resource/weapon_motion_id.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/linkdata_archive.h"
@@ -694,6 +695,42 @@ void ReleaseAltModelParts(CharaRscLoader* loader, const CActRscInfoBase* slot, b
   ReleaseEditModelParts(costumes, rows, count, Reads(loader), GetCharaRscEditIndex(slot->GetCharaId()));
 }
 
+// Step 0's load on the alternative path: the gallery's composed parts in
+// the edit gallery for an edit officer (not for a Player slot), else the
+// part rows with the character's edit index.
+bool LoadAltModelParts(CharaRscLoader* loader, const CActRscInfoBase* slot, bool galleryAllowed) {
+  const int32_t chara = slot->GetCharaId();
+  if (galleryAllowed && EditGallery() && InRange(chara, 850, 2049)) {
+    int32_t listA[kActRscPartTypeCount];
+    int32_t listB[kActRscPartTypeCount];
+    int32_t listD[kActRscPartTypeCount];
+    int32_t listC[kActRscPartTypeCount];
+    int32_t extra[kActRscEditExtraCount];
+    int32_t listE[kActRscPartTypeCount];
+    for (int32_t* list : {listA, listB, listD, listC, listE}) {
+      for (int32_t i = 0; i < kActRscPartTypeCount; ++i) list[i] = -1;
+    }
+    for (int32_t& v : extra) v = -1;
+    const int32_t count = slot->GetEditListA(listA);
+    slot->GetEditListB(listB);
+    slot->GetEditListD(listD);
+    slot->GetEditListC(listC);
+    slot->GetEditExtraList(extra);
+    slot->GetEditListE(listE);
+    return LoadComposedCharaParts(listD, listC, loader, listA, count < kActRscPartTypeCount ? count : kActRscPartTypeCount,
+                                  listB, extra, listE);
+  }
+  int32_t rows[kActRscPartRowMax];
+  int32_t costumes[kActRscPartRowMax];
+  for (int32_t i = 0; i < kActRscPartRowMax; ++i) {
+    rows[i] = -1;
+    costumes[i] = slot->GetCostume();
+  }
+  int32_t count = slot->GetPartRows(rows);
+  if (count > kActRscPartRowMax) count = kActRscPartRowMax;
+  return LoadEditModelParts(rows, GetCharaRscEditIndex(chara), loader, count, costumes);
+}
+
 void ReleaseVoiceStep(const CActRscInfoBase* slot) { GetActorServices().releaseVoiceBank(slot->GetVoiceId()); }
 
 // The Player's motion step: both weapon types' sets, the extra motion and
@@ -780,9 +817,9 @@ bool LoadCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
   if (officer) ExtraPartsOf(slot, parts);
   CharaRscReadInfoTable* reads = Reads(loader);
   if (IsCharaRscStepOpenForLoad(loader, slot, 0)) {
-    // The alternative model path (edit parts) waits for the edit-part loads.
-    if (slot->HasFlag(kRscAltModelPath)) return false;
-    if (!LoadAppearanceStep(loader, slot, slot->GetCostume())) return false;
+    const bool ok = slot->HasFlag(kRscAltModelPath) ? LoadAltModelParts(loader, slot, true)
+                                                     : LoadAppearanceStep(loader, slot, slot->GetCostume());
+    if (!ok) return false;
     SetDone(slot, 0);
   }
   if (IsCharaRscStepOpenForLoad(loader, slot, 1)) {
@@ -859,8 +896,9 @@ bool LoadPlayerCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* base) {
   ExtraPartsOf(slot, parts);
   CharaRscReadInfoTable* reads = Reads(loader);
   if (IsCharaRscStepOpenForLoad(loader, slot, 0)) {
-    if (slot->HasFlag(kRscAltModelPath)) return false;
-    if (!LoadAppearanceStep(loader, slot, ps.costume)) return false;
+    const bool ok = slot->HasFlag(kRscAltModelPath) ? LoadAltModelParts(loader, slot, false)
+                                                     : LoadAppearanceStep(loader, slot, ps.costume);
+    if (!ok) return false;
     SetDone(slot, 0);
   }
   if (!LoadStepIfOpen(loader, slot, 2, [&] { return LoadPlayerWeapons(loader, ps, parts); })) return false;

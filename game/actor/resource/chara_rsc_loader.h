@@ -129,6 +129,9 @@ struct CharaRscLoaderOps {
   void (*prepareGallery)(CharaRscLoader* loader) = nullptr;
   // Modes 1 and 5: the watched unit's characters are in place. Null: never.
   bool (*isWatchSatisfied)(CharaRscLoader* loader) = nullptr;
+  // The fit test: the managers can take the slot's next loads. Null: no
+  // slot fits, so the synchronous pass loads no candidate.
+  bool (*canLoad)(CharaRscLoader* loader, CActRscInfoBase* slot) = nullptr;
 };
 
 struct CharaRscLoader {
@@ -274,6 +277,19 @@ void ReadCharaRscPlayerWeapons(int32_t player, int32_t types[2], int32_t ids[2])
 // holds the loader's lock throughout and disarms a loader job still queued,
 // since it completes the batch in flight itself.
 void LoadPlayerCharaRscNow(int32_t player);
+// The loader's lock for the entry points that screens run on reader 0
+// (the global resource lock before the first start): what Enter returns
+// goes to Leave.
+hxgl::CDX9CriticalSection* EnterCharaRscLoaderLock(CharaRscLoader* loader);
+void LeaveCharaRscLoaderLock(hxgl::CDX9CriticalSection* lock);
+// For those entry points, which complete the batch in flight themselves:
+// drops a queued loader job (call before taking the lock), then, under the
+// lock, disarms a job asked for and completes a batch in state 2 or 3.
+void CancelCharaRscJobForSyncLoad(CharaRscLoader* loader);
+void CompleteCharaRscBatchForSyncLoad(CharaRscLoader* loader);
+// Under the lock: state 3 with the job done, so the next frame completes
+// as after a job.
+void SetCharaRscJobDoneState(CharaRscLoader* loader);
 
 // Fills the actor services' loader members: start (with the budgets'
 // counts), stop, destroy, bind and unbind on the running loader.

@@ -757,6 +757,46 @@ void LoadPlayerCharaRscNow(int32_t player) {
   loader->state.store(3, std::memory_order_relaxed);
 }
 
+hxgl::CDX9CriticalSection* EnterCharaRscLoaderLock(CharaRscLoader* loader) {
+  hxgl::CDX9CriticalSection* lock = loader != nullptr ? loader->lock : nullptr;
+  if (lock != nullptr) {
+    lock->Enter();
+  } else {
+    hxgl::GetGlobalResourceLock().Enter();
+  }
+  return lock;
+}
+
+void LeaveCharaRscLoaderLock(hxgl::CDX9CriticalSection* lock) {
+  if (lock != nullptr) {
+    lock->Leave();
+  } else {
+    hxgl::GetGlobalResourceLock().Leave();
+  }
+}
+
+void CancelCharaRscJobForSyncLoad(CharaRscLoader* loader) {
+  if (loader == nullptr) return;
+  const int32_t state = loader->state.load(std::memory_order_relaxed);
+  if (state == 2 || state == 3) CancelBackRead(0, &RunCharaRscJob);
+}
+
+void CompleteCharaRscBatchForSyncLoad(CharaRscLoader* loader) {
+  if (loader == nullptr) return;
+  const int32_t state = loader->state.load(std::memory_order_relaxed);
+  if (state != 2 && state != 3) return;
+  loader->jobWanted = 0;
+  loader->jobArmed = 0;
+  CompleteCharaRscRequests(loader, false);
+  loader->jobDone = 0;
+}
+
+void SetCharaRscJobDoneState(CharaRscLoader* loader) {
+  if (loader == nullptr) return;
+  loader->jobDone = 1;
+  loader->state.store(3, std::memory_order_relaxed);
+}
+
 // --------------------------------------------------------------- services ---
 
 void InstallCharaRscLoaderServices(ActorServices* services) {

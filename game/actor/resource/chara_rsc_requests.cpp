@@ -13,6 +13,7 @@
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/chara_motion_ids.h"
 #include "game/actor/resource/chara_rsc_category.h"
+#include "game/actor/resource/chara_rsc_sync_loads.h"
 #include "game/actor/resource/chara_rsc_lookups.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -367,8 +368,7 @@ int32_t RequestCharaRsc(int32_t army, int32_t id, CharaRscLoader* loader, int32_
   CActRscInfoBase* slot = nullptr;
   switch (category) {
     case CHARA_RSC_PLAYER:
-      // The player's slot is prepared from its battle record by the
-      // synchronous player load.
+      PreparePlayerRscInfo(id, loader);
       return 0;
     case CHARA_RSC_VORDA:
       slot = RequestVorda(loader, id);

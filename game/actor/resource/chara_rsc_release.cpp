@@ -14,6 +14,7 @@
 #include "game/actor/resource/chara_rsc_loads.h"
 #include "game/actor/resource/chara_rsc_reads.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
+#include "game/actor/resource/chara_rsc_sync_loads.h"
 #include "game/data/archive/back_readers.h"
 
 namespace {
@@ -379,6 +380,25 @@ bool LoadCharaRscResidents(CharaRscLoader* loader) {
   bool ok = true;
   for (const Resident& r : all) ok = LoadResident(loader, r) && ok;
   return ok;
+}
+
+void LoadResidentCharaRsc(CharaRscLoader* loader) {
+  if (loader == nullptr) return;
+  loader->pass = 0;
+  LoadCharaRscResidents(loader);
+  LoadAllPlayerCharaRscNow(loader);
+  LoadAllCharaRscNow(loader);
+  LoadTalkMotions(loader);
+  LoadArmsGroupRsc(loader);
+  SetActorRscPending(GetActorRscSet(), true);
+}
+
+void LoadSceneCharaRscNow() {
+  CharaRscLoader* loader = GetCharaRscLoader();
+  if (loader == nullptr) return;
+  SetUpSceneCharaRscSlots(loader);
+  LoadResidentCharaRsc(loader);
+  LoadSceneCharaRscPass1(loader, false);
 }
 
 bool FinishActorRscSetLoads(ActorRscSet* set) {

@@ -74,6 +74,15 @@ void ReleaseCharaRscResidents(CharaRscLoader* loader, bool teardown);
 // nothing behind; false when one failed.
 bool LoadCharaRscResidents(CharaRscLoader* loader);
 
+// The scene set-up's resident load: pass 0; the residents; the pass-0
+// loads of the players, every group, the talk motions and the Arms group;
+// then the seventeen lists' pending bits set. Results are not reported.
+void LoadResidentCharaRsc(CharaRscLoader* loader);
+// A scene's character resources at its set-up, on the running loader: the
+// slot set-up by the actor mode flags, the resident load, then side 1 (the
+// players, the talk motions, the Arms group, the animals).
+void LoadSceneCharaRscNow();
+
 // The resource set's finish after the synchronous pass-0 loads: entries
 // still waiting are created, then the ready check (every created model's
 // node ids resolved against the actor node registry). False when either

@@ -10,9 +10,11 @@
 // Needs the program heap with its work allocator, the character, weapon and
 // animal tables, the actor resource set and the graphics device in place.
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
@@ -46,9 +48,12 @@ namespace milestone {
 
 inline constexpr int32_t kOfficer = 60;
 inline constexpr int32_t kSoldier = 300;
-inline constexpr int32_t kHorse = 12;
-inline constexpr int32_t kModel = 200;  // the arms manager's ids
-inline constexpr int32_t kTexture = 270;
+inline constexpr int32_t kHorse = 3;  // an enabled character code: always wanted
+// Pairs 100..103 (officer, weapon part, soldier, horse) name models
+// kModel + i and textures kTexture + i: ids the weapon managers serve, on
+// pass side 0.
+inline constexpr int32_t kModel = 1827;
+inline constexpr int32_t kTexture = 6776;
 inline constexpr int32_t kOfficerWeapon = 7;
 inline constexpr int32_t kOfficerWeaponType = 3;
 inline constexpr int32_t kSoldierMotionType = 150;
@@ -95,7 +100,8 @@ inline Use MeasureUse(hxgl::CDX9GraphicsDevice* device) {
 }
 
 // The loader's neighbours: the resource library's own services, recording
-// voice banks and effects, armies 0 and 1 on the field and always needed.
+// voice banks and effects, armies 0 and 1 on the field and always needed,
+// the camera beside them.
 inline void InstallNeighbours(ActorServices* s) {
   Log() = Neighbours{};
   InstallActorResourceServices(s);
@@ -115,6 +121,12 @@ inline void InstallNeighbours(ActorServices* s) {
     return true;
   };
   s->actorArmy = [](int32_t, bool) -> int32_t { return -1; };
+  // The camera stands beside the armies: both are near.
+  s->cameraEye = [](int32_t slot, hxgl::S_VECTOR4* out) {
+    if (slot != 0) return false;
+    *out = hxgl::S_VECTOR4{1000.0f, 100.0f, 1100.0f, 1.0f};
+    return true;
+  };
   s->frameStepCount = []() -> uint32_t { return 100; };
 }
 
@@ -196,7 +208,7 @@ inline void PutScene(ActorRscSet* set) {
   soldier->typeCode = kSoldierMotionType;
   appearance(11, 102);
   PutTable(set, CharaMotionIdTable, 0 * kMotionTypeRowLength + kSoldierMotionType, kSoldierMotion);
-  // The horse: appearance row 12.
+  // The horse (animal 3): appearance row 12.
   AnimalRecord* horse = GetAnimalRecord(GetAnimalTable(), kHorse);
   horse->kind = 12;
   horse->typeCode = -1;
@@ -207,8 +219,10 @@ inline void PutScene(ActorRscSet* set) {
 // the resource managers' budgets, the groups, the loader's start.
 inline bool SetUpScene(ActorManager* manager, CharaRscLoader* loader, ActorRscSet* set) {
   if (!SetUpActorManager(manager)) return false;
-  SetUpActorRscList(set, 4, 16, 0);
-  SetUpActorRscManager(set, 4, 16, 0, 0, false);
+  // The weapon managers (category 5) take the scene's pairs; the loader's
+  // fit test counts their free groups.
+  SetUpActorRscList(set, 5, 8, 8);
+  SetUpActorRscManager(set, 5, 8, 8, 0, false);
   if (!SetUpActorMotionStore(set, 16, 512 * 1024, 64 * 1024)) return false;
   uint32_t* n = loader->groupCounts;
   n[CHARA_RSC_GROUP_PLAYER] = 2;
@@ -230,6 +244,34 @@ inline void RequestScene(CharaRscLoader* loader) {
 inline bool SceneReady(CharaRscLoader* loader) {
   return IsCharaRscReadyForId(loader, kOfficer, 0, -1) && IsCharaRscReadyForId(loader, kSoldier, 0, -1) &&
          IsCharaRscSlotLoaded(GetActiveCharaRscSlot(loader, CHARA_RSC_GROUP_ANIMAL, 0));
+}
+
+// Every step of the three characters' slots on side `side` is done.
+template <int32_t side>
+bool SideReady(CharaRscLoader* loader) {
+  for (int32_t group : {CHARA_RSC_GROUP_VORDA, CHARA_RSC_GROUP_COMMON, CHARA_RSC_GROUP_ANIMAL}) {
+    const CActRscInfoBase* slot = GetActiveCharaRscSlot(loader, group, 0);
+    if (slot == nullptr || WantsCharaRscLoad(slot, side)) return false;
+  }
+  return true;
+}
+
+// The loader waits in state 0: no pass is being chosen, counted down or
+// walked.
+inline bool LoaderWaiting(CharaRscLoader* loader) { return loader->state.load() == 0; }
+
+// The scene's frames (the loader's job step and state machine, the readers'
+// poll) until `done` holds, `sleepMicros` apart; false after `limit` frames.
+inline bool StepFramesUntil(CharaRscLoader* loader, bool (*done)(CharaRscLoader*), int32_t limit,
+                            int32_t sleepMicros) {
+  for (int32_t frame = 0; frame < limit; ++frame) {
+    if (done(loader)) return true;
+    UpdateCharaRscLoaderJob(loader);
+    UpdateCharaRscLoader(loader);
+    PollBackReaders();
+    if (sleepMicros > 0) std::this_thread::sleep_for(std::chrono::microseconds(sleepMicros));
+  }
+  return done(loader);
 }
 
 inline bool NothingReferenced(const CharaRscLoader* loader) {

@@ -3,6 +3,7 @@
 #include "tests/game/actor/resource/chara_rsc_milestone_fixture.h"
 
 #include "game/actor/core/actor_draw_lists.h"
+#include "game/actor/resource/chara_rsc_choosers.h"
 
 namespace {
 
@@ -51,6 +52,26 @@ TEST_F(CharaRscMilestoneTest, ASceneLoadedOnTheCallingThreadReleasesToTheBaselin
   EXPECT_TRUE(milestone::SceneReady(loader_));
   EXPECT_EQ(Log().voiceLoads, 1);
   EXPECT_EQ(Log().effectLoads, 1);
+  ExpectReleasedToTheBaseline(loader_, set_, baseline, device_);
+}
+
+// The program's loader: its chooser picks the officer, his horse and the
+// soldier, its job loads them on reader 0 while the scene's frames run:
+// side 0 first, as the loader starts, then side 1, where the scene's
+// set-up leaves the loader once its own pass-0 loads are done.
+TEST_F(CharaRscMilestoneTest, ASceneLoadedThroughReaderZeroReleasesToTheBaseline) {
+  milestone::Use baseline;
+  SetUpScene(&baseline, GetCharaRscChooserOps());
+  milestone::RequestScene(loader_);
+  ASSERT_EQ(loader_->pass, 0);
+  ASSERT_TRUE(milestone::StepFramesUntil(loader_, &milestone::SideReady<0>, 3000, 100));
+  EXPECT_FALSE(milestone::SceneReady(loader_));
+  loader_->pass = 1;
+  ASSERT_TRUE(milestone::StepFramesUntil(loader_, &milestone::SceneReady, 3000, 100));
+  EXPECT_EQ(Log().voiceLoads, 1);
+  EXPECT_EQ(Log().effectLoads, 1);
+  // The pass completes (state 0 again) before the scene is released.
+  ASSERT_TRUE(milestone::StepFramesUntil(loader_, &milestone::LoaderWaiting, 3000, 100));
   ExpectReleasedToTheBaseline(loader_, set_, baseline, device_);
 }
 

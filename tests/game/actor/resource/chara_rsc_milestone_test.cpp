@@ -4,6 +4,7 @@
 
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/resource/chara_rsc_choosers.h"
+#include "game/actor/resource/chara_rsc_sync_loads.h"
 
 namespace {
 
@@ -41,13 +42,7 @@ TEST_F(CharaRscMilestoneTest, ASceneLoadedOnTheCallingThreadReleasesToTheBaselin
   milestone::RequestScene(loader_);
   for (int32_t pass : {0, 1}) {
     loader_->pass = pass;
-    for (int32_t group : {CHARA_RSC_GROUP_VORDA, CHARA_RSC_GROUP_COMMON, CHARA_RSC_GROUP_ANIMAL}) {
-      for (uint32_t i = 0; i < loader_->groupCounts[group]; ++i) {
-        if (CActRscInfoBase* slot = GetActiveCharaRscSlot(loader_, group, i)) {
-          EXPECT_TRUE(LoadCharaRscSlot(loader_, slot)) << group << " " << i;
-        }
-      }
-    }
+    EXPECT_TRUE(LoadAllCharaRscNow(loader_));
   }
   EXPECT_TRUE(milestone::SceneReady(loader_));
   EXPECT_EQ(Log().voiceLoads, 1);
@@ -71,6 +66,28 @@ TEST_F(CharaRscMilestoneTest, ASceneLoadedThroughReaderZeroReleasesToTheBaseline
   EXPECT_EQ(Log().voiceLoads, 1);
   EXPECT_EQ(Log().effectLoads, 1);
   // The pass completes (state 0 again) before the scene is released.
+  ASSERT_TRUE(milestone::StepFramesUntil(loader_, &milestone::LoaderWaiting, 3000, 100));
+  ExpectReleasedToTheBaseline(loader_, set_, baseline, device_);
+}
+
+// The scene's own set-up: the slot set-up, the residents and side 0 of
+// every group loaded at once, the lists' pending bits set; side 1 then
+// comes through reader 0. The tear-down gives the residents back too.
+TEST_F(CharaRscMilestoneTest, TheScenesSetUpLoadsItsResidentsAndSideZeroAndReaderZeroTheRest) {
+  milestone::Use baseline;
+  SetUpScene(&baseline, GetCharaRscChooserOps());
+  milestone::RequestScene(loader_);
+  LoadSceneCharaRscNow();
+  EXPECT_TRUE(milestone::SideReady<0>(loader_));
+  EXPECT_EQ(loader_->pass, 1);
+  EXPECT_NE(set_->motions.listFlags & kRscListPending, 0u);
+  // Motion 415 is a resident, and the last of the officer's motions, whose
+  // set lies on side 1.
+  const CharaRscMotionReadInfo* resident = FindMotionReadInfo(&loader_->readInfos, kOfficerSlot5Motion);
+  ASSERT_NE(resident, nullptr);
+  EXPECT_EQ(resident->refCount, 1);
+  ASSERT_TRUE(milestone::StepFramesUntil(loader_, &milestone::SceneReady, 3000, 100));
+  EXPECT_EQ(resident->refCount, 2);
   ASSERT_TRUE(milestone::StepFramesUntil(loader_, &milestone::LoaderWaiting, 3000, 100));
   ExpectReleasedToTheBaseline(loader_, set_, baseline, device_);
 }

@@ -6,6 +6,8 @@
 
 #include "game/actor/resource/chara_rsc_release.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "game/actor/resource/act_rsc_list.h"
@@ -93,6 +95,34 @@ TEST_F(BulkReleaseTest, TheFlushReleasesSideOneThenSideZeroInItsGroupOrder) {
   for (const CActRscInfoBase* slot : slots) EXPECT_FALSE(VoiceDone(slot));
   // The pending bits stay clear until the next pass-0 load sets them.
   EXPECT_EQ(GetActorRscSet()->motions.listFlags & kRscListPending, 0u);
+}
+
+// The loader's job walks the slots on reader 0 while the scene waits in
+// state 3; a flush then waits for the walk before it releases anything.
+TEST_F(BulkReleaseTest, AFlushDuringTheWalkWaitsForIt) {
+  ASSERT_TRUE(StartBackReaders());
+  Start(kActorModeBattle, 2, 2, 0, 0, 0, 2);
+  World().ticks = 100;
+  CActRscInfoBase* vorda = Voiced(CHARA_RSC_GROUP_VORDA, 0, 121, 21, 1);
+  World().posts = {{vorda, CHARA_RSC_REQUEST_LOAD}};
+  World().gate = false;
+  ASSERT_TRUE(FramesUntil(3));
+  for (int32_t i = 0; i < 2000 && !World().walking.load(); ++i) {
+    Frame();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_TRUE(World().walking.load());
+  std::thread opener([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    World().gate = true;
+  });
+  FlushActorSystem();
+  const bool walkingAfterFlush = World().walking.load();
+  opener.join();
+  EXPECT_FALSE(walkingAfterFlush);
+  EXPECT_EQ(World().walks.load(), 1);
+  ASSERT_EQ(ReleaseLog().size(), 1u);
+  EXPECT_FALSE(VoiceDone(vorda));
 }
 
 TEST_F(BulkReleaseTest, TheFlushWithoutALoaderReleasesNothing) {

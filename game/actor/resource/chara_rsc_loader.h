@@ -277,9 +277,11 @@ void ReadCharaRscPlayerWeapons(int32_t player, int32_t types[2], int32_t ids[2])
 // holds the loader's lock throughout and disarms a loader job still queued,
 // since it completes the batch in flight itself.
 void LoadPlayerCharaRscNow(int32_t player);
-// The loader's lock for the entry points that screens run on reader 0
-// (the global resource lock before the first start): what Enter returns
-// goes to Leave.
+// The loader's own lock for the entry points that screens run on reader 0,
+// which serialises them with the scene's choose, count-down and completion;
+// nothing is held before the first start (no state machine runs then, and
+// the global resource lock must not be held around file reads). What Enter
+// returns goes to Leave.
 hxgl::CDX9CriticalSection* EnterCharaRscLoaderLock(CharaRscLoader* loader);
 void LeaveCharaRscLoaderLock(hxgl::CDX9CriticalSection* lock);
 // For those entry points, which complete the batch in flight themselves:

@@ -759,20 +759,12 @@ void LoadPlayerCharaRscNow(int32_t player) {
 
 hxgl::CDX9CriticalSection* EnterCharaRscLoaderLock(CharaRscLoader* loader) {
   hxgl::CDX9CriticalSection* lock = loader != nullptr ? loader->lock : nullptr;
-  if (lock != nullptr) {
-    lock->Enter();
-  } else {
-    hxgl::GetGlobalResourceLock().Enter();
-  }
+  if (lock != nullptr) lock->Enter();
   return lock;
 }
 
 void LeaveCharaRscLoaderLock(hxgl::CDX9CriticalSection* lock) {
-  if (lock != nullptr) {
-    lock->Leave();
-  } else {
-    hxgl::GetGlobalResourceLock().Leave();
-  }
+  if (lock != nullptr) lock->Leave();
 }
 
 void CancelCharaRscJobForSyncLoad(CharaRscLoader* loader) {

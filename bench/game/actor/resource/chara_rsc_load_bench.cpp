@@ -121,6 +121,8 @@ class SceneRound {
 // loader starts, then side 1, where the scene's set-up leaves the loader.
 bool LoadThroughReaderZero(CharaRscLoader* loader) {
   if (!milestone::StepFramesUntil(loader, &milestone::SideReady<0>, kFrameLimit, 0)) return false;
+  // The pass completes (the walk has ended) before the side changes.
+  if (!milestone::StepFramesUntil(loader, &milestone::LoaderWaiting, kFrameLimit, 0)) return false;
   loader->pass = 1;
   return milestone::StepFramesUntil(loader, &milestone::SceneReady, kFrameLimit, 0);
 }

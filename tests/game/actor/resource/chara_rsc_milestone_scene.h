@@ -258,7 +258,7 @@ bool SideReady(CharaRscLoader* loader) {
 }
 
 // The loader waits in state 0: no pass is being chosen, counted down or
-// walked.
+// walked (a walk ends before its pass completes).
 inline bool LoaderWaiting(CharaRscLoader* loader) { return loader->state.load() == 0; }
 
 // The scene's frames (the loader's job step and state machine, the readers'

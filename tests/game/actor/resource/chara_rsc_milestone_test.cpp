@@ -61,6 +61,8 @@ TEST_F(CharaRscMilestoneTest, ASceneLoadedThroughReaderZeroReleasesToTheBaseline
   ASSERT_EQ(loader_->pass, 0);
   ASSERT_TRUE(milestone::StepFramesUntil(loader_, &milestone::SideReady<0>, 3000, 100));
   EXPECT_FALSE(milestone::SceneReady(loader_));
+  // The pass completes (the walk has ended) before the side changes.
+  ASSERT_TRUE(milestone::StepFramesUntil(loader_, &milestone::LoaderWaiting, 3000, 100));
   loader_->pass = 1;
   ASSERT_TRUE(milestone::StepFramesUntil(loader_, &milestone::SceneReady, 3000, 100));
   EXPECT_EQ(Log().voiceLoads, 1);

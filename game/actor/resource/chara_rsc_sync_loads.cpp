@@ -11,6 +11,7 @@
 #include "game/actor/resource/chara_rsc_loads.h"
 #include "game/actor/resource/chara_rsc_lookups.h"
 #include "game/actor/resource/chara_rsc_reads.h"
+#include "game/actor/resource/chara_rsc_release.h"
 #include "game/actor/resource/chara_rsc_requests.h"
 #include "game/actor/resource/chara_rsc_rows.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
@@ -83,14 +84,6 @@ int32_t WeaponTypeOf(int32_t weaponId) {
 
 CActTalkRscInfo* TalkSlot(CharaRscLoader* loader) {
   return static_cast<CActTalkRscInfo*>(GetCharaRscGroupSlot(loader, CHARA_RSC_GROUP_TALK, 0));
-}
-
-// The resource set's finish after the synchronous pass-0 loads: entries
-// still waiting are created, then the ready check of the created models.
-bool FinishSyncRscSetLoads(ActorRscSet* set) {
-  if (set == nullptr) return false;
-  const bool created = CreatePendingRscEntries(set);
-  return IsActorRscSetLoaded(set) && created;
 }
 
 // Posts the pending requests' walk and their completion without the
@@ -357,7 +350,7 @@ void LoadSceneCharaRscPass0(CharaRscLoader* loader) {
   LoadAllPlayerCharaRscNow(loader);
   LoadOfficerCharaRscNow(loader);
   LoadTalkPartnerCharaRscNow(loader);
-  FinishSyncRscSetLoads(set);
+  FinishActorRscSetLoads(set);
   if (set != nullptr) SetActorRscPending(set, true);
 }
 

@@ -357,6 +357,19 @@ void ReleaseAllActorRsc() {
   ReleaseResidentCharaRsc(loader);
 }
 
+void FlushCharaRscLoader() {
+  CharaRscLoader* loader = GetCharaRscLoader();
+  if (loader == nullptr) return;
+  WaitForCharaRscWalker();
+  SetPassAndMode(loader, 1);
+  UpdateCharaRscSlots(loader);
+  UpdateCharaRscSlotGroupB(loader);
+  ReleaseArmsSlotSteps(loader);
+  UpdateCharaRscSlotGroupC(loader);
+  ReleaseIdleCharaRscSlots(loader);
+  ResetActorRscSetPending(loader);
+}
+
 // ------------------------------------------------ the resident resources ---
 
 void ReleaseCharaRscResidents(CharaRscLoader* loader, bool teardown) {

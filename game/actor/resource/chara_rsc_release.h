@@ -63,6 +63,12 @@ void ReleaseResidentCharaRsc(CharaRscLoader* loader);
 // ReleaseResidentCharaRsc.
 void ReleaseAllActorRsc();
 
+// The running loader's flush between two scenes that keep their Vorda and
+// Guard slots: side 1 of the Training, DropWeapon, Arms and Talk groups and
+// of the idle groups, then ResetActorRscSetPending. Nothing without a
+// loader.
+void FlushCharaRscLoader();
+
 // ------------------------------------------------ the resident resources ---
 // What ResetActorRscSetPending (`teardown` false) or ReleaseResidentCharaRsc
 // (true) give back, by the actor mode flags, the loader's mode and the

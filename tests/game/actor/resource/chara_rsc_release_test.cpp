@@ -125,10 +125,34 @@ TEST_F(BulkReleaseTest, AFlushDuringTheWalkWaitsForIt) {
   EXPECT_FALSE(VoiceDone(vorda));
 }
 
+// The loader's own flush keeps the Vorda slots and the players' side 1: it
+// releases the idle groups' side 1, then the scene release's side 0.
+TEST_F(BulkReleaseTest, TheLoaderFlushReleasesTheIdleSideOneThenTheSceneReleasesSideZero) {
+  Start(kActorModeBattle, 2, 2, 0, 0, 0, 2);
+  CActRscInfoBase* commonOne = Voiced(CHARA_RSC_GROUP_COMMON, 0, 131, 31, 1);
+  CActRscInfoBase* commonZero = Voiced(CHARA_RSC_GROUP_COMMON, 1, 130, 30, 0);
+  CActRscInfoBase* vordaOne = Voiced(CHARA_RSC_GROUP_VORDA, 0, 121, 21, 1);
+  CActRscInfoBase* playerOne = Voiced(CHARA_RSC_GROUP_PLAYER, 0, 111, 11, 1);
+  CActRscInfoBase* playerZero = Voiced(CHARA_RSC_GROUP_PLAYER, 1, 110, 10, 0);
+  SetActorRscPending(GetActorRscSet(), true);
+
+  FlushCharaRscLoader();
+
+  const std::vector<VoiceRelease> expected = {{31, 1, 6, true}, {30, 0, 6, false}, {10, 0, 6, false}};
+  EXPECT_EQ(ReleaseLog(), expected);
+  EXPECT_FALSE(VoiceDone(commonOne));
+  EXPECT_FALSE(VoiceDone(commonZero));
+  EXPECT_FALSE(VoiceDone(playerZero));
+  EXPECT_TRUE(VoiceDone(vordaOne));
+  EXPECT_TRUE(VoiceDone(playerOne));
+  EXPECT_EQ(GetActorRscSet()->motions.listFlags & kRscListPending, 0u);
+}
+
 TEST_F(BulkReleaseTest, TheFlushWithoutALoaderReleasesNothing) {
   DestroyCharaRscLoader();
   loader_ = nullptr;
   FlushActorSystem();
+  FlushCharaRscLoader();
   EXPECT_TRUE(ReleaseLog().empty());
 }
 

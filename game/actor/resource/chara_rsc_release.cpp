@@ -336,6 +336,24 @@ void ReleaseResidentCharaRsc(CharaRscLoader* loader) {
   if (loader != nullptr) ReleaseSideZero(loader, true, SceneLoaderMode(loader));
 }
 
+namespace {
+
+// The running loader, its walk over, on side 1 in mode 6 with the
+// Training, DropWeapon, Arms and Talk groups released; null without one.
+CharaRscLoader* BeginSideOneRelease() {
+  CharaRscLoader* loader = GetCharaRscLoader();
+  if (loader == nullptr) return nullptr;
+  WaitForCharaRscWalker();
+  SetPassAndMode(loader, 1);
+  UpdateCharaRscSlots(loader);
+  UpdateCharaRscSlotGroupB(loader);
+  ReleaseArmsSlotSteps(loader);
+  UpdateCharaRscSlotGroupC(loader);
+  return loader;
+}
+
+}  // namespace
+
 void ReleaseAllActorRsc() {
   if (ActorManager* manager = GetActorManager()) {
     ClearAllPairs(&manager->pairs);
@@ -344,28 +362,16 @@ void ReleaseAllActorRsc() {
     ProcessDeferredDeletions(manager);
     DestroyAllActors(manager);
   }
-  CharaRscLoader* loader = GetCharaRscLoader();
+  CharaRscLoader* loader = BeginSideOneRelease();
   if (loader == nullptr) return;
-  WaitForCharaRscWalker();
-  SetPassAndMode(loader, 1);
-  UpdateCharaRscSlots(loader);
-  UpdateCharaRscSlotGroupB(loader);
-  ReleaseArmsSlotSteps(loader);
-  UpdateCharaRscSlotGroupC(loader);
   ReleaseAllCharaRscSlots(loader);
   ReleaseAllPlayerCharaRsc(loader);
   ReleaseResidentCharaRsc(loader);
 }
 
 void FlushCharaRscLoader() {
-  CharaRscLoader* loader = GetCharaRscLoader();
+  CharaRscLoader* loader = BeginSideOneRelease();
   if (loader == nullptr) return;
-  WaitForCharaRscWalker();
-  SetPassAndMode(loader, 1);
-  UpdateCharaRscSlots(loader);
-  UpdateCharaRscSlotGroupB(loader);
-  ReleaseArmsSlotSteps(loader);
-  UpdateCharaRscSlotGroupC(loader);
   ReleaseIdleCharaRscSlots(loader);
   ResetActorRscSetPending(loader);
 }

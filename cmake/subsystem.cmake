@@ -15,10 +15,41 @@ function(project_target_flags target)
   target_compile_features(${target} PUBLIC cxx_std_20)
 endfunction()
 
+# The product units of the sanitized builds (test and tsan) spend most of
+# their compile time parsing the standard headers: a median unit took 0.33
+# CPU-seconds alone and 0.15 with these precompiled. One header serves every
+# library of a build folder (REUSE_FROM, so it is compiled once). The release
+# and fuzz builds compile without it, so a unit that forgets an include it
+# needs still fails there.
+set(PROJECT_PRODUCT_PCH_HEADERS
+    <algorithm> <array> <atomic> <cmath> <cstddef> <cstdint> <cstdio> <cstring>
+    <memory> <mutex> <new> <span> <string> <string_view> <utility> <vector>)
+if(PROJECT_SANITIZE AND NOT PROJECT_SANITIZE STREQUAL "fuzz")
+  option(PROJECT_PRODUCT_PCH "Precompile the standard headers of the product units" ON)
+else()
+  option(PROJECT_PRODUCT_PCH "Precompile the standard headers of the product units" OFF)
+endif()
+
+function(project_product_pch_target out)
+  set(pch project_product_pch)
+  if(NOT TARGET ${pch})
+    set(source "${PROJECT_BINARY_DIR}/project_product_pch.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Compiles the shared product header.\n")
+    add_library(${pch} OBJECT "${source}")
+    project_target_flags(${pch})
+    target_precompile_headers(${pch} PRIVATE ${PROJECT_PRODUCT_PCH_HEADERS})
+  endif()
+  set(${out} ${pch} PARENT_SCOPE)
+endfunction()
+
 function(add_subsystem name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_INCLUDE" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   project_target_flags(${name})
+  if(PROJECT_PRODUCT_PCH)
+    project_product_pch_target(pch)
+    target_precompile_headers(${name} REUSE_FROM ${pch})
+  endif()
   # Includes are rooted at the repository root.
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${ARG_PUBLIC_INCLUDE})
   if(ARG_DEPS)

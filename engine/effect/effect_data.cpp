@@ -480,8 +480,8 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
     if (!SlotFits(offset, SlotWidth(slot), stride)) return XF1G_BAD_SLOT;
     const uint32_t at = static_cast<uint32_t>(offset);
     // No slot shares a byte with the addresses the kind keeps in a particle.
-    uint32_t pointers[2][2];
-    const uint32_t pointerCount = ParticlePointerRanges(group.Kind, pointers, 2);
+    uint32_t pointers[kMaxParticlePointerRanges][2];
+    const uint32_t pointerCount = ParticlePointerRanges(group.Kind, pointers, kMaxParticlePointerRanges);
     for (uint32_t i = 0; i < pointerCount; ++i) {
       if (at < pointers[i][1] && pointers[i][0] < at + SlotWidth(slot)) return XF1G_BAD_SLOT;
     }
@@ -709,8 +709,8 @@ XF1G_FAULT_ID CheckNestedFields(const uint8_t* block, uint32_t size, uint64_t gr
     const XF1G_FAULT_ID fault = CheckSpawner(block, size, static_cast<uint64_t>(at), children, extents, context);
     if (fault != XF1G_OK) return fault;
   }
-  uint32_t pointers[2][2];
-  const uint32_t pointerCount = ParticlePointerRanges(group.Kind, pointers, 2);
+  uint32_t pointers[kMaxParticlePointerRanges][2];
+  const uint32_t pointerCount = ParticlePointerRanges(group.Kind, pointers, kMaxParticlePointerRanges);
   const int32_t owner = group.SlotOffset[PARTICLE_SLOT_OWNER];
   for (const int64_t at : emitters) {
     if (at % 8 != 0 || !Fits(static_cast<uint64_t>(at), kNestedEmitterBytes, size)) return XF1G_BAD_NODE;

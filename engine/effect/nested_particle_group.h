@@ -114,6 +114,9 @@ inline const NestedLayout& NestedLayoutOf(uint32_t kind) {
 }
 // The particle bytes of the transform's pointer words (sources A and B).
 inline constexpr uint32_t kNestedTransformPointers = 208;
+// The transform's head: node word, state and use count, the words the
+// children read and count through their owner pointers.
+inline constexpr uint32_t kNestedTransformHeadBytes = 16;
 
 // The elements a nested group reaches.
 NestedEmitter* NestedEmitterOf(ParticleGroup* group, uint32_t i);

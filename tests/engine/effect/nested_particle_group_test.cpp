@@ -463,6 +463,16 @@ TEST(NestedGroupLoadTest, NestedGroupsLoadAndRefuseWhatTheyCannotRun) {
     datawriters::AddNestedGroup(&set, group, {});
     cases.push_back({"no layout", set, XF1G_BAD_PROGRAM});
   }
+  for (const uint32_t kind : {kNestedKind, kNestedQuadKind}) {
+    // A slot on the transform's use count: a copy there at birth would let
+    // the group free a record its children still hold.
+    datawriters::Xf1gParticleGroup probe = datawriters::NestedGroupOf(kind, 4, {0.0f});
+    probe.slots[28] = static_cast<int32_t>(NestedLayoutOf(kind).transform + 8);
+    datawriters::Xf1gSet own;
+    datawriters::AddNestedGroup(&own, probe, {});
+    cases.push_back({kind == kNestedKind ? "a slot on kind 3's use count" : "a slot on kind 8's use count", own,
+                     XF1G_BAD_SLOT});
+  }
   {
     // Nesting deeper than eight levels.
     datawriters::Xf1gSet set;

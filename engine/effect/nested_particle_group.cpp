@@ -10,6 +10,7 @@
 #include "engine/core/math/matrix44.h"
 #include "engine/effect/attachment_transform.h"
 #include "engine/effect/collision_shape.h"
+#include "engine/effect/effect_heap.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_node.h"
 #include "engine/effect/effect_node_fields.h"
@@ -622,6 +623,19 @@ void CountNestedChildren(ParticleGroup* group, uint32_t* live, uint32_t* bytes) 
 }
 
 void ReleaseNestedChildStorage(ParticleGroup* group) {
+  // The records in the blocks about to be freed become dying first, and the
+  // children release what they owned while those owner words can still be
+  // read: a child kept in a stand-alone pool outlives the heap blocks.
+  EffectRecordPool* pool = group->FirstBlock;
+  while (pool != nullptr && (pool->flags & kEffectBlockOwnsAllocation) != 0) pool = pool->Next();
+  bool dying = false;
+  for (; pool != nullptr; pool = pool->Next()) {
+    for (Particle* particle = pool->UsedHead(); particle != nullptr; particle = particle->next) {
+      SetState(group, particle, kStateDying);
+      dying = true;
+    }
+  }
+  if (dying) ForEachChild(group, [](ParticleGroup* child) { OpsOf(child).ReleaseDetached(child); });
   ForEachChild(group, [](ParticleGroup* child) { ParticleGroup::ReleaseStorage(child); });
 }
 

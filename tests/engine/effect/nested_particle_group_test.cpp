@@ -102,15 +102,18 @@ class NestedGroupTest : public ::testing::Test {
   }
 
   void Build(const NestedSetup& setup) {
+    BuildFrom(NestedSetOf(setup));
+    kind_ = setup.kind;
+  }
+  void BuildFrom(const datawriters::Xf1gSet& set) {
     datawriters::Xf1gFile file = test::EffectFileOf({1});
-    file.groups[0].emitters[0].set = NestedSetOf(setup);
+    file.groups[0].emitters[0].set = set;
     XF1G_FAULT_ID fault = XF1G_OK;
     data_ = test::LoadEffectBytes(datawriters::BuildXf1g(file), &allocator_, &fault);
     ASSERT_EQ(fault, XF1G_OK);
     object_ = CEffectObject::Create(&allocator_, data_, heap_);
     ASSERT_NE(object_, nullptr);
     effect_ = static_cast<CParticleEffect*>(object_->GetGroup(0)->GetEmitter(0));
-    kind_ = setup.kind;
   }
   ParticleSet* Set() { return effect_->GetParticleSet(); }
   ParticleGroup* Nested() { return ParticleSet::Group(Set(), 0); }
@@ -348,6 +351,48 @@ TEST_F(NestedGroupTest, ReleaseCascadesThroughANestedChild) {
   EXPECT_EQ(LiveOf(middleGroup), 0u);
   EXPECT_EQ(LiveOf(quadGroup), 0u);
   EXPECT_FALSE(ParticleSet::IsAlive(Set()));
+}
+
+// A fade that ends frees the nested group's heap blocks; children kept in
+// a stand-alone pool must not outlive the records that own them.
+TEST_F(NestedGroupTest, AnEndedFadeReleasesChildrenBeforeFreeingTheirOwners) {
+  datawriters::Xf1gSet set;
+  datawriters::Xf1gParticleGroup inner = datawriters::NestedGroupOf(kNestedKind, 4, {0.0f});
+  inner.stride = 352;
+  inner.templateBytes = 352;
+  inner.defaults.resize(348, 0);
+  inner.slots[PARTICLE_SLOT_OWNER] = 344;
+  inner.program.push_back({4, 0});
+  inner.killFlags = kKillByOwner;
+  const uint32_t innerAt = datawriters::AddNestedGroup(&set, inner, {});
+  datawriters::Xf1gSpawner toInner;
+  toInner.targetGroup = static_cast<int32_t>(innerAt);
+  toInner.expressions.push_back({36, ExprOp(0, {ExprF(1.0f)})});
+  const uint32_t toInnerAt = datawriters::AddSpawner(&set, toInner);
+  datawriters::Xf1gParticleGroup top = datawriters::NestedGroupOf(kNestedKind, 4, {4.0f});
+  top.flags |= kGroupDeferStorage | kGroupGrowHeap;
+  datawriters::Xf1gNested outer;
+  datawriters::Xf1gNestedEmitter emitter;
+  emitter.flags = kNestedRatePerSecond;
+  emitter.spawners = {toInnerAt};
+  outer.emitters = {emitter};
+  outer.spawners = {toInnerAt};
+  outer.children = {innerAt};
+  datawriters::AddNestedGroup(&set, top, outer);
+  BuildFrom(set);
+  ASSERT_NE(SpawnNested(), nullptr);
+  test::SetParticleValue(Nested()->FirstBlock->UsedHead(), kNestedLayout.lifetime, 100.0f);
+  Step(0.25f);
+  Step(0.25f);
+  ASSERT_EQ(LiveOf(Child()), 2u);
+  Set()->FadeActive = 1;
+  Set()->FadeMode = 1;
+  Set()->FadeDuration = 0.01f;
+  Set()->FadeElapsed = 0.0f;
+  Step(0.25f);
+  EXPECT_EQ(Nested()->FirstBlock, nullptr);
+  EXPECT_EQ(LiveOf(Child()), 0u);
+  EXPECT_EQ(Set()->FadeActive, 0);
 }
 
 // A copy shares no storage with its source: its nested group and its

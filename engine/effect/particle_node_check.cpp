@@ -536,12 +536,14 @@ XF1G_FAULT_ID CheckForceFieldNode(const uint8_t* block, uint32_t size, uint64_t 
   return walk.fault();
 }
 
-XF1G_FAULT_ID CheckFrameTableLink(const uint8_t* block, uint32_t size, uint64_t linkAt) {
-  NodeWalk walk(block, size);
+XF1G_FAULT_ID CheckFrameTableLink(const uint8_t* block, uint32_t size, uint64_t linkAt, SetBlockExtents* extents) {
+  NodeWalk walk(block, size, extents);
   if (!walk.Extends(linkAt, 4)) return walk.fault();
   if (walk.Int(linkAt) == 0) return XF1G_OK;
   uint64_t at = 0;
-  if (walk.Link(linkAt, &at)) walk.Appearance(at);
+  if (walk.Link(linkAt, &at) && walk.Appearance(at) && extents != nullptr) {
+    extents->Read(at, sizeof(UvFrameTable) + uint64_t{kUvCellBytes} * walk.Word(at + offsetof(UvFrameTable, count)));
+  }
   return walk.fault();
 }
 

@@ -22,6 +22,7 @@
 #include "engine/effect/particle_effect.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_init_program.h"
+#include "engine/effect/particle_placement.h"
 #include "engine/effect/particle_set.h"
 #include "engine/effect/particle_spawner.h"
 #include "tests/engine/effect/effect_test_files.h"
@@ -517,6 +518,25 @@ TEST(NestedGroupLoadTest, NestedGroupsLoadAndRefuseWhatTheyCannotRun) {
     datawriters::AddNestedGroup(&own, probe, {});
     cases.push_back({kind == kNestedKind ? "a slot on kind 3's use count" : "a slot on kind 8's use count", own,
                      XF1G_BAD_SLOT});
+  }
+  {
+    // Kind 8's layout reads its frame table link at record byte 580: a
+    // record laid there would move the link under it.
+    NestedSetup setup;
+    setup.kind = kNestedQuadKind;
+    datawriters::Xf1gSet set = NestedSetOf(setup);
+    set.nodes[set.lists[2][0]].bytes.resize(kNestedGroupBytes);
+    cases.push_back({"a record on kind 8's frame table link", set, XF1G_BAD_NODE});
+  }
+  {
+    // The frame table it links to is read in place: not inside a record
+    // the run time writes (here the child group's run-time words).
+    uint32_t child = 0;
+    NestedSetup setup;
+    setup.kind = kNestedQuadKind;
+    datawriters::Xf1gSet set = NestedSetOf(setup, &child);
+    set.nodes[set.lists[2][0]].links.push_back({kLayoutTrailAppearance, child, 440});
+    cases.push_back({"kind 8's frame table inside a group record", set, XF1G_BAD_NODE});
   }
   {
     // Nesting deeper than eight levels.

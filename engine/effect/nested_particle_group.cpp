@@ -189,7 +189,9 @@ void RunNestedEmitter(ParticleGroup* group, Particle* particle, NestedEmitter* e
   SetMatrixRow(&frame, 3, from);
   const float offset = (emitter->Flags & kNestedSpreadLate) != 0 ? dt : 0.0f;
 
-  if ((emitter->Flags & kNestedSpread) == 0 || dt <= 0.0f) {
+  // A carried fraction can still yield births when this step adds none:
+  // with no amount to spread them over they all come at the step's end.
+  if ((emitter->Flags & kNestedSpread) == 0 || dt <= 0.0f || !(amount > 0.0f)) {
     for (int32_t j = 0; j < k; ++j) {
       S_VECTOR4 q;
       row->RandomPoint(shape, &q);

@@ -444,6 +444,26 @@ TEST_F(NestedGroupTest, SpreadBirthsAreAdvancedByTheirDelays) {
   EXPECT_NEAR(ages[1], 0.15f + 0.25f, 1e-5f);
 }
 
+// Spread births from a carried fraction alone: the step adds no amount, so
+// there is nothing to spread them over; they come unadvanced, never at a
+// time made of a division by zero.
+TEST_F(NestedGroupTest, SpreadBirthsFromTheCarriedFractionAloneAreNotAdvanced) {
+  NestedSetup setup;
+  setup.rate = 0.0f;
+  setup.emitterFlags = kNestedRatePerSecond | kNestedSpread;
+  Build(setup);
+  Particle* particle = SpawnNested();
+  ASSERT_NE(particle, nullptr);
+  test::SetParticleValue(particle, kNestedLayout.states + 8, 2.5f);
+  Step(0.25f);
+  ASSERT_EQ(LiveOf(Child()), 2u);
+  for (EffectRecordPool* pool = Child()->FirstBlock; pool != nullptr; pool = pool->Next()) {
+    for (EffectRecordHeader* r = pool->UsedHead(); r != nullptr; r = r->next) {
+      EXPECT_FLOAT_EQ(test::ParticleValue<float>(r, kParticleAge), 0.25f);
+    }
+  }
+}
+
 TEST(NestedGroupLoadTest, NestedGroupsLoadAndRefuseWhatTheyCannotRun) {
   EXPECT_EQ(NestedLoadFault(NestedSetOf({})), XF1G_OK);
   NestedSetup quad;

@@ -516,6 +516,12 @@ void NestedSetCollisionResource(ParticleGroup* group, CEffectCollisionResource* 
   ForEachChild(group, [&](ParticleGroup* child) { OpsOf(child).SetCollisionResource(child, resource); });
 }
 
+bool NestedIsCollisionActive(ParticleGroup* group) {
+  bool active = kCommonParticleGroupOps.IsCollisionActive(group);
+  ForEachChild(group, [&](ParticleGroup* child) { active = active || OpsOf(child).IsCollisionActive(child); });
+  return active;
+}
+
 void NestedSetCollisionArgA(ParticleGroup* group, uint64_t value) {
   kCommonParticleGroupOps.SetCollisionArgA(group, value);
   ForEachChild(group, [&](ParticleGroup* child) { OpsOf(child).SetCollisionArgA(child, value); });

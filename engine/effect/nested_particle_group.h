@@ -151,6 +151,7 @@ void NestedStepRegion(ParticleGroup* group, float dt);
 void NestedSetMeshContainer(ParticleGroup* group, CEffectMeshContainer* container);
 void ClearNestedRuntime(ParticleGroup* group);
 void NestedSetCollisionResource(ParticleGroup* group, CEffectCollisionResource* resource);
+bool NestedIsCollisionActive(ParticleGroup* group);
 void NestedSetCollisionArgA(ParticleGroup* group, uint64_t value);
 void NestedSetCollisionArgB(ParticleGroup* group, uint64_t value);
 

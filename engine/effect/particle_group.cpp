@@ -712,6 +712,7 @@ constexpr ParticleGroupOpsRow NestedRow() {
   row.SetMeshContainer = NestedSetMeshContainer;
   row.ClearRuntime = ClearNestedRuntime;
   row.SetCollisionResource = NestedSetCollisionResource;
+  row.IsCollisionActive = NestedIsCollisionActive;
   row.SetCollisionArgA = NestedSetCollisionArgA;
   row.SetCollisionArgB = NestedSetCollisionArgB;
   return row;

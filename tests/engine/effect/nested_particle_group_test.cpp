@@ -12,10 +12,12 @@
 
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/effect/attachment_transform.h"
+#include "engine/effect/collision_shape.h"
 #include "engine/effect/effect_data.h"
 #include "engine/effect/effect_heap.h"
 #include "engine/effect/effect_mesh_container.h"
 #include "engine/effect/effect_object.h"
+#include "engine/effect/effect_system_services.h"
 #include "engine/effect/mesh_particle_group.h"
 #include "engine/effect/nested_particle_group.h"
 #include "engine/effect/param_block.h"
@@ -48,6 +50,7 @@ struct NestedSetup {
   uint8_t killFlags = 0;
   bool childOwned = true;  // the children hold the particle's transform
   uint32_t spawnerFlags = 0;
+  bool childCollides = false;  // the child has collision information
 };
 
 // One nested group (list C's only group) with one nested emitter at a
@@ -58,6 +61,15 @@ datawriters::Xf1gSet NestedSetOf(const NestedSetup& s, uint32_t* childNode = nul
   datawriters::Xf1gParticleGroup child = test::QuadGroupOf(64);
   child.stride = 120;
   child.templateBytes = 120;
+  if (s.childCollides) {
+    // The information's header, then a sphere shape node.
+    datawriters::Xf1gNode info;
+    info.bytes.assign(52, 0);
+    const int32_t sphere = COLLISION_SHAPE_SPHERE;
+    std::memcpy(&info.bytes[16 + 4], &sphere, 4);
+    child.collisionInfo = static_cast<int32_t>(set.nodes.size());
+    set.nodes.push_back(info);
+  }
   if (s.childOwned) {
     child.slots[PARTICLE_SLOT_OWNER] = 112;
     child.program = {{4, 0}};
@@ -394,6 +406,29 @@ TEST_F(NestedGroupTest, AnEndedFadeReleasesChildrenBeforeFreeingTheirOwners) {
   EXPECT_EQ(Nested()->FirstBlock, nullptr);
   EXPECT_EQ(LiveOf(Child()), 0u);
   EXPECT_EQ(Set()->FadeActive, 0);
+}
+
+class NestedTestResource : public CEffectCollisionResource {
+ public:
+  void AttachProxy(uint32_t) override {}
+  void DetachProxy(uint32_t) override {}
+  void Destroy() override {}
+};
+
+// A nested group with no collision information of its own still uses
+// collision while a child does.
+TEST_F(NestedGroupTest, CollisionIsActiveThroughAChild) {
+  NestedSetup setup;
+  setup.childCollides = true;
+  Build(setup);
+  NestedTestResource resource;
+  EXPECT_FALSE(OpsOf(Nested()).IsCollisionActive(Nested()));
+  OpsOf(Nested()).SetCollisionResource(Nested(), &resource);
+  EXPECT_TRUE(OpsOf(Child()).IsCollisionActive(Child()));
+  EXPECT_TRUE(OpsOf(Nested()).IsCollisionActive(Nested()));
+  EXPECT_TRUE(effect_->UsesCollision());
+  OpsOf(Nested()).SetCollisionResource(Nested(), nullptr);
+  EXPECT_FALSE(OpsOf(Nested()).IsCollisionActive(Nested()));
 }
 
 // A copy shares no storage with its source: its nested group and its

@@ -655,11 +655,12 @@ void ForgetNestedFileReferences(ParticleGroup* group) {
   for (uint32_t i = 0; i < fields->NestedEmitterCount; ++i) {
     if (NestedEmitter* emitter = NestedEmitterOf(group, i)) emitter->Served = nullptr;
   }
+  // The children's run-time words were cleared with the group's own (a
+  // second clear would take a second use of a mesh child's container).
   ForEachChild(group, [](ParticleGroup* child) {
     child->MotionCallback = nullptr;
     child->CollisionResource = nullptr;
     child->CollisionSlot = -1;
-    OpsOf(child).ClearRuntime(child);
     if (IsNestedKind(child->Kind)) ForgetNestedFileReferences(child);
   });
 }

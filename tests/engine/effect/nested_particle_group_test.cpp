@@ -641,6 +641,23 @@ TEST_F(NestedMeshTest, KindThreeForwardsTheMeshContainerAndKindEightDoesNot) {
     ParticleSet::ForEachGroup(live.set(), [&](ParticleGroup* group) { OpsOf(group).SetMeshContainer(group, container); });
     ParticleGroup* meshChild = NestedChildOf(live.group(), 0);
     EXPECT_EQ(MeshGroupContainer(meshChild), kind == kNestedKind ? container : nullptr);
+    if (kind == kNestedKind) {
+      // A byte copy of the set forgets the file's run-time words: its mesh
+      // child takes one use of the container it shares, not two.
+      struct alignas(16) CopyUnit {
+        uint8_t bytes[16];
+      };
+      const size_t bytes = datawriters::BuildXf1gSet(set).size();
+      std::vector<CopyUnit> copy(bytes / sizeof(CopyUnit) + 1);
+      std::memcpy(copy.data(), live.set(), bytes);
+      auto* copied = reinterpret_cast<ParticleSet*>(copy.data());
+      const int32_t held = container->GetRefCount();
+      ParticleSet::ForgetFileReferences(copied);
+      EXPECT_EQ(container->GetRefCount(), held + 1);
+      ParticleGroup* copiedNested = ParticleSet::Group(copied, 0);
+      OpsOf(copiedNested).SetMeshContainer(copiedNested, nullptr);
+      EXPECT_EQ(container->GetRefCount(), held);
+    }
     EXPECT_EQ(OpsOf(live.group()).VerticesPerParticle(live.group()), 0u);
     OpsOf(live.group()).SetMeshContainer(live.group(), nullptr);
   }

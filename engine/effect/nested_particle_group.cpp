@@ -30,7 +30,6 @@ namespace hxgl {
 namespace {
 
 constexpr float kIdleRate = 0.0011920929f;
-constexpr float kFlatEpsilon = 1.1920929e-05f;
 constexpr double kLifeSlack = 1.000011920928955;
 constexpr float kTransparentLevel = 0.0078125f;
 constexpr uint32_t kSlotEmitScale = 41;
@@ -81,42 +80,6 @@ S_MATRIX44 ShapePlacement(const EmitterShape* shape) {
   return m;
 }
 
-// The spawner's frame turned by its orientation mode towards the new
-// point (as the particle emitters turn theirs).
-S_MATRIX44 ChildFrame(const ParticleSpawner* spawner, const S_MATRIX44& frame, const S_VECTOR4& point,
-                      const S_VECTOR4& from) {
-  const uint32_t mode = spawner->SpawnerFlags & kSpawnerOrientationMask;
-  const S_VECTOR4 d = Sub4(point, from);
-  if (mode == 0 || !(Dot3(d, d) >= kFlatEpsilon)) return frame;
-  const S_VECTOR4 b0 = MatrixRow(frame, 0);
-  const S_VECTOR4 b1 = MatrixRow(frame, 1);
-  const S_VECTOR4 b2 = MatrixRow(frame, 2);
-  S_VECTOR4 r0;
-  S_VECTOR4 r1;
-  S_VECTOR4 r2;
-  if (mode == 1) {
-    r2 = Normalised3(d);
-    if (std::fabs(Dot3(b1, r2)) <= 0.9988079f) {
-      r0 = Normalised3(Cross3(b1, r2));
-      r1 = Cross3(r2, r0);
-    } else {
-      r1 = Normalised3(Dot3(r2, b2) >= 0.0f ? Cross3(r2, b0) : Cross3(b0, r2));
-      r0 = Cross3(r1, r2);
-    }
-  } else {
-    r1 = b1;
-    S_VECTOR4 flat;
-    Vec3ProjectOntoPlane(&flat, &b1, &d);
-    r2 = Dot3(flat, flat) >= kFlatEpsilon ? Normalised3(flat) : b2;
-    r0 = Cross3(r1, r2);
-  }
-  S_MATRIX44 out = frame;
-  SetMatrixRow(&out, 0, r0);
-  SetMatrixRow(&out, 1, r1);
-  SetMatrixRow(&out, 2, r2);
-  return out;
-}
-
 bool KeepsItsPoint(const ParticleSpawner* spawner) {
   const ParticleGroup* target = ParticleSpawner::Target(spawner);
   return target != nullptr && (target->Flags & kGroupNoInheritedVelocity) != 0;
@@ -127,7 +90,7 @@ bool KeepsItsPoint(const ParticleSpawner* spawner) {
 void SpawnChild(ParticleGroup* group, Particle* particle, ParticleSpawner* spawner, const S_MATRIX44& frame,
                 const S_VECTOR4& position, const S_VECTOR4& aim, const S_VECTOR4& from, float fraction) {
   AttachmentTransform* transform = NestedTransformOf(group, particle);
-  const S_MATRIX44 f = ChildFrame(spawner, frame, aim, from);
+  const S_MATRIX44 f = TurnSpawnFrame(spawner->SpawnerFlags, frame, Sub4(aim, from));
   S_VECTOR4 v = {0.0f, 0.0f, 0.0f, 0.0f};
   if (!KeepsItsPoint(spawner) && ParticleSpawner::Target(spawner) != nullptr &&
       (spawner->SpawnerFlags & kSpawnerInheritVelocity) != 0) {
@@ -204,11 +167,8 @@ void RunNestedEmitter(ParticleGroup* group, Particle* particle, NestedEmitter* e
   }
   // Spread over the step, the latest first; each point moved back along
   // the particle's motion by the time it is early.
-  const float step = dt / amount;
-  const float late = rest * step;
   const AttachmentTransform* transform = NestedTransformOf(group, particle);
-  for (int32_t j = k - 1; j >= 0; --j) {
-    const float delay = static_cast<float>(j) * step + late;
+  SpreadBirths(k, dt, amount, rest, [&](float delay) {
     S_VECTOR4 q;
     row->RandomPoint(shape, &q);
     const S_VECTOR4 motion = AttachmentTransform::VelocityAt(transform, q);
@@ -218,7 +178,7 @@ void RunNestedEmitter(ParticleGroup* group, Particle* particle, NestedEmitter* e
       const S_VECTOR4 moved = KeepsItsPoint(spawner) ? q : Sub4(q, Scale4(motion, delay));
       SpawnChild(group, particle, spawner, frame, moved, q, from, delay + offset);
     }
-  }
+  });
 }
 
 // ------------------------------------------------------- the particle step ---
@@ -493,12 +453,7 @@ void NestedSetMeshContainer(ParticleGroup* group, CEffectMeshContainer* containe
 }
 
 void ClearNestedRuntime(ParticleGroup* group) {
-  group->Heap = nullptr;
-  group->FirstBlock = nullptr;
-  group->CurrentBlock = nullptr;
-  group->ResetWord = 0;
-  std::memset(group->Runtime, 0, 32);       // bytes 440..471
-  std::memset(group->Runtime + 40, 0, 16);  // bytes 480..495
+  ClearRuntimeWords(group);
   if (auto* region = ResolveLink<RegionTest>(&NestedFieldsOf(group)->Region); region != nullptr) {
     ForgetRegionReferences(region);
   }

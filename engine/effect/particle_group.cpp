@@ -279,12 +279,7 @@ void CommonStepRegion(ParticleGroup* group, float dt) {
 void CommonSetMeshContainer(ParticleGroup*, CEffectMeshContainer*) {}
 
 void CommonClearRuntime(ParticleGroup* group) {
-  group->Heap = nullptr;
-  group->FirstBlock = nullptr;
-  group->CurrentBlock = nullptr;
-  group->ResetWord = 0;
-  std::memset(group->Runtime, 0, 32);       // bytes 440..471
-  std::memset(group->Runtime + 40, 0, 16);  // bytes 480..495
+  ClearRuntimeWords(group);
   if (auto* region = ResolveLink<RegionTest>(&group->Region); region != nullptr) ForgetRegionReferences(region);
 }
 
@@ -579,6 +574,15 @@ void ParticleGroup::Reset(ParticleGroup* group) {
   group->ResetWord = 0;
   OpsOf(group).Begin(group);
   group->Flags |= kGroupWasReset;
+}
+
+void ClearRuntimeWords(ParticleGroup* group) {
+  group->Heap = nullptr;
+  group->FirstBlock = nullptr;
+  group->CurrentBlock = nullptr;
+  group->ResetWord = 0;
+  std::memset(group->Runtime, 0, 32);       // bytes 440..471
+  std::memset(group->Runtime + 40, 0, 16);  // bytes 480..495
 }
 
 void ParticleGroup::ReleaseStorage(ParticleGroup* group) {

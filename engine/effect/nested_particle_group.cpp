@@ -38,11 +38,6 @@ constexpr uint32_t kSlotAlphaLevel = 39;
 // from a file could ask for billions.
 constexpr int32_t kMaxEmissionsPerRun = 65536;
 
-constexpr uint32_t kSelectorSpawners = 0x92;
-constexpr uint32_t kSelectorGroups = 0x93;
-constexpr uint32_t kSelectorForceFields = 0x94;
-constexpr uint32_t kSelectorGroupsAndParticles = 0x95;
-constexpr uint32_t kAllElements = 255;
 constexpr uint32_t kParameterColour = 15;
 
 constexpr int16_t kStateActive = 1;
@@ -513,17 +508,11 @@ void ForwardInnerEvent(ParticleGroup* group, const uint64_t* words) {
   const uint64_t argument = words[2];
   const uint32_t index = code >> 24;
   const uint32_t subCode = code & 0xFFu;
-  const bool all = index == kAllElements;
+  const bool all = index == kParticleEventAllElements;
   NestedGroupFields* fields = NestedFieldsOf(group);
-  auto address = [&](uint32_t count, auto&& one) {
-    if (all) {
-      for (uint32_t i = 0; i < count; ++i) one(i);
-    } else if (index < count) {
-      one(index);
-    }
-  };
+  auto address = [&](uint32_t count, auto&& one) { AddressParticleElements(index, count, one); };
   switch ((code >> 8) & 0xFFu) {
-    case kSelectorSpawners:
+    case kParticleSelectorSpawners:
       address(fields->SpawnerCount, [&](uint32_t i) {
         ParticleSpawner* spawner = NestedSpawnerOf(group, i);
         if (spawner == nullptr) return;
@@ -531,25 +520,15 @@ void ForwardInnerEvent(ParticleGroup* group, const uint64_t* words) {
         ParticleSpawner::HandleEvent(spawner, code, argument);
       });
       break;
-    case kSelectorGroups:
-    case kSelectorGroupsAndParticles:
+    case kParticleSelectorGroups:
+    case kParticleSelectorGroupsAndParticles:
       address(fields->ChildCount, [&](uint32_t i) {
         if (ParticleGroup* child = NestedChildOf(group, i)) OpsOf(child).HandleEvent(child, code, argument);
       });
       break;
-    case kSelectorForceFields:
+    case kParticleSelectorForceFields:
       address(fields->FieldCount, [&](uint32_t i) {
-        ForceField* field = NestedFieldOf(group, i);
-        if (field == nullptr) return;
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(field);
-        if (!all) {
-          ForceField::HandleEvent(field, code, argument);
-        } else if (subCode == 1) {
-          ForceField::Reset(field);
-        } else if (subCode == 6 && LoadFieldWord(bytes + ForceField::kParameterWord) != 0 &&
-                   LoadFieldWord(bytes + ForceField::kFixedWord) == 0) {
-          ForceField::SetParameter(field, argument);
-        }
+        if (ForceField* field = NestedFieldOf(group, i)) ForceFieldListEvent(field, code, argument);
       });
       break;
     default:
@@ -564,8 +543,8 @@ void NestedHandleEvent(ParticleGroup* group, uint32_t code, uint64_t argument) {
   const uint32_t selector = (code >> 8) & 0xFFu;
   switch (code & 0xFFu) {
     case 6:
-      if (selector == kSelectorGroups || block == nullptr) return;
-      if (selector == kSelectorGroupsAndParticles && block->id == kParameterColour) {
+      if (selector == kParticleSelectorGroups || block == nullptr) return;
+      if (selector == kParticleSelectorGroupsAndParticles && block->id == kParameterColour) {
         SetNestedColourLevels(group, block);
         return;
       }

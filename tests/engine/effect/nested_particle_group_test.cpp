@@ -18,6 +18,7 @@
 #include "engine/effect/effect_mesh_container.h"
 #include "engine/effect/effect_object.h"
 #include "engine/effect/effect_system_services.h"
+#include "engine/effect/effect_vector_math.h"
 #include "engine/effect/mesh_particle_group.h"
 #include "engine/effect/nested_particle_group.h"
 #include "engine/effect/param_block.h"
@@ -499,6 +500,42 @@ TEST_F(NestedGroupTest, SpreadBirthsFromTheCarriedFractionAloneAreNotAdvanced) {
   }
 }
 
+// A child's frame turned by its spawner's orientation mode towards the
+// new point: mode 1 puts z along the step (y kept upright unless the step
+// runs along y), mode 2 keeps y and puts z along the step's part across it.
+TEST(NestedChildFrameTest, OrientationModesTurnTheFrameTowardsThePoint) {
+  S_MATRIX44 base;
+  std::memcpy(&base, kNestedIdentity, sizeof base);
+  SetMatrixRow(&base, 3, {5.0f, 6.0f, 7.0f, 1.0f});
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    S_VECTOR4 d;
+    S_VECTOR4 rows[3];
+  };
+  const Case cases[] = {
+      {"mode 0 keeps the frame", 0, {1, 0, 0, 0}, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}},
+      {"mode 1 along x", 1, {2, 0, 0, 0}, {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}}},
+      {"mode 1 along y", 1, {0, 3, 0, 0}, {{1, 0, 0, 0}, {0, 0, -1, 0}, {0, 1, 0, 0}}},
+      {"mode 2 across y", 2, {1, 1, 0, 0}, {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}}},
+      {"mode 2 along y keeps z", 2, {0, 1, 0, 0}, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}},
+      {"a step too short", 1, {1e-4f, 0, 0, 0}, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const S_MATRIX44 turned = TurnSpawnFrame(c.flags | kSpawnerInheritVelocity, base, c.d);
+    for (uint32_t r = 0; r < 3; ++r) {
+      const S_VECTOR4 row = MatrixRow(turned, r);
+      EXPECT_NEAR(row.x, c.rows[r].x, 1e-6f) << r;
+      EXPECT_NEAR(row.y, c.rows[r].y, 1e-6f) << r;
+      EXPECT_NEAR(row.z, c.rows[r].z, 1e-6f) << r;
+    }
+    const S_VECTOR4 place = MatrixRow(turned, 3);
+    EXPECT_EQ(place.x, 5.0f);
+    EXPECT_EQ(place.z, 7.0f);
+  }
+}
+
 TEST(NestedGroupLoadTest, NestedGroupsLoadAndRefuseWhatTheyCannotRun) {
   EXPECT_EQ(NestedLoadFault(NestedSetOf({})), XF1G_OK);
   NestedSetup quad;
@@ -593,16 +630,70 @@ TEST(NestedGroupLoadTest, NestedGroupsLoadAndRefuseWhatTheyCannotRun) {
     set.nodes[set.lists[2][0]].links.push_back({kLayoutTrailAppearance, child, 440});
     cases.push_back({"kind 8's frame table inside a group record", set, XF1G_BAD_NODE});
   }
-  {
-    // Nesting deeper than eight levels.
+  for (const int levels : {8, 9}) {
+    // Eight levels of nesting run; a ninth is refused.
     datawriters::Xf1gSet set;
     uint32_t inner = datawriters::AddNestedGroup(&set, datawriters::NestedGroupOf(kNestedKind, 1, {0.0f}), {});
-    for (int level = 0; level < 9; ++level) {
+    for (int level = 1; level < levels; ++level) {
       datawriters::Xf1gNested nested;
       nested.children = {inner};
       inner = datawriters::AddNestedGroup(&set, datawriters::NestedGroupOf(kNestedKind, 1, {0.0f}), nested);
     }
-    cases.push_back({"nesting too deep", set, XF1G_BAD_GROUP_RECORD});
+    cases.push_back({levels == 8 ? "eight levels" : "nesting too deep", set,
+                     levels == 8 ? XF1G_OK : XF1G_BAD_GROUP_RECORD});
+  }
+  {
+    // An emission state on the owner pointer: the emitter's accumulator
+    // would be written over the address the group follows.
+    datawriters::Xf1gSet set;
+    datawriters::Xf1gParticleGroup group = datawriters::NestedGroupOf(kNestedKind, 4, {0.0f});
+    group.stride = 360;
+    group.templateBytes = 360;
+    group.defaults.resize(356, 0);
+    group.slots[PARTICLE_SLOT_OWNER] = 344;
+    datawriters::Xf1gNested nested;
+    datawriters::Xf1gNestedEmitter emitter;
+    emitter.stateIndex = 1;
+    nested.emitters = {emitter};
+    datawriters::AddNestedGroup(&set, group, nested);
+    cases.push_back({"an emission state on the owner slot", set, XF1G_BAD_SLOT});
+  }
+  {
+    // An emitter naming a spawner its group does not run.
+    uint32_t child = 0;
+    datawriters::Xf1gSet set = NestedSetOf({}, &child);
+    datawriters::Xf1gSpawner stray;
+    stray.targetGroup = static_cast<int32_t>(child);
+    const uint32_t strayAt = datawriters::AddSpawner(&set, stray);
+    // The emitter's own spawner table is the one its byte 20 links to.
+    uint32_t table = 0;
+    for (const datawriters::Xf1gNode& node : set.nodes) {
+      if (node.bytes.size() != datawriters::kXf1gNestedEmitterBytes) continue;
+      for (const datawriters::Xf1gLink& link : node.links) {
+        if (link.at == 20) table = link.target;
+      }
+    }
+    ASSERT_NE(table, 0u);
+    set.nodes[table].links[0].target = strayAt;
+    cases.push_back({"an emitter's spawner outside its group's table", set, XF1G_BAD_NODE});
+  }
+  {
+    // More emitters than the particle holds emission states: the idle
+    // test would read past the particle.
+    datawriters::Xf1gSet set;
+    datawriters::Xf1gNested nested;
+    nested.emitters = {datawriters::Xf1gNestedEmitter{}, datawriters::Xf1gNestedEmitter{}};
+    datawriters::AddNestedGroup(&set, datawriters::NestedGroupOf(kNestedKind, 4, {0.0f}), nested);
+    cases.push_back({"emitters past the particle's states", set, XF1G_BAD_GROUP_RECORD});
+  }
+  {
+    // One child run by two nested groups: it would be stepped twice.
+    uint32_t child = 0;
+    datawriters::Xf1gSet set = NestedSetOf({}, &child);
+    datawriters::Xf1gNested second;
+    second.children = {child};
+    datawriters::AddNestedGroup(&set, datawriters::NestedGroupOf(kNestedKind, 4, {0.0f}), second);
+    cases.push_back({"a child shared by two nested groups", set, XF1G_BAD_GROUP_RECORD});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

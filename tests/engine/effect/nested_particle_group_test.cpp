@@ -208,22 +208,26 @@ TEST_F(NestedGroupTest, IdleParticlesAreFreedEarlyWithKillBitFive) {
       {"no rate without the bit: kept", 0.0f, 0, 1},
       {"a rate left: kept", 10.0f, kKillWhenIdle, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    object_ = nullptr;
-    data_ = nullptr;
-    SetUp();
-    NestedSetup setup;
-    setup.rate = c.rate;
-    setup.killFlags = c.killFlags;
-    Build(setup);
-    Particle* particle = SpawnNested();
-    ASSERT_NE(particle, nullptr);
-    // A long life: only idleness can free it.
-    test::SetParticleValue(particle, Layout().lifetime, 100.0f);
-    Step(0.25f);
-    EXPECT_EQ(LiveOf(Nested()), c.liveAfter);
+  for (const uint32_t kind : {kNestedKind, kNestedQuadKind}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(kind);
+      TearDown();
+      object_ = nullptr;
+      data_ = nullptr;
+      SetUp();
+      NestedSetup setup;
+      setup.kind = kind;
+      setup.rate = c.rate;
+      setup.killFlags = c.killFlags;
+      Build(setup);
+      Particle* particle = SpawnNested();
+      ASSERT_NE(particle, nullptr);
+      // A long life: only idleness can free it.
+      test::SetParticleValue(particle, Layout().lifetime, 100.0f);
+      Step(0.25f);
+      EXPECT_EQ(LiveOf(Nested()), c.liveAfter);
+    }
   }
 }
 

@@ -273,7 +273,9 @@ void ParticleEmitter::EmitAmount(ParticleEmitter* emitter, float amount, float d
   }
   SetMatrixRow(&base, 3, ShapePosition(shape));
 
-  if ((emitter->EmitterFlags & kEmitterSpread) == 0 || dt <= 0.0f) {
+  // Births from the carried fraction alone (an operator may raise it while
+  // the step asks for none) have no interval to spread over.
+  if ((emitter->EmitterFlags & kEmitterSpread) == 0 || dt <= 0.0f || !(amount > 0.0f)) {
     for (int32_t i = 0; i < n; ++i) {
       S_VECTOR4 q;
       row->RandomPoint(shape, &q);

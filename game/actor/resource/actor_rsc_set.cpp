@@ -244,12 +244,19 @@ bool IsExtraMotionLoaded(int32_t id, const CActMotionRscMgr* motions) {
 
 void GiveBackExtraMotionLoad(int32_t id, CActMotionRscMgr* motions) {
   if (motions == nullptr) return;
+  // The voice files read for a voice pack are freed once its motions are
+  // made; a load that stopped before that still holds them, in the first
+  // cells, one per motion of its key. The common packs read none, and no
+  // other cell is this pack's to free.
+  const int32_t index = ExtraPackIndex(id);
+  const bool common =
+      id == kMotionExtraPackFirstId || id == kMotionExtraPackLastId - 1 || id == kMotionExtraPackLastId;
+  const uint32_t count =
+      index >= 0 && !common ? GetExtraMotionCount(motions, motions->extraPackKeys[index]) : 0;
   ReleaseExtraMotion(id, motions);
-  // The voice files read for the pack are freed once its motions are made;
-  // a load that stopped before that still holds them.
-  for (void*& buffer : motions->packBuffers) {
-    if (buffer != nullptr) GetProgramHeap().heap.Free(buffer);
-    buffer = nullptr;
+  for (uint32_t i = 0; i < count && i < kMotionPackBufferCount; ++i) {
+    if (motions->packBuffers[i] != nullptr) GetProgramHeap().heap.Free(motions->packBuffers[i]);
+    motions->packBuffers[i] = nullptr;
   }
 }
 

@@ -632,6 +632,30 @@ TEST_F(ExtraMotionGiveBackTest, APackInTheManagerWithoutThisLoadersReferenceIsKe
   ExpectNothingLeft();
 }
 
+// A pack given back before its motions were made frees the voice files it
+// read (one per motion of its voice) and no other cell's.
+TEST_F(ExtraMotionGiveBackTest, AnUnfinishedPackFreesOnlyItsOwnVoiceFiles) {
+  // Another load's file, taken before the baseline.
+  void* other = Heap().AllocBlock(16);
+  ASSERT_NE(other, nullptr);
+  StartVoices();
+  CActMotionRscMgr* motions = &set_->motions;
+  ASSERT_TRUE(LoadExtraMotionForVoice(motions, 0));
+  const int32_t id = GetExtraMotionIdForVoice(0, motions);
+  ASSERT_NE(motions->packBuffers[0], nullptr);
+  ASSERT_NE(motions->packBuffers[1], nullptr);
+  motions->packBuffers[5] = other;
+
+  GiveBackExtraMotionLoad(id, motions);
+
+  EXPECT_EQ(motions->packBuffers[0], nullptr);
+  EXPECT_EQ(motions->packBuffers[1], nullptr);
+  EXPECT_EQ(motions->packBuffers[5], other);
+  motions->packBuffers[5] = nullptr;
+  ExpectNothingLeft();
+  Heap().Free(other);
+}
+
 // The resident resources of a scene: which the scene release and the
 // tear-down give back by the actor mode flags and the loader's mode, and
 // the resident load that balances them.

@@ -22,10 +22,24 @@ namespace {
 constexpr int32_t kModeFlush = 6;
 constexpr int32_t kModeEvent = 7;
 
-// The walker runs on reader 0 while the scene waits in state 3; a bulk
-// release must not change the slots and read records under it.
-void WaitForCharaRscWalker() {
-  if (GetBackReadResult(0, &RunCharaRscJob) == kBackReadRunning) GetBackReader(0).worker.WaitIdle();
+// The loader's job walks the batch's slots and read records on reader 0. A
+// bulk release must neither change them under a running walk nor leave the
+// batch for a walk afterwards (it would load side 0 of the slots just given
+// back and mark gone actors): as the synchronous loads do, a job still
+// queued is dropped, one running or still giving up after an abort is
+// waited for, and the batch in flight is completed here under the lock.
+void WaitForCharaRscWalker(CharaRscLoader* loader) {
+  CancelCharaRscJobForSyncLoad(loader);
+  bool busy = GetBackReadResult(0, &RunCharaRscJob) == kBackReadRunning;
+  {
+    hxgl::CDX9CriticalSection* lock = EnterCharaRscLoaderLock(loader);
+    busy = busy || loader->jobAborted != 0;
+    LeaveCharaRscLoaderLock(lock);
+  }
+  if (busy) GetBackReader(0).worker.WaitIdle();
+  hxgl::CDX9CriticalSection* lock = EnterCharaRscLoaderLock(loader);
+  CompleteCharaRscBatchForSyncLoad(loader);
+  LeaveCharaRscLoaderLock(lock);
 }
 
 void SetPassAndMode(CharaRscLoader* loader, int32_t pass) {
@@ -71,7 +85,7 @@ void ReleaseResidents(CharaRscLoader* loader, int32_t loaderMode, bool teardown)
 // The side-0 pass shared by the scene release and the tear-down; the
 // residents are those of the scene's loader mode.
 void ReleaseSideZero(CharaRscLoader* loader, bool teardown, int32_t sceneMode) {
-  WaitForCharaRscWalker();
+  WaitForCharaRscWalker(loader);
   SetActorRscPending(GetActorRscSet(), false);
   loader->pass = 0;
   loader->mode = kModeFlush;
@@ -277,7 +291,7 @@ void ReleaseAllPlayerCharaRsc(CharaRscLoader* loader) {
 
 void ReleaseGalleryVordaSlots(CharaRscLoader* loader) {
   if (loader == nullptr) return;
-  WaitForCharaRscWalker();
+  WaitForCharaRscWalker(loader);
   for (uint32_t i = 0; i < loader->groupCounts[CHARA_RSC_GROUP_GALLERY_VORDA]; ++i) {
     CActRscInfoBase* slot = GetActiveCharaRscSlot(loader, CHARA_RSC_GROUP_GALLERY_VORDA, i);
     if (slot == nullptr) continue;
@@ -293,7 +307,14 @@ void ReleaseGalleryVordaSlots(CharaRscLoader* loader) {
     if (CharaRscDemand* demand = slot->GetDynamicState()) demand->flags &= ~kRscDemandNeeded;
     slot->ClearState(RscStepsMask(RscStepLoadSuppress(0)) | RscStepsMask(RscStepReleaseSuppress(0)));
     slot->SetState(RscStepsMask(RscStepLoadSuppress(0)));
-    ReleaseCharaRscSlot(loader, slot);
+    // The handler gives back only the current side's steps and the reset
+    // clears both sides' done bits: both sides go first.
+    const int32_t pass = loader->pass;
+    for (int32_t side : {1, 0}) {
+      loader->pass = side;
+      ReleaseCharaRscSlot(loader, slot);
+    }
+    loader->pass = pass;
     slot->Reset();
   }
 }
@@ -319,7 +340,7 @@ void ReleaseCharaRscForActorFlush(CharaRscLoader* loader) {
 void ReleaseLoaderCharaRscForFlush() {
   CharaRscLoader* loader = GetCharaRscLoader();
   if (loader == nullptr) return;
-  WaitForCharaRscWalker();
+  WaitForCharaRscWalker(loader);
   SetPassAndMode(loader, 1);
   ReleaseVordaCommonGuardSlots(loader);
   ReleaseAllPlayerCharaRsc(loader);
@@ -343,7 +364,7 @@ namespace {
 CharaRscLoader* BeginSideOneRelease() {
   CharaRscLoader* loader = GetCharaRscLoader();
   if (loader == nullptr) return nullptr;
-  WaitForCharaRscWalker();
+  WaitForCharaRscWalker(loader);
   SetPassAndMode(loader, 1);
   UpdateCharaRscSlots(loader);
   UpdateCharaRscSlotGroupB(loader);

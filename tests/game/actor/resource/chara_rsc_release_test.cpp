@@ -125,6 +125,52 @@ TEST_F(BulkReleaseTest, AFlushDuringTheWalkWaitsForIt) {
   EXPECT_FALSE(VoiceDone(vorda));
 }
 
+// A flush while the batch still waits for its job (counting down, the job
+// asked for, or queued and not yet started) completes the batch itself: no
+// walk of it follows the release, which would load side 0 of the slots
+// just given back.
+TEST_F(BulkReleaseTest, AFlushBeforeTheJobStartsLeavesNoWalkOfTheOldBatch) {
+  ASSERT_TRUE(StartBackReaders());
+  struct Case {
+    const char* name;
+    int32_t state;
+    bool queued;
+    void (*flush)();
+  };
+  const Case cases[] = {{"counting down, actor flush", 2, false, &FlushActorSystem},
+                        {"counting down, loader flush", 2, false, &FlushCharaRscLoader},
+                        {"job asked for, actor flush", 3, false, &FlushActorSystem},
+                        {"job asked for, loader flush", 3, false, &FlushCharaRscLoader},
+                        {"job queued, actor flush", 3, true, &FlushActorSystem},
+                        {"job queued, loader flush", 3, true, &FlushCharaRscLoader}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(kActorModeBattle, 2, 2, 0, 0, 0, 2);
+    World().ticks = 100;
+    World().walks = 0;
+    CActRscInfoBase* vorda = Voiced(CHARA_RSC_GROUP_VORDA, 0, 121, 21, 0);
+    World().posts = {{vorda, CHARA_RSC_REQUEST_LOAD}};
+    ASSERT_TRUE(FramesUntil(c.state));
+    if (c.queued) {
+      UpdateCharaRscLoaderJob(loader_);
+      ASSERT_EQ(GetBackReadResult(0, &RunCharaRscJob), kBackReadQueued);
+    }
+
+    c.flush();
+    World().posts.clear();
+    for (int32_t i = 0; i < 100; ++i) {
+      Frame();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+
+    EXPECT_EQ(World().walks.load(), 0);
+    EXPECT_FALSE(vorda->TestState(RscStepDone(0)));
+    EXPECT_FALSE(vorda->TestState(kRscQueued));
+    EXPECT_EQ(loader_->state.load(), 0);
+    StopCharaRscLoader(loader_);
+  }
+}
+
 // The loader's own flush keeps the Vorda slots and the players' side 1: it
 // releases the idle groups' side 1, then the scene release's side 0.
 TEST_F(BulkReleaseTest, TheLoaderFlushReleasesTheIdleSideOneThenTheSceneReleasesSideZero) {
@@ -215,6 +261,29 @@ TEST_F(BulkReleaseTest, AGalleryOfficerGivesUpItsHoldersAndIsResetEvenWhenItHold
     EXPECT_EQ(slot->StateWord(), 0u);
     EXPECT_EQ(slot->holders[0], nullptr);
     EXPECT_EQ(slot->state.flags & kRscDemandNeeded, 0u);
+  }
+}
+
+// The handler gives back only the loader's current side; the reset then
+// clears both sides' done bits, so both sides are released first, whatever
+// pass the loader was on, and the pass is left as it was.
+TEST_F(BulkReleaseTest, AGalleryOfficerGivesBackBothSidesBeforeItsReset) {
+  for (int32_t pass : {0, 1}) {
+    SCOPED_TRACE(pass);
+    ReleaseLog().clear();
+    Start(kActorModeGallery, 0, 0, 0, 2, 0, 0);
+    CActRscInfoBase* sideOne = Voiced(CHARA_RSC_GROUP_GALLERY_VORDA, 0, 151, 51, 1);
+    CActRscInfoBase* sideZero = Voiced(CHARA_RSC_GROUP_GALLERY_VORDA, 1, 150, 50, 0);
+    loader_->pass = pass;
+
+    ReleaseGalleryVordaSlots(loader_);
+
+    const std::vector<VoiceRelease> expected = {{51, 1, loader_->mode, false}, {50, 0, loader_->mode, false}};
+    EXPECT_EQ(ReleaseLog(), expected);
+    EXPECT_EQ(loader_->pass, pass);
+    EXPECT_EQ(sideOne->StateWord(), 0u);
+    EXPECT_EQ(sideZero->StateWord(), 0u);
+    StopCharaRscLoader(loader_);
   }
 }
 

@@ -359,16 +359,22 @@ void ReleaseResidentCharaRsc(CharaRscLoader* loader) {
 
 namespace {
 
-// The running loader, its walk over, on side 1 in mode 6 with the
-// Training, DropWeapon, Arms and Talk groups released; null without one.
-CharaRscLoader* BeginSideOneRelease() {
+// The running loader, its batch completed, on side 1 in mode 6 with the
+// Training, DropWeapon and Talk groups released and, third, either the Arms
+// group released (the tear-down) or the Vorda group's phases advanced (the
+// flush, which keeps the Arms group's side 1); null without one.
+CharaRscLoader* BeginSideOneRelease(bool releaseArms) {
   CharaRscLoader* loader = GetCharaRscLoader();
   if (loader == nullptr) return nullptr;
   WaitForCharaRscWalker(loader);
   SetPassAndMode(loader, 1);
   UpdateCharaRscSlots(loader);
   UpdateCharaRscSlotGroupB(loader);
-  ReleaseArmsSlotSteps(loader);
+  if (releaseArms) {
+    ReleaseArmsSlotSteps(loader);
+  } else {
+    AdvanceCharaRscGroupPhases(loader, CHARA_RSC_GROUP_VORDA);
+  }
   UpdateCharaRscSlotGroupC(loader);
   return loader;
 }
@@ -383,7 +389,7 @@ void ReleaseAllActorRsc() {
     ProcessDeferredDeletions(manager);
     DestroyAllActors(manager);
   }
-  CharaRscLoader* loader = BeginSideOneRelease();
+  CharaRscLoader* loader = BeginSideOneRelease(true);
   if (loader == nullptr) return;
   ReleaseAllCharaRscSlots(loader);
   ReleaseAllPlayerCharaRsc(loader);
@@ -391,7 +397,7 @@ void ReleaseAllActorRsc() {
 }
 
 void FlushCharaRscLoader() {
-  CharaRscLoader* loader = BeginSideOneRelease();
+  CharaRscLoader* loader = BeginSideOneRelease(false);
   if (loader == nullptr) return;
   ReleaseIdleCharaRscSlots(loader);
   ResetActorRscSetPending(loader);

@@ -11,9 +11,11 @@
 // Every step of a slot lies on pass side 0 or 1 and a release handler only
 // touches the loader's current side, so each bulk release runs twice: side 1
 // first, then side 0, both in mode 6 (every release allowed). All of it runs
-// on the thread that steps the scene. A release first waits for a loader job
-// still walking the requests on reader 0: the walker works on the same slots
-// and read records.
+// on the thread that steps the scene. A release first settles the loader's
+// batch in flight as the synchronous loads do: a job still queued is
+// dropped, one walking the requests on reader 0 (or giving up after an
+// abort) is waited for, and the batch is completed, so no walk over the
+// same slots and read records follows the release.
 
 #include <cstdint>
 
@@ -64,9 +66,9 @@ void ReleaseResidentCharaRsc(CharaRscLoader* loader);
 void ReleaseAllActorRsc();
 
 // The running loader's flush between two scenes that keep their Vorda and
-// Guard slots: side 1 of the Training, DropWeapon, Arms and Talk groups and
-// of the idle groups, then ResetActorRscSetPending. Nothing without a
-// loader.
+// Guard slots: side 1 of the Training, DropWeapon and Talk groups (the
+// Vorda group's phases advanced, the Arms group's side 1 kept) and of the
+// idle groups, then ResetActorRscSetPending. Nothing without a loader.
 void FlushCharaRscLoader();
 
 // ------------------------------------------------ the resident resources ---
@@ -76,7 +78,9 @@ void FlushCharaRscLoader();
 // referenced is left alone.
 void ReleaseCharaRscResidents(CharaRscLoader* loader, bool teardown);
 // Takes one reference of every resident either release gives back in the
-// current flags, mode and stage, so both balance. Loads that fail leave
+// current flags, mode and stage (the union of both lists): whichever release
+// runs finds its own residents loaded, and the residents only the other
+// release names stay referenced until the set's reset. Loads that fail leave
 // nothing behind; false when one failed.
 bool LoadCharaRscResidents(CharaRscLoader* loader);
 

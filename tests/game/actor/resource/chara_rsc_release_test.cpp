@@ -194,6 +194,33 @@ TEST_F(BulkReleaseTest, TheLoaderFlushReleasesTheIdleSideOneThenTheSceneReleases
   EXPECT_EQ(GetActorRscSet()->motions.listFlags & kRscListPending, 0u);
 }
 
+// The loader's flush keeps the Arms group's side 1 (the next scene keeps its
+// weapons); its scene release gives back side 0. The tear-down takes both.
+TEST_F(BulkReleaseTest, TheLoaderFlushKeepsTheArmsSideOneTheTearDownTakesIt) {
+  struct Case {
+    const char* name;
+    void (*release)();
+    bool sideOneReleased;
+  };
+  const Case cases[] = {{"loader flush", &FlushCharaRscLoader, false}, {"tear-down", &ReleaseAllActorRsc, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    loader_->groupCounts[CHARA_RSC_GROUP_ARMS] = 1;
+    Start(kActorModeBattle, 1, 1, 0, 0, 0, 1);
+    auto* arms = static_cast<CActArmsRscInfo*>(GetCharaRscGroupSlot(loader_, CHARA_RSC_GROUP_ARMS, 0));
+    ASSERT_NE(arms, nullptr);
+    Row(160);
+    arms->charaId = 160;
+    arms->SetState(RscStepWanted(1) | RscStepDone(1) | RscStepWanted(2) | RscStepDone(2) | RscStepSide(2));
+
+    c.release();
+
+    EXPECT_FALSE(arms->TestState(RscStepDone(1)));
+    EXPECT_EQ(arms->TestState(RscStepDone(2)), !c.sideOneReleased);
+    StopCharaRscLoader(loader_);
+  }
+}
+
 TEST_F(BulkReleaseTest, TheFlushWithoutALoaderReleasesNothing) {
   DestroyCharaRscLoader();
   loader_ = nullptr;

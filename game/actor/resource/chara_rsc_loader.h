@@ -172,6 +172,12 @@ struct CharaRscLoader {
   // would otherwise run after it over requests the scene is clearing.
   uint8_t jobArmed = 0;
   CharaRscLoaderOps ops;
+  // The residents whose load at the scene's set-up failed, as (kind, a, b):
+  // they hold no reference, so the bulk releases leave their ids alone (a
+  // kept slot may hold the same id). Filled and read by the releases' file.
+  static constexpr int32_t kFailedResidentMax = 32;
+  int32_t failedResidents[kFailedResidentMax][3] = {};
+  int32_t failedResidentCount = 0;
 
   CharaRscLoader();
   CharaRscLoader(const CharaRscLoader&) = delete;

@@ -252,8 +252,27 @@ bool LoadResident(CharaRscLoader* loader, const Resident& r) {
   return false;
 }
 
+// A failed resident load holds no reference: its ids may be a kept slot's.
+bool ResidentLoadFailed(const CharaRscLoader* loader, const Resident& r) {
+  for (int32_t i = 0; i < loader->failedResidentCount; ++i) {
+    const int32_t* f = loader->failedResidents[i];
+    if (f[0] == r.kind && f[1] == r.a && f[2] == r.b) return true;
+  }
+  return false;
+}
+
+void RecordFailedResident(CharaRscLoader* loader, const Resident& r) {
+  if (loader->failedResidentCount >= CharaRscLoader::kFailedResidentMax) return;
+  int32_t* f = loader->failedResidents[loader->failedResidentCount++];
+  f[0] = r.kind;
+  f[1] = r.a;
+  f[2] = r.b;
+}
+
 void ReleaseResidents(CharaRscLoader* loader, int32_t loaderMode, bool teardown) {
-  for (const Resident& r : ResidentsOf(loaderMode, teardown)) ReleaseResident(loader, r);
+  for (const Resident& r : ResidentsOf(loaderMode, teardown)) {
+    if (!ResidentLoadFailed(loader, r)) ReleaseResident(loader, r);
+  }
 }
 
 }  // namespace
@@ -423,8 +442,13 @@ bool LoadCharaRscResidents(CharaRscLoader* loader) {
       if (std::find(all.begin(), all.end(), r) == all.end()) all.push_back(r);
     }
   }
+  loader->failedResidentCount = 0;
   bool ok = true;
-  for (const Resident& r : all) ok = LoadResident(loader, r) && ok;
+  for (const Resident& r : all) {
+    if (LoadResident(loader, r)) continue;
+    RecordFailedResident(loader, r);
+    ok = false;
+  }
   return ok;
 }
 

@@ -75,7 +75,8 @@ void FlushCharaRscLoader();
 // What ResetActorRscSetPending (`teardown` false) or ReleaseResidentCharaRsc
 // (true) give back, by the actor mode flags, the loader's mode and the
 // stage: each resident the loader references drops one reference; one not
-// referenced is left alone.
+// referenced, or whose last resident load failed (a kept slot may hold its
+// ids), is left alone.
 void ReleaseCharaRscResidents(CharaRscLoader* loader, bool teardown);
 // Takes one reference of every resident either release gives back in the
 // current flags, mode and stage (the union of both lists): whichever release

@@ -817,6 +817,38 @@ TEST_F(ResidentRscTest, TheResidentLoadBalancesBothReleases) {
   }
 }
 
+// A resident whose load failed took no reference: a slot kept across the
+// release that holds the same id keeps its own.
+TEST_F(ResidentRscTest, AFailedResidentLoadLeavesAnotherHoldersReference) {
+  WriteResidentMotions();
+  for (bool teardown : {false, true}) {
+    SCOPED_TRACE(teardown);
+    Scene(kActorModeBattle, 0);
+    // Textures 6,819..6,821 and pack 1,278 have no file.
+    EXPECT_FALSE(LoadCharaRscResidents(loader_.get()));
+    ASSERT_EQ(TextureRefs(6819), 0);
+    ASSERT_EQ(BeginTextureRead(-1, 6819, Reads()), CHARA_RSC_READ_NEW);
+    ASSERT_EQ(BeginMotionRead(Reads(), 1278), CHARA_RSC_READ_NEW);
+    if (teardown) {
+      ReleaseResidentCharaRsc(loader_.get());
+    } else {
+      ResetActorRscSetPending(loader_.get());
+    }
+    EXPECT_EQ(TextureRefs(6819), 1);
+    EXPECT_EQ(MotionRefs(1278), 1);
+    EXPECT_EQ(MotionRefs(431), 0);  // a loaded resident still goes
+    EndTextureRead(Reads(), 6819, -1);
+    EndMotionRead(Reads(), 1278);
+    loader_->mode = 0;
+    if (teardown) {
+      ResetActorRscSetPending(loader_.get());
+    } else {
+      ReleaseResidentCharaRsc(loader_.get());
+    }
+    EXPECT_TRUE(NothingReferenced());
+  }
+}
+
 // A talk motion the gallery holds as a resident keeps its resident
 // reference when the Talk slot that shared it is released.
 TEST_F(ResidentRscTest, ATalkReleaseKeepsAResidentTalkMotion) {

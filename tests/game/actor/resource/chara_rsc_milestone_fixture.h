@@ -61,6 +61,7 @@ class CharaRscMilestoneWorld : public ArchiveFixture {
     ASSERT_NE(loader_, nullptr);
     *baseline = Use();
     ASSERT_TRUE(milestone::SetUpScene(manager_, loader_, set_));
+    started_ = Use();
   }
   milestone::Use Use() const { return milestone::MeasureUse(device_); }
 
@@ -68,6 +69,8 @@ class CharaRscMilestoneWorld : public ArchiveFixture {
   pf::testkit::GfxCapture capture_;
   hxgl::CDX9GraphicsDevice* device_ = nullptr;
   ActorRscSet* set_ = nullptr;
+  // What was held once the loader had started, before any scene request.
+  milestone::Use started_;
   ActorManager* manager_ = nullptr;
   CharaRscLoader* loader_ = nullptr;
   ScopedServices<&GetActorServices, &InstallActorServices> services_;

@@ -11,15 +11,18 @@ namespace {
 using CharaRscMilestoneTest = CharaRscMilestoneWorld;
 using milestone::Log;
 
-// The flush, the tear-down and the reset give everything back: nothing
-// stays referenced, the lists are empty, and the heap, the work allocator
-// and the device hold what they held before the manager's set-up. The
-// reset keeps the draw command buffer the set-up made (the next scene's
-// set-up replaces it); the destroy gives that back too.
+// The flush and the tear-down give back everything the scene loaded: the
+// heap, the work allocator and the device hold what they held once the
+// loader had started (the reset after would hide a leak, as it frees the
+// whole set), nothing stays referenced and the lists are empty. The reset
+// then leaves what was held before the manager's set-up, but for the draw
+// command buffer the set-up made (the next scene's set-up replaces it); the
+// destroy gives that back too.
 void ExpectReleasedToTheBaseline(CharaRscLoader* loader, ActorRscSet* set, const milestone::Use& baseline,
-                                 hxgl::CDX9GraphicsDevice* device) {
+                                 const milestone::Use& started, hxgl::CDX9GraphicsDevice* device) {
   FlushActorSystem();
   ReleaseAllActorRsc();
+  EXPECT_EQ(milestone::MeasureUse(device), started);
   EXPECT_TRUE(milestone::NothingReferenced(loader));
   EXPECT_TRUE(milestone::ListsEmpty(set));
   EXPECT_EQ(Log().voiceReleases, Log().voiceLoads);
@@ -47,7 +50,7 @@ TEST_F(CharaRscMilestoneTest, ASceneLoadedOnTheCallingThreadReleasesToTheBaselin
   EXPECT_TRUE(milestone::SceneReady(loader_));
   EXPECT_EQ(Log().voiceLoads, 1);
   EXPECT_EQ(Log().effectLoads, 1);
-  ExpectReleasedToTheBaseline(loader_, set_, baseline, device_);
+  ExpectReleasedToTheBaseline(loader_, set_, baseline, started_, device_);
 }
 
 // The program's loader: its chooser picks the officer, his horse and the
@@ -69,7 +72,7 @@ TEST_F(CharaRscMilestoneTest, ASceneLoadedThroughReaderZeroReleasesToTheBaseline
   EXPECT_EQ(Log().effectLoads, 1);
   // The pass completes (state 0 again) before the scene is released.
   ASSERT_TRUE(milestone::StepFramesUntil(loader_, &milestone::LoaderWaiting, 3000, 100));
-  ExpectReleasedToTheBaseline(loader_, set_, baseline, device_);
+  ExpectReleasedToTheBaseline(loader_, set_, baseline, started_, device_);
 }
 
 // The scene's own set-up: the slot set-up, the residents and side 0 of
@@ -91,7 +94,7 @@ TEST_F(CharaRscMilestoneTest, TheScenesSetUpLoadsItsResidentsAndSideZeroAndReade
   ASSERT_TRUE(milestone::StepFramesUntil(loader_, &milestone::SceneReady, 3000, 100));
   EXPECT_EQ(resident->refCount, 2);
   ASSERT_TRUE(milestone::StepFramesUntil(loader_, &milestone::LoaderWaiting, 3000, 100));
-  ExpectReleasedToTheBaseline(loader_, set_, baseline, device_);
+  ExpectReleasedToTheBaseline(loader_, set_, baseline, started_, device_);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "game/data/tables/message_text_store.h"
 #include "pf/gfx.h"
 #include "platform/testkit/gfx_capture.h"
+#include "tests/game/actor/resource/chara_rsc_read_checks.h"
 #include "tests/game/actor/resource/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/a2g_writer.h"
@@ -707,18 +708,7 @@ class ResidentRscTest : public CharaRscHandlerTest {
     std::sort(out.begin(), out.end());
     return out;
   }
-  bool NothingReferenced() {
-    for (const CharaRscMotionReadInfo& info : Reads()->motions) {
-      if (info.first >= 0) return false;
-    }
-    for (const CharaRscModelReadInfo& info : Reads()->models) {
-      if (info.first >= 0) return false;
-    }
-    for (const CharaRscTextureReadInfo& info : Reads()->textures) {
-      if (info.first >= 0) return false;
-    }
-    return true;
-  }
+  bool NothingReferenced() { return NoCharaRscReadReferenced(Reads()); }
   // Cartridges for every resident motion but the pack 1,278.
   void WriteResidentMotions() {
     datawriters::LinkDataArchiveWriter writer;

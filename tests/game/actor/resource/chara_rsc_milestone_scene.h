@@ -38,6 +38,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/animal_record.h"
 #include "game/data/state/character_record.h"
+#include "tests/game/actor/resource/chara_rsc_read_checks.h"
 #include "tools/data_writers/a2g_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
@@ -275,18 +276,7 @@ inline bool StepFramesUntil(CharaRscLoader* loader, bool (*done)(CharaRscLoader*
   return done(loader);
 }
 
-inline bool NothingReferenced(const CharaRscLoader* loader) {
-  for (const CharaRscMotionReadInfo& info : loader->readInfos.motions) {
-    if (info.first >= 0) return false;
-  }
-  for (const CharaRscModelReadInfo& info : loader->readInfos.models) {
-    if (info.first >= 0) return false;
-  }
-  for (const CharaRscTextureReadInfo& info : loader->readInfos.textures) {
-    if (info.first >= 0) return false;
-  }
-  return true;
-}
+inline bool NothingReferenced(const CharaRscLoader* loader) { return NoCharaRscReadReferenced(&loader->readInfos); }
 
 inline bool ListsEmpty(ActorRscSet* set) {
   for (int32_t c = 0; c < 8; ++c) {

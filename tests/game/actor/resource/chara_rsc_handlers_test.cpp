@@ -750,6 +750,11 @@ TEST_F(ResidentRscTest, EachReleaseGivesBackItsResidentsByModeFlagsAndLoaderMode
       {"gallery scene release", kActorModeGallery, 8, false,
        join({textures, motions({1278, 422, 423, 424, 425, 426, 415}), row})},
       {"gallery tear-down", kActorModeGallery, 8, true, join({textures, motions({1278, 415, 416, 418, 419}), row})},
+      // A gallery talk (0x4 with 0x2): the gallery's residents and the event's motion 82.
+      {"gallery event scene release", kActorModeGallery | kActorModeEvent, 8, false,
+       join({textures, motions({1278, 422, 423, 424, 425, 426, 415, 82}), row})},
+      {"gallery event tear-down", kActorModeGallery | kActorModeEvent, 8, true,
+       join({textures, motions({1278, 415, 416, 418, 419}), row})},
       {"edit tear-down", kActorModeEditGallery, 9, true,
        join({textures, motions({415, 416, 510, 77, 78, 79, 80, 81, 82, 83, 431, 432}), row})},
       {"edit scene release", kActorModeEditGallery, 9, false, join({textures, battle, row})},
@@ -805,6 +810,58 @@ TEST_F(ResidentRscTest, TheResidentLoadBalancesBothReleases) {
     EXPECT_EQ(set_->motions.usedCount, 0);
     EXPECT_EQ(Heap().GetFreeBytes(), before);
   }
+}
+
+// The battle residents the flags name: actor flag 0x1000 (part 3,586's
+// pair), 0x80 (part 3,593's pairs at offsets 0, 1 and 4) and the stage's
+// flag 0x80 (weapon 4,934's row) load with the residents and go back with
+// either release.
+TEST_F(ResidentRscTest, TheFlaggedBattleResidentsLoadAndGoBackWithEitherRelease) {
+  WriteResidentMotions();
+  const uint32_t before = Heap().GetFreeBytes();
+  PutPartPair(3586, 102);
+  PutPartPair(3593, 103);  // offsets 0, 1 and 4: pairs 103, 104 and 107
+  PutPartPair(3500, 105);
+  PutWeaponRow(4934, {3500});
+  static uint32_t stageFlags = 0;
+  services_->activeStageSetFlags = [] { return stageFlags; };
+  struct Case {
+    const char* name;
+    uint32_t actorFlags;
+    uint32_t stage;
+    std::vector<int32_t> pairs;
+  };
+  const Case cases[] = {{"actor flag 0x1000", kActorModeBattle | 0x1000, 0, {102}},
+                        {"actor flag 0x80", kActorModeBattle | 0x80, 0, {103, 104, 107}},
+                        {"stage flag 0x80", kActorModeBattle, 0x80, {105}}};
+  for (const Case& c : cases) {
+    for (bool teardownFirst : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (teardownFirst ? ", tear-down first" : ", scene release first"));
+      stageFlags = c.stage;
+      Scene(c.actorFlags, 0);
+      EXPECT_FALSE(LoadCharaRscResidents(loader_.get()));  // the shared textures and pack 1,278 have no file
+      for (int32_t pair : {102, 103, 104, 105, 106, 107}) {
+        const bool named = std::count(c.pairs.begin(), c.pairs.end(), pair) != 0;
+        EXPECT_EQ(ModelRefs(kModel + pair - 100), named ? 1 : 0) << pair;
+        EXPECT_EQ(TextureRefs(kTexture + pair - 100), named ? 1 : 0) << pair;
+      }
+      if (teardownFirst) {
+        ReleaseResidentCharaRsc(loader_.get());
+      } else {
+        ResetActorRscSetPending(loader_.get());
+      }
+      for (int32_t pair : c.pairs) EXPECT_EQ(ModelRefs(kModel + pair - 100), 0) << pair;
+      loader_->mode = 0;
+      if (teardownFirst) {
+        ResetActorRscSetPending(loader_.get());
+      } else {
+        ReleaseResidentCharaRsc(loader_.get());
+      }
+      EXPECT_TRUE(NothingReferenced());
+      EXPECT_EQ(Heap().GetFreeBytes(), before);
+    }
+  }
+  stageFlags = 0;
 }
 
 // A resident whose load failed took no reference: a slot kept across the

@@ -70,17 +70,8 @@ struct SceneWorld {
     ready = true;
   }
   ~SceneWorld() {
-    DestroyActorSystem();
-    DestroyActorRscSet();
+    milestone::TearDownScene();
     InstallActorServices(nullptr);
-    while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
-    ReleaseAnimalTable();
-    ReleaseWeaponTable();
-    ReleaseCharacterTable();
-    ClearActorFlags(~0u);
-    BeginActorFrame();
-    ShutdownFileSystem();
-    GetProgramHeap().slot.Release();
     while (hxgl::GetGlobalSystem() != nullptr) hxgl::GetGlobalSystem()->Release();
     std::free(workArena);
     std::free(heapArena);

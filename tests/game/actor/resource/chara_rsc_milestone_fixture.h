@@ -39,18 +39,7 @@ class CharaRscMilestoneWorld : public ArchiveFixture {
     ASSERT_TRUE(InitFileSystem());
     milestone::PutScene(set_);
   }
-  void TearDown() override {
-    DestroyActorSystem();
-    DestroyActorRscSet();
-    while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
-    ReleaseAnimalTable();
-    ReleaseWeaponTable();
-    ReleaseCharacterTable();
-    ClearActorFlags(~0u);
-    BeginActorFrame();
-    ShutdownFileSystem();
-    GetProgramHeap().slot.Release();
-  }
+  void TearDown() override { milestone::TearDownScene(); }
 
   // The scene set-up up to the loader's start; `baseline` is taken before
   // SetUpActorManager.

@@ -276,4 +276,20 @@ inline bool ListsEmpty(ActorRscSet* set) {
   return set->motions.usedCount == 0 && set->motions.packHolder.pack.usedCount == 0;
 }
 
+// The scene given back after a test or a benchmark: the actor system, the
+// resource set, every device reference, the tables, the actor flags, the
+// file system and the program heap's work allocator.
+inline void TearDownScene() {
+  DestroyActorSystem();
+  DestroyActorRscSet();
+  while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
+  ReleaseAnimalTable();
+  ReleaseWeaponTable();
+  ReleaseCharacterTable();
+  ClearActorFlags(~0u);
+  BeginActorFrame();
+  ShutdownFileSystem();
+  GetProgramHeap().slot.Release();
+}
+
 }  // namespace milestone

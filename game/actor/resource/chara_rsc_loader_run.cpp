@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/dx9_system.h"
@@ -293,14 +294,20 @@ namespace {
 
 void StepWait(CharaRscLoader* loader) {
   // The delay and the state are also set by the player's synchronous load
-  // (its completion); the pools' compaction runs without the lock.
+  // (its completion). The pools' compaction runs without the lock but never
+  // beside a synchronous load, which loads and frees in the same pools.
   const float ticks = static_cast<float>(GetActorServices().frameStepCount());
+  bool compact = false;
   {
     LoaderLock hold(loader);
     loader->delayTimer = std::max(loader->delayTimer - ticks, 0.0f);
+    compact = loader->syncBusy == 0;
+    if (compact) loader->compactRunning = 1;
   }
   ActorRscSet* set = GetActorRscSet();
-  if (set != nullptr && CompactActorRscPools(&set->motions)) return;
+  const bool compacted = compact && set != nullptr && CompactActorRscPools(&set->motions);
+  if (compact) WriteGuarded(loader, &CharaRscLoader::compactRunning, 0);
+  if (compacted || !compact) return;
   LoaderLock hold(loader);
   if (loader->delayTimer > 0.0f) return;
   if (set != nullptr && !IsActorRscSetSettled(set)) return;
@@ -395,8 +402,13 @@ void UpdateCharaRscLoaderJob(CharaRscLoader* loader) {
   // state 1 chooses nothing while a step runs.
   ActorRscSet* set = GetActorRscSet();
   if (set == nullptr || !IsActorStreamCompactionPending(&set->streams)) return;
-  if (ReadGuarded(loader, &CharaRscLoader::idle) == 0) return;
-  WriteGuarded(loader, &CharaRscLoader::compactRunning, 1);
+  {
+    // Not beside a synchronous load on reader 0, which loads and frees
+    // model streams: checked and marked in one hold of the lock.
+    LoaderLock hold(loader);
+    if (loader->idle == 0 || loader->syncBusy != 0) return;
+    loader->compactRunning = 1;
+  }
   StepActorStreamCompaction(&set->streams);
   WriteGuarded(loader, &CharaRscLoader::compactRunning, 0);
 }
@@ -728,6 +740,7 @@ void LoadPlayerCharaRscNow(int32_t player) {
   // loader's lock. It cannot be running: this runs on reader 0 itself.
   const int32_t before = loader->state.load(std::memory_order_relaxed);
   if (before == 2 || before == 3) CancelBackRead(0, &RunCharaRscJob);
+  CharaRscSyncLoadScope busy(loader);
   LoaderLock hold(loader);
   const int32_t state = loader->state.load(std::memory_order_relaxed);
   if (loader->mode == 7) return;
@@ -781,6 +794,27 @@ void CompleteCharaRscBatchForSyncLoad(CharaRscLoader* loader) {
   loader->jobArmed = 0;
   CompleteCharaRscRequests(loader, false);
   loader->jobDone = 0;
+}
+
+void BeginCharaRscSyncLoad(CharaRscLoader* loader) {
+  if (loader == nullptr) return;
+  for (;;) {
+    {
+      LoaderLock hold(loader);
+      if (loader->compactRunning == 0) {
+        ++loader->syncBusy;
+        return;
+      }
+    }
+    // A compaction step runs on the scene thread: it ends within its frame.
+    std::this_thread::yield();
+  }
+}
+
+void EndCharaRscSyncLoad(CharaRscLoader* loader) {
+  if (loader == nullptr) return;
+  LoaderLock hold(loader);
+  if (loader->syncBusy != 0) --loader->syncBusy;
 }
 
 void SetCharaRscJobDoneState(CharaRscLoader* loader) {

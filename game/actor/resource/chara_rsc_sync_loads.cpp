@@ -350,6 +350,7 @@ void AssignAllItemSlots() { AssignAllItemSlots(GetCharaRscLoader()); }
 
 void LoadSceneCharaRscPass0(CharaRscLoader* loader) {
   if (loader == nullptr) return;
+  CharaRscSyncLoadScope busy(loader);
   SyncLoaderLock hold(loader);
   ActorRscSet* set = GetActorRscSet();
   loader->pass = 0;
@@ -405,6 +406,7 @@ void ReloadPlayerCharaRscNow(CharaRscLoader* loader, int32_t player) {
   // here first and the loader job that would walk it is dropped (this runs
   // on reader 0, so that job cannot be running).
   CancelCharaRscJobForSyncLoad(loader);
+  CharaRscSyncLoadScope busy(loader);
   SyncLoaderLock hold(loader);
   if (!InRange(loader->state.load(std::memory_order_relaxed), 0, 3)) return;  // stopped meanwhile
   CompleteCharaRscBatchForSyncLoad(loader);

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "engine/core/memory/dx9_system.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
@@ -628,3 +631,45 @@ TEST_F(CharaRscSyncLoadTest, AnEditGalleryOfficersStepZeroTakesTheOwnedPartLoads
 }
 
 }  // namespace
+
+// A synchronous load on reader 0 waits for a compaction step of the frame
+// to end before it loads or frees, and the frame starts none while it runs.
+TEST_F(CharaRscSyncLoadTest, AReaderZeroReloadWaitsForTheFramesCompactionAndKeepsNewStepsOff) {
+  Start();
+  ASSERT_TRUE(AllocateCharacterTable());
+  PutAppearance(40, 0, 100);
+  GetCharacterRecord(GetCharacterTable(), kCharaRscPlayer0)->kind = 40;
+  CActPlayerRscInfo* players = Group(&loader_->groups.player, CHARA_RSC_GROUP_PLAYER, 1);
+  ASSERT_NE(players, nullptr);
+  players[0].charaId = kCharaRscPlayer0;
+  players[0].SetState(RscStepWanted(0));
+  SetCharaRscLoaderState(loader_.get(), 0);
+  static CharaRscLoader* seen;
+  static int32_t compactingDuringLoad;
+  static int32_t busyDuringLoad;
+  seen = loader_.get();
+  compactingDuringLoad = -1;
+  busyDuringLoad = -1;
+  services_->syncPlayerCharaRecord = [](int32_t) {
+    // Reader 0 is mid-load: a frame step here must leave the pools alone.
+    UpdateCharaRscLoader(seen);
+    compactingDuringLoad = seen->compactRunning;
+    busyDuringLoad = seen->syncBusy;
+  };
+  // The frame's compaction step is running when the reload starts.
+  hxgl::GetGlobalResourceLock().Enter();
+  loader_->compactRunning = 1;
+  hxgl::GetGlobalResourceLock().Leave();
+  std::thread reader([this] { ReloadPlayerCharaRscNow(loader_.get(), 0); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  hxgl::GetGlobalResourceLock().Enter();
+  const int32_t beforeStepEnded = compactingDuringLoad;
+  loader_->compactRunning = 0;
+  hxgl::GetGlobalResourceLock().Leave();
+  reader.join();
+  EXPECT_EQ(beforeStepEnded, -1);  // the reload had not started loading
+  EXPECT_EQ(compactingDuringLoad, 0);
+  EXPECT_EQ(busyDuringLoad, 1);
+  EXPECT_EQ(loader_->syncBusy, 0);
+  ReleaseCharacterTable();
+}

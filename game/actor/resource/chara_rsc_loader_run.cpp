@@ -126,14 +126,14 @@ void RunWalker(CharaRscLoader* loader) {
   if (loader->ops.runRequests != nullptr) loader->ops.runRequests(loader);
 }
 
-// The walker reads the requests and the slot groups on reader 0's thread. A
-// queued job is dropped; a running one, or an aborted one still giving up,
-// is waited for, so nothing it reads is freed under it.
-void EndCharaRscJob(CharaRscLoader* loader) {
+// The walker reads the requests and the slot groups on reader 0's thread,
+// and so do the scenes' synchronous loads (pass 0, the player's reloads),
+// which also take the loader's lock. A queued walker is dropped; then
+// whatever runs on reader 0 is waited for, so nothing it reads is freed
+// under it.
+void EndCharaRscJob(CharaRscLoader* /*loader*/) {
   CancelBackRead(0, &RunCharaRscJob);
-  const bool running = GetBackReadResult(0, &RunCharaRscJob) == kBackReadRunning ||
-                       ReadGuarded(loader, &CharaRscLoader::jobAborted) != 0;
-  if (running) GetBackReader(0).worker.WaitIdle();
+  GetBackReader(0).worker.WaitIdle();
 }
 
 }  // namespace
@@ -252,6 +252,7 @@ void StopCharaRscLoader(CharaRscLoader* loader) {
     loader->jobArmed = 0;
     loader->idle = 0;
     loader->compactRunning = 0;
+    loader->syncBusy = 0;
   }
   ReleaseAndClear(&loader->lock);
   ClearCharaRscHolders(loader);

@@ -413,6 +413,39 @@ TEST_F(CharaRscLoaderTest, AStopDuringTheWalkWaitsForItAndTheNextSceneWaitsForIt
   EXPECT_EQ(World().walks.load(), 2);
 }
 
+// A scene's synchronous load running on reader 0 (not the loader's own job)
+// reads the groups and the lock too: the stop waits for it.
+std::atomic<int32_t> g_gatedScenePhase{0};
+void GatedSceneLoadJob() {
+  g_gatedScenePhase = 1;
+  while (!World().gate.load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  g_gatedScenePhase = 2;
+}
+
+TEST_F(CharaRscLoaderTest, AStopWaitsForASceneLoadRunningOnReaderZero) {
+  ASSERT_TRUE(StartBackReaders());
+  Start(0);
+  World().gate = false;
+  g_gatedScenePhase = 0;
+  ASSERT_TRUE(RequestBackRead(0, &GatedSceneLoadJob, nullptr, 64));
+  for (int32_t i = 0; i < 2000 && g_gatedScenePhase.load() == 0; ++i) {
+    PollBackReaders();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_EQ(g_gatedScenePhase.load(), 1);
+  std::thread opener([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    World().gate = true;
+  });
+  StopCharaRscLoader(loader_);
+  const int32_t phaseAfterStop = g_gatedScenePhase.load();
+  opener.join();
+  EXPECT_EQ(phaseAfterStop, 2);
+  EXPECT_EQ(loader_->state, -1);
+  for (int32_t i = 0; i < 20; ++i) PollBackReaders();
+  CancelBackRead(0, &GatedSceneLoadJob);
+}
+
 // The destroy stops a started loader the same way.
 TEST_F(CharaRscLoaderTest, ADestroyDuringTheWalkWaitsForIt) {
   ASSERT_TRUE(StartBackReaders());

@@ -174,6 +174,9 @@ struct CharaRscLoader {
   // Guarded: synchronous loads on reader 0 are using the pools (a count).
   // The frame's compaction steps start none while it is not zero.
   uint8_t syncBusy = 0;
+  // Guarded: by player, the actor whose slot a reload on reader 0 loaded
+  // again; the next completion on the scene thread marks it (-1: none).
+  int32_t reloadActors[2] = {-1, -1};
   CharaRscLoaderOps ops;
 
   CharaRscLoader();

@@ -253,6 +253,7 @@ void StopCharaRscLoader(CharaRscLoader* loader) {
     loader->idle = 0;
     loader->compactRunning = 0;
     loader->syncBusy = 0;
+    loader->reloadActors[0] = loader->reloadActors[1] = -1;
   }
   ReleaseAndClear(&loader->lock);
   ClearCharaRscHolders(loader);
@@ -345,6 +346,7 @@ void StepCountDown(CharaRscLoader* loader) {
 }
 
 void StepWaitForJob(CharaRscLoader* loader) {
+  int32_t reloaded[2] = {-1, -1};
   {
     LoaderLock hold(loader);
     if (loader->jobDone == 0) return;
@@ -352,8 +354,16 @@ void StepWaitForJob(CharaRscLoader* loader) {
     // requests stay untouched until the reader's worker is idle.
     if (loader->jobAborted != 0 && !GetBackReader(0).worker.IsIdle()) return;
     loader->jobDone = 0;
+    for (int32_t i = 0; i < 2; ++i) {
+      reloaded[i] = loader->reloadActors[i];
+      loader->reloadActors[i] = -1;
+    }
   }
   CompleteCharaRscRequests(loader, false);
+  // The scene thread alone writes the actors' hold flags.
+  for (int32_t actor : reloaded) {
+    MarkCharaRscActor(actor, kRscHoldReleaseStarted | kRscHoldLoaded | kRscHoldPlayerEvent);
+  }
 }
 
 }  // namespace

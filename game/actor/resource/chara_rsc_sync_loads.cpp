@@ -422,8 +422,9 @@ void ReloadPlayerCharaRscNow(CharaRscLoader* loader, int32_t player) {
   slot->costume = GetAvailableCostume(CharaRow(slot->charaId));
   LoadPlayerCharaRscSlot(loader, slot);
   if (suppressed) slot->SetState(RscStepReleaseSuppress(0));
-  MarkCharaRscActor(actor, kRscHoldReleaseStarted | kRscHoldLoaded | kRscHoldPlayerEvent);
-  // The next frame completes as after a job: state 3 with its job done.
+  // The next frame completes as after a job: state 3 with its job done; that
+  // completion, on the scene thread, marks the actor reloaded.
+  if (InRange(player, 0, 1)) loader->reloadActors[player] = actor;
   SetCharaRscJobDoneState(loader);
 }
 

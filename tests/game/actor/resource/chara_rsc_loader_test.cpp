@@ -750,6 +750,39 @@ TEST_F(CharaRscLoaderTest, LoadPlayerNowPostsAPlayerLoadAndWaits) {
   EXPECT_EQ(World().walks.load(), 1);  // nothing in mode 7
 }
 
+// The reload on reader 0 in state 3: the batch in flight is completed and
+// its job disarmed there; the actor's hold flags are the scene thread's, set
+// by the next frame's completion.
+TEST_F(CharaRscLoaderTest, AReloadCompletesTheBatchInFlightAndTheNextFrameMarksThePlayersActor) {
+  Start(0);
+  auto* player = &loader_->groups.player[0];
+  player->charaId = 2308;
+  World().playerInUse[0] = true;
+  World().players[0].actor = 70;
+  Actor(70);
+  manager_->holdFlags[70] = 0;
+  CActVordaRscInfo* slot = Vorda(0, 5);
+  ASSERT_TRUE(PostCharaRscRequest(loader_, slot, CHARA_RSC_REQUEST_RELEASE));
+  loader_->state = 3;
+  loader_->jobWanted = 1;
+  loader_->jobArmed = 1;
+  ReloadPlayerCharaRscNow(loader_, 0);
+  EXPECT_FALSE(slot->TestState(kRscQueued));
+  EXPECT_EQ(loader_->requests[0].kind, -1);
+  EXPECT_EQ(loader_->jobWanted, 0);
+  EXPECT_EQ(loader_->jobArmed, 0);
+  EXPECT_EQ(World().walks.load(), 0);
+  EXPECT_EQ(HoldFlags(70), 0);
+  EXPECT_EQ(loader_->state, 3);
+  EXPECT_EQ(loader_->jobDone, 1);
+  UpdateCharaRscLoader(loader_);
+  EXPECT_EQ(HoldFlags(70), kRscHoldReleaseStarted | kRscHoldLoaded | kRscHoldPlayerEvent);
+  EXPECT_EQ(loader_->state, 0);
+  manager_->holdFlags[70] = 0;
+  UpdateCharaRscLoader(loader_);
+  EXPECT_EQ(HoldFlags(70), 0);  // marked once
+}
+
 // The player's synchronous load runs as a scene job on reader 0 while the
 // scene thread steps its passes; the scene's completion clears its request.
 // Both sides hold the loader's lock around the requests (checked under the

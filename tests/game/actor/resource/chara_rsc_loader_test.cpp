@@ -6,6 +6,7 @@
 
 #include "game/actor/resource/act_stream_allocator.h"
 #include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/chara_rsc_sync_loads.h"
 #include "pf/os/error.h"
 #include "pf/os/sync.h"
 

@@ -16,7 +16,6 @@
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/content_availability.h"
-#include "game/data/state/weapon_record.h"
 
 namespace {
 
@@ -73,12 +72,6 @@ bool LoadGroups(CharaRscLoader* loader, std::initializer_list<int32_t> groups) {
     if (!LoadGroupCharaRscNow(loader, group)) return false;
   }
   return true;
-}
-
-int32_t WeaponTypeOf(int32_t weaponId) {
-  if (!InRange(weaponId, 0, 4943)) return -1;
-  const WeaponRecord* record = GetWeaponRecord(GetWeaponTable(), weaponId);
-  return record != nullptr && InRange(record->type, 0, 124) ? record->type : -1;
 }
 
 CActTalkRscInfo* TalkSlot(CharaRscLoader* loader) {
@@ -256,13 +249,8 @@ void PreparePlayerRscInfo(int32_t charaId, CharaRscLoader* loader) {
   auto* slot = static_cast<CActPlayerRscInfo*>(GetCharaRscGroupSlot(loader, CHARA_RSC_GROUP_PLAYER, player));
   if (slot == nullptr) return;
   slot->charaId = charaId;
-  ActorBattlePlayerRecord record;
-  const bool known = GetActorServices().battlePlayerRecord(player, &record) && record.hasEquipment;
-  for (int32_t w = 0; w < 2; ++w) {
-    const int32_t id = known ? record.weaponIds[w] : -1;
-    slot->weaponIds[w] = InRange(id, 0, 4943) ? id : -1;
-    slot->weaponTypes[w] = WeaponTypeOf(id);
-  }
+  // As the weapon check reads them, so a prepared slot compares equal.
+  ReadCharaRscPlayerWeapons(player, slot->weaponTypes, slot->weaponIds);
   const CharacterRecord* row = CharaRow(charaId);
   slot->costume = GetAvailableCostume(row);
   MarkRscInfoWantedSteps(loader, slot);

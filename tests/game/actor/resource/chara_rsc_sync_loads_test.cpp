@@ -293,12 +293,14 @@ TEST_F(CharaRscSyncLoadTest, ThePlayerSlotIsPreparedFromItsBattleAndCharacterRec
   record->kind = 40;
   record->lookBytes[4] = 80;  // whole from the appearance row
   record->costume = 5;
+  static int32_t secondWeapon;
+  secondWeapon = 13;
   services_->battlePlayerRecord = [](int32_t player, ActorBattlePlayerRecord* out) {
     if (player != 1) return false;
     out->actor = 3;
     out->hasEquipment = true;
     out->weaponIds[0] = 12;
-    out->weaponIds[1] = 13;
+    out->weaponIds[1] = secondWeapon;
     return true;
   };
   // A category-0 request prepares the player's slot.
@@ -315,6 +317,14 @@ TEST_F(CharaRscSyncLoadTest, ThePlayerSlotIsPreparedFromItsBattleAndCharacterRec
   for (int32_t k : {0, 1, 2}) ASSERT_TRUE(slot.TestState(RscStepWanted(k))) << k;
   EXPECT_TRUE(slot.TestState(RscStepWanted(9) | RscStepWanted(10) | RscStepWanted(11)));
   EXPECT_FALSE(players[0].IsValid());
+  EXPECT_FALSE(CheckCharaRscPlayerWeapons(loader_.get()));
+  // An id past the weapons is kept as the equipment gives it, so the weapon
+  // check finds nothing changed.
+  secondWeapon = 0xFFFF;
+  PreparePlayerRscInfo(kCharaRscPlayer1, loader_.get());
+  EXPECT_EQ(slot.weaponIds[1], 0xFFFF);
+  EXPECT_EQ(slot.weaponTypes[1], -1);
+  EXPECT_FALSE(CheckCharaRscPlayerWeapons(loader_.get()));
 
   // Built from parts: the alternative path; an edit character also loads
   // weapon sets. Any other id prepares nothing.

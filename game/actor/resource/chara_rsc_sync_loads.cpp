@@ -399,7 +399,7 @@ void ReloadPlayerCharaRscNow(CharaRscLoader* loader, int32_t player) {
   if (!InRange(loader->state.load(std::memory_order_relaxed), 0, 3)) return;  // stopped meanwhile
   CompleteCharaRscBatchForSyncLoad(loader);
   auto* slot = static_cast<CActPlayerRscInfo*>(GetCharaRscGroupSlot(loader, CHARA_RSC_GROUP_PLAYER, player));
-  if (slot == nullptr) return;
+  if (slot == nullptr || !slot->IsValid()) return;  // no player there: nothing to load again
   ActorBattlePlayerRecord record;
   const int32_t actor = GetActorServices().battlePlayerRecord(player, &record) ? record.actor : -1;
   if (CActDataBase* data = ActorAtIndex(GetActorManager(), actor)) data->GetModel()->DropModel();

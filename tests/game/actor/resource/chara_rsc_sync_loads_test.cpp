@@ -478,6 +478,15 @@ TEST_F(CharaRscSyncLoadTest, ThePlayerReloadRestoresTheSuppressedReleaseAndLeave
   EXPECT_TRUE(slot.TestState(RscStepReleaseSuppress(0)));
   EXPECT_EQ(loader_->state.load(), 3);
   EXPECT_EQ(loader_->jobDone, 1);
+
+  // A player slot not in use is left alone: no record sync, no job done.
+  slot.Reset();
+  loader_->state = 0;
+  loader_->jobDone = 0;
+  ReloadPlayerCharaRscNow(loader_.get(), 0);
+  EXPECT_EQ(syncs, 1);
+  EXPECT_EQ(loader_->state.load(), 0);
+  EXPECT_EQ(loader_->jobDone, 0);
   ReleaseCharacterTable();
 }
 

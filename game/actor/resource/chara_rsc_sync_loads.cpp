@@ -86,10 +86,10 @@ bool FinishSyncRscSetLoads(ActorRscSet* set) {
   return IsActorRscSetLoaded(set) && created;
 }
 
-// Posts the pending requests' walk and their completion without the
-// completion's marks, as the synchronous paths do.
+// Walks the pending requests through the loader's own walker and completes
+// them without the completion's marks, as the synchronous paths do.
 void WalkAndCompleteNow(CharaRscLoader* loader) {
-  RunCharaRscRequests(loader);
+  if (loader->ops.runRequests != nullptr) loader->ops.runRequests(loader);
   CompleteCharaRscRequests(loader, true);
 }
 
@@ -420,6 +420,10 @@ void ReloadPlayerCharaRscNow(CharaRscLoader* loader, int32_t player) {
 
 void LoadCharaRscNow(CharaRscLoader* loader) {
   if (loader == nullptr) return;
+  // A batch in flight (states 2 and 3) is the loader job's: its requests
+  // are neither walked nor freed here.
+  const int32_t state = loader->state.load(std::memory_order_relaxed);
+  if (state != 0 && state != 1) return;
   loader->pass = 1;
   LoadAllPlayerCharaRscNow(loader);
   PrepareCharaRscAnimalSlots(loader);

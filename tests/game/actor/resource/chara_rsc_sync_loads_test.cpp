@@ -92,6 +92,7 @@ class CharaRscSyncLoadTest : public ArchiveFixture {
     loader_->state = 0;
     loader_->requests = requests_;
     loader_->requestCount = 4;
+    loader_->ops.runRequests = &RunCharaRscRequests;
     for (int32_t r = 0; r < 8; ++r) PutTable(CharaMotionIdTable, r * kMotionTypeRowLength + kSyncMotionType, 0xFFFF);
   }
   void TearDown() override {
@@ -518,6 +519,22 @@ TEST_F(CharaRscSyncLoadTest, TheFreshBattlePassLoadsNearCandidatesThatFitAndStop
   loader_->ops.canLoad = [](CharaRscLoader*, CActRscInfoBase*) { return true; };
   LoadCharaRscNow(loader_.get());
   EXPECT_EQ(ModelRefs(kSyncModel + 2), 0);
+
+  // A batch in flight belongs to the loader's job: the pass neither walks
+  // nor frees its requests.
+  loader_->pendingMode = 4;
+  loader_->mode = 0;
+  ASSERT_TRUE(PostCharaRscRequest(loader_.get(), &common[3], CHARA_RSC_REQUEST_LOAD));
+  for (int32_t state : {2, 3}) {
+    loader_->state = state;
+    LoadCharaRscNow(loader_.get());
+    EXPECT_EQ(requests_[0].kind, CHARA_RSC_REQUEST_LOAD) << state;
+    EXPECT_TRUE(common[3].TestState(kRscQueued)) << state;
+    EXPECT_EQ(ModelRefs(kSyncModel + 3), 0) << state;
+    EXPECT_EQ(loader_->pendingMode, 4) << state;
+  }
+  loader_->state = 0;
+  CompleteCharaRscRequests(loader_.get(), true);
   DropCommonCandidates();
 }
 

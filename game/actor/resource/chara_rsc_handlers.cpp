@@ -467,13 +467,24 @@ void ReleaseEditModelParts(const int32_t* costumes, const int32_t* partRows, int
   }
 }
 
-void ReleaseGalleryEditModelParts(int32_t count, CharaRscReadInfoTable* reads, const int32_t* models,
-                                  const int32_t* textures, const int32_t* extraList, const int32_t* listE) {
-  for (int32_t i = 0; i < count; ++i) {
-    if (!InRange(textures[i], 0, kLastTextureId) || !InRange(models[i], 0, kLastModelId)) continue;
-    if (InRange(models[i], 9605, 9610) || InRange(models[i], 15133, 15147)) ReleaseRigData(models[i], GetRigDataArea());
-    ReleaseCharaRscPair(textures[i], reads, models[i], -1);
+bool IsComposedRigModel(int32_t model) { return InRange(model, 9605, 9610) || InRange(model, 15133, 15147); }
+
+void ReleaseComposedParts(CharaRscReadInfoTable* reads, const int32_t* pairs, const int32_t* models,
+                          const int32_t* textures, int32_t end) {
+  for (int32_t j = 0; j < end; ++j) {
+    if (!InRange(textures[j], 0, kLastTextureId) || !InRange(models[j], 0, kLastModelId) ||
+        !InRange(pairs[j], 0, kLastPair)) {
+      continue;
+    }
+    if (IsComposedRigModel(models[j])) ReleaseRigData(models[j], GetRigDataArea());
+    ReleaseCharaRscPair(textures[j], reads, models[j], -1);
   }
+}
+
+void ReleaseGalleryEditModelParts(int32_t count, CharaRscReadInfoTable* reads, const int32_t* models,
+                                  const int32_t* textures, const int32_t* pairs, const int32_t* extraList,
+                                  const int32_t* listE) {
+  ReleaseComposedParts(reads, pairs, models, textures, count);
   ActorRscSet* set = GetActorRscSet();
   auto releasePartTexture = [&](int32_t id) {
     if (!InRange(id, 0, kLastTextureId) || !IsTextureReadMarked(-1, id, reads)) return;
@@ -646,18 +657,20 @@ void ReleaseAltModelParts(CharaRscLoader* loader, const CActRscInfoBase* slot, b
   if (galleryAllowed && EditGallery() && InRange(chara, 850, 2049)) {
     int32_t listA[kActRscPartTypeCount];
     int32_t listB[kActRscPartTypeCount];
+    int32_t listD[kActRscPartTypeCount];
     int32_t extra[kActRscEditExtraCount];
     int32_t listE[kActRscPartTypeCount];
-    for (int32_t& v : listA) v = -1;
-    for (int32_t& v : listB) v = -1;
+    for (int32_t* list : {listA, listB, listD, listE}) {
+      for (int32_t i = 0; i < kActRscPartTypeCount; ++i) list[i] = -1;
+    }
     for (int32_t& v : extra) v = -1;
-    for (int32_t& v : listE) v = -1;
     const int32_t count = slot->GetEditListA(listA);
     slot->GetEditListB(listB);
+    slot->GetEditListD(listD);
     slot->GetEditExtraList(extra);
     slot->GetEditListE(listE);
     ReleaseGalleryEditModelParts(count < kActRscPartTypeCount ? count : kActRscPartTypeCount, Reads(loader), listA,
-                                 listB, extra, listE);
+                                 listB, listD, extra, listE);
     return;
   }
   int32_t rows[kActRscPartRowMax];

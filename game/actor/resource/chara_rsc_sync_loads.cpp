@@ -39,21 +39,6 @@ class SyncLoaderLock {
   hxgl::CDX9CriticalSection* lock_;
 };
 
-bool IsComposedRigModel(int32_t model) { return InRange(model, 9605, 9610) || InRange(model, 15133, 15147); }
-
-// Gives back parts [0, end) of a composed load: rig data, then the pair.
-void ReleaseComposedParts(CharaRscReadInfoTable* reads, const int32_t* pairs, const int32_t* models,
-                          const int32_t* textures, int32_t end) {
-  for (int32_t j = 0; j < end; ++j) {
-    if (!InRange(textures[j], 0, kLastTextureId) || !InRange(models[j], 0, kLastModelId) ||
-        !InRange(pairs[j], 0, kLastPair)) {
-      continue;
-    }
-    if (IsComposedRigModel(models[j])) ReleaseRigData(models[j], GetRigDataArea());
-    ReleaseCharaRscPair(textures[j], reads, models[j], -1);
-  }
-}
-
 // The load handler of a slot by its kind code; false for an unknown one.
 bool LoadSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
   switch (slot->GetInfoType()) {

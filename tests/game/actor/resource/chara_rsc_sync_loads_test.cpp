@@ -21,8 +21,10 @@
 #include "game/actor/resource/chara_motion_ids.h"
 #include "game/actor/resource/chara_rsc_files.h"
 #include "game/actor/resource/chara_rsc_handlers.h"
+#include "game/actor/resource/chara_rsc_loads.h"
 #include "game/actor/resource/chara_rsc_reads.h"
 #include "game/actor/resource/chara_rsc_requests.h"
+#include "game/actor/resource/chara_rsc_rows.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/character_record.h"
@@ -664,6 +666,32 @@ TEST_F(CharaRscSyncLoadTest, AnEditGalleryOfficersStepZeroTakesTheOwnedPartLoads
   BeginActorFrame();
   EXPECT_TRUE(LoadCharaRscSlot(loader_.get(), &info));
   EXPECT_TRUE(Done(&info, 0));
+}
+
+// A composed part whose pair id is out of range is skipped by the load, so
+// its release leaves the model and texture (another holder's) alone.
+TEST_F(CharaRscSyncLoadTest, TheComposedReleaseSkipsThePartsTheLoadSkips) {
+  Start();
+  ASSERT_TRUE(LoadCharaRscPair(Reads(), 101, kSyncModel + 1, kSyncTexture + 1));  // another holder's
+  // The lists are whole, as the slot gives them.
+  int32_t models[kActRscPartTypeCount];
+  int32_t textures[kActRscPartTypeCount];
+  int32_t pairs[kActRscPartTypeCount];
+  int32_t listE[kActRscPartTypeCount];
+  for (int32_t* list : {models, textures, pairs, listE}) {
+    for (int32_t i = 0; i < kActRscPartTypeCount; ++i) list[i] = -1;
+  }
+  models[0] = models[1] = kSyncModel + 1;
+  textures[0] = textures[1] = kSyncTexture + 1;
+  pairs[1] = kLastPair + 1;
+  const int32_t extra[kActRscEditExtraCount] = {-1, -1, -1, -1, -1};
+  ReleaseGalleryEditModelParts(2, Reads(), models, textures, pairs, extra, listE);
+  EXPECT_EQ(ModelRefs(kSyncModel + 1), 1);
+  EXPECT_EQ(TextureRefs(kSyncTexture + 1), 1);
+  ReleaseComposedParts(Reads(), pairs, models, textures, 2);
+  EXPECT_EQ(ModelRefs(kSyncModel + 1), 1);
+  ReleaseCharaRscPair(kSyncTexture + 1, Reads(), kSyncModel + 1, -1);
+  EXPECT_EQ(ModelRefs(kSyncModel + 1), 0);
 }
 
 }  // namespace

@@ -174,10 +174,13 @@ struct ActorServices {
   // The special edit number of the current event step; -1 when none.
   int32_t (*eventEditNumber)() = []() -> int32_t { return -1; };
   // The event scene's event kind: 13, or -1 without a scene, while no
-  // event runs.
+  // event runs. The event scene installs it; until it does, no event runs
+  // for the loader, so its watched unit is always satisfied and the watch
+  // release never fires.
   int32_t (*eventKind)() = []() -> int32_t { return -1; };
   // The motion memory (bytes) cast member 0..26 of the running event needs:
-  // the first word of its cast entry; 0 without one.
+  // the first word of its cast entry; 0 without one. Installed by the event
+  // scene with eventKind; until then a member needs nothing.
   int32_t (*eventCastMotionBytes)(int32_t unit) = [](int32_t) -> int32_t { return 0; };
   // The character of the still actor (index 1,802); -1 when none.
   int32_t (*stillActorCharacter)() = []() -> int32_t { return -1; };

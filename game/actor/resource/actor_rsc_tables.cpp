@@ -170,6 +170,12 @@ int32_t FindWeaponPartSubstituteKind2(const ActorRscTables* tables, int32_t key,
   return FindSubstitute(tables, key, weaponId, 17, 1);
 }
 
+int32_t GetWeaponPartPairWithVariant(const ActorRscTables* tables, int32_t part, int32_t variant) {
+  constexpr int32_t kVariantPart = 3593;
+  const int32_t pair = ReadActorRscTableValue(tables, WeaponPartPairTable, part);
+  return pair >= 0 && part == kVariantPart ? pair + variant : pair;
+}
+
 int32_t GetTrainingMotionId(const ActorRscTables* tables, int32_t value, int32_t index) {
   const int64_t position = value >= 100 ? value : 380 + static_cast<int64_t>(index);
   if (position < 0) return -1;

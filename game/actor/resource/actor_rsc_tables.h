@@ -88,6 +88,10 @@ int32_t ReadAppearanceValue(const ActorRscTables* tables, int32_t row, int32_t c
 int32_t FindWeaponPartSubstitute(const ActorRscTables* tables, int32_t part, int32_t weaponId);
 // The kind-2 pair of the first row of the weapon whose key is `key`.
 int32_t FindWeaponPartSubstituteKind2(const ActorRscTables* tables, int32_t key, int32_t weaponId);
+// The pair of weapon part `part`: its cell of the weapon part table, plus
+// the weapon's `variant` for the one part whose look follows the variant;
+// -1 for an empty cell or a part outside the table.
+int32_t GetWeaponPartPairWithVariant(const ActorRscTables* tables, int32_t part, int32_t variant);
 // The motion id at position (value >= 100 ? value : 380 + index) of the
 // motion-id run of CharaMotionIdTable; -1 past the table.
 int32_t GetTrainingMotionId(const ActorRscTables* tables, int32_t value, int32_t index);

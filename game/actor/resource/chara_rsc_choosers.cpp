@@ -1,7 +1,5 @@
 #include "game/actor/resource/chara_rsc_choosers.h"
 
-#include <cstring>
-
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
@@ -22,7 +20,7 @@
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/state/content_availability.h"
 #include "game/data/state/edit_officer_record.h"
-#include "game/data/state/edit_work_block_hook.h"
+#include "game/data/state/edit_work_officer_ops.h"
 
 // Sections: slot helpers, the battle chooser, the talk chooser, the event
 // chooser, the gallery choosers, dispatch, the fit test, the pass
@@ -32,11 +30,9 @@ namespace {
 
 constexpr int32_t kPlayerCharaFirst = 2308;
 constexpr int32_t kLastAnimal = 279;
-constexpr int32_t kLastDropRecord = 82;
 constexpr int32_t kLastModelId = 21246;
 constexpr int32_t kLastTextureId = 43782;
 constexpr int32_t kLastWeaponPart = 3599;
-constexpr int32_t kVariantPart = 3593;
 constexpr int32_t kLastExtraPart = 467;
 constexpr int32_t kWeaponRowParts = 8;
 constexpr int32_t kLastOfficer = 2102;
@@ -132,11 +128,6 @@ void GiveUpSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
 }
 
 // ------------------------------------------------------------ the battle ---
-
-int32_t PlayerOf(const CActRscInfoBase* slot) {
-  const int32_t chara = slot->GetCharaId();
-  return InRange(chara, kPlayerCharaFirst, kPlayerCharaFirst + 1) ? chara - kPlayerCharaFirst : -1;
-}
 
 // One load from the candidate list; the candidate that did not fit when
 // the walk stopped on it is left in `needsRoom`.
@@ -332,22 +323,6 @@ bool HoldsArmyAndChara(CharaRscHolder* const* list, const CharaRscHolder* holder
   return false;
 }
 
-// The first active slot of the group that accepts (chara, key), else the
-// first free one; null when every slot is active and none accepts.
-CActRscInfoBase* AcceptingSlot(CharaRscLoader* loader, int32_t group, int32_t chara, int32_t key) {
-  CActRscInfoBase* freeSlot = nullptr;
-  for (uint32_t i = 0; i < GroupCount(loader, group); ++i) {
-    CActRscInfoBase* slot = GetCharaRscGroupSlot(loader, group, i);
-    if (slot == nullptr) continue;
-    if (slot->IsValid()) {
-      if (slot->Matches(chara, key)) return slot;
-    } else if (freeSlot == nullptr) {
-      freeSlot = slot;
-    }
-  }
-  return freeSlot;
-}
-
 bool IsPlayerChara(int32_t chara) { return InRange(chara, kPlayerCharaFirst, kPlayerCharaFirst + 1); }
 
 // Holders the event scene shows: in use, bound to an actor, no player.
@@ -360,9 +335,13 @@ void ForShownHolders(CharaRscLoader* loader, Fn fn) {
   }
 }
 
-void ClaimSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
-  MarkRscInfoWantedSteps(loader, slot);
-  SetRscInfoSideBits(slot);
+// A further holder showing what an active slot holds joins its list (once
+// per army and character), so the slot stays while any of them shows it;
+// its actor is told at once when the slot is already loaded.
+void JoinSlot(CActRscInfoBase* slot, CharaRscHolder* holder) {
+  CharaRscHolder** list = slot->GetDynamicArea();
+  if (list == nullptr || HoldsArmyAndChara(list, holder) || !LinkCharaRscHolder(list, holder)) return;
+  if (IsCharaRscSlotLoaded(slot)) MarkCharaRscActor(holder->actor, kRscHoldLoaded);
 }
 
 bool ChooseEventPlayers(CharaRscLoader* loader) {
@@ -385,21 +364,14 @@ void ChooseEventVorda(CharaRscLoader* loader, LastPosting* last) {
     const CharacterRecord* row = CharaRow(holder->charaId);
     if (row == nullptr || !InRange(row->officer, 0, 99)) return true;
     const int32_t costume = GetAvailableCostume(row);
-    auto* slot = static_cast<CActVordaRscInfo*>(AcceptingSlot(loader, CHARA_RSC_GROUP_VORDA, holder->charaId, costume));
+    auto* slot = static_cast<CActVordaRscInfo*>(
+        FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_VORDA, holder->charaId, costume));
     if (slot == nullptr) return true;
     if (slot->IsValid()) {
-      if (!HoldsArmyAndChara(slot->holders, holder) && LinkCharaRscHolder(slot->holders, holder) &&
-          IsCharaRscSlotLoaded(slot)) {
-        MarkCharaRscActor(holder->actor, kRscHoldLoaded);
-      }
+      JoinSlot(slot, holder);
     } else {
-      slot->charaId = holder->charaId;
-      slot->costume = costume;
       LinkCharaRscHolder(slot->holders, holder);
-      ClaimSlot(loader, slot);
-      // An edit officer is shown from its edit parts, as every Vorda claim
-      // of one is.
-      if (RowIsEdit(row)) slot->SetState(kRscAltModelPath | kRscWeaponSets);
+      ClaimCharaRscVordaSlot(loader, slot, holder->charaId, costume);
     }
     if (!loadPosted && !IsCharaRscSlotLoaded(slot) && CanLoadCharaRscSlot(loader, slot)) {
       loadPosted = Post(loader, slot, CHARA_RSC_REQUEST_LOAD);
@@ -438,15 +410,16 @@ void ChooseEventCommon(CharaRscLoader* loader, LastPosting* last) {
     if (!IsEventCommonChara(CharaRow(holder->charaId))) return true;
     const int32_t costume = ShownCostume(holder->actor);
     auto* slot = static_cast<CActCommonRscInfo*>(
-        AcceptingSlot(loader, CHARA_RSC_GROUP_COMMON, holder->charaId, costume));
+        FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_COMMON, holder->charaId, costume));
     if (slot == nullptr) return true;
-    if (!slot->IsValid()) {
+    if (slot->IsValid()) {
+      JoinSlot(slot, holder);
+    } else {
       slot->charaId = holder->charaId;
       slot->costume = costume;
       LinkCharaRscHolder(slot->holders, holder);
       slot->SetState(kRscEventClaimed);
-      if (IsPartComposedChara(holder->charaId)) slot->SetState(kRscAltModelPath);
-      ClaimSlot(loader, slot);
+      ClaimCharaRscCostumeSlot(loader, slot);
     }
     if (!IsCharaRscSlotLoaded(slot) && CanLoadCharaRscSlot(loader, slot)) {
       last->Note(Post(loader, slot, CHARA_RSC_REQUEST_LOAD));
@@ -489,15 +462,6 @@ bool ChooseGallery(CharaRscLoader* loader) {
   return false;
 }
 
-// The officer editor's preview shows the record selected in the edit data.
-void CopySelectedEditOfficerToPreview() {
-  EditWorkBlockView view;
-  if (!GetEditWorkBlock(&view) || view.preview == nullptr || view.officers == nullptr) return;
-  if (!InRange(view.currentOfficer, 0, kEditWorkOfficerCount - 1)) return;
-  std::memcpy(const_cast<EditOfficerRecord*>(view.preview), &view.officers[view.currentOfficer],
-              sizeof(EditOfficerRecord));
-}
-
 bool ChooseEditGallery(CharaRscLoader* loader) {
   const int32_t side = Side(loader);
   bool posted = false;
@@ -512,7 +476,9 @@ bool ChooseEditGallery(CharaRscLoader* loader) {
   }
   if (CActRscInfoBase* slot = FirstWanting(loader, CHARA_RSC_GROUP_GALLERY_VORDA, true)) {
     if (Post(loader, slot, CHARA_RSC_REQUEST_LOAD) || posted) {
-      CopySelectedEditOfficerToPreview();
+      // The officer editor's preview shows the record selected in the edit
+      // data.
+      CopyCurrentEditOfficerToPreview();
       posted = true;
     }
   }
@@ -560,10 +526,8 @@ bool ChooseCharaRscPlayerRequests(CharaRscLoader* loader) {
     auto* slot = static_cast<CActPlayerRscInfo*>(base);
     int32_t types[2];
     int32_t ids[2];
-    ReadCharaRscPlayerWeapons(PlayerOf(slot), types, ids);
+    const bool differs = CharaRscPlayerWeaponsDiffer(slot, types, ids);
     if (slot->TestState(RscStepDone(2))) {
-      const bool differs = slot->weaponTypes[0] != types[0] || slot->weaponIds[0] != ids[0] ||
-                           slot->weaponTypes[1] != types[1] || slot->weaponIds[1] != ids[1];
       if (differs && Post(loader, slot, CHARA_RSC_REQUEST_EQUIPMENT_RELEASE)) posted = true;
     } else {
       for (int32_t w = 0; w < 2; ++w) {
@@ -675,8 +639,7 @@ bool WeaponsFit(CharaRscLoader* loader, ActorRscSet* set, CActRscInfoBase* slot)
     for (int32_t i = 0; i < kWeaponRowParts; ++i) {
       const int32_t part = ReadActorRscTableValue(tables, WeaponRscRowTable, weapon * kWeaponRowParts + i);
       if (!InRange(part, 0, kLastWeaponPart)) continue;
-      int32_t pair = ReadActorRscTableValue(tables, WeaponPartPairTable, part);
-      if (pair >= 0 && part == kVariantPart) pair += slot->GetWeaponVariant();
+      const int32_t pair = GetWeaponPartPairWithVariant(tables, part, slot->GetWeaponVariant());
       int32_t model = -1;
       int32_t texture = -1;
       if (!ResolveRscPair(tables, pair, &model, &texture)) continue;
@@ -719,7 +682,12 @@ bool MotionsFit(CharaRscLoader* loader, ActorRscSet* set, CActRscInfoBase* slot)
     if (!InRange(id, 0, kCharaMotionLastId)) continue;
     if (IsBuiltInMotion(id) && !(i == 0 && firstNeeded)) continue;
     if (IsMotionReadMarked(&loader->readInfos, id)) continue;
-    bytes += GetLinkDataFileSize(GetMotionFileId(id));
+    // Archive sizes are read without the file-system lock, which a reader
+    // holds for a whole file; only a redirected id needs the locked query.
+    const int32_t file = GetMotionFileId(id);
+    uint32_t size = 0;
+    if (!PeekLinkDataFileSize(file, &size)) size = GetLinkDataFileSize(file);
+    bytes += size;
   }
   // The pool's last block: its size while free, 0 while in use, so an
   // occupied tail takes only a slot needing nothing.
@@ -742,13 +710,28 @@ bool CanLoadCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
 
 namespace {
 
-// An active slot nobody holds, that keeps nothing on the pass side and is
-// not queued, is reset.
-void ResetIdleSlots(CharaRscLoader* loader, int32_t group) {
+// A slot nobody needs any more. One that keeps nothing is given up at once;
+// one with a done step on either side (a load can stop half way) still
+// holds references, which a reset would lose for the rest of the scene: it
+// is released instead (whatever its phase suppressed), and given up on a
+// later pass once nothing is left.
+void DropSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
+  if (!HasCharaRscDoneStepOnSide(slot, 0) && !HasCharaRscDoneStepOnSide(slot, 1)) {
+    GiveUpSlot(loader, slot);
+    return;
+  }
+  if (IsQueued(slot)) return;
+  slot->ClearState(kAllReleaseSuppress);
+  Post(loader, slot, CHARA_RSC_REQUEST_RELEASE);
+}
+
+// An active slot nobody holds, that keeps nothing to release on the pass
+// side and is not queued, is dropped.
+void DropIdleSlots(CharaRscLoader* loader, int32_t group) {
   const int32_t side = Side(loader);
   ForActiveSlots(loader, group, [&](CActRscInfoBase* slot) {
     if (!WantsCharaRscRelease(slot, side) && CountCharaRscHolders(slot->GetDynamicArea()) == 0 && !IsQueued(slot)) {
-      slot->Reset();
+      DropSlot(loader, slot);
     }
     return true;
   });
@@ -758,14 +741,14 @@ void ResetIdleSlots(CharaRscLoader* loader, int32_t group) {
 
 void PrepareCharaRscTalk(CharaRscLoader* loader) {
   if (loader == nullptr) return;
-  ResetIdleSlots(loader, CHARA_RSC_GROUP_VORDA);
-  ResetIdleSlots(loader, CHARA_RSC_GROUP_COMMON);
+  DropIdleSlots(loader, CHARA_RSC_GROUP_VORDA);
+  DropIdleSlots(loader, CHARA_RSC_GROUP_COMMON);
   ForActiveSlots(loader, CHARA_RSC_GROUP_GALLERY_ZAKO, [&](CActRscInfoBase* slot) {
     slot->ClearState(kAllLoadSuppress | kAllReleaseSuppress);
     slot->SetState((DemandOf(slot).flags & kRscDemandNeeded) != 0 ? kAllReleaseSuppress : kAllLoadSuppress);
     return true;
   });
-  ResetIdleSlots(loader, CHARA_RSC_GROUP_GALLERY_ZAKO);
+  DropIdleSlots(loader, CHARA_RSC_GROUP_GALLERY_ZAKO);
 }
 
 void CompleteCharaRscEventSlots(CharaRscLoader* loader) {
@@ -773,7 +756,7 @@ void CompleteCharaRscEventSlots(CharaRscLoader* loader) {
   for (int32_t group : {CHARA_RSC_GROUP_VORDA, CHARA_RSC_GROUP_COMMON}) {
     ForActiveSlots(loader, group, [&](CActRscInfoBase* slot) {
       if (group == CHARA_RSC_GROUP_COMMON && !slot->TestState(kRscEventClaimed)) return true;
-      if (!IsCharaRscSlotLoaded(slot) && AllHoldersUnbound(slot->GetDynamicArea())) GiveUpSlot(loader, slot);
+      if (!IsCharaRscSlotLoaded(slot) && AllHoldersUnbound(slot->GetDynamicArea())) DropSlot(loader, slot);
       return true;
     });
   }
@@ -784,16 +767,9 @@ void PrepareCharaRscGallery(CharaRscLoader* loader) {
   CollectCharaRscCandidates(CHARA_RSC_GROUP_GALLERY_VORDA, loader);
   CollectCharaRscCandidates(CHARA_RSC_GROUP_GALLERY_ZAKO, loader);
   EvaluateCharaRscAnimals(loader);
-  ResetIdleSlots(loader, CHARA_RSC_GROUP_GALLERY_VORDA);
-  ResetIdleSlots(loader, CHARA_RSC_GROUP_GALLERY_ZAKO);
-  ForActiveSlots(loader, CHARA_RSC_GROUP_DROP_WEAPON, [&](CActRscInfoBase* slot) {
-    const auto* drop = static_cast<const CActDropWeaponRscInfo*>(slot);
-    if (!InRange(drop->value, 0, kLastDropRecord) && !slot->TestState(RscStepDone(1) | RscStepDone(2))) {
-      slot->Reset();
-    }
-    return true;
-  });
-  CollectCharaRscCandidates(CHARA_RSC_GROUP_DROP_WEAPON, loader);
+  DropIdleSlots(loader, CHARA_RSC_GROUP_GALLERY_VORDA);
+  DropIdleSlots(loader, CHARA_RSC_GROUP_GALLERY_ZAKO);
+  SettleCharaRscDropWeapons(loader);
 }
 
 // ----------------------------------------------------------- watched unit ---

@@ -10,7 +10,9 @@
 // unit, the production family.
 //
 // All of it runs on the thread that steps the scene, under the loader's
-// lock; nothing here takes a reader's lock.
+// lock; nothing here takes a reader's lock: the fit test reads archive
+// sizes without the file-system lock (only a motion file redirected to
+// additional content asks through it, its size cached after the first).
 
 #include <cstdint>
 
@@ -40,6 +42,9 @@ bool CanLoadCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
 // --------------------------------------------------- the pass preparations ---
 // Mode 2, before the default preparation: idle Vorda and Common slots go,
 // and the gallery soldiers' phases follow their needed bit.
+// A slot that goes is reset only when it has no done step on either side;
+// one that still holds something gets a release posted and goes on a
+// later pass (the same in the completion and gallery preparation below).
 void PrepareCharaRscTalk(CharaRscLoader* loader);
 // Mode 7 outside the talk: slots the event scene claimed that never
 // finished and that no actor shows are given up.

@@ -29,7 +29,6 @@ namespace {
 constexpr int32_t kLastModelId = 21246;
 constexpr int32_t kLastTextureId = 43782;
 constexpr int32_t kLastWeaponPart = 3599;
-constexpr int32_t kVariantPart = 3593;
 constexpr int32_t kLastExtraPart = 467;
 constexpr int32_t kLastWeaponType = 124;
 constexpr int32_t kVoiceIdLimit = 239;
@@ -68,9 +67,7 @@ int32_t AppearancePair(int32_t row, int32_t costume, int32_t* model, int32_t* te
 int32_t WeaponPartCount(const CharaRscLoader* loader) { return loader->mode == kLoaderModeEvent ? 4 : 8; }
 
 int32_t WeaponPartPair(int32_t part, int32_t variant, int32_t* model, int32_t* texture) {
-  int32_t pair = ReadActorRscTableValue(GetActorRscTables(), WeaponPartPairTable, part);
-  if (pair >= 0 && part == kVariantPart) pair += variant;
-  return ResolvePairCell(pair, model, texture);
+  return ResolvePairCell(GetWeaponPartPairWithVariant(GetActorRscTables(), part, variant), model, texture);
 }
 
 int32_t WeaponPart(int32_t weaponId, int32_t i) {

@@ -278,6 +278,10 @@ bool CheckCharaRscPlayerWeapons(CharaRscLoader* loader);
 // Player 0's or 1's weapon pair (types and ids) as its equipment record
 // gives it; all -1 without a record.
 void ReadCharaRscPlayerWeapons(int32_t player, int32_t types[2], int32_t ids[2]);
+// Whether a Player slot's stored weapon pair differs from the one its
+// player's equipment record gives (left in `types`, `ids`; all -1 for a
+// slot of no player).
+bool CharaRscPlayerWeaponsDiffer(const CActPlayerRscInfo* slot, int32_t types[2], int32_t ids[2]);
 // The player's slot loads again with its current weapons: run as the work
 // of a scene's own job on reader 0, serial with the loader's own job. It
 // holds the loader's lock throughout and disarms a loader job still queued,

@@ -140,6 +140,14 @@ void EndCharaRscJob(CharaRscLoader* /*loader*/) {
 
 void ReadCharaRscPlayerWeapons(int32_t player, int32_t types[2], int32_t ids[2]) { PlayerWeapons(player, types, ids); }
 
+bool CharaRscPlayerWeaponsDiffer(const CActPlayerRscInfo* slot, int32_t types[2], int32_t ids[2]) {
+  PlayerWeapons(PlayerOfSlot(slot), types, ids);
+  for (int32_t w = 0; w < 2; ++w) {
+    if (slot->weaponTypes[w] != types[w] || slot->weaponIds[w] != ids[w]) return true;
+  }
+  return false;
+}
+
 // --------------------------------------------------------- the record ---
 
 CharaRscLoader::CharaRscLoader() {
@@ -467,14 +475,7 @@ void PrepareCharaRscPass(CharaRscLoader* loader) {
   CollectCharaRscCandidates(CHARA_RSC_GROUP_GUARD, loader);
   EvaluateCharaRscAnimals(loader);
   CollectCharaRscCandidates(CHARA_RSC_GROUP_TALK, loader);
-  const uint32_t drops = GetActRscInfoArrayCount(loader->groups.dropWeapon);
-  for (uint32_t i = 0; i < drops; ++i) {
-    CActDropWeaponRscInfo* slot = &loader->groups.dropWeapon[i];
-    if (slot->IsValid() && !InRange(slot->value, 0, 82) && !slot->TestState(RscStepDone(1) | RscStepDone(2))) {
-      slot->Reset();
-    }
-  }
-  CollectCharaRscCandidates(CHARA_RSC_GROUP_DROP_WEAPON, loader);
+  SettleCharaRscDropWeapons(loader);
 }
 
 // --------------------------------------------------------------- requests ---
@@ -727,14 +728,10 @@ bool CheckCharaRscPlayerWeapons(CharaRscLoader* loader) {
   const uint32_t count = GetActRscInfoArrayCount(loader->groups.player);
   for (uint32_t i = 0; i < count; ++i) {
     const CActPlayerRscInfo* slot = &loader->groups.player[i];
-    const int32_t player = PlayerOfSlot(slot);
-    if (!slot->IsValid() || player < 0) continue;
+    if (!slot->IsValid() || PlayerOfSlot(slot) < 0) continue;
     int32_t types[2];
     int32_t ids[2];
-    PlayerWeapons(player, types, ids);
-    for (int32_t w = 0; w < 2; ++w) {
-      if (slot->weaponTypes[w] != types[w] || slot->weaponIds[w] != ids[w]) differs = true;
-    }
+    if (CharaRscPlayerWeaponsDiffer(slot, types, ids)) differs = true;
   }
   if (differs) {
     loader->playerRefresh = 1;

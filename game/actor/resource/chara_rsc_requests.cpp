@@ -24,6 +24,7 @@
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_part_cells.h"
 #include "game/data/state/edit_work_block_hook.h"
+#include "game/data/state/edit_work_officer_ops.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/weapon_record.h"
 
@@ -81,22 +82,6 @@ bool PlayerSlotAnswers(CharaRscLoader* loader, int32_t id, int32_t costume, bool
 
 void SetDemandFlags(CActRscInfoBase* slot, uint32_t bits) {
   if (CharaRscDemand* demand = Demand(slot)) demand->flags |= bits;
-}
-
-// The group walk of the Vorda, Common, Guard, Animal and Arms requests:
-// the first active slot that matches, else the first free one.
-CActRscInfoBase* WalkGroup(CharaRscLoader* loader, int32_t group, int32_t id, int32_t costume) {
-  CActRscInfoBase* freeSlot = nullptr;
-  for (uint32_t i = 0; i < GroupCount(loader, group); ++i) {
-    CActRscInfoBase* slot = GetCharaRscGroupSlot(loader, group, i);
-    if (slot == nullptr) continue;
-    if (slot->IsValid()) {
-      if (slot->Matches(id, costume)) return slot;
-    } else if (freeSlot == nullptr) {
-      freeSlot = slot;
-    }
-  }
-  return freeSlot;
 }
 
 // The first active slot of a group that matches (id, costume) and is not
@@ -160,43 +145,35 @@ void DropUnlinkedHolder(CharaRscLoader* loader, CharaRscHolder* holder) {
   *holder = CharaRscHolder{};
 }
 
-void Prepare(CharaRscLoader* loader, CActRscInfoBase* slot) {
-  MarkRscInfoWantedSteps(loader, slot);
-  SetRscInfoSideBits(slot);
-}
-
 CActRscInfoBase* RequestVorda(CharaRscLoader* loader, int32_t id) {
-  CActRscInfoBase* found = WalkGroup(loader, CHARA_RSC_GROUP_VORDA, id, 0);
+  CActRscInfoBase* found = FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_VORDA, id, 0);
   if (found == nullptr || found->IsValid()) return found;
   auto* slot = static_cast<CActVordaRscInfo*>(found);
-  slot->charaId = id;
-  if (loader->mode == 7 || loader->mode == 2) slot->costume = GetAvailableCostume(CharaRow(id));
-  Prepare(loader, slot);
-  if (RowIsEdit(CharaRow(id))) slot->SetState(kRscAltModelPath | kRscWeaponSets);
+  const bool shown = loader->mode == 7 || loader->mode == 2;
+  ClaimCharaRscVordaSlot(loader, slot, id, shown ? GetAvailableCostume(CharaRow(id)) : slot->costume);
   return slot;
 }
 
 template <typename Info>
 CActRscInfoBase* RequestWithCostume(CharaRscLoader* loader, int32_t group, int32_t id, int32_t costume) {
-  CActRscInfoBase* found = WalkGroup(loader, group, id, costume);
+  CActRscInfoBase* found = FindCharaRscGroupSlot(loader, group, id, costume);
   if (found == nullptr || found->IsValid()) return found;
   auto* slot = static_cast<Info*>(found);
   slot->charaId = id;
   slot->costume = costume;
-  if (IsPartComposedChara(id)) slot->SetState(kRscAltModelPath);
-  Prepare(loader, slot);
+  ClaimCharaRscCostumeSlot(loader, slot);
   return slot;
 }
 
 CActRscInfoBase* RequestAnimal(CharaRscLoader* loader, int32_t id, int32_t costume) {
-  CActRscInfoBase* found = WalkGroup(loader, CHARA_RSC_GROUP_ANIMAL, id, costume);
+  CActRscInfoBase* found = FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_ANIMAL, id, costume);
   if (found == nullptr || found->IsValid()) return found;
   auto* slot = static_cast<CActAnimalRscInfo*>(found);
   const CharacterRecord* row = CharaRow(id);
   slot->charaId = id;
   slot->appearanceRow = RowAppearance(row);
   slot->motionType = RowMotionType(row);
-  Prepare(loader, slot);
+  ClaimCharaRscSlot(loader, slot);
   if (slot->motionType == 200 && slot->TestState(RscStepSide(0))) {
     SetDemandFlags(slot, kDemandGalleryAnimal);
     slot->SetState(RscStepSide(1));
@@ -205,11 +182,11 @@ CActRscInfoBase* RequestAnimal(CharaRscLoader* loader, int32_t id, int32_t costu
 }
 
 void RequestArms(CharaRscLoader* loader, int32_t id) {
-  CActRscInfoBase* found = WalkGroup(loader, CHARA_RSC_GROUP_ARMS, id, 0);
+  CActRscInfoBase* found = FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_ARMS, id, 0);
   if (found == nullptr || found->IsValid()) return;
   auto* slot = static_cast<CActArmsRscInfo*>(found);
   slot->charaId = id;
-  Prepare(loader, slot);
+  ClaimCharaRscSlot(loader, slot);
 }
 
 void RequestZako(CharaRscLoader* loader, int32_t group, int32_t id, int32_t costume, int32_t extra) {
@@ -234,7 +211,7 @@ void RequestZako(CharaRscLoader* loader, int32_t group, int32_t id, int32_t cost
   const bool appearanceBased = RowAppearance(row) >= 0 && !InRange(row->lookBytes[4], 0, 79) && !RowIsEdit(row);
   if (!appearanceBased && !InRange(extra, 0, 99)) slot->SetState(kRscAltModelPath);
   slot->weaponVariant = slot->GetWeaponId() == 4941 ? (costume == 8 ? 4 : costume) : 0;
-  Prepare(loader, slot);
+  ClaimCharaRscSlot(loader, slot);
 }
 
 // The part row (false: the edit officer's own record) of every type.
@@ -282,6 +259,23 @@ void MarkRscInfoWantedSteps(CharaRscLoader* loader, CActRscInfoBase* slot) {
     }
   }
   slot->SetState(bits);
+}
+
+void ClaimCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
+  MarkRscInfoWantedSteps(loader, slot);
+  SetRscInfoSideBits(slot);
+}
+
+void ClaimCharaRscVordaSlot(CharaRscLoader* loader, CActVordaRscInfo* slot, int32_t id, int32_t costume) {
+  slot->charaId = id;
+  slot->costume = costume;
+  ClaimCharaRscSlot(loader, slot);
+  if (RowIsEdit(CharaRow(id))) slot->SetState(kRscAltModelPath | kRscWeaponSets);
+}
+
+void ClaimCharaRscCostumeSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
+  if (IsPartComposedChara(slot->GetCharaId())) slot->SetState(kRscAltModelPath);
+  ClaimCharaRscSlot(loader, slot);
 }
 
 void SetRscInfoSideBits(CActRscInfoBase* slot) {
@@ -491,11 +485,7 @@ void FindOfficerRscEntry(int32_t officer, CharaRscLoader* loader, int32_t costum
       candidate = slot;
       // The preview shows the officer being edited: the record is copied
       // over it whenever that officer's slot is found ready.
-      EditWorkBlockView view;
-      if (GetEditBlock(&view) && view.preview != nullptr && InRange(view.currentOfficer, 0, kEditWorkOfficerCount - 1)) {
-        std::memcpy(const_cast<EditOfficerRecord*>(view.preview), &view.officers[view.currentOfficer],
-                    sizeof(EditOfficerRecord));
-      }
+      CopyCurrentEditOfficerToPreview();
     }
   }
   if (candidate == nullptr || CharaRow(id) == nullptr) return;
@@ -508,7 +498,7 @@ void FindOfficerRscEntry(int32_t officer, CharaRscLoader* loader, int32_t costum
     } else if (InRange(id, 100, 849) && IsPartComposedChara(id)) {
       candidate->SetState(kRscAltModelPath);
     }
-    Prepare(loader, candidate);
+    ClaimCharaRscSlot(loader, candidate);
   }
   if (CountCharaRscHolders(candidate->GetDynamicArea()) < 2) {
     CharaRscHolder* holder = AddCharaRscHolder(id, loader, 0, true);
@@ -539,7 +529,7 @@ void FindLoaderSubSlot(CharaRscLoader* loader, int32_t editSoldier, int32_t cost
     candidate->editSoldier = editSoldier;
     candidate->costume = costume;
     SetEditSoldierAppearance(candidate);
-    Prepare(loader, candidate);
+    ClaimCharaRscSlot(loader, candidate);
   }
   CharaRscHolder* holder = AddCharaRscHolder(kCharaRscEditSoldier, loader, 0, true);
   if (holder != nullptr) {
@@ -556,9 +546,9 @@ int32_t MarkCharaRscDemand(int32_t costume, int32_t id, CharaRscLoader* loader, 
   const int32_t category = GetCharaRscCategory(id, costume);
   if (loader != nullptr) {
     CActRscInfoBase* slot = nullptr;
-    if (category == CHARA_RSC_VORDA) slot = WalkGroup(loader, CHARA_RSC_GROUP_VORDA, id, 0);
-    if (category == CHARA_RSC_COMMON) slot = WalkGroup(loader, CHARA_RSC_GROUP_COMMON, id, costume);
-    if (category == CHARA_RSC_ANIMAL) slot = WalkGroup(loader, CHARA_RSC_GROUP_ANIMAL, id, costume);
+    if (category == CHARA_RSC_VORDA) slot = FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_VORDA, id, 0);
+    if (category == CHARA_RSC_COMMON) slot = FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_COMMON, id, costume);
+    if (category == CHARA_RSC_ANIMAL) slot = FindCharaRscGroupSlot(loader, CHARA_RSC_GROUP_ANIMAL, id, costume);
     if (CharaRscDemand* demand = slot != nullptr && slot->IsValid() ? Demand(slot) : nullptr) {
       if (category == CHARA_RSC_VORDA && (demand->flags & (1u << 2)) != 0 && mark == (1u << 3)) {
         demand->flags = (demand->flags & ~(1u << 2)) | (1u << 1) | (1u << 3);
@@ -804,7 +794,7 @@ void FindCharaRscSlot(CharaRscLoader* loader, int32_t charaId) {
   if (!slot->IsValid()) {
     slot->charaId = charaId;
     slot->costume = costume;
-    Prepare(loader, slot);
+    ClaimCharaRscSlot(loader, slot);
     if (RowIsEdit(row)) slot->SetState(kRscAltModelPath | kRscWeaponSets);
   }
   CharaRscHolder* holder = AddCharaRscHolder(charaId, loader, 0, false);

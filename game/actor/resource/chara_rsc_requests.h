@@ -24,6 +24,16 @@ struct ActorManager;
 void MarkRscInfoWantedSteps(CharaRscLoader* loader, CActRscInfoBase* slot);
 // The steps of the slot's character that lie on pass side 1 (only sets).
 void SetRscInfoSideBits(CActRscInfoBase* slot);
+// A free slot that has taken its character is claimed: its wanted steps
+// and their sides are set.
+void ClaimCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
+// A free Vorda slot is claimed for character `id` in `costume`; an edit
+// officer is shown from its edit parts and weapon sets.
+void ClaimCharaRscVordaSlot(CharaRscLoader* loader, CActVordaRscInfo* slot, int32_t id, int32_t costume);
+// A free slot keyed by character and costume (Common, Guard), whose
+// character and costume are stored, is claimed; a character composed of
+// parts is shown from them.
+void ClaimCharaRscCostumeSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
 // The look of designed soldier `n` (0..99); -1 without one.
 int32_t GetEditSoldierLook(int32_t n);
 // A GalleryZako slot takes its soldier's appearance row.

@@ -102,6 +102,21 @@ CActRscInfoBase* GetActiveCharaRscSlot(const CharaRscLoader* loader, int32_t gro
   return slot != nullptr && slot->IsValid() ? slot : nullptr;
 }
 
+CActRscInfoBase* FindCharaRscGroupSlot(const CharaRscLoader* loader, int32_t group, int32_t id, int32_t key) {
+  if (loader == nullptr || group < 0 || group >= CHARA_RSC_GROUP_COUNT) return nullptr;
+  CActRscInfoBase* freeSlot = nullptr;
+  for (uint32_t i = 0; i < loader->groupCounts[group]; ++i) {
+    CActRscInfoBase* slot = GetCharaRscGroupSlot(loader, group, i);
+    if (slot == nullptr) continue;
+    if (slot->IsValid()) {
+      if (slot->Matches(id, key)) return slot;
+    } else if (freeSlot == nullptr) {
+      freeSlot = slot;
+    }
+  }
+  return freeSlot;
+}
+
 bool AllocateCharaRscGroups(CharaRscLoader* loader) {
   if (loader == nullptr) return false;
   CharaRscSlotGroups& g = loader->groups;
@@ -688,6 +703,14 @@ void ClearDropWeaponSlotRecord(CharaRscLoader* loader, int32_t record) {
   ForActive(loader->groups.dropWeapon, [record](CActDropWeaponRscInfo* slot) {
     if (slot->value == record) slot->value = -1;
   });
+}
+
+void SettleCharaRscDropWeapons(CharaRscLoader* loader) {
+  if (loader == nullptr) return;
+  ForActive(loader->groups.dropWeapon, [](CActDropWeaponRscInfo* slot) {
+    if (!InRange(slot->value, 0, 82) && !slot->TestState(RscStepDone(1) | RscStepDone(2))) slot->Reset();
+  });
+  CollectCharaRscCandidates(CHARA_RSC_GROUP_DROP_WEAPON, loader);
 }
 
 bool FindCharaRscDropWeaponSlot(int32_t weaponId) {

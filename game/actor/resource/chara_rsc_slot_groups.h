@@ -19,6 +19,9 @@
 CActRscInfoBase* GetCharaRscGroupSlot(const CharaRscLoader* loader, int32_t group, uint32_t i);
 // Slot i when it is active (IsValid).
 CActRscInfoBase* GetActiveCharaRscSlot(const CharaRscLoader* loader, int32_t group, uint32_t i);
+// The first active slot of a group that matches (id, key), else its first
+// free slot; null when every slot is active and none matches.
+CActRscInfoBase* FindCharaRscGroupSlot(const CharaRscLoader* loader, int32_t group, int32_t id, int32_t key);
 // Allocates every group with its count; false when one could not be had.
 bool AllocateCharaRscGroups(CharaRscLoader* loader);
 // Resets every slot and frees every group, Guard first and Player last.
@@ -106,6 +109,10 @@ bool FindAssignedCharaRscSlot(int32_t animal);
 int32_t AddCharaRscAnimalRequester(CharaRscLoader* loader, int32_t id, int32_t animal);
 void RemoveCharaRscAnimalRequester(int32_t id);
 void ClearDropWeaponSlotRecord(CharaRscLoader* loader, int32_t record);
+// The pass's dropped weapons: a slot whose drop record is gone (outside
+// 0..82) and that holds nothing of steps 1 and 2 is reset; then the phases
+// of every active slot advance.
+void SettleCharaRscDropWeapons(CharaRscLoader* loader);
 bool FindCharaRscDropWeaponSlot(int32_t weaponId);
 bool HasLoaderEntryForId(int32_t charaId);
 bool IsCharaRscWeaponMatch(const CActVordaRscInfo* slot, int32_t charaId);

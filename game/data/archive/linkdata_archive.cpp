@@ -265,6 +265,13 @@ uint32_t GetLinkDataFileSize(int32_t id) {
   return size;
 }
 
+bool PeekLinkDataFileSize(int32_t id, uint32_t* size) {
+  *size = 0;
+  if (!IsValidId(id) || GetLinkDataPackByte(id) != 0) return false;
+  *size = GetLinkDataFileTable()->entries[id].unpackedSize;
+  return true;
+}
+
 uint32_t GetDlcFileSize(LinkDataFileTable* table, int32_t id) {
   if (table == nullptr || !IsDlcFileId(id)) return 0;
   uint32_t& cached = table->dlcSizes[id - kFirstDlcFileId];

@@ -104,6 +104,11 @@ void* ReadLinkDataEntry(LinkDataFileTable* table, int32_t id, void* buffer, uint
 // The unpacked size of `id` (a redirected id: its file's size); 0 for a
 // missing file or an id outside 0..75,606. Under the file-system lock.
 uint32_t GetLinkDataFileSize(int32_t id);
+// The unpacked size of an archive id without the file-system lock: the
+// entry table is fixed once InitFileSystem has run, so a caller that must
+// not wait for another reader's whole read asks here. False (size 0) for a
+// redirected id, whose size only the locked query can give.
+bool PeekLinkDataFileSize(int32_t id, uint32_t* size);
 // The size of the additional-content file of `id` through the redirect,
 // cached once known; 0 when it cannot be had (asked again next time).
 uint32_t GetDlcFileSize(LinkDataFileTable* table, int32_t id);

@@ -56,7 +56,7 @@ struct EditWorkBlockView {
   // The parts the actor resources read. Optional: a shell that does not
   // describe one leaves it null (or the index -1), and the readers of that
   // part answer as for a missing record.
-  const EditOfficerRecord* preview = nullptr;   // the record being edited
+  EditOfficerRecord* preview = nullptr;         // the record being edited
   int32_t currentOfficer = -1;                  // its edit index, -1 none
   const int16_t* soldierAppearanceRows = nullptr;  // kEditSoldierAppearanceRowCount
   const uint8_t* partCells = nullptr;           // kEditPartCellTableBytes (edit_part_cells.h)

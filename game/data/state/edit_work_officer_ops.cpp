@@ -3,6 +3,7 @@
 // Sections: body-size factor, reference comparison, record resets.
 
 #include <cmath>
+#include <cstring>
 
 #include "game/data/state/created_officer_ops.h"
 #include "game/data/state/edit_army_record.h"
@@ -98,3 +99,11 @@ bool ResetEditWorkRecord(int32_t type, int32_t index) {
 }
 
 bool ResetEditWorkHorse40() { return ResetEditWorkRecord(EDIT_WORK_HORSE, kEditWorkResetHorse); }
+
+bool CopyCurrentEditOfficerToPreview() {
+  EditWorkBlockView view;
+  if (!GetEditWorkBlock(&view) || view.preview == nullptr || view.officers == nullptr) return false;
+  if (view.currentOfficer < 0 || view.currentOfficer >= kEditWorkOfficerCount) return false;
+  std::memcpy(view.preview, &view.officers[view.currentOfficer], sizeof(EditOfficerRecord));
+  return true;
+}

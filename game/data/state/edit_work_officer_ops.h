@@ -53,3 +53,7 @@ bool IsWorkOfficerUnchanged(int32_t n);
 bool ResetEditWorkRecord(int32_t type, int32_t index);
 // The defaults of work horse 40.
 bool ResetEditWorkHorse40();
+// Copies the current officer (the block's current edit index) over the
+// preview record, which the editor's characters are shown from. False,
+// nothing copied, without the block, a preview or a current officer.
+bool CopyCurrentEditOfficerToPreview();

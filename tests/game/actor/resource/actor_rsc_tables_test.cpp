@@ -137,6 +137,18 @@ TEST_F(RscTablesTest, WeaponPartSubstitutesTakeTheFirstMatchingPair) {
   EXPECT_EQ(FindWeaponPartSubstitute(tables_.get(), 6, 10), 6);
 }
 
+// Only part 3,593 follows the weapon's variant; an empty cell stays empty.
+TEST_F(RscTablesTest, TheVariantPartsPairFollowsTheWeaponVariant) {
+  PutI16(WeaponPartPairTable, 3593, 400);
+  PutI16(WeaponPartPairTable, 3592, 300);
+  PutI16(WeaponPartPairTable, 3594, -1);
+  EXPECT_EQ(GetWeaponPartPairWithVariant(tables_.get(), 3593, 2), 402);
+  EXPECT_EQ(GetWeaponPartPairWithVariant(tables_.get(), 3592, 2), 300);
+  EXPECT_EQ(GetWeaponPartPairWithVariant(tables_.get(), 3594, 2), -1);
+  PutI16(WeaponPartPairTable, 3593, -1);
+  EXPECT_EQ(GetWeaponPartPairWithVariant(tables_.get(), 3593, 2), -1);
+}
+
 TEST_F(RscTablesTest, PairsTrainingMotionsAndRandomParts) {
   PutI16(RscPairTable, 2 * 42489, 21246);
   PutI16(RscPairTable, 2 * 42489 + 1, -1);

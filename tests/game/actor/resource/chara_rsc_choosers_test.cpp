@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "game/actor/resource/actor_rsc_tables.h"
@@ -107,29 +110,35 @@ class ChooserTest : public CharaRscLoaderTest {
 
 // ------------------------------------------------------------ the battle ---
 
+// A first candidate at `score`, optionally followed by a near one (score
+// 100): a near first candidate stops the walk on itself; a fallback
+// (9,000 up to 10,000) does not, so a later near candidate still wins.
 TEST_F(ChooserTest, BattleLoadByScore) {
   struct Case {
     float score;
-    bool loads;
+    bool laterNear;
+    int32_t loaded;  // the candidate loaded: 0 the first, 1 the later, -1 none
   } cases[] = {
-      {8999.0f, true},    // near
-      {9000.0f, true},    // the lowest fallback
-      {9999.0f, true},    // still a fallback
-      {10000.0f, false},  // skipped
-      {50000.0f, false},
+      {8999.0f, false, 0},  {8999.0f, true, 0},    // near: the walk stops on it
+      {9000.0f, false, 0},  {9000.0f, true, 1},    // the lowest fallback
+      {9999.0f, false, 0},  {9999.0f, true, 1},    // still a fallback
+      {10000.0f, false, -1}, {10000.0f, true, 1},  // skipped
+      {50000.0f, false, -1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.score);
+    SCOPED_TRACE(testing::Message() << c.score << (c.laterNear ? " then near" : ""));
     ResetCharaRscRequests(loader_);
     ClearCharaRscCandidates(&loader_->candidates);
     infos_[0].ClearAllState();
-    ChooserTestInfo* slot = Candidate(0, 3, c.score);
-    EXPECT_EQ(ChooseCharaRscRequests(loader_), c.loads);
+    infos_[1].ClearAllState();
+    ChooserTestInfo* slots[2] = {Candidate(0, 3, c.score), nullptr};
+    if (c.laterNear) slots[1] = Candidate(1, 3, 100.0f);
+    EXPECT_EQ(ChooseCharaRscRequests(loader_), c.loaded >= 0);
     const std::vector<CharaRscRequest> posted = Posted();
-    ASSERT_EQ(posted.size(), c.loads ? 1u : 0u);
-    if (c.loads) {
+    ASSERT_EQ(posted.size(), c.loaded >= 0 ? 1u : 0u);
+    if (c.loaded >= 0) {
       EXPECT_EQ(posted[0].kind, CHARA_RSC_REQUEST_LOAD);
-      EXPECT_EQ(posted[0].slot, slot);
+      EXPECT_EQ(posted[0].slot, slots[c.loaded]);
     }
   }
 }
@@ -142,6 +151,28 @@ TEST_F(ChooserTest, ANearCandidateStopsTheWalkBeforeALaterFallback) {
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].slot, near);
   EXPECT_NE(posted[0].slot, fallback);
+}
+
+// An animal candidate is taken at once when it fits, whatever its demand;
+// one that does not fit is passed over and never needs room.
+TEST_F(ChooserTest, AnAnimalCandidateLoadsAtOnceWhenItFits) {
+  for (bool fits : {true, false}) {
+    SCOPED_TRACE(fits);
+    ResetCharaRscRequests(loader_);
+    ClearCharaRscCandidates(&loader_->candidates);
+    for (ChooserTestInfo& info : infos_) info.ClearAllState();
+    ChooserTestInfo* animal = Candidate(0, 1, 50000.0f);  // a score that is otherwise skipped
+    animal->animal = 12;
+    if (!fits) CannotFit(animal);
+    ChooserTestInfo* near = Candidate(1, 3, 100.0f);
+    Candidate(2, 3, 12000.0f, true);  // would give room
+    EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+    const std::vector<CharaRscRequest> posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].kind, CHARA_RSC_REQUEST_LOAD);
+    EXPECT_EQ(posted[0].slot, fits ? animal : near);
+  }
+  infos_[0].animal = -1;
 }
 
 TEST_F(ChooserTest, ReleasesStopAtHalfTheRequestCount) {
@@ -190,6 +221,60 @@ TEST_F(ChooserTest, MakingRoomReleasesTheLastNonUrgentFarCandidateWithADoneStep)
   EXPECT_EQ(posted[0].slot, last);
   EXPECT_NE(posted[0].slot, early);
   EXPECT_FALSE(last->TestState(RscStepsMask(RscStepReleaseSuppress(0))));
+}
+
+// Without a candidate to stop on, making room takes the far candidate
+// (score 9,000 or more, lower level than the needing one), else the near
+// one (below 9,000, and a lower level or a score more than 5,000 above the
+// needing one's); an urgent needing candidate stops on any non-urgent one.
+TEST_F(ChooserTest, MakingRoomWithoutAStopTakesTheFarThenTheNearCandidate) {
+  constexpr uint32_t kWatched = 0x2;  // urgent whatever its level
+  struct Donor {
+    int32_t level;
+    float score;
+    uint32_t flags;
+  };
+  struct Case {
+    const char* name;
+    int32_t needLevel;
+    std::vector<Donor> donors;  // candidates 1.., each with a done step
+    int32_t released;           // the donor released; -1 none
+  } cases[] = {
+      {"far only", 5, {{3, 12000.0f, kWatched}}, 0},
+      {"far before a later near", 5, {{3, 12000.0f, kWatched}, {3, 500.0f, 0}}, 0},
+      {"a far one needs a lower level", 5, {{5, 12000.0f, kWatched}}, -1},
+      {"near by a lower level", 5, {{3, 500.0f, 0}}, 0},
+      {"near by a score 5,000 above", 5, {{6, 5101.0f, 0}}, 0},
+      {"a score only 5,000 above", 5, {{6, 5100.0f, 0}}, -1},
+      {"near and urgent", 5, {{3, 500.0f, kWatched}}, 0},
+      // From the end: the far one is passed, the walk stops on the one below
+      // 9,000 before the far one could be taken.
+      {"an urgent need stops on a candidate below 9,000", 9, {{6, 500.0f, 0}, {3, 12000.0f, kWatched}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCharaRscRequests(loader_);
+    ClearCharaRscCandidates(&loader_->candidates);
+    for (ChooserTestInfo& info : infos_) info.ClearAllState();
+    ChooserTestInfo* needing = Candidate(0, c.needLevel, 100.0f);
+    CannotFit(needing);
+    std::vector<ChooserTestInfo*> donors;
+    for (size_t i = 0; i < c.donors.size(); ++i) {
+      const Donor& d = c.donors[i];
+      ChooserTestInfo* donor = Candidate(static_cast<int32_t>(i) + 1, d.level, d.score, true, d.flags);
+      donor->SetState(RscStepReleaseSuppress(0));
+      donors.push_back(donor);
+    }
+    EXPECT_EQ(ChooseCharaRscRequests(loader_), c.released >= 0);
+    const std::vector<CharaRscRequest> posted = Posted();
+    ASSERT_EQ(posted.size(), c.released >= 0 ? 1u : 0u);
+    if (c.released >= 0) {
+      ChooserTestInfo* donor = donors[static_cast<size_t>(c.released)];
+      EXPECT_EQ(posted[0].kind, CHARA_RSC_REQUEST_RELEASE);
+      EXPECT_EQ(posted[0].slot, donor);
+      EXPECT_FALSE(donor->TestState(RscStepReleaseSuppress(0)));
+    }
+  }
 }
 
 TEST_F(ChooserTest, AFittingNearCandidateLoadsAndMakesNoRoom) {
@@ -269,6 +354,40 @@ TEST_F(ChooserTest, TheWatchReleasesTheFarthestUnwatchedCandidate) {
   EXPECT_FALSE(ChooseCharaRscRequests(loader_));
 }
 
+TEST_F(ChooserTest, TheWatchPrefersTheLaterOfEqualScoresAndNeverANegativeOne) {
+  loader_->mode = 1;
+  loader_->watchedUnit = 3;
+  actorServices_->eventKind = [] { return 2; };
+  actorServices_->eventCastMotionBytes = [](int32_t) { return 4096; };
+  struct Case {
+    const char* name;
+    std::vector<float> scores;
+    int32_t released;  // -1 none
+  } cases[] = {
+      {"a tie", {7000.0f, 7000.0f}, 1},
+      {"the larger first", {7001.0f, 7000.0f}, 0},
+      {"negative only", {-5.0f, -1.0f}, -1},
+      {"negative after zero", {0.0f, -1.0f}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCharaRscRequests(loader_);
+    ClearCharaRscCandidates(&loader_->candidates);
+    for (ChooserTestInfo& info : infos_) info.ClearAllState();
+    for (size_t i = 0; i < c.scores.size(); ++i) {
+      ChooserTestInfo* slot = Candidate(static_cast<int32_t>(i), 3, c.scores[i], true);
+      slot->ClearState(RscStepWanted(kVoiceStep));
+      slot->SetState(RscStepsMask(RscStepReleaseSuppress(0)));  // nothing for step 4 to take
+    }
+    EXPECT_EQ(ChooseCharaRscRequests(loader_), c.released >= 0);
+    const std::vector<CharaRscRequest> posted = Posted();
+    ASSERT_EQ(posted.size(), c.released >= 0 ? 1u : 0u);
+    if (c.released >= 0) {
+      EXPECT_EQ(posted[0].slot, &infos_[c.released]);
+    }
+  }
+}
+
 TEST_F(ChooserTest, DroppedWeaponsReleaseThenLoadBeforeAnyCandidate) {
   CActDropWeaponRscInfo* kept = &loader_->groups.dropWeapon[0];
   CActDropWeaponRscInfo* gone = &loader_->groups.dropWeapon[1];
@@ -300,6 +419,44 @@ TEST_F(ChooserTest, TheTalkReleasesUpToHalfTheRequestsThenLoadsEveryCandidate) {
   EXPECT_EQ(posted[5].slot, &infos_[7]);
   EXPECT_EQ(posted[6].slot, &infos_[8]);
   EXPECT_EQ(posted[6].kind, CHARA_RSC_REQUEST_LOAD);
+}
+
+// The talk's own part: the Talk slot first; when it posted nothing, the
+// gallery soldiers' releases, and only without one the first soldier load.
+TEST_F(ChooserTest, TheTalkServesItsTalkSlotThenTheGallerySoldiers) {
+  loader_->mode = 2;
+  CActTalkRscInfo* talk = &loader_->groups.talk[0];
+  CActGalleryZakoRscInfo* loaded = &loader_->groups.galleryZako[0];
+  CActGalleryZakoRscInfo* wanted = &loader_->groups.galleryZako[1];
+  Row(101);
+  Row(102);
+  loaded->charaId = 101;
+  wanted->charaId = 102;
+  loaded->SetState(RscStepWanted(kVoiceStep) | RscStepDone(kVoiceStep));
+  wanted->SetState(RscStepWanted(kVoiceStep));
+  talk->valid = 1;
+  talk->SetState(RscStepWanted(kVoiceStep));
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].slot, talk);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_LOAD);
+  // The talk slot loaded and kept: the soldier release, not its load.
+  ResetCharaRscRequests(loader_);
+  talk->SetState(RscStepDone(kVoiceStep) | RscStepReleaseSuppress(kVoiceStep));
+  talk->ClearState(kRscQueued);
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].slot, loaded);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_RELEASE);
+  // Nothing to release: the first soldier that wants a load.
+  ResetCharaRscRequests(loader_);
+  loaded->ClearState(RscStepDone(kVoiceStep) | kRscQueued);
+  loaded->SetState(RscStepDone(kVoiceStep) | RscStepReleaseSuppress(kVoiceStep));
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].slot, wanted);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_LOAD);
+  talk->valid = 0;
 }
 
 TEST_F(ChooserTest, TheTalkPreparationDropsIdleSlotsAndPhasesTheGallerySoldiers) {
@@ -350,6 +507,42 @@ TEST_F(ChooserTest, TheGalleryReleasesBeforeItLoadsOneSlotAPass) {
 }
 
 // ------------------------------------------------------------- the event ---
+
+// Step 1 of the event chooser, before any holder: a player whose step 11
+// is done gets its release (kind 3) and then its load (kind 2); otherwise
+// the second player, while not fully loaded, gets a load (kind 0).
+TEST_F(ChooserTest, TheEventSceneServesThePlayersFirst) {
+  loader_->mode = 7;
+  Row(101)->officer = 6;
+  CharaRscHolder* holder = AddCharaRscHolder(101, loader_, 4, false);
+  ASSERT_NE(holder, nullptr);
+  holder->actor = 12;
+  CActPlayerRscInfo* first = &loader_->groups.player[0];
+  CActPlayerRscInfo* second = &loader_->groups.player[1];
+  first->charaId = 2308;
+  second->charaId = 2309;
+  first->SetState(RscStepWanted(11) | RscStepDone(11));
+  second->SetState(RscStepWanted(kVoiceStep));
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 2u);
+  EXPECT_EQ(Posted()[0].slot, first);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_PLAYER_RELEASE);
+  EXPECT_EQ(Posted()[1].slot, first);
+  EXPECT_EQ(Posted()[1].kind, CHARA_RSC_REQUEST_PLAYER_LOAD);
+  // Step 11 no longer done: the second player loads, and nothing else.
+  ResetCharaRscRequests(loader_);
+  first->ClearState(RscStepDone(11) | kRscQueued);
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].slot, second);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_LOAD);
+  // Fully loaded: the holders' turn.
+  ResetCharaRscRequests(loader_);
+  second->SetState(RscStepDone(kVoiceStep));
+  second->ClearState(kRscQueued);
+  ChooseCharaRscRequests(loader_);
+  for (const CharaRscRequest& r : Posted()) EXPECT_NE(r.slot, static_cast<CActRscInfoBase*>(second));
+}
 
 TEST_F(ChooserTest, InTheEventSceneOnlyHoldersWithAnActorClaimVordaSlots) {
   loader_->mode = 7;
@@ -434,6 +627,75 @@ TEST_F(ChooserTest, TheEventCompletionGivesUpUnfinishedSlotsNobodyShows) {
   EXPECT_EQ(loader_->holderCounts[100], 0);
 }
 
+// A load can stop half way (steps 0 and 1 done, step 2 failed): a slot
+// given up then still holds references. It is released, not reset, and
+// given up once the release has run.
+TEST_F(ChooserTest, ASlotGivenUpWithDoneStepsIsReleasedFirst) {
+  struct Case {
+    const char* name;
+    int32_t mode;
+    bool holder;  // the event completion: a holder without an actor
+  } cases[] = {{"event completion", 7, true}, {"talk preparation", 2, false}};
+  Row(100)->officer = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCharaRscRequests(loader_);
+    loader_->mode = c.mode;
+    CActVordaRscInfo* slot = &loader_->groups.vorda[0];
+    slot->charaId = 100;
+    // Step 0 done (its release suppressed by the phase), step 1 open.
+    slot->SetState(RscStepWanted(0) | RscStepDone(0) | RscStepReleaseSuppress(0) | RscStepWanted(1));
+    CharaRscHolder* holder = c.holder ? Hold(slot, 100, 3, -1) : nullptr;
+    if (c.holder) {
+      ASSERT_NE(holder, nullptr);
+      CompleteCharaRscEventSlots(loader_);
+    } else {
+      PrepareCharaRscTalk(loader_);
+    }
+    ASSERT_TRUE(slot->IsValid());
+    ASSERT_EQ(Posted().size(), 1u);
+    EXPECT_EQ(Posted()[0].slot, slot);
+    EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_RELEASE);
+    EXPECT_FALSE(slot->TestState(RscStepReleaseSuppress(0)));
+    if (c.holder) {
+      EXPECT_TRUE(IsCharaRscHolderInUse(*holder));
+    }
+    // Released: the next pass gives it up.
+    ResetCharaRscRequests(loader_);
+    slot->ClearState(RscStepDone(0) | kRscQueued);
+    if (c.holder) {
+      CompleteCharaRscEventSlots(loader_);
+    } else {
+      PrepareCharaRscTalk(loader_);
+    }
+    EXPECT_FALSE(slot->IsValid());
+    EXPECT_TRUE(Posted().empty());
+    if (c.holder) {
+      EXPECT_FALSE(IsCharaRscHolderInUse(*holder));
+    }
+  }
+}
+
+// Of the Common slots, the completion gives up only those the event scene
+// claimed.
+TEST_F(ChooserTest, TheEventCompletionGivesUpOnlyTheCommonSlotsItClaimed) {
+  loader_->mode = 7;
+  Row(200)->kind = 500;
+  CActCommonRscInfo* claimed = &loader_->groups.common[0];
+  CActCommonRscInfo* other = &loader_->groups.common[1];
+  claimed->charaId = other->charaId = 200;
+  claimed->costume = 0;
+  other->costume = 1;
+  claimed->SetState(RscStepWanted(0) | kRscEventClaimed);
+  other->SetState(RscStepWanted(0));
+  CharaRscHolder* holder = Hold(claimed, 200, 3, -1);
+  ASSERT_NE(holder, nullptr);
+  CompleteCharaRscEventSlots(loader_);
+  EXPECT_FALSE(claimed->IsValid());
+  EXPECT_FALSE(IsCharaRscHolderInUse(*holder));
+  EXPECT_TRUE(other->IsValid());
+}
+
 TEST_F(ChooserTest, TheEventSceneClaimsACommonSlotAndReleasesItWhenNobodyShowsIt) {
   loader_->mode = 7;
   Row(200)->kind = 500;  // no officer, a common appearance row
@@ -456,6 +718,43 @@ TEST_F(ChooserTest, TheEventSceneClaimsACommonSlotAndReleasesItWhenNobodyShowsIt
   }
   ASSERT_TRUE(IsCharaRscSlotLoaded(slot));
   holder->actor = -1;
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(Posted().size(), 1u);
+  EXPECT_EQ(Posted()[0].slot, slot);
+  EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_RELEASE);
+}
+
+TEST_F(ChooserTest, AnEventCommonSlotStaysWhileAnyOfItsHoldersShowsIt) {
+  loader_->mode = 7;
+  Row(200)->kind = 500;  // no officer, a common appearance row
+  ASSERT_NE(Actor(20), nullptr);
+  ASSERT_NE(Actor(21), nullptr);
+  CharaRscHolder* first = AddCharaRscHolder(200, loader_, 3, false);
+  CharaRscHolder* second = AddCharaRscHolder(200, loader_, 4, false);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->actor = 20;
+  second->actor = 21;
+  EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+  CActCommonRscInfo* slot = &loader_->groups.common[0];
+  ASSERT_TRUE(slot->IsValid());
+  CompleteCharaRscRequests(loader_, true);
+  for (int32_t k = 0; k < kRscStepCount; ++k) {
+    if (slot->TestState(RscStepWanted(k))) slot->SetState(RscStepDone(k));
+  }
+  ASSERT_TRUE(IsCharaRscSlotLoaded(slot));
+  // The loaded slot takes the second holder too, once, and tells its actor.
+  EXPECT_FALSE(ChooseCharaRscRequests(loader_));
+  EXPECT_FALSE(ChooseCharaRscRequests(loader_));
+  ASSERT_EQ(CountCharaRscHolders(slot->holders), 2);
+  EXPECT_EQ(slot->holders[1], second);
+  EXPECT_EQ(HoldFlags(21) & kRscHoldLoaded, kRscHoldLoaded);
+  EXPECT_FALSE(loader_->groups.common[1].IsValid());
+  // The first actor goes: the second still shows the slot.
+  first->actor = -1;
+  EXPECT_FALSE(ChooseCharaRscRequests(loader_));
+  EXPECT_TRUE(Posted().empty());
+  second->actor = -1;
   EXPECT_TRUE(ChooseCharaRscRequests(loader_));
   ASSERT_EQ(Posted().size(), 1u);
   EXPECT_EQ(Posted()[0].slot, slot);
@@ -490,6 +789,70 @@ TEST_F(ChooserTest, TheEditGalleryCopiesTheSelectedOfficerOverThePreviewWhenItLo
   ASSERT_EQ(Posted().size(), 1u);
   EXPECT_EQ(Posted()[0].kind, CHARA_RSC_REQUEST_LOAD);
   EXPECT_EQ(std::memcmp(&edit_->preview, &edit_->officers[4], sizeof(EditOfficerRecord)), 0);
+}
+
+// After the edit officer's own load: its release, then every soldier
+// release, then one animal release, then one soldier load before any
+// animal load; each pass stops at the first step that posted.
+TEST_F(ChooserTest, TheEditGalleryReleasesBeforeItLoadsSoldiersThenAnimals) {
+  loader_->mode = 9;
+  CActGalleryVordaRscInfo* officer = &loader_->groups.galleryVorda[0];
+  CActGalleryZakoRscInfo* soldiers[2] = {&loader_->groups.galleryZako[0], &loader_->groups.galleryZako[1]};
+  CActAnimalRscInfo* animal = &loader_->groups.animal[0];
+  Row(100)->officer = 5;
+  Row(101);
+  Row(102);
+  Row(103);
+  officer->charaId = 100;
+  soldiers[0]->charaId = 101;
+  soldiers[1]->charaId = 102;
+  animal->charaId = 103;
+  ASSERT_TRUE(animal->IsValid());
+  const uint64_t loadedVoice = RscStepWanted(kVoiceStep) | RscStepDone(kVoiceStep);
+  officer->SetState(loadedVoice);
+  for (CActGalleryZakoRscInfo* soldier : soldiers) soldier->SetState(loadedVoice);
+  animal->SetState(loadedVoice);
+  auto pass = [&](std::vector<const CActRscInfoBase*> slots, int32_t kind) {
+    ResetCharaRscRequests(loader_);
+    for (CActRscInfoBase* s : {static_cast<CActRscInfoBase*>(officer), static_cast<CActRscInfoBase*>(soldiers[0]),
+                               static_cast<CActRscInfoBase*>(soldiers[1]), static_cast<CActRscInfoBase*>(animal)}) {
+      s->ClearState(kRscQueued);
+    }
+    EXPECT_TRUE(ChooseCharaRscRequests(loader_));
+    const std::vector<CharaRscRequest> posted = Posted();
+    ASSERT_EQ(posted.size(), slots.size());
+    for (size_t i = 0; i < slots.size(); ++i) {
+      EXPECT_EQ(posted[i].slot, slots[i]);
+      EXPECT_EQ(posted[i].kind, kind);
+    }
+  };
+  {
+    SCOPED_TRACE("the officer's release");
+    pass({officer}, CHARA_RSC_REQUEST_RELEASE);
+  }
+  officer->ClearAllState();
+  officer->charaId = -1;
+  {
+    SCOPED_TRACE("every soldier release");
+    pass({soldiers[0], soldiers[1]}, CHARA_RSC_REQUEST_RELEASE);
+  }
+  soldiers[0]->ClearState(RscStepDone(kVoiceStep));
+  soldiers[1]->ClearState(RscStepDone(kVoiceStep));
+  {
+    SCOPED_TRACE("the animal release");
+    pass({animal}, CHARA_RSC_REQUEST_RELEASE);
+  }
+  animal->ClearState(RscStepDone(kVoiceStep));
+  {
+    SCOPED_TRACE("one soldier load");
+    pass({soldiers[0]}, CHARA_RSC_REQUEST_LOAD);
+  }
+  soldiers[0]->SetState(RscStepDone(kVoiceStep) | RscStepReleaseSuppress(kVoiceStep));
+  soldiers[1]->SetState(RscStepDone(kVoiceStep) | RscStepReleaseSuppress(kVoiceStep));
+  {
+    SCOPED_TRACE("then the animal load");
+    pass({animal}, CHARA_RSC_REQUEST_LOAD);
+  }
 }
 
 // ------------------------------------------------------------ the fit test ---
@@ -575,6 +938,30 @@ TEST_F(ChooserTest, MotionsFitTheLastFreeBlockOfTheMotionPool) {
   FreeMotionArena(&pool);
 }
 
+// A reader holds the file-system lock for a whole file read; the fit test,
+// run under the loader's lock on the scene thread, must not wait for it.
+TEST_F(ChooserTest, TheMotionFitTestDoesNotWaitForTheFileSystemLock) {
+  ChooserTestInfo* slot = &infos_[0];
+  slot->chara = 100;
+  Row(100)->typeCode = 150;
+  for (int32_t r = 0; r < 8; ++r) PutTable(CharaMotionIdTable, r * kMotionTypeRowLength + 150, 500);
+  slot->SetState(RscStepWanted(1));
+  SetMotionFileSize(500, 64);
+  MotionBlockPool& pool = GetActorRscSet()->motions.poolA;
+  ASSERT_TRUE(InitMotionArena(4096, &pool));
+  EnterFileSystemLock();  // a reader in the middle of its read
+  std::promise<bool> fits;
+  std::future<bool> answer = fits.get_future();
+  std::thread scene([&] { fits.set_value(CanLoadCharaRscSlot(loader_, slot)); });
+  // Bounded, so a fit test that waits fails here instead of hanging.
+  const bool answered = answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  LeaveFileSystemLock();
+  scene.join();
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(answer.get());
+  FreeMotionArena(&pool);
+}
+
 TEST_F(ChooserTest, BuiltInMotionsCostNothingUnlessTheFirstIsAskedFor) {
   ChooserTestInfo* slot = &infos_[0];
   slot->chara = 100;
@@ -611,18 +998,18 @@ TEST_F(ChooserTest, TheWatchedUnitNeedsItsCastMotionMemory) {
 
 // ------------------------------------------------------ the production family ---
 
-TEST_F(ChooserTest, TheProgramsLoaderTakesTheChooserFamily) {
+// The family's watch test asks about the loader's own watched unit.
+TEST_F(ChooserTest, TheProgramsLoaderWatchesItsWatchedUnit) {
   DestroyCharaRscLoader();
   CharaRscLoader* loader = CreateCharaRscLoader();
   ASSERT_NE(loader, nullptr);
   loader_ = loader;
-  EXPECT_EQ(loader->ops.choose, &ChooseCharaRscRequests);
-  EXPECT_EQ(loader->ops.runRequests, &RunCharaRscRequests);
-  EXPECT_EQ(loader->ops.prepareTalk, &PrepareCharaRscTalk);
-  EXPECT_EQ(loader->ops.prepareEvent, &CompleteCharaRscEventSlots);
-  EXPECT_EQ(loader->ops.prepareGallery, &PrepareCharaRscGallery);
   ASSERT_NE(loader->ops.isWatchSatisfied, nullptr);
-  loader->watchedUnit = -1;
+  actorServices_->eventKind = [] { return 2; };
+  actorServices_->eventCastMotionBytes = [](int32_t unit) { return unit == 3 ? 4096 : 0; };
+  loader->watchedUnit = 3;
+  EXPECT_FALSE(loader->ops.isWatchSatisfied(loader));
+  loader->watchedUnit = 4;
   EXPECT_TRUE(loader->ops.isWatchSatisfied(loader));
 }
 

@@ -1129,12 +1129,17 @@ void ReleaseTrainingCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot) 
   }
 }
 
-// --------------------------------------------------------------- the walker ---
-int32_t RunCharaRscRequests(CharaRscLoader* loader) {
+bool LoadCharaRscSlotOfKind(CharaRscLoader* loader, CActRscInfoBase* slot) {
   using LoadFn = bool (*)(CharaRscLoader*, CActRscInfoBase*);
-  using ReleaseFn = void (*)(CharaRscLoader*, CActRscInfoBase*);
   static constexpr LoadFn kLoads[6] = {LoadCharaRscSlot,        LoadPlayerCharaRscSlot,     LoadTalkCharaRscSlot,
                                        LoadArmsCharaRscSlot,    LoadDropWeaponCharaRscSlot, LoadTrainingCharaRscSlot};
+  const int32_t code = slot != nullptr ? slot->GetInfoType() : -1;
+  return InRange(code, 0, 5) && kLoads[code](loader, slot);
+}
+
+// --------------------------------------------------------------- the walker ---
+int32_t RunCharaRscRequests(CharaRscLoader* loader) {
+  using ReleaseFn = void (*)(CharaRscLoader*, CActRscInfoBase*);
   static constexpr ReleaseFn kReleases[6] = {ReleaseCharaRscSlot,        ReleasePlayerCharaRscSlot,
                                              ReleaseTalkCharaRscSlot,    ReleaseArmsCharaRscSlot,
                                              ReleaseDropWeaponCharaRscSlot, ReleaseTrainingCharaRscSlot};
@@ -1146,7 +1151,7 @@ int32_t RunCharaRscRequests(CharaRscLoader* loader) {
     const bool known = InRange(code, 0, 5);
     switch (request.kind) {
       case CHARA_RSC_REQUEST_LOAD:
-        request.param = known && kLoads[code](loader, request.slot) ? 0 : 1;
+        request.param = LoadCharaRscSlotOfKind(loader, request.slot) ? 0 : 1;
         break;
       case CHARA_RSC_REQUEST_RELEASE:
         if (known) kReleases[code](loader, request.slot);

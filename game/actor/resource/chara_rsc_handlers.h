@@ -36,6 +36,8 @@ bool LoadTalkCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
 bool LoadArmsCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
 bool LoadDropWeaponCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
 bool LoadTrainingCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
+// The load handler of the slot's kind (GetInfoType 0..5); false for another.
+bool LoadCharaRscSlotOfKind(CharaRscLoader* loader, CActRscInfoBase* slot);
 void ReleaseCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
 void ReleasePlayerCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
 void ReleaseTalkCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);

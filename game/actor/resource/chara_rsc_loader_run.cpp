@@ -746,20 +746,14 @@ void LoadPlayerCharaRscNow(int32_t player) {
   // The queued job is dropped before the lock is taken: the readers' poll
   // holds a reader's lock while it calls the job's notify, which takes the
   // loader's lock. It cannot be running: this runs on reader 0 itself.
-  const int32_t before = loader->state.load(std::memory_order_relaxed);
-  if (before == 2 || before == 3) CancelBackRead(0, &RunCharaRscJob);
+  CancelCharaRscJobForSyncLoad(loader);
   CharaRscSyncLoadScope busy(loader);
   LoaderLock hold(loader);
   const int32_t state = loader->state.load(std::memory_order_relaxed);
   if (loader->mode == 7) return;
   if (!InRange(state, 0, 3) || loader->requests == nullptr) return;  // stopped meanwhile
-  if (state == 2 || state == 3) {
-    // The batch completes here, so no job may walk it afterwards.
-    loader->jobWanted = 0;
-    loader->jobArmed = 0;
-    CompleteCharaRscRequests(loader, false);
-    loader->jobDone = 0;
-  }
+  // The batch completes here, so no job may walk it afterwards.
+  CompleteCharaRscBatchForSyncLoad(loader);
   auto* slot = static_cast<CActPlayerRscInfo*>(GetCharaRscGroupSlot(loader, CHARA_RSC_GROUP_PLAYER, player));
   if (slot == nullptr) return;
   for (int32_t w = 0; w < 2; ++w) {

@@ -39,19 +39,6 @@ class SyncLoaderLock {
   hxgl::CDX9CriticalSection* lock_;
 };
 
-// The load handler of a slot by its kind code; false for an unknown one.
-bool LoadSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
-  switch (slot->GetInfoType()) {
-    case ACT_RSC_INFO_COMMON: return LoadCharaRscSlot(loader, slot);
-    case ACT_RSC_INFO_PLAYER: return LoadPlayerCharaRscSlot(loader, slot);
-    case ACT_RSC_INFO_TALK: return LoadTalkCharaRscSlot(loader, slot);
-    case ACT_RSC_INFO_ARMS: return LoadArmsCharaRscSlot(loader, slot);
-    case ACT_RSC_INFO_DROP_WEAPON: return LoadDropWeaponCharaRscSlot(loader, slot);
-    case ACT_RSC_INFO_TRAINING: return LoadTrainingCharaRscSlot(loader, slot);
-    default: return false;
-  }
-}
-
 bool LoadGroups(CharaRscLoader* loader, std::initializer_list<int32_t> groups) {
   for (int32_t group : groups) {
     if (!LoadGroupCharaRscNow(loader, group)) return false;
@@ -162,7 +149,7 @@ bool LoadGroupCharaRscNow(CharaRscLoader* loader, int32_t group) {
   if (loader == nullptr || !InRange(group, 0, CHARA_RSC_GROUP_COUNT - 1)) return true;
   for (uint32_t i = 0; i < loader->groupCounts[group]; ++i) {
     CActRscInfoBase* slot = GetActiveCharaRscSlot(loader, group, i);
-    if (slot != nullptr && !LoadSlot(loader, slot)) return false;
+    if (slot != nullptr && !LoadCharaRscSlotOfKind(loader, slot)) return false;
   }
   return true;
 }

@@ -353,17 +353,21 @@ TEST_F(CharaRscSyncLoadTest, TalkRequestsSetThePendingModeByLoaderModeAndTheTalk
     int32_t result;
     int32_t pending;
     bool motions;  // the Talk slot's step 1 was requested
+    int32_t pendingBefore = -1;
   };
   const Case cases[] = {
       {0, false, 1, 2, true}, {1, false, 1, 3, true}, {2, false, 1, 2, false},
       {7, true, 1, 2, true},  {7, false, 2, -1, false}, {4, false, 2, -1, false},
+      // Mode 7 with talk already pending: requested once, not again.
+      {7, true, 1, 2, false, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(c.pendingBefore);
     talk->Reset();
     for (auto& flag : loader_->talkFlags) flag.store(0);
     loader_->mode = c.mode;
-    loader_->pendingMode = -1;
+    loader_->pendingMode = c.pendingBefore;
     GetGameModeState()->flagsA.store(c.talkScene ? 0x1000 : 0);
     EXPECT_EQ(RequestTalkCharaRsc(loader_.get()), c.result);
     EXPECT_EQ(loader_->pendingMode, c.pending);
@@ -607,6 +611,41 @@ TEST_F(CharaRscSyncLoadTest, TheScenePassZeroLoadsSideZeroAndTheSoldiersOnlyInAB
   EXPECT_TRUE(Done(&zako[0], 0));
   EXPECT_EQ(ModelRefs(kSyncModel), 1);
   EXPECT_EQ(ModelRefs(kSyncModel + 1), 1);
+  // The pass's waiting entries were created: the set reads as loaded.
+  EXPECT_TRUE(IsActorRscSetLoaded(set_));
+  ReleaseCharacterTable();
+}
+
+// Pass 1 of a scene: the players (not for a menu scene), the talk motions,
+// the Arms group and the animals, all on side 1.
+TEST_F(CharaRscSyncLoadTest, TheScenePassOneLoadsTheTalkMotionsAndThePlayersOutsideAMenu) {
+  Start();
+  ASSERT_TRUE(AllocateCharacterTable());
+  PutAppearance(40, 0, 100);
+  GetCharacterRecord(GetCharacterTable(), kCharaRscPlayer0)->kind = 40;
+  GetCharacterRecord(GetCharacterTable(), kCharaRscPlayer0)->lookBytes[4] = 80;  // whole from the row
+  CActPlayerRscInfo* players = Group(&loader_->groups.player, CHARA_RSC_GROUP_PLAYER, 1);
+  CActTalkRscInfo* talk = Group(&loader_->groups.talk, CHARA_RSC_GROUP_TALK, 1);
+  ASSERT_NE(players, nullptr);
+  ASSERT_NE(talk, nullptr);
+  players[0].charaId = kCharaRscPlayer0;
+  players[0].costume = 0;
+  players[0].SetState(RscStepWanted(0) | RscStepSide(0));
+  loader_->mode = 0;
+  RequestTalkMotions(loader_.get());
+  loader_->talkFlags[0].store(1);
+  loader_->pass = 0;
+  LoadSceneCharaRscPass1(loader_.get(), true);
+  EXPECT_EQ(loader_->pass, 1);
+  EXPECT_TRUE(Done(talk, 1));
+  EXPECT_EQ(MotionRefs(422), 1);
+  EXPECT_FALSE(Done(&players[0], 0));
+  LoadSceneCharaRscPass1(loader_.get(), false);
+  EXPECT_TRUE(Done(&players[0], 0));
+  EXPECT_EQ(ModelRefs(kSyncModel), 1);
+  EXPECT_TRUE(LoadArmsGroupRsc(loader_.get()));  // an empty group loads
+  ReleaseTalkCharaRscSlot(loader_.get(), talk);
+  ReleasePlayerCharaRscSlot(loader_.get(), &players[0]);
   ReleaseCharacterTable();
 }
 

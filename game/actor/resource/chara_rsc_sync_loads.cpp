@@ -229,8 +229,8 @@ void PreparePlayerRscInfo(int32_t charaId, CharaRscLoader* loader) {
   SetRscInfoSideBits(slot);
   if (RowIsEdit(row)) {
     slot->SetState(kRscAltModelPath | kRscWeaponSets);
-  } else if (RowAppearance(row) < 0 || (row != nullptr && InRange(row->lookBytes[4], 0, 79))) {
-    // Not whole from the appearance row: built from its parts.
+  } else if (!RowWholeFromAppearance(row)) {
+    // Built from its parts.
     slot->SetState(kRscAltModelPath);
   }
   // Steps 9, 10 and 11 (the previous motions, weapons and costume) follow

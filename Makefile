@@ -7,12 +7,14 @@ deps:
 	@scripts/deps
 
 # The layering check runs first: an include across an undeclared dependency
-# is reported before anything compiles. Then the sanitized tests; the
-# threaded ones again under ThreadSanitizer; every fuzz harness over its
-# seeds and kept crashes once.
+# is reported before anything compiles. Then the sanitized tests, with every
+# fuzz harness over its seeds and kept crashes once (built into the same
+# sanitized build, so the tree is not compiled again by clang for it); the
+# threaded ones again under ThreadSanitizer. `make fuzz` builds the
+# libFuzzer harnesses.
 test: deps
 	scripts/check_layers
-	@for preset in test tsan fuzz; do \
+	@for preset in test tsan; do \
 	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) && \
 	  ctest --preset $$preset -j $(JOBS) || exit 1; \
 	done

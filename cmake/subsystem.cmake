@@ -15,10 +15,43 @@ function(project_target_flags target)
   target_compile_features(${target} PUBLIC cxx_std_20)
 endfunction()
 
+# The product units of the sanitized test build spend most of their compile
+# time parsing the standard headers: a median unit took 0.33 CPU-seconds
+# alone and 0.15 with these precompiled, and the product units of a clean
+# build 27% less in all. One header serves every library of the build folder
+# (REUSE_FROM, so it is compiled once). The other builds compile without it,
+# so a unit that forgets an include it needs still fails there; under
+# ThreadSanitizer at -O1 it also moved GCC 12 to a false -Warray-bounds on a
+# string concatenation.
+set(PROJECT_PRODUCT_PCH_HEADERS
+    <algorithm> <array> <atomic> <cmath> <cstddef> <cstdint> <cstdio> <cstring>
+    <memory> <mutex> <new> <span> <string> <string_view> <utility> <vector>)
+if(PROJECT_SANITIZE AND NOT PROJECT_SANITIZE STREQUAL "fuzz" AND NOT PROJECT_SANITIZE STREQUAL "thread")
+  option(PROJECT_PRODUCT_PCH "Precompile the standard headers of the product units" ON)
+else()
+  option(PROJECT_PRODUCT_PCH "Precompile the standard headers of the product units" OFF)
+endif()
+
+function(project_product_pch_target out)
+  set(pch project_product_pch)
+  if(NOT TARGET ${pch})
+    set(source "${PROJECT_BINARY_DIR}/project_product_pch.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Compiles the shared product header.\n")
+    add_library(${pch} OBJECT "${source}")
+    project_target_flags(${pch})
+    target_precompile_headers(${pch} PRIVATE ${PROJECT_PRODUCT_PCH_HEADERS})
+  endif()
+  set(${out} ${pch} PARENT_SCOPE)
+endfunction()
+
 function(add_subsystem name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_INCLUDE" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   project_target_flags(${name})
+  if(PROJECT_PRODUCT_PCH)
+    project_product_pch_target(pch)
+    target_precompile_headers(${name} REUSE_FROM ${pch})
+  endif()
   # Includes are rooted at the repository root.
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${ARG_PUBLIC_INCLUDE})
   if(ARG_DEPS)
@@ -49,6 +82,13 @@ set(PROJECT_TEST_PCH_HEADERS
 function(project_test_flags target)
   project_target_flags(${target})
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # Under ThreadSanitizer the product code runs at -O1, the test code at -O0:
+  # a test batch compiles in a third less time (14.5 CPU-seconds against
+  # 21.9 for the largest), and the time a run spends is in the code under
+  # test. Every access is still instrumented.
+  if(PROJECT_SANITIZE STREQUAL "thread")
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
 endfunction()
 
 # The target that compiles the shared header. Its flags are those of every
@@ -83,6 +123,9 @@ set(PROJECT_THREADED_TESTS pf_os_test pf_wnd_test engine_core_test engine_core_m
 # under the sanitizer each costs 10-20 s.
 set(PROJECT_THREADED_FILTER_game_app_test
     "-Steps/StartupCutTest.*:Program.Without*:Program.WithADamaged*:Program.ASecondCopy*")
+# Runs of more than a minute under ThreadSanitizer, split into this many
+# processes (GoogleTest's sharding: each case runs once, in one of them).
+set(PROJECT_THREADED_SHARDS_game_app_test 4)
 
 # The physics tests' threaded cases only: the long settling runs repeat the
 # same rounds thousands of times.
@@ -130,11 +173,24 @@ function(add_subsystem_test name)
     add_dependencies(threaded_tests ${name})
     # One run of the whole suite: a process under ThreadSanitizer takes half
     # a second to start, which one run per test would pay 1,700 times.
-    add_test(NAME ${name} COMMAND ${name})
     set(environment ${PROJECT_TEST_ENVIRONMENT})
     if(DEFINED PROJECT_THREADED_FILTER_${name})
       list(APPEND environment "GTEST_FILTER=${PROJECT_THREADED_FILTER_${name}}")
     endif()
+    if(DEFINED PROJECT_THREADED_SHARDS_${name})
+      # A long suite runs as shards that start first, so that it is not the
+      # one process still running when every other has finished.
+      set(shards ${PROJECT_THREADED_SHARDS_${name}})
+      math(EXPR last "${shards} - 1")
+      foreach(shard RANGE ${last})
+        add_test(NAME ${name}.shard${shard} COMMAND ${name})
+        set_tests_properties(${name}.shard${shard} PROPERTIES
+          ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}"
+          TIMEOUT 1200 COST 1000)
+      endforeach()
+      return()
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1200)
     return()
   endif()

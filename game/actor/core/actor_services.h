@@ -362,6 +362,9 @@ struct ActorServices {
   // application of its pattern entry 0 to a shader at frame value 1.0
   // (nothing without a pattern). Awaits the stage sets.
   hxgl::CDX9TexContext* (*stageSetTextureContext)() = []() -> hxgl::CDX9TexContext* { return nullptr; };
+  // The active stage set's flag word; 0x80 keeps the resident weapon row
+  // 4,934 loaded. Awaits the stage sets: 0.
+  uint32_t (*activeStageSetFlags)() = []() -> uint32_t { return 0; };
   void (*applyStagePattern)(hxgl::CShader* shader) = [](hxgl::CShader*) {};
 
   // ---- sound (awaits the sound library's handle interface)

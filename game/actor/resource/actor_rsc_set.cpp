@@ -6,6 +6,7 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_lookups.h"
+#include "game/actor/resource/chara_rsc_release.h"
 #include "game/actor/resource/chara_rsc_requests.h"
 
 namespace {
@@ -206,13 +207,50 @@ int32_t GetExtraMotionIdForVoice(int32_t voiceId, const CActMotionRscMgr* motion
 void ReleaseExtraMotion(int32_t id, CActMotionRscMgr* motions) {
   const int32_t index = ExtraPackIndex(id);
   if (motions == nullptr || index < 0) return;
+  CActMotionRscPack* pack = &motions->extraPacks[index];
+  // The motion index must not keep cells into the block about to go. Only
+  // this pack's own motions are cleared: the common packs share cells 0-249.
+  if (pack->entries != nullptr) {
+    for (uint32_t i = 0; i < pack->capacity; ++i) {
+      const ActRscEntry* entry = pack->entries[i];
+      if (entry->id < 0 || (entry->state & kRscEntryCreated) == 0 || entry->data == nullptr) continue;
+      for (hxgl::CMotionData2*& cell : motions->motionIndex) {
+        if (cell == entry->data) cell = nullptr;
+      }
+    }
+  }
+  // A pack whose load failed may have no block yet still hold waiting
+  // entries into file buffers already given back, and its key: both go
+  // with or without a block, so the pack is free for the next load.
   CActMotionAllocatorEntity* allocator = FindBlockAllocator(&motions->poolA, id);
-  if (allocator == nullptr) return;
   motions->currentAllocator = allocator;
-  ReleaseAllRscEntries(&motions->extraPacks[index]);
+  ReleaseAllRscEntries(pack);
   motions->currentAllocator = nullptr;
-  ReleaseBlock(&motions->poolA, id);
+  if (allocator != nullptr) ReleaseBlock(&motions->poolA, id);
   motions->extraPackKeys[index] = -1;
+}
+
+bool IsExtraMotionLoaded(int32_t id, const CActMotionRscMgr* motions) {
+  const int32_t index = ExtraPackIndex(id);
+  if (motions == nullptr || index < 0 || FindBlockAllocator(&motions->poolA, id) == nullptr) return false;
+  const CActMotionRscPack* pack = &motions->extraPacks[index];
+  if (pack->entries == nullptr || pack->usedCount == 0) return false;
+  for (uint32_t i = 0; i < pack->capacity; ++i) {
+    const ActRscEntry* entry = pack->entries[i];
+    if (entry->id >= 0 && (entry->state & kRscEntryCreated) == 0) return false;
+  }
+  return true;
+}
+
+void GiveBackExtraMotionLoad(int32_t id, CActMotionRscMgr* motions) {
+  if (motions == nullptr) return;
+  ReleaseExtraMotion(id, motions);
+  // The voice files read for the pack are freed once its motions are made;
+  // a load that stopped before that still holds them.
+  for (void*& buffer : motions->packBuffers) {
+    if (buffer != nullptr) GetProgramHeap().heap.Free(buffer);
+    buffer = nullptr;
+  }
 }
 
 void ReleaseMotionPack(CActMotionRscMgr* motions, int32_t packId) {
@@ -334,5 +372,6 @@ void InstallActorResourceServices(ActorServices* services) {
     SetUpActorMotionStore(GetActorRscSet(), entries, bytes, secondSize);
   };
   InstallCharaRscLoaderServices(services);
+  InstallCharaRscReleaseServices(services);
   InstallCharaRscRequestServices(services);
 }

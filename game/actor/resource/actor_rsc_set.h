@@ -103,9 +103,16 @@ void BindSharedCharaTexture(int32_t textureId, ActorRscSet* set, int32_t sharedT
 // `voiceId`'s first extra-motion index; -1 when none or for a voice id
 // outside 0..238. Cell 0 (1,278) is never searched.
 int32_t GetExtraMotionIdForVoice(int32_t voiceId, const CActMotionRscMgr* motions);
-// Releases extra-motion pack `id` (1,278..1,296) and its block; nothing
-// when the pack's block is absent.
+// Releases extra-motion pack `id` (1,278..1,296): its entries (waiting
+// ones too), its block when it has one, the motion-index cells that show
+// its motions, and its key.
 void ReleaseExtraMotion(int32_t id, CActMotionRscMgr* motions);
+// Pack `id` is complete in the manager: it has its block and every entry
+// is made.
+bool IsExtraMotionLoaded(int32_t id, const CActMotionRscMgr* motions);
+// Everything a voice pack's failed load left: the pack as ReleaseExtraMotion
+// gives it back, and the voice files still read for it.
+void GiveBackExtraMotionLoad(int32_t id, CActMotionRscMgr* motions);
 // Releases the held motion pack when it is `packId`, with its block.
 void ReleaseMotionPack(CActMotionRscMgr* motions, int32_t packId);
 // The special motion block 1,277 of pool A: opening holds the pool's

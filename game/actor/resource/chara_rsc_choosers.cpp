@@ -102,6 +102,32 @@ bool Post(CharaRscLoader* loader, CActRscInfoBase* slot, int32_t kind) {
   return PostCharaRscRequest(loader, slot, kind);
 }
 
+// Posts, for each active slot of a group, the request `pick` names for it
+// (-1: none). True when one was attempted and the last attempt was
+// posted: the pass then ends with it.
+template <typename Pick>
+bool PostForEach(CharaRscLoader* loader, int32_t group, Pick pick) {
+  bool attempted = false;
+  bool last = false;
+  ForActiveSlots(loader, group, [&](CActRscInfoBase* slot) {
+    const int32_t kind = pick(slot);
+    if (kind >= 0) {
+      attempted = true;
+      last = Post(loader, slot, kind);
+    }
+    return true;
+  });
+  return attempted && last;
+}
+
+// Releases for every active, unqueued slot of a group that wants one on
+// `side`; true as PostForEach.
+bool PostUnqueuedReleases(CharaRscLoader* loader, int32_t group, int32_t side) {
+  return PostForEach(loader, group, [&](CActRscInfoBase* slot) {
+    return !IsQueued(slot) && WantsCharaRscRelease(slot, side) ? static_cast<int32_t>(CHARA_RSC_REQUEST_RELEASE) : -1;
+  });
+}
+
 bool AnyRequestPending(const CharaRscLoader* loader) {
   if (loader->requests == nullptr) return false;
   for (uint32_t i = 0; i < loader->requestCount; ++i) {
@@ -270,29 +296,12 @@ bool ChooseTalkCandidates(CharaRscLoader* loader) {
 
 bool ChooseTalkAndGallerySoldiers(CharaRscLoader* loader) {
   const int32_t side = Side(loader);
-  bool attempted = false;
-  bool last = false;
-  ForActiveSlots(loader, CHARA_RSC_GROUP_TALK, [&](CActRscInfoBase* slot) {
-    if (WantsCharaRscLoad(slot, side)) {
-      attempted = true;
-      last = Post(loader, slot, CHARA_RSC_REQUEST_LOAD);
-    } else if (WantsCharaRscRelease(slot, side)) {
-      attempted = true;
-      last = Post(loader, slot, CHARA_RSC_REQUEST_RELEASE);
-    }
-    return true;
+  const bool talkPosted = PostForEach(loader, CHARA_RSC_GROUP_TALK, [&](CActRscInfoBase* slot) {
+    if (WantsCharaRscLoad(slot, side)) return static_cast<int32_t>(CHARA_RSC_REQUEST_LOAD);
+    if (WantsCharaRscRelease(slot, side)) return static_cast<int32_t>(CHARA_RSC_REQUEST_RELEASE);
+    return -1;
   });
-  if (attempted && last) return true;
-  attempted = false;
-  last = false;
-  ForActiveSlots(loader, CHARA_RSC_GROUP_GALLERY_ZAKO, [&](CActRscInfoBase* slot) {
-    if (!IsQueued(slot) && WantsCharaRscRelease(slot, side)) {
-      attempted = true;
-      last = Post(loader, slot, CHARA_RSC_REQUEST_RELEASE);
-    }
-    return true;
-  });
-  if (attempted && last) return true;
+  if (talkPosted || PostUnqueuedReleases(loader, CHARA_RSC_GROUP_GALLERY_ZAKO, side)) return true;
   CActRscInfoBase* load = FirstWanting(loader, CHARA_RSC_GROUP_GALLERY_ZAKO, true);
   return load != nullptr && Post(loader, load, CHARA_RSC_REQUEST_LOAD);
 }
@@ -486,16 +495,7 @@ bool ChooseEditGallery(CharaRscLoader* loader) {
     return Post(loader, slot, CHARA_RSC_REQUEST_RELEASE) || posted;
   }
   if (posted) return true;
-  bool attempted = false;
-  bool last = false;
-  ForActiveSlots(loader, CHARA_RSC_GROUP_GALLERY_ZAKO, [&](CActRscInfoBase* slot) {
-    if (!IsQueued(slot) && WantsCharaRscRelease(slot, side)) {
-      attempted = true;
-      last = Post(loader, slot, CHARA_RSC_REQUEST_RELEASE);
-    }
-    return true;
-  });
-  if (attempted && last) return true;
+  if (PostUnqueuedReleases(loader, CHARA_RSC_GROUP_GALLERY_ZAKO, side)) return true;
   if (CActRscInfoBase* slot = FirstWanting(loader, CHARA_RSC_GROUP_ANIMAL, false)) {
     return Post(loader, slot, CHARA_RSC_REQUEST_RELEASE);
   }
@@ -510,16 +510,11 @@ bool ChooseEditGallery(CharaRscLoader* loader) {
 // ----------------------------------------------------------------- dispatch ---
 
 bool ChooseCharaRscPlayerRequests(CharaRscLoader* loader) {
-  bool attempted = false;
-  bool last = false;
-  ForActiveSlots(loader, CHARA_RSC_GROUP_PLAYER, [&](CActRscInfoBase* slot) {
-    if (AreCharaRscStepsDone(slot, 9, 11)) {
-      attempted = true;
-      last = Post(loader, slot, CHARA_RSC_REQUEST_PLAYER_RELEASE);
-    }
+  if (PostForEach(loader, CHARA_RSC_GROUP_PLAYER, [](CActRscInfoBase* slot) {
+        return AreCharaRscStepsDone(slot, 9, 11) ? static_cast<int32_t>(CHARA_RSC_REQUEST_PLAYER_RELEASE) : -1;
+      })) {
     return true;
-  });
-  if (attempted && last) return true;
+  }
   if (loader->playerRefresh == 0) return false;
   bool posted = false;
   ForActiveSlots(loader, CHARA_RSC_GROUP_PLAYER, [&](CActRscInfoBase* base) {

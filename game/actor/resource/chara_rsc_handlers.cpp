@@ -92,6 +92,16 @@ CActMotionRscMgr* Motions() {
   return set != nullptr ? &set->motions : nullptr;
 }
 
+// The voice pack a load of `voice` filled (found as the manager found it:
+// by its key, or a key sharing the voice's first motion), given back whole
+// unless this loader holds it.
+void GiveBackVoicePack(CActMotionRscMgr* motions, int32_t voice, const CharaRscReadInfoTable* reads) {
+  const CActMotionRscPack* pack = FindExtraMotionPack(motions, voice);
+  if (pack == nullptr) return;
+  const int32_t id = kMotionExtraPackFirstId + static_cast<int32_t>(pack - motions->extraPacks);
+  if (!IsMotionReadMarked(reads, id)) GiveBackExtraMotionLoad(id, motions);
+}
+
 int32_t CommonExtraMotionId(const CActRscInfoBase* info) { return info->GetCharaId() == 2308 ? 1295 : 1296; }
 bool NeedsCommonExtraMotion(const CActRscInfoBase* info) {
   if (info->IsEditCharacter()) return false;
@@ -295,19 +305,33 @@ bool LoadExtraMotion(const CActRscInfoBase* info, CharaRscReadInfoTable* reads) 
     const int32_t begin = BeginMotionRead(reads, id);
     if (begin == CHARA_RSC_READ_FULL) return false;
     if (begin == CHARA_RSC_READ_MARKED) return true;
-    // Newly marked: nothing holds it any more, so it is loaded afresh below
-    // and this reference is the one kept.
+    // Newly marked: this loader held no reference. A pack still complete in
+    // the manager is kept under this one (loading it again would add its
+    // entries into itself); anything else of it is given back whole and
+    // the pack loaded afresh.
+    if (IsExtraMotionLoaded(id, motions)) return true;
+    GiveBackExtraMotionLoad(id, motions);
     EndMotionRead(reads, id);
   }
-  if (!LoadExtraMotionForVoice(motions, voice)) return false;
-  id = GetExtraMotionIdForVoice(voice, motions);
-  if (!InRange(id, 0, kCharaMotionLastId)) return false;
-  if (BeginMotionRead(reads, id) != CHARA_RSC_READ_NEW) {
-    EndMotionRead(reads, id);
+  if (!LoadExtraMotionForVoice(motions, voice)) {
+    // The manager gave back its entries and files; the key it took goes.
+    GiveBackVoicePack(motions, voice, reads);
     return false;
   }
-  if (FinishMotionPackIndex(motions, id)) return true;
-  EndMotionRead(reads, id);
+  id = GetExtraMotionIdForVoice(voice, motions);
+  if (InRange(id, 0, kCharaMotionLastId)) {
+    const int32_t begin = BeginMotionRead(reads, id);
+    if (begin == CHARA_RSC_READ_NEW) {
+      // On failure the pack's files are already freed: the give-back below
+      // takes out the entries still pointing into them.
+      if (FinishMotionPackIndex(motions, id)) return true;
+      EndMotionRead(reads, id);
+    } else if (begin == CHARA_RSC_READ_MARKED) {
+      EndMotionRead(reads, id);
+    }
+  }
+  // Nothing of the load may stay: its entries, block, key and files.
+  GiveBackVoicePack(motions, voice, reads);
   return false;
 }
 

@@ -50,14 +50,6 @@ CActTalkRscInfo* TalkSlot(CharaRscLoader* loader) {
   return static_cast<CActTalkRscInfo*>(GetCharaRscGroupSlot(loader, CHARA_RSC_GROUP_TALK, 0));
 }
 
-// The resource set's finish after the synchronous pass-0 loads: entries
-// still waiting are created, then the ready check of the created models.
-bool FinishSyncRscSetLoads(ActorRscSet* set) {
-  if (set == nullptr) return false;
-  const bool created = CreatePendingRscEntries(set);
-  return IsActorRscSetLoaded(set) && created;
-}
-
 // Walks the pending requests through the loader's own walker and completes
 // them without the completion's marks, as the synchronous paths do.
 void WalkAndCompleteNow(CharaRscLoader* loader) {
@@ -318,7 +310,7 @@ void LoadSceneCharaRscPass0(CharaRscLoader* loader) {
   LoadAllPlayerCharaRscNow(loader);
   LoadOfficerCharaRscNow(loader);
   LoadTalkPartnerCharaRscNow(loader);
-  FinishSyncRscSetLoads(set);
+  FinishActorRscSetLoads(set);
   if (set != nullptr) SetActorRscPending(set, true);
 }
 

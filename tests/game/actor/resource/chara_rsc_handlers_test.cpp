@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "game/actor/resource/chara_rsc_files.h"
 #include "game/actor/resource/chara_rsc_loads.h"
 #include "game/actor/resource/chara_rsc_reads.h"
+#include "game/actor/resource/chara_rsc_release.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/linkdata_container.h"
 #include "game/data/state/character_record.h"
@@ -522,6 +524,297 @@ TEST_F(CharaRscHandlerTest, AnExtraMotionReferenceGoesBackUnderTheRemappedVoice)
   ReleaseExtraMotionRef(&info, Reads());
   EXPECT_FALSE(IsMotionReadMarked(Reads(), id));
   motions->extraPackKeys[1] = -1;
+}
+
+// Voice packs from the motion archive: voice 0 has entries 0-1 (two
+// motions), voice 1 entries 2-3 (bytes no motion can be made of).
+class ExtraMotionGiveBackTest : public CharaRscHandlerTest {
+ protected:
+  void StartVoices() {
+    const std::vector<uint8_t> motion = datawriters::BuildA2g(datawriters::SampleA2g());
+    const std::vector<uint8_t> junk(24, 0xAB);
+    datawriters::LinkDataContainerWriter archive(0);
+    archive.Add(motion).Add(motion).Add(junk).Add(junk);
+    datawriters::LinkDataArchiveWriter writer;
+    writer.AddStored(kMotionArchiveIndexFileId, archive.Build());
+    ASSERT_TRUE(WriteArchive(writer));
+    ASSERT_TRUE(InitFileSystem());
+    constexpr int32_t kFirstExtraMotionColumn = 5;
+    for (int32_t v = 0; v < 3; ++v) PutTable(VoiceRscTable, v * kVoiceRscColumns + kFirstExtraMotionColumn, 2 * v);
+    for (int32_t v = 3; v < kVoiceIdCount; ++v) PutTable(VoiceRscTable, v * kVoiceRscColumns + kFirstExtraMotionColumn, 0xFFFF);
+    ASSERT_TRUE(SetUpActorMotionStore(set_, 4, 256 * 1024, 64 * 1024));
+    baseline_ = Heap().GetFreeBytes();
+  }
+  // No voice pack keeps a key, an entry or a block, no voice file is held
+  // and the heap is back where it was.
+  void ExpectNothingLeft() {
+    CActMotionRscMgr* motions = &set_->motions;
+    for (uint32_t k = 1; k <= kMotionVoicePackCount; ++k) {
+      const int32_t id = kMotionExtraPackFirstId + static_cast<int32_t>(k);
+      EXPECT_EQ(motions->extraPackKeys[k], -1) << k;
+      EXPECT_EQ(motions->extraPacks[k].usedCount, 0) << k;
+      EXPECT_EQ(FindBlockAllocator(&motions->poolA, id), nullptr) << k;
+      EXPECT_FALSE(IsMotionReadMarked(Reads(), id)) << k;
+    }
+    for (void* buffer : motions->packBuffers) EXPECT_EQ(buffer, nullptr);
+    for (hxgl::CMotionData2* cell : motions->motionIndex) EXPECT_EQ(cell, nullptr);
+    EXPECT_EQ(Heap().GetFreeBytes(), baseline_);
+  }
+
+  uint32_t baseline_ = 0;
+};
+
+TEST_F(ExtraMotionGiveBackTest, WithoutAFreeReadInfoTheLoadedVoicePackGoesBackWhole) {
+  StartVoices();
+  for (int32_t id = 0; id < kCharaRscMotionReadInfos; ++id) ASSERT_EQ(BeginMotionRead(Reads(), id), CHARA_RSC_READ_NEW);
+  HandlerTestInfo info;
+  info.voice = 0;
+  EXPECT_FALSE(LoadExtraMotion(&info, Reads()));
+  for (int32_t id = 0; id < kCharaRscMotionReadInfos; ++id) EndMotionRead(Reads(), id);
+  ExpectNothingLeft();
+
+  // Once a read info is free the pack loads once, into a clean pack.
+  ASSERT_TRUE(LoadExtraMotion(&info, Reads()));
+  const int32_t id = GetExtraMotionIdForVoice(0, &set_->motions);
+  CActMotionRscPack* pack = &set_->motions.extraPacks[id - kMotionExtraPackFirstId];
+  EXPECT_EQ(pack->usedCount, 2);
+  EXPECT_EQ(MotionRefs(id), 1);
+  EXPECT_NE(set_->motions.motionIndex[kMotionCommonIndexCells + 1], nullptr);
+  EXPECT_EQ(set_->motions.motionIndex[kMotionCommonIndexCells + 1], FindCreatedRscEntry(pack, 1));
+  ReleaseExtraMotionRef(&info, Reads());
+  ExpectNothingLeft();
+}
+
+TEST_F(ExtraMotionGiveBackTest, APackWhoseMotionsCannotBeMadeLeavesNothingPointingIntoItsFreedFiles) {
+  StartVoices();
+  HandlerTestInfo bad;
+  bad.voice = 1;
+  EXPECT_FALSE(LoadExtraMotion(&bad, Reads()));
+  ExpectNothingLeft();
+  // A second try fails the same way, without piling entries up.
+  EXPECT_FALSE(LoadExtraMotion(&bad, Reads()));
+  ExpectNothingLeft();
+  // The pack it used is free for another voice.
+  HandlerTestInfo good;
+  good.voice = 0;
+  ASSERT_TRUE(LoadExtraMotion(&good, Reads()));
+  EXPECT_EQ(GetExtraMotionIdForVoice(0, &set_->motions), kMotionExtraPackFirstId + 1);
+  ReleaseExtraMotionRef(&good, Reads());
+  ExpectNothingLeft();
+}
+
+TEST_F(ExtraMotionGiveBackTest, APackInTheManagerWithoutThisLoadersReferenceIsKeptOrLoadedAfreshNeverIntoItself) {
+  StartVoices();
+  HandlerTestInfo info;
+  info.voice = 0;
+  ASSERT_TRUE(LoadExtraMotion(&info, Reads()));
+  const int32_t id = GetExtraMotionIdForVoice(0, &set_->motions);
+  CActMotionRscPack* pack = &set_->motions.extraPacks[id - kMotionExtraPackFirstId];
+  hxgl::CMotionData2* shown = set_->motions.motionIndex[kMotionCommonIndexCells];
+  ASSERT_NE(shown, nullptr);
+  // The reference goes without the pack (a loader that lost its table):
+  // the complete pack is taken over as it stands.
+  EndMotionRead(Reads(), id);
+  ASSERT_TRUE(LoadExtraMotion(&info, Reads()));
+  EXPECT_EQ(pack->usedCount, 2);
+  EXPECT_EQ(MotionRefs(id), 1);
+  EXPECT_EQ(set_->motions.motionIndex[kMotionCommonIndexCells], shown);
+  ReleaseExtraMotionRef(&info, Reads());
+  ExpectNothingLeft();
+
+  // A pack the manager filled but never finished (waiting entries, files
+  // still read, no block) is given back and loaded afresh.
+  ASSERT_TRUE(LoadExtraMotionForVoice(&set_->motions, 0));
+  ASSERT_TRUE(LoadExtraMotion(&info, Reads()));
+  EXPECT_EQ(pack->usedCount, 2);
+  EXPECT_NE(FindCreatedRscEntry(pack, 0), nullptr);
+  ReleaseExtraMotionRef(&info, Reads());
+  ExpectNothingLeft();
+}
+
+// The resident resources of a scene: which the scene release and the
+// tear-down give back by the actor mode flags and the loader's mode, and
+// the resident load that balances them.
+class ResidentRscTest : public CharaRscHandlerTest {
+ protected:
+  static constexpr int32_t kRowPair = 101;  // row 2,917's pair: model 201, texture 271
+  static constexpr int32_t kResidentMotions[] = {1278, 415, 416, 418, 419, 422, 423, 424, 425, 426, 510,
+                                                 77,   78,  79,  80,  81,  82,  83,  431, 432};
+
+  void SetUp() override {
+    CharaRscHandlerTest::SetUp();
+    Start();
+    // Room for every resident motion at once.
+    ShutdownMotionRscMgr(&set_->motions);
+    ASSERT_TRUE(SetUpActorMotionStore(set_, 24, 1024 * 1024, 64 * 1024));
+    PutAppearance(2917, 0, kRowPair);
+    // No weapon part names a pair unless a test says so.
+    for (int32_t cell : {3586, 3592, 3593, 3599}) PutPartPair(cell, 0xFFFF);
+  }
+  void TearDown() override {
+    ClearActorFlags(~0u);
+    BeginActorFrame();
+    CharaRscHandlerTest::TearDown();
+  }
+  void Scene(uint32_t flags, int32_t mode) {
+    ClearActorFlags(~0u);
+    SetActorFlags(flags);
+    BeginActorFrame();
+    loader_->mode = mode;
+  }
+  // One loader reference of every id a resident release could reach.
+  void MarkEveryResident() {
+    for (int32_t id : {6819, 6820, 6821, 302, kTexture + 1}) ASSERT_EQ(BeginTextureRead(-1, id, Reads()), CHARA_RSC_READ_NEW);
+    for (int32_t id : {511, kModel + 1}) ASSERT_EQ(BeginModelRead(-1, id, Reads()), CHARA_RSC_READ_NEW);
+    for (int32_t id : kResidentMotions) ASSERT_EQ(BeginMotionRead(Reads(), id), CHARA_RSC_READ_NEW);
+  }
+  // The ids whose reference went.
+  std::vector<int32_t> Released() {
+    std::vector<int32_t> out;
+    for (int32_t id : {6819, 6820, 6821, 302, kTexture + 1}) {
+      if (TextureRefs(id) == 0) out.push_back(id);
+    }
+    for (int32_t id : {511, kModel + 1}) {
+      if (ModelRefs(id) == 0) out.push_back(-id);  // models negative
+    }
+    for (int32_t id : kResidentMotions) {
+      if (MotionRefs(id) == 0) out.push_back(10000 + id);  // motions from 10,000
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  bool NothingReferenced() {
+    for (const CharaRscMotionReadInfo& info : Reads()->motions) {
+      if (info.first >= 0) return false;
+    }
+    for (const CharaRscModelReadInfo& info : Reads()->models) {
+      if (info.first >= 0) return false;
+    }
+    for (const CharaRscTextureReadInfo& info : Reads()->textures) {
+      if (info.first >= 0) return false;
+    }
+    return true;
+  }
+  // Cartridges for every resident motion but the pack 1,278.
+  void WriteResidentMotions() {
+    datawriters::LinkDataArchiveWriter writer;
+    for (int32_t i = 0; i < 8; ++i) writer.AddStored(GetPairFileId(100 + i), PairFile());
+    for (int32_t id : kResidentMotions) {
+      if (id == 1278) continue;
+      writer.AddStored(GetMotionFileId(id), datawriters::BuildMotionCartridge(datawriters::SampleMotionCartridge()));
+    }
+    ASSERT_TRUE(WriteArchive(writer));
+    ASSERT_TRUE(InitFileSystem());
+  }
+};
+
+TEST_F(ResidentRscTest, EachReleaseGivesBackItsResidentsByModeFlagsAndLoaderMode) {
+  const std::vector<int32_t> textures = {6819, 6820, 6821};
+  auto motions = [](std::initializer_list<int32_t> ids) {
+    std::vector<int32_t> out;
+    for (int32_t id : ids) out.push_back(10000 + id);
+    return out;
+  };
+  auto join = [](std::initializer_list<std::vector<int32_t>> parts) {
+    std::vector<int32_t> out;
+    for (const std::vector<int32_t>& p : parts) out.insert(out.end(), p.begin(), p.end());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<int32_t> row = {-(kModel + 1), kTexture + 1};
+  const std::vector<int32_t> battle = join({{-511, 302}, motions({1278, 431, 415})});
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    int32_t mode;
+    bool teardown;
+    std::vector<int32_t> released;
+  };
+  const Case cases[] = {
+      {"event scene release", kActorModeEvent, 7, false, join({textures, motions({82}), row})},
+      {"event tear-down", kActorModeEvent, 7, true, join({textures, row})},
+      {"gallery scene release", kActorModeGallery, 8, false,
+       join({textures, motions({1278, 422, 423, 424, 425, 426, 415}), row})},
+      {"gallery tear-down", kActorModeGallery, 8, true, join({textures, motions({1278, 415, 416, 418, 419}), row})},
+      {"edit tear-down", kActorModeEditGallery, 9, true,
+       join({textures, motions({415, 416, 510, 77, 78, 79, 80, 81, 82, 83, 431, 432}), row})},
+      {"edit scene release", kActorModeEditGallery, 9, false, join({textures, battle, row})},
+      {"battle scene release", kActorModeBattle, 0, false, join({textures, battle, row})},
+      {"battle tear-down", kActorModeBattle, 0, true, join({textures, battle, row})},
+      // The scene's pass-1 release has put the loader in mode 6 already.
+      {"event scene release after pass 1", kActorModeEvent, 6, false, join({textures, motions({82}), row})},
+      {"gallery tear-down after pass 1", kActorModeGallery, 6, true,
+       join({textures, motions({1278, 415, 416, 418, 419}), row})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reads()->Reset();
+    Scene(c.flags, c.mode);
+    MarkEveryResident();
+    if (c.teardown) {
+      ReleaseResidentCharaRsc(loader_.get());
+    } else {
+      ResetActorRscSetPending(loader_.get());
+    }
+    EXPECT_EQ(Released(), c.released);
+    EXPECT_EQ(loader_->pass, 0);
+    EXPECT_EQ(loader_->mode, 6);
+  }
+}
+
+TEST_F(ResidentRscTest, TheResidentLoadBalancesBothReleases) {
+  WriteResidentMotions();
+  const uint32_t before = Heap().GetFreeBytes();
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    int32_t mode;
+    std::vector<int32_t> sceneOnly;  // motions only the scene release gives back
+  };
+  const Case cases[] = {
+      {"battle", kActorModeBattle, 0, {}},
+      {"event", kActorModeEvent, 7, {82}},
+      {"gallery", kActorModeGallery, 8, {422, 423, 424, 425, 426}},
+      {"edit", kActorModeEditGallery, 9, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene(c.flags, c.mode);
+    // Textures 6,819..6,821 and pack 1,278 have no file: they load nothing.
+    EXPECT_FALSE(LoadCharaRscResidents(loader_.get()));
+    EXPECT_EQ(ModelRefs(kModel + 1), 1);
+    ReleaseResidentCharaRsc(loader_.get());
+    for (int32_t id : kResidentMotions) EXPECT_EQ(MotionRefs(id), std::count(c.sceneOnly.begin(), c.sceneOnly.end(), id)) << id;
+    loader_->mode = c.mode;
+    ResetActorRscSetPending(loader_.get());
+    EXPECT_TRUE(NothingReferenced());
+    EXPECT_EQ(set_->motions.usedCount, 0);
+    EXPECT_EQ(Heap().GetFreeBytes(), before);
+  }
+}
+
+// A talk motion the gallery holds as a resident keeps its resident
+// reference when the Talk slot that shared it is released.
+TEST_F(ResidentRscTest, ATalkReleaseKeepsAResidentTalkMotion) {
+  WriteResidentMotions();
+  Scene(kActorModeGallery, 8);
+  LoadCharaRscResidents(loader_.get());
+  ASSERT_EQ(MotionRefs(422), 1);
+  CActTalkRscInfo talk;
+  talk.SetState(RscStepWanted(1));
+  loader_->talkFlags[0] = 1;
+  ASSERT_TRUE(LoadTalkCharaRscSlot(loader_.get(), &talk));
+  EXPECT_EQ(MotionRefs(422), 2);
+  loader_->mode = 6;
+  ReleaseTalkCharaRscSlot(loader_.get(), &talk);
+  EXPECT_EQ(MotionRefs(422), 1);
+  EXPECT_NE(FindRscEntryByKeyB(&set_->motions, 422, -1), nullptr);
+  loader_->talkFlags[0] = 0;
+  loader_->mode = 8;
+  ResetActorRscSetPending(loader_.get());
+  EXPECT_EQ(MotionRefs(422), 0);
+  EXPECT_EQ(FindRscEntryByKeyB(&set_->motions, 422, -1), nullptr);
+  ReleaseResidentCharaRsc(loader_.get());
 }
 
 TEST_F(CharaRscHandlerTest, AMotionGoesWithItsLastReferenceAPackThroughThePackRelease) {

@@ -11,6 +11,7 @@
 #include "game/actor/resource/chara_rsc_loads.h"
 #include "game/actor/resource/chara_rsc_lookups.h"
 #include "game/actor/resource/chara_rsc_reads.h"
+#include "game/actor/resource/chara_rsc_release.h"
 #include "game/actor/resource/chara_rsc_requests.h"
 #include "game/actor/resource/chara_rsc_rows.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
@@ -350,6 +351,14 @@ void LoadSceneCharaRscPass1(CharaRscLoader* loader, bool menu) {
   LoadTalkMotions(loader);
   LoadArmsGroupRsc(loader);
   if (!menu) LoadAnimalCharaRscNow(loader);
+}
+
+void LoadMenuSceneCharaRscNow() {
+  CharaRscLoader* loader = GetCharaRscLoader();
+  if (loader == nullptr) return;
+  SetUpMenuSceneCharaRscSlots(loader);
+  LoadResidentCharaRsc(loader);
+  LoadSceneCharaRscPass1(loader, true);
 }
 
 void ReloadPlayerCharaRscNow(CharaRscLoader* loader, int32_t player) {

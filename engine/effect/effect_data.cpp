@@ -153,11 +153,19 @@ XF1G_FAULT_ID CheckRegion(const uint8_t* block, uint32_t size, uint64_t linkAt, 
 }
 
 // The frame tables and the pick table a layout reads past the group's
-// common record.
-XF1G_FAULT_ID CheckLayoutTables(const uint8_t* block, uint32_t size, uint64_t groupAt, int32_t layout) {
-  if (!Fits(groupAt, LayoutGroupBytes(layout), size)) return XF1G_BAD_PROGRAM;
-  if (layout == 3 || layout == 5) return CheckFrameTableLink(block, size, groupAt + kLayoutWrapTable);
-  if (layout == 7) return CheckFrameTableLink(block, size, groupAt + kLayoutTrailAppearance);
+// common record, and the record bytes it reads them through: none may lie
+// under a record the run time writes. `recordBytes`: the group's own
+// record, registered already.
+XF1G_FAULT_ID CheckLayoutTables(const uint8_t* block, uint32_t size, uint64_t groupAt, int32_t layout,
+                                uint64_t recordBytes, SetBlockExtents* extents) {
+  const uint32_t layoutBytes = LayoutGroupBytes(layout);
+  if (!Fits(groupAt, layoutBytes, size)) return XF1G_BAD_PROGRAM;
+  // The record's tail the layout reads is the group's own: a record placed
+  // there (a spawner's reset sets a bit in its second word) would move the
+  // table's link under the layout.
+  if (layoutBytes > recordBytes) extents->Written(groupAt + recordBytes, layoutBytes - recordBytes);
+  if (layout == 3 || layout == 5) return CheckFrameTableLink(block, size, groupAt + kLayoutWrapTable, extents);
+  if (layout == 7) return CheckFrameTableLink(block, size, groupAt + kLayoutTrailAppearance, extents);
   if (layout != 6) return XF1G_OK;
   const uint16_t selector = ReadAt<uint16_t>(block, groupAt + kLayoutPickSelector);
   const uint16_t count = ReadAt<uint16_t>(block, groupAt + kLayoutPickSelector + 2);
@@ -167,6 +175,7 @@ XF1G_FAULT_ID CheckLayoutTables(const uint8_t* block, uint32_t size, uint64_t gr
   if (table < 0 || table % 4 != 0 || !Fits(static_cast<uint64_t>(table), 4 * (uint64_t{count} + 1), size)) {
     return XF1G_BAD_PROGRAM;
   }
+  extents->Read(static_cast<uint64_t>(table), 4 * (uint64_t{count} + 1));
   return XF1G_OK;
 }
 
@@ -182,7 +191,7 @@ bool LayoutFitsKind(uint32_t kind, int32_t layout) {
 }
 
 XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGroup& group, uint64_t groupAt,
-                           uint32_t stride) {
+                           uint32_t stride, SetBlockExtents* extents) {
   // A trail or chain particle holds its callback command (code, function,
   // argument) and the chain its style address only as its layout and marks
   // write them: without them the draw would call through stale heap bytes.
@@ -213,7 +222,10 @@ XF1G_FAULT_ID CheckProgram(const uint8_t* block, uint32_t size, const ParticleGr
           need += 12 * uint64_t{ReadAt<uint32_t>(block, static_cast<uint64_t>(templateAt) + 328)};
         }
         if (stride < need || !Fits(static_cast<uint64_t>(templateAt), need, size)) return XF1G_BAD_PROGRAM;
-        const XF1G_FAULT_ID tables = CheckLayoutTables(block, size, groupAt, entry.operand);
+        const uint64_t recordBytes = group.Kind == 7                 ? kMeshGroupBytes
+                                     : IsNestedKind(group.Kind) ? kNestedGroupBytes
+                                                                : sizeof(ParticleGroup);
+        const XF1G_FAULT_ID tables = CheckLayoutTables(block, size, groupAt, entry.operand, recordBytes, extents);
         if (tables != XF1G_OK) return tables;
         // The layout writes fixed places below `need`: the owner pointer
         // must lie past them.
@@ -316,7 +328,7 @@ XF1G_FAULT_ID CheckTrailChainFields(const uint8_t* block, uint32_t size, uint64_
       if (settings < 0 || !Fits(static_cast<uint64_t>(settings), kChainSettingsBytes, size)) return XF1G_BAD_NODE;
       extents->Read(static_cast<uint64_t>(settings) + kChainTextureFlags, kChainSettingsBytes - kChainTextureFlags);
       const XF1G_FAULT_ID fault =
-          CheckFrameTableLink(block, size, static_cast<uint64_t>(settings) + kChainAppearanceLink);
+          CheckFrameTableLink(block, size, static_cast<uint64_t>(settings) + kChainAppearanceLink, extents);
       if (fault != XF1G_OK) return fault;
     }
     if (ReadAt<int32_t>(block, groupAt + kChainStyleLink) != 0) {
@@ -336,7 +348,7 @@ XF1G_FAULT_ID CheckTrailChainFields(const uint8_t* block, uint32_t size, uint64_
   // positive interval.
   if (fields.TrailPointCount == 0 || fields.TrailPointCount > kTrailMaxPoints) return XF1G_BAD_GROUP_RECORD;
   if (!(fields.TrailInterval > 0.0f) || !std::isfinite(fields.TrailInterval)) return XF1G_BAD_GROUP_RECORD;
-  const XF1G_FAULT_ID fault = CheckFrameTableLink(block, size, groupAt + kTrailGroupFields + 16);
+  const XF1G_FAULT_ID fault = CheckFrameTableLink(block, size, groupAt + kTrailGroupFields + 16, extents);
   if (fault != XF1G_OK) return fault;
   *stride = static_cast<uint32_t>(std::min<uint64_t>(TrailParticleBytes(kind, fields.TrailPointCount), 0x10000));
   *templateBytes = TrailLayoutOf(kind).colour + 4;
@@ -480,8 +492,8 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
     if (!SlotFits(offset, SlotWidth(slot), stride)) return XF1G_BAD_SLOT;
     const uint32_t at = static_cast<uint32_t>(offset);
     // No slot shares a byte with the addresses the kind keeps in a particle.
-    uint32_t pointers[2][2];
-    const uint32_t pointerCount = ParticlePointerRanges(group.Kind, pointers, 2);
+    uint32_t pointers[kMaxParticlePointerRanges][2];
+    const uint32_t pointerCount = ParticlePointerRanges(group.Kind, pointers, kMaxParticlePointerRanges);
     for (uint32_t i = 0; i < pointerCount; ++i) {
       if (at < pointers[i][1] && pointers[i][0] < at + SlotWidth(slot)) return XF1G_BAD_SLOT;
     }
@@ -511,7 +523,7 @@ XF1G_FAULT_ID CheckGroup(const uint8_t* block, uint32_t size, uint64_t groupAt, 
       if (start < ownerEnd && owner < start + SlotWidth(slot)) return XF1G_BAD_SLOT;
     }
   }
-  const XF1G_FAULT_ID fault = CheckProgram(block, size, group, groupAt, stride);
+  const XF1G_FAULT_ID fault = CheckProgram(block, size, group, groupAt, stride, extents);
   if (fault != XF1G_OK) return fault;
   if (!nested) return CheckGroupNodes(block, size, groupAt, group, stride, extents);
   const XF1G_FAULT_ID nodes = CheckNestedGroupNodes(block, size, groupAt, group, stride, extents);
@@ -708,8 +720,8 @@ XF1G_FAULT_ID CheckNestedFields(const uint8_t* block, uint32_t size, uint64_t gr
     const XF1G_FAULT_ID fault = CheckSpawner(block, size, static_cast<uint64_t>(at), children, extents, context);
     if (fault != XF1G_OK) return fault;
   }
-  uint32_t pointers[2][2];
-  const uint32_t pointerCount = ParticlePointerRanges(group.Kind, pointers, 2);
+  uint32_t pointers[kMaxParticlePointerRanges][2];
+  const uint32_t pointerCount = ParticlePointerRanges(group.Kind, pointers, kMaxParticlePointerRanges);
   const int32_t owner = group.SlotOffset[PARTICLE_SLOT_OWNER];
   for (const int64_t at : emitters) {
     if (at % 8 != 0 || !Fits(static_cast<uint64_t>(at), kNestedEmitterBytes, size)) return XF1G_BAD_NODE;

@@ -10,6 +10,7 @@
 #include "engine/core/math/matrix44.h"
 #include "engine/effect/attachment_transform.h"
 #include "engine/effect/collision_shape.h"
+#include "engine/effect/effect_heap.h"
 #include "engine/effect/effect_link.h"
 #include "engine/effect/effect_node.h"
 #include "engine/effect/effect_node_fields.h"
@@ -29,7 +30,6 @@ namespace hxgl {
 namespace {
 
 constexpr float kIdleRate = 0.0011920929f;
-constexpr float kFlatEpsilon = 1.1920929e-05f;
 constexpr double kLifeSlack = 1.000011920928955;
 constexpr float kTransparentLevel = 0.0078125f;
 constexpr uint32_t kSlotEmitScale = 41;
@@ -38,11 +38,6 @@ constexpr uint32_t kSlotAlphaLevel = 39;
 // from a file could ask for billions.
 constexpr int32_t kMaxEmissionsPerRun = 65536;
 
-constexpr uint32_t kSelectorSpawners = 0x92;
-constexpr uint32_t kSelectorGroups = 0x93;
-constexpr uint32_t kSelectorForceFields = 0x94;
-constexpr uint32_t kSelectorGroupsAndParticles = 0x95;
-constexpr uint32_t kAllElements = 255;
 constexpr uint32_t kParameterColour = 15;
 
 constexpr int16_t kStateActive = 1;
@@ -80,42 +75,6 @@ S_MATRIX44 ShapePlacement(const EmitterShape* shape) {
   return m;
 }
 
-// The spawner's frame turned by its orientation mode towards the new
-// point (as the particle emitters turn theirs).
-S_MATRIX44 ChildFrame(const ParticleSpawner* spawner, const S_MATRIX44& frame, const S_VECTOR4& point,
-                      const S_VECTOR4& from) {
-  const uint32_t mode = spawner->SpawnerFlags & kSpawnerOrientationMask;
-  const S_VECTOR4 d = Sub4(point, from);
-  if (mode == 0 || !(Dot3(d, d) >= kFlatEpsilon)) return frame;
-  const S_VECTOR4 b0 = MatrixRow(frame, 0);
-  const S_VECTOR4 b1 = MatrixRow(frame, 1);
-  const S_VECTOR4 b2 = MatrixRow(frame, 2);
-  S_VECTOR4 r0;
-  S_VECTOR4 r1;
-  S_VECTOR4 r2;
-  if (mode == 1) {
-    r2 = Normalised3(d);
-    if (std::fabs(Dot3(b1, r2)) <= 0.9988079f) {
-      r0 = Normalised3(Cross3(b1, r2));
-      r1 = Cross3(r2, r0);
-    } else {
-      r1 = Normalised3(Dot3(r2, b2) >= 0.0f ? Cross3(r2, b0) : Cross3(b0, r2));
-      r0 = Cross3(r1, r2);
-    }
-  } else {
-    r1 = b1;
-    S_VECTOR4 flat;
-    Vec3ProjectOntoPlane(&flat, &b1, &d);
-    r2 = Dot3(flat, flat) >= kFlatEpsilon ? Normalised3(flat) : b2;
-    r0 = Cross3(r1, r2);
-  }
-  S_MATRIX44 out = frame;
-  SetMatrixRow(&out, 0, r0);
-  SetMatrixRow(&out, 1, r1);
-  SetMatrixRow(&out, 2, r2);
-  return out;
-}
-
 bool KeepsItsPoint(const ParticleSpawner* spawner) {
   const ParticleGroup* target = ParticleSpawner::Target(spawner);
   return target != nullptr && (target->Flags & kGroupNoInheritedVelocity) != 0;
@@ -126,7 +85,7 @@ bool KeepsItsPoint(const ParticleSpawner* spawner) {
 void SpawnChild(ParticleGroup* group, Particle* particle, ParticleSpawner* spawner, const S_MATRIX44& frame,
                 const S_VECTOR4& position, const S_VECTOR4& aim, const S_VECTOR4& from, float fraction) {
   AttachmentTransform* transform = NestedTransformOf(group, particle);
-  const S_MATRIX44 f = ChildFrame(spawner, frame, aim, from);
+  const S_MATRIX44 f = TurnSpawnFrame(spawner->SpawnerFlags, frame, Sub4(aim, from));
   S_VECTOR4 v = {0.0f, 0.0f, 0.0f, 0.0f};
   if (!KeepsItsPoint(spawner) && ParticleSpawner::Target(spawner) != nullptr &&
       (spawner->SpawnerFlags & kSpawnerInheritVelocity) != 0) {
@@ -188,7 +147,9 @@ void RunNestedEmitter(ParticleGroup* group, Particle* particle, NestedEmitter* e
   SetMatrixRow(&frame, 3, from);
   const float offset = (emitter->Flags & kNestedSpreadLate) != 0 ? dt : 0.0f;
 
-  if ((emitter->Flags & kNestedSpread) == 0 || dt <= 0.0f) {
+  // A carried fraction can still yield births when this step adds none:
+  // with no amount to spread them over they all come at the step's end.
+  if ((emitter->Flags & kNestedSpread) == 0 || dt <= 0.0f || !(amount > 0.0f)) {
     for (int32_t j = 0; j < k; ++j) {
       S_VECTOR4 q;
       row->RandomPoint(shape, &q);
@@ -201,11 +162,8 @@ void RunNestedEmitter(ParticleGroup* group, Particle* particle, NestedEmitter* e
   }
   // Spread over the step, the latest first; each point moved back along
   // the particle's motion by the time it is early.
-  const float step = dt / amount;
-  const float late = rest * step;
   const AttachmentTransform* transform = NestedTransformOf(group, particle);
-  for (int32_t j = k - 1; j >= 0; --j) {
-    const float delay = static_cast<float>(j) * step + late;
+  SpreadBirths(k, dt, amount, rest, [&](float delay) {
     S_VECTOR4 q;
     row->RandomPoint(shape, &q);
     const S_VECTOR4 motion = AttachmentTransform::VelocityAt(transform, q);
@@ -215,7 +173,7 @@ void RunNestedEmitter(ParticleGroup* group, Particle* particle, NestedEmitter* e
       const S_VECTOR4 moved = KeepsItsPoint(spawner) ? q : Sub4(q, Scale4(motion, delay));
       SpawnChild(group, particle, spawner, frame, moved, q, from, delay + offset);
     }
-  }
+  });
 }
 
 // ------------------------------------------------------- the particle step ---
@@ -490,12 +448,7 @@ void NestedSetMeshContainer(ParticleGroup* group, CEffectMeshContainer* containe
 }
 
 void ClearNestedRuntime(ParticleGroup* group) {
-  group->Heap = nullptr;
-  group->FirstBlock = nullptr;
-  group->CurrentBlock = nullptr;
-  group->ResetWord = 0;
-  std::memset(group->Runtime, 0, 32);       // bytes 440..471
-  std::memset(group->Runtime + 40, 0, 16);  // bytes 480..495
+  ClearRuntimeWords(group);
   if (auto* region = ResolveLink<RegionTest>(&NestedFieldsOf(group)->Region); region != nullptr) {
     ForgetRegionReferences(region);
   }
@@ -511,6 +464,12 @@ void ClearNestedRuntime(ParticleGroup* group) {
 void NestedSetCollisionResource(ParticleGroup* group, CEffectCollisionResource* resource) {
   kCommonParticleGroupOps.SetCollisionResource(group, resource);
   ForEachChild(group, [&](ParticleGroup* child) { OpsOf(child).SetCollisionResource(child, resource); });
+}
+
+bool NestedIsCollisionActive(ParticleGroup* group) {
+  bool active = kCommonParticleGroupOps.IsCollisionActive(group);
+  ForEachChild(group, [&](ParticleGroup* child) { active = active || OpsOf(child).IsCollisionActive(child); });
+  return active;
 }
 
 void NestedSetCollisionArgA(ParticleGroup* group, uint64_t value) {
@@ -549,17 +508,11 @@ void ForwardInnerEvent(ParticleGroup* group, const uint64_t* words) {
   const uint64_t argument = words[2];
   const uint32_t index = code >> 24;
   const uint32_t subCode = code & 0xFFu;
-  const bool all = index == kAllElements;
+  const bool all = index == kParticleEventAllElements;
   NestedGroupFields* fields = NestedFieldsOf(group);
-  auto address = [&](uint32_t count, auto&& one) {
-    if (all) {
-      for (uint32_t i = 0; i < count; ++i) one(i);
-    } else if (index < count) {
-      one(index);
-    }
-  };
+  auto address = [&](uint32_t count, auto&& one) { AddressParticleElements(index, count, one); };
   switch ((code >> 8) & 0xFFu) {
-    case kSelectorSpawners:
+    case kParticleSelectorSpawners:
       address(fields->SpawnerCount, [&](uint32_t i) {
         ParticleSpawner* spawner = NestedSpawnerOf(group, i);
         if (spawner == nullptr) return;
@@ -567,25 +520,15 @@ void ForwardInnerEvent(ParticleGroup* group, const uint64_t* words) {
         ParticleSpawner::HandleEvent(spawner, code, argument);
       });
       break;
-    case kSelectorGroups:
-    case kSelectorGroupsAndParticles:
+    case kParticleSelectorGroups:
+    case kParticleSelectorGroupsAndParticles:
       address(fields->ChildCount, [&](uint32_t i) {
         if (ParticleGroup* child = NestedChildOf(group, i)) OpsOf(child).HandleEvent(child, code, argument);
       });
       break;
-    case kSelectorForceFields:
+    case kParticleSelectorForceFields:
       address(fields->FieldCount, [&](uint32_t i) {
-        ForceField* field = NestedFieldOf(group, i);
-        if (field == nullptr) return;
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(field);
-        if (!all) {
-          ForceField::HandleEvent(field, code, argument);
-        } else if (subCode == 1) {
-          ForceField::Reset(field);
-        } else if (subCode == 6 && LoadFieldWord(bytes + ForceField::kParameterWord) != 0 &&
-                   LoadFieldWord(bytes + ForceField::kFixedWord) == 0) {
-          ForceField::SetParameter(field, argument);
-        }
+        if (ForceField* field = NestedFieldOf(group, i)) ForceFieldListEvent(field, code, argument);
       });
       break;
     default:
@@ -600,8 +543,8 @@ void NestedHandleEvent(ParticleGroup* group, uint32_t code, uint64_t argument) {
   const uint32_t selector = (code >> 8) & 0xFFu;
   switch (code & 0xFFu) {
     case 6:
-      if (selector == kSelectorGroups || block == nullptr) return;
-      if (selector == kSelectorGroupsAndParticles && block->id == kParameterColour) {
+      if (selector == kParticleSelectorGroups || block == nullptr) return;
+      if (selector == kParticleSelectorGroupsAndParticles && block->id == kParameterColour) {
         SetNestedColourLevels(group, block);
         return;
       }
@@ -622,6 +565,19 @@ void CountNestedChildren(ParticleGroup* group, uint32_t* live, uint32_t* bytes) 
 }
 
 void ReleaseNestedChildStorage(ParticleGroup* group) {
+  // The records in the blocks about to be freed become dying first, and the
+  // children release what they owned while those owner words can still be
+  // read: a child kept in a stand-alone pool outlives the heap blocks.
+  EffectRecordPool* pool = group->FirstBlock;
+  while (pool != nullptr && (pool->flags & kEffectBlockOwnsAllocation) != 0) pool = pool->Next();
+  bool dying = false;
+  for (; pool != nullptr; pool = pool->Next()) {
+    for (Particle* particle = pool->UsedHead(); particle != nullptr; particle = particle->next) {
+      SetState(group, particle, kStateDying);
+      dying = true;
+    }
+  }
+  if (dying) ForEachChild(group, [](ParticleGroup* child) { OpsOf(child).ReleaseDetached(child); });
   ForEachChild(group, [](ParticleGroup* child) { ParticleGroup::ReleaseStorage(child); });
 }
 
@@ -633,11 +589,12 @@ void ForgetNestedFileReferences(ParticleGroup* group) {
   for (uint32_t i = 0; i < fields->NestedEmitterCount; ++i) {
     if (NestedEmitter* emitter = NestedEmitterOf(group, i)) emitter->Served = nullptr;
   }
+  // The children's run-time words were cleared with the group's own (a
+  // second clear would take a second use of a mesh child's container).
   ForEachChild(group, [](ParticleGroup* child) {
     child->MotionCallback = nullptr;
     child->CollisionResource = nullptr;
     child->CollisionSlot = -1;
-    OpsOf(child).ClearRuntime(child);
     if (IsNestedKind(child->Kind)) ForgetNestedFileReferences(child);
   });
 }

@@ -114,6 +114,9 @@ inline const NestedLayout& NestedLayoutOf(uint32_t kind) {
 }
 // The particle bytes of the transform's pointer words (sources A and B).
 inline constexpr uint32_t kNestedTransformPointers = 208;
+// The transform's head: node word, state and use count, the words the
+// children read and count through their owner pointers.
+inline constexpr uint32_t kNestedTransformHeadBytes = 16;
 
 // The elements a nested group reaches.
 NestedEmitter* NestedEmitterOf(ParticleGroup* group, uint32_t i);
@@ -148,6 +151,7 @@ void NestedStepRegion(ParticleGroup* group, float dt);
 void NestedSetMeshContainer(ParticleGroup* group, CEffectMeshContainer* container);
 void ClearNestedRuntime(ParticleGroup* group);
 void NestedSetCollisionResource(ParticleGroup* group, CEffectCollisionResource* resource);
+bool NestedIsCollisionActive(ParticleGroup* group);
 void NestedSetCollisionArgA(ParticleGroup* group, uint64_t value);
 void NestedSetCollisionArgB(ParticleGroup* group, uint64_t value);
 

@@ -273,7 +273,9 @@ void ParticleEmitter::EmitAmount(ParticleEmitter* emitter, float amount, float d
   }
   SetMatrixRow(&base, 3, ShapePosition(shape));
 
-  if ((emitter->EmitterFlags & kEmitterSpread) == 0 || dt <= 0.0f) {
+  // Births from the carried fraction alone (an operator may raise it while
+  // the step asks for none) have no interval to spread over.
+  if ((emitter->EmitterFlags & kEmitterSpread) == 0 || dt <= 0.0f || !(amount > 0.0f)) {
     for (int32_t i = 0; i < n; ++i) {
       S_VECTOR4 q;
       row->RandomPoint(shape, &q);
@@ -285,11 +287,8 @@ void ParticleEmitter::EmitAmount(ParticleEmitter* emitter, float amount, float d
   }
   // Births spread over the step, the latest first; each point is moved
   // back along the frame's motion by the time it is early.
-  const float step = dt / amount;
-  const float r = (a - static_cast<float>(n)) * step;
   const float offset = (emitter->EmitterFlags & kEmitterSpreadLate) != 0 ? dt : 0.0f;
-  for (int32_t i = n - 1; i >= 0; --i) {
-    const float t = static_cast<float>(i) * step + r;
+  SpreadBirths(n, dt, amount, a - static_cast<float>(n), [&](float t) {
     S_VECTOR4 q;
     row->RandomPoint(shape, &q);
     const S_VECTOR4 motion = AttachmentTransform::VelocityAt(&emitter->Transform, q);
@@ -303,7 +302,7 @@ void ParticleEmitter::EmitAmount(ParticleEmitter* emitter, float amount, float d
       }
       EmitInto(child, moved, q, emitter, base, t + offset);
     }
-  }
+  });
 }
 
 // --- 4. Orientation and batches ---
@@ -311,38 +310,8 @@ void ParticleEmitter::EmitAmount(ParticleEmitter* emitter, float amount, float d
 void ParticleEmitter::EmitInto(ParticleSpawner* child, const S_VECTOR4& position, const S_VECTOR4& aim,
                                ParticleEmitter* emitter, const S_MATRIX44& base, float fraction) {
   S_MATRIX44 m = base;
-  const uint32_t mode = child->SpawnerFlags & kSpawnerOrientationMask;
-  const EmitterShape* shape = ShapeOf(emitter);
-  if (mode != 0 && shape != nullptr) {
-    const S_VECTOR4 from = ShapePosition(shape);
-    const S_VECTOR4 d = {aim.x - from.x, aim.y - from.y, aim.z - from.z, aim.w - from.w};
-    if (Dot3(d, d) >= kEmitterEpsilon) {
-      const S_VECTOR4 b0 = MatrixRow(base, 0);
-      const S_VECTOR4 b1 = MatrixRow(base, 1);
-      const S_VECTOR4 b2 = MatrixRow(base, 2);
-      S_VECTOR4 r0;
-      S_VECTOR4 r1;
-      S_VECTOR4 r2;
-      if (mode == 1) {
-        r2 = Normalised3(d);
-        if (std::fabs(Dot3(r2, b1)) <= 0.9988079f) {
-          r0 = Normalised3(Cross3(b1, r2));
-          r1 = Cross3(r2, r0);
-        } else {
-          r1 = Normalised3(Dot3(r2, b2) >= 0.0f ? Cross3(r2, b0) : Cross3(b0, r2));
-          r0 = Cross3(r1, r2);
-        }
-      } else {
-        r1 = b1;
-        S_VECTOR4 flat;
-        Vec3ProjectOntoPlane(&flat, &b1, &d);
-        r2 = Dot3(flat, flat) >= kEmitterEpsilon ? Normalised3(flat) : b2;
-        r0 = Cross3(b1, r2);
-      }
-      SetMatrixRow(&m, 0, r0);
-      SetMatrixRow(&m, 1, r1);
-      SetMatrixRow(&m, 2, r2);
-    }
+  if (const EmitterShape* shape = ShapeOf(emitter)) {
+    m = TurnSpawnFrame(child->SpawnerFlags, base, Sub4(aim, ShapePosition(shape)));
   }
   S_VECTOR4 v = {0.0f, 0.0f, 0.0f, 0.0f};
   if (InheritsVelocity(child)) v = Scale4(AttachmentTransform::VelocityAt(&emitter->Transform, aim), child->InheritFactor);

@@ -279,12 +279,7 @@ void CommonStepRegion(ParticleGroup* group, float dt) {
 void CommonSetMeshContainer(ParticleGroup*, CEffectMeshContainer*) {}
 
 void CommonClearRuntime(ParticleGroup* group) {
-  group->Heap = nullptr;
-  group->FirstBlock = nullptr;
-  group->CurrentBlock = nullptr;
-  group->ResetWord = 0;
-  std::memset(group->Runtime, 0, 32);       // bytes 440..471
-  std::memset(group->Runtime + 40, 0, 16);  // bytes 480..495
+  ClearRuntimeWords(group);
   if (auto* region = ResolveLink<RegionTest>(&group->Region); region != nullptr) ForgetRegionReferences(region);
 }
 
@@ -581,6 +576,15 @@ void ParticleGroup::Reset(ParticleGroup* group) {
   group->Flags |= kGroupWasReset;
 }
 
+void ClearRuntimeWords(ParticleGroup* group) {
+  group->Heap = nullptr;
+  group->FirstBlock = nullptr;
+  group->CurrentBlock = nullptr;
+  group->ResetWord = 0;
+  std::memset(group->Runtime, 0, 32);       // bytes 440..471
+  std::memset(group->Runtime + 40, 0, 16);  // bytes 480..495
+}
+
 void ParticleGroup::ReleaseStorage(ParticleGroup* group) {
   if (IsNestedKind(group->Kind)) ReleaseNestedChildStorage(group);
   EffectRecordPool* pool = group->FirstBlock;
@@ -712,6 +716,7 @@ constexpr ParticleGroupOpsRow NestedRow() {
   row.SetMeshContainer = NestedSetMeshContainer;
   row.ClearRuntime = ClearNestedRuntime;
   row.SetCollisionResource = NestedSetCollisionResource;
+  row.IsCollisionActive = NestedIsCollisionActive;
   row.SetCollisionArgA = NestedSetCollisionArgA;
   row.SetCollisionArgB = NestedSetCollisionArgB;
   return row;

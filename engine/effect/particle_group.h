@@ -282,6 +282,11 @@ void ForEachParticle(ParticleGroup* group, Visit&& visit) {
 // at `frameState`.
 void UpdateParticleAt(ParticleGroup* group, Particle* particle, float dt, uint32_t frameState);
 
+// The storage and run-time words a copy of a group record must not share
+// with its source (heap, blocks, reset word, run-time bytes 440..471 and
+// 480..495): cleared.
+void ClearRuntimeWords(ParticleGroup* group);
+
 
 
 }  // namespace hxgl

@@ -108,7 +108,7 @@ class NodeWalk {
   }
   void Guard(int32_t offset) { guarded_ = offset; }
   // The addresses a group kind keeps in its particles (trails, chains).
-  void GuardKind(uint32_t kind) { guardedRangeCount_ = ParticlePointerRanges(kind, guardedRanges_, 2); }
+  void GuardKind(uint32_t kind) { guardedRangeCount_ = ParticlePointerRanges(kind, guardedRanges_, kMaxParticlePointerRanges); }
   // Operators may write only [from, end) of their record.
   void Writable(int64_t from, int64_t end) {
     writableFrom_ = from;
@@ -166,7 +166,7 @@ class NodeWalk {
   SetBlockExtents* extents_;
   uint32_t budget_ = kNodeBudget;
   int64_t guarded_ = -1;
-  uint32_t guardedRanges_[2][2] = {};
+  uint32_t guardedRanges_[kMaxParticlePointerRanges][2] = {};
   uint32_t guardedRangeCount_ = 0;
   int64_t emitterAt_ = -1;
   uint32_t sourceBytes_ = 0;
@@ -536,12 +536,14 @@ XF1G_FAULT_ID CheckForceFieldNode(const uint8_t* block, uint32_t size, uint64_t 
   return walk.fault();
 }
 
-XF1G_FAULT_ID CheckFrameTableLink(const uint8_t* block, uint32_t size, uint64_t linkAt) {
-  NodeWalk walk(block, size);
+XF1G_FAULT_ID CheckFrameTableLink(const uint8_t* block, uint32_t size, uint64_t linkAt, SetBlockExtents* extents) {
+  NodeWalk walk(block, size, extents);
   if (!walk.Extends(linkAt, 4)) return walk.fault();
   if (walk.Int(linkAt) == 0) return XF1G_OK;
   uint64_t at = 0;
-  if (walk.Link(linkAt, &at)) walk.Appearance(at);
+  if (walk.Link(linkAt, &at) && walk.Appearance(at) && extents != nullptr) {
+    extents->Read(at, sizeof(UvFrameTable) + uint64_t{kUvCellBytes} * walk.Word(at + offsetof(UvFrameTable, count)));
+  }
   return walk.fault();
 }
 

@@ -48,8 +48,10 @@ XF1G_FAULT_ID CheckNestedGroupNodes(const uint8_t* block, uint32_t size, uint64_
                                     uint32_t stride, SetBlockExtents* extents);
 XF1G_FAULT_ID CheckForceFieldNode(const uint8_t* block, uint32_t size, uint64_t at,
                                   SetBlockExtents* extents = nullptr);
-// A texture frame table at a link word (none when the word is 0).
-XF1G_FAULT_ID CheckFrameTableLink(const uint8_t* block, uint32_t size, uint64_t linkAt);
+// A texture frame table at a link word (none when the word is 0); its
+// header and cells are registered as read.
+XF1G_FAULT_ID CheckFrameTableLink(const uint8_t* block, uint32_t size, uint64_t linkAt,
+                                  SetBlockExtents* extents = nullptr);
 // The field operators of the emitter record at `at`: they may write only
 // its parameters, defaults, intensity and carried fraction, never its
 // counts, links or attachment words.

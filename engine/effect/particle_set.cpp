@@ -3,6 +3,7 @@
 #include "engine/effect/particle_set.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/core/math/matrix44.h"
 #include "engine/effect/effect.h"
@@ -41,18 +42,24 @@ uint32_t FieldWord(ForceField* field, uint32_t at) {
   return LoadFieldWord(reinterpret_cast<const uint8_t*>(field) + at);
 }
 
-// Runs `one` on element `index` of a list of `count`, or on every element
-// for index 255; an index past the count reaches nothing.
 template <typename One>
 void Address(uint32_t index, uint32_t count, One&& one) {
-  if (index == kParticleEventAllElements) {
-    for (uint32_t i = 0; i < count; ++i) one(i);
-  } else if (index < count) {
-    one(index);
-  }
+  AddressParticleElements(index, count, std::forward<One>(one));
 }
 
 }  // namespace
+
+void ForceFieldListEvent(ForceField* field, uint32_t code, uint64_t argument) {
+  const uint32_t subCode = code & 0xFFu;
+  if ((code >> 24) != kParticleEventAllElements) {
+    ForceField::HandleEvent(field, code, argument);
+  } else if (subCode == 1) {
+    ForceField::Reset(field);
+  } else if (subCode == 6 && FieldWord(field, ForceField::kParameterWord) != 0 &&
+             FieldWord(field, ForceField::kFixedWord) == 0) {
+    ForceField::SetParameter(field, argument);
+  }
+}
 
 // ---------------------------------------------------- set-up and release ---
 
@@ -130,8 +137,6 @@ void ParticleSet::Clone(const ParticleSet* source, ParticleSet* target, CEffect*
 
 void ParticleSet::HandleEvent(ParticleSet* set, uint32_t code, uint64_t argument) {
   const uint32_t index = code >> 24;
-  const uint32_t subCode = code & 0xFFu;
-  const bool all = index == kParticleEventAllElements;
   switch ((code >> 8) & 0xFFu) {
     case kParticleSelectorEmitters:
       Address(index, set->CountA, [&](uint32_t i) { ParticleEmitter::HandleEvent(Emitter(set, i), code, argument); });
@@ -148,17 +153,7 @@ void ParticleSet::HandleEvent(ParticleSet* set, uint32_t code, uint64_t argument
       });
       break;
     case kParticleSelectorForceFields:
-      Address(index, set->CountD, [&](uint32_t i) {
-        ForceField* field = Field(set, i);
-        if (!all) {
-          ForceField::HandleEvent(field, code, argument);
-        } else if (subCode == 1) {
-          ForceField::Reset(field);
-        } else if (subCode == 6 && FieldWord(field, ForceField::kParameterWord) != 0 &&
-                   FieldWord(field, ForceField::kFixedWord) == 0) {
-          ForceField::SetParameter(field, argument);
-        }
-      });
+      Address(index, set->CountD, [&](uint32_t i) { ForceFieldListEvent(Field(set, i), code, argument); });
       break;
     default:
       break;

@@ -44,6 +44,23 @@ inline constexpr uint32_t kParticleSelectorForceFields = 0x94;
 // Groups again; their particles take parameter changes too.
 inline constexpr uint32_t kParticleSelectorGroupsAndParticles = 0x95;
 
+// Runs `one` on element `index` of a list of `count`, or on every element
+// for index 255; an index past the count reaches nothing.
+template <typename One>
+void AddressParticleElements(uint32_t index, uint32_t count, One&& one) {
+  if (index == kParticleEventAllElements) {
+    for (uint32_t i = 0; i < count; ++i) one(i);
+  } else if (index < count) {
+    one(index);
+  }
+}
+
+struct ForceField;
+// An event for one force field of a list: addressed alone it takes the
+// event; addressed with every element only a reset (sub-code 1) or a
+// parameter change (6) for a field whose parameter is not fixed.
+void ForceFieldListEvent(ForceField* field, uint32_t code, uint64_t argument);
+
 struct ParticleSet {
   uint32_t TotalSize;
   uint32_t Started;

@@ -231,4 +231,37 @@ void ParticleSpawner::Request(ParticleSpawner* spawner, uint64_t argument) {
   }
 }
 
+S_MATRIX44 TurnSpawnFrame(uint32_t spawnerFlags, const S_MATRIX44& base, const S_VECTOR4& d) {
+  constexpr float kShortStep = 1.1920929e-05f;
+  const uint32_t mode = spawnerFlags & kSpawnerOrientationMask;
+  if (mode == 0 || !(Dot3(d, d) >= kShortStep)) return base;
+  const S_VECTOR4 b0 = MatrixRow(base, 0);
+  const S_VECTOR4 b1 = MatrixRow(base, 1);
+  const S_VECTOR4 b2 = MatrixRow(base, 2);
+  S_VECTOR4 r0;
+  S_VECTOR4 r1;
+  S_VECTOR4 r2;
+  if (mode == 1) {
+    r2 = Normalised3(d);
+    if (std::fabs(Dot3(r2, b1)) <= 0.9988079f) {
+      r0 = Normalised3(Cross3(b1, r2));
+      r1 = Cross3(r2, r0);
+    } else {
+      r1 = Normalised3(Dot3(r2, b2) >= 0.0f ? Cross3(r2, b0) : Cross3(b0, r2));
+      r0 = Cross3(r1, r2);
+    }
+  } else {
+    r1 = b1;
+    S_VECTOR4 flat;
+    Vec3ProjectOntoPlane(&flat, &b1, &d);
+    r2 = Dot3(flat, flat) >= kShortStep ? Normalised3(flat) : b2;
+    r0 = Cross3(b1, r2);
+  }
+  S_MATRIX44 out = base;
+  SetMatrixRow(&out, 0, r0);
+  SetMatrixRow(&out, 1, r1);
+  SetMatrixRow(&out, 2, r2);
+  return out;
+}
+
 }  // namespace hxgl

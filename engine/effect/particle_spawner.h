@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
 
 namespace hxgl {
@@ -139,5 +140,21 @@ static_assert(offsetof(ParticleSpawner, EmitScale) == 124);
 static_assert(offsetof(ParticleSpawner, EvalContext) == 144);
 static_assert(offsetof(ParticleSpawner, BatchIndex) == 156);
 static_assert(sizeof(ParticleSpawner) == 160);
+
+// The frame a spawner's batch gets: `base` turned by the spawner's
+// orientation mode towards `d`, the step from the shape's place to the
+// new point (mode 1: z along d; mode 2: y kept, z along d's part across
+// y); unturned for mode 0 or a step too short to give a direction.
+S_MATRIX44 TurnSpawnFrame(uint32_t spawnerFlags, const S_MATRIX44& base, const S_VECTOR4& d);
+
+// Births spread over a step of `dt` holding `amount` of them, the latest
+// first: `birth(delay)` for each of `count`, the latest `rest` of a birth
+// interval early (amount > 0).
+template <typename Birth>
+void SpreadBirths(int32_t count, float dt, float amount, float rest, Birth&& birth) {
+  const float interval = dt / amount;
+  const float late = rest * interval;
+  for (int32_t i = count - 1; i >= 0; --i) birth(static_cast<float>(i) * interval + late);
+}
 
 }  // namespace hxgl

@@ -17,6 +17,7 @@
 #include "engine/effect/effect_vector_math.h"
 #include "engine/effect/field_operator.h"
 #include "engine/effect/i_effect_engine.h"
+#include "engine/effect/nested_particle_group.h"
 #include "engine/effect/particle_draw_command.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_motion.h"
@@ -144,11 +145,13 @@ uint32_t ParticlePointerRanges(uint32_t kind, uint32_t (*ranges)[2], uint32_t co
   if (IsTrailKind(kind) || kind == 9) add(kCallback);
   if (kind == 9) add(kStyle);
   if (kind == 7) add(kMeshPart);
-  // The nested kinds' transform source words.
-  static constexpr uint32_t kNestedSources[2] = {96 + 208, 96 + 224};
-  static constexpr uint32_t kNestedQuadSources[2] = {144 + 208, 144 + 224};
-  if (kind == 3) add(kNestedSources);
-  if (kind == 8) add(kNestedQuadSources);
+  // The nested kinds' transform: its state and use count (the children
+  // read and count them through their owner pointers) and its source words.
+  if (IsNestedKind(kind)) {
+    const uint32_t t = NestedLayoutOf(kind).transform;
+    add({t, t + kNestedTransformHeadBytes});
+    add({t + kNestedTransformPointers, t + kNestedTransformBytes});
+  }
   return std::min(n, count);
 }
 

@@ -123,9 +123,12 @@ void* WriteBlockCallbackWords(void* block, void* function, void* argument);
 // The common Init with the words in the template and in every block.
 bool InitCallbackGroup(ParticleGroup* group, IMemoryAllocator* allocator, void* function, void* argument);
 
-// The particle bytes of the kinds 4, 5, 6, 7 and 9 that hold addresses
-// (the callback words, the chain's style record, the mesh's draw part):
-// [from, to) pairs, none past `count`. Nothing but the group writes there.
+// The particle bytes of the kinds 3 to 9 that hold addresses or words
+// other records follow (the callback words, the chain's style record, the
+// mesh's draw part, the nested kinds' transform state, use count and
+// sources): [from, to) pairs, none past `count`. Nothing but the group
+// writes there.
+inline constexpr uint32_t kMaxParticlePointerRanges = 3;
 uint32_t ParticlePointerRanges(uint32_t kind, uint32_t (*ranges)[2], uint32_t count);
 inline bool IsParameterGroupKind(uint32_t kind) { return kind == 10 || kind == 11; }
 

@@ -1396,15 +1396,7 @@ Seeds ActorRscLoadSeeds() {
 // part: the galleries' whole pack).
 Seeds CharaRscFilesSeeds() {
   const std::vector<uint8_t> model = datawriters::BuildM1g(datawriters::SampleM1g());
-  datawriters::Gt1gWriter textures("0600");
-  datawriters::Gt1gTexture t;
-  t.log2Width = 2;
-  t.log2Height = 2;
-  t.levels = 1;
-  t.formatCode = 6;
-  textures.Add(t);
-  datawriters::LinkDataContainerWriter pair(0);
-  pair.Add(model).Add(textures.Build());
+  const std::vector<uint8_t> pair = datawriters::BuildSamplePairFile();
   datawriters::LinkDataContainerWriter inner(0);
   inner.Add(model);
   datawriters::LinkDataContainerWriter modelSet(0);
@@ -1416,9 +1408,9 @@ Seeds CharaRscFilesSeeds() {
     return pack.Build();
   };
   const std::vector<uint8_t> pack = packOf(250);
-  return {{"pair-set-pack", fuzz::JoinParts({pair.Build(), modelSet.Build(), pack})},
-          {"gallery-pack", fuzz::JoinParts({pair.Build(), modelSet.Build(), pack, {}})},
-          {"pair-only", fuzz::JoinParts({pair.Build()})}};
+  return {{"pair-set-pack", fuzz::JoinParts({pair, modelSet.Build(), pack})},
+          {"gallery-pack", fuzz::JoinParts({pair, modelSet.Build(), pack, {}})},
+          {"pair-only", fuzz::JoinParts({pair})}};
 }
 
 // The sample cartridge, one with short link entries and an empty sub-file

@@ -1,5 +1,9 @@
 #include "tools/data_writers/actor_rsc_table_writer.h"
 
+#include "tools/data_writers/gt1g_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+#include "tools/data_writers/m1g_writer.h"
+
 namespace datawriters {
 
 std::vector<uint8_t> BuildActorRscTableFile(uint32_t bytes, const std::vector<ActorRscTableCell>& cells) {
@@ -21,6 +25,23 @@ std::vector<ActorRscTableCell> AppearanceRowCells(uint32_t row, uint16_t sharedT
     cells.push_back({row * kRowValues + 3 + c, costumePairs[c]});
   }
   return cells;
+}
+
+std::vector<uint8_t> BuildSamplePairTextures() {
+  Gt1gWriter textures("0600");
+  Gt1gTexture t;
+  t.log2Width = 2;
+  t.log2Height = 2;
+  t.levels = 1;
+  t.formatCode = 6;
+  textures.Add(t);
+  return textures.Build();
+}
+
+std::vector<uint8_t> BuildSamplePairFile() {
+  LinkDataContainerWriter pair(0);
+  pair.Add(BuildM1g(SampleM1g())).Add(BuildSamplePairTextures());
+  return pair.Build();
 }
 
 }  // namespace datawriters

@@ -196,15 +196,14 @@ struct Xf1gNested {
   std::vector<uint32_t> spawners;
   std::vector<uint32_t> children;
   std::vector<uint32_t> fields;
-  // The default rate of each emission state (kind 3: template words 328
-  // and 332 + 12 i; kind 8: the one state at 368).
-  std::vector<float> rates = {0.0f};
   uint32_t collisionWord = 0;
 };
 inline constexpr uint32_t kXf1gNestedGroupBytes = 584;
 inline constexpr uint32_t kXf1gNestedEmitterBytes = 40;
 // A nested group of `kind` (3 or 8) with its layout, placement and
-// template defaults: kind 3 layout 2 (matrix at 32, transform at 96, age
+// template defaults, `rates` the default rate of each emission state
+// (kind 3: template words 328 and 332 + 12 i; kind 8: the one state at
+// 368): kind 3 layout 2 (matrix at 32, transform at 96, age
 // 320, states from 332), kind 8 layout 7 (command at 32, matrix at 64,
 // transform at 144, the state at 368); slots 5 and 6 on the matrix.
 Xf1gParticleGroup NestedGroupOf(uint32_t kind, uint32_t capacity, const std::vector<float>& rates);

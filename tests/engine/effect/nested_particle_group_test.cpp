@@ -12,16 +12,20 @@
 
 #include "engine/core/files/byte_array_input_stream.h"
 #include "engine/effect/attachment_transform.h"
+#include "engine/effect/collision_shape.h"
 #include "engine/effect/effect_data.h"
 #include "engine/effect/effect_heap.h"
 #include "engine/effect/effect_mesh_container.h"
 #include "engine/effect/effect_object.h"
+#include "engine/effect/effect_system_services.h"
+#include "engine/effect/effect_vector_math.h"
 #include "engine/effect/mesh_particle_group.h"
 #include "engine/effect/nested_particle_group.h"
 #include "engine/effect/param_block.h"
 #include "engine/effect/particle_effect.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_init_program.h"
+#include "engine/effect/particle_placement.h"
 #include "engine/effect/particle_set.h"
 #include "engine/effect/particle_spawner.h"
 #include "tests/engine/effect/effect_test_files.h"
@@ -47,6 +51,7 @@ struct NestedSetup {
   uint8_t killFlags = 0;
   bool childOwned = true;  // the children hold the particle's transform
   uint32_t spawnerFlags = 0;
+  bool childCollides = false;  // the child has collision information
 };
 
 // One nested group (list C's only group) with one nested emitter at a
@@ -57,6 +62,15 @@ datawriters::Xf1gSet NestedSetOf(const NestedSetup& s, uint32_t* childNode = nul
   datawriters::Xf1gParticleGroup child = test::QuadGroupOf(64);
   child.stride = 120;
   child.templateBytes = 120;
+  if (s.childCollides) {
+    // The information's header, then a sphere shape node.
+    datawriters::Xf1gNode info;
+    info.bytes.assign(52, 0);
+    const int32_t sphere = COLLISION_SHAPE_SPHERE;
+    std::memcpy(&info.bytes[16 + 4], &sphere, 4);
+    child.collisionInfo = static_cast<int32_t>(set.nodes.size());
+    set.nodes.push_back(info);
+  }
   if (s.childOwned) {
     child.slots[PARTICLE_SLOT_OWNER] = 112;
     child.program = {{4, 0}};
@@ -102,15 +116,18 @@ class NestedGroupTest : public ::testing::Test {
   }
 
   void Build(const NestedSetup& setup) {
+    BuildFrom(NestedSetOf(setup));
+    kind_ = setup.kind;
+  }
+  void BuildFrom(const datawriters::Xf1gSet& set) {
     datawriters::Xf1gFile file = test::EffectFileOf({1});
-    file.groups[0].emitters[0].set = NestedSetOf(setup);
+    file.groups[0].emitters[0].set = set;
     XF1G_FAULT_ID fault = XF1G_OK;
     data_ = test::LoadEffectBytes(datawriters::BuildXf1g(file), &allocator_, &fault);
     ASSERT_EQ(fault, XF1G_OK);
     object_ = CEffectObject::Create(&allocator_, data_, heap_);
     ASSERT_NE(object_, nullptr);
     effect_ = static_cast<CParticleEffect*>(object_->GetGroup(0)->GetEmitter(0));
-    kind_ = setup.kind;
   }
   ParticleSet* Set() { return effect_->GetParticleSet(); }
   ParticleGroup* Nested() { return ParticleSet::Group(Set(), 0); }
@@ -191,22 +208,26 @@ TEST_F(NestedGroupTest, IdleParticlesAreFreedEarlyWithKillBitFive) {
       {"no rate without the bit: kept", 0.0f, 0, 1},
       {"a rate left: kept", 10.0f, kKillWhenIdle, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    object_ = nullptr;
-    data_ = nullptr;
-    SetUp();
-    NestedSetup setup;
-    setup.rate = c.rate;
-    setup.killFlags = c.killFlags;
-    Build(setup);
-    Particle* particle = SpawnNested();
-    ASSERT_NE(particle, nullptr);
-    // A long life: only idleness can free it.
-    test::SetParticleValue(particle, Layout().lifetime, 100.0f);
-    Step(0.25f);
-    EXPECT_EQ(LiveOf(Nested()), c.liveAfter);
+  for (const uint32_t kind : {kNestedKind, kNestedQuadKind}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(kind);
+      TearDown();
+      object_ = nullptr;
+      data_ = nullptr;
+      SetUp();
+      NestedSetup setup;
+      setup.kind = kind;
+      setup.rate = c.rate;
+      setup.killFlags = c.killFlags;
+      Build(setup);
+      Particle* particle = SpawnNested();
+      ASSERT_NE(particle, nullptr);
+      // A long life: only idleness can free it.
+      test::SetParticleValue(particle, Layout().lifetime, 100.0f);
+      Step(0.25f);
+      EXPECT_EQ(LiveOf(Nested()), c.liveAfter);
+    }
   }
 }
 
@@ -350,6 +371,71 @@ TEST_F(NestedGroupTest, ReleaseCascadesThroughANestedChild) {
   EXPECT_FALSE(ParticleSet::IsAlive(Set()));
 }
 
+// A fade that ends frees the nested group's heap blocks; children kept in
+// a stand-alone pool must not outlive the records that own them.
+TEST_F(NestedGroupTest, AnEndedFadeReleasesChildrenBeforeFreeingTheirOwners) {
+  datawriters::Xf1gSet set;
+  datawriters::Xf1gParticleGroup inner = datawriters::NestedGroupOf(kNestedKind, 4, {0.0f});
+  inner.stride = 352;
+  inner.templateBytes = 352;
+  inner.defaults.resize(348, 0);
+  inner.slots[PARTICLE_SLOT_OWNER] = 344;
+  inner.program.push_back({4, 0});
+  inner.killFlags = kKillByOwner;
+  const uint32_t innerAt = datawriters::AddNestedGroup(&set, inner, {});
+  datawriters::Xf1gSpawner toInner;
+  toInner.targetGroup = static_cast<int32_t>(innerAt);
+  toInner.expressions.push_back({36, ExprOp(0, {ExprF(1.0f)})});
+  const uint32_t toInnerAt = datawriters::AddSpawner(&set, toInner);
+  datawriters::Xf1gParticleGroup top = datawriters::NestedGroupOf(kNestedKind, 4, {4.0f});
+  top.flags |= kGroupDeferStorage | kGroupGrowHeap;
+  datawriters::Xf1gNested outer;
+  datawriters::Xf1gNestedEmitter emitter;
+  emitter.flags = kNestedRatePerSecond;
+  emitter.spawners = {toInnerAt};
+  outer.emitters = {emitter};
+  outer.spawners = {toInnerAt};
+  outer.children = {innerAt};
+  datawriters::AddNestedGroup(&set, top, outer);
+  BuildFrom(set);
+  ASSERT_NE(SpawnNested(), nullptr);
+  test::SetParticleValue(Nested()->FirstBlock->UsedHead(), kNestedLayout.lifetime, 100.0f);
+  Step(0.25f);
+  Step(0.25f);
+  ASSERT_EQ(LiveOf(Child()), 2u);
+  Set()->FadeActive = 1;
+  Set()->FadeMode = 1;
+  Set()->FadeDuration = 0.01f;
+  Set()->FadeElapsed = 0.0f;
+  Step(0.25f);
+  EXPECT_EQ(Nested()->FirstBlock, nullptr);
+  EXPECT_EQ(LiveOf(Child()), 0u);
+  EXPECT_EQ(Set()->FadeActive, 0);
+}
+
+class NestedTestResource : public CEffectCollisionResource {
+ public:
+  void AttachProxy(uint32_t) override {}
+  void DetachProxy(uint32_t) override {}
+  void Destroy() override {}
+};
+
+// A nested group with no collision information of its own still uses
+// collision while a child does.
+TEST_F(NestedGroupTest, CollisionIsActiveThroughAChild) {
+  NestedSetup setup;
+  setup.childCollides = true;
+  Build(setup);
+  NestedTestResource resource;
+  EXPECT_FALSE(OpsOf(Nested()).IsCollisionActive(Nested()));
+  OpsOf(Nested()).SetCollisionResource(Nested(), &resource);
+  EXPECT_TRUE(OpsOf(Child()).IsCollisionActive(Child()));
+  EXPECT_TRUE(OpsOf(Nested()).IsCollisionActive(Nested()));
+  EXPECT_TRUE(effect_->UsesCollision());
+  OpsOf(Nested()).SetCollisionResource(Nested(), nullptr);
+  EXPECT_FALSE(OpsOf(Nested()).IsCollisionActive(Nested()));
+}
+
 // A copy shares no storage with its source: its nested group and its
 // children start empty and run on their own; the source is untouched.
 TEST_F(NestedGroupTest, ACopyStartsEmptyAndRunsOnItsOwn) {
@@ -396,6 +482,62 @@ TEST_F(NestedGroupTest, SpreadBirthsAreAdvancedByTheirDelays) {
   // Each child: its delay at birth plus the children's own step of 0.25.
   EXPECT_NEAR(ages[0], 0.05f + 0.25f, 1e-5f);
   EXPECT_NEAR(ages[1], 0.15f + 0.25f, 1e-5f);
+}
+
+// Spread births from a carried fraction alone: the step adds no amount, so
+// there is nothing to spread them over; they come unadvanced, never at a
+// time made of a division by zero.
+TEST_F(NestedGroupTest, SpreadBirthsFromTheCarriedFractionAloneAreNotAdvanced) {
+  NestedSetup setup;
+  setup.rate = 0.0f;
+  setup.emitterFlags = kNestedRatePerSecond | kNestedSpread;
+  Build(setup);
+  Particle* particle = SpawnNested();
+  ASSERT_NE(particle, nullptr);
+  test::SetParticleValue(particle, kNestedLayout.states + 8, 2.5f);
+  Step(0.25f);
+  ASSERT_EQ(LiveOf(Child()), 2u);
+  for (EffectRecordPool* pool = Child()->FirstBlock; pool != nullptr; pool = pool->Next()) {
+    for (EffectRecordHeader* r = pool->UsedHead(); r != nullptr; r = r->next) {
+      EXPECT_FLOAT_EQ(test::ParticleValue<float>(r, kParticleAge), 0.25f);
+    }
+  }
+}
+
+// A child's frame turned by its spawner's orientation mode towards the
+// new point: mode 1 puts z along the step (y kept upright unless the step
+// runs along y), mode 2 keeps y and puts z along the step's part across it.
+TEST(NestedChildFrameTest, OrientationModesTurnTheFrameTowardsThePoint) {
+  S_MATRIX44 base;
+  std::memcpy(&base, kNestedIdentity, sizeof base);
+  SetMatrixRow(&base, 3, {5.0f, 6.0f, 7.0f, 1.0f});
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    S_VECTOR4 d;
+    S_VECTOR4 rows[3];
+  };
+  const Case cases[] = {
+      {"mode 0 keeps the frame", 0, {1, 0, 0, 0}, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}},
+      {"mode 1 along x", 1, {2, 0, 0, 0}, {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}}},
+      {"mode 1 along y", 1, {0, 3, 0, 0}, {{1, 0, 0, 0}, {0, 0, -1, 0}, {0, 1, 0, 0}}},
+      {"mode 2 across y", 2, {1, 1, 0, 0}, {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}}},
+      {"mode 2 along y keeps z", 2, {0, 1, 0, 0}, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}},
+      {"a step too short", 1, {1e-4f, 0, 0, 0}, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const S_MATRIX44 turned = TurnSpawnFrame(c.flags | kSpawnerInheritVelocity, base, c.d);
+    for (uint32_t r = 0; r < 3; ++r) {
+      const S_VECTOR4 row = MatrixRow(turned, r);
+      EXPECT_NEAR(row.x, c.rows[r].x, 1e-6f) << r;
+      EXPECT_NEAR(row.y, c.rows[r].y, 1e-6f) << r;
+      EXPECT_NEAR(row.z, c.rows[r].z, 1e-6f) << r;
+    }
+    const S_VECTOR4 place = MatrixRow(turned, 3);
+    EXPECT_EQ(place.x, 5.0f);
+    EXPECT_EQ(place.z, 7.0f);
+  }
 }
 
 TEST(NestedGroupLoadTest, NestedGroupsLoadAndRefuseWhatTheyCannotRun) {
@@ -463,16 +605,99 @@ TEST(NestedGroupLoadTest, NestedGroupsLoadAndRefuseWhatTheyCannotRun) {
     datawriters::AddNestedGroup(&set, group, {});
     cases.push_back({"no layout", set, XF1G_BAD_PROGRAM});
   }
+  for (const uint32_t kind : {kNestedKind, kNestedQuadKind}) {
+    // A slot on the transform's use count: a copy there at birth would let
+    // the group free a record its children still hold.
+    datawriters::Xf1gParticleGroup probe = datawriters::NestedGroupOf(kind, 4, {0.0f});
+    probe.slots[28] = static_cast<int32_t>(NestedLayoutOf(kind).transform + 8);
+    datawriters::Xf1gSet own;
+    datawriters::AddNestedGroup(&own, probe, {});
+    cases.push_back({kind == kNestedKind ? "a slot on kind 3's use count" : "a slot on kind 8's use count", own,
+                     XF1G_BAD_SLOT});
+  }
   {
-    // Nesting deeper than eight levels.
+    // Kind 8's layout reads its frame table link at record byte 580: a
+    // record laid there would move the link under it.
+    NestedSetup setup;
+    setup.kind = kNestedQuadKind;
+    datawriters::Xf1gSet set = NestedSetOf(setup);
+    set.nodes[set.lists[2][0]].bytes.resize(kNestedGroupBytes);
+    cases.push_back({"a record on kind 8's frame table link", set, XF1G_BAD_NODE});
+  }
+  {
+    // The frame table it links to is read in place: not inside a record
+    // the run time writes (here the child group's run-time words).
+    uint32_t child = 0;
+    NestedSetup setup;
+    setup.kind = kNestedQuadKind;
+    datawriters::Xf1gSet set = NestedSetOf(setup, &child);
+    set.nodes[set.lists[2][0]].links.push_back({kLayoutTrailAppearance, child, 440});
+    cases.push_back({"kind 8's frame table inside a group record", set, XF1G_BAD_NODE});
+  }
+  for (const int levels : {8, 9}) {
+    // Eight levels of nesting run; a ninth is refused.
     datawriters::Xf1gSet set;
     uint32_t inner = datawriters::AddNestedGroup(&set, datawriters::NestedGroupOf(kNestedKind, 1, {0.0f}), {});
-    for (int level = 0; level < 9; ++level) {
+    for (int level = 1; level < levels; ++level) {
       datawriters::Xf1gNested nested;
       nested.children = {inner};
       inner = datawriters::AddNestedGroup(&set, datawriters::NestedGroupOf(kNestedKind, 1, {0.0f}), nested);
     }
-    cases.push_back({"nesting too deep", set, XF1G_BAD_GROUP_RECORD});
+    cases.push_back({levels == 8 ? "eight levels" : "nesting too deep", set,
+                     levels == 8 ? XF1G_OK : XF1G_BAD_GROUP_RECORD});
+  }
+  {
+    // An emission state on the owner pointer: the emitter's accumulator
+    // would be written over the address the group follows.
+    datawriters::Xf1gSet set;
+    datawriters::Xf1gParticleGroup group = datawriters::NestedGroupOf(kNestedKind, 4, {0.0f});
+    group.stride = 360;
+    group.templateBytes = 360;
+    group.defaults.resize(356, 0);
+    group.slots[PARTICLE_SLOT_OWNER] = 344;
+    datawriters::Xf1gNested nested;
+    datawriters::Xf1gNestedEmitter emitter;
+    emitter.stateIndex = 1;
+    nested.emitters = {emitter};
+    datawriters::AddNestedGroup(&set, group, nested);
+    cases.push_back({"an emission state on the owner slot", set, XF1G_BAD_SLOT});
+  }
+  {
+    // An emitter naming a spawner its group does not run.
+    uint32_t child = 0;
+    datawriters::Xf1gSet set = NestedSetOf({}, &child);
+    datawriters::Xf1gSpawner stray;
+    stray.targetGroup = static_cast<int32_t>(child);
+    const uint32_t strayAt = datawriters::AddSpawner(&set, stray);
+    // The emitter's own spawner table is the one its byte 20 links to.
+    uint32_t table = 0;
+    for (const datawriters::Xf1gNode& node : set.nodes) {
+      if (node.bytes.size() != datawriters::kXf1gNestedEmitterBytes) continue;
+      for (const datawriters::Xf1gLink& link : node.links) {
+        if (link.at == 20) table = link.target;
+      }
+    }
+    ASSERT_NE(table, 0u);
+    set.nodes[table].links[0].target = strayAt;
+    cases.push_back({"an emitter's spawner outside its group's table", set, XF1G_BAD_NODE});
+  }
+  {
+    // More emitters than the particle holds emission states: the idle
+    // test would read past the particle.
+    datawriters::Xf1gSet set;
+    datawriters::Xf1gNested nested;
+    nested.emitters = {datawriters::Xf1gNestedEmitter{}, datawriters::Xf1gNestedEmitter{}};
+    datawriters::AddNestedGroup(&set, datawriters::NestedGroupOf(kNestedKind, 4, {0.0f}), nested);
+    cases.push_back({"emitters past the particle's states", set, XF1G_BAD_GROUP_RECORD});
+  }
+  {
+    // One child run by two nested groups: it would be stepped twice.
+    uint32_t child = 0;
+    datawriters::Xf1gSet set = NestedSetOf({}, &child);
+    datawriters::Xf1gNested second;
+    second.children = {child};
+    datawriters::AddNestedGroup(&set, datawriters::NestedGroupOf(kNestedKind, 4, {0.0f}), second);
+    cases.push_back({"a child shared by two nested groups", set, XF1G_BAD_GROUP_RECORD});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -511,6 +736,23 @@ TEST_F(NestedMeshTest, KindThreeForwardsTheMeshContainerAndKindEightDoesNot) {
     ParticleSet::ForEachGroup(live.set(), [&](ParticleGroup* group) { OpsOf(group).SetMeshContainer(group, container); });
     ParticleGroup* meshChild = NestedChildOf(live.group(), 0);
     EXPECT_EQ(MeshGroupContainer(meshChild), kind == kNestedKind ? container : nullptr);
+    if (kind == kNestedKind) {
+      // A byte copy of the set forgets the file's run-time words: its mesh
+      // child takes one use of the container it shares, not two.
+      struct alignas(16) CopyUnit {
+        uint8_t bytes[16];
+      };
+      const size_t bytes = datawriters::BuildXf1gSet(set).size();
+      std::vector<CopyUnit> copy(bytes / sizeof(CopyUnit) + 1);
+      std::memcpy(copy.data(), live.set(), bytes);
+      auto* copied = reinterpret_cast<ParticleSet*>(copy.data());
+      const int32_t held = container->GetRefCount();
+      ParticleSet::ForgetFileReferences(copied);
+      EXPECT_EQ(container->GetRefCount(), held + 1);
+      ParticleGroup* copiedNested = ParticleSet::Group(copied, 0);
+      OpsOf(copiedNested).SetMeshContainer(copiedNested, nullptr);
+      EXPECT_EQ(container->GetRefCount(), held);
+    }
     EXPECT_EQ(OpsOf(live.group()).VerticesPerParticle(live.group()), 0u);
     OpsOf(live.group()).SetMeshContainer(live.group(), nullptr);
   }

@@ -208,6 +208,14 @@ TEST_F(ParticleEmitterTest, SpreadBirthsMoveBackAlongTheFrame) {
   ASSERT_EQ(p.size(), 4u);
   const float expected[4] = {-0.75f, -0.5f, -0.25f, 0.0f};  // t = 3/240 .. 0
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(p[i].x, expected[i], 1e-5f);
+
+  // Two births carried in the fraction while the step asks for none: born
+  // where they are, not spread over an interval of dt / 0.
+  Emitter()->Accumulator = 2.5f;
+  ParticleEmitter::EmitAmount(Emitter(), 0.0f, 1.0f / 60.0f);
+  const std::vector<S_VECTOR4> carried = Positions();
+  ASSERT_EQ(carried.size(), 6u);
+  for (size_t i = 4; i < carried.size(); ++i) EXPECT_FLOAT_EQ(carried[i].x, 0.0f);
 }
 
 TEST_F(ParticleEmitterTest, EndToEndBirthsLieOnTheShape) {

@@ -19,6 +19,7 @@
 #include "platform/testkit/gfx_capture.h"
 #include "tests/game/actor/resource/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tools/data_writers/actor_rsc_table_writer.h"
 #include "tools/data_writers/a2g_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
@@ -43,14 +44,7 @@ class CharaRscLoadTest : public ArchiveFixture {
     set_ = GetActorRscSet();
     reads_->Reset();
     model_ = datawriters::BuildM1g(datawriters::SampleM1g());
-    datawriters::Gt1gWriter textures("0600");
-    datawriters::Gt1gTexture t;
-    t.log2Width = 2;
-    t.log2Height = 2;
-    t.levels = 1;
-    t.formatCode = 6;
-    textures.Add(t);
-    texture_ = textures.Build();
+    texture_ = datawriters::BuildSamplePairTextures();
   }
   void TearDown() override {
     DestroyActorRscSet();

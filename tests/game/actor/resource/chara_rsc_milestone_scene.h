@@ -38,6 +38,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/state/animal_record.h"
 #include "game/data/state/character_record.h"
+#include "tools/data_writers/actor_rsc_table_writer.h"
 #include "tools/data_writers/a2g_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
@@ -131,24 +132,10 @@ inline void InstallNeighbours(ActorServices* s) {
   s->frameStepCount = []() -> uint32_t { return 100; };
 }
 
-inline std::vector<uint8_t> PairFile() {
-  const std::vector<uint8_t> model = datawriters::BuildM1g(datawriters::SampleM1g());
-  datawriters::Gt1gWriter textures("0600");
-  datawriters::Gt1gTexture t;
-  t.log2Width = 2;
-  t.log2Height = 2;
-  t.levels = 1;
-  t.formatCode = 6;
-  textures.Add(t);
-  datawriters::LinkDataContainerWriter pair(0);
-  pair.Add(model).Add(textures.Build());
-  return pair.Build();
-}
-
 // Pairs 100..103 (officer, weapon part, soldier, horse), the three motion
 // cartridges and the voice motions of voice 0.
 inline void AddFiles(datawriters::LinkDataArchiveWriter* writer) {
-  const std::vector<uint8_t> pair = PairFile();
+  const std::vector<uint8_t> pair = datawriters::BuildSamplePairFile();
   for (int32_t i = 0; i < 4; ++i) writer->AddStored(GetPairFileId(100 + i), pair);
   for (int32_t motion : {kOfficerMotion, kSoldierMotion, kOfficerSlot5Motion}) {
     writer->AddStored(GetMotionFileId(motion), datawriters::BuildMotionCartridge(datawriters::SampleMotionCartridge()));

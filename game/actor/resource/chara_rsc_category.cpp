@@ -132,8 +132,7 @@ bool WeaponSideTest(int32_t id) {
 bool IsPartComposedChara(int32_t id) {
   const CharacterRecord* row = CharaRow(id);
   if (row == nullptr) return false;
-  const bool wholeFromRow = RowAppearance(row) >= 0 && !InRange(row->lookBytes[4], 0, 79) && !RowIsEdit(row);
-  return !wholeFromRow;
+  return !RowWholeFromAppearance(row);
 }
 
 bool HasWeaponOrIsPlayer(int32_t id) {

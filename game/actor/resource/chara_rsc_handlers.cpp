@@ -1,5 +1,7 @@
 #include "game/actor/resource/chara_rsc_handlers.h"
 
+#include <algorithm>
+
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
@@ -488,13 +490,24 @@ void ReleaseEditModelParts(const int32_t* costumes, const int32_t* partRows, int
   }
 }
 
-void ReleaseGalleryEditModelParts(int32_t count, CharaRscReadInfoTable* reads, const int32_t* models,
-                                  const int32_t* textures, const int32_t* extraList, const int32_t* listE) {
-  for (int32_t i = 0; i < count; ++i) {
-    if (!InRange(textures[i], 0, kLastTextureId) || !InRange(models[i], 0, kLastModelId)) continue;
-    if (InRange(models[i], 9605, 9610) || InRange(models[i], 15133, 15147)) ReleaseRigData(models[i], GetRigDataArea());
-    ReleaseCharaRscPair(textures[i], reads, models[i], -1);
+bool IsComposedRigModel(int32_t model) { return InRange(model, 9605, 9610) || InRange(model, 15133, 15147); }
+
+void ReleaseComposedParts(CharaRscReadInfoTable* reads, const int32_t* pairs, const int32_t* models,
+                          const int32_t* textures, int32_t end) {
+  for (int32_t j = 0; j < end; ++j) {
+    if (!InRange(textures[j], 0, kLastTextureId) || !InRange(models[j], 0, kLastModelId) ||
+        !InRange(pairs[j], 0, kLastPair)) {
+      continue;
+    }
+    if (IsComposedRigModel(models[j])) ReleaseRigData(models[j], GetRigDataArea());
+    ReleaseCharaRscPair(textures[j], reads, models[j], -1);
   }
+}
+
+void ReleaseGalleryEditModelParts(int32_t count, CharaRscReadInfoTable* reads, const int32_t* models,
+                                  const int32_t* textures, const int32_t* pairs, const int32_t* extraList,
+                                  const int32_t* listE) {
+  ReleaseComposedParts(reads, pairs, models, textures, count);
   ActorRscSet* set = GetActorRscSet();
   auto releasePartTexture = [&](int32_t id) {
     if (!InRange(id, 0, kLastTextureId) || !IsTextureReadMarked(-1, id, reads)) return;
@@ -660,72 +673,72 @@ void ReleaseCharaEffectSetsOf(const PlayerSlot& ps) {
   ReleaseSharedEffect(ps.weaponTypes[1]);
 }
 
+// A slot's composed lists (models A, textures B, pairs D, shared textures
+// C, the 5-part and 14-part part textures), preset to -1, and the count.
+struct ComposedLists {
+  int32_t models[kActRscPartTypeCount];
+  int32_t textures[kActRscPartTypeCount];
+  int32_t pairs[kActRscPartTypeCount];
+  int32_t shared[kActRscPartTypeCount];
+  int32_t extra[kActRscEditExtraCount];
+  int32_t partTextures[kActRscPartTypeCount];
+  int32_t count = 0;
+
+  explicit ComposedLists(const CActRscInfoBase* slot) {
+    for (int32_t* list : {models, textures, pairs, shared, partTextures}) {
+      for (int32_t i = 0; i < kActRscPartTypeCount; ++i) list[i] = -1;
+    }
+    for (int32_t& v : extra) v = -1;
+    count = std::min(slot->GetEditListA(models), kActRscPartTypeCount);
+    slot->GetEditListB(textures);
+    slot->GetEditListD(pairs);
+    slot->GetEditListC(shared);
+    slot->GetEditExtraList(extra);
+    slot->GetEditListE(partTextures);
+  }
+};
+
+// A slot's part rows with a costume cell each, and the count.
+struct PartRowLists {
+  int32_t rows[kActRscPartRowMax];
+  int32_t costumes[kActRscPartRowMax];
+  int32_t count = 0;
+
+  explicit PartRowLists(const CActRscInfoBase* slot) {
+    for (int32_t i = 0; i < kActRscPartRowMax; ++i) {
+      rows[i] = -1;
+      costumes[i] = slot->GetCostume();
+    }
+    count = std::min(slot->GetPartRows(rows), kActRscPartRowMax);
+  }
+};
+
+bool UsesComposedLists(const CActRscInfoBase* slot, bool galleryAllowed) {
+  return galleryAllowed && EditGallery() && InRange(slot->GetCharaId(), 850, 2049);
+}
+
 // Step 0's release on the alternative path: the gallery's composed parts
 // in the edit gallery for an edit officer, else the part rows.
 void ReleaseAltModelParts(CharaRscLoader* loader, const CActRscInfoBase* slot, bool galleryAllowed) {
-  const int32_t chara = slot->GetCharaId();
-  if (galleryAllowed && EditGallery() && InRange(chara, 850, 2049)) {
-    int32_t listA[kActRscPartTypeCount];
-    int32_t listB[kActRscPartTypeCount];
-    int32_t extra[kActRscEditExtraCount];
-    int32_t listE[kActRscPartTypeCount];
-    for (int32_t& v : listA) v = -1;
-    for (int32_t& v : listB) v = -1;
-    for (int32_t& v : extra) v = -1;
-    for (int32_t& v : listE) v = -1;
-    const int32_t count = slot->GetEditListA(listA);
-    slot->GetEditListB(listB);
-    slot->GetEditExtraList(extra);
-    slot->GetEditListE(listE);
-    ReleaseGalleryEditModelParts(count < kActRscPartTypeCount ? count : kActRscPartTypeCount, Reads(loader), listA,
-                                 listB, extra, listE);
+  if (UsesComposedLists(slot, galleryAllowed)) {
+    const ComposedLists l(slot);
+    ReleaseGalleryEditModelParts(l.count, Reads(loader), l.models, l.textures, l.pairs, l.extra, l.partTextures);
     return;
   }
-  int32_t rows[kActRscPartRowMax];
-  int32_t costumes[kActRscPartRowMax];
-  for (int32_t i = 0; i < kActRscPartRowMax; ++i) {
-    rows[i] = -1;
-    costumes[i] = slot->GetCostume();
-  }
-  int32_t count = slot->GetPartRows(rows);
-  if (count > kActRscPartRowMax) count = kActRscPartRowMax;
-  ReleaseEditModelParts(costumes, rows, count, Reads(loader), GetCharaRscEditIndex(slot->GetCharaId()));
+  const PartRowLists p(slot);
+  ReleaseEditModelParts(p.costumes, p.rows, p.count, Reads(loader), GetCharaRscEditIndex(slot->GetCharaId()));
 }
 
 // Step 0's load on the alternative path: the gallery's composed parts in
 // the edit gallery for an edit officer (not for a Player slot), else the
 // part rows with the character's edit index.
 bool LoadAltModelParts(CharaRscLoader* loader, const CActRscInfoBase* slot, bool galleryAllowed) {
-  const int32_t chara = slot->GetCharaId();
-  if (galleryAllowed && EditGallery() && InRange(chara, 850, 2049)) {
-    int32_t listA[kActRscPartTypeCount];
-    int32_t listB[kActRscPartTypeCount];
-    int32_t listD[kActRscPartTypeCount];
-    int32_t listC[kActRscPartTypeCount];
-    int32_t extra[kActRscEditExtraCount];
-    int32_t listE[kActRscPartTypeCount];
-    for (int32_t* list : {listA, listB, listD, listC, listE}) {
-      for (int32_t i = 0; i < kActRscPartTypeCount; ++i) list[i] = -1;
-    }
-    for (int32_t& v : extra) v = -1;
-    const int32_t count = slot->GetEditListA(listA);
-    slot->GetEditListB(listB);
-    slot->GetEditListD(listD);
-    slot->GetEditListC(listC);
-    slot->GetEditExtraList(extra);
-    slot->GetEditListE(listE);
-    return LoadComposedCharaParts(listD, listC, loader, listA, count < kActRscPartTypeCount ? count : kActRscPartTypeCount,
-                                  listB, extra, listE);
+  if (UsesComposedLists(slot, galleryAllowed)) {
+    const ComposedLists l(slot);
+    return LoadComposedCharaParts(l.pairs, l.shared, loader, l.models, l.count, l.textures, l.extra, l.partTextures);
   }
-  int32_t rows[kActRscPartRowMax];
-  int32_t costumes[kActRscPartRowMax];
-  for (int32_t i = 0; i < kActRscPartRowMax; ++i) {
-    rows[i] = -1;
-    costumes[i] = slot->GetCostume();
-  }
-  int32_t count = slot->GetPartRows(rows);
-  if (count > kActRscPartRowMax) count = kActRscPartRowMax;
-  return LoadEditModelParts(rows, GetCharaRscEditIndex(chara), loader, count, costumes);
+  const PartRowLists p(slot);
+  return LoadEditModelParts(p.rows, GetCharaRscEditIndex(slot->GetCharaId()), loader, p.count, p.costumes);
 }
 
 void ReleaseVoiceStep(const CActRscInfoBase* slot) { GetActorServices().releaseVoiceBank(slot->GetVoiceId()); }
@@ -1140,12 +1153,17 @@ void ReleaseTrainingCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot) 
   }
 }
 
-// --------------------------------------------------------------- the walker ---
-int32_t RunCharaRscRequests(CharaRscLoader* loader) {
+bool LoadCharaRscSlotOfKind(CharaRscLoader* loader, CActRscInfoBase* slot) {
   using LoadFn = bool (*)(CharaRscLoader*, CActRscInfoBase*);
-  using ReleaseFn = void (*)(CharaRscLoader*, CActRscInfoBase*);
   static constexpr LoadFn kLoads[6] = {LoadCharaRscSlot,        LoadPlayerCharaRscSlot,     LoadTalkCharaRscSlot,
                                        LoadArmsCharaRscSlot,    LoadDropWeaponCharaRscSlot, LoadTrainingCharaRscSlot};
+  const int32_t code = slot != nullptr ? slot->GetInfoType() : -1;
+  return InRange(code, 0, 5) && kLoads[code](loader, slot);
+}
+
+// --------------------------------------------------------------- the walker ---
+int32_t RunCharaRscRequests(CharaRscLoader* loader) {
+  using ReleaseFn = void (*)(CharaRscLoader*, CActRscInfoBase*);
   static constexpr ReleaseFn kReleases[6] = {ReleaseCharaRscSlot,        ReleasePlayerCharaRscSlot,
                                              ReleaseTalkCharaRscSlot,    ReleaseArmsCharaRscSlot,
                                              ReleaseDropWeaponCharaRscSlot, ReleaseTrainingCharaRscSlot};
@@ -1157,7 +1175,7 @@ int32_t RunCharaRscRequests(CharaRscLoader* loader) {
     const bool known = InRange(code, 0, 5);
     switch (request.kind) {
       case CHARA_RSC_REQUEST_LOAD:
-        request.param = known && kLoads[code](loader, request.slot) ? 0 : 1;
+        request.param = LoadCharaRscSlotOfKind(loader, request.slot) ? 0 : 1;
         break;
       case CHARA_RSC_REQUEST_RELEASE:
         if (known) kReleases[code](loader, request.slot);

@@ -36,6 +36,8 @@ bool LoadTalkCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
 bool LoadArmsCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
 bool LoadDropWeaponCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
 bool LoadTrainingCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
+// The load handler of the slot's kind (GetInfoType 0..5); false for another.
+bool LoadCharaRscSlotOfKind(CharaRscLoader* loader, CActRscInfoBase* slot);
 void ReleaseCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
 void ReleasePlayerCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
 void ReleaseTalkCharaRscSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
@@ -137,8 +139,18 @@ void ReleaseAppearanceColumn(int32_t row, int32_t type, CharaRscReadInfoTable* r
 // composed parts of a gallery edit officer with their part textures.
 void ReleaseEditModelParts(const int32_t* costumes, const int32_t* partRows, int32_t count,
                            CharaRscReadInfoTable* reads, int32_t editIndex);
+// The composed load skips a part whose texture, model or pair id is out of
+// range; the release skips the same parts, since another holder may hold
+// those ids.
 void ReleaseGalleryEditModelParts(int32_t count, CharaRscReadInfoTable* reads, const int32_t* models,
-                                  const int32_t* textures, const int32_t* extraList, const int32_t* listE);
+                                  const int32_t* textures, const int32_t* pairs, const int32_t* extraList,
+                                  const int32_t* listE);
+// A composed part's model with rig data of its own.
+bool IsComposedRigModel(int32_t model);
+// Gives back parts [0, end) of a composed load: rig data, then the pair;
+// the parts the load skips are skipped.
+void ReleaseComposedParts(CharaRscReadInfoTable* reads, const int32_t* pairs, const int32_t* models,
+                          const int32_t* textures, int32_t end);
 
 // ------------------------------------------------------------ rig records ---
 // The running actor manager's rig records; null without a manager, when

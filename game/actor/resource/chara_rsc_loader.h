@@ -171,6 +171,12 @@ struct CharaRscLoader {
   // synchronous load completes the batch itself and disarms a job that
   // would otherwise run after it over requests the scene is clearing.
   uint8_t jobArmed = 0;
+  // Guarded: synchronous loads on reader 0 are using the pools (a count).
+  // The frame's compaction steps start none while it is not zero.
+  uint8_t syncBusy = 0;
+  // Guarded: by player, the actor whose slot a reload on reader 0 loaded
+  // again; the next completion on the scene thread marks it (-1: none).
+  int32_t reloadActors[2] = {-1, -1};
   CharaRscLoaderOps ops;
   // The residents whose load at the scene's set-up failed, as (kind, a, b):
   // they hold no reference, so the bulk releases leave their ids alone (a
@@ -302,6 +308,21 @@ void CompleteCharaRscBatchForSyncLoad(CharaRscLoader* loader);
 // Under the lock: state 3 with the job done, so the next frame completes
 // as after a job.
 void SetCharaRscJobDoneState(CharaRscLoader* loader);
+// Brackets those entry points' loads and frees: Begin waits until no
+// compaction step of the frame runs and keeps new ones off until End. Call
+// it before taking the lock (the step clears its flag under the lock).
+void BeginCharaRscSyncLoad(CharaRscLoader* loader);
+void EndCharaRscSyncLoad(CharaRscLoader* loader);
+class CharaRscSyncLoadScope {
+ public:
+  explicit CharaRscSyncLoadScope(CharaRscLoader* loader) : loader_(loader) { BeginCharaRscSyncLoad(loader_); }
+  ~CharaRscSyncLoadScope() { EndCharaRscSyncLoad(loader_); }
+  CharaRscSyncLoadScope(const CharaRscSyncLoadScope&) = delete;
+  CharaRscSyncLoadScope& operator=(const CharaRscSyncLoadScope&) = delete;
+
+ private:
+  CharaRscLoader* loader_;
+};
 
 // Fills the actor services' loader members: start (with the budgets'
 // counts), stop, destroy, bind and unbind on the running loader.

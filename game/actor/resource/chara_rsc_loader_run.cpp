@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/dx9_system.h"
@@ -125,14 +126,14 @@ void RunWalker(CharaRscLoader* loader) {
   if (loader->ops.runRequests != nullptr) loader->ops.runRequests(loader);
 }
 
-// The walker reads the requests and the slot groups on reader 0's thread. A
-// queued job is dropped; a running one, or an aborted one still giving up,
-// is waited for, so nothing it reads is freed under it.
-void EndCharaRscJob(CharaRscLoader* loader) {
+// The walker reads the requests and the slot groups on reader 0's thread,
+// and so do the scenes' synchronous loads (pass 0, the player's reloads),
+// which also take the loader's lock. A queued walker is dropped; then
+// whatever runs on reader 0 is waited for, so nothing it reads is freed
+// under it.
+void EndCharaRscJob(CharaRscLoader* /*loader*/) {
   CancelBackRead(0, &RunCharaRscJob);
-  const bool running = GetBackReadResult(0, &RunCharaRscJob) == kBackReadRunning ||
-                       ReadGuarded(loader, &CharaRscLoader::jobAborted) != 0;
-  if (running) GetBackReader(0).worker.WaitIdle();
+  GetBackReader(0).worker.WaitIdle();
 }
 
 }  // namespace
@@ -259,6 +260,8 @@ void StopCharaRscLoader(CharaRscLoader* loader) {
     loader->jobArmed = 0;
     loader->idle = 0;
     loader->compactRunning = 0;
+    loader->syncBusy = 0;
+    loader->reloadActors[0] = loader->reloadActors[1] = -1;
   }
   ReleaseAndClear(&loader->lock);
   ClearCharaRscHolders(loader);
@@ -301,14 +304,20 @@ namespace {
 
 void StepWait(CharaRscLoader* loader) {
   // The delay and the state are also set by the player's synchronous load
-  // (its completion); the pools' compaction runs without the lock.
+  // (its completion). The pools' compaction runs without the lock but never
+  // beside a synchronous load, which loads and frees in the same pools.
   const float ticks = static_cast<float>(GetActorServices().frameStepCount());
+  bool compact = false;
   {
     LoaderLock hold(loader);
     loader->delayTimer = std::max(loader->delayTimer - ticks, 0.0f);
+    compact = loader->syncBusy == 0;
+    if (compact) loader->compactRunning = 1;
   }
   ActorRscSet* set = GetActorRscSet();
-  if (set != nullptr && CompactActorRscPools(&set->motions)) return;
+  const bool compacted = compact && set != nullptr && CompactActorRscPools(&set->motions);
+  if (compact) WriteGuarded(loader, &CharaRscLoader::compactRunning, 0);
+  if (compacted || !compact) return;
   LoaderLock hold(loader);
   if (loader->delayTimer > 0.0f) return;
   if (set != nullptr && !IsActorRscSetSettled(set)) return;
@@ -345,6 +354,7 @@ void StepCountDown(CharaRscLoader* loader) {
 }
 
 void StepWaitForJob(CharaRscLoader* loader) {
+  int32_t reloaded[2] = {-1, -1};
   {
     LoaderLock hold(loader);
     if (loader->jobDone == 0) return;
@@ -352,8 +362,16 @@ void StepWaitForJob(CharaRscLoader* loader) {
     // requests stay untouched until the reader's worker is idle.
     if (loader->jobAborted != 0 && !GetBackReader(0).worker.IsIdle()) return;
     loader->jobDone = 0;
+    for (int32_t i = 0; i < 2; ++i) {
+      reloaded[i] = loader->reloadActors[i];
+      loader->reloadActors[i] = -1;
+    }
   }
   CompleteCharaRscRequests(loader, false);
+  // The scene thread alone writes the actors' hold flags.
+  for (int32_t actor : reloaded) {
+    MarkCharaRscActor(actor, kRscHoldReleaseStarted | kRscHoldLoaded | kRscHoldPlayerEvent);
+  }
 }
 
 }  // namespace
@@ -403,8 +421,13 @@ void UpdateCharaRscLoaderJob(CharaRscLoader* loader) {
   // state 1 chooses nothing while a step runs.
   ActorRscSet* set = GetActorRscSet();
   if (set == nullptr || !IsActorStreamCompactionPending(&set->streams)) return;
-  if (ReadGuarded(loader, &CharaRscLoader::idle) == 0) return;
-  WriteGuarded(loader, &CharaRscLoader::compactRunning, 1);
+  {
+    // Not beside a synchronous load on reader 0, which loads and frees
+    // model streams: checked and marked in one hold of the lock.
+    LoaderLock hold(loader);
+    if (loader->idle == 0 || loader->syncBusy != 0) return;
+    loader->compactRunning = 1;
+  }
   StepActorStreamCompaction(&set->streams);
   WriteGuarded(loader, &CharaRscLoader::compactRunning, 0);
 }
@@ -723,19 +746,14 @@ void LoadPlayerCharaRscNow(int32_t player) {
   // The queued job is dropped before the lock is taken: the readers' poll
   // holds a reader's lock while it calls the job's notify, which takes the
   // loader's lock. It cannot be running: this runs on reader 0 itself.
-  const int32_t before = loader->state.load(std::memory_order_relaxed);
-  if (before == 2 || before == 3) CancelBackRead(0, &RunCharaRscJob);
+  CancelCharaRscJobForSyncLoad(loader);
+  CharaRscSyncLoadScope busy(loader);
   LoaderLock hold(loader);
   const int32_t state = loader->state.load(std::memory_order_relaxed);
   if (loader->mode == 7) return;
   if (!InRange(state, 0, 3) || loader->requests == nullptr) return;  // stopped meanwhile
-  if (state == 2 || state == 3) {
-    // The batch completes here, so no job may walk it afterwards.
-    loader->jobWanted = 0;
-    loader->jobArmed = 0;
-    CompleteCharaRscRequests(loader, false);
-    loader->jobDone = 0;
-  }
+  // The batch completes here, so no job may walk it afterwards.
+  CompleteCharaRscBatchForSyncLoad(loader);
   auto* slot = static_cast<CActPlayerRscInfo*>(GetCharaRscGroupSlot(loader, CHARA_RSC_GROUP_PLAYER, player));
   if (slot == nullptr) return;
   for (int32_t w = 0; w < 2; ++w) {
@@ -778,6 +796,27 @@ void CompleteCharaRscBatchForSyncLoad(CharaRscLoader* loader) {
   loader->jobArmed = 0;
   CompleteCharaRscRequests(loader, false);
   loader->jobDone = 0;
+}
+
+void BeginCharaRscSyncLoad(CharaRscLoader* loader) {
+  if (loader == nullptr) return;
+  for (;;) {
+    {
+      LoaderLock hold(loader);
+      if (loader->compactRunning == 0) {
+        ++loader->syncBusy;
+        return;
+      }
+    }
+    // A compaction step runs on the scene thread: it ends within its frame.
+    std::this_thread::yield();
+  }
+}
+
+void EndCharaRscSyncLoad(CharaRscLoader* loader) {
+  if (loader == nullptr) return;
+  LoaderLock hold(loader);
+  if (loader->syncBusy != 0) --loader->syncBusy;
 }
 
 void SetCharaRscJobDoneState(CharaRscLoader* loader) {

@@ -208,8 +208,7 @@ void RequestZako(CharaRscLoader* loader, int32_t group, int32_t id, int32_t cost
   slot->costume = costume;
   slot->editSoldier = extra;
   const CharacterRecord* row = CharaRow(id);
-  const bool appearanceBased = RowAppearance(row) >= 0 && !InRange(row->lookBytes[4], 0, 79) && !RowIsEdit(row);
-  if (!appearanceBased && !InRange(extra, 0, 99)) slot->SetState(kRscAltModelPath);
+  if (!RowWholeFromAppearance(row) && !InRange(extra, 0, 99)) slot->SetState(kRscAltModelPath);
   slot->weaponVariant = slot->GetWeaponId() == 4941 ? (costume == 8 ? 4 : costume) : 0;
   ClaimCharaRscSlot(loader, slot);
 }

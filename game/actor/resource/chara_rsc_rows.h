@@ -28,3 +28,8 @@ inline int32_t RowWeaponId(const CharacterRecord* row) {
 }
 // A row of a character made in the editor (its edit-officer flag).
 inline bool RowIsEdit(const CharacterRecord* row) { return row != nullptr && IsEditOfficerRow(*row); }
+// The model comes whole from the appearance row: a valid row, no part look
+// (look byte 4 outside 0..79) and not an editor's character.
+inline bool RowWholeFromAppearance(const CharacterRecord* row) {
+  return RowAppearance(row) >= 0 && !InRange(row->lookBytes[4], 0, 79) && !RowIsEdit(row);
+}

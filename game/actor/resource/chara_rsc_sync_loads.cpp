@@ -17,7 +17,6 @@
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/content_availability.h"
-#include "game/data/state/weapon_record.h"
 
 namespace {
 
@@ -41,34 +40,6 @@ class SyncLoaderLock {
   hxgl::CDX9CriticalSection* lock_;
 };
 
-bool IsComposedRigModel(int32_t model) { return InRange(model, 9605, 9610) || InRange(model, 15133, 15147); }
-
-// Gives back parts [0, end) of a composed load: rig data, then the pair.
-void ReleaseComposedParts(CharaRscReadInfoTable* reads, const int32_t* pairs, const int32_t* models,
-                          const int32_t* textures, int32_t end) {
-  for (int32_t j = 0; j < end; ++j) {
-    if (!InRange(textures[j], 0, kLastTextureId) || !InRange(models[j], 0, kLastModelId) ||
-        !InRange(pairs[j], 0, kLastPair)) {
-      continue;
-    }
-    if (IsComposedRigModel(models[j])) ReleaseRigData(models[j], GetRigDataArea());
-    ReleaseCharaRscPair(textures[j], reads, models[j], -1);
-  }
-}
-
-// The load handler of a slot by its kind code; false for an unknown one.
-bool LoadSlot(CharaRscLoader* loader, CActRscInfoBase* slot) {
-  switch (slot->GetInfoType()) {
-    case ACT_RSC_INFO_COMMON: return LoadCharaRscSlot(loader, slot);
-    case ACT_RSC_INFO_PLAYER: return LoadPlayerCharaRscSlot(loader, slot);
-    case ACT_RSC_INFO_TALK: return LoadTalkCharaRscSlot(loader, slot);
-    case ACT_RSC_INFO_ARMS: return LoadArmsCharaRscSlot(loader, slot);
-    case ACT_RSC_INFO_DROP_WEAPON: return LoadDropWeaponCharaRscSlot(loader, slot);
-    case ACT_RSC_INFO_TRAINING: return LoadTrainingCharaRscSlot(loader, slot);
-    default: return false;
-  }
-}
-
 bool LoadGroups(CharaRscLoader* loader, std::initializer_list<int32_t> groups) {
   for (int32_t group : groups) {
     if (!LoadGroupCharaRscNow(loader, group)) return false;
@@ -76,20 +47,14 @@ bool LoadGroups(CharaRscLoader* loader, std::initializer_list<int32_t> groups) {
   return true;
 }
 
-int32_t WeaponTypeOf(int32_t weaponId) {
-  if (!InRange(weaponId, 0, 4943)) return -1;
-  const WeaponRecord* record = GetWeaponRecord(GetWeaponTable(), weaponId);
-  return record != nullptr && InRange(record->type, 0, 124) ? record->type : -1;
-}
-
 CActTalkRscInfo* TalkSlot(CharaRscLoader* loader) {
   return static_cast<CActTalkRscInfo*>(GetCharaRscGroupSlot(loader, CHARA_RSC_GROUP_TALK, 0));
 }
 
-// Posts the pending requests' walk and their completion without the
-// completion's marks, as the synchronous paths do.
+// Walks the pending requests through the loader's own walker and completes
+// them without the completion's marks, as the synchronous paths do.
 void WalkAndCompleteNow(CharaRscLoader* loader) {
-  RunCharaRscRequests(loader);
+  if (loader->ops.runRequests != nullptr) loader->ops.runRequests(loader);
   CompleteCharaRscRequests(loader, true);
 }
 
@@ -177,7 +142,7 @@ bool LoadGroupCharaRscNow(CharaRscLoader* loader, int32_t group) {
   if (loader == nullptr || !InRange(group, 0, CHARA_RSC_GROUP_COUNT - 1)) return true;
   for (uint32_t i = 0; i < loader->groupCounts[group]; ++i) {
     CActRscInfoBase* slot = GetActiveCharaRscSlot(loader, group, i);
-    if (slot != nullptr && !LoadSlot(loader, slot)) return false;
+    if (slot != nullptr && !LoadCharaRscSlotOfKind(loader, slot)) return false;
   }
   return true;
 }
@@ -249,21 +214,16 @@ void PreparePlayerRscInfo(int32_t charaId, CharaRscLoader* loader) {
   auto* slot = static_cast<CActPlayerRscInfo*>(GetCharaRscGroupSlot(loader, CHARA_RSC_GROUP_PLAYER, player));
   if (slot == nullptr) return;
   slot->charaId = charaId;
-  ActorBattlePlayerRecord record;
-  const bool known = GetActorServices().battlePlayerRecord(player, &record) && record.hasEquipment;
-  for (int32_t w = 0; w < 2; ++w) {
-    const int32_t id = known ? record.weaponIds[w] : -1;
-    slot->weaponIds[w] = InRange(id, 0, 4943) ? id : -1;
-    slot->weaponTypes[w] = WeaponTypeOf(id);
-  }
+  // As the weapon check reads them, so a prepared slot compares equal.
+  ReadCharaRscPlayerWeapons(player, slot->weaponTypes, slot->weaponIds);
   const CharacterRecord* row = CharaRow(charaId);
   slot->costume = GetAvailableCostume(row);
   MarkRscInfoWantedSteps(loader, slot);
   SetRscInfoSideBits(slot);
   if (RowIsEdit(row)) {
     slot->SetState(kRscAltModelPath | kRscWeaponSets);
-  } else if (RowAppearance(row) < 0 || (row != nullptr && InRange(row->lookBytes[4], 0, 79))) {
-    // Not whole from the appearance row: built from its parts.
+  } else if (!RowWholeFromAppearance(row)) {
+    // Built from its parts.
     slot->SetState(kRscAltModelPath);
   }
   // Steps 9, 10 and 11 (the previous motions, weapons and costume) follow
@@ -343,6 +303,7 @@ void AssignAllItemSlots() { AssignAllItemSlots(GetCharaRscLoader()); }
 
 void LoadSceneCharaRscPass0(CharaRscLoader* loader) {
   if (loader == nullptr) return;
+  CharaRscSyncLoadScope busy(loader);
   SyncLoaderLock hold(loader);
   ActorRscSet* set = GetActorRscSet();
   loader->pass = 0;
@@ -392,17 +353,26 @@ void LoadSceneCharaRscPass1(CharaRscLoader* loader, bool menu) {
   if (!menu) LoadAnimalCharaRscNow(loader);
 }
 
+void LoadMenuSceneCharaRscNow() {
+  CharaRscLoader* loader = GetCharaRscLoader();
+  if (loader == nullptr) return;
+  SetUpMenuSceneCharaRscSlots(loader);
+  LoadResidentCharaRsc(loader);
+  LoadSceneCharaRscPass1(loader, true);
+}
+
 void ReloadPlayerCharaRscNow(CharaRscLoader* loader, int32_t player) {
   if (loader == nullptr) return;
   // As the player's own synchronous load: a batch in flight is completed
   // here first and the loader job that would walk it is dropped (this runs
   // on reader 0, so that job cannot be running).
   CancelCharaRscJobForSyncLoad(loader);
+  CharaRscSyncLoadScope busy(loader);
   SyncLoaderLock hold(loader);
   if (!InRange(loader->state.load(std::memory_order_relaxed), 0, 3)) return;  // stopped meanwhile
   CompleteCharaRscBatchForSyncLoad(loader);
   auto* slot = static_cast<CActPlayerRscInfo*>(GetCharaRscGroupSlot(loader, CHARA_RSC_GROUP_PLAYER, player));
-  if (slot == nullptr) return;
+  if (slot == nullptr || !slot->IsValid()) return;  // no player there: nothing to load again
   ActorBattlePlayerRecord record;
   const int32_t actor = GetActorServices().battlePlayerRecord(player, &record) ? record.actor : -1;
   if (CActDataBase* data = ActorAtIndex(GetActorManager(), actor)) data->GetModel()->DropModel();
@@ -413,8 +383,9 @@ void ReloadPlayerCharaRscNow(CharaRscLoader* loader, int32_t player) {
   slot->costume = GetAvailableCostume(CharaRow(slot->charaId));
   LoadPlayerCharaRscSlot(loader, slot);
   if (suppressed) slot->SetState(RscStepReleaseSuppress(0));
-  MarkCharaRscActor(actor, kRscHoldReleaseStarted | kRscHoldLoaded | kRscHoldPlayerEvent);
-  // The next frame completes as after a job: state 3 with its job done.
+  // The next frame completes as after a job: state 3 with its job done; that
+  // completion, on the scene thread, marks the actor reloaded.
+  if (InRange(player, 0, 1)) loader->reloadActors[player] = actor;
   SetCharaRscJobDoneState(loader);
 }
 
@@ -422,6 +393,10 @@ void ReloadPlayerCharaRscNow(CharaRscLoader* loader, int32_t player) {
 
 void LoadCharaRscNow(CharaRscLoader* loader) {
   if (loader == nullptr) return;
+  // A batch in flight (states 2 and 3) is the loader job's: its requests
+  // are neither walked nor freed here.
+  const int32_t state = loader->state.load(std::memory_order_relaxed);
+  if (state != 0 && state != 1) return;
   loader->pass = 1;
   LoadAllPlayerCharaRscNow(loader);
   PrepareCharaRscAnimalSlots(loader);

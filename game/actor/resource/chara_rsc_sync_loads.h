@@ -103,6 +103,10 @@ void SetUpMenuSceneCharaRscSlots(CharaRscLoader* loader);
 // then the animals; with `menu` (the menu scenes) only the talk motions and
 // the Arms group.
 void LoadSceneCharaRscPass1(CharaRscLoader* loader, bool menu);
+// A front-end screen's characters, on the running loader and the calling
+// thread: the menu slot set-up, the resident load, then side 1's talk
+// motions and Arms group.
+void LoadMenuSceneCharaRscNow();
 // One player's resources again after the player's unit or costume changed:
 // the actor drops its model, the slot releases, takes the player's record
 // and costume anew and loads. The next frame completes the loader's batch.

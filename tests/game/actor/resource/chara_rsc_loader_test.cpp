@@ -6,6 +6,7 @@
 
 #include "game/actor/resource/act_stream_allocator.h"
 #include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/chara_rsc_sync_loads.h"
 #include "pf/os/error.h"
 #include "pf/os/sync.h"
 
@@ -413,6 +414,39 @@ TEST_F(CharaRscLoaderTest, AStopDuringTheWalkWaitsForItAndTheNextSceneWaitsForIt
   EXPECT_EQ(World().walks.load(), 2);
 }
 
+// A scene's synchronous load running on reader 0 (not the loader's own job)
+// reads the groups and the lock too: the stop waits for it.
+std::atomic<int32_t> g_gatedScenePhase{0};
+void GatedSceneLoadJob() {
+  g_gatedScenePhase = 1;
+  while (!World().gate.load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  g_gatedScenePhase = 2;
+}
+
+TEST_F(CharaRscLoaderTest, AStopWaitsForASceneLoadRunningOnReaderZero) {
+  ASSERT_TRUE(StartBackReaders());
+  Start(0);
+  World().gate = false;
+  g_gatedScenePhase = 0;
+  ASSERT_TRUE(RequestBackRead(0, &GatedSceneLoadJob, nullptr, 64));
+  for (int32_t i = 0; i < 2000 && g_gatedScenePhase.load() == 0; ++i) {
+    PollBackReaders();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_EQ(g_gatedScenePhase.load(), 1);
+  std::thread opener([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    World().gate = true;
+  });
+  StopCharaRscLoader(loader_);
+  const int32_t phaseAfterStop = g_gatedScenePhase.load();
+  opener.join();
+  EXPECT_EQ(phaseAfterStop, 2);
+  EXPECT_EQ(loader_->state, -1);
+  for (int32_t i = 0; i < 20; ++i) PollBackReaders();
+  CancelBackRead(0, &GatedSceneLoadJob);
+}
+
 // The destroy stops a started loader the same way.
 TEST_F(CharaRscLoaderTest, ADestroyDuringTheWalkWaitsForIt) {
   ASSERT_TRUE(StartBackReaders());
@@ -715,6 +749,39 @@ TEST_F(CharaRscLoaderTest, LoadPlayerNowPostsAPlayerLoadAndWaits) {
   ResetCharaRscRequests(loader_);
   LoadPlayerCharaRscNow(1);
   EXPECT_EQ(World().walks.load(), 1);  // nothing in mode 7
+}
+
+// The reload on reader 0 in state 3: the batch in flight is completed and
+// its job disarmed there; the actor's hold flags are the scene thread's, set
+// by the next frame's completion.
+TEST_F(CharaRscLoaderTest, AReloadCompletesTheBatchInFlightAndTheNextFrameMarksThePlayersActor) {
+  Start(0);
+  auto* player = &loader_->groups.player[0];
+  player->charaId = 2308;
+  World().playerInUse[0] = true;
+  World().players[0].actor = 70;
+  Actor(70);
+  manager_->holdFlags[70] = 0;
+  CActVordaRscInfo* slot = Vorda(0, 5);
+  ASSERT_TRUE(PostCharaRscRequest(loader_, slot, CHARA_RSC_REQUEST_RELEASE));
+  loader_->state = 3;
+  loader_->jobWanted = 1;
+  loader_->jobArmed = 1;
+  ReloadPlayerCharaRscNow(loader_, 0);
+  EXPECT_FALSE(slot->TestState(kRscQueued));
+  EXPECT_EQ(loader_->requests[0].kind, -1);
+  EXPECT_EQ(loader_->jobWanted, 0);
+  EXPECT_EQ(loader_->jobArmed, 0);
+  EXPECT_EQ(World().walks.load(), 0);
+  EXPECT_EQ(HoldFlags(70), 0);
+  EXPECT_EQ(loader_->state, 3);
+  EXPECT_EQ(loader_->jobDone, 1);
+  UpdateCharaRscLoader(loader_);
+  EXPECT_EQ(HoldFlags(70), kRscHoldReleaseStarted | kRscHoldLoaded | kRscHoldPlayerEvent);
+  EXPECT_EQ(loader_->state, 0);
+  manager_->holdFlags[70] = 0;
+  UpdateCharaRscLoader(loader_);
+  EXPECT_EQ(HoldFlags(70), 0);  // marked once
 }
 
 // The player's synchronous load runs as a scene job on reader 0 while the

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "engine/core/memory/dx9_system.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
@@ -18,8 +21,10 @@
 #include "game/actor/resource/chara_motion_ids.h"
 #include "game/actor/resource/chara_rsc_files.h"
 #include "game/actor/resource/chara_rsc_handlers.h"
+#include "game/actor/resource/chara_rsc_loads.h"
 #include "game/actor/resource/chara_rsc_reads.h"
 #include "game/actor/resource/chara_rsc_requests.h"
+#include "game/actor/resource/chara_rsc_rows.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/character_record.h"
@@ -89,6 +94,7 @@ class CharaRscSyncLoadTest : public ArchiveFixture {
     loader_->state = 0;
     loader_->requests = requests_;
     loader_->requestCount = 4;
+    loader_->ops.runRequests = &RunCharaRscRequests;
     for (int32_t r = 0; r < 8; ++r) PutTable(CharaMotionIdTable, r * kMotionTypeRowLength + kSyncMotionType, 0xFFFF);
   }
   void TearDown() override {
@@ -290,12 +296,14 @@ TEST_F(CharaRscSyncLoadTest, ThePlayerSlotIsPreparedFromItsBattleAndCharacterRec
   record->kind = 40;
   record->lookBytes[4] = 80;  // whole from the appearance row
   record->costume = 5;
+  static int32_t secondWeapon;
+  secondWeapon = 13;
   services_->battlePlayerRecord = [](int32_t player, ActorBattlePlayerRecord* out) {
     if (player != 1) return false;
     out->actor = 3;
     out->hasEquipment = true;
     out->weaponIds[0] = 12;
-    out->weaponIds[1] = 13;
+    out->weaponIds[1] = secondWeapon;
     return true;
   };
   // A category-0 request prepares the player's slot.
@@ -312,6 +320,14 @@ TEST_F(CharaRscSyncLoadTest, ThePlayerSlotIsPreparedFromItsBattleAndCharacterRec
   for (int32_t k : {0, 1, 2}) ASSERT_TRUE(slot.TestState(RscStepWanted(k))) << k;
   EXPECT_TRUE(slot.TestState(RscStepWanted(9) | RscStepWanted(10) | RscStepWanted(11)));
   EXPECT_FALSE(players[0].IsValid());
+  EXPECT_FALSE(CheckCharaRscPlayerWeapons(loader_.get()));
+  // An id past the weapons is kept as the equipment gives it, so the weapon
+  // check finds nothing changed.
+  secondWeapon = 0xFFFF;
+  PreparePlayerRscInfo(kCharaRscPlayer1, loader_.get());
+  EXPECT_EQ(slot.weaponIds[1], 0xFFFF);
+  EXPECT_EQ(slot.weaponTypes[1], -1);
+  EXPECT_FALSE(CheckCharaRscPlayerWeapons(loader_.get()));
 
   // Built from parts: the alternative path; an edit character also loads
   // weapon sets. Any other id prepares nothing.
@@ -337,17 +353,21 @@ TEST_F(CharaRscSyncLoadTest, TalkRequestsSetThePendingModeByLoaderModeAndTheTalk
     int32_t result;
     int32_t pending;
     bool motions;  // the Talk slot's step 1 was requested
+    int32_t pendingBefore = -1;
   };
   const Case cases[] = {
       {0, false, 1, 2, true}, {1, false, 1, 3, true}, {2, false, 1, 2, false},
       {7, true, 1, 2, true},  {7, false, 2, -1, false}, {4, false, 2, -1, false},
+      // Mode 7 with talk already pending: requested once, not again.
+      {7, true, 1, 2, false, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(c.pendingBefore);
     talk->Reset();
     for (auto& flag : loader_->talkFlags) flag.store(0);
     loader_->mode = c.mode;
-    loader_->pendingMode = -1;
+    loader_->pendingMode = c.pendingBefore;
     GetGameModeState()->flagsA.store(c.talkScene ? 0x1000 : 0);
     EXPECT_EQ(RequestTalkCharaRsc(loader_.get()), c.result);
     EXPECT_EQ(loader_->pendingMode, c.pending);
@@ -465,6 +485,15 @@ TEST_F(CharaRscSyncLoadTest, ThePlayerReloadRestoresTheSuppressedReleaseAndLeave
   EXPECT_TRUE(slot.TestState(RscStepReleaseSuppress(0)));
   EXPECT_EQ(loader_->state.load(), 3);
   EXPECT_EQ(loader_->jobDone, 1);
+
+  // A player slot not in use is left alone: no record sync, no job done.
+  slot.Reset();
+  loader_->state = 0;
+  loader_->jobDone = 0;
+  ReloadPlayerCharaRscNow(loader_.get(), 0);
+  EXPECT_EQ(syncs, 1);
+  EXPECT_EQ(loader_->state.load(), 0);
+  EXPECT_EQ(loader_->jobDone, 0);
   ReleaseCharacterTable();
 }
 
@@ -496,6 +525,22 @@ TEST_F(CharaRscSyncLoadTest, TheFreshBattlePassLoadsNearCandidatesThatFitAndStop
   loader_->ops.canLoad = [](CharaRscLoader*, CActRscInfoBase*) { return true; };
   LoadCharaRscNow(loader_.get());
   EXPECT_EQ(ModelRefs(kSyncModel + 2), 0);
+
+  // A batch in flight belongs to the loader's job: the pass neither walks
+  // nor frees its requests.
+  loader_->pendingMode = 4;
+  loader_->mode = 0;
+  ASSERT_TRUE(PostCharaRscRequest(loader_.get(), &common[3], CHARA_RSC_REQUEST_LOAD));
+  for (int32_t state : {2, 3}) {
+    loader_->state = state;
+    LoadCharaRscNow(loader_.get());
+    EXPECT_EQ(requests_[0].kind, CHARA_RSC_REQUEST_LOAD) << state;
+    EXPECT_TRUE(common[3].TestState(kRscQueued)) << state;
+    EXPECT_EQ(ModelRefs(kSyncModel + 3), 0) << state;
+    EXPECT_EQ(loader_->pendingMode, 4) << state;
+  }
+  loader_->state = 0;
+  CompleteCharaRscRequests(loader_.get(), true);
   DropCommonCandidates();
 }
 
@@ -566,6 +611,41 @@ TEST_F(CharaRscSyncLoadTest, TheScenePassZeroLoadsSideZeroAndTheSoldiersOnlyInAB
   EXPECT_TRUE(Done(&zako[0], 0));
   EXPECT_EQ(ModelRefs(kSyncModel), 1);
   EXPECT_EQ(ModelRefs(kSyncModel + 1), 1);
+  // The pass's waiting entries were created: the set reads as loaded.
+  EXPECT_TRUE(IsActorRscSetLoaded(set_));
+  ReleaseCharacterTable();
+}
+
+// Pass 1 of a scene: the players (not for a menu scene), the talk motions,
+// the Arms group and the animals, all on side 1.
+TEST_F(CharaRscSyncLoadTest, TheScenePassOneLoadsTheTalkMotionsAndThePlayersOutsideAMenu) {
+  Start();
+  ASSERT_TRUE(AllocateCharacterTable());
+  PutAppearance(40, 0, 100);
+  GetCharacterRecord(GetCharacterTable(), kCharaRscPlayer0)->kind = 40;
+  GetCharacterRecord(GetCharacterTable(), kCharaRscPlayer0)->lookBytes[4] = 80;  // whole from the row
+  CActPlayerRscInfo* players = Group(&loader_->groups.player, CHARA_RSC_GROUP_PLAYER, 1);
+  CActTalkRscInfo* talk = Group(&loader_->groups.talk, CHARA_RSC_GROUP_TALK, 1);
+  ASSERT_NE(players, nullptr);
+  ASSERT_NE(talk, nullptr);
+  players[0].charaId = kCharaRscPlayer0;
+  players[0].costume = 0;
+  players[0].SetState(RscStepWanted(0) | RscStepSide(0));
+  loader_->mode = 0;
+  RequestTalkMotions(loader_.get());
+  loader_->talkFlags[0].store(1);
+  loader_->pass = 0;
+  LoadSceneCharaRscPass1(loader_.get(), true);
+  EXPECT_EQ(loader_->pass, 1);
+  EXPECT_TRUE(Done(talk, 1));
+  EXPECT_EQ(MotionRefs(422), 1);
+  EXPECT_FALSE(Done(&players[0], 0));
+  LoadSceneCharaRscPass1(loader_.get(), false);
+  EXPECT_TRUE(Done(&players[0], 0));
+  EXPECT_EQ(ModelRefs(kSyncModel), 1);
+  EXPECT_TRUE(LoadArmsGroupRsc(loader_.get()));  // an empty group loads
+  ReleaseTalkCharaRscSlot(loader_.get(), talk);
+  ReleasePlayerCharaRscSlot(loader_.get(), &players[0]);
   ReleaseCharacterTable();
 }
 
@@ -627,4 +707,72 @@ TEST_F(CharaRscSyncLoadTest, AnEditGalleryOfficersStepZeroTakesTheOwnedPartLoads
   EXPECT_TRUE(Done(&info, 0));
 }
 
+// A composed part whose pair id is out of range is skipped by the load, so
+// its release leaves the model and texture (another holder's) alone.
+TEST_F(CharaRscSyncLoadTest, TheComposedReleaseSkipsThePartsTheLoadSkips) {
+  Start();
+  ASSERT_TRUE(LoadCharaRscPair(Reads(), 101, kSyncModel + 1, kSyncTexture + 1));  // another holder's
+  // The lists are whole, as the slot gives them.
+  int32_t models[kActRscPartTypeCount];
+  int32_t textures[kActRscPartTypeCount];
+  int32_t pairs[kActRscPartTypeCount];
+  int32_t listE[kActRscPartTypeCount];
+  for (int32_t* list : {models, textures, pairs, listE}) {
+    for (int32_t i = 0; i < kActRscPartTypeCount; ++i) list[i] = -1;
+  }
+  models[0] = models[1] = kSyncModel + 1;
+  textures[0] = textures[1] = kSyncTexture + 1;
+  pairs[1] = kLastPair + 1;
+  const int32_t extra[kActRscEditExtraCount] = {-1, -1, -1, -1, -1};
+  ReleaseGalleryEditModelParts(2, Reads(), models, textures, pairs, extra, listE);
+  EXPECT_EQ(ModelRefs(kSyncModel + 1), 1);
+  EXPECT_EQ(TextureRefs(kSyncTexture + 1), 1);
+  ReleaseComposedParts(Reads(), pairs, models, textures, 2);
+  EXPECT_EQ(ModelRefs(kSyncModel + 1), 1);
+  ReleaseCharaRscPair(kSyncTexture + 1, Reads(), kSyncModel + 1, -1);
+  EXPECT_EQ(ModelRefs(kSyncModel + 1), 0);
+}
+
 }  // namespace
+
+// A synchronous load on reader 0 waits for a compaction step of the frame
+// to end before it loads or frees, and the frame starts none while it runs.
+TEST_F(CharaRscSyncLoadTest, AReaderZeroReloadWaitsForTheFramesCompactionAndKeepsNewStepsOff) {
+  Start();
+  ASSERT_TRUE(AllocateCharacterTable());
+  PutAppearance(40, 0, 100);
+  GetCharacterRecord(GetCharacterTable(), kCharaRscPlayer0)->kind = 40;
+  CActPlayerRscInfo* players = Group(&loader_->groups.player, CHARA_RSC_GROUP_PLAYER, 1);
+  ASSERT_NE(players, nullptr);
+  players[0].charaId = kCharaRscPlayer0;
+  players[0].SetState(RscStepWanted(0));
+  SetCharaRscLoaderState(loader_.get(), 0);
+  static CharaRscLoader* seen;
+  static int32_t compactingDuringLoad;
+  static int32_t busyDuringLoad;
+  seen = loader_.get();
+  compactingDuringLoad = -1;
+  busyDuringLoad = -1;
+  services_->syncPlayerCharaRecord = [](int32_t) {
+    // Reader 0 is mid-load: a frame step here must leave the pools alone.
+    UpdateCharaRscLoader(seen);
+    compactingDuringLoad = seen->compactRunning;
+    busyDuringLoad = seen->syncBusy;
+  };
+  // The frame's compaction step is running when the reload starts.
+  hxgl::GetGlobalResourceLock().Enter();
+  loader_->compactRunning = 1;
+  hxgl::GetGlobalResourceLock().Leave();
+  std::thread reader([this] { ReloadPlayerCharaRscNow(loader_.get(), 0); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  hxgl::GetGlobalResourceLock().Enter();
+  const int32_t beforeStepEnded = compactingDuringLoad;
+  loader_->compactRunning = 0;
+  hxgl::GetGlobalResourceLock().Leave();
+  reader.join();
+  EXPECT_EQ(beforeStepEnded, -1);  // the reload had not started loading
+  EXPECT_EQ(compactingDuringLoad, 0);
+  EXPECT_EQ(busyDuringLoad, 1);
+  EXPECT_EQ(loader_->syncBusy, 0);
+  ReleaseCharacterTable();
+}

@@ -309,20 +309,8 @@ void BeginNestedGroup(ParticleGroup* group) {
   std::memset(transform->velocity, 0, sizeof transform->velocity);
   transform->nodeSourceA = nullptr;
 
-  if (uint8_t* motion = ResolveLink(&fields->Motion); motion != nullptr) {
-    BindMotionNode(motion, group->MotionCallback != nullptr);
-  }
-  if (auto* region = ResolveLink<RegionTest>(&fields->Region); region != nullptr) BeginRegion(group, region);
-  if (uint8_t* info = ResolveLink(&fields->CollisionInfo); info != nullptr) {
-    EffectNodeHeader* shape = NodeHeaderOf(info + kCollisionInfoShape);
-    BindEffectNode(shape, static_cast<uint32_t>(shape->kind));
-  }
-  for (uint32_t i = 0; i < fields->OperatorCount; ++i) {
-    uint8_t* op = ListElement(&fields->Operators, i);
-    if (op == nullptr) continue;
-    BeginFieldOperator(op);
-    FieldOperatorRowOf(op).Bind(op, group);
-  }
+  BeginGroupLinks(group, &fields->Motion, &fields->Region, &fields->CollisionInfo, &fields->Operators,
+                  fields->OperatorCount);
   for (uint32_t i = 0; i < fields->NestedEmitterCount; ++i) {
     NestedEmitter* emitter = NestedEmitterOf(group, i);
     if (emitter == nullptr) continue;

@@ -192,22 +192,9 @@ void CommonAdvance(ParticleGroup* group, float dt, bool withRegion) {
   });
 }
 
-// Binds the motion node, sets the region up, binds the collision shape and
-// begins and binds the parameter operators.
 void CommonBegin(ParticleGroup* group) {
-  if (uint8_t* motion = ResolveLink(&group->Motion); motion != nullptr) {
-    BindMotionNode(motion, group->MotionCallback != nullptr);
-  }
-  if (auto* region = ResolveLink<RegionTest>(&group->Region); region != nullptr) BeginRegion(group, region);
-  if (uint8_t* info = ResolveLink(&group->CollisionInfo); info != nullptr) {
-    EffectNodeHeader* shape = NodeHeaderOf(info + kCollisionInfoShape);
-    BindEffectNode(shape, static_cast<uint32_t>(shape->kind));
-  }
-  for (uint32_t i = 0; i < group->OperatorCount; ++i) {
-    uint8_t* op = ListElement(&group->Operators, i);
-    BeginFieldOperator(op);
-    FieldOperatorRowOf(op).Bind(op, group);
-  }
+  BeginGroupLinks(group, &group->Motion, &group->Region, &group->CollisionInfo, &group->Operators,
+                  group->OperatorCount);
 }
 
 void CommonCullAndCollect(ParticleGroup*, IEffectEngine*, CEffectCamera*) {}
@@ -574,6 +561,24 @@ void ParticleGroup::Reset(ParticleGroup* group) {
   group->ResetWord = 0;
   OpsOf(group).Begin(group);
   group->Flags |= kGroupWasReset;
+}
+
+void BeginGroupLinks(ParticleGroup* group, int32_t* motionLink, int32_t* regionLink, int32_t* collisionLink,
+                     int32_t* operatorsLink, uint32_t operatorCount) {
+  if (uint8_t* motion = ResolveLink(motionLink); motion != nullptr) {
+    BindMotionNode(motion, group->MotionCallback != nullptr);
+  }
+  if (auto* region = ResolveLink<RegionTest>(regionLink); region != nullptr) BeginRegion(group, region);
+  if (uint8_t* info = ResolveLink(collisionLink); info != nullptr) {
+    EffectNodeHeader* shape = NodeHeaderOf(info + kCollisionInfoShape);
+    BindEffectNode(shape, static_cast<uint32_t>(shape->kind));
+  }
+  for (uint32_t i = 0; i < operatorCount; ++i) {
+    uint8_t* op = ListElement(operatorsLink, i);
+    if (op == nullptr) continue;
+    BeginFieldOperator(op);
+    FieldOperatorRowOf(op).Bind(op, group);
+  }
 }
 
 void ClearRuntimeWords(ParticleGroup* group) {

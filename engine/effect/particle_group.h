@@ -287,6 +287,12 @@ void UpdateParticleAt(ParticleGroup* group, Particle* particle, float dt, uint32
 // 480..495): cleared.
 void ClearRuntimeWords(ParticleGroup* group);
 
+// Binds the motion node, sets the region up, binds the collision shape and
+// begins and binds the parameter operators, from the group's own links or
+// a nested record's moved copies of them.
+void BeginGroupLinks(ParticleGroup* group, int32_t* motionLink, int32_t* regionLink, int32_t* collisionLink,
+                     int32_t* operatorsLink, uint32_t operatorCount);
+
 
 
 }  // namespace hxgl

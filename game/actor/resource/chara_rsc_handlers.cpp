@@ -35,7 +35,6 @@ constexpr int32_t kLastExtraPart = 467;
 constexpr int32_t kLastWeaponType = 124;
 constexpr int32_t kVoiceIdLimit = 239;
 constexpr int32_t kLoaderModeEvent = 7;
-constexpr uint32_t kActorModeEditGallery = 0x8;
 constexpr int32_t kCommonExtraFile = 23085;
 constexpr int32_t kTalkMotionFirst = 422;
 constexpr int32_t kArmsColumns = 3;

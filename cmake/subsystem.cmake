@@ -19,8 +19,9 @@ endfunction()
 # time parsing the standard headers: a median unit took 0.33 CPU-seconds
 # alone and 0.15 with these precompiled, and the product units of a clean
 # build 27% less in all. One header serves every library of the build folder
-# (REUSE_FROM, so it is compiled once). The other builds compile without it,
-# so a unit that forgets an include it needs still fails there; under
+# (REUSE_FROM, so it is compiled once). The other builds compile without it
+# (the tsan build every product library), so a unit that forgets an include
+# it needs still fails there; under
 # ThreadSanitizer at -O1 it also moved GCC 12 to a false -Warray-bounds on a
 # string concatenation.
 set(PROJECT_PRODUCT_PCH_HEADERS
@@ -56,6 +57,14 @@ function(add_subsystem name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${ARG_PUBLIC_INCLUDE})
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+  if(PROJECT_SANITIZE STREQUAL "thread")
+    # The tsan build compiles every product library, without the shared
+    # header, so a unit that forgets an include it needs fails in CI too.
+    if(NOT TARGET threaded_tests)
+      add_custom_target(threaded_tests)
+    endif()
+    add_dependencies(threaded_tests ${name})
   endif()
 endfunction()
 
@@ -165,8 +174,8 @@ function(add_subsystem_test name)
       set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
       return()
     endif()
-    # The tsan build preset builds this target only, so the libraries and
-    # tools no threaded suite links are not compiled a second time.
+    # The tsan build preset builds this target only: the threaded suites and
+    # the product libraries (add_subsystem), not the other test executables.
     if(NOT TARGET threaded_tests)
       add_custom_target(threaded_tests)
     endif()

@@ -10,16 +10,17 @@
 // Like libFuzzer, the empty input runs first, then each file given and each
 // regular file of each folder given (in name order, so a failure names the
 // same input on every run), each copied into a buffer of exactly its size
-// so that a read past its end is reported. A crash, a sanitizer report or a
-// leak ends the process with a failure; reading an input that is there but
-// cannot be read fails the run too.
+// so that a read past its end is reported. Unlike libFuzzer's -runs=0, a
+// seed runs whole, never cut to a maximum length. A crash, a sanitizer
+// report, a leak or a harness that exits the process ends the run with a
+// failure; reading an input that is there but cannot be read fails it too.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -29,31 +30,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
+// Set while the harness runs: a harness that exits the process midway has
+// not replayed the rest, which libFuzzer reports as a failure too.
+bool inHarness = false;
+
+void RefuseExitFromHarness() {
+  if (inHarness) {
+    std::fprintf(stderr, "replay: the harness exited the process\n");
+    std::_Exit(1);
+  }
+}
+
+// The harness on `size` bytes in a buffer of exactly that size (none for
+// the empty input), so that any read past the end is reported.
+void Run(const uint8_t* data, size_t size) {
+  std::unique_ptr<uint8_t[]> input(new uint8_t[size]);
+  std::copy(data, data + size, input.get());
+  inHarness = true;
+  LLVMFuzzerTestOneInput(input.get(), size);
+  inHarness = false;
+}
+
 bool RunFile(const std::filesystem::path& path) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path, error);
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (error || !in) {
     std::fprintf(stderr, "replay: cannot open %s\n", path.c_str());
     return false;
   }
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  std::vector<char> bytes(static_cast<size_t>(size));
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (static_cast<uintmax_t>(in.gcount()) != size) {
     std::fprintf(stderr, "replay: cannot read %s\n", path.c_str());
     return false;
   }
-  const size_t size = bytes.size();
-  std::unique_ptr<uint8_t[]> input(new uint8_t[size == 0 ? 1 : size]);
-  std::copy(bytes.begin(), bytes.end(), input.get());
-  LLVMFuzzerTestOneInput(input.get(), size);
+  Run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  {
-    std::unique_ptr<uint8_t[]> empty(new uint8_t[1]);
-    LLVMFuzzerTestOneInput(empty.get(), 0);
-  }
+  std::atexit(RefuseExitFromHarness);
+  Run(nullptr, 0);
   size_t runs = 1;
   for (int i = 1; i < argc; ++i) {
     const std::filesystem::path arg = argv[i];

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/memory/program_heap.h"
@@ -49,14 +51,16 @@ class SaveLayerFlowTest : public ::testing::Test {
     ReleaseGameState();
   }
 
-  // Runs one operation to its end; false when it does not end.
+  // Runs one operation to its end; false when it has not ended within ten
+  // seconds (the worker writes real files: a loaded machine takes a while).
   static bool Run(int32_t kind, int32_t type) {
     SaveData::BeginOperation(GetSaveManager(), kind, type, 0);
     if (!SaveData::ReadBusy(GetSaveManager())) return false;
-    for (int32_t i = 0; i < 2'000'000; ++i) {
+    for (int32_t i = 0; i < 10'000; ++i) {
       if (!SaveData::IsBusy()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return false;
+    return !SaveData::IsBusy();
   }
 
   pf::testkit::Sandbox sandbox_;

@@ -241,6 +241,31 @@ class CharaRscLoaderTest : public RscInfoTest {
     return loader_->state == state;
   }
 
+  // Steps frames (the scene waiting in state 3) until the job walks on
+  // reader 0, held at the world's closed gate; false when it never starts.
+  bool FramesUntilWalking(int32_t limit = 2000) {
+    if (!FramesUntil(3)) return false;
+    for (int32_t i = 0; i < limit && !World().walking.load(); ++i) {
+      Frame();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return World().walking.load();
+  }
+
+  // Runs `end` while the walk is held; another thread opens the gate 20 ms
+  // later. True when the walk was over by the time `end` returned.
+  template <typename End>
+  static bool EndWaitsForTheWalk(End&& end) {
+    std::thread opener([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      World().gate = true;
+    });
+    end();
+    const bool walking = World().walking.load();
+    opener.join();
+    return !walking;
+  }
+
   pf::testkit::Sandbox sandbox_;
   void* systemArena_;
   hxgl::CDX9System* system_ = nullptr;

@@ -333,12 +333,7 @@ TEST_F(CharaRscLoaderTest, AJobAbortedInStateThreeCompletesWithNothingLoaded) {
   Actor(60);
   World().posts = {{slot, CHARA_RSC_REQUEST_LOAD}};
   World().gate = false;
-  ASSERT_TRUE(FramesUntil(3));
-  for (int32_t i = 0; i < 2000 && !World().walking.load(); ++i) {
-    Frame();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ASSERT_TRUE(World().walking.load());
+  ASSERT_TRUE(FramesUntilWalking());
   StopBackReaders();
   EXPECT_EQ(loader_->jobDone, 1);
   Frame();
@@ -381,20 +376,8 @@ TEST_F(CharaRscLoaderTest, AStopDuringTheWalkWaitsForItAndTheNextSceneWaitsForIt
   World().ticks = 100;
   World().posts = {{Vorda(0, 5), CHARA_RSC_REQUEST_LOAD}};
   World().gate = false;
-  ASSERT_TRUE(FramesUntil(3));
-  for (int32_t i = 0; i < 2000 && !World().walking.load(); ++i) {
-    Frame();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ASSERT_TRUE(World().walking.load());
-  std::thread opener([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    World().gate = true;
-  });
-  StopCharaRscLoader(loader_);
-  const bool walkingAfterStop = World().walking.load();
-  opener.join();
-  EXPECT_FALSE(walkingAfterStop);
+  ASSERT_TRUE(FramesUntilWalking());
+  EXPECT_TRUE(EndWaitsForTheWalk([&] { StopCharaRscLoader(loader_); }));
   EXPECT_EQ(World().walks.load(), 1);
   EXPECT_EQ(loader_->state, -1);
 
@@ -454,20 +437,8 @@ TEST_F(CharaRscLoaderTest, ADestroyDuringTheWalkWaitsForIt) {
   World().ticks = 100;
   World().posts = {{Vorda(0, 5), CHARA_RSC_REQUEST_LOAD}};
   World().gate = false;
-  ASSERT_TRUE(FramesUntil(3));
-  for (int32_t i = 0; i < 2000 && !World().walking.load(); ++i) {
-    Frame();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ASSERT_TRUE(World().walking.load());
-  std::thread opener([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    World().gate = true;
-  });
-  DestroyCharaRscLoader();
-  const bool walkingAfterDestroy = World().walking.load();
-  opener.join();
-  EXPECT_FALSE(walkingAfterDestroy);
+  ASSERT_TRUE(FramesUntilWalking());
+  EXPECT_TRUE(EndWaitsForTheWalk([] { DestroyCharaRscLoader(); }));
   loader_ = nullptr;
   for (int32_t i = 0; i < 20; ++i) PollBackReaders();
   EXPECT_FALSE(IsCharaRscJobQueued());  // the finished job's slot is let go

@@ -106,20 +106,8 @@ TEST_F(BulkReleaseTest, AFlushDuringTheWalkWaitsForIt) {
   CActRscInfoBase* vorda = Voiced(CHARA_RSC_GROUP_VORDA, 0, 121, 21, 1);
   World().posts = {{vorda, CHARA_RSC_REQUEST_LOAD}};
   World().gate = false;
-  ASSERT_TRUE(FramesUntil(3));
-  for (int32_t i = 0; i < 2000 && !World().walking.load(); ++i) {
-    Frame();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ASSERT_TRUE(World().walking.load());
-  std::thread opener([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    World().gate = true;
-  });
-  FlushActorSystem();
-  const bool walkingAfterFlush = World().walking.load();
-  opener.join();
-  EXPECT_FALSE(walkingAfterFlush);
+  ASSERT_TRUE(FramesUntilWalking());
+  EXPECT_TRUE(EndWaitsForTheWalk([] { FlushActorSystem(); }));
   EXPECT_EQ(World().walks.load(), 1);
   ASSERT_EQ(ReleaseLog().size(), 1u);
   EXPECT_FALSE(VoiceDone(vorda));

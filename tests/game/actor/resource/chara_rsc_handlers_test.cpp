@@ -197,18 +197,9 @@ class CharaRscHandlerTest : public ArchiveFixture {
     for (int32_t i = 0; i < 8; ++i) PutPair(100 + i, kModel + i, kTexture + i);
   }
 
-  int32_t ModelRefs(int32_t id) {
-    CharaRscModelReadInfo* info = FindModelReadInfo(-1, Reads(), id);
-    return info != nullptr ? info->refCount : 0;
-  }
-  int32_t TextureRefs(int32_t id) {
-    CharaRscTextureReadInfo* info = FindTextureReadInfo(-1, Reads(), id);
-    return info != nullptr ? info->refCount : 0;
-  }
-  int32_t MotionRefs(int32_t id) {
-    CharaRscMotionReadInfo* info = FindMotionReadInfo(Reads(), id);
-    return info != nullptr ? info->refCount : 0;
-  }
+  int32_t ModelRefs(int32_t id) { return ModelReadRefs(Reads(), id); }
+  int32_t TextureRefs(int32_t id) { return TextureReadRefs(Reads(), id); }
+  int32_t MotionRefs(int32_t id) { return MotionReadRefs(Reads(), id); }
   CharaRscReadInfoTable* Reads() { return &loader_->readInfos; }
   static void Want(CActRscInfoBase* slot, std::initializer_list<int32_t> steps) {
     for (int32_t k : steps) slot->SetState(RscStepWanted(k));

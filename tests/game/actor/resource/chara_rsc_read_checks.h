@@ -1,5 +1,6 @@
 #pragma once
-// What the loader's read records still reference, for the release tests.
+// What the loader's read records still reference, for the load and
+// release tests.
 
 #include "game/actor/resource/chara_rsc_reads.h"
 
@@ -15,4 +16,19 @@ inline bool NoCharaRscReadReferenced(const CharaRscReadInfoTable* reads) {
     if (info.first >= 0) return false;
   }
   return true;
+}
+
+// The references the table holds on model, texture or motion `id` (0 when
+// it has no record of it).
+inline int32_t ModelReadRefs(CharaRscReadInfoTable* reads, int32_t id) {
+  const CharaRscModelReadInfo* info = FindModelReadInfo(-1, reads, id);
+  return info != nullptr ? info->refCount : 0;
+}
+inline int32_t TextureReadRefs(CharaRscReadInfoTable* reads, int32_t id) {
+  const CharaRscTextureReadInfo* info = FindTextureReadInfo(-1, reads, id);
+  return info != nullptr ? info->refCount : 0;
+}
+inline int32_t MotionReadRefs(CharaRscReadInfoTable* reads, int32_t id) {
+  const CharaRscMotionReadInfo* info = FindMotionReadInfo(reads, id);
+  return info != nullptr ? info->refCount : 0;
 }

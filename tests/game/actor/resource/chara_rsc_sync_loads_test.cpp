@@ -30,6 +30,7 @@
 #include "game/data/state/character_record.h"
 #include "game/data/state/weapon_record.h"
 #include "platform/testkit/gfx_capture.h"
+#include "tests/game/actor/resource/chara_rsc_read_checks.h"
 #include "tests/game/actor/resource/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/gt1g_writer.h"
@@ -197,18 +198,9 @@ class CharaRscSyncLoadTest : public ArchiveFixture {
     ReleaseCharacterTable();
   }
 
-  int32_t ModelRefs(int32_t id) {
-    CharaRscModelReadInfo* info = FindModelReadInfo(-1, Reads(), id);
-    return info != nullptr ? info->refCount : 0;
-  }
-  int32_t TextureRefs(int32_t id) {
-    CharaRscTextureReadInfo* info = FindTextureReadInfo(-1, Reads(), id);
-    return info != nullptr ? info->refCount : 0;
-  }
-  int32_t MotionRefs(int32_t id) {
-    CharaRscMotionReadInfo* info = FindMotionReadInfo(Reads(), id);
-    return info != nullptr ? info->refCount : 0;
-  }
+  int32_t ModelRefs(int32_t id) { return ModelReadRefs(Reads(), id); }
+  int32_t TextureRefs(int32_t id) { return TextureReadRefs(Reads(), id); }
+  int32_t MotionRefs(int32_t id) { return MotionReadRefs(Reads(), id); }
   CharaRscReadInfoTable* Reads() { return &loader_->readInfos; }
   static bool Done(const CActRscInfoBase* slot, int32_t k) { return slot->TestState(RscStepDone(k)); }
 

@@ -345,14 +345,8 @@ TEST_F(NestedGroupTest, ReleaseCascadesThroughANestedChild) {
   outer.spawners = {toMiddleAt};
   outer.children = {middleAt};
   datawriters::AddNestedGroup(&set, datawriters::NestedGroupOf(kNestedKind, 4, {10.0f}), outer);
-  datawriters::Xf1gFile file = test::EffectFileOf({1});
-  file.groups[0].emitters[0].set = set;
-  XF1G_FAULT_ID fault = XF1G_OK;
-  data_ = test::LoadEffectBytes(datawriters::BuildXf1g(file), &allocator_, &fault);
-  ASSERT_EQ(fault, XF1G_OK);
-  object_ = CEffectObject::Create(&allocator_, data_, heap_);
-  ASSERT_NE(object_, nullptr);
-  effect_ = static_cast<CParticleEffect*>(object_->GetGroup(0)->GetEmitter(0));
+  BuildFrom(set);
+  if (HasFatalFailure()) return;
 
   Particle* top = SpawnNested();
   ASSERT_NE(top, nullptr);

@@ -65,4 +65,16 @@ std::vector<uint8_t> BuildMe1g(const std::vector<Me1gMesh>& meshes, const std::v
   return out;
 }
 
+Me1gMesh SampleQuadMe1gMesh() {
+  Me1gMesh mesh;
+  mesh.elements.push_back({0, 0, 2, 0, 0});  // position
+  mesh.vertexCount = 4;
+  mesh.stride = 12;
+  mesh.vertexBytes.assign(48, 0);
+  mesh.indexCount = 6;
+  mesh.indexFormat = 1;
+  mesh.indexBytes = {0, 0, 1, 0, 2, 0, 2, 0, 1, 0, 3, 0};
+  return mesh;
+}
+
 }  // namespace datawriters

@@ -37,4 +37,7 @@ struct Me1gDrawPart {
 
 std::vector<uint8_t> BuildMe1g(const std::vector<Me1gMesh>& meshes, const std::vector<Me1gDrawPart>& parts);
 
+// A quad: four positions (all zero) and two triangles of 16-bit indices.
+Me1gMesh SampleQuadMe1gMesh();
+
 }  // namespace datawriters

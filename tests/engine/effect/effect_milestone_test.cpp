@@ -59,15 +59,7 @@ std::vector<uint8_t> MilestoneShaderLibrary() {
 }
 
 std::vector<uint8_t> MilestoneMeshes() {
-  datawriters::Me1gMesh mesh;
-  mesh.elements.push_back({0, 0, 2, 0, 0});  // position
-  mesh.vertexCount = 4;
-  mesh.stride = 12;
-  mesh.vertexBytes.assign(48, 0);
-  mesh.indexCount = 6;
-  mesh.indexFormat = 1;
-  mesh.indexBytes = {0, 0, 1, 0, 2, 0, 2, 0, 1, 0, 3, 0};
-  return datawriters::BuildMe1g({mesh}, {{0, 4, 0, 4, 0, 6}});
+  return datawriters::BuildMe1g({datawriters::SampleQuadMe1gMesh()}, {{0, 4, 0, 4, 0, 6}});
 }
 
 void PutMilestoneFloat(std::vector<uint8_t>* defaults, uint32_t templateByte, float value) {

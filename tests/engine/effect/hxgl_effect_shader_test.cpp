@@ -87,18 +87,6 @@ std::vector<uint8_t> EffectRegisterLibrary() {
   return datawriters::BuildLhsq(lib);
 }
 
-datawriters::Me1gMesh ShaderTestMesh() {
-  datawriters::Me1gMesh mesh;
-  mesh.elements.push_back({0, 0, 2, 0, 0});  // position
-  mesh.vertexCount = 4;
-  mesh.stride = 12;
-  mesh.vertexBytes.assign(48, 0);
-  mesh.indexCount = 6;
-  mesh.indexFormat = 1;
-  mesh.indexBytes = {0, 0, 1, 0, 2, 0, 2, 0, 1, 0, 3, 0};
-  return mesh;
-}
-
 std::string Texture(const CDX9Texture* texture) { return "#" + std::to_string(texture->slot.texture->Id()); }
 
 class EffectShaderTest : public test::GfxDeviceTest {
@@ -498,7 +486,7 @@ TEST_F(EffectShaderTest, SoftAndDistortionModesBindTheScreenSampler) {
 
 TEST_F(EffectShaderTest, MeshCommandsBindTheirMeshOnceAndCullModeTwoDrawsTwice) {
   const std::vector<uint8_t> file =
-      datawriters::BuildMe1g({ShaderTestMesh()}, {{0, 3, 0, 4, 0, 6}, {0, 3, 0, 4, 3, 3}});
+      datawriters::BuildMe1g({datawriters::SampleQuadMe1gMesh()}, {{0, 3, 0, 4, 0, 6}, {0, 3, 0, 4, 3, 3}});
   CByteArrayInputStream stream;
   stream.Open(file.data(), static_cast<uint32_t>(file.size()));
   CEffectMeshContainer* meshes = CEffectMeshContainer::CreateFromStream(device_, &stream, &allocator_);

@@ -25,6 +25,7 @@
 #include "engine/effect/particle_draw_command.h"
 #include "engine/effect/particle_group.h"
 #include "engine/effect/particle_vertex_writer.h"
+#include "tests/engine/effect/effect_draw_bench.h"
 #include "tests/engine/effect/effect_test_files.h"
 #include "tests/engine/effect/particle_test_sets.h"
 #include "tests/support/test_allocator.h"
@@ -208,39 +209,10 @@ TEST(ChainSubdivisionTest, CountsFollowTheBendAndTheTwist) {
 
 // ------------------------------------------------------------- drawing ---
 
-class ChainDrawBench {
+// A bench of four commands whose one item is owned by 0x3000.
+class ChainDrawBench : public test::EffectDrawBench {
  public:
-  explicit ChainDrawBench(uint32_t vertexCapacity)
-      : staging_(size_t{vertexCapacity} * 32), commands_(4) {
-    EffectRenderContext::Init(&context, nullptr);
-    frame.staging = staging_.data();
-    frame.vertexBufferBytes = vertexCapacity * 32;
-    frame.commands = commands_.data();
-    frame.commandCapacity = 4;
-    frame.camera.VertexWriterTable = VertexWriterTable;
-    frame.camera.ShadingVariantMap = ShadingVariantMap;
-    frame.camera.BillboardMatrix = kChainIdentity;
-    EffectRenderContext::SetCamera(&frame.camera, kChainIdentity);
-    static_cast<EffectCameraPart&>(context) = frame.camera;
-  }
-  void Build(void* command) {
-    item_ = DisplayListItem{command, reinterpret_cast<void*>(0x3000), nullptr, 0.5f};
-    BuildDrawList(&context, &item_, &frame, 100);
-  }
-  EffectVertexB Vertex(uint32_t i) const {
-    EffectVertexB v;
-    std::memcpy(&v, staging_.data() + 32 * i, sizeof(v));
-    return v;
-  }
-  const FrameDrawCommand& Command(uint32_t i) const { return commands_[i]; }
-
-  EffectRenderContext context;
-  DisplayListFrame frame{};
-
- private:
-  std::vector<uint8_t> staging_;
-  std::vector<FrameDrawCommand> commands_;
-  DisplayListItem item_{};
+  explicit ChainDrawBench(uint32_t vertexCapacity) : EffectDrawBench(vertexCapacity, 4, 0x3000) {}
 };
 
 TEST_F(ChainParticleGroupTest, ASegmentIsOneQuadStyledByTheStyleRecord) {
@@ -258,7 +230,7 @@ TEST_F(ChainParticleGroupTest, ASegmentIsOneQuadStyledByTheStyleRecord) {
   Cull(&live);
   ASSERT_EQ(collector_.items.size(), 1u);
   ChainDrawBench bench(64);
-  bench.Build(Command(p[0]));
+  bench.BuildOne(Command(p[0]));
   ASSERT_EQ(bench.frame.commandCount, 1u);
   EXPECT_EQ(bench.Command(0).vertexCount, 4u);
   EXPECT_EQ(bench.Command(0).blendMode, 3u);
@@ -292,7 +264,7 @@ TEST_F(ChainParticleGroupTest, ALargeGridDrawsWholeOrFallsBackToOneQuad) {
   Cull(&live);
   ASSERT_EQ(collector_.items.size(), 1u);
   ChainDrawBench bench(30000);
-  bench.Build(Command(p[0]));
+  bench.BuildOne(Command(p[0]));
   ASSERT_EQ(bench.frame.commandCount, 1u);
   EXPECT_EQ(bench.Command(0).vertexCount, 2u * 100 * (128 + 2) - 2);
   // The joins repeat a vertex: the last of strip 0 and the first of strip 1.
@@ -300,7 +272,7 @@ TEST_F(ChainParticleGroupTest, ALargeGridDrawsWholeOrFallsBackToOneQuad) {
   EXPECT_FLOAT_EQ(bench.Vertex(strip).x, bench.Vertex(strip - 1).x);
   EXPECT_FLOAT_EQ(bench.Vertex(strip + 1).y, bench.Vertex(strip + 2).y);
   ChainDrawBench small(100);
-  small.Build(Command(p[0]));
+  small.BuildOne(Command(p[0]));
   ASSERT_EQ(small.frame.commandCount, 1u);
   EXPECT_EQ(small.Command(0).vertexCount, 4u);
   // With nowhere to write, neither the grid nor its fallback quad is

@@ -12,6 +12,7 @@
 #include "engine/effect/effect_render_context.h"
 #include "engine/effect/particle_draw_command.h"
 #include "engine/effect/particle_vertex_writer.h"
+#include "tests/engine/effect/effect_draw_bench.h"
 
 namespace hxgl {
 namespace {
@@ -21,50 +22,7 @@ constexpr S_MATRIX44 kDrawIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0},
 uint32_t AlphaByte(uint32_t colour) { return colour >> 24; }
 uint32_t RgbOf(uint32_t colour) { return colour & 0xFFFFFF; }
 
-// A context and a frame of `vertexCapacity` vertices and `commandCapacity`
-// commands, the camera at the origin looking along -z.
-class DrawBench {
- public:
-  explicit DrawBench(uint32_t vertexCapacity = 64, uint32_t commandCapacity = 16)
-      : staging_(size_t{vertexCapacity} * 32), commands_(commandCapacity) {
-    EffectRenderContext::Init(&context, nullptr);
-    frame.staging = staging_.data();
-    frame.vertexBufferBytes = vertexCapacity * 32;
-    frame.commands = commands_.data();
-    frame.commandCapacity = commandCapacity;
-    SetBillboard(kDrawIdentity);
-  }
-  void SetBillboard(const S_MATRIX44& billboard) {
-    frame.camera.VertexWriterTable = VertexWriterTable;
-    frame.camera.ShadingVariantMap = ShadingVariantMap;
-    frame.camera.BillboardMatrix = billboard;
-    EffectRenderContext::SetCamera(&frame.camera, kDrawIdentity);
-    static_cast<EffectCameraPart&>(context) = frame.camera;
-  }
-  // Builds the items in order (the first is drawn first).
-  void Build(std::vector<void*> commands, uint32_t limit = 100) {
-    items_.assign(commands.size(), DisplayListItem{});
-    for (size_t i = 0; i < commands.size(); ++i) {
-      items_[i] = {commands[i], reinterpret_cast<void*>(0x1000 + i), i + 1 < commands.size() ? &items_[i + 1] : nullptr,
-                   0.5f};
-    }
-    BuildDrawList(&context, items_.empty() ? nullptr : items_.data(), &frame, limit);
-  }
-  EffectVertexB Vertex(uint32_t i) const {
-    EffectVertexB v;
-    std::memcpy(&v, staging_.data() + 32 * i, sizeof(v));
-    return v;
-  }
-  const FrameDrawCommand& Command(uint32_t i) const { return commands_[i]; }
-
-  EffectRenderContext context;
-  DisplayListFrame frame{};
-
- private:
-  std::vector<uint8_t> staging_;
-  std::vector<FrameDrawCommand> commands_;
-  std::vector<DisplayListItem> items_;
-};
+using DrawBench = test::EffectDrawBench;
 
 // A camera-facing quad command with the frame value at byte 68 behind it.
 struct QuadCommandBlock {

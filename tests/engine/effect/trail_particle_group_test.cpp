@@ -24,6 +24,7 @@
 #include "engine/effect/particle_set.h"
 #include "engine/effect/particle_vertex_writer.h"
 #include "engine/effect/trail_particle_group.h"
+#include "tests/engine/effect/effect_draw_bench.h"
 #include "tests/engine/effect/effect_test_files.h"
 #include "tests/engine/effect/particle_test_sets.h"
 #include "tests/support/test_allocator.h"
@@ -387,40 +388,15 @@ TEST_F(TrailParticleGroupTest, CullRegistersTheCommandWithAClampedDepthOrKills) 
 
 // ------------------------------------------------------------- drawing ---
 
-class TrailDrawBench {
+// A bench whose one item is owned by 0x2000, the eye on +z.
+class TrailDrawBench : public test::EffectDrawBench {
  public:
   explicit TrailDrawBench(uint32_t vertexCapacity, uint32_t commandCapacity = 8)
-      : staging_(size_t{vertexCapacity} * 32), commands_(commandCapacity) {
-    EffectRenderContext::Init(&context, nullptr);
-    frame.staging = staging_.data();
-    frame.vertexBufferBytes = vertexCapacity * 32;
-    frame.commands = commands_.data();
-    frame.commandCapacity = commandCapacity;
-    frame.camera.VertexWriterTable = VertexWriterTable;
-    frame.camera.ShadingVariantMap = ShadingVariantMap;
-    frame.camera.BillboardMatrix = kTrailIdentity;
-    frame.camera.BillboardMatrix.m[3][2] = 10.0f;  // the eye on +z
-    EffectRenderContext::SetCamera(&frame.camera, kTrailIdentity);
-    static_cast<EffectCameraPart&>(context) = frame.camera;
+      : EffectDrawBench(vertexCapacity, commandCapacity, 0x2000) {
+    S_MATRIX44 eye = kTrailIdentity;
+    eye.m[3][2] = 10.0f;
+    SetBillboard(eye);
   }
-  void Build(void* command) {
-    item_ = DisplayListItem{command, reinterpret_cast<void*>(0x2000), nullptr, 0.5f};
-    BuildDrawList(&context, &item_, &frame, 100);
-  }
-  EffectVertexB Vertex(uint32_t i) const {
-    EffectVertexB v;
-    std::memcpy(&v, staging_.data() + 32 * i, sizeof(v));
-    return v;
-  }
-  const FrameDrawCommand& Command(uint32_t i) const { return commands_[i]; }
-
-  EffectRenderContext context;
-  DisplayListFrame frame{};
-
- private:
-  std::vector<uint8_t> staging_;
-  std::vector<FrameDrawCommand> commands_;
-  DisplayListItem item_{};
 };
 
 // A trail of four points along x, built by stepping.
@@ -443,7 +419,7 @@ TEST_F(TrailParticleGroupTest, ARibbonWritesTwoVerticesPerPointAndFacesTheCamera
   Particle* particle = FourPointTrail(&live, spec);
   ASSERT_EQ((TrailView{particle, 4}.InUse(8).size()), 4u);
   TrailDrawBench bench(64);
-  bench.Build(reinterpret_cast<uint8_t*>(particle) + 32);
+  bench.BuildOne(reinterpret_cast<uint8_t*>(particle) + 32);
   ASSERT_EQ(bench.frame.commandCount, 1u);
   EXPECT_EQ(bench.Command(0).vertexCount, 2u * 4 + 2);
   EXPECT_EQ(bench.Command(0).texContext, reinterpret_cast<void*>(0x2000));
@@ -468,14 +444,14 @@ TEST_F(TrailParticleGroupTest, WithoutRoomTheStripIsSkippedAndTheHeadQuadKept) {
     LiveParticleSet live(test::SetOfGroups({TrailGroupOf(spec)}), &allocator_, nullptr);
     Particle* particle = FourPointTrail(&live, spec);
     TrailDrawBench bench(6);  // the head quad's 4, not the strip's 10
-    bench.Build(reinterpret_cast<uint8_t*>(particle) + 32);
+    bench.BuildOne(reinterpret_cast<uint8_t*>(particle) + 32);
     ASSERT_EQ(bench.frame.commandCount, 1u);
     EXPECT_EQ(bench.Command(0).vertexCount, 4u);
     EXPECT_EQ(bench.context.VertexOverflow, 10u);
     EXPECT_EQ(bench.frame.vertexCount, 14u);
     // With room, head quad and strip.
     TrailDrawBench roomy(64);
-    roomy.Build(reinterpret_cast<uint8_t*>(particle) + 32);
+    roomy.BuildOne(reinterpret_cast<uint8_t*>(particle) + 32);
     EXPECT_EQ(roomy.frame.commandCount, 2u);
   }
 }
@@ -486,7 +462,7 @@ TEST_F(TrailParticleGroupTest, ALineTrailWritesOneVertexPerPointAndPacksTagZero)
   LiveParticleSet live(test::SetOfGroups({TrailGroupOf(spec)}), &allocator_, nullptr);
   Particle* particle = FourPointTrail(&live, spec);
   TrailDrawBench bench(64);
-  bench.Build(reinterpret_cast<uint8_t*>(particle) + 32);
+  bench.BuildOne(reinterpret_cast<uint8_t*>(particle) + 32);
   ASSERT_EQ(bench.frame.commandCount, 1u);
   EXPECT_EQ(bench.Command(0).kind, kFrameCommandLines);
   EXPECT_EQ(bench.Command(0).vertexCount, 5u);
@@ -510,7 +486,7 @@ TEST_F(TrailParticleGroupTest, UnderATransformTheVerticesMoveAndTheAlphaScales) 
   transform.m[1][3] = std::ldexp(0.5f, -112);  // alpha factor 0.5
   TransformDrawCommand moved{8, 0, 0, 0, reinterpret_cast<uint8_t*>(particle) + 32, &transform};
   TrailDrawBench bench(64);
-  bench.Build(&moved);
+  bench.BuildOne(&moved);
   ASSERT_EQ(bench.frame.commandCount, 1u);
   EXPECT_FLOAT_EQ(bench.Vertex(0).y, 2.0f);
   EXPECT_EQ(bench.Vertex(0).colour0 >> 24, 127u);

@@ -43,9 +43,19 @@ class StateManagerTest : public test::GfxDeviceTest {
   void ClearDirty() {
     for (uint32_t b = 0; b < SHADER_SYSTEM_BLOCKS; ++b) manager_->Block(SHADER_SYSTEM_BLOCK_ID(b))->dirty = 0;
   }
+  // A vertex pass whose only binding is system entry `binding`, `count`
+  // float registers from `reg`, made current.
+  void BindOneVertexEntry(uint32_t binding, int32_t reg, uint32_t count) {
+    bindings_.assign(40, S_SHADER_PASS_BINDING{nullptr, -1, 0});
+    bindings_[binding] = {nullptr, MakeRegisterCode(kShaderRegSetFloat, reg), static_cast<uint16_t>(count)};
+    pass_ = {nullptr, nullptr, static_cast<uint32_t>(bindings_.size()), bindings_.data()};
+    manager_->SetVertexPassObject(&pass_);
+  }
 
   S_SHADER_SCENE scene_{};
   CShaderStateManager* manager_ = nullptr;
+  std::vector<S_SHADER_PASS_BINDING> bindings_;
+  S_SHADER_PASS_OBJECT pass_{};
 };
 
 TEST_F(StateManagerTest, OneManagerIsSharedByReference) {
@@ -90,10 +100,7 @@ TEST_F(StateManagerTest, LightsComeFromTheSceneThenTheExtrasAndFillersPadTheRest
   test::TestShader shader;
   manager_->SetCurrentShader(&shader);
   // litDir is vertex binding 4 + 7 + 3 behind transform and material.
-  std::vector<S_SHADER_PASS_BINDING> bindings(40, S_SHADER_PASS_BINDING{nullptr, -1, 0});
-  bindings[14] = {nullptr, MakeRegisterCode(kShaderRegSetFloat, 20), 24};
-  S_SHADER_PASS_OBJECT pass{nullptr, nullptr, static_cast<uint32_t>(bindings.size()), bindings.data()};
-  manager_->SetVertexPassObject(&pass);
+  BindOneVertexEntry(14, 20, 24);
 
   const uint32_t requested[4] = {2, 0, 0, 0};
   capture_.ClearCalls();
@@ -127,10 +134,7 @@ TEST_F(StateManagerTest, LightArraySizesCutUploadsUntilTheDefaultsAreBack) {
   Make(true);
   test::TestShader shader;
   manager_->SetCurrentShader(&shader);
-  std::vector<S_SHADER_PASS_BINDING> bindings(40, S_SHADER_PASS_BINDING{nullptr, -1, 0});
-  bindings[14] = {nullptr, MakeRegisterCode(kShaderRegSetFloat, 20), 24};
-  S_SHADER_PASS_OBJECT pass{nullptr, nullptr, static_cast<uint32_t>(bindings.size()), bindings.data()};
-  manager_->SetVertexPassObject(&pass);
+  BindOneVertexEntry(14, 20, 24);
   const uint32_t requested[4] = {3, 0, 0, 0};
   const auto rowsSent = [&] {
     capture_.ClearCalls();
@@ -172,10 +176,7 @@ TEST_F(StateManagerTest, UploadRangesResendWhatTheTechniqueReads) {
   manager_->SetCurrentShader(&shader);
   // 'vEye' is vertex binding 4 + 7 + 9 behind transform, material and
   // lighting.
-  std::vector<S_SHADER_PASS_BINDING> bindings(40, S_SHADER_PASS_BINDING{nullptr, -1, 0});
-  bindings[20] = {nullptr, MakeRegisterCode(kShaderRegSetFloat, 30), 1};
-  S_SHADER_PASS_OBJECT pass{nullptr, nullptr, static_cast<uint32_t>(bindings.size()), bindings.data()};
-  manager_->SetVertexPassObject(&pass);
+  BindOneVertexEntry(20, 30, 1);
   const float eye[4] = {1, 2, 3, 1};
   SetCachedVec4(manager_->Block(SHADER_BLOCK_CAMERA), SHADER_vEye, eye);
   manager_->Commit();

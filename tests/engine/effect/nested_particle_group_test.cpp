@@ -56,6 +56,14 @@ struct NestedSetup {
 
 // One nested group (list C's only group) with one nested emitter at a
 // point, one spawner of one particle a birth, one quad child group.
+// The group's particles hold their owner in the owner slot at byte 112
+// (init operation 4) and are killed with it.
+void HeldByOwner(datawriters::Xf1gParticleGroup* group) {
+  group->slots[PARTICLE_SLOT_OWNER] = 112;
+  group->program = {{4, 0}};
+  group->killFlags = kKillByOwner;
+}
+
 datawriters::Xf1gSet NestedSetOf(const NestedSetup& s, uint32_t* childNode = nullptr,
                                  uint32_t* spawnerNode = nullptr) {
   datawriters::Xf1gSet set;
@@ -72,9 +80,7 @@ datawriters::Xf1gSet NestedSetOf(const NestedSetup& s, uint32_t* childNode = nul
     set.nodes.push_back(info);
   }
   if (s.childOwned) {
-    child.slots[PARTICLE_SLOT_OWNER] = 112;
-    child.program = {{4, 0}};
-    child.killFlags = kKillByOwner;
+    HeldByOwner(&child);
   }
   const uint32_t childAt = datawriters::AddParticleGroup(&set, child);
   datawriters::Xf1gSpawner spawner;
@@ -311,9 +317,7 @@ TEST_F(NestedGroupTest, ReleaseCascadesThroughANestedChild) {
   datawriters::Xf1gParticleGroup quads = test::QuadGroupOf(64);
   quads.stride = 120;
   quads.templateBytes = 120;
-  quads.slots[PARTICLE_SLOT_OWNER] = 112;
-  quads.program = {{4, 0}};
-  quads.killFlags = kKillByOwner;
+  HeldByOwner(&quads);
   const uint32_t quadsAt = datawriters::AddParticleGroup(&set, quads);
   datawriters::Xf1gSpawner toQuads;
   toQuads.targetGroup = static_cast<int32_t>(quadsAt);

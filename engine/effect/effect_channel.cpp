@@ -15,7 +15,7 @@ namespace hxgl {
 
 namespace {
 
-uint64_t RingOffset() { return AlignBlockOffset(sizeof(CEffectChannel), alignof(EffectMessage)); }
+uint64_t RingOffset() { return AlignUp(sizeof(CEffectChannel), alignof(EffectMessage)); }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "engine/core/files/input_stream.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/math/vector4.h"
+#include "engine/core/memory/align_up.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
@@ -26,8 +27,6 @@ constexpr AllocTag kFaceTag = MakeAllocTag(ALLOC_KIND_DISPLAY_LIST);
 // Sizes are read before the content: a damaged header must not reserve
 // gigabytes.
 constexpr uint64_t kFaceMaxBytes = 64u << 20;
-
-constexpr uint64_t Round16(uint64_t n) { return (n + 15) & ~uint64_t{15}; }
 
 IMemoryAllocator* OrSystemAllocator(IMemoryAllocator* allocator) {
   return allocator != nullptr ? allocator : GetSystemAllocator();
@@ -56,8 +55,8 @@ class CFaceDataReader {
     const uint64_t tableEnd = 32 + uint64_t{count} * 4;
     if (fileUnits < dataUnits || uint64_t{dataUnits} * 16 < tableEnd) return nullptr;
     const uint64_t dataBytes = (uint64_t{fileUnits} - dataUnits) * 16;
-    const uint64_t objectAt = Round16(dataBytes);
-    const uint64_t arrayAt = objectAt + Round16(sizeof(CFaceData));
+    const uint64_t objectAt = RoundUp16(dataBytes);
+    const uint64_t arrayAt = objectAt + RoundUp16(sizeof(CFaceData));
     const uint64_t total = arrayAt + uint64_t{count} * sizeof(void*);
     if (total > kFaceMaxBytes) return nullptr;
     auto* block = static_cast<uint8_t*>(allocator->AllocAligned(static_cast<uint32_t>(total), 16, kFaceTag));
@@ -109,7 +108,7 @@ class CFaceDataReader {
     uint32_t keys = 0;
     for (uint32_t c = 0; c < kFaceChannels; ++c) keys += header.keyCounts[c];
     const uint32_t imageBytes = kFaceSequenceHeaderBytes + 3 * keys;
-    const uint32_t objectBytes = static_cast<uint32_t>(Round16(sizeof(CFaceSequenceData)));
+    const uint32_t objectBytes = static_cast<uint32_t>(RoundUp16(sizeof(CFaceSequenceData)));
     auto* block = static_cast<uint8_t*>(allocator->AllocAligned(objectBytes + imageBytes, 16, kFaceTag));
     if (block == nullptr) return nullptr;
     auto* sequence = new (block) CFaceSequenceData();

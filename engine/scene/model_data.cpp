@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "engine/core/files/input_stream.h"
+#include "engine/core/memory/align_up.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
@@ -76,8 +77,6 @@ uint32_t CountWordsOfVersion(uint32_t version) {
   if (version == Tag("2200")) return 37;
   return kCountWords;
 }
-
-constexpr uint64_t Round16(uint64_t n) { return (n + 15) & ~uint64_t{15}; }
 
 // The arrays after a cloth or hair record: each is the sum of record word
 // x item size over its terms; a term that takes from an "FM1G" sum word
@@ -148,7 +147,7 @@ class CModelDataReader {
   // ---- the block and the counts
   bool SizeBlock(uint64_t* size) const;
   uint8_t* AllocFront(uint64_t bytes) {
-    bytes = Round16(bytes);
+    bytes = RoundUp16(bytes);
     if (bytes > static_cast<uint64_t>(back_ - front_)) return nullptr;
     uint8_t* p = front_;
     front_ += bytes;
@@ -156,7 +155,7 @@ class CModelDataReader {
     return p;
   }
   uint8_t* AllocBack(uint64_t bytes) {
-    bytes = Round16(bytes);
+    bytes = RoundUp16(bytes);
     if (bytes > static_cast<uint64_t>(back_ - front_)) return nullptr;
     back_ -= bytes;
     std::memset(back_, 0, bytes);
@@ -244,10 +243,10 @@ class CModelDataReader {
 
 bool CModelDataReader::SizeBlock(uint64_t* size) const {
   const uint64_t* c = counts_;
-  const uint64_t listHead = Round16(sizeof(S_MODEL_LIST<S_MODEL_MESH_PART>));
+  const uint64_t listHead = RoundUp16(sizeof(S_MODEL_LIST<S_MODEL_MESH_PART>));
   // Every list head, with room for the rounding of its entry array.
-  uint64_t front = Round16(sizeof(CModelData)) + 24 * (listHead + 16);
-  front += Round16(sizeof(S_MESH_GROUP_LIST)) + c[kGroupCount] * sizeof(S_MESH_GROUP);
+  uint64_t front = RoundUp16(sizeof(CModelData)) + 24 * (listHead + 16);
+  front += RoundUp16(sizeof(S_MESH_GROUP_LIST)) + c[kGroupCount] * sizeof(S_MESH_GROUP);
   front += c[kNamedMeshes] * sizeof(S_NAMED_MESH) + 16 * c[kGroupCount];
   front += c[kMeshPartIndices] * 4 + 16 * c[kNamedMeshes];
   front += c[kIndexBufferCount] * sizeof(S_MODEL_INDEX_BUFFER);
@@ -272,7 +271,7 @@ bool CModelDataReader::SizeBlock(uint64_t* size) const {
   front += kModelMaxSkeletons * sizeof(S_MODEL_SKELETON);
 
   uint64_t back = 0;
-  back += Round16(c[kMatrixRecords] * 64) + 16;  // bind matrices and state records together
+  back += RoundUp16(c[kMatrixRecords] * 64) + 16;  // bind matrices and state records together
   back += (c[kNodeMapEntries] + c[kLayerValues]) * 2 + 16 * c[kSkeletonCount];
   back += c[kSkeletonCount] * c[kLargestBoneCount] * sizeof(S_MODEL_BONE) + 16 * c[kSkeletonCount];
   back += c[kBoxCount] * sizeof(S_MODEL_BOX) + 16 * c[kBoxGroupCount];
@@ -283,9 +282,9 @@ bool CModelDataReader::SizeBlock(uint64_t* size) const {
           c[kSkinnedWord5] * 16 + c[kSkinnedWord6] + c[kSkinnedWord7] * 8 + 128 * c[kSkinnedCount];
   back += c[kHairWord1] * 28 + c[kHairWord2] * 4 + c[kHairWord3] * 12 + 16 * c[kHairCount];
   // Values start on 4-byte steps.
-  back += Round16(c[kParamValueBytes] + 4 * c[kParamCount]);
+  back += RoundUp16(c[kParamValueBytes] + 4 * c[kParamCount]);
 
-  *size = Round16(front) + Round16(back);
+  *size = RoundUp16(front) + RoundUp16(back);
   return *size <= UINT32_MAX - 64;
 }
 
@@ -317,7 +316,7 @@ CModelData* CModelDataReader::Run(IMemoryAllocator* allocator) {
   model_->refCount_ = 1;
   model_->allocator = allocator;
   model_->device = device_;
-  front_ = static_cast<uint8_t*>(block) + Round16(sizeof(CModelData));
+  front_ = static_cast<uint8_t*>(block) + RoundUp16(sizeof(CModelData));
   back_ = static_cast<uint8_t*>(block) + size;
 
   bool ok = true;
@@ -435,7 +434,7 @@ bool CModelDataReader::ReadParamSets() {
   S_MODEL_LIST<S_MODEL_PARAM_SET>* list = BeginList(&model_->paramSets, kParamSetCount, &n);
   if (list == nullptr) return false;
   list->count = n;
-  const uint64_t area = Round16(counts_[kParamValueBytes] + 4 * counts_[kParamCount]);
+  const uint64_t area = RoundUp16(counts_[kParamValueBytes] + 4 * counts_[kParamCount]);
   valuesLow_ = AllocBack(area);
   if (valuesLow_ == nullptr) return false;
   valuesHigh_ = valuesLow_ + area;
@@ -1107,14 +1106,14 @@ bool CModelData::SetupInstancing(const S_DX9_GD_VERTEX_ELEMENT* elements, uint32
   }
   const uint32_t layoutCount = layouts == nullptr ? 0 : layouts->count;
   // The extended list has its own block: the model's block is full.
-  const uint64_t bytes = Round16(sizeof(S_MODEL_LIST<S_MODEL_VERTEX_LAYOUT>)) +
+  const uint64_t bytes = RoundUp16(sizeof(S_MODEL_LIST<S_MODEL_VERTEX_LAYOUT>)) +
                          uint64_t{layoutCount} * sizeof(S_MODEL_VERTEX_LAYOUT);
   void* block = allocator->AllocAligned(static_cast<uint32_t>(bytes), 16, kModelTag);
   if (block == nullptr) return false;
   std::memset(block, 0, bytes);
   auto* list = static_cast<S_MODEL_LIST<S_MODEL_VERTEX_LAYOUT>*>(block);
   list->entries = reinterpret_cast<S_MODEL_VERTEX_LAYOUT*>(static_cast<uint8_t*>(block) +
-                                                          Round16(sizeof(*list)));
+                                                          RoundUp16(sizeof(*list)));
   for (uint32_t l = 0; l < layoutCount; ++l) {
     const S_MODEL_VERTEX_LAYOUT& old = layouts->entries[l];
     S_DX9_GD_VERTEX_ELEMENT merged[kModelMaxLayoutElements];

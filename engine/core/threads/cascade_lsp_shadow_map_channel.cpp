@@ -55,12 +55,12 @@ CCascadeLSPShadowMapChannel* CCascadeLSPShadowMapChannel::Create(
 
   const uint32_t ringBytes = BlockingRing::StorageSize(sizeof(S_SHADOW_JOB), config->jobCapacity);
   if (ringBytes == 0) return nullptr;
-  const uint64_t keysAt = AlignBlockOffset(sizeof(CCascadeLSPShadowMapChannel), kAlign);
+  const uint64_t keysAt = AlignUp(sizeof(CCascadeLSPShadowMapChannel), kAlign);
   const uint64_t ringAt =
-      AlignBlockOffset(keysAt + static_cast<uint64_t>(config->objectCapacity) * sizeof(S_SHADOW_DEPTH_KEY),
+      AlignUp(keysAt + static_cast<uint64_t>(config->objectCapacity) * sizeof(S_SHADOW_DEPTH_KEY),
                        kAlign);
-  const uint64_t extraAt = AlignBlockOffset(ringAt + ringBytes, kAlign);
-  const uint64_t total = AlignBlockOffset(extraAt + extraBytes, kAlign);
+  const uint64_t extraAt = AlignUp(ringAt + ringBytes, kAlign);
+  const uint64_t total = AlignUp(extraAt + extraBytes, kAlign);
   if (total > 0xFFFFFFFFu) return nullptr;
 
   void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(total), kAlign,

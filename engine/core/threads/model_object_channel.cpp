@@ -52,7 +52,7 @@ uint32_t CModelObjectChannel::BufferSize(const ModelObjectCounts& counts) {
     bytes += static_cast<uint64_t>(counts.commands[command]) *
              ModelObjectRecordSize(static_cast<uint8_t>(command));
   }
-  bytes = AlignBlockOffset(bytes, 16);
+  bytes = AlignUp(bytes, 16);
   return bytes > 0x7FFFFFFFu ? 0 : static_cast<uint32_t>(bytes);
 }
 
@@ -70,9 +70,9 @@ CModelObjectChannel* CModelObjectChannel::Create(IMemoryAllocator* allocator,
   if (bufferSize == 0) return nullptr;
 
   // Control block, the two sides, then the channel itself.
-  const uint64_t sidesOffset = AlignBlockOffset(sizeof(ModelObjectControlBlock), 16);
+  const uint64_t sidesOffset = AlignUp(sizeof(ModelObjectControlBlock), 16);
   const uint64_t channelOffset =
-      AlignBlockOffset(sidesOffset + 2ull * bufferSize, alignof(CModelObjectChannel));
+      AlignUp(sidesOffset + 2ull * bufferSize, alignof(CModelObjectChannel));
   const uint64_t total = channelOffset + sizeof(CModelObjectChannel);
   if (total > 0xFFFFFFFFu) return nullptr;
   void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(total), 16, kWorkChannelTag);

@@ -11,10 +11,6 @@ namespace hxgl {
 
 namespace {
 
-constexpr uint64_t kAlign = 16;
-
-constexpr uint64_t RoundUp16(uint64_t n) { return AlignBlockOffset(n, kAlign); }
-
 // Byte offsets of the arrays inside the block. Sizes come from the element
 // types, so the pointer arrays take 8 bytes a slot here.
 struct Layout {
@@ -58,7 +54,7 @@ CShadowMapChannelResult* CShadowMapChannelResult::Create(IMemoryAllocator* alloc
   if (size == 0) return nullptr;
   pf::os::CEvent* event = new (std::nothrow) pf::os::CEvent(false, false);
   if (event == nullptr) return nullptr;
-  void* block = allocator->AllocAlignedZeroed(size, kAlign, kWorkChannelTag);
+  void* block = allocator->AllocAlignedZeroed(size, 16, kWorkChannelTag);
   if (block == nullptr) {
     delete event;
     return nullptr;

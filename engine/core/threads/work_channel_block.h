@@ -5,15 +5,11 @@
 #include <cstdint>
 
 #include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/align_up.h"
 
 namespace hxgl {
 
 // The tag of a channel's block and of its results.
 inline constexpr AllocTag kWorkChannelTag = MakeAllocTag(ALLOC_KIND_WORK_CHANNEL);
-
-// `offset` rounded up to `alignment` (a power of two).
-constexpr uint64_t AlignBlockOffset(uint64_t offset, uint64_t alignment) {
-  return (offset + alignment - 1) & ~(alignment - 1);
-}
 
 }  // namespace hxgl

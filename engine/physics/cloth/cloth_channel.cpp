@@ -44,8 +44,8 @@ CClothChannel* CClothChannel::Create(IMemoryAllocator* allocator, const ClothCha
   if (allocator == nullptr) return nullptr;
 
   // Channel, worker records, then the ring's entries.
-  const uint64_t workersOffset = AlignBlockOffset(sizeof(CClothChannel), alignof(Worker));
-  const uint64_t ringOffset = AlignBlockOffset(
+  const uint64_t workersOffset = AlignUp(sizeof(CClothChannel), alignof(Worker));
+  const uint64_t ringOffset = AlignUp(
       workersOffset + sizeof(Worker) * static_cast<uint64_t>(config.workerCount), alignof(ClothJob));
   const uint64_t total = ringOffset + sizeof(ClothJob) * static_cast<uint64_t>(kRingCapacity);
   void* block = allocator->AllocAlignedZeroed(static_cast<uint32_t>(total), 16, kWorkChannelTag);

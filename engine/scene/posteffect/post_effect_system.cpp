@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/core/files/input_stream.h"
+#include "engine/core/memory/align_up.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_graphics_device.h"
@@ -18,12 +19,12 @@
 #include "engine/gfx/dx9_vertex_declaration.h"
 #include "engine/gfx/dx9_vertex_stream.h"
 #include "engine/scene/posteffect/post_effect.h"
+#include "engine/scene/posteffect/post_effect_dof_merge.h"
 #include "engine/scene/posteffect/post_effect_functor_default.h"
 #include "engine/scene/posteffect/post_effect_functor_kinds.h"
 #include "engine/scene/posteffect/post_effect_functor_star.h"
-#include "engine/scene/posteffect/post_effect_lens_flare.h"
 #include "engine/scene/posteffect/post_effect_hex_dof.h"
-#include "engine/scene/posteffect/post_effect_dof_merge.h"
+#include "engine/scene/posteffect/post_effect_lens_flare.h"
 #include "engine/scene/posteffect/post_effect_mgf.h"
 #include "engine/scene/posteffect/post_effect_shader.h"
 #include "engine/scene/posteffect/post_effect_texture_creator.h"
@@ -67,8 +68,6 @@ IPostEffectFunctorCreator* const kBuiltInCreators[] = {
 constexpr uint32_t kBuiltInCount = sizeof kBuiltInCreators / sizeof kBuiltInCreators[0];
 
 CPostEffectSystem* g_currentSystem = nullptr;
-
-size_t Align16(size_t size) { return (size + 15) & ~size_t{15}; }
 
 // One side of a described texture from the reference side in *side: the
 // scaled reference plus the pixels when the scale is above 0, else the
@@ -260,15 +259,15 @@ CPostEffect* CPostEffectSystem::CreateEffect(IInputStream* stream) {
     const char* name = shader->Name(desc.functorNameOffset);
     return name != nullptr && name[0] != '\0' ? name : nullptr;
   };
-  size_t size = Align16(sizeof(CPostEffect)) + Align16(size_t{h.techniqueCount} * sizeof(void*)) +
-                Align16(CPostEffectTextureList::SizeFor(listCapacity));
+  size_t size = RoundUp16(sizeof(CPostEffect)) + RoundUp16(size_t{h.techniqueCount} * sizeof(void*)) +
+                RoundUp16(CPostEffectTextureList::SizeFor(listCapacity));
   for (uint32_t t = 0; t < h.techniqueCount; ++t) {
     S_SPQ_TECHNIQUE technique{};
     shader->GetTechnique(t, &technique);
-    size += Align16(CPostEffectTechnique::SizeFor(technique.passCount));
+    size += RoundUp16(CPostEffectTechnique::SizeFor(technique.passCount));
     for (uint32_t j = 0; j < technique.passCount; ++j) {
       const char* name = kindName(uint32_t{technique.firstPass} + j);
-      if (name != nullptr) size += Align16(FunctorSize(name));
+      if (name != nullptr) size += RoundUp16(FunctorSize(name));
     }
   }
   if (size > 0xFFFFFFFFu) {
@@ -286,18 +285,18 @@ CPostEffect* CPostEffectSystem::CreateEffect(IInputStream* stream) {
   device_->AddRef();
   effect->device_ = device_;
   effect->shader_ = shader;  // the load reference becomes the effect's
-  uint8_t* at = memory + Align16(sizeof(CPostEffect));
+  uint8_t* at = memory + RoundUp16(sizeof(CPostEffect));
   effect->techniques_ = reinterpret_cast<CPostEffectTechnique**>(at);
   for (uint32_t t = 0; t < h.techniqueCount; ++t) effect->techniques_[t] = nullptr;
-  at += Align16(size_t{h.techniqueCount} * sizeof(void*));
+  at += RoundUp16(size_t{h.techniqueCount} * sizeof(void*));
   effect->textureList_ = CPostEffectTextureList::Construct(at, listCapacity);
-  at += Align16(CPostEffectTextureList::SizeFor(listCapacity));
+  at += RoundUp16(CPostEffectTextureList::SizeFor(listCapacity));
 
   for (uint32_t t = 0; t < h.techniqueCount; ++t) {
     S_SPQ_TECHNIQUE record{};
     shader->GetTechnique(t, &record);
     CPostEffectTechnique* technique = CPostEffectTechnique::Construct(at, t, record.passCount);
-    at += Align16(CPostEffectTechnique::SizeFor(record.passCount));
+    at += RoundUp16(CPostEffectTechnique::SizeFor(record.passCount));
     effect->techniques_[t] = technique;
     ++effect->techniqueCount_;
     for (uint32_t j = 0; j < record.passCount; ++j) {
@@ -307,7 +306,7 @@ CPostEffect* CPostEffectSystem::CreateEffect(IInputStream* stream) {
       uint32_t bytes = 0;
       CPostEffectFunctor* functor = CreateFunctor(at, name, &bytes);
       if (functor == nullptr) continue;  // a kind no creator knows: the pass never runs
-      at += Align16(bytes);
+      at += RoundUp16(bytes);
       functor->SetTextureList(effect->textureList_);
       functor->techniqueIndex = t;
       functor->passIndex = j;
@@ -387,9 +386,9 @@ bool CPostEffectSystem::ReadPrograms(CPostEffect* effect, IInputStream* stream) 
   }
   const size_t tables = size_t{pixelCount + vertexCount} * sizeof(void*);
   auto* scratch = static_cast<uint8_t*>(
-      allocator_->AllocZeroed(static_cast<uint32_t>(Align16(largest) + tables + 1), kTag));
+      allocator_->AllocZeroed(static_cast<uint32_t>(RoundUp16(largest) + tables + 1), kTag));
   if (scratch == nullptr) return false;
-  auto** pixels = reinterpret_cast<CDX9HLPixelShader**>(scratch + Align16(largest));
+  auto** pixels = reinterpret_cast<CDX9HLPixelShader**>(scratch + RoundUp16(largest));
   auto** vertices = reinterpret_cast<CPostEffectVertexShader**>(pixels + pixelCount);
 
   bool ok = true;

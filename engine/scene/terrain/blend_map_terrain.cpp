@@ -14,6 +14,7 @@
 
 #include "engine/collision/height_field.h"
 #include "engine/core/files/input_stream.h"
+#include "engine/core/memory/align_up.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_graphics_device.h"
@@ -34,8 +35,6 @@ constexpr uint32_t kVersion0420 = 0x30323430;  // "0420"
 constexpr uint32_t kVersion0620 = 0x30323630;  // "0620"
 constexpr uint32_t kMaxLayoutElements = 3;
 constexpr uint32_t kMaxStripLayers = 3;
-
-constexpr uint64_t RoundUp16(uint64_t n) { return (n + 15) / 16 * 16; }
 
 bool ReadExactly(IInputStream* stream, void* out, uint64_t bytes) {
   return bytes <= UINT32_MAX && stream->Read(out, 0, static_cast<uint32_t>(bytes)) == bytes;

@@ -1,14 +1,12 @@
 #include "engine/collision/pairs/hull_pairs.h"
 
-#include <cstring>
-
 #include "engine/collision/collision_object.h"
 #include "engine/collision/pairs/float4_ops.h"
 #include "engine/collision/pairs/geometry.h"
 #include "engine/collision/pairs/hull_mesh_services.h"
 #include "engine/collision/pairs/support_mappings.h"
 #include "engine/core/math/matrix44.h"
-#include "pf/dx.h"
+#include "engine/core/math/matrix_product.h"
 
 namespace hxgl {
 
@@ -47,12 +45,10 @@ struct HullMove {
   // Only the matrix changes: A's matrix followed by H's inverse.
   static void Into(Shape* out, const S_MATRIX44& m, const Shape& in) {
     *out = in;
-    pf::dx::Matrix a, inverse, product;
-    static_assert(sizeof(a) == sizeof(in.matrix) && sizeof(inverse) == sizeof(m.m));
-    std::memcpy(&a, in.matrix, sizeof(a));
-    std::memcpy(&inverse, m.m, sizeof(inverse));
-    pf::dx::MatrixMultiply(&product, &a, &inverse);
-    std::memcpy(out->matrix, &product, sizeof(out->matrix));
+    const S_MATRIX44 a = ShapeMatrix(in.matrix);
+    S_MATRIX44 product;
+    MatrixProduct(&product, &a, &m);
+    SetShapeMatrix(out->matrix, product);
   }
 };
 

@@ -12,8 +12,9 @@
 #include "game/data/state/character_queries.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/content_availability.h"
-#include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_design_records.h"
+#include "game/data/state/edit_part_cells.h"
+#include "game/data/state/edit_work_block_hook.h"
 
 // Sections: helpers, set-up and reset, model and costume, body, voice,
 // unit record, battle flags and timers.
@@ -34,24 +35,37 @@ int32_t RecordCostume(const CharacterRecord* record) {
   return InRange(costume, 0, 12) ? costume : -1;
 }
 
-// Byte 8 of edit soldier n. The soldier number and the byte come from
-// edit files users exchange: a number outside the table or a costume
-// outside 0..12 gives -1.
+// Edit soldier n of the edit data the actor resources read (0..99); null
+// without the edit data or for another number. The number is the spawn
+// parameter, which comes from edit files users exchange.
+const EditSoldierRecord* EditSoldier(int32_t soldier, EditWorkBlockView* view) {
+  if (!InRange(soldier, 0, kEditWorkSoldierCount - 1) || !GetEditWorkBlock(view)) return nullptr;
+  return &view->soldiers[soldier];
+}
+
+// Byte 8 of edit soldier n; -1 without the soldier or for a costume
+// outside 0..12.
 int32_t EditSoldierCostume(int32_t soldier) {
-  const EditSoldierRecord* record = GetEditSoldier(static_cast<const EditDataBlock*>(GetEditDataBlock()), soldier);
-  if (record == nullptr) return -1;
-  const int32_t costume = record->bytes[8 - 2];
-  return costume <= 12 ? costume : -1;
+  EditWorkBlockView view{};
+  const int32_t costume = GetEditSoldierCostume(EditSoldier(soldier, &view));
+  return InRange(costume, 0, 12) ? costume : -1;
+}
+
+// The model of edit soldier n: its part value p picks entry p mod 60 of
+// the edit data's soldier model table. A negative part value (a byte from
+// an exchanged file), a missing soldier or table, or an entry that is no
+// model id (0..2917) gives -1.
+int32_t EditSoldierModel(int32_t soldier) {
+  EditWorkBlockView view{};
+  const int32_t part = GetEditPartIfAvailable(EditSoldier(soldier, &view));
+  if (part < 0 || view.soldierAppearanceRows == nullptr) return -1;
+  const int32_t model = view.soldierAppearanceRows[part % kEditSoldierAppearanceRowCount];
+  return InRange(model, 0, 2917) ? model : -1;
 }
 
 constexpr int32_t kSizeTable[10] = {60, 70, 80, 90, 100, 110, 120, 130, 140, 150};
 
 }  // namespace
-
-int32_t GetUnitArmyCode(int32_t index) {
-  if (InRange(index, 300, 449)) return GetActorServices().eventActorCode(index);
-  return UnitStatusRecordOf(index).lookCode;
-}
 
 int32_t CActModuleStatusUnitCommon::PlayerSlotFromFlags() const {
   const uint32_t first = FirstFlags();
@@ -124,10 +138,7 @@ void CActModuleStatusUnitCommon::SetupModel(int32_t chara) {
   const CharacterRecord* record = CharaRecord(chara);
   if (!IsStatusKindInMainSet(this)) {
     if (TestStatusFlags(this, 0, kStatusSecondEditData)) {
-      // An edit soldier's model comes from its part value through the
-      // designers' edit model table, which is not built yet: its model
-      // stays unset (-1) until then.
-      SetModelId(-1);
+      SetModelId(EditSoldierModel(GetSpawnParam()));
     } else {
       SetPlayerFlag(chara);
       SetModelId(GetCharacterField(record, CHARACTER_KIND));  // the model id; above 2917: -1
@@ -137,9 +148,9 @@ void CActModuleStatusUnitCommon::SetupModel(int32_t chara) {
     SetPartsFromCharaResources(chara, 0);
   } else if (GetCharacterFlagByte(record, CHARACTER_CLASS_FLAGS) > 7 ||
              (GetCharacterFlagByte(record, CHARACTER_MARK_FLAGS) & 0x8) != 0) {
-    // A generic soldier's parts come from the soldier part tables of the
-    // game data by its army code, which are not loaded yet: its parts stay
-    // unset (-1) until then.
+    // A generic soldier wears the parts of its army's soldier variant.
+    const int32_t code = GetUnitArmyCode(index);
+    for (int32_t part = 0; part < 14; ++part) SetModelPartId(part, GetSoldierPartId(code, part, chara));
   } else {
     SetPlayerFlag(chara);
     SetPartsFromCharaResources(chara, 0);

@@ -10,7 +10,6 @@
 #include "game/actor/status/act_module_status_unit_instances.h"
 #include "game/actor/status/unit_status_queries.h"
 #include "game/data/state/character_record.h"
-#include "game/data/state/edit_data_block.h"
 #include "tests/game/actor/status/unit_status_fixture.h"
 
 namespace {
@@ -310,31 +309,6 @@ TEST_F(UnitStatusTest, CostumeByActorFlagsArmyAndEvents) {
   officer.index = 12;
   officer.UpdateCostumeId();
   EXPECT_EQ(officer.GetCostumeId(), 6);
-}
-
-// Edit soldiers come from files users exchange: their number and costume
-// byte are checked before use.
-TEST_F(UnitStatusTest, EditSoldierCostumeIsRangeChecked) {
-  ASSERT_TRUE(AllocateEditDataBlock());
-  EditDataBlock* block = GetEditDataBlock();
-  block->soldiers[3].bytes[6] = 5;   // byte 8: the costume
-  block->soldiers[4].bytes[6] = 200;
-  struct Case {
-    int32_t soldier;
-    int32_t costume;
-  } const cases[] = {{3, 5}, {4, -1}, {49, 0}, {50, -1}, {-1, -1}, {99, -1}};
-  for (const Case& c : cases) {
-    CActModuleStatusUnitSoldier status;
-    status.kind = 31;
-    status.costumeId = 6;
-    status.editSlot = c.soldier;
-    status.SetFlags(0, kStatusSecondEditData);
-    EXPECT_EQ(status.GetCostumeId(), c.costume) << c.soldier;
-    EXPECT_EQ(status.GetCostumeIdRaw(), 6);
-    status.SetFlags(kStatusOfficer, 0);  // officers show their own costume
-    EXPECT_EQ(status.GetCostumeId(), 6);
-  }
-  ReleaseEditDataBlock();
 }
 
 }  // namespace

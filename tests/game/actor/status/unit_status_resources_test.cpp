@@ -1,0 +1,277 @@
+// The unit status module's set-up against the data the actor resources
+// hold: designed soldiers from the edit data, generic soldiers' parts from
+// the random parts table, the character-resource loader's answer, and the
+// player's parameters from a real officer record.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/actor_rsc_tables.h"
+#include "game/actor/resource/chara_rsc_choosers.h"
+#include "game/actor/resource/chara_rsc_loader.h"
+#include "game/actor/resource/chara_rsc_requests.h"
+#include "game/actor/resource/chara_rsc_slot_groups.h"
+#include "game/actor/status/act_func_status_param_player.h"
+#include "game/actor/status/act_module_status_unit_instances.h"
+#include "game/actor/status/unit_status_queries.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/edit_design_records.h"
+#include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_work_block_hook.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/state_services.h"
+#include "tests/game/actor/status/unit_status_fixture.h"
+
+namespace {
+
+// The edit data as the shell describes it: soldiers and the soldier model
+// table, the other parts present but unused here.
+struct StatusEditData {
+  EditOfficerRecord officers[kEditWorkOfficerCount];
+  EditSoldierRecord soldiers[kEditWorkSoldierCount];
+  EditHorseRecord horses[kEditWorkHorseCount];
+  EditFlagRecord flags[kEditWorkFlagCount];
+  EditOfficerRecord reference;
+  float styleSizes[kEditStyleSizeCount] = {};
+  float triples[kEditShapeTripleCount][3] = {};
+  int16_t soldierModels[kEditSoldierAppearanceRowCount] = {};
+  bool describeModels = true;
+};
+
+StatusEditData* g_statusEdit = nullptr;
+
+bool DescribeStatusEditData(EditWorkBlockView* view) {
+  StatusEditData* d = g_statusEdit;
+  if (d == nullptr) return false;
+  *view = EditWorkBlockView{d->officers, d->soldiers, d->horses, d->flags, nullptr, 0, &d->reference, nullptr, 0,
+                            d->styleSizes, d->triples};
+  view->soldierAppearanceRows = d->describeModels ? d->soldierModels : nullptr;
+  return true;
+}
+
+class UnitStatusRscTest : public UnitStatusTest {
+ protected:
+  void SetUp() override {
+    UnitStatusTest::SetUp();
+    ASSERT_TRUE(CreateActorRscSet());
+    std::memset(GetActorRscSet()->tables.bytes, 0xFF, kActorRscTableBlockBytes);
+    edit_ = std::make_unique<StatusEditData>();
+    std::memset(static_cast<void*>(edit_->soldiers), 0, sizeof(edit_->soldiers));
+    g_statusEdit = edit_.get();
+    state_->editWorkBlock = &DescribeStatusEditData;
+  }
+  void TearDown() override {
+    g_statusEdit = nullptr;
+    DestroyCharaRscLoader();
+    DestroyActorRscSet();
+    UnitStatusTest::TearDown();
+  }
+
+  // A row with no officer, no look and no flags.
+  static CharacterRecord* PlainRow(int32_t chara) {
+    CharacterRecord* row = Row(chara);
+    ClearCharacterRecord(row);
+    row->officer = -1;
+    for (int8_t& b : row->lookBytes) b = -1;
+    row->kind = -1;
+    row->typeCode = -1;
+    return row;
+  }
+  // Cell (variant, class) of the random parts table: (head, body).
+  static void PutSoldierParts(int32_t variant, int32_t charaClass, uint16_t head, uint16_t body) {
+    uint8_t* table = GetActorRscSet()->tables.bytes + GetActorRscTableLayout(RandomPartsTable).offset;
+    const int32_t cell = (variant * kRandomPartClasses + charaClass) * 4;
+    std::memcpy(table + cell, &head, 2);
+    std::memcpy(table + cell + 2, &body, 2);
+  }
+  EditSoldierRecord& Soldier(int32_t n) { return edit_->soldiers[n]; }
+
+  std::unique_ptr<StatusEditData> edit_;
+  ScopedServices<&GetStateServices, &InstallStateServices> state_;
+};
+
+// ---------------------------------------------------------- edit soldiers
+
+// The soldier number and its part and costume bytes come from edit files
+// users exchange; the model table is the game's own.
+TEST_F(UnitStatusRscTest, DesignedSoldiersTakeModelAndCostumeFromTheEditData) {
+  edit_->soldierModels[7] = 612;
+  edit_->soldierModels[8] = 2918;  // no model id
+  edit_->soldierModels[0] = 0;
+  struct Case {
+    const char* name;
+    int32_t soldier;
+    uint8_t part;
+    uint8_t costume;
+    int32_t model;
+    int32_t shownCostume;
+  } const cases[] = {
+      {"part 7", 3, 7, 5, 612, 5},
+      {"part 67 wraps to 7", 4, 67, 12, 612, 12},
+      {"negative part", 5, 0xFF, 13, -1, -1},
+      {"entry is no model", 6, 8, 0, -1, 0},
+      {"the last soldier", 99, 0, 2, 0, 2},
+      {"past the soldiers", 100, 7, 5, -1, -1},
+      {"no soldier", -1, 7, 5, -1, -1},
+  };
+  PlainRow(600);
+  BindUnit(4, 600);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.soldier >= 0 && c.soldier < kEditWorkSoldierCount) {
+      Soldier(c.soldier).bytes[7 - 2] = c.part;
+      Soldier(c.soldier).bytes[8 - 2] = c.costume;
+    }
+    CActModuleStatusUnitSoldier status;
+    status.kind = 31;  // outside the main set: one model
+    status.index = 4;
+    status.editSlot = c.soldier;
+    status.SetFlags(0, kStatusSecondEditData);
+    status.Setup();
+    EXPECT_EQ(status.GetModelId(), c.model);
+    EXPECT_EQ(status.GetCostumeId(), c.shownCostume);
+  }
+
+  // Without the model table, or without the edit data, there is no model.
+  Soldier(3).bytes[5] = 7;
+  CActModuleStatusUnitSoldier status;
+  status.kind = 31;
+  status.index = 4;
+  status.editSlot = 3;
+  status.SetFlags(0, kStatusSecondEditData);
+  edit_->describeModels = false;
+  status.Setup();
+  EXPECT_EQ(status.GetModelId(), -1);
+  g_statusEdit = nullptr;
+  status.Setup();
+  EXPECT_EQ(status.GetModelId(), -1);
+  EXPECT_EQ(status.GetCostumeId(), -1);
+}
+
+// ------------------------------------------------------- generic soldiers
+
+TEST_F(UnitStatusRscTest, SoldierPartIdsFromTheRandomPartsTable) {
+  PlainRow(700)->flags = 0x20;  // class flag 0x20: class 2
+  PutSoldierParts(5, 2, 10, 20);
+  PutSoldierParts(0, 2, 79, 80);
+  PutSoldierParts(1, 2, 0xFFFF, 0);
+  struct Case {
+    int32_t code;
+    int32_t part;
+    int32_t id;
+  } const cases[] = {
+      {5, 0, 338},  {5, 1, 153},   // body 20 + 318, head 10 + 143
+      {17, 0, 338}, {17, 1, 153},  // code mod 12
+      {0, 1, 222},  {0, 0, -1},    // head 79 is the last; body 80 is past the parts
+      {1, 0, 318},  {1, 1, -1},    // an empty cell
+      {2, 0, -1},                  // a cell never written
+      {5, 2, -1},   {5, -1, -1},   // only body and head
+      {-7, 0, -1},                 // a negative code names no variant
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetSoldierPartId(c.code, c.part, 700), c.id) << c.code << " " << c.part;
+
+  DestroyActorRscSet();
+  EXPECT_EQ(GetSoldierPartId(5, 0, 700), -1);  // no resource set
+}
+
+TEST_F(UnitStatusRscTest, GenericSoldiersWearTheirArmysParts) {
+  PlainRow(701)->flags = 0x800;  // mark flag 0x8: class 5
+  PutSoldierParts(3, 5, 4, 6);
+  BindUnit(9, 701);
+  World().units[9].lookCode = 15;
+  CActModuleStatusUnitPartsSoldier status;
+  status.kind = 9;  // in the main set, outside the sub set
+  status.index = 9;
+  status.Setup();
+  EXPECT_EQ(status.GetModelPartId(0), 324);
+  EXPECT_EQ(status.GetModelPartId(1), 147);
+  for (int32_t part = 2; part < 14; ++part) EXPECT_EQ(status.GetModelPartId(part), -1) << part;
+  EXPECT_EQ(status.GetModelId(), -1);
+}
+
+// ------------------------------------------------------------- the loader
+
+// With the program's loader running, a unit is in play once its
+// resources are: soldiers at once, officers when their slot has loaded,
+// event kinds 49..66 only in the talk and watch modes.
+TEST_F(UnitStatusRscTest, UnitsComeIntoPlayThroughTheLoader) {
+  CharaRscLoader* loader = CreateCharaRscLoader(GetCharaRscChooserOps());
+  ASSERT_NE(loader, nullptr);
+  const uint32_t counts[CHARA_RSC_GROUP_COUNT] = {2, 4, 1, 1, 4, 4, 2, 4, 2, 0, 1, 2, 1, 2};
+  std::memcpy(loader->groupCounts, counts, sizeof(counts));
+  ASSERT_TRUE(AllocateCharaRscGroups(loader));
+  loader->mode = 4;
+
+  PlainRow(401);              // an ordinary soldier
+  PlainRow(80)->officer = 80;  // a named officer
+  RequestCharaRsc(0, 80, loader, 0, false, -1);
+  CActRscInfoBase* officerSlot = GetCharaRscGroupSlot(loader, CHARA_RSC_GROUP_VORDA, 0);
+  ASSERT_TRUE(officerSlot->IsValid());
+
+  enum class SlotState { kNotLoaded, kLoaded, kQueued };
+  struct Case {
+    const char* name;
+    int32_t chara;
+    int32_t kind;
+    int32_t mode;
+    SlotState slot;
+    bool active;
+  } const cases[] = {
+      {"soldier", 401, 31, 4, SlotState::kNotLoaded, true},
+      {"officer still loading", 80, 31, 4, SlotState::kNotLoaded, false},
+      {"officer loaded", 80, 31, 4, SlotState::kLoaded, true},
+      {"officer loaded, queued again", 80, 31, 4, SlotState::kQueued, false},
+      {"event kind outside talk", 401, 50, 4, SlotState::kNotLoaded, false},
+      {"event kind in talk", 401, 50, 1, SlotState::kNotLoaded, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    loader->mode = c.mode;
+    officerSlot->ClearAllState();
+    if (c.slot != SlotState::kNotLoaded) officerSlot->SetState(RscStepWanted(0) | RscStepDone(0));
+    if (c.slot == SlotState::kQueued) officerSlot->SetState(kRscQueued);
+    BindUnit(6, c.chara);
+    CActModuleStatusUnitSoldier status;
+    status.kind = c.kind;
+    status.index = 6;
+    status.Setup();
+    EXPECT_EQ((status.FirstFlags() & kStatusInactiveSet) == 0, c.active);
+  }
+  FreeCharaRscGroups(loader);
+}
+
+// --------------------------------------------------------- player officer
+
+TEST_F(UnitStatusRscTest, PlayerParametersFromARealOfficer) {
+  ASSERT_TRUE(AllocateOfficerTable());
+  OfficerRecord* officer = GetOfficerRecord(GetOfficerTable(), 12);
+  ASSERT_NE(officer, nullptr);
+  // Without the game parameter file every band value is in band 3:
+  // stat D is W2 x 0.7, stat C is W3 x 0.85.
+  officer->live.statW2 = 100;
+  officer->live.statW3 = 200;
+  services_->playerOfficer = [](int32_t slot) -> int32_t { return slot == 0 ? 12 : 2102; };
+  CActFuncStatusParamPlayer player;
+  EXPECT_FLOAT_EQ(player.GetParamA(0, 2308), 70.0f);
+  EXPECT_FLOAT_EQ(player.GetParamB(0, 2308), 170.0f);
+
+  // The two factors multiply in double precision.
+  services_->playerStatScales = [](double* scaleD, double* scaleC) {
+    *scaleD = 1.5;
+    *scaleC = 0.25;
+  };
+  EXPECT_FLOAT_EQ(player.GetParamA(0, 2308), 105.0f);
+  EXPECT_FLOAT_EQ(player.GetParamB(0, 2308), 42.5f);
+
+  // Player 2's officer 2102 has all stats 0.
+  EXPECT_EQ(player.GetParamA(0, 2309), 0.0f);
+  ReleaseOfficerTable();
+  EXPECT_EQ(player.GetParamA(0, 2308), 0.0f);  // no officer record
+}
+
+}  // namespace

@@ -113,6 +113,12 @@ class CModelObject : public IModelAttachment {
   IMemoryAllocator* streamSetAllocator = nullptr;  // the owning resource's, which made streamSet
   uint8_t skinningMode = SKINNING_MODE_MATRICES;
   uint8_t scaleFlag = 0;
+  // Set by the owner when this frame's palette block should also carry last
+  // frame's palette (motion blur); the frame-block reservation sets
+  // paletteHistory when it did, so the palette buffer is followed directly
+  // by a copy of last frame's palette of the same size.
+  uint8_t keepLastPalette = 0;
+  uint8_t paletteHistory = 0;
   int32_t attachNode = -1;            // parent node of layer 0, or negative
   S_MATRIX44* rootMatrix = nullptr;   // where the skeleton is rooted without a parent
 

@@ -255,17 +255,24 @@ struct WorldPass {
   bool scaleAware;
 };
 
+// Where layer 0 hangs: the object's attach node when it has one, else the
+// parent word of its first layer root (the model's default attachment); -1
+// (the parent's root matrix) without a skeleton.
+int32_t Layer0AttachWord(const CModelObject& object, const S_MODEL_SKELETON* skeleton) {
+  if (object.attachNode >= 0) return object.attachNode;
+  return skeleton == nullptr || skeleton->boneCount == 0 ? -1 : skeleton->bones[0].parent;
+}
+
 const S_MATRIX44* AttachMatrix(const WorldPass& pass, uint32_t layer, uint32_t layerRoot,
                                int32_t* layer0Node) {
   if (pass.root != nullptr) return pass.root;
   const CModelObject& parent = *pass.object->GetParent();
   const int32_t attach = pass.object->attachNode;
-  const int32_t word = pass.skeleton->bones[layerRoot].parent;
   if (layer == 0) {
-    *layer0Node = attach >= 0 ? attach : word;
+    *layer0Node = Layer0AttachWord(*pass.object, pass.skeleton);
     return ParentMatrix(parent, *layer0Node, attach >= 0);
   }
-  if (attach < 0) return ParentMatrix(parent, word, false);
+  if (attach < 0) return ParentMatrix(parent, pass.skeleton->bones[layerRoot].parent, false);
   return ParentMatrix(parent, *layer0Node, true);
 }
 
@@ -359,6 +366,14 @@ void UpdateWorld(const S_MATRIX44* root, CModelObject* object, const S_VECTOR4* 
 }  // namespace
 
 void UpdateSkeletonWorld(const S_MATRIX44* root, CModelObject* object) { UpdateWorld(root, object, nullptr); }
+
+const S_MATRIX44* AttachmentMatrixAddress(const CModelObject* object) {
+  if (object == nullptr) return nullptr;
+  if (object->rootMatrix != nullptr) return object->rootMatrix;
+  const CModelObject* parent = object->GetParent();
+  if (parent == nullptr) return nullptr;
+  return ParentMatrix(*parent, Layer0AttachWord(*object, object->GetSkeleton()), object->attachNode >= 0);
+}
 
 void UpdateSkeletonWorldScaled(const S_MATRIX44* root, CModelObject* object, const S_VECTOR4* scales) {
   UpdateWorld(root, object, scales);

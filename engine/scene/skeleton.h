@@ -116,6 +116,15 @@ void UpdateSkeletonWorld(const S_MATRIX44* root, CModelObject* object);
 void UpdateSkeletonWorldScaled(const S_MATRIX44* root, CModelObject* object,
                                const S_VECTOR4* scales);
 
+// The matrix an object hangs from: its root matrix pointer when set; null
+// without a parent; else the parent's matrix the object's first layer is
+// attached to in the world update: the parent's node `attachNode` through
+// the parent's node map, or, with a negative attach node, the model's
+// default attachment (the first layer root's parent word: bit 31 set, a
+// node id through the map; clear, a bone index of the parent). Anything
+// the parent's array does not hold reads its root matrix before bone 0.
+const S_MATRIX44* AttachmentMatrixAddress(const CModelObject* object);
+
 // --- 5. Stretch weights and the axis-angle helpers ---
 
 // One weight {w, 0, 0, 0} per extra node record into the object's

@@ -141,6 +141,7 @@ TEST_F(SkeletonTest, AttachedUpdateFindsEachLayersAttachMatrix) {
       {"negative words are node ids", -1, static_cast<int32_t>(0x80000001u), static_cast<int32_t>(0x80000000u), bone0, bone1},
       {"unmapped node: the parent's root", 2, 0, 0, root, root},
       {"unmapped negative word: the parent's root", -1, static_cast<int32_t>(0x80000002u), 0, root, bone0},
+      {"bone index past the parent's bones: its root", -1, 5, 0, root, bone0},
   };
   datawriters::M1gSkeleton parentSkeleton;
   parentSkeleton.nodeMap = {1, 0, 0xFFFF};
@@ -165,11 +166,35 @@ TEST_F(SkeletonTest, AttachedUpdateFindsEachLayersAttachMatrix) {
     object->attachNode = c.attachNode;
     BuildLocalBoneMatrices(object);
     UpdateSkeletonWorld(nullptr, object);
+    // The matrix the object hangs from is the one layer 0 was attached to.
+    const S_MATRIX44* hang = AttachmentMatrixAddress(object);
+    ASSERT_NE(hang, nullptr);
+    ExpectMatrixNear(*hang, TestTranslation(c.attach0[0], c.attach0[1], c.attach0[2]), 0, "attachment matrix");
     const S_MATRIX44* w = object->GetBoneMatrices();
     ExpectMatrixNear(w[0], TestTranslation(c.attach0[0] + 1, c.attach0[1], c.attach0[2]), 0, "bone 0");
     ExpectMatrixNear(w[1], TestTranslation(c.attach0[0] + 1, c.attach0[1] + 2, c.attach0[2]), 0, "bone 1");
     ExpectMatrixNear(w[2], TestTranslation(c.attach1[0], c.attach1[1], c.attach1[2] + 3), 0, "bone 2");
   }
+}
+
+TEST_F(SkeletonTest, AttachmentMatrixPrefersTheExplicitMatrixAndNeedsAParent) {
+  datawriters::M1gSkeleton skeleton;
+  skeleton.nodeMap = {0};
+  skeleton.bones = {SkeletonTestBone(0, {1, 0, 0, 1})};
+  CModelObject* parent = MakeObject(skeleton);
+  CModelObject* object = MakeObject(skeleton);
+  ASSERT_NE(parent, nullptr);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(AttachmentMatrixAddress(nullptr), nullptr);
+  EXPECT_EQ(AttachmentMatrixAddress(object), nullptr) << "no parent, no explicit matrix";
+  object->SetParent(parent);
+  EXPECT_EQ(AttachmentMatrixAddress(object), parent->GetBoneMatrices()) << "default entry: parent bone 0";
+  object->attachNode = 0;
+  EXPECT_EQ(AttachmentMatrixAddress(object), parent->GetBoneMatrices()) << "node 0 through the map";
+  S_MATRIX44 placed = TestTranslation(7, 8, 9);
+  object->rootMatrix = &placed;
+  EXPECT_EQ(AttachmentMatrixAddress(object), &placed);
+  object->rootMatrix = nullptr;
 }
 
 TEST_F(SkeletonTest, InactiveLayersAreLeftAlone) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/scene/model_frame_blocks.h"
 #include "game/render/frame/render_frame_services.h"
 #include "tests/game/render/frame/render_queue_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -166,6 +167,39 @@ TEST(FrameArenaTest, AlignsTheFillFirstAndKeepsItOnFailure) {
       EXPECT_EQ(p, memory + c.offset) << c.capacity << " " << c.used << " " << c.size;
     }
     EXPECT_EQ(arena.used, c.usedAfter) << c.capacity << " " << c.used << " " << c.size;
+  }
+}
+
+// The engine reserves a model object's frame blocks from this arena; a
+// block that does not fit must leave even the alignment step undone.
+TEST(FrameArenaTest, ModelFrameBlocksComeFromItAlignedOrLeaveItAsItWas) {
+  static_assert(hxgl::FrameArenaLike<FrameArena>);
+  alignas(16) static uint8_t memory[256];
+  const struct {
+    uint32_t capacity, used;
+    bool placed;
+    uint32_t usedAfter;
+    int32_t extraOffset;  // -1: none
+  } cases[] = {
+      {256, 0, true, 112, 64},   // root slot 64, then the 48-byte extra buffer
+      {256, 8, true, 128, 80},   // both start on 16-byte boundaries
+      {96, 8, true, 80, -1},     // the extra buffer does not fit
+      {72, 8, false, 8, -1},     // the matrices do not fit: the fill stays unaligned
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.capacity << " " << c.used);
+    FrameArena arena{memory, c.used, c.capacity};
+    hxgl::CModelObject object;  // no model data: the root slot only
+    EXPECT_EQ(hxgl::ArenaAllocInstanceBuffers(0, &arena, &object, true, true), c.placed);
+    EXPECT_EQ(arena.used, c.usedAfter);
+    if (c.placed) {
+      EXPECT_EQ(reinterpret_cast<uint8_t*>(object.GetRootMatrix()), memory + ((c.used + 15) & ~15u));
+    }
+    if (c.extraOffset < 0) {
+      EXPECT_EQ(object.stretchWeights, nullptr);
+    } else {
+      EXPECT_EQ(reinterpret_cast<uint8_t*>(object.stretchWeights), memory + c.extraOffset);
+    }
   }
 }
 

@@ -1,0 +1,111 @@
+#pragma once
+// The per-frame blocks of a model object, taken each frame from a frame
+// arena (the render queue's memory of that frame) and never freed one by
+// one: the bone matrices, the skinning palette (followed, for motion blur,
+// by a copy of last frame's palette) and the extra buffer the stretch
+// weights go to.
+//
+// The bone matrix block holds one matrix more than the skeleton has bones:
+// the root matrix slot before bone 0, which unmapped node ids read, so
+// that address stays inside the block.
+//
+// The arena is any frame arena with the render queue's two calls:
+//   void* Alloc(uint32_t size)                          16-byte aligned
+//   bool HasRoomFor(uint32_t first, uint32_t second) const
+// A block that does not fit leaves the arena as it was, the object without
+// that block, and the reservation answers false; the caller then skips the
+// object for the frame.
+
+#include <concepts>
+#include <cstdint>
+
+#include "engine/scene/model_object.h"
+
+namespace hxgl {
+
+template <typename A>
+concept FrameArenaLike = requires(A& arena, const A& view, uint32_t n) {
+  { arena.Alloc(n) } -> std::convertible_to<void*>;
+  { view.HasRoomFor(n, n) } -> std::convertible_to<bool>;
+};
+
+// What one reservation takes: the bone matrices, then the palette (none
+// for node matrices only), then, with history, last frame's palette.
+struct S_MODEL_FRAME_BLOCK_PLAN {
+  uint64_t nodeBytes = 0;
+  uint64_t paletteBytes = 0;
+  const float* previousPalette = nullptr;  // copied behind the new one; null: no history
+  bool withPalette = false;
+
+  uint64_t Total() const { return nodeBytes + paletteBytes * (previousPalette != nullptr ? 2 : 1); }
+};
+
+// Bytes of one palette entry in the object's skinning form: 96 for dual
+// quaternions with scale (mode 1, scale flag set), 48 otherwise. The mode
+// is the low four bits of the object's skinning mode byte.
+uint32_t PaletteEntryBytes(const CModelObject& object);
+// The palette entries of the object's shown group (its palette total); 0
+// without a group. Also the distance from a palette to the copy of last
+// frame's behind it, in entries.
+uint32_t PaletteEntryCount(const CModelObject& object);
+// The extra buffer: 16 bytes per extra node record of the model, 48 when it
+// has none.
+uint32_t ExtraBufferBytes(const CModelObject& object);
+
+// Both record `detail` as the shown group. Node matrices only: the palette
+// and extra buffers are dropped. Skinned: history when the object keeps
+// last frame's palette and has one of this frame's size.
+S_MODEL_FRAME_BLOCK_PLAN PlanNodeMatrices(uint32_t detail, CModelObject* object);
+S_MODEL_FRAME_BLOCK_PLAN PlanSkinPalette(uint32_t detail, CModelObject* object);
+// Points the object's buffers into `block` (plan.Total() bytes) and copies
+// last frame's palette behind the new one; with a null block clears them
+// and answers false.
+bool PlaceModelFrameBlock(CModelObject* object, const S_MODEL_FRAME_BLOCK_PLAN& plan, void* block);
+
+// A block of `bytes` from the arena, or null (the arena untouched).
+template <FrameArenaLike Arena>
+void* TakeModelFrameBlock(Arena* arena, uint64_t bytes) {
+  if (arena == nullptr || bytes > UINT32_MAX) return nullptr;
+  const uint32_t size = static_cast<uint32_t>(bytes);
+  if (!arena->HasRoomFor(size, 0)) return nullptr;
+  return arena->Alloc(size);
+}
+
+// The bone matrices of group `detail` (64 bytes per bone plus the root
+// slot); the palette and extra buffers are cleared.
+template <FrameArenaLike Arena>
+bool ArenaAllocNodeMatrices(uint32_t detail, Arena* arena, CModelObject* object) {
+  if (object == nullptr) return false;
+  const S_MODEL_FRAME_BLOCK_PLAN plan = PlanNodeMatrices(detail, object);
+  return PlaceModelFrameBlock(object, plan, TakeModelFrameBlock(arena, plan.Total()));
+}
+
+// The bone matrices and the palette of group `detail` in one block; with
+// history (keepLastPalette and a last palette of the same size) the block
+// also holds last frame's palette behind the new one and paletteHistory is
+// set.
+template <FrameArenaLike Arena>
+bool ArenaAllocSkinPalette(uint32_t detail, Arena* arena, CModelObject* object) {
+  if (object == nullptr) return false;
+  const S_MODEL_FRAME_BLOCK_PLAN plan = PlanSkinPalette(detail, object);
+  return PlaceModelFrameBlock(object, plan, TakeModelFrameBlock(arena, plan.Total()));
+}
+
+// One of the two above (by `skinned`); then, with `extra`, the extra buffer
+// as the object's stretch weights (null when it does not fit). The result
+// is the first reservation's; after a failed one no extra buffer is taken.
+template <FrameArenaLike Arena>
+bool ArenaAllocInstanceBuffers(uint32_t detail, Arena* arena, CModelObject* object, bool skinned,
+                               bool extra) {
+  if (object == nullptr) return false;
+  const bool placed = skinned ? ArenaAllocSkinPalette(detail, arena, object)
+                              : ArenaAllocNodeMatrices(detail, arena, object);
+  // Last frame's buffer lives in a block the render queue hands out again.
+  object->stretchWeights = nullptr;
+  if (placed && extra) {
+    object->stretchWeights = static_cast<S_VECTOR4*>(TakeModelFrameBlock(arena, ExtraBufferBytes(*object)));
+  }
+  return placed;
+}
+
+}  // namespace hxgl

@@ -1,0 +1,27 @@
+#pragma once
+// The per-node visibility state of a model: a visited flag per node, a run
+// of element flags per node, and the number of element flags set over the
+// whole model. Nodes follow the pose's order: parents[i] < i for every
+// node but the root, node 0, whose parent word is never read.
+
+#include <cstdint>
+
+namespace hxgl {
+
+struct S_MODEL_NODE_VISIBILITY {
+  uint32_t nodeCount = 0;
+  uint32_t elementsPerNode = 0;
+  const int32_t* parents = nullptr;   // nodeCount entries
+  uint8_t* visited = nullptr;         // nodeCount flags
+  uint8_t* elementFlags = nullptr;    // nodeCount x elementsPerNode flags, node by node
+  uint32_t setFlagCount = 0;
+};
+
+// For `start` and every descendant of it (walking parent links upwards
+// reaches `start`; the walk stops below it): sets the visited flag and
+// clears the element flags, taking each one that was set off the count.
+// A parent word that breaks the order ends its walk (not a descendant); a
+// start past the nodes does nothing.
+void ResetSubtreeVisibility(S_MODEL_NODE_VISIBILITY* model, uint32_t start);
+
+}  // namespace hxgl

@@ -58,7 +58,11 @@ bool CDrawWrapperList::Add(S_DRAW_WRAPPER_ARRAY* array) {
 }
 
 void CDrawWrapperList::Clear() {
-  for (uint32_t i = 0; i < count_; ++i) ReleaseDrawWrappers(storage_[i]);
+  for (uint32_t i = 0; i < count_; ++i) {
+    ReleaseDrawWrappers(storage_[i]);
+    if (allocator_ != nullptr) allocator_->Free(storage_[i]);
+    storage_[i] = nullptr;
+  }
   count_ = 0;
 }
 

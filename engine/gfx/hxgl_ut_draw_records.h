@@ -52,9 +52,12 @@ class CDrawWrapperList {
   // capacity.
   virtual ~CDrawWrapperList();
 
-  // False when the storage cannot grow.
+  // Takes `array`, a block of the list's allocator, into the list, which
+  // frees it when cleared. False (the array stays the caller's) when the
+  // storage cannot grow.
   bool Add(S_DRAW_WRAPPER_ARRAY* array);
-  // Releases every array's wrappers and forgets them; the storage stays.
+  // Releases every array's wrappers and frees the array through the list's
+  // allocator; count 0. The storage stays.
   void Clear();
 
   uint32_t GetCount() const { return count_; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -278,7 +279,7 @@ TEST(SamplerBindings, PackSetAndIndexOrMarkAbsent) {
 
 // --------------------------------------------------------- draw records ---
 
-TEST_F(FigureTest, ReleasingWrappersFreesTheirBuffersOnly) {
+TEST_F(FigureTest, ReleasingWrappersFreesTheirBuffersAndTheListItsArrays) {
   IMemoryAllocator* a = device_->GetAllocator();
   HxglUT::S_DRAW_WRAPPER_ARRAY empty{};
   HxglUT::ReleaseDrawWrappers(&empty);
@@ -288,24 +289,27 @@ TEST_F(FigureTest, ReleasingWrappersFreesTheirBuffersOnly) {
   HxglUT::S_DRAW_RECORD* record = HxglUT::CreateDrawRecord(a);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(HxglUT::CreateDrawRecord(a), nullptr);  // one at a time
-  auto* filled = new HxglUT::S_DRAW_WRAPPER_ARRAY{};
+  // The list takes arrays made from its allocator and frees them with
+  // their buffers.
+  auto* filled = new (a->Alloc(sizeof(HxglUT::S_DRAW_WRAPPER_ARRAY), MakeAllocTag(ALLOC_KIND_FIGURE)))
+      HxglUT::S_DRAW_WRAPPER_ARRAY{};
   HxglUT::S_WRAPPER_BUFFER& b = filled->wrappers[15].buffers[1];
   b.allocator = a;
   b.data = a->Alloc(64, MakeAllocTag(ALLOC_KIND_FIGURE));
   b.bytes = 64;
   b.count = 2;
   ASSERT_TRUE(record->list.Add(filled));
+  record->list.Clear();
+  EXPECT_EQ(record->list.GetCount(), 0u);
+  EXPECT_EQ(record->list.Get(0), nullptr);
+  const int32_t withRecord = a->GetUsedBlockCount();  // the record and its list storage
+  EXPECT_EQ(withRecord, blocksBefore_ + 2);
   HxglUT::CReleaseCallBack callback;
   callback.OnRelease();
   EXPECT_EQ(HxglUT::GetDrawRecord(), nullptr);
-  EXPECT_EQ(filled->released, 1);
-  EXPECT_EQ(b.data, nullptr);
-  EXPECT_EQ(b.bytes, 0u);
-  EXPECT_EQ(b.count, 0u);
   EXPECT_EQ(a->GetUsedBlockCount(), blocksBefore_);
   callback.OnRelease();  // nothing left to release
   EXPECT_EQ(system_.system()->GetCallBackCount(), 0u);  // the record's left with it
-  delete filled;
 }
 
 // The record's callback is registered with the system object, which runs
@@ -316,13 +320,13 @@ TEST_F(FigureTest, SystemReleaseTearsTheDrawRecordDown) {
   HxglUT::S_DRAW_RECORD* record = HxglUT::CreateDrawRecord(a);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(system_.system()->GetCallBackCount(), callbacksBefore + 1);
-  HxglUT::S_DRAW_WRAPPER_ARRAY filled{};
-  filled.wrappers[0].buffers[0].allocator = a;
-  filled.wrappers[0].buffers[0].data = a->Alloc(32, MakeAllocTag(ALLOC_KIND_FIGURE));
-  ASSERT_TRUE(record->list.Add(&filled));
+  auto* filled = new (a->Alloc(sizeof(HxglUT::S_DRAW_WRAPPER_ARRAY), MakeAllocTag(ALLOC_KIND_FIGURE)))
+      HxglUT::S_DRAW_WRAPPER_ARRAY{};
+  filled->wrappers[0].buffers[0].allocator = a;
+  filled->wrappers[0].buffers[0].data = a->Alloc(32, MakeAllocTag(ALLOC_KIND_FIGURE));
+  ASSERT_TRUE(record->list.Add(filled));
   system_.system()->RunReleaseCallBacks();
   EXPECT_EQ(HxglUT::GetDrawRecord(), nullptr);
-  EXPECT_EQ(filled.released, 1);
   EXPECT_EQ(system_.system()->GetCallBackCount(), callbacksBefore);
   EXPECT_EQ(a->GetUsedBlockCount(), blocksBefore_);
 

@@ -7,6 +7,7 @@
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/i_memory_allocator.h"
+#include "engine/gfx/figure.h"
 
 namespace HxglUT {
 
@@ -57,8 +58,26 @@ bool CDrawWrapperList::Add(S_DRAW_WRAPPER_ARRAY* array) {
 }
 
 void CDrawWrapperList::Clear() {
-  for (uint32_t i = 0; i < count_; ++i) ReleaseDrawWrappers(storage_[i]);
+  for (uint32_t i = 0; i < count_; ++i) {
+    ReleaseDrawWrappers(storage_[i]);
+    if (allocator_ != nullptr) allocator_->Free(storage_[i]);
+    storage_[i] = nullptr;
+  }
   count_ = 0;
+}
+
+S_DRAW_RECORD::~S_DRAW_RECORD() {
+  // The pool's references first (they are the record's own), then its
+  // storage, then the utility's resources; the wrapper list empties and
+  // frees itself as the record's member goes.
+  for (uint32_t i = 0; i < poolCount; ++i) {
+    if (pool[i].figure != nullptr) pool[i].figure->Release();
+  }
+  if (pool != nullptr && allocator != nullptr) allocator->Free(pool);
+  pool = nullptr;
+  poolCount = poolCapacity = 0;
+  for (hxgl::CFigureBase*& resource : resources) ReleaseAndClear(&resource);
+  device = nullptr;
 }
 
 S_DRAW_RECORD* GetDrawRecord() { return gDrawRecord.load(std::memory_order_acquire); }
@@ -80,6 +99,45 @@ S_DRAW_RECORD* CreateDrawRecord(hxgl::IMemoryAllocator* allocator) {
 
 void DestroyDrawRecord() {
   if (S_DRAW_RECORD* record = GetDrawRecord()) record->releaseCallBack.OnRelease();
+}
+
+S_DRAW_RECORD* CreateDrawUtility(hxgl::CDX9GraphicsDevice* device,
+                                 hxgl::IMemoryAllocator* allocator) {
+  if (device == nullptr) return nullptr;
+  if (allocator == nullptr) allocator = hxgl::GetSystemAllocator();
+  S_DRAW_RECORD* record = CreateDrawRecord(allocator);
+  if (record == nullptr) return nullptr;
+  record->device = device;
+  record->resources[DRAW_UTILITY_Box] =
+      hxgl::CFigureBox::Create(allocator, device, 2.0f, 2.0f, 2.0f);
+  record->resources[DRAW_UTILITY_Sphere] = hxgl::CFigureSphere::Create(allocator, device, 1.0f);
+  if (record->resources[DRAW_UTILITY_Box] == nullptr ||
+      record->resources[DRAW_UTILITY_Sphere] == nullptr) {
+    DestroyDrawRecord();
+    return nullptr;
+  }
+  return record;
+}
+
+void DestroyDrawUtility() { DestroyDrawRecord(); }
+
+bool AddDrawPoolEntry(hxgl::CFigureBase* figure, uint32_t word) {
+  S_DRAW_RECORD* record = GetDrawRecord();
+  if (record == nullptr || figure == nullptr) return false;
+  if (record->poolCount == record->poolCapacity) {
+    const uint32_t grown = record->poolCapacity == 0 ? 8 : record->poolCapacity * 2;
+    if (record->allocator == nullptr) return false;
+    auto* bigger = static_cast<S_DRAW_POOL_ENTRY*>(record->allocator->Alloc(
+        grown * static_cast<uint32_t>(sizeof(S_DRAW_POOL_ENTRY)), kRecordTag));
+    if (bigger == nullptr) return false;
+    for (uint32_t i = 0; i < record->poolCount; ++i) bigger[i] = record->pool[i];
+    if (record->pool != nullptr) record->allocator->Free(record->pool);
+    record->pool = bigger;
+    record->poolCapacity = grown;
+  }
+  figure->AddRef();
+  record->pool[record->poolCount++] = {figure, word};
+  return true;
 }
 
 void CReleaseCallBack::OnRelease() {

@@ -10,6 +10,8 @@
 #include "engine/core/memory/system_call_back.h"
 
 namespace hxgl {
+class CDX9GraphicsDevice;
+class CFigureBase;
 class IMemoryAllocator;
 }
 
@@ -50,9 +52,12 @@ class CDrawWrapperList {
   // capacity.
   virtual ~CDrawWrapperList();
 
-  // False when the storage cannot grow.
+  // Takes `array`, a block of the list's allocator, into the list, which
+  // frees it when cleared. False (the array stays the caller's) when the
+  // storage cannot grow.
   bool Add(S_DRAW_WRAPPER_ARRAY* array);
-  // Releases every array's wrappers and forgets them; the storage stays.
+  // Releases every array's wrappers and frees the array through the list's
+  // allocator; count 0. The storage stays.
   void Clear();
 
   uint32_t GetCount() const { return count_; }
@@ -76,13 +81,41 @@ class CReleaseCallBack : public hxgl::CSystemCallBack {
   void OnRelease() override;
 };
 
+// One entry of the record's pool: a figure the record holds a reference
+// on, and a word its user keeps with it.
+struct S_DRAW_POOL_ENTRY {
+  hxgl::CFigureBase* figure = nullptr;
+  uint32_t word = 0;
+};
+
+// The utility's own resources. The box (2 x 2 x 2) and the sphere (radius
+// 1) are the unit shapes DrawBox and DrawSphere scale; the other slots
+// hold further shapes a build of the utility adds.
+enum DRAW_UTILITY_RESOURCE_ID : uint32_t {
+  DRAW_UTILITY_Box,
+  DRAW_UTILITY_Sphere,
+  DRAW_UTILITY_Resources = 9
+};
+
 // The utility's global draw record, in a block of `allocator`. Its release
 // callback is registered with the system object for as long as it lives.
+// Destroying it empties the wrapper list, releases the pool's figures and
+// frees the pool, and releases the resources.
 struct S_DRAW_RECORD {
   explicit S_DRAW_RECORD(hxgl::IMemoryAllocator* from) : list(from), allocator(from) {}
+  ~S_DRAW_RECORD();
   CDrawWrapperList list;
   hxgl::IMemoryAllocator* allocator;
+  S_DRAW_POOL_ENTRY* pool = nullptr;  // from `allocator`
+  uint32_t poolCount = 0;
+  uint32_t poolCapacity = 0;
   CReleaseCallBack releaseCallBack;
+  // The device the resources were made on; each figure holds a reference.
+  hxgl::CDX9GraphicsDevice* device = nullptr;
+  hxgl::CFigureBase* resources[DRAW_UTILITY_Resources] = {};
+
+  S_DRAW_RECORD(const S_DRAW_RECORD&) = delete;
+  S_DRAW_RECORD& operator=(const S_DRAW_RECORD&) = delete;
 };
 
 // The global draw record, or null. CreateDrawRecord makes it and registers
@@ -93,5 +126,20 @@ struct S_DRAW_RECORD {
 S_DRAW_RECORD* GetDrawRecord();
 S_DRAW_RECORD* CreateDrawRecord(hxgl::IMemoryAllocator* allocator);
 void DestroyDrawRecord();
+
+// The whole utility: the record with its unit box and sphere made on
+// `device` from the record's allocator (null: the system's default
+// allocator). Null, with nothing left behind, when any part cannot be made
+// or a record exists already. Nothing in the program creates one; debug
+// builds of a tool may.
+S_DRAW_RECORD* CreateDrawUtility(hxgl::CDX9GraphicsDevice* device,
+                                 hxgl::IMemoryAllocator* allocator);
+// Tears the utility down through its release callback and clears the
+// global pointer; nothing when there is none.
+void DestroyDrawUtility();
+
+// Adds `figure` to the record's pool with a reference of the record's own.
+// False without a record or when the pool cannot grow.
+bool AddDrawPoolEntry(hxgl::CFigureBase* figure, uint32_t word);
 
 }  // namespace HxglUT

@@ -142,16 +142,18 @@ uint32_t TextureQualityOfSetting(int32_t setting) {
   return setting == 0 ? 0 : setting == 1 ? 1 : 2;
 }
 
+uint32_t CurrentTextureQuality() {
+  const TextureSettingReader reader = GetEngineCoreServices().textureSetting;
+  return TextureQualityOfSetting(reader != nullptr ? reader() : kTextureSettingDefault);
+}
+
 bool PrepareTextureEntry(uint8_t* image, uint32_t size, uint32_t index, S_TEXTURE_ENTRY_DESC* desc,
                          uint32_t skip, uint8_t** headerCursor) {
   const uint8_t* entry = GetTextureEntry(image, size, index);
   const uint8_t* data = GetEntryData(image, size, index);
   if (entry == nullptr || data == nullptr || desc == nullptr) return false;
   const uint32_t words[2] = {LoadWord(entry), LoadWord(entry + 4)};
-  const TextureSettingReader reader = GetEngineCoreServices().textureSetting;
-  const uint32_t quality =
-      TextureQualityOfSetting(reader != nullptr ? reader() : kTextureSettingDefault);
-  if (((words[0] >> 4) & 0xF) <= quality) skip = 0;
+  if (((words[0] >> 4) & 0xF) <= CurrentTextureQuality()) skip = 0;
   uint32_t skipped = words[0];
   skip = SkipTopLevels(&skipped, skip);
   desc->width = static_cast<uint16_t>(1u << ((skipped >> 16) & 0xF));

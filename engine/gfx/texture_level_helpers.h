@@ -66,6 +66,9 @@ inline constexpr uint8_t kTextureEntryNoUpload = 0x7;
 
 // The texture-quality value of a "Texture" setting: 0, 1, else 2.
 uint32_t TextureQualityOfSetting(int32_t setting);
+// The quality value of the "Texture" setting the engine's services read:
+// the top levels a load drops from a texture that has more than that.
+uint32_t CurrentTextureQuality();
 
 // Fills `desc` from entry `index` (the skip becomes 0 when the entry has
 // no more levels than the quality value of the installed "Texture"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -16,7 +17,10 @@
 #include "engine/gfx/figure.h"
 #include "engine/gfx/figure_geometry.h"
 #include "engine/gfx/hxgl_ut_draw_records.h"
+#include "engine/gfx/hxgl_ut_draw_utility.h"
 #include "engine/gfx/hxgl_ut_figure_primitive.h"
+#include "engine/gfx/shader.h"
+#include "engine/gfx/shader_state_manager.h"
 #include "platform/testkit/shader_blob_writer.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 
@@ -275,7 +279,7 @@ TEST(SamplerBindings, PackSetAndIndexOrMarkAbsent) {
 
 // --------------------------------------------------------- draw records ---
 
-TEST_F(FigureTest, ReleasingWrappersFreesTheirBuffersOnly) {
+TEST_F(FigureTest, ReleasingWrappersFreesTheirBuffersAndTheListItsArrays) {
   IMemoryAllocator* a = device_->GetAllocator();
   HxglUT::S_DRAW_WRAPPER_ARRAY empty{};
   HxglUT::ReleaseDrawWrappers(&empty);
@@ -285,24 +289,27 @@ TEST_F(FigureTest, ReleasingWrappersFreesTheirBuffersOnly) {
   HxglUT::S_DRAW_RECORD* record = HxglUT::CreateDrawRecord(a);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(HxglUT::CreateDrawRecord(a), nullptr);  // one at a time
-  auto* filled = new HxglUT::S_DRAW_WRAPPER_ARRAY{};
+  // The list takes arrays made from its allocator and frees them with
+  // their buffers.
+  auto* filled = new (a->Alloc(sizeof(HxglUT::S_DRAW_WRAPPER_ARRAY), MakeAllocTag(ALLOC_KIND_FIGURE)))
+      HxglUT::S_DRAW_WRAPPER_ARRAY{};
   HxglUT::S_WRAPPER_BUFFER& b = filled->wrappers[15].buffers[1];
   b.allocator = a;
   b.data = a->Alloc(64, MakeAllocTag(ALLOC_KIND_FIGURE));
   b.bytes = 64;
   b.count = 2;
   ASSERT_TRUE(record->list.Add(filled));
+  record->list.Clear();
+  EXPECT_EQ(record->list.GetCount(), 0u);
+  EXPECT_EQ(record->list.Get(0), nullptr);
+  const int32_t withRecord = a->GetUsedBlockCount();  // the record and its list storage
+  EXPECT_EQ(withRecord, blocksBefore_ + 2);
   HxglUT::CReleaseCallBack callback;
   callback.OnRelease();
   EXPECT_EQ(HxglUT::GetDrawRecord(), nullptr);
-  EXPECT_EQ(filled->released, 1);
-  EXPECT_EQ(b.data, nullptr);
-  EXPECT_EQ(b.bytes, 0u);
-  EXPECT_EQ(b.count, 0u);
   EXPECT_EQ(a->GetUsedBlockCount(), blocksBefore_);
   callback.OnRelease();  // nothing left to release
   EXPECT_EQ(system_.system()->GetCallBackCount(), 0u);  // the record's left with it
-  delete filled;
 }
 
 // The record's callback is registered with the system object, which runs
@@ -313,13 +320,13 @@ TEST_F(FigureTest, SystemReleaseTearsTheDrawRecordDown) {
   HxglUT::S_DRAW_RECORD* record = HxglUT::CreateDrawRecord(a);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(system_.system()->GetCallBackCount(), callbacksBefore + 1);
-  HxglUT::S_DRAW_WRAPPER_ARRAY filled{};
-  filled.wrappers[0].buffers[0].allocator = a;
-  filled.wrappers[0].buffers[0].data = a->Alloc(32, MakeAllocTag(ALLOC_KIND_FIGURE));
-  ASSERT_TRUE(record->list.Add(&filled));
+  auto* filled = new (a->Alloc(sizeof(HxglUT::S_DRAW_WRAPPER_ARRAY), MakeAllocTag(ALLOC_KIND_FIGURE)))
+      HxglUT::S_DRAW_WRAPPER_ARRAY{};
+  filled->wrappers[0].buffers[0].allocator = a;
+  filled->wrappers[0].buffers[0].data = a->Alloc(32, MakeAllocTag(ALLOC_KIND_FIGURE));
+  ASSERT_TRUE(record->list.Add(filled));
   system_.system()->RunReleaseCallBacks();
   EXPECT_EQ(HxglUT::GetDrawRecord(), nullptr);
-  EXPECT_EQ(filled.released, 1);
   EXPECT_EQ(system_.system()->GetCallBackCount(), callbacksBefore);
   EXPECT_EQ(a->GetUsedBlockCount(), blocksBefore_);
 
@@ -329,6 +336,91 @@ TEST_F(FigureTest, SystemReleaseTearsTheDrawRecordDown) {
   EXPECT_EQ(system_.system()->GetCallBackCount(), callbacksBefore);
   EXPECT_EQ(a->GetUsedBlockCount(), blocksBefore_);
   HxglUT::DestroyDrawRecord();  // none left: nothing happens
+}
+
+// A shader that only remembers, at each commit, the local-to-world rows
+// and how many draws the device had been asked for by then.
+class WorldRowsShader final : public CShader {
+ public:
+  WorldRowsShader(CShaderStateManager* m, pf::testkit::GfxCapture* capture) : capture_(capture) {
+    manager = m;
+  }
+  ~WorldRowsShader() override { manager = nullptr; }
+  void Destroy() override {}
+  void CommitChanges() override {
+    ++commits;
+    std::memcpy(rows, manager->BoneRows(), sizeof rows);
+    drawsAtCommit = 0;
+    for (const auto& call : capture_->Calls()) {
+      if (call.rfind("Draw", 0) == 0) ++drawsAtCommit;
+    }
+  }
+  int commits = 0;
+  size_t drawsAtCommit = 0;
+  float rows[12] = {};
+
+ private:
+  pf::testkit::GfxCapture* capture_;
+};
+
+// The utility draws its unit box and sphere moved and scaled into the
+// shader's local-to-world rows, committed before the draw; the pool's
+// references and the utility's resources go with it.
+TEST_F(FigureTest, DrawUtilityScalesItsUnitShapesAndReleasesEverything) {
+  IMemoryAllocator* a = device_->GetAllocator();
+  CShaderStateManager* manager = CShaderStateManager::GetOrCreate(device_, nullptr);
+  ASSERT_NE(manager, nullptr);
+  const int32_t blocksWithManager = a->GetUsedBlockCount();
+  {
+    WorldRowsShader shader(manager, &capture_);
+    const S_VECTOR4 corners[2] = {{-1, 0, 2, 1}, {3, 4, 6, 1}};
+    const S_VECTOR4 sphere = {1, 2, 3, 0.5f};
+    EXPECT_FALSE(HxglUT::DrawBox(corners, &shader));  // no utility: nothing drawn
+    EXPECT_EQ(shader.commits, 0);
+
+    HxglUT::S_DRAW_RECORD* record = HxglUT::CreateDrawUtility(device_, a);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(HxglUT::CreateDrawUtility(device_, a), nullptr);  // one at a time
+    ASSERT_NE(record->resources[HxglUT::DRAW_UTILITY_Box], nullptr);
+    ASSERT_NE(record->resources[HxglUT::DRAW_UTILITY_Sphere], nullptr);
+
+    ASSERT_TRUE(device_->BeginScene(kClearColorTargets, {}, 1.0f, 0));
+    capture_.ClearCalls();
+    EXPECT_TRUE(HxglUT::DrawBox(corners, &shader));
+    EXPECT_EQ(shader.commits, 1);
+    EXPECT_EQ(shader.drawsAtCommit, 0u);  // parameters first, then the draw
+    const float boxRows[12] = {2, 0, 0, 1, 0, 2, 0, 2, 0, 0, 2, 4};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(shader.rows[i], boxRows[i]) << i;
+    ASSERT_EQ(Calls("DrawPrimitive").size(), 1u);
+    EXPECT_EQ(Calls("DrawPrimitive")[0].rfind("DrawPrimitive 4 0 12", 0), 0u) << Calls("DrawPrimitive")[0];
+
+    EXPECT_TRUE(HxglUT::DrawSphere(&sphere, &shader));
+    const float sphereRows[12] = {0.5f, 0, 0, 1, 0, 0.5f, 0, 2, 0, 0, 0.5f, 3};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(shader.rows[i], sphereRows[i]) << i;
+    const auto indexed = Calls("DrawIndexedPrimitive");
+    ASSERT_EQ(indexed.size(), 1u);
+    EXPECT_EQ(indexed[0].rfind("DrawIndexedPrimitive 4 0 0 58 0 112", 0), 0u) << indexed[0];
+    EXPECT_FALSE(HxglUT::DrawSphere(&sphere, nullptr));
+    device_->EndScene();
+    device_->ReleaseBoundObjects();
+
+    // A pooled figure loses only the record's reference.
+    CFigurePlane* plane = CFigurePlane::Create(a, device_, 0xFF000000u, 1.0f, 1.0f);
+    ASSERT_NE(plane, nullptr);
+    ASSERT_TRUE(HxglUT::AddDrawPoolEntry(plane, 7));
+    EXPECT_EQ(plane->GetRefCount(), 2);
+    EXPECT_EQ(record->pool[0].word, 7u);
+    HxglUT::DestroyDrawUtility();
+    EXPECT_EQ(HxglUT::GetDrawRecord(), nullptr);
+    EXPECT_EQ(plane->GetRefCount(), 1);
+    EXPECT_FALSE(HxglUT::DrawSphere(&sphere, &shader));
+    EXPECT_FALSE(HxglUT::AddDrawPoolEntry(plane, 8));
+    HxglUT::DestroyDrawUtility();  // none left: nothing happens
+    plane->Release();
+  }
+  EXPECT_EQ(a->GetUsedBlockCount(), blocksWithManager);
+  EXPECT_EQ(system_.system()->GetCallBackCount(), 0u);
+  manager->Release();
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#include "engine/gfx/hxgl_ut_draw_utility.h"
+
+#include "engine/gfx/figure.h"
+#include "engine/gfx/hxgl_ut_draw_records.h"
+#include "engine/gfx/shader.h"
+#include "engine/gfx/shader_register_block.h"
+#include "engine/gfx/shader_state_manager.h"
+
+namespace HxglUT {
+
+namespace {
+
+// Scale (sx, sy, sz) then translation (x, y, z) as the three local-to-world
+// rows the shaders read: row r is column r of the row-vector matrix.
+bool DrawScaledFigure(DRAW_UTILITY_RESOURCE_ID id, const float scale[3], const float centre[3],
+                      hxgl::CShader* shader) {
+  S_DRAW_RECORD* record = GetDrawRecord();
+  if (record == nullptr || shader == nullptr || record->device == nullptr) return false;
+  hxgl::CFigureBase* figure = record->resources[id];
+  hxgl::CShaderStateManager* manager =
+      shader->manager != nullptr ? shader->manager : hxgl::CShaderStateManager::Current();
+  if (figure == nullptr || manager == nullptr) return false;
+  float* rows = manager->BoneRows();
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) rows[4 * r + c] = r == c ? scale[r] : 0.0f;
+    rows[4 * r + 3] = centre[r];
+  }
+  hxgl::MarkRegisterRangeDirty(manager->Block(hxgl::SHADER_BLOCK_TRANSFORM), hxgl::SHADER_mL2W, 0, 3);
+  shader->CommitChanges();
+  return figure->Draw(record->device);
+}
+
+}  // namespace
+
+bool DrawBox(const hxgl::S_VECTOR4 corners[2], hxgl::CShader* shader) {
+  if (corners == nullptr) return false;
+  const hxgl::S_VECTOR4& a = corners[0];
+  const hxgl::S_VECTOR4& b = corners[1];
+  const float centre[3] = {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
+  const float scale[3] = {(b.x - a.x) * 0.5f, (b.y - a.y) * 0.5f, (b.z - a.z) * 0.5f};
+  return DrawScaledFigure(DRAW_UTILITY_Box, scale, centre, shader);
+}
+
+bool DrawSphere(const hxgl::S_VECTOR4* sphere, hxgl::CShader* shader) {
+  if (sphere == nullptr) return false;
+  const float centre[3] = {sphere->x, sphere->y, sphere->z};
+  const float scale[3] = {sphere->w, sphere->w, sphere->w};
+  return DrawScaledFigure(DRAW_UTILITY_Sphere, scale, centre, shader);
+}
+
+}  // namespace HxglUT

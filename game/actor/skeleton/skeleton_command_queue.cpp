@@ -223,6 +223,7 @@ bool CommandBufferAppendBatch(SkeletonEngineList* list, const SkeletonModelBindi
 bool CommandBufferAppendValue(SkeletonEngineList* list) {
   const SkeletonModelBinding* model = list->model;
   if (model == nullptr || model->attachmentBlock == nullptr || model->blendPalette == nullptr) return false;
+  if (model->blendNeedsParent && model->parentNodeMatrix == nullptr) return false;
   const hxgl::BoneConstraintArgs args{model->attachmentBlock, model->blendPalette};
   return AppendSkeletonOpcode(list, hxgl::MOC_BONE_CONSTRAINTS, &args, sizeof(args));
 }

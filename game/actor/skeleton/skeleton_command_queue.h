@@ -46,6 +46,7 @@ struct SkeletonModelBinding {
   uint8_t paletteModeB = 0;
   const void* attachmentBlock = nullptr;   // null: the object cannot blend
   const void* blendPalette = nullptr;      // null: the model data has no (or empty) blend data
+  bool blendNeedsParent = false;           // the blend data reads the parent's node (its flag bit 0)
 };
 
 // ------------------------------------------------------ the engine list ---
@@ -278,7 +279,8 @@ void KickSkeletonCommandLists(SkeletonCommandContext* context);
 // open or when the channel's write side has no room left for a header.
 bool CommandBufferAppendBatch(SkeletonEngineList* list, const SkeletonModelBinding* model);
 // Appends the model object's value command (17) with the attachment block
-// and the blending palette when both exist; false otherwise.
+// and the blending palette when both exist and, for blend data that reads
+// the parent's node, the object hangs on a parent; false otherwise.
 bool CommandBufferAppendValue(SkeletonEngineList* list);
 // Appends a cloth step (13) and, once it is in the item, starts the set's
 // step: the set publishes its last results and captures the pose of every

@@ -438,6 +438,9 @@ TEST(SkeletonEngineListTest, DirectAppendsRespectTheEightOpcodes) {
   int block = 0;
   model.attachmentBlock = &block;
   model.blendPalette = &block;
+  model.blendNeedsParent = true;
+  EXPECT_FALSE(CommandBufferAppendValue(&list)) << "blend data that reads a parent the object lacks";
+  model.parentNodeMatrix = &block;
   EXPECT_TRUE(CommandBufferAppendValue(&list));
   hxgl::ClothSet plain{};
   hxgl::CPonytailObject* tails[1] = {};

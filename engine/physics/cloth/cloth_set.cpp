@@ -209,6 +209,15 @@ void ClothSet::PublishResults() {
   ForEachObject([](CClothBaseObject* o) { o->PublishResult(); });
 }
 
+void ClothSet::StartStep() {
+  PublishResults();
+  const uint32_t variation = owner != nullptr ? owner->meshGroup : 0;
+  const CModelObject* model = owner;
+  ForEachObject([variation, model](CClothBaseObject* o) {
+    if (!Skipped(o, variation)) o->CapturePose(model);
+  });
+}
+
 void ClothSet::WritePonytailJoints(const CPonytailObject* ponytail, const ClothPoseSnapshot* snapshot) const {
   for (uint32_t j = 0; j < ponytail->jointCount; ++j) {
     const PonytailJoint& joint = ponytail->joints[j];

@@ -71,6 +71,12 @@ struct ClothSet {
   // A worker's step from each object's pose snapshot.
   void Simulate(uint16_t variation, float dt);
   void PublishResults();
+  // Game thread, once before each worker step is queued: publishes the
+  // last results, then captures the pose of every object the owner's
+  // current variation does not mask out. Simulate takes a snapshot only
+  // for those same objects, so capture and take stay one to one; an
+  // object masked out keeps its selector where it was.
+  void StartStep();
 
   // Null: the default buffer.
   void SetWorkBuffer(ClothWorkBuffer* buffer);

@@ -12,6 +12,7 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/motion/motion_sampling.h"
+#include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
 
 // ------------------------------------------------------------- life cycle ---
@@ -175,6 +176,22 @@ bool CActModuleMotionSimple::SampleRootHeight(float* out, const ActorMotionData*
 
 // -------------------------------------------------------- bone operations ---
 
+namespace {
+
+// The action whose node decides the body height: the actor's own, or, for
+// the clones of the last clone slot (kinds 82-86), that of the officer
+// they copy; none while such a clone has no master.
+CActModuleActionBase* BodyScaleAction(CActModuleStatusBase* status) {
+  CActDataBase* actor = status->owner;
+  if (status->kind >= 82 && status->kind <= 86) {
+    const auto* clone = dynamic_cast<const CActModuleStatusCloneUnit*>(status);
+    actor = clone != nullptr ? clone->master : nullptr;
+  }
+  return actor != nullptr ? actor->GetAction() : nullptr;
+}
+
+}  // namespace
+
 bool CActModuleMotionSimple::HeightFactors(bool* a, bool* b) {
   CActModuleModelBase* model = Model();
   *a = model != nullptr && (flags & kModelFlag) != 0 && model->IsFlag10Set();
@@ -193,7 +210,7 @@ void CActModuleMotionSimple::AppendHeightCorrection(ActorBoneOpList* list, bool 
   if (a) offset += (model->GetFactorA() - 1.0f) * y;
   if (b) {
     // The body factor comes from the node the actor's action stands in.
-    CActModuleActionBase* action = status->owner != nullptr ? status->owner->GetAction() : nullptr;
+    CActModuleActionBase* action = BodyScaleAction(status);
     const int32_t kind = action != nullptr ? action->GetNodeTableSelector() : -1;
     const int32_t node = action != nullptr ? action->GetNodeId() : -1;
     const float s = BodyHeightScale(kind, node, status->GetCharaId()) * model->GetFactorB();

@@ -6,19 +6,14 @@
 #include <cstring>
 
 #include "engine/core/threads/model_object_channel.h"
+#include "engine/physics/cloth/cloth_set.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
 #include "game/actor/skeleton/bone_operation_list.h"
 
 // ------------------------------------------------------ the engine list ---
 
 bool OpenSkeletonChunk(SkeletonEngineList* list, const SkeletonModelBinding* model) {
-  if (list->open) return false;
-  list->model = model;
-  list->header = model != nullptr ? model->header : hxgl::ModelObjectItemHeader{};
-  std::memset(list->header.commands, 0, sizeof(list->header.commands));
-  list->opcodeCount = 0;
-  list->open = true;
-  return true;
+  return CommandBufferAppendBatch(list, model);
 }
 
 bool AppendSkeletonOpcode(SkeletonEngineList* list, uint8_t opcode, const void* operand, size_t bytes) {
@@ -92,7 +87,7 @@ uint8_t* CActMocOpEnqEnqSimulateCloth::Enqueue(SkeletonEngineList* list) {
 }
 
 uint8_t* CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette::Enqueue(SkeletonEngineList* list) {
-  CommandBufferAppendClothAndPalette(list, clothSet, timeStep, skinningRecord);
+  CommandBufferAppendClothAndPalette(list, clothSet, timeStep);
   return reinterpret_cast<uint8_t*>(this) + Stride();
 }
 
@@ -208,24 +203,55 @@ void KickSkeletonCommandLists(SkeletonCommandContext* context) {
 
 // -------------------------------------------- the model code's direct appends ---
 
+bool CommandBufferAppendBatch(SkeletonEngineList* list, const SkeletonModelBinding* model) {
+  if (list->open) return false;
+  if (list->channel != nullptr) {
+    const hxgl::ModelObjectBufferHeader* side = list->channel->GetWriteBuffer();
+    if (side == nullptr || side->used > side->capacity ||
+        side->capacity - side->used < sizeof(hxgl::ModelObjectItemHeader)) {
+      return false;
+    }
+  }
+  list->model = model;
+  list->header = model != nullptr ? model->header : hxgl::ModelObjectItemHeader{};
+  std::memset(list->header.commands, 0, sizeof(list->header.commands));
+  list->opcodeCount = 0;
+  list->open = true;
+  return true;
+}
+
 bool CommandBufferAppendValue(SkeletonEngineList* list) {
   const SkeletonModelBinding* model = list->model;
   if (model == nullptr || model->attachmentBlock == nullptr || model->blendPalette == nullptr) return false;
+  if (model->blendNeedsParent && model->parentNodeMatrix == nullptr) return false;
   const hxgl::BoneConstraintArgs args{model->attachmentBlock, model->blendPalette};
   return AppendSkeletonOpcode(list, hxgl::MOC_BONE_CONSTRAINTS, &args, sizeof(args));
 }
 
-bool CommandBufferAppendClothStep(SkeletonEngineList* list, void* clothSet, float dt) {
+bool CommandBufferAppendClothStep(SkeletonEngineList* list, hxgl::ClothSet* clothSet, float dt) {
   const hxgl::ClothStepArgs args{clothSet, dt};
-  return AppendSkeletonOpcode(list, hxgl::MOC_CLOTH_STEP, &args, sizeof(args));
+  if (!AppendSkeletonOpcode(list, hxgl::MOC_CLOTH_STEP, &args, sizeof(args))) return false;
+  if (clothSet != nullptr) clothSet->StartStep();
+  return true;
 }
 
-bool CommandBufferAppendClothAndPalette(SkeletonEngineList* list, void* clothSet, float dt, void* skinningRecord) {
-  if (skinningRecord != nullptr) {
-    const hxgl::ClothStepSkinnedArgs args{skinningRecord, 0, clothSet, dt};
-    return AppendSkeletonOpcode(list, hxgl::MOC_CLOTH_STEP_SKINNED, &args, sizeof(args));
+bool CommandBufferAppendClothAndPalette(SkeletonEngineList* list, hxgl::ClothSet* clothSet, float dt) {
+  const bool writesBones = clothSet != nullptr && clothSet->ponytailCount + clothSet->skinnedCount > 0;
+  if (writesBones) {
+    const SkeletonModelBinding* model = list->model;
+    // The record is only tested for being set before the worker rebuilds
+    // the palette: a model drawing into its own palette names itself.
+    void* skinning = model == nullptr ? nullptr
+                     : model->palette != nullptr ? model->palette
+                                                 : model->header.modelInstance;
+    const uint32_t modes = model == nullptr ? 0u : model->paletteModeB | (uint32_t{model->paletteModeA} << 8);
+    const hxgl::ClothStepSkinnedArgs args{skinning, modes, clothSet, dt};
+    if (!AppendSkeletonOpcode(list, hxgl::MOC_CLOTH_STEP_SKINNED, &args, sizeof(args))) return false;
+    clothSet->StartStep();
+    return true;
   }
-  if (list->opcodeCount + 2 > hxgl::kModelObjectItemCommands) return false;
+  if (!list->open || list->opcodeCount + 2 > hxgl::kModelObjectItemCommands) return false;
   CommandBufferAppendClothStep(list, clothSet, dt);
-  return CActMocOpEnqCalcDrawMatrixPalette().Enqueue(list) != nullptr;
+  CActMocOpEnqCalcDrawMatrixPalette().Enqueue(list);
+  return true;
 }

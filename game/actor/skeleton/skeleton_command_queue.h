@@ -23,6 +23,7 @@
 
 namespace hxgl {
 class CModelObjectChannel;
+struct ClothSet;
 }
 struct ActorMotionData;
 struct ActorBoneOpDescriptor;
@@ -32,9 +33,10 @@ struct ActorSkeleton;
 // ------------------------------------------------------ the model binding ---
 
 // What the commands read of the model object whose work is recorded: the
-// item header that names it to the worker, and the values of its hierarchy
-// and palettes. The model module fills it and keeps it alive until the
-// flush.
+// item header that names it to the worker (model instance, attachment and
+// its node, skeleton index, extra index), and the values of its hierarchy
+// and palettes. The model module fills it from its model object and keeps
+// it alive until the flush.
 struct SkeletonModelBinding {
   hxgl::ModelObjectItemHeader header{};  // its command bytes are ignored
   uint8_t hierarchyMode = 0;
@@ -44,6 +46,7 @@ struct SkeletonModelBinding {
   uint8_t paletteModeB = 0;
   const void* attachmentBlock = nullptr;   // null: the object cannot blend
   const void* blendPalette = nullptr;      // null: the model data has no (or empty) blend data
+  bool blendNeedsParent = false;           // the blend data reads the parent's node (its flag bit 0)
 };
 
 // ------------------------------------------------------ the engine list ---
@@ -60,7 +63,9 @@ struct SkeletonEngineList {
   alignas(8) uint8_t operands[hxgl::kModelObjectItemCommands][kOperandBytes] = {};
 };
 
-// Starts an item for `model`; false when one is still open.
+// Starts an item for `model` (CommandBufferAppendBatch); false, the list
+// unchanged, when one is still open or the channel has no room left for
+// another item header.
 bool OpenSkeletonChunk(SkeletonEngineList* list, const SkeletonModelBinding* model);
 // Adds an opcode and its operand record (null for none); false, nothing
 // added, when the item is closed or already holds eight opcodes.
@@ -118,22 +123,21 @@ class CActMocOpEnqApplySkeleton : public CActMocOpBase {
 class CActMocOpEnqEnqSimulateCloth : public CActMocOpBase {
  public:
   ACT_MOC_OP_STRIDE(CActMocOpEnqEnqSimulateCloth)
-  CActMocOpEnqEnqSimulateCloth(void* cloth, float dt) : clothSet(cloth), timeStep(dt) {}
+  CActMocOpEnqEnqSimulateCloth(hxgl::ClothSet* cloth, float dt) : clothSet(cloth), timeStep(dt) {}
   uint8_t* Enqueue(SkeletonEngineList* list) override;
-  void* clothSet;
+  hxgl::ClothSet* clothSet;
   float timeStep;
 };
 
 class CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette : public CActMocOpBase {
  public:
   ACT_MOC_OP_STRIDE(CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette)
-  CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette(void* cloth, float dt, void* skinning)
-      : clothSet(cloth), timeStep(dt), skinningRecord(skinning) {}
+  CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette(hxgl::ClothSet* cloth, float dt)
+      : clothSet(cloth), timeStep(dt) {}
   uint8_t* Enqueue(SkeletonEngineList* list) override;
   uint32_t OpcodeBound() const override { return 2; }
-  void* clothSet;
+  hxgl::ClothSet* clothSet;
   float timeStep;
-  void* skinningRecord;  // null: the cloths need no skinning, the palette follows the step
 };
 
 class CActMocOpEnqCalcDrawBlendingPalette : public CActMocOpBase {
@@ -270,12 +274,23 @@ void KickSkeletonCommandLists(SkeletonCommandContext* context);
 
 // -------------------------------------------- the model code's direct appends ---
 
+// Reserves the header of a new item for `model`: the model object's own
+// header with no command yet. False, nothing changed, while an item is
+// open or when the channel's write side has no room left for a header.
+bool CommandBufferAppendBatch(SkeletonEngineList* list, const SkeletonModelBinding* model);
 // Appends the model object's value command (17) with the attachment block
-// and the blending palette when both exist; false otherwise.
+// and the blending palette when both exist and, for blend data that reads
+// the parent's node, the object hangs on a parent; false otherwise.
 bool CommandBufferAppendValue(SkeletonEngineList* list);
-// Appends a cloth step (13).
-bool CommandBufferAppendClothStep(SkeletonEngineList* list, void* clothSet, float dt);
-// With a skinning record the skinned cloth step (14); without one the
-// cloth step (13) then the palette (10). Both or nothing: the two opcodes
-// are written only when the item has room for both.
-bool CommandBufferAppendClothAndPalette(SkeletonEngineList* list, void* clothSet, float dt, void* skinningRecord);
+// Appends a cloth step (13) and, once it is in the item, starts the set's
+// step: the set publishes its last results and captures the pose of every
+// cloth its current variation shows, which the worker's step then reads.
+// A step that is not appended captures nothing, so captures and steps
+// stay one to one.
+bool CommandBufferAppendClothStep(SkeletonEngineList* list, hxgl::ClothSet* clothSet, float dt);
+// A set with ponytails or skinned cloths writes bones into the palette
+// during its step, so the palette is rebuilt after the step: the skinned
+// cloth step (14) carrying the model's palette and mode bytes. Any other
+// set: the cloth step (13) then the palette (10), both or nothing. The
+// set's step starts as for the plain cloth step.
+bool CommandBufferAppendClothAndPalette(SkeletonEngineList* list, hxgl::ClothSet* clothSet, float dt);

@@ -2,3 +2,10 @@
 
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleStatusCloneUnit::~CActModuleStatusCloneUnit() = default;
+
+int32_t CActModuleStatusCloneUnit::Reset() {
+  const int32_t result = CActModuleStatusBase::Reset();
+  master = nullptr;
+  masterHandle = -1;
+  return result;
+}

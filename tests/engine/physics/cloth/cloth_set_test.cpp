@@ -126,6 +126,37 @@ TEST_F(ClothSetTest, StepsSkipTheObjectsMaskedOutByTheVariation) {
   EXPECT_EQ(a->published + b->published, 2);
 }
 
+TEST_F(ClothSetTest, StartingAStepPublishesAllAndCapturesOnlyTheObjectsTheVariationShows) {
+  cloth_test::ClothModelSpec spec;
+  spec.cloths = 2;
+  ClothSet* set = MakeSet(spec);
+  ASSERT_NE(set, nullptr);
+  TestClothKind* shown = PutCloth(0, 1);
+  TestClothKind* masked = PutCloth(1, 2);
+  masked->skipMask = 1u << 1;
+  model_.meshGroup = 1;
+  owner_.matrices[1] = cloth_test::Translation(1, 2, 3);
+  set->StartStep();
+  EXPECT_EQ(shown->published, 1);
+  EXPECT_EQ(masked->published, 1);
+  // The shown object's capture went into its first buffer and points at
+  // its node; the masked one captured nothing.
+  EXPECT_EQ(shown->GetSnapshotBuffer(0)->clothNodeMatrix, &owner_.matrices[1]);
+  EXPECT_EQ(masked->GetSnapshotBuffer(0)->clothNodeMatrix, nullptr);
+  set->Simulate(1, 0.5f);
+  EXPECT_EQ(shown->lastSnapshot, shown->GetSnapshotBuffer(0));
+  EXPECT_EQ(masked->steps, 0);
+  // Once the variation shows it, the masked object's first capture is the
+  // one its first step reads: its selector never ran ahead.
+  model_.meshGroup = 0;
+  set->StartStep();
+  set->Simulate(0, 0.5f);
+  EXPECT_EQ(masked->steps, 1);
+  EXPECT_EQ(masked->lastSnapshot, masked->GetSnapshotBuffer(0));
+  EXPECT_EQ(masked->lastSnapshot->clothNodeMatrix, &owner_.matrices[2]);
+  EXPECT_EQ(shown->lastSnapshot, shown->GetSnapshotBuffer(1));
+}
+
 TEST_F(ClothSetTest, RequestsReachEveryObjectUnderItsLock) {
   cloth_test::ClothModelSpec spec;
   spec.cloths = 3;

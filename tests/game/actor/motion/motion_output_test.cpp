@@ -16,6 +16,7 @@
 #include "game/actor/motion/motion_sampling.h"
 #include "game/actor/skeleton/bone_operation_list.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
+#include "game/actor/status/act_module_status_clone_unit.h"
 #include "tests/game/actor/motion/motion_test_fixture.h"
 
 namespace {
@@ -381,6 +382,67 @@ TEST(MotionBoneOpsTest, RiderHandCorrectionsWithAHeldSecondMotion) {
     x[record - 4] = list->entries[2].value.x;
   }
   EXPECT_NEAR(x[0] - x[1], -0.83732f + 0.880193f, 1e-5f);
+}
+
+// An action standing in a node of the body table the test names.
+class MotionBodyTableAction : public CActModuleActionBase {
+ public:
+  int32_t GetNodeTableSelector() override { return selector; }
+  int32_t selector = -1;
+};
+using MotionCloneActor =
+    CActDataTmpl<MotionBodyTableAction, CActModuleCollisionBase, CActModuleInputBase, MotionTestModel,
+                 CActModuleMotionSimple, MotionTestPosition, CActModuleEffectBase, CActModuleBehaviorBase,
+                 CActModuleStatusCloneUnit>;
+
+TEST(MotionBoneOpsTest, TheLastClonesTakeTheirBodyHeightFromTheirMastersNode) {
+  MotionTestKit kit;
+  kit.services->officerMasterWords = [](int32_t, int16_t out[36]) {
+    for (int i = 0; i < 36; ++i) out[i] = 0;
+    out[8] = 10;  // body table 1: index 10
+    return true;
+  };
+  kit.services->bodyScalePercent = [](int32_t index, int16_t* out) {
+    *out = 125;
+    return index == 10;
+  };
+  const ActorMotionData* m = kit.Motion(30, true, {0, 10.0f, 0, 0}, {0, 30.0f, 0, 0});
+  const float y = SampleRootHeightAt(m, 12.0f);
+  auto master = std::make_unique<MotionCloneActor>();
+  master->action.selector = 1;  // 1 / 1.25
+  struct Case {
+    int32_t kind;
+    bool hasMaster;
+    float expected;  // the bone-1 offset with factor B 2
+  };
+  const Case cases[] = {
+      {84, true, (0.8f * 2.0f - 1.0f) * y},  // the master's node, not the clone's own
+      {86, true, (0.8f * 2.0f - 1.0f) * y},
+      {82, false, (2.0f - 1.0f) * y},        // no master yet: no body table
+      {81, true, (2.0f - 1.0f) * y},         // other clone slots read their own action
+  };
+  for (const Case& c : cases) {
+    auto clone = std::make_unique<MotionCloneActor>();
+    clone->status.owner = clone.get();
+    clone->status.kind = c.kind;
+    clone->status.master = c.hasMaster ? master.get() : nullptr;
+    clone->motion.status = &clone->status;
+    clone->model.flag20 = true;
+    clone->model.factorB = 2.0f;
+    clone->motion.Play(m, 12.0f, false);
+    clone->motion.flags = CActModuleMotionBase::kBodyScaleHeight;
+    auto list = std::make_unique<ActorBoneOpList>();
+    clone->motion.CollectBoneOperations(list.get());
+    ASSERT_EQ(list->count, 1u) << c.kind;
+    EXPECT_NEAR(list->entries[0].value.y, c.expected, 1e-3f) << c.kind;
+  }
+  // A clone's reset forgets its master.
+  auto clone = std::make_unique<MotionCloneActor>();
+  clone->status.master = master.get();
+  clone->status.masterHandle = 3;
+  clone->status.Reset();
+  EXPECT_EQ(clone->status.master, nullptr);
+  EXPECT_EQ(clone->status.masterHandle, -1);
 }
 
 TEST(MotionBoneOpsTest, BodyHeightScaleLooksUpTheOfficersBody) {

@@ -14,9 +14,14 @@
 
 #include "engine/core/threads/model_object_channel.h"
 #include "engine/core/threads/model_object_commands.h"
+#include "engine/physics/cloth/cloth_object.h"
+#include "engine/physics/cloth/cloth_set.h"
+#include "engine/scene/model_attachment.h"
+#include "engine/scene/model_object.h"
 #include "game/actor/skeleton/actor_motion_handle.h"
 #include "game/actor/skeleton/bone_operation_list.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -26,6 +31,65 @@ using hxgl::ModelObjectItemHeader;
 struct SkqItem {
   std::vector<uint8_t> opcodes;
   std::vector<const uint8_t*> records;
+};
+
+// Node matrices the cloth captures point at.
+class SkqAttachment : public hxgl::IModelAttachment {
+ public:
+  void GetNodeMatrix(uint32_t node, hxgl::S_MATRIX44* out) const override { *out = matrices[node % 4]; }
+  void GetNodeInverseMatrix(uint32_t node, hxgl::S_MATRIX44* out) const override { *out = matrices[node % 4]; }
+  void MultiplyByNodeMatrix(uint32_t, hxgl::S_MATRIX44* out, const hxgl::S_MATRIX44* m) const override { *out = *m; }
+  void GetNodeState(uint32_t node, hxgl::S_MATRIX44* out) const override { *out = matrices[node % 4]; }
+  hxgl::S_MATRIX44* GetNodeMatrixPointer(uint32_t node) override { return &matrices[node % 4]; }
+  hxgl::S_MATRIX44 matrices[4] = {};
+};
+
+// A mass-spring cloth without particles that counts its published results.
+class SkqCloth : public hxgl::CClothObject {
+ public:
+  static SkqCloth* Make(hxgl::ClothSet* set, hxgl::IModelAttachment* owner, int32_t node) {
+    uint32_t size = 0;
+    void* block = AllocateBlock(set, sizeof(SkqCloth), TailSizeFor(0), &size);
+    return block == nullptr ? nullptr : new (block) SkqCloth(size, set, owner, node);
+  }
+  void Update(float, const hxgl::ClothPoseSnapshot*) override {}
+  void PublishResult() override { ++published; }
+  int32_t published = 0;
+
+ private:
+  SkqCloth(uint32_t size, hxgl::ClothSet* set, hxgl::IModelAttachment* owner, int32_t node)
+      : CClothObject(size, sizeof(SkqCloth), set, nullptr, owner, node, nullptr) {}
+};
+
+// A cloth set built by hand on a model showing variation 0: cloth 0 is
+// shown, cloth 1 masked out; with `bones` it also lists a ponytail (its
+// entry null), so its step writes bones into the palette.
+struct SkqClothSet {
+  explicit SkqClothSet(bool bones) {
+    set.allocator = &allocator;
+    set.owner = &model;
+    set.cloths = cloths;
+    set.clothCount = 2;
+    set.ponytails = ponytails;
+    set.ponytailCount = bones ? 1 : 0;
+    shown = SkqCloth::Make(&set, &attachment, 1);
+    masked = SkqCloth::Make(&set, &attachment, 2);
+    masked->skipMask = 1u;
+    cloths[0] = shown;
+    cloths[1] = masked;
+  }
+  ~SkqClothSet() { set.ReleaseObjects(); }
+  // The node matrix the cloth's last capture points at (null: none).
+  static const hxgl::S_MATRIX44* Captured(const SkqCloth* cloth) { return cloth->GetSnapshotBuffer(0)->clothNodeMatrix; }
+
+  TestAllocator allocator;
+  hxgl::CModelObject model;
+  SkqAttachment attachment;
+  hxgl::CClothObject* cloths[2] = {};
+  hxgl::CPonytailObject* ponytails[1] = {};
+  hxgl::ClothSet set{};
+  SkqCloth* shown = nullptr;
+  SkqCloth* masked = nullptr;
 };
 
 class SkeletonQueueTest : public ::testing::Test {
@@ -150,13 +214,18 @@ TEST_F(SkeletonQueueTest, FlushSplitsItemsByOpcodeBytes) {
 }
 
 TEST_F(SkeletonQueueTest, ClothAndPaletteNeverPushesAnItemPastEightOpcodes) {
-  int cloth = 0;
+  SkqClothSet plain(false);
+  SkqClothSet bones(true);
+  int palette = 0;
+  binding_.palette = &palette;
+  binding_.paletteModeA = 1;
+  binding_.paletteModeB = 2;
   // Six one-opcode commands, then two that may write two each.
   RecordDefaults(6);
-  ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette>(&context_, &cloth, 0.5f,
-                                                                                           nullptr));
-  ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette>(&context_, &cloth, 0.5f,
-                                                                                           &cloth));
+  ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette>(&context_, &plain.set,
+                                                                                           0.5f));
+  ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette>(&context_, &bones.set,
+                                                                                           0.5f));
   FlushSkeletonCommands(&context_);
   const std::vector<SkqItem> items = Items();
   ASSERT_EQ(items.size(), 2u);
@@ -167,8 +236,64 @@ TEST_F(SkeletonQueueTest, ClothAndPaletteNeverPushesAnItemPastEightOpcodes) {
                                         hxgl::MOC_CLOTH_STEP_SKINNED}));
   hxgl::ClothStepSkinnedArgs skinned;
   std::memcpy(&skinned, items[1].records.back(), sizeof(skinned));
-  EXPECT_EQ(skinned.clothSet, &cloth);
+  EXPECT_EQ(skinned.clothSet, &bones.set);
   EXPECT_EQ(skinned.timeStep, 0.5f);
+  EXPECT_EQ(skinned.skinningRecord, &palette) << "the palette rebuilt after the step";
+  EXPECT_EQ(skinned.unused, 0x102u) << "the two mode bytes, as the palette command orders them";
+  // Both steps started: each set captured the cloth its variation shows.
+  EXPECT_EQ(SkqClothSet::Captured(plain.shown), &plain.attachment.matrices[1]);
+  EXPECT_EQ(SkqClothSet::Captured(bones.shown), &bones.attachment.matrices[1]);
+}
+
+TEST(SkeletonClothAppendTest, AnAppendedStepStartsTheSetsStepAndARefusedOneDoesNot) {
+  SkqClothSet cloth(false);
+  SkeletonModelBinding model;
+  SkeletonEngineList list;
+  ASSERT_TRUE(OpenSkeletonChunk(&list, &model));
+  ASSERT_TRUE(CommandBufferAppendClothStep(&list, &cloth.set, 0.25f));
+  EXPECT_EQ(cloth.shown->published, 1);
+  EXPECT_EQ(cloth.masked->published, 1) << "every cloth publishes its last result";
+  EXPECT_EQ(SkqClothSet::Captured(cloth.shown), &cloth.attachment.matrices[1]);
+  EXPECT_EQ(SkqClothSet::Captured(cloth.masked), nullptr) << "the variation does not show it";
+  hxgl::ClothStepArgs step;
+  std::memcpy(&step, list.operands[0], sizeof(step));
+  EXPECT_EQ(step.clothSet, &cloth.set);
+  EXPECT_EQ(step.timeStep, 0.25f);
+
+  // A full item takes no step, and the set does not start one: a capture
+  // without its step would leave the worker reading an older pose.
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(AppendSkeletonOpcode(&list, hxgl::MOC_POSE_RESET_TO_BIND, nullptr, 0));
+  EXPECT_FALSE(CommandBufferAppendClothStep(&list, &cloth.set, 0.25f));
+  EXPECT_FALSE(CommandBufferAppendClothAndPalette(&list, &cloth.set, 0.25f));
+  EXPECT_EQ(cloth.shown->published, 1);
+  EXPECT_EQ(cloth.shown->GetSnapshotBuffer(1)->clothNodeMatrix, nullptr) << "no second capture";
+  EXPECT_EQ(list.opcodeCount, 8u);
+}
+
+TEST_F(SkeletonQueueTest, AnItemHeaderIsReservedOnlyWithRoomAndNoOpenItem) {
+  SkeletonEngineList list;
+  list.channel = channel_;
+  hxgl::ModelObjectBufferHeader& side = *channel_->GetWriteBuffer();
+  side.used = side.capacity - static_cast<uint32_t>(sizeof(ModelObjectItemHeader)) + 1;
+  EXPECT_FALSE(CommandBufferAppendBatch(&list, &binding_)) << "no room for a header";
+  EXPECT_FALSE(list.open);
+  side.used = side.capacity - static_cast<uint32_t>(sizeof(ModelObjectItemHeader));
+  binding_.header.commands[0] = 99;  // whatever the model left there, the item starts empty
+  ASSERT_TRUE(CommandBufferAppendBatch(&list, &binding_));
+  EXPECT_EQ(list.header.skeletonIndex, 7);
+  EXPECT_EQ(list.header.attachmentExtraIndex, -1);
+  EXPECT_EQ(list.header.commands[0], 0);
+  EXPECT_EQ(list.model, &binding_);
+  EXPECT_FALSE(CommandBufferAppendBatch(&list, &binding_)) << "one open item at a time";
+  // A flush whose first item cannot be opened leaves the channel as it was.
+  side.used = side.capacity - 4;
+  const uint32_t used = side.used;
+  side.count = 0;
+  RecordDefaults(2);
+  FlushSkeletonCommands(&context_);
+  EXPECT_EQ(side.used, used);
+  EXPECT_EQ(side.count, 0u);
+  EXPECT_EQ(context_.commandCount, 0u);
 }
 
 TEST_F(SkeletonQueueTest, CommandsWriteTheirOpcodesAndOperands) {
@@ -313,12 +438,20 @@ TEST(SkeletonEngineListTest, DirectAppendsRespectTheEightOpcodes) {
   int block = 0;
   model.attachmentBlock = &block;
   model.blendPalette = &block;
+  model.blendNeedsParent = true;
+  EXPECT_FALSE(CommandBufferAppendValue(&list)) << "blend data that reads a parent the object lacks";
+  model.parentNodeMatrix = &block;
   EXPECT_TRUE(CommandBufferAppendValue(&list));
-  for (int i = 0; i < 6; ++i) EXPECT_TRUE(CommandBufferAppendClothStep(&list, &block, 1.0f));
-  EXPECT_FALSE(CommandBufferAppendClothAndPalette(&list, &block, 1.0f, nullptr)) << "13 and 10 need two places";
+  hxgl::ClothSet plain{};
+  hxgl::CPonytailObject* tails[1] = {};
+  hxgl::ClothSet bones{};
+  bones.ponytails = tails;
+  bones.ponytailCount = 1;
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(CommandBufferAppendClothStep(&list, &plain, 1.0f));
+  EXPECT_FALSE(CommandBufferAppendClothAndPalette(&list, &plain, 1.0f)) << "13 and 10 need two places";
   EXPECT_EQ(list.opcodeCount, 7u);
-  EXPECT_TRUE(CommandBufferAppendClothAndPalette(&list, &block, 1.0f, &block));
-  EXPECT_FALSE(CommandBufferAppendClothStep(&list, &block, 1.0f));
+  EXPECT_TRUE(CommandBufferAppendClothAndPalette(&list, &bones, 1.0f));
+  EXPECT_FALSE(CommandBufferAppendClothStep(&list, &plain, 1.0f));
   EXPECT_EQ(list.header.commands[0], hxgl::MOC_BONE_CONSTRAINTS);
   EXPECT_EQ(list.header.commands[7], hxgl::MOC_CLOTH_STEP_SKINNED);
   EXPECT_FALSE(CloseSkeletonChunk(&list)) << "without a channel nothing takes the item";

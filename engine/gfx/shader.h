@@ -255,6 +255,7 @@ class CShader : public CResource {
   uint32_t RouteStageTextures();
   void RouteMaskTextures();
   void RouteKindTextures();
+  void RouteShadowTextures();
   void UploadTextureBlendRows();
 };
 

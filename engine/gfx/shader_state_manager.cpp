@@ -236,7 +236,7 @@ bool CShaderStateManager::SetupFrame() {
     const float range = camera->farDistance - camera->nearDistance;
     Set4(cam, SHADER_vCamD, 1.0f / range, -camera->nearDistance / range, range, camera->nearDistance);
     SetWorldToProjection(camera->worldToProjection);
-    SetWorldToView(camera->worldToView);
+    SetWorldViewSource(camera->worldToView);
   }
   SetFog(&scene->fog);
   return true;
@@ -290,7 +290,7 @@ void CShaderStateManager::SetShadowMatrices(const float* matrices, uint32_t coun
   MarkRegisterRangeDirty(blocks_[SHADER_BLOCK_TRANSFORM], SHADER_mP2S, 0, count);
 }
 
-void CShaderStateManager::SetWorldToView(const float* matrix) {
+void CShaderStateManager::SetWorldViewSource(const float* matrix) {
   if (matrix == nullptr) return;
   Transpose(worldView_, matrix);
   MarkRegisterRangeDirty(blocks_[SHADER_BLOCK_OBJECT], SHADER_mWV, 0, 3);

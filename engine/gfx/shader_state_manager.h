@@ -142,7 +142,7 @@ class CShaderStateManager : public CSafeResource {
   void SetShadowMatrices(const float* matrices, uint32_t count);
   // The scene camera's world-to-view matrix, kept transposed for the
   // world-view rows of the object block.
-  void SetWorldToView(const float* matrix);
+  void SetWorldViewSource(const float* matrix);
   void SetCurrentShader(CShader* shader);
   void SetVertexPassObject(S_SHADER_PASS_OBJECT* pass);
   void SetPixelPassObject(S_SHADER_PASS_OBJECT* pass);

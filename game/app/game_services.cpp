@@ -12,6 +12,7 @@
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/achievements.h"
 #include "game/app/device_lost_resolver.h"
+#include "game/app/display_modes.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
@@ -170,6 +171,7 @@ void InstallGameServices(GameSystem* system) {
   InstallSaveServices(&g_save);
   g_ui = UiServices{};
   g_ui.currentFocusSlot = &GetCurrentFrameFocusSlot;
+  g_ui.screenSize = []() { return UiScreenSize{GetScreenWidth(), GetScreenHeight(), GetRenderHeight()}; };
 
   InstallSoundManagersServices(&g_sound);
   InstallUiServices(&g_ui);

@@ -143,6 +143,13 @@ TEST_F(MenuBackgroundTest, PackLoadsOnePicturePerSubFileFromEitherHeapAndFreesIt
     ReleaseMenuBackgroundCycle(cycle_.get());
     EXPECT_EQ(cycle_->pictures[0], nullptr);
   }
+  // A second pack replaces the first: its pictures are released, not lost.
+  ASSERT_TRUE(Load(pack));
+  ASSERT_TRUE(Load(PackOf({kBgBlue})));
+  EXPECT_EQ(cycle_->count, 1u);
+  EXPECT_EQ(cycle_->pictures[1], nullptr);
+  ReleaseMenuBackgroundCycle(cycle_.get());
+  EXPECT_EQ(device_->TexContextList(), nullptr);
 }
 
 TEST_F(MenuBackgroundTest, OnlyTheReducedPackTakesItsBufferFromTheProgramHeap) {

@@ -55,17 +55,34 @@ bool PushDrawEntry(const void* first, const void* end, int32_t layer) { return A
 bool PushDrawEntry(const CPrim* first, const void* end, int32_t layer) { return Append(first, end, layer, true); }
 
 void Reset2DDrawList() {
-  g_list.count = 0;
-  g_list.layerOverride = kDrawLayerAll;
-  g_list.transform3D = false;
+  g_list.Empty();
   ResetDrawStateCache(&g_list);
+}
+
+void DrawList::Empty() {
+  count = 0;
+  layerOverride = kDrawLayerAll;
+  transform3D = false;
+}
+
+const OverlayEntry* DrawList::Entries() {
+  int32_t n = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!entries[i].prims) continue;
+    // Queued as constant ranges; the queue only clones and draws them.
+    auto* first = const_cast<CPrim*>(static_cast<const CPrim*>(entries[i].first));
+    auto* end = reinterpret_cast<IOverlayPrim*>(const_cast<void*>(entries[i].end));
+    overlayEntries[n++] = OverlayEntry{first, end, entries[i].layer};
+  }
+  overlayEntries[n] = OverlayEntry{nullptr, nullptr, 0};
+  return overlayEntries;
 }
 
 // ----------------------------------------------------------------- flushing ---
 
-void DrawPrimRange(hxgl::CDX9GraphicsDevice* device, DrawList* drawList, const CPrim* first, const void* end) {
+void DrawPrimRange(hxgl::CDX9GraphicsDevice* device, DrawList* drawList, CPrim* first, const void* end) {
   const auto* stop = static_cast<const uint8_t*>(end);
-  const CPrim* prim = first;
+  IOverlayPrim* prim = first;
   // A walk that would step past the end stops there rather than reading
   // beyond the range.
   while (prim != nullptr && reinterpret_cast<const uint8_t*>(prim) < stop) prim = prim->Draw(device, drawList);
@@ -89,7 +106,8 @@ int32_t Flush2DDrawList(int32_t layer, DrawEntryFunction draw) {
       if (draw != nullptr) {
         draw(entry);
       } else if (device != nullptr && entry.prims) {
-        DrawPrimRange(device, &g_list, static_cast<const CPrim*>(entry.first), entry.end);
+        // Queued as constant ranges: drawing changes nothing in them.
+        DrawPrimRange(device, &g_list, const_cast<CPrim*>(static_cast<const CPrim*>(entry.first)), entry.end);
       }
       ++drawn;
     } else {

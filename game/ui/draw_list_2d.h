@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "game/render/frame/overlay_prim.h"
+
 namespace hxgl {
 class CDX9GraphicsDevice;
 class CDX9HLPixelShader;
@@ -43,8 +45,16 @@ inline constexpr uint32_t kResetDepthPreset = 7;
 
 // One process-wide object (GetDrawList). Filled and flushed by the thread
 // that steps and draws the screen; the hand-over between the main thread
-// and the frame-step worker orders it.
-struct DrawList {
+// and the frame-step worker orders it. It is the render queue's overlay
+// source: a frame captures its primitive entries.
+struct DrawList final : public IOverlaySource {
+  // The primitive entries in queue order, ended by a null first primitive
+  // (rebuilt on each call; entries that are not primitives are left out).
+  const OverlayEntry* Entries() override;
+  // The entries, the layer override and the 3D transform byte; the state
+  // cache stays.
+  void Empty() override;
+
   // Shader modes 4-9; null until the 2D shader file is loaded, and then a
   // custom mode draws with the fixed-function stage.
   hxgl::CDX9HLPixelShader* customPixelShaders[kDrawListCustomShaders] = {};
@@ -60,6 +70,7 @@ struct DrawList {
   bool created = false;
   // While set, emitted coordinates are screen pixels, not layout units.
   bool nativeCoordinates = false;
+  OverlayEntry overlayEntries[kDrawListCapacity + 1] = {};
 };
 
 DrawList* GetDrawList();
@@ -92,7 +103,7 @@ void Reset2DDrawList();
 using DrawEntryFunction = void (*)(const DrawEntry2D& entry);
 int32_t Flush2DDrawList(int32_t layer, DrawEntryFunction draw = nullptr);
 // Draws the primitives from `first` up to `end` in memory order.
-void DrawPrimRange(hxgl::CDX9GraphicsDevice* device, DrawList* drawList, const CPrim* first, const void* end);
+void DrawPrimRange(hxgl::CDX9GraphicsDevice* device, DrawList* drawList, CPrim* first, const void* end);
 
 int32_t Get2DDrawListCount();
 const DrawEntry2D* Get2DDrawEntry(int32_t index);

@@ -25,6 +25,11 @@ PrimColor ToLinearColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   return PrimColor{ToLinear(r), ToLinear(g), ToLinear(b), a};
 }
 
+DrawList* CPrim::CacheOf(IOverlaySource* list) {
+  auto* drawList = dynamic_cast<DrawList*>(list);
+  return drawList != nullptr ? drawList : GetDrawList();
+}
+
 void CPrim::ApplyDrawStates(hxgl::CDX9GraphicsDevice* device, DrawList* drawList,
                             const hxgl::S_DX9_GD_TEX_SLOT* texture) const {
   const uint32_t mode = PrimShaderMode(header);
@@ -54,12 +59,13 @@ void CPrim::ApplyDrawStates(hxgl::CDX9GraphicsDevice* device, DrawList* drawList
 
 void HidePrimRange(CPrim* first, uint32_t bytes) {
   auto* end = reinterpret_cast<uint8_t*>(first) + bytes;
-  for (CPrim* p = first; reinterpret_cast<uint8_t*>(p) < end; p = const_cast<CPrim*>(p->Next())) p->SetHidden(true);
+  // Cast only inside the range: the end address holds no primitive.
+  for (IOverlayPrim* p = first; reinterpret_cast<uint8_t*>(p) < end; p = p->Next()) AsPrim(p)->SetHidden(true);
 }
 
 void ShowPrimRange(CPrim* first, uint32_t bytes) {
   auto* end = reinterpret_cast<uint8_t*>(first) + bytes;
-  for (CPrim* p = first; reinterpret_cast<uint8_t*>(p) < end; p = const_cast<CPrim*>(p->Next())) p->SetHidden(false);
+  for (IOverlayPrim* p = first; reinterpret_cast<uint8_t*>(p) < end; p = p->Next()) AsPrim(p)->SetHidden(false);
 }
 
 void HidePrim(CPrim* prim) {

@@ -7,9 +7,13 @@
 // Primitives lie back to back in their owners' memory and are walked by
 // Next (or by the return value of Draw) from a range's first primitive up
 // to its end address. A primitive owns nothing: the textures it points at
-// belong to texture contexts and texture slots.
+// belong to texture contexts and texture slots. The base is the render
+// queue's overlay primitive, so a screen whose pictures pass through the
+// queue hands it clones of its ranges.
 
 #include <cstdint>
+
+#include "game/render/frame/overlay_prim.h"
 
 namespace hxgl {
 class CDX9GraphicsDevice;
@@ -89,17 +93,24 @@ PrimColor ToLinearColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
 // ------------------------------------------------------------ the base class ---
 
-class CPrim {
+class CPrim : public IOverlayPrim {
  public:
-  // Slot 1: restores nothing but the base (a primitive owns nothing).
-  virtual ~CPrim() = default;
-  // Slot 2: draws the primitive unless it is hidden and returns the one
-  // that follows it.
-  virtual const CPrim* Draw(hxgl::CDX9GraphicsDevice* device, DrawList* drawList) const = 0;
-  // Slot 3: the address just past this primitive.
-  virtual const CPrim* Next() const = 0;
-  // Slot 4: drops what the primitive holds for one frame; returns Next.
-  virtual const CPrim* Clear() { return Next(); }
+  // Slot 0: restores nothing but the base (a primitive owns nothing).
+  ~CPrim() override = default;
+  // Slot 1: draws the primitive unless it is hidden and returns the one
+  // that follows it. `list` is the 2D draw list whose state cache the
+  // drawing consults (the process-wide one for any other source).
+  IOverlayPrim* Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* list) override = 0;
+  // Slot 2: the address just past this primitive.
+  IOverlayPrim* Next() override = 0;
+  // Slot 3: drops what the primitive holds for one frame; every kind but
+  // the font holds nothing.
+  void Reset() override {}
+  // The same, answering Next.
+  IOverlayPrim* Clear() {
+    Reset();
+    return Next();
+  }
 
   bool IsHidden() const { return (header & kPrimHidden) != 0; }
   void SetHidden(bool hidden) { header = hidden ? (header | kPrimHidden) : (header & ~kPrimHidden); }
@@ -111,6 +122,8 @@ class CPrim {
   CPrim(const CPrim&) = default;
   CPrim& operator=(const CPrim&) = default;
 
+  // The draw list whose cache a draw through `list` uses.
+  static DrawList* CacheOf(IOverlaySource* list);
   // The common prologue of the drawing kinds after the hidden test: shader
   // mode, output preset and depth preset through the draw list's cache,
   // then the texture when the primitive has one and it is not the bound
@@ -125,4 +138,6 @@ class CPrim {
 // `first` + `bytes`, walking with Next.
 void HidePrimRange(CPrim* first, uint32_t bytes);
 void ShowPrimRange(CPrim* first, uint32_t bytes);
+// The primitive at `address` (a range's first or next one).
+inline CPrim* AsPrim(IOverlayPrim* p) { return static_cast<CPrim*>(p); }
 void HidePrim(CPrim* prim);

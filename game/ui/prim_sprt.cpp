@@ -21,9 +21,9 @@ constexpr uint8_t kThickOutlineAlpha = 40;
 
 CPrimSprt::CPrimSprt() : CPrim(PRIM_SPRITE), colour(ToLinearColor(255, 255, 255, 255)) {}
 
-const CPrim* CPrimSprt::Draw(hxgl::CDX9GraphicsDevice* device, DrawList* drawList) const {
+IOverlayPrim* CPrimSprt::Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* list) {
   if (IsHidden()) return Next();
-  ApplyDrawStates(device, drawList, texture);
+  ApplyDrawStates(device, CacheOf(list), texture);
   const float texRect[4] = {u0, v0, u1, v1};
   const auto pass = [&](Offset at, PrimColor c) {
     const float rect[4] = {x0 + at.x, y0 + at.y, x1 + at.x, y1 + at.y};

@@ -4,6 +4,7 @@
 // consecutive sprites.
 
 #include <cstdint>
+#include <new>
 
 #include "game/ui/prim.h"
 
@@ -13,8 +14,10 @@ class CPrimSprt : public CPrim {
   // shadow colour 0, an empty rectangle at depth 0.
   CPrimSprt();
 
-  const CPrim* Draw(hxgl::CDX9GraphicsDevice* device, DrawList* drawList) const override;
-  const CPrim* Next() const override { return this + 1; }
+  IOverlayPrim* Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* list) override;
+  IOverlayPrim* Next() override { return this + 1; }
+  uint32_t ByteSize() const override { return sizeof(CPrimSprt); }
+  IOverlayPrim* CloneInto(void* memory) const override { return new (memory) CPrimSprt(*this); }
 
   // Null: the sprite draws with whatever texture the draw list bound last.
   const hxgl::S_DX9_GD_TEX_SLOT* texture = nullptr;

@@ -40,7 +40,7 @@ TEST(SpriteColours, LinearColourTruncatesTheGammaCurveAndKeepsAlpha) {
 }
 
 TEST(SpriteColours, ConstructedSpriteIsAVisibleWhiteWholeTextureSprite) {
-  const CPrimSprt s;
+  CPrimSprt s;
   EXPECT_EQ(s.header, 0x20300000u);
   EXPECT_FALSE(s.IsHidden());
   EXPECT_EQ(s.texture, nullptr);
@@ -295,6 +295,35 @@ TEST_F(SpriteRasterTest, WithoutASceneTheFlushDrawsNothingAndStillEmptiesItsLaye
   EXPECT_EQ(Flush2DDrawList(0), 1);
   EXPECT_EQ(Get2DDrawListCount(), 0);
   EXPECT_EQ(GetDrawList()->outputPreset, kResetOutputPreset);
+}
+
+TEST_F(SpriteRasterTest, TheRenderQueueSeesOnlyPrimitiveEntriesAndClonesDrawAlike) {
+  CPrimSprt pair[2] = {Sprite(0, 0, 4, 4, kSpriteRed), Sprite(4, 0, 8, 4, kSpriteBlue)};
+  const int notAPrimitive[2] = {1, 2};
+  ASSERT_TRUE(PushDrawEntry(&pair[0], &pair[2], 3));
+  ASSERT_TRUE(PushDrawEntry(&notAPrimitive[0], &notAPrimitive[2], 3));
+  ASSERT_TRUE(PushDrawEntry(&pair[1], &pair[2], 4));
+  const OverlayEntry* entries = GetDrawList()->Entries();
+  ASSERT_EQ(entries[0].first, &pair[0]);
+  EXPECT_EQ(static_cast<void*>(entries[0].end), static_cast<void*>(&pair[2]));
+  EXPECT_EQ(entries[0].layer, 3);
+  ASSERT_EQ(entries[1].first, &pair[1]);
+  EXPECT_EQ(entries[1].layer, 4);
+  EXPECT_EQ(entries[2].first, nullptr);
+  GetDrawList()->Empty();
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+
+  // A clone placed where the queue puts it draws what the original draws.
+  EXPECT_EQ(pair[0].ByteSize(), sizeof(CPrimSprt));
+  alignas(CPrimSprt) unsigned char memory[2 * sizeof(CPrimSprt)];
+  IOverlayPrim* first = pair[0].CloneInto(memory);
+  IOverlayPrim* second = pair[1].CloneInto(first->Next());
+  ASSERT_TRUE(PushDrawEntry(AsPrim(first), memory + sizeof(memory), 0));
+  FlushInto(8, 4);
+  EXPECT_EQ(At(1, 1).r, 255);
+  EXPECT_EQ(At(5, 1).b, 255);
+  AsPrim(second)->~CPrim();
+  AsPrim(first)->~CPrim();
 }
 
 }  // namespace

@@ -1439,6 +1439,22 @@ Seeds ActorRscTableSeeds() {
           {"voices", Prefixed(17, datawriters::BuildActorRscTableFile(36, {{5, 3}, {14, 3}}))}};
 }
 
+// Menu background packs: two pictures of two small textures, one whose
+// second sub-file is not an image, one cut inside its table.
+Seeds TexContextPackSeeds() {
+  datawriters::Gt1gTexture argb;
+  argb.log2Width = 2;
+  argb.log2Height = 2;
+  argb.levels = 3;
+  const Bytes picture = datawriters::Gt1gWriter("0600").Add(argb).Add(argb).Build();
+  const Bytes good = datawriters::LinkDataContainerWriter(0).Add(picture).Add(picture).Build();
+  Bytes cut = good;
+  cut.resize(10);
+  return {{"two-pictures", good},
+          {"not-an-image", datawriters::LinkDataContainerWriter(0).Add(picture).Add({1, 2, 3, 4}).Build()},
+          {"cut-table", cut}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -1450,6 +1466,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"curve_table", CurveTableSeeds},    {"zlib_block", ZlibBlockSeeds},
       {"registry_file", RegistrySeeds},    {"cp950_path", Cp950PathSeeds},
       {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},
+      {"tex_context_pack", TexContextPackSeeds},
       {"shader_blob", ShaderBlobSeeds},        {"constant_table", ConstantTableSeeds},
       {"edit_files", EditFileSeeds},           {"input_map", InputMapSeeds},
       {"test_movie", TestMovieSeeds},          {"shader_library", ShaderLibrarySeeds},

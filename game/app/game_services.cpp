@@ -12,6 +12,7 @@
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/achievements.h"
 #include "game/app/device_lost_resolver.h"
+#include "game/app/display_modes.h"
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
@@ -37,6 +38,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/render/frame/render_frame_services.h"
 #include "sound/managers/bgm_manager.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
 #include "sound/managers/sound_managers_services.h"
 
@@ -158,10 +160,11 @@ void InstallGameServices(GameSystem* system) {
   g_sound = SoundManagersServices{};
   g_sound.isItemRegistered = &IsServedDlcItemRegistered;
 
-  // Both wait for their owners (the battle scene, the 2D primitives); the
-  // sets are in place so that those owners only fill members.
+  // The game mode's set waits for its owner (the battle scene); it is in
+  // place so that the owner only fills members.
   g_gameMode = GameModeServices{};
   g_renderFrame = RenderFrameServices{};
+  g_renderFrame.overlay = GetDrawList();
 
   InstallEngineCoreServices(&g_engineCore);
   InstallArchiveServices(&g_archive);
@@ -170,6 +173,7 @@ void InstallGameServices(GameSystem* system) {
   InstallSaveServices(&g_save);
   g_ui = UiServices{};
   g_ui.currentFocusSlot = &GetCurrentFrameFocusSlot;
+  g_ui.screenSize = []() { return UiScreenSize{GetScreenWidth(), GetScreenHeight(), GetRenderHeight()}; };
 
   InstallSoundManagersServices(&g_sound);
   InstallUiServices(&g_ui);

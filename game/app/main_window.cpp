@@ -5,6 +5,7 @@
 
 #include "game/app/device_lost_resolver.h"
 #include "game/app/frame.h"
+#include "game/app/menu_background_cycle.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/input_devices.h"
@@ -206,7 +207,9 @@ void RunOneMessagePass() {
 void PumpMessages() {
   RunOneMessagePass();
   FinishDeviceReset(GetDeviceContext());
-  // The menu background picture cycle advances here with the menu screens.
+  // The cross-fade keeps moving on every present, also while a loading
+  // loop waits.
+  AdvanceMenuBackgroundCycle(GetMenuBackgroundCycle());
   pf::store::RunCallbacks();
   if (CRankingManager* ranking = GetRankingManager()) ranking->Step();
 }

@@ -10,6 +10,10 @@
 #include "engine/gfx/shader_file.h"
 #include "game/app/device_lost_resolver.h"
 #include "game/app/game_settings.h"
+#include "game/app/menu_background_cycle.h"
+#include "game/data/archive/linkdata_container.h"
+#include "engine/core/memory/program_heap.h"
+#include "pf/os/system.h"
 #include "pf/gfx.h"
 
 namespace {
@@ -109,4 +113,44 @@ bool SelectQualityTechnique(const hxgl::CShader* material, hxgl::CShader* model)
     return true;
   }
   return false;
+}
+
+// --------------------------------------------------- the menu background pack ---
+
+bool LoadTexContextPack(const void* pack, uint32_t size, MenuBackgroundCycle* cycle) {
+  if (cycle == nullptr) return false;
+  ReleaseMenuBackgroundCycle(cycle);
+  if (pack == nullptr || size == 0) return false;
+  // The full-quality pack is the large one: it goes to the platform heap so
+  // the program heap keeps its room for the screens.
+  const bool programHeap = GetGameSettings().texture.load() != 0;
+  void* work = programHeap ? GetProgramHeap().heap.AllocAligned(size, 16) : pf::os::GlobalAlloc(size, false);
+  if (work == nullptr) return false;
+  std::memcpy(work, pack, size);
+  constexpr uint32_t kOffsetAndSize = 0;
+  LinkDataContainer container;
+  bool ok = container.Attach(kOffsetAndSize, work, size) && container.GetSubFileCount() > 0;
+  const uint32_t count = ok ? container.GetSubFileCount() : 0;
+  const uint32_t kept = count < kMenuBackgroundPictures ? count : kMenuBackgroundPictures;
+  for (uint32_t n = 0; ok && n < kept; ++n) {
+    uint32_t offset = 0;
+    uint32_t bytes = 0;
+    ok = container.GetSubFileRange(n, &offset, &bytes);
+    hxgl::CDX9TexContext* picture =
+        ok ? CreateFilteredTexContext(static_cast<const uint8_t*>(work) + offset, bytes) : nullptr;
+    ok = picture != nullptr;
+    cycle->pictures[n] = picture;
+  }
+  container.Release();
+  if (programHeap) {
+    GetProgramHeap().heap.Free(work);
+  } else {
+    pf::os::GlobalFree(work);
+  }
+  if (!ok) {
+    ReleaseMenuBackgroundCycle(cycle);
+    return false;
+  }
+  cycle->count = kept;
+  return true;
 }

@@ -28,6 +28,19 @@ void ApplyTextureFilterSetting(hxgl::CDX9TexContext* context);
 // kept.
 uint16_t FilteredSamplerWord(uint16_t word, int32_t filter, uint32_t filterCaps);
 
+struct MenuBackgroundCycle;
+
+// Makes one texture context per sub-file of `pack`, a container image of
+// `size` bytes (a count word, then an offset and a size per sub-file, each
+// sub-file a "GT1G" image), through CreateFilteredTexContext, and stores
+// them as the cycle's pictures (at most 300) and their number as its count;
+// the pictures it held before are released first. The bytes are worked on
+// in a buffer of the pack's size taken from the program heap (alignment
+// 16) when "Texture" is not 0, else from the platform's global heap, and
+// freed the same way. A damaged pack, or any picture that cannot be made,
+// leaves the cycle empty and returns false.
+bool LoadTexContextPack(const void* pack, uint32_t size, MenuBackgroundCycle* cycle);
+
 namespace hxgl {
 class CShader;
 }  // namespace hxgl

@@ -12,6 +12,14 @@
 
 class CUIWindow;
 
+// The back buffer's width and height of the configured resolution and the
+// internal render height, in pixels; 0 while unknown.
+struct UiScreenSize {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t renderHeight = 0;
+};
+
 struct UiServices {
   // The focus-window field of the running screen, null while none runs.
   // Production: the shell's current frame.
@@ -19,6 +27,10 @@ struct UiServices {
   // Plays system sound effect `id` (3 decide, 5 cancel) at `volume`.
   // Production: not installed until the sound-effect manager can play.
   void (*playSystemSe)(int32_t id, float volume) = [](int32_t, float) {};
+  // The screen geometry the 2D layer scales its layout space to; all 0
+  // (nothing is scaled) until installed. Production: the shell's
+  // GetScreenWidth, GetScreenHeight and GetRenderHeight.
+  UiScreenSize (*screenSize)() = []() { return UiScreenSize{}; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -9,8 +9,8 @@
 #include "game/render/frame/overlay_prim.h"
 
 struct RenderFrameServices {
-  // The 2D draw list whose primitives each frame captures. Awaits the 2D
-  // primitives. Default: NoOverlaySource, an empty list.
+  // The 2D draw list whose primitives each frame captures. Production: the
+  // UI's draw list (GetDrawList). Default: NoOverlaySource, an empty list.
   IOverlaySource* overlay = NoOverlaySource();
 };
 

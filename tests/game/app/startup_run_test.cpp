@@ -395,8 +395,9 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
 
       {"ui.currentFocusSlot", Differs(ui.currentFocusSlot, uiNone.currentFocusSlot), nullptr},
       {"ui.playSystemSe", Differs(ui.playSystemSe, uiNone.playSystemSe), "the sound-effect manager's play"},
+      {"ui.screenSize", Differs(ui.screenSize, uiNone.screenSize), nullptr},
       {"gameMode.battleResult", Differs(gameMode.battleResult, gameModeNone.battleResult), "the battle scene"},
-      {"renderFrame.overlay", Differs(renderFrame.overlay, renderFrameNone.overlay), "the 2D primitives"},
+      {"renderFrame.overlay", Differs(renderFrame.overlay, renderFrameNone.overlay), nullptr},
   };
 }
 

@@ -1,0 +1,92 @@
+#include "game/app/menu_background_cycle.h"
+
+#include <cmath>
+
+#include "engine/core/frame_timer.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "game/app/game_settings.h"
+#include "game/app/platform_utilities.h"
+#include "game/ui/draw_list_2d.h"
+
+namespace {
+
+constexpr int32_t kBackgroundLayer = 1;
+// pi / 2 in single precision.
+constexpr float kQuarterTurn = 1.5707963705062866f;
+
+void HideGroup(CPrimSprt* group) {
+  for (uint32_t t = 0; t < kTiledBackgroundTiles; ++t) {
+    group[t].SetHidden(true);
+    group[t].header = WithOutputPreset(group[t].header, kMenuBackgroundOutputPreset);
+  }
+}
+
+}  // namespace
+
+MenuBackgroundCycle::MenuBackgroundCycle() {
+  for (CPrimSprt* group : sprites) HideGroup(group);
+}
+
+MenuBackgroundCycle* GetMenuBackgroundCycle() {
+  static MenuBackgroundCycle cycle;
+  return &cycle;
+}
+
+void SetBackgroundPicture(const hxgl::CDX9TexContext* picture, CPrimSprt* group) {
+  SetTiledBackground(group, picture);
+  for (uint32_t t = 0; t < kTiledBackgroundTiles; ++t) {
+    group[t].header = WithOutputPreset(group[t].header, kMenuBackgroundOutputPreset);
+  }
+}
+
+void AdvanceMenuBackgroundCycle(MenuBackgroundCycle* cycle) {
+  // With no picture the next one would be taken modulo 0: an empty cycle
+  // counts as inactive.
+  if (cycle == nullptr || (cycle->flags & kMenuBackgroundActive) == 0 || cycle->count == 0) return;
+  const uint32_t count = cycle->count < kMenuBackgroundPictures ? cycle->count : kMenuBackgroundPictures;
+  const uint32_t period = GetGameSettings().texture.load() == 0 ? 2u : 12u;
+  const uint32_t current = cycle->phase / period;
+  const float fraction = static_cast<float>(cycle->phase % period) / static_cast<float>(period);
+  const uint32_t next = (current + 1) % count;
+  const auto alpha = static_cast<int32_t>(255.0f * cosf(fraction * kQuarterTurn));
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i == current) {
+      SetBackgroundPicture(cycle->pictures[i], cycle->sprites[i]);
+      SetSpriteAlpha(cycle->sprites[i], kTiledBackgroundTiles, static_cast<uint8_t>(alpha));
+    } else if (i == next) {
+      SetBackgroundPicture(cycle->pictures[i], cycle->sprites[i]);
+      SetSpriteAlpha(cycle->sprites[i], kTiledBackgroundTiles, static_cast<uint8_t>(255 - alpha));
+    } else {
+      SetBackgroundPicture(nullptr, cycle->sprites[i]);
+    }
+  }
+  const int32_t ticks = GetCurrentTicksPerFrame();
+  cycle->phase = (cycle->phase + static_cast<uint32_t>(ticks > 0 ? ticks : 1)) % kMenuBackgroundCycleTicks;
+}
+
+void DrawMenuBackgroundCycle(MenuBackgroundCycle* cycle) {
+  if (cycle == nullptr || (cycle->flags & kMenuBackgroundActive) == 0 || cycle->count == 0) return;
+  // A full list skips the background but still flushes.
+  if (!Is2DDrawListFull()) {
+    const CPrimSprt* first = &cycle->sprites[0][0];
+    PushDrawEntry(first, first + kMenuBackgroundPictures * kTiledBackgroundTiles, kBackgroundLayer);
+  }
+  Flush2DDrawList(kBackgroundLayer);
+}
+
+void ReleaseMenuBackgroundCycle(MenuBackgroundCycle* cycle) {
+  if (cycle == nullptr) return;
+  for (CPrimSprt* group : cycle->sprites) HideGroup(group);
+  for (hxgl::CDX9TexContext*& picture : cycle->pictures) {
+    if (picture != nullptr && picture->DropRef() == 1) picture->Destroy();
+    picture = nullptr;
+  }
+  cycle->count = 0;
+}
+
+void StopMenuBackgroundCycle(MenuBackgroundCycle* cycle) {
+  if (cycle == nullptr) return;
+  ReleaseMenuBackgroundCycle(cycle);
+  cycle->flags = 0;
+  PresentBlankFramesOnMain(2);
+}

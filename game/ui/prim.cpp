@@ -1,0 +1,73 @@
+#include "game/ui/prim.h"
+
+#include <cmath>
+
+#include "engine/gfx/dx9_graphics_device.h"
+#include "game/ui/draw_list_2d.h"
+
+namespace {
+
+uint8_t ToLinear(uint8_t v) {
+  const float fraction = static_cast<float>(v) / 255.0f;
+  const float linear = powf(fraction, 2.2f) * 255.0f;
+  return static_cast<uint8_t>(linear);
+}
+
+// Built-in pixel-shader kinds of shader modes 0-3.
+constexpr uint32_t kBuiltInKinds[4] = {3, 4, 1, 0};
+constexpr uint32_t kCustomShaderKind = 5;
+constexpr uint32_t kFirstCustomMode = 4;
+constexpr uint32_t kShaderModes = 10;
+
+}  // namespace
+
+PrimColor ToLinearColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  return PrimColor{ToLinear(r), ToLinear(g), ToLinear(b), a};
+}
+
+DrawList* CPrim::CacheOf(IOverlaySource* list) {
+  auto* drawList = dynamic_cast<DrawList*>(list);
+  return drawList != nullptr ? drawList : GetDrawList();
+}
+
+void CPrim::ApplyDrawStates(hxgl::CDX9GraphicsDevice* device, DrawList* drawList,
+                            const hxgl::S_DX9_GD_TEX_SLOT* texture) const {
+  const uint32_t mode = PrimShaderMode(header);
+  if (mode != drawList->shaderMode) {
+    if (mode < kFirstCustomMode) {
+      device->SetBatchMode(nullptr, kBuiltInKinds[mode]);
+    } else if (mode < kShaderModes) {
+      device->SetBatchMode(drawList->customPixelShaders[mode - kFirstCustomMode], kCustomShaderKind);
+    }
+    drawList->shaderMode = mode;
+  }
+  const uint32_t output = PrimOutputPreset(header);
+  if (output != drawList->outputPreset) {
+    ApplyOutputPreset(device, output);
+    drawList->outputPreset = output;
+  }
+  const uint32_t depth = PrimDepthPreset(header);
+  if (depth != drawList->depthPreset) {
+    device->SetDepthFunc(DepthPresetCompare(depth));
+    drawList->depthPreset = depth;
+  }
+  if (texture != nullptr && texture != drawList->texture) {
+    device->SetTexture(0, texture);
+    drawList->texture = texture;
+  }
+}
+
+void HidePrimRange(CPrim* first, uint32_t bytes) {
+  auto* end = reinterpret_cast<uint8_t*>(first) + bytes;
+  // Cast only inside the range: the end address holds no primitive.
+  for (IOverlayPrim* p = first; reinterpret_cast<uint8_t*>(p) < end; p = p->Next()) AsPrim(p)->SetHidden(true);
+}
+
+void ShowPrimRange(CPrim* first, uint32_t bytes) {
+  auto* end = reinterpret_cast<uint8_t*>(first) + bytes;
+  for (IOverlayPrim* p = first; reinterpret_cast<uint8_t*>(p) < end; p = p->Next()) AsPrim(p)->SetHidden(false);
+}
+
+void HidePrim(CPrim* prim) {
+  if (prim != nullptr) prim->SetHidden(true);
+}

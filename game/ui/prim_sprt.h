@@ -1,0 +1,36 @@
+#pragma once
+// CPrimSprt: the sprite primitive, a textured single-coloured rectangle
+// with an optional drop shadow or outline; and the operations on runs of
+// consecutive sprites.
+
+#include <cstdint>
+#include <new>
+
+#include "game/ui/prim.h"
+
+class CPrimSprt : public CPrim {
+ public:
+  // Kind 0, header 0x20300000: no texture, the whole texture, white,
+  // shadow colour 0, an empty rectangle at depth 0.
+  CPrimSprt();
+
+  IOverlayPrim* Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* list) override;
+  IOverlayPrim* Next() override { return this + 1; }
+  uint32_t ByteSize() const override { return sizeof(CPrimSprt); }
+  IOverlayPrim* CloneInto(void* memory) const override { return new (memory) CPrimSprt(*this); }
+
+  // Null: the sprite draws with whatever texture the draw list bound last.
+  const hxgl::S_DX9_GD_TEX_SLOT* texture = nullptr;
+  float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+  PrimColor colour;
+  PrimColor shadowColour;
+  float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+  float depth = 0.0f;
+};
+
+// Sets or clears the hidden bit of `n` sprites from `first`.
+void HideSprites(CPrimSprt* first, uint32_t n);
+void ShowSprites(CPrimSprt* first, uint32_t n);
+// The alpha byte of the main colour of `n` sprites.
+void SetSpriteAlpha(CPrimSprt* first, uint32_t n, uint8_t alpha);
+void SetSpriteScaleMode(CPrimSprt* first, uint32_t n, uint32_t mode);

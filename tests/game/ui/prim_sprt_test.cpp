@@ -1,0 +1,329 @@
+// The sprite primitive drawn through the 2D draw list onto the software
+// raster: placement, layout scaling, outline passes, the output presets'
+// blending, hidden sprites and the list's flush rules.
+
+#include "game/ui/prim_sprt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/gfx/dx9_format_table.h"
+#include "engine/gfx/dx9_texture.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/emit_2d.h"
+#include "game/ui/ui_services.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+using ScopedUiForSprites = ScopedServices<&GetUiServices, &InstallUiServices>;
+
+struct SpritePixel {
+  uint8_t r, g, b, a;
+};
+
+TEST(SpriteColours, LinearColourTruncatesTheGammaCurveAndKeepsAlpha) {
+  struct Case {
+    uint8_t in, out;
+  };
+  const Case cases[] = {{0, 0}, {1, 0}, {64, 12}, {128, 55}, {200, 149}, {254, 252}, {255, 255}};
+  for (const Case& c : cases) {
+    const PrimColor colour = ToLinearColor(c.in, c.in, c.in, 77);
+    EXPECT_EQ(colour.r, c.out) << int{c.in};
+    EXPECT_EQ(colour.g, c.out) << int{c.in};
+    EXPECT_EQ(colour.b, c.out) << int{c.in};
+    EXPECT_EQ(colour.a, 77);
+  }
+}
+
+TEST(SpriteColours, ConstructedSpriteIsAVisibleWhiteWholeTextureSprite) {
+  CPrimSprt s;
+  EXPECT_EQ(s.header, 0x20300000u);
+  EXPECT_FALSE(s.IsHidden());
+  EXPECT_EQ(s.texture, nullptr);
+  EXPECT_EQ(s.colour.r, 255);
+  EXPECT_EQ(s.colour.a, 255);
+  EXPECT_EQ(s.shadowColour.a, 0);
+  EXPECT_EQ(s.u1, 1.0f);
+  EXPECT_EQ(s.v1, 1.0f);
+  EXPECT_EQ(s.Next(), &s + 1);
+}
+
+class SpriteRasterTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    ASSERT_NE(MakeDevice(), nullptr);
+    ASSERT_TRUE(Create2DDrawList());
+    white_ = SolidTexture(0xFFFFFFFFu);
+    ASSERT_NE(white_, nullptr);
+  }
+  void TearDown() override {
+    Release2DDrawList();
+    Set2DNativeCoordinates(false);
+    for (hxgl::CDX9Texture* t : textures_) t->Release();
+    GfxDeviceTest::TearDown();
+  }
+
+  hxgl::CDX9Texture* SolidTexture(uint32_t argb) {
+    hxgl::CDX9Texture* t = device_->CreateTexture(4, 4, hxgl::kTexFormatA8R8G8B8);
+    if (t == nullptr) return nullptr;
+    void* bits = nullptr;
+    const int32_t pitch = t->Lock(&bits);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 4; ++x) std::memcpy(static_cast<uint8_t*>(bits) + y * pitch + x * 4, &argb, 4);
+    }
+    t->Unlock();
+    textures_.push_back(t);
+    return t;
+  }
+
+  CPrimSprt Sprite(float x0, float y0, float x1, float y1, PrimColor colour) const {
+    CPrimSprt s;
+    s.texture = &white_->slot;
+    s.x0 = x0;
+    s.y0 = y0;
+    s.x1 = x1;
+    s.y1 = y1;
+    s.colour = colour;
+    return s;
+  }
+
+  // Flushes `layer` into a cleared render target of `width` x `height` and
+  // reads it back; returns the number of entries the flush removed.
+  int32_t FlushInto(uint32_t width, uint32_t height, int32_t layer = kDrawLayerAll) {
+    hxgl::CDX9Texture* target = device_->CreateSurfaceTexture(width, height, 1, hxgl::kTexFormatA8R8G8B8, 0, 0);
+    EXPECT_NE(target, nullptr);
+    if (target == nullptr) return -1;
+    hxgl::CDX9Surface* surface = target->LevelSurface(0);
+    int32_t removed = -1;
+    EXPECT_TRUE(device_->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+    EXPECT_TRUE(device_->SetColorTargets(1, &surface, hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{}));
+    device_->SetDefaultStates();
+    removed = Flush2DDrawList(layer);
+    device_->PopRenderTargets();
+    device_->EndScene();
+    width_ = width;
+    pixels_.assign(size_t{width} * height, 0);
+    pf::gfx::CDevice9* d3d = device_->GetD3DDevice();
+    pf::gfx::CSurface9* copy = nullptr;
+    EXPECT_EQ(d3d->CreateOffscreenPlainSurface(width, height, pf::gfx::kFmtA8R8G8B8, pf::gfx::kPoolSystemMem, &copy),
+              pf::S_OK);
+    pf::gfx::LockedRect locked;
+    EXPECT_EQ(d3d->GetRenderTargetData(surface->d3d, copy), pf::S_OK);
+    EXPECT_EQ(copy->LockRect(&locked, nullptr, pf::gfx::kLockReadOnly), pf::S_OK);
+    for (uint32_t y = 0; y < height; ++y) {
+      std::memcpy(&pixels_[size_t{y} * width], static_cast<const uint8_t*>(locked.bits) + y * locked.pitch, width * 4);
+    }
+    copy->UnlockRect();
+    copy->Release();
+    target->Release();
+    return removed;
+  }
+
+  SpritePixel At(uint32_t x, uint32_t y) const {
+    const uint32_t v = pixels_[size_t{y} * width_ + x];
+    return SpritePixel{static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v),
+                       static_cast<uint8_t>(v >> 24)};
+  }
+
+  hxgl::CDX9Texture* white_ = nullptr;
+  std::vector<hxgl::CDX9Texture*> textures_;
+  std::vector<uint32_t> pixels_;
+  uint32_t width_ = 0;
+};
+
+constexpr PrimColor kSpriteRed{255, 0, 0, 255};
+constexpr PrimColor kSpriteGreen{0, 255, 0, 255};
+constexpr PrimColor kSpriteBlue{0, 0, 255, 255};
+
+TEST_F(SpriteRasterTest, SpriteCoversItsRectangleExactlyInAnOffScreenTarget) {
+  const CPrimSprt s = Sprite(8, 8, 24, 20, kSpriteRed);
+  ASSERT_TRUE(PushDrawEntry(&s, &s + 1, 0));
+  EXPECT_EQ(FlushInto(32, 32), 1);
+  struct Case {
+    uint32_t x, y;
+    bool inside;
+  };
+  const Case cases[] = {{8, 8, true}, {23, 19, true}, {15, 12, true}, {7, 8, false},
+                        {24, 8, false}, {8, 7, false}, {8, 20, false}};
+  for (const Case& c : cases) {
+    const SpritePixel p = At(c.x, c.y);
+    EXPECT_EQ(p.r, c.inside ? 255 : 0) << c.x << "," << c.y;
+    EXPECT_EQ(p.g, 0) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(SpriteRasterTest, LayoutUnitsScaleOnlyIntoAScreenSizedTargetWithoutNativeCoordinates) {
+  ScopedUiForSprites ui;
+  // A 64 x 48 screen rendering 36 rows: 1280 x 720 layout units become
+  // 64 x 36 pixels.
+  ui->screenSize = []() { return UiScreenSize{64, 48, 36}; };
+  struct Case {
+    uint32_t width, height;
+    bool native;
+    uint32_t lastX, lastY;  // the last pixel the sprite (0, 0)-(640, 360) covers
+  };
+  const Case cases[] = {
+      {64, 36, false, 31, 17},   // render height
+      {64, 48, false, 31, 17},   // screen height
+      {64, 36, true, 63, 35},    // native: not scaled (covers the target)
+      {48, 36, false, 47, 35},   // another width: not scaled
+  };
+  for (const Case& c : cases) {
+    Set2DNativeCoordinates(c.native);
+    const CPrimSprt s = Sprite(0, 0, 640, 360, kSpriteGreen);
+    ASSERT_TRUE(PushDrawEntry(&s, &s + 1, 0));
+    FlushInto(c.width, c.height);
+    EXPECT_EQ(At(c.lastX, c.lastY).g, 255) << c.width << "x" << c.height << " native " << c.native;
+    if (c.lastX + 1 < c.width) {
+      EXPECT_EQ(At(c.lastX + 1, 0).g, 0) << c.width << "x" << c.height;
+    }
+    if (c.lastY + 1 < c.height) {
+      EXPECT_EQ(At(0, c.lastY + 1).g, 0) << c.width << "x" << c.height;
+    }
+  }
+}
+
+TEST_F(SpriteRasterTest, DropShadowLiesUnderTheMainPassOneAndAHalfUnitsDownRight) {
+  CPrimSprt s = Sprite(8.5f, 8.5f, 16.5f, 16.5f, kSpriteGreen);
+  s.header = WithOutlineStyle(s.header, 1);
+  s.shadowColour = kSpriteBlue;
+  ASSERT_TRUE(PushDrawEntry(&s, &s + 1, 0));
+  FlushInto(32, 32);
+  // Main pass: pixels 8..15 (centres inside 8.5..16.5 after the half-pixel
+  // shift); shadow: 10..17.
+  EXPECT_EQ(At(12, 12).g, 255);
+  EXPECT_EQ(At(12, 12).b, 0);
+  EXPECT_EQ(At(17, 17).b, 255);
+  EXPECT_EQ(At(17, 17).g, 0);
+  EXPECT_EQ(At(9, 17).b, 0);
+}
+
+TEST_F(SpriteRasterTest, ThickOutlineEmitsTwentyTwoQuadsInOrder) {
+  CPrimSprt s = Sprite(100, 100, 110, 110, kSpriteGreen);
+  s.header = WithOutlineStyle(s.header, 3);
+  s.shadowColour = PrimColor{10, 20, 30, 200};
+  ASSERT_TRUE(device_->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+  ASSERT_TRUE(device_->Begin2D());
+  EXPECT_EQ(s.Draw(device_, GetDrawList()), &s + 1);
+  uint32_t count = 0;
+  const hxgl::S_DX9_GD_BATCH_VERTEX* v = device_->PendingBatchVertices(&count);
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(count, 22u * 4u);
+  for (uint32_t q = 0; q < 22; ++q) {
+    const uint32_t alpha = v[q * 4].color >> 24;
+    const uint32_t rgb = v[q * 4].color & 0xFFFFFFu;
+    const uint32_t wantAlpha = q < 13 ? 40u : (q < 21 ? 200u : 255u);
+    const uint32_t wantRgb = q < 21 ? 0x0A141Eu : 0x00FF00u;
+    EXPECT_EQ(alpha, wantAlpha) << q;
+    EXPECT_EQ(rgb, wantRgb) << q;
+  }
+  // The first ring point is (0, -5); the thirteenth the centre.
+  EXPECT_FLOAT_EQ(v[0].x, 99.5f);
+  EXPECT_FLOAT_EQ(v[0].y, 94.5f);
+  EXPECT_FLOAT_EQ(v[12 * 4].y, 99.5f);
+  device_->End2D();
+  device_->EndScene();
+}
+
+TEST_F(SpriteRasterTest, AdditivePresetSumsTwoFadingPicturesToFullIntensity) {
+  CPrimSprt pair[2] = {Sprite(0, 0, 8, 8, PrimColor{255, 0, 0, 180}), Sprite(0, 0, 8, 8, PrimColor{255, 0, 0, 75})};
+  for (CPrimSprt& s : pair) s.header = WithOutputPreset(s.header, 1);
+  ASSERT_TRUE(PushDrawEntry(&pair[0], &pair[2], 0));
+  FlushInto(8, 8);
+  EXPECT_NEAR(At(4, 4).r, 255, 1);
+  // Preset 0 blends the second over the first instead.
+  for (CPrimSprt& s : pair) s.header = WithOutputPreset(s.header, 0);
+  ASSERT_TRUE(PushDrawEntry(&pair[0], &pair[2], 0));
+  FlushInto(8, 8);
+  EXPECT_NEAR(At(4, 4).r, 180 + (255 - 180) * 75 / 255 - 1, 2);
+}
+
+TEST_F(SpriteRasterTest, HiddenSpritesDrawNothingAndTheWalkGoesOn) {
+  CPrimSprt row[3] = {Sprite(0, 0, 4, 4, kSpriteRed), Sprite(4, 0, 8, 4, kSpriteRed), Sprite(8, 0, 12, 4, kSpriteRed)};
+  row[1].SetHidden(true);
+  EXPECT_EQ(row[1].Draw(device_, GetDrawList()), &row[2]);
+  ASSERT_TRUE(PushDrawEntry(&row[0], &row[3], 0));
+  FlushInto(16, 4);
+  EXPECT_EQ(At(1, 1).r, 255);
+  EXPECT_EQ(At(5, 1).r, 0);
+  EXPECT_EQ(At(9, 1).r, 255);
+  HidePrimRange(&row[0], sizeof(row));
+  for (const CPrimSprt& s : row) EXPECT_TRUE(s.IsHidden());
+  ShowPrimRange(&row[0], sizeof(row));
+  for (const CPrimSprt& s : row) EXPECT_FALSE(s.IsHidden());
+}
+
+TEST_F(SpriteRasterTest, FlushDrawsOnlyItsLayerKeepsTheRestAndResetsTheCache) {
+  const CPrimSprt red = Sprite(0, 0, 4, 4, kSpriteRed);
+  const CPrimSprt blue = Sprite(4, 0, 8, 4, kSpriteBlue);
+  const int notAPrimitive[2] = {1, 2};
+  ASSERT_TRUE(PushDrawEntry(&red, &red + 1, 1));
+  ASSERT_TRUE(PushDrawEntry(&notAPrimitive[0], &notAPrimitive[2], 1));
+  ASSERT_TRUE(PushDrawEntry(&blue, &blue + 1, 0));
+  EXPECT_FALSE(PushDrawEntry(&blue, &blue, 0));  // an empty range is never queued
+  EXPECT_EQ(FlushInto(8, 4, 1), 2);
+  EXPECT_EQ(At(1, 1).r, 255);
+  EXPECT_EQ(At(5, 1).b, 0);
+  EXPECT_EQ(Get2DDrawListCount(), 1);
+  EXPECT_EQ(GetDrawList()->shaderMode, kResetShaderMode);
+  EXPECT_EQ(GetDrawList()->texture, nullptr);
+  EXPECT_EQ(FlushInto(8, 4, 0), 1);
+  EXPECT_EQ(At(5, 1).b, 255);
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+}
+
+TEST_F(SpriteRasterTest, LayerOverrideReplacesTheCallersLayer) {
+  const CPrimSprt s = Sprite(0, 0, 4, 4, kSpriteRed);
+  Set2DLayerOverride(5);
+  ASSERT_TRUE(PushDrawEntry(&s, &s + 1, 0));
+  ASSERT_TRUE(PushDrawEntry(&s, &s + 1, 1));
+  Set2DLayerOverride(kDrawLayerAll);
+  EXPECT_EQ(Get2DDrawEntry(0)->layer, 5);
+  EXPECT_EQ(Get2DDrawEntry(1)->layer, 5);
+  EXPECT_EQ(Flush2DDrawList(0), 0);
+  EXPECT_EQ(Flush2DDrawList(5), 2);
+}
+
+TEST_F(SpriteRasterTest, WithoutASceneTheFlushDrawsNothingAndStillEmptiesItsLayer) {
+  const CPrimSprt s = Sprite(0, 0, 4, 4, kSpriteRed);
+  ASSERT_TRUE(PushDrawEntry(&s, &s + 1, 0));
+  EXPECT_EQ(Flush2DDrawList(0), 1);
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+  EXPECT_EQ(GetDrawList()->outputPreset, kResetOutputPreset);
+}
+
+TEST_F(SpriteRasterTest, TheRenderQueueSeesOnlyPrimitiveEntriesAndClonesDrawAlike) {
+  CPrimSprt pair[2] = {Sprite(0, 0, 4, 4, kSpriteRed), Sprite(4, 0, 8, 4, kSpriteBlue)};
+  const int notAPrimitive[2] = {1, 2};
+  ASSERT_TRUE(PushDrawEntry(&pair[0], &pair[2], 3));
+  ASSERT_TRUE(PushDrawEntry(&notAPrimitive[0], &notAPrimitive[2], 3));
+  ASSERT_TRUE(PushDrawEntry(&pair[1], &pair[2], 4));
+  const OverlayEntry* entries = GetDrawList()->Entries();
+  ASSERT_EQ(entries[0].first, &pair[0]);
+  EXPECT_EQ(static_cast<void*>(entries[0].end), static_cast<void*>(&pair[2]));
+  EXPECT_EQ(entries[0].layer, 3);
+  ASSERT_EQ(entries[1].first, &pair[1]);
+  EXPECT_EQ(entries[1].layer, 4);
+  EXPECT_EQ(entries[2].first, nullptr);
+  GetDrawList()->Empty();
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+
+  // A clone placed where the queue puts it draws what the original draws.
+  EXPECT_EQ(pair[0].ByteSize(), sizeof(CPrimSprt));
+  alignas(CPrimSprt) unsigned char memory[2 * sizeof(CPrimSprt)];
+  IOverlayPrim* first = pair[0].CloneInto(memory);
+  IOverlayPrim* second = pair[1].CloneInto(first->Next());
+  ASSERT_TRUE(PushDrawEntry(AsPrim(first), memory + sizeof(memory), 0));
+  FlushInto(8, 4);
+  EXPECT_EQ(At(1, 1).r, 255);
+  EXPECT_EQ(At(5, 1).b, 255);
+  AsPrim(second)->~CPrim();
+  AsPrim(first)->~CPrim();
+}
+
+}  // namespace

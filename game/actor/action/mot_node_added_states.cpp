@@ -360,3 +360,22 @@ void GiveTimedKind(CActModuleActionMotNode* action, int32_t kind, float n, float
   state->InitTimed(kind, n, kind == 52 ? percent / 100.0f + 1.0f : 0.0f);
   CountAddStateKind(action, state);
 }
+
+void GiveTimedState(CActModuleActionMotNode* action, int32_t kind, float n) {
+  if (CActAddStateBase* linked = FindAddState(action, kind)) {
+    linked->InitTimedPlain(kind, n);
+    return;
+  }
+  GivePlain(action, kind, n);
+}
+
+void GiveTimedIntervalState(CActModuleActionMotNode* action, int32_t kind, float n, float period, float value) {
+  if (CActAddStateBase* linked = FindAddState(action, kind)) {
+    linked->InitTimedInterval(kind, n, period, value);
+    return;
+  }
+  CActAddStateBase* state = Take(kind);
+  if (state == nullptr) return;
+  state->InitTimedInterval(kind, n, period, value);
+  CountAddStateKind(action, state);
+}

@@ -40,6 +40,7 @@ struct ActorUnitRecord {
   int32_t group = -1;           // 600 and above: not a field unit
   int32_t state = 0;            // above 1: the unit is leaving the field
   int32_t armyEditNumber = -1;  // the unit's army's edit soldier number; negative: none
+  int32_t actor = -1;           // the actor index the unit is bound to; -1 none
 };
 
 // What the battle data holds for unit 0..149 as the status modules read it;

@@ -434,6 +434,24 @@ TEST_F(TransitionConditionTest, LandingBandOfTheClonesLandsAtOnce) {
   EXPECT_TRUE(Test(officer, 9));
 }
 
+TEST_F(TransitionConditionTest, WithoutANodeTheNodeCodesAreFalseAndNothingBreaks) {
+  ActionTestActor* actor = Place(0, 40);
+  ASSERT_NE(actor, nullptr);
+  ASSERT_EQ(actor->action.currentNode, nullptr);
+  EXPECT_FALSE(Test(actor, 48));
+  EXPECT_FALSE(Test(actor, 28));
+  EXPECT_FALSE(Test(actor, 44));
+  EXPECT_TRUE(Test(actor, 78)) << "the chain does not need a node";
+  EXPECT_EQ(actor->action.SelectTransition(), nullptr);
+  EXPECT_EQ(actor->action.SelectEndTransition(), nullptr);
+  actor->action.AdvanceAtNodeEnd();
+  EXPECT_EQ(actor->action.GetNodeId(), -1);
+  MotNodeTransition t;
+  t.target = 12;
+  actor->action.TakeTransition(&t, false);
+  EXPECT_EQ(actor->action.GetNodeId(), -1);
+}
+
 TEST(DirectionClassTest, QuarterBoundaries) {
   EXPECT_EQ(GetDirectionClass(0.0f), 0);
   EXPECT_EQ(GetDirectionClass(0.7853981f), 0);

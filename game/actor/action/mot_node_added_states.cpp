@@ -330,6 +330,18 @@ void GiveMarkedByAttacker(CActModuleActionMotNode* action, int32_t attackerIndex
   CapMarks(manager, attackerIndex, attacker);
 }
 
+void ReleaseFromGroupList(CActModuleActionMotNode* action) {
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr || action->status == nullptr) return;
+  const int32_t index = action->status->index;
+  CActDataBase* const* list = manager->category0;
+  for (int32_t i = 0; i < kCategoryListLimits[0] && list[i] != nullptr; ++i) {
+    CActModuleActionBase* other = list[i]->GetAction();
+    if (other == action) continue;
+    if (other->CountAddedStates(index) > 0) other->ProcessAddedStates(index);
+  }
+}
+
 void GiveKind38(CActModuleActionMotNode* action) {
   if (CActAddStateBase* linked = FindAddState(action, 38)) {
     linked->InitTimedPlain(38, 60.0f);

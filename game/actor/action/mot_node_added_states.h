@@ -65,6 +65,9 @@ void ApplyItemEffectToActor(int32_t actorIndex, int32_t itemEffect);
 // A kind-42 mark for a player's attacker, then the cap of ten marks per
 // attacker over the registered actors.
 void GiveMarkedByAttacker(CActModuleActionMotNode* action, int32_t attackerIndex, bool force);
+// Every other registered actor that holds marks of this actor's index
+// drops them (the action leaves the group list).
+void ReleaseFromGroupList(CActModuleActionMotNode* action);
 void GiveKind38(CActModuleActionMotNode* action);
 void GiveKind36(CActModuleActionMotNode* action);
 void GiveKind40(CActModuleActionMotNode* action);

@@ -17,6 +17,7 @@
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_kind_choice.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/data/state/character_record.h"
 
 // ---------------------------------------------------------------------- helpers
@@ -307,8 +308,8 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
               ? GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), character)
               : nullptr;
       if (record != nullptr && record->typeCode == kWatchedCharacterType) {
-        // The manager's watch list is not kept yet; the actor is marked.
         status->SetFlags(0x1000 | 0x100, 0);
+        if (ActorManager* manager = GetActorManager()) AddActorToWatchList(&manager->watchList, status->owner);
         return;
       }
       Start();
@@ -391,7 +392,10 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
   if (AnyEventRowHas(currentNode, 0x200)) actionFlags |= Hi(0x80000);
 
   // 25: leaving the group.
-  if (Any(flags, 0x200)) selector = 255;
+  if (Any(flags, 0x200)) {
+    selector = 255;
+    ReleaseFromGroupList(this);
+  }
 
   // 27: a leaning node starts upright.
   if (n.framingKind == 6 && p.framingKind != 6) framingWord[0] = framingWord[1] = 0;

@@ -390,6 +390,8 @@ TEST_F(NodeTransitionTest, MessageNodesWatchTheMarkedCharacterOrRestart) {
   action_->TakeTransition(&t, false);
   EXPECT_EQ(action_->GetNodeId(), 11);
   EXPECT_EQ(actor_->status.FirstFlags() & 0x1100, 0x1100u);
+  ASSERT_EQ(manager_->watchList.count.load(), 1);
+  EXPECT_EQ(manager_->watchList.entries[0], actor_);
   EXPECT_NE(action_->actionRequest.nodeBaseTime, 9.0f) << "the entry ends before its timing step";
 
   record->typeCode = 0;
@@ -528,6 +530,40 @@ TEST_F(NodeTransitionTest, AnEventOnlyKind23StateEndsWithTheNode) {
   action_->EnterNode(0);
   EXPECT_EQ(action_->addedStateCount[23], 1);
   ReleaseAllAddStates(action_);
+}
+
+TEST_F(NodeTransitionTest, LeavingTheGroupDropsTheOtherActorsMarksOfThisActor) {
+  ActionTestActor* holderA = Place(0, 20);
+  ActionTestActor* holderB = Place(0, 21);
+  ASSERT_NE(holderA, nullptr);
+  ASSERT_NE(holderB, nullptr);
+  auto mark = [this](ActionTestActor* holder, int32_t of) {
+    CActAddStateBase* state = CreateAddedState(42, manager_);
+    ASSERT_NE(state, nullptr);
+    state->InitTimedInt(42, 600.0f, of);
+    CountAddStateKind(&holder->action, state);
+  };
+  mark(holderA, 5);
+  mark(holderB, 5);
+  mark(holderB, 9);
+  mark(actor_, 5);
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11);
+  Start(10);
+  action_->selector = 3;
+  MotNodeTransition stays = Window(11, 0, 0, 0);
+  action_->TakeTransition(&stays, false);
+  EXPECT_EQ(holderA->action.CountAddedStates(5), 1) << "only flag 0x200 leaves the group";
+  const int32_t freeBefore = FreeAddStateBlocks();
+  MotNodeTransition leaves = Window(10, 0, 0, 0);
+  leaves.transitionFlags = 0x200;
+  action_->TakeTransition(&leaves, false);
+  EXPECT_EQ(action_->selector, 255);
+  EXPECT_EQ(holderA->action.CountAddedStates(5), 0);
+  EXPECT_EQ(holderB->action.CountAddedStates(5), 0);
+  EXPECT_EQ(holderB->action.CountAddedStates(9), 1) << "marks of other actors stay";
+  EXPECT_EQ(action_->CountAddedStates(5), 1) << "the actor's own list is not its group's";
+  EXPECT_EQ(FreeAddStateBlocks(), freeBefore + 2);
+  for (ActionTestActor* a : {holderA, holderB, actor_}) ReleaseAllAddStates(&a->action);
 }
 
 TEST_F(NodeTransitionTest, AnUnknownTargetEntersNodeZeroAndANullTransitionDoesNothing) {

@@ -465,3 +465,13 @@ void ClearPoseLayer(MotNodePoseLayers* layers, int32_t i) {
     masks[MotNodePoseLayers::kCurrent] = 255;
   }
 }
+
+void ResetPoseLayers(MotNodePoseLayers* layers, bool a, bool b) {
+  const uint8_t* masks = layers->maskGroup;
+  for (int32_t i = 0; i < kPoseLayerCount; ++i) {
+    const uint8_t bit = static_cast<uint8_t>(1u << i);
+    if ((masks[MotNodePoseLayers::kActive] & bit) == 0) continue;
+    const bool selected = (masks[MotNodePoseLayers::kFirst] & bit) != 0;
+    if (selected ? a : b) ClearPoseLayer(layers, i);
+  }
+}

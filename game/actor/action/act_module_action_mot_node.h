@@ -263,3 +263,6 @@ int32_t GetDirectionClass(float angle);
 // values 0, 12, 18 and 25 and its active, first and second bits; a current
 // layer is remembered and the current byte set to none.
 void ClearPoseLayer(MotNodePoseLayers* layers, int32_t i);
+// Clears each active layer of the first group whose choice holds: `a` for
+// a layer with its reset-selection bit (the second mask byte), else `b`.
+void ResetPoseLayers(MotNodePoseLayers* layers, bool a, bool b);

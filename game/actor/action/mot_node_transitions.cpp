@@ -397,6 +397,12 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     ReleaseFromGroupList(this);
   }
 
+  // 26: pose layers end with the node that showed them.
+  const bool fromLayered = Any(p.nodeFlagsLo, 0x40000);
+  const bool a = fromLayered && (!TestActionState(10) || (actionFlags & kActRequestPending) != 0);
+  const bool b = !fromLayered && previousId != newId;
+  ResetPoseLayers(&poseLayers, a, b);
+
   // 27: a leaning node starts upright.
   if (n.framingKind == 6 && p.framingKind != 6) framingWord[0] = framingWord[1] = 0;
 }

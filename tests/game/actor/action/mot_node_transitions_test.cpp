@@ -566,6 +566,39 @@ TEST_F(NodeTransitionTest, LeavingTheGroupDropsTheOtherActorsMarksOfThisActor) {
   for (ActionTestActor* a : {holderA, holderB, actor_}) ReleaseAllAddStates(&a->action);
 }
 
+TEST(PoseLayerResetTest, EachActiveLayerFollowsItsSelectionBit) {
+  struct Case {
+    bool a;
+    bool b;
+    uint8_t activeAfter;
+  };
+  // Layer 0 active and selected, layer 1 active, layer 2 selected only.
+  const Case cases[] = {{false, false, 0x3}, {true, false, 0x2}, {false, true, 0x1}, {true, true, 0x0}};
+  for (const Case& c : cases) {
+    MotNodePoseLayers layers;
+    layers.maskGroup[MotNodePoseLayers::kActive] = 0x3;
+    layers.maskGroup[MotNodePoseLayers::kFirst] = 0x5;
+    ResetPoseLayers(&layers, c.a, c.b);
+    EXPECT_EQ(layers.maskGroup[MotNodePoseLayers::kActive], c.activeAfter) << c.a << c.b;
+    EXPECT_EQ(layers.maskGroup[MotNodePoseLayers::kFirst] & 0x4, 0x4) << "an inactive layer is left alone";
+  }
+}
+
+TEST_F(NodeTransitionTest, LeavingALayeredNodeClearsItsSelectedLayers) {
+  graph_.Node(0, 0).Node(0, 10, Attr(0x40000)).Node(0, 11);
+  Start(10);
+  action_->poseLayers.maskGroup[MotNodePoseLayers::kActive] = 0x3;
+  action_->poseLayers.maskGroup[MotNodePoseLayers::kFirst] = 0x1;
+  MotNodeTransition t = Window(11, 0, 0, 0);
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(action_->poseLayers.maskGroup[MotNodePoseLayers::kActive], 0x2)
+      << "query 10 is false after the layered node: the selected layer ends";
+  MotNodeTransition again = Window(10, 0, 0, 0);
+  action_->TakeTransition(&again, false);
+  EXPECT_EQ(action_->poseLayers.maskGroup[MotNodePoseLayers::kActive], 0x0)
+      << "from a plain node into another id: the unselected layer ends";
+}
+
 TEST_F(NodeTransitionTest, AnUnknownTargetEntersNodeZeroAndANullTransitionDoesNothing) {
   graph_.Node(0, 0).Node(0, 10);
   Start(10);

@@ -337,6 +337,19 @@ TEST_F(NodeTransitionTest, EnteringAGuardNodeAsksTheStatusInputAndGivesTheGuardS
   ReleaseAllAddStates(action_);
 }
 
+TEST_F(NodeTransitionTest, GuardSkillIsAPlayersWeaponSkillOrLowLife) {
+  EXPECT_FALSE(action_->HasGuardSkill()) << "no player";
+  actor_->status.SetFlags(0x2, 0);
+  EXPECT_FALSE(action_->HasGuardSkill()) << "no maximum life: no ratio, not low";
+  actor_->status.maxLife = 100.0f;
+  actor_->status.life = 20.0f;
+  EXPECT_TRUE(action_->HasGuardSkill()) << "a fifth of the maximum is low";
+  actor_->status.life = 21.0f;
+  EXPECT_FALSE(action_->HasGuardSkill());
+  g_transitionWorld.weaponSkillLevel = 1;
+  EXPECT_TRUE(action_->HasGuardSkill());
+}
+
 TEST_F(NodeTransitionTest, MountsSetTheirRateOnGuardEntryAndExit) {
   ActionTestActor* mount = Place(47, 60);
   ASSERT_NE(mount, nullptr);

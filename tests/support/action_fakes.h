@@ -43,6 +43,11 @@ class NodeGraphBuilder {
     nodes_.back().record.extra = extra;
     return *this;
   }
+  // The event list stays the caller's.
+  NodeGraphBuilder& Events(const MotNodeEventList* events) {
+    nodes_.back().record.events = events;
+    return *this;
+  }
   NodeGraphBuilder& Transition(MotNodeTransition transition) {
     transitions_.push_back(transition);
     nodes_.back().transitions.push_back(&transitions_.back());
@@ -92,7 +97,7 @@ class NodeGraphBuilder {
 };
 
 // Answers button tests from a set of (button, mode) pairs and records every
-// test with the yaw it was given.
+// test with the yaw it was given; records the node-entry mode calls.
 class RecordingInput : public CActModuleInputBase {
  public:
   bool TestInput(int32_t button, int32_t mode, float yaw) override {
@@ -100,21 +105,63 @@ class RecordingInput : public CActModuleInputBase {
     yaws.push_back(yaw);
     return held.count({button, mode}) != 0;
   }
+  uint32_t GetMashCount() override { return mashCount; }
+  void SetSubDirection(float angle, uint32_t time) override {
+    calls.push_back("SubDirection " + std::to_string(time) + (angle > 6.28f ? " none" : ""));
+  }
+  void EnableRotaryInput() override { calls.push_back("RotaryOn"); }
+  void DisableRotaryInput() override { calls.push_back("RotaryOff"); }
+  void EnableFlickInput() override { calls.push_back("FlickOn"); }
+  void DisableFlickInput() override { calls.push_back("FlickOff"); }
+  bool IsViewRelative() override { return viewRelative; }
+  int32_t GetViewIndex() override { return viewIndex; }
+  void Vibrate(int32_t level) override { calls.push_back("Vibrate " + std::to_string(level)); }
   std::set<std::pair<int32_t, int32_t>> held;
   std::vector<std::pair<int32_t, int32_t>> tests;
   std::vector<float> yaws;
+  std::vector<std::string> calls;
+  uint32_t mashCount = 0;
+  bool viewRelative = false;
+  int32_t viewIndex = -1;
 };
 
+// Answers the behaviour's climb and mount questions from its fields.
 class RecordingBehavior : public CActModuleBehaviorBase {
  public:
   void Think() override { ++thinks; }
-  bool IsPlainMountSide() override {
-    ++mountSideQueries;
-    return plainMountSide;
+  bool CanStartClimb() override {
+    ++climbQueries;
+    return canStartClimb;
   }
+  bool IsPlainMountSide() override { return plainMountSide; }
+  bool IsTypeAMountSide() override { return typeAMountSide; }
+  bool IsTypeBMountSide() override { return typeBMountSide; }
+  bool IsSpecialMountReady() override { return specialMountReady; }
+  bool HasNearGimmick() override { return nearGimmick; }
+  int32_t IsMountOnNegativeSide() override { return plainNegative; }
+  int32_t IsTypeAMountOnNegativeSide() override { return typeANegative; }
+  int32_t IsTypeBMountOnNegativeSide() override { return typeBNegative; }
+  bool IsNearClimbTop() override { return nearClimbTop; }
+  bool IsNearClimbBottom() override { return nearClimbBottom; }
+  bool MustLeaveClimb() override { return mustLeaveClimb; }
+  int32_t GetMountTarget() override { return mountTarget; }
+  int32_t GetNearGimmickIndex() override { return nearGimmickIndex; }
   int32_t thinks = 0;
-  int32_t mountSideQueries = 0;
+  int32_t climbQueries = 0;
+  bool canStartClimb = false;
   bool plainMountSide = false;
+  bool typeAMountSide = false;
+  bool typeBMountSide = false;
+  bool specialMountReady = false;
+  bool nearGimmick = false;
+  int32_t plainNegative = -1;
+  int32_t typeANegative = -1;
+  int32_t typeBNegative = -1;
+  bool nearClimbTop = false;
+  bool nearClimbBottom = false;
+  bool mustLeaveClimb = false;
+  int32_t mountTarget = -1;
+  int32_t nearGimmickIndex = -1;
 };
 
 class RecordingMotion : public CActModuleMotionBase {
@@ -125,12 +172,20 @@ class RecordingMotion : public CActModuleMotionBase {
     lastStep = step;
     return false;
   }
+  // Records the hand-over and writes the motion's root height.
+  bool SampleRootHeight(float* out, const ActorMotionData*, float time) override {
+    calls.push_back("SampleRootHeight");
+    handOverTimes.push_back(time);
+    *out = rootHeight;
+    return true;
+  }
   std::vector<std::string> calls;
+  std::vector<float> handOverTimes;
   float lastStep = 0.0f;
+  float rootHeight = 0.0f;
 };
 
-// A Status module whose hold answer, speed and weapon selection a test sets
-// and reads.
+// A Status module whose answers a test sets and whose calls it reads.
 class AnswerStatus : public CActModuleStatusBase {
  public:
   bool IsHoldTimeAOver() override {
@@ -138,11 +193,52 @@ class AnswerStatus : public CActModuleStatusBase {
     return holdTimeOver;
   }
   float GetMoveSpeed() override { return moveSpeed; }
-  void SetDualWeapon(bool on) override { weaponSelections.push_back(on); }
+  void SetDualWeapon(bool on) override {
+    weaponSelections.push_back(on);
+    dualWeapon = on;
+  }
+  bool IsDualWeapon() override { return dualWeapon; }
+  int32_t GetModelId() override { return modelId; }
+  int32_t GetWeaponTypeId() override { return weaponTypeId; }
+  float GetBodyHeight() override { return bodyHeight; }
+  bool HasParamKind(int32_t kind) override { return paramKinds.count(kind) != 0; }
+  void StartRushTimer(float t) override { calls.push_back("RushTimer " + std::to_string(static_cast<int32_t>(t))); }
+  bool IsRushTimerActive() override { return rushTimerActive; }
+  bool HasRushTarget() override { return rushTarget != nullptr; }
+  CActDataBase* GetRushTarget() override { return rushTarget; }
+  bool IsSpiritEmpty() override { return spiritEmpty; }
+  bool HasCounterPartner(bool which) override { return counterPartner[which ? 1 : 0] != nullptr; }
+  CActDataBase* GetCounterPartner(bool which) override { return counterPartner[which ? 1 : 0]; }
+  int32_t GetAffinityType() override { return affinityType; }
+  bool IsAwake() override { return awake; }
+  bool IsAwakeCountOver() override { return awakeCountOver; }
+  void UseRanbuStock() override { calls.push_back("UseRanbuStock"); }
+  bool CheckRanbuStock() override { return ranbuStock; }
+  bool IsRanbuGaugeEmpty() override { return ranbuGaugeEmpty; }
+  float GetLife() override { return life; }
+  float GetMaxLife() override { return maxLife; }
+  void SetRateC(float x) override { calls.push_back("RateC " + std::to_string(static_cast<int32_t>(x))); }
   bool holdTimeOver = false;
   int32_t holdQueries = 0;
   float moveSpeed = 0.0f;
   std::vector<bool> weaponSelections;
+  bool dualWeapon = false;
+  int32_t modelId = -1;
+  int32_t weaponTypeId = -1;
+  float bodyHeight = 10.0f;
+  std::set<int32_t> paramKinds;
+  bool rushTimerActive = false;
+  CActDataBase* rushTarget = nullptr;
+  bool spiritEmpty = false;
+  CActDataBase* counterPartner[2] = {nullptr, nullptr};
+  int32_t affinityType = -1;
+  bool awake = false;
+  bool awakeCountOver = false;
+  bool ranbuStock = false;
+  bool ranbuGaugeEmpty = false;
+  float life = 0.0f;
+  float maxLife = 0.0f;
+  std::vector<std::string> calls;
 };
 
 // A motion-node action whose transition conditions hold for the codes in

@@ -5,6 +5,7 @@
 #include "engine/core/math/math_constants.h"
 #include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/act_module_behavior_base.h"
+#include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
@@ -139,7 +140,7 @@ void CActModuleActionMotNode::Reset() {
   for (CFRateController*& entry : rateControllerList) entry = nullptr;
 }
 
-void CActModuleActionMotNode::ClearActionRequest() {
+void CActModuleActionMotNode::ResetActionRequest() {
   actionRequest.requestDirection = hxgl::kTwoPi;
   actionRequest.requestKind = -1;
   actionRequest.requestHeight = -1.0f;
@@ -153,7 +154,7 @@ void CActModuleActionMotNode::StartAt(int32_t id, bool clearLayers) {
   totalTime = 0.0f;
   pendingTransition = nullptr;
   actionFlags &= ~(kActTimedTransitionPending | kActFireTimedTransition);
-  ClearActionRequest();
+  ResetActionRequest();
   StopRateControllers();
   holdTimer = 0.0f;
   actionRequest.targetKind = 0;
@@ -193,8 +194,14 @@ void CActModuleActionMotNode::ClearNodeTimers() {
 
 void CActModuleActionMotNode::EnterNode(int32_t id) {
   CActModuleActionMotNodeCommon::EnterNode(id);
-  // The part of the node change that the controllers, the added states and
-  // the repeat counter need; the transition handler adds its own steps.
+  EnterNodeSteps();
+}
+
+void CActModuleActionMotNode::EnterNodeSteps() {
+  constexpr uint64_t kHiStopSpeedOnGround = uint64_t{0x10} << 32;
+  constexpr uint64_t kHiStopSpeedInAir = uint64_t{0x20} << 32;
+  constexpr uint64_t kEntryClearedLo = 0x100000 | 0xF00 | 0x40;
+  constexpr uint64_t kHiEventFlagged = uint64_t{0x1000} << 32;
   actionFlags |= kActNodeEntered;
   if (controllers_[0] != nullptr) controllers_[0]->Stop();
   const MotNodeAttributes* attributes = CurrentAttributes();
@@ -202,12 +209,61 @@ void CActModuleActionMotNode::EnterNode(int32_t id) {
     controllers_[5]->Stop();
   }
   EndAddStateKind(this, 12);
+  // The speed controller outlives only a node change within the same
+  // ground state that started it.
+  if (!TestActionState(10) && controllers_[2] != nullptr) controllers_[2]->Stop();
+  if ((actionFlags & kHiStopSpeedOnGround) != 0 && TestActionState(2)) {
+    actionFlags &= ~kHiStopSpeedOnGround;
+    if (controllers_[2] != nullptr) controllers_[2]->Stop();
+  }
+  if ((actionFlags & kHiStopSpeedInAir) != 0 && !TestActionState(2)) {
+    actionFlags &= ~kHiStopSpeedInAir;
+    if (controllers_[2] != nullptr) controllers_[2]->Stop();
+  }
+  actionFlags &= ~kEntryClearedLo;
+  actionRequest.savedMotion.id = -1;
+
   const bool sameNode = previousNode != nullptr && currentNode != nullptr && previousNode->nodeId == currentNode->nodeId;
   if (sameNode) {
     if (counter < static_cast<int32_t>(kMaxChainCount)) ++counter;
   } else {
     counter = 0;
     totalTime = 0.0f;
+  }
+
+  // Guard hold: held while a guarding node goes on, released (with its
+  // timer restarted) when one ends.
+  const bool guarding = TestActionState(10) || TestActionState(19) || TestActionState(9) || TestActionState(31);
+  bool holds = false;
+  if (guarding && status != nullptr && status->kind >= 0 && status->kind <= 46) {
+    const int32_t subKind = status->GetModelId();
+    const bool officerLike = (status->FirstFlags() & kStatusOfficer) == 0 && TestActionState(10) &&
+                             model != nullptr && model->GetSpareId() == 1;
+    holds = (subKind >= 0 && subKind <= 99) || officerLike;
+  }
+  if (guarding) {
+    if (holds) actionFlags |= kActGuardHold;
+  } else if ((actionFlags & kActGuardHold) != 0) {
+    actionFlags |= kActGuardRelease;
+    actionFlags &= ~kActGuardHold;
+    actionRequest.stateTimer = 0.0f;
+  }
+
+  // The event rows of the new node that ask for the flagged frame step.
+  bool flagged = false;
+  const MotNodeEventList* events = currentNode != nullptr ? currentNode->events : nullptr;
+  if (events != nullptr && events->rows != nullptr) {
+    for (uint32_t i = 0; i < events->count && !flagged; ++i) {
+      const uint8_t* row = events->rows[events->first + i];
+      flagged = row != nullptr && (EventRowFlags2(row) & 0x400) != 0;
+    }
+  }
+  if (flagged) actionFlags |= kHiEventFlagged;
+  else actionFlags &= ~kHiEventFlagged;
+
+  if (CActAddStateBase* state = FindAddState(this, 23)) {
+    const uint8_t* record = state->GetRecord();
+    if (record != nullptr && record[6] == 1) EndAddStateKind(this, 23);
   }
 }
 
@@ -254,7 +310,7 @@ bool CActModuleActionMotNode::TestActionState(int32_t code) {
     case 24: return status != nullptr && status->IsHoldTimeAOver();
     case 25: return AnyBits(lo, 0x80);
     case 26: return AllBits(lo, 0x400 | 0x1);
-    case 28: return AnyBits(hi, 0x100000) || (behavior != nullptr && behavior->IsPlainMountSide());
+    case 28: return AnyBits(hi, 0x100000) || (behavior != nullptr && behavior->CanStartClimb());
     case 29: return AnyBits(alo, 0x10000) || contacts > 0;
     case 30: return contacts > 0;
     case 31: return AnyBits(alo, 0x10000);
@@ -360,7 +416,7 @@ namespace {
 void ClearRequests(CActModuleActionMotNode* action) {
   action->actionFlags &= ~(kActAllRequests | kActTimedTransitionPending);
   action->pendingTransition = nullptr;
-  action->ClearActionRequest();
+  action->ResetActionRequest();
 }
 
 }  // namespace
@@ -407,5 +463,15 @@ void ClearPoseLayer(MotNodePoseLayers* layers, int32_t i) {
   if (masks[MotNodePoseLayers::kCurrent] == i) {
     masks[MotNodePoseLayers::kRemembered] = static_cast<uint8_t>(i);
     masks[MotNodePoseLayers::kCurrent] = 255;
+  }
+}
+
+void ResetPoseLayers(MotNodePoseLayers* layers, bool a, bool b) {
+  const uint8_t* masks = layers->maskGroup;
+  for (int32_t i = 0; i < kPoseLayerCount; ++i) {
+    const uint8_t bit = static_cast<uint8_t>(1u << i);
+    if ((masks[MotNodePoseLayers::kActive] & bit) == 0) continue;
+    const bool selected = (masks[MotNodePoseLayers::kFirst] & bit) != 0;
+    if (selected ? a : b) ClearPoseLayer(layers, i);
   }
 }

@@ -16,6 +16,7 @@
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node_common.h"
 #include "game/actor/action/f_rate_controller.h"
+#include "game/actor/core/actor_services.h"
 
 // ------------------------------------------------------- the action flag bits
 // Low half (bit n of actionFlags).
@@ -116,10 +117,13 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   uint8_t GetIntakeMask2() override { return intakeMaskB; }   // 50
   bool IsHeldByAddedState() override;                 // 52
   bool IsHeldByAddedStateInNode() override;           // 53
+  // A deferred transition waiting while another is pending: 0 replaces the
+  // pending one, 2 skips; 1 without a pending one.
+  int32_t PrecheckTransition(const MotNodeTransition* t) override;  // 57
+  int32_t SetPendingTransition(const MotNodeTransition* t) override;  // 58
   void EnterNode(int32_t id) override;                // 60
-  // The condition vocabulary comes with the transition conditions; until
-  // then no condition holds.
-  bool TestCondition(int32_t) override { return false; }  // 65
+  // Condition codes 0..261 of the node data; any other code is false.
+  bool TestCondition(int32_t code) override;          // 65
   // Keeps the tables already set and starts; a hidden actor starts when it
   // is shown.
   void LoadNodeTables() override;                     // 66
@@ -127,9 +131,9 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   // neutral answers stand until then.
   virtual bool ComputePoseLayers(hxgl::S_VECTOR4*, hxgl::S_VECTOR4*) { return false; }  // 70
   virtual void RequestReset() { actionFlags |= kActResetRequest; }                      // 71
-  virtual void TakeTransition(const MotNodeTransition*, bool) {}                        // 72
-  virtual void AdvanceAtNodeEnd() {}                                                    // 73
-  virtual void AdvanceNow(bool) {}                                                      // 74
+  virtual void TakeTransition(const MotNodeTransition* t, bool keepFlag);                // 72
+  virtual void AdvanceAtNodeEnd();                                                      // 73
+  virtual void AdvanceNow(bool onlyReset);                                              // 74
   virtual void SpawnAddedStateEffects() {}                                              // 75
   virtual void SpareOperationC() {}                                                     // 76
   virtual void ApplyAddedStateEffects() {}                                              // 77
@@ -158,12 +162,27 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
 
   // 0 at a hold time of 0 or less, 1 below 60 frames, 2 below 120, else 3.
   int32_t GetHoldLevel() const;
+  // The first transition of the current node that may fire in this frame's
+  // window; a deferred one is made pending instead (none is answered).
+  const MotNodeTransition* SelectTransition();
+  // The transition to take when the node's motion has ended: the first
+  // end transition that holds, else the last fallback one, else none.
+  const MotNodeTransition* SelectEndTransition();
+  // 0..3 added to a requested transition's target by its direction mode.
+  int32_t GetRequestDirectionOffset() const;
+  // The action time a node entered through the current transition starts at.
+  float GetNodeStartTime() const;
+  // A player's actor with weapon skill 37, or else low on life.
+  bool HasGuardSkill() const;
+  // Whether the player has a live partner handle in the manager's
+  // per-player handle slots.
+  bool HasPlayerPartnerHandle(int32_t player) const;
   // With a node entered this frame: both intake masks to 0, true.
   bool ClearIntakeMasks();
   void ClearAddedStateCounts();
   void ClearNodeTimers();
   // No request: kind -1, direction 2 pi, height -1, target -1, object none.
-  void ClearActionRequest();
+  void ResetActionRequest();
   // Stops the seven controllers in index order.
   void StopRateControllers();
   // The controller at index 0..6 as it is typed now; null outside.
@@ -204,6 +223,18 @@ class CActModuleActionMotNode : public CActModuleActionMotNodeCommon {
   uint8_t bufferB[64] = {};
 
  private:
+  // The parts of the condition vocabulary that take more than one test.
+  float GetNextStepHeight();
+  bool IsLandingNow();
+  bool IsModelPointHigh();
+  bool IsLinkedActorBusy();
+  bool IsTargetWithin1000();
+  // The player slot 0 or 1 of a player's actor whose index is its player
+  // unit's actor; -1 otherwise. `unit` gets the unit when given.
+  int32_t PlayerUnitSlot(ActorPlayerUnit* unit) const;
+  // The node-entry steps that follow the node change.
+  void EnterNodeSteps();
+
   enum class ControllerType { kPlain, kPushButton, kDamage, kValue };
   void BuildController(int32_t index, ControllerType type);
   void DestroyController(int32_t index);
@@ -223,8 +254,15 @@ void RaiseActionRequest10(CActModuleActionMotNode* action);
 void RequestRecovery(CActModuleActionMotNode* action);
 void RequestRestartHeld(CActModuleActionMotNode* action);
 
+// The direction class of an angle relative to the actor: 0 ahead (within
+// pi/4), 1 behind (3 pi/4 or more), 2 to the left, 3 to the right.
+int32_t GetDirectionClass(float angle);
+
 // --------------------------------------------------------------- the pose layers
 // Marks layer i kept, moves its value 25 into 31 and 0 into 6, clears
 // values 0, 12, 18 and 25 and its active, first and second bits; a current
 // layer is remembered and the current byte set to none.
 void ClearPoseLayer(MotNodePoseLayers* layers, int32_t i);
+// Clears each active layer of the first group whose choice holds: `a` for
+// a layer with its reset-selection bit (the second mask byte), else `b`.
+void ResetPoseLayers(MotNodePoseLayers* layers, bool a, bool b);

@@ -1,11 +1,11 @@
 #pragma once
-// CActModuleActionMotNodeClone: built on the action role base with the base's answers; its
-// own state and slots arrive with the action modules. Actor kinds hold it
+// CActModuleActionMotNodeClone: for now the whole node machine of its base; the
+// variant's own state and overrides come on top of it. Actor kinds hold it
 // by value, so its size is part of their pool's block size.
 
-#include "game/actor/core/act_module_action_base.h"
+#include "game/actor/action/act_module_action_mot_node.h"
 
-class CActModuleActionMotNodeClone : public CActModuleActionBase {
+class CActModuleActionMotNodeClone : public CActModuleActionMotNode {
  public:
   CActModuleActionMotNodeClone() = default;
   ~CActModuleActionMotNodeClone() override;

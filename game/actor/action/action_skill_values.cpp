@@ -1,5 +1,6 @@
 #include "game/actor/action/action_skill_values.h"
 
+#include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_services.h"
 #include "game/data/state/equip_item_record.h"
 #include "game/data/state/weapon_skill_record.h"
@@ -33,4 +34,24 @@ int32_t GetWeaponSkillValue(int32_t skill) {
   if (table == nullptr || skill < 0 || skill >= kWeaponSkillCount) return 0;
   const WeaponSkillRecord* record = GetWeaponSkillRecord(table, skill);
   return record != nullptr ? GetWeaponSkillWord(record, 0) : 0;
+}
+
+int32_t GetActorSideFromFlags(const CActModuleStatusBase* status) {
+  if (status == nullptr) return -1;
+  const uint32_t flags = status->FirstFlags();
+  if ((flags & 0x1) != 0) return 0;
+  if ((flags & 0x2) != 0) return 1;
+  return -1;
+}
+
+bool IsStatusKindKnown(const CActModuleStatusBase* status) {
+  return status != nullptr && status->kind >= 0 && status->kind <= 130;
+}
+
+bool IsLifeRatioLow(CActModuleStatusBase* status) {
+  if (status == nullptr) return false;
+  const float maximum = status->GetMaxLife();
+  // A module without a unit answers a maximum of 0: no ratio, not low.
+  if (!(maximum > 0.0f)) return false;
+  return status->GetLife() / maximum <= 0.2f;
 }

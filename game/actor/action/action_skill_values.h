@@ -14,3 +14,13 @@ float GetItemBonusRate(int32_t player);
 // The signed value word (byte 18) of weapon skill n; 0 without the table
 // or for n outside 0..49.
 int32_t GetWeaponSkillValue(int32_t skill);
+
+class CActModuleStatusBase;
+
+// 0 for player 1's actor (first flag bit 0), 1 for player 2's (bit 1), -1
+// for any other actor or no status.
+int32_t GetActorSideFromFlags(const CActModuleStatusBase* status);
+// Actor kinds 0..130 are the factory's.
+bool IsStatusKindKnown(const CActModuleStatusBase* status);
+// Life at most a fifth of the maximum; false without a maximum (no unit).
+bool IsLifeRatioLow(CActModuleStatusBase* status);

@@ -330,6 +330,18 @@ void GiveMarkedByAttacker(CActModuleActionMotNode* action, int32_t attackerIndex
   CapMarks(manager, attackerIndex, attacker);
 }
 
+void ReleaseFromGroupList(CActModuleActionMotNode* action) {
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr || action->status == nullptr) return;
+  const int32_t index = action->status->index;
+  CActDataBase* const* list = manager->category0;
+  for (int32_t i = 0; i < kCategoryListLimits[0] && list[i] != nullptr; ++i) {
+    CActModuleActionBase* other = list[i]->GetAction();
+    if (other == action) continue;
+    if (other->CountAddedStates(index) > 0) other->ProcessAddedStates(index);
+  }
+}
+
 void GiveKind38(CActModuleActionMotNode* action) {
   if (CActAddStateBase* linked = FindAddState(action, 38)) {
     linked->InitTimedPlain(38, 60.0f);
@@ -358,5 +370,24 @@ void GiveTimedKind(CActModuleActionMotNode* action, int32_t kind, float n, float
   CActAddStateBase* state = Take(kind);
   if (state == nullptr) return;
   state->InitTimed(kind, n, kind == 52 ? percent / 100.0f + 1.0f : 0.0f);
+  CountAddStateKind(action, state);
+}
+
+void GiveTimedState(CActModuleActionMotNode* action, int32_t kind, float n) {
+  if (CActAddStateBase* linked = FindAddState(action, kind)) {
+    linked->InitTimedPlain(kind, n);
+    return;
+  }
+  GivePlain(action, kind, n);
+}
+
+void GiveTimedIntervalState(CActModuleActionMotNode* action, int32_t kind, float n, float period, float value) {
+  if (CActAddStateBase* linked = FindAddState(action, kind)) {
+    linked->InitTimedInterval(kind, n, period, value);
+    return;
+  }
+  CActAddStateBase* state = Take(kind);
+  if (state == nullptr) return;
+  state->InitTimedInterval(kind, n, period, value);
   CountAddStateKind(action, state);
 }

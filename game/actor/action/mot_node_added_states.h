@@ -65,9 +65,18 @@ void ApplyItemEffectToActor(int32_t actorIndex, int32_t itemEffect);
 // A kind-42 mark for a player's attacker, then the cap of ten marks per
 // attacker over the registered actors.
 void GiveMarkedByAttacker(CActModuleActionMotNode* action, int32_t attackerIndex, bool force);
+// Every other registered actor that holds marks of this actor's index
+// drops them (the action leaves the group list).
+void ReleaseFromGroupList(CActModuleActionMotNode* action);
 void GiveKind38(CActModuleActionMotNode* action);
 void GiveKind36(CActModuleActionMotNode* action);
 void GiveKind40(CActModuleActionMotNode* action);
 void GiveKind33(CActModuleActionMotNode* action);
+// A timed state of the kind for n frames: a linked one starts again, else
+// one is taken from the pool and linked (nothing from an empty pool).
+void GiveTimedState(CActModuleActionMotNode* action, int32_t kind, float n);
+// A pulsing timed state (n frames, a pulse every `period`, the value); a
+// linked one starts again.
+void GiveTimedIntervalState(CActModuleActionMotNode* action, int32_t kind, float n, float period, float value);
 // Kinds 52 and 55..60 for n frames; kind 52's value is percent / 100 + 1.
 void GiveTimedKind(CActModuleActionMotNode* action, int32_t kind, float n, float percent);

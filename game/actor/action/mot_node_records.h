@@ -6,6 +6,7 @@
 // the motion resources' own.
 
 #include <cstdint>
+#include <cstring>
 
 struct ActorMotionData;
 
@@ -53,6 +54,24 @@ struct MotNodeTransition {
   int16_t windowEnd = 0;
 };
 
+// The node's event list: rows of the node's shot table (160 bytes each),
+// the node's entries `first` .. `first + count - 1` of `rows`.
+struct MotNodeEventList {
+  const uint8_t* const* rows = nullptr;
+  uint16_t first = 0;
+  uint16_t count = 0;
+};
+// Byte offset of an event row's third flag word.
+inline constexpr uint32_t kEventRowFlags2Offset = 80;
+inline constexpr uint32_t kEventRowBytes = 160;
+
+// An event row's third flag word (little-endian, at byte 80).
+inline uint32_t EventRowFlags2(const uint8_t* row) {
+  uint32_t word = 0;
+  std::memcpy(&word, row + kEventRowFlags2Offset, sizeof(word));
+  return word;
+}
+
 struct MotNodeRecord {
   int32_t nodeId = 0;
   const ActorMotionData* motion = nullptr;
@@ -62,6 +81,7 @@ struct MotNodeRecord {
   const MotNodeTransition* const* transitions = nullptr;  // shared by the table
   uint16_t firstTransition = 0;
   uint16_t transitionCount = 0;
+  const MotNodeEventList* events = nullptr;        // null: the node fires no events
 };
 
 struct MotNodeTable {

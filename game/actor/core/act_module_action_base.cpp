@@ -3,6 +3,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_services.h"
 
 namespace {
 
@@ -28,4 +29,10 @@ bool QueryActorActionState(int32_t index, int32_t code) {
   // The event actors of kinds 49-56 keep no node state the game asks about.
   if (kind >= 49 && kind <= 56) return false;
   return actor->GetAction()->TestActionState(code);
+}
+
+bool QueryUnitActorActionState(int32_t unit, int32_t code) {
+  ActorUnitRecord record;
+  if (!GetActorServices().unitRecord(unit, &record)) return false;
+  return QueryActorActionState(record.actor, code);
 }

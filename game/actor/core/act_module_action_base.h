@@ -130,3 +130,6 @@ void StartActorActionC(int32_t index);
 // The action state query of the actor at `index`: false for no actor and
 // for kinds 49..56, else its action's TestActionState(code).
 bool QueryActorActionState(int32_t index, int32_t code);
+// The same query for the actor battle unit `unit` is bound to; false
+// without such a unit.
+bool QueryUnitActorActionState(int32_t unit, int32_t code);

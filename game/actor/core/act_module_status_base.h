@@ -94,6 +94,14 @@ class CActModuleStatusBase {
   // Slots of the unit status modules that the actor core calls, with the
   // answers of a module that has none of their functions; the unit status
   // module (CActModuleStatusUnitCommon) declares the slots between them.
+  // The unit status functions the action's node conditions and node
+  // entry ask of any actor: param kinds, rush timer and target (the
+  // current target actor), awakening and the ranbu gauge.
+  virtual bool HasParamKind(int32_t) { return false; }         // 36
+  virtual void StartRushTimer(float) {}                        // 38
+  virtual bool IsRushTimerActive() { return false; }           // 40
+  virtual bool HasRushTarget() { return false; }               // 42
+  virtual CActDataBase* GetRushTarget() { return nullptr; }    // 43
   virtual int32_t GetSpiritLevel() { return 0; }               // 50
   virtual void GetSpiritLevelTo(int32_t* out) { *out = 0; }    // 51
   virtual void SetSpiritLevel(int32_t) {}                      // 52
@@ -104,11 +112,16 @@ class CActModuleStatusBase {
   virtual void UpdateAffinity(int32_t) {}                      // 57
   virtual int32_t GetAffinityType() { return -1; }             // 58
   virtual void SetDualWeapon(bool) {}                          // 63: the weapon selection
+  virtual bool IsDualWeapon() { return false; }                // 64
   virtual bool IsFirstWeaponForm() { return false; }           // 65
+  virtual bool IsAwake() { return false; }                     // 69
   virtual int32_t GetAwakeCount() { return 0; }                // 74
+  virtual bool IsAwakeCountOver() { return false; }            // 75
+  virtual void UseRanbuStock() {}                              // 76
   virtual void AddRanbuGauge(float) {}                         // 77
   virtual void DrainRanbuGauge(float, bool) {}                 // 78
   virtual bool CheckRanbuStock() { return false; }             // 81
+  virtual bool IsRanbuGaugeEmpty() { return false; }           // 82
   virtual void SetTargetPoint(const hxgl::S_VECTOR4*) {}       // 91
   virtual bool UsesAffinity() { return false; }                // 102
   virtual int32_t GetCharaId() { return -1; }                  // 112
@@ -118,6 +131,7 @@ class CActModuleStatusBase {
   virtual bool Heal(float) { return false; }                   // 119
   virtual bool Damage(float, bool) { return false; }           // 120
   virtual bool IsHoldTimeAOver() { return false; }             // 122
+  virtual void SetRateC(float) {}                              // 127
   virtual float GetMoveSpeed() { return 0.0f; }                // 132
 
   // The flag words.

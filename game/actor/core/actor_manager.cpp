@@ -58,6 +58,7 @@ void ResetOwnFields(ActorManager* manager) {
   ReleaseLock(&manager->lock);
   ResetPassHeaders(manager);
   manager->blowCounter = 0;
+  ResetActorWatchList(&manager->watchList);
   memset(manager->generations, 0, sizeof manager->generations);
   ResetSpawnQueues(manager);
   manager->unitListFreeze = 0;

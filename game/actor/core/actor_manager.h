@@ -28,6 +28,7 @@
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/core/player_link_records.h"
 #include "game/actor/core/unit_group_block.h"
+#include "game/actor/core/actor_watch_list.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_pool.h"
 #include "game/actor/core/actor_queries.h"
@@ -123,6 +124,8 @@ struct ActorManager {
   // The attachment rotations of the frame (AddActorAttachment); the frame
   // phases empty it.
   ActorOperationPool operations;
+  // Actors the battle watches, appended by the actions' node entries.
+  ActorWatchList watchList;
 
   CActDataBase** CategoryList(int32_t category);
 };

@@ -40,6 +40,7 @@ struct ActorUnitRecord {
   int32_t group = -1;           // 600 and above: not a field unit
   int32_t state = 0;            // above 1: the unit is leaving the field
   int32_t armyEditNumber = -1;  // the unit's army's edit soldier number; negative: none
+  int32_t actor = -1;           // the actor index the unit is bound to; -1 none
 };
 
 // What the battle data holds for unit 0..149 as the status modules read it;
@@ -92,6 +93,15 @@ struct ActorBattlePlayerRecord {
   int32_t actor = -1;          // the player's actor index
   bool hasEquipment = false;   // the record points to an equipment record
   int32_t weaponIds[2] = {-1, -1};
+};
+
+// Player slot 0 or 1's battle unit (unit record 0 or 1) as the action's
+// node conditions read it: the unit's actor index, its character and the
+// three gauge bytes of its gauge record (0 without one).
+struct ActorPlayerUnit {
+  int32_t actor = -1;
+  int32_t character = -1;
+  uint8_t gauge[3] = {0, 0, 0};
 };
 
 // What the realm screens' count of ready leading characters writes into
@@ -154,6 +164,22 @@ struct ActorServices {
   // Player slot 0 or 1's six equipped skill ids (the player unit's record);
   // false, out untouched, without a battle or player unit.
   bool (*playerEquippedSkills)(int32_t slot, int32_t out[6]) = [](int32_t, int32_t*) { return false; };
+  // Player slot 0 or 1's battle unit; false, out untouched, without a
+  // battle or player unit.
+  bool (*playerUnit)(int32_t slot, ActorPlayerUnit* out) = [](int32_t, ActorPlayerUnit*) { return false; };
+  // The player's level 0..10 of weapon skill 0..49 (read from the player
+  // unit's gauge record and level byte); 0 without a gauge record.
+  int32_t (*playerWeaponSkillLevel)(int32_t slot, int32_t skill) = [](int32_t, int32_t) -> int32_t { return 0; };
+  // Assigns a player through the battle's player assignment table with two
+  // values of the actor's behaviour. Awaits the battle data: nothing.
+  void (*assignPlayer)(int32_t slot, int32_t first, int32_t second) = [](int32_t, int32_t, int32_t) {};
+  // The battle simulation's game-mode selector word (0..5); -1 without a
+  // battle, so no mode test holds. Awaits the battle simulation.
+  int32_t (*gameModeSelector)() = []() -> int32_t { return -1; };
+
+  // ---- the shell's control settings (awaits the shell)
+  // Byte 69 of player slot 0 or 1's control settings entry; 0 without one.
+  uint8_t (*playerControlByte)(int32_t slot) = [](int32_t) -> uint8_t { return 0; };
 
   // ---- sound (awaits the battle sound manager)
   // Plays unit voice 0..27 with its parameter.
@@ -366,6 +392,13 @@ struct ActorServices {
   // 4,934 loaded. Awaits the stage sets: 0.
   uint32_t (*activeStageSetFlags)() = []() -> uint32_t { return 0; };
   void (*applyStagePattern)(hxgl::CShader* shader) = [](hxgl::CShader*) {};
+
+  // The battle sound manager's action sound at a point for an actor
+  // index. Awaits the battle sound manager: nothing plays.
+  void (*playActionSe)(int32_t sound, const hxgl::S_VECTOR4* point, int32_t actorIndex, float volume) =
+      [](int32_t, const hxgl::S_VECTOR4*, int32_t, float) {};
+  // Starts camera view `view` on an actor index. Awaits the camera views.
+  void (*startActorView)(int32_t actorIndex, int32_t view) = [](int32_t, int32_t) {};
 
   // ---- sound (awaits the sound library's handle interface)
   // Stops a looping sound effect; 0 when it was stopped.

@@ -46,13 +46,13 @@ MotNodeAttributes Flags(uint32_t lo, uint32_t hi = 0, uint32_t lo2 = 0) {
 
 TEST_F(ActionStateQueryTest, WithoutANodeEveryCodeIsFalseAndNothingIsAsked) {
   status_.holdTimeOver = true;
-  behavior_.plainMountSide = true;
+  behavior_.canStartClimb = true;
   status_.kind = 43;
   action_.actionFlags = ~uint64_t{0};
   action_.actionRequest.contactCount = 3;
   for (int32_t code = -1; code <= 64; ++code) EXPECT_FALSE(action_.TestActionState(code)) << code;
   EXPECT_EQ(status_.holdQueries, 0);
-  EXPECT_EQ(behavior_.mountSideQueries, 0);
+  EXPECT_EQ(behavior_.climbQueries, 0);
 }
 
 struct FlagCase {
@@ -124,7 +124,10 @@ TEST_F(ActionStateQueryTest, CodesOnTheActionFlagsCountersStatusAndBehavior) {
   status_.holdTimeOver = true;
   EXPECT_TRUE(action_.TestActionState(24));
   EXPECT_FALSE(action_.TestActionState(28));
+  // The fifth operation of the behaviour is the climb start, not a mount side.
   behavior_.plainMountSide = true;
+  EXPECT_FALSE(action_.TestActionState(28));
+  behavior_.canStartClimb = true;
   EXPECT_TRUE(action_.TestActionState(28));
   EXPECT_FALSE(action_.TestActionState(30));
   action_.actionRequest.contactCount = 1;

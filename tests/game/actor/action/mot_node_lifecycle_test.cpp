@@ -396,6 +396,18 @@ TEST_F(MotNodeLifecycleTest, QueryByIndexAnswersForTheActionExceptForKinds49To56
   }
   EXPECT_FALSE(QueryActorActionState(7, 0)) << "no actor";
   EXPECT_FALSE(QueryActorActionState(1803, 0));
+
+  // By battle unit: the unit's bound actor answers; a unit bound to no
+  // actor, or no unit, answers false.
+  services_->unitRecord = [](int32_t unit, ActorUnitRecord* out) {
+    if (unit < 10 || unit > 12) return false;
+    out->actor = unit == 10 ? 3 : unit == 11 ? 4 : -1;
+    return true;
+  };
+  EXPECT_TRUE(QueryUnitActorActionState(10, 0));
+  EXPECT_FALSE(QueryUnitActorActionState(11, 0)) << "kind 49";
+  EXPECT_FALSE(QueryUnitActorActionState(12, 0)) << "bound to no actor";
+  EXPECT_FALSE(QueryUnitActorActionState(13, 0)) << "no unit";
 }
 
 TEST(MotNodeFallTest, TheFallNodeDependsOnTheNodeLeftAndClearsAsAStart) {

@@ -1,0 +1,626 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "game/actor/action/act_add_state.h"
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/mot_node_added_states.h"
+#include "game/data/state/character_record.h"
+#include "tests/game/actor/action/action_fixture.h"
+
+namespace {
+
+// What the battle answers for the transition side effects of one test.
+struct TransitionWorld {
+  int32_t weaponSkillLevel = 0;
+  int32_t actionSounds = 0;
+  int32_t lastSound = -1;
+  int32_t views = 0;
+  int32_t viewActor = -1;
+  int32_t viewIndex = -1;
+  int32_t assigned = 0;
+};
+TransitionWorld g_transitionWorld;
+
+MotNodeAttributes Attr(uint32_t lo, uint32_t hi = 0, uint32_t lo2 = 0) {
+  MotNodeAttributes attributes;
+  attributes.nodeFlagsLo = lo;
+  attributes.nodeFlagsHi = hi;
+  attributes.nodeFlags2Lo = lo2;
+  return attributes;
+}
+
+MotNodeTransition Window(int16_t target, int8_t kind, int16_t start, int16_t end) {
+  MotNodeTransition t;
+  t.target = target;
+  t.windowKind = kind;
+  t.windowStart = start;
+  t.windowEnd = end;
+  t.blendKind = 255;
+  return t;
+}
+
+class NodeTransitionTest : public ActionTest {
+ protected:
+  void SetUp() override {
+    ActionTest::SetUp();
+    g_transitionWorld = TransitionWorld{};
+    services_->playerWeaponSkillLevel = [](int32_t, int32_t) { return g_transitionWorld.weaponSkillLevel; };
+    services_->playActionSe = [](int32_t sound, const hxgl::S_VECTOR4*, int32_t, float) {
+      ++g_transitionWorld.actionSounds;
+      g_transitionWorld.lastSound = sound;
+    };
+    services_->startActorView = [](int32_t actor, int32_t view) {
+      ++g_transitionWorld.views;
+      g_transitionWorld.viewActor = actor;
+      g_transitionWorld.viewIndex = view;
+    };
+    services_->assignPlayer = [](int32_t, int32_t, int32_t) { ++g_transitionWorld.assigned; };
+    actor_ = Place(0, 5);
+    ASSERT_NE(actor_, nullptr);
+    action_ = &actor_->action;
+    // The controllers typed as the set-up types them.
+    actor_->action.Setup();
+  }
+
+  // Installs the graph and puts the action into `id` with a clean slate.
+  void Start(int32_t id) {
+    graph_.Install(action_);
+    action_->EnterNode(id);
+    action_->actionFlags = 0;
+    action_->actionTime = 0.0f;
+    action_->frameStep = 1.0f;
+  }
+
+  ActionTestActor* actor_ = nullptr;
+  ChosenConditionAction* action_ = nullptr;
+  NodeGraphBuilder graph_;
+};
+
+// ------------------------------------------------------------------ selection
+
+struct WindowCase {
+  const char* name;
+  int8_t kind;
+  int16_t start;
+  int16_t end;
+  float time;
+  float step;
+  bool fires;
+};
+
+TEST_F(NodeTransitionTest, SelectionOpensEachWindowInTheFramesItCovers) {
+  const WindowCase cases[] = {
+      {"SingleFrameInsideTheStep", 0, 10, 10, 9.5f, 1.0f, true},
+      {"SingleFrameAtTheStepStart", 0, 10, 10, 10.0f, 1.0f, true},
+      {"SingleFrameJustPassed", 0, 10, 10, 10.5f, 1.0f, false},
+      {"SingleFrameNotYet", 0, 10, 10, 8.5f, 1.0f, false},
+      {"SingleFrameAtTheNextStep", 0, 10, 10, 9.0f, 1.0f, false},
+      {"SpanInside", 0, 5, 20, 12.0f, 1.0f, true},
+      {"SpanAtItsEnd", 0, 5, 20, 20.0f, 1.0f, true},
+      {"SpanAfterItsEnd", 0, 5, 20, 20.5f, 1.0f, false},
+      {"SpanOpensWithinTheStep", 0, 5, 20, 4.5f, 1.0f, true},
+      {"SpanNotYet", 0, 5, 20, 3.0f, 1.0f, false},
+      {"SpanSkippedWhollyByALongStep", 0, 5, 6, 4.5f, 2.0f, true},
+      {"EndKindNeedsItsEndCrossed", 1, 5, 20, 12.0f, 1.0f, false},
+      {"EndKindAtItsEnd", 1, 5, 20, 19.5f, 1.0f, true},
+  };
+  for (const WindowCase& c : cases) {
+    // The records of the last graph go with it: leave its node first.
+    action_->currentNode = nullptr;
+    NodeGraphBuilder graph;
+    graph.Node(0, 0).Node(0, 10).Transition(Window(0, c.kind, c.start, c.end));
+    graph.Install(action_);
+    action_->EnterNode(10);
+    action_->actionFlags = 0;
+    action_->actionTime = c.time;
+    action_->frameStep = c.step;
+    EXPECT_EQ(action_->SelectTransition() != nullptr, c.fires) << c.name;
+  }
+  action_->currentNode = action_->previousNode = nullptr;
+}
+
+TEST_F(NodeTransitionTest, SelectionSkipsDisabledFailedAndInputlessTransitions) {
+  MotNodeTransition disabled = Window(1, 0, 0, 100);
+  disabled.transitionFlags = 0x40;
+  MotNodeTransition automatic = Window(2, 0, 0, 100);
+  automatic.transitionFlags = kTransitionAutomatic;
+  MotNodeTransition failing = Window(3, 0, 0, 100);
+  failing.conditions[0] = 40;
+  MotNodeTransition wantsButton = Window(4, 0, 0, 100);
+  wantsButton.inputAButton = 3;
+  MotNodeTransition passing = Window(5, 0, 0, 100);
+  passing.conditions[2] = 41;
+  graph_.Node(0, 0).Node(0, 10).Transition(disabled).Transition(automatic).Transition(failing);
+  graph_.Transition(wantsButton).Transition(passing);
+  Start(10);
+  action_->trueCodes = {41};
+  const MotNodeTransition* chosen = action_->SelectTransition();
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(chosen->target, 5);
+  EXPECT_EQ(action_->asked, (std::vector<int32_t>{40, 41}));
+}
+
+TEST_F(NodeTransitionTest, DeferredTransitionsWaitAndOnlyAHigherPriorityReplacesThem) {
+  MotNodeTransition first = Window(20, 2, 0, 50);
+  first.priority = 3;
+  MotNodeTransition same = Window(21, 2, 0, 50);
+  same.priority = 3;
+  MotNodeTransition higher = Window(22, 2, 0, 50);
+  higher.priority = 4;
+  higher.conditions[0] = 7;
+  MotNodeTransition ending = Window(23, 1, 0, 50);
+  graph_.Node(0, 0).Node(0, 10).Transition(first).Transition(same).Transition(higher).Transition(ending);
+  Start(10);
+  action_->actionTime = 3.0f;
+  EXPECT_EQ(action_->SelectTransition(), nullptr) << "a deferred transition never fires directly";
+  ASSERT_NE(action_->pendingTransition, nullptr);
+  EXPECT_EQ(action_->pendingTransition->target, 20);
+  EXPECT_NE(action_->actionFlags & kActTimedTransitionPending, 0u);
+
+  // Equal priority skips; the higher one fails its condition; the end
+  // transition is skipped while one waits.
+  EXPECT_EQ(action_->SelectTransition(), nullptr);
+  EXPECT_EQ(action_->pendingTransition->target, 20);
+  action_->trueCodes = {7};
+  EXPECT_EQ(action_->SelectTransition(), nullptr);
+  EXPECT_EQ(action_->pendingTransition->target, 22) << "strictly higher priority replaces it";
+
+  // The node ends within the window: the pending one is taken.
+  action_->actionTime = 50.0f;
+  action_->AdvanceAtNodeEnd();
+  EXPECT_EQ(action_->GetNodeId(), 0) << "node 22 is not in the graph: node 0";
+  EXPECT_EQ(action_->transition->target, 22);
+  EXPECT_EQ(action_->pendingTransition, nullptr);
+  EXPECT_EQ(action_->actionFlags & kActTimedTransitionPending, 0u);
+}
+
+TEST_F(NodeTransitionTest, NodeEndTakesTheFirstEndTransitionElseTheLastFallbackElseNodeZero) {
+  MotNodeTransition fallbackA = Window(31, 1, 0, 0x7fff);
+  fallbackA.transitionFlags = 0x4;
+  MotNodeTransition fallbackB = Window(32, 1, 0, 0x7fff);
+  fallbackB.transitionFlags = 0x4;
+  MotNodeTransition guarded = Window(33, 1, 0, 0x7fff);
+  guarded.conditions[0] = 9;
+  MotNodeTransition notAtTheEnd = Window(34, 1, 0, 40);
+  graph_.Node(0, 0).Node(0, 10).Transition(fallbackA).Transition(notAtTheEnd).Transition(guarded);
+  graph_.Transition(fallbackB).Node(0, 31).Node(0, 32).Node(0, 33).Node(0, 11);
+  Start(10);
+  ASSERT_NE(action_->SelectEndTransition(), nullptr);
+  EXPECT_EQ(action_->SelectEndTransition()->target, 32) << "the last fallback";
+  action_->trueCodes = {9};
+  EXPECT_EQ(action_->SelectEndTransition()->target, 33);
+  action_->AdvanceAtNodeEnd();
+  EXPECT_EQ(action_->GetNodeId(), 33);
+
+  action_->EnterNode(11);
+  action_->pendingTransition = &fallbackA;
+  action_->actionFlags = kActTimedTransitionPending | kActFireTimedTransition;
+  action_->actionTime = 2.0f;
+  // A pending transition whose window end has passed is not taken either:
+  // node 11 has no end transition, so the node end enters node 0.
+  fallbackA.windowEnd = 1;
+  action_->AdvanceAtNodeEnd();
+  EXPECT_EQ(action_->GetNodeId(), 0);
+  EXPECT_EQ(action_->pendingTransition, nullptr);
+  EXPECT_EQ(action_->actionFlags & (kActTimedTransitionPending | kActFireTimedTransition), 0u);
+}
+
+TEST_F(NodeTransitionTest, AdvanceNowRestartsOnARequestAndOtherwiseTakesTheSelection) {
+  graph_.Node(0, 0).Node(0, 10).Transition(Window(11, 0, 0, 100)).Node(0, 11);
+  Start(10);
+  action_->AdvanceNow(true);
+  EXPECT_EQ(action_->GetNodeId(), 10) << "only a reset was asked for";
+  action_->AdvanceNow(false);
+  EXPECT_EQ(action_->GetNodeId(), 11);
+  action_->actionFlags = kActRequestRestart | kActRequestPending | kActFireTimedTransition | kActRequestNode3040;
+  action_->AdvanceNow(false);
+  EXPECT_EQ(action_->GetNodeId(), 0);
+  EXPECT_EQ(action_->transition, nullptr);
+  EXPECT_EQ(action_->actionFlags & (kActLowRequests | kActFireTimedTransition | kActRequestNode3040), 0u);
+}
+
+// ------------------------------------------------------------ taking a transition
+
+TEST_F(NodeTransitionTest, ChainCounterRisesKeepsOrResetsByTheTransitionFlags) {
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11);
+  Start(10);
+  MotNodeTransition chains = Window(11, 0, 0, 0);
+  chains.transitionFlags = kTransitionChains | 0x800 | 0x80;
+  action_->chainCount = 0xfffe;
+  action_->TakeTransition(&chains, true);
+  EXPECT_EQ(action_->chainCount, 0xffffu);
+  action_->TakeTransition(&chains, false);
+  EXPECT_EQ(action_->chainCount, 0xffffu) << "held at 0xffff";
+  EXPECT_NE(action_->actionFlags & 0x200, 0u);
+  EXPECT_EQ(action_->actionFlags & kActForcedEntry, 0u);
+  EXPECT_EQ(actor_->status.calls, (std::vector<std::string>{"RushTimer 180", "RushTimer 180"}));
+  MotNodeTransition keeps = Window(10, 0, 0, 0);
+  keeps.transitionFlags = kTransitionKeepsChain;
+  action_->TakeTransition(&keeps, true);
+  EXPECT_EQ(action_->chainCount, 0xffffu);
+  EXPECT_NE(action_->actionFlags & kActForcedEntry, 0u);
+  MotNodeTransition plain = Window(11, 0, 0, 0);
+  action_->TakeTransition(&plain, false);
+  EXPECT_EQ(action_->chainCount, 0u);
+}
+
+TEST_F(NodeTransitionTest, TheRequestDirectionOffsetsTheTarget) {
+  graph_.Node(0, 0).Node(0, 10).Node(0, 40).Node(0, 41).Node(0, 42).Node(0, 43);
+  Start(10);
+  struct Case {
+    uint32_t flags;
+    float direction;
+    int32_t node;
+  };
+  const Case cases[] = {{0x8000, -1.0f, 43}, {0x8000, 3.0f, 41}, {0x10000, 2.0f, 41},
+                        {0x10000, 1.0f, 40}, {0x20000, -0.1f, 41}, {0, -1.0f, 40}};
+  for (const Case& c : cases) {
+    MotNodeTransition t = Window(40, 0, 0, 0);
+    t.transitionFlags = c.flags;
+    action_->actionFlags = kActRequestPending;
+    action_->actionRequest.requestDirection = c.direction;
+    action_->TakeTransition(&t, false);
+    EXPECT_EQ(action_->GetNodeId(), c.node) << c.flags << " " << c.direction;
+  }
+  MotNodeTransition t = Window(40, 0, 0, 0);
+  t.transitionFlags = 0x8000;
+  action_->actionFlags = 0;
+  action_->actionRequest.requestDirection = -1.0f;
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(action_->GetNodeId(), 40) << "without a pending request no offset";
+}
+
+struct BlendCase {
+  const char* name;
+  uint8_t blendKind;
+  int16_t windowStart;
+  float expectedBase;
+  float expectedTime;
+  float expectedCounter;
+  bool blending;
+};
+
+TEST_F(NodeTransitionTest, TheBlendKindSetsTheBaseAndStartTimeOfTheNewNode) {
+  // Left at time 12, step 2, start offset 3, blend 6 frames.
+  const BlendCase cases[] = {
+      {"CrossFadeRestartsBeforeTheBase", 0, 4, 3.0f, 3.0f - (6.0f - 2.0f), 0.0f, true},
+      {"KindOneCountsTheBlend", 1, 4, 3.0f, 3.0f - (6.0f - 2.0f), 6.0f, true},
+      {"KindTwoCarriesTheTimeSinceTheWindow", 2, 4, 3.0f + (12.0f - 4.0f), 3.0f + 8.0f + 2.0f, 0.0f, true},
+      {"KindTwoWithWindowZeroCarriesNothing", 2, 0, 3.0f, 3.0f + 2.0f, 0.0f, true},
+      {"RestartStartsAtTheBase", 3, 4, 3.0f, 3.0f, 0.0f, true},
+      {"NoBlend", 9, 4, 3.0f, 3.0f, 0.0f, false},
+  };
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11);
+  for (const BlendCase& c : cases) {
+    Start(10);
+    action_->actionTime = 12.0f;
+    action_->frameStep = 2.0f;
+    MotNodeTransition t = Window(11, 0, c.windowStart, 20);
+    t.blendKind = c.blendKind;
+    t.blendFrames = 6;
+    t.startOffset = 3;
+    action_->TakeTransition(&t, false);
+    EXPECT_FLOAT_EQ(action_->actionRequest.nodeBaseTime, c.expectedBase) << c.name;
+    EXPECT_FLOAT_EQ(action_->actionTime, c.expectedTime) << c.name;
+    EXPECT_FLOAT_EQ(action_->blendCounters[0], c.expectedCounter) << c.name;
+    EXPECT_EQ((action_->actionFlags & 0x4000) != 0, c.blending) << c.name;
+  }
+}
+
+TEST_F(NodeTransitionTest, EnteringAGuardNodeAsksTheStatusInputAndGivesTheGuardStates) {
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0, 0x4000)).Node(0, 12);
+  Start(10);
+  actor_->status.SetFlags(0x1, 0);
+  g_transitionWorld.weaponSkillLevel = 2;
+  action_->RateController(3)->Start(30.0f, 1.0f, nullptr);
+  action_->nodeTimers[9] = action_->nodeTimers[3] = 5.0f;
+  const int32_t freeBefore = FreeAddStateBlocks();
+  MotNodeTransition t = Window(11, 0, 0, 0);
+  action_->TakeTransition(&t, false);
+  EXPECT_NE(action_->actionFlags & (uint64_t{0x80} << 32), 0u) << "a player with weapon skill 37 guards";
+  EXPECT_EQ(action_->addedStateCount[39], 1);
+  EXPECT_EQ(action_->addedStateCount[37], 0) << "no partner handle is kept";
+  EXPECT_EQ(FreeAddStateBlocks(), freeBefore - 1);
+  EXPECT_FALSE(action_->RateController(3)->IsActive());
+  EXPECT_EQ(action_->nodeTimers[9], 0.0f);
+  EXPECT_EQ(action_->nodeTimers[3], 0.0f);
+  EXPECT_EQ(actor_->status.calls, (std::vector<std::string>{"UseRanbuStock"}));
+  EXPECT_EQ(actor_->input.calls.front(), "Vibrate 1");
+  // Staying in guard nodes gives nothing new; the kind-39 state restarts
+  // only on a new entry.
+  actor_->input.calls.clear();
+  MotNodeTransition again = Window(11, 0, 0, 0);
+  action_->TakeTransition(&again, false);
+  EXPECT_TRUE(actor_->input.calls.empty() || actor_->input.calls.front() != "Vibrate 1");
+  ReleaseAllAddStates(action_);
+}
+
+TEST_F(NodeTransitionTest, GuardSkillIsAPlayersWeaponSkillOrLowLife) {
+  EXPECT_FALSE(action_->HasGuardSkill()) << "no player";
+  actor_->status.SetFlags(0x2, 0);
+  EXPECT_FALSE(action_->HasGuardSkill()) << "no maximum life: no ratio, not low";
+  actor_->status.maxLife = 100.0f;
+  actor_->status.life = 20.0f;
+  EXPECT_TRUE(action_->HasGuardSkill()) << "a fifth of the maximum is low";
+  actor_->status.life = 21.0f;
+  EXPECT_FALSE(action_->HasGuardSkill());
+  g_transitionWorld.weaponSkillLevel = 1;
+  EXPECT_TRUE(action_->HasGuardSkill());
+}
+
+TEST_F(NodeTransitionTest, MountsSetTheirRateOnGuardEntryAndExit) {
+  ActionTestActor* mount = Place(47, 60);
+  ASSERT_NE(mount, nullptr);
+  mount->action.Setup();
+  NodeGraphBuilder graph;
+  graph.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0, 0x4000));
+  graph.Install(&mount->action);
+  mount->action.EnterNode(10);
+  MotNodeTransition in = Window(11, 0, 0, 0);
+  MotNodeTransition out = Window(10, 0, 0, 0);
+  mount->action.TakeTransition(&in, false);
+  mount->action.TakeTransition(&out, false);
+  EXPECT_EQ(mount->status.calls, (std::vector<std::string>{"UseRanbuStock", "RateC 2", "RateC 1"}));
+  ReleaseAllAddStates(&mount->action);
+}
+
+TEST_F(NodeTransitionTest, TheSkillFlagGivesAScaledKind34StateAndPlaysTheActionSound) {
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11);
+  Start(10);
+  MotNodeTransition t = Window(11, 0, 0, 0);
+  t.transitionFlags = 0x8000000;
+  action_->TakeTransition(&t, false);
+  ASSERT_EQ(action_->addedStateCount[34], 1);
+  CActAddStateBase* state = FindAddState(action_, 34);
+  float value = 0.0f;
+  float elapsed = 0.0f;
+  float total = 0.0f;
+  state->GetTimes(&value, &elapsed, &total);
+  EXPECT_FLOAT_EQ(total, 420.0f) << "no player, no skill table: g = 1";
+  EXPECT_EQ(g_transitionWorld.actionSounds, 1);
+  EXPECT_EQ(g_transitionWorld.lastSound, 96);
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(action_->addedStateCount[34], 1) << "an active one is restarted, not doubled";
+  ReleaseAllAddStates(action_);
+}
+
+TEST_F(NodeTransitionTest, MessageNodesWatchTheMarkedCharacterOrRestart) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  services_->unitRecord = [](int32_t unit, ActorUnitRecord* out) {
+    if (unit != 5) return false;
+    out->character = 77;
+    return true;
+  };
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0x2000)).Node(0, 12, Attr(0x2000, 0, 0x800));
+  Start(10);
+  CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), 77);
+  ASSERT_NE(record, nullptr);
+  MotNodeTransition t = Window(11, 0, 0, 0);
+  t.startOffset = 9;
+  record->typeCode = 183;
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(action_->GetNodeId(), 11);
+  EXPECT_EQ(actor_->status.FirstFlags() & 0x1100, 0x1100u);
+  ASSERT_EQ(manager_->watchList.count.load(), 1);
+  EXPECT_EQ(manager_->watchList.entries[0], actor_);
+  EXPECT_NE(action_->actionRequest.nodeBaseTime, 9.0f) << "the entry ends before its timing step";
+
+  record->typeCode = 0;
+  action_->EnterNode(10);
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(action_->GetNodeId(), 0) << "any other character restarts";
+
+  MotNodeTransition quiet = Window(12, 0, 0, 0);
+  action_->EnterNode(10);
+  action_->TakeTransition(&quiet, false);
+  EXPECT_EQ(action_->GetNodeId(), 12) << "N2.lo 0x800 keeps the node";
+  EXPECT_FLOAT_EQ(action_->actionRequest.nodeBaseTime, 0.0f);
+
+  actor_->behaviour.mountTarget = 200;
+  action_->EnterNode(10);
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(action_->GetNodeId(), 11) << "a message to actor 200 goes on";
+  EXPECT_FLOAT_EQ(action_->actionRequest.nodeBaseTime, 9.0f);
+  ReleaseCharacterTable();
+}
+
+TEST_F(NodeTransitionTest, TheEntryHandsOverTheMotionAndTheInputModes) {
+  MotNodeAttributes landing = Attr(0x400, 0x20000, 0x10000 | 0x800);
+  landing.modelParam = 2;
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, landing).Node(0, 12, Attr(0x800));
+  Start(10);
+  action_->actionTime = 7.0f;
+  actor_->motion.rootHeight = 25.0f;
+  MotNodeTransition t = Window(11, 0, 0, 0);
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(actor_->motion.handOverTimes, (std::vector<float>{7.0f}));
+  EXPECT_FLOAT_EQ(action_->actionRequest.savedMotion.frame, 25.0f);
+  EXPECT_NE(action_->actionFlags & kActStartCleared, 0u);
+  EXPECT_EQ(actor_->input.calls, (std::vector<std::string>{"RotaryOn", "FlickOn", "SubDirection 14400 none"}));
+  MotNodeTransition suppressed = Window(11, 0, 0, 0);
+  suppressed.transitionFlags = 0x80000000u;
+  action_->EnterNode(10);
+  action_->actionFlags = 0;
+  action_->TakeTransition(&suppressed, false);
+  EXPECT_EQ(actor_->motion.handOverTimes.size(), 1u) << "bit 31 suppresses the hand-over";
+  // Into a node with N1.lo 0x800: handed over again with A.lo 0x400; out
+  // of it: A.lo 0x800.
+  MotNodeTransition into = Window(12, 0, 0, 0);
+  action_->TakeTransition(&into, false);
+  EXPECT_EQ(actor_->motion.handOverTimes.size(), 2u);
+  EXPECT_NE(action_->actionFlags & 0x400, 0u);
+  MotNodeTransition outOf = Window(10, 0, 0, 0);
+  action_->TakeTransition(&outOf, false);
+  EXPECT_NE(action_->actionFlags & 0x800, 0u);
+}
+
+// -------------------------------------------------------------------- node entry
+
+TEST_F(NodeTransitionTest, NodeEntryStepsRunInOrder) {
+  uint8_t flaggedRow[kEventRowBytes] = {};
+  const uint32_t rowFlags = 0x400;
+  std::memcpy(flaggedRow + kEventRowFlags2Offset, &rowFlags, sizeof(rowFlags));
+  const uint8_t* rows[] = {nullptr, flaggedRow};
+  const MotNodeEventList events{rows, 0, 2};
+  graph_.Node(0, 0).Node(0, 10, Attr(0x40000)).Node(0, 11, Attr(0, 0x4000)).Events(&events).Node(0, 12, Attr(0x400));
+  Start(10);
+
+  // Step 2: the entered mark, controllers 0 and 5, the kind-12 state.
+  GiveTimedState(action_, 12, 30.0f);
+  for (int32_t i : {0, 2, 5}) action_->RateController(i)->Start(30.0f, 1.0f, nullptr);
+  // Step 4: the two speed latches; step 5: the cleared low bits.
+  action_->actionFlags = (uint64_t{0x10 | 0x20} << 32) | 0x100000 | 0xf00 | 0x40 | 0x1;
+  action_->actionRequest.savedMotion.id = 4;
+  action_->actionTime = 6.0f;
+  action_->EnterNode(11);
+  EXPECT_NE(action_->actionFlags & kActNodeEntered, 0u);
+  EXPECT_FALSE(action_->RateController(0)->IsActive());
+  EXPECT_FALSE(action_->RateController(5)->IsActive()) << "the new node has N1.hi 0x4000";
+  EXPECT_FALSE(action_->RateController(2)->IsActive()) << "query 10 is false in node 11";
+  EXPECT_EQ(action_->addedStateCount[12], 0);
+  EXPECT_EQ(action_->actionFlags & (uint64_t{0x10} << 32), uint64_t{0x10} << 32)
+      << "the ground latch stays while query 2 is false";
+  EXPECT_EQ(action_->actionFlags & (uint64_t{0x20} << 32), 0u);
+  EXPECT_EQ(action_->actionFlags & 0x1FFFFF, kActNodeEntered | 0x1);
+  EXPECT_EQ(action_->actionRequest.savedMotion.id, -1);
+  EXPECT_NE(action_->actionFlags & (uint64_t{0x1000} << 32), 0u) << "step 9: an event row with 0x400";
+
+  // Step 6: the repeat counter.
+  action_->counter = 0;
+  action_->EnterNode(11);
+  action_->EnterNode(11);
+  EXPECT_EQ(action_->counter, 2);
+  action_->totalTime = 8.0f;
+  action_->EnterNode(12);
+  EXPECT_EQ(action_->counter, 0);
+  EXPECT_EQ(action_->totalTime, 0.0f);
+  EXPECT_EQ(action_->actionFlags & (uint64_t{0x1000} << 32), 0u) << "node 12 has no flagged event";
+  EXPECT_EQ(action_->actionFlags & (uint64_t{0x10} << 32), 0u) << "query 2 holds in node 12";
+}
+
+TEST_F(NodeTransitionTest, GuardHoldIsHeldInGuardNodesAndReleasedAfter) {
+  graph_.Node(0, 0).Node(0, 10, Attr(0x40000)).Node(0, 11);
+  Start(0);
+  actor_->status.modelId = 7;
+  action_->actionRequest.stateTimer = 30.0f;
+  action_->EnterNode(10);
+  EXPECT_NE(action_->actionFlags & kActGuardHold, 0u);
+  action_->EnterNode(11);
+  EXPECT_EQ(action_->actionFlags & kActGuardHold, 0u);
+  EXPECT_NE(action_->actionFlags & kActGuardRelease, 0u);
+  EXPECT_EQ(action_->actionRequest.stateTimer, 0.0f);
+
+  // A sub-kind outside 0..99 of an officer holds nothing.
+  action_->actionFlags = 0;
+  actor_->status.modelId = 120;
+  actor_->status.SetFlags(kStatusOfficer, 0);
+  action_->EnterNode(10);
+  EXPECT_EQ(action_->actionFlags & kActGuardHold, 0u);
+}
+
+TEST_F(NodeTransitionTest, AnEventOnlyKind23StateEndsWithTheNode) {
+  graph_.Node(0, 0).Node(0, 10);
+  Start(0);
+  uint8_t record[16] = {};
+  record[6] = 1;
+  CActAddStateBase* state = CreateAddedState(23, manager_);
+  ASSERT_NE(state, nullptr);
+  state->InitWithRecord(23, 100.0f, record);
+  CountAddStateKind(action_, state);
+  const int32_t freeBefore = FreeAddStateBlocks();
+  action_->EnterNode(10);
+  EXPECT_EQ(action_->addedStateCount[23], 0);
+  EXPECT_EQ(FreeAddStateBlocks(), freeBefore + 1);
+
+  uint8_t kept[16] = {};
+  kept[6] = 2;
+  state = CreateAddedState(23, manager_);
+  ASSERT_NE(state, nullptr);
+  state->InitWithRecord(23, 100.0f, kept);
+  CountAddStateKind(action_, state);
+  action_->EnterNode(0);
+  EXPECT_EQ(action_->addedStateCount[23], 1);
+  ReleaseAllAddStates(action_);
+}
+
+TEST_F(NodeTransitionTest, LeavingTheGroupDropsTheOtherActorsMarksOfThisActor) {
+  ActionTestActor* holderA = Place(0, 20);
+  ActionTestActor* holderB = Place(0, 21);
+  ASSERT_NE(holderA, nullptr);
+  ASSERT_NE(holderB, nullptr);
+  auto mark = [this](ActionTestActor* holder, int32_t of) {
+    CActAddStateBase* state = CreateAddedState(42, manager_);
+    ASSERT_NE(state, nullptr);
+    state->InitTimedInt(42, 600.0f, of);
+    CountAddStateKind(&holder->action, state);
+  };
+  mark(holderA, 5);
+  mark(holderB, 5);
+  mark(holderB, 9);
+  mark(actor_, 5);
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11);
+  Start(10);
+  action_->selector = 3;
+  MotNodeTransition stays = Window(11, 0, 0, 0);
+  action_->TakeTransition(&stays, false);
+  EXPECT_EQ(holderA->action.CountAddedStates(5), 1) << "only flag 0x200 leaves the group";
+  const int32_t freeBefore = FreeAddStateBlocks();
+  MotNodeTransition leaves = Window(10, 0, 0, 0);
+  leaves.transitionFlags = 0x200;
+  action_->TakeTransition(&leaves, false);
+  EXPECT_EQ(action_->selector, 255);
+  EXPECT_EQ(holderA->action.CountAddedStates(5), 0);
+  EXPECT_EQ(holderB->action.CountAddedStates(5), 0);
+  EXPECT_EQ(holderB->action.CountAddedStates(9), 1) << "marks of other actors stay";
+  EXPECT_EQ(action_->CountAddedStates(5), 1) << "the actor's own list is not its group's";
+  EXPECT_EQ(FreeAddStateBlocks(), freeBefore + 2);
+  for (ActionTestActor* a : {holderA, holderB, actor_}) ReleaseAllAddStates(&a->action);
+}
+
+TEST(PoseLayerResetTest, EachActiveLayerFollowsItsSelectionBit) {
+  struct Case {
+    bool a;
+    bool b;
+    uint8_t activeAfter;
+  };
+  // Layer 0 active and selected, layer 1 active, layer 2 selected only.
+  const Case cases[] = {{false, false, 0x3}, {true, false, 0x2}, {false, true, 0x1}, {true, true, 0x0}};
+  for (const Case& c : cases) {
+    MotNodePoseLayers layers;
+    layers.maskGroup[MotNodePoseLayers::kActive] = 0x3;
+    layers.maskGroup[MotNodePoseLayers::kFirst] = 0x5;
+    ResetPoseLayers(&layers, c.a, c.b);
+    EXPECT_EQ(layers.maskGroup[MotNodePoseLayers::kActive], c.activeAfter) << c.a << c.b;
+    EXPECT_EQ(layers.maskGroup[MotNodePoseLayers::kFirst] & 0x4, 0x4) << "an inactive layer is left alone";
+  }
+}
+
+TEST_F(NodeTransitionTest, LeavingALayeredNodeClearsItsSelectedLayers) {
+  graph_.Node(0, 0).Node(0, 10, Attr(0x40000)).Node(0, 11);
+  Start(10);
+  action_->poseLayers.maskGroup[MotNodePoseLayers::kActive] = 0x3;
+  action_->poseLayers.maskGroup[MotNodePoseLayers::kFirst] = 0x1;
+  MotNodeTransition t = Window(11, 0, 0, 0);
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(action_->poseLayers.maskGroup[MotNodePoseLayers::kActive], 0x2)
+      << "query 10 is false after the layered node: the selected layer ends";
+  MotNodeTransition again = Window(10, 0, 0, 0);
+  action_->TakeTransition(&again, false);
+  EXPECT_EQ(action_->poseLayers.maskGroup[MotNodePoseLayers::kActive], 0x0)
+      << "from a plain node into another id: the unselected layer ends";
+}
+
+TEST_F(NodeTransitionTest, AnUnknownTargetEntersNodeZeroAndANullTransitionDoesNothing) {
+  graph_.Node(0, 0).Node(0, 10);
+  Start(10);
+  MotNodeTransition t = Window(777, 0, 0, 0);
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(action_->GetNodeId(), 0);
+  action_->TakeTransition(nullptr, false);
+  EXPECT_EQ(action_->GetNodeId(), 0);
+  EXPECT_EQ(action_->transition, &t);
+}
+
+}  // namespace

@@ -10,9 +10,11 @@
 #include <memory>
 
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/resource/act_rsc_info.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/resource/chara_rsc_choosers.h"
+#include "game/actor/resource/chara_rsc_category.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_requests.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
@@ -103,6 +105,11 @@ TEST_F(UnitStatusRscTest, DesignedSoldiersTakeModelAndCostumeFromTheEditData) {
   edit_->soldierModels[7] = 612;
   edit_->soldierModels[8] = 2918;  // no model id
   edit_->soldierModels[0] = 0;
+  edit_->soldierModels[59] = 433;  // where a wrapped -1 would land
+  World().units[4].armyCostume = 9;
+  // Only common soldiers (kinds 0..42, 49..66) outside the main set and
+  // without the officer flag show the designed costume; the others show
+  // the costume their set-up chose (the army's here).
   struct Case {
     const char* name;
     int32_t soldier;
@@ -110,14 +117,21 @@ TEST_F(UnitStatusRscTest, DesignedSoldiersTakeModelAndCostumeFromTheEditData) {
     uint8_t costume;
     int32_t model;
     int32_t shownCostume;
+    int32_t kind = 31;  // outside the main set: one model
+    bool officer = false;
   } const cases[] = {
       {"part 7", 3, 7, 5, 612, 5},
       {"part 67 wraps to 7", 4, 67, 12, 612, 12},
       {"negative part", 5, 0xFF, 13, -1, -1},
+      {"negative part -60", 7, 0xC4, 0, -1, 0},
       {"entry is no model", 6, 8, 0, -1, 0},
       {"the last soldier", 99, 0, 2, 0, 2},
       {"past the soldiers", 100, 7, 5, -1, -1},
       {"no soldier", -1, 7, 5, -1, -1},
+      {"an officer shows its own costume", 3, 7, 5, 612, 9, 31, true},
+      {"a kind of the main set", 3, 7, 5, -1, 9, 21},
+      {"kind 45 is no common soldier", 3, 7, 5, 612, 9, 45},
+      {"event kind 49", 3, 7, 5, 612, 5, 49},
   };
   PlainRow(600);
   BindUnit(4, 600);
@@ -128,13 +142,15 @@ TEST_F(UnitStatusRscTest, DesignedSoldiersTakeModelAndCostumeFromTheEditData) {
       Soldier(c.soldier).bytes[8 - 2] = c.costume;
     }
     CActModuleStatusUnitSoldier status;
-    status.kind = 31;  // outside the main set: one model
+    status.kind = c.kind;
     status.index = 4;
     status.editSlot = c.soldier;
     status.SetFlags(0, kStatusSecondEditData);
     status.Setup();
+    if (c.officer) status.SetFlags(kStatusOfficer, 0);
     EXPECT_EQ(status.GetModelId(), c.model);
     EXPECT_EQ(status.GetCostumeId(), c.shownCostume);
+    EXPECT_EQ(status.GetCostumeIdRaw(), 9);  // the set-up's own costume, never the edit data's
   }
 
   // Without the model table, or without the edit data, there is no model.
@@ -151,6 +167,59 @@ TEST_F(UnitStatusRscTest, DesignedSoldiersTakeModelAndCostumeFromTheEditData) {
   status.Setup();
   EXPECT_EQ(status.GetModelId(), -1);
   EXPECT_EQ(status.GetCostumeId(), -1);
+}
+
+// A designed soldier's unit asks the loader for the model and costume its
+// resource slot answers with: the slot's appearance row is the unit's
+// model, and the slot matches the unit's request. Bytes from exchanged
+// files that the status refuses are refused by the resources too.
+TEST_F(UnitStatusRscTest, DesignedSoldiersResourcesAgreeWithTheirStatus) {
+  edit_->soldierModels[7] = 612;
+  edit_->soldierModels[8] = 2918;
+  edit_->soldierModels[59] = 433;  // where a wrapped -1 would land
+  edit_->soldierModels[20] = 701;  // where a wrapped -100 would land
+  struct Case {
+    const char* name;
+    uint8_t part;
+    uint8_t costume;
+  } const cases[] = {
+      {"plain", 7, 5},
+      {"part byte 0xFF", 0xFF, 5},
+      {"part byte 0x9C", 0x9C, 5},
+      {"entry is no model", 8, 5},
+      {"costume byte 13", 7, 13},
+      {"costume byte 0xFF", 7, 0xFF},
+  };
+  PlainRow(kCharaRscEditSoldier);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Soldier(11).bytes[7 - 2] = c.part;
+    Soldier(11).bytes[8 - 2] = c.costume;
+    CActModuleStatusUnitSoldier status;
+    status.kind = 31;
+    status.editSlot = 11;
+    status.SetFlags(0, kStatusSecondEditData);
+    status.Setup();
+
+    CActZakoRscInfo zako;
+    zako.charaId = kCharaRscEditSoldier;
+    zako.costume = 3;
+    zako.editSoldier = 11;
+    CActGalleryZakoRscInfo gallery;
+    gallery.charaId = kCharaRscEditSoldier;
+    gallery.editSoldier = 11;
+    gallery.costume = status.GetCostumeId();
+    SetEditSoldierAppearance(&gallery);
+
+    EXPECT_EQ(zako.GetAppearanceRow(), status.GetModelId());
+    EXPECT_EQ(gallery.GetAppearanceRow(), status.GetModelId());
+    EXPECT_EQ(GetEditSoldierAppearanceRow(11), status.GetModelId());
+    EXPECT_EQ(zako.GetCostume(), status.GetCostumeId());
+    EXPECT_TRUE(MatchZakoSlot(&zako, kCharaRscEditSoldier, status.GetCostumeId(), 11));
+  }
+  EXPECT_EQ(GetEditSoldierAppearanceRow(-1), -1);
+  EXPECT_EQ(GetEditSoldierAppearanceRow(100), -1);
+  EXPECT_EQ(GetEditSoldierCostumeOf(100), -1);
 }
 
 // ------------------------------------------------------- generic soldiers

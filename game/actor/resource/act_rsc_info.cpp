@@ -330,11 +330,11 @@ int32_t CActRandomRscInfo::GetPartRows(int32_t* out) const {
   const int32_t charaClass = GetCharaClassFromFlags(charaId);
   int32_t count = 0;
   for (int32_t variant = 0; variant < kRandomPartVariants; ++variant) {
-    int32_t first = -1;
-    int32_t second = -1;
-    if (!GetRandomParts(tables, variant, charaClass, &first, &second)) continue;
-    if (second >= 0 && second <= 79) count = AppendRow(out, count, 318 + second);
-    if (first >= 0 && first <= 79) count = AppendRow(out, count, 143 + first);
+    int32_t body = -1;
+    int32_t head = -1;
+    if (!GetRandomPartRows(tables, variant, charaClass, &body, &head)) continue;
+    count = AppendRow(out, count, body);
+    count = AppendRow(out, count, head);
   }
   return count;
 }

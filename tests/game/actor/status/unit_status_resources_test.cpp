@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/resource/act_rsc_info.h"
@@ -224,28 +226,52 @@ TEST_F(UnitStatusRscTest, DesignedSoldiersResourcesAgreeWithTheirStatus) {
 
 // ------------------------------------------------------- generic soldiers
 
-TEST_F(UnitStatusRscTest, SoldierPartIdsFromTheRandomPartsTable) {
-  PlainRow(700)->flags = 0x20;  // class flag 0x20: class 2
-  PutSoldierParts(5, 2, 10, 20);
-  PutSoldierParts(0, 2, 79, 80);
-  PutSoldierParts(1, 2, 0xFFFF, 0);
-  struct Case {
-    int32_t code;
-    int32_t part;
+// A generic soldier wears, for its army's variant, the part rows a random
+// soldier info of the same character loads: the ids are compared with the
+// info's rows, variant by variant, over a table filled with every kind of
+// number (parts, numbers past the parts, empty cells).
+TEST_F(UnitStatusRscTest, SoldierPartIdsAreTheRowsTheRandomSoldiersLoad) {
+  const ActorRscTableLayout& layout = GetActorRscTableLayout(RandomPartsTable);
+  uint8_t* table = GetActorRscSet()->tables.bytes + layout.offset;
+  for (uint32_t i = 0; i < layout.bytes / 2; ++i) {
+    const uint16_t number = i % 11 == 10 ? 0xFFFF : static_cast<uint16_t>((i * 37) % 97);
+    std::memcpy(table + 2 * i, &number, 2);
+  }
+  struct Chara {
     int32_t id;
-  } const cases[] = {
-      {5, 0, 338},  {5, 1, 153},   // body 20 + 318, head 10 + 143
-      {17, 0, 338}, {17, 1, 153},  // code mod 12
-      {0, 1, 222},  {0, 0, -1},    // head 79 is the last; body 80 is past the parts
-      {1, 0, 318},  {1, 1, -1},    // an empty cell
-      {2, 0, -1},                  // a cell never written
-      {5, 2, -1},   {5, -1, -1},   // only body and head
-      {-7, 0, -1},                 // a negative code names no variant
-  };
-  for (const Case& c : cases) EXPECT_EQ(GetSoldierPartId(c.code, c.part, 700), c.id) << c.code << " " << c.part;
+    uint32_t flags;
+  } const charas[] = {{700, 0x0}, {701, 0x20}, {702, 0x800}};  // classes 0, 2 and 5
+  for (const Chara& chara : charas) {
+    SCOPED_TRACE(chara.id);
+    PlainRow(chara.id)->flags = chara.flags;
+    CActRandomRscInfo info;
+    info.charaId = chara.id;
+    int32_t loaded[2 * kRandomPartVariants];
+    const int32_t count = info.GetPartRows(loaded);
+    std::vector<int32_t> worn;
+    int32_t pastTheParts = 0;
+    for (int32_t code = 0; code < kRandomPartVariants; ++code) {
+      for (int32_t part : {0, 1}) {
+        const int32_t id = GetSoldierPartId(code, part, chara.id);
+        EXPECT_EQ(GetSoldierPartId(code + kRandomPartVariants, part, chara.id), id);  // code mod 12
+        if (id >= 0) worn.push_back(id);
+        if (id < 0) ++pastTheParts;
+      }
+    }
+    EXPECT_EQ(worn, std::vector<int32_t>(loaded, loaded + count));
+    EXPECT_GT(pastTheParts, 0);  // the pattern reaches numbers no part has
+  }
 
+  PlainRow(703)->flags = 0x20;
+  for (int32_t part : {2, -1}) EXPECT_EQ(GetSoldierPartId(5, part, 703), -1) << part;  // only body and head
+  // A negative code names no variant, though -12's remainder would pick
+  // variant 0's cell.
+  const int32_t worn = std::max(GetSoldierPartId(0, 0, 703), GetSoldierPartId(0, 1, 703));
+  ASSERT_GE(worn, 0);
+  const int32_t part = GetSoldierPartId(0, 0, 703) == worn ? 0 : 1;
+  EXPECT_EQ(GetSoldierPartId(-12, part, 703), -1);
   DestroyActorRscSet();
-  EXPECT_EQ(GetSoldierPartId(5, 0, 700), -1);  // no resource set
+  EXPECT_EQ(GetSoldierPartId(0, part, 703), -1);  // no resource set
 }
 
 TEST_F(UnitStatusRscTest, GenericSoldiersWearTheirArmysParts) {

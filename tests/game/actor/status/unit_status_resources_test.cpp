@@ -337,6 +337,51 @@ TEST_F(UnitStatusRscTest, UnitsComeIntoPlayThroughTheLoader) {
     status.Setup();
     EXPECT_EQ((status.FirstFlags() & kStatusInactiveSet) == 0, c.active);
   }
+
+  // In an event scene a designed soldier waits for the gallery slot that
+  // loaded its edit soldier: the unit must ask with its spawn parameter
+  // and the costume of its edit soldier, and a slot of another soldier
+  // (another look, or the same look in another costume) does not serve it.
+  edit_->soldierModels[7] = 612;
+  edit_->soldierModels[9] = 614;
+  const struct {
+    int32_t n;
+    uint8_t look;
+    uint8_t costume;
+  } soldiers[] = {{12, 7, 4}, {13, 9, 4}, {14, 7, 6}};
+  for (const auto& soldier : soldiers) {
+    Soldier(soldier.n).bytes[7 - 2] = soldier.look;
+    Soldier(soldier.n).bytes[8 - 2] = soldier.costume;
+  }
+  PlainRow(kCharaRscEditSoldier);
+  loader->mode = 4;
+  FindLoaderSubSlot(loader, 12, 4);
+  CActRscInfoBase* gallerySlot = GetCharaRscGroupSlot(loader, CHARA_RSC_GROUP_GALLERY_ZAKO, 0);
+  ASSERT_EQ(gallerySlot->GetEditSoldierIndex(), 12);
+  gallerySlot->SetState(RscStepWanted(0) | RscStepDone(0));
+  const uint32_t frameFlags = GetActorSystemGlobals().frameFlags.load();
+  GetActorSystemGlobals().frameFlags.store(frameFlags | kActorModeEvent);
+  BindUnit(6, kCharaRscEditSoldier);
+  struct SoldierCase {
+    const char* name;
+    int32_t spawnParam;
+    bool active;
+  } const soldierCases[] = {
+      {"the slot's soldier", 12, true},
+      {"another look", 13, false},
+      {"the same look in another costume", 14, false},
+  };
+  for (const SoldierCase& c : soldierCases) {
+    SCOPED_TRACE(c.name);
+    CActModuleStatusUnitSoldier status;
+    status.kind = 31;
+    status.index = 6;
+    status.editSlot = c.spawnParam;
+    status.SetFlags(0, kStatusSecondEditData);
+    status.Setup();
+    EXPECT_EQ((status.FirstFlags() & kStatusInactiveSet) == 0, c.active);
+  }
+  GetActorSystemGlobals().frameFlags.store(frameFlags);
   FreeCharaRscGroups(loader);
 }
 

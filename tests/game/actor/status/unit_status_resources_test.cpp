@@ -408,8 +408,18 @@ TEST_F(UnitStatusRscTest, PlayerParametersFromARealOfficer) {
   EXPECT_FLOAT_EQ(player.GetParamA(0, 2308), 105.0f);
   EXPECT_FLOAT_EQ(player.GetParamB(0, 2308), 42.5f);
 
-  // Player 2's officer 2102 has all stats 0.
+  // Player 2's officer is the last one, 2102: still an officer.
+  OfficerRecord* last = GetOfficerRecord(GetOfficerTable(), 2102);
+  ASSERT_NE(last, nullptr);
+  last->live.statW2 = 40;
+  last->live.statW3 = 60;
+  EXPECT_FLOAT_EQ(player.GetParamA(0, 2309), 42.0f);   // 40 x 0.7 x 1.5
+  EXPECT_FLOAT_EQ(player.GetParamB(0, 2309), 12.75f);  // 60 x 0.85 x 0.25
+  // An id past the officers names none.
+  services_->playerOfficer = [](int32_t) -> int32_t { return 2103; };
   EXPECT_EQ(player.GetParamA(0, 2309), 0.0f);
+  EXPECT_EQ(player.GetParamB(0, 2309), 0.0f);
+  services_->playerOfficer = [](int32_t) -> int32_t { return 12; };
   ReleaseOfficerTable();
   EXPECT_EQ(player.GetParamA(0, 2308), 0.0f);  // no officer record
 }

@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int32_t kLastAnimal = 279;
-constexpr int32_t kSoldierRows = 60;
 constexpr int32_t kTalkMotionFirst = 422;
 constexpr int32_t kTalkMotionLast = 432;
 constexpr int32_t kTalkRow = 5;
@@ -302,7 +301,7 @@ int32_t GetEditSoldierAppearanceRow(int32_t n) {
   // picks no entry rather than one counted back from the table's end.
   const int32_t look = GetEditSoldierLook(n);
   if (look < 0 || !GetEditBlock(&view) || view.soldierAppearanceRows == nullptr) return -1;
-  const int32_t row = view.soldierAppearanceRows[look % kSoldierRows];
+  const int32_t row = view.soldierAppearanceRows[look % kEditSoldierAppearanceRowCount];
   return InRange(row, 0, kLastAppearanceRow) ? row : -1;
 }
 

@@ -11,6 +11,7 @@
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/actor_rsc_tables.h"
 #include "game/actor/resource/chara_rsc_loader.h"
+#include "game/actor/resource/chara_rsc_requests.h"
 #include "game/actor/resource/chara_rsc_slot_groups.h"
 #include "game/data/state/character_queries.h"
 #include "game/data/state/character_record.h"
@@ -104,12 +105,7 @@ int32_t BuildEditVariations(int32_t chara, int32_t* out) {
 // edit data's appearance row its part value picks.
 int32_t SoldierAppearance(int32_t chara, int32_t editSoldier) {
   if (editSoldier < 0 || editSoldier >= kEditSoldierCount) return RowAppearance(CharaRow(chara));
-  EditWorkBlockView block{};
-  if (!GetEditWorkBlock(&block) || block.soldierAppearanceRows == nullptr) return -1;
-  const int32_t value = GetEditPartIfAvailable(&block.soldiers[editSoldier]);
-  const int32_t entry = ((value % kEditSoldierAppearanceRowCount) + kEditSoldierAppearanceRowCount) %
-                        kEditSoldierAppearanceRowCount;
-  return block.soldierAppearanceRows[entry];
+  return GetEditSoldierAppearanceRow(editSoldier);
 }
 
 bool SameEditStyleParts(int32_t a, int32_t b) {
@@ -311,8 +307,7 @@ void CActZakoRscInfo::Reset() {
 }
 bool CActZakoRscInfo::IsValid() const { return ValidChara(charaId); }
 int32_t CActZakoRscInfo::GetCostume() const {
-  const EditSoldierRecord* soldier = EditSoldier(editSoldier);
-  return soldier != nullptr ? GetEditSoldierCostume(soldier) : costume;
+  return EditSoldier(editSoldier) != nullptr ? GetEditSoldierCostumeOf(editSoldier) : costume;
 }
 int32_t CActZakoRscInfo::GetAppearanceRow() const { return SoldierAppearance(charaId, editSoldier); }
 int32_t CActZakoRscInfo::GetPartRows(int32_t* out) const {
@@ -335,11 +330,11 @@ int32_t CActRandomRscInfo::GetPartRows(int32_t* out) const {
   const int32_t charaClass = GetCharaClassFromFlags(charaId);
   int32_t count = 0;
   for (int32_t variant = 0; variant < kRandomPartVariants; ++variant) {
-    int32_t first = -1;
-    int32_t second = -1;
-    if (!GetRandomParts(tables, variant, charaClass, &first, &second)) continue;
-    if (second >= 0 && second <= 79) count = AppendRow(out, count, 318 + second);
-    if (first >= 0 && first <= 79) count = AppendRow(out, count, 143 + first);
+    int32_t body = -1;
+    int32_t head = -1;
+    if (!GetRandomPartRows(tables, variant, charaClass, &body, &head)) continue;
+    count = AppendRow(out, count, body);
+    count = AppendRow(out, count, head);
   }
   return count;
 }

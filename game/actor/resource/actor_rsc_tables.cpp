@@ -200,3 +200,16 @@ bool GetRandomParts(const ActorRscTables* tables, int32_t variant, int32_t chara
   if (second != nullptr) *second = b;
   return true;
 }
+
+bool GetRandomPartRows(const ActorRscTables* tables, int32_t variant, int32_t charaClass, int32_t* body,
+                       int32_t* head) {
+  int32_t first = -1;
+  int32_t second = -1;
+  if (!GetRandomParts(tables, variant, charaClass, &first, &second)) return false;
+  const auto row = [](int32_t number, int32_t rowFirst) {
+    return number >= 0 && number < kSoldierPartNumbers ? rowFirst + number : -1;
+  };
+  if (body != nullptr) *body = row(second, kSoldierBodyRowFirst);
+  if (head != nullptr) *head = row(first, kSoldierHeadRowFirst);
+  return true;
+}

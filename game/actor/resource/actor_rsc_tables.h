@@ -101,3 +101,13 @@ int32_t GetVoiceRscValue(const ActorRscTables* tables, int32_t voice, int32_t co
 // outside the table.
 bool GetRandomParts(const ActorRscTables* tables, int32_t variant, int32_t charaClass, int32_t* first,
                     int32_t* second);
+// A random parts cell names a soldier's body by its second number and its
+// head by its first, each as a part number 0..79 counted from the first
+// row of the soldier bodies or heads.
+inline constexpr int32_t kSoldierBodyRowFirst = 318;
+inline constexpr int32_t kSoldierHeadRowFirst = 143;
+inline constexpr int32_t kSoldierPartNumbers = 80;
+// The body and head rows of the random parts cell of a variant and class,
+// each -1 when its number is no part number; false outside the table.
+bool GetRandomPartRows(const ActorRscTables* tables, int32_t variant, int32_t charaClass, int32_t* body,
+                       int32_t* head);

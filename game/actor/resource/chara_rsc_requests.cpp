@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int32_t kLastAnimal = 279;
-constexpr int32_t kSoldierRows = 60;
 constexpr int32_t kTalkMotionFirst = 422;
 constexpr int32_t kTalkMotionLast = 432;
 constexpr int32_t kTalkRow = 5;
@@ -296,15 +295,25 @@ int32_t GetEditSoldierLook(int32_t n) {
   return GetEditPartIfAvailable(&view.soldiers[n]);
 }
 
-void SetEditSoldierAppearance(CActGalleryZakoRscInfo* slot) {
+int32_t GetEditSoldierAppearanceRow(int32_t n) {
   EditWorkBlockView view;
-  if (slot == nullptr) return;
-  const int32_t look = GetEditSoldierLook(slot->editSoldier);
-  if (look < 0 || !GetEditBlock(&view) || view.soldierAppearanceRows == nullptr) {
-    slot->appearanceRow = -1;
-    return;
-  }
-  slot->appearanceRow = view.soldierAppearanceRows[look % kSoldierRows];
+  // The look is a signed byte of an exchanged edit file: a negative one
+  // picks no entry rather than one counted back from the table's end.
+  const int32_t look = GetEditSoldierLook(n);
+  if (look < 0 || !GetEditBlock(&view) || view.soldierAppearanceRows == nullptr) return -1;
+  const int32_t row = view.soldierAppearanceRows[look % kEditSoldierAppearanceRowCount];
+  return InRange(row, 0, kLastAppearanceRow) ? row : -1;
+}
+
+int32_t GetEditSoldierCostumeOf(int32_t n) {
+  EditWorkBlockView view;
+  if (!InRange(n, 0, kEditWorkSoldierCount - 1) || !GetEditBlock(&view)) return -1;
+  const int32_t costume = GetEditSoldierCostume(&view.soldiers[n]);
+  return InRange(costume, 0, kLastEditSoldierCostume) ? costume : -1;
+}
+
+void SetEditSoldierAppearance(CActGalleryZakoRscInfo* slot) {
+  if (slot != nullptr) slot->appearanceRow = GetEditSoldierAppearanceRow(slot->editSoldier);
 }
 
 bool MatchZakoSlot(const CActRscInfoBase* slot, int32_t id, int32_t costume, int32_t editSoldier) {

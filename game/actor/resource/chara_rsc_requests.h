@@ -36,6 +36,17 @@ void ClaimCharaRscVordaSlot(CharaRscLoader* loader, CActVordaRscInfo* slot, int3
 void ClaimCharaRscCostumeSlot(CharaRscLoader* loader, CActRscInfoBase* slot);
 // The look of designed soldier `n` (0..99); -1 without one.
 int32_t GetEditSoldierLook(int32_t n);
+// The appearance row (model id) of designed soldier `n`: entry (look mod
+// 60) of the edit data's appearance table. -1 without the soldier or the
+// table, for a negative look and for an entry outside 0..2,917. The
+// resources and the status modules both read a designed soldier's model
+// here, so what loads is what the unit shows.
+int32_t GetEditSoldierAppearanceRow(int32_t n);
+// The costume of designed soldier `n` (its costume byte, 0..12); -1
+// without the soldier or for any other byte. Shared like the row above:
+// the costume a unit asks for must be the one its slot answers with.
+inline constexpr int32_t kLastEditSoldierCostume = 12;
+int32_t GetEditSoldierCostumeOf(int32_t n);
 // A GalleryZako slot takes its soldier's appearance row.
 void SetEditSoldierAppearance(CActGalleryZakoRscInfo* slot);
 bool MatchZakoSlot(const CActRscInfoBase* slot, int32_t id, int32_t costume, int32_t editSoldier);

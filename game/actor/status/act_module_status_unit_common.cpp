@@ -8,13 +8,11 @@
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/status_kind_sets.h"
 #include "game/actor/resource/chara_rsc_loader.h"
+#include "game/actor/resource/chara_rsc_requests.h"
 #include "game/actor/status/unit_status_queries.h"
 #include "game/data/state/character_queries.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/content_availability.h"
-#include "game/data/state/edit_design_records.h"
-#include "game/data/state/edit_part_cells.h"
-#include "game/data/state/edit_work_block_hook.h"
 
 // Sections: helpers, set-up and reset, model and costume, body, voice,
 // unit record, battle flags and timers.
@@ -33,34 +31,6 @@ bool InRange(int32_t v, int32_t first, int32_t last) { return v >= first && v <=
 int32_t RecordCostume(const CharacterRecord* record) {
   const int32_t costume = GetCharacterField(record, CHARACTER_COSTUME);
   return InRange(costume, 0, 12) ? costume : -1;
-}
-
-// Edit soldier n of the edit data the actor resources read (0..99); null
-// without the edit data or for another number. The number is the spawn
-// parameter, which comes from edit files users exchange.
-const EditSoldierRecord* EditSoldier(int32_t soldier, EditWorkBlockView* view) {
-  if (!InRange(soldier, 0, kEditWorkSoldierCount - 1) || !GetEditWorkBlock(view)) return nullptr;
-  return &view->soldiers[soldier];
-}
-
-// Byte 8 of edit soldier n; -1 without the soldier or for a costume
-// outside 0..12.
-int32_t EditSoldierCostume(int32_t soldier) {
-  EditWorkBlockView view{};
-  const int32_t costume = GetEditSoldierCostume(EditSoldier(soldier, &view));
-  return InRange(costume, 0, 12) ? costume : -1;
-}
-
-// The model of edit soldier n: its part value p picks entry p mod 60 of
-// the edit data's soldier model table. A negative part value (a byte from
-// an exchanged file), a missing soldier or table, or an entry that is no
-// model id (0..2917) gives -1.
-int32_t EditSoldierModel(int32_t soldier) {
-  EditWorkBlockView view{};
-  const int32_t part = GetEditPartIfAvailable(EditSoldier(soldier, &view));
-  if (part < 0 || view.soldierAppearanceRows == nullptr) return -1;
-  const int32_t model = view.soldierAppearanceRows[part % kEditSoldierAppearanceRowCount];
-  return InRange(model, 0, 2917) ? model : -1;
 }
 
 constexpr int32_t kSizeTable[10] = {60, 70, 80, 90, 100, 110, 120, 130, 140, 150};
@@ -138,7 +108,9 @@ void CActModuleStatusUnitCommon::SetupModel(int32_t chara) {
   const CharacterRecord* record = CharaRecord(chara);
   if (!IsStatusKindInMainSet(this)) {
     if (TestStatusFlags(this, 0, kStatusSecondEditData)) {
-      SetModelId(EditSoldierModel(GetSpawnParam()));
+      // Designed soldier n (the spawn parameter) is read where the actor
+      // resources read it, so the unit shows the model its slot loads.
+      SetModelId(GetEditSoldierAppearanceRow(GetSpawnParam()));
     } else {
       SetPlayerFlag(chara);
       SetModelId(GetCharacterField(record, CHARACTER_KIND));  // the model id; above 2917: -1
@@ -166,7 +138,8 @@ void CActModuleStatusUnitCommon::RefreshModelParts() {
 int32_t CActModuleStatusUnitCommon::GetCostumeId() {
   const bool editSoldier = (InRange(kind, 0, 42) || InRange(kind, 49, 66)) && !TestStatusFlags(this, kStatusOfficer, 0) &&
                            TestStatusFlags(this, 0, kStatusSecondEditData) && !IsStatusKindInMainSet(this);
-  return editSoldier ? EditSoldierCostume(GetSpawnParam()) : costumeId;
+  // The same costume read as the designed soldier's resource slot answers.
+  return editSoldier ? GetEditSoldierCostumeOf(GetSpawnParam()) : costumeId;
 }
 
 void CActModuleStatusUnitCommon::UpdateCostumeId() {

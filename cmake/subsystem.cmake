@@ -125,7 +125,7 @@ set(PROJECT_THREADED_TESTS pf_os_test pf_wnd_test engine_core_test engine_core_m
     game_render_frame_test game_battle_mode_test game_modes_test engine_collision_test
     game_actor_core_test engine_physics_cloth_test game_actor_action_test engine_scene_nature_test
     game_actor_skeleton_test engine_physics_ik_test engine_physics_rigid_test
-    game_actor_resource_test)
+    game_actor_resource_test engine_gfx_test)
 # Cases left out of a suite's ThreadSanitizer run: each start-up cut and each
 # failing start of the program repeats a whole start-up that the in-process
 # whole runs and the program's clean run already take through every thread;
@@ -140,6 +140,10 @@ set(PROJECT_THREADED_SHARDS_game_app_test 4)
 # same rounds thousands of times.
 set(PROJECT_THREADED_FILTER_engine_physics_rigid_test
     "PhysJobThreadsTest.*:PhysStepThread.*:PhysBlockStackTest.*:PhysBlockSolver.Refused*:PhysBlockSolver.Landing*")
+
+# The graphics tests' threaded case only: the draw utility's record torn
+# down by the system's release pass and the drawing thread at once.
+set(PROJECT_THREADED_FILTER_engine_gfx_test "DrawRecordThreadTest.*")
 
 # Long suites that start no thread (each checked alone: no thread is
 # created while it runs, and the collision world's parallel loops are

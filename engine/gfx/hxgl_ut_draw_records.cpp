@@ -17,6 +17,42 @@ constexpr AllocTag kRecordTag = MakeAllocTag(ALLOC_KIND_FIGURE);
 
 std::atomic<S_DRAW_RECORD*> gDrawRecord{nullptr};
 
+// The system's resource lock serialises the record's creation, its pool's
+// growth and its claim by a tear-down; the system's release pass holds it
+// while it decides a callback is still registered and runs it, so a
+// record claimed here is never reached through its callback afterwards.
+class CResourceLockHold {
+ public:
+  CResourceLockHold() : lock_(hxgl::GetGlobalResourceLock()) { lock_.Enter(); }
+  ~CResourceLockHold() { lock_.Leave(); }
+  CResourceLockHold(const CResourceLockHold&) = delete;
+  CResourceLockHold& operator=(const CResourceLockHold&) = delete;
+
+ private:
+  pf::os::CCriticalSection& lock_;
+};
+
+// Takes the record from the global pointer and its callback off the
+// system's list in one hold of the lock, then tears the record down
+// outside it: the figures' releases take the device's lock, which is never
+// taken inside this one. Only the caller that claimed the record frees it,
+// so a tear-down on the system's release thread and one on the drawing
+// thread free it once between them.
+void TearDownDrawRecord() {
+  S_DRAW_RECORD* record = nullptr;
+  {
+    CResourceLockHold hold;
+    record = gDrawRecord.exchange(nullptr, std::memory_order_acq_rel);
+    if (record == nullptr) return;
+    if (hxgl::CDX9System* system = hxgl::GetGlobalSystem()) {
+      system->UnregisterCallBack(&record->releaseCallBack);
+    }
+  }
+  hxgl::IMemoryAllocator* allocator = record->allocator;
+  record->~S_DRAW_RECORD();
+  if (allocator != nullptr) allocator->Free(record);
+}
+
 }  // namespace
 
 void ReleaseWrapperBuffers(S_DRAW_WRAPPER* wrapper) {
@@ -42,6 +78,8 @@ CDrawWrapperList::~CDrawWrapperList() {
 }
 
 bool CDrawWrapperList::Add(S_DRAW_WRAPPER_ARRAY* array) {
+  // Clear releases and frees every entry: a null one would crash it.
+  if (array == nullptr) return false;
   if (count_ == capacity_) {
     const uint32_t grown = capacity_ == 0 ? 4 : capacity_ * 2;
     if (allocator_ == nullptr) return false;
@@ -83,7 +121,9 @@ S_DRAW_RECORD::~S_DRAW_RECORD() {
 S_DRAW_RECORD* GetDrawRecord() { return gDrawRecord.load(std::memory_order_acquire); }
 
 S_DRAW_RECORD* CreateDrawRecord(hxgl::IMemoryAllocator* allocator) {
-  if (allocator == nullptr || GetDrawRecord() != nullptr) return nullptr;
+  if (allocator == nullptr) return nullptr;
+  CResourceLockHold hold;
+  if (GetDrawRecord() != nullptr) return nullptr;
   void* block = allocator->AllocAligned(sizeof(S_DRAW_RECORD), 16, kRecordTag);
   if (block == nullptr) return nullptr;
   auto* record = new (block) S_DRAW_RECORD(allocator);
@@ -97,9 +137,7 @@ S_DRAW_RECORD* CreateDrawRecord(hxgl::IMemoryAllocator* allocator) {
   return record;
 }
 
-void DestroyDrawRecord() {
-  if (S_DRAW_RECORD* record = GetDrawRecord()) record->releaseCallBack.OnRelease();
-}
+void DestroyDrawRecord() { TearDownDrawRecord(); }
 
 S_DRAW_RECORD* CreateDrawUtility(hxgl::CDX9GraphicsDevice* device,
                                  hxgl::IMemoryAllocator* allocator) {
@@ -122,6 +160,9 @@ S_DRAW_RECORD* CreateDrawUtility(hxgl::CDX9GraphicsDevice* device,
 void DestroyDrawUtility() { DestroyDrawRecord(); }
 
 bool AddDrawPoolEntry(hxgl::CFigureBase* figure, uint32_t word) {
+  // Held throughout, so a tear-down cannot claim the record while the pool
+  // grows; the one after it finds the new entry and releases it.
+  CResourceLockHold hold;
   S_DRAW_RECORD* record = GetDrawRecord();
   if (record == nullptr || figure == nullptr) return false;
   if (record->poolCount == record->poolCapacity) {
@@ -140,18 +181,8 @@ bool AddDrawPoolEntry(hxgl::CFigureBase* figure, uint32_t word) {
   return true;
 }
 
-void CReleaseCallBack::OnRelease() {
-  S_DRAW_RECORD* record = GetDrawRecord();
-  if (record == nullptr) return;
-  if (hxgl::CDX9System* system = hxgl::GetGlobalSystem()) {
-    system->UnregisterCallBack(&record->releaseCallBack);
-  }
-  // The record may hold this very callback: nothing of it is touched after
-  // the record is gone.
-  hxgl::IMemoryAllocator* allocator = record->allocator;
-  record->~S_DRAW_RECORD();
-  if (allocator != nullptr && GetDrawRecord() != nullptr) allocator->Free(record);
-  gDrawRecord.store(nullptr, std::memory_order_release);
-}
+// The record holds this very callback: nothing of it is touched after the
+// tear-down.
+void CReleaseCallBack::OnRelease() { TearDownDrawRecord(); }
 
 }  // namespace HxglUT

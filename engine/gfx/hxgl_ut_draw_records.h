@@ -53,8 +53,8 @@ class CDrawWrapperList {
   virtual ~CDrawWrapperList();
 
   // Takes `array`, a block of the list's allocator, into the list, which
-  // frees it when cleared. False (the array stays the caller's) when the
-  // storage cannot grow.
+  // frees it when cleared. False (the array stays the caller's) for null or
+  // when the storage cannot grow.
   bool Add(S_DRAW_WRAPPER_ARRAY* array);
   // Releases every array's wrappers and frees the array through the list's
   // allocator; count 0. The storage stays.
@@ -75,9 +75,10 @@ class CDrawWrapperList {
 
 class CReleaseCallBack : public hxgl::CSystemCallBack {
  public:
-  // Destroys the global draw record, frees it through the allocator it
-  // holds and clears the global pointer; nothing when there is none.
-  // The record's own callback also leaves the system's list first.
+  // Claims the global draw record (clearing the global pointer) and takes
+  // its callback off the system's list under the system's resource lock,
+  // then destroys it and frees it through the allocator it holds; nothing
+  // when there is none or another tear-down claimed it first.
   void OnRelease() override;
 };
 
@@ -134,12 +135,15 @@ void DestroyDrawRecord();
 // builds of a tool may.
 S_DRAW_RECORD* CreateDrawUtility(hxgl::CDX9GraphicsDevice* device,
                                  hxgl::IMemoryAllocator* allocator);
-// Tears the utility down through its release callback and clears the
-// global pointer; nothing when there is none.
+// Tears the utility down as its release callback does; nothing when there
+// is none. Safe against a tear-down by the system's release pass on
+// another thread: the record is freed once. Drawing must not overlap
+// either.
 void DestroyDrawUtility();
 
-// Adds `figure` to the record's pool with a reference of the record's own.
-// False without a record or when the pool cannot grow.
+// Adds `figure` to the record's pool with a reference of the record's own,
+// under the system's resource lock. False without a record or when the
+// pool cannot grow.
 bool AddDrawPoolEntry(hxgl::CFigureBase* figure, uint32_t word);
 
 }  // namespace HxglUT

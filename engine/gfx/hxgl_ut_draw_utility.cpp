@@ -1,17 +1,17 @@
 #include "engine/gfx/hxgl_ut_draw_utility.h"
 
+#include "engine/core/math/matrix44.h"
 #include "engine/gfx/figure.h"
 #include "engine/gfx/hxgl_ut_draw_records.h"
 #include "engine/gfx/shader.h"
-#include "engine/gfx/shader_register_block.h"
 #include "engine/gfx/shader_state_manager.h"
 
 namespace HxglUT {
 
 namespace {
 
-// Scale (sx, sy, sz) then translation (x, y, z) as the three local-to-world
-// rows the shaders read: row r is column r of the row-vector matrix.
+// Scale (sx, sy, sz) then translation (x, y, z) as the shader's
+// local-to-world matrix.
 bool DrawScaledFigure(DRAW_UTILITY_RESOURCE_ID id, const float scale[3], const float centre[3],
                       hxgl::CShader* shader) {
   S_DRAW_RECORD* record = GetDrawRecord();
@@ -20,12 +20,13 @@ bool DrawScaledFigure(DRAW_UTILITY_RESOURCE_ID id, const float scale[3], const f
   hxgl::CShaderStateManager* manager =
       shader->manager != nullptr ? shader->manager : hxgl::CShaderStateManager::Current();
   if (figure == nullptr || manager == nullptr) return false;
-  float* rows = manager->BoneRows();
+  hxgl::S_MATRIX44 world = {};
   for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) rows[4 * r + c] = r == c ? scale[r] : 0.0f;
-    rows[4 * r + 3] = centre[r];
+    world.m[r][r] = scale[r];
+    world.m[3][r] = centre[r];
   }
-  hxgl::MarkRegisterRangeDirty(manager->Block(hxgl::SHADER_BLOCK_TRANSFORM), hxgl::SHADER_mL2W, 0, 3);
+  world.m[3][3] = 1.0f;
+  manager->SetLocalToWorld(world);
   shader->CommitChanges();
   return figure->Draw(record->device);
 }

@@ -926,4 +926,11 @@ void CShaderStateManager::SetMatrixIndexFlag(bool flag) {
   SetCachedFloat(blocks_[SHADER_BLOCK_OBJECT], SHADER_bMatIdx, flag ? 1.0f : 0.0f);
 }
 
+void CShaderStateManager::SetLocalToWorld(const S_MATRIX44& world) {
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) boneRows_[4 * r + c] = world.m[c][r];
+  }
+  MarkRegisterRangeDirty(blocks_[SHADER_BLOCK_TRANSFORM], SHADER_mL2W, 0, 3);
+}
+
 }  // namespace hxgl

@@ -24,6 +24,7 @@ class CShaderRegisterTable;
 class IMemoryAllocator;
 class ISceneShadowObject;
 class LightTextureSet;
+struct S_MATRIX44;
 
 // --- 1. The scene record ---
 
@@ -235,6 +236,9 @@ class CShaderStateManager : public CSafeResource {
 
   // Buffers bound to system entries.
   float* BoneRows() { return boneRows_; }
+  // `world` (row vectors) as the first three local-to-world rows: row r is
+  // column r of the matrix; the three rows are marked dirty.
+  void SetLocalToWorld(const S_MATRIX44& world);
 
  private:
   CShaderStateManager() = default;

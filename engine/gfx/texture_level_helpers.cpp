@@ -35,8 +35,9 @@ const uint8_t* GetTextureEntry(const uint8_t* image, uint32_t size, uint32_t ind
   const uint32_t table = LoadWord(image + 12);
   if (uint64_t{table} + 4 * uint64_t{count} > size) return nullptr;
   const uint64_t entry = uint64_t{table} + LoadWord(image + table + 4 * size_t{index});
-  // Format word, second word and the data-offset word.
-  if (entry + 12 > size) return nullptr;
+  // Format word and second word; the extension, when there is one, is
+  // checked where it is read.
+  if (entry + gt1g::kChunkWordBytes > size) return nullptr;
   return image + entry;
 }
 
@@ -60,7 +61,12 @@ const uint8_t* GetEntryOffsetWord(const uint8_t* image, uint32_t size, uint32_t 
 
 const uint8_t* GetEntryData(const uint8_t* image, uint32_t size, uint32_t index) {
   const uint8_t* word = GetEntryOffsetWord(image, size, index);
-  if (word == nullptr) return nullptr;
+  gt1g::Header header;
+  if (word == nullptr || !gt1g::ParseFixedHeader(image, size, &header)) return nullptr;
+  // The word at entry + 8 is the extension's size, leading past it, only
+  // when the entry has one; otherwise the pixels start right there.
+  if (!gt1g::LoadChunkWords(word - gt1g::kChunkWordBytes).HasExtension(header)) return word;
+  if (!Inside(image, size, word, 4)) return nullptr;
   const uint64_t at = static_cast<uint64_t>(word - image) + LoadWord(word);
   return at <= size ? image + at : nullptr;
 }

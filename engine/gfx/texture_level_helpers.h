@@ -7,8 +7,9 @@
 // offset from the image start, word 4 the texture count, word 6 the
 // extra-data size; the table holds one 32-bit offset per texture,
 // relative to the table. An entry starts with its format word and a second
-// word; the word at entry + 8 holds the offset, from there, of its pixel
-// data. Every routine checks offsets against the image size: a bad image
+// word; when the second word announces the 12-byte extension (versions
+// "0600" and "1600"), the word at entry + 8 holds the offset, from there,
+// of its pixel data, else the pixels start at entry + 8. Every routine checks offsets against the image size: a bad image
 // yields null, 0 or false and prepares nothing.
 
 #include <cstdint>
@@ -32,7 +33,8 @@ uint32_t GetTextureHeaderWord6(const uint8_t* image, uint32_t size);
 // The end of the entry table when word 6 is not 0, else null.
 const uint8_t* GetTextureTableEnd(const uint8_t* image, uint32_t size);
 uint32_t GetEntryHeaderCount(const uint8_t* image, uint32_t size, uint32_t index);
-// entry + 8, and the pixel data it leads to.
+// entry + 8, and the pixel data: past the extension when the entry has
+// one, else entry + 8 itself.
 const uint8_t* GetEntryOffsetWord(const uint8_t* image, uint32_t size, uint32_t index);
 const uint8_t* GetEntryData(const uint8_t* image, uint32_t size, uint32_t index);
 bool IsVersion0600(const uint8_t* image, uint32_t size);

@@ -233,13 +233,16 @@ void CDX9System::RunReleaseCallBacks() {
   for (uint32_t i = 0; i < count; ++i) pending[i] = callBacks_[i];
   resourceLock_.Leave();
   for (uint32_t i = count; i-- > 0;) {
-    // One that an earlier callback unregistered (and may have freed) is
-    // skipped.
-    bool still = false;
+    // One that an earlier callback, or another thread, unregistered (and
+    // may have freed) is skipped. The lock stays held across the call: an
+    // owner that unregisters its callback under this lock before freeing
+    // it cannot free it between the check and the call. The lock is
+    // recursive, so the callback may unregister itself or take it.
     resourceLock_.Enter();
+    bool still = false;
     for (uint32_t k = 0; k < callBackCount_; ++k) still = still || callBacks_[k] == pending[i];
-    resourceLock_.Leave();
     if (still) pending[i]->OnRelease();
+    resourceLock_.Leave();
   }
 }
 

@@ -81,9 +81,12 @@ class CDX9System : public CSafeResource {
   // False when `callback` was not registered.
   bool UnregisterCallBack(CSystemCallBack* callback);
   uint32_t GetCallBackCount();
-  // Calls OnRelease of every registered callback, the last registered
-  // first, outside the resource lock: a callback may unregister itself or
-  // take the lock. Destroy runs it before anything is torn down.
+  // Calls OnRelease of every callback registered when it starts and still
+  // registered when its turn comes, the last registered first. Each check
+  // and call run under the (recursive) resource lock: a callback may
+  // unregister itself or take the lock, and an owner that unregisters
+  // under the lock before freeing its callback is never called after.
+  // Destroy runs it before anything is torn down.
   void RunReleaseCallBacks();
 
  private:

@@ -65,13 +65,7 @@ void CStarShader::DrawStars(const StarField& field, const S_CAMERA& camera) {
   world.m[3][0] = camera.eye.x;
   world.m[3][1] = camera.eye.y;
   world.m[3][2] = camera.eye.z;
-  if (manager != nullptr) {
-    float* rows = manager->BoneRows();
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 4; ++c) rows[4 * r + c] = world.m[c][r];
-    }
-    MarkRegisterRangeDirty(manager->Block(SHADER_BLOCK_TRANSFORM), SHADER_mL2W, 0, 3);
-  }
+  if (manager != nullptr) manager->SetLocalToWorld(world);
   S_MATRIX44 clip;
   MatrixMultiply4x4(&clip, &world, &currentViewProjection);
   for (int c = 0; c < 4; ++c) {

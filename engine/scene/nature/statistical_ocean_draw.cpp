@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/collision/frustum.h"
+#include "engine/core/math/matrix44.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_vertex_stream.h"
@@ -168,10 +169,8 @@ void CStatisticalOcean::DrawSea(COceanShader* shader, const S_CAMERA& camera) {
   device->SetClipPlaneMask(1);
 
   if (CShaderStateManager* manager = shader->manager) {
-    float* world = manager->BoneRows();
-    const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-    std::memcpy(world, identity, sizeof identity);
-    MarkRegisterRangeDirty(manager->Block(SHADER_BLOCK_TRANSFORM), SHADER_mL2W, 0, 3);
+    const S_MATRIX44 identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    manager->SetLocalToWorld(identity);
   }
   shader->CommitChanges();
   instanceRing_ = (instanceRing_ + 1) % kRingSize;

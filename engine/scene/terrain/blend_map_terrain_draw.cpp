@@ -194,13 +194,7 @@ class CTerrainDrawer {
       world.m[3][1] += material.heightOffset;
     }
     // Matrix 0 of the palette: the world matrix as three rows.
-    if (CShaderStateManager* manager = ts_->manager) {
-      float* rows = manager->BoneRows();
-      for (int32_t r = 0; r < 3; ++r) {
-        for (int32_t c = 0; c < 4; ++c) rows[4 * r + c] = world.m[c][r];
-      }
-      MarkRegisterRangeDirty(manager->Block(SHADER_BLOCK_TRANSFORM), SHADER_mL2W, 0, 3);
-    }
+    if (CShaderStateManager* manager = ts_->manager) manager->SetLocalToWorld(world);
     const float slot0[4] = {t_.parameters.horizontalScale, material.heightScale, t_.parameters.horizontalScale,
                             material.heightOffset};
     ts_->SetParameter(TERRAIN_PARAM_PATCH, slot0);

@@ -23,6 +23,7 @@
 #include "engine/gfx/shader_state_manager.h"
 #include "platform/testkit/shader_blob_writer.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/support/test_allocator.h"
 
 namespace hxgl::test {
 namespace {
@@ -336,6 +337,84 @@ TEST_F(FigureTest, SystemReleaseTearsTheDrawRecordDown) {
   EXPECT_EQ(system_.system()->GetCallBackCount(), callbacksBefore);
   EXPECT_EQ(a->GetUsedBlockCount(), blocksBefore_);
   HxglUT::DestroyDrawRecord();  // none left: nothing happens
+}
+
+// A null array is refused rather than crashing the list's next Clear.
+TEST_F(FigureTest, TheWrapperListRefusesANullArray) {
+  IMemoryAllocator* a = device_->GetAllocator();
+  {
+    HxglUT::CDrawWrapperList list(a);
+    EXPECT_FALSE(list.Add(nullptr));
+    EXPECT_EQ(list.GetCount(), 0u);
+    list.Clear();
+  }
+  EXPECT_EQ(a->GetUsedBlockCount(), blocksBefore_);
+}
+
+// Each allocation CreateDrawUtility makes refused in turn (the record, the
+// box's parts, the sphere's): every failure leaves no record, no callback
+// and no block behind, in its allocator or the device's.
+TEST_F(FigureTest, AFailedDrawUtilityLeavesNothingBehind) {
+  TestAllocator own;
+  const uint32_t callbacksBefore = system_.system()->GetCallBackCount();
+  const int32_t deviceBlocks = device_->GetAllocator()->GetUsedBlockCount();
+  int32_t refusals = 0;
+  for (int32_t k = 1; k < 64; ++k) {
+    own.RefuseAllocation(k);
+    HxglUT::S_DRAW_RECORD* record = HxglUT::CreateDrawUtility(device_, &own);
+    own.RefuseAllocation(0);
+    if (record != nullptr) {
+      EXPECT_NE(record->resources[HxglUT::DRAW_UTILITY_Box], nullptr);
+      EXPECT_NE(record->resources[HxglUT::DRAW_UTILITY_Sphere], nullptr);
+      HxglUT::DestroyDrawUtility();
+      break;
+    }
+    ++refusals;
+    SCOPED_TRACE(k);
+    EXPECT_EQ(HxglUT::GetDrawRecord(), nullptr);
+    EXPECT_EQ(system_.system()->GetCallBackCount(), callbacksBefore);
+    EXPECT_EQ(own.LiveBlocks(), 0);
+    EXPECT_EQ(device_->GetAllocator()->GetUsedBlockCount(), deviceBlocks);
+  }
+  // The record and each of the two figures: at least three places to fail.
+  EXPECT_GE(refusals, 3);
+  EXPECT_EQ(own.LiveBlocks(), 0);
+  EXPECT_EQ(own.BadFrees(), 0);
+  EXPECT_EQ(device_->GetAllocator()->GetUsedBlockCount(), deviceBlocks);
+}
+
+// The pool grows past its first 8 entries keeping every entry; the
+// system's release pass then drops the pool's references, its storage, the
+// wrapper arrays and the utility's figures.
+TEST_F(FigureTest, SystemReleaseTearsDownAGrownPoolAndTheResources) {
+  IMemoryAllocator* a = device_->GetAllocator();
+  const uint32_t callbacksBefore = system_.system()->GetCallBackCount();
+  CFigurePlane* plane = CFigurePlane::Create(a, device_, 0xFF000000u, 1.0f, 1.0f);
+  ASSERT_NE(plane, nullptr);
+  const int32_t withPlane = a->GetUsedBlockCount();
+  HxglUT::S_DRAW_RECORD* record = HxglUT::CreateDrawUtility(device_, a);
+  ASSERT_NE(record, nullptr);
+  for (uint32_t i = 0; i < 20; ++i) ASSERT_TRUE(HxglUT::AddDrawPoolEntry(plane, 100 + i)) << i;
+  EXPECT_EQ(record->poolCount, 20u);
+  EXPECT_GE(record->poolCapacity, 20u);
+  for (uint32_t i = 0; i < 20; ++i) {
+    EXPECT_EQ(record->pool[i].figure, plane) << i;
+    EXPECT_EQ(record->pool[i].word, 100 + i) << i;
+  }
+  EXPECT_EQ(plane->GetRefCount(), 21);
+  auto* filled = new (a->Alloc(sizeof(HxglUT::S_DRAW_WRAPPER_ARRAY), MakeAllocTag(ALLOC_KIND_FIGURE)))
+      HxglUT::S_DRAW_WRAPPER_ARRAY{};
+  filled->wrappers[3].buffers[0].allocator = a;
+  filled->wrappers[3].buffers[0].data = a->Alloc(48, MakeAllocTag(ALLOC_KIND_FIGURE));
+  ASSERT_TRUE(record->list.Add(filled));
+
+  system_.system()->RunReleaseCallBacks();
+  EXPECT_EQ(HxglUT::GetDrawRecord(), nullptr);
+  EXPECT_EQ(plane->GetRefCount(), 1);
+  EXPECT_EQ(system_.system()->GetCallBackCount(), callbacksBefore);
+  EXPECT_EQ(a->GetUsedBlockCount(), withPlane);
+  plane->Release();
+  EXPECT_EQ(a->GetUsedBlockCount(), blocksBefore_);
 }
 
 // A shader that only remembers, at each commit, the local-to-world rows

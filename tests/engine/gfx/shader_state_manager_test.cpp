@@ -325,6 +325,24 @@ TEST_F(StateManagerTest, SkinningShadowFilterAndMatrixIndexSwitches) {
   EXPECT_EQ(manager_->Block(SHADER_BLOCK_OBJECT)->dirty, 0u);
 }
 
+// A row-vector world matrix goes in as three rows, each a column of it,
+// and marks exactly those three rows dirty.
+TEST_F(StateManagerTest, LocalToWorldIsWrittenAsThreeColumnRows) {
+  Make();
+  ClearDirty();
+  S_MATRIX44 world = {};
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) world.m[r][c] = static_cast<float>(10 * r + c);
+  }
+  manager_->SetLocalToWorld(world);
+  const std::vector<float> rows(manager_->BoneRows(), manager_->BoneRows() + 12);
+  EXPECT_EQ(rows, (std::vector<float>{0, 10, 20, 30, 1, 11, 21, 31, 2, 12, 22, 32}));
+  const S_SHADER_REG_ENTRY& e = Entry(SHADER_BLOCK_TRANSFORM, SHADER_mL2W);
+  EXPECT_EQ(e.dirtyFirst, 0);
+  EXPECT_EQ(e.dirtyCount, 3);
+  EXPECT_NE(manager_->Block(SHADER_BLOCK_TRANSFORM)->dirty & (uint64_t{1} << SHADER_mL2W), 0u);
+}
+
 TEST_F(StateManagerTest, ColourSourcesScaleMaterialColoursOnlyOnChange) {
   Make();
   const float scale[4] = {2, 2, 2, 1};

@@ -100,6 +100,32 @@ TEST(TextureLevels, EntriesOfAnImageAndItsBounds) {
   EXPECT_FALSE(IsVersion0600(Gt1gWriter("0500").Build().data(), 28));
 }
 
+// The word at entry + 8 leads past the extension only when the entry has
+// one; without it (any version) the pixels start at entry + 8.
+TEST(TextureLevels, EntryDataFollowsTheExtensionOnlyWhenThereIsOne) {
+  struct Case {
+    const char* version;
+    bool extension;
+    uint32_t dataAt;  // from the entry
+  };
+  const Case cases[] = {
+      {"0600", true, 20}, {"1600", true, 20}, {"0600", false, 8},
+      {"1600", false, 8}, {"0500", false, 8}, {"0400", false, 8},
+  };
+  for (const Case& c : cases) {
+    Gt1gTexture t = Entry(1, 1);
+    t.extension = c.extension;
+    t.data.assign(16, 0x5A);
+    const std::vector<uint8_t> image = Gt1gWriter(c.version).Add(t).Build();
+    const auto size = static_cast<uint32_t>(image.size());
+    const uint8_t* entry = GetTextureEntry(image.data(), size, 0);
+    ASSERT_NE(entry, nullptr) << c.version;
+    EXPECT_EQ(GetEntryData(image.data(), size, 0), entry + c.dataAt)
+        << c.version << " extension " << c.extension;
+    EXPECT_EQ(entry + c.dataAt + 16, image.data() + size) << c.version;
+  }
+}
+
 class PrepareTest : public GfxDeviceTest {
  protected:
   void SetUp() override {

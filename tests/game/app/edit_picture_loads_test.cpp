@@ -28,21 +28,23 @@ using datawriters::Gt1gWriter;
 using datawriters::LinkDataContainerWriter;
 
 constexpr int32_t kPictures = 66, kDesign = 70, kShortDesign = 71, kPicture = 72, kBroken = 73,
-                  kLarge = 74;
+                  kLarge = 74, kPlainDesign = 75;
 
-// A "0600" container of one 2D texture of 4-byte texels, side 1 << log2, `levels` levels, every
-// byte `fill` (later levels fill + level).
-std::vector<uint8_t> Gt1gPicture(uint32_t log2, uint8_t fill, uint32_t levels = 1) {
+// A container (version "0600" by default) of one 2D texture of 4-byte texels, side 1 << log2,
+// `levels` levels, every byte `fill` (later levels fill + level). With the extension the word at
+// entry + 8 leads to the data; without it the data starts there.
+std::vector<uint8_t> Gt1gPicture(uint32_t log2, uint8_t fill, uint32_t levels = 1,
+                                 const char* version = "0600", bool extension = true) {
   Gt1gTexture t;
   t.formatCode = 1;
   t.log2Width = t.log2Height = log2;
   t.levels = levels;
-  t.extension = true;  // the word at entry + 8 leads to the data
+  t.extension = extension;
   for (uint32_t level = 0; level < levels; ++level) {
     const uint32_t side = 1u << (log2 - level);
     t.data.insert(t.data.end(), side * side * 4, static_cast<uint8_t>(fill + level));
   }
-  return Gt1gWriter("0600").Add(t).Build();
+  return Gt1gWriter(version).Add(t).Build();
 }
 
 std::vector<uint8_t> PictureContainer(const std::vector<std::vector<uint8_t>>& files) {
@@ -60,12 +62,17 @@ class EditPictureLoadTest : public ArchiveFixture {
     archive.AddStored(kDesign, PictureContainer({Gt1gPicture(2, 0x44), Gt1gPicture(2, 0x55), Gt1gPicture(2, 0x66)}));
     archive.AddStored(kShortDesign, PictureContainer({Gt1gPicture(2, 0x77), Gt1gPicture(2, 0x78)}));
     archive.AddStored(kPicture, Gt1gPicture(2, 0x99));
-    // Entry 1's size runs past the end of the file.
+    // Entry 1's size runs past the end of the file; entry 2 is whole.
     archive.AddStored(kBroken, LinkDataContainerWriter(0)
                                    .Add(Gt1gPicture(2, 0x12))
                                    .Add(Gt1gPicture(2, 0x13))
+                                   .Add(Gt1gPicture(2, 0x14))
                                    .SetSize(1, 0x10000)
                                    .Build());
+    // Pictures whose chunks carry no extension.
+    archive.AddStored(kPlainDesign, PictureContainer({Gt1gPicture(2, 0x21, 1, "0600", false),
+                                                      Gt1gPicture(2, 0x22, 1, "0500", false),
+                                                      Gt1gPicture(2, 0x23, 1, "0400", false)}));
     archive.AddStored(kLarge, Gt1gPicture(3, 0xA0, 2));  // 8 x 8 with a 4 x 4 level
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
@@ -120,20 +127,24 @@ TEST_F(EditPictureLoadTest, ContainerSubFilesFillTheirTexturesThroughThePool) {
   EXPECT_EQ(LoadContainerTextures(&pictures, textures_ + 1, 2, 2, &pool_), 1u);
   EXPECT_EQ(FirstBytes(), (std::vector<int32_t>{0x11, 0x33, 0x33}));
   EXPECT_EQ(LoadContainerTextures(&pictures, textures_, 1, 3, &pool_), 0u);
+  // A first sub-file whose successors would wrap around to 0 loads nothing.
+  EXPECT_EQ(LoadContainerTextures(&pictures, textures_, 3, 0xFFFFFFFFu, &pool_), 0u);
+  EXPECT_EQ(FirstBytes(), (std::vector<int32_t>{0x11, 0x33, 0x33}));
 
   // A pool without room stops before anything is read.
   void* all = pool_.Alloc(pool_.GetMaxFreeBlockSize(), kGameWorkTag);
   ASSERT_NE(all, nullptr);
-  EXPECT_EQ(LoadContainerTextures(&pictures, textures_, 1, 0, &pool_), 0u);
+  EXPECT_EQ(LoadContainerTextures(&pictures, textures_, 3, 0, &pool_), 0u);
   pool_.Free(all);
   EXPECT_EQ(pool_.GetUsedBlockCount(), 0);
   pictures.Release();
 
-  // A read that fails frees its buffer and stops the loads.
+  // A read that fails frees its buffer and stops the loads: the whole
+  // sub-file after it is not loaded.
   LinkDataContainer broken;
   ASSERT_TRUE(broken.LoadOffsetTable(kBroken, nullptr));
   EXPECT_EQ(LoadContainerTextures(&broken, textures_, 3, 0, &pool_), 1u);
-  EXPECT_EQ(FirstByte(0), 0x12);
+  EXPECT_EQ(FirstBytes(), (std::vector<int32_t>{0x12, 0x33, 0x33}));
   EXPECT_EQ(pool_.GetUsedBlockCount(), 0);
   broken.Release();
 }
@@ -145,6 +156,10 @@ TEST_F(EditPictureLoadTest, DesignFilesFillARowAndPictureFilesOneTexture) {
   EXPECT_EQ(LoadPictureTriple(kShortDesign, textures_, &pool_), 2u);
   EXPECT_EQ(FirstBytes(), (std::vector<int32_t>{0x77, 0x78, 0x66}));
   EXPECT_EQ(LoadPictureTriple(999, textures_, &pool_), 0u);  // no such file
+  // Chunks without the extension hold their pixels right after the two
+  // chunk words.
+  EXPECT_EQ(LoadPictureTriple(kPlainDesign, textures_, &pool_), 3u);
+  EXPECT_EQ(FirstBytes(), (std::vector<int32_t>{0x21, 0x22, 0x23}));
 
   EXPECT_TRUE(LoadPictureFile(kPicture, textures_[0]));
   EXPECT_EQ(FirstByte(0), 0x99);

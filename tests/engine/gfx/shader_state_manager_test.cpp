@@ -628,6 +628,21 @@ TEST_F(StateManagerTest, ShaderStateAndPaletteGoToTheManagersBlocks) {
   ClearDirty();
   shader.SetCachedState(SHADER_nSFilter, 3);
   EXPECT_EQ(manager_->Block(SHADER_BLOCK_OBJECT)->dirty, 0u);
+  shader.SetCachedState(SHADER_bNN, 1);  // a bool switch
+  EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_bNN), 1)[0], 1);
+
+  // A float entry keeps its float, and a buffer-bound entry its buffer.
+  SetCachedFloat(manager_->Block(SHADER_BLOCK_OBJECT), SHADER_vATest, 0.5f);
+  const S_SHADER_REG_ENTRY worldView = Entry(SHADER_BLOCK_OBJECT, SHADER_mWV);
+  ASSERT_EQ(worldView.kind, SHADER_REG_KIND_BUFFER);
+  ClearDirty();
+  shader.SetCachedState(SHADER_vATest, 7);
+  shader.SetCachedState(SHADER_mWV, 7);
+  shader.SetCachedState(SHADER_OBJECT_ENTRIES, 7);  // past the block
+  EXPECT_EQ(manager_->Block(SHADER_BLOCK_OBJECT)->dirty, 0u);
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_OBJECT, SHADER_vATest), 1)[0], 0.5f);
+  EXPECT_EQ(Entry(SHADER_BLOCK_OBJECT, SHADER_mWV).kind, SHADER_REG_KIND_BUFFER);
+  EXPECT_EQ(Entry(SHADER_BLOCK_OBJECT, SHADER_mWV).data, worldView.data);
 
   // The palette: the manager's 128 bone slots, three rows a bone marked.
   ShaderRegisterBlock* transform = manager_->Block(SHADER_BLOCK_TRANSFORM);

@@ -194,9 +194,10 @@ class CShader : public CResource {
   // The handle of a named parameter (own block first, then the accessory
   // blocks); -1 when no block knows the name.
   int32_t FindParameterHandle(const char* name) const;
-  // One integer of the shader's render-state cache: the per-object switches
-  // of the state manager's object block ('nStageNum' .. 'nSFilter'), written
-  // and marked only on a change.
+  // One integer switch of the state manager's object block (an int or bool
+  // entry holding its value, such as 'nBLoop', 'nSSLoop' or 'nSFilter'),
+  // written and marked only on a change. Float entries and entries bound to
+  // a buffer are left as they are.
   void SetCachedState(int32_t i, int32_t n);
   // The sampler binding table as a reset leaves it.
   static void ResetSamplerTable(S_SHADER_SAMPLER_TABLE* table);

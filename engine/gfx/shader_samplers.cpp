@@ -26,6 +26,14 @@ bool SetTyped(ShaderRegisterBlock* block, int32_t i, uint32_t type, uint32_t cou
   return SetShaderRegValue(values, block, i, type);
 }
 
+// Binds the 128 palette slots (three rows of four floats a bone) as the
+// buffer of entry i and marks the rows of the first n bones dirty.
+void BindPaletteRows(ShaderRegisterBlock* block, int32_t i, void* rows, uint32_t n) {
+  constexpr uint32_t kPaletteBytes = 128 * 48;
+  if (!BindRegisterBuffer(i, block, rows, kPaletteBytes)) return;
+  MarkRegisterRangeDirty(block, i, 0, 3 * std::min<uint32_t>(n, 128));
+}
+
 }  // namespace
 
 uint32_t ShadowSamplerCountOfKind(uint32_t kind) {
@@ -163,22 +171,25 @@ void SetShaderSlot0Float(CShader* shader, float x) {
 }
 
 void CShader::SetCachedState(int32_t i, int32_t n) {
-  if (manager != nullptr) SetCachedInt(manager->Block(SHADER_BLOCK_OBJECT), i, n);
+  if (manager == nullptr) return;
+  ShaderRegisterBlock* object = manager->Block(SHADER_BLOCK_OBJECT);
+  S_SHADER_REG_ENTRY* e = object != nullptr ? object->Entry(i) : nullptr;
+  if (e == nullptr) return;
+  // Only an integer switch held as a value: a float entry would read the
+  // integer's bits, and an entry bound to a buffer would lose its binding.
+  if (e->type != SHADER_REG_INT && e->type != SHADER_REG_BOOL) return;
+  if (e->kind != SHADER_REG_KIND_EMPTY && e->kind != SHADER_REG_KIND_INLINE) return;
+  SetCachedInt(object, i, n);
 }
 
 void CommitShaderPaletteRegisters(CShader* shader, uint32_t n) {
   if (shader == nullptr || shader->manager == nullptr) return;
-  constexpr uint32_t kPaletteBytes = 128 * 48;
-  ShaderRegisterBlock* transform = shader->manager->Block(SHADER_BLOCK_TRANSFORM);
-  if (!BindRegisterBuffer(SHADER_mL2W, transform, shader->manager->BoneRows(), kPaletteBytes)) return;
-  MarkRegisterRangeDirty(transform, SHADER_mL2W, 0, 3 * std::min<uint32_t>(n, 128));
+  BindPaletteRows(shader->manager->Block(SHADER_BLOCK_TRANSFORM), SHADER_mL2W, shader->manager->BoneRows(), n);
 }
 
 void CommitPaletteRegisters(ShaderRegisterBlock* block, uint8_t* storage, uint32_t n) {
   if (block == nullptr || storage == nullptr) return;
-  constexpr uint32_t kPaletteBytes = 128 * 48;
-  if (!BindRegisterBuffer(0, block, storage + 64, kPaletteBytes)) return;
-  MarkRegisterRangeDirty(block, 0, 0, 3 * std::min<uint32_t>(n, 128));
+  BindPaletteRows(block, 0, storage + 64, n);
 }
 
 }  // namespace hxgl

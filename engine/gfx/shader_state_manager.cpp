@@ -783,7 +783,8 @@ void CShaderStateManager::SetScattering() {
 
 // ------------------------------------------------------- object switches ---
 
-void CShaderStateManager::SetShadowFilter(uint32_t kind) {
+void CShaderStateManager::SetShadowFilter() {
+  const uint32_t kind = shadowFilter_;
   ShaderRegisterBlock* object = blocks_[SHADER_BLOCK_OBJECT];
   if (kind == 0) {
     const int32_t off[3] = {0, 0, 0};
@@ -809,7 +810,7 @@ void CShaderStateManager::SetShadowFilterKind(uint32_t kind) {
   if (kind == shadowFilter_) return;
   shadowFilter_ = kind;
   SetCachedInt(blocks_[SHADER_BLOCK_OBJECT], SHADER_nSSLoop, shadowLoopCount_);
-  SetShadowFilter(kind);
+  SetShadowFilter();
 }
 
 void CShaderStateManager::SetShadowPlane() {
@@ -831,16 +832,17 @@ void CShaderStateManager::SetShadowPlane() {
     plane[3] = (depth - farDistance) / range;
   }
   // Into view space: the plane times the transpose of the view's inverse,
-  // so that it meets view-space positions as it met world positions.
-  S_MATRIX44 view, inverse{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  // so that it meets view-space positions as it met world positions. A view
+  // without an inverse has no view space to place it in: the empty plane.
+  S_MATRIX44 view, inverse, transposed;
   std::memcpy(&view, camera->worldToView, 64);
-  MatrixInverseAffine(&view, &inverse);
-  float out[4];
-  for (int j = 0; j < 4; ++j) {
-    out[j] = inverse.m[j][0] * plane[0] + inverse.m[j][1] * plane[1] + inverse.m[j][2] * plane[2] +
-             inverse.m[j][3] * plane[3];
+  S_VECTOR4 out{0, 0, 0, 1};
+  if (MatrixInverseAffine(&view, &inverse) != nullptr) {
+    const S_VECTOR4 world{plane[0], plane[1], plane[2], plane[3]};
+    Vec4Transform(&out, MatrixTranspose(&transposed, &inverse), &world);
   }
-  SetCachedVec4(blocks_[SHADER_BLOCK_OBJECT], SHADER_sdplane, out);
+  const float written[4] = {out.x, out.y, out.z, out.w};
+  SetCachedVec4(blocks_[SHADER_BLOCK_OBJECT], SHADER_sdplane, written);
 }
 
 void CShaderStateManager::SetColourScale(const float scale[4]) {

@@ -214,16 +214,20 @@ class CShaderStateManager : public CSafeResource {
   int16_t* BlendPairCache() { return blendPairs_; }
   void SetFog(const S_SHADER_FOG* fog);
   void SetScattering();
-  // 'sdplane': the plane over which receivers fade their shadows out, from
-  // the shadow object's fade range along the camera's view axis, in view
-  // space. (0, 0, 0, 1) moved alike when the range is empty or there is no
-  // shadow object; nothing without a scene camera.
+  // 'sdplane', in view space: the world plane (-axis, axis . eye - far) /
+  // (far - near), with axis the camera's view axis (third column of the
+  // world-to-view matrix) and near, far the shadow object's fade range. For
+  // a rigid view it is (0, 0, -1, -far) / (far - near): a point at view
+  // depth d gives -(d + far) / (far - near), so -(near + far) / (far - near)
+  // at near and -2 far / (far - near) at far. (0, 0, 0, 1) moved alike when the range is empty or there is
+  // no shadow object, and (0, 0, 0, 1) itself when the view matrix has no
+  // inverse; nothing without a scene camera.
   void SetShadowPlane();
-  // The filter registers of a shadow filter kind ('bSM', and 'nSSLoop' and
-  // 'jitter' z for the kinds with bit 2).
-  void SetShadowFilter(uint32_t kind);
-  // A new filter kind: the sample loop count goes to 'nSSLoop' before the
-  // filter registers are written for the kind. The same kind does nothing.
+  // The filter registers of the stored filter kind ('bSM', and 'nSSLoop'
+  // and 'jitter' z for the kinds with bit 2).
+  void SetShadowFilter();
+  // A new filter kind: stored, the sample loop count goes to 'nSSLoop', then
+  // the filter registers are written for it. The same kind does nothing.
   void SetShadowFilterKind(uint32_t kind);
   uint32_t ShadowFilterKind() const { return shadowFilter_; }
   void ApplyColourSources(uint32_t word, const float colours[16]);

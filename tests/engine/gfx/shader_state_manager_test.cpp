@@ -308,13 +308,18 @@ TEST_F(StateManagerTest, SkinningShadowFilterAndMatrixIndexSwitches) {
   manager_->SetSkinningKind(3);
   EXPECT_EQ(manager_->Block(SHADER_BLOCK_OBJECT)->dirty, 0u);
 
-  manager_->SetShadowFilter(5);
+  manager_->SetShadowFilterKind(5);
   EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_nSSLoop), 1)[0], 12);
   EXPECT_FLOAT_EQ(Floats(Entry(SHADER_BLOCK_OBJECT, SHADER_jitter), 4)[2], 1.0f / 32.0f);
   EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_bSM), 3), (std::vector<int32_t>{1, 1, 1}));
-  manager_->SetShadowFilter(2);
+  manager_->SetShadowFilterKind(2);
   EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_bSM), 3), (std::vector<int32_t>{1, 1, 0}));
-  manager_->SetShadowFilter(0);
+  // The filter registers always follow the stored kind.
+  const int32_t off[3] = {0, 0, 0};
+  SetCachedInts(manager_->Block(SHADER_BLOCK_OBJECT), SHADER_bSM, off, 3);
+  manager_->SetShadowFilter();
+  EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_bSM), 3), (std::vector<int32_t>{1, 1, 0}));
+  manager_->SetShadowFilterKind(0);
   EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_bSM), 3), (std::vector<int32_t>{0, 0, 0}));
 
   ClearDirty();
@@ -532,6 +537,18 @@ TEST_F(StateManagerTest, ShadowPlaneFadesAlongTheViewAxisInViewSpace) {
     for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(p[k], c.expected[k]) << c.nearDistance << " " << k;
   }
 
+  // What the plane gives at the fade range's ends: at view depth d it is
+  // -(d + far) / (far - near), whatever the eye's place.
+  {
+    FadeRangeShadow shadow(5, 25);
+    scene_.shadow = &shadow;
+    manager_->SetShadowPlane();
+    const std::vector<float> p = plane();
+    for (const float d : {5.0f, 25.0f}) {
+      EXPECT_FLOAT_EQ(p[2] * d + p[3], -(d + 25.0f) / 20.0f) << d;
+    }
+  }
+
   // A turned camera: the view-space plane meets view-space points as the
   // world plane meets the same points in the world. The view axis is world
   // x here, the eye at x = 4.
@@ -553,6 +570,16 @@ TEST_F(StateManagerTest, ShadowPlaneFadesAlongTheViewAxisInViewSpace) {
     const float b = world[0] * point[0] + world[3];
     EXPECT_NEAR(a, b, 1e-5f) << x;
   }
+
+  // A view matrix without an inverse: the empty plane, not the world one.
+  float flat[16];
+  std::memcpy(flat, view, 64);
+  flat[8] = flat[9] = flat[10] = 0;
+  std::memcpy(camera.worldToView, flat, 64);
+  manager_->SetShadowPlane();
+  EXPECT_EQ(plane(), (std::vector<float>{0, 0, 0, 1}));
+  std::memcpy(camera.worldToView, view, 64);
+  manager_->SetShadowPlane();
 
   // Without a camera there is nothing to place the plane in.
   const S_SHADER_REG_ENTRY before = Entry(SHADER_BLOCK_OBJECT, SHADER_sdplane);
@@ -646,6 +673,21 @@ TEST_F(StateManagerTest, ShaderStateAndPaletteGoToTheManagersBlocks) {
   ClearDirty();
   shader.SetCachedState(SHADER_nSFilter, 3);
   EXPECT_EQ(manager_->Block(SHADER_BLOCK_OBJECT)->dirty, 0u);
+  shader.SetCachedState(SHADER_bNN, 1);  // a bool switch
+  EXPECT_EQ(Ints(Entry(SHADER_BLOCK_OBJECT, SHADER_bNN), 1)[0], 1);
+
+  // A float entry keeps its float, and a buffer-bound entry its buffer.
+  SetCachedFloat(manager_->Block(SHADER_BLOCK_OBJECT), SHADER_vATest, 0.5f);
+  const S_SHADER_REG_ENTRY worldView = Entry(SHADER_BLOCK_OBJECT, SHADER_mWV);
+  ASSERT_EQ(worldView.kind, SHADER_REG_KIND_BUFFER);
+  ClearDirty();
+  shader.SetCachedState(SHADER_vATest, 7);
+  shader.SetCachedState(SHADER_mWV, 7);
+  shader.SetCachedState(SHADER_OBJECT_ENTRIES, 7);  // past the block
+  EXPECT_EQ(manager_->Block(SHADER_BLOCK_OBJECT)->dirty, 0u);
+  EXPECT_EQ(Floats(Entry(SHADER_BLOCK_OBJECT, SHADER_vATest), 1)[0], 0.5f);
+  EXPECT_EQ(Entry(SHADER_BLOCK_OBJECT, SHADER_mWV).kind, SHADER_REG_KIND_BUFFER);
+  EXPECT_EQ(Entry(SHADER_BLOCK_OBJECT, SHADER_mWV).data, worldView.data);
 
   // The palette: the manager's 128 bone slots, three rows a bone marked.
   ShaderRegisterBlock* transform = manager_->Block(SHADER_BLOCK_TRANSFORM);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "engine/gfx/dx9_tex_context.h"
@@ -223,16 +225,20 @@ class CountingShadow final : public ISceneShadowObject {
 
 // A receiving technique is configured by the scene's shadow object and
 // takes its textures behind the stage samplers at the next draw; a
-// technique without shadows is left alone.
+// technique without shadows, or a scene without a shadow object, is left
+// alone. A first draw takes up what set-up asked for, so the stages seen
+// after the second come from the configuring alone.
 TEST_F(ShaderCoreTest, TheSceneShadowObjectConfiguresReceiversAndFillsTheirShadowStages) {
   struct Case {
     uint32_t shadowMode, shadowKind;
+    bool withShadow;
     int32_t configured;
     std::vector<uintptr_t> stages;  // stages 1..5 after the draw
   } cases[] = {
-      {5, 14, 1, {0x10a0, 0x10b0, 0x10c0, 0x1140, 1}},  // three maps, then the jitter texture
-      {1, 13, 1, {0x10a0, 0x10b0, 1, 1, 1}},             // two maps, no jitter
-      {0, 14, 0, {1, 1, 1, 1, 1}},
+      {5, 14, true, 1, {0x10a0, 0x10b0, 0x10c0, 0x1140, 1}},  // three maps, then the jitter texture
+      {1, 13, true, 1, {0x10a0, 0x10b0, 1, 1, 1}},             // two maps, no jitter
+      {0, 14, true, 0, {1, 1, 1, 1, 1}},
+      {5, 14, false, 0, {1, 1, 1, 1, 1}},  // nothing casts shadows
   };
   for (const Case& c : cases) {
     datawriters::LhsqLibrary lib;
@@ -241,13 +247,17 @@ TEST_F(ShaderCoreTest, TheSceneShadowObjectConfiguresReceiversAndFillsTheirShado
     PlainShader* s = Make(lib);
     CountingShadow shadow;
     S_SHADER_SCENE scene{};
-    scene.shadow = &shadow;
+    scene.shadow = c.withShadow ? &shadow : nullptr;
     s->manager->SetScene(&scene);
+    s->PrepareDraw();
+    std::fill(std::begin(s->stageTextures), std::end(s->stageTextures), kShaderStageLeave);
+    ASSERT_EQ(s->stateFlags & SHADER_FLAG_SHADOW_SAMPLERS, 0u);
     s->ApplyRenderStates();
-    EXPECT_EQ(shadow.configured, c.configured) << c.shadowMode;
+    EXPECT_EQ(shadow.configured, c.configured) << c.shadowMode << c.withShadow;
     EXPECT_EQ(shadow.last, c.configured != 0 ? s : nullptr);
     s->PrepareDraw();
-    EXPECT_EQ(std::vector<uintptr_t>(s->stageTextures + 1, s->stageTextures + 6), c.stages) << c.shadowMode;
+    EXPECT_EQ(std::vector<uintptr_t>(s->stageTextures + 1, s->stageTextures + 6), c.stages)
+        << c.shadowMode << c.withShadow;
     EXPECT_EQ(s->stateFlags & SHADER_FLAG_SHADOW_SAMPLERS, 0u);
     s->manager->SetScene(nullptr);
     TearDown();

@@ -7,14 +7,25 @@
 //
 // The bone matrix block holds one matrix more than the skeleton has bones:
 // the root matrix slot before bone 0, which unmapped node ids read, so
-// that address stays inside the block.
+// that address stays inside the block. The slot is written when the block
+// is taken (the object's root matrix, or identity), since the arena hands
+// out memory that earlier frames wrote.
 //
 // The arena is any frame arena with the render queue's two calls:
 //   void* Alloc(uint32_t size)                          16-byte aligned
 //   bool HasRoomFor(uint32_t first, uint32_t second) const
 // A block that does not fit leaves the arena as it was, the object without
-// that block, and the reservation answers false; the caller then skips the
+// its blocks, and the reservation answers false; the caller then skips the
 // object for the frame.
+//
+// Last frame's palette is copied only from exactly the previous frame, so
+// the arena must also say which frame it serves and which memory block it
+// is (the render queue cycles through three, and rewrites its own block
+// when it drops a frame):
+//   uint32_t FrameStamp() const         one more each frame
+//   const void* FrameBlock() const      the same for the same memory
+// CStampedFrameArena adds both to an arena that does not count frames.
+// Without them no history is kept.
 
 #include <concepts>
 #include <cstdint>
@@ -29,6 +40,44 @@ concept FrameArenaLike = requires(A& arena, const A& view, uint32_t n) {
   { view.HasRoomFor(n, n) } -> std::convertible_to<bool>;
 };
 
+template <typename A>
+concept StampedFrameArenaLike = FrameArenaLike<A> && requires(const A& view) {
+  { view.FrameStamp() } -> std::convertible_to<uint32_t>;
+  { view.FrameBlock() } -> std::convertible_to<const void*>;
+};
+
+// A frame arena together with the number of the frame it serves; the
+// arena's address names its memory block.
+template <FrameArenaLike A>
+class CStampedFrameArena {
+ public:
+  CStampedFrameArena(A* arena, uint32_t frame) : arena_(arena), frame_(frame) {}
+  void* Alloc(uint32_t size) { return arena_ == nullptr ? nullptr : arena_->Alloc(size); }
+  bool HasRoomFor(uint32_t first, uint32_t second) const {
+    return arena_ != nullptr && arena_->HasRoomFor(first, second);
+  }
+  uint32_t FrameStamp() const { return frame_; }
+  const void* FrameBlock() const { return arena_; }
+
+ private:
+  A* arena_;
+  uint32_t frame_;
+};
+
+// Which block and frame a reservation is made in; a null block: not known.
+struct S_FRAME_IDENTITY {
+  const void* block = nullptr;
+  uint32_t frame = 0;
+};
+
+template <FrameArenaLike Arena>
+S_FRAME_IDENTITY FrameIdentityOf(const Arena* arena) {
+  if constexpr (StampedFrameArenaLike<Arena>) {
+    if (arena != nullptr) return {arena->FrameBlock(), static_cast<uint32_t>(arena->FrameStamp())};
+  }
+  return {};
+}
+
 // What one reservation takes: the bone matrices, then the palette (none
 // for node matrices only), then, with history, last frame's palette.
 struct S_MODEL_FRAME_BLOCK_PLAN {
@@ -36,6 +85,7 @@ struct S_MODEL_FRAME_BLOCK_PLAN {
   uint64_t paletteBytes = 0;
   const float* previousPalette = nullptr;  // copied behind the new one; null: no history
   bool withPalette = false;
+  S_PALETTE_PLACEMENT placement;  // recorded with the new palette
 
   uint64_t Total() const { return nodeBytes + paletteBytes * (previousPalette != nullptr ? 2 : 1); }
 };
@@ -50,16 +100,19 @@ uint32_t PaletteEntryBytes(const CModelObject& object);
 uint32_t PaletteEntryCount(const CModelObject& object);
 // The extra buffer: 16 bytes per extra node record of the model, 48 when it
 // has none.
-uint32_t ExtraBufferBytes(const CModelObject& object);
+uint64_t ExtraBufferBytes(const CModelObject& object);
 
 // Both record `detail` as the shown group. Node matrices only: the palette
-// and extra buffers are dropped. Skinned: history when the object keeps
-// last frame's palette and has one of this frame's size.
+// and extra buffers are dropped. Skinned: the skinning mode keeps its low
+// four bits (the builders dispatch on it); history when the object keeps
+// last frame's palette and that palette was laid out for the frame just
+// before `where`, in another block, for the same group and form.
 S_MODEL_FRAME_BLOCK_PLAN PlanNodeMatrices(uint32_t detail, CModelObject* object);
-S_MODEL_FRAME_BLOCK_PLAN PlanSkinPalette(uint32_t detail, CModelObject* object);
-// Points the object's buffers into `block` (plan.Total() bytes) and copies
-// last frame's palette behind the new one; with a null block clears them
-// and answers false.
+S_MODEL_FRAME_BLOCK_PLAN PlanSkinPalette(uint32_t detail, CModelObject* object, const S_FRAME_IDENTITY& where);
+// Points the object's buffers into `block` (plan.Total() bytes), writes
+// the root slot and copies last frame's palette behind the new one; with a
+// null block clears them and answers false. The stretch weights are
+// dropped either way (they lie in an earlier frame's block).
 bool PlaceModelFrameBlock(CModelObject* object, const S_MODEL_FRAME_BLOCK_PLAN& plan, void* block);
 
 // A block of `bytes` from the arena, or null (the arena untouched).
@@ -81,13 +134,13 @@ bool ArenaAllocNodeMatrices(uint32_t detail, Arena* arena, CModelObject* object)
 }
 
 // The bone matrices and the palette of group `detail` in one block; with
-// history (keepLastPalette and a last palette of the same size) the block
-// also holds last frame's palette behind the new one and paletteHistory is
-// set.
+// history (keepLastPalette and last frame's palette of the same layout)
+// the block also holds last frame's palette behind the new one and
+// paletteHistory is set.
 template <FrameArenaLike Arena>
 bool ArenaAllocSkinPalette(uint32_t detail, Arena* arena, CModelObject* object) {
   if (object == nullptr) return false;
-  const S_MODEL_FRAME_BLOCK_PLAN plan = PlanSkinPalette(detail, object);
+  const S_MODEL_FRAME_BLOCK_PLAN plan = PlanSkinPalette(detail, object, FrameIdentityOf(arena));
   return PlaceModelFrameBlock(object, plan, TakeModelFrameBlock(arena, plan.Total()));
 }
 
@@ -100,8 +153,6 @@ bool ArenaAllocInstanceBuffers(uint32_t detail, Arena* arena, CModelObject* obje
   if (object == nullptr) return false;
   const bool placed = skinned ? ArenaAllocSkinPalette(detail, arena, object)
                               : ArenaAllocNodeMatrices(detail, arena, object);
-  // Last frame's buffer lives in a block the render queue hands out again.
-  object->stretchWeights = nullptr;
   if (placed && extra) {
     object->stretchWeights = static_cast<S_VECTOR4*>(TakeModelFrameBlock(arena, ExtraBufferBytes(*object)));
   }

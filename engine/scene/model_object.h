@@ -41,6 +41,18 @@ struct S_MODEL_STREAM_SET {
   S_MODEL_STREAM_ENTRY entries[1];  // count entries
 };
 
+// Where and when a palette buffer was laid out: the frame arena block it
+// was taken from, the frame it was taken for, the shown group and the
+// skinning form it holds. A palette set any other way has none (null
+// block), and is never taken as last frame's.
+struct S_PALETTE_PLACEMENT {
+  const void* frameBlock = nullptr;
+  uint32_t frame = 0;
+  uint32_t group = 0;
+  uint8_t skinningMode = 0;  // low four bits
+  uint8_t scaled = 0;        // dual quaternions with scale
+};
+
 class CModelObject : public IModelAttachment {
  public:
   CModelObject() = default;
@@ -56,7 +68,9 @@ class CModelObject : public IModelAttachment {
   void GetNodeState(uint32_t node, S_MATRIX44* out) const override;
   S_MATRIX44* GetNodeMatrixPointer(uint32_t node) override;
   // Slot 6: drops the model data, texture set, derived reference and
-  // instance context, releases the stream set, clears root and parent.
+  // instance context, releases the stream set, clears root and parent, and
+  // lets go of the bone matrices, palette and stretch weights (sized for
+  // the model it held).
   virtual void ReleaseResources();
 
   // Runs slot 6, then holds `data` (one more reference) and drops the
@@ -85,8 +99,12 @@ class CModelObject : public IModelAttachment {
   void SetParent(CModelObject* parent) { parent_ = parent; }
   CModelObject* GetParent() const { return parent_; }
 
-  void SetPaletteBuffer(std::span<float> buffer) { palette_ = buffer; }
+  void SetPaletteBuffer(std::span<float> buffer, const S_PALETTE_PLACEMENT& placement = {}) {
+    palette_ = buffer;
+    palettePlacement_ = placement;
+  }
   std::span<float> GetPaletteBuffer() const { return palette_; }
+  const S_PALETTE_PLACEMENT& GetPalettePlacement() const { return palettePlacement_; }
 
   void SetSkinning(uint8_t mode, uint8_t scale) {
     skinningMode = mode;
@@ -132,6 +150,7 @@ class CModelObject : public IModelAttachment {
   int32_t boneCount_ = 0;
   CModelObject* parent_ = nullptr;
   std::span<float> palette_;
+  S_PALETTE_PLACEMENT palettePlacement_;
 };
 
 }  // namespace hxgl

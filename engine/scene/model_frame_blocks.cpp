@@ -24,13 +24,15 @@ bool IsScaledForm(const CModelObject& object) {
   return (object.skinningMode & kSkinningModeMask) == SKINNING_MODE_DUAL_QUATERNIONS && object.scaleFlag != 0;
 }
 
-// Last frame's palette is a history of this one only when it was laid out
-// for the frame just before, in another block (a block seen again has been
-// emptied and handed out anew since), for the same group and form.
-bool IsLastFramesLayout(const S_PALETTE_PLACEMENT& last, const S_PALETTE_PLACEMENT& now) {
-  return last.frameBlock != nullptr && now.frameBlock != nullptr && last.frameBlock != now.frameBlock &&
-         last.frame + 1 == now.frame && last.group == now.group && last.skinningMode == now.skinningMode &&
-         last.scaled == now.scaled;
+// The layout word of a palette: a known bit, the scale bit, the mode and
+// the group (0, not known, for a group past 24 bits).
+constexpr uint32_t kLayoutKnown = 0x80000000u;
+constexpr uint32_t kLayoutScaled = 0x10000000u;
+constexpr uint32_t kLayoutGroupLimit = 0x01000000u;
+
+uint32_t LayoutWord(uint32_t group, uint8_t mode, bool scaled) {
+  if (group >= kLayoutGroupLimit) return 0;
+  return kLayoutKnown | (scaled ? kLayoutScaled : 0u) | (uint32_t{mode} << 24) | group;
 }
 
 }  // namespace
@@ -60,7 +62,7 @@ S_MODEL_FRAME_BLOCK_PLAN PlanNodeMatrices(uint32_t detail, CModelObject* object)
   return plan;
 }
 
-S_MODEL_FRAME_BLOCK_PLAN PlanSkinPalette(uint32_t detail, CModelObject* object, const S_FRAME_IDENTITY& where) {
+S_MODEL_FRAME_BLOCK_PLAN PlanSkinPalette(uint32_t detail, CModelObject* object, const S_FRAME_STAMP& now) {
   object->meshGroup = detail;
   // The palette builders dispatch on the mode the block is sized for.
   object->skinningMode &= kSkinningModeMask;
@@ -68,12 +70,16 @@ S_MODEL_FRAME_BLOCK_PLAN PlanSkinPalette(uint32_t detail, CModelObject* object, 
   plan.withPalette = true;
   plan.nodeBytes = NodeBytes(*object);
   plan.paletteBytes = uint64_t{PaletteEntryBytes(*object)} * PaletteEntryCount(*object);
-  plan.placement = {where.block, where.frame, detail, object->skinningMode,
-                    static_cast<uint8_t>(IsScaledForm(*object) ? 1 : 0)};
-  const std::span<float> last = object->GetPaletteBuffer();
-  if (object->keepLastPalette != 0 && last.data() != nullptr && plan.paletteBytes != 0 &&
-      last.size_bytes() == plan.paletteBytes && IsLastFramesLayout(object->GetPalettePlacement(), plan.placement)) {
-    plan.previousPalette = last.data();
+  if (now.counted) plan.placement = {now.frame, LayoutWord(detail, object->skinningMode, IsScaledForm(*object))};
+  // Last frame's palette is a history of this one only when it was laid
+  // out for the frame just before, in memory not handed out again since,
+  // for the same group and form.
+  const S_PALETTE_PLACEMENT last = object->GetPalettePlacement();
+  const std::span<float> lastPalette = object->GetPaletteBuffer();
+  if (object->keepLastPalette != 0 && lastPalette.data() != nullptr && plan.paletteBytes != 0 &&
+      lastPalette.size_bytes() == plan.paletteBytes && plan.placement.layout != 0 &&
+      last.layout == plan.placement.layout && last.frame + 1 == now.frame && !now.lastPaletteHere) {
+    plan.previousPalette = lastPalette.data();
   }
   return plan;
 }

@@ -19,12 +19,13 @@
 // object for the frame.
 //
 // Last frame's palette is copied only from exactly the previous frame, so
-// the arena must also say which frame it serves and which memory block it
-// is (the render queue cycles through three, and rewrites its own block
-// when it drops a frame):
-//   uint32_t FrameStamp() const         one more each frame
-//   const void* FrameBlock() const      the same for the same memory
-// CStampedFrameArena adds both to an arena that does not count frames.
+// the arena must also say which frame it serves and whether an address
+// lies in its memory (the render queue cycles through three blocks, and
+// rewrites its own block when it drops a frame: a palette in the block
+// being filled was emptied with it):
+//   uint32_t FrameStamp() const            one more each frame
+//   bool Contains(const void* p) const     p lies in the arena's memory
+// CStampedFrameArena adds both to an arena with a base and a capacity.
 // Without them no history is kept.
 
 #include <concepts>
@@ -41,13 +42,13 @@ concept FrameArenaLike = requires(A& arena, const A& view, uint32_t n) {
 };
 
 template <typename A>
-concept StampedFrameArenaLike = FrameArenaLike<A> && requires(const A& view) {
+concept StampedFrameArenaLike = FrameArenaLike<A> && requires(const A& view, const void* p) {
   { view.FrameStamp() } -> std::convertible_to<uint32_t>;
-  { view.FrameBlock() } -> std::convertible_to<const void*>;
+  { view.Contains(p) } -> std::convertible_to<bool>;
 };
 
-// A frame arena together with the number of the frame it serves; the
-// arena's address names its memory block.
+// A frame arena (with `base` and `capacity`, as the render queue's) and
+// the number of the frame it serves.
 template <FrameArenaLike A>
 class CStampedFrameArena {
  public:
@@ -57,23 +58,33 @@ class CStampedFrameArena {
     return arena_ != nullptr && arena_->HasRoomFor(first, second);
   }
   uint32_t FrameStamp() const { return frame_; }
-  const void* FrameBlock() const { return arena_; }
+  bool Contains(const void* p) const {
+    if (arena_ == nullptr || arena_->base == nullptr) return false;
+    // Addresses compared as numbers: `p` may lie in memory already freed.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t base = reinterpret_cast<uintptr_t>(arena_->base);
+    return at >= base && at - base < arena_->capacity;
+  }
 
  private:
   A* arena_;
   uint32_t frame_;
 };
 
-// Which block and frame a reservation is made in; a null block: not known.
-struct S_FRAME_IDENTITY {
-  const void* block = nullptr;
+// The frame a reservation is made for, and whether last frame's palette
+// lies in the memory being handed out now; not counted: no history.
+struct S_FRAME_STAMP {
+  bool counted = false;
   uint32_t frame = 0;
+  bool lastPaletteHere = false;
 };
 
 template <FrameArenaLike Arena>
-S_FRAME_IDENTITY FrameIdentityOf(const Arena* arena) {
+S_FRAME_STAMP FrameStampOf(const Arena* arena, const void* lastPalette) {
   if constexpr (StampedFrameArenaLike<Arena>) {
-    if (arena != nullptr) return {arena->FrameBlock(), static_cast<uint32_t>(arena->FrameStamp())};
+    if (arena != nullptr) {
+      return {true, static_cast<uint32_t>(arena->FrameStamp()), lastPalette != nullptr && arena->Contains(lastPalette)};
+    }
   }
   return {};
 }
@@ -106,9 +117,10 @@ uint64_t ExtraBufferBytes(const CModelObject& object);
 // and extra buffers are dropped. Skinned: the skinning mode keeps its low
 // four bits (the builders dispatch on it); history when the object keeps
 // last frame's palette and that palette was laid out for the frame just
-// before `where`, in another block, for the same group and form.
+// before `now`, outside the memory handed out now, for the same group and
+// form.
 S_MODEL_FRAME_BLOCK_PLAN PlanNodeMatrices(uint32_t detail, CModelObject* object);
-S_MODEL_FRAME_BLOCK_PLAN PlanSkinPalette(uint32_t detail, CModelObject* object, const S_FRAME_IDENTITY& where);
+S_MODEL_FRAME_BLOCK_PLAN PlanSkinPalette(uint32_t detail, CModelObject* object, const S_FRAME_STAMP& now);
 // Points the object's buffers into `block` (plan.Total() bytes), writes
 // the root slot and copies last frame's palette behind the new one; with a
 // null block clears them and answers false. The stretch weights are
@@ -140,7 +152,8 @@ bool ArenaAllocNodeMatrices(uint32_t detail, Arena* arena, CModelObject* object)
 template <FrameArenaLike Arena>
 bool ArenaAllocSkinPalette(uint32_t detail, Arena* arena, CModelObject* object) {
   if (object == nullptr) return false;
-  const S_MODEL_FRAME_BLOCK_PLAN plan = PlanSkinPalette(detail, object, FrameIdentityOf(arena));
+  const S_MODEL_FRAME_BLOCK_PLAN plan =
+      PlanSkinPalette(detail, object, FrameStampOf(arena, object->GetPaletteBuffer().data()));
   return PlaceModelFrameBlock(object, plan, TakeModelFrameBlock(arena, plan.Total()));
 }
 

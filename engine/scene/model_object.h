@@ -41,16 +41,13 @@ struct S_MODEL_STREAM_SET {
   S_MODEL_STREAM_ENTRY entries[1];  // count entries
 };
 
-// Where and when a palette buffer was laid out: the frame arena block it
-// was taken from, the frame it was taken for, the shown group and the
-// skinning form it holds. A palette set any other way has none (null
-// block), and is never taken as last frame's.
+// Where and when a palette buffer was laid out, as the frame-block
+// reservation records it: the frame it was taken for and a word naming its
+// layout (the shown group and the skinning form). Layout 0: not known (a
+// palette set any other way), never taken as last frame's.
 struct S_PALETTE_PLACEMENT {
-  const void* frameBlock = nullptr;
   uint32_t frame = 0;
-  uint32_t group = 0;
-  uint8_t skinningMode = 0;  // low four bits
-  uint8_t scaled = 0;        // dual quaternions with scale
+  uint32_t layout = 0;
 };
 
 class CModelObject : public IModelAttachment {
@@ -101,10 +98,11 @@ class CModelObject : public IModelAttachment {
 
   void SetPaletteBuffer(std::span<float> buffer, const S_PALETTE_PLACEMENT& placement = {}) {
     palette_ = buffer;
-    palettePlacement_ = placement;
+    paletteFrame_ = placement.frame;
+    paletteLayout_ = placement.layout;
   }
   std::span<float> GetPaletteBuffer() const { return palette_; }
-  const S_PALETTE_PLACEMENT& GetPalettePlacement() const { return palettePlacement_; }
+  S_PALETTE_PLACEMENT GetPalettePlacement() const { return {paletteFrame_, paletteLayout_}; }
 
   void SetSkinning(uint8_t mode, uint8_t scale) {
     skinningMode = mode;
@@ -124,7 +122,6 @@ class CModelObject : public IModelAttachment {
   CSafeResource* derivedRef = nullptr;  // kept for the derived class
   CDX9TexContext* textureSet = nullptr;  // referenced
   CModelInstanceContext* instanceContext = nullptr;  // referenced; null: not instanced
-  uint32_t unusedWord = 0;
   S_VECTOR4* stretchWeights = nullptr;  // one per extra node record, or null
   CSafeResource* streamSetOwner = nullptr;  // referenced
   S_MODEL_STREAM_SET* streamSet = nullptr;
@@ -139,6 +136,7 @@ class CModelObject : public IModelAttachment {
   uint8_t paletteHistory = 0;
   int32_t attachNode = -1;            // parent node of layer 0, or negative
   S_MATRIX44* rootMatrix = nullptr;   // where the skeleton is rooted without a parent
+  uint32_t unusedWord = 0;
 
  private:
   // The bone a node id selects on `owner` (which it may switch to the
@@ -146,11 +144,14 @@ class CModelObject : public IModelAttachment {
   int32_t ResolveBone(uint32_t node, const CModelObject** owner) const;
   void BoneState(int32_t bone, S_MATRIX44* out, uint32_t depth) const;
 
+  // The 32-bit members pair up, so the palette's placement takes no room
+  // beyond what alignment leaves.
+  uint32_t paletteLayout_ = 0;
   S_MATRIX44* rootThenBones_ = nullptr;
   int32_t boneCount_ = 0;
+  uint32_t paletteFrame_ = 0;
   CModelObject* parent_ = nullptr;
   std::span<float> palette_;
-  S_PALETTE_PLACEMENT palettePlacement_;
 };
 
 }  // namespace hxgl

@@ -18,10 +18,12 @@ struct S_MODEL_NODE_VISIBILITY {
 };
 
 // For `start` and every descendant of it (walking parent links upwards
-// reaches `start`; the walk stops below it): sets the visited flag and
-// clears the element flags, taking each one that was set off the count.
-// A parent word that breaks the order ends its walk (not a descendant); a
-// start past the nodes does nothing.
+// reaches `start`): sets the visited flag and clears the element flags,
+// taking each one that was set off the count. One pass over the nodes
+// after `start`. A parent word that breaks the order (the node itself or a
+// later one) reads as no parent, so that node and its own descendants are
+// outside; without parent words only `start` is reset; a start past the
+// nodes does nothing.
 void ResetSubtreeVisibility(S_MODEL_NODE_VISIBILITY* model, uint32_t start);
 
 }  // namespace hxgl

@@ -130,6 +130,11 @@ void CModelObject::ReleaseResources() {
   ReleaseAndClear(&streamSetOwner);
   rootMatrix = nullptr;
   parent_ = nullptr;
+  // Sized for the model just let go: a larger one would run past them.
+  SetBoneMatrices(nullptr, 0);
+  SetPaletteBuffer({});
+  stretchWeights = nullptr;
+  paletteHistory = 0;
 }
 
 void CModelObject::SetModelData(CModelData* data) {

@@ -41,6 +41,15 @@ struct S_MODEL_STREAM_SET {
   S_MODEL_STREAM_ENTRY entries[1];  // count entries
 };
 
+// Where and when a palette buffer was laid out, as the frame-block
+// reservation records it: the frame it was taken for and a word naming its
+// layout (the shown group and the skinning form). Layout 0: not known (a
+// palette set any other way), never taken as last frame's.
+struct S_PALETTE_PLACEMENT {
+  uint32_t frame = 0;
+  uint32_t layout = 0;
+};
+
 class CModelObject : public IModelAttachment {
  public:
   CModelObject() = default;
@@ -56,7 +65,9 @@ class CModelObject : public IModelAttachment {
   void GetNodeState(uint32_t node, S_MATRIX44* out) const override;
   S_MATRIX44* GetNodeMatrixPointer(uint32_t node) override;
   // Slot 6: drops the model data, texture set, derived reference and
-  // instance context, releases the stream set, clears root and parent.
+  // instance context, releases the stream set, clears root and parent, and
+  // lets go of the bone matrices, palette and stretch weights (sized for
+  // the model it held).
   virtual void ReleaseResources();
 
   // Runs slot 6, then holds `data` (one more reference) and drops the
@@ -85,8 +96,13 @@ class CModelObject : public IModelAttachment {
   void SetParent(CModelObject* parent) { parent_ = parent; }
   CModelObject* GetParent() const { return parent_; }
 
-  void SetPaletteBuffer(std::span<float> buffer) { palette_ = buffer; }
+  void SetPaletteBuffer(std::span<float> buffer, const S_PALETTE_PLACEMENT& placement = {}) {
+    palette_ = buffer;
+    paletteFrame_ = placement.frame;
+    paletteLayout_ = placement.layout;
+  }
   std::span<float> GetPaletteBuffer() const { return palette_; }
+  S_PALETTE_PLACEMENT GetPalettePlacement() const { return {paletteFrame_, paletteLayout_}; }
 
   void SetSkinning(uint8_t mode, uint8_t scale) {
     skinningMode = mode;
@@ -106,7 +122,6 @@ class CModelObject : public IModelAttachment {
   CSafeResource* derivedRef = nullptr;  // kept for the derived class
   CDX9TexContext* textureSet = nullptr;  // referenced
   CModelInstanceContext* instanceContext = nullptr;  // referenced; null: not instanced
-  uint32_t unusedWord = 0;
   S_VECTOR4* stretchWeights = nullptr;  // one per extra node record, or null
   CSafeResource* streamSetOwner = nullptr;  // referenced
   S_MODEL_STREAM_SET* streamSet = nullptr;
@@ -121,6 +136,7 @@ class CModelObject : public IModelAttachment {
   uint8_t paletteHistory = 0;
   int32_t attachNode = -1;            // parent node of layer 0, or negative
   S_MATRIX44* rootMatrix = nullptr;   // where the skeleton is rooted without a parent
+  uint32_t unusedWord = 0;
 
  private:
   // The bone a node id selects on `owner` (which it may switch to the
@@ -128,8 +144,12 @@ class CModelObject : public IModelAttachment {
   int32_t ResolveBone(uint32_t node, const CModelObject** owner) const;
   void BoneState(int32_t bone, S_MATRIX44* out, uint32_t depth) const;
 
+  // The 32-bit members pair up, so the palette's placement takes no room
+  // beyond what alignment leaves.
+  uint32_t paletteLayout_ = 0;
   S_MATRIX44* rootThenBones_ = nullptr;
   int32_t boneCount_ = 0;
+  uint32_t paletteFrame_ = 0;
   CModelObject* parent_ = nullptr;
   std::span<float> palette_;
 };

@@ -101,22 +101,26 @@ bool CPose::CopyFrom(const CPose* src) {
 
 // --- 3. Lazy world and local updates ---
 
-int32_t CPose::ParentOf(int32_t i) const {
+int32_t OrderedParent(const int32_t* parents, int32_t i) {
   if (i <= 0) return -1;
-  const int32_t p = parent_[i];
+  const int32_t p = parents[i];
   return (p >= 0 && p < i) ? p : -1;
 }
 
-bool CPose::IsDescendant(int32_t j, int32_t b) const {
-  if (!IsBone(j) || !IsBone(b)) return false;
+bool IsOrderedDescendant(const int32_t* parents, int32_t count, int32_t j, int32_t b) {
+  if (j < 0 || j >= count || b < 0 || b >= count) return false;
   // Parents come first, so the walk can stop as soon as it drops below b.
   int32_t k = j;
   while (k > b) {
-    k = ParentOf(k);
+    k = OrderedParent(parents, k);
     if (k < 0) return false;
   }
   return k == b && j != b;
 }
+
+int32_t CPose::ParentOf(int32_t i) const { return OrderedParent(parent_, i); }
+
+bool CPose::IsDescendant(int32_t j, int32_t b) const { return IsOrderedDescendant(parent_, boneCount_, j, b); }
 
 void CPose::RecomputeWorld(int32_t i) {
   const int32_t p = ParentOf(i);

@@ -33,6 +33,15 @@ namespace hxgl {
 struct S_POSE_BUFFER;
 struct IkScratchRegion;
 
+// Parent links stored parents first (parents[i] < i), as poses and model
+// node tables keep them. A link that breaks the order (a node naming itself
+// or a later node) reads as no parent, so no walk upwards can loop; node 0
+// and below have no parent and their words are never read.
+int32_t OrderedParent(const int32_t* parents, int32_t i);
+// True when walking the links up from j reaches b (j != b); false for an
+// index outside 0..count-1.
+bool IsOrderedDescendant(const int32_t* parents, int32_t count, int32_t j, int32_t b);
+
 class CPose : public CResource {
  public:
   // --- 1. Creation, lifetime and the bone block ---

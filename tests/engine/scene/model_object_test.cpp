@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/scene/model_draw.h"
 #include "engine/scene/model_instance_context.h"
 #include "engine/scene/model_object.h"
+#include "engine/scene/skeleton.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/engine/scene/model_test_support.h"
 #include "tests/support/test_allocator.h"
@@ -126,6 +128,46 @@ TEST_F(ModelObjectTest, ReleaseAndSetModelDataDropWhatTheObjectHolds) {
   object_.ReleaseResources();
   EXPECT_EQ(object_.modelData, nullptr);
   EXPECT_EQ(parentModel_->GetRefCount(), 2);
+}
+
+TEST_F(ModelObjectTest, AnotherModelStartsWithoutTheFrameBuffersSizedForTheOld) {
+  // The new model has four extra node records; the old buffers were sized
+  // for the sample's none (the 48-byte extra buffer: three weights).
+  datawriters::M1gFile withExtras = datawriters::SampleM1g();
+  withExtras.extraNodes = {{1, std::vector<std::array<int32_t, 12>>(4)}};
+  struct Case {
+    const char* name;
+    bool release;  // slot 6 alone, else SetModelData
+  };
+  const Case cases[] = {{"SetModelData", false}, {"slot 6", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CModelData* larger = Load(withExtras);
+    ASSERT_NE(larger, nullptr);
+    object_.SetModelData(model_);
+    object_.SetBoneMatrices(bones_.data(), 2);
+    std::vector<float> palette(24, 0.0f);
+    object_.SetPaletteBuffer(palette);
+    S_VECTOR4 weights[4] = {};
+    weights[3] = {-7.0f, 0, 0, 0};  // past the old buffer's three
+    object_.stretchWeights = weights;
+    object_.paletteHistory = 1;
+    if (c.release) {
+      object_.ReleaseResources();
+      object_.modelData = larger;
+      larger->AddRef();
+    } else {
+      object_.SetModelData(larger);
+    }
+    larger->Release();
+    EXPECT_EQ(object_.GetRootMatrix(), nullptr);
+    EXPECT_EQ(object_.GetBoneCount(), 0);
+    EXPECT_EQ(object_.GetPaletteBuffer().data(), nullptr);
+    EXPECT_EQ(object_.stretchWeights, nullptr);
+    EXPECT_EQ(object_.paletteHistory, 0);
+    ComputeStretchWeights(&object_);
+    EXPECT_EQ(weights[3].x, -7.0f);
+  }
 }
 
 TEST_F(ModelObjectTest, InstanceContextStreamsAndTheStandardWriter) {

@@ -172,6 +172,28 @@ TEST_F(PoseTest, DescendantWalkFollowsParentLinks) {
   }
 }
 
+TEST(OrderedParentTest, BrokenLinksReadAsNoParent) {
+  // 0 <- 1 <- 2; node 3 names itself, node 4 a later node, node 5 hangs
+  // under node 4.
+  const int32_t parents[] = {7, 0, 1, 3, 5, 4};
+  struct Case {
+    int32_t node;
+    int32_t parent;
+  };
+  const Case parentCases[] = {{0, -1}, {-3, -1}, {1, 0}, {2, 1}, {3, -1}, {4, -1}, {5, 4}};
+  for (const Case& c : parentCases) EXPECT_EQ(hxgl::OrderedParent(parents, c.node), c.parent) << c.node;
+  struct Below {
+    int32_t j;
+    int32_t b;
+    bool descendant;
+  };
+  const Below belowCases[] = {{2, 0, true}, {2, 1, true}, {3, 0, false}, {5, 4, true},
+                              {5, 0, false}, {1, 1, false}, {6, 0, false}, {1, -1, false}};
+  for (const Below& c : belowCases) {
+    EXPECT_EQ(hxgl::IsOrderedDescendant(parents, 6, c.j, c.b), c.descendant) << c.j << " under " << c.b;
+  }
+}
+
 TEST_F(PoseTest, CopyFromNeedsTheSameBoneCount) {
   CPose* same = CPose::Create(&allocator_, 8);
   ASSERT_NE(same, nullptr);

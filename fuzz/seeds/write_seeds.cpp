@@ -134,45 +134,32 @@ Seeds CompressedEntrySeeds() {
           {"small-blocks", datawriters::BuildCompressedEntry(MixedBytes(700, 6), 0x100)}};
 }
 
-// A picture: one 2D A8R8G8B8 texture of side 1 << log2 with `levels` levels.
-Bytes EditPicture(const char* version, uint32_t log2, uint32_t levels, bool extension, uint8_t fill) {
-  datawriters::Gt1gTexture t;
-  t.formatCode = 1;
-  t.log2Width = t.log2Height = log2;
-  t.levels = levels;
-  t.extension = extension;
-  for (uint32_t level = 0; level < levels; ++level) {
-    const uint32_t side = 1u << (log2 - level);
-    t.data.insert(t.data.end(), side * side * 4, static_cast<uint8_t>(fill + level));
-  }
-  return datawriters::Gt1gWriter(version).Add(t).Build();
-}
-
 // Two parts: a picture container, then a single picture file. Pictures with
 // and without the chunk extension, one 8 x 8 with a 4 x 4 level, a
 // block-compressed one, and a container whose second sub-file's size runs
 // past its end.
 Seeds EditPictureLoadSeeds() {
+  const auto Picture = datawriters::BuildFilledGt1gPicture;
   datawriters::Gt1gTexture dxt1;
   dxt1.formatCode = 6;
   dxt1.log2Width = dxt1.log2Height = 2;
   dxt1.data.assign(8, 0x5A);
   const Bytes compressed = datawriters::Gt1gWriter("0500").Add(dxt1).Build();
   const Bytes three = LinkDataContainerWriter(0)
-                          .Add(EditPicture("0600", 2, 1, true, 0x11))
-                          .Add(EditPicture("0500", 2, 1, false, 0x22))
-                          .Add(EditPicture("1600", 3, 2, true, 0x33))
+                          .Add(Picture("0600", 2, 1, true, 0x11))
+                          .Add(Picture("0500", 2, 1, false, 0x22))
+                          .Add(Picture("1600", 3, 2, true, 0x33))
                           .Add(compressed)
                           .Build();
   const Bytes broken = LinkDataContainerWriter(0)
-                           .Add(EditPicture("0400", 2, 1, false, 0x44))
-                           .Add(EditPicture("0600", 2, 1, false, 0x55))
-                           .Add(EditPicture("0600", 2, 1, true, 0x66))
+                           .Add(Picture("0400", 2, 1, false, 0x44))
+                           .Add(Picture("0600", 2, 1, false, 0x55))
+                           .Add(Picture("0600", 2, 1, true, 0x66))
                            .SetSize(1, 0x10000)
                            .Build();
-  return {{"three-pictures", fuzz::JoinParts({three, EditPicture("0600", 2, 1, true, 0x77)})},
-          {"plain-picture", fuzz::JoinParts({three, EditPicture("0400", 2, 1, false, 0x01)})},
-          {"levels-and-compressed", fuzz::JoinParts({three, EditPicture("0600", 3, 2, false, 0x02)})},
+  return {{"three-pictures", fuzz::JoinParts({three, Picture("0600", 2, 1, true, 0x77)})},
+          {"plain-picture", fuzz::JoinParts({three, Picture("0400", 2, 1, false, 0x01)})},
+          {"levels-and-compressed", fuzz::JoinParts({three, Picture("0600", 3, 2, false, 0x02)})},
           {"broken-container", fuzz::JoinParts({broken, compressed})}};
 }
 

@@ -148,6 +148,20 @@ std::vector<uint8_t> Gt1gWriter::Build() const {
   return out;
 }
 
+std::vector<uint8_t> BuildFilledGt1gPicture(const char* version, uint32_t log2, uint32_t levels,
+                                            bool extension, uint8_t fill) {
+  Gt1gTexture t;
+  t.formatCode = 1;
+  t.log2Width = t.log2Height = log2;
+  t.levels = levels;
+  t.extension = extension;
+  for (uint32_t level = 0; level < levels; ++level) {
+    const uint32_t side = 1u << (log2 - level);
+    t.data.insert(t.data.end(), side * side * 4, static_cast<uint8_t>(fill + level));
+  }
+  return Gt1gWriter(version).Add(t).Build();
+}
+
 std::vector<uint8_t> Gt1gAttributeRecord(uint16_t tag, const std::vector<uint32_t>& words,
                                          uint8_t lastFlag) {
   std::vector<uint8_t> out;

@@ -88,6 +88,11 @@ class Gt1gWriter {
   std::map<uint32_t, uint32_t> offsets_;
 };
 
+// A whole file of one square 2D A8R8G8B8 texture of side 1 << log2 with
+// `levels` levels, every byte of level l equal to fill + l.
+std::vector<uint8_t> BuildFilledGt1gPicture(const char* version, uint32_t log2, uint32_t levels,
+                                            bool extension, uint8_t fill);
+
 // One attribute record: tag, word count, last flag (written as given), words.
 std::vector<uint8_t> Gt1gAttributeRecord(uint16_t tag, const std::vector<uint32_t>& words,
                                          uint8_t lastFlag = 0);

@@ -11,7 +11,7 @@
 #include "engine/gfx/figure.h"
 #include "engine/gfx/hxgl_ut_draw_records.h"
 #include "engine/gfx/hxgl_ut_draw_utility.h"
-#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/engine/gfx/figure_fixture.h"
 
 namespace hxgl::test {
 namespace {
@@ -19,15 +19,7 @@ namespace {
 // The system's release pass on one thread and the drawing thread's own
 // tear-down (after adding to the pool) on another: the record goes once,
 // every reference the pool took is dropped and no block is left.
-class DrawRecordThreadTest : public GfxDeviceTest {
- protected:
-  void SetUp() override {
-    GfxDeviceTest::SetUp();
-    ASSERT_NE(MakeDevice(), nullptr);
-    blocksBefore_ = device_->GetAllocator()->GetUsedBlockCount();
-  }
-  int32_t blocksBefore_ = 0;
-};
+class DrawRecordThreadTest : public FigureTest {};
 
 TEST_F(DrawRecordThreadTest, ReleasePassAndDrawingThreadTearDownOnce) {
   IMemoryAllocator* a = device_->GetAllocator();

@@ -22,6 +22,7 @@
 #include "engine/gfx/shader.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "platform/testkit/shader_blob_writer.h"
+#include "tests/engine/gfx/figure_fixture.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/test_allocator.h"
 
@@ -43,16 +44,6 @@ std::vector<Vertex> ReadVertices(CFigureBase* figure, uint32_t count) {
   figure->GetVertexStream()->Unlock();
   return out;
 }
-
-class FigureTest : public GfxDeviceTest {
- protected:
-  void SetUp() override {
-    GfxDeviceTest::SetUp();
-    ASSERT_NE(MakeDevice(), nullptr);
-    blocksBefore_ = device_->GetAllocator()->GetUsedBlockCount();
-  }
-  int32_t blocksBefore_ = 0;
-};
 
 TEST_F(FigureTest, BoxFacesSitOnTheirSidesWithTheirNormals) {
   CFigureBox* box = CFigureBox::Create(nullptr, device_, 2.0f, 2.0f, 2.0f);

@@ -14,10 +14,9 @@
 
 #include "engine/scene/model_node_visibility.h"
 #include "engine/scene/skin_palette.h"
-#include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/engine/scene/model_test_support.h"
+#include "tests/engine/scene/sample_skeleton_fixture.h"
 #include "tests/support/test_allocator.h"
-#include "tools/data_writers/m1g_writer.h"
 
 namespace hxgl::test {
 namespace {
@@ -70,26 +69,7 @@ bool SameMatrix(const S_MATRIX44& a, const S_MATRIX44& b) { return std::memcmp(&
 constexpr uint32_t kSampleNodeBytes = 3 * 64;
 constexpr uint32_t kSamplePaletteEntries = 2;
 
-class ModelFrameBlocksTest : public GfxDeviceTest {
- protected:
-  void SetUp() override {
-    GfxDeviceTest::SetUp();
-    ASSERT_NE(MakeDevice(), nullptr);
-    model_ = LoadTestModel(datawriters::SampleM1g(), device_, &allocator_);
-    ASSERT_NE(model_, nullptr);
-    object_.SetModelData(model_);
-    model_->Release();
-  }
-  void TearDown() override {
-    object_.ReleaseResources();
-    EXPECT_EQ(allocator_.LiveBlocks(), 0);
-    GfxDeviceTest::TearDown();
-  }
-
-  TestAllocator allocator_;
-  CModelData* model_ = nullptr;
-  CModelObject object_;
-};
+class ModelFrameBlocksTest : public SampleModelTest {};
 
 TEST_F(ModelFrameBlocksTest, NodeMatricesKeepTheRootSlotInsideTheBlock) {
   BlockTestArena arena(1024);

@@ -15,7 +15,8 @@
 
 namespace hxgl::test {
 
-class SampleSkeletonTest : public GfxDeviceTest {
+// The sample model shown by an object, nothing else set on it.
+class SampleModelTest : public GfxDeviceTest {
  protected:
   void SetUp() override {
     GfxDeviceTest::SetUp();
@@ -24,13 +25,25 @@ class SampleSkeletonTest : public GfxDeviceTest {
     ASSERT_NE(model_, nullptr);
     object_.SetModelData(model_);
     model_->Release();
-    bones_.assign(3, TestTranslation(0, 0, 0));
-    object_.SetBoneMatrices(bones_.data(), 2);
   }
   void TearDown() override {
     object_.ReleaseResources();
     EXPECT_EQ(allocator_.LiveBlocks(), 0);
     GfxDeviceTest::TearDown();
+  }
+
+  TestAllocator allocator_;
+  CModelData* model_ = nullptr;  // held by the object
+  CModelObject object_;
+};
+
+class SampleSkeletonTest : public SampleModelTest {
+ protected:
+  void SetUp() override {
+    SampleModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    bones_.assign(3, TestTranslation(0, 0, 0));
+    object_.SetBoneMatrices(bones_.data(), 2);
   }
   S_POSE_BUFFER Pose() { return {&object_, pose_}; }
   void ResetPose() {
@@ -38,9 +51,6 @@ class SampleSkeletonTest : public GfxDeviceTest {
     ResetPoseToBind(&p);
   }
 
-  TestAllocator allocator_;
-  CModelData* model_ = nullptr;  // held by the object
-  CModelObject object_;
   std::vector<S_MATRIX44> bones_;
   S_POSE_RECORD pose_[2] = {};
 };

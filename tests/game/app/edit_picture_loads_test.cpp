@@ -23,28 +23,18 @@
 
 namespace {
 
-using datawriters::Gt1gTexture;
 using datawriters::Gt1gWriter;
 using datawriters::LinkDataContainerWriter;
 
 constexpr int32_t kPictures = 66, kDesign = 70, kShortDesign = 71, kPicture = 72, kBroken = 73,
                   kLarge = 74, kPlainDesign = 75;
 
-// A container (version "0600" by default) of one 2D texture of 4-byte texels, side 1 << log2,
+// A picture (version "0600" by default) of one 2D texture of 4-byte texels, side 1 << log2,
 // `levels` levels, every byte `fill` (later levels fill + level). With the extension the word at
 // entry + 8 leads to the data; without it the data starts there.
 std::vector<uint8_t> Gt1gPicture(uint32_t log2, uint8_t fill, uint32_t levels = 1,
                                  const char* version = "0600", bool extension = true) {
-  Gt1gTexture t;
-  t.formatCode = 1;
-  t.log2Width = t.log2Height = log2;
-  t.levels = levels;
-  t.extension = extension;
-  for (uint32_t level = 0; level < levels; ++level) {
-    const uint32_t side = 1u << (log2 - level);
-    t.data.insert(t.data.end(), side * side * 4, static_cast<uint8_t>(fill + level));
-  }
-  return Gt1gWriter(version).Add(t).Build();
+  return datawriters::BuildFilledGt1gPicture(version, log2, levels, extension, fill);
 }
 
 std::vector<uint8_t> PictureContainer(const std::vector<std::vector<uint8_t>>& files) {

@@ -12,6 +12,7 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_hl_shader.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/scene_shadow_object.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "pf/dx.h"
 #include "pf/gfx.h"
@@ -458,6 +459,12 @@ bool CShader::ApplyRenderStates() {
   manager->SetCurrentShader(this);
   if (MainLightKind() != manager->MainLightKind()) manager->SetMainLightKind(MainLightKind());
   const S_SHADER_SCENE* scene = manager->Scene();
+  // A receiving technique takes the current shadow maps' parameters; its
+  // stages get the shadow textures at the next draw.
+  if (ShadowMode() != 0 && scene != nullptr && scene->shadow != nullptr) {
+    scene->shadow->ConfigureShader(this);
+    stateFlags |= SHADER_FLAG_SHADOW_SAMPLERS;
+  }
   const uint32_t fogMode = group0[6], fogVariant = group0[7];
   if (fogMode != manager->FogMode() || fogVariant != manager->FogVariant()) {
     manager->SetFogMode(fogMode, fogVariant);
@@ -592,6 +599,21 @@ void CShader::RouteKindTextures() {
   }
 }
 
+// The scene shadow object's textures from the first shadow sampler on, and
+// its jitter texture behind them when the shadow mode filters with jitter.
+void CShader::RouteShadowTextures() {
+  const S_SHADER_SCENE* scene = manager != nullptr ? manager->Scene() : nullptr;
+  const ISceneShadowObject* shadow = scene != nullptr ? scene->shadow : nullptr;
+  if (shadow == nullptr || firstShadowSampler < 0) return;
+  uint32_t stage = static_cast<uint32_t>(firstShadowSampler);
+  for (uint32_t k = 0; k < shadowSamplerCount && stage < 16; ++k, ++stage) {
+    stageTextures[stage] = reinterpret_cast<uintptr_t>(shadow->GetShadowTexture(k));
+  }
+  if ((ShadowMode() & 4) != 0 && stage < 16) {
+    stageTextures[stage] = reinterpret_cast<uintptr_t>(shadow->GetJitterTexture());
+  }
+}
+
 void CShader::PrepareDraw() {
   ShaderRegisterBlock* object = manager != nullptr ? manager->Block(SHADER_BLOCK_OBJECT) : nullptr;
   if ((stateFlags & SHADER_FLAG_MATERIAL_CHANGED) != 0) {
@@ -608,9 +630,10 @@ void CShader::PrepareDraw() {
     if (samplerTable.empty == 0) RouteKindTextures();
     stateFlags &= ~SHADER_FLAG_SAMPLERS_CHANGED;
   }
-  // Shadow textures come from the scene's shadow object, which fills the
-  // stages itself when it configures the shader.
-  stateFlags &= ~SHADER_FLAG_SHADOW_SAMPLERS;
+  if ((stateFlags & SHADER_FLAG_SHADOW_SAMPLERS) != 0) {
+    RouteShadowTextures();
+    stateFlags &= ~SHADER_FLAG_SHADOW_SAMPLERS;
+  }
   if ((stateFlags & SHADER_FLAG_TEXCOORDS) != 0) {
     if ((Group4Flags() & 0x208) != 0 && object != nullptr) {
       const uint32_t n = std::max<uint32_t>(std::min<uint32_t>(samplerTable.setsInUse, 8), materialStages);

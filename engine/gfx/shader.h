@@ -194,6 +194,10 @@ class CShader : public CResource {
   // The handle of a named parameter (own block first, then the accessory
   // blocks); -1 when no block knows the name.
   int32_t FindParameterHandle(const char* name) const;
+  // One integer of the shader's render-state cache: the per-object switches
+  // of the state manager's object block ('nStageNum' .. 'nSFilter'), written
+  // and marked only on a change.
+  void SetCachedState(int32_t i, int32_t n);
   // The sampler binding table as a reset leaves it.
   static void ResetSamplerTable(S_SHADER_SAMPLER_TABLE* table);
 
@@ -251,6 +255,7 @@ class CShader : public CResource {
   uint32_t RouteStageTextures();
   void RouteMaskTextures();
   void RouteKindTextures();
+  void RouteShadowTextures();
   void UploadTextureBlendRows();
 };
 
@@ -277,5 +282,8 @@ void SetShaderSlot0Float(CShader* shader, float x);
 // Binds the 128 bone slots of 48 bytes behind the first 64 bytes of
 // `storage` to entry 0 of `block` and marks the first 3n rows dirty.
 void CommitPaletteRegisters(ShaderRegisterBlock* block, uint8_t* storage, uint32_t n);
+// The skinning palette of the shader's state manager (its 128 bone slots of
+// 48 bytes) bound to 'mL2W' with the first 3n rows marked dirty.
+void CommitShaderPaletteRegisters(CShader* shader, uint32_t n);
 
 }  // namespace hxgl

@@ -7,6 +7,7 @@
 #include "engine/gfx/shader.h"
 
 #include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/shader_state_manager.h"
 
 namespace hxgl {
 
@@ -159,6 +160,18 @@ void SetShaderTextureFromContext(CDX9TexContext* context, int32_t i, CShader* sh
 
 void SetShaderSlot0Float(CShader* shader, float x) {
   if (shader != nullptr) SetCachedFloat(shader->ownBlock, 0, x);
+}
+
+void CShader::SetCachedState(int32_t i, int32_t n) {
+  if (manager != nullptr) SetCachedInt(manager->Block(SHADER_BLOCK_OBJECT), i, n);
+}
+
+void CommitShaderPaletteRegisters(CShader* shader, uint32_t n) {
+  if (shader == nullptr || shader->manager == nullptr) return;
+  constexpr uint32_t kPaletteBytes = 128 * 48;
+  ShaderRegisterBlock* transform = shader->manager->Block(SHADER_BLOCK_TRANSFORM);
+  if (!BindRegisterBuffer(SHADER_mL2W, transform, shader->manager->BoneRows(), kPaletteBytes)) return;
+  MarkRegisterRangeDirty(transform, SHADER_mL2W, 0, 3 * std::min<uint32_t>(n, 128));
 }
 
 void CommitPaletteRegisters(ShaderRegisterBlock* block, uint8_t* storage, uint32_t n) {

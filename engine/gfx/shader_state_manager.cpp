@@ -11,6 +11,7 @@
 #include "engine/core/math/matrix44.h"
 #include "engine/core/threads/shadow_cascade_set.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/scene_shadow_object.h"
 #include "engine/gfx/shader.h"
 #include "engine/gfx/shader_register_table.h"
 #include "pf/gfx.h"
@@ -235,7 +236,7 @@ bool CShaderStateManager::SetupFrame() {
     const float range = camera->farDistance - camera->nearDistance;
     Set4(cam, SHADER_vCamD, 1.0f / range, -camera->nearDistance / range, range, camera->nearDistance);
     SetWorldToProjection(camera->worldToProjection);
-    SetWorldToView(camera->worldToView);
+    SetWorldViewSource(camera->worldToView);
   }
   SetFog(&scene->fog);
   return true;
@@ -289,7 +290,7 @@ void CShaderStateManager::SetShadowMatrices(const float* matrices, uint32_t coun
   MarkRegisterRangeDirty(blocks_[SHADER_BLOCK_TRANSFORM], SHADER_mP2S, 0, count);
 }
 
-void CShaderStateManager::SetWorldToView(const float* matrix) {
+void CShaderStateManager::SetWorldViewSource(const float* matrix) {
   if (matrix == nullptr) return;
   Transpose(worldView_, matrix);
   MarkRegisterRangeDirty(blocks_[SHADER_BLOCK_OBJECT], SHADER_mWV, 0, 3);
@@ -804,7 +805,69 @@ void CShaderStateManager::SetShadowFilter(uint32_t kind) {
   SetCachedInts(object, SHADER_bSM, bsm, 3);
 }
 
-void CShaderStateManager::SetColourScale(const float scale[4]) { std::memcpy(colourScale_, scale, 16); }
+void CShaderStateManager::SetShadowFilterKind(uint32_t kind) {
+  if (kind == shadowFilter_) return;
+  shadowFilter_ = kind;
+  SetCachedInt(blocks_[SHADER_BLOCK_OBJECT], SHADER_nSSLoop, shadowLoopCount_);
+  SetShadowFilter(kind);
+}
+
+void CShaderStateManager::SetShadowPlane() {
+  const S_SHADER_SCENE_CAMERA* camera = scene_ != nullptr ? scene_->camera : nullptr;
+  if (camera == nullptr) return;
+  float nearDistance = 0.0f, farDistance = 0.0f;
+  if (scene_->shadow != nullptr) scene_->shadow->GetFadeRange(&nearDistance, &farDistance);
+  float plane[4] = {0, 0, 0, 1};
+  if (farDistance > nearDistance) {
+    // The view axis is the third column of the world-to-view matrix (row
+    // vectors); the camera's depth is the eye's coordinate along it.
+    const float* v = camera->worldToView;
+    const float axis[3] = {v[2], v[6], v[10]};
+    const float depth = axis[0] * camera->eye[0] + axis[1] * camera->eye[1] + axis[2] * camera->eye[2];
+    const float range = farDistance - nearDistance;
+    plane[0] = -axis[0] / range;
+    plane[1] = -axis[1] / range;
+    plane[2] = -axis[2] / range;
+    plane[3] = (depth - farDistance) / range;
+  }
+  // Into view space: the plane times the transpose of the view's inverse,
+  // so that it meets view-space positions as it met world positions.
+  S_MATRIX44 view, inverse{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  std::memcpy(&view, camera->worldToView, 64);
+  MatrixInverseAffine(&view, &inverse);
+  float out[4];
+  for (int j = 0; j < 4; ++j) {
+    out[j] = inverse.m[j][0] * plane[0] + inverse.m[j][1] * plane[1] + inverse.m[j][2] * plane[2] +
+             inverse.m[j][3] * plane[3];
+  }
+  SetCachedVec4(blocks_[SHADER_BLOCK_OBJECT], SHADER_sdplane, out);
+}
+
+void CShaderStateManager::SetColourScale(const float scale[4]) {
+  if (scale == nullptr) return;
+  bool same = true;
+  for (int c = 0; c < 4; ++c) same = same && scale[c] == colourScale_[c];
+  if (same) return;
+  std::memcpy(colourScale_, scale, 16);
+  float diffuse[4], ambient[4];
+  for (int c = 0; c < 4; ++c) {
+    diffuse[c] = scale[c] * diffuseBase_[c];
+    ambient[c] = scale[c] * ambientBase_[c];
+  }
+  ShaderRegisterBlock* material = blocks_[SHADER_BLOCK_MATERIAL];
+  SetCachedVec4(material, SHADER_cDiff, diffuse);
+  SetCachedVec4(material, SHADER_cAmb, ambient);
+  // Both are sent again even where a zero base leaves a value unchanged.
+  material->dirty |= uint64_t{1} << SHADER_cDiff | uint64_t{1} << SHADER_cAmb;
+}
+
+void SetShaderColourScale(CShaderStateManager* manager, const float colour[4]) {
+  if (manager != nullptr) manager->SetColourScale(colour);
+}
+
+void SetStateSlot23(CShaderStateManager* manager, uint32_t kind) {
+  if (manager != nullptr) manager->SetShadowFilterKind(kind);
+}
 
 void CShaderStateManager::ApplyColourSources(uint32_t word, const float colours[16]) {
   ShaderRegisterBlock* material = blocks_[SHADER_BLOCK_MATERIAL];
@@ -815,11 +878,11 @@ void CShaderStateManager::ApplyColourSources(uint32_t word, const float colours[
       Set4(material, SHADER_vDiffSrc, bit(1), bit(5), 1.0f - bit(5), 1.0f - bit(1));
       if ((word & 1) == 0) {
         SetCachedVec4(material, SHADER_cDiff, colourScale_);
-        std::fill(std::begin(diffuseProduct_), std::end(diffuseProduct_), 1.0f);
+        std::fill(std::begin(diffuseBase_), std::end(diffuseBase_), 1.0f);
       }
       if ((word & 0x10) == 0) {
         SetCachedVec4(material, SHADER_cAmb, colourScale_);
-        std::fill(std::begin(ambientProduct_), std::end(ambientProduct_), 1.0f);
+        std::fill(std::begin(ambientBase_), std::end(ambientBase_), 1.0f);
       }
     }
     if ((changed & 0xFF00) != 0) {
@@ -831,15 +894,17 @@ void CShaderStateManager::ApplyColourSources(uint32_t word, const float colours[
     colourWord_ = word;
   }
   if (colours == nullptr) return;
-  auto product = [&](const float* colour, float* cache, int32_t entry) {
+  // The material colour is kept as the base a later colour scale rescales;
+  // the same colour again leaves the register as it is.
+  auto product = [&](const float* colour, float* base, int32_t entry) {
+    if (std::memcmp(colour, base, 16) == 0) return;
+    std::memcpy(base, colour, 16);
     float p[4];
     for (int c = 0; c < 4; ++c) p[c] = colourScale_[c] * colour[c];
-    if (std::memcmp(p, cache, 16) == 0) return;
-    std::memcpy(cache, p, 16);
     SetCachedVec4(material, entry, p);
   };
-  if ((word & 1) != 0) product(colours, diffuseProduct_, SHADER_cDiff);
-  if ((word & 0x10) != 0) product(colours + 4, ambientProduct_, SHADER_cAmb);
+  if ((word & 1) != 0) product(colours, diffuseBase_, SHADER_cDiff);
+  if ((word & 0x10) != 0) product(colours + 4, ambientBase_, SHADER_cAmb);
   if ((word & 0x100) != 0) SetCachedVec4(material, SHADER_cSpec, colours + 8);
   if ((word & 0x1000) != 0) SetCachedVec4(material, SHADER_cEmis, colours + 12);
 }

@@ -22,6 +22,7 @@ class CDX9GraphicsDevice;
 class CShader;
 class CShaderRegisterTable;
 class IMemoryAllocator;
+class ISceneShadowObject;
 class LightTextureSet;
 
 // --- 1. The scene record ---
@@ -72,7 +73,8 @@ struct S_SHADER_SCENE {
   float ambient[4];
   S_SHADER_FOG fog;
   const S_SHADER_SCENE_CAMERA* camera;
-  const void* shadow;
+  // The scene's shadow object, or null while nothing casts shadows.
+  ISceneShadowObject* shadow;
   // The light word: the scene's light textures, or null.
   const LightTextureSet* lightTextures = nullptr;
 };
@@ -140,7 +142,7 @@ class CShaderStateManager : public CSafeResource {
   void SetShadowMatrices(const float* matrices, uint32_t count);
   // The scene camera's world-to-view matrix, kept transposed for the
   // world-view rows of the object block.
-  void SetWorldToView(const float* matrix);
+  void SetWorldViewSource(const float* matrix);
   void SetCurrentShader(CShader* shader);
   void SetVertexPassObject(S_SHADER_PASS_OBJECT* pass);
   void SetPixelPassObject(S_SHADER_PASS_OBJECT* pass);
@@ -211,8 +213,22 @@ class CShaderStateManager : public CSafeResource {
   int16_t* BlendPairCache() { return blendPairs_; }
   void SetFog(const S_SHADER_FOG* fog);
   void SetScattering();
+  // 'sdplane': the plane over which receivers fade their shadows out, from
+  // the shadow object's fade range along the camera's view axis, in view
+  // space. (0, 0, 0, 1) moved alike when the range is empty or there is no
+  // shadow object; nothing without a scene camera.
+  void SetShadowPlane();
+  // The filter registers of a shadow filter kind ('bSM', and 'nSSLoop' and
+  // 'jitter' z for the kinds with bit 2).
   void SetShadowFilter(uint32_t kind);
+  // A new filter kind: the sample loop count goes to 'nSSLoop' before the
+  // filter registers are written for the kind. The same kind does nothing.
+  void SetShadowFilterKind(uint32_t kind);
+  uint32_t ShadowFilterKind() const { return shadowFilter_; }
   void ApplyColourSources(uint32_t word, const float colours[16]);
+  // A new colour scale rescales 'cDiff' and 'cAmb': each becomes the scale
+  // times the material colour it was last built from (1s where the vertex
+  // colour is the source). The same scale does nothing.
   void SetColourScale(const float scale[4]);
   void SetSkinningKind(uint32_t kind);
   void SetMatrixIndexFlag(bool flag);
@@ -249,6 +265,9 @@ class CShaderStateManager : public CSafeResource {
   ShaderRegisterBlock* cachedOwn_ = nullptr;
   ShaderRegisterBlock* cachedAccessory_[4] = {};
   uint32_t mainLight_ = 0;
+  uint32_t shadowFilter_ = 0;
+  // The 'nSSLoop' a new filter kind starts from.
+  int32_t shadowLoopCount_ = 32;
   uint32_t extraCounts_[4] = {};
   const float* extraLights_[4] = {};
   uint8_t fogRegisters_ = 1;
@@ -277,14 +296,21 @@ class CShaderStateManager : public CSafeResource {
   alignas(16) float texBlend_[84] = {};
   alignas(16) float scattering_[16] = {};
   alignas(16) float wmask_[8] = {};
+  // The colour scale, then the material diffuse and ambient colours the
+  // scaled 'cDiff' and 'cAmb' were last built from.
   alignas(16) float colourScale_[4] = {1, 1, 1, 1};
-  alignas(16) float diffuseProduct_[4] = {1, 1, 1, 1};
-  alignas(16) float ambientProduct_[4] = {1, 1, 1, 1};
+  alignas(16) float diffuseBase_[4] = {1, 1, 1, 1};
+  alignas(16) float ambientBase_[4] = {1, 1, 1, 1};
   // The light arrays one after the other at their default sizes.
   alignas(16) float lightArrays_[(24 + 16 + 32 + 24 + 16 + 8) * 4] = {};
   uint16_t lightArrayRows_[kLightArrays] = {24, 16, 32, 24, 16, 8};
   // The six blocks, embedded.
   alignas(16) uint8_t blockStorage_[6][sizeof(ShaderRegisterBlock) + 42 * sizeof(S_SHADER_REG_ENTRY)] = {};
 };
+
+// The colour scale of `manager` (CShaderStateManager::SetColourScale).
+void SetShaderColourScale(CShaderStateManager* manager, const float colour[4]);
+// The shadow filter kind of `manager` (CShaderStateManager::SetShadowFilterKind).
+void SetStateSlot23(CShaderStateManager* manager, uint32_t kind);
 
 }  // namespace hxgl

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/scene_shadow_object.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "pf/gfx.h"
 #include "platform/testkit/shader_blob_writer.h"
@@ -201,6 +202,58 @@ TEST_F(ShaderCoreTest, StageRoutingBindsWhatTheEntryHoldsShiftedByTheOffset) {
   EXPECT_EQ(s->stageTextures[3], 1u);  // the third stage entry is not bound
   EXPECT_EQ(s->materialStages, 3u);
   EXPECT_EQ(s->stateFlags & (SHADER_FLAG_MATERIAL_CHANGED | SHADER_FLAG_TEXCOORDS), 0u);
+}
+
+// A scene shadow object with three shadow textures and a jitter texture
+// that counts the shaders it configures.
+class CountingShadow final : public ISceneShadowObject {
+ public:
+  void ConfigureShader(CShader* shader) override {
+    ++configured;
+    last = shader;
+  }
+  const S_DX9_GD_TEX_SLOT* GetShadowTexture(uint32_t i) const override {
+    return i < 3 ? FakeTexture(10 + i) : nullptr;
+  }
+  const S_DX9_GD_TEX_SLOT* GetJitterTexture() const override { return FakeTexture(20); }
+  void GetFadeRange(float* nearDistance, float* farDistance) const override { *nearDistance = *farDistance = 0; }
+  int32_t configured = 0;
+  CShader* last = nullptr;
+};
+
+// A receiving technique is configured by the scene's shadow object and
+// takes its textures behind the stage samplers at the next draw; a
+// technique without shadows is left alone.
+TEST_F(ShaderCoreTest, TheSceneShadowObjectConfiguresReceiversAndFillsTheirShadowStages) {
+  struct Case {
+    uint32_t shadowMode, shadowKind;
+    int32_t configured;
+    std::vector<uintptr_t> stages;  // stages 1..5 after the draw
+  } cases[] = {
+      {5, 14, 1, {0x10a0, 0x10b0, 0x10c0, 0x1140, 1}},  // three maps, then the jitter texture
+      {1, 13, 1, {0x10a0, 0x10b0, 1, 1, 1}},             // two maps, no jitter
+      {0, 14, 0, {1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    datawriters::LhsqLibrary lib;
+    lib.groups[0] = {datawriters::LhsqWords({0, 0, 0, 0, 0, 0, 0, 1, c.shadowMode, c.shadowKind}, 48)};
+    lib.groups[4] = {Group4(0, 1)};
+    PlainShader* s = Make(lib);
+    CountingShadow shadow;
+    S_SHADER_SCENE scene{};
+    scene.shadow = &shadow;
+    s->manager->SetScene(&scene);
+    s->ApplyRenderStates();
+    EXPECT_EQ(shadow.configured, c.configured) << c.shadowMode;
+    EXPECT_EQ(shadow.last, c.configured != 0 ? s : nullptr);
+    s->PrepareDraw();
+    EXPECT_EQ(std::vector<uintptr_t>(s->stageTextures + 1, s->stageTextures + 6), c.stages) << c.shadowMode;
+    EXPECT_EQ(s->stateFlags & SHADER_FLAG_SHADOW_SAMPLERS, 0u);
+    s->manager->SetScene(nullptr);
+    TearDown();
+    shader_.reset();
+    library_ = nullptr;
+  }
 }
 
 TEST_F(ShaderCoreTest, SpecularStageIsEmptyForEntryZeroWithStageEntriesAndBit6) {

@@ -183,6 +183,32 @@ TEST_F(PrimDrawRunTest, GroupsBeginTheirShaderOnceAndTheNextRunKeepsIt) {
   EXPECT_EQ(scene_->currentShader, &a_);
 }
 
+TEST_F(PrimDrawRunTest, StridedRunsReadRowsAndDirectRunsTheDirectShaders) {
+  // Rows of two with column 1: slot 2 reads row entry 5 (c); a slot whose
+  // row lies past the table has no shader, and a negative slot none either.
+  scene_->rowStride = 2;
+  scene_->rowColumn = 1;
+  Entries({2, 200});
+  mesh_.materialIndex = 0;
+  Run();
+  EXPECT_EQ(trace_, (Trace{"c.apply", "c.passes", "c.begin0", "draw0", "c.endpass", "c.end"}));
+
+  trace_.clear();
+  scene_->directShaders[2] = &b_;
+  hxgl::S_SG_PRIMSET drawState{};
+  Entries({2, 255});
+  CSceneCoordinatorTemplate::DrawRunDirect(scene_, entries_.data(), 2, &drawState, &TraceDraw);
+  EXPECT_EQ(trace_, (Trace{"c.release", "b.apply", "b.passes", "b.begin0", "draw0", "b.endpass", "b.end"}));
+
+  trace_.clear();
+  mesh_.materialIndex = -3;
+  Entries({2});
+  CSceneCoordinatorTemplate::DrawRunDirect(scene_, entries_.data(), 1, &drawState, &TraceDraw);
+  EXPECT_TRUE(trace_.empty());
+  mesh_.materialIndex = 0;
+  scene_->directShaders[2] = nullptr;
+}
+
 TEST_F(PrimDrawRunTest, AShaderThatCannotBeginIsCurrentAndItsGroupDrawsNothing) {
   b_.applies = false;
   Entries({2, 2, 1});

@@ -271,6 +271,9 @@ class CDX9GraphicsDevice : public CSafeResource {
   void ApplyRenderStateSet(const S_DX9_GD_RENDER_STATE_SET* set);
   // Alpha testing on or off; draws the pending batch before a change.
   void SetAlphaTestCached(bool enable);
+  // Cull mode (Direct3D value: 1 none, 2 clockwise, 3 counter-clockwise);
+  // draws the pending batch before a change.
+  void SetCullMode(uint32_t mode);
   // Point sprites on or off; draws the pending batch before a change.
   void SetPointSpriteEnable(bool enable);
   bool PointSpriteEnabled() const { return cache_.pointSprite != 0; }
@@ -320,6 +323,7 @@ class CDX9GraphicsDevice : public CSafeResource {
   }
   // Alpha testing or blending on target 0, as last set.
   bool IsAlphaTestOrBlendEnabled() const { return cache_.alphaTest != 0 || cache_.alphaBlend[0] != 0; }
+  uint32_t GetCachedCullMode() const { return cache_.cull; }
   uint8_t GetCachedZEnable() const { return cache_.depthTest; }
   uint8_t GetCachedZWriteEnable() const { return cache_.depthWrite; }
   // The viewport's depth range as last set (0 and 1 unless changed).

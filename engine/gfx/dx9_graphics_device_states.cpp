@@ -283,6 +283,13 @@ void CDX9GraphicsDevice::SetAlphaTestCached(bool enable) {
   d3dDevice_->SetRenderState(g::kRsAlphaTestEnable, value);
 }
 
+void CDX9GraphicsDevice::SetCullMode(uint32_t mode) {
+  if (mode == cache_.cull || d3dDevice_ == nullptr) return;
+  if (BatchPending()) FlushBatch();
+  cache_.cull = mode;
+  d3dDevice_->SetRenderState(g::kRsCullMode, mode);
+}
+
 void CDX9GraphicsDevice::SetPointSpriteEnable(bool enable) {
   const uint32_t value = enable ? 1 : 0;
   if (value == cache_.pointSprite || d3dDevice_ == nullptr) return;

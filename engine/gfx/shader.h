@@ -165,6 +165,11 @@ class CShader : public CResource {
   bool SelectTextureStages(const S_SHADER_MATERIAL_TEXTURES* record, CDX9TexContext* textures);
   bool ConfigureSkinning(uint32_t influences, uint32_t streams, uint32_t kind, uint32_t flags);
   bool ConfigureColourSources(uint32_t word, const float colours[16]);
+  // `count` skinning matrices (16 floats each, row-major) into the state
+  // manager's bone rows, which are bound to 'mL2W' with their rows marked
+  // changed; matrices past the 128 bone slots are dropped. False without a
+  // manager or matrices.
+  bool SetSkinMatrices(uint32_t count, const float* matrices);
   bool SetNamedFloats(const char* name, uint32_t type, const float* values);
   bool SetFloatsByHandle(uint32_t handle, uint32_t type, uint32_t count, const float* values, const char* name);
   void SetControlVectors(uint32_t n, float* rows);

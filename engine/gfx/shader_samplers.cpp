@@ -187,6 +187,22 @@ void CommitShaderPaletteRegisters(CShader* shader, uint32_t n) {
   BindPaletteRows(shader->manager->Block(SHADER_BLOCK_TRANSFORM), SHADER_mL2W, shader->manager->BoneRows(), n);
 }
 
+bool CShader::SetSkinMatrices(uint32_t count, const float* matrices) {
+  if (manager == nullptr || (matrices == nullptr && count != 0)) return false;
+  const uint32_t n = std::min<uint32_t>(count, 128);
+  float* rows = manager->BoneRows();
+  // A bone slot holds the matrix's three columns as rows (the palette's
+  // 3 x 4 form); the fourth column of an affine matrix is implied.
+  for (uint32_t k = 0; k < n; ++k) {
+    const float* m = matrices + size_t{16} * k;
+    for (uint32_t r = 0; r < 3; ++r) {
+      for (uint32_t c = 0; c < 4; ++c) rows[12 * k + 4 * r + c] = m[4 * c + r];
+    }
+  }
+  CommitShaderPaletteRegisters(this, n);
+  return true;
+}
+
 void CommitPaletteRegisters(ShaderRegisterBlock* block, uint8_t* storage, uint32_t n) {
   if (block == nullptr || storage == nullptr) return;
   BindPaletteRows(block, 0, storage + 64, n);

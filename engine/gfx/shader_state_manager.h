@@ -237,6 +237,13 @@ class CShaderStateManager : public CSafeResource {
   void SetColourScale(const float scale[4]);
   void SetSkinningKind(uint32_t kind);
   void SetMatrixIndexFlag(bool flag);
+  // The per-mesh option and the blend mode (the low four bits of a drawn
+  // node's flag word) the game's draw runs hand over per entry; the
+  // manager keeps them for the shaders of the entry's draw.
+  void SetMeshOption(uint8_t option) { meshOption_ = option; }
+  uint8_t MeshOption() const { return meshOption_; }
+  void SetBlendMode(uint32_t mode) { blendMode_ = mode & 0xFu; }
+  uint32_t BlendMode() const { return blendMode_; }
 
   // Buffers bound to system entries.
   float* BoneRows() { return boneRows_; }
@@ -288,6 +295,8 @@ class CShaderStateManager : public CSafeResource {
   S_SHADER_FOG fog_{};
   uint32_t colourWord_ = 0xFFFFFFFFu;
   int32_t skinningKind_ = -1;
+  uint8_t meshOption_ = 0;
+  uint32_t blendMode_ = 0;
   uint8_t usedLights_[4] = {0xFF, 0xFF, 0xFF, 0xFF};
   int16_t blendPairs_[14] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   S_SHADER_ACTIVE_ENTRIES active_{};

@@ -194,7 +194,24 @@ void ApplyShaderParameters(const S_SG_PRIMSET* set, CShader* shader, const S_MOD
 
 namespace {
 
-void DrawParts(S_SG_PRIMSET* set, CDX9GraphicsDevice* device, CShader* shader, uint32_t secondValue) {
+// The skinning options of a part whose palette the caller has bound
+// already: the shader matches the part's palette size, nothing is uploaded.
+void ConfigureBoundPalette(const CModelData* own, const S_SG_PRIMSET* set, const S_MODEL_MESH_PART* part,
+                           CShader* shader, uint32_t secondValue) {
+  const S_SG_PRIMSET_DRAW_STATE* state = set->drawState;
+  const S_MODEL_BONE_PALETTE* palette = ListAt(own->palettes, part->words[MESH_PART_PALETTE]);
+  const uint32_t m = palette == nullptr ? 0 : palette->entryCount;
+  const uint32_t rows = state == nullptr ? 3 : state->paletteRows;
+  uint32_t code = kSkinCodeMatrices;
+  if (state != nullptr && state->skinningMode == SKINNING_MODE_DUAL_QUATERNIONS) {
+    code = rows == 3 ? kSkinCodeDualQuat : kSkinCodeDualQuatScaled;
+  }
+  const bool noPalette = (part->words[MESH_PART_FLAGS] & kMeshPartNoPalette) != 0;
+  shader->ConfigureSkinning(noPalette ? 0 : m, secondValue, part->words[MESH_PART_OPTION], code);
+}
+
+void DrawParts(S_SG_PRIMSET* set, CDX9GraphicsDevice* device, CShader* shader, uint32_t secondValue,
+               bool paletteBound) {
   const S_SG_PRIMSET_DRAW_STATE* state = set->drawState;
   const CModelObject* object = set->object;
   const CModelData* own = object->modelData;
@@ -211,7 +228,11 @@ void DrawParts(S_SG_PRIMSET* set, CDX9GraphicsDevice* device, CShader* shader, u
   for (uint32_t i = 0; i < set->mesh->partCount; ++i) {
     const S_MODEL_MESH_PART* part = ListAt(own->meshParts, set->mesh->parts[i]);
     if (part == nullptr) continue;
-    UploadBonePaletteMotionBlur(own, base, set, part, shader, &cursor, secondValue);
+    if (paletteBound) {
+      ConfigureBoundPalette(own, set, part, shader, secondValue);
+    } else {
+      UploadBonePaletteMotionBlur(own, base, set, part, shader, &cursor, secondValue);
+    }
 
     const CModelData* stateModel = (part->words[MESH_PART_FLAGS] & kMeshPartOwnStateRecord) != 0 ? own : base;
     const S_MODEL_RECORD64* record =
@@ -253,7 +274,11 @@ bool Drawable(const S_SG_PRIMSET* set, const CDX9GraphicsDevice* device, const C
 }  // namespace
 
 void DrawModelMeshes(S_SG_PRIMSET* set, CDX9GraphicsDevice* device, CShader* shader) {
-  if (Drawable(set, device, shader)) DrawParts(set, device, shader, 0);
+  if (Drawable(set, device, shader)) DrawParts(set, device, shader, 0, false);
+}
+
+void DrawSkinnedModelMeshes(S_SG_PRIMSET* set, CDX9GraphicsDevice* device, CShader* shader) {
+  if (Drawable(set, device, shader)) DrawParts(set, device, shader, 0, true);
 }
 
 void DrawClothModelMeshes(S_SG_PRIMSET* set, CDX9GraphicsDevice* device, CShader* shader) {
@@ -272,7 +297,7 @@ void DrawClothModelMeshes(S_SG_PRIMSET* set, CDX9GraphicsDevice* device, CShader
   } else if (const S_MODEL_VERLET_RECORD* verlet = ListAt(holder->verletCloths, index - kClothRefVerletFirst)) {
     words = verlet->words;
   }
-  if (words != nullptr) DrawParts(set, device, shader, words[1]);
+  if (words != nullptr) DrawParts(set, device, shader, words[1], false);
 }
 
 }  // namespace hxgl

@@ -61,6 +61,10 @@ void BindInstanceStreams(const S_SG_PRIMSET* set, CDX9GraphicsDevice* device);
 // palette, state record and material uploads that repeat the set's last
 // ones. An instanced set whose pass has no instances draws nothing.
 void DrawModelMeshes(S_SG_PRIMSET* set, CDX9GraphicsDevice* device, CShader* shader);
+// The same for a skinned mesh whose palette the caller has uploaded to the
+// shader (CShader::SetSkinMatrices): the shader's skinning options follow
+// each part's palette, but no palette is uploaded.
+void DrawSkinnedModelMeshes(S_SG_PRIMSET* set, CDX9GraphicsDevice* device, CShader* shader);
 // The same for a cloth mesh: the cloth block its reference names gives the
 // second skinning option value. A reference naming no block draws nothing.
 void DrawClothModelMeshes(S_SG_PRIMSET* set, CDX9GraphicsDevice* device, CShader* shader);

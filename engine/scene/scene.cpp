@@ -272,9 +272,18 @@ void UnbindSceneDrawTarget(CScene* scene) {
 void SetSceneNodeObject(CScene* scene, CShader* object, uint32_t index) {
   if (scene == nullptr || index >= kSceneNodes) return;
   ReleaseDrawCache(scene);
+  // The begun shader may be the one the entry drops.
+  if (scene->currentShader != nullptr) {
+    scene->currentShader->ReleaseRenderStates();
+    scene->currentShader = nullptr;
+  }
   if (object != nullptr) object->AddRef();
   ReleaseAndClear(&scene->nodeObjects[index]);
   scene->nodeObjects[index] = object;
+}
+
+void BindMaterialSet(CScene* scene, CDX9TexContext* set) {
+  if (scene != nullptr) scene->currentMaterialSet = set;
 }
 
 bool ResolveNodeIds(CScene* scene, CModelData* model) {

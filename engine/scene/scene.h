@@ -22,6 +22,7 @@
 namespace hxgl {
 
 class CDX9GraphicsDevice;
+class CDX9TexContext;
 class CModelData;
 class CScene;
 class CShader;
@@ -110,6 +111,28 @@ class CScene : public CResource {
   // The shader-side view of the camera block.
   S_SHADER_SCENE_CAMERA shaderCamera{};
 
+  // Draw-run state of the game's shader-grouped runs. The runs address
+  // nodeObjects as rows: shader = nodeObjects[slot x rowStride +
+  // rowColumn]; direct runs take directShaders[slot]. currentShader is the
+  // shader begun last (no reference of its own): it stays begun from one
+  // run to the next and is ended and forgotten whenever a node's shader
+  // changes.
+  CShader* currentShader = nullptr;
+  CShader* directShaders[kSceneNodes] = {};
+  uint32_t rowStride = 1;
+  uint32_t rowColumn = 0;
+  uint32_t savedCullMode = 0;
+  // Material state the runs read per entry: the set bound for a model
+  // object that has none; non-zero overrides keep the entry's material
+  // set, colour multiplier, or option and blend mode from being applied;
+  // a zero option enable switches the per-mesh option off for every entry.
+  CDX9TexContext* defaultMaterialSet = nullptr;
+  CDX9TexContext* currentMaterialSet = nullptr;
+  uint32_t optionEnable = 1;
+  uint32_t materialOverride = 0;
+  uint8_t colourOverride = 0;
+  uint8_t stateOverride = 0;
+
  private:
   CScene() = default;
   ~CScene() override = default;
@@ -125,6 +148,8 @@ bool BindSceneDrawTarget(CScene* scene, ISceneDrawTarget* target, void* argument
 void UnbindSceneDrawTarget(CScene* scene);
 // Indices from 256 are ignored.
 void SetSceneNodeObject(CScene* scene, CShader* object, uint32_t index);
+// The material set the next entries draw with (no reference is taken).
+void BindMaterialSet(CScene* scene, CDX9TexContext* set);
 // True when every named mesh found its node and the node a shader.
 bool ResolveNodeIds(CScene* scene, CModelData* model);
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/engine_core_services.h"
 #include "engine/gfx/dx9_tex_context.h"
+#include "game/actor/core/actor_prim_draw.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/kinds/act_kind_table.h"
 #include "game/actor/resource/actor_rsc_set.h"
@@ -191,6 +192,7 @@ void InstallGameServices(GameSystem* system) {
   g_actor.createFilteredTexContext = [](const void* bytes, uint32_t size) {
     return CreateFilteredTexContext(bytes, size);
   };
+  g_actor.actorDrawRuns = &InstallActorDrawRuns;
   InstallActorResourceServices(&g_actor);
   InstallActorServices(&g_actor);
 }

@@ -335,9 +335,9 @@ struct ActorServices {
   void (*detachViewScene)() = [] {};
   // Sets the runs that draw an actor list's entry windows (strided:
   // grouped by shader slot; direct: entry by entry) and their user word
-  // into the context. Awaits the owner of the shader-grouped draw runs:
-  // until then the runs stay null and the passes set their states and
-  // draw nothing.
+  // into the context. Production installs InstallActorDrawRuns
+  // (actor_prim_draw.h); with the default the runs stay null and the
+  // passes set their states and draw nothing.
   void (*actorDrawRuns)(PrimDrawContext* context) = [](PrimDrawContext*) {};
   // The current stage set's mode word of a view; -1 without a stage set.
   int32_t (*stageSetViewMode)(int32_t view) = [](int32_t) -> int32_t { return -1; };

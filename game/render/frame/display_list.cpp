@@ -244,13 +244,12 @@ void DepthBucketSortDisplayList(CSceneCoordinatorTemplate* list) {
       if (list->recordCount < list->recordCapacity) {
         record = &list->records[list->recordCount++];
         *record = PrimDrawRecord{};
-        std::memcpy(record->instance, node->instance, sizeof(record->instance));
+        record->state = node->state;
         record->colour = node->colour;
         record->flags = node->flags;
         record->shaderBase = node->shaderBase;
-        record->nodeBytes[0] = node->meshLevel;
-        record->nodeBytes[1] = node->modelIndex;
         record->modelObject = node->modelObject;
+        record->skin = node->skin;
       }
       for (uint32_t m = 0; m < node->meshCount; ++m) {
         if (!IsOpaqueMesh(node, m)) continue;

@@ -21,13 +21,18 @@
 
 #include <cstdint>
 
+#include "engine/scene/model_draw.h"
 #include "game/render/frame/frame_arena.h"
 
 namespace hxgl {
 class CDX9GraphicsDevice;
+class CModelObject;
+class CScene;
+class CShader;
 class IMemoryAllocator;
 }  // namespace hxgl
 struct ShaderSlotTable;
+struct PrimSkinInstance;
 
 // ------------------------------------------------------------ entry records
 
@@ -36,22 +41,31 @@ inline constexpr uint32_t kPrimShaderSlots = 256;
 // The part of a mesh the draw code reads.
 struct PrimMesh {
   int16_t materialIndex = 0;  // shader slot = node's shader base + this
-  uint8_t cullMode = 0;
+  uint8_t cullMode = 0;       // 0: the cull mode the run started with
   int16_t kind = 0;            // 0 and 2 static, 1 skinned
-  int32_t paletteWord = 0;
+  int32_t paletteWord = 0;     // bit 15: the parent's palettes; low 15 bits the index
+  const hxgl::S_NAMED_MESH* named = nullptr;  // the model's mesh the draw issues
 };
 
 // One per collected node, shared by the node's entries.
+// The engine draw state inside it (bone matrices, palette buffer, the two
+// passes' instance ranges, palette rows and skinning mode) is what the
+// mesh draw reads; the runs also compare it with the previous entry's to
+// skip repeated palette uploads.
 struct PrimDrawRecord {
-  uint32_t instance[4] = {};      // values of the model instance
+  hxgl::S_SG_PRIMSET_DRAW_STATE state{};
   const float* colour = nullptr;  // RGBA multiplier; null: 1, 1, 1, 1
   uint16_t flags = 0;             // low 4 bits blend mode; 0x10, 0x20, 0x40
   uint16_t shaderBase = 0;
-  uint16_t counters[4] = {};
-  uint8_t nodeBytes[4] = {};
-  uint32_t firstWord = 0;
-  const void* modelObject = nullptr;
+  hxgl::CModelObject* modelObject = nullptr;
+  const PrimSkinInstance* skin = nullptr;  // the skinned draws' palettes, or null
 };
+
+// Flag-word bits of a record.
+inline constexpr uint16_t kPrimBlendModeMask = 0x0F;
+inline constexpr uint16_t kPrimNoMeshOption = 0x10;
+inline constexpr uint16_t kPrimTwoSidedOpaque = 0x20;
+inline constexpr uint16_t kPrimTwoSidedTranslucent = 0x40;
 
 // One mesh part to draw; entries with a null record draw nothing.
 struct PrimSetEntry {
@@ -76,8 +90,9 @@ struct PrimSetNode {
   uint8_t modelIndex = 0;
   float depth = 0.0f;        // view depth, or the bucket's key
   const float* colour = nullptr;
-  const void* modelObject = nullptr;
-  uint32_t instance[4] = {};
+  hxgl::CModelObject* modelObject = nullptr;
+  const PrimSkinInstance* skin = nullptr;
+  hxgl::S_SG_PRIMSET_DRAW_STATE state{};  // the model instance's draw values
   PrimSetNode* next = nullptr;
 };
 
@@ -101,12 +116,27 @@ struct DrawScratchStack {
 
 inline constexpr int32_t kCoordinatorClosed = -1;
 
+// The per-entry draw of a drawn object kind (prim_draw_run.h): records the
+// entry in the run's draw state and draws its mesh with the begun shader.
+using PrimEntryDrawFn = void (*)(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState,
+                                 hxgl::CDX9GraphicsDevice* device, hxgl::CShader* shader);
+
 class CSceneCoordinatorTemplate {
  public:
   CSceneCoordinatorTemplate() = default;
   ~CSceneCoordinatorTemplate() { Release(); }
   CSceneCoordinatorTemplate(const CSceneCoordinatorTemplate&) = delete;
   CSceneCoordinatorTemplate& operator=(const CSceneCoordinatorTemplate&) = delete;
+
+  // The shader-grouped runs (prim_draw_run.cpp) over a sorted entry
+  // window with the kind's per-entry draw: strided runs take each entry's
+  // shader from the scene's rows, direct runs from its direct shaders.
+  // `drawState` is the caller's; its pass word says opaque (0) or
+  // translucent (1).
+  static void DrawRun(hxgl::CScene* context, const PrimSetEntry* entries, uint32_t count,
+                      hxgl::S_SG_PRIMSET* drawState, PrimEntryDrawFn draw);
+  static void DrawRunDirect(hxgl::CScene* context, const PrimSetEntry* entries, uint32_t count,
+                            hxgl::S_SG_PRIMSET* drawState, PrimEntryDrawFn draw);
 
   // One zeroed block for the bucket heads, the entries and the records from
   // `allocator` (the engine's system allocator when null), tag 7; frees the

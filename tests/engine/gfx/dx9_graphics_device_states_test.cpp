@@ -99,6 +99,22 @@ TEST_F(StateCacheTest, UnchangedStencilFunctionStillDrawsThePendingBatch) {
   EXPECT_FALSE(device_->BatchPending());
 }
 
+// A new cull mode draws the pending batch first and goes out once; the
+// same mode again sends nothing.
+TEST_F(StateCacheTest, CullModeIsSentOnceAfterThePendingBatch) {
+  MakeDevice();
+  device_->SetCullMode(2);
+  StartWithPendingBatch();
+  device_->SetCullMode(2);
+  EXPECT_TRUE(Calls("SetRenderState").empty());
+  EXPECT_TRUE(device_->BatchPending());
+  device_->SetCullMode(3);
+  const auto calls = Calls();
+  EXPECT_EQ(Calls("SetRenderState"), (std::vector<std::string>{"SetRenderState 22 3"}));
+  EXPECT_LT(IndexOf(calls, "DrawIndexedPrimitive"), IndexOf(calls, "SetRenderState"));
+  EXPECT_EQ(device_->GetCachedCullMode(), 3u);
+}
+
 TEST_F(StateCacheTest, DepthTestUnderADepthlessTargetWaitsForOneWithDepth) {
   MakeDevice();
   ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));

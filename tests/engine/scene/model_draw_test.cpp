@@ -177,6 +177,28 @@ TEST_F(ModelDrawTest, ConsecutivePartsUploadSharedStateOnce) {
   EXPECT_EQ(BoneEntry()->dirtyCount, 12u);
 }
 
+// A skinned draw after SetSkinMatrices keeps the uploaded bone rows: the
+// parts' skinning options are matched, their palette is not bound again.
+TEST_F(ModelDrawTest, SkinnedDrawsKeepThePaletteTheCallerUploaded) {
+  std::vector<float> palette(2 * 12 * 2, 0.0f);
+  state_.paletteBuffer = palette.data();
+  float matrices[32] = {};
+  for (int i = 0; i < 32; ++i) matrices[i] = static_cast<float>(i);
+  ASSERT_TRUE(shader_.SetSkinMatrices(2, matrices));
+  EXPECT_EQ(BoneEntry()->data, manager_->BoneRows());
+  EXPECT_EQ(manager_->BoneRows()[1], 4.0f);  // row 0 holds the first column
+  EXPECT_EQ(manager_->BoneRows()[12], 16.0f);
+  DrawSkinnedModelMeshes(&set_, device_, &shader_);
+  EXPECT_EQ(shader_.skinning.size(), 2u);
+  EXPECT_EQ(BoneEntry()->data, manager_->BoneRows());
+  EXPECT_EQ(manager_->BoneRows()[12], 16.0f);
+  EXPECT_EQ(Calls("DrawIndexedPrimitive").size(), 2u);
+  // The plain draw binds the draw state's palette instead.
+  DrawModelMeshes(&set_, device_, &shader_);
+  EXPECT_EQ(BoneEntry()->data, palette.data());
+  EXPECT_FALSE(shader_.SetSkinMatrices(1, nullptr));
+}
+
 TEST_F(ModelDrawTest, MotionBlurShadersTakeThePreviousPalette) {
   std::vector<float> palette(4 * 12, 0.0f);
   state_.paletteBuffer = palette.data();

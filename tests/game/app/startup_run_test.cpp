@@ -19,6 +19,8 @@
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "game/actor/core/actor_prim_draw.h"
+#include "game/actor/core/actor_services.h"
 #include "game/app/achievements.h"
 #include "game/app/bonus_table.h"
 #include "game/app/device_lost_resolver.h"
@@ -333,7 +335,9 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
   const GameModeServices gameModeNone{};
   const RenderFrameServices& renderFrame = GetRenderFrameServices();
   const RenderFrameServices renderFrameNone{};
+  const ActorServices& actor = GetActorServices();
   return {
+      {"actor.actorDrawRuns", actor.actorDrawRuns == &InstallActorDrawRuns, nullptr},
       {"core.pads", Differs(core.pads, coreNone.pads), nullptr},
       {"core.openSystemMessage", Differs(core.openSystemMessage, coreNone.openSystemMessage), nullptr},
       {"core.vsyncSetting", Differs(core.vsyncSetting, coreNone.vsyncSetting), nullptr},

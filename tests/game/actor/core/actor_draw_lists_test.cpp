@@ -8,9 +8,13 @@
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_draw_set.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_prim_draw.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_shader_entries.h"
+#include "engine/gfx/shader.h"
+#include "engine/scene/scene.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/frame/shader_slot_table.h"
 #include "game/render/frame/shadow_caster_list.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/actor/core/frame_fixture.h"
@@ -370,6 +374,59 @@ TEST_F(ActorDeferredPassTest, EmptyRimListsCopyNothingAndAFilledOneCopiesOnce) {
   EXPECT_EQ(set_->viewParam.z, 1.0f);
   EXPECT_EQ(set_->viewParam.w, 3.0f);
   EXPECT_EQ(set_->lists.drawPass.load(), kNoActorDrawPass);
+}
+
+// A shader that counts the slots the grouped runs call.
+class PassCountShader final : public hxgl::CShader {
+ public:
+  void Destroy() override {}
+  bool ApplyRenderStates() override {
+    ++applies;
+    return true;
+  }
+  uint32_t Begin() override { return 2; }
+  bool BeginPass(int32_t) override {
+    ++passes;
+    return true;
+  }
+  void End() override { ++ends; }
+  int32_t applies = 0;
+  int32_t passes = 0;
+  int32_t ends = 0;
+};
+
+// With the production runs installed, a pass draws its list group by group
+// through the scene's shader of each entry's slot.
+TEST_F(ActorDeferredPassTest, ThePassesDrawThroughTheInstalledGroupedRuns) {
+  services_->actorDrawRuns = &InstallActorDrawRuns;
+  hxgl::CScene* scene = hxgl::CScene::Create(nullptr, nullptr);
+  ASSERT_NE(scene, nullptr);
+  ShaderSlotTable& table = GetShaderSlotTable();
+  hxgl::CScene* previousScene = table.scene;
+  table.scene = scene;
+  PassCountShader shader;
+  scene->nodeObjects[3] = &shader;  // no reference: the test's shader
+
+  PrimMesh mesh;
+  PrimDrawRecord record;
+  record.shaderBase = 3;
+  const PrimSetEntry entries[2] = {{&mesh, &record}, {&mesh, &record}};
+  const uint32_t held = queue_->GetReadIndex();
+  SDisplayList* list = queue_->GetDisplayList(0, 7);
+  list->opaqueEntries[held] = entries;
+  list->opaqueCount[held] = 2;
+  DrawActorViewMainListWrapped(set_.get(), 0, nullptr);
+  // One begin for the group, both passes over it, one end.
+  EXPECT_EQ(shader.applies, 1);
+  EXPECT_EQ(shader.passes, 2);
+  EXPECT_EQ(shader.ends, 1);
+  EXPECT_EQ(scene->currentShader, &shader);
+
+  list->ClearBlock(held);
+  scene->nodeObjects[3] = nullptr;
+  scene->currentShader = nullptr;
+  table.scene = previousScene;
+  scene->Release();
 }
 
 // The stepping side writes only the block being written; the passes draw

@@ -1,0 +1,258 @@
+#include "game/render/frame/prim_draw_run.h"
+
+// Sections: the run, skin palettes, per-entry state, per-entry draws.
+
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/shader.h"
+#include "engine/gfx/shader_state_manager.h"
+#include "engine/scene/model_draw.h"
+#include "engine/scene/model_object.h"
+#include "engine/scene/scene.h"
+
+namespace {
+
+constexpr uint32_t kCullNone = 1;
+constexpr float kNoColourChange[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+// The work word that starts each group at -1 (the draw state's texture
+// offset: no texture set has been handed to a shader yet).
+constexpr uint32_t kNoTextureOffset = 0xFFFFFFFFu;
+
+// Entries without a record (a node its model object rejected) are placed
+// but draw nothing; they neither start nor end a group.
+bool Skipped(const PrimSetEntry& entry) { return entry.record == nullptr || entry.mesh == nullptr; }
+
+hxgl::CShader* ShaderOf(const hxgl::CScene* scene, const PrimSetEntry& entry, bool direct) {
+  const int64_t slot = int64_t{entry.record->shaderBase} + entry.mesh->materialIndex;
+  if (slot < 0) return nullptr;
+  if (direct) return slot < hxgl::kSceneNodes ? scene->directShaders[slot] : nullptr;
+  const uint64_t row = static_cast<uint64_t>(slot) * scene->rowStride + scene->rowColumn;
+  return row < hxgl::kSceneNodes ? scene->nodeObjects[row] : nullptr;
+}
+
+// One past the last entry of the group that starts at `first`.
+uint32_t GroupEnd(const hxgl::CScene* scene, const PrimSetEntry* entries, uint32_t count, uint32_t first,
+                  const hxgl::CShader* shader, bool direct) {
+  uint32_t end = first + 1;
+  while (end < count && (Skipped(entries[end]) || ShaderOf(scene, entries[end], direct) == shader)) ++end;
+  return end;
+}
+
+// A group's draws start without a previous record and with nothing handed
+// to the shader yet, so the mesh draws send every palette, state record and
+// material again.
+void StartGroup(hxgl::S_SG_PRIMSET* drawState) {
+  drawState->lastDrawState = nullptr;
+  drawState->lastPalette = nullptr;
+  drawState->lastStateRecord = nullptr;
+  drawState->lastMaterial = nullptr;
+  drawState->lastTextureSet = nullptr;
+  drawState->lastShader = nullptr;
+  drawState->lastTextureOffset = kNoTextureOffset;
+}
+
+// A new pass sends the materials again: the pass's shaders have not had them.
+void StartPass(hxgl::S_SG_PRIMSET* drawState) { drawState->lastMaterial = nullptr; }
+
+struct GroupDraw {
+  hxgl::CScene* scene;
+  const PrimSetEntry* entries;
+  uint32_t first;
+  uint32_t end;
+  hxgl::S_SG_PRIMSET* drawState;
+  hxgl::CShader* shader;
+  PrimEntryDrawFn draw;
+};
+
+void DrawEntryByEntry(const GroupDraw& g) {
+  const uint32_t passes = g.shader->Begin();
+  for (uint32_t e = g.first; e < g.end; ++e) {
+    if (Skipped(g.entries[e])) continue;
+    ApplyPrimEntryState(g.scene, &g.entries[e], g.drawState);
+    for (uint32_t pass = 0; pass < passes; ++pass) {
+      if (!g.shader->BeginPass(static_cast<int32_t>(pass))) break;
+      StartPass(g.drawState);
+      g.draw(&g.entries[e], g.drawState, g.scene->device, g.shader);
+      g.shader->EndPass();
+    }
+    g.shader->End();
+  }
+}
+
+void DrawGroupInPass(const GroupDraw& g) {
+  for (uint32_t e = g.first; e < g.end; ++e) {
+    if (Skipped(g.entries[e])) continue;
+    ApplyPrimEntryState(g.scene, &g.entries[e], g.drawState);
+    g.draw(&g.entries[e], g.drawState, g.scene->device, g.shader);
+  }
+}
+
+void DrawPassByPass(const GroupDraw& g) {
+  const uint32_t passes = g.shader->Begin();
+  if (passes == 0) return;
+  if (!g.shader->BeginPass(0)) {
+    g.shader->End();
+    return;
+  }
+  StartPass(g.drawState);
+  DrawGroupInPass(g);
+  g.shader->EndPass();
+  for (uint32_t pass = 1; pass < passes; ++pass) {
+    if (!g.shader->BeginPass(static_cast<int32_t>(pass))) break;
+    StartPass(g.drawState);
+    DrawGroupInPass(g);
+    g.shader->EndPass();
+  }
+  g.shader->End();
+}
+
+void RunEntries(hxgl::CScene* scene, const PrimSetEntry* entries, uint32_t count, hxgl::S_SG_PRIMSET* drawState,
+                PrimEntryDrawFn draw, bool direct) {
+  if (scene == nullptr || entries == nullptr || drawState == nullptr || draw == nullptr) return;
+  hxgl::CDX9GraphicsDevice* device = scene->device;
+  scene->savedCullMode = device != nullptr ? device->GetCachedCullMode() : 0;
+  uint32_t first = 0;
+  while (first < count) {
+    if (Skipped(entries[first])) {
+      ++first;
+      continue;
+    }
+    hxgl::CShader* shader = ShaderOf(scene, entries[first], direct);
+    const uint32_t end = GroupEnd(scene, entries, count, first, shader, direct);
+    StartGroup(drawState);
+    if (shader != nullptr) {
+      bool begun = true;
+      if (shader != scene->currentShader) {
+        if (scene->currentShader != nullptr) scene->currentShader->ReleaseRenderStates();
+        begun = shader->ApplyRenderStates();
+        // Current even when it could not begin: the next group with this
+        // shader does not try again.
+        scene->currentShader = shader;
+      }
+      if (begun) {
+        const GroupDraw group{scene, entries, first, end, drawState, shader, draw};
+        if ((shader->stateFlags & kShaderPerEntryPasses) != 0) {
+          DrawEntryByEntry(group);
+        } else {
+          DrawPassByPass(group);
+        }
+      }
+    }
+    first = end;
+  }
+  if (device != nullptr) device->SetCullMode(scene->savedCullMode);
+}
+
+const PrimSkinInstance* PaletteOwner(const PrimSkinInstance* instance, const PrimMesh* mesh) {
+  if (instance == nullptr) return nullptr;
+  return (mesh->paletteWord & kSkinPaletteFromParent) != 0 ? instance->parent : instance;
+}
+
+bool UploadPalette(hxgl::CShader* shader, const SkinPaletteTables* tables, const PrimMesh* mesh) {
+  if (tables == nullptr) return false;
+  uint32_t index = static_cast<uint32_t>(mesh->paletteWord & kSkinPaletteIndexMask);
+  uint32_t table = 0;
+  if (index >= kSkinPaletteSecondTable) {
+    table = 1;
+    index -= kSkinPaletteSecondTable;
+  }
+  if (tables->entries[table] == nullptr || index >= tables->counts[table]) return false;
+  const SkinPaletteEntry& entry = tables->entries[table][index];
+  if (entry.matrices == nullptr) return false;
+  return shader->SetSkinMatrices(entry.count, entry.matrices);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------- the run
+
+void CSceneCoordinatorTemplate::DrawRun(hxgl::CScene* context, const PrimSetEntry* entries, uint32_t count,
+                                        hxgl::S_SG_PRIMSET* drawState, PrimEntryDrawFn draw) {
+  RunEntries(context, entries, count, drawState, draw, false);
+}
+
+void CSceneCoordinatorTemplate::DrawRunDirect(hxgl::CScene* context, const PrimSetEntry* entries, uint32_t count,
+                                              hxgl::S_SG_PRIMSET* drawState, PrimEntryDrawFn draw) {
+  RunEntries(context, entries, count, drawState, draw, true);
+}
+
+// ------------------------------------------------------------- skin palettes
+
+const SkinPaletteRecord* FindKeyPairEntry(const SkinPaletteRecord* list, const void* a, const void* b) {
+  for (const SkinPaletteRecord* record = list; record != nullptr; record = record->next) {
+    if (record->keyA == a && record->keyB == b) return record;
+  }
+  return nullptr;
+}
+
+bool BindModelSkinPalette(hxgl::CShader* shader, const PrimSkinInstance* instance, const PrimMesh* mesh) {
+  if (shader == nullptr || mesh == nullptr) return false;
+  const PrimSkinInstance* owner = PaletteOwner(instance, mesh);
+  return owner != nullptr && UploadPalette(shader, owner->model, mesh);
+}
+
+bool BindClothSkinPalette(hxgl::CShader* shader, const PrimSkinInstance* instance, const PrimMesh* mesh) {
+  if (shader == nullptr || mesh == nullptr) return false;
+  const PrimSkinInstance* owner = PaletteOwner(instance, mesh);
+  if (owner != nullptr && owner->overrides != nullptr) return UploadPalette(shader, owner->overrides, mesh);
+  return BindModelSkinPalette(shader, instance, mesh);
+}
+
+// ----------------------------------------------------------- per-entry state
+
+void ApplyPrimEntryState(hxgl::CScene* context, const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState) {
+  if (context == nullptr || entry == nullptr || entry->record == nullptr || entry->mesh == nullptr) return;
+  const PrimDrawRecord& record = *entry->record;
+  if (context->materialOverride == 0) {
+    hxgl::CDX9TexContext* set = record.modelObject != nullptr ? record.modelObject->textureSet : nullptr;
+    hxgl::BindMaterialSet(context, set != nullptr ? set : context->defaultMaterialSet);
+  }
+  hxgl::CShaderStateManager* state = context->manager;
+  if (state != nullptr && context->colourOverride == 0) {
+    state->SetColourScale(record.colour != nullptr ? record.colour : kNoColourChange);
+  }
+  if (state != nullptr && context->stateOverride == 0) {
+    const uint8_t option = (record.flags & kPrimNoMeshOption) == 0 && context->optionEnable != 0 ? 1 : 0;
+    if (option != state->MeshOption()) state->SetMeshOption(option);
+    state->SetBlendMode(record.flags & kPrimBlendModeMask);
+  }
+  const uint32_t pass = drawState != nullptr ? drawState->pass : 0;
+  uint32_t cull = entry->mesh->cullMode != 0 ? entry->mesh->cullMode : context->savedCullMode;
+  if ((pass == 0 && (record.flags & kPrimTwoSidedOpaque) != 0) ||
+      (pass == 1 && (record.flags & kPrimTwoSidedTranslucent) != 0)) {
+    cull = kCullNone;
+  }
+  if (context->device != nullptr) context->device->SetCullMode(cull);
+}
+
+// ----------------------------------------------------------- per-entry draws
+
+void RecordPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState) {
+  drawState->lastDrawState = drawState->drawState;
+  drawState->drawState = &entry->record->state;
+  drawState->mesh = entry->mesh->named;
+  drawState->object = entry->record->modelObject;
+}
+
+void DrawClothPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,
+                        hxgl::CShader* shader) {
+  if (entry == nullptr || entry->record == nullptr || entry->mesh == nullptr || drawState == nullptr) return;
+  RecordPrimEntry(entry, drawState);
+  switch (entry->mesh->kind) {
+    case 0:
+    case 2:
+      hxgl::DrawModelMeshes(drawState, device, shader);
+      break;
+    case 1:
+      // Without a palette of its own to upload, the mesh takes the engine's
+      // palette from the object's bones rather than the rows the previous
+      // skinned draw left behind.
+      if (BindClothSkinPalette(shader, entry->record->skin, entry->mesh)) {
+        hxgl::DrawSkinnedModelMeshes(drawState, device, shader);
+      } else {
+        hxgl::DrawModelMeshes(drawState, device, shader);
+      }
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,442 @@
+// The shader-grouped draw runs on a recording device: the shader calls of
+// groups and passes as a call trace, the cull mode per entry and around a
+// run, the per-entry state handed to the shader state manager, and the
+// skinning palettes a skinned draw uploads.
+
+#include "game/render/frame/prim_draw_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/shader.h"
+#include "engine/gfx/shader_state_manager.h"
+#include "engine/scene/model_object.h"
+#include "engine/scene/scene.h"
+#include "pf/gfx.h"
+#include "pf/wnd.h"
+#include "platform/testkit/gfx_capture.h"
+#include "platform/testkit/sandbox.h"
+#include "platform/testkit/window_script.h"
+#include "tests/engine/core/memory/system_fixture.h"
+
+namespace {
+
+std::vector<std::string>* gPrimRunTrace = nullptr;
+
+void TraceRun(const std::string& line) {
+  if (gPrimRunTrace != nullptr) gPrimRunTrace->push_back(line);
+}
+
+// A shader whose slots 10-15 only write the trace; begin and pass results
+// and the pass count are set by the test.
+class RunTraceShader final : public hxgl::CShader {
+ public:
+  explicit RunTraceShader(std::string shaderName) : name_(std::move(shaderName)) {}
+  ~RunTraceShader() override { manager = nullptr; }
+  void Destroy() override {}
+  bool ApplyRenderStates() override {
+    TraceRun(name_ + ".apply");
+    return applies;
+  }
+  void ReleaseRenderStates() override { TraceRun(name_ + ".release"); }
+  uint32_t Begin() override {
+    TraceRun(name_ + ".passes");
+    return passes;
+  }
+  void End() override { TraceRun(name_ + ".end"); }
+  bool BeginPass(int32_t pass) override {
+    TraceRun(name_ + ".begin" + std::to_string(pass));
+    return pass != failingPass;
+  }
+  void EndPass() override { TraceRun(name_ + ".endpass"); }
+
+  bool applies = true;
+  uint32_t passes = 1;
+  int32_t failingPass = -1;
+
+ private:
+  std::string name_;
+};
+
+const PrimSetEntry* gRunEntriesBase = nullptr;
+uint32_t gRunCullAtDraw = 0;
+hxgl::CDX9GraphicsDevice* gRunDevice = nullptr;
+
+// The per-entry draw of the tests: the entry's number, the cull mode it
+// draws with, and the recording of the entry in the draw state.
+void TraceDraw(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice*,
+               hxgl::CShader*) {
+  RecordPrimEntry(entry, drawState);
+  if (gRunDevice != nullptr) gRunCullAtDraw = gRunDevice->GetCachedCullMode();
+  TraceRun("draw" + std::to_string(entry - gRunEntriesBase));
+}
+
+class PrimDrawRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = pf::testkit::MakeTestWindow("PrimDrawRunTest", 320, 240);
+    hxgl::S_DX9_GD_CREATE_PARAM param;
+    param.focusWindow = window_;
+    param.reset.deviceWindow = window_;
+    param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing;
+    device_ = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
+    ASSERT_NE(device_, nullptr);
+    const hxgl::S_DX9_GD_DISPLAY_MODE mode{};
+    ASSERT_TRUE(device_->Reset(&mode, true));
+    scene_ = hxgl::CScene::Create(nullptr, device_);
+    ASSERT_NE(scene_, nullptr);
+    manager_ = hxgl::CShaderStateManager::GetOrCreate(device_, nullptr);
+    ASSERT_NE(manager_, nullptr);
+    scene_->manager = manager_;
+    // The shaders are the test's: the scene's rows hold them without
+    // references and are emptied before the scene goes.
+    scene_->nodeObjects[1] = &a_;
+    scene_->nodeObjects[2] = &b_;
+    scene_->nodeObjects[5] = &c_;
+    for (RunTraceShader* shader : {&a_, &b_, &c_}) shader->manager = manager_;
+    device_->SetCullMode(kCullClockwise);
+    gPrimRunTrace = &trace_;
+    gRunDevice = device_;
+  }
+  void TearDown() override {
+    gPrimRunTrace = nullptr;
+    gRunDevice = nullptr;
+    if (scene_ != nullptr) {
+      for (hxgl::CShader*& shader : scene_->nodeObjects) shader = nullptr;
+      scene_->currentShader = nullptr;
+      scene_->manager = nullptr;
+      scene_->Release();
+    }
+    if (manager_ != nullptr) manager_->Release();
+    while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
+  }
+
+  // Entries over records whose shader base picks the shader: 1 a, 2 b,
+  // 5 c, 0 none; -1 a null record.
+  void Entries(const std::vector<int>& bases) {
+    records_.assign(bases.size(), PrimDrawRecord{});
+    entries_.clear();
+    for (size_t i = 0; i < bases.size(); ++i) {
+      records_[i].shaderBase = static_cast<uint16_t>(bases[i] < 0 ? 0 : bases[i]);
+      entries_.push_back(PrimSetEntry{&mesh_, bases[i] < 0 ? nullptr : &records_[i]});
+    }
+    gRunEntriesBase = entries_.data();
+  }
+  void Run(uint32_t pass = 0) {
+    hxgl::S_SG_PRIMSET drawState{};
+    drawState.pass = pass;
+    CSceneCoordinatorTemplate::DrawRun(scene_, entries_.data(), static_cast<uint32_t>(entries_.size()), &drawState,
+                                       &TraceDraw);
+  }
+
+  static constexpr uint32_t kCullNone = 1;
+  static constexpr uint32_t kCullClockwise = 2;
+  static constexpr uint32_t kCullCounterClockwise = 3;
+
+  pf::testkit::Sandbox sandbox_;
+  SystemArena system_;
+  pf::testkit::GfxCapture capture_;
+  pf::wnd::HWnd window_;
+  hxgl::CDX9GraphicsDevice* device_ = nullptr;
+  hxgl::CScene* scene_ = nullptr;
+  hxgl::CShaderStateManager* manager_ = nullptr;
+  RunTraceShader a_{"a"};
+  RunTraceShader b_{"b"};
+  RunTraceShader c_{"c"};
+  PrimMesh mesh_;
+  std::vector<PrimDrawRecord> records_;
+  std::vector<PrimSetEntry> entries_;
+  std::vector<std::string> trace_;
+};
+
+using Trace = std::vector<std::string>;
+
+TEST_F(PrimDrawRunTest, EntriesWithoutRecordsCallNoShaderAndLeaveTheCullMode) {
+  Entries({-1, -1, -1});
+  capture_.ClearCalls();
+  Run();
+  EXPECT_TRUE(trace_.empty());
+  EXPECT_TRUE(capture_.Calls("SetRenderState 22").empty());
+  EXPECT_EQ(device_->GetCachedCullMode(), kCullClockwise);
+  EXPECT_EQ(scene_->currentShader, nullptr);
+}
+
+TEST_F(PrimDrawRunTest, GroupsBeginTheirShaderOnceAndTheNextRunKeepsIt) {
+  // Null records inside a group neither split it nor draw; a null shader's
+  // group (base 0) is passed over without a call.
+  Entries({1, -1, 1, 0, 0, 2});
+  Run();
+  EXPECT_EQ(trace_, (Trace{"a.apply", "a.passes", "a.begin0", "draw0", "draw2", "a.endpass", "a.end", "a.release",
+                           "b.apply", "b.passes", "b.begin0", "draw5", "b.endpass", "b.end"}));
+  EXPECT_EQ(scene_->currentShader, &b_);
+
+  // A run starting with the shader the last one left begun goes straight
+  // to its passes.
+  trace_.clear();
+  Entries({2, 1});
+  Run();
+  EXPECT_EQ(trace_, (Trace{"b.passes", "b.begin0", "draw0", "b.endpass", "b.end", "b.release", "a.apply",
+                           "a.passes", "a.begin0", "draw1", "a.endpass", "a.end"}));
+  EXPECT_EQ(scene_->currentShader, &a_);
+}
+
+TEST_F(PrimDrawRunTest, StridedRunsReadRowsAndDirectRunsTheDirectShaders) {
+  // Rows of two with column 1: slot 2 reads row entry 5 (c); a slot whose
+  // row lies past the table has no shader, and a negative slot none either.
+  scene_->rowStride = 2;
+  scene_->rowColumn = 1;
+  Entries({2, 200});
+  mesh_.materialIndex = 0;
+  Run();
+  EXPECT_EQ(trace_, (Trace{"c.apply", "c.passes", "c.begin0", "draw0", "c.endpass", "c.end"}));
+
+  trace_.clear();
+  scene_->directShaders[2] = &b_;
+  hxgl::S_SG_PRIMSET drawState{};
+  Entries({2, 255});
+  CSceneCoordinatorTemplate::DrawRunDirect(scene_, entries_.data(), 2, &drawState, &TraceDraw);
+  EXPECT_EQ(trace_, (Trace{"c.release", "b.apply", "b.passes", "b.begin0", "draw0", "b.endpass", "b.end"}));
+
+  trace_.clear();
+  mesh_.materialIndex = -3;
+  Entries({2});
+  CSceneCoordinatorTemplate::DrawRunDirect(scene_, entries_.data(), 1, &drawState, &TraceDraw);
+  EXPECT_TRUE(trace_.empty());
+  mesh_.materialIndex = 0;
+  scene_->directShaders[2] = nullptr;
+}
+
+TEST_F(PrimDrawRunTest, AShaderThatCannotBeginIsCurrentAndItsGroupDrawsNothing) {
+  b_.applies = false;
+  Entries({2, 2, 1});
+  Run();
+  EXPECT_EQ(trace_, (Trace{"b.apply", "b.release", "a.apply", "a.passes", "a.begin0", "draw2", "a.endpass",
+                           "a.end"}));
+
+  trace_.clear();
+  Entries({2, 2});
+  Run();
+  EXPECT_EQ(trace_, (Trace{"a.release", "b.apply"}));
+  EXPECT_EQ(scene_->currentShader, &b_);
+}
+
+TEST_F(PrimDrawRunTest, PassOrderFollowsTheShadersFlag) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    uint32_t passes;
+    int32_t failingPass;
+    Trace expected;
+  };
+  const Case cases[] = {
+      {"pass by pass", 0, 2, -1,
+       {"c.passes", "c.begin0", "draw0", "draw2", "c.endpass", "c.begin1", "draw0", "draw2", "c.endpass", "c.end"}},
+      {"entry by entry", kShaderPerEntryPasses, 2, -1,
+       {"c.passes", "c.begin0", "draw0", "c.endpass", "c.begin1", "draw0", "c.endpass", "c.end", "c.begin0", "draw2",
+        "c.endpass", "c.begin1", "draw2", "c.endpass", "c.end"}},
+      {"pass 1 fails, pass by pass", 0, 3, 1,
+       {"c.passes", "c.begin0", "draw0", "draw2", "c.endpass", "c.begin1", "c.end"}},
+      {"pass 0 fails, pass by pass", 0, 2, 0, {"c.passes", "c.begin0", "c.end"}},
+      {"pass 1 fails, entry by entry", kShaderPerEntryPasses, 2, 1,
+       {"c.passes", "c.begin0", "draw0", "c.endpass", "c.begin1", "c.end", "c.begin0", "draw2", "c.endpass",
+        "c.begin1", "c.end"}},
+      {"no passes", 0, 0, -1, {"c.passes"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c_.stateFlags = c.flags;
+    c_.passes = c.passes;
+    c_.failingPass = c.failingPass;
+    scene_->currentShader = &c_;
+    trace_.clear();
+    Entries({5, -1, 5});
+    Run();
+    EXPECT_EQ(trace_, c.expected);
+  }
+}
+
+TEST_F(PrimDrawRunTest, CullModePerEntryAndRestoredAfterTheRun) {
+  struct Case {
+    uint16_t flags;
+    uint8_t meshCull;
+    uint32_t pass;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {kPrimTwoSidedTranslucent, kCullCounterClockwise, 1, kCullNone},
+      {kPrimTwoSidedOpaque, kCullCounterClockwise, 1, kCullCounterClockwise},
+      {kPrimTwoSidedOpaque, kCullCounterClockwise, 0, kCullNone},
+      {kPrimTwoSidedTranslucent, kCullCounterClockwise, 0, kCullCounterClockwise},
+      {0, 0, 0, kCullClockwise},  // the run's starting cull mode
+      {kPrimTwoSidedOpaque | kPrimTwoSidedTranslucent, 0, 1, kCullNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.flags << " pass " << c.pass);
+    Entries({1});
+    records_[0].flags = c.flags;
+    mesh_.cullMode = c.meshCull;
+    gRunCullAtDraw = 0;
+    Run(c.pass);
+    EXPECT_EQ(gRunCullAtDraw, c.expected);
+    EXPECT_EQ(device_->GetCachedCullMode(), kCullClockwise);
+  }
+}
+
+TEST_F(PrimDrawRunTest, EntryStateGoesToTheShaderStateUnlessOverridden) {
+  auto* ownSet = reinterpret_cast<hxgl::CDX9TexContext*>(&records_);
+  auto* defaultSet = reinterpret_cast<hxgl::CDX9TexContext*>(&entries_);
+  scene_->defaultMaterialSet = defaultSet;
+  hxgl::CModelObject object;
+  Entries({1});
+  PrimSetEntry& entry = entries_[0];
+  hxgl::S_SG_PRIMSET drawState{};
+
+  // No model object: the default set; flag 0x10 switches the option off;
+  // the low four bits are the blend mode.
+  records_[0].flags = kPrimNoMeshOption | 0x3;
+  manager_->SetMeshOption(1);
+  ApplyPrimEntryState(scene_, &entry, &drawState);
+  EXPECT_EQ(scene_->currentMaterialSet, defaultSet);
+  EXPECT_EQ(manager_->MeshOption(), 0);
+  EXPECT_EQ(manager_->BlendMode(), 3u);
+
+  // The model object's own set; the option on unless the scene's enable
+  // is clear.
+  object.textureSet = ownSet;
+  records_[0].modelObject = &object;
+  records_[0].flags = 0x5;
+  ApplyPrimEntryState(scene_, &entry, &drawState);
+  EXPECT_EQ(scene_->currentMaterialSet, ownSet);
+  EXPECT_EQ(manager_->MeshOption(), 1);
+  EXPECT_EQ(manager_->BlendMode(), 5u);
+  scene_->optionEnable = 0;
+  ApplyPrimEntryState(scene_, &entry, &drawState);
+  EXPECT_EQ(manager_->MeshOption(), 0);
+
+  // Overrides keep the set, the option and the blend mode as they are.
+  scene_->optionEnable = 1;
+  scene_->materialOverride = 1;
+  scene_->stateOverride = 1;
+  records_[0].modelObject = nullptr;
+  records_[0].flags = 0x9;
+  ApplyPrimEntryState(scene_, &entry, &drawState);
+  EXPECT_EQ(scene_->currentMaterialSet, ownSet);
+  EXPECT_EQ(manager_->MeshOption(), 0);
+  EXPECT_EQ(manager_->BlendMode(), 5u);
+  object.textureSet = nullptr;
+}
+
+TEST_F(PrimDrawRunTest, AChangedSceneEntryEndsTheBegunShader) {
+  Entries({1});
+  Run();
+  ASSERT_EQ(scene_->currentShader, &a_);
+  trace_.clear();
+  scene_->nodeObjects[1] = nullptr;  // the test's shaders carry no scene reference
+  hxgl::SetSceneNodeObject(scene_, nullptr, 1);
+  EXPECT_EQ(trace_, (Trace{"a.release"}));
+  EXPECT_EQ(scene_->currentShader, nullptr);
+}
+
+TEST_F(PrimDrawRunTest, EachDrawRecordsItsEntryAndKeepsThePreviousRecord) {
+  Entries({1, 1});
+  hxgl::CModelObject first, second;
+  records_[0].modelObject = &first;
+  records_[1].modelObject = &second;
+  hxgl::S_SG_PRIMSET drawState{};
+  DrawClothPrimEntry(&entries_[0], &drawState, device_, &a_);
+  DrawClothPrimEntry(&entries_[1], &drawState, device_, &a_);
+  EXPECT_EQ(drawState.drawState, &records_[1].state);
+  EXPECT_EQ(drawState.lastDrawState, &records_[0].state);
+  EXPECT_EQ(drawState.object, &second);
+  EXPECT_EQ(drawState.mesh, mesh_.named);
+}
+
+// ------------------------------------------------------------- skin palettes
+
+// Palette p of a bank starting at `first` holds two matrices; matrix k
+// has (first + p) * 100 + k in its first column and (first + p) * 100
+// elsewhere.
+struct PaletteBank {
+  std::vector<std::vector<float>> matrices;
+  std::vector<SkinPaletteEntry> entries;
+  PaletteBank(int first, int count) {
+    matrices.resize(static_cast<size_t>(count));
+    for (int p = 0; p < count; ++p) {
+      std::vector<float>& m = matrices[static_cast<size_t>(p)];
+      m.assign(32, static_cast<float>((first + p) * 100));
+      for (int k = 0; k < 2; ++k) {
+        for (int r = 0; r < 4; ++r) m[static_cast<size_t>(16 * k + 4 * r)] = static_cast<float>((first + p) * 100 + k);
+      }
+    }
+    for (auto& m : matrices) entries.push_back(SkinPaletteEntry{m.data(), 2});
+  }
+};
+
+TEST_F(PrimDrawRunTest, PalettesComeFromTheTableTheIndexAndBit15Choose) {
+  PaletteBank own0(0, 3), own1(10, 2), parent0(20, 3), parent1(30, 2), over0(40, 3), over1(50, 2);
+  const SkinPaletteTables ownTables{{own0.entries.data(), own1.entries.data()}, {3, 2}};
+  const SkinPaletteTables parentTables{{parent0.entries.data(), parent1.entries.data()}, {3, 2}};
+  const SkinPaletteTables overrideTables{{over0.entries.data(), over1.entries.data()}, {3, 2}};
+  PrimSkinInstance parent{&parentTables, nullptr, nullptr};
+  PrimSkinInstance instance{&ownTables, nullptr, &parent};
+  struct Case {
+    int32_t paletteWord;
+    bool cloth;
+    bool withOverride;
+    float expected;  // the first bone's first element; -1: nothing uploaded
+  };
+  const Case cases[] = {
+      {1, false, false, 100},
+      {10000, false, false, 1000},
+      {10001, false, false, 1100},
+      {kSkinPaletteFromParent | 2, false, false, 2200},
+      {kSkinPaletteFromParent | 10001, false, false, 3100},
+      {3, false, false, -1},      // past the first table
+      {10002, false, false, -1},  // past the second table
+      {2, true, false, 200},      // no override set: the model's
+      {2, true, true, 4200},
+      {10001, true, true, 5100},
+      {kSkinPaletteFromParent | 1, true, true, 2100},  // the parent has no override set
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "palette word " << c.paletteWord << (c.cloth ? " cloth" : ""));
+    instance.overrides = c.withOverride ? &overrideTables : nullptr;
+    PrimMesh mesh;
+    mesh.kind = 1;
+    mesh.paletteWord = c.paletteWord;
+    float* rows = manager_->BoneRows();
+    rows[0] = -1.0f;
+    const bool bound = c.cloth ? BindClothSkinPalette(&a_, &instance, &mesh) : BindModelSkinPalette(&a_, &instance, &mesh);
+    EXPECT_EQ(bound, c.expected >= 0);
+    EXPECT_EQ(rows[0], c.expected);
+    if (c.expected >= 0) {
+      // Bone rows hold the matrix's columns: the first row is its first
+      // column, the second bone follows 12 floats on.
+      EXPECT_EQ(rows[1], c.expected);
+      EXPECT_EQ(rows[12], c.expected + 1);
+    }
+  }
+  PrimSkinInstance orphan{&ownTables, nullptr, nullptr};
+  PrimMesh fromParent;
+  fromParent.paletteWord = kSkinPaletteFromParent;
+  EXPECT_FALSE(BindModelSkinPalette(&a_, &orphan, &fromParent));
+  EXPECT_FALSE(BindModelSkinPalette(&a_, nullptr, &fromParent));
+}
+
+TEST(PrimDrawRunPalettes, FindKeyPairEntryWalksTheChain) {
+  int x = 0, y = 0, z = 0;
+  SkinPaletteRecord third{nullptr, 0, &y, &y, nullptr};
+  SkinPaletteRecord second{nullptr, 0, &x, &y, &third};
+  SkinPaletteRecord head{nullptr, 0, &x, &x, &second};
+  EXPECT_EQ(FindKeyPairEntry(&head, &x, &x), &head);
+  EXPECT_EQ(FindKeyPairEntry(&head, &x, &y), &second);
+  EXPECT_EQ(FindKeyPairEntry(&head, &y, &y), &third);
+  EXPECT_EQ(FindKeyPairEntry(&head, &y, &x), nullptr);
+  EXPECT_EQ(FindKeyPairEntry(&head, &z, &z), nullptr);
+  EXPECT_EQ(FindKeyPairEntry(nullptr, &x, &x), nullptr);
+}
+
+}  // namespace

@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "game/app/gameflow.h"
+#include "game/ui/draw_list_2d.h"
 #include "platform/testkit/clock.h"
 #include "tests/engine/core/fake_pad_devices.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -230,6 +232,33 @@ TEST_F(FrameRunnerTest, AScreenThatEndsInItsFirstUpdateIsSteppedAndPreparedOnce)
   EXPECT_EQ(frame.updates, 1);
   EXPECT_EQ(frame.prepares, 1);
   EXPECT_EQ(frame.draws, 0);
+}
+
+// After the screen's own draw the runner flushes the layer the windows
+// queue on (0); a range of another layer waits for its own flush.
+class LayeredDrawFrame : public ScriptedFrame {
+ public:
+  void Draw() override {
+    ScriptedFrame::Draw();
+    PushDrawEntry(&ranges_[0], &ranges_[1], 0);
+    PushDrawEntry(&ranges_[1], &ranges_[2], 5);
+    PushDrawEntry(&ranges_[2], &ranges_[3], kDrawLayerAll);
+  }
+
+ private:
+  int ranges_[3] = {};
+};
+
+TEST_F(FrameRunnerTest, AfterTheScreensDrawOnlyLayerZeroIsFlushed) {
+  LayeredDrawFrame frame;
+  std::vector<int32_t> waiting;
+  frame.onUpdate = [&](int32_t step) {
+    if (step < 2) return;
+    for (int32_t i = 0; i < Get2DDrawListCount(); ++i) waiting.push_back(Get2DDrawEntry(i)->layer);
+    frame.resultCode.store(1);
+  };
+  EXPECT_EQ(RunFrame(system_, &frame), 1);
+  EXPECT_EQ(waiting, (std::vector<int32_t>{5, kDrawLayerAll}));
 }
 
 TEST_F(FrameRunnerTest, WithQuitAlreadySetNothingBeginsOrPresents) {

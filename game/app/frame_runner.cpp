@@ -167,6 +167,10 @@ int32_t RunFrame(GameSystem* system, CFrame* frame) {
           SleepYield();
           if (frame->CanStep(false)) {
             system->frameStepWorker.WaitIdle();
+            // What the worker queued went to the render queue's copy of its
+            // frames, never to a flush of the live list: none of it may be
+            // drawn by this thread's next flush.
+            Reset2DDrawList();
             frame->OnSyncResume();
             frame->resumedFromAsync = 1;
             sync = true;

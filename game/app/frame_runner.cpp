@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int32_t kEndBlankFrames = 3;
+// The 2D layer the windows queue on while a step draws them.
+constexpr int32_t kScreenDrawLayer = 0;
 
 hxgl::S_DX9_GD_COLOR ToColor(uint32_t argb) {
   return hxgl::S_DX9_GD_COLOR{static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
@@ -33,7 +35,7 @@ hxgl::S_DX9_GD_COLOR ToColor(uint32_t argb) {
 bool DrawScreen(CFrame* frame) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr) {
-    Flush2DDrawList(kDrawLayerAll);
+    Flush2DDrawList(kScreenDrawLayer);
     return false;
   }
   if (!device->BeginScene(frame->GetClearFlags(), ToColor(frame->GetClearColor()), frame->GetClearDepth(),
@@ -42,7 +44,7 @@ bool DrawScreen(CFrame* frame) {
   }
   ApplyGameViewport();
   frame->Draw();
-  Flush2DDrawList(kDrawLayerAll);
+  Flush2DDrawList(kScreenDrawLayer);
   return true;
 }
 
@@ -165,6 +167,10 @@ int32_t RunFrame(GameSystem* system, CFrame* frame) {
           SleepYield();
           if (frame->CanStep(false)) {
             system->frameStepWorker.WaitIdle();
+            // What the worker queued went to the render queue's copy of its
+            // frames, never to a flush of the live list: none of it may be
+            // drawn by this thread's next flush.
+            Reset2DDrawList();
             frame->OnSyncResume();
             frame->resumedFromAsync = 1;
             sync = true;

@@ -175,6 +175,11 @@ void InstallGameServices(GameSystem* system) {
   g_ui = UiServices{};
   g_ui.currentFocusSlot = &GetCurrentFrameFocusSlot;
   g_ui.screenSize = []() { return UiScreenSize{GetScreenWidth(), GetScreenHeight(), GetRenderHeight()}; };
+  g_ui.picturesThroughRenderQueue = []() {
+    GameSystem* system = g_system.load(std::memory_order_acquire);
+    CFrame* frame = system != nullptr ? system->currentFrame.load(std::memory_order_acquire) : nullptr;
+    return frame != nullptr && frame->IsStepAsync();
+  };
 
   InstallSoundManagersServices(&g_sound);
   InstallUiServices(&g_ui);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/frame_timer.h"
+#include "engine/core/memory/render_lock.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/app/game_settings.h"
 #include "game/app/platform_utilities.h"
@@ -14,11 +15,31 @@ constexpr int32_t kBackgroundLayer = 1;
 // pi / 2 in single precision.
 constexpr float kQuarterTurn = 1.5707963705062866f;
 
-void HideGroup(CPrimSprt* group) {
-  for (uint32_t t = 0; t < kTiledBackgroundTiles; ++t) {
-    group[t].SetHidden(true);
-    group[t].header = WithOutputPreset(group[t].header, kMenuBackgroundOutputPreset);
+void HideGroup(CPrimSprt* group) { SetBackgroundPicture(nullptr, group); }
+
+void AdvanceLocked(MenuBackgroundCycle* cycle) {
+  // With no picture the next one would be taken modulo 0: an empty cycle
+  // counts as inactive.
+  if ((cycle->flags & kMenuBackgroundActive) == 0 || cycle->count == 0) return;
+  const uint32_t count = cycle->count < kMenuBackgroundPictures ? cycle->count : kMenuBackgroundPictures;
+  const uint32_t period = GetGameSettings().texture.load() == 0 ? 2u : 12u;
+  const uint32_t current = cycle->phase / period;
+  const float fraction = static_cast<float>(cycle->phase % period) / static_cast<float>(period);
+  const uint32_t next = (current + 1) % count;
+  const auto alpha = static_cast<int32_t>(255.0f * cosf(fraction * kQuarterTurn));
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i == current) {
+      SetBackgroundPicture(cycle->pictures[i], cycle->sprites[i]);
+      SetSpriteAlpha(cycle->sprites[i], kTiledBackgroundTiles, static_cast<uint8_t>(alpha));
+    } else if (i == next) {
+      SetBackgroundPicture(cycle->pictures[i], cycle->sprites[i]);
+      SetSpriteAlpha(cycle->sprites[i], kTiledBackgroundTiles, static_cast<uint8_t>(255 - alpha));
+    } else {
+      SetBackgroundPicture(nullptr, cycle->sprites[i]);
+    }
   }
+  const int32_t ticks = GetCurrentTicksPerFrame();
+  cycle->phase = (cycle->phase + static_cast<uint32_t>(ticks > 0 ? ticks : 1)) % kMenuBackgroundCycleTicks;
 }
 
 }  // namespace
@@ -40,28 +61,13 @@ void SetBackgroundPicture(const hxgl::CDX9TexContext* picture, CPrimSprt* group)
 }
 
 void AdvanceMenuBackgroundCycle(MenuBackgroundCycle* cycle) {
-  // With no picture the next one would be taken modulo 0: an empty cycle
-  // counts as inactive.
-  if (cycle == nullptr || (cycle->flags & kMenuBackgroundActive) == 0 || cycle->count == 0) return;
-  const uint32_t count = cycle->count < kMenuBackgroundPictures ? cycle->count : kMenuBackgroundPictures;
-  const uint32_t period = GetGameSettings().texture.load() == 0 ? 2u : 12u;
-  const uint32_t current = cycle->phase / period;
-  const float fraction = static_cast<float>(cycle->phase % period) / static_cast<float>(period);
-  const uint32_t next = (current + 1) % count;
-  const auto alpha = static_cast<int32_t>(255.0f * cosf(fraction * kQuarterTurn));
-  for (uint32_t i = 0; i < count; ++i) {
-    if (i == current) {
-      SetBackgroundPicture(cycle->pictures[i], cycle->sprites[i]);
-      SetSpriteAlpha(cycle->sprites[i], kTiledBackgroundTiles, static_cast<uint8_t>(alpha));
-    } else if (i == next) {
-      SetBackgroundPicture(cycle->pictures[i], cycle->sprites[i]);
-      SetSpriteAlpha(cycle->sprites[i], kTiledBackgroundTiles, static_cast<uint8_t>(255 - alpha));
-    } else {
-      SetBackgroundPicture(nullptr, cycle->sprites[i]);
-    }
-  }
-  const int32_t ticks = GetCurrentTicksPerFrame();
-  cycle->phase = (cycle->phase + static_cast<uint32_t>(ticks > 0 ? ticks : 1)) % kMenuBackgroundCycleTicks;
+  if (cycle == nullptr) return;
+  // The message pump runs on the frame-step worker too, while the main
+  // thread draws these sprites under the render lock (a recursive lock:
+  // the main thread's pump already holds it when it presents).
+  LockRender();
+  AdvanceLocked(cycle);
+  UnlockRender();
 }
 
 void DrawMenuBackgroundCycle(MenuBackgroundCycle* cycle) {

@@ -44,7 +44,8 @@ struct MenuBackgroundCycle {
 // The record, made on first use; it lives until the process exits.
 MenuBackgroundCycle* GetMenuBackgroundCycle();
 // The per-pass step: the current picture fades out as the next fades in.
-// Nothing while the cycle is not active or holds no picture.
+// Nothing while the cycle is not active or holds no picture. Runs under the
+// render lock: the message pump calls it on the frame-step worker too.
 void AdvanceMenuBackgroundCycle(MenuBackgroundCycle* cycle);
 // Queues every tile on the 2D draw list (layer 1, or the override) unless
 // the list is full, then flushes layer 1. Nothing while not active or

@@ -4,14 +4,21 @@
 
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_render_state_set.h"
+#include "game/render/frame/render_queue.h"
 #include "game/ui/prim.h"
+#include "game/ui/ui_services.h"
 
 namespace {
 
 DrawList g_list;
 
 bool Append(const void* first, const void* end, int32_t layer, bool prims) {
-  if (!g_list.created || g_list.count >= kDrawListCapacity || first == nullptr || first == end) return false;
+  // A range that ends at or before its start would send the walks of a
+  // flush, and of the render queue's copy, past the primitives.
+  if (!g_list.created || g_list.count >= kDrawListCapacity || first == nullptr ||
+      reinterpret_cast<uintptr_t>(end) <= reinterpret_cast<uintptr_t>(first)) {
+    return false;
+  }
   const int32_t stored = g_list.layerOverride >= 0 ? g_list.layerOverride : layer;
   g_list.entries[g_list.count++] = DrawEntry2D{first, end, stored, prims};
   return true;
@@ -28,6 +35,34 @@ constexpr uint32_t kDepthPresetCompare[8] = {7, 1, 2, 3, 4, 5, 6, 12};
 // Direct3D fill and shade values.
 constexpr uint32_t kSolidFill = 3;
 constexpr uint32_t kGouraudShade = 2;
+
+// The depth switches of whoever flushes: a 2D pass sets its own and must
+// not leave them behind.
+struct DepthSwitches {
+  bool test;
+  bool write;
+};
+
+// Begins a screen-space pass in the base state; null when the device cannot.
+hxgl::CDX9GraphicsDevice* Begin2DPass(DepthSwitches* saved) {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr || device->GetD3DDevice() == nullptr) return nullptr;
+  saved->test = device->GetCachedZEnable() == 1;
+  saved->write = device->GetCachedZWriteEnable() == 1;
+  if (!device->Begin2D()) return nullptr;
+  Apply2DBaseState(device, &g_list);
+  return device;
+}
+
+void End2DPass(hxgl::CDX9GraphicsDevice* device, const DepthSwitches& saved) {
+  Apply2DBaseState(device, &g_list);
+  device->SetZEnable(saved.test);
+  device->SetZWriteEnable(saved.write);
+  device->End2D();
+  // The pictures bound last may be released before the next pass; the
+  // device must not keep pointing at them.
+  if (g_list.texture != nullptr) device->SetTexture(0, nullptr);
+}
 
 }  // namespace
 
@@ -57,6 +92,7 @@ bool PushDrawEntry(const CPrim* first, const void* end, int32_t layer) { return 
 void Reset2DDrawList() {
   g_list.Empty();
   ResetDrawStateCache(&g_list);
+  g_list.nativeCoordinates = false;
 }
 
 void DrawList::Empty() {
@@ -89,20 +125,32 @@ void DrawPrimRange(hxgl::CDX9GraphicsDevice* device, DrawList* drawList, CPrim* 
 }
 
 int32_t Flush2DDrawList(int32_t layer, DrawEntryFunction draw) {
-  const auto matches = [layer](const DrawEntry2D& e) { return layer == kDrawLayerAll || e.layer == layer; };
+  if (draw == nullptr && GetUiServices().picturesThroughRenderQueue()) {
+    // The screen steps on another thread, which is still filling the list:
+    // its entries reach the screen through the render queue's copy of the
+    // frame being shown, and the list stays as it is.
+    DepthSwitches saved{};
+    if (hxgl::CDX9GraphicsDevice* device = Begin2DPass(&saved)) {
+      if (RenderQueue* queue = GetRenderQueue()) queue->DrawOverlay(layer, device);
+      End2DPass(device, saved);
+    }
+    ResetDrawStateCache(&g_list);
+    return 0;
+  }
   hxgl::CDX9GraphicsDevice* device = nullptr;
+  DepthSwitches saved{};
   if (draw == nullptr) {
     bool anyPrims = false;
-    for (int32_t i = 0; i < g_list.count && !anyPrims; ++i) anyPrims = g_list.entries[i].prims && matches(g_list.entries[i]);
-    device = anyPrims ? hxgl::GetGraphicsDevice() : nullptr;
-    if (device != nullptr && (device->GetD3DDevice() == nullptr || !device->Begin2D())) device = nullptr;
-    if (device != nullptr) Apply2DBaseState(device, &g_list);
+    for (int32_t i = 0; i < g_list.count && !anyPrims; ++i) {
+      anyPrims = g_list.entries[i].prims && g_list.entries[i].layer == layer;
+    }
+    if (anyPrims) device = Begin2DPass(&saved);
   }
   int32_t drawn = 0;
   int32_t kept = 0;
   for (int32_t i = 0; i < g_list.count; ++i) {
     const DrawEntry2D entry = g_list.entries[i];
-    if (matches(entry)) {
+    if (entry.layer == layer) {
       if (draw != nullptr) {
         draw(entry);
       } else if (device != nullptr && entry.prims) {
@@ -115,14 +163,13 @@ int32_t Flush2DDrawList(int32_t layer, DrawEntryFunction draw) {
     }
   }
   g_list.count = kept;
-  if (device != nullptr) {
-    Apply2DBaseState(device, &g_list);
-    device->End2D();
-    // The pictures bound last may be released before the next pass; the
-    // device must not keep pointing at them.
-    if (g_list.texture != nullptr) device->SetTexture(0, nullptr);
+  if (device != nullptr) End2DPass(device, saved);
+  if (kept == 0) {
+    // Nothing waits for a later flush: the whole list starts over.
+    Reset2DDrawList();
+  } else if (draw == nullptr) {
+    ResetDrawStateCache(&g_list);
   }
-  if (draw == nullptr) ResetDrawStateCache(&g_list);
   return drawn;
 }
 

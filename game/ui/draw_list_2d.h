@@ -24,7 +24,8 @@ struct S_DX9_GD_TEX_SLOT;
 class CPrim;
 
 inline constexpr int32_t kDrawListCapacity = 1023;
-// Layer value meaning "no override" (and, for a flush, every layer).
+// Layer value meaning "no override"; as a layer of its own, the one of
+// ranges that their windows flush at once.
 inline constexpr int32_t kDrawLayerAll = -1;
 // The draw list's custom 2D pixel shaders (shader modes 4-9).
 inline constexpr uint32_t kDrawListCustomShaders = 6;
@@ -84,22 +85,29 @@ bool Is2DDrawListCreated();
 // ------------------------------------------------------------------ queuing ---
 
 // Appends a range; false (nothing stored) when the list is full or absent
-// or the range is empty.
+// or the range is empty or ends before it starts.
 bool PushDrawEntry(const void* first, const void* end, int32_t layer);
 // The same for a range of primitives, which a flush draws.
 bool PushDrawEntry(const CPrim* first, const void* end, int32_t layer);
-// Empties the list and clears the layer override and the state cache.
+// Empties the list and clears the layer override, the state cache and the
+// native-coordinates flag.
 void Reset2DDrawList();
 
 // ----------------------------------------------------------------- flushing ---
 
-// Removes the entries of `layer` (every entry for -1) in queue order; the
-// others keep their order. With a draw function each removed entry is
-// handed to it. Without one, the primitive entries are drawn on the
-// process-wide device in one screen-space pass (base state before and
-// after, the state cache reset at the end); when the device cannot begin
-// 2D drawing nothing is drawn. Entries that are not primitives are
-// dropped undrawn. Returns the number of entries removed.
+// Removes the entries of exactly `layer` in queue order; the others keep
+// their order. With a draw function each removed entry is handed to it.
+// Without one, the primitive entries are drawn on the process-wide device
+// in one screen-space pass (base state before and after, the caller's
+// depth switches restored, the state cache reset at the end); when the
+// device cannot begin 2D drawing nothing is drawn. Entries that are not
+// primitives are dropped undrawn. When no entry is left waiting the whole
+// list is reset (Reset2DDrawList). Returns the number of entries removed.
+//
+// While the running screen's pictures go through the render queue (its
+// step runs on another thread that is still filling the list), the list is
+// left alone: the layer is drawn from the queue's copy of the frame being
+// shown, and 0 is returned.
 using DrawEntryFunction = void (*)(const DrawEntry2D& entry);
 int32_t Flush2DDrawList(int32_t layer, DrawEntryFunction draw = nullptr);
 // Draws the primitives from `first` up to `end` in memory order.

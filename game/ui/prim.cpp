@@ -1,6 +1,7 @@
 #include "game/ui/prim.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/ui/draw_list_2d.h"
@@ -57,16 +58,25 @@ void CPrim::ApplyDrawStates(hxgl::CDX9GraphicsDevice* device, DrawList* drawList
   }
 }
 
-void HidePrimRange(CPrim* first, uint32_t bytes) {
-  auto* end = reinterpret_cast<uint8_t*>(first) + bytes;
-  // Cast only inside the range: the end address holds no primitive.
-  for (IOverlayPrim* p = first; reinterpret_cast<uint8_t*>(p) < end; p = p->Next()) AsPrim(p)->SetHidden(true);
+namespace {
+
+// Sets the hidden bit of every primitive that lies wholly inside the range;
+// one that starts inside but ends past it belongs to someone else.
+void SetRangeHidden(CPrim* first, uint32_t bytes, bool hidden) {
+  const uintptr_t end = reinterpret_cast<uintptr_t>(first) + bytes;
+  for (IOverlayPrim* p = first; reinterpret_cast<uintptr_t>(p) < end;) {
+    IOverlayPrim* next = p->Next();
+    if (reinterpret_cast<uintptr_t>(next) > end) return;
+    AsPrim(p)->SetHidden(hidden);
+    p = next;
+  }
 }
 
-void ShowPrimRange(CPrim* first, uint32_t bytes) {
-  auto* end = reinterpret_cast<uint8_t*>(first) + bytes;
-  for (IOverlayPrim* p = first; reinterpret_cast<uint8_t*>(p) < end; p = p->Next()) AsPrim(p)->SetHidden(false);
-}
+}  // namespace
+
+void HidePrimRange(CPrim* first, uint32_t bytes) { SetRangeHidden(first, bytes, true); }
+
+void ShowPrimRange(CPrim* first, uint32_t bytes) { SetRangeHidden(first, bytes, false); }
 
 void HidePrim(CPrim* prim) {
   if (prim != nullptr) prim->SetHidden(true);

@@ -135,7 +135,8 @@ class CPrim : public IOverlayPrim {
 // --------------------------------------------------------- range operations ---
 
 // Set or clear the hidden bit of every primitive from `first` up to
-// `first` + `bytes`, walking with Next.
+// `first` + `bytes`, walking with Next; a primitive that would end past
+// that address is left alone and ends the walk.
 void HidePrimRange(CPrim* first, uint32_t bytes);
 void ShowPrimRange(CPrim* first, uint32_t bytes);
 // The primitive at `address` (a range's first or next one).

@@ -31,6 +31,10 @@ struct UiServices {
   // (nothing is scaled) until installed. Production: the shell's
   // GetScreenWidth, GetScreenHeight and GetRenderHeight.
   UiScreenSize (*screenSize)() = []() { return UiScreenSize{}; };
+  // Whether the running screen's 2D pictures pass through the render queue
+  // (it steps on another thread); false while none runs. Production: the
+  // current frame's IsStepAsync.
+  bool (*picturesThroughRenderQueue)() = []() { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -40,17 +40,34 @@ using internal::Immortal;
 // ---------------------------------------------------------------------------
 // 1. Global memory
 
+namespace {
+
+// Blocks given out and not freed yet.
+std::atomic<size_t> g_globalBlocks{0};
+
+}  // namespace
+
 void* GlobalAlloc(size_t bytes, bool zeroInit) {
   void* p = nullptr;
   if (bytes <= static_cast<size_t>(PTRDIFF_MAX)) {
     size_t n = bytes != 0 ? bytes : 1;
     p = zeroInit ? std::calloc(n, 1) : std::malloc(n);
   }
-  if (p == nullptr) SetLastError(kErrorNotEnoughMemory);
+  if (p == nullptr) {
+    SetLastError(kErrorNotEnoughMemory);
+  } else {
+    g_globalBlocks.fetch_add(1, std::memory_order_relaxed);
+  }
   return p;
 }
 
-void GlobalFree(void* p) { std::free(p); }
+void GlobalFree(void* p) {
+  if (p == nullptr) return;
+  g_globalBlocks.fetch_sub(1, std::memory_order_relaxed);
+  std::free(p);
+}
+
+size_t GetGlobalBlockCount() { return g_globalBlocks.load(std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------------------
 // 2. CPU features

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -23,6 +24,12 @@ namespace {
 
 constexpr uint32_t Next(uint32_t index) { return (index + 1) % kRenderQueueBlocks; }
 constexpr uint32_t Previous(uint32_t index) { return (index + 2) % kRenderQueueBlocks; }
+
+// Whether a walk of an overlay entry goes on at `p`: an end that is not on a
+// primitive boundary still stops it instead of letting it run past.
+bool InRange(const IOverlayPrim* p, const IOverlayPrim* end) {
+  return p != nullptr && reinterpret_cast<uintptr_t>(p) < reinterpret_cast<uintptr_t>(end);
+}
 
 // The render-queue lock for one scope; the global resource lock while the
 // queue has none (before Init, after ReleaseAll).
@@ -335,7 +342,7 @@ void RenderQueue::RewindWriter() {
 void RenderQueue::DropOverlay(uint32_t b) {
   for (uint32_t i = 0; i < overlayEntryCount_[b]; ++i) {
     const OverlayEntry& entry = overlayEntries_[b][i];
-    for (IOverlayPrim* p = entry.first; p != nullptr && p != entry.end;) {
+    for (IOverlayPrim* p = entry.first; InRange(p, entry.end);) {
       IOverlayPrim* next = p->Next();
       p->~IOverlayPrim();
       p = next;
@@ -357,7 +364,7 @@ void RenderQueue::CaptureOverlay() {
   uint32_t primCount = 0;
   uint64_t bytes = 0;
   for (const OverlayEntry* e = entries; e->first != nullptr; ++e, ++entryCount) {
-    for (IOverlayPrim* p = e->first; p != nullptr && p != e->end; p = p->Next()) {
+    for (IOverlayPrim* p = e->first; InRange(p, e->end); p = p->Next()) {
       ++primCount;
       bytes += p->ByteSize();
     }
@@ -377,7 +384,7 @@ void RenderQueue::CaptureOverlay() {
       const OverlayEntry& e = entries[i];
       OverlayEntry copy{reinterpret_cast<IOverlayPrim*>(cursor), nullptr, e.layer};
       IOverlayPrim* last = nullptr;
-      for (IOverlayPrim* p = e.first; p != nullptr && p != e.end; p = p->Next()) {
+      for (IOverlayPrim* p = e.first; InRange(p, e.end); p = p->Next()) {
         IOverlayPrim* clone = p->CloneInto(cursor);
         if (last == nullptr) copy.first = clone;
         last = clone;
@@ -393,7 +400,7 @@ void RenderQueue::CaptureOverlay() {
   }
 
   for (const OverlayEntry* e = entries; e->first != nullptr; ++e) {
-    for (IOverlayPrim* p = e->first; p != nullptr && p != e->end; p = p->Next()) p->Reset();
+    for (IOverlayPrim* p = e->first; InRange(p, e->end); p = p->Next()) p->Reset();
   }
   source->Empty();
 }
@@ -440,7 +447,7 @@ void RenderQueue::DrawOverlay(int32_t layer, hxgl::CDX9GraphicsDevice* device) {
   for (uint32_t i = 0; i < overlayEntryCount_[b]; ++i) {
     const OverlayEntry& entry = overlayEntries_[b][i];
     if (entry.layer != layer) continue;
-    for (IOverlayPrim* p = entry.first; p != nullptr && p != entry.end;) p = p->Draw(device, list);
+    for (IOverlayPrim* p = entry.first; InRange(p, entry.end);) p = p->Draw(device, list);
   }
 }
 

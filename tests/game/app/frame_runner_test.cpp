@@ -9,14 +9,20 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "game/app/gameflow.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/ui_services.h"
 #include "platform/testkit/clock.h"
 #include "tests/engine/core/fake_pad_devices.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
+
+using ScopedUiForRunner = ScopedServices<&GetUiServices, &InstallUiServices>;
 
 class IdleMode : public CGameflow {
  public:
@@ -62,6 +68,8 @@ class HandOverFrame : public CFrame {
     const int32_t phase = phase_.load();
     if (phase == 1) {
       if (onMain) wrongThread.fetch_add(1);
+      // Queued on a layer no flush of this screen takes.
+      PushDrawEntry(&workerRange_[0], &workerRange_[1], 5);
       picture_.store(true);
       if (++asyncSteps == async_) phase_.store(2);
     } else {
@@ -71,6 +79,7 @@ class HandOverFrame : public CFrame {
         onWorker_.store(true);
       }
       if (phase == 2) {
+        if (resumedSteps == 0) waitingAtResume = Get2DDrawListCount();
         ++resumedSteps;
         if (resumedSteps == 2) presentsAtSecondResumedStep = capture_->Presents();
         if (resumedSteps == after_) resultCode.store(1);
@@ -89,6 +98,7 @@ class HandOverFrame : public CFrame {
   // step asks for that.
   bool CanStep(bool sync) override { return sync ? !onWorker_.load() : phase_.load() == 2; }
   bool IsPictureReady() override { return picture_.load(); }
+  bool IsStepAsync() override { return onWorker_.load(); }
   void OnPictureShown() override { ++asyncPresents; }
   void OnSyncEnd() override { onWorker_.store(true); }
   void OnSyncResume() override {
@@ -106,8 +116,10 @@ class HandOverFrame : public CFrame {
   int32_t asyncPresents = 0;
   uint32_t presentsAtResume = 0;
   uint32_t presentsAtSecondResumedStep = 0;
+  int32_t waitingAtResume = -1;
 
  private:
+  int workerRange_[1] = {};
   int32_t before_, async_, after_;
   pf::testkit::GfxCapture* capture_;
   std::atomic<int32_t> phase_{0};
@@ -117,6 +129,13 @@ class HandOverFrame : public CFrame {
 };
 
 TEST_F(FrameRunnerTest, TheWorkerStepsTheScreenAloneAndHandsItBack) {
+  // As in the program: while the worker steps, the main thread's flushes
+  // leave the list to it.
+  ScopedUiForRunner ui;
+  ui->picturesThroughRenderQueue = []() {
+    CFrame* frame = GetGameSystem()->currentFrame.load();
+    return frame != nullptr && frame->IsStepAsync();
+  };
   StartWorker();
   for (int32_t round = 0; round < 25; ++round) {
     SCOPED_TRACE(round);
@@ -128,6 +147,7 @@ TEST_F(FrameRunnerTest, TheWorkerStepsTheScreenAloneAndHandsItBack) {
     EXPECT_EQ(frame.mainSteps, 3);
     EXPECT_EQ(frame.asyncSteps, 5 + round % 4);
     EXPECT_EQ(frame.resumedSteps, 4);
+    EXPECT_EQ(frame.waitingAtResume, 0) << "the worker's ranges are gone at the hand-back";
     // The first step after the hand-back neither waits nor presents.
     EXPECT_EQ(frame.presentsAtSecondResumedStep, frame.presentsAtResume);
     EXPECT_TRUE(system_->frameStepWorker.IsIdle());
@@ -230,6 +250,33 @@ TEST_F(FrameRunnerTest, AScreenThatEndsInItsFirstUpdateIsSteppedAndPreparedOnce)
   EXPECT_EQ(frame.updates, 1);
   EXPECT_EQ(frame.prepares, 1);
   EXPECT_EQ(frame.draws, 0);
+}
+
+// After the screen's own draw the runner flushes the layer the windows
+// queue on (0); a range of another layer waits for its own flush.
+class LayeredDrawFrame : public ScriptedFrame {
+ public:
+  void Draw() override {
+    ScriptedFrame::Draw();
+    PushDrawEntry(&ranges_[0], &ranges_[1], 0);
+    PushDrawEntry(&ranges_[1], &ranges_[2], 5);
+    PushDrawEntry(&ranges_[2], &ranges_[3], kDrawLayerAll);
+  }
+
+ private:
+  int ranges_[3] = {};
+};
+
+TEST_F(FrameRunnerTest, AfterTheScreensDrawOnlyLayerZeroIsFlushed) {
+  LayeredDrawFrame frame;
+  std::vector<int32_t> waiting;
+  frame.onUpdate = [&](int32_t step) {
+    if (step < 2) return;
+    for (int32_t i = 0; i < Get2DDrawListCount(); ++i) waiting.push_back(Get2DDrawEntry(i)->layer);
+    frame.resultCode.store(1);
+  };
+  EXPECT_EQ(RunFrame(system_, &frame), 1);
+  EXPECT_EQ(waiting, (std::vector<int32_t>{5, kDrawLayerAll}));
 }
 
 TEST_F(FrameRunnerTest, WithQuitAlreadySetNothingBeginsOrPresents) {

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "game/actor/core/actor_services.h"
+#include "game/app/frame.h"
 #include "game/app/game_system.h"
+#include "game/ui/ui_services.h"
 
 namespace {
 
@@ -22,6 +24,38 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   RemoveGameServices();
   EXPECT_EQ(GetActorServices().kindSize(0), 0u);
   EXPECT_EQ(GetActorServices().addedStateSize(), 0u);
+}
+
+// The 2D flush asks the running screen whether its pictures come through
+// the render queue: only a screen that steps asynchronously says so.
+class StepKindFrame : public CFrame {
+ public:
+  explicit StepKindFrame(bool async) : async_(async) {}
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return true; }
+  void Draw() override {}
+  bool IsStepAsync() override { return async_; }
+
+ private:
+  bool async_;
+};
+
+TEST(GameServices, TheScreensPicturesGoThroughTheRenderQueueOnlyWhileItStepsAsynchronously) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  EXPECT_FALSE(GetUiServices().picturesThroughRenderQueue()) << "no screen";
+  StepKindFrame async(true);
+  StepKindFrame sync(false);
+  system.currentFrame.store(&async);
+  EXPECT_TRUE(GetUiServices().picturesThroughRenderQueue());
+  system.currentFrame.store(&sync);
+  EXPECT_FALSE(GetUiServices().picturesThroughRenderQueue());
+  system.currentFrame.store(&async);
+  RemoveGameServices();
+  EXPECT_FALSE(GetUiServices().picturesThroughRenderQueue());
+  system.currentFrame.store(nullptr);
 }
 
 }  // namespace

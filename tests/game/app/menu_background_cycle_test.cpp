@@ -6,19 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/render_lock.h"
 #include "engine/gfx/dx9_format_table.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
 #include "game/app/game_settings.h"
 #include "game/app/texture_quality.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/tiled_background.h"
 #include "game/ui/ui_services.h"
+#include "pf/os/system.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/scoped_services.h"
 #include "tools/data_writers/gt1g_writer.h"
@@ -31,14 +38,16 @@ using ScopedUiForBackground = ScopedServices<&GetUiServices, &InstallUiServices>
 constexpr uint32_t kBgRed = 0xFFFF0000u;
 constexpr uint32_t kBgBlue = 0xFF0000FFu;
 
-// One picture: 15 textures of 16 x 16 with five levels, every texel `argb`.
-std::vector<uint8_t> SolidPicture(uint32_t argb) {
+// One picture: `textures` textures of 2^log2 texels square with `levels`
+// levels, every texel `argb`.
+std::vector<uint8_t> SolidPicture(uint32_t argb, uint32_t textures = kTiledBackgroundTiles, uint8_t log2 = 4,
+                                  uint8_t levels = 5) {
   datawriters::Gt1gWriter writer("0600");
-  for (uint32_t i = 0; i < kTiledBackgroundTiles; ++i) {
+  for (uint32_t i = 0; i < textures; ++i) {
     datawriters::Gt1gTexture t;
     t.formatCode = 1;
-    t.log2Width = t.log2Height = 4;
-    t.levels = 5;
+    t.log2Width = t.log2Height = log2;
+    t.levels = levels;
     t.data.resize(datawriters::Gt1gWriter::DataBytes(t));
     for (size_t b = 0; b < t.data.size(); b += 4) std::memcpy(&t.data[b], &argb, 4);
     writer.Add(t);
@@ -132,7 +141,9 @@ TEST_F(MenuBackgroundTest, PackLoadsOnePicturePerSubFileFromEitherHeapAndFreesIt
   for (int32_t texture : {0, 1, 2}) {
     GetGameSettings().texture = texture;
     const uint32_t baseline = GetProgramHeap().heap.GetFreeBytes();
+    const size_t platformBlocks = pf::os::GetGlobalBlockCount();
     ASSERT_TRUE(Load(pack)) << texture;
+    EXPECT_EQ(pf::os::GetGlobalBlockCount(), platformBlocks) << texture;
     EXPECT_EQ(cycle_->count, 3u);
     for (uint32_t i = 0; i < 3; ++i) {
       ASSERT_NE(cycle_->pictures[i], nullptr);
@@ -179,13 +190,19 @@ TEST_F(MenuBackgroundTest, DamagedPackLeavesTheRecordEmpty) {
   hugeCount.Add(SolidPicture(kBgRed)).SetCount(0x40000000u);
   const std::vector<std::vector<uint8_t>> damaged = {
       cutPicture, notAPicture.Build(), pastTheEnd.Build(), hugeCount.Build(), {1, 0, 0}, {0, 0, 0, 0}};
-  for (size_t i = 0; i < damaged.size(); ++i) {
-    ASSERT_TRUE(Load(good));
-    const uint32_t baseline = GetProgramHeap().heap.GetFreeBytes();
-    EXPECT_FALSE(Load(damaged[i])) << i;
-    EXPECT_EQ(cycle_->count, 0u) << i;
-    for (hxgl::CDX9TexContext* p : cycle_->pictures) ASSERT_EQ(p, nullptr) << i;
-    EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), baseline) << i;
+  // Either heap gets its buffer back.
+  for (int32_t texture : {0, 1}) {
+    GetGameSettings().texture = texture;
+    for (size_t i = 0; i < damaged.size(); ++i) {
+      ASSERT_TRUE(Load(good));
+      const uint32_t baseline = GetProgramHeap().heap.GetFreeBytes();
+      const size_t platformBlocks = pf::os::GetGlobalBlockCount();
+      EXPECT_FALSE(Load(damaged[i])) << texture << " " << i;
+      EXPECT_EQ(cycle_->count, 0u) << i;
+      for (hxgl::CDX9TexContext* p : cycle_->pictures) ASSERT_EQ(p, nullptr) << i;
+      EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), baseline) << texture << " " << i;
+      EXPECT_EQ(pf::os::GetGlobalBlockCount(), platformBlocks) << texture << " " << i;
+    }
   }
   EXPECT_FALSE(LoadTexContextPack(nullptr, 16, cycle_.get()));
   EXPECT_FALSE(LoadTexContextPack(good.data(), static_cast<uint32_t>(good.size()), nullptr));
@@ -216,22 +233,113 @@ TEST_F(MenuBackgroundTest, AdvanceFadesTheCurrentPictureIntoTheNext) {
 }
 
 TEST_F(MenuBackgroundTest, PhaseWrapsAt600AndTheLongPeriodReachesOnlyFiftyPictures) {
-  std::vector<uint32_t> colours(60, kBgRed);
-  ASSERT_TRUE(Load(PackOf(colours)));
+  std::vector<uint8_t> small = SolidPicture(kBgRed, kTiledBackgroundTiles, 2, 1);
+  datawriters::LinkDataContainerWriter writer(0);
+  for (int i = 0; i < 60; ++i) writer.Add(small);
+  ASSERT_TRUE(Load(writer.Build()));
   cycle_->flags = kMenuBackgroundActive;
   GetGameSettings().texture = 1;
-  cycle_->phase = 599;
-  AdvanceMenuBackgroundCycle(cycle_.get());
+  // Every phase of the cycle: only the current picture (phase / 12, never
+  // above 49) and the next one show.
+  uint32_t highestShown = 0;
+  for (uint32_t phase = 0; phase < kMenuBackgroundCycleTicks; ++phase) {
+    ASSERT_EQ(cycle_->phase, phase);
+    AdvanceMenuBackgroundCycle(cycle_.get());
+    const uint32_t current = phase / 12;
+    ASSERT_LE(current, 49u);
+    for (uint32_t g = 0; g < 60; ++g) {
+      const bool shown = GroupAlpha(g) != -1;
+      ASSERT_EQ(shown, g == current || g == current + 1) << phase << " " << g;
+      if (shown && g > highestShown) highestShown = g;
+    }
+  }
   EXPECT_EQ(cycle_->phase, 0u);
+  EXPECT_EQ(highestShown, 50u);
   // Phase 599: picture 49 at 255 x cos(11/12 x pi/2), picture 50 takes the
-  // rest; picture 51 and above are never current.
+  // rest.
   EXPECT_EQ(GroupAlpha(49), 33);
   EXPECT_EQ(GroupAlpha(50), 222);
-  EXPECT_EQ(GroupAlpha(51), -1);
   ASSERT_TRUE(SetFrameRate(2));
   cycle_->phase = 599;
   AdvanceMenuBackgroundCycle(cycle_.get());
   EXPECT_EQ(cycle_->phase, 1u);
+}
+
+TEST_F(MenuBackgroundTest, APackOfMoreThan300PicturesKeepsTheFirst300) {
+  std::vector<uint8_t> tiny = SolidPicture(kBgBlue, 1, 2, 1);
+  datawriters::LinkDataContainerWriter writer(0);
+  for (uint32_t i = 0; i <= kMenuBackgroundPictures; ++i) writer.Add(tiny);
+  GetGameSettings().texture = 0;
+  ASSERT_TRUE(Load(writer.Build()));
+  EXPECT_EQ(cycle_->count, kMenuBackgroundPictures);
+  EXPECT_NE(cycle_->pictures[kMenuBackgroundPictures - 1], nullptr);
+  std::set<const hxgl::CDX9TexContext*> contexts(std::begin(cycle_->pictures), std::end(cycle_->pictures));
+  contexts.erase(nullptr);
+  EXPECT_EQ(contexts.size(), kMenuBackgroundPictures);
+}
+
+TEST_F(MenuBackgroundTest, TiledBackgroundTakesTheContextsTexturesOrOnlyHides) {
+  datawriters::LinkDataContainerWriter writer(0);
+  writer.Add(SolidPicture(kBgRed, 10, 2, 1));
+  ASSERT_TRUE(Load(writer.Build()));
+  const hxgl::CDX9TexContext* context = cycle_->pictures[0];
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(context->GetSlotCount(), 10u);
+  CPrimSprt tiles[kTiledBackgroundTiles];
+  for (CPrimSprt& t : tiles) t.texture = context->GetSlot(0);
+  SetTiledBackground(tiles, context);
+  for (uint32_t i = 0; i < kTiledBackgroundTiles; ++i) {
+    EXPECT_EQ(tiles[i].texture, i < 10 ? context->GetSlot(i) : nullptr) << i;
+    EXPECT_FALSE(tiles[i].IsHidden()) << i;
+    EXPECT_EQ(tiles[i].x0, static_cast<float>(i % 5) * 256.0f) << i;
+    EXPECT_EQ(tiles[i].y1, static_cast<float>(i / 5 + 1) * 256.0f) << i;
+  }
+  // No context: only the hidden bit changes.
+  tiles[3].colour = PrimColor{1, 2, 3, 4};
+  tiles[3].u1 = 0.5f;
+  std::vector<CPrimSprt> before(std::begin(tiles), std::end(tiles));
+  SetTiledBackground(tiles, nullptr);
+  for (uint32_t i = 0; i < kTiledBackgroundTiles; ++i) {
+    const CPrimSprt& a = before[i];
+    const CPrimSprt& b = tiles[i];
+    EXPECT_TRUE(b.IsHidden()) << i;
+    EXPECT_EQ(b.header, a.header | kPrimHidden) << i;
+    EXPECT_EQ(b.texture, a.texture) << i;
+    EXPECT_EQ(std::vector<float>({b.u0, b.v0, b.u1, b.v1, b.x0, b.y0, b.x1, b.y1, b.depth}),
+              std::vector<float>({a.u0, a.v0, a.u1, a.v1, a.x0, a.y0, a.x1, a.y1, a.depth}))
+        << i;
+    EXPECT_EQ(std::vector<uint8_t>({b.colour.r, b.colour.g, b.colour.b, b.colour.a}),
+              std::vector<uint8_t>({a.colour.r, a.colour.g, a.colour.b, a.colour.a}))
+        << i;
+  }
+}
+
+// The message pump advances the cycle on the frame-step worker while the
+// main thread draws the same sprites under the render lock.
+TEST_F(MenuBackgroundTest, AdvancingOnAnotherThreadTakesTheRenderLock) {
+  ASSERT_TRUE(CreateRenderLock());
+  std::vector<uint8_t> small = SolidPicture(kBgRed, kTiledBackgroundTiles, 2, 1);
+  datawriters::LinkDataContainerWriter writer(0);
+  for (int i = 0; i < 4; ++i) writer.Add(small);
+  ASSERT_TRUE(Load(writer.Build()));
+  cycle_->flags = kMenuBackgroundActive;
+  GetGameSettings().texture = 0;
+  std::atomic<bool> done{false};
+  std::thread pump([&] {
+    for (int i = 0; i < 2000; ++i) AdvanceMenuBackgroundCycle(cycle_.get());
+    done.store(true);
+  });
+  int32_t mostShown = 0;
+  while (!done.load()) {
+    LockRender();
+    int32_t shown = 0;
+    for (uint32_t g = 0; g < 4; ++g) shown += GroupAlpha(g) != -1 ? 1 : 0;
+    UnlockRender();
+    if (shown > mostShown) mostShown = shown;
+  }
+  pump.join();
+  EXPECT_LE(mostShown, 2);
+  DestroyRenderLock();
 }
 
 TEST_F(MenuBackgroundTest, InactiveOrEmptyCycleNeitherAdvancesNorDraws) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/gfx/dx9_format_table.h"
@@ -94,7 +96,7 @@ class SpriteRasterTest : public hxgl::test::GfxDeviceTest {
 
   // Flushes `layer` into a cleared render target of `width` x `height` and
   // reads it back; returns the number of entries the flush removed.
-  int32_t FlushInto(uint32_t width, uint32_t height, int32_t layer = kDrawLayerAll) {
+  int32_t FlushInto(uint32_t width, uint32_t height, int32_t layer = 0) {
     hxgl::CDX9Texture* target = device_->CreateSurfaceTexture(width, height, 1, hxgl::kTexFormatA8R8G8B8, 0, 0);
     EXPECT_NE(target, nullptr);
     if (target == nullptr) return -1;
@@ -103,7 +105,9 @@ class SpriteRasterTest : public hxgl::test::GfxDeviceTest {
     EXPECT_TRUE(device_->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
     EXPECT_TRUE(device_->SetColorTargets(1, &surface, hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{}));
     device_->SetDefaultStates();
+    if (beforeFlush_ != nullptr) beforeFlush_(device_);
     removed = Flush2DDrawList(layer);
+    if (afterFlush_ != nullptr) afterFlush_(device_);
     device_->PopRenderTargets();
     device_->EndScene();
     width_ = width;
@@ -131,6 +135,9 @@ class SpriteRasterTest : public hxgl::test::GfxDeviceTest {
   }
 
   hxgl::CDX9Texture* white_ = nullptr;
+  // Run inside the scene of FlushInto, right before and after the flush.
+  std::function<void(hxgl::CDX9GraphicsDevice*)> beforeFlush_;
+  std::function<void(hxgl::CDX9GraphicsDevice*)> afterFlush_;
   std::vector<hxgl::CDX9Texture*> textures_;
   std::vector<uint32_t> pixels_;
   uint32_t width_ = 0;
@@ -256,6 +263,15 @@ TEST_F(SpriteRasterTest, HiddenSpritesDrawNothingAndTheWalkGoesOn) {
   for (const CPrimSprt& s : row) EXPECT_TRUE(s.IsHidden());
   ShowPrimRange(&row[0], sizeof(row));
   for (const CPrimSprt& s : row) EXPECT_FALSE(s.IsHidden());
+  // A primitive that starts inside the range but ends past it is not the
+  // range's: its header stays as it was.
+  HidePrimRange(&row[0], sizeof(CPrimSprt) + 4);
+  EXPECT_TRUE(row[0].IsHidden());
+  EXPECT_FALSE(row[1].IsHidden());
+  row[1].SetHidden(true);
+  ShowPrimRange(&row[0], sizeof(CPrimSprt) + 4);
+  EXPECT_FALSE(row[0].IsHidden());
+  EXPECT_TRUE(row[1].IsHidden());
 }
 
 TEST_F(SpriteRasterTest, FlushDrawsOnlyItsLayerKeepsTheRestAndResetsTheCache) {
@@ -275,6 +291,99 @@ TEST_F(SpriteRasterTest, FlushDrawsOnlyItsLayerKeepsTheRestAndResetsTheCache) {
   EXPECT_EQ(FlushInto(8, 4, 0), 1);
   EXPECT_EQ(At(5, 1).b, 255);
   EXPECT_EQ(Get2DDrawListCount(), 0);
+}
+
+TEST_F(SpriteRasterTest, LayersCompareExactlyMinusOneBeingALayerOfItsOwn) {
+  const CPrimSprt red = Sprite(0, 0, 4, 4, kSpriteRed);
+  const CPrimSprt blue = Sprite(4, 0, 8, 4, kSpriteBlue);
+  ASSERT_TRUE(PushDrawEntry(&red, &red + 1, kDrawLayerAll));
+  ASSERT_TRUE(PushDrawEntry(&blue, &blue + 1, 0));
+  EXPECT_EQ(FlushInto(8, 4, kDrawLayerAll), 1);
+  EXPECT_EQ(At(1, 1).r, 255);
+  EXPECT_EQ(At(5, 1).b, 0);
+  ASSERT_EQ(Get2DDrawListCount(), 1);
+  EXPECT_EQ(Get2DDrawEntry(0)->layer, 0);
+  EXPECT_EQ(FlushInto(8, 4, 0), 1);
+  EXPECT_EQ(At(5, 1).b, 255);
+}
+
+TEST_F(SpriteRasterTest, ARangeEndingAtOrBeforeItsStartIsRefused) {
+  const CPrimSprt pair[2] = {Sprite(0, 0, 4, 4, kSpriteRed), Sprite(4, 0, 8, 4, kSpriteBlue)};
+  EXPECT_FALSE(PushDrawEntry(&pair[1], &pair[0], 0));
+  EXPECT_FALSE(PushDrawEntry(&pair[1], &pair[1], 0));
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+}
+
+TEST_F(SpriteRasterTest, AFlushLeavingNothingWaitingResetsTheWholeList) {
+  const CPrimSprt s = Sprite(0, 0, 4, 4, kSpriteRed);
+  struct Case {
+    int32_t waiting;  // layer of a second entry; -2 none
+    bool reset;
+  };
+  for (const Case c : {Case{-2, true}, Case{1, false}}) {
+    ASSERT_TRUE(PushDrawEntry(&s, &s + 1, 0));
+    if (c.waiting != -2) {
+      ASSERT_TRUE(PushDrawEntry(&s, &s + 1, c.waiting));
+    }
+    Set2DLayerOverride(4);
+    Set2DNativeCoordinates(true);
+    EXPECT_EQ(Flush2DDrawList(0), 1);
+    EXPECT_EQ(Get2DLayerOverride(), c.reset ? kDrawLayerAll : 4) << c.waiting;
+    EXPECT_EQ(Is2DNativeCoordinates(), !c.reset) << c.waiting;
+    EXPECT_EQ(GetDrawList()->shaderMode, kResetShaderMode);
+    Reset2DDrawList();
+  }
+  // An empty list is reset by any flush.
+  Set2DLayerOverride(4);
+  Set2DNativeCoordinates(true);
+  EXPECT_EQ(Flush2DDrawList(7), 0);
+  EXPECT_EQ(Get2DLayerOverride(), kDrawLayerAll);
+  EXPECT_FALSE(Is2DNativeCoordinates());
+}
+
+TEST_F(SpriteRasterTest, FlushGivesTheCallerBackItsDepthSwitchesAndAnEmptySampler) {
+  const CPrimSprt s = Sprite(0, 0, 4, 4, kSpriteRed);
+  struct Case {
+    bool test;
+    bool write;
+  };
+  for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+    ASSERT_TRUE(PushDrawEntry(&s, &s + 1, 0));
+    uint8_t test = 9;
+    uint8_t write = 9;
+    beforeFlush_ = [c](hxgl::CDX9GraphicsDevice* d) {
+      d->SetZEnable(c.test);
+      d->SetZWriteEnable(c.write);
+    };
+    afterFlush_ = [&](hxgl::CDX9GraphicsDevice* d) {
+      test = d->GetCachedZEnable();
+      write = d->GetCachedZWriteEnable();
+    };
+    capture_.ClearCalls();
+    EXPECT_EQ(FlushInto(8, 4), 1);
+    EXPECT_EQ(At(1, 1).r, 255);
+    EXPECT_EQ(test, c.test ? 1 : 0) << c.test << c.write;
+    EXPECT_EQ(write, c.write ? 1 : 0) << c.test << c.write;
+    const std::vector<std::string> bound = Calls("SetTexture 0");
+    ASSERT_FALSE(bound.empty());
+    EXPECT_EQ(bound.back(), "SetTexture 0 -");
+  }
+}
+
+TEST_F(SpriteRasterTest, WhileTheScreenStepsElsewhereAFlushLeavesTheLiveListAlone) {
+  ScopedUiForSprites ui;
+  ui->picturesThroughRenderQueue = []() { return true; };
+  const CPrimSprt s = Sprite(0, 0, 4, 4, kSpriteRed);
+  ASSERT_TRUE(PushDrawEntry(&s, &s + 1, 0));
+  Set2DLayerOverride(3);
+  EXPECT_EQ(FlushInto(8, 4, 0), 0);
+  EXPECT_EQ(At(1, 1).r, 0);
+  EXPECT_EQ(Get2DDrawListCount(), 1);
+  EXPECT_EQ(Get2DLayerOverride(), 3);
+  ui->picturesThroughRenderQueue = []() { return false; };
+  Set2DLayerOverride(kDrawLayerAll);
+  EXPECT_EQ(FlushInto(8, 4, 0), 1);
+  EXPECT_EQ(At(1, 1).r, 255);
 }
 
 TEST_F(SpriteRasterTest, LayerOverrideReplacesTheCallersLayer) {

@@ -95,7 +95,8 @@ TEST(DrawList2D, HoldsAtMost1023EntriesAndFlushesOneLayerInOrder) {
   EXPECT_EQ(Flush2DDrawList(1), kDrawListCapacity / 2);
   EXPECT_EQ(Get2DDrawListCount(), kDrawListCapacity / 2 + 1);
   EXPECT_EQ(Get2DDrawEntry(1)->layer, 0);
-  EXPECT_EQ(Flush2DDrawList(kDrawLayerAll), kDrawListCapacity / 2 + 1);
+  EXPECT_EQ(Flush2DDrawList(kDrawLayerAll), 0);
+  EXPECT_EQ(Flush2DDrawList(0), kDrawListCapacity / 2 + 1);
   Release2DDrawList();
   EXPECT_FALSE(PushDrawEntry(&kPrims[0], &kPrims[1], 0));
 }

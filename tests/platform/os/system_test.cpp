@@ -27,6 +27,7 @@ TEST(GlobalAlloc, ZeroInitAndFailure) {
   // Sanitizer builds fill fresh blocks with garbage, so a block that is not
   // zeroed does not read as zero by luck.
   const size_t sizes[] = {0, 1, 7, 4096, 65536 + 3, size_t{4} << 20};
+  const size_t blocks = pf::os::GetGlobalBlockCount();
   for (size_t size : sizes) {
     SCOPED_TRACE(size);
     // A freed, dirtied block of the same size is the likely one to come back.
@@ -40,8 +41,12 @@ TEST(GlobalAlloc, ZeroInitAndFailure) {
     size_t nonZero = 0;
     for (size_t i = 0; i < size; ++i) nonZero += zeroed[i] != 0;
     EXPECT_EQ(nonZero, 0u);
+    EXPECT_EQ(pf::os::GetGlobalBlockCount(), blocks + 1);
     pf::os::GlobalFree(zeroed);
+    EXPECT_EQ(pf::os::GetGlobalBlockCount(), blocks);
   }
+  pf::os::GlobalFree(nullptr);
+  EXPECT_EQ(pf::os::GetGlobalBlockCount(), blocks);
 
   const size_t impossible[] = {SIZE_MAX, static_cast<size_t>(PTRDIFF_MAX) + 1};
   for (size_t size : impossible) {

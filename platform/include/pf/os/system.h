@@ -14,6 +14,8 @@ namespace pf::os {
 // Zeroed when `zeroInit`. Zero bytes still give a block.
 void* GlobalAlloc(size_t bytes, bool zeroInit);
 void GlobalFree(void* p);  // null is ignored
+// The blocks GlobalAlloc gave out that GlobalFree has not taken back.
+size_t GetGlobalBlockCount();
 
 // What cpuid says about the host. SSE and SSE2 are reported on every host:
 // the sound core refuses to start without SSE2, and nothing in the program

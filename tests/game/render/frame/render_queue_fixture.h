@@ -95,6 +95,11 @@ class FakeOverlaySource final : public IOverlaySource {
   void Add(FakePrim* first, uint32_t count, int32_t layer) {
     entries_.insert(entries_.end() - 1, OverlayEntry{first, first + count, layer});
   }
+  // An entry whose end is any address.
+  void AddRange(FakePrim* first, const void* end, int32_t layer) {
+    entries_.insert(entries_.end() - 1,
+                    OverlayEntry{first, reinterpret_cast<IOverlayPrim*>(const_cast<void*>(end)), layer});
+  }
   const OverlayEntry* Entries() override { return entries_.data(); }
   void Empty() override {
     ++empties;

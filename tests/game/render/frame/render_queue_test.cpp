@@ -386,6 +386,23 @@ TEST_F(RenderQueueOverlayTest, CapturedPrimitivesAreClonesDrawnByLayerInOrder) {
   EXPECT_EQ(FakePrim::LiveClones(), 0);
 }
 
+TEST_F(RenderQueueOverlayTest, AnEndInsideAPrimitiveStopsEveryWalkAtThatPrimitive) {
+  FakePrim prims[3] = {FakePrim(1, &log_), FakePrim(2, &log_), FakePrim(3, &log_)};
+  // Ends four bytes into the second primitive: the walks take the first two
+  // and never step past the array.
+  source_.AddRange(&prims[0], reinterpret_cast<const uint8_t*>(&prims[1]) + 4, 2);
+  CaptureAndTake();
+  EXPECT_EQ(log_, (std::vector<std::string>{"reset 1", "reset 2"}));
+  EXPECT_EQ(FakePrim::LiveClones(), 2);
+  log_.clear();
+  queue_->DrawOverlay(2, nullptr);
+  EXPECT_EQ(log_, (std::vector<std::string>{"draw clone 1", "draw clone 2"}));
+  queue_->ReleasePicture();
+  DestroyRenderQueue();
+  queue_ = nullptr;
+  EXPECT_EQ(FakePrim::LiveClones(), 0);
+}
+
 TEST_F(RenderQueueOverlayTest, AnOverlayLargerThanTheFrameMemoryIsSkippedAndTheListStillReset) {
   FakePrim prims[2] = {FakePrim(1, &log_), FakePrim(2, &log_)};
   source_.Add(prims, 2, 0);

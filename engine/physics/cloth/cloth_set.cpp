@@ -209,9 +209,8 @@ void ClothSet::PublishResults() {
   ForEachObject([](CClothBaseObject* o) { o->PublishResult(); });
 }
 
-void ClothSet::StartStep() {
+void ClothSet::StartStep(uint16_t variation) {
   PublishResults();
-  const uint32_t variation = owner != nullptr ? owner->meshGroup : 0;
   const CModelObject* model = owner;
   ForEachObject([variation, model](CClothBaseObject* o) {
     if (!Skipped(o, variation)) o->CapturePose(model);

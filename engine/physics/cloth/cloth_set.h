@@ -71,12 +71,13 @@ struct ClothSet {
   // A worker's step from each object's pose snapshot.
   void Simulate(uint16_t variation, float dt);
   void PublishResults();
-  // Game thread, once before each worker step is queued: publishes the
-  // last results, then captures the pose of every object the owner's
-  // current variation does not mask out. Simulate takes a snapshot only
-  // for those same objects, so capture and take stay one to one; an
-  // object masked out keeps its selector where it was.
-  void StartStep();
+  // Game thread, once for each worker step queued: publishes the last
+  // results, then captures the pose of every object `variation` does not
+  // mask out. The caller passes the variation the worker's Simulate will
+  // be given for that step, so both skip the same objects and capture and
+  // take stay one to one; an object masked out keeps its selector where
+  // it was.
+  void StartStep(uint16_t variation);
 
   // Null: the default buffer.
   void SetWorkBuffer(ClothWorkBuffer* buffer);

@@ -103,8 +103,10 @@ bool CClothChannel::SubmitJob(int32_t* pendingCounter, CClothChannel* channel, C
                               void* skinningRecord) {
   if (channel == nullptr || pendingCounter == nullptr) return false;
   pf::os::InterlockedIncrement(pendingCounter);
+  if (clothSet != nullptr) clothSet->NoteStepSubmitted();
   const ClothJob job{clothSet, timeStep, pendingCounter, binding, skinningRecord};
   if (!channel->ring_.Push(&job)) {
+    if (clothSet != nullptr) clothSet->EndStep();
     pf::os::InterlockedDecrement(pendingCounter);
     return false;
   }
@@ -159,12 +161,14 @@ void CClothChannel::RunJob(Worker* worker, const ClothJob& job) {
     // The set steps with this worker's buffer, so sets on different
     // workers never share scratch memory; then it gets its own back.
     ClothSet* set = job.clothSet;
+    set->ClaimResults();
     ClothWorkBuffer* previous = set->workBuffer;
     if (previous != nullptr) previous->AddRef();
     set->SetWorkBuffer(&worker->workBuffer);
     set->Simulate(variation, job.timeStep);
     set->SetWorkBuffer(previous);
     if (previous != nullptr) previous->Release();
+    set->ReleaseResults();
   }
   if (job.skinningRecord != nullptr && job.binding != nullptr) {
     const ModelObjectCommands* commands = commands_;
@@ -173,6 +177,8 @@ void CClothChannel::RunJob(Worker* worker, const ClothJob& job) {
       commands->rebuildSkinPaletteMatrices(&object, job.skinningRecord);
     }
   }
+  // The set's step ends after the palette rebuild has read its bones.
+  if (job.clothSet != nullptr) job.clothSet->EndStep();
   if (job.pendingCounter != nullptr) pf::os::InterlockedDecrement(job.pendingCounter);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/physics/cloth/cloth_work_buffer.h"
 #include "engine/scene/model_object.h"
+#include "pf/os/time.h"
 
 namespace hxgl {
 
@@ -205,13 +206,26 @@ void ClothSet::Simulate(uint16_t variation, float dt) {
   }
 }
 
-void ClothSet::PublishResults() {
-  ForEachObject([](CClothBaseObject* o) { o->PublishResult(); });
+void ClothSet::ClaimResults() {
+  int32_t free = 0;
+  while (!resultsClaim.compare_exchange_weak(free, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+    free = 0;
+    pf::os::Sleep(0);
+  }
 }
 
-void ClothSet::StartStep() {
+void ClothSet::PublishResults() {
+  // The last frame's steps may still be on the workers: their results are
+  // the ones to publish, and their buffers must not swap under them.
+  while (stepsInFlight.load(std::memory_order_acquire) != 0) pf::os::Sleep(0);
+  // A step submitted after the look above waits for the publish instead.
+  ClaimResults();
+  ForEachObject([](CClothBaseObject* o) { o->PublishResult(); });
+  ReleaseResults();
+}
+
+void ClothSet::StartStep(uint16_t variation) {
   PublishResults();
-  const uint32_t variation = owner != nullptr ? owner->meshGroup : 0;
   const CModelObject* model = owner;
   ForEachObject([variation, model](CClothBaseObject* o) {
     if (!Skipped(o, variation)) o->CapturePose(model);

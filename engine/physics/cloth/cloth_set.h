@@ -9,8 +9,12 @@
 //
 // The set has no lock: flag changes are made under each object's lock, and
 // a worker steps the set from pose snapshots captured before the step was
-// queued.
+// queued. A worker's step and the game thread's publishing both swap the
+// objects' render buffers, so they never run at once: publishing waits for
+// the steps in flight, and each side holds the set's results claim while
+// it swaps.
 
+#include <atomic>
 #include <cstdint>
 
 namespace hxgl {
@@ -45,6 +49,8 @@ struct ClothSet {
   CPonytailObject** ponytails;
   CSkinnedClothObject** skinned;
   CModelObject* owner;  // variation, model data, palette, sub-model
+  std::atomic<int32_t> stepsInFlight{0};  // worker steps submitted, not yet finished
+  std::atomic<int32_t> resultsClaim{0};   // 1 while a step or a publish holds the results
 
   // The set of `owner`'s model data with all its cloth objects (null
   // allocator: the system's); null when the data has no cloth records or
@@ -70,13 +76,23 @@ struct ClothSet {
   void Update(float dt);
   // A worker's step from each object's pose snapshot.
   void Simulate(uint16_t variation, float dt);
+  // Waits for the set's worker steps in flight, then publishes each
+  // object's last result.
   void PublishResults();
-  // Game thread, once before each worker step is queued: publishes the
-  // last results, then captures the pose of every object the owner's
-  // current variation does not mask out. Simulate takes a snapshot only
-  // for those same objects, so capture and take stay one to one; an
-  // object masked out keeps its selector where it was.
-  void StartStep();
+  // The worker side: a submitted step is noted before it is queued (and
+  // the note taken back when the queue refuses it); the step runs under
+  // the results claim and ends its note when it is done.
+  void NoteStepSubmitted() { stepsInFlight.fetch_add(1, std::memory_order_acq_rel); }
+  void EndStep() { stepsInFlight.fetch_sub(1, std::memory_order_acq_rel); }
+  void ClaimResults();
+  void ReleaseResults() { resultsClaim.store(0, std::memory_order_release); }
+  // Game thread, once for each worker step queued: publishes the last
+  // results, then captures the pose of every object `variation` does not
+  // mask out. The caller passes the variation the worker's Simulate will
+  // be given for that step, so both skip the same objects and capture and
+  // take stay one to one; an object masked out keeps its selector where
+  // it was.
+  void StartStep(uint16_t variation);
 
   // Null: the default buffer.
   void SetWorkBuffer(ClothWorkBuffer* buffer);

@@ -180,12 +180,12 @@ namespace {
 
 // The action whose node decides the body height: the actor's own, or, for
 // the clones of the last clone slot (kinds 82-86), that of the officer
-// they copy; none while such a clone has no master.
+// they copy; none while such a clone has no live master.
 CActModuleActionBase* BodyScaleAction(CActModuleStatusBase* status) {
   CActDataBase* actor = status->owner;
   if (status->kind >= 82 && status->kind <= 86) {
     const auto* clone = dynamic_cast<const CActModuleStatusCloneUnit*>(status);
-    actor = clone != nullptr ? clone->master : nullptr;
+    actor = clone != nullptr ? clone->Master() : nullptr;
   }
   return actor != nullptr ? actor->GetAction() : nullptr;
 }

@@ -30,10 +30,16 @@ bool AppendSkeletonOpcode(SkeletonEngineList* list, uint8_t opcode, const void* 
 bool CloseSkeletonChunk(SkeletonEngineList* list) {
   if (!list->open) return false;
   list->open = false;
+  const uint32_t sets = list->clothSetCount;
+  list->clothSetCount = 0;
   if (list->opcodeCount == 0 || list->channel == nullptr) return list->opcodeCount == 0;
   const void* records[hxgl::kModelObjectItemCommands] = {};
   for (uint32_t i = 0; i < list->opcodeCount; ++i) records[i] = list->operands[i];
-  return list->channel->AppendItem(list->header, records);
+  if (!list->channel->AppendItem(list->header, records)) return false;
+  // The worker steps each set with the item's skeleton index as its
+  // variation; the capture must skip the same objects.
+  for (uint32_t i = 0; i < sets; ++i) list->clothSets[i]->StartStep(list->header.skeletonIndex);
+  return true;
 }
 
 // ----------------------------------------------------------- the commands ---
@@ -41,6 +47,20 @@ bool CloseSkeletonChunk(SkeletonEngineList* list) {
 namespace {
 
 const void* MotionDataOf(const ActorMotionData* motion) { return motion != nullptr ? motion->data : nullptr; }
+
+// The palette command's record, also what the skinned cloth step rebuilds:
+// the model's palette and its two mode bytes (all zero without a model).
+hxgl::SkinPaletteArgs PaletteArgsOf(const SkeletonModelBinding* model) {
+  if (model == nullptr) return hxgl::SkinPaletteArgs{};
+  return hxgl::SkinPaletteArgs{model->palette, model->paletteModeB, model->paletteModeA};
+}
+
+// Notes a set whose step the open item carries (at most one per opcode).
+void NoteClothSet(SkeletonEngineList* list, hxgl::ClothSet* clothSet) {
+  if (clothSet != nullptr && list->clothSetCount < hxgl::kModelObjectItemCommands) {
+    list->clothSets[list->clothSetCount++] = clothSet;
+  }
+}
 
 template <typename Args>
 void AppendRecord(SkeletonEngineList* list, uint8_t opcode, const Args& args) {
@@ -69,10 +89,7 @@ uint8_t* CActMocOpEnqCalcHierarchy::Enqueue(SkeletonEngineList* list) {
 }
 
 uint8_t* CActMocOpEnqCalcDrawMatrixPalette::Enqueue(SkeletonEngineList* list) {
-  const SkeletonModelBinding* model = list->model;
-  hxgl::SkinPaletteArgs args{};
-  if (model != nullptr) args = hxgl::SkinPaletteArgs{model->palette, model->paletteModeB, model->paletteModeA};
-  AppendRecord(list, hxgl::MOC_BUILD_SKIN_PALETTE, args);
+  AppendRecord(list, hxgl::MOC_BUILD_SKIN_PALETTE, PaletteArgsOf(list->model));
   return reinterpret_cast<uint8_t*>(this) + Stride();
 }
 
@@ -216,6 +233,7 @@ bool CommandBufferAppendBatch(SkeletonEngineList* list, const SkeletonModelBindi
   list->header = model != nullptr ? model->header : hxgl::ModelObjectItemHeader{};
   std::memset(list->header.commands, 0, sizeof(list->header.commands));
   list->opcodeCount = 0;
+  list->clothSetCount = 0;
   list->open = true;
   return true;
 }
@@ -231,27 +249,25 @@ bool CommandBufferAppendValue(SkeletonEngineList* list) {
 bool CommandBufferAppendClothStep(SkeletonEngineList* list, hxgl::ClothSet* clothSet, float dt) {
   const hxgl::ClothStepArgs args{clothSet, dt};
   if (!AppendSkeletonOpcode(list, hxgl::MOC_CLOTH_STEP, &args, sizeof(args))) return false;
-  if (clothSet != nullptr) clothSet->StartStep();
+  NoteClothSet(list, clothSet);
   return true;
 }
 
 bool CommandBufferAppendClothAndPalette(SkeletonEngineList* list, hxgl::ClothSet* clothSet, float dt) {
   const bool writesBones = clothSet != nullptr && clothSet->ponytailCount + clothSet->skinnedCount > 0;
-  if (writesBones) {
-    const SkeletonModelBinding* model = list->model;
-    // The record is only tested for being set before the worker rebuilds
-    // the palette: a model drawing into its own palette names itself.
-    void* skinning = model == nullptr ? nullptr
-                     : model->palette != nullptr ? model->palette
-                                                 : model->header.modelInstance;
-    const uint32_t modes = model == nullptr ? 0u : model->paletteModeB | (uint32_t{model->paletteModeA} << 8);
-    const hxgl::ClothStepSkinnedArgs args{skinning, modes, clothSet, dt};
+  const hxgl::SkinPaletteArgs palette = PaletteArgsOf(list->model);
+  // The worker hands the skinned step's record to the palette rebuild as
+  // its target, so only a real palette may go there; without one the
+  // palette command takes the model as it does on its own.
+  if (writesBones && palette.paletteTarget != nullptr) {
+    const uint32_t modes = palette.optionA | (uint32_t{palette.optionB} << 8);
+    const hxgl::ClothStepSkinnedArgs args{palette.paletteTarget, modes, clothSet, dt};
     if (!AppendSkeletonOpcode(list, hxgl::MOC_CLOTH_STEP_SKINNED, &args, sizeof(args))) return false;
-    clothSet->StartStep();
+    NoteClothSet(list, clothSet);
     return true;
   }
   if (!list->open || list->opcodeCount + 2 > hxgl::kModelObjectItemCommands) return false;
   CommandBufferAppendClothStep(list, clothSet, dt);
-  CActMocOpEnqCalcDrawMatrixPalette().Enqueue(list);
+  AppendRecord(list, hxgl::MOC_BUILD_SKIN_PALETTE, palette);
   return true;
 }

@@ -52,7 +52,8 @@ struct SkeletonModelBinding {
 // ------------------------------------------------------ the engine list ---
 
 // One item being built for a channel: the opcodes so far and their
-// operand records.
+// operand records, and the cloth sets whose steps the item carries (their
+// steps start only once the channel has taken the item).
 struct SkeletonEngineList {
   static constexpr uint32_t kOperandBytes = 32;
   hxgl::CModelObjectChannel* channel = nullptr;
@@ -61,6 +62,8 @@ struct SkeletonEngineList {
   uint32_t opcodeCount = 0;
   bool open = false;
   alignas(8) uint8_t operands[hxgl::kModelObjectItemCommands][kOperandBytes] = {};
+  hxgl::ClothSet* clothSets[hxgl::kModelObjectItemCommands] = {};
+  uint32_t clothSetCount = 0;
 };
 
 // Starts an item for `model` (CommandBufferAppendBatch); false, the list
@@ -71,7 +74,11 @@ bool OpenSkeletonChunk(SkeletonEngineList* list, const SkeletonModelBinding* mod
 // added, when the item is closed or already holds eight opcodes.
 bool AppendSkeletonOpcode(SkeletonEngineList* list, uint8_t opcode, const void* operand, size_t bytes);
 // Hands the item to the channel (an empty item is not handed); false when
-// the channel refuses it, which leaves the channel as it was.
+// there is no channel or it refuses the item, which leaves the channel as
+// it was. Once the channel holds the item, each cloth set it steps starts
+// its step (publish, capture) for the variation the worker will step: the
+// worker cannot see the item before the channel's Flip, and a refused item
+// captures nothing, so captures and steps stay one to one.
 bool CloseSkeletonChunk(SkeletonEngineList* list);
 
 // ----------------------------------------------------------- the commands ---
@@ -274,23 +281,25 @@ void KickSkeletonCommandLists(SkeletonCommandContext* context);
 
 // -------------------------------------------- the model code's direct appends ---
 
-// Reserves the header of a new item for `model`: the model object's own
-// header with no command yet. False, nothing changed, while an item is
-// open or when the channel's write side has no room left for a header.
+// Opens a new item for `model`: the model object's own header with no
+// command yet. Nothing is reserved in the channel: this only checks that a
+// header still fits, and the channel checks the item's full size when it
+// is closed. False, nothing changed, while an item is open or when the
+// channel's write side has no room left for a header.
 bool CommandBufferAppendBatch(SkeletonEngineList* list, const SkeletonModelBinding* model);
 // Appends the model object's value command (17) with the attachment block
 // and the blending palette when both exist and, for blend data that reads
 // the parent's node, the object hangs on a parent; false otherwise.
 bool CommandBufferAppendValue(SkeletonEngineList* list);
-// Appends a cloth step (13) and, once it is in the item, starts the set's
-// step: the set publishes its last results and captures the pose of every
-// cloth its current variation shows, which the worker's step then reads.
-// A step that is not appended captures nothing, so captures and steps
-// stay one to one.
+// Appends a cloth step (13) and notes the set in the item; the set's step
+// (it publishes its last results and captures the pose of every cloth the
+// step's variation shows, which the worker's step then reads) starts when
+// the channel takes the item (CloseSkeletonChunk).
 bool CommandBufferAppendClothStep(SkeletonEngineList* list, hxgl::ClothSet* clothSet, float dt);
 // A set with ponytails or skinned cloths writes bones into the palette
 // during its step, so the palette is rebuilt after the step: the skinned
-// cloth step (14) carrying the model's palette and mode bytes. Any other
-// set: the cloth step (13) then the palette (10), both or nothing. The
+// cloth step (14) carrying the model's palette and the mode bytes of the
+// palette command (10). Any other set, or a model without a palette to
+// rebuild: the cloth step (13) then the palette (10), both or nothing. The
 // set's step starts as for the plain cloth step.
 bool CommandBufferAppendClothAndPalette(SkeletonEngineList* list, hxgl::ClothSet* clothSet, float dt);

@@ -5,7 +5,6 @@ CActModuleStatusCloneUnit::~CActModuleStatusCloneUnit() = default;
 
 int32_t CActModuleStatusCloneUnit::Reset() {
   const int32_t result = CActModuleStatusBase::Reset();
-  master = nullptr;
-  masterHandle = -1;
+  master.Forget();
   return result;
 }

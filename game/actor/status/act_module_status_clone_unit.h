@@ -3,12 +3,15 @@
 // own state and slots arrive with the status modules. Actor kinds hold it
 // by value, so its size is part of their pool's block size.
 //
-// The master is already here: the officer the clone copies, whose action
-// the clone's motion reads for the body height of the node it stands in.
+// The linked actor is already here: the officer the clone copies, whose
+// action the clone's motion reads for the body height of the node it
+// stands in. It is held with its handle: a released officer's block is
+// reused, so the pointer alone may name another actor or none.
 
 #include <cstdint>
 
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/status/act_func_status_remembered_actor.h"
 
 class CActDataBase;
 
@@ -19,6 +22,9 @@ class CActModuleStatusCloneUnit : public CActModuleStatusBase {
   // The base reset, then no master.
   int32_t Reset() override;
 
-  CActDataBase* master = nullptr;  // set by the clone pair
-  int32_t masterHandle = -1;
+  // The master while its handle is alive; null without one or once it has
+  // left play (or its slot holds another actor).
+  CActDataBase* Master() const { return master.Get(); }
+
+  StatusRememberedActor master;  // set by the clone pair
 };

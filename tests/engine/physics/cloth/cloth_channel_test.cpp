@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/core/threads/model_object_channel.h"
@@ -60,6 +63,49 @@ class ClothChannelTest : public ThreadTestEnv {
   cloth_test::FakeModelAttachment owner_;
   std::vector<ClothSet*> sets_;
 };
+
+TEST_F(ClothChannelTest, PublishingWaitsForTheSetsStepOnAWorker) {
+  // The next frame's step start publishes while the last frame's step may
+  // still run on a worker; both swap the objects' render buffers.
+  CClothChannel* channel = CClothChannel::Create(nullptr, kClothChannelConfig, nullptr);
+  ASSERT_NE(channel, nullptr);
+  TestClothKind* kind = MakeSets(1)[0];
+  std::atomic<bool> stepping{false};
+  std::atomic<bool> release{false};
+  std::atomic<bool> publishedInStep{false};
+  std::atomic<bool> publishReturned{false};
+  kind->onUpdate = [&] {
+    stepping.store(true);
+    while (!release.load()) std::this_thread::yield();
+    stepping.store(false);
+  };
+  kind->onPublish = [&] { publishedInStep.store(publishedInStep.load() || stepping.load()); };
+  hxgl::ModelObjectItemHeader binding{};
+  int32_t pending = 0;
+  ASSERT_TRUE(CClothChannel::SubmitJob(&pending, channel, sets_[0], 1.0f / 60, &binding, nullptr));
+  ASSERT_TRUE(WaitUntil([&] { return stepping.load(); }));
+  std::thread publisher([&] {
+    sets_[0]->StartStep(0);
+    publishReturned.store(true);
+  });
+  // Give a publish that does not wait the time to run beside the step.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(publishReturned.load()) << "the publish waits while the step runs";
+  release.store(true);
+  publisher.join();
+  ASSERT_TRUE(WaitUntil([&] { return pf::os::Load(pending) == 0; }));
+  EXPECT_FALSE(publishedInStep.load());
+  EXPECT_EQ(kind->published, 1);
+  EXPECT_EQ(kind->steps.load(), 1);
+  EXPECT_EQ(sets_[0]->stepsInFlight.load(), 0);
+  // A publish with no step in flight returns at once; a refused submit
+  // leaves nothing in flight.
+  sets_[0]->PublishResults();
+  EXPECT_EQ(kind->published, 2);
+  channel->Release();
+  EXPECT_FALSE(CClothChannel::SubmitJob(&pending, nullptr, sets_[0], 1.0f / 60, &binding, nullptr));
+  EXPECT_EQ(sets_[0]->stepsInFlight.load(), 0);
+}
 
 TEST_F(ClothChannelTest, CreationRefusals) {
   struct Case {

@@ -344,7 +344,8 @@ TEST_F(ClothObjectTest, TheReservationCoversTheDeepestStepAndARefusalCountsNoUse
   // A reservation the buffer cannot take counts no user (the object is
   // made all the same and steps nothing without scratch).
   hxgl::ClothWorkBuffer unbound{nullptr, nullptr, nullptr, 0, 1};
-  hxgl::ClothSet probe = *set;
+  hxgl::ClothSet probe{};
+  probe.allocator = set->allocator;
   probe.workBuffer = &unbound;
   probe.workBufferUsers = 0;
   EXPECT_FALSE(probe.ReserveScratch(cloth->scratchReservation));

@@ -126,7 +126,7 @@ TEST_F(ClothSetTest, StepsSkipTheObjectsMaskedOutByTheVariation) {
   EXPECT_EQ(a->published + b->published, 2);
 }
 
-TEST_F(ClothSetTest, StartingAStepPublishesAllAndCapturesOnlyTheObjectsTheVariationShows) {
+TEST_F(ClothSetTest, StartingAStepPublishesAllAndCapturesOnlyTheObjectsTheGivenVariationShows) {
   cloth_test::ClothModelSpec spec;
   spec.cloths = 2;
   ClothSet* set = MakeSet(spec);
@@ -134,9 +134,11 @@ TEST_F(ClothSetTest, StartingAStepPublishesAllAndCapturesOnlyTheObjectsTheVariat
   TestClothKind* shown = PutCloth(0, 1);
   TestClothKind* masked = PutCloth(1, 2);
   masked->skipMask = 1u << 1;
-  model_.meshGroup = 1;
+  // The owner shows variation 0, but the worker will step variation 1:
+  // the capture follows the variation the step is given, not the owner.
+  model_.meshGroup = 0;
   owner_.matrices[1] = cloth_test::Translation(1, 2, 3);
-  set->StartStep();
+  set->StartStep(1);
   EXPECT_EQ(shown->published, 1);
   EXPECT_EQ(masked->published, 1);
   // The shown object's capture went into its first buffer and points at
@@ -148,8 +150,8 @@ TEST_F(ClothSetTest, StartingAStepPublishesAllAndCapturesOnlyTheObjectsTheVariat
   EXPECT_EQ(masked->steps, 0);
   // Once the variation shows it, the masked object's first capture is the
   // one its first step reads: its selector never ran ahead.
-  model_.meshGroup = 0;
-  set->StartStep();
+  model_.meshGroup = 1;
+  set->StartStep(0);
   set->Simulate(0, 0.5f);
   EXPECT_EQ(masked->steps, 1);
   EXPECT_EQ(masked->lastSnapshot, masked->GetSnapshotBuffer(0));

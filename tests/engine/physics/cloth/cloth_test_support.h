@@ -229,10 +229,14 @@ class TestClothKind : public hxgl::CClothObject {
     steppedWith = clothSet->workBuffer;
     steps.fetch_add(1);
   }
-  void PublishResult() override { ++published; }
+  void PublishResult() override {
+    if (onPublish) onPublish();
+    ++published;
+  }
 
   std::atomic<int32_t> steps{0};
-  std::function<void()> onUpdate;  // runs first in every step
+  std::function<void()> onUpdate;   // runs first in every step
+  std::function<void()> onPublish;  // runs first in every publish
   float lastDt = 0;
   const hxgl::ClothPoseSnapshot* lastSnapshot = nullptr;
   hxgl::ClothWorkBuffer* steppedWith = nullptr;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "engine/core/memory/program_heap.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/motion/act_module_motion_inter.h"
 #include "game/actor/motion/act_module_motion_inter_edit.h"
 #include "game/actor/motion/act_module_motion_simple_inter.h"
@@ -395,37 +397,71 @@ using MotionCloneActor =
                  CActModuleMotionSimple, MotionTestPosition, CActModuleEffectBase, CActModuleBehaviorBase,
                  CActModuleStatusCloneUnit>;
 
-TEST(MotionBoneOpsTest, TheLastClonesTakeTheirBodyHeightFromTheirMastersNode) {
+// A program heap and an actor manager, so that clone masters have
+// handles; the manager is destroyed with the test.
+class MotionCloneManager {
+ public:
+  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
+  MotionCloneManager() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    if (GetProgramHeap().heap.Init(arena, kArenaBytes)) manager = CreateActorManager();
+  }
+  ~MotionCloneManager() {
+    if (manager != nullptr) {
+      for (CActDataBase*& actor : manager->actors) actor = nullptr;  // the test owns them
+    }
+    DestroyActorSystem();
+    ResetActorSystem();
+  }
+  // Enters the actor in the slot at `index`.
+  void Enter(CActDataBase* actor, int32_t index) {
+    actor->GetStatus()->index = index;
+    manager->actors[index] = actor;
+  }
+  ActorManager* manager = nullptr;
+};
+
+TEST(MotionBoneOpsTest, TheLastClonesTakeTheirBodyHeightFromTheirLiveMastersNode) {
   MotionTestKit kit;
+  MotionCloneManager actors;
+  ASSERT_NE(actors.manager, nullptr);
   kit.services->officerMasterWords = [](int32_t, int16_t out[36]) {
     for (int i = 0; i < 36; ++i) out[i] = 0;
     out[8] = 10;  // body table 1: index 10
+    out[9] = 11;  // body table 2: index 11
     return true;
   };
   kit.services->bodyScalePercent = [](int32_t index, int16_t* out) {
-    *out = 125;
-    return index == 10;
+    *out = index == 10 ? 125 : 250;
+    return index == 10 || index == 11;
   };
   const ActorMotionData* m = kit.Motion(30, true, {0, 10.0f, 0, 0}, {0, 30.0f, 0, 0});
   const float y = SampleRootHeightAt(m, 12.0f);
-  auto master = std::make_unique<MotionCloneActor>();
-  master->action.selector = 1;  // 1 / 1.25
+  enum class Master { kNone, kAlive, kReleased };
   struct Case {
     int32_t kind;
-    bool hasMaster;
+    Master master;
     float expected;  // the bone-1 offset with factor B 2
   };
   const Case cases[] = {
-      {84, true, (0.8f * 2.0f - 1.0f) * y},  // the master's node, not the clone's own
-      {86, true, (0.8f * 2.0f - 1.0f) * y},
-      {82, false, (2.0f - 1.0f) * y},        // no master yet: no body table
-      {81, true, (2.0f - 1.0f) * y},         // other clone slots read their own action
+      {84, Master::kAlive, (0.8f * 2.0f - 1.0f) * y},  // the master's node (1 / 1.25), not the clone's own
+      {86, Master::kAlive, (0.8f * 2.0f - 1.0f) * y},
+      {82, Master::kNone, (2.0f - 1.0f) * y},          // no master yet: no body table
+      // A released master's block holds another actor now: its handle is
+      // dead, so the clone reads no body table rather than that actor's.
+      {83, Master::kReleased, (2.0f - 1.0f) * y},
+      {81, Master::kAlive, (0.4f * 2.0f - 1.0f) * y},  // other clone slots read their own action (1 / 2.5)
   };
   for (const Case& c : cases) {
+    auto master = std::make_unique<MotionCloneActor>();
+    master->action.selector = 1;
+    actors.Enter(master.get(), 5);
     auto clone = std::make_unique<MotionCloneActor>();
+    clone->action.selector = 2;
     clone->status.owner = clone.get();
     clone->status.kind = c.kind;
-    clone->status.master = c.hasMaster ? master.get() : nullptr;
+    if (c.master != Master::kNone) clone->status.master.Remember(master.get());
+    if (c.master == Master::kReleased) ++actors.manager->generations[5];  // released, the slot reused
     clone->motion.status = &clone->status;
     clone->model.flag20 = true;
     clone->model.factorB = 2.0f;
@@ -435,14 +471,17 @@ TEST(MotionBoneOpsTest, TheLastClonesTakeTheirBodyHeightFromTheirMastersNode) {
     clone->motion.CollectBoneOperations(list.get());
     ASSERT_EQ(list->count, 1u) << c.kind;
     EXPECT_NEAR(list->entries[0].value.y, c.expected, 1e-3f) << c.kind;
+    actors.manager->actors[5] = nullptr;
   }
   // A clone's reset forgets its master.
+  auto master = std::make_unique<MotionCloneActor>();
+  actors.Enter(master.get(), 6);
   auto clone = std::make_unique<MotionCloneActor>();
-  clone->status.master = master.get();
-  clone->status.masterHandle = 3;
+  clone->status.master.Remember(master.get());
+  ASSERT_EQ(clone->status.Master(), master.get());
   clone->status.Reset();
-  EXPECT_EQ(clone->status.master, nullptr);
-  EXPECT_EQ(clone->status.masterHandle, -1);
+  EXPECT_EQ(clone->status.Master(), nullptr);
+  EXPECT_EQ(clone->status.master.link.handle, kNoActorHandle);
 }
 
 TEST(MotionBoneOpsTest, BodyHeightScaleLooksUpTheOfficersBody) {

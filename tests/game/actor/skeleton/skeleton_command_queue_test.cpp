@@ -61,9 +61,11 @@ class SkqCloth : public hxgl::CClothObject {
       : CClothObject(size, sizeof(SkqCloth), set, nullptr, owner, node, nullptr) {}
 };
 
-// A cloth set built by hand on a model showing variation 0: cloth 0 is
-// shown, cloth 1 masked out; with `bones` it also lists a ponytail (its
-// entry null), so its step writes bones into the palette.
+// A cloth set built by hand: cloth 0 is shown, cloth 1 masked out in
+// variation 7, the skeleton index of the fixture's items, which the worker
+// steps the set with (the model itself shows variation 0, where cloth 1
+// would show); with `bones` it also lists a ponytail (its entry null), so
+// its step writes bones into the palette.
 struct SkqClothSet {
   explicit SkqClothSet(bool bones) {
     set.allocator = &allocator;
@@ -74,7 +76,7 @@ struct SkqClothSet {
     set.ponytailCount = bones ? 1 : 0;
     shown = SkqCloth::Make(&set, &attachment, 1);
     masked = SkqCloth::Make(&set, &attachment, 2);
-    masked->skipMask = 1u;
+    masked->skipMask = 1u << 7;
     cloths[0] = shown;
     cloths[1] = masked;
   }
@@ -245,29 +247,97 @@ TEST_F(SkeletonQueueTest, ClothAndPaletteNeverPushesAnItemPastEightOpcodes) {
   EXPECT_EQ(SkqClothSet::Captured(bones.shown), &bones.attachment.matrices[1]);
 }
 
-TEST(SkeletonClothAppendTest, AnAppendedStepStartsTheSetsStepAndARefusedOneDoesNot) {
+TEST_F(SkeletonQueueTest, AClothStepStartsOnlyOnceTheChannelTakesItsItem) {
+  // One cloth step: the item is a header and the step's record. A step the
+  // channel does not take must capture nothing, or the set's captures run
+  // one ahead of its steps for good.
+  const uint32_t item =
+      static_cast<uint32_t>(sizeof(ModelObjectItemHeader)) + hxgl::ModelObjectRecordSize(hxgl::MOC_CLOTH_STEP);
+  struct Case {
+    const char* name;
+    bool channel;
+    uint32_t room;
+    bool taken;
+  };
+  for (const Case& c : {Case{"room for the item", true, item, true},
+                        Case{"room for the header, not the step", true, item - 1, false},
+                        Case{"no channel", false, item, false}}) {
+    SkqClothSet cloth(false);
+    hxgl::ModelObjectBufferHeader& side = *channel_->GetWriteBuffer();
+    side.used = side.capacity - c.room;
+    side.count = 0;
+    context_.channels[0] = c.channel ? channel_ : nullptr;
+    context_.model = &binding_;
+    ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqEnqSimulateCloth>(&context_, &cloth.set, 0.25f));
+    FlushSkeletonCommands(&context_);
+    EXPECT_EQ(side.count, c.taken ? 1u : 0u) << c.name;
+    EXPECT_EQ(cloth.shown->published, c.taken ? 1 : 0) << c.name;
+    EXPECT_EQ(cloth.masked->published, c.taken ? 1 : 0) << c.name;
+    EXPECT_EQ(SkqClothSet::Captured(cloth.shown), c.taken ? &cloth.attachment.matrices[1] : nullptr) << c.name;
+    EXPECT_EQ(SkqClothSet::Captured(cloth.masked), nullptr) << c.name << ": the item's variation masks it out";
+    EXPECT_EQ(context_.commandCount, 0u);
+  }
+}
+
+TEST_F(SkeletonQueueTest, DirectClothAppendsStartTheStepAtTheCloseAndARefusedAppendNever) {
   SkqClothSet cloth(false);
-  SkeletonModelBinding model;
   SkeletonEngineList list;
-  ASSERT_TRUE(OpenSkeletonChunk(&list, &model));
+  list.channel = channel_;
+  ASSERT_TRUE(OpenSkeletonChunk(&list, &binding_));
   ASSERT_TRUE(CommandBufferAppendClothStep(&list, &cloth.set, 0.25f));
-  EXPECT_EQ(cloth.shown->published, 1);
-  EXPECT_EQ(cloth.masked->published, 1) << "every cloth publishes its last result";
-  EXPECT_EQ(SkqClothSet::Captured(cloth.shown), &cloth.attachment.matrices[1]);
-  EXPECT_EQ(SkqClothSet::Captured(cloth.masked), nullptr) << "the variation does not show it";
+  EXPECT_EQ(cloth.shown->published, 0) << "nothing starts before the channel holds the step";
+  EXPECT_EQ(SkqClothSet::Captured(cloth.shown), nullptr);
   hxgl::ClothStepArgs step;
   std::memcpy(&step, list.operands[0], sizeof(step));
   EXPECT_EQ(step.clothSet, &cloth.set);
   EXPECT_EQ(step.timeStep, 0.25f);
 
-  // A full item takes no step, and the set does not start one: a capture
-  // without its step would leave the worker reading an older pose.
+  // A full item takes no further step and notes no further set.
   for (int i = 0; i < 7; ++i) ASSERT_TRUE(AppendSkeletonOpcode(&list, hxgl::MOC_POSE_RESET_TO_BIND, nullptr, 0));
   EXPECT_FALSE(CommandBufferAppendClothStep(&list, &cloth.set, 0.25f));
   EXPECT_FALSE(CommandBufferAppendClothAndPalette(&list, &cloth.set, 0.25f));
-  EXPECT_EQ(cloth.shown->published, 1);
-  EXPECT_EQ(cloth.shown->GetSnapshotBuffer(1)->clothNodeMatrix, nullptr) << "no second capture";
   EXPECT_EQ(list.opcodeCount, 8u);
+  ASSERT_TRUE(CloseSkeletonChunk(&list));
+  EXPECT_EQ(cloth.shown->published, 1);
+  EXPECT_EQ(cloth.masked->published, 1) << "every cloth publishes its last result";
+  EXPECT_EQ(SkqClothSet::Captured(cloth.shown), &cloth.attachment.matrices[1]);
+  EXPECT_EQ(SkqClothSet::Captured(cloth.masked), nullptr) << "the item's variation does not show it";
+  EXPECT_EQ(cloth.shown->GetSnapshotBuffer(1)->clothNodeMatrix, nullptr) << "one capture for the one step";
+}
+
+TEST_F(SkeletonQueueTest, TheSkinnedClothStepRebuildsOnlyTheModelsPalette) {
+  SkqClothSet bones(true);
+  int palette = 0;
+  binding_.paletteModeA = 1;
+  binding_.paletteModeB = 2;
+  binding_.header.modelInstance = &bones;  // never a palette
+  struct Case {
+    void* palette;
+    std::vector<uint8_t> opcodes;  // then the palette command recorded after it
+  };
+  for (const Case& c : {Case{&palette, {hxgl::MOC_CLOTH_STEP_SKINNED, hxgl::MOC_BUILD_SKIN_PALETTE}},
+                        Case{nullptr, {hxgl::MOC_CLOTH_STEP, hxgl::MOC_BUILD_SKIN_PALETTE, hxgl::MOC_BUILD_SKIN_PALETTE}}}) {
+    channel_->GetWriteBuffer()->used = 0;
+    channel_->GetWriteBuffer()->count = 0;
+    binding_.palette = c.palette;
+    context_.model = &binding_;
+    ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqEnqSimulateClothAndCalcDrawMatrixPalette>(&context_, &bones.set,
+                                                                                             0.5f));
+    ASSERT_TRUE(RecordSkeletonCommand<CActMocOpEnqCalcDrawMatrixPalette>(&context_));
+    FlushSkeletonCommands(&context_);
+    const std::vector<SkqItem> items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].opcodes, c.opcodes) << (c.palette != nullptr);
+    hxgl::SkinPaletteArgs rebuilt;
+    std::memcpy(&rebuilt, items[0].records.back(), sizeof(rebuilt));
+    EXPECT_EQ(rebuilt.paletteTarget, c.palette);
+    if (c.palette != nullptr) {
+      hxgl::ClothStepSkinnedArgs skinned;
+      std::memcpy(&skinned, items[0].records.front(), sizeof(skinned));
+      EXPECT_EQ(skinned.skinningRecord, rebuilt.paletteTarget) << "the palette command's own target";
+      EXPECT_EQ(skinned.unused, rebuilt.optionA | (uint32_t{rebuilt.optionB} << 8)) << "and its mode bytes";
+    }
+  }
 }
 
 TEST_F(SkeletonQueueTest, AnItemHeaderIsReservedOnlyWithRoomAndNoOpenItem) {
@@ -285,15 +355,6 @@ TEST_F(SkeletonQueueTest, AnItemHeaderIsReservedOnlyWithRoomAndNoOpenItem) {
   EXPECT_EQ(list.header.commands[0], 0);
   EXPECT_EQ(list.model, &binding_);
   EXPECT_FALSE(CommandBufferAppendBatch(&list, &binding_)) << "one open item at a time";
-  // A flush whose first item cannot be opened leaves the channel as it was.
-  side.used = side.capacity - 4;
-  const uint32_t used = side.used;
-  side.count = 0;
-  RecordDefaults(2);
-  FlushSkeletonCommands(&context_);
-  EXPECT_EQ(side.used, used);
-  EXPECT_EQ(side.count, 0u);
-  EXPECT_EQ(context_.commandCount, 0u);
 }
 
 TEST_F(SkeletonQueueTest, CommandsWriteTheirOpcodesAndOperands) {
@@ -441,6 +502,7 @@ TEST(SkeletonEngineListTest, DirectAppendsRespectTheEightOpcodes) {
   model.blendNeedsParent = true;
   EXPECT_FALSE(CommandBufferAppendValue(&list)) << "blend data that reads a parent the object lacks";
   model.parentNodeMatrix = &block;
+  model.palette = &block;
   EXPECT_TRUE(CommandBufferAppendValue(&list));
   hxgl::ClothSet plain{};
   hxgl::CPonytailObject* tails[1] = {};

@@ -403,8 +403,8 @@ TEST_F(NodeTransitionTest, MessageNodesWatchTheMarkedCharacterOrRestart) {
   action_->TakeTransition(&t, false);
   EXPECT_EQ(action_->GetNodeId(), 11);
   EXPECT_EQ(actor_->status.FirstFlags() & 0x1100, 0x1100u);
-  ASSERT_EQ(manager_->watchList.count.load(), 1);
-  EXPECT_EQ(manager_->watchList.entries[0], actor_);
+  EXPECT_EQ(manager_->watchList.entries[0].load(), actor_);
+  EXPECT_EQ(manager_->watchList.entries[1].load(), nullptr);
   EXPECT_NE(action_->actionRequest.nodeBaseTime, 9.0f) << "the entry ends before its timing step";
 
   record->typeCode = 0;

@@ -250,15 +250,7 @@ void CActModuleActionMotNode::EnterNodeSteps() {
   }
 
   // The event rows of the new node that ask for the flagged frame step.
-  bool flagged = false;
-  const MotNodeEventList* events = currentNode != nullptr ? currentNode->events : nullptr;
-  if (events != nullptr && events->rows != nullptr) {
-    for (uint32_t i = 0; i < events->count && !flagged; ++i) {
-      const uint8_t* row = events->rows[events->first + i];
-      flagged = row != nullptr && (EventRowFlags2(row) & 0x400) != 0;
-    }
-  }
-  if (flagged) actionFlags |= kHiEventFlagged;
+  if (AnyEventRowHas(currentNode, 0x400)) actionFlags |= kHiEventFlagged;
   else actionFlags &= ~kHiEventFlagged;
 
   if (CActAddStateBase* state = FindAddState(this, 23)) {

@@ -154,9 +154,9 @@ bool CActModuleActionMotNodeCommon::IsConditionCodeUsed(const MotNodeTransition*
 }
 
 const MotNodeTransition* CActModuleActionMotNodeCommon::FindAutomaticTransition() {
-  if (currentNode == nullptr || currentNode->transitions == nullptr) return nullptr;
+  if (currentNode == nullptr) return nullptr;
   for (uint32_t i = 0; i < currentNode->transitionCount; ++i) {
-    const MotNodeTransition* t = currentNode->transitions[currentNode->firstTransition + i];
+    const MotNodeTransition* t = NodeTransitionAt(currentNode, i);
     if (t == nullptr || (t->transitionFlags & kTransitionAutomatic) == 0) continue;
     if (TestTransitionConditions(t)) return t;
   }

@@ -42,26 +42,16 @@ const MotNodeAttributes& AttributesOf(const MotNodeRecord* node) {
   return node != nullptr && node->attributes != nullptr ? *node->attributes : kNone;
 }
 
-bool AnyEventRowHas(const MotNodeRecord* node, uint32_t bits) {
-  const MotNodeEventList* events = node != nullptr ? node->events : nullptr;
-  if (events == nullptr || events->rows == nullptr) return false;
-  for (uint32_t i = 0; i < events->count; ++i) {
-    const uint8_t* row = events->rows[events->first + i];
-    if (row != nullptr && (EventRowFlags2(row) & bits) != 0) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 // -------------------------------------------------------------------- selection
 
 const MotNodeTransition* CActModuleActionMotNode::SelectTransition() {
-  if (currentNode == nullptr || currentNode->transitions == nullptr) return nullptr;
+  if (currentNode == nullptr) return nullptr;
   const float t = actionTime;
   const float s = frameStep;
   for (uint32_t i = 0; i < currentNode->transitionCount; ++i) {
-    const MotNodeTransition* candidate = currentNode->transitions[currentNode->firstTransition + i];
+    const MotNodeTransition* candidate = NodeTransitionAt(currentNode, i);
     if (candidate == nullptr || Any(candidate->transitionFlags, kDisabledTransition)) continue;
     const float start = static_cast<float>(candidate->windowStart);
     const float end = static_cast<float>(candidate->windowEnd);
@@ -108,10 +98,10 @@ int32_t CActModuleActionMotNode::SetPendingTransition(const MotNodeTransition* t
 }
 
 const MotNodeTransition* CActModuleActionMotNode::SelectEndTransition() {
-  if (currentNode == nullptr || currentNode->transitions == nullptr) return nullptr;
+  if (currentNode == nullptr) return nullptr;
   const MotNodeTransition* fallback = nullptr;
   for (uint32_t i = 0; i < currentNode->transitionCount; ++i) {
-    const MotNodeTransition* candidate = currentNode->transitions[currentNode->firstTransition + i];
+    const MotNodeTransition* candidate = NodeTransitionAt(currentNode, i);
     if (candidate == nullptr || candidate->windowKind != 1 || candidate->windowEnd != kWindowAtNodeEnd) continue;
     if (Any(candidate->transitionFlags, kDisabledTransition)) continue;
     if (Any(candidate->transitionFlags, 0x4)) {

@@ -456,6 +456,36 @@ TEST_F(NodeTransitionTest, TheEntryHandsOverTheMotionAndTheInputModes) {
   EXPECT_NE(action_->actionFlags & 0x800, 0u);
 }
 
+TEST_F(NodeTransitionTest, RangesPastTheEndOfTheirArraysAreReadOnlyToTheEnd) {
+  // Node 10 is the table's last: its range claims 40 more transitions than
+  // the table's array holds.
+  MotNodeTransition atEnd = Window(11, 1, 0, 0x7FFF);
+  MotNodeTransition automatic = Window(12, 0, 0, 0);
+  automatic.transitionFlags = kTransitionAutomatic;
+  graph_.Node(0, 0).Node(0, 11).Node(0, 12).Node(0, 10).Transition(atEnd).Transition(automatic).ExtraTransitionRange(40);
+  Start(10);
+  EXPECT_EQ(action_->SelectEndTransition(), NodeTransitionAt(action_->currentNode, 0));
+  EXPECT_EQ(action_->SelectTransition(), nullptr);
+  EXPECT_EQ(action_->FindAutomaticTransition(), NodeTransitionAt(action_->currentNode, 1));
+  EXPECT_EQ(NodeTransitionAt(action_->currentNode, 2), nullptr);
+  EXPECT_EQ(NodeTransitionAt(action_->currentNode, 41), nullptr);
+
+  // An event list whose range runs past its two rows: the flagged third
+  // row lies outside the array and is never read.
+  uint8_t flaggedRow[kEventRowBytes] = {};
+  const uint32_t rowFlags = 0x400 | 0x200;
+  std::memcpy(flaggedRow + kEventRowFlags2Offset, &rowFlags, sizeof(rowFlags));
+  const uint8_t* rows[] = {nullptr, nullptr, flaggedRow};
+  const MotNodeEventList events{rows, 1, 5, 2};
+  graph_.Node(0, 13).Events(&events);
+  graph_.Install(action_);
+  action_->EnterNode(13);
+  EXPECT_EQ(action_->actionFlags & (uint64_t{0x1000} << 32), 0u);
+  EXPECT_EQ(NodeEventRowAt(&events, 1), nullptr);
+  const MotNodeEventList inside{rows, 1, 5, 3};
+  EXPECT_EQ(NodeEventRowAt(&inside, 1), flaggedRow);
+}
+
 // -------------------------------------------------------------------- node entry
 
 TEST_F(NodeTransitionTest, NodeEntryStepsRunInOrder) {
@@ -463,7 +493,7 @@ TEST_F(NodeTransitionTest, NodeEntryStepsRunInOrder) {
   const uint32_t rowFlags = 0x400;
   std::memcpy(flaggedRow + kEventRowFlags2Offset, &rowFlags, sizeof(rowFlags));
   const uint8_t* rows[] = {nullptr, flaggedRow};
-  const MotNodeEventList events{rows, 0, 2};
+  const MotNodeEventList events{rows, 0, 2, 2};
   graph_.Node(0, 0).Node(0, 10, Attr(0x40000)).Node(0, 11, Attr(0, 0x4000)).Events(&events).Node(0, 12, Attr(0x400));
   Start(10);
 

@@ -116,6 +116,9 @@ class RecordingInput : public CActModuleInputBase {
     return held.count({button, mode}) != 0;
   }
   uint32_t GetMashCount() override { return mashCount; }
+  void SetDirection(float angle, uint32_t time) override {
+    calls.push_back("Direction " + std::to_string(time) + (angle > 6.28f ? " none" : ""));
+  }
   void SetSubDirection(float angle, uint32_t time) override {
     calls.push_back("SubDirection " + std::to_string(time) + (angle > 6.28f ? " none" : ""));
   }

@@ -335,7 +335,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     else input->DisableRotaryInput();
     if (Any(n.nodeFlags2Lo, 0x10000)) input->EnableFlickInput();
     else input->DisableFlickInput();
-    if (Any(n.nodeFlags2Lo, 0x800)) input->SetSubDirection(hxgl::kTwoPi, 14400);
+    if (Any(n.nodeFlags2Lo, 0x800)) input->SetDirection(hxgl::kTwoPi, 14400);
   }
 
   // 18: the camera view of the targeted object.

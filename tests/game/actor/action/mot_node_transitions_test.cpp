@@ -438,7 +438,7 @@ TEST_F(NodeTransitionTest, TheEntryHandsOverTheMotionAndTheInputModes) {
   EXPECT_EQ(actor_->motion.handOverTimes, (std::vector<float>{7.0f}));
   EXPECT_FLOAT_EQ(action_->actionRequest.savedMotion.frame, 25.0f);
   EXPECT_NE(action_->actionFlags & kActStartCleared, 0u);
-  EXPECT_EQ(actor_->input.calls, (std::vector<std::string>{"RotaryOn", "FlickOn", "SubDirection 14400 none"}));
+  EXPECT_EQ(actor_->input.calls, (std::vector<std::string>{"RotaryOn", "FlickOn", "Direction 14400 none"}));
   MotNodeTransition suppressed = Window(11, 0, 0, 0);
   suppressed.transitionFlags = 0x80000000u;
   action_->EnterNode(10);

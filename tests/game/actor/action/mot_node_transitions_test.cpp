@@ -321,7 +321,7 @@ TEST_F(NodeTransitionTest, EnteringAGuardNodeAsksTheStatusInputAndGivesTheGuardS
   action_->TakeTransition(&t, false);
   EXPECT_NE(action_->actionFlags & (uint64_t{0x80} << 32), 0u) << "a player with weapon skill 37 guards";
   EXPECT_EQ(action_->addedStateCount[39], 1);
-  EXPECT_EQ(action_->addedStateCount[37], 0) << "no partner handle is kept";
+  EXPECT_EQ(action_->addedStateCount[37], 0) << "player 0 has no live handle";
   EXPECT_EQ(FreeAddStateBlocks(), freeBefore - 1);
   EXPECT_FALSE(action_->RateController(3)->IsActive());
   EXPECT_EQ(action_->nodeTimers[9], 0.0f);
@@ -335,6 +335,49 @@ TEST_F(NodeTransitionTest, EnteringAGuardNodeAsksTheStatusInputAndGivesTheGuardS
   action_->TakeTransition(&again, false);
   EXPECT_TRUE(actor_->input.calls.empty() || actor_->input.calls.front() != "Vibrate 1");
   ReleaseAllAddStates(action_);
+}
+
+TEST_F(NodeTransitionTest, GuardEntryGivesTheLinkStateWhenThePlayersHandleIsAlive) {
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0, 0x4000));
+  Start(10);
+  actor_->status.SetFlags(0x1, 0);
+  ActionTestActor* target = Place(5, 30);
+  ASSERT_NE(target, nullptr);
+  manager_->playerLinks.targetHandle[0] = MakeActorHandle(target);
+  MotNodeTransition t = Window(11, 0, 0, 0);
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(action_->addedStateCount[37], 1);
+  ReleaseAllAddStates(action_);
+}
+
+TEST_F(NodeTransitionTest, PartnerHandlesAreReadFromThePlayerLinks) {
+  static int32_t unitActor = -1;
+  unitActor = -1;
+  services_->playerUnit = [](int32_t slot, ActorPlayerUnit* out) {
+    if (slot != 1 || unitActor < 0) return false;
+    out->actor = unitActor;
+    return true;
+  };
+  ActionTestActor* other = Place(5, 31);
+  ASSERT_NE(other, nullptr);
+  const uint32_t live = MakeActorHandle(other);
+  PlayerLinkRecords& links = manager_->playerLinks;
+  EXPECT_FALSE(action_->HasPlayerPartnerHandle(0)) << "no handles";
+  EXPECT_FALSE(action_->HasPlayerPartnerHandle(1));
+  links.targetHandle[1] = live;
+  EXPECT_FALSE(action_->HasPlayerPartnerHandle(0)) << "player 0 reads only the first handle";
+  EXPECT_TRUE(action_->HasPlayerPartnerHandle(1));
+  links.targetHandle[1] = kNoActorHandle;
+  links.targetHandle[0] = live;
+  EXPECT_TRUE(action_->HasPlayerPartnerHandle(0));
+  EXPECT_FALSE(action_->HasPlayerPartnerHandle(1)) << "the first handle names another actor than unit 1's";
+  unitActor = 31;
+  EXPECT_TRUE(action_->HasPlayerPartnerHandle(1));
+  // A handle of an older generation of the index is dead.
+  links.targetHandle[0] = live ^ 0x01000000u;
+  EXPECT_FALSE(action_->HasPlayerPartnerHandle(0));
+  EXPECT_FALSE(action_->HasPlayerPartnerHandle(1));
+  EXPECT_FALSE(action_->HasPlayerPartnerHandle(2));
 }
 
 TEST_F(NodeTransitionTest, GuardSkillIsAPlayersWeaponSkillOrLowLife) {

@@ -199,7 +199,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
   CActModulePositionBase* active = facingSource != nullptr ? facingSource : position;
   const ActorServices& services = GetActorServices();
 
-  // 2-4: the forced flag, the turn latch, chain and the rush timer.
+  // The forced flag, the turn latch, chain and the rush timer.
   if (keepFlag) actionFlags |= kActForcedEntry;
   else actionFlags &= ~kActForcedEntry;
   const bool test50 = TestActionState(50);
@@ -212,7 +212,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
   else if (!Any(flags, kTransitionKeepsChain)) chainCount = 0;
   if (Any(flags, 0x80) && status != nullptr) status->StartRushTimer(180.0f);
 
-  // 5-6: timed states the transition or the node gives.
+  // Timed states the transition or the node gives.
   if (!player && Any(n.nodeFlagsHi, 0x20000000)) GiveTimedState(this, 32, 90.0f);
   if (Any(flags, 0x8000000)) {
     const float v = static_cast<float>(GetWeaponSkillValue(43));
@@ -227,7 +227,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     if (active != nullptr && status != nullptr) services.playActionSe(96, &active->Position, status->index, 1.0f);
   }
 
-  // 7: the blend into the new node's clip.
+  // The blend into the new node's clip.
   float f = 0.0f;
   if (t->blendKind <= 3) {
     actionFlags |= Lo(0x4000);
@@ -241,7 +241,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     if (t->windowStart > 0) f = previousNodeTime - static_cast<float>(t->windowStart);
   }
 
-  // 8: entering and leaving a guarding node.
+  // Entering and leaving a guarding node.
   const bool guardNow = Any(n.nodeFlagsHi, 0x4000);
   const bool mount = InRange(kind, 46, 48) || kind == 90;
   if (guardNow && !Any(p.nodeFlagsHi, 0x4000)) {
@@ -258,14 +258,14 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     status->SetRateC(1.0f);
   }
 
-  // 9: leaving the held-object band drops the held object.
+  // Leaving the held-object band drops the held object.
   if (InRange(previousId, 1500, 1709) && !InRange(newId, 1500, 1709) && !Any(flags, 0x4000) && status != nullptr &&
       status->IsDualWeapon()) {
     status->SetDualWeapon(false);
     heldObject = nullptr;
   }
 
-  // 10-11: the motion hand-over of the previous node's clip.
+  // The motion hand-over of the previous node's clip.
   CActModuleMotionBase* motion = status != nullptr && status->owner != nullptr ? status->owner->GetMotion() : nullptr;
   auto handOver = [&]() {
     if (motion != nullptr && previousNode != nullptr) {
@@ -287,13 +287,13 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     actionFlags |= Lo(0x800);
   }
 
-  // 12: guard marks handed to the Status flags.
+  // Guard marks handed to the Status flags.
   if (TestActionState(10) && status != nullptr) {
     if ((actionFlags & Lo(0x800000)) != 0) status->SetFlags(0x40000, 0);
     if ((actionFlags & Lo(0x1000000)) != 0) status->SetFlags(0x80000, 0);
   }
 
-  // 13: message nodes.
+  // Message nodes.
   if (Any(n.nodeFlagsLo, 0x2000) && !Any(p.nodeFlagsLo, 0x2000) && !Any(n.nodeFlags2Lo, 0x800)) {
     const int32_t v = behavior != nullptr ? behavior->GetMountTarget() : -1;
     const bool messaged = InRange(v, 150, 299) || InRange(v, 555, 576);
@@ -315,7 +315,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     }
   }
 
-  // 14: object actors.
+  // Object actors.
   bool positionKept = false;
   if ((kind == 43 || kind == 44) && status != nullptr) {
     if (Any(flags, 0x80000)) {
@@ -325,7 +325,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     if (Any(flags, 0x400000)) status->SetFlags(0x1400, 0);
   }
 
-  // 15-17: controllers, ailments, flag word and the input modes.
+  // Controllers, ailments, flag word and the input modes.
   if (!TestActionState(2) && controllers_[6] != nullptr) controllers_[6]->Stop();
   if (!TestActionState(10)) {
     EndAddStateKind(this, 7);
@@ -346,7 +346,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     if (Any(n.nodeFlags2Lo, 0x800)) input->SetDirection(hxgl::kTwoPi, 14400);
   }
 
-  // 18: the camera view of the targeted object.
+  // The camera view of the targeted object.
   if (Any(n.nodeFlagsHi, 0x40000) && !Any(p.nodeFlagsHi, 0x40000) && status != nullptr && input != nullptr) {
     CActDataBase* object = status->GetCounterPartner(true);
     if (object != nullptr && input->IsViewRelative()) {
@@ -354,18 +354,18 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     }
   }
 
-  // 19: a lift node under a held speed state.
+  // A lift node under a held speed state.
   if (((addedStateCount[2] > 0 && player) || addedStateCount[51] > 0) && Any(n.nodeFlagsHi, 0x80000) &&
       !Any(p.nodeFlagsHi, 0x80000) && !Any(n.nodeFlagsLo, 0x100)) {
     GiveTimedIntervalState(this, 35, 25.0f, 8.0f, 0.0f);
   }
 
-  // 20: player assignment.
+  // Player assignment.
   if (player && Any(flags, 0x4000000) && behavior != nullptr) {
     services.assignPlayer(slot, behavior->GetNearGimmickIndex(), behavior->GetMountTarget());
   }
 
-  // 22: the entry clears and the node's start time.
+  // The entry clears and the node's start time.
   if (!Any(n.nodeFlags2Lo, 0x100)) actionFlags &= ~Hi(0x200);
   actionFlags &= ~Lo(0x80000000u | 0x40000000 | 0x8000000 | 0x4000000 | 0x1000000 | 0x800000);
   actionFlags &= ~Hi(0x800 | 0x2 | 0x1);
@@ -375,32 +375,32 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
   pendingTransition = nullptr;
   actionFlags &= ~(kActTimedTransitionPending | kActFireTimedTransition);
 
-  // 23: the override position module belongs to the node that set it.
+  // The override position module belongs to the node that set it.
   if ((Any(p.nodeFlagsLo, 0x2000) && !Any(n.nodeFlagsLo, 0x2000)) ||
       (Any(p.nodeFlagsHi, 0x2000) && !Any(n.nodeFlagsHi, 0x2000))) {
     facingSource = nullptr;
   }
   if ((actionFlags & Hi(0x400000)) != 0 && Any(flags, 0x40000000)) actionFlags |= Hi(0x800000);
 
-  // 24: entry facing, speed and place.
+  // Entry facing, speed and place.
   ApplyEntryFacing(position);
   ApplyEntryVelocity(position);
   if (!positionKept) ApplyEntryPosition(position);
   actionFlags &= ~Hi(0x80000);
   if (AnyEventRowHas(currentNode, 0x200)) actionFlags |= Hi(0x80000);
 
-  // 25: leaving the group.
+  // Leaving the group.
   if (Any(flags, 0x200)) {
     selector = 255;
     ReleaseFromGroupList(this);
   }
 
-  // 26: pose layers end with the node that showed them.
+  // Pose layers end with the node that showed them.
   const bool fromLayered = Any(p.nodeFlagsLo, 0x40000);
   const bool a = fromLayered && (!TestActionState(10) || (actionFlags & kActRequestPending) != 0);
   const bool b = !fromLayered && previousId != newId;
   ResetPoseLayers(&poseLayers, a, b);
 
-  // 27: a leaning node starts upright.
+  // A leaning node starts upright.
   if (n.framingKind == 6 && p.framingKind != 6) framingWord[0] = framingWord[1] = 0;
 }

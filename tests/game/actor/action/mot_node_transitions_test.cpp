@@ -283,7 +283,7 @@ struct BlendCase {
 };
 
 TEST_F(NodeTransitionTest, TheBlendKindSetsTheBaseAndStartTimeOfTheNewNode) {
-  // Left at time 12, step 2, start offset 3, blend 6 frames.
+  // Left at time 12, frame step 2, start offset 3, blend 6 frames.
   const BlendCase cases[] = {
       {"CrossFadeRestartsBeforeTheBase", 0, 4, 3.0f, 3.0f - (6.0f - 2.0f), 0.0f, true},
       {"KindOneCountsTheBlend", 1, 4, 3.0f, 3.0f - (6.0f - 2.0f), 6.0f, true},
@@ -540,10 +540,10 @@ TEST_F(NodeTransitionTest, NodeEntryStepsRunInOrder) {
   graph_.Node(0, 0).Node(0, 10, Attr(0x40000)).Node(0, 11, Attr(0, 0x4000)).Events(&events).Node(0, 12, Attr(0x400));
   Start(10);
 
-  // Step 2: the entered mark, controllers 0 and 5, the kind-12 state.
+  // The entered mark, controllers 0 and 5, the kind-12 state.
   GiveTimedState(action_, 12, 30.0f);
   for (int32_t i : {0, 2, 5}) action_->RateController(i)->Start(30.0f, 1.0f, nullptr);
-  // Step 4: the two speed latches; step 5: the cleared low bits.
+  // The two speed latches and the low bits entry clears.
   action_->actionFlags = (uint64_t{0x10 | 0x20} << 32) | 0x100000 | 0xf00 | 0x40 | 0x1;
   action_->actionRequest.savedMotion.id = 4;
   action_->actionTime = 6.0f;
@@ -558,9 +558,9 @@ TEST_F(NodeTransitionTest, NodeEntryStepsRunInOrder) {
   EXPECT_EQ(action_->actionFlags & (uint64_t{0x20} << 32), 0u);
   EXPECT_EQ(action_->actionFlags & 0x1FFFFF, kActNodeEntered | 0x1);
   EXPECT_EQ(action_->actionRequest.savedMotion.id, -1);
-  EXPECT_NE(action_->actionFlags & (uint64_t{0x1000} << 32), 0u) << "step 9: an event row with 0x400";
+  EXPECT_NE(action_->actionFlags & (uint64_t{0x1000} << 32), 0u) << "an event row with 0x400";
 
-  // Step 6: the repeat counter.
+  // The repeat counter.
   action_->counter = 0;
   action_->EnterNode(11);
   action_->EnterNode(11);

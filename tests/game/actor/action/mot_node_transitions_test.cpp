@@ -105,6 +105,11 @@ TEST_F(NodeTransitionTest, SelectionOpensEachWindowInTheFramesItCovers) {
       {"SpanSkippedWhollyByALongStep", 0, 5, 6, 4.5f, 2.0f, true},
       {"EndKindNeedsItsEndCrossed", 1, 5, 20, 12.0f, 1.0f, false},
       {"EndKindAtItsEnd", 1, 5, 20, 19.5f, 1.0f, true},
+      // A window whose end lies before its start is open from its end
+      // until its start has passed.
+      {"InvertedEndWithinTheStep", 0, 5, 0, 0.0f, 1.0f, true},
+      {"InvertedBeforeItsStart", 0, 5, 0, 4.0f, 1.0f, true},
+      {"InvertedStartPassed", 0, 5, 3, 6.0f, 1.0f, false},
   };
   for (const WindowCase& c : cases) {
     // The records of the last graph go with it: leave its node first.

@@ -20,6 +20,9 @@ struct TransitionWorld {
   int32_t viewActor = -1;
   int32_t viewIndex = -1;
   int32_t assigned = 0;
+  int32_t assignedSlot = -1;
+  int32_t assignedFirst = -1;
+  int32_t assignedSecond = -1;
 };
 TransitionWorld g_transitionWorld;
 
@@ -56,7 +59,12 @@ class NodeTransitionTest : public ActionTest {
       g_transitionWorld.viewActor = actor;
       g_transitionWorld.viewIndex = view;
     };
-    services_->assignPlayer = [](int32_t, int32_t, int32_t) { ++g_transitionWorld.assigned; };
+    services_->assignPlayer = [](int32_t slot, int32_t first, int32_t second) {
+      ++g_transitionWorld.assigned;
+      g_transitionWorld.assignedSlot = slot;
+      g_transitionWorld.assignedFirst = first;
+      g_transitionWorld.assignedSecond = second;
+    };
     actor_ = Place(0, 5);
     ASSERT_NE(actor_, nullptr);
     action_ = &actor_->action;
@@ -688,6 +696,212 @@ TEST_F(NodeTransitionTest, LeavingALayeredNodeClearsItsSelectedLayers) {
   action_->TakeTransition(&again, false);
   EXPECT_EQ(action_->poseLayers.maskGroup[MotNodePoseLayers::kActive], 0x0)
       << "from a plain node into another id: the unselected layer ends";
+}
+
+TEST_F(NodeTransitionTest, LeavingAGroundedOrRunNodeLatchesTheTurn) {
+  struct TurnCase {
+    const char* name;
+    MotNodeAttributes from;
+    MotNodeAttributes to;
+    bool latched;
+  };
+  const TurnCase cases[] = {
+      {"GroundedToAir", Attr(0x400), Attr(0), true},
+      {"GroundedToGrounded", Attr(0x400), Attr(0x400), false},
+      {"AirToAir", Attr(0), Attr(0), false},
+      {"RunToGrounded", Attr(0, 0, 0x8000), Attr(0x400), true},
+      {"RunToGroundedRun", Attr(0, 0, 0x8000), Attr(0x400, 0, 0x8000), false},
+      {"RunToAirRun", Attr(0, 0, 0x8000), Attr(0, 0, 0x8000), true},
+  };
+  for (const TurnCase& c : cases) {
+    action_->currentNode = action_->previousNode = nullptr;
+    NodeGraphBuilder graph;
+    graph.Node(0, 0).Node(0, 10, c.from).Node(0, 11, c.to);
+    graph.Install(action_);
+    action_->EnterNode(10);
+    action_->actionFlags = 0;
+    MotNodeTransition t = Window(11, 0, 0, 0);
+    action_->TakeTransition(&t, false);
+    EXPECT_EQ((action_->actionFlags & 0x40) != 0, c.latched) << c.name;
+  }
+  action_->currentNode = action_->previousNode = nullptr;
+}
+
+TEST_F(NodeTransitionTest, LeavingTheHeldObjectBandReleasesTheSecondWeapon) {
+  const int32_t band = GetNodeTableIndex(-1, 1500);
+  graph_.Node(0, 0).Node(0, 10).Node(band, 1500).Node(band, 1501);
+  Start(1500);
+  int marker = 0;
+  auto arm = [&] {
+    action_->EnterNode(1500);
+    actor_->status.dualWeapon = true;
+    action_->heldObject = &marker;
+  };
+  arm();
+  MotNodeTransition within = Window(1501, 0, 0, 0);
+  action_->TakeTransition(&within, false);
+  EXPECT_TRUE(actor_->status.dualWeapon) << "still in the band";
+  arm();
+  MotNodeTransition kept = Window(10, 0, 0, 0);
+  kept.transitionFlags = 0x4000;
+  action_->TakeTransition(&kept, false);
+  EXPECT_TRUE(actor_->status.dualWeapon) << "flag 0x4000 keeps it";
+  EXPECT_EQ(action_->heldObject, &marker);
+  arm();
+  MotNodeTransition out = Window(10, 0, 0, 0);
+  action_->TakeTransition(&out, false);
+  EXPECT_FALSE(actor_->status.dualWeapon);
+  EXPECT_EQ(action_->heldObject, nullptr);
+  EXPECT_EQ(actor_->status.weaponSelections.back(), false);
+}
+
+TEST_F(NodeTransitionTest, ObjectTransitionsSetTheObjectsStatusFlags) {
+  ActionTestActor* object = Place(43, 70);
+  ASSERT_NE(object, nullptr);
+  object->action.Setup();
+  NodeGraphBuilder graph;
+  graph.Node(0, 0).Node(0, 10).Node(0, 11);
+  graph.Install(&object->action);
+  object->action.EnterNode(10);
+  MotNodeTransition held = Window(11, 0, 0, 0);
+  held.transitionFlags = 0x80000;
+  object->action.TakeTransition(&held, false);
+  EXPECT_EQ(object->status.FirstFlags() & 0x21400, 0x20000u);
+  MotNodeTransition hidden = Window(10, 0, 0, 0);
+  hidden.transitionFlags = 0x400000;
+  object->action.TakeTransition(&hidden, false);
+  EXPECT_EQ(object->status.FirstFlags() & 0x1400, 0x1400u);
+  // Not an object: the flags stay clear.
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11);
+  Start(10);
+  MotNodeTransition both = Window(11, 0, 0, 0);
+  both.transitionFlags = 0x80000 | 0x400000;
+  action_->TakeTransition(&both, false);
+  EXPECT_EQ(actor_->status.FirstFlags() & 0x21400, 0u);
+  object->action.currentNode = object->action.previousNode = nullptr;
+}
+
+TEST_F(NodeTransitionTest, AViewNodeStartsTheViewOfTheTargetedObject) {
+  ActionTestActor* object = Place(43, 71);
+  ASSERT_NE(object, nullptr);
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0, 0x40000)).Node(0, 12, Attr(0, 0x40000));
+  Start(10);
+  actor_->status.counterPartner[1] = object;
+  actor_->input.viewIndex = 3;
+  MotNodeTransition t = Window(11, 0, 0, 0);
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.views, 0) << "the input does not view relative";
+  actor_->input.viewRelative = true;
+  MotNodeTransition stay = Window(12, 0, 0, 0);
+  action_->TakeTransition(&stay, false);
+  EXPECT_EQ(g_transitionWorld.views, 0) << "only gaining the view node starts the view";
+  action_->EnterNode(10);
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.views, 1);
+  EXPECT_EQ(g_transitionWorld.viewActor, 71);
+  EXPECT_EQ(g_transitionWorld.viewIndex, 3);
+}
+
+TEST_F(NodeTransitionTest, ALiftNodeUnderASpeedStateGivesTheLiftPulse) {
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0, 0x80000)).Node(0, 12, Attr(0x100, 0x80000));
+  Start(10);
+  MotNodeTransition lift = Window(11, 0, 0, 0);
+  action_->TakeTransition(&lift, false);
+  EXPECT_EQ(action_->addedStateCount[35], 0) << "no speed state";
+  action_->EnterNode(10);
+  action_->addedStateCount[2] = 1;
+  action_->TakeTransition(&lift, false);
+  EXPECT_EQ(action_->addedStateCount[35], 0) << "kind 2 counts only for a player";
+  action_->EnterNode(10);
+  action_->addedStateCount[2] = 0;
+  action_->addedStateCount[51] = 1;
+  MotNodeTransition grounded = Window(12, 0, 0, 0);
+  action_->TakeTransition(&grounded, false);
+  EXPECT_EQ(action_->addedStateCount[35], 0) << "N1.lo 0x100 blocks it";
+  action_->EnterNode(10);
+  action_->TakeTransition(&lift, false);
+  EXPECT_EQ(action_->addedStateCount[35], 1);
+  action_->addedStateCount[51] = 0;
+  ReleaseAllAddStates(action_);
+}
+
+TEST_F(NodeTransitionTest, APlayersAssignmentFlagAssignsItWithTheBehaviourValues) {
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11);
+  Start(10);
+  MotNodeTransition t = Window(11, 0, 0, 0);
+  t.transitionFlags = 0x4000000;
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.assigned, 0) << "not a player's";
+  actor_->status.SetFlags(0x2, 0);
+  actor_->behaviour.nearGimmickIndex = 12;
+  actor_->behaviour.mountTarget = 34;
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.assigned, 1);
+  EXPECT_EQ(g_transitionWorld.assignedSlot, 1);
+  EXPECT_EQ(g_transitionWorld.assignedFirst, 12);
+  EXPECT_EQ(g_transitionWorld.assignedSecond, 34);
+  MotNodeTransition plain = Window(10, 0, 0, 0);
+  action_->TakeTransition(&plain, false);
+  EXPECT_EQ(g_transitionWorld.assigned, 1);
+}
+
+TEST_F(NodeTransitionTest, TheOverridePositionEndsWithItsNodeAndTheLeanStartsUpright) {
+  MotNodeAttributes leaning = Attr(0);
+  leaning.framingKind = 6;
+  graph_.Node(0, 0).Node(0, 10, Attr(0x2000)).Node(0, 11).Node(0, 12, Attr(0, 0x2000)).Node(0, 13, leaning)
+      .Node(0, 14, leaning);
+  Start(10);
+  FakePosition other;
+  action_->facingSource = &other;
+  MotNodeTransition out = Window(11, 0, 0, 0);
+  action_->TakeTransition(&out, false);
+  EXPECT_EQ(action_->facingSource, nullptr) << "N1.lo 0x2000 left";
+  action_->EnterNode(12);
+  action_->facingSource = &other;
+  action_->TakeTransition(&out, false);
+  EXPECT_EQ(action_->facingSource, nullptr) << "N1.hi 0x2000 left";
+  action_->facingSource = &other;
+  MotNodeTransition stay = Window(11, 0, 0, 0);
+  action_->TakeTransition(&stay, false);
+  EXPECT_EQ(action_->facingSource, &other) << "neither bit was held";
+  action_->facingSource = nullptr;
+
+  // Bit 30 of the transition latches A.hi 0x800000 under A.hi 0x400000.
+  MotNodeTransition latch = Window(11, 0, 0, 0);
+  latch.transitionFlags = 0x40000000;
+  action_->actionFlags = uint64_t{0x400000} << 32;
+  action_->TakeTransition(&latch, false);
+  EXPECT_NE(action_->actionFlags & (uint64_t{0x800000} << 32), 0u);
+  action_->actionFlags = 0;
+  action_->TakeTransition(&latch, false);
+  EXPECT_EQ(action_->actionFlags & (uint64_t{0x800000} << 32), 0u);
+
+  action_->framingWord[0] = 5;
+  action_->framingWord[1] = 7;
+  MotNodeTransition lean = Window(13, 0, 0, 0);
+  action_->TakeTransition(&lean, false);
+  EXPECT_EQ(action_->framingWord[0], 0);
+  EXPECT_EQ(action_->framingWord[1], 0);
+  action_->framingWord[0] = 5;
+  MotNodeTransition leanOn = Window(14, 0, 0, 0);
+  action_->TakeTransition(&leanOn, false);
+  EXPECT_EQ(action_->framingWord[0], 5) << "from one leaning node to another";
+}
+
+TEST_F(NodeTransitionTest, AGuardNodeHoldsForAnOfficerWhoseModelHasTheSpareId) {
+  graph_.Node(0, 0).Node(0, 10, Attr(0x40000)).Node(0, 11, Attr(0, 0x8));
+  Start(0);
+  actor_->status.modelId = 120;
+  actor_->model.spareId = 1;
+  action_->EnterNode(10);
+  EXPECT_NE(action_->actionFlags & kActGuardHold, 0u) << "a guarding node with the spare id";
+  action_->actionFlags = 0;
+  action_->EnterNode(11);
+  EXPECT_EQ(action_->actionFlags & kActGuardHold, 0u) << "the spare id counts only in a query-10 node";
+  action_->actionFlags = 0;
+  actor_->model.spareId = 2;
+  action_->EnterNode(10);
+  EXPECT_EQ(action_->actionFlags & kActGuardHold, 0u);
 }
 
 TEST_F(NodeTransitionTest, AnUnknownTargetEntersNodeZeroAndANullTransitionDoesNothing) {

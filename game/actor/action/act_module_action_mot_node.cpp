@@ -4,11 +4,14 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_module_behavior_base.h"
 #include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
+
+using motnode::FacingModule;
 
 // Sections: the controllers, life cycle, node entry, state queries, the
 // restart requests, the pose layers.
@@ -286,7 +289,7 @@ bool CActModuleActionMotNode::TestActionState(int32_t code) {
     case 12: return AnyBits(hi, 0x80000);
     case 13: {
       if (!AnyBits(lo, 0x400)) return false;
-      CActModulePositionBase* active = facingSource != nullptr ? facingSource : position;
+      CActModulePositionBase* active = FacingModule(this);
       return active != nullptr && active->VerticalSpeed < 0.0f;
     }
     case 14: return id == 3134;

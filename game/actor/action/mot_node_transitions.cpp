@@ -10,6 +10,7 @@
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/action_skill_values.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_behavior_base.h"
 #include "game/actor/core/act_module_input_base.h"
@@ -20,6 +21,11 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/data/state/character_record.h"
 
+using motnode::Any;
+using motnode::CharacterAt;
+using motnode::FacingModule;
+using motnode::InRange;
+
 // ---------------------------------------------------------------------- helpers
 
 namespace {
@@ -29,13 +35,10 @@ constexpr uint64_t Hi(uint32_t bits) { return uint64_t{bits} << 32; }
 
 constexpr uint32_t kDisabledTransition = 0x40 | 0x2000000;
 constexpr int16_t kWindowAtNodeEnd = 0x7FFF;
-constexpr int32_t kLastCharacter = 2359;
 // The character type whose entry into a message node puts the actor on
 // the watch list instead of restarting it.
 constexpr int16_t kWatchedCharacterType = 183;
 
-bool Any(uint32_t word, uint32_t bits) { return (word & bits) != 0; }
-bool InRange(int32_t value, int32_t first, int32_t last) { return value >= first && value <= last; }
 
 const MotNodeAttributes& AttributesOf(const MotNodeRecord* node) {
   static const MotNodeAttributes kNone{};
@@ -196,7 +199,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
   const bool player = slot >= 0;
   const int32_t previousId = previousNode != nullptr ? previousNode->nodeId : -1;
   const int32_t newId = GetNodeId();
-  CActModulePositionBase* active = facingSource != nullptr ? facingSource : position;
+  CActModulePositionBase* active = FacingModule(this);
   const ActorServices& services = GetActorServices();
 
   // The forced flag, the turn latch, chain and the rush timer.
@@ -300,11 +303,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     // The message to actor v is posted by the actor messages, which the
     // core does not keep yet; the node change goes on.
     if (!messaged && status != nullptr) {
-      const int32_t character = ResolveActorSlotId(status->index);
-      const CharacterRecord* record =
-          character >= 0 && character <= kLastCharacter
-              ? GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), character)
-              : nullptr;
+      const CharacterRecord* record = CharacterAt(ResolveActorSlotId(status->index));
       if (record != nullptr && record->typeCode == kWatchedCharacterType) {
         status->SetFlags(0x1000 | 0x100, 0);
         if (ActorManager* manager = GetActorManager()) AddActorToWatchList(&manager->watchList, status->owner);

@@ -296,12 +296,17 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     if ((actionFlags & Lo(0x1000000)) != 0) status->SetFlags(0x80000, 0);
   }
 
-  // Message nodes.
+  // Message nodes: the actor the behaviour names hears of the entry.
+  const int32_t messageTarget = behavior != nullptr ? behavior->GetMountTarget() : -1;
+  auto postMessage = [&]() {
+    CActDataBase* target = ActorAtIndex(GetActorManager(), messageTarget);
+    if (target != nullptr && status != nullptr) services.postActorMessage(target, status->owner);
+  };
+  if (Any(n.nodeFlagsHi, 0x2000) && !Any(p.nodeFlagsHi, 0x2000)) postMessage();
   if (Any(n.nodeFlagsLo, 0x2000) && !Any(p.nodeFlagsLo, 0x2000) && !Any(n.nodeFlags2Lo, 0x800)) {
-    const int32_t v = behavior != nullptr ? behavior->GetMountTarget() : -1;
+    const int32_t v = messageTarget;
     const bool messaged = InRange(v, 150, 299) || InRange(v, 555, 576);
-    // The message to actor v is posted by the actor messages, which the
-    // core does not keep yet; the node change goes on.
+    if (messaged) postMessage();
     if (!messaged && status != nullptr) {
       const CharacterRecord* record = CharacterAt(ResolveActorSlotId(status->index));
       if (record != nullptr && record->typeCode == kWatchedCharacterType) {
@@ -318,6 +323,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
   bool positionKept = false;
   if ((kind == 43 || kind == 44) && status != nullptr) {
     if (Any(flags, 0x80000)) {
+      if ((status->objectFlags & 0x1) != 0) status->objectState = 0;
       status->SetFlags(0x20000, 0);
       positionKept = true;
     }
@@ -364,8 +370,17 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     services.assignPlayer(slot, behavior->GetNearGimmickIndex(), behavior->GetMountTarget());
   }
 
+  // A held object of a player's gives up the player's object view.
+  if (kind == 44 && status != nullptr && Any(n.nodeFlagsLo, 0x20000000) && !Any(p.nodeFlagsLo, 0x20000000)) {
+    const int32_t subKind = status->GetModelId();
+    CActDataBase* holder = status->heldLink;
+    const int32_t holderSide = holder != nullptr ? GetActorSideFromFlags(holder->GetStatus()) : -1;
+    if ((subKind == 123 || subKind == 128) && holderSide >= 0) services.endViewIfType3(holderSide);
+  }
+
   // The entry clears and the node's start time.
   if (!Any(n.nodeFlags2Lo, 0x100)) actionFlags &= ~Hi(0x200);
+  if (status != nullptr) status->hitWord = 0;
   actionFlags &= ~Lo(0x80000000u | 0x40000000 | 0x8000000 | 0x4000000 | 0x1000000 | 0x800000);
   actionFlags &= ~Hi(0x800 | 0x2 | 0x1);
   UpdateChargeLevel();

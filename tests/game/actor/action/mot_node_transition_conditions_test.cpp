@@ -259,6 +259,25 @@ const ConditionCase kConditionCases[] = {
     {"MountWithItsBit", 132, 47, {}, [](ActionTestActor* a) { a->action.actionFlags = uint64_t{0x400} << 32; }, true},
     {"MountBitOnAnOfficer", 132, 0, {}, [](ActionTestActor* a) { a->action.actionFlags = uint64_t{0x400} << 32; },
      false},
+    {"ObjectStateTwo", 105, 43, {},
+     [](ActionTestActor* a) {
+       a->status.objectFlags = 0x1;
+       a->status.objectState = 2;
+     },
+     true},
+    {"ObjectStateTwoUnused", 105, 44, {}, [](ActionTestActor* a) { a->status.objectState = 2; }, false},
+    {"ObjectStateOne", 105, 44, {},
+     [](ActionTestActor* a) {
+       a->status.objectFlags = 0x1;
+       a->status.objectState = 1;
+     },
+     false},
+    {"ObjectStateOnAnOfficer", 105, 0, {},
+     [](ActionTestActor* a) {
+       a->status.objectFlags = 0x1;
+       a->status.objectState = 2;
+     },
+     false},
     {"Code111OtherKindsReadTheirBit", 111, 0, {},
      [](ActionTestActor* a) { a->action.actionFlags = uint64_t{0x800} << 32; }, true},
 

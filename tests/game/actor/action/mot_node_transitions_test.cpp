@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
@@ -23,6 +25,8 @@ struct TransitionWorld {
   int32_t assignedSlot = -1;
   int32_t assignedFirst = -1;
   int32_t assignedSecond = -1;
+  std::vector<std::pair<CActDataBase*, CActDataBase*>> messages;
+  std::vector<int32_t> endedViews;
 };
 TransitionWorld g_transitionWorld;
 
@@ -59,6 +63,10 @@ class NodeTransitionTest : public ActionTest {
       g_transitionWorld.viewActor = actor;
       g_transitionWorld.viewIndex = view;
     };
+    services_->postActorMessage = [](CActDataBase* target, CActDataBase* sender) {
+      g_transitionWorld.messages.emplace_back(target, sender);
+    };
+    services_->endViewIfType3 = [](int32_t view) { g_transitionWorld.endedViews.push_back(view); };
     services_->assignPlayer = [](int32_t slot, int32_t first, int32_t second) {
       ++g_transitionWorld.assigned;
       g_transitionWorld.assignedSlot = slot;
@@ -765,8 +773,14 @@ TEST_F(NodeTransitionTest, ObjectTransitionsSetTheObjectsStatusFlags) {
   object->action.EnterNode(10);
   MotNodeTransition held = Window(11, 0, 0, 0);
   held.transitionFlags = 0x80000;
+  object->status.objectState = 2;
   object->action.TakeTransition(&held, false);
   EXPECT_EQ(object->status.FirstFlags() & 0x21400, 0x20000u);
+  EXPECT_EQ(object->status.objectState, 2) << "the state word is not in use";
+  object->status.objectFlags = 0x1;
+  object->action.EnterNode(10);
+  object->action.TakeTransition(&held, false);
+  EXPECT_EQ(object->status.objectState, 0);
   MotNodeTransition hidden = Window(10, 0, 0, 0);
   hidden.transitionFlags = 0x400000;
   object->action.TakeTransition(&hidden, false);
@@ -902,6 +916,78 @@ TEST_F(NodeTransitionTest, AGuardNodeHoldsForAnOfficerWhoseModelHasTheSpareId) {
   actor_->model.spareId = 2;
   action_->EnterNode(10);
   EXPECT_EQ(action_->actionFlags & kActGuardHold, 0u);
+}
+
+TEST_F(NodeTransitionTest, MessageNodesPostToTheActorTheBehaviourNames) {
+  ActionTestActor* listener = Place(5, 160);
+  ASSERT_NE(listener, nullptr);
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0x2000)).Node(0, 12, Attr(0, 0x2000)).Node(0, 13);
+  Start(10);
+  actor_->behaviour.mountTarget = 160;
+  MotNodeTransition t = Window(11, 0, 0, 0);
+  t.startOffset = 4;
+  action_->TakeTransition(&t, false);
+  ASSERT_EQ(g_transitionWorld.messages.size(), 1u);
+  EXPECT_EQ(g_transitionWorld.messages[0].first, listener);
+  EXPECT_EQ(g_transitionWorld.messages[0].second, actor_);
+  EXPECT_EQ(action_->actionRequest.nodeBaseTime, 4.0f) << "after the message the entry goes on";
+  // Gaining N1.hi 0x2000 posts to the same actor; staying in it does not.
+  MotNodeTransition hi = Window(12, 0, 0, 0);
+  action_->TakeTransition(&hi, false);
+  EXPECT_EQ(g_transitionWorld.messages.size(), 2u);
+  action_->TakeTransition(&hi, false);
+  EXPECT_EQ(g_transitionWorld.messages.size(), 2u);
+  // No actor at the index: nothing is posted.
+  actor_->behaviour.mountTarget = 170;
+  MotNodeTransition plain = Window(13, 0, 0, 0);
+  action_->TakeTransition(&plain, false);
+  action_->TakeTransition(&hi, false);
+  EXPECT_EQ(g_transitionWorld.messages.size(), 2u);
+}
+
+TEST_F(NodeTransitionTest, AHeldViewObjectEndsItsHoldersView) {
+  ActionTestActor* object = Place(44, 72);
+  ActionTestActor* holder = Place(0, 1);
+  ASSERT_NE(holder, nullptr);
+  ASSERT_NE(object, nullptr);
+  object->action.Setup();
+  holder->status.SetFlags(0x2, 0);
+  object->status.heldLink = holder;
+  object->status.modelId = 128;
+  NodeGraphBuilder graph;
+  graph.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0x20000000));
+  graph.Install(&object->action);
+  object->action.EnterNode(10);
+  MotNodeTransition t = Window(11, 0, 0, 0);
+  object->action.TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.endedViews, (std::vector<int32_t>{1})) << "player 2's view";
+  object->action.TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.endedViews.size(), 1u) << "only on gaining the node bit";
+  object->status.modelId = 124;
+  object->action.EnterNode(10);
+  object->action.TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.endedViews.size(), 1u) << "sub-kinds 123 and 128 only";
+  object->status.modelId = 123;
+  holder->status.ClearFlags(0x2, 0);
+  object->action.EnterNode(10);
+  object->action.TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.endedViews.size(), 1u) << "the holder is no player";
+  holder->status.SetFlags(0x1, 0);
+  object->action.EnterNode(10);
+  object->action.TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.endedViews, (std::vector<int32_t>{1, 0}));
+  object->action.currentNode = object->action.previousNode = nullptr;
+}
+
+TEST_F(NodeTransitionTest, ATakenTransitionZeroesTheHitWord) {
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11);
+  Start(10);
+  actor_->status.hitWord = 5;
+  action_->EnterNode(11);
+  EXPECT_EQ(actor_->status.hitWord, 5u) << "a plain node entry keeps it";
+  MotNodeTransition t = Window(10, 0, 0, 0);
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(actor_->status.hitWord, 0u);
 }
 
 TEST_F(NodeTransitionTest, AnUnknownTargetEntersNodeZeroAndANullTransitionDoesNothing) {

@@ -1,5 +1,7 @@
 #include "game/actor/core/actor_mark_drops.h"
 
+#include <cstdint>
+
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/act_module_status_base.h"
@@ -53,18 +55,28 @@ int32_t PassLaneOf(const ActorManager* manager, CActDataBase* actor) {
   return lane >= 0 && lane < kPassLaneCount ? lane : 0;
 }
 
-// Records `index` in the lane. Where serving a request twice changes
-// nothing, an index already waiting is not recorded again; a lane has room
-// for one request per actor index, and a request past that is dropped.
-bool Append(int16_t* lane, int32_t* count, int32_t index, bool repeats) {
-  if (!repeats) {
-    for (int32_t i = 0; i < *count; ++i) {
-      if (lane[i] == index) return true;
+// Records a release of `index` in the lane once; a full lane drops it.
+void AppendRelease(ActorMarkDrops* drops, int32_t lane, int32_t index) {
+  int16_t* entries = drops->groupRelease[lane];
+  int32_t& count = drops->groupCount[lane];
+  for (int32_t i = 0; i < count; ++i) {
+    if (entries[i] == index) return;
+  }
+  if (count < kMarkDropLaneCapacity) entries[count++] = static_cast<int16_t>(index);
+}
+
+// Records a cap for the attacker in the lane; each new mark may need its
+// own cap, so a repeat counts once more.
+void AppendCap(ActorMarkDrops* drops, int32_t lane, int32_t attacker) {
+  MarkCapRequest* entries = drops->markCaps[lane];
+  int32_t& count = drops->markCapCount[lane];
+  for (int32_t i = 0; i < count; ++i) {
+    if (entries[i].attacker == attacker) {
+      if (entries[i].times < INT16_MAX) ++entries[i].times;
+      return;
     }
   }
-  if (*count >= kMarkDropLaneCapacity) return false;
-  lane[(*count)++] = static_cast<int16_t>(index);
-  return true;
+  if (count < kMarkDropLaneCapacity) entries[count++] = MarkCapRequest{static_cast<int16_t>(attacker), 1};
 }
 
 }  // namespace
@@ -84,8 +96,7 @@ void RequestGroupRelease(ActorManager* manager, CActDataBase* actor) {
     ReleaseGroupNow(manager, index);
     return;
   }
-  ActorMarkDrops& drops = manager->markDrops;
-  Append(drops.groupRelease[lane], &drops.groupCount[lane], index, false);
+  AppendRelease(&manager->markDrops, lane, index);
 }
 
 void RequestMarkCap(ActorManager* manager, CActDataBase* asker, int32_t attackerIndex) {
@@ -95,9 +106,7 @@ void RequestMarkCap(ActorManager* manager, CActDataBase* asker, int32_t attacker
     CapMarksNow(manager, attackerIndex);
     return;
   }
-  // Each new mark may need its own cap, so repeats are kept.
-  ActorMarkDrops& drops = manager->markDrops;
-  Append(drops.markCaps[lane], &drops.markCapCount[lane], attackerIndex, true);
+  AppendCap(&manager->markDrops, lane, attackerIndex);
 }
 
 void FinishMarkDrops(ActorManager* manager) {
@@ -105,7 +114,10 @@ void FinishMarkDrops(ActorManager* manager) {
   ActorMarkDrops& drops = manager->markDrops;
   for (int32_t lane = 0; lane < kPassLaneCount; ++lane) {
     for (int32_t i = 0; i < drops.groupCount[lane]; ++i) ReleaseGroupNow(manager, drops.groupRelease[lane][i]);
-    for (int32_t i = 0; i < drops.markCapCount[lane]; ++i) CapMarksNow(manager, drops.markCaps[lane][i]);
+    for (int32_t i = 0; i < drops.markCapCount[lane]; ++i) {
+      const MarkCapRequest& request = drops.markCaps[lane][i];
+      for (int32_t k = 0; k < request.times; ++k) CapMarksNow(manager, request.attacker);
+    }
     drops.groupCount[lane] = 0;
     drops.markCapCount[lane] = 0;
   }

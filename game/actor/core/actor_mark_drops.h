@@ -17,13 +17,21 @@ struct ActorManager;
 // At most this many of one attacker's marks, over the category-0 actors.
 inline constexpr int32_t kAttackerMarkLimit = 10;
 
-// Requests one lane keeps per pass; one per actor index of the table.
-inline constexpr int32_t kMarkDropLaneCapacity = 1803;
+// Requests one lane keeps per pass. The pass steps the category-0 actors,
+// at most 300, and a lane records each actor's release once and each
+// attacker's cap once (with how many times it was asked), so 300 is room
+// for every request.
+inline constexpr int32_t kMarkDropLaneCapacity = 300;
+
+struct MarkCapRequest {
+  int16_t attacker;
+  int16_t times;
+};
 
 struct ActorMarkDrops {
   int16_t groupRelease[kPassLaneCount][kMarkDropLaneCapacity];
   int32_t groupCount[kPassLaneCount];
-  int16_t markCaps[kPassLaneCount][kMarkDropLaneCapacity];
+  MarkCapRequest markCaps[kPassLaneCount][kMarkDropLaneCapacity];
   int32_t markCapCount[kPassLaneCount];
 };
 

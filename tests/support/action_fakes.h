@@ -26,7 +26,7 @@ class NodeGraphBuilder {
  public:
   NodeGraphBuilder& Node(int32_t table, int32_t id, MotNodeAttributes attributes = {}) {
     attributes_.push_back(attributes);
-    nodes_.push_back(NodeEntry{table, MotNodeRecord{}, {}});
+    nodes_.push_back(NodeEntry{table, MotNodeRecord{}, {}, 0});
     NodeEntry& entry = nodes_.back();
     entry.record.nodeId = id;
     entry.record.attributes = &attributes_.back();
@@ -35,7 +35,7 @@ class NodeGraphBuilder {
   // Without attributes: a node record that cannot be entered safely by the
   // frame steps but is found by lookups.
   NodeGraphBuilder& BareNode(int32_t table, int32_t id) {
-    nodes_.push_back(NodeEntry{table, MotNodeRecord{}, {}});
+    nodes_.push_back(NodeEntry{table, MotNodeRecord{}, {}, 0});
     nodes_.back().record.nodeId = id;
     return *this;
   }
@@ -46,6 +46,12 @@ class NodeGraphBuilder {
   // The event list stays the caller's.
   NodeGraphBuilder& Events(const MotNodeEventList* events) {
     nodes_.back().record.events = events;
+    return *this;
+  }
+  // Widens the last node's transition range past what it was given (for
+  // ranges that run past the end of the table's array).
+  NodeGraphBuilder& ExtraTransitionRange(uint16_t more) {
+    nodes_.back().extraRange = more;
     return *this;
   }
   NodeGraphBuilder& Transition(MotNodeTransition transition) {
@@ -65,15 +71,18 @@ class NodeGraphBuilder {
       for (NodeEntry& entry : nodes_) {
         if (entry.table != t) continue;
         entry.record.firstTransition = static_cast<uint16_t>(transitionPointers_[t].size());
-        entry.record.transitionCount = static_cast<uint16_t>(entry.transitions.size());
+        entry.record.transitionCount = static_cast<uint16_t>(entry.transitions.size() + entry.extraRange);
         for (const MotNodeTransition* transition : entry.transitions) transitionPointers_[t].push_back(transition);
         nodePointers_[t].push_back(&entry.record);
       }
     }
     for (int32_t t = 0; t < kMotNodeTableCount; ++t) {
       for (NodeEntry& entry : nodes_) {
-        if (entry.table == t) entry.record.transitions = transitionPointers_[t].data();
+        if (entry.table != t) continue;
+        entry.record.transitions = transitionPointers_[t].data();
+        entry.record.table = &tables_[t];
       }
+      tables_[t].transitionTotal = static_cast<uint32_t>(transitionPointers_[t].size());
       tables_[t].motionPack = packs_[t];
       tables_[t].nodes = nodePointers_[t].data();
       tables_[t].nodeCount = static_cast<int32_t>(nodePointers_[t].size());
@@ -86,6 +95,7 @@ class NodeGraphBuilder {
     int32_t table;
     MotNodeRecord record;
     std::vector<const MotNodeTransition*> transitions;
+    uint16_t extraRange = 0;
   };
   std::deque<MotNodeAttributes> attributes_;
   std::deque<MotNodeTransition> transitions_;
@@ -106,6 +116,9 @@ class RecordingInput : public CActModuleInputBase {
     return held.count({button, mode}) != 0;
   }
   uint32_t GetMashCount() override { return mashCount; }
+  void SetDirection(float angle, uint32_t time) override {
+    calls.push_back("Direction " + std::to_string(time) + (angle > 6.28f ? " none" : ""));
+  }
   void SetSubDirection(float angle, uint32_t time) override {
     calls.push_back("SubDirection " + std::to_string(time) + (angle > 6.28f ? " none" : ""));
   }

@@ -4,11 +4,14 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_module_behavior_base.h"
 #include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
+
+using motnode::FacingModule;
 
 // Sections: the controllers, life cycle, node entry, state queries, the
 // restart requests, the pose layers.
@@ -250,15 +253,7 @@ void CActModuleActionMotNode::EnterNodeSteps() {
   }
 
   // The event rows of the new node that ask for the flagged frame step.
-  bool flagged = false;
-  const MotNodeEventList* events = currentNode != nullptr ? currentNode->events : nullptr;
-  if (events != nullptr && events->rows != nullptr) {
-    for (uint32_t i = 0; i < events->count && !flagged; ++i) {
-      const uint8_t* row = events->rows[events->first + i];
-      flagged = row != nullptr && (EventRowFlags2(row) & 0x400) != 0;
-    }
-  }
-  if (flagged) actionFlags |= kHiEventFlagged;
+  if (AnyEventRowHas(currentNode, 0x400)) actionFlags |= kHiEventFlagged;
   else actionFlags &= ~kHiEventFlagged;
 
   if (CActAddStateBase* state = FindAddState(this, 23)) {
@@ -294,7 +289,7 @@ bool CActModuleActionMotNode::TestActionState(int32_t code) {
     case 12: return AnyBits(hi, 0x80000);
     case 13: {
       if (!AnyBits(lo, 0x400)) return false;
-      CActModulePositionBase* active = facingSource != nullptr ? facingSource : position;
+      CActModulePositionBase* active = FacingModule(this);
       return active != nullptr && active->VerticalSpeed < 0.0f;
     }
     case 14: return id == 3134;

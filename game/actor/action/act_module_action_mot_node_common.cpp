@@ -1,7 +1,11 @@
 #include "game/actor/action/act_module_action_mot_node_common.h"
 
+#include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_module_input_base.h"
 #include "game/actor/core/act_module_position_base.h"
+
+using motnode::FacingModule;
+using motnode::InRange;
 
 // Sections: node lookup, the class, the free functions.
 
@@ -14,8 +18,6 @@ constexpr int32_t kFallNodeB = 85;
 constexpr uint32_t kFallNodeBFlag = 1u << 13;
 constexpr int32_t kSharedDataNode = 1500;
 
-bool InRange(int32_t id, int32_t first, int32_t last) { return id >= first && id <= last; }
-
 const MotNodeRecord* SearchTable(const MotNodeTable* table, int32_t id) {
   if (table == nullptr || table->nodes == nullptr || table->nodeCount <= 0) return nullptr;
   for (int32_t i = 0; i < table->nodeCount; ++i) {
@@ -23,11 +25,6 @@ const MotNodeRecord* SearchTable(const MotNodeTable* table, int32_t id) {
     if (node != nullptr && node->nodeId == id) return node;
   }
   return nullptr;
-}
-
-// The position module direction queries read.
-CActModulePositionBase* FacingModule(const CActModuleActionBase* action) {
-  return action->facingSource != nullptr ? action->facingSource : action->position;
 }
 
 }  // namespace
@@ -154,9 +151,9 @@ bool CActModuleActionMotNodeCommon::IsConditionCodeUsed(const MotNodeTransition*
 }
 
 const MotNodeTransition* CActModuleActionMotNodeCommon::FindAutomaticTransition() {
-  if (currentNode == nullptr || currentNode->transitions == nullptr) return nullptr;
+  if (currentNode == nullptr) return nullptr;
   for (uint32_t i = 0; i < currentNode->transitionCount; ++i) {
-    const MotNodeTransition* t = currentNode->transitions[currentNode->firstTransition + i];
+    const MotNodeTransition* t = NodeTransitionAt(currentNode, i);
     if (t == nullptr || (t->transitionFlags & kTransitionAutomatic) == 0) continue;
     if (TestTransitionConditions(t)) return t;
   }

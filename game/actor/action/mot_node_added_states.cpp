@@ -7,6 +7,7 @@
 #include "game/actor/action/action_skill_values.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_mark_drops.h"
 #include "game/data/state/item_record.h"
 
 // Sections: the list, the kind-42 slots, the entry points, the givers.
@@ -14,10 +15,6 @@
 namespace {
 
 constexpr int32_t kMarkKind = 42;
-constexpr int32_t kMarkLimit = 10;
-// The marks of one attacker gathered over the registered actors; gathering
-// stops at this many.
-constexpr int32_t kMarkGatherCapacity = 146;
 constexpr float kNoMarkTime = 10000.0f;
 constexpr uint16_t kFreezeEnded = 0x80;
 constexpr int32_t kFreezeController = 4;
@@ -280,31 +277,6 @@ void ApplyItemEffectToActor(int32_t actorIndex, int32_t itemEffect) {
 
 namespace {
 
-// Keeps an attacker's marks over the registered actors at ten: past that,
-// the actor whose mark for the attacker runs out first drops it.
-void CapMarks(ActorManager* manager, int32_t attackerIndex, CActDataBase* attacker) {
-  CActModuleActionBase* gathered[kMarkGatherCapacity];
-  int32_t total = 0;
-  CActDataBase* const* list = manager->category0;
-  for (int32_t i = 0; i < kCategoryListLimits[0] && list[i] != nullptr && total < kMarkGatherCapacity; ++i) {
-    if (list[i] == attacker) continue;
-    CActModuleActionBase* action = list[i]->GetAction();
-    const int32_t marks = action->CountAddedStates(attackerIndex);
-    for (int32_t k = 0; k < marks && total < kMarkGatherCapacity; ++k) gathered[total++] = action;
-  }
-  if (total <= kMarkLimit) return;
-  CActModuleActionBase* first = nullptr;
-  float smallest = kNoMarkTime;
-  for (int32_t i = 0; i < total; ++i) {
-    const float time = gathered[i]->GetAddedStateTime(attackerIndex);
-    if (time < smallest) {
-      smallest = time;
-      first = gathered[i];
-    }
-  }
-  if (first != nullptr) first->ProcessAddedStates(attackerIndex);
-}
-
 // A new timed record of the kind, initialised plain and linked; nothing
 // from an empty pool.
 void GivePlain(CActModuleActionMotNode* action, int32_t kind, float n) {
@@ -327,19 +299,14 @@ void GiveMarkedByAttacker(CActModuleActionMotNode* action, int32_t attackerIndex
       CountAddStateKind(action, state);
     }
   }
-  CapMarks(manager, attackerIndex, attacker);
+  // The cap may take marks from other actors: it waits for the pass's end.
+  RequestMarkCap(manager, action->status != nullptr ? action->status->owner : nullptr, attackerIndex);
 }
 
 void ReleaseFromGroupList(CActModuleActionMotNode* action) {
-  ActorManager* manager = GetActorManager();
-  if (manager == nullptr || action->status == nullptr) return;
-  const int32_t index = action->status->index;
-  CActDataBase* const* list = manager->category0;
-  for (int32_t i = 0; i < kCategoryListLimits[0] && list[i] != nullptr; ++i) {
-    CActModuleActionBase* other = list[i]->GetAction();
-    if (other == action) continue;
-    if (other->CountAddedStates(index) > 0) other->ProcessAddedStates(index);
-  }
+  if (action->status == nullptr) return;
+  // The other actors drop their marks once the pass has joined.
+  RequestGroupRelease(GetActorManager(), action->status->owner);
 }
 
 void GiveKind38(CActModuleActionMotNode* action) {

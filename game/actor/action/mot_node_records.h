@@ -55,11 +55,14 @@ struct MotNodeTransition {
 };
 
 // The node's event list: rows of the node's shot table (160 bytes each),
-// the node's entries `first` .. `first + count - 1` of `rows`.
+// the node's entries `first` .. `first + count - 1` of `rows`, an array of
+// `total` rows. A range that passes the end of the array is read only up
+// to that end.
 struct MotNodeEventList {
   const uint8_t* const* rows = nullptr;
   uint16_t first = 0;
   uint16_t count = 0;
+  uint32_t total = 0;
 };
 // Byte offset of an event row's third flag word.
 inline constexpr uint32_t kEventRowFlags2Offset = 80;
@@ -72,20 +75,56 @@ inline uint32_t EventRowFlags2(const uint8_t* row) {
   return word;
 }
 
+struct MotNodeTable;
+
 struct MotNodeRecord {
   int32_t nodeId = 0;
   const ActorMotionData* motion = nullptr;
   const void* layers = nullptr;                    // present when set and its second word is not 0
   const MotNodeAttributes* attributes = nullptr;  // never null for a node that can be entered
   void* extra = nullptr;                           // node 1500: the actor's shared extra data
+  // The node's transitions are entries firstTransition ..
+  // firstTransition + transitionCount - 1 of its table's array; a range
+  // that passes the end of the array is read only up to that end.
   const MotNodeTransition* const* transitions = nullptr;  // shared by the table
   uint16_t firstTransition = 0;
   uint16_t transitionCount = 0;
   const MotNodeEventList* events = nullptr;        // null: the node fires no events
+  const MotNodeTable* table = nullptr;             // the table holding the node
 };
 
 struct MotNodeTable {
   const void* motionPack = nullptr;
   const MotNodeRecord* const* nodes = nullptr;
   int32_t nodeCount = 0;
+  uint32_t transitionTotal = 0;  // entries of the transition array the nodes share
 };
+
+// The node's i-th transition; null past its range, past the end of its
+// table's array or for an empty entry.
+inline const MotNodeTransition* NodeTransitionAt(const MotNodeRecord* node, uint32_t i) {
+  if (node == nullptr || node->transitions == nullptr || node->table == nullptr) return nullptr;
+  if (i >= node->transitionCount) return nullptr;
+  const uint32_t at = uint32_t{node->firstTransition} + i;
+  return at < node->table->transitionTotal ? node->transitions[at] : nullptr;
+}
+
+// The list's i-th event row; null past its range, past the end of the row
+// array or for an empty entry.
+inline const uint8_t* NodeEventRowAt(const MotNodeEventList* events, uint32_t i) {
+  if (events == nullptr || events->rows == nullptr || i >= events->count) return nullptr;
+  const uint32_t at = uint32_t{events->first} + i;
+  return at < events->total ? events->rows[at] : nullptr;
+}
+
+// Whether any event row of the node has one of the bits in its third flag
+// word.
+inline bool AnyEventRowHas(const MotNodeRecord* node, uint32_t bits) {
+  const MotNodeEventList* events = node != nullptr ? node->events : nullptr;
+  if (events == nullptr) return false;
+  for (uint32_t i = 0; i < events->count; ++i) {
+    const uint8_t* row = NodeEventRowAt(events, i);
+    if (row != nullptr && (EventRowFlags2(row) & bits) != 0) return true;
+  }
+  return false;
+}

@@ -8,10 +8,12 @@
 #include <cmath>
 
 #include "engine/core/math/matrix44.h"
+#include "engine/core/math/vector4.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/action_skill_values.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_behavior_base.h"
 #include "game/actor/core/act_module_collision_base.h"
@@ -22,6 +24,12 @@
 #include "game/actor/core/actor_kind_choice.h"
 #include "game/data/state/character_record.h"
 
+using motnode::Any;
+using motnode::CharacterAt;
+using motnode::FacingModule;
+using motnode::HorizontalDistance;
+using motnode::InRange;
+
 // ----------------------------------------------------------------- shared reads
 
 namespace {
@@ -29,7 +37,6 @@ namespace {
 constexpr float kNearZero = 1.1920929e-5f;
 // The highest step any actor takes, before its motion rate.
 constexpr float kStepHeight = 150.0f;
-constexpr int32_t kLastCharacter = 2359;
 constexpr int32_t kEquippedSkillCount = 6;
 
 // Codes 214..261: the character record's value at byte 28 each tests.
@@ -41,16 +48,7 @@ constexpr int16_t kCharacterValueCodes[48] = {
 // Codes 57, 64, 63, ... answer request kinds 1..16 in this order.
 constexpr int16_t kRequestKindCodes[16] = {57, 64, 63, 56, 55, 65, 66, 60, 59, 58, 61, 62, 67, 53, 54, 52};
 
-bool Any(uint32_t word, uint32_t bits) { return (word & bits) != 0; }
-
-bool InRange(int32_t value, int32_t first, int32_t last) { return value >= first && value <= last; }
-
 bool IsMountKind(int32_t kind) { return InRange(kind, 46, 48) || kind == 90; }
-
-const CharacterRecord* CharacterAt(int32_t character) {
-  if (character < 0 || character > kLastCharacter) return nullptr;
-  return GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), character);
-}
 
 bool HasEquippedSkill(int32_t slot, int32_t skill) {
   int32_t skills[kEquippedSkillCount] = {-1, -1, -1, -1, -1, -1};
@@ -59,12 +57,6 @@ bool HasEquippedSkill(int32_t slot, int32_t skill) {
     if (s == skill) return true;
   }
   return false;
-}
-
-float HorizontalDistance(float ax, float az, float bx, float bz) {
-  const float dx = ax - bx;
-  const float dz = az - bz;
-  return std::sqrt(dx * dx + dz * dz);
 }
 
 }  // namespace
@@ -96,7 +88,7 @@ bool CActModuleActionMotNode::TestCondition(int32_t code) {
   const uint32_t ahi = static_cast<uint32_t>(actionFlags >> 32);
   const int32_t kind = status != nullptr ? status->kind : -1;
   const bool player = GetActorSideFromFlags(status) >= 0;
-  CActModulePositionBase* active = facingSource != nullptr ? facingSource : position;
+  CActModulePositionBase* active = FacingModule(this);
   const int32_t requestKind = actionRequest.requestKind;
 
   if (code >= 214) {
@@ -254,6 +246,7 @@ bool CActModuleActionMotNode::TestCondition(int32_t code) {
     // Actor kinds and linked actors.
     case 140: return InRange(kind, 87, 89);
     case 132: return IsMountKind(kind) && Any(ahi, 0x400);
+    case 105: return (kind == 43 || kind == 44) && (status->objectFlags & 0x1) != 0 && status->objectState == 2;
     // The mount counter of kinds 46-48 and 90 is not carried by their
     // status modules yet: for them no limit is reached.
     case 111: return IsMountKind(kind) ? false : Any(ahi, 0x800);
@@ -294,8 +287,8 @@ bool CActModuleActionMotNode::TestCondition(int32_t code) {
 
     // The codes the vocabulary keeps and never answers, and those whose
     // record the actor kinds' status and behaviour modules do not carry yet:
-    // the behaviour's state word and goal point (112, 113), the objects'
-    // flag byte and state word (105, 106), the clones' phase word (86-95,
+    // the behaviour's state word and goal point (112, 113), the unit
+    // object test of the battle (106), the clones' phase word (86-95,
     // 190-192), the mounts' rider link (128) and the summons' partner link
     // (185).
     default: return false;
@@ -308,7 +301,7 @@ float CActModuleActionMotNode::GetNextStepHeight() {
   float rate = 1.0f;
   if (model != nullptr && model->IsFlag10Set()) rate = model->GetFactorA();
   const float step = std::fmin(rate * kStepHeight, kStepHeight);
-  CActModulePositionBase* active = facingSource != nullptr ? facingSource : position;
+  CActModulePositionBase* active = FacingModule(this);
   return step + (active != nullptr ? active->GetMotionPosition()->y : 0.0f);
 }
 
@@ -316,7 +309,7 @@ bool CActModuleActionMotNode::IsLandingNow() {
   const int32_t kind = status != nullptr ? status->kind : -1;
   const int32_t id = GetNodeId();
   if (InRange(kind, 67, 86) && InRange(id, 1640, 1709)) return true;
-  CActModulePositionBase* active = facingSource != nullptr ? facingSource : position;
+  CActModulePositionBase* active = FacingModule(this);
   if (active == nullptr) return false;
   const float h = (actionFlags & kActStartCleared) != 0 ? active->GetMotionPosition()->y : active->Position.y;
   const MotNodeAttributes* attributes = CurrentAttributes();
@@ -330,7 +323,7 @@ bool CActModuleActionMotNode::IsModelPointHigh() {
   if (Any(attributes->nodeFlagsLo, 0x400)) return true;
   if (!Any(attributes->nodeFlagsHi, 0x2) || model == nullptr) return false;
   if (!model->IsLoaded() || !model->IsDrawRequested()) return false;
-  CActModulePositionBase* active = facingSource != nullptr ? facingSource : position;
+  CActModulePositionBase* active = FacingModule(this);
   const float ground = active != nullptr ? active->GetGroundHeight() : 0.0f;
   // The 14th float of the node matrix: the height of node 1's point.
   return model->GetNodeMatrix(1)->m[3][1] - ground >= 180.0f;
@@ -359,8 +352,5 @@ bool CActModuleActionMotNode::IsTargetWithin1000() {
   CActModulePositionBase* own = position;
   CActModulePositionBase* other = target->GetPosition();
   if (own == nullptr || other == nullptr) return false;
-  const float dx = own->Position.x - other->Position.x;
-  const float dy = own->Position.y - other->Position.y;
-  const float dz = own->Position.z - other->Position.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz) < 1000.0f;
+  return hxgl::Vec3Distance(&own->Position, &other->Position) < 1000.0f;
 }

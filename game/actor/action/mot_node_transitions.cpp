@@ -10,6 +10,7 @@
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/action_skill_values.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/action/mot_node_shared.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_behavior_base.h"
 #include "game/actor/core/act_module_input_base.h"
@@ -20,6 +21,11 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/data/state/character_record.h"
 
+using motnode::Any;
+using motnode::CharacterAt;
+using motnode::FacingModule;
+using motnode::InRange;
+
 // ---------------------------------------------------------------------- helpers
 
 namespace {
@@ -29,27 +35,14 @@ constexpr uint64_t Hi(uint32_t bits) { return uint64_t{bits} << 32; }
 
 constexpr uint32_t kDisabledTransition = 0x40 | 0x2000000;
 constexpr int16_t kWindowAtNodeEnd = 0x7FFF;
-constexpr int32_t kLastCharacter = 2359;
 // The character type whose entry into a message node puts the actor on
 // the watch list instead of restarting it.
 constexpr int16_t kWatchedCharacterType = 183;
 
-bool Any(uint32_t word, uint32_t bits) { return (word & bits) != 0; }
-bool InRange(int32_t value, int32_t first, int32_t last) { return value >= first && value <= last; }
 
 const MotNodeAttributes& AttributesOf(const MotNodeRecord* node) {
   static const MotNodeAttributes kNone{};
   return node != nullptr && node->attributes != nullptr ? *node->attributes : kNone;
-}
-
-bool AnyEventRowHas(const MotNodeRecord* node, uint32_t bits) {
-  const MotNodeEventList* events = node != nullptr ? node->events : nullptr;
-  if (events == nullptr || events->rows == nullptr) return false;
-  for (uint32_t i = 0; i < events->count; ++i) {
-    const uint8_t* row = events->rows[events->first + i];
-    if (row != nullptr && (EventRowFlags2(row) & bits) != 0) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -57,11 +50,11 @@ bool AnyEventRowHas(const MotNodeRecord* node, uint32_t bits) {
 // -------------------------------------------------------------------- selection
 
 const MotNodeTransition* CActModuleActionMotNode::SelectTransition() {
-  if (currentNode == nullptr || currentNode->transitions == nullptr) return nullptr;
+  if (currentNode == nullptr) return nullptr;
   const float t = actionTime;
   const float s = frameStep;
   for (uint32_t i = 0; i < currentNode->transitionCount; ++i) {
-    const MotNodeTransition* candidate = currentNode->transitions[currentNode->firstTransition + i];
+    const MotNodeTransition* candidate = NodeTransitionAt(currentNode, i);
     if (candidate == nullptr || Any(candidate->transitionFlags, kDisabledTransition)) continue;
     const float start = static_cast<float>(candidate->windowStart);
     const float end = static_cast<float>(candidate->windowEnd);
@@ -108,10 +101,10 @@ int32_t CActModuleActionMotNode::SetPendingTransition(const MotNodeTransition* t
 }
 
 const MotNodeTransition* CActModuleActionMotNode::SelectEndTransition() {
-  if (currentNode == nullptr || currentNode->transitions == nullptr) return nullptr;
+  if (currentNode == nullptr) return nullptr;
   const MotNodeTransition* fallback = nullptr;
   for (uint32_t i = 0; i < currentNode->transitionCount; ++i) {
-    const MotNodeTransition* candidate = currentNode->transitions[currentNode->firstTransition + i];
+    const MotNodeTransition* candidate = NodeTransitionAt(currentNode, i);
     if (candidate == nullptr || candidate->windowKind != 1 || candidate->windowEnd != kWindowAtNodeEnd) continue;
     if (Any(candidate->transitionFlags, kDisabledTransition)) continue;
     if (Any(candidate->transitionFlags, 0x4)) {
@@ -177,9 +170,17 @@ bool CActModuleActionMotNode::HasGuardSkill() const {
   return IsLifeRatioLow(status);
 }
 
-bool CActModuleActionMotNode::HasPlayerPartnerHandle(int32_t) const {
-  // The manager's per-player handle slots are not kept yet: no partner.
-  return false;
+bool CActModuleActionMotNode::HasPlayerPartnerHandle(int32_t player) const {
+  const ActorManager* manager = GetActorManager();
+  if (manager == nullptr || (player != 0 && player != 1)) return false;
+  const uint32_t first = manager->playerLinks.targetHandle[0];
+  const bool firstAlive = IsActorHandleAlive(first);
+  if (player == 0) return firstAlive;
+  if (IsActorHandleAlive(manager->playerLinks.targetHandle[1])) return true;
+  // Player 1 also counts player 0's handle when it names player 1's unit.
+  ActorPlayerUnit unit;
+  return firstAlive && GetActorServices().playerUnit(1, &unit) &&
+         unit.actor == static_cast<int32_t>(first & 0xFFFFFFu);
 }
 
 // ------------------------------------------------------------ taking a transition
@@ -198,10 +199,10 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
   const bool player = slot >= 0;
   const int32_t previousId = previousNode != nullptr ? previousNode->nodeId : -1;
   const int32_t newId = GetNodeId();
-  CActModulePositionBase* active = facingSource != nullptr ? facingSource : position;
+  CActModulePositionBase* active = FacingModule(this);
   const ActorServices& services = GetActorServices();
 
-  // 2-4: the forced flag, the turn latch, chain and the rush timer.
+  // The forced flag, the turn latch, chain and the rush timer.
   if (keepFlag) actionFlags |= kActForcedEntry;
   else actionFlags &= ~kActForcedEntry;
   const bool test50 = TestActionState(50);
@@ -214,7 +215,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
   else if (!Any(flags, kTransitionKeepsChain)) chainCount = 0;
   if (Any(flags, 0x80) && status != nullptr) status->StartRushTimer(180.0f);
 
-  // 5-6: timed states the transition or the node gives.
+  // Timed states the transition or the node gives.
   if (!player && Any(n.nodeFlagsHi, 0x20000000)) GiveTimedState(this, 32, 90.0f);
   if (Any(flags, 0x8000000)) {
     const float v = static_cast<float>(GetWeaponSkillValue(43));
@@ -229,7 +230,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     if (active != nullptr && status != nullptr) services.playActionSe(96, &active->Position, status->index, 1.0f);
   }
 
-  // 7: the blend into the new node's clip.
+  // The blend into the new node's clip.
   float f = 0.0f;
   if (t->blendKind <= 3) {
     actionFlags |= Lo(0x4000);
@@ -243,7 +244,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     if (t->windowStart > 0) f = previousNodeTime - static_cast<float>(t->windowStart);
   }
 
-  // 8: entering and leaving a guarding node.
+  // Entering and leaving a guarding node.
   const bool guardNow = Any(n.nodeFlagsHi, 0x4000);
   const bool mount = InRange(kind, 46, 48) || kind == 90;
   if (guardNow && !Any(p.nodeFlagsHi, 0x4000)) {
@@ -260,14 +261,14 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     status->SetRateC(1.0f);
   }
 
-  // 9: leaving the held-object band drops the held object.
+  // Leaving the held-object band drops the held object.
   if (InRange(previousId, 1500, 1709) && !InRange(newId, 1500, 1709) && !Any(flags, 0x4000) && status != nullptr &&
       status->IsDualWeapon()) {
     status->SetDualWeapon(false);
     heldObject = nullptr;
   }
 
-  // 10-11: the motion hand-over of the previous node's clip.
+  // The motion hand-over of the previous node's clip.
   CActModuleMotionBase* motion = status != nullptr && status->owner != nullptr ? status->owner->GetMotion() : nullptr;
   auto handOver = [&]() {
     if (motion != nullptr && previousNode != nullptr) {
@@ -289,24 +290,25 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     actionFlags |= Lo(0x800);
   }
 
-  // 12: guard marks handed to the Status flags.
+  // Guard marks handed to the Status flags.
   if (TestActionState(10) && status != nullptr) {
     if ((actionFlags & Lo(0x800000)) != 0) status->SetFlags(0x40000, 0);
     if ((actionFlags & Lo(0x1000000)) != 0) status->SetFlags(0x80000, 0);
   }
 
-  // 13: message nodes.
+  // Message nodes: the actor the behaviour names hears of the entry.
+  const int32_t messageTarget = behavior != nullptr ? behavior->GetMountTarget() : -1;
+  auto postMessage = [&]() {
+    CActDataBase* target = ActorAtIndex(GetActorManager(), messageTarget);
+    if (target != nullptr && status != nullptr) services.postActorMessage(target, status->owner);
+  };
+  if (Any(n.nodeFlagsHi, 0x2000) && !Any(p.nodeFlagsHi, 0x2000)) postMessage();
   if (Any(n.nodeFlagsLo, 0x2000) && !Any(p.nodeFlagsLo, 0x2000) && !Any(n.nodeFlags2Lo, 0x800)) {
-    const int32_t v = behavior != nullptr ? behavior->GetMountTarget() : -1;
+    const int32_t v = messageTarget;
     const bool messaged = InRange(v, 150, 299) || InRange(v, 555, 576);
-    // The message to actor v is posted by the actor messages, which the
-    // core does not keep yet; the node change goes on.
+    if (messaged) postMessage();
     if (!messaged && status != nullptr) {
-      const int32_t character = ResolveActorSlotId(status->index);
-      const CharacterRecord* record =
-          character >= 0 && character <= kLastCharacter
-              ? GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), character)
-              : nullptr;
+      const CharacterRecord* record = CharacterAt(ResolveActorSlotId(status->index));
       if (record != nullptr && record->typeCode == kWatchedCharacterType) {
         status->SetFlags(0x1000 | 0x100, 0);
         if (ActorManager* manager = GetActorManager()) AddActorToWatchList(&manager->watchList, status->owner);
@@ -317,17 +319,18 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     }
   }
 
-  // 14: object actors.
+  // Object actors.
   bool positionKept = false;
   if ((kind == 43 || kind == 44) && status != nullptr) {
     if (Any(flags, 0x80000)) {
+      if ((status->objectFlags & 0x1) != 0) status->objectState = 0;
       status->SetFlags(0x20000, 0);
       positionKept = true;
     }
     if (Any(flags, 0x400000)) status->SetFlags(0x1400, 0);
   }
 
-  // 15-17: controllers, ailments, flag word and the input modes.
+  // Controllers, ailments, flag word and the input modes.
   if (!TestActionState(2) && controllers_[6] != nullptr) controllers_[6]->Stop();
   if (!TestActionState(10)) {
     EndAddStateKind(this, 7);
@@ -345,10 +348,10 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     else input->DisableRotaryInput();
     if (Any(n.nodeFlags2Lo, 0x10000)) input->EnableFlickInput();
     else input->DisableFlickInput();
-    if (Any(n.nodeFlags2Lo, 0x800)) input->SetSubDirection(hxgl::kTwoPi, 14400);
+    if (Any(n.nodeFlags2Lo, 0x800)) input->SetDirection(hxgl::kTwoPi, 14400);
   }
 
-  // 18: the camera view of the targeted object.
+  // The camera view of the targeted object.
   if (Any(n.nodeFlagsHi, 0x40000) && !Any(p.nodeFlagsHi, 0x40000) && status != nullptr && input != nullptr) {
     CActDataBase* object = status->GetCounterPartner(true);
     if (object != nullptr && input->IsViewRelative()) {
@@ -356,19 +359,28 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
     }
   }
 
-  // 19: a lift node under a held speed state.
+  // A lift node under a held speed state.
   if (((addedStateCount[2] > 0 && player) || addedStateCount[51] > 0) && Any(n.nodeFlagsHi, 0x80000) &&
       !Any(p.nodeFlagsHi, 0x80000) && !Any(n.nodeFlagsLo, 0x100)) {
     GiveTimedIntervalState(this, 35, 25.0f, 8.0f, 0.0f);
   }
 
-  // 20: player assignment.
+  // Player assignment.
   if (player && Any(flags, 0x4000000) && behavior != nullptr) {
     services.assignPlayer(slot, behavior->GetNearGimmickIndex(), behavior->GetMountTarget());
   }
 
-  // 22: the entry clears and the node's start time.
+  // A held object of a player's gives up the player's object view.
+  if (kind == 44 && status != nullptr && Any(n.nodeFlagsLo, 0x20000000) && !Any(p.nodeFlagsLo, 0x20000000)) {
+    const int32_t subKind = status->GetModelId();
+    CActDataBase* holder = status->heldLink;
+    const int32_t holderSide = holder != nullptr ? GetActorSideFromFlags(holder->GetStatus()) : -1;
+    if ((subKind == 123 || subKind == 128) && holderSide >= 0) services.endViewIfType3(holderSide);
+  }
+
+  // The entry clears and the node's start time.
   if (!Any(n.nodeFlags2Lo, 0x100)) actionFlags &= ~Hi(0x200);
+  if (status != nullptr) status->hitWord = 0;
   actionFlags &= ~Lo(0x80000000u | 0x40000000 | 0x8000000 | 0x4000000 | 0x1000000 | 0x800000);
   actionFlags &= ~Hi(0x800 | 0x2 | 0x1);
   UpdateChargeLevel();
@@ -377,32 +389,32 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
   pendingTransition = nullptr;
   actionFlags &= ~(kActTimedTransitionPending | kActFireTimedTransition);
 
-  // 23: the override position module belongs to the node that set it.
+  // The override position module belongs to the node that set it.
   if ((Any(p.nodeFlagsLo, 0x2000) && !Any(n.nodeFlagsLo, 0x2000)) ||
       (Any(p.nodeFlagsHi, 0x2000) && !Any(n.nodeFlagsHi, 0x2000))) {
     facingSource = nullptr;
   }
   if ((actionFlags & Hi(0x400000)) != 0 && Any(flags, 0x40000000)) actionFlags |= Hi(0x800000);
 
-  // 24: entry facing, speed and place.
+  // Entry facing, speed and place.
   ApplyEntryFacing(position);
   ApplyEntryVelocity(position);
   if (!positionKept) ApplyEntryPosition(position);
   actionFlags &= ~Hi(0x80000);
   if (AnyEventRowHas(currentNode, 0x200)) actionFlags |= Hi(0x80000);
 
-  // 25: leaving the group.
+  // Leaving the group.
   if (Any(flags, 0x200)) {
     selector = 255;
     ReleaseFromGroupList(this);
   }
 
-  // 26: pose layers end with the node that showed them.
+  // Pose layers end with the node that showed them.
   const bool fromLayered = Any(p.nodeFlagsLo, 0x40000);
   const bool a = fromLayered && (!TestActionState(10) || (actionFlags & kActRequestPending) != 0);
   const bool b = !fromLayered && previousId != newId;
   ResetPoseLayers(&poseLayers, a, b);
 
-  // 27: a leaning node starts upright.
+  // A leaning node starts upright.
   if (n.framingKind == 6 && p.framingKind != 6) framingWord[0] = framingWord[1] = 0;
 }

@@ -56,6 +56,10 @@ class CActModuleStatusBase {
     category = -1;
     passLane = 0;
     editSlot = -1;
+    objectFlags = 0;
+    objectState = 0;
+    hitWord = 0;
+    heldLink = nullptr;
     return -1;
   }
   virtual int32_t GetModelId() { return -1; }                  // 3
@@ -151,6 +155,12 @@ class CActModuleStatusBase {
   int32_t category = -1;  // the update group 0..3
   int32_t passLane = 0;   // job bucket 0..4 of the current parallel pass
   int32_t editSlot = -1;  // the spawn parameter: edit soldier record number
+  // Objects (kinds 43, 44): the flag byte (bit 0x1: the state word is in
+  // use) and the state word.
+  uint8_t objectFlags = 0;
+  int32_t objectState = 0;
+  uint32_t hitWord = 0;                // the hits of the current node; zeroed at node entry
+  CActDataBase* heldLink = nullptr;    // kind 44: the actor holding the object
 };
 
 // True when any of `first` is set in the first flag word or any of

@@ -59,6 +59,7 @@ void ResetOwnFields(ActorManager* manager) {
   ResetPassHeaders(manager);
   manager->blowCounter = 0;
   ResetActorWatchList(&manager->watchList);
+  ResetActorMarkDrops(&manager->markDrops);
   memset(manager->generations, 0, sizeof manager->generations);
   ResetSpawnQueues(manager);
   manager->unitListFreeze = 0;
@@ -167,6 +168,7 @@ ActorManager::ActorManager()
     ResetEffectEmitter(&timedEffects.emitters[i]);
   }
   ResetPlayerLinkRecords(&playerLinks);
+  ResetActorMarkDrops(&markDrops);
   SetUpUnitGroupBlock(&unitGroups);
   ResetActorFrameBlock(this);
   ConstructActorWorkMemory(&workMemory);

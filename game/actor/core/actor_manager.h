@@ -29,6 +29,7 @@
 #include "game/actor/core/player_link_records.h"
 #include "game/actor/core/unit_group_block.h"
 #include "game/actor/core/actor_watch_list.h"
+#include "game/actor/core/actor_mark_drops.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_pool.h"
 #include "game/actor/core/actor_queries.h"
@@ -126,6 +127,8 @@ struct ActorManager {
   ActorOperationPool operations;
   // Actors the battle watches, appended by the actions' node entries.
   ActorWatchList watchList;
+  // Other actors' mark drops asked for during the action pass.
+  ActorMarkDrops markDrops;
 
   CActDataBase** CategoryList(int32_t category);
 };

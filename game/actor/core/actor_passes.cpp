@@ -4,6 +4,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_mark_drops.h"
 #include "game/actor/core/actor_services.h"
 #include "game/battle/mode/game_mode_state.h"
 
@@ -95,6 +96,8 @@ void RunPass(ActorManager* manager, CActDataBase* const* list, const PassKind& k
   }
   manager->passRunning = 0;
   manager->pairs.flag = 0;
+  // Other actors' added-state lists change only now that no lane runs.
+  FinishMarkDrops(manager);
   for (int32_t lane = 0; lane < kPassLaneCount; ++lane) {
     for (int32_t i = 0; i < bucketFill[lane]; ++i) manager->passBuckets[lane][i] = nullptr;
   }

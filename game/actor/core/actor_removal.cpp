@@ -64,6 +64,8 @@ void ReleaseActorSlot(int32_t category, ActorManager* manager, CActDataBase* act
     if (manager->actors[index] == actor) manager->actors[index] = nullptr;
   }
   UnlinkFromPairs(&manager->pairs, actor);
+  // The watch list keeps no entry for an actor going back to its pool.
+  RemoveActorFromWatchList(&manager->watchList, actor);
   if (kind >= 0 && kind < kActorKindCount) {
     actor->~CActDataBase();
     PushFree(&manager->pools[PoolForKind(kind)], actor);

@@ -399,6 +399,12 @@ struct ActorServices {
       [](int32_t, const hxgl::S_VECTOR4*, int32_t, float) {};
   // Starts camera view `view` on an actor index. Awaits the camera views.
   void (*startActorView)(int32_t actorIndex, int32_t view) = [](int32_t, int32_t) {};
+  // Ends camera view `view` (0 or 1) when it exists and is of type 3.
+  // Awaits the camera views.
+  void (*endViewIfType3)(int32_t view) = [](int32_t) {};
+  // Posts a message from `sender` into `target`'s message queue. Awaits the
+  // actor message queues: nothing is posted.
+  void (*postActorMessage)(CActDataBase* target, CActDataBase* sender) = [](CActDataBase*, CActDataBase*) {};
 
   // ---- sound (awaits the sound library's handle interface)
   // Stops a looping sound effect; 0 when it was stopped.

@@ -1,8 +1,9 @@
 #pragma once
 // The actor manager's watch list: actors that entered a node which asks the
-// battle to keep an eye on them. Any bucket's job may append while the
-// others run, so an entry is claimed in one indivisible step; the list is
-// read between frames.
+// battle to keep an eye on them. Any bucket's job may add while the others
+// run, so the first empty entry is claimed in one indivisible step; an
+// actor's entries are emptied when the actor is removed, so an entry never
+// names an actor returned to its pool and its place can be taken again.
 
 #include <atomic>
 #include <cstdint>
@@ -12,11 +13,13 @@ class CActDataBase;
 inline constexpr int32_t kWatchListCapacity = 300;
 
 struct ActorWatchList {
-  std::atomic<int32_t> count{0};
-  CActDataBase* entries[kWatchListCapacity] = {};
+  std::atomic<CActDataBase*> entries[kWatchListCapacity] = {};
 };
 
-// Appends the actor; false (nothing kept) for a full list or no actor.
-bool AddActorToWatchList(ActorWatchList* list, CActDataBase* actor);
+// Puts the actor into the first empty entry and answers its index;
+// kWatchListCapacity (nothing kept) for a full list or no actor.
+int32_t AddActorToWatchList(ActorWatchList* list, CActDataBase* actor);
+// Empties every entry that names the actor.
+void RemoveActorFromWatchList(ActorWatchList* list, CActDataBase* actor);
 // Empties the list.
 void ResetActorWatchList(ActorWatchList* list);

@@ -18,7 +18,28 @@
 #include "tests/support/actor_fakes.h"
 #include "tests/support/scoped_services.h"
 
-using ActionTestActor = CActDataTmpl<ChosenConditionAction, FakeCollision, RecordingInput, FakeModel,
+// A model whose spare id, load and draw answers and node-1 height a test
+// sets.
+class AnswerModel : public FakeModel {
+ public:
+  int32_t GetSpareId() override { return spareId; }
+  bool IsLoaded() override { return loaded; }
+  bool IsDrawRequested() override { return drawRequested; }
+  const hxgl::S_MATRIX44* GetNodeMatrix(int32_t node) override {
+    if (!ownMatrix) return FakeModel::GetNodeMatrix(node);
+    matrix = *FakeModel::GetNodeMatrix(node);
+    matrix.m[3][1] = nodeHeight;
+    return &matrix;
+  }
+  int32_t spareId = -1;
+  bool loaded = false;
+  bool drawRequested = false;
+  bool ownMatrix = false;
+  float nodeHeight = 0.0f;
+  hxgl::S_MATRIX44 matrix{};
+};
+
+using ActionTestActor = CActDataTmpl<ChosenConditionAction, FakeCollision, RecordingInput, AnswerModel,
                                      RecordingMotion, FakePosition, FakeEffect, RecordingBehavior, AnswerStatus>;
 
 class ActionTest : public ::testing::Test {

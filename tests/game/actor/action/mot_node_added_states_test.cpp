@@ -4,6 +4,7 @@
 
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/action_skill_values.h"
+#include "game/actor/core/actor_mark_drops.h"
 #include "game/data/state/equip_item_record.h"
 #include "game/data/state/item_record.h"
 #include "game/data/state/weapon_skill_record.h"
@@ -283,6 +284,55 @@ TEST_F(MotNodeAddedStatesTest, MarksOfOnePlayerAreCappedAtTenDroppingTheOneEndin
   GiveMarkedByAttacker(&victims[1]->action, 0, true);
   EXPECT_EQ(victims[1]->action.CountAddedStates(0), 0);
   EXPECT_TRUE(HasAddState(&victims[2]->action, 42));
+}
+
+TEST_F(MotNodeAddedStatesTest, OtherActorsDropMarksOnlyAfterTheActionPassJoins) {
+  // actor_ is a player whose marks two other actors hold.
+  actor_->status.SetFlags(0x1, 0);
+  const int32_t attacker = actor_->status.index;
+  ActionTestActor* holder = Place(5, 40);
+  ASSERT_NE(holder, nullptr);
+  GiveMarkedByAttacker(&holder->action, attacker, false);
+  ASSERT_EQ(holder->action.CountAddedStates(attacker), 1);
+
+  // Inside the pass, leaving the group only records the request in the
+  // actor's lane: the holder's list is its own lane's to change.
+  manager_->passRunning = 1;
+  actor_->status.passLane = 3;
+  ReleaseFromGroupList(action_);
+  EXPECT_EQ(holder->action.CountAddedStates(attacker), 1);
+  EXPECT_EQ(manager_->markDrops.groupCount[3], 1);
+  ReleaseFromGroupList(action_);
+  EXPECT_EQ(manager_->markDrops.groupCount[3], 1) << "a repeated release is recorded once";
+  manager_->passRunning = 0;
+  FinishMarkDrops(manager_);
+  EXPECT_EQ(holder->action.CountAddedStates(attacker), 0);
+  EXPECT_EQ(manager_->markDrops.groupCount[3], 0);
+
+  // The cap of eleven marks waits for the join the same way.
+  std::vector<ActionTestActor*> holders;
+  for (int32_t i = 0; i < 11; ++i) {
+    ActionTestActor* victim = Place(5, 50 + i);
+    ASSERT_NE(victim, nullptr);
+    holders.push_back(victim);
+    if (i == 10) {
+      manager_->passRunning = 1;
+      victim->status.passLane = 1;
+    }
+    GiveMarkedByAttacker(&victim->action, attacker, false);
+    for (ActionTestActor* earlier : holders) {
+      if (CActAddStateBase* mark = FindAddState(&earlier->action, 42)) mark->Step(1.0f);
+    }
+  }
+  for (ActionTestActor* victim : holders) EXPECT_TRUE(HasAddState(&victim->action, 42));
+  manager_->passRunning = 0;
+  FinishMarkDrops(manager_);
+  EXPECT_FALSE(HasAddState(&holders[0]->action, 42)) << "the mark closest to its end goes after the join";
+  for (size_t i = 1; i < holders.size(); ++i) EXPECT_TRUE(HasAddState(&holders[i]->action, 42)) << i;
+
+  // Outside a pass the release is served at once.
+  ReleaseFromGroupList(action_);
+  for (ActionTestActor* victim : holders) EXPECT_FALSE(HasAddState(&victim->action, 42));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 
 #include "engine/core/shared_random.h"
@@ -258,6 +259,25 @@ const ConditionCase kConditionCases[] = {
     {"MountWithItsBit", 132, 47, {}, [](ActionTestActor* a) { a->action.actionFlags = uint64_t{0x400} << 32; }, true},
     {"MountBitOnAnOfficer", 132, 0, {}, [](ActionTestActor* a) { a->action.actionFlags = uint64_t{0x400} << 32; },
      false},
+    {"ObjectStateTwo", 105, 43, {},
+     [](ActionTestActor* a) {
+       a->status.objectFlags = 0x1;
+       a->status.objectState = 2;
+     },
+     true},
+    {"ObjectStateTwoUnused", 105, 44, {}, [](ActionTestActor* a) { a->status.objectState = 2; }, false},
+    {"ObjectStateOne", 105, 44, {},
+     [](ActionTestActor* a) {
+       a->status.objectFlags = 0x1;
+       a->status.objectState = 1;
+     },
+     false},
+    {"ObjectStateOnAnOfficer", 105, 0, {},
+     [](ActionTestActor* a) {
+       a->status.objectFlags = 0x1;
+       a->status.objectState = 2;
+     },
+     false},
     {"Code111OtherKindsReadTheirBit", 111, 0, {},
      [](ActionTestActor* a) { a->action.actionFlags = uint64_t{0x800} << 32; }, true},
 
@@ -450,6 +470,147 @@ TEST_F(TransitionConditionTest, WithoutANodeTheNodeCodesAreFalseAndNothingBreaks
   t.target = 12;
   actor->action.TakeTransition(&t, false);
   EXPECT_EQ(actor->action.GetNodeId(), -1);
+}
+
+// The character value each of codes 214-261 asks for.
+struct CharacterValueCase {
+  int32_t code;
+  int16_t value;
+};
+const CharacterValueCase kCharacterValueCases[] = {
+    {214, 92},  {215, 3},   {216, 93},  {217, 5},   {218, 94},  {219, 8},   {220, 104}, {221, 95},
+    {222, 13},  {223, 14},  {224, 17},  {225, 96},  {226, 105}, {227, 106}, {228, 97},  {229, 24},
+    {230, 107}, {231, 98},  {232, 83},  {233, 30},  {234, 31},  {235, 33},  {236, 99},  {237, 108},
+    {238, 100}, {239, 37},  {240, 84},  {241, 109}, {242, 86},  {243, 110}, {244, 101}, {245, 45},
+    {246, 111}, {247, 102}, {248, 49},  {249, 103}, {250, 112}, {251, 113}, {252, 88},  {253, 114},
+    {254, 90},  {255, 115}, {256, 70},  {257, 116}, {258, 117}, {259, 118}, {260, 119}, {261, 120},
+};
+
+TEST_F(TransitionConditionTest, CharacterValueCodesEachMatchTheirOwnValue) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  ActionTestActor* actor = Rig(0, 3);
+  ASSERT_NE(actor, nullptr);
+  MakePlayer(actor);
+  g_conditionWorld.unit.character = 7;
+  CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), 7);
+  ASSERT_EQ(std::size(kCharacterValueCases), 48u);
+  for (const CharacterValueCase& c : kCharacterValueCases) {
+    record->value18 = c.value;
+    EXPECT_TRUE(Test(actor, c.code)) << c.code;
+    record->value18 = static_cast<int16_t>(c.value + 1);
+    EXPECT_FALSE(Test(actor, c.code)) << c.code << " with " << c.value + 1;
+  }
+  // Only the matching code holds for a value.
+  record->value18 = 107;
+  for (const CharacterValueCase& c : kCharacterValueCases) EXPECT_EQ(Test(actor, c.code), c.code == 230) << c.code;
+  // Not a player's unit: false.
+  record->value18 = 92;
+  g_conditionWorld.unit.actor = 99;
+  EXPECT_FALSE(Test(actor, 214));
+  ReleaseCharacterTable();
+}
+
+// The request kind each request code asks for.
+struct RequestKindCase {
+  int32_t code;
+  int32_t kind;
+};
+const RequestKindCase kRequestKindCases[] = {
+    {68, 0},   {57, 1},   {64, 2},   {63, 3},   {56, 4},   {55, 5},   {65, 6},   {66, 7},   {60, 8},   {59, 9},
+    {58, 10},  {61, 11},  {62, 12},  {67, 13},  {53, 14},  {54, 15},  {52, 16},  {205, 17}, {108, 18}, {110, 19},
+    {115, 20}, {116, 21}, {117, 22}, {118, 23}, {119, 24}, {120, 25}, {121, 26}, {122, 27},
+};
+
+TEST_F(TransitionConditionTest, RequestCodesEachMatchOnlyTheirRequestKind) {
+  ActionTestActor* actor = Rig(0, 3);
+  ASSERT_NE(actor, nullptr);
+  for (int32_t kind = -1; kind <= 28; ++kind) {
+    actor->action.actionRequest.requestKind = kind;
+    for (const RequestKindCase& c : kRequestKindCases) {
+      EXPECT_EQ(Test(actor, c.code), c.kind == kind) << "code " << c.code << " kind " << kind;
+    }
+  }
+}
+
+TEST_F(TransitionConditionTest, RunOffAnEdgeNeedsTheRunNodeFallingSpeedGroundAndPace) {
+  ActionTestActor* actor = Rig(0, 3, NodeFlags(0, 0, 0x8000));
+  ActionTestActor* plain = Rig(0, 4);
+  ASSERT_NE(plain, nullptr);
+  for (ActionTestActor* a : {actor, plain}) {
+    a->position.VerticalSpeed = -1.0f;
+    a->position.MoveSpeed = 18.5f;
+  }
+  EXPECT_TRUE(Test(actor, 17));
+  EXPECT_FALSE(Test(plain, 17)) << "not in a run node";
+  actor->position.MoveSpeed = 18.0f;
+  EXPECT_FALSE(Test(actor, 17)) << "the pace must be above 18";
+  actor->position.MoveSpeed = 18.5f;
+  actor->position.VerticalSpeed = 0.0f;
+  EXPECT_FALSE(Test(actor, 17));
+  actor->position.VerticalSpeed = -1.0f;
+  actor->position.Position.y = 0.5f;
+  EXPECT_FALSE(Test(actor, 17)) << "off the ground";
+}
+
+TEST_F(TransitionConditionTest, LinkedActorBusyReadsTheStockAndTheRecoveryNode) {
+  ActionTestActor* actor = Rig(0, 3);
+  ActionTestActor* recovering = Rig(0, 4, NodeFlags(0x2000));
+  ActionTestActor* linked = Rig(0, 160);
+  ASSERT_NE(linked, nullptr);
+  EXPECT_FALSE(Test(actor, 27));
+  actor->status.ranbuStock = true;
+  EXPECT_TRUE(Test(actor, 27));
+  recovering->status.ranbuStock = true;
+  EXPECT_FALSE(Test(recovering, 27)) << "a recovery node also needs A.hi 0x4000";
+  recovering->action.actionFlags = uint64_t{0x4000} << 32;
+  EXPECT_TRUE(Test(recovering, 27));
+  recovering->status.awake = true;
+  EXPECT_FALSE(Test(recovering, 27));
+  linked->status.ranbuStock = true;
+  EXPECT_FALSE(Test(linked, 27)) << "an actor 150..299 without a link";
+}
+
+TEST_F(TransitionConditionTest, ModelPointHighNeedsItsNodeBit) {
+  ActionTestActor* bare = Rig(0, 3, NodeFlags(0x400));
+  ActionTestActor* grounded = Rig(0, 4, NodeFlags(0x2 | 0x400));
+  ActionTestActor* unloaded = Rig(0, 5, NodeFlags(0x2, 0x2));
+  ASSERT_NE(unloaded, nullptr);
+  EXPECT_FALSE(Test(bare, 28));
+  EXPECT_TRUE(Test(grounded, 28));
+  EXPECT_FALSE(Test(unloaded, 28)) << "the model is not loaded";
+}
+
+TEST_F(TransitionConditionTest, LookCodesReadTheirOwnParameterAndLookWord) {
+  ASSERT_TRUE(AllocateCharacterTable());
+  services_->unitRecord = [](int32_t unit, ActorUnitRecord* out) {
+    if (unit != 3) return false;
+    out->character = 9;
+    out->actor = 3;
+    return true;
+  };
+  ActionTestActor* actor = Rig(0, 3);
+  ASSERT_NE(actor, nullptr);
+  CharacterRecord* record = GetCharacterRecord(GetCharacterTable(), 9);
+  record->lookWords[1] = 467;
+  record->lookWords[2] = 468;
+  actor->status.paramKinds = {4, 5};
+  EXPECT_TRUE(Test(actor, 103));
+  EXPECT_FALSE(Test(actor, 104)) << "its word is 468";
+  record->lookWords[1] = 468;
+  record->lookWords[2] = 0;
+  EXPECT_FALSE(Test(actor, 103));
+  EXPECT_TRUE(Test(actor, 104));
+  actor->status.paramKinds = {4};
+  EXPECT_FALSE(Test(actor, 104)) << "104 asks for parameter 5";
+  record->lookWords[1] = 0;
+  EXPECT_TRUE(Test(actor, 103));
+  actor->status.paramKinds = {5};
+  EXPECT_FALSE(Test(actor, 103)) << "103 asks for parameter 4";
+  actor->status.paramKinds = {4};
+  actor->status.kind = 47;
+  EXPECT_FALSE(Test(actor, 103)) << "kinds above 46";
+  actor->status.kind = 0;
+  ReleaseCharacterTable();
 }
 
 TEST(DirectionClassTest, QuarterBoundaries) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
@@ -20,6 +22,11 @@ struct TransitionWorld {
   int32_t viewActor = -1;
   int32_t viewIndex = -1;
   int32_t assigned = 0;
+  int32_t assignedSlot = -1;
+  int32_t assignedFirst = -1;
+  int32_t assignedSecond = -1;
+  std::vector<std::pair<CActDataBase*, CActDataBase*>> messages;
+  std::vector<int32_t> endedViews;
 };
 TransitionWorld g_transitionWorld;
 
@@ -56,7 +63,16 @@ class NodeTransitionTest : public ActionTest {
       g_transitionWorld.viewActor = actor;
       g_transitionWorld.viewIndex = view;
     };
-    services_->assignPlayer = [](int32_t, int32_t, int32_t) { ++g_transitionWorld.assigned; };
+    services_->postActorMessage = [](CActDataBase* target, CActDataBase* sender) {
+      g_transitionWorld.messages.emplace_back(target, sender);
+    };
+    services_->endViewIfType3 = [](int32_t view) { g_transitionWorld.endedViews.push_back(view); };
+    services_->assignPlayer = [](int32_t slot, int32_t first, int32_t second) {
+      ++g_transitionWorld.assigned;
+      g_transitionWorld.assignedSlot = slot;
+      g_transitionWorld.assignedFirst = first;
+      g_transitionWorld.assignedSecond = second;
+    };
     actor_ = Place(0, 5);
     ASSERT_NE(actor_, nullptr);
     action_ = &actor_->action;
@@ -105,6 +121,11 @@ TEST_F(NodeTransitionTest, SelectionOpensEachWindowInTheFramesItCovers) {
       {"SpanSkippedWhollyByALongStep", 0, 5, 6, 4.5f, 2.0f, true},
       {"EndKindNeedsItsEndCrossed", 1, 5, 20, 12.0f, 1.0f, false},
       {"EndKindAtItsEnd", 1, 5, 20, 19.5f, 1.0f, true},
+      // A window whose end lies before its start is open from its end
+      // until its start has passed.
+      {"InvertedEndWithinTheStep", 0, 5, 0, 0.0f, 1.0f, true},
+      {"InvertedBeforeItsStart", 0, 5, 0, 4.0f, 1.0f, true},
+      {"InvertedStartPassed", 0, 5, 3, 6.0f, 1.0f, false},
   };
   for (const WindowCase& c : cases) {
     // The records of the last graph go with it: leave its node first.
@@ -283,7 +304,7 @@ struct BlendCase {
 };
 
 TEST_F(NodeTransitionTest, TheBlendKindSetsTheBaseAndStartTimeOfTheNewNode) {
-  // Left at time 12, step 2, start offset 3, blend 6 frames.
+  // Left at time 12, frame step 2, start offset 3, blend 6 frames.
   const BlendCase cases[] = {
       {"CrossFadeRestartsBeforeTheBase", 0, 4, 3.0f, 3.0f - (6.0f - 2.0f), 0.0f, true},
       {"KindOneCountsTheBlend", 1, 4, 3.0f, 3.0f - (6.0f - 2.0f), 6.0f, true},
@@ -321,7 +342,7 @@ TEST_F(NodeTransitionTest, EnteringAGuardNodeAsksTheStatusInputAndGivesTheGuardS
   action_->TakeTransition(&t, false);
   EXPECT_NE(action_->actionFlags & (uint64_t{0x80} << 32), 0u) << "a player with weapon skill 37 guards";
   EXPECT_EQ(action_->addedStateCount[39], 1);
-  EXPECT_EQ(action_->addedStateCount[37], 0) << "no partner handle is kept";
+  EXPECT_EQ(action_->addedStateCount[37], 0) << "player 0 has no live handle";
   EXPECT_EQ(FreeAddStateBlocks(), freeBefore - 1);
   EXPECT_FALSE(action_->RateController(3)->IsActive());
   EXPECT_EQ(action_->nodeTimers[9], 0.0f);
@@ -335,6 +356,49 @@ TEST_F(NodeTransitionTest, EnteringAGuardNodeAsksTheStatusInputAndGivesTheGuardS
   action_->TakeTransition(&again, false);
   EXPECT_TRUE(actor_->input.calls.empty() || actor_->input.calls.front() != "Vibrate 1");
   ReleaseAllAddStates(action_);
+}
+
+TEST_F(NodeTransitionTest, GuardEntryGivesTheLinkStateWhenThePlayersHandleIsAlive) {
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0, 0x4000));
+  Start(10);
+  actor_->status.SetFlags(0x1, 0);
+  ActionTestActor* target = Place(5, 30);
+  ASSERT_NE(target, nullptr);
+  manager_->playerLinks.targetHandle[0] = MakeActorHandle(target);
+  MotNodeTransition t = Window(11, 0, 0, 0);
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(action_->addedStateCount[37], 1);
+  ReleaseAllAddStates(action_);
+}
+
+TEST_F(NodeTransitionTest, PartnerHandlesAreReadFromThePlayerLinks) {
+  static int32_t unitActor = -1;
+  unitActor = -1;
+  services_->playerUnit = [](int32_t slot, ActorPlayerUnit* out) {
+    if (slot != 1 || unitActor < 0) return false;
+    out->actor = unitActor;
+    return true;
+  };
+  ActionTestActor* other = Place(5, 31);
+  ASSERT_NE(other, nullptr);
+  const uint32_t live = MakeActorHandle(other);
+  PlayerLinkRecords& links = manager_->playerLinks;
+  EXPECT_FALSE(action_->HasPlayerPartnerHandle(0)) << "no handles";
+  EXPECT_FALSE(action_->HasPlayerPartnerHandle(1));
+  links.targetHandle[1] = live;
+  EXPECT_FALSE(action_->HasPlayerPartnerHandle(0)) << "player 0 reads only the first handle";
+  EXPECT_TRUE(action_->HasPlayerPartnerHandle(1));
+  links.targetHandle[1] = kNoActorHandle;
+  links.targetHandle[0] = live;
+  EXPECT_TRUE(action_->HasPlayerPartnerHandle(0));
+  EXPECT_FALSE(action_->HasPlayerPartnerHandle(1)) << "the first handle names another actor than unit 1's";
+  unitActor = 31;
+  EXPECT_TRUE(action_->HasPlayerPartnerHandle(1));
+  // A handle of an older generation of the index is dead.
+  links.targetHandle[0] = live ^ 0x01000000u;
+  EXPECT_FALSE(action_->HasPlayerPartnerHandle(0));
+  EXPECT_FALSE(action_->HasPlayerPartnerHandle(1));
+  EXPECT_FALSE(action_->HasPlayerPartnerHandle(2));
 }
 
 TEST_F(NodeTransitionTest, GuardSkillIsAPlayersWeaponSkillOrLowLife) {
@@ -403,8 +467,8 @@ TEST_F(NodeTransitionTest, MessageNodesWatchTheMarkedCharacterOrRestart) {
   action_->TakeTransition(&t, false);
   EXPECT_EQ(action_->GetNodeId(), 11);
   EXPECT_EQ(actor_->status.FirstFlags() & 0x1100, 0x1100u);
-  ASSERT_EQ(manager_->watchList.count.load(), 1);
-  EXPECT_EQ(manager_->watchList.entries[0], actor_);
+  EXPECT_EQ(manager_->watchList.entries[0].load(), actor_);
+  EXPECT_EQ(manager_->watchList.entries[1].load(), nullptr);
   EXPECT_NE(action_->actionRequest.nodeBaseTime, 9.0f) << "the entry ends before its timing step";
 
   record->typeCode = 0;
@@ -438,7 +502,7 @@ TEST_F(NodeTransitionTest, TheEntryHandsOverTheMotionAndTheInputModes) {
   EXPECT_EQ(actor_->motion.handOverTimes, (std::vector<float>{7.0f}));
   EXPECT_FLOAT_EQ(action_->actionRequest.savedMotion.frame, 25.0f);
   EXPECT_NE(action_->actionFlags & kActStartCleared, 0u);
-  EXPECT_EQ(actor_->input.calls, (std::vector<std::string>{"RotaryOn", "FlickOn", "SubDirection 14400 none"}));
+  EXPECT_EQ(actor_->input.calls, (std::vector<std::string>{"RotaryOn", "FlickOn", "Direction 14400 none"}));
   MotNodeTransition suppressed = Window(11, 0, 0, 0);
   suppressed.transitionFlags = 0x80000000u;
   action_->EnterNode(10);
@@ -456,6 +520,36 @@ TEST_F(NodeTransitionTest, TheEntryHandsOverTheMotionAndTheInputModes) {
   EXPECT_NE(action_->actionFlags & 0x800, 0u);
 }
 
+TEST_F(NodeTransitionTest, RangesPastTheEndOfTheirArraysAreReadOnlyToTheEnd) {
+  // Node 10 is the table's last: its range claims 40 more transitions than
+  // the table's array holds.
+  MotNodeTransition atEnd = Window(11, 1, 0, 0x7FFF);
+  MotNodeTransition automatic = Window(12, 0, 0, 0);
+  automatic.transitionFlags = kTransitionAutomatic;
+  graph_.Node(0, 0).Node(0, 11).Node(0, 12).Node(0, 10).Transition(atEnd).Transition(automatic).ExtraTransitionRange(40);
+  Start(10);
+  EXPECT_EQ(action_->SelectEndTransition(), NodeTransitionAt(action_->currentNode, 0));
+  EXPECT_EQ(action_->SelectTransition(), nullptr);
+  EXPECT_EQ(action_->FindAutomaticTransition(), NodeTransitionAt(action_->currentNode, 1));
+  EXPECT_EQ(NodeTransitionAt(action_->currentNode, 2), nullptr);
+  EXPECT_EQ(NodeTransitionAt(action_->currentNode, 41), nullptr);
+
+  // An event list whose range runs past its two rows: the flagged third
+  // row lies outside the array and is never read.
+  uint8_t flaggedRow[kEventRowBytes] = {};
+  const uint32_t rowFlags = 0x400 | 0x200;
+  std::memcpy(flaggedRow + kEventRowFlags2Offset, &rowFlags, sizeof(rowFlags));
+  const uint8_t* rows[] = {nullptr, nullptr, flaggedRow};
+  const MotNodeEventList events{rows, 1, 5, 2};
+  graph_.Node(0, 13).Events(&events);
+  graph_.Install(action_);
+  action_->EnterNode(13);
+  EXPECT_EQ(action_->actionFlags & (uint64_t{0x1000} << 32), 0u);
+  EXPECT_EQ(NodeEventRowAt(&events, 1), nullptr);
+  const MotNodeEventList inside{rows, 1, 5, 3};
+  EXPECT_EQ(NodeEventRowAt(&inside, 1), flaggedRow);
+}
+
 // -------------------------------------------------------------------- node entry
 
 TEST_F(NodeTransitionTest, NodeEntryStepsRunInOrder) {
@@ -463,14 +557,14 @@ TEST_F(NodeTransitionTest, NodeEntryStepsRunInOrder) {
   const uint32_t rowFlags = 0x400;
   std::memcpy(flaggedRow + kEventRowFlags2Offset, &rowFlags, sizeof(rowFlags));
   const uint8_t* rows[] = {nullptr, flaggedRow};
-  const MotNodeEventList events{rows, 0, 2};
+  const MotNodeEventList events{rows, 0, 2, 2};
   graph_.Node(0, 0).Node(0, 10, Attr(0x40000)).Node(0, 11, Attr(0, 0x4000)).Events(&events).Node(0, 12, Attr(0x400));
   Start(10);
 
-  // Step 2: the entered mark, controllers 0 and 5, the kind-12 state.
+  // The entered mark, controllers 0 and 5, the kind-12 state.
   GiveTimedState(action_, 12, 30.0f);
   for (int32_t i : {0, 2, 5}) action_->RateController(i)->Start(30.0f, 1.0f, nullptr);
-  // Step 4: the two speed latches; step 5: the cleared low bits.
+  // The two speed latches and the low bits entry clears.
   action_->actionFlags = (uint64_t{0x10 | 0x20} << 32) | 0x100000 | 0xf00 | 0x40 | 0x1;
   action_->actionRequest.savedMotion.id = 4;
   action_->actionTime = 6.0f;
@@ -485,9 +579,9 @@ TEST_F(NodeTransitionTest, NodeEntryStepsRunInOrder) {
   EXPECT_EQ(action_->actionFlags & (uint64_t{0x20} << 32), 0u);
   EXPECT_EQ(action_->actionFlags & 0x1FFFFF, kActNodeEntered | 0x1);
   EXPECT_EQ(action_->actionRequest.savedMotion.id, -1);
-  EXPECT_NE(action_->actionFlags & (uint64_t{0x1000} << 32), 0u) << "step 9: an event row with 0x400";
+  EXPECT_NE(action_->actionFlags & (uint64_t{0x1000} << 32), 0u) << "an event row with 0x400";
 
-  // Step 6: the repeat counter.
+  // The repeat counter.
   action_->counter = 0;
   action_->EnterNode(11);
   action_->EnterNode(11);
@@ -610,6 +704,290 @@ TEST_F(NodeTransitionTest, LeavingALayeredNodeClearsItsSelectedLayers) {
   action_->TakeTransition(&again, false);
   EXPECT_EQ(action_->poseLayers.maskGroup[MotNodePoseLayers::kActive], 0x0)
       << "from a plain node into another id: the unselected layer ends";
+}
+
+TEST_F(NodeTransitionTest, LeavingAGroundedOrRunNodeLatchesTheTurn) {
+  struct TurnCase {
+    const char* name;
+    MotNodeAttributes from;
+    MotNodeAttributes to;
+    bool latched;
+  };
+  const TurnCase cases[] = {
+      {"GroundedToAir", Attr(0x400), Attr(0), true},
+      {"GroundedToGrounded", Attr(0x400), Attr(0x400), false},
+      {"AirToAir", Attr(0), Attr(0), false},
+      {"RunToGrounded", Attr(0, 0, 0x8000), Attr(0x400), true},
+      {"RunToGroundedRun", Attr(0, 0, 0x8000), Attr(0x400, 0, 0x8000), false},
+      {"RunToAirRun", Attr(0, 0, 0x8000), Attr(0, 0, 0x8000), true},
+  };
+  for (const TurnCase& c : cases) {
+    action_->currentNode = action_->previousNode = nullptr;
+    NodeGraphBuilder graph;
+    graph.Node(0, 0).Node(0, 10, c.from).Node(0, 11, c.to);
+    graph.Install(action_);
+    action_->EnterNode(10);
+    action_->actionFlags = 0;
+    MotNodeTransition t = Window(11, 0, 0, 0);
+    action_->TakeTransition(&t, false);
+    EXPECT_EQ((action_->actionFlags & 0x40) != 0, c.latched) << c.name;
+  }
+  action_->currentNode = action_->previousNode = nullptr;
+}
+
+TEST_F(NodeTransitionTest, LeavingTheHeldObjectBandReleasesTheSecondWeapon) {
+  const int32_t band = GetNodeTableIndex(-1, 1500);
+  graph_.Node(0, 0).Node(0, 10).Node(band, 1500).Node(band, 1501);
+  Start(1500);
+  int marker = 0;
+  auto arm = [&] {
+    action_->EnterNode(1500);
+    actor_->status.dualWeapon = true;
+    action_->heldObject = &marker;
+  };
+  arm();
+  MotNodeTransition within = Window(1501, 0, 0, 0);
+  action_->TakeTransition(&within, false);
+  EXPECT_TRUE(actor_->status.dualWeapon) << "still in the band";
+  arm();
+  MotNodeTransition kept = Window(10, 0, 0, 0);
+  kept.transitionFlags = 0x4000;
+  action_->TakeTransition(&kept, false);
+  EXPECT_TRUE(actor_->status.dualWeapon) << "flag 0x4000 keeps it";
+  EXPECT_EQ(action_->heldObject, &marker);
+  arm();
+  MotNodeTransition out = Window(10, 0, 0, 0);
+  action_->TakeTransition(&out, false);
+  EXPECT_FALSE(actor_->status.dualWeapon);
+  EXPECT_EQ(action_->heldObject, nullptr);
+  EXPECT_EQ(actor_->status.weaponSelections.back(), false);
+}
+
+TEST_F(NodeTransitionTest, ObjectTransitionsSetTheObjectsStatusFlags) {
+  ActionTestActor* object = Place(43, 70);
+  ASSERT_NE(object, nullptr);
+  object->action.Setup();
+  NodeGraphBuilder graph;
+  graph.Node(0, 0).Node(0, 10).Node(0, 11);
+  graph.Install(&object->action);
+  object->action.EnterNode(10);
+  MotNodeTransition held = Window(11, 0, 0, 0);
+  held.transitionFlags = 0x80000;
+  object->status.objectState = 2;
+  object->action.TakeTransition(&held, false);
+  EXPECT_EQ(object->status.FirstFlags() & 0x21400, 0x20000u);
+  EXPECT_EQ(object->status.objectState, 2) << "the state word is not in use";
+  object->status.objectFlags = 0x1;
+  object->action.EnterNode(10);
+  object->action.TakeTransition(&held, false);
+  EXPECT_EQ(object->status.objectState, 0);
+  MotNodeTransition hidden = Window(10, 0, 0, 0);
+  hidden.transitionFlags = 0x400000;
+  object->action.TakeTransition(&hidden, false);
+  EXPECT_EQ(object->status.FirstFlags() & 0x1400, 0x1400u);
+  // Not an object: the flags stay clear.
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11);
+  Start(10);
+  MotNodeTransition both = Window(11, 0, 0, 0);
+  both.transitionFlags = 0x80000 | 0x400000;
+  action_->TakeTransition(&both, false);
+  EXPECT_EQ(actor_->status.FirstFlags() & 0x21400, 0u);
+  object->action.currentNode = object->action.previousNode = nullptr;
+}
+
+TEST_F(NodeTransitionTest, AViewNodeStartsTheViewOfTheTargetedObject) {
+  ActionTestActor* object = Place(43, 71);
+  ASSERT_NE(object, nullptr);
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0, 0x40000)).Node(0, 12, Attr(0, 0x40000));
+  Start(10);
+  actor_->status.counterPartner[1] = object;
+  actor_->input.viewIndex = 3;
+  MotNodeTransition t = Window(11, 0, 0, 0);
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.views, 0) << "the input does not view relative";
+  actor_->input.viewRelative = true;
+  MotNodeTransition stay = Window(12, 0, 0, 0);
+  action_->TakeTransition(&stay, false);
+  EXPECT_EQ(g_transitionWorld.views, 0) << "only gaining the view node starts the view";
+  action_->EnterNode(10);
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.views, 1);
+  EXPECT_EQ(g_transitionWorld.viewActor, 71);
+  EXPECT_EQ(g_transitionWorld.viewIndex, 3);
+}
+
+TEST_F(NodeTransitionTest, ALiftNodeUnderASpeedStateGivesTheLiftPulse) {
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0, 0x80000)).Node(0, 12, Attr(0x100, 0x80000));
+  Start(10);
+  MotNodeTransition lift = Window(11, 0, 0, 0);
+  action_->TakeTransition(&lift, false);
+  EXPECT_EQ(action_->addedStateCount[35], 0) << "no speed state";
+  action_->EnterNode(10);
+  action_->addedStateCount[2] = 1;
+  action_->TakeTransition(&lift, false);
+  EXPECT_EQ(action_->addedStateCount[35], 0) << "kind 2 counts only for a player";
+  action_->EnterNode(10);
+  action_->addedStateCount[2] = 0;
+  action_->addedStateCount[51] = 1;
+  MotNodeTransition grounded = Window(12, 0, 0, 0);
+  action_->TakeTransition(&grounded, false);
+  EXPECT_EQ(action_->addedStateCount[35], 0) << "N1.lo 0x100 blocks it";
+  action_->EnterNode(10);
+  action_->TakeTransition(&lift, false);
+  EXPECT_EQ(action_->addedStateCount[35], 1);
+  action_->addedStateCount[51] = 0;
+  ReleaseAllAddStates(action_);
+}
+
+TEST_F(NodeTransitionTest, APlayersAssignmentFlagAssignsItWithTheBehaviourValues) {
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11);
+  Start(10);
+  MotNodeTransition t = Window(11, 0, 0, 0);
+  t.transitionFlags = 0x4000000;
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.assigned, 0) << "not a player's";
+  actor_->status.SetFlags(0x2, 0);
+  actor_->behaviour.nearGimmickIndex = 12;
+  actor_->behaviour.mountTarget = 34;
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.assigned, 1);
+  EXPECT_EQ(g_transitionWorld.assignedSlot, 1);
+  EXPECT_EQ(g_transitionWorld.assignedFirst, 12);
+  EXPECT_EQ(g_transitionWorld.assignedSecond, 34);
+  MotNodeTransition plain = Window(10, 0, 0, 0);
+  action_->TakeTransition(&plain, false);
+  EXPECT_EQ(g_transitionWorld.assigned, 1);
+}
+
+TEST_F(NodeTransitionTest, TheOverridePositionEndsWithItsNodeAndTheLeanStartsUpright) {
+  MotNodeAttributes leaning = Attr(0);
+  leaning.framingKind = 6;
+  graph_.Node(0, 0).Node(0, 10, Attr(0x2000)).Node(0, 11).Node(0, 12, Attr(0, 0x2000)).Node(0, 13, leaning)
+      .Node(0, 14, leaning);
+  Start(10);
+  FakePosition other;
+  action_->facingSource = &other;
+  MotNodeTransition out = Window(11, 0, 0, 0);
+  action_->TakeTransition(&out, false);
+  EXPECT_EQ(action_->facingSource, nullptr) << "N1.lo 0x2000 left";
+  action_->EnterNode(12);
+  action_->facingSource = &other;
+  action_->TakeTransition(&out, false);
+  EXPECT_EQ(action_->facingSource, nullptr) << "N1.hi 0x2000 left";
+  action_->facingSource = &other;
+  MotNodeTransition stay = Window(11, 0, 0, 0);
+  action_->TakeTransition(&stay, false);
+  EXPECT_EQ(action_->facingSource, &other) << "neither bit was held";
+  action_->facingSource = nullptr;
+
+  // Bit 30 of the transition latches A.hi 0x800000 under A.hi 0x400000.
+  MotNodeTransition latch = Window(11, 0, 0, 0);
+  latch.transitionFlags = 0x40000000;
+  action_->actionFlags = uint64_t{0x400000} << 32;
+  action_->TakeTransition(&latch, false);
+  EXPECT_NE(action_->actionFlags & (uint64_t{0x800000} << 32), 0u);
+  action_->actionFlags = 0;
+  action_->TakeTransition(&latch, false);
+  EXPECT_EQ(action_->actionFlags & (uint64_t{0x800000} << 32), 0u);
+
+  action_->framingWord[0] = 5;
+  action_->framingWord[1] = 7;
+  MotNodeTransition lean = Window(13, 0, 0, 0);
+  action_->TakeTransition(&lean, false);
+  EXPECT_EQ(action_->framingWord[0], 0);
+  EXPECT_EQ(action_->framingWord[1], 0);
+  action_->framingWord[0] = 5;
+  MotNodeTransition leanOn = Window(14, 0, 0, 0);
+  action_->TakeTransition(&leanOn, false);
+  EXPECT_EQ(action_->framingWord[0], 5) << "from one leaning node to another";
+}
+
+TEST_F(NodeTransitionTest, AGuardNodeHoldsForAnOfficerWhoseModelHasTheSpareId) {
+  graph_.Node(0, 0).Node(0, 10, Attr(0x40000)).Node(0, 11, Attr(0, 0x8));
+  Start(0);
+  actor_->status.modelId = 120;
+  actor_->model.spareId = 1;
+  action_->EnterNode(10);
+  EXPECT_NE(action_->actionFlags & kActGuardHold, 0u) << "a guarding node with the spare id";
+  action_->actionFlags = 0;
+  action_->EnterNode(11);
+  EXPECT_EQ(action_->actionFlags & kActGuardHold, 0u) << "the spare id counts only in a query-10 node";
+  action_->actionFlags = 0;
+  actor_->model.spareId = 2;
+  action_->EnterNode(10);
+  EXPECT_EQ(action_->actionFlags & kActGuardHold, 0u);
+}
+
+TEST_F(NodeTransitionTest, MessageNodesPostToTheActorTheBehaviourNames) {
+  ActionTestActor* listener = Place(5, 160);
+  ASSERT_NE(listener, nullptr);
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0x2000)).Node(0, 12, Attr(0, 0x2000)).Node(0, 13);
+  Start(10);
+  actor_->behaviour.mountTarget = 160;
+  MotNodeTransition t = Window(11, 0, 0, 0);
+  t.startOffset = 4;
+  action_->TakeTransition(&t, false);
+  ASSERT_EQ(g_transitionWorld.messages.size(), 1u);
+  EXPECT_EQ(g_transitionWorld.messages[0].first, listener);
+  EXPECT_EQ(g_transitionWorld.messages[0].second, actor_);
+  EXPECT_EQ(action_->actionRequest.nodeBaseTime, 4.0f) << "after the message the entry goes on";
+  // Gaining N1.hi 0x2000 posts to the same actor; staying in it does not.
+  MotNodeTransition hi = Window(12, 0, 0, 0);
+  action_->TakeTransition(&hi, false);
+  EXPECT_EQ(g_transitionWorld.messages.size(), 2u);
+  action_->TakeTransition(&hi, false);
+  EXPECT_EQ(g_transitionWorld.messages.size(), 2u);
+  // No actor at the index: nothing is posted.
+  actor_->behaviour.mountTarget = 170;
+  MotNodeTransition plain = Window(13, 0, 0, 0);
+  action_->TakeTransition(&plain, false);
+  action_->TakeTransition(&hi, false);
+  EXPECT_EQ(g_transitionWorld.messages.size(), 2u);
+}
+
+TEST_F(NodeTransitionTest, AHeldViewObjectEndsItsHoldersView) {
+  ActionTestActor* object = Place(44, 72);
+  ActionTestActor* holder = Place(0, 1);
+  ASSERT_NE(holder, nullptr);
+  ASSERT_NE(object, nullptr);
+  object->action.Setup();
+  holder->status.SetFlags(0x2, 0);
+  object->status.heldLink = holder;
+  object->status.modelId = 128;
+  NodeGraphBuilder graph;
+  graph.Node(0, 0).Node(0, 10).Node(0, 11, Attr(0x20000000));
+  graph.Install(&object->action);
+  object->action.EnterNode(10);
+  MotNodeTransition t = Window(11, 0, 0, 0);
+  object->action.TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.endedViews, (std::vector<int32_t>{1})) << "player 2's view";
+  object->action.TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.endedViews.size(), 1u) << "only on gaining the node bit";
+  object->status.modelId = 124;
+  object->action.EnterNode(10);
+  object->action.TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.endedViews.size(), 1u) << "sub-kinds 123 and 128 only";
+  object->status.modelId = 123;
+  holder->status.ClearFlags(0x2, 0);
+  object->action.EnterNode(10);
+  object->action.TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.endedViews.size(), 1u) << "the holder is no player";
+  holder->status.SetFlags(0x1, 0);
+  object->action.EnterNode(10);
+  object->action.TakeTransition(&t, false);
+  EXPECT_EQ(g_transitionWorld.endedViews, (std::vector<int32_t>{1, 0}));
+  object->action.currentNode = object->action.previousNode = nullptr;
+}
+
+TEST_F(NodeTransitionTest, ATakenTransitionZeroesTheHitWord) {
+  graph_.Node(0, 0).Node(0, 10).Node(0, 11);
+  Start(10);
+  actor_->status.hitWord = 5;
+  action_->EnterNode(11);
+  EXPECT_EQ(actor_->status.hitWord, 5u) << "a plain node entry keeps it";
+  MotNodeTransition t = Window(10, 0, 0, 0);
+  action_->TakeTransition(&t, false);
+  EXPECT_EQ(actor_->status.hitWord, 0u);
 }
 
 TEST_F(NodeTransitionTest, AnUnknownTargetEntersNodeZeroAndANullTransitionDoesNothing) {

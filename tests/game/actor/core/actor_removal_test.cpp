@@ -63,6 +63,17 @@ TEST_F(ActorPairRemovalTest, PairOfAGoneFirstActorFallsToAnyRequest) {
   EXPECT_TRUE(FrLog().Has("P0:Release"));
 }
 
+TEST_F(ActorPairRemovalTest, RemovedActorLeavesTheWatchListAndItsEntryIsTakenAgain) {
+  ASSERT_EQ(AddActorToWatchList(&manager_->watchList, b_), 0);
+  ASSERT_EQ(AddActorToWatchList(&manager_->watchList, a_), 1);
+  ASSERT_EQ(AddActorToWatchList(&manager_->watchList, c_), 2);
+  DestroyActorNow(a_, manager_);
+  EXPECT_EQ(manager_->watchList.entries[0].load(), b_);
+  EXPECT_EQ(manager_->watchList.entries[1].load(), nullptr) << "no entry names an actor back in its pool";
+  EXPECT_EQ(manager_->watchList.entries[2].load(), c_);
+  EXPECT_EQ(AddActorToWatchList(&manager_->watchList, b_), 1);
+}
+
 TEST_F(ActorPairRemovalTest, EndedPairGoesAndTheWalkGoesOn) {
   PlacePair(0, a_, b_, 3, 0)->ends = true;
   PlacePair(1, a_, c_, 3, 0);

@@ -1,0 +1,48 @@
+#pragma once
+// Drops of attacker marks held by other actors. An actor's step may ask
+// that every other actor forget the marks it gave (leaving its group), or
+// that an attacker's marks be capped after a new one; both change other
+// actors' added-state lists. During the parallel action pass those lists
+// belong to the actors' own lanes, so the request is recorded in the
+// asking actor's lane and served after the pass has joined, lanes 0..4 in
+// order. Outside a pass the request is served at once.
+
+#include <cstdint>
+
+#include "game/actor/core/actor_frame_block.h"
+
+class CActDataBase;
+struct ActorManager;
+
+// At most this many of one attacker's marks, over the category-0 actors.
+inline constexpr int32_t kAttackerMarkLimit = 10;
+
+// Requests one lane keeps per pass. The pass steps the category-0 actors,
+// at most 300, and a lane records each actor's release once and each
+// attacker's cap once (with how many times it was asked), so 300 is room
+// for every request.
+inline constexpr int32_t kMarkDropLaneCapacity = 300;
+
+struct MarkCapRequest {
+  int16_t attacker;
+  int16_t times;
+};
+
+struct ActorMarkDrops {
+  int16_t groupRelease[kPassLaneCount][kMarkDropLaneCapacity];
+  int32_t groupCount[kPassLaneCount];
+  MarkCapRequest markCaps[kPassLaneCount][kMarkDropLaneCapacity];
+  int32_t markCapCount[kPassLaneCount];
+};
+
+// Empties every lane.
+void ResetActorMarkDrops(ActorMarkDrops* drops);
+// Every category-0 actor other than `actor` drops the marks it holds for
+// `actor`'s index.
+void RequestGroupRelease(ActorManager* manager, CActDataBase* actor);
+// Keeps the marks for `attacker` at kAttackerMarkLimit: past that, the
+// actor (other than the attacker) whose mark runs out first drops them.
+// `asker` names the lane the request is recorded in during a pass.
+void RequestMarkCap(ActorManager* manager, CActDataBase* asker, int32_t attackerIndex);
+// Serves the recorded requests, lanes 0..4 in order, and empties them.
+void FinishMarkDrops(ActorManager* manager);

@@ -15,7 +15,10 @@
 
 class ActorCoreTest : public ::testing::Test {
  protected:
-  static constexpr uint32_t kArenaBytes = 8 * 1024 * 1024;
+  // The manager's pools take most of it; the rest is room for the tables
+  // a test adds (the officer table among them), kept wide so that
+  // a record growing by a few bytes does not push a test out of memory.
+  static constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
 
   void SetUp() override {
     ASSERT_TRUE(Heap().Init(Arena(), kArenaBytes));

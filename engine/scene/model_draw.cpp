@@ -230,6 +230,9 @@ void DrawParts(S_SG_PRIMSET* set, CDX9GraphicsDevice* device, CShader* shader, u
     if (part == nullptr) continue;
     if (paletteBound) {
       ConfigureBoundPalette(own, set, part, shader, secondValue);
+      // The bone rows now hold the caller's palette, not the last uploaded
+      // one: the next plain draw of this record must upload again.
+      set->lastPalette = nullptr;
     } else {
       UploadBonePaletteMotionBlur(own, base, set, part, shader, &cursor, secondValue);
     }

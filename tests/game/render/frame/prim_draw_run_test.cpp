@@ -39,6 +39,8 @@ class RunTraceShader final : public hxgl::CShader {
   void Destroy() override {}
   bool ApplyRenderStates() override {
     TraceRun(name_ + ".apply");
+    // Like the engine's shaders: applying makes it the manager's current.
+    if (manager != nullptr) manager->SetCurrentShader(this);
     return applies;
   }
   void ReleaseRenderStates() override { TraceRun(name_ + ".release"); }
@@ -110,7 +112,10 @@ class PrimDrawRunTest : public ::testing::Test {
       scene_->manager = nullptr;
       scene_->Release();
     }
-    if (manager_ != nullptr) manager_->Release();
+    if (manager_ != nullptr) {
+      manager_->SetCurrentShader(nullptr);
+      manager_->Release();
+    }
     while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
   }
 
@@ -183,6 +188,19 @@ TEST_F(PrimDrawRunTest, GroupsBeginTheirShaderOnceAndTheNextRunKeepsIt) {
   EXPECT_EQ(scene_->currentShader, &a_);
 }
 
+TEST_F(PrimDrawRunTest, AShaderAppliedSinceTheLastRunIsBegunAgain) {
+  // Terrain, sky or effects applying another shader on the same manager
+  // between two runs: the run's first shader is no longer begun.
+  Entries({1});
+  Run();
+  ASSERT_EQ(scene_->currentShader, &a_);
+  ASSERT_TRUE(c_.ApplyRenderStates());
+  trace_.clear();
+  Run();
+  EXPECT_EQ(trace_, (Trace{"a.release", "a.apply", "a.passes", "a.begin0", "draw0", "a.endpass", "a.end"}));
+  EXPECT_EQ(manager_->CurrentShader(), &a_);
+}
+
 TEST_F(PrimDrawRunTest, StridedRunsReadRowsAndDirectRunsTheDirectShaders) {
   // Rows of two with column 1: slot 2 reads row entry 5 (c); a slot whose
   // row lies past the table has no shader, and a negative slot none either.
@@ -251,6 +269,7 @@ TEST_F(PrimDrawRunTest, PassOrderFollowsTheShadersFlag) {
     c_.passes = c.passes;
     c_.failingPass = c.failingPass;
     scene_->currentShader = &c_;
+    manager_->SetCurrentShader(&c_);
     trace_.clear();
     Entries({5, -1, 5});
     Run();
@@ -352,6 +371,33 @@ TEST_F(PrimDrawRunTest, EachDrawRecordsItsEntryAndKeepsThePreviousRecord) {
   EXPECT_EQ(drawState.lastDrawState, &records_[0].state);
   EXPECT_EQ(drawState.object, &second);
   EXPECT_EQ(drawState.mesh, mesh_.named);
+}
+
+// The mesh draws skip a palette upload while draw state, palette and
+// shader repeat the last upload. Record X uploads palette P; a palette-less
+// mesh of record Y follows, then a mesh of Y with P: Y must upload its own
+// bones, so the new record forgets the palette.
+TEST_F(PrimDrawRunTest, ANewRecordForgetsThePaletteTheLastOneUploaded) {
+  Entries({1, 1});
+  hxgl::S_MODEL_BONE_PALETTE palette{};
+  hxgl::S_SG_PRIMSET drawState{};
+  RecordPrimEntry(&entries_[0], &drawState);
+  // What the engine's upload for X leaves behind.
+  drawState.lastDrawState = &records_[0].state;
+  drawState.lastPalette = &palette;
+  drawState.lastShader = &a_;
+  RecordPrimEntry(&entries_[1], &drawState);  // the palette-less mesh of Y
+  RecordPrimEntry(&entries_[1], &drawState);  // Y's mesh with P
+  const bool skipsUpload = drawState.lastDrawState == drawState.drawState && drawState.lastPalette == &palette &&
+                           drawState.lastShader == &a_;
+  EXPECT_FALSE(skipsUpload);
+  EXPECT_EQ(drawState.lastPalette, nullptr);
+
+  // Draws of one record keep the palette: its parts share one upload.
+  drawState.lastDrawState = &records_[1].state;
+  drawState.lastPalette = &palette;
+  RecordPrimEntry(&entries_[1], &drawState);
+  EXPECT_EQ(drawState.lastPalette, &palette);
 }
 
 // ------------------------------------------------------------- skin palettes

@@ -22,9 +22,10 @@ constexpr uint32_t kNoTextureOffset = 0xFFFFFFFFu;
 bool Skipped(const PrimSetEntry& entry) { return entry.record == nullptr || entry.mesh == nullptr; }
 
 hxgl::CShader* ShaderOf(const hxgl::CScene* scene, const PrimSetEntry& entry, bool direct) {
-  const int64_t slot = int64_t{entry.record->shaderBase} + entry.mesh->materialIndex;
+  const int32_t slot = PrimShaderSlot(entry.record->shaderBase, *entry.mesh);
   if (slot < 0) return nullptr;
-  if (direct) return slot < hxgl::kSceneNodes ? scene->directShaders[slot] : nullptr;
+  static_assert(kPrimShaderSlots <= hxgl::kSceneNodes);
+  if (direct) return scene->directShaders[slot];
   const uint64_t row = static_cast<uint64_t>(slot) * scene->rowStride + scene->rowColumn;
   return row < hxgl::kSceneNodes ? scene->nodeObjects[row] : nullptr;
 }

@@ -364,13 +364,16 @@ TEST_F(PrimDrawRunTest, EachDrawRecordsItsEntryAndKeepsThePreviousRecord) {
   hxgl::CModelObject first, second;
   records_[0].modelObject = &first;
   records_[1].modelObject = &second;
+  hxgl::S_NAMED_MESH named{};
+  mesh_.named = &named;
   hxgl::S_SG_PRIMSET drawState{};
   DrawClothPrimEntry(&entries_[0], &drawState, device_, &a_);
   DrawClothPrimEntry(&entries_[1], &drawState, device_, &a_);
   EXPECT_EQ(drawState.drawState, &records_[1].state);
   EXPECT_EQ(drawState.lastDrawState, &records_[0].state);
   EXPECT_EQ(drawState.object, &second);
-  EXPECT_EQ(drawState.mesh, mesh_.named);
+  EXPECT_EQ(drawState.mesh, &named);
+  mesh_.named = nullptr;
 }
 
 // The mesh draws skip a palette upload while draw state, palette and

@@ -235,6 +235,7 @@ class CShaderStateManager : public CSafeResource {
   // times the material colour it was last built from (1s where the vertex
   // colour is the source). The same scale does nothing.
   void SetColourScale(const float scale[4]);
+  const float* ColourScale() const { return colourScale_; }
   void SetSkinningKind(uint32_t kind);
   void SetMatrixIndexFlag(bool flag);
   // The per-mesh option and the blend mode (the low four bits of a drawn

@@ -21,6 +21,9 @@
 #include "platform/testkit/sandbox.h"
 #include "platform/testkit/window_script.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/engine/scene/model_test_support.h"
+#include "tests/support/test_allocator.h"
+#include "tools/data_writers/m1g_writer.h"
 
 namespace {
 
@@ -75,6 +78,51 @@ void TraceDraw(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::C
   if (gRunDevice != nullptr) gRunCullAtDraw = gRunDevice->GetCachedCullMode();
   TraceRun("draw" + std::to_string(entry - gRunEntriesBase));
 }
+
+// The work words each draw finds, then leaves set as a mesh draw would.
+struct SeenWorkWords {
+  const void* lastDrawState;
+  const void* lastPalette;
+  const void* lastStateRecord;
+  const void* lastMaterial;
+  const void* lastTextureSet;
+  const void* lastShader;
+  uint32_t lastTextureOffset;
+};
+std::vector<SeenWorkWords>* gSeenWorkWords = nullptr;
+hxgl::S_MODEL_BONE_PALETTE gWorkPalette{};
+hxgl::S_MODEL_RECORD64 gWorkRecord{};
+hxgl::S_MODEL_MATERIAL gWorkMaterial{};
+
+void WorkWordsDraw(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,
+                   hxgl::CShader* shader) {
+  const hxgl::S_SG_PRIMSET& d = *drawState;
+  if (gSeenWorkWords != nullptr) {
+    gSeenWorkWords->push_back({d.lastDrawState, d.lastPalette, d.lastStateRecord, d.lastMaterial, d.lastTextureSet,
+                               d.lastShader, d.lastTextureOffset});
+  }
+  TraceDraw(entry, drawState, device, shader);
+  drawState->lastDrawState = drawState->drawState;
+  drawState->lastPalette = &gWorkPalette;
+  drawState->lastStateRecord = &gWorkRecord;
+  drawState->lastMaterial = &gWorkMaterial;
+  drawState->lastTextureSet = reinterpret_cast<const hxgl::CDX9TexContext*>(&gWorkRecord);
+  drawState->lastShader = shader;
+  drawState->lastTextureOffset = 7;
+}
+
+// One palette of two matrices translating x by 9 and 8.
+struct PaletteBankRows {
+  float matrices[32] = {};
+  SkinPaletteEntry entries[1];
+  PaletteBankRows() {
+    for (int k = 0; k < 2; ++k) {
+      for (int d = 0; d < 4; ++d) matrices[16 * k + 5 * d] = 1.0f;
+      matrices[16 * k + 12] = static_cast<float>(9 - k);
+    }
+    entries[0] = SkinPaletteEntry{matrices, 2};
+  }
+};
 
 class PrimDrawRunTest : public ::testing::Test {
  protected:
@@ -346,6 +394,125 @@ TEST_F(PrimDrawRunTest, EntryStateGoesToTheShaderStateUnlessOverridden) {
   EXPECT_EQ(manager_->MeshOption(), 0);
   EXPECT_EQ(manager_->BlendMode(), 5u);
   object.textureSet = nullptr;
+}
+
+TEST_F(PrimDrawRunTest, GroupsStartWithNothingSentAndPassesResendTheMaterial) {
+  std::vector<SeenWorkWords> seen;
+  gSeenWorkWords = &seen;
+  a_.passes = 2;
+  Entries({1, 1, 2});
+  hxgl::S_SG_PRIMSET drawState{};
+  // Left over from an earlier run: the first group starts clean anyway.
+  drawState.lastPalette = &gWorkPalette;
+  drawState.lastMaterial = &gWorkMaterial;
+  drawState.lastShader = &c_;
+  drawState.lastTextureOffset = 3;
+  CSceneCoordinatorTemplate::DrawRun(scene_, entries_.data(), 3, &drawState, &WorkWordsDraw);
+  gSeenWorkWords = nullptr;
+  ASSERT_EQ(trace_, (Trace{"a.apply", "a.passes", "a.begin0", "draw0", "draw1", "a.endpass", "a.begin1", "draw0",
+                           "draw1", "a.endpass", "a.end", "a.release", "b.apply", "b.passes", "b.begin0", "draw2",
+                           "b.endpass", "b.end"}));
+  ASSERT_EQ(seen.size(), 5u);
+  for (size_t g : {size_t{0}, size_t{4}}) {
+    SCOPED_TRACE(g);
+    EXPECT_EQ(seen[g].lastDrawState, nullptr);
+    EXPECT_EQ(seen[g].lastPalette, nullptr);
+    EXPECT_EQ(seen[g].lastStateRecord, nullptr);
+    EXPECT_EQ(seen[g].lastMaterial, nullptr);
+    EXPECT_EQ(seen[g].lastTextureSet, nullptr);
+    EXPECT_EQ(seen[g].lastShader, nullptr);
+    EXPECT_EQ(seen[g].lastTextureOffset, 0xFFFFFFFFu);
+  }
+  // Inside a pass the draws keep what the last one sent; pass 1 starts
+  // without a material and keeps the rest.
+  EXPECT_EQ(seen[1].lastMaterial, &gWorkMaterial);
+  EXPECT_EQ(seen[2].lastMaterial, nullptr);
+  EXPECT_EQ(seen[2].lastPalette, &gWorkPalette);
+  EXPECT_EQ(seen[2].lastStateRecord, &gWorkRecord);
+  EXPECT_EQ(seen[2].lastShader, &a_);
+  EXPECT_EQ(seen[2].lastTextureOffset, 7u);
+  EXPECT_EQ(seen[3].lastMaterial, &gWorkMaterial);
+
+  // Entry by entry: each entry's pass 0 starts without a material too.
+  seen.clear();
+  gSeenWorkWords = &seen;
+  a_.stateFlags = kShaderPerEntryPasses;
+  Entries({1, 1});
+  CSceneCoordinatorTemplate::DrawRun(scene_, entries_.data(), 2, &drawState, &WorkWordsDraw);
+  gSeenWorkWords = nullptr;
+  ASSERT_EQ(seen.size(), 4u);
+  for (const SeenWorkWords& w : seen) EXPECT_EQ(w.lastMaterial, nullptr);
+  EXPECT_EQ(seen[2].lastPalette, &gWorkPalette);
+  a_.stateFlags = 0;
+}
+
+TEST_F(PrimDrawRunTest, ColourMultiplierUnlessOverridden) {
+  const float red[4] = {1.0f, 0.0f, 0.0f, 0.5f};
+  Entries({1});
+  hxgl::S_SG_PRIMSET drawState{};
+  auto scale = [&] {
+    const float* c = manager_->ColourScale();
+    return std::vector<float>(c, c + 4);
+  };
+  records_[0].colour = red;
+  ApplyPrimEntryState(scene_, &entries_[0], &drawState);
+  EXPECT_EQ(scale(), (std::vector<float>{1.0f, 0.0f, 0.0f, 0.5f}));
+  // No colour: back to no change.
+  records_[0].colour = nullptr;
+  ApplyPrimEntryState(scene_, &entries_[0], &drawState);
+  EXPECT_EQ(scale(), (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}));
+  // The override keeps the scale someone else set.
+  scene_->colourOverride = 1;
+  records_[0].colour = red;
+  ApplyPrimEntryState(scene_, &entries_[0], &drawState);
+  EXPECT_EQ(scale(), (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}));
+  scene_->colourOverride = 0;
+}
+
+// A cloth entry on the sample model (mesh "body", two parts on palette 0,
+// bone 0 at (1, 2, 3)): a skinned mesh with a palette of its own binds it
+// and draws without replacing the bone rows; without one the engine's
+// palette is computed from the object's bones.
+TEST_F(PrimDrawRunTest, SkinnedClothEntriesBindTheirPaletteOrFallBackToTheBones) {
+  TestAllocator allocator;
+  hxgl::CModelData* model = hxgl::test::LoadTestModel(datawriters::FullM1g(), device_, &allocator);
+  ASSERT_NE(model, nullptr);
+  std::vector<hxgl::S_MATRIX44> bones = {hxgl::test::TestTranslation(100, 0, 0), hxgl::test::TestTranslation(1, 2, 3),
+                                         hxgl::test::TestTranslation(4, 0, 0)};
+  hxgl::CModelObject object;
+  object.SetModelData(model);
+  object.SetBoneMatrices(bones.data(), 2);
+  Entries({1});
+  records_[0].modelObject = &object;
+  records_[0].state.boneMatrices[0] = object.GetBoneMatrices();
+  records_[0].state.paletteRows = 3;
+  mesh_.kind = 1;
+  mesh_.named = model->meshGroups->groups[0].meshes;
+  PaletteBankRows bank;
+  const SkinPaletteTables tables{{bank.entries, nullptr}, {1, 0}};
+  PrimSkinInstance skin{&tables, nullptr, nullptr};
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  struct Case {
+    const char* name;
+    const PrimSkinInstance* skin;
+    float row0Translation;  // rows[3]: the first bone's x translation
+  };
+  const Case cases[] = {{"own palette", &skin, 9.0f}, {"no palette: the bones", nullptr, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    records_[0].skin = c.skin;
+    manager_->BoneRows()[3] = -1.0f;
+    capture_.ClearCalls();
+    hxgl::S_SG_PRIMSET drawState{};
+    DrawClothPrimEntry(&entries_[0], &drawState, device_, &a_);
+    EXPECT_EQ(manager_->BoneRows()[3], c.row0Translation);
+    EXPECT_EQ(capture_.Calls("DrawIndexedPrimitive").size(), 2u);
+  }
+  device_->EndScene();
+  device_->ReleaseBoundObjects();
+  mesh_ = PrimMesh{};
+  object.ReleaseResources();
+  model->Release();
 }
 
 TEST_F(PrimDrawRunTest, AChangedSceneEntryEndsTheBegunShader) {

@@ -115,10 +115,10 @@ class CScene : public CResource {
   // nodeObjects as rows: shader = nodeObjects[slot x rowStride +
   // rowColumn]; direct runs take directShaders[slot]. currentShader is the
   // shader begun last (no reference of its own): it stays begun from one
-  // run to the next and is ended and forgotten whenever a node's shader
-  // changes.
+  // run to the next and is ended and forgotten whenever a node's or a
+  // direct shader changes.
   CShader* currentShader = nullptr;
-  CShader* directShaders[kSceneNodes] = {};
+  CShader* directShaders[kSceneNodes] = {};  // referenced; SetSceneDirectShader
   uint32_t rowStride = 1;
   uint32_t rowColumn = 0;
   uint32_t savedCullMode = 0;
@@ -148,6 +148,10 @@ bool BindSceneDrawTarget(CScene* scene, ISceneDrawTarget* target, void* argument
 void UnbindSceneDrawTarget(CScene* scene);
 // Indices from 256 are ignored.
 void SetSceneNodeObject(CScene* scene, CShader* object, uint32_t index);
+// The shader direct runs draw slot `index` with (a reference is taken, the
+// previous one released, the begun shader ended). Indices from 256 are
+// ignored.
+void SetSceneDirectShader(CScene* scene, CShader* shader, uint32_t index);
 // The material set the next entries draw with (no reference is taken).
 void BindMaterialSet(CScene* scene, CDX9TexContext* set);
 // True when every named mesh found its node and the node a shader.

@@ -260,11 +260,18 @@ TEST_F(PrimDrawRunTest, StridedRunsReadRowsAndDirectRunsTheDirectShaders) {
   EXPECT_EQ(trace_, (Trace{"c.apply", "c.passes", "c.begin0", "draw0", "c.endpass", "c.end"}));
 
   trace_.clear();
-  scene_->directShaders[2] = &b_;
+  // The direct table takes a reference and ends the begun shader (c).
+  const int32_t before = b_.GetRefCount();
+  hxgl::SetSceneDirectShader(scene_, &b_, 2);
+  hxgl::SetSceneDirectShader(scene_, &b_, 256);  // ignored
+  EXPECT_EQ(b_.GetRefCount(), before + 1);
+  EXPECT_EQ(trace_, (Trace{"c.release"}));
+  EXPECT_EQ(scene_->currentShader, nullptr);
+  trace_.clear();
   hxgl::S_SG_PRIMSET drawState{};
   Entries({2, 255});
   CSceneCoordinatorTemplate::DrawRunDirect(scene_, entries_.data(), 2, &drawState, &TraceDraw);
-  EXPECT_EQ(trace_, (Trace{"c.release", "b.apply", "b.passes", "b.begin0", "draw0", "b.endpass", "b.end"}));
+  EXPECT_EQ(trace_, (Trace{"b.apply", "b.passes", "b.begin0", "draw0", "b.endpass", "b.end"}));
 
   trace_.clear();
   mesh_.materialIndex = -3;
@@ -272,7 +279,17 @@ TEST_F(PrimDrawRunTest, StridedRunsReadRowsAndDirectRunsTheDirectShaders) {
   CSceneCoordinatorTemplate::DrawRunDirect(scene_, entries_.data(), 1, &drawState, &TraceDraw);
   EXPECT_TRUE(trace_.empty());
   mesh_.materialIndex = 0;
-  scene_->directShaders[2] = nullptr;
+  hxgl::SetSceneDirectShader(scene_, nullptr, 2);
+  EXPECT_EQ(b_.GetRefCount(), before);
+  EXPECT_EQ(scene_->directShaders[2], nullptr);
+
+  // A scene going away releases its direct shaders.
+  hxgl::CScene* other = hxgl::CScene::Create(nullptr, device_);
+  ASSERT_NE(other, nullptr);
+  hxgl::SetSceneDirectShader(other, &b_, 4);
+  EXPECT_EQ(b_.GetRefCount(), before + 1);
+  other->Release();
+  EXPECT_EQ(b_.GetRefCount(), before);
 }
 
 TEST_F(PrimDrawRunTest, AShaderThatCannotBeginIsCurrentAndItsGroupDrawsNothing) {

@@ -328,6 +328,9 @@ class CShaderStateManager : public CSafeResource {
 
 // The colour scale of `manager` (CShaderStateManager::SetColourScale).
 void SetShaderColourScale(CShaderStateManager* manager, const float colour[4]);
+// One palette entry of the bone rows: the first three columns of a 4 x 4
+// row-vector matrix as three rows (its fourth column is implied).
+void PutPaletteRows(float out[12], const float matrix[16]);
 // The shadow filter kind of `manager` (CShaderStateManager::SetShadowFilterKind).
 void SetStateSlot23(CShaderStateManager* manager, uint32_t kind);
 

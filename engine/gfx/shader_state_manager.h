@@ -239,8 +239,9 @@ class CShaderStateManager : public CSafeResource {
   void SetSkinningKind(uint32_t kind);
   void SetMatrixIndexFlag(bool flag);
   // The per-mesh option and the blend mode (the low four bits of a drawn
-  // node's flag word) the game's draw runs hand over per entry; the
-  // manager keeps them for the shaders of the entry's draw.
+  // node's flag word) the game's draw runs hand over per entry. Only stored:
+  // no shader reads them yet. They wait for the shader family that selects
+  // its variant by them (the state manager's own shader-side work).
   void SetMeshOption(uint8_t option) { meshOption_ = option; }
   uint8_t MeshOption() const { return meshOption_; }
   void SetBlendMode(uint32_t mode) { blendMode_ = mode & 0xFu; }

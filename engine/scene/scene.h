@@ -123,7 +123,10 @@ class CScene : public CResource {
   uint32_t rowColumn = 0;
   uint32_t savedCullMode = 0;
   // Material state the runs read per entry: the set bound for a model
-  // object that has none; non-zero overrides keep the entry's material
+  // object that has none (currentMaterialSet, BindMaterialSet). Only
+  // stored: the mesh draw hands the shader the model object's own texture
+  // set, and no shader reads the bound one yet; it waits for the shader
+  // side that takes a scene-bound set. Non-zero overrides keep the entry's material
   // set, colour multiplier, or option and blend mode from being applied;
   // a zero option enable switches the per-mesh option off for every entry.
   CDX9TexContext* defaultMaterialSet = nullptr;
@@ -153,6 +156,7 @@ void SetSceneNodeObject(CScene* scene, CShader* object, uint32_t index);
 // ignored.
 void SetSceneDirectShader(CScene* scene, CShader* shader, uint32_t index);
 // The material set the next entries draw with (no reference is taken).
+// Stored only: nothing reads it yet (see currentMaterialSet).
 void BindMaterialSet(CScene* scene, CDX9TexContext* set);
 // True when every named mesh found its node and the node a shader.
 bool ResolveNodeIds(CScene* scene, CModelData* model);

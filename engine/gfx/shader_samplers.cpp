@@ -193,12 +193,7 @@ bool CShader::SetSkinMatrices(uint32_t count, const float* matrices) {
   float* rows = manager->BoneRows();
   // A bone slot holds the matrix's three columns as rows (the palette's
   // 3 x 4 form); the fourth column of an affine matrix is implied.
-  for (uint32_t k = 0; k < n; ++k) {
-    const float* m = matrices + size_t{16} * k;
-    for (uint32_t r = 0; r < 3; ++r) {
-      for (uint32_t c = 0; c < 4; ++c) rows[12 * k + 4 * r + c] = m[4 * c + r];
-    }
-  }
+  for (uint32_t k = 0; k < n; ++k) PutPaletteRows(rows + 12 * k, matrices + size_t{16} * k);
   CommitShaderPaletteRegisters(this, n);
   return true;
 }

@@ -928,10 +928,14 @@ void CShaderStateManager::SetMatrixIndexFlag(bool flag) {
   SetCachedFloat(blocks_[SHADER_BLOCK_OBJECT], SHADER_bMatIdx, flag ? 1.0f : 0.0f);
 }
 
-void CShaderStateManager::SetLocalToWorld(const S_MATRIX44& world) {
+void PutPaletteRows(float out[12], const float matrix[16]) {
   for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 4; ++c) boneRows_[4 * r + c] = world.m[c][r];
+    for (int c = 0; c < 4; ++c) out[4 * r + c] = matrix[4 * c + r];
   }
+}
+
+void CShaderStateManager::SetLocalToWorld(const S_MATRIX44& world) {
+  PutPaletteRows(boneRows_, &world.m[0][0]);
   MarkRegisterRangeDirty(blocks_[SHADER_BLOCK_TRANSFORM], SHADER_mL2W, 0, 3);
 }
 

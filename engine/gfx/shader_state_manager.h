@@ -235,11 +235,13 @@ class CShaderStateManager : public CSafeResource {
   // times the material colour it was last built from (1s where the vertex
   // colour is the source). The same scale does nothing.
   void SetColourScale(const float scale[4]);
+  const float* ColourScale() const { return colourScale_; }
   void SetSkinningKind(uint32_t kind);
   void SetMatrixIndexFlag(bool flag);
   // The per-mesh option and the blend mode (the low four bits of a drawn
-  // node's flag word) the game's draw runs hand over per entry; the
-  // manager keeps them for the shaders of the entry's draw.
+  // node's flag word) the game's draw runs hand over per entry. Only stored:
+  // no shader reads them yet. They wait for the shader family that selects
+  // its variant by them (the state manager's own shader-side work).
   void SetMeshOption(uint8_t option) { meshOption_ = option; }
   uint8_t MeshOption() const { return meshOption_; }
   void SetBlendMode(uint32_t mode) { blendMode_ = mode & 0xFu; }
@@ -327,6 +329,9 @@ class CShaderStateManager : public CSafeResource {
 
 // The colour scale of `manager` (CShaderStateManager::SetColourScale).
 void SetShaderColourScale(CShaderStateManager* manager, const float colour[4]);
+// One palette entry of the bone rows: the first three columns of a 4 x 4
+// row-vector matrix as three rows (its fourth column is implied).
+void PutPaletteRows(float out[12], const float matrix[16]);
 // The shadow filter kind of `manager` (CShaderStateManager::SetShadowFilterKind).
 void SetStateSlot23(CShaderStateManager* manager, uint32_t kind);
 

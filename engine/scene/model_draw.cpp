@@ -79,12 +79,6 @@ const S_MATRIX44* PaletteNodeMatrix(const S_SG_PRIMSET* set, uint32_t node) {
   return index < static_cast<uint32_t>(std::max(count, 0)) ? bones + index : bones - 1;
 }
 
-void PutPaletteRows(float* out, const S_MATRIX44& m) {
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 4; ++c) out[4 * r + c] = m.m[c][r];
-  }
-}
-
 // Computes the palette into the manager's bone rows and binds them. An
 // entry whose matrices cannot be found (a base reference without a base
 // model, an index outside the bind table) keeps its previous rows.
@@ -102,7 +96,7 @@ void ComputePalette(const CModelData* own, const CModelData* base, const S_SG_PR
     const S_MATRIX44* worldB = PaletteNodeMatrix(set, e.nodeB);
     if (worldB == nullptr) continue;
     if (e.nodeA == e.nodeB) {
-      PutPaletteRows(rows + 12 * k, *worldB);
+      PutPaletteRows(rows + 12 * k, &worldB->m[0][0]);
       continue;
     }
     const uint32_t bindWord = static_cast<uint32_t>(e.bindIndex);
@@ -112,9 +106,28 @@ void ComputePalette(const CModelData* own, const CModelData* base, const S_SG_PR
     if (bind == nullptr) continue;
     S_MATRIX44 product;
     MatrixProduct(&product, bind, worldB);
-    PutPaletteRows(rows + 12 * k, product);
+    PutPaletteRows(rows + 12 * k, &product.m[0][0]);
   }
   BindPaletteBuffer(shader, rows, m);
+}
+
+// Matches the shader's skinning options to the part's palette (its entry
+// count unless the part uses none, the skinning code of the draw state's
+// mode and rows); the palette, null when the part names none.
+const S_MODEL_BONE_PALETTE* ConfigurePartSkinning(const CModelData* own, const S_SG_PRIMSET* set,
+                                                  const S_MODEL_MESH_PART* part, CShader* shader,
+                                                  uint32_t secondValue) {
+  const S_SG_PRIMSET_DRAW_STATE* state = set->drawState;
+  const S_MODEL_BONE_PALETTE* palette = ListAt(own->palettes, part->words[MESH_PART_PALETTE]);
+  const uint32_t m = palette == nullptr ? 0 : palette->entryCount;
+  const uint32_t rows = state == nullptr ? 3 : state->paletteRows;
+  uint32_t code = kSkinCodeMatrices;
+  if (state != nullptr && state->skinningMode == SKINNING_MODE_DUAL_QUATERNIONS) {
+    code = rows == 3 ? kSkinCodeDualQuat : kSkinCodeDualQuatScaled;
+  }
+  const bool noPalette = (part->words[MESH_PART_FLAGS] & kMeshPartNoPalette) != 0;
+  shader->ConfigureSkinning(noPalette ? 0 : m, secondValue, part->words[MESH_PART_OPTION], code);
+  return palette;
 }
 
 }  // namespace
@@ -133,15 +146,9 @@ void UploadBonePaletteMotionBlur(const CModelData* own, const CModelData* base, 
                                  const S_MODEL_MESH_PART* part, CShader* shader, const float** cursor,
                                  uint32_t secondValue) {
   const S_SG_PRIMSET_DRAW_STATE* state = set->drawState;
-  const S_MODEL_BONE_PALETTE* palette = ListAt(own->palettes, part->words[MESH_PART_PALETTE]);
+  const S_MODEL_BONE_PALETTE* palette = ConfigurePartSkinning(own, set, part, shader, secondValue);
   const uint32_t m = palette == nullptr ? 0 : palette->entryCount;
   const uint32_t rows = state == nullptr ? 3 : state->paletteRows;
-  uint32_t code = kSkinCodeMatrices;
-  if (state != nullptr && state->skinningMode == SKINNING_MODE_DUAL_QUATERNIONS) {
-    code = rows == 3 ? kSkinCodeDualQuat : kSkinCodeDualQuatScaled;
-  }
-  const bool noPalette = (part->words[MESH_PART_FLAGS] & kMeshPartNoPalette) != 0;
-  shader->ConfigureSkinning(noPalette ? 0 : m, secondValue, part->words[MESH_PART_OPTION], code);
   if (m == 0) return;
   if (set->lastDrawState == state && set->lastPalette == palette && set->lastShader == shader) return;
 
@@ -194,22 +201,6 @@ void ApplyShaderParameters(const S_SG_PRIMSET* set, CShader* shader, const S_MOD
 
 namespace {
 
-// The skinning options of a part whose palette the caller has bound
-// already: the shader matches the part's palette size, nothing is uploaded.
-void ConfigureBoundPalette(const CModelData* own, const S_SG_PRIMSET* set, const S_MODEL_MESH_PART* part,
-                           CShader* shader, uint32_t secondValue) {
-  const S_SG_PRIMSET_DRAW_STATE* state = set->drawState;
-  const S_MODEL_BONE_PALETTE* palette = ListAt(own->palettes, part->words[MESH_PART_PALETTE]);
-  const uint32_t m = palette == nullptr ? 0 : palette->entryCount;
-  const uint32_t rows = state == nullptr ? 3 : state->paletteRows;
-  uint32_t code = kSkinCodeMatrices;
-  if (state != nullptr && state->skinningMode == SKINNING_MODE_DUAL_QUATERNIONS) {
-    code = rows == 3 ? kSkinCodeDualQuat : kSkinCodeDualQuatScaled;
-  }
-  const bool noPalette = (part->words[MESH_PART_FLAGS] & kMeshPartNoPalette) != 0;
-  shader->ConfigureSkinning(noPalette ? 0 : m, secondValue, part->words[MESH_PART_OPTION], code);
-}
-
 void DrawParts(S_SG_PRIMSET* set, CDX9GraphicsDevice* device, CShader* shader, uint32_t secondValue,
                bool paletteBound) {
   const S_SG_PRIMSET_DRAW_STATE* state = set->drawState;
@@ -229,7 +220,10 @@ void DrawParts(S_SG_PRIMSET* set, CDX9GraphicsDevice* device, CShader* shader, u
     const S_MODEL_MESH_PART* part = ListAt(own->meshParts, set->mesh->parts[i]);
     if (part == nullptr) continue;
     if (paletteBound) {
-      ConfigureBoundPalette(own, set, part, shader, secondValue);
+      ConfigurePartSkinning(own, set, part, shader, secondValue);
+      // The bone rows now hold the caller's palette, not the last uploaded
+      // one: the next plain draw of this record must upload again.
+      set->lastPalette = nullptr;
     } else {
       UploadBonePaletteMotionBlur(own, base, set, part, shader, &cursor, secondValue);
     }

@@ -148,6 +148,7 @@ void CScene::Destroy() {
   for (uint32_t i = 0; i < kSceneNodes; ++i) {
     ReleaseAndClear(&nodeObjects[i]);
     ReleaseAndClear(&secondTable[i]);
+    ReleaseAndClear(&directShaders[i]);
   }
   // The manager must not keep reading a freed block.
   CShaderStateManager* live = CShaderStateManager::Current();
@@ -269,17 +270,32 @@ void UnbindSceneDrawTarget(CScene* scene) {
 
 // ----------------------------------------------------------- scene nodes ---
 
+namespace {
+
+// The begun shader may be the one a table entry drops.
+void EndCurrentShader(CScene* scene) {
+  if (scene->currentShader == nullptr) return;
+  scene->currentShader->ReleaseRenderStates();
+  scene->currentShader = nullptr;
+}
+
+}  // namespace
+
 void SetSceneNodeObject(CScene* scene, CShader* object, uint32_t index) {
   if (scene == nullptr || index >= kSceneNodes) return;
   ReleaseDrawCache(scene);
-  // The begun shader may be the one the entry drops.
-  if (scene->currentShader != nullptr) {
-    scene->currentShader->ReleaseRenderStates();
-    scene->currentShader = nullptr;
-  }
+  EndCurrentShader(scene);
   if (object != nullptr) object->AddRef();
   ReleaseAndClear(&scene->nodeObjects[index]);
   scene->nodeObjects[index] = object;
+}
+
+void SetSceneDirectShader(CScene* scene, CShader* shader, uint32_t index) {
+  if (scene == nullptr || index >= kSceneNodes) return;
+  EndCurrentShader(scene);
+  if (shader != nullptr) shader->AddRef();
+  ReleaseAndClear(&scene->directShaders[index]);
+  scene->directShaders[index] = shader;
 }
 
 void BindMaterialSet(CScene* scene, CDX9TexContext* set) {

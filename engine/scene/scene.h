@@ -115,15 +115,18 @@ class CScene : public CResource {
   // nodeObjects as rows: shader = nodeObjects[slot x rowStride +
   // rowColumn]; direct runs take directShaders[slot]. currentShader is the
   // shader begun last (no reference of its own): it stays begun from one
-  // run to the next and is ended and forgotten whenever a node's shader
-  // changes.
+  // run to the next and is ended and forgotten whenever a node's or a
+  // direct shader changes.
   CShader* currentShader = nullptr;
-  CShader* directShaders[kSceneNodes] = {};
+  CShader* directShaders[kSceneNodes] = {};  // referenced; SetSceneDirectShader
   uint32_t rowStride = 1;
   uint32_t rowColumn = 0;
   uint32_t savedCullMode = 0;
   // Material state the runs read per entry: the set bound for a model
-  // object that has none; non-zero overrides keep the entry's material
+  // object that has none (currentMaterialSet, BindMaterialSet). Only
+  // stored: the mesh draw hands the shader the model object's own texture
+  // set, and no shader reads the bound one yet; it waits for the shader
+  // side that takes a scene-bound set. Non-zero overrides keep the entry's material
   // set, colour multiplier, or option and blend mode from being applied;
   // a zero option enable switches the per-mesh option off for every entry.
   CDX9TexContext* defaultMaterialSet = nullptr;
@@ -148,7 +151,12 @@ bool BindSceneDrawTarget(CScene* scene, ISceneDrawTarget* target, void* argument
 void UnbindSceneDrawTarget(CScene* scene);
 // Indices from 256 are ignored.
 void SetSceneNodeObject(CScene* scene, CShader* object, uint32_t index);
+// The shader direct runs draw slot `index` with (a reference is taken, the
+// previous one released, the begun shader ended). Indices from 256 are
+// ignored.
+void SetSceneDirectShader(CScene* scene, CShader* shader, uint32_t index);
 // The material set the next entries draw with (no reference is taken).
+// Stored only: nothing reads it yet (see currentMaterialSet).
 void BindMaterialSet(CScene* scene, CDX9TexContext* set);
 // True when every named mesh found its node and the node a shader.
 bool ResolveNodeIds(CScene* scene, CModelData* model);

@@ -16,7 +16,9 @@ struct S_SG_PRIMSET;
 // Records the entry in the draw state, then draws its mesh: static meshes
 // (kinds 0 and 2) and skinned ones (kind 1, with the palette the engine
 // builds from the object's bones) through the engine's mesh draw; other
-// kinds draw nothing.
+// kinds draw nothing. Not yet done: handing the actor's shader values to
+// the shader before the mesh draw; that step waits for the actor main
+// model object (CActMainModelObject) that holds them.
 void DrawActorPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,
                         hxgl::CShader* shader);
 

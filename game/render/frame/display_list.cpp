@@ -17,8 +17,16 @@ constexpr float kFlatDepthRange = 1.1920929e-05f;
 constexpr uint32_t kAlphaGreater = 4;
 constexpr uint32_t kAlphaReference = 100;
 
+// Only called for nodes AddNode took, whose slots all lie in range.
 uint32_t SlotOf(const PrimSetNode* node, const PrimMesh& mesh) {
-  return static_cast<uint32_t>(node->shaderBase + mesh.materialIndex) & (kPrimShaderSlots - 1);
+  return static_cast<uint32_t>(PrimShaderSlot(node->shaderBase, mesh));
+}
+
+bool SlotsInRange(const PrimSetNode* node) {
+  for (uint32_t m = 0; m < node->meshCount; ++m) {
+    if (PrimShaderSlot(node->shaderBase, node->meshes[m]) < 0) return false;
+  }
+  return true;
 }
 
 // Whether mesh m of the node is drawn in the opaque group.
@@ -150,6 +158,9 @@ void CSceneCoordinatorTemplate::CountNode(const PrimSetNode* node) {
 bool CSceneCoordinatorTemplate::AddNode(PrimSetNode* node, uint32_t bucket) {
   if (node == nullptr || state < 0 || block == nullptr || bucket >= bucketCount) return false;
   if (node->meshCount != 0 && node->meshes == nullptr) return false;
+  // A slot outside the table would count and place entries in another
+  // slot's group.
+  if (!SlotsInRange(node)) return false;
   if (uint64_t{opaqueTotal} + translucentTotal + node->meshCount > entryCapacity) return false;
   node->depth = static_cast<float>(bucket) * bucketStep;
   if (!std::isfinite(node->depth)) node->depth = 0.0f;
@@ -162,6 +173,9 @@ bool CSceneCoordinatorTemplate::AddNode(PrimSetNode* node, uint32_t bucket) {
 bool CSceneCoordinatorTemplate::AddDepthNode(PrimSetNode* node, float depth) {
   if (node == nullptr || state < 0 || block == nullptr) return false;
   if (node->meshCount != 0 && node->meshes == nullptr) return false;
+  // A slot outside the table would count and place entries in another
+  // slot's group.
+  if (!SlotsInRange(node)) return false;
   if (uint64_t{opaqueTotal} + translucentTotal + node->meshCount > entryCapacity) return false;
   // A depth that is not a number keys as the nearest.
   node->depth = std::isnan(depth) ? 0.0f : depth;

@@ -47,6 +47,14 @@ struct PrimMesh {
   const hxgl::S_NAMED_MESH* named = nullptr;  // the model's mesh the draw issues
 };
 
+// The shader slot of a mesh under a node or record's shader base, or -1
+// when it lies outside the slots: the sort refuses such a node, the runs
+// draw such an entry with no shader.
+inline int32_t PrimShaderSlot(uint16_t shaderBase, const PrimMesh& mesh) {
+  const int32_t slot = int32_t{shaderBase} + mesh.materialIndex;
+  return slot >= 0 && slot < static_cast<int32_t>(kPrimShaderSlots) ? slot : -1;
+}
+
 // One per collected node, shared by the node's entries.
 // The engine draw state inside it (bone matrices, palette buffer, the two
 // passes' instance ranges, palette rows and skinning mode) is what the

@@ -22,9 +22,10 @@ constexpr uint32_t kNoTextureOffset = 0xFFFFFFFFu;
 bool Skipped(const PrimSetEntry& entry) { return entry.record == nullptr || entry.mesh == nullptr; }
 
 hxgl::CShader* ShaderOf(const hxgl::CScene* scene, const PrimSetEntry& entry, bool direct) {
-  const int64_t slot = int64_t{entry.record->shaderBase} + entry.mesh->materialIndex;
+  const int32_t slot = PrimShaderSlot(entry.record->shaderBase, *entry.mesh);
   if (slot < 0) return nullptr;
-  if (direct) return slot < hxgl::kSceneNodes ? scene->directShaders[slot] : nullptr;
+  static_assert(kPrimShaderSlots <= hxgl::kSceneNodes);
+  if (direct) return scene->directShaders[slot];
   const uint64_t row = static_cast<uint64_t>(slot) * scene->rowStride + scene->rowColumn;
   return row < hxgl::kSceneNodes ? scene->nodeObjects[row] : nullptr;
 }
@@ -121,7 +122,11 @@ void RunEntries(hxgl::CScene* scene, const PrimSetEntry* entries, uint32_t count
     StartGroup(drawState);
     if (shader != nullptr) {
       bool begun = true;
-      if (shader != scene->currentShader) {
+      // Still begun only while no other shader (terrain, sky, effects) was
+      // applied on the state manager since the last run ended.
+      const bool stillCurrent = shader == scene->currentShader &&
+                                (scene->manager == nullptr || scene->manager->CurrentShader() == shader);
+      if (!stillCurrent) {
         if (scene->currentShader != nullptr) scene->currentShader->ReleaseRenderStates();
         begun = shader->ApplyRenderStates();
         // Current even when it could not begin: the next group with this
@@ -227,6 +232,11 @@ void ApplyPrimEntryState(hxgl::CScene* context, const PrimSetEntry* entry, hxgl:
 // ----------------------------------------------------------- per-entry draws
 
 void RecordPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState) {
+  // The mesh draws skip a palette upload while the draw state, palette and
+  // shader repeat the last upload's. Moving the previous record into
+  // lastDrawState would let a record drawn after a palette-less mesh match
+  // the palette another record uploaded, so a new record forgets it.
+  if (drawState->drawState != &entry->record->state) drawState->lastPalette = nullptr;
   drawState->lastDrawState = drawState->drawState;
   drawState->drawState = &entry->record->state;
   drawState->mesh = entry->mesh->named;

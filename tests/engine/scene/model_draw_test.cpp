@@ -197,6 +197,14 @@ TEST_F(ModelDrawTest, SkinnedDrawsKeepThePaletteTheCallerUploaded) {
   DrawModelMeshes(&set_, device_, &shader_);
   EXPECT_EQ(BoneEntry()->data, palette.data());
   EXPECT_FALSE(shader_.SetSkinMatrices(1, nullptr));
+
+  // After a skinned draw of the same record, shader and palette, the
+  // plain draw still binds its palette: the bone rows hold the caller's.
+  ASSERT_TRUE(shader_.SetSkinMatrices(2, matrices));
+  DrawSkinnedModelMeshes(&set_, device_, &shader_);
+  EXPECT_EQ(set_.lastPalette, nullptr);
+  DrawModelMeshes(&set_, device_, &shader_);
+  EXPECT_EQ(BoneEntry()->data, palette.data());
 }
 
 TEST_F(ModelDrawTest, MotionBlurShadersTakeThePreviousPalette) {

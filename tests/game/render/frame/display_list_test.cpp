@@ -98,6 +98,23 @@ TEST_F(DisplayListTest, DrawModesAndMeshOrderInsideANode) {
   for (uint32_t e = 0; e < 3; ++e) EXPECT_EQ(Where(e), std::make_pair(0, static_cast<int>(e)));
 }
 
+TEST_F(DisplayListTest, NodesWithASlotOutsideTheTableAreRefused) {
+  Open(64, 4, 16);
+  // Base 250 + 6 is slot 256, base 2 - 3 slot -1: counted, they would land
+  // in another slot's group.
+  EXPECT_FALSE(list_.AddNode(Node({MeshOfSlot(0), MeshOfSlot(6)}, kPrimDrawOpaque, 0, 250), 0));
+  EXPECT_FALSE(list_.AddNode(Node({MeshOfSlot(-3)}, kPrimDrawTranslucent, 0, 2), 0));
+  ASSERT_TRUE(list_.AddNode(Node({MeshOfSlot(5), MeshOfSlot(-2)}, kPrimDrawOpaque, 0, 250), 0));
+  EXPECT_EQ(list_.opaqueTotal, 2u);
+  EXPECT_EQ(list_.translucentTotal, 0u);
+  EXPECT_EQ(list_.opaqueCounts[255], 1u);
+  EXPECT_EQ(list_.opaqueCounts[248], 1u);
+  EXPECT_EQ(list_.opaqueCounts[0], 0u);
+  EXPECT_EQ(PrimShaderSlot(0, MeshOfSlot(255)), 255);
+  EXPECT_EQ(PrimShaderSlot(1, MeshOfSlot(255)), -1);
+  EXPECT_EQ(PrimShaderSlot(0, MeshOfSlot(-1)), -1);
+}
+
 TEST_F(DisplayListTest, FlatDepthRangeAndOneBucket) {
   // Every node at one depth lands in bucket 0. The depth list holds the
   // newest node first and each placed node goes to the bucket's front, so

@@ -21,6 +21,9 @@
 #include "platform/testkit/sandbox.h"
 #include "platform/testkit/window_script.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/engine/scene/model_test_support.h"
+#include "tests/support/test_allocator.h"
+#include "tools/data_writers/m1g_writer.h"
 
 namespace {
 
@@ -39,6 +42,8 @@ class RunTraceShader final : public hxgl::CShader {
   void Destroy() override {}
   bool ApplyRenderStates() override {
     TraceRun(name_ + ".apply");
+    // Like the engine's shaders: applying makes it the manager's current.
+    if (manager != nullptr) manager->SetCurrentShader(this);
     return applies;
   }
   void ReleaseRenderStates() override { TraceRun(name_ + ".release"); }
@@ -73,6 +78,51 @@ void TraceDraw(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::C
   if (gRunDevice != nullptr) gRunCullAtDraw = gRunDevice->GetCachedCullMode();
   TraceRun("draw" + std::to_string(entry - gRunEntriesBase));
 }
+
+// The work words each draw finds, then leaves set as a mesh draw would.
+struct SeenWorkWords {
+  const void* lastDrawState;
+  const void* lastPalette;
+  const void* lastStateRecord;
+  const void* lastMaterial;
+  const void* lastTextureSet;
+  const void* lastShader;
+  uint32_t lastTextureOffset;
+};
+std::vector<SeenWorkWords>* gSeenWorkWords = nullptr;
+hxgl::S_MODEL_BONE_PALETTE gWorkPalette{};
+hxgl::S_MODEL_RECORD64 gWorkRecord{};
+hxgl::S_MODEL_MATERIAL gWorkMaterial{};
+
+void WorkWordsDraw(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,
+                   hxgl::CShader* shader) {
+  const hxgl::S_SG_PRIMSET& d = *drawState;
+  if (gSeenWorkWords != nullptr) {
+    gSeenWorkWords->push_back({d.lastDrawState, d.lastPalette, d.lastStateRecord, d.lastMaterial, d.lastTextureSet,
+                               d.lastShader, d.lastTextureOffset});
+  }
+  TraceDraw(entry, drawState, device, shader);
+  drawState->lastDrawState = drawState->drawState;
+  drawState->lastPalette = &gWorkPalette;
+  drawState->lastStateRecord = &gWorkRecord;
+  drawState->lastMaterial = &gWorkMaterial;
+  drawState->lastTextureSet = reinterpret_cast<const hxgl::CDX9TexContext*>(&gWorkRecord);
+  drawState->lastShader = shader;
+  drawState->lastTextureOffset = 7;
+}
+
+// One palette of two matrices translating x by 9 and 8.
+struct PaletteBankRows {
+  float matrices[32] = {};
+  SkinPaletteEntry entries[1];
+  PaletteBankRows() {
+    for (int k = 0; k < 2; ++k) {
+      for (int d = 0; d < 4; ++d) matrices[16 * k + 5 * d] = 1.0f;
+      matrices[16 * k + 12] = static_cast<float>(9 - k);
+    }
+    entries[0] = SkinPaletteEntry{matrices, 2};
+  }
+};
 
 class PrimDrawRunTest : public ::testing::Test {
  protected:
@@ -110,7 +160,10 @@ class PrimDrawRunTest : public ::testing::Test {
       scene_->manager = nullptr;
       scene_->Release();
     }
-    if (manager_ != nullptr) manager_->Release();
+    if (manager_ != nullptr) {
+      manager_->SetCurrentShader(nullptr);
+      manager_->Release();
+    }
     while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
   }
 
@@ -183,6 +236,19 @@ TEST_F(PrimDrawRunTest, GroupsBeginTheirShaderOnceAndTheNextRunKeepsIt) {
   EXPECT_EQ(scene_->currentShader, &a_);
 }
 
+TEST_F(PrimDrawRunTest, AShaderAppliedSinceTheLastRunIsBegunAgain) {
+  // Terrain, sky or effects applying another shader on the same manager
+  // between two runs: the run's first shader is no longer begun.
+  Entries({1});
+  Run();
+  ASSERT_EQ(scene_->currentShader, &a_);
+  ASSERT_TRUE(c_.ApplyRenderStates());
+  trace_.clear();
+  Run();
+  EXPECT_EQ(trace_, (Trace{"a.release", "a.apply", "a.passes", "a.begin0", "draw0", "a.endpass", "a.end"}));
+  EXPECT_EQ(manager_->CurrentShader(), &a_);
+}
+
 TEST_F(PrimDrawRunTest, StridedRunsReadRowsAndDirectRunsTheDirectShaders) {
   // Rows of two with column 1: slot 2 reads row entry 5 (c); a slot whose
   // row lies past the table has no shader, and a negative slot none either.
@@ -194,11 +260,18 @@ TEST_F(PrimDrawRunTest, StridedRunsReadRowsAndDirectRunsTheDirectShaders) {
   EXPECT_EQ(trace_, (Trace{"c.apply", "c.passes", "c.begin0", "draw0", "c.endpass", "c.end"}));
 
   trace_.clear();
-  scene_->directShaders[2] = &b_;
+  // The direct table takes a reference and ends the begun shader (c).
+  const int32_t before = b_.GetRefCount();
+  hxgl::SetSceneDirectShader(scene_, &b_, 2);
+  hxgl::SetSceneDirectShader(scene_, &b_, 256);  // ignored
+  EXPECT_EQ(b_.GetRefCount(), before + 1);
+  EXPECT_EQ(trace_, (Trace{"c.release"}));
+  EXPECT_EQ(scene_->currentShader, nullptr);
+  trace_.clear();
   hxgl::S_SG_PRIMSET drawState{};
   Entries({2, 255});
   CSceneCoordinatorTemplate::DrawRunDirect(scene_, entries_.data(), 2, &drawState, &TraceDraw);
-  EXPECT_EQ(trace_, (Trace{"c.release", "b.apply", "b.passes", "b.begin0", "draw0", "b.endpass", "b.end"}));
+  EXPECT_EQ(trace_, (Trace{"b.apply", "b.passes", "b.begin0", "draw0", "b.endpass", "b.end"}));
 
   trace_.clear();
   mesh_.materialIndex = -3;
@@ -206,7 +279,17 @@ TEST_F(PrimDrawRunTest, StridedRunsReadRowsAndDirectRunsTheDirectShaders) {
   CSceneCoordinatorTemplate::DrawRunDirect(scene_, entries_.data(), 1, &drawState, &TraceDraw);
   EXPECT_TRUE(trace_.empty());
   mesh_.materialIndex = 0;
-  scene_->directShaders[2] = nullptr;
+  hxgl::SetSceneDirectShader(scene_, nullptr, 2);
+  EXPECT_EQ(b_.GetRefCount(), before);
+  EXPECT_EQ(scene_->directShaders[2], nullptr);
+
+  // A scene going away releases its direct shaders.
+  hxgl::CScene* other = hxgl::CScene::Create(nullptr, device_);
+  ASSERT_NE(other, nullptr);
+  hxgl::SetSceneDirectShader(other, &b_, 4);
+  EXPECT_EQ(b_.GetRefCount(), before + 1);
+  other->Release();
+  EXPECT_EQ(b_.GetRefCount(), before);
 }
 
 TEST_F(PrimDrawRunTest, AShaderThatCannotBeginIsCurrentAndItsGroupDrawsNothing) {
@@ -251,6 +334,7 @@ TEST_F(PrimDrawRunTest, PassOrderFollowsTheShadersFlag) {
     c_.passes = c.passes;
     c_.failingPass = c.failingPass;
     scene_->currentShader = &c_;
+    manager_->SetCurrentShader(&c_);
     trace_.clear();
     Entries({5, -1, 5});
     Run();
@@ -329,6 +413,125 @@ TEST_F(PrimDrawRunTest, EntryStateGoesToTheShaderStateUnlessOverridden) {
   object.textureSet = nullptr;
 }
 
+TEST_F(PrimDrawRunTest, GroupsStartWithNothingSentAndPassesResendTheMaterial) {
+  std::vector<SeenWorkWords> seen;
+  gSeenWorkWords = &seen;
+  a_.passes = 2;
+  Entries({1, 1, 2});
+  hxgl::S_SG_PRIMSET drawState{};
+  // Left over from an earlier run: the first group starts clean anyway.
+  drawState.lastPalette = &gWorkPalette;
+  drawState.lastMaterial = &gWorkMaterial;
+  drawState.lastShader = &c_;
+  drawState.lastTextureOffset = 3;
+  CSceneCoordinatorTemplate::DrawRun(scene_, entries_.data(), 3, &drawState, &WorkWordsDraw);
+  gSeenWorkWords = nullptr;
+  ASSERT_EQ(trace_, (Trace{"a.apply", "a.passes", "a.begin0", "draw0", "draw1", "a.endpass", "a.begin1", "draw0",
+                           "draw1", "a.endpass", "a.end", "a.release", "b.apply", "b.passes", "b.begin0", "draw2",
+                           "b.endpass", "b.end"}));
+  ASSERT_EQ(seen.size(), 5u);
+  for (size_t g : {size_t{0}, size_t{4}}) {
+    SCOPED_TRACE(g);
+    EXPECT_EQ(seen[g].lastDrawState, nullptr);
+    EXPECT_EQ(seen[g].lastPalette, nullptr);
+    EXPECT_EQ(seen[g].lastStateRecord, nullptr);
+    EXPECT_EQ(seen[g].lastMaterial, nullptr);
+    EXPECT_EQ(seen[g].lastTextureSet, nullptr);
+    EXPECT_EQ(seen[g].lastShader, nullptr);
+    EXPECT_EQ(seen[g].lastTextureOffset, 0xFFFFFFFFu);
+  }
+  // Inside a pass the draws keep what the last one sent; pass 1 starts
+  // without a material and keeps the rest.
+  EXPECT_EQ(seen[1].lastMaterial, &gWorkMaterial);
+  EXPECT_EQ(seen[2].lastMaterial, nullptr);
+  EXPECT_EQ(seen[2].lastPalette, &gWorkPalette);
+  EXPECT_EQ(seen[2].lastStateRecord, &gWorkRecord);
+  EXPECT_EQ(seen[2].lastShader, &a_);
+  EXPECT_EQ(seen[2].lastTextureOffset, 7u);
+  EXPECT_EQ(seen[3].lastMaterial, &gWorkMaterial);
+
+  // Entry by entry: each entry's pass 0 starts without a material too.
+  seen.clear();
+  gSeenWorkWords = &seen;
+  a_.stateFlags = kShaderPerEntryPasses;
+  Entries({1, 1});
+  CSceneCoordinatorTemplate::DrawRun(scene_, entries_.data(), 2, &drawState, &WorkWordsDraw);
+  gSeenWorkWords = nullptr;
+  ASSERT_EQ(seen.size(), 4u);
+  for (const SeenWorkWords& w : seen) EXPECT_EQ(w.lastMaterial, nullptr);
+  EXPECT_EQ(seen[2].lastPalette, &gWorkPalette);
+  a_.stateFlags = 0;
+}
+
+TEST_F(PrimDrawRunTest, ColourMultiplierUnlessOverridden) {
+  const float red[4] = {1.0f, 0.0f, 0.0f, 0.5f};
+  Entries({1});
+  hxgl::S_SG_PRIMSET drawState{};
+  auto scale = [&] {
+    const float* c = manager_->ColourScale();
+    return std::vector<float>(c, c + 4);
+  };
+  records_[0].colour = red;
+  ApplyPrimEntryState(scene_, &entries_[0], &drawState);
+  EXPECT_EQ(scale(), (std::vector<float>{1.0f, 0.0f, 0.0f, 0.5f}));
+  // No colour: back to no change.
+  records_[0].colour = nullptr;
+  ApplyPrimEntryState(scene_, &entries_[0], &drawState);
+  EXPECT_EQ(scale(), (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}));
+  // The override keeps the scale someone else set.
+  scene_->colourOverride = 1;
+  records_[0].colour = red;
+  ApplyPrimEntryState(scene_, &entries_[0], &drawState);
+  EXPECT_EQ(scale(), (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}));
+  scene_->colourOverride = 0;
+}
+
+// A cloth entry on the sample model (mesh "body", two parts on palette 0,
+// bone 0 at (1, 2, 3)): a skinned mesh with a palette of its own binds it
+// and draws without replacing the bone rows; without one the engine's
+// palette is computed from the object's bones.
+TEST_F(PrimDrawRunTest, SkinnedClothEntriesBindTheirPaletteOrFallBackToTheBones) {
+  TestAllocator allocator;
+  hxgl::CModelData* model = hxgl::test::LoadTestModel(datawriters::FullM1g(), device_, &allocator);
+  ASSERT_NE(model, nullptr);
+  std::vector<hxgl::S_MATRIX44> bones = {hxgl::test::TestTranslation(100, 0, 0), hxgl::test::TestTranslation(1, 2, 3),
+                                         hxgl::test::TestTranslation(4, 0, 0)};
+  hxgl::CModelObject object;
+  object.SetModelData(model);
+  object.SetBoneMatrices(bones.data(), 2);
+  Entries({1});
+  records_[0].modelObject = &object;
+  records_[0].state.boneMatrices[0] = object.GetBoneMatrices();
+  records_[0].state.paletteRows = 3;
+  mesh_.kind = 1;
+  mesh_.named = model->meshGroups->groups[0].meshes;
+  PaletteBankRows bank;
+  const SkinPaletteTables tables{{bank.entries, nullptr}, {1, 0}};
+  PrimSkinInstance skin{&tables, nullptr, nullptr};
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  struct Case {
+    const char* name;
+    const PrimSkinInstance* skin;
+    float row0Translation;  // rows[3]: the first bone's x translation
+  };
+  const Case cases[] = {{"own palette", &skin, 9.0f}, {"no palette: the bones", nullptr, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    records_[0].skin = c.skin;
+    manager_->BoneRows()[3] = -1.0f;
+    capture_.ClearCalls();
+    hxgl::S_SG_PRIMSET drawState{};
+    DrawClothPrimEntry(&entries_[0], &drawState, device_, &a_);
+    EXPECT_EQ(manager_->BoneRows()[3], c.row0Translation);
+    EXPECT_EQ(capture_.Calls("DrawIndexedPrimitive").size(), 2u);
+  }
+  device_->EndScene();
+  device_->ReleaseBoundObjects();
+  mesh_ = PrimMesh{};
+  object.ReleaseResources();
+  model->Release();
+}
+
 TEST_F(PrimDrawRunTest, AChangedSceneEntryEndsTheBegunShader) {
   Entries({1});
   Run();
@@ -345,13 +548,43 @@ TEST_F(PrimDrawRunTest, EachDrawRecordsItsEntryAndKeepsThePreviousRecord) {
   hxgl::CModelObject first, second;
   records_[0].modelObject = &first;
   records_[1].modelObject = &second;
+  hxgl::S_NAMED_MESH named{};
+  mesh_.named = &named;
   hxgl::S_SG_PRIMSET drawState{};
   DrawClothPrimEntry(&entries_[0], &drawState, device_, &a_);
   DrawClothPrimEntry(&entries_[1], &drawState, device_, &a_);
   EXPECT_EQ(drawState.drawState, &records_[1].state);
   EXPECT_EQ(drawState.lastDrawState, &records_[0].state);
   EXPECT_EQ(drawState.object, &second);
-  EXPECT_EQ(drawState.mesh, mesh_.named);
+  EXPECT_EQ(drawState.mesh, &named);
+  mesh_.named = nullptr;
+}
+
+// The mesh draws skip a palette upload while draw state, palette and
+// shader repeat the last upload. Record X uploads palette P; a palette-less
+// mesh of record Y follows, then a mesh of Y with P: Y must upload its own
+// bones, so the new record forgets the palette.
+TEST_F(PrimDrawRunTest, ANewRecordForgetsThePaletteTheLastOneUploaded) {
+  Entries({1, 1});
+  hxgl::S_MODEL_BONE_PALETTE palette{};
+  hxgl::S_SG_PRIMSET drawState{};
+  RecordPrimEntry(&entries_[0], &drawState);
+  // What the engine's upload for X leaves behind.
+  drawState.lastDrawState = &records_[0].state;
+  drawState.lastPalette = &palette;
+  drawState.lastShader = &a_;
+  RecordPrimEntry(&entries_[1], &drawState);  // the palette-less mesh of Y
+  RecordPrimEntry(&entries_[1], &drawState);  // Y's mesh with P
+  const bool skipsUpload = drawState.lastDrawState == drawState.drawState && drawState.lastPalette == &palette &&
+                           drawState.lastShader == &a_;
+  EXPECT_FALSE(skipsUpload);
+  EXPECT_EQ(drawState.lastPalette, nullptr);
+
+  // Draws of one record keep the palette: its parts share one upload.
+  drawState.lastDrawState = &records_[1].state;
+  drawState.lastPalette = &palette;
+  RecordPrimEntry(&entries_[1], &drawState);
+  EXPECT_EQ(drawState.lastPalette, &palette);
 }
 
 // ------------------------------------------------------------- skin palettes

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 #include <chrono>
 
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
@@ -101,15 +103,20 @@ TEST_F(ActorWorkMemoryTest, ResetGivesEverythingBackAndAShortHeapLeavesNoArena) 
   EXPECT_EQ(block.valueRecordCount, 0u);
 
   // A heap with less than the arena free: no arena, the rest is built.
-  void* eaten = Heap().AllocAligned(without - kActorWorkArenaBytes + 4096, 16);
-  ASSERT_NE(eaten, nullptr);
+  // Eaten in pieces: one block cannot span the whole heap.
+  std::vector<void*> eaten;
+  while (Heap().GetFreeBytes() > kActorWorkArenaBytes - 4096) {
+    const uint32_t over = Heap().GetFreeBytes() - (kActorWorkArenaBytes - 4096);
+    eaten.push_back(Heap().AllocAligned(std::min<uint32_t>(over, 1u << 20), 16));
+    ASSERT_NE(eaten.back(), nullptr);
+  }
   EXPECT_FALSE(SetUpActorWorkMemory(manager_));
   EXPECT_EQ(block.arenaBlock, nullptr);
   EXPECT_FALSE(manager_->workMemory.allocator.IsSetUp());
   EXPECT_EQ(block.scaleGroupCount, 9);
   EXPECT_EQ(block.active, 1);
   ResetActorWorkMemory(manager_);
-  Heap().Free(eaten);
+  for (void* p : eaten) Heap().Free(p);
   EXPECT_EQ(Heap().GetFreeBytes(), without);
 }
 

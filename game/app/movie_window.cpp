@@ -131,6 +131,17 @@ void CMovieWindow::Update() {
   if (countdown > 0) --countdown;
 }
 
+CMovieWindow::CMovieWindow(CFrame* owner) : owner_(owner) {
+  // Untextured: shader mode 3 draws the vertex colour alone.
+  for (CPrimQuad* quad : {&dimQuad, &blackQuad}) {
+    quad->SetRect(0.0f, 0.0f, 1280.0f, 720.0f);
+    quad->header = WithShaderMode(quad->header, 3);
+    quad->SetHidden(true);
+  }
+  dimQuad.SetColour(ToLinearColor(0, 0, 0, 128));
+  blackQuad.SetColour(ToLinearColor(0, 0, 0, 255));
+}
+
 void CMovieWindow::DrawLate() {
   DrawMovie();
   // The half-transparent quad with the guide line, then the opaque quad.

@@ -13,6 +13,7 @@
 
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/app/frame.h"
+#include "game/ui/prim_quad.h"
 #include "game/ui/window.h"
 
 struct MoviePlayer;
@@ -40,18 +41,13 @@ inline constexpr int32_t kMovieCloseCountdown = 3;
 inline constexpr int32_t kMessageAnswerYes = 2;
 inline constexpr int32_t kMessageAnswerNo = 3;
 
-// A full-screen quad of one colour on the 1280 x 720 screen (ARGB).
-struct MovieScreenQuad {
-  float x = 0.0f, y = 0.0f, width = 1280.0f, height = 720.0f;
-  uint32_t color = 0;
-};
-
 // ------------------------------------------------------------------ the window ---
 
 class CMovieWindow : public CWindow {
  public:
   // `owner` is the screen whose message window asks the skip question.
-  explicit CMovieWindow(CFrame* owner = nullptr) : owner_(owner) {}
+  // The two black quads cover the 1280 x 720 screen and start hidden.
+  explicit CMovieWindow(CFrame* owner = nullptr);
   ~CMovieWindow() override = default;  // slot 0
   void Update() override;              // slot 1
   void DrawLate() override;            // slot 3
@@ -80,10 +76,13 @@ class CMovieWindow : public CWindow {
   float elapsed = 0.0f;  // seconds played
   int32_t countdown = 0;
   // The guide line's text (system text 268) over the half-transparent
-  // quad, and the opaque quad; the window's two primitive ranges.
+  // quad, and the opaque quad; the window's two primitive ranges. The
+  // movie itself is drawn straight onto the device before the 2D flush, so
+  // both stay hidden while nothing shows them: the opaque quad would cover
+  // the movie.
   const char* guideText = nullptr;
-  MovieScreenQuad dimQuad{0.0f, 0.0f, 1280.0f, 720.0f, 0x80000000u};
-  MovieScreenQuad blackQuad{0.0f, 0.0f, 1280.0f, 720.0f, 0xFF000000u};
+  CPrimQuad dimQuad;
+  CPrimQuad blackQuad;
 
  private:
   void AskToSkip();

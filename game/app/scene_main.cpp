@@ -123,6 +123,22 @@ bool CSceneMain::CreateSceneLock() {
   return made;
 }
 
+void CSceneMain::EndFrameBlock() {
+  RenderQueue* queue = GetRenderQueue();
+  if (queue == nullptr) return;
+  // The copies are taken before the block is published: once it is, the
+  // drawer may take it at any time.
+  queue->CaptureOverlay();
+  ModeSnapshot snapshot{};
+  if (const GameModeState* state = GetGameModeState()) {
+    snapshot.flagsA = state->flagsA.load(std::memory_order_relaxed);
+    snapshot.flagsB = state->flagsB.load(std::memory_order_relaxed);
+  }
+  snapshot.oneShot = extraPassRequest;
+  extraPassRequest = 0;
+  queue->EndFrameBuffer(&snapshot);
+}
+
 // ------------------------------------------------------- the current scene ---
 
 CSceneMain* GetCurrentScene() { return g_currentScene.load(std::memory_order_acquire); }

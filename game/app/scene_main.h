@@ -136,6 +136,15 @@ class CSceneMain : public CFrame {
   // lock could be made; the ended flag then falls back on the global lock.
   bool CreateSceneLock();
 
+  // The end of the scenes' fill step, on the thread that steps the scene,
+  // after the windows queued their 2D ranges and the scene wrote its lists
+  // and cameras into block W: the 2D draw list's ranges go into block W as
+  // copies (the list is emptied), block W takes the game-mode flag words
+  // and the scene's extra-pass request (which is cleared), and the block is
+  // closed and published. The drawer's 2D flush then draws the copies of
+  // the block it shows. Nothing without a render queue.
+  void EndFrameBlock();
+
   // The release step of the scenes' SceneRelease: every process-wide 3D
   // system a scene built is torn down in a fixed order, each pointer
   // cleared after its object (scene_release.cpp).
@@ -159,6 +168,9 @@ class CSceneMain : public CFrame {
   CWorkerThread algorithmWorker;
   CWorkerThread stageWorker;
   uint8_t renderResourcesBuilt = 0;
+  // Set by the scene for one picture that wants the extra pass; the next
+  // EndFrameBlock hands it to its block and clears it.
+  uint8_t extraPassRequest = 0;
 
  private:
   SceneControlBlock* controlBlock_ = nullptr;

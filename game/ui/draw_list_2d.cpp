@@ -98,7 +98,7 @@ void Reset2DDrawList() {
 void DrawList::Empty() {
   count = 0;
   layerOverride = kDrawLayerAll;
-  transform3D = false;
+  transform3D.store(false, std::memory_order_relaxed);
 }
 
 const OverlayEntry* DrawList::Entries() {
@@ -220,7 +220,7 @@ void Apply2DBaseState(hxgl::CDX9GraphicsDevice* device, DrawList* drawList) {
   device->SetAlphaBlendEnable(0, true);
   device->SetAlphaFunc(hxgl::COMPARE_GREATER, 0);
   device->SetZWriteEnable(true);
-  device->SetZEnable(!drawList->transform3D);
+  device->SetZEnable(!drawList->transform3D.load(std::memory_order_relaxed));
   hxgl::S_DX9_GD_RENDER_STATE_SET states;
   device->GetRenderStateSet(&states);
   states.stencilEnable = 0;

@@ -11,6 +11,7 @@
 // CPrim overload of PushDrawEntry) are drawn by a flush; ranges of objects
 // that are not primitives yet are kept in order and dropped undrawn.
 
+#include <atomic>
 #include <cstdint>
 
 #include "game/render/frame/overlay_prim.h"
@@ -66,7 +67,9 @@ struct DrawList final : public IOverlaySource {
   uint32_t outputPreset = kResetOutputPreset;
   uint32_t depthPreset = kResetDepthPreset;
   const hxgl::S_DX9_GD_TEX_SLOT* texture = nullptr;
-  bool transform3D = false;
+  // Cleared by the render queue's capture on the stepping thread while the
+  // drawing thread reads it for its pass.
+  std::atomic<bool> transform3D{false};
   int32_t layerOverride = kDrawLayerAll;
   bool created = false;
   // While set, emitted coordinates are screen pixels, not layout units.

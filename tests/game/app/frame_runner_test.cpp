@@ -8,10 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "engine/core/memory/heap_arenas.h"
+#include "engine/core/memory/program_heap.h"
 #include "game/app/gameflow.h"
+#include "game/app/scene_main.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/render_queue.h"
+#include "game/ui/prim_sprt.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
 #include "platform/testkit/clock.h"
@@ -300,3 +308,111 @@ TEST_F(FrameRunnerTest, BlankFramesClearToOpaqueBlackAndPresent) {
 }
 
 }  // namespace
+
+// ----------------------------------------------- the 2D layer of a worker scene
+
+// A 3D scene stepped by the worker: each step opens a render-queue block
+// (the world step), queues one red sprite on layer 0 and closes the block
+// (the fill step's end). It ends after `steps` steps. The main thread reads
+// each presented picture back and notes whether the sprite was on it.
+class OverlayScene : public CSceneMain {
+ public:
+  explicit OverlayScene(int32_t steps) : steps_(steps) {
+    SetSceneState(kSceneStateWorker);
+    SetWorkerSceneState(kSceneStateWorker);
+    sprite_.x0 = 4;
+    sprite_.y0 = 4;
+    sprite_.x1 = 12;
+    sprite_.y1 = 12;
+    sprite_.shadowColour = PrimColor{};
+    sprite_.colour = PrimColor{255, 0, 0, 255};
+    sprite_.header = WithShaderMode(sprite_.header, 3);  // vertex colour only
+  }
+  void Update() override {
+    if (std::this_thread::get_id() == mainThread) wrongThread.fetch_add(1);
+    SceneWorldStep(this);
+    ++stepsTaken_;
+    PushDrawEntry(&sprite_, &sprite_ + 1, 0);
+  }
+  void PrepareDraw() override { EndFrameBlock(); }
+  // A few pictures must have been shown, so that the worker's own blocks
+  // are among them.
+  bool IsDone() override { return stepsTaken_ >= steps_ && shown.load() >= 3; }
+  void Draw() override {}
+  void OnStepLoopEnd() override {
+    resultCode.store(1);
+    CSceneMain::OnStepLoopEnd();
+  }
+  void OnPictureShown() override {
+    CSceneMain::OnPictureShown();
+    if (RedAt(8, 8) && !RedAt(20, 20)) ++withSprite;
+    shown.fetch_add(1);
+  }
+
+  std::thread::id mainThread = std::this_thread::get_id();
+  std::atomic<int32_t> wrongThread{0};
+  std::atomic<int32_t> shown{0};
+  int32_t withSprite = 0;
+
+ private:
+  static bool RedAt(uint32_t x, uint32_t y) {
+    pf::gfx::CDevice9* d3d = hxgl::GetGraphicsDevice()->GetD3DDevice();
+    pf::gfx::CSurface9* back = nullptr;
+    if (d3d->GetBackBuffer(0, 0, pf::gfx::kBackBufferTypeMono, &back) != pf::S_OK) return false;
+    pf::gfx::SurfaceDesc desc{};
+    back->GetDesc(&desc);
+    pf::gfx::CSurface9* copy = nullptr;
+    bool red = false;
+    if (d3d->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, pf::gfx::kPoolSystemMem, &copy) ==
+        pf::S_OK) {
+      pf::gfx::LockedRect locked;
+      if (d3d->GetRenderTargetData(back, copy) == pf::S_OK &&
+          copy->LockRect(&locked, nullptr, pf::gfx::kLockReadOnly) == pf::S_OK) {
+        uint32_t v = 0;
+        std::memcpy(&v, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
+        red = ((v >> 16) & 0xFF) == 255 && ((v >> 8) & 0xFF) == 0 && (v & 0xFF) == 0;
+        copy->UnlockRect();
+      }
+      copy->Release();
+    }
+    back->Release();
+    return red;
+  }
+
+  int32_t steps_;
+  int32_t stepsTaken_ = 0;
+  CPrimSprt sprite_;
+};
+
+TEST_F(FrameRunnerTest, AWorkerScenesWindowsReachThePictureThroughTheRenderQueue) {
+  ScopedUiForRunner ui;
+  ui->picturesThroughRenderQueue = []() {
+    CFrame* frame = GetGameSystem()->currentFrame.load();
+    return frame != nullptr && frame->IsStepAsync();
+  };
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
+  renderFrame->overlay = GetDrawList();
+  // The frame memory the copies go to comes from the program heap's work
+  // allocator.
+  std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkArenaSize]);
+  ASSERT_TRUE(GetProgramHeap().slot.Setup(work.get(), &GetProgramHeap().heap));
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->Init();
+  queue->AllocBuffers();
+  StartWorker();
+  for (int32_t round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    OverlayScene scene(6 + round % 3);
+    EXPECT_EQ(RunFrame(system_, &scene), 1);
+    EXPECT_EQ(scene.wrongThread.load(), 0);
+    // The first picture after the hand-over is the block written before it
+    // (empty in the first round); every later one is a block of the worker.
+    EXPECT_GE(scene.withSprite, scene.shown.load() - 1) << "the worker's pictures show its 2D layer";
+    EXPECT_GE(scene.withSprite, 2);
+    EXPECT_EQ(Get2DDrawListCount(), 0);
+  }
+  system_->frameStepWorker.Stop();
+  DestroyRenderQueue();
+  GetProgramHeap().slot.Release();
+}

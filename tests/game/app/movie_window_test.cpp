@@ -176,6 +176,7 @@ TEST_F(MovieWindowTest, DrawsTheTextureInsideTheScene) {
   const uint32_t draws = capture_.Frame(capture_.Presents()).draws;
   frame_->Draw();
   device_->EndScene();
+  // The movie alone: the window's black quads stay hidden over it.
   EXPECT_EQ(capture_.Frame(capture_.Presents()).draws, draws + 1);
   EXPECT_EQ(Get2DDrawListCount(), 0) << "the window's two ranges were queued and taken off";
 }

@@ -3,6 +3,7 @@
 // blending, hidden sprites and the list's flush rules.
 
 #include "game/ui/prim_sprt.h"
+#include "game/ui/prim_quad.h"
 
 #include <gtest/gtest.h>
 
@@ -436,3 +437,65 @@ TEST_F(SpriteRasterTest, TheRenderQueueSeesOnlyPrimitiveEntriesAndClonesDrawAlik
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the quad
+
+class QuadRasterTest : public SpriteRasterTest {
+ protected:
+  CPrimQuad Quad(float x0, float y0, float x1, float y1, PrimColor colour, uint32_t style) const {
+    CPrimQuad q;
+    q.texture = &white_->slot;
+    q.SetRect(x0, y0, x1, y1);
+    q.SetColour(colour);
+    for (PrimColor& c : q.shadowColours) c = kSpriteGreen;
+    q.header = WithOutlineStyle(q.header, style);
+    return q;
+  }
+};
+
+TEST(QuadPrimitive, ConstructedQuadIsACentredWhiteWholeTextureQuad) {
+  CPrimQuad q;
+  EXPECT_EQ(q.header, 0xA0300001u);
+  EXPECT_EQ(q.texcoords[3].x, 1.0f);
+  EXPECT_EQ(q.texcoords[2].y, 1.0f);
+  EXPECT_EQ(q.colours[2].g, 255);
+  EXPECT_EQ(q.shadowColours[1].a, 0);
+  EXPECT_EQ(q.Next(), &q + 1);
+}
+
+TEST_F(QuadRasterTest, OutlineStylesDrawTheShadowPassesUnderTheQuad) {
+  struct Case {
+    uint32_t style;
+    uint32_t x, y;
+    char expect;  // r red, g the shadow, - nothing
+  };
+  const Case cases[] = {
+      {0, 8, 8, 'r'},   {0, 12, 12, '-'}, {0, 3, 8, '-'},
+      {1, 8, 8, 'r'},   {1, 12, 12, 'g'}, {1, 3, 8, '-'},
+      {2, 8, 8, 'r'},   {2, 12, 12, 'g'}, {2, 3, 8, 'g'}, {2, 3, 3, 'g'},
+      // The sprites' thick outline is a plain quad here.
+      {3, 8, 8, 'r'},   {3, 12, 12, '-'}, {3, 3, 8, '-'},
+  };
+  for (const Case& c : cases) {
+    const CPrimQuad q = Quad(4, 4, 12, 12, kSpriteRed, c.style);
+    ASSERT_TRUE(PushDrawEntry(&q, &q + 1, 0));
+    EXPECT_EQ(FlushInto(16, 16), 1);
+    const SpritePixel p = At(c.x, c.y);
+    const char got = p.r == 255 && p.g == 0 ? 'r' : (p.g == 255 && p.r == 0 ? 'g' : (p.r == 0 && p.g == 0 ? '-' : '?'));
+    EXPECT_EQ(got, c.expect) << "style " << c.style << " at " << c.x << "," << c.y;
+  }
+}
+
+TEST_F(QuadRasterTest, CornersNeedNotFormARectangleAndAHiddenQuadDrawsNothing) {
+  CPrimQuad pair[2] = {Quad(0, 0, 16, 16, kSpriteRed, 0), Quad(0, 0, 16, 16, kSpriteBlue, 0)};
+  // A triangle-like quad: both bottom corners at the bottom-left.
+  pair[0].positions[3] = pair[0].positions[2];
+  pair[1].SetHidden(true);
+  EXPECT_EQ(pair[1].Draw(nullptr, nullptr), &pair[1] + 1);
+  ASSERT_TRUE(PushDrawEntry(&pair[0], &pair[2], 0));
+  EXPECT_EQ(FlushInto(16, 16), 1);
+  EXPECT_EQ(At(2, 12).r, 255);
+  EXPECT_EQ(At(13, 12).r, 0);
+  EXPECT_EQ(At(13, 12).b, 0);
+  EXPECT_EQ(At(8, 2).r, 255);
+}

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 #include <chrono>
 
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
@@ -101,15 +103,27 @@ TEST_F(ActorWorkMemoryTest, ResetGivesEverythingBackAndAShortHeapLeavesNoArena) 
   EXPECT_EQ(block.valueRecordCount, 0u);
 
   // A heap with less than the arena free: no arena, the rest is built.
-  void* eaten = Heap().AllocAligned(without - kActorWorkArenaBytes + 4096, 16);
-  ASSERT_NE(eaten, nullptr);
+  // The free bytes lie on both sides of the manager, so they are eaten in
+  // pieces rather than as one block.
+  std::vector<void*> eaten;
+  uint32_t piece = 1u << 20;
+  while (Heap().GetFreeBytes() >= kActorWorkArenaBytes && piece >= 256) {
+    const uint32_t over = Heap().GetFreeBytes() - kActorWorkArenaBytes + 4096;
+    void* taken = Heap().AllocAligned(std::min(piece, over), 16);
+    if (taken == nullptr) {
+      piece /= 2;
+      continue;
+    }
+    eaten.push_back(taken);
+  }
+  ASSERT_LT(Heap().GetFreeBytes(), kActorWorkArenaBytes);
   EXPECT_FALSE(SetUpActorWorkMemory(manager_));
   EXPECT_EQ(block.arenaBlock, nullptr);
   EXPECT_FALSE(manager_->workMemory.allocator.IsSetUp());
   EXPECT_EQ(block.scaleGroupCount, 9);
   EXPECT_EQ(block.active, 1);
   ResetActorWorkMemory(manager_);
-  Heap().Free(eaten);
+  for (void* taken : eaten) Heap().Free(taken);
   EXPECT_EQ(Heap().GetFreeBytes(), without);
 }
 

@@ -10,7 +10,24 @@
 class CActModelObjectBase;
 class CActModuleModelBase;
 class CActModuleStatusBase;
-struct ActorEffectSlot;
+
+// One effect an effect module keeps running for its actor: the derived
+// modules hold tables of them, refilled from the motion's effect events.
+// The free values are the constructed ones.
+inline constexpr int16_t kEffectSlotNoKey = 32767;
+struct ActorEffectSlot {
+  uint32_t* effect = nullptr;  // the playing effect's handle (id, serial); null when free
+  int32_t weaponType = -1;     // the owner's weapon type when the effect started
+  int32_t motionId = -1;       // the action's motion when the effect started
+  uint8_t fade = 0;            // 0 stops at once, 1 fades out
+  uint8_t started = 0;         // set in the frame the effect started
+  int16_t pairKeyA = kEffectSlotNoKey;  // the event that opened the slot
+  int16_t pairKeyB = kEffectSlotNoKey;
+  float remaining = 0.0f;      // frames until the effect is released
+
+  bool IsFree() const { return effect == nullptr; }
+  void Clear() { *this = ActorEffectSlot{}; }
+};
 
 // What an effect module hands the action effect manager to start an effect
 // on its actor's behalf: the owner key (the actor index) lets the manager

@@ -156,3 +156,24 @@ TEST_F(EffectBaseTest, MoveAndStopActOnTheOwnersEntryOfThatEffect) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ActorEffectSlotTest, AClearedSlotIsFreeWithNoKeysAndNoWeaponOrMotion) {
+  uint32_t handle = 0x00010002u;
+  ActorEffectSlot slot;
+  EXPECT_TRUE(slot.IsFree());
+  slot = ActorEffectSlot{&handle, 3, 120, 1, 1, 7, 9, 12.0f};
+  EXPECT_FALSE(slot.IsFree());
+  slot.Clear();
+  EXPECT_TRUE(slot.IsFree());
+  EXPECT_EQ(slot.weaponType, -1);
+  EXPECT_EQ(slot.motionId, -1);
+  EXPECT_EQ(slot.fade, 0);
+  EXPECT_EQ(slot.started, 0);
+  EXPECT_EQ(slot.pairKeyA, kEffectSlotNoKey);
+  EXPECT_EQ(slot.pairKeyB, kEffectSlotNoKey);
+  EXPECT_EQ(slot.remaining, 0.0f);
+}
+
+}  // namespace

@@ -26,7 +26,7 @@ class FakeDrawModel : public CActModuleModelBase {
   bool IsSideActor() override { return side; }
   bool IsEventActor() override { return event; }
   bool PassesStatusTest() override { return usesParts; }
-  ActorModelObject* GetDrawSecondModelObject() override { return shadowObject; }
+  CActModelObjectBase* GetDrawSecondModelObject() override { return shadowObject; }
   const hxgl::S_MATRIX44* GetBoundingBox() override { return &box; }
   void UpdateColours() override { ++colourCalls; }
   void FetchViewTint(int32_t) override { ++paramCalls; }
@@ -54,7 +54,7 @@ class FakeDrawModel : public CActModuleModelBase {
   bool side = false;
   bool event = false;
   bool usesParts = false;
-  ActorModelObject* shadowObject = nullptr;
+  CActModelObjectBase* shadowObject = nullptr;
   int32_t colourCalls = 0;
   int32_t paramCalls = 0;
   int32_t lastView = -1;

@@ -12,6 +12,7 @@
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
+#include "game/actor/core/model_object_release_queue.h"
 
 class CActModuleStatusBase;
 class CActModuleMotionBase;
@@ -22,7 +23,6 @@ struct ActorBoneOpList;
 struct ActorScaleCache;
 struct ActorDrawList;
 class CSceneCoordinatorTemplate;
-struct ActorModelObject;
 struct ActorFixedBox;
 
 class CActModuleModelBase {
@@ -78,10 +78,10 @@ class CActModuleModelBase {
   virtual bool HasNoPoseSource() { return false; }                               // 36
   virtual void DrawInView(int32_t, CSceneCoordinatorTemplate*) {}                // 37 hand to a display list
   virtual void DrawForView(int32_t, ActorDrawList*) {}                           // 38 DrawShadowInView
-  virtual ActorModelObject* GetModelObject() { return nullptr; }                 // 39 GetMainModelObject
-  virtual ActorModelObject* GetDrawModelObject() { return nullptr; }             // 40
-  virtual ActorModelObject* GetSecondModelObject() { return nullptr; }           // 41
-  virtual ActorModelObject* GetDrawSecondModelObject() { return nullptr; }       // 42
+  virtual CActModelObjectBase* GetModelObject() { return nullptr; }                 // 39 GetMainModelObject
+  virtual CActModelObjectBase* GetDrawModelObject() { return nullptr; }             // 40
+  virtual CActModelObjectBase* GetSecondModelObject() { return nullptr; }           // 41
+  virtual CActModelObjectBase* GetDrawSecondModelObject() { return nullptr; }       // 42
   virtual int32_t GetModelResourceId() { return -1; }                            // 43
   virtual int32_t GetSecondResourceId() { return -1; }                           // 44
   virtual int32_t GetSpareId() { return -1; }                                    // 45 GetDrawClass
@@ -153,9 +153,9 @@ class CActModuleModelBase {
   virtual void* GetSavedPoseReference() { return nullptr; }                      // 111
   virtual void* GetAdjustMotionObject() { return nullptr; }                      // 112
   virtual void* GetAdjustMotionPose() { return nullptr; }                        // 113
-  virtual ActorModelObject* GetShadowModelObject(int32_t) { return nullptr; }    // 114
-  virtual ActorModelObject* GetCollisionModelObject() { return nullptr; }        // 115
-  virtual ActorModelObject* GetOutlineModelObject() { return nullptr; }          // 116
+  virtual CActModelObjectBase* GetShadowModelObject(int32_t) { return nullptr; }    // 114
+  virtual CActModelObjectBase* GetCollisionModelObject() { return nullptr; }        // 115
+  virtual CActModelObjectBase* GetOutlineModelObject() { return nullptr; }          // 116
   virtual void SetModelColourIndex(int32_t, int32_t) {}                          // 117
   virtual void SetEyeLineTarget(int32_t, int32_t, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) {}  // 118
   virtual void SetReinsEvent(bool, int32_t) {}                                   // 119
@@ -163,7 +163,7 @@ class CActModuleModelBase {
   virtual void QueueApplySkeleton(ActorSkeletonContext*) {}                      // 121 EnqueueApplySkeleton
   virtual void HookAfterSkeleton() {}                                            // 122
   virtual void BeginSkeletonCommands(ActorSkeletonContext*, int32_t) {}          // 123
-  virtual void EnqueueClothAndPaletteOps(ActorModelObject*, ActorSkeletonContext*) {}  // 124 BuildDrawCommands
+  virtual void EnqueueClothAndPaletteOps(CActModelObjectBase*, ActorSkeletonContext*) {}  // 124 BuildDrawCommands
   virtual void AttachModelTo(CActModuleModelBase*, int32_t) {}                   // 125
   virtual void ReloadModel() {}                                                  // 126 RecreateModelObjects
   virtual const hxgl::S_MATRIX44* GetWorldMatrix() { return nullptr; }                 // 127
@@ -186,5 +186,5 @@ class CActModuleModelBase {
   int32_t masterNode = -1;
   uint32_t flags = 0;
   int32_t category = -1;                    // model category (draw kind) 0..5
-  ActorModelObject* partSlots[14] = {};     // the parts drawn as separate shadow casters
+  CActModelObjectBase* partSlots[14] = {};     // the parts drawn as separate shadow casters
 };

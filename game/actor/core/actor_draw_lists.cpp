@@ -317,10 +317,10 @@ void SubmitActorShadowCasters(CActModuleModelBase* const* drawables, int32_t vie
     const hxgl::S_MATRIX44* matrix = model->GetBoundingBox();
     if (matrix == nullptr) continue;
     if (model->PassesStatusTest()) {
-      for (ActorModelObject* part : model->partSlots) {
+      for (CActModelObjectBase* part : model->partSlots) {
         if (part != nullptr) AddShadowCaster(block, model, part, matrix);
       }
-    } else if (ActorModelObject* object = model->GetDrawSecondModelObject()) {
+    } else if (CActModelObjectBase* object = model->GetDrawSecondModelObject()) {
       AddShadowCaster(block, model, object, matrix);
     }
   }

@@ -18,6 +18,7 @@
 
 #include "engine/core/math/vector4.h"
 #include "engine/core/memory/dx9_critical_section.h"
+#include "engine/core/memory/memory_allocator.h"
 #include "game/actor/core/act_act_seq_base.h"
 #include "game/actor/core/actor_contact_lists.h"
 #include "game/actor/core/actor_draw_set.h"
@@ -101,13 +102,15 @@ struct ActorManager {
   TraceRecord traceRecords[kTraceGroupCount][kTraceRecordCount];  // 18
   uint8_t traceWritten[kTraceGroupCount];
   uint8_t passRunning;
-  // 19-21, 23, 24: the model-data allocator, the work memory, the draw set,
-  // the rig block and the full-body IK work area are set up by their own
-  // issues; the manager keeps their places in this order.
+  // The model data's own allocator; nothing in the actor system lays it
+  // over an arena yet, so it stays not set up and every request fails.
+  hxgl::CMemoryAllocator modelDataAllocator;                 // 19
   ModelObjectReleaseQueue releaseQueue;                      // 20: in the work memory
   ActorWorkMemory workMemory;                                // 20
   ActorDrawSet drawSet;                                      // 21
   ActorPairRegistry pairs;                                   // 22
+  // 23: the rig block's records and join live in `frame.rig` and
+  // `frame.damageRecords`.
   FbIkWorkArea fbIk;                                         // 24
   ActorContactLists contacts;                                // 25
   ActorPool addedStatePool;                                  // 26

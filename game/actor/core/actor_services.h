@@ -26,6 +26,7 @@ struct S_MATRIX44;
 class CActDataBase;
 class CActModuleActionBase;
 class CActPairBase;
+struct ActionEffectRequest;
 struct ActorFrameArena;
 struct ActorManager;
 struct ActorPairRegistry;
@@ -428,6 +429,19 @@ struct ActorServices {
   // the action effect manager's start of an action effect at an actor.
   void (*startLinkEffects)(PlayerLinkRecords* records, int32_t player) = [](PlayerLinkRecords*, int32_t) {};
   void (*startActionEffect)(int32_t effect, int32_t actorIndex) = [](int32_t, int32_t) {};
+  // The action effect manager's entries keyed by an owner (the actor
+  // index): start effect `id` (at most 2,680) from a request at `bone`
+  // (its handle, null when no entry was free or the id is out of range);
+  // stop every entry of a key; stop the key's entry of one effect (the
+  // manager's answer); move the key's entry of one effect to a placement.
+  uint32_t* (*requestActionEffect)(const ActionEffectRequest* request, int32_t id, int32_t bone) =
+      [](const ActionEffectRequest*, int32_t, int32_t) -> uint32_t* { return nullptr; };
+  void (*stopActionEffectsOfKey)(int32_t key) = [](int32_t) {};
+  int32_t (*stopActionEffectOfKey)(int32_t key, int32_t id, int32_t fade) = [](int32_t, int32_t, int32_t) {
+    return 0;
+  };
+  void (*moveActionEffectOfKey)(int32_t key, int32_t id, const hxgl::S_MATRIX44* placement) =
+      [](int32_t, int32_t, const hxgl::S_MATRIX44*) {};
 
   // ---- the frame phases' calls upward (defaults: no pairs, no damage, no
   // battle, no camera views, no stage, no resource set, no event scene)

@@ -221,7 +221,7 @@ class ActorShadowCasterTest : public ActorDrawListsTest {
   }
   std::unique_ptr<ShadowSubmissionBlock> submission_;
   int objects_[16] = {};
-  ActorModelObject* Object(int i) { return reinterpret_cast<ActorModelObject*>(&objects_[i]); }
+  CActModelObjectBase* Object(int i) { return reinterpret_cast<CActModelObjectBase*>(&objects_[i]); }
 };
 
 TEST_F(ActorShadowCasterTest, CastersPassTheTestsAndAViewTargetOf2TakesNone) {

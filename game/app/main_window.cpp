@@ -113,8 +113,8 @@ void PauseScreenOnDeactivation(CDeviceLostResolver* context) {
   }
   if (TestGameModeFlags(kModeFlagNoPause, 0)) return;
   SetGameFlags(kModeFlagsPauseRequest, 0);
-  // The pause snapshot (the back buffer's picture into the 2D layer's
-  // render target 3) joins here with the 2D render-target copies.
+  // The pause shows the scene's last picture behind its windows.
+  TakePauseSnapshot(context);
   SaveRenderTargetContents(context);
 }
 

@@ -371,7 +371,20 @@ bool InitTimeBase(GameSystem* system) { return RunChainSteps(GetStartupChain().t
 bool LoadInitialData(GameSystem* system) { return RunChainSteps(GetStartupChain().initialData, *system); }
 
 void OnEngineEvent(uint32_t event) {
-  if (event == kEngineEventQuit) GetGameSystem()->RequestQuit();
+  GameSystem* system = GetGameSystem();
+  switch (event) {
+    case kEngineEventQuit:
+      system->RequestQuit();
+      break;
+    case kEngineEventRaiseFlag:
+      system->engineEventFlag.store(1, std::memory_order_release);
+      break;
+    case kEngineEventLowerFlag:
+      system->engineEventFlag.store(0, std::memory_order_release);
+      break;
+    default:
+      break;
+  }
 }
 
 bool ApplyStartupWindowMode(GameSystem*) {

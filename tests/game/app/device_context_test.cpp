@@ -16,10 +16,13 @@
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_texture.h"
 #include "game/app/display_modes.h"
+#include "game/app/frame.h"
+#include "game/app/game_system.h"
 #include "game/app/game_settings.h"
 #include "game/app/main_window.h"
 #include "game/app/window_mode.h"
 #include "engine/gfx/dx9_format_table.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/render_target_table.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -262,6 +265,63 @@ TEST_F(DeviceContextTest, ALostDeviceGetsTheTwoDPicturesBack) {
   EXPECT_EQ(context_->resetPending, 0);
   EXPECT_EQ(capture_.Calls("UpdateSurface").size(), 4u);
   for (g::CSurface9* saved : context_->savedTargets) EXPECT_EQ(saved, nullptr);
+}
+
+// A full-screen 3D scene losing the window: the pause takes the letterboxed
+// picture into the scene-copy target, then the 2D targets are saved; an
+// already paused scene only saves them.
+TEST_F(DeviceContextTest, DeactivationSnapshotsTheLetterboxedPictureBeforeSavingTheTargets) {
+  struct SceneScreen : CFrame {
+    void Update() override {}
+    void PrepareDraw() override {}
+    bool IsDone() override { return false; }
+    void Draw() override {}
+  };
+  GetGameSettings().windowMode.store(0);
+  GetGameSettings().resolution.store(2);  // 1024 x 768, picture 576 tall
+  context_->windowed = 0;
+  context_->desktopAspect = kAspect4x3;
+  ASSERT_TRUE(ApplyDisplayMode(context_));
+  ASSERT_EQ(context_->viewportY, 96);
+  ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
+  const g::CSurface9* sceneCopy =
+      GetRenderTargetTable()->entries[kSceneCopyRenderTargetEntry].texture->LevelSurface(0)->d3d;
+  SceneScreen screen;
+  screen.flags = 2;
+  GetGameSystem()->currentFrame.store(&screen);
+  const struct {
+    uint32_t modeFlags;
+    size_t snapshots;
+  } cases[] = {{0, 1}, {0x100, 0}, {0x80, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.modeFlags);
+    InitGameModeState()->flagsA.store(c.modeFlags);
+    ReleaseSavedTargets(context_);
+    capture_.ClearCalls();
+    WndProc(pf::wnd::HWnd{}, pf::wnd::kWmActivate, pf::wnd::kWaInactive, 0);
+    const std::vector<std::string> calls = Calls();
+    const std::vector<std::string> stretches = Calls("StretchRect");
+    ASSERT_EQ(stretches.size(), c.snapshots);
+    if (c.snapshots != 0) {
+      EXPECT_NE(stretches[0].find("0,96,1024,672"), std::string::npos) << stretches[0];
+      EXPECT_NE(stretches[0].find(" #" + std::to_string(sceneCopy->Id()) + " "), std::string::npos) << stretches[0];
+      EXPECT_EQ(stretches[0].substr(stretches[0].size() - 2), " 1") << stretches[0];
+      EXPECT_LT(Find(calls, "StretchRect"), Find(calls, "GetRenderTargetData"));
+    }
+    // The flag 0x80 scene may not pause and keeps its targets unsaved.
+    EXPECT_EQ(context_->savedTargets[0] != nullptr, c.modeFlags != 0x80);
+  }
+  GetGameSystem()->currentFrame.store(nullptr);
+  InitGameModeState();
+}
+
+TEST(DeviceContextWithoutDeviceTest, ThePauseSnapshotNeedsADeviceAndTheTable) {
+  CDeviceLostResolver* context = GetDeviceContext();
+  InitDeviceContext(context);
+  EXPECT_FALSE(TakePauseSnapshot(context));
+  ASSERT_TRUE(CreateRenderTargetTable(1280, 720, false));
+  EXPECT_FALSE(TakePauseSnapshot(context));
+  ReleaseRenderTargetTable();
 }
 
 TEST(DeviceContextWithoutDeviceTest, TheRestoreWaitsForADevice) {

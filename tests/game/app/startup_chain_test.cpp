@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/memory/program_heap.h"
 #include "game/app/game_shutdown.h"
 #include "game/app/game_system.h"
 #include "game/data/state/system_option_record.h"
@@ -272,9 +273,11 @@ TEST(StartupBrightnessTest, TheTimeBaseEndsByApplyingTheBrightnessOptionWhenItEx
   ASSERT_FALSE(steps.empty());
   const ChainStep& last = steps.back();
   ASSERT_STREQ(last.name, "ApplyStartupBrightness");
+  ReleaseSystemOptionRecord();
+  alignas(16) static uint8_t arena[1 << 16];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof(arena)));
   GameSystem* system = GetGameSystem();
   InitGameSystem(system);
-  ReleaseSystemOptionRecord();
   EXPECT_TRUE(last.run(*system));
   EXPECT_EQ(system->brightnessPending.load(), 0);
   ASSERT_TRUE(AllocateSystemOptionRecord());

@@ -31,8 +31,8 @@ void ApplyBrightnessSetting() {
 
 void SetBrightness(float value) {
   GameSystem* system = GetGameSystem();
-  system->brightness = value;
-  system->brightnessPending = 1;
+  system->brightness.store(value, std::memory_order_relaxed);
+  system->brightnessPending.store(1, std::memory_order_release);
 }
 
 int32_t GammaStepOfBrightness(float brightness) {
@@ -70,7 +70,8 @@ void SetBrightnessGamma(float brightness) {
 }
 
 void ApplyPendingBrightness(GameSystem* system) {
-  if (system->brightnessPending == 0) return;
-  SetBrightnessGamma(system->brightness);
-  system->brightnessPending = 0;
+  // Cleared before the value is read: a value stored meanwhile raises the
+  // flag again and is applied on the next pass instead of being lost.
+  if (system->brightnessPending.exchange(0, std::memory_order_acquire) == 0) return;
+  SetBrightnessGamma(system->brightness.load(std::memory_order_relaxed));
 }

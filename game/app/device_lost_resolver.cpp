@@ -212,6 +212,27 @@ void SaveRenderTargetContents(CDeviceLostResolver* context) {
   UnlockRender();
 }
 
+bool TakePauseSnapshot(const CDeviceLostResolver* context) {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  RenderTargetTable2D* table = GetRenderTargetTable();
+  if (device == nullptr || table == nullptr || device->GetD3DDevice() == nullptr) return false;
+  hxgl::S_DX9_GD_TARGET_SET* defaults = device->GetDefaultTargets();
+  if (defaults == nullptr || defaults->colorCount == 0) return false;
+  hxgl::CDX9Surface* back = defaults->Color(0);
+  hxgl::CDX9Surface* target = EntrySurface(table->entries[kSceneCopyRenderTargetEntry]);
+  if (back == nullptr || back->d3d == nullptr || target == nullptr) return false;
+  g::Rect source;
+  source.left = context->viewportX;
+  source.top = context->viewportY;
+  source.right = context->viewportX + GetScreenWidth();
+  source.bottom = context->viewportY + GetRenderHeight();
+  LockRender();
+  const bool copied =
+      device->GetD3DDevice()->StretchRect(back->d3d, &source, target->d3d, nullptr, g::kTexfPoint) == pf::S_OK;
+  UnlockRender();
+  return copied;
+}
+
 void ClearRenderTargetTable(CDeviceLostResolver*) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   RenderTargetTable2D* table = GetRenderTargetTable();

@@ -119,6 +119,12 @@ void ReleaseDeviceTargets(CDeviceLostResolver* context);
 void RestoreDeviceTargets(CDeviceLostResolver* context);
 // Copies the 2D layer's targets into savedTargets (under the render lock).
 void SaveRenderTargetContents(CDeviceLostResolver* context);
+// The pause snapshot: the back buffer's picture (viewport origin, screen
+// width x render height) stretched with point filtering into the 2D
+// layer's scene-copy target (entry 3), under the render lock. False, with
+// nothing copied, without a device holding a back buffer or without that
+// target.
+bool TakePauseSnapshot(const CDeviceLostResolver* context);
 // Clears the 2D layer's targets to opaque white.
 void ClearRenderTargetTable(CDeviceLostResolver* context);
 // Puts the saved copies back into the 2D layer's targets and releases them;

@@ -4,6 +4,7 @@ GameSystem::~GameSystem() { frameStepWorker.Stop(); }
 
 void InitGameSystem(GameSystem* system) {
   system->quit.store(0, std::memory_order_release);
+  system->engineEventFlag.store(0, std::memory_order_relaxed);
   system->languageIndex = 0;
   system->engineSetA = EngineMemorySet{};
   system->engineSetB = EngineMemorySet{};
@@ -15,8 +16,8 @@ void InitGameSystem(GameSystem* system) {
   system->playTimeStamp = 0;
   system->endOfScreenBlank = 1;
   system->frameStepWorker.Clear();
-  system->brightness = 4.0f;
-  system->brightnessPending = 0;
+  system->brightness.store(4.0f, std::memory_order_relaxed);
+  system->brightnessPending.store(0, std::memory_order_release);
   system->tickStamp = 0;
   system->frameRateMeters[0] = FrameRateMeter{};
   system->frameRateMeters[1] = FrameRateMeter{};

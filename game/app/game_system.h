@@ -34,6 +34,9 @@ struct EngineMemorySet {
 
 struct GameSystem {
   std::atomic<uint8_t> quit{0};
+  // Raised and lowered by the engine's events 305 and 306; the engine may
+  // send them from any thread.
+  std::atomic<uint8_t> engineEventFlag{0};
   // Selects the built-in text tables; any value other than 0 reads as 0.
   int32_t languageIndex = 0;
   EngineMemorySet engineSetA;  // 8 MiB
@@ -50,8 +53,10 @@ struct GameSystem {
   // Makes every screen end with blank frames and a device-binding release.
   uint8_t endOfScreenBlank = 1;
   CWorkerThread frameStepWorker;
-  float brightness = 4.0f;  // 0..8
-  uint8_t brightnessPending = 0;
+  // The save thread's system-data load sets these while the frame loop
+  // reads them.
+  std::atomic<float> brightness{4.0f};  // 0..8
+  std::atomic<uint8_t> brightnessPending{0};
   // State of the frame wait of the main-thread frame step.
   int64_t tickStamp = 0;
   // The first meter measures the stepped frames, the second the drawn ones;
@@ -73,5 +78,5 @@ static_assert(offsetof(GameSystem, quit) == 0, "the quit flag is the main object
 GameSystem* GetGameSystem();
 // Puts `system` into its constructed state: quit flag 0, language 0, no
 // engine sets, no mode or screen, every mode index -1, stamps 0, blank 1,
-// worker record cleared, brightness 4.0 with nothing pending, meters 0.
+// engine event flag 0, worker record cleared, brightness 4.0 with nothing pending, meters 0.
 void InitGameSystem(GameSystem* system);

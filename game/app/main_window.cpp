@@ -6,6 +6,7 @@
 #include "game/app/device_lost_resolver.h"
 #include "game/app/frame.h"
 #include "game/app/menu_background_cycle.h"
+#include "game/app/mode_services.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/input_devices.h"
@@ -103,6 +104,33 @@ bool EndScreenOnFocusLoss(GameSystem* system) {
   return true;
 }
 
+constexpr int32_t kDemoEventPlaying = 6;
+constexpr int32_t kDemoEventSkipQuestion = 7;
+
+// A demo event that plays (its skip question not yet open) stops drawing
+// and pauses when the window is minimised; true when it did.
+bool PauseDemoEventOnMinimise(GameSystem* system) {
+  const ModeServices& services = GetModeServices();
+  if (!services.demoEventIsType(kDemoEventPlaying) || services.demoEventIsType(kDemoEventSkipQuestion)) return false;
+  if (CFrame* frame = system->currentFrame.load(std::memory_order_acquire)) frame->drawSuspended = 1;
+  services.pauseDemoEvent();
+  return true;
+}
+
+// A running demo event losing the full-screen window: one already asking
+// whether to skip only keeps its targets; one that plays pauses first and
+// keeps its last picture for the question. True when an event runs.
+bool PauseDemoEventOnDeactivation(CDeviceLostResolver* context) {
+  const ModeServices& services = GetModeServices();
+  if (!services.demoEventIsType(kDemoEventPlaying)) return false;
+  if (!services.demoEventIsType(kDemoEventSkipQuestion)) {
+    services.pauseDemoEvent();
+    TakePauseSnapshot(context);
+  }
+  SaveRenderTargetContents(context);
+  return true;
+}
+
 // A 3D scene losing the full-screen window pauses; the render targets are
 // saved because the device is about to be lost.
 void PauseScreenOnDeactivation(CDeviceLostResolver* context) {
@@ -113,8 +141,8 @@ void PauseScreenOnDeactivation(CDeviceLostResolver* context) {
   }
   if (TestGameModeFlags(kModeFlagNoPause, 0)) return;
   SetGameFlags(kModeFlagsPauseRequest, 0);
-  // The pause snapshot (the back buffer's picture into the 2D layer's
-  // render target 3) joins here with the 2D render-target copies.
+  // The pause shows the scene's last picture behind its windows.
+  TakePauseSnapshot(context);
   SaveRenderTargetContents(context);
 }
 
@@ -134,9 +162,7 @@ LResult WndProc(HWnd window, uint32_t message, WParam wParam, LParam lParam) {
     case wnd::kWmSize:
       if (wParam == wnd::kSizeMinimized) {
         context->active = 0;
-        // A running demo event of type 6 is paused here instead once the
-        // demo scenes exist.
-        EndScreenOnFocusLoss(system);
+        if (!EndScreenOnFocusLoss(system)) PauseDemoEventOnMinimise(system);
       } else if ((wParam == wnd::kSizeRestored || wParam == wnd::kSizeMaximized) && context->windowed != 0) {
         context->active = 1;
       }
@@ -148,9 +174,9 @@ LResult WndProc(HWnd window, uint32_t message, WParam wParam, LParam lParam) {
         context->active = 1;
       } else if (state == wnd::kWaInactive && context->windowed == 0) {
         context->active = 0;
-        // A running demo event of type 6 (paused, or its targets saved)
-        // comes between these two once the demo scenes exist.
-        if (!EndScreenOnFocusLoss(system)) PauseScreenOnDeactivation(context);
+        if (!EndScreenOnFocusLoss(system) && !PauseDemoEventOnDeactivation(context)) {
+          PauseScreenOnDeactivation(context);
+        }
       }
       break;
     }

@@ -81,6 +81,13 @@ struct ModeServices {
   // when the movie is not available.)
   bool (*runGalleryEventList)() = [] { return false; };
   void (*releaseGallery)() = [] {};
+
+  // The running demo event is of `type` (6: it plays, 7: it asks whether
+  // to skip); false while no event runs. Production: the event scenes.
+  bool (*demoEventIsType)(int32_t type) = [](int32_t) { return false; };
+  // The window lost: the running demo event pauses behind its skip
+  // question. Production: the event scenes.
+  void (*pauseDemoEvent)() = [] {};
 };
 
 // The set in place: the installed one, else the defaults.

@@ -22,6 +22,7 @@
 #include "game/app/edit_systems.h"
 #include "game/app/edit_table.h"
 #include "game/app/achievements.h"
+#include "game/app/brightness.h"
 #include "game/app/bonus_table.h"
 #include "game/app/game_services.h"
 #include "game/app/win_save_manager.h"
@@ -44,6 +45,7 @@
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/master_data_load.h"
+#include "game/data/state/system_option_record.h"
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
@@ -257,6 +259,13 @@ bool RunCreateRenderTargetTable(GameSystem&) {
   return CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), IsFloat16TargetSupported(GetDeviceContext()));
 }
 
+// The options exist once the master data is loaded; their brightness
+// reaches the screen with the first frame pass.
+bool ApplyStartupBrightness(GameSystem&) {
+  if (GetSystemOptionRecord() != nullptr) ApplyBrightnessSetting();
+  return true;
+}
+
 constexpr uint8_t kIgnored = CHAIN_STEP_RESULT_IGNORED;
 constexpr uint8_t kIgnoredThenQuitCheck = CHAIN_STEP_RESULT_IGNORED | CHAIN_STEP_QUIT_CHECK;
 
@@ -330,6 +339,7 @@ StartupChain MakeStartupChain() {
       // The weapon value bonus, answering "no bonus" while nothing fills it.
       {"CreateBonusTable", &CallStep<&CreateBonusTable>, kIgnored},
       {"LoadInitialData", &RunLoadInitialData},
+      {"ApplyStartupBrightness", &ApplyStartupBrightness},
   };
   chain.initialData = {
       {"CreateDlcTableArea", &CallStep<&CreateDlcTextBlock>, kIgnored},
@@ -371,7 +381,20 @@ bool InitTimeBase(GameSystem* system) { return RunChainSteps(GetStartupChain().t
 bool LoadInitialData(GameSystem* system) { return RunChainSteps(GetStartupChain().initialData, *system); }
 
 void OnEngineEvent(uint32_t event) {
-  if (event == kEngineEventQuit) GetGameSystem()->RequestQuit();
+  GameSystem* system = GetGameSystem();
+  switch (event) {
+    case kEngineEventQuit:
+      system->RequestQuit();
+      break;
+    case kEngineEventRaiseFlag:
+      system->engineEventFlag.store(1, std::memory_order_release);
+      break;
+    case kEngineEventLowerFlag:
+      system->engineEventFlag.store(0, std::memory_order_release);
+      break;
+    default:
+      break;
+  }
 }
 
 bool ApplyStartupWindowMode(GameSystem*) {

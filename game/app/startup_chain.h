@@ -41,9 +41,13 @@ bool InitSubsystems(GameSystem* system);
 bool ApplyStartupWindowMode(GameSystem* system);
 // The engine's event that asks the program to end.
 inline constexpr uint32_t kEngineEventQuit = 257;
+// The engine's events that raise and lower the main object's event flag.
+inline constexpr uint32_t kEngineEventRaiseFlag = 305;
+inline constexpr uint32_t kEngineEventLowerFlag = 306;
 // The application's engine event handler (slot 0 of the engine's table,
 // installed by the first start-up step): the quit event sets the main
-// object's quit flag; other events are not the application's.
+// object's quit flag, 305 and 306 raise and lower its event flag; other
+// events are not the application's.
 void OnEngineEvent(uint32_t event);
 // Play-time stamp, game state, first loading.
 bool InitTimeBase(GameSystem* system);

@@ -6,10 +6,12 @@
 #include <new>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/app/brightness.h"
 #include "game/app/game_settings.h"
 #include "game/app/input_maps.h"
 #include "game/data/save/save_manager.h"
 #include "game/data/save/system_scramble.h"
+#include "game/data/state/system_option_record.h"
 
 namespace {
 
@@ -254,6 +256,9 @@ void CWINSaveManager::RunReadJob() {
       StoreInputMap(pad);
     }
     LoadRegistrySettings(false);
+    // The loaded options carry the brightness; the frame loop turns it into
+    // the gamma ramp on its next pass.
+    if (GetSystemOptionRecord() != nullptr) ApplyBrightnessSetting();
   }
 }
 

@@ -17,6 +17,8 @@ class CDX9Texture;
 
 inline constexpr int32_t kRenderTargetTableEntries = 5;
 inline constexpr int32_t kFloatRenderTargetEntry = 2;
+// The copy of the scene picture that a pause shows behind its windows.
+inline constexpr int32_t kSceneCopyRenderTargetEntry = 3;
 
 struct RenderTargetEntry2D {
   hxgl::CDX9Texture* texture = nullptr;

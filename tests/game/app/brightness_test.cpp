@@ -37,22 +37,22 @@ TEST(BrightnessTest, TheSettingReadsTheOptionRecordAndRaisesTheFlag) {
   // Without a record: the default option, 4.0.
   system->brightness = 1.0f;
   ApplyBrightnessSetting();
-  EXPECT_EQ(system->brightness, 4.0f);
-  EXPECT_EQ(system->brightnessPending, 1);
+  EXPECT_EQ(system->brightness.load(), 4.0f);
+  EXPECT_EQ(system->brightnessPending.load(), 1);
 
   ASSERT_TRUE(AllocateSystemOptionRecord());
   SetSystemOption(GetSystemOptionRecord(), 9, 15);
   system->brightnessPending = 0;
   ApplyBrightnessSetting();
-  EXPECT_EQ(system->brightness, 0.5f);
-  EXPECT_EQ(system->brightnessPending, 1);
+  EXPECT_EQ(system->brightness.load(), 0.5f);
+  EXPECT_EQ(system->brightnessPending.load(), 1);
   ReleaseSystemOptionRecord();
 
   // SetBrightness keeps what it is given.
   system->brightnessPending = 0;
   SetBrightness(20.0f);
-  EXPECT_EQ(system->brightness, 20.0f);
-  EXPECT_EQ(system->brightnessPending, 1);
+  EXPECT_EQ(system->brightness.load(), 20.0f);
+  EXPECT_EQ(system->brightnessPending.load(), 1);
   InitGameSystem(system);
 }
 
@@ -102,13 +102,13 @@ TEST_F(BrightnessDeviceTest, ThePendingBrightnessReachesSwapChainZeroOnce) {
   // Without a device the ramp is only computed.
   SetBrightness(3.75f);
   ApplyPendingBrightness(system);
-  EXPECT_EQ(system->brightnessPending, 0);
+  EXPECT_EQ(system->brightnessPending.load(), 0);
   EXPECT_FALSE(capture_.GammaRamp().has_value());
 
   MakeDevice();
   SetBrightness(3.75f);
   ApplyPendingBrightness(system);
-  EXPECT_EQ(system->brightnessPending, 0);
+  EXPECT_EQ(system->brightnessPending.load(), 0);
   ASSERT_TRUE(capture_.GammaRamp().has_value());
   EXPECT_EQ(capture_.GammaRamp()->blue[1], 257);
   EXPECT_EQ(capture_.Calls("SetGammaRamp").size(), 1u);

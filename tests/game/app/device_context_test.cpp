@@ -16,13 +16,18 @@
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_texture.h"
 #include "game/app/display_modes.h"
+#include "game/app/frame.h"
+#include "game/app/game_system.h"
 #include "game/app/game_settings.h"
 #include "game/app/main_window.h"
+#include "game/app/mode_services.h"
 #include "game/app/window_mode.h"
 #include "engine/gfx/dx9_format_table.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/render_target_table.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -262,6 +267,133 @@ TEST_F(DeviceContextTest, ALostDeviceGetsTheTwoDPicturesBack) {
   EXPECT_EQ(context_->resetPending, 0);
   EXPECT_EQ(capture_.Calls("UpdateSurface").size(), 4u);
   for (g::CSurface9* saved : context_->savedTargets) EXPECT_EQ(saved, nullptr);
+}
+
+// A full-screen 3D scene losing the window: the pause takes the letterboxed
+// picture into the scene-copy target, then the 2D targets are saved; an
+// already paused scene only saves them.
+TEST_F(DeviceContextTest, DeactivationSnapshotsTheLetterboxedPictureBeforeSavingTheTargets) {
+  struct SceneScreen : CFrame {
+    void Update() override {}
+    void PrepareDraw() override {}
+    bool IsDone() override { return false; }
+    void Draw() override {}
+  };
+  GetGameSettings().windowMode.store(0);
+  GetGameSettings().resolution.store(2);  // 1024 x 768, picture 576 tall
+  context_->windowed = 0;
+  context_->desktopAspect = kAspect4x3;
+  ASSERT_TRUE(ApplyDisplayMode(context_));
+  ASSERT_EQ(context_->viewportY, 96);
+  ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
+  const g::CSurface9* sceneCopy =
+      GetRenderTargetTable()->entries[kSceneCopyRenderTargetEntry].texture->LevelSurface(0)->d3d;
+  SceneScreen screen;
+  screen.flags = 2;
+  GetGameSystem()->currentFrame.store(&screen);
+  const struct {
+    uint32_t modeFlags;
+    size_t snapshots;
+  } cases[] = {{0, 1}, {0x100, 0}, {0x80, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.modeFlags);
+    InitGameModeState()->flagsA.store(c.modeFlags);
+    ReleaseSavedTargets(context_);
+    capture_.ClearCalls();
+    WndProc(pf::wnd::HWnd{}, pf::wnd::kWmActivate, pf::wnd::kWaInactive, 0);
+    const std::vector<std::string> calls = Calls();
+    const std::vector<std::string> stretches = Calls("StretchRect");
+    ASSERT_EQ(stretches.size(), c.snapshots);
+    if (c.snapshots != 0) {
+      EXPECT_NE(stretches[0].find("0,96,1024,672"), std::string::npos) << stretches[0];
+      EXPECT_NE(stretches[0].find(" #" + std::to_string(sceneCopy->Id()) + " "), std::string::npos) << stretches[0];
+      EXPECT_EQ(stretches[0].substr(stretches[0].size() - 2), " 1") << stretches[0];
+      EXPECT_LT(Find(calls, "StretchRect"), Find(calls, "GetRenderTargetData"));
+    }
+    // The flag 0x80 scene may not pause and keeps its targets unsaved.
+    EXPECT_EQ(context_->savedTargets[0] != nullptr, c.modeFlags != 0x80);
+  }
+  GetGameSystem()->currentFrame.store(nullptr);
+  InitGameModeState();
+}
+
+// The demo event the window procedure sees: its types and its pauses.
+bool g_demoPlaying = false;
+bool g_demoAsking = false;
+int g_demoPauses = 0;
+
+// A running demo event losing the window: a playing one pauses (and, in
+// full screen, keeps its picture for the skip question); one that asks
+// already only keeps its targets; without one the scene rules apply.
+TEST_F(DeviceContextTest, ARunningDemoEventPausesWhenTheWindowIsLost) {
+  struct EventScreen : CFrame {
+    void Update() override {}
+    void PrepareDraw() override {}
+    bool IsDone() override { return false; }
+    void Draw() override {}
+  };
+  ScopedServices<&GetModeServices, &InstallModeServices> services;
+  services->demoEventIsType = [](int32_t type) {
+    return (type == 6 && (g_demoPlaying || g_demoAsking)) || (type == 7 && g_demoAsking);
+  };
+  services->pauseDemoEvent = [] { ++g_demoPauses; };
+  ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
+  EventScreen screen;
+  screen.flags = 2;
+  GetGameSystem()->currentFrame.store(&screen);
+  const struct {
+    const char* name;
+    uint32_t message;
+    pf::wnd::WParam wParam;
+    bool playing;
+    bool asking;
+    uint32_t modeFlags;
+    int pauses;
+    size_t snapshots;
+    bool saved;
+    uint8_t drawSuspended;
+    uint32_t pauseRequest;
+    int32_t result;
+  } cases[] = {
+      {"DeactivatedWhilePlaying", pf::wnd::kWmActivate, pf::wnd::kWaInactive, true, false, 0, 1, 1, true, 0, 0, 0},
+      {"DeactivatedWhileAsking", pf::wnd::kWmActivate, pf::wnd::kWaInactive, false, true, 0, 0, 0, true, 0, 0, 0},
+      {"DeactivatedWithoutEvent", pf::wnd::kWmActivate, pf::wnd::kWaInactive, false, false, 0, 0, 1, true, 0, 0x60, 0},
+      {"DeactivatedUnderFlag2", pf::wnd::kWmActivate, pf::wnd::kWaInactive, true, false, 0x2, 0, 0, false, 0, 0, 2},
+      {"MinimisedWhilePlaying", pf::wnd::kWmSize, pf::wnd::kSizeMinimized, true, false, 0, 1, 0, false, 1, 0, 0},
+      {"MinimisedWhileAsking", pf::wnd::kWmSize, pf::wnd::kSizeMinimized, false, true, 0, 0, 0, false, 0, 0, 0},
+      {"MinimisedUnderFlag2", pf::wnd::kWmSize, pf::wnd::kSizeMinimized, true, false, 0x2, 0, 0, false, 0, 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameModeState* state = InitGameModeState();
+    state->flagsA.store(c.modeFlags);
+    g_demoPlaying = c.playing;
+    g_demoAsking = c.asking;
+    g_demoPauses = 0;
+    screen.drawSuspended = 0;
+    screen.resultCode.store(0);
+    context_->windowed = 0;
+    ReleaseSavedTargets(context_);
+    capture_.ClearCalls();
+    WndProc(pf::wnd::HWnd{}, c.message, c.wParam, 0);
+    EXPECT_EQ(g_demoPauses, c.pauses);
+    EXPECT_EQ(Calls("StretchRect").size(), c.snapshots);
+    EXPECT_EQ(context_->savedTargets[0] != nullptr, c.saved);
+    EXPECT_EQ(screen.drawSuspended, c.drawSuspended);
+    EXPECT_EQ(state->setRequestA.load(), c.pauseRequest);
+    EXPECT_EQ(screen.resultCode.load(), c.result);
+  }
+  GetGameSystem()->currentFrame.store(nullptr);
+  InitGameModeState();
+}
+
+TEST(DeviceContextWithoutDeviceTest, ThePauseSnapshotNeedsADeviceAndTheTable) {
+  CDeviceLostResolver* context = GetDeviceContext();
+  InitDeviceContext(context);
+  EXPECT_FALSE(TakePauseSnapshot(context));
+  ASSERT_TRUE(CreateRenderTargetTable(1280, 720, false));
+  EXPECT_FALSE(TakePauseSnapshot(context));
+  ReleaseRenderTargetTable();
 }
 
 TEST(DeviceContextWithoutDeviceTest, TheRestoreWaitsForADevice) {

@@ -211,4 +211,20 @@ TEST(EngineEventTest, TheQuitEventSetsTheQuitFlag) {
   InitGameSystem(system);
 }
 
+TEST(EngineEventTest, Events305And306RaiseAndLowerTheEventFlagOnly) {
+  GameSystem* system = GetGameSystem();
+  InitGameSystem(system);
+  OnEngineEvent(kEngineEventRaiseFlag);
+  EXPECT_EQ(system->engineEventFlag.load(), 1);
+  OnEngineEvent(304);
+  OnEngineEvent(307);
+  EXPECT_EQ(system->engineEventFlag.load(), 1);
+  OnEngineEvent(kEngineEventLowerFlag);
+  EXPECT_EQ(system->engineEventFlag.load(), 0);
+  EXPECT_FALSE(system->IsQuitting());
+  OnEngineEvent(kEngineEventRaiseFlag);
+  InitGameSystem(system);
+  EXPECT_EQ(system->engineEventFlag.load(), 0);
+}
+
 }  // namespace

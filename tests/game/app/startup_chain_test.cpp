@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/memory/program_heap.h"
 #include "game/app/game_shutdown.h"
 #include "game/app/game_system.h"
+#include "game/data/state/system_option_record.h"
 
 namespace {
 
@@ -65,6 +67,7 @@ const std::vector<std::string> kStartupOrder = {
     "LoadMessageTables",
     "CreateActorRscSet",
     "LoadBattleParameterBlock",
+    "ApplyStartupBrightness",
     "EnableSoftReset",
     "StartFrameStepWorker",
 };
@@ -262,5 +265,28 @@ INSTANTIATE_TEST_SUITE_P(
                       QuitCase{"CreateScreenGuide", "CreateScreenGuide"},
                       QuitCase{"PrepareDlcRegistry", nullptr}),
     [](const auto& info) { return std::string(info.param.raisedIn); });
+
+// The last step of the time base applies the loaded brightness option; it
+// waits for the options and never fails the start-up.
+TEST(StartupBrightnessTest, TheTimeBaseEndsByApplyingTheBrightnessOptionWhenItExists) {
+  const ChainSteps& steps = GetStartupChain().timeBase;
+  ASSERT_FALSE(steps.empty());
+  const ChainStep& last = steps.back();
+  ASSERT_STREQ(last.name, "ApplyStartupBrightness");
+  ReleaseSystemOptionRecord();
+  alignas(16) static uint8_t arena[1 << 16];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof(arena)));
+  GameSystem* system = GetGameSystem();
+  InitGameSystem(system);
+  EXPECT_TRUE(last.run(*system));
+  EXPECT_EQ(system->brightnessPending.load(), 0);
+  ASSERT_TRUE(AllocateSystemOptionRecord());
+  SetSystemOption(GetSystemOptionRecord(), 9, 0);
+  EXPECT_TRUE(last.run(*system));
+  EXPECT_EQ(system->brightnessPending.load(), 1);
+  EXPECT_EQ(system->brightness.load(), 8.0f);
+  ReleaseSystemOptionRecord();
+  InitGameSystem(system);
+}
 
 }  // namespace

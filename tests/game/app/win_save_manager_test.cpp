@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "game/app/game_system.h"
+#include "game/data/state/system_option_record.h"
 #include "tests/game/app/save_file_world.h"
 
 namespace {
@@ -124,6 +126,39 @@ TEST_F(WinSaveManagerTest, FailedJobsReachTheSaveManagerAsTheirCodes) {
   ASSERT_TRUE(Finish());
   EXPECT_EQ(request_.result, 6);
   manager_->Reset(&request_);
+}
+
+// A system-data read re-applies the brightness option when the options
+// exist, whatever the file gave; other reads leave the brightness alone.
+TEST_F(WinSaveManagerTest, ASystemDataReadAppliesTheBrightnessOptionWhenTheOptionsExist) {
+  struct Case {
+    const char* what;
+    int32_t type;
+    bool options;
+    uint8_t pending;
+    float brightness;
+  };
+  const Case cases[] = {{"system data with options", 0, true, 1, 0.5f},
+                        {"system data without options", 0, false, 0, 1.0f},
+                        {"other data with options", 2, true, 0, 1.0f}};
+  GameSystem* system = GetGameSystem();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.options) {
+      ASSERT_TRUE(AllocateSystemOptionRecord());
+      SetSystemOption(GetSystemOptionRecord(), 9, 15);
+    }
+    system->brightness.store(1.0f);
+    system->brightnessPending.store(0);
+    std::vector<uint8_t> payload(64, 0);
+    Begin(1, c.type, &payload);
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(system->brightnessPending.load(), c.pending);
+    EXPECT_EQ(system->brightness.load(), c.brightness);
+    manager_->Reset(&request_);
+    ReleaseSystemOptionRecord();
+  }
+  InitGameSystem(system);
 }
 
 TEST_F(WinSaveManagerTest, TheListPathWritesAtTheChosenSlotOrEndsCancelled) {

@@ -179,6 +179,26 @@ bool IsActorStatus65OrGone(int32_t index) {
   return actor == nullptr || actor->GetStatus()->IsFirstWeaponForm();
 }
 
+bool IsActorStationary(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return false;
+  const CActModulePositionBase* position = actor->GetPosition();
+  return !(position->TurnRequestTime > 0.0f) && !(position->FaceRequestTime > 0.0f) &&
+         !(position->FacePointTime > 0.0f);
+}
+
+bool GetActorModelPoint(int32_t index, hxgl::S_VECTOR4* out) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return false;
+  actor->GetModel()->GetHeadPosition(out);
+  return true;
+}
+
+float CallActorStatus132(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor == nullptr ? 0.0f : actor->GetStatus()->GetMoveSpeed();
+}
+
 // ----------------------------------------------------- the actor of a player
 
 int32_t GetPlayerActorIndex(int32_t player) {
@@ -241,6 +261,15 @@ const hxgl::S_VECTOR4* GetBoundActorRotation(int32_t player) {
   return actor != nullptr ? actor->GetPosition()->GetRotation() : ActorZeroPoint();
 }
 
+hxgl::S_VECTOR4 GetPlayerArmsTarget(int32_t player) {
+  const int32_t own = GetPlayerActorIndex(player);
+  if (ActorAt(own) == nullptr) return *ActorZeroPoint();
+  const int32_t partner = FindSideListActorType6(&GetActorManager()->pairs, ActorAt(own));
+  CActDataBase* arms = ActorAt(partner);
+  if (arms == nullptr || arms->GetStatus()->kind != 44) return *ActorZeroPoint();
+  return arms->GetBehavior()->GetAimTarget();
+}
+
 bool IsPlayer0LinkedToPlayer1() {
   const ActorManager* manager = GetActorManager();
   if (manager == nullptr) return false;
@@ -288,6 +317,60 @@ void SetActorDirection(ActorManager* manager, int32_t index, float angle, const 
   SetPositionFromVector(placed, position);
   placed->Rotation.y = WrapAngleOnce(angle);
   if (IsVehicleKind(actor->GetStatus()->kind)) placed->ClearHeightUpdated();
+}
+
+void SetActorTargetPlacement(ActorManager* manager, int32_t index, const hxgl::S_VECTOR4* point, float angle) {
+  CActDataBase* actor = ActorAtIndex(manager, index);
+  if (actor == nullptr) return;
+  CActModulePositionBase* position = actor->GetPosition();
+  position->FacePoint[0] = point->x;
+  position->FacePoint[1] = point->y;
+  position->FacePoint[2] = point->z;
+  position->FaceRequestAngle = WrapAngleOnce(angle);
+  position->FacePointTime = 60.0f;
+  position->FaceRequestTime = 60.0f;
+}
+
+void MoveActorToPoint(int32_t index, const hxgl::S_VECTOR4* point, float angle) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return;
+  hxgl::S_VECTOR4 target = *point;
+  target.y = actor->GetPosition()->GetMotionPosition()->y;
+  SetActorTargetPlacement(GetActorManager(), index, &target, angle);
+}
+
+void CallActorStatus91(int32_t index, const hxgl::S_VECTOR4* point) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor != nullptr) actor->GetStatus()->SetTargetPoint(point);
+}
+
+void PostKind43BehaviorEvent(ActorManager* manager, int32_t index, const hxgl::S_VECTOR4* point) {
+  CActDataBase* actor = ActorAtIndex(manager, index);
+  if (actor == nullptr) return;
+  CActModuleStatusBase* status = actor->GetStatus();
+  if (!IsArmsKind(status->kind)) return;
+  CActModuleBehaviorBase* behavior = actor->GetBehavior();
+  behavior->SetAimTarget(point);
+  behavior->AimCommand(MapArmsType(status->GetModelId()), true);
+}
+
+void SetLeadActorActionBit(bool on, bool notify) {
+  ActorManager* manager = GetActorManager();
+  CActDataBase* lead = ActorAtIndex(manager, 0);
+  if (lead == nullptr) return;
+  constexpr uint64_t kLeadBit = uint64_t{1} << 14;
+  CActModuleActionBase* action = lead->GetAction();
+  if (on) {
+    action->actionFlags |= kLeadBit;
+  } else {
+    action->actionFlags &= ~kLeadBit;
+  }
+  if (notify) manager->holdFlags[0] |= 0x4;
+}
+
+bool IsLeadActorActionBitSet() {
+  CActDataBase* lead = ActorAt(0);
+  return lead != nullptr && (lead->GetAction()->actionFlags & (uint64_t{1} << 14)) != 0;
 }
 
 void StartActorAddedState49(CActModuleActionBase* action, int16_t duration, int16_t amount, bool percent) {

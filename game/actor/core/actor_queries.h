@@ -97,6 +97,15 @@ int32_t GetActorStatusValue50(int32_t index);
 // True for an empty slot, else Status slot 65.
 bool IsActorStatus65OrGone(int32_t index);
 
+// False while any of the Position module's three request timers (turn,
+// face, point) is above 0; an empty slot answers false.
+bool IsActorStationary(int32_t index);
+// Model slot 95 writes the model's head point into `out`; false (out
+// untouched) for an empty slot.
+bool GetActorModelPoint(int32_t index, hxgl::S_VECTOR4* out);
+// Status slot 132 (the movement speed value); 0 for an empty slot.
+float CallActorStatus132(int32_t index);
+
 // ----------------------------------------------------- the actor of a player
 
 // The actor index in player 0 or 1's battle record; -1 when none.
@@ -122,6 +131,9 @@ bool IsPlayerCameraMode();
 const hxgl::S_VECTOR4* GetBoundActorPosition(int32_t player);
 float GetBoundActorDirection(int32_t player);
 const hxgl::S_VECTOR4* GetBoundActorRotation(int32_t player);
+// The arms behaviour's target point (Behavior slot 24) of the player's
+// type-6 partner when that partner is of kind 44; else the zero point.
+hxgl::S_VECTOR4 GetPlayerArmsTarget(int32_t player);
 // Player 0's live target in the player link records is player 1's actor
 // (and not player 0's own).
 bool IsPlayer0LinkedToPlayer1();
@@ -163,6 +175,26 @@ void DamageActorStrength(ActorManager* manager, int32_t index, float amount);
 // its size (slot 120; 78) with the flag 1.
 void ChangeActorStrength(CActModuleStatusBase* status, int16_t amount, bool percent);
 void ChangeActorGauge(CActModuleStatusBase* status, int16_t amount, bool percent);
+
+// Stores the point's x, y and z as the Position module's point request and
+// the angle, wrapped once, as its facing request; both run 60 frames.
+// Empty slot: nothing.
+void SetActorTargetPlacement(ActorManager* manager, int32_t index, const hxgl::S_VECTOR4* point, float angle);
+// SetActorTargetPlacement on the global manager with the point's height
+// replaced by that of the Position module's motion position (slot 9).
+void MoveActorToPoint(int32_t index, const hxgl::S_VECTOR4* point, float angle);
+// Status slot 91: the status module's target point. Empty slot: nothing.
+void CallActorStatus91(int32_t index, const hxgl::S_VECTOR4* point);
+// Arms only (kinds 43, 44): Behavior slot 23 stores the target point, then
+// slot 25 gets the mapped arms type (MapArmsType) and true. Other kinds and
+// empty slots: nothing.
+void PostKind43BehaviorEvent(ActorManager* manager, int32_t index, const hxgl::S_VECTOR4* point);
+// Sets (on) or clears bit 14 of the lead actor's (index 0) Action flag
+// word; with `notify` also hold flag 0x4 of the lead actor's index. Empty
+// slot: nothing.
+void SetLeadActorActionBit(bool on, bool notify);
+// Bit 14 of the lead actor's Action flag word; false for an empty slot.
+bool IsLeadActorActionBitSet();
 
 // ------------------------------------------------- the operation value pool
 

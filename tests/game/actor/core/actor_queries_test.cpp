@@ -329,3 +329,126 @@ TEST_F(ActorQueriesTest, InputCommandsAndPlayerReadersForwardToTheModules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActorQueriesTest, PlacementRequestsRunSixtyFramesAndHoldTheActor) {
+  ScriptedActor* walker = Put(3, 20);
+  EXPECT_TRUE(IsActorStationary(3));  // fresh: all three timers at -1
+  EXPECT_FALSE(IsActorStationary(12));
+  EXPECT_FALSE(IsActorStationary(-1));
+  EXPECT_FALSE(IsActorStationary(1803));
+
+  walker->position.Position.y = 7.5f;
+  const hxgl::S_VECTOR4 target{100.0f, 40.0f, -20.0f, 1.0f};
+  MoveActorToPoint(3, &target, 3.5f);
+  EXPECT_EQ(walker->position.FacePoint[0], 100.0f);
+  EXPECT_EQ(walker->position.FacePoint[1], 7.5f);  // the motion position's height, not the target's
+  EXPECT_EQ(walker->position.FacePoint[2], -20.0f);
+  EXPECT_EQ(walker->position.FaceRequestAngle, -2.7831855f);
+  EXPECT_EQ(walker->position.FacePointTime, 60.0f);
+  EXPECT_EQ(walker->position.FaceRequestTime, 60.0f);
+  EXPECT_FALSE(IsActorStationary(3));
+
+  SetActorTargetPlacement(manager_, 3, &target, -3.1415927f);
+  EXPECT_EQ(walker->position.FacePoint[1], 40.0f);
+  EXPECT_EQ(walker->position.FaceRequestAngle, 3.1415927f);
+
+  // Any one timer above 0 keeps the actor moving; 0 counts as done.
+  struct Case {
+    float turn, face, point;
+    bool stationary;
+  } const cases[] = {
+      {0.0f, 0.0f, 0.0f, true},   {0.5f, 0.0f, 0.0f, false}, {0.0f, 0.5f, -1.0f, false},
+      {-1.0f, -1.0f, 0.5f, false}, {-1.0f, -1.0f, -1.0f, true},
+  };
+  for (const Case& c : cases) {
+    walker->position.TurnRequestTime = c.turn;
+    walker->position.FaceRequestTime = c.face;
+    walker->position.FacePointTime = c.point;
+    EXPECT_EQ(IsActorStationary(3), c.stationary) << c.turn << " " << c.face << " " << c.point;
+  }
+
+  walker->position.FacePointTime = -1.0f;
+  MoveActorToPoint(12, &target, 1.0f);  // empty slots: nothing
+  SetActorTargetPlacement(manager_, 1803, &target, 1.0f);
+  EXPECT_EQ(walker->position.FacePointTime, -1.0f);
+}
+
+int32_t g_queriesArmsPlayer = -1;
+
+TEST_F(ActorQueriesTest, ArmsTargetsAndEventsGoToTheArmsBehaviour) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? g_queriesArmsPlayer : -1; };
+  g_queriesArmsPlayer = 3;
+  ScriptedActor* player = Put(3, 5);
+  ScriptedActor* arms = Put(160, 44);
+  ScriptedActor* walker = Put(4, 20);
+  arms->behaviour.aimTarget = hxgl::S_VECTOR4{1.0f, 2.0f, 3.0f, 1.0f};
+  EXPECT_EQ(GetPlayerArmsTarget(0).x, 0.0f);  // no partner yet: the zero point
+  EXPECT_EQ(GetPlayerArmsTarget(0).w, 1.0f);
+  ASSERT_NE(PlaceTestPair(manager_, player, arms, 6, 0), nullptr);
+  EXPECT_EQ(GetPlayerArmsTarget(0).z, 3.0f);
+  EXPECT_EQ(GetPlayerArmsTarget(1).z, 0.0f);  // player 1 has no actor
+  EXPECT_EQ(GetPlayerArmsTarget(5).z, 0.0f);
+  arms->status.kind = 43;  // only kind 44 keeps a target point
+  EXPECT_EQ(GetPlayerArmsTarget(0).z, 0.0f);
+
+  // Both arms kinds take the event, with the mapped arms type.
+  const hxgl::S_VECTOR4 aim{50.0f, 0.0f, 60.0f, 1.0f};
+  struct Case {
+    int32_t kind, armsType, command;
+  } const cases[] = {{43, 123, 0}, {44, 126, 1}, {44, 129, -1}, {43, 130, 2}};
+  for (const Case& c : cases) {
+    arms->status.kind = c.kind;
+    arms->status.armsType = c.armsType;
+    arms->behaviour.aimCommands.clear();
+    PostKind43BehaviorEvent(manager_, 160, &aim);
+    ASSERT_EQ(arms->behaviour.aimCommands.size(), 1u) << c.armsType;
+    EXPECT_EQ(arms->behaviour.aimCommands[0], c.command) << c.armsType;
+    EXPECT_EQ(arms->behaviour.aimTarget.x, 50.0f);
+  }
+  PostKind43BehaviorEvent(manager_, 4, &aim);  // not arms
+  EXPECT_TRUE(walker->behaviour.aimCommands.empty());
+  EXPECT_EQ(walker->behaviour.aimTarget.x, 0.0f);
+  PostKind43BehaviorEvent(manager_, 12, &aim);  // empty and out-of-range slots
+  PostKind43BehaviorEvent(manager_, -3, &aim);
+}
+
+TEST_F(ActorQueriesTest, StatusModelAndLeadActorCommandsSkipEmptySlots) {
+  EXPECT_FALSE(IsLeadActorActionBitSet());
+  SetLeadActorActionBit(true, true);  // no lead actor: nothing, not even the hold flag
+  EXPECT_EQ(manager_->holdFlags[0], 0);
+
+  ScriptedActor* lead = Put(0, 5);
+  lead->action.actionFlags = 0x1;
+  SetLeadActorActionBit(true, false);
+  EXPECT_EQ(lead->action.actionFlags, 0x4001u);
+  EXPECT_TRUE(IsLeadActorActionBitSet());
+  EXPECT_EQ(manager_->holdFlags[0], 0);
+  SetLeadActorActionBit(false, true);
+  EXPECT_EQ(lead->action.actionFlags, 0x1u);
+  EXPECT_FALSE(IsLeadActorActionBitSet());
+  EXPECT_EQ(manager_->holdFlags[0], 0x4);
+
+  ScriptedActor* walker = Put(3, 20);
+  walker->status.moveSpeed = 2.5f;
+  EXPECT_EQ(CallActorStatus132(3), 2.5f);
+  EXPECT_EQ(CallActorStatus132(12), 0.0f);
+  EXPECT_EQ(CallActorStatus132(1803), 0.0f);
+  const hxgl::S_VECTOR4 point{4.0f, 5.0f, 6.0f, 1.0f};
+  CallActorStatus91(3, &point);
+  CallActorStatus91(12, &point);
+  CallActorStatus91(-1, &point);
+  ASSERT_EQ(walker->status.targetPoints.size(), 1u);
+  EXPECT_EQ(walker->status.targetPoints[0].y, 5.0f);
+
+  hxgl::S_VECTOR4 out{9.0f, 9.0f, 9.0f, 9.0f};
+  EXPECT_FALSE(GetActorModelPoint(12, &out));
+  EXPECT_FALSE(GetActorModelPoint(1803, &out));
+  EXPECT_EQ(out.x, 9.0f);  // untouched
+  EXPECT_TRUE(GetActorModelPoint(3, &out));
+  EXPECT_EQ(out.x, 0.0f);
+  EXPECT_EQ(out.w, 1.0f);
+}
+
+}  // namespace

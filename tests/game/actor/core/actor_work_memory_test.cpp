@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 #include <chrono>
 
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
@@ -100,16 +101,32 @@ TEST_F(ActorWorkMemoryTest, ResetGivesEverythingBackAndAShortHeapLeavesNoArena) 
   EXPECT_EQ(Heap().GetFreeBytes(), without);
   EXPECT_EQ(block.valueRecordCount, 0u);
 
-  // A heap with less than the arena free: no arena, the rest is built.
-  void* eaten = Heap().AllocAligned(without - kActorWorkArenaBytes + 4096, 16);
-  ASSERT_NE(eaten, nullptr);
+  // A heap that cannot give the arena: no arena, the rest is built. The
+  // free bytes may lie in several blocks, so they are eaten piece by piece
+  // (halving a piece that does not fit) until no block holds the arena.
+  std::vector<void*> eaten;
+  uint32_t piece = without - kActorWorkArenaBytes + 4096;
+  const auto arenaFits = [] {
+    void* probe = Heap().AllocAligned(kActorWorkArenaBytes, 16);
+    Heap().Free(probe);
+    return probe != nullptr;
+  };
+  while (piece >= 4096 && arenaFits()) {
+    void* p = Heap().AllocAligned(piece, 16);
+    if (p == nullptr) {
+      piece /= 2;
+    } else {
+      eaten.push_back(p);
+    }
+  }
+  ASSERT_FALSE(arenaFits());
   EXPECT_FALSE(SetUpActorWorkMemory(manager_));
   EXPECT_EQ(block.arenaBlock, nullptr);
   EXPECT_FALSE(manager_->workMemory.allocator.IsSetUp());
   EXPECT_EQ(block.scaleGroupCount, 9);
   EXPECT_EQ(block.active, 1);
   ResetActorWorkMemory(manager_);
-  Heap().Free(eaten);
+  for (void* p : eaten) Heap().Free(p);
   EXPECT_EQ(Heap().GetFreeBytes(), without);
 }
 

@@ -199,6 +199,42 @@ float CallActorStatus132(int32_t index) {
   return actor == nullptr ? 0.0f : actor->GetStatus()->GetMoveSpeed();
 }
 
+bool GetActorLinkedIndex(int32_t index, int32_t* out) {
+  *out = -1;
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return false;
+  const CActModuleStatusBase* status = actor->GetStatus();
+  if (!IsVehicleKind(status->kind) && status->kind != 44) return false;
+  // A null link is the field's valid bit clear.
+  if (status->heldLink == nullptr) return false;
+  *out = status->heldLink->GetStatus()->index;
+  return *out >= 0 && *out < 150;
+}
+
+CActDataBase* PickNearestPartnerActor(ActorManager* manager, CActDataBase* actor) {
+  if (manager == nullptr || actor == nullptr) return nullptr;
+  const int32_t index = actor->GetStatus()->index;
+  const hxgl::S_VECTOR4& from = actor->GetPosition()->Position;
+  CActDataBase* nearest = nullptr;
+  float nearestDistance = 100000.0f;
+  constexpr int32_t kCategory0Limit = 300;
+  for (int32_t i = 0; i < kCategory0Limit && manager->category0[i] != nullptr; ++i) {
+    CActDataBase* candidate = manager->category0[i];
+    if (candidate == actor || candidate->GetAction()->CountAddedStates(index) <= 0) continue;
+    const hxgl::S_VECTOR4& at = candidate->GetPosition()->Position;
+    const float dx = at.x - from.x;
+    const float dy = at.y - from.y;
+    const float dz = at.z - from.z;
+    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (distance < nearestDistance) {
+      nearestDistance = distance;
+      nearest = candidate;
+    }
+  }
+  if (nearest != nullptr) nearest->GetAction()->ProcessAddedStates(index);
+  return nearest;
+}
+
 // ----------------------------------------------------- the actor of a player
 
 int32_t GetPlayerActorIndex(int32_t player) {
@@ -268,6 +304,17 @@ hxgl::S_VECTOR4 GetPlayerArmsTarget(int32_t player) {
   CActDataBase* arms = ActorAt(partner);
   if (arms == nullptr || arms->GetStatus()->kind != 44) return *ActorZeroPoint();
   return arms->GetBehavior()->GetAimTarget();
+}
+
+void ApplyPlayerAbilityItems(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  if (actor == nullptr) return;
+  const ActorServices& services = GetActorServices();
+  for (int32_t k = 0; k < 3; ++k) {
+    if (services.playerWeaponSkillLevel(player, 45 + k) != 0) {
+      services.applyItemToActor(actor, actor->GetAction(), 7 + k);
+    }
+  }
 }
 
 bool IsPlayer0LinkedToPlayer1() {

@@ -106,6 +106,16 @@ bool GetActorModelPoint(int32_t index, hxgl::S_VECTOR4* out);
 // Status slot 132 (the movement speed value); 0 for an empty slot.
 float CallActorStatus132(int32_t index);
 
+// Writes -1, then for vehicle kinds and kind 44 the index of the actor in
+// the status module's link field, when one is held. True exactly when the
+// written index lies in [0, 150). Empty slot: -1 and false.
+bool GetActorLinkedIndex(int32_t index, int32_t* out);
+// Among the manager's category-0 actors other than `actor`, those whose
+// Action slot 41 counts above 0 for the actor's index; the one nearest the
+// actor, closer than 100,000, gets that index through its Action slot 43
+// and is returned. Null when none qualifies.
+CActDataBase* PickNearestPartnerActor(ActorManager* manager, CActDataBase* actor);
+
 // ----------------------------------------------------- the actor of a player
 
 // The actor index in player 0 or 1's battle record; -1 when none.
@@ -134,6 +144,10 @@ const hxgl::S_VECTOR4* GetBoundActorRotation(int32_t player);
 // The arms behaviour's target point (Behavior slot 24) of the player's
 // type-6 partner when that partner is of kind 44; else the zero point.
 hxgl::S_VECTOR4 GetPlayerArmsTarget(int32_t player);
+// For weapon skills 45, 46 and 47, in this order, that the player has (a
+// non-zero level): the item application of item 7, 8 or 9 respectively on
+// the player's actor. No actor: nothing.
+void ApplyPlayerAbilityItems(int32_t player);
 // Player 0's live target in the player link records is player 1's actor
 // (and not player 0's own).
 bool IsPlayer0LinkedToPlayer1();

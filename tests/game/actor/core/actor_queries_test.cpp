@@ -452,3 +452,102 @@ TEST_F(ActorQueriesTest, StatusModelAndLeadActorCommandsSkipEmptySlots) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActorQueriesTest, LinkedIndexReadsTheLinkOfVehiclesAndHeldObjects) {
+  ScriptedActor* rider = Put(7, 5);
+  ScriptedActor* far = Put(200, 20);
+  struct Case {
+    int32_t kind;
+    ScriptedActor* link;
+    int32_t index;
+    bool answer;
+  } const cases[] = {
+      {47, rider, 7, true},   {90, rider, 7, true},   {46, nullptr, -1, false}, {44, rider, 7, true},
+      {44, nullptr, -1, false}, {43, rider, -1, false}, {20, rider, -1, false},  {48, far, 200, false},
+  };
+  ScriptedActor* held = Put(300, 47);
+  for (const Case& c : cases) {
+    held->status.kind = c.kind;
+    held->status.heldLink = c.link;
+    int32_t out = 99;
+    EXPECT_EQ(GetActorLinkedIndex(300, &out), c.answer) << c.kind;
+    EXPECT_EQ(out, c.index) << c.kind;
+  }
+  held->status.heldLink = nullptr;
+  for (int32_t index : {12, -1, 1803}) {
+    int32_t out = 99;
+    EXPECT_FALSE(GetActorLinkedIndex(index, &out));
+    EXPECT_EQ(out, -1);
+  }
+}
+
+TEST_F(ActorQueriesTest, NearestPartnerIsTheClosestCountingCandidate) {
+  ScriptedActor* hit = Put(5, 20, 0.0f, 0.0f);
+  ScriptedActor* nearPartner = Put(6, 20, 300.0f, 0.0f);
+  ScriptedActor* farPartner = Put(7, 20, 0.0f, -900.0f);
+  ScriptedActor* stranger = Put(8, 20, 10.0f, 0.0f);   // counts nothing for actor 5
+  ScriptedActor* tooFar = Put(9, 20, 100000.0f, 0.0f);  // exactly 100,000 away
+  EXPECT_EQ(PickNearestPartnerActor(manager_, hit), nullptr);  // not listed yet
+  for (ScriptedActor* a : {hit, stranger, tooFar, farPartner, nearPartner}) manager_->category0[a->status.index - 5] = a;
+  hit->action.partnerOf = 5;  // itself never counts
+  stranger->action.partnerOf = 6;
+  tooFar->action.partnerOf = 5;
+  farPartner->action.partnerOf = 5;
+  nearPartner->action.partnerOf = 5;
+
+  EXPECT_EQ(PickNearestPartnerActor(manager_, hit), nearPartner);
+  EXPECT_EQ(nearPartner->action.processed, std::vector<int32_t>{5});
+  EXPECT_TRUE(farPartner->action.processed.empty());
+  EXPECT_TRUE(hit->action.processed.empty());
+
+  nearPartner->action.partnerOf = -1;
+  EXPECT_EQ(PickNearestPartnerActor(manager_, hit), farPartner);
+  farPartner->action.partnerOf = -1;
+  EXPECT_EQ(PickNearestPartnerActor(manager_, hit), nullptr);  // only the one at 100,000 is left
+  EXPECT_TRUE(tooFar->action.processed.empty());
+  EXPECT_EQ(PickNearestPartnerActor(nullptr, hit), nullptr);
+  EXPECT_EQ(PickNearestPartnerActor(manager_, nullptr), nullptr);
+  for (int32_t i = 0; i < 5; ++i) manager_->category0[i] = nullptr;
+}
+
+struct QueriesAbilityWorld {
+  int32_t levels[50];
+  std::vector<int32_t> items;
+};
+QueriesAbilityWorld g_queriesAbility;
+
+TEST_F(ActorQueriesTest, AbilityItemsFollowTheWeaponSkillsInOrder) {
+  services_->playerActorIndex = [](int32_t player) { return player == 1 ? 4 : -1; };
+  services_->playerWeaponSkillLevel = [](int32_t player, int32_t skill) {
+    return player == 1 && skill >= 0 && skill < 50 ? g_queriesAbility.levels[skill] : 0;
+  };
+  services_->applyItemToActor = [](CActDataBase* actor, CActModuleActionBase* action, int32_t item) {
+    if (actor->GetAction() == action) g_queriesAbility.items.push_back(actor->GetStatus()->index * 100 + item);
+  };
+  struct Case {
+    int32_t l45, l46, l47;
+    std::vector<int32_t> items;
+  } const cases[] = {
+      {0, 0, 0, {}}, {1, 0, 0, {407}}, {0, 3, 10, {408, 409}}, {2, 2, 2, {407, 408, 409}},
+  };
+  ApplyPlayerAbilityItems(1);  // no actor yet: nothing
+  EXPECT_TRUE(g_queriesAbility.items.empty());
+  Put(4, 6);
+  for (const Case& c : cases) {
+    g_queriesAbility = {};
+    g_queriesAbility.levels[45] = c.l45;
+    g_queriesAbility.levels[46] = c.l46;
+    g_queriesAbility.levels[47] = c.l47;
+    g_queriesAbility.levels[44] = 5;  // a neighbouring skill gives nothing
+    ApplyPlayerAbilityItems(1);
+    EXPECT_EQ(g_queriesAbility.items, c.items) << c.l45 << c.l46 << c.l47;
+  }
+  g_queriesAbility.items.clear();
+  ApplyPlayerAbilityItems(0);  // player 0 has no actor
+  ApplyPlayerAbilityItems(2);
+  EXPECT_TRUE(g_queriesAbility.items.empty());
+}
+
+}  // namespace

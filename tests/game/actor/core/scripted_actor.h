@@ -69,7 +69,13 @@ class ScriptedAction : public CActModuleActionBase {
   bool TestActionState(int32_t code) override {
     return code >= 0 && code < 64 && (accepted & (uint64_t{1} << code)) != 0;
   }
+  // Slot 41 counts 1 for `partnerOf`, 0 for any other index; slot 43
+  // records what it is handed.
+  int32_t CountAddedStates(int32_t index) override { return index == partnerOf ? 1 : 0; }
+  void ProcessAddedStates(int32_t index) override { processed.push_back(index); }
   uint64_t accepted = 0;
+  int32_t partnerOf = -1;
+  std::vector<int32_t> processed;
 };
 
 class ScriptedCollision : public CActModuleCollisionBase {

@@ -9,6 +9,7 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/core/actor_prim_draw.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_snapshot.h"
 #include "game/actor/kinds/act_kind_table.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/achievements.h"
@@ -152,6 +153,9 @@ void InstallGameServices(GameSystem* system) {
   // it is built here, on the main thread, before any worker starts.
   GetGameModeState();
   g_state.gameModeFlags = &TestGameModeFlags;
+  // The actor core fills its part of a new battle snapshot in its empty
+  // state (no objects, no added states, records reset).
+  g_state.battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR] = &InitActorSnapshotPart;
   if (GetEditTable() != nullptr) InstallEditTableServices();
 
   g_save = SaveServices{};

@@ -179,6 +179,62 @@ bool IsActorStatus65OrGone(int32_t index) {
   return actor == nullptr || actor->GetStatus()->IsFirstWeaponForm();
 }
 
+bool IsActorStationary(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return false;
+  const CActModulePositionBase* position = actor->GetPosition();
+  return !(position->TurnRequestTime > 0.0f) && !(position->FaceRequestTime > 0.0f) &&
+         !(position->FacePointTime > 0.0f);
+}
+
+bool GetActorModelPoint(int32_t index, hxgl::S_VECTOR4* out) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return false;
+  actor->GetModel()->GetHeadPosition(out);
+  return true;
+}
+
+float CallActorStatus132(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor == nullptr ? 0.0f : actor->GetStatus()->GetMoveSpeed();
+}
+
+bool GetActorLinkedIndex(int32_t index, int32_t* out) {
+  *out = -1;
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return false;
+  const CActModuleStatusBase* status = actor->GetStatus();
+  if (!IsVehicleKind(status->kind) && status->kind != 44) return false;
+  // A null link is the field's valid bit clear.
+  if (status->heldLink == nullptr) return false;
+  *out = status->heldLink->GetStatus()->index;
+  return *out >= 0 && *out < 150;
+}
+
+CActDataBase* PickNearestPartnerActor(ActorManager* manager, CActDataBase* actor) {
+  if (manager == nullptr || actor == nullptr) return nullptr;
+  const int32_t index = actor->GetStatus()->index;
+  const hxgl::S_VECTOR4& from = actor->GetPosition()->Position;
+  CActDataBase* nearest = nullptr;
+  float nearestDistance = 100000.0f;
+  constexpr int32_t kCategory0Limit = 300;
+  for (int32_t i = 0; i < kCategory0Limit && manager->category0[i] != nullptr; ++i) {
+    CActDataBase* candidate = manager->category0[i];
+    if (candidate == actor || candidate->GetAction()->CountAddedStates(index) <= 0) continue;
+    const hxgl::S_VECTOR4& at = candidate->GetPosition()->Position;
+    const float dx = at.x - from.x;
+    const float dy = at.y - from.y;
+    const float dz = at.z - from.z;
+    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (distance < nearestDistance) {
+      nearestDistance = distance;
+      nearest = candidate;
+    }
+  }
+  if (nearest != nullptr) nearest->GetAction()->ProcessAddedStates(index);
+  return nearest;
+}
+
 // ----------------------------------------------------- the actor of a player
 
 int32_t GetPlayerActorIndex(int32_t player) {
@@ -241,6 +297,26 @@ const hxgl::S_VECTOR4* GetBoundActorRotation(int32_t player) {
   return actor != nullptr ? actor->GetPosition()->GetRotation() : ActorZeroPoint();
 }
 
+hxgl::S_VECTOR4 GetPlayerArmsTarget(int32_t player) {
+  const int32_t own = GetPlayerActorIndex(player);
+  if (ActorAt(own) == nullptr) return *ActorZeroPoint();
+  const int32_t partner = FindSideListActorType6(&GetActorManager()->pairs, ActorAt(own));
+  CActDataBase* arms = ActorAt(partner);
+  if (arms == nullptr || arms->GetStatus()->kind != 44) return *ActorZeroPoint();
+  return arms->GetBehavior()->GetAimTarget();
+}
+
+void ApplyPlayerAbilityItems(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  if (actor == nullptr) return;
+  const ActorServices& services = GetActorServices();
+  for (int32_t k = 0; k < 3; ++k) {
+    if (services.playerWeaponSkillLevel(player, 45 + k) != 0) {
+      services.applyItemToActor(actor, actor->GetAction(), 7 + k);
+    }
+  }
+}
+
 bool IsPlayer0LinkedToPlayer1() {
   const ActorManager* manager = GetActorManager();
   if (manager == nullptr) return false;
@@ -288,6 +364,60 @@ void SetActorDirection(ActorManager* manager, int32_t index, float angle, const 
   SetPositionFromVector(placed, position);
   placed->Rotation.y = WrapAngleOnce(angle);
   if (IsVehicleKind(actor->GetStatus()->kind)) placed->ClearHeightUpdated();
+}
+
+void SetActorTargetPlacement(ActorManager* manager, int32_t index, const hxgl::S_VECTOR4* point, float angle) {
+  CActDataBase* actor = ActorAtIndex(manager, index);
+  if (actor == nullptr) return;
+  CActModulePositionBase* position = actor->GetPosition();
+  position->FacePoint[0] = point->x;
+  position->FacePoint[1] = point->y;
+  position->FacePoint[2] = point->z;
+  position->FaceRequestAngle = WrapAngleOnce(angle);
+  position->FacePointTime = 60.0f;
+  position->FaceRequestTime = 60.0f;
+}
+
+void MoveActorToPoint(int32_t index, const hxgl::S_VECTOR4* point, float angle) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return;
+  hxgl::S_VECTOR4 target = *point;
+  target.y = actor->GetPosition()->GetMotionPosition()->y;
+  SetActorTargetPlacement(GetActorManager(), index, &target, angle);
+}
+
+void CallActorStatus91(int32_t index, const hxgl::S_VECTOR4* point) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor != nullptr) actor->GetStatus()->SetTargetPoint(point);
+}
+
+void PostKind43BehaviorEvent(ActorManager* manager, int32_t index, const hxgl::S_VECTOR4* point) {
+  CActDataBase* actor = ActorAtIndex(manager, index);
+  if (actor == nullptr) return;
+  CActModuleStatusBase* status = actor->GetStatus();
+  if (!IsArmsKind(status->kind)) return;
+  CActModuleBehaviorBase* behavior = actor->GetBehavior();
+  behavior->SetAimTarget(point);
+  behavior->AimCommand(MapArmsType(status->GetModelId()), true);
+}
+
+void SetLeadActorActionBit(bool on, bool notify) {
+  ActorManager* manager = GetActorManager();
+  CActDataBase* lead = ActorAtIndex(manager, 0);
+  if (lead == nullptr) return;
+  constexpr uint64_t kLeadBit = uint64_t{1} << 14;
+  CActModuleActionBase* action = lead->GetAction();
+  if (on) {
+    action->actionFlags |= kLeadBit;
+  } else {
+    action->actionFlags &= ~kLeadBit;
+  }
+  if (notify) manager->holdFlags[0] |= 0x4;
+}
+
+bool IsLeadActorActionBitSet() {
+  CActDataBase* lead = ActorAt(0);
+  return lead != nullptr && (lead->GetAction()->actionFlags & (uint64_t{1} << 14)) != 0;
 }
 
 void StartActorAddedState49(CActModuleActionBase* action, int16_t duration, int16_t amount, bool percent) {

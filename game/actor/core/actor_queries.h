@@ -97,6 +97,25 @@ int32_t GetActorStatusValue50(int32_t index);
 // True for an empty slot, else Status slot 65.
 bool IsActorStatus65OrGone(int32_t index);
 
+// False while any of the Position module's three request timers (turn,
+// face, point) is above 0; an empty slot answers false.
+bool IsActorStationary(int32_t index);
+// Model slot 95 writes the model's head point into `out`; false (out
+// untouched) for an empty slot.
+bool GetActorModelPoint(int32_t index, hxgl::S_VECTOR4* out);
+// Status slot 132 (the movement speed value); 0 for an empty slot.
+float CallActorStatus132(int32_t index);
+
+// Writes -1, then for vehicle kinds and kind 44 the index of the actor in
+// the status module's link field, when one is held. True exactly when the
+// written index lies in [0, 150). Empty slot: -1 and false.
+bool GetActorLinkedIndex(int32_t index, int32_t* out);
+// Among the manager's category-0 actors other than `actor`, those whose
+// Action slot 41 counts above 0 for the actor's index; the one nearest the
+// actor, closer than 100,000, gets that index through its Action slot 43
+// and is returned. Null when none qualifies.
+CActDataBase* PickNearestPartnerActor(ActorManager* manager, CActDataBase* actor);
+
 // ----------------------------------------------------- the actor of a player
 
 // The actor index in player 0 or 1's battle record; -1 when none.
@@ -122,6 +141,13 @@ bool IsPlayerCameraMode();
 const hxgl::S_VECTOR4* GetBoundActorPosition(int32_t player);
 float GetBoundActorDirection(int32_t player);
 const hxgl::S_VECTOR4* GetBoundActorRotation(int32_t player);
+// The arms behaviour's target point (Behavior slot 24) of the player's
+// type-6 partner when that partner is of kind 44; else the zero point.
+hxgl::S_VECTOR4 GetPlayerArmsTarget(int32_t player);
+// For weapon skills 45, 46 and 47, in this order, that the player has (a
+// non-zero level): the item application of item 7, 8 or 9 respectively on
+// the player's actor. No actor: nothing.
+void ApplyPlayerAbilityItems(int32_t player);
 // Player 0's live target in the player link records is player 1's actor
 // (and not player 0's own).
 bool IsPlayer0LinkedToPlayer1();
@@ -163,6 +189,26 @@ void DamageActorStrength(ActorManager* manager, int32_t index, float amount);
 // its size (slot 120; 78) with the flag 1.
 void ChangeActorStrength(CActModuleStatusBase* status, int16_t amount, bool percent);
 void ChangeActorGauge(CActModuleStatusBase* status, int16_t amount, bool percent);
+
+// Stores the point's x, y and z as the Position module's point request and
+// the angle, wrapped once, as its facing request; both run 60 frames.
+// Empty slot: nothing.
+void SetActorTargetPlacement(ActorManager* manager, int32_t index, const hxgl::S_VECTOR4* point, float angle);
+// SetActorTargetPlacement on the global manager with the point's height
+// replaced by that of the Position module's motion position (slot 9).
+void MoveActorToPoint(int32_t index, const hxgl::S_VECTOR4* point, float angle);
+// Status slot 91: the status module's target point. Empty slot: nothing.
+void CallActorStatus91(int32_t index, const hxgl::S_VECTOR4* point);
+// Arms only (kinds 43, 44): Behavior slot 23 stores the target point, then
+// slot 25 gets the mapped arms type (MapArmsType) and true. Other kinds and
+// empty slots: nothing.
+void PostKind43BehaviorEvent(ActorManager* manager, int32_t index, const hxgl::S_VECTOR4* point);
+// Sets (on) or clears bit 14 of the lead actor's (index 0) Action flag
+// word; with `notify` also hold flag 0x4 of the lead actor's index. Empty
+// slot: nothing.
+void SetLeadActorActionBit(bool on, bool notify);
+// Bit 14 of the lead actor's Action flag word; false for an empty slot.
+bool IsLeadActorActionBitSet();
 
 // ------------------------------------------------- the operation value pool
 

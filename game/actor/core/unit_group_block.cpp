@@ -62,7 +62,7 @@ void ClearActorGroupSlot(UnitGroupBlock* block, int32_t actorIndex) {
       memset(block->indexTables[row + 1], 0xFF, sizeof block->indexTables[row + 1]);
     }
     entry = -1;
-    if (block->counters[family] > 0) --block->counters[family];
+    if (block->counters[3 * family] > 0) --block->counters[3 * family];
   }
 }
 
@@ -189,6 +189,16 @@ void RollUnitGroupFrame(UnitGroupBlock* block) {
       }
       SetUpOutline(&current);
       SetUpOutline(&outlines.passing[g]);
+    }
+  }
+  // The owner maps and counts: A and B become last frame's, the rest empty.
+  for (int32_t family = 0; family < kGroupSlotFamilies; ++family) {
+    const int32_t now = 3 * family;
+    memcpy(block->unitSlots[now + 1], block->unitSlots[now], sizeof block->unitSlots[now]);
+    block->counters[now + 1] = block->counters[now];
+    for (int32_t map : {now, now + 2}) {
+      memset(block->unitSlots[map], 0xFF, sizeof block->unitSlots[map]);
+      block->counters[map] = 0;
     }
   }
 }

@@ -34,10 +34,13 @@ struct UnitGroupOutlines {
 };
 
 struct UnitGroupBlock {
-  int32_t counters[3];
+  // The owner maps' used counts, in the maps' order.
+  int32_t counters[6];
   UnitGroupOutlines kinds[kOutlineKindCount];
   GroupOutline spare[2];
-  int16_t unitSlots[6][kGroupUnitSlots];  // with their previous copies
+  // Owner maps (slot per owner actor 0..149, -1 none) in the order A, A'
+  // (A of the previous frame), C, B, B', D.
+  int16_t unitSlots[6][kGroupUnitSlots];
   // Two per group and outline kind.
   int16_t indexTables[kUnitGroupCount * kOutlineKindCount * 2][kGroupUnitSlots];
 };
@@ -48,7 +51,7 @@ void SetUpUnitGroupBlock(UnitGroupBlock* block);
 // The families whose slots keep per-officer state: family A is outline kind
 // 0's current outlines, family B kind 1's. Owner map of family f:
 // unitSlots[3 * f] (slot 0..4 per owner actor 0..149, -1 none); its used
-// count: counters[f]; its marker rows for slot g: indexTables[(f * 5 + g) *
+// count: counters[3 * f]; its marker rows for slot g: indexTables[(f * 5 + g) *
 // 2] and the next row.
 inline constexpr int32_t kGroupSlotFamilies = 2;
 // Detaches actor 0..149 from its slot in families A and B: the slot's
@@ -80,7 +83,9 @@ void PrepareUnitGroups(UnitGroupBlock* block);
 // Each group and kind: the previous-frame copy takes the current outline
 // (word, corners up to its capacity with the cursor's place, class, scale);
 // the current and passing outlines are emptied; a group whose copied word
-// is 0 has its two index tables of that kind set to -1.
+// is 0 has its two index tables of that kind set to -1. Then the owner
+// maps and counts of A and B move to A' and B', and every other map is -1
+// and count 0.
 void RollUnitGroupFrame(UnitGroupBlock* block);
 // The end-of-frame effects: each current outline keeps one persistent
 // effect per edge (2441 for kind 1, 2576 for kind 2), moved along while the

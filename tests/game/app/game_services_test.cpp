@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_snapshot.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
+#include "game/data/state/state_services.h"
 #include "game/ui/ui_services.h"
 
 namespace {
@@ -21,7 +23,10 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   for (int32_t kind : {0, 47, 130}) EXPECT_GT(GetActorServices().kindSize(kind), 0u) << kind;
   EXPECT_EQ(GetActorServices().kindSize(131), 0u);
   EXPECT_GT(GetActorServices().addedStateSize(), 0u) << "the added-state pool is sized for the action's records";
+  EXPECT_EQ(GetStateServices().battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR], &InitActorSnapshotPart)
+      << "a new battle snapshot holds the actor part's empty records";
   RemoveGameServices();
+  EXPECT_EQ(GetStateServices().battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR], nullptr);
   EXPECT_EQ(GetActorServices().kindSize(0), 0u);
   EXPECT_EQ(GetActorServices().addedStateSize(), 0u);
 }

@@ -329,3 +329,225 @@ TEST_F(ActorQueriesTest, InputCommandsAndPlayerReadersForwardToTheModules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActorQueriesTest, PlacementRequestsRunSixtyFramesAndHoldTheActor) {
+  ScriptedActor* walker = Put(3, 20);
+  EXPECT_TRUE(IsActorStationary(3));  // fresh: all three timers at -1
+  EXPECT_FALSE(IsActorStationary(12));
+  EXPECT_FALSE(IsActorStationary(-1));
+  EXPECT_FALSE(IsActorStationary(1803));
+
+  walker->position.Position.y = 7.5f;
+  const hxgl::S_VECTOR4 target{100.0f, 40.0f, -20.0f, 1.0f};
+  MoveActorToPoint(3, &target, 3.5f);
+  EXPECT_EQ(walker->position.FacePoint[0], 100.0f);
+  EXPECT_EQ(walker->position.FacePoint[1], 7.5f);  // the motion position's height, not the target's
+  EXPECT_EQ(walker->position.FacePoint[2], -20.0f);
+  EXPECT_EQ(walker->position.FaceRequestAngle, -2.7831855f);
+  EXPECT_EQ(walker->position.FacePointTime, 60.0f);
+  EXPECT_EQ(walker->position.FaceRequestTime, 60.0f);
+  EXPECT_FALSE(IsActorStationary(3));
+
+  SetActorTargetPlacement(manager_, 3, &target, -3.1415927f);
+  EXPECT_EQ(walker->position.FacePoint[1], 40.0f);
+  EXPECT_EQ(walker->position.FaceRequestAngle, 3.1415927f);
+
+  // Any one timer above 0 keeps the actor moving; 0 counts as done.
+  struct Case {
+    float turn, face, point;
+    bool stationary;
+  } const cases[] = {
+      {0.0f, 0.0f, 0.0f, true},   {0.5f, 0.0f, 0.0f, false}, {0.0f, 0.5f, -1.0f, false},
+      {-1.0f, -1.0f, 0.5f, false}, {-1.0f, -1.0f, -1.0f, true},
+  };
+  for (const Case& c : cases) {
+    walker->position.TurnRequestTime = c.turn;
+    walker->position.FaceRequestTime = c.face;
+    walker->position.FacePointTime = c.point;
+    EXPECT_EQ(IsActorStationary(3), c.stationary) << c.turn << " " << c.face << " " << c.point;
+  }
+
+  walker->position.FacePointTime = -1.0f;
+  MoveActorToPoint(12, &target, 1.0f);  // empty slots: nothing
+  SetActorTargetPlacement(manager_, 1803, &target, 1.0f);
+  EXPECT_EQ(walker->position.FacePointTime, -1.0f);
+}
+
+int32_t g_queriesArmsPlayer = -1;
+
+TEST_F(ActorQueriesTest, ArmsTargetsAndEventsGoToTheArmsBehaviour) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? g_queriesArmsPlayer : -1; };
+  g_queriesArmsPlayer = 3;
+  ScriptedActor* player = Put(3, 5);
+  ScriptedActor* arms = Put(160, 44);
+  ScriptedActor* walker = Put(4, 20);
+  arms->behaviour.aimTarget = hxgl::S_VECTOR4{1.0f, 2.0f, 3.0f, 1.0f};
+  EXPECT_EQ(GetPlayerArmsTarget(0).x, 0.0f);  // no partner yet: the zero point
+  EXPECT_EQ(GetPlayerArmsTarget(0).w, 1.0f);
+  ASSERT_NE(PlaceTestPair(manager_, player, arms, 6, 0), nullptr);
+  EXPECT_EQ(GetPlayerArmsTarget(0).z, 3.0f);
+  EXPECT_EQ(GetPlayerArmsTarget(1).z, 0.0f);  // player 1 has no actor
+  EXPECT_EQ(GetPlayerArmsTarget(5).z, 0.0f);
+  arms->status.kind = 43;  // only kind 44 keeps a target point
+  EXPECT_EQ(GetPlayerArmsTarget(0).z, 0.0f);
+
+  // Both arms kinds take the event, with the mapped arms type.
+  const hxgl::S_VECTOR4 aim{50.0f, 0.0f, 60.0f, 1.0f};
+  struct Case {
+    int32_t kind, armsType, command;
+  } const cases[] = {{43, 123, 0}, {44, 126, 1}, {44, 129, -1}, {43, 130, 2}};
+  for (const Case& c : cases) {
+    arms->status.kind = c.kind;
+    arms->status.armsType = c.armsType;
+    arms->behaviour.aimCommands.clear();
+    PostKind43BehaviorEvent(manager_, 160, &aim);
+    ASSERT_EQ(arms->behaviour.aimCommands.size(), 1u) << c.armsType;
+    EXPECT_EQ(arms->behaviour.aimCommands[0], c.command) << c.armsType;
+    EXPECT_EQ(arms->behaviour.aimTarget.x, 50.0f);
+  }
+  PostKind43BehaviorEvent(manager_, 4, &aim);  // not arms
+  EXPECT_TRUE(walker->behaviour.aimCommands.empty());
+  EXPECT_EQ(walker->behaviour.aimTarget.x, 0.0f);
+  PostKind43BehaviorEvent(manager_, 12, &aim);  // empty and out-of-range slots
+  PostKind43BehaviorEvent(manager_, -3, &aim);
+}
+
+TEST_F(ActorQueriesTest, StatusModelAndLeadActorCommandsSkipEmptySlots) {
+  EXPECT_FALSE(IsLeadActorActionBitSet());
+  SetLeadActorActionBit(true, true);  // no lead actor: nothing, not even the hold flag
+  EXPECT_EQ(manager_->holdFlags[0], 0);
+
+  ScriptedActor* lead = Put(0, 5);
+  lead->action.actionFlags = 0x1;
+  SetLeadActorActionBit(true, false);
+  EXPECT_EQ(lead->action.actionFlags, 0x4001u);
+  EXPECT_TRUE(IsLeadActorActionBitSet());
+  EXPECT_EQ(manager_->holdFlags[0], 0);
+  SetLeadActorActionBit(false, true);
+  EXPECT_EQ(lead->action.actionFlags, 0x1u);
+  EXPECT_FALSE(IsLeadActorActionBitSet());
+  EXPECT_EQ(manager_->holdFlags[0], 0x4);
+
+  ScriptedActor* walker = Put(3, 20);
+  walker->status.moveSpeed = 2.5f;
+  EXPECT_EQ(CallActorStatus132(3), 2.5f);
+  EXPECT_EQ(CallActorStatus132(12), 0.0f);
+  EXPECT_EQ(CallActorStatus132(1803), 0.0f);
+  const hxgl::S_VECTOR4 point{4.0f, 5.0f, 6.0f, 1.0f};
+  CallActorStatus91(3, &point);
+  CallActorStatus91(12, &point);
+  CallActorStatus91(-1, &point);
+  ASSERT_EQ(walker->status.targetPoints.size(), 1u);
+  EXPECT_EQ(walker->status.targetPoints[0].y, 5.0f);
+
+  hxgl::S_VECTOR4 out{9.0f, 9.0f, 9.0f, 9.0f};
+  EXPECT_FALSE(GetActorModelPoint(12, &out));
+  EXPECT_FALSE(GetActorModelPoint(1803, &out));
+  EXPECT_EQ(out.x, 9.0f);  // untouched
+  EXPECT_TRUE(GetActorModelPoint(3, &out));
+  EXPECT_EQ(out.x, 0.0f);
+  EXPECT_EQ(out.w, 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActorQueriesTest, LinkedIndexReadsTheLinkOfVehiclesAndHeldObjects) {
+  ScriptedActor* rider = Put(7, 5);
+  ScriptedActor* far = Put(200, 20);
+  struct Case {
+    int32_t kind;
+    ScriptedActor* link;
+    int32_t index;
+    bool answer;
+  } const cases[] = {
+      {47, rider, 7, true},   {90, rider, 7, true},   {46, nullptr, -1, false}, {44, rider, 7, true},
+      {44, nullptr, -1, false}, {43, rider, -1, false}, {20, rider, -1, false},  {48, far, 200, false},
+  };
+  ScriptedActor* held = Put(300, 47);
+  for (const Case& c : cases) {
+    held->status.kind = c.kind;
+    held->status.heldLink = c.link;
+    int32_t out = 99;
+    EXPECT_EQ(GetActorLinkedIndex(300, &out), c.answer) << c.kind;
+    EXPECT_EQ(out, c.index) << c.kind;
+  }
+  held->status.heldLink = nullptr;
+  for (int32_t index : {12, -1, 1803}) {
+    int32_t out = 99;
+    EXPECT_FALSE(GetActorLinkedIndex(index, &out));
+    EXPECT_EQ(out, -1);
+  }
+}
+
+TEST_F(ActorQueriesTest, NearestPartnerIsTheClosestCountingCandidate) {
+  ScriptedActor* hit = Put(5, 20, 0.0f, 0.0f);
+  ScriptedActor* nearPartner = Put(6, 20, 300.0f, 0.0f);
+  ScriptedActor* farPartner = Put(7, 20, 0.0f, -900.0f);
+  ScriptedActor* stranger = Put(8, 20, 10.0f, 0.0f);   // counts nothing for actor 5
+  ScriptedActor* tooFar = Put(9, 20, 100000.0f, 0.0f);  // exactly 100,000 away
+  EXPECT_EQ(PickNearestPartnerActor(manager_, hit), nullptr);  // not listed yet
+  for (ScriptedActor* a : {hit, stranger, tooFar, farPartner, nearPartner}) manager_->category0[a->status.index - 5] = a;
+  hit->action.partnerOf = 5;  // itself never counts
+  stranger->action.partnerOf = 6;
+  tooFar->action.partnerOf = 5;
+  farPartner->action.partnerOf = 5;
+  nearPartner->action.partnerOf = 5;
+
+  EXPECT_EQ(PickNearestPartnerActor(manager_, hit), nearPartner);
+  EXPECT_EQ(nearPartner->action.processed, std::vector<int32_t>{5});
+  EXPECT_TRUE(farPartner->action.processed.empty());
+  EXPECT_TRUE(hit->action.processed.empty());
+
+  nearPartner->action.partnerOf = -1;
+  EXPECT_EQ(PickNearestPartnerActor(manager_, hit), farPartner);
+  farPartner->action.partnerOf = -1;
+  EXPECT_EQ(PickNearestPartnerActor(manager_, hit), nullptr);  // only the one at 100,000 is left
+  EXPECT_TRUE(tooFar->action.processed.empty());
+  EXPECT_EQ(PickNearestPartnerActor(nullptr, hit), nullptr);
+  EXPECT_EQ(PickNearestPartnerActor(manager_, nullptr), nullptr);
+  for (int32_t i = 0; i < 5; ++i) manager_->category0[i] = nullptr;
+}
+
+struct QueriesAbilityWorld {
+  int32_t levels[50];
+  std::vector<int32_t> items;
+};
+QueriesAbilityWorld g_queriesAbility;
+
+TEST_F(ActorQueriesTest, AbilityItemsFollowTheWeaponSkillsInOrder) {
+  services_->playerActorIndex = [](int32_t player) { return player == 1 ? 4 : -1; };
+  services_->playerWeaponSkillLevel = [](int32_t player, int32_t skill) {
+    return player == 1 && skill >= 0 && skill < 50 ? g_queriesAbility.levels[skill] : 0;
+  };
+  services_->applyItemToActor = [](CActDataBase* actor, CActModuleActionBase* action, int32_t item) {
+    if (actor->GetAction() == action) g_queriesAbility.items.push_back(actor->GetStatus()->index * 100 + item);
+  };
+  struct Case {
+    int32_t l45, l46, l47;
+    std::vector<int32_t> items;
+  } const cases[] = {
+      {0, 0, 0, {}}, {1, 0, 0, {407}}, {0, 3, 10, {408, 409}}, {2, 2, 2, {407, 408, 409}},
+  };
+  ApplyPlayerAbilityItems(1);  // no actor yet: nothing
+  EXPECT_TRUE(g_queriesAbility.items.empty());
+  Put(4, 6);
+  for (const Case& c : cases) {
+    g_queriesAbility = {};
+    g_queriesAbility.levels[45] = c.l45;
+    g_queriesAbility.levels[46] = c.l46;
+    g_queriesAbility.levels[47] = c.l47;
+    g_queriesAbility.levels[44] = 5;  // a neighbouring skill gives nothing
+    ApplyPlayerAbilityItems(1);
+    EXPECT_EQ(g_queriesAbility.items, c.items) << c.l45 << c.l46 << c.l47;
+  }
+  g_queriesAbility.items.clear();
+  ApplyPlayerAbilityItems(0);  // player 0 has no actor
+  ApplyPlayerAbilityItems(2);
+  EXPECT_TRUE(g_queriesAbility.items.empty());
+}
+
+}  // namespace

@@ -219,6 +219,45 @@ TEST_F(UnitGroupOutlineTest, RollCopiesTheCurrentOutlineAndEmptiesIt) {
   EXPECT_EQ(block_->indexTables[0][0], -1);
 }
 
+TEST_F(UnitGroupOutlineTest, RollMovesTheOwnerMapsAndCountsOfBothFamilies) {
+  // Maps in the order A, A', C, B, B', D: each map m holds slot m at owner m
+  // and its count is 10 + m before the roll.
+  for (int32_t m = 0; m < 6; ++m) {
+    block_->unitSlots[m][m] = static_cast<int16_t>(m);
+    block_->unitSlots[m][149] = static_cast<int16_t>(m);
+    block_->counters[m] = 10 + m;
+  }
+  RollUnitGroupFrame(block_.get());
+  struct Case {
+    int32_t map, owner, slot, count;
+  } const cases[] = {
+      {0, 0, -1, 0}, {1, 0, 0, 10}, {1, 1, -1, 10}, {1, 149, 0, 10}, {2, 2, -1, 0},
+      {3, 3, -1, 0}, {4, 3, 3, 13}, {4, 4, -1, 13}, {5, 5, -1, 0},   {5, 149, -1, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(block_->unitSlots[c.map][c.owner], c.slot) << c.map << " " << c.owner;
+    EXPECT_EQ(block_->counters[c.map], c.count) << c.map;
+  }
+  // A second roll: last frame's maps are this (empty) frame's.
+  RollUnitGroupFrame(block_.get());
+  EXPECT_EQ(block_->unitSlots[1][0], -1);
+  EXPECT_EQ(block_->counters[1], 0);
+  EXPECT_EQ(block_->counters[4], 0);
+
+  // Detaching an owner counts down the map it held a slot in.
+  block_->unitSlots[0][7] = 2;
+  block_->counters[0] = 3;
+  block_->unitSlots[3][7] = 1;
+  block_->counters[3] = 1;
+  block_->counters[1] = 5;
+  ClearActorGroupSlot(block_.get(), 7);
+  EXPECT_EQ(block_->unitSlots[0][7], -1);
+  EXPECT_EQ(block_->unitSlots[3][7], -1);
+  EXPECT_EQ(block_->counters[0], 2);
+  EXPECT_EQ(block_->counters[3], 0);
+  EXPECT_EQ(block_->counters[1], 5);  // last frame's count is left alone
+}
+
 }  // namespace
 
 namespace {

@@ -30,6 +30,8 @@ class ScriptedStatus : public CActModuleStatusBase {
   void SetSpiritLevel(int32_t value) override { spirit = value; }
   bool UsesAffinity() override { return usesAffinity; }
   int32_t GetSpiritLevel() override { return spirit; }
+  void SetTargetPoint(const hxgl::S_VECTOR4* point) override { targetPoints.push_back(*point); }
+  float GetMoveSpeed() override { return moveSpeed; }
   bool IsFirstWeaponForm() override { return firstForm; }
   // Raises and lowers, recorded as signed amounts (lowering negative).
   bool Heal(float amount) override {
@@ -57,6 +59,8 @@ class ScriptedStatus : public CActModuleStatusBase {
   bool damageAnswer = false;
   std::vector<float> changes;
   std::vector<float> gauge;
+  std::vector<hxgl::S_VECTOR4> targetPoints;
+  float moveSpeed = 0.0f;
 };
 
 class ScriptedAction : public CActModuleActionBase {
@@ -65,7 +69,13 @@ class ScriptedAction : public CActModuleActionBase {
   bool TestActionState(int32_t code) override {
     return code >= 0 && code < 64 && (accepted & (uint64_t{1} << code)) != 0;
   }
+  // Slot 41 counts 1 for `partnerOf`, 0 for any other index; slot 43
+  // records what it is handed.
+  int32_t CountAddedStates(int32_t index) override { return index == partnerOf ? 1 : 0; }
+  void ProcessAddedStates(int32_t index) override { processed.push_back(index); }
   uint64_t accepted = 0;
+  int32_t partnerOf = -1;
+  std::vector<int32_t> processed;
 };
 
 class ScriptedCollision : public CActModuleCollisionBase {
@@ -96,7 +106,12 @@ class ScriptedEffect : public CActModuleEffectBase {
 class ScriptedBehavior : public CActModuleBehaviorBase {
  public:
   void SetMountTarget(int32_t mount) override { mounts.push_back(mount); }
+  void SetAimTarget(const hxgl::S_VECTOR4* point) override { aimTarget = *point; }
+  hxgl::S_VECTOR4 GetAimTarget() override { return aimTarget; }
+  void AimCommand(int32_t type, bool start) override { aimCommands.push_back(start ? type : type - 100); }
   std::vector<int32_t> mounts;
+  hxgl::S_VECTOR4 aimTarget{0.0f, 0.0f, 0.0f, 1.0f};
+  std::vector<int32_t> aimCommands;  // the type, less 100 when not started
 };
 
 class ScriptedInput : public CActModuleInputBase {

@@ -16,7 +16,7 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_texture.h"
 #include "game/data/archive/linkdata_container.h"
-#include "tests/game/actor/resource/recording_test_device.h"
+#include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"

@@ -20,7 +20,7 @@
 #include "game/actor/resource/chara_rsc_reads.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "tests/game/actor/resource/chara_rsc_loader_fixture.h"
-#include "tests/game/actor/resource/recording_test_device.h"
+#include "tests/engine/gfx/recording_test_device.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // reader 0, the start and completion of a batch, and the job's races.
 
 #include "tests/game/actor/resource/chara_rsc_loader_fixture.h"
-#include "tests/game/actor/resource/recording_test_device.h"
+#include "tests/engine/gfx/recording_test_device.h"
 
 #include "game/actor/resource/act_stream_allocator.h"
 #include "game/actor/resource/actor_rsc_set.h"

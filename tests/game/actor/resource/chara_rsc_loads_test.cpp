@@ -17,7 +17,7 @@
 #include "game/actor/resource/chara_rsc_files.h"
 #include "pf/gfx.h"
 #include "platform/testkit/gfx_capture.h"
-#include "tests/game/actor/resource/recording_test_device.h"
+#include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/actor_rsc_table_writer.h"
 #include "tools/data_writers/a2g_writer.h"

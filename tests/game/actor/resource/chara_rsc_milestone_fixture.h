@@ -12,7 +12,7 @@
 #include "engine/core/memory/heap_arenas.h"
 #include "platform/testkit/gfx_capture.h"
 #include "tests/game/actor/resource/chara_rsc_milestone_scene.h"
-#include "tests/game/actor/resource/recording_test_device.h"
+#include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tests/support/actor_fakes.h"
 

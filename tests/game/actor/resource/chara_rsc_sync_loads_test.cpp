@@ -31,7 +31,7 @@
 #include "game/data/state/weapon_record.h"
 #include "platform/testkit/gfx_capture.h"
 #include "tests/game/actor/resource/chara_rsc_read_checks.h"
-#include "tests/game/actor/resource/recording_test_device.h"
+#include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"

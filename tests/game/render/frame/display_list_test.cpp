@@ -10,8 +10,8 @@
 #include "pf/wnd.h"
 #include "platform/testkit/gfx_capture.h"
 #include "platform/testkit/sandbox.h"
-#include "platform/testkit/window_script.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/engine/gfx/recording_test_device.h"
 #include "tests/support/test_allocator.h"
 
 namespace {
@@ -263,15 +263,8 @@ TEST_F(DisplayListTest, DrawingSlotsRunOnlyNonEmptyWindows) {
 class DisplayListDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    window_ = pf::testkit::MakeTestWindow("DisplayListDeviceTest", 320, 240);
-    hxgl::S_DX9_GD_CREATE_PARAM param;
-    param.focusWindow = window_;
-    param.reset.deviceWindow = window_;
-    param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing;
-    device_ = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
+    device_ = MakeRecordingTestDevice("DisplayListDeviceTest", 320, 240);
     ASSERT_NE(device_, nullptr);
-    const hxgl::S_DX9_GD_DISPLAY_MODE mode{};
-    ASSERT_TRUE(device_->Reset(&mode, true));
   }
   void TearDown() override {
     while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
@@ -280,7 +273,6 @@ class DisplayListDeviceTest : public ::testing::Test {
   pf::testkit::Sandbox sandbox_;
   SystemArena system_;
   pf::testkit::GfxCapture capture_;
-  pf::wnd::HWnd window_;
   hxgl::CDX9GraphicsDevice* device_ = nullptr;
 };
 

@@ -19,8 +19,8 @@
 #include "pf/wnd.h"
 #include "platform/testkit/gfx_capture.h"
 #include "platform/testkit/sandbox.h"
-#include "platform/testkit/window_script.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/engine/gfx/recording_test_device.h"
 #include "tests/engine/scene/model_test_support.h"
 #include "tests/support/test_allocator.h"
 #include "tools/data_writers/m1g_writer.h"
@@ -127,15 +127,8 @@ struct PaletteBankRows {
 class PrimDrawRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    window_ = pf::testkit::MakeTestWindow("PrimDrawRunTest", 320, 240);
-    hxgl::S_DX9_GD_CREATE_PARAM param;
-    param.focusWindow = window_;
-    param.reset.deviceWindow = window_;
-    param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing;
-    device_ = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
+    device_ = MakeRecordingTestDevice("PrimDrawRunTest", 320, 240);
     ASSERT_NE(device_, nullptr);
-    const hxgl::S_DX9_GD_DISPLAY_MODE mode{};
-    ASSERT_TRUE(device_->Reset(&mode, true));
     scene_ = hxgl::CScene::Create(nullptr, device_);
     ASSERT_NE(scene_, nullptr);
     manager_ = hxgl::CShaderStateManager::GetOrCreate(device_, nullptr);
@@ -192,7 +185,6 @@ class PrimDrawRunTest : public ::testing::Test {
   pf::testkit::Sandbox sandbox_;
   SystemArena system_;
   pf::testkit::GfxCapture capture_;
-  pf::wnd::HWnd window_;
   hxgl::CDX9GraphicsDevice* device_ = nullptr;
   hxgl::CScene* scene_ = nullptr;
   hxgl::CShaderStateManager* manager_ = nullptr;

@@ -15,7 +15,7 @@
 #include "pf/wnd.h"
 #include "platform/testkit/gfx_capture.h"
 #include "platform/testkit/sandbox.h"
-#include "platform/testkit/window_script.h"
+#include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/render/frame/render_queue_fixture.h"
 
 namespace render_frame_test {
@@ -24,15 +24,8 @@ namespace {
 class RenderQueueEffectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    window_ = pf::testkit::MakeTestWindow("RenderQueueEffectTest", 640, 480);
-    hxgl::S_DX9_GD_CREATE_PARAM param;
-    param.focusWindow = window_;
-    param.reset.deviceWindow = window_;
-    param.behaviorFlags = pf::gfx::kCreateHardwareVertexProcessing;
-    device_ = hxgl::CDX9GraphicsDevice::Create(&param, nullptr);
+    device_ = MakeRecordingTestDevice("RenderQueueEffectTest", 640, 480);
     ASSERT_NE(device_, nullptr);
-    const hxgl::S_DX9_GD_DISPLAY_MODE mode{};
-    ASSERT_TRUE(device_->Reset(&mode, true));
     queue_ = CreateRenderQueue();
     ASSERT_NE(queue_, nullptr);
     queue_->Init();
@@ -54,7 +47,6 @@ class RenderQueueEffectTest : public ::testing::Test {
   pf::testkit::Sandbox sandbox_;
   ProgramHeapWorld world_;
   pf::testkit::GfxCapture capture_;
-  pf::wnd::HWnd window_;
   hxgl::CDX9GraphicsDevice* device_ = nullptr;
   RenderQueue* queue_ = nullptr;
 };

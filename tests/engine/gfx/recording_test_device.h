@@ -1,15 +1,18 @@
 #pragma once
-// A graphics device over the recording backend for the resource tests whose
-// fixtures cannot derive from the device fixture: a fresh test window, the
-// device made and reset; null when either cannot be made.
+// A graphics device over the recording backend for tests whose fixtures
+// cannot derive from the device fixture: a fresh test window, the device
+// made and reset; null when either cannot be made.
+
+#include <cstdint>
 
 #include "engine/gfx/dx9_graphics_device.h"
 #include "pf/gfx.h"
 #include "pf/wnd.h"
 #include "platform/testkit/window_script.h"
 
-inline hxgl::CDX9GraphicsDevice* MakeRecordingTestDevice(const char* windowName) {
-  const pf::wnd::HWnd window = pf::testkit::MakeTestWindow(windowName, 800, 600);
+inline hxgl::CDX9GraphicsDevice* MakeRecordingTestDevice(const char* windowName, int32_t width = 800,
+                                                         int32_t height = 600) {
+  const pf::wnd::HWnd window = pf::testkit::MakeTestWindow(windowName, width, height);
   if (!window) return nullptr;
   hxgl::S_DX9_GD_CREATE_PARAM param;
   param.focusWindow = window;

@@ -214,6 +214,11 @@ void ClothSet::ClaimResults() {
   }
 }
 
+void ClothSet::WaitOutSteps() {
+  while (stepsInFlight.load(std::memory_order_acquire) != 0) pf::os::Sleep(0);
+  ClaimResults();
+}
+
 void ClothSet::PublishResults() {
   // The last frame's steps may still be on the workers: their results are
   // the ones to publish, and their buffers must not swap under them.

@@ -86,6 +86,13 @@ struct ClothSet {
   void EndStep() { stepsInFlight.fetch_sub(1, std::memory_order_acq_rel); }
   void ClaimResults();
   void ReleaseResults() { resultsClaim.store(0, std::memory_order_release); }
+  // Before the set's objects go: waits until no step submitted to the
+  // cloth channel is left, then takes the results claim and keeps it (a
+  // step that starts after the look waits on the claim). Steps still queued
+  // in the model-object channel, not yet handed to the cloth channel, are
+  // not counted: the caller must have drained that channel of the owner's
+  // items first.
+  void WaitOutSteps();
   // Game thread, once for each worker step queued: publishes the last
   // results, then captures the pose of every object `variation` does not
   // mask out. The caller passes the variation the worker's Simulate will

@@ -100,7 +100,7 @@ struct ActorManager {
   uint32_t blowCounter;                                      // 17
   TraceRecord traceRecords[kTraceGroupCount][kTraceRecordCount];  // 18
   uint8_t traceWritten[kTraceGroupCount];
-  uint8_t passRunning;
+  std::atomic<uint8_t> passRunning;  // read by the lanes' threads
   // 19-21, 23, 24: the model-data allocator, the work memory, the draw set,
   // the rig block and the full-body IK work area are set up by their own
   // issues; the manager keeps their places in this order.

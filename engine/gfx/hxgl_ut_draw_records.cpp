@@ -34,8 +34,11 @@ class CResourceLockHold {
 
 // Takes the record from the global pointer and its callback off the
 // system's list in one hold of the lock, then tears the record down
-// outside it: the figures' releases take the device's lock, which is never
-// taken inside this one. Only the caller that claimed the record frees it,
+// outside it where it can: the figures' releases take the device's lock.
+// On the system's release pass the resource lock is held anyway (release
+// callbacks run under it), so there the device's lock is taken inside the
+// resource lock: no thread may take the resource lock while it holds the
+// device's. Only the caller that claimed the record frees it,
 // so a tear-down on the system's release thread and one on the drawing
 // thread free it once between them.
 void TearDownDrawRecord() {

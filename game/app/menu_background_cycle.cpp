@@ -62,9 +62,10 @@ void SetBackgroundPicture(const hxgl::CDX9TexContext* picture, CPrimSprt* group)
 
 void AdvanceMenuBackgroundCycle(MenuBackgroundCycle* cycle) {
   if (cycle == nullptr) return;
-  // The message pump runs on the frame-step worker too, while the main
-  // thread draws these sprites under the render lock (a recursive lock:
-  // the main thread's pump already holds it when it presents).
+  // The message pump runs on the frame-step worker too. Under the render
+  // lock (a recursive lock: the main thread's pump already holds it when it
+  // presents) so that a drawer of these sprites, once one draws them, takes
+  // the same lock; nothing draws the cycle yet.
   LockRender();
   AdvanceLocked(cycle);
   UnlockRender();

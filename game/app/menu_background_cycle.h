@@ -49,7 +49,8 @@ MenuBackgroundCycle* GetMenuBackgroundCycle();
 void AdvanceMenuBackgroundCycle(MenuBackgroundCycle* cycle);
 // Queues every tile on the 2D draw list (layer 1, or the override) unless
 // the list is full, then flushes layer 1. Nothing while not active or
-// empty.
+// empty. No caller yet: whoever draws the cycle must hold the render lock
+// the advance takes, since the advance may run on the frame-step worker.
 void DrawMenuBackgroundCycle(MenuBackgroundCycle* cycle);
 // Gives a group of 15 tiles a picture (null hides them), output preset 1.
 void SetBackgroundPicture(const hxgl::CDX9TexContext* picture, CPrimSprt* group);

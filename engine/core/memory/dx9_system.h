@@ -86,7 +86,9 @@ class CDX9System : public CSafeResource {
   // and call run under the (recursive) resource lock: a callback may
   // unregister itself or take the lock, and an owner that unregisters
   // under the lock before freeing its callback is never called after.
-  // Destroy runs it before anything is torn down.
+  // Destroy runs it before anything is torn down. Since OnRelease runs
+  // under the resource lock, a callback must not wait on another thread
+  // (a thread that takes the resource lock would never let it go).
   void RunReleaseCallBacks();
 
  private:

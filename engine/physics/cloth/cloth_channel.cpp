@@ -161,6 +161,10 @@ void CClothChannel::RunJob(Worker* worker, const ClothJob& job) {
     // The set steps with this worker's buffer, so sets on different
     // workers never share scratch memory; then it gets its own back.
     ClothSet* set = job.clothSet;
+    // The claim covers the whole step, not only its buffer swaps: the step
+    // writes into the buffer a publish would expose next, and a publish that
+    // looked at the steps in flight before this step was counted relies on
+    // the claim alone.
     set->ClaimResults();
     ClothWorkBuffer* previous = set->workBuffer;
     if (previous != nullptr) previous->AddRef();

@@ -7,6 +7,8 @@ namespace hxgl {
 
 void DestroyClothSet(ClothSet* set) {
   if (set == nullptr) return;
+  // A worker may still step the set; it must finish before the objects go.
+  set->WaitOutSteps();
   IMemoryAllocator* allocator = set->Release()->allocator;
   set->~ClothSet();
   if (allocator != nullptr) allocator->Free(set);

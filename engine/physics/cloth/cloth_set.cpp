@@ -214,11 +214,20 @@ void ClothSet::ClaimResults() {
   }
 }
 
-void ClothSet::PublishResults() {
-  // The last frame's steps may still be on the workers: their results are
-  // the ones to publish, and their buffers must not swap under them.
+void ClothSet::WaitOutSteps() {
   while (stepsInFlight.load(std::memory_order_acquire) != 0) pf::os::Sleep(0);
-  // A step submitted after the look above waits for the publish instead.
+  ClaimResults();
+}
+
+void ClothSet::PublishResults() {
+  // Steps already submitted to the cloth channel may still be on the
+  // workers: the publish waits for them, so their buffers never swap under
+  // them. A step the model-object worker has not submitted yet (it submits
+  // after its flip) is not counted and not waited for: the result published
+  // may then be a frame older.
+  while (stepsInFlight.load(std::memory_order_acquire) != 0) pf::os::Sleep(0);
+  // A step submitted after the look above waits on the claim for the
+  // publish, or the publish waits on it for the whole step.
   ClaimResults();
   ForEachObject([](CClothBaseObject* o) { o->PublishResult(); });
   ReleaseResults();

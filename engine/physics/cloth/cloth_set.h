@@ -11,8 +11,10 @@
 // a worker steps the set from pose snapshots captured before the step was
 // queued. A worker's step and the game thread's publishing both swap the
 // objects' render buffers, so they never run at once: publishing waits for
-// the steps in flight, and each side holds the set's results claim while
-// it swaps.
+// the steps submitted to the cloth channel, and each side holds the set's
+// results claim while it swaps (the step for all of its writes, since a
+// publish that looked before the step was counted would otherwise expose a
+// buffer the step still writes).
 
 #include <atomic>
 #include <cstdint>
@@ -76,8 +78,9 @@ struct ClothSet {
   void Update(float dt);
   // A worker's step from each object's pose snapshot.
   void Simulate(uint16_t variation, float dt);
-  // Waits for the set's worker steps in flight, then publishes each
-  // object's last result.
+  // Waits for the set's steps already submitted to the cloth channel, then
+  // publishes each object's last result (a step still waiting in the
+  // model-object channel is not waited for: its frame publishes later).
   void PublishResults();
   // The worker side: a submitted step is noted before it is queued (and
   // the note taken back when the queue refuses it); the step runs under
@@ -86,6 +89,13 @@ struct ClothSet {
   void EndStep() { stepsInFlight.fetch_sub(1, std::memory_order_acq_rel); }
   void ClaimResults();
   void ReleaseResults() { resultsClaim.store(0, std::memory_order_release); }
+  // Before the set's objects go: waits until no step submitted to the
+  // cloth channel is left, then takes the results claim and keeps it (a
+  // step that starts after the look waits on the claim). Steps still queued
+  // in the model-object channel, not yet handed to the cloth channel, are
+  // not counted: the caller must have drained that channel of the owner's
+  // items first.
+  void WaitOutSteps();
   // Game thread, once for each worker step queued: publishes the last
   // results, then captures the pose of every object `variation` does not
   // mask out. The caller passes the variation the worker's Simulate will

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int32_t kMarkKind = 42;
-constexpr float kNoMarkTime = 10000.0f;
 constexpr uint16_t kFreezeEnded = 0x80;
 constexpr int32_t kFreezeController = 4;
 

@@ -101,7 +101,7 @@ struct ActorManager {
   uint32_t blowCounter;                                      // 17
   TraceRecord traceRecords[kTraceGroupCount][kTraceRecordCount];  // 18
   uint8_t traceWritten[kTraceGroupCount];
-  uint8_t passRunning;
+  std::atomic<uint8_t> passRunning;  // read by the lanes' threads
   // The model data's own allocator; nothing in the actor system lays it
   // over an arena yet, so it stays not set up and every request fails.
   hxgl::CMemoryAllocator modelDataAllocator;                 // 19

@@ -12,8 +12,7 @@ namespace {
 // The marks of one attacker gathered over the category-0 actors; gathering
 // stops at this many.
 constexpr int32_t kMarkGatherCapacity = 146;
-// What GetAddedStateTime answers for an actor holding no such mark.
-constexpr float kNoMarkTime = 10000.0f;
+thread_local int32_t t_currentPassLane = -1;
 
 void ReleaseGroupNow(ActorManager* manager, int32_t index) {
   CActDataBase* const* list = manager->category0;
@@ -48,10 +47,16 @@ void CapMarksNow(ActorManager* manager, int32_t attackerIndex) {
   if (first != nullptr) first->ProcessAddedStates(attackerIndex);
 }
 
-// The lane `actor` steps in during a pass; -1 outside one.
-int32_t PassLaneOf(const ActorManager* manager, CActDataBase* actor) {
-  if (manager->passRunning == 0 || actor == nullptr) return -1;
-  const int32_t lane = actor->GetStatus()->passLane;
+// The lane a request made on this thread is recorded in during a pass; -1
+// outside one. The stepping thread's own lane, not the asker's: an actor
+// may ask on behalf of another actor stepping in another lane.
+int32_t PassLaneOf(const ActorManager* manager, CActDataBase* asker) {
+  if (manager->passRunning.load(std::memory_order_acquire) == 0) return -1;
+  int32_t lane = t_currentPassLane;
+  if (lane < 0) {
+    if (asker == nullptr) return -1;
+    lane = asker->GetStatus()->passLane;
+  }
   return lane >= 0 && lane < kPassLaneCount ? lane : 0;
 }
 
@@ -80,6 +85,10 @@ void AppendCap(ActorMarkDrops* drops, int32_t lane, int32_t attacker) {
 }
 
 }  // namespace
+
+void SetCurrentPassLane(int32_t lane) { t_currentPassLane = lane; }
+
+int32_t CurrentPassLane() { return t_currentPassLane; }
 
 void ResetActorMarkDrops(ActorMarkDrops* drops) {
   for (int32_t lane = 0; lane < kPassLaneCount; ++lane) {

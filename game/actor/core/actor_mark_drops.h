@@ -5,7 +5,9 @@
 // actors' added-state lists. During the parallel action pass those lists
 // belong to the actors' own lanes, so the request is recorded in the
 // asking actor's lane and served after the pass has joined, lanes 0..4 in
-// order. Outside a pass the request is served at once.
+// order. The lane is the one of the thread making the request, so no two
+// threads ever append to one lane. Outside a pass the request is served at
+// once.
 
 #include <cstdint>
 
@@ -16,6 +18,8 @@ struct ActorManager;
 
 // At most this many of one attacker's marks, over the category-0 actors.
 inline constexpr int32_t kAttackerMarkLimit = 10;
+// What GetAddedStateTime answers for an actor holding no such mark.
+inline constexpr float kNoMarkTime = 10000.0f;
 
 // Requests one lane keeps per pass. The pass steps the category-0 actors,
 // at most 300, and a lane records each actor's release once and each
@@ -42,7 +46,12 @@ void ResetActorMarkDrops(ActorMarkDrops* drops);
 void RequestGroupRelease(ActorManager* manager, CActDataBase* actor);
 // Keeps the marks for `attacker` at kAttackerMarkLimit: past that, the
 // actor (other than the attacker) whose mark runs out first drops them.
-// `asker` names the lane the request is recorded in during a pass.
 void RequestMarkCap(ActorManager* manager, CActDataBase* asker, int32_t attackerIndex);
+// The lane this thread steps during a pass (set by the pass around each
+// bucket it runs); -1 on a thread running no bucket. A request made during
+// a pass is recorded in this lane, whichever actor asks; a thread running
+// no bucket falls back to the asker's lane.
+void SetCurrentPassLane(int32_t lane);
+int32_t CurrentPassLane();
 // Serves the recorded requests, lanes 0..4 in order, and empties them.
 void FinishMarkDrops(ActorManager* manager);

@@ -25,10 +25,14 @@ struct PassKind {
 bool IsPlayerSide(CActDataBase* actor) { return (actor->GetStatus()->FirstFlags() & kStatusPlayerMask) != 0; }
 
 void RunBucket(const PassJobRecord* job, ActorStep step) {
+  // Requests made while this bucket steps are recorded in its lane.
+  const int32_t outer = CurrentPassLane();
+  SetCurrentPassLane(job->lane);
   for (CActDataBase** entry = job->bucket; *entry != nullptr; ++entry) {
     (*entry)->GetStatus()->passLane = job->lane;
     step(*entry);
   }
+  SetCurrentPassLane(outer);
 }
 
 void RunPass(ActorManager* manager, CActDataBase* const* list, const PassKind& kind) {
@@ -72,7 +76,7 @@ void RunPass(ActorManager* manager, CActDataBase* const* list, const PassKind& k
     kind.step(actor);
   }
 
-  manager->passRunning = 1;
+  manager->passRunning.store(1, std::memory_order_release);
   manager->pairs.flag = 1;
   for (int32_t lane = 0; lane < kPassLaneCount; ++lane) {
     frame.jobs[lane].bucket = manager->passBuckets[lane];
@@ -94,7 +98,7 @@ void RunPass(ActorManager* manager, CActDataBase* const* list, const PassKind& k
   if (workers != nullptr) {
     for (int32_t row = 0; row < CWorkThreadMgr::kRowCount; ++row) workers->GetWorker(row).WaitIdle();
   }
-  manager->passRunning = 0;
+  manager->passRunning.store(0, std::memory_order_release);
   manager->pairs.flag = 0;
   // Other actors' added-state lists change only now that no lane runs.
   FinishMarkDrops(manager);

@@ -17,7 +17,9 @@ struct ActorWatchList {
 };
 
 // Puts the actor into the first empty entry and answers its index;
-// kWatchListCapacity (nothing kept) for a full list or no actor.
+// kWatchListCapacity (nothing kept) for a full list or no actor. An actor
+// already listed takes another entry: each entering of the node is one
+// entry, and removal empties them all.
 int32_t AddActorToWatchList(ActorWatchList* list, CActDataBase* actor);
 // Empties every entry that names the actor.
 void RemoveActorFromWatchList(ActorWatchList* list, CActDataBase* actor);

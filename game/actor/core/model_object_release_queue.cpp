@@ -5,7 +5,11 @@
 #include "engine/physics/cloth/cloth_set.h"
 
 void ReleaseClothReferences(hxgl::ClothSet* cloth) {
-  if (cloth != nullptr) cloth->ReleaseObjects();
+  if (cloth == nullptr) return;
+  // A worker may still step the set; its objects go only after the step.
+  cloth->WaitOutSteps();
+  cloth->ReleaseObjects();
+  cloth->ReleaseResults();
 }
 
 namespace {

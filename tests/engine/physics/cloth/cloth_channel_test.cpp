@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/threads/model_object_channel.h"
+#include "engine/core/threads/model_object_commands.h"
 #include "engine/core/threads/model_object_item.h"
 #include "engine/physics/cloth/cloth_model_object.h"
 #include "engine/physics/cloth/cloth_set.h"
@@ -105,6 +106,92 @@ TEST_F(ClothChannelTest, PublishingWaitsForTheSetsStepOnAWorker) {
   channel->Release();
   EXPECT_FALSE(CClothChannel::SubmitJob(&pending, nullptr, sets_[0], 1.0f / 60, &binding, nullptr));
   EXPECT_EQ(sets_[0]->stepsInFlight.load(), 0);
+}
+
+// The palette rebuild runs after the step gave the results claim back but
+// before the step's note ends; it blocks here until the test lets it go.
+std::atomic<bool> gChannelRebuildBlocking{false};
+std::atomic<bool> gChannelRebuildRelease{false};
+
+void BlockingChannelRebuild(hxgl::S_TEMP_MODEL_OBJECT*, void*) {
+  gChannelRebuildBlocking.store(true);
+  while (!gChannelRebuildRelease.load()) std::this_thread::yield();
+}
+
+TEST_F(ClothChannelTest, PublishingWaitsForACountedStepOutsideTheClaim) {
+  // Only the steps-in-flight count keeps the publish back here: the claim
+  // is already free while the worker rebuilds the palette.
+  gChannelRebuildBlocking.store(false);
+  gChannelRebuildRelease.store(false);
+  hxgl::ModelObjectCommands commands{};
+  commands.rebuildSkinPaletteMatrices = &BlockingChannelRebuild;
+  CClothChannel* channel = CClothChannel::Create(nullptr, kClothChannelConfig, &commands);
+  ASSERT_NE(channel, nullptr);
+  TestClothKind* kind = MakeSets(1)[0];
+  hxgl::ModelObjectItemHeader binding{};
+  int32_t skinningRecord = 0;
+  int32_t pending = 0;
+  ASSERT_TRUE(CClothChannel::SubmitJob(&pending, channel, sets_[0], 1.0f / 60, &binding, &skinningRecord));
+  ASSERT_TRUE(WaitUntil([&] { return gChannelRebuildBlocking.load(); }));
+  EXPECT_EQ(sets_[0]->resultsClaim.load(), 0);
+  std::atomic<bool> publishReturned{false};
+  std::thread publisher([&] {
+    sets_[0]->PublishResults();
+    publishReturned.store(true);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(publishReturned.load()) << "the publish waits for the counted step";
+  EXPECT_EQ(kind->published, 0);
+  gChannelRebuildRelease.store(true);
+  publisher.join();
+  ASSERT_TRUE(WaitUntil([&] { return pf::os::Load(pending) == 0; }));
+  EXPECT_EQ(kind->published, 1);
+  channel->Release();
+}
+
+TEST_F(ClothChannelTest, ARefusedPushTakesItsStepNoteBack) {
+  CClothChannel* channel = CClothChannel::Create(nullptr, kClothChannelConfig, nullptr);
+  ASSERT_NE(channel, nullptr);
+  MakeSets(1);
+  channel->GetRing().Close();
+  hxgl::ModelObjectItemHeader binding{};
+  int32_t pending = 0;
+  EXPECT_FALSE(CClothChannel::SubmitJob(&pending, channel, sets_[0], 1.0f / 60, &binding, nullptr));
+  EXPECT_EQ(sets_[0]->stepsInFlight.load(), 0);
+  EXPECT_EQ(pf::os::Load(pending), 0);
+  channel->Release();
+}
+
+TEST_F(ClothChannelTest, DestroyingASetWaitsForItsStepOnAWorker) {
+  CClothChannel* channel = CClothChannel::Create(nullptr, kClothChannelConfig, nullptr);
+  ASSERT_NE(channel, nullptr);
+  TestClothKind* kind = MakeSets(1)[0];
+  ClothSet* set = sets_[0];
+  sets_.clear();
+  std::atomic<bool> stepping{false};
+  std::atomic<bool> release{false};
+  std::atomic<bool> destroyed{false};
+  std::atomic<bool> destroyedInStep{false};
+  kind->onUpdate = [&] {
+    stepping.store(true);
+    while (!release.load()) std::this_thread::yield();
+    destroyedInStep.store(destroyed.load());
+  };
+  hxgl::ModelObjectItemHeader binding{};
+  int32_t pending = 0;
+  ASSERT_TRUE(CClothChannel::SubmitJob(&pending, channel, set, 1.0f / 60, &binding, nullptr));
+  ASSERT_TRUE(WaitUntil([&] { return stepping.load(); }));
+  std::thread destroyer([&] {
+    hxgl::DestroyClothSet(set);
+    destroyed.store(true);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(destroyed.load()) << "the set outlives the step";
+  release.store(true);
+  destroyer.join();
+  EXPECT_FALSE(destroyedInStep.load());
+  ASSERT_TRUE(WaitUntil([&] { return pf::os::Load(pending) == 0; }));
+  channel->Release();
 }
 
 TEST_F(ClothChannelTest, CreationRefusals) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "engine/core/threads/work_thread_mgr.h"
+#include "game/actor/core/actor_mark_drops.h"
 #include "game/actor/core/actor_passes.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/actor/core/frame_fixture.h"
@@ -36,7 +38,7 @@ TEST_F(ActorPassTest, NonPlayerActorsAreDealtInTurnIntoFiveLanes) {
     EXPECT_EQ(actors[i]->action.lastLane, expected[i]) << i;
   }
   EXPECT_TRUE(BucketsEmpty());
-  EXPECT_EQ(manager_->passRunning, 0);
+  EXPECT_EQ(manager_->passRunning.load(), 0);
   EXPECT_EQ(manager_->pairs.flag, 0);
 }
 
@@ -143,6 +145,61 @@ TEST_F(ActorPassThreadTest, ThousandPassesStepEachActorOnce) {
     }
   }
   EXPECT_TRUE(BucketsEmpty());
+}
+
+TEST_F(ActorPassThreadTest, MarkDropsAskedOnSeveralLanesAreServedAfterTheJoin) {
+  ASSERT_TRUE(StartWorkThreadMgr());
+  SetActorPassRows(manager_, 4);
+  // Positions 0..9: lanes 0..4 twice. Actors 1, 2 and 3 leave their group;
+  // actors 5, 6 and 7 hold their marks.
+  std::vector<FrActor*> actors = PlaceUnits(10);
+  std::atomic<int32_t> stepped{0};
+  for (FrActor* actor : actors) actor->action.onBeginStep = [&stepped] { stepped.fetch_add(1); };
+  int32_t ownLane[kPassLaneCount][2] = {};
+  for (int32_t lane = 1; lane <= 3; ++lane) {
+    FrActor* asker = actors[lane];
+    FrActor* other = actors[lane + 1];
+    asker->action.onBeginStep = [this, &stepped, &ownLane, asker, other, lane] {
+      RequestGroupRelease(manager_, asker);
+      // Asked on behalf of an actor of the next lane: still recorded in the
+      // lane stepping here, which no other thread appends to.
+      RequestMarkCap(manager_, other, 40);
+      ownLane[lane][0] = manager_->markDrops.groupCount[lane];
+      ownLane[lane][1] = manager_->markDrops.markCapCount[lane];
+      stepped.fetch_add(1);
+    };
+  }
+  struct Drop {
+    int32_t steppedBefore;
+    uint8_t passRunning;
+    std::thread::id thread;
+  };
+  std::vector<Drop> drops;
+  for (int32_t k = 0; k < 3; ++k) {
+    FrActor* holder = actors[5 + k];
+    holder->action.markedBy = actors[1 + k]->status.index;
+    holder->action.heldMarks = 2;
+    holder->action.onDrop = [this, &stepped, &drops] {
+      drops.push_back(Drop{stepped.load(), manager_->passRunning.load(), std::this_thread::get_id()});
+    };
+  }
+  UpdateActionMulti(0, manager_);
+  for (int32_t lane = 1; lane <= 3; ++lane) {
+    EXPECT_EQ(ownLane[lane][0], 1) << lane;
+    EXPECT_EQ(ownLane[lane][1], 1) << "the cap goes to the asking thread's lane " << lane;
+  }
+  ASSERT_EQ(drops.size(), 3u);
+  for (const Drop& drop : drops) {
+    EXPECT_EQ(drop.steppedBefore, 10) << "no list changes while a lane steps";
+    EXPECT_EQ(drop.passRunning, 0);
+    EXPECT_EQ(drop.thread, std::this_thread::get_id());
+  }
+  for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(actors[5 + k]->action.heldMarks, 0) << k;
+  for (int32_t lane = 0; lane < kPassLaneCount; ++lane) {
+    EXPECT_EQ(manager_->markDrops.groupCount[lane], 0);
+    EXPECT_EQ(manager_->markDrops.markCapCount[lane], 0);
+  }
+  EXPECT_EQ(CurrentPassLane(), -1) << "the caller's lane is given back after the pass";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string>
@@ -79,7 +80,15 @@ class FrAction : public CActModuleActionBase, public FrTag {
     lastLane = status != nullptr ? status->passLane : -1;
     lastThread = std::this_thread::get_id();
     Rec("A.BeginStep");
+    if (onBeginStep) onBeginStep();
     return false;
+  }
+  // Marks held for one attacker, dropped whole.
+  int32_t CountAddedStates(int32_t index) override { return index == markedBy ? heldMarks : 0; }
+  void ProcessAddedStates(int32_t index) override {
+    if (index != markedBy) return;
+    heldMarks = 0;
+    if (onDrop) onDrop();
   }
   void AfterTime() override { Rec("A.AfterTime"); }
   void AdvanceMotion(CActModuleMotionBase*) override { Rec("A.AdvanceMotion"); }
@@ -110,6 +119,10 @@ class FrAction : public CActModuleActionBase, public FrTag {
   int32_t lastLane = -1;
   float lastStep = 0.0f;
   std::thread::id lastThread;
+  int32_t markedBy = -1;
+  int32_t heldMarks = 0;
+  std::function<void()> onBeginStep;
+  std::function<void()> onDrop;
 };
 
 class FrCollision : public CActModuleCollisionBase, public FrTag {

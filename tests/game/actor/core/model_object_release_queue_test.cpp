@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
+#include <chrono>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "engine/physics/cloth/cloth_set.h"
 
 namespace {
 
@@ -158,3 +163,24 @@ TEST_F(ReleaseQueueTest, SixBucketsOfOtherFramesReleaseTheSeventhAtOnce) {
 }
 
 }  // namespace
+
+TEST_F(ReleaseQueueTest, AClothSetIsReleasedOnlyAfterItsWorkerStep) {
+  // An unstarted queue releases at once; a worker's step on the object's
+  // cloth set must end before the set's objects go.
+  hxgl::ClothSet cloth{};
+  cloth.NoteStepSubmitted();
+  ReleaseQueueObject* object = Make(0);
+  object->cloth = &cloth;
+  ModelObjectReleaseQueue queue;
+  std::atomic<bool> released{false};
+  std::thread releaser([&] {
+    QueueModelObjectRelease(&queue, object);
+    released.store(true);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(released.load()) << "the release waits for the step in flight";
+  cloth.EndStep();
+  releaser.join();
+  EXPECT_TRUE(Destroyed(0));
+  EXPECT_EQ(cloth.resultsClaim.load(), 0) << "the claim is given back after the release";
+}

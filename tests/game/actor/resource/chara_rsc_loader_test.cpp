@@ -760,13 +760,20 @@ TEST_F(CharaRscLoaderTest, AReloadCompletesTheBatchInFlightAndTheNextFrameMarksT
 // Both sides hold the loader's lock around the requests (checked under the
 // thread sanitizer).
 std::atomic<int32_t> g_playerLoadsDone{0};
-void PlayerLoadSceneJob() { LoadPlayerCharaRscNow(0); }
+// The scene's job hands its batch to the next frame as a finished job, on
+// reader 0 and under the loader's lock: completing it from the readers'
+// notify instead could meet a later pass whose own job is queued, and the
+// scene would then choose while that job walks.
+void PlayerLoadSceneJob() {
+  LoadPlayerCharaRscNow(0);
+  CharaRscLoader* loader = GetCharaRscLoader();
+  hxgl::CDX9CriticalSection* lock = EnterCharaRscLoaderLock(loader);
+  if (loader->state == 3 && loader->jobWanted == 0 && loader->jobArmed == 0) SetCharaRscJobDoneState(loader);
+  LeaveCharaRscLoaderLock(lock);
+}
 void PlayerLoadSceneDone(uint32_t state, uint32_t) {
   if (state != kBackReadDone && state != kBackReadAborted) return;
   CancelBackRead(0, &PlayerLoadSceneJob);
-  CharaRscLoader* loader = GetCharaRscLoader();
-  CompleteCharaRscRequests(loader, true);
-  if (loader->state == 3) SetCharaRscLoaderState(loader, 0);
   g_playerLoadsDone.fetch_add(1);
 }
 

@@ -22,8 +22,8 @@
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/state/weapon_record.h"
 #include "platform/testkit/sandbox.h"
+#include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/actor/resource/chara_rsc_milestone_scene.h"
-#include "tests/game/actor/resource/recording_test_device.h"
 
 namespace {
 

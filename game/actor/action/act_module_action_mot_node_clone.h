@@ -1,7 +1,7 @@
 #pragma once
-// CActModuleActionMotNodeClone: for now the whole node machine of its base; the
-// variant's own state and overrides come on top of it. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModuleActionMotNodeClone: runs its base's node machine; the clone variant's own
+// state and overrides are not built yet. Actor kinds hold it by value, so
+// its size is part of their pool's block size.
 
 #include "game/actor/action/act_module_action_mot_node.h"
 

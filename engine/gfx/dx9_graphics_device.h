@@ -260,6 +260,8 @@ class CDX9GraphicsDevice : public CSafeResource {
   void SetZEnable(bool enable);
   void SetZWriteEnable(bool enable);
   void SetScissorEnable(bool enable);
+  // The stencil test on or off; draws the pending batch before a change.
+  void SetStencilEnable(bool enable);
   // Switches the stored depth bias values on or off.
   void SetDepthBias(bool on);
   // The values the depth-bias switch sends; stored only.
@@ -326,6 +328,7 @@ class CDX9GraphicsDevice : public CSafeResource {
   uint32_t GetCachedCullMode() const { return cache_.cull; }
   uint8_t GetCachedZEnable() const { return cache_.depthTest; }
   uint8_t GetCachedZWriteEnable() const { return cache_.depthWrite; }
+  uint8_t GetCachedStencilEnable() const { return cache_.stencilEnable; }
   // The viewport's depth range as last set (0 and 1 unless changed).
   void GetViewportDepthRange(float* minDepth, float* maxDepth) const {
     *minDepth = cache_.minDepth;

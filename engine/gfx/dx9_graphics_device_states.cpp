@@ -97,6 +97,14 @@ void CDX9GraphicsDevice::SetAlphaFunc(uint32_t code, uint32_t reference) {
   }
 }
 
+void CDX9GraphicsDevice::SetStencilEnable(bool enable) {
+  const uint8_t value = enable ? 1 : 0;
+  if (value == cache_.stencilEnable) return;
+  if (BatchPending()) FlushBatch();
+  cache_.stencilEnable = value;
+  d3dDevice_->SetRenderState(g::kRsStencilEnable, value);
+}
+
 void CDX9GraphicsDevice::SetStencilWriteMask(uint32_t mask) {
   if (mask == cache_.stencilWriteMask) return;
   if (BatchPending()) FlushBatch();

@@ -50,11 +50,19 @@ hxgl::CDX9GraphicsDevice* Begin2DPass(DepthSwitches* saved) {
   saved->test = device->GetCachedZEnable() == 1;
   saved->write = device->GetCachedZWriteEnable() == 1;
   if (!device->Begin2D()) return nullptr;
+  g_list.openSceneTargets = 0;
   Apply2DBaseState(device, &g_list);
   return device;
 }
 
 void End2DPass(hxgl::CDX9GraphicsDevice* device, const DepthSwitches& saved) {
+  if (g_list.openSceneTargets > 0) {
+    // A range that began drawing into a target of its own and never ended
+    // it: what it drew goes there, and the caller gets its target back.
+    device->End2D();
+    for (; g_list.openSceneTargets > 0; --g_list.openSceneTargets) device->PopRenderTargets();
+    device->Begin2D();
+  }
   Apply2DBaseState(device, &g_list);
   device->SetZEnable(saved.test);
   device->SetZWriteEnable(saved.write);

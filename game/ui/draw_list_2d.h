@@ -74,6 +74,9 @@ struct DrawList final : public IOverlaySource {
   bool created = false;
   // While set, emitted coordinates are screen pixels, not layout units.
   bool nativeCoordinates = false;
+  // Target pushes of begin-scene markers not yet matched by an end marker
+  // in the pass being drawn; the pass pops what is left when it ends.
+  int32_t openSceneTargets = 0;
   OverlayEntry overlayEntries[kDrawListCapacity + 1] = {};
 };
 

@@ -28,12 +28,14 @@ bool TargetIsScreenSized(hxgl::CDX9GraphicsDevice* device, float* scaleX, float*
   return true;
 }
 
+float ClampDepth(float depth) { return depth < 0.0f ? 0.0f : (depth > kMaxDepth ? kMaxDepth : depth); }
+
 }  // namespace
 
 void Emit2DQuad(const Point2D positions[4], hxgl::CDX9GraphicsDevice* device, const Point2D texcoords[4],
                 const PrimColor colours[4], float depth) {
   if (device == nullptr) return;
-  const float z = depth < 0.0f ? 0.0f : (depth > kMaxDepth ? kMaxDepth : depth);
+  const float z = ClampDepth(depth);
   float sx = 1.0f;
   float sy = 1.0f;
   if (!Is2DNativeCoordinates() && !TargetIsScreenSized(device, &sx, &sy)) {
@@ -58,4 +60,23 @@ void Emit2DRect(const float texRect[4], const float rect[4], hxgl::CDX9GraphicsD
                           {texRect[2], texRect[3]}};
   const PrimColor colours[4] = {colour, colour, colour, colour};
   Emit2DQuad(positions, device, tex, colours, depth);
+}
+
+void Emit2DLine(hxgl::CDX9GraphicsDevice* device, float x0, float y0, float x1, float y1, PrimColor colour,
+                float depth) {
+  if (device == nullptr) return;
+  float sx = 1.0f;
+  float sy = 1.0f;
+  if (!Is2DNativeCoordinates()) {
+    // Lines scale to the screen without asking which target they go to. A
+    // screen size not known yet leaves them unscaled rather than folding
+    // them onto the origin.
+    const UiScreenSize screen = GetUiServices().screenSize();
+    if (screen.width > 0 && screen.renderHeight > 0) {
+      sx = static_cast<float>(screen.width) / kLayoutWidth;
+      sy = static_cast<float>(screen.renderHeight) / kLayoutHeight;
+    }
+  }
+  device->AddLine(x0 * sx, y0 * sy, x1 * sx, y1 * sy, hxgl::S_DX9_GD_COLOR{colour.r, colour.g, colour.b, colour.a},
+                  ClampDepth(depth));
 }

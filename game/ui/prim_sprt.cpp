@@ -65,3 +65,9 @@ void SetSpriteAlpha(CPrimSprt* first, uint32_t n, uint8_t alpha) {
 void SetSpriteScaleMode(CPrimSprt* first, uint32_t n, uint32_t mode) {
   for (uint32_t i = 0; i < n; ++i) first[i].header = WithScaleMode(first[i].header, mode);
 }
+
+void SetSpriteColourBlock(CPrimSprt* first, PrimColor colour) {
+  for (uint32_t i = 0; i < kSpriteColourBlock; ++i) first[i].colour = colour;
+}
+
+void ClearSpriteScaleMode30(CPrimSprt* first) { SetSpriteScaleMode(first, kSpriteScaleModeBlock, 0); }

@@ -34,3 +34,10 @@ void ShowSprites(CPrimSprt* first, uint32_t n);
 // The alpha byte of the main colour of `n` sprites.
 void SetSpriteAlpha(CPrimSprt* first, uint32_t n, uint8_t alpha);
 void SetSpriteScaleMode(CPrimSprt* first, uint32_t n, uint32_t mode);
+// The block sizes the window code works on.
+inline constexpr uint32_t kSpriteColourBlock = 154;
+inline constexpr uint32_t kSpriteScaleModeBlock = 30;
+// The main colour of a block of 154 sprites.
+void SetSpriteColourBlock(CPrimSprt* first, PrimColor colour);
+// Scale mode 0 for a block of 30 sprites.
+void ClearSpriteScaleMode30(CPrimSprt* first);

@@ -1,0 +1,46 @@
+#include "game/ui/prim_scissor.h"
+
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_render_state_set.h"
+#include "game/ui/draw_list_2d.h"
+
+namespace {
+
+constexpr uint32_t kMaskShaderMode = 3;    // vertex colour only
+constexpr uint32_t kMaskOutputPreset = 11;  // nothing written to the colour target
+constexpr uint32_t kMaskDepthPreset = 0;    // always passes
+constexpr uint32_t kStencilInside = 255;
+
+}  // namespace
+
+CPrimScissor::CPrimScissor() : CPrim(PRIM_SCISSOR) { header = WithScaleMode(header, 2); }
+
+IOverlayPrim* CPrimScissor::Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* list) {
+  if (IsHidden() || device == nullptr) return Next();
+  if (enable == 0) {
+    // Ending a clip that was never started sends nothing.
+    device->SetStencilEnable(false);
+    return Next();
+  }
+  device->ApplyRenderTargets();
+  if (device->BatchPending()) device->FlushBatch();
+  device->Clear(hxgl::kClearStencil, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0);
+  device->SetStencilFunc(hxgl::COMPARE_ALWAYS, kStencilInside, 0xFF);
+  device->SetStencilWriteMask(0xFF);
+  device->SetStencilEnable(true);
+  device->SetStencilOps(hxgl::STENCIL_OP_REPLACE, hxgl::STENCIL_OP_REPLACE, hxgl::STENCIL_OP_REPLACE);
+  mask.x0 = static_cast<float>(x);
+  mask.y0 = static_cast<float>(y);
+  mask.x1 = static_cast<float>(x) + static_cast<float>(width);
+  mask.y1 = static_cast<float>(y) + static_cast<float>(height);
+  mask.depth = 0.0f;
+  PrimHeader h = WithShaderMode(mask.header & ~kPrimHidden, kMaskShaderMode);
+  h = WithOutputPreset(h, kMaskOutputPreset);
+  h = (h & ~(0xFu << kPrimDepthPresetShift)) | (kMaskDepthPreset << kPrimDepthPresetShift);
+  mask.header = h;
+  mask.Draw(device, list);
+  // From here on a pixel is drawn only where the mask wrote 255 (0 < stored).
+  device->SetStencilFunc(hxgl::COMPARE_LESS, 0, 0xFF);
+  device->SetStencilOps(hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP);
+  return Next();
+}

@@ -1,6 +1,7 @@
 // The software raster: vertex fetch and transform, triangle and line
-// coverage, texture stage 0, alpha test, blending and the writes, then
-// clears and scaled copies.
+// coverage, texture stage 0, alpha test, the stencil test of a D24S8
+// surface (no depth test), blending and the writes, then clears and scaled
+// copies.
 //
 //   1. Vertices
 //   2. The pixel pipeline of one draw
@@ -353,7 +354,9 @@ class PixelPipeline {
     writeMask_ = s.renderStates[kRsColorWriteEnable] & 0xF;
     clip_ = Intersect(DrawArea(s), ImageRect(*target_));
     cull_ = s.renderStates[kRsCullMode];
-    return !clip_.Empty() && writeMask_ != 0;
+    PrepareStencil(s);
+    // A draw that writes no colour still counts when it writes stencil.
+    return !clip_.Empty() && (writeMask_ != 0 || stencil_ != nullptr);
   }
 
   const ClipRect& Clip() const { return clip_; }
@@ -373,6 +376,8 @@ class PixelPipeline {
       if (!AlphaPasses(alphaFunc_, alpha, alphaRef_)) return;
     }
     const uint32_t px = static_cast<uint32_t>(x), py = static_cast<uint32_t>(y);
+    if (stencil_ != nullptr && !StencilPasses(px, py)) return;
+    if (writeMask_ == 0) return;
     if (blend_) c = Blend(c, ReadTexel(*target_, px, py));
     WritePixel(*target_, px, py, c, writeMask_);
   }
@@ -433,8 +438,54 @@ class PixelPipeline {
             BlendChannel(blendOpAlpha_, src.a, fa.source.a, dst.a, fa.dest.a)};
   }
 
+  void PrepareStencil(const DeviceState& s) {
+    stencil_ = nullptr;
+    if (!s.renderStates[kRsStencilEnable] || !s.depthStencil) return;
+    Image& image = s.depthStencil->Pixels();
+    if (image.format != kFmtD24S8) return;
+    stencil_ = &image;
+    stencilFunc_ = s.renderStates[kRsStencilFunc];
+    stencilRef_ = s.renderStates[kRsStencilRef] & 0xFF;
+    stencilMask_ = s.renderStates[kRsStencilMask] & 0xFF;
+    stencilWriteMask_ = s.renderStates[kRsStencilWriteMask] & 0xFF;
+    stencilFailOp_ = s.renderStates[kRsStencilFail];
+    stencilPassOp_ = s.renderStates[kRsStencilPass];
+  }
+
+  static uint32_t StencilOp(uint32_t op, uint32_t stored, uint32_t ref) {
+    switch (op) {
+      case 2: return 0;                                  // zero
+      case 3: return ref;                                // replace
+      case 4: return stored < 0xFF ? stored + 1 : 0xFF;  // increment, saturated
+      case 5: return stored > 0 ? stored - 1 : 0;        // decrement, saturated
+      case 6: return ~stored & 0xFF;                     // invert
+      case 7: return (stored + 1) & 0xFF;                // increment, wrapping
+      case 8: return (stored - 1) & 0xFF;                // decrement, wrapping
+      default: return stored;                            // keep
+    }
+  }
+
+  // The reference against the stored value, both masked; then the fail or
+  // pass operation through the write mask. There is no depth test, so the
+  // depth-fail operation never runs. Pixels outside the surface pass.
+  bool StencilPasses(uint32_t x, uint32_t y) const {
+    if (x >= stencil_->width || y >= stencil_->height) return true;
+    uint8_t* at = stencil_->Row(y) + size_t{x} * 4;
+    uint32_t word;
+    std::memcpy(&word, at, 4);
+    const uint32_t stored = word & 0xFF;
+    const bool pass = AlphaPasses(stencilFunc_, stencilRef_ & stencilMask_, stored & stencilMask_);
+    const uint32_t next = StencilOp(pass ? stencilPassOp_ : stencilFailOp_, stored, stencilRef_);
+    word = (word & ~stencilWriteMask_) | (next & stencilWriteMask_);
+    std::memcpy(at, &word, 4);
+    return pass;
+  }
+
   Image* target_ = nullptr;
   const Image* texture_ = nullptr;
+  Image* stencil_ = nullptr;
+  uint32_t stencilFunc_ = 8, stencilRef_ = 0, stencilMask_ = 0xFF, stencilWriteMask_ = 0xFF;
+  uint32_t stencilFailOp_ = 1, stencilPassOp_ = 1;
   ClipRect clip_;
   uint32_t cull_ = 0;
   uint32_t colorOp_ = 0, alphaOp_ = 0;

@@ -1,5 +1,6 @@
 // The software raster behind the device: coverage and fill rule, texture
-// stage 0, sampling, alpha test, blending, scissor and write masks, lines,
+// stage 0, sampling, alpha test, the stencil test, blending, scissor and
+// write masks, lines,
 // the screen-matrix path, clears and scaled copies; and the pixel formats
 // it reads and writes.
 
@@ -417,6 +418,40 @@ TEST_F(RasterTest, AlphaTestBlendingScissorAndWriteMask) {
   EXPECT_EQ(Pixel(5, 2), 0xFF00FFFFu);
   EXPECT_EQ(Pixel(7, 3), 0xFF00FFFFu);
   EXPECT_EQ(Pixel(7, 4), 0xFF0000FFu);
+}
+
+TEST_F(RasterTest, StencilMasksWrittenWithoutColourClipLaterDraws) {
+  Target(8, 8);
+  CSurface9* depth = nullptr;
+  ASSERT_EQ(device_->CreateDepthStencilSurface(8, 8, kFmtD24S8, kMultisampleNone, 0, false, &depth), S_OK);
+  objects_.push_back(depth);
+  ASSERT_EQ(device_->SetDepthStencilSurface(depth), S_OK);
+  ASSERT_EQ(device_->Clear(0, nullptr, kClearStencil, 0, 1.0f, 0), S_OK);
+  ASSERT_EQ(device_->SetTextureStageState(0, kTssColorOp, kTopDisable), S_OK);
+  // Columns 2..5 get stencil 255 and no colour (write mask 0).
+  ASSERT_EQ(device_->SetRenderState(kRsStencilEnable, 1), S_OK);
+  ASSERT_EQ(device_->SetRenderState(kRsStencilFunc, 8), S_OK);  // always
+  ASSERT_EQ(device_->SetRenderState(kRsStencilRef, 255), S_OK);
+  ASSERT_EQ(device_->SetRenderState(kRsStencilPass, 3), S_OK);  // replace
+  ASSERT_EQ(device_->SetRenderState(kRsColorWriteEnable, 0), S_OK);
+  Quad(2, 0, 6, 8, 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(3, 3), 0xFF000000u);
+  // Then only where 0 < stored: the white quad over the whole target shows
+  // in columns 2..5 alone, and keeps the stencil as it is.
+  ASSERT_EQ(device_->SetRenderState(kRsColorWriteEnable, 0xF), S_OK);
+  ASSERT_EQ(device_->SetRenderState(kRsStencilFunc, 2), S_OK);  // less
+  ASSERT_EQ(device_->SetRenderState(kRsStencilRef, 0), S_OK);
+  ASSERT_EQ(device_->SetRenderState(kRsStencilPass, 1), S_OK);  // keep
+  Quad(0, 0, 8, 8, 0xFFFFFFFFu);
+  EXPECT_EQ(Covered(4, 0, 8), 4);
+  EXPECT_EQ(Pixel(1, 4), 0xFF000000u);
+  EXPECT_EQ(Pixel(2, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(6, 4), 0xFF000000u);
+  // Stencil off: the whole quad again.
+  ASSERT_EQ(device_->SetRenderState(kRsStencilEnable, 0), S_OK);
+  Quad(0, 0, 8, 8, 0xFFFFFFFFu);
+  EXPECT_EQ(Covered(4, 0, 8), 8);
+  ASSERT_EQ(device_->SetDepthStencilSurface(nullptr), S_OK);
 }
 
 TEST_F(RasterTest, SeparateAlphaBlendingAndTheBlendOperations) {

@@ -28,6 +28,8 @@ class CActModuleActionBase;
 class CActPairBase;
 struct ActionEffectRequest;
 struct ActorFrameArena;
+struct RtRigJob;
+enum class RtRigProgramKind : int32_t;
 struct ActorManager;
 struct ActorPairRegistry;
 struct PlayerLinkRecords;
@@ -494,6 +496,12 @@ struct ActorServices {
   // The render frame counter (modulo 3 it picks the frame block). Awaits
   // the render state: 0.
   uint32_t (*renderFrameCounter)() = []() -> uint32_t { return 0; };
+  // The real-time rig's two programs, run on the "ApplyRtRig" worker over
+  // a job's saved pose with its copy of the rig data and the matrix
+  // scratch. Awaits the model library's rig programs: the poses keep their
+  // animated auxiliary bones.
+  void (*rtRigProgram)(RtRigProgramKind kind, void* data, uint32_t dataBytes, const RtRigJob* job,
+                       void* scratch) = [](RtRigProgramKind, void*, uint32_t, const RtRigJob*, void*) {};
   // Resets the render state's 3 x 20 render frame slots (two words 0, the
   // marker -1) at the work memory's set-up. Awaits the render state.
   void (*resetRenderFrameSlots)() = [] {};

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/actor/core/actor_scale_cache.h"
 #include "game/actor/core/rt_rig_context.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/actor/skeleton/bone_operation_list.h"
@@ -31,6 +32,8 @@ struct ModelCommandScheduler {
   ActorSkeletonContext context;
   // The frame's bone operations, emptied at the start of the model phase.
   ActorBoneOpList boneOps;
+  // The hierarchy scale tables, emptied at the start of the hierarchy pass.
+  ActorScaleCache scaleCache;
   CActModuleModelBase* work[kModelWorkLimit + 1] = {};
   // The sorted pass's visiting order and each object's chain length; only
   // meaningful during that pass.

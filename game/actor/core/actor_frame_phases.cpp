@@ -66,7 +66,7 @@ void ResetDamageFrameRecords(ActorManager* manager) {
   for (DamageFrameRecord& record : manager->frame.damageRecords) record = DamageFrameRecord{{0, 0, -1}};
 }
 
-ActorFrameArena* RenderFrameBlock() {
+FrameArena* RenderFrameBlock() {
   const ActorServices& services = GetActorServices();
   return services.renderFrameBlock(services.renderFrameCounter() % 3);
 }

@@ -27,7 +27,7 @@ class CActDataBase;
 class CActModuleActionBase;
 class CActPairBase;
 struct ActionEffectRequest;
-struct ActorFrameArena;
+struct FrameArena;
 struct RtRigJob;
 enum class RtRigProgramKind : int32_t;
 struct ActorManager;
@@ -492,7 +492,7 @@ struct ActorServices {
   bool (*eventHidesActor)(int32_t index) = [](int32_t) { return false; };
   // The render state's per-frame block of render frame 0..2, handed to the
   // model modules. Awaits the render state: null.
-  ActorFrameArena* (*renderFrameBlock)(uint32_t frame) = [](uint32_t) -> ActorFrameArena* { return nullptr; };
+  FrameArena* (*renderFrameBlock)(uint32_t frame) = [](uint32_t) -> FrameArena* { return nullptr; };
   // The render frame counter (modulo 3 it picks the frame block). Awaits
   // the render state: 0.
   uint32_t (*renderFrameCounter)() = []() -> uint32_t { return 0; };

@@ -4,8 +4,9 @@
 // the base itself. The common module and its variants override them; where
 // two names are in use for a slot, the second stands in its comment.
 //
-// Model objects, skeleton contexts, draw lists and frame arenas belong to
-// the model and render libraries; the base only passes their pointers on.
+// Model objects, skeleton contexts, display lists, frame arenas, scale
+// caches and fixed box records belong to the model, skeleton and render
+// libraries; the base only passes their pointers on.
 
 #include <cstdint>
 
@@ -17,11 +18,10 @@
 class CActModuleStatusBase;
 class CActModuleMotionBase;
 class CActModulePositionBase;
-struct ActorFrameArena;
+struct FrameArena;
 struct ActorSkeletonContext;
 struct ActorBoneOpList;
 struct ActorScaleCache;
-struct ActorDrawList;
 class CSceneCoordinatorTemplate;
 struct ActorFixedBox;
 
@@ -44,7 +44,7 @@ class CActModuleModelBase {
   }
   virtual void UpdateWorldMatrices(CActModulePositionBase*) {}                   // 3 Attach
   virtual void Update() {}                                                       // 4 FrameUpdate
-  virtual void AllocateFrameBlocks(ActorFrameArena*) {}                          // 5 PrepareSkeleton
+  virtual void AllocateFrameBlocks(FrameArena*) {}                          // 5 PrepareSkeleton
   virtual void EnqueueSkeletonOps(ActorSkeletonContext*, ActorBoneOpList*) {}    // 6 BuildMotionCommands
   virtual void ApplyBodyIk(ActorSkeletonContext*) {}                             // 7 PostCollisionUpdate
   virtual void BuildSkeletonCommands(ActorSkeletonContext*, int32_t, ActorScaleCache*) {}  // 8 EnqueueDrawOps
@@ -77,7 +77,7 @@ class CActModuleModelBase {
   virtual bool IsDrawRequested() { return false; }                               // 35
   virtual bool HasNoPoseSource() { return false; }                               // 36
   virtual void DrawInView(int32_t, CSceneCoordinatorTemplate*) {}                // 37 hand to a display list
-  virtual void DrawForView(int32_t, ActorDrawList*) {}                           // 38 DrawShadowInView
+  virtual void DrawForView(int32_t, CSceneCoordinatorTemplate*) {}               // 38 DrawShadowInView
   virtual CActModelObjectBase* GetModelObject() { return nullptr; }                 // 39 GetMainModelObject
   virtual CActModelObjectBase* GetDrawModelObject() { return nullptr; }             // 40
   virtual CActModelObjectBase* GetSecondModelObject() { return nullptr; }           // 41

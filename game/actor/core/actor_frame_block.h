@@ -2,7 +2,7 @@
 // ActorFrameBlock: what the frame phases keep in the actor manager besides
 // its lists: the frame index, the drawable list, the model command
 // scheduler, the parallel passes' job records, the damage frame records,
-// the real-time rig worker's join flags and the follow-light entries.
+// the real-time rig context and the follow-light entries.
 //
 // Every list here is a fixed, null-terminated array: nothing is allocated
 // per frame.
@@ -11,16 +11,13 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/actor/core/actor_scale_cache.h"
+#include "game/actor/core/rt_rig_context.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/actor/skeleton/bone_operation_list.h"
 
 class CActDataBase;
 class CActModuleModelBase;
-class CWorkerThread;
-class LinkDataContainer;
-namespace pf::os {
-class CEvent;
-}
 
 inline constexpr int32_t kDrawableLimit = 1350;
 inline constexpr int32_t kModelWorkLimit = 1350;
@@ -35,6 +32,8 @@ struct ModelCommandScheduler {
   ActorSkeletonContext context;
   // The frame's bone operations, emptied at the start of the model phase.
   ActorBoneOpList boneOps;
+  // The hierarchy scale tables, emptied at the start of the hierarchy pass.
+  ActorScaleCache scaleCache;
   CActModuleModelBase* work[kModelWorkLimit + 1] = {};
   // The sorted pass's visiting order and each object's chain length; only
   // meaningful during that pass.
@@ -52,32 +51,6 @@ struct PassJobRecord {
 // post-collision phase.
 struct DamageFrameRecord {
   int32_t words[3];
-};
-
-// The real-time rig worker's join: the worker and its wake event belong to
-// the rig set-up, which stores them here; the actor steps set `kicked`
-// when they hand it work during a frame.
-// The rig data of the models that have it, shared by reference count: the
-// resource loader acquires and releases it with their models, reading it
-// from one of the two container files the rig set-up opens. A record whose
-// model id lies outside 0..21,246 is free.
-inline constexpr int32_t kRigRecordCount = 12;
-struct RigRecord {
-  int32_t modelId = -1;
-  void* data = nullptr;  // program heap, the record's own
-  int32_t count = 0;
-};
-struct RigDataArea {
-  RigRecord records[kRigRecordCount];
-  LinkDataContainer* containers[2] = {nullptr, nullptr};
-};
-
-struct RtRigJoin {
-  RigDataArea data;
-  CWorkerThread* worker = nullptr;
-  pf::os::CEvent* wake = nullptr;
-  std::atomic<uint8_t> kicked{0};
-  std::atomic<uint8_t> finishRequest{0};
 };
 
 // A light that follows an actor for a while.
@@ -101,6 +74,6 @@ struct ActorFrameBlock {
   PassJobRecord jobs[kPassLaneCount];
   int32_t passRows = 1;  // work-thread rows serving lanes 1-4 (SetActorPassRows)
   DamageFrameRecord damageRecords[kDamageFrameRecordCount] = {};
-  RtRigJoin rig;
+  RtRigContext rig;  // the real-time rig's worker, jobs and rig data
   FollowLightEntry followLights[kFollowLightCount] = {};
 };

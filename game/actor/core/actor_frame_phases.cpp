@@ -66,7 +66,7 @@ void ResetDamageFrameRecords(ActorManager* manager) {
   for (DamageFrameRecord& record : manager->frame.damageRecords) record = DamageFrameRecord{{0, 0, -1}};
 }
 
-ActorFrameArena* RenderFrameBlock() {
+FrameArena* RenderFrameBlock() {
   const ActorServices& services = GetActorServices();
   return services.renderFrameBlock(services.renderFrameCounter() % 3);
 }
@@ -383,13 +383,7 @@ void AdvanceActorClock() {
 }
 
 void JoinRtRigWorker(ActorManager* manager) {
-  RtRigJoin& rig = manager->frame.rig;
-  if (rig.kicked.load() == 0) return;
-  rig.finishRequest.store(1);
-  if (rig.wake != nullptr) rig.wake->Set();
-  if (rig.worker != nullptr) rig.worker->WaitIdle();
-  rig.finishRequest.store(0);
-  rig.kicked.store(0);
+  DrainRtRigWorker(&manager->frame.rig);
 }
 
 void ResetActorFrameBlock(ActorManager* manager) {
@@ -400,7 +394,5 @@ void ResetActorFrameBlock(ActorManager* manager) {
   ClearModelWork(&frame.scheduler);
   for (int32_t lane = 0; lane < kPassLaneCount; ++lane) frame.jobs[lane] = PassJobRecord{nullptr, lane};
   ResetDamageFrameRecords(manager);
-  frame.rig.kicked.store(0);
-  frame.rig.finishRequest.store(0);
   for (FollowLightEntry& entry : frame.followLights) InitFollowLightEntry(&entry);
 }

@@ -92,6 +92,7 @@ void ResetManager(ActorManager* manager) {
   ResetActorDrawSet(&manager->drawSet);
   ResetActorWorkMemory(manager);
   TearDownFbIkWorkArea(&manager->fbIk);
+  RtRigRelease(&manager->frame.rig);
   ResetOwnFields(manager);
 }
 
@@ -182,6 +183,7 @@ ActorManager::~ActorManager() {
   ResetActorDrawSet(&drawSet);
   ReleaseActorViewBuffers(&drawSet);
   TearDownFbIkWorkArea(&fbIk);
+  RtRigRelease(&frame.rig);
   ReleaseAddedStatePool(this);
   ReleaseActorPool(&pairs.pairPool);
   ReleaseLock(&lock);
@@ -208,6 +210,9 @@ bool SetUpActorManager(ActorManager* manager) {
   if (pairs.pairPool.buffer == nullptr && pairs.largestPairSize != 0) {
     complete &= BuildActorPool(&pairs.pairPool, kPairCapacity, pairs.largestPairSize);
   }
+  // A rig worker that cannot start leaves the poses as animated; the
+  // actors run without it.
+  ApplyRtRig(&manager->frame.rig, GetActorServices().rtRigProgram);
   if (manager->addedStatePool.buffer == nullptr && manager->addedStateBlockSize != 0) {
     complete &= BuildActorPool(&manager->addedStatePool, kAddedStateBlocks, manager->addedStateBlockSize);
     EnsureLock(&manager->addedStateLock);

@@ -109,8 +109,8 @@ struct ActorManager {
   ActorWorkMemory workMemory;                                // 20
   ActorDrawSet drawSet;                                      // 21
   ActorPairRegistry pairs;                                   // 22
-  // 23: the rig block's records and join live in `frame.rig` and
-  // `frame.damageRecords`.
+  // 23: the rig block's context lives in `frame.rig`, its frame records
+  // in `frame.damageRecords`.
   FbIkWorkArea fbIk;                                         // 24
   ActorContactLists contacts;                                // 25
   ActorPool addedStatePool;                                  // 26

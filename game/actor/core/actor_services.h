@@ -27,7 +27,9 @@ class CActDataBase;
 class CActModuleActionBase;
 class CActPairBase;
 struct ActionEffectRequest;
-struct ActorFrameArena;
+struct FrameArena;
+struct RtRigJob;
+enum class RtRigProgramKind : int32_t;
 struct ActorManager;
 struct ActorPairRegistry;
 struct PlayerLinkRecords;
@@ -490,10 +492,16 @@ struct ActorServices {
   bool (*eventHidesActor)(int32_t index) = [](int32_t) { return false; };
   // The render state's per-frame block of render frame 0..2, handed to the
   // model modules. Awaits the render state: null.
-  ActorFrameArena* (*renderFrameBlock)(uint32_t frame) = [](uint32_t) -> ActorFrameArena* { return nullptr; };
+  FrameArena* (*renderFrameBlock)(uint32_t frame) = [](uint32_t) -> FrameArena* { return nullptr; };
   // The render frame counter (modulo 3 it picks the frame block). Awaits
   // the render state: 0.
   uint32_t (*renderFrameCounter)() = []() -> uint32_t { return 0; };
+  // The real-time rig's two programs, run on the "ApplyRtRig" worker over
+  // a job's saved pose with its copy of the rig data and the matrix
+  // scratch. Awaits the model library's rig programs: the poses keep their
+  // animated auxiliary bones.
+  void (*rtRigProgram)(RtRigProgramKind kind, void* data, uint32_t dataBytes, const RtRigJob* job,
+                       void* scratch) = [](RtRigProgramKind, void*, uint32_t, const RtRigJob*, void*) {};
   // Resets the render state's 3 x 20 render frame slots (two words 0, the
   // marker -1) at the work memory's set-up. Awaits the render state.
   void (*resetRenderFrameSlots)() = [] {};

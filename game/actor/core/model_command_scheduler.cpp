@@ -49,7 +49,7 @@ void ClearModelWork(ModelCommandScheduler* scheduler) {
 
 void FlipModelChannels(ModelCommandScheduler* scheduler) { KickSkeletonCommandLists(&scheduler->context); }
 
-void DispatchModelWork(ModelCommandScheduler* scheduler, ActorFrameArena* frameBlock) {
+void DispatchModelWork(ModelCommandScheduler* scheduler, FrameArena* frameBlock) {
   ActorSkeletonContext& context = scheduler->context;
   ClearModelChannelLoads(&context.loads, context.loads.count);
   context.frameBlock = frameBlock;
@@ -83,9 +83,10 @@ void BeginModelChannelsPostCollision(ModelCommandScheduler* scheduler) {
   }
 }
 
-void DispatchSortedModelWork(ModelCommandScheduler* scheduler, ActorFrameArena* frameBlock) {
+void DispatchSortedModelWork(ModelCommandScheduler* scheduler, FrameArena* frameBlock) {
   ActorSkeletonContext& context = scheduler->context;
   context.frameBlock = frameBlock;
+  ResetScaleCache(&scheduler->scaleCache);
   const int32_t count = CountWork(scheduler);
   // Stable insertion by chain length, longer first: most chains have one
   // link, so the list is nearly in order and nothing is allocated.
@@ -103,7 +104,7 @@ void DispatchSortedModelWork(ModelCommandScheduler* scheduler, ActorFrameArena* 
     CActModuleModelBase* model = scheduler->work[scheduler->order[k]];
     model->SetCommandListIndex(PickLeastLoadedChannel(context.loads), true);
     AddModelChannelLoad(&context.loads, model->GetCommandListIndex(), static_cast<uint32_t>(model->GetNodeCount(true)));
-    model->BuildSkeletonCommands(&context, context.requestValue, nullptr);
+    model->BuildSkeletonCommands(&context, context.requestValue, &scheduler->scaleCache);
   }
   FlipModelChannels(scheduler);
 }

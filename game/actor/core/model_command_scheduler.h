@@ -13,7 +13,7 @@
 #include <cstdint>
 
 class CActModuleModelBase;
-struct ActorFrameArena;
+struct FrameArena;
 struct ModelCommandScheduler;
 namespace hxgl {
 class CModelObjectChannel;
@@ -32,13 +32,13 @@ void FlipModelChannels(ModelCommandScheduler* scheduler);
 // The model phase: loads and the bone operations cleared; each object, in list order, gets its
 // frame blocks, the least-loaded channel, builds its commands and adds its
 // cost; the channels flip after the first fifth of the list and at its end.
-void DispatchModelWork(ModelCommandScheduler* scheduler, ActorFrameArena* frameBlock);
+void DispatchModelWork(ModelCommandScheduler* scheduler, FrameArena* frameBlock);
 // The post-collision hand-over: flip, then each object's slots 46 and 11.
 void BeginModelChannelsPostCollision(ModelCommandScheduler* scheduler);
 // The post-collision pass, also called RunModelMotionPass and
 // RunModelHierarchyPass: objects grouped by the length of their hierarchy
 // chain, longer chains first (list order within a length), each assigned
 // the least-loaded channel and building its skeleton commands; then flip.
-void DispatchSortedModelWork(ModelCommandScheduler* scheduler, ActorFrameArena* frameBlock);
+void DispatchSortedModelWork(ModelCommandScheduler* scheduler, FrameArena* frameBlock);
 // The finishing phase: flip, each object's slot 47, then each one's slot 9.
 void EndModelChannels(ModelCommandScheduler* scheduler);

@@ -575,6 +575,7 @@ bool AcquireRigData(int32_t modelId, RigDataArea* area) {
   free->modelId = modelId;
   free->count = 1;
   free->data = data;
+  free->size = file->GetSubFileSize(sub);
   return true;
 }
 

@@ -14,11 +14,11 @@
 #include "game/actor/skeleton/model_channel_loads.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
 
-struct ActorFrameArena;
+struct FrameArena;
 
 // Null channels past `loads.count`; with no channel the work is still
 // handed out, to channel 0, and simply has no consumer.
 struct ActorSkeletonContext : SkeletonCommandContext {
-  ActorFrameArena* frameBlock = nullptr;  // the render frame's block; null without a render state
+  FrameArena* frameBlock = nullptr;  // the render frame's block; null without a render state
   int32_t requestValue = 0;
 };

@@ -350,7 +350,9 @@ TEST_F(ActorLifeCycleTest, ResetShutsDownLiveActorsAndGivesTheHeapBack) {
   PlaceTestPair(manager_, a, b, 0, 0);
   QueueActorDeletion(b, manager_);
   StoreStageId(manager_, 42);
+  ASSERT_NE(manager_->frame.rig.wake, nullptr);  // the rig context was set up
   EXPECT_EQ(ResetActorSystem(), 0);
+  EXPECT_EQ(manager_->frame.rig.wake, nullptr);  // and released with the manager's blocks
   EXPECT_EQ(CountIn(ActorLog(), "Status.Reset"), 2);
   EXPECT_EQ(CountIn(ActorLog(), "~Status"), 2);
   EXPECT_EQ(CountIn(ActorLog(), "Pair.Release"), 1);
@@ -362,6 +364,7 @@ TEST_F(ActorLifeCycleTest, ResetShutsDownLiveActorsAndGivesTheHeapBack) {
   EXPECT_EQ(GetActorSystemGlobals().requestedFlags.load(), 0u);
   // A reset manager is set up again before reuse.
   ASSERT_TRUE(SetUpActorManager(manager_));
+  EXPECT_NE(manager_->frame.rig.wake, nullptr);
   EXPECT_NE(PlaceTestActor(manager_, 49), nullptr);
 }
 

@@ -46,7 +46,7 @@ class McsModel : public CActModuleModelBase {
   McsModel(int32_t id, int32_t cost, CActModuleModelBase* chain = nullptr) : id_(id), cost_(cost) {
     passLink = chain;
   }
-  void AllocateFrameBlocks(ActorFrameArena*) override { Log("blocks"); }
+  void AllocateFrameBlocks(FrameArena*) override { Log("blocks"); }
   void SetCommandListIndex(int32_t channel, bool sorted) override {
     channel_ = channel;
     if (watched != nullptr) sides.push_back(watched->GetControlBlock()->readSide);

@@ -483,6 +483,7 @@ TEST_F(CharaRscHandlerTest, RigDataIsSharedByCountAndAFailedReadFreesTheRecord) 
   EXPECT_EQ(area.records[0].modelId, 100);
   EXPECT_EQ(area.records[0].count, 2);
   EXPECT_EQ(static_cast<const uint8_t*>(area.records[0].data)[0], 100);
+  EXPECT_EQ(area.records[0].size, 16u);  // the worker copies no more than was read
   // Sub-file 101 does not exist; the second container has no file.
   EXPECT_FALSE(AcquireRigData(1913, &area));
   EXPECT_FALSE(AcquireRigData(9605, &area));

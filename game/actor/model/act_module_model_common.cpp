@@ -1,0 +1,285 @@
+#include "game/actor/model/act_module_model_common.h"
+
+#include <cmath>
+
+#include "engine/core/math/quaternion.h"
+#include "game/actor/core/act_module_position_base.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_scale_cache.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/skeleton/actor_skeleton_context.h"
+#include "game/actor/skeleton/skeleton_command_queue.h"
+#include "game/battle/mode/game_mode_state.h"
+
+// Sections: shared tests, matrices and views, skeleton commands, flags and
+// scales, culling, reload, appended slots.
+
+namespace {
+
+constexpr float kLevelDistance = 10000.0f;
+constexpr int32_t kFarLevel = 127;
+constexpr int32_t kStencilSide = 3;
+constexpr int32_t kStencilOther = 2;
+constexpr int32_t kLastActorIndexSlot = 1802;  // the index that never takes the side tag
+constexpr uint32_t kStatusSecondReloaded = 0x40;
+// Status flags of the drawable test.
+constexpr uint32_t kStatusNoDraw = 0x10000;
+constexpr uint32_t kStatusHalfA = 0x10;
+constexpr uint32_t kStatusHalfB = 0x20;
+constexpr uint32_t kStatusOff = 0x80;
+constexpr uint32_t kStatusAlwaysShown = 0x40;
+
+bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+bool DrawableTest(uint32_t flags) {
+  if ((flags & kStatusNoDraw) != 0) return false;
+  if ((flags & (kStatusHalfA | kStatusHalfB)) == (kStatusHalfA | kStatusHalfB)) return false;
+  return (flags & kStatusOff) == 0;
+}
+
+}  // namespace
+
+// ----------------------------------------------------------- shared tests
+
+int32_t ModelDistanceLevel(float distance) {
+  if (distance >= kLevelDistance) return kFarLevel;
+  if (distance <= 0.0f) return 0;
+  return static_cast<int32_t>(static_cast<float>(kFarLevel) * (distance / kLevelDistance));
+}
+
+bool IsModelKindInSetQ(int32_t k) {
+  return InRange(k, 13, 17) || k == 34 || k == 35 || k == 40 || k == 50 || k == 51 || k == 58 || k == 59 ||
+         InRange(k, 82, 86) || k == 93 || k == 127 || k == 129;
+}
+
+bool IsModelKindInSetR(int32_t k) {
+  return InRange(k, 9, 17) || k == 19 || InRange(k, 21, 25) || k == 35 || k == 37 || k == 40 || k == 41 ||
+         k == 50 || k == 51 || k == 53 || k == 58 || k == 59 || k == 61 || InRange(k, 77, 89) || k == 92 ||
+         k == 93 || InRange(k, 100, 105) || k == 127 || k == 129;
+}
+
+int32_t CActModuleModelCommon::Kind() const { return status != nullptr ? status->kind : -1; }
+
+// ------------------------------------------------------ matrices and views
+
+void CActModuleModelCommon::UpdateWorldMatrices(CActModulePositionBase* position) {
+  if (position == nullptr) return;
+  hxgl::S_VECTOR4 rotation;
+  hxgl::QuatFromEuler(&rotation, position->GetRotation());
+  hxgl::S_MATRIX44 turned;
+  hxgl::QuatToMatrix(&turned, &rotation);
+  const hxgl::S_VECTOR4& reference = *position->GetReferencePosition();
+  const hxgl::S_VECTOR4& at = position->Position;
+  worldMatrix = turned;
+  worldMatrix.m[3][0] = reference.x;
+  worldMatrix.m[3][1] = reference.y;
+  worldMatrix.m[3][2] = reference.z;
+  worldMatrix.m[3][3] = reference.w;
+  rootMatrix = turned;
+  rootMatrix.m[3][0] = at.x;
+  rootMatrix.m[3][1] = at.y;
+  rootMatrix.m[3][2] = at.z;
+  rootMatrix.m[3][3] = at.w;
+}
+
+const hxgl::S_MATRIX44* CActModuleModelCommon::GetRootMatrix() {
+  return master != nullptr ? master->GetRootMatrix() : &rootMatrix;
+}
+
+void CActModuleModelCommon::UpdateViewDistances(CActModulePositionBase* position) {
+  // A module that follows a master takes its distances from it.
+  if (master != nullptr || position == nullptr) return;
+  const ActorSystemGlobals& globals = GetActorSystemGlobals();
+  for (int32_t view = 0; view < 2; ++view) {
+    float distance = kFarDistance;
+    hxgl::S_VECTOR4 eye;
+    if (globals.viewActive[view].load() != 0 && GetActorServices().cameraEye(view, &eye)) {
+      const hxgl::S_VECTOR4& at = position->Position;
+      const float dx = at.x - eye.x;
+      const float dy = at.y - eye.y;
+      const float dz = at.z - eye.z;
+      distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    SetViewDistance(view, distance);
+  }
+}
+
+void CActModuleModelCommon::SetViewDistance(int32_t view, float distance) {
+  if (view != 0 && view != 1) return;
+  viewLevel[view] = static_cast<uint8_t>(ModelDistanceLevel(distance));
+  viewDistance[view] = distance;
+}
+
+int32_t CActModuleModelCommon::GetViewLevel(int32_t view) {
+  return view == 0 || view == 1 ? viewLevel[view] : kFarLevel;
+}
+
+float CActModuleModelCommon::GetViewDistance(int32_t view) {
+  return view == 0 || view == 1 ? viewDistance[view] : kFarDistance;
+}
+
+void CActModuleModelCommon::CopyViewDistancesTo(CActModuleModelBase* other) {
+  if (other == nullptr) return;
+  for (int32_t view = 0; view < 2; ++view) other->SetViewDistance(view, viewDistance[view]);
+}
+
+// ------------------------------------------------------- skeleton commands
+
+void CActModuleModelCommon::BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) {
+  flags &= ~kModelSkeletonPending;
+  const int32_t defaultList = context->currentList;
+  context->currentList = GetCommandListIndex();
+  context->modelSet = 1;
+  // The concrete module binds its draw model object to the context here.
+  BeginSkeletonCommands(context, a);
+  const hxgl::S_VECTOR4* scale = GetHierarchyScale(cache);
+  RecordSkeletonCommand<CActMocOpEnqCalcHierarchy>(context, static_cast<const void*>(GetWorldMatrix()),
+                                                   static_cast<const void*>(scale));
+  EnqueueClothAndPaletteOps(GetDrawModelObject(), context);
+  FlushSkeletonCommands(context);
+  BuildSecondSkeletonCommands(context, a, cache);
+  context->currentList = defaultList;
+}
+
+void CActModuleModelCommon::QueueApplySkeleton(ActorSkeletonContext* context) {
+  RecordSkeletonCommand<CActMocOpEnqApplySkeleton>(context);
+}
+
+void CActModuleModelCommon::RefreshNodeState() {
+  if (farFlag != 0) {
+    SetNodeStateAll(255);
+    return;
+  }
+  if (category >= 0 && category <= 5) {
+    GetNodeMatrix(0);
+    SetNodeStateAll(255);
+  }
+}
+
+void CActModuleModelCommon::SetCommandListIndex(int32_t index, bool fromMaster) {
+  if (fromMaster && master != nullptr) index = master->GetCommandListIndex();
+  commandListIndex = static_cast<uint8_t>(index);
+}
+
+bool CActModuleModelCommon::IsDrawRequested() {
+  return (flags & kModelFrameBlocksWanted) != 0 && GetModelObject() != nullptr;
+}
+
+// ------------------------------------------------------- flags and scales
+
+void CActModuleModelCommon::SetScalePercent(float x) {
+  const float percent = x * 100.0f;
+  // At least 1; a percent beyond the field's range keeps its largest value.
+  if (!(percent >= 1.0f)) {
+    scalePercent = 1;
+  } else if (percent >= 65535.0f) {
+    scalePercent = 65535;
+  } else {
+    scalePercent = static_cast<uint16_t>(percent);
+  }
+}
+
+float CActModuleModelCommon::GetCombinedScale() {
+  const uint32_t p = static_cast<uint32_t>(scalePercent) * sizePercent / 100u;
+  return static_cast<float>(p) * 0.01f;
+}
+
+void CActModuleModelCommon::SetPartFlag(int32_t n) {
+  if (n >= 0 && n <= 11) partMask |= 1u << n;
+}
+
+void CActModuleModelCommon::ClearPartFlag(int32_t n) {
+  if (n >= 0 && n <= 11) partMask &= ~(1u << n);
+}
+
+bool CActModuleModelCommon::TestPartFlag(int32_t n) { return n >= 0 && n <= 11 && (partMask & (1u << n)) != 0; }
+
+bool CActModuleModelCommon::TakeRefreshRequest() {
+  const bool requested = (flags & kModelRefreshRequested) != 0;
+  flags &= ~kModelRefreshRequested;
+  return requested;
+}
+
+void CActModuleModelCommon::LatchVisibility(bool first, bool second) {
+  if (first && (flags & kModelFirstLatched) == 0) {
+    flags |= kModelFirstLatched;
+  } else if (!first && (flags & kModelFirstLatched) != 0) {
+    flags = (flags & ~kModelFirstLatched) | kModelVisibilityChanged;
+  }
+  if (second && (flags & kModelSecondLatched) == 0) {
+    flags |= kModelSecondLatched | kModelVisibilityChanged;
+  } else if (!second && (flags & kModelSecondLatched) != 0) {
+    flags = (flags & ~kModelSecondLatched) | kModelVisibilityChanged;
+  }
+}
+
+// ----------------------------------------------------------------- culling
+
+bool CActModuleModelCommon::IsFixedDetailKind() {
+  const int32_t k = Kind();
+  return k == 23 || k == 24 || k == 28 || k == 29 || k == 106;
+}
+
+bool CActModuleModelCommon::PassesStatusTest() { return category == 0 && IsModelKindInSetQ(Kind()); }
+
+bool CActModuleModelCommon::IsCulledInView(int32_t view) {
+  if (status == nullptr || (view != 0 && view != 1)) return false;
+  const int32_t k = Kind();
+  const uint32_t statusFlags = status->FirstFlags();
+  if (k == 23 || k == 24 || k == 28 || k == 29 || InRange(k, 91, 93) || k == 106) return false;
+  if ((statusFlags & kStatusAlwaysShown) != 0) return false;
+  if ((statusFlags & kStatusVisibleInView[view]) != 0) return false;
+  if (category >= 0 && category <= 2) {
+    if (InRange(k, 67, 68) || InRange(k, 71, 73) || InRange(k, 76, 78) || InRange(k, 81, 83) || k == 86) return true;
+    if (InRange(k, 69, 70) || InRange(k, 74, 75) || InRange(k, 79, 80) || InRange(k, 84, 85)) return false;
+    return DrawableTest(statusFlags);
+  }
+  if (k == 120 || k == 121) return true;
+  return category == 3 ? DrawableTest(statusFlags) : false;
+}
+
+// ------------------------------------------------------------------ reload
+
+void CActModuleModelCommon::ReloadModel() {
+  if (!IsLoaded()) return;
+  ReleaseModelObjects();
+  if (status != nullptr) status->RefreshModelParts();
+  if (TestGameModeFlags(0x2, 0)) HookBeforeSkeleton();
+  CreateModelObjects();
+  flags |= kModelSkeletonPending;
+  if (status != nullptr) status->SetFlags(0, kStatusSecondReloaded);
+}
+
+// ---------------------------------------------------------- appended slots
+
+void CActModuleModelCommon::PrepareDraw(int32_t) {
+  if ((flags & kModelDrawReady) == 0) {
+    InitDrawParameters();
+    flags |= kModelDrawReady;
+  }
+  int32_t tag = kStencilOther;
+  if (IsEventActor()) {
+    tag = kStencilSide;
+  } else if ((status == nullptr || status->index != kLastActorIndexSlot) && IsSideActor()) {
+    tag = kStencilSide;
+  }
+  SetModelStencilTag(tag);
+}
+
+bool CActModuleModelCommon::NeedsOwnPose() {
+  // Without the manager's pose-sharing table every module computes its own
+  // pose: the same picture, only without the shared work.
+  poseSource = -1;
+  return true;
+}
+
+const hxgl::S_VECTOR4* CActModuleModelCommon::GetHierarchyScale(ActorScaleCache* cache) {
+  if (cache == nullptr) return nullptr;
+  const int32_t p = static_cast<int32_t>(static_cast<uint32_t>(scalePercent) * sizePercent / 100u);
+  const int32_t nodes = GetNodeCount(false);
+  if (p != 100) return GetHierarchyScaleTable(cache, p, nodes, scaleMode == 3 ? 3 : 0);
+  if (scaleMode >= 0 && scaleMode <= 3) return GetHierarchyScaleTable(cache, 100, nodes, scaleMode);
+  // The edit figures' scale tables come with the edit appearance data.
+  return nullptr;
+}

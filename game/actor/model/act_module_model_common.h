@@ -1,0 +1,179 @@
+#pragma once
+// CActModuleModelCommon: the state and behaviour every model module shares
+// on top of the model role base: the world and root matrices, the bounding
+// box, the per-view tints, distances and levels, the scale percents, the
+// detail and far choices, the part mask and the flag switches; and the 19
+// operations it appends (slots 129..147), most of them the concrete
+// modules' own (pure here). It is never instantiated on its own.
+//
+// Sections: flag bits, the class, the shared small tests.
+//
+// The two views: everything that depends on the viewer exists twice,
+// indexed by the view number 0 or 1.
+
+#include <cstdint>
+
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/vector4.h"
+#include "game/actor/core/act_module_model_base.h"
+
+struct ActorFixedBox;
+
+// ---------------------------------------------------------------- flag bits
+
+inline constexpr uint32_t kModelFrameBlocksWanted = 0x1;      // RequestFrameBlocks .. AllocateFrameBlocks
+inline constexpr uint32_t kModelLoaded = 0x2;
+inline constexpr uint32_t kModelDrawReady = 0x8;              // draw parameters initialised
+inline constexpr uint32_t kModelSkeletonPending = 0x10;       // reloaded, skeleton not rebuilt
+inline constexpr uint32_t kModelFirstLatched = 0x20;
+inline constexpr uint32_t kModelVisibilityChanged = 0x40;
+inline constexpr uint32_t kModelSecondLatched = 0x80;
+inline constexpr uint32_t kModelAttachmentBlock = 0x100;
+inline constexpr uint32_t kModelShadePublished = 0x200;
+inline constexpr uint32_t kModelFactorA = 0x400;
+inline constexpr uint32_t kModelOption11 = 0x800;
+inline constexpr uint32_t kModelOption12 = 0x1000;
+inline constexpr uint32_t kModelOption13 = 0x2000;
+inline constexpr uint32_t kModelSpecialObject = 0x4000;
+inline constexpr uint32_t kModelRefreshRequested = 0x20000;
+inline constexpr uint32_t kModelHold = 0x40000;
+inline constexpr uint32_t kModelJiggleReset = 0x80000;
+inline constexpr uint32_t kModelFactorB = 0x100000;
+
+// Status flags the model reads: visible in view 0 and 1, and the
+// drawable test's marks.
+inline constexpr uint32_t kStatusVisibleInView[2] = {0x20000000, 0x40000000};
+
+// ---------------------------------------------------------------- the class
+
+class CActModuleModelCommon : public CActModuleModelBase {
+ public:
+  CActModuleModelCommon() = default;
+  ~CActModuleModelCommon() override = default;
+
+  // --- base slots with the shared behaviour
+  void UpdateWorldMatrices(CActModulePositionBase* position) override;                  // 3 Attach
+  void BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) override;  // 8
+  void RefreshNodeState() override;                                                      // 17
+  void SetScaleMode(int32_t mode) override { scaleMode = mode; }                         // 21
+  void ClearScaleMode() override { scaleMode = -1; }                                     // 22
+  void SetScalePercent(float x) override;                                                // 23
+  void ResetScalePercent() override { scalePercent = 100; }                              // 24
+  bool IsTranslucentInView(int32_t view) override { return ViewTint(view).w < 1.0f; }    // 26
+  bool IsCulledInView(int32_t view) override;                                            // 27
+  bool IsFixedDetailKind() override;                                                     // 28
+  void SetCommandListIndex(int32_t index, bool fromMaster) override;                     // 29
+  int32_t GetCommandListIndex() override { return commandListIndex; }                    // 30
+  const ActorFixedBox* GetFixedBoxRecord() override { return fixedBox; }                 // 32
+  const hxgl::S_MATRIX44* GetRootMatrix() override;                                      // 34
+  bool IsDrawRequested() override;                                                       // 35
+  bool HasNoPoseSource() override { return poseSource == -1; }                           // 36
+  int32_t GetSpareId() override { return spareId; }                                      // 45 GetDrawClass
+  void RequestFrameBlocks() override { flags |= kModelFrameBlocksWanted; }               // 47
+  void UpdateViewDistances(CActModulePositionBase* position) override;                   // 48
+  void SetViewDistance(int32_t view, float distance) override;                           // 49
+  int32_t GetViewLevel(int32_t view) override;                                           // 50
+  void CopyViewDistancesTo(CActModuleModelBase* other) override;                         // 51
+  float GetViewDistance(int32_t view) override;                                          // 52
+  void SetPartFlag(int32_t n) override;                                                  // 61
+  void ClearPartFlag(int32_t n) override;                                                // 62
+  void ClearPartFlags() override { partMask &= ~kPartMaskBits; }                         // 63
+  bool TestPartFlag(int32_t n) override;                                                 // 64
+  void RequestRefresh() override { flags |= kModelRefreshRequested; }                    // 65 RequestRecreate
+  bool TakeRefreshRequest() override;                                                    // 66
+  void SetHoldFlag(bool on) override { Switch(kModelHold, on); }                         // 67
+  bool GetHoldFlag() override { return (flags & kModelHold) != 0; }                      // 68
+  void RequestJiggleReset() override { flags |= kModelJiggleReset; }                     // 69
+  void SetOption11(bool on) override { Switch(kModelOption11, on); }                     // 73
+  bool GetOption11() override { return (flags & kModelOption11) != 0; }                  // 74
+  void SetOption12(bool on) override { Switch(kModelOption12, on); }                     // 78
+  void SetOption13(bool on) override { Switch(kModelOption13, on); }                     // 79
+  bool GetOption12() override { return (flags & kModelOption12) != 0; }                  // 80
+  bool GetOption13() override { return (flags & kModelOption13) != 0; }                  // 81
+  bool IsLoaded() override { return (flags & kModelLoaded) != 0; }                       // 82 IsModelCreated
+  bool IsSkeletonPending() override { return (flags & kModelSkeletonPending) != 0; }     // 83
+  bool IsFlag10Set() override { return (flags & kModelFactorA) != 0; }                   // 84
+  bool IsFlag20Set() override { return (flags & kModelFactorB) != 0; }                   // 85
+  float GetFactorA() override { return factorA; }                                        // 86 GetOverallScale
+  float GetFactorB() override { return factorB; }                                        // 87 GetHeightScale
+  void LatchVisibility(bool first, bool second) override;                                // 90
+  void ClearVisibilityChanged() override { flags &= ~kModelVisibilityChanged; }          // 91
+  bool PassesStatusTest() override;                                                      // 94
+  float GetCombinedScale() override;                                                     // 98
+  void SetFadeValue(float x) override { fadeValue = x; }                                 // 106
+  int32_t GetDetailIndex() override { return detailIndex; }                              // 107 GetDetailLevel
+  int32_t GetMotionTag() override { return motionTag; }                                  // 108
+  int32_t GetFarFlag() override { return farFlag; }                                      // 109
+  CActModelObjectBase* GetShadowModelObject(int32_t) override { return GetDrawModelObject(); }  // 114
+  CActModelObjectBase* GetCollisionModelObject() override { return GetDrawModelObject(); }      // 115
+  void QueueApplySkeleton(ActorSkeletonContext* context) override;                       // 121 EnqueueApplySkeleton
+  void BeginSkeletonCommands(ActorSkeletonContext* context, int32_t a) override = 0;     // 123
+  void ReloadModel() override;                                                           // 126 RecreateModelObjects
+  const hxgl::S_MATRIX44* GetWorldMatrix() override { return &worldMatrix; }             // 127
+
+  // --- appended slots 129..147
+  virtual void InitDrawParameters() = 0;                                                 // 129
+  virtual void CreateModelObjects() = 0;                                                 // 130 LoadModel
+  virtual void ReleaseModelObjects() = 0;                                                // 131 ReleaseModel
+  virtual void ResolveModelData() = 0;                                                   // 132 PrepareModel
+  virtual void AllocateSecondFrameBlocks(FrameArena* arena) = 0;                         // 133
+  virtual void BuildSecondSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) = 0;  // 134
+  virtual void SetMaterialValue(float x) = 0;                                            // 135
+  virtual void EmitDraw(int32_t view, CSceneCoordinatorTemplate* list, bool translucent, int32_t a, int32_t b,
+                        int32_t drawClass) = 0;                                          // 136
+  virtual void EmitShadowDraw(int32_t view, CSceneCoordinatorTemplate* list, bool translucent, int32_t pass,
+                              int32_t option, int32_t drawClass) = 0;                    // 137
+  virtual void SetModelStencilTag(int32_t index) = 0;                                    // 138
+  virtual void SetModelDirtSlot(int32_t index) = 0;                                      // 139
+  virtual void SetModelRimSlot(int32_t index) = 0;                                       // 140
+  virtual void SetModelShadeSlot(int32_t index) = 0;                                     // 141
+  virtual void SetNodeStateAll(int32_t value) = 0;                                       // 142
+  virtual void PrepareDraw(int32_t view);                                                // 143
+  // The detail and far choice needs the model data's detail answers: the
+  // concrete modules make it.
+  virtual void UpdateDetailLevel() = 0;                                                  // 144 PrepareFrame
+  virtual void UpdateSecondModelState() = 0;                                             // 145
+  virtual bool NeedsOwnPose();                                                           // 146
+  virtual const hxgl::S_VECTOR4* GetHierarchyScale(ActorScaleCache* cache);              // 147
+
+  static constexpr uint32_t kPartMaskBits = 0xFFF;
+
+  hxgl::S_MATRIX44 worldMatrix = kIdentity;
+  hxgl::S_MATRIX44 rootMatrix = kIdentity;
+  // Minimum (w 1), maximum (w 1) and a spare.
+  hxgl::S_VECTOR4 boundingBox[3] = {};
+  hxgl::S_VECTOR4 viewTint[2] = {{1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+  uint8_t reserved[224];  // not read or written here
+  int32_t detailIndex = -1;
+  int32_t motionTag = -1;
+  int32_t farFlag = -1;
+  uint32_t partMask = 0;
+  float viewDistance[2] = {kFarDistance, kFarDistance};
+  const ActorFixedBox* fixedBox = nullptr;
+  uint16_t scalePercent = 100;
+  uint16_t sizePercent = 100;
+  uint8_t viewLevel[2] = {0, 0};
+  uint8_t commandListIndex = 0;
+  int32_t scaleMode = -1;
+  float factorA = 1.0f;
+  float factorB = 1.0f;
+  float fadeValue = 0.0f;
+  int32_t spareId = -1;
+  int32_t poseSource = -1;
+
+  static constexpr float kFarDistance = 15000.0f;
+
+ protected:
+  void Switch(uint32_t bit, bool on) { flags = on ? flags | bit : flags & ~bit; }
+  const hxgl::S_VECTOR4& ViewTint(int32_t view) const { return viewTint[view == 1 ? 1 : 0]; }
+  // The status kind code; -1 without a status module.
+  int32_t Kind() const;
+};
+
+// ------------------------------------------------------- shared small tests
+
+// The distance level 0..127 of a view distance.
+int32_t ModelDistanceLevel(float distance);
+// Status kind sets of the model modules.
+bool IsModelKindInSetQ(int32_t kind);
+bool IsModelKindInSetR(int32_t kind);

@@ -1,0 +1,283 @@
+#include "game/actor/model/act_module_model_common.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/actor/core/act_module_position_base.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_scale_cache.h"
+#include "game/actor/skeleton/actor_skeleton_context.h"
+
+namespace {
+
+// A concrete module that records the appended slots it is asked for.
+class RecordingModel : public CActModuleModelCommon {
+ public:
+  void BeginSkeletonCommands(ActorSkeletonContext*, int32_t) override { log.push_back("begin"); }
+  void EnqueueClothAndPaletteOps(CActModelObjectBase*, ActorSkeletonContext*) override { log.push_back("cloth"); }
+  void InitDrawParameters() override { log.push_back("init"); }
+  void CreateModelObjects() override { log.push_back("create"); }
+  void ReleaseModelObjects() override { log.push_back("release"); }
+  void ResolveModelData() override {}
+  void AllocateSecondFrameBlocks(FrameArena*) override {}
+  void BuildSecondSkeletonCommands(ActorSkeletonContext* context, int32_t, ActorScaleCache*) override {
+    log.push_back("second list " + std::to_string(context->currentList));
+  }
+  void SetMaterialValue(float) override {}
+  void EmitDraw(int32_t, CSceneCoordinatorTemplate*, bool, int32_t, int32_t, int32_t) override {}
+  void EmitShadowDraw(int32_t, CSceneCoordinatorTemplate*, bool, int32_t, int32_t, int32_t) override {}
+  void SetModelStencilTag(int32_t index) override { log.push_back("stencil " + std::to_string(index)); }
+  void SetModelDirtSlot(int32_t) override {}
+  void SetModelRimSlot(int32_t) override {}
+  void SetModelShadeSlot(int32_t) override {}
+  void SetNodeStateAll(int32_t value) override { log.push_back("nodes " + std::to_string(value)); }
+  void UpdateDetailLevel() override {}
+  void UpdateSecondModelState() override {}
+  int32_t GetNodeCount(bool) override { return nodeCount; }
+  bool IsSideActor() override { return side; }
+  bool IsEventActor() override { return event; }
+
+  std::vector<std::string> log;
+  int32_t nodeCount = 10;
+  bool side = false;
+  bool event = false;
+};
+
+class RefreshingStatus : public CActModuleStatusBase {
+ public:
+  void RefreshModelParts() override { ++refreshes; }
+  int32_t refreshes = 0;
+};
+
+class ModelCommonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model_ = std::make_unique<RecordingModel>();
+    status_ = std::make_unique<RefreshingStatus>();
+    model_->status = status_.get();
+  }
+  std::unique_ptr<RecordingModel> model_;
+  std::unique_ptr<RefreshingStatus> status_;
+};
+
+TEST_F(ModelCommonTest, ViewDistancesGiveTheirLevels) {
+  const struct {
+    float distance;
+    int32_t level;
+  } cases[] = {{10000.0f, 127}, {20000.0f, 127}, {0.0f, 0}, {-5.0f, 0}, {5000.0f, 63}, {9999.0f, 126}};
+  for (const auto& c : cases) {
+    model_->SetViewDistance(1, c.distance);
+    EXPECT_EQ(model_->GetViewLevel(1), c.level) << c.distance;
+    EXPECT_EQ(model_->GetViewDistance(1), c.distance);
+  }
+  // With no active view both distances are the far default.
+  ActorSystemGlobals& globals = GetActorSystemGlobals();
+  globals.viewActive[0] = 0;
+  globals.viewActive[1] = 0;
+  CActModulePositionBase position;
+  model_->UpdateViewDistances(&position);
+  for (int32_t view = 0; view < 2; ++view) {
+    EXPECT_EQ(model_->GetViewDistance(view), 15000.0f);
+    EXPECT_EQ(model_->GetViewLevel(view), 127);
+  }
+  // A module with a master keeps what it had; out-of-range views read far.
+  RecordingModel master;
+  model_->master = &master;
+  model_->SetViewDistance(0, 50.0f);
+  model_->UpdateViewDistances(&position);
+  EXPECT_EQ(model_->GetViewDistance(0), 50.0f);
+  EXPECT_EQ(model_->GetViewDistance(2), 15000.0f);
+  EXPECT_EQ(model_->GetViewLevel(-1), 127);
+  RecordingModel copy;
+  model_->CopyViewDistancesTo(&copy);
+  EXPECT_EQ(copy.GetViewDistance(0), 50.0f);
+}
+
+TEST_F(ModelCommonTest, ScalesPercentsAndPartFlags) {
+  model_->SetScalePercent(0.004f);
+  EXPECT_EQ(model_->scalePercent, 1);
+  model_->SetScalePercent(1e9f);  // the field's largest value, not an overflow
+  EXPECT_EQ(model_->scalePercent, 65535);
+  model_->ResetScalePercent();
+  EXPECT_EQ(model_->GetCombinedScale(), 1.0f);
+  model_->SetScalePercent(0.5f);
+  model_->sizePercent = 50;
+  EXPECT_EQ(model_->GetCombinedScale(), 0.25f);
+
+  model_->SetPartFlag(3);
+  model_->SetPartFlag(12);
+  EXPECT_TRUE(model_->TestPartFlag(3));
+  EXPECT_FALSE(model_->TestPartFlag(12));
+  EXPECT_EQ(model_->partMask, 0x8u);
+  model_->ClearPartFlags();
+  EXPECT_EQ(model_->partMask, 0u);
+
+  model_->RequestRefresh();
+  EXPECT_TRUE(model_->TakeRefreshRequest());
+  EXPECT_FALSE(model_->TakeRefreshRequest());
+}
+
+TEST_F(ModelCommonTest, VisibilityLatchMarksEveryChange) {
+  const struct {
+    bool first, second;
+    uint32_t flags;  // of bits 0x20, 0x40, 0x80 afterwards
+  } steps[] = {
+      {false, false, 0x0},        // nothing latched: no change
+      {true, false, 0x20},        // first latched, not a change
+      {true, true, 0x20 | 0x80 | 0x40},
+      {false, true, 0x80 | 0x40},
+      {false, false, 0x40},
+  };
+  for (const auto& s : steps) {
+    model_->LatchVisibility(s.first, s.second);
+    EXPECT_EQ(model_->flags & 0xE0u, s.flags) << s.first << s.second;
+  }
+  model_->ClearVisibilityChanged();
+  EXPECT_EQ(model_->flags & 0xE0u, 0u);
+}
+
+TEST_F(ModelCommonTest, CullingPerViewFollowsKindCategoryAndFlags) {
+  const struct {
+    int32_t kind;
+    int32_t category;
+    uint32_t flags;
+    int32_t view;
+    bool culled;
+  } cases[] = {
+      {23, 0, 0x10000, 0, false},       // never culled kind
+      {10, 0, 0x40 | 0x10000, 0, false},  // always shown
+      {10, 0, 0x20000000 | 0x10000, 0, false},  // visible in view 0
+      // Visible only in view 1: view 0 answers the drawable test.
+      {10, 0, 0x40000000 | 0x10000, 0, false},
+      {10, 0, 0x40000000, 0, true},
+      {67, 1, 0, 1, true},
+      {69, 2, 0x10000, 1, false},
+      {10, 0, 0x30, 0, false},          // both halves: not drawable
+      {10, 0, 0x10, 0, true},
+      {120, 3, 0, 0, true},
+      {10, 3, 0x80, 0, false},
+      {10, 4, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    status_->kind = c.kind;
+    model_->category = c.category;
+    status_->flags.store(c.flags);
+    EXPECT_EQ(model_->IsCulledInView(c.view), c.culled) << c.kind << " " << c.category << " " << c.flags;
+  }
+}
+
+TEST_F(ModelCommonTest, SkeletonCommandsRunInOrderOnTheModulesList) {
+  ActorSkeletonContext context;
+  context.currentList = 2;
+  model_->flags = kModelSkeletonPending;
+  model_->SetCommandListIndex(1, true);
+  auto cache = std::make_unique<ActorScaleCache>();
+  model_->BuildSkeletonCommands(&context, 0, cache.get());
+  EXPECT_EQ(model_->log, (std::vector<std::string>{"begin", "cloth", "second list 1"}));
+  EXPECT_EQ(context.currentList, 2);  // back to the list it had
+  EXPECT_EQ(context.modelSet, 1);
+  EXPECT_FALSE(model_->IsSkeletonPending());
+
+  // A master's list wins when asked for.
+  RecordingModel master;
+  master.SetCommandListIndex(3, false);
+  model_->master = &master;
+  model_->SetCommandListIndex(0, true);
+  EXPECT_EQ(model_->GetCommandListIndex(), 3);
+  EXPECT_EQ(model_->GetRootMatrix(), master.GetRootMatrix());
+}
+
+TEST_F(ModelCommonTest, HierarchyScaleTablesByPercentAndMode) {
+  auto cache = std::make_unique<ActorScaleCache>();
+  EXPECT_EQ(model_->GetHierarchyScale(cache.get()), nullptr);  // 100 percent, no mode
+  model_->scaleMode = 2;
+  const hxgl::S_VECTOR4* modeTwo = model_->GetHierarchyScale(cache.get());
+  ASSERT_NE(modeTwo, nullptr);
+  EXPECT_EQ(modeTwo[4].x, 0.0f);
+  model_->SetScalePercent(0.5f);
+  const hxgl::S_VECTOR4* half = model_->GetHierarchyScale(cache.get());
+  ASSERT_NE(half, nullptr);
+  EXPECT_EQ(half[5].x, 0.5f);  // mode 0: nodes past the first two scaled
+  EXPECT_EQ(cache->tables[1].mode, 0);
+  model_->scaleMode = 3;
+  EXPECT_NE(model_->GetHierarchyScale(cache.get()), half);
+  EXPECT_EQ(cache->tables[2].mode, 3);
+  EXPECT_EQ(model_->GetHierarchyScale(nullptr), nullptr);
+}
+
+TEST_F(ModelCommonTest, ReloadReleasesAndLoadsOnlyALoadedModel) {
+  model_->ReloadModel();
+  EXPECT_TRUE(model_->log.empty());
+  model_->flags = kModelLoaded;
+  model_->ReloadModel();
+  EXPECT_EQ(model_->log, (std::vector<std::string>{"release", "create"}));
+  EXPECT_EQ(status_->refreshes, 1);
+  EXPECT_TRUE(model_->IsSkeletonPending());
+  EXPECT_NE(status_->SecondFlags() & 0x40u, 0u);
+}
+
+TEST_F(ModelCommonTest, PrepareDrawInitialisesOnceAndTagsTheStencil) {
+  const struct {
+    bool event, side;
+    int32_t index;
+    const char* tag;
+  } cases[] = {{true, false, 5, "stencil 3"},
+               {false, true, 5, "stencil 3"},
+               {false, true, 1802, "stencil 2"},
+               {false, false, 5, "stencil 2"}};
+  for (const auto& c : cases) {
+    model_->log.clear();
+    model_->event = c.event;
+    model_->side = c.side;
+    status_->index = c.index;
+    model_->PrepareDraw(0);
+    EXPECT_EQ(model_->log.back(), c.tag);
+  }
+  EXPECT_EQ(model_->log.size(), 1u);  // the first call's set-up is not repeated
+}
+
+TEST_F(ModelCommonTest, WorldAndRootMatricesComeFromThePosition) {
+  CActModulePositionBase position;
+  position.Position = hxgl::S_VECTOR4{1.0f, 2.0f, 3.0f, 1.0f};
+  position.Rotation = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
+  model_->UpdateWorldMatrices(&position);
+  const hxgl::S_MATRIX44& world = *model_->GetWorldMatrix();
+  EXPECT_EQ(world.m[0][0], 1.0f);
+  EXPECT_EQ(world.m[3][1], 2.0f);
+  EXPECT_EQ(model_->GetRootMatrix()->m[3][2], 3.0f);
+  EXPECT_EQ(model_->GetRootMatrix()->m[3][3], 1.0f);
+}
+
+TEST_F(ModelCommonTest, FlagSwitchesAndSmallAnswers) {
+  model_->SetOption11(true);
+  model_->SetOption12(true);
+  model_->SetOption13(true);
+  model_->SetOption12(false);
+  EXPECT_TRUE(model_->GetOption11());
+  EXPECT_FALSE(model_->GetOption12());
+  EXPECT_TRUE(model_->GetOption13());
+  model_->SetHoldFlag(true);
+  EXPECT_TRUE(model_->GetHoldFlag());
+  EXPECT_FALSE(model_->IsDrawRequested());  // no model object
+  model_->RequestFrameBlocks();
+  EXPECT_FALSE(model_->IsDrawRequested());
+  EXPECT_TRUE(model_->HasNoPoseSource());
+  EXPECT_TRUE(model_->NeedsOwnPose());
+  status_->kind = 106;
+  EXPECT_TRUE(model_->IsFixedDetailKind());
+  status_->kind = 15;
+  model_->category = 0;
+  EXPECT_TRUE(model_->PassesStatusTest());
+  model_->category = 1;
+  EXPECT_FALSE(model_->PassesStatusTest());
+  model_->farFlag = 1;
+  model_->log.clear();
+  model_->RefreshNodeState();
+  EXPECT_EQ(model_->log, (std::vector<std::string>{"nodes 255"}));
+}
+
+}  // namespace

@@ -30,9 +30,11 @@ struct ActionEffectRequest;
 struct ActorFrameArena;
 struct ActorManager;
 struct ActorPairRegistry;
+struct ObjectSpawnRequest;
 struct PlayerLinkRecords;
 struct PrimDrawContext;
 struct ShadowSubmissionBlock;
+struct SpawnRequest;
 struct UnitGroupBlock;
 
 // What the battle data holds for a battle unit, as the spawn reads it.
@@ -125,6 +127,19 @@ struct ActorServices {
   CActDataBase* (*constructKind)(int32_t kind, void* block) = [](int32_t, void*) -> CActDataBase* {
     return nullptr;
   };
+  // The per-kind words of a spawn request that go into the new actor's
+  // modules (vehicles, clones, summons; objects and items of the object
+  // request), written after the modules are wired and before the start.
+  // Kinds without such words, and the do-nothing default, write nothing.
+  void (*writeSpawnWords)(CActDataBase* actor, const SpawnRequest& request) = [](CActDataBase*,
+                                                                                 const SpawnRequest&) {};
+  void (*writeObjectSpawnWords)(CActDataBase* actor, const ObjectSpawnRequest& request) =
+      [](CActDataBase*, const ObjectSpawnRequest&) {};
+  // The shot table an object request's table word (word 20) names: the
+  // request is a word image, so it names the table rather than holding its
+  // address. Awaits the motion resources that own the shot tables; null
+  // until then, and for a word that names none, binds no table.
+  const void* (*shotTable)(int32_t word) = [](int32_t) -> const void* { return nullptr; };
 
   // ---- battle (awaits the battle data)
   // Unit 0..149's record; false (out untouched) for no such unit.

@@ -666,6 +666,16 @@ struct ActorServices {
   // saved under; -1 when its type names neither an item nor a weapon in the
   // object type table. Awaits the object type table: nothing is saved.
   int32_t (*savedObjectType)(CActDataBase* actor) = [](CActDataBase*) -> int32_t { return -1; };
+  // The ten 16-bit words of object type 0..82 in the object type table;
+  // false, out untouched, for no such type. The object spawn reads word 4
+  // (above 23: a weapon, not an item) and word 6 (the weapon record).
+  // Awaits the object type table: every type reads as none, and spawns an
+  // item.
+  bool (*objectTypeWords)(int32_t type, int16_t out[10]) = [](int32_t, int16_t*) { return false; };
+  // The signed class byte of weapon type 0..124 in the actor resource set's
+  // weapon type table; false without one. A class of 7 or less gives a
+  // dropped weapon its variant actor. Awaits the resource set's installer.
+  bool (*weaponTypeClass)(int32_t type, int8_t* out) = [](int32_t, int8_t*) { return false; };
   // The action library's added states of a player: writes the triple (two
   // values, duration) of the state of kind 0..2 that the module holds, false
   // without one; and starts a pooled state of the kind from a saved triple.

@@ -44,6 +44,7 @@ struct ActorUnitRecord {
   int32_t state = 0;            // above 1: the unit is leaving the field
   int32_t armyEditNumber = -1;  // the unit's army's edit soldier number; negative: none
   int32_t actor = -1;           // the actor index the unit is bound to; -1 none
+  int32_t horse = -1;           // the unit's horse record 0..279; -1 none
 };
 
 // What the battle data holds for unit 0..149 as the status modules read it;
@@ -146,6 +147,10 @@ struct ActorServices {
   bool (*unitRecord)(int32_t unit, ActorUnitRecord* out) = [](int32_t, ActorUnitRecord*) { return false; };
   // Stores a character as unit 0..149's character; false for no such unit.
   bool (*setUnitCharacter)(int32_t unit, int32_t character) = [](int32_t, int32_t) { return false; };
+  // Resets unit 0's record to its zero values with `character` (-1 for
+  // none) and clears the battle's two spawn words: the gallery's fresh
+  // start.
+  void (*resetGalleryUnit)(int32_t character) = [](int32_t) {};
   // The officers of the battle's lead officer table (three, -1 for none).
   void (*leadOfficers)(int32_t out[3]) = [](int32_t out[3]) { out[0] = out[1] = out[2] = -1; };
 
@@ -235,6 +240,12 @@ struct ActorServices {
   // window shows a message.
   int32_t (*demoRequestKind)() = []() -> int32_t { return -1; };
   bool (*demoMessageShown)() = [] { return false; };
+
+  // ---- the game data's horse records (awaits the game data)
+  // The flag byte of horse record 0..279 (0x1: the horse carries its own
+  // appearance id; 0x10: it can be spawned as a unit's mount); false, out
+  // untouched, for no such record.
+  bool (*horseRecordFlags)(int32_t horse, uint8_t* out) = [](int32_t, uint8_t*) { return false; };
 
   // ---- the shell and the game state
   // Edit record `slot` of `type` (0 officers, 1 soldiers, 2 horses) is in

@@ -27,6 +27,9 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   EXPECT_NE(GetActorServices().writeSpawnWords, defaults.writeSpawnWords) << "the kinds write their spawn words";
   EXPECT_NE(GetActorServices().writeObjectSpawnWords, defaults.writeObjectSpawnWords);
   EXPECT_NE(GetActorServices().isSpecialCharaRsc, defaults.isSpecialCharaRsc) << "the resources' own-resource tests";
+  uint8_t horseFlags = 0x5A;
+  EXPECT_FALSE(GetActorServices().horseRecordFlags(280, &horseFlags)) << "horse records are animals 0..279";
+  EXPECT_EQ(horseFlags, 0x5A);
   EXPECT_EQ(GetStateServices().battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR], &InitActorSnapshotPart)
       << "a new battle snapshot holds the actor part's empty records";
   RemoveGameServices();

@@ -98,6 +98,11 @@ int32_t SpawnObjectActor(int32_t type, const hxgl::S_VECTOR4* position, float va
   return result;
 }
 
+int32_t SpawnDroppedItem(int32_t item, const hxgl::S_VECTOR4* position, float angle, int32_t owner,
+                         int32_t force) {
+  return SpawnObjectActor(item, position, angle, owner, force);
+}
+
 void SpawnStageObjectActors(const ActorSnapshotStageObject* entries, int32_t count) {
   if (entries == nullptr) return;
   if (count > kSnapshotStageObjects) count = kSnapshotStageObjects;

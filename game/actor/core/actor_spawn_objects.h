@@ -26,6 +26,11 @@ inline constexpr float kFullCircleRange = 6.2831855f;
 // object ring has no free index.
 int32_t SpawnObjectActor(int32_t type, const hxgl::S_VECTOR4* position, float value, int32_t extra, int32_t force);
 
+// The battle's item drop: item `item` (an object type) at `position`
+// with direction range `angle`, for `owner` (the side, -1 for any);
+// SpawnObjectActor under the name the battle uses.
+int32_t SpawnDroppedItem(int32_t item, const hxgl::S_VECTOR4* position, float angle, int32_t owner, int32_t force);
+
 // Spawns the saved stage objects: each entry whose type (bits 0..29) is
 // below 83 becomes an object actor at its position with the full-circle
 // direction range, on side 0 when bit 31 is set, else side 1 when bit 30

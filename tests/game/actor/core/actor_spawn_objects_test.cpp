@@ -137,6 +137,14 @@ TEST_F(ActorObjectSpawnTest, StageObjectsComeBackOnTheirSides) {
   }
 }
 
+TEST_F(ActorObjectSpawnTest, TheBattlesItemDropIsAnObjectSpawn) {
+  EXPECT_EQ(SpawnDroppedItem(7, &point_, 3.0f, 1, 1), 1);
+  CActDataBase* actor = manager_->actors[1702];
+  ASSERT_NE(actor, nullptr);
+  EXPECT_EQ(actor->GetStatus()->kind, 122);
+  EXPECT_EQ(SpawnDroppedItem(83, &point_, 3.0f, 1, 1), 0);
+}
+
 TEST_F(ActorObjectSpawnTest, TheWeaponStandIsTypeElevenAtTheOrigin) {
   EXPECT_EQ(SpawnWeaponStandObject(), 1);
   const ObjectSpawnRequest& request = Queued(0);

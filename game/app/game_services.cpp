@@ -34,6 +34,7 @@
 #include "game/data/dlc/dlc_registry.h"
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/save/save_services.h"
+#include "game/data/state/animal_record.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/state_services.h"
 #include "game/data/tables/tables_services.h"
@@ -196,6 +197,14 @@ void InstallGameServices(GameSystem* system) {
   // edit table's kinds 0..2.
   g_actor.isEditSlotUsed = [](int32_t type, int32_t slot) {
     return type >= EDIT_KIND_OFFICER && type <= EDIT_KIND_HORSE && IsEditRecordInUse(slot, type);
+  };
+  // The horse (vehicle) records are the game state's 280 animal records.
+  g_actor.horseRecordFlags = [](int32_t horse, uint8_t* out) {
+    const AnimalTable* table = GetAnimalTable();
+    const AnimalRecord* record = table != nullptr ? GetAnimalRecord(table, horse) : nullptr;
+    if (record == nullptr) return false;
+    *out = record->flags;
+    return true;
   };
   g_actor.isFloat16TargetSupported = [] { return IsFloat16TargetSupported(GetDeviceContext()); };
   g_actor.createFilteredTexContext = [](const void* bytes, uint32_t size) {

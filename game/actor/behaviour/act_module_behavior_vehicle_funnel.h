@@ -1,12 +1,24 @@
 #pragma once
-// CActModuleBehaviorVehicleFunnel: built on the behavior role base with the base's answers; its
-// own state and slots arrive with the behavior modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModuleBehaviorVehicleFunnel: the behaviour of the floating vehicle
+// (kind 48) that follows one player. Its steering arrives with the
+// behaviour modules; the followed player is set by the vehicle's creator
+// through the spawn request's parameter 0. Actor kinds hold it by value,
+// so its size is part of their pool's block size.
 
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
 #include "game/actor/core/act_module_behavior_base.h"
 
 class CActModuleBehaviorVehicleFunnel : public CActModuleBehaviorBase {
  public:
   CActModuleBehaviorVehicleFunnel() = default;
   ~CActModuleBehaviorVehicleFunnel() override;
+  void Reset() override { followedPlayer = -1; }  // 2
+
+  // 0x1 moving horizontally, 0x2 moving vertically, 0x8 formation point
+  // taken, 0x10 the followed player answers event 21.
+  uint32_t followFlags = 0;
+  int32_t followedPlayer = -1;  // player 0 or 1
+  hxgl::S_VECTOR4 formationPoint{0.0f, 0.0f, 0.0f, 1.0f};
 };

@@ -55,8 +55,9 @@ class CActModuleActionBase {
   virtual void SyncStatus(CActModuleStatusBase*) {}              // 23
   virtual void FinishPosition(CActModulePositionBase*) {}        // 24
   virtual void BindParamRecord(const void*, int32_t) {}          // 25
-  virtual void SetParamA(int32_t) {}                             // 26
-  virtual void SetParamB(void*) {}                               // 27
+  virtual void SetParamA(uint32_t) {}                            // 26
+  // An opaque 32-bit value the shot passes on to its follow-up shots.
+  virtual void SetParamB(uint32_t) {}                            // 27
   virtual int32_t GetHitShapeKind() { return 0; }                // 28
   virtual float GetHitSizeA() { return 10.0f; }                  // 29
   virtual float GetHitSizeB() { return 10.0f; }                  // 30

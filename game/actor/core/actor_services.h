@@ -32,9 +32,11 @@ struct RtRigJob;
 enum class RtRigProgramKind : int32_t;
 struct ActorManager;
 struct ActorPairRegistry;
+struct ObjectSpawnRequest;
 struct PlayerLinkRecords;
 struct PrimDrawContext;
 struct ShadowSubmissionBlock;
+struct SpawnRequest;
 struct UnitGroupBlock;
 
 // What the battle data holds for a battle unit, as the spawn reads it.
@@ -44,6 +46,7 @@ struct ActorUnitRecord {
   int32_t state = 0;            // above 1: the unit is leaving the field
   int32_t armyEditNumber = -1;  // the unit's army's edit soldier number; negative: none
   int32_t actor = -1;           // the actor index the unit is bound to; -1 none
+  int32_t horse = -1;           // the unit's horse record 0..279; -1 none
 };
 
 // What the battle data holds for unit 0..149 as the status modules read it;
@@ -127,12 +130,29 @@ struct ActorServices {
   CActDataBase* (*constructKind)(int32_t kind, void* block) = [](int32_t, void*) -> CActDataBase* {
     return nullptr;
   };
+  // The per-kind words of a spawn request that go into the new actor's
+  // modules (vehicles, clones, summons; objects and items of the object
+  // request), written after the modules are wired and before the start.
+  // Kinds without such words, and the do-nothing default, write nothing.
+  void (*writeSpawnWords)(CActDataBase* actor, const SpawnRequest& request) = [](CActDataBase*,
+                                                                                 const SpawnRequest&) {};
+  void (*writeObjectSpawnWords)(CActDataBase* actor, const ObjectSpawnRequest& request) =
+      [](CActDataBase*, const ObjectSpawnRequest&) {};
+  // The shot table an object request's table word (word 20) names: the
+  // request is a word image, so it names the table rather than holding its
+  // address. Awaits the motion resources that own the shot tables; null
+  // until then, and for a word that names none, binds no table.
+  const void* (*shotTable)(int32_t word) = [](int32_t) -> const void* { return nullptr; };
 
   // ---- battle (awaits the battle data)
   // Unit 0..149's record; false (out untouched) for no such unit.
   bool (*unitRecord)(int32_t unit, ActorUnitRecord* out) = [](int32_t, ActorUnitRecord*) { return false; };
   // Stores a character as unit 0..149's character; false for no such unit.
   bool (*setUnitCharacter)(int32_t unit, int32_t character) = [](int32_t, int32_t) { return false; };
+  // Resets unit 0's record to its zero values with `character` (-1 for
+  // none) and clears the battle's two spawn words: the gallery's fresh
+  // start.
+  void (*resetGalleryUnit)(int32_t character) = [](int32_t) {};
   // The officers of the battle's lead officer table (three, -1 for none).
   void (*leadOfficers)(int32_t out[3]) = [](int32_t out[3]) { out[0] = out[1] = out[2] = -1; };
 
@@ -222,6 +242,12 @@ struct ActorServices {
   // window shows a message.
   int32_t (*demoRequestKind)() = []() -> int32_t { return -1; };
   bool (*demoMessageShown)() = [] { return false; };
+
+  // ---- the game data's horse records (awaits the game data)
+  // The flag byte of horse record 0..279 (0x1: the horse carries its own
+  // appearance id; 0x10: it can be spawned as a unit's mount); false, out
+  // untouched, for no such record.
+  bool (*horseRecordFlags)(int32_t horse, uint8_t* out) = [](int32_t, uint8_t*) { return false; };
 
   // ---- the shell and the game state
   // Edit record `slot` of `type` (0 officers, 1 soldiers, 2 horses) is in
@@ -659,6 +685,16 @@ struct ActorServices {
   // saved under; -1 when its type names neither an item nor a weapon in the
   // object type table. Awaits the object type table: nothing is saved.
   int32_t (*savedObjectType)(CActDataBase* actor) = [](CActDataBase*) -> int32_t { return -1; };
+  // The ten 16-bit words of object type 0..82 in the object type table;
+  // false, out untouched, for no such type. The object spawn reads word 4
+  // (above 23: a weapon, not an item) and word 6 (the weapon record).
+  // Awaits the object type table: every type reads as none, and spawns an
+  // item.
+  bool (*objectTypeWords)(int32_t type, int16_t out[10]) = [](int32_t, int16_t*) { return false; };
+  // The signed class byte of weapon type 0..124 in the actor resource set's
+  // weapon type table; false without one. A class of 7 or less gives a
+  // dropped weapon its variant actor. Awaits the resource set's installer.
+  bool (*weaponTypeClass)(int32_t type, int8_t* out) = [](int32_t, int8_t*) { return false; };
   // The action library's added states of a player: writes the triple (two
   // values, duration) of the state of kind 0..2 that the module holds, false
   // without one; and starts a pooled state of the kind from a saved triple.

@@ -164,8 +164,13 @@ int32_t SpawnActorFromRequest(const SpawnRequest& request, ActorManager* manager
   if (actor == nullptr) return 0;
   const int32_t kind = request.kind;
   if (InRange(kind, 46, 48)) {
+    // The vehicle's slot and record number go in before the appearance
+    // rule, which reads the same record number.
+    GetActorServices().writeSpawnWords(actor, request);
     BindVehicleAppearance(actor->GetStatus(), request);
-  } else if (!InRange(kind, 67, 89)) {
+  } else if (InRange(kind, 67, 89)) {
+    GetActorServices().writeSpawnWords(actor, request);
+  } else {
     BindUnitAppearance(actor->GetStatus(), kind, request.actorIndex);
   }
   StartActorModules(actor);
@@ -176,6 +181,19 @@ int32_t SpawnActorFromRequestB(const ObjectSpawnRequest& request, ActorManager* 
   CActDataBase* actor = CreateFromRequest(request.base, manager);
   if (actor == nullptr) return 0;
   if (request.bytes[1] != 0) return 1;  // spawn only
+  const int32_t kind = request.base.kind;
+  const ActorServices& services = GetActorServices();
+  if (InRange(kind, 107, 119)) {
+    // The shot's row first, then its two opaque values, as the shot's own
+    // follow-up spawns hand them on.
+    CActModuleActionBase* action = actor->GetAction();
+    action->BindParamRecord(services.shotTable(request.actionPair[0]), request.actionPair[1]);
+    action->SetParamA(static_cast<uint32_t>(request.actionValueB));
+    action->SetParamB(static_cast<uint32_t>(request.actionValueA));
+    services.writeObjectSpawnWords(actor, request);
+  } else if (InRange(kind, 122, 126)) {
+    services.writeObjectSpawnWords(actor, request);
+  }
   StartActorModules(actor);
   return 1;
 }

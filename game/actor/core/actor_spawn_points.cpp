@@ -5,10 +5,12 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn.h"
 #include "game/actor/core/spawn_request.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
 
 namespace {
 
@@ -40,6 +42,11 @@ void SetCharacterVariant(int32_t character, int32_t variant) {
   }
 }
 
+bool HorseHasFlag(int32_t horse, uint8_t flag) {
+  uint8_t flags = 0;
+  return GetActorServices().horseRecordFlags(horse, &flags) && (flags & flag) != 0;
+}
+
 }  // namespace
 
 int32_t SpawnStillActor(int32_t index, int32_t character) {
@@ -58,6 +65,21 @@ int32_t SpawnEventActor(const hxgl::S_VECTOR4* position, int32_t index, float fa
 int32_t SpawnHorseActorWithId(const hxgl::S_VECTOR4* position, int32_t index, int32_t id, float facing) {
   SpawnRequest request = MakeRequest(47, index, position, facing);
   request.parameter[1] = id;
+  return Spawn(request);
+}
+
+int32_t SpawnHorseActor(const hxgl::S_VECTOR4* position, int32_t index, int32_t horse, float facing) {
+  // A horse without an appearance of its own is shown as horse 0.
+  return SpawnHorseActorWithId(position, index, HorseHasFlag(horse, 0x1) ? horse : 0, facing);
+}
+
+int32_t SpawnUnitMount(const hxgl::S_VECTOR4* position, int32_t index, int32_t unit, float facing) {
+  ActorUnitRecord record;
+  if (!GetActorServices().unitRecord(unit, &record) || !HorseHasFlag(record.horse, 0x10)) return 0;
+  SpawnRequest request = MakeRequest(48, index, position, facing);
+  request.parameter[0] = unit;
+  request.parameter[1] = record.horse;
+  SnapSpawnToGround(&request);
   return Spawn(request);
 }
 
@@ -87,6 +109,20 @@ int32_t SpawnGalleryFigureDefault() {
 
 int32_t SpawnGalleryOfficer() { return Spawn(MakeRequest(ChooseGalleryOfficerKind(), 0, nullptr, 0.0f)); }
 
+int32_t SpawnOfficerActor(int32_t officer, int32_t variant) {
+  const int32_t character = GetRootOfficerCharacter(officer);
+  if (character >= 0) {
+    if (variant < 64) SetCharacterVariant(character, variant);
+    GetActorServices().setUnitCharacter(0, character);
+  }
+  return SpawnGalleryOfficer();
+}
+
+int32_t ResetActorSpawnParams() {
+  GetActorServices().resetGalleryUnit(GetRootOfficerCharacter(0));
+  return SpawnGalleryOfficer();
+}
+
 int32_t SpawnLeadGalleryFigure() {
   const ActorManager* manager = GetActorManager();
   if (manager != nullptr && manager->actors[0] != nullptr) {
@@ -94,6 +130,15 @@ int32_t SpawnLeadGalleryFigure() {
     return 0;
   }
   return Spawn(MakeRequest(40, 0, nullptr, 0.0f));
+}
+
+int32_t SpawnLeadOfficerFigure(int32_t officer) {
+  const int32_t character = GetRootOfficerCharacter(officer);
+  if (character >= 0) {
+    SetCharacterVariant(character, 0);
+    GetActorServices().setUnitCharacter(0, character);
+  }
+  return SpawnLeadGalleryFigure();
 }
 
 int32_t SpawnTalkUnitActor(const hxgl::S_VECTOR4* position, int32_t index, float facing) {
@@ -133,4 +178,16 @@ int32_t SpawnBattleUnitActor(int32_t index, const hxgl::S_VECTOR4* position, flo
   const uint32_t flags = GetActorSystemGlobals().frameFlags.load(std::memory_order_relaxed);
   if ((flags & 0x2) != 0) return SpawnTalkUnitActor(position, index, facing);
   return SpawnUnitActor(position, index, facing, mountIndex, false);
+}
+
+int32_t RespawnUnitActor(int32_t index, bool skip) {
+  if (skip || index < 0 || index >= kUnitActorLimit) return 0;
+  CActDataBase* actor = ActorAtIndex(GetActorManager(), index);
+  if (actor == nullptr) return 0;
+  // Taken before the deletion hands the block back.
+  const CActModulePositionBase* placed = actor->GetPosition();
+  const hxgl::S_VECTOR4 position = placed->Position;
+  const float facing = placed->Rotation.y;
+  DeleteActor(actor, true, false);
+  return SpawnUnitActor(&position, index, facing, -1, false);
 }

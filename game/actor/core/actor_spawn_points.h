@@ -17,6 +17,13 @@ int32_t SpawnStillActorClean(int32_t index, int32_t character);
 int32_t SpawnEventActor(const hxgl::S_VECTOR4* position, int32_t index, float facing);
 // A horse (kind 47) of vehicle id `id`.
 int32_t SpawnHorseActorWithId(const hxgl::S_VECTOR4* position, int32_t index, int32_t id, float facing);
+// A horse (kind 47) of horse record `horse`: the record's own appearance
+// when its flags have 0x1, else horse 0's.
+int32_t SpawnHorseActor(const hxgl::S_VECTOR4* position, int32_t index, int32_t horse, float facing);
+// The mount (kind 48) of battle unit `unit`, grounded: the unit and its
+// horse as parameters 0 and 1. Nothing (0) unless the unit's horse record
+// has flag 0x10.
+int32_t SpawnUnitMount(const hxgl::S_VECTOR4* position, int32_t index, int32_t unit, float facing);
 // The horse of the preview screens: at index 0, at (100, 100, 100).
 int32_t SpawnHorsePreview(int32_t id);
 // The gallery's vehicle (kind 46) and figure (kind 42) at index 0.
@@ -29,9 +36,20 @@ int32_t SpawnGalleryVehicleDefault(int32_t id);
 int32_t SpawnGalleryFigureDefault();
 // The gallery's officer of unit 0's character (kinds 39..42) at index 0.
 int32_t SpawnGalleryOfficer();
+// The gallery officer of officer 0..2,102: its character takes `variant`
+// (when below 64) and becomes unit 0's character. An officer without a
+// character leaves both alone.
+int32_t SpawnOfficerActor(int32_t officer, int32_t variant);
+// The gallery officer after unit 0's record is reset to officer 0's
+// character (the battle's two spawn words cleared with it).
+int32_t ResetActorSpawnParams();
 // The lead figure (kind 40) at index 0; when actor 0 already exists its
 // resources are brought up to date instead.
 int32_t SpawnLeadGalleryFigure();
+// The lead figure of an officer: its character, variant cleared, becomes
+// unit 0's character, then SpawnLeadGalleryFigure. An officer without a
+// character leaves both alone.
+int32_t SpawnLeadOfficerFigure(int32_t officer);
 // A talk unit (kinds 32..38), grounded.
 int32_t SpawnTalkUnitActor(const hxgl::S_VECTOR4* position, int32_t index, float facing);
 // The talk unit at index 0 at the origin: character 2,065 in `variant`, or
@@ -46,3 +64,8 @@ int32_t SpawnUnitActor(const hxgl::S_VECTOR4* position, int32_t index, float fac
 // A battle unit with its character resources bound to the index first: a
 // talk unit under actor flag 0x2, else a battle unit.
 int32_t SpawnBattleUnitActor(int32_t index, const hxgl::S_VECTOR4* position, float facing, int32_t mountIndex);
+// Builds battle unit `index` (0..149) anew where it stands: its position
+// and facing are read, it is deleted at once and spawned again there with
+// no mount and no kind adjustment. Nothing (0) with `skip`, or without an
+// actor at the index.
+int32_t RespawnUnitActor(int32_t index, bool skip);

@@ -20,7 +20,7 @@ void InitObjectSpawnRequest(ObjectSpawnRequest* request) {
   request->itemValue = -1;
   request->actionPair[0] = 0;
   request->actionPair[1] = 0;
-  request->statusValueA = 0;
+  request->sourceHandle = 0xFFFFFFFFu;
   request->statusValueB = -1;
   request->statusValueC = -1;
   request->ownerHandle = 0xFFFFFFFFu;

@@ -23,7 +23,10 @@ struct ObjectSpawnRequest {
   int32_t itemValue;          // 19: -1
   int32_t actionPair[2];      // 20, 21: 0, 0
   int32_t actionValueA;       // 22: kept
-  int32_t statusValueA;       // 23: 0
+  // 23: the handle of the actor the object belongs to (its attacker), -1
+  // for none. A handle has no zero "none" (0 names actor 0), so the empty
+  // form holds -1 here.
+  uint32_t sourceHandle;
   int32_t statusValueB;       // 24: -1
   int32_t statusValueC;       // 25: -1
   int32_t actionValueB;       // 26: kept

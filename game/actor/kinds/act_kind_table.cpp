@@ -6,6 +6,7 @@
 #include "game/actor/core/actor_pool.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/kinds/act_kind_classes.h"
+#include "game/actor/kinds/act_kind_spawn_words.h"
 
 namespace {
 
@@ -176,4 +177,6 @@ void InstallActorKinds(ActorServices* services) {
   services->kindSize = [](int32_t kind) { return GetActorKindSize(kind); };
   services->constructKind = [](int32_t kind, void* block) { return ConstructActorKind(kind, block); };
   services->addedStateSize = [] { return AddedStateBlockSize(); };
+  services->writeSpawnWords = WriteKindSpawnWords;
+  services->writeObjectSpawnWords = WriteKindObjectSpawnWords;
 }

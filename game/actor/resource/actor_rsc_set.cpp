@@ -4,6 +4,7 @@
 #include "engine/scene/scene.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/resource/chara_rsc_category.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_lookups.h"
 #include "game/actor/resource/chara_rsc_release.h"
@@ -368,6 +369,11 @@ void SetActorRscPending(ActorRscSet* set, bool on) {
 void InstallActorResourceServices(ActorServices* services) {
   if (services == nullptr) return;
   services->resetActorRscSet = [] { ResetActorRscSet(GetActorRscSet()); };
+  // A character drawn from arms, animal or random-look resources never
+  // wears an edit appearance.
+  services->isSpecialCharaRsc = [](int32_t character) {
+    return IsArmsRscChara(character) || IsAnimalRscChara(character) || IsRandomRscChara(character);
+  };
   services->configureRscList = [](int32_t category, uint32_t plain, uint32_t groups) {
     SetUpActorRscList(GetActorRscSet(), category, plain, groups);
   };

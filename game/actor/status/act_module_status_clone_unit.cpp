@@ -6,5 +6,7 @@ CActModuleStatusCloneUnit::~CActModuleStatusCloneUnit() = default;
 int32_t CActModuleStatusCloneUnit::Reset() {
   const int32_t result = CActModuleStatusBase::Reset();
   master.Forget();
+  requestWords[0] = 0;
+  requestWords[1] = -1;
   return result;
 }

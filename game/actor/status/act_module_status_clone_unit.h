@@ -27,4 +27,7 @@ class CActModuleStatusCloneUnit : public CActModuleStatusBase {
   CActDataBase* Master() const { return master.Get(); }
 
   StatusRememberedActor master;  // set by the clone pair
+  // The spawn request's parameters 3 and 5 (0 and -1 in an empty request):
+  // what the clone's creator passed on for the clone pair to read.
+  int32_t requestWords[2] = {0, -1};
 };

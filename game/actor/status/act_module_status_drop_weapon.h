@@ -1,12 +1,17 @@
 #pragma once
-// CActModuleStatusDropWeapon: built on the status role base with the base's answers; its
-// own state and slots arrive with the status modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModuleStatusDropWeapon: the status of a dropped weapon (kinds
+// 123-126), an item with the weapon's model id. Actor kinds hold it by
+// value, so its size is part of their pool's block size.
 
-#include "game/actor/core/act_module_status_base.h"
+#include <cstdint>
 
-class CActModuleStatusDropWeapon : public CActModuleStatusBase {
+#include "game/actor/status/act_module_status_item.h"
+
+class CActModuleStatusDropWeapon : public CActModuleStatusItem {
  public:
   CActModuleStatusDropWeapon() = default;
   ~CActModuleStatusDropWeapon() override;
+  int32_t Reset() override;
+
+  int32_t weaponModelId = -1;
 };

@@ -2,3 +2,16 @@
 
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleStatusObject::~CActModuleStatusObject() = default;
+
+int32_t CActModuleStatusObject::Reset() {
+  resourceId = -1;
+  weaponId = -1;
+  ownerLink = nullptr;
+  noMasterDamageKind = -1;
+  parameterD = -1;
+  carrier.Forget();
+  point[0] = point[1] = point[2] = 0.0f;
+  point[3] = 1.0f;
+  costumeId = 0;
+  return CActModuleStatusBase::Reset();
+}

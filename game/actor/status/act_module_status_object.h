@@ -1,12 +1,34 @@
 #pragma once
-// CActModuleStatusObject: built on the status role base with the base's answers; its
-// own state and slots arrive with the status modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModuleStatusObject: the status of the shot and object actors (kinds
+// 107-119). The object spawn fills its fields from the request; its
+// answers beyond the resource and costume ids arrive with the object
+// status work. Actor kinds hold it by value, so its size is part of their
+// pool's block size.
+
+#include <cstdint>
 
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/status/act_func_status_remembered_actor.h"
+
+class CActDataBase;
 
 class CActModuleStatusObject : public CActModuleStatusBase {
  public:
   CActModuleStatusObject() = default;
   ~CActModuleStatusObject() override;
+  // The object fields to their reset values, then the record's reset.
+  int32_t Reset() override;
+  int32_t GetResourceId() override { return resourceId; }  // 6
+  int32_t GetCostumeId() override { return costumeId; }    // 12
+
+  int32_t resourceId = -1;  // 0..3,599
+  int32_t weaponId = -1;    // 0..4,943: the weapon the object stands for
+  // The attacking actor the object belongs to; the damage code clears it
+  // once that actor has left the table.
+  CActDataBase* ownerLink = nullptr;
+  int32_t noMasterDamageKind = -1;  // 0..3: the damage dealt without a master
+  int32_t parameterD = -1;
+  StatusRememberedActor carrier;    // the actor carrying (or aimed at by) the object
+  float point[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  int32_t costumeId = 0;
 };

@@ -2,3 +2,12 @@
 
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleStatusVehicle::~CActModuleStatusVehicle() = default;
+
+int32_t CActModuleStatusVehicle::Reset() {
+  rider = nullptr;
+  vehicleSlot = -1;
+  secondId = -1;
+  vehicleNumber = -1;
+  furtherId = -1;
+  return CActModuleStatusBase::Reset();
+}

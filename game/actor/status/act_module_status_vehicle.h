@@ -1,12 +1,33 @@
 #pragma once
-// CActModuleStatusVehicle: built on the status role base with the base's answers; its
-// own state and slots arrive with the status modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModuleStatusVehicle: the status of rideable vehicles and horses
+// (kinds 46-48). The body shape, set-up and speeds arrive with the vehicle
+// status work; what is here is what the spawn and the ride pair write.
+// Actor kinds hold it by value, so its size is part of their pool's block
+// size.
+
+#include <cstdint>
 
 #include "game/actor/core/act_module_status_base.h"
+
+class CActDataBase;
 
 class CActModuleStatusVehicle : public CActModuleStatusBase {
  public:
   CActModuleStatusVehicle() = default;
   ~CActModuleStatusVehicle() override;
+  // The vehicle fields to their reset values, then the record's reset.
+  int32_t Reset() override;
+  int32_t GetVehicleId() override { return vehicleNumber; }  // 16
+
+  CActDataBase* rider = nullptr;  // set by the ride pair
+  // The vehicle slot (a spawn request's parameter 2, 0..89) and a second id.
+  int32_t vehicleSlot = -1;
+  int32_t secondId = -1;
+  // A vehicle record number 0..279 of the game data (the request's
+  // parameter 1); edit horses are 30..229.
+  int32_t vehicleNumber = -1;
+  int32_t furtherId = -1;
+  int32_t burstCounter = 0;
+  float burstWindow = 0.0f;
+  int32_t gridValue = 128;
 };

@@ -1,11 +1,11 @@
 #pragma once
-// CActModuleStatusVehicleSummon: built on the status role base with the base's answers; its
-// own state and slots arrive with the status modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModuleStatusVehicleSummon: the summoned vehicle's status (kind 90), a
+// vehicle with no fields of its own. Actor kinds hold it by value, so its
+// size is part of their pool's block size.
 
-#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/status/act_module_status_vehicle.h"
 
-class CActModuleStatusVehicleSummon : public CActModuleStatusBase {
+class CActModuleStatusVehicleSummon : public CActModuleStatusVehicle {
  public:
   CActModuleStatusVehicleSummon() = default;
   ~CActModuleStatusVehicleSummon() override;

@@ -23,12 +23,20 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   for (int32_t kind : {0, 47, 130}) EXPECT_GT(GetActorServices().kindSize(kind), 0u) << kind;
   EXPECT_EQ(GetActorServices().kindSize(131), 0u);
   EXPECT_GT(GetActorServices().addedStateSize(), 0u) << "the added-state pool is sized for the action's records";
+  const ActorServices defaults{};
+  EXPECT_NE(GetActorServices().writeSpawnWords, defaults.writeSpawnWords) << "the kinds write their spawn words";
+  EXPECT_NE(GetActorServices().writeObjectSpawnWords, defaults.writeObjectSpawnWords);
+  EXPECT_NE(GetActorServices().isSpecialCharaRsc, defaults.isSpecialCharaRsc) << "the resources' own-resource tests";
+  uint8_t horseFlags = 0x5A;
+  EXPECT_FALSE(GetActorServices().horseRecordFlags(280, &horseFlags)) << "horse records are animals 0..279";
+  EXPECT_EQ(horseFlags, 0x5A);
   EXPECT_EQ(GetStateServices().battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR], &InitActorSnapshotPart)
       << "a new battle snapshot holds the actor part's empty records";
   RemoveGameServices();
   EXPECT_EQ(GetStateServices().battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR], nullptr);
   EXPECT_EQ(GetActorServices().kindSize(0), 0u);
   EXPECT_EQ(GetActorServices().addedStateSize(), 0u);
+  EXPECT_EQ(GetActorServices().writeSpawnWords, ActorServices{}.writeSpawnWords);
 }
 
 // The 2D flush asks the running screen whether its pictures come through

@@ -12,6 +12,7 @@
 #include "game/actor/core/actor_spawn_points.h"
 #include "game/actor/core/spawn_request.h"
 #include "game/data/state/character_record.h"
+#include "game/data/state/game_state_root.h"
 #include "tests/game/actor/core/actor_fixture.h"
 
 namespace {
@@ -387,6 +388,129 @@ TEST_F(ActorSpawnPointTest, GalleryDefaultsStoreTheirCharacterFirst) {
   EXPECT_EQ(GetCharacterRecord(GetCharacterTable(), 1802)->costume, 0);
   EXPECT_EQ(At(1802)->GetStatus()->kind, 130);
   ReleaseCharacterTable();
+}
+
+// The vehicle words a spawn hands to the kind's modules, as the kinds
+// library receives them.
+SpawnRequest g_spawnWordsSeen;
+
+void RecordSpawnWords(CActDataBase*, const SpawnRequest& request) { g_spawnWordsSeen = request; }
+
+// Horse records of the mount tests: 3 has its own appearance, 4 is a
+// mount, 5 both; 6 neither.
+bool HorseFlagsForSpawnTest(int32_t horse, uint8_t* out) {
+  if (horse < 3 || horse > 6) return false;
+  *out = horse == 3 ? 0x1 : horse == 4 ? 0x10 : horse == 5 ? 0x11 : 0x0;
+  return true;
+}
+
+struct HorseCase {
+  const char* name;
+  int32_t horse;
+  int32_t unitHorse;   // the unit's horse, for the mount
+  int32_t horseId;     // SpawnHorseActor's parameter 1
+  bool mounted;        // SpawnUnitMount spawns
+};
+
+TEST_F(ActorSpawnPointTest, HorsesAndMountsFollowTheirHorseRecords) {
+  services_->writeSpawnWords = RecordSpawnWords;
+  services_->horseRecordFlags = HorseFlagsForSpawnTest;
+  services_->isInsideStageArea = [](const hxgl::S_VECTOR4*) { return true; };
+  services_->terrainHeightAt = [](const hxgl::S_VECTOR4*) { return 40.0f; };
+  static int32_t s_unitHorse = -1;
+  services_->unitRecord = [](int32_t unit, ActorUnitRecord* out) {
+    out->horse = s_unitHorse;
+    return unit == 12;
+  };
+  const HorseCase cases[] = {
+      {"own appearance", 3, 3, 3, false},
+      {"a mount only", 4, 4, 0, true},
+      {"both", 5, 5, 5, true},
+      {"neither", 6, 6, 0, false},
+      {"no record", 300, -1, 0, false},
+  };
+  const hxgl::S_VECTOR4 where{1.0f, 900.0f, 2.0f, 1.0f};
+  for (const HorseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(SpawnHorseActor(&where, 160, c.horse, 0.25f), 0);
+    EXPECT_EQ(At(160)->GetStatus()->kind, 47);
+    EXPECT_EQ(g_spawnWordsSeen.parameter[1], c.horseId);
+    EXPECT_EQ(At(160)->GetPosition()->Position.y, 900.0f) << "a horse is not grounded";
+    Release(160);
+
+    s_unitHorse = c.unitHorse;
+    InitActorRequestRecord(&g_spawnWordsSeen, -1, -1);
+    EXPECT_EQ(SpawnUnitMount(&where, 161, 12, 0.5f) != 0, c.mounted);
+    if (!c.mounted) {
+      EXPECT_EQ(At(161), nullptr);
+      continue;
+    }
+    EXPECT_EQ(At(161)->GetStatus()->kind, 48);
+    EXPECT_EQ(At(161)->GetPosition()->Position.y, 40.0f);
+    EXPECT_EQ(g_spawnWordsSeen.parameter[0], 12);
+    EXPECT_EQ(g_spawnWordsSeen.parameter[1], c.unitHorse);
+    Release(161);
+  }
+  s_unitHorse = 5;
+  EXPECT_EQ(SpawnUnitMount(&where, 161, 13, 0.5f), 0) << "no such unit";
+}
+
+TEST_F(ActorSpawnPointTest, OfficerFiguresStoreTheOfficersCharacterInUnitZero) {
+  ASSERT_TRUE(InitGameState());
+  SetRootOfficerCharacter(0, 70);
+  SetRootOfficerCharacter(5, 71);
+  GetCharacterRecord(GetCharacterTable(), 71)->costume = 9;
+  static int32_t s_unitZero = -1;
+  static int32_t s_resetWith = -2;
+  s_unitZero = -1;
+  s_resetWith = -2;
+  services_->setUnitCharacter = [](int32_t unit, int32_t character) {
+    if (unit == 0) s_unitZero = character;
+    return unit == 0;
+  };
+  services_->resetGalleryUnit = [](int32_t character) { s_resetWith = character; };
+
+  ASSERT_NE(SpawnOfficerActor(5, 3), 0);
+  EXPECT_EQ(s_unitZero, 71);
+  EXPECT_EQ(GetCharacterRecord(GetCharacterTable(), 71)->costume, 3);
+  Release(0);
+  ASSERT_NE(SpawnOfficerActor(5, 64), 0);
+  EXPECT_EQ(GetCharacterRecord(GetCharacterTable(), 71)->costume, 3) << "a variant of 64 or more is not stored";
+  Release(0);
+  s_unitZero = -1;
+  ASSERT_NE(SpawnOfficerActor(2103, 1), 0);
+  EXPECT_EQ(s_unitZero, -1) << "no officer 2,103: unit 0 keeps its character";
+  Release(0);
+
+  ASSERT_NE(SpawnLeadOfficerFigure(5), 0);
+  EXPECT_EQ(s_unitZero, 71);
+  EXPECT_EQ(GetCharacterRecord(GetCharacterTable(), 71)->costume, 0);
+  EXPECT_EQ(At(0)->GetStatus()->kind, 40);
+  Release(0);
+
+  ASSERT_NE(ResetActorSpawnParams(), 0);
+  EXPECT_EQ(s_resetWith, 70);
+  ReleaseGameState();
+}
+
+TEST_F(ActorSpawnPointTest, ARespawnedUnitComesBackWhereItStood) {
+  const hxgl::S_VECTOR4 where{3.0f, 0.0f, 4.0f, 1.0f};
+  ASSERT_NE(SpawnUnitActor(&where, 20, 1.25f, -1, false), 0);
+  CActDataBase* before = At(20);
+  before->GetPosition()->Position = hxgl::S_VECTOR4{50.0f, 0.0f, 60.0f, 1.0f};
+  before->GetPosition()->Rotation.y = -0.5f;
+  const int32_t freeBefore = FreeBlocks(0);
+
+  EXPECT_EQ(RespawnUnitActor(20, true), 0);
+  EXPECT_EQ(At(20), before) << "skipped";
+  ASSERT_NE(RespawnUnitActor(20, false), 0);
+  ASSERT_NE(At(20), nullptr);
+  EXPECT_EQ(At(20)->GetPosition()->Position.x, 50.0f);
+  EXPECT_EQ(At(20)->GetPosition()->Position.z, 60.0f);
+  EXPECT_EQ(At(20)->GetPosition()->Rotation.y, -0.5f);
+  EXPECT_EQ(FreeBlocks(0), freeBefore) << "the old block went back before the new one was taken";
+  EXPECT_EQ(RespawnUnitActor(21, false), 0) << "no actor there";
+  EXPECT_EQ(RespawnUnitActor(150, false), 0);
 }
 
 }  // namespace

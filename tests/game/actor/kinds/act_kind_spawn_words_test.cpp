@@ -1,0 +1,279 @@
+#include "game/actor/kinds/act_kind_spawn_words.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/actor/action/act_module_action_aad.h"
+#include "game/actor/behaviour/act_module_behavior_vehicle_funnel.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_factory.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_removal.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_spawn.h"
+#include "game/actor/core/spawn_request.h"
+#include "game/actor/kinds/act_kind_table.h"
+#include "game/actor/status/act_module_status_clone_unit.h"
+#include "game/actor/status/act_module_status_drop_weapon.h"
+#include "game/actor/status/act_module_status_item.h"
+#include "game/actor/status/act_module_status_object.h"
+#include "game/actor/status/act_module_status_parts_unit_zako_summon.h"
+#include "game/actor/status/act_module_status_vehicle.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+// A manager over the real kinds, on a program heap of the test's own.
+class KindSpawnTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 96 * 1024 * 1024;
+
+  void SetUp() override {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    InstallActorKinds(&*services_);
+    manager_ = CreateActorManager();
+    ASSERT_NE(manager_, nullptr);
+    ASSERT_TRUE(SetUpActorManager(manager_));
+  }
+  void TearDown() override {
+    DestroyActorSystem();
+    ResetActorSystem();
+  }
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+
+  CActDataBase* SpawnB(const ObjectSpawnRequest& request) {
+    if (SpawnActorFromRequestB(request, manager_) == 0) return nullptr;
+    return manager_->actors[request.base.actorIndex];
+  }
+  ObjectSpawnRequest ObjectRequest(int32_t kind) {
+    ObjectSpawnRequest request;
+    InitObjectSpawnRequest(&request);
+    request.base.kind = kind;
+    request.base.actorIndex = TakeActorIndexForKind(manager_, kind);
+    return request;
+  }
+  // An actor spawned and released again: its handle is stale.
+  uint32_t StaleHandle() {
+    SpawnRequest request;
+    InitActorRequestRecord(&request, 0, 149);
+    EXPECT_NE(SpawnActorFromRequest(request, manager_), 0);
+    CActDataBase* actor = manager_->actors[149];
+    const uint32_t handle = MakeActorHandle(actor);
+    ReleaseActorSlot(actor->GetStatus()->category, manager_, actor, 0, 149);
+    EXPECT_FALSE(IsActorHandleAlive(handle));
+    return handle;
+  }
+
+  ScopedServices<&GetActorServices, &InstallActorServices> services_;
+  ActorManager* manager_ = nullptr;
+};
+
+// What a spawn request's parameters become in the vehicle, clone and
+// summon modules.
+struct SpawnWordsCase {
+  const char* name;
+  int32_t kind;
+  int32_t index;
+  int32_t parameter[8];
+  int32_t vehicleSlot;      // vehicles
+  int32_t vehicleNumber;
+  int32_t followedPlayer;   // kind 48
+  int32_t words[3];         // clones (two) and summons (three)
+};
+
+TEST_F(KindSpawnTest, RequestParametersGoIntoTheirKindsModules) {
+  const SpawnWordsCase cases[] = {
+      {"horse", 47, 154, {5, 40, 12, 0, 0, -1, -1, -1}, 12, 40, -1, {}},
+      {"slot 89 is the last", 47, 155, {-1, 229, 89, 0, 0, -1, -1, -1}, 89, 229, -1, {}},
+      {"slot 90 is none", 47, 156, {-1, 3, 90, 0, 0, -1, -1, -1}, -1, 3, -1, {}},
+      {"negative slot is none", 47, 157, {-1, 3, -1, 0, 0, -1, -1, -1}, -1, 3, -1, {}},
+      {"gallery vehicle", 46, 0, {-1, 7, 0, 0, 0, -1, -1, -1}, 0, 7, -1, {}},
+      {"funnel follows player 1", 48, 158, {1, 280, 4, 0, 0, -1, -1, -1}, 4, 280, 1, {}},
+      {"clone", 67, 450, {-1, -1, -1, 2, 9, 7, 8, -1}, 0, 0, 0, {2, 7}},
+      {"last clone", 86, 451, {-1, -1, -1, 4, 9, -1, 8, -1}, 0, 0, 0, {4, -1}},
+      {"summon", 87, 525, {-1, -1, -1, 9, 3, 11, 2, -1}, 0, 0, 0, {3, 11, 2}},
+      {"last summon", 89, 526, {-1, -1, -1, 9, 0, -1, 560, -1}, 0, 0, 0, {0, -1, 560}},
+  };
+  for (const SpawnWordsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpawnRequest request;
+    InitActorRequestRecord(&request, c.kind, c.index);
+    std::memcpy(request.parameter, c.parameter, sizeof request.parameter);
+    ASSERT_NE(SpawnActorFromRequest(request, manager_), 0);
+    CActDataBase* actor = manager_->actors[c.index];
+    ASSERT_NE(actor, nullptr);
+    if (c.kind <= 48) {
+      const auto* status = static_cast<const CActModuleStatusVehicle*>(actor->GetStatus());
+      EXPECT_EQ(status->vehicleSlot, c.vehicleSlot);
+      EXPECT_EQ(status->vehicleNumber, c.vehicleNumber);
+      EXPECT_EQ(actor->GetStatus()->GetVehicleId(), c.vehicleNumber);
+      if (c.kind == 48) {
+        EXPECT_EQ(static_cast<const CActModuleBehaviorVehicleFunnel*>(actor->GetBehavior())->followedPlayer,
+                  c.followedPlayer);
+      }
+    } else if (c.kind <= 86) {
+      const auto* status = static_cast<const CActModuleStatusCloneUnit*>(actor->GetStatus());
+      EXPECT_EQ(status->requestWords[0], c.words[0]);
+      EXPECT_EQ(status->requestWords[1], c.words[1]);
+    } else {
+      const auto* status = static_cast<const CActModuleStatusPartsUnitZakoSummon*>(actor->GetStatus());
+      EXPECT_EQ(status->requestWords[0], c.words[0]);
+      EXPECT_EQ(status->requestWords[1], c.words[1]);
+      EXPECT_EQ(status->requestWords[2], c.words[2]);
+    }
+  }
+}
+
+const char kShotTableMark[] = "shot table";
+
+TEST_F(KindSpawnTest, AnObjectTakesItsShotRowValuesOwnerAndRecords) {
+  services_->shotTable = [](int32_t word) -> const void* { return word == 3 ? kShotTableMark : nullptr; };
+  SpawnRequest ownerRequest;
+  InitActorRequestRecord(&ownerRequest, 0, 5);
+  ASSERT_NE(SpawnActorFromRequest(ownerRequest, manager_), 0);
+  CActDataBase* owner = manager_->actors[5];
+  SpawnRequest carrierRequest;
+  InitActorRequestRecord(&carrierRequest, 0, 6);
+  ASSERT_NE(SpawnActorFromRequest(carrierRequest, manager_), 0);
+  CActDataBase* carrier = manager_->actors[6];
+
+  ObjectSpawnRequest request = ObjectRequest(107);
+  request.actionPair[0] = 3;
+  request.actionPair[1] = 17;
+  request.actionValueA = 0x22;  // word 22: the third set-up operation
+  request.actionValueB = 0x26;  // word 26: the second
+  request.sourceHandle = MakeActorHandle(owner);
+  request.statusValueB = 8;
+  request.statusValueC = 3;
+  request.ownerHandle = MakeActorHandle(carrier);
+  const float point[4] = {1.0f, 2.0f, 3.0f, 1.0f};
+  std::memcpy(request.statusBlock, point, sizeof point);
+  request.objectRecord = 3599;
+  request.weaponRecord = 4943;
+  request.actionFloat = 2.5f;
+  request.statusValueD = 6;
+  request.actionShortA = 12;
+  request.bytes[0] = 2;
+  CActDataBase* actor = SpawnB(request);
+  ASSERT_NE(actor, nullptr);
+
+  const auto* action = static_cast<const CActModuleActionAAD*>(actor->GetAction());
+  EXPECT_EQ(action->shotTable, kShotTableMark);
+  EXPECT_EQ(action->rowIndex, 17);
+  EXPECT_EQ(action->parameterA, 0x26u);
+  EXPECT_EQ(action->parameterB, 0x22u);
+  EXPECT_EQ(action->followUpDepth, 2);
+  EXPECT_EQ(action->spawnTag, 12);
+  EXPECT_EQ(action->spawnValue, 2.5f);
+  const auto* status = static_cast<const CActModuleStatusObject*>(actor->GetStatus());
+  EXPECT_EQ(status->ownerLink, owner);
+  EXPECT_EQ(status->carrier.Get(), carrier);
+  EXPECT_EQ(status->parameterD, 8);
+  EXPECT_EQ(status->noMasterDamageKind, 3);
+  EXPECT_EQ(status->costumeId, 6);
+  EXPECT_EQ(status->point[1], 2.0f);
+  EXPECT_EQ(status->point[3], 1.0f);
+  EXPECT_EQ(status->resourceId, 3599);
+  EXPECT_EQ(status->weaponId, 4943);
+  EXPECT_EQ(actor->GetStatus()->GetResourceId(), 3599);
+}
+
+// Records outside their ranges and dead handles leave the object's fields
+// at their reset values.
+struct ObjectRecordCase {
+  const char* name;
+  int32_t objectRecord;
+  int32_t weaponRecord;
+  bool staleHandles;
+  int32_t resourceId;  // expected
+  int32_t weaponId;
+};
+
+TEST_F(KindSpawnTest, AnObjectStoresOnlyRecordsInRangeAndLiveHandles) {
+  const ObjectRecordCase cases[] = {
+      {"first records", 0, 0, false, 0, 0},
+      {"resource 3,600 and weapon 4,944 are not stored", 3600, 4944, false, -1, -1},
+      {"negative records", -2, -1, false, -1, -1},
+      {"stale owner and carrier", 10, 10, true, 10, 10},
+  };
+  for (const ObjectRecordCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t stale = c.staleHandles ? StaleHandle() : kNoActorHandle;
+    ObjectSpawnRequest request = ObjectRequest(119);
+    request.objectRecord = c.objectRecord;
+    request.weaponRecord = c.weaponRecord;
+    request.sourceHandle = stale;
+    request.ownerHandle = stale;
+    CActDataBase* actor = SpawnB(request);
+    ASSERT_NE(actor, nullptr);
+    const auto* status = static_cast<const CActModuleStatusObject*>(actor->GetStatus());
+    EXPECT_EQ(status->resourceId, c.resourceId);
+    EXPECT_EQ(status->weaponId, c.weaponId);
+    EXPECT_EQ(status->ownerLink, nullptr);
+    EXPECT_EQ(status->carrier.Get(), nullptr);
+    EXPECT_EQ(status->carrier.link.handle, kNoActorHandle);
+  }
+}
+
+TEST_F(KindSpawnTest, ItemsAndDroppedWeaponsTakeTheirIdsAndMoveDirection) {
+  for (int32_t kind : {122, 123, 124, 125, 126}) {
+    SCOPED_TRACE(kind);
+    ObjectSpawnRequest request = ObjectRequest(kind);
+    request.itemValue = 40;
+    request.itemValueB = 9;
+    request.itemFloat = 0.75f;
+    request.objectRecord = 12;  // an object word: items do not read it
+    CActDataBase* actor = SpawnB(request);
+    ASSERT_NE(actor, nullptr);
+    const auto* status = static_cast<const CActModuleStatusItem*>(actor->GetStatus());
+    EXPECT_EQ(status->itemId, 40);
+    EXPECT_EQ(status->thirdId, 9);
+    EXPECT_EQ(actor->GetPosition()->MoveDirection, 0.75f);
+    EXPECT_EQ(actor->GetStatus()->GetResourceId(), -1);
+  }
+}
+
+TEST_F(KindSpawnTest, ASpawnOnlyRequestWritesNoKindWords) {
+  ObjectSpawnRequest object = ObjectRequest(110);
+  object.objectRecord = 5;
+  object.bytes[0] = 4;
+  object.bytes[1] = 1;
+  CActDataBase* actor = SpawnB(object);
+  ASSERT_NE(actor, nullptr);
+  EXPECT_EQ(static_cast<const CActModuleStatusObject*>(actor->GetStatus())->resourceId, -1);
+  EXPECT_EQ(static_cast<const CActModuleActionAAD*>(actor->GetAction())->followUpDepth, 0);
+
+  ObjectSpawnRequest item = ObjectRequest(122);
+  item.itemValue = 3;
+  item.bytes[1] = 1;
+  actor = SpawnB(item);
+  ASSERT_NE(actor, nullptr);
+  EXPECT_EQ(static_cast<const CActModuleStatusItem*>(actor->GetStatus())->itemId, -1);
+}
+
+TEST_F(KindSpawnTest, RefusedRequestsLeaveNothingHalfMade) {
+  // An empty ring's -1, and an index whose slot holds an actor already.
+  ObjectSpawnRequest request = ObjectRequest(107);
+  const int32_t index = request.base.actorIndex;
+  ASSERT_NE(SpawnB(request), nullptr);
+  CActDataBase* first = manager_->actors[index];
+  request.objectRecord = 77;
+  EXPECT_EQ(SpawnActorFromRequestB(request, manager_), 0);
+  EXPECT_EQ(manager_->actors[index], first);
+  EXPECT_EQ(static_cast<const CActModuleStatusObject*>(first->GetStatus())->resourceId, -1);
+  request.base.actorIndex = -1;
+  EXPECT_EQ(SpawnActorFromRequestB(request, manager_), 0);
+
+  SpawnRequest vehicle;
+  InitActorRequestRecord(&vehicle, 47, 1803);
+  vehicle.parameter[1] = 40;
+  EXPECT_EQ(SpawnActorFromRequest(vehicle, manager_), 0);
+}
+
+}  // namespace

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CPrimFont font;
   const int32_t written = font.SetString(&context, s, (style[1] & 2) != 0, static_cast<float>(style[2]));
   if (written < 0 || written > count || (written > 0 && font.quads == nullptr)) std::abort();
-  if (context.mainColour < 0 || context.mainColour >= kTextColourCount) std::abort();
+  if (context.mainColour < 0 || context.mainColour >= kTextStyleColours) std::abort();
   font.Reset();
   return 0;
 }

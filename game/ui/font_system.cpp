@@ -178,7 +178,7 @@ int32_t DecodeCodeDigit(uint8_t byte) {
 
 PrimColor GetTextColourEntry(int32_t index) {
   const uint32_t* table = GetUiServices().textColours();
-  if (table == nullptr || index < 0 || index >= kTextColourCount) return PrimColor{0, 0, 0, 255};
+  if (table == nullptr || index < 0 || index >= kTextStyleColours) return PrimColor{0, 0, 0, 255};
   uint8_t bytes[4];
   std::memcpy(bytes, &table[index], sizeof(bytes));
   return PrimColor{bytes[0], bytes[1], bytes[2], bytes[3]};

@@ -26,7 +26,7 @@ struct S_DX9_GD_TEX_SLOT;
 
 // ---------------------------------------------------------------- the style ---
 
-inline constexpr int32_t kTextColourCount = 40;
+inline constexpr int32_t kTextStyleColours = 40;
 inline constexpr int32_t kACodeColours = 7;
 
 enum TEXT_ALIGN_ID : int32_t {

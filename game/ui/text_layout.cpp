@@ -45,7 +45,7 @@ constexpr float kOtherByteAdvance32 = 16.0f;
 constexpr float kMeasuredSpace32 = 8.0f;
 
 int32_t ClampColour(int32_t colour) {
-  return colour < 0 ? 0 : (colour >= kTextColourCount ? kTextColourCount - 1 : colour);
+  return colour < 0 ? 0 : (colour >= kTextStyleColours ? kTextStyleColours - 1 : colour);
 }
 
 }  // namespace

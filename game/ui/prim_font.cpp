@@ -17,7 +17,6 @@ constexpr float kCellRows = 128.0f;
 // width each.
 constexpr float kSingleRow = 127.0f;
 constexpr float kSingleCells = 128.0f;
-constexpr float kMeasureLimit = 1280.0f;
 // Mark icons 2..6 and 7..11 take these text colours.
 constexpr int32_t kMarkColourLow = 3;
 constexpr int32_t kMarkColourHigh = 10;
@@ -59,10 +58,10 @@ void SetRect(GlyphQuad* quad, const TextLayoutContext& context, float width, flo
   quad->depth = context.depth;
 }
 
-void WriteIcon(TextLayoutContext* context, const TextCode& code, GlyphQuad* quad) {
+void WriteIcon(const TextLayoutContext& context, const TextCode& code, GlyphQuad* quad) {
   const bool pad = code.kind == TEXT_CODE_PAD_ICON;
   const int32_t d = code.param;
-  SetRect(quad, *context, (pad ? PadIconWidth32(d) : MarkIconWidth32(d)) * context->scale, context->glyphHeight);
+  SetRect(quad, context, (pad ? PadIconWidth32(d) : MarkIconWidth32(d)) * context.scale, context.glyphHeight);
   quad->u0 = quad->v0 = quad->u1 = quad->v1 = 0.0f;
   quad->texture = nullptr;
   const int32_t record = pad ? PadIconRecord(d) : MarkIconRecord(d);
@@ -83,23 +82,22 @@ void WriteIcon(TextLayoutContext* context, const TextCode& code, GlyphQuad* quad
   }
   // Icons carry no shadow of their own.
   quad->shadowColour = PrimColor{};
-  context->outlineStyle = 0;
 }
 
 }  // namespace
 
-void WriteGlyphQuad(TextLayoutContext* context, const TextCode& code, GlyphQuad* quad) {
+void WriteGlyphQuad(const TextLayoutContext& context, const TextCode& code, GlyphQuad* quad) {
   if (code.kind == TEXT_CODE_PAD_ICON || code.kind == TEXT_CODE_MARK_ICON) {
     WriteIcon(context, code, quad);
     return;
   }
   const FontSystem* font = GetFontSystem();
   quad->texture = font != nullptr ? font->glyphTexture : nullptr;
-  quad->colour = GetTextColourEntry(context->mainColour);
-  quad->shadowColour = GetTextColourEntry(context->shadowColour);
+  quad->colour = GetTextColourEntry(context.mainColour);
+  quad->shadowColour = GetTextColourEntry(context.shadowColour);
   if (code.kind == TEXT_CODE_DOUBLE) {
     const uint16_t glyph = LookupGlyph(code.code, font);
-    SetRect(quad, *context, context->glyphWidth, context->glyphHeight);
+    SetRect(quad, context, context.glyphWidth, context.glyphHeight);
     quad->u0 = static_cast<float>(glyph % 64) / kCellColumns;
     quad->v0 = static_cast<float>(glyph / 64) / kCellRows;
     quad->u1 = quad->u0 + 1.0f / kCellColumns;
@@ -107,7 +105,7 @@ void WriteGlyphQuad(TextLayoutContext* context, const TextCode& code, GlyphQuad*
     return;
   }
   const uint32_t cell = code.kind == TEXT_CODE_SINGLE ? code.code - 0x20 : kOtherByteCell;
-  SetRect(quad, *context, context->halfWidth, context->singleHeight);
+  SetRect(quad, context, context.halfWidth, context.singleHeight);
   quad->u0 = static_cast<float>(cell) / kSingleCells;
   quad->v0 = kSingleRow / kCellRows;
   quad->u1 = quad->u0 + 1.0f / kSingleCells;
@@ -136,89 +134,26 @@ void CPrimFont::Reset() {
 
 int32_t CPrimFont::SetString(TextLayoutContext* context, const char* text, bool clearOutline, float fitWidth) {
   header = WithOutlineStyle(header, context->outlineStyle);
-  const float unshrunk = context->glyphWidth;
-  TextSize size{0.0f, 0.0f};
-  const int32_t measured =
-      MeasureText(text, TextPoint{context->glyphWidth, context->glyphHeight}, context->lineSpacing, kMeasureLimit, &size);
-  if (context->wrap == 0 && fitWidth > 0.0f && size.width > fitWidth) {
-    // Only double-byte glyphs narrow: single bytes and icons keep the
-    // context's scale and cell width.
-    context->glyphWidth = unshrunk * fitWidth / size.width;
-    MeasureText(text, TextPoint{context->glyphWidth, context->glyphHeight}, context->lineSpacing, kMeasureLimit,
-                &size);
-  }
-  switch (context->alignment) {
-    case TEXT_ALIGN_CENTRE: context->originX -= size.width * 0.5f; break;
-    case TEXT_ALIGN_RIGHT: context->originX -= size.width; break;
-    case TEXT_ALIGN_CENTRE_BOTH:
-      context->originX -= size.width * 0.5f;
-      context->originY -= size.height * 0.5f;
-      break;
-    case TEXT_ALIGN_CENTRE_VERTICAL: context->originY -= size.height * 0.5f; break;
-    default: break;
-  }
-  context->penX = context->originX;
-  context->penY = context->originY;
-  const float limit = context->originX + context->widthLimit;
-
-  quads = measured != 0 ? AllocGlyphQuads(static_cast<uint32_t>(measured)) : nullptr;
+  const TextLayoutStart start = BeginTextLayout(context, text, fitWidth);
+  quads = start.count != 0 ? AllocGlyphQuads(static_cast<uint32_t>(start.count)) : nullptr;
   string = nullptr;
-  count = quads != nullptr ? measured : 0;
+  count = quads != nullptr ? start.count : 0;
   if (quads == nullptr) {
-    context->glyphWidth = unshrunk;
+    context->glyphWidth = start.unshrunkWidth;
     return 0;
   }
   CopyStringToArena(this, text);
-
-  const float lineStep = context->glyphHeight + context->lineSpacing;
-  bool room = false;
-  bool wrapped = false;
   int32_t written = 0;
-  TextCode code{};
-  for (const char* p = ReadTextCode(text, &code); code.kind != TEXT_CODE_END && written < count;
-       p = ReadTextCode(p, &code)) {
-    if (BreaksBefore(code.code, context->penX, limit, context->glyphWidth)) {
-      context->penX = context->originX;
-      context->penY += lineStep;
-      room = false;
-    } else if (context->penX < limit || IsNoLineStartCode(code.code)) {
-      room = true;
-    }
-    switch (code.kind) {
-      case TEXT_CODE_NEWLINE:
-        if (!wrapped) {
-          context->penX = context->originX;
-          context->penY += lineStep;
-        }
-        wrapped = false;
-        continue;
-      case TEXT_CODE_ESC_A:
-      case TEXT_CODE_ESC_C:
-      case TEXT_CODE_ESC_R:
-        ApplyColourCode(code, context);
-        continue;
-      case TEXT_CODE_ESC_SKIP:
-        continue;
-      default:
-        break;
-    }
-    const float advance = GlyphAdvance(code, context->glyphWidth, context->scale, context->spaceAdvance);
-    WriteGlyphQuad(context, code, &quads[written++]);
-    context->penX += advance;
-    if (context->wrap != 0) {
-      if (context->penX >= limit && !room) {
-        context->penX = context->originX;
-        context->penY += lineStep;
-        wrapped = true;
-      } else {
-        wrapped = false;
-      }
-    }
-  }
-  count = written;
+  count = WalkTextLayout(context, text, [&](const TextCode& code) {
+    if (written >= start.count) return false;
+    WriteGlyphQuad(*context, code, &quads[written++]);
+    // This string keeps the style its header took; later ones start plain.
+    if (code.kind == TEXT_CODE_PAD_ICON || code.kind == TEXT_CODE_MARK_ICON) context->outlineStyle = 0;
+    return true;
+  });
   if (clearOutline) context->outlineStyle = 0;
-  context->glyphWidth = unshrunk;
-  return written;
+  context->glyphWidth = start.unshrunkWidth;
+  return count;
 }
 
 // ------------------------------------------------------------------ drawing ---

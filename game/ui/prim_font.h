@@ -50,7 +50,6 @@ void CopyStringToArena(CPrimFont* font, const char* text);
 
 // Writes the quad of a glyph or icon `code` at the context's pen (used by
 // every layout over the context): a double-byte glyph, a single-byte cell,
-// the "*" cell of other bytes, or a pad or mark icon from the UI sheets.
-// An icon sets the context's outline style to 0. Nothing for control
-// codes other than icons.
-void WriteGlyphQuad(TextLayoutContext* context, const TextCode& code, GlyphQuad* quad);
+// the "*" cell of other bytes, or a pad or mark icon from the UI sheets
+// (white, or a text colour for marks 2..11; no shadow).
+void WriteGlyphQuad(const TextLayoutContext& context, const TextCode& code, GlyphQuad* quad);

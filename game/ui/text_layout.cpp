@@ -1,7 +1,7 @@
 #include "game/ui/text_layout.h"
 
 // Sections: the fixed tables, codes, advances and icons, line breaking,
-// measuring.
+// measuring, the shared walk.
 
 namespace {
 
@@ -206,4 +206,34 @@ int32_t MeasureText(const char* text, TextPoint glyphSize, float lineSpacing, fl
   width = x > width ? x : width;
   if (size != nullptr) *size = TextSize{width, glyphSize.y + heightSum};
   return count;
+}
+
+// ------------------------------------------------------------ the shared walk ---
+
+TextLayoutStart BeginTextLayout(TextLayoutContext* context, const char* text, float fitWidth) {
+  constexpr float kMeasureLimit = 1280.0f;
+  const float unshrunk = context->glyphWidth;
+  TextSize size{0.0f, 0.0f};
+  const int32_t count =
+      MeasureText(text, TextPoint{context->glyphWidth, context->glyphHeight}, context->lineSpacing, kMeasureLimit, &size);
+  if (context->wrap == 0 && fitWidth > 0.0f && size.width > fitWidth) {
+    // Only double-byte glyphs narrow: single bytes and icons keep the
+    // context's scale and cell width.
+    context->glyphWidth = unshrunk * fitWidth / size.width;
+    MeasureText(text, TextPoint{context->glyphWidth, context->glyphHeight}, context->lineSpacing, kMeasureLimit,
+                &size);
+  }
+  switch (context->alignment) {
+    case TEXT_ALIGN_CENTRE: context->originX -= size.width * 0.5f; break;
+    case TEXT_ALIGN_RIGHT: context->originX -= size.width; break;
+    case TEXT_ALIGN_CENTRE_BOTH:
+      context->originX -= size.width * 0.5f;
+      context->originY -= size.height * 0.5f;
+      break;
+    case TEXT_ALIGN_CENTRE_VERTICAL: context->originY -= size.height * 0.5f; break;
+    default: break;
+  }
+  context->penX = context->originX;
+  context->penY = context->originY;
+  return TextLayoutStart{count, unshrunk};
 }

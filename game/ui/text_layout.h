@@ -2,7 +2,8 @@
 // The rules every text layout shares: reading codes and control sequences
 // out of a CP950 string, advances, line breaking and measuring.
 //
-// Sections: codes, advances and icons, line breaking, measuring.
+// Sections: codes, advances and icons, line breaking, measuring, the walk
+// every layout into quads or primitives shares.
 //
 // Control sequences (ESC is byte 27; the letter and the parameter are
 // single bytes): ESC 'A' d (colour d of the context's 'A' colours), ESC
@@ -96,3 +97,74 @@ struct TextSize {
 // `lineSpacing` between lines and lines breaking at `widthLimit`, and the
 // size of its block into *size. A null text answers 0 and leaves *size.
 int32_t MeasureText(const char* text, TextPoint glyphSize, float lineSpacing, float widthLimit, TextSize* size);
+
+// ------------------------------------------------------------ the shared walk ---
+
+// Steps every layout of a whole text begins with: measure with the
+// context's glyph size and line spacing (limit 1280); when the context
+// does not wrap and `fitWidth` > 0 is below the measured width, narrow the
+// context's glyph width to fit and measure again; move the origin by the
+// alignment; put the pen at the origin. Answers the first measurement's
+// count and the glyph width to restore afterwards.
+struct TextLayoutStart {
+  int32_t count;
+  float unshrunkWidth;
+};
+TextLayoutStart BeginTextLayout(TextLayoutContext* context, const char* text, float fitWidth);
+
+// Walks `text` from the pen with the line-breaking rules, newlines, the
+// wrap flag and the colour codes, calling `emit(code)` at the pen for each
+// glyph and icon before advancing past it; the walk stops at the end of
+// the text or when `emit` answers false (nothing written, no advance).
+// Answers the number of codes emitted.
+template <typename Emit>
+int32_t WalkTextLayout(TextLayoutContext* context, const char* text, Emit&& emit) {
+  if (text == nullptr) return 0;
+  const float limit = context->originX + context->widthLimit;
+  const float lineStep = context->glyphHeight + context->lineSpacing;
+  bool room = false;
+  bool wrapped = false;
+  int32_t emitted = 0;
+  TextCode code{};
+  for (const char* p = ReadTextCode(text, &code); code.kind != TEXT_CODE_END; p = ReadTextCode(p, &code)) {
+    if (BreaksBefore(code.code, context->penX, limit, context->glyphWidth)) {
+      context->penX = context->originX;
+      context->penY += lineStep;
+      room = false;
+    } else if (context->penX < limit || IsNoLineStartCode(code.code)) {
+      room = true;
+    }
+    switch (code.kind) {
+      case TEXT_CODE_NEWLINE:
+        if (!wrapped) {
+          context->penX = context->originX;
+          context->penY += lineStep;
+        }
+        wrapped = false;
+        continue;
+      case TEXT_CODE_ESC_A:
+      case TEXT_CODE_ESC_C:
+      case TEXT_CODE_ESC_R:
+        ApplyColourCode(code, context);
+        continue;
+      case TEXT_CODE_ESC_SKIP:
+        continue;
+      default:
+        break;
+    }
+    const float advance = GlyphAdvance(code, context->glyphWidth, context->scale, context->spaceAdvance);
+    if (!emit(code)) break;
+    ++emitted;
+    context->penX += advance;
+    if (context->wrap != 0) {
+      if (context->penX >= limit && !room) {
+        context->penX = context->originX;
+        context->penY += lineStep;
+        wrapped = true;
+      } else {
+        wrapped = false;
+      }
+    }
+  }
+  return emitted;
+}

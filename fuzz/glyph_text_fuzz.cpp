@@ -1,6 +1,7 @@
 // The font's outside data as the text layout meets it: a glyph code table
 // (the extra data of the glyph container) and a text from the text tables,
-// measured and laid out into a font primitive with a style the input picks.
+// measured and laid out into a font primitive, as digits, as a guide text
+// and into a sprite array, with a style the input picks.
 //
 // Input: three parts: the code table; four style bytes (glyph size,
 // alignment, wrap flag, width limit in steps of 16); the text (a zero is
@@ -13,6 +14,8 @@
 #include "fuzz/support/fuzz_world.h"
 #include "game/ui/glyph_code_table.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/sprite_text.h"
 #include "game/ui/text_arena.h"
 #include "game/ui/text_layout.h"
 
@@ -60,5 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (written < 0 || written > count || (written > 0 && font.quads == nullptr)) std::abort();
   if (context.mainColour < 0 || context.mainColour >= kTextStyleColours) std::abort();
   font.Reset();
+
+  // The other layouts over the same text.
+  SetTextStyle(&context, TextPoint{0.0f, 0.0f}, TextPoint{glyph, glyph}, 1, 0, 2);
+  context.alignment = style[1] % 3;
+  if (font.SetDigitString(&context, s, false, static_cast<float>(style[2])) > count) std::abort();
+  if (font.SetGuideString(&context, s) < 0) std::abort();
+  font.Reset();
+  static CPrimSprt sprites[16];
+  if (SetStringToPrims(&context, sprites, s, 16, (style[1] & 4) != 0, static_cast<float>(style[2])) > 16) std::abort();
+  if (SetDigitStringToPrims(&context, sprites, s, 16, 0.0f) > 16) std::abort();
+  TextPoint position{};
+  TextPoint box{};
+  CalcMessageBoxLayout(s, (style[1] & 8) != 0, &position, &box);
   return 0;
 }

@@ -34,6 +34,12 @@ class CPrimFont : public CPrim {
   // keeps the moved origin and the pen where the text ended; with
   // `clearOutline` its outline style becomes 0.
   int32_t SetString(TextLayoutContext* context, const char* text, bool clearOutline, float fitWidth);
+  // The digit font's characters of `text` (the others are skipped), icons
+  // and newlines, without line breaking: see sprite_text.h.
+  int32_t SetDigitString(TextLayoutContext* context, const char* text, bool clearOutline, float fitWidth);
+  // The button-guide bar's text: glyphs as SetString, pad icons at their
+  // full size: see sprite_text.h.
+  int32_t SetGuideString(TextLayoutContext* context, const char* text);
 
   // Pointers into the frame's arenas, valid until the frame after next.
   GlyphQuad* quads = nullptr;

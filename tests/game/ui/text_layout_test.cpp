@@ -21,6 +21,9 @@
 #include "game/ui/font_system.h"
 #include "game/ui/glyph_code_table.h"
 #include "game/ui/prim_font.h"
+#include "game/ui/prim_quad.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/sprite_text.h"
 #include "game/ui/text_arena.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -602,6 +605,165 @@ TEST_F(FontTest, EmptyTextsAndFullArenasLeaveThePrimitiveEmpty) {
   // The next frame step starts the arenas over.
   ResetTextArenas();
   EXPECT_EQ(second.SetString(ctx_, more.c_str(), false, 0), 100);
+}
+
+// ------------------------------------------------ sprite text and digits ---
+
+TEST_F(FontTest, StringsIntoSpriteArraysStopAtTheMaximumAndFillTheRest) {
+  CPrimSprt sprites[20];
+  Style(0, 0, 32);
+  EXPECT_EQ(SetStringToPrims(ctx_, sprites, Repeat(TX_HAN, 10).c_str(), 6, false, 0), 6);
+  EXPECT_FLOAT_EQ(sprites[5].x0, 160);
+  EXPECT_FLOAT_EQ(sprites[6].x0, 0) << "past the maximum: untouched";
+
+  Style(0, 0, 32);
+  ctx_->outlineStyle = 2;
+  ASSERT_EQ(SetStringToPrims(ctx_, sprites, "AB" TX_HAN, 20, true, 0), 3);
+  EXPECT_EQ(PrimOutlineStyle(sprites[0].header), 2u);
+  EXPECT_EQ(ctx_->outlineStyle, 0u);
+  const uint16_t space = font_->spaceGlyph;
+  for (int i = 3; i < 20; ++i) {
+    EXPECT_FLOAT_EQ(sprites[i].u0, (space % 64) / 64.0f) << i;
+    EXPECT_FLOAT_EQ(sprites[i].v0, (space / 64) / 128.0f) << i;
+    EXPECT_FLOAT_EQ(sprites[i].x0, 64) << i;  // all at the pen
+    EXPECT_EQ(PrimOutlineStyle(sprites[i].header), 0u) << i;
+  }
+
+  // Only sprites and quads take text.
+  CPrimFont notAnArray[2];
+  EXPECT_EQ(SetStringToPrims(ctx_, notAnArray, "AB", 2, true, 0), 0);
+  EXPECT_EQ(SetStringToPrims(ctx_, nullptr, "AB", 2, true, 0), 0);
+}
+
+TEST_F(FontTest, QuadArraysTakeCornersAndIconsKeepTheirShadowsAndStyle) {
+  CPrimQuad quads[3];
+  for (CPrimQuad& q : quads) q.shadowColours[0] = PrimColor{9, 9, 9, 9};
+  Style(10, 20, 32);
+  ctx_->outlineStyle = 1;
+  ASSERT_EQ(SetStringToPrims(ctx_, quads, "A\x1bP3" TX_HAN, 3, false, 0), 3);
+  EXPECT_EQ(quads[0].positions[0].x, 10);
+  EXPECT_EQ(quads[0].positions[3].x, 26);
+  EXPECT_EQ(quads[0].positions[3].y, 52);
+  EXPECT_FLOAT_EQ(quads[0].texcoords[1].x, 34 / 128.0f);
+  EXPECT_EQ(PrimOutlineStyle(quads[0].header), 1u);
+  EXPECT_EQ(quads[0].shadowColours[0].b, 255);
+  // The icon: plain, its shadows as they were, and the context's style kept.
+  EXPECT_EQ(PrimOutlineStyle(quads[1].header), 0u);
+  EXPECT_EQ(quads[1].shadowColours[0].r, 9);
+  EXPECT_EQ(quads[1].positions[1].x, 26 + 64);
+  EXPECT_EQ(PrimOutlineStyle(quads[2].header), 1u);
+  EXPECT_EQ(quads[2].positions[0].x, 90);
+}
+
+TEST_F(FontTest, DigitStringsTightenSmallSizesAndSkipOtherCharacters) {
+  struct Case {
+    const char* name;
+    const char* text;
+    float size;
+    int32_t alignment;
+    float fit;
+    int32_t count;
+    std::vector<float> x;  // each quad's left edge
+  };
+  const Case cases[] = {
+      {"12.5 at 24", "12.5", 24, TEXT_ALIGN_LEFT, 0, 4, {0, 16, 32, 40}},
+      {"right aligned by the measured 66.67", "12.5", 24, TEXT_ALIGN_RIGHT, 0, 4,
+       {-200.0f / 3, -200.0f / 3 + 16, -200.0f / 3 + 32, -200.0f / 3 + 40}},
+      {"at 20 digits advance 13", "123", 20, TEXT_ALIGN_LEFT, 0, 3, {0, 13, 26}},
+      {"at 32 no tightening", "12", 32, TEXT_ALIGN_LEFT, 0, 2, {0, 32}},
+      {"letters are skipped", "a1b+c", 24, TEXT_ALIGN_LEFT, 0, 2, {0, 16}},
+      {"double-byte digit-font signs", "5\xA2\x48", 24, TEXT_ALIGN_LEFT, 0, 2, {0, 16}},
+      {"fit narrows and drops the tightening", "1234", 24, TEXT_ALIGN_LEFT, 48, 4, {0, 12, 24, 36}},
+      {"icons advance untightened", "\x1bP01", 24, TEXT_ALIGN_LEFT, 0, 2, {0, 24}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Style(0, 0, c.size);
+    ctx_->alignment = c.alignment;
+    CPrimFont digits;
+    ASSERT_EQ(digits.SetDigitString(ctx_, c.text, true, c.fit), c.count);
+    for (int32_t i = 0; i < c.count; ++i) EXPECT_NEAR(digits.quads[i].x0, c.x[i], 1e-3) << i;
+    EXPECT_EQ(ctx_->glyphWidth, c.size);
+  }
+  // A digit's picture is its record of the digit and icon sheet.
+  font_->sheet[1] = SpriteSheetRecord{0, 0, 8, 0, 8, 16, 64, 64};
+  font_->sheetCount = kDigitFontCharacters;
+  Style(0, 0, 24);
+  CPrimFont one;
+  ASSERT_EQ(one.SetDigitString(ctx_, "1", false, 0), 1);
+  EXPECT_FLOAT_EQ(one.quads[0].u0, 8 / 64.0f);
+  EXPECT_FLOAT_EQ(one.quads[0].v1, 16 / 64.0f);
+  EXPECT_FLOAT_EQ(one.quads[0].x1, 24);
+  EXPECT_EQ(one.quads[0].texture, font_->sheetContext->GetSlot(0));
+  TextSize size{};
+  EXPECT_EQ(MeasureDigitText("12.5\n9", TextPoint{24, 24}, 2, &size), 5);
+  EXPECT_FLOAT_EQ(size.width, 24 + 24 + 16 + 24);
+  EXPECT_FLOAT_EQ(size.height, 50);
+}
+
+TEST_F(FontTest, DigitStringsIntoArraysDoNotTightenAndBlankTheRest) {
+  CPrimSprt sprites[6];
+  Style(0, 0, 24);
+  ctx_->outlineStyle = 2;
+  ASSERT_EQ(SetDigitStringToPrims(ctx_, sprites, "x12.5", 6, 0), 4);
+  EXPECT_FLOAT_EQ(sprites[1].x0, 24);
+  EXPECT_FLOAT_EQ(sprites[3].x0, 64);
+  EXPECT_EQ(PrimOutlineStyle(sprites[0].header), 2u);
+  EXPECT_EQ(ctx_->outlineStyle, 0u);
+  // The rest shows the single-byte space cell at the pen.
+  for (int i = 4; i < 6; ++i) {
+    EXPECT_FLOAT_EQ(sprites[i].u0, 0.0f) << i;
+    EXPECT_FLOAT_EQ(sprites[i].v0, 127 / 128.0f) << i;
+    EXPECT_FLOAT_EQ(sprites[i].x0, 88) << i;
+  }
+  EXPECT_EQ(SetDigitStringToPrims(ctx_, sprites, "1234567", 3, 0), 3);
+}
+
+TEST_F(FontTest, GuideTextsSetPadIconsApartAtFullSize) {
+  Style(100, 50, 24);
+  CPrimFont guide;
+  ASSERT_EQ(guide.SetGuideString(ctx_, TX_HAN TX_HAN "\x1bP0" "AB\x1bP3\x1bP0"), 7);
+  const GlyphQuad& icon = guide.quads[2];
+  EXPECT_FLOAT_EQ(icon.x0, 100 + 48 + 8);
+  EXPECT_FLOAT_EQ(icon.y0, 45);
+  EXPECT_FLOAT_EQ(icon.x1 - icon.x0, 32);
+  EXPECT_FLOAT_EQ(icon.y1 - icon.y0, 32);
+  EXPECT_FLOAT_EQ(guide.quads[3].x0, 156 + 32 + 4);
+  EXPECT_FLOAT_EQ(guide.quads[3].y0, 50);
+  // After "AB" (12 + 12 wide) the next icon is 8 apart, the one after it 4.
+  EXPECT_FLOAT_EQ(guide.quads[5].x0, 192 + 24 + 8);
+  EXPECT_FLOAT_EQ(guide.quads[6].x0, 224 + 64 + 4);
+  EXPECT_EQ(ctx_->glyphWidth, 24);
+  EXPECT_EQ(ctx_->scale, 0.75f);
+  TextSize size{};
+  EXPECT_EQ(MeasureGuideText(TX_HAN TX_HAN "\x1bP0" "AB\x1bP3\x1bP0", TextPoint{24, 24}, 0, 1280, &size), 7);
+  EXPECT_FLOAT_EQ(size.width, 48 + 8 + 36 + 24 + 8 + 68 + 36);
+}
+
+TEST(MessageBoxLayout, SizesAndCentresTheBox) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool wide;
+    float x, y, width, height;
+  };
+  // "ABC" at 22: 33 wide, 22 high.
+  const Case cases[] = {
+      {"narrow", "ABC", false, 539.5f, 305, 201, 110},
+      {"wide takes at least 462", "ABC", true, 409, 276, 462, 168},
+      {"two lines", "ABC\nD", false, 539.5f, 292, 201, 136},
+      {"no text", nullptr, false, 556, 316, 168, 88},
+  };
+  for (const Case& c : cases) {
+    TextPoint position{};
+    TextPoint size{};
+    CalcMessageBoxLayout(c.text, c.wide, &position, &size);
+    EXPECT_FLOAT_EQ(position.x, c.x) << c.name;
+    EXPECT_FLOAT_EQ(position.y, c.y) << c.name;
+    EXPECT_FLOAT_EQ(size.x, c.width) << c.name;
+    EXPECT_FLOAT_EQ(size.y, c.height) << c.name;
+  }
+  CalcMessageBoxLayout("ABC", true, nullptr, nullptr);
 }
 
 TEST(TextArenaAlloc, AllocationsAreAlignedBoundedAndReset) {

@@ -905,6 +905,25 @@ TEST_F(FontRasterTest, HiddenAndFadedTexts) {
   EXPECT_EQ(At(24, 8).r, 0);
 }
 
+// The render queue's capture: the copy keeps the frame's quads and draws
+// them; the original forgets them, so the next frame lays it out again.
+TEST_F(FontRasterTest, ACapturedCopyDrawsTheTextAndTheOriginalForgetsIt) {
+  Style(4, 4, 16);
+  CPrimFont text;
+  ASSERT_EQ(text.SetString(ctx_, TX_HAN, false, 0), 1);
+  EXPECT_EQ(text.ByteSize(), sizeof(CPrimFont));
+  alignas(CPrimFont) unsigned char memory[sizeof(CPrimFont)];
+  IOverlayPrim* copy = text.CloneInto(memory);
+  text.Reset();
+  EXPECT_EQ(text.quads, nullptr);
+  EXPECT_EQ(text.string, nullptr);
+  ASSERT_TRUE(PushDrawEntry(&text, &text + 1, 0));
+  ASSERT_TRUE(PushDrawEntry(AsPrim(copy), memory + sizeof(memory), 0));
+  FlushInto(32, 32);
+  EXPECT_EQ(At(10, 10).r, 255);
+  AsPrim(copy)->~CPrim();
+}
+
 TEST_F(FontRasterTest, AStringTooLongForTheStringArenaDrawsNothing) {
   // Two glyphs and 33,000 bytes of colour codes: the quads fit, the copy
   // does not.

@@ -56,6 +56,7 @@
 #include "tools/data_writers/collision_file_writer.h"
 #include "tools/data_writers/dlc_bundle_writer.h"
 #include "tools/data_writers/edit_files_writer.h"
+#include "tools/data_writers/font_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
 #include "tools/data_writers/height_map_writer.h"
 #include "tools/data_writers/occluder_file_writer.h"
@@ -1484,6 +1485,22 @@ Seeds TexContextPackSeeds() {
           {"cut-table", cut}};
 }
 
+// The font's code table with texts that use every control sequence, line
+// breaking and the codes the font lacks.
+Seeds GlyphTextSeeds() {
+  datawriters::FontWriter font;
+  font.AddCodes(0xA140, 0xA1FE).AddCodes(0xA440, 0xA4FE).AddCode(0xFA40);
+  const Bytes table = font.BuildCodeTable();
+  const Bytes style{24, 1, 0, 15};
+  const Bytes wrapped{20, 0, 1, 10};
+  const std::string mixed = "Score \x1b" "C7\xA4\x40\xA4\x41\x1bR 12.5\n\x1bP3 OK \x1bM4\xA1\x75\xA4\x42\xA1\x41\x80";
+  std::string line;
+  for (int i = 0; i < 30; ++i) line += "\xA4\x40";
+  return {{"mixed-text", fuzz::JoinParts({table, style, Text(mixed)})},
+          {"long-line-wrapped", fuzz::JoinParts({table, wrapped, Text(line + "\n" + line)})},
+          {"empty-table", fuzz::JoinParts({datawriters::FontWriter().BuildCodeTable(), style, Text("\xA4\x40" "A")})}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -1520,6 +1537,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"effect_mesh", EffectMeshSeeds},
       {"motion_cartridge", MotionCartridgeSeeds},
       {"actor_rsc_tables", ActorRscTableSeeds},
+      {"glyph_text", GlyphTextSeeds},
   };
   return writers;
 }

@@ -9,6 +9,7 @@
 #include "game/app/game_system.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/sprite_text.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/window.h"
 
@@ -18,10 +19,6 @@ constexpr float kDesignWidth = 1280.0f;
 constexpr float kDesignHeight = 720.0f;
 // Message window layout: the margin round the text, the minimum width and
 // the choice area below it.
-constexpr float kMessageMargin = 88.0f;
-constexpr float kMessageMinWidth = 462.0f;
-constexpr float kChoiceAreaHeight = 58.0f;
-constexpr float kWaitMessageExtraWidth = 80.0f;
 
 template <typename Indicator>
 void StepIndicator(Indicator* indicator, int32_t ticks) {
@@ -342,20 +339,22 @@ void CFrame::PrepareMessageWindow(const char* text, const FrameRect* position, f
   closeCallbackObject_ = nullptr;
 }
 
-// The text is measured with the fonts of the 2D primitives; until they exist
-// a message has the size of an empty text.
+// The window is the text laid out at size 22 in lines of 640, plus its
+// margins: with the choice area (at least 462 wide) for a message that
+// waits for an answer, 80 wider without it for one that closes by itself.
 void CFrame::OpenMessage(const char* text, int32_t a, int32_t b, const FrameRect* position) {
-  float width = kMessageMargin;
-  if (width < kMessageMinWidth) width = kMessageMinWidth;
-  const float height = kMessageMargin + kChoiceAreaHeight;
-  PrepareMessageWindow(text, position, width, height, true);
+  TextPoint size{};
+  CalcMessageBoxLayout(text, true, nullptr, &size);
+  PrepareMessageWindow(text, position, size.x, size.y, true);
   CFreeWin& window = CurrentMessageWindow();
   window.MakeChoiceLayout(a, b);
   window.flagB = 0;
 }
 
 void CFrame::OpenMessageAndWait(const char* text, int32_t time, int32_t value, const FrameRect* position) {
-  PrepareMessageWindow(text, position, kMessageMargin + kWaitMessageExtraWidth, kMessageMargin, false);
+  TextPoint size{};
+  CalcMessageBoxLayout(text, false, nullptr, &size);
+  PrepareMessageWindow(text, position, size.x, size.y, false);
   autoCloseTime_[currentMessage_] = time;
   elapsed_[currentMessage_] = 0;
   CFreeWin& window = CurrentMessageWindow();

@@ -16,6 +16,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/text_arena.h"
 #include "game/ui/ui_state.h"
 
 namespace {
@@ -218,6 +219,9 @@ int32_t RunFrame(GameSystem* system, CFrame* frame) {
 bool FrameStep(GameSystem* system) {
   CFrame* frame = system->currentFrame.load(std::memory_order_acquire);
   if (frame == nullptr) return true;
+  // Texts are laid out again every step; the arena of this step's block
+  // starts empty (the blocks of the two steps before keep theirs).
+  ResetTextArenas();
   frame->UpdateStep();
   FrameDrawStep(frame);
   UpdateAchievements();

@@ -1,4 +1,5 @@
 #include "game/app/game_services.h"
+#include "game/app/ui_colour_tables.h"
 
 // Sections: the shell's own answers, the sets, installing and removing.
 
@@ -184,6 +185,10 @@ void InstallGameServices(GameSystem* system) {
     GameSystem* system = g_system.load(std::memory_order_acquire);
     CFrame* frame = system != nullptr ? system->currentFrame.load(std::memory_order_acquire) : nullptr;
     return frame != nullptr && frame->IsStepAsync();
+  };
+  g_ui.textColours = []() -> const uint32_t* {
+    const uint32_t* table = GetTextColourTable();
+    return table != nullptr ? table + kTextColourBlock : nullptr;
   };
 
   InstallSoundManagersServices(&g_sound);

@@ -37,9 +37,11 @@
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
 #include "game/ui/free_win.h"
 #include "game/ui/render_target_table.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/text_arena.h"
 #include "sound/managers/sound_managers.h"
 
 // ---------------------------------------------------------- release bodies ---
@@ -163,6 +165,7 @@ ShutdownChain MakeShutdownChain() {
       // The UI text work area is released first here with the 2D
       // primitives.
       {"ReleaseSystemMessageWindow", &CallStep<&ReleaseSystemMessageWindow>},
+      {"ReleaseFontSystem", &CallStep<&ReleaseFontSystem>},
       {"ReleaseScreenGuide", &CallStep<&ReleaseScreenGuide>},
       {"ReleaseSharedMessageRecord", &CallStep<&ReleaseSharedMessageRecord>},
       {"ReleaseGlobalMessageWindows", &CallStep<&ReleaseGlobalMessageWindows>},
@@ -171,7 +174,7 @@ ShutdownChain MakeShutdownChain() {
       {"ReleaseUiSpriteSheets", &ReleaseUiSpriteSheets},
       {"ReleaseUiColourTable", &CallStep<&ReleaseUiColourTable>},
       {"ReleaseFadeRecord", &CallStep<&ReleaseFadeRecord>},
-      // The font text cache is released here with the 2D primitives.
+      {"ReleaseFontTextCache", &CallStep<&ReleaseTextArena>},
       {"Release2DDrawList", &CallStep<&Release2DDrawList>},
       {"ReleaseParameterTables", &CallStep<&ReleaseFixedTables47And49>},
       {"ReleaseMainTextTable", &CallStep<&ReleaseTextTables>},

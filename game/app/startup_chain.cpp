@@ -49,9 +49,11 @@
 #include "game/data/tables/message_text_store.h"
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
 #include "game/ui/free_win.h"
 #include "game/ui/render_target_table.h"
 #include "game/ui/shared_ui_records.h"
+#include "game/ui/text_arena.h"
 #include "pf/pf.h"
 #include "sound/managers/sound_managers.h"
 
@@ -300,8 +302,8 @@ StartupChain MakeStartupChain() {
       {"LoadMainTextTable", &LoadMainTextTable, kIgnored},
       {"LoadParameterTables", &CallStep<&LoadFixedTables47And49>, kIgnoredThenQuitCheck},
       {"Create2DDrawList", &CallStep<&Create2DDrawList>, kIgnoredThenQuitCheck},
-      // The font text cache, with its quit check, joins here with the 2D
-      // primitives.
+      // The per-frame text arenas every laid-out text lives in.
+      {"CreateFontTextCache", &CallStep<&CreateTextArena>, kIgnoredThenQuitCheck},
       {"CreateFadeRecord", &CallStep<&CreateFadeRecord>, kIgnoredThenQuitCheck},
       {"LoadColourTablesAndSpriteSheets", &LoadColourTablesAndSpriteSheets, kIgnoredThenQuitCheck},
       // The 2D marker, with its quit check, comes first here with the 2D
@@ -309,6 +311,8 @@ StartupChain MakeStartupChain() {
       {"CreateGlobalMessageWindows", &CallStep<&CreateGlobalMessageWindows>, kIgnoredThenQuitCheck},
       {"CreateSharedMessageRecord", &CallStep<&CreateSharedMessageRecord>, kIgnoredThenQuitCheck},
       {"CreateScreenGuide", &CallStep<&CreateScreenGuide>, kIgnoredThenQuitCheck},
+      // A font whose textures are missing lays text out but draws none.
+      {"CreateFontSystem", &CallStep<&CreateFontSystem>, kIgnoredThenQuitCheck},
       {"CreateSystemMessageWindow", &CallStep<&CreateSystemMessageWindow>, kIgnoredThenQuitCheck},
       // The UI text work area, with its quit check, joins here with the 2D
       // primitives.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/ui/window.h"
 #include "tests/game/app/frame_world.h"
 
@@ -38,6 +40,43 @@ TEST_F(FrameTest, AMessageOpenedIntoAWindowStillInUseAppearsAfterItsClose) {
   EXPECT_EQ(window.state, kUiOpening);
   EXPECT_STREQ(window.text, "third");
   EXPECT_FALSE(frame_.IsReopenPending());
+}
+
+// The window is the text at size 22 in lines of 640 plus its margins: with
+// the choice area for a message that waits for an answer, 80 wider without
+// one; centred unless a position below the screen's size is given.
+TEST_F(FrameTest, MessageWindowsAreSizedByTheirText) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool wait;
+    FrameRect position;
+    bool positioned;
+    FrameRect frame;
+  };
+  // A line of 40 ideographs breaks after 30: the 30th starts at 638, before
+  // the limit.
+  std::string long40;
+  for (int i = 0; i < 40; ++i) long40 += "\xA4\x40";
+  const Case cases[] = {
+      {"short question", "ABC", false, {}, false, {409, 276, 462, 168}},
+      {"short notice", "ABC", true, {}, false, {539.5f, 305, 201, 110}},
+      {"two lines of ideographs", long40.c_str(), false, {}, false, {266, 263, 748, 194}},
+      {"placed", "ABC", false, {100, 800, 0, 0}, true, {100, 276, 462, 168}},
+  };
+  for (const Case& c : cases) {
+    ScriptedFrame frame;
+    if (c.wait) {
+      frame.OpenMessageAndWait(c.text, 60, 0, c.positioned ? &c.position : nullptr);
+    } else {
+      frame.OpenMessage(c.text, 1, 0, c.positioned ? &c.position : nullptr);
+    }
+    const FrameRect& placed = frame.CurrentMessageWindow().frame;
+    EXPECT_FLOAT_EQ(placed.x, c.frame.x) << c.name;
+    EXPECT_FLOAT_EQ(placed.y, c.frame.y) << c.name;
+    EXPECT_FLOAT_EQ(placed.width, c.frame.width) << c.name;
+    EXPECT_FLOAT_EQ(placed.height, c.frame.height) << c.name;
+  }
 }
 
 TEST_F(FrameTest, AutoCloseCountsTheStepsTicksAndClosesOnceElapsed) {

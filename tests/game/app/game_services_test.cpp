@@ -8,6 +8,8 @@
 #include "game/actor/core/actor_snapshot.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
+#include "game/app/ui_colour_tables.h"
+#include "engine/core/memory/program_heap.h"
 #include "game/data/state/state_services.h"
 #include "game/ui/ui_services.h"
 
@@ -69,6 +71,23 @@ TEST(GameServices, TheScreensPicturesGoThroughTheRenderQueueOnlyWhileItStepsAsyn
   RemoveGameServices();
   EXPECT_FALSE(GetUiServices().picturesThroughRenderQueue());
   system.currentFrame.store(nullptr);
+}
+
+// Texts draw in the second table of the text colour block, and in opaque
+// black while the block is not loaded.
+TEST(GameServices, TextColoursAreTheSecondTableOfTheColourBlock) {
+  alignas(16) static uint8_t arena[64 * 1024];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, sizeof(arena)));
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  ReleaseTextColourTable();
+  EXPECT_EQ(GetUiServices().textColours(), nullptr);
+  ASSERT_TRUE(LoadTextColourTable());
+  EXPECT_EQ(GetUiServices().textColours(), GetTextColourTable() + kTextColourBlock);
+  ReleaseTextColourTable();
+  RemoveGameServices();
+  EXPECT_EQ(GetUiServices().textColours(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,205 @@
+#include "game/ui/prim_font.h"
+
+// Sections: glyph quads, laying out, drawing.
+
+#include <cstring>
+
+#include "engine/gfx/dx9_graphics_device.h"
+#include "game/data/state/link_tex_set.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/emit_2d.h"
+
+namespace {
+
+constexpr float kCellColumns = 64.0f;
+constexpr float kCellRows = 128.0f;
+// Row 127 of the glyph texture holds the single-byte cells, 1/128 of its
+// width each.
+constexpr float kSingleRow = 127.0f;
+constexpr float kSingleCells = 128.0f;
+// Mark icons 2..6 and 7..11 take these text colours.
+constexpr int32_t kMarkColourLow = 3;
+constexpr int32_t kMarkColourHigh = 10;
+
+struct Offset {
+  float x, y;
+};
+constexpr Offset kFontShadowOffset = {1.5f, 1.5f};
+constexpr Offset kFontThinOutline[8] = {{-1.5f, -1.5f}, {0.0f, -1.5f}, {1.5f, -1.5f}, {-1.5f, 0.0f},
+                                        {1.5f, 0.0f},   {-1.5f, 1.5f}, {0.0f, 1.5f},  {1.5f, 1.5f}};
+constexpr Offset kFontThickOutline[13] = {{0, -5}, {-3, -4}, {3, -4}, {-4, -3}, {4, -3}, {-5, 0}, {5, 0},
+                                          {-4, 3}, {4, 3},   {-3, 4}, {3, 4},   {0, 5},  {0, 0}};
+constexpr uint8_t kFontThickOutlineAlpha = 40;
+
+const PrimColor kIconWhite{255, 255, 255, 255};
+
+// ------------------------------------------------------------- glyph quads ---
+
+// Record `record` of one of the two UI sheets (common: pair A of the
+// start-up texture holder, mark: pair B) with its texture; false while the
+// holder is absent or for a record outside the 1,024.
+bool UiSheetRecord(bool markSheet, int32_t record, SpriteSheetRecord* sheet,
+                   const hxgl::S_DX9_GD_TEX_SLOT** texture) {
+  *texture = nullptr;
+  const LinkTexSet* set = GetLinkTexSet(LINK_TEX_SET_11);
+  constexpr int32_t kRecords = static_cast<int32_t>(LinkTexSet::kDataBytes / sizeof(SpriteSheetRecord));
+  if (set == nullptr || record < 0 || record >= kRecords) return false;
+  const uint8_t* data = markSheet ? set->dataB : set->dataA;
+  std::memcpy(sheet, data + size_t{static_cast<uint32_t>(record)} * sizeof(SpriteSheetRecord), sizeof(*sheet));
+  *texture = SheetRecordTexture(markSheet ? set->textureB : set->textureA, *sheet);
+  return true;
+}
+
+void SetRect(GlyphQuad* quad, const TextLayoutContext& context, float width, float height) {
+  quad->x0 = context.penX;
+  quad->y0 = context.penY;
+  quad->x1 = context.penX + width;
+  quad->y1 = context.penY + height;
+  quad->depth = context.depth;
+}
+
+void WriteIcon(const TextLayoutContext& context, const TextCode& code, GlyphQuad* quad) {
+  const bool pad = code.kind == TEXT_CODE_PAD_ICON;
+  const int32_t d = code.param;
+  SetRect(quad, context, (pad ? PadIconWidth32(d) : MarkIconWidth32(d)) * context.scale, context.glyphHeight);
+  quad->u0 = quad->v0 = quad->u1 = quad->v1 = 0.0f;
+  quad->texture = nullptr;
+  const int32_t record = pad ? PadIconRecord(d) : MarkIconRecord(d);
+  SpriteSheetRecord sheet{};
+  float uv[4] = {};
+  if (UiSheetRecord(!pad && d >= kFirstMarkSheetIcon, record, &sheet, &quad->texture)) {
+    SheetRecordUV(sheet, uv);
+    quad->u0 = uv[0];
+    quad->v0 = uv[1];
+    quad->u1 = uv[2];
+    quad->v1 = uv[3];
+  }
+  quad->colour = kIconWhite;
+  if (!pad && d >= 2 && d <= 11) {
+    const PrimColor c = GetTextColourEntry(d <= 6 ? kMarkColourLow : kMarkColourHigh);
+    const PrimColor linear = ToLinearColor(c.r, c.g, c.b, c.a);
+    quad->colour = linear;
+  }
+  // Icons carry no shadow of their own.
+  quad->shadowColour = PrimColor{};
+}
+
+}  // namespace
+
+void WriteGlyphQuad(const TextLayoutContext& context, const TextCode& code, GlyphQuad* quad) {
+  if (code.kind == TEXT_CODE_PAD_ICON || code.kind == TEXT_CODE_MARK_ICON) {
+    WriteIcon(context, code, quad);
+    return;
+  }
+  const FontSystem* font = GetFontSystem();
+  quad->texture = font != nullptr ? font->glyphTexture : nullptr;
+  quad->colour = GetTextColourEntry(context.mainColour);
+  quad->shadowColour = GetTextColourEntry(context.shadowColour);
+  if (code.kind == TEXT_CODE_DOUBLE) {
+    const uint16_t glyph = LookupGlyph(code.code, font);
+    SetRect(quad, context, context.glyphWidth, context.glyphHeight);
+    quad->u0 = static_cast<float>(glyph % 64) / kCellColumns;
+    quad->v0 = static_cast<float>(glyph / 64) / kCellRows;
+    quad->u1 = quad->u0 + 1.0f / kCellColumns;
+    quad->v1 = quad->v0 + 1.0f / kCellRows;
+    return;
+  }
+  const uint32_t cell = code.kind == TEXT_CODE_SINGLE ? code.code - 0x20 : kOtherByteCell;
+  SetRect(quad, context, context.halfWidth, context.singleHeight);
+  quad->u0 = static_cast<float>(cell) / kSingleCells;
+  quad->v0 = kSingleRow / kCellRows;
+  quad->u1 = quad->u0 + 1.0f / kSingleCells;
+  quad->v1 = 1.0f;
+}
+
+void CopyStringToArena(CPrimFont* font, const char* text) {
+  font->string = nullptr;
+  if (text == nullptr) return;
+  const size_t bytes = std::strlen(text) + 1;
+  if (bytes > kStringArenaBytes) return;
+  char* copy = AllocTextCopy(static_cast<uint32_t>(bytes));
+  if (copy == nullptr) return;
+  std::memcpy(copy, text, bytes);
+  font->string = copy;
+}
+
+// --------------------------------------------------------------- laying out ---
+
+CPrimFont::CPrimFont() : CPrim(PRIM_FONT) { header = WithScaleMode(header, 2); }
+
+void CPrimFont::Reset() {
+  quads = nullptr;
+  string = nullptr;
+}
+
+int32_t CPrimFont::SetString(TextLayoutContext* context, const char* text, bool clearOutline, float fitWidth) {
+  header = WithOutlineStyle(header, context->outlineStyle);
+  const TextLayoutStart start = BeginTextLayout(context, text, fitWidth);
+  quads = start.count != 0 ? AllocGlyphQuads(static_cast<uint32_t>(start.count)) : nullptr;
+  string = nullptr;
+  count = quads != nullptr ? start.count : 0;
+  if (quads == nullptr) {
+    context->glyphWidth = start.unshrunkWidth;
+    return 0;
+  }
+  CopyStringToArena(this, text);
+  int32_t written = 0;
+  count = WalkTextLayout(context, text, [&](const TextCode& code) {
+    if (written >= start.count) return false;
+    WriteGlyphQuad(*context, code, &quads[written++]);
+    // This string keeps the style its header took; later ones start plain.
+    if (code.kind == TEXT_CODE_PAD_ICON || code.kind == TEXT_CODE_MARK_ICON) context->outlineStyle = 0;
+    return true;
+  });
+  if (clearOutline) context->outlineStyle = 0;
+  context->glyphWidth = start.unshrunkWidth;
+  return count;
+}
+
+// ------------------------------------------------------------------ drawing ---
+
+IOverlayPrim* CPrimFont::Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* list) {
+  if (IsHidden() || string == nullptr || quads == nullptr || count == 0) return Next();
+  DrawList* drawList = CacheOf(list);
+  ApplyDrawStates(device, drawList, nullptr);
+  const uint32_t style = PrimOutlineStyle(header);
+  for (int32_t i = 0; i < count; ++i) {
+    const GlyphQuad& q = quads[i];
+    if (q.texture != nullptr && q.texture != drawList->texture) {
+      device->SetTexture(0, q.texture);
+      drawList->texture = q.texture;
+    }
+    const float texRect[4] = {q.u0, q.v0, q.u1, q.v1};
+    const auto pass = [&](Offset at, PrimColor c) {
+      const float rect[4] = {q.x0 + at.x, q.y0 + at.y, q.x1 + at.x, q.y1 + at.y};
+      Emit2DRect(texRect, rect, device, c, depth);
+    };
+    PrimColor shadow = q.shadowColour;
+    shadow.a = alpha;
+    switch (style) {
+      case 1:
+        pass(kFontShadowOffset, shadow);
+        break;
+      case 2:
+        for (const Offset& o : kFontThinOutline) pass(o, shadow);
+        break;
+      case 3: {
+        PrimColor faint = q.shadowColour;
+        faint.a = kFontThickOutlineAlpha;
+        for (const Offset& o : kFontThickOutline) pass(o, faint);
+        for (const Offset& o : kFontThinOutline) pass(o, q.shadowColour);
+        break;
+      }
+      default:
+        break;
+    }
+    PrimColor main = q.colour;
+    main.a = alpha;
+    pass(Offset{0.0f, 0.0f}, main);
+  }
+  // A text draws once per layout.
+  count = 0;
+  quads = nullptr;
+  string = nullptr;
+  return Next();
+}

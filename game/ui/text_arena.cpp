@@ -1,0 +1,67 @@
+#include "game/ui/text_arena.h"
+
+#include "engine/core/memory/program_heap.h"
+#include "game/render/frame/render_queue.h"
+#include "game/ui/ui_services.h"
+
+namespace {
+
+TextArena* g_arena = nullptr;
+
+constexpr uint32_t kArenaAlignment = 16;
+
+void* Take(TextArenaDescriptor* arena, uint64_t bytes) {
+  if (bytes == 0) return nullptr;
+  const auto address = reinterpret_cast<uintptr_t>(arena->base) + arena->used;
+  const uint64_t pad = (kArenaAlignment - address % kArenaAlignment) % kArenaAlignment;
+  const uint64_t start = uint64_t{arena->used} + pad;
+  if (start > arena->capacity || bytes > arena->capacity - start) return nullptr;
+  arena->used = static_cast<uint32_t>(start + bytes);
+  return arena->base + start;
+}
+
+}  // namespace
+
+TextArena* GetTextArena() { return g_arena; }
+
+bool CreateTextArena() {
+  if (g_arena != nullptr) return true;
+  TextArena* arena = NewOnProgramHeap<TextArena>();
+  if (arena == nullptr) return false;
+  for (uint32_t i = 0; i < kTextArenaCount; ++i) {
+    arena->glyphArenas[i] = TextArenaDescriptor{arena->glyphs[i], 0, kGlyphArenaBytes};
+    arena->stringArenas[i] = TextArenaDescriptor{reinterpret_cast<uint8_t*>(arena->strings[i]), 0,
+                                                 kStringArenaBytes};
+  }
+  g_arena = arena;
+  return true;
+}
+
+void ReleaseTextArena() {
+  DeleteOnProgramHeap(g_arena);
+  g_arena = nullptr;
+}
+
+void ResetTextArenas() {
+  if (g_arena == nullptr) return;
+  for (uint32_t i = 0; i < kTextArenaCount; ++i) {
+    g_arena->glyphArenas[i].used = 0;
+    g_arena->stringArenas[i].used = 0;
+  }
+}
+
+uint32_t SelectTextArena() {
+  if (!GetUiServices().picturesThroughRenderQueue()) return 0;
+  const RenderQueue* queue = GetRenderQueue();
+  return queue != nullptr ? queue->GetWriteIndex() % kTextArenaCount : 0;
+}
+
+GlyphQuad* AllocGlyphQuads(uint32_t n) {
+  if (g_arena == nullptr) return nullptr;
+  return static_cast<GlyphQuad*>(Take(&g_arena->glyphArenas[SelectTextArena()], uint64_t{n} * sizeof(GlyphQuad)));
+}
+
+char* AllocTextCopy(uint32_t n) {
+  if (g_arena == nullptr) return nullptr;
+  return static_cast<char*>(Take(&g_arena->stringArenas[SelectTextArena()], n));
+}

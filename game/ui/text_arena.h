@@ -1,0 +1,68 @@
+#pragma once
+// TextArena: the per-frame memory of laid-out text. Three glyph arenas of
+// 2,048 quads and three string arenas of 32,768 bytes; a frame writes only
+// into the pair its index selects, so the texts of the two frames before it
+// stay intact while the drawing thread may still read them. Every fill
+// level returns to 0 at the start of each frame step.
+//
+// One program-wide object on the program heap (CreateTextArena, at
+// start-up; ReleaseTextArena at shutdown). Used only by the thread that
+// runs the frame step; nothing here takes a lock.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "game/ui/prim.h"
+
+namespace hxgl {
+struct S_DX9_GD_TEX_SLOT;
+}
+
+// One glyph or icon of a laid-out text: its rectangle in layout units, its
+// texture rectangle and texture, its two colours and its depth.
+struct GlyphQuad {
+  float x0, y0, x1, y1;
+  float u0, v0, u1, v1;
+  const hxgl::S_DX9_GD_TEX_SLOT* texture;
+  PrimColor colour;
+  PrimColor shadowColour;
+  float depth;
+};
+
+inline constexpr uint32_t kTextArenaCount = 3;
+inline constexpr uint32_t kGlyphArenaQuads = 2048;
+inline constexpr uint32_t kGlyphArenaBytes = kGlyphArenaQuads * sizeof(GlyphQuad);
+inline constexpr uint32_t kStringArenaBytes = 0x8000;
+
+struct TextArenaDescriptor {
+  uint8_t* base;
+  uint32_t used;
+  uint32_t capacity;
+};
+
+struct TextArena {
+  alignas(16) uint8_t glyphs[kTextArenaCount][kGlyphArenaBytes];
+  alignas(16) uint8_t strings[kTextArenaCount][kStringArenaBytes];
+  TextArenaDescriptor glyphArenas[kTextArenaCount];
+  TextArenaDescriptor stringArenas[kTextArenaCount];
+};
+
+// Null before CreateTextArena and after ReleaseTextArena.
+TextArena* GetTextArena();
+// Makes the arena when it does not exist and the program heap has room
+// (every fill level 0). False only when the heap had no room.
+bool CreateTextArena();
+void ReleaseTextArena();
+// All six fill levels to 0; nothing without the arena.
+void ResetTextArenas();
+
+// The arena index of the frame being stepped: while the running screen
+// steps apart from the drawing (its pictures pass through the render
+// queue) the index of the queue's block being written, so the arenas
+// rotate with the blocks whose copies point into them; otherwise 0.
+uint32_t SelectTextArena();
+
+// n quads, or n bytes, from the current frame's arena, 16-byte aligned;
+// null without the arena, for n = 0 or when the arena would overflow.
+GlyphQuad* AllocGlyphQuads(uint32_t n);
+char* AllocTextCopy(uint32_t n);

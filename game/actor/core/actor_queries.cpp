@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_removal.h"
@@ -64,6 +65,14 @@ const hxgl::S_VECTOR4* GetActorPosition(int32_t index) {
 float GetActorDirection(int32_t index) {
   CActDataBase* actor = ActorAt(index);
   return actor == nullptr ? 0.0f : actor->GetPosition()->Rotation.y;
+}
+
+float GetActorAimDirection(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return 0.0f;
+  const float facing = actor->GetPosition()->Rotation.y;
+  if (!IsArmsKind(actor->GetStatus()->kind)) return facing;
+  return WrapAngleOnce(facing + actor->GetBehavior()->GetAimYaw());
 }
 
 bool IsActorCode22Ready(int32_t index) {
@@ -317,6 +326,13 @@ void ApplyPlayerAbilityItems(int32_t player) {
   }
 }
 
+bool IsOtherPlayerMountId(int32_t player, int32_t id) {
+  if (id < 150 || id > 299 || (player != 0 && player != 1) || !IsGameModeBit23Set()) return false;
+  ActorBattlePlayerRecord other;
+  if (!GetActorServices().battlePlayerRecord(1 - player, &other)) return false;
+  return id == 150 + other.mountWord;
+}
+
 bool IsPlayer0LinkedToPlayer1() {
   const ActorManager* manager = GetActorManager();
   if (manager == nullptr) return false;
@@ -399,6 +415,40 @@ void PostKind43BehaviorEvent(ActorManager* manager, int32_t index, const hxgl::S
   CActModuleBehaviorBase* behavior = actor->GetBehavior();
   behavior->SetAimTarget(point);
   behavior->AimCommand(MapArmsType(status->GetModelId()), true);
+}
+
+void SetActorHeadTurnLimits(int32_t index, float value) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return;
+  constexpr float kHalfPi = hxgl::kPi / 2.0f;
+  constexpr float kQuarterPi = hxgl::kPi / 4.0f;
+  float upper = kHalfPi;
+  float lower = -kHalfPi;
+  switch (actor->GetStatus()->GetCharaTypeId()) {
+    case 177: lower = kHeadTurnSharedLowerLimit; break;
+    case 178: upper = kQuarterPi; break;
+    case 180:
+      upper = kQuarterPi;
+      lower = kHeadTurnSharedLowerLimit;
+      break;
+    default: break;
+  }
+  CActModuleModelBase* model = actor->GetModel();
+  constexpr int32_t kHeadEffector = 8;
+  model->SetPartFlag(kHeadEffector);
+  const hxgl::S_VECTOR4 target{static_cast<float>(index), value, upper, lower};
+  const hxgl::S_VECTOR4 extra{0.0f, 0.0f, 0.0f, 0.0f};
+  model->SetFbIkEffector(kHeadEffector, &target, &extra);
+  // Event actors rebuild their model to take the new limits.
+  if (index >= 300 && index <= 449) model->RequestRefresh();
+}
+
+void CallActorModel118(int32_t index, int32_t value) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetModel()->SetEyeLineTarget(0, 1, index, value);
+}
+
+void ClearActorEyeLineTarget(int32_t index) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetModel()->SetEyeLineTarget(0, 0, -1, -1);
 }
 
 void SetLeadActorActionBit(bool on, bool notify) {
@@ -495,6 +545,17 @@ void ChangeActorGauge(CActModuleStatusBase* status, int16_t amount, bool percent
   } else {
     status->DrainRanbuGauge(-change, true);
   }
+}
+
+bool ChooseSideFlourish(CActDataBase* actor, SideFlourishChoice* out) {
+  if (actor == nullptr) return false;
+  const uint32_t sides = actor->GetStatus()->FirstFlags() & kStatusPlayerMask;
+  if (sides == 0) return false;  // no player side: no actor to pick
+  static constexpr int32_t kFlourishTypes[4] = {4, 7, 8, 9};
+  out->pickedActor = (sides & 0x1u) != 0 ? 0 : 1;
+  // NextRandom answers the new state from bit 16 up.
+  out->objectType = kFlourishTypes[NextRandom() & 0x3u];
+  return true;
 }
 
 // ------------------------------------------------- the operation value pool

@@ -60,6 +60,9 @@ int32_t MapArmsType(int32_t armsType);
 const hxgl::S_VECTOR4* GetActorPosition(int32_t index);
 // The facing angle; 0 for an empty slot.
 float GetActorDirection(int32_t index);
+// The facing angle; for arms (kinds 43, 44) plus the yaw their behaviour
+// keeps, wrapped once. 0 for an empty slot.
+float GetActorAimDirection(int32_t index);
 // The readiness test: the Action module accepts code 22 and not code 3,
 // Status slot 81 answers true and status flag 0x10000 is clear.
 bool IsActorCode22Ready(int32_t index);
@@ -148,6 +151,10 @@ hxgl::S_VECTOR4 GetPlayerArmsTarget(int32_t player);
 // non-zero level): the item application of item 7, 8 or 9 respectively on
 // the player's actor. No actor: nothing.
 void ApplyPlayerAbilityItems(int32_t player);
+// While game-mode flag 0x800000 is set: whether `id` (150..299) is the
+// mount id of the other player (150 plus the word after the actor index in
+// that player's battle record). Other ids, players and modes: false.
+bool IsOtherPlayerMountId(int32_t player, int32_t id);
 // Player 0's live target in the player link records is player 1's actor
 // (and not player 0's own).
 bool IsPlayer0LinkedToPlayer1();
@@ -203,12 +210,39 @@ void CallActorStatus91(int32_t index, const hxgl::S_VECTOR4* point);
 // slot 25 gets the mapped arms type (MapArmsType) and true. Other kinds and
 // empty slots: nothing.
 void PostKind43BehaviorEvent(ActorManager* manager, int32_t index, const hxgl::S_VECTOR4* point);
+// The head-turn limits an event scene gives an actor: the state code
+// (Status slot 14) picks (upper, lower) -- 177 (pi/2, shared), 178 (pi/4,
+// -pi/2), 179 (pi/2, -pi/2), 180 (pi/4, shared), others (pi/2, -pi/2);
+// then part flag 8 and the kind-8 effector (actor index as a float, the
+// value, the two limits; a zero extra vector); the event actors (indices
+// 300..449) also ask for a model refresh. Empty slot: nothing.
+void SetActorHeadTurnLimits(int32_t index, float value);
+// The lower head-turn limit that state codes 177 and 180 share.
+inline constexpr float kHeadTurnSharedLowerLimit = -0.7853982f;
+// The eye line: target words (index, value) with the second byte set; and
+// (-1, -1) with both bytes clear. Empty slot: nothing.
+void CallActorModel118(int32_t index, int32_t value);
+void ClearActorEyeLineTarget(int32_t index);
 // Sets (on) or clears bit 14 of the lead actor's (index 0) Action flag
 // word; with `notify` also hold flag 0x4 of the lead actor's index. Empty
 // slot: nothing.
 void SetLeadActorActionBit(bool on, bool notify);
 // Bit 14 of the lead actor's Action flag word; false for an empty slot.
 bool IsLeadActorActionBitSet();
+
+// The side flourish's choice for an actor carrying side bit 0 (player
+// actor 0) or else side bit 1 (player actor 1): one draw of the shared
+// generator whose bits 16 and 17 pick object type 4, 7, 8 or 9. The
+// flourish spawns object type 0 at the picked actor's position with the
+// direction range 0.7853982 and the chosen type there with -0.7853982,
+// both without a side (SpawnObjectActor). False, no draw, for an actor
+// without a side bit.
+struct SideFlourishChoice {
+  int32_t pickedActor;  // actor index 0 or 1
+  int32_t objectType;   // 4, 7, 8 or 9
+};
+inline constexpr float kSideFlourishDirectionRange = 0.7853982f;
+bool ChooseSideFlourish(CActDataBase* actor, SideFlourishChoice* out);
 
 // ------------------------------------------------- the operation value pool
 

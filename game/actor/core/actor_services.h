@@ -92,6 +92,9 @@ struct ActorLoaderArmyRecord {
 // A battle player record as the loader reads it.
 struct ActorBattlePlayerRecord {
   int32_t actor = -1;          // the player's actor index
+  // The word after the actor index: the player's mount id less 150 (the
+  // realm screens' lead reset clears it).
+  int32_t mountWord = 0;
   bool hasEquipment = false;   // the record points to an equipment record
   int32_t weaponIds[2] = {-1, -1};
 };

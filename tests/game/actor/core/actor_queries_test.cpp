@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/math/matrix44.h"
+#include "engine/core/shared_random.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -548,6 +549,148 @@ TEST_F(ActorQueriesTest, AbilityItemsFollowTheWeaponSkillsInOrder) {
   ApplyPlayerAbilityItems(0);  // player 0 has no actor
   ApplyPlayerAbilityItems(2);
   EXPECT_TRUE(g_queriesAbility.items.empty());
+}
+
+TEST_F(ActorQueriesTest, AimDirectionAddsTheArmsYawWrappedOnce) {
+  struct Case {
+    int32_t kind;
+    float facing, yaw, out;
+  } const cases[] = {
+      {44, 1.0f, 0.5f, 1.5f},          {43, 3.0f, 0.5f, -2.7831855f},  {44, -3.0f, -0.1415927f, 3.1415927f},
+      {44, 3.1f, 6.9f, 3.7168145f},    {20, 3.0f, 0.5f, 3.0f},         {46, 1.0f, 0.5f, 1.0f},
+  };
+  ScriptedActor* actor = Put(5, 44);
+  for (const Case& c : cases) {
+    actor->status.kind = c.kind;
+    actor->position.Rotation.y = c.facing;
+    actor->behaviour.aimYaw = c.yaw;
+    EXPECT_FLOAT_EQ(GetActorAimDirection(5), c.out) << c.kind << " " << c.facing << " " << c.yaw;
+  }
+  EXPECT_EQ(GetActorAimDirection(12), 0.0f);
+  EXPECT_EQ(GetActorAimDirection(-1), 0.0f);
+  EXPECT_EQ(GetActorAimDirection(1803), 0.0f);
+}
+
+TEST_F(ActorQueriesTest, HeadTurnLimitsFollowTheStateCode) {
+  constexpr float kHalf = 1.5707964f;
+  constexpr float kQuarter = 0.7853982f;
+  struct Case {
+    int32_t index, stateCode;
+    float upper, lower;
+    int32_t refreshes;
+  } const cases[] = {
+      {5, 177, kHalf, kHeadTurnSharedLowerLimit, 0},   {5, 178, kQuarter, -kHalf, 0},
+      {5, 179, kHalf, -kHalf, 0},                      {5, 180, kQuarter, kHeadTurnSharedLowerLimit, 0},
+      {5, 0, kHalf, -kHalf, 0},                        {5, 181, kHalf, -kHalf, 0},
+      {300, 178, kQuarter, -kHalf, 1},                 {449, 179, kHalf, -kHalf, 1},
+      {450, 180, kQuarter, kHeadTurnSharedLowerLimit, 0}, {299, 177, kHalf, kHeadTurnSharedLowerLimit, 0},
+  };
+  for (const Case& c : cases) {
+    ScriptedActor* actor = Put(c.index, 60);
+    actor->status.stateCode = c.stateCode;
+    SetActorHeadTurnLimits(c.index, 42.0f);
+    SCOPED_TRACE(testing::Message() << c.index << " " << c.stateCode);
+    ASSERT_EQ(actor->model.partFlags, std::vector<int32_t>{8});
+    ASSERT_EQ(actor->model.effectors.size(), 1u);
+    const ScriptedModel::Effector& e = actor->model.effectors[0];
+    EXPECT_EQ(e.kind, 8);
+    EXPECT_EQ(e.target.x, static_cast<float>(c.index));
+    EXPECT_EQ(e.target.y, 42.0f);
+    EXPECT_EQ(e.target.z, c.upper);
+    EXPECT_EQ(e.target.w, c.lower);
+    EXPECT_EQ(e.extra.x + e.extra.y + e.extra.z + e.extra.w, 0.0f);
+    EXPECT_EQ(actor->model.refreshes, c.refreshes);
+    manager_->actors[c.index] = nullptr;
+  }
+  SetActorHeadTurnLimits(12, 1.0f);  // empty and out-of-range slots: nothing
+  SetActorHeadTurnLimits(-1, 1.0f);
+  SetActorHeadTurnLimits(1803, 1.0f);
+}
+
+TEST_F(ActorQueriesTest, EyeLineTargetsNameTheActorOrNone) {
+  ScriptedActor* actor = Put(7, 20);
+  CallActorModel118(7, 33);
+  ClearActorEyeLineTarget(7);
+  CallActorModel118(12, 1);
+  ClearActorEyeLineTarget(-4);
+  CallActorModel118(1803, 1);
+  const std::vector<std::vector<int32_t>> expected = {{0, 1, 7, 33}, {0, 0, -1, -1}};
+  EXPECT_EQ(actor->model.eyeLines, expected);
+}
+
+struct QueriesMountWorld {
+  bool used[2] = {true, true};
+  int32_t mountWord[2] = {0, 0};
+};
+
+QueriesMountWorld& QueriesMounts() {
+  static QueriesMountWorld world;
+  return world;
+}
+
+TEST_F(ActorQueriesTest, MountIdsAreTheOtherPlayersInTheMountMode) {
+  QueriesMounts() = QueriesMountWorld{};
+  QueriesMounts().mountWord[0] = 3;
+  QueriesMounts().mountWord[1] = 149;
+  services_->battlePlayerRecord = [](int32_t player, ActorBattlePlayerRecord* out) {
+    if (player < 0 || player > 1 || !QueriesMounts().used[player]) return false;
+    out->mountWord = QueriesMounts().mountWord[player];
+    return true;
+  };
+  GameModeState* mode = GetGameModeState();
+  const uint32_t savedA = mode->flagsA.load();
+  struct Case {
+    uint32_t flagsA;
+    int32_t player, id;
+    bool out;
+  } const cases[] = {
+      {0x800000, 1, 153, true},  {0x800000, 0, 299, true},  {0x800000, 0, 153, false}, {0x800000, 1, 299, false},
+      {0x800000, 1, 3, false},   {0x800000, 2, 153, false}, {0x800000, -1, 299, false}, {0x800000, 0, 300, false},
+      {0x800000 | 0x1, 1, 153, true}, {0x400000, 1, 153, false}, {0, 0, 299, false},
+  };
+  for (const Case& c : cases) {
+    mode->flagsA.store(c.flagsA);
+    EXPECT_EQ(IsOtherPlayerMountId(c.player, c.id), c.out) << c.flagsA << " " << c.player << " " << c.id;
+  }
+  // A mount word below the range: id 149 is outside 150..299 and never
+  // matches, even when the word says so.
+  QueriesMounts().mountWord[0] = -1;
+  mode->flagsA.store(0x800000);
+  EXPECT_FALSE(IsOtherPlayerMountId(1, 149));
+  QueriesMounts().used[0] = false;  // player 0 not in use: no record to match
+  QueriesMounts().mountWord[0] = 3;
+  EXPECT_FALSE(IsOtherPlayerMountId(1, 153));
+  mode->flagsA.store(savedA);
+}
+
+TEST_F(ActorQueriesTest, SideFlourishPicksThePlayerOfTheSideAndOneTypePerDraw) {
+  ScriptedActor* actor = Put(40, 20);
+  SideFlourishChoice choice{-5, -5};
+  SetRandomSeed(77);
+  EXPECT_FALSE(ChooseSideFlourish(actor, &choice));  // no side bit: nothing, no draw
+  EXPECT_FALSE(ChooseSideFlourish(nullptr, &choice));
+  EXPECT_EQ(GetRandomSeed(), 77u);
+  EXPECT_EQ(choice.pickedActor, -5);
+  struct Case {
+    uint32_t sides;
+    int32_t picked;
+  } const cases[] = {{0x1, 0}, {0x2, 1}, {0x3, 0}};
+  for (const Case& c : cases) {
+    actor->status.ClearFlags(0x3, 0);
+    actor->status.SetFlags(c.sides, 0);
+    bool seen[4] = {};
+    for (uint32_t seed = 0; seed < 64; ++seed) {
+      SetRandomSeed(seed);
+      ASSERT_TRUE(ChooseSideFlourish(actor, &choice));
+      const uint32_t state = seed * 1103515245u + 12345u;
+      EXPECT_EQ(GetRandomSeed(), state);  // one draw
+      static constexpr int32_t kTypes[4] = {4, 7, 8, 9};
+      EXPECT_EQ(choice.objectType, kTypes[(state >> 16) & 0x3u]);
+      EXPECT_EQ(choice.pickedActor, c.picked);
+      seen[(state >> 16) & 0x3u] = true;
+    }
+    EXPECT_TRUE(seen[0] && seen[1] && seen[2] && seen[3]);
+  }
 }
 
 }  // namespace

@@ -109,9 +109,30 @@ class ScriptedBehavior : public CActModuleBehaviorBase {
   void SetAimTarget(const hxgl::S_VECTOR4* point) override { aimTarget = *point; }
   hxgl::S_VECTOR4 GetAimTarget() override { return aimTarget; }
   void AimCommand(int32_t type, bool start) override { aimCommands.push_back(start ? type : type - 100); }
+  float GetAimYaw() override { return aimYaw; }
+  float aimYaw = 0.0f;
   std::vector<int32_t> mounts;
   hxgl::S_VECTOR4 aimTarget{0.0f, 0.0f, 0.0f, 1.0f};
   std::vector<int32_t> aimCommands;  // the type, less 100 when not started
+};
+
+// Records the head-turn and eye-line slots; answers as the base otherwise.
+class ScriptedModel : public CActModuleModelBase {
+ public:
+  struct Effector {
+    int32_t kind;
+    hxgl::S_VECTOR4 target, extra;
+  };
+  void SetFbIkEffector(int32_t kind, const hxgl::S_VECTOR4* target, const hxgl::S_VECTOR4* extra) override {
+    effectors.push_back(Effector{kind, *target, *extra});
+  }
+  void SetPartFlag(int32_t n) override { partFlags.push_back(n); }
+  void RequestRefresh() override { ++refreshes; }
+  void SetEyeLineTarget(int32_t a, int32_t b, int32_t p, int32_t q) override { eyeLines.push_back({a, b, p, q}); }
+  std::vector<Effector> effectors;
+  std::vector<int32_t> partFlags;
+  int32_t refreshes = 0;
+  std::vector<std::vector<int32_t>> eyeLines;
 };
 
 class ScriptedInput : public CActModuleInputBase {
@@ -124,7 +145,7 @@ class ScriptedInput : public CActModuleInputBase {
   std::vector<std::pair<float, uint32_t>> subDirections;
 };
 
-using ScriptedActor = CActDataTmpl<ScriptedAction, ScriptedCollision, ScriptedInput, CActModuleModelBase,
+using ScriptedActor = CActDataTmpl<ScriptedAction, ScriptedCollision, ScriptedInput, ScriptedModel,
                                    CActModuleMotionBase, ScriptedPosition, ScriptedEffect, ScriptedBehavior,
                                    ScriptedStatus>;
 

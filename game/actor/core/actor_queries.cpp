@@ -5,6 +5,7 @@
 #include "engine/core/math/math_constants.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
@@ -260,6 +261,35 @@ int32_t GetPlayerArmsPartnerType(int32_t player) {
   return MapArmsType(arms->GetStatus()->GetModelId());
 }
 
+bool IsPlayerItemEffectActive(int32_t player, int32_t item) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  if (actor == nullptr || item < 0 || item > 82) return false;
+  return GetActorServices().isItemEffectActive(actor->GetAction(), item);
+}
+
+float GetPlayerActionPartScale(int32_t player) {
+  const int32_t index = GetPlayerActorIndex(player);
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr || (actor->GetStatus()->SecondFlags() & kStatusSecondEditData) == 0) return 1.0f;
+  const int32_t motion = actor->GetAction()->GetNodeId();
+  if (motion > 4499) return 1.0f;
+  // The four blocks of part motions; every other id (classes 5 and 0) takes
+  // the model's scale alone.
+  int32_t partClass = 0;
+  if (motion >= 1541 && motion <= 1573) {
+    partClass = 1;
+  } else if (motion >= 1574 && motion <= 1606) {
+    partClass = 2;
+  } else if (motion >= 1607 && motion <= 1639) {
+    partClass = 3;
+  } else if (motion >= 1640 && motion <= 1709) {
+    partClass = 4;
+  }
+  const float scale = actor->GetModel()->GetFactorB();
+  if (partClass == 0) return scale;
+  return scale * GetActorServices().extraPartScale(ResolveActorSlotId(index), partClass);
+}
+
 bool TestPlayerActorAction(int32_t player, int32_t code) {
   return QueryActorActionState(GetPlayerActorIndex(player), code);
 }
@@ -511,12 +541,28 @@ void CallActorModel119(int32_t index, int32_t value) {
   if (CActDataBase* actor = ActorAt(index)) actor->GetModel()->SetReinsEvent(true, value);
 }
 
-void DamageActorStrength(ActorManager* manager, int32_t index, float amount) {
+namespace {
+
+// Status slot 120 with (amount, 0); a true answer reports the unit to the
+// battle and marks the actor dead (flag bit 8). The actor or null.
+CActDataBase* DamageAndReport(ActorManager* manager, int32_t index, float amount) {
   CActDataBase* actor = ActorAtIndex(manager, index);
-  if (actor == nullptr) return;
-  if (!actor->GetStatus()->Damage(amount, false)) return;
+  if (actor == nullptr || !actor->GetStatus()->Damage(amount, false)) return nullptr;
   GetActorServices().reportUnit(index);
   actor->GetStatus()->SetFlags(0x100u, 0);
+  return actor;
+}
+
+}  // namespace
+
+void DamageActorStrength(ActorManager* manager, int32_t index, float amount) {
+  DamageAndReport(manager, index, amount);
+}
+
+void DamageActorAndSetActionState(ActorManager* manager, int32_t index) {
+  if (CActDataBase* actor = DamageAndReport(manager, index, 1000.0f)) {
+    GetActorServices().postFatalDamageRequest(actor->GetAction());
+  }
 }
 
 namespace {

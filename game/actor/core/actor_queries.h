@@ -127,6 +127,17 @@ int32_t GetPlayerActorIndex(int32_t player);
 // partner is missing or not arms.
 int32_t GetPlayerArmsPartnerType(int32_t player);
 
+// With an item id 0..82: whether the player's actor holds the item's timed
+// effect (the action's counter of its added-state kind is above 0). False
+// without an actor, for other items and for items without a timed effect.
+bool IsPlayerItemEffectActive(int32_t player, int32_t item);
+// The scale the game rendering gives the player's action parts: 1.0 unless
+// the player's actor is built from edit data (status flag bit 56); then
+// the model's height scale (slot 87), for the current motion ids
+// 1,541..1,709 (classes 1..4 by blocks of 33, 33, 33, 70) multiplied by the
+// edit scale of the character row's extra part 1..4. Motion ids above
+// 4,499 give 1.0.
+float GetPlayerActionPartScale(int32_t player);
 // QueryActorActionState of the player's actor.
 bool TestPlayerActorAction(int32_t player, int32_t code);
 // The player's actor's model is drawable (slot 82) with its skeleton (35).
@@ -190,6 +201,9 @@ void CallActorModel119(int32_t index, int32_t value);
 // Status slot 120 with (amount, 0); when it answers true the unit is
 // reported to the battle and status flag bit 8 is set. Empty slot: nothing.
 void DamageActorStrength(ActorManager* manager, int32_t index, float amount);
+// DamageActorStrength with 1,000; when the status answers true the actor's
+// action also takes the request of a fatal loss (request kind 14).
+void DamageActorAndSetActionState(ActorManager* manager, int32_t index);
 // The change is the amount, or with the percent flag amount / 100 of the
 // full value (the unit's maximum strength, 0 from index 150 on; the gauge's
 // 500). A positive change raises (Status slot 119; 77), any other lowers by

@@ -535,6 +535,20 @@ struct ActorServices {
   // The action library's added-state start (StartActorAddedState).
   void (*startActorAddedState)(CActModuleActionBase* action, int32_t kind, float duration, float value) =
       [](CActModuleActionBase*, int32_t, float, float) {};
+  // Whether item 0..82 gives a timed effect whose added-state kind the
+  // action's counter holds above 0; false for items without one and for
+  // actions that keep no added states. Installed by the action library.
+  bool (*isItemEffectActive)(CActModuleActionBase* action, int32_t item) = [](CActModuleActionBase*, int32_t) {
+    return false;
+  };
+  // The action request a fatal strength loss leaves: request kind 14, its
+  // float 60.0, the three values after it 0, the request bit set.
+  // Installed by the action library; actions without a request ignore it.
+  void (*postFatalDamageRequest)(CActModuleActionBase* action) = [](CActModuleActionBase*) {};
+  // The edit scale factor (GetEditScaleFactor) of extra part 1..4 of
+  // character `character`'s row; 1.0 without one. Installed by the
+  // resource library.
+  float (*extraPartScale)(int32_t character, int32_t part) = [](int32_t, int32_t) { return 1.0f; };
   // The battle side mask of the battle data; 0 without a battle.
   uint32_t (*battleSideMask)() = []() -> uint32_t { return 0; };
   // The battle sound manager's positional sound: plays `sound` at the

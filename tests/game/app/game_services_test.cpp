@@ -23,6 +23,12 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   for (int32_t kind : {0, 47, 130}) EXPECT_GT(GetActorServices().kindSize(kind), 0u) << kind;
   EXPECT_EQ(GetActorServices().kindSize(131), 0u);
   EXPECT_GT(GetActorServices().addedStateSize(), 0u) << "the added-state pool is sized for the action's records";
+  const ActorServices defaults{};
+  EXPECT_NE(GetActorServices().applyItemToActor, defaults.applyItemToActor) << "items reach the actions";
+  EXPECT_NE(GetActorServices().startActorAddedState, defaults.startActorAddedState);
+  EXPECT_NE(GetActorServices().isItemEffectActive, defaults.isItemEffectActive);
+  EXPECT_NE(GetActorServices().postFatalDamageRequest, defaults.postFatalDamageRequest);
+  EXPECT_NE(GetActorServices().extraPartScale, defaults.extraPartScale) << "the part scale reads the edit data";
   EXPECT_EQ(GetStateServices().battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR], &InitActorSnapshotPart)
       << "a new battle snapshot holds the actor part's empty records";
   RemoveGameServices();

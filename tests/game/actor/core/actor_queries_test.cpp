@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math/matrix44.h"
@@ -691,6 +692,92 @@ TEST_F(ActorQueriesTest, SideFlourishPicksThePlayerOfTheSideAndOneTypePerDraw) {
     }
     EXPECT_TRUE(seen[0] && seen[1] && seen[2] && seen[3]);
   }
+}
+
+struct QueriesPartScaleWorld {
+  std::vector<std::pair<int32_t, int32_t>> asked;  // (character, part)
+  std::vector<CActModuleActionBase*> fatal;
+  std::vector<int32_t> itemAsks;
+};
+
+QueriesPartScaleWorld& QueriesParts() {
+  static QueriesPartScaleWorld world;
+  return world;
+}
+
+TEST_F(ActorQueriesTest, PartScaleIsTheModelsTimesTheExtraPartsInThePartMotions) {
+  QueriesParts() = QueriesPartScaleWorld{};
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 6 : 7; };
+  services_->unitRecord = [](int32_t unit, ActorUnitRecord* out) {
+    out->character = unit == 6 ? 1234 : -1;
+    return true;
+  };
+  services_->extraPartScale = [](int32_t character, int32_t part) {
+    QueriesParts().asked.emplace_back(character, part);
+    return 0.5f * static_cast<float>(part);
+  };
+  ScriptedActor* player = Put(6, 5);
+  player->model.heightScale = 2.0f;
+  struct Case {
+    bool edit;
+    int32_t motion;
+    float scale;
+    int32_t part;  // 0: no extra part asked
+  } const cases[] = {
+      {false, 1541, 1.0f, 0}, {true, 1540, 2.0f, 0}, {true, 1541, 1.0f, 1}, {true, 1573, 1.0f, 1},
+      {true, 1574, 2.0f, 2},  {true, 1606, 2.0f, 2}, {true, 1607, 3.0f, 3}, {true, 1639, 3.0f, 3},
+      {true, 1640, 4.0f, 4},  {true, 1709, 4.0f, 4}, {true, 1710, 2.0f, 0}, {true, 4499, 2.0f, 0},
+      {true, 4500, 1.0f, 0},  {true, -1, 2.0f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.edit << " " << c.motion);
+    QueriesParts().asked.clear();
+    player->status.ClearFlags(0, kStatusSecondEditData);
+    if (c.edit) player->status.SetFlags(0, kStatusSecondEditData);
+    player->action.motionId = c.motion;
+    EXPECT_FLOAT_EQ(GetPlayerActionPartScale(0), c.scale);
+    if (c.part == 0) {
+      EXPECT_TRUE(QueriesParts().asked.empty());
+    } else {
+      ASSERT_EQ(QueriesParts().asked.size(), 1u);
+      EXPECT_EQ(QueriesParts().asked[0], std::make_pair(1234, c.part));
+    }
+  }
+  EXPECT_EQ(GetPlayerActionPartScale(1), 1.0f);  // no actor
+  EXPECT_EQ(GetPlayerActionPartScale(3), 1.0f);  // no such player
+}
+
+TEST_F(ActorQueriesTest, ItemEffectsAndFatalDamageGoToThePlayersAction) {
+  QueriesParts() = QueriesPartScaleWorld{};
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 6 : 7; };
+  services_->isItemEffectActive = [](CActModuleActionBase*, int32_t item) {
+    QueriesParts().itemAsks.push_back(item);
+    return item == 20;
+  };
+  services_->postFatalDamageRequest = [](CActModuleActionBase* action) { QueriesParts().fatal.push_back(action); };
+  services_->reportUnit = [](int32_t) {};
+  struct ItemCase {
+    int32_t player, item;
+    bool active;
+  } const itemCases[] = {{0, 20, true}, {0, 21, false}, {0, 0, false}, {0, 82, false},
+                         {0, 83, false}, {0, -1, false}, {1, 20, false}, {2, 20, false}};
+  ScriptedActor* player = Put(6, 5);
+  for (const ItemCase& c : itemCases) {
+    EXPECT_EQ(IsPlayerItemEffectActive(c.player, c.item), c.active) << c.player << " " << c.item;
+  }
+  // Only the player with an actor and items 0..82 reach the action.
+  EXPECT_EQ(QueriesParts().itemAsks, (std::vector<int32_t>{20, 21, 0, 82}));
+
+  DamageActorAndSetActionState(manager_, 6);  // the status refuses: no request
+  EXPECT_TRUE(QueriesParts().fatal.empty());
+  EXPECT_EQ(player->status.changes, std::vector<float>{-1000.0f});
+  player->status.damageAnswer = true;
+  DamageActorAndSetActionState(manager_, 6);
+  EXPECT_EQ(QueriesParts().fatal, std::vector<CActModuleActionBase*>{&player->action});
+  EXPECT_EQ(player->status.FirstFlags() & 0x100u, 0x100u);
+  DamageActorAndSetActionState(manager_, 7);  // empty and out-of-range slots
+  DamageActorAndSetActionState(manager_, 1803);
+  EXPECT_EQ(QueriesParts().fatal.size(), 1u);
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ class ScriptedAction : public CActModuleActionBase {
   // records what it is handed.
   int32_t CountAddedStates(int32_t index) override { return index == partnerOf ? 1 : 0; }
   void ProcessAddedStates(int32_t index) override { processed.push_back(index); }
+  int32_t GetNodeId() override { return motionId; }
+  int32_t motionId = -1;
   uint64_t accepted = 0;
   int32_t partnerOf = -1;
   std::vector<int32_t> processed;
@@ -129,6 +131,8 @@ class ScriptedModel : public CActModuleModelBase {
   void SetPartFlag(int32_t n) override { partFlags.push_back(n); }
   void RequestRefresh() override { ++refreshes; }
   void SetEyeLineTarget(int32_t a, int32_t b, int32_t p, int32_t q) override { eyeLines.push_back({a, b, p, q}); }
+  float GetFactorB() override { return heightScale; }
+  float heightScale = 1.0f;
   std::vector<Effector> effectors;
   std::vector<int32_t> partFlags;
   int32_t refreshes = 0;

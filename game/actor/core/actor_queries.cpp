@@ -559,6 +559,12 @@ void DamageActorStrength(ActorManager* manager, int32_t index, float amount) {
   DamageAndReport(manager, index, amount);
 }
 
+void RunUnitActorAction(int32_t index, int32_t record) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr || !IsUnitKind(actor->GetStatus()->kind)) return;
+  GetActorServices().applyEffectRecord(actor, actor->GetAction(), record);
+}
+
 void DamageActorAndSetActionState(ActorManager* manager, int32_t index) {
   if (CActDataBase* actor = DamageAndReport(manager, index, 1000.0f)) {
     GetActorServices().postFatalDamageRequest(actor->GetAction());

@@ -535,6 +535,11 @@ struct ActorServices {
   // The action library's added-state start (StartActorAddedState).
   void (*startActorAddedState)(CActModuleActionBase* action, int32_t kind, float duration, float value) =
       [](CActModuleActionBase*, int32_t, float, float) {};
+  // The action library's one-shot application of a tactic's effect record
+  // (ApplyEffectRecord): the record's three entries on the actor and its
+  // action. Awaits the action library's effect records: nothing applies.
+  void (*applyEffectRecord)(CActDataBase* actor, CActModuleActionBase* action, int32_t record) =
+      [](CActDataBase*, CActModuleActionBase*, int32_t) {};
   // Whether item 0..82 gives a timed effect whose added-state kind the
   // action's counter holds above 0; false for items without one and for
   // actions that keep no added states. Installed by the action library.

@@ -747,7 +747,7 @@ TEST_F(ActorQueriesTest, PartScaleIsTheModelsTimesTheExtraPartsInThePartMotions)
   EXPECT_EQ(GetPlayerActionPartScale(3), 1.0f);  // no such player
 }
 
-TEST_F(ActorQueriesTest, ItemEffectsAndFatalDamageGoToThePlayersAction) {
+TEST_F(ActorQueriesTest, ItemEffectsEffectRecordsAndFatalLossesReachUnitActions) {
   QueriesParts() = QueriesPartScaleWorld{};
   services_->playerActorIndex = [](int32_t player) { return player == 0 ? 6 : 7; };
   services_->isItemEffectActive = [](CActModuleActionBase*, int32_t item) {
@@ -767,6 +767,21 @@ TEST_F(ActorQueriesTest, ItemEffectsAndFatalDamageGoToThePlayersAction) {
   }
   // Only the player with an actor and items 0..82 reach the action.
   EXPECT_EQ(QueriesParts().itemAsks, (std::vector<int32_t>{20, 21, 0, 82}));
+
+  // Effect records reach the actions of unit kinds only.
+  services_->applyEffectRecord = [](CActDataBase* actor, CActModuleActionBase* action, int32_t record) {
+    ASSERT_EQ(action, actor->GetAction());
+    QueriesParts().itemAsks.push_back(1000 + record);
+  };
+  QueriesParts().itemAsks.clear();
+  Put(8, 46);
+  Put(9, 47);
+  RunUnitActorAction(6, 17);
+  RunUnitActorAction(8, 18);
+  RunUnitActorAction(9, 19);    // a vehicle that is not a unit kind
+  RunUnitActorAction(12, 20);   // empty and out-of-range slots
+  RunUnitActorAction(-1, 21);
+  EXPECT_EQ(QueriesParts().itemAsks, (std::vector<int32_t>{1017, 1018}));
 
   DamageActorAndSetActionState(manager_, 6);  // the status refuses: no request
   EXPECT_TRUE(QueriesParts().fatal.empty());

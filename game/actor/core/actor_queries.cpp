@@ -610,6 +610,165 @@ bool ChooseSideFlourish(CActDataBase* actor, SideFlourishChoice* out) {
   return true;
 }
 
+// ------------------------------------------------------- further accessors
+
+bool IsActorSlotUsed(int32_t index) { return ActorAt(index) != nullptr; }
+
+bool IsActorTableEntry(const CActDataBase* actor) {
+  if (actor == nullptr) return true;
+  const ActorManager* manager = GetActorManager();
+  if (manager == nullptr) return false;
+  for (const CActDataBase* entry : manager->actors) {
+    if (entry == actor) return true;
+  }
+  return false;
+}
+
+bool IsActorActionValueAtLeast(int32_t index, uint32_t value) {
+  CActDataBase* actor = ActorAt(index);
+  return actor != nullptr && static_cast<uint32_t>(actor->GetAction()->actionValue) >= value;
+}
+
+uint64_t GetActorInputWord(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor == nullptr ? 0 : actor->GetInput()->GetInputWord();
+}
+
+uint64_t GetPlayerInputWord(int32_t player) { return GetActorInputWord(GetPlayerActorIndex(player)); }
+
+const hxgl::S_VECTOR4* GetActorSecondPosition(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor == nullptr ? ActorZeroPoint() : &actor->GetPosition()->PreviousPosition;
+}
+
+const hxgl::S_VECTOR4* GetBoundSecondPosition() {
+  if (IsPlayerCameraMode()) {
+    const ActorCameraSlot* slot = GetActorServices().cameraSlot(0);
+    return slot != nullptr ? &slot->position : ActorZeroPoint();
+  }
+  return GetActorSecondPosition(GetPlayerActorIndex(0));
+}
+
+bool AreActorStatusBits4And5Set(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor != nullptr && (actor->GetStatus()->FirstFlags() & 0x30u) == 0x30u;
+}
+
+bool IsActorStrengthLow(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return false;
+  CActModuleStatusBase* status = actor->GetStatus();
+  const float maximum = status->GetMaxLife();
+  // No maximum: no ratio (the division would give infinity or nothing).
+  if (!(maximum > 0.0f)) return false;
+  return status->GetLife() / maximum <= 0.2f;
+}
+
+bool IsPlayerStrengthLow(int32_t player) { return IsActorStrengthLow(GetPlayerActorIndex(player)); }
+
+void SetActorStatusBit28(int32_t index, bool on) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr || !IsUnitKind(actor->GetStatus()->kind)) return;
+  if (on) {
+    actor->GetStatus()->SetFlags(0x10000000u, 0);
+  } else {
+    actor->GetStatus()->ClearFlags(0x10000000u, 0);
+  }
+}
+
+void SetPlayerStatusBit30Or29(int32_t player, bool on) {
+  if (CActDataBase* actor = ActorAt(GetPlayerActorIndex(player))) {
+    actor->GetStatus()->SetFlags(on ? 0x40000000u : 0x20000000u, 0);
+  }
+}
+
+void SetPlayerStatusBit39(int32_t player, bool on) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  if (actor == nullptr) return;
+  if (on) {
+    actor->GetStatus()->SetFlags(0, 0x80u);
+  } else {
+    actor->GetStatus()->ClearFlags(0, 0x80u);
+  }
+}
+
+int32_t GetPlayerLinkTargetIndex(int32_t slot) {
+  const ActorManager* manager = GetActorManager();
+  if (manager == nullptr || slot < 0 || slot > 1) return -1;
+  const uint32_t handle = manager->playerLinks.targetHandle[slot];
+  return IsActorHandleAlive(handle) ? static_cast<int32_t>(handle & 0xFFFFFFu) : -1;
+}
+
+bool IsPlayerLinkTargetIndex(int32_t slot, int32_t index) {
+  const int32_t target = GetPlayerLinkTargetIndex(slot);
+  return target >= 0 && target == index;
+}
+
+bool IsPlayerLinkTargetAlive(int32_t slot) { return GetPlayerLinkTargetIndex(slot) >= 0; }
+
+void StartPlayerActorAction3(int32_t player) { StartActorAction3(GetPlayerActorIndex(player)); }
+
+void PostKind43BehaviorEvent(int32_t index, const hxgl::S_VECTOR4* point) {
+  PostKind43BehaviorEvent(GetActorManager(), index, point);
+}
+
+void SetActorInputParam(ActorManager* manager, int32_t index, float value) {
+  if (CActDataBase* actor = ActorAtIndex(manager, index)) actor->GetInput()->SetSubDirection(value, 14400);
+}
+
+void ClearActorReinsEvent(int32_t index) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetModel()->SetReinsEvent(false, -1);
+}
+
+bool GetPlayerModelPoint(int32_t player, hxgl::S_VECTOR4* out) {
+  return GetActorModelPoint(GetPlayerActorIndex(player), out);
+}
+
+float GetActorSoundValue(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return -1.0f;
+  const int32_t kind = actor->GetStatus()->kind;
+  if (kind >= 49 && kind <= 56) return -1.0f;
+  return actor->GetAction()->GetActionTime();
+}
+
+int32_t GetUnitActorMotionId(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr || !IsUnitKind(actor->GetStatus()->kind)) return -1;
+  return actor->GetAction()->GetNodeId();
+}
+
+bool IsLeadActorVehicle() {
+  CActDataBase* lead = ActorAt(0);
+  return lead != nullptr && IsVehicleKind(lead->GetStatus()->kind);
+}
+
+bool IsBattleUnitFlag4Or20(int32_t unit) {
+  if (unit < 0 || unit >= kUnitActorLimit) return false;
+  return (UnitStatusRecordOf(unit).flags & 0x24u) != 0;
+}
+
+int32_t GetPlayerBehaviorValue(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  if (actor == nullptr || !actor->GetBehavior()->HasPendingActor()) return -1;
+  return actor->GetBehavior()->GetPendingActor();
+}
+
+void CollectFlaggedUnitActors(const uint32_t set[5], const uint32_t cleared[5], int32_t* count,
+                              CActDataBase* list[150]) {
+  *count = 0;
+  for (int32_t i = 0; i < kUnitActorLimit; ++i) {
+    const uint32_t bit = 1u << (i % 32);
+    if ((set[i / 32] & bit) == 0 || (cleared[i / 32] & bit) != 0) continue;
+    if (CActDataBase* actor = ActorAt(i)) list[(*count)++] = actor;
+  }
+}
+
+hxgl::S_VECTOR4 FixedPointToVector(const int16_t values[4]) {
+  return hxgl::S_VECTOR4{static_cast<float>(values[0]) / 10000.0f, static_cast<float>(values[1]) / 10000.0f,
+                         static_cast<float>(values[2]) / 10000.0f, static_cast<float>(values[3]) / 10000.0f};
+}
+
 // ------------------------------------------------- the operation value pool
 
 bool AddActorAttachment(ActorOperationPool* pool, ActorOperationList* list, const hxgl::S_MATRIX44* rotation,

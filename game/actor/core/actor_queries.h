@@ -262,6 +262,73 @@ struct SideFlourishChoice {
 inline constexpr float kSideFlourishDirectionRange = 0.7853982f;
 bool ChooseSideFlourish(CActDataBase* actor, SideFlourishChoice* out);
 
+// ------------------------------------------------------- further accessors
+// Actor index i unless stated; empty slots and bad indices answer the none
+// values (false, -1, 0, the zero point) and commands do nothing.
+
+// Slot i of the actor table holds an actor.
+bool IsActorSlotUsed(int32_t index);
+// Null, or one of the actor table's entries (a record's actor pointer that
+// may be trusted).
+bool IsActorTableEntry(const CActDataBase* actor);
+// The Action module's 32-bit value is at least `value`, compared unsigned.
+bool IsActorActionValueAtLeast(int32_t index, uint32_t value);
+// The Input module's input word (slot 13); of a player's actor.
+uint64_t GetActorInputWord(int32_t index);
+uint64_t GetPlayerInputWord(int32_t player);
+// The Position module's second position field; the zero point when empty.
+const hxgl::S_VECTOR4* GetActorSecondPosition(int32_t index);
+// In the camera mode camera slot 0's position, else player 0's actor's
+// second position field.
+const hxgl::S_VECTOR4* GetBoundSecondPosition();
+// Status flag bits 4 and 5 both set.
+bool AreActorStatusBits4And5Set(int32_t index);
+// The unit strength ratio (Status slot 115 over slot 117) is at most 0.2;
+// a maximum that is not above 0 answers false.
+bool IsActorStrengthLow(int32_t index);
+bool IsPlayerStrengthLow(int32_t player);
+// For unit kinds: sets (true) or clears status flag bit 28.
+void SetActorStatusBit28(int32_t index, bool on);
+// A player's actor: sets status flag bit 30 (true) or bit 29 (false).
+void SetPlayerStatusBit30Or29(int32_t player, bool on);
+// A player's actor: sets (true) or clears status flag bit 39.
+void SetPlayerStatusBit39(int32_t player, bool on);
+// Target handle 0 or 1 of the player link records: its actor index, -1
+// when stale; whether that index is `index`; whether the handle is alive.
+int32_t GetPlayerLinkTargetIndex(int32_t slot);
+bool IsPlayerLinkTargetIndex(int32_t slot, int32_t index);
+bool IsPlayerLinkTargetAlive(int32_t slot);
+// Action slot 3 for a player's actor while its status flag bit 16 is clear.
+void StartPlayerActorAction3(int32_t player);
+// PostKind43BehaviorEvent on the global manager.
+void PostKind43BehaviorEvent(int32_t index, const hxgl::S_VECTOR4* point);
+// SetActorInputParam on an explicit manager.
+void SetActorInputParam(ActorManager* manager, int32_t index, float value);
+// Model slot 119 with (0, -1): the reins event off.
+void ClearActorReinsEvent(int32_t index);
+// Model slot 95 (the model's point) of a player's actor; false, out
+// untouched, without one.
+bool GetPlayerModelPoint(int32_t player, hxgl::S_VECTOR4* out);
+// The sound value: -1.0 for an empty slot and for kinds 49..56, else the
+// float of Action slot 40.
+float GetActorSoundValue(int32_t index);
+// The current motion id (Action slot 33) of unit kinds; -1 otherwise.
+int32_t GetUnitActorMotionId(int32_t index);
+// Actor 0 is of a vehicle kind (false when the slot is empty).
+bool IsLeadActorVehicle();
+// Battle unit 0..149 has bit 0x4 or 0x20 in its unit flag byte.
+bool IsBattleUnitFlag4Or20(int32_t unit);
+// The behaviour value of a player's actor: Behavior slot 29 when slot 27
+// answers true, else -1.
+int32_t GetPlayerBehaviorValue(int32_t player);
+// For actor indices 0..149 in order, every occupied slot whose bit is set
+// in `set` and clear in `cleared` (five words each, bit i of word i / 32)
+// is listed; `count` ends as the number listed (at most 150).
+void CollectFlaggedUnitActors(const uint32_t set[5], const uint32_t cleared[5], int32_t* count,
+                              CActDataBase* list[150]);
+// Four signed fixed-point values of four decimal places as a float4.
+hxgl::S_VECTOR4 FixedPointToVector(const int16_t values[4]);
+
 // ------------------------------------------------- the operation value pool
 
 inline constexpr int32_t kOperationValueCapacity = 100;

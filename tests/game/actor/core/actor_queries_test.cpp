@@ -795,4 +795,180 @@ TEST_F(ActorQueriesTest, ItemEffectsEffectRecordsAndFatalLossesReachUnitActions)
   EXPECT_EQ(QueriesParts().fatal.size(), 1u);
 }
 
+TEST_F(ActorQueriesTest, FurtherAccessorsAnswerByKindAndNoneForEmptySlots) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : (player == 1 ? 4 : -1); };
+  ScriptedActor* unit = Put(3, 20, 1.0f, 2.0f);
+  ScriptedActor* talker = Put(4, 50);
+  ScriptedActor* cart = Put(160, 47);
+  unit->action.actionValue = -1;  // 0xFFFFFFFF unsigned
+  unit->action.actionTime = 12.5f;
+  unit->action.motionId = 1600;
+  talker->action.actionTime = 3.0f;
+  cart->action.motionId = 77;
+  unit->input.inputWord = 0x123456789ull;
+  unit->position.PreviousPosition = hxgl::S_VECTOR4{5.0f, 6.0f, 7.0f, 1.0f};
+  unit->status.SetFlags(0x30u, 0);
+  talker->status.SetFlags(0x10u, 0);
+  unit->behaviour.pendingActor = 42;
+
+  EXPECT_TRUE(IsActorSlotUsed(3));
+  EXPECT_FALSE(IsActorSlotUsed(5));
+  EXPECT_FALSE(IsActorSlotUsed(-1));
+  EXPECT_FALSE(IsActorSlotUsed(1803));
+  EXPECT_TRUE(IsActorTableEntry(nullptr));
+  EXPECT_TRUE(IsActorTableEntry(cart));
+  ScriptedActor loose;
+  EXPECT_FALSE(IsActorTableEntry(&loose));
+  EXPECT_TRUE(IsActorActionValueAtLeast(3, 0x80000000u));  // unsigned: -1 is the largest
+  EXPECT_FALSE(IsActorActionValueAtLeast(4, 1));
+  EXPECT_FALSE(IsActorActionValueAtLeast(5, 0));
+  EXPECT_EQ(GetActorInputWord(3), 0x123456789ull);
+  EXPECT_EQ(GetPlayerInputWord(0), 0x123456789ull);
+  EXPECT_EQ(GetPlayerInputWord(2), 0u);
+  EXPECT_EQ(GetActorSecondPosition(3)->z, 7.0f);
+  EXPECT_EQ(GetActorSecondPosition(5), ActorZeroPoint());
+  EXPECT_EQ(GetBoundSecondPosition(), &unit->position.PreviousPosition);
+  EXPECT_TRUE(AreActorStatusBits4And5Set(3));
+  EXPECT_FALSE(AreActorStatusBits4And5Set(4));
+  EXPECT_FALSE(AreActorStatusBits4And5Set(5));
+  EXPECT_EQ(GetActorSoundValue(3), 12.5f);
+  EXPECT_EQ(GetActorSoundValue(4), -1.0f);  // kinds 49..56 have none
+  EXPECT_EQ(GetActorSoundValue(5), -1.0f);
+  EXPECT_EQ(GetUnitActorMotionId(3), 1600);
+  EXPECT_EQ(GetUnitActorMotionId(160), -1);  // not a unit kind
+  EXPECT_EQ(GetUnitActorMotionId(5), -1);
+  EXPECT_EQ(GetPlayerBehaviorValue(0), 42);
+  EXPECT_EQ(GetPlayerBehaviorValue(1), -1);  // slot 27 answers false
+  EXPECT_EQ(GetPlayerBehaviorValue(2), -1);
+  EXPECT_FALSE(IsLeadActorVehicle());  // no actor 0
+  ScriptedActor* lead = Put(0, 90);
+  EXPECT_TRUE(IsLeadActorVehicle());
+  lead->status.kind = 45;
+  EXPECT_FALSE(IsLeadActorVehicle());
+
+  // Status bits by kind and player.
+  SetActorStatusBit28(3, true);
+  SetActorStatusBit28(4, true);  // not a unit kind
+  SetActorStatusBit28(5, true);
+  EXPECT_NE(unit->status.FirstFlags() & 0x10000000u, 0u);
+  EXPECT_EQ(talker->status.FirstFlags() & 0x10000000u, 0u);
+  SetActorStatusBit28(3, false);
+  EXPECT_EQ(unit->status.FirstFlags() & 0x10000000u, 0u);
+  SetPlayerStatusBit30Or29(0, true);
+  SetPlayerStatusBit30Or29(1, false);
+  SetPlayerStatusBit30Or29(2, true);
+  EXPECT_EQ(unit->status.FirstFlags() & 0x60000000u, 0x40000000u);
+  EXPECT_EQ(talker->status.FirstFlags() & 0x60000000u, 0x20000000u);
+  SetPlayerStatusBit39(0, true);
+  EXPECT_EQ(unit->status.SecondFlags() & 0x80u, 0x80u);
+  SetPlayerStatusBit39(0, false);
+  SetPlayerStatusBit39(7, true);
+  EXPECT_EQ(unit->status.SecondFlags() & 0x80u, 0u);
+  StartPlayerActorAction3(2);  // no such player: nothing
+
+  ClearActorReinsEvent(3);
+  ClearActorReinsEvent(5);
+  CallActorModel119(3, 9);
+  const std::vector<std::pair<bool, int32_t>> reins = {{false, -1}, {true, 9}};
+  EXPECT_EQ(unit->model.reins, reins);
+  hxgl::S_VECTOR4 point{9.0f, 9.0f, 9.0f, 9.0f};
+  EXPECT_TRUE(GetPlayerModelPoint(0, &point));
+  EXPECT_EQ(point.w, 1.0f);
+  point.x = 9.0f;
+  EXPECT_FALSE(GetPlayerModelPoint(2, &point));
+  EXPECT_EQ(point.x, 9.0f);
+  SetActorInputParam(manager_, 3, 0.75f);
+  SetActorInputParam(manager_, 5, 0.75f);
+  ASSERT_EQ(unit->input.subDirections.size(), 1u);
+  EXPECT_EQ(unit->input.subDirections[0], std::make_pair(0.75f, 14400u));
+}
+
+TEST_F(ActorQueriesTest, StrengthIsLowAtOneFifthOfAPositiveMaximum) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : -1; };
+  ScriptedActor* unit = Put(3, 20);
+  struct Case {
+    float life, maximum;
+    bool low;
+  } const cases[] = {{20.0f, 100.0f, true},  {20.5f, 100.0f, false}, {0.0f, 100.0f, true},
+                     {100.0f, 100.0f, false}, {-5.0f, 0.0f, false},  {0.0f, 0.0f, false},
+                     {5.0f, -10.0f, false}};
+  for (const Case& c : cases) {
+    unit->status.life = c.life;
+    unit->status.maxLife = c.maximum;
+    EXPECT_EQ(IsActorStrengthLow(3), c.low) << c.life << " / " << c.maximum;
+    EXPECT_EQ(IsPlayerStrengthLow(0), c.low) << c.life << " / " << c.maximum;
+  }
+  EXPECT_FALSE(IsActorStrengthLow(5));
+  EXPECT_FALSE(IsPlayerStrengthLow(1));
+}
+
+TEST_F(ActorQueriesTest, PlayerLinkTargetsAreReadThroughLiveHandles) {
+  Put(7, 20);
+  manager_->playerLinks.targetHandle[0] = 0xFFFFFFFFu;
+  ASSERT_TRUE(MakeActorHandle(7, &manager_->playerLinks.targetHandle[1]));
+  EXPECT_EQ(GetPlayerLinkTargetIndex(0), -1);
+  EXPECT_EQ(GetPlayerLinkTargetIndex(1), 7);
+  EXPECT_EQ(GetPlayerLinkTargetIndex(2), -1);
+  EXPECT_EQ(GetPlayerLinkTargetIndex(-1), -1);
+  EXPECT_TRUE(IsPlayerLinkTargetIndex(1, 7));
+  EXPECT_FALSE(IsPlayerLinkTargetIndex(1, 8));
+  EXPECT_FALSE(IsPlayerLinkTargetIndex(0, -1));  // a stale handle names nobody
+  EXPECT_TRUE(IsPlayerLinkTargetAlive(1));
+  EXPECT_FALSE(IsPlayerLinkTargetAlive(0));
+  manager_->actors[7]->GetStatus()->SetFlags(kStatusLeavingPlay, 0);  // dead to handles
+  EXPECT_FALSE(IsPlayerLinkTargetAlive(1));
+  EXPECT_EQ(GetPlayerLinkTargetIndex(1), -1);
+}
+
+TEST_F(ActorQueriesTest, FlaggedUnitActorsAreTheSetAndNotClearedOccupiedOnes) {
+  for (int32_t i : {0, 31, 32, 100, 149}) Put(i, 20);
+  Put(150, 20);  // beyond the unit indices
+  uint32_t set[5] = {0x80000001u, 0x1u, 0u, 0x10u, 0xFFFFFFFFu};
+  const uint32_t cleared[5] = {0x1u, 0u, 0u, 0u, 0u};
+  set[3] |= 0x2u;  // index 97: no actor there
+  CActDataBase* list[150] = {};
+  int32_t count = -5;
+  CollectFlaggedUnitActors(set, cleared, &count, list);
+  ASSERT_EQ(count, 4);  // 0 cleared, 97 empty, 150 beyond
+  EXPECT_EQ(list[0], manager_->actors[31]);
+  EXPECT_EQ(list[1], manager_->actors[32]);
+  EXPECT_EQ(list[2], manager_->actors[100]);
+  EXPECT_EQ(list[3], manager_->actors[149]);
+  const uint32_t none[5] = {};
+  CollectFlaggedUnitActors(none, none, &count, list);
+  EXPECT_EQ(count, 0);
+}
+
+struct QueriesUnitFlagsWorld {
+  uint32_t flags = 0;
+};
+
+QueriesUnitFlagsWorld& QueriesUnitFlags() {
+  static QueriesUnitFlagsWorld world;
+  return world;
+}
+
+TEST_F(ActorQueriesTest, UnitFlagsAndFixedPointValuesConvert) {
+  services_->unitStatusRecord = [](int32_t, ActorUnitStatusRecord* out) {
+    out->flags = QueriesUnitFlags().flags;
+    return true;
+  };
+  struct Case {
+    int32_t unit;
+    uint32_t flags;
+    bool out;
+  } const cases[] = {{0, 0x4, true},  {149, 0x20, true}, {5, 0x24, true}, {5, 0x10, false},
+                     {5, 0x0, false}, {150, 0x4, false}, {-1, 0x4, false}};
+  for (const Case& c : cases) {
+    QueriesUnitFlags().flags = c.flags;
+    EXPECT_EQ(IsBattleUnitFlag4Or20(c.unit), c.out) << c.unit << " " << c.flags;
+  }
+  const int16_t values[4] = {10000, -5000, 1, -32768};
+  const hxgl::S_VECTOR4 v = FixedPointToVector(values);
+  EXPECT_EQ(v.x, 1.0f);
+  EXPECT_EQ(v.y, -0.5f);
+  EXPECT_FLOAT_EQ(v.z, 0.0001f);
+  EXPECT_FLOAT_EQ(v.w, -3.2768f);
+}
+
 }  // namespace

@@ -243,18 +243,28 @@ void ApplyIntervalBurn(CActModuleActionMotNode* action, CActDataBase* source, fl
   ApplyInterval(action, 53, duration, percent / 100.0f * GetUnitMaxStrength(unit));
 }
 
-void ApplyItemEffectState(CActDataBase* actor, CActModuleActionMotNode* action, int32_t itemEffect) {
-  if (itemEffect < 0 || itemEffect >= kItemCount) return;
+int32_t ItemEffectAddedStateKind(int32_t itemEffect) {
+  if (itemEffect < 0 || itemEffect >= kItemCount) return -1;
   const ItemRecord* item = GetItemRecord(GetItemTable(), itemEffect);
-  if (item == nullptr) return;
-  int32_t kind = -1;
+  if (item == nullptr) return -1;
   switch (item->effectKind) {
-    case 4: kind = 0; break;
-    case 5: kind = 1; break;
-    case 6: kind = 2; break;
-    case 14: case 15: case 16: case 17: case 18: kind = 43 + (item->effectKind - 14); break;
-    default: return;
+    case 4: return 0;
+    case 5: return 1;
+    case 6: return 2;
+    case 14: case 15: case 16: case 17: case 18: return 43 + (item->effectKind - 14);
+    default: return -1;
   }
+}
+
+bool IsItemEffectActive(const CActModuleActionMotNode* action, int32_t itemEffect) {
+  const int32_t kind = ItemEffectAddedStateKind(itemEffect);
+  return kind >= 0 && action->addedStateCount[kind] > 0;
+}
+
+void ApplyItemEffectState(CActDataBase* actor, CActModuleActionMotNode* action, int32_t itemEffect) {
+  const int32_t kind = ItemEffectAddedStateKind(itemEffect);
+  if (kind < 0) return;
+  const ItemRecord* item = GetItemRecord(GetItemTable(), itemEffect);
   float duration = static_cast<float>(item->amount) * 60.0f;
   if (actor != nullptr) {
     const uint32_t flags = actor->GetStatus()->FirstFlags();

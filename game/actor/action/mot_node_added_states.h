@@ -54,6 +54,11 @@ void ApplyAddStateHigh(CActModuleActionMotNode* action, int32_t kind, float valu
 void ApplyIntervalPoison(CActModuleActionMotNode* action, float percent, float duration);
 // Kind 53: a burn scaled by the source's unit maximum strength.
 void ApplyIntervalBurn(CActModuleActionMotNode* action, CActDataBase* source, float percent, float duration);
+// The added-state kind of item 0..82's timed effect: effect kinds 4, 5, 6
+// give kinds 0, 1, 2 and 14..18 give 43..47; -1 for any other item.
+int32_t ItemEffectAddedStateKind(int32_t itemEffect);
+// The action holds a state of that kind (its counter is above 0).
+bool IsItemEffectActive(const CActModuleActionMotNode* action, int32_t itemEffect);
 // Item effect 0..82 as an added state on the actor.
 void ApplyItemEffectState(CActDataBase* actor, CActModuleActionMotNode* action, int32_t itemEffect);
 // The form by actor index; only kinds 0..46 with a motion-node action take

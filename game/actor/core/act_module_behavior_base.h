@@ -50,6 +50,9 @@ class CActModuleBehaviorBase {
   virtual int32_t GetPendingActor() { return -1; }                          // 29
   virtual void SetUserValue(int32_t) {}                                     // 30
   virtual int32_t GetUserValue() { return -1; }                             // 31
+  // The aim's yaw relative to the actor's facing, as the arms behaviour
+  // keeps it (the aim-direction query adds it to the facing); 0 elsewhere.
+  virtual float GetAimYaw() { return 0.0f; }
 
   CActModuleStatusBase* status = nullptr;  // wired by the spawn
 };

@@ -93,7 +93,8 @@ class CActModuleModelBase {
   virtual void CopyViewDistancesTo(CActModuleModelBase*) {}                      // 51
   virtual float GetViewDistance(int32_t) { return 15000.0f; }                    // 52
   virtual void AddHudEntry() {}                                                  // 53 BuildAttachmentCommands
-  virtual void SetFbIkEffector(int32_t, const hxgl::S_VECTOR4*, int32_t) {}            // 54
+  // Effector kind (passed on, unused by the IK objects), target, extra.
+  virtual void SetFbIkEffector(int32_t, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) {}  // 54
   virtual void ReleaseFbIkEffector(int32_t) {}                                   // 55
   virtual void SetFbIkGoal(const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) {}                // 56
   virtual void SetFbIkControl(float) {}                                          // 57
@@ -157,7 +158,9 @@ class CActModuleModelBase {
   virtual CActModelObjectBase* GetCollisionModelObject() { return nullptr; }        // 115
   virtual CActModelObjectBase* GetOutlineModelObject() { return nullptr; }          // 116
   virtual void SetModelColourIndex(int32_t, int32_t) {}                          // 117
-  virtual void SetEyeLineTarget(int32_t, int32_t, const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*) {}  // 118
+  // The eye line's enable byte, second byte and two target words (an actor
+  // index and a value; -1 none).
+  virtual void SetEyeLineTarget(int32_t, int32_t, int32_t, int32_t) {}          // 118
   virtual void SetReinsEvent(bool, int32_t) {}                                   // 119
   virtual void HookBeforeSkeleton() {}                                           // 120
   virtual void QueueApplySkeleton(ActorSkeletonContext*) {}                      // 121 EnqueueApplySkeleton

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/shared_random.h"
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
@@ -64,6 +66,14 @@ const hxgl::S_VECTOR4* GetActorPosition(int32_t index) {
 float GetActorDirection(int32_t index) {
   CActDataBase* actor = ActorAt(index);
   return actor == nullptr ? 0.0f : actor->GetPosition()->Rotation.y;
+}
+
+float GetActorAimDirection(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return 0.0f;
+  const float facing = actor->GetPosition()->Rotation.y;
+  if (!IsArmsKind(actor->GetStatus()->kind)) return facing;
+  return WrapAngleOnce(facing + actor->GetBehavior()->GetAimYaw());
 }
 
 bool IsActorCode22Ready(int32_t index) {
@@ -251,6 +261,35 @@ int32_t GetPlayerArmsPartnerType(int32_t player) {
   return MapArmsType(arms->GetStatus()->GetModelId());
 }
 
+bool IsPlayerItemEffectActive(int32_t player, int32_t item) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  if (actor == nullptr || item < 0 || item > 82) return false;
+  return GetActorServices().isItemEffectActive(actor->GetAction(), item);
+}
+
+float GetPlayerActionPartScale(int32_t player) {
+  const int32_t index = GetPlayerActorIndex(player);
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr || (actor->GetStatus()->SecondFlags() & kStatusSecondEditData) == 0) return 1.0f;
+  const int32_t motion = actor->GetAction()->GetNodeId();
+  if (motion > 4499) return 1.0f;
+  // The four blocks of part motions; every other id (classes 5 and 0) takes
+  // the model's scale alone.
+  int32_t partClass = 0;
+  if (motion >= 1541 && motion <= 1573) {
+    partClass = 1;
+  } else if (motion >= 1574 && motion <= 1606) {
+    partClass = 2;
+  } else if (motion >= 1607 && motion <= 1639) {
+    partClass = 3;
+  } else if (motion >= 1640 && motion <= 1709) {
+    partClass = 4;
+  }
+  const float scale = actor->GetModel()->GetFactorB();
+  if (partClass == 0) return scale;
+  return scale * GetActorServices().extraPartScale(ResolveActorSlotId(index), partClass);
+}
+
 bool TestPlayerActorAction(int32_t player, int32_t code) {
   return QueryActorActionState(GetPlayerActorIndex(player), code);
 }
@@ -315,6 +354,13 @@ void ApplyPlayerAbilityItems(int32_t player) {
       services.applyItemToActor(actor, actor->GetAction(), 7 + k);
     }
   }
+}
+
+bool IsOtherPlayerMountId(int32_t player, int32_t id) {
+  if (id < 150 || id > 299 || (player != 0 && player != 1) || !IsGameModeBit23Set()) return false;
+  ActorBattlePlayerRecord other;
+  if (!GetActorServices().battlePlayerRecord(1 - player, &other)) return false;
+  return id == 150 + other.mountWord;
 }
 
 bool IsPlayer0LinkedToPlayer1() {
@@ -401,6 +447,40 @@ void PostKind43BehaviorEvent(ActorManager* manager, int32_t index, const hxgl::S
   behavior->AimCommand(MapArmsType(status->GetModelId()), true);
 }
 
+void SetActorHeadTurnLimits(int32_t index, float value) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return;
+  constexpr float kHalfPi = hxgl::kPi / 2.0f;
+  constexpr float kQuarterPi = hxgl::kPi / 4.0f;
+  float upper = kHalfPi;
+  float lower = -kHalfPi;
+  switch (actor->GetStatus()->GetCharaTypeId()) {
+    case 177: lower = kHeadTurnSharedLowerLimit; break;
+    case 178: upper = kQuarterPi; break;
+    case 180:
+      upper = kQuarterPi;
+      lower = kHeadTurnSharedLowerLimit;
+      break;
+    default: break;
+  }
+  CActModuleModelBase* model = actor->GetModel();
+  constexpr int32_t kHeadEffector = 8;
+  model->SetPartFlag(kHeadEffector);
+  const hxgl::S_VECTOR4 target{static_cast<float>(index), value, upper, lower};
+  const hxgl::S_VECTOR4 extra{0.0f, 0.0f, 0.0f, 0.0f};
+  model->SetFbIkEffector(kHeadEffector, &target, &extra);
+  // Event actors rebuild their model to take the new limits.
+  if (index >= 300 && index <= 449) model->RequestRefresh();
+}
+
+void CallActorModel118(int32_t index, int32_t value) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetModel()->SetEyeLineTarget(0, 1, index, value);
+}
+
+void ClearActorEyeLineTarget(int32_t index) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetModel()->SetEyeLineTarget(0, 0, -1, -1);
+}
+
 void SetLeadActorActionBit(bool on, bool notify) {
   ActorManager* manager = GetActorManager();
   CActDataBase* lead = ActorAtIndex(manager, 0);
@@ -461,12 +541,34 @@ void CallActorModel119(int32_t index, int32_t value) {
   if (CActDataBase* actor = ActorAt(index)) actor->GetModel()->SetReinsEvent(true, value);
 }
 
-void DamageActorStrength(ActorManager* manager, int32_t index, float amount) {
+namespace {
+
+// Status slot 120 with (amount, 0); a true answer reports the unit to the
+// battle and marks the actor dead (flag bit 8). The actor or null.
+CActDataBase* DamageAndReport(ActorManager* manager, int32_t index, float amount) {
   CActDataBase* actor = ActorAtIndex(manager, index);
-  if (actor == nullptr) return;
-  if (!actor->GetStatus()->Damage(amount, false)) return;
+  if (actor == nullptr || !actor->GetStatus()->Damage(amount, false)) return nullptr;
   GetActorServices().reportUnit(index);
   actor->GetStatus()->SetFlags(0x100u, 0);
+  return actor;
+}
+
+}  // namespace
+
+void DamageActorStrength(ActorManager* manager, int32_t index, float amount) {
+  DamageAndReport(manager, index, amount);
+}
+
+void RunUnitActorAction(int32_t index, int32_t record) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr || !IsUnitKind(actor->GetStatus()->kind)) return;
+  GetActorServices().applyEffectRecord(actor, actor->GetAction(), record);
+}
+
+void DamageActorAndSetActionState(ActorManager* manager, int32_t index) {
+  if (CActDataBase* actor = DamageAndReport(manager, index, 1000.0f)) {
+    GetActorServices().postFatalDamageRequest(actor->GetAction());
+  }
 }
 
 namespace {
@@ -495,6 +597,176 @@ void ChangeActorGauge(CActModuleStatusBase* status, int16_t amount, bool percent
   } else {
     status->DrainRanbuGauge(-change, true);
   }
+}
+
+bool ChooseSideFlourish(CActDataBase* actor, SideFlourishChoice* out) {
+  if (actor == nullptr) return false;
+  const uint32_t sides = actor->GetStatus()->FirstFlags() & kStatusPlayerMask;
+  if (sides == 0) return false;  // no player side: no actor to pick
+  static constexpr int32_t kFlourishTypes[4] = {4, 7, 8, 9};
+  out->pickedActor = (sides & 0x1u) != 0 ? 0 : 1;
+  // NextRandom answers the new state from bit 16 up.
+  out->objectType = kFlourishTypes[NextRandom() & 0x3u];
+  return true;
+}
+
+// ------------------------------------------------------- further accessors
+
+bool IsActorSlotUsed(int32_t index) { return ActorAt(index) != nullptr; }
+
+bool IsActorTableEntry(const CActDataBase* actor) {
+  if (actor == nullptr) return true;
+  const ActorManager* manager = GetActorManager();
+  if (manager == nullptr) return false;
+  for (const CActDataBase* entry : manager->actors) {
+    if (entry == actor) return true;
+  }
+  return false;
+}
+
+bool IsActorActionValueAtLeast(int32_t index, uint32_t value) {
+  CActDataBase* actor = ActorAt(index);
+  return actor != nullptr && static_cast<uint32_t>(actor->GetAction()->actionValue) >= value;
+}
+
+uint64_t GetActorInputWord(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor == nullptr ? 0 : actor->GetInput()->GetInputWord();
+}
+
+uint64_t GetPlayerInputWord(int32_t player) { return GetActorInputWord(GetPlayerActorIndex(player)); }
+
+const hxgl::S_VECTOR4* GetActorSecondPosition(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor == nullptr ? ActorZeroPoint() : &actor->GetPosition()->PreviousPosition;
+}
+
+const hxgl::S_VECTOR4* GetBoundSecondPosition() {
+  if (IsPlayerCameraMode()) {
+    const ActorCameraSlot* slot = GetActorServices().cameraSlot(0);
+    return slot != nullptr ? &slot->position : ActorZeroPoint();
+  }
+  return GetActorSecondPosition(GetPlayerActorIndex(0));
+}
+
+bool AreActorStatusBits4And5Set(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  return actor != nullptr && (actor->GetStatus()->FirstFlags() & 0x30u) == 0x30u;
+}
+
+bool IsActorStrengthLow(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return false;
+  CActModuleStatusBase* status = actor->GetStatus();
+  const float maximum = status->GetMaxLife();
+  // No maximum: no ratio (the division would give infinity or nothing).
+  if (!(maximum > 0.0f)) return false;
+  return status->GetLife() / maximum <= 0.2f;
+}
+
+bool IsPlayerStrengthLow(int32_t player) { return IsActorStrengthLow(GetPlayerActorIndex(player)); }
+
+void SetActorStatusBit28(int32_t index, bool on) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr || !IsUnitKind(actor->GetStatus()->kind)) return;
+  if (on) {
+    actor->GetStatus()->SetFlags(0x10000000u, 0);
+  } else {
+    actor->GetStatus()->ClearFlags(0x10000000u, 0);
+  }
+}
+
+void SetPlayerStatusBit30Or29(int32_t player, bool on) {
+  if (CActDataBase* actor = ActorAt(GetPlayerActorIndex(player))) {
+    actor->GetStatus()->SetFlags(on ? 0x40000000u : 0x20000000u, 0);
+  }
+}
+
+void SetPlayerStatusBit39(int32_t player, bool on) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  if (actor == nullptr) return;
+  if (on) {
+    actor->GetStatus()->SetFlags(0, 0x80u);
+  } else {
+    actor->GetStatus()->ClearFlags(0, 0x80u);
+  }
+}
+
+int32_t GetPlayerLinkTargetIndex(int32_t slot) {
+  const ActorManager* manager = GetActorManager();
+  if (manager == nullptr || slot < 0 || slot > 1) return -1;
+  const uint32_t handle = manager->playerLinks.targetHandle[slot];
+  return IsActorHandleAlive(handle) ? static_cast<int32_t>(handle & 0xFFFFFFu) : -1;
+}
+
+bool IsPlayerLinkTargetIndex(int32_t slot, int32_t index) {
+  const int32_t target = GetPlayerLinkTargetIndex(slot);
+  return target >= 0 && target == index;
+}
+
+bool IsPlayerLinkTargetAlive(int32_t slot) { return GetPlayerLinkTargetIndex(slot) >= 0; }
+
+void StartPlayerActorAction3(int32_t player) { StartActorAction3(GetPlayerActorIndex(player)); }
+
+void PostKind43BehaviorEvent(int32_t index, const hxgl::S_VECTOR4* point) {
+  PostKind43BehaviorEvent(GetActorManager(), index, point);
+}
+
+void SetActorInputParam(ActorManager* manager, int32_t index, float value) {
+  if (CActDataBase* actor = ActorAtIndex(manager, index)) actor->GetInput()->SetSubDirection(value, 14400);
+}
+
+void ClearActorReinsEvent(int32_t index) {
+  if (CActDataBase* actor = ActorAt(index)) actor->GetModel()->SetReinsEvent(false, -1);
+}
+
+bool GetPlayerModelPoint(int32_t player, hxgl::S_VECTOR4* out) {
+  return GetActorModelPoint(GetPlayerActorIndex(player), out);
+}
+
+float GetActorSoundValue(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr) return -1.0f;
+  const int32_t kind = actor->GetStatus()->kind;
+  if (kind >= 49 && kind <= 56) return -1.0f;
+  return actor->GetAction()->GetActionTime();
+}
+
+int32_t GetUnitActorMotionId(int32_t index) {
+  CActDataBase* actor = ActorAt(index);
+  if (actor == nullptr || !IsUnitKind(actor->GetStatus()->kind)) return -1;
+  return actor->GetAction()->GetNodeId();
+}
+
+bool IsLeadActorVehicle() {
+  CActDataBase* lead = ActorAt(0);
+  return lead != nullptr && IsVehicleKind(lead->GetStatus()->kind);
+}
+
+bool IsBattleUnitFlag4Or20(int32_t unit) {
+  if (unit < 0 || unit >= kUnitActorLimit) return false;
+  return (UnitStatusRecordOf(unit).flags & 0x24u) != 0;
+}
+
+int32_t GetPlayerBehaviorValue(int32_t player) {
+  CActDataBase* actor = ActorAt(GetPlayerActorIndex(player));
+  if (actor == nullptr || !actor->GetBehavior()->HasPendingActor()) return -1;
+  return actor->GetBehavior()->GetPendingActor();
+}
+
+void CollectFlaggedUnitActors(const uint32_t set[5], const uint32_t cleared[5], int32_t* count,
+                              CActDataBase* list[150]) {
+  *count = 0;
+  for (int32_t i = 0; i < kUnitActorLimit; ++i) {
+    const uint32_t bit = 1u << (i % 32);
+    if ((set[i / 32] & bit) == 0 || (cleared[i / 32] & bit) != 0) continue;
+    if (CActDataBase* actor = ActorAt(i)) list[(*count)++] = actor;
+  }
+}
+
+hxgl::S_VECTOR4 FixedPointToVector(const int16_t values[4]) {
+  return hxgl::S_VECTOR4{static_cast<float>(values[0]) / 10000.0f, static_cast<float>(values[1]) / 10000.0f,
+                         static_cast<float>(values[2]) / 10000.0f, static_cast<float>(values[3]) / 10000.0f};
 }
 
 // ------------------------------------------------- the operation value pool

@@ -60,6 +60,9 @@ int32_t MapArmsType(int32_t armsType);
 const hxgl::S_VECTOR4* GetActorPosition(int32_t index);
 // The facing angle; 0 for an empty slot.
 float GetActorDirection(int32_t index);
+// The facing angle; for arms (kinds 43, 44) plus the yaw their behaviour
+// keeps, wrapped once. 0 for an empty slot.
+float GetActorAimDirection(int32_t index);
 // The readiness test: the Action module accepts code 22 and not code 3,
 // Status slot 81 answers true and status flag 0x10000 is clear.
 bool IsActorCode22Ready(int32_t index);
@@ -124,6 +127,17 @@ int32_t GetPlayerActorIndex(int32_t player);
 // partner is missing or not arms.
 int32_t GetPlayerArmsPartnerType(int32_t player);
 
+// With an item id 0..82: whether the player's actor holds the item's timed
+// effect (the action's counter of its added-state kind is above 0). False
+// without an actor, for other items and for items without a timed effect.
+bool IsPlayerItemEffectActive(int32_t player, int32_t item);
+// The scale the game rendering gives the player's action parts: 1.0 unless
+// the player's actor is built from edit data (status flag bit 56); then
+// the model's height scale (slot 87), for the current motion ids
+// 1,541..1,709 (classes 1..4 by blocks of 33, 33, 33, 70) multiplied by the
+// edit scale of the character row's extra part 1..4. Motion ids above
+// 4,499 give 1.0.
+float GetPlayerActionPartScale(int32_t player);
 // QueryActorActionState of the player's actor.
 bool TestPlayerActorAction(int32_t player, int32_t code);
 // The player's actor's model is drawable (slot 82) with its skeleton (35).
@@ -148,6 +162,10 @@ hxgl::S_VECTOR4 GetPlayerArmsTarget(int32_t player);
 // non-zero level): the item application of item 7, 8 or 9 respectively on
 // the player's actor. No actor: nothing.
 void ApplyPlayerAbilityItems(int32_t player);
+// While game-mode flag 0x800000 is set: whether `id` (150..299) is the
+// mount id of the other player (150 plus the word after the actor index in
+// that player's battle record). Other ids, players and modes: false.
+bool IsOtherPlayerMountId(int32_t player, int32_t id);
 // Player 0's live target in the player link records is player 1's actor
 // (and not player 0's own).
 bool IsPlayer0LinkedToPlayer1();
@@ -183,6 +201,13 @@ void CallActorModel119(int32_t index, int32_t value);
 // Status slot 120 with (amount, 0); when it answers true the unit is
 // reported to the battle and status flag bit 8 is set. Empty slot: nothing.
 void DamageActorStrength(ActorManager* manager, int32_t index, float amount);
+// For unit kinds (0..46): the tactic effect record `record` applied to the
+// actor through its action (the action library's effect record
+// application). Other kinds and empty slots: nothing.
+void RunUnitActorAction(int32_t index, int32_t record);
+// DamageActorStrength with 1,000; when the status answers true the actor's
+// action also takes the request of a fatal loss (request kind 14).
+void DamageActorAndSetActionState(ActorManager* manager, int32_t index);
 // The change is the amount, or with the percent flag amount / 100 of the
 // full value (the unit's maximum strength, 0 from index 150 on; the gauge's
 // 500). A positive change raises (Status slot 119; 77), any other lowers by
@@ -203,12 +228,106 @@ void CallActorStatus91(int32_t index, const hxgl::S_VECTOR4* point);
 // slot 25 gets the mapped arms type (MapArmsType) and true. Other kinds and
 // empty slots: nothing.
 void PostKind43BehaviorEvent(ActorManager* manager, int32_t index, const hxgl::S_VECTOR4* point);
+// The head-turn limits an event scene gives an actor: the state code
+// (Status slot 14) picks (upper, lower) -- 177 (pi/2, shared), 178 (pi/4,
+// -pi/2), 179 (pi/2, -pi/2), 180 (pi/4, shared), others (pi/2, -pi/2);
+// then part flag 8 and the kind-8 effector (actor index as a float, the
+// value, the two limits; a zero extra vector); the event actors (indices
+// 300..449) also ask for a model refresh. Empty slot: nothing.
+void SetActorHeadTurnLimits(int32_t index, float value);
+// The lower head-turn limit that state codes 177 and 180 share.
+inline constexpr float kHeadTurnSharedLowerLimit = -0.7853982f;
+// The eye line: target words (index, value) with the second byte set; and
+// (-1, -1) with both bytes clear. Empty slot: nothing.
+void CallActorModel118(int32_t index, int32_t value);
+void ClearActorEyeLineTarget(int32_t index);
 // Sets (on) or clears bit 14 of the lead actor's (index 0) Action flag
 // word; with `notify` also hold flag 0x4 of the lead actor's index. Empty
 // slot: nothing.
 void SetLeadActorActionBit(bool on, bool notify);
 // Bit 14 of the lead actor's Action flag word; false for an empty slot.
 bool IsLeadActorActionBitSet();
+
+// The side flourish's choice for an actor carrying side bit 0 (player
+// actor 0) or else side bit 1 (player actor 1): one draw of the shared
+// generator whose bits 16 and 17 pick object type 4, 7, 8 or 9. The
+// flourish spawns object type 0 at the picked actor's position with the
+// direction range 0.7853982 and the chosen type there with -0.7853982,
+// both without a side (SpawnObjectActor). False, no draw, for an actor
+// without a side bit.
+struct SideFlourishChoice {
+  int32_t pickedActor;  // actor index 0 or 1
+  int32_t objectType;   // 4, 7, 8 or 9
+};
+inline constexpr float kSideFlourishDirectionRange = 0.7853982f;
+bool ChooseSideFlourish(CActDataBase* actor, SideFlourishChoice* out);
+
+// ------------------------------------------------------- further accessors
+// Actor index i unless stated; empty slots and bad indices answer the none
+// values (false, -1, 0, the zero point) and commands do nothing.
+
+// Slot i of the actor table holds an actor.
+bool IsActorSlotUsed(int32_t index);
+// Null, or one of the actor table's entries (a record's actor pointer that
+// may be trusted).
+bool IsActorTableEntry(const CActDataBase* actor);
+// The Action module's 32-bit value is at least `value`, compared unsigned.
+bool IsActorActionValueAtLeast(int32_t index, uint32_t value);
+// The Input module's input word (slot 13); of a player's actor.
+uint64_t GetActorInputWord(int32_t index);
+uint64_t GetPlayerInputWord(int32_t player);
+// The Position module's second position field; the zero point when empty.
+const hxgl::S_VECTOR4* GetActorSecondPosition(int32_t index);
+// In the camera mode camera slot 0's position, else player 0's actor's
+// second position field.
+const hxgl::S_VECTOR4* GetBoundSecondPosition();
+// Status flag bits 4 and 5 both set.
+bool AreActorStatusBits4And5Set(int32_t index);
+// The unit strength ratio (Status slot 115 over slot 117) is at most 0.2;
+// a maximum that is not above 0 answers false.
+bool IsActorStrengthLow(int32_t index);
+bool IsPlayerStrengthLow(int32_t player);
+// For unit kinds: sets (true) or clears status flag bit 28.
+void SetActorStatusBit28(int32_t index, bool on);
+// A player's actor: sets status flag bit 30 (true) or bit 29 (false).
+void SetPlayerStatusBit30Or29(int32_t player, bool on);
+// A player's actor: sets (true) or clears status flag bit 39.
+void SetPlayerStatusBit39(int32_t player, bool on);
+// Target handle 0 or 1 of the player link records: its actor index, -1
+// when stale; whether that index is `index`; whether the handle is alive.
+int32_t GetPlayerLinkTargetIndex(int32_t slot);
+bool IsPlayerLinkTargetIndex(int32_t slot, int32_t index);
+bool IsPlayerLinkTargetAlive(int32_t slot);
+// Action slot 3 for a player's actor while its status flag bit 16 is clear.
+void StartPlayerActorAction3(int32_t player);
+// PostKind43BehaviorEvent on the global manager.
+void PostKind43BehaviorEvent(int32_t index, const hxgl::S_VECTOR4* point);
+// SetActorInputParam on an explicit manager.
+void SetActorInputParam(ActorManager* manager, int32_t index, float value);
+// Model slot 119 with (0, -1): the reins event off.
+void ClearActorReinsEvent(int32_t index);
+// Model slot 95 (the model's point) of a player's actor; false, out
+// untouched, without one.
+bool GetPlayerModelPoint(int32_t player, hxgl::S_VECTOR4* out);
+// The sound value: -1.0 for an empty slot and for kinds 49..56, else the
+// float of Action slot 40.
+float GetActorSoundValue(int32_t index);
+// The current motion id (Action slot 33) of unit kinds; -1 otherwise.
+int32_t GetUnitActorMotionId(int32_t index);
+// Actor 0 is of a vehicle kind (false when the slot is empty).
+bool IsLeadActorVehicle();
+// Battle unit 0..149 has bit 0x4 or 0x20 in its unit flag byte.
+bool IsBattleUnitFlag4Or20(int32_t unit);
+// The behaviour value of a player's actor: Behavior slot 29 when slot 27
+// answers true, else -1.
+int32_t GetPlayerBehaviorValue(int32_t player);
+// For actor indices 0..149 in order, every occupied slot whose bit is set
+// in `set` and clear in `cleared` (five words each, bit i of word i / 32)
+// is listed; `count` ends as the number listed (at most 150).
+void CollectFlaggedUnitActors(const uint32_t set[5], const uint32_t cleared[5], int32_t* count,
+                              CActDataBase* list[150]);
+// Four signed fixed-point values of four decimal places as a float4.
+hxgl::S_VECTOR4 FixedPointToVector(const int16_t values[4]);
 
 // ------------------------------------------------- the operation value pool
 

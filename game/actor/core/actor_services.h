@@ -97,6 +97,9 @@ struct ActorLoaderArmyRecord {
 // A battle player record as the loader reads it.
 struct ActorBattlePlayerRecord {
   int32_t actor = -1;          // the player's actor index
+  // The word after the actor index: the player's mount id less 150 (the
+  // realm screens' lead reset clears it).
+  int32_t mountWord = 0;
   bool hasEquipment = false;   // the record points to an equipment record
   int32_t weaponIds[2] = {-1, -1};
 };
@@ -566,6 +569,25 @@ struct ActorServices {
   // The action library's added-state start (StartActorAddedState).
   void (*startActorAddedState)(CActModuleActionBase* action, int32_t kind, float duration, float value) =
       [](CActModuleActionBase*, int32_t, float, float) {};
+  // The action library's one-shot application of a tactic's effect record
+  // (ApplyEffectRecord): the record's three entries on the actor and its
+  // action. Awaits the action library's effect records: nothing applies.
+  void (*applyEffectRecord)(CActDataBase* actor, CActModuleActionBase* action, int32_t record) =
+      [](CActDataBase*, CActModuleActionBase*, int32_t) {};
+  // Whether item 0..82 gives a timed effect whose added-state kind the
+  // action's counter holds above 0; false for items without one and for
+  // actions that keep no added states. Installed by the action library.
+  bool (*isItemEffectActive)(CActModuleActionBase* action, int32_t item) = [](CActModuleActionBase*, int32_t) {
+    return false;
+  };
+  // The action request a fatal strength loss leaves: request kind 14, its
+  // float 60.0, the three values after it 0, the request bit set.
+  // Installed by the action library; actions without a request ignore it.
+  void (*postFatalDamageRequest)(CActModuleActionBase* action) = [](CActModuleActionBase*) {};
+  // The edit scale factor (GetEditScaleFactor) of extra part 1..4 of
+  // character `character`'s row; 1.0 without one. Installed by the
+  // resource library.
+  float (*extraPartScale)(int32_t character, int32_t part) = [](int32_t, int32_t) { return 1.0f; };
   // The battle side mask of the battle data; 0 without a battle.
   uint32_t (*battleSideMask)() = []() -> uint32_t { return 0; };
   // The battle sound manager's positional sound: plays `sound` at the

@@ -5,10 +5,12 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/resource/chara_rsc_category.h"
+#include "game/actor/resource/act_edit_rsc_readers.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/actor/resource/chara_rsc_lookups.h"
 #include "game/actor/resource/chara_rsc_release.h"
 #include "game/actor/resource/chara_rsc_requests.h"
+#include "game/actor/resource/chara_rsc_rows.h"
 
 namespace {
 ActorRscSet* gActorRscSet = nullptr;
@@ -373,6 +375,12 @@ void InstallActorResourceServices(ActorServices* services) {
   // wears an edit appearance.
   services->isSpecialCharaRsc = [](int32_t character) {
     return IsArmsRscChara(character) || IsAnimalRscChara(character) || IsRandomRscChara(character);
+  };
+  services->extraPartScale = [](int32_t character, int32_t part) {
+    const CharacterRecord* row = CharaRow(character);
+    if (row == nullptr || part < 1 || part > kCharacterLookWords) return 1.0f;
+    const int32_t extra = row->lookWords[part - 1];
+    return GetEditScaleFactor(extra >= 0 && extra <= 467 ? extra : -1);
   };
   services->configureRscList = [](int32_t category, uint32_t plain, uint32_t groups) {
     SetUpActorRscList(GetActorRscSet(), category, plain, groups);

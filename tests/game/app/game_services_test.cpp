@@ -32,6 +32,11 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   uint8_t horseFlags = 0x5A;
   EXPECT_FALSE(GetActorServices().horseRecordFlags(280, &horseFlags)) << "horse records are animals 0..279";
   EXPECT_EQ(horseFlags, 0x5A);
+  EXPECT_NE(GetActorServices().applyItemToActor, defaults.applyItemToActor) << "items reach the actions";
+  EXPECT_NE(GetActorServices().startActorAddedState, defaults.startActorAddedState);
+  EXPECT_NE(GetActorServices().isItemEffectActive, defaults.isItemEffectActive);
+  EXPECT_NE(GetActorServices().postFatalDamageRequest, defaults.postFatalDamageRequest);
+  EXPECT_NE(GetActorServices().extraPartScale, defaults.extraPartScale) << "the part scale reads the edit data";
   EXPECT_EQ(GetStateServices().battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR], &InitActorSnapshotPart)
       << "a new battle snapshot holds the actor part's empty records";
   RemoveGameServices();

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math/matrix44.h"
+#include "engine/core/shared_random.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -548,6 +550,425 @@ TEST_F(ActorQueriesTest, AbilityItemsFollowTheWeaponSkillsInOrder) {
   ApplyPlayerAbilityItems(0);  // player 0 has no actor
   ApplyPlayerAbilityItems(2);
   EXPECT_TRUE(g_queriesAbility.items.empty());
+}
+
+TEST_F(ActorQueriesTest, AimDirectionAddsTheArmsYawWrappedOnce) {
+  struct Case {
+    int32_t kind;
+    float facing, yaw, out;
+  } const cases[] = {
+      {44, 1.0f, 0.5f, 1.5f},          {43, 3.0f, 0.5f, -2.7831855f},  {44, -3.0f, -0.1415927f, 3.1415927f},
+      {44, 3.1f, 6.9f, 3.7168145f},    {20, 3.0f, 0.5f, 3.0f},         {46, 1.0f, 0.5f, 1.0f},
+  };
+  ScriptedActor* actor = Put(5, 44);
+  for (const Case& c : cases) {
+    actor->status.kind = c.kind;
+    actor->position.Rotation.y = c.facing;
+    actor->behaviour.aimYaw = c.yaw;
+    EXPECT_FLOAT_EQ(GetActorAimDirection(5), c.out) << c.kind << " " << c.facing << " " << c.yaw;
+  }
+  EXPECT_EQ(GetActorAimDirection(12), 0.0f);
+  EXPECT_EQ(GetActorAimDirection(-1), 0.0f);
+  EXPECT_EQ(GetActorAimDirection(1803), 0.0f);
+}
+
+TEST_F(ActorQueriesTest, HeadTurnLimitsFollowTheStateCode) {
+  constexpr float kHalf = 1.5707964f;
+  constexpr float kQuarter = 0.7853982f;
+  struct Case {
+    int32_t index, stateCode;
+    float upper, lower;
+    int32_t refreshes;
+  } const cases[] = {
+      {5, 177, kHalf, kHeadTurnSharedLowerLimit, 0},   {5, 178, kQuarter, -kHalf, 0},
+      {5, 179, kHalf, -kHalf, 0},                      {5, 180, kQuarter, kHeadTurnSharedLowerLimit, 0},
+      {5, 0, kHalf, -kHalf, 0},                        {5, 181, kHalf, -kHalf, 0},
+      {300, 178, kQuarter, -kHalf, 1},                 {449, 179, kHalf, -kHalf, 1},
+      {450, 180, kQuarter, kHeadTurnSharedLowerLimit, 0}, {299, 177, kHalf, kHeadTurnSharedLowerLimit, 0},
+  };
+  for (const Case& c : cases) {
+    ScriptedActor* actor = Put(c.index, 60);
+    actor->status.stateCode = c.stateCode;
+    SetActorHeadTurnLimits(c.index, 42.0f);
+    SCOPED_TRACE(testing::Message() << c.index << " " << c.stateCode);
+    ASSERT_EQ(actor->model.partFlags, std::vector<int32_t>{8});
+    ASSERT_EQ(actor->model.effectors.size(), 1u);
+    const ScriptedModel::Effector& e = actor->model.effectors[0];
+    EXPECT_EQ(e.kind, 8);
+    EXPECT_EQ(e.target.x, static_cast<float>(c.index));
+    EXPECT_EQ(e.target.y, 42.0f);
+    EXPECT_EQ(e.target.z, c.upper);
+    EXPECT_EQ(e.target.w, c.lower);
+    EXPECT_EQ(e.extra.x + e.extra.y + e.extra.z + e.extra.w, 0.0f);
+    EXPECT_EQ(actor->model.refreshes, c.refreshes);
+    manager_->actors[c.index] = nullptr;
+  }
+  SetActorHeadTurnLimits(12, 1.0f);  // empty and out-of-range slots: nothing
+  SetActorHeadTurnLimits(-1, 1.0f);
+  SetActorHeadTurnLimits(1803, 1.0f);
+}
+
+TEST_F(ActorQueriesTest, EyeLineTargetsNameTheActorOrNone) {
+  ScriptedActor* actor = Put(7, 20);
+  CallActorModel118(7, 33);
+  ClearActorEyeLineTarget(7);
+  CallActorModel118(12, 1);
+  ClearActorEyeLineTarget(-4);
+  CallActorModel118(1803, 1);
+  const std::vector<std::vector<int32_t>> expected = {{0, 1, 7, 33}, {0, 0, -1, -1}};
+  EXPECT_EQ(actor->model.eyeLines, expected);
+}
+
+struct QueriesMountWorld {
+  bool used[2] = {true, true};
+  int32_t mountWord[2] = {0, 0};
+};
+
+QueriesMountWorld& QueriesMounts() {
+  static QueriesMountWorld world;
+  return world;
+}
+
+TEST_F(ActorQueriesTest, MountIdsAreTheOtherPlayersInTheMountMode) {
+  QueriesMounts() = QueriesMountWorld{};
+  QueriesMounts().mountWord[0] = 3;
+  QueriesMounts().mountWord[1] = 149;
+  services_->battlePlayerRecord = [](int32_t player, ActorBattlePlayerRecord* out) {
+    if (player < 0 || player > 1 || !QueriesMounts().used[player]) return false;
+    out->mountWord = QueriesMounts().mountWord[player];
+    return true;
+  };
+  GameModeState* mode = GetGameModeState();
+  const uint32_t savedA = mode->flagsA.load();
+  struct Case {
+    uint32_t flagsA;
+    int32_t player, id;
+    bool out;
+  } const cases[] = {
+      {0x800000, 1, 153, true},  {0x800000, 0, 299, true},  {0x800000, 0, 153, false}, {0x800000, 1, 299, false},
+      {0x800000, 1, 3, false},   {0x800000, 2, 153, false}, {0x800000, -1, 299, false}, {0x800000, 0, 300, false},
+      {0x800000 | 0x1, 1, 153, true}, {0x400000, 1, 153, false}, {0, 0, 299, false},
+  };
+  for (const Case& c : cases) {
+    mode->flagsA.store(c.flagsA);
+    EXPECT_EQ(IsOtherPlayerMountId(c.player, c.id), c.out) << c.flagsA << " " << c.player << " " << c.id;
+  }
+  // A mount word below the range: id 149 is outside 150..299 and never
+  // matches, even when the word says so.
+  QueriesMounts().mountWord[0] = -1;
+  mode->flagsA.store(0x800000);
+  EXPECT_FALSE(IsOtherPlayerMountId(1, 149));
+  QueriesMounts().used[0] = false;  // player 0 not in use: no record to match
+  QueriesMounts().mountWord[0] = 3;
+  EXPECT_FALSE(IsOtherPlayerMountId(1, 153));
+  mode->flagsA.store(savedA);
+}
+
+TEST_F(ActorQueriesTest, SideFlourishPicksThePlayerOfTheSideAndOneTypePerDraw) {
+  ScriptedActor* actor = Put(40, 20);
+  SideFlourishChoice choice{-5, -5};
+  SetRandomSeed(77);
+  EXPECT_FALSE(ChooseSideFlourish(actor, &choice));  // no side bit: nothing, no draw
+  EXPECT_FALSE(ChooseSideFlourish(nullptr, &choice));
+  EXPECT_EQ(GetRandomSeed(), 77u);
+  EXPECT_EQ(choice.pickedActor, -5);
+  struct Case {
+    uint32_t sides;
+    int32_t picked;
+  } const cases[] = {{0x1, 0}, {0x2, 1}, {0x3, 0}};
+  for (const Case& c : cases) {
+    actor->status.ClearFlags(0x3, 0);
+    actor->status.SetFlags(c.sides, 0);
+    bool seen[4] = {};
+    for (uint32_t seed = 0; seed < 64; ++seed) {
+      SetRandomSeed(seed);
+      ASSERT_TRUE(ChooseSideFlourish(actor, &choice));
+      const uint32_t state = seed * 1103515245u + 12345u;
+      EXPECT_EQ(GetRandomSeed(), state);  // one draw
+      static constexpr int32_t kTypes[4] = {4, 7, 8, 9};
+      EXPECT_EQ(choice.objectType, kTypes[(state >> 16) & 0x3u]);
+      EXPECT_EQ(choice.pickedActor, c.picked);
+      seen[(state >> 16) & 0x3u] = true;
+    }
+    EXPECT_TRUE(seen[0] && seen[1] && seen[2] && seen[3]);
+  }
+}
+
+struct QueriesPartScaleWorld {
+  std::vector<std::pair<int32_t, int32_t>> asked;  // (character, part)
+  std::vector<CActModuleActionBase*> fatal;
+  std::vector<int32_t> itemAsks;
+};
+
+QueriesPartScaleWorld& QueriesParts() {
+  static QueriesPartScaleWorld world;
+  return world;
+}
+
+TEST_F(ActorQueriesTest, PartScaleIsTheModelsTimesTheExtraPartsInThePartMotions) {
+  QueriesParts() = QueriesPartScaleWorld{};
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 6 : 7; };
+  services_->unitRecord = [](int32_t unit, ActorUnitRecord* out) {
+    out->character = unit == 6 ? 1234 : -1;
+    return true;
+  };
+  services_->extraPartScale = [](int32_t character, int32_t part) {
+    QueriesParts().asked.emplace_back(character, part);
+    return 0.5f * static_cast<float>(part);
+  };
+  ScriptedActor* player = Put(6, 5);
+  player->model.heightScale = 2.0f;
+  struct Case {
+    bool edit;
+    int32_t motion;
+    float scale;
+    int32_t part;  // 0: no extra part asked
+  } const cases[] = {
+      {false, 1541, 1.0f, 0}, {true, 1540, 2.0f, 0}, {true, 1541, 1.0f, 1}, {true, 1573, 1.0f, 1},
+      {true, 1574, 2.0f, 2},  {true, 1606, 2.0f, 2}, {true, 1607, 3.0f, 3}, {true, 1639, 3.0f, 3},
+      {true, 1640, 4.0f, 4},  {true, 1709, 4.0f, 4}, {true, 1710, 2.0f, 0}, {true, 4499, 2.0f, 0},
+      {true, 4500, 1.0f, 0},  {true, -1, 2.0f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.edit << " " << c.motion);
+    QueriesParts().asked.clear();
+    player->status.ClearFlags(0, kStatusSecondEditData);
+    if (c.edit) player->status.SetFlags(0, kStatusSecondEditData);
+    player->action.motionId = c.motion;
+    EXPECT_FLOAT_EQ(GetPlayerActionPartScale(0), c.scale);
+    if (c.part == 0) {
+      EXPECT_TRUE(QueriesParts().asked.empty());
+    } else {
+      ASSERT_EQ(QueriesParts().asked.size(), 1u);
+      EXPECT_EQ(QueriesParts().asked[0], std::make_pair(1234, c.part));
+    }
+  }
+  EXPECT_EQ(GetPlayerActionPartScale(1), 1.0f);  // no actor
+  EXPECT_EQ(GetPlayerActionPartScale(3), 1.0f);  // no such player
+}
+
+TEST_F(ActorQueriesTest, ItemEffectsEffectRecordsAndFatalLossesReachUnitActions) {
+  QueriesParts() = QueriesPartScaleWorld{};
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 6 : 7; };
+  services_->isItemEffectActive = [](CActModuleActionBase*, int32_t item) {
+    QueriesParts().itemAsks.push_back(item);
+    return item == 20;
+  };
+  services_->postFatalDamageRequest = [](CActModuleActionBase* action) { QueriesParts().fatal.push_back(action); };
+  services_->reportUnit = [](int32_t) {};
+  struct ItemCase {
+    int32_t player, item;
+    bool active;
+  } const itemCases[] = {{0, 20, true}, {0, 21, false}, {0, 0, false}, {0, 82, false},
+                         {0, 83, false}, {0, -1, false}, {1, 20, false}, {2, 20, false}};
+  ScriptedActor* player = Put(6, 5);
+  for (const ItemCase& c : itemCases) {
+    EXPECT_EQ(IsPlayerItemEffectActive(c.player, c.item), c.active) << c.player << " " << c.item;
+  }
+  // Only the player with an actor and items 0..82 reach the action.
+  EXPECT_EQ(QueriesParts().itemAsks, (std::vector<int32_t>{20, 21, 0, 82}));
+
+  // Effect records reach the actions of unit kinds only.
+  services_->applyEffectRecord = [](CActDataBase* actor, CActModuleActionBase* action, int32_t record) {
+    ASSERT_EQ(action, actor->GetAction());
+    QueriesParts().itemAsks.push_back(1000 + record);
+  };
+  QueriesParts().itemAsks.clear();
+  Put(8, 46);
+  Put(9, 47);
+  RunUnitActorAction(6, 17);
+  RunUnitActorAction(8, 18);
+  RunUnitActorAction(9, 19);    // a vehicle that is not a unit kind
+  RunUnitActorAction(12, 20);   // empty and out-of-range slots
+  RunUnitActorAction(-1, 21);
+  EXPECT_EQ(QueriesParts().itemAsks, (std::vector<int32_t>{1017, 1018}));
+
+  DamageActorAndSetActionState(manager_, 6);  // the status refuses: no request
+  EXPECT_TRUE(QueriesParts().fatal.empty());
+  EXPECT_EQ(player->status.changes, std::vector<float>{-1000.0f});
+  player->status.damageAnswer = true;
+  DamageActorAndSetActionState(manager_, 6);
+  EXPECT_EQ(QueriesParts().fatal, std::vector<CActModuleActionBase*>{&player->action});
+  EXPECT_EQ(player->status.FirstFlags() & 0x100u, 0x100u);
+  DamageActorAndSetActionState(manager_, 7);  // empty and out-of-range slots
+  DamageActorAndSetActionState(manager_, 1803);
+  EXPECT_EQ(QueriesParts().fatal.size(), 1u);
+}
+
+TEST_F(ActorQueriesTest, FurtherAccessorsAnswerByKindAndNoneForEmptySlots) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : (player == 1 ? 4 : -1); };
+  ScriptedActor* unit = Put(3, 20, 1.0f, 2.0f);
+  ScriptedActor* talker = Put(4, 50);
+  ScriptedActor* cart = Put(160, 47);
+  unit->action.actionValue = -1;  // 0xFFFFFFFF unsigned
+  unit->action.actionTime = 12.5f;
+  unit->action.motionId = 1600;
+  talker->action.actionTime = 3.0f;
+  cart->action.motionId = 77;
+  unit->input.inputWord = 0x123456789ull;
+  unit->position.PreviousPosition = hxgl::S_VECTOR4{5.0f, 6.0f, 7.0f, 1.0f};
+  unit->status.SetFlags(0x30u, 0);
+  talker->status.SetFlags(0x10u, 0);
+  unit->behaviour.pendingActor = 42;
+
+  EXPECT_TRUE(IsActorSlotUsed(3));
+  EXPECT_FALSE(IsActorSlotUsed(5));
+  EXPECT_FALSE(IsActorSlotUsed(-1));
+  EXPECT_FALSE(IsActorSlotUsed(1803));
+  EXPECT_TRUE(IsActorTableEntry(nullptr));
+  EXPECT_TRUE(IsActorTableEntry(cart));
+  ScriptedActor loose;
+  EXPECT_FALSE(IsActorTableEntry(&loose));
+  EXPECT_TRUE(IsActorActionValueAtLeast(3, 0x80000000u));  // unsigned: -1 is the largest
+  EXPECT_FALSE(IsActorActionValueAtLeast(4, 1));
+  EXPECT_FALSE(IsActorActionValueAtLeast(5, 0));
+  EXPECT_EQ(GetActorInputWord(3), 0x123456789ull);
+  EXPECT_EQ(GetPlayerInputWord(0), 0x123456789ull);
+  EXPECT_EQ(GetPlayerInputWord(2), 0u);
+  EXPECT_EQ(GetActorSecondPosition(3)->z, 7.0f);
+  EXPECT_EQ(GetActorSecondPosition(5), ActorZeroPoint());
+  EXPECT_EQ(GetBoundSecondPosition(), &unit->position.PreviousPosition);
+  EXPECT_TRUE(AreActorStatusBits4And5Set(3));
+  EXPECT_FALSE(AreActorStatusBits4And5Set(4));
+  EXPECT_FALSE(AreActorStatusBits4And5Set(5));
+  EXPECT_EQ(GetActorSoundValue(3), 12.5f);
+  EXPECT_EQ(GetActorSoundValue(4), -1.0f);  // kinds 49..56 have none
+  EXPECT_EQ(GetActorSoundValue(5), -1.0f);
+  EXPECT_EQ(GetUnitActorMotionId(3), 1600);
+  EXPECT_EQ(GetUnitActorMotionId(160), -1);  // not a unit kind
+  EXPECT_EQ(GetUnitActorMotionId(5), -1);
+  EXPECT_EQ(GetPlayerBehaviorValue(0), 42);
+  EXPECT_EQ(GetPlayerBehaviorValue(1), -1);  // slot 27 answers false
+  EXPECT_EQ(GetPlayerBehaviorValue(2), -1);
+  EXPECT_FALSE(IsLeadActorVehicle());  // no actor 0
+  ScriptedActor* lead = Put(0, 90);
+  EXPECT_TRUE(IsLeadActorVehicle());
+  lead->status.kind = 45;
+  EXPECT_FALSE(IsLeadActorVehicle());
+
+  // Status bits by kind and player.
+  SetActorStatusBit28(3, true);
+  SetActorStatusBit28(4, true);  // not a unit kind
+  SetActorStatusBit28(5, true);
+  EXPECT_NE(unit->status.FirstFlags() & 0x10000000u, 0u);
+  EXPECT_EQ(talker->status.FirstFlags() & 0x10000000u, 0u);
+  SetActorStatusBit28(3, false);
+  EXPECT_EQ(unit->status.FirstFlags() & 0x10000000u, 0u);
+  SetPlayerStatusBit30Or29(0, true);
+  SetPlayerStatusBit30Or29(1, false);
+  SetPlayerStatusBit30Or29(2, true);
+  EXPECT_EQ(unit->status.FirstFlags() & 0x60000000u, 0x40000000u);
+  EXPECT_EQ(talker->status.FirstFlags() & 0x60000000u, 0x20000000u);
+  SetPlayerStatusBit39(0, true);
+  EXPECT_EQ(unit->status.SecondFlags() & 0x80u, 0x80u);
+  SetPlayerStatusBit39(0, false);
+  SetPlayerStatusBit39(7, true);
+  EXPECT_EQ(unit->status.SecondFlags() & 0x80u, 0u);
+  StartPlayerActorAction3(2);  // no such player: nothing
+
+  ClearActorReinsEvent(3);
+  ClearActorReinsEvent(5);
+  CallActorModel119(3, 9);
+  const std::vector<std::pair<bool, int32_t>> reins = {{false, -1}, {true, 9}};
+  EXPECT_EQ(unit->model.reins, reins);
+  hxgl::S_VECTOR4 point{9.0f, 9.0f, 9.0f, 9.0f};
+  EXPECT_TRUE(GetPlayerModelPoint(0, &point));
+  EXPECT_EQ(point.w, 1.0f);
+  point.x = 9.0f;
+  EXPECT_FALSE(GetPlayerModelPoint(2, &point));
+  EXPECT_EQ(point.x, 9.0f);
+  SetActorInputParam(manager_, 3, 0.75f);
+  SetActorInputParam(manager_, 5, 0.75f);
+  ASSERT_EQ(unit->input.subDirections.size(), 1u);
+  EXPECT_EQ(unit->input.subDirections[0], std::make_pair(0.75f, 14400u));
+}
+
+TEST_F(ActorQueriesTest, StrengthIsLowAtOneFifthOfAPositiveMaximum) {
+  services_->playerActorIndex = [](int32_t player) { return player == 0 ? 3 : -1; };
+  ScriptedActor* unit = Put(3, 20);
+  struct Case {
+    float life, maximum;
+    bool low;
+  } const cases[] = {{20.0f, 100.0f, true},  {20.5f, 100.0f, false}, {0.0f, 100.0f, true},
+                     {100.0f, 100.0f, false}, {-5.0f, 0.0f, false},  {0.0f, 0.0f, false},
+                     {5.0f, -10.0f, false}};
+  for (const Case& c : cases) {
+    unit->status.life = c.life;
+    unit->status.maxLife = c.maximum;
+    EXPECT_EQ(IsActorStrengthLow(3), c.low) << c.life << " / " << c.maximum;
+    EXPECT_EQ(IsPlayerStrengthLow(0), c.low) << c.life << " / " << c.maximum;
+  }
+  EXPECT_FALSE(IsActorStrengthLow(5));
+  EXPECT_FALSE(IsPlayerStrengthLow(1));
+}
+
+TEST_F(ActorQueriesTest, PlayerLinkTargetsAreReadThroughLiveHandles) {
+  Put(7, 20);
+  manager_->playerLinks.targetHandle[0] = 0xFFFFFFFFu;
+  ASSERT_TRUE(MakeActorHandle(7, &manager_->playerLinks.targetHandle[1]));
+  EXPECT_EQ(GetPlayerLinkTargetIndex(0), -1);
+  EXPECT_EQ(GetPlayerLinkTargetIndex(1), 7);
+  EXPECT_EQ(GetPlayerLinkTargetIndex(2), -1);
+  EXPECT_EQ(GetPlayerLinkTargetIndex(-1), -1);
+  EXPECT_TRUE(IsPlayerLinkTargetIndex(1, 7));
+  EXPECT_FALSE(IsPlayerLinkTargetIndex(1, 8));
+  EXPECT_FALSE(IsPlayerLinkTargetIndex(0, -1));  // a stale handle names nobody
+  EXPECT_TRUE(IsPlayerLinkTargetAlive(1));
+  EXPECT_FALSE(IsPlayerLinkTargetAlive(0));
+  manager_->actors[7]->GetStatus()->SetFlags(kStatusLeavingPlay, 0);  // dead to handles
+  EXPECT_FALSE(IsPlayerLinkTargetAlive(1));
+  EXPECT_EQ(GetPlayerLinkTargetIndex(1), -1);
+}
+
+TEST_F(ActorQueriesTest, FlaggedUnitActorsAreTheSetAndNotClearedOccupiedOnes) {
+  for (int32_t i : {0, 31, 32, 100, 149}) Put(i, 20);
+  Put(150, 20);  // beyond the unit indices
+  uint32_t set[5] = {0x80000001u, 0x1u, 0u, 0x10u, 0xFFFFFFFFu};
+  const uint32_t cleared[5] = {0x1u, 0u, 0u, 0u, 0u};
+  set[3] |= 0x2u;  // index 97: no actor there
+  CActDataBase* list[150] = {};
+  int32_t count = -5;
+  CollectFlaggedUnitActors(set, cleared, &count, list);
+  ASSERT_EQ(count, 4);  // 0 cleared, 97 empty, 150 beyond
+  EXPECT_EQ(list[0], manager_->actors[31]);
+  EXPECT_EQ(list[1], manager_->actors[32]);
+  EXPECT_EQ(list[2], manager_->actors[100]);
+  EXPECT_EQ(list[3], manager_->actors[149]);
+  const uint32_t none[5] = {};
+  CollectFlaggedUnitActors(none, none, &count, list);
+  EXPECT_EQ(count, 0);
+}
+
+struct QueriesUnitFlagsWorld {
+  uint32_t flags = 0;
+};
+
+QueriesUnitFlagsWorld& QueriesUnitFlags() {
+  static QueriesUnitFlagsWorld world;
+  return world;
+}
+
+TEST_F(ActorQueriesTest, UnitFlagsAndFixedPointValuesConvert) {
+  services_->unitStatusRecord = [](int32_t, ActorUnitStatusRecord* out) {
+    out->flags = QueriesUnitFlags().flags;
+    return true;
+  };
+  struct Case {
+    int32_t unit;
+    uint32_t flags;
+    bool out;
+  } const cases[] = {{0, 0x4, true},  {149, 0x20, true}, {5, 0x24, true}, {5, 0x10, false},
+                     {5, 0x0, false}, {150, 0x4, false}, {-1, 0x4, false}};
+  for (const Case& c : cases) {
+    QueriesUnitFlags().flags = c.flags;
+    EXPECT_EQ(IsBattleUnitFlag4Or20(c.unit), c.out) << c.unit << " " << c.flags;
+  }
+  const int16_t values[4] = {10000, -5000, 1, -32768};
+  const hxgl::S_VECTOR4 v = FixedPointToVector(values);
+  EXPECT_EQ(v.x, 1.0f);
+  EXPECT_EQ(v.y, -0.5f);
+  EXPECT_FLOAT_EQ(v.z, 0.0001f);
+  EXPECT_FLOAT_EQ(v.w, -3.2768f);
 }
 
 }  // namespace

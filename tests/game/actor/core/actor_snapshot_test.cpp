@@ -176,4 +176,40 @@ TEST_F(ActorSnapshotTest, TimedRecordsRoundTripAndCorruptOnesAreReset) {
   EXPECT_EQ(effects->emitters[1].linkedActor, nullptr);
 }
 
+// A restored emitter's rate divides its interval and the unit-target
+// share: a rate below 0.002 (a corrupt or hand-edited record) is held at
+// 0.002, so neither result overflows; no positive rate at all counts as 1.
+TEST_F(ActorSnapshotTest, RestoredEmitterRatesAreHeldAtTheirFloor) {
+  struct Case {
+    float rate;
+    float intervalTimer;  // after one step with an interval of 40
+  };
+  const Case cases[] = {
+      {1e-30f, 20000.0f}, {0.001f, 20000.0f}, {0.002f, 20000.0f}, {0.004f, 10000.0f},
+      {4.0f, 10.0f},      {0.0f, 40.0f},      {-5.0f, 40.0f},     {std::numeric_limits<float>::quiet_NaN(), 40.0f},
+  };
+  for (const Case& c : cases) {
+    for (int32_t mode : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "rate " << c.rate << " mode " << mode);
+      ActorSnapshotPart part = Part();
+      ActorSnapshotEmitter& e = part.emitters[2];
+      e = ActorSnapshotEmitter{};
+      e.linkedActor = -1;
+      e.mode = mode;
+      e.remaining = 500.0f;
+      e.interval = 40.0f;
+      e.halfSize = 100.0f;
+      e.rate = c.rate;
+      e.sideMode = 1;
+      WritePart(part);
+      RestoreTimedEffects(block_.get());
+      TimedEffectEmitter& emitter = manager_->timedEffects.emitters[2];
+      ASSERT_EQ(emitter.mode, mode);
+      StepEffectEmitter(&emitter, 1.0f);
+      EXPECT_FLOAT_EQ(emitter.intervalTimer, c.intervalTimer);
+      EXPECT_EQ(emitter.remaining, 499.0f);
+    }
+  }
+}
+
 }  // namespace

@@ -167,6 +167,48 @@ TEST_F(UnitGroupOutlineTest, WindingCountsConvexAndConcaveOutlines) {
   for (const Case& c : cases) EXPECT_EQ(IsPointInGroupOutline(reversed, c.x, c.z), c.inside) << c.x << " " << c.z;
 }
 
+// One winding test serves the unit groups' outlines and the enclosures of
+// placed objects. An enclosure's outline is its upper chain then its lower
+// chain reversed, so both end corners appear twice; edges between a corner
+// and its copy cross nothing. A point on a crossing edge counts as left of
+// it: the lower edge of a square is outside and the upper one inside.
+TEST_F(UnitGroupOutlineTest, WindingCasesOfGroupOutlinesAndEnclosuresAgree) {
+  struct Point {
+    float x, z;
+    bool inside;
+  };
+  struct Case {
+    const char* name;
+    std::initializer_list<std::pair<float, float>> corners;
+    std::initializer_list<Point> points;
+  } const cases[] = {
+      {"square",
+       {{0.0f, 0.0f}, {100.0f, 0.0f}, {100.0f, 100.0f}, {0.0f, 100.0f}},
+       {{50.0f, 50.0f, true}, {50.0f, 100.0f, true}, {50.0f, 0.0f, false}, {100.0f, 50.0f, true},
+        {0.0f, 50.0f, false}, {-0.5f, 50.0f, false}, {100.5f, 50.0f, false}}},
+      {"enclosure triangle (upper chain, lower chain reversed)",
+       {{0.0f, 0.0f}, {100.0f, 200.0f}, {200.0f, 0.0f}, {200.0f, 0.0f}, {0.0f, 0.0f}},
+       {{100.0f, 100.0f, true}, {100.0f, 199.0f, true}, {30.0f, 100.0f, false}, {170.0f, 100.0f, false},
+        {100.0f, -1.0f, false}, {100.0f, 201.0f, false}}},
+      {"enclosure hull of five objects",
+       {{0.0f, 100.0f}, {100.0f, 200.0f}, {200.0f, 100.0f}, {200.0f, 100.0f}, {100.0f, 0.0f}, {0.0f, 100.0f}},
+       {{100.0f, 100.0f, true}, {20.0f, 100.0f, true}, {180.0f, 110.0f, true}, {15.0f, 20.0f, false},
+        {190.0f, 190.0f, false}}},
+      {"three objects in a line",
+       {{0.0f, 0.0f}, {100.0f, 0.0f}, {200.0f, 0.0f}, {200.0f, 0.0f}, {100.0f, 0.0f}, {0.0f, 0.0f}},
+       {{100.0f, 0.0f, false}, {50.0f, 0.0f, false}, {100.0f, 1.0f, false}, {100.0f, -1.0f, false}}},
+      {"slanted line",
+       {{0.0f, 0.0f}, {100.0f, 100.0f}, {200.0f, 200.0f}},
+       {{100.0f, 100.0f, false}, {50.0f, 50.0f, false}, {40.0f, 60.0f, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUpUnitGroupBlock(block_.get());
+    GroupOutline* outline = Outline(c.corners);
+    for (const Point& p : c.points) EXPECT_EQ(IsPointInGroupOutline(outline, p.x, p.z), p.inside) << p.x << " " << p.z;
+  }
+}
+
 TEST_F(UnitGroupOutlineTest, ShapesClassifyBySizeAndOrientation) {
   // Closed rings (the first corner repeated last), measured from the first
   // corner's direction.

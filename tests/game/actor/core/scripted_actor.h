@@ -32,6 +32,8 @@ class ScriptedStatus : public CActModuleStatusBase {
   int32_t GetSpiritLevel() override { return spirit; }
   void SetTargetPoint(const hxgl::S_VECTOR4* point) override { targetPoints.push_back(*point); }
   float GetMoveSpeed() override { return moveSpeed; }
+  float GetLife() override { return life; }
+  float GetMaxLife() override { return maxLife; }
   bool IsFirstWeaponForm() override { return firstForm; }
   // Raises and lowers, recorded as signed amounts (lowering negative).
   bool Heal(float amount) override {
@@ -61,6 +63,8 @@ class ScriptedStatus : public CActModuleStatusBase {
   std::vector<float> gauge;
   std::vector<hxgl::S_VECTOR4> targetPoints;
   float moveSpeed = 0.0f;
+  float life = 0.0f;
+  float maxLife = 0.0f;
 };
 
 class ScriptedAction : public CActModuleActionBase {
@@ -73,6 +77,8 @@ class ScriptedAction : public CActModuleActionBase {
   // records what it is handed.
   int32_t CountAddedStates(int32_t index) override { return index == partnerOf ? 1 : 0; }
   void ProcessAddedStates(int32_t index) override { processed.push_back(index); }
+  int32_t GetNodeId() override { return motionId; }
+  int32_t motionId = -1;
   uint64_t accepted = 0;
   int32_t partnerOf = -1;
   std::vector<int32_t> processed;
@@ -109,14 +115,44 @@ class ScriptedBehavior : public CActModuleBehaviorBase {
   void SetAimTarget(const hxgl::S_VECTOR4* point) override { aimTarget = *point; }
   hxgl::S_VECTOR4 GetAimTarget() override { return aimTarget; }
   void AimCommand(int32_t type, bool start) override { aimCommands.push_back(start ? type : type - 100); }
+  float GetAimYaw() override { return aimYaw; }
+  bool HasPendingActor() override { return pendingActor >= 0; }
+  int32_t GetPendingActor() override { return pendingActor; }
+  float aimYaw = 0.0f;
+  int32_t pendingActor = -1;
   std::vector<int32_t> mounts;
   hxgl::S_VECTOR4 aimTarget{0.0f, 0.0f, 0.0f, 1.0f};
   std::vector<int32_t> aimCommands;  // the type, less 100 when not started
 };
 
+// Records the head-turn and eye-line slots; answers as the base otherwise.
+class ScriptedModel : public CActModuleModelBase {
+ public:
+  struct Effector {
+    int32_t kind;
+    hxgl::S_VECTOR4 target, extra;
+  };
+  void SetFbIkEffector(int32_t kind, const hxgl::S_VECTOR4* target, const hxgl::S_VECTOR4* extra) override {
+    effectors.push_back(Effector{kind, *target, *extra});
+  }
+  void SetPartFlag(int32_t n) override { partFlags.push_back(n); }
+  void RequestRefresh() override { ++refreshes; }
+  void SetEyeLineTarget(int32_t a, int32_t b, int32_t p, int32_t q) override { eyeLines.push_back({a, b, p, q}); }
+  float GetFactorB() override { return heightScale; }
+  void SetReinsEvent(bool on, int32_t value) override { reins.emplace_back(on, value); }
+  std::vector<std::pair<bool, int32_t>> reins;
+  float heightScale = 1.0f;
+  std::vector<Effector> effectors;
+  std::vector<int32_t> partFlags;
+  int32_t refreshes = 0;
+  std::vector<std::vector<int32_t>> eyeLines;
+};
+
 class ScriptedInput : public CActModuleInputBase {
  public:
   void SetInputWord(uint64_t word) override { words.push_back(word); }
+  uint64_t GetInputWord() override { return inputWord; }
+  uint64_t inputWord = 0;
   void SetDirection(float value, uint32_t count) override { directions.push_back({value, count}); }
   void SetSubDirection(float value, uint32_t count) override { subDirections.push_back({value, count}); }
   std::vector<uint64_t> words;
@@ -124,7 +160,7 @@ class ScriptedInput : public CActModuleInputBase {
   std::vector<std::pair<float, uint32_t>> subDirections;
 };
 
-using ScriptedActor = CActDataTmpl<ScriptedAction, ScriptedCollision, ScriptedInput, CActModuleModelBase,
+using ScriptedActor = CActDataTmpl<ScriptedAction, ScriptedCollision, ScriptedInput, ScriptedModel,
                                    CActModuleMotionBase, ScriptedPosition, ScriptedEffect, ScriptedBehavior,
                                    ScriptedStatus>;
 

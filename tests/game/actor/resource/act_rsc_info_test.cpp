@@ -7,7 +7,9 @@
 
 #include <vector>
 
+#include "game/actor/core/actor_services.h"
 #include "game/actor/resource/act_edit_rsc_readers.h"
+#include "game/actor/resource/actor_rsc_set.h"
 #include "tests/game/actor/resource/rsc_info_fixture.h"
 
 namespace {
@@ -199,6 +201,20 @@ TEST_F(RscInfoTest, ScaleFactorsAreReciprocalPercentages) {
   EXPECT_FLOAT_EQ(GetEditScaleFactor(2), 1.0f);
   EXPECT_FLOAT_EQ(GetEditScaleFactor(3), 0.5f);
   EXPECT_FLOAT_EQ(GetEditScaleFactor(4), 1.0f);
+  // The actor queries' part scale: extra part 1..4 of a character's row.
+  ActorServices services;
+  InstallActorResourceServices(&services);
+  CharacterRecord* row = GetCharacterRecord(GetCharacterTable(), 903);
+  const int16_t parts[4] = {3, 0, 468, -1};
+  std::memcpy(row->lookWords, parts, sizeof(parts));
+  struct Case {
+    int32_t character, part;
+    float scale;
+  } const cases[] = {{903, 1, 0.5f}, {903, 2, 2.0f}, {903, 3, 1.0f}, {903, 4, 1.0f},
+                     {903, 0, 1.0f}, {903, 5, 1.0f}, {-1, 1, 1.0f},   {99999, 1, 1.0f}};
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(services.extraPartScale(c.character, c.part), c.scale) << c.character << " " << c.part;
+  }
 }
 
 // ------------------------------------------------------------- matching

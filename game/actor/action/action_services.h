@@ -1,0 +1,12 @@
+#pragma once
+// What the action library answers for the actor core: the item
+// application, the added-state start of kinds 49..60, the item-effect test
+// and the request a fatal strength loss leaves. Each serves the
+// motion-node actions; other action modules keep no added states or
+// request and are left alone.
+
+struct ActorServices;
+
+// Puts the action library's operations into the actor services; the shell
+// installs them with the kinds' and the resource library's.
+void InstallActorActionServices(ActorServices* services);

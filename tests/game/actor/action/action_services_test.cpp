@@ -1,0 +1,96 @@
+// The action library's answers through the actor services: item effects
+// applied and tested by their added-state kind, kinds 49..60 started or
+// renewed, the fatal-loss request; actions that keep no added states are
+// left alone.
+
+#include "game/actor/action/action_services.h"
+
+#include <gtest/gtest.h>
+
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/core/actor_services.h"
+#include "game/data/state/equip_item_record.h"
+#include "game/data/state/item_record.h"
+#include "tests/game/actor/action/action_fixture.h"
+
+namespace {
+
+class ActionServicesTest : public ActionTest {
+ protected:
+  void SetUp() override {
+    ActionTest::SetUp();
+    InstallActorActionServices(&*services_);
+    actor_ = Place(5, 10);
+    ASSERT_NE(actor_, nullptr);
+    actor_->action.Setup();
+    ASSERT_TRUE(AllocateItemTable());
+    ASSERT_TRUE(AllocateEquipItemTable());
+  }
+  void TearDown() override {
+    ReleaseEquipItemTable();
+    ReleaseItemTable();
+    ActionTest::TearDown();
+  }
+  ActionTestActor* actor_ = nullptr;
+};
+
+TEST_F(ActionServicesTest, ItemEffectsAreActiveWhileTheirKindIsHeld) {
+  struct Case {
+    int16_t effectKind;
+    int32_t addedKind;  // -1: no timed effect
+  } const cases[] = {{4, 0}, {5, 1}, {6, 2}, {14, 43}, {18, 47}, {3, -1}, {7, -1}, {19, -1}, {9, -1}};
+  const ActorServices& services = GetActorServices();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.effectKind);
+    ItemRecord* item = GetItemRecord(GetItemTable(), 30);
+    item->effectKind = c.effectKind;
+    item->amount = 5;
+    EXPECT_EQ(ItemEffectAddedStateKind(30), c.addedKind);
+    EXPECT_FALSE(services.isItemEffectActive(&actor_->action, 30));
+    services.applyItemToActor(actor_, &actor_->action, 30);
+    EXPECT_EQ(services.isItemEffectActive(&actor_->action, 30), c.addedKind >= 0);
+    if (c.addedKind >= 0) {
+      EXPECT_FLOAT_EQ(FindAddState(&actor_->action, c.addedKind)->GetRemaining(), 300.0f);
+    }
+    ReleaseAllAddStates(&actor_->action);
+  }
+  EXPECT_EQ(ItemEffectAddedStateKind(-1), -1);
+  EXPECT_EQ(ItemEffectAddedStateKind(83), -1);
+  EXPECT_FALSE(services.isItemEffectActive(&actor_->action, 83));
+  CActModuleActionBase plain;  // keeps no added states
+  EXPECT_FALSE(services.isItemEffectActive(&plain, 30));
+  services.applyItemToActor(actor_, &plain, 30);
+}
+
+TEST_F(ActionServicesTest, HighKindsStartOnceAndRenew) {
+  const ActorServices& services = GetActorServices();
+  services.startActorAddedState(&actor_->action, 49, 120.0f, 1.2f);
+  CActAddStateBase* state = FindAddState(&actor_->action, 49);
+  ASSERT_NE(state, nullptr);
+  EXPECT_FLOAT_EQ(state->GetRemaining(), 120.0f);
+  services.startActorAddedState(&actor_->action, 49, 300.0f, 5.0f);
+  EXPECT_EQ(FindAddState(&actor_->action, 49), state) << "renewed, not a second state";
+  EXPECT_FLOAT_EQ(state->GetRemaining(), 300.0f);
+  services.startActorAddedState(&actor_->action, 48, 300.0f, 5.0f);  // below the high kinds
+  EXPECT_EQ(FindAddState(&actor_->action, 48), nullptr);
+  CActModuleActionBase plain;
+  services.startActorAddedState(&plain, 50, 10.0f, 1.0f);
+}
+
+TEST_F(ActionServicesTest, AFatalLossLeavesRequestKind14) {
+  CActModuleActionMotNode& action = actor_->action;
+  action.actionRequest.requestTarget = 77;
+  GetActorServices().postFatalDamageRequest(&action);
+  EXPECT_EQ(action.actionRequest.requestKind, 14);
+  EXPECT_EQ(action.actionRequest.requestDirection, 60.0f);
+  EXPECT_EQ(action.actionRequest.requestHeight, 0.0f);
+  EXPECT_EQ(action.actionRequest.requestTarget, 0);
+  EXPECT_EQ(action.actionRequest.requestObject, nullptr);
+  EXPECT_NE(action.actionFlags & kActRequestPending, 0u);
+  CActModuleActionBase plain;
+  GetActorServices().postFatalDamageRequest(&plain);
+  EXPECT_EQ(plain.actionFlags, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// The deferred lighting manager on the recording device: its targets made,
+// dropped and made again around a device reset, the borrowed screen
+// targets, the target rectangle, the tables, and the entry points without
+// a manager.
+
+#include "game/render/deferred/deferred_lighting_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/memory/dx9_system.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_surface.h"
+#include "engine/gfx/dx9_texture.h"
+#include "engine/gfx/figure.h"
+#include "game/render/figure/figure_spot.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/ui/render_target_table.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+int32_t g_deferredWidth = 320;
+int32_t g_deferredHeight = 180;
+
+struct TargetShape {
+  uint32_t width, height, format;
+  bool operator==(const TargetShape&) const = default;
+};
+
+TargetShape ShapeOf(const hxgl::CDX9Texture* texture) {
+  if (texture == nullptr) return {0, 0, 0};
+  return {texture->slot.width, texture->slot.height, texture->slot.FormatCode()};
+}
+
+class DeferredLightingMgrTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  static constexpr uint32_t kHeapBytes = 1u << 20;
+
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    ASSERT_NE(MakeDevice(), nullptr);
+    heapArena_ = std::calloc(1, kHeapBytes);
+    ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena_, kHeapBytes, true));
+    scope_->renderSize = [](int32_t* w, int32_t* h) {
+      *w = g_deferredWidth;
+      *h = g_deferredHeight;
+    };
+    g_deferredWidth = 320;
+    g_deferredHeight = 180;
+    ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
+    heapFree_ = GetProgramHeap().heap.GetFreeBytes();
+    systemBlocks_ = hxgl::GetSystemAllocator()->GetUsedBlockCount();
+  }
+  void TearDown() override {
+    DestroyDeferredLightingMgr();
+    ReleaseRenderTargetTable();
+    GfxDeviceTest::TearDown();
+    std::free(heapArena_);
+  }
+
+  // Everything the manager made is gone.
+  void ExpectNothingHeld() {
+    EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), heapFree_);
+    EXPECT_EQ(hxgl::GetSystemAllocator()->GetUsedBlockCount(), systemBlocks_);
+  }
+
+  void* heapArena_ = nullptr;
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> scope_;
+  uint32_t heapFree_ = 0;
+  int32_t systemBlocks_ = 0;
+};
+
+TEST_F(DeferredLightingMgrTest, SetupMakesTheFiguresAndTargetsAndBorrowsTheScreenTargets) {
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(GetDeferredLightingMgr(), manager);
+  EXPECT_NE(manager->plane, nullptr);
+  EXPECT_NE(manager->sphere, nullptr);
+  EXPECT_NE(manager->cone, nullptr);
+  EXPECT_NE(manager->box, nullptr);
+  EXPECT_EQ(ShapeOf(manager->geometryTarget), (TargetShape{320, 180, kDeferredFormat8Bit}));
+  EXPECT_EQ(ShapeOf(manager->lightTarget), (TargetShape{320, 180, kDeferredFormatFloat16}));
+  RenderTargetTable2D* table = GetRenderTargetTable();
+  EXPECT_EQ(manager->overlayTarget, table->entries[4].texture);
+  EXPECT_EQ(manager->depthTarget, table->entries[0].texture);
+  EXPECT_EQ(manager->spareTarget, table->entries[1].texture);
+  EXPECT_EQ(GetDeferredDepthTarget(), table->entries[0].texture);
+
+  DestroyDeferredLightingMgr();
+  EXPECT_EQ(GetDeferredLightingMgr(), nullptr);
+  ExpectNothingHeld();
+  // The borrowed targets still belong to the table.
+  EXPECT_NE(table->entries[4].texture, nullptr);
+}
+
+TEST_F(DeferredLightingMgrTest, AResetReleasesAndRecreatesTheTargetsAtTheNewSize) {
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  const int32_t blocksWhileSetUp = hxgl::GetSystemAllocator()->GetUsedBlockCount();
+
+  ReleaseDeferredLightingTargets();
+  EXPECT_EQ(manager->geometryTarget, nullptr);
+  EXPECT_EQ(manager->lightTarget, nullptr);
+  EXPECT_EQ(manager->overlayTarget, nullptr);
+  EXPECT_EQ(manager->depthTarget, nullptr);
+
+  // Same size: the same shapes come back and nothing is left over.
+  ASSERT_TRUE(RecreateDeferredLightingTargets());
+  EXPECT_EQ(ShapeOf(manager->geometryTarget), (TargetShape{320, 180, kDeferredFormat8Bit}));
+  EXPECT_EQ(ShapeOf(manager->lightTarget), (TargetShape{320, 180, kDeferredFormatFloat16}));
+  EXPECT_EQ(hxgl::GetSystemAllocator()->GetUsedBlockCount(), blocksWhileSetUp);
+
+  // A mode switch: the table is rebuilt first, then the manager follows it.
+  ReleaseDeferredLightingTargets();
+  g_deferredWidth = 640;
+  g_deferredHeight = 360;
+  ASSERT_TRUE(RecreateRenderTargets(GetRenderTargetTable(), 640, 360, false));
+  ASSERT_TRUE(RecreateDeferredLightingTargets());
+  EXPECT_EQ(ShapeOf(manager->geometryTarget), (TargetShape{640, 360, kDeferredFormat8Bit}));
+  EXPECT_EQ(ShapeOf(manager->lightTarget), (TargetShape{640, 360, kDeferredFormatFloat16}));
+  EXPECT_EQ(manager->overlayTarget, GetRenderTargetTable()->entries[4].texture);
+
+  DestroyDeferredLightingMgr();
+  ExpectNothingHeld();
+}
+
+TEST_F(DeferredLightingMgrTest, AFailedRestoreIsReportedAndLeavesNothingBehind) {
+  ASSERT_NE(CreateAndSetupDeferredLightingMgr(), nullptr);
+  ReleaseDeferredLightingTargets();
+  g_deferredWidth = 0;
+  EXPECT_FALSE(RecreateDeferredLightingTargets());
+  EXPECT_EQ(GetDeferredLightingMgr()->geometryTarget, nullptr);
+  float rect[4] = {7, 7, 7, 7};
+  EXPECT_FALSE(GetDeferredTargetUVRect(rect, true));
+  EXPECT_EQ(rect[0], 7.0f);
+  DestroyDeferredLightingMgr();
+  ExpectNothingHeld();
+}
+
+TEST_F(DeferredLightingMgrTest, TheTargetRectangleIsTheViewportAsAFractionOfTheGeometryTarget) {
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  hxgl::CDX9Surface* target = manager->lightTarget->LevelSurface(0);
+  ASSERT_TRUE(device_->PushColorTargets(1, &target, true));
+  device_->SetViewportRect(32, 18, 160, 90, 0.0f, 1.0f);
+  float rect[4] = {};
+  ASSERT_TRUE(GetDeferredTargetUVRect(rect, false));
+  EXPECT_FLOAT_EQ(rect[0], 0.1f);
+  EXPECT_FLOAT_EQ(rect[1], 0.1f);
+  EXPECT_FLOAT_EQ(rect[2], 0.5f);
+  EXPECT_FLOAT_EQ(rect[3], 0.5f);
+  ASSERT_TRUE(GetDeferredTargetUVRect(rect, true));
+  EXPECT_FLOAT_EQ(rect[0], 0.1f + 0.5f / 320.0f);
+  EXPECT_FLOAT_EQ(rect[1], 0.1f + 0.5f / 180.0f);
+  EXPECT_FLOAT_EQ(rect[2], 0.5f);
+  device_->PopRenderTargets();
+  device_->EndScene();
+}
+
+TEST_F(DeferredLightingMgrTest, WithoutAManagerEveryEntryPointDoesNothing) {
+  ReleaseDeferredLightingTargets();
+  EXPECT_TRUE(RecreateDeferredLightingTargets());
+  float rect[4] = {};
+  EXPECT_FALSE(GetDeferredTargetUVRect(rect, true));
+  EXPECT_EQ(GetDeferredDepthTarget(), nullptr);
+  DestroyDeferredLightingMgr();
+  ExpectNothingHeld();
+}
+
+TEST_F(DeferredLightingMgrTest, AShortProgramHeapLeavesTheManagerAbsent) {
+  const uint32_t free = GetProgramHeap().heap.GetFreeBytes();
+  void* filler = GetProgramHeap().heap.AllocAligned(free - 512, 16);
+  ASSERT_NE(filler, nullptr);
+  EXPECT_EQ(CreateDeferredLightingMgr(), nullptr);
+  EXPECT_EQ(GetDeferredLightingMgr(), nullptr);
+  GetProgramHeap().heap.Free(filler);
+  ExpectNothingHeld();
+}
+
+TEST(DeferredLightingTables, KindsWithoutAReplacementAndTheDepthPassShaders) {
+  struct Case {
+    uint32_t kind, geometry, material, depth;
+  };
+  const Case cases[] = {
+      {0, 0, 47, 104},    {44, 19, 60, 105},  {45, 4, 69, 104},    {98, 2, 98, 104},
+      {99, kDeferredNoShader, kDeferredNoShader, kDeferredNoShader},
+      {103, kDeferredNoShader, kDeferredNoShader, kDeferredNoShader},
+      {114, 16, 54, 105}, {116, 38, 93, kDeferredNoShader}, {135, 45, 96, kDeferredNoShader},
+      {136, kDeferredNoShader, kDeferredNoShader, 104},
+      {138, kDeferredNoShader, kDeferredNoShader, kDeferredNoShader},
+      {139, kDeferredNoShader, kDeferredNoShader, kDeferredNoShader},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(DeferredMaterialTable(c.kind).geometry, c.geometry);
+    EXPECT_EQ(DeferredMaterialTable(c.kind).material, c.material);
+    EXPECT_EQ(DeferredDepthPassShader(c.kind), c.depth);
+  }
+  // Every replacement names a shader of the set, and no geometry shader
+  // is a material one.
+  for (uint32_t kind = 0; kind < kDeferredMaterialKinds; ++kind) {
+    const DeferredMaterialEntry& e = DeferredMaterialTable(kind);
+    if (e.geometry != kDeferredNoShader) {
+      EXPECT_LE(e.geometry, 46u) << kind;
+    }
+    if (e.material != kDeferredNoShader) {
+      EXPECT_TRUE(IsDeferredMaterialShader(e.material)) << kind;
+    }
+  }
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "engine/gfx/figure.h"
 #include "engine/gfx/shader.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/render/accessory/lighting_accessories.h"
 #include "game/render/figure/figure_spot.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/ui/render_target_table.h"
@@ -281,3 +282,8 @@ bool GetDeferredTargetUVRect(float out[4], bool halfTexel) {
 }
 
 hxgl::CDX9Texture* GetDeferredDepthTarget() { return g_manager != nullptr ? g_manager->depthTarget : nullptr; }
+
+void UpdatePreLightTargetUVRect() {
+  float rect[4];
+  if (GetDeferredTargetUVRect(rect, true)) SetPreLightTargetUVRect(rect);
+}

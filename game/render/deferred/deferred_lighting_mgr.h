@@ -146,3 +146,6 @@ bool RecreateDeferredLightingTargets();
 // GetTargetUVRect of the global manager; false without one.
 bool GetDeferredTargetUVRect(float out[4], bool halfTexel);
 hxgl::CDX9Texture* GetDeferredDepthTarget();
+// The pre-light accessories' screen rectangle := the manager's target
+// rectangle with the half-texel offset (unchanged without a manager).
+void UpdatePreLightTargetUVRect();

@@ -14,11 +14,15 @@
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/figure.h"
+#include "engine/gfx/shader_decorator.h"
+#include "game/render/accessory/lighting_accessories.h"
 #include "game/render/figure/figure_spot.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/ui/render_target_table.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/engine/gfx/test_shader.h"
 #include "tests/support/scoped_services.h"
+#include "tools/data_writers/lhsq_writer.h"
 
 namespace {
 
@@ -125,6 +129,48 @@ TEST_F(DeferredLightingMgrTest, AResetReleasesAndRecreatesTheTargetsAtTheNewSize
 
   DestroyDeferredLightingMgr();
   ExpectNothingHeld();
+}
+
+class DeferredPreLightShader : public hxgl::CShader {};
+
+TEST_F(DeferredLightingMgrTest, MaterialShadersReadTheRebuiltLightTargetAfterAReset) {
+  RegisterLightingAccessoryCreators();
+  datawriters::LhsqLibrary lib;
+  lib.passes = {{-1, -1, 0, {}}};
+  lib.accessories = {{"PreLight", 0, {}}};
+  const std::vector<uint8_t> image = datawriters::BuildLhsq(lib);
+  hxgl::CShader* shader =
+      hxgl::CreateDecoratedShader<DeferredPreLightShader>(hxgl::test::ReadLibrary(image), nullptr, nullptr, false);
+  ASSERT_NE(shader, nullptr);
+  auto* preLight = static_cast<CPreLightAccessory*>(shader->FindAccessory("PreLight"));
+  ASSERT_NE(preLight, nullptr);
+
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  manager->shaders[47] = shader;  // the manager now holds the shader's reference
+  manager->BindTargetInputs();
+  EXPECT_EQ(preLight->textures[0], manager->lightTarget);
+  EXPECT_EQ(preLight->textures[1], manager->overlayTarget);
+
+  ReleaseDeferredLightingTargets();
+  EXPECT_EQ(preLight->textures[0], nullptr);
+  EXPECT_EQ(preLight->textures[1], nullptr);
+  ASSERT_TRUE(RecreateDeferredLightingTargets());
+  EXPECT_EQ(preLight->textures[0], manager->lightTarget);
+  EXPECT_EQ(preLight->handles[0], &manager->lightTarget->slot);
+
+  // The rectangle the accessories read follows the manager's.
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  hxgl::CDX9Surface* target = manager->lightTarget->LevelSurface(0);
+  ASSERT_TRUE(device_->PushColorTargets(1, &target, true));
+  UpdatePreLightTargetUVRect();
+  EXPECT_FLOAT_EQ(GetPreLightTargetUVRect()[2], 1.0f);
+  EXPECT_FLOAT_EQ(GetPreLightTargetUVRect()[0], 0.5f / 320.0f);
+  device_->PopRenderTargets();
+  device_->EndScene();
+  const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  SetPreLightTargetUVRect(whole);
+  DestroyDeferredLightingMgr();
 }
 
 TEST_F(DeferredLightingMgrTest, AFailedRestoreIsReportedAndLeavesNothingBehind) {

@@ -30,6 +30,7 @@
 #include "engine/scene/posteffect/post_effect_texture_creator.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/whole_link_data_file.h"
+#include "game/render/posteffect/post_effect_functor_set_vp.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/render_target_table.h"
@@ -163,6 +164,8 @@ bool CHXGLPfxManager::Build() {
   }
   textureCreator->SetFixedSlot(0, sceneTarget, false);
   system->SetTextureCreator(textureCreator);
+  // The game's own step joins the engine's behind the last of them.
+  LinkSetVPFunctorCreator(system->CreatorChain());
   if (!LoadTechniques()) {
     enabled = 0;
     return false;

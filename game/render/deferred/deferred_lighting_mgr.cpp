@@ -5,6 +5,9 @@
 
 #include "game/render/deferred/deferred_lighting_mgr.h"
 
+#include <cstring>
+
+#include "engine/core/files/byte_array_input_stream.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/resource.h"
@@ -13,11 +16,20 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/figure.h"
+#include "engine/gfx/material_accessories.h"
 #include "engine/gfx/shader.h"
+#include "engine/gfx/shader_family.h"
+#include "engine/gfx/tone_map_accessory.h"
+#include "engine/scene/nature/grass_shader.h"
+#include "engine/scene/nature/ocean_shader.h"
+#include "engine/scene/nature/tree_shader.h"
+#include "game/actor/core/actor_shaders.h"
+#include "game/data/archive/whole_link_data_file.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/accessory/lighting_accessories.h"
 #include "game/render/figure/figure_spot.h"
 #include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/shader_from_bytes.h"
 #include "game/ui/render_target_table.h"
 
 namespace {
@@ -94,6 +106,68 @@ const DeferredMaterialEntry& DeferredMaterialTable(uint32_t kind) {
   return kind < kDeferredMaterialKinds ? kMaterialTable[kind] : kNone;
 }
 
+DeferredShaderKind DeferredShaderKindOf(uint32_t i) {
+  uint32_t kind = DEFERRED_KIND_DECORATED;
+  if (i == 53 || i == 60 || i == 67 || i == 75 || i == 82 || i == 89) kind = DEFERRED_KIND_DECORATED_C;
+  if ((i >= 37 && i <= 40) || (i >= 43 && i <= 46) || (i >= 93 && i <= 96)) kind = DEFERRED_KIND_TREE;
+  if (i == 101 || i == 102) kind = DEFERRED_KIND_GRASS;
+  if (i >= 97 && i <= 99) kind = DEFERRED_KIND_DECORATED_B;
+  if (i == kDeferredLightPassShader) kind = DEFERRED_KIND_LIGHT_PASS;
+  if (i == kDeferredRainShader) kind = DEFERRED_KIND_RAIN;
+  if (i == 104 || i == 105) kind = DEFERRED_KIND_WRITE_DEPTH;
+  if (i == 106) kind = DEFERRED_KIND_OCEAN;
+  const bool pattern = i <= 40;
+  const bool stageTexture = (i >= 69 && i <= 75) || i == 90 || i == kDeferredRainShader;
+  return {kind, pattern, stageTexture};
+}
+
+hxgl::CShader* CreateDeferredShader(uint32_t kind, const void* bytes, uint32_t size) {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  switch (kind) {
+    case DEFERRED_KIND_DECORATED:
+    case DEFERRED_KIND_DECORATED_9:
+    case DEFERRED_KIND_DECORATED_10:
+      return CreateDecoratedShaderFromBytes(bytes, size, false);
+    case DEFERRED_KIND_DECORATED_C:
+      return CreateDecoratedShaderFromBytesC(bytes, size, false);
+    case DEFERRED_KIND_DECORATED_B:
+      return CreateDecoratedShaderFromBytesB(bytes, size, false);
+    case DEFERRED_KIND_TREE:
+      return hxgl::CreateTreeShader(bytes, size, device, false);
+    case DEFERRED_KIND_GRASS:
+      return hxgl::CreateGrassShader(bytes, size, device, false);
+    case DEFERRED_KIND_PB_STANDARD:
+      return CreatePbStandardShaderFromBytes(bytes, size, false);
+    case DEFERRED_KIND_PB_ANISOTROPIC:
+      return CreatePbAnisotropicShaderFromBytes(bytes, size, false);
+    case DEFERRED_KIND_PB_TREE:
+      return hxgl::CreatePhysicallyBasedTreeShader(bytes, size, device, false);
+    case DEFERRED_KIND_PB_GRASS:
+      return hxgl::CreatePhysicallyBasedGrassShader(bytes, size, device, false);
+    case DEFERRED_KIND_WRITE_DEPTH:
+      return hxgl::CreateWriteDepthShader(bytes, size, device, false);
+    case DEFERRED_KIND_OCEAN:
+      return hxgl::CreateOceanShader(bytes, size, device, false);
+    default:
+      // The light-pass and rain-overlay shader classes have no creator
+      // here; a set that names them does not load.
+      return nullptr;
+  }
+}
+
+bool ReadDeferredShaderIndex(const uint8_t* file, uint32_t size, DeferredShaderBlob out[kDeferredShaderCount]) {
+  constexpr uint32_t kTableStart = 4;
+  constexpr uint32_t kTableBytes = kDeferredShaderCount * 8;
+  if (file == nullptr || size < kTableStart + kTableBytes) return false;
+  for (uint32_t i = 0; i < kDeferredShaderCount; ++i) {
+    uint32_t pair[2];
+    std::memcpy(pair, file + kTableStart + i * 8, sizeof(pair));
+    if (pair[0] > size || pair[1] > size - pair[0]) return false;
+    out[i] = {pair[0], pair[1]};
+  }
+  return true;
+}
+
 uint32_t DeferredDepthPassShader(uint32_t k) {
   if (k <= 26 || (k >= 45 && k <= 62) || (k >= 72 && k <= 98) || (k >= 106 && k <= 111) ||
       (k >= 120 && k <= 131) || k == 136) {
@@ -137,6 +211,33 @@ void CDeferredRenderingBase::Release() {
   ReleaseAndClear(&cone);
   ReleaseAndClear(&box);
   DropTargets();
+}
+
+bool CDeferredRenderingBase::LoadShaders() {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return false;
+  WholeLinkDataFile file(kDeferredEffectTextureFile);
+  if (file.data() == nullptr) return false;
+  hxgl::CByteArrayInputStream stream;
+  stream.Open(file.data(), file.size());
+  if (effectTextures != nullptr) device->DestroyTexContext(effectTextures);
+  effectTextures = device->LoadTexContext(&stream, 0);
+  return effectTextures != nullptr;
+}
+
+void CDeferredRenderingBase::SetOcclusionScale(hxgl::CShader* shader) {
+  if (shader == nullptr) return;
+  auto* occlusion = static_cast<hxgl::CAmbientOcclusionAccessory*>(shader->FindAccessory("AmbientOcc"));
+  if (occlusion == nullptr || (occlusion->flags & hxgl::CAmbientOcclusionAccessory::kOcclusionScaler) == 0) return;
+  hxgl::SetCachedFloat(shader->ownBlock, occlusion->Index(0), 0.7f);
+}
+
+void CDeferredRenderingBase::SetPatternFrame(float frame) {
+  for (uint32_t i = 0; i < kDeferredShaderCount; ++i) {
+    if (shaders[i] == nullptr || !DeferredShaderKindOf(i).pattern) continue;
+    auto* pattern = static_cast<hxgl::CPatternMapAccessory*>(shaders[i]->FindAccessory("PatternMap"));
+    if (pattern != nullptr) hxgl::SetCachedFloat(shaders[i]->ownBlock, pattern->Index(hxgl::CPatternMapAccessory::fPtn), frame);
+  }
 }
 
 void CDeferredRenderingBase::ReleaseShaders() {
@@ -188,6 +289,49 @@ void CDeferredLightingMgr::ReleaseShaders() {
   }
   for (hxgl::CShader*& shader : shaders) ReleaseAndClear(&shader);
   CDeferredRenderingBase::ReleaseShaders();
+}
+
+bool CDeferredLightingMgr::LoadShaders() {
+  if (!CDeferredRenderingBase::LoadShaders()) return false;
+  const bool float16 = GetRenderFrameServices().float16Targets();
+  WholeLinkDataFile file(float16 ? kDeferredShaderFileFloat : kDeferredShaderFile8Bit);
+  if (file.data() == nullptr) return false;
+  return LoadShadersFromFile(file.data(), file.size());
+}
+
+bool CDeferredLightingMgr::LoadShadersFromFile(const uint8_t* file, uint32_t size) {
+  DeferredShaderBlob blobs[kDeferredShaderCount];
+  if (!ReadDeferredShaderIndex(file, size, blobs)) return false;
+  for (uint32_t i = 0; i < kDeferredShaderCount; ++i) {
+    const DeferredShaderKind kind = DeferredShaderKindOf(i);
+    ReleaseAndClear(&shaders[i]);
+    shaders[i] = CreateDeferredShader(kind.kind, file + blobs[i].offset, blobs[i].size);
+    if (shaders[i] == nullptr) return false;
+    if (kind.kind == DEFERRED_KIND_LIGHT_PASS) {
+      BindById(shaders[i], kDeferredIdDepth, depthTarget);
+      BindById(shaders[i], kDeferredIdGeometry, geometryTarget);
+    }
+  }
+  for (uint32_t i = 0; i < kDeferredShaderCount; ++i) {
+    if (IsDeferredMaterialShader(i)) BindLightInputs(shaders[i]);
+  }
+  for (hxgl::CShader* shader : shaders) SetOcclusionScale(shader);
+  return true;
+}
+
+void CDeferredLightingMgr::SetSnowCoverParams(const void* block) {
+  if (block == nullptr) return;
+  for (hxgl::CShader* shader : shaders) {
+    if (shader == nullptr || shader->FindAccessory("SnowCover") == nullptr) continue;
+    std::memcpy(&hxgl::GetSnowCoverSettings(), block, sizeof(hxgl::S_SNOW_COVER_SETTINGS));
+    return;
+  }
+}
+
+void CDeferredLightingMgr::SetRimColour(hxgl::CShader* shader, const float* colour) {
+  if (shader == nullptr || colour == nullptr) return;
+  auto* rim = static_cast<hxgl::CRimLightingAccessory*>(shader->FindAccessory("Rim"));
+  if (rim != nullptr) hxgl::SetCachedVec4(shader->ownBlock, rim->Index(hxgl::CRimLightingAccessory::cRim), colour);
 }
 
 void CDeferredLightingMgr::BindLightInputs(hxgl::CShader* shader) {

@@ -62,6 +62,45 @@ uint32_t DeferredDepthPassShader(uint32_t kind);
 // Shaders 47-99 and 102 read the light buffer.
 constexpr bool IsDeferredMaterialShader(uint32_t index) { return (index >= 47 && index <= 99) || index == 102; }
 
+// The shader set's kind table: which creator makes shader i, and whether it
+// takes the stage's pattern map and the stage texture.
+enum DEFERRED_SHADER_KIND_ID : uint32_t {
+  DEFERRED_KIND_DECORATED = 0,
+  DEFERRED_KIND_DECORATED_C = 1,
+  DEFERRED_KIND_TREE = 2,
+  DEFERRED_KIND_GRASS = 3,
+  DEFERRED_KIND_DECORATED_B = 4,
+  DEFERRED_KIND_LIGHT_PASS = 5,
+  DEFERRED_KIND_RAIN = 6,
+  DEFERRED_KIND_PB_STANDARD = 7,
+  DEFERRED_KIND_PB_ANISOTROPIC = 8,
+  DEFERRED_KIND_DECORATED_9 = 9,
+  DEFERRED_KIND_DECORATED_10 = 10,
+  DEFERRED_KIND_PB_TREE = 11,
+  DEFERRED_KIND_PB_GRASS = 12,
+  DEFERRED_KIND_WRITE_DEPTH = 17,
+  DEFERRED_KIND_OCEAN = 18,
+};
+struct DeferredShaderKind {
+  uint32_t kind;
+  bool pattern;
+  bool stageTexture;
+};
+DeferredShaderKind DeferredShaderKindOf(uint32_t index);
+// Makes a shader of `kind` from one library blob; null when the kind has no
+// creator or the blob is refused.
+hxgl::CShader* CreateDeferredShader(uint32_t kind, const void* bytes, uint32_t size);
+
+// One blob of the shader file: from byte 4 on, one (offset from the file's
+// start, byte count) pair per shader.
+struct DeferredShaderBlob {
+  uint32_t offset;
+  uint32_t size;
+};
+// The file's table, each blob checked to lie inside the file; false for a
+// file too short for the table or a blob that reaches past its end.
+bool ReadDeferredShaderIndex(const uint8_t* file, uint32_t size, DeferredShaderBlob out[kDeferredShaderCount]);
+
 // ------------------------------------------------------ 2. the classes ---
 
 class CDeferredRenderingBase {
@@ -77,6 +116,15 @@ class CDeferredRenderingBase {
   // Shaders, figures, the borrowed targets (forgotten) and the owned ones.
   virtual void Release();
   virtual void ReleaseShaders();
+  // The effect textures of file 44; false when the file is missing or
+  // unreadable.
+  virtual bool LoadShaders();
+  // "fOccScaler" 0.7 on a shader with the ambient-occlusion accessory.
+  void SetOcclusionScale(hxgl::CShader* shader);
+  // "fPtn" := frame on every shader that takes the pattern map.
+  void SetPatternFrame(float frame);
+  virtual void SetSnowCoverParams(const void*) {}
+  virtual void SetRimColour(hxgl::CShader*, const float*) {}
   virtual hxgl::CDX9Texture* GetGeometryTarget() { return geometryTarget; }
   virtual bool GetGeometryTargetFlag() { return false; }
   virtual bool UseFloatGeometryTarget() { return false; }
@@ -108,6 +156,18 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // Unbinds the light inputs of the material shaders, then releases the
   // shaders and the effect textures.
   void ReleaseShaders() override;
+  // The effect textures, then the 107 shaders of file 43 (16-bit float
+  // light buffer) or 42, each by the creator of its kind. False when a
+  // file is missing or damaged or a shader cannot be made; the shaders
+  // made so far stay until ReleaseShaders.
+  bool LoadShaders() override;
+  // The shader set from the bytes of a shader file.
+  bool LoadShadersFromFile(const uint8_t* file, uint32_t size);
+  // The 92-byte snow-cover block over the engine's settings, when any
+  // shader of the set has the snow-cover accessory.
+  void SetSnowCoverParams(const void* block) override;
+  // "cRim" := `colour` (4 floats) on a shader with the rim accessory.
+  void SetRimColour(hxgl::CShader* shader, const float* colour) override;
 
   // The light target as id 135 and, unless game-mode flag 0x1000 is set,
   // the overlay target as id 134; a null target binds nothing.

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/core/memory/dx9_system.h"
 #include "engine/core/memory/program_heap.h"
@@ -22,7 +25,11 @@
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/engine/gfx/test_shader.h"
 #include "tests/support/scoped_services.h"
+#include "engine/gfx/engine_accessory_creators.h"
+#include "engine/gfx/material_accessories.h"
+#include "engine/gfx/tone_map_accessory.h"
 #include "tools/data_writers/lhsq_writer.h"
+#include "tools/data_writers/shader_pack_writer.h"
 
 namespace {
 
@@ -225,6 +232,122 @@ TEST_F(DeferredLightingMgrTest, AShortProgramHeapLeavesTheManagerAbsent) {
   EXPECT_EQ(GetDeferredLightingMgr(), nullptr);
   GetProgramHeap().heap.Free(filler);
   ExpectNothingHeld();
+}
+
+// The shader file with one library per shader; `library` for all but the
+// listed replacements.
+std::vector<uint8_t> DeferredShaderFile(const std::vector<uint8_t>& library,
+                                        const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& others = {}) {
+  std::vector<std::vector<uint8_t>> files(kDeferredShaderCount, library);
+  for (const auto& [index, bytes] : others) files[index] = bytes;
+  return datawriters::BuildShaderPack(files);
+}
+
+TEST_F(DeferredLightingMgrTest, TheShaderSetLoadsUpToTheFirstShaderItCannotMake) {
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  const std::vector<uint8_t> file = DeferredShaderFile(datawriters::BuildLhsq({}));
+  // The light-pass shader (100) has no creator: the load stops there and
+  // keeps what it made.
+  EXPECT_FALSE(manager->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size())));
+  for (uint32_t i = 0; i < kDeferredLightPassShader; ++i) EXPECT_NE(manager->shaders[i], nullptr) << i;
+  for (uint32_t i = kDeferredLightPassShader; i < kDeferredShaderCount; ++i) EXPECT_EQ(manager->shaders[i], nullptr) << i;
+  manager->ReleaseShaders();
+  for (hxgl::CShader* shader : manager->shaders) EXPECT_EQ(shader, nullptr);
+  DestroyDeferredLightingMgr();
+  ExpectNothingHeld();
+}
+
+TEST_F(DeferredLightingMgrTest, ADamagedShaderFileLoadsNothing) {
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  std::vector<uint8_t> file = DeferredShaderFile(datawriters::BuildLhsq({}));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<uint8_t> truncated(file.begin(), file.begin() + 4 + 8 * 50);
+  std::vector<uint8_t> pastTheEnd = file;
+  const uint32_t huge = 0xFFFFFFF0u;
+  std::memcpy(pastTheEnd.data() + 4 + 8 * 3 + 4, &huge, 4);  // the size of blob 3
+  std::vector<uint8_t> foreign = DeferredShaderFile(datawriters::BuildLhsq({}), {{0, {1, 2, 3, 4}}});
+  const Case cases[] = {{"truncated table", truncated}, {"blob past the end", pastTheEnd}, {"foreign blob", foreign}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(manager->LoadShadersFromFile(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())));
+    for (hxgl::CShader* shader : manager->shaders) EXPECT_EQ(shader, nullptr);
+  }
+  DestroyDeferredLightingMgr();
+  ExpectNothingHeld();
+}
+
+TEST_F(DeferredLightingMgrTest, TheSettersReachTheAccessoriesOfTheSet) {
+  hxgl::RegisterEngineAccessoryCreators();
+  hxgl::RegisterPostEffectAccessoryCreators();
+  datawriters::LhsqLibrary lib;
+  lib.passes = {{-1, -1, 0, {}}};
+  lib.accessories = {{"Rim", 0, {{"Target", 0}}},
+                     {"PatternMap", 0, {{"MapType", 0}}},
+                     {"AmbientOcc", 0, {{"Scaler", 1}}},
+                     {"SnowCover", 0, {}}};
+  const std::vector<uint8_t> dressed = datawriters::BuildLhsq(lib);
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  const std::vector<uint8_t> file = DeferredShaderFile(datawriters::BuildLhsq({}), {{3, dressed}, {60, dressed}});
+  manager->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size()));
+  hxgl::CShader* patterned = manager->shaders[3];
+  hxgl::CShader* plain = manager->shaders[60];
+  ASSERT_NE(patterned, nullptr);
+  ASSERT_NE(plain, nullptr);
+  auto value = [](hxgl::CShader* shader, const char* accessory, int32_t k) {
+    auto* node = static_cast<hxgl::CNodeAccessory*>(shader->FindAccessory(accessory));
+    float v[4] = {};
+    hxgl::ReadRegisterVec4(shader->ownBlock, node->Index(k), v);
+    return std::vector<float>{v[0], v[1], v[2], v[3]};
+  };
+  // The load stopped at the light-pass shader, before the occlusion
+  // scalers; the setter does it on its own.
+  EXPECT_FLOAT_EQ(value(plain, "AmbientOcc", 0)[0], 1.0f);
+  manager->SetOcclusionScale(plain);
+  EXPECT_FLOAT_EQ(value(plain, "AmbientOcc", 0)[0], 0.7f);
+  // The pattern frame only reaches shaders 0-40.
+  manager->SetPatternFrame(3.5f);
+  EXPECT_EQ(value(patterned, "PatternMap", hxgl::CPatternMapAccessory::fPtn)[0], 3.5f);
+  EXPECT_EQ(value(plain, "PatternMap", hxgl::CPatternMapAccessory::fPtn)[0], 1.0f);
+  const float rim[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  manager->SetRimColour(plain, rim);
+  EXPECT_EQ(value(plain, "Rim", hxgl::CRimLightingAccessory::cRim), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+  manager->SetRimColour(manager->shaders[4], rim);  // no rim accessory: nothing
+  // The snow-cover block goes over the engine's settings.
+  const hxgl::S_SNOW_COVER_SETTINGS saved = hxgl::GetSnowCoverSettings();
+  hxgl::S_SNOW_COVER_SETTINGS snow;
+  snow.rateScale = 2.5f;
+  manager->SetSnowCoverParams(&snow);
+  EXPECT_EQ(hxgl::GetSnowCoverSettings().rateScale, 2.5f);
+  hxgl::GetSnowCoverSettings() = saved;
+  DestroyDeferredLightingMgr();
+}
+
+TEST(DeferredLightingTables, TheShaderKindsOfTheSet) {
+  struct Case {
+    uint32_t index, kind;
+    bool pattern, stageTexture;
+  };
+  const Case cases[] = {{0, DEFERRED_KIND_DECORATED, true, false},    {36, DEFERRED_KIND_DECORATED, true, false},
+                        {37, DEFERRED_KIND_TREE, true, false},        {41, DEFERRED_KIND_DECORATED, false, false},
+                        {46, DEFERRED_KIND_TREE, false, false},       {53, DEFERRED_KIND_DECORATED_C, false, false},
+                        {69, DEFERRED_KIND_DECORATED, false, true},   {75, DEFERRED_KIND_DECORATED_C, false, true},
+                        {90, DEFERRED_KIND_DECORATED, false, true},   {96, DEFERRED_KIND_TREE, false, false},
+                        {97, DEFERRED_KIND_DECORATED_B, false, false}, {100, DEFERRED_KIND_LIGHT_PASS, false, false},
+                        {101, DEFERRED_KIND_GRASS, false, false},     {103, DEFERRED_KIND_RAIN, false, true},
+                        {105, DEFERRED_KIND_WRITE_DEPTH, false, false}, {106, DEFERRED_KIND_OCEAN, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const DeferredShaderKind k = DeferredShaderKindOf(c.index);
+    EXPECT_EQ(k.kind, c.kind);
+    EXPECT_EQ(k.pattern, c.pattern);
+    EXPECT_EQ(k.stageTexture, c.stageTexture);
+  }
 }
 
 TEST(DeferredLightingTables, KindsWithoutAReplacementAndTheDepthPassShaders) {

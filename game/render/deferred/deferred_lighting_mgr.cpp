@@ -16,6 +16,7 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/figure.h"
+#include "engine/gfx/gbuffer_acc_options.h"
 #include "engine/gfx/material_accessories.h"
 #include "engine/gfx/shader.h"
 #include "engine/gfx/shader_family.h"
@@ -201,11 +202,16 @@ bool CDeferredRenderingBase::Setup() {
   int32_t width = 0, height = 0;
   GetRenderFrameServices().renderSize(&width, &height);
   const bool targets = CreateTargets(width, height);
-  return targets && plane != nullptr && sphere != nullptr && cone != nullptr && box != nullptr;
+  // The G-buffer options of the deferred shader types.
+  hxgl::CGBufferAccOptions& options = hxgl::CGBufferAccOptions::Instance();
+  options.Destroy();
+  const bool reserved = options.Init(kDeferredGBufferShaderTypes);
+  return targets && reserved && plane != nullptr && sphere != nullptr && cone != nullptr && box != nullptr;
 }
 
 void CDeferredRenderingBase::Release() {
   ReleaseShaders();
+  hxgl::CGBufferAccOptions::Instance().Destroy();
   ReleaseAndClear(&plane);
   ReleaseAndClear(&sphere);
   ReleaseAndClear(&cone);
@@ -371,6 +377,53 @@ bool CDeferredLightingMgr::RecreateTargets() {
   const bool made = CreateTargets(width, height);
   BindTargetInputs();
   return made;
+}
+
+bool CDeferredLightingMgr::BeginGeometryPass(uint32_t view) {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return false;
+  device->SetColorWriteEnable(0, true, true);
+  device->SetAlphaBlendEnable(0, false);
+  device->SetAlphaTestCached(false);
+  device->SetZWriteEnable(true);
+  device->SetZEnable(true);
+  static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  for (uint32_t kind = 0; kind < kDeferredMaterialKinds; ++kind) {
+    const uint32_t g = DeferredMaterialTable(kind).geometry;
+    if (g < kDeferredShaderCount) SetRimColour(shaders[g], kWhite);
+  }
+  if (!device->InScene() || device->ResetFailed()) return false;
+  hxgl::CDX9Surface* geometry = geometryTarget != nullptr ? geometryTarget->LevelSurface(0) : nullptr;
+  hxgl::CDX9Surface* depth = depthTarget != nullptr ? depthTarget->LevelSurface(0) : nullptr;
+  if (geometry == nullptr || depth == nullptr) return false;
+  // A second view keeps the first view's surface data.
+  if (view == 0) {
+    if (!device->PushColorTargets(1, &geometry, true)) return false;
+    device->Clear(hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0);
+    device->PopRenderTargets();
+  }
+  if (!device->PushColorTargets(1, &depth, true)) return false;
+  device->Clear(hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{0xFF, 0xFF, 0xFF, 0xFF}, 1.0f, 0);
+  device->PopRenderTargets();
+  hxgl::S_DX9_GD_TARGET_SET* top = device->GetTopTargets();
+  hxgl::CDX9Surface* stencil = top != nullptr ? top->depth : nullptr;
+  hxgl::CDX9Surface* both[2] = {geometry, depth};
+  const bool pushed =
+      stencil != nullptr ? device->PushRenderTargets(both, stencil, 2, true) : device->PushColorTargets(2, both, true);
+  if (!pushed) return false;
+  device->Clear(hxgl::kClearDepth | hxgl::kClearStencil, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0);
+  return true;
+}
+
+void CDeferredLightingMgr::ResetPendingRenderStates() {
+  if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) {
+    device->SetAlphaTestCached(false);
+    device->SetAlphaBlendEnable(0, false);
+    device->SetZWriteEnable(false);
+    device->SetZEnable(true);
+  }
+  float rect[4];
+  if (GetTargetUVRect(rect, true)) SetPreLightTargetUVRect(rect);
 }
 
 bool CDeferredLightingMgr::GetTargetUVRect(float out[4], bool halfTexel) const {

@@ -47,6 +47,8 @@ inline constexpr uint32_t kDeferredFormatFloat16 = 3;
 inline constexpr int32_t kDeferredDepthTableEntry = 0;
 inline constexpr int32_t kDeferredSpareTableEntry = 1;
 inline constexpr int32_t kDeferredOverlayTableEntry = 4;
+// Entries of the G-buffer option table while the manager is set up.
+inline constexpr uint32_t kDeferredGBufferShaderTypes = 3;
 // The game-mode flag under which material shaders get no overlay input.
 inline constexpr uint32_t kGameModeFlagNoOverlay = 0x1000;
 
@@ -181,6 +183,16 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // After the reset: the targets at the current render size, bound again
   // as at load. False when an owned target cannot be made.
   bool RecreateTargets();
+  // The geometry pass of view `view`: opaque states, every geometry
+  // shader's rim colour white, the geometry target cleared (view 0 only),
+  // the depth target cleared to white, then both pushed over the current
+  // depth-stencil surface with depth and stencil cleared. True when the
+  // targets are pushed (the caller draws and pops them); false outside a
+  // scene or when a push fails.
+  bool BeginGeometryPass(uint32_t view);
+  // The switch to the material pass: the material states and the
+  // pre-light rectangle taken from the current viewport.
+  void ResetPendingRenderStates();
   // The current viewport as a fraction of the geometry target; with
   // `halfTexel` half a texel is added to the origin. False (nothing
   // written) without a geometry target or device.

@@ -180,6 +180,43 @@ TEST_F(DeferredLightingMgrTest, MaterialShadersReadTheRebuiltLightTargetAfterARe
   DestroyDeferredLightingMgr();
 }
 
+TEST_F(DeferredLightingMgrTest, TheGeometryPassClearsItsTargetsAndLeavesBothPushed) {
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  // Outside a scene nothing is pushed.
+  EXPECT_FALSE(manager->BeginGeometryPass(0));
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  const uint32_t depth = device_->GetTargetStackDepth();
+  struct Case {
+    uint32_t view;
+    size_t clears;  // geometry (view 0 only), depth target, depth-stencil
+  };
+  for (const Case c : {Case{0, 3}, Case{1, 2}}) {
+    SCOPED_TRACE(c.view);
+    capture_.ClearCalls();
+    ASSERT_TRUE(manager->BeginGeometryPass(c.view));
+    EXPECT_EQ(Calls("Clear").size(), c.clears);
+    hxgl::S_DX9_GD_TARGET_SET* top = device_->GetTopTargets();
+    ASSERT_EQ(top->colorCount, 2u);
+    EXPECT_EQ(top->Color(0), manager->geometryTarget->LevelSurface(0));
+    EXPECT_EQ(top->Color(1), manager->depthTarget->LevelSurface(0));
+    EXPECT_EQ(device_->GetCachedZWriteEnable(), 1);
+    device_->PopRenderTargets();
+    EXPECT_EQ(device_->GetTargetStackDepth(), depth);
+  }
+  // The material pass reads the light buffer through the screen rectangle.
+  hxgl::CDX9Surface* target = manager->geometryTarget->LevelSurface(0);
+  ASSERT_TRUE(device_->PushColorTargets(1, &target, true));
+  device_->SetViewportRect(0, 0, 160, 180, 0.0f, 1.0f);
+  manager->ResetPendingRenderStates();
+  EXPECT_EQ(device_->GetCachedZWriteEnable(), 0);
+  EXPECT_FLOAT_EQ(GetPreLightTargetUVRect()[2], 0.5f);
+  device_->PopRenderTargets();
+  device_->EndScene();
+  const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  SetPreLightTargetUVRect(whole);
+}
+
 TEST_F(DeferredLightingMgrTest, AFailedRestoreIsReportedAndLeavesNothingBehind) {
   ASSERT_NE(CreateAndSetupDeferredLightingMgr(), nullptr);
   ReleaseDeferredLightingTargets();

@@ -330,6 +330,35 @@ TEST_F(DeviceContextTest, ALostDeviceGetsTheTwoDPicturesBack) {
   for (g::CSurface9* saved : context_->savedTargets) EXPECT_EQ(saved, nullptr);
 }
 
+// After the device layer's own recovery a built post-effect path is built
+// again; here its technique files are gone, so it ends disabled.
+TEST_F(DeviceContextTest, ALostDeviceRebuildsABuiltPostEffectPath) {
+  constexpr uint32_t kHeapBytes = 1u << 20;
+  void* arena = std::calloc(1, kHeapBytes);
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes, true));
+  ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
+  CPostEffectManager* post = CreatePostEffectManager();
+  ASSERT_NE(post, nullptr);
+  PostEffectMgr::Setup(post);
+  post->built = 1;
+  post->pfx.enabled = 1;
+  capture_.LoseDeviceAfterPresents(1);
+  for (int i = 0; i < 3; ++i) device_->Present();
+  ASSERT_EQ(context_->resetPending, 1);
+  EXPECT_EQ(post->pfx.enabled, 1);
+  FinishDeviceReset(context_);
+  EXPECT_EQ(context_->resetPending, 0);
+  EXPECT_EQ(post->pfx.enabled, 0);
+  // Without a built path the reset leaves the manager alone.
+  post->built = 0;
+  post->pfx.enabled = 1;
+  context_->resetPending = 1;
+  FinishDeviceReset(context_);
+  EXPECT_EQ(post->pfx.enabled, 1);
+  DestroyPostEffectManager();
+  std::free(arena);
+}
+
 // A full-screen 3D scene losing the window: the pause takes the letterboxed
 // picture into the scene-copy target, then the 2D targets are saved; an
 // already paused scene only saves them.

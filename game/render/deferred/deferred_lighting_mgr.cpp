@@ -451,7 +451,8 @@ bool CDeferredLightingMgr::GetTargetUVRect(float out[4], bool halfTexel) const {
 CDeferredLightingMgr* GetDeferredLightingMgr() { return g_manager; }
 
 CDeferredLightingMgr* CreateDeferredLightingMgr() {
-  g_manager = NewOnProgramHeap<CDeferredLightingMgr>();
+  // A second call keeps the manager there is rather than losing it.
+  if (g_manager == nullptr) g_manager = NewOnProgramHeap<CDeferredLightingMgr>();
   return g_manager;
 }
 

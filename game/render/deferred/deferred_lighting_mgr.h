@@ -204,7 +204,8 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
 // The manager, or null.
 CDeferredLightingMgr* GetDeferredLightingMgr();
 // Constructs the manager on the program heap (null, nothing allocated, when
-// the heap is short) and stores it in the global pointer.
+// the heap is short) and stores it in the global pointer; an existing
+// manager is kept and returned.
 CDeferredLightingMgr* CreateDeferredLightingMgr();
 // Destroys any manager, creates a new one and sets it up; the manager or
 // null.

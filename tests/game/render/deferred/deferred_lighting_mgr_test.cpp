@@ -28,6 +28,7 @@
 #include "engine/gfx/engine_accessory_creators.h"
 #include "engine/gfx/material_accessories.h"
 #include "engine/gfx/tone_map_accessory.h"
+#include "game/battle/mode/game_mode_state.h"
 #include "tools/data_writers/lhsq_writer.h"
 #include "tools/data_writers/shader_pack_writer.h"
 
@@ -88,6 +89,7 @@ TEST_F(DeferredLightingMgrTest, SetupMakesTheFiguresAndTargetsAndBorrowsTheScree
   CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
   ASSERT_NE(manager, nullptr);
   EXPECT_EQ(GetDeferredLightingMgr(), manager);
+  EXPECT_EQ(CreateDeferredLightingMgr(), manager);
   EXPECT_NE(manager->plane, nullptr);
   EXPECT_NE(manager->sphere, nullptr);
   EXPECT_NE(manager->cone, nullptr);
@@ -165,6 +167,16 @@ TEST_F(DeferredLightingMgrTest, MaterialShadersReadTheRebuiltLightTargetAfterARe
   ASSERT_TRUE(RecreateDeferredLightingTargets());
   EXPECT_EQ(preLight->textures[0], manager->lightTarget);
   EXPECT_EQ(preLight->handles[0], &manager->lightTarget->slot);
+
+  // Under game-mode flag 0x1000 the material shaders get no overlay input.
+  ReleaseDeferredLightingTargets();
+  GameModeState* mode = GetGameModeState();
+  const uint32_t savedFlags = mode->flagsA.load();
+  mode->flagsA.store(savedFlags | kGameModeFlagNoOverlay);
+  ASSERT_TRUE(RecreateDeferredLightingTargets());
+  EXPECT_EQ(preLight->textures[0], manager->lightTarget);
+  EXPECT_EQ(preLight->textures[1], nullptr);
+  mode->flagsA.store(savedFlags);
 
   // The rectangle the accessories read follows the manager's.
   ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));

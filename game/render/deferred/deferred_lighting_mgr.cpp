@@ -481,6 +481,42 @@ bool GetDeferredTargetUVRect(float out[4], bool halfTexel) {
 
 hxgl::CDX9Texture* GetDeferredDepthTarget() { return g_manager != nullptr ? g_manager->depthTarget : nullptr; }
 
+bool DeferredLoadShaders() { return g_manager != nullptr && g_manager->LoadShaders(); }
+
+void DeferredReleaseShaders() {
+  if (g_manager != nullptr) g_manager->ReleaseShaders();
+}
+
+void DeferredSetPatternFrame(float frame) {
+  if (g_manager != nullptr) g_manager->SetPatternFrame(frame);
+}
+
+void DeferredSetSnowCoverParams(const void* block) {
+  if (g_manager != nullptr) g_manager->SetSnowCoverParams(block);
+}
+
+bool DeferredBeginGeometryPass(uint32_t view) { return g_manager != nullptr && g_manager->BeginGeometryPass(view); }
+
+hxgl::CDX9Texture* DeferredGetGeometryTarget() {
+  return g_manager != nullptr ? g_manager->GetGeometryTarget() : nullptr;
+}
+
+void DeferredSetRimColour(hxgl::CShader* shader, const float* colour) {
+  if (g_manager != nullptr) g_manager->SetRimColour(shader, colour);
+}
+
+void DeferredResetPendingRenderStates() {
+  if (g_manager != nullptr) g_manager->ResetPendingRenderStates();
+}
+
+void DeferredBindLightInputs(hxgl::CShader* shader) {
+  if (g_manager != nullptr) g_manager->BindLightInputs(shader);
+}
+
+hxgl::CShader* GetDeferredOceanShader() { return g_manager != nullptr ? g_manager->shaders[106] : nullptr; }
+hxgl::CShader* GetDeferredGrassMaterialShader() { return g_manager != nullptr ? g_manager->shaders[102] : nullptr; }
+hxgl::CShader* GetDeferredGrassGeometryShader() { return g_manager != nullptr ? g_manager->shaders[101] : nullptr; }
+
 void UpdatePreLightTargetUVRect() {
   float rect[4];
   if (GetDeferredTargetUVRect(rect, true)) SetPreLightTargetUVRect(rect);

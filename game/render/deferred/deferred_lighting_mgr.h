@@ -219,6 +219,21 @@ bool RecreateDeferredLightingTargets();
 // GetTargetUVRect of the global manager; false without one.
 bool GetDeferredTargetUVRect(float out[4], bool halfTexel);
 hxgl::CDX9Texture* GetDeferredDepthTarget();
+// Forwarders to the global manager: nothing, null or false without one.
+bool DeferredLoadShaders();
+void DeferredReleaseShaders();
+void DeferredSetPatternFrame(float frame);
+void DeferredSetSnowCoverParams(const void* block);
+bool DeferredBeginGeometryPass(uint32_t view);
+hxgl::CDX9Texture* DeferredGetGeometryTarget();
+void DeferredSetRimColour(hxgl::CShader* shader, const float* colour);
+void DeferredResetPendingRenderStates();
+void DeferredBindLightInputs(hxgl::CShader* shader);
+// Shaders 106 (the ocean), 102 (grass, material pass) and 101 (grass,
+// geometry pass) without a reference of the caller's; null without them.
+hxgl::CShader* GetDeferredOceanShader();
+hxgl::CShader* GetDeferredGrassMaterialShader();
+hxgl::CShader* GetDeferredGrassGeometryShader();
 // The pre-light accessories' screen rectangle := the manager's target
 // rectangle with the half-texel offset (unchanged without a manager).
 void UpdatePreLightTargetUVRect();

@@ -266,6 +266,19 @@ TEST_F(DeferredLightingMgrTest, TheTargetRectangleIsTheViewportAsAFractionOfTheG
 TEST_F(DeferredLightingMgrTest, WithoutAManagerEveryEntryPointDoesNothing) {
   ReleaseDeferredLightingTargets();
   EXPECT_TRUE(RecreateDeferredLightingTargets());
+  EXPECT_FALSE(DeferredLoadShaders());
+  DeferredReleaseShaders();
+  DeferredSetPatternFrame(1.0f);
+  DeferredSetSnowCoverParams(nullptr);
+  EXPECT_FALSE(DeferredBeginGeometryPass(0));
+  EXPECT_EQ(DeferredGetGeometryTarget(), nullptr);
+  const float white[4] = {1, 1, 1, 1};
+  DeferredSetRimColour(nullptr, white);
+  DeferredResetPendingRenderStates();
+  DeferredBindLightInputs(nullptr);
+  EXPECT_EQ(GetDeferredOceanShader(), nullptr);
+  EXPECT_EQ(GetDeferredGrassMaterialShader(), nullptr);
+  EXPECT_EQ(GetDeferredGrassGeometryShader(), nullptr);
   float rect[4] = {};
   EXPECT_FALSE(GetDeferredTargetUVRect(rect, true));
   EXPECT_EQ(GetDeferredDepthTarget(), nullptr);
@@ -295,13 +308,17 @@ std::vector<uint8_t> DeferredShaderFile(const std::vector<uint8_t>& library,
 TEST_F(DeferredLightingMgrTest, TheShaderSetLoadsUpToTheFirstShaderItCannotMake) {
   CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
   ASSERT_NE(manager, nullptr);
+  // No archive here: the effect textures' file is missing.
+  EXPECT_FALSE(DeferredLoadShaders());
   const std::vector<uint8_t> file = DeferredShaderFile(datawriters::BuildLhsq({}));
   // The light-pass shader (100) has no creator: the load stops there and
   // keeps what it made.
   EXPECT_FALSE(manager->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size())));
   for (uint32_t i = 0; i < kDeferredLightPassShader; ++i) EXPECT_NE(manager->shaders[i], nullptr) << i;
   for (uint32_t i = kDeferredLightPassShader; i < kDeferredShaderCount; ++i) EXPECT_EQ(manager->shaders[i], nullptr) << i;
-  manager->ReleaseShaders();
+  EXPECT_EQ(DeferredGetGeometryTarget(), manager->geometryTarget);
+  EXPECT_EQ(GetDeferredGrassGeometryShader(), nullptr);
+  DeferredReleaseShaders();
   for (hxgl::CShader* shader : manager->shaders) EXPECT_EQ(shader, nullptr);
   DestroyDeferredLightingMgr();
   ExpectNothingHeld();

@@ -606,6 +606,22 @@ Seeds ActorShaderPackSeeds() {
   return seeds;
 }
 
+// Deferred lighting shader files: the whole set of empty libraries, one
+// with a foreign library among them, one whose table ends early.
+Seeds DeferredShaderFileSeeds() {
+  const Bytes library = datawriters::BuildLhsq({});
+  std::vector<Bytes> files(107, library);
+  Seeds seeds;
+  seeds["set"] = datawriters::BuildShaderPack(files);
+  Bytes foreign = library;
+  foreign[0] ^= 0xFF;
+  files[40] = foreign;
+  seeds["foreign-library"] = datawriters::BuildShaderPack(files);
+  files.resize(20);
+  seeds["short-table"] = datawriters::BuildShaderPack(files);
+  return seeds;
+}
+
 Seeds ShaderLibrarySeeds() {
   using datawriters::LhsqWords;
   datawriters::LhsqLibrary bare;
@@ -1533,6 +1549,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"actor_rsc_load", ActorRscLoadSeeds},
       {"chara_rsc_files", CharaRscFilesSeeds},
       {"actor_shader_pack", ActorShaderPackSeeds},
+      {"deferred_shader_file", DeferredShaderFileSeeds},
       {"fb_ik_definitions", FbIkDefinitionSeeds},
       {"effect_mesh", EffectMeshSeeds},
       {"motion_cartridge", MotionCartridgeSeeds},

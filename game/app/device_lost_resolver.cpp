@@ -14,6 +14,8 @@
 #include "game/app/game_settings.h"
 #include "game/app/input_devices.h"
 #include "game/data/state/system_option_record.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/posteffect/post_effect_manager.h"
 #include "game/ui/render_target_table.h"
 
 namespace g = pf::gfx;
@@ -167,9 +169,12 @@ bool ResetDeviceForDisplayMode(CDeviceLostResolver* context) {
 }
 
 void ReleaseDeviceTargets(CDeviceLostResolver*) {
-  // The post-effect manager's textures, the stage's render targets and the
-  // deferred lighting manager's targets are released first, in that
-  // order, once those subsystems exist.
+  // The managers let go of the 2D table's targets they borrow before the
+  // table drops them. The stage's render targets come between the post
+  // effects and the deferred lighting once the stage's render system
+  // exists.
+  ReleasePostEffectTargets();
+  ReleaseDeferredLightingTargets();
   if (RenderTargetTable2D* table = GetRenderTargetTable()) ReleaseRenderTargets(table);
 }
 
@@ -177,9 +182,13 @@ void RestoreDeviceTargets(CDeviceLostResolver* context) {
   if (RenderTargetTable2D* table = GetRenderTargetTable()) {
     RecreateRenderTargets(table, GetScreenWidth(), GetRenderHeight(), IsFloat16TargetSupported(context));
   }
-  // Then the deferred lighting manager, the stage's render targets and the
-  // post-effect manager's textures (over the engine system's default
-  // allocator), once those subsystems exist.
+  // Then the managers that borrow the table's targets: the deferred
+  // lighting, (the stage's render targets, once the stage's render system
+  // exists,) and the post effects over the engine's default allocator. A
+  // manager that cannot rebuild stays without its targets and the scene is
+  // drawn without that pass.
+  RecreateDeferredLightingTargets();
+  RecreatePostEffectTargets();
 }
 
 // ---------------------------------------------------------- the 2D layer's targets ---

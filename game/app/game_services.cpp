@@ -25,6 +25,7 @@
 #include "game/app/pad_devices.h"
 #include "game/app/platform_utilities.h"
 #include "game/app/save_requests.h"
+#include "game/app/scene_release.h"
 #include "game/app/startup_chain.h"
 #include "game/app/texture_quality.h"
 #include "game/app/win_save_manager.h"
@@ -173,6 +174,13 @@ void InstallGameServices(GameSystem* system) {
   g_gameMode = GameModeServices{};
   g_renderFrame = RenderFrameServices{};
   g_renderFrame.overlay = GetDrawList();
+  g_renderFrame.float16Targets = [] { return IsFloat16TargetSupported(GetDeviceContext()); };
+  g_renderFrame.postEffectLevel = &GetPostEffectSetting;
+  g_renderFrame.qualityValue = &GetQualityTableValue;
+  g_renderFrame.renderSize = [](int32_t* width, int32_t* height) {
+    *width = GetScreenWidth();
+    *height = GetRenderHeight();
+  };
 
   InstallEngineCoreServices(&g_engineCore);
   InstallArchiveServices(&g_archive);

@@ -20,6 +20,7 @@
 #include "game/app/game_system.h"
 #include "game/app/input_devices.h"
 #include "game/app/startup_chain.h"
+#include "game/render/accessory/lighting_accessories.h"
 
 using hxgl::CExclusiveSafeMemoryAllocator;
 
@@ -110,11 +111,11 @@ void ReleaseEngineMemorySet(EngineMemorySet* set) {
 bool StartGraphics(GameSystem* system) {
   CDeviceLostResolver* context = GetDeviceContext();
   const hxgl::S_DX9_GD_CREATE_PARAM param = MakeCreationRecord(context);
-  // The engine's shader accessory creators; the game's four ("LightMap",
-  // "PreLight", "NormalMapBlend", "ColorController") join them here with the
-  // game's renderer, and the post-effect set-up registers "ToneMap" and
-  // "AmbientOcc".
+  // The engine's shader accessory creators and the game's four ("LightMap",
+  // "PreLight", "NormalMapBlend", "ColorController"); the post-effect set-up
+  // registers "ToneMap" and "AmbientOcc".
   hxgl::RegisterEngineAccessoryCreators();
+  RegisterLightingAccessoryCreators();
   if (!CreateDirectInput(context)) {
     ReportStartupProblem("the input interface could not be created.");
     return false;

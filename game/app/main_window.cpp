@@ -13,6 +13,7 @@
 #include "game/app/ranking_manager.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/tables/text_tables.h"
+#include "game/render/posteffect/post_effect_manager.h"
 #include "pf/com.h"
 #include "pf/os/time.h"
 #include "pf/store.h"
@@ -245,7 +246,10 @@ void FinishDeviceReset(CDeviceLostResolver* context) {
   // Without a Direct3D device the byte stays set and the next pass tries
   // again.
   if (!RestoreSavedTargets(context)) return;
-  // The post-effect manager is rebuilt here with the post effects.
+  // A built post-effect path starts over on the reset device, over the
+  // engine's default allocator.
+  ReleasePostEffectTargets();
+  RecreatePostEffectTargets();
   context->resetPending = 0;
 }
 

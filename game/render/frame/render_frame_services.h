@@ -6,12 +6,32 @@
 // queue meets while its owner does not exist; "awaits" names an owner not
 // built yet.
 
+#include <cstdint>
+
 #include "game/render/frame/overlay_prim.h"
 
 struct RenderFrameServices {
   // The 2D draw list whose primitives each frame captures. Production: the
   // UI's draw list (GetDrawList). Default: NoOverlaySource, an empty list.
   IOverlaySource* overlay = NoOverlaySource();
+
+  // What the post effects and the deferred lighting read of the device
+  // context and the graphics settings.
+  // Whether scene targets are 16-bit float. Production:
+  // IsFloat16TargetSupported on the device context. Default: 8-bit.
+  bool (*float16Targets)() = [] { return false; };
+  // The "PostEffect" graphics setting (0, 1, 2). Production:
+  // GetPostEffectSetting. Default: 1.
+  int32_t (*postEffectLevel)() = [] { return 1; };
+  // The quality table's value of (level, item). Production:
+  // GetQualityTableValue. Default: 0.
+  int32_t (*qualityValue)(int32_t level, int32_t item) = [](int32_t, int32_t) { return 0; };
+  // The game picture's width and internal render height. Production:
+  // GetScreenWidth and GetRenderHeight. Default: 0 x 0 (no targets).
+  void (*renderSize)(int32_t* width, int32_t* height) = [](int32_t* w, int32_t* h) { *w = *h = 0; };
+  // A realm screen's 3D model scene exists and asks its view cleared.
+  // Awaits the menu model scene. Default: no such scene.
+  bool (*menuModelSceneClears)() = [] { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
+#include "engine/core/memory/dx9_system.h"
+#include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/render_lock.h"
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_texture.h"
@@ -24,6 +27,9 @@
 #include "game/app/window_mode.h"
 #include "engine/gfx/dx9_format_table.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/render/posteffect/post_effect_manager.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/render_target_table.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -111,6 +117,61 @@ TEST_F(DeviceContextTest, TheResetRebuildsTheTwoDTargetsAtTheNewSize) {
   EXPECT_EQ(device_->GetDisplayMode().intervalCode, 1);
   // The new targets were cleared to white after the reset.
   EXPECT_GE(capture_.Calls("Clear").size(), 5u);
+}
+
+// The render managers' targets follow the reset: dropped before it,
+// rebuilt after it at the new size with the same formats, and the borrowed
+// screen targets taken again from the rebuilt 2D table.
+TEST_F(DeviceContextTest, TheResetDropsAndRebuildsTheRenderManagersTargets) {
+  constexpr uint32_t kHeapBytes = 1u << 20;
+  void* arena = std::calloc(1, kHeapBytes);
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes, true));
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> render;
+  render->renderSize = [](int32_t* w, int32_t* h) {
+    *w = GetScreenWidth();
+    *h = GetRenderHeight();
+  };
+  GetGameSettings().resolution.store(3);
+  ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
+  // The first reset's own lasting allocations are not the managers'.
+  ASSERT_TRUE(ResetDeviceForDisplayMode(context_));
+  const uint32_t heapFree = GetProgramHeap().heap.GetFreeBytes();
+  const int32_t systemBlocks = hxgl::GetSystemAllocator()->GetUsedBlockCount();
+  CDeferredLightingMgr* deferred = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(deferred, nullptr);
+  ASSERT_NE(deferred->geometryTarget, nullptr);
+  CPostEffectManager* post = CreatePostEffectManager();
+  ASSERT_NE(post, nullptr);
+  // A manager whose set-up succeeded once; its technique files are gone
+  // by the time of the reset, so its rebuild fails and it stays disabled.
+  PostEffectMgr::Setup(post);
+  post->built = 1;
+  post->pfx.enabled = 1;
+
+  auto shape = [](const hxgl::CDX9Texture* t) {
+    return std::vector<uint32_t>{t->slot.width, t->slot.height, t->slot.FormatCode()};
+  };
+  GetGameSettings().resolution.store(2);
+  ASSERT_TRUE(ResetDeviceForDisplayMode(context_));
+  EXPECT_EQ(shape(deferred->geometryTarget), (std::vector<uint32_t>{1024, 576, kDeferredFormat8Bit}));
+  EXPECT_EQ(shape(deferred->lightTarget), (std::vector<uint32_t>{1024, 576, kDeferredFormatFloat16}));
+  EXPECT_EQ(deferred->overlayTarget, GetRenderTargetTable()->entries[kDeferredOverlayTableEntry].texture);
+  EXPECT_EQ(deferred->depthTarget, GetRenderTargetTable()->entries[kDeferredDepthTableEntry].texture);
+  EXPECT_EQ(post->pfx.enabled, 0);
+
+  // A failed reset leaves them released; the next one brings them back.
+  capture_.FailResets(1);
+  EXPECT_FALSE(ResetDeviceForDisplayMode(context_));
+  EXPECT_EQ(deferred->geometryTarget, nullptr);
+  EXPECT_EQ(deferred->overlayTarget, nullptr);
+  ASSERT_TRUE(ResetDeviceForDisplayMode(context_));
+  EXPECT_EQ(shape(deferred->geometryTarget), (std::vector<uint32_t>{1024, 576, kDeferredFormat8Bit}));
+
+  DestroyDeferredLightingMgr();
+  DestroyPostEffectManager();
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), heapFree);
+  EXPECT_EQ(hxgl::GetSystemAllocator()->GetUsedBlockCount(), systemBlocks);
+  std::free(arena);
 }
 
 TEST_F(DeviceContextTest, TheFilterSettingGivesTheSamplersTheirAnisotropy) {
@@ -267,6 +328,35 @@ TEST_F(DeviceContextTest, ALostDeviceGetsTheTwoDPicturesBack) {
   EXPECT_EQ(context_->resetPending, 0);
   EXPECT_EQ(capture_.Calls("UpdateSurface").size(), 4u);
   for (g::CSurface9* saved : context_->savedTargets) EXPECT_EQ(saved, nullptr);
+}
+
+// After the device layer's own recovery a built post-effect path is built
+// again; here its technique files are gone, so it ends disabled.
+TEST_F(DeviceContextTest, ALostDeviceRebuildsABuiltPostEffectPath) {
+  constexpr uint32_t kHeapBytes = 1u << 20;
+  void* arena = std::calloc(1, kHeapBytes);
+  ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes, true));
+  ASSERT_TRUE(CreateRenderTargetTable(GetScreenWidth(), GetRenderHeight(), false));
+  CPostEffectManager* post = CreatePostEffectManager();
+  ASSERT_NE(post, nullptr);
+  PostEffectMgr::Setup(post);
+  post->built = 1;
+  post->pfx.enabled = 1;
+  capture_.LoseDeviceAfterPresents(1);
+  for (int i = 0; i < 3; ++i) device_->Present();
+  ASSERT_EQ(context_->resetPending, 1);
+  EXPECT_EQ(post->pfx.enabled, 1);
+  FinishDeviceReset(context_);
+  EXPECT_EQ(context_->resetPending, 0);
+  EXPECT_EQ(post->pfx.enabled, 0);
+  // Without a built path the reset leaves the manager alone.
+  post->built = 0;
+  post->pfx.enabled = 1;
+  context_->resetPending = 1;
+  FinishDeviceReset(context_);
+  EXPECT_EQ(post->pfx.enabled, 1);
+  DestroyPostEffectManager();
+  std::free(arena);
 }
 
 // A full-screen 3D scene losing the window: the pause takes the letterboxed

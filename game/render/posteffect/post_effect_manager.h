@@ -1,0 +1,150 @@
+#pragma once
+// CPostEffectManager: the game's full-screen post-processing of the one or
+// two views of a 3D scene. It owns the engine post-effect system (through
+// the embedded CHXGLPfxManager), a private 200 KB work heap, the tone-map
+// accessory and the tone-map parameter in force. Before a view is drawn
+// SetupViewPass redirects drawing into the scene target; after the view
+// RenderTechnique runs the view's active technique onto the back buffer.
+//
+// Sections:
+//   1. CHXGLPfxManager: the system, the techniques, the targets
+//   2. CPostEffectManager and its global
+//   3. PostEffectMgr: set-up, release, rebuild, the per-view passes
+//   4. The device-loss pair
+
+#include <cstdint>
+
+#include "engine/core/memory/memory_allocator.h"
+
+namespace hxgl {
+class CDX9GraphicsDevice;
+class CDX9TexContext;
+class CDX9Texture;
+class CPostEffect;
+class CPostEffectParamContainer;
+class CPostEffectSystem;
+class CPostEffectTextureCreator;
+class CToneMapAccessory;
+class CToneMapParameter;
+class IMemoryAllocator;
+}  // namespace hxgl
+
+inline constexpr uint32_t kPostEffectViews = 2;
+inline constexpr uint32_t kPostEffectTechniqueKinds = 3;
+// Archive files: the technique files of kinds 0, 1, 2 and the texture
+// container whose first texture is the light-shaft blur weights.
+inline constexpr int32_t kPostEffectTechniqueFile = 1915;
+inline constexpr int32_t kPostEffectTextureFile = 1918;
+inline constexpr uint32_t kPostEffectWorkBlockBytes = 204832;
+inline constexpr uint32_t kPostEffectWorkHeapBytes = 204800;
+inline constexpr uint32_t kLuminanceTargetWidth = 4;
+inline constexpr uint32_t kLuminanceTargetHeight = 3;
+
+// ------------------------------------------------------ 1. CHXGLPfxManager ---
+
+class CHXGLPfxManager {
+ public:
+  CHXGLPfxManager();
+  virtual ~CHXGLPfxManager();
+  CHXGLPfxManager(const CHXGLPfxManager&) = delete;
+  CHXGLPfxManager& operator=(const CHXGLPfxManager&) = delete;
+
+  // Drops every reference the manager holds and clears each pointer.
+  void ReleaseAll();
+  // ReleaseAll, then the system, the texture creator, the scene target, the
+  // techniques of files 1915..1917 for both views, the texture container of
+  // file 1918 and the 4 x 3 luminance target, all through `allocator`
+  // (null: the engine's default one). False, with enabled cleared, when
+  // the system, the creator or a technique cannot be made.
+  bool Build();
+  // Kind k from file 1915 + k, one technique and container per view.
+  bool LoadTechniques();
+  // The texture container of file 1918 (a missing file leaves none).
+  bool LoadPostEffectTextures();
+  bool CreateLuminanceTarget();
+  // "INPUT_SCENE" of all six containers becomes the scene target.
+  void BindInputScene();
+
+  hxgl::CPostEffectSystem* system = nullptr;
+  hxgl::CPostEffectTextureCreator* textureCreator = nullptr;
+  hxgl::CPostEffect* techniques[kPostEffectViews][kPostEffectTechniqueKinds] = {};
+  hxgl::CPostEffectParamContainer* containers[kPostEffectViews][kPostEffectTechniqueKinds] = {};
+  hxgl::CDX9Texture* sceneTarget = nullptr;
+  hxgl::CDX9Texture* reservedTexture = nullptr;  // released with the rest, never set
+  hxgl::CDX9TexContext* blurWeightTextures = nullptr;
+  hxgl::CDX9Texture* luminanceTarget = nullptr;
+  uint8_t sceneTargetHeld = 0;
+  hxgl::IMemoryAllocator* allocator = nullptr;
+  float exposure[kPostEffectViews] = {1.0f, 1.0f};
+  float focusOverride[kPostEffectViews] = {-1.0f, -1.0f};
+  float whiteLevel[kPostEffectViews] = {4.2f, 4.2f};
+  uint32_t activeTechnique[kPostEffectViews] = {};
+  uint32_t techniqueVariant[kPostEffectViews][kPostEffectTechniqueKinds] = {};
+  // The post-effect path is usable: set before a build, cleared by every
+  // failing set-up or build.
+  uint8_t enabled = 0;
+  float accessoryExposure[kPostEffectViews] = {0.01f, 0.01f};
+};
+
+// ---------------------------------------------------- 2. CPostEffectManager ---
+
+class CPostEffectManager {
+ public:
+  CPostEffectManager();
+  virtual ~CPostEffectManager();
+  CPostEffectManager(const CPostEffectManager&) = delete;
+  CPostEffectManager& operator=(const CPostEffectManager&) = delete;
+
+  CHXGLPfxManager pfx;
+  hxgl::CMemoryAllocator workHeap;  // over 204,800 bytes of workBlock
+  void* workBlock = nullptr;        // program heap
+  void* accessoryMemory = nullptr;             // from the work heap
+  hxgl::CToneMapAccessory* toneMapAccessory = nullptr;
+  hxgl::CToneMapParameter* toneMapParameter = nullptr;
+  uint8_t built = 0;  // the last Setup succeeded
+};
+
+// The manager, or null.
+CPostEffectManager* GetPostEffectManager();
+// Allocates and constructs the manager on the program heap and stores it in
+// the global (null, and nothing allocated, when the heap is short). An
+// existing manager is kept and returned.
+CPostEffectManager* CreatePostEffectManager();
+// Releases everything, destroys the manager and clears the global.
+void DestroyPostEffectManager();
+
+// ------------------------------------------------------------ 3. PostEffectMgr ---
+
+namespace PostEffectMgr {
+
+// (Re)creates the work heap, the tone-map parameter and accessory, and
+// builds the post-effect path; the outcome shows in enabled and built.
+void Setup(CPostEffectManager* manager);
+// Releases everything Setup created; enabled is left as it is.
+void Release(CPostEffectManager* manager);
+// CHXGLPfxManager::Build with `allocator` (null: the engine's default).
+bool Rebuild(CPostEffectManager* manager, hxgl::IMemoryAllocator* allocator);
+// The same with the manager's work heap.
+bool RebuildInPlace(CPostEffectManager* manager);
+// Before view `view` is drawn: drawing goes into the scene target (or,
+// while the path is not enabled, the current target is cleared).
+bool SetupViewPass(CHXGLPfxManager* pfx, uint32_t view);
+// After view `view`: the active technique onto the back buffer.
+bool RenderTechnique(uint32_t view, CHXGLPfxManager* pfx);
+bool SetupViewPassIfEnabled(CPostEffectManager* manager, uint32_t view);
+bool RenderTechniqueIfEnabled(CPostEffectManager* manager, uint32_t view);
+// While the path is not enabled the tone-map parameter's white level and
+// manual exposure become 1.0.
+void ResetToneMapParameter(CPostEffectManager* manager);
+
+}  // namespace PostEffectMgr
+
+// ----------------------------------------------------- 4. device loss ---
+
+// Before a device reset: the manager drops its system, techniques and
+// targets (nothing without a manager or before a successful Setup).
+void ReleasePostEffectTargets();
+// After the reset: rebuilt over the engine's default allocator. False when
+// the rebuild failed (the path then stays disabled and the scene is drawn
+// straight to the back buffer); true when there was nothing to rebuild.
+bool RecreatePostEffectTargets();

@@ -1,0 +1,148 @@
+// The game's lighting accessories inside decorated shaders: the colour
+// controller's defaults and fields, the pre-light inputs and rectangle, the
+// light-map resource shared and given back, and the normal-map blend's
+// options and picks.
+
+#include "game/render/accessory/lighting_accessories.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/dx9_tex_slot.h"
+#include "tests/engine/gfx/accessory_fixture.h"
+
+namespace {
+
+using hxgl::CShader;
+using hxgl::S_DX9_GD_TEX_SLOT;
+using Floats = std::vector<float>;
+
+class LightingAccessoryTest : public hxgl::test::AccessoryFixture {
+ protected:
+  LightingAccessoryTest() { RegisterLightingAccessoryCreators(); }
+  ~LightingAccessoryTest() override {
+    const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    SetPreLightTargetUVRect(whole);
+  }
+};
+
+TEST_F(LightingAccessoryTest, TheColourControllerStartsNeutralAndUploadsItsFields) {
+  CShader* shader = Build({{"ColorController", 0, {}}}, {{131, 131, 4, 0, "sLut1"}});
+  ASSERT_NE(shader, nullptr);
+  auto* ccr = static_cast<hxgl::CCCRAcc*>(shader->FindAccessory("ColorController"));
+  ASSERT_NE(ccr, nullptr);
+  hxgl::ShaderRegisterBlock* block = shader->ownBlock;
+  EXPECT_EQ(Vec(block, ccr->Index(hxgl::CCCRAcc::cCCRColor)), (Floats{0, 0, 0, 0}));
+  for (int32_t r = 0; r < 4; ++r) {
+    EXPECT_EQ(Vec(block, ccr->Index(hxgl::CCCRAcc::cCCRRow1 + r)), (Floats{1, 1, 1, 0})) << r;
+  }
+  EXPECT_EQ(ccr->rows[0][0], 1.0f);
+  EXPECT_EQ(ccr->rows[3][3], 1.0f);
+
+  ccr->colour[0] = 0.25f;
+  ccr->rows[2][1] = 0.5f;
+  S_DX9_GD_TEX_SLOT lut;
+  ccr->textures[1] = &lut;
+  ccr->Apply(shader);
+  EXPECT_EQ(Vec(block, ccr->Index(hxgl::CCCRAcc::cCCRColor)), (Floats{0.25f, 0, 0, 0}));
+  // The rows are what the fields hold: rows 2-4 start black.
+  EXPECT_EQ(Vec(block, ccr->Index(hxgl::CCCRAcc::cCCRRow3)), (Floats{0, 0.5f, 0, 0}));
+  EXPECT_EQ(shader->stageTextures[4], reinterpret_cast<uintptr_t>(&lut));
+}
+
+TEST_F(LightingAccessoryTest, PreLightBindsItsTwoInputsAndRewritesTheRectangleOnlyWhenItChanges) {
+  const float first[4] = {0.1f, 0.2f, 0.5f, 0.5f};
+  SetPreLightTargetUVRect(first);
+  CShader* shader = Build({{"PreLight", 0, {}}}, {{135, 135, 2, 0, "sLight"}, {134, 134, 3, 0, "sOverlay"}});
+  ASSERT_NE(shader, nullptr);
+  auto* pre = static_cast<CPreLightAccessory*>(shader->FindAccessory("PreLight"));
+  ASSERT_NE(pre, nullptr);
+  hxgl::ShaderRegisterBlock* block = shader->ownBlock;
+  const int32_t rect = pre->Index(CPreLightAccessory::vTargetUVRect);
+  EXPECT_EQ(Vec(block, rect), (Floats{0.1f, 0.2f, 0.5f, 0.5f}));
+
+  S_DX9_GD_TEX_SLOT light, overlay;
+  shader->SetResource(kPreLightLightId, &light, nullptr);
+  shader->SetResource(kPreLightOverlayId, &overlay, nullptr);
+  shader->SetResource(17, &light, nullptr);  // not a pre-light id
+  // The register is left alone while the rectangle is the cached one.
+  SetVec(block, rect, 9, 9, 9, 9);
+  pre->Apply(shader);
+  EXPECT_EQ(shader->stageTextures[2], reinterpret_cast<uintptr_t>(&light));
+  EXPECT_EQ(shader->stageTextures[3], reinterpret_cast<uintptr_t>(&overlay));
+  EXPECT_EQ(Vec(block, rect), (Floats{9, 9, 9, 9}));
+  const float second[4] = {0.1f, 0.2f, 0.5f, 0.75f};
+  SetPreLightTargetUVRect(second);
+  pre->Apply(shader);
+  EXPECT_EQ(Vec(block, rect), (Floats{0.1f, 0.2f, 0.5f, 0.75f}));
+}
+
+TEST_F(LightingAccessoryTest, LightMapShadersShareOneResourceUntilTheLastGoes) {
+  CShader* a = Build({{"LightMap", 0, {}}}, {{17, 17, 1, 0, "sLightMap"}});
+  CShader* b = Build({{"LightMap", 0, {}}});
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  hxgl::ShaderRegisterBlock* resource = GetLightMapResource();
+  ASSERT_NE(resource, nullptr);
+  EXPECT_EQ(Vec(resource, 2), (Floats{1, 1, 1, 0}));
+  EXPECT_EQ(Vec(resource, 9), (Floats{1, 1, 1, 0}));
+  EXPECT_EQ(Vec(resource, 12)[0], 1.0f);
+  EXPECT_EQ(GetLightMapColourA()[0], 1.0f);
+
+  auto* map = static_cast<CLightMapAccessoryEx*>(a->FindAccessory("LightMap"));
+  S_DX9_GD_TEX_SLOT texture;
+  a->SetResource(kLightMapTextureId, &texture, nullptr);
+  GetLightMapColourB()[1] = 0.5f;
+  map->Apply(a);
+  EXPECT_EQ(a->stageTextures[1], reinterpret_cast<uintptr_t>(&texture));
+  EXPECT_EQ(Vec(resource, kLightMapColourBRegister), (Floats{1, 0.5f, 1, 0}));
+  GetLightMapColourA()[2] = 0.25f;
+  map->Apply(a);
+  EXPECT_EQ(Vec(resource, kLightMapColourARegister), (Floats{1, 1, 0.25f, 0}));
+
+  for (CShader* s : shaders_) s->Release();
+  shaders_.clear();
+  EXPECT_EQ(GetLightMapResource(), nullptr);
+  GetLightMapColourA()[2] = 1.0f;
+  GetLightMapColourB()[1] = 1.0f;
+}
+
+TEST_F(LightingAccessoryTest, NormalMapBlendNeedsEveryOptionAndPicksItsMaps) {
+  const std::vector<std::pair<std::string, uint32_t>> options = {
+      {"Mirror", 0}, {"TexCoord", 1}, {"SpecularMap", 1}, {"Compress", 2}};
+  for (size_t drop = 0; drop < options.size(); ++drop) {
+    auto missing = options;
+    missing.erase(missing.begin() + static_cast<std::ptrdiff_t>(drop));
+    EXPECT_EQ(Build({{"NormalMapBlend", 0, missing}}), nullptr) << drop;
+  }
+  CShader* shader = Build({{"NormalMapBlend", 0, options}}, {{3, 3, 5, 0, "sNormal"}, {21, 21, 6, 0, "sBlend"}});
+  ASSERT_NE(shader, nullptr);
+  auto* blend = static_cast<hxgl::CNormalMapBlendAcc*>(shader->FindAccessory("NormalMapBlend"));
+  ASSERT_NE(blend, nullptr);
+  EXPECT_EQ(blend->texCoord, 1u);
+  EXPECT_TRUE(blend->specularMap);
+  EXPECT_EQ(blend->compress, 2u);
+
+  S_DX9_GD_TEX_SLOT n0, n1, combined;
+  hxgl::CDX9TexContext* set = hxgl::CDX9TexContext::Create(hxgl::GetSystemAllocator(), 3);
+  ASSERT_NE(set, nullptr);
+  set->SetSlot(0, &n0);
+  set->SetSlot(1, &n1);
+  set->SetSlot(2, &combined);
+  shader->textureSet = set;
+  shader->material.entryCount = 2;
+  shader->material.entries[0] = {0, 0, 3, 0, 0, 0};
+  shader->material.entries[1] = {1, 0, 3, 0, 0, 0};
+  blend->Apply(shader);
+  EXPECT_EQ(shader->stageTextures[5], reinterpret_cast<uintptr_t>(&n0));
+  EXPECT_EQ(shader->stageTextures[6], reinterpret_cast<uintptr_t>(&n1));
+  // A blended map of kind 21 wins and goes to the normal-map sampler.
+  shader->material.entryCount = 3;
+  shader->material.entries[2] = {2, 0, 21, 0, 0, 0};
+  blend->Apply(shader);
+  EXPECT_EQ(shader->stageTextures[5], reinterpret_cast<uintptr_t>(&combined));
+}
+
+}  // namespace

@@ -1,0 +1,451 @@
+// The deferred lighting manager on the recording device: its targets made,
+// dropped and made again around a device reset, the borrowed screen
+// targets, the target rectangle, the tables, and the entry points without
+// a manager.
+
+#include "game/render/deferred/deferred_lighting_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "engine/core/memory/dx9_system.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_surface.h"
+#include "engine/gfx/dx9_texture.h"
+#include "engine/gfx/figure.h"
+#include "engine/gfx/shader_decorator.h"
+#include "game/render/accessory/lighting_accessories.h"
+#include "game/render/figure/figure_spot.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/ui/render_target_table.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/engine/gfx/test_shader.h"
+#include "tests/support/scoped_services.h"
+#include "engine/gfx/engine_accessory_creators.h"
+#include "engine/gfx/material_accessories.h"
+#include "engine/gfx/tone_map_accessory.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "tools/data_writers/lhsq_writer.h"
+#include "tools/data_writers/shader_pack_writer.h"
+
+namespace {
+
+int32_t g_deferredWidth = 320;
+int32_t g_deferredHeight = 180;
+
+struct TargetShape {
+  uint32_t width, height, format;
+  bool operator==(const TargetShape&) const = default;
+};
+
+TargetShape ShapeOf(const hxgl::CDX9Texture* texture) {
+  if (texture == nullptr) return {0, 0, 0};
+  return {texture->slot.width, texture->slot.height, texture->slot.FormatCode()};
+}
+
+class DeferredLightingMgrTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  static constexpr uint32_t kHeapBytes = 1u << 20;
+
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    ASSERT_NE(MakeDevice(), nullptr);
+    heapArena_ = std::calloc(1, kHeapBytes);
+    ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena_, kHeapBytes, true));
+    scope_->renderSize = [](int32_t* w, int32_t* h) {
+      *w = g_deferredWidth;
+      *h = g_deferredHeight;
+    };
+    g_deferredWidth = 320;
+    g_deferredHeight = 180;
+    ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
+    heapFree_ = GetProgramHeap().heap.GetFreeBytes();
+    systemBlocks_ = hxgl::GetSystemAllocator()->GetUsedBlockCount();
+  }
+  void TearDown() override {
+    DestroyDeferredLightingMgr();
+    ReleaseRenderTargetTable();
+    GfxDeviceTest::TearDown();
+    std::free(heapArena_);
+  }
+
+  // Everything the manager made is gone.
+  void ExpectNothingHeld() {
+    EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), heapFree_);
+    EXPECT_EQ(hxgl::GetSystemAllocator()->GetUsedBlockCount(), systemBlocks_);
+  }
+
+  void* heapArena_ = nullptr;
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> scope_;
+  uint32_t heapFree_ = 0;
+  int32_t systemBlocks_ = 0;
+};
+
+TEST_F(DeferredLightingMgrTest, SetupMakesTheFiguresAndTargetsAndBorrowsTheScreenTargets) {
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(GetDeferredLightingMgr(), manager);
+  EXPECT_EQ(CreateDeferredLightingMgr(), manager);
+  EXPECT_NE(manager->plane, nullptr);
+  EXPECT_NE(manager->sphere, nullptr);
+  EXPECT_NE(manager->cone, nullptr);
+  EXPECT_NE(manager->box, nullptr);
+  EXPECT_EQ(ShapeOf(manager->geometryTarget), (TargetShape{320, 180, kDeferredFormat8Bit}));
+  EXPECT_EQ(ShapeOf(manager->lightTarget), (TargetShape{320, 180, kDeferredFormatFloat16}));
+  RenderTargetTable2D* table = GetRenderTargetTable();
+  EXPECT_EQ(manager->overlayTarget, table->entries[4].texture);
+  EXPECT_EQ(manager->depthTarget, table->entries[0].texture);
+  EXPECT_EQ(manager->spareTarget, table->entries[1].texture);
+  EXPECT_EQ(GetDeferredDepthTarget(), table->entries[0].texture);
+
+  DestroyDeferredLightingMgr();
+  EXPECT_EQ(GetDeferredLightingMgr(), nullptr);
+  ExpectNothingHeld();
+  // The borrowed targets still belong to the table.
+  EXPECT_NE(table->entries[4].texture, nullptr);
+}
+
+TEST_F(DeferredLightingMgrTest, AResetReleasesAndRecreatesTheTargetsAtTheNewSize) {
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  const int32_t blocksWhileSetUp = hxgl::GetSystemAllocator()->GetUsedBlockCount();
+
+  ReleaseDeferredLightingTargets();
+  EXPECT_EQ(manager->geometryTarget, nullptr);
+  EXPECT_EQ(manager->lightTarget, nullptr);
+  EXPECT_EQ(manager->overlayTarget, nullptr);
+  EXPECT_EQ(manager->depthTarget, nullptr);
+
+  // Same size: the same shapes come back and nothing is left over.
+  ASSERT_TRUE(RecreateDeferredLightingTargets());
+  EXPECT_EQ(ShapeOf(manager->geometryTarget), (TargetShape{320, 180, kDeferredFormat8Bit}));
+  EXPECT_EQ(ShapeOf(manager->lightTarget), (TargetShape{320, 180, kDeferredFormatFloat16}));
+  EXPECT_EQ(hxgl::GetSystemAllocator()->GetUsedBlockCount(), blocksWhileSetUp);
+
+  // A mode switch: the table is rebuilt first, then the manager follows it.
+  ReleaseDeferredLightingTargets();
+  g_deferredWidth = 640;
+  g_deferredHeight = 360;
+  ASSERT_TRUE(RecreateRenderTargets(GetRenderTargetTable(), 640, 360, false));
+  ASSERT_TRUE(RecreateDeferredLightingTargets());
+  EXPECT_EQ(ShapeOf(manager->geometryTarget), (TargetShape{640, 360, kDeferredFormat8Bit}));
+  EXPECT_EQ(ShapeOf(manager->lightTarget), (TargetShape{640, 360, kDeferredFormatFloat16}));
+  EXPECT_EQ(manager->overlayTarget, GetRenderTargetTable()->entries[4].texture);
+
+  DestroyDeferredLightingMgr();
+  ExpectNothingHeld();
+}
+
+class DeferredPreLightShader : public hxgl::CShader {};
+
+TEST_F(DeferredLightingMgrTest, MaterialShadersReadTheRebuiltLightTargetAfterAReset) {
+  RegisterLightingAccessoryCreators();
+  datawriters::LhsqLibrary lib;
+  lib.passes = {{-1, -1, 0, {}}};
+  lib.accessories = {{"PreLight", 0, {}}};
+  const std::vector<uint8_t> image = datawriters::BuildLhsq(lib);
+  hxgl::CShader* shader =
+      hxgl::CreateDecoratedShader<DeferredPreLightShader>(hxgl::test::ReadLibrary(image), nullptr, nullptr, false);
+  ASSERT_NE(shader, nullptr);
+  auto* preLight = static_cast<CPreLightAccessory*>(shader->FindAccessory("PreLight"));
+  ASSERT_NE(preLight, nullptr);
+
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  manager->shaders[47] = shader;  // the manager now holds the shader's reference
+  manager->BindTargetInputs();
+  EXPECT_EQ(preLight->textures[0], manager->lightTarget);
+  EXPECT_EQ(preLight->textures[1], manager->overlayTarget);
+
+  ReleaseDeferredLightingTargets();
+  EXPECT_EQ(preLight->textures[0], nullptr);
+  EXPECT_EQ(preLight->textures[1], nullptr);
+  ASSERT_TRUE(RecreateDeferredLightingTargets());
+  EXPECT_EQ(preLight->textures[0], manager->lightTarget);
+  EXPECT_EQ(preLight->handles[0], &manager->lightTarget->slot);
+
+  // Under game-mode flag 0x1000 the material shaders get no overlay input.
+  ReleaseDeferredLightingTargets();
+  GameModeState* mode = GetGameModeState();
+  const uint32_t savedFlags = mode->flagsA.load();
+  mode->flagsA.store(savedFlags | kGameModeFlagNoOverlay);
+  ASSERT_TRUE(RecreateDeferredLightingTargets());
+  EXPECT_EQ(preLight->textures[0], manager->lightTarget);
+  EXPECT_EQ(preLight->textures[1], nullptr);
+  mode->flagsA.store(savedFlags);
+
+  // The rectangle the accessories read follows the manager's.
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  hxgl::CDX9Surface* target = manager->lightTarget->LevelSurface(0);
+  ASSERT_TRUE(device_->PushColorTargets(1, &target, true));
+  UpdatePreLightTargetUVRect();
+  EXPECT_FLOAT_EQ(GetPreLightTargetUVRect()[2], 1.0f);
+  EXPECT_FLOAT_EQ(GetPreLightTargetUVRect()[0], 0.5f / 320.0f);
+  device_->PopRenderTargets();
+  device_->EndScene();
+  const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  SetPreLightTargetUVRect(whole);
+  DestroyDeferredLightingMgr();
+}
+
+TEST_F(DeferredLightingMgrTest, TheGeometryPassClearsItsTargetsAndLeavesBothPushed) {
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  // Outside a scene nothing is pushed.
+  EXPECT_FALSE(manager->BeginGeometryPass(0));
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  const uint32_t depth = device_->GetTargetStackDepth();
+  struct Case {
+    uint32_t view;
+    size_t clears;  // geometry (view 0 only), depth target, depth-stencil
+  };
+  for (const Case c : {Case{0, 3}, Case{1, 2}}) {
+    SCOPED_TRACE(c.view);
+    capture_.ClearCalls();
+    ASSERT_TRUE(manager->BeginGeometryPass(c.view));
+    EXPECT_EQ(Calls("Clear").size(), c.clears);
+    hxgl::S_DX9_GD_TARGET_SET* top = device_->GetTopTargets();
+    ASSERT_EQ(top->colorCount, 2u);
+    EXPECT_EQ(top->Color(0), manager->geometryTarget->LevelSurface(0));
+    EXPECT_EQ(top->Color(1), manager->depthTarget->LevelSurface(0));
+    EXPECT_EQ(device_->GetCachedZWriteEnable(), 1);
+    device_->PopRenderTargets();
+    EXPECT_EQ(device_->GetTargetStackDepth(), depth);
+  }
+  // The material pass reads the light buffer through the screen rectangle.
+  hxgl::CDX9Surface* target = manager->geometryTarget->LevelSurface(0);
+  ASSERT_TRUE(device_->PushColorTargets(1, &target, true));
+  device_->SetViewportRect(0, 0, 160, 180, 0.0f, 1.0f);
+  manager->ResetPendingRenderStates();
+  EXPECT_EQ(device_->GetCachedZWriteEnable(), 0);
+  EXPECT_FLOAT_EQ(GetPreLightTargetUVRect()[2], 0.5f);
+  device_->PopRenderTargets();
+  device_->EndScene();
+  const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  SetPreLightTargetUVRect(whole);
+}
+
+TEST_F(DeferredLightingMgrTest, AFailedRestoreIsReportedAndLeavesNothingBehind) {
+  ASSERT_NE(CreateAndSetupDeferredLightingMgr(), nullptr);
+  ReleaseDeferredLightingTargets();
+  g_deferredWidth = 0;
+  EXPECT_FALSE(RecreateDeferredLightingTargets());
+  EXPECT_EQ(GetDeferredLightingMgr()->geometryTarget, nullptr);
+  float rect[4] = {7, 7, 7, 7};
+  EXPECT_FALSE(GetDeferredTargetUVRect(rect, true));
+  EXPECT_EQ(rect[0], 7.0f);
+  DestroyDeferredLightingMgr();
+  ExpectNothingHeld();
+}
+
+TEST_F(DeferredLightingMgrTest, TheTargetRectangleIsTheViewportAsAFractionOfTheGeometryTarget) {
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  hxgl::CDX9Surface* target = manager->lightTarget->LevelSurface(0);
+  ASSERT_TRUE(device_->PushColorTargets(1, &target, true));
+  device_->SetViewportRect(32, 18, 160, 90, 0.0f, 1.0f);
+  float rect[4] = {};
+  ASSERT_TRUE(GetDeferredTargetUVRect(rect, false));
+  EXPECT_FLOAT_EQ(rect[0], 0.1f);
+  EXPECT_FLOAT_EQ(rect[1], 0.1f);
+  EXPECT_FLOAT_EQ(rect[2], 0.5f);
+  EXPECT_FLOAT_EQ(rect[3], 0.5f);
+  ASSERT_TRUE(GetDeferredTargetUVRect(rect, true));
+  EXPECT_FLOAT_EQ(rect[0], 0.1f + 0.5f / 320.0f);
+  EXPECT_FLOAT_EQ(rect[1], 0.1f + 0.5f / 180.0f);
+  EXPECT_FLOAT_EQ(rect[2], 0.5f);
+  device_->PopRenderTargets();
+  device_->EndScene();
+}
+
+TEST_F(DeferredLightingMgrTest, WithoutAManagerEveryEntryPointDoesNothing) {
+  ReleaseDeferredLightingTargets();
+  EXPECT_TRUE(RecreateDeferredLightingTargets());
+  EXPECT_FALSE(DeferredLoadShaders());
+  DeferredReleaseShaders();
+  DeferredSetPatternFrame(1.0f);
+  DeferredSetSnowCoverParams(nullptr);
+  EXPECT_FALSE(DeferredBeginGeometryPass(0));
+  EXPECT_EQ(DeferredGetGeometryTarget(), nullptr);
+  const float white[4] = {1, 1, 1, 1};
+  DeferredSetRimColour(nullptr, white);
+  DeferredResetPendingRenderStates();
+  DeferredBindLightInputs(nullptr);
+  EXPECT_EQ(GetDeferredOceanShader(), nullptr);
+  EXPECT_EQ(GetDeferredGrassMaterialShader(), nullptr);
+  EXPECT_EQ(GetDeferredGrassGeometryShader(), nullptr);
+  float rect[4] = {};
+  EXPECT_FALSE(GetDeferredTargetUVRect(rect, true));
+  EXPECT_EQ(GetDeferredDepthTarget(), nullptr);
+  DestroyDeferredLightingMgr();
+  ExpectNothingHeld();
+}
+
+TEST_F(DeferredLightingMgrTest, AShortProgramHeapLeavesTheManagerAbsent) {
+  const uint32_t free = GetProgramHeap().heap.GetFreeBytes();
+  void* filler = GetProgramHeap().heap.AllocAligned(free - 512, 16);
+  ASSERT_NE(filler, nullptr);
+  EXPECT_EQ(CreateDeferredLightingMgr(), nullptr);
+  EXPECT_EQ(GetDeferredLightingMgr(), nullptr);
+  GetProgramHeap().heap.Free(filler);
+  ExpectNothingHeld();
+}
+
+// The shader file with one library per shader; `library` for all but the
+// listed replacements.
+std::vector<uint8_t> DeferredShaderFile(const std::vector<uint8_t>& library,
+                                        const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& others = {}) {
+  std::vector<std::vector<uint8_t>> files(kDeferredShaderCount, library);
+  for (const auto& [index, bytes] : others) files[index] = bytes;
+  return datawriters::BuildShaderPack(files);
+}
+
+TEST_F(DeferredLightingMgrTest, TheShaderSetLoadsUpToTheFirstShaderItCannotMake) {
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  // No archive here: the effect textures' file is missing.
+  EXPECT_FALSE(DeferredLoadShaders());
+  const std::vector<uint8_t> file = DeferredShaderFile(datawriters::BuildLhsq({}));
+  // The light-pass shader (100) has no creator: the load stops there and
+  // keeps what it made.
+  EXPECT_FALSE(manager->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size())));
+  for (uint32_t i = 0; i < kDeferredLightPassShader; ++i) EXPECT_NE(manager->shaders[i], nullptr) << i;
+  for (uint32_t i = kDeferredLightPassShader; i < kDeferredShaderCount; ++i) EXPECT_EQ(manager->shaders[i], nullptr) << i;
+  EXPECT_EQ(DeferredGetGeometryTarget(), manager->geometryTarget);
+  EXPECT_EQ(GetDeferredGrassGeometryShader(), nullptr);
+  DeferredReleaseShaders();
+  for (hxgl::CShader* shader : manager->shaders) EXPECT_EQ(shader, nullptr);
+  DestroyDeferredLightingMgr();
+  ExpectNothingHeld();
+}
+
+TEST_F(DeferredLightingMgrTest, ADamagedShaderFileLoadsNothing) {
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  std::vector<uint8_t> file = DeferredShaderFile(datawriters::BuildLhsq({}));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<uint8_t> truncated(file.begin(), file.begin() + 4 + 8 * 50);
+  std::vector<uint8_t> pastTheEnd = file;
+  const uint32_t huge = 0xFFFFFFF0u;
+  std::memcpy(pastTheEnd.data() + 4 + 8 * 3 + 4, &huge, 4);  // the size of blob 3
+  std::vector<uint8_t> foreign = DeferredShaderFile(datawriters::BuildLhsq({}), {{0, {1, 2, 3, 4}}});
+  const Case cases[] = {{"truncated table", truncated}, {"blob past the end", pastTheEnd}, {"foreign blob", foreign}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(manager->LoadShadersFromFile(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())));
+    for (hxgl::CShader* shader : manager->shaders) EXPECT_EQ(shader, nullptr);
+  }
+  DestroyDeferredLightingMgr();
+  ExpectNothingHeld();
+}
+
+TEST_F(DeferredLightingMgrTest, TheSettersReachTheAccessoriesOfTheSet) {
+  hxgl::RegisterEngineAccessoryCreators();
+  hxgl::RegisterPostEffectAccessoryCreators();
+  datawriters::LhsqLibrary lib;
+  lib.passes = {{-1, -1, 0, {}}};
+  lib.accessories = {{"Rim", 0, {{"Target", 0}}},
+                     {"PatternMap", 0, {{"MapType", 0}}},
+                     {"AmbientOcc", 0, {{"Scaler", 1}}},
+                     {"SnowCover", 0, {}}};
+  const std::vector<uint8_t> dressed = datawriters::BuildLhsq(lib);
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  const std::vector<uint8_t> file = DeferredShaderFile(datawriters::BuildLhsq({}), {{3, dressed}, {60, dressed}});
+  manager->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size()));
+  hxgl::CShader* patterned = manager->shaders[3];
+  hxgl::CShader* plain = manager->shaders[60];
+  ASSERT_NE(patterned, nullptr);
+  ASSERT_NE(plain, nullptr);
+  auto value = [](hxgl::CShader* shader, const char* accessory, int32_t k) {
+    auto* node = static_cast<hxgl::CNodeAccessory*>(shader->FindAccessory(accessory));
+    float v[4] = {};
+    hxgl::ReadRegisterVec4(shader->ownBlock, node->Index(k), v);
+    return std::vector<float>{v[0], v[1], v[2], v[3]};
+  };
+  // The load stopped at the light-pass shader, before the occlusion
+  // scalers; the setter does it on its own.
+  EXPECT_FLOAT_EQ(value(plain, "AmbientOcc", 0)[0], 1.0f);
+  manager->SetOcclusionScale(plain);
+  EXPECT_FLOAT_EQ(value(plain, "AmbientOcc", 0)[0], 0.7f);
+  // The pattern frame only reaches shaders 0-40.
+  manager->SetPatternFrame(3.5f);
+  EXPECT_EQ(value(patterned, "PatternMap", hxgl::CPatternMapAccessory::fPtn)[0], 3.5f);
+  EXPECT_EQ(value(plain, "PatternMap", hxgl::CPatternMapAccessory::fPtn)[0], 1.0f);
+  const float rim[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  manager->SetRimColour(plain, rim);
+  EXPECT_EQ(value(plain, "Rim", hxgl::CRimLightingAccessory::cRim), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+  manager->SetRimColour(manager->shaders[4], rim);  // no rim accessory: nothing
+  // The snow-cover block goes over the engine's settings.
+  const hxgl::S_SNOW_COVER_SETTINGS saved = hxgl::GetSnowCoverSettings();
+  hxgl::S_SNOW_COVER_SETTINGS snow;
+  snow.rateScale = 2.5f;
+  manager->SetSnowCoverParams(&snow);
+  EXPECT_EQ(hxgl::GetSnowCoverSettings().rateScale, 2.5f);
+  hxgl::GetSnowCoverSettings() = saved;
+  DestroyDeferredLightingMgr();
+}
+
+TEST(DeferredLightingTables, TheShaderKindsOfTheSet) {
+  struct Case {
+    uint32_t index, kind;
+    bool pattern, stageTexture;
+  };
+  const Case cases[] = {{0, DEFERRED_KIND_DECORATED, true, false},    {36, DEFERRED_KIND_DECORATED, true, false},
+                        {37, DEFERRED_KIND_TREE, true, false},        {41, DEFERRED_KIND_DECORATED, false, false},
+                        {46, DEFERRED_KIND_TREE, false, false},       {53, DEFERRED_KIND_DECORATED_C, false, false},
+                        {69, DEFERRED_KIND_DECORATED, false, true},   {75, DEFERRED_KIND_DECORATED_C, false, true},
+                        {90, DEFERRED_KIND_DECORATED, false, true},   {96, DEFERRED_KIND_TREE, false, false},
+                        {97, DEFERRED_KIND_DECORATED_B, false, false}, {100, DEFERRED_KIND_LIGHT_PASS, false, false},
+                        {101, DEFERRED_KIND_GRASS, false, false},     {103, DEFERRED_KIND_RAIN, false, true},
+                        {105, DEFERRED_KIND_WRITE_DEPTH, false, false}, {106, DEFERRED_KIND_OCEAN, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const DeferredShaderKind k = DeferredShaderKindOf(c.index);
+    EXPECT_EQ(k.kind, c.kind);
+    EXPECT_EQ(k.pattern, c.pattern);
+    EXPECT_EQ(k.stageTexture, c.stageTexture);
+  }
+}
+
+TEST(DeferredLightingTables, KindsWithoutAReplacementAndTheDepthPassShaders) {
+  struct Case {
+    uint32_t kind, geometry, material, depth;
+  };
+  const Case cases[] = {
+      {0, 0, 47, 104},    {44, 19, 60, 105},  {45, 4, 69, 104},    {98, 2, 98, 104},
+      {99, kDeferredNoShader, kDeferredNoShader, kDeferredNoShader},
+      {103, kDeferredNoShader, kDeferredNoShader, kDeferredNoShader},
+      {114, 16, 54, 105}, {116, 38, 93, kDeferredNoShader}, {135, 45, 96, kDeferredNoShader},
+      {136, kDeferredNoShader, kDeferredNoShader, 104},
+      {138, kDeferredNoShader, kDeferredNoShader, kDeferredNoShader},
+      {139, kDeferredNoShader, kDeferredNoShader, kDeferredNoShader},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(DeferredMaterialTable(c.kind).geometry, c.geometry);
+    EXPECT_EQ(DeferredMaterialTable(c.kind).material, c.material);
+    EXPECT_EQ(DeferredDepthPassShader(c.kind), c.depth);
+  }
+  // Every replacement names a shader of the set, and no geometry shader
+  // is a material one.
+  for (uint32_t kind = 0; kind < kDeferredMaterialKinds; ++kind) {
+    const DeferredMaterialEntry& e = DeferredMaterialTable(kind);
+    if (e.geometry != kDeferredNoShader) {
+      EXPECT_LE(e.geometry, 46u) << kind;
+    }
+    if (e.material != kDeferredNoShader) {
+      EXPECT_TRUE(IsDeferredMaterialShader(e.material)) << kind;
+    }
+  }
+}
+
+}  // namespace

@@ -299,7 +299,7 @@ StartupChain MakeStartupChain() {
       {"StartWorkThreadMgr", &CallStep<&StartWorkThreadMgr>, kIgnored},
       {"LoadMainTextTable", &LoadMainTextTable, kIgnored},
       {"LoadParameterTables", &CallStep<&LoadFixedTables47And49>, kIgnoredThenQuitCheck},
-      {"Create2DDrawList", &CallStep<&Create2DDrawList>, kIgnoredThenQuitCheck},
+      {"Create2DDrawList", &CallStep<&CreateDrawList>, kIgnoredThenQuitCheck},
       // The font text cache, with its quit check, joins here with the 2D
       // primitives.
       {"CreateFadeRecord", &CallStep<&CreateFadeRecord>, kIgnoredThenQuitCheck},

@@ -33,7 +33,10 @@ struct UiServices {
   UiScreenSize (*screenSize)() = []() { return UiScreenSize{}; };
   // Whether the running screen's 2D pictures pass through the render queue
   // (it steps on another thread); false while none runs. Production: the
-  // current frame's IsStepAsync.
+  // current frame's IsStepAsync. The flushes do not ask it: the frame
+  // runner gives the thread that draws a picture its source
+  // (Set2DFlushSource), since the flag turns at a hand-back before the
+  // worker's last step is done.
   bool (*picturesThroughRenderQueue)() = []() { return false; };
 };
 

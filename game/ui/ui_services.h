@@ -11,6 +11,9 @@
 #include <cstdint>
 
 class CUIWindow;
+namespace hxgl {
+class CDX9TexContext;
+}  // namespace hxgl
 
 // The back buffer's width and height of the configured resolution and the
 // internal render height, in pixels; 0 while unknown.
@@ -38,6 +41,16 @@ struct UiServices {
   // (Set2DFlushSource), since the flag turns at a hand-back before the
   // worker's last step is done.
   bool (*picturesThroughRenderQueue)() = []() { return false; };
+  // A texture context made from the bytes of a "GT1G" container at the
+  // texture filter setting (one reference, the caller's); null when it
+  // cannot be made. Production: the shell's CreateFilteredTexContext.
+  hxgl::CDX9TexContext* (*createTexContext)(const void* data, uint32_t size) =
+      [](const void*, uint32_t) -> hxgl::CDX9TexContext* { return nullptr; };
+  // The character-image renderer's texture context, which slots 4 and 5 of
+  // the texture-slot table show while they hold a character; null while
+  // there is no renderer. Production: not installed until the character
+  // image renderer exists.
+  hxgl::CDX9TexContext* (*characterImageContext)() = []() -> hxgl::CDX9TexContext* { return nullptr; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -1,6 +1,7 @@
 #include "game/ui/texture_slots.h"
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/render_lock.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
@@ -129,6 +130,19 @@ hxgl::CDX9TexContext* GetTextureSlotSheet(SpriteSheetRecord* sheet, int32_t slot
     return GetUiServices().characterImageContext();
   }
   return s.context;
+}
+
+bool CreateRenderTexture(hxgl::CDX9Texture* (&record)[kRenderTextureReferences], uint32_t format, uint32_t width,
+                         uint32_t height) {
+  for (hxgl::CDX9Texture*& texture : record) {
+    ReleaseTextureRef(texture);
+    texture = nullptr;
+  }
+  LockRender();
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  record[0] = device != nullptr ? device->CreateSurfaceTexture(width, height, 1, format, 0, 0) : nullptr;
+  UnlockRender();
+  return record[0] != nullptr;
 }
 
 // ---------------------------------------------------- the process-wide table ---

@@ -76,6 +76,15 @@ bool IsTextureSlotFilled(int32_t slot, const TextureSlotTable* table);
 // the texture size equal to the image size.
 hxgl::CDX9TexContext* GetTextureSlotSheet(SpriteSheetRecord* sheet, int32_t slot, const TextureSlotTable* table);
 
+// A render-texture record: five texture references (the first is the
+// render target the record is made for).
+inline constexpr int32_t kRenderTextureReferences = 5;
+// Drops the record's five references, then, under the render lock, makes a
+// render-target texture of the given size and device format code into its
+// first reference. False (the record empty) when it cannot be made.
+bool CreateRenderTexture(hxgl::CDX9Texture* (&record)[kRenderTextureReferences], uint32_t format, uint32_t width,
+                         uint32_t height);
+
 // ---------------------------------------------------- the process-wide table ---
 
 // Start-up, in this order: the table object (a program-heap singleton, its

@@ -226,4 +226,18 @@ TEST_F(TextureSlotTest, ReleasingASlotKeepsItsCharacterAndCharacterSlotsShowTheR
   EXPECT_FALSE(LoadTextureSlot(1, 20, 64, 32, 64, 32)) << "no table";
 }
 
+TEST_F(TextureSlotTest, ARenderTextureRecordGetsOneFreshTarget) {
+  hxgl::CDX9Texture* record[kRenderTextureReferences] = {};
+  for (hxgl::CDX9Texture*& texture : record) texture = device_->CreateTexture(4, 4, 1);
+  hxgl::CDX9Texture* kept = record[2];
+  kept->AddRef();
+  ASSERT_TRUE(CreateRenderTexture(record, 1, 32, 16));
+  ASSERT_NE(record[0], nullptr);
+  EXPECT_NE(record[0]->LevelSurface(0), nullptr) << "a render target";
+  for (int32_t i = 1; i < kRenderTextureReferences; ++i) EXPECT_EQ(record[i], nullptr) << i;
+  EXPECT_EQ(kept->Release(), 0) << "the record's reference was dropped";
+  EXPECT_FALSE(CreateRenderTexture(record, 1, 0, 0)) << "no texture of no size";
+  EXPECT_EQ(record[0], nullptr);
+}
+
 }  // namespace

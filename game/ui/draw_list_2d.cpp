@@ -15,6 +15,7 @@
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/prim.h"
+#include "game/ui/ui_services.h"
 #include "pf/dx.h"
 #include "pf/os/system.h"
 
@@ -222,6 +223,27 @@ bool Is2DDrawListFull() { return g_list.count >= kDrawListCapacity; }
 void Set2DLayerOverride(int32_t layer) { g_list.layerOverride = layer; }
 int32_t Get2DLayerOverride() { return g_list.layerOverride; }
 
+void SetDrawLayerOverride(DrawList* drawList, int32_t layer) { drawList->layerOverride = layer; }
+
+void ClearDrawLayerOverride(DrawList* drawList) { drawList->layerOverride = kDrawLayerAll; }
+
+void DropDrawLayer8(DrawList* drawList) {
+  constexpr int32_t kEditLayer = 8;
+  if (GetUiServices().picturesThroughRenderQueue()) return;
+  int32_t kept = 0;
+  for (int32_t i = 0; i < drawList->count; ++i) {
+    if (drawList->entries[i].layer != kEditLayer) drawList->entries[kept++] = drawList->entries[i];
+  }
+  drawList->count = kept;
+}
+
+void ResetDrawListEntries(DrawList* drawList) { drawList->Empty(); }
+
+int32_t FlushDefault2DLayer(int32_t layer) {
+  if (GetUiServices().default2DLayerSuppressed()) return 0;
+  return Flush2DDrawList(layer);
+}
+
 void Set2DNativeCoordinates(bool native) { g_list.nativeCoordinates = native; }
 
 bool Is2DNativeCoordinates() { return g_list.nativeCoordinates; }
@@ -252,6 +274,24 @@ void ApplyOutputPreset(hxgl::CDX9GraphicsDevice* device, uint32_t preset) {
   device->SetColorWriteEnable(0, colour, alpha);
   device->SetAlphaTestCached(alphaTest);
   if (preset < 14) device->SetBlendState(kOutputPresetBlend[preset]);
+}
+
+void Apply2DDeviceStates() {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return;
+  device->SetAlphaBlendEnable(0, true);
+  device->SetAlphaFunc(hxgl::COMPARE_GREATER, 0);
+  device->SetZWriteEnable(true);
+  device->SetZEnable(true);
+  hxgl::S_DX9_GD_RENDER_STATE_SET states;
+  device->GetRenderStateSet(&states);
+  states.stencilEnable = 0;
+  states.fill = kSolidFill;
+  states.shade = kGouraudShade;
+  device->ApplyRenderStateSet(&states);
+  device->SetCullMode(1);
+  device->SetAlphaTestCached(true);
+  device->SetScissorEnable(false);
 }
 
 void Apply2DBaseState(hxgl::CDX9GraphicsDevice* device, DrawList* drawList) {

@@ -189,6 +189,19 @@ bool Is2DDrawListFull();
 // The layer override: while it is not -1, ranges are queued on it.
 void Set2DLayerOverride(int32_t layer);
 int32_t Get2DLayerOverride();
+// The same on a given list; clearing sets -1.
+void SetDrawLayerOverride(DrawList* drawList, int32_t layer);
+void ClearDrawLayerOverride(DrawList* drawList);
+// Unless the running screen's pictures pass through the render queue,
+// drops every queued entry of layer 8 undrawn (the edit screens rebuild
+// that layer).
+void DropDrawLayer8(DrawList* drawList);
+// Only the entries, the layer override and the 3D transform byte; the
+// state cache and the transform stack stay.
+void ResetDrawListEntries(DrawList* drawList);
+// Flushes `layer` unless the default 2D layer is suppressed
+// (UiServices::default2DLayerSuppressed); then nothing is drawn or removed.
+int32_t FlushDefault2DLayer(int32_t layer);
 
 // While set, the design-space drawing helpers take coordinates as screen
 // pixels (a screen that lays out for the actual back buffer).
@@ -205,6 +218,12 @@ void ResetDrawStateCache(DrawList* drawList);
 // stencil and scissor off, solid Gouraud fill, then output preset 0,
 // shader mode 0 and depth preset 3 through the cache.
 void Apply2DBaseState(hxgl::CDX9GraphicsDevice* device, DrawList* drawList);
+// The device part of the base state, for screens that draw a 2D pass of
+// their own without the list: blending on, alpha test greater than 0 and
+// on, depth writing and testing on, stencil off, solid Gouraud fill,
+// culling and scissor off, each sent only on a change. The list's cache and
+// transform stack are left alone.
+void Apply2DDeviceStates();
 // The output preset's colour-write mask, alpha test and blend word; the
 // depth preset's compare function.
 void ApplyOutputPreset(hxgl::CDX9GraphicsDevice* device, uint32_t preset);

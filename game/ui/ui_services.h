@@ -51,6 +51,10 @@ struct UiServices {
   // there is no renderer. Production: not installed until the character
   // image renderer exists.
   hxgl::CDX9TexContext* (*characterImageContext)() = []() -> hxgl::CDX9TexContext* { return nullptr; };
+  // Whether the suppress byte of the input-binding block is 1 or more: the
+  // default 2D layer is then not drawn. Production: not installed until the
+  // input-binding block has the byte.
+  bool (*default2DLayerSuppressed)() = []() { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

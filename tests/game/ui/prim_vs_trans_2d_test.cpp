@@ -16,8 +16,10 @@
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/window.h"
+#include "game/ui/ui_services.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/ui/ui_shader_file_fixture.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -442,6 +444,63 @@ TEST_F(TransformRasterTest, AShaderFileLackingAConstantLoadsNothing) {
     EXPECT_EQ(GetDrawList()->vertexShader3D, nullptr);
     for (hxgl::CDX9HLPixelShader* shader : GetDrawList()->customPixelShaders) EXPECT_EQ(shader, nullptr);
   }
+}
+
+TEST(DrawListLayers, LayerEightDropsAndTheDefaultLayerCanBeSuppressed) {
+  using ScopedUiForLayers = ScopedServices<&GetUiServices, &InstallUiServices>;
+  ASSERT_TRUE(Create2DDrawList());
+  DrawList* list = GetDrawList();
+  int ranges[4] = {};
+  SetDrawLayerOverride(list, 8);
+  ASSERT_TRUE(PushDrawEntry(&ranges[0], &ranges[1], 0));
+  ClearDrawLayerOverride(list);
+  EXPECT_EQ(Get2DLayerOverride(), kDrawLayerAll);
+  ASSERT_TRUE(PushDrawEntry(&ranges[1], &ranges[2], 0));
+  ASSERT_TRUE(PushDrawEntry(&ranges[2], &ranges[3], 8));
+  {
+    ScopedUiForLayers ui;
+    ui->picturesThroughRenderQueue = []() { return true; };
+    DropDrawLayer8(list);
+    EXPECT_EQ(Get2DDrawListCount(), 3) << "the queue's screen keeps its layer";
+    ui->default2DLayerSuppressed = []() { return true; };
+    EXPECT_EQ(FlushDefault2DLayer(0), 0);
+    EXPECT_EQ(Get2DDrawListCount(), 3);
+  }
+  DropDrawLayer8(list);
+  ASSERT_EQ(Get2DDrawListCount(), 1);
+  EXPECT_EQ(Get2DDrawEntry(0)->first, &ranges[1]);
+  list->shaderMode = 2;
+  list->transformDepth = 1;
+  ResetDrawListEntries(list);
+  EXPECT_EQ(Get2DDrawListCount(), 0);
+  EXPECT_EQ(list->shaderMode, 2u) << "the cache stays";
+  EXPECT_EQ(list->transformDepth, 1);
+  ASSERT_TRUE(PushDrawEntry(&ranges[1], &ranges[2], 0));
+  EXPECT_EQ(FlushDefault2DLayer(0), 1);
+  Release2DDrawList();
+}
+
+TEST_F(TransformRasterTest, TheDeviceStatesOfAPassWithoutTheList) {
+  ASSERT_TRUE(device_->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+  device_->SetZEnable(false);
+  device_->SetZWriteEnable(false);
+  device_->SetCullMode(3);
+  device_->SetScissorEnable(true);
+  device_->SetAlphaTestCached(false);
+  GetDrawList()->shaderMode = 7;
+  Apply2DDeviceStates();
+  EXPECT_EQ(device_->GetCachedZEnable(), 1);
+  EXPECT_EQ(device_->GetCachedZWriteEnable(), 1);
+  EXPECT_EQ(device_->GetCachedCullMode(), 1u);
+  EXPECT_TRUE(device_->IsAlphaTestOrBlendEnabled());
+  hxgl::S_DX9_GD_RENDER_STATE_SET states;
+  device_->GetRenderStateSet(&states);
+  EXPECT_EQ(states.stencilEnable, 0);
+  EXPECT_EQ(GetDrawList()->shaderMode, 7u) << "the list's cache is not the device's";
+  capture_.ClearCalls();
+  Apply2DDeviceStates();
+  EXPECT_TRUE(Calls("SetRenderState").empty()) << "nothing is sent twice";
+  device_->EndScene();
 }
 
 }  // namespace

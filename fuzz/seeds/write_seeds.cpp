@@ -52,6 +52,7 @@
 #include "platform/testkit/shader_blob_writer.h"
 #include "platform/testkit/test_movie_writer.h"
 #include "tests/support/sample_bytes.h"
+#include "tests/game/ui/ui_shader_file_fixture.h"
 #include "tests/game/data/state/realm_reader_cases.h"
 #include "tools/data_writers/collision_file_writer.h"
 #include "tools/data_writers/dlc_bundle_writer.h"
@@ -767,6 +768,17 @@ Seeds ModelDataSeeds() {
 Seeds ShaderBlobSeeds() {
   const std::vector<pf::testkit::ShaderBlob> blobs = ShaderBlobs();
   return {{"vertex-3-0", blobs[0].bytes}, {"pixel-2-0", blobs[1].bytes}, {"no-table", blobs[2].bytes}};
+}
+
+// The 2D layer's shader file as the tests build it, one whose 2D vertex
+// shader lacks "ScreenSize", and one cut inside its last shader.
+Seeds UiShaderFileSeeds() {
+  const Bytes standard = StandardUiShaderFile();
+  auto shaders = UiShaderSet();
+  shaders[0] = UiVertexShaderBlob(false, false);
+  return {{"standard", standard},
+          {"no-screen-size", datawriters::BuildUiShaderFile(shaders)},
+          {"cut", Bytes(standard.begin(), standard.end() - 6)}};
 }
 
 // The tables of those blobs, each after its shader's version token.
@@ -1536,6 +1548,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"save_file", SaveFileSeeds},            {"collision_file", CollisionFileSeeds},
       {"height_map", HeightMapSeeds},          {"exchange_item", ExchangeItemSeeds},
       {"post_effect_shader", PostEffectShaderSeeds}, {"shader_creation", ShaderLibrarySeeds},
+      {"ui_shader_file", UiShaderFileSeeds},
       {"model_data", ModelDataSeeds},
       {"cloth_set", ClothSetSeeds},
       {"xf1g_effect", EffectFileSeeds},

@@ -52,6 +52,7 @@ bool DrawScreen(CFrame* frame) {
 // Main-thread stepping: the picture is presented by the next FrameStep.
 void DrawOnMainThread(GameSystem* system, CFrame* frame) {
   LockRender();
+  const Scoped2DFlushSource fromList(Flush2DSource::kLiveList);
   if (DrawScreen(frame)) hxgl::GetGraphicsDevice()->EndScene();
   ApplyPendingBrightness(system);
   UnlockRender();
@@ -62,6 +63,10 @@ void DrawOnMainThread(GameSystem* system, CFrame* frame) {
 void DrawAndPresentWorkerPicture(GameSystem* system, CFrame* frame) {
   LockRender();
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  // The picture is the worker's: its 2D layer comes from the render
+  // queue's copy, whatever the screen's flag says by now (at a hand-back it
+  // turns before the worker's last step has finished with the live list).
+  const Scoped2DFlushSource fromQueue(Flush2DSource::kRenderQueue);
   if (DrawScreen(frame)) {
     // The copy of the scene output (render target 3 of the 2D layer's
     // table) joins here with the 2D render-target table when

@@ -190,6 +190,7 @@ void InstallGameServices(GameSystem* system) {
   g_ui = UiServices{};
   g_ui.currentFocusSlot = &GetCurrentFrameFocusSlot;
   g_ui.screenSize = []() { return UiScreenSize{GetScreenWidth(), GetScreenHeight(), GetRenderHeight()}; };
+  g_ui.createTexContext = [](const void* data, uint32_t size) { return CreateFilteredTexContext(data, size); };
   g_ui.picturesThroughRenderQueue = []() {
     GameSystem* system = g_system.load(std::memory_order_acquire);
     CFrame* frame = system != nullptr ? system->currentFrame.load(std::memory_order_acquire) : nullptr;

@@ -38,6 +38,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
+#include "game/ui/texture_slots.h"
 #include "game/ui/free_win.h"
 #include "game/ui/render_target_table.h"
 #include "game/ui/shared_ui_records.h"
@@ -154,7 +155,7 @@ ShutdownChain MakeShutdownChain() {
   chain.globalManagers = {
       {"ReleaseMessageTables", &ReleaseMessageTables},
       {"ReleaseImportAllocator", &CallStep<&ReleaseImageImportBuffer>},
-      // The UI resource-slot table is released here with its subsystem.
+      {"ReleaseUiResourceSlotTable", &CallStep<&FreeTextureSlotTableObject>},
       {"ReleaseDlcTexts", &CallStep<&ReleaseDlcTextBlock>},
       {"ReleaseSaveData", &CallStep<&DestroySaveManager>},
       // Their call results must leave the store's registry before the heap

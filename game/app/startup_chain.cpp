@@ -50,6 +50,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
+#include "game/ui/texture_slots.h"
 #include "game/ui/free_win.h"
 #include "game/ui/render_target_table.h"
 #include "game/ui/shared_ui_records.h"
@@ -172,6 +173,10 @@ bool NameImportFolders(GameSystem&) {
 
 // Every edit screen, the realm and the battle read the edit table; a
 // start-up without it cannot go on.
+// The table object, then the textures of its first slots; the game runs
+// without them (windows find no pictures).
+bool RunCreateUiResourceSlotTable(GameSystem&) { return CreateTextureSlotTableObject() && SetupTextureSlotTextures(); }
+
 bool RunCreateImportAllocator(GameSystem&) {
   return CreateImageImportBuffer(CreateImportAllocator());
 }
@@ -301,7 +306,7 @@ StartupChain MakeStartupChain() {
       {"StartWorkThreadMgr", &CallStep<&StartWorkThreadMgr>, kIgnored},
       {"LoadMainTextTable", &LoadMainTextTable, kIgnored},
       {"LoadParameterTables", &CallStep<&LoadFixedTables47And49>, kIgnoredThenQuitCheck},
-      {"Create2DDrawList", &CallStep<&Create2DDrawList>, kIgnoredThenQuitCheck},
+      {"Create2DDrawList", &CallStep<&CreateDrawList>, kIgnoredThenQuitCheck},
       // The per-frame text arenas every laid-out text lives in.
       {"CreateFontTextCache", &CallStep<&CreateTextArena>, kIgnoredThenQuitCheck},
       {"CreateFadeRecord", &CallStep<&CreateFadeRecord>, kIgnoredThenQuitCheck},
@@ -331,8 +336,8 @@ StartupChain MakeStartupChain() {
       {"CreateSaveData", &CallStep<&CreateSaveManager>, kIgnored},
       {"PrepareDlcRegistry", &CallStep<&StartDlcRegistry>, kIgnored},
       {"CreateSoundManagers", &CallStep<&CreateSoundManagers>, kIgnored},
-      // The UI resource-slot table joins here with its subsystem. The
-      // picture import works without its buffer (it just finds no room).
+      {"CreateUiResourceSlotTable", &RunCreateUiResourceSlotTable, kIgnored},
+      // The picture import works without its buffer (it just finds no room).
       {"CreateImportAllocator", &RunCreateImportAllocator, kIgnored},
       {"NameImportFolders", &NameImportFolders},
       {"CreateMessageTables", &CreateMessageTables, kIgnored},

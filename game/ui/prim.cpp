@@ -38,7 +38,9 @@ void CPrim::ApplyDrawStates(hxgl::CDX9GraphicsDevice* device, DrawList* drawList
     if (mode < kFirstCustomMode) {
       device->SetBatchMode(nullptr, kBuiltInKinds[mode]);
     } else if (mode < kShaderModes) {
-      device->SetBatchMode(drawList->customPixelShaders[mode - kFirstCustomMode], kCustomShaderKind);
+      hxgl::CDX9HLPixelShader* shader = drawList->customPixelShaders[mode - kFirstCustomMode];
+      // Without the 2D shader file a custom mode draws as mode 0 does.
+      device->SetBatchMode(shader, shader != nullptr ? kCustomShaderKind : kBuiltInKinds[0]);
     }
     drawList->shaderMode = mode;
   }

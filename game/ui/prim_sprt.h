@@ -8,6 +8,11 @@
 
 #include "game/ui/prim.h"
 
+namespace hxgl {
+class CDX9TexContext;
+}  // namespace hxgl
+struct SpriteSheetRecord;
+
 class CPrimSprt : public CPrim {
  public:
   // Kind 0, header 0x20300000: no texture, the whole texture, white,
@@ -18,6 +23,10 @@ class CPrimSprt : public CPrim {
   IOverlayPrim* Next() override { return this + 1; }
   uint32_t ByteSize() const override { return sizeof(CPrimSprt); }
   IOverlayPrim* CloneInto(void* memory) const override { return new (memory) CPrimSprt(*this); }
+
+  // Texture and texture rectangle from `sheet` (sprite_sheet.h); the
+  // rectangle (x, y) to (x + width, y + height): one layout unit per texel.
+  void SetSprite(const hxgl::CDX9TexContext* context, const SpriteSheetRecord& sheet, float x, float y);
 
   // Null: the sprite draws with whatever texture the draw list bound last.
   const hxgl::S_DX9_GD_TEX_SLOT* texture = nullptr;

@@ -11,6 +11,9 @@
 #include <cstdint>
 
 class CUIWindow;
+namespace hxgl {
+class CDX9TexContext;
+}  // namespace hxgl
 
 // The back buffer's width and height of the configured resolution and the
 // internal render height, in pixels; 0 while unknown.
@@ -33,7 +36,10 @@ struct UiServices {
   UiScreenSize (*screenSize)() = []() { return UiScreenSize{}; };
   // Whether the running screen's 2D pictures pass through the render queue
   // (it steps on another thread); false while none runs. Production: the
-  // current frame's IsStepAsync.
+  // current frame's IsStepAsync. The flushes do not ask it: the frame
+  // runner gives the thread that draws a picture its source
+  // (Set2DFlushSource), since the flag turns at a hand-back before the
+  // worker's last step is done.
   bool (*picturesThroughRenderQueue)() = []() { return false; };
   // The 40 text colours (red, green, blue, alpha bytes each), null while
   // the UI colour block is not loaded; text then draws opaque black.
@@ -44,6 +50,20 @@ struct UiServices {
   // until the edit table reads officer names (their names then cache as
   // empty).
   const char* (*editOfficerName)(int32_t slot) = [](int32_t) -> const char* { return nullptr; };
+  // A texture context made from the bytes of a "GT1G" container at the
+  // texture filter setting (one reference, the caller's); null when it
+  // cannot be made. Production: the shell's CreateFilteredTexContext.
+  hxgl::CDX9TexContext* (*createTexContext)(const void* data, uint32_t size) =
+      [](const void*, uint32_t) -> hxgl::CDX9TexContext* { return nullptr; };
+  // The character-image renderer's texture context, which slots 4 and 5 of
+  // the texture-slot table show while they hold a character; null while
+  // there is no renderer. Production: not installed until the character
+  // image renderer exists.
+  hxgl::CDX9TexContext* (*characterImageContext)() = []() -> hxgl::CDX9TexContext* { return nullptr; };
+  // Whether the suppress byte of the input-binding block is 1 or more: the
+  // default 2D layer is then not drawn. Production: not installed until the
+  // input-binding block has the byte.
+  bool (*default2DLayerSuppressed)() = []() { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -7,34 +7,14 @@
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 
-// Sections: the 2D transform, the classes, chains and callbacks, part-window
-// state, pad dispatch.
+// Sections: the classes, chains and callbacks, part-window state, pad
+// dispatch.
 
 namespace {
 
 constexpr float kHalfPi = 1.57079632679f;
 
-float Progress(int32_t counter, int32_t duration) {
-  if (duration <= 0) return 1.0f;
-  const float t = static_cast<float>(counter) / static_cast<float>(duration);
-  return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-}
-
 }  // namespace
-
-// ----------------------------------------------------------- the 2D transform ---
-
-void CPrimVSTrans2D::SetEaseOut(float startX, float startY, int32_t counter, int32_t duration) {
-  const float rest = 1.0f - Progress(counter, duration);
-  offsetX = startX * rest * rest;
-  offsetY = startY * rest * rest;
-}
-
-void CPrimVSTrans2D::SetEaseIn(float startX, float startY, int32_t counter, int32_t duration) {
-  const float t = Progress(counter, duration);
-  offsetX = startX * t * t;
-  offsetY = startY * t * t;
-}
 
 // ------------------------------------------------------------- the classes ---
 
@@ -98,16 +78,17 @@ bool CPartWindow::IsInTransition() {
 float CPartWindow::DimAlpha() const {
   const float t = static_cast<float>(dimCounter) / static_cast<float>(kWindowDimTicks);
   switch (dimKind) {
-    case kDimming: return 255.0f - 128.0f * std::sin(t * kHalfPi);
-    case kBrightening: return 127.0f + (1.0f - std::cos(t * kHalfPi)) * 128.0f;
+    case kDimming: return std::trunc(255.0f - 128.0f * std::sin(t * kHalfPi));
+    case kBrightening: return std::trunc(127.0f + (1.0f - std::cos(t * kHalfPi)) * 128.0f);
     case kDim: return 127.0f;
     default: return 255.0f;
   }
 }
 
 void CPartWindow::ApplyMotion() {
-  transform.alpha = DimAlpha() / 255.0f;
-  // Start offsets and curves of the six slides.
+  const float f = DimAlpha() / 255.0f;
+  // Slide distances: in from 64 units, out by 32; every slide fades
+  // between 0 and the dim alpha.
   struct Slide {
     float x;
     bool easeOut;
@@ -115,14 +96,16 @@ void CPartWindow::ApplyMotion() {
   static constexpr Slide kSlides[6] = {{0.0f, true},   {0.0f, false}, {-64.0f, true},
                                        {-32.0f, false}, {64.0f, true}, {32.0f, false}};
   if (motion < 0 || motion >= 6) {
-    transform.ClearOffset();
+    transform.enable = 1;
+    transform.fade = f;
+    transform.offsetX = transform.offsetY = 0.0f;
     return;
   }
   const Slide& slide = kSlides[motion];
   if (slide.easeOut) {
-    transform.SetEaseOut(slide.x, 0.0f, counter, duration);
+    transform.EaseOut(slide.x, 0.0f, counter, duration, 0.0f, 1.0f, f);
   } else {
-    transform.SetEaseIn(slide.x, 0.0f, counter, duration);
+    transform.EaseIn(slide.x, 0.0f, counter, duration, 0.0f, 1.0f, f);
   }
 }
 
@@ -130,7 +113,11 @@ void CPartWindow::Draw() {
   if (motion == kWindowNoMotion && dimKind == kNormal) return;
   ApplyMotion();
   if (Is2DDrawListFull()) return;
-  PushDrawEntry(&transform, rangeEnd, Get2DLayerOverride());
+  const int32_t override = Get2DLayerOverride();
+  const int32_t layer = override >= 0 ? override : kDrawLayerAll;
+  PushDrawEntry(&transform, rangeEnd, layer);
+  // Every pushed transform is popped in the same frame.
+  PushDrawEntry(&closeTransform, &closeTransform + 1, layer);
 }
 
 // ------------------------------------------------------ chains and callbacks ---

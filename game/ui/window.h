@@ -5,8 +5,8 @@
 // animation with its draw). The window bases' own work completes them under
 // the same names and slot order.
 //
-// Sections: the 2D transform, the classes, chains and callbacks, part-window
-// state, pad dispatch.
+// Sections: the classes, chains and callbacks, part-window state, pad
+// dispatch.
 //
 // Virtual slots (numbered as the screens know them): CWindow 1-4 and the
 // open/close pair 13-14; CUIWindow 5-12; CPartWindow 15. Times are ticks of
@@ -16,21 +16,7 @@
 
 #include <cstdint>
 
-// ----------------------------------------------------------- the 2D transform ---
-
-// The first primitive of a window's range: an offset that slides the range
-// and an alpha that fades it.
-struct CPrimVSTrans2D {
-  float offsetX = 0.0f;
-  float offsetY = 0.0f;
-  float alpha = 1.0f;
-
-  // Arrives at no offset when counter reaches duration, fast first.
-  void SetEaseOut(float startX, float startY, int32_t counter, int32_t duration);
-  // Leaves no offset towards (startX, startY), slow first.
-  void SetEaseIn(float startX, float startY, int32_t counter, int32_t duration);
-  void ClearOffset() { offsetX = offsetY = 0.0f; }
-};
+#include "game/ui/prim_vs_trans_2d.h"
 
 // ------------------------------------------------------------- the classes ---
 
@@ -121,20 +107,27 @@ class CPartWindow : public CUIWindow {
   // while dimming or brightening; the open/close counter runs up to its
   // duration while opening or closing; then slot 15.
   void Update() override;
-  // Slot 2: the part-window draw (slide, dim, queue the range).
+  // Slot 2: the part-window draw: sets the transform from the slide and
+  // the dim, queues the range (transform to range end) and then the
+  // closing transform, which ends the transform's effect after the range.
   void Draw() override;
   // Slot 4: opening, closing or settled.
   bool IsInTransition() override;
   virtual void AfterUpdate() {}  // slot 15
 
-  // The alpha 0..255 of the dim animation at its counter.
+  // The alpha 0..255 of the dim animation at its counter (whole numbers).
   float DimAlpha() const;
   // Sets the transform from the state (no draw).
   void ApplyMotion();
 
-  CPrimVSTrans2D transform;
-  // End of the window's primitive range (the transform is its first).
+  // End of the window's primitive range (the transform is its first). A
+  // derived window's primitives that follow the transform directly can
+  // join the range.
   const void* rangeEnd = &transform + 1;
+  // Left disabled: drawn after the range, it pops the transform. It lies
+  // before the transform so that the range never takes it in.
+  CPrimVSTrans2D closeTransform;
+  CPrimVSTrans2D transform;
 };
 
 // ------------------------------------------------------ chains and callbacks ---

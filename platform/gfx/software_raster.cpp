@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
+#include "pf/gfx/shader_blob.h"
 #include "platform/gfx/formats.h"
 #include "platform/gfx/pixel_codec.h"
 #include "platform/gfx/recording_backend.h"
@@ -88,10 +90,22 @@ Matrix Product(const Matrix& a, const Matrix& b) {
   return t;
 }
 
+// The vertex programs the raster runs in place of shader code.
+enum class VertexProgram { kFixedFunction, kUi2D, kUi3D, kUnknown };
+
+VertexProgram ProgramOf(const DeviceState& s) {
+  if (!s.vertexShader) return VertexProgram::kFixedFunction;
+  const std::string& name = s.vertexShader->ReferenceProgram();
+  if (name == kReferenceUi2DVertexShader) return VertexProgram::kUi2D;
+  if (name == kReferenceUi3DVertexShader) return VertexProgram::kUi3D;
+  return VertexProgram::kUnknown;
+}
+
 class VertexSource {
  public:
   VertexSource(const DeviceState& s, const VertexLayout& layout) : s_(s), layout_(layout) {
     transform_ = Product(Product(s.world[0], s.view), s.projection);
+    program_ = ProgramOf(s);
   }
 
   // False when the vertex's bytes are not there or it lies behind the eye.
@@ -102,7 +116,28 @@ class VertexSource {
     if (!p) return false;
     float pos[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     LoadFloats(p, pos, components);
-    if (layout_.pretransformed) {
+    float alphaScale = 1.0f;
+    if (program_ == VertexProgram::kUi2D || program_ == VertexProgram::kUi3D) {
+      // The position's w is taken as 1 whatever the vertex holds.
+      const auto& c = s_.vsFloat;
+      float q[4];
+      for (int j = 0; j < 4; ++j) q[j] = pos[0] * c[j][0] + pos[1] * c[j][1] + pos[2] * c[j][2] + c[j][3];
+      float clip[4] = {q[0], q[1], q[2], q[3]};
+      if (program_ == VertexProgram::kUi2D) {
+        clip[0] = q[0] * c[4][0] + c[4][2];
+        clip[1] = q[1] * c[4][1] + c[4][3];
+        clip[3] = 1.0f;
+        alphaScale = q[3];
+      } else {
+        alphaScale = c[4][0];
+      }
+      if (!(clip[3] > 1e-6f)) return false;
+      const Viewport& vp = s_.viewport;
+      const float inv = 1.0f / clip[3];
+      out->x = static_cast<float>(vp.x) + (clip[0] * inv + 1.0f) * 0.5f * static_cast<float>(vp.width);
+      out->y = static_cast<float>(vp.y) + (1.0f - clip[1] * inv) * 0.5f * static_cast<float>(vp.height);
+      out->rhw = inv;
+    } else if (layout_.pretransformed) {
       out->x = pos[0];
       out->y = pos[1];
       out->rhw = pos[3];
@@ -137,6 +172,7 @@ class VertexSource {
                       std::clamp(f[2], 0.0f, 1.0f), std::clamp(f[3], 0.0f, 1.0f)};
       }
     }
+    out->color.a = std::clamp(out->color.a * alphaScale, 0.0f, 1.0f);
     if (layout_.texcoord) {
       const uint8_t* t = ElementAt(s_, *layout_.texcoord, vertex, 8);
       if (!t) return false;
@@ -152,6 +188,7 @@ class VertexSource {
   const DeviceState& s_;
   const VertexLayout& layout_;
   Matrix transform_;
+  VertexProgram program_ = VertexProgram::kFixedFunction;
 };
 
 // --- 2. The pixel pipeline of one draw ---
@@ -305,7 +342,7 @@ class PixelPipeline {
  public:
   // False (nothing to draw) when the draw uses what the raster lacks.
   bool Prepare(const DeviceState& s) {
-    if (s.vertexShader || s.pixelShader || !s.renderTargets[0]) return false;
+    if (ProgramOf(s) == VertexProgram::kUnknown || s.pixelShader || !s.renderTargets[0]) return false;
     if (s.renderStates[kRsFillMode] != kFillSolid) return false;
     target_ = &s.renderTargets[0]->Pixels();
     if (!TargetFormatWritable(target_->format)) return false;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/frame_timer.h"
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/app/gameflow.h"
@@ -29,8 +30,6 @@
 #include "tests/support/scoped_services.h"
 
 namespace {
-
-using ScopedUiForRunner = ScopedServices<&GetUiServices, &InstallUiServices>;
 
 class IdleMode : public CGameflow {
  public:
@@ -137,13 +136,6 @@ class HandOverFrame : public CFrame {
 };
 
 TEST_F(FrameRunnerTest, TheWorkerStepsTheScreenAloneAndHandsItBack) {
-  // As in the program: while the worker steps, the main thread's flushes
-  // leave the list to it.
-  ScopedUiForRunner ui;
-  ui->picturesThroughRenderQueue = []() {
-    CFrame* frame = GetGameSystem()->currentFrame.load();
-    return frame != nullptr && frame->IsStepAsync();
-  };
   StartWorker();
   for (int32_t round = 0; round < 25; ++round) {
     SCOPED_TRACE(round);
@@ -160,6 +152,60 @@ TEST_F(FrameRunnerTest, TheWorkerStepsTheScreenAloneAndHandsItBack) {
     EXPECT_EQ(frame.presentsAtSecondResumedStep, frame.presentsAtResume);
     EXPECT_TRUE(system_->frameStepWorker.IsIdle());
   }
+}
+
+// A screen the worker steps from the start while its own flag says it
+// steps on the main thread, as the flag does once a hand-back has begun.
+// Each step queues a range on layer 0 of the live list and waits until the
+// main thread has shown its picture: the list must still hold every range
+// the worker queued, since the main thread's flush draws the worker's
+// picture from the render queue.
+class FlagSaysMainThreadFrame : public CFrame {
+ public:
+  explicit FlagSaysMainThreadFrame(int32_t steps) : steps_(steps) {}
+  void Update() override {
+    PushDrawEntry(&ranges_[taken_], &ranges_[taken_ + 1], 0);
+    ++taken_;
+    const int32_t before = shown.load();
+    picture_.store(true);
+    int32_t waits = 0;
+    while (shown.load() == before && ++waits < 5'000'000) SleepYield();
+    if (Get2DDrawListCount() != taken_) lost.fetch_add(1);
+    if (taken_ == steps_) resultCode.store(1);
+  }
+  void PrepareDraw() override {}
+  bool IsDone() override { return resultCode.load() != 0; }
+  void Draw() override { picture_.store(false); }
+  bool CanStep(bool) override { return false; }
+  bool IsStepAsync() override { return false; }
+  bool IsPictureReady() override { return picture_.load(); }
+  void OnPictureShown() override { shown.fetch_add(1); }
+  bool IsEnded() override { return ended_.load(); }
+  void OnStepLoopEnd() override { ended_.store(true); }
+
+  std::atomic<int32_t> shown{0};
+  std::atomic<int32_t> lost{0};
+
+ private:
+  static constexpr int32_t kMaxSteps = 8;
+  int ranges_[kMaxSteps + 1] = {};
+  int32_t steps_;
+  int32_t taken_ = 0;
+  std::atomic<bool> picture_{false};
+  std::atomic<bool> ended_{false};
+};
+
+TEST_F(FrameRunnerTest, TheWorkersPictureIsDrawnFromTheQueueWhateverTheScreensFlagSays) {
+  StartWorker();
+  for (int32_t round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    FlagSaysMainThreadFrame frame(4 + round % 3);
+    EXPECT_EQ(RunFrame(system_, &frame), 1);
+    EXPECT_EQ(frame.shown.load(), 4 + round % 3);
+    EXPECT_EQ(frame.lost.load(), 0) << "the main thread flushed the list the worker fills";
+    EXPECT_EQ(Get2DFlushSource(), Flush2DSource::kLiveList);
+  }
+  system_->frameStepWorker.Stop();
 }
 
 TEST_F(FrameRunnerTest, QuitWhileTheWorkerStepsEndsWithFiveAndNoNextMode) {
@@ -385,11 +431,6 @@ class OverlayScene : public CSceneMain {
 };
 
 TEST_F(FrameRunnerTest, AWorkerScenesWindowsReachThePictureThroughTheRenderQueue) {
-  ScopedUiForRunner ui;
-  ui->picturesThroughRenderQueue = []() {
-    CFrame* frame = GetGameSystem()->currentFrame.load();
-    return frame != nullptr && frame->IsStepAsync();
-  };
   ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
   renderFrame->overlay = GetDrawList();
   // The frame memory the copies go to comes from the program heap's work

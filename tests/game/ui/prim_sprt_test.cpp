@@ -283,16 +283,17 @@ TEST_F(SpriteRasterTest, FlushGivesTheCallerBackItsDepthSwitchesAndAnEmptySample
 }
 
 TEST_F(SpriteRasterTest, WhileTheScreenStepsElsewhereAFlushLeavesTheLiveListAlone) {
-  ScopedUiForSprites ui;
-  ui->picturesThroughRenderQueue = []() { return true; };
   const CPrimSprt s = Sprite(0, 0, 4, 4, kSpriteRed);
   ASSERT_TRUE(PushDrawEntry(&s, &s + 1, 0));
   Set2DLayerOverride(3);
-  EXPECT_EQ(FlushInto(8, 4, 0), 0);
+  {
+    const Scoped2DFlushSource fromQueue(Flush2DSource::kRenderQueue);
+    EXPECT_EQ(FlushInto(8, 4, 0), 0);
+  }
   EXPECT_EQ(At(1, 1).r, 0);
   EXPECT_EQ(Get2DDrawListCount(), 1);
   EXPECT_EQ(Get2DLayerOverride(), 3);
-  ui->picturesThroughRenderQueue = []() { return false; };
+  EXPECT_EQ(Get2DFlushSource(), Flush2DSource::kLiveList);
   Set2DLayerOverride(kDrawLayerAll);
   EXPECT_EQ(FlushInto(8, 4, 0), 1);
   EXPECT_EQ(At(1, 1).r, 255);

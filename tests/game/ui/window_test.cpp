@@ -88,7 +88,7 @@ TEST(PartWindowMotion, ImmediateStartsAtTheEndAndTwoTickFramesStopAtTheDuration)
   EXPECT_EQ(window.counter, 1);
 }
 
-TEST(PartWindowDraw, StillAndNormalQueuesNothingOtherwiseOneRangeOnTheOverrideLayer) {
+TEST(PartWindowDraw, StillAndNormalQueuesNothingOtherwiseTheRangeAndItsPopOnTheOverrideLayer) {
   ASSERT_TRUE(Create2DDrawList());
   CountingWindow window;
   window.Draw();
@@ -96,10 +96,18 @@ TEST(PartWindowDraw, StillAndNormalQueuesNothingOtherwiseOneRangeOnTheOverrideLa
   OpenPartWindow(&window, 4, false);
   Set2DLayerOverride(0);
   window.Draw();
-  ASSERT_EQ(Get2DDrawListCount(), 1);
+  ASSERT_EQ(Get2DDrawListCount(), 2);
   EXPECT_EQ(Get2DDrawEntry(0)->first, &window.transform);
   EXPECT_EQ(Get2DDrawEntry(0)->layer, 0);
+  EXPECT_TRUE(Get2DDrawEntry(0)->prims);
+  // The closing transform follows the range and pops what it pushed.
+  EXPECT_EQ(Get2DDrawEntry(1)->first, &window.closeTransform);
+  EXPECT_EQ(Get2DDrawEntry(1)->layer, 0);
+  EXPECT_EQ(window.closeTransform.enable, 0);
+  EXPECT_EQ(window.transform.enable, 1);
   EXPECT_FLOAT_EQ(window.transform.offsetX, 64.0f);
+  EXPECT_FLOAT_EQ(window.transform.fade, 0.0f);
+  Set2DLayerOverride(kDrawLayerAll);
   Release2DDrawList();
 }
 

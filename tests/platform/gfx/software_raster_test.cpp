@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "pf/gfx.h"
@@ -489,6 +490,54 @@ TEST_F(RasterTest, ShaderDrawsAndFloatTargetsAreRecordedWithoutPixels) {
   Quad(0, 0, 4, 4, 0xFFFFFFFFu);
   EXPECT_EQ(Covered(1, 0, 4), 0);
   EXPECT_EQ(capture_.Frame(capture_.Presents()).draws, 1u);
+}
+
+TEST_F(RasterTest, TheUiReferenceVertexProgramsMoveFadeAndProject) {
+  struct Case {
+    const char* program;
+    // Registers c0-c4: mat's columns, then ScreenSize or vecParam.
+    float registers[5][4];
+    uint32_t x, y;     // a covered pixel
+    uint32_t alpha;    // its alpha
+    uint32_t uncovered_x, uncovered_y;
+  };
+  const Case cases[] = {
+      // Moved by (2, 1), faded to a half, mapped to clip space for 8 x 8.
+      {kReferenceUi2DVertexShader,
+       {{1, 0, 0, 2}, {0, 1, 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 0.5f}, {0.25f, -0.25f, -1, 1}},
+       3, 2, 0x80, 0, 0},
+      // mat maps pixels to clip space itself; vecParam.x fades to a quarter.
+      {kReferenceUi3DVertexShader,
+       {{0.25f, 0, 0, -1}, {0, -0.25f, 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 1}, {0.25f, 0, 0, 0}},
+       1, 1, 0x40, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    Target(8, 8);
+    StageMode(kTopModulate, kTopModulate);
+    testkit::ShaderBlobSpec spec;
+    spec.referenceProgram = std::string(c.program);
+    const std::vector<uint8_t> blob = testkit::WriteShaderBlob(spec).bytes;
+    CVertexShader9* shader = nullptr;
+    ASSERT_EQ(device_->CreateVertexShader(blob.data(), blob.size(), &shader), S_OK);
+    objects_.push_back(shader);
+    ASSERT_EQ(device_->SetVertexShader(shader), S_OK);
+    ASSERT_EQ(device_->SetVertexShaderConstantF(0, &c.registers[0][0], 5), S_OK);
+    Quad(0, 0, 2, 2, 0xFFFF0000u);
+    EXPECT_EQ(Pixel(c.x, c.y) >> 24, c.alpha);
+    EXPECT_EQ(Pixel(c.x, c.y) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(Pixel(c.uncovered_x, c.uncovered_y), 0xFF000000u);
+    DropObjects();
+  }
+  // A vertex shader naming no program of the raster's draws nothing.
+  Target(4, 4);
+  const std::vector<uint8_t> blob = testkit::WriteShaderBlob({}).bytes;
+  CVertexShader9* shader = nullptr;
+  ASSERT_EQ(device_->CreateVertexShader(blob.data(), blob.size(), &shader), S_OK);
+  objects_.push_back(shader);
+  ASSERT_EQ(device_->SetVertexShader(shader), S_OK);
+  Quad(0, 0, 4, 4, 0xFFFFFFFFu);
+  EXPECT_EQ(Covered(1, 0, 4), 0);
 }
 
 // --- Clears and copies ---

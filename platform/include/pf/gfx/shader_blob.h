@@ -68,6 +68,18 @@ struct ShaderBlobInfo {
   std::string_view referenceProgram;   // without a trailing NUL
 };
 
+// The reference programs of the 2D layer's vertex shaders. Both read the
+// position (pre-transformed or not) and take "mat" (float4x4, column-major
+// as HLSL packs it) from registers c0-c3: the output position is the
+// position (w = 1) times mat.
+//   2D: "ScreenSize" in c4 maps the result's x and y to clip space
+//       (x c4.x + c4.z, y c4.y + c4.w, w 1); the result's w (mat's last
+//       element for an affine mat) scales the vertex alpha.
+//   3D: the result is the clip-space position; "vecParam".x in c4 scales
+//       the vertex alpha.
+inline constexpr const char* kReferenceUi2DVertexShader = "ui2d.vs";
+inline constexpr const char* kReferenceUi3DVertexShader = "ui3d.vs";
+
 // Accepted versions: vertex 1.1, 2.0, 2.1, 3.0; pixel 1.1-1.4, 2.0, 2.1,
 // 3.0. E_INVALIDARG for anything else, a size that is not whole tokens, a
 // comment running past the end, or no end token.

@@ -1,0 +1,180 @@
+#include "game/ui/texture_slots.h"
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/render_lock.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/dx9_texture.h"
+#include "game/ui/sprite_sheet.h"
+#include "game/ui/ui_services.h"
+
+// Sections: the table, slots, the process-wide table.
+
+namespace {
+
+TextureSlotTable* g_table = nullptr;
+
+struct SlotTexture {
+  int32_t first, last;
+  uint32_t imageWidth, imageHeight, textureWidth, textureHeight, format;
+};
+// Slot 12's sizes are the start-up constants (320, 180, 512, 256).
+constexpr SlotTexture kSlotTextures[] = {
+    {0, 0, 388, 64, 512, 64, 8},      {1, 1, 200, 376, 256, 512, 1},  {2, 3, 128, 256, 128, 256, 1},
+    {4, 5, 196, 256, 256, 256, 1},    {6, 8, 172, 112, 256, 128, 1},  {9, 10, 128, 180, 128, 256, 8},
+    {11, 11, 256, 256, 256, 256, 8},  {12, 12, 320, 180, 512, 256, 6}, {13, 13, 256, 256, 256, 256, 1},
+};
+
+bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kTextureSlotCount; }
+
+void DropContext(hxgl::CDX9TexContext* context) {
+  if (context != nullptr && context->DropRef() == 1) context->Destroy();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the table ---
+
+void ClearTextureSlotTable(TextureSlotTable* table) {
+  for (TextureSlot& slot : table->slots) slot = TextureSlot{};
+  table->characterHandOver = 0;
+}
+
+bool CreateTextureSlotTable(TextureSlotTable* table) {
+  ClearTextureSlotTable(table);
+  bool ok = true;
+  for (const SlotTexture& t : kSlotTextures) {
+    for (int32_t slot = t.first; slot <= t.last; ++slot) {
+      ok = LoadTextureSlot(t.format, table, slot, t.imageWidth, t.imageHeight, t.textureWidth, t.textureHeight) &&
+           ok;
+    }
+  }
+  table->stagingUsed = 0;
+  table->staging = static_cast<uint8_t*>(GetProgramHeap().heap.AllocAligned(kTextureStagingBytes, 16));
+  table->stagingCapacity = table->staging != nullptr ? kTextureStagingBytes : 0;
+  return ok && table->staging != nullptr;
+}
+
+void DestroyTextureSlotTable(TextureSlotTable* table) {
+  if (table->staging != nullptr) GetProgramHeap().heap.Free(table->staging);
+  table->staging = nullptr;
+  table->stagingUsed = 0;
+  table->stagingCapacity = 0;
+  for (int32_t slot = 0; slot < kTextureSlotCount; ++slot) {
+    ReleaseTextureSlot(slot, table);
+    table->slots[slot].characterId = -1;
+  }
+}
+
+// -------------------------------------------------------------------- slots ---
+
+bool LoadTextureSlot(uint32_t format, TextureSlotTable* table, int32_t slot, uint32_t imageWidth,
+                     uint32_t imageHeight, uint32_t textureWidth, uint32_t textureHeight) {
+  if (table == nullptr || !ValidSlot(slot)) return false;
+  ReleaseTextureSlot(slot, table);
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return false;
+  hxgl::CDX9Texture* texture = device->CreateTexture(textureWidth, textureHeight, format);
+  if (texture == nullptr) return false;
+  hxgl::CDX9TexContext* context = hxgl::CDX9TexContext::Create(device->GetAllocator(), 1);
+  if (context == nullptr) {
+    ReleaseTextureRef(texture);
+    return false;
+  }
+  context->SetSlot(0, &texture->slot);
+  TextureSlot& s = table->slots[slot];
+  s.texture = texture;
+  s.context = context;
+  s.imageWidth = imageWidth;
+  s.imageHeight = imageHeight;
+  s.textureWidth = textureWidth;
+  s.textureHeight = textureHeight;
+  return true;
+}
+
+void ReleaseTextureSlot(int32_t slot, TextureSlotTable* table) {
+  if (table == nullptr || !ValidSlot(slot)) return;
+  TextureSlot& s = table->slots[slot];
+  s.imageWidth = s.imageHeight = s.textureWidth = s.textureHeight = 0;
+  // The context points at the texture's slot: it goes first.
+  DropContext(s.context);
+  s.context = nullptr;
+  ReleaseTextureRef(s.texture);
+  s.texture = nullptr;
+  s.state = 0;
+  s.ready = 0;
+  s.resourceId = -1;
+}
+
+void ReleaseTextureRef(hxgl::CDX9Texture* texture) {
+  if (texture != nullptr) texture->Release();
+}
+
+bool IsTextureSlotFilled(int32_t slot, const TextureSlotTable* table) {
+  return table != nullptr && ValidSlot(slot) && table->slots[slot].context != nullptr &&
+         table->slots[slot].texture != nullptr;
+}
+
+hxgl::CDX9TexContext* GetTextureSlotSheet(SpriteSheetRecord* sheet, int32_t slot, const TextureSlotTable* table) {
+  if (table == nullptr || !ValidSlot(slot)) return nullptr;
+  const TextureSlot& s = table->slots[slot];
+  *sheet = SpriteSheetRecord{};
+  sheet->width = static_cast<uint16_t>(s.imageWidth);
+  sheet->height = static_cast<uint16_t>(s.imageHeight);
+  sheet->textureWidth = static_cast<uint16_t>(s.textureWidth);
+  sheet->textureHeight = static_cast<uint16_t>(s.textureHeight);
+  if ((slot == 4 || slot == 5) && s.characterId >= 0 && s.characterId < kTextureSlotCharacterLimit) {
+    // The renderer draws the character at the image's own size.
+    sheet->textureWidth = sheet->width;
+    sheet->textureHeight = sheet->height;
+    return GetUiServices().characterImageContext();
+  }
+  return s.context;
+}
+
+bool CreateRenderTexture(hxgl::CDX9Texture* (&record)[kRenderTextureReferences], uint32_t format, uint32_t width,
+                         uint32_t height) {
+  for (hxgl::CDX9Texture*& texture : record) {
+    ReleaseTextureRef(texture);
+    texture = nullptr;
+  }
+  LockRender();
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  record[0] = device != nullptr ? device->CreateSurfaceTexture(width, height, 1, format, 0, 0) : nullptr;
+  UnlockRender();
+  return record[0] != nullptr;
+}
+
+// ---------------------------------------------------- the process-wide table ---
+
+bool CreateTextureSlotTableObject() {
+  if (g_table != nullptr) return true;
+  g_table = NewOnProgramHeap<TextureSlotTable>();
+  if (g_table == nullptr) return false;
+  ClearTextureSlotTable(g_table);
+  return true;
+}
+
+bool SetupTextureSlotTextures() { return g_table != nullptr && CreateTextureSlotTable(g_table); }
+
+void FreeTextureSlotTableObject() {
+  if (g_table == nullptr) return;
+  DestroyTextureSlotTable(g_table);
+  DeleteOnProgramHeap(g_table);
+  g_table = nullptr;
+}
+
+TextureSlotTable* GetTextureSlotTable() { return g_table; }
+
+bool IsTextureSlotFilled(int32_t slot) { return IsTextureSlotFilled(slot, g_table); }
+
+void ReleaseTextureSlot(int32_t slot) { ReleaseTextureSlot(slot, g_table); }
+
+bool LoadTextureSlot(uint32_t format, int32_t slot, uint32_t imageWidth, uint32_t imageHeight, uint32_t textureWidth,
+                     uint32_t textureHeight) {
+  return LoadTextureSlot(format, g_table, slot, imageWidth, imageHeight, textureWidth, textureHeight);
+}
+
+hxgl::CDX9TexContext* GetTextureSlotSheet(SpriteSheetRecord* sheet, int32_t slot) {
+  return GetTextureSlotSheet(sheet, slot, g_table);
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The user interface's texture-slot table: 47 slots, the first 14 owning a
+// texture made at start-up into which pictures are loaded at run time (the
+// resource loader fills them), and the staging block those loads are read
+// into.
+//
+// Sections: the table, slots, the process-wide table.
+
+#include <cstdint>
+
+namespace hxgl {
+class CDX9TexContext;
+class CDX9Texture;
+}  // namespace hxgl
+
+struct SpriteSheetRecord;
+
+// ---------------------------------------------------------------- the table ---
+
+inline constexpr int32_t kTextureSlotCount = 47;
+inline constexpr int32_t kTextureSlotsWithTextures = 14;
+inline constexpr uint32_t kTextureStagingBytes = 0x90000;
+// Character ids a slot can hold (slots 4 and 5 show character images).
+inline constexpr int32_t kTextureSlotCharacterLimit = 2360;
+
+struct TextureSlot {
+  uint32_t imageWidth = 0;
+  uint32_t imageHeight = 0;
+  uint32_t textureWidth = 0;
+  uint32_t textureHeight = 0;
+  hxgl::CDX9Texture* texture = nullptr;        // one reference
+  hxgl::CDX9TexContext* context = nullptr;     // one reference; wraps `texture`
+  int32_t resourceId = -1;
+  int32_t characterId = -1;
+  uint8_t state = 0;  // 1 while a load is requested
+  uint8_t ready = 0;  // 1 when the requested picture is in the texture
+};
+
+struct TextureSlotTable {
+  TextureSlot slots[kTextureSlotCount];
+  // The staging block: 16-byte aligned, from the program heap; capacity 0
+  // when it could not be had (every resource load then fails).
+  uint8_t* staging = nullptr;
+  uint32_t stagingUsed = 0;
+  uint32_t stagingCapacity = 0;
+  // Alternates between the two halves of a character-image hand-over.
+  uint8_t characterHandOver = 0;
+};
+
+// Every slot empty: sizes 0, no texture, ids -1, bytes 0.
+void ClearTextureSlotTable(TextureSlotTable* table);
+// Clears the slots, makes the textures of slots 0-13 (each with a
+// one-texture context) and takes the staging block. False when a texture
+// or the block could not be had; what could be made stays.
+bool CreateTextureSlotTable(TextureSlotTable* table);
+// Frees the staging block and releases every slot's context and texture;
+// the ids become -1.
+void DestroyTextureSlotTable(TextureSlotTable* table);
+
+// -------------------------------------------------------------------- slots ---
+
+// A texture of the given size and device format code, a one-texture context
+// around it, both stored with the four sizes; whatever the slot held is
+// released first. False (the slot left empty) when either cannot be made.
+bool LoadTextureSlot(uint32_t format, TextureSlotTable* table, int32_t slot, uint32_t imageWidth,
+                     uint32_t imageHeight, uint32_t textureWidth, uint32_t textureHeight);
+// Sizes 0, the context's and then the texture's reference dropped, state and
+// ready 0, resource id -1; the character id stays.
+void ReleaseTextureSlot(int32_t slot, TextureSlotTable* table);
+// Drops one reference of `texture` (null does nothing).
+void ReleaseTextureRef(hxgl::CDX9Texture* texture);
+bool IsTextureSlotFilled(int32_t slot, const TextureSlotTable* table);
+// Fills `sheet` with the slot's whole image (index 0, at 0, 0, the image
+// size in the texture size) and answers the slot's context. Slots 4 and 5
+// holding a character show the character-image renderer's context, with
+// the texture size equal to the image size.
+hxgl::CDX9TexContext* GetTextureSlotSheet(SpriteSheetRecord* sheet, int32_t slot, const TextureSlotTable* table);
+
+// A render-texture record: five texture references (the first is the
+// render target the record is made for).
+inline constexpr int32_t kRenderTextureReferences = 5;
+// Drops the record's five references, then, under the render lock, makes a
+// render-target texture of the given size and device format code into its
+// first reference. False (the record empty) when it cannot be made.
+bool CreateRenderTexture(hxgl::CDX9Texture* (&record)[kRenderTextureReferences], uint32_t format, uint32_t width,
+                         uint32_t height);
+
+// ---------------------------------------------------- the process-wide table ---
+
+// Start-up, in this order: the table object (a program-heap singleton, its
+// slots cleared; nothing when it exists), then its textures.
+bool CreateTextureSlotTableObject();
+bool SetupTextureSlotTextures();
+// Shutdown: destroys and frees the table; nothing without one.
+void FreeTextureSlotTableObject();
+TextureSlotTable* GetTextureSlotTable();
+// The forms on the process-wide table; without one they do nothing, answer
+// false or return null.
+bool IsTextureSlotFilled(int32_t slot);
+void ReleaseTextureSlot(int32_t slot);
+bool LoadTextureSlot(uint32_t format, int32_t slot, uint32_t imageWidth, uint32_t imageHeight,
+                     uint32_t textureWidth, uint32_t textureHeight);
+hxgl::CDX9TexContext* GetTextureSlotSheet(SpriteSheetRecord* sheet, int32_t slot);

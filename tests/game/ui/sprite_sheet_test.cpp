@@ -1,0 +1,243 @@
+// Sprite sheets (texture rectangles, cells, strips, quads, lookups past the
+// context) and the texture-slot table on the recording device (the
+// start-up textures, slot sheets, releases, the character slots).
+
+#include "game/ui/sprite_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/dx9_texture.h"
+#include "game/ui/prim_quad.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/texture_slots.h"
+#include "game/ui/ui_services.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
+
+namespace {
+
+using ScopedUiForSheets = ScopedServices<&GetUiServices, &InstallUiServices>;
+
+// A context of `count` slots aimed at slots of its own.
+struct SheetContext {
+  explicit SheetContext(uint32_t count) : context(hxgl::CDX9TexContext::Create(&allocator, count)) {
+    for (uint32_t i = 0; i < count && i < 8; ++i) context->SetSlot(i, &slots[i]);
+  }
+  ~SheetContext() {
+    if (context->DropRef() == 1) context->Destroy();
+  }
+  TestAllocator allocator;
+  hxgl::S_DX9_GD_TEX_SLOT slots[8] = {};
+  hxgl::CDX9TexContext* context;
+};
+
+constexpr SpriteSheetRecord kSheet{3, 0, 16, 32, 64, 32, 256, 128};
+
+TEST(SpriteSheets, ASheetGivesItsTextureItsRectangleAndOneUnitPerTexel) {
+  SheetContext holder(4);
+  CPrimSprt sprite;
+  sprite.SetSprite(holder.context, kSheet, 100.0f, 50.0f);
+  EXPECT_EQ(sprite.texture, &holder.slots[3]);
+  EXPECT_FLOAT_EQ(sprite.u0, 16.0f / 256.0f);
+  EXPECT_FLOAT_EQ(sprite.v0, 32.0f / 128.0f);
+  EXPECT_FLOAT_EQ(sprite.u1, 80.0f / 256.0f);
+  EXPECT_FLOAT_EQ(sprite.v1, 64.0f / 128.0f);
+  EXPECT_EQ(sprite.x0, 100.0f);
+  EXPECT_EQ(sprite.y0, 50.0f);
+  EXPECT_EQ(sprite.x1, 164.0f);
+  EXPECT_EQ(sprite.y1, 82.0f);
+
+  // An index equal to the count, or no context: no texture, the rest set.
+  SheetContext small(3);
+  sprite.SetSprite(small.context, kSheet, 0.0f, 0.0f);
+  EXPECT_EQ(sprite.texture, nullptr);
+  EXPECT_FLOAT_EQ(sprite.u1, 80.0f / 256.0f);
+  SetSpriteTextureAndUV(kSheet, &sprite, nullptr);
+  EXPECT_EQ(sprite.texture, nullptr);
+  FlipSpriteV(&sprite);
+  EXPECT_FLOAT_EQ(sprite.v0, 64.0f / 128.0f);
+  EXPECT_FLOAT_EQ(sprite.v1, 32.0f / 128.0f);
+
+  // A record without a texture size describes nothing rather than dividing
+  // by zero.
+  const SheetUV none = CalcSheetUV(SpriteSheetRecord{0, 0, 4, 4, 8, 8, 0, 0});
+  EXPECT_EQ(none.u0, 0.0f);
+  EXPECT_EQ(none.v1, 0.0f);
+}
+
+TEST(SpriteSheets, CellsStripsAndSizedRectangles) {
+  // 100 x 40 at (10, 20) in a 200 x 100 texture; 3 columns after trimming
+  // 10: cells 30 x 40.
+  const SpriteSheetRecord sheet{0, 0, 10, 20, 100, 40, 200, 100};
+  struct Case {
+    int32_t cell;
+    float u0, v0;
+  };
+  const Case cases[] = {{0, 10.0f / 200, 20.0f / 100}, {2, 70.0f / 200, 20.0f / 100}, {4, 40.0f / 200, 60.0f / 100}};
+  for (const Case& c : cases) {
+    const SheetUV uv = CalcSheetCellUV(sheet, 3, c.cell, 10, 0);
+    EXPECT_FLOAT_EQ(uv.u0, c.u0) << c.cell;
+    EXPECT_FLOAT_EQ(uv.v0, c.v0) << c.cell;
+    EXPECT_FLOAT_EQ(uv.u1 - uv.u0, 30.0f / 200) << c.cell;
+    EXPECT_FLOAT_EQ(uv.v1 - uv.v0, 40.0f / 100) << c.cell;
+  }
+  SheetContext holder(1);
+  CPrimSprt sprite;
+  SetSpriteCellSized(sheet, holder.context, &sprite, 4, 1, 0, 0, Point2D{5, 6});
+  EXPECT_EQ(sprite.texture, &holder.slots[0]);
+  EXPECT_EQ(sprite.x1, 5.0f + 25.0f);
+  EXPECT_EQ(sprite.y1, 6.0f + 40.0f);
+  SetSpriteCellAt(sheet, holder.context, &sprite, 1, 10, 0, Point2D{1, 2}, Point2D{7, 8});
+  EXPECT_FLOAT_EQ(sprite.u0, 40.0f / 200);
+  EXPECT_EQ(sprite.x1, 8.0f);
+  EXPECT_EQ(sprite.y1, 10.0f);
+  SetSpriteRectFromSheetStrip(Point2D{0, 0}, &sprite, sheet, 3);
+  EXPECT_EQ(sprite.x1, 33.0f);  // 100 div 3
+  SetSpriteRectFromSheetStrip(Point2D{0, 0}, &sprite, sheet, 0);
+  EXPECT_EQ(sprite.x1, 100.0f);
+  SetSpriteFromSheetSized(sheet, &sprite, Point2D{2, 2}, holder.context, Point2D{10, 10});
+  EXPECT_EQ(sprite.x1, 12.0f);
+  EXPECT_FLOAT_EQ(sprite.u1, 110.0f / 200);
+}
+
+TEST(SpriteSheets, QuadsTakeTheSheetsCornersAndCoordinates) {
+  SheetContext holder(4);
+  CPrimQuad quad;
+  SetSpriteFromSheet(&quad, holder.context, Point2D{100, 50}, kSheet);
+  EXPECT_EQ(quad.texture, &holder.slots[3]);
+  const Point2D corners[4] = {{100, 50}, {164, 50}, {100, 82}, {164, 82}};
+  const Point2D uv[4] = {{16.0f / 256, 32.0f / 128}, {80.0f / 256, 32.0f / 128}, {16.0f / 256, 64.0f / 128},
+                         {80.0f / 256, 64.0f / 128}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(quad.positions[i].x, corners[i].x) << i;
+    EXPECT_EQ(quad.positions[i].y, corners[i].y) << i;
+    EXPECT_FLOAT_EQ(quad.texcoords[i].x, uv[i].x) << i;
+    EXPECT_FLOAT_EQ(quad.texcoords[i].y, uv[i].y) << i;
+  }
+  SetQuadFromSheetSized(&quad, kSheet, nullptr, Point2D{0, 0}, Point2D{10, 20});
+  EXPECT_EQ(quad.texture, nullptr);
+  EXPECT_EQ(quad.positions[3].x, 10.0f);
+  EXPECT_EQ(quad.positions[3].y, 20.0f);
+}
+
+TEST(SpriteSheets, TexturesFromMemoryGoThroughTheFilteredCreator) {
+  ScopedUiForSheets ui;
+  static int calls = 0;
+  calls = 0;
+  ui->createTexContext = [](const void*, uint32_t size) -> hxgl::CDX9TexContext* {
+    calls += size > 0 ? 1 : 100;
+    return nullptr;
+  };
+  const uint8_t bytes[4] = {1, 2, 3, 4};
+  EXPECT_EQ(CreateTexContextFromMemory(bytes, 4), nullptr);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(CreateTexContextFromMemory(bytes, 0), nullptr);
+  // No archive holds the file here: nothing is asked of the creator.
+  EXPECT_EQ(LoadTextureFromMemory(26341), nullptr);
+  EXPECT_EQ(calls, 1);
+}
+
+class TextureSlotTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  static constexpr uint32_t kArenaBytes = 4u << 20;
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    ASSERT_NE(MakeDevice(), nullptr);
+    arena_ = std::make_unique<uint8_t[]>(kArenaBytes);
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_.get(), kArenaBytes));
+  }
+  void TearDown() override {
+    FreeTextureSlotTableObject();
+    GfxDeviceTest::TearDown();
+  }
+  std::unique_ptr<uint8_t[]> arena_;
+};
+
+TEST_F(TextureSlotTest, StartUpMakesTheFirstFourteenSlotsAndTheStagingBlock) {
+  EXPECT_EQ(GetTextureSlotTable(), nullptr);
+  EXPECT_FALSE(IsTextureSlotFilled(0)) << "no table";
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  TextureSlotTable* table = GetTextureSlotTable();
+  ASSERT_NE(table, nullptr);
+  EXPECT_FALSE(IsTextureSlotFilled(0)) << "slots are cleared, textures come next";
+  ASSERT_TRUE(SetupTextureSlotTextures());
+  for (int32_t slot = 0; slot < kTextureSlotCount; ++slot) {
+    EXPECT_EQ(IsTextureSlotFilled(slot), slot < kTextureSlotsWithTextures) << slot;
+    EXPECT_EQ(table->slots[slot].resourceId, -1) << slot;
+    EXPECT_EQ(table->slots[slot].characterId, -1) << slot;
+  }
+  EXPECT_EQ(table->stagingCapacity, kTextureStagingBytes);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(table->staging) % 16, 0u);
+  EXPECT_EQ(table->slots[12].imageWidth, 320u);
+  EXPECT_EQ(table->slots[12].textureHeight, 256u);
+
+  SpriteSheetRecord sheet;
+  hxgl::CDX9TexContext* context = GetTextureSlotSheet(&sheet, 0);
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(context->GetSlot(0), &table->slots[0].texture->slot);
+  EXPECT_EQ(sheet.width, 388);
+  EXPECT_EQ(sheet.height, 64);
+  EXPECT_FLOAT_EQ(CalcSheetUV(sheet).u1, 388.0f / 512.0f);
+  EXPECT_EQ(GetTextureSlotSheet(&sheet, 20), nullptr) << "no texture past slot 13";
+  EXPECT_EQ(GetTextureSlotSheet(&sheet, kTextureSlotCount), nullptr);
+  EXPECT_TRUE(CreateTextureSlotTableObject()) << "a second call keeps the table";
+  EXPECT_EQ(GetTextureSlotTable(), table);
+}
+
+TEST_F(TextureSlotTest, ReleasingASlotKeepsItsCharacterAndCharacterSlotsShowTheRenderer) {
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  ASSERT_TRUE(SetupTextureSlotTextures());
+  TextureSlotTable* table = GetTextureSlotTable();
+  ScopedUiForSheets ui;
+  static hxgl::CDX9TexContext* renderer = nullptr;
+  SheetContext rendered(1);
+  renderer = rendered.context;
+  ui->characterImageContext = []() { return renderer; };
+
+  table->slots[4].characterId = 12;
+  SpriteSheetRecord sheet;
+  EXPECT_EQ(GetTextureSlotSheet(&sheet, 4), renderer);
+  EXPECT_EQ(sheet.textureWidth, 196) << "the renderer draws at the image's size";
+  EXPECT_EQ(sheet.textureHeight, 256);
+  table->slots[2].characterId = 12;
+  EXPECT_EQ(GetTextureSlotSheet(&sheet, 2), table->slots[2].context) << "only slots 4 and 5";
+
+  table->slots[4].resourceId = 26700;
+  table->slots[4].ready = 1;
+  ReleaseTextureSlot(4);
+  EXPECT_EQ(table->slots[4].characterId, 12);
+  EXPECT_EQ(table->slots[4].resourceId, -1);
+  EXPECT_EQ(table->slots[4].imageWidth, 0u);
+  EXPECT_EQ(table->slots[4].textureWidth, 0u);
+  EXPECT_EQ(table->slots[4].ready, 0);
+  EXPECT_FALSE(IsTextureSlotFilled(4));
+
+  // A slot can be given a texture of its own later.
+  EXPECT_TRUE(LoadTextureSlot(1, 20, 64, 32, 64, 32));
+  EXPECT_TRUE(IsTextureSlotFilled(20));
+  EXPECT_FALSE(LoadTextureSlot(1, kTextureSlotCount, 64, 32, 64, 32));
+  FreeTextureSlotTableObject();
+  EXPECT_EQ(GetTextureSlotTable(), nullptr);
+  EXPECT_FALSE(LoadTextureSlot(1, 20, 64, 32, 64, 32)) << "no table";
+}
+
+TEST_F(TextureSlotTest, ARenderTextureRecordGetsOneFreshTarget) {
+  hxgl::CDX9Texture* record[kRenderTextureReferences] = {};
+  for (hxgl::CDX9Texture*& texture : record) texture = device_->CreateTexture(4, 4, 1);
+  hxgl::CDX9Texture* kept = record[2];
+  kept->AddRef();
+  ASSERT_TRUE(CreateRenderTexture(record, 1, 32, 16));
+  ASSERT_NE(record[0], nullptr);
+  EXPECT_NE(record[0]->LevelSurface(0), nullptr) << "a render target";
+  for (int32_t i = 1; i < kRenderTextureReferences; ++i) EXPECT_EQ(record[i], nullptr) << i;
+  EXPECT_EQ(kept->Release(), 0) << "the record's reference was dropped";
+  EXPECT_FALSE(CreateRenderTexture(record, 1, 0, 0)) << "no texture of no size";
+  EXPECT_EQ(record[0], nullptr);
+}
+
+}  // namespace

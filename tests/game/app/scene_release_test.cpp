@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/scene_main.h"
+#include "game/app/scene_render_systems.h"
 #include "game/data/state/info_menu_shared.h"
 #include "tests/game/app/frame_world.h"
 
@@ -56,6 +61,68 @@ TEST(SceneRelease, WithNothingBuiltOnlyTheInfoMenuWordsAreReset) {
   EXPECT_EQ(shared.words[2], 0);
   EXPECT_EQ(shared.words[3], 0);
   EXPECT_EQ(shared.words[4], 3229);
+}
+
+// The systems a scene release tears down, recording the order.
+class ReleaseRecorder final : public IStageViewDraws, public IDeferredLighting, public IPostEffects {
+ public:
+  std::string trace;
+  void PrepareView(int32_t, uint32_t) override {}
+  void DrawSkyAndBackground(int32_t) override {}
+  void DrawShadowCasters(int32_t) override {}
+  void DrawStandAloneModels(int32_t) override {}
+  void DrawOpaque(int32_t) override {}
+  void DrawDepthOffset(int32_t) override {}
+  void DrawWaterAndTransparent(int32_t) override {}
+  void DrawDecals(int32_t) override {}
+  void DrawObjectList(int32_t) override {}
+  void DrawSkyObjects(int32_t) override {}
+  void DrawAlphaObjects(int32_t) override {}
+  void DrawAdditional(int32_t) override {}
+  void SetUpPass(int32_t) override {}
+  void Destroy() override { trace += std::string("stage(actors ") + (GetActorManager() ? "left) " : "gone) "); }
+  bool BeginShadowPass(int32_t) override { return false; }
+  void EndShadowPass() override {}
+  void LightingPass(int32_t) override {}
+  void DrawLightVolumes(int32_t) override {}
+  void ApplyPendingRenderStates() override {}
+  bool IsEnabled() override { return true; }
+  void SetupViewPass(int32_t) override {}
+  void RenderTechnique(int32_t) override {}
+  // Lighting and post effects share the name; the release order tells
+  // which one ran.
+  void Release() override { trace += "release "; }
+};
+
+TEST(SceneRelease, BuiltSystemsGoInOrderAndTheHeapIsBackWhereItWas) {
+  constexpr uint32_t kBytes = 16u << 20;
+  alignas(16) static uint8_t arena[kBytes];
+  CBlockHeap& heap = GetProgramHeap().heap;
+  ASSERT_TRUE(heap.Init(arena, kBytes));
+  const uint32_t empty = heap.GetFreeBytes();
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(SetUpActorManager(manager));
+  ASSERT_LT(heap.GetFreeBytes(), empty);
+
+  ReleaseRecorder recorder;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->lighting = &recorder;
+  systems->stage = &recorder;
+  systems->postEffects = &recorder;
+  CSceneMain::ReleaseCommon();
+  // Lighting, then the actors before the stage, then the post effects.
+  EXPECT_EQ(recorder.trace, "release stage(actors gone) release ");
+  EXPECT_EQ(systems->lighting, nullptr);
+  EXPECT_EQ(systems->stage, nullptr);
+  EXPECT_EQ(systems->postEffects, nullptr);
+  EXPECT_EQ(GetActorManager(), nullptr);
+  EXPECT_EQ(heap.GetFreeBytes(), empty);
+  EXPECT_EQ(GetInfoMenuShared().words[4], 3229);
+  // A second release finds nothing left.
+  CSceneMain::ReleaseCommon();
+  EXPECT_EQ(recorder.trace, "release stage(actors gone) release ");
+  ResetActorSystem();
 }
 
 }  // namespace

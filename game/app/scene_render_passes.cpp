@@ -218,15 +218,11 @@ void FlushRenderQueueItems(RenderQueue* queue, SceneRenderSystems* systems) {
 
 // --------------------------------------------------- the residence's view
 
-void RenderResidenceView(RenderQueue* queue, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems) {
+void RenderSingleView(uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems,
+                      bool stageLoaded) {
   if (systems == nullptr) return;
-  RunPicturePasses(systems);
-  if (queue == nullptr) return;
-  // The residence takes the newest picture itself, so its view is drawn
-  // the same whether the scene steps on the main thread or on the worker.
-  queue->AcquirePicture();
-  const uint32_t block = queue->GetReadIndex();
   SceneRenderSystems* s = systems;
+  IStageViewDraws* stage = stageLoaded ? s->stage : nullptr;
   if (s->drawMgr != nullptr) {
     s->drawMgr->UpdateCameraViewMatrices(block);
     s->drawMgr->ApplyCameraViewport();
@@ -234,7 +230,7 @@ void RenderResidenceView(RenderQueue* queue, hxgl::CDX9GraphicsDevice* device, S
   if (s->lighting != nullptr) {
     ScenePassScope scope(device, s);
     if (s->lighting->BeginShadowPass(0)) {
-      if (s->stage != nullptr) s->stage->SetUpPass(0);
+      if (stage != nullptr) stage->SetUpPass(0);
       if (s->actors != nullptr) s->actors->DrawOffsetList(0, 0);
       if (device != nullptr) device->PopRenderTargets();
       s->lighting->EndShadowPass();
@@ -245,17 +241,25 @@ void RenderResidenceView(RenderQueue* queue, hxgl::CDX9GraphicsDevice* device, S
     s->postEffects->SetupViewPass(0);
     if (s->lighting != nullptr) s->lighting->ApplyPendingRenderStates();
   }
-  {
-    ScenePassScope scope(device, s);
-    if (s->stage != nullptr) s->stage->SetUpPass(1);
-    if (s->actors != nullptr) {
-      s->actors->DrawOffsetList(0, 1);
-      s->actors->DrawSubList(0);
-      s->actors->DrawMainList(0);
-    }
-    if (PostEffectsOn(s)) s->postEffects->RenderTechnique(0);
-    if (s->actors != nullptr) s->actors->DrawDeferredList(0);
+  ScenePassScope scope(device, s);
+  if (stage != nullptr) stage->SetUpPass(1);
+  if (s->actors != nullptr) {
+    s->actors->DrawOffsetList(0, 1);
+    s->actors->DrawSubList(0);
+    s->actors->DrawMainList(0);
   }
+  if (PostEffectsOn(s)) s->postEffects->RenderTechnique(0);
+  if (s->actors != nullptr) s->actors->DrawDeferredList(0);
+}
+
+void RenderResidenceView(RenderQueue* queue, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems) {
+  if (systems == nullptr) return;
+  RunPicturePasses(systems);
+  if (queue == nullptr) return;
+  // The residence takes the newest picture itself, so its view is drawn
+  // the same whether the scene steps on the main thread or on the worker.
+  queue->AcquirePicture();
+  RenderSingleView(queue->GetReadIndex(), device, systems, true);
   queue->ReleasePicture();
   SetFullViewport(device);
   ApplyOverlayDeviceStates(device);

@@ -47,6 +47,12 @@ void RenderView(int32_t view, uint32_t block, hxgl::CDX9GraphicsDevice* device, 
 // under the queue's lock, the view drawn, the picture given back, the
 // full viewport and the device states reset.
 void RenderResidenceView(RenderQueue* queue, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems);
+// The one view of the residence and the menu model scene from the held
+// block: camera, the deferred shadow pass, post set-up, then the stage (when
+// loaded) and the actor lists in phases 1 to 4 with the post technique
+// before the last.
+void RenderSingleView(uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems,
+                      bool stageLoaded);
 // The three picture passes (portrait, faces, flag cloth) once per
 // viewport of the read block.
 void FlushRenderQueueItems(RenderQueue* queue, SceneRenderSystems* systems);

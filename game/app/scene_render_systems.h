@@ -41,6 +41,9 @@ class ISceneDrawMgr {
   virtual void ApplyCameraViewport() = 0;
   // The final-pass draw operation of the view's draw object.
   virtual void DrawFinalPass(int32_t view) = 0;
+  // The viewport rectangle (x, y, width, height) the menu model scene's
+  // one view is drawn in.
+  virtual void GetViewportRect(float rect[4]) = 0;
   // The targets of the final pass: up to four colour targets and a depth
   // surface, each part null or 0 when the configuration has none.
   virtual uint32_t GetFinalPassTargets(hxgl::CDX9Surface* colors[4], hxgl::CDX9Surface** depth) = 0;
@@ -51,10 +54,14 @@ class ISceneDrawMgr {
   virtual void Release() = 0;
 };
 
-// The stage's per-view draws and its release.
+// The stage's per-view draws, its per-step updates and its release.
 class IStageViewDraws {
  public:
   virtual ~IStageViewDraws() = default;
+  // StageRoot::Update (dt in seconds).
+  virtual void Update(float dt) = 0;
+  // StageRoot::UpdateObjects, then the height-grid update.
+  virtual void UpdateObjects() = 0;
   // Culls and prepares the stage's view record of `block` for the view.
   virtual void PrepareView(int32_t view, uint32_t block) = 0;
   virtual void DrawSkyAndBackground(int32_t view) = 0;

@@ -67,6 +67,8 @@ TEST(SceneRelease, WithNothingBuiltOnlyTheInfoMenuWordsAreReset) {
 class ReleaseRecorder final : public IStageViewDraws, public IDeferredLighting, public IPostEffects {
  public:
   std::string trace;
+  void Update(float) override {}
+  void UpdateObjects() override {}
   void PrepareView(int32_t, uint32_t) override {}
   void DrawSkyAndBackground(int32_t) override {}
   void DrawShadowCasters(int32_t) override {}

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_surface.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
 #include "game/render/frame/render_queue.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -68,9 +71,17 @@ class PassRecorder final : public ISceneDrawMgr,
     return finalColor != nullptr ? 1 : 0;
   }
   const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* GetMaterialRenderStates() override { return nullptr; }
+  void GetViewportRect(float rect[4]) override {
+    rect[0] = 4.7f;
+    rect[1] = 8.2f;
+    rect[2] = 320.9f;
+    rect[3] = 180.0f;
+  }
   void Release() override { Note("release"); }
 
   // IStageViewDraws
+  void Update(float dt) override { Note("stageUpdate" + std::to_string(static_cast<int>(dt * 600.0f + 0.5f))); }
+  void UpdateObjects() override { Note("stageObjects"); }
   void PrepareView(int32_t view, uint32_t block) override { Note("stagePrepare", view, block); }
   void DrawSkyAndBackground(int32_t view) override { Note("sky", view); }
   void DrawShadowCasters(int32_t view) override { Note("stageCasters", view); }
@@ -424,6 +435,153 @@ TEST_F(ScenePassTest, ReleaseEmptiesTheQueueAndForgetsTheDrawManager) {
   EXPECT_EQ(recorder_->Trace(), "release *\n");
   ReleaseRenderSystems(&systems);  // twice: nothing more
   EXPECT_EQ(recorder_->Trace(), "release *\n");
+}
+
+// ------------------------------------------------------- menu model scene
+
+class MenuModelSceneTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  static constexpr uint32_t kMenuHeapBytes = 8u << 20;
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    ASSERT_NE(MakeDevice(), nullptr);
+    alignas(16) static uint8_t arena[kMenuHeapBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kMenuHeapBytes, true));
+    recorder_ = std::make_unique<PassRecorder>(device_);
+    systems_ = recorder_->Systems();
+    systems_.effects = nullptr;
+    record_ = CreateModelDispMgr();
+    ASSERT_NE(record_, nullptr);
+    *record_ = CModelDispMgr{};
+    GetActorSystemGlobals().requestedStepFactor = 1.0f;
+  }
+  void TearDown() override {
+    SceneRenderSystems none;
+    ReleaseMenuModelScene(&none);
+    GetActorSystemGlobals().requestedStepFactor = 1.0f;
+    recorder_.reset();
+    GfxDeviceTest::TearDown();
+  }
+  // One main-thread step of a menu screen.
+  void Step() {
+    UpdateMenuModelScene(record_, &systems_);
+    PrepareMenuModelSceneDraw(record_, &systems_);
+    DrawMenuModelScene(record_, device_, &systems_);
+  }
+
+  std::unique_ptr<PassRecorder> recorder_;
+  SceneRenderSystems systems_;
+  CModelDispMgr* record_ = nullptr;
+};
+
+TEST_F(MenuModelSceneTest, TheRecordAndItsQueueAreMadeOnce) {
+  RenderQueue* queue = GetRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  record_->active = 1;
+  EXPECT_EQ(CreateModelDispMgr(), record_);
+  EXPECT_EQ(GetModelDispMgr(), record_);
+  EXPECT_EQ(GetRenderQueue(), queue);
+  EXPECT_EQ(record_->active, 1) << "a second enter keeps the record as it is";
+}
+
+TEST_F(MenuModelSceneTest, AnInactiveRecordDrawsNothingAndLeavesTheQueueAlone) {
+  const RenderQueueIndices before = GetRenderQueue()->GetIndices();
+  recorder_->Start();
+  Step();
+  Step();
+  const RenderQueueIndices after = GetRenderQueue()->GetIndices();
+  EXPECT_EQ(after.write, before.write);
+  EXPECT_EQ(after.read, before.read);
+  EXPECT_EQ(after.latest, before.latest);
+  EXPECT_EQ(after.shown, before.shown);
+  EXPECT_EQ(std::memcmp(after.busy, before.busy, sizeof(after.busy)), 0);
+  EXPECT_EQ(after.frameOpen, before.frameOpen);
+  EXPECT_EQ(after.pictureReady, before.pictureReady);
+  EXPECT_EQ(recorder_->Trace(), "");
+  EXPECT_EQ(record_->picturePending, 0);
+}
+
+TEST_F(MenuModelSceneTest, AStepFillsDrawsAndGivesBackOneBlockWithOrWithoutAStage) {
+  struct Case {
+    int32_t stageState;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {0,
+       "portrait\nfaces\ncloth\ncameraMatrices\ncameraViewport\nshadowPassBegin v0\nactorOffset0 v0\n"
+       "shadowPassEnd\npostSetUp v0\npendingStates\nactorOffset1 v0\nactorSub2 v0\nactorMain3 v0\n"
+       "postTechnique v0\nactorDeferred4 v0\n"},
+      {kMenuStageLoaded,
+       "stageUpdate10\nstageObjects\nportrait\nfaces\ncloth\ncameraMatrices\ncameraViewport\n"
+       "shadowPassBegin v0\nstagePass0\nactorOffset0 v0\nshadowPassEnd\npostSetUp v0\npendingStates\n"
+       "stagePass1\nactorOffset1 v0\nactorSub2 v0\nactorMain3 v0\npostTechnique v0\nactorDeferred4 v0\n"},
+  };
+  for (const Case& c : cases) {
+    record_->active = 1;
+    record_->stageState = c.stageState;
+    recorder_->Start();
+    recorder_->Clear();
+    UpdateMenuModelScene(record_, &systems_);
+    EXPECT_EQ(record_->picturePending, 1);
+    PrepareMenuModelSceneDraw(record_, &systems_);
+    DrawMenuModelScene(record_, device_, &systems_);
+    std::string trace = recorder_->Trace();
+    // The block number is the queue's business; the camera takes the held one.
+    const std::string b = " b" + std::to_string(GetRenderQueue()->GetReadIndex());
+    for (size_t at = trace.find(b); at != std::string::npos; at = trace.find(b)) trace.erase(at, b.size());
+    // The states each pass leaves are the view passes' tests' business.
+    for (size_t at = trace.find(" *"); at != std::string::npos; at = trace.find(" *")) trace.erase(at, 2);
+    EXPECT_EQ(trace, c.trace) << c.stageState;
+    EXPECT_EQ(record_->picturePending, 0);
+    const ViewportRequest& item = GetRenderQueue()->GetReadViewports();
+    ASSERT_EQ(item.count, 1u);
+    EXPECT_EQ(item.views[0].x, 4);
+    EXPECT_EQ(item.views[0].y, 8);
+    EXPECT_EQ(item.views[0].width, 320);
+    EXPECT_EQ(item.views[0].height, 180);
+    EXPECT_EQ(item.views[0].minDepth, 0.0f);
+    EXPECT_EQ(item.views[0].maxDepth, 1.0f);
+    const RenderQueueIndices indices = GetRenderQueue()->GetIndices();
+    EXPECT_EQ(indices.pictureReady, 0);
+    EXPECT_EQ(indices.busy[indices.read % kRenderQueueBlocks], 0);
+    EXPECT_EQ(indices.shown, static_cast<int32_t>(indices.read));
+    // The block just filled is the one drawn.
+    EXPECT_EQ(indices.read, indices.latest);
+  }
+}
+
+TEST_F(MenuModelSceneTest, OnlyAHeldCameraFreezesTheModel) {
+  record_->active = 1;
+  for (const int32_t mode : {0, 1, 3}) {
+    record_->cameraMode = mode;
+    Step();
+    EXPECT_EQ(GetActorSystemGlobals().requestedStepFactor, 1.0f) << mode;
+  }
+  record_->cameraMode = kMenuCameraHold;
+  UpdateMenuModelScene(record_, &systems_);
+  EXPECT_EQ(GetActorSystemGlobals().requestedStepFactor, 0.0f);
+}
+
+TEST_F(MenuModelSceneTest, ReleaseTearsDownTheSystemsTheQueueAndTheRecord) {
+  recorder_->Start();
+  const uint32_t free = GetProgramHeap().heap.GetFreeBytes();
+  ReleaseMenuModelScene(&systems_);
+  EXPECT_EQ(recorder_->Trace(), "stageDestroy *\nrelease\nrelease\nrelease\n");  // stage, lighting, post, draw manager
+  EXPECT_EQ(systems_.stage, nullptr);
+  EXPECT_EQ(systems_.lighting, nullptr);
+  EXPECT_EQ(systems_.postEffects, nullptr);
+  EXPECT_EQ(systems_.drawMgr, nullptr);
+  EXPECT_EQ(GetRenderQueue(), nullptr);
+  EXPECT_EQ(GetModelDispMgr(), nullptr);
+  EXPECT_GT(GetProgramHeap().heap.GetFreeBytes(), free);
+  // Made again by the next enter; without a queue a step only marks it.
+  const uint32_t empty = GetProgramHeap().heap.GetFreeBytes();
+  record_ = CreateModelDispMgr();
+  ASSERT_NE(record_, nullptr);
+  SceneRenderSystems none;
+  ReleaseMenuModelScene(&none);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), empty);
+  record_ = nullptr;
 }
 
 }  // namespace

@@ -62,6 +62,10 @@ class IStageViewDraws {
   virtual void Update(float dt) = 0;
   // StageRoot::UpdateObjects, then the height-grid update.
   virtual void UpdateObjects() = 0;
+  // StageRoot::ResetObjects and StageRoot::ReleaseObjects: the stage
+  // objects' per-scene render resources.
+  virtual void ResetObjects() = 0;
+  virtual void ReleaseObjects() = 0;
   // Culls and prepares the stage's view record of `block` for the view.
   virtual void PrepareView(int32_t view, uint32_t block) = 0;
   virtual void DrawSkyAndBackground(int32_t view) = 0;

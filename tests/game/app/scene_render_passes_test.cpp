@@ -82,6 +82,8 @@ class PassRecorder final : public ISceneDrawMgr,
   // IStageViewDraws
   void Update(float dt) override { Note("stageUpdate" + std::to_string(static_cast<int>(dt * 600.0f + 0.5f))); }
   void UpdateObjects() override { Note("stageObjects"); }
+  void ResetObjects() override { Note("stageReset"); }
+  void ReleaseObjects() override { Note("stageReleaseObjects"); }
   void PrepareView(int32_t view, uint32_t block) override { Note("stagePrepare", view, block); }
   void DrawSkyAndBackground(int32_t view) override { Note("sky", view); }
   void DrawShadowCasters(int32_t view) override { Note("stageCasters", view); }

@@ -115,6 +115,9 @@ void PassLighting(hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
   s->lighting->LightingPass(0);
 }
 
+// The overlay states (below), with or without the depth test.
+void ApplyResetStates(hxgl::CDX9GraphicsDevice* device, bool setDepthTest);
+
 bool PostEffectsOn(SceneRenderSystems* s) { return s->postEffects != nullptr && s->postEffects->IsEnabled(); }
 
 void PassPostSetUp(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
@@ -262,12 +265,15 @@ void RenderResidenceView(RenderQueue* queue, hxgl::CDX9GraphicsDevice* device, S
   RenderSingleView(queue->GetReadIndex(), device, systems, true);
   queue->ReleasePicture();
   SetFullViewport(device);
-  ApplyOverlayDeviceStates(device);
+  ApplyResetStates(device, false);
 }
 
 // ----------------------------------------------------- the overlay states
 
-void ApplyOverlayDeviceStates(hxgl::CDX9GraphicsDevice* device) {
+namespace {
+
+// The 2D states; the residence's reset leaves the depth test as it is.
+void ApplyResetStates(hxgl::CDX9GraphicsDevice* device, bool setDepthTest) {
   if (device == nullptr) return;
   hxgl::S_DX9_GD_RENDER_STATE_SET defaults;
   hxgl::InitRenderStateSet(&defaults);
@@ -277,7 +283,7 @@ void ApplyOverlayDeviceStates(hxgl::CDX9GraphicsDevice* device) {
   s.alphaFunc = defaults.alphaFunc;
   s.alphaRef = defaults.alphaRef;
   s.depthWrite = 1;
-  s.depthTest = 1;
+  if (setDepthTest) s.depthTest = 1;
   s.stencilEnable = 0;
   s.fill = 3;   // solid
   s.shade = 2;  // Gouraud
@@ -292,6 +298,10 @@ void ApplyOverlayDeviceStates(hxgl::CDX9GraphicsDevice* device) {
   if (device->BatchPending() && std::memcmp(&current, &s, sizeof(s)) != 0) device->FlushBatch();
   device->ApplyRenderStateSet(&s);
 }
+
+}  // namespace
+
+void ApplyOverlayDeviceStates(hxgl::CDX9GraphicsDevice* device) { ApplyResetStates(device, true); }
 
 void ResetBattleDeviceStates(hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems) {
   if (systems != nullptr) {

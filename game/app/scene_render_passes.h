@@ -45,7 +45,8 @@ void DrawRenderQueueItems(RenderQueue* queue, hxgl::CDX9GraphicsDevice* device, 
 void RenderView(int32_t view, uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems);
 // The residence's one view: the picture passes, the newest picture taken
 // under the queue's lock, the view drawn, the picture given back, the
-// full viewport and the device states reset.
+// full viewport and the device states reset (the overlay states but the
+// depth test, which stays as it is).
 void RenderResidenceView(RenderQueue* queue, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems);
 // The one view of the residence and the menu model scene from the held
 // block: camera, the deferred shadow pass, post set-up, then the stage (when

@@ -382,6 +382,7 @@ TEST_F(ScenePassTest, ResidenceTakesTheNewestPictureItselfAndGivesItBack) {
   ASSERT_TRUE(queue_->BeginFrameBuffer());
   queue_->EndFrameBuffer();
   const uint32_t newest = queue_->GetIndices().latest % kRenderQueueBlocks;
+  device_->SetZEnable(false);
   recorder_->Start();
   RenderResidenceView(queue_.get(), device_, &systems);
   const std::string b = std::to_string(newest);
@@ -402,6 +403,7 @@ TEST_F(ScenePassTest, ResidenceTakesTheNewestPictureItselfAndGivesItBack) {
   EXPECT_EQ(s.depthWrite, 1);
   EXPECT_EQ(s.scissorEnable, 0);
   EXPECT_EQ(s.alphaTest, 1);
+  EXPECT_EQ(s.depthTest, 0) << "the residence leaves the depth test alone";
 }
 
 TEST_F(ScenePassTest, BattleResetDrawsTheOverlaysThenSendsOnlyChangedStates) {

@@ -8,6 +8,7 @@
 #include "game/actor/core/actor_frame_phases.h"
 #include "game/actor/core/actor_lead_links.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_work_memory.h"
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/scene_render_passes.h"
@@ -100,6 +101,7 @@ void ReleaseMenuModelScene(SceneRenderSystems* systems) {
   if (ActorManager* manager = GetActorManager()) {
     FlushActorSystem();
     ReleaseActorViewBuffers(&manager->drawSet);
+    StopActorWorkBuffers(manager);
     ResetActorSystem();
     DestroyActorSystem();
   }

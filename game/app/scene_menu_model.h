@@ -46,7 +46,8 @@ void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* system
 // the picture passes, the one view, the block given back; pending cleared.
 void DrawMenuModelScene(CModelDispMgr* record, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems);
 // Every 3D system the scene used torn down in order: the device's bound
-// objects, the actor system, the stage, the deferred lighting, the post
+// objects, the actor system (flushed, its view and work buffers released,
+// reset and destroyed), the stage, the deferred lighting, the post
 // effects, the scene draw manager and the render queue; then the record
 // goes back to the heap (the next screen's enter makes it again).
 void ReleaseMenuModelScene(SceneRenderSystems* systems);

@@ -10,9 +10,11 @@
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_work_memory.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/scene_main.h"
+#include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
 #include "game/render/frame/render_queue.h"
 #include "tests/engine/core/memory/system_fixture.h"
@@ -197,6 +199,43 @@ TEST(SceneRelease, RenderResourcesAreBuiltOnceAndTheirReleaseGivesEveryByteBack)
   scene.reset();
   DestroyRenderQueue();
   DestroyActorSystem();
+  ResetActorSystem();
+  GetProgramHeap().slot.Release();
+  std::free(workArena);
+}
+
+TEST(SceneRelease, TheMenuModelSceneGivesBackTheHeapItsSystemsTook) {
+  SystemArena system;
+  constexpr uint32_t kBytes = 48u << 20;
+  alignas(16) static uint8_t arena[kBytes];
+  CBlockHeap& heap = GetProgramHeap().heap;
+  ASSERT_TRUE(heap.Init(arena, kBytes, true));
+  void* workArena = std::calloc(1, kWorkArenaSize);
+  ASSERT_TRUE(GetProgramHeap().slot.Setup(workArena));
+  hxgl::CExclusiveSafeMemoryAllocator* work = GetProgramHeap().slot.allocator;
+  const uint32_t heapFree = heap.GetFreeBytes();
+  const uint32_t workUsed = work->GetUsedSize();
+
+  ASSERT_NE(CreateModelDispMgr(), nullptr);
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(SetUpActorManager(manager));
+  StartActorWorkBuffers(manager);
+  ASSERT_NE(GetRenderQueue(), nullptr);
+  EXPECT_LT(heap.GetFreeBytes(), heapFree);
+  EXPECT_GT(work->GetUsedSize(), workUsed);
+  ReleaseRecorder stage;
+  SceneRenderSystems systems;
+  systems.stage = &stage;
+  systems.lighting = &stage;
+  ReleaseMenuModelScene(&systems);
+  EXPECT_EQ(stage.trace, "stage(actors gone) release ");
+  EXPECT_EQ(GetModelDispMgr(), nullptr);
+  EXPECT_EQ(GetActorManager(), nullptr);
+  EXPECT_EQ(GetRenderQueue(), nullptr);
+  EXPECT_EQ(heap.GetFreeBytes(), heapFree);
+  EXPECT_EQ(work->GetUsedSize(), workUsed);
+
   ResetActorSystem();
   GetProgramHeap().slot.Release();
   std::free(workArena);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/math/quaternion.h"
+#include "engine/scene/model_frame_blocks.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
@@ -11,6 +12,7 @@
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/frame_arena.h"
 
 // Sections: shared tests, matrices and views, skeleton commands, flags and
 // scales, culling, reload, appended slots.
@@ -81,6 +83,19 @@ void CActModuleModelCommon::UpdateWorldMatrices(CActModulePositionBase* position
   rootMatrix.m[3][1] = at.y;
   rootMatrix.m[3][2] = at.z;
   rootMatrix.m[3][3] = at.w;
+}
+
+void CActModuleModelCommon::AllocateFrameBlocks(FrameArena* arena) {
+  UpdateDetailLevel();
+  // Detail -1 is the model's default: the group the object already shows.
+  // A reservation that does not fit leaves the object without its blocks,
+  // and the frame skips it.
+  if (CActModelObjectBase* object = GetModelObject(); object != nullptr && arena != nullptr) {
+    const uint32_t detail = detailIndex < 0 ? object->meshGroup : static_cast<uint32_t>(detailIndex);
+    hxgl::ArenaAllocInstanceBuffers(detail, arena, object, true, (flags & kModelAttachmentBlock) != 0);
+  }
+  AllocateSecondFrameBlocks(arena);
+  flags &= ~kModelFrameBlocksWanted;
 }
 
 const hxgl::S_MATRIX44* CActModuleModelCommon::GetRootMatrix() {

@@ -53,6 +53,7 @@ class CActModuleModelCommon : public CActModuleModelBase {
 
   // --- base slots with the shared behaviour
   void UpdateWorldMatrices(CActModulePositionBase* position) override;                  // 3 Attach
+  void AllocateFrameBlocks(FrameArena* arena) override;                                  // 5 PrepareSkeleton
   void BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) override;  // 8
   void RefreshNodeState() override;                                                      // 17
   void SetScaleMode(int32_t mode) override { scaleMode = mode; }                         // 21

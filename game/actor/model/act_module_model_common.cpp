@@ -98,6 +98,23 @@ void CActModuleModelCommon::AllocateFrameBlocks(FrameArena* arena) {
   flags &= ~kModelFrameBlocksWanted;
 }
 
+int32_t CActModuleModelCommon::GetNodeCount(bool) {
+  // Both answers are the main object's, at the detail it shows.
+  const CActModelObjectBase* object = GetModelObject();
+  const hxgl::S_MODEL_SKELETON* skeleton = object == nullptr ? nullptr : object->GetSkeleton();
+  return skeleton == nullptr ? 0 : skeleton->boneCount;
+}
+
+const hxgl::S_MATRIX44* CActModuleModelCommon::GetNodeMatrix(int32_t node) {
+  // A node outside the map of the shown detail, or an object without its
+  // bone matrices this frame, reads as identity.
+  const CActModelObjectBase* object = GetModelObject();
+  const hxgl::S_MODEL_SKELETON* skeleton = object == nullptr ? nullptr : object->GetSkeleton();
+  if (skeleton == nullptr || node < 0 || node >= skeleton->mapLength) return &kIdentity;
+  const hxgl::S_MATRIX44* m = object->NodeMatrixAddress(static_cast<uint32_t>(node));
+  return m == nullptr ? &kIdentity : m;
+}
+
 const hxgl::S_MATRIX44* CActModuleModelCommon::GetRootMatrix() {
   return master != nullptr ? master->GetRootMatrix() : &rootMatrix;
 }

@@ -65,7 +65,9 @@ class CActModuleModelCommon : public CActModuleModelBase {
   bool IsFixedDetailKind() override;                                                     // 28
   void SetCommandListIndex(int32_t index, bool fromMaster) override;                     // 29
   int32_t GetCommandListIndex() override { return commandListIndex; }                    // 30
+  int32_t GetNodeCount(bool second) override;                                            // 31
   const ActorFixedBox* GetFixedBoxRecord() override { return fixedBox; }                 // 32
+  const hxgl::S_MATRIX44* GetNodeMatrix(int32_t node) override;                          // 33
   const hxgl::S_MATRIX44* GetRootMatrix() override;                                      // 34
   bool IsDrawRequested() override;                                                       // 35
   bool HasNoPoseSource() override { return poseSource == -1; }                           // 36

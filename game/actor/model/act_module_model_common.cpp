@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/math/quaternion.h"
+#include "engine/physics/cloth/cloth_set.h"
 #include "engine/scene/model_frame_blocks.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
@@ -113,6 +114,18 @@ const hxgl::S_MATRIX44* CActModuleModelCommon::GetNodeMatrix(int32_t node) {
   if (skeleton == nullptr || node < 0 || node >= skeleton->mapLength) return &kIdentity;
   const hxgl::S_MATRIX44* m = object->NodeMatrixAddress(static_cast<uint32_t>(node));
   return m == nullptr ? &kIdentity : m;
+}
+
+void CActModuleModelCommon::AttachModelTo(CActModuleModelBase* module, int32_t node) {
+  CActModelObjectBase* object = GetDrawModelObject();
+  if (object == nullptr) return;
+  CActModelObjectBase* parent = module == nullptr ? nullptr : module->GetDrawModelObject();
+  // An object hung on itself would make its world pass its own parent.
+  object->SetParent(parent == object ? nullptr : parent);
+  object->attachNode = node;
+  object->rootMatrix = nullptr;
+  // The cloth rebuilds its attachments around the new parent.
+  if (object->cloth != nullptr) object->cloth->HandOver(object, object);
 }
 
 const hxgl::S_MATRIX44* CActModuleModelCommon::GetRootMatrix() {

@@ -111,6 +111,7 @@ class CActModuleModelCommon : public CActModuleModelBase {
   CActModelObjectBase* GetCollisionModelObject() override { return GetDrawModelObject(); }      // 115
   void QueueApplySkeleton(ActorSkeletonContext* context) override;                       // 121 EnqueueApplySkeleton
   void BeginSkeletonCommands(ActorSkeletonContext* context, int32_t a) override = 0;     // 123
+  void AttachModelTo(CActModuleModelBase* module, int32_t node) override;                // 125
   void ReloadModel() override;                                                           // 126 RecreateModelObjects
   const hxgl::S_MATRIX44* GetWorldMatrix() override { return &worldMatrix; }             // 127
 

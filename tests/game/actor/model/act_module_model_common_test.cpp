@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/cloth/cloth_set.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
@@ -41,6 +42,7 @@ class RecordingModel : public CActModuleModelCommon {
     detailIndex = nextDetail;
   }
   CActModelObjectBase* GetModelObject() override { return object; }
+  CActModelObjectBase* GetDrawModelObject() override { return object; }
   void UpdateSecondModelState() override {}
   int32_t GetNodeCount(bool) override { return nodeCount; }
   bool IsSideActor() override { return side; }
@@ -285,6 +287,48 @@ TEST_F(ModelCommonTest, FlagSwitchesAndSmallAnswers) {
   model_->log.clear();
   model_->RefreshNodeState();
   EXPECT_EQ(model_->log, (std::vector<std::string>{"nodes 255"}));
+}
+
+// Attaching hangs the draw object on the other module's draw object at the
+// node, drops an explicit parent matrix and hands the cloth over again;
+// a module without an object (or none) leaves it unparented, and an object
+// is never its own parent.
+TEST_F(ModelCommonTest, AttachingHangsTheDrawObjectOnTheOtherModulesObject) {
+  CActModelObjectBase object;
+  CActModelObjectBase parentObject;
+  hxgl::S_MATRIX44 explicitParent = CActModuleModelBase::kIdentity;
+  hxgl::ClothSet cloth{};
+  cloth.owner = &parentObject;
+  object.cloth = &cloth;
+  model_->object = &object;
+  RecordingModel parent;
+  parent.object = &parentObject;
+  RecordingModel bare;
+
+  object.rootMatrix = &explicitParent;
+  model_->AttachModelTo(&parent, 12);
+  EXPECT_EQ(object.GetParent(), &parentObject);
+  EXPECT_EQ(object.attachNode, 12);
+  EXPECT_EQ(object.rootMatrix, nullptr);
+  EXPECT_EQ(cloth.owner, &object) << "the cloth is attached again to its object";
+
+  const struct {
+    const char* name;
+    CActModuleModelBase* module;
+  } unparenting[] = {{"no model object", &bare}, {"no module", nullptr}, {"itself", model_.get()}};
+  for (const auto& c : unparenting) {
+    object.SetParent(&parentObject);
+    object.rootMatrix = &explicitParent;
+    model_->AttachModelTo(c.module, -1);
+    EXPECT_EQ(object.GetParent(), nullptr) << c.name;
+    EXPECT_EQ(object.attachNode, -1) << c.name;
+    EXPECT_EQ(object.rootMatrix, nullptr) << c.name;
+  }
+  // Without a draw object nothing happens.
+  object.cloth = nullptr;
+  parent.object = nullptr;
+  parent.AttachModelTo(model_.get(), 3);
+  EXPECT_EQ(parentObject.GetParent(), nullptr);
 }
 
 // The frame blocks: the detail chosen first, the model object's pose

@@ -156,8 +156,9 @@ bool ApplyRtRig(RtRigContext* context, RtRigProgram program) {
   context->drain = 0;
   context->pending.store(0);
   context->program = program;
-  context->started = context->worker.Start(&RigWorkerEntry, kRigWorkerPriority, kRigWorkerStack, "ApplyRtRig") ? 1 : 0;
-  return context->started != 0;
+  const bool started = context->worker.Start(&RigWorkerEntry, kRigWorkerPriority, kRigWorkerStack, "ApplyRtRig");
+  context->started = started ? 1 : 0;
+  return started;
 }
 
 void RtRigRelease(RtRigContext* context) {

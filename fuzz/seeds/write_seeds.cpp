@@ -1471,6 +1471,26 @@ Seeds CharaRscFilesSeeds() {
           {"pair-only", fuzz::JoinParts({pair})}};
 }
 
+// The two rig files: every model's block of the first file and the second
+// file's one, the first file without sub-files, and one whose last blocks
+// are cut off.
+Seeds RigDataSeeds() {
+  auto block = [](uint8_t tag, uint32_t bytes) {
+    std::vector<uint8_t> b(bytes, tag);
+    std::memcpy(b.data() + 8, &bytes, sizeof bytes);
+    return b;
+  };
+  datawriters::LinkDataContainerWriter first(0);
+  for (int32_t n = 0; n < 180; ++n) first.Add(block(static_cast<uint8_t>(n), 64 + 16 * static_cast<uint32_t>(n % 40)));
+  const std::vector<uint8_t> whole = first.Build();
+  const std::vector<uint8_t> second = datawriters::LinkDataContainerWriter(0).Add(block(0xA5, 5200)).Build();
+  std::vector<uint8_t> cut = whole;
+  cut.resize(whole.size() - 300);
+  return {{"both-files", fuzz::JoinParts({whole, second})},
+          {"no-sub-files", fuzz::JoinParts({datawriters::LinkDataContainerWriter(0).Build(), second})},
+          {"blocks-cut", fuzz::JoinParts({cut, second})}};
+}
+
 // The sample cartridge, one with short link entries and an empty sub-file
 // 10, and one whose second motion file is cut.
 Seeds MotionCartridgeSeeds() {
@@ -1561,6 +1581,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"star_file", StarFileSeeds},
       {"actor_rsc_load", ActorRscLoadSeeds},
       {"chara_rsc_files", CharaRscFilesSeeds},
+      {"rig_data", RigDataSeeds},
       {"actor_shader_pack", ActorShaderPackSeeds},
       {"deferred_shader_file", DeferredShaderFileSeeds},
       {"fb_ik_definitions", FbIkDefinitionSeeds},

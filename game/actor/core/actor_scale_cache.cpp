@@ -45,6 +45,8 @@ void BuildScaleTable(int32_t mode, hxgl::S_VECTOR4* entries, int32_t nodeCount, 
 const hxgl::S_VECTOR4* GetHierarchyScaleTable(ActorScaleCache* cache, int32_t percent, int32_t nodeCount,
                                               int32_t mode) {
   if (nodeCount <= 0 || nodeCount > 255) return nullptr;
+  // Only modes 0..3 write a table: any other would hand out stale entries.
+  if (mode < 0 || mode > 3) return nullptr;
   for (int32_t i = 0; i < cache->tableCount; ++i) {
     const ActorScaleTable& table = cache->tables[i];
     if (table.percent == percent && table.mode == mode && table.nodeCount >= nodeCount) {

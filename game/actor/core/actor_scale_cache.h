@@ -32,7 +32,7 @@ void ResetScaleCache(ActorScaleCache* cache);
 // The table for (percent, mode) built for at least `nodeCount` nodes,
 // built now when there is none; null when all 20 tables are taken or the
 // storage has no room for `nodeCount` more entries (no table is then
-// taken), and for a node count outside 1..255.
+// taken), and for a node count outside 1..255 or a mode outside 0..3.
 const hxgl::S_VECTOR4* GetHierarchyScaleTable(ActorScaleCache* cache, int32_t percent, int32_t nodeCount,
                                               int32_t mode);
 

@@ -527,10 +527,11 @@ struct ActorServices {
   uint32_t (*renderFrameCounter)() = []() -> uint32_t { return 0; };
   // The real-time rig's two programs, run on the "ApplyRtRig" worker over
   // a job's saved pose with its copy of the rig data and the matrix
-  // scratch. Awaits the model library's rig programs: the poses keep their
-  // animated auxiliary bones.
+  // scratch. Null until the model library's rig programs are installed:
+  // the worker then drops every job and the poses keep their animated
+  // auxiliary bones.
   void (*rtRigProgram)(RtRigProgramKind kind, void* data, uint32_t dataBytes, const RtRigJob* job,
-                       void* scratch) = [](RtRigProgramKind, void*, uint32_t, const RtRigJob*, void*) {};
+                       void* scratch) = nullptr;
   // Resets the render state's 3 x 20 render frame slots (two words 0, the
   // marker -1) at the work memory's set-up. Awaits the render state.
   void (*resetRenderFrameSlots)() = [] {};

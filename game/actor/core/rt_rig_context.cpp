@@ -26,8 +26,6 @@ alignas(kScratchAlignment) uint8_t g_scratch[kRtRigScratchBytes];
 // up last.
 std::atomic<RtRigContext*> g_served{nullptr};
 
-bool IsRigId(int32_t id) { return id >= 0 && id <= kLastRigId; }
-
 void Enter(RtRigContext* context) { EnterLockOrGlobal(context->lock); }
 void Leave(RtRigContext* context) { LeaveLockOrGlobal(context->lock); }
 
@@ -52,22 +50,41 @@ const RigRecord* FindRigRecord(const RtRigContext* context, int32_t rigId) {
   return nullptr;
 }
 
+// Copies the job's rig data into `copy` under the lock the loader writes
+// and frees the records under; the byte count, or -1 when the job has no
+// usable data (none for its id, or too short for its own header).
+int64_t CopyRigData(RtRigContext* context, int32_t rigId, uint8_t* copy) {
+  int64_t copied = -1;
+  Enter(context);
+  const RigRecord* record = FindRigRecord(context, rigId);
+  if (record != nullptr && record->data != nullptr && record->size >= kRigHeaderBytes) {
+    uint32_t bytes = 0;
+    memcpy(&bytes, static_cast<const uint8_t*>(record->data) + kRigSizeWordOffset, sizeof bytes);
+    // The header's byte count comes from the file: never beyond what was
+    // read nor beyond the copy.
+    if (bytes > record->size) bytes = record->size;
+    if (bytes > kRtRigDataCopyBytes) bytes = kRtRigDataCopyBytes;
+    memcpy(copy, record->data, bytes);
+    copied = bytes;
+  }
+  Leave(context);
+  return copied;
+}
+
 void RunJob(RtRigContext* context, const RtRigJob& job) {
-  const RigRecord* record = FindRigRecord(context, job.rigId);
-  // No data for the id, or data too short for its own header: dropped.
-  if (record == nullptr || record->data == nullptr || record->size < kRigHeaderBytes) return;
+  // Without a program the job is dropped: the pose keeps its animated bones.
+  if (context->program == nullptr) return;
   context->scratchUsed = 0;
   uint8_t* matrices = TakeScratch(context, kRtRigMatrixAreaBytes);
   uint8_t* copy = TakeScratch(context, kRtRigDataCopyBytes);
   if (copy == nullptr) return;
-  uint32_t bytes = 0;
-  memcpy(&bytes, static_cast<const uint8_t*>(record->data) + kRigSizeWordOffset, sizeof bytes);
-  // The header's byte count comes from the file: never beyond what was read
-  // nor beyond the copy.
-  if (bytes > record->size) bytes = record->size;
-  if (bytes > kRtRigDataCopyBytes) bytes = kRtRigDataCopyBytes;
-  memcpy(copy, record->data, bytes);
-  if (context->program != nullptr) context->program(RtRigProgramFor(job.rigId), copy, bytes, &job, matrices);
+  const int64_t copied = CopyRigData(context, job.rigId, copy);
+  if (copied < 0) return;
+  const uint32_t bytes = static_cast<uint32_t>(copied);
+  // Programs read fixed offsets: a short block must not show them the tail
+  // of the job before.
+  memset(copy + bytes, 0, kRtRigDataCopyBytes - bytes);
+  context->program(RtRigProgramFor(job.rigId), copy, bytes, &job, matrices);
 }
 
 void RunRigWorker(RtRigContext* context) {
@@ -112,7 +129,7 @@ RtRigProgramKind RtRigProgramFor(int32_t rigId) {
 // ------------------------------------------------------------ set-up, release
 
 bool ApplyRtRig(RtRigContext* context, RtRigProgram program) {
-  if (context->wake != nullptr) return true;
+  if (context->wake != nullptr) return context->started != 0;
   RtRigContext* none = nullptr;
   if (!g_served.compare_exchange_strong(none, context, std::memory_order_acq_rel)) return false;
 
@@ -131,6 +148,7 @@ bool ApplyRtRig(RtRigContext* context, RtRigProgram program) {
   }
   // Without a lock object of its own the global resource lock serves.
   EnsureLock(&context->lock);
+  context->data.lock = context->lock;
   memset(context->ringStorage, 0, sizeof context->ringStorage);
   context->ringCapacity = kRtRigJobCount;
   context->ringCount = 0;
@@ -138,7 +156,9 @@ bool ApplyRtRig(RtRigContext* context, RtRigProgram program) {
   context->drain = 0;
   context->pending.store(0);
   context->program = program;
-  return context->worker.Start(&RigWorkerEntry, kRigWorkerPriority, kRigWorkerStack, "ApplyRtRig");
+  const bool started = context->worker.Start(&RigWorkerEntry, kRigWorkerPriority, kRigWorkerStack, "ApplyRtRig");
+  context->started = started ? 1 : 0;
+  return started;
 }
 
 void RtRigRelease(RtRigContext* context) {
@@ -146,8 +166,10 @@ void RtRigRelease(RtRigContext* context) {
   // below would never see it idle.
   DrainRtRigWorker(context);
   context->worker.Stop();
+  context->started = 0;
   delete context->wake;
   context->wake = nullptr;
+  context->data.lock = nullptr;
   ReleaseAndClear(&context->lock);
   context->ringCapacity = 0;
   context->ringCount = 0;

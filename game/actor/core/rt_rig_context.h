@@ -28,6 +28,9 @@ class CEvent;
 // ---------------------------------------------------------------- records ---
 
 inline constexpr int32_t kLastRigId = 21246;
+// Rig ids are model ids; an id outside 0..21,246 names no rig (a record or
+// job slot holding one is free).
+inline constexpr bool IsRigId(int32_t id) { return id >= 0 && id <= kLastRigId; }
 inline constexpr int32_t kRtRigJobCount = 24;
 inline constexpr int32_t kRigRecordCount = 12;
 // The two container files whose sub-files hold the rig data.
@@ -43,6 +46,11 @@ inline constexpr uint32_t kRtRigDataCopyBytes = 5120;
 // from one of the two container files the set-up opens. A record whose
 // model id lies outside 0..21,246 is free. `size` is the byte count the
 // loader read: the worker copies no more than that.
+//
+// The loader's thread writes and frees the records while the worker reads
+// them: both do so only under `lock` (the rig context's lock once it is set
+// up, else the global resource lock), and the worker copies a record's
+// data under it, so a release never frees bytes a job is still copying.
 struct RigRecord {
   int32_t modelId = -1;
   void* data = nullptr;  // program heap, the record's own
@@ -52,6 +60,7 @@ struct RigRecord {
 struct RigDataArea {
   RigRecord records[kRigRecordCount];
   LinkDataContainer* containers[2] = {nullptr, nullptr};
+  hxgl::CDX9CriticalSection* lock = nullptr;
 };
 
 // A posted job: the saved-pose buffer the program corrects in place (48
@@ -70,7 +79,8 @@ enum class RtRigProgramKind : int32_t { kA = 0, kB = 1 };
 
 // Runs one rig program on `job->target` with `data` (the job's copy of its
 // rig data, `dataBytes` of it valid) and `scratch` (the 131,072-byte
-// matrix area, 128-byte aligned). Runs on the worker.
+// matrix area, 128-byte aligned). Runs on the worker. The copy's bytes past
+// `dataBytes` are zero, never an earlier job's rig data.
 using RtRigProgram = void (*)(RtRigProgramKind kind, void* data, uint32_t dataBytes, const RtRigJob* job,
                               void* scratch);
 
@@ -94,6 +104,7 @@ struct RtRigContext {
   int32_t ringHead = 0;
   uint8_t drain = 0;  // the worker returns once the ring is empty
   RtRigProgram program = nullptr;
+  uint8_t started = 0;  // the worker thread is running
   CWorkerThread worker;
 };
 
@@ -107,7 +118,7 @@ struct RtRigContext {
 // drops them, leaving the poses as animated. Only one context is served at
 // a time: false when another is, or when the worker could not be started
 // (jobs are then never run; posting and draining still work). A context
-// set up already is left as it is (true).
+// set up already is left as it is and gives the same answer again.
 bool ApplyRtRig(RtRigContext* context, RtRigProgram program);
 
 // Drains a kicked worker, stops it, drops the event and the lock, frees the

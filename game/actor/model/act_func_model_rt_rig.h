@@ -1,9 +1,11 @@
 #pragma once
 // CActFuncModelRtRig: the real-time rig request object a model template
 // inherits. It keeps the rig id and bone count of the actor's model and
-// posts one job per frame to the actor manager's rig context, whose
-// "ApplyRtRig" worker corrects the saved pose's auxiliary bones before the
-// model loads the pose back into its skeleton.
+// posts one job per frame to the actor manager's rig context. Its
+// "ApplyRtRig" worker runs the installed rig program (the services'
+// rtRigProgram) over the saved pose before the model loads the pose back
+// into its skeleton; with no program installed the job is dropped and the
+// pose keeps its animated auxiliary bones.
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
@@ -551,43 +552,77 @@ void RigSource(int32_t m, int32_t* container, uint32_t* sub) {
     *sub = 0;
   }
 }
-bool RigRecordFree(const RigRecord& r) { return !InRange(r.modelId, 0, kLastModelId); }
 }  // namespace
 
 bool AcquireRigData(int32_t modelId, RigDataArea* area) {
   if (!HasRigData(modelId)) return true;
   if (area == nullptr) return false;
-  RigRecord* free = nullptr;
+  // The worker reads the records while this thread writes them: every look
+  // and change is made under the records' lock, the file read outside it.
+  bool held = false;
+  bool room = false;
+  EnterLockOrGlobal(area->lock);
   for (RigRecord& r : area->records) {
     if (r.modelId == modelId) {
       ++r.count;
-      return true;
+      held = true;
+      break;
     }
-    if (free == nullptr && RigRecordFree(r)) free = &r;
+    if (!IsRigId(r.modelId)) room = true;
   }
-  if (free == nullptr) return false;
+  LeaveLockOrGlobal(area->lock);
+  if (held) return true;
+  if (!room) return false;
   int32_t container = 0;
   uint32_t sub = 0;
   RigSource(modelId, &container, &sub);
   LinkDataContainer* file = area->containers[container];
-  void* data = file != nullptr ? file->ReadSubFile(sub, nullptr, 0) : nullptr;
+  if (file == nullptr) return false;
+  const uint32_t size = file->GetSubFileSize(sub);
+  void* data = size != 0 ? file->ReadSubFile(sub, nullptr, size) : nullptr;
   if (data == nullptr) return false;
-  free->modelId = modelId;
-  free->count = 1;
-  free->data = data;
-  free->size = file->GetSubFileSize(sub);
-  return true;
+  // Another thread may have acquired the model or taken the last free
+  // record while the file was read.
+  void* unused = nullptr;
+  bool kept = false;
+  EnterLockOrGlobal(area->lock);
+  RigRecord* free = nullptr;
+  for (RigRecord& r : area->records) {
+    if (r.modelId == modelId) {
+      ++r.count;
+      unused = data;
+      kept = true;
+      break;
+    }
+    if (free == nullptr && !IsRigId(r.modelId)) free = &r;
+  }
+  if (!kept && free != nullptr) {
+    *free = RigRecord{modelId, data, 1, size};
+    kept = true;
+  } else if (!kept) {
+    unused = data;
+  }
+  LeaveLockOrGlobal(area->lock);
+  if (unused != nullptr) GetProgramHeap().heap.Free(unused);
+  return kept;
 }
 
 void ReleaseRigData(int32_t modelId, RigDataArea* area) {
   if (!HasRigData(modelId) || area == nullptr) return;
+  void* freed = nullptr;
+  EnterLockOrGlobal(area->lock);
   for (RigRecord& r : area->records) {
     if (r.modelId != modelId) continue;
-    if (--r.count > 0) return;
-    GetProgramHeap().heap.Free(r.data);
-    r = RigRecord{};
-    return;
+    if (--r.count <= 0) {
+      freed = r.data;
+      r = RigRecord{};
+    }
+    break;
   }
+  LeaveLockOrGlobal(area->lock);
+  // Freed outside the lock: the worker copies only under it, and the record
+  // no longer names the data.
+  if (freed != nullptr) GetProgramHeap().heap.Free(freed);
 }
 
 bool AcquireAppearanceRigData(int32_t row, int32_t costume, RigDataArea* area) {

@@ -161,7 +161,9 @@ RigDataArea* GetRigDataArea();
 // container, sub-file 0) have rig data; any other model needs none and is
 // acquired at once. A record holding the model gains a count; else the
 // first free record reads the data; false when none is free or the read
-// fails (the record stays free). The last release frees the data.
+// fails (the record stays free). The last release frees the data. The
+// records are looked at and changed only under the area's lock (the rig
+// worker copies from them under it); the file is read outside it.
 bool HasRigData(int32_t modelId);
 bool AcquireRigData(int32_t modelId, RigDataArea* area);
 void ReleaseRigData(int32_t modelId, RigDataArea* area);

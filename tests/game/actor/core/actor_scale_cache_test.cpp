@@ -33,6 +33,15 @@ TEST_F(ActorScaleCacheTest, RequestsOfOnePercentAndModeShareATableWithEnoughNode
   EXPECT_EQ(cache_->used, 0);
 }
 
+TEST_F(ActorScaleCacheTest, AModeOutsideZeroToThreeTakesNoTable) {
+  for (const int32_t mode : {-1, 4, 99}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(GetHierarchyScaleTable(cache_.get(), 50, 10, mode), nullptr);
+  }
+  EXPECT_EQ(cache_->tableCount, 0);
+  EXPECT_EQ(cache_->used, 0);
+}
+
 TEST_F(ActorScaleCacheTest, EachModeWritesItsEntries) {
   const hxgl::S_VECTOR4* t0 = GetHierarchyScaleTable(cache_.get(), 50, 4, 0);
   ASSERT_NE(t0, nullptr);

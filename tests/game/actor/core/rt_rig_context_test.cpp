@@ -22,6 +22,7 @@ struct RigRun {
   void* target;
   uint32_t bytes;
   uint8_t firstByte;
+  bool tailZero;  // the copy past `bytes` holds no earlier job's data
   bool scratchAligned;
   std::string thread;
 };
@@ -30,12 +31,21 @@ std::mutex g_rigRunsLock;
 std::vector<RigRun> g_rigRuns;
 std::atomic<int32_t> g_rigRunCount{0};
 
+bool TailIsZero(const void* data, uint32_t bytes) {
+  const auto* copy = static_cast<const uint8_t*>(data);
+  for (uint32_t i = bytes; i < kRtRigDataCopyBytes; ++i) {
+    if (copy[i] != 0) return false;
+  }
+  return true;
+}
+
 void RecordRigRun(RtRigProgramKind kind, void* data, uint32_t bytes, const RtRigJob* job, void* scratch) {
   RigRun run{kind,
              job->rigId,
              job->target,
              bytes,
              static_cast<const uint8_t*>(data)[12],
+             TailIsZero(data, bytes),
              scratch != nullptr && reinterpret_cast<uintptr_t>(scratch) % 128 == 0,
              pf::os::CurrentThreadName()};
   // The program writes its results into the pose the job points at.
@@ -63,10 +73,11 @@ class RtRigContextTest : public ThreadTestEnv {
   // Rig data on the program heap, as the resource loader keeps it: the
   // header's third word says `sizeWord` bytes, `readBytes` were read; byte
   // 12 tells the records apart.
-  void PutRigData(int32_t record, int32_t modelId, uint32_t sizeWord, uint32_t readBytes, uint8_t tag) {
+  void PutRigData(int32_t record, int32_t modelId, uint32_t sizeWord, uint32_t readBytes, uint8_t tag,
+                  uint8_t fill = 0) {
     void* data = GetProgramHeap().heap.AllocAligned(readBytes, 16);
     ASSERT_NE(data, nullptr);
-    memset(data, 0, readBytes);
+    memset(data, fill, readBytes);
     if (readBytes >= 12) memcpy(static_cast<uint8_t*>(data) + 8, &sizeWord, sizeof sizeWord);
     if (readBytes > 12) static_cast<uint8_t*>(data)[12] = tag;
     context_->data.records[record] = RigRecord{modelId, data, 1, readBytes};
@@ -145,12 +156,13 @@ TEST_F(RtRigContextTest, TheDataCopyIsBoundedByWhatWasReadAndByItsCapacity) {
       {100000, 300, 300},  // a size word past the data read
       {6000, 6000, static_cast<int32_t>(kRtRigDataCopyBytes)},
       {8, 8, -1},  // too short for its own header
+      {64, 64, 64},  // after a full block: its tail must not show through
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sizeWord);
     g_rigRunCount = 0;
     g_rigRuns.clear();
-    PutRigData(0, 2000, c.sizeWord, c.readBytes, 0x5C);
+    PutRigData(0, 2000, c.sizeWord, c.readBytes, 0x5C, 0xEE);
     ASSERT_GE(PostRtRigJob(context_.get(), poses_[0], 110, 2000), 0);
     DrainRtRigWorker(context_.get());
     const std::vector<RigRun> runs = Runs();
@@ -159,6 +171,7 @@ TEST_F(RtRigContextTest, TheDataCopyIsBoundedByWhatWasReadAndByItsCapacity) {
     } else {
       ASSERT_EQ(runs.size(), 1u);
       EXPECT_EQ(runs[0].bytes, static_cast<uint32_t>(c.copied));
+      EXPECT_TRUE(runs[0].tailZero);
     }
     GetProgramHeap().heap.Free(context_->data.records[0].data);
     context_->data.records[0] = RigRecord{};
@@ -234,6 +247,23 @@ TEST_F(RtRigContextTest, OnlyOneContextIsServedAtATime) {
   ASSERT_EQ(PostRtRigJob(context_.get(), poses_[0], 111, 9605), 0);
   DrainRtRigWorker(context_.get());
   EXPECT_EQ(g_rigRunCount.load(), 1);
+}
+
+TEST_F(RtRigContextTest, AWorkerThatCouldNotStartIsReportedOnEverySetUp) {
+  // A thread already in the worker makes its start fail.
+  ASSERT_TRUE(context_->worker.Start([] {}, 4, 0x8000, "Occupied"));
+  EXPECT_FALSE(ApplyRtRig(context_.get(), &RecordRigRun));
+  EXPECT_FALSE(ApplyRtRig(context_.get(), &RecordRigRun));
+}
+
+TEST_F(RtRigContextTest, WithoutAProgramJobsAreDroppedAndThePoseKeepsItsBones) {
+  ASSERT_TRUE(ApplyRtRig(context_.get(), nullptr));
+  PutRigData(0, 9605, 64, 64, 1);
+  poses_[0][0] = 7;
+  ASSERT_EQ(PostRtRigJob(context_.get(), poses_[0], 111, 9605), 0);
+  DrainRtRigWorker(context_.get());
+  EXPECT_EQ(g_rigRunCount.load(), 0);
+  EXPECT_EQ(poses_[0][0], 7);
 }
 
 TEST(RtRigProgramChoice, IdRangesPickTheProgram) {

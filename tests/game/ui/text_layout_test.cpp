@@ -17,6 +17,7 @@
 #include "engine/gfx/dx9_texture.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/state_services.h"
+#include "game/render/frame/render_queue.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/glyph_code_table.h"
@@ -605,6 +606,47 @@ TEST_F(FontTest, EmptyTextsAndFullArenasLeaveThePrimitiveEmpty) {
   // The next frame step starts the arenas over.
   ResetTextArenas();
   EXPECT_EQ(second.SetString(ctx_, more.c_str(), false, 0), 100);
+}
+
+TEST_F(FontTest, AStepApartFromTheDrawingKeepsTheTextOfTheBlocksBeforeIt) {
+  // The screen steps on a worker: each step lays out a text before its
+  // render-queue block opens and one after; the drawer holds the first
+  // step's block while two more steps run. The held block's quads (cloned
+  // primitives point into the arena) must stay as laid out.
+  ui_->picturesThroughRenderQueue = []() { return true; };
+  ASSERT_NE(CreateRenderQueue(), nullptr);
+  RenderQueue* queue = GetRenderQueue();
+  CPrimFont before[3];
+  CPrimFont after[3];
+  const char* const texts[3] = {"AAAA", "BBBBBB", "CCCCCCCC"};
+  std::vector<GlyphQuad> held;
+  for (int step = 0; step < 3; ++step) {
+    BeginTextArenaStep();
+    EXPECT_GT(before[step].SetString(ctx_, texts[(step + 1) % 3], false, 0), 0) << step;
+    ASSERT_TRUE(queue->BeginFrameBuffer());
+    BeginTextArenaBlock(queue->GetWriteIndex());
+    const uint32_t arena = SelectTextArena();
+    EXPECT_EQ(arena, queue->GetWriteIndex()) << step;
+    EXPECT_GT(after[step].SetString(ctx_, texts[step], false, 0), 0) << step;
+    queue->EndFrameBuffer();
+    if (step == 0) {
+      ASSERT_TRUE(queue->TryAcquirePicture());
+      held.assign(after[0].quads, after[0].quads + 4);
+    }
+    EXPECT_EQ(SelectTextArena(), arena) << "one index for the whole step";
+  }
+  for (size_t i = 0; i < held.size(); ++i) {
+    EXPECT_EQ(std::memcmp(&after[0].quads[i], &held[i], sizeof(GlyphQuad)), 0) << i;
+  }
+  queue->ReleasePicture();
+  DestroyRenderQueue();
+
+  // A step drawn on this thread always writes arena 0, emptied each step.
+  ui_->picturesThroughRenderQueue = []() { return false; };
+  BeginTextArenaStep();
+  EXPECT_EQ(SelectTextArena(), 0u);
+  BeginTextArenaBlock(2);
+  EXPECT_EQ(SelectTextArena(), 0u);
 }
 
 // ------------------------------------------------ sprite text and digits ---

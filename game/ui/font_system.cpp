@@ -98,10 +98,9 @@ FontSystem* GetFontSystem() { return g_font; }
 
 bool CreateFontSystem() {
   if (g_font != nullptr) return true;
-  void* block = GetProgramHeap().heap.AllocObject(static_cast<uint32_t>(sizeof(FontSystem)));
-  if (block == nullptr) return false;
-  std::memset(block, 0, sizeof(FontSystem));
-  g_font = static_cast<FontSystem*>(block);
+  // Value-initialised: every member zero, the code table's own defaults.
+  g_font = NewOnProgramHeap<FontSystem>();
+  if (g_font == nullptr) return false;
   InitFontSystem(g_font);
   return true;
 }
@@ -132,7 +131,7 @@ void ReleaseFontSystem() {
   if (g_font == nullptr) return;
   DropContext(&g_font->glyphContext);
   DropContext(&g_font->sheetContext);
-  GetProgramHeap().heap.Free(g_font);
+  DeleteOnProgramHeap(g_font);
   g_font = nullptr;
 }
 

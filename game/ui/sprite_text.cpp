@@ -34,22 +34,25 @@ bool IsGlyph(const TextCode& code) {
 }
 
 // The full glyph cell at the pen with the picture of digit-font character
-// `index`; colours and depth as every glyph.
+// `index`; colours and depth as every glyph. A character whose record the
+// sheet file does not hold gets no texture and no area: it draws nothing
+// rather than a solid box.
 void WriteDigitQuad(const TextLayoutContext& context, int32_t index, GlyphQuad* quad) {
   const FontSystem* font = GetFontSystem();
+  const bool held = font != nullptr && static_cast<uint32_t>(index) < font->sheetCount;
   SpriteSheetRecord sheet{};
-  if (font != nullptr && static_cast<uint32_t>(index) < font->sheetCount) sheet = font->sheet[index];
+  if (held) sheet = font->sheet[index];
   float uv[4];
   SheetRecordUV(sheet, uv);
   quad->x0 = context.penX;
   quad->y0 = context.penY;
-  quad->x1 = context.penX + context.glyphWidth;
-  quad->y1 = context.penY + context.glyphHeight;
+  quad->x1 = held ? context.penX + context.glyphWidth : context.penX;
+  quad->y1 = held ? context.penY + context.glyphHeight : context.penY;
   quad->u0 = uv[0];
   quad->v0 = uv[1];
   quad->u1 = uv[2];
   quad->v1 = uv[3];
-  quad->texture = font != nullptr ? SheetRecordTexture(font->sheetContext, sheet) : nullptr;
+  quad->texture = held ? SheetRecordTexture(font->sheetContext, sheet) : nullptr;
   quad->colour = GetTextColourEntry(context.mainColour);
   quad->shadowColour = GetTextColourEntry(context.shadowColour);
   quad->depth = context.depth;

@@ -737,6 +737,18 @@ TEST_F(FontTest, DigitStringsTightenSmallSizesAndSkipOtherCharacters) {
   EXPECT_FLOAT_EQ(one.quads[0].v1, 16 / 64.0f);
   EXPECT_FLOAT_EQ(one.quads[0].x1, 24);
   EXPECT_EQ(one.quads[0].texture, font_->sheetContext->GetSlot(0));
+  // A digit whose record file 39 does not hold draws nothing (no texture,
+  // no area) instead of a solid box, and still advances.
+  font_->sheetCount = 1;
+  CPrimFont unheld;
+  ASSERT_EQ(unheld.SetDigitString(ctx_, "11", false, 0), 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(unheld.quads[i].texture, nullptr) << i;
+    EXPECT_EQ(unheld.quads[i].x1, unheld.quads[i].x0) << i;
+    EXPECT_EQ(unheld.quads[i].y1, unheld.quads[i].y0) << i;
+  }
+  EXPECT_FLOAT_EQ(unheld.quads[1].x0, 16);
+  font_->sheetCount = kDigitFontCharacters;
   TextSize size{};
   EXPECT_EQ(MeasureDigitText("12.5\n9", TextPoint{24, 24}, 2, &size), 5);
   EXPECT_FLOAT_EQ(size.width, 24 + 24 + 16 + 24);

@@ -17,6 +17,7 @@
 #include "engine/gfx/dx9_texture.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/state_services.h"
+#include "game/data/tables/tables_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
@@ -35,6 +36,7 @@
 namespace {
 
 using ScopedUiForText = ScopedServices<&GetUiServices, &InstallUiServices>;
+using ScopedTablesForText = ScopedServices<&GetTablesServices, &InstallTablesServices>;
 using ScopedStateForText = ScopedServices<&GetStateServices, &InstallStateServices>;
 
 // Two ideographs, an ideographic comma, an opening bracket, the
@@ -387,9 +389,11 @@ TEST_F(FontTest, AFailedGlyphTextureLeavesTheFontWithoutStyleOrGlyphs) {
 }
 
 TEST_F(FontTest, EditOfficerNamesRefreshTheirCacheRows) {
-  ui_->editOfficerName = [](int32_t slot) -> const char* {
-    if (slot == 3) return TX_HAN TX_HAN2;
-    if (slot == 4) return TX_HAN TX_HAN TX_HAN TX_HAN TX_HAN TX_HAN TX_HAN TX_HAN;
+  // The names come from the text tables' person names (persons 1,020 on).
+  ScopedTablesForText tables;
+  tables->editOfficerName = [](int32_t person) -> const char* {
+    if (person == 1023) return TX_HAN TX_HAN2;
+    if (person == 1024) return TX_HAN TX_HAN TX_HAN TX_HAN TX_HAN TX_HAN TX_HAN TX_HAN;
     return nullptr;
   };
   RefreshEditNameGlyphCache();

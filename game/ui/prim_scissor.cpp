@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr uint32_t kMaskShaderMode = 3;    // vertex colour only
 constexpr uint32_t kMaskOutputPreset = 11;  // nothing written to the colour target
 constexpr uint32_t kMaskDepthPreset = 0;    // always passes
 constexpr uint32_t kStencilInside = 255;
@@ -37,7 +36,7 @@ IOverlayPrim* CPrimScissor::Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySourc
   quad.x1 = static_cast<float>(x) + static_cast<float>(width);
   quad.y1 = static_cast<float>(y) + static_cast<float>(height);
   quad.depth = 0.0f;
-  PrimHeader h = WithShaderMode(quad.header & ~kPrimHidden, kMaskShaderMode);
+  PrimHeader h = WithShaderMode(quad.header & ~kPrimHidden, kPrimShaderModeUntextured);
   h = WithOutputPreset(h, kMaskOutputPreset);
   h = (h & ~(0xFu << kPrimDepthPresetShift)) | (kMaskDepthPreset << kPrimDepthPresetShift);
   quad.header = h;

@@ -620,6 +620,53 @@ TEST_F(PrimKindsTest, NestedMarkersMissingTargetsAndUnmatchedMarkersKeepTheStack
   }
 }
 
+TEST_F(PrimKindsTest, ABeginRefusedByAFullTargetStackIsStillMatchedByItsEnd) {
+  hxgl::CDX9Surface* target = RenderTexture(8, 8);
+  ASSERT_NE(target, nullptr);
+  struct Range {
+    CPrimBeginScene begin;
+    CPrimSprt inside;
+    CPrimEndScene end;
+    CPrimSprt after;
+  };
+  Range r{CPrimBeginScene{}, Sprite(0, 0, 2, 2, kKindRed), CPrimEndScene{}, Sprite(4, 0, 6, 2, kKindBlue)};
+  r.begin.target = target;
+  uint32_t start = 0;
+  uint32_t full = 0;
+  uint32_t filled = 0;
+  uint32_t depthAfter = 0;
+  int32_t openAfter = -1;
+  uint32_t depthUnwound = 0;
+  beforeFlush_ = [&](hxgl::CDX9GraphicsDevice* d) {
+    start = d->GetTargetStackDepth();
+    // The current target again until the stack refuses; the refused push
+    // is matched at once so the stack is simply full.
+    while (filled < 1000 && d->PushColorTargets(1, nullptr, false)) ++filled;
+    d->PopRenderTargets();
+    full = d->GetTargetStackDepth();
+  };
+  afterFlush_ = [&](hxgl::CDX9GraphicsDevice* d) {
+    depthAfter = d->GetTargetStackDepth();
+    openAfter = GetDrawList()->openSceneTargets;
+    // Every filler pop must take its own push off again: a refused begin
+    // left unmatched would swallow one of them.
+    for (uint32_t i = 0; i < filled; ++i) d->PopRenderTargets();
+    depthUnwound = d->GetTargetStackDepth();
+  };
+  ASSERT_TRUE(PushDrawEntry(&r.begin, &r + 1, 0));
+  FlushInto(8, 8);
+  ASSERT_GT(filled, 0u);
+  ASSERT_LT(filled, 1000u);
+  EXPECT_EQ(depthAfter, full);
+  EXPECT_EQ(openAfter, 0);
+  EXPECT_EQ(depthUnwound, start);
+  // With the push refused, the inside draws on into the pass's target.
+  EXPECT_EQ(At(1, 1).r, 255);
+  EXPECT_EQ(At(5, 1).b, 255);
+  const std::vector<uint32_t> off = ReadSurface(target, 8, 8);
+  EXPECT_NE(off[1 * 8 + 1], 0xFFFF0000u);
+}
+
 TEST_F(PrimKindsTest, MarkersOutsideAScenePushNothing) {
   CPrimBeginScene begin;
   begin.target = RenderTexture(8, 8);

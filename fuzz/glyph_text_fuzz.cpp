@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "fuzz/support/fuzz_world.h"
+#include "game/ui/font_system.h"
 #include "game/ui/glyph_code_table.h"
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_sprt.h"
@@ -22,7 +23,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::EnsureWorld();
   static const bool arena = CreateTextArena();
-  if (!arena) return 0;
+  // No glyph texture in the fuzz world: the font stays without textures
+  // and style, but its code table (the fuzzed one below) drives every
+  // glyph lookup of the layouts.
+  static const bool fontMade = CreateFontSystem();
+  if (!arena || !fontMade || GetFontSystem() == nullptr) return 0;
   const std::vector<fuzz::Part> parts = fuzz::SplitParts(data, size);
   if (parts.size() < 3) return 0;
 
@@ -32,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t i = 1; i < table->count; ++i) {
     if (table->codes[i] <= table->codes[i - 1]) std::abort();
   }
+  FontSystem* fontSystem = GetFontSystem();
+  fontSystem->codes = *table;
+  fontSystem->fallbackGlyph = 0;
+  fontSystem->spaceGlyph = LookupGlyph(0xA140, fontSystem);
+  fontSystem->fallbackGlyph = LookupGlyph(0xA1AF, fontSystem);
 
   uint8_t style[4] = {32, 0, 0, 80};
   for (size_t i = 0; i < 4 && i < parts[1].size; ++i) style[i] = parts[1].data[i];
@@ -44,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* p = ReadTextCode(s, &code); code.kind != TEXT_CODE_END; p = ReadTextCode(p, &code)) {
     const uint16_t glyph = FindGlyphIndex(*table, code.code, 0xFFFF);
     if (glyph != 0xFFFF && glyph >= table->count) std::abort();
+    const uint16_t looked = LookupGlyph(code.code, fontSystem);
+    if (looked != (glyph != 0xFFFF ? glyph : fontSystem->fallbackGlyph)) std::abort();
   }
 
   const float glyph = static_cast<float>(style[0] % 64 + 1);

@@ -243,11 +243,7 @@ void CDX9GraphicsDevice::ApplyRenderStateSet(const S_DX9_GD_RENDER_STATE_SET* se
   SetDepthFunc(s.depthFunc);
   for (uint32_t i = 0; i < 4; ++i) SetAlphaBlendEnable(i, s.alphaBlend[i] != 0);
   for (uint32_t i = 0; i < 4; ++i) SetColorWriteEnable(i, s.colorWrite[i] != 0, s.alphaWrite[i] != 0);
-  if (s.stencilEnable != cache_.stencilEnable) {
-    if (BatchPending()) FlushBatch();
-    cache_.stencilEnable = s.stencilEnable;
-    d3dDevice_->SetRenderState(g::kRsStencilEnable, s.stencilEnable);
-  }
+  SetStencilEnable(s.stencilEnable != 0);
   SetAlphaTestCached(s.alphaTest != 0);
   SetZEnable(s.depthTest != 0);
   SetZWriteEnable(s.depthWrite != 0);

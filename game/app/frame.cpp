@@ -17,8 +17,6 @@ namespace {
 
 constexpr float kDesignWidth = 1280.0f;
 constexpr float kDesignHeight = 720.0f;
-// Message window layout: the margin round the text, the minimum width and
-// the choice area below it.
 
 template <typename Indicator>
 void StepIndicator(Indicator* indicator, int32_t ticks) {
@@ -146,8 +144,6 @@ bool CFrame::CheckEnd() {
 
 void CFrame::UpdateStep() {
   const int32_t ticks = GetStepTicks();
-  // The text-layout context steps first here with the 2D primitives.
-
   // The screen's windows do not animate under a global message.
   CFreeWin* global0 = GetGlobalMessageWindow(0);
   CFreeWin* global1 = GetGlobalMessageWindow(1);

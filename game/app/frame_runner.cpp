@@ -224,9 +224,9 @@ int32_t RunFrame(GameSystem* system, CFrame* frame) {
 bool FrameStep(GameSystem* system) {
   CFrame* frame = system->currentFrame.load(std::memory_order_acquire);
   if (frame == nullptr) return true;
-  // Texts are laid out again every step; the arena of this step's block
-  // starts empty (the blocks of the two steps before keep theirs).
-  ResetTextArenas();
+  // Texts are laid out again every step; a step drawn here empties its
+  // arena now, one drawn apart when its render-queue block opens.
+  BeginTextArenaStep();
   frame->UpdateStep();
   FrameDrawStep(frame);
   UpdateAchievements();

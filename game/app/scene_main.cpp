@@ -5,6 +5,7 @@
 #include "engine/core/memory/render_lock.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/render_queue.h"
+#include "game/ui/text_arena.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ bool SceneWorldStep(CSceneMain* scene) {
   // waits for one rather than overwrite a picture being drawn.
   if (RenderQueue* queue = GetRenderQueue()) {
     while (!queue->BeginFrameBuffer()) SleepYield();
+    BeginTextArenaBlock(queue->GetWriteIndex());
   }
   scene->StepHook34();
   scene->stageWorker.Kick();

@@ -86,12 +86,6 @@ uint32_t CacheName(const FontSystem* font, const char* text, uint16_t* glyphs, u
   return pairs < 255 ? static_cast<uint32_t>(pairs) : 255;
 }
 
-bool IsUncachedRow(int32_t row) {
-  const int32_t k = row - kNameCacheFirstRow;
-  return (row >= kEditNameFirstRow && row < kEditNameFirstRow + kEditNameSlots) || (k >= 83 && k <= 98) ||
-         row >= kEditNameFirstRow + kEditNameSlots;
-}
-
 }  // namespace
 
 // ----------------------------------------------------------------- creation ---
@@ -100,10 +94,9 @@ FontSystem* GetFontSystem() { return g_font; }
 
 bool CreateFontSystem() {
   if (g_font != nullptr) return true;
-  void* block = GetProgramHeap().heap.AllocObject(static_cast<uint32_t>(sizeof(FontSystem)));
-  if (block == nullptr) return false;
-  std::memset(block, 0, sizeof(FontSystem));
-  g_font = static_cast<FontSystem*>(block);
+  // Value-initialised: every member zero, the code table's own defaults.
+  g_font = NewOnProgramHeap<FontSystem>();
+  if (g_font == nullptr) return false;
   InitFontSystem(g_font);
   return true;
 }
@@ -134,7 +127,7 @@ void ReleaseFontSystem() {
   if (g_font == nullptr) return;
   DropContext(&g_font->glyphContext);
   DropContext(&g_font->sheetContext);
-  GetProgramHeap().heap.Free(g_font);
+  DeleteOnProgramHeap(g_font);
   g_font = nullptr;
 }
 
@@ -190,9 +183,12 @@ PrimColor GetTextColourEntry(int32_t index) {
 
 void BuildNameGlyphCache(FontSystem* font) {
   NameGlyphCache& cache = font->nameCache;
+  // Row k holds person k's name; the edit officers' rows start blank and
+  // fill through RefreshEditNameGlyphCache.
+  constexpr int32_t kFirstEditPerson = kEditNameFirstRow - kNameCacheFirstRow;
   for (int32_t k = 0; k < kNameCacheRows; ++k) {
-    const int32_t row = kNameCacheFirstRow + k;
-    const char* text = IsUncachedRow(row) ? "" : GetMainText(row);
+    const bool edit = k >= kFirstEditPerson && k < kFirstEditPerson + kEditNameSlots;
+    const char* text = edit ? "" : GetPersonName(k);
     cache.counts[k] = static_cast<uint8_t>(CacheName(font, text, cache.glyphs[k], kNameCacheGlyphs, true));
   }
   for (int32_t k = 0; k < kLongNameRows; ++k) {
@@ -206,8 +202,8 @@ void RefreshEditNameGlyphCache() {
   if (font == nullptr) return;
   NameGlyphCache& cache = font->nameCache;
   for (int32_t slot = 0; slot < kEditNameSlots; ++slot) {
-    const int32_t k = kEditNameFirstRow + slot - kNameCacheFirstRow;
-    const char* name = GetUiServices().editOfficerName(slot);
-    cache.counts[k] = static_cast<uint8_t>(CacheName(font, name, cache.glyphs[k], kNameCacheGlyphs, true));
+    const int32_t person = kEditNameFirstRow - kNameCacheFirstRow + slot;
+    cache.counts[person] =
+        static_cast<uint8_t>(CacheName(font, GetPersonName(person), cache.glyphs[person], kNameCacheGlyphs, true));
   }
 }

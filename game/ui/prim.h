@@ -40,6 +40,8 @@ using PrimHeader = uint32_t;
 inline constexpr uint32_t kPrimKindMask = 0x7Fu;
 inline constexpr uint32_t kPrimHidden = 0x80u;
 inline constexpr uint32_t kPrimShaderModeShift = 8;
+// The shader mode drawing the vertex colour alone (no texture needed).
+inline constexpr uint32_t kPrimShaderModeUntextured = 3;
 inline constexpr uint32_t kPrimOutputPresetShift = 16;
 inline constexpr uint32_t kPrimDepthPresetShift = 20;
 inline constexpr uint32_t kPrimOutlineShift = 24;

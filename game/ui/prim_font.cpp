@@ -8,6 +8,7 @@
 #include "game/data/state/link_tex_set.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/emit_2d.h"
+#include "game/ui/prim_outline.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ constexpr float kSingleCells = 128.0f;
 // Mark icons 2..6 and 7..11 take these text colours.
 constexpr int32_t kMarkColourLow = 3;
 constexpr int32_t kMarkColourHigh = 10;
-
-struct Offset {
-  float x, y;
-};
-constexpr Offset kFontShadowOffset = {1.5f, 1.5f};
-constexpr Offset kFontThinOutline[8] = {{-1.5f, -1.5f}, {0.0f, -1.5f}, {1.5f, -1.5f}, {-1.5f, 0.0f},
-                                        {1.5f, 0.0f},   {-1.5f, 1.5f}, {0.0f, 1.5f},  {1.5f, 1.5f}};
-constexpr Offset kFontThickOutline[13] = {{0, -5}, {-3, -4}, {3, -4}, {-4, -3}, {4, -3}, {-5, 0}, {5, 0},
-                                          {-4, 3}, {4, 3},   {-3, 4}, {3, 4},   {0, 5},  {0, 0}};
-constexpr uint8_t kFontThickOutlineAlpha = 40;
 
 const PrimColor kIconWhite{255, 255, 255, 255};
 
@@ -169,32 +160,18 @@ IOverlayPrim* CPrimFont::Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* 
       drawList->texture = q.texture;
     }
     const float texRect[4] = {q.u0, q.v0, q.u1, q.v1};
-    const auto pass = [&](Offset at, PrimColor c) {
+    const auto pass = [&](PrimOffset at, PrimColor c) {
       const float rect[4] = {q.x0 + at.x, q.y0 + at.y, q.x1 + at.x, q.y1 + at.y};
       Emit2DRect(texRect, rect, device, c, depth);
     };
+    // The shadow and thin outline take the text's alpha; the thick outline
+    // keeps the shadow colour's own.
     PrimColor shadow = q.shadowColour;
     shadow.a = alpha;
-    switch (style) {
-      case 1:
-        pass(kFontShadowOffset, shadow);
-        break;
-      case 2:
-        for (const Offset& o : kFontThinOutline) pass(o, shadow);
-        break;
-      case 3: {
-        PrimColor faint = q.shadowColour;
-        faint.a = kFontThickOutlineAlpha;
-        for (const Offset& o : kFontThickOutline) pass(o, faint);
-        for (const Offset& o : kFontThinOutline) pass(o, q.shadowColour);
-        break;
-      }
-      default:
-        break;
-    }
+    DrawOutlinePasses(style, shadow, q.shadowColour, pass);
     PrimColor main = q.colour;
     main.a = alpha;
-    pass(Offset{0.0f, 0.0f}, main);
+    pass(PrimOffset{0.0f, 0.0f}, main);
   }
   // A text draws once per layout.
   count = 0;

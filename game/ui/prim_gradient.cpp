@@ -72,3 +72,11 @@ void EmitStretchCell(hxgl::CDX9GraphicsDevice* device, const StretchCellStyle& s
   for (int v = 0; v < 4; ++v) ComputeCornerGradientColor(outer, style.cornerColours, positions[v], &colours[v]);
   Emit2DQuad(positions, device, tex, colours, style.depth);
 }
+
+void SourceCuts(float start, float first, float middle, float last, float extent, float cuts[4]) {
+  const auto units = [extent](float texels) { return extent > 0.0f ? texels / extent : 0.0f; };
+  cuts[0] = start;
+  cuts[1] = start + units(first);
+  cuts[2] = start + units(first + middle);
+  cuts[3] = start + units(first + middle + last);
+}

@@ -31,3 +31,9 @@ struct StretchCellStyle {
 };
 void EmitStretchCell(hxgl::CDX9GraphicsDevice* device, const StretchCellStyle& style, const float rect[4],
                      const float texRect[4]);
+
+// The four texture coordinates bounding three source slices of `first`,
+// `middle` and `last` texels from `start`, along a texture axis `extent`
+// texels long. An extent of zero (a frame never given its sheet) keeps
+// every cut at `start` instead of dividing by it.
+void SourceCuts(float start, float first, float middle, float last, float extent, float cuts[4]);

@@ -2,12 +2,8 @@
 
 #include "game/ui/emit_2d.h"
 
-namespace {
-constexpr uint32_t kLineShaderMode = 3;
-}  // namespace
-
 CPrimLine::CPrimLine() : CPrim(PRIM_LINE), colour(ToLinearColor(255, 255, 255, 255)) {
-  header = WithShaderMode(header, kLineShaderMode);
+  header = WithShaderMode(header, kPrimShaderModeUntextured);
 }
 
 IOverlayPrim* CPrimLine::Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* list) {

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr uint32_t kMaskShaderMode = 3;    // vertex colour only
 constexpr uint32_t kMaskOutputPreset = 11;  // nothing written to the colour target
 constexpr uint32_t kMaskDepthPreset = 0;    // always passes
 constexpr uint32_t kStencilInside = 255;
@@ -29,16 +28,19 @@ IOverlayPrim* CPrimScissor::Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySourc
   device->SetStencilWriteMask(0xFF);
   device->SetStencilEnable(true);
   device->SetStencilOps(hxgl::STENCIL_OP_REPLACE, hxgl::STENCIL_OP_REPLACE, hxgl::STENCIL_OP_REPLACE);
-  mask.x0 = static_cast<float>(x);
-  mask.y0 = static_cast<float>(y);
-  mask.x1 = static_cast<float>(x) + static_cast<float>(width);
-  mask.y1 = static_cast<float>(y) + static_cast<float>(height);
-  mask.depth = 0.0f;
-  PrimHeader h = WithShaderMode(mask.header & ~kPrimHidden, kMaskShaderMode);
+  // The flush draws queued ranges as constant: the rectangle is set up in
+  // a copy, the scissor itself stays as queued.
+  CPrimSprt quad = mask;
+  quad.x0 = static_cast<float>(x);
+  quad.y0 = static_cast<float>(y);
+  quad.x1 = static_cast<float>(x) + static_cast<float>(width);
+  quad.y1 = static_cast<float>(y) + static_cast<float>(height);
+  quad.depth = 0.0f;
+  PrimHeader h = WithShaderMode(quad.header & ~kPrimHidden, kPrimShaderModeUntextured);
   h = WithOutputPreset(h, kMaskOutputPreset);
   h = (h & ~(0xFu << kPrimDepthPresetShift)) | (kMaskDepthPreset << kPrimDepthPresetShift);
-  mask.header = h;
-  mask.Draw(device, list);
+  quad.header = h;
+  quad.Draw(device, list);
   // From here on a pixel is drawn only where the mask wrote 255 (0 < stored).
   device->SetStencilFunc(hxgl::COMPARE_LESS, 0, 0xFF);
   device->SetStencilOps(hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP);

@@ -24,6 +24,7 @@ class CPrimScissor : public CPrim {
   uint32_t enable = 0;
   // Layout units, like every other primitive's coordinates.
   int32_t x = 0, y = 0, width = 0, height = 0;
-  // Writes the rectangle into the stencil; set up by each enabled draw.
+  // The look of the quad that writes the rectangle into the stencil; each
+  // enabled draw sets a copy's rectangle, depth and presets, never this.
   CPrimSprt mask;
 };

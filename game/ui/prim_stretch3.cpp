@@ -4,16 +4,6 @@
 
 #include "game/ui/prim_gradient.h"
 
-namespace {
-
-constexpr uint32_t kUntexturedShaderMode = 3;
-
-// A texture extent of zero (a frame never given its sheet) keeps every cut
-// at the origin instead of dividing by it.
-float TexelsToUnits(float texels, float extent) { return extent > 0.0f ? texels / extent : 0.0f; }
-
-}  // namespace
-
 CPrimStretch3::CPrimStretch3() : CPrim(PRIM_STRETCH3), colour(ToLinearColor(255, 255, 255, 255)) {
   header = WithScaleMode(header, 2);
 }
@@ -34,7 +24,7 @@ void CPrimStretch3::SetHorizontal(bool horizontal) {
 IOverlayPrim* CPrimStretch3::Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* list) {
   if (IsHidden()) return Next();
   ApplyDrawStates(device, CacheOf(list), texture);
-  if (PrimShaderMode(header) != kUntexturedShaderMode && texture == nullptr) return Next();
+  if (PrimShaderMode(header) != kPrimShaderModeUntextured && texture == nullptr) return Next();
   const bool horizontal = IsHorizontal();
   // Along the bar: a, across it: b. The source cuts run along the
   // texture's matching axis from its start coordinate.
@@ -43,10 +33,8 @@ IOverlayPrim* CPrimStretch3::Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySour
   if (!(length > 0.0f)) return Next();
   const float extent = horizontal ? textureWidth : textureHeight;
   const float t0 = horizontal ? u0 : v0;
-  const float cuts[4] = {
-      t0, t0 + TexelsToUnits(slices[SLICE_SRC_FIRST], extent),
-      t0 + TexelsToUnits(slices[SLICE_SRC_FIRST] + slices[SLICE_SRC_MIDDLE], extent),
-      t0 + TexelsToUnits(slices[SLICE_SRC_FIRST] + slices[SLICE_SRC_MIDDLE] + slices[SLICE_SRC_LAST], extent)};
+  float cuts[4];
+  SourceCuts(t0, slices[SLICE_SRC_FIRST], slices[SLICE_SRC_MIDDLE], slices[SLICE_SRC_LAST], extent, cuts);
   const float first = slices[SLICE_DST_FIRST];
   const float last = slices[SLICE_DST_LAST];
   const float middle = length - (first + last);

@@ -4,10 +4,6 @@
 
 namespace {
 
-constexpr uint32_t kNineShaderModeUntextured = 3;
-
-float NineTexelsToUnits(float texels, float extent) { return extent > 0.0f ? texels / extent : 0.0f; }
-
 // Four edges from `origin`: the two ends keep their size, the middle takes
 // what is left (never less than nothing).
 void NineEdges(float origin, float length, float first, float last, float out[4]) {
@@ -28,16 +24,12 @@ CPrimStretch9::CPrimStretch9() : CPrim(PRIM_STRETCH9), colour(ToLinearColor(255,
 IOverlayPrim* CPrimStretch9::Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySource* list) {
   if (IsHidden()) return Next();
   ApplyDrawStates(device, CacheOf(list), texture);
-  if (PrimShaderMode(header) != kNineShaderModeUntextured && texture == nullptr) return Next();
+  if (PrimShaderMode(header) != kPrimShaderModeUntextured && texture == nullptr) return Next();
   const float* s = slices;
-  const float columns[4] = {
-      u0, u0 + NineTexelsToUnits(s[SLICE_SRC_LEFT], textureWidth),
-      u0 + NineTexelsToUnits(s[SLICE_SRC_LEFT] + s[SLICE_SRC_CENTRE_WIDTH], textureWidth),
-      u0 + NineTexelsToUnits(s[SLICE_SRC_LEFT] + s[SLICE_SRC_CENTRE_WIDTH] + s[SLICE_SRC_RIGHT], textureWidth)};
-  const float rows[4] = {
-      v0, v0 + NineTexelsToUnits(s[SLICE_SRC_TOP], textureHeight),
-      v0 + NineTexelsToUnits(s[SLICE_SRC_TOP] + s[SLICE_SRC_CENTRE_HEIGHT], textureHeight),
-      v0 + NineTexelsToUnits(s[SLICE_SRC_TOP] + s[SLICE_SRC_CENTRE_HEIGHT] + s[SLICE_SRC_BOTTOM], textureHeight)};
+  float columns[4];
+  float rows[4];
+  SourceCuts(u0, s[SLICE_SRC_LEFT], s[SLICE_SRC_CENTRE_WIDTH], s[SLICE_SRC_RIGHT], textureWidth, columns);
+  SourceCuts(v0, s[SLICE_SRC_TOP], s[SLICE_SRC_CENTRE_HEIGHT], s[SLICE_SRC_BOTTOM], textureHeight, rows);
   float xs[4];
   float ys[4];
   NineEdges(x0, x1 - x0, s[SLICE_DST_LEFT], s[SLICE_DST_RIGHT], xs);

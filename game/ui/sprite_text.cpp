@@ -3,6 +3,8 @@
 // Sections: the digit font, element writing, primitive arrays, the font
 // primitive's digit and guide strings, guide text measuring, message boxes.
 
+#include <limits>
+
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_quad.h"
 #include "game/ui/prim_sprt.h"
@@ -34,21 +36,24 @@ bool IsGlyph(const TextCode& code) {
 }
 
 // The full glyph cell at the pen with the picture of digit-font character
-// `index`; colours and depth as every glyph.
+// `index`; colours and depth as every glyph. A character whose record the
+// sheet file does not hold gets no texture and no area: it draws nothing
+// rather than a solid box.
 void WriteDigitQuad(const TextLayoutContext& context, int32_t index, GlyphQuad* quad) {
   const FontSystem* font = GetFontSystem();
+  const bool held = font != nullptr && static_cast<uint32_t>(index) < font->sheetCount;
   SpriteSheetRecord sheet{};
-  if (font != nullptr && static_cast<uint32_t>(index) < font->sheetCount) sheet = font->sheet[index];
+  if (held) sheet = font->sheet[index];
   const SheetUV uv = CalcSheetUV(sheet);
   quad->x0 = context.penX;
   quad->y0 = context.penY;
-  quad->x1 = context.penX + context.glyphWidth;
-  quad->y1 = context.penY + context.glyphHeight;
+  quad->x1 = held ? context.penX + context.glyphWidth : context.penX;
+  quad->y1 = held ? context.penY + context.glyphHeight : context.penY;
   quad->u0 = uv.u0;
   quad->v0 = uv.v0;
   quad->u1 = uv.u1;
   quad->v1 = uv.v1;
-  quad->texture = font != nullptr ? SheetTexture(font->sheetContext, sheet) : nullptr;
+  quad->texture = held ? SheetTexture(font->sheetContext, sheet) : nullptr;
   quad->colour = GetTextColourEntry(context.mainColour);
   quad->shadowColour = GetTextColourEntry(context.shadowColour);
   quad->depth = context.depth;
@@ -189,31 +194,19 @@ float DigitFontAdvance24(int32_t index) {
 }
 
 int32_t MeasureDigitText(const char* text, TextPoint glyphSize, float lineSpacing, TextSize* size) {
-  if (text == nullptr) return 0;
-  const float scale = glyphSize.x * 0.03125f;
-  float width = 0.0f;
-  float heightSum = 0.0f;
-  float x = 0.0f;
-  int32_t count = 0;
-  TextCode code{};
-  for (const char* p = ReadTextCode(text, &code); code.kind != TEXT_CODE_END; p = ReadTextCode(p, &code)) {
-    if (code.kind == TEXT_CODE_NEWLINE) {
-      width = x > width ? x : width;
-      x = 0.0f;
-      heightSum += glyphSize.y + lineSpacing;
-    } else if (IsIcon(code)) {
-      x += GlyphAdvance(code, glyphSize.x, scale, 8.0f);
-      ++count;
-    } else if (IsGlyph(code)) {
-      const int32_t index = DigitFontIndex(code.code);
-      if (index < 0) continue;
-      x += DigitFontAdvance24(index) * glyphSize.x / 24.0f;
-      ++count;
-    }
-  }
-  width = x > width ? x : width;
-  if (size != nullptr) *size = TextSize{width, glyphSize.y + heightSum};
-  return count;
+  // Digit texts break only at newlines.
+  return MeasureTextWith(text, glyphSize, lineSpacing, std::numeric_limits<float>::infinity(), false, size,
+                         [&](const TextCode& code, float scale, float* x) {
+                           if (IsIcon(code)) {
+                             *x += GlyphAdvance(code, glyphSize.x, scale, kMeasuredSpace32);
+                             return true;
+                           }
+                           if (!IsGlyph(code)) return false;
+                           const int32_t index = DigitFontIndex(code.code);
+                           if (index < 0) return false;
+                           *x += DigitFontAdvance24(index) * glyphSize.x / 24.0f;
+                           return true;
+                         });
 }
 
 // --------------------------------------------------------- primitive arrays ---
@@ -295,7 +288,7 @@ int32_t CPrimFont::SetDigitString(TextLayoutContext* context, const char* text, 
 int32_t CPrimFont::SetGuideString(TextLayoutContext* context, const char* text) {
   header = WithOutlineStyle(header, context->outlineStyle);
   const int32_t measured = MeasureGuideText(text, TextPoint{context->glyphWidth, context->glyphHeight},
-                                            context->lineSpacing, 1280.0f, nullptr);
+                                            context->lineSpacing, kTextMeasureLimit, nullptr);
   context->penX = context->originX;
   context->penY = context->originY;
   const float limit = context->originX + context->widthLimit;
@@ -363,38 +356,22 @@ int32_t CPrimFont::SetGuideString(TextLayoutContext* context, const char* text) 
 // ---------------------------------------------------------------- guide text ---
 
 int32_t MeasureGuideText(const char* text, TextPoint glyphSize, float lineSpacing, float widthLimit, TextSize* size) {
-  if (text == nullptr) return 0;
-  const float scale = glyphSize.x * 0.03125f;
-  const float lineStep = glyphSize.y + lineSpacing;
-  float width = 0.0f;
-  float heightSum = 0.0f;
-  float x = 0.0f;
-  int32_t count = 0;
   bool afterGlyph = false;
-  TextCode code{};
-  for (const char* p = ReadTextCode(text, &code); code.kind != TEXT_CODE_END; p = ReadTextCode(p, &code)) {
-    if (BreaksBefore(code.code, x, widthLimit, glyphSize.x) || code.kind == TEXT_CODE_NEWLINE) {
-      width = x > width ? x : width;
-      x = 0.0f;
-      heightSum += lineStep;
-    }
-    if (code.kind == TEXT_CODE_PAD_ICON) {
-      if (afterGlyph) x += kGuideGapAfterGlyph;
-      afterGlyph = false;
-      x += PadIconWidth32(code.param) + kGuideGapAfterIcon;
-      ++count;
-    } else if (code.kind == TEXT_CODE_MARK_ICON) {
-      x += GlyphAdvance(code, glyphSize.x, scale, 8.0f);
-      ++count;
-    } else if (IsGlyph(code)) {
-      x += GlyphAdvance(code, glyphSize.x, scale, 8.0f);
-      afterGlyph = true;
-      ++count;
-    }
-  }
-  width = x > width ? x : width;
-  if (size != nullptr) *size = TextSize{width, glyphSize.y + heightSum};
-  return count;
+  return MeasureTextWith(text, glyphSize, lineSpacing, widthLimit, false, size,
+                         [&](const TextCode& code, float scale, float* x) {
+                           if (code.kind == TEXT_CODE_PAD_ICON) {
+                             if (afterGlyph) *x += kGuideGapAfterGlyph;
+                             afterGlyph = false;
+                             *x += PadIconWidth32(code.param) + kGuideGapAfterIcon;
+                             return true;
+                           }
+                           if (code.kind == TEXT_CODE_MARK_ICON || IsGlyph(code)) {
+                             *x += GlyphAdvance(code, glyphSize.x, scale, kMeasuredSpace32);
+                             if (code.kind != TEXT_CODE_MARK_ICON) afterGlyph = true;
+                             return true;
+                           }
+                           return false;
+                         });
 }
 
 // ------------------------------------------------------------- message boxes ---

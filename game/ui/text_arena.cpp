@@ -7,6 +7,10 @@
 namespace {
 
 TextArena* g_arena = nullptr;
+// The arena of the step running now; fixed once per step (or once per
+// opened render-queue block), never looked up again mid-step, so one
+// text's quads and copy never split across arenas.
+uint32_t g_current = 0;
 
 constexpr uint32_t kArenaAlignment = 16;
 
@@ -43,6 +47,7 @@ void ReleaseTextArena() {
 }
 
 void ResetTextArenas() {
+  g_current = 0;
   if (g_arena == nullptr) return;
   for (uint32_t i = 0; i < kTextArenaCount; ++i) {
     g_arena->glyphArenas[i].used = 0;
@@ -50,11 +55,25 @@ void ResetTextArenas() {
   }
 }
 
-uint32_t SelectTextArena() {
-  if (!GetUiServices().picturesThroughRenderQueue()) return 0;
-  const RenderQueue* queue = GetRenderQueue();
-  return queue != nullptr ? queue->GetWriteIndex() % kTextArenaCount : 0;
+void BeginTextArenaFrame(uint32_t index) {
+  g_current = index % kTextArenaCount;
+  if (g_arena == nullptr) return;
+  g_arena->glyphArenas[g_current].used = 0;
+  g_arena->stringArenas[g_current].used = 0;
 }
+
+void BeginTextArenaStep() {
+  // A step drawn on this thread is drawn before the next one starts, so
+  // arena 0 serves every step; a step whose pictures pass through the
+  // render queue waits for its block (BeginTextArenaBlock).
+  if (!GetUiServices().picturesThroughRenderQueue() || GetRenderQueue() == nullptr) BeginTextArenaFrame(0);
+}
+
+void BeginTextArenaBlock(uint32_t block) {
+  if (GetUiServices().picturesThroughRenderQueue()) BeginTextArenaFrame(block);
+}
+
+uint32_t SelectTextArena() { return g_current; }
 
 GlyphQuad* AllocGlyphQuads(uint32_t n) {
   if (g_arena == nullptr) return nullptr;

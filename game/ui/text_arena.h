@@ -53,13 +53,23 @@ TextArena* GetTextArena();
 // (every fill level 0). False only when the heap had no room.
 bool CreateTextArena();
 void ReleaseTextArena();
-// All six fill levels to 0; nothing without the arena.
+// All six fill levels to 0 and arena 0 current; nothing else without the
+// arena.
 void ResetTextArenas();
+// Makes arena `index` (mod 3) current and empties only it.
+void BeginTextArenaFrame(uint32_t index);
+// At the start of each frame step: while the running screen steps on this
+// thread, arena 0 becomes current and empty; while it steps apart from
+// the drawing, nothing changes until its block opens.
+void BeginTextArenaStep();
+// When the render queue opened `block` for the step: while the screen
+// steps apart from the drawing, that block's arena becomes current and
+// empty, so the arenas rotate with the blocks whose copies point into
+// them and an arena empties only while its block is the writer's (never
+// while the drawer reads it).
+void BeginTextArenaBlock(uint32_t block);
 
-// The arena index of the frame being stepped: while the running screen
-// steps apart from the drawing (its pictures pass through the render
-// queue) the index of the queue's block being written, so the arenas
-// rotate with the blocks whose copies point into them; otherwise 0.
+// The current arena index, fixed by the calls above.
 uint32_t SelectTextArena();
 
 // n quads, or n bytes, from the current frame's arena, 16-byte aligned;

@@ -42,7 +42,6 @@ constexpr uint8_t kLastLeadByte = 0xFA;
 constexpr uint32_t kNarrowDoubleCode = 0xFA40;
 constexpr float kNarrowDoubleAdvance32 = 26.0f;
 constexpr float kOtherByteAdvance32 = 16.0f;
-constexpr float kMeasuredSpace32 = 8.0f;
 
 int32_t ClampColour(int32_t colour) {
   return colour < 0 ? 0 : (colour >= kTextStyleColours ? kTextStyleColours - 1 : colour);
@@ -172,55 +171,33 @@ bool BreaksBefore(uint32_t code, float x, float limit, float glyphWidth) {
 // ---------------------------------------------------------------- measuring ---
 
 int32_t MeasureText(const char* text, TextPoint glyphSize, float lineSpacing, float widthLimit, TextSize* size) {
-  if (text == nullptr) return 0;
-  const float scale = glyphSize.x * 0.03125f;
-  const float lineStep = glyphSize.y + lineSpacing;
-  float width = 0.0f;
-  float heightSum = 0.0f;
-  float x = 0.0f;
-  int32_t count = 0;
-  TextCode code{};
-  for (const char* p = ReadTextCode(text, &code); code.kind != TEXT_CODE_END; p = ReadTextCode(p, &code)) {
-    if (BreaksBefore(code.code, x, widthLimit, glyphSize.x)) {
-      width = x > width ? x : width;
-      x = 0.0f;
-      heightSum += lineStep;
-    }
-    switch (code.kind) {
-      case TEXT_CODE_NEWLINE:
-        width = x > width ? x : width;
-        x = 0.0f;
-        heightSum += lineStep;
-        break;
-      case TEXT_CODE_ESC_A:
-      case TEXT_CODE_ESC_C:
-      case TEXT_CODE_ESC_R:
-      case TEXT_CODE_ESC_SKIP:
-        break;
-      default:
-        x += GlyphAdvance(code, glyphSize.x, scale, kMeasuredSpace32);
-        ++count;
-        break;
-    }
-  }
-  width = x > width ? x : width;
-  if (size != nullptr) *size = TextSize{width, glyphSize.y + heightSum};
-  return count;
+  return MeasureTextWith(text, glyphSize, lineSpacing, widthLimit, true, size,
+                         [&](const TextCode& code, float scale, float* x) {
+                           switch (code.kind) {
+                             case TEXT_CODE_ESC_A:
+                             case TEXT_CODE_ESC_C:
+                             case TEXT_CODE_ESC_R:
+                             case TEXT_CODE_ESC_SKIP:
+                               return false;
+                             default:
+                               *x += GlyphAdvance(code, glyphSize.x, scale, kMeasuredSpace32);
+                               return true;
+                           }
+                         });
 }
 
 // ------------------------------------------------------------ the shared walk ---
 
 TextLayoutStart BeginTextLayout(TextLayoutContext* context, const char* text, float fitWidth) {
-  constexpr float kMeasureLimit = 1280.0f;
   const float unshrunk = context->glyphWidth;
   TextSize size{0.0f, 0.0f};
   const int32_t count =
-      MeasureText(text, TextPoint{context->glyphWidth, context->glyphHeight}, context->lineSpacing, kMeasureLimit, &size);
+      MeasureText(text, TextPoint{context->glyphWidth, context->glyphHeight}, context->lineSpacing, kTextMeasureLimit, &size);
   if (context->wrap == 0 && fitWidth > 0.0f && size.width > fitWidth) {
     // Only double-byte glyphs narrow: single bytes and icons keep the
     // context's scale and cell width.
     context->glyphWidth = unshrunk * fitWidth / size.width;
-    MeasureText(text, TextPoint{context->glyphWidth, context->glyphHeight}, context->lineSpacing, kMeasureLimit,
+    MeasureText(text, TextPoint{context->glyphWidth, context->glyphHeight}, context->lineSpacing, kTextMeasureLimit,
                 &size);
   }
   switch (context->alignment) {

@@ -98,14 +98,54 @@ struct TextSize {
 // size of its block into *size. A null text answers 0 and leaves *size.
 int32_t MeasureText(const char* text, TextPoint glyphSize, float lineSpacing, float widthLimit, TextSize* size);
 
+// A space's advance in 32nds of the glyph width when a text is measured.
+inline constexpr float kMeasuredSpace32 = 8.0f;
+
+// The loop every measure shares: a line ends where BreaksBefore says
+// against `widthLimit` and at each newline (with `breakThenNewline` a
+// break right before a newline ends two lines, else one); every other code
+// goes to `advance(code, scale, &x)`, which moves the pen x for it and
+// answers whether it counts as a glyph or icon. The size is the widest
+// line by the glyph height plus one line step per ended line.
+template <typename Advance>
+int32_t MeasureTextWith(const char* text, TextPoint glyphSize, float lineSpacing, float widthLimit,
+                        bool breakThenNewline, TextSize* size, Advance&& advance) {
+  if (text == nullptr) return 0;
+  const float scale = glyphSize.x * 0.03125f;
+  const float lineStep = glyphSize.y + lineSpacing;
+  float width = 0.0f;
+  float heightSum = 0.0f;
+  float x = 0.0f;
+  int32_t count = 0;
+  const auto endLine = [&]() {
+    width = x > width ? x : width;
+    x = 0.0f;
+    heightSum += lineStep;
+  };
+  TextCode code{};
+  for (const char* p = ReadTextCode(text, &code); code.kind != TEXT_CODE_END; p = ReadTextCode(p, &code)) {
+    const bool breaks = BreaksBefore(code.code, x, widthLimit, glyphSize.x);
+    const bool newline = code.kind == TEXT_CODE_NEWLINE;
+    if (breaks) endLine();
+    if (newline && (!breaks || breakThenNewline)) endLine();
+    if (!newline && advance(code, scale, &x)) ++count;
+  }
+  width = x > width ? x : width;
+  if (size != nullptr) *size = TextSize{width, glyphSize.y + heightSum};
+  return count;
+}
+
 // ------------------------------------------------------------ the shared walk ---
 
 // Steps every layout of a whole text begins with: measure with the
-// context's glyph size and line spacing (limit 1280); when the context
+// context's glyph size and line spacing (kTextMeasureLimit); when the context
 // does not wrap and `fitWidth` > 0 is below the measured width, narrow the
 // context's glyph width to fit and measure again; move the origin by the
 // alignment; put the pen at the origin. Answers the first measurement's
 // count and the glyph width to restore afterwards.
+// The line width a whole text is measured against before it is laid out.
+inline constexpr float kTextMeasureLimit = 1280.0f;
+
 struct TextLayoutStart {
   int32_t count;
   float unshrunkWidth;

@@ -45,11 +45,6 @@ struct UiServices {
   // the UI colour block is not loaded; text then draws opaque black.
   // Production: the second table of the shell's text colour block.
   const uint32_t* (*textColours)() = []() -> const uint32_t* { return nullptr; };
-  // The name shown for edit officer `slot` (0..1,199): its own name, or its
-  // base character's; null or empty for none. Production: not installed
-  // until the edit table reads officer names (their names then cache as
-  // empty).
-  const char* (*editOfficerName)(int32_t slot) = [](int32_t) -> const char* { return nullptr; };
   // A texture context made from the bytes of a "GT1G" container at the
   // texture filter setting (one reference, the caller's); null when it
   // cannot be made. Production: the shell's CreateFilteredTexContext.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -427,28 +428,42 @@ TEST_F(PrimKindsTest, AScissorClipsWhatFollowsUntilADisabledOneEndsIt) {
     CPrimScissor off;
     CPrimSprt after;
   };
-  Range r{CPrimScissor{}, Sprite(0, 0, 16, 16, kKindRed), CPrimScissor{}, Sprite(0, 14, 16, 16, kKindBlue)};
+  // The clipped sprite covers only the left part of the clip rectangle
+  // (columns 0..6 of 4..9), so columns 7..9 show whether the mask drew
+  // colour.
+  Range r{CPrimScissor{}, Sprite(0, 0, 7, 16, kKindRed), CPrimScissor{}, Sprite(0, 14, 16, 16, kKindBlue)};
   r.on.enable = 1;
   r.on.x = 4;
   r.on.y = 3;
   r.on.width = 6;
   r.on.height = 5;
+  // Queued as constant ranges, the scissors must come out of the flush
+  // byte for byte as they went in.
+  unsigned char queued[sizeof(Range)];
+  std::memcpy(queued, static_cast<const void*>(&r), sizeof(Range));
   uint8_t stencilAfter = 9;
   afterFlush_ = [&](hxgl::CDX9GraphicsDevice* d) { stencilAfter = d->GetCachedStencilEnable(); };
-  ASSERT_TRUE(PushDrawEntry(&r.on, &r + 1, 0));
+  const Range& constant = r;
+  ASSERT_TRUE(PushDrawEntry(&constant.on, &constant + 1, 0));
   FlushInto(16, 16, 0, true);
   for (uint32_t y = 0; y < 14; ++y) {
     for (uint32_t x = 0; x < 16; ++x) {
-      const bool inside = x >= 4 && x < 10 && y >= 3 && y < 8;
+      const bool inside = x >= 4 && x < 7 && y >= 3 && y < 8;
       ASSERT_EQ(At(x, y).r, inside ? 255 : 0) << x << "," << y;
     }
   }
-  // The mask itself writes no colour, and what follows the disabled
-  // scissor is not clipped.
-  EXPECT_EQ(At(5, 4).g, 0);
+  // The mask itself writes no colour: inside the clip but outside the
+  // sprite the clear colour stays.
+  for (uint32_t x = 7; x < 10; ++x) {
+    EXPECT_EQ(At(x, 4).r, 0) << x;
+    EXPECT_EQ(At(x, 4).g, 0) << x;
+    EXPECT_EQ(At(x, 4).b, 0) << x;
+  }
+  // What follows the disabled scissor is not clipped.
   EXPECT_EQ(At(0, 15).b, 255);
   EXPECT_EQ(At(15, 15).b, 255);
   EXPECT_EQ(stencilAfter, 0);
+  EXPECT_EQ(std::memcmp(queued, static_cast<const void*>(&r), sizeof(Range)), 0) << "drawing changed the queued range";
 }
 
 TEST_F(PrimKindsTest, AClipLeftOpenEndsWithItsPassAndADisabledOneAloneSendsNothing) {
@@ -603,6 +618,53 @@ TEST_F(PrimKindsTest, NestedMarkersMissingTargetsAndUnmatchedMarkersKeepTheStack
     }
     EXPECT_EQ(got, c.argb) << c.where;
   }
+}
+
+TEST_F(PrimKindsTest, ABeginRefusedByAFullTargetStackIsStillMatchedByItsEnd) {
+  hxgl::CDX9Surface* target = RenderTexture(8, 8);
+  ASSERT_NE(target, nullptr);
+  struct Range {
+    CPrimBeginScene begin;
+    CPrimSprt inside;
+    CPrimEndScene end;
+    CPrimSprt after;
+  };
+  Range r{CPrimBeginScene{}, Sprite(0, 0, 2, 2, kKindRed), CPrimEndScene{}, Sprite(4, 0, 6, 2, kKindBlue)};
+  r.begin.target = target;
+  uint32_t start = 0;
+  uint32_t full = 0;
+  uint32_t filled = 0;
+  uint32_t depthAfter = 0;
+  int32_t openAfter = -1;
+  uint32_t depthUnwound = 0;
+  beforeFlush_ = [&](hxgl::CDX9GraphicsDevice* d) {
+    start = d->GetTargetStackDepth();
+    // The current target again until the stack refuses; the refused push
+    // is matched at once so the stack is simply full.
+    while (filled < 1000 && d->PushColorTargets(1, nullptr, false)) ++filled;
+    d->PopRenderTargets();
+    full = d->GetTargetStackDepth();
+  };
+  afterFlush_ = [&](hxgl::CDX9GraphicsDevice* d) {
+    depthAfter = d->GetTargetStackDepth();
+    openAfter = GetDrawList()->openSceneTargets;
+    // Every filler pop must take its own push off again: a refused begin
+    // left unmatched would swallow one of them.
+    for (uint32_t i = 0; i < filled; ++i) d->PopRenderTargets();
+    depthUnwound = d->GetTargetStackDepth();
+  };
+  ASSERT_TRUE(PushDrawEntry(&r.begin, &r + 1, 0));
+  FlushInto(8, 8);
+  ASSERT_GT(filled, 0u);
+  ASSERT_LT(filled, 1000u);
+  EXPECT_EQ(depthAfter, full);
+  EXPECT_EQ(openAfter, 0);
+  EXPECT_EQ(depthUnwound, start);
+  // With the push refused, the inside draws on into the pass's target.
+  EXPECT_EQ(At(1, 1).r, 255);
+  EXPECT_EQ(At(5, 1).b, 255);
+  const std::vector<uint32_t> off = ReadSurface(target, 8, 8);
+  EXPECT_NE(off[1 * 8 + 1], 0xFFFF0000u);
 }
 
 TEST_F(PrimKindsTest, MarkersOutsideAScenePushNothing) {

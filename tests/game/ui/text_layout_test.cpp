@@ -17,6 +17,8 @@
 #include "engine/gfx/dx9_texture.h"
 #include "game/data/state/link_tex_set.h"
 #include "game/data/state/state_services.h"
+#include "game/data/tables/tables_services.h"
+#include "game/render/frame/render_queue.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
 #include "game/ui/glyph_code_table.h"
@@ -34,6 +36,7 @@
 namespace {
 
 using ScopedUiForText = ScopedServices<&GetUiServices, &InstallUiServices>;
+using ScopedTablesForText = ScopedServices<&GetTablesServices, &InstallTablesServices>;
 using ScopedStateForText = ScopedServices<&GetStateServices, &InstallStateServices>;
 
 // Two ideographs, an ideographic comma, an opening bracket, the
@@ -386,9 +389,11 @@ TEST_F(FontTest, AFailedGlyphTextureLeavesTheFontWithoutStyleOrGlyphs) {
 }
 
 TEST_F(FontTest, EditOfficerNamesRefreshTheirCacheRows) {
-  ui_->editOfficerName = [](int32_t slot) -> const char* {
-    if (slot == 3) return TX_HAN TX_HAN2;
-    if (slot == 4) return TX_HAN TX_HAN TX_HAN TX_HAN TX_HAN TX_HAN TX_HAN TX_HAN;
+  // The names come from the text tables' person names (persons 1,020 on).
+  ScopedTablesForText tables;
+  tables->editOfficerName = [](int32_t person) -> const char* {
+    if (person == 1023) return TX_HAN TX_HAN2;
+    if (person == 1024) return TX_HAN TX_HAN TX_HAN TX_HAN TX_HAN TX_HAN TX_HAN TX_HAN;
     return nullptr;
   };
   RefreshEditNameGlyphCache();
@@ -607,6 +612,47 @@ TEST_F(FontTest, EmptyTextsAndFullArenasLeaveThePrimitiveEmpty) {
   EXPECT_EQ(second.SetString(ctx_, more.c_str(), false, 0), 100);
 }
 
+TEST_F(FontTest, AStepApartFromTheDrawingKeepsTheTextOfTheBlocksBeforeIt) {
+  // The screen steps on a worker: each step lays out a text before its
+  // render-queue block opens and one after; the drawer holds the first
+  // step's block while two more steps run. The held block's quads (cloned
+  // primitives point into the arena) must stay as laid out.
+  ui_->picturesThroughRenderQueue = []() { return true; };
+  ASSERT_NE(CreateRenderQueue(), nullptr);
+  RenderQueue* queue = GetRenderQueue();
+  CPrimFont before[3];
+  CPrimFont after[3];
+  const char* const texts[3] = {"AAAA", "BBBBBB", "CCCCCCCC"};
+  std::vector<GlyphQuad> held;
+  for (int step = 0; step < 3; ++step) {
+    BeginTextArenaStep();
+    EXPECT_GT(before[step].SetString(ctx_, texts[(step + 1) % 3], false, 0), 0) << step;
+    ASSERT_TRUE(queue->BeginFrameBuffer());
+    BeginTextArenaBlock(queue->GetWriteIndex());
+    const uint32_t arena = SelectTextArena();
+    EXPECT_EQ(arena, queue->GetWriteIndex()) << step;
+    EXPECT_GT(after[step].SetString(ctx_, texts[step], false, 0), 0) << step;
+    queue->EndFrameBuffer();
+    if (step == 0) {
+      ASSERT_TRUE(queue->TryAcquirePicture());
+      held.assign(after[0].quads, after[0].quads + 4);
+    }
+    EXPECT_EQ(SelectTextArena(), arena) << "one index for the whole step";
+  }
+  for (size_t i = 0; i < held.size(); ++i) {
+    EXPECT_EQ(std::memcmp(&after[0].quads[i], &held[i], sizeof(GlyphQuad)), 0) << i;
+  }
+  queue->ReleasePicture();
+  DestroyRenderQueue();
+
+  // A step drawn on this thread always writes arena 0, emptied each step.
+  ui_->picturesThroughRenderQueue = []() { return false; };
+  BeginTextArenaStep();
+  EXPECT_EQ(SelectTextArena(), 0u);
+  BeginTextArenaBlock(2);
+  EXPECT_EQ(SelectTextArena(), 0u);
+}
+
 // ------------------------------------------------ sprite text and digits ---
 
 TEST_F(FontTest, StringsIntoSpriteArraysStopAtTheMaximumAndFillTheRest) {
@@ -695,6 +741,18 @@ TEST_F(FontTest, DigitStringsTightenSmallSizesAndSkipOtherCharacters) {
   EXPECT_FLOAT_EQ(one.quads[0].v1, 16 / 64.0f);
   EXPECT_FLOAT_EQ(one.quads[0].x1, 24);
   EXPECT_EQ(one.quads[0].texture, font_->sheetContext->GetSlot(0));
+  // A digit whose record file 39 does not hold draws nothing (no texture,
+  // no area) instead of a solid box, and still advances.
+  font_->sheetCount = 1;
+  CPrimFont unheld;
+  ASSERT_EQ(unheld.SetDigitString(ctx_, "11", false, 0), 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(unheld.quads[i].texture, nullptr) << i;
+    EXPECT_EQ(unheld.quads[i].x1, unheld.quads[i].x0) << i;
+    EXPECT_EQ(unheld.quads[i].y1, unheld.quads[i].y0) << i;
+  }
+  EXPECT_FLOAT_EQ(unheld.quads[1].x0, 16);
+  font_->sheetCount = kDigitFontCharacters;
   TextSize size{};
   EXPECT_EQ(MeasureDigitText("12.5\n9", TextPoint{24, 24}, 2, &size), 5);
   EXPECT_FLOAT_EQ(size.width, 24 + 24 + 16 + 24);

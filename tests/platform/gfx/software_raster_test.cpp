@@ -455,6 +455,64 @@ TEST_F(RasterTest, StencilMasksWrittenWithoutColourClipLaterDraws) {
   ASSERT_EQ(device_->SetDepthStencilSurface(nullptr), S_OK);
 }
 
+TEST_F(RasterTest, StencilOperationsMasksAndTheFailOperation) {
+  struct Case {
+    const char* name;
+    uint32_t stored;
+    uint32_t func;  // 1 never, 3 equal, 8 always
+    uint32_t ref, readMask, writeMask;
+    uint32_t passOp, failOp;
+    uint32_t expected;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"replace", 0x5A, 8, 0x33, 0xFF, 0xFF, 3, 1, 0x33, true},
+      {"zero", 0x5A, 8, 0, 0xFF, 0xFF, 2, 1, 0x00, true},
+      {"increment saturates", 0xFF, 8, 0, 0xFF, 0xFF, 4, 1, 0xFF, true},
+      {"increment", 0x5A, 8, 0, 0xFF, 0xFF, 4, 1, 0x5B, true},
+      {"decrement saturates", 0x00, 8, 0, 0xFF, 0xFF, 5, 1, 0x00, true},
+      {"decrement", 0x5A, 8, 0, 0xFF, 0xFF, 5, 1, 0x59, true},
+      {"invert", 0x5A, 8, 0, 0xFF, 0xFF, 6, 1, 0xA5, true},
+      {"increment wraps", 0xFF, 8, 0, 0xFF, 0xFF, 7, 1, 0x00, true},
+      {"decrement wraps", 0x00, 8, 0, 0xFF, 0xFF, 8, 1, 0xFF, true},
+      {"keep", 0x5A, 8, 0x33, 0xFF, 0xFF, 1, 3, 0x5A, true},
+      {"write mask keeps the other bits", 0x5A, 8, 0x33, 0xFF, 0x0F, 3, 1, 0x53, true},
+      {"a failing test runs the fail operation", 0x5A, 1, 0x33, 0xFF, 0xFF, 3, 2, 0x00, false},
+      {"read mask makes equal pass", 0x5A, 3, 0x0A, 0x0F, 0xFF, 4, 6, 0x5B, true},
+      {"unmasked equal fails", 0x5A, 3, 0x0A, 0xFF, 0xFF, 4, 6, 0xA5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Target(2, 2);
+    CSurface9* depth = nullptr;
+    ASSERT_EQ(device_->CreateDepthStencilSurface(2, 2, kFmtD24S8, kMultisampleNone, 0, false, &depth), S_OK);
+    objects_.push_back(depth);
+    ASSERT_EQ(device_->SetDepthStencilSurface(depth), S_OK);
+    ASSERT_EQ(device_->Clear(0, nullptr, kClearStencil, 0, 1.0f, c.stored), S_OK);
+    ASSERT_EQ(device_->SetTextureStageState(0, kTssColorOp, kTopDisable), S_OK);
+    ASSERT_EQ(device_->SetRenderState(kRsStencilEnable, 1), S_OK);
+    ASSERT_EQ(device_->SetRenderState(kRsStencilFunc, c.func), S_OK);
+    ASSERT_EQ(device_->SetRenderState(kRsStencilRef, c.ref), S_OK);
+    ASSERT_EQ(device_->SetRenderState(kRsStencilMask, c.readMask), S_OK);
+    ASSERT_EQ(device_->SetRenderState(kRsStencilWriteMask, c.writeMask), S_OK);
+    ASSERT_EQ(device_->SetRenderState(kRsStencilPass, c.passOp), S_OK);
+    ASSERT_EQ(device_->SetRenderState(kRsStencilFail, c.failOp), S_OK);
+    Quad(0, 0, 2, 2, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(1, 1), c.drawn ? 0xFFFFFFFFu : 0xFF000000u);
+    // Read the stored byte back: a second quad drawn only where it equals
+    // the expected value, with every bit read and nothing written.
+    ASSERT_EQ(device_->SetRenderState(kRsStencilFunc, 3), S_OK);
+    ASSERT_EQ(device_->SetRenderState(kRsStencilRef, c.expected), S_OK);
+    ASSERT_EQ(device_->SetRenderState(kRsStencilMask, 0xFF), S_OK);
+    ASSERT_EQ(device_->SetRenderState(kRsStencilPass, 1), S_OK);
+    ASSERT_EQ(device_->SetRenderState(kRsStencilFail, 1), S_OK);
+    Quad(0, 0, 2, 2, 0xFF0000FFu);
+    EXPECT_EQ(Pixel(1, 1), 0xFF0000FFu) << "stored stencil is not " << c.expected;
+    ASSERT_EQ(device_->SetDepthStencilSurface(nullptr), S_OK);
+    FreshDevice();
+  }
+}
+
 TEST_F(RasterTest, SeparateAlphaBlendingAndTheBlendOperations) {
   struct Case {
     uint32_t op;

@@ -35,7 +35,7 @@ void WriteObjectWords(CActDataBase* actor, const ObjectSpawnRequest& request) {
   action->spawnValue = request.actionFloat;
 
   auto* status = static_cast<CActModuleStatusObject*>(actor->GetStatus());
-  status->ownerLink = LiveActor(request.sourceHandle);
+  status->ownerLink.Remember(LiveActor(request.sourceHandle));
   status->parameterD = request.statusValueB;
   status->noMasterDamageKind = request.statusValueC;
   status->costumeId = request.statusValueD;
@@ -64,8 +64,11 @@ void WriteKindSpawnWords(CActDataBase* actor, const SpawnRequest& request) {
   if (InRange(kind, 46, 48)) {
     auto* status = static_cast<CActModuleStatusVehicle*>(actor->GetStatus());
     if (InRange(request.parameter[2], 0, 89)) status->vehicleSlot = request.parameter[2];
-    status->vehicleNumber = request.parameter[1];
-    if (kind == 48) {
+    // Readers index the vehicle records and the two players' tables by
+    // these, so only values in range are kept. The unit mount puts a unit
+    // number (0..149) into parameter 0, which names no player here.
+    if (InRange(request.parameter[1], 0, 279)) status->vehicleNumber = request.parameter[1];
+    if (kind == 48 && InRange(request.parameter[0], 0, 1)) {
       static_cast<CActModuleBehaviorVehicleFunnel*>(actor->GetBehavior())->followedPlayer = request.parameter[0];
     }
   } else if (InRange(kind, 67, 86)) {

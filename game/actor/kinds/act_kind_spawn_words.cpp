@@ -6,6 +6,7 @@
 #include "game/actor/behaviour/act_module_behavior_vehicle_funnel.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
 #include "game/actor/core/spawn_request.h"
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_item.h"
@@ -28,8 +29,26 @@ CActDataBase* LiveActor(uint32_t handle) {
   return ActorAtIndex(GetActorManager(), static_cast<int32_t>(handle & 0xFFFFFFu));
 }
 
+// The shot's row (word 21) of the table word 20 names; no table for a row
+// outside it.
+void BindShotRow(CActModuleActionBase* action, const ObjectSpawnRequest& request) {
+  int32_t rows = 0;
+  const void* table = GetActorServices().shotTable(request.actionPair[0], &rows);
+  const int32_t row = request.actionPair[1];
+  if (table == nullptr || row < 0 || row >= rows) {
+    action->BindParamRecord(nullptr, 0);
+    return;
+  }
+  action->BindParamRecord(table, row);
+}
+
 void WriteObjectWords(CActDataBase* actor, const ObjectSpawnRequest& request) {
   auto* action = static_cast<CActModuleActionAAD*>(actor->GetAction());
+  // The shot's row first, then its two opaque values, as the shot's own
+  // follow-up spawns hand them on.
+  BindShotRow(action, request);
+  action->SetParamA(static_cast<uint32_t>(request.actionValueB));
+  action->SetParamB(static_cast<uint32_t>(request.actionValueA));
   action->followUpDepth = static_cast<int16_t>(request.bytes[0]);
   action->spawnTag = request.actionShortA;
   action->spawnValue = request.actionFloat;

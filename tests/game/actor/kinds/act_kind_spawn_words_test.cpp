@@ -135,7 +135,10 @@ TEST_F(KindSpawnTest, RequestParametersGoIntoTheirKindsModules) {
 const char kShotTableMark[] = "shot table";
 
 TEST_F(KindSpawnTest, AnObjectTakesItsShotRowValuesOwnerAndRecords) {
-  services_->shotTable = [](int32_t word) -> const void* { return word == 3 ? kShotTableMark : nullptr; };
+  services_->shotTable = [](int32_t word, int32_t* rows) -> const void* {
+    *rows = word == 3 ? 18 : 0;
+    return word == 3 ? kShotTableMark : nullptr;
+  };
   SpawnRequest ownerRequest;
   InitActorRequestRecord(&ownerRequest, 0, 5);
   ASSERT_NE(SpawnActorFromRequest(ownerRequest, manager_), 0);
@@ -184,6 +187,19 @@ TEST_F(KindSpawnTest, AnObjectTakesItsShotRowValuesOwnerAndRecords) {
   EXPECT_EQ(status->resourceId, 3599);
   EXPECT_EQ(status->weaponId, 4943);
   EXPECT_EQ(actor->GetStatus()->GetResourceId(), 3599);
+
+  // A row past the table's last binds no table; so does a negative row.
+  for (int32_t row : {18, -1}) {
+    SCOPED_TRACE(row);
+    request.actionPair[1] = row;
+    request.base.actorIndex = TakeActorIndexForKind(manager_, 107);
+    CActDataBase* outside = SpawnB(request);
+    ASSERT_NE(outside, nullptr);
+    const auto* unbound = static_cast<const CActModuleActionAAD*>(outside->GetAction());
+    EXPECT_EQ(unbound->shotTable, nullptr);
+    EXPECT_EQ(unbound->rowIndex, 0);
+    EXPECT_EQ(unbound->parameterA, 0x26u);
+  }
 }
 
 TEST_F(KindSpawnTest, AnOwnerOrRiderWhoseBlockServesANewActorReadsAsAbsent) {

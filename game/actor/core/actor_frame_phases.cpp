@@ -361,7 +361,14 @@ void RunQueuedSpawns(ActorManager* manager) {
   }
   for (int32_t i = 0; i < manager->objectSpawnCount && i < kObjectSpawnQueueCapacity; ++i) {
     ObjectSpawnRequest& request = manager->objectSpawnQueue[i];
-    SpawnActorFromRequestB(request, manager);
+    // A queued object took its index from its ring; a refused one gives it
+    // back so the battle does not run short. An index whose slot is taken
+    // still belongs to that actor.
+    const int32_t index = request.base.actorIndex;
+    if (SpawnActorFromRequestB(request, manager) == 0 && index >= 0 && index <= kLastActorIndex &&
+        manager->actors[index] == nullptr) {
+      ReturnActorIndex(manager, request.base.kind, index);
+    }
     InitObjectSpawnRequest(&request);
   }
   manager->spawnCount = 0;

@@ -9,6 +9,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_removal.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_spawn_objects.h"
 #include "game/battle/mode/game_mode_state.h"
 
 // ------------------------------------------------------------ shared helpers
@@ -607,6 +608,15 @@ bool ChooseSideFlourish(CActDataBase* actor, SideFlourishChoice* out) {
   out->pickedActor = (sides & 0x1u) != 0 ? 0 : 1;
   // NextRandom answers the new state from bit 16 up.
   out->objectType = kFlourishTypes[NextRandom() & 0x3u];
+  return true;
+}
+
+bool SpawnSideFlourish(CActDataBase* actor) {
+  SideFlourishChoice choice{};
+  if (!ChooseSideFlourish(actor, &choice)) return false;
+  const hxgl::S_VECTOR4 at = *GetActorPosition(choice.pickedActor);
+  SpawnObjectActor(0, &at, kSideFlourishDirectionRange, -1, 0);
+  SpawnObjectActor(choice.objectType, &at, -kSideFlourishDirectionRange, -1, 0);
   return true;
 }
 

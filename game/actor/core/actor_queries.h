@@ -261,6 +261,9 @@ struct SideFlourishChoice {
 };
 inline constexpr float kSideFlourishDirectionRange = 0.7853982f;
 bool ChooseSideFlourish(CActDataBase* actor, SideFlourishChoice* out);
+// The flourish itself: the choice above, then both object spawns (queued,
+// extra -1). False, spawning nothing, for an actor without a side bit.
+bool SpawnSideFlourish(CActDataBase* actor);
 
 // ------------------------------------------------------- further accessors
 // Actor index i unless stated; empty slots and bad indices answer the none

@@ -143,9 +143,13 @@ struct ActorServices {
       [](CActDataBase*, const ObjectSpawnRequest&) {};
   // The shot table an object request's table word (word 20) names: the
   // request is a word image, so it names the table rather than holding its
-  // address. Awaits the motion resources that own the shot tables; null
-  // until then, and for a word that names none, binds no table.
-  const void* (*shotTable)(int32_t word) = [](int32_t) -> const void* { return nullptr; };
+  // address; `rows` gets the table's row count. Awaits the motion
+  // resources that own the shot tables; null (no rows) until then, and for
+  // a word that names none, binds no table.
+  const void* (*shotTable)(int32_t word, int32_t* rows) = [](int32_t, int32_t* rows) -> const void* {
+    *rows = 0;
+    return nullptr;
+  };
 
   // ---- battle (awaits the battle data)
   // Unit 0..149's record; false (out untouched) for no such unit.

@@ -163,14 +163,12 @@ int32_t SpawnActorFromRequest(const SpawnRequest& request, ActorManager* manager
   CActDataBase* actor = CreateFromRequest(request, manager);
   if (actor == nullptr) return 0;
   const int32_t kind = request.kind;
+  // The kind's own words (the kinds that carry none write nothing) go in
+  // before the appearance rule, which reads a vehicle's record number.
+  GetActorServices().writeSpawnWords(actor, request);
   if (InRange(kind, 46, 48)) {
-    // The vehicle's slot and record number go in before the appearance
-    // rule, which reads the same record number.
-    GetActorServices().writeSpawnWords(actor, request);
     BindVehicleAppearance(actor->GetStatus(), request);
-  } else if (InRange(kind, 67, 89)) {
-    GetActorServices().writeSpawnWords(actor, request);
-  } else {
+  } else if (!InRange(kind, 67, 89)) {
     BindUnitAppearance(actor->GetStatus(), kind, request.actorIndex);
   }
   StartActorModules(actor);
@@ -181,19 +179,8 @@ int32_t SpawnActorFromRequestB(const ObjectSpawnRequest& request, ActorManager* 
   CActDataBase* actor = CreateFromRequest(request.base, manager);
   if (actor == nullptr) return 0;
   if (request.bytes[1] != 0) return 1;  // spawn only
-  const int32_t kind = request.base.kind;
-  const ActorServices& services = GetActorServices();
-  if (InRange(kind, 107, 119)) {
-    // The shot's row first, then its two opaque values, as the shot's own
-    // follow-up spawns hand them on.
-    CActModuleActionBase* action = actor->GetAction();
-    action->BindParamRecord(services.shotTable(request.actionPair[0]), request.actionPair[1]);
-    action->SetParamA(static_cast<uint32_t>(request.actionValueB));
-    action->SetParamB(static_cast<uint32_t>(request.actionValueA));
-    services.writeObjectSpawnWords(actor, request);
-  } else if (InRange(kind, 122, 126)) {
-    services.writeObjectSpawnWords(actor, request);
-  }
+  // The kinds that carry no object words write nothing.
+  GetActorServices().writeObjectSpawnWords(actor, request);
   StartActorModules(actor);
   return 1;
 }

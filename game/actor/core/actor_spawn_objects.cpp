@@ -46,14 +46,18 @@ void GiveIndexBack(ActorManager* manager, int32_t kind, int32_t index) {
   LeaveLockOrGlobal(manager->lock);
 }
 
-// Appends the request; when the queue is full it is dropped and its index
-// goes back to its ring, so a dropped request does not use up the ring.
+// Appends the request and answers the queue's count; when the queue is
+// full it is dropped, its index goes back to its ring (so a dropped request
+// does not use up the ring) and the answer is 0: nothing was queued.
 int32_t QueueObjectRequest(ActorManager* manager, const ObjectSpawnRequest& request) {
   EnterLockOrGlobal(manager->lock);
   const int32_t before = manager->objectSpawnCount;
   AppendObjectSpawnRequest(manager, request);
-  const int32_t count = manager->objectSpawnCount;
-  if (count == before) ReturnActorIndex(manager, request.base.kind, request.base.actorIndex);
+  int32_t count = manager->objectSpawnCount;
+  if (count == before) {
+    ReturnActorIndex(manager, request.base.kind, request.base.actorIndex);
+    count = 0;
+  }
   LeaveLockOrGlobal(manager->lock);
   return count;
 }
@@ -79,7 +83,10 @@ int32_t SpawnObjectActor(int32_t type, const hxgl::S_VECTOR4* position, float va
   ObjectSpawnRequest request;
   FillObjectRequest(&request, kind, index, type, position, value, extra);
   int32_t result = 0;
-  if (force != 0 || variant >= 0) {
+  // Creating an actor takes a block off the pool's free list without the
+  // manager lock, so a parallel pass's step only ever queues.
+  const bool inPass = manager->passRunning.load(std::memory_order_acquire) != 0;
+  if (!inPass && (force != 0 || variant >= 0)) {
     result = SpawnActorFromRequestB(request, manager);
     if (result == 0) GiveIndexBack(manager, kind, index);  // no block in the pool
   } else {

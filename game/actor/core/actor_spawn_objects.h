@@ -20,10 +20,13 @@ inline constexpr float kFullCircleRange = 6.2831855f;
 // request carries the type (word 19), `value` (word 34, the direction
 // range) and `extra` (word 36, the side: 0, 1 or -1 for none). With
 // `force`, or with a variant, the actor is spawned at once; otherwise the
-// request waits in the manager's object queue for the next frame. Returns
-// the immediate spawn's result (zero when no actor was made) or the
-// queue's count; 0, taking nothing, for a type outside 0..82 or when the
-// object ring has no free index.
+// request waits in the manager's object queue for the next frame. While a
+// parallel pass runs everything is queued (creating an actor is not safe
+// off the stepping thread). Returns the immediate spawn's result (zero when
+// no actor was made) or the queue's count; 0, taking nothing, for a type
+// outside 0..82, when the object ring has no free index or when the queue
+// is full. The link record that ties a weapon to its variant awaits the
+// actor link groups, which are not built yet.
 int32_t SpawnObjectActor(int32_t type, const hxgl::S_VECTOR4* position, float value, int32_t extra, int32_t force);
 
 // The battle's item drop: item `item` (an object type) at `position`

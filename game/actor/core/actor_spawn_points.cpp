@@ -109,12 +109,22 @@ int32_t SpawnGalleryFigureDefault() {
 
 int32_t SpawnGalleryOfficer() { return Spawn(MakeRequest(ChooseGalleryOfficerKind(), 0, nullptr, 0.0f)); }
 
-int32_t SpawnOfficerActor(int32_t officer, int32_t variant) {
+namespace {
+
+// Puts the officer's root character, in `variant` (64 and above: the
+// variant it has), into unit 0 for the spawn that follows; nothing for an
+// officer without one.
+void BindOfficerToUnitZero(int32_t officer, int32_t variant) {
   const int32_t character = GetRootOfficerCharacter(officer);
-  if (character >= 0) {
-    if (variant < 64) SetCharacterVariant(character, variant);
-    GetActorServices().setUnitCharacter(0, character);
-  }
+  if (character < 0) return;
+  if (variant < 64) SetCharacterVariant(character, variant);
+  GetActorServices().setUnitCharacter(0, character);
+}
+
+}  // namespace
+
+int32_t SpawnOfficerActor(int32_t officer, int32_t variant) {
+  BindOfficerToUnitZero(officer, variant);
   return SpawnGalleryOfficer();
 }
 
@@ -133,11 +143,7 @@ int32_t SpawnLeadGalleryFigure() {
 }
 
 int32_t SpawnLeadOfficerFigure(int32_t officer) {
-  const int32_t character = GetRootOfficerCharacter(officer);
-  if (character >= 0) {
-    SetCharacterVariant(character, 0);
-    GetActorServices().setUnitCharacter(0, character);
-  }
+  BindOfficerToUnitZero(officer, 0);
   return SpawnLeadGalleryFigure();
 }
 

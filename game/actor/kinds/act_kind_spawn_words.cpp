@@ -6,6 +6,7 @@
 #include "game/actor/behaviour/act_module_behavior_vehicle_funnel.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
 #include "game/actor/core/spawn_request.h"
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_item.h"
@@ -28,14 +29,32 @@ CActDataBase* LiveActor(uint32_t handle) {
   return ActorAtIndex(GetActorManager(), static_cast<int32_t>(handle & 0xFFFFFFu));
 }
 
+// The shot's row (word 21) of the table word 20 names; no table for a row
+// outside it.
+void BindShotRow(CActModuleActionBase* action, const ObjectSpawnRequest& request) {
+  int32_t rows = 0;
+  const void* table = GetActorServices().shotTable(request.actionPair[0], &rows);
+  const int32_t row = request.actionPair[1];
+  if (table == nullptr || row < 0 || row >= rows) {
+    action->BindParamRecord(nullptr, 0);
+    return;
+  }
+  action->BindParamRecord(table, row);
+}
+
 void WriteObjectWords(CActDataBase* actor, const ObjectSpawnRequest& request) {
   auto* action = static_cast<CActModuleActionAAD*>(actor->GetAction());
+  // The shot's row first, then its two opaque values, as the shot's own
+  // follow-up spawns hand them on.
+  BindShotRow(action, request);
+  action->SetParamA(static_cast<uint32_t>(request.actionValueB));
+  action->SetParamB(static_cast<uint32_t>(request.actionValueA));
   action->followUpDepth = static_cast<int16_t>(request.bytes[0]);
   action->spawnTag = request.actionShortA;
   action->spawnValue = request.actionFloat;
 
   auto* status = static_cast<CActModuleStatusObject*>(actor->GetStatus());
-  status->ownerLink = LiveActor(request.sourceHandle);
+  status->ownerLink.Remember(LiveActor(request.sourceHandle));
   status->parameterD = request.statusValueB;
   status->noMasterDamageKind = request.statusValueC;
   status->costumeId = request.statusValueD;
@@ -64,8 +83,11 @@ void WriteKindSpawnWords(CActDataBase* actor, const SpawnRequest& request) {
   if (InRange(kind, 46, 48)) {
     auto* status = static_cast<CActModuleStatusVehicle*>(actor->GetStatus());
     if (InRange(request.parameter[2], 0, 89)) status->vehicleSlot = request.parameter[2];
-    status->vehicleNumber = request.parameter[1];
-    if (kind == 48) {
+    // Readers index the vehicle records and the two players' tables by
+    // these, so only values in range are kept. The unit mount puts a unit
+    // number (0..149) into parameter 0, which names no player here.
+    if (InRange(request.parameter[1], 0, 279)) status->vehicleNumber = request.parameter[1];
+    if (kind == 48 && InRange(request.parameter[0], 0, 1)) {
       static_cast<CActModuleBehaviorVehicleFunnel*>(actor->GetBehavior())->followedPlayer = request.parameter[0];
     }
   } else if (InRange(kind, 67, 86)) {

@@ -6,7 +6,7 @@ CActModuleStatusObject::~CActModuleStatusObject() = default;
 int32_t CActModuleStatusObject::Reset() {
   resourceId = -1;
   weaponId = -1;
-  ownerLink = nullptr;
+  ownerLink.Forget();
   noMasterDamageKind = -1;
   parameterD = -1;
   carrier.Forget();

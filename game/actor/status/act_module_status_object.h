@@ -23,9 +23,9 @@ class CActModuleStatusObject : public CActModuleStatusBase {
 
   int32_t resourceId = -1;  // 0..3,599
   int32_t weaponId = -1;    // 0..4,943: the weapon the object stands for
-  // The attacking actor the object belongs to; the damage code clears it
-  // once that actor has left the table.
-  CActDataBase* ownerLink = nullptr;
+  // The attacking actor the object belongs to, by handle: once it has left
+  // the table (and its block serves another actor) it reads as absent.
+  StatusRememberedActor ownerLink;
   int32_t noMasterDamageKind = -1;  // 0..3: the damage dealt without a master
   int32_t parameterD = -1;
   StatusRememberedActor carrier;    // the actor carrying (or aimed at by) the object

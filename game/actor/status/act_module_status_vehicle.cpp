@@ -4,7 +4,7 @@
 CActModuleStatusVehicle::~CActModuleStatusVehicle() = default;
 
 int32_t CActModuleStatusVehicle::Reset() {
-  rider = nullptr;
+  rider.Forget();
   vehicleSlot = -1;
   secondId = -1;
   vehicleNumber = -1;

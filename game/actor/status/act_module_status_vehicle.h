@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/status/act_func_status_remembered_actor.h"
 
 class CActDataBase;
 
@@ -19,12 +20,14 @@ class CActModuleStatusVehicle : public CActModuleStatusBase {
   int32_t Reset() override;
   int32_t GetVehicleId() override { return vehicleNumber; }  // 16
 
-  CActDataBase* rider = nullptr;  // set by the ride pair
+  // Set by the ride pair; by handle, as a respawned unit is rebuilt in the
+  // block its old self left.
+  StatusRememberedActor rider;
   // The vehicle slot (a spawn request's parameter 2, 0..89) and a second id.
   int32_t vehicleSlot = -1;
   int32_t secondId = -1;
   // A vehicle record number 0..279 of the game data (the request's
-  // parameter 1); edit horses are 30..229.
+  // parameter 1; -1 when it names none); edit horses are 30..229.
   int32_t vehicleNumber = -1;
   int32_t furtherId = -1;
   int32_t burstCounter = 0;

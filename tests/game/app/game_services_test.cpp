@@ -11,6 +11,7 @@
 #include "game/app/game_system.h"
 #include "game/app/ui_colour_tables.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/data/state/animal_record.h"
 #include "game/data/state/state_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/ui_services.h"
@@ -34,6 +35,16 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   uint8_t horseFlags = 0x5A;
   EXPECT_FALSE(GetActorServices().horseRecordFlags(280, &horseFlags)) << "horse records are animals 0..279";
   EXPECT_EQ(horseFlags, 0x5A);
+  const bool ownTable = GetAnimalTable() == nullptr;
+  alignas(16) static uint8_t animalArena[512 * 1024];
+  if (ownTable) {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(animalArena, sizeof(animalArena)));
+    ASSERT_TRUE(AllocateAnimalTable());
+  }
+  GetAnimalRecord(GetAnimalTable(), 279)->flags = 0x21;
+  EXPECT_TRUE(GetActorServices().horseRecordFlags(279, &horseFlags)) << "the last horse record";
+  EXPECT_EQ(horseFlags, 0x21);
+  if (ownTable) ReleaseAnimalTable();
   EXPECT_NE(GetActorServices().applyItemToActor, defaults.applyItemToActor) << "items reach the actions";
   EXPECT_NE(GetActorServices().startActorAddedState, defaults.startActorAddedState);
   EXPECT_NE(GetActorServices().isItemEffectActive, defaults.isItemEffectActive);

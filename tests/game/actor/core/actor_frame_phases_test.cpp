@@ -258,4 +258,23 @@ TEST_F(ActorFrameTest, QueuedSpawnsPassTheirBehaviourValue) {
   EXPECT_EQ(manager_->spawnQueue[0].kind, -1);
 }
 
+TEST_F(ActorFrameTest, ARefusedQueuedObjectGivesItsIndexBack) {
+  ActorIndexRing& ring = manager_->indexRings[8];  // pool 9's
+  const int32_t before = ring.count;
+  const int32_t index = TakeActorIndexForKind(manager_, 122);
+  ASSERT_GE(index, 0);
+  ObjectSpawnRequest request;
+  InitObjectSpawnRequest(&request);
+  request.base.kind = 122;
+  request.base.actorIndex = index;
+  AppendObjectSpawnRequest(manager_, request);
+  void* const freeHead = manager_->pools[9].head;
+  manager_->pools[9].head = nullptr;  // no block: the spawn is refused
+  RunQueuedSpawns(manager_);
+  manager_->pools[9].head = freeHead;
+  EXPECT_EQ(manager_->actors[index], nullptr);
+  EXPECT_EQ(ring.count, before);
+  EXPECT_EQ(manager_->objectSpawnCount, 0);
+}
+
 }  // namespace

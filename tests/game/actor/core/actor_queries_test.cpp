@@ -694,6 +694,35 @@ TEST_F(ActorQueriesTest, SideFlourishPicksThePlayerOfTheSideAndOneTypePerDraw) {
   }
 }
 
+TEST_F(ActorQueriesTest, SideFlourishSpawnsTypeZeroAndTheChosenTypeAtThePickedActor) {
+  Put(0, 20, 3.0f, 4.0f);
+  Put(1, 20, -6.0f, 8.0f);
+  ScriptedActor* actor = Put(40, 20);
+  SetRandomSeed(5);
+  EXPECT_FALSE(SpawnSideFlourish(actor));  // no side bit
+  EXPECT_EQ(manager_->objectSpawnCount, 0);
+  actor->status.SetFlags(0x2, 0);
+  SideFlourishChoice expected{};
+  SetRandomSeed(5);
+  ASSERT_TRUE(ChooseSideFlourish(actor, &expected));
+  SetRandomSeed(5);
+  ASSERT_TRUE(SpawnSideFlourish(actor));
+  ASSERT_EQ(manager_->objectSpawnCount, 2);
+  const struct {
+    int32_t type;
+    float range;
+  } spawns[2] = {{0, 0.7853982f}, {expected.objectType, -0.7853982f}};
+  for (int32_t i = 0; i < 2; ++i) {
+    const ObjectSpawnRequest& request = manager_->objectSpawnQueue[i];
+    EXPECT_EQ(request.base.kind, 122);
+    EXPECT_EQ(request.itemValue, spawns[i].type);
+    EXPECT_EQ(request.itemFloat, spawns[i].range);
+    EXPECT_EQ(request.itemValueB, -1);
+    EXPECT_EQ(request.base.position[0], -6.0f);  // player actor 1's place
+    EXPECT_EQ(request.base.position[2], 8.0f);
+  }
+}
+
 struct QueriesPartScaleWorld {
   std::vector<std::pair<int32_t, int32_t>> asked;  // (character, part)
   std::vector<CActModuleActionBase*> fatal;

@@ -114,8 +114,43 @@ TEST_F(ActorObjectSpawnTest, RefusalsTakeNoIndexAndLoseNone) {
   ReturnActorIndex(manager_, 122, 1702);
   ASSERT_EQ(RingCount(), 1);
   for (int32_t i = 0; i < 100; ++i) AppendObjectSpawnRequest(manager_, Queued(0));
-  EXPECT_EQ(SpawnObjectActor(5, &point_, 0.0f, -1, 0), 100);
+  EXPECT_EQ(SpawnObjectActor(5, &point_, 0.0f, -1, 0), 0);  // nothing queued: not a success
   EXPECT_EQ(RingCount(), 1);
+}
+
+TEST_F(ActorObjectSpawnTest, RefusedImmediateSpawnsGiveTheirIndicesBack) {
+  // Pool 9 has no free block: the forced item and the weapon with a variant
+  // are refused, their indices go back and no variant is queued.
+  void* const freeHead = manager_->pools[9].head;
+  manager_->pools[9].head = nullptr;
+  const int32_t ringBefore = RingCount();
+  EXPECT_EQ(SpawnObjectActor(5, &point_, 0.0f, -1, 1), 0);
+  EXPECT_EQ(RingCount(), ringBefore);
+  EXPECT_EQ(SpawnObjectActor(21, &point_, 0.0f, -1, 0), 0);
+  EXPECT_EQ(RingCount(), ringBefore);
+  EXPECT_EQ(manager_->objectSpawnCount, 0);
+  manager_->pools[9].head = freeHead;
+
+  // The weapon spawns but the queue is full: the variant's index goes back.
+  ObjectSpawnRequest filler;
+  InitObjectSpawnRequest(&filler);
+  for (int32_t i = 0; i < 100; ++i) AppendObjectSpawnRequest(manager_, filler);
+  EXPECT_EQ(SpawnObjectActor(21, &point_, 0.0f, -1, 0), 1);
+  EXPECT_EQ(RingCount(), ringBefore - 1);
+  EXPECT_EQ(manager_->objectSpawnCount, 100);
+}
+
+TEST_F(ActorObjectSpawnTest, DuringAParallelPassEverythingIsQueued) {
+  manager_->passRunning = 1;
+  const int32_t first = 1702 + (100 - RingCount());
+  EXPECT_EQ(SpawnObjectActor(5, &point_, 0.0f, -1, 1), 1);
+  EXPECT_EQ(SpawnObjectActor(21, &point_, 0.0f, -1, 0), 2);
+  manager_->passRunning = 0;
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(manager_->actors[first + i], nullptr);
+  ASSERT_EQ(manager_->objectSpawnCount, 3);
+  EXPECT_EQ(Queued(0).base.kind, 122);
+  EXPECT_EQ(Queued(1).base.kind, 123);
+  EXPECT_EQ(Queued(2).base.kind, 124);
 }
 
 TEST_F(ActorObjectSpawnTest, StageObjectsComeBackOnTheirSides) {

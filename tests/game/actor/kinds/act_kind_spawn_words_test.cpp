@@ -94,7 +94,9 @@ TEST_F(KindSpawnTest, RequestParametersGoIntoTheirKindsModules) {
       {"slot 90 is none", 47, 156, {-1, 3, 90, 0, 0, -1, -1, -1}, -1, 3, -1, {}},
       {"negative slot is none", 47, 157, {-1, 3, -1, 0, 0, -1, -1, -1}, -1, 3, -1, {}},
       {"gallery vehicle", 46, 0, {-1, 7, 0, 0, 0, -1, -1, -1}, 0, 7, -1, {}},
-      {"funnel follows player 1", 48, 158, {1, 280, 4, 0, 0, -1, -1, -1}, 4, 280, 1, {}},
+      {"funnel follows player 1", 48, 158, {1, 279, 4, 0, 0, -1, -1, -1}, 4, 279, 1, {}},
+      {"vehicle 280 and player 2 are none", 48, 159, {2, 280, 4, 0, 0, -1, -1, -1}, 4, -1, -1, {}},
+      {"a unit number is no player", 48, 160, {120, -1, 4, 0, 0, -1, -1, -1}, 4, -1, -1, {}},
       {"clone", 67, 450, {-1, -1, -1, 2, 9, 7, 8, -1}, 0, 0, 0, {2, 7}},
       {"last clone", 86, 451, {-1, -1, -1, 4, 9, -1, 8, -1}, 0, 0, 0, {4, -1}},
       {"summon", 87, 525, {-1, -1, -1, 9, 3, 11, 2, -1}, 0, 0, 0, {3, 11, 2}},
@@ -133,7 +135,10 @@ TEST_F(KindSpawnTest, RequestParametersGoIntoTheirKindsModules) {
 const char kShotTableMark[] = "shot table";
 
 TEST_F(KindSpawnTest, AnObjectTakesItsShotRowValuesOwnerAndRecords) {
-  services_->shotTable = [](int32_t word) -> const void* { return word == 3 ? kShotTableMark : nullptr; };
+  services_->shotTable = [](int32_t word, int32_t* rows) -> const void* {
+    *rows = word == 3 ? 18 : 0;
+    return word == 3 ? kShotTableMark : nullptr;
+  };
   SpawnRequest ownerRequest;
   InitActorRequestRecord(&ownerRequest, 0, 5);
   ASSERT_NE(SpawnActorFromRequest(ownerRequest, manager_), 0);
@@ -172,7 +177,7 @@ TEST_F(KindSpawnTest, AnObjectTakesItsShotRowValuesOwnerAndRecords) {
   EXPECT_EQ(action->spawnTag, 12);
   EXPECT_EQ(action->spawnValue, 2.5f);
   const auto* status = static_cast<const CActModuleStatusObject*>(actor->GetStatus());
-  EXPECT_EQ(status->ownerLink, owner);
+  EXPECT_EQ(status->ownerLink.Get(), owner);
   EXPECT_EQ(status->carrier.Get(), carrier);
   EXPECT_EQ(status->parameterD, 8);
   EXPECT_EQ(status->noMasterDamageKind, 3);
@@ -182,6 +187,44 @@ TEST_F(KindSpawnTest, AnObjectTakesItsShotRowValuesOwnerAndRecords) {
   EXPECT_EQ(status->resourceId, 3599);
   EXPECT_EQ(status->weaponId, 4943);
   EXPECT_EQ(actor->GetStatus()->GetResourceId(), 3599);
+
+  // A row past the table's last binds no table; so does a negative row.
+  for (int32_t row : {18, -1}) {
+    SCOPED_TRACE(row);
+    request.actionPair[1] = row;
+    request.base.actorIndex = TakeActorIndexForKind(manager_, 107);
+    CActDataBase* outside = SpawnB(request);
+    ASSERT_NE(outside, nullptr);
+    const auto* unbound = static_cast<const CActModuleActionAAD*>(outside->GetAction());
+    EXPECT_EQ(unbound->shotTable, nullptr);
+    EXPECT_EQ(unbound->rowIndex, 0);
+    EXPECT_EQ(unbound->parameterA, 0x26u);
+  }
+}
+
+TEST_F(KindSpawnTest, AnOwnerOrRiderWhoseBlockServesANewActorReadsAsAbsent) {
+  SpawnRequest ownerRequest;
+  InitActorRequestRecord(&ownerRequest, 0, 5);
+  ASSERT_NE(SpawnActorFromRequest(ownerRequest, manager_), 0);
+  CActDataBase* owner = manager_->actors[5];
+  ObjectSpawnRequest request = ObjectRequest(107);
+  request.sourceHandle = MakeActorHandle(owner);
+  CActDataBase* object = SpawnB(request);
+  ASSERT_NE(object, nullptr);
+  SpawnRequest horseRequest;
+  InitActorRequestRecord(&horseRequest, 47, 154);
+  ASSERT_NE(SpawnActorFromRequest(horseRequest, manager_), 0);
+  auto* horse = static_cast<CActModuleStatusVehicle*>(manager_->actors[154]->GetStatus());
+  horse->rider.Remember(owner);
+  const auto* status = static_cast<const CActModuleStatusObject*>(object->GetStatus());
+  ASSERT_EQ(status->ownerLink.Get(), owner);
+
+  // The owner leaves; the next actor of its pool is built in its block.
+  ReleaseActorSlot(owner->GetStatus()->category, manager_, owner, 0, 5);
+  ASSERT_NE(SpawnActorFromRequest(ownerRequest, manager_), 0);
+  ASSERT_EQ(manager_->actors[5], owner);  // the same block
+  EXPECT_EQ(status->ownerLink.Get(), nullptr);
+  EXPECT_EQ(horse->rider.Get(), nullptr);
 }
 
 // Records outside their ranges and dead handles leave the object's fields
@@ -215,7 +258,8 @@ TEST_F(KindSpawnTest, AnObjectStoresOnlyRecordsInRangeAndLiveHandles) {
     const auto* status = static_cast<const CActModuleStatusObject*>(actor->GetStatus());
     EXPECT_EQ(status->resourceId, c.resourceId);
     EXPECT_EQ(status->weaponId, c.weaponId);
-    EXPECT_EQ(status->ownerLink, nullptr);
+    EXPECT_EQ(status->ownerLink.Get(), nullptr);
+    EXPECT_EQ(status->ownerLink.link.handle, kNoActorHandle);
     EXPECT_EQ(status->carrier.Get(), nullptr);
     EXPECT_EQ(status->carrier.link.handle, kNoActorHandle);
   }

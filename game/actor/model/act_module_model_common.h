@@ -16,6 +16,7 @@
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
 #include "game/actor/core/act_module_model_base.h"
+#include "game/actor/skeleton/skeleton_command_queue.h"
 
 struct ActorFixedBox;
 
@@ -101,6 +102,8 @@ class CActModuleModelCommon : public CActModuleModelBase {
   float GetFactorB() override { return factorB; }                                        // 87 GetHeightScale
   void LatchVisibility(bool first, bool second) override;                                // 90
   void ClearVisibilityChanged() override { flags &= ~kModelVisibilityChanged; }          // 91
+  bool IsSideActor() override;                                                           // 92
+  bool IsEventActor() override;                                                          // 93
   bool PassesStatusTest() override;                                                      // 94
   float GetCombinedScale() override;                                                     // 98
   void SetFadeValue(float x) override { fadeValue = x; }                                 // 106
@@ -164,6 +167,9 @@ class CActModuleModelCommon : public CActModuleModelBase {
   float fadeValue = 0.0f;
   int32_t spareId = -1;
   int32_t poseSource = -1;
+  // What the skeleton commands read of the draw model object while they
+  // are recorded (bound in BuildSkeletonCommands).
+  SkeletonModelBinding skeletonBinding;
 
   static constexpr float kFarDistance = 15000.0f;
 
@@ -172,12 +178,14 @@ class CActModuleModelCommon : public CActModuleModelBase {
   const hxgl::S_VECTOR4& ViewTint(int32_t view) const { return viewTint[view == 1 ? 1 : 0]; }
   // The status kind code; -1 without a status module.
   int32_t Kind() const;
+  // The status module of the actor the status module links; null without one.
+  const CActModuleStatusBase* LinkedStatus() const;
 };
 
 // ------------------------------------------------------- shared small tests
 
 // The distance level 0..127 of a view distance.
 int32_t ModelDistanceLevel(float distance);
-// Status kind sets of the model modules.
-bool IsModelKindInSetQ(int32_t kind);
-bool IsModelKindInSetR(int32_t kind);
+// Fills `binding` from `object` (cleared for null): the item header, the
+// parent node matrix and the palette.
+void BindSkeletonModel(const CActModelObjectBase* object, SkeletonModelBinding* binding);

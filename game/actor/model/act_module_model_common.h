@@ -1,10 +1,24 @@
 #pragma once
-// CActModuleModelCommon: the state and behaviour every model module shares
-// on top of the model role base: the world and root matrices, the bounding
-// box, the per-view tints, distances and levels, the scale percents, the
-// detail and far choices, the part mask and the flag switches; and the 19
-// operations it appends (slots 129..147), most of them the concrete
-// modules' own (pure here). It is never instantiated on its own.
+// CActModuleModelCommon: the state every model module shares on top of the
+// model role base (the world and root matrices, the bounding box, the
+// per-view tints, distances and levels, the scale percents, the detail and
+// far choices, the part mask and the flag switches) and the 19 operations
+// it appends (slots 129..147), most of them the concrete modules' own (pure
+// here). It is never instantiated on its own.
+//
+// Base slots with their shared behaviour here: 3, 5, 8, 17, 21..24, 26..36,
+// 45, 47..52, 61..69, 73, 74, 78..87, 90..94, 98, 106..109, 114, 115, 121,
+// 125..127; appended: 143, 146 and 147.
+// Still the role base's neutral answers: 13 FetchViewTint, 14..16 the dirt,
+// rim and shade publishing, 37 DrawInView, 38 DrawShadowInView,
+// 46 RegisterToScene (the pose copy from a pose source), 88 UpdateBoundingBox
+// and 89 GetBoundingBox (the box is never filled), 95 GetHeadPosition,
+// 96 GetHeadAngles, 97 HasRimLight, 101 ReloadNow, 128 GetTurnLimit.
+// 144 (the detail and far choice) is each concrete module's. 146 stops
+// before the pose-sharing table, which the actor manager does not keep yet:
+// every module computes its own pose. The skeleton binding (slot 8) leaves
+// the hierarchy mode, the attachment block and the blend palette empty: the
+// engine's model object does not carry them yet.
 //
 // Sections: flag bits, the class, the shared small tests.
 //

@@ -160,7 +160,10 @@ class CActModuleStatusBase {
   uint8_t objectFlags = 0;
   int32_t objectState = 0;
   uint32_t hitWord = 0;                // the hits of the current node; zeroed at node entry
-  CActDataBase* heldLink = nullptr;    // kind 44: the actor holding the object
+  // The actor link: for kind 44 the actor holding the object, for mounts
+  // their rider, for the object kinds 94..119 the actor whose status answers
+  // their side and event tests.
+  CActDataBase* heldLink = nullptr;
 };
 
 // True when any of `first` is set in the first flag word or any of

@@ -5,18 +5,21 @@
 #include "engine/core/math/quaternion.h"
 #include "engine/physics/cloth/cloth_set.h"
 #include "engine/scene/model_frame_blocks.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_scale_cache.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/status_kind_sets.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/frame_arena.h"
 
 // Sections: shared tests, matrices and views, skeleton commands, flags and
-// scales, culling, reload, appended slots.
+// scales, culling, reload, side and event actors, appended slots.
 
 namespace {
 
@@ -35,6 +38,16 @@ constexpr uint32_t kStatusAlwaysShown = 0x40;
 
 bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
+// Kinds whose model keeps one detail and is never culled per view.
+bool IsFixedDetailKindCode(int32_t k) { return k == 23 || k == 24 || k == 28 || k == 29 || k == 106; }
+bool IsEventKind(int32_t k) { return InRange(k, 49, 66); }
+// Objects that stand for another actor: its status answers their tests.
+bool IsLinkedKind(int32_t k) { return InRange(k, 94, 106); }
+bool IsLinkedTestKind(int32_t k) { return InRange(k, 107, 119); }
+// Pose sharing is for ordinary persons only: these kinds always pose alone.
+bool IsOwnPoseKind(int32_t k) { return InRange(k, 32, 38) || IsEventKind(k); }
+constexpr uint32_t kStatusOwnPose = 0x80000000u;  // the negative flag word
+
 bool DrawableTest(uint32_t flags) {
   if ((flags & kStatusNoDraw) != 0) return false;
   if ((flags & (kStatusHalfA | kStatusHalfB)) == (kStatusHalfA | kStatusHalfB)) return false;
@@ -46,23 +59,41 @@ bool DrawableTest(uint32_t flags) {
 // ----------------------------------------------------------- shared tests
 
 int32_t ModelDistanceLevel(float distance) {
-  if (distance >= kLevelDistance) return kFarLevel;
+  // A distance that cannot be measured (NaN) earns no detail: it reads far.
+  if (std::isnan(distance) || distance >= kLevelDistance) return kFarLevel;
   if (distance <= 0.0f) return 0;
   return static_cast<int32_t>(static_cast<float>(kFarLevel) * (distance / kLevelDistance));
 }
 
-bool IsModelKindInSetQ(int32_t k) {
-  return InRange(k, 13, 17) || k == 34 || k == 35 || k == 40 || k == 50 || k == 51 || k == 58 || k == 59 ||
-         InRange(k, 82, 86) || k == 93 || k == 127 || k == 129;
-}
-
-bool IsModelKindInSetR(int32_t k) {
-  return InRange(k, 9, 17) || k == 19 || InRange(k, 21, 25) || k == 35 || k == 37 || k == 40 || k == 41 ||
-         k == 50 || k == 51 || k == 53 || k == 58 || k == 59 || k == 61 || InRange(k, 77, 89) || k == 92 ||
-         k == 93 || InRange(k, 100, 105) || k == 127 || k == 129;
-}
-
 int32_t CActModuleModelCommon::Kind() const { return status != nullptr ? status->kind : -1; }
+
+const CActModuleStatusBase* CActModuleModelCommon::LinkedStatus() const {
+  if (status == nullptr || status->heldLink == nullptr) return nullptr;
+  return status->heldLink->GetStatus();
+}
+
+void BindSkeletonModel(const CActModelObjectBase* object, SkeletonModelBinding* binding) {
+  *binding = SkeletonModelBinding{};
+  if (object == nullptr) return;
+  hxgl::CModelObject* parent = object->GetParent();
+  binding->header.modelInstance = const_cast<CActModelObjectBase*>(object);
+  binding->header.attachment = parent;
+  binding->header.skeletonIndex = static_cast<uint16_t>(object->meshGroup);
+  binding->header.attachmentNodeIndex = object->attachNode < 0 ? 0xFFFF : static_cast<uint16_t>(object->attachNode);
+  binding->header.attachmentExtraIndex = -1;
+  // The explicit parent matrix wins; else an attached object hangs on its
+  // parent's node (the default node for a negative index).
+  if (object->rootMatrix != nullptr) {
+    binding->parentNodeMatrix = object->rootMatrix;
+  } else if (parent != nullptr) {
+    binding->parentNodeMatrix = parent->NodeMatrixAddress(object->attachNode < 0 ? 0u
+                                                                                 : static_cast<uint32_t>(object->attachNode));
+  }
+  binding->header.attachmentNode = const_cast<void*>(binding->parentNodeMatrix);
+  binding->palette = object->GetPaletteBuffer().data();
+  binding->paletteModeA = object->GetSkinningMode();
+  binding->paletteModeB = object->GetScaleFlag();
+}
 
 // ------------------------------------------------------ matrices and views
 
@@ -175,13 +206,17 @@ void CActModuleModelCommon::BuildSkeletonCommands(ActorSkeletonContext* context,
   flags &= ~kModelSkeletonPending;
   const int32_t defaultList = context->currentList;
   context->currentList = GetCommandListIndex();
+  // The commands read the draw model object through the binding, which
+  // lives with the module until the flush below.
+  CActModelObjectBase* drawObject = GetDrawModelObject();
+  BindSkeletonModel(drawObject, &skeletonBinding);
+  context->model = drawObject != nullptr ? &skeletonBinding : nullptr;
   context->modelSet = 1;
-  // The concrete module binds its draw model object to the context here.
   BeginSkeletonCommands(context, a);
   const hxgl::S_VECTOR4* scale = GetHierarchyScale(cache);
   RecordSkeletonCommand<CActMocOpEnqCalcHierarchy>(context, static_cast<const void*>(GetWorldMatrix()),
                                                    static_cast<const void*>(scale));
-  EnqueueClothAndPaletteOps(GetDrawModelObject(), context);
+  EnqueueClothAndPaletteOps(drawObject, context);
   FlushSkeletonCommands(context);
   BuildSecondSkeletonCommands(context, a, cache);
   context->currentList = defaultList;
@@ -261,18 +296,15 @@ void CActModuleModelCommon::LatchVisibility(bool first, bool second) {
 
 // ----------------------------------------------------------------- culling
 
-bool CActModuleModelCommon::IsFixedDetailKind() {
-  const int32_t k = Kind();
-  return k == 23 || k == 24 || k == 28 || k == 29 || k == 106;
-}
+bool CActModuleModelCommon::IsFixedDetailKind() { return IsFixedDetailKindCode(Kind()); }
 
-bool CActModuleModelCommon::PassesStatusTest() { return category == 0 && IsModelKindInSetQ(Kind()); }
+bool CActModuleModelCommon::PassesStatusTest() { return category == 0 && IsKindInSubSet(Kind()); }
 
 bool CActModuleModelCommon::IsCulledInView(int32_t view) {
   if (status == nullptr || (view != 0 && view != 1)) return false;
   const int32_t k = Kind();
   const uint32_t statusFlags = status->FirstFlags();
-  if (k == 23 || k == 24 || k == 28 || k == 29 || InRange(k, 91, 93) || k == 106) return false;
+  if (IsFixedDetailKindCode(k) || InRange(k, 91, 93)) return false;
   if ((statusFlags & kStatusAlwaysShown) != 0) return false;
   if ((statusFlags & kStatusVisibleInView[view]) != 0) return false;
   if (category >= 0 && category <= 2) {
@@ -296,6 +328,29 @@ void CActModuleModelCommon::ReloadModel() {
   if (status != nullptr) status->SetFlags(0, kStatusSecondReloaded);
 }
 
+// ------------------------------------------------- side and event actors
+
+bool CActModuleModelCommon::IsSideActor() {
+  if (status == nullptr) return false;
+  if (category == 0) return (status->FirstFlags() & kStatusPlayerMask) != 0;
+  if (category != 3) return false;
+  const int32_t k = status->kind;
+  if (!IsLinkedKind(k) && !IsLinkedTestKind(k)) return false;
+  const CActModuleStatusBase* linked = LinkedStatus();
+  return linked != nullptr && (linked->FirstFlags() & kStatusPlayerMask) != 0;
+}
+
+bool CActModuleModelCommon::IsEventActor() {
+  if (status == nullptr) return false;
+  const int32_t k = status->kind;
+  if (category >= 0 && category <= 2) return IsEventKind(k);
+  if (category != 3) return false;
+  if (k == 120 || k == 121) return true;
+  if (!IsLinkedKind(k) && !IsLinkedTestKind(k)) return false;
+  const CActModuleStatusBase* linked = LinkedStatus();
+  return linked != nullptr && IsEventKind(linked->kind);
+}
+
 // ---------------------------------------------------------- appended slots
 
 void CActModuleModelCommon::PrepareDraw(int32_t) {
@@ -313,9 +368,15 @@ void CActModuleModelCommon::PrepareDraw(int32_t) {
 }
 
 bool CActModuleModelCommon::NeedsOwnPose() {
-  // Without the manager's pose-sharing table every module computes its own
-  // pose: the same picture, only without the shared work.
+  if (category != 0 || IsOwnPoseKind(Kind())) return true;
+  if (status != nullptr && (status->FirstFlags() & kStatusOwnPose) != 0) return true;
   poseSource = -1;
+  // A pose in the middle of a cross-fade is this module's alone.
+  if (motion != nullptr && motion->IsCrossFading()) return true;
+  // Sharing a pose with a module showing the same motion at the same time
+  // needs the actor manager's pose-sharing table, which the manager does
+  // not keep yet: until it does every module computes its own pose (the
+  // same picture, only without the shared work).
   return true;
 }
 

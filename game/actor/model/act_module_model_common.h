@@ -1,10 +1,24 @@
 #pragma once
-// CActModuleModelCommon: the state and behaviour every model module shares
-// on top of the model role base: the world and root matrices, the bounding
-// box, the per-view tints, distances and levels, the scale percents, the
-// detail and far choices, the part mask and the flag switches; and the 19
-// operations it appends (slots 129..147), most of them the concrete
-// modules' own (pure here). It is never instantiated on its own.
+// CActModuleModelCommon: the state every model module shares on top of the
+// model role base (the world and root matrices, the bounding box, the
+// per-view tints, distances and levels, the scale percents, the detail and
+// far choices, the part mask and the flag switches) and the 19 operations
+// it appends (slots 129..147), most of them the concrete modules' own (pure
+// here). It is never instantiated on its own.
+//
+// Base slots with their shared behaviour here: 3, 5, 8, 17, 21..24, 26..36,
+// 45, 47..52, 61..69, 73, 74, 78..87, 90..94, 98, 106..109, 114, 115, 121,
+// 125..127; appended: 143, 146 and 147.
+// Still the role base's neutral answers: 13 FetchViewTint, 14..16 the dirt,
+// rim and shade publishing, 37 DrawInView, 38 DrawShadowInView,
+// 46 RegisterToScene (the pose copy from a pose source), 88 UpdateBoundingBox
+// and 89 GetBoundingBox (the box is never filled), 95 GetHeadPosition,
+// 96 GetHeadAngles, 97 HasRimLight, 101 ReloadNow, 128 GetTurnLimit.
+// 144 (the detail and far choice) is each concrete module's. 146 stops
+// before the pose-sharing table, which the actor manager does not keep yet:
+// every module computes its own pose. The skeleton binding (slot 8) leaves
+// the hierarchy mode, the attachment block and the blend palette empty: the
+// engine's model object does not carry them yet.
 //
 // Sections: flag bits, the class, the shared small tests.
 //
@@ -16,6 +30,7 @@
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
 #include "game/actor/core/act_module_model_base.h"
+#include "game/actor/skeleton/skeleton_command_queue.h"
 
 struct ActorFixedBox;
 
@@ -101,6 +116,8 @@ class CActModuleModelCommon : public CActModuleModelBase {
   float GetFactorB() override { return factorB; }                                        // 87 GetHeightScale
   void LatchVisibility(bool first, bool second) override;                                // 90
   void ClearVisibilityChanged() override { flags &= ~kModelVisibilityChanged; }          // 91
+  bool IsSideActor() override;                                                           // 92
+  bool IsEventActor() override;                                                          // 93
   bool PassesStatusTest() override;                                                      // 94
   float GetCombinedScale() override;                                                     // 98
   void SetFadeValue(float x) override { fadeValue = x; }                                 // 106
@@ -164,6 +181,9 @@ class CActModuleModelCommon : public CActModuleModelBase {
   float fadeValue = 0.0f;
   int32_t spareId = -1;
   int32_t poseSource = -1;
+  // What the skeleton commands read of the draw model object while they
+  // are recorded (bound in BuildSkeletonCommands).
+  SkeletonModelBinding skeletonBinding;
 
   static constexpr float kFarDistance = 15000.0f;
 
@@ -172,12 +192,14 @@ class CActModuleModelCommon : public CActModuleModelBase {
   const hxgl::S_VECTOR4& ViewTint(int32_t view) const { return viewTint[view == 1 ? 1 : 0]; }
   // The status kind code; -1 without a status module.
   int32_t Kind() const;
+  // The status module of the actor the status module links; null without one.
+  const CActModuleStatusBase* LinkedStatus() const;
 };
 
 // ------------------------------------------------------- shared small tests
 
 // The distance level 0..127 of a view distance.
 int32_t ModelDistanceLevel(float distance);
-// Status kind sets of the model modules.
-bool IsModelKindInSetQ(int32_t kind);
-bool IsModelKindInSetR(int32_t kind);
+// Fills `binding` from `object` (cleared for null): the item header, the
+// parent node matrix and the palette.
+void BindSkeletonModel(const CActModelObjectBase* object, SkeletonModelBinding* binding);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/physics/cloth/cloth_set.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
@@ -19,7 +23,10 @@ namespace {
 // A concrete module that records the appended slots it is asked for.
 class RecordingModel : public CActModuleModelCommon {
  public:
-  void BeginSkeletonCommands(ActorSkeletonContext*, int32_t) override { log.push_back("begin"); }
+  void BeginSkeletonCommands(ActorSkeletonContext* context, int32_t) override {
+    log.push_back("begin");
+    boundAtBegin = context->model;
+  }
   void EnqueueClothAndPaletteOps(CActModelObjectBase*, ActorSkeletonContext*) override { log.push_back("cloth"); }
   void InitDrawParameters() override { log.push_back("init"); }
   void CreateModelObjects() override { log.push_back("create"); }
@@ -45,15 +52,31 @@ class RecordingModel : public CActModuleModelCommon {
   CActModelObjectBase* GetDrawModelObject() override { return object; }
   void UpdateSecondModelState() override {}
   int32_t GetNodeCount(bool) override { return nodeCount; }
-  bool IsSideActor() override { return side; }
-  bool IsEventActor() override { return event; }
 
   std::vector<std::string> log;
+  const SkeletonModelBinding* boundAtBegin = nullptr;
   CActModelObjectBase* object = nullptr;
   int32_t nextDetail = -1;
   int32_t nodeCount = 10;
-  bool side = false;
-  bool event = false;
+};
+
+// The actor an object links: only its status is read.
+using LinkedTestActor = CActDataTmpl<CActModuleActionBase, CActModuleCollisionBase, CActModuleInputBase,
+                                     CActModuleModelBase, CActModuleMotionBase, CActModulePositionBase,
+                                     CActModuleEffectBase, CActModuleBehaviorBase, CActModuleStatusBase>;
+
+class CrossFadingMotion : public CActModuleMotionBase {
+ public:
+  bool IsCrossFading() override { return fading; }
+  bool fading = false;
+};
+
+// A position whose reference point (the world matrix's) differs from its
+// own position (the root matrix's).
+class ReferencedPosition : public CActModulePositionBase {
+ public:
+  const hxgl::S_VECTOR4* GetReferencePosition() override { return &reference; }
+  hxgl::S_VECTOR4 reference{10.0f, 20.0f, 30.0f, 1.0f};
 };
 
 class RefreshingStatus : public CActModuleStatusBase {
@@ -83,6 +106,9 @@ TEST_F(ModelCommonTest, ViewDistancesGiveTheirLevels) {
     EXPECT_EQ(model_->GetViewLevel(1), c.level) << c.distance;
     EXPECT_EQ(model_->GetViewDistance(1), c.distance);
   }
+  // A distance that cannot be measured reads far, not near.
+  model_->SetViewDistance(0, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(model_->GetViewLevel(0), 127);
   // With no active view both distances are the far default.
   ActorSystemGlobals& globals = GetActorSystemGlobals();
   globals.viewActive[0] = 0;
@@ -190,6 +216,7 @@ TEST_F(ModelCommonTest, SkeletonCommandsRunInOrderOnTheModulesList) {
   EXPECT_EQ(context.currentList, 2);  // back to the list it had
   EXPECT_EQ(context.modelSet, 1);
   EXPECT_FALSE(model_->IsSkeletonPending());
+  EXPECT_EQ(model_->boundAtBegin, nullptr) << "no draw object, nothing bound";
 
   // A master's list wins when asked for.
   RecordingModel master;
@@ -198,6 +225,40 @@ TEST_F(ModelCommonTest, SkeletonCommandsRunInOrderOnTheModulesList) {
   model_->SetCommandListIndex(0, true);
   EXPECT_EQ(model_->GetCommandListIndex(), 3);
   EXPECT_EQ(model_->GetRootMatrix(), master.GetRootMatrix());
+}
+
+// Before the module's own commands the context reads the draw model
+// object: the object, its parent and node, its detail and the matrix it
+// hangs from.
+TEST_F(ModelCommonTest, SkeletonCommandsBindTheDrawObjectToTheContext) {
+  CActModelObjectBase object;
+  CActModelObjectBase parentObject;
+  hxgl::S_MATRIX44 explicitParent = CActModuleModelBase::kIdentity;
+  object.meshGroup = 2;
+  object.SetParent(&parentObject);
+  object.attachNode = 12;
+  object.rootMatrix = &explicitParent;
+  model_->object = &object;
+  ActorSkeletonContext context;
+  auto cache = std::make_unique<ActorScaleCache>();
+  model_->BuildSkeletonCommands(&context, 0, cache.get());
+  ASSERT_EQ(model_->boundAtBegin, &model_->skeletonBinding);
+  const SkeletonModelBinding& bound = *model_->boundAtBegin;
+  EXPECT_EQ(bound.header.modelInstance, &object);
+  EXPECT_EQ(bound.header.attachment, &parentObject);
+  EXPECT_EQ(bound.header.attachmentNodeIndex, 12);
+  EXPECT_EQ(bound.header.skeletonIndex, 2);
+  EXPECT_EQ(bound.parentNodeMatrix, &explicitParent);
+
+  // Unattached: no parent, no node, no parent matrix.
+  CActModelObjectBase free;
+  model_->object = &free;
+  model_->BuildSkeletonCommands(&context, 0, cache.get());
+  ASSERT_EQ(model_->boundAtBegin, &model_->skeletonBinding);
+  EXPECT_EQ(model_->skeletonBinding.header.modelInstance, &free);
+  EXPECT_EQ(model_->skeletonBinding.header.attachment, nullptr);
+  EXPECT_EQ(model_->skeletonBinding.header.attachmentNodeIndex, 0xFFFF);
+  EXPECT_EQ(model_->skeletonBinding.parentNodeMatrix, nullptr);
 }
 
 TEST_F(ModelCommonTest, HierarchyScaleTablesByPercentAndMode) {
@@ -229,36 +290,136 @@ TEST_F(ModelCommonTest, ReloadReleasesAndLoadsOnlyALoadedModel) {
   EXPECT_NE(status_->SecondFlags() & 0x40u, 0u);
 }
 
+// Side actors: persons by their own side bits, objects standing for
+// another actor by the linked actor's. Event actors: persons of the event
+// kinds, objects linked to one, and kinds 120 and 121.
+TEST_F(ModelCommonTest, SideAndEventActorsFollowCategoryKindFlagsAndLink) {
+  LinkedTestActor linkedActor;
+  struct Case {
+    const char* name;
+    int32_t category;
+    int32_t kind;
+    uint32_t flags;
+    bool linked;
+    int32_t linkedKind;
+    uint32_t linkedFlags;
+    bool side;
+    bool event;
+  };
+  const Case cases[] = {
+      {"person of side 0", 0, 10, 0x1, false, -1, 0, true, false},
+      {"person of side 1", 0, 10, 0x2, false, -1, 0, true, false},
+      {"person of no side", 0, 10, 0x0, false, -1, 0, false, false},
+      {"event person", 0, 49, 0x0, false, -1, 0, false, true},
+      {"last event kind", 2, 66, 0x0, false, -1, 0, false, true},
+      {"past the event kinds", 1, 67, 0x0, false, -1, 0, false, false},
+      {"special person keeps no side", 1, 10, 0x1, false, -1, 0, false, false},
+      {"object linked to a side actor", 3, 94, 0x0, true, 10, 0x2, true, false},
+      {"object linked to an event actor", 3, 106, 0x0, true, 50, 0x0, false, true},
+      {"object asking its linked actor", 3, 119, 0x0, true, 60, 0x1, true, true},
+      {"object without its link", 3, 100, 0x3, false, -1, 0, false, false},
+      {"object's own bits do not count", 3, 100, 0x3, true, 10, 0x0, false, false},
+      {"object not linked", 3, 93, 0x0, true, 50, 0x1, false, false},
+      {"event objects", 3, 120, 0x0, false, -1, 0, false, true},
+      {"other category", 4, 49, 0x1, true, 50, 0x1, false, false},
+  };
+  for (const Case& c : cases) {
+    model_->category = c.category;
+    status_->kind = c.kind;
+    status_->flags = c.flags;
+    status_->heldLink = c.linked ? &linkedActor : nullptr;
+    linkedActor.status.kind = c.linkedKind;
+    linkedActor.status.flags = c.linkedFlags;
+    EXPECT_EQ(model_->IsSideActor(), c.side) << c.name;
+    EXPECT_EQ(model_->IsEventActor(), c.event) << c.name;
+  }
+  status_->heldLink = nullptr;
+  model_->status = nullptr;
+  EXPECT_FALSE(model_->IsSideActor());
+  EXPECT_FALSE(model_->IsEventActor());
+}
+
 TEST_F(ModelCommonTest, PrepareDrawInitialisesOnceAndTagsTheStencil) {
   const struct {
-    bool event, side;
+    int32_t category, kind;
+    uint32_t flags;
     int32_t index;
     const char* tag;
-  } cases[] = {{true, false, 5, "stencil 3"},
-               {false, true, 5, "stencil 3"},
-               {false, true, 1802, "stencil 2"},
-               {false, false, 5, "stencil 2"}};
+  } cases[] = {{0, 50, 0x0, 5, "stencil 3"},     // event actor
+               {0, 50, 0x0, 1802, "stencil 3"},  // event actor, even at the last index
+               {0, 10, 0x1, 5, "stencil 3"},     // side actor
+               {0, 10, 0x2, 1802, "stencil 2"},  // side actor at the last index
+               {0, 10, 0x0, 5, "stencil 2"}};
+  model_->category = 0;
   for (const auto& c : cases) {
     model_->log.clear();
-    model_->event = c.event;
-    model_->side = c.side;
+    model_->category = c.category;
+    status_->kind = c.kind;
+    status_->flags = c.flags;
     status_->index = c.index;
     model_->PrepareDraw(0);
-    EXPECT_EQ(model_->log.back(), c.tag);
+    EXPECT_EQ(model_->log.back(), c.tag) << c.kind << " " << c.flags << " " << c.index;
   }
   EXPECT_EQ(model_->log.size(), 1u);  // the first call's set-up is not repeated
 }
 
+// Only ordinary persons outside the own-pose kinds and flag may share a
+// pose: the rest answer at once and keep their pose source; the others
+// drop it first.
+TEST_F(ModelCommonTest, OwnPoseRuleBeforeTheSharingTable) {
+  CrossFadingMotion motion;
+  model_->motion = &motion;
+  const struct {
+    const char* name;
+    int32_t category, kind;
+    uint32_t flags;
+    bool fading;
+    int32_t poseSourceAfter;
+  } cases[] = {
+      {"other category", 1, 10, 0x0, false, 7},
+      {"own-pose kind 32", 0, 32, 0x0, false, 7},
+      {"own-pose kind 38", 0, 38, 0x0, false, 7},
+      {"event kind", 0, 66, 0x0, false, 7},
+      {"negative flag word", 0, 10, 0x80000000u, false, 7},
+      {"cross-fading", 0, 10, 0x0, true, -1},
+      {"sharable person", 0, 39, 0x0, false, -1},
+  };
+  for (const auto& c : cases) {
+    model_->poseSource = 7;
+    model_->category = c.category;
+    status_->kind = c.kind;
+    status_->flags = c.flags;
+    motion.fading = c.fading;
+    EXPECT_TRUE(model_->NeedsOwnPose()) << c.name;
+    EXPECT_EQ(model_->poseSource, c.poseSourceAfter) << c.name;
+  }
+}
+
+// The world matrix stands at the reference point, the root matrix at the
+// position; both carry the turn (a yaw keeps the vertical axis).
 TEST_F(ModelCommonTest, WorldAndRootMatricesComeFromThePosition) {
-  CActModulePositionBase position;
+  ReferencedPosition position;
   position.Position = hxgl::S_VECTOR4{1.0f, 2.0f, 3.0f, 1.0f};
-  position.Rotation = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 0.0f};
+  const float yaw = 0.5f;
+  position.Rotation = hxgl::S_VECTOR4{0.0f, yaw, 0.0f, 0.0f};
   model_->UpdateWorldMatrices(&position);
   const hxgl::S_MATRIX44& world = *model_->GetWorldMatrix();
-  EXPECT_EQ(world.m[0][0], 1.0f);
-  EXPECT_EQ(world.m[3][1], 2.0f);
-  EXPECT_EQ(model_->GetRootMatrix()->m[3][2], 3.0f);
-  EXPECT_EQ(model_->GetRootMatrix()->m[3][3], 1.0f);
+  const hxgl::S_MATRIX44& root = *model_->GetRootMatrix();
+  EXPECT_EQ(world.m[3][0], 10.0f);
+  EXPECT_EQ(world.m[3][1], 20.0f);
+  EXPECT_EQ(world.m[3][2], 30.0f);
+  EXPECT_EQ(world.m[3][3], 1.0f);
+  EXPECT_EQ(root.m[3][0], 1.0f);
+  EXPECT_EQ(root.m[3][1], 2.0f);
+  EXPECT_EQ(root.m[3][2], 3.0f);
+  EXPECT_EQ(root.m[3][3], 1.0f);
+  EXPECT_NEAR(world.m[0][0], std::cos(yaw), 1e-5f);
+  EXPECT_NEAR(world.m[2][2], std::cos(yaw), 1e-5f);
+  EXPECT_NEAR(std::fabs(world.m[0][2]), std::sin(yaw), 1e-5f);
+  EXPECT_NEAR(world.m[1][1], 1.0f, 1e-5f);
+  for (int32_t r = 0; r < 3; ++r) {
+    for (int32_t col = 0; col < 3; ++col) EXPECT_EQ(root.m[r][col], world.m[r][col]) << r << col;
+  }
 }
 
 TEST_F(ModelCommonTest, FlagSwitchesAndSmallAnswers) {
@@ -275,7 +436,6 @@ TEST_F(ModelCommonTest, FlagSwitchesAndSmallAnswers) {
   model_->RequestFrameBlocks();
   EXPECT_FALSE(model_->IsDrawRequested());
   EXPECT_TRUE(model_->HasNoPoseSource());
-  EXPECT_TRUE(model_->NeedsOwnPose());
   status_->kind = 106;
   EXPECT_TRUE(model_->IsFixedDetailKind());
   status_->kind = 15;

@@ -6,6 +6,7 @@
 #include "engine/core/memory/render_lock.h"
 #include "engine/core/pad_state_block.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/app/brightness.h"
 #include "game/app/frame.h"
 #include "game/app/achievements.h"
@@ -15,6 +16,7 @@
 #include "game/app/window_mode.h"
 #include "game/data/archive/back_readers.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/render_target_table.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/text_arena.h"
 #include "game/ui/ui_state.h"
@@ -58,6 +60,16 @@ void DrawOnMainThread(GameSystem* system, CFrame* frame) {
   UnlockRender();
 }
 
+// The picture just drawn into entry 3 of the 2D layer's render-target
+// table, the copy of the scene that a pause shows behind its windows. Only
+// the worker's pictures ask for it (their scene's one-shot request).
+void CopyPictureToSceneCopyTarget(hxgl::CDX9GraphicsDevice* device) {
+  const RenderTargetTable2D* table = GetRenderTargetTable();
+  hxgl::CDX9Texture* target = table != nullptr ? table->entries[kSceneCopyRenderTargetEntry].texture : nullptr;
+  hxgl::CDX9Surface* copy = target != nullptr ? target->LevelSurface(0) : nullptr;
+  if (copy != nullptr) device->StretchRect(nullptr, copy, nullptr);
+}
+
 // Asynchronous stepping: the worker's finished picture is drawn and shown
 // at once.
 void DrawAndPresentWorkerPicture(GameSystem* system, CFrame* frame) {
@@ -68,9 +80,7 @@ void DrawAndPresentWorkerPicture(GameSystem* system, CFrame* frame) {
   // turns before the worker's last step has finished with the live list).
   const Scoped2DFlushSource fromQueue(Flush2DSource::kRenderQueue);
   if (DrawScreen(frame)) {
-    // The copy of the scene output (render target 3 of the 2D layer's
-    // table) joins here with the 2D render-target table when
-    // WantsExtraPass holds.
+    if (frame->WantsExtraPass()) CopyPictureToSceneCopyTarget(device);
     device->EndScene();
   }
   if (device != nullptr) device->Present();

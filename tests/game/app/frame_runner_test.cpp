@@ -16,12 +16,14 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_texture.h"
 #include "game/app/gameflow.h"
 #include "game/app/scene_main.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/render_target_table.h"
 #include "game/ui/ui_services.h"
 #include "platform/testkit/clock.h"
 #include "tests/engine/core/fake_pad_devices.h"
@@ -206,6 +208,60 @@ TEST_F(FrameRunnerTest, TheWorkersPictureIsDrawnFromTheQueueWhateverTheScreensFl
     EXPECT_EQ(Get2DFlushSource(), Flush2DSource::kLiveList);
   }
   system_->frameStepWorker.Stop();
+}
+
+// A worker-stepped screen whose pictures clear to red and which asks
+// for the extra pass from its third step on.
+class ExtraPassFrame : public FlagSaysMainThreadFrame {
+ public:
+  using FlagSaysMainThreadFrame::FlagSaysMainThreadFrame;
+  uint32_t GetClearColor() override { return 0xFFFF0000u; }
+  bool WantsExtraPass() override { return wants.load(); }
+  std::atomic<bool> wants{false};
+};
+
+// The red of the centre pixel of entry 3 of the 2D render-target table.
+bool SceneCopyIsRed() {
+  hxgl::CDX9Texture* target = GetRenderTargetTable()->entries[kSceneCopyRenderTargetEntry].texture;
+  pf::gfx::CDevice9* d3d = hxgl::GetGraphicsDevice()->GetD3DDevice();
+  pf::gfx::CSurface9* surface = target->LevelSurface(0)->d3d;
+  pf::gfx::SurfaceDesc desc{};
+  surface->GetDesc(&desc);
+  pf::gfx::CSurface9* copy = nullptr;
+  bool red = false;
+  if (d3d->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, pf::gfx::kPoolSystemMem, &copy) ==
+      pf::S_OK) {
+    pf::gfx::LockedRect locked;
+    if (d3d->GetRenderTargetData(surface, copy) == pf::S_OK &&
+        copy->LockRect(&locked, nullptr, pf::gfx::kLockReadOnly) == pf::S_OK) {
+      uint32_t v = 0;
+      std::memcpy(&v, static_cast<const uint8_t*>(locked.bits) + (desc.height / 2) * locked.pitch + (desc.width / 2) * 4,
+                  4);
+      red = ((v >> 16) & 0xFF) == 255 && ((v >> 8) & 0xFF) == 0 && (v & 0xFF) == 0;
+      copy->UnlockRect();
+    }
+    copy->Release();
+  }
+  return red;
+}
+
+TEST_F(FrameRunnerTest, TheExtraPassCopiesTheWorkersPictureIntoTheSceneCopyTarget) {
+  ASSERT_TRUE(CreateRenderTargetTable(64, 64, false));
+  ASSERT_NE(GetRenderTargetTable()->entries[kSceneCopyRenderTargetEntry].texture, nullptr);
+  StartWorker();
+  {
+    ExtraPassFrame without(3);
+    EXPECT_EQ(RunFrame(system_, &without), 1);
+    EXPECT_FALSE(SceneCopyIsRed()) << "no picture is copied unless the screen asks";
+  }
+  {
+    ExtraPassFrame with(3);
+    with.wants.store(true);
+    EXPECT_EQ(RunFrame(system_, &with), 1);
+    EXPECT_TRUE(SceneCopyIsRed());
+  }
+  system_->frameStepWorker.Stop();
+  ReleaseRenderTargetTable();
 }
 
 TEST_F(FrameRunnerTest, QuitWhileTheWorkerStepsEndsWithFiveAndNoNextMode) {

@@ -229,6 +229,34 @@ TEST_F(DeferredLightingMgrTest, TheGeometryPassClearsItsTargetsAndLeavesBothPush
   SetPreLightTargetUVRect(whole);
 }
 
+// A device that takes one colour target at a time refuses the two-target
+// push; the refused push must not swallow the caller's next pop.
+class DeferredLightingOneTargetTest : public DeferredLightingMgrTest {
+ protected:
+  void SetUp() override {
+    capture_.SetSimultaneousRenderTargets(1);
+    DeferredLightingMgrTest::SetUp();
+  }
+};
+
+TEST_F(DeferredLightingOneTargetTest, ARefusedGeometryPushLeavesTheCallersTargetsToItsOwnPop) {
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(device_->GetSimultaneousTargets(), 1u);
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  const uint32_t base = device_->GetTargetStackDepth();
+  hxgl::CDX9Surface* own = MakeTarget();
+  ASSERT_TRUE(device_->PushColorTargets(1, &own, true));
+  EXPECT_FALSE(manager->BeginGeometryPass(0));
+  EXPECT_EQ(device_->GetTargetStackDepth(), base + 1);
+  EXPECT_EQ(device_->GetTopTargets()->Color(0), own);
+  // The caller pops only its own push; that pop must take its target off.
+  device_->PopRenderTargets();
+  EXPECT_EQ(device_->GetTargetStackDepth(), base);
+  device_->EndScene();
+  own->Release();
+}
+
 TEST_F(DeferredLightingMgrTest, AFailedRestoreIsReportedAndLeavesNothingBehind) {
   ASSERT_NE(CreateAndSetupDeferredLightingMgr(), nullptr);
   ReleaseDeferredLightingTargets();

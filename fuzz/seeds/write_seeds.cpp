@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -699,9 +700,17 @@ Seeds PostEffectShaderSeeds() {
   full.vertexPrograms = {{4, 3, blobs[0].bytes}, {0, 256, blobs[0].bytes}};
   datawriters::SpqFile old = full;
   old.oldVersion = true;
+  // The sub-rectangle step: mode 1 with a quarter rectangle.
+  datawriters::SpqFile setVP = full;
+  datawriters::SpqPassDesc sub = desc;
+  sub.functor = "PostEffectFunctorSetVP";
+  const float subArgs[4] = {10.5f, 10.5f, 10.25f, 10.25f};
+  std::copy(std::begin(subArgs), std::end(subArgs), std::begin(sub.args));
+  setVP.passDescs = {sub};
   return {{"empty", datawriters::BuildSpq({})},
           {"full", datawriters::BuildSpq(full)},
-          {"full-3100", datawriters::BuildSpq(old)}};
+          {"full-3100", datawriters::BuildSpq(old)},
+          {"set-vp", datawriters::BuildSpq(setVP)}};
 }
 
 // Cloth grids: a mass-spring grid with strands and anchor planes, a

@@ -159,9 +159,11 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // shaders and the effect textures.
   void ReleaseShaders() override;
   // The effect textures, then the 107 shaders of file 43 (16-bit float
-  // light buffer) or 42, each by the creator of its kind. False when a
-  // file is missing or damaged or a shader cannot be made; the shaders
-  // made so far stay until ReleaseShaders.
+  // light buffer) or 42, each by the creator of its kind. The light-pass
+  // (100) and rain-overlay (103) kinds have no shader class yet: those two
+  // stay null and the load goes on. False when a file is missing or
+  // damaged or another shader cannot be made; the set is made whole
+  // before it replaces the current one, so a failure keeps the old set.
   bool LoadShaders() override;
   // The shader set from the bytes of a shader file.
   bool LoadShadersFromFile(const uint8_t* file, uint32_t size);
@@ -177,6 +179,9 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // Binds the light pass's depth and geometry inputs and every material
   // shader's light inputs.
   void BindTargetInputs();
+  // Undoes what BindTargetInputs bound (the unbound-only ids 130/131
+  // stay as they are).
+  void UnbindTargetInputs();
   // Device lost: the shader bindings of the targets are undone, the
   // borrowed targets forgotten and the owned ones released.
   void ReleaseTargets();

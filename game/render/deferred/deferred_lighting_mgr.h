@@ -1,9 +1,11 @@
 #pragma once
 // CDeferredLightingMgr: the light pre-pass renderer's one object. It owns
 // the geometry and light targets, borrows three screen targets of the 2D
-// layer's table, keeps the four light-volume figures and the 107 shaders
-// of the deferred shader set, and drops and rebuilds its targets around a
-// device reset.
+// layer's table, keeps the four light-volume figures and the 107-slot
+// deferred shader set (the light-pass and rain-overlay slots stay empty:
+// those shader classes are not built), and drops and rebuilds its targets
+// around a device reset. The light volumes and the material pass's
+// render-context switch are not drawn here.
 //
 // Sections:
 //   1. Constants and the shader tables
@@ -193,10 +195,12 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // the depth target cleared to white, then both pushed over the current
   // depth-stencil surface with depth and stencil cleared. True when the
   // targets are pushed (the caller draws and pops them); false outside a
-  // scene or when a push fails.
+  // scene or when a push fails, with nothing left for the caller to pop.
+  // The geometry shaders are not put into the render context here.
   bool BeginGeometryPass(uint32_t view);
-  // The switch to the material pass: the material states and the
-  // pre-light rectangle taken from the current viewport.
+  // Before the material pass: alpha test and blending off, z write off,
+  // z test on, and the pre-light rectangle taken from the current
+  // viewport. The material shaders are not put into the render context.
   void ResetPendingRenderStates();
   // The current viewport as a fraction of the geometry target; with
   // `halfTexel` half a texel is added to the origin. False (nothing

@@ -609,7 +609,8 @@ Seeds ActorShaderPackSeeds() {
 }
 
 // Deferred lighting shader files: the whole set of empty libraries, one
-// with a foreign library among them, one whose table ends early.
+// with a foreign library among them (early, and past the light-pass slot),
+// one whose table ends early.
 Seeds DeferredShaderFileSeeds() {
   const Bytes library = datawriters::BuildLhsq({});
   std::vector<Bytes> files(107, library);
@@ -617,6 +618,11 @@ Seeds DeferredShaderFileSeeds() {
   seeds["set"] = datawriters::BuildShaderPack(files);
   Bytes foreign = library;
   foreign[0] ^= 0xFF;
+  // Past the two empty slots (100, 103): the set is made, then refused at
+  // a write-depth shader.
+  files[104] = foreign;
+  seeds["foreign-write-depth"] = datawriters::BuildShaderPack(files);
+  files[104] = library;
   files[40] = foreign;
   seeds["foreign-library"] = datawriters::BuildShaderPack(files);
   files.resize(20);

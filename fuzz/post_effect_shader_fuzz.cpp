@@ -4,7 +4,8 @@
 // indices must stay inside their tables. Then the same file loaded whole by
 // a post-effect system over the recording device (functors, textures, the
 // program section), given a parameter container and every technique run
-// once. A refused file leaves no block behind.
+// once, the game's sub-rectangle step among the functors. A refused file
+// leaves no block behind.
 //
 // Input: the file image.
 
@@ -22,6 +23,7 @@
 #include "engine/scene/posteffect/post_effect_system.h"
 #include "engine/scene/posteffect/post_effect_texture_creator.h"
 #include "fuzz/support/fuzz_world.h"
+#include "game/render/posteffect/post_effect_functor_set_vp.h"
 #include "platform/testkit/window_script.h"
 #include "tests/support/test_allocator.h"
 
@@ -123,6 +125,8 @@ void RunThroughSystem(const uint8_t* data, size_t size) {
     creator->SetFixedSlot(0, world.scene, false);
     hxgl::CPostEffectSystem* system = hxgl::CPostEffectSystem::Create(&allocator, world.device);
     system->SetTextureCreator(creator);
+    // The game's sub-rectangle step reads its four values from the file.
+    LinkSetVPFunctorCreator(system->CreatorChain());
     hxgl::CByteArrayInputStream stream;
     stream.Open(data, static_cast<uint32_t>(size));
     hxgl::CPostEffect* effect = system->LoadEffect(&stream);

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -608,7 +609,8 @@ Seeds ActorShaderPackSeeds() {
 }
 
 // Deferred lighting shader files: the whole set of empty libraries, one
-// with a foreign library among them, one whose table ends early.
+// with a foreign library among them (early, and past the light-pass slot),
+// one whose table ends early.
 Seeds DeferredShaderFileSeeds() {
   const Bytes library = datawriters::BuildLhsq({});
   std::vector<Bytes> files(107, library);
@@ -616,6 +618,11 @@ Seeds DeferredShaderFileSeeds() {
   seeds["set"] = datawriters::BuildShaderPack(files);
   Bytes foreign = library;
   foreign[0] ^= 0xFF;
+  // Past the two empty slots (100, 103): the set is made, then refused at
+  // a write-depth shader.
+  files[104] = foreign;
+  seeds["foreign-write-depth"] = datawriters::BuildShaderPack(files);
+  files[104] = library;
   files[40] = foreign;
   seeds["foreign-library"] = datawriters::BuildShaderPack(files);
   files.resize(20);
@@ -699,9 +706,17 @@ Seeds PostEffectShaderSeeds() {
   full.vertexPrograms = {{4, 3, blobs[0].bytes}, {0, 256, blobs[0].bytes}};
   datawriters::SpqFile old = full;
   old.oldVersion = true;
+  // The sub-rectangle step: mode 1 with a quarter rectangle.
+  datawriters::SpqFile setVP = full;
+  datawriters::SpqPassDesc sub = desc;
+  sub.functor = "PostEffectFunctorSetVP";
+  const float subArgs[4] = {10.5f, 10.5f, 10.25f, 10.25f};
+  std::copy(std::begin(subArgs), std::end(subArgs), std::begin(sub.args));
+  setVP.passDescs = {sub};
   return {{"empty", datawriters::BuildSpq({})},
           {"full", datawriters::BuildSpq(full)},
-          {"full-3100", datawriters::BuildSpq(old)}};
+          {"full-3100", datawriters::BuildSpq(old)},
+          {"set-vp", datawriters::BuildSpq(setVP)}};
 }
 
 // Cloth grids: a mass-spring grid with strands and anchor planes, a

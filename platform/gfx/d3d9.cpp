@@ -89,7 +89,7 @@ Caps AdapterCaps() {
   c.devCaps2 = 0x51;
   c.numberOfAdaptersInGroup = 1;
   c.declTypes = 0x3FF;
-  c.numSimultaneousRTs = kMaxRenderTargets;
+  c.numSimultaneousRTs = o.simultaneousRTs ? o.simultaneousRTs : kMaxRenderTargets;
   c.stretchRectFilterCaps = 0x03000300;
   c.vs20Caps = {1, 24, 32, 4};
   c.ps20Caps = {0x1F, 24, 32, 4, 512};

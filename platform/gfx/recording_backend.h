@@ -47,6 +47,7 @@ struct CapsOverrides {
   bool noHardwareVertexProcessing = false;
   uint32_t primitiveMiscCapsRemoved = 0;  // bits taken out of PrimitiveMiscCaps
   uint32_t maxVertexBlendMatrices = 0;    // 0: the device's own (4)
+  uint32_t simultaneousRTs = 0;           // 0: the device's own (kMaxRenderTargets)
 };
 
 class CRecordingBackend final : public IBackend {

@@ -57,6 +57,11 @@ GfxCapture& GfxCapture::FailSurfaceLocks(uint32_t count) {
   return *this;
 }
 
+GfxCapture& GfxCapture::SetSimultaneousRenderTargets(uint32_t count) {
+  EditCaps([=](gfx::internal::CapsOverrides& o) { o.simultaneousRTs = count; });
+  return *this;
+}
+
 GfxCapture& GfxCapture::SetMaxVertexBlendMatrices(uint32_t count) {
   EditCaps([=](gfx::internal::CapsOverrides& o) { o.maxVertexBlendMatrices = count; });
   return *this;

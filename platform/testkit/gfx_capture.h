@@ -69,6 +69,8 @@ class GfxCapture {
   GfxCapture& RemovePrimitiveMiscCaps(uint32_t bits);
   // MaxVertexBlendMatrices in the caps (0: the device's own, 4).
   GfxCapture& SetMaxVertexBlendMatrices(uint32_t count);
+  // NumSimultaneousRTs in the caps (0: the device's own).
+  GfxCapture& SetSimultaneousRenderTargets(uint32_t count);
   // The adapter's X8R8G8B8 mode list, in the given order.
   GfxCapture& SetAdapterModes(std::vector<gfx::DisplayMode> modes);
   // Bytes after every row of surfaces and volumes made from now on.

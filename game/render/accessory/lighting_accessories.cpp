@@ -142,7 +142,9 @@ void CNormalMapAcc::Apply(CShader* shader) {
 
 void CNormalMapBlendAcc::Apply(CShader* shader) {
   for (uint32_t i = 0; i < 3; ++i) {
-    if (i < 2 || textures[i] != nullptr) BindTextureToKind(shader, kColorControllerFirstKind + i, textures[i]);
+    // Only a texture it holds: on a shader with the colour controller too,
+    // a null here would unbind the controller's lookup tables.
+    if (textures[i] != nullptr) BindTextureToKind(shader, kColorControllerFirstKind + i, textures[i]);
   }
   if (const S_DX9_GD_TEX_SLOT* blended = MaterialTextureOfKind(shader, kNormalBlendKind, 0)) {
     BindTextureToKind(shader, kNormalMapKind, blended);

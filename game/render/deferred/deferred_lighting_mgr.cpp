@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "engine/core/files/byte_array_input_stream.h"
-#include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/resource.h"
 #include "engine/gfx/dx9_graphics_device.h"
@@ -61,23 +60,6 @@ constexpr DeferredMaterialEntry kMaterialTable[kDeferredMaterialKinds] = {
 };
 
 CDeferredLightingMgr* g_manager = nullptr;
-
-// The device lock around figure and target creation (the global lock
-// without a device).
-class DeviceLockScope {
- public:
-  DeviceLockScope() : lock_(Lock()) { EnterLockOrGlobal(lock_); }
-  ~DeviceLockScope() { LeaveLockOrGlobal(lock_); }
-  DeviceLockScope(const DeviceLockScope&) = delete;
-  DeviceLockScope& operator=(const DeviceLockScope&) = delete;
-
- private:
-  static hxgl::CDX9CriticalSection* Lock() {
-    hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
-    return device != nullptr ? device->GetLock() : nullptr;
-  }
-  hxgl::CDX9CriticalSection* lock_;
-};
 
 // A target the manager takes has its address modes cleared (clamping is
 // the shaders' own).
@@ -151,7 +133,7 @@ hxgl::CShader* CreateDeferredShader(uint32_t kind, const void* bytes, uint32_t s
       return hxgl::CreateOceanShader(bytes, size, device, false);
     default:
       // The light-pass and rain-overlay shader classes have no creator
-      // here; a set that names them does not load.
+      // yet (the load leaves their slots empty); other kinds are foreign.
       return nullptr;
   }
 }
@@ -193,7 +175,7 @@ bool CDeferredRenderingBase::Setup() {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr) return false;
   {
-    DeviceLockScope lock;
+    hxgl::CDX9DeviceLockScope lock(hxgl::GetGraphicsDevice());
     plane = hxgl::CFigurePlane::Create(nullptr, device, 0xFF000000u, 2.0f, 2.0f);
     sphere = hxgl::CFigureSphere::Create(nullptr, device, 1.0f);
     cone = CFigureSpot::Create(device, 1.0f, 1.0f);
@@ -259,12 +241,12 @@ bool CDeferredRenderingBase::CreateTargets(int32_t width, int32_t height) {
   const auto w = static_cast<uint32_t>(width);
   const auto h = static_cast<uint32_t>(height);
   {
-    DeviceLockScope lock;
+    hxgl::CDX9DeviceLockScope lock(hxgl::GetGraphicsDevice());
     const uint32_t geometryFormat = UseFloatGeometryTarget() ? kDeferredFormatFloat16 : kDeferredFormat8Bit;
     geometryTarget = TakeTarget(device->CreateSurfaceTexture(w, h, 1, geometryFormat, 0, GetGeometryTargetFlag() ? 1 : 0));
   }
   {
-    DeviceLockScope lock;
+    hxgl::CDX9DeviceLockScope lock(hxgl::GetGraphicsDevice());
     lightTarget = TakeTarget(device->CreateSurfaceTexture(w, h, 1, kDeferredFormatFloat16, 0, 0));
   }
   overlayTarget = TakeTarget(TableTarget(kDeferredOverlayTableEntry));
@@ -286,13 +268,7 @@ void CDeferredRenderingBase::DropTargets() {
 CDeferredLightingMgr::~CDeferredLightingMgr() { CDeferredLightingMgr::ReleaseShaders(); }
 
 void CDeferredLightingMgr::ReleaseShaders() {
-  for (uint32_t i = 0; i < kDeferredShaderCount; ++i) {
-    if (shaders[i] == nullptr) continue;
-    if (IsDeferredMaterialShader(i)) {
-      BindById(shaders[i], kDeferredIdOverlay, nullptr);
-      BindById(shaders[i], kDeferredIdLight, nullptr);
-    }
-  }
+  UnbindTargetInputs();
   for (hxgl::CShader*& shader : shaders) ReleaseAndClear(&shader);
   CDeferredRenderingBase::ReleaseShaders();
 }
@@ -308,19 +284,25 @@ bool CDeferredLightingMgr::LoadShaders() {
 bool CDeferredLightingMgr::LoadShadersFromFile(const uint8_t* file, uint32_t size) {
   DeferredShaderBlob blobs[kDeferredShaderCount];
   if (!ReadDeferredShaderIndex(file, size, blobs)) return false;
+  // Made whole before it replaces the current set: a file failing part-way
+  // must not leave a mix of two files' shaders.
+  hxgl::CShader* made[kDeferredShaderCount] = {};
   for (uint32_t i = 0; i < kDeferredShaderCount; ++i) {
     const DeferredShaderKind kind = DeferredShaderKindOf(i);
-    ReleaseAndClear(&shaders[i]);
-    shaders[i] = CreateDeferredShader(kind.kind, file + blobs[i].offset, blobs[i].size);
-    if (shaders[i] == nullptr) return false;
-    if (kind.kind == DEFERRED_KIND_LIGHT_PASS) {
-      BindById(shaders[i], kDeferredIdDepth, depthTarget);
-      BindById(shaders[i], kDeferredIdGeometry, geometryTarget);
-    }
+    made[i] = CreateDeferredShader(kind.kind, file + blobs[i].offset, blobs[i].size);
+    if (made[i] != nullptr) continue;
+    // The light-pass and rain-overlay shader classes are not built yet;
+    // their slots stay empty and the rest of the set still loads.
+    if (kind.kind == DEFERRED_KIND_LIGHT_PASS || kind.kind == DEFERRED_KIND_RAIN) continue;
+    for (hxgl::CShader*& shader : made) ReleaseAndClear(&shader);
+    return false;
   }
+  UnbindTargetInputs();
   for (uint32_t i = 0; i < kDeferredShaderCount; ++i) {
-    if (IsDeferredMaterialShader(i)) BindLightInputs(shaders[i]);
+    ReleaseAndClear(&shaders[i]);
+    shaders[i] = made[i];
   }
+  BindTargetInputs();
   for (hxgl::CShader* shader : shaders) SetOcclusionScale(shader);
   return true;
 }
@@ -358,7 +340,7 @@ void CDeferredLightingMgr::BindTargetInputs() {
   }
 }
 
-void CDeferredLightingMgr::ReleaseTargets() {
+void CDeferredLightingMgr::UnbindTargetInputs() {
   if (hxgl::CShader* light = shaders[kDeferredLightPassShader]) {
     BindById(light, kDeferredIdDepth, nullptr);
     BindById(light, kDeferredIdGeometry, nullptr);
@@ -368,6 +350,10 @@ void CDeferredLightingMgr::ReleaseTargets() {
     BindById(shaders[i], kDeferredIdOverlay, nullptr);
     BindById(shaders[i], kDeferredIdLight, nullptr);
   }
+}
+
+void CDeferredLightingMgr::ReleaseTargets() {
+  UnbindTargetInputs();
   DropTargets();
 }
 
@@ -397,12 +383,18 @@ bool CDeferredLightingMgr::BeginGeometryPass(uint32_t view) {
   hxgl::CDX9Surface* depth = depthTarget != nullptr ? depthTarget->LevelSurface(0) : nullptr;
   if (geometry == nullptr || depth == nullptr) return false;
   // A second view keeps the first view's surface data.
+  // The device owes a pop to every push it refused; pay it here so the
+  // caller's next pop still reaches its own targets.
+  auto refused = [device] {
+    device->PopRenderTargets();
+    return false;
+  };
   if (view == 0) {
-    if (!device->PushColorTargets(1, &geometry, true)) return false;
+    if (!device->PushColorTargets(1, &geometry, true)) return refused();
     device->Clear(hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0);
     device->PopRenderTargets();
   }
-  if (!device->PushColorTargets(1, &depth, true)) return false;
+  if (!device->PushColorTargets(1, &depth, true)) return refused();
   device->Clear(hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{0xFF, 0xFF, 0xFF, 0xFF}, 1.0f, 0);
   device->PopRenderTargets();
   hxgl::S_DX9_GD_TARGET_SET* top = device->GetTopTargets();
@@ -410,7 +402,7 @@ bool CDeferredLightingMgr::BeginGeometryPass(uint32_t view) {
   hxgl::CDX9Surface* both[2] = {geometry, depth};
   const bool pushed =
       stencil != nullptr ? device->PushRenderTargets(both, stencil, 2, true) : device->PushColorTargets(2, both, true);
-  if (!pushed) return false;
+  if (!pushed) return refused();
   device->Clear(hxgl::kClearDepth | hxgl::kClearStencil, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0);
   return true;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // CDeferredLightingMgr: the light pre-pass renderer's one object. It owns
 // the geometry and light targets, borrows three screen targets of the 2D
-// layer's table, keeps the four light-volume figures and the 107 shaders
-// of the deferred shader set, and drops and rebuilds its targets around a
-// device reset.
+// layer's table, keeps the four light-volume figures and the 107-slot
+// deferred shader set (the light-pass and rain-overlay slots stay empty:
+// those shader classes are not built), and drops and rebuilds its targets
+// around a device reset. The light volumes and the material pass's
+// render-context switch are not drawn here.
 //
 // Sections:
 //   1. Constants and the shader tables
@@ -159,9 +161,11 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // shaders and the effect textures.
   void ReleaseShaders() override;
   // The effect textures, then the 107 shaders of file 43 (16-bit float
-  // light buffer) or 42, each by the creator of its kind. False when a
-  // file is missing or damaged or a shader cannot be made; the shaders
-  // made so far stay until ReleaseShaders.
+  // light buffer) or 42, each by the creator of its kind. The light-pass
+  // (100) and rain-overlay (103) kinds have no shader class yet: those two
+  // stay null and the load goes on. False when a file is missing or
+  // damaged or another shader cannot be made; the set is made whole
+  // before it replaces the current one, so a failure keeps the old set.
   bool LoadShaders() override;
   // The shader set from the bytes of a shader file.
   bool LoadShadersFromFile(const uint8_t* file, uint32_t size);
@@ -177,6 +181,9 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // Binds the light pass's depth and geometry inputs and every material
   // shader's light inputs.
   void BindTargetInputs();
+  // Undoes what BindTargetInputs bound (the unbound-only ids 130/131
+  // stay as they are).
+  void UnbindTargetInputs();
   // Device lost: the shader bindings of the targets are undone, the
   // borrowed targets forgotten and the owned ones released.
   void ReleaseTargets();
@@ -188,10 +195,12 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // the depth target cleared to white, then both pushed over the current
   // depth-stencil surface with depth and stencil cleared. True when the
   // targets are pushed (the caller draws and pops them); false outside a
-  // scene or when a push fails.
+  // scene or when a push fails, with nothing left for the caller to pop.
+  // The geometry shaders are not put into the render context here.
   bool BeginGeometryPass(uint32_t view);
-  // The switch to the material pass: the material states and the
-  // pre-light rectangle taken from the current viewport.
+  // Before the material pass: alpha test and blending off, z write off,
+  // z test on, and the pre-light rectangle taken from the current
+  // viewport. The material shaders are not put into the render context.
   void ResetPendingRenderStates();
   // The current viewport as a fraction of the geometry target; with
   // `halfTexel` half a texel is added to the origin. False (nothing

@@ -2,6 +2,10 @@
 
 #include "game/render/posteffect/post_effect_functor_set_vp.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_texture.h"
@@ -16,9 +20,24 @@ hxgl::CDX9Surface* CurrentColourTarget(hxgl::CDX9GraphicsDevice* device) {
   return top != nullptr && top->colorCount > 0 ? top->Color(0) : nullptr;
 }
 
+// A viewport edge from a target size times a scale read from the effect
+// file: clamped into int range (NaN gives 0) so the conversion is defined.
+int32_t ViewportEdge(float value) {
+  if (value != value) return 0;
+  const double d = std::clamp<double>(value, std::numeric_limits<int32_t>::min(),
+                                      std::numeric_limits<int32_t>::max());
+  return static_cast<int32_t>(d);
+}
+
 }  // namespace
 
 void CPostEffectFunctorSetVP::Setup(const float (&values)[4]) {
+  // The values come from the effect file: one that is not a finite number,
+  // or a mode beyond int range, keeps the step as it was.
+  for (const float v : values) {
+    if (!std::isfinite(v)) return;
+  }
+  if (!(values[0] > -2147483648.0f && values[0] < 2147483648.0f)) return;
   const int32_t m = static_cast<int32_t>(values[0]) / 10;
   mode = m;
   if (m < 0 || m >= 4) return;
@@ -54,8 +73,8 @@ bool CPostEffectFunctorSetVP::RunPass(hxgl::CPostEffectParamContainer* container
   if (hxgl::CDX9Surface* target = CurrentColourTarget(device)) {
     const auto w = static_cast<float>(target->width);
     const auto h = static_cast<float>(target->height);
-    device->SetViewportRect(static_cast<int32_t>(w * offsetX), static_cast<int32_t>(h * offsetY),
-                            static_cast<int32_t>(w * scaleX), static_cast<int32_t>(h * scaleY), 0.0f, 1.0f);
+    device->SetViewportRect(ViewportEdge(w * offsetX), ViewportEdge(h * offsetY), ViewportEdge(w * scaleX),
+                            ViewportEdge(h * scaleY), 0.0f, 1.0f);
   }
   uint32_t width = 0, height = 0;
   const int32_t id = hxgl::GetPassTargetId(shader, techniqueIndex, passIndex);

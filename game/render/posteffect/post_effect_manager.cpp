@@ -158,10 +158,14 @@ bool CHXGLPfxManager::Build() {
   }
   const RenderFrameServices& services = GetRenderFrameServices();
   sceneTarget = ScreenSceneTarget(services.float16Targets());
-  if (sceneTarget != nullptr) {
-    sceneTarget->AddRef();
-    sceneTargetHeld = 1;
+  // Without the screen's scene target there is nothing to draw the scene
+  // into, so the path stays off.
+  if (sceneTarget == nullptr) {
+    enabled = 0;
+    return false;
   }
+  sceneTarget->AddRef();
+  sceneTargetHeld = 1;
   textureCreator->SetFixedSlot(0, sceneTarget, false);
   system->SetTextureCreator(textureCreator);
   // The game's own step joins the engine's behind the last of them.
@@ -331,6 +335,7 @@ bool SetupViewPass(CHXGLPfxManager* pfx, uint32_t view) {
   }
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   bool result = true;
+  pfx->viewPushed[view] = 0;
   if (pfx->enabled != 0) {
     uint32_t clearFlags = kind == kTechniqueKindPlain ? kSceneClearAll : 0;
     if (GetRenderFrameServices().menuModelSceneClears()) clearFlags = kSceneClearMenuModel;
@@ -338,11 +343,17 @@ bool SetupViewPass(CHXGLPfxManager* pfx, uint32_t view) {
     if (device == nullptr || !device->InScene() || device->GetD3DDevice() == nullptr || scene == nullptr) return false;
     hxgl::S_DX9_GD_TARGET_SET* top = device->GetTopTargets();
     if (top == nullptr || top->depth == nullptr) {
+      // In screen-space mode the device refuses before trying a push.
+      if (device->InScreenSpace()) return false;
       result = device->SetColorTargets(1, &scene, clearFlags, kOpaqueBlack);
     } else {
       result = device->PushRenderTargets(&scene, top->depth, 1, !TestGameModeFlags(1, 0));
       if (result && clearFlags != 0) device->Clear(clearFlags, kOpaqueBlack, 1.0f, 0);
     }
+    // A refused push is owed a pop by the device; pay it now so that
+    // RenderTechnique pops only a target this pass really pushed.
+    if (!result) device->PopRenderTargets();
+    pfx->viewPushed[view] = result ? 1 : 0;
   } else if (device != nullptr) {
     device->ApplyRenderTargets();
     device->FlushBatch();
@@ -364,7 +375,8 @@ bool RenderTechnique(uint32_t view, CHXGLPfxManager* pfx) {
   bool result = true;
   if (pfx->enabled != 0) {
     const uint32_t kind = pfx->activeTechnique[view] < kPostEffectTechniqueKinds ? pfx->activeTechnique[view] : 0;
-    device->PopRenderTargets();
+    if (pfx->viewPushed[view] != 0) device->PopRenderTargets();
+    pfx->viewPushed[view] = 0;
     device->SetDefaultStates();
     hxgl::CPostEffect* effect = pfx->techniques[view][kind];
     result = effect != nullptr &&
@@ -407,8 +419,13 @@ void ResetToneMapParameter(CPostEffectManager* manager) {
 
 void ReleasePostEffectTargets() {
   CPostEffectManager* manager = GetPostEffectManager();
-  if (manager == nullptr || manager->built == 0) return;
+  // Whatever a failed build left behind goes too, the borrowed scene
+  // target above all, or the reset could not free it.
+  if (manager == nullptr) return;
   manager->pfx.ReleaseAll();
+  // Nothing is left to draw into until the rebuild turns the path on again.
+  manager->pfx.enabled = 0;
+  manager->pfx.viewPushed[0] = manager->pfx.viewPushed[1] = 0;
 }
 
 bool RecreatePostEffectTargets() {

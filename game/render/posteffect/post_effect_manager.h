@@ -55,7 +55,8 @@ class CHXGLPfxManager {
   // techniques of files 1915..1917 for both views, the texture container of
   // file 1918 and the 4 x 3 luminance target, all through `allocator`
   // (null: the engine's default one). False, with enabled cleared, when
-  // the system, the creator or a technique cannot be made.
+  // the system, the creator, the screen's scene target or a technique is
+// missing.
   bool Build();
   // Kind k from file 1915 + k, one technique and container per view.
   bool LoadTechniques();
@@ -84,6 +85,9 @@ class CHXGLPfxManager {
   // failing set-up or build.
   uint8_t enabled = 0;
   float accessoryExposure[kPostEffectViews] = {0.01f, 0.01f};
+  // SetupViewPass pushed the scene target for the view; RenderTechnique
+  // pops it, and only then.
+  uint8_t viewPushed[kPostEffectViews] = {};
 };
 
 // ---------------------------------------------------- 2. CPostEffectManager ---
@@ -142,7 +146,8 @@ void ResetToneMapParameter(CPostEffectManager* manager);
 // ----------------------------------------------------- 4. device loss ---
 
 // Before a device reset: the manager drops its system, techniques and
-// targets (nothing without a manager or before a successful Setup).
+// targets, whatever a failed Setup left too, and the path is disabled until
+// the rebuild (nothing without a manager).
 void ReleasePostEffectTargets();
 // After the reset: rebuilt over the engine's default allocator. False when
 // the rebuild failed (the path then stays disabled and the scene is drawn

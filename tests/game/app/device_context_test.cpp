@@ -349,12 +349,14 @@ TEST_F(DeviceContextTest, ALostDeviceRebuildsABuiltPostEffectPath) {
   FinishDeviceReset(context_);
   EXPECT_EQ(context_->resetPending, 0);
   EXPECT_EQ(post->pfx.enabled, 0);
-  // Without a built path the reset leaves the manager alone.
+  // Without a built path the reset still releases what the manager holds
+  // and does not turn the path back on.
   post->built = 0;
   post->pfx.enabled = 1;
   context_->resetPending = 1;
   FinishDeviceReset(context_);
-  EXPECT_EQ(post->pfx.enabled, 1);
+  EXPECT_EQ(post->pfx.enabled, 0);
+  EXPECT_EQ(post->pfx.system, nullptr);
   DestroyPostEffectManager();
   std::free(arena);
 }

@@ -416,6 +416,10 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
       {"ui.screenSize", Differs(ui.screenSize, uiNone.screenSize), nullptr},
       {"gameMode.battleResult", Differs(gameMode.battleResult, gameModeNone.battleResult), "the battle scene"},
       {"renderFrame.overlay", Differs(renderFrame.overlay, renderFrameNone.overlay), nullptr},
+      {"renderFrame.float16Targets", Differs(renderFrame.float16Targets, renderFrameNone.float16Targets), nullptr},
+      {"renderFrame.postEffectLevel", Differs(renderFrame.postEffectLevel, renderFrameNone.postEffectLevel), nullptr},
+      {"renderFrame.qualityValue", Differs(renderFrame.qualityValue, renderFrameNone.qualityValue), nullptr},
+      {"renderFrame.renderSize", Differs(renderFrame.renderSize, renderFrameNone.renderSize), nullptr},
   };
 }
 

@@ -145,4 +145,23 @@ TEST_F(LightingAccessoryTest, NormalMapBlendNeedsEveryOptionAndPicksItsMaps) {
   EXPECT_EQ(shader->stageTextures[5], reinterpret_cast<uintptr_t>(&combined));
 }
 
+TEST_F(LightingAccessoryTest, NormalMapBlendLeavesTheColourControllersLookupTablesBound) {
+  const std::vector<std::pair<std::string, uint32_t>> options = {
+      {"Mirror", 0}, {"TexCoord", 1}, {"SpecularMap", 1}, {"Compress", 2}};
+  CShader* shader = Build({{"ColorController", 0, {}}, {"NormalMapBlend", 0, options}},
+                          {{130, 130, 3, 0, "sLut0"}, {131, 131, 4, 0, "sLut1"}});
+  ASSERT_NE(shader, nullptr);
+  auto* ccr = static_cast<hxgl::CCCRAcc*>(shader->FindAccessory("ColorController"));
+  auto* blend = static_cast<hxgl::CNormalMapBlendAcc*>(shader->FindAccessory("NormalMapBlend"));
+  ASSERT_NE(ccr, nullptr);
+  ASSERT_NE(blend, nullptr);
+  S_DX9_GD_TEX_SLOT lut0, lut1;
+  ccr->textures[0] = &lut0;
+  ccr->textures[1] = &lut1;
+  ccr->Apply(shader);
+  blend->Apply(shader);
+  EXPECT_EQ(shader->stageTextures[3], reinterpret_cast<uintptr_t>(&lut0));
+  EXPECT_EQ(shader->stageTextures[4], reinterpret_cast<uintptr_t>(&lut1));
+}
+
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -229,6 +231,34 @@ TEST_F(DeferredLightingMgrTest, TheGeometryPassClearsItsTargetsAndLeavesBothPush
   SetPreLightTargetUVRect(whole);
 }
 
+// A device that takes one colour target at a time refuses the two-target
+// push; the refused push must not swallow the caller's next pop.
+class DeferredLightingOneTargetTest : public DeferredLightingMgrTest {
+ protected:
+  void SetUp() override {
+    capture_.SetSimultaneousRenderTargets(1);
+    DeferredLightingMgrTest::SetUp();
+  }
+};
+
+TEST_F(DeferredLightingOneTargetTest, ARefusedGeometryPushLeavesTheCallersTargetsToItsOwnPop) {
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(device_->GetSimultaneousTargets(), 1u);
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  const uint32_t base = device_->GetTargetStackDepth();
+  hxgl::CDX9Surface* own = MakeTarget();
+  ASSERT_TRUE(device_->PushColorTargets(1, &own, true));
+  EXPECT_FALSE(manager->BeginGeometryPass(0));
+  EXPECT_EQ(device_->GetTargetStackDepth(), base + 1);
+  EXPECT_EQ(device_->GetTopTargets()->Color(0), own);
+  // The caller pops only its own push; that pop must take its target off.
+  device_->PopRenderTargets();
+  EXPECT_EQ(device_->GetTargetStackDepth(), base);
+  device_->EndScene();
+  own->Release();
+}
+
 TEST_F(DeferredLightingMgrTest, AFailedRestoreIsReportedAndLeavesNothingBehind) {
   ASSERT_NE(CreateAndSetupDeferredLightingMgr(), nullptr);
   ReleaseDeferredLightingTargets();
@@ -305,19 +335,34 @@ std::vector<uint8_t> DeferredShaderFile(const std::vector<uint8_t>& library,
   return datawriters::BuildShaderPack(files);
 }
 
-TEST_F(DeferredLightingMgrTest, TheShaderSetLoadsUpToTheFirstShaderItCannotMake) {
+TEST_F(DeferredLightingMgrTest, TheShaderSetLoadsWholeButForTheKindsWithoutAShaderClass) {
   CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
   ASSERT_NE(manager, nullptr);
   // No archive here: the effect textures' file is missing.
   EXPECT_FALSE(DeferredLoadShaders());
   const std::vector<uint8_t> file = DeferredShaderFile(datawriters::BuildLhsq({}));
-  // The light-pass shader (100) has no creator: the load stops there and
-  // keeps what it made.
-  EXPECT_FALSE(manager->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size())));
-  for (uint32_t i = 0; i < kDeferredLightPassShader; ++i) EXPECT_NE(manager->shaders[i], nullptr) << i;
-  for (uint32_t i = kDeferredLightPassShader; i < kDeferredShaderCount; ++i) EXPECT_EQ(manager->shaders[i], nullptr) << i;
+  // The light-pass (100) and rain (103) shaders have no class yet: their
+  // slots stay empty and everything after them still loads.
+  ASSERT_TRUE(manager->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size())));
+  for (uint32_t i = 0; i < kDeferredShaderCount; ++i) {
+    const bool empty = i == kDeferredLightPassShader || i == kDeferredRainShader;
+    EXPECT_EQ(manager->shaders[i] == nullptr, empty) << i;
+  }
   EXPECT_EQ(DeferredGetGeometryTarget(), manager->geometryTarget);
-  EXPECT_EQ(GetDeferredGrassGeometryShader(), nullptr);
+  EXPECT_EQ(GetDeferredGrassGeometryShader(), manager->shaders[101]);
+  EXPECT_EQ(GetDeferredGrassMaterialShader(), manager->shaders[102]);
+  EXPECT_EQ(GetDeferredOceanShader(), manager->shaders[106]);
+  EXPECT_NE(GetDeferredOceanShader(), nullptr);
+
+  // A second file failing part-way (a foreign blob at 50) keeps the first
+  // file's set whole.
+  hxgl::CShader* before[kDeferredShaderCount];
+  std::copy(std::begin(manager->shaders), std::end(manager->shaders), std::begin(before));
+  const std::vector<uint8_t> broken = DeferredShaderFile(datawriters::BuildLhsq({}), {{50, {1, 2, 3, 4}}});
+  EXPECT_FALSE(manager->LoadShadersFromFile(broken.data(), static_cast<uint32_t>(broken.size())));
+  for (uint32_t i = 0; i < kDeferredShaderCount; ++i) EXPECT_EQ(manager->shaders[i], before[i]) << i;
+  // A good reload replaces the set without piling up.
+  ASSERT_TRUE(manager->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size())));
   DeferredReleaseShaders();
   for (hxgl::CShader* shader : manager->shaders) EXPECT_EQ(shader, nullptr);
   DestroyDeferredLightingMgr();
@@ -360,7 +405,7 @@ TEST_F(DeferredLightingMgrTest, TheSettersReachTheAccessoriesOfTheSet) {
   CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
   ASSERT_NE(manager, nullptr);
   const std::vector<uint8_t> file = DeferredShaderFile(datawriters::BuildLhsq({}), {{3, dressed}, {60, dressed}});
-  manager->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size()));
+  ASSERT_TRUE(manager->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size())));
   hxgl::CShader* patterned = manager->shaders[3];
   hxgl::CShader* plain = manager->shaders[60];
   ASSERT_NE(patterned, nullptr);
@@ -371,11 +416,9 @@ TEST_F(DeferredLightingMgrTest, TheSettersReachTheAccessoriesOfTheSet) {
     hxgl::ReadRegisterVec4(shader->ownBlock, node->Index(k), v);
     return std::vector<float>{v[0], v[1], v[2], v[3]};
   };
-  // The load stopped at the light-pass shader, before the occlusion
-  // scalers; the setter does it on its own.
-  EXPECT_FLOAT_EQ(value(plain, "AmbientOcc", 0)[0], 1.0f);
-  manager->SetOcclusionScale(plain);
+  // The load ends by setting every shader's occlusion scaler.
   EXPECT_FLOAT_EQ(value(plain, "AmbientOcc", 0)[0], 0.7f);
+  EXPECT_FLOAT_EQ(value(patterned, "AmbientOcc", 0)[0], 0.7f);
   // The pattern frame only reaches shaders 0-40.
   manager->SetPatternFrame(3.5f);
   EXPECT_EQ(value(patterned, "PatternMap", hxgl::CPatternMapAccessory::fPtn)[0], 3.5f);

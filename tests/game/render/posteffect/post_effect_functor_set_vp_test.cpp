@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,11 @@ TEST(PostEffectFunctorSetVP, TheArgumentsPickTheModeAndTheRectangle) {
       // Out of 0..3: the mode is kept, the rectangle left as it was.
       {{45.0f, 1.0f, 2.0f, 3.0f}, 4, 1.0f, 1.0f, 0.0f, 0.0f},
       {{-12.0f, 1.0f, 2.0f, 3.0f}, -1, 1.0f, 1.0f, 0.0f, 0.0f},
+      // Values no number or beyond int range leave the step as it was.
+      {{std::nanf(""), 0.5f, 0.5f, 0.5f}, 0, 1.0f, 1.0f, 0.0f, 0.0f},
+      {{0.5f, 0.5f, std::numeric_limits<float>::infinity(), 0.5f}, 0, 1.0f, 1.0f, 0.0f, 0.0f},
+      {{3e9f, 0.5f, 0.5f, 0.5f}, 0, 1.0f, 1.0f, 0.0f, 0.0f},
+      {{-3e9f, 0.5f, 0.5f, 0.5f}, 0, 1.0f, 1.0f, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.values[0]);
@@ -66,6 +73,21 @@ TEST_F(SetVPPassTest, APassDrawsIntoItsRectangleAndTheViewportComesBack) {
   uint32_t count = 0;
   for (auto* c = system_->CreatorChain(); c != nullptr; c = c->GetNext()) count += c == GetSetVPFunctorCreator() ? 1 : 0;
   EXPECT_EQ(count, 1u);
+}
+
+TEST_F(SetVPPassTest, AHugeRectangleIsClampedIntoTheViewportRange) {
+  // Mode 0, a height and a left edge far past int range on the 256 x 128
+  // output: each edge is clamped to the nearest int.
+  hxgl::CPostEffect* effect =
+      LoadEffect(hxgl::test::SingleKindFile("PostEffectFunctorSetVP", {0.5f, 1e30f, -1e30f, 0.0f}));
+  ASSERT_NE(effect, nullptr);
+  capture_.ClearCalls();
+  (void)effect->Render(0, nullptr, scene_);
+  bool clamped = false;
+  for (const std::string& line : Calls("SetViewport")) {
+    clamped = clamped || line.rfind("SetViewport 2147483648 0 128 2147483647", 0) == 0;
+  }
+  EXPECT_TRUE(clamped);
 }
 
 TEST_F(SetVPPassTest, AStepThatOnlyBeginsLeavesItsTargetForTheNextStep) {

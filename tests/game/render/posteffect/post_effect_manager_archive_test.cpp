@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <vector>
 
 #include "engine/core/memory/dx9_system.h"
@@ -131,6 +133,58 @@ TEST_F(PostEffectManagerArchiveTest, AViewIsDrawnIntoTheSceneTargetAndItsTechniq
   PostEffectMgr::RenderTechnique(1, &manager->pfx);
   EXPECT_EQ(device_->GetTargetStackDepth(), depth);
   device_->EndScene();
+}
+
+TEST_F(PostEffectManagerArchiveTest, WithoutTheScreensSceneTargetTheBuildFailsAndThePathStaysOff) {
+  // The table's scene copy is missing (taken out here, put back below).
+  hxgl::CDX9Texture*& entry = GetRenderTargetTable()->entries[kSceneCopyRenderTargetEntry].texture;
+  hxgl::CDX9Texture* const kept = std::exchange(entry, nullptr);
+  CPostEffectManager* manager = CreatePostEffectManager();
+  ASSERT_NE(manager, nullptr);
+  PostEffectMgr::Setup(manager);
+  EXPECT_EQ(manager->built, 0);
+  EXPECT_EQ(manager->pfx.enabled, 0);
+  // Off, the view pass draws straight to the back buffer and pushes nothing.
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  const uint32_t depth = device_->GetTargetStackDepth();
+  EXPECT_TRUE(PostEffectMgr::SetupViewPassIfEnabled(manager, 0));
+  EXPECT_TRUE(PostEffectMgr::RenderTechniqueIfEnabled(manager, 0));
+  EXPECT_EQ(device_->GetTargetStackDepth(), depth);
+  device_->EndScene();
+  DestroyPostEffectManager();
+  entry = kept;
+}
+
+TEST_F(PostEffectManagerArchiveTest, AViewPassThatPushedNothingLeavesTheCallersTargetsAlone) {
+  CPostEffectManager* manager = CreatePostEffectManager();
+  ASSERT_NE(manager, nullptr);
+  PostEffectMgr::Setup(manager);
+  ASSERT_EQ(manager->pfx.enabled, 1);
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  const uint32_t base = device_->GetTargetStackDepth();
+  hxgl::CDX9Surface* own = manager->pfx.luminanceTarget->LevelSurface(0);
+  ASSERT_TRUE(device_->PushColorTargets(1, &own, true));
+  // In screen-space mode the device refuses the scene target without
+  // trying a push.
+  ASSERT_TRUE(device_->Begin2D());
+  EXPECT_FALSE(PostEffectMgr::SetupViewPass(&manager->pfx, 0));
+  device_->End2D();
+  PostEffectMgr::RenderTechnique(0, &manager->pfx);
+  EXPECT_EQ(device_->GetTargetStackDepth(), base + 1);
+  EXPECT_EQ(device_->GetTopTargets()->Color(0), own);
+  device_->PopRenderTargets();
+  EXPECT_EQ(device_->GetTargetStackDepth(), base);
+
+  // After the reset's release the path is off until the rebuild, so the
+  // passes push and pop nothing.
+  ReleasePostEffectTargets();
+  EXPECT_EQ(manager->pfx.enabled, 0);
+  EXPECT_TRUE(PostEffectMgr::SetupViewPassIfEnabled(manager, 0));
+  EXPECT_TRUE(PostEffectMgr::RenderTechniqueIfEnabled(manager, 0));
+  EXPECT_EQ(device_->GetTargetStackDepth(), base);
+  device_->EndScene();
+  ASSERT_TRUE(RecreatePostEffectTargets());
+  EXPECT_EQ(manager->pfx.enabled, 1);
 }
 
 }  // namespace

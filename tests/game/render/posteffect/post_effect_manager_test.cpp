@@ -1,7 +1,7 @@
 // The post-effect manager on the recording device without technique files:
 // set-up that cannot build falls back to drawing straight to the back
-// buffer, releases all it made, and the device-loss pair leaves an unbuilt
-// manager alone.
+// buffer, releases all it made, and the device-loss pair releases an
+// unbuilt manager without rebuilding it.
 
 #include "game/render/posteffect/post_effect_manager.h"
 
@@ -104,17 +104,25 @@ TEST_F(PostEffectManagerTest, WhileDisabledTheViewIsClearedAndDrawnStraightToThe
   device_->EndScene();
 }
 
-TEST_F(PostEffectManagerTest, TheDeviceLossPairLeavesAnAbsentOrUnbuiltManagerAlone) {
+TEST_F(PostEffectManagerTest, TheDeviceLossPairReleasesAnUnbuiltManagerAndRebuildsNothing) {
   ReleasePostEffectTargets();
   EXPECT_TRUE(RecreatePostEffectTargets());
   CPostEffectManager* manager = CreatePostEffectManager();
   ASSERT_NE(manager, nullptr);
   PostEffectMgr::Setup(manager);
   ASSERT_EQ(manager->built, 0);
-  hxgl::CPostEffectSystem* system = manager->pfx.system;
+  ASSERT_NE(manager->pfx.system, nullptr);
+  ASSERT_NE(manager->pfx.sceneTarget, nullptr);
+  // What the failed build made goes before the reset: above all the
+  // reference on the screen's scene target, which the reset must free.
   ReleasePostEffectTargets();
+  EXPECT_EQ(manager->pfx.system, nullptr);
+  EXPECT_EQ(manager->pfx.textureCreator, nullptr);
+  EXPECT_EQ(manager->pfx.sceneTarget, nullptr);
+  EXPECT_EQ(manager->pfx.sceneTargetHeld, 0);
   EXPECT_TRUE(RecreatePostEffectTargets());
-  EXPECT_EQ(manager->pfx.system, system);
+  EXPECT_EQ(manager->pfx.system, nullptr);
+  EXPECT_EQ(manager->pfx.enabled, 0);
   DestroyPostEffectManager();
   ExpectNothingHeld();
 }

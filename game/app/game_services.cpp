@@ -43,6 +43,7 @@
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
 #include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/render_queue.h"
 #include "sound/managers/bgm_manager.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/ui_services.h"
@@ -226,6 +227,18 @@ void InstallGameServices(GameSystem* system) {
     return CreateFilteredTexContext(bytes, size);
   };
   g_actor.actorDrawRuns = &InstallActorDrawRuns;
+  // The models reserve their per-frame blocks in the memory of the render
+  // queue's block being written, never in one the drawer may be reading:
+  // any other block is refused.
+  g_actor.renderFrameCounter = []() -> uint32_t {
+    RenderQueue* queue = GetRenderQueue();
+    return queue == nullptr ? 0 : queue->GetWriteIndex();
+  };
+  g_actor.renderFrameBlock = [](uint32_t frame) -> FrameArena* {
+    RenderQueue* queue = GetRenderQueue();
+    if (queue == nullptr || frame % kRenderQueueBlocks != queue->GetWriteIndex()) return nullptr;
+    return queue->GetWriteFrameMemory();
+  };
   InstallActorResourceServices(&g_actor);
   InstallActorActionServices(&g_actor);
   InstallActorServices(&g_actor);

@@ -1,9 +1,20 @@
 #include "game/app/loading_pictures.h"
 
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/render_lock.h"
 #include "engine/core/shared_random.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_surface.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "game/app/game_system.h"
+#include "game/app/texture_quality.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/game_progress_data.h"
+#include "game/data/archive/linkdata_archive.h"
 #include "game/data/state/wallpaper_record.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/prim_sprt.h"
+#include "game/ui/tiled_background.h"
 
 namespace {
 
@@ -45,6 +56,49 @@ int32_t RemoveAll(int32_t* list, int32_t count, int32_t value) {
   return kept;
 }
 
+// The 2D layer the loading picture's tiles are queued and flushed on.
+constexpr int32_t kLoadingPictureLayer = 1;
+constexpr uint32_t kLoadingClearAll = 63;
+
+// The texture of archive file `id`, or null.
+hxgl::CDX9TexContext* LoadPictureTexture(int32_t id) {
+  const uint32_t size = GetLinkDataFileSize(id);
+  if (size == 0) return nullptr;
+  void* bytes = LoadLinkDataFile(id, nullptr, 0, 0);
+  if (bytes == nullptr) return nullptr;
+  hxgl::CDX9TexContext* context = CreateFilteredTexContext(bytes, size);
+  GetProgramHeap().heap.Free(bytes);
+  return context;
+}
+
+void ReleasePictureTexture(hxgl::CDX9TexContext* context) {
+  if (context != nullptr && context->DropRef() == 1) context->Destroy();
+}
+
+// Clears the back buffer, draws the tiles into it and presents it; nothing
+// while the device is lost or another scene is open. The picture is
+// presented here: blank frames presented after it would clear the back
+// buffer first, and the picture would never be seen.
+void DrawPictureTiles(CPrimSprt* tiles) {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return;
+  LockRender();
+  hxgl::S_DX9_GD_TARGET_SET* defaults = device->GetDefaultTargets();
+  hxgl::CDX9Surface* back = defaults != nullptr ? defaults->Color(0) : nullptr;
+  const hxgl::S_DX9_GD_COLOR black{0, 0, 0, 255};
+  if (back != nullptr && !device->ResetFailed() && !device->InScene() &&
+      device->BeginScene(kLoadingClearAll, black, 1.0f, 0)) {
+    if (device->SetColorTargets(1, &back, hxgl::kClearColorTargets, black)) {
+      if (!Is2DDrawListFull()) PushDrawEntry(&tiles[0], &tiles[kTiledBackgroundTiles], kLoadingPictureLayer);
+      Flush2DDrawList(kLoadingPictureLayer);
+      device->PopRenderTargets();
+    }
+    device->EndScene();
+    device->Present();
+  }
+  UnlockRender();
+}
+
 }  // namespace
 
 int32_t CollectLoadingTipCandidates(int32_t* out) {
@@ -76,4 +130,27 @@ LoadingPictureChoice ChooseLoadingPicture(int32_t* candidates, int32_t count) {
     count = RemoveAll(candidates, count, index);
   }
   return {kDefaultLoadingPicture, false};
+}
+
+void DrawLoadingPicture() {
+  int32_t candidates[kLoadingPictureCount];
+  const int32_t count = CollectLoadingTipCandidates(candidates);
+  const LoadingPictureChoice choice = ChooseLoadingPicture(candidates, count);
+  hxgl::CDX9TexContext* texture = LoadPictureTexture(choice.resourceId);
+  if (texture == nullptr) {
+    // Only a gallery still falls back; a picture of the fixed ranges that
+    // is missing leaves the screen as it is.
+    const GameSystem* system = GetGameSystem();
+    if (!choice.galleryStill || (system != nullptr && system->IsQuitting())) return;
+    texture = LoadPictureTexture(kDefaultLoadingPicture);
+    if (texture == nullptr) return;
+  }
+  // Static: a flush that leaves the list alone (a screen whose pictures go
+  // through the render queue) keeps pointers to them; hidden afterwards,
+  // they draw nothing.
+  static CPrimSprt tiles[kTiledBackgroundTiles];
+  SetTiledBackground(tiles, texture);
+  DrawPictureTiles(tiles);
+  SetTiledBackground(tiles, nullptr);
+  ReleasePictureTexture(texture);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Loading pictures: before a 3D scene loads on the main thread, a gallery
 // picture the player has unlocked is shown so that the screen does not
-// freeze. This file holds the choice of that picture; the draws that show
-// it join here with the texture loading of the loading screen.
+// freeze. The picture is chosen among the unlocked ones, loaded from the
+// archive and drawn straight into the back buffer, then presented.
 
 #include <cstdint>
 
@@ -31,3 +31,12 @@ int32_t GetLoadingPictureResourceId(int32_t index);
 // repeats; with nothing left, the default picture. `candidates` is
 // changed in place.
 LoadingPictureChoice ChooseLoadingPicture(int32_t* candidates, int32_t count);
+
+// Picks, loads and shows one loading picture: the candidates, the choice,
+// the texture of the chosen resource id (a gallery still that cannot be
+// loaded falls back to the default picture unless the program is quitting;
+// any other failure draws nothing), its 15 tiles queued on the 2D draw list
+// and drawn into the cleared back buffer under the render lock (nothing
+// while the device is lost or a scene is open), two blank frames presented
+// and the texture released. Main thread, before the scene's workers exist.
+void DrawLoadingPicture();

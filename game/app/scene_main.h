@@ -145,6 +145,20 @@ class CSceneMain : public CFrame {
   // the block it shows. Nothing without a render queue.
   void EndFrameBlock();
 
+  // Once per start (nothing while built): the render queue's frame
+  // buffers, the stage objects reset, the actor work buffers and the actor
+  // draw command buffer; render resources built set (scene_resources.cpp).
+  void BuildRenderResources();
+  // While built: the actor draw command buffer, view and work buffers, the
+  // stage objects and the render queue's frame buffers released; built
+  // cleared.
+  void ReleaseSceneBuffers();
+  // The shared part of SceneUnload: the scene buffers released.
+  void UnloadCommon();
+  // The shared part of SceneFlush: the render queue's effect lists waited
+  // for, then the actor system flushed.
+  void FlushCommon();
+
   // The release step of the scenes' SceneRelease: every process-wide 3D
   // system a scene built is torn down in a fixed order, each pointer
   // cleared after its object (scene_release.cpp).

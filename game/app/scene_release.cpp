@@ -2,7 +2,9 @@
 
 #include "game/app/frame.h"
 #include "game/app/game_settings.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/app/scene_main.h"
+#include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/info_menu_shared.h"
 
@@ -25,12 +27,29 @@ int32_t GetQualityTableValue(int32_t level, int32_t item) {
 }
 
 void CSceneMain::ReleaseCommon() {
-  // The picture requests and portrait camera, the deferred lighting
-  // manager, the event scene's shared objects and the battle effects, the
-  // battle sound manager, the camera view modules, the actor system and
-  // the stage, the physics scene and the collision world, the post-effect
-  // manager and the view attachments are released here, in that order,
-  // by the subsystems that build them.
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  // 1. The picture requests and the portrait camera: not built yet.
+  // 2. The deferred lighting manager.
+  if (systems->lighting != nullptr) {
+    systems->lighting->Release();
+    systems->lighting = nullptr;
+  }
+  // 3-5. The event scene's shared objects, the battle effects and the
+  // effect root's per-scene resources, the battle sound manager and the
+  // camera view modules: not built yet.
+  // 6. The actor system, then the stage.
+  if (GetActorManager() != nullptr) DestroyActorSystem();
+  if (systems->stage != nullptr) {
+    systems->stage->Destroy();
+    systems->stage = nullptr;
+  }
+  // 7. The physics scene holder and the collision world: not built yet.
+  // 8. The post-effect manager (the view attachments are not built yet).
+  if (systems->postEffects != nullptr) {
+    systems->postEffects->Release();
+    systems->postEffects = nullptr;
+  }
+  // 9, 10.
   GetGameModeState();
   ResetInfoMenuShared();
 }

@@ -2,7 +2,9 @@
 
 // Sections: creation, style and lookups, the name glyph cache.
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_tex_context.h"
@@ -51,14 +53,14 @@ void ReadCodesOf(const hxgl::CDX9TexContext* context, GlyphCodeTable* codes) {
 
 // File 39 into the sheet records: what fits, the rest zero.
 void ReadSheetRecords(FontSystem* font) {
-  std::memset(font->sheet, 0, sizeof(font->sheet));
+  std::fill(std::begin(font->sheet), std::end(font->sheet), SpriteSheetRecord{});
   font->sheetCount = 0;
   const uint32_t size = GetLinkDataFileSize(kSheetRecordFileId);
   const uint32_t bytes = size < sizeof(font->sheet) ? size : static_cast<uint32_t>(sizeof(font->sheet));
   const uint32_t whole = bytes / sizeof(SpriteSheetRecord) * sizeof(SpriteSheetRecord);
   if (whole == 0) return;
   if (LoadLinkDataFile(kSheetRecordFileId, font->sheet, 0, whole) == nullptr) {
-    std::memset(font->sheet, 0, sizeof(font->sheet));
+    std::fill(std::begin(font->sheet), std::end(font->sheet), SpriteSheetRecord{});
     return;
   }
   font->sheetCount = whole / sizeof(SpriteSheetRecord);

@@ -17,7 +17,7 @@
 
 #include "game/ui/glyph_code_table.h"
 #include "game/ui/prim.h"
-#include "game/ui/sprite_sheet_record.h"
+#include "game/ui/sprite_sheet.h"
 
 namespace hxgl {
 class CDX9TexContext;

@@ -46,7 +46,7 @@ bool UiSheetRecord(bool markSheet, int32_t record, SpriteSheetRecord* sheet,
   if (set == nullptr || record < 0 || record >= kRecords) return false;
   const uint8_t* data = markSheet ? set->dataB : set->dataA;
   std::memcpy(sheet, data + size_t{static_cast<uint32_t>(record)} * sizeof(SpriteSheetRecord), sizeof(*sheet));
-  *texture = SheetRecordTexture(markSheet ? set->textureB : set->textureA, *sheet);
+  *texture = SheetTexture(markSheet ? set->textureB : set->textureA, *sheet);
   return true;
 }
 
@@ -66,13 +66,12 @@ void WriteIcon(const TextLayoutContext& context, const TextCode& code, GlyphQuad
   quad->texture = nullptr;
   const int32_t record = pad ? PadIconRecord(d) : MarkIconRecord(d);
   SpriteSheetRecord sheet{};
-  float uv[4] = {};
   if (UiSheetRecord(!pad && d >= kFirstMarkSheetIcon, record, &sheet, &quad->texture)) {
-    SheetRecordUV(sheet, uv);
-    quad->u0 = uv[0];
-    quad->v0 = uv[1];
-    quad->u1 = uv[2];
-    quad->v1 = uv[3];
+    const SheetUV uv = CalcSheetUV(sheet);
+    quad->u0 = uv.u0;
+    quad->v0 = uv.v0;
+    quad->u1 = uv.u1;
+    quad->v1 = uv.v1;
   }
   quad->colour = kIconWhite;
   if (!pad && d >= 2 && d <= 11) {

@@ -6,7 +6,7 @@
 #include "game/ui/prim_font.h"
 #include "game/ui/prim_quad.h"
 #include "game/ui/prim_sprt.h"
-#include "game/ui/sprite_sheet_record.h"
+#include "game/ui/sprite_sheet.h"
 
 namespace {
 
@@ -39,17 +39,16 @@ void WriteDigitQuad(const TextLayoutContext& context, int32_t index, GlyphQuad* 
   const FontSystem* font = GetFontSystem();
   SpriteSheetRecord sheet{};
   if (font != nullptr && static_cast<uint32_t>(index) < font->sheetCount) sheet = font->sheet[index];
-  float uv[4];
-  SheetRecordUV(sheet, uv);
+  const SheetUV uv = CalcSheetUV(sheet);
   quad->x0 = context.penX;
   quad->y0 = context.penY;
   quad->x1 = context.penX + context.glyphWidth;
   quad->y1 = context.penY + context.glyphHeight;
-  quad->u0 = uv[0];
-  quad->v0 = uv[1];
-  quad->u1 = uv[2];
-  quad->v1 = uv[3];
-  quad->texture = font != nullptr ? SheetRecordTexture(font->sheetContext, sheet) : nullptr;
+  quad->u0 = uv.u0;
+  quad->v0 = uv.v0;
+  quad->u1 = uv.u1;
+  quad->v1 = uv.v1;
+  quad->texture = font != nullptr ? SheetTexture(font->sheetContext, sheet) : nullptr;
   quad->colour = GetTextColourEntry(context.mainColour);
   quad->shadowColour = GetTextColourEntry(context.shadowColour);
   quad->depth = context.depth;

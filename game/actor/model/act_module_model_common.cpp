@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/core/math/quaternion.h"
+#include "engine/physics/cloth/cloth_set.h"
+#include "engine/scene/model_frame_blocks.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
@@ -11,6 +13,7 @@
 #include "game/actor/skeleton/actor_skeleton_context.h"
 #include "game/actor/skeleton/skeleton_command_queue.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/frame_arena.h"
 
 // Sections: shared tests, matrices and views, skeleton commands, flags and
 // scales, culling, reload, appended slots.
@@ -81,6 +84,48 @@ void CActModuleModelCommon::UpdateWorldMatrices(CActModulePositionBase* position
   rootMatrix.m[3][1] = at.y;
   rootMatrix.m[3][2] = at.z;
   rootMatrix.m[3][3] = at.w;
+}
+
+void CActModuleModelCommon::AllocateFrameBlocks(FrameArena* arena) {
+  UpdateDetailLevel();
+  // Detail -1 is the model's default: the group the object already shows.
+  // A reservation that does not fit leaves the object without its blocks,
+  // and the frame skips it.
+  if (CActModelObjectBase* object = GetModelObject(); object != nullptr && arena != nullptr) {
+    const uint32_t detail = detailIndex < 0 ? object->meshGroup : static_cast<uint32_t>(detailIndex);
+    hxgl::ArenaAllocInstanceBuffers(detail, arena, object, true, (flags & kModelAttachmentBlock) != 0);
+  }
+  AllocateSecondFrameBlocks(arena);
+  flags &= ~kModelFrameBlocksWanted;
+}
+
+int32_t CActModuleModelCommon::GetNodeCount(bool) {
+  // Both answers are the main object's, at the detail it shows.
+  const CActModelObjectBase* object = GetModelObject();
+  const hxgl::S_MODEL_SKELETON* skeleton = object == nullptr ? nullptr : object->GetSkeleton();
+  return skeleton == nullptr ? 0 : skeleton->boneCount;
+}
+
+const hxgl::S_MATRIX44* CActModuleModelCommon::GetNodeMatrix(int32_t node) {
+  // A node outside the map of the shown detail, or an object without its
+  // bone matrices this frame, reads as identity.
+  const CActModelObjectBase* object = GetModelObject();
+  const hxgl::S_MODEL_SKELETON* skeleton = object == nullptr ? nullptr : object->GetSkeleton();
+  if (skeleton == nullptr || node < 0 || node >= skeleton->mapLength) return &kIdentity;
+  const hxgl::S_MATRIX44* m = object->NodeMatrixAddress(static_cast<uint32_t>(node));
+  return m == nullptr ? &kIdentity : m;
+}
+
+void CActModuleModelCommon::AttachModelTo(CActModuleModelBase* module, int32_t node) {
+  CActModelObjectBase* object = GetDrawModelObject();
+  if (object == nullptr) return;
+  CActModelObjectBase* parent = module == nullptr ? nullptr : module->GetDrawModelObject();
+  // An object hung on itself would make its world pass its own parent.
+  object->SetParent(parent == object ? nullptr : parent);
+  object->attachNode = node;
+  object->rootMatrix = nullptr;
+  // The cloth rebuilds its attachments around the new parent.
+  if (object->cloth != nullptr) object->cloth->HandOver(object, object);
 }
 
 const hxgl::S_MATRIX44* CActModuleModelCommon::GetRootMatrix() {

@@ -53,6 +53,7 @@ class CActModuleModelCommon : public CActModuleModelBase {
 
   // --- base slots with the shared behaviour
   void UpdateWorldMatrices(CActModulePositionBase* position) override;                  // 3 Attach
+  void AllocateFrameBlocks(FrameArena* arena) override;                                  // 5 PrepareSkeleton
   void BuildSkeletonCommands(ActorSkeletonContext* context, int32_t a, ActorScaleCache* cache) override;  // 8
   void RefreshNodeState() override;                                                      // 17
   void SetScaleMode(int32_t mode) override { scaleMode = mode; }                         // 21
@@ -64,7 +65,9 @@ class CActModuleModelCommon : public CActModuleModelBase {
   bool IsFixedDetailKind() override;                                                     // 28
   void SetCommandListIndex(int32_t index, bool fromMaster) override;                     // 29
   int32_t GetCommandListIndex() override { return commandListIndex; }                    // 30
+  int32_t GetNodeCount(bool second) override;                                            // 31
   const ActorFixedBox* GetFixedBoxRecord() override { return fixedBox; }                 // 32
+  const hxgl::S_MATRIX44* GetNodeMatrix(int32_t node) override;                          // 33
   const hxgl::S_MATRIX44* GetRootMatrix() override;                                      // 34
   bool IsDrawRequested() override;                                                       // 35
   bool HasNoPoseSource() override { return poseSource == -1; }                           // 36
@@ -108,6 +111,7 @@ class CActModuleModelCommon : public CActModuleModelBase {
   CActModelObjectBase* GetCollisionModelObject() override { return GetDrawModelObject(); }      // 115
   void QueueApplySkeleton(ActorSkeletonContext* context) override;                       // 121 EnqueueApplySkeleton
   void BeginSkeletonCommands(ActorSkeletonContext* context, int32_t a) override = 0;     // 123
+  void AttachModelTo(CActModuleModelBase* module, int32_t node) override;                // 125
   void ReloadModel() override;                                                           // 126 RecreateModelObjects
   const hxgl::S_MATRIX44* GetWorldMatrix() override { return &worldMatrix; }             // 127
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
 #include "game/app/frame.h"
@@ -11,6 +12,7 @@
 #include "game/app/ui_colour_tables.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/state_services.h"
+#include "game/render/frame/render_queue.h"
 #include "game/ui/ui_services.h"
 
 namespace {
@@ -44,6 +46,36 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   EXPECT_EQ(GetActorServices().kindSize(0), 0u);
   EXPECT_EQ(GetActorServices().addedStateSize(), 0u);
   EXPECT_EQ(GetActorServices().writeSpawnWords, ActorServices{}.writeSpawnWords);
+}
+
+// The models' frame blocks are the render queue's block being written;
+// without a queue, or for another block, there is none.
+TEST(GameServices, TheActorsFrameBlockIsTheRenderQueuesBlockBeingWritten) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  if (GetRenderQueue() != nullptr) DestroyRenderQueue();
+  EXPECT_EQ(GetActorServices().renderFrameCounter(), 0u);
+  EXPECT_EQ(GetActorServices().renderFrameBlock(0), nullptr) << "no queue";
+  // The queue lives on the program heap.
+  constexpr uint32_t kQueueHeapBytes = 8u << 20;
+  alignas(16) static uint8_t queueHeap[kQueueHeapBytes];
+  ASSERT_TRUE(GetProgramHeap().heap.Init(queueHeap, kQueueHeapBytes));
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  for (int32_t step = 0; step < 4; ++step) {
+    const uint32_t written = GetActorServices().renderFrameCounter();
+    EXPECT_EQ(written, queue->GetWriteIndex());
+    EXPECT_EQ(GetActorServices().renderFrameBlock(written), queue->GetWriteFrameMemory());
+    EXPECT_EQ(GetActorServices().renderFrameBlock(written + 3), queue->GetWriteFrameMemory()) << "modulo 3";
+    EXPECT_EQ(GetActorServices().renderFrameBlock(written + 1), nullptr) << "a block the drawer may hold";
+    EXPECT_EQ(GetActorServices().renderFrameBlock(written + 2), nullptr);
+    ASSERT_TRUE(queue->BeginFrameBuffer());
+    queue->EndFrameBuffer();
+  }
+  DestroyRenderQueue();
+  RemoveGameServices();
+  EXPECT_EQ(GetActorServices().renderFrameBlock(0), nullptr);
 }
 
 // The 2D flush asks the running screen whether its pictures come through

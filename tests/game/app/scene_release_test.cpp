@@ -2,9 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/core/memory/exclusive_safe_memory_allocator.h"
+#include "engine/core/memory/heap_arenas.h"
+#include "engine/core/memory/program_heap.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_work_memory.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/scene_main.h"
+#include "game/app/scene_menu_model.h"
+#include "game/app/scene_render_systems.h"
+#include "game/render/frame/render_queue.h"
+#include "tests/engine/core/memory/system_fixture.h"
 #include "game/data/state/info_menu_shared.h"
 #include "tests/game/app/frame_world.h"
 
@@ -56,6 +69,176 @@ TEST(SceneRelease, WithNothingBuiltOnlyTheInfoMenuWordsAreReset) {
   EXPECT_EQ(shared.words[2], 0);
   EXPECT_EQ(shared.words[3], 0);
   EXPECT_EQ(shared.words[4], 3229);
+}
+
+// The systems a scene release tears down, recording the order.
+class ReleaseRecorder final : public IStageViewDraws, public IDeferredLighting, public IPostEffects {
+ public:
+  std::string trace;
+  void Update(float) override {}
+  void UpdateObjects() override {}
+  void ResetObjects() override { trace += "resetObjects "; }
+  void ReleaseObjects() override { trace += "releaseObjects "; }
+  void PrepareView(int32_t, uint32_t) override {}
+  void DrawSkyAndBackground(int32_t) override {}
+  void DrawShadowCasters(int32_t) override {}
+  void DrawStandAloneModels(int32_t) override {}
+  void DrawOpaque(int32_t) override {}
+  void DrawDepthOffset(int32_t) override {}
+  void DrawWaterAndTransparent(int32_t) override {}
+  void DrawDecals(int32_t) override {}
+  void DrawObjectList(int32_t) override {}
+  void DrawSkyObjects(int32_t) override {}
+  void DrawAlphaObjects(int32_t) override {}
+  void DrawAdditional(int32_t) override {}
+  void SetUpPass(int32_t) override {}
+  void Destroy() override { trace += std::string("stage(actors ") + (GetActorManager() ? "left) " : "gone) "); }
+  bool BeginShadowPass(int32_t) override { return false; }
+  void EndShadowPass() override {}
+  void LightingPass(int32_t) override {}
+  void DrawLightVolumes(int32_t) override {}
+  void ApplyPendingRenderStates() override {}
+  bool IsEnabled() override { return true; }
+  void SetupViewPass(int32_t) override {}
+  void RenderTechnique(int32_t) override {}
+  // Lighting and post effects share the name; the release order tells
+  // which one ran.
+  void Release() override { trace += "release "; }
+};
+
+TEST(SceneRelease, BuiltSystemsGoInOrderAndTheHeapIsBackWhereItWas) {
+  constexpr uint32_t kBytes = 16u << 20;
+  alignas(16) static uint8_t arena[kBytes];
+  CBlockHeap& heap = GetProgramHeap().heap;
+  ASSERT_TRUE(heap.Init(arena, kBytes));
+  const uint32_t empty = heap.GetFreeBytes();
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(SetUpActorManager(manager));
+  ASSERT_LT(heap.GetFreeBytes(), empty);
+
+  ReleaseRecorder recorder;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->lighting = &recorder;
+  systems->stage = &recorder;
+  systems->postEffects = &recorder;
+  CSceneMain::ReleaseCommon();
+  // Lighting, then the actors before the stage, then the post effects.
+  EXPECT_EQ(recorder.trace, "release stage(actors gone) release ");
+  EXPECT_EQ(systems->lighting, nullptr);
+  EXPECT_EQ(systems->stage, nullptr);
+  EXPECT_EQ(systems->postEffects, nullptr);
+  EXPECT_EQ(GetActorManager(), nullptr);
+  EXPECT_EQ(heap.GetFreeBytes(), empty);
+  EXPECT_EQ(GetInfoMenuShared().words[4], 3229);
+  // A second release finds nothing left.
+  CSceneMain::ReleaseCommon();
+  EXPECT_EQ(recorder.trace, "release stage(actors gone) release ");
+  ResetActorSystem();
+}
+
+class ResourceScene : public CSceneMain {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+};
+
+TEST(SceneRelease, RenderResourcesAreBuiltOnceAndTheirReleaseGivesEveryByteBack) {
+  SystemArena system;
+  constexpr uint32_t kBytes = 24u << 20;
+  alignas(16) static uint8_t arena[kBytes];
+  CBlockHeap& heap = GetProgramHeap().heap;
+  ASSERT_TRUE(heap.Init(arena, kBytes, true));
+  void* workArena = std::calloc(1, kWorkArenaSize);
+  ASSERT_TRUE(GetProgramHeap().slot.Setup(workArena));
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(SetUpActorManager(manager));
+  ASSERT_NE(CreateRenderQueue(), nullptr);
+  auto scene = std::make_unique<ResourceScene>();
+  ReleaseRecorder stage;
+  GetSceneRenderSystems()->stage = &stage;
+
+  hxgl::CExclusiveSafeMemoryAllocator* work = GetProgramHeap().slot.allocator;
+  // The actor set-up made the first command buffer; the first start keeps
+  // it, and every start after a release makes it again.
+  const uint8_t* firstCommands = reinterpret_cast<const uint8_t*>(manager->drawSet.lists.commands.base);
+  ASSERT_NE(firstCommands, nullptr);
+  scene->BuildRenderResources();
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(manager->drawSet.lists.commands.base), firstCommands);
+  scene->UnloadCommon();
+  const uint32_t workUsed = work->GetUsedSize();
+  const uint32_t heapFree = heap.GetFreeBytes();
+  for (int32_t start = 0; start < 2; ++start) {
+    scene->BuildRenderResources();
+    EXPECT_EQ(scene->renderResourcesBuilt, 1);
+    const uint32_t built = work->GetUsedSize();
+    EXPECT_GT(built, workUsed);
+    EXPECT_NE(manager->drawSet.lists.commands.base, nullptr);
+    EXPECT_EQ(manager->workMemory.workBuffers.bufferCount, 3u);
+    EXPECT_GT(GetRenderQueue()->GetFrameMemory(0).capacity, 0u);
+    scene->BuildRenderResources();  // once per start
+    EXPECT_EQ(work->GetUsedSize(), built);
+
+    scene->FlushCommon();
+    scene->UnloadCommon();
+    EXPECT_EQ(scene->renderResourcesBuilt, 0);
+    EXPECT_EQ(work->GetUsedSize(), workUsed) << start;
+    EXPECT_EQ(heap.GetFreeBytes(), heapFree) << start;
+    EXPECT_EQ(manager->drawSet.lists.commands.base, nullptr);
+    EXPECT_EQ(manager->workMemory.workBuffers.bufferCount, 0u);
+    EXPECT_EQ(GetRenderQueue()->GetFrameMemory(0).capacity, 0u);
+  }
+  scene->ReleaseSceneBuffers();  // nothing built: nothing released
+  EXPECT_EQ(work->GetUsedSize(), workUsed);
+  EXPECT_EQ(stage.trace, "resetObjects releaseObjects resetObjects releaseObjects resetObjects releaseObjects ");
+
+  GetSceneRenderSystems()->stage = nullptr;
+  scene.reset();
+  DestroyRenderQueue();
+  DestroyActorSystem();
+  ResetActorSystem();
+  GetProgramHeap().slot.Release();
+  std::free(workArena);
+}
+
+TEST(SceneRelease, TheMenuModelSceneGivesBackTheHeapItsSystemsTook) {
+  SystemArena system;
+  constexpr uint32_t kBytes = 48u << 20;
+  alignas(16) static uint8_t arena[kBytes];
+  CBlockHeap& heap = GetProgramHeap().heap;
+  ASSERT_TRUE(heap.Init(arena, kBytes, true));
+  void* workArena = std::calloc(1, kWorkArenaSize);
+  ASSERT_TRUE(GetProgramHeap().slot.Setup(workArena));
+  hxgl::CExclusiveSafeMemoryAllocator* work = GetProgramHeap().slot.allocator;
+  const uint32_t heapFree = heap.GetFreeBytes();
+  const uint32_t workUsed = work->GetUsedSize();
+
+  ASSERT_NE(CreateModelDispMgr(), nullptr);
+  ActorManager* manager = CreateActorManager();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(SetUpActorManager(manager));
+  StartActorWorkBuffers(manager);
+  ASSERT_NE(GetRenderQueue(), nullptr);
+  EXPECT_LT(heap.GetFreeBytes(), heapFree);
+  EXPECT_GT(work->GetUsedSize(), workUsed);
+  ReleaseRecorder stage;
+  SceneRenderSystems systems;
+  systems.stage = &stage;
+  systems.lighting = &stage;
+  ReleaseMenuModelScene(&systems);
+  EXPECT_EQ(stage.trace, "stage(actors gone) release ");
+  EXPECT_EQ(GetModelDispMgr(), nullptr);
+  EXPECT_EQ(GetActorManager(), nullptr);
+  EXPECT_EQ(GetRenderQueue(), nullptr);
+  EXPECT_EQ(heap.GetFreeBytes(), heapFree);
+  EXPECT_EQ(work->GetUsedSize(), workUsed);
+
+  ResetActorSystem();
+  GetProgramHeap().slot.Release();
+  std::free(workArena);
 }
 
 }  // namespace

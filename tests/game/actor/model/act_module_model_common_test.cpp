@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/cloth/cloth_set.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_scale_cache.h"
 #include "game/actor/skeleton/actor_skeleton_context.h"
+#include "game/render/frame/frame_arena.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ class RecordingModel : public CActModuleModelCommon {
   void CreateModelObjects() override { log.push_back("create"); }
   void ReleaseModelObjects() override { log.push_back("release"); }
   void ResolveModelData() override {}
-  void AllocateSecondFrameBlocks(FrameArena*) override {}
+  void AllocateSecondFrameBlocks(FrameArena*) override { log.push_back("second blocks"); }
   void BuildSecondSkeletonCommands(ActorSkeletonContext* context, int32_t, ActorScaleCache*) override {
     log.push_back("second list " + std::to_string(context->currentList));
   }
@@ -35,13 +37,20 @@ class RecordingModel : public CActModuleModelCommon {
   void SetModelRimSlot(int32_t) override {}
   void SetModelShadeSlot(int32_t) override {}
   void SetNodeStateAll(int32_t value) override { log.push_back("nodes " + std::to_string(value)); }
-  void UpdateDetailLevel() override {}
+  void UpdateDetailLevel() override {
+    log.push_back("prepare");
+    detailIndex = nextDetail;
+  }
+  CActModelObjectBase* GetModelObject() override { return object; }
+  CActModelObjectBase* GetDrawModelObject() override { return object; }
   void UpdateSecondModelState() override {}
   int32_t GetNodeCount(bool) override { return nodeCount; }
   bool IsSideActor() override { return side; }
   bool IsEventActor() override { return event; }
 
   std::vector<std::string> log;
+  CActModelObjectBase* object = nullptr;
+  int32_t nextDetail = -1;
   int32_t nodeCount = 10;
   bool side = false;
   bool event = false;
@@ -278,6 +287,102 @@ TEST_F(ModelCommonTest, FlagSwitchesAndSmallAnswers) {
   model_->log.clear();
   model_->RefreshNodeState();
   EXPECT_EQ(model_->log, (std::vector<std::string>{"nodes 255"}));
+}
+
+// Attaching hangs the draw object on the other module's draw object at the
+// node, drops an explicit parent matrix and hands the cloth over again;
+// a module without an object (or none) leaves it unparented, and an object
+// is never its own parent.
+TEST_F(ModelCommonTest, AttachingHangsTheDrawObjectOnTheOtherModulesObject) {
+  CActModelObjectBase object;
+  CActModelObjectBase parentObject;
+  hxgl::S_MATRIX44 explicitParent = CActModuleModelBase::kIdentity;
+  hxgl::ClothSet cloth{};
+  cloth.owner = &parentObject;
+  object.cloth = &cloth;
+  model_->object = &object;
+  RecordingModel parent;
+  parent.object = &parentObject;
+  RecordingModel bare;
+
+  object.rootMatrix = &explicitParent;
+  model_->AttachModelTo(&parent, 12);
+  EXPECT_EQ(object.GetParent(), &parentObject);
+  EXPECT_EQ(object.attachNode, 12);
+  EXPECT_EQ(object.rootMatrix, nullptr);
+  EXPECT_EQ(cloth.owner, &object) << "the cloth is attached again to its object";
+
+  const struct {
+    const char* name;
+    CActModuleModelBase* module;
+  } unparenting[] = {{"no model object", &bare}, {"no module", nullptr}, {"itself", model_.get()}};
+  for (const auto& c : unparenting) {
+    object.SetParent(&parentObject);
+    object.rootMatrix = &explicitParent;
+    model_->AttachModelTo(c.module, -1);
+    EXPECT_EQ(object.GetParent(), nullptr) << c.name;
+    EXPECT_EQ(object.attachNode, -1) << c.name;
+    EXPECT_EQ(object.rootMatrix, nullptr) << c.name;
+  }
+  // Without a draw object nothing happens.
+  object.cloth = nullptr;
+  parent.object = nullptr;
+  parent.AttachModelTo(model_.get(), 3);
+  EXPECT_EQ(parentObject.GetParent(), nullptr);
+}
+
+// The frame blocks: the detail chosen first, the model object's pose
+// blocks (with the attachment block when the flag asks), the second
+// blocks, the request cleared; a full arena leaves the object without
+// blocks and the frame still goes on.
+TEST_F(ModelCommonTest, FrameBlocksFollowTheDetailAndTheAttachmentFlag) {
+  alignas(16) uint8_t memory[512];
+  struct Case {
+    const char* name;
+    bool object;
+    uint32_t capacity;
+    bool attachment;
+    int32_t detail;
+    bool blocks;           // the pose blocks were placed
+    uint32_t meshGroup;    // the group the object shows afterwards
+    uint32_t used;         // arena fill afterwards
+  };
+  // Without model data: one root-slot matrix (64 bytes) and no palette;
+  // the attachment block of a model without entries is 48 bytes.
+  const Case cases[] = {
+      {"default detail", true, 512, false, -1, true, 5, 64},
+      {"chosen detail", true, 512, false, 2, true, 2, 64},
+      {"attachment block", true, 512, true, 0, true, 0, 64 + 48},
+      {"no room", true, 32, true, 0, false, 0, 0},
+      {"no model object", false, 512, true, 0, false, 5, 0},
+  };
+  for (const Case& c : cases) {
+    RecordingModel model;
+    CActModelObjectBase object;
+    object.meshGroup = 5;
+    model.object = c.object ? &object : nullptr;
+    model.nextDetail = c.detail;
+    model.RequestFrameBlocks();
+    if (c.attachment) model.flags |= kModelAttachmentBlock;
+    FrameArena arena;
+    arena.base = memory;
+    arena.capacity = c.capacity;
+    model.AllocateFrameBlocks(&arena);
+    EXPECT_EQ(model.log, (std::vector<std::string>{"prepare", "second blocks"})) << c.name;
+    EXPECT_EQ(model.flags & kModelFrameBlocksWanted, 0u) << c.name;
+    EXPECT_EQ(object.GetRootMatrix() != nullptr, c.blocks) << c.name;
+    EXPECT_EQ(object.stretchWeights != nullptr, c.blocks && c.attachment) << c.name;
+    EXPECT_EQ(object.meshGroup, c.meshGroup) << c.name;
+    EXPECT_EQ(arena.used, c.used) << c.name;
+  }
+  // No arena: nothing reserved, the frame goes on.
+  RecordingModel model;
+  CActModelObjectBase object;
+  model.object = &object;
+  model.RequestFrameBlocks();
+  model.AllocateFrameBlocks(nullptr);
+  EXPECT_EQ(object.GetRootMatrix(), nullptr);
+  EXPECT_EQ(model.flags & kModelFrameBlocksWanted, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+#include "game/app/scene_menu_model.h"
+
+#include <new>
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "game/actor/core/actor_draw_lists.h"
+#include "game/actor/core/actor_frame_phases.h"
+#include "game/actor/core/actor_lead_links.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_work_memory.h"
+#include "game/actor/core/model_object_release_queue.h"
+#include "game/actor/resource/chara_rsc_loader.h"
+#include "game/app/scene_render_passes.h"
+#include "game/app/scene_render_systems.h"
+#include "game/render/frame/render_queue.h"
+
+namespace {
+
+constexpr float kMenuStepSeconds = 1.0f / 60.0f;
+
+CModelDispMgr* g_modelDispMgr = nullptr;
+
+bool StageLoaded(const CModelDispMgr* record) { return record->stageState == kMenuStageLoaded; }
+
+}  // namespace
+
+CModelDispMgr* GetModelDispMgr() { return g_modelDispMgr; }
+
+CModelDispMgr* CreateModelDispMgr() {
+  if (g_modelDispMgr == nullptr) {
+    if (void* block = GetProgramHeap().heap.AllocAligned(sizeof(CModelDispMgr), 16)) {
+      g_modelDispMgr = new (block) CModelDispMgr();
+    }
+  }
+  if (g_modelDispMgr != nullptr && GetRenderQueue() == nullptr) {
+    if (RenderQueue* queue = CreateRenderQueue()) {
+      queue->Init();
+      queue->AllocBuffers();
+    }
+  }
+  return g_modelDispMgr;
+}
+
+void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
+  if (record == nullptr || record->active == 0) return;
+  IStageViewDraws* stage = systems != nullptr && StageLoaded(record) ? systems->stage : nullptr;
+  UpdateActorsAction();
+  RenderQueue* queue = GetRenderQueue();
+  if (queue != nullptr) queue->BeginFrameBuffer();
+  UpdateActorsModel();
+  if (stage != nullptr) stage->Update(kMenuStepSeconds);
+  UpdateActorsPrePhysics();
+  UpdateActorsPostCollision();
+  if (stage != nullptr) stage->UpdateObjects();
+  UpdateActorsFinish();
+  // A held camera freezes the model: the next actor frame takes this time
+  // scale (and the next step asks for it again while the hold lasts).
+  if (record->cameraMode == kMenuCameraHold) GetActorSystemGlobals().requestedStepFactor = 0.0f;
+  record->picturePending = 1;
+}
+
+void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* systems) {
+  if (record == nullptr || record->active == 0) return;
+  ActorManager* manager = GetActorManager();
+  if (manager != nullptr) {
+    BeginActorDrawFrame(manager);
+    UpdateActorFollowEntries(manager);
+    DrawActorsForView(manager, 0);
+    SubmitActorViewDrawLists(0, &manager->drawSet);
+  }
+  if (RenderQueue* queue = GetRenderQueue()) {
+    if (systems != nullptr && systems->drawMgr != nullptr) {
+      float rect[4] = {};
+      systems->drawMgr->GetViewportRect(rect);
+      queue->AppendViewport(0, rect[0], rect[1], rect[2], rect[3], 0.0f, 1.0f);
+    }
+    queue->EndFrameBuffer();
+  }
+  if (manager != nullptr) {
+    GetActorSystemGlobals().frameCounter = GetSharedFrameCounter();
+    FlushRscReleaseQueue(&manager->releaseQueue, false);
+  }
+  if (CharaRscLoader* loader = GetCharaRscLoader()) UpdateCharaRscLoader(loader);
+}
+
+void DrawMenuModelScene(CModelDispMgr* record, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems) {
+  if (record == nullptr || record->picturePending == 0) return;
+  RenderQueue* queue = GetRenderQueue();
+  if (queue != nullptr) {
+    queue->AcquirePicture();
+    FlushRenderQueueItems(queue, systems);
+    RenderSingleView(queue->GetReadIndex(), device, systems, StageLoaded(record));
+    queue->ReleasePicture();
+  }
+  record->picturePending = 0;
+}
+
+void ReleaseMenuModelScene(SceneRenderSystems* systems) {
+  if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
+  if (ActorManager* manager = GetActorManager()) {
+    FlushActorSystem();
+    ReleaseActorViewBuffers(&manager->drawSet);
+    StopActorWorkBuffers(manager);
+    ResetActorSystem();
+    DestroyActorSystem();
+  }
+  if (systems != nullptr) {
+    if (systems->stage != nullptr) {
+      systems->stage->Destroy();
+      systems->stage = nullptr;
+    }
+    if (systems->lighting != nullptr) {
+      systems->lighting->Release();
+      systems->lighting = nullptr;
+    }
+    if (systems->postEffects != nullptr) {
+      systems->postEffects->Release();
+      systems->postEffects = nullptr;
+    }
+    if (systems->drawMgr != nullptr) {
+      systems->drawMgr->Release();
+      systems->drawMgr = nullptr;
+    }
+  }
+  if (GetRenderQueue() != nullptr) DestroyRenderQueue();
+  if (g_modelDispMgr != nullptr) {
+    g_modelDispMgr->~CModelDispMgr();
+    GetProgramHeap().heap.Free(g_modelDispMgr);
+    g_modelDispMgr = nullptr;
+  }
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The menu model scene: the live 3D model behind the menus of the edit,
+// gallery, free battle, online lobby and realm menu screens. These are
+// ordinary screens stepped on the main thread; within one step the update
+// opens a render-queue block and steps the actors and the stage, the
+// prepare step registers the actors' lists, adds the one view and closes
+// the block, and the draw step draws it at once with the scene passes.
+//
+// The scene's state lives in the one CModelDispMgr record, made once from
+// the program heap. Main thread only.
+
+#include <cstdint>
+
+struct SceneRenderSystems;
+namespace hxgl {
+class CDX9GraphicsDevice;
+}
+
+inline constexpr int32_t kMenuStageLoaded = 1;
+// The camera mode that freezes the shown model.
+inline constexpr int32_t kMenuCameraHold = 2;
+
+struct CModelDispMgr {
+  // The 3D part runs only while set.
+  uint8_t active = 0;
+  // Set by the update that filled a block; cleared once it is drawn.
+  uint8_t picturePending = 0;
+  int32_t stageState = 0;  // kMenuStageLoaded: the stage is stepped and lit
+  int32_t cameraMode = 0;
+};
+
+// The record, or null before it was made (or when the heap had no room).
+CModelDispMgr* GetModelDispMgr();
+// Makes the record once (16-byte aligned, program heap; null when the heap
+// is too small) and sets up the scene's render queue with its buffers.
+CModelDispMgr* CreateModelDispMgr();
+// While active: actor phases 1 and 2 around the opening of a block, the
+// stage stepped by 1/60 s when loaded, phases 3 and 5, the stage objects,
+// phase 6, the freeze of a held camera, the picture pending.
+void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems);
+// While active: the actors' view 0 lists registered, the one view item
+// (the draw manager's viewport, depth 0..1) added and the block closed;
+// then the actor resources' release queue and loader stepped.
+void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* systems);
+// With a picture pending: the newest block taken under the queue's lock,
+// the picture passes, the one view, the block given back; pending cleared.
+void DrawMenuModelScene(CModelDispMgr* record, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems);
+// Every 3D system the scene used torn down in order: the device's bound
+// objects, the actor system (flushed, its view and work buffers released,
+// reset and destroyed), the stage, the deferred lighting, the post
+// effects, the scene draw manager and the render queue; then the record
+// goes back to the heap (the next screen's enter makes it again).
+void ReleaseMenuModelScene(SceneRenderSystems* systems);

@@ -1,0 +1,326 @@
+#include "game/app/scene_render_passes.h"
+
+// Sections: the pass scope, the view's passes, the queue's items, the
+// residence's view, the overlay states, the release.
+
+#include <cstring>
+
+#include "engine/core/memory/render_lock.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_render_state_set.h"
+#include "engine/gfx/dx9_surface.h"
+#include "game/app/frame.h"
+#include "game/app/scene_render_systems.h"
+#include "game/render/frame/render_queue.h"
+
+namespace {
+
+// ----------------------------------------------------------- the pass scope
+
+// A pass starts from the default set with the scene's material states in
+// it and applies that set when it ends: whatever the draws inside change,
+// the next pass finds the states this one found.
+class ScenePassScope {
+ public:
+  ScenePassScope(hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems) : device_(device) {
+    hxgl::InitRenderStateSet(&states_);
+    const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* material =
+        systems->drawMgr != nullptr ? systems->drawMgr->GetMaterialRenderStates() : nullptr;
+    if (material != nullptr) {
+      hxgl::CopyMaterialRenderStates(material, &states_);
+    } else if (device_ != nullptr) {
+      // Without the scene's material the device's own states are the ones
+      // to keep; the bare defaults would leave the depth test off.
+      device_->GetRenderStateSet(&states_);
+    }
+  }
+  ~ScenePassScope() {
+    if (device_ != nullptr) device_->ApplyRenderStateSet(&states_);
+  }
+  ScenePassScope(const ScenePassScope&) = delete;
+  ScenePassScope& operator=(const ScenePassScope&) = delete;
+
+  // The default set applied now (the background draws with it).
+  void ApplyDefaults() {
+    if (device_ == nullptr) return;
+    hxgl::S_DX9_GD_RENDER_STATE_SET defaults;
+    hxgl::InitRenderStateSet(&defaults);
+    device_->ApplyRenderStateSet(&defaults);
+  }
+
+ private:
+  hxgl::CDX9GraphicsDevice* device_;
+  hxgl::S_DX9_GD_RENDER_STATE_SET states_;
+};
+
+// The device can take the final pass's targets: not lost, not resetting.
+bool IsDeviceDrawable(const hxgl::CDX9GraphicsDevice* device) { return device != nullptr && !device->ResetFailed(); }
+
+void SetFullViewport(hxgl::CDX9GraphicsDevice* device) {
+  if (device == nullptr) return;
+  hxgl::S_DX9_GD_TARGET_SET* targets = device->GetDefaultTargets();
+  hxgl::CDX9Surface* back = targets != nullptr ? targets->FirstColorOrDepth() : nullptr;
+  if (back == nullptr) return;
+  device->SetViewportRect(0, 0, static_cast<int32_t>(back->width), static_cast<int32_t>(back->height), 0.0f,
+                          1.0f);
+}
+
+// Pushes the final pass's targets as the configuration has them; false
+// when there are none (nothing to pop).
+bool PushFinalTargets(hxgl::CDX9GraphicsDevice* device, ISceneDrawMgr* drawMgr) {
+  if (drawMgr == nullptr) return false;
+  hxgl::CDX9Surface* colors[4] = {};
+  hxgl::CDX9Surface* depth = nullptr;
+  uint32_t count = drawMgr->GetFinalPassTargets(colors, &depth);
+  if (count > 4) count = 4;
+  if (count > 0 && depth != nullptr) return device->PushRenderTargets(colors, depth, count, false);
+  if (count > 0) return device->PushColorTargets(count, colors, false);
+  if (depth != nullptr) return device->PushDepthStencil(depth, false);
+  return false;
+}
+
+// ------------------------------------------------------- the view's passes
+
+void PassShadowMaps(int32_t view, uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
+  if (s->drawMgr == nullptr) return;
+  ScenePassScope scope(device, s);
+  s->drawMgr->PrepareViewShadows(view, block);
+  if (!IsCurrentFrameFlag(kFrameFlagNoShadowCasters)) s->drawMgr->RenderShadowCasters(view);
+}
+
+void PassBackground(int32_t view, uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
+  ScenePassScope scope(device, s);
+  if (s->stage != nullptr) s->stage->PrepareView(view, block);
+  scope.ApplyDefaults();
+  if (s->drawMgr != nullptr) s->drawMgr->ApplyLightSetToRenderer(view, block);
+  if (s->stage != nullptr) s->stage->DrawSkyAndBackground(view);
+}
+
+void PassDeferredShadow(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
+  if (s->lighting == nullptr) return;
+  ScenePassScope scope(device, s);
+  if (!s->lighting->BeginShadowPass(view)) return;
+  if (s->actors != nullptr) s->actors->DrawOffsetList(view, 0);
+  if (s->stage != nullptr) {
+    s->stage->DrawShadowCasters(view);
+    s->stage->DrawStandAloneModels(view);
+  }
+  if (device != nullptr) device->PopRenderTargets();
+}
+
+void PassLighting(hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
+  if (s->lighting == nullptr) return;
+  ScenePassScope scope(device, s);
+  // The lighting pass lights view 0's G-buffer; both views share it.
+  s->lighting->LightingPass(0);
+}
+
+// The overlay states (below), with or without the depth test.
+void ApplyResetStates(hxgl::CDX9GraphicsDevice* device, bool setDepthTest);
+
+bool PostEffectsOn(SceneRenderSystems* s) { return s->postEffects != nullptr && s->postEffects->IsEnabled(); }
+
+void PassPostSetUp(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
+  if (!PostEffectsOn(s)) return;
+  ScenePassScope scope(device, s);
+  s->postEffects->SetupViewPass(view);
+}
+
+void PassMain(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
+  ScenePassScope scope(device, s);
+  if (s->lighting != nullptr) s->lighting->ApplyPendingRenderStates();
+  if (s->stage != nullptr) {
+    s->stage->DrawOpaque(view);
+    s->stage->DrawDepthOffset(view);
+  }
+  if (s->actors != nullptr) s->actors->DrawOffsetList(view, 1);
+  if (s->stage != nullptr) {
+    s->stage->DrawWaterAndTransparent(view);
+    s->stage->DrawDecals(view);
+  }
+}
+
+void PassTransparent(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
+  ScenePassScope scope(device, s);
+  if (s->stage != nullptr) s->stage->DrawObjectList(view);
+  if (s->lighting != nullptr) s->lighting->DrawLightVolumes(view);
+  if (s->stage != nullptr) s->stage->DrawSkyObjects(view);
+  if (s->actors != nullptr) s->actors->DrawSubList(view);
+  if (s->stage != nullptr) s->stage->DrawAlphaObjects(view);
+  if (s->actors != nullptr) s->actors->DrawMainList(view);
+  if (s->stage != nullptr) s->stage->DrawAdditional(view);
+  if (s->effects != nullptr) {
+    LockRender();
+    s->effects->DrawEffects(view);
+    UnlockRender();
+  }
+}
+
+void PassPostTechnique(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
+  if (!PostEffectsOn(s)) return;
+  ScenePassScope scope(device, s);
+  s->postEffects->RenderTechnique(view);
+}
+
+void PassFinal(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
+  // A lost or resetting device takes no targets: the pass is skipped whole.
+  if (!IsDeviceDrawable(device)) return;
+  ScenePassScope scope(device, s);
+  const bool pushed = PushFinalTargets(device, s->drawMgr);
+  if (s->actors != nullptr) s->actors->DrawDeferredList(view);
+  if (s->effects != nullptr) {
+    LockRender();
+    s->effects->DrawSecondEffects(view);
+    UnlockRender();
+  }
+  if (s->drawMgr != nullptr) s->drawMgr->DrawFinalPass(view);
+  if (pushed) device->PopRenderTargets();
+}
+
+}  // namespace
+
+void RenderView(int32_t view, uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems) {
+  if (systems == nullptr) return;
+  PassShadowMaps(view, block, device, systems);
+  PassBackground(view, block, device, systems);
+  PassDeferredShadow(view, device, systems);
+  PassLighting(device, systems);
+  PassPostSetUp(view, device, systems);
+  PassMain(view, device, systems);
+  PassTransparent(view, device, systems);
+  PassPostTechnique(view, device, systems);
+  PassFinal(view, device, systems);
+}
+
+// ------------------------------------------------------- the queue's items
+
+void DrawRenderQueueItems(RenderQueue* queue, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems) {
+  if (queue != nullptr) {
+    const ViewportRequest& request = queue->GetReadViewports();
+    const uint32_t count = request.count < kRenderQueueViews ? request.count : kRenderQueueViews;
+    for (uint32_t i = 0; i < count; ++i) {
+      queue->ApplyReadViewport(i, device);
+      RenderView(static_cast<int32_t>(i), queue->GetReadIndex(), device, systems);
+    }
+  }
+  SetFullViewport(device);
+}
+
+void RunPicturePasses(SceneRenderSystems* systems) {
+  if (systems == nullptr || systems->pictures == nullptr) return;
+  systems->pictures->RenderPortrait();
+  systems->pictures->ComposeFacePictures();
+  systems->pictures->ComposeFlagCloth();
+}
+
+void FlushRenderQueueItems(RenderQueue* queue, SceneRenderSystems* systems) {
+  if (queue == nullptr) return;
+  const uint32_t count = queue->GetReadViewports().count;
+  for (uint32_t i = 0; i < count && i < kRenderQueueViews; ++i) RunPicturePasses(systems);
+}
+
+// --------------------------------------------------- the residence's view
+
+void RenderSingleView(uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems,
+                      bool stageLoaded) {
+  if (systems == nullptr) return;
+  SceneRenderSystems* s = systems;
+  IStageViewDraws* stage = stageLoaded ? s->stage : nullptr;
+  if (s->drawMgr != nullptr) {
+    s->drawMgr->UpdateCameraViewMatrices(block);
+    s->drawMgr->ApplyCameraViewport();
+  }
+  if (s->lighting != nullptr) {
+    ScenePassScope scope(device, s);
+    if (s->lighting->BeginShadowPass(0)) {
+      if (stage != nullptr) stage->SetUpPass(0);
+      if (s->actors != nullptr) s->actors->DrawOffsetList(0, 0);
+      if (device != nullptr) device->PopRenderTargets();
+      s->lighting->EndShadowPass();
+    }
+  }
+  if (PostEffectsOn(s)) {
+    ScenePassScope scope(device, s);
+    s->postEffects->SetupViewPass(0);
+    if (s->lighting != nullptr) s->lighting->ApplyPendingRenderStates();
+  }
+  ScenePassScope scope(device, s);
+  if (stage != nullptr) stage->SetUpPass(1);
+  if (s->actors != nullptr) {
+    s->actors->DrawOffsetList(0, 1);
+    s->actors->DrawSubList(0);
+    s->actors->DrawMainList(0);
+  }
+  if (PostEffectsOn(s)) s->postEffects->RenderTechnique(0);
+  if (s->actors != nullptr) s->actors->DrawDeferredList(0);
+}
+
+void RenderResidenceView(RenderQueue* queue, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems) {
+  if (systems == nullptr) return;
+  RunPicturePasses(systems);
+  if (queue == nullptr) return;
+  // The residence takes the newest picture itself, so its view is drawn
+  // the same whether the scene steps on the main thread or on the worker.
+  queue->AcquirePicture();
+  RenderSingleView(queue->GetReadIndex(), device, systems, true);
+  queue->ReleasePicture();
+  SetFullViewport(device);
+  ApplyResetStates(device, false);
+}
+
+// ----------------------------------------------------- the overlay states
+
+namespace {
+
+// The 2D states; the residence's reset leaves the depth test as it is.
+void ApplyResetStates(hxgl::CDX9GraphicsDevice* device, bool setDepthTest) {
+  if (device == nullptr) return;
+  hxgl::S_DX9_GD_RENDER_STATE_SET defaults;
+  hxgl::InitRenderStateSet(&defaults);
+  hxgl::S_DX9_GD_RENDER_STATE_SET s;
+  device->GetRenderStateSet(&s);
+  s.alphaBlend[0] = 1;
+  s.alphaFunc = defaults.alphaFunc;
+  s.alphaRef = defaults.alphaRef;
+  s.depthWrite = 1;
+  if (setDepthTest) s.depthTest = 1;
+  s.stencilEnable = 0;
+  s.fill = 3;   // solid
+  s.shade = 2;  // Gouraud
+  s.cull = 1;   // none
+  s.alphaTest = 1;
+  s.scissorEnable = 0;
+  // The cache sends only what differs; queued primitives are drawn first
+  // so they keep the states they were queued under (the cull mode is sent
+  // without a batch flush otherwise).
+  hxgl::S_DX9_GD_RENDER_STATE_SET current;
+  device->GetRenderStateSet(&current);
+  if (device->BatchPending() && std::memcmp(&current, &s, sizeof(s)) != 0) device->FlushBatch();
+  device->ApplyRenderStateSet(&s);
+}
+
+}  // namespace
+
+void ApplyOverlayDeviceStates(hxgl::CDX9GraphicsDevice* device) { ApplyResetStates(device, true); }
+
+void ResetBattleDeviceStates(hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems) {
+  if (systems != nullptr) {
+    if (systems->effects != nullptr) systems->effects->DrawOverlays();
+    if (systems->battleOverlays != nullptr) systems->battleOverlays->Draw();
+  }
+  ApplyOverlayDeviceStates(device);
+}
+
+// -------------------------------------------------------------- the release
+
+void ReleaseRenderSystems(SceneRenderSystems* systems) {
+  // The scene block, the post-effect holder, the scene coordinators, the
+  // light manager and the shared texture set belong to the render manager
+  // and go with it; the queue is emptied here and lives on for the next
+  // scene.
+  if (RenderQueue* queue = GetRenderQueue()) queue->ReleaseAll();
+  if (systems != nullptr && systems->drawMgr != nullptr) {
+    systems->drawMgr->Release();
+    systems->drawMgr = nullptr;
+  }
+}

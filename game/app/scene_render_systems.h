@@ -1,0 +1,171 @@
+#pragma once
+// The process-wide 3D systems of a scene as the scene's picture passes and
+// its release reach them: the scene draw manager with the camera view set,
+// the stage's per-view draws, the deferred lighting manager, the
+// post-effect manager, the game effect root, the picture passes of the edit
+// pictures and portraits, the battle's screen overlays, and the actor
+// system's per-view draw lists.
+//
+// Each member is null while its system is not built; the passes then skip
+// what that system draws and draw the rest of the picture, and the release
+// skips its step. The scene's set-up fills the record as it builds the
+// systems (the systems' own objects stand behind these interfaces) and the
+// release clears every member after its object.
+//
+// All draws run on the main thread, inside the frame's draw and under the
+// render lock; `view` is the view item (0 or 1) and `block` the render
+// queue's read block the picture comes from.
+
+#include <cstdint>
+
+namespace hxgl {
+class CDX9Surface;
+struct S_DX9_GD_MATERIAL_RENDER_STATES;
+}  // namespace hxgl
+
+// The scene draw manager and the camera view set: shadow maps, the light
+// sets and cameras of a block, the final pass of a view's draw object.
+class ISceneDrawMgr {
+ public:
+  virtual ~ISceneDrawMgr() = default;
+  // Prepares the view's camera and light set for `block` and sets the
+  // shadow plane of the one or two shadow lights.
+  virtual void PrepareViewShadows(int32_t view, uint32_t block) = 0;
+  // Renders the shadow-map casters of the view's shadow lights.
+  virtual void RenderShadowCasters(int32_t view) = 0;
+  // Binds block's light set of the view to the renderer.
+  virtual void ApplyLightSetToRenderer(int32_t view, uint32_t block) = 0;
+  // The camera view matrices of `block` and the camera viewport (the
+  // residence's single view).
+  virtual void UpdateCameraViewMatrices(uint32_t block) = 0;
+  virtual void ApplyCameraViewport() = 0;
+  // The final-pass draw operation of the view's draw object.
+  virtual void DrawFinalPass(int32_t view) = 0;
+  // The viewport rectangle (x, y, width, height) the menu model scene's
+  // one view is drawn in.
+  virtual void GetViewportRect(float rect[4]) = 0;
+  // The targets of the final pass: up to four colour targets and a depth
+  // surface, each part null or 0 when the configuration has none.
+  virtual uint32_t GetFinalPassTargets(hxgl::CDX9Surface* colors[4], hxgl::CDX9Surface** depth) = 0;
+  // The material render states every pass starts from; null for the
+  // device's current states.
+  virtual const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* GetMaterialRenderStates() = 0;
+  // Releases the manager (its object is gone afterwards).
+  virtual void Release() = 0;
+};
+
+// The stage's per-view draws, its per-step updates and its release.
+class IStageViewDraws {
+ public:
+  virtual ~IStageViewDraws() = default;
+  // StageRoot::Update (dt in seconds).
+  virtual void Update(float dt) = 0;
+  // StageRoot::UpdateObjects, then the height-grid update.
+  virtual void UpdateObjects() = 0;
+  // StageRoot::ResetObjects and StageRoot::ReleaseObjects: the stage
+  // objects' per-scene render resources.
+  virtual void ResetObjects() = 0;
+  virtual void ReleaseObjects() = 0;
+  // Culls and prepares the stage's view record of `block` for the view.
+  virtual void PrepareView(int32_t view, uint32_t block) = 0;
+  virtual void DrawSkyAndBackground(int32_t view) = 0;
+  virtual void DrawShadowCasters(int32_t view) = 0;
+  virtual void DrawStandAloneModels(int32_t view) = 0;
+  virtual void DrawOpaque(int32_t view) = 0;
+  virtual void DrawDepthOffset(int32_t view) = 0;
+  virtual void DrawWaterAndTransparent(int32_t view) = 0;
+  virtual void DrawDecals(int32_t view) = 0;
+  // The object list, under the stage's record lock, which this takes.
+  virtual void DrawObjectList(int32_t view) = 0;
+  virtual void DrawSkyObjects(int32_t view) = 0;
+  virtual void DrawAlphaObjects(int32_t view) = 0;
+  virtual void DrawAdditional(int32_t view) = 0;
+  // The residence's pass set-ups (pass 0: deferred shadow, pass 1: main).
+  virtual void SetUpPass(int32_t pass) = 0;
+  // StageRoot::Destroy.
+  virtual void Destroy() = 0;
+};
+
+// The deferred lighting manager.
+class IDeferredLighting {
+ public:
+  virtual ~IDeferredLighting() = default;
+  // Starts the shadow pass of the view (pushing its targets); false when
+  // it does not start.
+  virtual bool BeginShadowPass(int32_t view) = 0;
+  virtual void EndShadowPass() = 0;
+  virtual void LightingPass(int32_t view) = 0;
+  virtual void DrawLightVolumes(int32_t view) = 0;
+  // The render states the deferred renderer left pending.
+  virtual void ApplyPendingRenderStates() = 0;
+  // Its release operation, then its deleting destructor.
+  virtual void Release() = 0;
+};
+
+// The post-effect manager.
+class IPostEffects {
+ public:
+  virtual ~IPostEffects() = default;
+  virtual bool IsEnabled() = 0;
+  virtual void SetupViewPass(int32_t view) = 0;
+  virtual void RenderTechnique(int32_t view) = 0;
+  // PostEffectMgr::Release, then its deleting destructor.
+  virtual void Release() = 0;
+};
+
+// The game effect root's draws (they take the render lock again).
+class IEffectRootDraws {
+ public:
+  virtual ~IEffectRootDraws() = default;
+  virtual void DrawEffects(int32_t view) = 0;
+  virtual void DrawSecondEffects(int32_t view) = 0;
+  // The queued effect overlays drawn before the battle's 2D overlays.
+  virtual void DrawOverlays() = 0;
+};
+
+// The picture passes of the edit pictures and the portrait camera, in
+// the order the passes run them.
+class IScenePicturePasses {
+ public:
+  virtual ~IScenePicturePasses() = default;
+  virtual void RenderPortrait() = 0;
+  virtual void ComposeFacePictures() = 0;
+  virtual void ComposeFlagCloth() = 0;
+};
+
+// The battle's screen overlays.
+class IBattleOverlays {
+ public:
+  virtual ~IBattleOverlays() = default;
+  virtual void Draw() = 0;
+};
+
+// The actor system's per-view lists; each draw sets the process-wide draw
+// phase word for its call and leaves it at -1.
+class IActorViewDraws {
+ public:
+  virtual ~IActorViewDraws() = default;
+  // Phase 0 (deferred shadow pass) or 1 (main geometry).
+  virtual void DrawOffsetList(int32_t view, int32_t phase) = 0;
+  virtual void DrawSubList(int32_t view) = 0;       // phase 2
+  virtual void DrawMainList(int32_t view) = 0;      // phase 3
+  virtual void DrawDeferredList(int32_t view) = 0;  // phase 4
+};
+
+struct SceneRenderSystems {
+  ISceneDrawMgr* drawMgr = nullptr;
+  IStageViewDraws* stage = nullptr;
+  IDeferredLighting* lighting = nullptr;
+  IPostEffects* postEffects = nullptr;
+  IEffectRootDraws* effects = nullptr;
+  IScenePicturePasses* pictures = nullptr;
+  IBattleOverlays* battleOverlays = nullptr;
+  // The actor system's draws over the global actor manager (nothing while
+  // it does not exist); tests put recorders here.
+  IActorViewDraws* actors = GetDefaultActorViewDraws();
+
+  static IActorViewDraws* GetDefaultActorViewDraws();
+};
+
+// The one record; lives until the process exits.
+SceneRenderSystems* GetSceneRenderSystems();

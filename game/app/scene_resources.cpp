@@ -1,0 +1,54 @@
+// The render resources a 3D scene builds when it starts and releases when
+// it is left: CSceneMain::BuildRenderResources, ReleaseSceneBuffers,
+// UnloadCommon and FlushCommon.
+
+#include "game/actor/core/actor_draw_lists.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_work_memory.h"
+#include "game/app/scene_main.h"
+#include "game/app/scene_render_systems.h"
+#include "game/render/frame/render_queue.h"
+
+void CSceneMain::BuildRenderResources() {
+  if (renderResourcesBuilt != 0) return;
+  if (RenderQueue* queue = GetRenderQueue()) queue->AllocBuffers();
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  if (systems->stage != nullptr) systems->stage->ResetObjects();
+  if (ActorManager* manager = GetActorManager()) {
+    StartActorWorkBuffers(manager);
+    // The actor set-up makes the first command buffer itself; a scene
+    // started again after its buffers were released makes it here.
+    if (manager->drawSet.lists.commands.base == nullptr) CreateActorCommandBuffer(&manager->drawSet);
+  }
+  // The battle objects' preparation, the effect shader's source texture and
+  // the deferred lighting's lighting resource come with those systems.
+  renderResourcesBuilt = 1;
+}
+
+void CSceneMain::ReleaseSceneBuffers() {
+  if (renderResourcesBuilt == 0) return;
+  if (ActorManager* manager = GetActorManager()) {
+    // The view buffers' release frees the command buffer with them.
+    ReleaseActorViewBuffers(&manager->drawSet);
+    StopActorWorkBuffers(manager);
+  }
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  if (systems->stage != nullptr) systems->stage->ReleaseObjects();
+  if (RenderQueue* queue = GetRenderQueue()) queue->FreeBuffers();
+  renderResourcesBuilt = 0;
+}
+
+void CSceneMain::UnloadCommon() {
+  // The deferred lighting's slot 6, the stage's stand-alone model list, the
+  // post-effect record's shared resource, the queue's light sets and the
+  // draw manager's pass textures are released with those systems.
+  ReleaseSceneBuffers();
+}
+
+void CSceneMain::FlushCommon() {
+  // The worker has stopped: no effect list is being written any more, but
+  // one written last may still be drawn from; wait for it before the
+  // actors that own what it points at are flushed.
+  if (RenderQueue* queue = GetRenderQueue()) queue->WaitBuffersIdle();
+  if (GetActorManager() != nullptr) FlushActorSystem();
+}

@@ -1,0 +1,591 @@
+// The scene's picture passes: their order over a recording of every
+// system they call, the systems and screen flags that skip passes, the
+// states each pass leaves on the device, the viewports of the queue's
+// items, the residence's own hand-over and the overlay states.
+
+#include "game/app/scene_render_passes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_render_state_set.h"
+#include "engine/gfx/dx9_surface.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/app/scene_menu_model.h"
+#include "game/app/scene_render_systems.h"
+#include "game/render/frame/render_queue.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/game/app/frame_world.h"
+
+namespace {
+
+// Every system the passes call, as one recorder. Each call is written to
+// the trace as its name, with " *" when the device states it finds are
+// the ones the test started from; then the call disturbs the states as a
+// real draw would (culling, depth write, scissor).
+class PassRecorder final : public ISceneDrawMgr,
+                           public IStageViewDraws,
+                           public IDeferredLighting,
+                           public IPostEffects,
+                           public IEffectRootDraws,
+                           public IScenePicturePasses,
+                           public IBattleOverlays,
+                           public IActorViewDraws {
+ public:
+  explicit PassRecorder(hxgl::CDX9GraphicsDevice* device) : device_(device) {}
+
+  void Start() { device_->GetRenderStateSet(&initial_); }
+  std::string Trace() const {
+    std::string all;
+    for (const std::string& t : trace_) all += t + "\n";
+    return all;
+  }
+  void Clear() { trace_.clear(); }
+
+  // ISceneDrawMgr
+  void PrepareViewShadows(int32_t view, uint32_t block) override {
+    Note("shadowPrepare", view, block);
+    const hxgl::S_DX9_GD_RECT32 r = device_->GetDefaultTargets()->Color(0)->viewport;
+    float minDepth = 0.0f, maxDepth = 0.0f;
+    device_->GetViewportDepthRange(&minDepth, &maxDepth);
+    viewports.push_back(std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+                        std::to_string(r.height) + " " + std::to_string(maxDepth));
+  }
+  void RenderShadowCasters(int32_t view) override { Note("shadowCasters", view); }
+  void ApplyLightSetToRenderer(int32_t view, uint32_t block) override { Note("lightSet", view, block); }
+  void UpdateCameraViewMatrices(uint32_t block) override { Note("cameraMatrices", -1, block); }
+  void ApplyCameraViewport() override { Note("cameraViewport"); }
+  void DrawFinalPass(int32_t view) override {
+    Note("finalDraw", view);
+    finalStackDepth = device_->GetTargetStackUsed();
+  }
+  uint32_t GetFinalPassTargets(hxgl::CDX9Surface* colors[4], hxgl::CDX9Surface** depth) override {
+    colors[0] = finalColor;
+    *depth = finalDepth;
+    return finalColor != nullptr ? 1 : 0;
+  }
+  const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* GetMaterialRenderStates() override { return nullptr; }
+  void GetViewportRect(float rect[4]) override {
+    rect[0] = 4.7f;
+    rect[1] = 8.2f;
+    rect[2] = 320.9f;
+    rect[3] = 180.0f;
+  }
+  void Release() override { Note("release"); }
+
+  // IStageViewDraws
+  void Update(float dt) override { Note("stageUpdate" + std::to_string(static_cast<int>(dt * 600.0f + 0.5f))); }
+  void UpdateObjects() override { Note("stageObjects"); }
+  void ResetObjects() override { Note("stageReset"); }
+  void ReleaseObjects() override { Note("stageReleaseObjects"); }
+  void PrepareView(int32_t view, uint32_t block) override { Note("stagePrepare", view, block); }
+  void DrawSkyAndBackground(int32_t view) override { Note("sky", view); }
+  void DrawShadowCasters(int32_t view) override { Note("stageCasters", view); }
+  void DrawStandAloneModels(int32_t view) override { Note("standAlone", view); }
+  void DrawOpaque(int32_t view) override { Note("opaque", view); }
+  void DrawDepthOffset(int32_t view) override { Note("depthOffset", view); }
+  void DrawWaterAndTransparent(int32_t view) override { Note("water", view); }
+  void DrawDecals(int32_t view) override { Note("decals", view); }
+  void DrawObjectList(int32_t view) override { Note("objects", view); }
+  void DrawSkyObjects(int32_t view) override { Note("skyObjects", view); }
+  void DrawAlphaObjects(int32_t view) override { Note("alpha", view); }
+  void DrawAdditional(int32_t view) override { Note("additional", view); }
+  void SetUpPass(int32_t pass) override { Note("stagePass" + std::to_string(pass)); }
+  void Destroy() override { Note("stageDestroy"); }
+
+  // IDeferredLighting (its Release is the draw manager's name too: the
+  // test gives each system its own recorder where release matters)
+  bool BeginShadowPass(int32_t view) override {
+    Note("shadowPassBegin", view);
+    if (shadowPassStarts) device_->PushColorTargets(1, &shadowTarget, false);
+    return shadowPassStarts;
+  }
+  void EndShadowPass() override { Note("shadowPassEnd"); }
+  void LightingPass(int32_t view) override { Note("lighting", view); }
+  void DrawLightVolumes(int32_t view) override { Note("volumes", view); }
+  void ApplyPendingRenderStates() override { Note("pendingStates"); }
+
+  // IPostEffects
+  bool IsEnabled() override { return postEffectsOn; }
+  void SetupViewPass(int32_t view) override { Note("postSetUp", view); }
+  void RenderTechnique(int32_t view) override { Note("postTechnique", view); }
+
+  // IEffectRootDraws
+  void DrawEffects(int32_t view) override { Note("effects", view); }
+  void DrawSecondEffects(int32_t view) override { Note("effects2", view); }
+  void DrawOverlays() override { Note("effectOverlays"); }
+
+  // IScenePicturePasses
+  void RenderPortrait() override { Note("portrait"); }
+  void ComposeFacePictures() override { Note("faces"); }
+  void ComposeFlagCloth() override { Note("cloth"); }
+
+  // IBattleOverlays
+  void Draw() override { Note("battleOverlays"); }
+
+  // IActorViewDraws
+  void DrawOffsetList(int32_t view, int32_t phase) override { Note("actorOffset" + std::to_string(phase), view); }
+  void DrawSubList(int32_t view) override { Note("actorSub2", view); }
+  void DrawMainList(int32_t view) override { Note("actorMain3", view); }
+  void DrawDeferredList(int32_t view) override { Note("actorDeferred4", view); }
+
+  SceneRenderSystems Systems() {
+    SceneRenderSystems s;
+    s.drawMgr = this;
+    s.stage = this;
+    s.lighting = this;
+    s.postEffects = this;
+    s.effects = this;
+    s.pictures = this;
+    s.battleOverlays = this;
+    s.actors = this;
+    return s;
+  }
+
+  bool shadowPassStarts = true;
+  bool postEffectsOn = true;
+  hxgl::CDX9Surface* shadowTarget = nullptr;
+  hxgl::CDX9Surface* finalColor = nullptr;
+  hxgl::CDX9Surface* finalDepth = nullptr;
+  uint32_t finalStackDepth = 0;
+  std::vector<std::string> viewports;
+
+ private:
+  void Note(const std::string& name, int32_t view = -1, int64_t block = -1) {
+    hxgl::S_DX9_GD_RENDER_STATE_SET now;
+    device_->GetRenderStateSet(&now);
+    std::string line = name;
+    if (view >= 0) line += " v" + std::to_string(view);
+    if (block >= 0) line += " b" + std::to_string(block);
+    if (std::memcmp(&now, &initial_, sizeof(now)) == 0) line += " *";
+    trace_.push_back(line);
+    device_->SetCullMode(3);
+    device_->SetZWriteEnable(false);
+    device_->SetScissorEnable(true);
+  }
+
+  hxgl::CDX9GraphicsDevice* device_;
+  hxgl::S_DX9_GD_RENDER_STATE_SET initial_{};
+  std::vector<std::string> trace_;
+};
+
+class ScenePassTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    ASSERT_NE(MakeDevice(), nullptr);
+    device_->SetDefaultStates();
+    // A starting state set unlike the defaults the background applies.
+    device_->SetDepthFunc(hxgl::COMPARE_LESS);
+    device_->SetAlphaBlendEnable(0, true);
+    recorder_ = std::make_unique<PassRecorder>(device_);
+    recorder_->shadowTarget = device_->GetDefaultTargets()->Color(0);
+    queue_ = std::make_unique<RenderQueue>();
+  }
+  void TearDown() override {
+    queue_.reset();
+    recorder_.reset();
+    world_.system->currentFrame.store(nullptr);
+    GfxDeviceTest::TearDown();
+  }
+
+  // One published block with `views` viewports, taken by the drawer.
+  void QueuePicture(uint32_t views) {
+    ASSERT_TRUE(queue_->BeginFrameBuffer());
+    for (uint32_t v = 0; v < views; ++v) {
+      queue_->AppendViewport(v, 10.0f + 300.0f * v, 20.0f, 200.0f, 100.0f, 0.0f, 0.5f + 0.25f * v);
+    }
+    queue_->EndFrameBuffer();
+    ASSERT_TRUE(queue_->TryAcquirePicture());
+  }
+
+  FrameWorld world_;
+  std::unique_ptr<PassRecorder> recorder_;
+  std::unique_ptr<RenderQueue> queue_;
+};
+
+// The nine passes of view 1, read block 2, with every system present.
+// Each pass begins on the states the test started from (" *").
+constexpr const char* kFullViewTrace =
+    // 1 shadow maps
+    "shadowPrepare v1 b2 *\nshadowCasters v1\n"
+    // 2 background (the default set goes on before the light set)
+    "stagePrepare v1 b2 *\nlightSet v1 b2\nsky v1\n"
+    // 3 deferred shadow pass, phase 0
+    "shadowPassBegin v1 *\nactorOffset0 v1\nstageCasters v1\nstandAlone v1\n"
+    // 4 lighting (view 0's)
+    "lighting v0 *\n"
+    // 5 post set-up
+    "postSetUp v1 *\n"
+    // 6 main geometry, phase 1
+    "pendingStates *\nopaque v1\ndepthOffset v1\nactorOffset1 v1\nwater v1\ndecals v1\n"
+    // 7 transparent, phases 2 and 3, then the effects
+    "objects v1 *\nvolumes v1\nskyObjects v1\nactorSub2 v1\nalpha v1\nactorMain3 v1\nadditional v1\n"
+    "effects v1\n"
+    // 8 post technique
+    "postTechnique v1 *\n"
+    // 9 final, phase 4
+    "actorDeferred4 v1 *\neffects2 v1\nfinalDraw v1\n";
+
+TEST_F(ScenePassTest, ViewRunsTheNinePassesInOrderAndEachLeavesTheStatesItFound) {
+  SceneRenderSystems systems = recorder_->Systems();
+  recorder_->Start();
+  hxgl::S_DX9_GD_RENDER_STATE_SET before;
+  device_->GetRenderStateSet(&before);
+  const uint32_t stack = device_->GetTargetStackUsed();
+  RenderView(1, 2, device_, &systems);
+  EXPECT_EQ(recorder_->Trace(), kFullViewTrace);
+  hxgl::S_DX9_GD_RENDER_STATE_SET after;
+  device_->GetRenderStateSet(&after);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof(after)), 0);
+  // The shadow pass's targets were popped again.
+  EXPECT_EQ(device_->GetTargetStackUsed(), stack);
+}
+
+TEST_F(ScenePassTest, AbsentOrDisabledSystemsSkipTheirPassesAndTheRestIsDrawn) {
+  struct Case {
+    const char* name;
+    void (*change)(SceneRenderSystems* s, PassRecorder* r, FrameWorld* w, ScriptedFrame* f);
+    const char* trace;
+  };
+  static const Case kCases[] = {
+      {"post effects off: passes 5 and 8 go",
+       [](SceneRenderSystems*, PassRecorder* r, FrameWorld*, ScriptedFrame*) { r->postEffectsOn = false; },
+       "shadowPrepare v0 b2 *\nshadowCasters v0\nstagePrepare v0 b2 *\nlightSet v0 b2\nsky v0\n"
+       "shadowPassBegin v0 *\nactorOffset0 v0\nstageCasters v0\nstandAlone v0\nlighting v0 *\n"
+       "pendingStates *\nopaque v0\ndepthOffset v0\nactorOffset1 v0\nwater v0\ndecals v0\n"
+       "objects v0 *\nvolumes v0\nskyObjects v0\nactorSub2 v0\nalpha v0\nactorMain3 v0\nadditional v0\n"
+       "effects v0\nactorDeferred4 v0 *\neffects2 v0\nfinalDraw v0\n"},
+      {"screen flag 0x40: no casters",
+       [](SceneRenderSystems* s, PassRecorder*, FrameWorld* w, ScriptedFrame* f) {
+         f->flags = kFrameFlagNoShadowCasters;
+         w->system->currentFrame.store(f);
+         s->lighting = nullptr;
+         s->postEffects = nullptr;
+         s->stage = nullptr;
+         s->effects = nullptr;
+       },
+       "shadowPrepare v0 b2 *\nlightSet v0 b2\nactorOffset1 v0 *\nactorSub2 v0 *\nactorMain3 v0\n"
+       "actorDeferred4 v0 *\nfinalDraw v0\n"},
+      {"the shadow pass does not start",
+       [](SceneRenderSystems* s, PassRecorder* r, FrameWorld*, ScriptedFrame*) {
+         r->shadowPassStarts = false;
+         s->drawMgr = nullptr;
+         s->stage = nullptr;
+         s->effects = nullptr;
+         s->postEffects = nullptr;
+       },
+       "shadowPassBegin v0 *\nlighting v0 *\npendingStates *\nactorOffset1 v0\nvolumes v0 *\nactorSub2 v0\n"
+       "actorMain3 v0\nactorDeferred4 v0 *\n"},
+      {"nothing but the actors",
+       [](SceneRenderSystems* s, PassRecorder*, FrameWorld*, ScriptedFrame*) {
+         SceneRenderSystems only;
+         only.actors = s->actors;
+         *s = only;
+       },
+       "actorOffset1 v0 *\nactorSub2 v0 *\nactorMain3 v0\nactorDeferred4 v0 *\n"},
+  };
+  for (const Case& c : kCases) {
+    SceneRenderSystems systems = recorder_->Systems();
+    ScriptedFrame frame;
+    c.change(&systems, recorder_.get(), &world_, &frame);
+    recorder_->Start();
+    recorder_->Clear();
+    RenderView(0, 2, device_, &systems);
+    EXPECT_EQ(recorder_->Trace(), c.trace) << c.name;
+    world_.system->currentFrame.store(nullptr);
+    recorder_->postEffectsOn = true;
+    recorder_->shadowPassStarts = true;
+  }
+}
+
+TEST_F(ScenePassTest, FinalPassPushesItsTargetsAndALostDeviceSkipsIt) {
+  SceneRenderSystems only;
+  only.drawMgr = recorder_.get();
+  only.actors = recorder_.get();
+  hxgl::CDX9Surface* depth = device_->GetDefaultTargets()->depth;
+  recorder_->finalColor = device_->GetDefaultTargets()->Color(0);
+  recorder_->finalDepth = depth;
+  const uint32_t stack = device_->GetTargetStackUsed();
+  RenderView(0, 0, device_, &only);
+  EXPECT_GT(recorder_->finalStackDepth, stack);
+  EXPECT_EQ(device_->GetTargetStackUsed(), stack);
+
+  // Lost with the reset failing: the final pass is not drawn at all.
+  capture_.LoseDeviceAfterPresents(0);
+  capture_.FailResets(1);
+  device_->Present();
+  ASSERT_TRUE(device_->ResetFailed());
+  recorder_->Start();
+  recorder_->Clear();
+  RenderView(0, 0, device_, &only);
+  EXPECT_EQ(recorder_->Trace(),
+            "shadowPrepare v0 b0 *\nshadowCasters v0\nlightSet v0 b0\nactorOffset1 v0 *\nactorSub2 v0 *\n"
+            "actorMain3 v0\n");
+}
+
+TEST_F(ScenePassTest, QueueItemsSetEachViewportAndEndOnTheFullBackBuffer) {
+  SceneRenderSystems only;
+  only.drawMgr = recorder_.get();
+  for (const uint32_t views : {2u, 0u}) {
+    QueuePicture(views);
+    const uint32_t block = queue_->GetReadIndex();
+    ASSERT_TRUE(device_->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+    recorder_->Start();
+    recorder_->Clear();
+    recorder_->viewports.clear();
+    DrawRenderQueueItems(queue_.get(), device_, &only);
+    std::string expected;
+    for (uint32_t v = 0; v < views; ++v) {
+      expected += "shadowPrepare v" + std::to_string(v) + " b" + std::to_string(block) + " *\nshadowCasters v" +
+                  std::to_string(v) + "\nlightSet v" + std::to_string(v) + " b" + std::to_string(block) + "\n" +
+                  "finalDraw v" + std::to_string(v) + " *\n";
+    }
+    EXPECT_EQ(recorder_->Trace(), expected) << views;
+    if (views == 2) {
+      EXPECT_EQ(recorder_->viewports, (std::vector<std::string>{"10,20 200x100 0.500000", "310,20 200x100 0.750000"}));
+    }
+    float minDepth = -1.0f, maxDepth = -1.0f;
+    device_->GetViewportDepthRange(&minDepth, &maxDepth);
+    EXPECT_EQ(minDepth, 0.0f);
+    EXPECT_EQ(maxDepth, 1.0f);
+    const hxgl::CDX9Surface* back = device_->GetDefaultTargets()->Color(0);
+    EXPECT_EQ(back->viewport.x, 0);
+    EXPECT_EQ(back->viewport.width, static_cast<int32_t>(back->width));
+    EXPECT_EQ(back->viewport.height, static_cast<int32_t>(back->height));
+    device_->EndScene();
+    queue_->ReleasePicture();
+  }
+}
+
+TEST_F(ScenePassTest, PicturePassesRunOncePerItemInTheirOrder) {
+  SceneRenderSystems only;
+  only.pictures = recorder_.get();
+  QueuePicture(2);
+  recorder_->Start();
+  FlushRenderQueueItems(queue_.get(), &only);
+  EXPECT_EQ(recorder_->Trace(), "portrait *\nfaces\ncloth\nportrait\nfaces\ncloth\n");
+  recorder_->Clear();
+  FlushRenderQueueItems(queue_.get(), nullptr);
+  RunPicturePasses(&only);
+  EXPECT_EQ(recorder_->Trace(), "portrait\nfaces\ncloth\n");
+}
+
+TEST_F(ScenePassTest, ResidenceTakesTheNewestPictureItselfAndGivesItBack) {
+  SceneRenderSystems systems = recorder_->Systems();
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  queue_->EndFrameBuffer();
+  const uint32_t newest = queue_->GetIndices().latest % kRenderQueueBlocks;
+  device_->SetZEnable(false);
+  recorder_->Start();
+  RenderResidenceView(queue_.get(), device_, &systems);
+  const std::string b = std::to_string(newest);
+  EXPECT_EQ(recorder_->Trace(),
+            "portrait *\nfaces\ncloth\ncameraMatrices b" + b +
+                "\ncameraViewport\nshadowPassBegin v0\nstagePass0\nactorOffset0 v0\nshadowPassEnd\n"
+                "postSetUp v0\npendingStates\nstagePass1\nactorOffset1 v0\nactorSub2 v0\nactorMain3 v0\n"
+                "postTechnique v0\nactorDeferred4 v0\n");
+  const RenderQueueIndices indices = queue_->GetIndices();
+  EXPECT_EQ(indices.pictureReady, 0);
+  EXPECT_EQ(indices.busy[newest], 0);
+  EXPECT_EQ(indices.shown, static_cast<int32_t>(indices.read));
+  EXPECT_EQ(indices.read % kRenderQueueBlocks, newest);
+  // The overlay states are in force afterwards.
+  hxgl::S_DX9_GD_RENDER_STATE_SET s;
+  device_->GetRenderStateSet(&s);
+  EXPECT_EQ(s.cull, 1u);
+  EXPECT_EQ(s.depthWrite, 1);
+  EXPECT_EQ(s.scissorEnable, 0);
+  EXPECT_EQ(s.alphaTest, 1);
+  EXPECT_EQ(s.depthTest, 0) << "the residence leaves the depth test alone";
+}
+
+TEST_F(ScenePassTest, BattleResetDrawsTheOverlaysThenSendsOnlyChangedStates) {
+  SceneRenderSystems systems = recorder_->Systems();
+  recorder_->Start();
+  ResetBattleDeviceStates(device_, &systems);
+  EXPECT_EQ(recorder_->Trace(), "effectOverlays *\nbattleOverlays\n");
+  hxgl::S_DX9_GD_RENDER_STATE_SET s;
+  device_->GetRenderStateSet(&s);
+  hxgl::S_DX9_GD_RENDER_STATE_SET defaults;
+  hxgl::InitRenderStateSet(&defaults);
+  EXPECT_EQ(s.alphaBlend[0], 1);
+  EXPECT_EQ(s.alphaFunc, defaults.alphaFunc);
+  EXPECT_EQ(s.depthWrite, 1);
+  EXPECT_EQ(s.depthTest, 1);
+  EXPECT_EQ(s.stencilEnable, 0);
+  EXPECT_EQ(s.fill, 3u);
+  EXPECT_EQ(s.shade, 2u);
+  EXPECT_EQ(s.cull, 1u);
+  EXPECT_EQ(s.alphaTest, 1);
+  EXPECT_EQ(s.scissorEnable, 0);
+  // A second reset finds every state in place and sends nothing.
+  capture_.ClearCalls();
+  ResetBattleDeviceStates(device_, nullptr);
+  EXPECT_TRUE(Calls("SetRenderState").empty());
+}
+
+TEST_F(ScenePassTest, ReleaseEmptiesTheQueueAndForgetsTheDrawManager) {
+  SceneRenderSystems systems = recorder_->Systems();
+  recorder_->Start();
+  ReleaseRenderSystems(&systems);
+  EXPECT_EQ(systems.drawMgr, nullptr);
+  EXPECT_EQ(recorder_->Trace(), "release *\n");
+  ReleaseRenderSystems(&systems);  // twice: nothing more
+  EXPECT_EQ(recorder_->Trace(), "release *\n");
+}
+
+// ------------------------------------------------------- menu model scene
+
+class MenuModelSceneTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  static constexpr uint32_t kMenuHeapBytes = 8u << 20;
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    ASSERT_NE(MakeDevice(), nullptr);
+    alignas(16) static uint8_t arena[kMenuHeapBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kMenuHeapBytes, true));
+    recorder_ = std::make_unique<PassRecorder>(device_);
+    systems_ = recorder_->Systems();
+    systems_.effects = nullptr;
+    record_ = CreateModelDispMgr();
+    ASSERT_NE(record_, nullptr);
+    *record_ = CModelDispMgr{};
+    GetActorSystemGlobals().requestedStepFactor = 1.0f;
+  }
+  void TearDown() override {
+    SceneRenderSystems none;
+    ReleaseMenuModelScene(&none);
+    GetActorSystemGlobals().requestedStepFactor = 1.0f;
+    recorder_.reset();
+    GfxDeviceTest::TearDown();
+  }
+  // One main-thread step of a menu screen.
+  void Step() {
+    UpdateMenuModelScene(record_, &systems_);
+    PrepareMenuModelSceneDraw(record_, &systems_);
+    DrawMenuModelScene(record_, device_, &systems_);
+  }
+
+  std::unique_ptr<PassRecorder> recorder_;
+  SceneRenderSystems systems_;
+  CModelDispMgr* record_ = nullptr;
+};
+
+TEST_F(MenuModelSceneTest, TheRecordAndItsQueueAreMadeOnce) {
+  RenderQueue* queue = GetRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  record_->active = 1;
+  EXPECT_EQ(CreateModelDispMgr(), record_);
+  EXPECT_EQ(GetModelDispMgr(), record_);
+  EXPECT_EQ(GetRenderQueue(), queue);
+  EXPECT_EQ(record_->active, 1) << "a second enter keeps the record as it is";
+}
+
+TEST_F(MenuModelSceneTest, AnInactiveRecordDrawsNothingAndLeavesTheQueueAlone) {
+  const RenderQueueIndices before = GetRenderQueue()->GetIndices();
+  recorder_->Start();
+  Step();
+  Step();
+  const RenderQueueIndices after = GetRenderQueue()->GetIndices();
+  EXPECT_EQ(after.write, before.write);
+  EXPECT_EQ(after.read, before.read);
+  EXPECT_EQ(after.latest, before.latest);
+  EXPECT_EQ(after.shown, before.shown);
+  EXPECT_EQ(std::memcmp(after.busy, before.busy, sizeof(after.busy)), 0);
+  EXPECT_EQ(after.frameOpen, before.frameOpen);
+  EXPECT_EQ(after.pictureReady, before.pictureReady);
+  EXPECT_EQ(recorder_->Trace(), "");
+  EXPECT_EQ(record_->picturePending, 0);
+}
+
+TEST_F(MenuModelSceneTest, AStepFillsDrawsAndGivesBackOneBlockWithOrWithoutAStage) {
+  struct Case {
+    int32_t stageState;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {0,
+       "portrait\nfaces\ncloth\ncameraMatrices\ncameraViewport\nshadowPassBegin v0\nactorOffset0 v0\n"
+       "shadowPassEnd\npostSetUp v0\npendingStates\nactorOffset1 v0\nactorSub2 v0\nactorMain3 v0\n"
+       "postTechnique v0\nactorDeferred4 v0\n"},
+      {kMenuStageLoaded,
+       "stageUpdate10\nstageObjects\nportrait\nfaces\ncloth\ncameraMatrices\ncameraViewport\n"
+       "shadowPassBegin v0\nstagePass0\nactorOffset0 v0\nshadowPassEnd\npostSetUp v0\npendingStates\n"
+       "stagePass1\nactorOffset1 v0\nactorSub2 v0\nactorMain3 v0\npostTechnique v0\nactorDeferred4 v0\n"},
+  };
+  for (const Case& c : cases) {
+    record_->active = 1;
+    record_->stageState = c.stageState;
+    recorder_->Start();
+    recorder_->Clear();
+    UpdateMenuModelScene(record_, &systems_);
+    EXPECT_EQ(record_->picturePending, 1);
+    PrepareMenuModelSceneDraw(record_, &systems_);
+    DrawMenuModelScene(record_, device_, &systems_);
+    std::string trace = recorder_->Trace();
+    // The block number is the queue's business; the camera takes the held one.
+    const std::string b = " b" + std::to_string(GetRenderQueue()->GetReadIndex());
+    for (size_t at = trace.find(b); at != std::string::npos; at = trace.find(b)) trace.erase(at, b.size());
+    // The states each pass leaves are the view passes' tests' business.
+    for (size_t at = trace.find(" *"); at != std::string::npos; at = trace.find(" *")) trace.erase(at, 2);
+    EXPECT_EQ(trace, c.trace) << c.stageState;
+    EXPECT_EQ(record_->picturePending, 0);
+    const ViewportRequest& item = GetRenderQueue()->GetReadViewports();
+    ASSERT_EQ(item.count, 1u);
+    EXPECT_EQ(item.views[0].x, 4);
+    EXPECT_EQ(item.views[0].y, 8);
+    EXPECT_EQ(item.views[0].width, 320);
+    EXPECT_EQ(item.views[0].height, 180);
+    EXPECT_EQ(item.views[0].minDepth, 0.0f);
+    EXPECT_EQ(item.views[0].maxDepth, 1.0f);
+    const RenderQueueIndices indices = GetRenderQueue()->GetIndices();
+    EXPECT_EQ(indices.pictureReady, 0);
+    EXPECT_EQ(indices.busy[indices.read % kRenderQueueBlocks], 0);
+    EXPECT_EQ(indices.shown, static_cast<int32_t>(indices.read));
+    // The block just filled is the one drawn.
+    EXPECT_EQ(indices.read, indices.latest);
+  }
+}
+
+TEST_F(MenuModelSceneTest, OnlyAHeldCameraFreezesTheModel) {
+  record_->active = 1;
+  for (const int32_t mode : {0, 1, 3}) {
+    record_->cameraMode = mode;
+    Step();
+    EXPECT_EQ(GetActorSystemGlobals().requestedStepFactor, 1.0f) << mode;
+  }
+  record_->cameraMode = kMenuCameraHold;
+  UpdateMenuModelScene(record_, &systems_);
+  EXPECT_EQ(GetActorSystemGlobals().requestedStepFactor, 0.0f);
+}
+
+TEST_F(MenuModelSceneTest, ReleaseTearsDownTheSystemsTheQueueAndTheRecord) {
+  recorder_->Start();
+  const uint32_t free = GetProgramHeap().heap.GetFreeBytes();
+  ReleaseMenuModelScene(&systems_);
+  EXPECT_EQ(recorder_->Trace(), "stageDestroy *\nrelease\nrelease\nrelease\n");  // stage, lighting, post, draw manager
+  EXPECT_EQ(systems_.stage, nullptr);
+  EXPECT_EQ(systems_.lighting, nullptr);
+  EXPECT_EQ(systems_.postEffects, nullptr);
+  EXPECT_EQ(systems_.drawMgr, nullptr);
+  EXPECT_EQ(GetRenderQueue(), nullptr);
+  EXPECT_EQ(GetModelDispMgr(), nullptr);
+  EXPECT_GT(GetProgramHeap().heap.GetFreeBytes(), free);
+  // Made again by the next enter; without a queue a step only marks it.
+  const uint32_t empty = GetProgramHeap().heap.GetFreeBytes();
+  record_ = CreateModelDispMgr();
+  ASSERT_NE(record_, nullptr);
+  SceneRenderSystems none;
+  ReleaseMenuModelScene(&none);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), empty);
+  record_ = nullptr;
+}
+
+}  // namespace

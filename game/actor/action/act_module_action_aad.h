@@ -2,12 +2,23 @@
 // CActModuleActionAAD: the action of the shot and object actors (kinds
 // 107-119). A shot is driven by one row of a shot table, bound at the
 // spawn; its flight, hits and follow-up shots arrive with the shot action
-// work. The fields here are those the object spawn writes. Actor kinds
-// hold it by value, so its size is part of their pool's block size.
+// work. The fields here are those the object spawn writes and the hit
+// record the collision code keeps through MarkCollideDamageHit. Actor
+// kinds hold it by value, so its size is part of their pool's block size.
 
 #include <cstdint>
 
 #include "game/actor/core/act_module_action_base.h"
+
+// Actor indices a shot keeps hit bits and re-hit timers for (five words).
+inline constexpr int32_t kShotHitSlots = 160;
+// Shot action flags (low word of the action flags) the hit record sets.
+inline constexpr uint64_t kShotFlagHitThisFrame = 0x2;    // accumulate travelled
+inline constexpr uint64_t kShotFlagPartnerLost = 0x1000;  // no partner to pass to
+// Row word 2 bit: the hit target passes on to a partner of the one hit.
+inline constexpr uint32_t kShotRowPassToPartner = 0x4000000;
+// A re-hit timer that never runs out.
+inline constexpr uint8_t kShotNoRehit = 255;
 
 class CActModuleActionAAD : public CActModuleActionBase {
  public:
@@ -15,6 +26,10 @@ class CActModuleActionAAD : public CActModuleActionBase {
   ~CActModuleActionAAD() override;
   // The shot fields to their reset values, then the base's reset.
   void Reset() override;
+  // The row the shot flies by: a 160-byte record of the bound table (an
+  // array of row pointers); null without a table, a row index below 0 or a
+  // missing row.
+  const uint8_t* CurrentRow() const;
   // The shot table and the row of it the shot flies by; the row is never
   // copied.
   void BindParamRecord(const void* table, int32_t row) override {  // 25
@@ -31,4 +46,19 @@ class CActModuleActionAAD : public CActModuleActionBase {
   float spawnValue = 0.0f;   // written by the spawner, not read by the shot
   int16_t followUpDepth = 0; // generations of follow-up shots still allowed
   int16_t spawnTag = -1;     // written by the spawner, not read by the shot
+  uint32_t hitCount = 0;     // hits counted so far
+  // One bit per actor index the shot has hit, each with its time units
+  // until the bit clears (255: never), and the set as the previous frame
+  // left it.
+  uint32_t hitSet[kShotHitSlots / 32] = {};
+  uint8_t rehitTimers[kShotHitSlots] = {};
+  uint32_t previousHitSet[kShotHitSlots / 32] = {};
 };
+
+// The collision code's record of a shot hitting actor `index` (0..159):
+// the hit bit, its re-hit timer from row byte 9 (0 there: never), one more
+// hit and flag 0x2. When row word 2 has bit 0x4000000 and the one hit is
+// the shot's live target: the target passes to the nearest partner of the
+// one hit, or, without one, the shot gets flag 0x1000 (which ends it).
+// Other indices, and shots without a row, record nothing.
+void MarkCollideDamageHit(CActModuleActionAAD* shot, int32_t index);

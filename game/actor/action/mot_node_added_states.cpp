@@ -35,10 +35,6 @@ void DropKind(CActModuleActionMotNode* action, int32_t kind) {
   if (CActAddStateBase* state = FindAddState(action, kind)) Drop(action, state);
 }
 
-CActModuleActionMotNode* MotNodeActionOf(CActDataBase* actor) {
-  return actor != nullptr ? dynamic_cast<CActModuleActionMotNode*>(actor->GetAction()) : nullptr;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------- the list
@@ -272,14 +268,6 @@ void ApplyItemEffectState(CActDataBase* actor, CActModuleActionMotNode* action, 
     else if ((flags & 0x2) != 0) duration *= GetItemBonusRate(1);
   }
   ApplyAddState(action, kind, duration);
-}
-
-void ApplyItemEffectToActor(int32_t actorIndex, int32_t itemEffect) {
-  CActDataBase* actor = ActorAtIndex(GetActorManager(), actorIndex);
-  if (actor == nullptr) return;
-  const int32_t kind = actor->GetStatus()->kind;
-  if (kind < 0 || kind > 46) return;
-  if (CActModuleActionMotNode* action = MotNodeActionOf(actor)) ApplyItemEffectState(actor, action, itemEffect);
 }
 
 // ------------------------------------------------------------------ the givers

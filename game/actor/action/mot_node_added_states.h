@@ -61,9 +61,6 @@ int32_t ItemEffectAddedStateKind(int32_t itemEffect);
 bool IsItemEffectActive(const CActModuleActionMotNode* action, int32_t itemEffect);
 // Item effect 0..82 as an added state on the actor.
 void ApplyItemEffectState(CActDataBase* actor, CActModuleActionMotNode* action, int32_t itemEffect);
-// The form by actor index; only kinds 0..46 with a motion-node action take
-// item effects.
-void ApplyItemEffectToActor(int32_t actorIndex, int32_t itemEffect);
 
 // ------------------------------------------------------------------ the givers
 

@@ -1,7 +1,22 @@
 #include "game/actor/behaviour/act_module_behavior_arms.h"
 
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_services.h"
+
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleBehaviorArms::~CActModuleBehaviorArms() = default;
+
+void CActModuleBehaviorArms::Start() {
+  constexpr uint32_t kSecondArmsOperator = 0x400u;
+  // Byte 61 of the master row, bit 0x10: the high byte of word 30.
+  constexpr int32_t kArmsFlagWord = 30;
+  constexpr uint16_t kArmsFlagBit = 0x1000u;
+  aimMode = ARMS_AIM_IDLE;
+  if (status == nullptr) return;
+  int16_t row[36] = {};
+  if (!GetActorServices().officerMasterWords(status->GetCharaId(), row)) return;
+  if ((static_cast<uint16_t>(row[kArmsFlagWord]) & kArmsFlagBit) != 0) status->SetFlags(0, kSecondArmsOperator);
+}
 
 void CActModuleBehaviorArms::Reset() {
   aimMode = ARMS_AIM_NONE;

@@ -4,8 +4,8 @@
 // mode, switched by the actors that operate the weapon. Actor kinds hold
 // it by value, so its size is part of their pool's block size.
 //
-// Built so far: the aim state and its commands (reset, target, command,
-// stop) and the kept yaw. The per-frame Think (stick, range and automatic
+// Built so far: the start, the aim state and its commands (reset, target,
+// command, stop) and the kept yaw. The per-frame Think (stick, range and automatic
 // aiming, the landing trace and the wheel step) is not built yet: the aim
 // does not move by itself.
 
@@ -31,6 +31,9 @@ class CActModuleBehaviorArms : public CActModuleBehaviorBase {
   CActModuleBehaviorArms() = default;
   ~CActModuleBehaviorArms() override;
 
+  // Idles the aim; marks the actor (second status flag 0x400) when its
+  // character operates siege arms (the officer master row's flag).
+  void Start() override;
   void Reset() override;
   void SetAimTarget(const hxgl::S_VECTOR4* point) override;
   hxgl::S_VECTOR4 GetAimTarget() override;

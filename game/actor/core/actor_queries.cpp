@@ -365,10 +365,7 @@ bool IsOtherPlayerMountId(int32_t player, int32_t id) {
 }
 
 bool IsPlayer0LinkedToPlayer1() {
-  const ActorManager* manager = GetActorManager();
-  if (manager == nullptr) return false;
-  const uint32_t handle = manager->playerLinks.targetHandle[0];
-  const int32_t target = IsActorHandleAlive(handle) ? static_cast<int32_t>(handle & 0xFFFFFFu) : -1;
+  const int32_t target = GetPlayerLinkTargetIndex(0);
   return target >= 0 && target != GetPlayerActorIndex(0) && target == GetPlayerActorIndex(1);
 }
 
@@ -516,9 +513,7 @@ void ApplyItemToActor(int32_t index, int32_t item) {
   }
 }
 
-void SetActorInputParam(int32_t index, float value) {
-  if (CActDataBase* actor = ActorAt(index)) actor->GetInput()->SetSubDirection(value, 14400);
-}
+void SetActorInputParam(int32_t index, float value) { SetActorInputParam(GetActorManager(), index, value); }
 
 void SetActorInputValue(int32_t index, float value, uint32_t count) {
   CActDataBase* actor = ActorAt(index);
@@ -562,7 +557,8 @@ void DamageActorStrength(ActorManager* manager, int32_t index, float amount) {
 
 void RunUnitActorAction(int32_t index, int32_t record) {
   CActDataBase* actor = ActorAt(index);
-  if (actor == nullptr || !IsUnitKind(actor->GetStatus()->kind)) return;
+  // Effect records describe officers: only unit slots with unit kinds.
+  if (index >= kUnitActorLimit || actor == nullptr || !IsUnitKind(actor->GetStatus()->kind)) return;
   GetActorServices().applyEffectRecord(actor, actor->GetAction(), record);
 }
 

@@ -201,9 +201,11 @@ void CallActorModel119(int32_t index, int32_t value);
 // Status slot 120 with (amount, 0); when it answers true the unit is
 // reported to the battle and status flag bit 8 is set. Empty slot: nothing.
 void DamageActorStrength(ActorManager* manager, int32_t index, float amount);
-// For unit kinds (0..46): the tactic effect record `record` applied to the
-// actor through its action (the action library's effect record
-// application). Other kinds and empty slots: nothing.
+// For unit slots (below 150) holding unit kinds (0..46): hands the tactic
+// effect record `record` to the services' effect record application. That
+// application is not built yet (it needs the area-effect slots, the
+// self-directed attack and the effect record table): until it is, the
+// installed default applies nothing. Other slots and kinds: nothing.
 void RunUnitActorAction(int32_t index, int32_t record);
 // DamageActorStrength with 1,000; when the status answers true the actor's
 // action also takes the request of a fatal loss (request kind 14).

@@ -559,8 +559,8 @@ struct ActorServices {
   // The game data's item rule: whether item 0..82 is taken by the actor.
   bool (*applyItemEffect)(int32_t item, int32_t actorIndex) = [](int32_t, int32_t) { return false; };
   // The item application of the action code (CheckCharaRscRequest): the
-  // item's timed effect on the actor through its Action module. Awaits the
-  // action library.
+  // item's timed effect on the actor through its Action module; installed
+  // by the action library.
   void (*applyItemToActor)(CActDataBase* actor, CActModuleActionBase* action, int32_t item) =
       [](CActDataBase*, CActModuleActionBase*, int32_t) {};
   // The battle's reaction to a character touching a player's actor.
@@ -576,7 +576,8 @@ struct ActorServices {
       [](CActModuleActionBase*, int32_t, float, float) {};
   // The action library's one-shot application of a tactic's effect record
   // (ApplyEffectRecord): the record's three entries on the actor and its
-  // action. Awaits the action library's effect records: nothing applies.
+  // action. Not built yet (it needs the area-effect slots, the
+  // self-directed attack and the effect record table): nothing applies.
   void (*applyEffectRecord)(CActDataBase* actor, CActModuleActionBase* action, int32_t record) =
       [](CActDataBase*, CActModuleActionBase*, int32_t) {};
   // Whether item 0..82 gives a timed effect whose added-state kind the

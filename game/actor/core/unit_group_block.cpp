@@ -91,26 +91,36 @@ bool IsGroupOutlineValid(const GroupOutline* outline) {
   return named;
 }
 
+int32_t GroundWindingCrossing(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, float x, float z) {
+  const bool aAbove = a.z >= z;
+  const bool bAbove = b.z >= z;
+  if (aAbove == bAbove) return 0;
+  bool left;
+  if (a.x >= x && b.x >= x) {
+    left = true;
+  } else if (a.x < x && b.x < x) {
+    left = false;
+  } else {
+    left = x <= a.x + (z - a.z) * (b.x - a.x) / (b.z - a.z);
+  }
+  if (!left) return 0;
+  return bAbove ? 1 : -1;
+}
+
+bool IsPointInGroundRing(const hxgl::S_VECTOR4* points, uint32_t count, float x, float z) {
+  if (points == nullptr || count < 3) return false;
+  int32_t winding = 0;
+  for (uint32_t i = 0; i < count; ++i) winding += GroundWindingCrossing(points[i], points[(i + 1) % count], x, z);
+  return winding != 0;
+}
+
 bool IsPointInGroupOutline(const GroupOutline* outline, float x, float z) {
   if (!IsGroupOutlineValid(outline)) return false;
   int32_t winding = 0;
   const PooledListNode* first = outline->corners.Front();
   ForEachCorner(outline, [&](const PooledListNode* node) {
     const PooledListNode* nextNode = node->next == outline->corners.End() ? first : node->next;
-    const hxgl::S_VECTOR4& a = CornerPoint(node);
-    const hxgl::S_VECTOR4& b = CornerPoint(nextNode);
-    const bool aAbove = a.z >= z;
-    const bool bAbove = b.z >= z;
-    if (aAbove == bAbove) return;
-    bool left;
-    if (a.x >= x && b.x >= x) {
-      left = true;
-    } else if (a.x < x && b.x < x) {
-      left = false;
-    } else {
-      left = x <= a.x + (z - a.z) * (b.x - a.x) / (b.z - a.z);
-    }
-    if (left) winding += bAbove ? 1 : -1;
+    winding += GroundWindingCrossing(CornerPoint(node), CornerPoint(nextNode), x, z);
   });
   return winding != 0;
 }

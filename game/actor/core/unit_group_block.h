@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "engine/core/math/vector4.h"
 #include "engine/core/pooled_list.h"
 
 inline constexpr int32_t kUnitGroupCount = 5;
@@ -70,8 +71,16 @@ void ResetUnitGroupBlock(UnitGroupBlock* block);
 bool IsGroupOutlineValid(const GroupOutline* outline);
 // Winding test in the ground plane: each edge crossing the line through z
 // counts +1 (upwards) or -1 (downwards) when the point lies left of it; the
-// point is inside when the count is not 0. Fewer than 3 corners: outside.
+// point is inside when the count is not 0. An invalid outline: outside.
 bool IsPointInGroupOutline(const GroupOutline* outline, float x, float z);
+// The winding count's share of the edge a -> b for the point (x, z): +1 or
+// -1 when the edge crosses the line through z with the crossing at or
+// right of x, else 0.
+int32_t GroundWindingCrossing(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b, float x, float z);
+// The same winding test over a ring of points (the last joined to the
+// first), which asks nothing of where the points come from: enclosures of
+// placed objects need only 3 members. Fewer than 3 points: outside.
+bool IsPointInGroundRing(const hxgl::S_VECTOR4* points, uint32_t count, float x, float z);
 // Shape class of a valid outline: 3 when both extents (across and along the
 // direction from the centre to the first corner) are below 600; else 2
 // when they differ by less than 300; else 1 when the across extent is the

@@ -45,7 +45,7 @@ int32_t RowEditIndex(const CharacterRecord* row) {
 }
 
 void RowExtraParts(const CharacterRecord* row, int32_t* out) {
-  for (int32_t i = 0; i < kActRscExtraPartCount; ++i) out[i] = row ? Checked(row->lookWords[i], 0, 467) : -1;
+  for (int32_t i = 0; i < kActRscExtraPartCount; ++i) out[i] = row ? ExtraPartOrNone(row->lookWords[i]) : -1;
 }
 
 // The weapon type the weapon table gives for a weapon id.

@@ -379,8 +379,7 @@ void InstallActorResourceServices(ActorServices* services) {
   services->extraPartScale = [](int32_t character, int32_t part) {
     const CharacterRecord* row = CharaRow(character);
     if (row == nullptr || part < 1 || part > kCharacterLookWords) return 1.0f;
-    const int32_t extra = row->lookWords[part - 1];
-    return GetEditScaleFactor(extra >= 0 && extra <= 467 ? extra : -1);
+    return GetEditScaleFactor(ExtraPartOrNone(row->lookWords[part - 1]));
   };
   services->configureRscList = [](int32_t category, uint32_t plain, uint32_t groups) {
     SetUpActorRscList(GetActorRscSet(), category, plain, groups);

@@ -71,7 +71,7 @@ void GetCharaMotionIds(int32_t id, int32_t* out6) {
   if (row == nullptr) return;
   if (InRange(row->officer, 0, kLastOfficer)) {
     int32_t parts[4];
-    for (int32_t k = 0; k < 4; ++k) parts[k] = InRange(row->lookWords[k], 0, 467) ? row->lookWords[k] : -1;
+    for (int32_t k = 0; k < 4; ++k) parts[k] = ExtraPartOrNone(row->lookWords[k]);
     for (int32_t i = 0; i < kCharaMotionSlotCount; ++i) {
       out6[i] = GetActorRscIdByType(i, parts, row->weaponType, row->value18);
     }

@@ -21,7 +21,6 @@ constexpr int32_t kLastEditIndex = 1199;
 constexpr int32_t kLastWeaponId = 4943;
 constexpr int32_t kLastWeaponType = 124;
 constexpr int32_t kLastWeaponPart = 3599;
-constexpr int32_t kLastExtraPart = 467;
 constexpr int32_t kWeaponPartsPerWeapon = 8;
 constexpr int32_t kPartTypes = 14;
 
@@ -150,7 +149,7 @@ bool HasExtraPartIds(int32_t id) {
   const CharacterRecord* row = CharaRow(id);
   if (row == nullptr) return false;
   for (int32_t k = 0; k < 3; ++k) {
-    if (InRange(row->lookWords[k], 0, kLastExtraPart)) return true;
+    if (IsExtraPart(row->lookWords[k])) return true;
   }
   return false;
 }

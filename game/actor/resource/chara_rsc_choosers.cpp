@@ -33,7 +33,6 @@ constexpr int32_t kLastAnimal = 279;
 constexpr int32_t kLastModelId = 21246;
 constexpr int32_t kLastTextureId = 43782;
 constexpr int32_t kLastWeaponPart = 3599;
-constexpr int32_t kLastExtraPart = 467;
 constexpr int32_t kWeaponRowParts = 8;
 constexpr int32_t kLastOfficer = 2102;
 constexpr int32_t kLastWatchedUnit = 26;
@@ -621,7 +620,7 @@ bool WeaponsFit(CharaRscLoader* loader, ActorRscSet* set, CActRscInfoBase* slot)
     int32_t parts[kActRscExtraPartCount] = {-1, -1, -1, -1};
     slot->GetExtraParts(parts);
     for (int32_t p = 0; p < 3; ++p) {
-      weapons[p + 1] = InRange(parts[p], 0, kLastExtraPart) ? GetActorServices().extraPartWeapon(parts[p]) : -1;
+      weapons[p + 1] = IsExtraPart(parts[p]) ? GetActorServices().extraPartWeapon(parts[p]) : -1;
     }
   }
   constexpr int32_t kMaxIds = 4 * kWeaponRowParts;

@@ -32,7 +32,6 @@ namespace {
 constexpr int32_t kLastModelId = 21246;
 constexpr int32_t kLastTextureId = 43782;
 constexpr int32_t kLastWeaponPart = 3599;
-constexpr int32_t kLastExtraPart = 467;
 constexpr int32_t kLastWeaponType = 124;
 constexpr int32_t kVoiceIdLimit = 239;
 constexpr int32_t kLoaderModeEvent = 7;
@@ -78,7 +77,7 @@ int32_t WeaponPart(int32_t weaponId, int32_t i) {
 
 // The weapon of an extra part; -1 for a part outside 0..467 or without one.
 int32_t ExtraPartWeapon(int32_t part) {
-  if (!InRange(part, 0, kLastExtraPart)) return -1;
+  if (!IsExtraPart(part)) return -1;
   return GetActorServices().extraPartWeapon(part);
 }
 
@@ -405,10 +404,10 @@ bool LoadExtraPartEffects(const int32_t* extraParts) {
   const ActorServices& services = GetActorServices();
   for (int32_t slot = 0; slot < 3; ++slot) {
     const int32_t part = extraParts[kOrder[slot]];
-    if (!InRange(part, 0, kLastExtraPart)) continue;
+    if (!IsExtraPart(part)) continue;
     if (services.loadExtraPartEffect(slot, part)) continue;
     for (int32_t s = 0; s < slot; ++s) {
-      if (InRange(extraParts[kOrder[s]], 0, kLastExtraPart)) services.releaseExtraPartEffect(s);
+      if (IsExtraPart(extraParts[kOrder[s]])) services.releaseExtraPartEffect(s);
     }
     return false;
   }
@@ -418,7 +417,7 @@ bool LoadExtraPartEffects(const int32_t* extraParts) {
 void ReleaseExtraPartEffects(const int32_t* extraParts) {
   static constexpr int32_t kOrder[3] = {0, 2, 1};
   for (int32_t slot = 0; slot < 3; ++slot) {
-    if (InRange(extraParts[kOrder[slot]], 0, kLastExtraPart)) GetActorServices().releaseExtraPartEffect(slot);
+    if (IsExtraPart(extraParts[kOrder[slot]])) GetActorServices().releaseExtraPartEffect(slot);
   }
 }
 

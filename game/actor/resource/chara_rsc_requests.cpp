@@ -426,7 +426,7 @@ void FillGalleryVordaSlot(int32_t id, CActGalleryVordaRscInfo* slot) {
   slot->storedWeaponId = RowWeaponId(row);
   slot->storedMotionType = RowMotionType(row);
   for (int32_t k = 0; k < kActRscExtraPartCount; ++k) {
-    slot->storedExtraParts[k] = InRange(row->lookWords[k], 0, 467) ? row->lookWords[k] : -1;
+    slot->storedExtraParts[k] = ExtraPartOrNone(row->lookWords[k]);
   }
   slot->storedOfficerMotionValue = row->value18;
 }

@@ -16,6 +16,12 @@ inline const CharacterRecord* CharaRow(int32_t id) { return GetCharacterRecord(G
 inline constexpr int32_t kLastAppearanceRow = 2917;
 inline constexpr int32_t kLastMotionType = 254;
 inline constexpr int32_t kLastPair = 42489;
+inline constexpr int32_t kLastExtraPart = 467;
+
+// An extra part number (a look word of the row) that names a part.
+inline bool IsExtraPart(int32_t part) { return InRange(part, 0, kLastExtraPart); }
+// The part number, or -1 for a word that names none.
+inline int32_t ExtraPartOrNone(int32_t part) { return IsExtraPart(part) ? part : -1; }
 
 inline int32_t RowAppearance(const CharacterRecord* row) {
   return row != nullptr && InRange(row->kind, 0, kLastAppearanceRow) ? row->kind : -1;

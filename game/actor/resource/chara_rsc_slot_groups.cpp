@@ -743,7 +743,7 @@ struct CharaTail {
 template <typename Row>
 CharaTail TailOf(const Row& row) {
   CharaTail tail{};
-  for (int32_t i = 0; i < kActRscExtraPartCount; ++i) tail.extras[i] = InRange(row.lookWords[i], 0, 467) ? row.lookWords[i] : -1;
+  for (int32_t i = 0; i < kActRscExtraPartCount; ++i) tail.extras[i] = ExtraPartOrNone(row.lookWords[i]);
   tail.weaponType = InRange(row.weaponType, 0, 124) ? row.weaponType : -1;
   tail.officerMotion = row.value18;
   tail.weaponId = InRange(row.weapon, 0, 4943) ? row.weapon : -1;

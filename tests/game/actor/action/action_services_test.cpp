@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/actor_services.h"
@@ -69,9 +70,26 @@ TEST_F(ActionServicesTest, HighKindsStartOnceAndRenew) {
   CActAddStateBase* state = FindAddState(&actor_->action, 49);
   ASSERT_NE(state, nullptr);
   EXPECT_FLOAT_EQ(state->GetRemaining(), 120.0f);
+  EXPECT_FLOAT_EQ(state->GetValue(), 1.2f);
+  // A renewal keeps the longer time and the first value: a longer one
+  // lengthens, a shorter one does not cut it back.
   services.startActorAddedState(&actor_->action, 49, 300.0f, 5.0f);
   EXPECT_EQ(FindAddState(&actor_->action, 49), state) << "renewed, not a second state";
   EXPECT_FLOAT_EQ(state->GetRemaining(), 300.0f);
+  EXPECT_FLOAT_EQ(state->GetValue(), 1.2f);
+  services.startActorAddedState(&actor_->action, 49, 120.0f, 7.0f);
+  EXPECT_FLOAT_EQ(state->GetRemaining(), 300.0f);
+  EXPECT_FLOAT_EQ(state->GetValue(), 1.2f);
+  // Kind 54 takes the interval form: a pulse every 30 frames carrying the
+  // value for the whole duration.
+  services.startActorAddedState(&actor_->action, 54, 240.0f, 8.0f);
+  auto* interval = dynamic_cast<CActAddStateTLInterval*>(FindAddState(&actor_->action, 54));
+  ASSERT_NE(interval, nullptr);
+  EXPECT_FLOAT_EQ(interval->GetRemaining(), 240.0f);
+  EXPECT_FLOAT_EQ(interval->period, 30.0f);
+  EXPECT_FLOAT_EQ(interval->GetValue(), 0.0f) << "no pulse yet";
+  interval->pulse = 1;
+  EXPECT_FLOAT_EQ(interval->GetValue(), 8.0f);
   services.startActorAddedState(&actor_->action, 48, 300.0f, 5.0f);  // below the high kinds
   EXPECT_EQ(FindAddState(&actor_->action, 48), nullptr);
   CActModuleActionBase plain;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/action_services.h"
 #include "game/actor/action/action_skill_values.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_mark_drops.h"
 #include "game/data/state/equip_item_record.h"
 #include "game/data/state/item_record.h"
@@ -199,11 +201,13 @@ TEST_F(MotNodeAddedStatesTest, ItemEffectsBecomeTimedStatesScaledByThePlayersIte
   item->amount = 10;
   GetItemRecord(GetItemTable(), 21)->effectKind = 9;
   GetTable128Entry(GetEquipItemTable(), 19)->valueA = 150;
-  ApplyItemEffectToActor(10, 20);
+  // By actor index through the actor core, as the action code applies items.
+  InstallActorActionServices(&*services_);
+  ApplyItemToActor(10, 20);
   EXPECT_FLOAT_EQ(FindAddState(action_, 44)->GetRemaining(), 600.0f);
-  ApplyItemEffectToActor(10, 21);
-  ApplyItemEffectToActor(10, 83);
-  ApplyItemEffectToActor(11, 20);  // no actor there
+  ApplyItemToActor(10, 21);
+  ApplyItemToActor(10, 83);
+  ApplyItemToActor(11, 20);  // no actor there
   EXPECT_EQ(FreeAddStateBlocks(), free_ - 1) << "types outside the table and missing actors apply nothing";
 
   ReleaseAllAddStates(action_);

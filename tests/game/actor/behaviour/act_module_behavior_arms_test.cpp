@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_services.h"
+
 namespace {
 
 TEST(ActModuleBehaviorArmsTest, AimCommandsEnterTheirModes) {
@@ -62,6 +65,47 @@ TEST(ActModuleBehaviorArmsTest, ResetClearsTheAimAndStopIdlesIt) {
   EXPECT_EQ(arms.range, 0.0f);
   EXPECT_EQ(arms.GetAimTarget().x, 0.0f);
   EXPECT_EQ(arms.GetAimTarget().w, 1.0f);
+}
+
+// A status that names its character; character 7 operates siege arms
+// (byte 61 of its master row has bit 0x10), character 8 does not, and
+// character 9 has no master row.
+class ArmsStartStatus : public CActModuleStatusBase {
+ public:
+  explicit ArmsStartStatus(int32_t chara) : chara_(chara) {}
+  int32_t GetCharaId() override { return chara_; }
+
+ private:
+  int32_t chara_;
+};
+
+bool ArmsStartMasterWords(int32_t character, int16_t out[36]) {
+  if (character != 7 && character != 8) return false;
+  for (int32_t i = 0; i < 36; ++i) out[i] = 0;
+  // Byte 60 (the low byte of word 30) carries noise that must not count.
+  out[30] = static_cast<int16_t>(character == 7 ? 0x10FF : 0xEFFF);
+  return true;
+}
+
+TEST(ActModuleBehaviorArmsTest, StartIdlesTheAimAndMarksArmsOperators) {
+  ActorServices services;
+  services.officerMasterWords = &ArmsStartMasterWords;
+  InstallActorServices(&services);
+  struct Case {
+    int32_t chara;
+    bool marked;
+  } const cases[] = {{7, true}, {8, false}, {9, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chara);
+    ArmsStartStatus status(c.chara);
+    CActModuleBehaviorArms arms;
+    arms.status = &status;
+    arms.Start();
+    EXPECT_EQ(arms.aimMode, ARMS_AIM_IDLE);
+    EXPECT_EQ((status.SecondFlags() & 0x400u) != 0, c.marked);
+    EXPECT_EQ(status.FirstFlags(), 0u);
+  }
+  InstallActorServices(nullptr);
 }
 
 }  // namespace

@@ -810,6 +810,8 @@ TEST_F(ActorQueriesTest, ItemEffectsEffectRecordsAndFatalLossesReachUnitActions)
   RunUnitActorAction(9, 19);    // a vehicle that is not a unit kind
   RunUnitActorAction(12, 20);   // empty and out-of-range slots
   RunUnitActorAction(-1, 21);
+  Put(151, 20);                 // a unit kind beyond the unit slots
+  RunUnitActorAction(151, 22);
   EXPECT_EQ(QueriesParts().itemAsks, (std::vector<int32_t>{1017, 1018}));
 
   DamageActorAndSetActionState(manager_, 6);  // the status refuses: no request

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/player_link_records.h"
@@ -168,10 +169,12 @@ TEST_F(UnitGroupOutlineTest, WindingCountsConvexAndConcaveOutlines) {
 }
 
 // One winding test serves the unit groups' outlines and the enclosures of
-// placed objects. An enclosure's outline is its upper chain then its lower
-// chain reversed, so both end corners appear twice; edges between a corner
-// and its copy cross nothing. A point on a crossing edge counts as left of
-// it: the lower edge of a square is outside and the upper one inside.
+// placed objects; the outline adds its own validity check (every corner
+// names an object), the ring of points asks only for 3 of them. An
+// enclosure's outline is its upper chain then its lower chain reversed, so
+// both end corners appear twice; edges between a corner and its copy cross
+// nothing. A point on a crossing edge counts as left of it: the lower edge
+// of a square is outside and the upper one inside.
 TEST_F(UnitGroupOutlineTest, WindingCasesOfGroupOutlinesAndEnclosuresAgree) {
   struct Point {
     float x, z;
@@ -205,8 +208,25 @@ TEST_F(UnitGroupOutlineTest, WindingCasesOfGroupOutlinesAndEnclosuresAgree) {
     SCOPED_TRACE(c.name);
     SetUpUnitGroupBlock(block_.get());
     GroupOutline* outline = Outline(c.corners);
-    for (const Point& p : c.points) EXPECT_EQ(IsPointInGroupOutline(outline, p.x, p.z), p.inside) << p.x << " " << p.z;
+    std::vector<hxgl::S_VECTOR4> ring;
+    for (const auto& [x, z] : c.corners) ring.push_back(hxgl::S_VECTOR4{x, 0.0f, z, 1.0f});
+    for (const Point& p : c.points) {
+      EXPECT_EQ(IsPointInGroupOutline(outline, p.x, p.z), p.inside) << p.x << " " << p.z;
+      EXPECT_EQ(IsPointInGroundRing(ring.data(), static_cast<uint32_t>(ring.size()), p.x, p.z), p.inside)
+          << p.x << " " << p.z;
+    }
   }
+  // The ring needs only its 3 points, where an outline also wants every
+  // corner to name an object.
+  const hxgl::S_VECTOR4 triangle[] = {
+      {0.0f, 0.0f, 0.0f, 1.0f}, {100.0f, 0.0f, 200.0f, 1.0f}, {200.0f, 0.0f, 0.0f, 1.0f}};
+  EXPECT_TRUE(IsPointInGroundRing(triangle, 3, 100.0f, 100.0f));
+  EXPECT_FALSE(IsPointInGroundRing(triangle, 2, 100.0f, 1.0f));
+  EXPECT_FALSE(IsPointInGroundRing(nullptr, 3, 100.0f, 100.0f));
+  SetUpUnitGroupBlock(block_.get());
+  GroupOutline* unnamed = Outline({{0.0f, 0.0f}, {100.0f, 200.0f}, {200.0f, 0.0f}});
+  unnamed->corners.PushBack(0);
+  EXPECT_FALSE(IsPointInGroupOutline(unnamed, 100.0f, 100.0f));
 }
 
 TEST_F(UnitGroupOutlineTest, ShapesClassifyBySizeAndOrientation) {

@@ -28,16 +28,23 @@ bool StageLoaded(const CModelDispMgr* record) { return record->stageState == kMe
 CModelDispMgr* GetModelDispMgr() { return g_modelDispMgr; }
 
 CModelDispMgr* CreateModelDispMgr() {
+  bool made = false;
   if (g_modelDispMgr == nullptr) {
     if (void* block = GetProgramHeap().heap.AllocAligned(sizeof(CModelDispMgr), 16)) {
       g_modelDispMgr = new (block) CModelDispMgr();
+      made = true;
     }
   }
-  if (g_modelDispMgr != nullptr && GetRenderQueue() == nullptr) {
-    if (RenderQueue* queue = CreateRenderQueue()) {
-      queue->Init();
-      queue->AllocBuffers();
-    }
+  if (g_modelDispMgr == nullptr) return nullptr;
+  // A queue left by a 3D scene has had its lock, scratch and frame memory
+  // released with that scene: a new record sets it up again whether it
+  // exists or not.
+  RenderQueue* queue = GetRenderQueue();
+  if (queue != nullptr && !made) return g_modelDispMgr;
+  if (queue == nullptr) queue = CreateRenderQueue();
+  if (queue != nullptr) {
+    queue->Init();
+    queue->AllocBuffers();
   }
   return g_modelDispMgr;
 }
@@ -88,7 +95,7 @@ void DrawMenuModelScene(CModelDispMgr* record, hxgl::CDX9GraphicsDevice* device,
   if (record == nullptr || record->picturePending == 0) return;
   RenderQueue* queue = GetRenderQueue();
   if (queue != nullptr) {
-    queue->AcquirePicture();
+    TakeNewestPicture(queue);
     FlushRenderQueueItems(queue, systems);
     RenderSingleView(queue->GetReadIndex(), device, systems, StageLoaded(record));
     queue->ReleasePicture();

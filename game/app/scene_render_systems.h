@@ -107,7 +107,9 @@ class IPostEffects {
  public:
   virtual ~IPostEffects() = default;
   virtual bool IsEnabled() = 0;
-  virtual void SetupViewPass(int32_t view) = 0;
+  // True when the view now draws into the post-effect target (pushed);
+  // the technique runs, and pops, only after a true.
+  virtual bool SetupViewPass(int32_t view) = 0;
   virtual void RenderTechnique(int32_t view) = 0;
   // PostEffectMgr::Release, then its deleting destructor.
   virtual void Release() = 0;

@@ -99,7 +99,7 @@ class ReleaseRecorder final : public IStageViewDraws, public IDeferredLighting, 
   void DrawLightVolumes(int32_t) override {}
   void ApplyPendingRenderStates() override {}
   bool IsEnabled() override { return true; }
-  void SetupViewPass(int32_t) override {}
+  bool SetupViewPass(int32_t) override { return false; }
   void RenderTechnique(int32_t) override {}
   // Lighting and post effects share the name; the release order tells
   // which one ran.

@@ -13,7 +13,9 @@
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/posteffect/post_effect_manager.h"
 
 namespace {
 
@@ -105,25 +107,32 @@ void DrawMenuModelScene(CModelDispMgr* record, hxgl::CDX9GraphicsDevice* device,
 
 void ReleaseMenuModelScene(SceneRenderSystems* systems) {
   if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
-  if (ActorManager* manager = GetActorManager()) {
+  if (GetActorManager() != nullptr) {
+    // The manager's own destruction gives back its view buffers and stops
+    // its work buffers.
     FlushActorSystem();
-    ReleaseActorViewBuffers(&manager->drawSet);
-    StopActorWorkBuffers(manager);
     ResetActorSystem();
     DestroyActorSystem();
   }
   if (systems != nullptr) {
     if (systems->stage != nullptr) {
+      // The stage objects' per-scene render resources go before the stage.
+      systems->stage->ReleaseObjects();
       systems->stage->Destroy();
       systems->stage = nullptr;
     }
+    // A manager built without a member in the record still goes.
     if (systems->lighting != nullptr) {
       systems->lighting->Release();
       systems->lighting = nullptr;
+    } else {
+      DestroyDeferredLightingMgr();
     }
     if (systems->postEffects != nullptr) {
       systems->postEffects->Release();
       systems->postEffects = nullptr;
+    } else {
+      DestroyPostEffectManager();
     }
     if (systems->drawMgr != nullptr) {
       systems->drawMgr->Release();

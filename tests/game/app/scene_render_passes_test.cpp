@@ -19,7 +19,9 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/posteffect/post_effect_manager.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/app/frame_world.h"
 
@@ -673,7 +675,8 @@ TEST_F(MenuModelSceneTest, ReleaseTearsDownTheSystemsTheQueueAndTheRecord) {
   recorder_->Start();
   const uint32_t free = GetProgramHeap().heap.GetFreeBytes();
   ReleaseMenuModelScene(&systems_);
-  EXPECT_EQ(recorder_->Trace(), "stageDestroy *\nrelease\nrelease\nrelease\n");  // stage, lighting, post, draw manager
+  // Stage objects, stage, lighting, post, draw manager.
+  EXPECT_EQ(recorder_->Trace(), "stageReleaseObjects *\nstageDestroy\nrelease\nrelease\nrelease\n");
   EXPECT_EQ(systems_.stage, nullptr);
   EXPECT_EQ(systems_.lighting, nullptr);
   EXPECT_EQ(systems_.postEffects, nullptr);
@@ -681,6 +684,15 @@ TEST_F(MenuModelSceneTest, ReleaseTearsDownTheSystemsTheQueueAndTheRecord) {
   EXPECT_EQ(GetRenderQueue(), nullptr);
   EXPECT_EQ(GetModelDispMgr(), nullptr);
   EXPECT_GT(GetProgramHeap().heap.GetFreeBytes(), free);
+  // Managers built without members in the record go too.
+  const uint32_t bare = GetProgramHeap().heap.GetFreeBytes();
+  ASSERT_NE(CreateDeferredLightingMgr(), nullptr);
+  ASSERT_NE(CreatePostEffectManager(), nullptr);
+  SceneRenderSystems unnamed;
+  ReleaseMenuModelScene(&unnamed);
+  EXPECT_EQ(GetDeferredLightingMgr(), nullptr);
+  EXPECT_EQ(GetPostEffectManager(), nullptr);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), bare);
   // Made again by the next enter; without a queue a step only marks it.
   const uint32_t empty = GetProgramHeap().heap.GetFreeBytes();
   record_ = CreateModelDispMgr();

@@ -72,5 +72,6 @@ void ResetBattleDeviceStates(hxgl::CDX9GraphicsDevice* device, SceneRenderSystem
 // culling, alpha test on, scissor off. Only changed states are sent.
 void ApplyOverlayDeviceStates(hxgl::CDX9GraphicsDevice* device);
 // The scene's render systems torn down: the scene draw manager released
-// and forgotten, the global render queue destroyed.
+// and forgotten; the global render queue is emptied (ReleaseAll) and kept
+// for the next scene, which sets it up again.
 void ReleaseRenderSystems(SceneRenderSystems* systems);

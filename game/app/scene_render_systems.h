@@ -8,9 +8,12 @@
 //
 // Each member is null while its system is not built; the passes then skip
 // what that system draws and draw the rest of the picture, and the release
-// skips its step. The scene's set-up fills the record as it builds the
-// systems (the systems' own objects stand behind these interfaces) and the
-// release clears every member after its object.
+// skips its step. No scene set-up fills the record yet: production installs
+// only the actors' per-view draws; the draw manager, the stage, the
+// lighting and post-effect managers, the effect root, the picture passes
+// and the battle overlays wait for their owners' set-up (the releases
+// destroy a lighting or post-effect manager built without a member all the
+// same). The release clears every member after its object.
 //
 // All draws run on the main thread, inside the frame's draw and under the
 // render lock; `view` is the view item (0 or 1) and `block` the render

@@ -17,22 +17,14 @@ namespace {
 
 // ----------------------------------------------------------- the pass scope
 
-// A pass starts from the default set with the scene's material states in
-// it and applies that set when it ends: whatever the draws inside change,
-// the next pass finds the states this one found.
+// A pass saves the device's current states and applies them again when it
+// ends: whatever the draws inside change, the next pass finds the states
+// this one found.
 class ScenePassScope {
  public:
-  ScenePassScope(hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems) : device_(device) {
+  ScenePassScope(hxgl::CDX9GraphicsDevice* device, SceneRenderSystems*) : device_(device) {
     hxgl::InitRenderStateSet(&states_);
-    const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* material =
-        systems->drawMgr != nullptr ? systems->drawMgr->GetMaterialRenderStates() : nullptr;
-    if (material != nullptr) {
-      hxgl::CopyMaterialRenderStates(material, &states_);
-    } else if (device_ != nullptr) {
-      // Without the scene's material the device's own states are the ones
-      // to keep; the bare defaults would leave the depth test off.
-      device_->GetRenderStateSet(&states_);
-    }
+    if (device_ != nullptr) device_->GetRenderStateSet(&states_);
   }
   ~ScenePassScope() {
     if (device_ != nullptr) device_->ApplyRenderStateSet(&states_);

@@ -23,7 +23,6 @@
 
 namespace hxgl {
 class CDX9Surface;
-struct S_DX9_GD_MATERIAL_RENDER_STATES;
 }  // namespace hxgl
 
 // The scene draw manager and the camera view set: shadow maps, the light
@@ -50,9 +49,6 @@ class ISceneDrawMgr {
   // The targets of the final pass: up to four colour targets and a depth
   // surface, each part null or 0 when the configuration has none.
   virtual uint32_t GetFinalPassTargets(hxgl::CDX9Surface* colors[4], hxgl::CDX9Surface** depth) = 0;
-  // The material render states every pass starts from; null for the
-  // device's current states.
-  virtual const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* GetMaterialRenderStates() = 0;
   // Releases the manager (its object is gone afterwards).
   virtual void Release() = 0;
 };

@@ -72,7 +72,6 @@ class PassRecorder final : public ISceneDrawMgr,
     *depth = finalDepth;
     return finalColor != nullptr ? 1 : 0;
   }
-  const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* GetMaterialRenderStates() override { return nullptr; }
   void GetViewportRect(float rect[4]) override {
     rect[0] = 4.7f;
     rect[1] = 8.2f;

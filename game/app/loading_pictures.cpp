@@ -7,6 +7,7 @@
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/app/game_system.h"
+#include "game/app/menu_background_cycle.h"
 #include "game/app/texture_quality.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/game_progress_data.h"
@@ -69,10 +70,6 @@ hxgl::CDX9TexContext* LoadPictureTexture(int32_t id) {
   hxgl::CDX9TexContext* context = CreateFilteredTexContext(bytes, size);
   GetProgramHeap().heap.Free(bytes);
   return context;
-}
-
-void ReleasePictureTexture(hxgl::CDX9TexContext* context) {
-  if (context != nullptr && context->DropRef() == 1) context->Destroy();
 }
 
 // Clears the back buffer, draws the tiles into it and presents it; nothing

@@ -13,7 +13,9 @@
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/posteffect/post_effect_manager.h"
 
 namespace {
 
@@ -28,16 +30,23 @@ bool StageLoaded(const CModelDispMgr* record) { return record->stageState == kMe
 CModelDispMgr* GetModelDispMgr() { return g_modelDispMgr; }
 
 CModelDispMgr* CreateModelDispMgr() {
+  bool made = false;
   if (g_modelDispMgr == nullptr) {
     if (void* block = GetProgramHeap().heap.AllocAligned(sizeof(CModelDispMgr), 16)) {
       g_modelDispMgr = new (block) CModelDispMgr();
+      made = true;
     }
   }
-  if (g_modelDispMgr != nullptr && GetRenderQueue() == nullptr) {
-    if (RenderQueue* queue = CreateRenderQueue()) {
-      queue->Init();
-      queue->AllocBuffers();
-    }
+  if (g_modelDispMgr == nullptr) return nullptr;
+  // A queue left by a 3D scene has had its lock, scratch and frame memory
+  // released with that scene: a new record sets it up again whether it
+  // exists or not.
+  RenderQueue* queue = GetRenderQueue();
+  if (queue != nullptr && !made) return g_modelDispMgr;
+  if (queue == nullptr) queue = CreateRenderQueue();
+  if (queue != nullptr) {
+    queue->Init();
+    queue->AllocBuffers();
   }
   return g_modelDispMgr;
 }
@@ -88,7 +97,7 @@ void DrawMenuModelScene(CModelDispMgr* record, hxgl::CDX9GraphicsDevice* device,
   if (record == nullptr || record->picturePending == 0) return;
   RenderQueue* queue = GetRenderQueue();
   if (queue != nullptr) {
-    queue->AcquirePicture();
+    TakeNewestPicture(queue);
     FlushRenderQueueItems(queue, systems);
     RenderSingleView(queue->GetReadIndex(), device, systems, StageLoaded(record));
     queue->ReleasePicture();
@@ -98,25 +107,32 @@ void DrawMenuModelScene(CModelDispMgr* record, hxgl::CDX9GraphicsDevice* device,
 
 void ReleaseMenuModelScene(SceneRenderSystems* systems) {
   if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();
-  if (ActorManager* manager = GetActorManager()) {
+  if (GetActorManager() != nullptr) {
+    // The manager's own destruction gives back its view buffers and stops
+    // its work buffers.
     FlushActorSystem();
-    ReleaseActorViewBuffers(&manager->drawSet);
-    StopActorWorkBuffers(manager);
     ResetActorSystem();
     DestroyActorSystem();
   }
   if (systems != nullptr) {
     if (systems->stage != nullptr) {
+      // The stage objects' per-scene render resources go before the stage.
+      systems->stage->ReleaseObjects();
       systems->stage->Destroy();
       systems->stage = nullptr;
     }
+    // A manager built without a member in the record still goes.
     if (systems->lighting != nullptr) {
       systems->lighting->Release();
       systems->lighting = nullptr;
+    } else {
+      DestroyDeferredLightingMgr();
     }
     if (systems->postEffects != nullptr) {
       systems->postEffects->Release();
       systems->postEffects = nullptr;
+    } else {
+      DestroyPostEffectManager();
     }
     if (systems->drawMgr != nullptr) {
       systems->drawMgr->Release();

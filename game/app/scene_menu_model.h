@@ -8,6 +8,14 @@
 //
 // The scene's state lives in the one CModelDispMgr record, made once from
 // the program heap. Main thread only.
+//
+// Not built yet (their owners are not): the update's first step (picture
+// requests and the portrait camera, run even while inactive), the view
+// modules' set and frame update, the collision world's update begin and the
+// freeze for a held view module of kind 4 or 12; the prepare step's emblem
+// label (run even while inactive), stage lighting and camera capture;
+// RefreshMenuModelScene; in the release, the picture requests, the view
+// modules and the collision world.
 
 #include <cstdint>
 
@@ -32,7 +40,8 @@ struct CModelDispMgr {
 // The record, or null before it was made (or when the heap had no room).
 CModelDispMgr* GetModelDispMgr();
 // Makes the record once (16-byte aligned, program heap; null when the heap
-// is too small) and sets up the scene's render queue with its buffers.
+// is too small); a newly made record sets up the scene's render queue with
+// its buffers, also one a 3D scene's release left without them.
 CModelDispMgr* CreateModelDispMgr();
 // While active: actor phases 1 and 2 around the opening of a block, the
 // stage stepped by 1/60 s when loaded, phases 3 and 5, the stage objects,
@@ -46,8 +55,9 @@ void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* system
 // the picture passes, the one view, the block given back; pending cleared.
 void DrawMenuModelScene(CModelDispMgr* record, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems);
 // Every 3D system the scene used torn down in order: the device's bound
-// objects, the actor system (flushed, its view and work buffers released,
-// reset and destroyed), the stage, the deferred lighting, the post
-// effects, the scene draw manager and the render queue; then the record
+// objects, the actor system (flushed, reset and destroyed; its view and
+// work buffers go with the manager), the stage's objects then the stage,
+// the deferred lighting, the post effects (each manager also when it has
+// no member in the record), the scene draw manager and the render queue; then the record
 // goes back to the heap (the next screen's enter makes it again).
 void ReleaseMenuModelScene(SceneRenderSystems* systems);

@@ -7,6 +7,8 @@
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/info_menu_shared.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/posteffect/post_effect_manager.h"
 
 namespace {
 
@@ -30,9 +32,13 @@ void CSceneMain::ReleaseCommon() {
   SceneRenderSystems* systems = GetSceneRenderSystems();
   // 1. The picture requests and the portrait camera: not built yet.
   // 2. The deferred lighting manager.
+  // A manager built without a member in the record still goes (its
+  // program-heap block and targets would be lost otherwise).
   if (systems->lighting != nullptr) {
     systems->lighting->Release();
     systems->lighting = nullptr;
+  } else {
+    DestroyDeferredLightingMgr();
   }
   // 3-5. The event scene's shared objects, the battle effects and the
   // effect root's per-scene resources, the battle sound manager and the
@@ -48,6 +54,8 @@ void CSceneMain::ReleaseCommon() {
   if (systems->postEffects != nullptr) {
     systems->postEffects->Release();
     systems->postEffects = nullptr;
+  } else {
+    DestroyPostEffectManager();
   }
   // 9, 10.
   GetGameModeState();

@@ -17,22 +17,14 @@ namespace {
 
 // ----------------------------------------------------------- the pass scope
 
-// A pass starts from the default set with the scene's material states in
-// it and applies that set when it ends: whatever the draws inside change,
-// the next pass finds the states this one found.
+// A pass saves the device's current states and applies them again when it
+// ends: whatever the draws inside change, the next pass finds the states
+// this one found.
 class ScenePassScope {
  public:
-  ScenePassScope(hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems) : device_(device) {
+  ScenePassScope(hxgl::CDX9GraphicsDevice* device, SceneRenderSystems*) : device_(device) {
     hxgl::InitRenderStateSet(&states_);
-    const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* material =
-        systems->drawMgr != nullptr ? systems->drawMgr->GetMaterialRenderStates() : nullptr;
-    if (material != nullptr) {
-      hxgl::CopyMaterialRenderStates(material, &states_);
-    } else if (device_ != nullptr) {
-      // Without the scene's material the device's own states are the ones
-      // to keep; the bare defaults would leave the depth test off.
-      device_->GetRenderStateSet(&states_);
-    }
+    if (device_ != nullptr) device_->GetRenderStateSet(&states_);
   }
   ~ScenePassScope() {
     if (device_ != nullptr) device_->ApplyRenderStateSet(&states_);
@@ -120,10 +112,12 @@ void ApplyResetStates(hxgl::CDX9GraphicsDevice* device, bool setDepthTest);
 
 bool PostEffectsOn(SceneRenderSystems* s) { return s->postEffects != nullptr && s->postEffects->IsEnabled(); }
 
-void PassPostSetUp(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
-  if (!PostEffectsOn(s)) return;
+// True when the view now draws into the post-effect target: only then has
+// the technique anything to pop.
+bool PassPostSetUp(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
+  if (!PostEffectsOn(s)) return false;
   ScenePassScope scope(device, s);
-  s->postEffects->SetupViewPass(view);
+  return s->postEffects->SetupViewPass(view);
 }
 
 void PassMain(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
@@ -156,8 +150,8 @@ void PassTransparent(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRender
   }
 }
 
-void PassPostTechnique(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
-  if (!PostEffectsOn(s)) return;
+void PassPostTechnique(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s, bool postSetUp) {
+  if (!postSetUp || s->postEffects == nullptr) return;
   ScenePassScope scope(device, s);
   s->postEffects->RenderTechnique(view);
 }
@@ -185,10 +179,10 @@ void RenderView(int32_t view, uint32_t block, hxgl::CDX9GraphicsDevice* device, 
   PassBackground(view, block, device, systems);
   PassDeferredShadow(view, device, systems);
   PassLighting(device, systems);
-  PassPostSetUp(view, device, systems);
+  const bool postSetUp = PassPostSetUp(view, device, systems);
   PassMain(view, device, systems);
   PassTransparent(view, device, systems);
-  PassPostTechnique(view, device, systems);
+  PassPostTechnique(view, device, systems, postSetUp);
   PassFinal(view, device, systems);
 }
 
@@ -221,6 +215,15 @@ void FlushRenderQueueItems(RenderQueue* queue, SceneRenderSystems* systems) {
 
 // --------------------------------------------------- the residence's view
 
+void TakeNewestPicture(RenderQueue* queue) {
+  if (queue == nullptr) return;
+  // A picture the frame runner already took would stay busy once the
+  // newest is taken over it, and the stepper could never open that block
+  // again: it is given back first.
+  if (queue->GetIndices().pictureReady != 0) queue->ReleasePicture();
+  queue->AcquirePicture();
+}
+
 void RenderSingleView(uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems,
                       bool stageLoaded) {
   if (systems == nullptr) return;
@@ -239,19 +242,23 @@ void RenderSingleView(uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRen
       s->lighting->EndShadowPass();
     }
   }
+  bool postSetUp = false;
   if (PostEffectsOn(s)) {
     ScenePassScope scope(device, s);
-    s->postEffects->SetupViewPass(0);
-    if (s->lighting != nullptr) s->lighting->ApplyPendingRenderStates();
+    postSetUp = s->postEffects->SetupViewPass(0);
   }
   ScenePassScope scope(device, s);
+  // The deferred renderer's pending states are the main pass's own: set
+  // inside this pass's scope, so the actors draw with them (the post
+  // set-up's scope puts back what it found when it ends).
+  if (s->lighting != nullptr) s->lighting->ApplyPendingRenderStates();
   if (stage != nullptr) stage->SetUpPass(1);
   if (s->actors != nullptr) {
     s->actors->DrawOffsetList(0, 1);
     s->actors->DrawSubList(0);
     s->actors->DrawMainList(0);
   }
-  if (PostEffectsOn(s)) s->postEffects->RenderTechnique(0);
+  if (postSetUp) s->postEffects->RenderTechnique(0);
   if (s->actors != nullptr) s->actors->DrawDeferredList(0);
 }
 
@@ -261,7 +268,7 @@ void RenderResidenceView(RenderQueue* queue, hxgl::CDX9GraphicsDevice* device, S
   if (queue == nullptr) return;
   // The residence takes the newest picture itself, so its view is drawn
   // the same whether the scene steps on the main thread or on the worker.
-  queue->AcquirePicture();
+  TakeNewestPicture(queue);
   RenderSingleView(queue->GetReadIndex(), device, systems, true);
   queue->ReleasePicture();
   SetFullViewport(device);

@@ -48,10 +48,14 @@ void RenderView(int32_t view, uint32_t block, hxgl::CDX9GraphicsDevice* device, 
 // full viewport and the device states reset (the overlay states but the
 // depth test, which stays as it is).
 void RenderResidenceView(RenderQueue* queue, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems);
+// The newest picture taken for a draw of its own; a picture already held
+// (the frame runner's) is given back first so no block stays busy.
+void TakeNewestPicture(RenderQueue* queue);
 // The one view of the residence and the menu model scene from the held
-// block: camera, the deferred shadow pass, post set-up, then the stage (when
-// loaded) and the actor lists in phases 1 to 4 with the post technique
-// before the last.
+// block: camera, the deferred shadow pass, post set-up, then, with the
+// deferred renderer's pending states applied, the stage (when loaded) and
+// the actor lists in phases 1 to 4 with the post technique (only after a
+// set-up that pushed its target) before the last.
 void RenderSingleView(uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems,
                       bool stageLoaded);
 // The three picture passes (portrait, faces, flag cloth) once per
@@ -68,5 +72,6 @@ void ResetBattleDeviceStates(hxgl::CDX9GraphicsDevice* device, SceneRenderSystem
 // culling, alpha test on, scissor off. Only changed states are sent.
 void ApplyOverlayDeviceStates(hxgl::CDX9GraphicsDevice* device);
 // The scene's render systems torn down: the scene draw manager released
-// and forgotten, the global render queue destroyed.
+// and forgotten; the global render queue is emptied (ReleaseAll) and kept
+// for the next scene, which sets it up again.
 void ReleaseRenderSystems(SceneRenderSystems* systems);

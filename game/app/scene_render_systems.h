@@ -8,9 +8,12 @@
 //
 // Each member is null while its system is not built; the passes then skip
 // what that system draws and draw the rest of the picture, and the release
-// skips its step. The scene's set-up fills the record as it builds the
-// systems (the systems' own objects stand behind these interfaces) and the
-// release clears every member after its object.
+// skips its step. No scene set-up fills the record yet: production installs
+// only the actors' per-view draws; the draw manager, the stage, the
+// lighting and post-effect managers, the effect root, the picture passes
+// and the battle overlays wait for their owners' set-up (the releases
+// destroy a lighting or post-effect manager built without a member all the
+// same). The release clears every member after its object.
 //
 // All draws run on the main thread, inside the frame's draw and under the
 // render lock; `view` is the view item (0 or 1) and `block` the render
@@ -20,7 +23,6 @@
 
 namespace hxgl {
 class CDX9Surface;
-struct S_DX9_GD_MATERIAL_RENDER_STATES;
 }  // namespace hxgl
 
 // The scene draw manager and the camera view set: shadow maps, the light
@@ -47,9 +49,6 @@ class ISceneDrawMgr {
   // The targets of the final pass: up to four colour targets and a depth
   // surface, each part null or 0 when the configuration has none.
   virtual uint32_t GetFinalPassTargets(hxgl::CDX9Surface* colors[4], hxgl::CDX9Surface** depth) = 0;
-  // The material render states every pass starts from; null for the
-  // device's current states.
-  virtual const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* GetMaterialRenderStates() = 0;
   // Releases the manager (its object is gone afterwards).
   virtual void Release() = 0;
 };
@@ -107,7 +106,9 @@ class IPostEffects {
  public:
   virtual ~IPostEffects() = default;
   virtual bool IsEnabled() = 0;
-  virtual void SetupViewPass(int32_t view) = 0;
+  // True when the view now draws into the post-effect target (pushed);
+  // the technique runs, and pops, only after a true.
+  virtual bool SetupViewPass(int32_t view) = 0;
   virtual void RenderTechnique(int32_t view) = 0;
   // PostEffectMgr::Release, then its deleting destructor.
   virtual void Release() = 0;

@@ -48,7 +48,9 @@ void CSceneMain::UnloadCommon() {
 void CSceneMain::FlushCommon() {
   // The worker has stopped: no effect list is being written any more, but
   // one written last may still be drawn from; wait for it before the
-  // actors that own what it points at are flushed.
+  // actors that own what it points at are flushed. The effect root's lock
+  // the wait otherwise asks for is not needed: with the worker stopped no
+  // thread adds a list while it waits.
   if (RenderQueue* queue = GetRenderQueue()) queue->WaitBuffersIdle();
   if (GetActorManager() != nullptr) FlushActorSystem();
 }

@@ -16,6 +16,8 @@
 #include "game/app/scene_main.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/frame/render_queue.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "game/data/state/info_menu_shared.h"
@@ -99,7 +101,7 @@ class ReleaseRecorder final : public IStageViewDraws, public IDeferredLighting, 
   void DrawLightVolumes(int32_t) override {}
   void ApplyPendingRenderStates() override {}
   bool IsEnabled() override { return true; }
-  void SetupViewPass(int32_t) override {}
+  bool SetupViewPass(int32_t) override { return false; }
   void RenderTechnique(int32_t) override {}
   // Lighting and post effects share the name; the release order tells
   // which one ran.
@@ -135,6 +137,23 @@ TEST(SceneRelease, BuiltSystemsGoInOrderAndTheHeapIsBackWhereItWas) {
   CSceneMain::ReleaseCommon();
   EXPECT_EQ(recorder.trace, "release stage(actors gone) release ");
   ResetActorSystem();
+}
+
+TEST(SceneRelease, ManagersBuiltWithoutARecordMemberStillGoAndGiveTheirBlocksBack) {
+  constexpr uint32_t kBytes = 16u << 20;
+  alignas(16) static uint8_t managerArena[kBytes];
+  CBlockHeap& heap = GetProgramHeap().heap;
+  ASSERT_TRUE(heap.Init(managerArena, kBytes));
+  const uint32_t empty = heap.GetFreeBytes();
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  *systems = SceneRenderSystems{};
+  ASSERT_NE(CreateDeferredLightingMgr(), nullptr);
+  ASSERT_NE(CreatePostEffectManager(), nullptr);
+  ASSERT_LT(heap.GetFreeBytes(), empty);
+  CSceneMain::ReleaseCommon();
+  EXPECT_EQ(GetDeferredLightingMgr(), nullptr);
+  EXPECT_EQ(GetPostEffectManager(), nullptr);
+  EXPECT_EQ(heap.GetFreeBytes(), empty);
 }
 
 class ResourceScene : public CSceneMain {
@@ -229,7 +248,7 @@ TEST(SceneRelease, TheMenuModelSceneGivesBackTheHeapItsSystemsTook) {
   systems.stage = &stage;
   systems.lighting = &stage;
   ReleaseMenuModelScene(&systems);
-  EXPECT_EQ(stage.trace, "stage(actors gone) release ");
+  EXPECT_EQ(stage.trace, "releaseObjects stage(actors gone) release ");
   EXPECT_EQ(GetModelDispMgr(), nullptr);
   EXPECT_EQ(GetActorManager(), nullptr);
   EXPECT_EQ(GetRenderQueue(), nullptr);

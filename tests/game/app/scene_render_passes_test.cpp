@@ -19,7 +19,9 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/posteffect/post_effect_manager.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/app/frame_world.h"
 
@@ -70,7 +72,6 @@ class PassRecorder final : public ISceneDrawMgr,
     *depth = finalDepth;
     return finalColor != nullptr ? 1 : 0;
   }
-  const hxgl::S_DX9_GD_MATERIAL_RENDER_STATES* GetMaterialRenderStates() override { return nullptr; }
   void GetViewportRect(float rect[4]) override {
     rect[0] = 4.7f;
     rect[1] = 8.2f;
@@ -109,12 +110,25 @@ class PassRecorder final : public ISceneDrawMgr,
   void EndShadowPass() override { Note("shadowPassEnd"); }
   void LightingPass(int32_t view) override { Note("lighting", view); }
   void DrawLightVolumes(int32_t view) override { Note("volumes", view); }
-  void ApplyPendingRenderStates() override { Note("pendingStates"); }
+  // The deferred renderer's pending states: a depth compare no other call
+  // sets, so a draw can tell whether it runs under them.
+  void ApplyPendingRenderStates() override {
+    Note("pendingStates");
+    device_->SetDepthFunc(hxgl::COMPARE_GREATER_EQUAL);
+  }
 
   // IPostEffects
   bool IsEnabled() override { return postEffectsOn; }
-  void SetupViewPass(int32_t view) override { Note("postSetUp", view); }
-  void RenderTechnique(int32_t view) override { Note("postTechnique", view); }
+  // The set-up pushes the scene target when it can; the technique pops it.
+  bool SetupViewPass(int32_t view) override {
+    Note("postSetUp", view);
+    if (postSetUpPushes) device_->PushColorTargets(1, &shadowTarget, false);
+    return postSetUpPushes;
+  }
+  void RenderTechnique(int32_t view) override {
+    Note("postTechnique", view);
+    device_->PopRenderTargets();
+  }
 
   // IEffectRootDraws
   void DrawEffects(int32_t view) override { Note("effects", view); }
@@ -130,7 +144,14 @@ class PassRecorder final : public ISceneDrawMgr,
   void Draw() override { Note("battleOverlays"); }
 
   // IActorViewDraws
-  void DrawOffsetList(int32_t view, int32_t phase) override { Note("actorOffset" + std::to_string(phase), view); }
+  void DrawOffsetList(int32_t view, int32_t phase) override {
+    if (phase == 1) {
+      hxgl::S_DX9_GD_RENDER_STATE_SET now;
+      device_->GetRenderStateSet(&now);
+      phase1DepthFunc = now.depthFunc;
+    }
+    Note("actorOffset" + std::to_string(phase), view);
+  }
   void DrawSubList(int32_t view) override { Note("actorSub2", view); }
   void DrawMainList(int32_t view) override { Note("actorMain3", view); }
   void DrawDeferredList(int32_t view) override { Note("actorDeferred4", view); }
@@ -150,6 +171,8 @@ class PassRecorder final : public ISceneDrawMgr,
 
   bool shadowPassStarts = true;
   bool postEffectsOn = true;
+  bool postSetUpPushes = true;
+  uint32_t phase1DepthFunc = 0;
   hxgl::CDX9Surface* shadowTarget = nullptr;
   hxgl::CDX9Surface* finalColor = nullptr;
   hxgl::CDX9Surface* finalDepth = nullptr;
@@ -406,6 +429,65 @@ TEST_F(ScenePassTest, ResidenceTakesTheNewestPictureItselfAndGivesItBack) {
   EXPECT_EQ(s.depthTest, 0) << "the residence leaves the depth test alone";
 }
 
+TEST_F(ScenePassTest, SingleViewDrawsPhaseOneUnderThePendingStatesWithOrWithoutPostEffects) {
+  for (const bool post : {true, false}) {
+    SceneRenderSystems systems = recorder_->Systems();
+    recorder_->postEffectsOn = post;
+    recorder_->phase1DepthFunc = 0;
+    RenderSingleView(0, device_, &systems, true);
+    EXPECT_EQ(recorder_->phase1DepthFunc, static_cast<uint32_t>(hxgl::COMPARE_GREATER_EQUAL)) << post;
+    // The pass's scope still puts back what the view found.
+    hxgl::S_DX9_GD_RENDER_STATE_SET s;
+    device_->GetRenderStateSet(&s);
+    EXPECT_EQ(s.depthFunc, static_cast<uint32_t>(hxgl::COMPARE_LESS)) << post;
+  }
+}
+
+TEST_F(ScenePassTest, PostTechniqueRunsOnlyAfterASetUpThatPushedItsTarget) {
+  // The scene's own target under everything, as the frame's begin leaves it.
+  hxgl::CDX9Surface* sceneTarget = device_->GetDefaultTargets()->Color(0);
+  ASSERT_TRUE(device_->PushColorTargets(1, &sceneTarget, false));
+  const uint32_t stack = device_->GetTargetStackUsed();
+  for (const bool pushes : {true, false}) {
+    recorder_->postSetUpPushes = pushes;
+    for (const bool single : {false, true}) {
+      SceneRenderSystems systems = recorder_->Systems();
+      recorder_->Clear();
+      if (single) {
+        RenderSingleView(0, device_, &systems, true);
+      } else {
+        RenderView(0, 0, device_, &systems);
+      }
+      const bool ran = recorder_->Trace().find("postTechnique") != std::string::npos;
+      EXPECT_EQ(ran, pushes) << pushes << single;
+      EXPECT_EQ(device_->GetTargetStackUsed(), stack) << pushes << single;
+    }
+  }
+  device_->PopRenderTargets();
+}
+
+TEST_F(ScenePassTest, ResidenceGivesBackAPictureTheFrameRunnerAlreadyHeld) {
+  SceneRenderSystems only;
+  only.actors = recorder_.get();
+  // P1 taken by the frame runner's poll, then P2 published before the draw.
+  QueuePicture(0);
+  const uint32_t held = queue_->GetReadIndex();
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  queue_->EndFrameBuffer();
+  const uint32_t newest = queue_->GetIndices().latest % kRenderQueueBlocks;
+  ASSERT_NE(newest, held);
+  RenderResidenceView(queue_.get(), device_, &only);
+  RenderQueueIndices indices = queue_->GetIndices();
+  EXPECT_EQ(indices.read % kRenderQueueBlocks, newest);
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) EXPECT_EQ(indices.busy[b], 0) << b;
+  // Every later step opens a block and every poll takes the new picture.
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(queue_->BeginFrameBuffer()) << i;
+    queue_->EndFrameBuffer();
+    RenderResidenceView(queue_.get(), device_, &only);
+  }
+}
+
 TEST_F(ScenePassTest, BattleResetDrawsTheOverlaysThenSendsOnlyChangedStates) {
   SceneRenderSystems systems = recorder_->Systems();
   recorder_->Start();
@@ -486,6 +568,28 @@ TEST_F(MenuModelSceneTest, TheRecordAndItsQueueAreMadeOnce) {
   EXPECT_EQ(GetModelDispMgr(), record_);
   EXPECT_EQ(GetRenderQueue(), queue);
   EXPECT_EQ(record_->active, 1) << "a second enter keeps the record as it is";
+}
+
+TEST_F(MenuModelSceneTest, ANewRecordSetsUpAQueueAThreeDSceneReleased) {
+  SceneRenderSystems none;
+  ReleaseMenuModelScene(&none);
+  // A 3D scene's queue after its release: the queue object lives on, its
+  // lock, scratch and frame memory gone.
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->Init();
+  queue->AllocBuffers();
+  queue->FreeBuffers();
+  queue->ReleaseAll();
+  ASSERT_EQ(queue->GetScratchLarge(0).base, nullptr);
+  record_ = CreateModelDispMgr();
+  ASSERT_NE(record_, nullptr);
+  EXPECT_EQ(GetRenderQueue(), queue);
+  EXPECT_NE(queue->GetScratchLarge(0).base, nullptr);
+  // A second enter leaves the queue as it is.
+  const FrameArena scratch = queue->GetScratchLarge(0);
+  EXPECT_EQ(CreateModelDispMgr(), record_);
+  EXPECT_EQ(queue->GetScratchLarge(0).base, scratch.base);
 }
 
 TEST_F(MenuModelSceneTest, AnInactiveRecordDrawsNothingAndLeavesTheQueueAlone) {
@@ -570,7 +674,8 @@ TEST_F(MenuModelSceneTest, ReleaseTearsDownTheSystemsTheQueueAndTheRecord) {
   recorder_->Start();
   const uint32_t free = GetProgramHeap().heap.GetFreeBytes();
   ReleaseMenuModelScene(&systems_);
-  EXPECT_EQ(recorder_->Trace(), "stageDestroy *\nrelease\nrelease\nrelease\n");  // stage, lighting, post, draw manager
+  // Stage objects, stage, lighting, post, draw manager.
+  EXPECT_EQ(recorder_->Trace(), "stageReleaseObjects *\nstageDestroy\nrelease\nrelease\nrelease\n");
   EXPECT_EQ(systems_.stage, nullptr);
   EXPECT_EQ(systems_.lighting, nullptr);
   EXPECT_EQ(systems_.postEffects, nullptr);
@@ -578,6 +683,15 @@ TEST_F(MenuModelSceneTest, ReleaseTearsDownTheSystemsTheQueueAndTheRecord) {
   EXPECT_EQ(GetRenderQueue(), nullptr);
   EXPECT_EQ(GetModelDispMgr(), nullptr);
   EXPECT_GT(GetProgramHeap().heap.GetFreeBytes(), free);
+  // Managers built without members in the record go too.
+  const uint32_t bare = GetProgramHeap().heap.GetFreeBytes();
+  ASSERT_NE(CreateDeferredLightingMgr(), nullptr);
+  ASSERT_NE(CreatePostEffectManager(), nullptr);
+  SceneRenderSystems unnamed;
+  ReleaseMenuModelScene(&unnamed);
+  EXPECT_EQ(GetDeferredLightingMgr(), nullptr);
+  EXPECT_EQ(GetPostEffectManager(), nullptr);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), bare);
   // Made again by the next enter; without a queue a step only marks it.
   const uint32_t empty = GetProgramHeap().heap.GetFreeBytes();
   record_ = CreateModelDispMgr();

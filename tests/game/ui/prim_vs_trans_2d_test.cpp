@@ -421,6 +421,23 @@ TEST_F(TransformRasterTest, WithoutTheShaderFileWindowsDrawUntransformed) {
   EXPECT_EQ(DrawInto(64, 32, kDrawLayerAll), 2);
   EXPECT_EQ(At(17, 12).r, 255) << "in place and at full strength";
   EXPECT_EQ(GetDrawList()->transformDepth, 0);
+
+  // A perspective push without its program leaves the coordinates alone:
+  // nothing would map layout units to pixels.
+  hxgl::CDX9GraphicsDevice* device = device_;
+  DrawList* list = GetDrawList();
+  ASSERT_TRUE(device->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+  ASSERT_TRUE(device->Begin2D());
+  Set2DNativeCoordinates(true);
+  Push3DTransform(device, list, Transform3DParams{});
+  Pop3DTransform(device, list);
+  EXPECT_TRUE(list->nativeCoordinates) << "the screen's own setting stays";
+  Set2DNativeCoordinates(false);
+  Push3DTransform(device, list, Transform3DParams{});
+  EXPECT_FALSE(list->nativeCoordinates);
+  Pop3DTransform(device, list);
+  device->End2D();
+  device->EndScene();
 }
 
 TEST_F(TransformRasterTest, AShaderFileLackingAConstantLoadsNothing) {
@@ -459,9 +476,9 @@ TEST(DrawListLayers, LayerEightDropsAndTheDefaultLayerCanBeSuppressed) {
   ASSERT_TRUE(PushDrawEntry(&ranges[2], &ranges[3], 8));
   {
     ScopedUiForLayers ui;
-    ui->picturesThroughRenderQueue = []() { return true; };
+    const Scoped2DFlushSource fromQueue(Flush2DSource::kRenderQueue);
     DropDrawLayer8(list);
-    EXPECT_EQ(Get2DDrawListCount(), 3) << "the queue's screen keeps its layer";
+    EXPECT_EQ(Get2DDrawListCount(), 3) << "the worker's list keeps its layer";
     ui->default2DLayerSuppressed = []() { return true; };
     EXPECT_EQ(FlushDefault2DLayer(0), 0);
     EXPECT_EQ(Get2DDrawListCount(), 3);

@@ -209,7 +209,10 @@ TEST_F(TextureSlotTest, ReleasingASlotKeepsItsCharacterAndCharacterSlotsShowTheR
 
   table->slots[4].resourceId = 26700;
   table->slots[4].ready = 1;
+  hxgl::CDX9Texture* pinned = table->slots[4].texture;
+  pinned->AddRef();
   ReleaseTextureSlot(4);
+  EXPECT_EQ(pinned->Release(), 0) << "the slot's texture reference was dropped";
   EXPECT_EQ(table->slots[4].characterId, 12);
   EXPECT_EQ(table->slots[4].resourceId, -1);
   EXPECT_EQ(table->slots[4].imageWidth, 0u);
@@ -224,6 +227,55 @@ TEST_F(TextureSlotTest, ReleasingASlotKeepsItsCharacterAndCharacterSlotsShowTheR
   FreeTextureSlotTableObject();
   EXPECT_EQ(GetTextureSlotTable(), nullptr);
   EXPECT_FALSE(LoadTextureSlot(1, 20, 64, 32, 64, 32)) << "no table";
+}
+
+TEST_F(TextureSlotTest, ReleasedTexturesGoAndAHeldContextNoLongerReachesThem) {
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  ASSERT_TRUE(SetupTextureSlotTextures());
+  TextureSlotTable* table = GetTextureSlotTable();
+  SpriteSheetRecord sheet;
+  hxgl::CDX9TexContext* held = GetTextureSlotSheet(&sheet, 3);
+  ASSERT_NE(held, nullptr);
+  held->AddRef();
+  hxgl::CDX9Texture* pinned = table->slots[3].texture;
+  pinned->AddRef();
+  ReleaseTextureSlot(3);
+  EXPECT_EQ(held->GetSlot(0), nullptr) << "the held context pointed into a released texture";
+  EXPECT_EQ(SheetTexture(held, sheet), nullptr);
+  if (held->DropRef() == 1) held->Destroy();
+  EXPECT_EQ(pinned->Release(), 0) << "the slot's reference was dropped";
+}
+
+TEST_F(TextureSlotTest, ASecondSetUpReplacesTheFirstsTexturesAndBlock) {
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  ASSERT_TRUE(SetupTextureSlotTextures());
+  TextureSlotTable* table = GetTextureSlotTable();
+  const uint32_t freeAfterFirst = GetProgramHeap().heap.GetFreeBytes();
+  hxgl::CDX9Texture* first = table->slots[0].texture;
+  hxgl::CDX9TexContext* firstContext = table->slots[0].context;
+  first->AddRef();
+  firstContext->AddRef();
+  ASSERT_TRUE(SetupTextureSlotTextures());
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), freeAfterFirst) << "the first staging block leaked";
+  EXPECT_NE(table->slots[0].texture, first);
+  EXPECT_EQ(firstContext->DropRef(), 1) << "the first context leaked";
+  firstContext->Destroy();
+  EXPECT_EQ(first->Release(), 0) << "the first texture leaked";
+}
+
+TEST_F(TextureSlotTest, ATextureMadeForASlotKeepsTheRequestWaitingInIt) {
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  TextureSlotTable* table = GetTextureSlotTable();
+  table->slots[30].resourceId = 26700;
+  table->slots[30].characterId = 5;
+  table->slots[30].state = 1;
+  ASSERT_TRUE(LoadTextureSlot(1, 30, 64, 32, 64, 32));
+  EXPECT_EQ(table->slots[30].resourceId, 26700);
+  EXPECT_EQ(table->slots[30].characterId, 5);
+  EXPECT_EQ(table->slots[30].state, 1);
+  ASSERT_TRUE(LoadTextureSlot(1, 30, 128, 32, 128, 32)) << "and again, over its own texture";
+  EXPECT_EQ(table->slots[30].resourceId, 26700);
+  EXPECT_EQ(table->slots[30].imageWidth, 128u);
 }
 
 TEST_F(TextureSlotTest, ARenderTextureRecordGetsOneFreshTarget) {

@@ -14,6 +14,7 @@
 #include "engine/gfx/dx9_hl_shader.h"
 #include "engine/gfx/dx9_texture.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/easing.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/window.h"
 #include "game/ui/ui_services.h"
@@ -76,6 +77,13 @@ TEST(TransformPrimitive, AnimationStepsRunBetweenTheirEnds) {
     EXPECT_NEAR(t.scale, c.scale, 1e-5f);
     EXPECT_NEAR(t.offsetX, c.offsetX, 1e-4f);
   }
+  // The transform and the window fades share one step fraction: a negative
+  // frame count is the end for both.
+  CPrimVSTrans2D t;
+  t.EaseIn(64.0f, 0.0f, 3, -4, 0.0f, 0.5f, 1.0f);
+  EXPECT_NEAR(t.offsetX, 64.0f, 1e-4f);
+  EXPECT_NEAR(EaseOutSin(0, 100, 3, -4), 100.0f, 1e-3f);
+  EXPECT_NEAR(EaseInSin(255, 127, 3, -4), 127.0f, 1e-3f);
 }
 
 TEST(UiShaderFile, DamagedTablesAreRefused) {

@@ -13,6 +13,8 @@
 #include "engine/gfx/dx9_texture.h"
 #include "game/ui/prim_quad.h"
 #include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch3.h"
+#include "game/ui/prim_stretch9.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -68,6 +70,36 @@ TEST(SpriteSheets, ASheetGivesItsTextureItsRectangleAndOneUnitPerTexel) {
   const SheetUV none = CalcSheetUV(SpriteSheetRecord{0, 0, 4, 4, 8, 8, 0, 0});
   EXPECT_EQ(none.u0, 0.0f);
   EXPECT_EQ(none.v1, 0.0f);
+}
+
+TEST(SpriteSheets, StretchesTakeTheSheetsTextureAndRectangleAtTheirOwnSize) {
+  SheetContext holder(4);
+  CPrimStretch3 three;
+  SetStretchFromSheet(kSheet, &three, holder.context, Point2D{10.0f, 20.0f}, Point2D{200.0f, 24.0f});
+  EXPECT_EQ(three.texture, &holder.slots[3]);
+  EXPECT_FLOAT_EQ(three.u0, 16.0f / 256.0f);
+  EXPECT_FLOAT_EQ(three.v0, 32.0f / 128.0f);
+  EXPECT_FLOAT_EQ(three.u1, 80.0f / 256.0f);
+  EXPECT_FLOAT_EQ(three.v1, 64.0f / 128.0f);
+  EXPECT_EQ(three.x0, 10.0f);
+  EXPECT_EQ(three.y0, 20.0f);
+  EXPECT_EQ(three.x1, 210.0f);
+  EXPECT_EQ(three.y1, 44.0f);
+
+  CPrimStretch9 nine;
+  SetStretchFromSheet(kSheet, &nine, holder.context, Point2D{-4.0f, 8.0f}, Point2D{96.0f, 48.0f});
+  EXPECT_EQ(nine.texture, &holder.slots[3]);
+  EXPECT_FLOAT_EQ(nine.u0, 16.0f / 256.0f) << "the texture origin";
+  EXPECT_FLOAT_EQ(nine.v0, 32.0f / 128.0f);
+  EXPECT_EQ(nine.x0, -4.0f);
+  EXPECT_EQ(nine.y1, 56.0f);
+  EXPECT_EQ(nine.x1, 92.0f);
+
+  SheetContext small(3);
+  SetStretchFromSheet(kSheet, &nine, small.context, Point2D{}, Point2D{});
+  EXPECT_EQ(nine.texture, nullptr) << "an index past the count";
+  SetStretchFromSheet(kSheet, &three, nullptr, Point2D{}, Point2D{});
+  EXPECT_EQ(three.texture, nullptr);
 }
 
 TEST(SpriteSheets, CellsStripsAndSizedRectangles) {

@@ -273,6 +273,10 @@ void FrameStepLoop() {
   GameSystem* system = GetGameSystem();
   CFrame* frame = system->currentFrame.load(std::memory_order_acquire);
   if (frame == nullptr) return;
+  // The worker fills the live list while the main thread shows the render
+  // queue's copy: a flush from a step must not draw on the device without
+  // the render lock, nor take entries the copy has not taken yet.
+  const Scoped2DFlushSource fromQueue(Flush2DSource::kRenderQueue);
   int64_t stamp = SampleTime(GetTimeBase());
   while (!FrameStep(system)) WaitForNextTick(&stamp, GetStepTicks());
   frame->OnStepLoopEnd();

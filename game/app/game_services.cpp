@@ -46,6 +46,7 @@
 #include "game/render/frame/render_queue.h"
 #include "sound/managers/bgm_manager.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_services.h"
 #include "sound/managers/sound_managers_services.h"
 
@@ -98,11 +99,7 @@ int32_t ReadArchiveFileInto(int32_t fileId, void* destination, uint32_t capacity
 // The texture holders' textures: a whole archive file read as a "GT1G"
 // container into the graphics device at the texture quality settings (null
 // while there is none).
-hxgl::CDX9TexContext* LoadArchiveTexture(int32_t fileId) {
-  WholeLinkDataFile file(fileId);
-  if (file.data() == nullptr) return nullptr;
-  return CreateFilteredTexContext(file.data(), file.size());
-}
+hxgl::CDX9TexContext* LoadArchiveTexture(int32_t fileId) { return LoadTextureFromMemory(fileId); }
 
 // --------------------------------------------------------------- the sets
 

@@ -180,7 +180,7 @@ ShutdownChain MakeShutdownChain() {
       {"ReleaseParameterTables", &CallStep<&ReleaseFixedTables47And49>},
       {"ReleaseMainTextTable", &CallStep<&ReleaseTextTables>},
       {"ReleaseWorkThreadMgr", &CallStep<&DestroyWorkThreadMgr>},
-      // The 2D shader record is released here with the 2D primitives.
+      // The 2D layer's shaders went earlier, with its draw list.
       {"ReleaseRenderTargetTable", &CallStep<&ReleaseRenderTargetTable>},
       {"ShutdownFileSystem", &CallStep<&ShutdownFileSystem>},
       // The sound managers go once the file threads are stopped, not before

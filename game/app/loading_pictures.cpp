@@ -15,6 +15,7 @@
 #include "game/data/state/wallpaper_record.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/prim_sprt.h"
+#include "game/ui/sprite_sheet.h"
 #include "game/ui/tiled_background.h"
 
 namespace {
@@ -62,15 +63,7 @@ constexpr int32_t kLoadingPictureLayer = 1;
 constexpr uint32_t kLoadingClearAll = 63;
 
 // The texture of archive file `id`, or null.
-hxgl::CDX9TexContext* LoadPictureTexture(int32_t id) {
-  const uint32_t size = GetLinkDataFileSize(id);
-  if (size == 0) return nullptr;
-  void* bytes = LoadLinkDataFile(id, nullptr, 0, 0);
-  if (bytes == nullptr) return nullptr;
-  hxgl::CDX9TexContext* context = CreateFilteredTexContext(bytes, size);
-  GetProgramHeap().heap.Free(bytes);
-  return context;
-}
+hxgl::CDX9TexContext* LoadPictureTexture(int32_t id) { return LoadTextureFromMemory(id); }
 
 // Clears the back buffer, draws the tiles into it and presents it; nothing
 // while the device is lost or another scene is open. The picture is
@@ -142,9 +135,9 @@ void DrawLoadingPicture() {
     texture = LoadPictureTexture(kDefaultLoadingPicture);
     if (texture == nullptr) return;
   }
-  // Static: a flush that leaves the list alone (a screen whose pictures go
-  // through the render queue) keeps pointers to them; hidden afterwards,
-  // they draw nothing.
+  // Static, not on the stack: a thread that flushes from the render queue's
+  // copy (see Set2DFlushSource) leaves the entry on the list, still
+  // pointing at them; hidden afterwards, they draw nothing.
   static CPrimSprt tiles[kTiledBackgroundTiles];
   SetTiledBackground(tiles, texture);
   DrawPictureTiles(tiles);

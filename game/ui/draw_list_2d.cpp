@@ -237,7 +237,9 @@ void ClearDrawLayerOverride(DrawList* drawList) { drawList->layerOverride = kDra
 
 void DropDrawLayer8(DrawList* drawList) {
   constexpr int32_t kEditLayer = 8;
-  if (GetUiServices().picturesThroughRenderQueue()) return;
+  // As a flush: where this thread's pictures come from the render queue's
+  // copy, the live list is another thread's and stays as it is.
+  if (Get2DFlushSource() == Flush2DSource::kRenderQueue) return;
   int32_t kept = 0;
   for (int32_t i = 0; i < drawList->count; ++i) {
     if (drawList->entries[i].layer != kEditLayer) drawList->entries[kept++] = drawList->entries[i];
@@ -596,14 +598,16 @@ void Push3DTransform(hxgl::CDX9GraphicsDevice* device, DrawList* drawList, const
   entry->vector[0] = entry->fade;
   entry->vector[1] = entry->vector[2] = entry->vector[3] = 0.0f;
   Apply3DEntry(device, drawList, *entry);
-  drawList->nativeCoordinates = true;
+  // Without the perspective program nothing maps layout units to pixels
+  // in the shader: the primitives keep scaling themselves.
+  if (drawList->vertexShader3D != nullptr) drawList->nativeCoordinates = true;
 }
 
 void Pop2DTransform(hxgl::CDX9GraphicsDevice* device, DrawList* drawList) { PopTransform(device, drawList); }
 
 void Pop3DTransform(hxgl::CDX9GraphicsDevice* device, DrawList* drawList) {
   PopTransform(device, drawList);
-  drawList->nativeCoordinates = false;
+  if (drawList->vertexShader3D != nullptr) drawList->nativeCoordinates = false;
 }
 
 void Unwind2DTransforms(hxgl::CDX9GraphicsDevice* device, DrawList* drawList) {
@@ -617,5 +621,5 @@ void Unwind2DTransforms(hxgl::CDX9GraphicsDevice* device, DrawList* drawList) {
   PopTransform(device, drawList);
   // Only a perspective entry set native coordinates; a screen's own
   // setting stays.
-  if (any3D) drawList->nativeCoordinates = false;
+  if (any3D && drawList->vertexShader3D != nullptr) drawList->nativeCoordinates = false;
 }

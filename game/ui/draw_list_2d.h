@@ -195,9 +195,9 @@ int32_t Get2DLayerOverride();
 // The same on a given list; clearing sets -1.
 void SetDrawLayerOverride(DrawList* drawList, int32_t layer);
 void ClearDrawLayerOverride(DrawList* drawList);
-// Unless the running screen's pictures pass through the render queue,
-// drops every queued entry of layer 8 undrawn (the edit screens rebuild
-// that layer).
+// Unless this thread flushes from the render queue's copy (see
+// Set2DFlushSource), drops every queued entry of layer 8 undrawn (the edit
+// screens rebuild that layer).
 void DropDrawLayer8(DrawList* drawList);
 // Only the entries, the layer override and the 3D transform byte; the
 // state cache and the transform stack stay.
@@ -254,7 +254,8 @@ bool ParseUiShaderFile(const uint8_t* data, uint32_t size, UiShaderFileView* vie
 // shader or constant is missing.
 bool LoadDrawListShadersFromBytes(const uint8_t* data, uint32_t size);
 // Reads the 2D shader file from the archive and loads it as above; false
-// with a message on the log for a missing or damaged file.
+// for a missing or damaged file, with a line on the debugger output (the
+// program keeps no log; the layer then draws untransformed).
 bool LoadDrawListShaders();
 bool HasDrawListShaders();
 

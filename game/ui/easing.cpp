@@ -7,16 +7,19 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kHalfPi = kPi / 2.0f;
 
-// frame / frames; an animation of no frames is already at its end.
-float Fraction(int32_t frame, int32_t frames) {
-  return frames != 0 ? static_cast<float>(frame) / static_cast<float>(frames) : 1.0f;
+}  // namespace
+
+float StepFraction(int32_t frame, int32_t frames) {
+  return frames > 0 ? static_cast<float>(frame) / static_cast<float>(frames) : 1.0f;
 }
 
-}  // namespace
+float EaseOutFactor(float t) { return 1.0f - cosf(t * kHalfPi); }
+
+float EaseInFactor(float t) { return sinf(t * kHalfPi); }
 
 float LerpF(float a, float b, float t) { return a + (b - a) * t; }
 
-float EaseOutLerp(float a, float b, float t) { return a + (1.0f - cosf(t * kHalfPi)) * (b - a); }
+float EaseOutLerp(float a, float b, float t) { return a + EaseOutFactor(t) * (b - a); }
 
 float EaseInOutLerp(float a, float b, float t) { return a + (1.0f - cosf(t * kPi)) * (b - a) * 0.5f; }
 
@@ -26,12 +29,12 @@ float EaseInOutLerpReversed(float a, float b, float t) {
 
 float EaseOutSin(int32_t a, int32_t b, int32_t frame, int32_t frames) {
   const auto fa = static_cast<float>(a);
-  return fa + (1.0f - cosf(Fraction(frame, frames) * kHalfPi)) * (static_cast<float>(b) - fa);
+  return fa + EaseOutFactor(StepFraction(frame, frames)) * (static_cast<float>(b) - fa);
 }
 
 float EaseInSin(int32_t a, int32_t b, int32_t frame, int32_t frames) {
   const auto fa = static_cast<float>(a);
-  return fa + (static_cast<float>(b) - fa) * sinf(Fraction(frame, frames) * kHalfPi);
+  return fa + (static_cast<float>(b) - fa) * EaseInFactor(StepFraction(frame, frames));
 }
 
-float EaseInSinF(float a, float b, float t) { return a + (b - a) * sinf(t * kHalfPi); }
+float EaseInSinF(float a, float b, float t) { return a + (b - a) * EaseInFactor(t); }

@@ -4,6 +4,13 @@
 
 #include <cstdint>
 
+// frame / frames; an animation of no frames (or a negative count) is
+// already at its end.
+float StepFraction(int32_t frame, int32_t frames);
+// 1 - cos(t pi/2): starts slowly.
+float EaseOutFactor(float t);
+// sin(t pi/2): starts quickly.
+float EaseInFactor(float t);
 // a + (b - a) t
 float LerpF(float a, float b, float t);
 // a + (1 - cos(t pi/2)) (b - a): starts slowly.

@@ -3,15 +3,9 @@
 #include <cmath>
 
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/easing.h"
 
 namespace {
-
-constexpr float kHalfPi = 1.57079632679f;
-
-float StepFraction(int32_t frame, int32_t frames) {
-  if (frames <= 0) return 1.0f;
-  return static_cast<float>(frame) / static_cast<float>(frames);
-}
 
 // from + f (to - from), computed from whichever end is lower.
 float Towards(float from, float to, float f) { return to >= from ? from + f * (to - from) : from - f * (from - to); }
@@ -65,7 +59,7 @@ Transform3DParams CPrimVSTrans2D::Params3D() const {
 
 void CPrimVSTrans2D::EaseIn(float x, float y, int32_t frame, int32_t frames, float fadeTo, float scaleTo,
                             float fadeFrom) {
-  const float f = 1.0f - std::cos(StepFraction(frame, frames) * kHalfPi);
+  const float f = EaseOutFactor(StepFraction(frame, frames));
   fade = fadeFrom - (fadeFrom - fadeTo) * f;
   scale = 1.0f - f * (1.0f - scaleTo);
   offsetX = f * x;
@@ -75,7 +69,7 @@ void CPrimVSTrans2D::EaseIn(float x, float y, int32_t frame, int32_t frames, flo
 
 void CPrimVSTrans2D::EaseOut(float x, float y, int32_t frame, int32_t frames, float fadeTo, float scaleTo,
                              float fadeFrom) {
-  const float f = 1.0f - std::sin(StepFraction(frame, frames) * kHalfPi);
+  const float f = 1.0f - EaseInFactor(StepFraction(frame, frames));
   fade = fadeFrom - (fadeFrom - fadeTo) * f;
   scale = 1.0f - f * (1.0f - scaleTo);
   offsetX = f * x;
@@ -85,7 +79,7 @@ void CPrimVSTrans2D::EaseOut(float x, float y, int32_t frame, int32_t frames, fl
 
 void CPrimVSTrans2D::Blend(int32_t frame, int32_t frames, float fadeFrom, float fadeTo, float scaleFrom,
                            float scaleTo, float offsetXFrom, float offsetYFrom, float offsetXTo, float offsetYTo) {
-  const float f = std::sin(StepFraction(frame, frames) * kHalfPi);
+  const float f = EaseInFactor(StepFraction(frame, frames));
   fade = Towards(fadeFrom, fadeTo, f);
   scale = Towards(scaleFrom, scaleTo, f);
   offsetX = Towards(offsetXFrom, offsetXTo, f);

@@ -4,10 +4,12 @@
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/ui/prim_quad.h"
 #include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch3.h"
+#include "game/ui/prim_stretch9.h"
 #include "game/ui/ui_services.h"
 
-// Sections: the record, texture rectangles, sprites, quads, textures from
-// memory.
+// Sections: the record, texture rectangles, sprites, quads, stretches,
+// textures from memory.
 
 // ---------------------------------------------------------------- the record ---
 
@@ -171,6 +173,28 @@ void SetQuadFromSheetSized(CPrimQuad* quad, const SpriteSheetRecord& sheet, cons
   quad->texture = SheetTexture(context, sheet);
   InitSpriteFromSheet(quad, sheet);
   SetCorners(quad, position.x, position.y, position.x + size.x, position.y + size.y);
+}
+
+// ----------------------------------------------------------------- stretches ---
+
+void SetStretchFromSheet(const SpriteSheetRecord& sheet, CPrimStretch9* stretch, const hxgl::CDX9TexContext* context,
+                         Point2D position, Point2D size) {
+  stretch->texture = SheetTexture(context, sheet);
+  CalcSpriteUVFromSheetEx(sheet, &stretch->u0, &stretch->v0, &stretch->unusedScale[0], &stretch->unusedScale[1]);
+  stretch->x0 = position.x;
+  stretch->y0 = position.y;
+  stretch->x1 = position.x + size.x;
+  stretch->y1 = position.y + size.y;
+}
+
+void SetStretchFromSheet(const SpriteSheetRecord& sheet, CPrimStretch3* stretch, const hxgl::CDX9TexContext* context,
+                         Point2D position, Point2D size) {
+  stretch->texture = SheetTexture(context, sheet);
+  CalcSpriteUVFromSheetEx(sheet, &stretch->u0, &stretch->v0, &stretch->u1, &stretch->v1);
+  stretch->x0 = position.x;
+  stretch->y0 = position.y;
+  stretch->x1 = position.x + size.x;
+  stretch->y1 = position.y + size.y;
 }
 
 // ------------------------------------------------------- textures from memory ---

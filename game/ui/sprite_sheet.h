@@ -21,6 +21,8 @@ struct S_DX9_GD_TEX_SLOT;
 
 class CPrimSprt;
 class CPrimQuad;
+class CPrimStretch3;
+class CPrimStretch9;
 
 // ---------------------------------------------------------------- the record ---
 
@@ -88,6 +90,18 @@ void SetSpriteRectFromSheetStrip(Point2D position, CPrimSprt* sprite, const Spri
 void SetSpriteTextureAndUV(const SpriteSheetRecord& sheet, CPrimSprt* sprite, const hxgl::CDX9TexContext* context);
 void SetSpriteTextureFromSheet(const SpriteSheetRecord& sheet, CPrimSprt* sprite,
                                const hxgl::CDX9TexContext* context);
+
+// ----------------------------------------------------------------- stretches ---
+
+// Texture (by the sheet's index; none when out of range), the sheet's
+// texture rectangle and the destination (position, position + size). The
+// nine-slice keeps only the rectangle's top-left corner as its texture
+// origin (its slices give the extent); the two further values land in its
+// stored-only pair.
+void SetStretchFromSheet(const SpriteSheetRecord& sheet, CPrimStretch9* stretch, const hxgl::CDX9TexContext* context,
+                         Point2D position, Point2D size);
+void SetStretchFromSheet(const SpriteSheetRecord& sheet, CPrimStretch3* stretch, const hxgl::CDX9TexContext* context,
+                         Point2D position, Point2D size);
 
 // -------------------------------------------------------------------- quads ---
 

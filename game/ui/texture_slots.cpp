@@ -27,8 +27,17 @@ constexpr SlotTexture kSlotTextures[] = {
 
 bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kTextureSlotCount; }
 
-void DropContext(hxgl::CDX9TexContext* context) {
-  if (context != nullptr && context->DropRef() == 1) context->Destroy();
+// The context and then the texture it points at. A holder that keeps the
+// context longer (it took a reference) finds its slot empty rather than
+// aimed into the released texture.
+void DropSlotTexture(TextureSlot* s) {
+  if (s->context != nullptr) {
+    s->context->SetSlot(0, nullptr);
+    if (s->context->DropRef() == 1) s->context->Destroy();
+  }
+  s->context = nullptr;
+  ReleaseTextureRef(s->texture);
+  s->texture = nullptr;
 }
 
 }  // namespace
@@ -41,6 +50,8 @@ void ClearTextureSlotTable(TextureSlotTable* table) {
 }
 
 bool CreateTextureSlotTable(TextureSlotTable* table) {
+  // A second set-up replaces what the first made instead of losing it.
+  DestroyTextureSlotTable(table);
   ClearTextureSlotTable(table);
   bool ok = true;
   for (const SlotTexture& t : kSlotTextures) {
@@ -71,7 +82,11 @@ void DestroyTextureSlotTable(TextureSlotTable* table) {
 bool LoadTextureSlot(uint32_t format, TextureSlotTable* table, int32_t slot, uint32_t imageWidth,
                      uint32_t imageHeight, uint32_t textureWidth, uint32_t textureHeight) {
   if (table == nullptr || !ValidSlot(slot)) return false;
-  ReleaseTextureSlot(slot, table);
+  // Only the old texture goes: a resource request made before this texture
+  // existed (its id, state and ready bytes) stays for the loader.
+  TextureSlot& s = table->slots[slot];
+  DropSlotTexture(&s);
+  s.imageWidth = s.imageHeight = s.textureWidth = s.textureHeight = 0;
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr) return false;
   hxgl::CDX9Texture* texture = device->CreateTexture(textureWidth, textureHeight, format);
@@ -82,7 +97,6 @@ bool LoadTextureSlot(uint32_t format, TextureSlotTable* table, int32_t slot, uin
     return false;
   }
   context->SetSlot(0, &texture->slot);
-  TextureSlot& s = table->slots[slot];
   s.texture = texture;
   s.context = context;
   s.imageWidth = imageWidth;
@@ -97,10 +111,7 @@ void ReleaseTextureSlot(int32_t slot, TextureSlotTable* table) {
   TextureSlot& s = table->slots[slot];
   s.imageWidth = s.imageHeight = s.textureWidth = s.textureHeight = 0;
   // The context points at the texture's slot: it goes first.
-  DropContext(s.context);
-  s.context = nullptr;
-  ReleaseTextureRef(s.texture);
-  s.texture = nullptr;
+  DropSlotTexture(&s);
   s.state = 0;
   s.ready = 0;
   s.resourceId = -1;

@@ -49,8 +49,9 @@ struct TextureSlotTable {
 
 // Every slot empty: sizes 0, no texture, ids -1, bytes 0.
 void ClearTextureSlotTable(TextureSlotTable* table);
-// Clears the slots, makes the textures of slots 0-13 (each with a
-// one-texture context) and takes the staging block. False when a texture
+// Releases what the table held (as DestroyTextureSlotTable), clears the
+// slots, makes the textures of slots 0-13 (each with a one-texture context)
+// and takes the staging block. False when a texture
 // or the block could not be had; what could be made stays.
 bool CreateTextureSlotTable(TextureSlotTable* table);
 // Frees the staging block and releases every slot's context and texture;
@@ -61,7 +62,9 @@ void DestroyTextureSlotTable(TextureSlotTable* table);
 
 // A texture of the given size and device format code, a one-texture context
 // around it, both stored with the four sizes; whatever the slot held is
-// released first. False (the slot left empty) when either cannot be made.
+// released first (a holder of the old context finds its slot empty). The
+// resource id, character id, state and ready bytes stay. False (the slot
+// left without a texture) when either cannot be made.
 bool LoadTextureSlot(uint32_t format, TextureSlotTable* table, int32_t slot, uint32_t imageWidth,
                      uint32_t imageHeight, uint32_t textureWidth, uint32_t textureHeight);
 // Sizes 0, the context's and then the texture's reference dropped, state and

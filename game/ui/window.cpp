@@ -4,17 +4,12 @@
 
 #include "engine/core/pad_state_block.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/easing.h"
 #include "game/ui/ui_services.h"
 #include "game/ui/ui_state.h"
 
 // Sections: the classes, chains and callbacks, part-window state, pad
 // dispatch.
-
-namespace {
-
-constexpr float kHalfPi = 1.57079632679f;
-
-}  // namespace
 
 // ------------------------------------------------------------- the classes ---
 
@@ -76,10 +71,9 @@ bool CPartWindow::IsInTransition() {
 }
 
 float CPartWindow::DimAlpha() const {
-  const float t = static_cast<float>(dimCounter) / static_cast<float>(kWindowDimTicks);
   switch (dimKind) {
-    case kDimming: return std::trunc(255.0f - 128.0f * std::sin(t * kHalfPi));
-    case kBrightening: return std::trunc(127.0f + (1.0f - std::cos(t * kHalfPi)) * 128.0f);
+    case kDimming: return std::trunc(EaseInSin(255, 127, dimCounter, kWindowDimTicks));
+    case kBrightening: return std::trunc(EaseOutSin(127, 255, dimCounter, kWindowDimTicks));
     case kDim: return 127.0f;
     default: return 255.0f;
   }

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pf/gfx/shader_blob.h"
 #include "platform/gfx/formats.h"
@@ -93,11 +95,44 @@ Matrix Product(const Matrix& a, const Matrix& b) {
 // The vertex programs the raster runs in place of shader code.
 enum class VertexProgram { kFixedFunction, kUi2D, kUi3D, kUnknown };
 
+// A float constant of the vertex shader's table at `index`, at least
+// `registers` long.
+bool HasFloatConstant(const ConstantTable& table, std::string_view name, uint16_t index, uint16_t registers) {
+  for (const ShaderConstant& c : table.constants) {
+    if (c.name == name) {
+      return c.registerSet == kRegisterSetFloat4 && c.registerIndex == index && c.registerCount >= registers;
+    }
+  }
+  return false;
+}
+
+// A shader compiled for the 2D layer carries no program name, only its
+// constants: "mat" in c0-c3 with "ScreenSize" or "vecParam" in c4 is the
+// 2D or the perspective program, which the raster runs as its own.
+VertexProgram ProgramByConstants(const CShader9& shader) {
+  uint32_t bytes = 0;
+  if (shader.GetFunction(nullptr, &bytes) != S_OK || bytes == 0) return VertexProgram::kUnknown;
+  std::vector<uint8_t> blob(bytes);
+  if (shader.GetFunction(blob.data(), &bytes) != S_OK) return VertexProgram::kUnknown;
+  ShaderBlobInfo info;
+  ConstantTable table;
+  if (ParseShaderBlob(blob.data(), blob.size(), &info) != S_OK || !info.hasConstantTable ||
+      ParseConstantTable(info.constantTable, info.version, &table) != S_OK) {
+    return VertexProgram::kUnknown;
+  }
+  if (!HasFloatConstant(table, "mat", 0, 4)) return VertexProgram::kUnknown;
+  const bool screenSize = HasFloatConstant(table, "ScreenSize", 4, 1);
+  const bool vecParam = HasFloatConstant(table, "vecParam", 4, 1);
+  if (screenSize == vecParam) return VertexProgram::kUnknown;
+  return screenSize ? VertexProgram::kUi2D : VertexProgram::kUi3D;
+}
+
 VertexProgram ProgramOf(const DeviceState& s) {
   if (!s.vertexShader) return VertexProgram::kFixedFunction;
   const std::string& name = s.vertexShader->ReferenceProgram();
   if (name == kReferenceUi2DVertexShader) return VertexProgram::kUi2D;
   if (name == kReferenceUi3DVertexShader) return VertexProgram::kUi3D;
+  if (name.empty()) return ProgramByConstants(*s.vertexShader);
   return VertexProgram::kUnknown;
 }
 

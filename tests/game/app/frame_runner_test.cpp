@@ -286,6 +286,30 @@ TEST_F(FrameRunnerTest, QuitWhileTheWorkerStepsEndsWithFiveAndNoNextMode) {
   EXPECT_EQ(system_->currentFrame.load(), nullptr);
 }
 
+TEST_F(FrameRunnerTest, AWorkerStepFlushesFromTheRenderQueueNotTheLiveList) {
+  StartWorker();
+  class WorkerFrame : public ScriptedFrame {
+   public:
+    bool CanStep(bool) override { return false; }
+    bool IsEnded() override { return loopEnded.load(); }
+    bool IsPictureReady() override { return false; }
+    void OnStepLoopEnd() override { loopEnded.store(true); }
+    std::atomic<bool> loopEnded{false};
+  } frame;
+  GameSystem* system = system_;
+  std::atomic<int32_t> fromLiveList{0};
+  std::atomic<int32_t> fromQueue{0};
+  frame.onUpdate = [&](int32_t step) {
+    (Get2DFlushSource() == Flush2DSource::kRenderQueue ? fromQueue : fromLiveList).fetch_add(1);
+    Flush2DDrawList(-1);
+    if (step == 3) system->RequestQuit();
+  };
+  EXPECT_EQ(RunFrame(system_, &frame), kFrameQuit);
+  EXPECT_EQ(fromLiveList.load(), 0) << "a worker step flushed the live list without the render lock";
+  EXPECT_EQ(fromQueue.load(), 3);
+  EXPECT_EQ(Get2DFlushSource(), Flush2DSource::kLiveList);
+}
+
 TEST_F(FrameRunnerTest, TheEndsOfAScreen) {
   struct Case {
     const char* name;

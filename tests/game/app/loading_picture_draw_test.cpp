@@ -15,6 +15,7 @@
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/loading_pictures.h"
+#include "game/app/texture_quality.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/game_progress_data.h"
 #include "game/data/state/wallpaper_record.h"
@@ -65,6 +66,8 @@ class LoadingPictureDrawTest : public ArchiveFixture {
     device_ = MakeRecordingTestDevice("LoadingPictureDrawTest", kLoadWidth, kLoadHeight);
     ASSERT_NE(device_, nullptr);
     ui_->screenSize = []() { return UiScreenSize{kLoadWidth, kLoadHeight, kLoadHeight}; };
+    // As production installs it: the pictures go through the filtered creator.
+    ui_->createTexContext = [](const void* data, uint32_t size) { return CreateFilteredTexContext(data, size); };
     ASSERT_TRUE(Create2DDrawList());
     InitGameModeState();
     InitGameSystem(GetGameSystem());

@@ -14,6 +14,7 @@
 #include "engine/gfx/dx9_hl_shader.h"
 #include "engine/gfx/dx9_texture.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/ui/easing.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/window.h"
 #include "game/ui/ui_services.h"
@@ -76,6 +77,13 @@ TEST(TransformPrimitive, AnimationStepsRunBetweenTheirEnds) {
     EXPECT_NEAR(t.scale, c.scale, 1e-5f);
     EXPECT_NEAR(t.offsetX, c.offsetX, 1e-4f);
   }
+  // The transform and the window fades share one step fraction: a negative
+  // frame count is the end for both.
+  CPrimVSTrans2D t;
+  t.EaseIn(64.0f, 0.0f, 3, -4, 0.0f, 0.5f, 1.0f);
+  EXPECT_NEAR(t.offsetX, 64.0f, 1e-4f);
+  EXPECT_NEAR(EaseOutSin(0, 100, 3, -4), 100.0f, 1e-3f);
+  EXPECT_NEAR(EaseInSin(255, 127, 3, -4), 127.0f, 1e-3f);
 }
 
 TEST(UiShaderFile, DamagedTablesAreRefused) {
@@ -421,6 +429,23 @@ TEST_F(TransformRasterTest, WithoutTheShaderFileWindowsDrawUntransformed) {
   EXPECT_EQ(DrawInto(64, 32, kDrawLayerAll), 2);
   EXPECT_EQ(At(17, 12).r, 255) << "in place and at full strength";
   EXPECT_EQ(GetDrawList()->transformDepth, 0);
+
+  // A perspective push without its program leaves the coordinates alone:
+  // nothing would map layout units to pixels.
+  hxgl::CDX9GraphicsDevice* device = device_;
+  DrawList* list = GetDrawList();
+  ASSERT_TRUE(device->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+  ASSERT_TRUE(device->Begin2D());
+  Set2DNativeCoordinates(true);
+  Push3DTransform(device, list, Transform3DParams{});
+  Pop3DTransform(device, list);
+  EXPECT_TRUE(list->nativeCoordinates) << "the screen's own setting stays";
+  Set2DNativeCoordinates(false);
+  Push3DTransform(device, list, Transform3DParams{});
+  EXPECT_FALSE(list->nativeCoordinates);
+  Pop3DTransform(device, list);
+  device->End2D();
+  device->EndScene();
 }
 
 TEST_F(TransformRasterTest, AShaderFileLackingAConstantLoadsNothing) {
@@ -459,9 +484,9 @@ TEST(DrawListLayers, LayerEightDropsAndTheDefaultLayerCanBeSuppressed) {
   ASSERT_TRUE(PushDrawEntry(&ranges[2], &ranges[3], 8));
   {
     ScopedUiForLayers ui;
-    ui->picturesThroughRenderQueue = []() { return true; };
+    const Scoped2DFlushSource fromQueue(Flush2DSource::kRenderQueue);
     DropDrawLayer8(list);
-    EXPECT_EQ(Get2DDrawListCount(), 3) << "the queue's screen keeps its layer";
+    EXPECT_EQ(Get2DDrawListCount(), 3) << "the worker's list keeps its layer";
     ui->default2DLayerSuppressed = []() { return true; };
     EXPECT_EQ(FlushDefault2DLayer(0), 0);
     EXPECT_EQ(Get2DDrawListCount(), 3);

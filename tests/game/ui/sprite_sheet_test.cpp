@@ -13,6 +13,8 @@
 #include "engine/gfx/dx9_texture.h"
 #include "game/ui/prim_quad.h"
 #include "game/ui/prim_sprt.h"
+#include "game/ui/prim_stretch3.h"
+#include "game/ui/prim_stretch9.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -68,6 +70,36 @@ TEST(SpriteSheets, ASheetGivesItsTextureItsRectangleAndOneUnitPerTexel) {
   const SheetUV none = CalcSheetUV(SpriteSheetRecord{0, 0, 4, 4, 8, 8, 0, 0});
   EXPECT_EQ(none.u0, 0.0f);
   EXPECT_EQ(none.v1, 0.0f);
+}
+
+TEST(SpriteSheets, StretchesTakeTheSheetsTextureAndRectangleAtTheirOwnSize) {
+  SheetContext holder(4);
+  CPrimStretch3 three;
+  SetStretchFromSheet(kSheet, &three, holder.context, Point2D{10.0f, 20.0f}, Point2D{200.0f, 24.0f});
+  EXPECT_EQ(three.texture, &holder.slots[3]);
+  EXPECT_FLOAT_EQ(three.u0, 16.0f / 256.0f);
+  EXPECT_FLOAT_EQ(three.v0, 32.0f / 128.0f);
+  EXPECT_FLOAT_EQ(three.u1, 80.0f / 256.0f);
+  EXPECT_FLOAT_EQ(three.v1, 64.0f / 128.0f);
+  EXPECT_EQ(three.x0, 10.0f);
+  EXPECT_EQ(three.y0, 20.0f);
+  EXPECT_EQ(three.x1, 210.0f);
+  EXPECT_EQ(three.y1, 44.0f);
+
+  CPrimStretch9 nine;
+  SetStretchFromSheet(kSheet, &nine, holder.context, Point2D{-4.0f, 8.0f}, Point2D{96.0f, 48.0f});
+  EXPECT_EQ(nine.texture, &holder.slots[3]);
+  EXPECT_FLOAT_EQ(nine.u0, 16.0f / 256.0f) << "the texture origin";
+  EXPECT_FLOAT_EQ(nine.v0, 32.0f / 128.0f);
+  EXPECT_EQ(nine.x0, -4.0f);
+  EXPECT_EQ(nine.y1, 56.0f);
+  EXPECT_EQ(nine.x1, 92.0f);
+
+  SheetContext small(3);
+  SetStretchFromSheet(kSheet, &nine, small.context, Point2D{}, Point2D{});
+  EXPECT_EQ(nine.texture, nullptr) << "an index past the count";
+  SetStretchFromSheet(kSheet, &three, nullptr, Point2D{}, Point2D{});
+  EXPECT_EQ(three.texture, nullptr);
 }
 
 TEST(SpriteSheets, CellsStripsAndSizedRectangles) {
@@ -209,7 +241,10 @@ TEST_F(TextureSlotTest, ReleasingASlotKeepsItsCharacterAndCharacterSlotsShowTheR
 
   table->slots[4].resourceId = 26700;
   table->slots[4].ready = 1;
+  hxgl::CDX9Texture* pinned = table->slots[4].texture;
+  pinned->AddRef();
   ReleaseTextureSlot(4);
+  EXPECT_EQ(pinned->Release(), 0) << "the slot's texture reference was dropped";
   EXPECT_EQ(table->slots[4].characterId, 12);
   EXPECT_EQ(table->slots[4].resourceId, -1);
   EXPECT_EQ(table->slots[4].imageWidth, 0u);
@@ -224,6 +259,55 @@ TEST_F(TextureSlotTest, ReleasingASlotKeepsItsCharacterAndCharacterSlotsShowTheR
   FreeTextureSlotTableObject();
   EXPECT_EQ(GetTextureSlotTable(), nullptr);
   EXPECT_FALSE(LoadTextureSlot(1, 20, 64, 32, 64, 32)) << "no table";
+}
+
+TEST_F(TextureSlotTest, ReleasedTexturesGoAndAHeldContextNoLongerReachesThem) {
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  ASSERT_TRUE(SetupTextureSlotTextures());
+  TextureSlotTable* table = GetTextureSlotTable();
+  SpriteSheetRecord sheet;
+  hxgl::CDX9TexContext* held = GetTextureSlotSheet(&sheet, 3);
+  ASSERT_NE(held, nullptr);
+  held->AddRef();
+  hxgl::CDX9Texture* pinned = table->slots[3].texture;
+  pinned->AddRef();
+  ReleaseTextureSlot(3);
+  EXPECT_EQ(held->GetSlot(0), nullptr) << "the held context pointed into a released texture";
+  EXPECT_EQ(SheetTexture(held, sheet), nullptr);
+  if (held->DropRef() == 1) held->Destroy();
+  EXPECT_EQ(pinned->Release(), 0) << "the slot's reference was dropped";
+}
+
+TEST_F(TextureSlotTest, ASecondSetUpReplacesTheFirstsTexturesAndBlock) {
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  ASSERT_TRUE(SetupTextureSlotTextures());
+  TextureSlotTable* table = GetTextureSlotTable();
+  const uint32_t freeAfterFirst = GetProgramHeap().heap.GetFreeBytes();
+  hxgl::CDX9Texture* first = table->slots[0].texture;
+  hxgl::CDX9TexContext* firstContext = table->slots[0].context;
+  first->AddRef();
+  firstContext->AddRef();
+  ASSERT_TRUE(SetupTextureSlotTextures());
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), freeAfterFirst) << "the first staging block leaked";
+  EXPECT_NE(table->slots[0].texture, first);
+  EXPECT_EQ(firstContext->DropRef(), 1) << "the first context leaked";
+  firstContext->Destroy();
+  EXPECT_EQ(first->Release(), 0) << "the first texture leaked";
+}
+
+TEST_F(TextureSlotTest, ATextureMadeForASlotKeepsTheRequestWaitingInIt) {
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  TextureSlotTable* table = GetTextureSlotTable();
+  table->slots[30].resourceId = 26700;
+  table->slots[30].characterId = 5;
+  table->slots[30].state = 1;
+  ASSERT_TRUE(LoadTextureSlot(1, 30, 64, 32, 64, 32));
+  EXPECT_EQ(table->slots[30].resourceId, 26700);
+  EXPECT_EQ(table->slots[30].characterId, 5);
+  EXPECT_EQ(table->slots[30].state, 1);
+  ASSERT_TRUE(LoadTextureSlot(1, 30, 128, 32, 128, 32)) << "and again, over its own texture";
+  EXPECT_EQ(table->slots[30].resourceId, 26700);
+  EXPECT_EQ(table->slots[30].imageWidth, 128u);
 }
 
 TEST_F(TextureSlotTest, ARenderTextureRecordGetsOneFreshTarget) {

@@ -569,12 +569,35 @@ TEST_F(RasterTest, TheUiReferenceVertexProgramsMoveFadeAndProject) {
        {{0.25f, 0, 0, -1}, {0, -0.25f, 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 1}, {0.25f, 0, 0, 0}},
        1, 1, 0x40, 3, 3},
   };
-  for (const Case& c : cases) {
+  // A compiled shader names no program: the raster knows it by "mat" in
+  // c0-c3 and "ScreenSize" or "vecParam" in c4.
+  const auto byConstants = [](bool is3D) {
+    testkit::ShaderBlobSpec spec;
+    testkit::ShaderConstantSpec mat;
+    mat.name = "mat";
+    mat.registerIndex = 0;
+    mat.registerCount = 4;
+    mat.cls = kClassMatrixColumns;
+    mat.rows = 4;
+    mat.columns = 4;
+    spec.constants.push_back(mat);
+    testkit::ShaderConstantSpec second;
+    second.name = is3D ? "vecParam" : "ScreenSize";
+    second.registerIndex = 4;
+    spec.constants.push_back(second);
+    return spec;
+  };
+  for (const Case& c : cases) for (const bool named : {true, false}) {
     SCOPED_TRACE(c.program);
+    SCOPED_TRACE(named ? "named" : "by its constants");
     Target(8, 8);
     StageMode(kTopModulate, kTopModulate);
     testkit::ShaderBlobSpec spec;
-    spec.referenceProgram = std::string(c.program);
+    if (named) {
+      spec.referenceProgram = std::string(c.program);
+    } else {
+      spec = byConstants(std::string(c.program) == kReferenceUi3DVertexShader);
+    }
     const std::vector<uint8_t> blob = testkit::WriteShaderBlob(spec).bytes;
     CVertexShader9* shader = nullptr;
     ASSERT_EQ(device_->CreateVertexShader(blob.data(), blob.size(), &shader), S_OK);

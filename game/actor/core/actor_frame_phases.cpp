@@ -348,11 +348,17 @@ void ActorFrameEndStep(CActDataBase* actor) {
 void RunQueuedSpawns(ActorManager* manager) {
   for (int32_t i = 0; i < manager->spawnCount && i < kSpawnQueueCapacity; ++i) {
     SpawnRequest& request = manager->spawnQueue[i];
-    SpawnActorFromRequest(request, manager);
+    // Queued event objects took their index from a ring, like queued objects
+    // below: a refused one gives it back when its slot is still empty (a
+    // unit's index is its unit number and goes back to no ring).
+    const int32_t index = request.actorIndex;
+    if (SpawnActorFromRequest(request, manager) == 0 && index >= 0 && index <= kLastActorIndex &&
+        manager->actors[index] == nullptr) {
+      ReturnActorIndex(manager, request.kind, index);
+    }
     // Parameter 7 (word 17) is a value the spawn itself does not read; the
     // new actor's behaviour takes it when it names a behaviour value.
     const int32_t value = request.parameter[7];
-    const int32_t index = request.actorIndex;
     if (value >= kBehaviorValueFirst && value <= kBehaviorValueLast && index >= 0 && index <= kLastActorIndex &&
         manager->actors[index] != nullptr) {
       manager->actors[index]->GetBehavior()->SetMountTarget(value);

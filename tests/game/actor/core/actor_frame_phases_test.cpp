@@ -277,4 +277,24 @@ TEST_F(ActorFrameTest, ARefusedQueuedObjectGivesItsIndexBack) {
   EXPECT_EQ(manager_->objectSpawnCount, 0);
 }
 
+TEST_F(ActorFrameTest, ARefusedQueuedEventObjectGivesItsIndexBack) {
+  const int32_t pool = PoolForKind(76);
+  ASSERT_GT(pool, 0);
+  ActorIndexRing& ring = manager_->indexRings[pool - 1];
+  const int32_t before = ring.count;
+  const int32_t index = ring.Take();  // as the event-object spawn takes it
+  ASSERT_GE(index, 0);
+  ASSERT_EQ(ring.count, before - 1);
+  SpawnRequest request;
+  InitActorRequestRecord(&request, 76, index);
+  AppendSpawnRequest(manager_, request);
+  void* const freeHead = manager_->pools[pool].head;
+  manager_->pools[pool].head = nullptr;  // no block: the spawn is refused
+  RunQueuedSpawns(manager_);
+  manager_->pools[pool].head = freeHead;
+  EXPECT_EQ(manager_->actors[index], nullptr);
+  EXPECT_EQ(ring.count, before);
+  EXPECT_EQ(manager_->spawnCount, 0);
+}
+
 }  // namespace

@@ -1,0 +1,74 @@
+#pragma once
+// Requests of large UI pictures by resource id (or character image) into the
+// texture-slot table, the queries windows use to know when a slot is ready,
+// and the maps from game objects to resource ids (archive file ids).
+//
+// Sections: slot requests, resource-id maps.
+
+#include <cstdint>
+
+class DlcRegistry;
+struct TextureSlotTable;
+
+// ------------------------------------------------------------ slot requests ---
+
+// Archive file ids a slot can ask for.
+inline constexpr int32_t kResourceIdLimit = 75607;
+// The loading slot when no slot is loading.
+inline constexpr int32_t kNoLoadingSlot = 47;
+
+// The loader's process-wide state, shared with the read on the background
+// reader: which slot is loading, which id it loads (-1 when none or when the
+// read in flight is to be discarded) and where the read lands.
+struct ResourceLoaderState {
+  int32_t loadingSlot = kNoLoadingSlot;
+  int32_t loadingId = -1;
+  uint8_t* staging = nullptr;
+};
+ResourceLoaderState& GetResourceLoaderState();
+
+// Asks for picture `id` in `slot`. A different id discards the read in flight
+// for that slot, clears the character id and both bytes; the id the slot
+// already holds changes nothing, so a ready picture stays ready.
+void SetResourceSlot(TextureSlotTable* table, int32_t slot, int32_t id);
+// The same for a character image: the resource id becomes -1.
+void SetResourceSlotCharacter(TextureSlotTable* table, int32_t slot, int32_t characterId);
+bool IsResourceSlotReady(const TextureSlotTable* table, int32_t slot);
+bool IsResourceSlotHolding(const TextureSlotTable* table, int32_t slot, int32_t id);
+// Slot 4's character id equals `character`.
+bool IsCharacterSlotHolding(const TextureSlotTable* table, int32_t character);
+
+// The forms on the process-wide table: without one, requests do nothing and
+// queries answer false. Slots outside 0..46 behave the same.
+void SetResourceSlot(int32_t slot, int32_t id);
+void SetResourceSlotCharacter(int32_t slot, int32_t characterId);
+bool IsResourceSlotReady(int32_t slot);
+bool IsResourceSlotHolding(int32_t slot, int32_t id);
+bool IsCharacterSlotHolding(int32_t character);
+
+// ---------------------------------------------------------- resource-id maps ---
+
+// Items 0..929 have their own pictures; 930..1,445 are additional-content
+// items (registry item i + 980) shown only when registered; every other item
+// shows the first picture.
+int32_t GetItemResourceId(const DlcRegistry& dlc, int32_t item);
+// Screen guide pages 0..586; -1 outside.
+int32_t GetGuideResourceId(const DlcRegistry& dlc, int32_t entry);
+
+// The ranged families: base + n for n below the count (n taken unsigned),
+// base otherwise.
+struct ResourceRange {
+  int32_t base;
+  uint32_t count;
+};
+inline constexpr ResourceRange kResourceRangeA{24163, 12};
+inline constexpr ResourceRange kResourceRangeB{29708, 100};
+inline constexpr ResourceRange kResourceRangeC{29452, 256};
+inline constexpr ResourceRange kResourceRangeD{28476, 128};
+inline constexpr ResourceRange kResourceRangeE{27715, 150};
+inline constexpr ResourceRange kResourceRangeF{29444, 1};
+int32_t GetRangedResourceId(ResourceRange range, int32_t n);
+// Pictures in groups of four; only groups 32..121 have pictures of their own.
+int32_t GetGroupedResourceId(int32_t n);
+// The archive file id LoadPictureTexture reads for picture n.
+int32_t GetPictureFileId(const DlcRegistry& dlc, int32_t n);

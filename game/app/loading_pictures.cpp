@@ -7,6 +7,7 @@
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/app/game_system.h"
+#include "game/app/main_window.h"
 #include "game/app/menu_background_cycle.h"
 #include "game/app/texture_quality.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -61,6 +62,8 @@ int32_t RemoveAll(int32_t* list, int32_t count, int32_t value) {
 // The 2D layer the loading picture's tiles are queued and flushed on.
 constexpr int32_t kLoadingPictureLayer = 1;
 constexpr uint32_t kLoadingClearAll = 63;
+// Frames presented after the picture is drawn before the caller goes on.
+constexpr int32_t kLoadingPictureFrames = 2;
 
 // The texture of archive file `id`, or null.
 hxgl::CDX9TexContext* LoadPictureTexture(int32_t id) { return LoadTextureFromMemory(id); }
@@ -140,7 +143,16 @@ void DrawLoadingPicture() {
   // pointing at them; hidden afterwards, they draw nothing.
   static CPrimSprt tiles[kTiledBackgroundTiles];
   SetTiledBackground(tiles, texture);
-  DrawPictureTiles(tiles);
+  // Two frames, each followed by a message pass so the window stays
+  // responsive while the caller loads; a quit found set stops before the
+  // next frame. The picture is drawn again for each frame: a cleared frame
+  // would hide it.
+  for (int32_t frame = 0; frame < kLoadingPictureFrames; ++frame) {
+    const GameSystem* system = GetGameSystem();
+    if (system != nullptr && system->IsQuitting()) break;
+    DrawPictureTiles(tiles);
+    PumpMessages();
+  }
   SetTiledBackground(tiles, nullptr);
   ReleasePictureTexture(texture);
 }

@@ -37,8 +37,9 @@ LoadingPictureChoice ChooseLoadingPicture(int32_t* candidates, int32_t count);
 // loaded falls back to the default picture unless the program is quitting;
 // any other failure draws nothing), its 15 tiles queued on the 2D draw list
 // and drawn into the cleared back buffer under the render lock (nothing
-// while the device is lost or a scene is open), the picture presented once
-// and the texture released. Not built yet: the message pump and quit check
-// after the present, and the tiled loading screen (DrawLoadingTiles,
-// DrawLoadingScreen). Main thread, before the scene's workers exist.
+// while the device is lost or a scene is open), for two frames, each
+// presented and followed by one message pass, stopping before a frame when
+// the quit flag is set; then the texture is released. Not built yet: the
+// tiled loading screen (DrawLoadingTiles, DrawLoadingScreen). Main thread,
+// before the scene's workers exist.
 void DrawLoadingPicture();

@@ -56,7 +56,9 @@ void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
   IStageViewDraws* stage = systems != nullptr && StageLoaded(record) ? systems->stage : nullptr;
   UpdateActorsAction();
   RenderQueue* queue = GetRenderQueue();
-  if (queue != nullptr) queue->BeginFrameBuffer();
+  // No writable block: nothing of this step may land in block W, and no
+  // picture is promised.
+  if (queue != nullptr && !queue->BeginFrameBuffer()) return;
   UpdateActorsModel();
   if (stage != nullptr) stage->Update(kMenuStepSeconds);
   UpdateActorsPrePhysics();

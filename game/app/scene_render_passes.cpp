@@ -9,6 +9,7 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_surface.h"
+#include "game/app/device_lost_resolver.h"
 #include "game/app/frame.h"
 #include "game/app/scene_render_systems.h"
 #include "game/render/frame/render_queue.h"
@@ -46,7 +47,13 @@ class ScenePassScope {
 };
 
 // The device can take the final pass's targets: not lost, not resetting.
-bool IsDeviceDrawable(const hxgl::CDX9GraphicsDevice* device) { return device != nullptr && !device->ResetFailed(); }
+// A device whose reset failed, or whose reset the pump has not finished yet
+// (the resolver's flag), draws no pass.
+bool IsDeviceDrawable(const hxgl::CDX9GraphicsDevice* device) {
+  if (device == nullptr || device->ResetFailed()) return false;
+  const CDeviceLostResolver* context = GetDeviceContext();
+  return context == nullptr || context->resetPending == 0;
+}
 
 void SetFullViewport(hxgl::CDX9GraphicsDevice* device) {
   if (device == nullptr) return;

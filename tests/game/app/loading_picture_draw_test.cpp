@@ -12,6 +12,7 @@
 #include "engine/core/shared_random.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_surface.h"
+#include "game/app/device_lost_resolver.h"
 #include "game/app/game_settings.h"
 #include "game/app/game_system.h"
 #include "game/app/loading_pictures.h"
@@ -148,6 +149,7 @@ TEST_F(LoadingPictureDrawTest, TheChosenPictureOrItsFallbackCoversTheScreenAndIs
       {"a gallery still without a file falls back", {162}, false, kLoadRed & 0xFFFFFF},
       {"a fixed-range picture without a file draws nothing", {499}, false, -1},
       {"no fallback while quitting", {162}, true, -1},
+      {"a loaded picture is not shown while quitting", {0}, true, -1},
   };
   for (const Case& c : cases) {
     UnlockOnly(c.unlocked);
@@ -159,13 +161,23 @@ TEST_F(LoadingPictureDrawTest, TheChosenPictureOrItsFallbackCoversTheScreenAndIs
       EXPECT_EQ(capture_.Presents(), presents) << c.name;
       EXPECT_EQ(BackBufferPixel(5, 5), 0x808080u) << c.name;
     } else {
-      EXPECT_EQ(capture_.Presents(), presents + 1) << c.name;
+      // Two frames of the picture, each followed by a message pass.
+      EXPECT_EQ(capture_.Presents(), presents + 2) << c.name;
       for (auto [x, y] : {std::pair{1u, 1u}, std::pair{63u, 35u}, std::pair{30u, 20u}}) {
         EXPECT_EQ(BackBufferPixel(x, y), static_cast<uint32_t>(c.colour)) << c.name << " " << x << "," << y;
       }
     }
     EXPECT_EQ(Get2DDrawListCount(), 0) << c.name;
   }
+}
+
+TEST_F(LoadingPictureDrawTest, EachFramePumpsMessagesSoAFinishedResetIsTakenUp) {
+  UnlockOnly({0});
+  GetGameSystem()->quit.store(0);
+  GetDeviceContext()->resetPending = 1;
+  DrawLoadingPicture();
+  EXPECT_EQ(GetDeviceContext()->resetPending, 0);
+  GetDeviceContext()->resetPending = 0;
 }
 
 TEST_F(LoadingPictureDrawTest, ALostDeviceDrawsNothingAndTheTextureGoesBack) {

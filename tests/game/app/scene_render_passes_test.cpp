@@ -17,6 +17,7 @@
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_surface.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/app/device_lost_resolver.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
@@ -340,6 +341,17 @@ TEST_F(ScenePassTest, FinalPassPushesItsTargetsAndALostDeviceSkipsIt) {
   EXPECT_GT(recorder_->finalStackDepth, stack);
   EXPECT_EQ(device_->GetTargetStackUsed(), stack);
 
+  const char* const kNoFinal =
+      "shadowPrepare v0 b0 *\nshadowCasters v0\nlightSet v0 b0\nactorOffset1 v0 *\nactorSub2 v0 *\n"
+      "actorMain3 v0\n";
+  // Reset but not yet finished by the pump: no final pass either.
+  GetDeviceContext()->resetPending = 1;
+  recorder_->Start();
+  recorder_->Clear();
+  RenderView(0, 0, device_, &only);
+  GetDeviceContext()->resetPending = 0;
+  EXPECT_EQ(recorder_->Trace(), kNoFinal);
+
   // Lost with the reset failing: the final pass is not drawn at all.
   capture_.LoseDeviceAfterPresents(0);
   capture_.FailResets(1);
@@ -348,9 +360,7 @@ TEST_F(ScenePassTest, FinalPassPushesItsTargetsAndALostDeviceSkipsIt) {
   recorder_->Start();
   recorder_->Clear();
   RenderView(0, 0, device_, &only);
-  EXPECT_EQ(recorder_->Trace(),
-            "shadowPrepare v0 b0 *\nshadowCasters v0\nlightSet v0 b0\nactorOffset1 v0 *\nactorSub2 v0 *\n"
-            "actorMain3 v0\n");
+  EXPECT_EQ(recorder_->Trace(), kNoFinal);
 }
 
 TEST_F(ScenePassTest, QueueItemsSetEachViewportAndEndOnTheFullBackBuffer) {
@@ -656,6 +666,36 @@ TEST_F(MenuModelSceneTest, AStepFillsDrawsAndGivesBackOneBlockWithOrWithoutAStag
     // The block just filled is the one drawn.
     EXPECT_EQ(indices.read, indices.latest);
   }
+}
+
+TEST_F(MenuModelSceneTest, AStepWithNoWritableBlockFillsNothingAndPromisesNoPicture) {
+  RenderQueue* queue = GetRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  // The drawer holds block 0 while the writer, resynchronised behind it,
+  // would open exactly that block next.
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  queue->EndFrameBuffer();
+  ASSERT_TRUE(queue->AcquirePicture());
+  ASSERT_EQ(queue->GetReadIndex(), 0u);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(queue->BeginFrameBuffer());
+    queue->EndFrameBuffer();
+  }
+  ASSERT_EQ(queue->GetWriteIndex(), 2u);
+  queue->ResyncForWorker();
+  ASSERT_TRUE(queue->IsBlockBusy(0));
+  record_->active = 1;
+  record_->stageState = kMenuStageLoaded;
+  record_->picturePending = 0;
+  recorder_->Start();
+  recorder_->Clear();
+  UpdateMenuModelScene(record_, &systems_);
+  EXPECT_EQ(record_->picturePending, 0);
+  EXPECT_EQ(recorder_->Trace(), "");
+  EXPECT_EQ(queue->GetWriteIndex(), 2u);
+  EXPECT_FALSE(queue->IsBlockBusy(2));
+  // The state that refused the step refuses again: nothing was opened.
+  EXPECT_FALSE(queue->BeginFrameBuffer());
 }
 
 TEST_F(MenuModelSceneTest, OnlyAHeldCameraFreezesTheModel) {

@@ -220,11 +220,10 @@ class ExtraPassFrame : public FlagSaysMainThreadFrame {
   std::atomic<bool> wants{false};
 };
 
-// The red of the centre pixel of entry 3 of the 2D render-target table.
-bool SceneCopyIsRed() {
-  hxgl::CDX9Texture* target = GetRenderTargetTable()->entries[kSceneCopyRenderTargetEntry].texture;
+// Whether the pixel at (x, y) of a 32-bit render-target surface is opaque
+// red, read back through a system-memory copy.
+bool IsRedAt(pf::gfx::CSurface9* surface, uint32_t x, uint32_t y) {
   pf::gfx::CDevice9* d3d = hxgl::GetGraphicsDevice()->GetD3DDevice();
-  pf::gfx::CSurface9* surface = target->LevelSurface(0)->d3d;
   pf::gfx::SurfaceDesc desc{};
   surface->GetDesc(&desc);
   pf::gfx::CSurface9* copy = nullptr;
@@ -235,14 +234,22 @@ bool SceneCopyIsRed() {
     if (d3d->GetRenderTargetData(surface, copy) == pf::S_OK &&
         copy->LockRect(&locked, nullptr, pf::gfx::kLockReadOnly) == pf::S_OK) {
       uint32_t v = 0;
-      std::memcpy(&v, static_cast<const uint8_t*>(locked.bits) + (desc.height / 2) * locked.pitch + (desc.width / 2) * 4,
-                  4);
+      std::memcpy(&v, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
       red = ((v >> 16) & 0xFF) == 255 && ((v >> 8) & 0xFF) == 0 && (v & 0xFF) == 0;
       copy->UnlockRect();
     }
     copy->Release();
   }
   return red;
+}
+
+// The red of the centre pixel of entry 3 of the 2D render-target table.
+bool SceneCopyIsRed() {
+  hxgl::CDX9Texture* target = GetRenderTargetTable()->entries[kSceneCopyRenderTargetEntry].texture;
+  pf::gfx::CSurface9* surface = target->LevelSurface(0)->d3d;
+  pf::gfx::SurfaceDesc desc{};
+  surface->GetDesc(&desc);
+  return IsRedAt(surface, desc.width / 2, desc.height / 2);
 }
 
 TEST_F(FrameRunnerTest, TheExtraPassCopiesTheWorkersPictureIntoTheSceneCopyTarget) {
@@ -264,17 +271,20 @@ TEST_F(FrameRunnerTest, TheExtraPassCopiesTheWorkersPictureIntoTheSceneCopyTarge
   ReleaseRenderTargetTable();
 }
 
+// A scripted screen stepped by the worker from the start, never handed
+// back, whose pictures are never ready.
+class WorkerOnlyFrame : public ScriptedFrame {
+ public:
+  bool CanStep(bool) override { return false; }
+  bool IsEnded() override { return loopEnded.load(); }
+  bool IsPictureReady() override { return false; }
+  void OnStepLoopEnd() override { loopEnded.store(true); }
+  std::atomic<bool> loopEnded{false};
+};
+
 TEST_F(FrameRunnerTest, QuitWhileTheWorkerStepsEndsWithFiveAndNoNextMode) {
   StartWorker();
-  class QuittingFrame : public ScriptedFrame {
-   public:
-    // Stepped by the worker from the start, never handed back.
-    bool CanStep(bool) override { return false; }
-    bool IsEnded() override { return loopEnded.load(); }
-    bool IsPictureReady() override { return false; }
-    void OnStepLoopEnd() override { loopEnded.store(true); }
-    std::atomic<bool> loopEnded{false};
-  } frame;
+  WorkerOnlyFrame frame;
   GameSystem* system = system_;
   frame.onUpdate = [system](int32_t step) {
     if (step == 4) system->RequestQuit();
@@ -288,14 +298,7 @@ TEST_F(FrameRunnerTest, QuitWhileTheWorkerStepsEndsWithFiveAndNoNextMode) {
 
 TEST_F(FrameRunnerTest, AWorkerStepFlushesFromTheRenderQueueNotTheLiveList) {
   StartWorker();
-  class WorkerFrame : public ScriptedFrame {
-   public:
-    bool CanStep(bool) override { return false; }
-    bool IsEnded() override { return loopEnded.load(); }
-    bool IsPictureReady() override { return false; }
-    void OnStepLoopEnd() override { loopEnded.store(true); }
-    std::atomic<bool> loopEnded{false};
-  } frame;
+  WorkerOnlyFrame frame;
   GameSystem* system = system_;
   std::atomic<int32_t> fromLiveList{0};
   std::atomic<int32_t> fromQueue{0};
@@ -482,25 +485,12 @@ class OverlayScene : public CSceneMain {
 
  private:
   static bool RedAt(uint32_t x, uint32_t y) {
-    pf::gfx::CDevice9* d3d = hxgl::GetGraphicsDevice()->GetD3DDevice();
     pf::gfx::CSurface9* back = nullptr;
-    if (d3d->GetBackBuffer(0, 0, pf::gfx::kBackBufferTypeMono, &back) != pf::S_OK) return false;
-    pf::gfx::SurfaceDesc desc{};
-    back->GetDesc(&desc);
-    pf::gfx::CSurface9* copy = nullptr;
-    bool red = false;
-    if (d3d->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, pf::gfx::kPoolSystemMem, &copy) ==
+    if (hxgl::GetGraphicsDevice()->GetD3DDevice()->GetBackBuffer(0, 0, pf::gfx::kBackBufferTypeMono, &back) !=
         pf::S_OK) {
-      pf::gfx::LockedRect locked;
-      if (d3d->GetRenderTargetData(back, copy) == pf::S_OK &&
-          copy->LockRect(&locked, nullptr, pf::gfx::kLockReadOnly) == pf::S_OK) {
-        uint32_t v = 0;
-        std::memcpy(&v, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
-        red = ((v >> 16) & 0xFF) == 255 && ((v >> 8) & 0xFF) == 0 && (v & 0xFF) == 0;
-        copy->UnlockRect();
-      }
-      copy->Release();
+      return false;
     }
+    const bool red = IsRedAt(back, x, y);
     back->Release();
     return red;
   }

@@ -61,11 +61,14 @@ int64_t CopyRigData(RtRigContext* context, int32_t rigId, uint8_t* copy) {
     uint32_t bytes = 0;
     memcpy(&bytes, static_cast<const uint8_t*>(record->data) + kRigSizeWordOffset, sizeof bytes);
     // The header's byte count comes from the file: never beyond what was
-    // read nor beyond the copy.
+    // read nor beyond the copy, and a count short of its own header names
+    // no usable block.
     if (bytes > record->size) bytes = record->size;
     if (bytes > kRtRigDataCopyBytes) bytes = kRtRigDataCopyBytes;
-    memcpy(copy, record->data, bytes);
-    copied = bytes;
+    if (bytes >= kRigHeaderBytes) {
+      memcpy(copy, record->data, bytes);
+      copied = bytes;
+    }
   }
   Leave(context);
   return copied;
@@ -169,16 +172,21 @@ void RtRigRelease(RtRigContext* context) {
   context->started = 0;
   delete context->wake;
   context->wake = nullptr;
+  // The records go under the lock the loader changes them under; only then
+  // does the area stop naming the lock, and the lock is dropped last.
+  hxgl::CDX9CriticalSection* lock = context->lock;
+  EnterLockOrGlobal(lock);
+  for (RigRecord& record : context->data.records) {
+    if (record.data != nullptr) GetProgramHeap().heap.Free(record.data);
+    record = RigRecord{};
+  }
   context->data.lock = nullptr;
+  LeaveLockOrGlobal(lock);
   ReleaseAndClear(&context->lock);
   context->ringCapacity = 0;
   context->ringCount = 0;
   context->ringHead = 0;
   context->program = nullptr;
-  for (RigRecord& record : context->data.records) {
-    if (record.data != nullptr) GetProgramHeap().heap.Free(record.data);
-    record = RigRecord{};
-  }
   for (int32_t i = 0; i < 2; ++i) {
     context->data.containers[i] = nullptr;
     context->files[i].Release();

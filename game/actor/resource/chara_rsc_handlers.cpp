@@ -560,7 +560,10 @@ bool AcquireRigData(int32_t modelId, RigDataArea* area) {
   // and change is made under the records' lock, the file read outside it.
   bool held = false;
   bool room = false;
-  EnterLockOrGlobal(area->lock);
+  // Each enter and its leave use the one lock read here, whatever the rig's
+  // set-up or release does to the area's pointer meanwhile.
+  hxgl::CDX9CriticalSection* lock = area->lock;
+  EnterLockOrGlobal(lock);
   for (RigRecord& r : area->records) {
     if (r.modelId == modelId) {
       ++r.count;
@@ -569,7 +572,7 @@ bool AcquireRigData(int32_t modelId, RigDataArea* area) {
     }
     if (!IsRigId(r.modelId)) room = true;
   }
-  LeaveLockOrGlobal(area->lock);
+  LeaveLockOrGlobal(lock);
   if (held) return true;
   if (!room) return false;
   int32_t container = 0;
@@ -584,7 +587,8 @@ bool AcquireRigData(int32_t modelId, RigDataArea* area) {
   // record while the file was read.
   void* unused = nullptr;
   bool kept = false;
-  EnterLockOrGlobal(area->lock);
+  lock = area->lock;
+  EnterLockOrGlobal(lock);
   RigRecord* free = nullptr;
   for (RigRecord& r : area->records) {
     if (r.modelId == modelId) {
@@ -601,7 +605,7 @@ bool AcquireRigData(int32_t modelId, RigDataArea* area) {
   } else if (!kept) {
     unused = data;
   }
-  LeaveLockOrGlobal(area->lock);
+  LeaveLockOrGlobal(lock);
   if (unused != nullptr) GetProgramHeap().heap.Free(unused);
   return kept;
 }
@@ -609,7 +613,8 @@ bool AcquireRigData(int32_t modelId, RigDataArea* area) {
 void ReleaseRigData(int32_t modelId, RigDataArea* area) {
   if (!HasRigData(modelId) || area == nullptr) return;
   void* freed = nullptr;
-  EnterLockOrGlobal(area->lock);
+  hxgl::CDX9CriticalSection* lock = area->lock;
+  EnterLockOrGlobal(lock);
   for (RigRecord& r : area->records) {
     if (r.modelId != modelId) continue;
     if (--r.count <= 0) {
@@ -618,7 +623,7 @@ void ReleaseRigData(int32_t modelId, RigDataArea* area) {
     }
     break;
   }
-  LeaveLockOrGlobal(area->lock);
+  LeaveLockOrGlobal(lock);
   // Freed outside the lock: the worker copies only under it, and the record
   // no longer names the data.
   if (freed != nullptr) GetProgramHeap().heap.Free(freed);

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/program_heap.h"
+#include "game/actor/core/actor_services.h"
 #include "pf/os/thread.h"
 #include "tests/engine/core/threads/thread_test_env.h"
 
@@ -156,6 +160,9 @@ TEST_F(RtRigContextTest, TheDataCopyIsBoundedByWhatWasReadAndByItsCapacity) {
       {100000, 300, 300},  // a size word past the data read
       {6000, 6000, static_cast<int32_t>(kRtRigDataCopyBytes)},
       {8, 8, -1},  // too short for its own header
+      {0, 64, -1},  // a size word short of its own header
+      {11, 64, -1},
+      {12, 64, 12},
       {64, 64, 64},  // after a full block: its tail must not show through
   };
   for (const auto& c : cases) {
@@ -236,6 +243,31 @@ TEST_F(RtRigContextTest, ReleaseOfAKickedWorkerRunsItsJobsAndFreesTheRigData) {
   EXPECT_EQ(g_rigRunCount.load(), 2);
 }
 
+TEST_F(RtRigContextTest, ReleaseFreesTheRecordsOnlyUnderTheirLock) {
+  ASSERT_TRUE(ApplyRtRig(context_.get(), &RecordRigRun));
+  PutRigData(0, 9605, 64, 64, 1);
+  hxgl::CDX9CriticalSection* const lock = context_->lock;
+  ASSERT_NE(lock, nullptr);
+  // This thread stands for the loader in the middle of a change to the
+  // records: the release must wait for it before it frees them.
+  EnterLockOrGlobal(lock);
+  std::atomic<bool> released{false};
+  std::thread releaser([&] {
+    RtRigRelease(context_.get());
+    released = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(released.load());
+  EXPECT_EQ(context_->data.records[0].modelId, 9605);
+  EXPECT_NE(context_->data.records[0].data, nullptr);
+  EXPECT_EQ(context_->data.lock, lock);
+  LeaveLockOrGlobal(lock);
+  releaser.join();
+  EXPECT_EQ(context_->data.records[0].modelId, -1);
+  EXPECT_EQ(context_->data.lock, nullptr);
+  EXPECT_EQ(context_->lock, nullptr);
+}
+
 TEST_F(RtRigContextTest, OnlyOneContextIsServedAtATime) {
   ASSERT_TRUE(ApplyRtRig(context_.get(), &RecordRigRun));
   auto second = std::make_unique<RtRigContext>();
@@ -257,6 +289,8 @@ TEST_F(RtRigContextTest, AWorkerThatCouldNotStartIsReportedOnEverySetUp) {
 }
 
 TEST_F(RtRigContextTest, WithoutAProgramJobsAreDroppedAndThePoseKeepsItsBones) {
+  // Set up from default services the rig has no program.
+  EXPECT_EQ(ActorServices{}.rtRigProgram, nullptr);
   ASSERT_TRUE(ApplyRtRig(context_.get(), nullptr));
   PutRigData(0, 9605, 64, 64, 1);
   poses_[0][0] = 7;

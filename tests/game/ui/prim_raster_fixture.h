@@ -19,6 +19,27 @@
 #include "game/ui/prim_sprt.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 
+// The A8R8G8B8 pixels of a render-target surface, row by row, read back
+// through a system-memory copy.
+inline std::vector<uint32_t> ReadSurfacePixels(hxgl::CDX9GraphicsDevice* device, hxgl::CDX9Surface* surface,
+                                               uint32_t width, uint32_t height) {
+  std::vector<uint32_t> pixels(size_t{width} * height, 0);
+  pf::gfx::CDevice9* d3d = device->GetD3DDevice();
+  pf::gfx::CSurface9* copy = nullptr;
+  EXPECT_EQ(d3d->CreateOffscreenPlainSurface(width, height, pf::gfx::kFmtA8R8G8B8, pf::gfx::kPoolSystemMem, &copy),
+            pf::S_OK);
+  if (copy == nullptr) return pixels;
+  pf::gfx::LockedRect locked;
+  EXPECT_EQ(d3d->GetRenderTargetData(surface->d3d, copy), pf::S_OK);
+  EXPECT_EQ(copy->LockRect(&locked, nullptr, pf::gfx::kLockReadOnly), pf::S_OK);
+  for (uint32_t y = 0; y < height; ++y) {
+    std::memcpy(&pixels[size_t{y} * width], static_cast<const uint8_t*>(locked.bits) + y * locked.pitch, width * 4);
+  }
+  copy->UnlockRect();
+  copy->Release();
+  return pixels;
+}
+
 struct PrimPixel {
   uint8_t r, g, b, a;
 };
@@ -90,23 +111,8 @@ class PrimRasterTest : public hxgl::test::GfxDeviceTest {
     return removed;
   }
 
-  // The A8R8G8B8 pixels of a render-target surface, row by row.
   std::vector<uint32_t> ReadSurface(hxgl::CDX9Surface* surface, uint32_t width, uint32_t height) {
-    std::vector<uint32_t> pixels(size_t{width} * height, 0);
-    pf::gfx::CDevice9* d3d = device_->GetD3DDevice();
-    pf::gfx::CSurface9* copy = nullptr;
-    EXPECT_EQ(d3d->CreateOffscreenPlainSurface(width, height, pf::gfx::kFmtA8R8G8B8, pf::gfx::kPoolSystemMem, &copy),
-              pf::S_OK);
-    if (copy == nullptr) return pixels;
-    pf::gfx::LockedRect locked;
-    EXPECT_EQ(d3d->GetRenderTargetData(surface->d3d, copy), pf::S_OK);
-    EXPECT_EQ(copy->LockRect(&locked, nullptr, pf::gfx::kLockReadOnly), pf::S_OK);
-    for (uint32_t y = 0; y < height; ++y) {
-      std::memcpy(&pixels[size_t{y} * width], static_cast<const uint8_t*>(locked.bits) + y * locked.pitch, width * 4);
-    }
-    copy->UnlockRect();
-    copy->Release();
-    return pixels;
+    return ReadSurfacePixels(device_, surface, width, height);
   }
 
   static PrimPixel PixelOf(uint32_t v) {

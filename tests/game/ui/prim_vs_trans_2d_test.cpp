@@ -19,6 +19,7 @@
 #include "game/ui/window.h"
 #include "game/ui/ui_services.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/game/ui/prim_raster_fixture.h"
 #include "tests/game/ui/ui_shader_file_fixture.h"
 #include "tests/support/scoped_services.h"
 
@@ -171,19 +172,7 @@ class TransformRasterTest : public hxgl::test::GfxDeviceTest {
     device_->PopRenderTargets();
     device_->EndScene();
     width_ = width;
-    pixels_.assign(size_t{width} * height, 0);
-    pf::gfx::CDevice9* d3d = device_->GetD3DDevice();
-    pf::gfx::CSurface9* copy = nullptr;
-    EXPECT_EQ(d3d->CreateOffscreenPlainSurface(width, height, pf::gfx::kFmtA8R8G8B8, pf::gfx::kPoolSystemMem, &copy),
-              pf::S_OK);
-    pf::gfx::LockedRect locked;
-    EXPECT_EQ(d3d->GetRenderTargetData(surface->d3d, copy), pf::S_OK);
-    EXPECT_EQ(copy->LockRect(&locked, nullptr, pf::gfx::kLockReadOnly), pf::S_OK);
-    for (uint32_t y = 0; y < height; ++y) {
-      std::memcpy(&pixels_[size_t{y} * width], static_cast<const uint8_t*>(locked.bits) + y * locked.pitch, width * 4);
-    }
-    copy->UnlockRect();
-    copy->Release();
+    pixels_ = ReadSurfacePixels(device_, surface, width, height);
     target->Release();
     return drawn;
   }

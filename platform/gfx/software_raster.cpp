@@ -138,9 +138,9 @@ VertexProgram ProgramOf(const DeviceState& s) {
 
 class VertexSource {
  public:
-  VertexSource(const DeviceState& s, const VertexLayout& layout) : s_(s), layout_(layout) {
+  VertexSource(const DeviceState& s, const VertexLayout& layout, VertexProgram program)
+      : s_(s), layout_(layout), program_(program) {
     transform_ = Product(Product(s.world[0], s.view), s.projection);
-    program_ = ProgramOf(s);
   }
 
   // False when the vertex's bytes are not there or it lies behind the eye.
@@ -223,7 +223,7 @@ class VertexSource {
   const DeviceState& s_;
   const VertexLayout& layout_;
   Matrix transform_;
-  VertexProgram program_ = VertexProgram::kFixedFunction;
+  VertexProgram program_;
 };
 
 // --- 2. The pixel pipeline of one draw ---
@@ -377,7 +377,10 @@ class PixelPipeline {
  public:
   // False (nothing to draw) when the draw uses what the raster lacks.
   bool Prepare(const DeviceState& s) {
-    if (ProgramOf(s) == VertexProgram::kUnknown || s.pixelShader || !s.renderTargets[0]) return false;
+    // Worked out once per draw: a nameless shader's program comes from
+    // parsing its constant table.
+    program_ = ProgramOf(s);
+    if (program_ == VertexProgram::kUnknown || s.pixelShader || !s.renderTargets[0]) return false;
     if (s.renderStates[kRsFillMode] != kFillSolid) return false;
     target_ = &s.renderTargets[0]->Pixels();
     if (!TargetFormatWritable(target_->format)) return false;
@@ -453,6 +456,8 @@ class PixelPipeline {
     if (blend_) c = Blend(c, ReadTexel(*target_, px, py));
     WritePixel(*target_, px, py, c, writeMask_);
   }
+
+  VertexProgram Program() const { return program_; }
 
  private:
   Rgba Sample(float u, float v) const {
@@ -553,6 +558,7 @@ class PixelPipeline {
     return pass;
   }
 
+  VertexProgram program_ = VertexProgram::kUnknown;
   Image* target_ = nullptr;
   const Image* texture_ = nullptr;
   Image* stencil_ = nullptr;
@@ -693,7 +699,7 @@ void RasterDraw(const DeviceState& s, const DrawCall& draw) {
   if (!FindLayout(s, &layout)) return;
   PixelPipeline pipe;
   if (!pipe.Prepare(s)) return;
-  const VertexSource source(s, layout);
+  const VertexSource source(s, layout, pipe.Program());
   const auto fetch = [&](uint64_t i, ScreenVertex* v) {
     int64_t vertex = 0;
     return VertexNumber(s, draw, i, &vertex) && source.Fetch(vertex, v);

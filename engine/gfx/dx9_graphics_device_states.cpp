@@ -368,11 +368,7 @@ void CDX9GraphicsDevice::SetDefaultStates() {
   SetAlphaFunc(COMPARE_GREATER, 100);
   SetZEnable(true);
   SetDepthFunc(COMPARE_LESS_EQUAL);
-  if (cache_.stencilEnable != 0) {
-    if (BatchPending()) FlushBatch();
-    cache_.stencilEnable = 0;
-    d3dDevice_->SetRenderState(g::kRsStencilEnable, 0);
-  }
+  SetStencilEnable(false);
   if (cache_.fill != 3) {
     if (BatchPending()) FlushBatch();
     cache_.fill = 3;

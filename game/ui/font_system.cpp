@@ -34,11 +34,6 @@ hxgl::CDX9TexContext* LoadFontTexture(int32_t fileId) {
   return load != nullptr ? load(fileId) : nullptr;
 }
 
-void DropContext(hxgl::CDX9TexContext** context) {
-  if (*context != nullptr && (*context)->DropRef() == 1) (*context)->Destroy();
-  *context = nullptr;
-}
-
 // The code table is the glyph container's extra data; a container without
 // one (or a damaged one) leaves the table empty and every character draws
 // as the fallback glyph.
@@ -125,8 +120,8 @@ bool InitFontSystem(FontSystem* font) {
 
 void ReleaseFontSystem() {
   if (g_font == nullptr) return;
-  DropContext(&g_font->glyphContext);
-  DropContext(&g_font->sheetContext);
+  hxgl::HoldTexContext(&g_font->glyphContext, nullptr);
+  hxgl::HoldTexContext(&g_font->sheetContext, nullptr);
   DeleteOnProgramHeap(g_font);
   g_font = nullptr;
 }

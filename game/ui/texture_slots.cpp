@@ -31,11 +31,8 @@ bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kTextureSlotCount; }
 // context longer (it took a reference) finds its slot empty rather than
 // aimed into the released texture.
 void DropSlotTexture(TextureSlot* s) {
-  if (s->context != nullptr) {
-    s->context->SetSlot(0, nullptr);
-    if (s->context->DropRef() == 1) s->context->Destroy();
-  }
-  s->context = nullptr;
+  if (s->context != nullptr) s->context->SetSlot(0, nullptr);
+  hxgl::HoldTexContext(&s->context, nullptr);
   ReleaseTextureRef(s->texture);
   s->texture = nullptr;
 }

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
+#include "engine/core/math/matrix_product.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_hl_shader.h"
 #include "engine/gfx/dx9_render_state_set.h"
@@ -420,27 +422,8 @@ namespace {
 
 constexpr float kLayoutCentreX = 640.0f;
 constexpr float kLayoutCentreY = 360.0f;
-constexpr float kDegrees = 0.017453292f;
 
 Transform3DTuning* TuningTable() { return &g_tuning; }
-
-// out = a * b (row vectors: a applies first).
-void Multiply(const float a[16], const float b[16], float out[16]) {
-  float t[16];
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      float sum = 0.0f;
-      for (int k = 0; k < 4; ++k) sum += a[r * 4 + k] * b[k * 4 + c];
-      t[r * 4 + c] = sum;
-    }
-  }
-  std::memcpy(out, t, sizeof t);
-}
-
-void Translation(float x, float y, float z, float out[16]) {
-  const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
-  std::memcpy(out, m, sizeof m);
-}
 
 void SetMatrixConstant(hxgl::CDX9GraphicsDevice* device, pf::dx::CConstantTable* table, pf::dx::ConstantHandle handle,
                        const float m[16]) {
@@ -561,7 +544,7 @@ void Push3DTransform(hxgl::CDX9GraphicsDevice* device, DrawList* drawList, const
   const Transform3DTuning& tuning = *TuningTable();
 
   // The camera: at depth 0 the view spans the layout's 720 units of height.
-  const float fov = tuning.fieldOfViewDegrees * kDegrees;
+  const float fov = tuning.fieldOfViewDegrees * hxgl::kDegToRad;
   hxgl::CCamera camera;
   const hxgl::S_VECTOR4 eye{kLayoutCentreX, entry->eyeHeight, -720.0f / (2.0f * std::tan(fov / 2.0f)), 1.0f};
   const hxgl::S_VECTOR4 target{kLayoutCentreX, kLayoutCentreY, 0.0f, 1.0f};
@@ -574,27 +557,30 @@ void Push3DTransform(hxgl::CDX9GraphicsDevice* device, DrawList* drawList, const
   const float pivotX = pivotAlong(p.pivotX, p.pivotWidth, p.alignX);
   const float pivotY = pivotAlong(p.pivotY, p.pivotHeight, p.alignY);
 
-  float m[16];
-  float step[16];
-  Translation(entry->offsetX + tuning.offset[0], entry->offsetY + tuning.offset[1],
-              entry->depthOffset + tuning.offset[2], m);
-  Translation(-pivotX, -pivotY, 0.0f, step);
-  Multiply(m, step, m);
+  hxgl::S_MATRIX44 m, step;
+  const hxgl::S_VECTOR4 offset{entry->offsetX + tuning.offset[0], entry->offsetY + tuning.offset[1],
+                               entry->depthOffset + tuning.offset[2], 1.0f};
+  hxgl::MatrixTranslation(&m, &offset);
+  const hxgl::S_VECTOR4 toPivot{-pivotX, -pivotY, 0.0f, 1.0f};
+  hxgl::MatrixTranslation(&step, &toPivot);
+  hxgl::MatrixProduct(&m, &m, &step);
   const float sx = entry->scale + tuning.scaleOffset[0];
   const float sy = entry->scale + tuning.scaleOffset[1];
   const float sz = entry->scale + tuning.scaleOffset[2];
-  const float scale[16] = {sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, sz, 0, 0, 0, 0, 1};
-  Multiply(m, scale, m);
-  const hxgl::S_VECTOR4 angles{entry->angleB + tuning.angleOffsetDegrees[0] * kDegrees,
-                               entry->angleA + tuning.angleOffsetDegrees[1] * kDegrees,
-                               entry->angleC + tuning.angleOffsetDegrees[2] * kDegrees, 0.0f};
+  const hxgl::S_MATRIX44 scale{{{sx, 0, 0, 0}, {0, sy, 0, 0}, {0, 0, sz, 0}, {0, 0, 0, 1}}};
+  hxgl::MatrixProduct(&m, &m, &scale);
+  const hxgl::S_VECTOR4 angles{entry->angleB + tuning.angleOffsetDegrees[0] * hxgl::kDegToRad,
+                               entry->angleA + tuning.angleOffsetDegrees[1] * hxgl::kDegToRad,
+                               entry->angleC + tuning.angleOffsetDegrees[2] * hxgl::kDegToRad, 0.0f};
   hxgl::S_MATRIX44 rotation;
   MakeEulerRotationMatrix(&rotation, &angles);
-  Multiply(m, &rotation.m[0][0], m);
-  Translation(pivotX, pivotY, 0.0f, step);
-  Multiply(m, step, m);
-  Multiply(m, &camera.params.viewProjection.m[0][0], m);
-  std::memcpy(entry->matrix, m, sizeof m);
+  hxgl::MatrixProduct(&m, &m, &rotation);
+  const hxgl::S_VECTOR4 fromPivot{pivotX, pivotY, 0.0f, 1.0f};
+  hxgl::MatrixTranslation(&step, &fromPivot);
+  hxgl::MatrixProduct(&m, &m, &step);
+  hxgl::MatrixProduct(&m, &m, &camera.params.viewProjection);
+  static_assert(sizeof entry->matrix == sizeof m);
+  std::memcpy(entry->matrix, &m, sizeof m);
   entry->vector[0] = entry->fade;
   entry->vector[1] = entry->vector[2] = entry->vector[3] = 0.0f;
   Apply3DEntry(device, drawList, *entry);

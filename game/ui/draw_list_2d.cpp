@@ -288,37 +288,36 @@ void ApplyOutputPreset(hxgl::CDX9GraphicsDevice* device, uint32_t preset) {
   if (preset < 14) device->SetBlendState(kOutputPresetBlend[preset]);
 }
 
-void Apply2DDeviceStates() {
-  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
-  if (device == nullptr) return;
+namespace {
+
+// Blending on, stencil off, solid Gouraud fill, alpha test on, scissor off:
+// what every 2D draw starts from.
+void ApplyBaseDeviceStates(hxgl::CDX9GraphicsDevice* device, bool depthTest) {
   device->SetAlphaBlendEnable(0, true);
   device->SetAlphaFunc(hxgl::COMPARE_GREATER, 0);
   device->SetZWriteEnable(true);
-  device->SetZEnable(true);
+  device->SetZEnable(depthTest);
   hxgl::S_DX9_GD_RENDER_STATE_SET states;
   device->GetRenderStateSet(&states);
   states.stencilEnable = 0;
   states.fill = kSolidFill;
   states.shade = kGouraudShade;
   device->ApplyRenderStateSet(&states);
-  device->SetCullMode(1);
   device->SetAlphaTestCached(true);
   device->SetScissorEnable(false);
 }
 
+}  // namespace
+
+void Apply2DDeviceStates() {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return;
+  ApplyBaseDeviceStates(device, true);
+  device->SetCullMode(1);
+}
+
 void Apply2DBaseState(hxgl::CDX9GraphicsDevice* device, DrawList* drawList) {
-  device->SetAlphaBlendEnable(0, true);
-  device->SetAlphaFunc(hxgl::COMPARE_GREATER, 0);
-  device->SetZWriteEnable(true);
-  device->SetZEnable(!drawList->transform3D.load(std::memory_order_relaxed));
-  hxgl::S_DX9_GD_RENDER_STATE_SET states;
-  device->GetRenderStateSet(&states);
-  states.stencilEnable = 0;
-  states.fill = kSolidFill;
-  states.shade = kGouraudShade;
-  device->ApplyRenderStateSet(&states);
-  device->SetAlphaTestCached(true);
-  device->SetScissorEnable(false);
+  ApplyBaseDeviceStates(device, !drawList->transform3D.load(std::memory_order_relaxed));
   if (drawList->outputPreset != 0) {
     ApplyOutputPreset(device, 0);
     drawList->outputPreset = 0;

@@ -127,8 +127,8 @@ int32_t CPrimFont::SetString(TextLayoutContext* context, const char* text, bool 
   const TextLayoutStart start = BeginTextLayout(context, text, fitWidth);
   quads = start.count != 0 ? AllocGlyphQuads(static_cast<uint32_t>(start.count)) : nullptr;
   string = nullptr;
-  count = quads != nullptr ? start.count : 0;
   if (quads == nullptr) {
+    count = 0;
     context->glyphWidth = start.unshrunkWidth;
     return 0;
   }

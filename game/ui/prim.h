@@ -71,6 +71,9 @@ constexpr uint32_t PrimScaleMode(PrimHeader h) { return (h >> kPrimScaleModeShif
 constexpr PrimHeader WithOutputPreset(PrimHeader h, uint32_t preset) {
   return (h & ~(0xFu << kPrimOutputPresetShift)) | ((preset & 0xFu) << kPrimOutputPresetShift);
 }
+constexpr PrimHeader WithDepthPreset(PrimHeader h, uint32_t preset) {
+  return (h & ~(0xFu << kPrimDepthPresetShift)) | ((preset & 0xFu) << kPrimDepthPresetShift);
+}
 constexpr PrimHeader WithShaderMode(PrimHeader h, uint32_t mode) {
   return (h & ~(0xFFu << kPrimShaderModeShift)) | ((mode & 0xFFu) << kPrimShaderModeShift);
 }

@@ -38,7 +38,7 @@ IOverlayPrim* CPrimScissor::Draw(hxgl::CDX9GraphicsDevice* device, IOverlaySourc
   quad.depth = 0.0f;
   PrimHeader h = WithShaderMode(quad.header & ~kPrimHidden, kPrimShaderModeUntextured);
   h = WithOutputPreset(h, kMaskOutputPreset);
-  h = (h & ~(0xFu << kPrimDepthPresetShift)) | (kMaskDepthPreset << kPrimDepthPresetShift);
+  h = WithDepthPreset(h, kMaskDepthPreset);
   quad.header = h;
   quad.Draw(device, list);
   // From here on a pixel is drawn only where the mask wrote 255 (0 < stored).

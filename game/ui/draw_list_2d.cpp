@@ -422,8 +422,6 @@ namespace {
 constexpr float kLayoutCentreX = 640.0f;
 constexpr float kLayoutCentreY = 360.0f;
 
-Transform3DTuning* TuningTable() { return &g_tuning; }
-
 void SetMatrixConstant(hxgl::CDX9GraphicsDevice* device, pf::dx::CConstantTable* table, pf::dx::ConstantHandle handle,
                        const float m[16]) {
   pf::gfx::Matrix matrix{};
@@ -503,7 +501,7 @@ void PopTransform(hxgl::CDX9GraphicsDevice* device, DrawList* list) {
 
 }  // namespace
 
-Transform3DTuning* Get3DTransformTuning() { return TuningTable(); }
+Transform3DTuning* Get3DTransformTuning() { return &g_tuning; }
 
 void Push2DTransform(hxgl::CDX9GraphicsDevice* device, DrawList* drawList, float fade, float scale, float offsetX,
                      float offsetY) {
@@ -540,7 +538,7 @@ void Push3DTransform(hxgl::CDX9GraphicsDevice* device, DrawList* drawList, const
   entry->eyeHeight = p.eyeHeight;
   entry->alignX = p.alignX;
   entry->is3D = true;
-  const Transform3DTuning& tuning = *TuningTable();
+  const Transform3DTuning& tuning = g_tuning;
 
   // The camera: at depth 0 the view spans the layout's 720 units of height.
   const float fov = tuning.fieldOfViewDegrees * hxgl::kDegToRad;

@@ -536,7 +536,6 @@ void Push3DTransform(hxgl::CDX9GraphicsDevice* device, DrawList* drawList, const
   entry->angleB += p.angleB;
   entry->angleC += p.angleC;
   entry->eyeHeight = p.eyeHeight;
-  entry->alignX = p.alignX;
   entry->is3D = true;
   const Transform3DTuning& tuning = g_tuning;
 

@@ -61,7 +61,6 @@ struct TransformEntry2D {
   float offsetX = 0.0f;
   float offsetY = 0.0f;
   float depthOffset = 0.0f;
-  int32_t alignX = 0;
   float angleA = 0.0f;
   float angleB = 0.0f;
   float angleC = 0.0f;

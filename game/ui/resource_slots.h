@@ -18,12 +18,11 @@ inline constexpr int32_t kResourceIdLimit = 75607;
 inline constexpr int32_t kNoLoadingSlot = 47;
 
 // The loader's process-wide state, shared with the read on the background
-// reader: which slot is loading, which id it loads (-1 when none or when the
-// read in flight is to be discarded) and where the read lands.
+// reader: which slot is loading and which id it loads (-1 when none or when
+// the read in flight is to be discarded).
 struct ResourceLoaderState {
   int32_t loadingSlot = kNoLoadingSlot;
   int32_t loadingId = -1;
-  uint8_t* staging = nullptr;
 };
 ResourceLoaderState& GetResourceLoaderState();
 

@@ -58,8 +58,6 @@ SheetUV CalcSheetUV(const SpriteSheetRecord& sheet) {
 
 void CalcSpriteUV(const SpriteSheetRecord& sheet, CPrimSprt* sprite) { SetUV(sprite, CalcSheetUV(sheet)); }
 
-void CalcSpriteUVFromSheet(CPrimSprt* sprite, const SpriteSheetRecord& sheet) { CalcSpriteUV(sheet, sprite); }
-
 void CalcSpriteUVFromSheetEx(const SpriteSheetRecord& sheet, float* u0, float* v0, float* u1, float* v1) {
   const SheetUV uv = CalcSheetUV(sheet);
   *u0 = uv.u0;
@@ -140,11 +138,6 @@ void SetSpriteRectFromSheetStrip(Point2D position, CPrimSprt* sprite, const Spri
 void SetSpriteTextureAndUV(const SpriteSheetRecord& sheet, CPrimSprt* sprite, const hxgl::CDX9TexContext* context) {
   sprite->texture = SheetTexture(context, sheet);
   CalcSpriteUV(sheet, sprite);
-}
-
-void SetSpriteTextureFromSheet(const SpriteSheetRecord& sheet, CPrimSprt* sprite,
-                               const hxgl::CDX9TexContext* context) {
-  SetSpriteTextureAndUV(sheet, sprite, context);
 }
 
 // -------------------------------------------------------------------- quads ---

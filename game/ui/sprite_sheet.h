@@ -53,7 +53,6 @@ struct SheetUV {
 SheetUV CalcSheetUV(const SpriteSheetRecord& sheet);
 // Into the sprite's texture rectangle.
 void CalcSpriteUV(const SpriteSheetRecord& sheet, CPrimSprt* sprite);
-void CalcSpriteUVFromSheet(CPrimSprt* sprite, const SpriteSheetRecord& sheet);
 void CalcSpriteUVFromSheetEx(const SpriteSheetRecord& sheet, float* u0, float* v0, float* u1, float* v1);
 // The sheet as a grid of `columns` cells per row, each (width - trimX) /
 // columns wide and height - trimY high, numbered row by row: the texture
@@ -88,8 +87,6 @@ void SetSpriteFromSheetSized(const SpriteSheetRecord& sheet, CPrimSprt* sprite, 
 void SetSpriteRectFromSheetStrip(Point2D position, CPrimSprt* sprite, const SpriteSheetRecord& sheet, int32_t n);
 // Texture (none when out of range), then the texture rectangle.
 void SetSpriteTextureAndUV(const SpriteSheetRecord& sheet, CPrimSprt* sprite, const hxgl::CDX9TexContext* context);
-void SetSpriteTextureFromSheet(const SpriteSheetRecord& sheet, CPrimSprt* sprite,
-                               const hxgl::CDX9TexContext* context);
 
 // ----------------------------------------------------------------- stretches ---
 

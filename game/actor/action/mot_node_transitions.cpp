@@ -19,6 +19,7 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/data/state/character_record.h"
 
 using motnode::Any;
@@ -167,7 +168,7 @@ bool CActModuleActionMotNode::HasGuardSkill() const {
   const int32_t slot = GetActorSideFromFlags(status);
   if (slot < 0) return false;
   if (GetActorServices().playerWeaponSkillLevel(slot, 37) != 0) return true;
-  return IsLifeRatioLow(status);
+  return IsStatusLifeLow(status);
 }
 
 bool CActModuleActionMotNode::HasPlayerPartnerHandle(int32_t player) const {

@@ -172,16 +172,13 @@ bool CActModuleActionMotNode::HasGuardSkill() const {
 }
 
 bool CActModuleActionMotNode::HasPlayerPartnerHandle(int32_t player) const {
-  const ActorManager* manager = GetActorManager();
-  if (manager == nullptr || (player != 0 && player != 1)) return false;
-  const uint32_t first = manager->playerLinks.targetHandle[0];
-  const bool firstAlive = IsActorHandleAlive(first);
-  if (player == 0) return firstAlive;
-  if (IsActorHandleAlive(manager->playerLinks.targetHandle[1])) return true;
+  if (player != 0 && player != 1) return false;
+  const int32_t first = GetPlayerLinkTargetIndex(0);
+  if (player == 0) return first >= 0;
+  if (GetPlayerLinkTargetIndex(1) >= 0) return true;
   // Player 1 also counts player 0's handle when it names player 1's unit.
   ActorPlayerUnit unit;
-  return firstAlive && GetActorServices().playerUnit(1, &unit) &&
-         unit.actor == static_cast<int32_t>(first & 0xFFFFFFu);
+  return first >= 0 && GetActorServices().playerUnit(1, &unit) && unit.actor == first;
 }
 
 // ------------------------------------------------------------ taking a transition

@@ -23,9 +23,11 @@
 #include "game/data/state/character_record.h"
 
 using motnode::Any;
+using motnode::AttributesOf;
 using motnode::CharacterAt;
 using motnode::FacingModule;
 using motnode::InRange;
+using motnode::IsMountKind;
 
 // ---------------------------------------------------------------------- helpers
 
@@ -39,12 +41,6 @@ constexpr int16_t kWindowAtNodeEnd = 0x7FFF;
 // The character type whose entry into a message node puts the actor on
 // the watch list instead of restarting it.
 constexpr int16_t kWatchedCharacterType = 183;
-
-
-const MotNodeAttributes& AttributesOf(const MotNodeRecord* node) {
-  static const MotNodeAttributes kNone{};
-  return node != nullptr && node->attributes != nullptr ? *node->attributes : kNone;
-}
 
 }  // namespace
 
@@ -244,7 +240,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
 
   // Entering and leaving a guarding node.
   const bool guardNow = Any(n.nodeFlagsHi, 0x4000);
-  const bool mount = InRange(kind, 46, 48) || kind == 90;
+  const bool mount = IsMountKind(kind);
   if (guardNow && !Any(p.nodeFlagsHi, 0x4000)) {
     if (HasGuardSkill()) actionFlags |= Hi(0x80);
     if (player && HasPlayerPartnerHandle(slot)) GiveTimedState(this, 37, 105.0f);

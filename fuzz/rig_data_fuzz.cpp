@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "fuzz/support/fuzz_world.h"
@@ -21,6 +22,7 @@ namespace {
 
 // Models of each of the first file's ranges and of the second file.
 constexpr int32_t kModels[] = {0, 100, 175, 1912, 4966, 5122, 9272, 9605, 15133};
+constexpr size_t kModelCount = std::size(kModels);
 
 void Fail(const char* what) {
   std::fprintf(stderr, "fuzz: %s\n", what);
@@ -51,14 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::HeapCheck heapCheck;
     auto context = std::make_unique<RtRigContext>();
     if (!ApplyRtRig(context.get(), &CheckCopy)) Fail("the rig worker did not start");
-    bool acquired[sizeof kModels / sizeof kModels[0]] = {};
-    uint8_t poses[sizeof kModels / sizeof kModels[0]][48] = {};
-    for (size_t i = 0; i < sizeof kModels / sizeof kModels[0]; ++i) {
+    bool acquired[kModelCount] = {};
+    uint8_t poses[kModelCount][48] = {};
+    for (size_t i = 0; i < kModelCount; ++i) {
       acquired[i] = AcquireRigData(kModels[i], &context->data);
       PostRtRigJob(context.get(), poses[i], 110, kModels[i]);
     }
     DrainRtRigWorker(context.get());
-    for (size_t i = 0; i < sizeof kModels / sizeof kModels[0]; ++i) {
+    for (size_t i = 0; i < kModelCount; ++i) {
       if (acquired[i]) ReleaseRigData(kModels[i], &context->data);
     }
     for (const RigRecord& record : context->data.records) {

@@ -48,6 +48,7 @@
 #include "game/data/tables/serial_stream.h"
 #include "game/data/tables/text_tables.h"
 #include "game/data/tables/xls_binary.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
 #include "pf/pf.h"
 #include "platform/store/local_files.h"
 #include "platform/testkit/shader_blob_writer.h"
@@ -613,7 +614,7 @@ Seeds ActorShaderPackSeeds() {
 // one whose table ends early.
 Seeds DeferredShaderFileSeeds() {
   const Bytes library = datawriters::BuildLhsq({});
-  std::vector<Bytes> files(107, library);
+  std::vector<Bytes> files(kDeferredShaderCount, library);
   Seeds seeds;
   seeds["set"] = datawriters::BuildShaderPack(files);
   Bytes foreign = library;

@@ -38,11 +38,6 @@ FontWriter& FontWriter::SetCellPixels(uint32_t pixels) {
   return *this;
 }
 
-FontWriter& FontWriter::PaintCell(uint32_t column, uint32_t row, uint32_t argb) {
-  painted_.push_back({{column, row}, argb});
-  return *this;
-}
-
 FontWriter& FontWriter::OverrideCount(uint32_t count) {
   overrideCount_ = true;
   count_ = count;
@@ -72,17 +67,7 @@ std::vector<uint8_t> FontWriter::BuildContainer() const {
   texture.log2Height = Log2(height);
   texture.levels = 1;
   texture.magFilter = texture.minFilter = texture.mipFilter = 0;
-  std::vector<uint32_t> texels(size_t{width} * height, 0xFFFFFFFFu);
-  for (const auto& [cell, argb] : painted_) {
-    for (uint32_t y = 0; y < cellPixels_; ++y) {
-      for (uint32_t x = 0; x < cellPixels_; ++x) {
-        const size_t at = size_t{cell.second * cellPixels_ + y} * width + cell.first * cellPixels_ + x;
-        if (at < texels.size()) texels[at] = argb;
-      }
-    }
-  }
-  texture.data.resize(texels.size() * 4);
-  std::memcpy(texture.data.data(), texels.data(), texture.data.size());
+  texture.data.assign(size_t{width} * height * 4, 0xFF);
   Gt1gWriter writer("0600");
   writer.Add(texture);
   writer.SetExtraData(BuildCodeTable());

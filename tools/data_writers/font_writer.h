@@ -10,8 +10,8 @@
 //   font.SetCellPixels(4);                           // a 256 x 512 texture
 //   std::vector<uint8_t> container = font.BuildContainer();
 //
-// Every texel is opaque white unless a cell is painted: the laid-out text
-// then draws in its vertex colours. Broken tables are made with the
+// Every texel is opaque white: the laid-out text draws in its vertex
+// colours. Broken tables are made with the
 // overrides (count word, tag) or by cutting the result.
 
 #include <cstdint>
@@ -30,8 +30,6 @@ class FontWriter {
   // Pixels per glyph cell side (1 by default); the texture is 64 x 128
   // cells.
   FontWriter& SetCellPixels(uint32_t pixels);
-  // Paints glyph cell (column, row) in `argb`.
-  FontWriter& PaintCell(uint32_t column, uint32_t row, uint32_t argb);
   FontWriter& OverrideCount(uint32_t count);
   FontWriter& OverrideTag(std::string tag);
 
@@ -43,7 +41,6 @@ class FontWriter {
 
  private:
   std::vector<uint16_t> codes_;
-  std::vector<std::pair<std::pair<uint32_t, uint32_t>, uint32_t>> painted_;
   uint32_t cellPixels_ = 1;
   bool overrideCount_ = false;
   uint32_t count_ = 0;

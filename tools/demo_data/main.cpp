@@ -50,16 +50,6 @@ std::vector<uint8_t> GlyphFile() {
   return font.BuildContainer();
 }
 
-std::vector<uint8_t> SheetTextureFile() {
-  datawriters::Gt1gTexture picture;
-  picture.formatCode = 1;
-  picture.log2Width = picture.log2Height = 6;
-  picture.data.assign(64 * 64 * 4, 0xFF);
-  datawriters::Gt1gWriter writer("0600");
-  writer.Add(picture);
-  return writer.Build();
-}
-
 std::vector<uint8_t> SheetRecordFile() {
   std::vector<uint8_t> records;
   for (uint16_t i = 0; i < 20; ++i) {
@@ -102,7 +92,7 @@ int main(int argc, char** argv) {
   datawriters::MasterArchiveWriter master;
   master.AddFile(kTextTableFileId, TextTableFile());
   master.AddFile(35, GlyphFile());
-  master.AddFile(38, SheetTextureFile());
+  master.AddFile(38, datawriters::BuildFilledGt1gPicture("0600", 6, 1, false, 0xFF));
   master.AddFile(39, SheetRecordFile());
   const datawriters::LinkDataArchiveWriter archive = master.Build();
   if (!WriteWhole(folder / "LINKDATA.IDX", archive.BuildIndex()) ||

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/actor/action/mot_node_records.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
@@ -33,13 +34,6 @@ const uint8_t* CActModuleActionAAD::CurrentRow() const {
 namespace {
 
 constexpr int32_t kRowHitByte = 9;
-constexpr int32_t kRowWord2 = 80;
-
-uint32_t RowWord(const uint8_t* row, int32_t offset) {
-  uint32_t word;
-  memcpy(&word, row + offset, sizeof word);
-  return word;  // rows are little-endian, as is every supported host
-}
 
 }  // namespace
 
@@ -52,7 +46,7 @@ void MarkCollideDamageHit(CActModuleActionAAD* shot, int32_t index) {
   shot->rehitTimers[index] = hitByte != 0 ? hitByte : kShotNoRehit;
   ++shot->hitCount;
   shot->actionFlags |= kShotFlagHitThisFrame;
-  if ((RowWord(row, kRowWord2) & kShotRowPassToPartner) == 0) return;
+  if ((EventRowFlags2(row) & kShotRowPassToPartner) == 0) return;
   auto* status = dynamic_cast<CActModuleStatusObject*>(shot->status);
   if (status == nullptr) return;
   ActorLink& target = status->carrier.link;

@@ -11,6 +11,7 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
 
+using motnode::AttributesOf;
 using motnode::FacingModule;
 
 // Sections: the controllers, life cycle, node entry, state queries, the
@@ -266,8 +267,7 @@ void CActModuleActionMotNode::EnterNodeSteps() {
 
 bool CActModuleActionMotNode::TestActionState(int32_t code) {
   if (currentNode == nullptr || code < 0 || code > 59) return false;
-  static const MotNodeAttributes kNoAttributes{};
-  const MotNodeAttributes& n = currentNode->attributes != nullptr ? *currentNode->attributes : kNoAttributes;
+  const MotNodeAttributes& n = AttributesOf(currentNode);
   const uint32_t lo = n.nodeFlagsLo;
   const uint32_t hi = n.nodeFlagsHi;
   const uint32_t lo2 = n.nodeFlags2Lo;

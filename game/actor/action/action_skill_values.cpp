@@ -47,11 +47,3 @@ int32_t GetActorSideFromFlags(const CActModuleStatusBase* status) {
 bool IsStatusKindKnown(const CActModuleStatusBase* status) {
   return status != nullptr && status->kind >= 0 && status->kind <= 130;
 }
-
-bool IsLifeRatioLow(CActModuleStatusBase* status) {
-  if (status == nullptr) return false;
-  const float maximum = status->GetMaxLife();
-  // A module without a unit answers a maximum of 0: no ratio, not low.
-  if (!(maximum > 0.0f)) return false;
-  return status->GetLife() / maximum <= 0.2f;
-}

@@ -22,5 +22,3 @@ class CActModuleStatusBase;
 int32_t GetActorSideFromFlags(const CActModuleStatusBase* status);
 // Actor kinds 0..130 are the factory's.
 bool IsStatusKindKnown(const CActModuleStatusBase* status);
-// Life at most a fifth of the maximum; false without a maximum (no unit).
-bool IsLifeRatioLow(CActModuleStatusBase* status);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "game/actor/action/mot_node_records.h"
 #include "game/actor/core/act_module_action_base.h"
 #include "game/data/state/character_record.h"
 
@@ -17,6 +18,15 @@ inline constexpr int32_t kLastCharacter = 2359;
 inline bool Any(uint32_t word, uint32_t bits) { return (word & bits) != 0; }
 
 inline bool InRange(int32_t value, int32_t first, int32_t last) { return value >= first && value <= last; }
+
+// Actor kinds 46..48 and 90 ride a mount.
+inline bool IsMountKind(int32_t kind) { return InRange(kind, 46, 48) || kind == 90; }
+
+// The node's attributes; a node without any (or no node) reads as all clear.
+inline const MotNodeAttributes& AttributesOf(const MotNodeRecord* node) {
+  static const MotNodeAttributes kNone{};
+  return node != nullptr && node->attributes != nullptr ? *node->attributes : kNone;
+}
 
 // The character record of the index; null outside the table.
 inline const CharacterRecord* CharacterAt(int32_t character) {

@@ -25,10 +25,12 @@
 #include "game/data/state/character_record.h"
 
 using motnode::Any;
+using motnode::AttributesOf;
 using motnode::CharacterAt;
 using motnode::FacingModule;
 using motnode::HorizontalDistance;
 using motnode::InRange;
+using motnode::IsMountKind;
 
 // ----------------------------------------------------------------- shared reads
 
@@ -47,8 +49,6 @@ constexpr int16_t kCharacterValueCodes[48] = {
 
 // Codes 57, 64, 63, ... answer request kinds 1..16 in this order.
 constexpr int16_t kRequestKindCodes[16] = {57, 64, 63, 56, 55, 65, 66, 60, 59, 58, 61, 62, 67, 53, 54, 52};
-
-bool IsMountKind(int32_t kind) { return InRange(kind, 46, 48) || kind == 90; }
 
 bool HasEquippedSkill(int32_t slot, int32_t skill) {
   int32_t skills[kEquippedSkillCount] = {-1, -1, -1, -1, -1, -1};
@@ -81,9 +81,7 @@ int32_t CActModuleActionMotNode::PlayerUnitSlot(ActorPlayerUnit* unit) const {
 
 bool CActModuleActionMotNode::TestCondition(int32_t code) {
   if (code < 0 || code >= kMotNodeConditionCodeCount) return false;
-  static const MotNodeAttributes kNoAttributes{};
-  const MotNodeAttributes* attributes = CurrentAttributes();
-  const MotNodeAttributes& n = attributes != nullptr ? *attributes : kNoAttributes;
+  const MotNodeAttributes& n = AttributesOf(currentNode);
   const uint32_t alo = static_cast<uint32_t>(actionFlags);
   const uint32_t ahi = static_cast<uint32_t>(actionFlags >> 32);
   const int32_t kind = status != nullptr ? status->kind : -1;

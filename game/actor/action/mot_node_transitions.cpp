@@ -19,12 +19,15 @@
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_kind_choice.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/data/state/character_record.h"
 
 using motnode::Any;
+using motnode::AttributesOf;
 using motnode::CharacterAt;
 using motnode::FacingModule;
 using motnode::InRange;
+using motnode::IsMountKind;
 
 // ---------------------------------------------------------------------- helpers
 
@@ -38,12 +41,6 @@ constexpr int16_t kWindowAtNodeEnd = 0x7FFF;
 // The character type whose entry into a message node puts the actor on
 // the watch list instead of restarting it.
 constexpr int16_t kWatchedCharacterType = 183;
-
-
-const MotNodeAttributes& AttributesOf(const MotNodeRecord* node) {
-  static const MotNodeAttributes kNone{};
-  return node != nullptr && node->attributes != nullptr ? *node->attributes : kNone;
-}
 
 }  // namespace
 
@@ -167,20 +164,17 @@ bool CActModuleActionMotNode::HasGuardSkill() const {
   const int32_t slot = GetActorSideFromFlags(status);
   if (slot < 0) return false;
   if (GetActorServices().playerWeaponSkillLevel(slot, 37) != 0) return true;
-  return IsLifeRatioLow(status);
+  return IsStatusLifeLow(status);
 }
 
 bool CActModuleActionMotNode::HasPlayerPartnerHandle(int32_t player) const {
-  const ActorManager* manager = GetActorManager();
-  if (manager == nullptr || (player != 0 && player != 1)) return false;
-  const uint32_t first = manager->playerLinks.targetHandle[0];
-  const bool firstAlive = IsActorHandleAlive(first);
-  if (player == 0) return firstAlive;
-  if (IsActorHandleAlive(manager->playerLinks.targetHandle[1])) return true;
+  if (player != 0 && player != 1) return false;
+  const int32_t first = GetPlayerLinkTargetIndex(0);
+  if (player == 0) return first >= 0;
+  if (GetPlayerLinkTargetIndex(1) >= 0) return true;
   // Player 1 also counts player 0's handle when it names player 1's unit.
   ActorPlayerUnit unit;
-  return firstAlive && GetActorServices().playerUnit(1, &unit) &&
-         unit.actor == static_cast<int32_t>(first & 0xFFFFFFu);
+  return first >= 0 && GetActorServices().playerUnit(1, &unit) && unit.actor == first;
 }
 
 // ------------------------------------------------------------ taking a transition
@@ -246,7 +240,7 @@ void CActModuleActionMotNode::TakeTransition(const MotNodeTransition* t, bool ke
 
   // Entering and leaving a guarding node.
   const bool guardNow = Any(n.nodeFlagsHi, 0x4000);
-  const bool mount = InRange(kind, 46, 48) || kind == 90;
+  const bool mount = IsMountKind(kind);
   if (guardNow && !Any(p.nodeFlagsHi, 0x4000)) {
     if (HasGuardSkill()) actionFlags |= Hi(0x80);
     if (player && HasPlayerPartnerHandle(slot)) GiveTimedState(this, 37, 105.0f);

@@ -352,10 +352,7 @@ void RunQueuedSpawns(ActorManager* manager) {
     // below: a refused one gives it back when its slot is still empty (a
     // unit's index is its unit number and goes back to no ring).
     const int32_t index = request.actorIndex;
-    if (SpawnActorFromRequest(request, manager) == 0 && index >= 0 && index <= kLastActorIndex &&
-        manager->actors[index] == nullptr) {
-      ReturnActorIndex(manager, request.kind, index);
-    }
+    if (SpawnActorFromRequest(request, manager) == 0) ReturnRefusedIndex(manager, request.kind, index);
     // Parameter 7 (word 17) is a value the spawn itself does not read; the
     // new actor's behaviour takes it when it names a behaviour value.
     const int32_t value = request.parameter[7];
@@ -371,10 +368,7 @@ void RunQueuedSpawns(ActorManager* manager) {
     // back so the battle does not run short. An index whose slot is taken
     // still belongs to that actor.
     const int32_t index = request.base.actorIndex;
-    if (SpawnActorFromRequestB(request, manager) == 0 && index >= 0 && index <= kLastActorIndex &&
-        manager->actors[index] == nullptr) {
-      ReturnActorIndex(manager, request.base.kind, index);
-    }
+    if (SpawnActorFromRequestB(request, manager) == 0) ReturnRefusedIndex(manager, request.base.kind, index);
     InitObjectSpawnRequest(&request);
   }
   manager->spawnCount = 0;

@@ -454,6 +454,11 @@ void ReturnActorIndex(ActorManager* manager, int32_t kind, int32_t index) {
   manager->indexRings[pool - 1].Push(static_cast<uint16_t>(index));
 }
 
+void ReturnRefusedIndex(ActorManager* manager, int32_t kind, int32_t index) {
+  if (index < 0 || index > kLastActorIndex || manager->actors[index] != nullptr) return;
+  ReturnActorIndex(manager, kind, index);
+}
+
 // ----------------------------------------------------- handles and deletion
 
 uint32_t MakeActorHandle(const CActDataBase* actor) {

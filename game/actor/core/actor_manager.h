@@ -231,6 +231,9 @@ void CallSideActionSequence(CActActSeqBase* const* list, int32_t side, hxgl::S_V
 // Returns an index to its pool's ring by the kind's pool; indices outside
 // the ring's range (pool 1: 150-153, pool 0: all) are not entered.
 void ReturnActorIndex(ActorManager* manager, int32_t kind, int32_t index);
+// A refused spawn's index goes back to its ring only while its slot is still
+// empty: an index whose slot is taken belongs to that actor.
+void ReturnRefusedIndex(ActorManager* manager, int32_t kind, int32_t index);
 
 // --------------------------------------------------------- handles and deletion
 

@@ -660,14 +660,19 @@ bool AreActorStatusBits4And5Set(int32_t index) {
   return actor != nullptr && (actor->GetStatus()->FirstFlags() & 0x30u) == 0x30u;
 }
 
+bool IsStatusLifeLow(CActModuleStatusBase* status) {
+  if (status == nullptr) return false;
+  const float maximum = status->GetMaxLife();
+  // No maximum (a module without a unit): no ratio, since the division would
+  // give infinity or nothing.
+  if (!(maximum > 0.0f)) return false;
+  return status->GetLife() / maximum <= 0.2f;
+}
+
 bool IsActorStrengthLow(int32_t index) {
   CActDataBase* actor = ActorAt(index);
   if (actor == nullptr) return false;
-  CActModuleStatusBase* status = actor->GetStatus();
-  const float maximum = status->GetMaxLife();
-  // No maximum: no ratio (the division would give infinity or nothing).
-  if (!(maximum > 0.0f)) return false;
-  return status->GetLife() / maximum <= 0.2f;
+  return IsStatusLifeLow(actor->GetStatus());
 }
 
 bool IsPlayerStrengthLow(int32_t player) { return IsActorStrengthLow(GetPlayerActorIndex(player)); }

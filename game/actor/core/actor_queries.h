@@ -289,7 +289,8 @@ const hxgl::S_VECTOR4* GetBoundSecondPosition();
 // Status flag bits 4 and 5 both set.
 bool AreActorStatusBits4And5Set(int32_t index);
 // The unit strength ratio (Status slot 115 over slot 117) is at most 0.2;
-// a maximum that is not above 0 answers false.
+// a maximum that is not above 0 (no unit) or no status answers false.
+bool IsStatusLifeLow(CActModuleStatusBase* status);
 bool IsActorStrengthLow(int32_t index);
 bool IsPlayerStrengthLow(int32_t player);
 // For unit kinds: sets (true) or clears status flag bit 28.

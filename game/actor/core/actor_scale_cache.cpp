@@ -28,9 +28,7 @@ void BuildScaleTable(int32_t mode, hxgl::S_VECTOR4* entries, int32_t nodeCount, 
     case 2:
       // Nodes past the six stay unscaled: the hierarchy reads a scale for
       // every node of the model.
-      for (int32_t i = 0; i < (nodeCount > kFixedModeEntries ? nodeCount : kFixedModeEntries); ++i) {
-        entries[i] = kUnit;
-      }
+      for (int32_t i = 0; i < EntriesFor(mode, nodeCount); ++i) entries[i] = kUnit;
       entries[3] = kZero;
       if (mode == 2) entries[4] = kZero;
       break;

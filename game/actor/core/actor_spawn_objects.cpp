@@ -42,7 +42,7 @@ void FillObjectRequest(ObjectSpawnRequest* request, int32_t kind, int32_t index,
 
 void GiveIndexBack(ActorManager* manager, int32_t kind, int32_t index) {
   EnterLockOrGlobal(manager->lock);
-  ReturnActorIndex(manager, kind, index);
+  ReturnRefusedIndex(manager, kind, index);
   LeaveLockOrGlobal(manager->lock);
 }
 

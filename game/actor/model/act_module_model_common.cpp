@@ -261,8 +261,7 @@ void CActModuleModelCommon::SetScalePercent(float x) {
 }
 
 float CActModuleModelCommon::GetCombinedScale() {
-  const uint32_t p = static_cast<uint32_t>(scalePercent) * sizePercent / 100u;
-  return static_cast<float>(p) * 0.01f;
+  return static_cast<float>(CombinedScalePercent()) * 0.01f;
 }
 
 void CActModuleModelCommon::SetPartFlag(int32_t n) {
@@ -382,7 +381,7 @@ bool CActModuleModelCommon::NeedsOwnPose() {
 
 const hxgl::S_VECTOR4* CActModuleModelCommon::GetHierarchyScale(ActorScaleCache* cache) {
   if (cache == nullptr) return nullptr;
-  const int32_t p = static_cast<int32_t>(static_cast<uint32_t>(scalePercent) * sizePercent / 100u);
+  const int32_t p = static_cast<int32_t>(CombinedScalePercent());
   const int32_t nodes = GetNodeCount(false);
   if (p != 100) return GetHierarchyScaleTable(cache, p, nodes, scaleMode == 3 ? 3 : 0);
   if (scaleMode >= 0 && scaleMode <= 3) return GetHierarchyScaleTable(cache, 100, nodes, scaleMode);

@@ -194,6 +194,10 @@ class CActModuleModelCommon : public CActModuleModelBase {
   int32_t Kind() const;
   // The status module of the actor the status module links; null without one.
   const CActModuleStatusBase* LinkedStatus() const;
+
+ private:
+  // The scale percent applied to the size percent, in percent.
+  uint32_t CombinedScalePercent() const { return static_cast<uint32_t>(scalePercent) * sizePercent / 100u; }
 };
 
 // ------------------------------------------------------- shared small tests

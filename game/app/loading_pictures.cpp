@@ -154,5 +154,5 @@ void DrawLoadingPicture() {
     PumpMessages();
   }
   SetTiledBackground(tiles, nullptr);
-  ReleasePictureTexture(texture);
+  hxgl::HoldTexContext(&texture, nullptr);
 }

@@ -65,9 +65,6 @@ constexpr uint32_t kLoadingClearAll = 63;
 // Frames presented after the picture is drawn before the caller goes on.
 constexpr int32_t kLoadingPictureFrames = 2;
 
-// The texture of archive file `id`, or null.
-hxgl::CDX9TexContext* LoadPictureTexture(int32_t id) { return LoadTextureFromMemory(id); }
-
 // Clears the back buffer, draws the tiles into it and presents it; nothing
 // while the device is lost or another scene is open. The picture is
 // presented here: blank frames presented after it would clear the back
@@ -129,13 +126,13 @@ void DrawLoadingPicture() {
   int32_t candidates[kLoadingPictureCount];
   const int32_t count = CollectLoadingTipCandidates(candidates);
   const LoadingPictureChoice choice = ChooseLoadingPicture(candidates, count);
-  hxgl::CDX9TexContext* texture = LoadPictureTexture(choice.resourceId);
+  hxgl::CDX9TexContext* texture = LoadTextureFromMemory(choice.resourceId);
   if (texture == nullptr) {
     // Only a gallery still falls back; a picture of the fixed ranges that
     // is missing leaves the screen as it is.
     const GameSystem* system = GetGameSystem();
     if (!choice.galleryStill || (system != nullptr && system->IsQuitting())) return;
-    texture = LoadPictureTexture(kDefaultLoadingPicture);
+    texture = LoadTextureFromMemory(kDefaultLoadingPicture);
     if (texture == nullptr) return;
   }
   // Static, not on the stack: a thread that flushes from the render queue's

@@ -68,10 +68,13 @@ constexpr int32_t kLoadingPictureFrames = 2;
 // Clears the back buffer, draws the tiles into it and presents it; nothing
 // while the device is lost or another scene is open. The picture is
 // presented here: blank frames presented after it would clear the back
-// buffer first, and the picture would never be seen.
+// buffer first, and the picture would never be seen. The flush draws from
+// the live list whatever thread calls it, so the entry pushed here is drawn
+// and removed before the tiles go out of scope.
 void DrawPictureTiles(CPrimSprt* tiles) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr) return;
+  const Scoped2DFlushSource live(Flush2DSource::kLiveList);
   LockRender();
   hxgl::S_DX9_GD_TARGET_SET* defaults = device->GetDefaultTargets();
   hxgl::CDX9Surface* back = defaults != nullptr ? defaults->Color(0) : nullptr;
@@ -135,10 +138,9 @@ void DrawLoadingPicture() {
     texture = LoadTextureFromMemory(kDefaultLoadingPicture);
     if (texture == nullptr) return;
   }
-  // Static, not on the stack: a thread that flushes from the render queue's
-  // copy (see Set2DFlushSource) leaves the entry on the list, still
-  // pointing at them; hidden afterwards, they draw nothing.
-  static CPrimSprt tiles[kTiledBackgroundTiles];
+  // On the stack: DrawPictureTiles flushes its entry from the live list, so
+  // none is left pointing at them once it returns.
+  CPrimSprt tiles[kTiledBackgroundTiles];
   SetTiledBackground(tiles, texture);
   // Two frames, each followed by a message pass so the window stays
   // responsive while the caller loads; a quit found set stops before the

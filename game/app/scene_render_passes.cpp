@@ -291,8 +291,9 @@ void ApplyResetStates(hxgl::CDX9GraphicsDevice* device, bool setDepthTest) {
   if (device == nullptr) return;
   hxgl::S_DX9_GD_RENDER_STATE_SET defaults;
   hxgl::InitRenderStateSet(&defaults);
-  hxgl::S_DX9_GD_RENDER_STATE_SET s;
-  device->GetRenderStateSet(&s);
+  hxgl::S_DX9_GD_RENDER_STATE_SET current;
+  device->GetRenderStateSet(&current);
+  hxgl::S_DX9_GD_RENDER_STATE_SET s = current;
   s.alphaBlend[0] = 1;
   s.alphaFunc = defaults.alphaFunc;
   s.alphaRef = defaults.alphaRef;
@@ -307,8 +308,6 @@ void ApplyResetStates(hxgl::CDX9GraphicsDevice* device, bool setDepthTest) {
   // The cache sends only what differs; queued primitives are drawn first
   // so they keep the states they were queued under (the cull mode is sent
   // without a batch flush otherwise).
-  hxgl::S_DX9_GD_RENDER_STATE_SET current;
-  device->GetRenderStateSet(&current);
   if (device->BatchPending() && std::memcmp(&current, &s, sizeof(s)) != 0) device->FlushBatch();
   device->ApplyRenderStateSet(&s);
 }

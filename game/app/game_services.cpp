@@ -96,11 +96,6 @@ int32_t ReadArchiveFileInto(int32_t fileId, void* destination, uint32_t capacity
   return LoadLinkDataFile(fileId, destination, 0, 0) != nullptr ? static_cast<int32_t>(size) : -1;
 }
 
-// The texture holders' textures: a whole archive file read as a "GT1G"
-// container into the graphics device at the texture quality settings (null
-// while there is none).
-hxgl::CDX9TexContext* LoadArchiveTexture(int32_t fileId) { return LoadTextureFromMemory(fileId); }
-
 // --------------------------------------------------------------- the sets
 
 // Built on each install; the libraries keep pointers to them until
@@ -147,7 +142,10 @@ void InstallGameServices(GameSystem* system) {
   // The game state's default texts come from the system text table; in
   // place before InitGameState, whose reset writes them.
   g_state.progressText = &GetSystemText;
-  g_state.textureHolders = LinkTexSetSources{&LoadArchiveTexture, &ReadArchiveFileInto};
+  // The texture holders' textures: a whole archive file read as a "GT1G"
+  // container at the texture quality settings (null while there is no
+  // graphics device).
+  g_state.textureHolders = LinkTexSetSources{&LoadTextureFromMemory, &ReadArchiveFileInto};
   g_state.bgmTrack = &IsBgmTrackAvailable;
   g_state.achievement = &UnlockAchievementFlag;
   g_state.achievementActive = AchievementActiveHook{&GetAchievementActiveByte, &SetAchievementActiveByte};

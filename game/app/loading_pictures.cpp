@@ -65,16 +65,16 @@ constexpr uint32_t kLoadingClearAll = 63;
 // Frames presented after the picture is drawn before the caller goes on.
 constexpr int32_t kLoadingPictureFrames = 2;
 
-// The texture of archive file `id`, or null.
-hxgl::CDX9TexContext* LoadPictureTexture(int32_t id) { return LoadTextureFromMemory(id); }
-
 // Clears the back buffer, draws the tiles into it and presents it; nothing
 // while the device is lost or another scene is open. The picture is
 // presented here: blank frames presented after it would clear the back
-// buffer first, and the picture would never be seen.
+// buffer first, and the picture would never be seen. The flush draws from
+// the live list whatever thread calls it, so the entry pushed here is drawn
+// and removed before the tiles go out of scope.
 void DrawPictureTiles(CPrimSprt* tiles) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr) return;
+  const Scoped2DFlushSource live(Flush2DSource::kLiveList);
   LockRender();
   hxgl::S_DX9_GD_TARGET_SET* defaults = device->GetDefaultTargets();
   hxgl::CDX9Surface* back = defaults != nullptr ? defaults->Color(0) : nullptr;
@@ -129,19 +129,18 @@ void DrawLoadingPicture() {
   int32_t candidates[kLoadingPictureCount];
   const int32_t count = CollectLoadingTipCandidates(candidates);
   const LoadingPictureChoice choice = ChooseLoadingPicture(candidates, count);
-  hxgl::CDX9TexContext* texture = LoadPictureTexture(choice.resourceId);
+  hxgl::CDX9TexContext* texture = LoadTextureFromMemory(choice.resourceId);
   if (texture == nullptr) {
     // Only a gallery still falls back; a picture of the fixed ranges that
     // is missing leaves the screen as it is.
     const GameSystem* system = GetGameSystem();
     if (!choice.galleryStill || (system != nullptr && system->IsQuitting())) return;
-    texture = LoadPictureTexture(kDefaultLoadingPicture);
+    texture = LoadTextureFromMemory(kDefaultLoadingPicture);
     if (texture == nullptr) return;
   }
-  // Static, not on the stack: a thread that flushes from the render queue's
-  // copy (see Set2DFlushSource) leaves the entry on the list, still
-  // pointing at them; hidden afterwards, they draw nothing.
-  static CPrimSprt tiles[kTiledBackgroundTiles];
+  // On the stack: DrawPictureTiles flushes its entry from the live list, so
+  // none is left pointing at them once it returns.
+  CPrimSprt tiles[kTiledBackgroundTiles];
   SetTiledBackground(tiles, texture);
   // Two frames, each followed by a message pass so the window stays
   // responsive while the caller loads; a quit found set stops before the
@@ -154,5 +153,5 @@ void DrawLoadingPicture() {
     PumpMessages();
   }
   SetTiledBackground(tiles, nullptr);
-  ReleasePictureTexture(texture);
+  hxgl::HoldTexContext(&texture, nullptr);
 }

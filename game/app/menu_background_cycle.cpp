@@ -81,17 +81,10 @@ void DrawMenuBackgroundCycle(MenuBackgroundCycle* cycle) {
   Flush2DDrawList(kBackgroundLayer);
 }
 
-void ReleasePictureTexture(hxgl::CDX9TexContext* context) {
-  if (context != nullptr && context->DropRef() == 1) context->Destroy();
-}
-
 void ReleaseMenuBackgroundCycle(MenuBackgroundCycle* cycle) {
   if (cycle == nullptr) return;
   for (CPrimSprt* group : cycle->sprites) HideGroup(group);
-  for (hxgl::CDX9TexContext*& picture : cycle->pictures) {
-    ReleasePictureTexture(picture);
-    picture = nullptr;
-  }
+  for (hxgl::CDX9TexContext*& picture : cycle->pictures) hxgl::HoldTexContext(&picture, nullptr);
   cycle->count = 0;
 }
 

@@ -56,8 +56,5 @@ void DrawMenuBackgroundCycle(MenuBackgroundCycle* cycle);
 void SetBackgroundPicture(const hxgl::CDX9TexContext* picture, CPrimSprt* group);
 // Hides every tile, drops every picture's reference, count := 0.
 void ReleaseMenuBackgroundCycle(MenuBackgroundCycle* cycle);
-// Drops the caller's reference of a picture texture and destroys it when
-// that was the last one besides its own; nothing for null.
-void ReleasePictureTexture(hxgl::CDX9TexContext* context);
 // Release, inactive, then two blank frames presented.
 void StopMenuBackgroundCycle(MenuBackgroundCycle* cycle);

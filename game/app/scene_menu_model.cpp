@@ -13,7 +13,6 @@
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
-#include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/posteffect/post_effect_manager.h"
 
@@ -123,19 +122,8 @@ void ReleaseMenuModelScene(SceneRenderSystems* systems) {
       systems->stage->Destroy();
       systems->stage = nullptr;
     }
-    // A manager built without a member in the record still goes.
-    if (systems->lighting != nullptr) {
-      systems->lighting->Release();
-      systems->lighting = nullptr;
-    } else {
-      DestroyDeferredLightingMgr();
-    }
-    if (systems->postEffects != nullptr) {
-      systems->postEffects->Release();
-      systems->postEffects = nullptr;
-    } else {
-      DestroyPostEffectManager();
-    }
+    ReleaseSceneLighting(systems);
+    ReleaseScenePostEffects(systems);
     if (systems->drawMgr != nullptr) {
       systems->drawMgr->Release();
       systems->drawMgr = nullptr;

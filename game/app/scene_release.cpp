@@ -7,7 +7,6 @@
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/info_menu_shared.h"
-#include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
 
 namespace {
@@ -32,14 +31,7 @@ void CSceneMain::ReleaseCommon() {
   SceneRenderSystems* systems = GetSceneRenderSystems();
   // 1. The picture requests and the portrait camera: not built yet.
   // 2. The deferred lighting manager.
-  // A manager built without a member in the record still goes (its
-  // program-heap block and targets would be lost otherwise).
-  if (systems->lighting != nullptr) {
-    systems->lighting->Release();
-    systems->lighting = nullptr;
-  } else {
-    DestroyDeferredLightingMgr();
-  }
+  ReleaseSceneLighting(systems);
   // 3-5. The event scene's shared objects, the battle effects and the
   // effect root's per-scene resources, the battle sound manager and the
   // camera view modules: not built yet.
@@ -51,12 +43,7 @@ void CSceneMain::ReleaseCommon() {
   }
   // 7. The physics scene holder and the collision world: not built yet.
   // 8. The post-effect manager (the view attachments are not built yet).
-  if (systems->postEffects != nullptr) {
-    systems->postEffects->Release();
-    systems->postEffects = nullptr;
-  } else {
-    DestroyPostEffectManager();
-  }
+  ReleaseScenePostEffects(systems);
   // 9, 10.
   GetGameModeState();
   ResetInfoMenuShared();

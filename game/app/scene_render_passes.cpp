@@ -23,7 +23,7 @@ namespace {
 // this one found.
 class ScenePassScope {
  public:
-  ScenePassScope(hxgl::CDX9GraphicsDevice* device, SceneRenderSystems*) : device_(device) {
+  explicit ScenePassScope(hxgl::CDX9GraphicsDevice* device) : device_(device) {
     hxgl::InitRenderStateSet(&states_);
     if (device_ != nullptr) device_->GetRenderStateSet(&states_);
   }
@@ -82,13 +82,13 @@ bool PushFinalTargets(hxgl::CDX9GraphicsDevice* device, ISceneDrawMgr* drawMgr) 
 
 void PassShadowMaps(int32_t view, uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
   if (s->drawMgr == nullptr) return;
-  ScenePassScope scope(device, s);
+  ScenePassScope scope(device);
   s->drawMgr->PrepareViewShadows(view, block);
   if (!IsCurrentFrameFlag(kFrameFlagNoShadowCasters)) s->drawMgr->RenderShadowCasters(view);
 }
 
 void PassBackground(int32_t view, uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
-  ScenePassScope scope(device, s);
+  ScenePassScope scope(device);
   if (s->stage != nullptr) s->stage->PrepareView(view, block);
   scope.ApplyDefaults();
   if (s->drawMgr != nullptr) s->drawMgr->ApplyLightSetToRenderer(view, block);
@@ -97,7 +97,7 @@ void PassBackground(int32_t view, uint32_t block, hxgl::CDX9GraphicsDevice* devi
 
 void PassDeferredShadow(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
   if (s->lighting == nullptr) return;
-  ScenePassScope scope(device, s);
+  ScenePassScope scope(device);
   if (!s->lighting->BeginShadowPass(view)) return;
   if (s->actors != nullptr) s->actors->DrawOffsetList(view, 0);
   if (s->stage != nullptr) {
@@ -109,7 +109,7 @@ void PassDeferredShadow(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRen
 
 void PassLighting(hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
   if (s->lighting == nullptr) return;
-  ScenePassScope scope(device, s);
+  ScenePassScope scope(device);
   // The lighting pass lights view 0's G-buffer; both views share it.
   s->lighting->LightingPass(0);
 }
@@ -123,12 +123,12 @@ bool PostEffectsOn(SceneRenderSystems* s) { return s->postEffects != nullptr && 
 // the technique anything to pop.
 bool PassPostSetUp(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
   if (!PostEffectsOn(s)) return false;
-  ScenePassScope scope(device, s);
+  ScenePassScope scope(device);
   return s->postEffects->SetupViewPass(view);
 }
 
 void PassMain(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
-  ScenePassScope scope(device, s);
+  ScenePassScope scope(device);
   if (s->lighting != nullptr) s->lighting->ApplyPendingRenderStates();
   if (s->stage != nullptr) {
     s->stage->DrawOpaque(view);
@@ -142,7 +142,7 @@ void PassMain(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems
 }
 
 void PassTransparent(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
-  ScenePassScope scope(device, s);
+  ScenePassScope scope(device);
   if (s->stage != nullptr) s->stage->DrawObjectList(view);
   if (s->lighting != nullptr) s->lighting->DrawLightVolumes(view);
   if (s->stage != nullptr) s->stage->DrawSkyObjects(view);
@@ -159,14 +159,14 @@ void PassTransparent(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRender
 
 void PassPostTechnique(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s, bool postSetUp) {
   if (!postSetUp || s->postEffects == nullptr) return;
-  ScenePassScope scope(device, s);
+  ScenePassScope scope(device);
   s->postEffects->RenderTechnique(view);
 }
 
 void PassFinal(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
   // A lost or resetting device takes no targets: the pass is skipped whole.
   if (!IsDeviceDrawable(device)) return;
-  ScenePassScope scope(device, s);
+  ScenePassScope scope(device);
   const bool pushed = PushFinalTargets(device, s->drawMgr);
   if (s->actors != nullptr) s->actors->DrawDeferredList(view);
   if (s->effects != nullptr) {
@@ -241,7 +241,7 @@ void RenderSingleView(uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRen
     s->drawMgr->ApplyCameraViewport();
   }
   if (s->lighting != nullptr) {
-    ScenePassScope scope(device, s);
+    ScenePassScope scope(device);
     if (s->lighting->BeginShadowPass(0)) {
       if (stage != nullptr) stage->SetUpPass(0);
       if (s->actors != nullptr) s->actors->DrawOffsetList(0, 0);
@@ -251,10 +251,10 @@ void RenderSingleView(uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRen
   }
   bool postSetUp = false;
   if (PostEffectsOn(s)) {
-    ScenePassScope scope(device, s);
+    ScenePassScope scope(device);
     postSetUp = s->postEffects->SetupViewPass(0);
   }
-  ScenePassScope scope(device, s);
+  ScenePassScope scope(device);
   // The deferred renderer's pending states are the main pass's own: set
   // inside this pass's scope, so the actors draw with them (the post
   // set-up's scope puts back what it found when it ends).
@@ -291,8 +291,9 @@ void ApplyResetStates(hxgl::CDX9GraphicsDevice* device, bool setDepthTest) {
   if (device == nullptr) return;
   hxgl::S_DX9_GD_RENDER_STATE_SET defaults;
   hxgl::InitRenderStateSet(&defaults);
-  hxgl::S_DX9_GD_RENDER_STATE_SET s;
-  device->GetRenderStateSet(&s);
+  hxgl::S_DX9_GD_RENDER_STATE_SET current;
+  device->GetRenderStateSet(&current);
+  hxgl::S_DX9_GD_RENDER_STATE_SET s = current;
   s.alphaBlend[0] = 1;
   s.alphaFunc = defaults.alphaFunc;
   s.alphaRef = defaults.alphaRef;
@@ -307,8 +308,6 @@ void ApplyResetStates(hxgl::CDX9GraphicsDevice* device, bool setDepthTest) {
   // The cache sends only what differs; queued primitives are drawn first
   // so they keep the states they were queued under (the cull mode is sent
   // without a batch flush otherwise).
-  hxgl::S_DX9_GD_RENDER_STATE_SET current;
-  device->GetRenderStateSet(&current);
   if (device->BatchPending() && std::memcmp(&current, &s, sizeof(s)) != 0) device->FlushBatch();
   device->ApplyRenderStateSet(&s);
 }

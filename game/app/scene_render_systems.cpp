@@ -3,6 +3,8 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/posteffect/post_effect_manager.h"
 
 namespace {
 
@@ -40,4 +42,22 @@ IActorViewDraws* SceneRenderSystems::GetDefaultActorViewDraws() {
 SceneRenderSystems* GetSceneRenderSystems() {
   static SceneRenderSystems systems;
   return &systems;
+}
+
+void ReleaseSceneLighting(SceneRenderSystems* systems) {
+  if (systems->lighting != nullptr) {
+    systems->lighting->Release();
+    systems->lighting = nullptr;
+  } else {
+    DestroyDeferredLightingMgr();
+  }
+}
+
+void ReleaseScenePostEffects(SceneRenderSystems* systems) {
+  if (systems->postEffects != nullptr) {
+    systems->postEffects->Release();
+    systems->postEffects = nullptr;
+  } else {
+    DestroyPostEffectManager();
+  }
 }

@@ -170,3 +170,11 @@ struct SceneRenderSystems {
 
 // The one record; lives until the process exits.
 SceneRenderSystems* GetSceneRenderSystems();
+
+// Releases the record's lighting member and clears it; without one, the
+// global deferred lighting manager is destroyed instead (one built without a
+// member in the record would otherwise lose its program-heap block and
+// targets).
+void ReleaseSceneLighting(SceneRenderSystems* systems);
+// The same for the post-effect member and the global post-effect manager.
+void ReleaseScenePostEffects(SceneRenderSystems* systems);

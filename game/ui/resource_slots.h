@@ -69,5 +69,6 @@ inline constexpr ResourceRange kResourceRangeF{29444, 1};
 int32_t GetRangedResourceId(ResourceRange range, int32_t n);
 // Pictures in groups of four; only groups 32..121 have pictures of their own.
 int32_t GetGroupedResourceId(int32_t n);
-// The archive file id LoadPictureTexture reads for picture n.
+// The archive file id of picture n (additional content where its item is
+// registered).
 int32_t GetPictureFileId(const DlcRegistry& dlc, int32_t n);

@@ -83,15 +83,6 @@ void ActivateToneMapParameter(hxgl::CToneMapParameter* parameter) {
   }
 }
 
-void DropCurrentToneMap() {
-  hxgl::S_TONE_MAP_STATE& state = hxgl::GetToneMapState();
-  hxgl::CToneMapParameter* previous = state.current;
-  if (previous == nullptr) return;
-  state.current = nullptr;
-  previous->dirty = true;
-  previous->Release();
-}
-
 // An accessory declaration "ToneMap" with Type 3 and Exposure 1, laid out
 // as a shader file carries it: the header, the option pairs, the name.
 struct ToneMapDecl {
@@ -289,7 +280,7 @@ void Setup(CPostEffectManager* manager) {
 void Release(CPostEffectManager* manager) {
   if (manager == nullptr) return;
   manager->pfx.ReleaseAll();
-  DropCurrentToneMap();
+  ActivateToneMapParameter(nullptr);
   if (manager->toneMapAccessory != nullptr) {
     manager->toneMapAccessory->~CToneMapAccessory();
     manager->toneMapAccessory = nullptr;

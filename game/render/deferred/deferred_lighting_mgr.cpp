@@ -324,9 +324,9 @@ void CDeferredLightingMgr::SetRimColour(hxgl::CShader* shader, const float* colo
 
 void CDeferredLightingMgr::BindLightInputs(hxgl::CShader* shader) {
   if (shader == nullptr) return;
-  if (lightTarget != nullptr) BindById(shader, kDeferredIdLight, lightTarget);
+  if (lightTarget != nullptr) BindById(shader, kPreLightLightId, lightTarget);
   if (!TestGameModeFlags(kGameModeFlagNoOverlay, 0) && overlayTarget != nullptr) {
-    BindById(shader, kDeferredIdOverlay, overlayTarget);
+    BindById(shader, kPreLightOverlayId, overlayTarget);
   }
 }
 
@@ -347,8 +347,8 @@ void CDeferredLightingMgr::UnbindTargetInputs() {
   }
   for (uint32_t i = 0; i < kDeferredShaderCount; ++i) {
     if (!IsDeferredMaterialShader(i) || shaders[i] == nullptr) continue;
-    BindById(shaders[i], kDeferredIdOverlay, nullptr);
-    BindById(shaders[i], kDeferredIdLight, nullptr);
+    BindById(shaders[i], kPreLightOverlayId, nullptr);
+    BindById(shaders[i], kPreLightLightId, nullptr);
   }
 }
 

@@ -68,11 +68,6 @@ hxgl::CDX9Texture* TakeTarget(hxgl::CDX9Texture* texture) {
   return texture;
 }
 
-hxgl::CDX9Texture* TableTarget(int32_t entry) {
-  RenderTargetTable2D* table = GetRenderTargetTable();
-  return table != nullptr ? table->entries[entry].texture : nullptr;
-}
-
 void BindById(hxgl::CShader* shader, uint32_t id, hxgl::CDX9Texture* texture) {
   if (shader == nullptr) return;
   if (texture != nullptr) {
@@ -249,9 +244,9 @@ bool CDeferredRenderingBase::CreateTargets(int32_t width, int32_t height) {
     hxgl::CDX9DeviceLockScope lock(hxgl::GetGraphicsDevice());
     lightTarget = TakeTarget(device->CreateSurfaceTexture(w, h, 1, kDeferredFormatFloat16, 0, 0));
   }
-  overlayTarget = TakeTarget(TableTarget(kDeferredOverlayTableEntry));
-  depthTarget = TakeTarget(TableTarget(kDeferredDepthTableEntry));
-  spareTarget = TakeTarget(TableTarget(kDeferredSpareTableEntry));
+  overlayTarget = TakeTarget(RenderTargetTableTexture(kDeferredOverlayTableEntry));
+  depthTarget = TakeTarget(RenderTargetTableTexture(kDeferredDepthTableEntry));
+  spareTarget = TakeTarget(RenderTargetTableTexture(kDeferredSpareTableEntry));
   return geometryTarget != nullptr && lightTarget != nullptr;
 }
 

@@ -236,12 +236,9 @@ bool CDeferredRenderingBase::CreateTargets(int32_t width, int32_t height) {
   const auto w = static_cast<uint32_t>(width);
   const auto h = static_cast<uint32_t>(height);
   {
-    hxgl::CDX9DeviceLockScope lock(hxgl::GetGraphicsDevice());
+    hxgl::CDX9DeviceLockScope lock(device);
     const uint32_t geometryFormat = UseFloatGeometryTarget() ? kDeferredFormatFloat16 : kDeferredFormat8Bit;
     geometryTarget = TakeTarget(device->CreateSurfaceTexture(w, h, 1, geometryFormat, 0, GetGeometryTargetFlag() ? 1 : 0));
-  }
-  {
-    hxgl::CDX9DeviceLockScope lock(hxgl::GetGraphicsDevice());
     lightTarget = TakeTarget(device->CreateSurfaceTexture(w, h, 1, kDeferredFormatFloat16, 0, 0));
   }
   overlayTarget = TakeTarget(RenderTargetTableTexture(kDeferredOverlayTableEntry));

@@ -115,7 +115,6 @@ CHXGLPfxManager::~CHXGLPfxManager() { ReleaseAll(); }
 
 void CHXGLPfxManager::ReleaseAll() {
   ReleaseAndClear(&luminanceTarget);
-  ReleaseAndClear(&reservedTexture);
   if (blurWeightTextures != nullptr) {
     if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->DestroyTexContext(blurWeightTextures);
     blurWeightTextures = nullptr;

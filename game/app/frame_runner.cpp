@@ -64,8 +64,7 @@ void DrawOnMainThread(GameSystem* system, CFrame* frame) {
 // table, the copy of the scene that a pause shows behind its windows. Only
 // the worker's pictures ask for it (their scene's one-shot request).
 void CopyPictureToSceneCopyTarget(hxgl::CDX9GraphicsDevice* device) {
-  const RenderTargetTable2D* table = GetRenderTargetTable();
-  hxgl::CDX9Texture* target = table != nullptr ? table->entries[kSceneCopyRenderTargetEntry].texture : nullptr;
+  hxgl::CDX9Texture* target = RenderTargetTableTexture(kSceneCopyRenderTargetEntry);
   hxgl::CDX9Surface* copy = target != nullptr ? target->LevelSurface(0) : nullptr;
   if (copy != nullptr) device->StretchRect(nullptr, copy, nullptr);
 }

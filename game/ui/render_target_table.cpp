@@ -15,6 +15,11 @@ RenderTargetTable2D* g_table = nullptr;
 
 RenderTargetTable2D* GetRenderTargetTable() { return g_table; }
 
+hxgl::CDX9Texture* RenderTargetTableTexture(int32_t entry) {
+  if (g_table == nullptr || entry < 0 || entry >= kRenderTargetTableEntries) return nullptr;
+  return g_table->entries[entry].texture;
+}
+
 bool CreateRenderTargetTable(int32_t width, int32_t height, bool float16) {
   if (g_table == nullptr) {
     g_tableStorage = RenderTargetTable2D{};

@@ -30,6 +30,9 @@ struct RenderTargetTable2D {
 
 // Null before CreateRenderTargetTable and after ReleaseRenderTargetTable.
 RenderTargetTable2D* GetRenderTargetTable();
+// The texture of table entry `entry`; null without a table, for an entry
+// outside the table or an empty one.
+hxgl::CDX9Texture* RenderTargetTableTexture(int32_t entry);
 // Makes the table (empty when there is no graphics device yet) and its
 // targets of `width` x `height`; entry 2 in 16-bit float when `float16`.
 // True even when a target could not be made: the entry stays empty and the

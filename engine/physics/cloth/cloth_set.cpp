@@ -224,11 +224,9 @@ void ClothSet::PublishResults() {
   // workers: the publish waits for them, so their buffers never swap under
   // them. A step the model-object worker has not submitted yet (it submits
   // after its flip) is not counted and not waited for: the result published
-  // may then be a frame older.
-  while (stepsInFlight.load(std::memory_order_acquire) != 0) pf::os::Sleep(0);
-  // A step submitted after the look above waits on the claim for the
-  // publish, or the publish waits on it for the whole step.
-  ClaimResults();
+  // may then be a frame older. A step submitted after that look waits on
+  // the claim for the publish, or the publish waits on it for the whole step.
+  WaitOutSteps();
   ForEachObject([](CClothBaseObject* o) { o->PublishResult(); });
   ReleaseResults();
 }

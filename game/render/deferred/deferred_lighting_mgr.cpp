@@ -68,11 +68,6 @@ hxgl::CDX9Texture* TakeTarget(hxgl::CDX9Texture* texture) {
   return texture;
 }
 
-hxgl::CDX9Texture* TableTarget(int32_t entry) {
-  RenderTargetTable2D* table = GetRenderTargetTable();
-  return table != nullptr ? table->entries[entry].texture : nullptr;
-}
-
 void BindById(hxgl::CShader* shader, uint32_t id, hxgl::CDX9Texture* texture) {
   if (shader == nullptr) return;
   if (texture != nullptr) {
@@ -241,17 +236,14 @@ bool CDeferredRenderingBase::CreateTargets(int32_t width, int32_t height) {
   const auto w = static_cast<uint32_t>(width);
   const auto h = static_cast<uint32_t>(height);
   {
-    hxgl::CDX9DeviceLockScope lock(hxgl::GetGraphicsDevice());
+    hxgl::CDX9DeviceLockScope lock(device);
     const uint32_t geometryFormat = UseFloatGeometryTarget() ? kDeferredFormatFloat16 : kDeferredFormat8Bit;
     geometryTarget = TakeTarget(device->CreateSurfaceTexture(w, h, 1, geometryFormat, 0, GetGeometryTargetFlag() ? 1 : 0));
-  }
-  {
-    hxgl::CDX9DeviceLockScope lock(hxgl::GetGraphicsDevice());
     lightTarget = TakeTarget(device->CreateSurfaceTexture(w, h, 1, kDeferredFormatFloat16, 0, 0));
   }
-  overlayTarget = TakeTarget(TableTarget(kDeferredOverlayTableEntry));
-  depthTarget = TakeTarget(TableTarget(kDeferredDepthTableEntry));
-  spareTarget = TakeTarget(TableTarget(kDeferredSpareTableEntry));
+  overlayTarget = TakeTarget(RenderTargetTableTexture(kDeferredOverlayTableEntry));
+  depthTarget = TakeTarget(RenderTargetTableTexture(kDeferredDepthTableEntry));
+  spareTarget = TakeTarget(RenderTargetTableTexture(kDeferredSpareTableEntry));
   return geometryTarget != nullptr && lightTarget != nullptr;
 }
 
@@ -324,9 +316,9 @@ void CDeferredLightingMgr::SetRimColour(hxgl::CShader* shader, const float* colo
 
 void CDeferredLightingMgr::BindLightInputs(hxgl::CShader* shader) {
   if (shader == nullptr) return;
-  if (lightTarget != nullptr) BindById(shader, kDeferredIdLight, lightTarget);
+  if (lightTarget != nullptr) BindById(shader, kPreLightLightId, lightTarget);
   if (!TestGameModeFlags(kGameModeFlagNoOverlay, 0) && overlayTarget != nullptr) {
-    BindById(shader, kDeferredIdOverlay, overlayTarget);
+    BindById(shader, kPreLightOverlayId, overlayTarget);
   }
 }
 
@@ -347,8 +339,8 @@ void CDeferredLightingMgr::UnbindTargetInputs() {
   }
   for (uint32_t i = 0; i < kDeferredShaderCount; ++i) {
     if (!IsDeferredMaterialShader(i) || shaders[i] == nullptr) continue;
-    BindById(shaders[i], kDeferredIdOverlay, nullptr);
-    BindById(shaders[i], kDeferredIdLight, nullptr);
+    BindById(shaders[i], kPreLightOverlayId, nullptr);
+    BindById(shaders[i], kPreLightLightId, nullptr);
   }
 }
 

@@ -40,8 +40,6 @@ inline constexpr int32_t kDeferredShaderFileFloat = 43;
 // Bind-by-id texture ids.
 inline constexpr uint32_t kDeferredIdDepth = 128;
 inline constexpr uint32_t kDeferredIdGeometry = 129;
-inline constexpr uint32_t kDeferredIdOverlay = 134;
-inline constexpr uint32_t kDeferredIdLight = 135;
 // Engine surface format codes of the targets.
 inline constexpr uint32_t kDeferredFormat8Bit = 1;
 inline constexpr uint32_t kDeferredFormatFloat16 = 3;

@@ -19,3 +19,10 @@ bool FrameArena::HasRoomFor(uint32_t first, uint32_t second) const {
   const uint64_t end = AlignUp(AlignUp(used) + first) + second;
   return AlignUp(used) + first <= capacity && end <= capacity;
 }
+
+bool FrameArena::Contains(const void* p) const {
+  if (base == nullptr) return false;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t start = reinterpret_cast<uintptr_t>(base);
+  return at >= start && at - start < capacity;
+}

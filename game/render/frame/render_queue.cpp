@@ -314,6 +314,9 @@ void RenderQueue::EmptyWriteBlock() {
   scratchSmall_[b].used = 0;
   DropOverlay(b);
   frameMemory_[b].used = 0;
+  // A new stamp each time a block is emptied, also when the writer rewrites
+  // its own block after dropping a frame.
+  frameMemory_[b].stamp = ++frameStampCounter_;
   drawItemCount_[b] = 0;
   viewportRequest_[b] = ViewportRequest{};
   modeSnapshot_[b] = ModeSnapshot{};

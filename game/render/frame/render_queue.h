@@ -273,6 +273,7 @@ class RenderQueue {
   FrameArena frameMemory_[kRenderQueueBlocks];
   FrameArena scratchLarge_[kRenderQueueBlocks];
   FrameArena scratchSmall_[kRenderQueueBlocks];
+  uint32_t frameStampCounter_ = 0;  // last stamp given to a frame memory block
   uint8_t frameOpen_ = 0;
   uint8_t pictureReady_ = 0;
   void* arena_ = nullptr;

@@ -50,12 +50,6 @@ CPostEffectManager* g_manager = nullptr;
 // The screen targets the post effects draw the scene into: the 2D table's
 // high-range entry when scene targets are 16-bit float, else its 8-bit
 // scene-copy entry (the one a pause shows).
-hxgl::CDX9Texture* ScreenSceneTarget(bool float16) {
-  RenderTargetTable2D* table = GetRenderTargetTable();
-  if (table == nullptr) return nullptr;
-  return table->entries[float16 ? kFloatRenderTargetEntry : kSceneCopyRenderTargetEntry].texture;
-}
-
 hxgl::CDX9Surface* FirstSurface(hxgl::CDX9Texture* texture) {
   return texture != nullptr ? texture->LevelSurface(0) : nullptr;
 }
@@ -81,15 +75,6 @@ void ActivateToneMapParameter(hxgl::CToneMapParameter* parameter) {
     previous->dirty = true;
     previous->Release();
   }
-}
-
-void DropCurrentToneMap() {
-  hxgl::S_TONE_MAP_STATE& state = hxgl::GetToneMapState();
-  hxgl::CToneMapParameter* previous = state.current;
-  if (previous == nullptr) return;
-  state.current = nullptr;
-  previous->dirty = true;
-  previous->Release();
 }
 
 // An accessory declaration "ToneMap" with Type 3 and Exposure 1, laid out
@@ -130,7 +115,6 @@ CHXGLPfxManager::~CHXGLPfxManager() { ReleaseAll(); }
 
 void CHXGLPfxManager::ReleaseAll() {
   ReleaseAndClear(&luminanceTarget);
-  ReleaseAndClear(&reservedTexture);
   if (blurWeightTextures != nullptr) {
     if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->DestroyTexContext(blurWeightTextures);
     blurWeightTextures = nullptr;
@@ -157,7 +141,7 @@ bool CHXGLPfxManager::Build() {
     return false;
   }
   const RenderFrameServices& services = GetRenderFrameServices();
-  sceneTarget = ScreenSceneTarget(services.float16Targets());
+  sceneTarget = RenderTargetTableTexture(services.float16Targets() ? kFloatRenderTargetEntry : kSceneCopyRenderTargetEntry);
   // Without the screen's scene target there is nothing to draw the scene
   // into, so the path stays off.
   if (sceneTarget == nullptr) {
@@ -289,7 +273,7 @@ void Setup(CPostEffectManager* manager) {
 void Release(CPostEffectManager* manager) {
   if (manager == nullptr) return;
   manager->pfx.ReleaseAll();
-  DropCurrentToneMap();
+  ActivateToneMapParameter(nullptr);
   if (manager->toneMapAccessory != nullptr) {
     manager->toneMapAccessory->~CToneMapAccessory();
     manager->toneMapAccessory = nullptr;
@@ -385,7 +369,7 @@ bool RenderTechnique(uint32_t view, CHXGLPfxManager* pfx) {
     if (services.postEffectLevel() != 2) {
       if (services.float16Targets()) {
         // The pause picture and the screens read the 8-bit copy.
-        hxgl::CDX9Surface* copy = FirstSurface(ScreenSceneTarget(false));
+        hxgl::CDX9Surface* copy = FirstSurface(RenderTargetTableTexture(kSceneCopyRenderTargetEntry));
         if (copy != nullptr) device->StretchRect(nullptr, copy, nullptr);
       }
       if (!(pfx->accessoryExposure[view] > 0.0f)) pfx->accessoryExposure[view] = kMinAccessoryExposure;

@@ -71,14 +71,10 @@ class CHXGLPfxManager {
   hxgl::CPostEffect* techniques[kPostEffectViews][kPostEffectTechniqueKinds] = {};
   hxgl::CPostEffectParamContainer* containers[kPostEffectViews][kPostEffectTechniqueKinds] = {};
   hxgl::CDX9Texture* sceneTarget = nullptr;
-  hxgl::CDX9Texture* reservedTexture = nullptr;  // released with the rest, never set
   hxgl::CDX9TexContext* blurWeightTextures = nullptr;
   hxgl::CDX9Texture* luminanceTarget = nullptr;
   uint8_t sceneTargetHeld = 0;
   hxgl::IMemoryAllocator* allocator = nullptr;
-  float exposure[kPostEffectViews] = {1.0f, 1.0f};
-  float focusOverride[kPostEffectViews] = {-1.0f, -1.0f};
-  float whiteLevel[kPostEffectViews] = {4.2f, 4.2f};
   uint32_t activeTechnique[kPostEffectViews] = {};
   uint32_t techniqueVariant[kPostEffectViews][kPostEffectTechniqueKinds] = {};
   // The post-effect path is usable: set before a build, cleared by every

@@ -268,6 +268,44 @@ TEST_F(RenderQueueHeapTest, ArenasThatCannotBeHadHaveNoCapacity) {
   ProgramHeapWorld::Heap().Free(hog);
 }
 
+// Each opened frame stamps its frame memory anew, also when the writer
+// rewrites its own block after dropping a frame, and the block knows its
+// own memory: what model palettes need to tell last frame's from older.
+static_assert(hxgl::StampedFrameArenaLike<FrameArena>, "model palettes keep history over the queue's memory");
+
+TEST_F(RenderQueueHeapTest, EachOpenedFrameStampsItsFrameMemoryAnew) {
+  RenderQueue* q = CreateRenderQueue();
+  ASSERT_NE(q, nullptr);
+  q->Init();
+  q->AllocBuffers();
+  std::vector<uint32_t> stamps;
+  for (int frame = 0; frame < 5; ++frame) {  // no drawer: blocks get rewritten
+    ASSERT_TRUE(q->BeginFrameBuffer());
+    FrameArena* memory = q->GetWriteFrameMemory();
+    for (uint32_t seen : stamps) EXPECT_NE(memory->FrameStamp(), seen);
+    stamps.push_back(memory->FrameStamp());
+    void* p = memory->Alloc(64);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(memory->Contains(p));
+    EXPECT_TRUE(memory->Contains(memory->base + memory->capacity - 1));
+    EXPECT_FALSE(memory->Contains(memory->base + memory->capacity));
+    // What the palette history reads from the arena.
+    const hxgl::S_FRAME_STAMP now = hxgl::FrameStampOf(memory, p);
+    EXPECT_TRUE(now.counted);
+    EXPECT_EQ(now.frame, memory->FrameStamp());
+    EXPECT_TRUE(now.lastPaletteHere);
+    for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+      if (&q->GetFrameMemory(b) != memory) {
+        EXPECT_FALSE(q->GetFrameMemory(b).Contains(p));
+      }
+    }
+    q->EndFrameBuffer();
+  }
+  for (size_t i = 1; i < stamps.size(); ++i) EXPECT_EQ(stamps[i], stamps[i - 1] + 1);
+  EXPECT_FALSE(FrameArena{}.Contains(stamps.data()));
+  DestroyRenderQueue();
+}
+
 // ---------------------------------------------------------- the draw items
 
 TEST_F(RenderQueueHeapTest, DrawItemsComeFromTheStagesKindAndStopAt1024) {

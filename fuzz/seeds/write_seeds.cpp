@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,7 @@
 #include "game/app/input_maps.h"
 #include "game/app/save_file.h"
 #include "game/app/ranking_manager.h"
+#include "game/actor/core/actor_snapshot.h"
 #include "game/data/save/save_payload.h"
 #include "game/data/save/save_types.h"
 #include "game/data/save/system_scramble.h"
@@ -1565,6 +1567,52 @@ Seeds GlyphTextSeeds() {
           {"empty-table", fuzz::JoinParts({datawriters::FontWriter().BuildCodeTable(), style, Text("\xA4\x40" "A")})}};
 }
 
+// The actor part of a battle snapshot: the empty part, one with every
+// record in use (state bytes, objects of both sides, added states, area
+// effects and emitters of each mode), and one whose records are out of
+// range or not numbers.
+Seeds ActorSnapshotSeeds() {
+  auto bytesOf = [](const ActorSnapshotPart& part) {
+    const auto* first = reinterpret_cast<const uint8_t*>(&part);
+    return Bytes(first, first + sizeof part);
+  };
+  Bytes empty(kBattleSnapshotActorBytes);
+  InitActorSnapshotPart(empty.data(), kBattleSnapshotActorBytes);
+  ActorSnapshotPart part;
+  std::memcpy(&part, empty.data(), sizeof part);
+  Seeds seeds;
+  seeds["empty"] = bytesOf(part);
+
+  for (int32_t i = 0; i < 8; ++i) part.status[i] = ActorSnapshotStatusEntry{static_cast<uint8_t>(i), uint8_t(i & 1), {0, 0}};
+  const uint32_t sides[3] = {0u, 0x80000000u, 0x40000000u};
+  for (int32_t i = 0; i < 6; ++i) {
+    part.stageObjects[i] = ActorSnapshotStageObject{static_cast<uint32_t>(i * 13) | sides[i % 3], 100.0f * i, 0.0f,
+                                                    -50.0f * i, 0.5f};
+  }
+  for (int32_t p = 0; p < 2; ++p) {
+    for (int32_t kind = 0; kind < 3; ++kind) part.addedStates[p][kind] = ActorSnapshotAddedState{{1.0f, 2.0f}, 30.0f};
+  }
+  for (int32_t i = 0; i < 4; ++i) {
+    part.areas[i] = ActorSnapshotArea{{0.0f, 0.0f, 0.0f}, {200.0f, 0.0f, 100.0f}, {1.0f, 0.0f, 0.0f},
+                                      i * 3, 1 + i % 3, 120.0f, 300.0f, 2.0f, 5.0f};
+    ActorSnapshotEmitter& e = part.emitters[i];
+    e = ActorSnapshotEmitter{{0.0f, 0.0f, 1.0f}, 90.0f, i == 1 ? 5 : -1, 50.0f, -20.0f, i, i,
+                             300.0f, 1.0f, 3.0f, 0.5f, 0.0f, i % 2, 4, 0, -1, 1 + i % 3, i % 2};
+  }
+  seeds["every-record"] = bytesOf(part);
+
+  part.stageObjects[0].typeWord = 200;
+  part.stageObjects[1].x = std::numeric_limits<float>::quiet_NaN();
+  part.areas[0].type = 11;
+  part.areas[1].remaining = std::numeric_limits<float>::infinity();
+  part.emitters[0].mode = 4;
+  part.emitters[1].linkedActor = 5000;
+  part.emitters[2].rate = std::numeric_limits<float>::infinity();
+  part.emitters[3].effectEntry = 1 << 30;
+  seeds["out-of-range"] = bytesOf(part);
+  return seeds;
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -1605,6 +1653,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"motion_cartridge", MotionCartridgeSeeds},
       {"actor_rsc_tables", ActorRscTableSeeds},
       {"glyph_text", GlyphTextSeeds},
+      {"actor_snapshot", ActorSnapshotSeeds},
   };
   return writers;
 }

@@ -18,6 +18,7 @@
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/posteffect/post_effect_manager.h"
+#include "game/render/view/view_module_slots.h"
 
 namespace {
 
@@ -47,6 +48,13 @@ bool SetupSceneCommon(CSceneMain* scene) {
   bool made = postEffects != nullptr;
   if (made) PostEffectMgr::Setup(postEffects);
   made = made && SetUpSceneActors();
+  if (made) {
+    // The camera slots; a slot left without storage stays idle (no view
+    // module is built in it), which the scene runs with.
+    ViewModuleSlots* slots = CreateViewModuleSlots();
+    made = slots != nullptr;
+    if (made) slots->AllocateStorage();
+  }
   if (made) {
     DestroyDeferredLightingMgr();
     made = CreateDeferredLightingMgr() != nullptr;

@@ -14,8 +14,9 @@ class CSceneMain;
 // again); the actor system (an earlier one destroyed; the manager, the
 // character-resource loader, the actor mode from the game-mode state, the
 // manager's pools and blocks, then the budgets of that mode, which size the
-// actor resource set and start the loader); the deferred lighting manager
-// destroyed and made again.
+// actor resource set and start the loader); the camera view slots (an
+// earlier object released) with their storage; the deferred lighting
+// manager destroyed and made again.
 //
 // False when one of them could not be made (the program heap is short):
 // everything the set-up made, and every other system a scene release
@@ -23,8 +24,7 @@ class CSceneMain;
 //
 // Not built yet (their systems are not): the game-mode input latch with
 // the frame's mode bytes and the battle sound flags, the collision query
-// context, the stage root, the camera view slots with their defaults, the
-// battle sound manager, the battle effect singletons and player effect
+// context, the stage root, the battle sound manager, the battle effect singletons and player effect
 // slots, the event-scene managers, the scene list over the scene's 12,000
 // elements, and the scene's camera and draw managers.
 bool SetupSceneCommon(CSceneMain* scene);

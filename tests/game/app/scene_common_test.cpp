@@ -24,6 +24,7 @@
 #include "game/data/state/info_menu_shared.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
+#include "game/render/view/view_module_slots.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/scoped_services.h"
 
@@ -45,6 +46,9 @@ std::string SceneSystemsNow() {
   s += GetPostEffectManager() != nullptr ? "post " : "";
   s += GetActorManager() != nullptr ? "actors " : "";
   s += GetCharaRscLoader() != nullptr ? "loader " : "";
+  if (const ViewModuleSlots* slots = GetViewModuleSlots()) {
+    s += slots->storage[0] != nullptr && slots->storage[1] != nullptr ? "views " : "views(idle) ";
+  }
   s += GetDeferredLightingMgr() != nullptr ? "lighting " : "";
   return s;
 }
@@ -113,7 +117,7 @@ TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
     // The budgets start the loader once the post effects, the manager
     // and the loader exist and before the lighting is made again.
     EXPECT_EQ(g_commonTrace, "start loader [post actors loader ] ");
-    EXPECT_EQ(SceneSystemsNow(), "post actors loader lighting ");
+    EXPECT_EQ(SceneSystemsNow(), "post actors loader views lighting ");
     EXPECT_LT(heap.GetFreeBytes(), before);
     // No game-mode flag: the battle column, no lead officers.
     EXPECT_EQ(GetActorSystemGlobals().frameFlags.load() & 0x1u, 0x1u);
@@ -122,7 +126,8 @@ TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
 
     g_commonTrace.clear();
     CSceneMain::ReleaseCommon();
-    // The lighting goes before the actors, the post effects after them.
+    // The lighting and the camera slots go before the actors, the post
+    // effects after them.
     EXPECT_EQ(g_commonTrace, "destroy loader [post actors loader ] ");
     EXPECT_EQ(SceneSystemsNow(), "");
     EXPECT_EQ(heap.GetFreeBytes(), before) << run;

@@ -158,6 +158,18 @@ class CSceneMain : public CFrame {
   // The shared part of SceneFlush: the render queue's effect lists waited
   // for, then the actor system flushed.
   void FlushCommon();
+  // The shared part of SceneStart, before BuildRenderResources: game-mode
+  // flag 0x8000 cleared; under flag 1 the post effects set up again; the
+  // actors' render states; the actor resource set asked whether it is
+  // loaded; the stage's models added to the scene; the edit soldiers' and
+  // horses' preview models cached (scene_common.cpp).
+  void StartCommon();
+  // The shared body of the running scenes' PrepareDraw: for view 0, and
+  // view 1 when the draw manager prepares it, the stage's view of the
+  // block being written, the draw manager's view start, the actors' lists
+  // of the view (filled, sorted and put into the block), the draw
+  // manager's view finish (scene_common.cpp).
+  void PrepareViews();
 
   // The release step of the scenes' SceneRelease: every process-wide 3D
   // system a scene built is torn down in a fixed order, each pointer

@@ -8,6 +8,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/info_menu_shared.h"
 #include "game/render/posteffect/post_effect_manager.h"
+#include "game/render/view/view_module_slots.h"
 
 namespace {
 
@@ -32,9 +33,11 @@ void CSceneMain::ReleaseCommon() {
   // 1. The picture requests and the portrait camera: not built yet.
   // 2. The deferred lighting manager.
   ReleaseSceneLighting(systems);
-  // 3-5. The event scene's shared objects, the battle effects and the
-  // effect root's per-scene resources, the battle sound manager and the
-  // camera view modules: not built yet.
+  // 3, 4. The event scene's shared objects, the battle effects and the
+  // effect root's per-scene resources, the battle sound manager: not built
+  // yet.
+  // 5. The camera view slots: their modules, storage, then the object.
+  DestroyViewModuleSlots();
   // 6. The actor system, then the stage.
   if (GetActorManager() != nullptr) DestroyActorSystem();
   if (systems->stage != nullptr) {

@@ -51,6 +51,12 @@ class ISceneDrawMgr {
   virtual uint32_t GetFinalPassTargets(hxgl::CDX9Surface* colors[4], hxgl::CDX9Surface** depth) = 0;
   // Releases the manager (its object is gone afterwards).
   virtual void Release() = 0;
+  // The scene's view preparation (PrepareViews): whether view 1 is
+  // prepared too (the second registration pass is on and the first view is
+  // not skipped), and the manager's per-view start and finish.
+  virtual bool IsSecondViewPrepared() { return false; }
+  virtual void PrepareView(int32_t) {}
+  virtual void FinishView(int32_t) {}
 };
 
 // The stage's per-view draws, its per-step updates and its release.
@@ -83,6 +89,9 @@ class IStageViewDraws {
   virtual void SetUpPass(int32_t pass) = 0;
   // StageRoot::Destroy.
   virtual void Destroy() = 0;
+  // StageRoot::AddModelsToScene (the stand-alone model list when the stage
+  // has no terrain), run when a scene starts.
+  virtual void AddModelsToScene() {}
 };
 
 // The deferred lighting manager.

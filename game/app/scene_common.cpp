@@ -1,0 +1,112 @@
+// The shared set-up, start and view preparation of the 3D scenes:
+// SetupSceneCommon, CSceneMain::StartCommon, CSceneMain::PrepareViews.
+
+#include "game/app/scene_common.h"
+
+#include "game/actor/core/actor_budgets.h"
+#include "game/actor/core/actor_draw_lists.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_shader_entries.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/chara_rsc_choosers.h"
+#include "game/actor/resource/chara_rsc_loader.h"
+#include "game/app/edit_unit_models.h"
+#include "game/app/scene_main.h"
+#include "game/app/scene_render_systems.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/appearance/counted_id_table.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/frame/render_queue.h"
+#include "game/render/posteffect/post_effect_manager.h"
+#include "game/render/view/view_module_slots.h"
+
+namespace {
+
+// Cleared when a scene starts: the flag marks a scene still loading.
+constexpr uint32_t kModeSceneLoading = 0x8000;
+// The battle flag: the scene's textures and post effects are refreshed.
+constexpr uint32_t kModeBattle = 0x1;
+
+bool SetUpSceneActors() {
+  // A scene left without its release still holds its actors; their pools
+  // and loader go before the new manager replaces the pointer.
+  if (GetActorManager() != nullptr) DestroyActorSystem();
+  ActorManager* manager = CreateActorManager();
+  if (manager == nullptr) return false;
+  if (CreateCharaRscLoader() == nullptr) return false;
+  SelectActorMode();
+  if (!SetUpActorManager(manager)) return false;
+  ApplyActorBudgets();
+  return true;
+}
+
+}  // namespace
+
+bool SetupSceneCommon(CSceneMain* scene) {
+  (void)scene;
+  CPostEffectManager* postEffects = CreatePostEffectManager();
+  bool made = postEffects != nullptr;
+  if (made) PostEffectMgr::Setup(postEffects);
+  made = made && SetUpSceneActors();
+  if (made) {
+    // The camera slots; a slot left without storage stays idle (no view
+    // module is built in it), which the scene runs with.
+    ViewModuleSlots* slots = CreateViewModuleSlots();
+    made = slots != nullptr;
+    if (made) slots->AllocateStorage();
+  }
+  if (made) {
+    DestroyDeferredLightingMgr();
+    made = CreateDeferredLightingMgr() != nullptr;
+  }
+  if (!made) {
+    // The release takes each system only when it exists: what this set-up
+    // made goes, and nothing half built is left for the next scene.
+    CSceneMain::ReleaseCommon();
+    return false;
+  }
+  return true;
+}
+
+void CSceneMain::StartCommon() {
+  if (GameModeState* state = GetGameModeState()) {
+    state->flagsA.fetch_and(~kModeSceneLoading, std::memory_order_relaxed);
+  }
+  if (TestGameModeFlags(kModeBattle, 0)) {
+    // The render queue's textures are not built yet; the post effects are
+    // set up again for the battle's targets.
+    if (CPostEffectManager* postEffects = GetPostEffectManager()) PostEffectMgr::Setup(postEffects);
+  }
+  // The stage's shared texture set is refreshed with the stage.
+  if (ActorManager* manager = GetActorManager()) UpdateActorShaderParams(&manager->drawSet);
+  // Only asked: a set still loading is finished by the loader's steps.
+  (void)IsActorRscSetLoaded(GetActorRscSet());
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  if (systems->stage != nullptr) systems->stage->AddModelsToScene();
+  // The deferred lighting manager's start slot and the collision world's
+  // first update come with those systems.
+  PreloadEditUnitModels(GetCountedIdTable());
+}
+
+void CSceneMain::PrepareViews() {
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  RenderQueue* queue = GetRenderQueue();
+  const uint32_t block = queue != nullptr ? queue->GetWriteIndex() : 0;
+  const int32_t views = systems->drawMgr != nullptr && systems->drawMgr->IsSecondViewPrepared() ? 2 : 1;
+  ActorManager* manager = GetActorManager();
+  for (int32_t view = 0; view < views; ++view) {
+    if (systems->stage != nullptr) systems->stage->PrepareView(view, block);
+    // The battle effect records' and the event scene's per-view steps wait
+    // for those systems.
+    if (systems->drawMgr != nullptr) systems->drawMgr->PrepareView(view);
+    if (manager != nullptr) {
+      DrawActorsForView(manager, view);
+      // The sorted lists go into the block being written, where the
+      // picture passes read them.
+      if (queue != nullptr) SubmitActorViewDrawLists(view, &manager->drawSet);
+    }
+    // The effect root's per-view effect lists wait for the effect root.
+    if (systems->drawMgr != nullptr) systems->drawMgr->FinishView(view);
+  }
+  // The emblem label of the block waits for the edit picture requests.
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The set-up that every 3D scene (battle, event and demo scenes, the
+// residence) runs from its SceneSetUp: the process-wide 3D systems the
+// scene's release (CSceneMain::ReleaseCommon) tears down again, made in a
+// fixed order. CSceneMain::StartCommon and CSceneMain::PrepareViews, the
+// shared parts of a scene's start and of its per-step view preparation,
+// live in scene_common.cpp too.
+//
+// Main thread, before the scene's workers start.
+
+class CSceneMain;
+
+// In order: the post-effect manager (made when missing, then set up
+// again); the actor system (an earlier one destroyed; the manager, the
+// character-resource loader, the actor mode from the game-mode state, the
+// manager's pools and blocks, then the budgets of that mode, which size the
+// actor resource set and start the loader); the camera view slots (an
+// earlier object released) with their storage; the deferred lighting
+// manager destroyed and made again.
+//
+// False when one of them could not be made (the program heap is short):
+// everything the set-up made, and every other system a scene release
+// tears down, is released again, so the scene starts from nothing.
+//
+// Not built yet (their systems are not): the game-mode input latch with
+// the frame's mode bytes and the battle sound flags, the collision query
+// context, the stage root, the battle sound manager, the battle effect singletons and player effect
+// slots, the event-scene managers, the scene list over the scene's 12,000
+// elements, and the scene's camera and draw managers.
+bool SetupSceneCommon(CSceneMain* scene);

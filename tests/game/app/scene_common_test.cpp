@@ -1,0 +1,375 @@
+#include "game/app/scene_common.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/memory/program_heap.h"
+#include "game/actor/core/actor_budgets.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/resource/actor_rsc_set.h"
+#include "game/actor/resource/chara_rsc_choosers.h"
+#include "game/actor/resource/chara_rsc_loader.h"
+#include "game/app/edit_systems.h"
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
+#include "game/app/edit_unit_models.h"
+#include "game/app/scene_main.h"
+#include "game/app/scene_render_systems.h"
+#include "game/battle/mode/battle_data_block.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/appearance/counted_id_table.h"
+#include "game/data/state/edit_design_records.h"
+#include "game/data/state/info_menu_shared.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/posteffect/post_effect_manager.h"
+#include "game/render/view/view_module_slots.h"
+#include "tests/engine/core/memory/system_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+class CommonScene : public CSceneMain {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+};
+
+using ScopedActorServices = ScopedServices<&GetActorServices, &InstallActorServices>;
+
+// What exists at a moment of the set-up or the release.
+std::string SceneSystemsNow() {
+  std::string s;
+  s += GetPostEffectManager() != nullptr ? "post " : "";
+  s += GetActorManager() != nullptr ? "actors " : "";
+  s += GetCharaRscLoader() != nullptr ? "loader " : "";
+  if (const ViewModuleSlots* slots = GetViewModuleSlots()) {
+    s += slots->storage[0] != nullptr && slots->storage[1] != nullptr ? "views " : "views(idle) ";
+  }
+  s += GetDeferredLightingMgr() != nullptr ? "lighting " : "";
+  return s;
+}
+
+std::string g_commonTrace;
+void (*g_realStartLoader)() = nullptr;
+void (*g_realDestroyLoader)() = nullptr;
+
+void ClearModeFlags() {
+  GameModeState* state = GetGameModeState();
+  state->flagsA.store(0);
+  state->flagsB.store(0);
+}
+
+// The heap a scene set-up runs on, with the production actor services and
+// recorders at the loader's start and destruction.
+class SceneCommonTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kHeapBytes = 64u << 20;
+
+  void SetUp() override {
+    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kHeapBytes));
+    InstallActorResourceServices(&*services_);
+    g_realStartLoader = services_->startCharaRscLoader;
+    g_realDestroyLoader = services_->destroyCharaRscLoader;
+    services_->startCharaRscLoader = [] {
+      g_commonTrace += "start loader [" + SceneSystemsNow() + "] ";
+      g_realStartLoader();
+    };
+    services_->destroyCharaRscLoader = [] {
+      g_commonTrace += "destroy loader [" + SceneSystemsNow() + "] ";
+      g_realDestroyLoader();
+    };
+    g_commonTrace.clear();
+    ClearModeFlags();
+    *GetSceneRenderSystems() = SceneRenderSystems{};
+  }
+  void TearDown() override {
+    CSceneMain::ReleaseCommon();
+    ResetActorSystem();
+    ClearModeFlags();
+  }
+
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kHeapBytes];
+    return arena;
+  }
+
+  SystemArena system_;
+  ScopedActorServices services_;
+};
+
+TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
+  CBlockHeap& heap = GetProgramHeap().heap;
+  // The actor resource set is process-wide and sized by every set-up; a
+  // first set-up and release leave it sized, so the balance is measured
+  // from there.
+  CommonScene scene;
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  CSceneMain::ReleaseCommon();
+  const uint32_t before = heap.GetFreeBytes();
+
+  for (int32_t run = 0; run < 2; ++run) {
+    g_commonTrace.clear();
+    ASSERT_TRUE(SetupSceneCommon(&scene));
+    // The budgets start the loader once the post effects, the manager
+    // and the loader exist and before the lighting is made again.
+    EXPECT_EQ(g_commonTrace, "start loader [post actors loader ] ");
+    EXPECT_EQ(SceneSystemsNow(), "post actors loader views lighting ");
+    EXPECT_LT(heap.GetFreeBytes(), before);
+    // No game-mode flag: the battle column, no lead officers.
+    EXPECT_EQ(GetActorSystemGlobals().frameFlags.load() & 0x1u, 0x1u);
+    EXPECT_EQ(GetActorBudgets().B(1), 6u);
+    EXPECT_EQ(GetActorBudgets().B(27), 35u);
+
+    g_commonTrace.clear();
+    CSceneMain::ReleaseCommon();
+    // The lighting and the camera slots go before the actors, the post
+    // effects after them.
+    EXPECT_EQ(g_commonTrace, "destroy loader [post actors loader ] ");
+    EXPECT_EQ(SceneSystemsNow(), "");
+    EXPECT_EQ(heap.GetFreeBytes(), before) << run;
+  }
+}
+
+TEST_F(SceneCommonTest, ASecondSetUpReplacesTheFirstScenesSystems) {
+  CBlockHeap& heap = GetProgramHeap().heap;
+  CommonScene scene;
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  CSceneMain::ReleaseCommon();
+  const uint32_t before = heap.GetFreeBytes();
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  const uint32_t once = heap.GetFreeBytes();
+  // A scene left without its release: the next set-up takes its actors
+  // and lighting down before it makes its own.
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  EXPECT_EQ(heap.GetFreeBytes(), once);
+  CSceneMain::ReleaseCommon();
+  EXPECT_EQ(heap.GetFreeBytes(), before);
+}
+
+TEST_F(SceneCommonTest, AFailureMidSetUpReleasesWhatWasMade) {
+  CommonScene scene;
+  // Size the heap so the post effects, the manager and the loader fit and
+  // the actor pools do not.
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  CSceneMain::ReleaseCommon();
+  CBlockHeap& heap = GetProgramHeap().heap;
+  const uint32_t start = heap.GetFreeBytes();
+  CPostEffectManager* post = CreatePostEffectManager();
+  ASSERT_NE(post, nullptr);
+  PostEffectMgr::Setup(post);
+  ASSERT_NE(CreateActorManager(), nullptr);
+  ASSERT_NE(CreateCharaRscLoader(), nullptr);
+  const uint32_t partUsed = start - heap.GetFreeBytes();
+  CSceneMain::ReleaseCommon();
+  ASSERT_EQ(heap.GetFreeBytes(), start);
+
+  struct Case {
+    uint32_t bytes;
+    const char* name;
+  };
+  const Case cases[] = {
+      {partUsed + (64u << 10), "pools do not fit"},
+      {4096, "nothing fits"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(heap.Init(Arena(), c.bytes)) << c.name;
+    const uint32_t empty = heap.GetFreeBytes();
+    g_commonTrace.clear();
+    EXPECT_FALSE(SetupSceneCommon(&scene)) << c.name;
+    EXPECT_EQ(SceneSystemsNow(), "") << c.name;
+    EXPECT_EQ(heap.GetFreeBytes(), empty) << c.name;
+    EXPECT_EQ(g_commonTrace.find("start loader"), std::string::npos) << c.name;
+    EXPECT_EQ(GetInfoMenuShared().words[4], 3229) << c.name;
+  }
+}
+
+// The stage and draw manager of a running scene, recording their calls.
+class ViewRecorder final : public IStageViewDraws, public ISceneDrawMgr {
+ public:
+  std::string trace;
+  bool secondView = false;
+  // IStageViewDraws
+  void Update(float) override {}
+  void UpdateObjects() override {}
+  void ResetObjects() override {}
+  void ReleaseObjects() override {}
+  void PrepareView(int32_t view, uint32_t block) override {
+    trace += "stage" + std::to_string(view) + "/" + std::to_string(block) + " ";
+  }
+  void DrawSkyAndBackground(int32_t) override {}
+  void DrawShadowCasters(int32_t) override {}
+  void DrawStandAloneModels(int32_t) override {}
+  void DrawOpaque(int32_t) override {}
+  void DrawDepthOffset(int32_t) override {}
+  void DrawWaterAndTransparent(int32_t) override {}
+  void DrawDecals(int32_t) override {}
+  void DrawObjectList(int32_t) override {}
+  void DrawSkyObjects(int32_t) override {}
+  void DrawAlphaObjects(int32_t) override {}
+  void DrawAdditional(int32_t) override {}
+  void SetUpPass(int32_t) override {}
+  void Destroy() override { trace += "destroy "; }
+  void AddModelsToScene() override { trace += "models "; }
+  // ISceneDrawMgr
+  void PrepareViewShadows(int32_t, uint32_t) override {}
+  void RenderShadowCasters(int32_t) override {}
+  void ApplyLightSetToRenderer(int32_t, uint32_t) override {}
+  void UpdateCameraViewMatrices(uint32_t) override {}
+  void ApplyCameraViewport() override {}
+  void DrawFinalPass(int32_t) override {}
+  void GetViewportRect(float rect[4]) override { rect[0] = rect[1] = rect[2] = rect[3] = 0.0f; }
+  uint32_t GetFinalPassTargets(hxgl::CDX9Surface**, hxgl::CDX9Surface**) override { return 0; }
+  void Release() override {}
+  bool IsSecondViewPrepared() override { return secondView; }
+  void PrepareView(int32_t view) override { trace += "begin" + std::to_string(view) + " "; }
+  void FinishView(int32_t view) override { trace += "finish" + std::to_string(view) + " "; }
+};
+
+TEST_F(SceneCommonTest, PrepareViewsRunsViewOneOnlyWhenTheDrawManagerAsks) {
+  CommonScene scene;
+  ViewRecorder recorder;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->stage = &recorder;
+  systems->drawMgr = &recorder;
+  scene.PrepareViews();
+  EXPECT_EQ(recorder.trace, "stage0/0 begin0 finish0 ");
+  recorder.trace.clear();
+  recorder.secondView = true;
+  scene.PrepareViews();
+  EXPECT_EQ(recorder.trace, "stage0/0 begin0 finish0 stage1/0 begin1 finish1 ");
+  // Without a draw manager only view 0 is prepared; without a stage too.
+  recorder.trace.clear();
+  systems->drawMgr = nullptr;
+  scene.PrepareViews();
+  EXPECT_EQ(recorder.trace, "stage0/0 ");
+  systems->stage = nullptr;
+  scene.PrepareViews();
+  *systems = SceneRenderSystems{};
+}
+
+void FreeAllCountedIds() {
+  for (auto& list : GetCountedIdTable()->lists) {
+    for (CountedIdEntry& entry : list) {
+      entry.id = -1;
+      entry.inUse = 0;
+      entry.count = 0;
+    }
+  }
+}
+
+std::string CachedIds(int32_t list) {
+  std::string s;
+  for (const CountedIdEntry& entry : GetCountedIdTable()->lists[list]) {
+    if (entry.inUse != 0) s += std::to_string(entry.id) + "x" + std::to_string(entry.count) + " ";
+  }
+  return s;
+}
+
+// The edit table (for the horses' records) and a battle data block.
+class EditUnitModelsTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kHeapBytes = 2u << 20;
+  void SetUp() override {
+    alignas(16) static uint8_t arena[kHeapBytes];
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena, kHeapBytes));
+    ASSERT_TRUE(CreateEditTable());
+    FreeAllCountedIds();
+    ClearModeFlags();
+    BattleDataBlock* block = GetBattleDataBlock();
+    ResetBattleDataUnits(block);
+    block->sides[0] = {{3, -1}, {7, 170}};
+    block->sides[1] = {{3, 100}, {250, 41}};
+  }
+  void TearDown() override {
+    DestroyEditSystems();
+    ResetBattleDataUnits(GetBattleDataBlock());
+    FreeAllCountedIds();
+    ClearModeFlags();
+  }
+};
+
+TEST_F(EditUnitModelsTest, TheFixedUnitsThenTheSidesAreCachedOnceEach) {
+  PreloadEditUnitModels(GetCountedIdTable());
+  // 3 is cached once though two positions name it; -1 and 100 are no
+  // soldiers; 250 is no horse and 41 is already cached.
+  EXPECT_EQ(CachedIds(kCountedIdSoldiers), "40x1 41x1 3x1 ");
+  EXPECT_EQ(CachedIds(kCountedIdHorses), "40x1 41x1 7x1 170x1 ");
+  EXPECT_EQ(CachedIds(kCountedIdOfficers), "");
+  // A second start adds nothing: every unit is cached already.
+  PreloadEditUnitModels(GetCountedIdTable());
+  EXPECT_EQ(CachedIds(kCountedIdSoldiers), "40x1 41x1 3x1 ");
+  EXPECT_EQ(CachedIds(kCountedIdHorses), "40x1 41x1 7x1 170x1 ");
+}
+
+TEST_F(EditUnitModelsTest, TheRealmModeCachesNothingAndFlag0x200AddsTheFirstHorseInUse) {
+  GetGameModeState()->flagsA.store(0x1000 | 0x200);
+  PreloadEditUnitModels(GetCountedIdTable());
+  EXPECT_EQ(CachedIds(kCountedIdSoldiers), "");
+  EXPECT_EQ(CachedIds(kCountedIdHorses), "");
+
+  GetGameModeState()->flagsA.store(0x200);
+  GetEditTableHorse(9)->look.word |= 1;
+  GetEditTableHorse(12)->look.word |= 1;
+  PreloadEditUnitModels(GetCountedIdTable());
+  EXPECT_EQ(CachedIds(kCountedIdHorses), "40x1 41x1 7x1 170x1 9x1 ");
+}
+
+TEST_F(EditUnitModelsTest, AHorseIsPosedFromItsSliderBytes) {
+  uint8_t* record = reinterpret_cast<uint8_t*>(GetEditTableHorse(7));
+  record[16] = 4;   // every bone 0..45 x 1.25
+  record[17] = 1;   // row 1 is 1.0
+  record[21] = 4;   // 27..29 x (1.3, 1, 1.1)
+  record[20] = 9;   // outside the table: scales nothing
+  PreloadEditUnitModels(GetCountedIdTable());
+  const CharaPoseBlock* pose = GetCountedIdPose(kCountedIdHorses, GetCountedIdTable(), 7);
+  ASSERT_NE(pose, &GetCountedIdTable()->lists[kCountedIdHorses][0].pose);
+  struct Case {
+    int32_t bone;
+    float x, y, z;
+  };
+  const Case cases[] = {
+      {0, 1.25f, 1.25f, 1.25f},   {16, 1.25f, 1.25f, 1.25f},          {5, 1.25f, 1.25f, 1.25f},
+      {28, 1.25f * 1.3f, 1.25f, 1.25f * 1.1f}, {45, 1.25f, 1.25f, 1.25f}, {46, 1.0f, 1.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(pose->scale[c.bone][0], c.x) << c.bone;
+    EXPECT_FLOAT_EQ(pose->scale[c.bone][1], c.y) << c.bone;
+    EXPECT_FLOAT_EQ(pose->scale[c.bone][2], c.z) << c.bone;
+    EXPECT_EQ(pose->scale[c.bone][3], 0.0f) << c.bone;
+  }
+  // In the realm modes the realm's horse records (not the edit table's)
+  // would be read: the pose is only reset.
+  GetGameModeState()->flagsA.store(0x1000);
+  PoseCharaModelSimple(GetCountedIdTable(), 2, 7);
+  EXPECT_EQ(pose->scale[0][0], 1.0f);
+  // Only kind 2 is a horse.
+  GetGameModeState()->flagsA.store(0);
+  PoseCharaModelSimple(GetCountedIdTable(), 1, 7);
+  EXPECT_EQ(pose->scale[0][0], 1.0f);
+  PoseCharaModelSimple(GetCountedIdTable(), 2, 7);
+  EXPECT_EQ(pose->scale[0][0], 1.25f);
+}
+
+TEST_F(SceneCommonTest, StartCommonClearsTheLoadingFlagAddsTheStageAndCachesTheUnits) {
+  ASSERT_TRUE(CreateEditTable());
+  FreeAllCountedIds();
+  ResetBattleDataUnits(GetBattleDataBlock());
+  CommonScene scene;
+  ViewRecorder stage;
+  GetSceneRenderSystems()->stage = &stage;
+  GetGameModeState()->flagsA.store(0x8000 | 0x4);
+  scene.StartCommon();
+  EXPECT_EQ(GetGameModeState()->flagsA.load(), 0x4u);
+  EXPECT_EQ(stage.trace, "models ");
+  EXPECT_EQ(CachedIds(kCountedIdSoldiers), "40x1 41x1 ");
+  EXPECT_EQ(CachedIds(kCountedIdHorses), "40x1 41x1 ");
+  GetSceneRenderSystems()->stage = nullptr;
+  DestroyEditSystems();
+  FreeAllCountedIds();
+}
+
+}  // namespace

@@ -556,7 +556,8 @@ struct ActorServices {
   // The two counter bytes of the player's record are equal; false without
   // a record.
   bool (*playerCountersEqual)(int32_t player) = [](int32_t) { return false; };
-  // The game data's item rule: whether item 0..82 is taken by the actor.
+  // The game data's item rule (ApplyItemEffect, installed by the shell):
+  // carries out item 0..82 for the actor's unit; whether it was taken.
   bool (*applyItemEffect)(int32_t item, int32_t actorIndex) = [](int32_t, int32_t) { return false; };
   // The item application of the action code (CheckCharaRscRequest): the
   // item's timed effect on the actor through its Action module; installed

@@ -38,6 +38,7 @@
 #include "game/data/dlc/dlc_text_block.h"
 #include "game/data/save/save_services.h"
 #include "game/data/state/animal_record.h"
+#include "game/data/state/battle_item_effects.h"
 #include "game/data/state/game_state_root.h"
 #include "game/data/state/state_services.h"
 #include "game/data/tables/tables_services.h"
@@ -234,6 +235,9 @@ void InstallGameServices(GameSystem* system) {
     if (queue == nullptr || frame % kRenderQueueBlocks != queue->GetWriteIndex()) return nullptr;
     return queue->GetWriteFrameMemory();
   };
+  // An item a character touches is taken when the game data's item rule
+  // carries it out for the character's unit.
+  g_actor.applyItemEffect = &ApplyItemEffect;
   InstallActorResourceServices(&g_actor);
   InstallActorActionServices(&g_actor);
   InstallActorServices(&g_actor);

@@ -231,6 +231,20 @@ class AnswerStatus : public CActModuleStatusBase {
   float GetLife() override { return life; }
   float GetMaxLife() override { return maxLife; }
   void SetRateC(float x) override { calls.push_back("RateC " + std::to_string(static_cast<int32_t>(x))); }
+  // Life and gauge changes, in whole units.
+  bool Heal(float x) override {
+    changes.push_back("Heal " + std::to_string(static_cast<int32_t>(x)));
+    return false;
+  }
+  bool Damage(float x, bool flag) override {
+    changes.push_back("Damage " + std::to_string(static_cast<int32_t>(x)) + (flag ? " 1" : " 0"));
+    return false;
+  }
+  void AddRanbuGauge(float x) override { changes.push_back("Gauge " + std::to_string(static_cast<int32_t>(x))); }
+  void DrainRanbuGauge(float x, bool flag) override {
+    changes.push_back("Drain " + std::to_string(static_cast<int32_t>(x)) + (flag ? " 1" : " 0"));
+  }
+  std::vector<std::string> changes;
   bool holdTimeOver = false;
   int32_t holdQueries = 0;
   float moveSpeed = 0.0f;

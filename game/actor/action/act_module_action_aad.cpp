@@ -1,11 +1,14 @@
 #include "game/actor/action/act_module_action_aad.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/actor/action/mot_node_records.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/act_module_collision_base.h"
+#include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
 
 // The destructor out of line keeps the class's virtual table in this file.
@@ -20,6 +23,8 @@ void CActModuleActionAAD::Reset() {
   followUpDepth = 0;
   spawnTag = -1;
   hitCount = 0;
+  travelled = 0.0f;
+  hitResultRow = -1;
   memset(hitSet, 0, sizeof hitSet);
   memset(rehitTimers, 0, sizeof rehitTimers);
   memset(previousHitSet, 0, sizeof previousHitSet);
@@ -59,4 +64,84 @@ void MarkCollideDamageHit(CActModuleActionAAD* shot, int32_t index) {
   } else {
     shot->actionFlags |= kShotFlagPartnerLost;
   }
+}
+
+namespace {
+
+constexpr int32_t kFirstShotIndex = 1252;
+constexpr int32_t kLastShotIndex = 1701;
+
+void SetRowBit(uint32_t* row, CActDataBase* actor) {
+  if (actor == nullptr) return;
+  const int32_t index = actor->GetStatus()->index;
+  if (index >= 0 && index < kShotHitSlots) row[index / 32] |= 1u << (index % 32);
+}
+
+// The actor a shot's owner keeps out of the shot's reach: a vehicle's
+// rider, a clone's master, else the owner itself; null for none.
+CActDataBase* ExcludedByOwner(CActDataBase* owner, bool ownerHittable) {
+  const CActModuleStatusBase* status = owner->GetStatus();
+  const int32_t kind = status->kind;
+  if (kind == 46 || kind == 47 || kind == 48 || kind == 90) return status->heldLink;
+  if (ownerHittable) return nullptr;
+  if (kind >= 67 && kind <= 86) {
+    const auto* clone = dynamic_cast<const CActModuleStatusCloneUnit*>(status);
+    return clone != nullptr ? clone->Master() : nullptr;
+  }
+  return owner;
+}
+
+}  // namespace
+
+void CActModuleActionAAD::UpdateCollision(CActModuleCollisionBase* collision) {
+  ActorManager* manager = GetActorManager();
+  if (manager == nullptr || status == nullptr) return;
+  const int32_t self = status->index;
+  if (self < 0 || self >= kActorSlotCount) return;
+  const uint8_t* row = CurrentRow();
+  const uint32_t flags2 = row != nullptr ? EventRowFlags2(row) : 0;
+  if ((flags2 & kShotRowGroundFollow) != 0 && collision != nullptr) collision->flags |= kShotCollisionGroundFollow;
+  const auto* objectStatus = dynamic_cast<const CActModuleStatusObject*>(status);
+  CActDataBase* owner = objectStatus != nullptr ? objectStatus->ownerLink.Get() : nullptr;
+  if ((flags2 & kShotRowRegistersOwner) != 0 && owner != nullptr && self >= kFirstShotIndex &&
+      self <= kLastShotIndex) {
+    const int32_t bit = self - kFirstShotIndex;
+    manager->shotOwners[self] = static_cast<int16_t>(owner->GetStatus()->index);
+    manager->ownedShots[bit / 64].fetch_or(uint64_t{1} << (bit % 64), std::memory_order_relaxed);
+  }
+  // Only this shot writes its row, so it is rebuilt each frame: a hit whose
+  // re-hit timer ran out is hittable again.
+  uint32_t* exclusion = manager->exclusionRows[self];
+  std::fill_n(exclusion, kExclusionRowWords, 0u);
+  if (owner != nullptr) {
+    const bool ownerHittable =
+        (flags2 & kShotRowOwnerHittable) != 0 || (actionFlags & kShotFlagNoOwnerExclusion) != 0;
+    SetRowBit(exclusion, ExcludedByOwner(owner, ownerHittable));
+  }
+  for (int32_t w = 0; w < kExclusionRowWords; ++w) exclusion[w] |= hitSet[w];
+}
+
+void FinishShotHitStep(CActModuleActionAAD* shot) {
+  if (shot == nullptr) return;
+  // Whole ticks, rounded; a step that is no number or not positive runs
+  // nothing down.
+  const float step = shot->frameStep;
+  const int32_t ticks = step > 0.0f ? static_cast<int32_t>(std::min(step, 255.0f) + 0.5f) : 0;
+  for (int32_t i = 0; i < kShotHitSlots; ++i) {
+    uint8_t& timer = shot->rehitTimers[i];
+    if (timer == kShotNoRehit) continue;
+    if (timer < ticks) {
+      timer = 0;
+      shot->hitSet[i / 32] &= ~(1u << (i % 32));
+    } else {
+      timer = static_cast<uint8_t>(timer - ticks);
+    }
+  }
+  if ((shot->actionFlags & kShotFlagHitThisFrame) != 0) {
+    shot->travelled += step;
+    shot->actionFlags &= ~kShotFlagHitThisFrame;
+  }
+  memcpy(shot->previousHitSet, shot->hitSet, sizeof shot->hitSet);
+  shot->actionFlags &= ~kShotFrameHitEvents;
+  shot->hitResultRow = -1;
 }

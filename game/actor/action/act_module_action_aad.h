@@ -1,9 +1,10 @@
 #pragma once
 // CActModuleActionAAD: the action of the shot and object actors (kinds
 // 107-119). A shot is driven by one row of a shot table, bound at the
-// spawn; its flight, hits and follow-up shots arrive with the shot action
-// work. The fields here are those the object spawn writes and the hit
-// record the collision code keeps through MarkCollideDamageHit. Actor
+// spawn; its flight, life step and follow-up shots arrive with the shot
+// action work. The fields here are those the object spawn writes, the hit
+// record the collision code keeps through MarkCollideDamageHit, the hit
+// step that closes each life step and the shot's exclusion row. Actor
 // kinds hold it by value, so its size is part of their pool's block size.
 
 #include <cstdint>
@@ -15,8 +16,18 @@ inline constexpr int32_t kShotHitSlots = 160;
 // Shot action flags (low word of the action flags) the hit record sets.
 inline constexpr uint64_t kShotFlagHitThisFrame = 0x2;    // accumulate travelled
 inline constexpr uint64_t kShotFlagPartnerLost = 0x1000;  // no partner to pass to
-// Row word 2 bit: the hit target passes on to a partner of the one hit.
-inline constexpr uint32_t kShotRowPassToPartner = 0x4000000;
+// The frame's hit events the hit step clears: a recorded hit result and two
+// end events of the damage resolution.
+inline constexpr uint64_t kShotFlagHitResult = 0x10;
+inline constexpr uint64_t kShotFrameHitEvents = kShotFlagHitResult | 0x40 | 0x100;
+inline constexpr uint64_t kShotFlagNoOwnerExclusion = 0x2000;
+// Row word 2 bits.
+inline constexpr uint32_t kShotRowGroundFollow = 0x1;         // collision flag 0x2
+inline constexpr uint32_t kShotRowRegistersOwner = 0x20;      // the owner table
+inline constexpr uint32_t kShotRowPassToPartner = 0x4000000;  // the hit target passes on
+inline constexpr uint32_t kShotRowOwnerHittable = 0x8000000;  // no owner exclusion
+// The collision flag a ground-following shot gives its collision module.
+inline constexpr uint32_t kShotCollisionGroundFollow = 0x2;
 // A re-hit timer that never runs out.
 inline constexpr uint8_t kShotNoRehit = 255;
 
@@ -36,6 +47,11 @@ class CActModuleActionAAD : public CActModuleActionBase {
     shotTable = table;
     rowIndex = row;
   }
+  // The shot's do-not-hit row in the actor manager, written afresh: the
+  // owner (a vehicle owner's rider instead, a clone's master), unless the
+  // row or the module says the owner may be hit, and the actors the shot
+  // has hit; a row with the owner-table bit also registers the owner.
+  void UpdateCollision(CActModuleCollisionBase* collision) override;  // 21
   void SetParamA(uint32_t value) override { parameterA = value; }  // 26
   void SetParamB(uint32_t value) override { parameterB = value; }  // 27
 
@@ -47,6 +63,8 @@ class CActModuleActionAAD : public CActModuleActionBase {
   int16_t followUpDepth = 0; // generations of follow-up shots still allowed
   int16_t spawnTag = -1;     // written by the spawner, not read by the shot
   uint32_t hitCount = 0;     // hits counted so far
+  float travelled = 0.0f;    // the frame steps of the frames that hit
+  int32_t hitResultRow = -1; // row of the last hit result; -1 none
   // One bit per actor index the shot has hit, each with its time units
   // until the bit clears (255: never), and the set as the previous frame
   // left it.
@@ -62,3 +80,11 @@ class CActModuleActionAAD : public CActModuleActionBase {
 // one hit, or, without one, the shot gets flag 0x1000 (which ends it).
 // Other indices, and shots without a row, record nothing.
 void MarkCollideDamageHit(CActModuleActionAAD* shot, int32_t index);
+
+// The hit step that closes every life step of a shot: each re-hit timer
+// below 255 runs down by the frame step rounded to whole ticks, and one
+// that would go below 0 clears its hit bit (a timer of 2 at 1 tick a frame
+// reads 1, 0, then the bit clears); a frame that hit adds its step to the
+// travelled amount; the hit set becomes the previous frame's; the frame's
+// hit events and the hit-result row are cleared.
+void FinishShotHitStep(CActModuleActionAAD* shot);

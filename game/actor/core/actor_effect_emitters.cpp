@@ -135,36 +135,48 @@ bool StartEffectEmitter(ActorTimedEffects* effects, const EffectEmitterStart& st
   return false;
 }
 
-void StartStratagemEmitters(const StratagemEffectRecord* stratagem, int32_t army) {
+bool StartAreaEffect(CActDataBase* actor, float radius, float duration, float value, int32_t valueA, int32_t valueB,
+                     int32_t mode, int32_t code, int32_t army) {
   ActorManager* manager = GetActorManager();
-  if (manager == nullptr || stratagem == nullptr) return;
+  if (manager == nullptr) return false;
+  EffectEmitterStart start;
+  start.actor = actor;
+  start.halfSize = radius;
+  start.duration = duration;
+  start.interval = value;
+  start.spawnType = valueA;
+  start.count = valueB;
+  start.mode = mode;
+  start.effectEntry = code;
+  start.army = army;
+  return StartEffectEmitter(&manager->timedEffects, start);
+}
+
+int32_t EffectRecordConditionBonus(const StratagemEffectRecord* record) {
+  const int32_t condition = GetGameModeState()->situation.load(std::memory_order_relaxed);
+  return record != nullptr && condition >= 0 && condition <= 20 ? record->values21[condition] : 0;
+}
+
+bool ScaledAreaInterval(int32_t value, int32_t bonus, float* interval) {
+  if (bonus == -100) return false;
+  *interval = static_cast<float>(value) / (1.0f + static_cast<float>(bonus) * 0.01f);
+  return true;
+}
+
+void StartStratagemEmitters(const StratagemEffectRecord* stratagem, int32_t army) {
+  if (GetActorManager() == nullptr || stratagem == nullptr) return;
   for (const int16_t(&group)[4] : stratagem->groups) {
     const int32_t type = group[0];
-    EffectEmitterStart start;
-    start.effectEntry = group[1];
-    start.interval = static_cast<float>(group[2]);
-    start.halfSize = static_cast<float>(group[3]);
-    start.army = army;
     if (type == 0 || type == 1) {
       if (type == 0 && group[2] == 0 && group[3] == 0) continue;
-      start.duration = static_cast<float>(stratagem->pair[0]) * kTicksPerSecond;
-      start.spawnType = stratagem->values18[8];
-      start.count = stratagem->values18[9];
-      start.mode = type;
+      StartAreaEffect(nullptr, group[3], static_cast<float>(stratagem->pair[0]) * kTicksPerSecond, group[2],
+                      stratagem->values18[8], stratagem->values18[9], type, group[1], army);
     } else if (type == 54 || type == 56) {
-      const int32_t condition = GetGameModeState()->situation.load(std::memory_order_relaxed);
-      const int32_t bonus = condition >= 0 && condition <= 20 ? stratagem->values21[condition] : 0;
-      if (bonus == -100) continue;  // no interval to divide
-      start.interval = static_cast<float>(group[2]) / (1.0f + static_cast<float>(bonus) * 0.01f);
-      start.halfSize = 2500.0f;
-      start.duration = static_cast<float>(stratagem->pair[1]) * kTicksPerSecond;
-      start.spawnType = -1;
-      start.count = 0;
-      start.mode = type == 54 ? 2 : 3;
-    } else {
-      continue;
+      float interval = 0.0f;
+      if (!ScaledAreaInterval(group[2], EffectRecordConditionBonus(stratagem), &interval)) continue;
+      StartAreaEffect(nullptr, 2500.0f, static_cast<float>(stratagem->pair[1]) * kTicksPerSecond, interval, -1, 0,
+                      type == 54 ? 2 : 3, group[1], army);
     }
-    StartEffectEmitter(&manager->timedEffects, start);
   }
 }
 

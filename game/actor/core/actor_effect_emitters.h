@@ -47,6 +47,20 @@ hxgl::S_VECTOR4 ChooseEmitterCentre(int32_t spawnType, int32_t count, int32_t si
 // Takes the first emitter whose remaining time is not positive and starts
 // it; false when none is free or the start refused.
 bool StartEffectEmitter(ActorTimedEffects* effects, const EffectEmitterStart& start);
+// StartAreaEffect: one effect entry of an effect record on the manager's
+// four emitters, from the actor (may be null) for the army: the radius is
+// the half size, the value the interval, valueA the spawn type, valueB the
+// count, the code the effect entry. False when there is no manager, no
+// emitter is free or the army has no record.
+bool StartAreaEffect(CActDataBase* actor, float radius, float duration, float value, int32_t valueA, int32_t valueB,
+                     int32_t mode, int32_t code, int32_t army);
+// The record's bonus percentage for the game mode's current situation
+// (0..20); 0 for any other situation.
+int32_t EffectRecordConditionBonus(const StratagemEffectRecord* record);
+// The interval of the around-the-players entries (types 54 and 56):
+// value / (1 + bonus / 100). False for a bonus of -100, which leaves no
+// interval to divide by.
+bool ScaledAreaInterval(int32_t value, int32_t bonus, float* interval);
 // The three effect entries of a stratagem for an army on the manager's
 // emitters: types 0 and 1 (0 needs an interval or a half size) over the
 // record's spawn type, types 54 and 56 around the players with the

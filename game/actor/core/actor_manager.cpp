@@ -149,7 +149,7 @@ ActorManager::ActorManager()
       stageIds{}, stageIdTimers{}, passBuckets{}, passHeaders{}, lock(nullptr), blowCounter(0),
       traceRecords{}, traceWritten{}, passRunning(0), pairs{}, contacts{}, addedStatePool{},
       addedStateBlockSize(0), addedStateLock(nullptr), timedEffects{}, playerLinks{}, unitGroups{},
-      actionSequences{}, actionSequenceStorage{}, frame{} {
+      actionSequences{}, actionSequenceStorage{}, frame{}, exclusionRows{}, shotOwners{}, ownedShots{} {
   const ActorServices& services = GetActorServices();
   for (int32_t kind = 0; kind < kActorKindCount; ++kind) {
     uint32_t& size = poolBlockSizes[PoolForKind(kind)];
@@ -159,6 +159,7 @@ ActorManager::ActorManager()
   for (uint32_t& size : poolBlockSizes) size = size > 0xFFFFFFF0u ? 0 : (size + 15u) & ~15u;
   ResetSpawnQueues(this);
   for (int32_t i = 0; i < kStageIdCount; ++i) stageIds[i] = kStageIdEmpty;
+  for (int16_t& owner : shotOwners) owner = -1;
   ResetPassHeaders(this);
   ResetTraceRecords(this);
   ClearPairRequests(&pairs);

@@ -53,6 +53,10 @@ inline constexpr int32_t kTraceGroupCount = 2;
 inline constexpr int32_t kTraceRecordCount = 20;
 inline constexpr uint32_t kAddedStateBlocks = 300;
 inline constexpr uint32_t kNoActorHandle = 0xFFFFFFFFu;
+// A shot's do-not-hit row: one bit per actor index 0..159.
+inline constexpr int32_t kExclusionRowWords = 5;
+// One bit per shot index 1252..1701 that registered its owner.
+inline constexpr int32_t kOwnedShotWords = 8;
 
 // ------------------------------------------------------- the embedded blocks
 
@@ -132,6 +136,14 @@ struct ActorManager {
   ActorWatchList watchList;
   // Other actors' mark drops asked for during the action pass.
   ActorMarkDrops markDrops;
+  // The shots' exclusion rows: per actor index the actors the shot there
+  // may not hit, each row written only by its own shot during the action
+  // pass and read by the damage code after it. The owner table: the
+  // owner's actor index per shot index (-1 none), and the bit set of the
+  // shots that registered one, set from the parallel pass.
+  uint32_t exclusionRows[kActorSlotCount][kExclusionRowWords];
+  int16_t shotOwners[kActorSlotCount];
+  std::atomic<uint64_t> ownedShots[kOwnedShotWords];
 
   CActDataBase** CategoryList(int32_t category);
 };

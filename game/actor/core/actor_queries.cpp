@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "engine/core/math/vector_rotation.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_kind_choice.h"
@@ -560,6 +561,17 @@ void RunUnitActorAction(int32_t index, int32_t record) {
   // Effect records describe officers: only unit slots with unit kinds.
   if (index >= kUnitActorLimit || actor == nullptr || !IsUnitKind(actor->GetStatus()->kind)) return;
   GetActorServices().applyEffectRecord(actor, actor->GetAction(), record);
+}
+
+void EmitAttackAtSelf(CActDataBase* actor, int32_t kind, float value, int32_t extra) {
+  if (actor == nullptr) return;
+  const CActModulePositionBase* position = actor->GetPosition();
+  const hxgl::S_VECTOR4 forward{0.0f, 0.0f, 1.0f, 0.0f};
+  hxgl::S_VECTOR4 direction;
+  RotateVectorAboutY(&direction, &forward, position->Rotation.y);
+  hxgl::S_VECTOR4 point = position->Position;
+  point.y += 0.5f * actor->GetStatus()->GetBodyHeight();
+  GetActorServices().emitAttackDirected(&direction, actor, actor, kind, nullptr, &point, value, extra);
 }
 
 void DamageActorAndSetActionState(ActorManager* manager, int32_t index) {

@@ -202,11 +202,14 @@ void CallActorModel119(int32_t index, int32_t value);
 // reported to the battle and status flag bit 8 is set. Empty slot: nothing.
 void DamageActorStrength(ActorManager* manager, int32_t index, float amount);
 // For unit slots (below 150) holding unit kinds (0..46): hands the tactic
-// effect record `record` to the services' effect record application. That
-// application is not built yet (it needs the area-effect slots, the
-// self-directed attack and the effect record table): until it is, the
-// installed default applies nothing. Other slots and kinds: nothing.
+// effect record `record` to the action code's effect record application
+// (through the services). Other slots and kinds: nothing.
 void RunUnitActorAction(int32_t index, int32_t record);
+// An attack the actor aims at itself: attacker and target the actor, the
+// direction (0, 0, 1) turned by its facing, launched at its position
+// raised by half its body height (Status slot 18), no node attributes;
+// through the action code's attack emission. Null: nothing.
+void EmitAttackAtSelf(CActDataBase* actor, int32_t kind, float value, int32_t extra);
 // DamageActorStrength with 1,000; when the status answers true the actor's
 // action also takes the request of a fatal loss (request kind 14).
 void DamageActorAndSetActionState(ActorManager* manager, int32_t index);

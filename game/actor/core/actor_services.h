@@ -556,7 +556,8 @@ struct ActorServices {
   // The two counter bytes of the player's record are equal; false without
   // a record.
   bool (*playerCountersEqual)(int32_t player) = [](int32_t) { return false; };
-  // The game data's item rule: whether item 0..82 is taken by the actor.
+  // The game data's item rule (ApplyItemEffect, installed by the shell):
+  // carries out item 0..82 for the actor's unit; whether it was taken.
   bool (*applyItemEffect)(int32_t item, int32_t actorIndex) = [](int32_t, int32_t) { return false; };
   // The item application of the action code (CheckCharaRscRequest): the
   // item's timed effect on the actor through its Action module; installed
@@ -576,10 +577,21 @@ struct ActorServices {
       [](CActModuleActionBase*, int32_t, float, float) {};
   // The action library's one-shot application of a tactic's effect record
   // (ApplyEffectRecord): the record's three entries on the actor and its
-  // action. Not built yet (it needs the area-effect slots, the
-  // self-directed attack and the effect record table): nothing applies.
+  // action. Installed by the action library.
   void (*applyEffectRecord)(CActDataBase* actor, CActModuleActionBase* action, int32_t record) =
       [](CActDataBase*, CActModuleActionBase*, int32_t) {};
+  // The action code's attack emission (EmitAttackDirected): attack kind
+  // `kind` of the attack parameter table from the attacker at the target
+  // along `direction`, launched at `point`, with the node attributes (may
+  // be null), the value and the extra word; the number of requests issued.
+  // Awaits the attack emission (the attack request list and the motion
+  // resources' attack parameter table): nothing is emitted.
+  int32_t (*emitAttackDirected)(const hxgl::S_VECTOR4* direction, CActDataBase* attacker, CActDataBase* target,
+                                int32_t kind, const void* attributes, const hxgl::S_VECTOR4* point, float value,
+                                int32_t extra) = [](const hxgl::S_VECTOR4*, CActDataBase*, CActDataBase*, int32_t,
+                                                    const void*, const hxgl::S_VECTOR4*, float, int32_t) -> int32_t {
+    return 0;
+  };
   // Whether item 0..82 gives a timed effect whose added-state kind the
   // action's counter holds above 0; false for items without one and for
   // actions that keep no added states. Installed by the action library.

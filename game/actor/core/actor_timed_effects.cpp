@@ -285,9 +285,11 @@ void StepEffectEmitter(TimedEffectEmitter* emitter, float step) {
   }
   emitter->intervalTimer = std::max(0.0f, emitter->intervalTimer - step);
   if (emitter->intervalTimer > 0.0f) return;
-  // A rate that is not positive counts as 1 (no division by zero), and one
-  // so small the share would not fit a percentage counts as that limit.
-  const float rate = emitter->rate > 0.0f ? std::max(emitter->rate, 0.2f / 100.0f) : 1.0f;
+  // A rate that is not a positive number counts as 1 (no division by zero,
+  // and an infinite one would leave no interval: a spawn every step), and
+  // one so small the share would not fit a percentage counts as that limit.
+  const float rate =
+      emitter->rate > 0.0f && std::isfinite(emitter->rate) ? std::max(emitter->rate, 0.2f / 100.0f) : 1.0f;
   switch (emitter->mode) {
     case 0:
       SpawnAtRandomAreaPoint(emitter);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/memory/program_heap.h"
+#include "game/actor/action/effect_record.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
 #include "game/app/frame.h"
@@ -12,6 +13,7 @@
 #include "game/app/ui_colour_tables.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/data/state/animal_record.h"
+#include "game/data/state/battle_item_effects.h"
 #include "game/data/state/state_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/ui_services.h"
@@ -46,6 +48,8 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   EXPECT_EQ(horseFlags, 0x21);
   if (ownTable) ReleaseAnimalTable();
   EXPECT_NE(GetActorServices().applyItemToActor, defaults.applyItemToActor) << "items reach the actions";
+  EXPECT_EQ(GetActorServices().applyItemEffect, &ApplyItemEffect) << "touched items follow the game data's rule";
+  EXPECT_EQ(GetActorServices().applyEffectRecord, &ApplyEffectRecord) << "tactics reach the officers' actions";
   EXPECT_NE(GetActorServices().startActorAddedState, defaults.startActorAddedState);
   EXPECT_NE(GetActorServices().isItemEffectActive, defaults.isItemEffectActive);
   EXPECT_NE(GetActorServices().postFatalDamageRequest, defaults.postFatalDamageRequest);

@@ -1,13 +1,18 @@
 // The shot action's hit record: the hit bit and its re-hit timer, the hit
-// count and flag, and the passing of the shot's target to a partner of the
-// actor hit.
+// count and flag, the passing of the shot's target to a partner of the
+// actor hit; the frame's closing hit step and the shot's exclusion row.
 
 #include "game/actor/action/act_module_action_aad.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <new>
+#include <set>
+#include <vector>
 
+#include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "tests/game/actor/action/action_fixture.h"
 
@@ -119,6 +124,134 @@ TEST_F(ShotHitTest, ThePassBitHandsTheTargetToAPartnerOrEndsTheShot) {
   MarkCollideDamageHit(&shot_, 41);
   EXPECT_EQ(shot_.actionFlags & kShotFlagPartnerLost, 0u);
   manager_->category0[0] = nullptr;
+}
+
+bool ShotHitBit(const CActModuleActionAAD& shot, int32_t index) {
+  return (shot.hitSet[index / 32] & (1u << (index % 32))) != 0;
+}
+
+TEST_F(ShotHitTest, TheHitStepRunsTimersDownByWholeTicks) {
+  struct Case {
+    float step;
+    uint8_t timer;
+    std::vector<int32_t> timers;  // after each step; -1: the bit cleared (timer 0)
+  } const cases[] = {
+      {1.4f, 2, {1, 0, -1}},                 // rounded to 1 tick
+      {1.5f, 2, {0, -1}},                    // rounded to 2
+      {2.6f, 3, {0, -1}},
+      {2.6f, 2, {-1}},
+      {200.0f, kShotNoRehit, {255, 255}},    // never expires
+      {0.4f, 1, {1, 1}},                     // no whole tick
+      {-3.0f, 1, {1}},
+      {std::nanf(""), 1, {1}},
+      {1e9f, 254, {-1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "step " << c.step << " timer " << int{c.timer});
+    shot_.Reset();
+    shot_.BindParamRecord(rows_, 1);
+    row_[9] = c.timer;
+    MarkCollideDamageHit(&shot_, 77);
+    shot_.frameStep = c.step;
+    for (int32_t expected : c.timers) {
+      FinishShotHitStep(&shot_);
+      EXPECT_EQ(ShotHitBit(shot_, 77), expected >= 0);
+      EXPECT_EQ(shot_.rehitTimers[77], expected >= 0 ? expected : 0);
+      EXPECT_EQ(shot_.previousHitSet[77 / 32], shot_.hitSet[77 / 32]) << "the previous set follows";
+    }
+  }
+}
+
+TEST_F(ShotHitTest, TheHitStepAddsTravelAndClearsTheFramesHitEvents) {
+  row_[9] = 0;
+  MarkCollideDamageHit(&shot_, 5);
+  shot_.frameStep = 2.0f;
+  shot_.hitResultRow = 9;
+  shot_.actionFlags |= kShotFlagHitResult | 0x40 | 0x100 | 0x20 | kShotFlagPartnerLost;
+  FinishShotHitStep(&shot_);
+  EXPECT_EQ(shot_.travelled, 2.0f) << "a frame that hit counts its step";
+  EXPECT_EQ(shot_.actionFlags, uint64_t{0x20 | kShotFlagPartnerLost}) << "other flags stay";
+  EXPECT_EQ(shot_.hitResultRow, -1);
+  EXPECT_TRUE(ShotHitBit(shot_, 5));
+  EXPECT_EQ(shot_.previousHitSet[0], 1u << 5);
+  FinishShotHitStep(&shot_);
+  EXPECT_EQ(shot_.travelled, 2.0f) << "a frame without a hit adds nothing";
+  shot_.Reset();
+  EXPECT_EQ(shot_.travelled, 0.0f);
+  EXPECT_EQ(shot_.hitResultRow, -1);
+}
+
+// A clone owner: its status names the master the shot may not hit.
+using ShotCloneOwner = CActDataTmpl<CActModuleActionBase, FakeCollision, RecordingInput, AnswerModel, RecordingMotion,
+                                    FakePosition, FakeEffect, RecordingBehavior, CActModuleStatusCloneUnit>;
+static_assert(sizeof(ShotCloneOwner) <= sizeof(ActionTestActor), "fits the test pools' blocks");
+
+TEST_F(ShotHitTest, TheExclusionRowHoldsTheOwnerSideAndTheHits) {
+  services_->constructKind = [](int32_t kind, void* block) -> CActDataBase* {
+    if (kind >= 67 && kind <= 86) return new (block) ShotCloneOwner();
+    return new (block) ActionTestActor();
+  };
+  ActionTestActor* officer = Place(5, 3);
+  ActionTestActor* rider = Place(5, 4);
+  ActionTestActor* master = Place(5, 6);
+  ActionTestActor* horse = Place(46, 900);
+  auto* clone = static_cast<ShotCloneOwner*>(PlaceTestActor(manager_, 67, 901));
+  ASSERT_TRUE(officer && rider && master && horse && clone);
+  clone->status.master.Remember(master);
+
+  constexpr int32_t kShot = 1300;
+  status_.index = kShot;
+  row_[9] = 0;
+  MarkCollideDamageHit(&shot_, 20);  // a hit stays out of reach while its bit is set
+  struct Case {
+    CActDataBase* owner;
+    CActDataBase* horseRider;
+    uint32_t rowWord2;
+    uint64_t moduleFlags;
+    std::set<int32_t> excluded;
+  } const cases[] = {
+      {officer, nullptr, 0, 0, {3, 20}},
+      {officer, nullptr, kShotRowOwnerHittable, 0, {20}},
+      {officer, nullptr, 0, kShotFlagNoOwnerExclusion, {20}},
+      {horse, rider, 0, 0, {4, 20}},                      // a vehicle's rider, not the vehicle
+      {horse, rider, kShotRowOwnerHittable, 0, {4, 20}},  // ... whatever the row says
+      {horse, nullptr, 0, 0, {20}},
+      {clone, nullptr, 0, 0, {6, 20}},                    // a clone's master
+      {clone, nullptr, kShotRowOwnerHittable, 0, {20}},
+      {nullptr, nullptr, 0, 0, {20}},
+  };
+  FakeCollision collision;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "owner " << (c.owner ? c.owner->GetStatus()->index : -1) << " word2 "
+                                    << c.rowWord2 << " flags " << c.moduleFlags);
+    horse->status.heldLink = c.horseRider;
+    status_.ownerLink.Remember(c.owner);
+    SetRowWord2(c.rowWord2);
+    shot_.actionFlags = c.moduleFlags;
+    std::fill_n(manager_->exclusionRows[kShot], kExclusionRowWords, 0xFFFFFFFFu);  // last frame's row
+    shot_.UpdateCollision(&collision);
+    std::set<int32_t> excluded;
+    for (int32_t i = 0; i < 32 * kExclusionRowWords; ++i) {
+      if ((manager_->exclusionRows[kShot][i / 32] & (1u << (i % 32))) != 0) excluded.insert(i);
+    }
+    EXPECT_EQ(excluded, c.excluded);
+  }
+  EXPECT_EQ(collision.flags, 0u);
+  EXPECT_EQ(manager_->shotOwners[kShot], -1) << "no row asked to register its owner";
+
+  // Ground-following rows flag the collision module; owner-table rows
+  // register the owner for the damage code.
+  status_.ownerLink.Remember(officer);
+  SetRowWord2(kShotRowGroundFollow | kShotRowRegistersOwner);
+  shot_.UpdateCollision(&collision);
+  EXPECT_EQ(collision.flags, kShotCollisionGroundFollow);
+  EXPECT_EQ(manager_->shotOwners[kShot], 3);
+  EXPECT_EQ(manager_->ownedShots[(kShot - 1252) / 64].load(), uint64_t{1} << ((kShot - 1252) % 64));
+  // Only shot indices have owner-table entries.
+  status_.index = 200;
+  shot_.UpdateCollision(nullptr);
+  EXPECT_EQ(manager_->shotOwners[200], -1);
+  EXPECT_NE(manager_->exclusionRows[200][0] & (1u << 3), 0u) << "its row is still written";
 }
 
 }  // namespace

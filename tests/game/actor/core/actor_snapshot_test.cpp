@@ -178,7 +178,8 @@ TEST_F(ActorSnapshotTest, TimedRecordsRoundTripAndCorruptOnesAreReset) {
 
 // A restored emitter's rate divides its interval and the unit-target
 // share: a rate below 0.002 (a corrupt or hand-edited record) is held at
-// 0.002, so neither result overflows; no positive rate at all counts as 1.
+// 0.002, so neither result overflows; no positive rate at all counts as 1,
+// and neither does an infinite one (it would spawn every step).
 TEST_F(ActorSnapshotTest, RestoredEmitterRatesAreHeldAtTheirFloor) {
   struct Case {
     float rate;
@@ -187,6 +188,7 @@ TEST_F(ActorSnapshotTest, RestoredEmitterRatesAreHeldAtTheirFloor) {
   const Case cases[] = {
       {1e-30f, 20000.0f}, {0.001f, 20000.0f}, {0.002f, 20000.0f}, {0.004f, 10000.0f},
       {4.0f, 10.0f},      {0.0f, 40.0f},      {-5.0f, 40.0f},     {std::numeric_limits<float>::quiet_NaN(), 40.0f},
+      {std::numeric_limits<float>::infinity(), 40.0f},
   };
   for (const Case& c : cases) {
     for (int32_t mode : {0, 1}) {

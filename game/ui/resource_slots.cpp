@@ -1,7 +1,12 @@
 #include "game/ui/resource_slots.h"
 
+#include "engine/gfx/texture_level_helpers.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/archive/linkdata_archive.h"
 #include "game/data/dlc/dlc_registry.h"
+#include "game/data/state/weapon_record.h"
 #include "game/ui/texture_slots.h"
+#include "game/ui/ui_services.h"
 
 // ------------------------------------------------------------ slot requests ---
 
@@ -27,7 +32,7 @@ void SetResourceSlot(TextureSlotTable* table, int32_t slot, int32_t id) {
   TextureSlot* s = SlotAt(table, slot);
   if (s == nullptr || s->resourceId == id) return;
   // The read in flight for this slot must not land once it completes.
-  if (gResourceLoader.loadingSlot == slot) gResourceLoader.loadingId = -1;
+  if (gResourceLoader.loadingSlot == slot) gResourceLoader.loadingId.store(-1);
   s->resourceId = id;
   s->characterId = -1;
   s->state = 0;
@@ -37,7 +42,7 @@ void SetResourceSlot(TextureSlotTable* table, int32_t slot, int32_t id) {
 void SetResourceSlotCharacter(TextureSlotTable* table, int32_t slot, int32_t characterId) {
   TextureSlot* s = SlotAt(table, slot);
   if (s == nullptr || s->characterId == characterId) return;
-  if (gResourceLoader.loadingSlot == slot) gResourceLoader.loadingId = -1;
+  if (gResourceLoader.loadingSlot == slot) gResourceLoader.loadingId.store(-1);
   s->resourceId = -1;
   s->characterId = characterId;
   s->state = 0;
@@ -67,6 +72,158 @@ bool IsResourceSlotReady(int32_t slot) { return IsResourceSlotReady(GetTextureSl
 bool IsResourceSlotHolding(int32_t slot, int32_t id) { return IsResourceSlotHolding(GetTextureSlotTable(), slot, id); }
 bool IsCharacterSlotHolding(int32_t character) { return IsCharacterSlotHolding(GetTextureSlotTable(), character); }
 
+// ------------------------------------------------------ the per-frame loader ---
+
+namespace {
+
+bool IsResourceId(int32_t id) { return id >= 0 && id < kResourceIdLimit; }
+bool IsCharacterId(int32_t id) { return id >= 0 && id < kTextureSlotCharacterLimit; }
+
+// Each load starts at the beginning of the block.
+void EmptyStaging(TextureSlotTable* table) {
+  if (table != nullptr) table->stagingUsed = 0;
+  gResourceLoader.stagingPointer.store(nullptr);
+  gResourceLoader.stagedBytes.store(0);
+}
+
+void ForgetLoad(TextureSlotTable* table) {
+  EmptyStaging(table);
+  gResourceLoader.loadingSlot = kNoLoadingSlot;
+  gResourceLoader.loadingId.store(-1);
+}
+
+// The read in flight has ended (`success`: its file is in the staging
+// block and still wanted): the slot shows it when its texture takes it.
+void CompleteLoad(TextureSlotTable* table, bool success) {
+  CancelBackRead(kResourceSlotReader, &ResourceSlotReadJob);
+  if (TextureSlot* slot = SlotAt(table, gResourceLoader.loadingSlot)) {
+    slot->state = 0;
+    uint8_t* staged = gResourceLoader.stagingPointer.load();
+    const uint32_t bytes = gResourceLoader.stagedBytes.load();
+    // A damaged or short container leaves the slot not ready, and it is
+    // asked for again like a failed read.
+    slot->ready = success && staged != nullptr && slot->texture != nullptr &&
+                          hxgl::UploadContainerTexture(slot->texture, staged, bytes, 0)
+                      ? 1
+                      : 0;
+  }
+  ForgetLoad(table);
+}
+
+// Two frames: the renderer is told the character, then its answer is read.
+void HandOverCharacter(TextureSlotTable* table, TextureSlot* slot) {
+  const UiServices& ui = GetUiServices();
+  if (table->characterHandOver == 0) {
+    ui.drawCharacterImage(slot->characterId);
+    table->characterHandOver = 1;
+    return;
+  }
+  slot->ready = ui.characterImageDone() ? 1 : 0;
+  table->characterHandOver = 0;
+  if (slot->ready != 0) ui.setPendingCharacter(-1);
+}
+
+}  // namespace
+
+void UpdateResourceSlots(TextureSlotTable* table) {
+  if (table == nullptr) return;
+  if (HasBackReadRequest(kResourceSlotReader, &ResourceSlotReadJob)) {
+    const bool wanted = IsResourceId(gResourceLoader.loadingId.load());
+    switch (GetBackReadResult(kResourceSlotReader, &ResourceSlotReadJob)) {
+      case kBackReadQueued:
+        if (wanted) return;
+        CompleteLoad(table, false);
+        return;
+      case kBackReadDone:
+        CompleteLoad(table, wanted);
+        return;
+      case kBackReadAborted:
+        CompleteLoad(table, false);
+        return;
+      default:
+        return;
+    }
+  }
+
+  ForgetLoad(table);
+  for (int32_t i = 0; i < kTextureSlotCount; ++i) {
+    TextureSlot& slot = table->slots[i];
+    if (IsResourceId(slot.resourceId) && slot.ready == 0) {
+      gResourceLoader.loadingSlot = i;
+      gResourceLoader.loadingId.store(slot.resourceId);
+      gResourceLoader.table.store(table);
+      slot.state = 1;
+      // Eight requests already queued at the reader: asked again next frame.
+      if (!RequestBackRead(kResourceSlotReader, &ResourceSlotReadJob, &ResourceSlotReadNotify,
+                           kResourceSlotReadPriority)) {
+        slot.state = 0;
+        ForgetLoad(table);
+      }
+      return;
+    }
+    if (IsCharacterId(slot.characterId)) {
+      if (slot.ready == 0) {
+        HandOverCharacter(table, &slot);
+        return;
+      }
+      GetUiServices().setPendingCharacter(-1);
+    }
+  }
+}
+
+void UpdateResourceSlotsIfPresent() { UpdateResourceSlots(GetTextureSlotTable()); }
+
+void ResetResourceSlots(TextureSlotTable* table) {
+  // A read still queued is dropped; one running lands nowhere (its id is
+  // gone) and is discarded when the reader reports it.
+  CancelBackRead(kResourceSlotReader, &ResourceSlotReadJob);
+  gResourceLoader.loadingSlot = kNoLoadingSlot;
+  gResourceLoader.loadingId.store(-1);
+  EmptyStaging(table);
+  if (table == nullptr) return;
+  for (TextureSlot& slot : table->slots) {
+    slot.resourceId = -1;
+    slot.characterId = -1;
+    slot.state = 0;
+    slot.ready = 0;
+  }
+  table->characterHandOver = 0;
+}
+
+void ResetResourceSlotsIfPresent() {
+  if (TextureSlotTable* table = GetTextureSlotTable()) ResetResourceSlots(table);
+}
+
+void ResourceSlotReadJob() {
+  const int32_t id = gResourceLoader.loadingId.load();
+  TextureSlotTable* table = gResourceLoader.table.load();
+  if (!IsResourceId(id) || table == nullptr) return;
+  const uint32_t size = GetLinkDataFileSize(id);
+  const uint32_t used = table->stagingUsed;
+  if (size == 0 || table->staging == nullptr || used > table->stagingCapacity ||
+      size > table->stagingCapacity - used) {
+    gResourceLoader.loadingId.store(-1);
+    return;
+  }
+  uint8_t* at = table->staging + used;
+  table->stagingUsed = used + size;
+  gResourceLoader.stagedBytes.store(size);
+  gResourceLoader.stagingPointer.store(at);
+  if (LoadLinkDataFile(id, at, 0, 0) != at) gResourceLoader.loadingId.store(-1);
+}
+
+void ResourceSlotReadNotify(uint32_t state, uint32_t) {
+  if (state != kBackReadAborted) return;
+  // A stopped read may still be writing into the staging block.
+  BackReader& reader = GetBackReader(kResourceSlotReader);
+  if (reader.busy.load() != 0) {
+    reader.worker.WaitIdle();
+    reader.busy.store(0);
+  }
+  // The process-wide table: the one a stop must leave asking again.
+  ResetResourceSlots(GetTextureSlotTable());
+}
+
 // ---------------------------------------------------------- resource-id maps ---
 
 int32_t GetItemResourceId(const DlcRegistry& dlc, int32_t item) {
@@ -94,6 +251,12 @@ int32_t GetGuideResourceId(const DlcRegistry& dlc, int32_t entry) {
     return dlc.IsItemRegistered(static_cast<uint32_t>(item)) ? 73355 + entry : kBase;
   }
   return 73355 + entry;
+}
+
+int32_t GetWeaponResourceId(const DlcRegistry& dlc, int32_t weapon) {
+  const WeaponRecord* record = GetWeaponRecord(GetWeaponTable(), weapon);
+  // The weapon's picture index is its 16-bit word at byte 14.
+  return GetItemResourceId(dlc, record != nullptr ? GetWeaponWordC(record) : 0);
 }
 
 int32_t GetRangedResourceId(ResourceRange range, int32_t n) {

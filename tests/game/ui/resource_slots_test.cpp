@@ -11,13 +11,12 @@ namespace {
 
 class ResourceSlotRequests : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ClearTextureSlotTable(&table_);
-    loader_ = GetResourceLoaderState();
+  void SetUp() override { ClearTextureSlotTable(&table_); }
+  void TearDown() override {
+    GetResourceLoaderState().loadingSlot = kNoLoadingSlot;
+    GetResourceLoaderState().loadingId.store(-1);
   }
-  void TearDown() override { GetResourceLoaderState() = loader_; }
   TextureSlotTable table_{};
-  ResourceLoaderState loader_{};
 };
 
 TEST_F(ResourceSlotRequests, SetResourceSlotCases) {
@@ -51,7 +50,7 @@ TEST_F(ResourceSlotRequests, SetResourceSlotCases) {
     EXPECT_EQ(slot.resourceId, c.askedId);
     EXPECT_EQ(slot.ready, c.wantReady);
     EXPECT_EQ(slot.characterId, c.wantCharacter);
-    EXPECT_EQ(GetResourceLoaderState().loadingId, c.wantLoadingId);
+    EXPECT_EQ(GetResourceLoaderState().loadingId.load(), c.wantLoadingId);
     EXPECT_TRUE(IsResourceSlotHolding(&table_, 3, c.askedId));
     EXPECT_EQ(IsResourceSlotReady(&table_, 3), c.wantReady != 0);
   }
@@ -61,7 +60,7 @@ TEST_F(ResourceSlotRequests, OtherSlotsLoadingReadIsKept) {
   GetResourceLoaderState().loadingSlot = 2;
   GetResourceLoaderState().loadingId = 26000;
   SetResourceSlot(&table_, 3, 26001);
-  EXPECT_EQ(GetResourceLoaderState().loadingId, 26000);
+  EXPECT_EQ(GetResourceLoaderState().loadingId.load(), 26000);
 }
 
 TEST_F(ResourceSlotRequests, CharacterRequestReplacesTheResource) {
@@ -73,7 +72,7 @@ TEST_F(ResourceSlotRequests, CharacterRequestReplacesTheResource) {
   EXPECT_EQ(table_.slots[4].resourceId, -1);
   EXPECT_EQ(table_.slots[4].characterId, 120);
   EXPECT_EQ(table_.slots[4].ready, 0);
-  EXPECT_EQ(GetResourceLoaderState().loadingId, -1);
+  EXPECT_EQ(GetResourceLoaderState().loadingId.load(), -1);
   EXPECT_TRUE(IsCharacterSlotHolding(&table_, 120));
   EXPECT_FALSE(IsCharacterSlotHolding(&table_, 121));
   table_.slots[4].ready = 1;

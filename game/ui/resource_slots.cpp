@@ -4,6 +4,10 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/dlc/dlc_registry.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/content_availability.h"
+#include "game/data/state/costume_table.h"
+#include "game/data/state/realm_data_hook.h"
 #include "game/data/state/weapon_record.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/ui_services.h"
@@ -257,6 +261,79 @@ int32_t GetWeaponResourceId(const DlcRegistry& dlc, int32_t weapon) {
   const WeaponRecord* record = GetWeaponRecord(GetWeaponTable(), weapon);
   // The weapon's picture index is its 16-bit word at byte 14.
   return GetItemResourceId(dlc, record != nullptr ? GetWeaponWordC(record) : 0);
+}
+
+namespace {
+
+// The five unique officers whose costumes have portraits of their own, in
+// the order of those portraits.
+int32_t CostumePortraitIndex(int32_t kind) {
+  switch (kind) {
+    case 0: return 0;
+    case 46: return 1;
+    case 52: return 2;
+    case 65: return 3;
+    case 75: return 4;
+    default: return -1;
+  }
+}
+
+constexpr int32_t kUniqueOfficerKinds = 83;
+// Kind 3 in costume 1 without the part flag has a portrait of its own.
+constexpr int32_t kCostumeOneKind = 3;
+
+bool HasCostumePart(int32_t kind, int32_t costume) {
+  return costume >= 0 && costume <= 63 && GetPartFlag(GetCostumeTable(), kind, costume) == 1;
+}
+
+}  // namespace
+
+int32_t GetOfficerKindResourceId(int32_t kind) {
+  constexpr int32_t kBase = 26406;
+  if (kind < 0 || kind >= kUniqueOfficerKinds) return kBase;
+  RealmOfficerLook look;
+  const int32_t costume = GetRealmOfficerLook(kind, &look) && look.costume <= 63 ? look.costume : -1;
+  if (HasCostumePart(kind, costume)) {
+    const int32_t portrait = CostumePortraitIndex(kind);
+    return portrait >= 0 ? 26489 + portrait : kBase + kind;
+  }
+  if (kind == kCostumeOneKind && costume == 1) return 26494;
+  return kBase + kind;
+}
+
+int32_t GetCharacterImageResourceId(int32_t character, int32_t variant) {
+  constexpr int32_t kBase = 28668;
+  // The edited-character bit of the master row's flag word.
+  constexpr int32_t kEditedCharacterBit = 31;
+  constexpr int32_t kFaces = 240;
+  if (character < 0 || character >= kTextureSlotCharacterLimit || variant < 0 || variant > 5) return kBase;
+  if ((character >= 83 && character <= 98) || character >= 2310) return kBase;
+  const CharacterRecord* row = GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), character);
+  if (row == nullptr) return kBase;
+  const int32_t officer = GetCharacterField(row, CHARACTER_OFFICER);
+  if (TestCharacterFlag(row, kEditedCharacterBit)) {
+    const UiServices& ui = GetUiServices();
+    if (ui.requestCharaRscDefault(character)) {
+      ui.setPendingCharacter(character);
+      return -1;
+    }
+    // Without a realm record the officer reads as unflagged.
+    RealmOfficerLook look;
+    return GetRealmOfficerLook(officer, &look) && look.flag != 0 ? 29443 : 29442;
+  }
+  if (officer >= 0 && officer < kUniqueOfficerKinds) {
+    const int32_t costume = GetAvailableCostume(row);
+    if (HasCostumePart(officer, costume)) {
+      const int32_t portrait = CostumePortraitIndex(officer);
+      return portrait >= 0 ? 29166 + 6 * portrait + variant : kBase + 6 * officer + variant;
+    }
+    if (officer == kCostumeOneKind && costume == 1) return 29196 + variant;
+    return kBase + 6 * officer + variant;
+  }
+  if (officer >= kUniqueOfficerKinds && officer < 100) return kBase;
+  // No linked officer, or one of 100 and above: the face number.
+  const int32_t face = GetCharacterField(row, CHARACTER_MODEL);
+  return face >= 0 && face < kFaces ? 29202 + face : kBase;
 }
 
 int32_t GetRangedResourceId(ResourceRange range, int32_t n) {

@@ -92,6 +92,15 @@ int32_t GetGuideResourceId(const DlcRegistry& dlc, int32_t entry);
 // a weapon outside 0..4,943 or without the weapon table.
 int32_t GetWeaponResourceId(const DlcRegistry& dlc, int32_t weapon);
 
+// The portrait of unique-officer kind 0..82, its costume variant when the
+// realm officer record's costume has the kind's part flag; 26,406 outside.
+int32_t GetOfficerKindResourceId(int32_t kind);
+// The character image of `character` (0..2,359) in face `variant` (0..5);
+// 28,668 for anything else. -1 for an edited character whose resources the
+// character-resource loader takes: it then becomes the loader's pending
+// character and its picture comes through a character slot.
+int32_t GetCharacterImageResourceId(int32_t character, int32_t variant);
+
 // The ranged families: base + n for n below the count (n taken unsigned),
 // base otherwise.
 struct ResourceRange {

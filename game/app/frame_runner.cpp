@@ -93,7 +93,8 @@ void DrawAndPresentWorkerPicture(GameSystem* system, CFrame* frame) {
 }
 
 // Waits until both background readers' workers are idle after a stop,
-// clearing each one's running flag as it is seen idle.
+// clearing each one's running flag as it is seen idle, and its stop flag:
+// while that is set every archive read fails, the next screen's included.
 void StopBackgroundReads() {
   StopBackReaders();
   for (;;) {
@@ -102,6 +103,7 @@ void StopBackgroundReads() {
       BackReader& r = GetBackReader(reader);
       if (r.worker.GetThread() == nullptr || r.worker.IsIdle()) {
         r.busy.store(0);
+        r.stop.store(0);
       } else {
         allIdle = false;
       }

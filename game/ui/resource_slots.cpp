@@ -92,6 +92,7 @@ void EmptyStaging(TextureSlotTable* table) {
 
 void ForgetLoad(TextureSlotTable* table) {
   EmptyStaging(table);
+  gResourceLoader.requestedId = -1;
   gResourceLoader.loadingSlot = kNoLoadingSlot;
   gResourceLoader.loadingId.store(-1);
 }
@@ -110,6 +111,10 @@ void CompleteLoad(TextureSlotTable* table, bool success) {
                           hxgl::UploadContainerTexture(slot->texture, staged, bytes, 0)
                       ? 1
                       : 0;
+    // Only a picture that failed to load passes its turn on; one asked
+    // anew during the read starts the next look from the first slot.
+    const bool failed = slot->ready == 0 && slot->resourceId == gResourceLoader.requestedId;
+    gResourceLoader.scanStart = failed ? (gResourceLoader.loadingSlot + 1) % kTextureSlotCount : 0;
   }
   ForgetLoad(table);
 }
@@ -150,10 +155,14 @@ void UpdateResourceSlots(TextureSlotTable* table) {
   }
 
   ForgetLoad(table);
-  for (int32_t i = 0; i < kTextureSlotCount; ++i) {
+  for (int32_t k = 0; k < kTextureSlotCount; ++k) {
+    const int32_t i = (gResourceLoader.scanStart + k) % kTextureSlotCount;
     TextureSlot& slot = table->slots[i];
-    if (IsResourceId(slot.resourceId) && slot.ready == 0) {
+    // A slot without a texture could not take the picture: its file is
+    // not read until the slot has one.
+    if (IsResourceId(slot.resourceId) && slot.ready == 0 && slot.texture != nullptr) {
       gResourceLoader.loadingSlot = i;
+      gResourceLoader.requestedId = slot.resourceId;
       gResourceLoader.loadingId.store(slot.resourceId);
       gResourceLoader.table.store(table);
       slot.state = 1;
@@ -183,6 +192,7 @@ void ResetResourceSlots(TextureSlotTable* table) {
   CancelBackRead(kResourceSlotReader, &ResourceSlotReadJob);
   gResourceLoader.loadingSlot = kNoLoadingSlot;
   gResourceLoader.loadingId.store(-1);
+  gResourceLoader.scanStart = 0;
   EmptyStaging(table);
   if (table == nullptr) return;
   for (TextureSlot& slot : table->slots) {
@@ -222,7 +232,10 @@ void ResourceSlotReadNotify(uint32_t state, uint32_t) {
   BackReader& reader = GetBackReader(kResourceSlotReader);
   if (reader.busy.load() != 0) {
     reader.worker.WaitIdle();
+    // Seen idle: archive reads work again (they fail while a stop is
+    // pending).
     reader.busy.store(0);
+    reader.stop.store(0);
   }
   // The process-wide table: the one a stop must leave asking again.
   ResetResourceSlots(GetTextureSlotTable());

@@ -31,6 +31,12 @@ struct ResourceLoaderState {
   std::atomic<uint32_t> stagedBytes{0};
   // The table whose staging block the read fills; set when it is queued.
   std::atomic<TextureSlotTable*> table{nullptr};
+  // Where the next look for work starts (frame side): past a slot whose
+  // read failed, so a file that never loads cannot hold back the slots
+  // after it; 0 again after a load.
+  int32_t scanStart = 0;
+  // The id the read in flight was started for (frame side; -1 when none).
+  int32_t requestedId = -1;
 };
 ResourceLoaderState& GetResourceLoaderState();
 
@@ -61,10 +67,11 @@ inline constexpr uint32_t kResourceSlotReadPriority = 32;
 
 // Once a frame: completes the read in flight (its texture copied into the
 // slot's texture, the slot ready) or, with none, starts the read of the
-// first slot in slot order that asks for a picture, or hands the first
-// slot that asks for a character image to the character-image renderer
-// (two frames). One archive read at most is in flight; a slot whose read
-// failed asks again on a later frame. Nothing without a table.
+// first slot in slot order that asks for a picture and has a texture to
+// take it, or hands the first slot that asks for a character image to the
+// character-image renderer (two frames). One archive read at most is in
+// flight; a slot whose read failed asks again once the slots after it have
+// had their turn. Nothing without a table.
 void UpdateResourceSlots(TextureSlotTable* table);
 void UpdateResourceSlotsIfPresent();
 // Forgets every request: loading id -1, staging block emptied, every

@@ -389,6 +389,7 @@ TEST_F(FrameRunnerTest, EachPassRunsTheSlotLoaderAndTheScreensEndForgetsItsPictu
   ASSERT_TRUE(CreateTextureSlotTableObject());
   TextureSlotTable* table = GetTextureSlotTable();
   table->slots[0].resourceId = 25900;
+  table->slots[0].texture = device_->CreateTexture(4, 4, 1);  // the table releases it
   table->slots[9].resourceId = 25901;
   table->slots[9].ready = 1;
   ScriptedFrame frame;
@@ -411,6 +412,22 @@ TEST_F(FrameRunnerTest, EachPassRunsTheSlotLoaderAndTheScreensEndForgetsItsPictu
   EXPECT_EQ(GetResourceLoaderState().loadingSlot, kNoLoadingSlot);
   EXPECT_FALSE(HasBackReadRequest(kResourceSlotReader, &ResourceSlotReadJob));
   FreeTextureSlotTableObject();
+}
+
+// A reader still busy when a screen ends is stopped and waited for; once it
+// is idle its stop is lifted, or every archive read of the next screen
+// would fail.
+TEST_F(FrameRunnerTest, ReadersStoppedAtAScreensEndReadAgainAfterwards) {
+  ScriptedFrame frame;
+  frame.onUpdate = [&frame](int32_t step) {
+    if (step == 2) {
+      GetBackReader(0).busy.store(1);
+      frame.resultCode.store(1);
+    }
+  };
+  EXPECT_EQ(RunFrame(system_, &frame), 1);
+  EXPECT_EQ(GetBackReader(0).busy.load(), 0);
+  EXPECT_FALSE(IsBackReadStopPending());
 }
 
 TEST_F(FrameRunnerTest, AScreenThatEndsInItsFirstUpdateIsSteppedAndPreparedOnce) {

@@ -203,6 +203,24 @@ TEST_F(ResourceSlotLoaderTest, BadFilesLeaveTheSlotNotReadyAndAreRetried) {
   EXPECT_EQ(FirstByte(2), 0x11);
 }
 
+// A picture that never loads does not hold back the slots after it: once
+// its read has failed the next look starts past it, and it is asked for
+// again after them. A slot without a texture has nothing read for it.
+TEST_F(ResourceSlotLoaderTest, AFailingSlotDoesNotStarveTheSlotsAfterIt) {
+  SetResourceSlot(&table_, 7, kPictureA);  // slot 7 has no texture
+  Frame();
+  EXPECT_FALSE(HasBackReadRequest(kResourceSlotReader, &ResourceSlotReadJob));
+  EXPECT_EQ(table_.slots[7].state, 0);
+
+  SetResourceSlot(&table_, 2, kTruncated);
+  SetResourceSlot(&table_, 5, kPictureB);
+  ASSERT_TRUE(FramesUntilReady(5));
+  EXPECT_EQ(FirstByte(5), 0x22);
+  ASSERT_TRUE(FramesUntilReadsEnded(2, 2));  // still asked for
+  EXPECT_EQ(table_.slots[2].ready, 0);
+  EXPECT_EQ(table_.slots[7].ready, 0);
+}
+
 // A stop of the readers while the loader's read is registered forgets every
 // request of the process-wide table; the windows ask again.
 TEST_F(ResourceSlotLoaderTest, AStopOfTheReadersForgetsEveryRequest) {
@@ -210,6 +228,7 @@ TEST_F(ResourceSlotLoaderTest, AStopOfTheReadersForgetsEveryRequest) {
   TextureSlotTable* table = GetTextureSlotTable();
   ASSERT_NE(table, nullptr);
   table->slots[6].resourceId = kPictureA;
+  table->slots[6].texture = device_->CreateTexture(4, 4, 1);  // the table releases it
   table->slots[9].resourceId = kPictureB;
   table->slots[9].ready = 1;
   table->slots[12].characterId = 12;

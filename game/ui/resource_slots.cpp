@@ -9,6 +9,7 @@
 #include "game/data/state/costume_table.h"
 #include "game/data/state/realm_data_hook.h"
 #include "game/data/state/weapon_record.h"
+#include "game/ui/sprite_sheet.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/ui_services.h"
 
@@ -374,4 +375,8 @@ int32_t GetPictureFileId(const DlcRegistry& dlc, int32_t n) {
   if (n >= 152 && n <= 164) return 26241 + n;
   if (n <= 151) return dlc.IsItemRegistered(static_cast<uint32_t>(n + 1460)) ? 37453 + n : kFirst;
   return dlc.IsItemRegistered(static_cast<uint32_t>(n + 4484)) ? 50229 + n : kFirst;
+}
+
+hxgl::CDX9TexContext* LoadPictureTexture(int32_t n) {
+  return LoadTextureFromMemory(GetPictureFileId(GetDlcRegistry(), n));
 }

@@ -10,6 +10,9 @@
 
 class DlcRegistry;
 struct TextureSlotTable;
+namespace hxgl {
+class CDX9TexContext;
+}  // namespace hxgl
 
 // ------------------------------------------------------------ slot requests ---
 
@@ -126,3 +129,7 @@ int32_t GetGroupedResourceId(int32_t n);
 // The archive file id of picture n (additional content where its item is
 // registered).
 int32_t GetPictureFileId(const DlcRegistry& dlc, int32_t n);
+// Picture n as a texture context of its own, outside the slot table (the
+// process's registry decides the additional content); null when it cannot
+// be read. The caller owns the context.
+hxgl::CDX9TexContext* LoadPictureTexture(int32_t n);

@@ -11,6 +11,7 @@
 
 #include "engine/core/engine_core_services.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
 #include "game/data/archive/back_readers.h"
 #include "game/ui/resource_slots.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr int32_t kPictureA = 26674, kPictureB = 26675, kTruncated = 26676, kWrongSize = 26677,
                   kWrongMagic = 26678, kOversized = 26679, kMissing = 26680;
 constexpr uint32_t kStagingBytes = 4096;
+// Pictures of LoadPictureTexture: 0 (and every fallback) and 46.
+constexpr int32_t kFirstPicture = 26341, kPicture46 = 26388;
 
 // One 4 x 4 texture of 4-byte texels, every byte `fill`, clamped in U and
 // mirrored in V so the sampler's copy can be seen.
@@ -55,6 +58,8 @@ class ResourceSlotLoaderTest : public ArchiveFixture {
     std::memcpy(magic.data(), "XT1G", 4);
     archive.AddStored(kWrongMagic, magic);
     archive.AddStored(kOversized, Bytes(kStagingBytes + 16, 0x66));
+    archive.AddStored(kFirstPicture, LoaderPicture(0x77));
+    archive.AddStored(kPicture46, LoaderPicture(0x78));
     ASSERT_TRUE(WriteArchive(archive));
     ASSERT_TRUE(InitFileSystem());
     device_ = MakeRecordingTestDevice("ResourceSlotLoaderTest");
@@ -219,6 +224,19 @@ TEST_F(ResourceSlotLoaderTest, AFailingSlotDoesNotStarveTheSlotsAfterIt) {
   ASSERT_TRUE(FramesUntilReadsEnded(2, 2));  // still asked for
   EXPECT_EQ(table_.slots[2].ready, 0);
   EXPECT_EQ(table_.slots[7].ready, 0);
+}
+
+// Pictures outside the slot table: 46 and 47 share a file, numbers past the
+// last fall back to picture 0, a picture whose file is missing gives null.
+TEST_F(ResourceSlotLoaderTest, PictureTexturesAreContextsOfTheirOwn) {
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->createTexContext = [](const void* data, uint32_t size) { return hxgl::LoadTexContextFromMemory(data, size); };
+  for (int32_t n : {46, 47, 201, -3}) {
+    hxgl::CDX9TexContext* context = LoadPictureTexture(n);
+    EXPECT_NE(context, nullptr) << n;
+    hxgl::HoldTexContext(&context, nullptr);
+  }
+  EXPECT_EQ(LoadPictureTexture(5), nullptr);  // file 26,346 is not in the archive
 }
 
 // A stop of the readers while the loader's read is registered forgets every

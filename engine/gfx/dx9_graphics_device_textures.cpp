@@ -20,6 +20,7 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/gt1g_layout.h"
+#include "engine/gfx/texture_level_helpers.h"
 
 namespace hxgl {
 
@@ -418,17 +419,8 @@ bool CDX9GraphicsDevice::CreateContainerTexture(S_DX9_GD_TEX_SLOT* slot, uint32_
   const void* attributes = slot->attributes;
   *slot = S_DX9_GD_TEX_SLOT{};
   slot->attributes = attributes;
-  S_DX9_GD_SAMPLER_DESC& d = slot->sampler;
-  d.address = static_cast<uint16_t>(word1 & 0xFF);  // U, V; W wraps
-  d.filter = static_cast<uint16_t>(((word1 >> 12) & 0xF) | ((word1 >> 16) & 0xF) << 4 |
-                                   (levels > 1 ? ((word1 >> 20) & 0xF) << 8 : 0));
-  d.anisotropy = static_cast<uint8_t>((word1 >> 24) & 0xF);
-  d.droppedLevels = static_cast<uint8_t>(dropped);
-  if (extension != nullptr) {
-    std::memcpy(&d.lodBias, extension + 4, 4);
-    d.maxMipLevel = static_cast<int8_t>(extension[8] & 0xF);
-    d.srgbRead = extension[11];
-  }
+  SetContainerSampler(&slot->sampler, word1, levels, extension);
+  slot->sampler.droppedLevels = static_cast<uint8_t>(dropped);
   const uint32_t kind = w.Kind();
   const uint32_t width = 1u << log2[0];
   const uint32_t height = kind == kTexKindCube ? width : 1u << log2[1];

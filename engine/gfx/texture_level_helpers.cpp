@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/engine_core_services.h"
+#include "engine/gfx/dx9_tex_slot.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/gt1g_layout.h"
 #include "pf/gfx.h"
@@ -203,6 +204,38 @@ bool LoadGt1gTextureImage(uint8_t* image, uint32_t size, uint32_t index, CDX9Tex
   desc.flags = 0;
   desc.texture = static_cast<pf::gfx::CTexture9*>(dest->slot.texture);
   return PrepareTextureEntry(image, size, index, &desc, skip, nullptr);
+}
+
+void SetContainerSampler(S_DX9_GD_SAMPLER_DESC* desc, uint32_t word1, uint32_t levels,
+                         const uint8_t* extension) {
+  desc->address = static_cast<uint16_t>(word1 & 0xFF);  // U, V; W wraps
+  desc->filter = static_cast<uint16_t>(((word1 >> 12) & 0xF) | ((word1 >> 16) & 0xF) << 4 |
+                                       (levels > 1 ? ((word1 >> 20) & 0xF) << 8 : 0));
+  desc->anisotropy = static_cast<uint8_t>((word1 >> 24) & 0xF);
+  if (extension != nullptr) {
+    std::memcpy(&desc->lodBias, extension + 4, 4);
+    desc->maxMipLevel = static_cast<int8_t>(extension[8] & 0xF);
+    desc->srgbRead = extension[11];
+  }
+}
+
+bool UploadContainerTexture(CDX9Texture* texture, uint8_t* container, uint32_t size, uint32_t n) {
+  if (!LoadGt1gTextureImage(container, size, n, texture, 0)) return false;
+  // The entry was checked whole by the load: its two words and, when the
+  // entry announces one, an extension inside the image.
+  const uint8_t* entry = GetTextureEntry(container, size, n);
+  gt1g::Header header;
+  if (entry == nullptr || !gt1g::ParseFixedHeader(container, size, &header)) return false;
+  const gt1g::ChunkWords words = gt1g::LoadChunkWords(entry);
+  const uint8_t* extension = nullptr;
+  if (words.HasExtension(header)) {
+    if (!Inside(container, size, entry + gt1g::kChunkWordBytes, gt1g::kExtensionBytes)) return false;
+    extension = entry + gt1g::kChunkWordBytes;
+  }
+  S_DX9_GD_SAMPLER_DESC& sampler = texture->slot.sampler;
+  SetContainerSampler(&sampler, words.word1, texture->slot.LevelCount(), extension);
+  sampler.droppedLevels = 0;
+  return true;
 }
 
 }  // namespace hxgl

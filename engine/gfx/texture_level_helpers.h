@@ -21,6 +21,7 @@ class CTexture9;
 namespace hxgl {
 
 class CDX9Texture;
+struct S_DX9_GD_SAMPLER_DESC;
 
 // Format word: bits 0-3 type, 4-7 level count, 8-15 pixel format code,
 // 16-19 log2 width, 20-23 log2 height, 24-27 log2 depth, 28-31 extra
@@ -89,5 +90,21 @@ bool PrepareTextureEntry(uint8_t* image, uint32_t size, uint32_t index, S_TEXTUR
 // may leave the destination partly written.
 bool LoadGt1gTextureImage(uint8_t* image, uint32_t size, uint32_t index, CDX9Texture* dest,
                           uint32_t skip);
+
+// The sampler description a container texture of `levels` levels carries:
+// address and filter codes and anisotropy from chunk word 1 (no mip filter
+// for a single level), and the lod bias, highest mip level and sRGB read
+// from the 12-byte extension when `extension` is not null. The dropped
+// level count is left as it was.
+void SetContainerSampler(S_DX9_GD_SAMPLER_DESC* desc, uint32_t word1, uint32_t levels,
+                         const uint8_t* extension);
+
+// Copies texture `n` of a container image held whole in memory, sampler
+// description and every level's pixels, into `texture`, which must be a 2D
+// texture of the entry's size and format code (no level is dropped). False
+// for a bad or short image, an entry that does not match, or a failed
+// lock; a failure may leave the pixels partly written but never changes
+// the sampler.
+bool UploadContainerTexture(CDX9Texture* texture, uint8_t* container, uint32_t size, uint32_t n);
 
 }  // namespace hxgl

@@ -1613,6 +1613,35 @@ Seeds ActorSnapshotSeeds() {
   return seeds;
 }
 
+// Pictures as the resource-slot loader stages them: a 4 x 4 A8R8G8B8
+// picture with and without the extension, a 64 x 64 block-compressed one,
+// a picture of another size first, and a truncated one.
+Seeds UiResourceUploadSeeds() {
+  using datawriters::Gt1gTexture;
+  using datawriters::Gt1gWriter;
+  Gt1gTexture picture;
+  picture.log2Width = picture.log2Height = 2;
+  picture.addressU = 1;
+  picture.addressV = 2;
+  Gt1gTexture extended = picture;
+  extended.extension = true;
+  extended.lodBias = 0.25f;
+  extended.srgb = 1;
+  Gt1gTexture compressed;
+  compressed.formatCode = 6;
+  compressed.log2Width = compressed.log2Height = 6;
+  compressed.levels = 2;
+  Gt1gTexture larger = picture;
+  larger.log2Width = 3;
+  Bytes truncated = Gt1gWriter("0500").Add(picture).Build();
+  truncated.resize(truncated.size() - 20);
+  return {{"v0500-picture", Gt1gWriter("0500").Add(picture).Build()},
+          {"v0600-extension", Gt1gWriter("0600").Add(extended).Add(compressed).Build()},
+          {"v0400-compressed", Gt1gWriter("0400").Add(compressed).Build()},
+          {"other-size-first", Gt1gWriter("0500").Add(larger).Add(picture).Build()},
+          {"truncated", truncated}};
+}
+
 const std::map<std::string, std::function<Seeds()>>& Writers() {
   static const std::map<std::string, std::function<Seeds()>> writers = {
       {"linkdata_archive", ArchiveSeeds},  {"compressed_entry", CompressedEntrySeeds},
@@ -1624,6 +1653,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"curve_table", CurveTableSeeds},    {"zlib_block", ZlibBlockSeeds},
       {"registry_file", RegistrySeeds},    {"cp950_path", Cp950PathSeeds},
       {"tex_container", TexContainerSeeds},    {"local_store", LocalStoreSeeds},
+      {"ui_resource_upload", UiResourceUploadSeeds},
       {"tex_context_pack", TexContextPackSeeds},
       {"shader_blob", ShaderBlobSeeds},        {"constant_table", ConstantTableSeeds},
       {"edit_files", EditFileSeeds},           {"input_map", InputMapSeeds},

@@ -158,7 +158,7 @@ void CFrame::UpdateStep() {
 
   DispatchIdleInput();
 
-  if (ScreenGuide* guide = GetScreenGuide()) guide->Update(ticks);
+  StepScreenGuide(ticks);
   if (SharedMessageRecord* panel = GetSpeakerPanel()) StepUiOpenClose(&panel->state, &panel->counter, ticks);
   if (SystemMessageWindow* window = GetSystemMessageWindow()) window->Update(ticks);
   if (FadeRecord* fade = GetFadeRecord()) fade->Update(ticks);

@@ -17,6 +17,7 @@
 #include "game/data/archive/back_readers.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/render_target_table.h"
+#include "game/ui/resource_slots.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/text_arena.h"
 #include "game/ui/ui_state.h"
@@ -92,7 +93,8 @@ void DrawAndPresentWorkerPicture(GameSystem* system, CFrame* frame) {
 }
 
 // Waits until both background readers' workers are idle after a stop,
-// clearing each one's running flag as it is seen idle.
+// clearing each one's running flag as it is seen idle, and its stop flag:
+// while that is set every archive read fails, the next screen's included.
 void StopBackgroundReads() {
   StopBackReaders();
   for (;;) {
@@ -101,6 +103,7 @@ void StopBackgroundReads() {
       BackReader& r = GetBackReader(reader);
       if (r.worker.GetThread() == nullptr || r.worker.IsIdle()) {
         r.busy.store(0);
+        r.stop.store(0);
       } else {
         allIdle = false;
       }
@@ -151,8 +154,9 @@ int32_t RunFrame(GameSystem* system, CFrame* frame) {
   bool stepped = false;
   bool keep = true;
   for (;;) {
-    // The UI resource-slot table's per-pass step joins here with the 2D
-    // primitives.
+    // The loader reads what the poll reported last pass, then the poll
+    // starts the read it may have queued.
+    UpdateResourceSlotsIfPresent();
     PollBackReaders();
     bool passDone = false;
     if (sync) {
@@ -206,8 +210,9 @@ int32_t RunFrame(GameSystem* system, CFrame* frame) {
     if (PresentBlankFrames(system, kEndBlankFrames)) frame->resultCode.store(kFrameQuit);
   }
   if (AnyBackgroundReadRunning()) StopBackgroundReads();
-  // The UI resource-slot table's end-of-screen clean-up joins here with the
-  // 2D primitives.
+  // The next screen asks for its own pictures; no read of this one's is
+  // left in flight (the readers were stopped above when busy).
+  ResetResourceSlotsIfPresent();
   if (system->endOfScreenBlank != 0) {
     if (PresentBlankFrames(system, kEndBlankFrames)) frame->resultCode.store(kFrameQuit);
     if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->ReleaseBoundObjects();

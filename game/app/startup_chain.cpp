@@ -50,6 +50,7 @@
 #include "game/data/tables/text_tables.h"
 #include "game/ui/draw_list_2d.h"
 #include "game/ui/font_system.h"
+#include "game/ui/resource_slots.h"
 #include "game/ui/texture_slots.h"
 #include "game/ui/free_win.h"
 #include "game/ui/render_target_table.h"
@@ -337,6 +338,7 @@ StartupChain MakeStartupChain() {
       {"PrepareDlcRegistry", &CallStep<&StartDlcRegistry>, kIgnored},
       {"CreateSoundManagers", &CallStep<&CreateSoundManagers>, kIgnored},
       {"CreateUiResourceSlotTable", &RunCreateUiResourceSlotTable, kIgnored},
+      {"ResetUiResourceSlotTable", &CallStep<&ResetResourceSlotsIfPresent>, kIgnored},
       // The picture import works without its buffer (it just finds no room).
       {"CreateImportAllocator", &RunCreateImportAllocator, kIgnored},
       {"NameImportFolders", &NameImportFolders},

@@ -1,7 +1,17 @@
 #include "game/ui/resource_slots.h"
 
+#include "engine/gfx/texture_level_helpers.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/archive/linkdata_archive.h"
 #include "game/data/dlc/dlc_registry.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/content_availability.h"
+#include "game/data/state/costume_table.h"
+#include "game/data/state/realm_data_hook.h"
+#include "game/data/state/weapon_record.h"
+#include "game/ui/sprite_sheet.h"
 #include "game/ui/texture_slots.h"
+#include "game/ui/ui_services.h"
 
 // ------------------------------------------------------------ slot requests ---
 
@@ -27,7 +37,7 @@ void SetResourceSlot(TextureSlotTable* table, int32_t slot, int32_t id) {
   TextureSlot* s = SlotAt(table, slot);
   if (s == nullptr || s->resourceId == id) return;
   // The read in flight for this slot must not land once it completes.
-  if (gResourceLoader.loadingSlot == slot) gResourceLoader.loadingId = -1;
+  if (gResourceLoader.loadingSlot == slot) gResourceLoader.loadingId.store(-1);
   s->resourceId = id;
   s->characterId = -1;
   s->state = 0;
@@ -37,7 +47,7 @@ void SetResourceSlot(TextureSlotTable* table, int32_t slot, int32_t id) {
 void SetResourceSlotCharacter(TextureSlotTable* table, int32_t slot, int32_t characterId) {
   TextureSlot* s = SlotAt(table, slot);
   if (s == nullptr || s->characterId == characterId) return;
-  if (gResourceLoader.loadingSlot == slot) gResourceLoader.loadingId = -1;
+  if (gResourceLoader.loadingSlot == slot) gResourceLoader.loadingId.store(-1);
   s->resourceId = -1;
   s->characterId = characterId;
   s->state = 0;
@@ -66,6 +76,171 @@ void SetResourceSlotCharacter(int32_t slot, int32_t characterId) {
 bool IsResourceSlotReady(int32_t slot) { return IsResourceSlotReady(GetTextureSlotTable(), slot); }
 bool IsResourceSlotHolding(int32_t slot, int32_t id) { return IsResourceSlotHolding(GetTextureSlotTable(), slot, id); }
 bool IsCharacterSlotHolding(int32_t character) { return IsCharacterSlotHolding(GetTextureSlotTable(), character); }
+
+// ------------------------------------------------------ the per-frame loader ---
+
+namespace {
+
+bool IsResourceId(int32_t id) { return id >= 0 && id < kResourceIdLimit; }
+bool IsCharacterId(int32_t id) { return id >= 0 && id < kTextureSlotCharacterLimit; }
+
+// Each load starts at the beginning of the block.
+void EmptyStaging(TextureSlotTable* table) {
+  if (table != nullptr) table->stagingUsed = 0;
+  gResourceLoader.stagingPointer.store(nullptr);
+  gResourceLoader.stagedBytes.store(0);
+}
+
+void ForgetLoad(TextureSlotTable* table) {
+  EmptyStaging(table);
+  gResourceLoader.requestedId = -1;
+  gResourceLoader.loadingSlot = kNoLoadingSlot;
+  gResourceLoader.loadingId.store(-1);
+}
+
+// The read in flight has ended (`success`: its file is in the staging
+// block and still wanted): the slot shows it when its texture takes it.
+void CompleteLoad(TextureSlotTable* table, bool success) {
+  CancelBackRead(kResourceSlotReader, &ResourceSlotReadJob);
+  if (TextureSlot* slot = SlotAt(table, gResourceLoader.loadingSlot)) {
+    slot->state = 0;
+    uint8_t* staged = gResourceLoader.stagingPointer.load();
+    const uint32_t bytes = gResourceLoader.stagedBytes.load();
+    // A damaged or short container leaves the slot not ready, and it is
+    // asked for again like a failed read.
+    slot->ready = success && staged != nullptr && slot->texture != nullptr &&
+                          hxgl::UploadContainerTexture(slot->texture, staged, bytes, 0)
+                      ? 1
+                      : 0;
+    // Only a picture that failed to load passes its turn on; one asked
+    // anew during the read starts the next look from the first slot.
+    const bool failed = slot->ready == 0 && slot->resourceId == gResourceLoader.requestedId;
+    gResourceLoader.scanStart = failed ? (gResourceLoader.loadingSlot + 1) % kTextureSlotCount : 0;
+  }
+  ForgetLoad(table);
+}
+
+// Two frames: the renderer is told the character, then its answer is read.
+void HandOverCharacter(TextureSlotTable* table, TextureSlot* slot) {
+  const UiServices& ui = GetUiServices();
+  if (table->characterHandOver == 0) {
+    ui.drawCharacterImage(slot->characterId);
+    table->characterHandOver = 1;
+    return;
+  }
+  slot->ready = ui.characterImageDone() ? 1 : 0;
+  table->characterHandOver = 0;
+  if (slot->ready != 0) ui.setPendingCharacter(-1);
+}
+
+}  // namespace
+
+void UpdateResourceSlots(TextureSlotTable* table) {
+  if (table == nullptr) return;
+  if (HasBackReadRequest(kResourceSlotReader, &ResourceSlotReadJob)) {
+    const bool wanted = IsResourceId(gResourceLoader.loadingId.load());
+    switch (GetBackReadResult(kResourceSlotReader, &ResourceSlotReadJob)) {
+      case kBackReadQueued:
+        if (wanted) return;
+        CompleteLoad(table, false);
+        return;
+      case kBackReadDone:
+        CompleteLoad(table, wanted);
+        return;
+      case kBackReadAborted:
+        CompleteLoad(table, false);
+        return;
+      default:
+        return;
+    }
+  }
+
+  ForgetLoad(table);
+  for (int32_t k = 0; k < kTextureSlotCount; ++k) {
+    const int32_t i = (gResourceLoader.scanStart + k) % kTextureSlotCount;
+    TextureSlot& slot = table->slots[i];
+    // A slot without a texture could not take the picture: its file is
+    // not read until the slot has one.
+    if (IsResourceId(slot.resourceId) && slot.ready == 0 && slot.texture != nullptr) {
+      gResourceLoader.loadingSlot = i;
+      gResourceLoader.requestedId = slot.resourceId;
+      gResourceLoader.loadingId.store(slot.resourceId);
+      gResourceLoader.table.store(table);
+      slot.state = 1;
+      // Eight requests already queued at the reader: asked again next frame.
+      if (!RequestBackRead(kResourceSlotReader, &ResourceSlotReadJob, &ResourceSlotReadNotify,
+                           kResourceSlotReadPriority)) {
+        slot.state = 0;
+        ForgetLoad(table);
+      }
+      return;
+    }
+    if (IsCharacterId(slot.characterId)) {
+      if (slot.ready == 0) {
+        HandOverCharacter(table, &slot);
+        return;
+      }
+      GetUiServices().setPendingCharacter(-1);
+    }
+  }
+}
+
+void UpdateResourceSlotsIfPresent() { UpdateResourceSlots(GetTextureSlotTable()); }
+
+void ResetResourceSlots(TextureSlotTable* table) {
+  // A read still queued is dropped; one running lands nowhere (its id is
+  // gone) and is discarded when the reader reports it.
+  CancelBackRead(kResourceSlotReader, &ResourceSlotReadJob);
+  gResourceLoader.loadingSlot = kNoLoadingSlot;
+  gResourceLoader.loadingId.store(-1);
+  gResourceLoader.scanStart = 0;
+  EmptyStaging(table);
+  if (table == nullptr) return;
+  for (TextureSlot& slot : table->slots) {
+    slot.resourceId = -1;
+    slot.characterId = -1;
+    slot.state = 0;
+    slot.ready = 0;
+  }
+  table->characterHandOver = 0;
+}
+
+void ResetResourceSlotsIfPresent() {
+  if (TextureSlotTable* table = GetTextureSlotTable()) ResetResourceSlots(table);
+}
+
+void ResourceSlotReadJob() {
+  const int32_t id = gResourceLoader.loadingId.load();
+  TextureSlotTable* table = gResourceLoader.table.load();
+  if (!IsResourceId(id) || table == nullptr) return;
+  const uint32_t size = GetLinkDataFileSize(id);
+  const uint32_t used = table->stagingUsed;
+  if (size == 0 || table->staging == nullptr || used > table->stagingCapacity ||
+      size > table->stagingCapacity - used) {
+    gResourceLoader.loadingId.store(-1);
+    return;
+  }
+  uint8_t* at = table->staging + used;
+  table->stagingUsed = used + size;
+  gResourceLoader.stagedBytes.store(size);
+  gResourceLoader.stagingPointer.store(at);
+  if (LoadLinkDataFile(id, at, 0, 0) != at) gResourceLoader.loadingId.store(-1);
+}
+
+void ResourceSlotReadNotify(uint32_t state, uint32_t) {
+  if (state != kBackReadAborted) return;
+  // A stopped read may still be writing into the staging block.
+  BackReader& reader = GetBackReader(kResourceSlotReader);
+  if (reader.busy.load() != 0) {
+    reader.worker.WaitIdle();
+    // Seen idle: archive reads work again (they fail while a stop is
+    // pending).
+    reader.busy.store(0);
+    reader.stop.store(0);
+  }
+  // The process-wide table: the one a stop must leave asking again.
+  ResetResourceSlots(GetTextureSlotTable());
+}
 
 // ---------------------------------------------------------- resource-id maps ---
 
@@ -96,6 +271,85 @@ int32_t GetGuideResourceId(const DlcRegistry& dlc, int32_t entry) {
   return 73355 + entry;
 }
 
+int32_t GetWeaponResourceId(const DlcRegistry& dlc, int32_t weapon) {
+  const WeaponRecord* record = GetWeaponRecord(GetWeaponTable(), weapon);
+  // The weapon's picture index is its 16-bit word at byte 14.
+  return GetItemResourceId(dlc, record != nullptr ? GetWeaponWordC(record) : 0);
+}
+
+namespace {
+
+// The five unique officers whose costumes have portraits of their own, in
+// the order of those portraits.
+int32_t CostumePortraitIndex(int32_t kind) {
+  switch (kind) {
+    case 0: return 0;
+    case 46: return 1;
+    case 52: return 2;
+    case 65: return 3;
+    case 75: return 4;
+    default: return -1;
+  }
+}
+
+constexpr int32_t kUniqueOfficerKinds = 83;
+// Kind 3 in costume 1 without the part flag has a portrait of its own.
+constexpr int32_t kCostumeOneKind = 3;
+
+bool HasCostumePart(int32_t kind, int32_t costume) {
+  return costume >= 0 && costume <= 63 && GetPartFlag(GetCostumeTable(), kind, costume) == 1;
+}
+
+}  // namespace
+
+int32_t GetOfficerKindResourceId(int32_t kind) {
+  constexpr int32_t kBase = 26406;
+  if (kind < 0 || kind >= kUniqueOfficerKinds) return kBase;
+  RealmOfficerLook look;
+  const int32_t costume = GetRealmOfficerLook(kind, &look) && look.costume <= 63 ? look.costume : -1;
+  if (HasCostumePart(kind, costume)) {
+    const int32_t portrait = CostumePortraitIndex(kind);
+    return portrait >= 0 ? 26489 + portrait : kBase + kind;
+  }
+  if (kind == kCostumeOneKind && costume == 1) return 26494;
+  return kBase + kind;
+}
+
+int32_t GetCharacterImageResourceId(int32_t character, int32_t variant) {
+  constexpr int32_t kBase = 28668;
+  // The edited-character bit of the master row's flag word.
+  constexpr int32_t kEditedCharacterBit = 31;
+  constexpr int32_t kFaces = 240;
+  if (character < 0 || character >= kTextureSlotCharacterLimit || variant < 0 || variant > 5) return kBase;
+  if ((character >= 83 && character <= 98) || character >= 2310) return kBase;
+  const CharacterRecord* row = GetCharacterRecord(static_cast<const CharacterTable*>(GetCharacterTable()), character);
+  if (row == nullptr) return kBase;
+  const int32_t officer = GetCharacterField(row, CHARACTER_OFFICER);
+  if (TestCharacterFlag(row, kEditedCharacterBit)) {
+    const UiServices& ui = GetUiServices();
+    if (ui.requestCharaRscDefault(character)) {
+      ui.setPendingCharacter(character);
+      return -1;
+    }
+    // Without a realm record the officer reads as unflagged.
+    RealmOfficerLook look;
+    return GetRealmOfficerLook(officer, &look) && look.flag != 0 ? 29443 : 29442;
+  }
+  if (officer >= 0 && officer < kUniqueOfficerKinds) {
+    const int32_t costume = GetAvailableCostume(row);
+    if (HasCostumePart(officer, costume)) {
+      const int32_t portrait = CostumePortraitIndex(officer);
+      return portrait >= 0 ? 29166 + 6 * portrait + variant : kBase + 6 * officer + variant;
+    }
+    if (officer == kCostumeOneKind && costume == 1) return 29196 + variant;
+    return kBase + 6 * officer + variant;
+  }
+  if (officer >= kUniqueOfficerKinds && officer < 100) return kBase;
+  // No linked officer, or one of 100 and above: the face number.
+  const int32_t face = GetCharacterField(row, CHARACTER_MODEL);
+  return face >= 0 && face < kFaces ? 29202 + face : kBase;
+}
+
 int32_t GetRangedResourceId(ResourceRange range, int32_t n) {
   return static_cast<uint32_t>(n) < range.count ? range.base + n : range.base;
 }
@@ -121,4 +375,8 @@ int32_t GetPictureFileId(const DlcRegistry& dlc, int32_t n) {
   if (n >= 152 && n <= 164) return 26241 + n;
   if (n <= 151) return dlc.IsItemRegistered(static_cast<uint32_t>(n + 1460)) ? 37453 + n : kFirst;
   return dlc.IsItemRegistered(static_cast<uint32_t>(n + 4484)) ? 50229 + n : kFirst;
+}
+
+hxgl::CDX9TexContext* LoadPictureTexture(int32_t n) {
+  return LoadTextureFromMemory(GetPictureFileId(GetDlcRegistry(), n));
 }

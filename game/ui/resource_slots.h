@@ -3,12 +3,16 @@
 // texture-slot table, the queries windows use to know when a slot is ready,
 // and the maps from game objects to resource ids (archive file ids).
 //
-// Sections: slot requests, resource-id maps.
+// Sections: slot requests, the per-frame loader, resource-id maps.
 
+#include <atomic>
 #include <cstdint>
 
 class DlcRegistry;
 struct TextureSlotTable;
+namespace hxgl {
+class CDX9TexContext;
+}  // namespace hxgl
 
 // ------------------------------------------------------------ slot requests ---
 
@@ -17,12 +21,25 @@ inline constexpr int32_t kResourceIdLimit = 75607;
 // The loading slot when no slot is loading.
 inline constexpr int32_t kNoLoadingSlot = 47;
 
-// The loader's process-wide state, shared with the read on the background
-// reader: which slot is loading and which id it loads (-1 when none or when
-// the read in flight is to be discarded).
+// The loader's process-wide state. The frame side alone changes the loading
+// slot; the loading id (-1 when none, or when the read in flight is to be
+// discarded), the staging pointer and the staged size are shared with the
+// read on background reader 1, which the frame side lets alone while that
+// read is registered there, and reads only after the reader reports it done.
 struct ResourceLoaderState {
   int32_t loadingSlot = kNoLoadingSlot;
-  int32_t loadingId = -1;
+  std::atomic<int32_t> loadingId{-1};
+  // Where the read put the file (null when none) and its size.
+  std::atomic<uint8_t*> stagingPointer{nullptr};
+  std::atomic<uint32_t> stagedBytes{0};
+  // The table whose staging block the read fills; set when it is queued.
+  std::atomic<TextureSlotTable*> table{nullptr};
+  // Where the next look for work starts (frame side): past a slot whose
+  // read failed, so a file that never loads cannot hold back the slots
+  // after it; 0 again after a load.
+  int32_t scanStart = 0;
+  // The id the read in flight was started for (frame side; -1 when none).
+  int32_t requestedId = -1;
 };
 ResourceLoaderState& GetResourceLoaderState();
 
@@ -45,6 +62,34 @@ bool IsResourceSlotReady(int32_t slot);
 bool IsResourceSlotHolding(int32_t slot, int32_t id);
 bool IsCharacterSlotHolding(int32_t character);
 
+// ------------------------------------------------------ the per-frame loader ---
+
+// The reader the loader reads on, and its request's priority value.
+inline constexpr int32_t kResourceSlotReader = 1;
+inline constexpr uint32_t kResourceSlotReadPriority = 32;
+
+// Once a frame: completes the read in flight (its texture copied into the
+// slot's texture, the slot ready) or, with none, starts the read of the
+// first slot in slot order that asks for a picture and has a texture to
+// take it, or hands the first slot that asks for a character image to the
+// character-image renderer (two frames). One archive read at most is in
+// flight; a slot whose read failed asks again once the slots after it have
+// had their turn. Nothing without a table.
+void UpdateResourceSlots(TextureSlotTable* table);
+void UpdateResourceSlotsIfPresent();
+// Forgets every request: loading id -1, staging block emptied, every
+// slot's ids -1 and both bytes 0, the hand-over byte 0. Windows ask again.
+void ResetResourceSlots(TextureSlotTable* table);
+void ResetResourceSlotsIfPresent();
+// The read, on reader 1's thread: the loading id's file into the free part
+// of the staging block; a file that does not fit, or a read that fails,
+// sets the loading id to -1.
+void ResourceSlotReadJob();
+// Told every state of the loader's request; on a stop of the readers
+// (kBackReadAborted) it waits for a running read to end and then forgets
+// every request (ResetResourceSlots on the process-wide table).
+void ResourceSlotReadNotify(uint32_t state, uint32_t waited);
+
 // ---------------------------------------------------------- resource-id maps ---
 
 // Items 0..929 have their own pictures; 930..1,445 are additional-content
@@ -53,6 +98,18 @@ bool IsCharacterSlotHolding(int32_t character);
 int32_t GetItemResourceId(const DlcRegistry& dlc, int32_t item);
 // Screen guide pages 0..586; -1 outside.
 int32_t GetGuideResourceId(const DlcRegistry& dlc, int32_t entry);
+// The item picture of weapon w's picture index; the first item picture for
+// a weapon outside 0..4,943 or without the weapon table.
+int32_t GetWeaponResourceId(const DlcRegistry& dlc, int32_t weapon);
+
+// The portrait of unique-officer kind 0..82, its costume variant when the
+// realm officer record's costume has the kind's part flag; 26,406 outside.
+int32_t GetOfficerKindResourceId(int32_t kind);
+// The character image of `character` (0..2,359) in face `variant` (0..5);
+// 28,668 for anything else. -1 for an edited character whose resources the
+// character-resource loader takes: it then becomes the loader's pending
+// character and its picture comes through a character slot.
+int32_t GetCharacterImageResourceId(int32_t character, int32_t variant);
 
 // The ranged families: base + n for n below the count (n taken unsigned),
 // base otherwise.
@@ -72,3 +129,7 @@ int32_t GetGroupedResourceId(int32_t n);
 // The archive file id of picture n (additional content where its item is
 // registered).
 int32_t GetPictureFileId(const DlcRegistry& dlc, int32_t n);
+// Picture n as a texture context of its own, outside the slot table (the
+// process's registry decides the additional content); null when it cannot
+// be read. The caller owns the context.
+hxgl::CDX9TexContext* LoadPictureTexture(int32_t n);

@@ -1,6 +1,9 @@
 #include "game/ui/shared_ui_records.h"
 
+#include "game/data/archive/back_readers.h"
+#include "game/data/dlc/dlc_registry.h"
 #include "game/ui/free_win.h"
+#include "game/ui/resource_slots.h"
 
 // Sections: storage, the fade record, the speaker panel, the screen guide,
 // the system message window.
@@ -91,17 +94,65 @@ bool CreateScreenGuide() { return g_guide.Create(); }
 void ReleaseScreenGuide() { g_guide.created = false; }
 ScreenGuide* GetScreenGuide() { return g_guide.Get(); }
 
-void UpdateScreenGuide(int32_t entry, uint8_t flag) {
+namespace {
+
+bool IsGuideEntry(int32_t entry) { return entry >= 0 && entry < kScreenGuideEntryCount; }
+
+// Reader 0 reads the screens' own files; the guide's picture waits for it
+// rather than competing.
+bool IsGuideReaderBusy() { return GetBackReader(0).busy.load() != 0; }
+
+void RequestGuidePicture(int32_t entry) {
+  SetResourceSlot(kScreenGuideSlot, GetGuideResourceId(GetDlcRegistry(), entry));
+}
+
+}  // namespace
+
+void ShowScreenGuideEntry(int32_t entry) {
   ScreenGuide* guide = GetScreenGuide();
-  if (guide == nullptr || entry < 0 || entry >= kScreenGuideEntryCount) return;
-  guide->flagA = flag;
-  if (guide->entry != entry) {
-    guide->entry = entry;
-    guide->redraw = 1;
+  if (guide == nullptr) return;
+  if (IsGuideEntry(entry) && (entry != guide->entry || !IsResourceSlotReady(kScreenGuideSlot))) {
+    if (IsGuideReaderBusy()) {
+      guide->pending = 1;
+    } else {
+      RequestGuidePicture(entry);
+    }
   }
-  if (guide->state != kUiShown && guide->state != kUiOpening) {
-    guide->state = kUiOpening;
+  if (guide->entry != entry) guide->redraw = 1;
+  guide->entry = entry;
+}
+
+void UpdateScreenGuide(int32_t entry, uint8_t hold) {
+  ScreenGuide* guide = GetScreenGuide();
+  if (guide == nullptr) return;
+  ShowScreenGuideEntry(entry);
+  guide->flagA = hold;
+  if (guide->state == kUiOpening) {
+    if (hold != 0) guide->state = kUiShown;
+  } else if (guide->state == kUiShown) {
+    if (hold == 0) {
+      guide->state = kUiOpening;
+      guide->counter = 0;
+    }
+  } else {
+    guide->state = hold != 0 ? kUiShown : kUiOpening;
     guide->counter = 0;
+  }
+}
+
+void StepScreenGuide(int32_t ticks) {
+  ScreenGuide* guide = GetScreenGuide();
+  if (guide == nullptr) return;
+  if (StepUiOpenClose(&guide->state, &guide->counter, ticks)) {
+    guide->waiting = 1;
+    guide->plateHidden = 0;
+  }
+  if (guide->pending == 0) return;
+  if (!IsGuideEntry(guide->entry)) {
+    guide->pending = 0;
+  } else if (!IsGuideReaderBusy()) {
+    RequestGuidePicture(guide->entry);
+    guide->pending = 0;
   }
 }
 

@@ -71,6 +71,8 @@ void CloseSpeakerPanel();
 // --------------------------------------------------------- the screen guide ---
 
 inline constexpr int32_t kScreenGuideEntryCount = 587;
+// The texture slot the guide's picture is loaded into.
+inline constexpr int32_t kScreenGuideSlot = 0;
 
 struct ScreenGuide {
   int32_t state = kUiHidden;
@@ -79,19 +81,32 @@ struct ScreenGuide {
   uint8_t redraw = 0;
   uint8_t flagA = 0;
   uint8_t flagB = 0;
+  // An entry's picture waits for background reader 0 to become free.
   int32_t pending = 0;
   int32_t counter = 0;
-
-  void Update(int32_t ticks) { StepUiOpenClose(&state, &counter, ticks); }
+  // The entry's picture is not loaded yet (again after every close).
+  uint8_t waiting = 1;
+  uint8_t plateHidden = 0;
 };
 
 bool CreateScreenGuide();
 void ReleaseScreenGuide();
 ScreenGuide* GetScreenGuide();
 
-// Shows entry 0..586 (another entry is ignored): a new entry redraws and
-// opens the guide unless it is shown.
-void UpdateScreenGuide(int32_t entry, uint8_t flag);
+// Shows guide entry `entry`: when it is 0..586 and differs from the shown
+// one, or slot 0 of the texture-slot table is not ready, its picture is
+// asked for in slot 0 (only noted as pending while background reader 0 is
+// busy); the entry becomes the shown one, and a new one redraws. Then the
+// open state: an opening guide becomes shown with `hold`, a shown one
+// opens again from counter 0 without it, any other opens (or, with
+// `hold`, shows at once) from counter 0.
+void UpdateScreenGuide(int32_t entry, uint8_t hold);
+// The request half of UpdateScreenGuide, without the state change.
+void ShowScreenGuideEntry(int32_t entry);
+// Each frame: opening becomes shown after 12 ticks, closing becomes hidden
+// after 8 (waiting for its picture again, plate shown); then a pending
+// picture request goes to slot 0 once reader 0 is free.
+void StepScreenGuide(int32_t ticks);
 // A guide that is opening or shown starts closing, or is hidden at once
 // (stored value -1, redraw set) when immediate; any other state is hidden.
 // The pending word and the counter are cleared.

@@ -55,6 +55,18 @@ struct UiServices {
   // there is no renderer. Production: not installed until the character
   // image renderer exists.
   hxgl::CDX9TexContext* (*characterImageContext)() = []() -> hxgl::CDX9TexContext* { return nullptr; };
+  // The character-image hand-over of the resource-slot loader: tells the
+  // character-image renderer which character to draw next and clears its
+  // done byte; then reads that done byte. Production: not installed until
+  // the character-image renderer exists (character slots then never become
+  // ready).
+  void (*drawCharacterImage)(int32_t character) = [](int32_t) {};
+  bool (*characterImageDone)() = []() { return false; };
+  // The character-resource loader: takes a request for a character's
+  // default resources (false: not taken), and its pending-character word
+  // (-1 none). Production: not installed until the loader answers the UI.
+  bool (*requestCharaRscDefault)(int32_t character) = [](int32_t) { return false; };
+  void (*setPendingCharacter)(int32_t character) = [](int32_t) {};
   // Whether the suppress byte of the input-binding block is 1 or more: the
   // default 2D layer is then not drawn. Production: not installed until the
   // input-binding block has the byte.

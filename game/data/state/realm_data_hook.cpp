@@ -48,3 +48,14 @@ uint32_t GetRealmBaseLevel() {
   if (services->getBaseLevel == nullptr) return 0;
   return services->getBaseLevel();
 }
+
+bool GetRealmOfficerLook(int32_t officer, RealmOfficerLook* out) {
+  const RealmDataServices* services = Services();
+  if (services->getOfficerLook == nullptr || out == nullptr || officer < 0 || officer >= kOfficerCount) {
+    return false;
+  }
+  RealmOfficerLook look;
+  if (!services->getOfficerLook(officer, &look.costume, &look.flag)) return false;
+  *out = look;
+  return true;
+}

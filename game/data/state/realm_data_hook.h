@@ -23,6 +23,9 @@ struct RealmDataServices {
   bool (*getOfficerStratagemBytes)(int32_t officer, int8_t* out);
   // The realm base level, an unsigned value.
   uint32_t (*getBaseLevel)();
+  // The signed costume byte and the flag byte of the officer's realm
+  // record; false when the officer has none.
+  bool (*getOfficerLook)(int32_t officer, int8_t* costume, uint8_t* flag);
 };
 
 // The officers in play whose influence is `influence` (0..39), in ascending
@@ -34,3 +37,12 @@ int32_t ListOfficersLinkedTo(int32_t* out, int32_t officer);
 // realm officer record.
 bool GetRealmOfficerStratagemBytes(int32_t officer, int8_t (&out)[kRealmOfficerStratagemBytes]);
 uint32_t GetRealmBaseLevel();
+
+// What the picture maps read of a realm officer record.
+struct RealmOfficerLook {
+  int8_t costume = -1;
+  uint8_t flag = 0;
+};
+// False, `out` untouched, for an officer outside 0..2102 or without the
+// realm officer record.
+bool GetRealmOfficerLook(int32_t officer, RealmOfficerLook* out);

@@ -102,8 +102,9 @@ struct StateServices {
   BattleSnapshotPartInit battleSnapshotParts[BATTLE_SNAPSHOT_PART_COUNT]{};
 
   // -------------------------------------------------------------- the realm
-  // The realm's officer lists, stratagem bytes and base level. Awaits the
-  // realm turn code. Default: no realm data.
+  // The realm's officer lists, stratagem bytes, base level and the officer
+  // records' costume and flag bytes. Awaits the realm turn code. Default:
+  // no realm data.
   RealmDataServices realmData{};
   // The realm's weapon index. Awaits the realm. Default: no weapon matches.
   WeaponIdLookup weaponIdLookup = [](int32_t, int32_t, int32_t) { return -1; };

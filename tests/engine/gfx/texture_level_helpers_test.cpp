@@ -229,5 +229,47 @@ TEST_F(PrepareTest, ImageCopiesIntoAMatchingTextureOnly) {
   otherFormat->Release();
 }
 
+// A staged picture goes into a slot's texture whole, whatever the quality
+// setting, with the container's sampler; a failed copy keeps the sampler.
+TEST_F(PrepareTest, UploadContainerTextureCopiesPixelsAndSampler) {
+  datawriters::Gt1gTexture picture;
+  picture.log2Width = picture.log2Height = 2;
+  picture.levels = 2;
+  picture.addressU = 1;
+  picture.addressV = 3;
+  picture.magFilter = 0;
+  picture.minFilter = 1;
+  picture.mipFilter = 2;
+  picture.anisotropy = 4;
+  picture.extension = true;
+  picture.lodBias = -0.5f;
+  picture.maxMipLevel = 1;
+  picture.srgb = 1;
+  std::vector<uint8_t> image = Gt1gWriter("0600").Add(picture).Build();
+  const auto size = static_cast<uint32_t>(image.size());
+  services_->textureSetting = [] { return 0; };  // the lowest quality: the copy still drops nothing
+  CDX9Texture* full = device_->CreateTexture(4, 4, 1, 0);
+  CDX9Texture* half = device_->CreateTexture(2, 2, 1, 0);
+  ASSERT_NE(full, nullptr);
+  ASSERT_NE(half, nullptr);
+  const S_DX9_GD_SAMPLER_DESC before = half->slot.sampler;
+
+  EXPECT_FALSE(UploadContainerTexture(half, image.data(), size, 0));
+  EXPECT_TRUE(half->slot.sampler == before);
+  EXPECT_FALSE(UploadContainerTexture(full, image.data(), size - 40, 0));  // cut short
+  EXPECT_FALSE(UploadContainerTexture(full, image.data(), size, 1));        // no such texture
+  ASSERT_TRUE(UploadContainerTexture(full, image.data(), size, 0));
+  const S_DX9_GD_SAMPLER_DESC& sampler = full->slot.sampler;
+  EXPECT_EQ(sampler.address, 1 | 3 << 4);
+  EXPECT_EQ(sampler.filter, 0 | 1 << 4);  // one level in the texture: no mip filter
+  EXPECT_EQ(sampler.anisotropy, 4);
+  EXPECT_EQ(sampler.lodBias, -0.5f);
+  EXPECT_EQ(sampler.maxMipLevel, 1);
+  EXPECT_EQ(sampler.srgbRead, 1);
+  EXPECT_EQ(sampler.droppedLevels, 0);
+  full->Release();
+  half->Release();
+}
+
 }  // namespace
 }  // namespace hxgl::test

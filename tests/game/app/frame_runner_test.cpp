@@ -23,7 +23,10 @@
 #include "game/render/frame/render_queue.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/draw_list_2d.h"
+#include "game/data/archive/back_readers.h"
 #include "game/ui/render_target_table.h"
+#include "game/ui/resource_slots.h"
+#include "game/ui/texture_slots.h"
 #include "game/ui/ui_services.h"
 #include "platform/testkit/clock.h"
 #include "tests/engine/core/fake_pad_devices.h"
@@ -378,6 +381,53 @@ TEST_F(FrameRunnerTest, TheDeviceDropsWhatTheScreenBoundWhenItEnds) {
   EXPECT_EQ(frame.draws, 1);
   EXPECT_NE(frame.batchModeWhileDrawn, 0u);
   EXPECT_EQ(device_->GetBatchMode(), 0u);
+}
+
+// Every pass runs the resource-slot loader before the screen's step, and a
+// screen's end forgets its pictures so the next screen asks for its own.
+TEST_F(FrameRunnerTest, EachPassRunsTheSlotLoaderAndTheScreensEndForgetsItsPictures) {
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  TextureSlotTable* table = GetTextureSlotTable();
+  table->slots[0].resourceId = 25900;
+  table->slots[0].texture = device_->CreateTexture(4, 4, 1);  // the table releases it
+  table->slots[9].resourceId = 25901;
+  table->slots[9].ready = 1;
+  ScriptedFrame frame;
+  int32_t loadingSeen = -1;
+  uint8_t stateSeen = 0;
+  frame.onUpdate = [&](int32_t step) {
+    if (step == 1) {
+      loadingSeen = GetResourceLoaderState().loadingSlot;
+      stateSeen = table->slots[0].state;
+    }
+    if (step == 3) frame.resultCode.store(1);
+  };
+  EXPECT_EQ(RunFrame(system_, &frame), 1);
+  EXPECT_EQ(loadingSeen, 0);
+  EXPECT_EQ(stateSeen, 1);
+  for (int32_t slot : {0, 9}) {
+    EXPECT_EQ(table->slots[slot].resourceId, -1);
+    EXPECT_EQ(table->slots[slot].ready, 0);
+  }
+  EXPECT_EQ(GetResourceLoaderState().loadingSlot, kNoLoadingSlot);
+  EXPECT_FALSE(HasBackReadRequest(kResourceSlotReader, &ResourceSlotReadJob));
+  FreeTextureSlotTableObject();
+}
+
+// A reader still busy when a screen ends is stopped and waited for; once it
+// is idle its stop is lifted, or every archive read of the next screen
+// would fail.
+TEST_F(FrameRunnerTest, ReadersStoppedAtAScreensEndReadAgainAfterwards) {
+  ScriptedFrame frame;
+  frame.onUpdate = [&frame](int32_t step) {
+    if (step == 2) {
+      GetBackReader(0).busy.store(1);
+      frame.resultCode.store(1);
+    }
+  };
+  EXPECT_EQ(RunFrame(system_, &frame), 1);
+  EXPECT_EQ(GetBackReader(0).busy.load(), 0);
+  EXPECT_FALSE(IsBackReadStopPending());
 }
 
 TEST_F(FrameRunnerTest, AScreenThatEndsInItsFirstUpdateIsSteppedAndPreparedOnce) {

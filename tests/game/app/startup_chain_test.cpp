@@ -56,6 +56,7 @@ const std::vector<std::string> kStartupOrder = {
     "PrepareDlcRegistry",
     "CreateSoundManagers",
     "CreateUiResourceSlotTable",
+    "ResetUiResourceSlotTable",
     "CreateImportAllocator",
     "NameImportFolders",
     "CreateMessageTables",

@@ -4,20 +4,27 @@
 
 #include <memory>
 
+#include "engine/core/memory/program_heap.h"
 #include "game/data/dlc/dlc_registry.h"
+#include "game/data/state/character_record.h"
+#include "game/data/state/costume_table.h"
+#include "game/data/state/realm_data_hook.h"
+#include "game/data/state/state_services.h"
+#include "game/data/state/weapon_record.h"
 #include "game/ui/texture_slots.h"
+#include "game/ui/ui_services.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
 class ResourceSlotRequests : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ClearTextureSlotTable(&table_);
-    loader_ = GetResourceLoaderState();
+  void SetUp() override { ClearTextureSlotTable(&table_); }
+  void TearDown() override {
+    GetResourceLoaderState().loadingSlot = kNoLoadingSlot;
+    GetResourceLoaderState().loadingId.store(-1);
   }
-  void TearDown() override { GetResourceLoaderState() = loader_; }
   TextureSlotTable table_{};
-  ResourceLoaderState loader_{};
 };
 
 TEST_F(ResourceSlotRequests, SetResourceSlotCases) {
@@ -51,7 +58,7 @@ TEST_F(ResourceSlotRequests, SetResourceSlotCases) {
     EXPECT_EQ(slot.resourceId, c.askedId);
     EXPECT_EQ(slot.ready, c.wantReady);
     EXPECT_EQ(slot.characterId, c.wantCharacter);
-    EXPECT_EQ(GetResourceLoaderState().loadingId, c.wantLoadingId);
+    EXPECT_EQ(GetResourceLoaderState().loadingId.load(), c.wantLoadingId);
     EXPECT_TRUE(IsResourceSlotHolding(&table_, 3, c.askedId));
     EXPECT_EQ(IsResourceSlotReady(&table_, 3), c.wantReady != 0);
   }
@@ -61,7 +68,7 @@ TEST_F(ResourceSlotRequests, OtherSlotsLoadingReadIsKept) {
   GetResourceLoaderState().loadingSlot = 2;
   GetResourceLoaderState().loadingId = 26000;
   SetResourceSlot(&table_, 3, 26001);
-  EXPECT_EQ(GetResourceLoaderState().loadingId, 26000);
+  EXPECT_EQ(GetResourceLoaderState().loadingId.load(), 26000);
 }
 
 TEST_F(ResourceSlotRequests, CharacterRequestReplacesTheResource) {
@@ -73,7 +80,7 @@ TEST_F(ResourceSlotRequests, CharacterRequestReplacesTheResource) {
   EXPECT_EQ(table_.slots[4].resourceId, -1);
   EXPECT_EQ(table_.slots[4].characterId, 120);
   EXPECT_EQ(table_.slots[4].ready, 0);
-  EXPECT_EQ(GetResourceLoaderState().loadingId, -1);
+  EXPECT_EQ(GetResourceLoaderState().loadingId.load(), -1);
   EXPECT_TRUE(IsCharacterSlotHolding(&table_, 120));
   EXPECT_FALSE(IsCharacterSlotHolding(&table_, 121));
   table_.slots[4].ready = 1;
@@ -137,6 +144,135 @@ TEST(ResourceIdMaps, RangedAndGroupedIds) {
   EXPECT_EQ(GetGroupedResourceId(0), 29808);
   EXPECT_EQ(GetGroupedResourceId(497), 29809);
   for (int32_t n = 128; n <= 487; ++n) EXPECT_EQ(GetGroupedResourceId(n), 29680 + n) << n;
+}
+
+// ------------------------------------------ maps over the game's tables ---
+
+// Realm officer records of the map tests: officer -> (costume, flag).
+struct MapRealmRecord {
+  int32_t officer;
+  int8_t costume;
+  uint8_t flag;
+};
+std::vector<MapRealmRecord> g_mapRealm;
+int32_t g_mapTakenCharacter = -1;
+int32_t g_mapPendingCharacter = -1;
+
+class ResourceIdMapTables : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kArenaBytes = 4u << 20;
+  void SetUp() override {
+    arena_ = std::make_unique<uint8_t[]>(kArenaBytes);
+    ASSERT_TRUE(GetProgramHeap().heap.Init(arena_.get(), kArenaBytes));
+    ASSERT_TRUE(AllocateCharacterTable());
+    ASSERT_TRUE(AllocateWeaponTable());
+    ASSERT_TRUE(AllocateCostumeTable());
+    g_mapRealm.clear();
+    g_mapTakenCharacter = -1;
+    g_mapPendingCharacter = -1;
+    state_->realmData.getOfficerLook = [](int32_t officer, int8_t* costume, uint8_t* flag) {
+      for (const MapRealmRecord& r : g_mapRealm) {
+        if (r.officer != officer) continue;
+        *costume = r.costume;
+        *flag = r.flag;
+        return true;
+      }
+      return false;
+    };
+    ui_->requestCharaRscDefault = [](int32_t character) { return character == g_mapTakenCharacter; };
+    ui_->setPendingCharacter = [](int32_t character) { g_mapPendingCharacter = character; };
+  }
+  void TearDown() override {
+    ReleaseCostumeTable();
+    ReleaseWeaponTable();
+    ReleaseCharacterTable();
+  }
+  static void SetPart(int32_t kind, int32_t costume) { GetCostumeTable()->flags[kind][costume] = 1; }
+  static CharacterRecord* Row(int32_t character) { return GetCharacterRecord(GetCharacterTable(), character); }
+  // A character linked to `officer` in `costume` (0..7 always available),
+  // with face (model) `face`.
+  static void SetRow(int32_t character, int32_t officer, int32_t costume, int32_t face = 0) {
+    CharacterRecord* row = Row(character);
+    row->officer = static_cast<int16_t>(officer);
+    row->costume = static_cast<int8_t>(costume);
+    row->model = static_cast<int16_t>(face);
+  }
+
+  std::unique_ptr<uint8_t[]> arena_;
+  ScopedServices<&GetStateServices, &InstallStateServices> state_;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+};
+
+TEST_F(ResourceIdMapTables, WeaponPicturesAreItemPictures) {
+  auto dlc = std::make_unique<DlcRegistry>();
+  GetWeaponRecord(GetWeaponTable(), 7)->wordC = 5;
+  GetWeaponRecord(GetWeaponTable(), 8)->wordC = 929;
+  GetWeaponRecord(GetWeaponTable(), 9)->wordC = 930;  // content item not registered
+  const struct {
+    int32_t weapon, want;
+  } cases[] = {{7, 26679}, {8, 27603}, {9, 26674}, {kWeaponCount, 26674}, {-1, 26674}};
+  for (const auto& c : cases) EXPECT_EQ(GetWeaponResourceId(*dlc, c.weapon), c.want) << c.weapon;
+  ReleaseWeaponTable();
+  EXPECT_EQ(GetWeaponResourceId(*dlc, 7), 26674);  // no table: the first picture
+}
+
+TEST_F(ResourceIdMapTables, OfficerKindPortraits) {
+  for (int32_t kind : {0, 46, 52, 65, 75, 10}) {
+    g_mapRealm.push_back({kind, 2, 0});
+    SetPart(kind, 2);
+  }
+  g_mapRealm.push_back({3, 1, 0});   // costume 1 of kind 3 without its part
+  g_mapRealm.push_back({4, 1, 0});   // costume 1 of another kind
+  g_mapRealm.push_back({20, 64, 0}); // above 63: no costume
+  SetPart(20, 0);
+  g_mapRealm.push_back({21, 5, 0});  // costume without the part flag
+  const struct {
+    int32_t kind, want;
+  } cases[] = {
+      {0, 26489},  {46, 26490}, {52, 26491}, {65, 26492}, {75, 26493}, {10, 26416}, {3, 26494},
+      {4, 26410},  {20, 26426}, {21, 26427}, {30, 26436}, {82, 26488}, {83, 26406}, {-1, 26406},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GetOfficerKindResourceId(c.kind), c.want) << c.kind;
+  SetPart(3, 1);  // with the part the costume-one portrait gives way
+  EXPECT_EQ(GetOfficerKindResourceId(3), 26409);
+}
+
+TEST_F(ResourceIdMapTables, CharacterImages) {
+  SetRow(200, 0, 2);
+  SetPart(0, 2);
+  SetRow(201, 46, 2);
+  SetPart(46, 2);
+  SetRow(202, 10, 2);
+  SetPart(10, 2);
+  SetRow(203, 3, 1);
+  SetRow(204, 50, 0);
+  SetRow(205, 90, 0);
+  SetRow(206, 150, 0, 17);
+  SetRow(207, -1, 0, 238);
+  SetRow(211, 1000, 0, -1);  // no face
+  SetRow(208, 500, 0);
+  SetRow(209, 500, 0);
+  SetRow(210, 501, 0);
+  SetCharacterFlag(Row(208), 31, true);
+  SetCharacterFlag(Row(209), 31, true);
+  SetCharacterFlag(Row(210), 31, true);
+  g_mapRealm.push_back({500, 0, 1});
+  g_mapTakenCharacter = 208;
+  const struct {
+    int32_t character, variant, want;
+  } cases[] = {
+      {200, 2, 29168},  {201, 5, 29177},      {202, 1, 28729}, {203, 4, 29200}, {204, 0, 28968},
+      {205, 3, 28668},  {206, 0, 29219},      {207, 0, 29440}, {211, 0, 28668}, {209, 0, 29443},
+      {210, 0, 29442},  {90, 0, 28668},       {2320, 0, 28668}, {-1, 0, 28668}, {200, 6, 28668},
+      {200, -1, 28668}, {kTextureSlotCharacterLimit, 0, 28668},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetCharacterImageResourceId(c.character, c.variant), c.want) << c.character << " " << c.variant;
+  }
+  EXPECT_EQ(g_mapPendingCharacter, -1);
+  // An edited character the loader takes comes through a character slot.
+  EXPECT_EQ(GetCharacterImageResourceId(208, 0), -1);
+  EXPECT_EQ(g_mapPendingCharacter, 208);
 }
 
 }  // namespace

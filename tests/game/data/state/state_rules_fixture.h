@@ -161,6 +161,7 @@ inline const RealmDataServices& RealmDouble() {
         return true;
       },
       [] { return TheServices().baseLevel; },
+      nullptr,
   };
   return services;
 }

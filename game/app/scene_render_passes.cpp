@@ -96,9 +96,8 @@ void PassBackground(int32_t view, uint32_t block, hxgl::CDX9GraphicsDevice* devi
 }
 
 void PassDeferredShadow(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
-  if (s->lighting == nullptr) return;
   ScenePassScope scope(device);
-  if (!s->lighting->BeginShadowPass(view)) return;
+  if (!SceneLightingOf(s)->BeginShadowPass(view)) return;
   if (s->actors != nullptr) s->actors->DrawOffsetList(view, 0);
   if (s->stage != nullptr) {
     s->stage->DrawShadowCasters(view);
@@ -107,29 +106,30 @@ void PassDeferredShadow(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRen
   if (device != nullptr) device->PopRenderTargets();
 }
 
-void PassLighting(hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
-  if (s->lighting == nullptr) return;
+void PassLighting(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
   ScenePassScope scope(device);
-  // The lighting pass lights view 0's G-buffer; both views share it.
-  s->lighting->LightingPass(0);
+  // Each view lights its own part of the shared light target (the first
+  // view clears it): the lights are taken from the view's lists and drawn
+  // in its viewport.
+  SceneLightingOf(s)->LightingPass(view);
 }
 
 // The overlay states (below), with or without the depth test.
 void ApplyResetStates(hxgl::CDX9GraphicsDevice* device, bool setDepthTest);
 
-bool PostEffectsOn(SceneRenderSystems* s) { return s->postEffects != nullptr && s->postEffects->IsEnabled(); }
+bool PostEffectsOn(SceneRenderSystems* s) { return ScenePostEffectsOf(s)->IsEnabled(); }
 
 // True when the view now draws into the post-effect target: only then has
 // the technique anything to pop.
 bool PassPostSetUp(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
   if (!PostEffectsOn(s)) return false;
   ScenePassScope scope(device);
-  return s->postEffects->SetupViewPass(view);
+  return ScenePostEffectsOf(s)->SetupViewPass(view);
 }
 
 void PassMain(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
   ScenePassScope scope(device);
-  if (s->lighting != nullptr) s->lighting->ApplyPendingRenderStates();
+  SceneLightingOf(s)->ApplyPendingRenderStates();
   if (s->stage != nullptr) {
     s->stage->DrawOpaque(view);
     s->stage->DrawDepthOffset(view);
@@ -144,7 +144,7 @@ void PassMain(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems
 void PassTransparent(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
   ScenePassScope scope(device);
   if (s->stage != nullptr) s->stage->DrawObjectList(view);
-  if (s->lighting != nullptr) s->lighting->DrawLightVolumes(view);
+  SceneLightingOf(s)->DrawLightVolumes(view);
   if (s->stage != nullptr) s->stage->DrawSkyObjects(view);
   if (s->actors != nullptr) s->actors->DrawSubList(view);
   if (s->stage != nullptr) s->stage->DrawAlphaObjects(view);
@@ -158,9 +158,9 @@ void PassTransparent(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRender
 }
 
 void PassPostTechnique(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s, bool postSetUp) {
-  if (!postSetUp || s->postEffects == nullptr) return;
+  if (!postSetUp) return;
   ScenePassScope scope(device);
-  s->postEffects->RenderTechnique(view);
+  ScenePostEffectsOf(s)->RenderTechnique(view);
 }
 
 void PassFinal(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
@@ -185,7 +185,7 @@ void RenderView(int32_t view, uint32_t block, hxgl::CDX9GraphicsDevice* device, 
   PassShadowMaps(view, block, device, systems);
   PassBackground(view, block, device, systems);
   PassDeferredShadow(view, device, systems);
-  PassLighting(device, systems);
+  PassLighting(view, device, systems);
   const bool postSetUp = PassPostSetUp(view, device, systems);
   PassMain(view, device, systems);
   PassTransparent(view, device, systems);
@@ -240,32 +240,36 @@ void RenderSingleView(uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRen
     s->drawMgr->UpdateCameraViewMatrices(block);
     s->drawMgr->ApplyCameraViewport();
   }
-  if (s->lighting != nullptr) {
+  IDeferredLighting* lighting = SceneLightingOf(s);
+  {
     ScenePassScope scope(device);
-    if (s->lighting->BeginShadowPass(0)) {
+    if (lighting->BeginShadowPass(0)) {
       if (stage != nullptr) stage->SetUpPass(0);
       if (s->actors != nullptr) s->actors->DrawOffsetList(0, 0);
       if (device != nullptr) device->PopRenderTargets();
-      s->lighting->EndShadowPass();
+      lighting->EndShadowPass();
     }
   }
+  // The material shaders read the light target: the view's lights go in
+  // before the main pass, as in every lit view.
+  PassLighting(0, device, s);
   bool postSetUp = false;
   if (PostEffectsOn(s)) {
     ScenePassScope scope(device);
-    postSetUp = s->postEffects->SetupViewPass(0);
+    postSetUp = ScenePostEffectsOf(s)->SetupViewPass(0);
   }
   ScenePassScope scope(device);
   // The deferred renderer's pending states are the main pass's own: set
   // inside this pass's scope, so the actors draw with them (the post
   // set-up's scope puts back what it found when it ends).
-  if (s->lighting != nullptr) s->lighting->ApplyPendingRenderStates();
+  lighting->ApplyPendingRenderStates();
   if (stage != nullptr) stage->SetUpPass(1);
   if (s->actors != nullptr) {
     s->actors->DrawOffsetList(0, 1);
     s->actors->DrawSubList(0);
     s->actors->DrawMainList(0);
   }
-  if (postSetUp) s->postEffects->RenderTechnique(0);
+  if (postSetUp) ScenePostEffectsOf(s)->RenderTechnique(0);
   if (s->actors != nullptr) s->actors->DrawDeferredList(0);
 }
 

@@ -11,7 +11,8 @@
 // material states copied in and applies that set at its end, so a pass
 // leaves the device states as it found them. Systems not built (see
 // scene_render_systems.h) skip their draws. Main thread, under the render
-// lock.
+// lock. The deferred lighting and the post effects are the record's
+// members or, without them, the process-wide managers.
 
 #include <cstdint>
 
@@ -52,8 +53,9 @@ void RenderResidenceView(RenderQueue* queue, hxgl::CDX9GraphicsDevice* device, S
 // (the frame runner's) is given back first so no block stays busy.
 void TakeNewestPicture(RenderQueue* queue);
 // The one view of the residence and the menu model scene from the held
-// block: camera, the deferred shadow pass, post set-up, then, with the
-// deferred renderer's pending states applied, the stage (when loaded) and
+// block: camera, the deferred shadow pass, the view's lights, post set-up,
+// then, with the deferred renderer's pending states applied, the stage
+// (when loaded) and
 // the actor lists in phases 1 to 4 with the post technique (only after a
 // set-up that pushed its target) before the last.
 void RenderSingleView(uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems,

@@ -32,7 +32,59 @@ class ActorManagerViewDraws final : public IActorViewDraws {
   }
 };
 
+// The process-wide deferred lighting manager's passes.
+class DeferredLightingManagerPasses final : public IDeferredLighting {
+ public:
+  bool BeginShadowPass(int32_t view) override { return view >= 0 && DeferredBeginGeometryPass(ViewIndex(view)); }
+  // The geometry pass ends with the caller's pop; the manager has no step
+  // of its own there.
+  void EndShadowPass() override {}
+  void LightingPass(int32_t view) override {
+    if (view >= 0) DeferredDrawLights(ViewIndex(view));
+  }
+  // The manager's light volumes are drawn by its lighting pass; it has no
+  // draw of its own inside the transparent pass.
+  void DrawLightVolumes(int32_t) override {}
+  void ApplyPendingRenderStates() override { DeferredResetPendingRenderStates(); }
+  void Release() override { DestroyDeferredLightingMgr(); }
+
+ private:
+  static uint32_t ViewIndex(int32_t view) { return static_cast<uint32_t>(view); }
+};
+
+// The process-wide post-effect manager's per-view passes.
+class PostEffectManagerPasses final : public IPostEffects {
+ public:
+  bool IsEnabled() override {
+    const CPostEffectManager* manager = GetPostEffectManager();
+    return manager != nullptr && manager->pfx.enabled != 0;
+  }
+  bool SetupViewPass(int32_t view) override {
+    CPostEffectManager* manager = GetPostEffectManager();
+    if (manager == nullptr || view < 0 || static_cast<uint32_t>(view) >= kPostEffectViews) return false;
+    PostEffectMgr::SetupViewPassIfEnabled(manager, static_cast<uint32_t>(view));
+    // Only a pushed scene target gives the technique something to pop.
+    return manager->pfx.viewPushed[view] != 0;
+  }
+  void RenderTechnique(int32_t view) override {
+    CPostEffectManager* manager = GetPostEffectManager();
+    if (manager == nullptr || view < 0 || static_cast<uint32_t>(view) >= kPostEffectViews) return;
+    PostEffectMgr::RenderTechniqueIfEnabled(manager, static_cast<uint32_t>(view));
+  }
+  void Release() override { DestroyPostEffectManager(); }
+};
+
 }  // namespace
+
+IDeferredLighting* SceneLightingOf(const SceneRenderSystems* systems) {
+  static DeferredLightingManagerPasses passes;
+  return systems != nullptr && systems->lighting != nullptr ? systems->lighting : &passes;
+}
+
+IPostEffects* ScenePostEffectsOf(const SceneRenderSystems* systems) {
+  static PostEffectManagerPasses passes;
+  return systems != nullptr && systems->postEffects != nullptr ? systems->postEffects : &passes;
+}
 
 IActorViewDraws* SceneRenderSystems::GetDefaultActorViewDraws() {
   static ActorManagerViewDraws draws;

@@ -9,11 +9,15 @@
 // Each member is null while its system is not built; the passes then skip
 // what that system draws and draw the rest of the picture, and the release
 // skips its step. No scene set-up fills the record yet: production installs
-// only the actors' per-view draws; the draw manager, the stage, the
-// lighting and post-effect managers, the effect root, the picture passes
-// and the battle overlays wait for their owners' set-up (the releases
-// destroy a lighting or post-effect manager built without a member all the
-// same). The release clears every member after its object.
+// only the actors' per-view draws; the draw manager, the stage, the effect
+// root, the picture passes and the battle overlays wait for their owners'
+// set-up. The deferred lighting and the post effects are the exception: a
+// null member there means the process-wide manager (GetDeferredLightingMgr,
+// GetPostEffectManager), reached through SceneLightingOf and
+// ScenePostEffectsOf, which do nothing while no manager exists; tests put
+// recorders in the members instead. The release clears every member after
+// its object (a null lighting or post-effect member destroys the
+// process-wide manager).
 //
 // All draws run on the main thread, inside the frame's draw and under the
 // render lock; `view` is the view item (0 or 1) and `block` the render
@@ -94,7 +98,9 @@ class IStageViewDraws {
   virtual void AddModelsToScene() {}
 };
 
-// The deferred lighting manager.
+// The deferred lighting manager. Per drawn view: the geometry (shadow)
+// pass, the draws into it and the caller's pop, the lighting pass of the
+// view, then the pending states before the material pass.
 class IDeferredLighting {
  public:
   virtual ~IDeferredLighting() = default;
@@ -102,6 +108,7 @@ class IDeferredLighting {
   // it does not start.
   virtual bool BeginShadowPass(int32_t view) = 0;
   virtual void EndShadowPass() = 0;
+  // The light pass: every light of the view into the light target.
   virtual void LightingPass(int32_t view) = 0;
   virtual void DrawLightVolumes(int32_t view) = 0;
   // The render states the deferred renderer left pending.
@@ -176,6 +183,11 @@ struct SceneRenderSystems {
 
   static IActorViewDraws* GetDefaultActorViewDraws();
 };
+
+// The lighting and post-effect members, or, when null, the process-wide
+// managers' passes (each a no-op, false or not enabled without a manager).
+IDeferredLighting* SceneLightingOf(const SceneRenderSystems* systems);
+IPostEffects* ScenePostEffectsOf(const SceneRenderSystems* systems);
 
 // The one record; lives until the process exits.
 SceneRenderSystems* GetSceneRenderSystems();

@@ -4,8 +4,8 @@
 // layer's table, keeps the four light-volume figures and the 107-slot
 // deferred shader set (the light-pass and rain-overlay slots stay empty:
 // those shader classes are not built), and drops and rebuilds its targets
-// around a device reset. The light volumes and the material pass's
-// render-context switch are not drawn here.
+// around a device reset. The light pass is in deferred_light_pass.cpp; the
+// material pass's render-context switch is not made here.
 //
 // Sections:
 //   1. Constants and the shader tables
@@ -126,6 +126,9 @@ class CDeferredRenderingBase {
   // "fPtn" := frame on every shader that takes the pattern map.
   void SetPatternFrame(float frame);
   virtual void SetSnowCoverParams(const void*) {}
+  // The light pass of view `view` (deferred_light_pass.h); the base has
+  // none.
+  virtual void DrawLights(uint32_t) {}
   virtual void SetRimColour(hxgl::CShader*, const float*) {}
   virtual hxgl::CDX9Texture* GetGeometryTarget() { return geometryTarget; }
   virtual bool GetGeometryTargetFlag() { return false; }
@@ -172,6 +175,12 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   void SetSnowCoverParams(const void* block) override;
   // "cRim" := `colour` (4 floats) on a shader with the rim accessory.
   void SetRimColour(hxgl::CShader* shader, const float* colour) override;
+  // Every light of the view's lists in the frame block being drawn added
+  // into the light target (view 0 clears it first; only the first
+  // directional light writes its alpha), with each light's stencil test,
+  // then the rain overlay; the device states are put back at the end.
+  // Nothing is drawn into a target the device cannot take.
+  void DrawLights(uint32_t view) override;
 
   // The light target as id 135 and, unless game-mode flag 0x1000 is set,
   // the overlay target as id 134; a null target binds nothing.
@@ -232,6 +241,7 @@ void DeferredReleaseShaders();
 void DeferredSetPatternFrame(float frame);
 void DeferredSetSnowCoverParams(const void* block);
 bool DeferredBeginGeometryPass(uint32_t view);
+void DeferredDrawLights(uint32_t view);
 hxgl::CDX9Texture* DeferredGetGeometryTarget();
 void DeferredSetRimColour(hxgl::CShader* shader, const float* colour);
 void DeferredResetPendingRenderStates();

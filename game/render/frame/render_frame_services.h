@@ -32,6 +32,13 @@ struct RenderFrameServices {
   // A realm screen's 3D model scene exists and asks its view cleared.
   // Awaits the menu model scene. Default: no such scene.
   bool (*menuModelSceneClears)() = [] { return false; };
+
+  // What the light pass reads of the active stage set. Awaits the stage.
+  // View 0's ambient kind in the stage settings; -1 without settings.
+  int32_t (*stageAmbientKind)() = [] { return -1; };
+  // The stage layout's shadow switch (non-zero: shadowed lights cast).
+  // Default: off.
+  bool (*stageShadowSwitch)() = [] { return false; };
 };
 
 // The set in place: the installed one, else the defaults.

@@ -17,6 +17,7 @@
 #include "engine/effect/effect_display_list.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/frame_light_sets.h"
 
 namespace {
 
@@ -222,6 +223,7 @@ void RenderQueue::ReleaseAll() {
   for (auto& view : displayLists_) {
     for (SDisplayList& list : view) list.ClearAll();
   }
+  ResetFrameLightBlocks();
   writeIndex_ = readIndex_ = latestIndex_ = 2;
 }
 

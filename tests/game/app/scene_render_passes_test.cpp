@@ -21,10 +21,13 @@
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
+#include "game/ui/render_target_table.h"
 #include "tests/game/app/frame_world.h"
+#include "tests/support/scoped_services.h"
 
 namespace {
 
@@ -243,8 +246,8 @@ constexpr const char* kFullViewTrace =
     "stagePrepare v1 b2 *\nlightSet v1 b2\nsky v1\n"
     // 3 deferred shadow pass, phase 0
     "shadowPassBegin v1 *\nactorOffset0 v1\nstageCasters v1\nstandAlone v1\n"
-    // 4 lighting (view 0's)
-    "lighting v0 *\n"
+    // 4 lighting: the view's own lights
+    "lighting v1 *\n"
     // 5 post set-up
     "postSetUp v1 *\n"
     // 6 main geometry, phase 1
@@ -327,6 +330,54 @@ TEST_F(ScenePassTest, AbsentOrDisabledSystemsSkipTheirPassesAndTheRestIsDrawn) {
     recorder_->postEffectsOn = true;
     recorder_->shadowPassStarts = true;
   }
+}
+
+// Without a lighting member the passes reach the process-wide deferred
+// lighting manager: its geometry pass takes the shadow-pass draws, the
+// view's lights go into its light target (cleared by view 0 only) and the
+// rain overlay is cleared; every target it pushes is popped again.
+TEST_F(ScenePassTest, WithoutALightingMemberTheViewIsLitByTheProcessWideManager) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> services;
+  services->renderSize = [](int32_t* w, int32_t* h) {
+    *w = 320;
+    *h = 180;
+  };
+  ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
+  ASSERT_NE(CreateAndSetupDeferredLightingMgr(), nullptr);
+  SceneRenderSystems systems = recorder_->Systems();
+  systems.lighting = nullptr;
+  recorder_->postEffectsOn = false;
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  const uint32_t stack = device_->GetTargetStackUsed();
+  struct Case {
+    int32_t view;
+    size_t clears;  // geometry (view 0), depth, depth-stencil, light (view 0), overlay
+  };
+  for (const Case c : {Case{0, 5}, Case{1, 3}}) {
+    SCOPED_TRACE(c.view);
+    recorder_->Start();
+    recorder_->Clear();
+    capture_.ClearCalls();
+    RenderView(c.view, 2, device_, &systems);
+    const std::string trace = recorder_->Trace();
+    const std::string v = " v" + std::to_string(c.view);
+    EXPECT_NE(trace.find("actorOffset0" + v + "\nstageCasters" + v + "\nstandAlone" + v), std::string::npos);
+    EXPECT_EQ(trace.find("shadowPassBegin"), std::string::npos);
+    EXPECT_EQ(Calls("Clear").size(), c.clears);
+    EXPECT_EQ(device_->GetTargetStackUsed(), stack);
+  }
+  // With the manager gone the shadow pass does not start and nothing is
+  // cleared; the rest of the picture is still drawn.
+  DestroyDeferredLightingMgr();
+  recorder_->Clear();
+  capture_.ClearCalls();
+  RenderView(0, 2, device_, &systems);
+  EXPECT_EQ(recorder_->Trace().find("actorOffset0"), std::string::npos);
+  EXPECT_NE(recorder_->Trace().find("actorOffset1 v0"), std::string::npos);
+  EXPECT_TRUE(Calls("Clear").empty());
+  device_->EndScene();
+  ReleaseRenderTargetTable();
+  recorder_->postEffectsOn = true;
 }
 
 TEST_F(ScenePassTest, FinalPassPushesItsTargetsAndALostDeviceSkipsIt) {
@@ -422,7 +473,7 @@ TEST_F(ScenePassTest, ResidenceTakesTheNewestPictureItselfAndGivesItBack) {
   EXPECT_EQ(recorder_->Trace(),
             "portrait *\nfaces\ncloth\ncameraMatrices b" + b +
                 "\ncameraViewport\nshadowPassBegin v0\nstagePass0\nactorOffset0 v0\nshadowPassEnd\n"
-                "postSetUp v0\npendingStates\nstagePass1\nactorOffset1 v0\nactorSub2 v0\nactorMain3 v0\n"
+                "lighting v0\npostSetUp v0\npendingStates\nstagePass1\nactorOffset1 v0\nactorSub2 v0\nactorMain3 v0\n"
                 "postTechnique v0\nactorDeferred4 v0\n");
   const RenderQueueIndices indices = queue_->GetIndices();
   EXPECT_EQ(indices.pictureReady, 0);
@@ -627,11 +678,11 @@ TEST_F(MenuModelSceneTest, AStepFillsDrawsAndGivesBackOneBlockWithOrWithoutAStag
   const Case cases[] = {
       {0,
        "portrait\nfaces\ncloth\ncameraMatrices\ncameraViewport\nshadowPassBegin v0\nactorOffset0 v0\n"
-       "shadowPassEnd\npostSetUp v0\npendingStates\nactorOffset1 v0\nactorSub2 v0\nactorMain3 v0\n"
+       "shadowPassEnd\nlighting v0\npostSetUp v0\npendingStates\nactorOffset1 v0\nactorSub2 v0\nactorMain3 v0\n"
        "postTechnique v0\nactorDeferred4 v0\n"},
       {kMenuStageLoaded,
        "stageUpdate10\nstageObjects\nportrait\nfaces\ncloth\ncameraMatrices\ncameraViewport\n"
-       "shadowPassBegin v0\nstagePass0\nactorOffset0 v0\nshadowPassEnd\npostSetUp v0\npendingStates\n"
+       "shadowPassBegin v0\nstagePass0\nactorOffset0 v0\nshadowPassEnd\nlighting v0\npostSetUp v0\npendingStates\n"
        "stagePass1\nactorOffset1 v0\nactorSub2 v0\nactorMain3 v0\npostTechnique v0\nactorDeferred4 v0\n"},
   };
   for (const Case& c : cases) {

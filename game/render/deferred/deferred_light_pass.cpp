@@ -1,0 +1,361 @@
+#include "game/render/deferred/deferred_light_pass.h"
+
+// Sections: 1. the volumes, 2. device steps, 3. the per-kind draws, 4. the
+// rain overlay, 5. DrawLights.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/math/shape_records.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_render_state_set.h"
+#include "engine/gfx/dx9_surface.h"
+#include "engine/gfx/dx9_texture.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/frame/frame_light_sets.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/render_queue.h"
+
+namespace {
+
+// Direct3D cull modes.
+constexpr uint32_t kCullNone = 1;
+constexpr uint32_t kCullClockwise = 2;
+
+hxgl::S_MATRIX44 ScaleTranslate(float sx, float sy, float sz, float x, float y, float z) {
+  hxgl::S_MATRIX44 m{};
+  m.m[0][0] = sx;
+  m.m[1][1] = sy;
+  m.m[2][2] = sz;
+  m.m[3][0] = x;
+  m.m[3][1] = y;
+  m.m[3][2] = z;
+  m.m[3][3] = 1.0f;
+  return m;
+}
+
+bool DeviceUsable(const hxgl::CDX9GraphicsDevice* device) {
+  return device != nullptr && device->InScene() && !device->ResetFailed() && device->GetD3DDevice() != nullptr;
+}
+
+// The surface pushed as the only colour target over the current
+// depth-stencil surface (colour alone without one). The device owes a pop
+// to every push it refused; it is paid here, so a false leaves nothing to
+// pop.
+bool PushOverDepth(hxgl::CDX9GraphicsDevice* device, hxgl::CDX9Surface* surface) {
+  hxgl::S_DX9_GD_TARGET_SET* top = device->GetTopTargets();
+  hxgl::CDX9Surface* depth = top != nullptr ? top->depth : nullptr;
+  const bool pushed =
+      depth != nullptr ? device->PushRenderTargets(&surface, depth, 1, true) : device->PushColorTargets(1, &surface, true);
+  if (!pushed) device->PopRenderTargets();
+  return pushed;
+}
+
+void ClearColourToZero(hxgl::CDX9GraphicsDevice* device) {
+  device->Clear(hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0);
+}
+
+// One light's volume drawn with the light-pass shader through the render
+// context attached to the frame block's camera of the view. The states the
+// light asks for are set first; the render context that carries the
+// camera, the light record and the constant buffer is the render
+// manager's, and until the render manager exists no context can be
+// attached: the light is then skipped as one whose attachment fails.
+bool DrawLightVolume(CDeferredLightingMgr* manager, const LightVolume& volume) {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (manager == nullptr || device == nullptr) return false;
+  if (volume.figure == LIGHT_FIGURE_PLANE) {
+    // The full-screen light keeps the pass's z test off.
+    device->SetCullMode(kCullNone);
+  } else {
+    device->SetZEnable(true);
+    device->SetDepthFunc(hxgl::COMPARE_LESS_EQUAL);
+    device->SetCullMode(kCullClockwise);
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- 1. volumes
+
+LightVolume MakeScreenLightVolume(int32_t key, bool shadowFlag, bool stageShadows, float intensity) {
+  LightVolume v;
+  v.figure = LIGHT_FIGURE_PLANE;
+  v.world = ScaleTranslate(1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+  v.lightKind = kLightKindScreen;
+  v.shadowed = shadowFlag && stageShadows ? 1 : 0;
+  v.intensityOn = 1;
+  v.setIntensity = true;
+  v.intensity = intensity;
+  v.techniqueList = kTechniqueListDirectional;
+  v.key = key;
+  return v;
+}
+
+bool MakeBoxLightVolume(const hxgl::S_BOX_BOUNDS* region, int32_t key, float intensity, LightVolume* out) {
+  if (region == nullptr || out == nullptr) return false;
+  LightVolume v;
+  v.figure = LIGHT_FIGURE_BOX;
+  hxgl::BoxToMatrix(&v.world, region);
+  v.intensityOn = 1;
+  v.setIntensity = true;
+  v.intensity = intensity;
+  v.techniqueList = kTechniqueListDirectional;
+  v.key = key;
+  *out = v;
+  return true;
+}
+
+bool MakeSphereLightVolume(const hxgl::S_BOX_BOUNDS* region, int32_t key, float intensity, LightVolume* out) {
+  if (region == nullptr || out == nullptr) return false;
+  // The centre is where the box's unit cube puts its own centre (the
+  // orientation included); the radius is half the diagonal.
+  hxgl::S_MATRIX44 box;
+  hxgl::BoxToMatrix(&box, region);
+  const float dx = region->max.x - region->min.x;
+  const float dy = region->max.y - region->min.y;
+  const float dz = region->max.z - region->min.z;
+  const float r = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
+  LightVolume v;
+  v.figure = LIGHT_FIGURE_SPHERE;
+  v.world = ScaleTranslate(r, r, r, box.m[3][0], box.m[3][1], box.m[3][2]);
+  v.intensityOn = 1;
+  v.setIntensity = true;
+  v.intensity = intensity;
+  v.techniqueList = kTechniqueListDirectional;
+  v.key = key;
+  *out = v;
+  return true;
+}
+
+LightVolume MakePointLightVolume(const float* record, int32_t key, uint8_t flag) {
+  // A reach of 0 (or a damaged negative one) still gets the margin.
+  const float reach = std::sqrt(std::max(record[kPointLightSquaredReach], 0.0f));
+  const float r = reach + kPointLightVolumeMargin;
+  LightVolume v;
+  v.figure = LIGHT_FIGURE_SPHERE;
+  v.world = ScaleTranslate(r, r, r, record[0], record[1], record[2]);
+  v.intensityOn = flag != 0 ? 1 : 0;
+  v.setIntensity = flag != 0;
+  v.intensity = 1.0f;
+  v.techniqueList = kTechniqueListPoint;
+  v.key = key;
+  return v;
+}
+
+LightVolume MakeSpotLightVolume(const float* record, int32_t key) {
+  const float length = std::sqrt(std::max(record[kSpotLightSquaredReach], 0.0f));
+  const float radius = std::tan(record[kSpotLightConeAngle] * 0.5f) * length;
+  // The shortest-arc rotation from (0, -1, 0) onto the light's direction,
+  // as the quaternion (a x d, 1 + a . d) normalised; opposite directions
+  // turn half a circle about X.
+  const float* d = record + kSpotLightDirection;
+  float dx = d[0], dy = d[1], dz = d[2];
+  const float n = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (n > 0.0f) {
+    dx /= n;
+    dy /= n;
+    dz /= n;
+  } else {
+    dy = -1.0f;
+  }
+  float qx, qy, qz, qw;
+  const float dot = -dy;  // (0, -1, 0) . d
+  if (dot < -0.999999f) {
+    qx = 1.0f;
+    qy = qz = qw = 0.0f;
+  } else {
+    // (0, -1, 0) x (dx, dy, dz) = (-dz, 0, dx)
+    qx = -dz;
+    qy = 0.0f;
+    qz = dx;
+    qw = 1.0f + dot;
+    const float q = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
+    qx /= q;
+    qy /= q;
+    qz /= q;
+    qw /= q;
+  }
+  // Row-vector rotation: row i is the image of axis i.
+  const float rot[3][3] = {
+      {1.0f - 2.0f * (qy * qy + qz * qz), 2.0f * (qx * qy + qz * qw), 2.0f * (qx * qz - qy * qw)},
+      {2.0f * (qx * qy - qz * qw), 1.0f - 2.0f * (qx * qx + qz * qz), 2.0f * (qy * qz + qx * qw)},
+      {2.0f * (qx * qz + qy * qw), 2.0f * (qy * qz - qx * qw), 1.0f - 2.0f * (qx * qx + qy * qy)},
+  };
+  const float scale[3] = {radius, length, radius};
+  LightVolume v;
+  v.figure = LIGHT_FIGURE_CONE;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) v.world.m[r][c] = rot[r][c] * scale[r];
+  }
+  v.world.m[3][0] = record[0];
+  v.world.m[3][1] = record[1];
+  v.world.m[3][2] = record[2];
+  v.world.m[3][3] = 1.0f;
+  v.techniqueList = kTechniqueListSpot;
+  v.key = key;
+  return v;
+}
+
+// ------------------------------------------------------------ 2. device steps
+
+void SetLightStencil(hxgl::CDX9GraphicsDevice* device, bool enable, uint32_t function, uint32_t reference,
+                     uint32_t mask) {
+  if (device == nullptr) return;
+  if (enable) {
+    device->SetStencilEnable(true);
+    device->SetStencilWriteMask(0);
+    device->SetStencilFunc(function, reference, mask);
+    device->SetStencilOps(hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP);
+  } else {
+    device->SetStencilEnable(false);
+    device->SetStencilWriteMask(255);
+  }
+}
+
+bool PushLightTarget(uint32_t view, hxgl::CDX9Texture* target) {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (!DeviceUsable(device) || target == nullptr) return false;
+  hxgl::CDX9Surface* surface = target->LevelSurface(0);
+  if (surface == nullptr || !PushOverDepth(device, surface)) return false;
+  // Every view adds into the one target: only the first starts it empty.
+  if (view == 0) ClearColourToZero(device);
+  return true;
+}
+
+// ---------------------------------------------------------- 3. per-kind draws
+
+bool DrawScreenLight(CDeferredLightingMgr* manager, uint32_t, const DirectionalLight&, int32_t key,
+                     bool shadowFlag, float intensity) {
+  const bool stageShadows = GetRenderFrameServices().stageShadowSwitch();
+  return DrawLightVolume(manager, MakeScreenLightVolume(key, shadowFlag, stageShadows, intensity));
+}
+
+bool DrawBoxLight(CDeferredLightingMgr* manager, uint32_t, const DirectionalLight&, const hxgl::S_BOX_BOUNDS* region,
+                  int32_t key, float intensity) {
+  LightVolume v;
+  return MakeBoxLightVolume(region, key, intensity, &v) && DrawLightVolume(manager, v);
+}
+
+bool DrawSphereLight(CDeferredLightingMgr* manager, uint32_t, const DirectionalLight&,
+                     const hxgl::S_BOX_BOUNDS* region, int32_t key, float intensity) {
+  LightVolume v;
+  return MakeSphereLightVolume(region, key, intensity, &v) && DrawLightVolume(manager, v);
+}
+
+bool DrawPointLight(CDeferredLightingMgr* manager, uint32_t, const float* record, int32_t key, uint8_t flag) {
+  return record != nullptr && DrawLightVolume(manager, MakePointLightVolume(record, key, flag));
+}
+
+bool DrawSpotLight(CDeferredLightingMgr* manager, uint32_t, const float* record, int32_t key) {
+  return record != nullptr && DrawLightVolume(manager, MakeSpotLightVolume(record, key));
+}
+
+// ----------------------------------------------------------- 4. rain overlay
+
+void DrawRainOverlay(CDeferredLightingMgr* manager, uint32_t) {
+  if (manager == nullptr || TestGameModeFlags(kGameModeFlagNoOverlay, 0)) return;
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (!DeviceUsable(device) || manager->overlayTarget == nullptr) return;
+  hxgl::CDX9Surface* surface = manager->overlayTarget->LevelSurface(0);
+  if (surface == nullptr || !PushOverDepth(device, surface)) return;
+  // The material shaders read the overlay whatever the weather: without
+  // rain they read it empty.
+  ClearColourToZero(device);
+  if (IsRainAmbientKind(GetRenderFrameServices().stageAmbientKind())) {
+    device->SetZEnable(false);
+    device->SetZWriteEnable(false);
+    device->SetCullMode(kCullNone);
+    device->SetColorWriteEnable(0, true, true);
+    // The rain shader's full-screen plane goes through the same render
+    // context as the light volumes (see DrawLightVolume).
+    LightVolume plane;
+    plane.figure = LIGHT_FIGURE_PLANE;
+    DrawLightVolume(manager, plane);
+  }
+  device->PopRenderTargets();
+}
+
+// -------------------------------------------------------------- 5. DrawLights
+
+void CDeferredLightingMgr::DrawLights(uint32_t view) {
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (device == nullptr) return;
+  hxgl::S_DX9_GD_RENDER_STATE_SET saved;
+  hxgl::InitRenderStateSet(&saved);
+  device->GetRenderStateSet(&saved);
+
+  device->SetColorWriteEnable(0, true, true);
+  device->SetAlphaBlendEnable(0, true);
+  device->SetBlendState(hxgl::MakeBlendWord(hxgl::BLEND_OP_ADD, hxgl::BLEND_OP_ADD, hxgl::BLEND_ONE, hxgl::BLEND_ONE,
+                                            hxgl::BLEND_ONE, hxgl::BLEND_ONE));
+  device->SetAlphaTestCached(false);
+  device->SetZWriteEnable(false);
+  device->SetZEnable(false);
+
+  RenderQueue* queue = GetRenderQueue();
+  if (PushLightTarget(view, lightTarget)) {
+    if (queue != nullptr && view < kFrameLightViews) {
+      queue->ApplyReadViewport(view, device);
+      const FrameLightBlock* block = GetFrameLightBlock(queue->GetReadIndex());
+
+      const DirectionalLightSet& directional = block->directional;
+      const uint32_t directionalCount = std::min(directional.count[view], kDirectionalLightsPerView);
+      const hxgl::S_BOX_BOUNDS* region = directional.regionBox[view];
+      for (uint32_t i = 0; i < directionalCount; ++i) {
+        const LightStencil& s = directional.stencil[view][i];
+        SetLightStencil(device, s.enable != 0, s.function, s.reference, s.mask);
+        const DirectionalLight& light = directional.lights[view][i];
+        const int32_t key = directional.key[view][i];
+        const float intensity = directional.slots[view][i].intensity;
+        switch (directional.kind[view][i]) {
+          case DIRECTIONAL_REGION_SCREEN:
+            DrawScreenLight(this, view, light, key, directional.shadow[view][i] != 0, intensity);
+            break;
+          case DIRECTIONAL_REGION_BOX:
+            DrawBoxLight(this, view, light, region, key, intensity);
+            break;
+          case DIRECTIONAL_REGION_SPHERE:
+            DrawSphereLight(this, view, light, region, key, intensity);
+            break;
+          default:
+            break;
+        }
+        // The light target's alpha is the first light's alone.
+        if (i == 0) device->SetColorWriteEnable(0, true, false);
+      }
+
+      const PointLightSet& point = block->point;
+      const uint32_t pointCount = std::min(point.count[view], kFramePointLights);
+      for (uint32_t i = 0; i < pointCount; ++i) {
+        const LightStencil& s = point.stencil[view][i];
+        SetLightStencil(device, s.enable != 0, s.function, s.reference, s.mask);
+        DrawPointLight(this, view, point.constants[view][i], point.key[view][i], point.flags[view][i]);
+      }
+
+      // The block's shadow texture goes into the render context's shadow
+      // slot with the spot lights' draws (see DrawLightVolume).
+      const SpotLightSet& spot = block->spot;
+      const uint32_t spotCount = std::min(spot.count[view], kFrameSpotLights);
+      for (uint32_t i = 0; i < spotCount; ++i) {
+        const LightStencil& s = spot.stencil[view][i];
+        SetLightStencil(device, s.enable != 0, s.function, s.reference, s.mask);
+        DrawSpotLight(this, view, spot.constants[view][i], spot.key[view][i]);
+      }
+    }
+    device->PopRenderTargets();
+  }
+  // The view's light set of the block goes to the renderer's light record
+  // (ApplyLightSetToRenderer) once the render manager that owns that
+  // record exists; the scene's background pass hands it over meanwhile.
+  device->SetStencilEnable(false);
+  device->SetStencilWriteMask(255);
+  DrawRainOverlay(this, view);
+  device->ApplyRenderStateSet(&saved);
+}
+
+void DeferredDrawLights(uint32_t view) {
+  if (CDeferredLightingMgr* manager = GetDeferredLightingMgr()) manager->DrawLights(view);
+}

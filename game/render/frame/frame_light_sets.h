@@ -1,0 +1,122 @@
+#pragma once
+// The light state a frame block carries from the stepping thread to the
+// drawer: per view the built directional lights (up to five, with the row
+// slots their intensities come from and the region box they share), the
+// visible point lights (256) and spot lights (128) as the light volumes
+// read them, the ambient colours and the block's shadow texture.
+//
+// The three blocks' sets live beside the render queue, one per block index;
+// the stepping side writes block W's (the light manager's whole-set copy),
+// the drawer reads block R's. RenderQueue::ReleaseAll puts every block back
+// to the defaults below.
+
+#include <cstdint>
+
+namespace hxgl {
+class CDX9Texture;
+struct S_BOX_BOUNDS;
+}  // namespace hxgl
+
+inline constexpr uint32_t kFrameLightViews = 2;
+inline constexpr uint32_t kDirectionalLightsPerView = 5;
+inline constexpr uint32_t kFramePointLights = 256;
+inline constexpr uint32_t kFrameSpotLights = 128;
+
+// Region kinds of a directional light.
+enum DIRECTIONAL_REGION_ID : int32_t {
+  DIRECTIONAL_REGION_SCREEN = 0,
+  DIRECTIONAL_REGION_BOX = 1,
+  DIRECTIONAL_REGION_SPHERE = 2,
+};
+
+// Engine compare code (0 never .. 7 always), mask, reference, enable.
+struct LightStencil {
+  uint32_t function;
+  uint32_t mask;
+  uint32_t reference;
+  uint8_t enable;
+  uint8_t pad[3];
+};
+static_assert(sizeof(LightStencil) == 16);
+
+struct DirectionalLight {
+  float direction[4];
+  float colour[4];
+};
+static_assert(sizeof(DirectionalLight) == 32);
+
+// A registered light of a view's row.
+struct DirectionalSlot {
+  DirectionalLight light;
+  DirectionalLight base;
+  LightStencil stencil;
+  int32_t key;
+  int32_t kind;
+  float intensity;
+  uint8_t shadow;
+  uint8_t active;
+  uint8_t built;
+  uint8_t pad;
+};
+static_assert(sizeof(DirectionalSlot) == 96);
+
+struct DirectionalLightSet {
+  DirectionalLight lights[kFrameLightViews][kDirectionalLightsPerView];
+  uint32_t count[kFrameLightViews];
+  uint32_t slotsUsed[kFrameLightViews];
+  // The region the box and sphere lights of a view cover; null: none.
+  const hxgl::S_BOX_BOUNDS* regionBox[kFrameLightViews];
+  DirectionalSlot slots[kFrameLightViews][kDirectionalLightsPerView];
+  LightStencil stencil[kFrameLightViews][kDirectionalLightsPerView];
+  int32_t key[kFrameLightViews][kDirectionalLightsPerView];
+  int32_t kind[kFrameLightViews][kDirectionalLightsPerView];
+  uint8_t shadow[kFrameLightViews][kDirectionalLightsPerView];
+};
+
+// A visible point light's first 64 bytes: position, colour, a third
+// float4, attenuation (1 / (range x falloff)^2, 1 + exponent, 1.0,
+// range^2: the squared reach at byte 60).
+inline constexpr uint32_t kPointLightFloats = 16;
+inline constexpr uint32_t kPointLightSquaredReach = 15;
+
+struct PointLightSet {
+  float constants[kFrameLightViews][kFramePointLights][kPointLightFloats];
+  LightStencil stencil[kFrameLightViews][kFramePointLights];
+  const void* region[kFrameLightViews][kFramePointLights];
+  int32_t key[kFrameLightViews][kFramePointLights];
+  uint8_t flags[kFrameLightViews][kFramePointLights];
+  uint32_t count[kFrameLightViews];
+};
+
+// A visible spot light's first 96 bytes: position (0), direction (16),
+// colour, a fourth float4, the attenuation terms with the squared reach at
+// byte 76, then the cone values with the full cone angle at byte 88.
+inline constexpr uint32_t kSpotLightFloats = 24;
+inline constexpr uint32_t kSpotLightDirection = 4;
+inline constexpr uint32_t kSpotLightSquaredReach = 19;
+inline constexpr uint32_t kSpotLightConeAngle = 22;
+
+struct SpotLightSet {
+  float constants[kFrameLightViews][kFrameSpotLights][kSpotLightFloats];
+  LightStencil stencil[kFrameLightViews][kFrameSpotLights];
+  int32_t key[kFrameLightViews][kFrameSpotLights];
+  uint32_t count[kFrameLightViews];
+};
+
+struct FrameLightBlock {
+  DirectionalLightSet directional;
+  PointLightSet point;
+  SpotLightSet spot;
+  float ambient[kFrameLightViews][4];
+  // The shadow map the full-screen and spot lights read; null until the
+  // shadow channel's results exist.
+  hxgl::CDX9Texture* shadowTexture;
+};
+
+// Block `block` mod 3.
+FrameLightBlock* GetFrameLightBlock(uint32_t block);
+// Ambient (0.4, 0.47, 0.55, 1.0) for both views; the default group of two
+// directional lights per view with its three registered slots; no point or
+// spot lights, their constant arrays filled with the templates.
+void ResetFrameLightBlock(FrameLightBlock* block);
+void ResetFrameLightBlocks();

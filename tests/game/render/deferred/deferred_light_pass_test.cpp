@@ -1,0 +1,305 @@
+// The light pass on the recording device: the light target pushed, cleared
+// by the first view only and popped; each light's stencil test; only the
+// first directional light writing alpha; region lights without a region;
+// the rain overlay by ambient kind; the states put back. And the volumes
+// the lights are drawn with.
+
+#include "game/render/deferred/deferred_light_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "engine/core/math/shape_records.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_render_state_set.h"
+#include "engine/gfx/dx9_surface.h"
+#include "engine/gfx/dx9_texture.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/frame/frame_light_sets.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/render_queue.h"
+#include "game/ui/render_target_table.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+int32_t g_lightPassAmbientKind = -1;
+
+class LightPassTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  static constexpr uint32_t kHeapBytes = 4u << 20;
+
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    ASSERT_NE(MakeDevice(), nullptr);
+    device_->SetDefaultStates();
+    heapArena_ = std::calloc(1, kHeapBytes);
+    ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena_, kHeapBytes, true));
+    services_->renderSize = [](int32_t* w, int32_t* h) {
+      *w = 320;
+      *h = 180;
+    };
+    g_lightPassAmbientKind = -1;
+    services_->stageAmbientKind = [] { return g_lightPassAmbientKind; };
+    ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
+    manager_ = CreateAndSetupDeferredLightingMgr();
+    ASSERT_NE(manager_, nullptr);
+    queue_ = CreateRenderQueue();
+    ASSERT_NE(queue_, nullptr);
+    queue_->Init();
+    ASSERT_TRUE(queue_->BeginFrameBuffer());
+    queue_->AppendViewport(0, 0.0f, 0.0f, 160.0f, 180.0f, 0.0f, 1.0f);
+    queue_->AppendViewport(1, 160.0f, 0.0f, 160.0f, 180.0f, 0.0f, 1.0f);
+    queue_->EndFrameBuffer();
+    ASSERT_TRUE(queue_->TryAcquirePicture());
+    block_ = GetFrameLightBlock(queue_->GetReadIndex());
+    // No lights unless a test adds them.
+    for (uint32_t v = 0; v < kFrameLightViews; ++v) {
+      block_->directional.count[v] = 0;
+      block_->point.count[v] = 0;
+      block_->spot.count[v] = 0;
+    }
+  }
+  void TearDown() override {
+    DestroyRenderQueue();
+    DestroyDeferredLightingMgr();
+    ReleaseRenderTargetTable();
+    GfxDeviceTest::TearDown();
+    std::free(heapArena_);
+  }
+
+  void AddDirectional(uint32_t view, int32_t kind, uint32_t stencilFunction) {
+    DirectionalLightSet& d = block_->directional;
+    const uint32_t i = d.count[view]++;
+    d.kind[view][i] = kind;
+    d.stencil[view][i] = LightStencil{stencilFunction, 0xFF, i + 1, 1, {}};
+  }
+
+  // The render states sent since the last ClearCalls, as "state value".
+  std::vector<std::string> States() {
+    std::vector<std::string> out;
+    for (const std::string& call : Calls("SetRenderState")) out.push_back(call.substr(sizeof("SetRenderState")));
+    return out;
+  }
+  static size_t IndexOf(const std::vector<std::string>& list, const std::string& item) {
+    return static_cast<size_t>(std::find(list.begin(), list.end(), item) - list.begin());
+  }
+
+  void* heapArena_ = nullptr;
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> services_;
+  CDeferredLightingMgr* manager_ = nullptr;
+  RenderQueue* queue_ = nullptr;
+  FrameLightBlock* block_ = nullptr;
+};
+
+// Direct3D render states and values the pass sends.
+const std::string kColourWriteRgb = "168 7";
+const std::string kCullNone = "22 1";
+const std::string kCullClockwise = "22 2";
+
+TEST_F(LightPassTest, OnlyTheFirstViewClearsTheLightTargetAndEveryPushIsPopped) {
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  const uint32_t depth = device_->GetTargetStackDepth();
+  hxgl::S_DX9_GD_RENDER_STATE_SET before;
+  device_->GetRenderStateSet(&before);
+  struct Case {
+    uint32_t view;
+    size_t clears;  // the light target (first view only), the overlay target
+  };
+  for (const Case c : {Case{0, 2}, Case{1, 1}}) {
+    SCOPED_TRACE(c.view);
+    capture_.ClearCalls();
+    manager_->DrawLights(c.view);
+    EXPECT_EQ(Calls("Clear").size(), c.clears);
+    EXPECT_EQ(device_->GetTargetStackDepth(), depth);
+    hxgl::S_DX9_GD_RENDER_STATE_SET after;
+    device_->GetRenderStateSet(&after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof(after)), 0);
+  }
+  device_->EndScene();
+  // Outside a scene no target is pushed and nothing is cleared.
+  capture_.ClearCalls();
+  DeferredDrawLights(0);
+  EXPECT_TRUE(Calls("Clear").empty());
+}
+
+TEST_F(LightPassTest, OnlyTheFirstDirectionalLightWritesAlphaAndRegionLightsNeedARegion) {
+  // Screen, box and sphere lights, told apart by their stencil functions
+  // (Direct3D value = code + 1, state 56).
+  AddDirectional(0, DIRECTIONAL_REGION_SCREEN, hxgl::COMPARE_LESS_EQUAL);
+  AddDirectional(0, DIRECTIONAL_REGION_BOX, hxgl::COMPARE_NOT_EQUAL);
+  AddDirectional(0, DIRECTIONAL_REGION_SPHERE, hxgl::COMPARE_GREATER_EQUAL);
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  capture_.ClearCalls();
+  manager_->DrawLights(0);
+  std::vector<std::string> states = States();
+  const size_t first = IndexOf(states, "56 4");
+  const size_t second = IndexOf(states, "56 6");
+  const size_t third = IndexOf(states, "56 7");
+  const size_t rgb = IndexOf(states, kColourWriteRgb);
+  ASSERT_LT(third, states.size());
+  EXPECT_LT(first, rgb);
+  EXPECT_LT(rgb, second);
+  EXPECT_LT(second, third);
+  // Without a region box the box and sphere lights set their stencil
+  // test but draw no volume (no volume states).
+  EXPECT_EQ(IndexOf(states, kCullClockwise), states.size());
+
+  // With a region both are volume draws.
+  hxgl::S_BOX_BOUNDS region{{-1.0f, -2.0f, -3.0f, 1.0f}, {1.0f, 2.0f, 3.0f, 1.0f}, nullptr};
+  block_->directional.regionBox[0] = &region;
+  capture_.ClearCalls();
+  manager_->DrawLights(0);
+  states = States();
+  EXPECT_LT(IndexOf(states, kCullClockwise), states.size());
+  device_->EndScene();
+  block_->directional.regionBox[0] = nullptr;
+}
+
+TEST_F(LightPassTest, PointAndSpotLightsSetTheirStencilsAndDisabledStencilsWriteEverything) {
+  block_->point.count[1] = 1;
+  block_->point.stencil[1][0] = LightStencil{hxgl::COMPARE_GREATER, 0x0F, 9, 1, {}};
+  block_->spot.count[1] = 1;
+  block_->spot.stencil[1][0] = LightStencil{hxgl::COMPARE_EQUAL, 0xFF, 2, 0, {}};
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  capture_.ClearCalls();
+  manager_->DrawLights(1);
+  const std::vector<std::string> states = States();
+  // The point light: test on, write mask 0, greater (5), reference 9,
+  // mask 15; the spot light's disabled record: test off, write mask 255.
+  const size_t pointOn = IndexOf(states, "52 1");
+  const size_t writeNone = IndexOf(states, "59 0");
+  ASSERT_LT(pointOn, states.size());
+  EXPECT_LT(pointOn, writeNone);
+  EXPECT_LT(IndexOf(states, "56 5"), states.size());
+  EXPECT_LT(IndexOf(states, "57 9"), states.size());
+  EXPECT_LT(IndexOf(states, "58 15"), states.size());
+  EXPECT_LT(writeNone, IndexOf(states, "52 0"));
+  EXPECT_LT(writeNone, IndexOf(states, "59 255"));
+  // Both are volume draws.
+  EXPECT_LT(IndexOf(states, kCullClockwise), states.size());
+  device_->EndScene();
+}
+
+TEST_F(LightPassTest, RainyAmbientKindsSetUpTheOverlayDrawOthersOnlyClearIt) {
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  struct Case {
+    int32_t kind;
+    bool rain;
+  };
+  for (const Case c : {Case{1, true}, Case{2, true}, Case{20, true}, Case{0, false}, Case{3, false},
+                       Case{-1, false}}) {
+    SCOPED_TRACE(c.kind);
+    g_lightPassAmbientKind = c.kind;
+    device_->SetCullMode(3);
+    capture_.ClearCalls();
+    manager_->DrawLights(1);  // no light-target clear: the overlay's alone
+    EXPECT_EQ(Calls("Clear").size(), 1u);
+    const std::vector<std::string> states = States();
+    EXPECT_EQ(IndexOf(states, kCullNone) < states.size(), c.rain);
+  }
+  // Game-mode flag 0x1000: no overlay at all.
+  GameModeState* mode = GetGameModeState();
+  const uint32_t savedFlags = mode->flagsA.load();
+  mode->flagsA.store(savedFlags | kGameModeFlagNoOverlay);
+  capture_.ClearCalls();
+  manager_->DrawLights(1);
+  EXPECT_TRUE(Calls("Clear").empty());
+  mode->flagsA.store(savedFlags);
+  device_->EndScene();
+}
+
+TEST(LightVolumes, EachKindCoversItsLightsReach) {
+  // A point light with squared reach 0 still gets the 30-unit margin.
+  float point[kPointLightFloats] = {5.0f, 6.0f, 7.0f, 1.0f};
+  for (const auto& [reach2, radius] : {std::pair{0.0f, 30.0f}, std::pair{100.0f, 40.0f}, std::pair{-4.0f, 30.0f}}) {
+    point[kPointLightSquaredReach] = reach2;
+    const LightVolume v = MakePointLightVolume(point, 7, 0);
+    EXPECT_EQ(v.figure, LIGHT_FIGURE_SPHERE);
+    EXPECT_FLOAT_EQ(v.world.m[0][0], radius);
+    EXPECT_FLOAT_EQ(v.world.m[1][1], radius);
+    EXPECT_FLOAT_EQ(v.world.m[3][2], 7.0f);
+    EXPECT_FALSE(v.setIntensity);
+    EXPECT_EQ(v.techniqueList, kTechniqueListPoint);
+  }
+  const LightVolume flagged = MakePointLightVolume(point, 7, 1);
+  EXPECT_TRUE(flagged.setIntensity);
+  EXPECT_EQ(flagged.intensityOn, 1u);
+  EXPECT_FLOAT_EQ(flagged.intensity, 1.0f);
+
+  // Region lights: none without a region; the sphere around the box.
+  LightVolume v;
+  EXPECT_FALSE(MakeBoxLightVolume(nullptr, 0, 1.0f, &v));
+  EXPECT_FALSE(MakeSphereLightVolume(nullptr, 0, 1.0f, &v));
+  hxgl::S_BOX_BOUNDS region{{0.0f, 0.0f, 0.0f, 1.0f}, {2.0f, 4.0f, 4.0f, 1.0f}, nullptr};
+  ASSERT_TRUE(MakeSphereLightVolume(&region, 3, 0.4f, &v));
+  EXPECT_FLOAT_EQ(v.world.m[0][0], 3.0f);  // half of sqrt(4 + 16 + 16)
+  EXPECT_FLOAT_EQ(v.world.m[3][0], 1.0f);
+  EXPECT_FLOAT_EQ(v.world.m[3][1], 2.0f);
+  EXPECT_FLOAT_EQ(v.intensity, 0.4f);
+  ASSERT_TRUE(MakeBoxLightVolume(&region, 3, 0.4f, &v));
+  EXPECT_EQ(v.figure, LIGHT_FIGURE_BOX);
+  EXPECT_FLOAT_EQ(v.world.m[3][2], 2.0f);
+
+  // The full-screen light is shadowed only with the stage's switch on.
+  EXPECT_EQ(MakeScreenLightVolume(1, true, true, 1.0f).shadowed, 1u);
+  EXPECT_EQ(MakeScreenLightVolume(1, true, false, 1.0f).shadowed, 0u);
+  EXPECT_EQ(MakeScreenLightVolume(1, false, true, 1.0f).lightKind, kLightKindScreen);
+}
+
+TEST(LightVolumes, TheSpotConeOpensAlongTheLightsDirection) {
+  struct Case {
+    float direction[3];
+  };
+  for (const Case c : {Case{{0.0f, -1.0f, 0.0f}}, Case{{0.0f, 1.0f, 0.0f}}, Case{{1.0f, 0.0f, 0.0f}},
+                       Case{{0.0f, -3.0f, 4.0f}}}) {
+    float spot[kSpotLightFloats] = {1.0f, 2.0f, 3.0f, 1.0f};
+    spot[kSpotLightDirection + 0] = c.direction[0];
+    spot[kSpotLightDirection + 1] = c.direction[1];
+    spot[kSpotLightDirection + 2] = c.direction[2];
+    spot[kSpotLightSquaredReach] = 100.0f;                  // L = 10
+    spot[kSpotLightConeAngle] = 2.0f * std::atan(0.5f);     // R = 5
+    const LightVolume v = MakeSpotLightVolume(spot, 4);
+    EXPECT_EQ(v.figure, LIGHT_FIGURE_CONE);
+    const float n = std::sqrt(c.direction[0] * c.direction[0] + c.direction[1] * c.direction[1] +
+                              c.direction[2] * c.direction[2]);
+    // The cone's axis (0, -1, 0) ends at L along the direction.
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(-v.world.m[1][k], 10.0f * c.direction[k] / n, 1e-4f) << k;
+    // The base axes are R long and square to the axis.
+    for (int row : {0, 2}) {
+      const float* r = v.world.m[row];
+      EXPECT_NEAR(std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]), 5.0f, 1e-4f);
+      EXPECT_NEAR(r[0] * v.world.m[1][0] + r[1] * v.world.m[1][1] + r[2] * v.world.m[1][2], 0.0f, 1e-3f);
+    }
+    EXPECT_FLOAT_EQ(v.world.m[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(v.world.m[3][2], 3.0f);
+  }
+}
+
+TEST(FrameLightSets, TheDefaultsAreTwoLightsPerViewAndThreeSlots) {
+  FrameLightBlock* block = GetFrameLightBlock(4);
+  EXPECT_EQ(block, GetFrameLightBlock(1));
+  ResetFrameLightBlock(block);
+  for (uint32_t v = 0; v < kFrameLightViews; ++v) {
+    EXPECT_EQ(block->directional.count[v], 2u);
+    EXPECT_EQ(block->directional.slotsUsed[v], 3u);
+    EXPECT_FLOAT_EQ(block->directional.slots[v][1].intensity, 0.4f);
+    EXPECT_EQ(block->directional.slots[v][2].kind, DIRECTIONAL_REGION_SPHERE);
+    EXPECT_EQ(block->directional.regionBox[v], nullptr);
+    EXPECT_EQ(block->point.count[v], 0u);
+    EXPECT_FLOAT_EQ(block->point.constants[v][255][kPointLightSquaredReach], 2500.0f);
+    EXPECT_FLOAT_EQ(block->spot.constants[v][0][20], 0.1f);
+    EXPECT_FLOAT_EQ(block->ambient[v][1], 0.47f);
+  }
+}
+
+}  // namespace

@@ -73,6 +73,7 @@
 #include "tools/data_writers/le_bytes.h"
 #include "tools/data_writers/lhsq_writer.h"
 #include "tools/data_writers/fb_ik_definition_writer.h"
+#include "tools/data_writers/motion_effect_event_writer.h"
 #include "tools/data_writers/me1g_writer.h"
 #include "tools/data_writers/shader_pack_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
@@ -592,6 +593,59 @@ Seeds FbIkDefinitionSeeds() {
   Seeds seeds;
   seeds["two-tables"] = datawriters::BuildFbIkDefinitionFile({{row, row}, {row}});
   seeds["empty"] = datawriters::BuildFbIkDefinitionFile({});
+  return seeds;
+}
+
+// Motion effect event lists: a 7-byte header (frame, step in quarters,
+// action flag word) and 40-byte records: one-shots and a footstep, a slot
+// effect with its end event and a signal event, the same on a restart
+// frame, and a header alone.
+Seeds MotionEffectEventSeeds() {
+  auto header = [](uint16_t frame, uint8_t quarters, uint32_t flags) {
+    Bytes out;
+    datawriters::AppendLe(&out, frame, 2);
+    out.push_back(quarters);
+    datawriters::AppendLe(&out, flags, 4);
+    return out;
+  };
+  auto append = [](Bytes* out, const datawriters::MotionEffectEventSpec& spec) {
+    const Bytes record = datawriters::BuildMotionEffectEvent(spec);
+    out->insert(out->end(), record.begin(), record.end());
+  };
+  datawriters::MotionEffectEventSpec oneShot;
+  oneShot.effect = 101;
+  oneShot.startFrame = 10;
+  datawriters::MotionEffectEventSpec footstep = oneShot;
+  footstep.effect = 1420;
+  datawriters::MotionEffectEventSpec slot;
+  slot.effect = 2001;
+  slot.startFrame = 10;
+  slot.endFrame = 30;
+  slot.node = 4;
+  slot.fade = -1;
+  slot.pairKeyA = 1;
+  slot.pairKeyB = 2;
+  datawriters::MotionEffectEventSpec end = slot;
+  end.type = 1;
+  end.endKeyA = 1;
+  end.endKeyB = 2;
+  datawriters::MotionEffectEventSpec signal = oneShot;
+  signal.kind = 3;
+  Seeds seeds;
+  Bytes oneShots = header(10, 4, 0);
+  append(&oneShots, oneShot);
+  append(&oneShots, footstep);
+  seeds["one-shots"] = oneShots;
+  Bytes slots = header(10, 8, 0);
+  append(&slots, slot);
+  append(&slots, end);
+  append(&slots, signal);
+  seeds["slot-end-signal"] = slots;
+  Bytes restart = header(3, 4, 0x82000);
+  append(&restart, slot);
+  append(&restart, oneShot);
+  seeds["restart"] = restart;
+  seeds["header-only"] = header(0, 4, 0x4000);
   return seeds;
 }
 
@@ -1679,6 +1733,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"actor_shader_pack", ActorShaderPackSeeds},
       {"deferred_shader_file", DeferredShaderFileSeeds},
       {"fb_ik_definitions", FbIkDefinitionSeeds},
+      {"motion_effect_events", MotionEffectEventSeeds},
       {"effect_mesh", EffectMeshSeeds},
       {"motion_cartridge", MotionCartridgeSeeds},
       {"actor_rsc_tables", ActorRscTableSeeds},

@@ -91,6 +91,9 @@ struct MotNodeRecord {
   uint16_t transitionCount = 0;
   const MotNodeEventList* events = nullptr;        // null: the node fires no events
   const MotNodeTable* table = nullptr;             // the table holding the node
+  // The motion effect events the effect modules play while the node runs:
+  // rows of 40-byte effect event records, in the same list form.
+  const MotNodeEventList* effectEvents = nullptr;  // null: the node plays no effects
 };
 
 struct MotNodeTable {

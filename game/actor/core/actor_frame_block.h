@@ -18,6 +18,7 @@
 
 class CActDataBase;
 class CActModuleModelBase;
+struct ActorMotionData;
 
 inline constexpr int32_t kDrawableLimit = 1350;
 inline constexpr int32_t kModelWorkLimit = 1350;
@@ -25,6 +26,24 @@ inline constexpr int32_t kFrameWordCount = 20;
 inline constexpr int32_t kDamageFrameRecordCount = 24;
 inline constexpr int32_t kFollowLightCount = 20;
 inline constexpr int32_t kPassLaneCount = 5;
+
+// The pose-sharing table: the modules that computed their own pose in this
+// frame's motion pass, with what made the pose (the motion, the model data
+// shown at its detail, the motion time). A module about to pose the same
+// model data with the same motion at the same time takes the entry's pose
+// instead (the model library's NeedsOwnPose); emptied at the start of every
+// motion pass.
+inline constexpr int32_t kPoseSharingLimit = 150;
+struct PoseSharingEntry {
+  CActModuleModelBase* model = nullptr;
+  const ActorMotionData* motion = nullptr;
+  const void* modelIdentity = nullptr;  // the model data's skeleton at the shown detail; null ends the table
+  float time = 0.0f;
+};
+struct PoseSharingTable {
+  PoseSharingEntry entries[kPoseSharingLimit];
+  int32_t count = 0;
+};
 
 // The model command scheduler: the context the model modules fill and the
 // model work list (objects that produce commands), walked in list order.
@@ -34,6 +53,7 @@ struct ModelCommandScheduler {
   ActorBoneOpList boneOps;
   // The hierarchy scale tables, emptied at the start of the hierarchy pass.
   ActorScaleCache scaleCache;
+  PoseSharingTable poseSharing;
   CActModuleModelBase* work[kModelWorkLimit + 1] = {};
   // The sorted pass's visiting order and each object's chain length; only
   // meaningful during that pass.

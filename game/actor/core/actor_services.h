@@ -477,6 +477,23 @@ struct ActorServices {
   };
   void (*moveActionEffectOfKey)(int32_t key, int32_t id, const hxgl::S_MATRIX44* placement) =
       [](int32_t, int32_t, const hxgl::S_MATRIX44*) {};
+  // What the motion effect events ask of the effect managers: the effect
+  // id of an event's request number (-1 above 2,680; the default plays no
+  // event); whether the effect root holds an effect's resource (such
+  // effects play once) and whether the effect library does (a released
+  // slot's entry is then left to end by itself); stop the entry holding a
+  // handle (fade 0 at once, 1 fading out); the footstep type 0..4 of an
+  // effect (-1 for every other effect) and playing a footstep of a type on
+  // a ground material (8: in the air).
+  int32_t (*remapEffectId)(int32_t number) = [](int32_t) { return -1; };
+  bool (*isEffectRootLoaded)(int32_t id) = [](int32_t) { return false; };
+  bool (*isEffectLoaded)(int32_t id) = [](int32_t) { return false; };
+  void (*stopActionEffectOfHandle)(uint32_t* handle, int32_t fade) = [](uint32_t*, int32_t) {};
+  int32_t (*footstepTypeOfEffect)(int32_t id) = [](int32_t) { return -1; };
+  void (*requestFootstep)(int32_t type, int32_t material, const ActionEffectRequest* request) =
+      [](int32_t, int32_t, const ActionEffectRequest*) {};
+  // The stage's ground material under a point (awaits the stage: 0).
+  int32_t (*groundMaterialAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0; };
 
   // ---- the frame phases' calls upward (defaults: no pairs, no damage, no
   // battle, no camera views, no stage, no resource set, no event scene)

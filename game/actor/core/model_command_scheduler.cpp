@@ -55,6 +55,7 @@ void DispatchModelWork(ModelCommandScheduler* scheduler, FrameArena* frameBlock)
   context.frameBlock = frameBlock;
   scheduler->boneOps.count = 0;
   scheduler->boneOps.handed = 0;
+  scheduler->poseSharing.count = 0;
   const int32_t count = CountWork(scheduler);
   // The consumers start once a fifth of the work is in, so they overlap
   // with the rest of the list.

@@ -29,7 +29,8 @@ void ClearModelWork(ModelCommandScheduler* scheduler);
 // Each attached channel's Flip: waits for its consumer, swaps its buffers
 // and wakes the consumer when the handed-over side holds work.
 void FlipModelChannels(ModelCommandScheduler* scheduler);
-// The model phase: loads and the bone operations cleared; each object, in list order, gets its
+// The model phase: loads, the bone operations and the pose-sharing table
+// cleared; each object, in list order, gets its
 // frame blocks, the least-loaded channel, builds its commands and adds its
 // cost; the channels flip after the first fifth of the list and at its end.
 void DispatchModelWork(ModelCommandScheduler* scheduler, FrameArena* frameBlock);

@@ -6,6 +6,7 @@
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/program_heap.h"
 #include "pf/os/sync.h"
+#include "pf/os/time.h"
 #include "pf/os/wait.h"
 
 // Sections: the served context and the worker, set-up and release, the
@@ -122,7 +123,26 @@ void ClearJobs(RtRigContext* context) {
   for (RtRigJob& job : context->jobs) job = RtRigJob{};
 }
 
+// Closes the area to loaders and waits for those inside to leave; a loader
+// arriving now backs out. The marks are sequentially consistent, so a
+// loader either sees the area closing or is counted before the wait looks.
+void CloseRigDataArea(RigDataArea* area) {
+  area->closing.store(1);
+  while (area->readers.load() != 0) pf::os::Sleep(0);
+}
+
+void OpenRigDataArea(RigDataArea* area) { area->closing.store(0); }
+
 }  // namespace
+
+bool BeginRigDataRead(RigDataArea* area) {
+  area->readers.fetch_add(1);
+  if (area->closing.load() == 0) return true;
+  area->readers.fetch_sub(1);
+  return false;
+}
+
+void EndRigDataRead(RigDataArea* area) { area->readers.fetch_sub(1); }
 
 RtRigProgramKind RtRigProgramFor(int32_t rigId) {
   const bool a = (rigId >= 9605 && rigId <= 11874) || (rigId >= 15133 && rigId <= 21046);
@@ -136,6 +156,9 @@ bool ApplyRtRig(RtRigContext* context, RtRigProgram program) {
   RtRigContext* none = nullptr;
   if (!g_served.compare_exchange_strong(none, context, std::memory_order_acq_rel)) return false;
 
+  // A loader may already be acquiring rig data under the global lock: the
+  // files and the lock are put in place while none is inside.
+  CloseRigDataArea(&context->data);
   context->scratchBase = g_scratch;
   context->scratchUsed = 0;
   context->scratchCapacity = static_cast<int32_t>(kRtRigScratchBytes);
@@ -146,12 +169,14 @@ bool ApplyRtRig(RtRigContext* context, RtRigProgram program) {
   }
   context->wake = new (std::nothrow) pf::os::CEvent(false, false);
   if (context->wake == nullptr) {
+    OpenRigDataArea(&context->data);
     g_served.store(nullptr, std::memory_order_release);
     return false;
   }
   // Without a lock object of its own the global resource lock serves.
   EnsureLock(&context->lock);
   context->data.lock = context->lock;
+  OpenRigDataArea(&context->data);
   memset(context->ringStorage, 0, sizeof context->ringStorage);
   context->ringCapacity = kRtRigJobCount;
   context->ringCount = 0;
@@ -165,6 +190,10 @@ bool ApplyRtRig(RtRigContext* context, RtRigProgram program) {
 }
 
 void RtRigRelease(RtRigContext* context) {
+  // A loader inside a call (the actor manager's reset may run while the
+  // resource loader works) could otherwise enter the lock dropped below or
+  // read a sub-file of a closed file: the area is closed until the end.
+  CloseRigDataArea(&context->data);
   // A worker kicked and not drained waits on its event for ever: the stop
   // below would never see it idle.
   DrainRtRigWorker(context);
@@ -194,6 +223,9 @@ void RtRigRelease(RtRigContext* context) {
   context->scratchBase = nullptr;
   context->scratchUsed = 0;
   context->scratchCapacity = 0;
+  // Loaders now find the area as before any set-up: the global lock, no
+  // files, no records.
+  OpenRigDataArea(&context->data);
   RtRigContext* self = context;
   g_served.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }

@@ -57,10 +57,38 @@ struct RigRecord {
   int32_t count = 0;
   uint32_t size = 0;
 };
+//
+// The rig's set-up and release change the area itself (the lock, the files,
+// the records) while a loader may be inside one of its calls: a loader
+// holds the area open for a whole call (RigDataReadScope), and set-up and
+// release close it first and wait until no loader is left inside; a
+// loader that finds it closing backs out as if no rig data could be read.
 struct RigDataArea {
   RigRecord records[kRigRecordCount];
   LinkDataContainer* containers[2] = {nullptr, nullptr};
   hxgl::CDX9CriticalSection* lock = nullptr;
+  std::atomic<int32_t> readers{0};  // loaders inside a call now
+  std::atomic<uint8_t> closing{0};  // set-up or release is changing the area
+};
+
+// A loader's call on the area: false, with nothing held, while set-up or
+// release is changing it; else the area stays as it is until the read ends.
+bool BeginRigDataRead(RigDataArea* area);
+void EndRigDataRead(RigDataArea* area);
+
+class RigDataReadScope {
+ public:
+  explicit RigDataReadScope(RigDataArea* area) : area_(area), open_(BeginRigDataRead(area)) {}
+  ~RigDataReadScope() {
+    if (open_) EndRigDataRead(area_);
+  }
+  RigDataReadScope(const RigDataReadScope&) = delete;
+  RigDataReadScope& operator=(const RigDataReadScope&) = delete;
+  bool open() const { return open_; }
+
+ private:
+  RigDataArea* area_;
+  bool open_;
 };
 
 // A posted job: the saved-pose buffer the program corrects in place (48

@@ -1,4 +1,36 @@
 #include "game/actor/effect/act_module_effect_human.h"
 
+CActModuleEffectHuman::CActModuleEffectHuman() { ClearSignalEvents(); }
+
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleEffectHuman::~CActModuleEffectHuman() = default;
+
+ActorEffectSlot* CActModuleEffectHuman::FindFreeEffectSlot() {
+  for (ActorEffectSlot& slot : slots) {
+    if (slot.IsFree()) return &slot;
+  }
+  return nullptr;
+}
+
+int32_t CActModuleEffectHuman::CountSignalEvents() const {
+  int32_t count = 0;
+  for (const int32_t value : signalEvents) count += value != -1 ? 1 : 0;
+  return count;
+}
+
+int32_t CActModuleEffectHuman::GetSignalEvent(int32_t index) const {
+  return index >= 0 && index < kHumanSignalEventCount ? signalEvents[index] : -1;
+}
+
+void CActModuleEffectHuman::RecordSignalEvent(int32_t eventIndex) {
+  for (int32_t& value : signalEvents) {
+    if (value == -1) {
+      value = eventIndex;
+      return;
+    }
+  }
+}
+
+void CActModuleEffectHuman::ClearSignalEvents() {
+  for (int32_t& value : signalEvents) value = -1;
+}

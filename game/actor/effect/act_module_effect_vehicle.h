@@ -1,7 +1,9 @@
 #pragma once
-// CActModuleEffectVehicle: built on the effect role base with the base's answers; its
-// own state and slots arrive with the effect modules. Actor kinds hold it
-// by value, so its size is part of their pool's block size.
+// CActModuleEffectVehicle: the effect module of the mount and vehicle
+// kinds. So far it holds its one effect slot for the motion effect events
+// and its water height; its frame step (mount marker, water, events)
+// arrives with the rest of the module. Actor kinds hold it by value, so
+// its size is part of their pool's block size.
 
 #include "game/actor/core/act_module_effect_base.h"
 
@@ -9,4 +11,9 @@ class CActModuleEffectVehicle : public CActModuleEffectBase {
  public:
   CActModuleEffectVehicle() = default;
   ~CActModuleEffectVehicle() override;
+
+  ActorEffectSlot* FindFreeEffectSlot() override;  // 9: the one slot when free
+
+  ActorEffectSlot slot;
+  float waterHeight = -1.0f;  // negative: not wading
 };

@@ -1,10 +1,12 @@
 #include "game/actor/model/act_module_model_common.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/math/quaternion.h"
 #include "engine/physics/cloth/cloth_set.h"
 #include "engine/scene/model_frame_blocks.h"
+#include "engine/scene/skeleton.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_motion_base.h"
 #include "game/actor/core/act_module_position_base.h"
@@ -46,6 +48,30 @@ bool IsLinkedKind(int32_t k) { return InRange(k, 94, 106); }
 bool IsLinkedTestKind(int32_t k) { return InRange(k, 107, 119); }
 // Pose sharing is for ordinary persons only: these kinds always pose alone.
 bool IsOwnPoseKind(int32_t k) { return InRange(k, 32, 38) || IsEventKind(k); }
+// The rim test of a person: the kinds 67..86 unless their second flag word
+// has 0x4, else the status flag 0x800000.
+constexpr uint32_t kStatusRimLight = 0x800000;
+constexpr uint32_t kStatusNoRimKind = 0x4;
+bool HasOwnRimLight(const CActModuleStatusBase* s) {
+  if (InRange(s->kind, 67, 86) && (s->SecondFlags() & kStatusNoRimKind) == 0) return true;
+  return (s->FirstFlags() & kStatusRimLight) != 0;
+}
+
+// Motion times that differ by no more than this pose alike.
+constexpr float kPoseTimeTolerance = 1.1920929e-5f;
+
+// The frame's pose-sharing table; null without an actor manager.
+PoseSharingTable* PoseSharing() {
+  ActorManager* manager = GetActorManager();
+  return manager != nullptr ? &manager->frame.scheduler.poseSharing : nullptr;
+}
+
+// What tells two models apart for sharing a pose: the skeleton of the model
+// data the draw object shows at its detail; null without one.
+const void* ShownModelIdentity(CActModuleModelBase* model) {
+  const CActModelObjectBase* object = model->GetDrawModelObject();
+  return object == nullptr ? nullptr : object->GetSkeleton();
+}
 constexpr uint32_t kStatusOwnPose = 0x80000000u;  // the negative flag word
 
 bool DrawableTest(uint32_t flags) {
@@ -350,6 +376,20 @@ bool CActModuleModelCommon::IsEventActor() {
   return linked != nullptr && IsEventKind(linked->kind);
 }
 
+bool CActModuleModelCommon::HasRimLight() {
+  if (status == nullptr) return false;
+  const int32_t k = status->kind;
+  if (category == 0) return HasOwnRimLight(status);
+  if (category != 3) return false;
+  const CActModuleStatusBase* linked = LinkedStatus();
+  if (IsLinkedKind(k)) return linked != nullptr && HasOwnRimLight(linked);
+  if (IsLinkedTestKind(k)) {
+    if (linked == nullptr) return false;
+    return InRange(linked->kind, 67, 86) || (linked->FirstFlags() & kStatusRimLight) != 0;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------- appended slots
 
 void CActModuleModelCommon::PrepareDraw(int32_t) {
@@ -370,13 +410,68 @@ bool CActModuleModelCommon::NeedsOwnPose() {
   if (category != 0 || IsOwnPoseKind(Kind())) return true;
   if (status != nullptr && (status->FirstFlags() & kStatusOwnPose) != 0) return true;
   poseSource = -1;
+  PoseSharingTable* table = PoseSharing();
+  if (table == nullptr || table->count >= kPoseSharingLimit) return true;
   // A pose in the middle of a cross-fade is this module's alone.
-  if (motion != nullptr && motion->IsCrossFading()) return true;
-  // Sharing a pose with a module showing the same motion at the same time
-  // needs the actor manager's pose-sharing table, which the manager does
-  // not keep yet: until it does every module computes its own pose (the
-  // same picture, only without the shared work).
+  if (motion == nullptr || motion->IsCrossFading()) return true;
+  const void* identity = ShownModelIdentity(this);
+  // Without a shown model there is no pose to share or to take.
+  if (identity == nullptr) return true;
+  const ActorMotionData* playing = motion->GetMotion();
+  const float frame = motion->GetFrame(true);
+  const bool ownSaved = GetSavedPoseBuffer() != nullptr;
+  for (int32_t i = 0; i < table->count; ++i) {
+    const PoseSharingEntry& entry = table->entries[i];
+    if (entry.model == nullptr || entry.modelIdentity == nullptr) break;
+    if (entry.motion != playing || entry.modelIdentity != identity) continue;
+    if (!(frame - kPoseTimeTolerance <= entry.time && entry.time <= frame + kPoseTimeTolerance)) continue;
+    if (ShownModelIdentity(entry.model) != identity || entry.model->GetDetailIndex() != detailIndex) continue;
+    // The copy takes saved poses from saved poses and world matrices from
+    // world matrices; a source with a saved pose for a module without one
+    // would need the engine to build the local pose, so it is not taken.
+    if ((entry.model->GetSavedPoseBuffer() != nullptr) != ownSaved) continue;
+    poseSource = i;
+    return false;
+  }
+  table->entries[table->count++] = PoseSharingEntry{this, playing, identity, frame};
   return true;
+}
+
+void CActModuleModelCommon::RegisterToScene() {
+  CActModelObjectBase* object = GetDrawModelObject();
+  if (motion != nullptr && object != nullptr) {
+    motion->ApplyFacialTrack(object->GetSkeleton(), static_cast<hxgl::S_POSE_RECORD*>(GetSavedPoseBuffer()));
+  }
+  if (poseSource == -1) return;
+  const PoseSharingTable* table = PoseSharing();
+  if (table != nullptr && poseSource >= 0 && poseSource < table->count && poseSource < kPoseSharingLimit) {
+    CopyPoseFrom(table->entries[poseSource].model);
+  }
+  poseSource = -1;
+}
+
+void CActModuleModelCommon::CopyPoseFrom(CActModuleModelBase* source) {
+  CActModelObjectBase* object = GetDrawModelObject();
+  const hxgl::S_MODEL_SKELETON* skeleton = object == nullptr ? nullptr : object->GetSkeleton();
+  if (source == nullptr || source == this || skeleton == nullptr) return;
+  const int32_t nodes = skeleton->boneCount;
+  void* ownSaved = GetSavedPoseBuffer();
+  const void* sourceSaved = source->GetSavedPoseBuffer();
+  if (ownSaved != nullptr && sourceSaved != nullptr) {
+    std::memcpy(ownSaved, sourceSaved, sizeof(hxgl::S_POSE_RECORD) * static_cast<size_t>(nodes));
+    return;
+  }
+  if (ownSaved != nullptr || sourceSaved != nullptr) return;
+  const CActModelObjectBase* other = source->GetDrawModelObject();
+  hxgl::S_MATRIX44* to = object->GetBoneMatrices();
+  const hxgl::S_MATRIX44* from = other == nullptr ? nullptr : other->GetBoneMatrices();
+  if (to == nullptr || from == nullptr) return;
+  // Both objects show the same model data, but their bone arrays are each
+  // their own: never copy past the shorter.
+  int32_t count = nodes;
+  if (count > object->GetBoneCount()) count = object->GetBoneCount();
+  if (count > other->GetBoneCount()) count = other->GetBoneCount();
+  if (count > 0) std::memcpy(to, from, sizeof(hxgl::S_MATRIX44) * static_cast<size_t>(count));
 }
 
 const hxgl::S_VECTOR4* CActModuleModelCommon::GetHierarchyScale(ActorScaleCache* cache) {

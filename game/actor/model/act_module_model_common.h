@@ -8,15 +8,17 @@
 //
 // Base slots with their shared behaviour here: 3, 5, 8, 17, 21..24, 26..36,
 // 45, 47..52, 61..69, 73, 74, 78..87, 90..94, 98, 106..109, 114, 115, 121,
-// 125..127; appended: 143, 146 and 147.
+// 125..127, 46 and 97; appended: 143, 146 and 147.
 // Still the role base's neutral answers: 13 FetchViewTint, 14..16 the dirt,
-// rim and shade publishing, 37 DrawInView, 38 DrawShadowInView,
-// 46 RegisterToScene (the pose copy from a pose source), 88 UpdateBoundingBox
-// and 89 GetBoundingBox (the box is never filled), 95 GetHeadPosition,
-// 96 GetHeadAngles, 97 HasRimLight, 101 ReloadNow, 128 GetTurnLimit.
-// 144 (the detail and far choice) is each concrete module's. 146 stops
-// before the pose-sharing table, which the actor manager does not keep yet:
-// every module computes its own pose. The skeleton binding (slot 8) leaves
+// rim and shade publishing and 101 ReloadNow, 128 GetTurnLimit (they wait
+// for the status module's character object), 37 DrawInView and
+// 38 DrawShadowInView (the draw class), 88 UpdateBoundingBox and
+// 89 GetBoundingBox (the box is never filled), 95 GetHeadPosition and
+// 96 GetHeadAngles (the body-type table's head node). 144 (the detail and
+// far choice) is each concrete module's. 146 shares poses through the
+// frame's pose-sharing table, but never pairs a module without a saved pose
+// with a source that has one (that copy needs the engine's local-pose
+// build). The skeleton binding (slot 8) leaves
 // the hierarchy mode, the attachment block and the blend palette empty: the
 // engine's model object does not carry them yet.
 //
@@ -86,6 +88,9 @@ class CActModuleModelCommon : public CActModuleModelBase {
   const hxgl::S_MATRIX44* GetRootMatrix() override;                                      // 34
   bool IsDrawRequested() override;                                                       // 35
   bool HasNoPoseSource() override { return poseSource == -1; }                           // 36
+  // The facial track on the saved pose, then the pose taken from the pose
+  // source found in this frame's motion pass.
+  void RegisterToScene() override;                                                      // 46
   int32_t GetSpareId() override { return spareId; }                                      // 45 GetDrawClass
   void RequestFrameBlocks() override { flags |= kModelFrameBlocksWanted; }               // 47
   void UpdateViewDistances(CActModulePositionBase* position) override;                   // 48
@@ -119,6 +124,7 @@ class CActModuleModelCommon : public CActModuleModelBase {
   bool IsSideActor() override;                                                           // 92
   bool IsEventActor() override;                                                          // 93
   bool PassesStatusTest() override;                                                      // 94
+  bool HasRimLight() override;                                                           // 97
   float GetCombinedScale() override;                                                     // 98
   void SetFadeValue(float x) override { fadeValue = x; }                                 // 106
   int32_t GetDetailIndex() override { return detailIndex; }                              // 107 GetDetailLevel
@@ -196,6 +202,9 @@ class CActModuleModelCommon : public CActModuleModelBase {
   const CActModuleStatusBase* LinkedStatus() const;
 
  private:
+  // This model's pose from `source`'s: saved pose from saved pose, bone
+  // world matrices when neither keeps a saved pose, nothing otherwise.
+  void CopyPoseFrom(CActModuleModelBase* source);
   // The scale percent applied to the size percent, in percent.
   uint32_t CombinedScalePercent() const { return static_cast<uint32_t>(scalePercent) * sizePercent / 100u; }
 };

@@ -556,12 +556,14 @@ void RigSource(int32_t m, int32_t* container, uint32_t* sub) {
 bool AcquireRigData(int32_t modelId, RigDataArea* area) {
   if (!HasRigData(modelId)) return true;
   if (area == nullptr) return false;
+  // The rig's set-up and release wait while this call is inside the area.
+  RigDataReadScope read(area);
+  if (!read.open()) return false;
   // The worker reads the records while this thread writes them: every look
   // and change is made under the records' lock, the file read outside it.
   bool held = false;
   bool room = false;
-  // Each enter and its leave use the one lock read here, whatever the rig's
-  // set-up or release does to the area's pointer meanwhile.
+  // The area keeps its lock and files while this call is inside it.
   hxgl::CDX9CriticalSection* lock = area->lock;
   EnterLockOrGlobal(lock);
   for (RigRecord& r : area->records) {
@@ -612,6 +614,9 @@ bool AcquireRigData(int32_t modelId, RigDataArea* area) {
 
 void ReleaseRigData(int32_t modelId, RigDataArea* area) {
   if (!HasRigData(modelId) || area == nullptr) return;
+  // A release of the rig frees every record itself.
+  RigDataReadScope read(area);
+  if (!read.open()) return;
   void* freed = nullptr;
   hxgl::CDX9CriticalSection* lock = area->lock;
   EnterLockOrGlobal(lock);

@@ -339,6 +339,47 @@ TEST_F(ModelCommonTest, SideAndEventActorsFollowCategoryKindFlagsAndLink) {
   EXPECT_FALSE(model_->IsEventActor());
 }
 
+TEST_F(ModelCommonTest, RimLightFollowsKindFlagsAndTheLinkedActor) {
+  LinkedTestActor linkedActor;
+  const struct {
+    const char* name;
+    int32_t category, kind;
+    uint64_t flags;  // both words: second in the high half
+    bool linked;
+    int32_t linkedKind;
+    uint64_t linkedFlags;
+    bool rim;
+  } cases[] = {
+      {"rim kind", 0, 67, 0, false, -1, 0, true},
+      {"last rim kind", 0, 86, 0, false, -1, 0, true},
+      {"rim kind told not to", 0, 70, uint64_t{0x4} << 32, false, -1, 0, false},
+      {"rim kind told not to but flagged", 0, 70, (uint64_t{0x4} << 32) | 0x800000, false, -1, 0, true},
+      {"flagged person", 0, 10, 0x800000, false, -1, 0, true},
+      {"plain person", 0, 10, 0, false, -1, 0, false},
+      {"special person", 1, 70, 0x800000, false, -1, 0, false},
+      {"object on a rim actor", 3, 94, 0, true, 80, 0, true},
+      {"object on a plain actor", 3, 106, 0x800000, true, 10, 0, false},
+      {"object on a told-not-to rim actor", 3, 100, 0, true, 80, uint64_t{0x4} << 32, false},
+      {"shot of a rim kind, told not to", 3, 107, 0, true, 80, uint64_t{0x4} << 32, true},
+      {"shot of a flagged actor", 3, 119, 0, true, 10, 0x800000, true},
+      {"shot of a plain actor", 3, 110, 0, true, 10, 0, false},
+      {"shot without its link", 3, 110, 0x800000, false, -1, 0, false},
+      {"other object", 3, 120, 0x800000, true, 80, 0x800000, false},
+  };
+  for (const auto& c : cases) {
+    model_->category = c.category;
+    status_->kind = c.kind;
+    status_->flags = c.flags;
+    status_->heldLink = c.linked ? &linkedActor : nullptr;
+    linkedActor.status.kind = c.linkedKind;
+    linkedActor.status.flags = c.linkedFlags;
+    EXPECT_EQ(model_->HasRimLight(), c.rim) << c.name;
+  }
+  status_->heldLink = nullptr;
+  model_->status = nullptr;
+  EXPECT_FALSE(model_->HasRimLight());
+}
+
 TEST_F(ModelCommonTest, PrepareDrawInitialisesOnceAndTagsTheStencil) {
   const struct {
     int32_t category, kind;

@@ -1,12 +1,22 @@
 // The model common module's node queries on a real model: the node count
 // of the shown detail, and a node's world matrix through the model's node
-// map, identity for what the map does not hold.
+// map, identity for what the map does not hold. Then pose sharing between
+// modules showing real models: the frame's pose-sharing table and the
+// pose copied at RegisterToScene.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "engine/core/memory/program_heap.h"
+#include "engine/scene/skeleton.h"
+#include "game/actor/core/act_module_motion_base.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/model_command_scheduler.h"
 #include "game/actor/core/model_object_release_queue.h"
+#include "game/actor/skeleton/actor_motion_handle.h"
 #include "game/actor/model/act_module_model_common.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/engine/scene/model_test_support.h"
@@ -37,8 +47,11 @@ class NodeQueryModel : public CActModuleModelCommon {
   void UpdateDetailLevel() override {}
   void UpdateSecondModelState() override {}
   CActModelObjectBase* GetModelObject() override { return object; }
+  CActModelObjectBase* GetDrawModelObject() override { return object; }
+  void* GetSavedPoseBuffer() override { return savedPose; }
 
   CActModelObjectBase* object = nullptr;
+  void* savedPose = nullptr;
 };
 
 // The sample model: bone 0 at the origin, bone 1 under it; node 0 -> bone
@@ -97,6 +110,165 @@ TEST_F(ModelNodeQueryTest, WithoutAModelObjectThereAreNoNodes) {
   model_.object = nullptr;
   EXPECT_EQ(model_.GetNodeCount(false), 0);
   EXPECT_EQ(model_.GetNodeMatrix(0), &CActModuleModelBase::kIdentity);
+}
+
+// ------------------------------------------------------------ pose sharing
+
+// A motion that plays one motion at one frame and records the facial track
+// it is asked to apply.
+class SharedPoseMotion : public CActModuleMotionBase {
+ public:
+  void ApplyFacialTrack(const hxgl::S_MODEL_SKELETON* skeleton, hxgl::S_POSE_RECORD* pose) override {
+    facialSkeleton = skeleton;
+    facialPose = pose;
+  }
+  float GetFrame(bool) override { return frame; }
+  const ActorMotionData* GetMotion() override { return motion; }
+  const ActorMotionData* motion = nullptr;
+  float frame = 0.0f;
+  const hxgl::S_MODEL_SKELETON* facialSkeleton = nullptr;
+  hxgl::S_POSE_RECORD* facialPose = nullptr;
+};
+
+// Two more objects on the sample model (one of them on a copy loaded apart)
+// and an actor manager for the frame's pose-sharing table.
+class ModelPoseSharingTest : public ModelNodeQueryTest {
+ protected:
+  static constexpr uint32_t kArenaBytes = 16 * 1024 * 1024;
+  void SetUp() override {
+    ModelNodeQueryTest::SetUp();
+    hxgl::CModelData* other = hxgl::test::LoadTestModel(datawriters::SampleM1g(), device_, &allocator_);
+    ASSERT_NE(other, nullptr);
+    sameObject_.SetModelData(object_.modelData);
+    otherObject_.SetModelData(other);
+    other->Release();
+    ASSERT_TRUE(GetProgramHeap().heap.Init(Arena(), kArenaBytes));
+    manager_ = CreateActorManager();
+    ASSERT_NE(manager_, nullptr);
+    for (NodeQueryModel* m : {&model_, &same_, &other_}) {
+      m->status = &status_;
+      m->motion = &motion_;
+      m->category = 0;
+    }
+    status_.kind = 10;
+    same_.object = &sameObject_;
+    other_.object = &otherObject_;
+  }
+  void TearDown() override {
+    DestroyActorSystem();
+    ResetActorSystem();
+    sameObject_.ReleaseResources();
+    otherObject_.ReleaseResources();
+    ModelNodeQueryTest::TearDown();
+  }
+  static uint8_t* Arena() {
+    alignas(16) static uint8_t arena[kArenaBytes];
+    return arena;
+  }
+  PoseSharingTable& Table() { return manager_->frame.scheduler.poseSharing; }
+
+  ActorManager* manager_ = nullptr;
+  CActModuleStatusBase status_;
+  SharedPoseMotion motion_;
+  CActModelObjectBase sameObject_;
+  CActModelObjectBase otherObject_;
+  NodeQueryModel same_;
+  NodeQueryModel other_;
+};
+
+TEST_F(ModelPoseSharingTest, AModuleTakesThePoseOfOneShowingTheSameModelMotionAndTime) {
+  ActorMotionData motionA{}, motionB{};
+  motion_.motion = &motionA;
+  motion_.frame = 12.0f;
+  EXPECT_TRUE(model_.NeedsOwnPose());
+  ASSERT_EQ(Table().count, 1);
+  EXPECT_EQ(Table().entries[0].model, &model_);
+  EXPECT_TRUE(same_.NeedsOwnPose() == false);
+  EXPECT_EQ(same_.poseSource, 0);
+  EXPECT_FALSE(same_.HasNoPoseSource());
+  EXPECT_EQ(Table().count, 1);
+
+  uint8_t saved[2 * sizeof(hxgl::S_POSE_RECORD)] = {};
+  struct Case {
+    const char* name;
+    NodeQueryModel* module;
+    const ActorMotionData* motion;
+    float frame;
+    int32_t detail;
+    void* savedPose;
+  };
+  const Case cases[] = {
+      {"another model data", &other_, &motionA, 12.0f, -1, nullptr},
+      {"another motion", &same_, &motionB, 12.0f, -1, nullptr},
+      {"another time", &same_, &motionA, 12.001f, -1, nullptr},
+      {"another detail", &same_, &motionA, 12.0f, 1, nullptr},
+      {"a saved pose the source lacks", &same_, &motionA, 12.0f, -1, saved},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table().count = 1;
+    motion_.motion = c.motion;
+    motion_.frame = c.frame;
+    c.module->detailIndex = c.detail;
+    c.module->savedPose = c.savedPose;
+    EXPECT_TRUE(c.module->NeedsOwnPose());
+    EXPECT_EQ(c.module->poseSource, -1);
+    EXPECT_EQ(Table().count, 2) << "it poses itself and offers its pose";
+    c.module->detailIndex = -1;
+    c.module->savedPose = nullptr;
+  }
+  // Within the time tolerance the pose is shared.
+  Table().count = 1;
+  motion_.motion = &motionA;
+  motion_.frame = 12.0f + 1e-6f;
+  EXPECT_FALSE(same_.NeedsOwnPose());
+  // A full table, or one the motion pass has emptied, offers nothing.
+  Table().count = kPoseSharingLimit;
+  EXPECT_TRUE(same_.NeedsOwnPose());
+  DispatchModelWork(&manager_->frame.scheduler, nullptr);
+  EXPECT_EQ(Table().count, 0);
+  EXPECT_TRUE(same_.NeedsOwnPose());
+  EXPECT_EQ(Table().count, 1);
+}
+
+TEST_F(ModelPoseSharingTest, RegisteringCopiesThePoseFromItsSource) {
+  ActorMotionData motion{};
+  motion_.motion = &motion;
+  // Neither keeps a saved pose: the bone world matrices are copied.
+  std::vector<hxgl::S_MATRIX44> sourceBones = {hxgl::test::TestTranslation(0, 0, 0), hxgl::test::TestTranslation(1, 2, 3),
+                                               hxgl::test::TestTranslation(4, 5, 6)};
+  std::vector<hxgl::S_MATRIX44> ownBones(3, hxgl::test::TestTranslation(9, 9, 9));
+  object_.SetBoneMatrices(sourceBones.data(), 2);
+  sameObject_.SetBoneMatrices(ownBones.data(), 2);
+  ASSERT_TRUE(model_.NeedsOwnPose());
+  ASSERT_FALSE(same_.NeedsOwnPose());
+  same_.RegisterToScene();
+  EXPECT_EQ(same_.poseSource, -1);
+  EXPECT_TRUE(IsTranslation(&ownBones[1], 1, 2, 3));
+  EXPECT_TRUE(IsTranslation(&ownBones[2], 4, 5, 6));
+  EXPECT_TRUE(IsTranslation(&ownBones[0], 9, 9, 9)) << "the root slot is the module's own";
+  EXPECT_EQ(motion_.facialSkeleton, sameObject_.GetSkeleton());
+
+  // Both keep one: the saved pose is copied, 48 bytes per node.
+  hxgl::S_POSE_RECORD sourcePose[2] = {}, ownPose[2] = {};
+  sourcePose[1].translation = hxgl::S_VECTOR4{5.0f, 6.0f, 7.0f, 1.0f};
+  model_.savedPose = sourcePose;
+  same_.savedPose = ownPose;
+  Table().count = 0;
+  ASSERT_TRUE(model_.NeedsOwnPose());
+  ASSERT_FALSE(same_.NeedsOwnPose());
+  same_.RegisterToScene();
+  EXPECT_EQ(std::memcmp(ownPose, sourcePose, sizeof ownPose), 0);
+  EXPECT_EQ(motion_.facialPose, ownPose);
+
+  // A source entry the table no longer holds copies nothing.
+  same_.poseSource = 5;
+  ownPose[1].translation.x = 0.0f;
+  same_.RegisterToScene();
+  EXPECT_EQ(same_.poseSource, -1);
+  EXPECT_EQ(ownPose[1].translation.x, 0.0f);
+  object_.SetBoneMatrices(nullptr, 0);
+  sameObject_.SetBoneMatrices(nullptr, 0);
 }
 
 }  // namespace

@@ -192,4 +192,45 @@ TEST_F(RigDataWorkerTest, TheLoaderThreadChangesTheRecordsWhileJobsRun) {
   for (const RigRecord& r : area->records) EXPECT_FALSE(IsRigId(r.modelId));
 }
 
+// The actor manager's reset releases the rig (and a later set-up makes it
+// again) while the loader's thread acquires and releases rig data: a loader
+// must never enter the lock the release drops nor read a sub-file of a file
+// it closes. Loaders that meet a closing area back out with nothing held.
+TEST_F(RigDataWorkerTest, TheLoaderThreadRunsWhileTheRigIsReleasedAndSetUpAgain) {
+  Start(FirstRigFile(176), datawriters::LinkDataContainerWriter(0).Add(RigBlock(0xA5, 96)).Build());
+  RigDataArea* area = &context_->data;
+  std::atomic<bool> stop{false};
+  std::atomic<int32_t> acquired{0};
+  std::thread loader([&] {
+    for (int32_t round = 0; !stop.load(); ++round) {
+      const int32_t model = round % 2 == 0 ? 100 + round % 8 : 9605;
+      if (AcquireRigData(model, area)) {
+        acquired.fetch_add(1);
+        ReleaseRigData(model, area);
+      }
+    }
+  });
+  for (int32_t cycle = 0; cycle < 40; ++cycle) {
+    for (int32_t j = 0; j < 4; ++j) PostRtRigJob(context_.get(), poses_[j], 110, 100 + j);
+    DrainRtRigWorker(context_.get());
+    RtRigRelease(context_.get());
+    ASSERT_TRUE(ApplyRtRig(context_.get(), &RecordRigWorkerRun));
+  }
+  // Let the loader go on over a set-up area until it has read some.
+  while (acquired.load() < 20) std::this_thread::yield();
+  stop.store(true);
+  loader.join();
+  EXPECT_EQ(area->readers.load(), 0);
+  EXPECT_EQ(g_rigWorkerTorn.load(), 0);
+  // Every acquire was released or cleared by a rig release.
+  for (const RigRecord& r : area->records) EXPECT_FALSE(IsRigId(r.modelId));
+  // A closed area turns loaders away; an open one takes them again.
+  area->closing.store(1);
+  EXPECT_FALSE(AcquireRigData(100, area));
+  EXPECT_EQ(area->readers.load(), 0);
+  area->closing.store(0);
+  EXPECT_TRUE(AcquireRigData(100, area));
+  ReleaseRigData(100, area);
+}
+
 }  // namespace

@@ -108,7 +108,8 @@ bool InitEffectEmitter(TimedEffectEmitter* emitter, const EffectEmitterStart& st
   emitter->intervalTimer = 0.0f;
   emitter->secondTimer = 0.0f;
   emitter->interval = start.interval;
-  emitter->linkedActor = following ? actor : nullptr;
+  emitter->linkedActor = ActorLink{kNoActorHandle, nullptr};
+  if (following) MakeActorHandle(actor, &emitter->linkedActor);
   emitter->effectEntry = start.effectEntry;
   emitter->mode = start.mode;
   emitter->spawnType = start.spawnType;

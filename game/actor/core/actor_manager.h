@@ -23,6 +23,7 @@
 #include "game/actor/core/actor_contact_lists.h"
 #include "game/actor/core/actor_draw_set.h"
 #include "game/actor/core/actor_frame_block.h"
+#include "game/actor/core/actor_link.h"
 #include "game/actor/core/fb_ik_work_area.h"
 #include "game/actor/core/actor_timed_effects.h"
 #include "game/actor/core/actor_work_memory.h"
@@ -52,7 +53,6 @@ inline constexpr int32_t kPassBucketCount = 5;
 inline constexpr int32_t kTraceGroupCount = 2;
 inline constexpr int32_t kTraceRecordCount = 20;
 inline constexpr uint32_t kAddedStateBlocks = 300;
-inline constexpr uint32_t kNoActorHandle = 0xFFFFFFFFu;
 // A shot's do-not-hit row: one bit per actor index 0..159.
 inline constexpr int32_t kExclusionRowWords = 5;
 // One bit per shot index 1252..1701 that registered its owner.
@@ -252,10 +252,6 @@ void ReturnRefusedIndex(ActorManager* manager, int32_t kind, int32_t index);
 // generation << 24 | index; -1 for an actor whose index is not 0..1,802.
 uint32_t MakeActorHandle(const CActDataBase* actor);
 // The form that writes the handle and the actor into a caller's record.
-struct ActorLink {
-  uint32_t handle;
-  CActDataBase* actor;
-};
 void MakeActorHandle(CActDataBase* actor, ActorLink* out);
 bool IsActorHandleAlive(uint32_t handle);
 // Clears a link whose actor is set and whose handle has died.

@@ -221,7 +221,7 @@ TEST_F(EffectRecordTest, EveryEntryAppliesWhenAnAreaFindsNoFreeEmitter) {
   ApplyEffectRecord(officer_, &officer_->action, kRecord);
   EXPECT_EQ(manager_->timedEffects.emitters[3].effectEntry, 21);
   EXPECT_EQ(manager_->timedEffects.emitters[3].armyIndex, 7) << "the army of the officer's unit";
-  EXPECT_EQ(manager_->timedEffects.emitters[3].linkedActor, nullptr) << "a computer officer is not followed";
+  EXPECT_EQ(manager_->timedEffects.emitters[3].linkedActor.actor, nullptr) << "a computer officer is not followed";
   ASSERT_NE(FindAddState(&officer_->action, 49), nullptr);
   // Without the unit's army no area starts at all.
   Clear();

@@ -86,6 +86,8 @@ hxgl::S_VECTOR4 ChooseEmitterCentre(int32_t spawnType, int32_t count, int32_t si
 bool InitEffectEmitter(TimedEffectEmitter* emitter, const EffectEmitterStart& start) {
   const ActorServices& services = GetActorServices();
   ActorArmyPlace army;
+  // A negative interval would leave the emitter spawning on every step.
+  if (!(start.interval >= 0.0f)) return false;
   if (start.army < 0 || start.army >= 250 || !services.armyPlace(start.army, &army)) return false;
   CActDataBase* actor = start.actor;
   const bool following = actor != nullptr && (actor->GetStatus()->FirstFlags() & kStatusPlayerMask) != 0;
@@ -159,8 +161,11 @@ int32_t EffectRecordConditionBonus(const StratagemEffectRecord* record) {
 }
 
 bool ScaledAreaInterval(int32_t value, int32_t bonus, float* interval) {
-  if (bonus == -100) return false;
-  *interval = static_cast<float>(value) / (1.0f + static_cast<float>(bonus) * 0.01f);
+  // The divisor is tested, not the bonus: any bonus of -100 or below
+  // leaves nothing (or a negative number) to divide by.
+  const float divisor = 1.0f + static_cast<float>(bonus) * 0.01f;
+  if (value < 0 || divisor <= 0.0f) return false;
+  *interval = static_cast<float>(value) / divisor;
   return true;
 }
 

@@ -239,25 +239,41 @@ TEST_F(EffectRecordTest, ASecondKind49RenewsTheFirst) {
 }
 
 TEST_F(EffectRecordTest, SituationBonusesAndTheirEdges) {
-  SetEntry(0, 54, 13, 90);
   struct Case {
     int32_t situation;
     int16_t bonus;
+    int16_t interval;
     const char* outcome;
   } const cases[] = {
-      {4, 50, "area mode 2 entry 13 interval 60 half 2500 time 300 spawn -1 count 0\n"},
-      {4, -50, "area mode 2 entry 13 interval 180 half 2500 time 300 spawn -1 count 0\n"},
-      {21, 50, "area mode 2 entry 13 interval 90 half 2500 time 300 spawn -1 count 0\n"},  // no bonus past 20
-      {-1, 50, "area mode 2 entry 13 interval 90 half 2500 time 300 spawn -1 count 0\n"},  // none before a battle
-      {4, -100, ""},  // nothing to divide by: no area
+      {4, 50, 90, "area mode 2 entry 13 interval 60 half 2500 time 300 spawn -1 count 0\n"},
+      {4, -50, 90, "area mode 2 entry 13 interval 180 half 2500 time 300 spawn -1 count 0\n"},
+      {4, -75, 90, "area mode 2 entry 13 interval 360 half 2500 time 300 spawn -1 count 0\n"},
+      {21, 50, 90, "area mode 2 entry 13 interval 90 half 2500 time 300 spawn -1 count 0\n"},  // no bonus past 20
+      {-1, 50, 90, "area mode 2 entry 13 interval 90 half 2500 time 300 spawn -1 count 0\n"},  // none before a battle
+      {4, 0, 0, "area mode 2 entry 13 interval 0 half 2500 time 300 spawn -1 count 0\n"},
+      // Nothing to divide by, or a divisor below zero: no area (a negative
+      // interval would spawn on every step).
+      {4, -100, 90, ""},
+      {4, -150, 90, ""},
+      {4, -32768, 90, ""},
+      {4, 50, -90, ""},  // a negative interval in the record
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.situation << " " << c.bonus);
+    SCOPED_TRACE(testing::Message() << c.situation << " " << c.bonus << " " << c.interval);
     Clear();
+    SetEntry(0, 54, 13, c.interval);
     GetGameModeState()->situation.store(c.situation);
     record_->values21[4] = c.bonus;
     ApplyEffectRecord(officer_, &officer_->action, kRecord);
     EXPECT_EQ(Outcome(), c.outcome);
+  }
+  // The area types take their interval unscaled; a negative one starts
+  // nothing either.
+  for (int16_t type : {0, 1}) {
+    Clear();
+    SetEntry(0, type, 12, -30, 500);
+    ApplyEffectRecord(officer_, &officer_->action, kRecord);
+    EXPECT_EQ(Outcome(), "") << type;
   }
 }
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/core/math/vector_rotation.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn.h"
 #include "game/actor/core/actor_timed_effects.h"
@@ -92,11 +92,8 @@ bool InitEffectEmitter(TimedEffectEmitter* emitter, const EffectEmitterStart& st
   CActDataBase* actor = start.actor;
   const bool following = actor != nullptr && (actor->GetStatus()->FirstFlags() & kStatusPlayerMask) != 0;
   const hxgl::S_VECTOR4 origin = actor != nullptr ? actor->GetPosition()->Position : OnGround(army.position);
-  hxgl::S_VECTOR4 direction{1.0f, 0.0f, 0.0f, 0.0f};
-  if (following) {
-    const hxgl::S_VECTOR4 forward{0.0f, 0.0f, 1.0f, 0.0f};
-    RotateVectorAboutY(&direction, &forward, actor->GetPosition()->Rotation.y);
-  }
+  hxgl::S_VECTOR4 direction =
+      following ? FacingOfYaw(actor->GetPosition()->Rotation.y) : hxgl::S_VECTOR4{1.0f, 0.0f, 0.0f, 0.0f};
   if (start.mode == 2) direction.y = -3.0f;
   emitter->direction = direction;
   emitter->sideMode = army.side == 0 ? 3 : 2;

@@ -68,9 +68,6 @@ void MarkCollideDamageHit(CActModuleActionAAD* shot, int32_t index) {
 
 namespace {
 
-constexpr int32_t kFirstShotIndex = 1252;
-constexpr int32_t kLastShotIndex = 1701;
-
 void SetRowBit(uint32_t* row, CActDataBase* actor) {
   if (actor == nullptr) return;
   const int32_t index = actor->GetStatus()->index;

@@ -81,10 +81,12 @@ class CActModuleActionAAD : public CActModuleActionBase {
 // Other indices, and shots without a row, record nothing.
 void MarkCollideDamageHit(CActModuleActionAAD* shot, int32_t index);
 
-// The hit step that closes every life step of a shot: each re-hit timer
-// below 255 runs down by the frame step rounded to whole ticks, and one
-// that would go below 0 clears its hit bit (a timer of 2 at 1 tick a frame
-// reads 1, 0, then the bit clears); a frame that hit adds its step to the
-// travelled amount; the hit set becomes the previous frame's; the frame's
-// hit events and the hit-result row are cleared.
+// The hit step meant to close every life step of a shot; the shot's life
+// step, its `AdvanceMotion`, is not built yet, so nothing calls it and the
+// re-hit timers do not run down in play. Each re-hit timer below 255 runs down by
+// the frame step rounded to whole ticks, and one that would go below 0
+// clears its hit bit (a timer of 2 at 1 tick a frame reads 1, 0, then the
+// bit clears); a frame that hit adds its step to the travelled amount; the
+// hit set becomes the previous frame's; the frame's hit events and the
+// hit-result row are cleared.
 void FinishShotHitStep(CActModuleActionAAD* shot);

@@ -14,8 +14,6 @@ namespace {
 // consumers always have.
 int16_t Frames(int16_t seconds) { return static_cast<int16_t>(seconds * 60); }
 
-float Percent(int16_t p) { return 1.0f + static_cast<float>(p) / 100.0f; }
-
 // The attack kinds 85..88 have computer-side forms 114..117.
 int32_t SelfAttackKind(CActDataBase* actor, int32_t kind) {
   const bool playerControlled = (actor->GetStatus()->FirstFlags() & kStatusPlayerMask) != 0;
@@ -95,11 +93,11 @@ void ApplyEntry(const EntryContext& c, const int16_t (&entry)[4]) {
     case 44: GiveTimedKind(node, 55, d, 0.0f); return;
     case 47: GiveTimedKind(node, 59, d, 0.0f); return;
     case 53:
-      ApplyAddStateHigh(node, 50, d, Percent(p1));
+      ApplyAddStateHigh(node, 50, d, PercentFactor(p1));
       ApplyIntervalBurn(node, c.actor, p0, d);
       return;
-    case 62: ApplyAddStateHigh(node, 49, d, Percent(p0)); return;
-    case 63: ApplyAddStateHigh(node, 50, d, Percent(p0)); return;
+    case 62: ApplyAddStateHigh(node, 49, d, PercentFactor(p0)); return;
+    case 63: ApplyAddStateHigh(node, 50, d, PercentFactor(p0)); return;
     default: return;  // the types without an effect, and those outside 0..64
   }
 }

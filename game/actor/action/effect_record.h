@@ -7,6 +7,11 @@
 // the record's time. Every entry is applied; one that cannot start (all
 // emitters busy, an empty added-state pool) drops only itself.
 //
+// The area entries (type 0 with an interval or size, 1, 54, 56) take the
+// army of the actor's unit from `ActorServices::actorArmy` and its place
+// from `armyPlace`; both wait for the battle data, and until it installs
+// them no area entry starts.
+//
 // The records are the effect record table's (the 112 stratagem effects):
 // the area time in seconds (word 1), the time of every other timed effect
 // (word 2), three entries {type, p0, p1, p2} (words 3..14), the area spawn

@@ -8,6 +8,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_mark_drops.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/data/state/item_record.h"
 
 // Sections: the list, the kind-42 slots, the entry points, the givers.
@@ -333,7 +334,7 @@ void GiveTimedKind(CActModuleActionMotNode* action, int32_t kind, float n, float
   }
   CActAddStateBase* state = Take(kind);
   if (state == nullptr) return;
-  state->InitTimed(kind, n, kind == 52 ? percent / 100.0f + 1.0f : 0.0f);
+  state->InitTimed(kind, n, kind == 52 ? PercentFactor(percent) : 0.0f);
   CountAddStateKind(action, state);
 }
 

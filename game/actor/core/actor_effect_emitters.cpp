@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/core/math/vector_rotation.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_spawn.h"
 #include "game/actor/core/actor_timed_effects.h"
@@ -86,15 +86,14 @@ hxgl::S_VECTOR4 ChooseEmitterCentre(int32_t spawnType, int32_t count, int32_t si
 bool InitEffectEmitter(TimedEffectEmitter* emitter, const EffectEmitterStart& start) {
   const ActorServices& services = GetActorServices();
   ActorArmyPlace army;
+  // A negative interval would leave the emitter spawning on every step.
+  if (!(start.interval >= 0.0f)) return false;
   if (start.army < 0 || start.army >= 250 || !services.armyPlace(start.army, &army)) return false;
   CActDataBase* actor = start.actor;
   const bool following = actor != nullptr && (actor->GetStatus()->FirstFlags() & kStatusPlayerMask) != 0;
   const hxgl::S_VECTOR4 origin = actor != nullptr ? actor->GetPosition()->Position : OnGround(army.position);
-  hxgl::S_VECTOR4 direction{1.0f, 0.0f, 0.0f, 0.0f};
-  if (following) {
-    const hxgl::S_VECTOR4 forward{0.0f, 0.0f, 1.0f, 0.0f};
-    RotateVectorAboutY(&direction, &forward, actor->GetPosition()->Rotation.y);
-  }
+  hxgl::S_VECTOR4 direction =
+      following ? FacingOfYaw(actor->GetPosition()->Rotation.y) : hxgl::S_VECTOR4{1.0f, 0.0f, 0.0f, 0.0f};
   if (start.mode == 2) direction.y = -3.0f;
   emitter->direction = direction;
   emitter->sideMode = army.side == 0 ? 3 : 2;
@@ -108,7 +107,8 @@ bool InitEffectEmitter(TimedEffectEmitter* emitter, const EffectEmitterStart& st
   emitter->intervalTimer = 0.0f;
   emitter->secondTimer = 0.0f;
   emitter->interval = start.interval;
-  emitter->linkedActor = following ? actor : nullptr;
+  emitter->linkedActor = ActorLink{kNoActorHandle, nullptr};
+  if (following) MakeActorHandle(actor, &emitter->linkedActor);
   emitter->effectEntry = start.effectEntry;
   emitter->mode = start.mode;
   emitter->spawnType = start.spawnType;
@@ -158,8 +158,11 @@ int32_t EffectRecordConditionBonus(const StratagemEffectRecord* record) {
 }
 
 bool ScaledAreaInterval(int32_t value, int32_t bonus, float* interval) {
-  if (bonus == -100) return false;
-  *interval = static_cast<float>(value) / (1.0f + static_cast<float>(bonus) * 0.01f);
+  // The divisor is tested, not the bonus: any bonus of -100 or below
+  // leaves nothing (or a negative number) to divide by.
+  const float divisor = 1.0f + static_cast<float>(bonus) * 0.01f;
+  if (value < 0 || divisor <= 0.0f) return false;
+  *interval = static_cast<float>(value) / divisor;
   return true;
 }
 

@@ -33,7 +33,7 @@ struct EffectEmitterStart {
 // its route node's cell count / 20 and the half size sqrt(cells) x 1,000;
 // without one (spawn type -1, no base found, a node without cells) rate 1
 // and the given half size. False, the emitter untouched, without the army's
-// record.
+// record or with a negative interval (one that is not a number too).
 bool InitEffectEmitter(TimedEffectEmitter* emitter, const EffectEmitterStart& start);
 // The centre for a spawn type: -1 the origin; 1 the origin when count is 0
 // or less, else (0, 0, 0, 0); 0 and 2 the base nearest to the origin along
@@ -58,13 +58,13 @@ bool StartAreaEffect(CActDataBase* actor, float radius, float duration, float va
 // (0..20); 0 for any other situation.
 int32_t EffectRecordConditionBonus(const StratagemEffectRecord* record);
 // The interval of the around-the-players entries (types 54 and 56):
-// value / (1 + bonus / 100). False for a bonus of -100, which leaves no
-// interval to divide by.
+// value / (1 + bonus / 100). False for a negative value, and for a bonus
+// of -100 or below, which leaves no divisor above zero.
 bool ScaledAreaInterval(int32_t value, int32_t bonus, float* interval);
 // The three effect entries of a stratagem for an army on the manager's
 // emitters: types 0 and 1 (0 needs an interval or a half size) over the
 // record's spawn type, types 54 and 56 around the players with the
-// situation's condition bonus shortening the interval (a bonus of -100
-// starts nothing). Without a manager nothing starts.
+// situation's condition bonus shortening the interval (a bonus of -100 or
+// below starts nothing). Without a manager nothing starts.
 void StartStratagemEmitters(const StratagemEffectRecord* stratagem, int32_t army);
 void StartStratagemEmittersForArmy(int32_t army, const StratagemEffectRecord* stratagem);

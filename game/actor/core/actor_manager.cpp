@@ -1,5 +1,6 @@
 #include "game/actor/core/actor_manager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -73,6 +74,7 @@ void ResetOwnFields(ActorManager* manager) {
   memset(manager->category3, 0, sizeof manager->category3);
   memset(manager->deferredDeletions, 0, sizeof manager->deferredDeletions);
   memset(manager->unitActors, 0, sizeof manager->unitActors);
+  for (int32_t i = 0; i < kActorSlotCount; ++i) ClearShotTableEntries(manager, i);
   ResetTraceRecords(manager);
 }
 
@@ -487,6 +489,15 @@ void ValidateOwnerLink(ActorLink* link) {
   if (link->actor == nullptr || IsActorHandleAlive(link->handle)) return;
   link->handle = kNoActorHandle;
   link->actor = nullptr;
+}
+
+void ClearShotTableEntries(ActorManager* manager, int32_t index) {
+  if (index < 0 || index > kLastActorIndex) return;
+  std::fill_n(manager->exclusionRows[index], kExclusionRowWords, 0u);
+  manager->shotOwners[index] = -1;
+  if (index < kFirstShotIndex || index > kLastShotIndex) return;
+  const int32_t bit = index - kFirstShotIndex;
+  manager->ownedShots[bit / 64].fetch_and(~(uint64_t{1} << (bit % 64)), std::memory_order_relaxed);
 }
 
 namespace {

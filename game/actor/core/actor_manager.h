@@ -23,6 +23,7 @@
 #include "game/actor/core/actor_contact_lists.h"
 #include "game/actor/core/actor_draw_set.h"
 #include "game/actor/core/actor_frame_block.h"
+#include "game/actor/core/actor_link.h"
 #include "game/actor/core/fb_ik_work_area.h"
 #include "game/actor/core/actor_timed_effects.h"
 #include "game/actor/core/actor_work_memory.h"
@@ -52,10 +53,12 @@ inline constexpr int32_t kPassBucketCount = 5;
 inline constexpr int32_t kTraceGroupCount = 2;
 inline constexpr int32_t kTraceRecordCount = 20;
 inline constexpr uint32_t kAddedStateBlocks = 300;
-inline constexpr uint32_t kNoActorHandle = 0xFFFFFFFFu;
 // A shot's do-not-hit row: one bit per actor index 0..159.
 inline constexpr int32_t kExclusionRowWords = 5;
-// One bit per shot index 1252..1701 that registered its owner.
+// The shots' actor indices; one bit per shot index that registered its
+// owner.
+inline constexpr int32_t kFirstShotIndex = 1252;
+inline constexpr int32_t kLastShotIndex = 1701;
 inline constexpr int32_t kOwnedShotWords = 8;
 
 // ------------------------------------------------------- the embedded blocks
@@ -140,7 +143,8 @@ struct ActorManager {
   // may not hit, each row written only by its own shot during the action
   // pass and read by the damage code after it. The owner table: the
   // owner's actor index per shot index (-1 none), and the bit set of the
-  // shots that registered one, set from the parallel pass.
+  // shots that registered one, set from the parallel pass. A slot's
+  // entries are cleared when its actor is released.
   uint32_t exclusionRows[kActorSlotCount][kExclusionRowWords];
   int16_t shotOwners[kActorSlotCount];
   std::atomic<uint64_t> ownedShots[kOwnedShotWords];
@@ -252,14 +256,14 @@ void ReturnRefusedIndex(ActorManager* manager, int32_t kind, int32_t index);
 // generation << 24 | index; -1 for an actor whose index is not 0..1,802.
 uint32_t MakeActorHandle(const CActDataBase* actor);
 // The form that writes the handle and the actor into a caller's record.
-struct ActorLink {
-  uint32_t handle;
-  CActDataBase* actor;
-};
 void MakeActorHandle(CActDataBase* actor, ActorLink* out);
 bool IsActorHandleAlive(uint32_t handle);
 // Clears a link whose actor is set and whose handle has died.
 void ValidateOwnerLink(ActorLink* link);
+// The shot tables' entries of a slot being released: its exclusion row, its
+// owner (-1) and, for a shot index, its owned bit; the next actor in the
+// slot inherits none of them. Nothing for an index outside the table.
+void ClearShotTableEntries(ActorManager* manager, int32_t index);
 // Queues the actor in the deferred-deletion table under the manager lock and
 // marks it 0xD484. An actor already queued (0x4, or the unlocked mark) is
 // left alone.

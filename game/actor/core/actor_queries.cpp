@@ -30,6 +30,13 @@ float AngleToPoint(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to) {
   return std::atan2(to->x - from->x, to->z - from->z);
 }
 
+hxgl::S_VECTOR4 FacingOfYaw(float yaw) {
+  const hxgl::S_VECTOR4 forward{0.0f, 0.0f, 1.0f, 0.0f};
+  hxgl::S_VECTOR4 facing;
+  RotateVectorAboutY(&facing, &forward, yaw);
+  return facing;
+}
+
 bool MakeSpanTransform(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, float scale, hxgl::S_MATRIX44* out) {
   const hxgl::S_VECTOR4 direction{to->x - from->x, to->y - from->y, to->z - from->z, 0.0f};
   const float horizontal = direction.x * direction.x + direction.z * direction.z;
@@ -396,7 +403,7 @@ void SetPositionFromVector(CActModulePositionBase* position, const hxgl::S_VECTO
 
 void StartAddedStateOfKind(CActModuleActionBase* action, int32_t kind, int16_t duration, int16_t amount,
                            bool percent) {
-  const float value = percent ? static_cast<float>(amount) / 100.0f + 1.0f : static_cast<float>(amount);
+  const float value = percent ? PercentFactor(amount) : static_cast<float>(amount);
   GetActorServices().startActorAddedState(action, kind, static_cast<float>(duration), value);
 }
 
@@ -566,9 +573,7 @@ void RunUnitActorAction(int32_t index, int32_t record) {
 void EmitAttackAtSelf(CActDataBase* actor, int32_t kind, float value, int32_t extra) {
   if (actor == nullptr) return;
   const CActModulePositionBase* position = actor->GetPosition();
-  const hxgl::S_VECTOR4 forward{0.0f, 0.0f, 1.0f, 0.0f};
-  hxgl::S_VECTOR4 direction;
-  RotateVectorAboutY(&direction, &forward, position->Rotation.y);
+  const hxgl::S_VECTOR4 direction = FacingOfYaw(position->Rotation.y);
   hxgl::S_VECTOR4 point = position->Position;
   point.y += 0.5f * actor->GetStatus()->GetBodyHeight();
   GetActorServices().emitAttackDirected(&direction, actor, actor, kind, nullptr, &point, value, extra);

@@ -40,6 +40,12 @@ float AngleToPoint(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to);
 // untouched, when the points coincide in the ground plane and height.
 bool MakeSpanTransform(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, float scale, hxgl::S_MATRIX44* out);
 
+// A record's percentage as the factor it applies: 20 -> 1.2, -50 -> 0.5.
+inline float PercentFactor(float percent) { return percent / 100.0f + 1.0f; }
+
+// The ground-plane facing of a yaw: (0, 0, 1) turned about y.
+hxgl::S_VECTOR4 FacingOfYaw(float yaw);
+
 // The actor in slot `index` of the global manager; null when empty or out
 // of range.
 CActDataBase* ActorAt(int32_t index);

@@ -61,6 +61,7 @@ void ReleaseActorSlot(int32_t category, ActorManager* manager, CActDataBase* act
   ReturnActorIndex(manager, kind, index);
   if (validIndex) {
     manager->generations[index] = static_cast<uint8_t>((manager->generations[index] + 1) % 255);
+    ClearShotTableEntries(manager, index);
     if (manager->actors[index] == actor) manager->actors[index] = nullptr;
   }
   UnlinkFromPairs(&manager->pairs, actor);

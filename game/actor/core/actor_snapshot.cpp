@@ -194,7 +194,8 @@ void SaveTimedEffects(BattleSnapshotBlock* block) {
     ActorSnapshotEmitter& e = part.emitters[i];
     CopyPoint(e.direction, emitter.direction);
     e.remaining = emitter.remaining;
-    e.linkedActor = emitter.linkedActor != nullptr ? emitter.linkedActor->GetStatus()->index : -1;
+    CActDataBase* followed = EmitterLinkedActor(&emitter);
+    e.linkedActor = followed != nullptr ? followed->GetStatus()->index : -1;
     e.centreX = emitter.centreX;
     e.centreZ = emitter.centreZ;
     e.effectEntry = emitter.effectEntry;
@@ -239,7 +240,7 @@ void RestoreTimedEffects(BattleSnapshotBlock* block) {
     if (e.mode < 0 || e.mode > 3 || !IsNumber(e.remaining) || !IsNumber(e.interval)) continue;
     emitter.direction = ReadPoint(e.direction, 0.0f);
     emitter.remaining = e.remaining;
-    emitter.linkedActor = ActorAt(e.linkedActor);
+    if (CActDataBase* followed = ActorAt(e.linkedActor)) MakeActorHandle(followed, &emitter.linkedActor);
     emitter.centreX = e.centreX;
     emitter.centreZ = e.centreZ;
     emitter.effectEntry = e.effectEntry;

@@ -31,6 +31,7 @@ void ResetTimedAreaEffect(TimedAreaEffect* record) {
 
 void ResetEffectEmitter(TimedEffectEmitter* emitter) {
   *emitter = TimedEffectEmitter{};
+  emitter->linkedActor = ActorLink{kNoActorHandle, nullptr};
   emitter->effectEntry = -1;
   emitter->spawnType = -1;
   emitter->armyIndex = -1;
@@ -182,8 +183,8 @@ void StepAreaRecord(TimedAreaEffect* record, float step) {
 
 void SpawnEmitterEffect(const TimedEffectEmitter* emitter, const hxgl::S_VECTOR4& point) {
   const ActorServices& services = GetActorServices();
-  if (emitter->linkedActor != nullptr) {
-    services.spawnActorEffectDirected(emitter->effectEntry, &point, emitter->linkedActor);
+  if (emitter->linkedActor.actor != nullptr) {
+    services.spawnActorEffectDirected(emitter->effectEntry, &point, emitter->linkedActor.actor);
   } else {
     services.spawnActorEffectAt(&emitter->direction, emitter->effectEntry, &point, emitter->sideMode);
   }
@@ -277,7 +278,13 @@ bool StartTimedAreaEffect(ActorTimedEffects* effects, const hxgl::S_VECTOR4* sou
   return true;
 }
 
+CActDataBase* EmitterLinkedActor(const TimedEffectEmitter* emitter) {
+  const ActorLink& link = emitter->linkedActor;
+  return link.actor != nullptr && IsActorHandleAlive(link.handle) ? link.actor : nullptr;
+}
+
 void StepEffectEmitter(TimedEffectEmitter* emitter, float step) {
+  ValidateOwnerLink(&emitter->linkedActor);
   emitter->remaining = std::max(0.0f, emitter->remaining - step);
   if (emitter->remaining <= 0.0f) {
     ResetEffectEmitter(emitter);

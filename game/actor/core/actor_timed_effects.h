@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vector4.h"
+#include "game/actor/core/actor_link.h"
 
 class CActDataBase;
 
@@ -28,7 +29,9 @@ struct TimedAreaEffect {
 struct TimedEffectEmitter {
   hxgl::S_VECTOR4 direction;
   float remaining;
-  CActDataBase* linkedActor;  // the actor the emitter follows, or null
+  // The actor the emitter follows (a player's, for many frames): held by
+  // handle, so one released meanwhile is no longer followed.
+  ActorLink linkedActor;
   float centreX;
   float centreZ;
   int32_t effectEntry;
@@ -73,7 +76,11 @@ uint32_t SideModeMask(int32_t sideMode);
 // The actor's side number: kinds 0..46 their Status side, objects 107..121
 // their owner's, every other kind 2 (never counted).
 int32_t ActorSideNumber(CActDataBase* actor);
+// The actor the emitter follows while it is still in play in its slot;
+// null otherwise.
+CActDataBase* EmitterLinkedActor(const TimedEffectEmitter* emitter);
 // Steps one emitter: its timers, then by mode a random point of its area
 // (0), a unit target now and then (1) or points ahead of the players (2, 3).
-// Points ahead of a player follow its actor's facing.
+// Points ahead of a player follow its actor's facing. A followed actor
+// that has left play is dropped from the emitter first.
 void StepEffectEmitter(TimedEffectEmitter* emitter, float step);

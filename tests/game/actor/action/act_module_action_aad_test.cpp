@@ -254,4 +254,40 @@ TEST_F(ShotHitTest, TheExclusionRowHoldsTheOwnerSideAndTheHits) {
   EXPECT_NE(manager_->exclusionRows[200][0] & (1u << 3), 0u) << "its row is still written";
 }
 
+// The owner table and the exclusion row belong to the shot in the slot: a
+// released shot leaves neither to the next actor there, and the other
+// shots keep theirs.
+TEST_F(ShotHitTest, AReleasedShotLeavesNoOwnerNorRowInItsSlot) {
+  ActionTestActor* officer = Place(5, 3);
+  ASSERT_NE(officer, nullptr);
+  constexpr int32_t kShots[2] = {1300, 1301};
+  ActionTestActor* held[2] = {Place(5, kShots[0]), Place(5, kShots[1])};
+  ASSERT_TRUE(held[0] && held[1]);
+  status_.ownerLink.Remember(officer);
+  SetRowWord2(kShotRowRegistersOwner);
+  row_[9] = 0;
+  MarkCollideDamageHit(&shot_, 20);
+  for (int32_t shot : kShots) {
+    status_.index = shot;
+    shot_.UpdateCollision(nullptr);
+    ASSERT_EQ(manager_->shotOwners[shot], 3);
+  }
+  const uint64_t bothBits = uint64_t{3} << ((kShots[0] - 1252) % 64);
+  ASSERT_EQ(manager_->ownedShots[(kShots[0] - 1252) / 64].load(), bothBits);
+  DestroyActorNow(held[0], manager_);
+  EXPECT_EQ(manager_->shotOwners[kShots[0]], -1);
+  EXPECT_EQ(manager_->ownedShots[(kShots[0] - 1252) / 64].load(), uint64_t{1} << ((kShots[1] - 1252) % 64));
+  for (int32_t w = 0; w < kExclusionRowWords; ++w) EXPECT_EQ(manager_->exclusionRows[kShots[0]][w], 0u) << w;
+  EXPECT_EQ(manager_->shotOwners[kShots[1]], 3);
+  EXPECT_NE(manager_->exclusionRows[kShots[1]][0] & (1u << 20), 0u);
+  // An actor outside the shot indices has its row cleared too.
+  status_.index = 200;
+  ActionTestActor* other = Place(5, 200);
+  ASSERT_NE(other, nullptr);
+  shot_.UpdateCollision(nullptr);
+  ASSERT_NE(manager_->exclusionRows[200][0], 0u);
+  DestroyActorNow(other, manager_);
+  EXPECT_EQ(manager_->exclusionRows[200][0], 0u);
+}
+
 }  // namespace

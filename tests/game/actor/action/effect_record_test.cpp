@@ -118,8 +118,15 @@ class EffectRecordTest : public ActionTest {
     }
     for (const std::string& change : officer_->status.changes) out += change + "\n";
     for (CActAddStateBase* s = officer_->action.actionRequest.addedStates; s != nullptr; s = s->next) {
-      std::snprintf(line, sizeof(line), "state %d time %g value %g\n", s->kind, s->GetRemaining(), s->GetValue());
+      std::snprintf(line, sizeof(line), "state %d time %g value %g", s->kind, s->GetRemaining(), s->GetValue());
       out += line;
+      // The burn and the poison read their amount only on a pulse; the
+      // amount they were given is the state's value word.
+      if (s->kind == 53 || s->kind == 54) {
+        std::snprintf(line, sizeof(line), " amount %g", s->ValueFloat());
+        out += line;
+      }
+      out += "\n";
     }
     if (manager_->objectSpawnCount > 0) out += "objects " + std::to_string(manager_->objectSpawnCount) + "\n";
     return out;
@@ -159,8 +166,10 @@ TEST_F(EffectRecordTest, EachTypeAppliesItsOneEffect) {
       {10, 20, 0, 0, false, "state 51 time 300 value 1.5\n"},
       {64, 20, 0, 0, false, "state 51 time 300 value 1.5\n"},
       {12, 30, 0, 0, false, "state 52 time 300 value 1.3\n"},
-      {16, 10, 0, 0, false, "state 53 time 300 value 0\n"},
-      {17, 10, 0, 0, false, "state 54 time 300 value 0\n"},
+      // The burn: p0 % of the maximum strength of the officer's own unit
+      // (1,000); the poison: p0 % of 500.
+      {16, 30, 7, 0, false, "state 53 time 300 value 0 amount 300\n"},
+      {17, 30, 7, 0, false, "state 54 time 300 value 0 amount 150\n"},
       {18, 0, 0, 0, true, "objects 2\n"},
       {18, 0, 0, 0, false, ""},  // no player controls it: nothing dropped
       {25, 0, 0, 0, false, "state 60 time 300 value 0\n"},
@@ -168,7 +177,7 @@ TEST_F(EffectRecordTest, EachTypeAppliesItsOneEffect) {
       {43, 0, 0, 0, false, "state 57 time 300 value 0\n"},
       {44, 0, 0, 0, false, "state 55 time 300 value 0\n"},
       {47, 0, 0, 0, false, "state 59 time 300 value 0\n"},
-      {53, 10, 20, 0, false, "state 50 time 300 value 1.2\nstate 53 time 300 value 0\n"},
+      {53, 10, 20, 0, false, "state 50 time 300 value 1.2\nstate 53 time 300 value 0 amount 100\n"},
       {54, 13, 90, 0, false, "area mode 2 entry 13 interval 60 half 2500 time 300 spawn -1 count 0\n"},
       {56, 13, 90, 0, false, "area mode 3 entry 13 interval 60 half 2500 time 300 spawn -1 count 0\n"},
       {62, 20, 0, 0, false, "state 49 time 300 value 1.2\n"},
@@ -221,7 +230,7 @@ TEST_F(EffectRecordTest, EveryEntryAppliesWhenAnAreaFindsNoFreeEmitter) {
   ApplyEffectRecord(officer_, &officer_->action, kRecord);
   EXPECT_EQ(manager_->timedEffects.emitters[3].effectEntry, 21);
   EXPECT_EQ(manager_->timedEffects.emitters[3].armyIndex, 7) << "the army of the officer's unit";
-  EXPECT_EQ(manager_->timedEffects.emitters[3].linkedActor, nullptr) << "a computer officer is not followed";
+  EXPECT_EQ(manager_->timedEffects.emitters[3].linkedActor.actor, nullptr) << "a computer officer is not followed";
   ASSERT_NE(FindAddState(&officer_->action, 49), nullptr);
   // Without the unit's army no area starts at all.
   Clear();
@@ -239,25 +248,41 @@ TEST_F(EffectRecordTest, ASecondKind49RenewsTheFirst) {
 }
 
 TEST_F(EffectRecordTest, SituationBonusesAndTheirEdges) {
-  SetEntry(0, 54, 13, 90);
   struct Case {
     int32_t situation;
     int16_t bonus;
+    int16_t interval;
     const char* outcome;
   } const cases[] = {
-      {4, 50, "area mode 2 entry 13 interval 60 half 2500 time 300 spawn -1 count 0\n"},
-      {4, -50, "area mode 2 entry 13 interval 180 half 2500 time 300 spawn -1 count 0\n"},
-      {21, 50, "area mode 2 entry 13 interval 90 half 2500 time 300 spawn -1 count 0\n"},  // no bonus past 20
-      {-1, 50, "area mode 2 entry 13 interval 90 half 2500 time 300 spawn -1 count 0\n"},  // none before a battle
-      {4, -100, ""},  // nothing to divide by: no area
+      {4, 50, 90, "area mode 2 entry 13 interval 60 half 2500 time 300 spawn -1 count 0\n"},
+      {4, -50, 90, "area mode 2 entry 13 interval 180 half 2500 time 300 spawn -1 count 0\n"},
+      {4, -75, 90, "area mode 2 entry 13 interval 360 half 2500 time 300 spawn -1 count 0\n"},
+      {21, 50, 90, "area mode 2 entry 13 interval 90 half 2500 time 300 spawn -1 count 0\n"},  // no bonus past 20
+      {-1, 50, 90, "area mode 2 entry 13 interval 90 half 2500 time 300 spawn -1 count 0\n"},  // none before a battle
+      {4, 0, 0, "area mode 2 entry 13 interval 0 half 2500 time 300 spawn -1 count 0\n"},
+      // Nothing to divide by, or a divisor below zero: no area (a negative
+      // interval would spawn on every step).
+      {4, -100, 90, ""},
+      {4, -150, 90, ""},
+      {4, -32768, 90, ""},
+      {4, 50, -90, ""},  // a negative interval in the record
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.situation << " " << c.bonus);
+    SCOPED_TRACE(testing::Message() << c.situation << " " << c.bonus << " " << c.interval);
     Clear();
+    SetEntry(0, 54, 13, c.interval);
     GetGameModeState()->situation.store(c.situation);
     record_->values21[4] = c.bonus;
     ApplyEffectRecord(officer_, &officer_->action, kRecord);
     EXPECT_EQ(Outcome(), c.outcome);
+  }
+  // The area types take their interval unscaled; a negative one starts
+  // nothing either.
+  for (int16_t type : {0, 1}) {
+    Clear();
+    SetEntry(0, type, 12, -30, 500);
+    ApplyEffectRecord(officer_, &officer_->action, kRecord);
+    EXPECT_EQ(Outcome(), "") << type;
   }
 }
 

@@ -122,7 +122,7 @@ TEST_F(ActorEffectEmittersTest, StartFillsTheEmitterFromArmyBaseAndActor) {
   EXPECT_EQ(e.ownSide, 1);
   EXPECT_EQ(e.direction.x, 1.0f);
   EXPECT_EQ(e.direction.y, -3.0f);
-  EXPECT_EQ(e.linkedActor, nullptr);
+  EXPECT_EQ(e.linkedActor.actor, nullptr);
   EXPECT_EQ(e.remaining, 120.0f);
   // A side actor is followed, its facing turning the direction; army 8's
   // side gives side mode 2. Spawn type -1 keeps rate 1 and the half size.
@@ -135,7 +135,7 @@ TEST_F(ActorEffectEmittersTest, StartFillsTheEmitterFromArmyBaseAndActor) {
   start.mode = 0;
   ASSERT_TRUE(StartEffectEmitter(Effects(), start));
   const TimedEffectEmitter& f = Effects()->emitters[1];
-  EXPECT_EQ(f.linkedActor, leader);
+  EXPECT_EQ(EmitterLinkedActor(&f), leader);
   EXPECT_EQ(f.centreX, 100.0f);
   EXPECT_NEAR(f.direction.x, 1.0f, 1e-5f);
   EXPECT_NEAR(f.direction.z, 0.0f, 1e-5f);
@@ -146,7 +146,7 @@ TEST_F(ActorEffectEmittersTest, StartFillsTheEmitterFromArmyBaseAndActor) {
   // An actor without a side is not followed, but its position is the origin.
   leader->status.ClearFlags(0x3, 0);
   ASSERT_TRUE(StartEffectEmitter(Effects(), start));
-  EXPECT_EQ(Effects()->emitters[2].linkedActor, nullptr);
+  EXPECT_EQ(Effects()->emitters[2].linkedActor.actor, nullptr);
   EXPECT_EQ(Effects()->emitters[2].centreX, 100.0f);
 }
 

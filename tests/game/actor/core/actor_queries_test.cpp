@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_module_action_base.h"
@@ -42,6 +43,25 @@ TEST_F(ActorQueriesTest, DirectionIsWrappedOnceAndVehiclesAreResettled) {
   SetActorDirection(manager_, 4, 1.0f, &at);
   EXPECT_EQ(cart->position.heightClears, 1);
   SetActorDirection(manager_, 9, 1.0f, &at);  // empty slot: nothing
+}
+
+// The percent factor and the facing every record and emitter share.
+TEST(ActorQueryHelpersTest, PercentFactorAndFacingOfYaw) {
+  struct PercentCase {
+    float percent, factor;
+  } const percents[] = {{20.0f, 1.2f}, {-50.0f, 0.5f}, {0.0f, 1.0f}, {-100.0f, 0.0f}, {250.0f, 3.5f}};
+  for (const PercentCase& c : percents) EXPECT_FLOAT_EQ(PercentFactor(c.percent), c.factor) << c.percent;
+  struct FacingCase {
+    float yaw, x, z;
+  } const facings[] = {
+      {0.0f, 0.0f, 1.0f}, {hxgl::kHalfPi, 1.0f, 0.0f}, {-hxgl::kHalfPi, -1.0f, 0.0f}, {hxgl::kPi, 0.0f, -1.0f}};
+  for (const FacingCase& c : facings) {
+    const hxgl::S_VECTOR4 facing = FacingOfYaw(c.yaw);
+    EXPECT_NEAR(facing.x, c.x, 1e-6f) << c.yaw;
+    EXPECT_NEAR(facing.y, 0.0f, 1e-6f) << c.yaw;
+    EXPECT_NEAR(facing.z, c.z, 1e-6f) << c.yaw;
+    EXPECT_EQ(facing.w, 0.0f) << c.yaw;
+  }
 }
 
 TEST_F(ActorQueriesTest, EmptySlotsAnswerNone) {

@@ -141,7 +141,7 @@ TEST_F(ActorSnapshotTest, TimedRecordsRoundTripAndCorruptOnesAreReset) {
   emitter.mode = 3;
   emitter.interval = 7.0f;
   emitter.rate = 0.5f;
-  emitter.linkedActor = follower;
+  MakeActorHandle(follower, &emitter.linkedActor);
   emitter.direction = hxgl::S_VECTOR4{0.0f, -3.0f, 1.0f, 0.0f};
   SaveTimedEffects(block_.get());
   ResetTimedEffects(effects);
@@ -157,7 +157,7 @@ TEST_F(ActorSnapshotTest, TimedRecordsRoundTripAndCorruptOnesAreReset) {
   EXPECT_EQ(effects->areas[1].type, 9);
   EXPECT_EQ(effects->areas[2].type, -1);
   EXPECT_EQ(effects->emitters[1].mode, 3);
-  EXPECT_EQ(effects->emitters[1].linkedActor, follower);
+  EXPECT_EQ(EmitterLinkedActor(&effects->emitters[1]), follower);
   EXPECT_EQ(effects->emitters[1].rate, 0.5f);
   EXPECT_EQ(effects->emitters[1].direction.y, -3.0f);
   EXPECT_EQ(effects->emitters[0].remaining, 0.0f);
@@ -173,7 +173,7 @@ TEST_F(ActorSnapshotTest, TimedRecordsRoundTripAndCorruptOnesAreReset) {
   EXPECT_EQ(effects->areas[0].remaining, 0.0f);
   EXPECT_EQ(effects->areas[1].type, -1);
   EXPECT_EQ(effects->emitters[1].remaining, 0.0f);
-  EXPECT_EQ(effects->emitters[1].linkedActor, nullptr);
+  EXPECT_EQ(effects->emitters[1].linkedActor.actor, nullptr);
 }
 
 // A restored emitter's rate divides its interval and the unit-target

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/core/shared_random.h"
+#include "game/actor/core/actor_effect_emitters.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_snapshot.h"
 #include "tests/game/actor/core/scripted_actor.h"
 
 namespace {
@@ -18,6 +22,7 @@ struct TimedSpawn {
   int32_t entry;
   hxgl::S_VECTOR4 point;
   bool directed;
+  CActDataBase* towards;
 };
 
 struct TimedEffectCalls {
@@ -42,9 +47,9 @@ class ActorTimedEffectsTest : public ScriptedActorTest {
       return true;
     };
     services_->spawnActorEffectAt = [](const hxgl::S_VECTOR4*, int32_t entry, const hxgl::S_VECTOR4* point,
-                                       int32_t) { TimedLog().spawns.push_back(TimedSpawn{entry, *point, false}); };
-    services_->spawnActorEffectDirected = [](int32_t entry, const hxgl::S_VECTOR4* point, CActDataBase*) {
-      TimedLog().spawns.push_back(TimedSpawn{entry, *point, true});
+                                       int32_t) { TimedLog().spawns.push_back(TimedSpawn{entry, *point, false, nullptr}); };
+    services_->spawnActorEffectDirected = [](int32_t entry, const hxgl::S_VECTOR4* point, CActDataBase* towards) {
+      TimedLog().spawns.push_back(TimedSpawn{entry, *point, true, towards});
     };
     services_->battleSideMask = []() -> uint32_t { return 0x1; };
   }
@@ -196,6 +201,59 @@ TEST_F(ActorTimedEffectsTest, RateTwentyEmitterTargetsUnitsOnePercentOfTheTime) 
   EXPECT_GT(onUnit, kSteps / 100 / 6 / 3);
   EXPECT_LT(onUnit, kSteps / 100 / 6 * 3);
   EXPECT_GT(draws, 2u * kSteps);
+}
+
+// An emitter follows a player's actor for many frames. Once that actor has
+// left its slot (released, the slot perhaps holding another actor by now)
+// the emitter spawns undirected and saves no followed actor.
+TEST_F(ActorTimedEffectsTest, AFollowedActorThatLeftItsSlotIsNoLongerUsed) {
+  services_->armyPlace = [](int32_t, ActorArmyPlace* out) {
+    out->position = hxgl::S_VECTOR4{0.0f, 0.0f, 0.0f, 1.0f};
+    out->side = 0;
+    return true;
+  };
+  auto block = std::make_unique<BattleSnapshotBlock>();
+  memset(static_cast<void*>(block.get()), 0, sizeof(BattleSnapshotBlock));
+  InitActorSnapshotPart(block->actor, kBattleSnapshotActorBytes);
+  const auto savedFollower = [&block]() {
+    SaveTimedEffects(block.get());
+    ActorSnapshotPart part;
+    memcpy(&part, block->actor, sizeof part);
+    return part.emitters[0].linkedActor;
+  };
+  struct Case {
+    const char* name;
+    bool leaving;   // marked as leaving play, still in its slot
+    bool replaced;  // released, and the slot taken by a new actor
+  } const cases[] = {{"still there", false, false}, {"leaving play", true, false}, {"slot reused", false, true}};
+  for (const Case& c : cases) {
+    ResetTimedEffects(Effects());
+    TimedLog().spawns.clear();
+    ScriptedActor* leader = Put(3, 5, 100.0f, 200.0f);
+    leader->status.SetFlags(0x1, 0);
+    EffectEmitterStart start;
+    start.actor = leader;
+    start.army = 1;
+    start.duration = 100.0f;
+    start.interval = 10.0f;
+    start.halfSize = 50.0f;
+    start.effectEntry = 5;
+    ASSERT_TRUE(StartEffectEmitter(Effects(), start));
+    StepTimedEffects(Effects(), 1.0f);
+    ASSERT_EQ(TimedLog().spawns.size(), 1u) << c.name;
+    EXPECT_EQ(TimedLog().spawns[0].towards, leader) << c.name;
+    if (c.leaving) leader->status.SetFlags(kStatusLeavingPlay, 0);
+    if (c.replaced) {
+      manager_->generations[3] = static_cast<uint8_t>(manager_->generations[3] + 1);
+      Put(3, 5, 900.0f, 900.0f)->status.SetFlags(0x1, 0);
+    }
+    const bool gone = c.leaving || c.replaced;
+    EXPECT_EQ(savedFollower(), gone ? -1 : 3) << c.name;
+    StepTimedEffects(Effects(), 10.0f);
+    ASSERT_EQ(TimedLog().spawns.size(), 2u) << c.name;
+    EXPECT_EQ(TimedLog().spawns[1].directed, !gone) << c.name;
+    EXPECT_EQ(TimedLog().spawns[1].towards, gone ? nullptr : leader) << c.name;
+  }
 }
 
 }  // namespace

@@ -296,21 +296,87 @@ TEST_F(FrameRunnerTest, QuitWhileTheWorkerStepsEndsWithFiveAndNoNextMode) {
   EXPECT_EQ(system_->currentFrame.load(), nullptr);
 }
 
-TEST_F(FrameRunnerTest, AWorkerStepFlushesFromTheRenderQueueNotTheLiveList) {
+// An overlay primitive that notes the threads it is drawn on.
+class ThreadNotingPrim final : public IOverlayPrim {
+ public:
+  IOverlayPrim* Draw(hxgl::CDX9GraphicsDevice*, IOverlaySource*) override {
+    (std::this_thread::get_id() == mainThread ? onMain : elsewhere).fetch_add(1);
+    return Next();
+  }
+  IOverlayPrim* Next() override { return this + 1; }
+  void Reset() override {}
+  uint32_t ByteSize() const override { return sizeof(ThreadNotingPrim); }
+  IOverlayPrim* CloneInto(void* memory) const override { return new (memory) ThreadNotingPrim(); }
+
+  static inline std::thread::id mainThread;
+  static inline std::atomic<int32_t> onMain{0};
+  static inline std::atomic<int32_t> elsewhere{0};
+};
+
+// One entry of `count` primitives from `first`, on `layer`.
+class OneEntrySource final : public IOverlaySource {
+ public:
+  OneEntrySource(IOverlayPrim* first, IOverlayPrim* end, int32_t layer) : entries_{{first, end, layer}, {}} {}
+  const OverlayEntry* Entries() override { return entries_; }
+  void Empty() override { entries_[0] = OverlayEntry{}; }
+
+ private:
+  OverlayEntry entries_[2];
+};
+
+TEST_F(FrameRunnerTest, AWorkerStepsFlushDrawsNothingAndLeavesTheListForTheCapture) {
+  // A picture with a 2D layer waits in the render queue, taken by the
+  // drawer; the worker's flushes must not draw it (the device is the main
+  // thread's) nor take the live list's entries.
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
+  std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkArenaSize]);
+  ASSERT_TRUE(GetProgramHeap().slot.Setup(work.get(), &GetProgramHeap().heap));
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->AllocBuffers();
+  ThreadNotingPrim::mainThread = std::this_thread::get_id();
+  ThreadNotingPrim::onMain.store(0);
+  ThreadNotingPrim::elsewhere.store(0);
+  ThreadNotingPrim prim;
+  OneEntrySource source(&prim, &prim + 1, -1);
+  renderFrame->overlay = &source;
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  queue->CaptureOverlay();
+  queue->EndFrameBuffer();
+  ASSERT_TRUE(queue->TryAcquirePicture());
+  renderFrame->overlay = GetDrawList();
+
   StartWorker();
   WorkerOnlyFrame frame;
   GameSystem* system = system_;
-  std::atomic<int32_t> fromLiveList{0};
-  std::atomic<int32_t> fromQueue{0};
+  std::atomic<int32_t> sourceNotCapture{0};
+  std::atomic<int32_t> kept{0};
+  int range[1] = {};
   frame.onUpdate = [&](int32_t step) {
-    (Get2DFlushSource() == Flush2DSource::kRenderQueue ? fromQueue : fromLiveList).fetch_add(1);
+    if (Get2DFlushSource() != Flush2DSource::kCapture) sourceNotCapture.fetch_add(1);
+    PushDrawEntry(&range[0], &range[1], -1);
+    // As if the main thread's picture were being drawn at that moment (the
+    // only moment a 2D pass can begin on the device).
+    hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+    LockRender();
+    const bool inScene = device->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0);
     Flush2DDrawList(-1);
+    if (inScene) device->EndScene();
+    UnlockRender();
+    if (Get2DDrawListCount() == step) kept.fetch_add(1);
     if (step == 3) system->RequestQuit();
   };
   EXPECT_EQ(RunFrame(system_, &frame), kFrameQuit);
-  EXPECT_EQ(fromLiveList.load(), 0) << "a worker step flushed the live list without the render lock";
-  EXPECT_EQ(fromQueue.load(), 3);
+  EXPECT_EQ(sourceNotCapture.load(), 0);
+  EXPECT_EQ(kept.load(), 3) << "a worker step's flush took entries the capture had not taken";
+  EXPECT_EQ(ThreadNotingPrim::elsewhere.load(), 0) << "the worker drew the queue's copy on the device";
   EXPECT_EQ(Get2DFlushSource(), Flush2DSource::kLiveList);
+  queue->DrawOverlay(-1, nullptr);
+  EXPECT_EQ(ThreadNotingPrim::onMain.load(), 1) << "the drawer still draws it";
+  queue->ReleasePicture();
+  system_->frameStepWorker.Stop();
+  DestroyRenderQueue();
+  GetProgramHeap().slot.Release();
 }
 
 TEST_F(FrameRunnerTest, TheEndsOfAScreen) {

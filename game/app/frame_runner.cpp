@@ -20,6 +20,7 @@
 #include "game/ui/resource_slots.h"
 #include "game/ui/shared_ui_records.h"
 #include "game/ui/text_arena.h"
+#include "game/ui/texture_slots.h"
 #include "game/ui/ui_state.h"
 
 namespace {
@@ -241,6 +242,9 @@ bool FrameStep(GameSystem* system) {
   // Texts are laid out again every step; a step drawn here empties its
   // arena now, one drawn apart when its render-queue block opens.
   BeginTextArenaStep();
+  // Slot textures released while queued copies could still reach them go
+  // once no block holds such copies.
+  CollectRetiredSlotTextures();
   frame->UpdateStep();
   FrameDrawStep(frame);
   UpdateAchievements();
@@ -278,9 +282,10 @@ void FrameStepLoop() {
   CFrame* frame = system->currentFrame.load(std::memory_order_acquire);
   if (frame == nullptr) return;
   // The worker fills the live list while the main thread shows the render
-  // queue's copy: a flush from a step must not draw on the device without
-  // the render lock, nor take entries the copy has not taken yet.
-  const Scoped2DFlushSource fromQueue(Flush2DSource::kRenderQueue);
+  // queue's copy: a flush from a step must not draw on the device (the
+  // main thread's, used without the render lock) nor take entries the copy
+  // has not taken yet.
+  const Scoped2DFlushSource toCapture(Flush2DSource::kCapture);
   int64_t stamp = SampleTime(GetTimeBase());
   while (!FrameStep(system)) WaitForNextTick(&stamp, GetStepTicks());
   frame->OnStepLoopEnd();

@@ -27,17 +27,32 @@ void AdvanceLocked(MenuBackgroundCycle* cycle) {
   const float fraction = static_cast<float>(cycle->phase % period) / static_cast<float>(period);
   const uint32_t next = (current + 1) % count;
   const auto alpha = static_cast<int32_t>(255.0f * cosf(fraction * kQuarterTurn));
-  for (uint32_t i = 0; i < count; ++i) {
-    if (i == current) {
-      SetBackgroundPicture(cycle->pictures[i], cycle->sprites[i]);
-      SetSpriteAlpha(cycle->sprites[i], kTiledBackgroundTiles, static_cast<uint8_t>(alpha));
-    } else if (i == next) {
-      SetBackgroundPicture(cycle->pictures[i], cycle->sprites[i]);
-      SetSpriteAlpha(cycle->sprites[i], kTiledBackgroundTiles, static_cast<uint8_t>(255 - alpha));
-    } else {
-      SetBackgroundPicture(nullptr, cycle->sprites[i]);
+  const auto shown = [current, next](int32_t group) {
+    return group >= 0 && (static_cast<uint32_t>(group) == current || static_cast<uint32_t>(group) == next);
+  };
+  if (cycle->shownCount != count) {
+    // Another set of pictures: every group below the count is hidden once.
+    for (uint32_t i = 0; i < count; ++i) {
+      if (i != current && i != next) HideGroup(cycle->sprites[i]);
+    }
+    cycle->shownCount = count;
+  } else {
+    // Only the groups that showed a picture can need hiding.
+    for (const int32_t group : {cycle->shownCurrent, cycle->shownNext}) {
+      if (group >= 0 && static_cast<uint32_t>(group) < count && !shown(group)) HideGroup(cycle->sprites[group]);
     }
   }
+  cycle->shownCurrent = -1;
+  if (current < count) {
+    SetBackgroundPicture(cycle->pictures[current], cycle->sprites[current]);
+    SetSpriteAlpha(cycle->sprites[current], kTiledBackgroundTiles, static_cast<uint8_t>(alpha));
+    cycle->shownCurrent = static_cast<int32_t>(current);
+  }
+  if (next != current) {
+    SetBackgroundPicture(cycle->pictures[next], cycle->sprites[next]);
+    SetSpriteAlpha(cycle->sprites[next], kTiledBackgroundTiles, static_cast<uint8_t>(255 - alpha));
+  }
+  cycle->shownNext = static_cast<int32_t>(next);
   const int32_t ticks = GetCurrentTicksPerFrame();
   cycle->phase = (cycle->phase + static_cast<uint32_t>(ticks > 0 ? ticks : 1)) % kMenuBackgroundCycleTicks;
 }
@@ -86,6 +101,8 @@ void ReleaseMenuBackgroundCycle(MenuBackgroundCycle* cycle) {
   for (CPrimSprt* group : cycle->sprites) HideGroup(group);
   for (hxgl::CDX9TexContext*& picture : cycle->pictures) hxgl::HoldTexContext(&picture, nullptr);
   cycle->count = 0;
+  cycle->shownCurrent = cycle->shownNext = -1;
+  cycle->shownCount = 0;
 }
 
 void StopMenuBackgroundCycle(MenuBackgroundCycle* cycle) {

@@ -39,6 +39,14 @@ struct MenuBackgroundCycle {
   uint32_t count = 0;  // pictures in use, 0..300
   uint32_t phase = 0;  // ticks, 0..599
   uint8_t flags = 0;
+  // What the advance showed last: the groups holding a picture (-1: none)
+  // and the count they were chosen under. Every other group below that
+  // count is hidden, so a pass touches only the groups that change; a new
+  // count (and a release, which sets it to 0) makes the next pass hide
+  // every group again.
+  int32_t shownCurrent = -1;
+  int32_t shownNext = -1;
+  uint32_t shownCount = 0;
 };
 
 // The record, made on first use; it lives until the process exits.

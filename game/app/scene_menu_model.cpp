@@ -97,8 +97,7 @@ void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* system
 void DrawMenuModelScene(CModelDispMgr* record, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems) {
   if (record == nullptr || record->picturePending == 0) return;
   RenderQueue* queue = GetRenderQueue();
-  if (queue != nullptr) {
-    TakeNewestPicture(queue);
+  if (queue != nullptr && TakeNewestPicture(queue)) {
     FlushRenderQueueItems(queue, systems);
     RenderSingleView(queue->GetReadIndex(), device, systems, StageLoaded(record));
     queue->ReleasePicture();

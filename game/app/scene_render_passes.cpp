@@ -222,13 +222,10 @@ void FlushRenderQueueItems(RenderQueue* queue, SceneRenderSystems* systems) {
 
 // --------------------------------------------------- the residence's view
 
-void TakeNewestPicture(RenderQueue* queue) {
-  if (queue == nullptr) return;
-  // A picture the frame runner already took would stay busy once the
-  // newest is taken over it, and the stepper could never open that block
-  // again: it is given back first.
-  if (queue->GetIndices().pictureReady != 0) queue->ReleasePicture();
-  queue->AcquirePicture();
+bool TakeNewestPicture(RenderQueue* queue) {
+  // The queue gives back a picture the frame runner already took before it
+  // takes the newest one.
+  return queue != nullptr && queue->AcquirePicture();
 }
 
 void RenderSingleView(uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems,
@@ -279,9 +276,10 @@ void RenderResidenceView(RenderQueue* queue, hxgl::CDX9GraphicsDevice* device, S
   if (queue == nullptr) return;
   // The residence takes the newest picture itself, so its view is drawn
   // the same whether the scene steps on the main thread or on the worker.
-  TakeNewestPicture(queue);
-  RenderSingleView(queue->GetReadIndex(), device, systems, true);
-  queue->ReleasePicture();
+  if (TakeNewestPicture(queue)) {
+    RenderSingleView(queue->GetReadIndex(), device, systems, true);
+    queue->ReleasePicture();
+  }
   SetFullViewport(device);
   ApplyResetStates(device, false);
 }

@@ -50,8 +50,9 @@ void RenderView(int32_t view, uint32_t block, hxgl::CDX9GraphicsDevice* device, 
 // depth test, which stays as it is).
 void RenderResidenceView(RenderQueue* queue, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* systems);
 // The newest picture taken for a draw of its own; a picture already held
-// (the frame runner's) is given back first so no block stays busy.
-void TakeNewestPicture(RenderQueue* queue);
+// (the frame runner's) is given back by the queue so no block stays busy.
+// False (nothing held, nothing to draw) when no picture can be taken.
+bool TakeNewestPicture(RenderQueue* queue);
 // The one view of the residence and the menu model scene from the held
 // block: camera, the deferred shadow pass, the view's lights, post set-up,
 // then, with the deferred renderer's pending states applied, the stage

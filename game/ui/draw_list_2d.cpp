@@ -174,6 +174,9 @@ Flush2DSource Set2DFlushSource(Flush2DSource source) {
 Flush2DSource Get2DFlushSource() { return t_flushSource; }
 
 int32_t Flush2DDrawList(int32_t layer, DrawEntryFunction draw) {
+  // A stepping thread whose pictures another thread draws: the device is
+  // not this thread's, and the list's entries wait for the capture.
+  if (draw == nullptr && t_flushSource == Flush2DSource::kCapture) return 0;
   if (draw == nullptr && t_flushSource == Flush2DSource::kRenderQueue) {
     // The screen steps on another thread, which is still filling the list:
     // its entries reach the screen through the render queue's copy of the

@@ -158,16 +158,21 @@ void Reset2DDrawList();
 // While the calling thread's flush source is the render queue (the screen
 // steps on another thread that is still filling the list), the list is
 // left alone: the layer is drawn from the queue's copy of the frame being
-// shown, and 0 is returned.
+// shown, and 0 is returned. While it is the capture (the calling thread
+// steps a screen drawn by another thread), nothing is drawn and the list
+// is left for the render queue's capture; 0 is returned.
 using DrawEntryFunction = void (*)(const DrawEntry2D& entry);
 int32_t Flush2DDrawList(int32_t layer, DrawEntryFunction draw = nullptr);
 
 // Where the flushes of the calling thread draw from. The frame runner
 // decides it for the picture it draws: the render queue's copy while it
 // draws a picture stepped on the worker (whose last step may still be
-// editing the list), the live list otherwise. The screen's own state flag
-// cannot decide it: it changes at a hand-back while the worker still steps.
-enum class Flush2DSource : uint8_t { kLiveList, kRenderQueue };
+// editing the list), the live list otherwise; and for the worker's steps,
+// the capture: the device and the queue's copies are the drawing thread's,
+// and what the steps queue reaches the picture through the capture. The
+// screen's own state flag cannot decide it: it changes at a hand-back
+// while the worker still steps.
+enum class Flush2DSource : uint8_t { kLiveList, kRenderQueue, kCapture };
 // Sets the calling thread's source and answers the one it replaces.
 Flush2DSource Set2DFlushSource(Flush2DSource source);
 Flush2DSource Get2DFlushSource();

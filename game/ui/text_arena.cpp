@@ -1,5 +1,6 @@
 #include "game/ui/text_arena.h"
 
+#include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/ui_services.h"
@@ -11,6 +12,8 @@ TextArena* g_arena = nullptr;
 // opened render-queue block), never looked up again mid-step, so one
 // text's quads and copy never split across arenas.
 uint32_t g_current = 0;
+// The render-queue block the running step's arena was chosen for, or -1.
+int32_t g_stepBlock = -1;
 
 constexpr uint32_t kArenaAlignment = 16;
 
@@ -48,6 +51,7 @@ void ReleaseTextArena() {
 
 void ResetTextArenas() {
   g_current = 0;
+  g_stepBlock = -1;
   if (g_arena == nullptr) return;
   for (uint32_t i = 0; i < kTextArenaCount; ++i) {
     g_arena->glyphArenas[i].used = 0;
@@ -63,14 +67,27 @@ void BeginTextArenaFrame(uint32_t index) {
 }
 
 void BeginTextArenaStep() {
+  g_stepBlock = -1;
+  RenderQueue* queue = GetRenderQueue();
   // A step drawn on this thread is drawn before the next one starts, so
-  // arena 0 serves every step; a step whose pictures pass through the
-  // render queue waits for its block (BeginTextArenaBlock).
-  if (!GetUiServices().picturesThroughRenderQueue() || GetRenderQueue() == nullptr) BeginTextArenaFrame(0);
+  // arena 0 serves every step.
+  if (!GetUiServices().picturesThroughRenderQueue() || queue == nullptr) {
+    BeginTextArenaFrame(0);
+    return;
+  }
+  // The windows lay out their texts before the step opens its block: the
+  // queue names that block now and keeps it for the step.
+  uint32_t block = 0;
+  while (!queue->PeekNextFrameBuffer(&block)) SleepYield();
+  BeginTextArenaFrame(block);
+  g_stepBlock = static_cast<int32_t>(block % kTextArenaCount);
 }
 
 void BeginTextArenaBlock(uint32_t block) {
-  if (GetUiServices().picturesThroughRenderQueue()) BeginTextArenaFrame(block);
+  if (!GetUiServices().picturesThroughRenderQueue()) return;
+  if (static_cast<int32_t>(block % kTextArenaCount) == g_stepBlock) return;
+  BeginTextArenaFrame(block);
+  g_stepBlock = static_cast<int32_t>(block % kTextArenaCount);
 }
 
 uint32_t SelectTextArena() { return g_current; }

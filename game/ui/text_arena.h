@@ -59,14 +59,19 @@ void ResetTextArenas();
 // Makes arena `index` (mod 3) current and empties only it.
 void BeginTextArenaFrame(uint32_t index);
 // At the start of each frame step: while the running screen steps on this
-// thread, arena 0 becomes current and empty; while it steps apart from
-// the drawing, nothing changes until its block opens.
+// thread, arena 0 becomes current and empty. While it steps apart from the
+// drawing, the arena of the block the step's begin will open (the render
+// queue keeps that block for it) becomes current and empty, waiting while
+// the drawer still holds that block: text laid out before the block opens
+// then lives where the block's copies will point, and the arenas rotate
+// with the blocks, an arena emptying only while no picture can be drawn
+// from its block. A step that opens no block empties the same arena again
+// next time.
 void BeginTextArenaStep();
 // When the render queue opened `block` for the step: while the screen
-// steps apart from the drawing, that block's arena becomes current and
-// empty, so the arenas rotate with the blocks whose copies point into
-// them and an arena empties only while its block is the writer's (never
-// while the drawer reads it).
+// steps apart from the drawing, that block's arena becomes current. The
+// step's own arena is kept with what the step laid out in it; any other
+// (a step that began without a kept block) is emptied first.
 void BeginTextArenaBlock(uint32_t block);
 
 // The current arena index, fixed by the calls above.

@@ -1,10 +1,13 @@
 #include "game/ui/texture_slots.h"
 
+#include <mutex>
+
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/render_lock.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
+#include "game/render/frame/render_queue.h"
 #include "game/ui/sprite_sheet.h"
 #include "game/ui/ui_services.h"
 
@@ -29,12 +32,43 @@ bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kTextureSlotCount; }
 
 // The context and then the texture it points at. A holder that keeps the
 // context longer (it took a reference) finds its slot empty rather than
-// aimed into the released texture.
+// aimed into the released texture; copies of sprites made from it keep the
+// texture itself, which is retired.
 void DropSlotTexture(TextureSlot* s) {
   if (s->context != nullptr) s->context->SetSlot(0, nullptr);
   hxgl::HoldTexContext(&s->context, nullptr);
-  ReleaseTextureRef(s->texture);
+  RetireSlotTexture(s->texture);
   s->texture = nullptr;
+}
+
+// ------------------------------------------------------- retired textures ---
+
+struct RetiredTexture {
+  hxgl::CDX9Texture* texture;
+  uint32_t mark;  // the render queue's copy mark when it was retired
+};
+
+// Slots are released by the stepping thread and at start-up and shutdown
+// by the main thread; the list is short and the lock held only to walk it.
+std::mutex g_retiredLock;
+RetiredTexture g_retired[kRetiredSlotTextureCapacity];
+int32_t g_retiredCount = 0;
+
+// Under g_retiredLock: lets go of the entries no copy can reach (all of
+// them with `all` or without a render queue), keeping the others in order.
+void CollectRetiredLocked(bool all) {
+  RenderQueue* queue = GetRenderQueue();
+  int32_t kept = 0;
+  for (int32_t i = 0; i < g_retiredCount; ++i) {
+    const RetiredTexture entry = g_retired[i];
+    if (!all && queue != nullptr && queue->HoldsOverlayCopiesFrom(entry.mark)) {
+      g_retired[kept++] = entry;
+    } else {
+      ReleaseTextureRef(entry.texture);
+    }
+  }
+  for (int32_t i = kept; i < g_retiredCount; ++i) g_retired[i] = RetiredTexture{};
+  g_retiredCount = kept;
 }
 
 }  // namespace
@@ -118,6 +152,41 @@ void ReleaseTextureRef(hxgl::CDX9Texture* texture) {
   if (texture != nullptr) texture->Release();
 }
 
+void RetireSlotTexture(hxgl::CDX9Texture* texture) {
+  const std::lock_guard<std::mutex> guard(g_retiredLock);
+  CollectRetiredLocked(false);
+  if (texture == nullptr) return;
+  RenderQueue* queue = GetRenderQueue();
+  if (queue == nullptr) {
+    ReleaseTextureRef(texture);
+    return;
+  }
+  if (g_retiredCount == kRetiredSlotTextureCapacity) {
+    // Too many kept: the copies of blocks no one draws now go (such a
+    // picture, taken later, shows no 2D layer), and with them what only
+    // they reached. What the drawer's own picture reaches stays; only the
+    // oldest entry is let go when even that is not enough.
+    queue->DropIdleOverlayCopies();
+    CollectRetiredLocked(false);
+    if (g_retiredCount == kRetiredSlotTextureCapacity) {
+      ReleaseTextureRef(g_retired[0].texture);
+      for (int32_t i = 1; i < g_retiredCount; ++i) g_retired[i - 1] = g_retired[i];
+      --g_retiredCount;
+    }
+  }
+  g_retired[g_retiredCount++] = RetiredTexture{texture, queue->MarkOverlayCopies()};
+}
+
+void CollectRetiredSlotTextures(bool all) {
+  const std::lock_guard<std::mutex> guard(g_retiredLock);
+  CollectRetiredLocked(all);
+}
+
+int32_t CountRetiredSlotTextures() {
+  const std::lock_guard<std::mutex> guard(g_retiredLock);
+  return g_retiredCount;
+}
+
 bool IsTextureSlotFilled(int32_t slot, const TextureSlotTable* table) {
   return table != nullptr && ValidSlot(slot) && table->slots[slot].context != nullptr &&
          table->slots[slot].texture != nullptr;
@@ -170,6 +239,7 @@ void FreeTextureSlotTableObject() {
   DestroyTextureSlotTable(g_table);
   DeleteOnProgramHeap(g_table);
   g_table = nullptr;
+  CollectRetiredSlotTextures(true);
 }
 
 TextureSlotTable* GetTextureSlotTable() { return g_table; }

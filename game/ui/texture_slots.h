@@ -68,10 +68,25 @@ void DestroyTextureSlotTable(TextureSlotTable* table);
 bool LoadTextureSlot(uint32_t format, TextureSlotTable* table, int32_t slot, uint32_t imageWidth,
                      uint32_t imageHeight, uint32_t textureWidth, uint32_t textureHeight);
 // Sizes 0, the context's and then the texture's reference dropped, state and
-// ready 0, resource id -1; the character id stays.
+// ready 0, resource id -1; the character id stays. The texture's reference
+// goes through RetireSlotTexture.
 void ReleaseTextureSlot(int32_t slot, TextureSlotTable* table);
 // Drops one reference of `texture` (null does nothing).
 void ReleaseTextureRef(hxgl::CDX9Texture* texture);
+
+// A slot's texture the render queue's overlay copies may still point at
+// (sprites of pictures up to two frames old, or of an older block a later
+// hand-over shows) is kept until no block holds copies taken before its
+// release; without a render queue it goes at once. Each call first lets go
+// of the retired textures no copy can reach any more.
+void RetireSlotTexture(hxgl::CDX9Texture* texture);
+// Lets go of the retired textures no copy can reach any more (the frame
+// step calls it once a step); with `all`, of every one (shutdown, when no
+// picture is drawn any more).
+void CollectRetiredSlotTextures(bool all = false);
+// Retired textures still kept.
+int32_t CountRetiredSlotTextures();
+inline constexpr int32_t kRetiredSlotTextureCapacity = 64;
 bool IsTextureSlotFilled(int32_t slot, const TextureSlotTable* table);
 // Fills `sheet` with the slot's whole image (index 0, at 0, 0, the image
 // size in the texture size) and answers the slot's context. Slots 4 and 5
@@ -94,7 +109,8 @@ bool CreateRenderTexture(hxgl::CDX9Texture* (&record)[kRenderTextureReferences],
 // slots cleared; nothing when it exists), then its textures.
 bool CreateTextureSlotTableObject();
 bool SetupTextureSlotTextures();
-// Shutdown: destroys and frees the table; nothing without one.
+// Shutdown: destroys and frees the table and lets go of every retired
+// texture; nothing without one.
 void FreeTextureSlotTableObject();
 TextureSlotTable* GetTextureSlotTable();
 // The forms on the process-wide table; without one they do nothing, answer

@@ -357,6 +357,34 @@ bool CDeferredLightingMgr::RecreateTargets() {
   return made;
 }
 
+namespace {
+
+// The geometry shaders the material kinds name, each once, in the order
+// the kinds first name them (a fixed table: made on first use).
+struct GeometryShaderList {
+  uint32_t indices[kDeferredMaterialKinds];
+  uint32_t count;
+  const uint32_t* begin() const { return indices; }
+  const uint32_t* end() const { return indices + count; }
+};
+
+const GeometryShaderList& GeometryShadersOfMaterials() {
+  static const GeometryShaderList list = [] {
+    GeometryShaderList made{};
+    bool seen[kDeferredShaderCount] = {};
+    for (uint32_t kind = 0; kind < kDeferredMaterialKinds; ++kind) {
+      const uint32_t g = DeferredMaterialTable(kind).geometry;
+      if (g >= kDeferredShaderCount || seen[g]) continue;
+      seen[g] = true;
+      made.indices[made.count++] = g;
+    }
+    return made;
+  }();
+  return list;
+}
+
+}  // namespace
+
 bool CDeferredLightingMgr::BeginGeometryPass(uint32_t view) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (device == nullptr) return false;
@@ -366,10 +394,9 @@ bool CDeferredLightingMgr::BeginGeometryPass(uint32_t view) {
   device->SetZWriteEnable(true);
   device->SetZEnable(true);
   static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  for (uint32_t kind = 0; kind < kDeferredMaterialKinds; ++kind) {
-    const uint32_t g = DeferredMaterialTable(kind).geometry;
-    if (g < kDeferredShaderCount) SetRimColour(shaders[g], kWhite);
-  }
+  // Many material kinds share a geometry shader: each shader's rim
+  // accessory is looked up once a view, not once per kind.
+  for (const uint32_t g : GeometryShadersOfMaterials()) SetRimColour(shaders[g], kWhite);
   if (!device->InScene() || device->ResetFailed()) return false;
   hxgl::CDX9Surface* geometry = geometryTarget != nullptr ? geometryTarget->LevelSurface(0) : nullptr;
   hxgl::CDX9Surface* depth = depthTarget != nullptr ? depthTarget->LevelSurface(0) : nullptr;

@@ -225,6 +225,7 @@ void RenderQueue::ReleaseAll() {
   }
   ResetFrameLightBlocks();
   writeIndex_ = readIndex_ = latestIndex_ = 2;
+  keptIndex_ = -1;
 }
 
 // --------------------------------------------------------------- draw items
@@ -288,25 +289,41 @@ void RenderQueue::ResetDrawItems() {
 
 // ------------------------------------------------------------ stepping side
 
+uint32_t RenderQueue::NextWriteBlock() const {
+  if (keptIndex_ >= 0) return static_cast<uint32_t>(keptIndex_);
+  const uint32_t next = Next(writeIndex_);
+  // Both other blocks taken: the writer rewrites its own block and the
+  // frame it held is dropped.
+  return next != readIndex_ && static_cast<int32_t>(next) != shownIndex_ ? next : writeIndex_;
+}
+
 bool RenderQueue::BeginFrameBuffer() {
   QueueGuard guard(lock_);
-  const uint32_t next = Next(writeIndex_);
-  uint32_t candidate;
-  if (next != readIndex_ && static_cast<int32_t>(next) != shownIndex_) {
-    latestIndex_ = writeIndex_;
-    candidate = next;
-  } else {
-    // Both other blocks are taken: the writer rewrites its own block and
-    // the frame it held is dropped.
-    latestIndex_ = Previous(writeIndex_);
-    candidate = writeIndex_;
-  }
-  // Open already, or held by the drawer.
-  if (busy_[candidate] != 0) return frameOpen_ != 0;
+  if (frameOpen_ != 0) return true;
+  const uint32_t candidate = NextWriteBlock();
+  // Moving on, P becomes the block just written; rewriting it, P is the
+  // one before.
+  latestIndex_ = candidate != writeIndex_ ? writeIndex_ : Previous(writeIndex_);
+  // Held by the drawer.
+  if (busy_[candidate] != 0) return false;
+  keptIndex_ = -1;
   writeIndex_ = candidate;
   busy_[candidate] = 1;
   EmptyWriteBlock();
   frameOpen_ = 1;
+  return true;
+}
+
+bool RenderQueue::PeekNextFrameBuffer(uint32_t* block) {
+  QueueGuard guard(lock_);
+  if (frameOpen_ != 0) {
+    *block = writeIndex_;
+    return true;
+  }
+  const uint32_t candidate = NextWriteBlock();
+  if (busy_[candidate] != 0) return false;
+  keptIndex_ = static_cast<int32_t>(candidate);
+  *block = candidate;
   return true;
 }
 
@@ -340,6 +357,28 @@ void RenderQueue::EndFrameBuffer(const ModeSnapshot* snapshot) {
 void RenderQueue::RewindWriter() {
   QueueGuard guard(lock_);
   writeIndex_ = readIndex_;
+  keptIndex_ = -1;
+}
+
+uint32_t RenderQueue::MarkOverlayCopies() {
+  QueueGuard guard(lock_);
+  return frameStampCounter_;
+}
+
+bool RenderQueue::HoldsOverlayCopiesFrom(uint32_t mark) {
+  QueueGuard guard(lock_);
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+    // A block emptied after the mark holds only copies taken after it.
+    if (overlayEntryCount_[b] != 0 && static_cast<int32_t>(frameMemory_[b].stamp - mark) <= 0) return true;
+  }
+  return false;
+}
+
+void RenderQueue::DropIdleOverlayCopies() {
+  QueueGuard guard(lock_);
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+    if (busy_[b] == 0) DropOverlay(b);
+  }
 }
 
 // -------------------------------------------------------------- the overlay
@@ -363,7 +402,11 @@ void RenderQueue::CaptureOverlay() {
   if (source == nullptr) source = NoOverlaySource();
   const OverlayEntry* entries = source->Entries();
   const uint32_t b = GetWriteIndex();
-  DropOverlay(b);
+  {
+    // Under the lock: another thread may ask which copies the blocks hold.
+    QueueGuard guard(lock_);
+    DropOverlay(b);
+  }
 
   uint32_t entryCount = 0;
   uint32_t primCount = 0;
@@ -399,6 +442,7 @@ void RenderQueue::CaptureOverlay() {
       copy.end = last != nullptr ? last->Next() : copy.first;
       new (&copies[i]) OverlayEntry(copy);
     }
+    QueueGuard guard(lock_);
     overlayData_[b] = data;
     overlayEntries_[b] = copies;
     overlayEntryCount_[b] = entryCount;
@@ -412,11 +456,17 @@ void RenderQueue::CaptureOverlay() {
 
 // ------------------------------------------------------------- drawing side
 
+bool RenderQueue::LatestTakeable() const {
+  // A block kept for the writer is about to be emptied (its texts maybe
+  // already are).
+  return busy_[latestIndex_] == 0 && static_cast<int32_t>(latestIndex_) != keptIndex_;
+}
+
 bool RenderQueue::TryAcquirePicture() {
   QueueGuard guard(lock_);
   // A poll while a picture is held keeps it: taking a newer block then
   // would leave the held one busy for good.
-  if (pictureReady_ == 0 && readIndex_ != latestIndex_ && busy_[latestIndex_] == 0) {
+  if (pictureReady_ == 0 && readIndex_ != latestIndex_ && LatestTakeable()) {
     readIndex_ = latestIndex_;
     busy_[readIndex_] = 1;
     pictureReady_ = 1;
@@ -426,6 +476,14 @@ bool RenderQueue::TryAcquirePicture() {
 
 bool RenderQueue::AcquirePicture() {
   QueueGuard guard(lock_);
+  if (pictureReady_ != 0 && readIndex_ == latestIndex_) return true;
+  if (!LatestTakeable()) return pictureReady_ != 0;
+  // The held picture goes back before the newer one is taken; kept, its
+  // block would stay busy for good and the writer be refused in time.
+  if (pictureReady_ != 0) {
+    busy_[readIndex_] = 0;
+    shownIndex_ = static_cast<int32_t>(readIndex_);
+  }
   readIndex_ = latestIndex_;
   busy_[readIndex_] = 1;
   pictureReady_ = 1;
@@ -434,6 +492,7 @@ bool RenderQueue::AcquirePicture() {
 
 void RenderQueue::ReleasePicture() {
   QueueGuard guard(lock_);
+  if (pictureReady_ == 0) return;
   pictureReady_ = 0;
   busy_[readIndex_] = 0;
   shownIndex_ = static_cast<int32_t>(readIndex_);
@@ -444,6 +503,7 @@ void RenderQueue::ResyncForWorker() {
   latestIndex_ = writeIndex_;
   readIndex_ = Previous(writeIndex_);
   shownIndex_ = static_cast<int32_t>(readIndex_);
+  keptIndex_ = -1;
 }
 
 void RenderQueue::DrawOverlay(int32_t layer, hxgl::CDX9GraphicsDevice* device) {

@@ -143,8 +143,17 @@ class RenderQueue {
   // --- stepping side
 
   // Opens a block for writing and empties it; false when no block can be
-  // written (the caller must then not write block W).
+  // written (the caller must then not write block W). A block kept by
+  // PeekNextFrameBuffer is the one opened, whatever the indices say by now.
   bool BeginFrameBuffer();
+  // The block the next BeginFrameBuffer opens, answered before the step's
+  // work that precedes the opening (text laid out for the block's copies
+  // must live where those copies will). The block is kept for that begin:
+  // the drawer takes no picture from it until then, and a second peek
+  // answers it again. While a block is open, that block. False (nothing
+  // kept) while the drawer holds the block: the caller waits as the begin
+  // would.
+  bool PeekNextFrameBuffer(uint32_t* block);
   // Closes block W and publishes it when the next block is free. With a
   // snapshot, writes it into block W first, under the lock.
   void EndFrameBuffer(const ModeSnapshot* snapshot = nullptr);
@@ -156,19 +165,37 @@ class RenderQueue {
   void* TakeDrawItem();
   // Resets every draw item of the three blocks; every count 0.
   void ResetDrawItems();
-  // W = R, under the lock.
+  // W = R, under the lock; a kept block is forgotten.
   void RewindWriter();
+
+  // Overlay copies and the objects they point at. A texture the copies may
+  // point at goes only once no block holds copies taken before it was
+  // retired: MarkOverlayCopies when it is retired, HoldsOverlayCopiesFrom
+  // with that mark to know whether it is still needed.
+  uint32_t MarkOverlayCopies();
+  bool HoldsOverlayCopiesFrom(uint32_t mark);
+  // Ends the copies of every block neither open nor held by the drawer (a
+  // picture taken from such a block later shows no 2D layer). For when
+  // too many retired objects wait.
+  void DropIdleOverlayCopies();
 
   // --- drawing side
 
-  // When no picture is held, R != P and P is not busy: R = P, busy,
-  // pictureReady. Answers pictureReady (true while a picture is held).
+  // When no picture is held, R != P and P is neither busy nor kept for the
+  // writer: R = P, busy, pictureReady. Answers pictureReady (true while a
+  // picture is held).
   bool TryAcquirePicture();
-  // R = P, busy, pictureReady, whatever P holds; true.
+  // The newest picture, P, whether or not it was taken before: a picture
+  // held from another block is given back first (as ReleasePicture). When
+  // P is busy or kept for the writer, whatever is held stays held. Answers
+  // pictureReady: false only when nothing can be held; the caller then
+  // draws nothing from block R.
   bool AcquirePicture();
-  // pictureReady 0, R not busy, D = R.
+  // pictureReady 0, R not busy, D = R; nothing without a held picture
+  // (block R may then be the writer's).
   void ReleasePicture();
   // P = W, R = D = W + 2 (mod 3): the worker's next begin finds W + 1 free.
+  // A kept block is forgotten.
   void ResyncForWorker();
   // Draws block R's captured primitives of entries in `layer`, in capture
   // order.
@@ -254,6 +281,10 @@ class RenderQueue {
   const OverlayEntry* GetOverlayEntries(uint32_t block) const { return overlayEntries_[block % kRenderQueueBlocks]; }
 
  private:
+  // The block a begin would open now (under the lock).
+  uint32_t NextWriteBlock() const;
+  // Whether the drawer may take P (under the lock).
+  bool LatestTakeable() const;
   void EmptyWriteBlock();
   // Ends the clones of block b's overlay and forgets them.
   void DropOverlay(uint32_t b);
@@ -276,6 +307,8 @@ class RenderQueue {
   uint32_t frameStampCounter_ = 0;  // last stamp given to a frame memory block
   uint8_t frameOpen_ = 0;
   uint8_t pictureReady_ = 0;
+  // The block PeekNextFrameBuffer kept for the next begin, or -1.
+  int32_t keptIndex_ = -1;
   void* arena_ = nullptr;
   hxgl::CMemoryAllocator frameAllocator_;
   // The draw items: 3 x 1,024 slots of drawItemStride_ bytes, block-major.

@@ -27,6 +27,7 @@
 #include "game/ui/render_target_table.h"
 #include "game/ui/resource_slots.h"
 #include "game/ui/texture_slots.h"
+#include "game/ui/text_arena.h"
 #include "game/ui/ui_services.h"
 #include "platform/testkit/clock.h"
 #include "tests/engine/core/fake_pad_devices.h"
@@ -299,21 +300,87 @@ TEST_F(FrameRunnerTest, QuitWhileTheWorkerStepsEndsWithFiveAndNoNextMode) {
   EXPECT_EQ(system_->currentFrame.load(), nullptr);
 }
 
-TEST_F(FrameRunnerTest, AWorkerStepFlushesFromTheRenderQueueNotTheLiveList) {
+// An overlay primitive that notes the threads it is drawn on.
+class ThreadNotingPrim final : public IOverlayPrim {
+ public:
+  IOverlayPrim* Draw(hxgl::CDX9GraphicsDevice*, IOverlaySource*) override {
+    (std::this_thread::get_id() == mainThread ? onMain : elsewhere).fetch_add(1);
+    return Next();
+  }
+  IOverlayPrim* Next() override { return this + 1; }
+  void Reset() override {}
+  uint32_t ByteSize() const override { return sizeof(ThreadNotingPrim); }
+  IOverlayPrim* CloneInto(void* memory) const override { return new (memory) ThreadNotingPrim(); }
+
+  static inline std::thread::id mainThread;
+  static inline std::atomic<int32_t> onMain{0};
+  static inline std::atomic<int32_t> elsewhere{0};
+};
+
+// One entry of `count` primitives from `first`, on `layer`.
+class OneEntrySource final : public IOverlaySource {
+ public:
+  OneEntrySource(IOverlayPrim* first, IOverlayPrim* end, int32_t layer) : entries_{{first, end, layer}, {}} {}
+  const OverlayEntry* Entries() override { return entries_; }
+  void Empty() override { entries_[0] = OverlayEntry{}; }
+
+ private:
+  OverlayEntry entries_[2];
+};
+
+TEST_F(FrameRunnerTest, AWorkerStepsFlushDrawsNothingAndLeavesTheListForTheCapture) {
+  // A picture with a 2D layer waits in the render queue, taken by the
+  // drawer; the worker's flushes must not draw it (the device is the main
+  // thread's) nor take the live list's entries.
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
+  std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkArenaSize]);
+  ASSERT_TRUE(GetProgramHeap().slot.Setup(work.get(), &GetProgramHeap().heap));
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->AllocBuffers();
+  ThreadNotingPrim::mainThread = std::this_thread::get_id();
+  ThreadNotingPrim::onMain.store(0);
+  ThreadNotingPrim::elsewhere.store(0);
+  ThreadNotingPrim prim;
+  OneEntrySource source(&prim, &prim + 1, -1);
+  renderFrame->overlay = &source;
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  queue->CaptureOverlay();
+  queue->EndFrameBuffer();
+  ASSERT_TRUE(queue->TryAcquirePicture());
+  renderFrame->overlay = GetDrawList();
+
   StartWorker();
   WorkerOnlyFrame frame;
   GameSystem* system = system_;
-  std::atomic<int32_t> fromLiveList{0};
-  std::atomic<int32_t> fromQueue{0};
+  std::atomic<int32_t> sourceNotCapture{0};
+  std::atomic<int32_t> kept{0};
+  int range[1] = {};
   frame.onUpdate = [&](int32_t step) {
-    (Get2DFlushSource() == Flush2DSource::kRenderQueue ? fromQueue : fromLiveList).fetch_add(1);
+    if (Get2DFlushSource() != Flush2DSource::kCapture) sourceNotCapture.fetch_add(1);
+    PushDrawEntry(&range[0], &range[1], -1);
+    // As if the main thread's picture were being drawn at that moment (the
+    // only moment a 2D pass can begin on the device).
+    hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+    LockRender();
+    const bool inScene = device->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0);
     Flush2DDrawList(-1);
+    if (inScene) device->EndScene();
+    UnlockRender();
+    if (Get2DDrawListCount() == step) kept.fetch_add(1);
     if (step == 3) system->RequestQuit();
   };
   EXPECT_EQ(RunFrame(system_, &frame), kFrameQuit);
-  EXPECT_EQ(fromLiveList.load(), 0) << "a worker step flushed the live list without the render lock";
-  EXPECT_EQ(fromQueue.load(), 3);
+  EXPECT_EQ(sourceNotCapture.load(), 0);
+  EXPECT_EQ(kept.load(), 3) << "a worker step's flush took entries the capture had not taken";
+  EXPECT_EQ(ThreadNotingPrim::elsewhere.load(), 0) << "the worker drew the queue's copy on the device";
   EXPECT_EQ(Get2DFlushSource(), Flush2DSource::kLiveList);
+  queue->DrawOverlay(-1, nullptr);
+  EXPECT_EQ(ThreadNotingPrim::onMain.load(), 1) << "the drawer still draws it";
+  queue->ReleasePicture();
+  system_->frameStepWorker.Stop();
+  DestroyRenderQueue();
+  GetProgramHeap().slot.Release();
 }
 
 TEST_F(FrameRunnerTest, TheEndsOfAScreen) {
@@ -484,6 +551,114 @@ TEST_F(FrameRunnerTest, BlankFramesClearToOpaqueBlackAndPresent) {
   ASSERT_EQ(capture_.Presents(), presents + 2);
   EXPECT_EQ(capture_.Frame(presents).clears, 1u);
   EXPECT_EQ(capture_.Frame(presents + 1).clears, 1u);
+}
+
+// ------------------------------------------- texts of a worker scene's steps
+
+// A primitive drawing a text laid out for its step: it checks, twice with a
+// pause between, that the text still reads as the step wrote it.
+class TextCheckPrim final : public CPrim {
+ public:
+  TextCheckPrim() : CPrim(PRIM_SPRITE) {}
+  IOverlayPrim* Draw(hxgl::CDX9GraphicsDevice*, IOverlaySource*) override {
+    if (text != nullptr) {
+      for (int pass = 0; pass < 2; ++pass) {
+        for (uint32_t i = 0; i < kBytes; ++i) {
+          if (static_cast<uint8_t>(text[i]) != stamp) {
+            changed.fetch_add(1);
+            break;
+          }
+        }
+        for (int i = 0; i < 200; ++i) std::this_thread::yield();
+      }
+      checked.fetch_add(1);
+    }
+    return Next();
+  }
+  IOverlayPrim* Next() override { return this + 1; }
+  uint32_t ByteSize() const override { return sizeof(TextCheckPrim); }
+  IOverlayPrim* CloneInto(void* memory) const override { return new (memory) TextCheckPrim(*this); }
+
+  static constexpr uint32_t kBytes = 256;
+  static inline std::atomic<int32_t> changed{0};
+  static inline std::atomic<int32_t> checked{0};
+  const char* text = nullptr;
+  uint8_t stamp = 0;
+};
+
+// A worker scene whose windows lay out a text in each step before the world
+// step opens the step's block, as the windows' updates and the world step's
+// first hooks do.
+class TextScene : public CSceneMain {
+ public:
+  explicit TextScene(int32_t steps) : steps_(steps) {
+    SetSceneState(kSceneStateWorker);
+    SetWorkerSceneState(kSceneStateWorker);
+  }
+  void Update() override {
+    ++stepsTaken_;
+    char* text = AllocTextCopy(TextCheckPrim::kBytes);
+    if (text == nullptr) {
+      ++noRoom;
+    } else {
+      std::memset(text, stepsTaken_ & 0xFF, TextCheckPrim::kBytes);
+    }
+    prim_.text = text;
+    prim_.stamp = static_cast<uint8_t>(stepsTaken_);
+    SceneWorldStep(this);
+    PushDrawEntry(&prim_, &prim_ + 1, 0);
+  }
+  void PrepareDraw() override { EndFrameBlock(); }
+  bool IsDone() override { return stepsTaken_ >= steps_ && shown.load() >= 3; }
+  void Draw() override {}
+  void OnStepLoopEnd() override {
+    resultCode.store(1);
+    CSceneMain::OnStepLoopEnd();
+  }
+  void OnPictureShown() override {
+    CSceneMain::OnPictureShown();
+    shown.fetch_add(1);
+  }
+
+  std::atomic<int32_t> shown{0};
+  int32_t noRoom = 0;
+
+ private:
+  int32_t steps_;
+  int32_t stepsTaken_ = 0;
+  TextCheckPrim prim_;
+};
+
+TEST_F(FrameRunnerTest, AWorkerScenesTextsStayWhileTheirPictureIsDrawn) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
+  renderFrame->overlay = GetDrawList();
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->picturesThroughRenderQueue = []() {
+    CFrame* frame = GetGameSystem()->currentFrame.load(std::memory_order_acquire);
+    return frame != nullptr && frame->IsStepAsync();
+  };
+  ASSERT_TRUE(CreateTextArena());
+  std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkArenaSize]);
+  ASSERT_TRUE(GetProgramHeap().slot.Setup(work.get(), &GetProgramHeap().heap));
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->Init();
+  queue->AllocBuffers();
+  TextCheckPrim::changed.store(0);
+  TextCheckPrim::checked.store(0);
+  StartWorker();
+  for (int32_t round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    TextScene scene(24 + round % 3);
+    EXPECT_EQ(RunFrame(system_, &scene), 1);
+    EXPECT_EQ(scene.noRoom, 0) << "a step's arena was never emptied";
+  }
+  EXPECT_GT(TextCheckPrim::checked.load(), 0);
+  EXPECT_EQ(TextCheckPrim::changed.load(), 0) << "a step wrote into the text of the picture being drawn";
+  system_->frameStepWorker.Stop();
+  DestroyRenderQueue();
+  GetProgramHeap().slot.Release();
+  ReleaseTextArena();
 }
 
 }  // namespace

@@ -265,6 +265,42 @@ TEST_F(MenuBackgroundTest, PhaseWrapsAt600AndTheLongPeriodReachesOnlyFiftyPictur
   EXPECT_EQ(cycle_->phase, 1u);
 }
 
+// A pass touches only the groups that change; what shows must still be
+// exactly the current and the next picture, whatever moved the phase, the
+// period or the count between passes.
+TEST_F(MenuBackgroundTest, EveryPassShowsOnlyTheCurrentAndTheNextPicture) {
+  std::vector<uint8_t> small = SolidPicture(kBgRed, kTiledBackgroundTiles, 2, 1);
+  datawriters::LinkDataContainerWriter writer(0);
+  for (int i = 0; i < 8; ++i) writer.Add(small);
+  ASSERT_TRUE(Load(writer.Build()));
+  cycle_->flags = kMenuBackgroundActive;
+  struct Pass {
+    int32_t texture;
+    int32_t phase;  // -1: as the last pass left it
+    uint32_t count;
+  };
+  const Pass passes[] = {
+      {0, 0, 8}, {0, -1, 8}, {0, -1, 8}, {0, -1, 8}, {0, 13, 8}, {0, -1, 8},  // 6, then 6 and 7
+      {1, -1, 8}, {1, 30, 8}, {0, 15, 8}, {0, 14, 8},                           // period switches
+      {0, 9, 5}, {0, -1, 5}, {0, 2, 8},                                         // fewer pictures, then all again
+      {0, 15, 8}, {0, -1, 8}, {0, 598, 8}, {0, -1, 8},                          // past the pictures, the wrap
+  };
+  int index = 0;
+  for (const Pass& p : passes) {
+    SCOPED_TRACE(index++);
+    GetGameSettings().texture = p.texture;
+    if (p.phase >= 0) cycle_->phase = static_cast<uint32_t>(p.phase);
+    cycle_->count = p.count;
+    const uint32_t period = p.texture == 0 ? 2 : 12;
+    const uint32_t current = cycle_->phase / period;
+    const uint32_t next = (current + 1) % p.count;
+    AdvanceMenuBackgroundCycle(cycle_.get());
+    for (uint32_t g = 0; g < p.count; ++g) {
+      EXPECT_EQ(GroupAlpha(g) != -1, g == current || g == next) << g;
+    }
+  }
+}
+
 TEST_F(MenuBackgroundTest, APackOfMoreThan300PicturesKeepsTheFirst300) {
   std::vector<uint8_t> tiny = SolidPicture(kBgBlue, 1, 2, 1);
   datawriters::LinkDataContainerWriter writer(0);

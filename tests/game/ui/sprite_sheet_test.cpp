@@ -11,6 +11,10 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
+#include "engine/core/memory/heap_arenas.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/render_queue.h"
+#include "game/ui/draw_list_2d.h"
 #include "game/ui/prim_quad.h"
 #include "game/ui/prim_sprt.h"
 #include "game/ui/prim_stretch3.h"
@@ -276,6 +280,96 @@ TEST_F(TextureSlotTest, ReleasedTexturesGoAndAHeldContextNoLongerReachesThem) {
   EXPECT_EQ(SheetTexture(held, sheet), nullptr);
   if (held->DropRef() == 1) held->Destroy();
   EXPECT_EQ(pinned->Release(), 0) << "the slot's reference was dropped";
+}
+
+TEST_F(TextureSlotTest, ASlotTextureStaysWhileQueuedCopiesOfItsSpritesCanBeDrawn) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
+  ASSERT_TRUE(Create2DDrawList());
+  renderFrame->overlay = GetDrawList();
+  std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkArenaSize]);
+  ASSERT_TRUE(GetProgramHeap().slot.Setup(work.get(), &GetProgramHeap().heap));
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->AllocBuffers();
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  ASSERT_TRUE(SetupTextureSlotTextures());
+  TextureSlotTable* table = GetTextureSlotTable();
+
+  // A picture whose 2D layer shows a sprite of slot 3, held by the drawer.
+  CPrimSprt sprite;
+  SpriteSheetRecord sheet;
+  sprite.SetSprite(GetTextureSlotSheet(&sheet, 3), sheet, 0, 0);
+  hxgl::CDX9Texture* texture = table->slots[3].texture;
+  ASSERT_EQ(sprite.texture, &texture->slot);
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  ASSERT_TRUE(PushDrawEntry(&sprite, &sprite + 1, 0));
+  queue->CaptureOverlay();
+  queue->EndFrameBuffer();
+  ASSERT_TRUE(queue->TryAcquirePicture());
+
+  texture->AddRef();
+  ReleaseTextureSlot(3);
+  EXPECT_FALSE(IsTextureSlotFilled(3));
+  EXPECT_EQ(texture->Release(), 1) << "the queued copy's texture went with its slot";
+  EXPECT_EQ(CountRetiredSlotTextures(), 1);
+  queue->ReleasePicture();
+  // The picture can still be taken again after a hand-over; the texture
+  // goes once every block has been written again.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(queue->BeginFrameBuffer());
+    queue->EndFrameBuffer();
+    ASSERT_TRUE(queue->TryAcquirePicture());
+    queue->ReleasePicture();
+    CollectRetiredSlotTextures();
+    EXPECT_EQ(CountRetiredSlotTextures(), 1) << i;
+  }
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  queue->EndFrameBuffer();
+  CollectRetiredSlotTextures();
+  EXPECT_EQ(CountRetiredSlotTextures(), 0);
+
+  // Without a render queue nothing can hold a copy: a texture goes at once.
+  DestroyRenderQueue();
+  hxgl::CDX9Texture* other = table->slots[2].texture;
+  other->AddRef();
+  ReleaseTextureSlot(2);
+  EXPECT_EQ(CountRetiredSlotTextures(), 0);
+  EXPECT_EQ(other->Release(), 0);
+  Release2DDrawList();
+  GetProgramHeap().slot.Release();
+}
+
+TEST_F(TextureSlotTest, ShutdownLetsGoOfTexturesStillRetired) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
+  ASSERT_TRUE(Create2DDrawList());
+  renderFrame->overlay = GetDrawList();
+  std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkArenaSize]);
+  ASSERT_TRUE(GetProgramHeap().slot.Setup(work.get(), &GetProgramHeap().heap));
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->AllocBuffers();
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  ASSERT_TRUE(SetupTextureSlotTextures());
+  CPrimSprt sprite;
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  ASSERT_TRUE(PushDrawEntry(&sprite, &sprite + 1, 0));
+  queue->CaptureOverlay();
+  queue->EndFrameBuffer();
+  hxgl::CDX9Texture* texture = GetTextureSlotTable()->slots[0].texture;
+  texture->AddRef();
+  // More releases than the list keeps: the copies no picture holds go, and
+  // with them the textures only they could reach.
+  for (int32_t i = 0; i < kRetiredSlotTextureCapacity + 3; ++i) {
+    ASSERT_TRUE(LoadTextureSlot(1, 0, 8, 8, 8, 8));
+  }
+  EXPECT_LE(CountRetiredSlotTextures(), kRetiredSlotTextureCapacity);
+  EXPECT_EQ(texture->Release(), 0) << "the first texture waited for no one any more";
+  EXPECT_GT(CountRetiredSlotTextures(), 0);
+  FreeTextureSlotTableObject();
+  EXPECT_EQ(CountRetiredSlotTextures(), 0);
+  DestroyRenderQueue();
+  Release2DDrawList();
+  GetProgramHeap().slot.Release();
 }
 
 TEST_F(TextureSlotTest, ASecondSetUpReplacesTheFirstsTexturesAndBlock) {

@@ -654,6 +654,52 @@ TEST_F(FontTest, AStepApartFromTheDrawingKeepsTheTextOfTheBlocksBeforeIt) {
   EXPECT_EQ(SelectTextArena(), 0u);
 }
 
+// The arena a text's quads lie in, or -1.
+int GlyphArenaOf(const GlyphQuad* quads) {
+  const TextArena* arena = GetTextArena();
+  const auto* p = reinterpret_cast<const uint8_t*>(quads);
+  for (uint32_t i = 0; i < kTextArenaCount; ++i) {
+    if (p >= arena->glyphs[i] && p < arena->glyphs[i] + kGlyphArenaBytes) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TEST_F(FontTest, TextLaidOutBeforeAStepsBlockOpensLivesInThatBlocksArena) {
+  // The windows' texts of a worker step are laid out before the world step
+  // opens its block; their copies go into that block, so must the quads:
+  // in any other arena they are emptied while the block may be drawn.
+  ui_->picturesThroughRenderQueue = []() { return true; };
+  ASSERT_NE(CreateRenderQueue(), nullptr);
+  RenderQueue* queue = GetRenderQueue();
+  CPrimFont before[5];
+  for (int step = 0; step < 5; ++step) {
+    BeginTextArenaStep();
+    ASSERT_GT(before[step].SetString(ctx_, "ABC", false, 0), 0) << step;
+    ASSERT_TRUE(queue->BeginFrameBuffer());
+    BeginTextArenaBlock(queue->GetWriteIndex());
+    EXPECT_EQ(GlyphArenaOf(before[step].quads), static_cast<int>(queue->GetWriteIndex())) << step;
+    EXPECT_EQ(before[step].quads[0].x0, 0.0f) << "still as laid out";
+    queue->EndFrameBuffer();
+    // The drawer takes every other picture and keeps it one step.
+    if (step % 2 == 0) {
+      queue->TryAcquirePicture();
+    } else {
+      queue->ReleasePicture();
+    }
+  }
+  queue->ReleasePicture();
+
+  // A worker step that never opens a block still starts its arena over.
+  const std::string many(2000, 'A');
+  for (int step = 0; step < 3; ++step) {
+    BeginTextArenaStep();
+    CPrimFont text;
+    EXPECT_EQ(text.SetString(ctx_, many.c_str(), false, 0), 2000) << step;
+  }
+  DestroyRenderQueue();
+  ResetTextArenas();
+}
+
 // ------------------------------------------------ sprite text and digits ---
 
 TEST_F(FontTest, StringsIntoSpriteArraysStopAtTheMaximumAndFillTheRest) {

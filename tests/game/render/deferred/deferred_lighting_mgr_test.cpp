@@ -427,6 +427,13 @@ TEST_F(DeferredLightingMgrTest, TheSettersReachTheAccessoriesOfTheSet) {
   manager->SetRimColour(plain, rim);
   EXPECT_EQ(value(plain, "Rim", hxgl::CRimLightingAccessory::cRim), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
   manager->SetRimColour(manager->shaders[4], rim);  // no rim accessory: nothing
+  // A geometry pass starts every material kind's geometry shader (3 is
+  // kind 6's) from a white rim; a shader no kind draws geometry with (60)
+  // keeps its colour.
+  manager->SetRimColour(patterned, rim);
+  manager->BeginGeometryPass(0);
+  EXPECT_EQ(value(patterned, "Rim", hxgl::CRimLightingAccessory::cRim), (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}));
+  EXPECT_EQ(value(plain, "Rim", hxgl::CRimLightingAccessory::cRim), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
   // The snow-cover block goes over the engine's settings.
   const hxgl::S_SNOW_COVER_SETTINGS saved = hxgl::GetSnowCoverSettings();
   hxgl::S_SNOW_COVER_SETTINGS snow;

@@ -21,7 +21,7 @@ namespace {
 
 // ------------------------------------------------------------ the indices
 
-enum Op { kBegin, kEnd, kTry, kAcquire, kRelease, kResync, kRewind };
+enum Op { kBegin, kEnd, kTry, kAcquire, kRelease, kResync, kRewind, kPeek };
 
 struct Step {
   Op op;
@@ -41,6 +41,10 @@ int Run(RenderQueue& q, Op op) {
     case kRelease: q.ReleasePicture(); return -1;
     case kResync: q.ResyncForWorker(); return -1;
     case kRewind: q.RewindWriter(); return -1;
+    case kPeek: {
+      uint32_t block = 0;
+      return q.PeekNextFrameBuffer(&block) ? static_cast<int>(block) : -2;
+    }
   }
   return -1;
 }
@@ -125,24 +129,58 @@ TEST_F(RenderQueueIndexTest, ResyncThenBeginAlwaysOpensTheNextBlock) {
   }
 }
 
-// The writer refuses only the block the drawer holds, and only when the
-// other free block was shown last; that state comes about only when the
-// drawer takes a second picture (AcquirePicture) before releasing the
-// first. The writer must then write nothing.
-TEST_F(RenderQueueIndexTest, WriterRefusesTheBlockTheDrawerHolds) {
+// Taking the newest picture while holding another gives the held one back:
+// kept, its block stayed busy for good and in time the writer was refused
+// every block.
+TEST_F(RenderQueueIndexTest, AcquiringOverAHeldPictureGivesTheHeldOneBack) {
   RunScript(queue_, {
       {kResync, -1, 2, 1, 2, 1, "000", ""},
       {kRewind, -1, 1, 1, 2, 1, "000", "W = R"},
       {kTry, 1, 1, 2, 2, 1, "001", ""},
       {kBegin, 1, 1, 2, 0, 1, "011", "rewrite of block 1"},
       {kEnd, -1, 1, 2, 0, 1, "001", ""},
-      {kAcquire, 1, 1, 0, 0, 1, "101", "a second picture taken out of turn"},
-      {kRewind, -1, 0, 0, 0, 1, "101", "R = W = 0, D = 1"},
-      {kBegin, 0, 0, 0, 2, 1, "101", "refused: nothing opens"},
+      {kAcquire, 1, 1, 0, 0, 2, "100", "block 2 given back and shown, block 0 taken"},
+      {kAcquire, 1, 1, 0, 0, 2, "100", "the newest is held already"},
+      {kRewind, -1, 0, 0, 0, 2, "100", "R = W = 0"},
+      {kBegin, 1, 1, 0, 0, 2, "110", "the writer still finds a block"},
+      {kRelease, -1, 1, 0, 0, 0, "010", ""},
+      {kRelease, -1, 1, 0, 0, 0, "010", "nothing held: the writer's block stays busy"},
+      {kAcquire, 1, 1, 0, 0, 0, "110", "P = R: taken again"},
   });
-  EXPECT_EQ(queue_.GetIndices().frameOpen, 0);
 }
 
+// The block named in advance is the one the begin opens, and the drawer
+// takes no picture from it meanwhile, even when it is the newest.
+TEST_F(RenderQueueIndexTest, APeekedBlockIsKeptForTheNextBegin) {
+  RunScript(queue_, {
+      {kPeek, 0, 2, 2, 2, -1, "000", "the first begin opens block 0"},
+      {kPeek, 0, 2, 2, 2, -1, "000", "asked again: the same"},
+      {kBegin, 1, 0, 2, 2, -1, "100", ""},
+      {kPeek, 0, 0, 2, 2, -1, "100", "while open: the open block"},
+      {kBegin, 1, 0, 2, 2, -1, "100", "a second begin moves nothing"},
+      {kEnd, -1, 0, 2, 0, -1, "000", ""},
+      {kTry, 1, 0, 0, 0, -1, "100", ""},
+      {kPeek, 1, 0, 0, 0, -1, "100", ""},
+      {kRelease, -1, 0, 0, 0, 0, "000", ""},
+      {kBegin, 1, 1, 0, 0, 0, "010", "the block peeked"},
+      {kEnd, -1, 1, 0, 1, 0, "000", ""},
+      {kPeek, 2, 1, 0, 1, 0, "000", ""},
+      {kTry, 1, 1, 1, 1, 0, "010", "the drawer takes the newest, not the kept one"},
+      {kBegin, 1, 2, 1, 1, 0, "011", ""},
+      {kEnd, -1, 2, 1, 1, 0, "010", "block 0 was shown last: not published"},
+      {kPeek, 2, 2, 1, 1, 0, "010", "next (0) shown last: block 2 is rewritten"},
+      {kRelease, -1, 2, 1, 1, 1, "000", "block 0 free again"},
+      {kBegin, 1, 2, 1, 1, 1, "001", "still the kept block 2, not 0"},
+      {kEnd, -1, 2, 1, 2, 1, "000", ""},
+      {kTry, 1, 2, 2, 2, 1, "001", ""},
+      {kRelease, -1, 2, 2, 2, 2, "000", ""},
+      {kResync, -1, 2, 1, 2, 1, "000", ""},
+      {kPeek, 0, 2, 1, 2, 1, "000", ""},
+      {kBegin, 1, 0, 1, 2, 1, "100", ""},
+  });
+}
+
+// ------------------------------------------------------------- the arenas
 // ------------------------------------------------------------- the arenas
 
 TEST(FrameArenaTest, AlignsTheFillFirstAndKeepsItOnFailure) {
@@ -421,6 +459,58 @@ TEST_F(RenderQueueOverlayTest, CapturedPrimitivesAreClonesDrawnByLayerInOrder) {
     ASSERT_TRUE(queue_->TryAcquirePicture());
     queue_->ReleasePicture();
   }
+  EXPECT_EQ(FakePrim::LiveClones(), 0);
+}
+
+// What a retired texture waits for: every block holding copies taken
+// before the mark emptied, or its copies dropped.
+TEST_F(RenderQueueOverlayTest, CopiesTakenBeforeAMarkAreHeldUntilTheirBlockIsEmptied) {
+  EXPECT_FALSE(queue_->HoldsOverlayCopiesFrom(queue_->MarkOverlayCopies())) << "no copies yet";
+  FakePrim prims[1] = {FakePrim(1, &log_)};
+  source_.Add(prims, 1, 0);
+  CaptureAndTake();
+  const uint32_t held = queue_->GetReadIndex();
+  const uint32_t mark = queue_->MarkOverlayCopies();
+  EXPECT_TRUE(queue_->HoldsOverlayCopiesFrom(mark));
+  queue_->ReleasePicture();
+  // Two more blocks, written without copies; the first block's copies stay
+  // until it is written again.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(queue_->BeginFrameBuffer());
+    EXPECT_NE(queue_->GetWriteIndex(), held);
+    EXPECT_TRUE(queue_->HoldsOverlayCopiesFrom(mark)) << i;
+    queue_->EndFrameBuffer();
+    if (queue_->TryAcquirePicture()) queue_->ReleasePicture();
+  }
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  EXPECT_EQ(queue_->GetWriteIndex(), held);
+  EXPECT_FALSE(queue_->HoldsOverlayCopiesFrom(mark));
+  // Copies taken after the mark do not count.
+  source_.Add(prims, 1, 0);
+  queue_->CaptureOverlay();
+  queue_->EndFrameBuffer();
+  EXPECT_FALSE(queue_->HoldsOverlayCopiesFrom(mark));
+  EXPECT_TRUE(queue_->HoldsOverlayCopiesFrom(queue_->MarkOverlayCopies()));
+}
+
+TEST_F(RenderQueueOverlayTest, DroppingIdleCopiesKeepsThoseOfTheHeldPicture) {
+  FakePrim prims[1] = {FakePrim(1, &log_)};
+  source_.Add(prims, 1, 0);
+  CaptureAndTake();
+  const uint32_t held = queue_->GetReadIndex();
+  queue_->ReleasePicture();
+  source_.Add(prims, 1, 0);
+  CaptureAndTake();
+  EXPECT_EQ(FakePrim::LiveClones(), 2);
+  queue_->DropIdleOverlayCopies();
+  EXPECT_EQ(FakePrim::LiveClones(), 1);
+  EXPECT_EQ(queue_->GetOverlayEntryCount(held), 0u);
+  EXPECT_EQ(queue_->GetOverlayEntryCount(queue_->GetReadIndex()), 1u) << "the drawer's picture keeps its copies";
+  const uint32_t mark = queue_->MarkOverlayCopies();
+  EXPECT_TRUE(queue_->HoldsOverlayCopiesFrom(mark));
+  queue_->ReleasePicture();
+  queue_->DropIdleOverlayCopies();
+  EXPECT_FALSE(queue_->HoldsOverlayCopiesFrom(mark));
   EXPECT_EQ(FakePrim::LiveClones(), 0);
 }
 

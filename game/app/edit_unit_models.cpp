@@ -7,6 +7,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/appearance/counted_id_table.h"
 #include "game/data/state/edit_design_records.h"
+#include "game/data/state/growth_rules.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ constexpr int32_t kHorseSliderRows = 5;
 constexpr int32_t kLastPreviewSoldier = 99;
 constexpr int32_t kLastPreviewHorse = 199;
 constexpr int32_t kFirstFixedPreview = 40;
-constexpr uint32_t kModeRealm = 0x1000;
 constexpr uint32_t kModeFirstUsedHorse = 0x200;
 
 struct HorseScaleTable {
@@ -76,7 +76,7 @@ void PoseCharaModelSimple(CountedIdTable* table, int32_t kind, int32_t slot) {
   ResetCharaPoseBlock(block, kCharaPoseBones);
   // The realm's own horse records, read in the realm modes, are not built
   // yet; their horses keep the reset pose.
-  if (TestGameModeFlags(kModeRealm, 0)) return;
+  if (TestGameModeFlags(kGameModeRealmScreen, 0)) return;
   const EditHorseRecord* record = GetEditTableHorse(slot);
   if (record == nullptr) return;
   uint8_t sliders[kHorseSliders];
@@ -94,7 +94,7 @@ void PoseCharaModelSimple(CountedIdTable* table, int32_t kind, int32_t slot) {
 }
 
 void PreloadEditUnitModels(CountedIdTable* table) {
-  if (table == nullptr || TestGameModeFlags(kModeRealm, 0)) return;
+  if (table == nullptr || TestGameModeFlags(kGameModeRealmScreen, 0)) return;
   const BattleDataBlock* block = GetBattleDataBlock();
   int32_t soldiers[2 + kBattleDataSides * kBattleDataUnitWords] = {kFirstFixedPreview, kFirstFixedPreview + 1};
   int32_t horses[2 + kBattleDataSides * kBattleDataUnitWords] = {kFirstFixedPreview, kFirstFixedPreview + 1};

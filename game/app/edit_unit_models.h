@@ -1,7 +1,9 @@
 #pragma once
 // The edit units' preview models a 3D scene caches when it starts: the
 // edit soldiers and horses the battle's sides use get an entry in the
-// designers' model cache and, once cached, their pose.
+// designers' model cache; a newly cached horse is posed from its slider
+// bytes, while soldiers keep the entry's reset pose (soldier posing is not
+// built yet).
 
 #include <cstdint>
 

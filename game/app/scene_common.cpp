@@ -44,27 +44,29 @@ bool SetUpSceneActors() {
 
 bool SetupSceneCommon(CSceneMain* scene) {
   (void)scene;
-  CPostEffectManager* postEffects = CreatePostEffectManager();
-  bool made = postEffects != nullptr;
-  if (made) PostEffectMgr::Setup(postEffects);
-  made = made && SetUpSceneActors();
-  if (made) {
-    // The camera slots; a slot left without storage stays idle (no view
-    // module is built in it), which the scene runs with.
-    ViewModuleSlots* slots = CreateViewModuleSlots();
-    made = slots != nullptr;
-    if (made) slots->AllocateStorage();
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  // The post effects in use are the record's member or, when it is null,
+  // the process-wide manager: only then is the manager made here, so the
+  // release frees what the passes drew with. Without room the scene runs
+  // without post effects.
+  if (systems->postEffects == nullptr) {
+    if (CPostEffectManager* postEffects = CreatePostEffectManager()) PostEffectMgr::Setup(postEffects);
   }
-  if (made) {
-    DestroyDeferredLightingMgr();
-    made = CreateDeferredLightingMgr() != nullptr;
-  }
-  if (!made) {
+  if (!SetUpSceneActors()) {
     // The release takes each system only when it exists: what this set-up
     // made goes, and nothing half built is left for the next scene.
     CSceneMain::ReleaseCommon();
     return false;
   }
+  // The camera slots; without the object (or a slot's storage) no view
+  // module is built, which the scene runs with.
+  if (ViewModuleSlots* slots = CreateViewModuleSlots()) slots->AllocateStorage();
+  // The earlier lighting goes the way the release takes it (the record's
+  // member, else the process-wide manager); the new one is the
+  // process-wide manager, which the passes reach through the null member.
+  // Without room the scene runs without deferred lighting.
+  ReleaseSceneLighting(systems);
+  CreateDeferredLightingMgr();
   return true;
 }
 
@@ -77,7 +79,8 @@ void CSceneMain::StartCommon() {
     // set up again for the battle's targets.
     if (CPostEffectManager* postEffects = GetPostEffectManager()) PostEffectMgr::Setup(postEffects);
   }
-  // The stage's shared texture set is refreshed with the stage.
+  // The refresh of the stage's shared texture set waits for that set,
+  // which is not built yet.
   if (ActorManager* manager = GetActorManager()) UpdateActorShaderParams(&manager->drawSet);
   // Only asked: a set still loading is finished by the loader's steps.
   (void)IsActorRscSetLoaded(GetActorRscSet());
@@ -100,10 +103,9 @@ void CSceneMain::PrepareViews() {
     // for those systems.
     if (systems->drawMgr != nullptr) systems->drawMgr->PrepareView(view);
     if (manager != nullptr) {
+      // The sorted lists reach the render queue with the frame's
+      // submission, not here.
       DrawActorsForView(manager, view);
-      // The sorted lists go into the block being written, where the
-      // picture passes read them.
-      if (queue != nullptr) SubmitActorViewDrawLists(view, &manager->drawSet);
     }
     // The effect root's per-view effect lists wait for the effect root.
     if (systems->drawMgr != nullptr) systems->drawMgr->FinishView(view);

@@ -16,11 +16,21 @@ class CSceneMain;
 // manager's pools and blocks, then the budgets of that mode, which size the
 // actor resource set and start the loader); the camera view slots (an
 // earlier object released) with their storage; the deferred lighting
-// manager destroyed and made again.
+// manager released and made again.
 //
-// False when one of them could not be made (the program heap is short):
-// everything the set-up made, and every other system a scene release
-// tears down, is released again, so the scene starts from nothing.
+// The post effects and the lighting follow the scene record
+// (SceneRenderSystems): a post-effect member in the record stands and no
+// process-wide manager is made; an earlier lighting (the member, else the
+// process-wide manager) is released, and the new one is the process-wide
+// manager, which the passes reach through the then null member. The scene
+// release frees the same objects.
+//
+// The post effects, the view slots and the lighting are optional: one the
+// program heap has no room for is left out and the scene runs without it
+// (its passes and steps are skipped). False only when the actor system
+// could not be set up: everything the set-up made, and every other system
+// a scene release tears down, is released again, so the scene starts from
+// nothing.
 //
 // Not built yet (their systems are not): the game-mode input latch with
 // the frame's mode bytes and the battle sound flags, the collision query

@@ -162,13 +162,16 @@ class CSceneMain : public CFrame {
   // flag 0x8000 cleared; under flag 1 the post effects set up again; the
   // actors' render states; the actor resource set asked whether it is
   // loaded; the stage's models added to the scene; the edit soldiers' and
-  // horses' preview models cached (scene_common.cpp).
+  // horses' preview models cached (soldiers keep the reset pose: soldier
+  // posing is not built yet). The refresh of the stage's shared texture
+  // set waits for that set (scene_common.cpp).
   void StartCommon();
   // The shared body of the running scenes' PrepareDraw: for view 0, and
   // view 1 when the draw manager prepares it, the stage's view of the
   // block being written, the draw manager's view start, the actors' lists
-  // of the view (filled, sorted and put into the block), the draw
-  // manager's view finish (scene_common.cpp).
+  // of the view (filled and sorted), the draw manager's view finish
+  // (scene_common.cpp). The lists go into the render queue's block with
+  // the frame's submission (SubmitSceneFrame), not here.
   void PrepareViews();
 
   // The release step of the scenes' SceneRelease: every process-wide 3D

@@ -58,9 +58,9 @@ class ISceneDrawMgr {
   // The scene's view preparation (PrepareViews): whether view 1 is
   // prepared too (the second registration pass is on and the first view is
   // not skipped), and the manager's per-view start and finish.
-  virtual bool IsSecondViewPrepared() { return false; }
-  virtual void PrepareView(int32_t) {}
-  virtual void FinishView(int32_t) {}
+  virtual bool IsSecondViewPrepared() = 0;
+  virtual void PrepareView(int32_t view) = 0;
+  virtual void FinishView(int32_t view) = 0;
 };
 
 // The stage's per-view draws, its per-step updates and its release.
@@ -95,7 +95,7 @@ class IStageViewDraws {
   virtual void Destroy() = 0;
   // StageRoot::AddModelsToScene (the stand-alone model list when the stage
   // has no terrain), run when a scene starts.
-  virtual void AddModelsToScene() {}
+  virtual void AddModelsToScene() = 0;
 };
 
 // The deferred lighting manager. Per drawn view: the geometry (shadow)

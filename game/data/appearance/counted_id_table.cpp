@@ -6,11 +6,15 @@ CountedIdTable g_countedIds;
 
 bool IsListIndex(int32_t list) { return list >= 0 && list < kCountedIdLists; }
 
-CountedIdEntry* FindInUse(CountedIdTable* table, int32_t list, int32_t id) {
-  for (CountedIdEntry& entry : table->lists[list]) {
+const CountedIdEntry* FindInUse(const CountedIdTable* table, int32_t list, int32_t id) {
+  for (const CountedIdEntry& entry : table->lists[list]) {
     if (entry.inUse != 0 && entry.id == id) return &entry;
   }
   return nullptr;
+}
+
+CountedIdEntry* FindInUse(CountedIdTable* table, int32_t list, int32_t id) {
+  return const_cast<CountedIdEntry*>(FindInUse(static_cast<const CountedIdTable*>(table), list, id));
 }
 
 }  // namespace
@@ -32,11 +36,7 @@ void ResetCharaPoseBlock(CharaPoseBlock* block, int32_t bones) {
 }
 
 bool IsCountedIdFlagged(int32_t list, const CountedIdTable* table, int32_t id) {
-  if (!IsListIndex(list)) return false;
-  for (const CountedIdEntry& entry : table->lists[list]) {
-    if (entry.inUse != 0 && entry.id == id) return true;
-  }
-  return false;
+  return IsListIndex(list) && FindInUse(table, list, id) != nullptr;
 }
 
 bool AddCountedId(int32_t id, CountedIdTable* table, int32_t list) {

@@ -9,11 +9,11 @@ ViewModuleSlots* g_slots = nullptr;
 
 }  // namespace
 
-uint32_t GetViewModuleStorageBytes() { return static_cast<uint32_t>(sizeof(CViewModuleBase)); }
+uint32_t GetViewModuleStorageBytes() { return kViewModuleStorageBytes; }
 
 void ViewModuleSlots::AllocateStorage() {
   for (void*& block : storage) {
-    if (block == nullptr) block = GetProgramHeap().heap.AllocAligned(GetViewModuleStorageBytes(), 16);
+    if (block == nullptr) block = GetProgramHeap().heap.AllocAligned(kViewModuleStorageBytes, kViewModuleStorageAlign);
   }
 }
 

@@ -13,12 +13,25 @@
 // step of the slots.
 
 #include <cstdint>
+#include <type_traits>
 
-class CViewModuleBase;
+#include "game/render/view/view_module_base.h"
 
 inline constexpr int32_t kViewModuleSlotCount = 2;
-// Every module of a slot is built in this block; it takes the largest
-// module class (only the base exists so far).
+// Every module of a slot is built in place in the slot's storage block, so
+// the block takes the largest module class and its alignment. Only the base
+// exists so far: each module kind, when it is built, raises the size to
+// cover it, and the code that builds a kind in a slot states
+// `static_assert(FitsViewModuleStorage<Kind>())`, so a kind larger than the
+// block fails to compile instead of overrunning the heap block.
+inline constexpr uint32_t kViewModuleStorageBytes = static_cast<uint32_t>(sizeof(CViewModuleBase));
+inline constexpr uint32_t kViewModuleStorageAlign = 16;
+template <class Kind>
+constexpr bool FitsViewModuleStorage() {
+  return std::is_base_of_v<CViewModuleBase, Kind> && sizeof(Kind) <= kViewModuleStorageBytes &&
+         alignof(Kind) <= kViewModuleStorageAlign;
+}
+// kViewModuleStorageBytes.
 uint32_t GetViewModuleStorageBytes();
 
 struct ViewModuleSlots {

@@ -23,6 +23,8 @@
 #include "game/data/state/edit_design_records.h"
 #include "game/data/state/info_menu_shared.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/frame/render_queue.h"
+#include "game/actor/core/actor_draw_lists.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
 #include "tests/engine/core/memory/system_fixture.h"
@@ -54,6 +56,7 @@ std::string SceneSystemsNow() {
 }
 
 std::string g_commonTrace;
+uint32_t g_freeAtLoaderStart = 0;
 void (*g_realStartLoader)() = nullptr;
 void (*g_realDestroyLoader)() = nullptr;
 
@@ -76,6 +79,7 @@ class SceneCommonTest : public ::testing::Test {
     g_realDestroyLoader = services_->destroyCharaRscLoader;
     services_->startCharaRscLoader = [] {
       g_commonTrace += "start loader [" + SceneSystemsNow() + "] ";
+      g_freeAtLoaderStart = GetProgramHeap().heap.GetFreeBytes();
       g_realStartLoader();
     };
     services_->destroyCharaRscLoader = [] {
@@ -103,12 +107,10 @@ class SceneCommonTest : public ::testing::Test {
 
 TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
   CBlockHeap& heap = GetProgramHeap().heap;
-  // The actor resource set is process-wide and sized by every set-up; a
-  // first set-up and release leave it sized, so the balance is measured
-  // from there.
+  // Measured from the freshly made heap with the actor resource set
+  // empty: a first cycle that kept anything would show.
+  ResetActorSystem();
   CommonScene scene;
-  ASSERT_TRUE(SetupSceneCommon(&scene));
-  CSceneMain::ReleaseCommon();
   const uint32_t before = heap.GetFreeBytes();
 
   for (int32_t run = 0; run < 2; ++run) {
@@ -118,6 +120,10 @@ TEST_F(SceneCommonTest, SetUpThenReleaseRunsInOrderAndGivesEveryByteBack) {
     // and the loader exist and before the lighting is made again.
     EXPECT_EQ(g_commonTrace, "start loader [post actors loader ] ");
     EXPECT_EQ(SceneSystemsNow(), "post actors loader views lighting ");
+    // The managers are the process-wide ones, which the passes reach
+    // through the record's null members.
+    EXPECT_EQ(GetSceneRenderSystems()->lighting, nullptr);
+    EXPECT_EQ(GetSceneRenderSystems()->postEffects, nullptr);
     EXPECT_LT(heap.GetFreeBytes(), before);
     // No game-mode flag: the battle column, no lead officers.
     EXPECT_EQ(GetActorSystemGlobals().frameFlags.load() & 0x1u, 0x1u);
@@ -150,41 +156,110 @@ TEST_F(SceneCommonTest, ASecondSetUpReplacesTheFirstScenesSystems) {
   EXPECT_EQ(heap.GetFreeBytes(), before);
 }
 
-TEST_F(SceneCommonTest, AFailureMidSetUpReleasesWhatWasMade) {
+TEST_F(SceneCommonTest, AShortHeapLeavesOutTheOptionalSystemsAndFailsOnlyWithoutActors) {
   CommonScene scene;
-  // Size the heap so the post effects, the manager and the loader fit and
-  // the actor pools do not.
-  ASSERT_TRUE(SetupSceneCommon(&scene));
-  CSceneMain::ReleaseCommon();
   CBlockHeap& heap = GetProgramHeap().heap;
-  const uint32_t start = heap.GetFreeBytes();
+  ResetActorSystem();
+  // What a full set-up takes, and what it has taken when the loader starts.
+  const uint32_t empty = heap.GetFreeBytes();
+  const uint32_t overhead = kHeapBytes - empty;
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  const uint32_t fullUsed = empty - heap.GetFreeBytes();
+  const uint32_t loaderUsed = empty - g_freeAtLoaderStart;
+  CSceneMain::ReleaseCommon();
+  ResetActorSystem();
+  ASSERT_EQ(heap.GetFreeBytes(), empty);
+  // The post effects, the manager and the loader, without the pools.
   CPostEffectManager* post = CreatePostEffectManager();
   ASSERT_NE(post, nullptr);
   PostEffectMgr::Setup(post);
   ASSERT_NE(CreateActorManager(), nullptr);
   ASSERT_NE(CreateCharaRscLoader(), nullptr);
-  const uint32_t partUsed = start - heap.GetFreeBytes();
+  const uint32_t partUsed = empty - heap.GetFreeBytes();
   CSceneMain::ReleaseCommon();
-  ASSERT_EQ(heap.GetFreeBytes(), start);
+  ResetActorSystem();
+  ASSERT_EQ(heap.GetFreeBytes(), empty);
 
   struct Case {
     uint32_t bytes;
+    bool made;
+    const char* systems;  // while set up
+    const char* trace;    // the loader's start and destruction
     const char* name;
   };
   const Case cases[] = {
-      {partUsed + (64u << 10), "pools do not fit"},
-      {4096, "nothing fits"},
+      {overhead + fullUsed + 256, true, "post actors loader views lighting ",
+       "start loader [post actors loader ] destroy loader [post actors loader ] ", "enough"},
+      {overhead + fullUsed - 300, true, "post actors loader views ",
+       "start loader [post actors loader ] destroy loader [post actors loader ] ", "a few hundred bytes short"},
+      {overhead + loaderUsed + 64, true, "post actors loader ",
+       "start loader [post actors loader ] destroy loader [post actors loader ] ", "room up to the loader's start"},
+      // The loader is made, never started, and goes with the release.
+      {overhead + partUsed + (64u << 10), false, "", "destroy loader [post actors loader ] ",
+       "the actor pools do not fit"},
+      {4096, false, "", "", "nothing fits"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(heap.Init(Arena(), c.bytes)) << c.name;
-    const uint32_t empty = heap.GetFreeBytes();
+    const uint32_t start = heap.GetFreeBytes();
     g_commonTrace.clear();
-    EXPECT_FALSE(SetupSceneCommon(&scene)) << c.name;
+    EXPECT_EQ(SetupSceneCommon(&scene), c.made) << c.name;
+    EXPECT_EQ(SceneSystemsNow(), c.systems) << c.name;
+    // A failed set-up has released everything already.
+    CSceneMain::ReleaseCommon();
+    ResetActorSystem();
     EXPECT_EQ(SceneSystemsNow(), "") << c.name;
-    EXPECT_EQ(heap.GetFreeBytes(), empty) << c.name;
-    EXPECT_EQ(g_commonTrace.find("start loader"), std::string::npos) << c.name;
+    EXPECT_EQ(heap.GetFreeBytes(), start) << c.name;
+    EXPECT_EQ(g_commonTrace, c.trace) << c.name;
     EXPECT_EQ(GetInfoMenuShared().words[4], 3229) << c.name;
   }
+}
+
+// A lighting or post-effect object the scene record holds in place of the
+// process-wide manager.
+class MemberRecorder final : public IDeferredLighting, public IPostEffects {
+ public:
+  explicit MemberRecorder(const char* name) : name_(name) {}
+  std::string trace;
+  bool BeginShadowPass(int32_t) override { return false; }
+  void EndShadowPass() override {}
+  void LightingPass(int32_t) override {}
+  void DrawLightVolumes(int32_t) override {}
+  void ApplyPendingRenderStates() override {}
+  bool IsEnabled() override { return false; }
+  bool SetupViewPass(int32_t) override { return false; }
+  void RenderTechnique(int32_t) override {}
+  void Release() override { trace += std::string(name_) + " released [" + SceneSystemsNow() + "] "; }
+
+ private:
+  const char* name_;
+};
+
+TEST_F(SceneCommonTest, SetUpAndReleaseTakeTheManagersTheRecordNames) {
+  CBlockHeap& heap = GetProgramHeap().heap;
+  ResetActorSystem();
+  const uint32_t empty = heap.GetFreeBytes();
+  CommonScene scene;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  MemberRecorder lighting("lighting");
+  MemberRecorder postEffects("post");
+  systems->lighting = &lighting;
+  systems->postEffects = &postEffects;
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  // The earlier lighting is the member: it goes, and the new lighting is
+  // the process-wide manager the null member stands for. The post-effect
+  // member stands: no process-wide manager beside it.
+  EXPECT_EQ(lighting.trace, "lighting released [actors loader views ] ");
+  EXPECT_EQ(systems->lighting, nullptr);
+  EXPECT_EQ(systems->postEffects, &postEffects);
+  EXPECT_EQ(SceneSystemsNow(), "actors loader views lighting ");
+  CSceneMain::ReleaseCommon();
+  ResetActorSystem();
+  // The release frees the same objects: nothing process-wide is left.
+  EXPECT_EQ(postEffects.trace, "post released [] ");
+  EXPECT_EQ(systems->postEffects, nullptr);
+  EXPECT_EQ(SceneSystemsNow(), "");
+  EXPECT_EQ(heap.GetFreeBytes(), empty);
 }
 
 // The stage and draw manager of a running scene, recording their calls.
@@ -246,9 +321,36 @@ TEST_F(SceneCommonTest, PrepareViewsRunsViewOneOnlyWhenTheDrawManagerAsks) {
   systems->drawMgr = nullptr;
   scene.PrepareViews();
   EXPECT_EQ(recorder.trace, "stage0/0 ");
-  systems->stage = nullptr;
-  scene.PrepareViews();
   *systems = SceneRenderSystems{};
+}
+
+TEST_F(SceneCommonTest, PrepareViewsSortsTheActorsListsAndLeavesTheirSubmissionToTheFrame) {
+  CommonScene scene;
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  ViewRecorder recorder;
+  recorder.secondView = true;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->stage = &recorder;
+  systems->drawMgr = &recorder;
+  // Marks in the queue's actor list slots of both views: the frame's
+  // submission registers the lists (once), so the view preparation must
+  // leave them alone.
+  const uint32_t block = queue->GetWriteIndex();
+  for (int32_t view = 0; view < 2; ++view) {
+    for (uint32_t slot : kActorListQueueSlots) queue->GetDisplayList(view, slot)->opaqueCount[block] = 5;
+  }
+  scene.PrepareViews();
+  const std::string b = std::to_string(block);
+  EXPECT_EQ(recorder.trace, "stage0/" + b + " begin0 finish0 stage1/" + b + " begin1 finish1 ");
+  for (int32_t view = 0; view < 2; ++view) {
+    for (uint32_t slot : kActorListQueueSlots) {
+      EXPECT_EQ(queue->GetDisplayList(view, slot)->opaqueCount[block], 5u) << view << " " << slot;
+    }
+  }
+  *systems = SceneRenderSystems{};
+  DestroyRenderQueue();
 }
 
 void FreeAllCountedIds() {
@@ -369,6 +471,29 @@ TEST_F(SceneCommonTest, StartCommonClearsTheLoadingFlagAddsTheStageAndCachesTheU
   EXPECT_EQ(CachedIds(kCountedIdHorses), "40x1 41x1 ");
   GetSceneRenderSystems()->stage = nullptr;
   DestroyEditSystems();
+  FreeAllCountedIds();
+}
+
+TEST_F(SceneCommonTest, StartCommonSetsThePostEffectsUpAgainOnlyForABattle) {
+  CommonScene scene;
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  CPostEffectManager* post = GetPostEffectManager();
+  ASSERT_NE(post, nullptr);
+  struct Case {
+    uint32_t flags;
+    bool setUp;
+  };
+  const Case cases[] = {{0x8000 | 0x4, false}, {0x8000 | 0x1, true}};
+  for (const Case& c : cases) {
+    // Released, as a lost device leaves it; only a battle's start sets it
+    // up again.
+    PostEffectMgr::Release(post);
+    ASSERT_EQ(post->workBlock, nullptr);
+    GetGameModeState()->flagsA.store(c.flags);
+    scene.StartCommon();
+    EXPECT_EQ(post->workBlock != nullptr, c.setUp) << c.flags;
+    EXPECT_EQ(GetGameModeState()->flagsA.load(), c.flags & ~0x8000u);
+  }
   FreeAllCountedIds();
 }
 

@@ -94,6 +94,7 @@ class ReleaseRecorder final : public IStageViewDraws, public IDeferredLighting, 
   void DrawAlphaObjects(int32_t) override {}
   void DrawAdditional(int32_t) override {}
   void SetUpPass(int32_t) override {}
+  void AddModelsToScene() override {}
   void Destroy() override { trace += std::string("stage(actors ") + (GetActorManager() ? "left) " : "gone) "); }
   bool BeginShadowPass(int32_t) override { return false; }
   void EndShadowPass() override {}

@@ -83,6 +83,10 @@ class PassRecorder final : public ISceneDrawMgr,
     rect[3] = 180.0f;
   }
   void Release() override { Note("release"); }
+  // The scene's view preparation; the passes never call it.
+  bool IsSecondViewPrepared() override { return false; }
+  void PrepareView(int32_t view) override { Note("drawMgrPrepare", view); }
+  void FinishView(int32_t view) override { Note("drawMgrFinish", view); }
 
   // IStageViewDraws
   void Update(float dt) override { Note("stageUpdate" + std::to_string(static_cast<int>(dt * 600.0f + 0.5f))); }
@@ -103,6 +107,7 @@ class PassRecorder final : public ISceneDrawMgr,
   void DrawAdditional(int32_t view) override { Note("additional", view); }
   void SetUpPass(int32_t pass) override { Note("stagePass" + std::to_string(pass)); }
   void Destroy() override { Note("stageDestroy"); }
+  void AddModelsToScene() override { Note("stageModels"); }
 
   // IDeferredLighting (its Release is the draw manager's name too: the
   // test gives each system its own recorder where release matters)

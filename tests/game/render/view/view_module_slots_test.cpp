@@ -21,7 +21,20 @@ class TracedModule final : public CViewModuleBase {
   void Apply() override {}
   void Commit() override {}
 };
-static_assert(sizeof(TracedModule) <= sizeof(CViewModuleBase));
+static_assert(FitsViewModuleStorage<TracedModule>());
+
+// A kind with state of its own does not fit the base-sized block: its
+// build in a slot would stop at compile time.
+class WiderModule final : public CViewModuleBase {
+ public:
+  void Enter(uint8_t) override {}
+  void Leave() override {}
+  void Update() override {}
+  void Apply() override {}
+  void Commit() override {}
+  float path[4] = {};
+};
+static_assert(!FitsViewModuleStorage<WiderModule>());
 
 class ViewModuleSlotsTest : public ::testing::Test {
  protected:

@@ -220,6 +220,12 @@ void SetContainerSampler(S_DX9_GD_SAMPLER_DESC* desc, uint32_t word1, uint32_t l
 }
 
 bool UploadContainerTexture(CDX9Texture* texture, uint8_t* container, uint32_t size, uint32_t n) {
+  // An entry of no levels would copy nothing and still take the sampler:
+  // the texture would pass for this picture while showing the last one.
+  if (const uint8_t* first = GetTextureEntry(container, size, n);
+      first == nullptr || gt1g::LoadChunkWords(first).Levels() == 0) {
+    return false;
+  }
   if (!LoadGt1gTextureImage(container, size, n, texture, 0)) return false;
   // The entry was checked whole by the load: its two words and, when the
   // entry announces one, an extension inside the image.

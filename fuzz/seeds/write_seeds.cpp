@@ -1669,7 +1669,7 @@ Seeds ActorSnapshotSeeds() {
 
 // Pictures as the resource-slot loader stages them: a 4 x 4 A8R8G8B8
 // picture with and without the extension, a 64 x 64 block-compressed one,
-// a picture of another size first, and a truncated one.
+// a picture of another size first, one of no levels, and a truncated one.
 Seeds UiResourceUploadSeeds() {
   using datawriters::Gt1gTexture;
   using datawriters::Gt1gWriter;
@@ -1689,7 +1689,11 @@ Seeds UiResourceUploadSeeds() {
   larger.log2Width = 3;
   Bytes truncated = Gt1gWriter("0500").Add(picture).Build();
   truncated.resize(truncated.size() - 20);
+  Gt1gTexture noLevels = picture;
+  noLevels.levels = 0;
+  noLevels.data.clear();
   return {{"v0500-picture", Gt1gWriter("0500").Add(picture).Build()},
+          {"no-levels", Gt1gWriter("0500").Add(noLevels).Build()},
           {"v0600-extension", Gt1gWriter("0600").Add(extended).Add(compressed).Build()},
           {"v0400-compressed", Gt1gWriter("0400").Add(compressed).Build()},
           {"other-size-first", Gt1gWriter("0500").Add(larger).Add(picture).Build()},

@@ -156,8 +156,10 @@ int32_t RunFrame(GameSystem* system, CFrame* frame) {
   bool keep = true;
   for (;;) {
     // The loader reads what the poll reported last pass, then the poll
-    // starts the read it may have queued.
-    UpdateResourceSlotsIfPresent();
+    // starts the read it may have queued. Only on passes whose step runs
+    // here: the worker's steps make and query slot requests, and the
+    // loader owns those same fields while it runs.
+    if (sync) UpdateResourceSlotsIfPresent();
     PollBackReaders();
     bool passDone = false;
     if (sync) {
@@ -210,6 +212,9 @@ int32_t RunFrame(GameSystem* system, CFrame* frame) {
   if (const FadeRecord* fade = GetFadeRecord(); fade != nullptr && fade->Shows()) {
     if (PresentBlankFrames(system, kEndBlankFrames)) frame->resultCode.store(kFrameQuit);
   }
+  // A worker still finishing the screen's last step must be done with the
+  // slot requests before they are forgotten.
+  if (!sync) system->frameStepWorker.WaitIdle();
   if (AnyBackgroundReadRunning()) StopBackgroundReads();
   // The next screen asks for its own pictures; no read of this one's is
   // left in flight (the readers were stopped above when busy).

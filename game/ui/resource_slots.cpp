@@ -29,6 +29,15 @@ const TextureSlot* SlotAt(const TextureSlotTable* table, int32_t slot) {
   return &table->slots[slot];
 }
 
+// The renderer's answer belongs to the character it was told: a changed
+// request of the slot handed over starts the hand-over again.
+void ForgetHandOver(TextureSlotTable* table, int32_t slot) {
+  if (gResourceLoader.handOverSlot != slot) return;
+  table->characterHandOver = 0;
+  gResourceLoader.handOverSlot = kNoLoadingSlot;
+  gResourceLoader.handOverCharacter = -1;
+}
+
 }  // namespace
 
 ResourceLoaderState& GetResourceLoaderState() { return gResourceLoader; }
@@ -38,6 +47,7 @@ void SetResourceSlot(TextureSlotTable* table, int32_t slot, int32_t id) {
   if (s == nullptr || s->resourceId == id) return;
   // The read in flight for this slot must not land once it completes.
   if (gResourceLoader.loadingSlot == slot) gResourceLoader.loadingId.store(-1);
+  ForgetHandOver(table, slot);
   s->resourceId = id;
   s->characterId = -1;
   s->state = 0;
@@ -48,6 +58,7 @@ void SetResourceSlotCharacter(TextureSlotTable* table, int32_t slot, int32_t cha
   TextureSlot* s = SlotAt(table, slot);
   if (s == nullptr || s->characterId == characterId) return;
   if (gResourceLoader.loadingSlot == slot) gResourceLoader.loadingId.store(-1);
+  ForgetHandOver(table, slot);
   s->resourceId = -1;
   s->characterId = characterId;
   s->state = 0;
@@ -116,22 +127,38 @@ void CompleteLoad(TextureSlotTable* table, bool success) {
     // anew during the read starts the next look from the first slot.
     const bool failed = slot->ready == 0 && slot->resourceId == gResourceLoader.requestedId;
     gResourceLoader.scanStart = failed ? (gResourceLoader.loadingSlot + 1) % kTextureSlotCount : 0;
+    gResourceLoader.failedSlot = failed ? gResourceLoader.loadingSlot : kNoLoadingSlot;
+    gResourceLoader.failedId = failed ? gResourceLoader.requestedId : -1;
   }
   ForgetLoad(table);
 }
 
 // Two frames: the renderer is told the character, then its answer is read.
-void HandOverCharacter(TextureSlotTable* table, TextureSlot* slot) {
+void HandOverCharacter(TextureSlotTable* table, int32_t index) {
   const UiServices& ui = GetUiServices();
+  TextureSlot* slot = &table->slots[index];
+  // A hand-over of another slot or character is not this one's answer.
+  if (table->characterHandOver != 0 &&
+      (gResourceLoader.handOverSlot != index || gResourceLoader.handOverCharacter != slot->characterId)) {
+    table->characterHandOver = 0;
+  }
   if (table->characterHandOver == 0) {
     ui.drawCharacterImage(slot->characterId);
     table->characterHandOver = 1;
+    gResourceLoader.handOverSlot = index;
+    gResourceLoader.handOverCharacter = slot->characterId;
     return;
   }
   slot->ready = ui.characterImageDone() ? 1 : 0;
   table->characterHandOver = 0;
+  gResourceLoader.handOverSlot = kNoLoadingSlot;
+  gResourceLoader.handOverCharacter = -1;
   if (slot->ready != 0) ui.setPendingCharacter(-1);
 }
+
+// Without the character-image renderer no character image is ever drawn:
+// such slots are passed over so the slots after them still load.
+bool HasCharacterRenderer() { return GetUiServices().characterImageContext() != nullptr; }
 
 }  // namespace
 
@@ -156,6 +183,15 @@ void UpdateResourceSlots(TextureSlotTable* table) {
   }
 
   ForgetLoad(table);
+  // A failed slot given up since (its request changed) no longer passes
+  // its turn on: requests are served in slot order again.
+  if (const TextureSlot* failed = SlotAt(table, gResourceLoader.failedSlot);
+      failed != nullptr && failed->resourceId != gResourceLoader.failedId) {
+    gResourceLoader.scanStart = 0;
+    gResourceLoader.failedSlot = kNoLoadingSlot;
+    gResourceLoader.failedId = -1;
+  }
+  const bool renderer = HasCharacterRenderer();
   for (int32_t k = 0; k < kTextureSlotCount; ++k) {
     const int32_t i = (gResourceLoader.scanStart + k) % kTextureSlotCount;
     TextureSlot& slot = table->slots[i];
@@ -175,14 +211,18 @@ void UpdateResourceSlots(TextureSlotTable* table) {
       }
       return;
     }
-    if (IsCharacterId(slot.characterId)) {
+    if (IsCharacterId(slot.characterId) && renderer) {
       if (slot.ready == 0) {
-        HandOverCharacter(table, &slot);
+        HandOverCharacter(table, i);
         return;
       }
       GetUiServices().setPendingCharacter(-1);
     }
   }
+  // Nothing to do: the next request starts from the first slot.
+  gResourceLoader.scanStart = 0;
+  gResourceLoader.failedSlot = kNoLoadingSlot;
+  gResourceLoader.failedId = -1;
 }
 
 void UpdateResourceSlotsIfPresent() { UpdateResourceSlots(GetTextureSlotTable()); }
@@ -194,6 +234,10 @@ void ResetResourceSlots(TextureSlotTable* table) {
   gResourceLoader.loadingSlot = kNoLoadingSlot;
   gResourceLoader.loadingId.store(-1);
   gResourceLoader.scanStart = 0;
+  gResourceLoader.failedSlot = kNoLoadingSlot;
+  gResourceLoader.failedId = -1;
+  gResourceLoader.handOverSlot = kNoLoadingSlot;
+  gResourceLoader.handOverCharacter = -1;
   EmptyStaging(table);
   if (table == nullptr) return;
   for (TextureSlot& slot : table->slots) {
@@ -224,7 +268,8 @@ void ResourceSlotReadJob() {
   table->stagingUsed = used + size;
   gResourceLoader.stagedBytes.store(size);
   gResourceLoader.stagingPointer.store(at);
-  if (LoadLinkDataFile(id, at, 0, 0) != at) gResourceLoader.loadingId.store(-1);
+  // The checked size bounds the write, whatever a second look-up answers.
+  if (LoadLinkDataFile(id, at, 0, size) != at) gResourceLoader.loadingId.store(-1);
 }
 
 void ResourceSlotReadNotify(uint32_t state, uint32_t) {
@@ -346,7 +391,8 @@ int32_t GetCharacterImageResourceId(int32_t character, int32_t variant) {
   }
   if (officer >= kUniqueOfficerKinds && officer < 100) return kBase;
   // No linked officer, or one of 100 and above: the face number.
-  const int32_t face = GetCharacterField(row, CHARACTER_MODEL);
+  // The raw model word: the field read caps it below the last face.
+  const int32_t face = row->model;
   return face >= 0 && face < kFaces ? 29202 + face : kBase;
 }
 

@@ -21,8 +21,13 @@ inline constexpr int32_t kResourceIdLimit = 75607;
 // The loading slot when no slot is loading.
 inline constexpr int32_t kNoLoadingSlot = 47;
 
-// The loader's process-wide state. The frame side alone changes the loading
-// slot; the loading id (-1 when none, or when the read in flight is to be
+// The loader's process-wide state. Its frame side is one thread at a time:
+// the frame runner runs the loader step only on passes whose screen step
+// runs on the main thread, and waits for the frame-step worker to go idle
+// before a screen's end forgets the requests, so slot requests and queries
+// (made from the screen's step) never run beside the loader step. The
+// frame side alone changes the loading slot and the slots' ids and bytes;
+// the loading id (-1 when none, or when the read in flight is to be
 // discarded), the staging pointer and the staged size are shared with the
 // read on background reader 1, which the frame side lets alone while that
 // read is registered there, and reads only after the reader reports it done.
@@ -40,6 +45,14 @@ struct ResourceLoaderState {
   int32_t scanStart = 0;
   // The id the read in flight was started for (frame side; -1 when none).
   int32_t requestedId = -1;
+  // The slot whose read failed last and the id it failed for (frame side):
+  // once the slot asks for another, the look starts at slot 0 again.
+  int32_t failedSlot = kNoLoadingSlot;
+  int32_t failedId = -1;
+  // The slot and character the renderer was told (frame side; the hand-over
+  // byte is their answer's wait, and is dropped when they change).
+  int32_t handOverSlot = kNoLoadingSlot;
+  int32_t handOverCharacter = -1;
 };
 ResourceLoaderState& GetResourceLoaderState();
 

@@ -59,7 +59,8 @@ struct UiServices {
   // character-image renderer which character to draw next and clears its
   // done byte; then reads that done byte. Production: not installed until
   // the character-image renderer exists (character slots then never become
-  // ready).
+  // ready, and the loader passes over them while characterImageContext
+  // answers null).
   void (*drawCharacterImage)(int32_t character) = [](int32_t) {};
   bool (*characterImageDone)() = []() { return false; };
   // The character-resource loader: takes a request for a character's

@@ -258,6 +258,14 @@ TEST_F(PrepareTest, UploadContainerTextureCopiesPixelsAndSampler) {
   EXPECT_TRUE(half->slot.sampler == before);
   EXPECT_FALSE(UploadContainerTexture(full, image.data(), size - 40, 0));  // cut short
   EXPECT_FALSE(UploadContainerTexture(full, image.data(), size, 1));        // no such texture
+  // An entry of no levels copies nothing: refused, the sampler kept.
+  datawriters::Gt1gTexture empty = picture;
+  empty.levels = 0;
+  empty.data.clear();
+  std::vector<uint8_t> emptyImage = Gt1gWriter("0600").Add(empty).Build();
+  const S_DX9_GD_SAMPLER_DESC fullBefore = full->slot.sampler;
+  EXPECT_FALSE(UploadContainerTexture(full, emptyImage.data(), static_cast<uint32_t>(emptyImage.size()), 0));
+  EXPECT_TRUE(full->slot.sampler == fullBefore);
   ASSERT_TRUE(UploadContainerTexture(full, image.data(), size, 0));
   const S_DX9_GD_SAMPLER_DESC& sampler = full->slot.sampler;
   EXPECT_EQ(sampler.address, 1 | 3 << 4);

@@ -481,6 +481,41 @@ TEST_F(FrameRunnerTest, EachPassRunsTheSlotLoaderAndTheScreensEndForgetsItsPictu
   FreeTextureSlotTableObject();
 }
 
+// While the worker steps the screen, the screen's steps own the slot
+// requests: the main thread's passes start no read for them (a read started
+// beside a step that changes the request could land the old picture as the
+// new one), and the screen's end forgets them only once the worker is idle.
+TEST_F(FrameRunnerTest, TheSlotLoaderLeavesTheRequestsAloneWhileTheWorkerSteps) {
+  StartWorker();
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  TextureSlotTable* table = GetTextureSlotTable();
+  table->slots[0].texture = device_->CreateTexture(4, 4, 1);  // the table releases it
+  SetResourceSlot(0, 25900);
+  WorkerOnlyFrame frame;
+  std::atomic<int32_t> readsSeen{0};
+  frame.onUpdate = [&](int32_t step) {
+    // Each step asks again, as a window does; for a while it watches
+    // whether a read of the main thread's starts beside it.
+    SetResourceSlot(0, 25900 + step % 2);
+    for (int32_t spin = 0; spin < 2000; ++spin) {
+      if (table->slots[0].state != 0 || GetResourceLoaderState().loadingSlot != kNoLoadingSlot) {
+        readsSeen.fetch_add(1);
+        break;
+      }
+      std::this_thread::yield();
+    }
+    EXPECT_FALSE(IsResourceSlotReady(0));
+    if (step == 6) frame.resultCode.store(1);
+  };
+  EXPECT_EQ(RunFrame(system_, &frame), 1);
+  EXPECT_EQ(readsSeen.load(), 0);
+  EXPECT_TRUE(system_->frameStepWorker.IsIdle());
+  EXPECT_EQ(table->slots[0].resourceId, -1);
+  EXPECT_FALSE(HasBackReadRequest(kResourceSlotReader, &ResourceSlotReadJob));
+  system_->frameStepWorker.Stop();
+  FreeTextureSlotTableObject();
+}
+
 // A reader still busy when a screen ends is stopped and waited for; once it
 // is idle its stop is lifted, or every archive read of the next screen
 // would fail.

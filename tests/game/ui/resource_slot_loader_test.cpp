@@ -19,13 +19,17 @@
 #include "game/ui/ui_services.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/data/archive/archive_fixture.h"
+#include "tests/support/test_allocator.h"
 #include "tools/data_writers/gt1g_writer.h"
 
 namespace {
 
 // Archive ids of the pictures (any valid resource ids).
 constexpr int32_t kPictureA = 26674, kPictureB = 26675, kTruncated = 26676, kWrongSize = 26677,
-                  kWrongMagic = 26678, kOversized = 26679, kMissing = 26680;
+                  kWrongMagic = 26678, kOversized = 26679, kMissing = 26680, kLargeFile = 26681;
+// A file the process-wide table's staging block takes whole but whose read
+// still runs when the readers are stopped.
+constexpr uint32_t kLargeFileBytes = 512 * 1024;
 constexpr uint32_t kStagingBytes = 4096;
 // Pictures of LoadPictureTexture: 0 (and every fallback) and 46.
 constexpr int32_t kFirstPicture = 26341, kPicture46 = 26388;
@@ -58,6 +62,7 @@ class ResourceSlotLoaderTest : public ArchiveFixture {
     std::memcpy(magic.data(), "XT1G", 4);
     archive.AddStored(kWrongMagic, magic);
     archive.AddStored(kOversized, Bytes(kStagingBytes + 16, 0x66));
+    archive.AddStored(kLargeFile, Bytes(kLargeFileBytes, 0x69));
     archive.AddStored(kFirstPicture, LoaderPicture(0x77));
     archive.AddStored(kPicture46, LoaderPicture(0x78));
     ASSERT_TRUE(WriteArchive(archive));
@@ -226,6 +231,32 @@ TEST_F(ResourceSlotLoaderTest, AFailingSlotDoesNotStarveTheSlotsAfterIt) {
   EXPECT_EQ(table_.slots[7].ready, 0);
 }
 
+// Once the failed slot asks for another picture, requests are served in
+// slot order again: the look no longer starts past it.
+TEST_F(ResourceSlotLoaderTest, AFailedSlotAskingAnewGivesSlotOrderBack) {
+  SetResourceSlot(&table_, 2, kTruncated);
+  ASSERT_TRUE(FramesUntilReadsEnded(2, 1));
+  SetResourceSlot(&table_, 5, kPictureB);
+  SetResourceSlot(&table_, 2, kPictureA);
+  Frame();
+  EXPECT_EQ(GetResourceLoaderState().loadingSlot, 2);
+  EXPECT_EQ(table_.slots[5].state, 0);
+  ASSERT_TRUE(FramesUntilReady(2));
+  ASSERT_TRUE(FramesUntilReady(5));
+}
+
+// Without the character-image renderer a character slot can never become
+// ready: it is passed over, and the pictures after it still load.
+TEST_F(ResourceSlotLoaderTest, WithoutACharacterRendererCharacterSlotsHoldNothingBack) {
+  ASSERT_EQ(GetUiServices().characterImageContext(), nullptr);
+  SetResourceSlotCharacter(&table_, 4, 3);
+  SetResourceSlot(&table_, 5, kPictureB);
+  ASSERT_TRUE(FramesUntilReady(5));
+  EXPECT_EQ(FirstByte(5), 0x22);
+  EXPECT_EQ(table_.slots[4].ready, 0);
+  EXPECT_EQ(table_.characterHandOver, 0);
+}
+
 // Pictures outside the slot table: 46 and 47 share a file, numbers past the
 // last fall back to picture 0, a picture whose file is missing gives null.
 TEST_F(ResourceSlotLoaderTest, PictureTexturesAreContextsOfTheirOwn) {
@@ -265,6 +296,50 @@ TEST_F(ResourceSlotLoaderTest, AStopOfTheReadersForgetsEveryRequest) {
   FreeTextureSlotTableObject();
 }
 
+// A stop while the read runs on reader 1: the stop waits for it to end
+// before the staging block is emptied, lifts the reader's busy and stop
+// marks, and a later request still loads.
+TEST_F(ResourceSlotLoaderTest, AStopWhileTheReadRunsWaitsForItAndReadsAgainAfterwards) {
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  TextureSlotTable* table = GetTextureSlotTable();
+  ASSERT_NE(table, nullptr);
+  table->slots[6].texture = device_->CreateTexture(4, 4, 1);  // the table releases it
+  // A block of the test's own, large enough for the large file.
+  std::vector<uint8_t> staging(kLargeFileBytes);
+  uint8_t* const heapStaging = table->staging;
+  const uint32_t heapCapacity = table->stagingCapacity;
+  table->staging = staging.data();
+  table->stagingCapacity = kLargeFileBytes;
+  BackReader& reader = GetBackReader(kResourceSlotReader);
+  for (int32_t round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    SetResourceSlot(table, 6, kLargeFile);
+    UpdateResourceSlots(table);
+    PollBackReaders();  // the read starts
+    ASSERT_EQ(GetBackReadResult(kResourceSlotReader, &ResourceSlotReadJob), kBackReadRunning);
+    ASSERT_NE(reader.busy.load(), 0);
+    StopBackReaders();
+    EXPECT_EQ(reader.busy.load(), 0);
+    EXPECT_EQ(reader.stop.load(), 0);
+    EXPECT_TRUE(reader.worker.IsIdle());
+    EXPECT_FALSE(HasBackReadRequest(kResourceSlotReader, &ResourceSlotReadJob));
+    EXPECT_EQ(table->slots[6].resourceId, -1);
+    EXPECT_EQ(table->slots[6].state, 0);
+    EXPECT_EQ(table->stagingUsed, 0u);
+    EXPECT_EQ(GetResourceLoaderState().stagingPointer.load(), nullptr);
+  }
+  SetResourceSlot(table, 6, kPictureA);
+  ASSERT_TRUE(WaitFor([&] {
+    UpdateResourceSlots(table);
+    PollBackReaders();
+    std::this_thread::yield();
+    return table->slots[6].ready != 0;
+  }));
+  table->staging = heapStaging;
+  table->stagingCapacity = heapCapacity;
+  FreeTextureSlotTableObject();
+}
+
 // ------------------------------------------------------- character hand-over ---
 
 int32_t g_drawnCharacter = -1;
@@ -272,22 +347,48 @@ int32_t g_drawRequests = 0;
 bool g_characterDone = false;
 int32_t g_pendingCharacter = 77;
 
+// The character-image renderer's context: its presence says a renderer is
+// installed.
+class CharacterRendererContext {
+ public:
+  CharacterRendererContext() : context_(hxgl::CDX9TexContext::Create(&allocator_, 1)) {}
+  ~CharacterRendererContext() {
+    if (context_ != nullptr && context_->DropRef() == 1) context_->Destroy();
+  }
+  hxgl::CDX9TexContext* Get() const { return context_; }
+
+ private:
+  TestAllocator allocator_;
+  hxgl::CDX9TexContext* context_;
+};
+
+hxgl::CDX9TexContext* g_characterRenderer = nullptr;
+
+// Installs the recording character-image renderer into `ui`.
+void InstallRecordingCharacterRenderer(UiServices* ui, hxgl::CDX9TexContext* context) {
+  g_drawnCharacter = -1;
+  g_drawRequests = 0;
+  g_characterDone = false;
+  g_pendingCharacter = 77;
+  g_characterRenderer = context;
+  ui->characterImageContext = [] { return g_characterRenderer; };
+  ui->drawCharacterImage = [](int32_t character) {
+    g_drawnCharacter = character;
+    ++g_drawRequests;
+  };
+  ui->characterImageDone = [] { return g_characterDone; };
+  ui->setPendingCharacter = [](int32_t character) { g_pendingCharacter = character; };
+}
+
 class CharacterHandOverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_drawnCharacter = -1;
-    g_drawRequests = 0;
-    g_characterDone = false;
-    g_pendingCharacter = 77;
-    ui_->drawCharacterImage = [](int32_t character) {
-      g_drawnCharacter = character;
-      ++g_drawRequests;
-    };
-    ui_->characterImageDone = [] { return g_characterDone; };
-    ui_->setPendingCharacter = [](int32_t character) { g_pendingCharacter = character; };
+    ASSERT_NE(renderer_.Get(), nullptr);
+    InstallRecordingCharacterRenderer(ui_.operator->(), renderer_.Get());
     ClearTextureSlotTable(&table_);
   }
   void TearDown() override { ResetResourceSlots(&table_); }
+  CharacterRendererContext renderer_;
   ScopedServices<&GetUiServices, &InstallUiServices> ui_;
   TextureSlotTable table_{};
 };
@@ -317,16 +418,73 @@ TEST_F(CharacterHandOverTest, TheRendererIsToldThenItsAnswerRead) {
   EXPECT_EQ(g_drawRequests, 2);
 }
 
-// A character slot before a picture slot in slot order holds the picture
-// back until it is ready; a missing table does nothing.
-TEST_F(CharacterHandOverTest, SlotOrderHoldsPicturesBehindACharacter) {
-  SetResourceSlotCharacter(&table_, 4, 3);
-  SetResourceSlot(&table_, 7, kPictureA);
-  UpdateResourceSlots(&table_);
-  EXPECT_EQ(table_.slots[7].state, 0);
-  EXPECT_FALSE(HasBackReadRequest(kResourceSlotReader, &ResourceSlotReadJob));
+// The renderer's answer belongs to the slot and character it was told: a
+// slot whose character changed, or another character slot the look reaches
+// first, is told anew instead of taking that answer.
+TEST_F(CharacterHandOverTest, AnAnswerIsTakenOnlyByTheSlotAndCharacterTold) {
+  struct Case {
+    const char* name;
+    int32_t toldSlot, toldCharacter, askSlot, askCharacter;
+  };
+  const Case cases[] = {
+      {"character changed", 4, 120, 4, 121},
+      {"an earlier slot asks", 5, 50, 4, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetResourceSlots(&table_);
+    g_characterDone = false;
+    SetResourceSlotCharacter(&table_, c.toldSlot, c.toldCharacter);
+    UpdateResourceSlots(&table_);
+    ASSERT_EQ(g_drawnCharacter, c.toldCharacter);
+    SetResourceSlotCharacter(&table_, c.askSlot, c.askCharacter);
+    g_characterDone = true;  // done with the character told
+    UpdateResourceSlots(&table_);
+    EXPECT_EQ(table_.slots[c.askSlot].ready, 0);
+    EXPECT_EQ(g_drawnCharacter, c.askCharacter);
+    UpdateResourceSlots(&table_);
+    EXPECT_EQ(table_.slots[c.askSlot].ready, 1);
+  }
+}
+
+// A missing table does nothing.
+TEST_F(CharacterHandOverTest, NoTableDoesNothing) {
   UpdateResourceSlots(nullptr);
   UpdateResourceSlotsIfPresent();
+  EXPECT_EQ(g_drawRequests, 0);
+}
+
+// A character slot before a picture slot in slot order holds the picture's
+// read back until the character image is ready; then the read starts.
+class CharacterBeforePictureTest : public ResourceSlotLoaderTest {
+ protected:
+  void SetUp() override {
+    ResourceSlotLoaderTest::SetUp();
+    ASSERT_NE(renderer_.Get(), nullptr);
+    InstallRecordingCharacterRenderer(ui_.operator->(), renderer_.Get());
+  }
+  CharacterRendererContext renderer_;
+  ScopedServices<&GetUiServices, &InstallUiServices> ui_;
+};
+
+TEST_F(CharacterBeforePictureTest, SlotOrderHoldsPicturesBehindACharacter) {
+  SetResourceSlotCharacter(&table_, 4, 3);
+  SetResourceSlot(&table_, 5, kPictureB);
+  for (int32_t frame = 0; frame < 6; ++frame) {  // the renderer never done
+    Frame();
+    EXPECT_EQ(table_.slots[5].state, 0) << frame;
+    EXPECT_FALSE(HasBackReadRequest(kResourceSlotReader, &ResourceSlotReadJob)) << frame;
+  }
+  EXPECT_EQ(g_drawnCharacter, 3);
+  g_characterDone = true;
+  ASSERT_TRUE(WaitFor([&] {
+    Frame();
+    return table_.slots[4].ready != 0 || HasBackReadRequest(kResourceSlotReader, &ResourceSlotReadJob);
+  }));
+  EXPECT_EQ(table_.slots[4].ready, 1) << "the character first";
+  EXPECT_FALSE(HasBackReadRequest(kResourceSlotReader, &ResourceSlotReadJob));
+  ASSERT_TRUE(FramesUntilReady(5));
+  EXPECT_EQ(FirstByte(5), 0x22);
 }
 
 }  // namespace

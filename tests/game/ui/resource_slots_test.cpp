@@ -250,6 +250,8 @@ TEST_F(ResourceIdMapTables, CharacterImages) {
   SetRow(206, 150, 0, 17);
   SetRow(207, -1, 0, 238);
   SetRow(211, 1000, 0, -1);  // no face
+  SetRow(212, -1, 0, 239);   // the last face
+  SetRow(213, -1, 0, 240);   // past the last face
   SetRow(208, 500, 0);
   SetRow(209, 500, 0);
   SetRow(210, 501, 0);
@@ -264,7 +266,7 @@ TEST_F(ResourceIdMapTables, CharacterImages) {
       {200, 2, 29168},  {201, 5, 29177},      {202, 1, 28729}, {203, 4, 29200}, {204, 0, 28968},
       {205, 3, 28668},  {206, 0, 29219},      {207, 0, 29440}, {211, 0, 28668}, {209, 0, 29443},
       {210, 0, 29442},  {90, 0, 28668},       {2320, 0, 28668}, {-1, 0, 28668}, {200, 6, 28668},
-      {200, -1, 28668}, {kTextureSlotCharacterLimit, 0, 28668},
+      {200, -1, 28668}, {kTextureSlotCharacterLimit, 0, 28668}, {212, 0, 29441}, {213, 0, 28668},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GetCharacterImageResourceId(c.character, c.variant), c.want) << c.character << " " << c.variant;

@@ -601,11 +601,18 @@ Seeds FbIkDefinitionSeeds() {
 // effect with its end event and a signal event, the same on a restart
 // frame, and a header alone.
 Seeds MotionEffectEventSeeds() {
-  auto header = [](uint16_t frame, uint8_t quarters, uint32_t flags) {
+  // Frame, step in quarters, action flags, the list's first row, the count
+  // beside the records, the harness's modes and the handle id bias.
+  auto header = [](uint16_t frame, uint8_t quarters, uint32_t flags, uint8_t first = 0, int8_t countDelta = 0,
+                   uint8_t modes = 0, uint16_t handleBias = 0) {
     Bytes out;
     datawriters::AppendLe(&out, frame, 2);
     out.push_back(quarters);
     datawriters::AppendLe(&out, flags, 4);
+    out.push_back(first);
+    out.push_back(static_cast<uint8_t>(countDelta));
+    out.push_back(modes);
+    datawriters::AppendLe(&out, handleBias, 2);
     return out;
   };
   auto append = [](Bytes* out, const datawriters::MotionEffectEventSpec& spec) {
@@ -646,6 +653,29 @@ Seeds MotionEffectEventSeeds() {
   append(&restart, oneShot);
   seeds["restart"] = restart;
   seeds["header-only"] = header(0, 4, 0x4000);
+  // The holder's list while held (a unit holder, then one that is not).
+  Bytes held = header(10, 4, 0, 0, 0, 0x1 | 0x4);
+  append(&held, slot);
+  append(&held, oneShot);
+  seeds["held"] = held;
+  Bytes heldByOther = held;
+  heldByOther[9] = 0x1 | 0x2;
+  seeds["held-by-non-unit"] = heldByOther;
+  // Attached at a node the model has and at one it lacks.
+  datawriters::MotionEffectEventSpec farNode = slot;
+  farNode.node = 90;
+  Bytes attached = header(10, 4, 0, 0, 0, 0x4 | 0x8);
+  append(&attached, slot);
+  append(&attached, farNode);
+  seeds["draw-object-nodes"] = attached;
+  // First and count past the rows, and handles naming dead effects.
+  Bytes shifted = header(10, 8, 0, 1, 3, 0x4, 0);
+  append(&shifted, slot);
+  append(&shifted, slot);
+  seeds["first-count-disagree"] = shifted;
+  Bytes dead = header(10, 8, 0, 0, 0, 0x4, 2000);
+  append(&dead, slot);
+  seeds["dead-handles"] = dead;
   return seeds;
 }
 

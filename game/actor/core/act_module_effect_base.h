@@ -3,6 +3,7 @@
 // base itself, which plays nothing and has no effect slots.
 
 #include <cstdint>
+#include <span>
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
@@ -28,6 +29,14 @@ struct ActorEffectSlot {
   bool IsFree() const { return effect == nullptr; }
   void Clear() { *this = ActorEffectSlot{}; }
 };
+
+// The first free slot of `slots`; null when all are taken.
+inline ActorEffectSlot* FirstFreeEffectSlot(std::span<ActorEffectSlot> slots) {
+  for (ActorEffectSlot& slot : slots) {
+    if (slot.IsFree()) return &slot;
+  }
+  return nullptr;
+}
 
 // What an effect module hands the action effect manager to start an effect
 // on its actor's behalf: the owner key (the actor index) lets the manager

@@ -128,7 +128,9 @@ void ClearJobs(RtRigContext* context) {
 // loader either sees the area closing or is counted before the wait looks.
 void CloseRigDataArea(RigDataArea* area) {
   area->closing.store(1);
-  while (area->readers.load() != 0) pf::os::Sleep(0);
+  // A loader inside may be reading a whole sub-file: wait in short sleeps
+  // rather than spin a core for it.
+  while (area->readers.load() != 0) pf::os::Sleep(1);
 }
 
 void OpenRigDataArea(RigDataArea* area) { area->closing.store(0); }
@@ -169,6 +171,13 @@ bool ApplyRtRig(RtRigContext* context, RtRigProgram program) {
   }
   context->wake = new (std::nothrow) pf::os::CEvent(false, false);
   if (context->wake == nullptr) {
+    // Loaders reaching the reopened area must find no files: records they
+    // filled now would outlive this failed set-up, and a release arriving
+    // during the next set-up's close would be lost.
+    for (int32_t i = 0; i < 2; ++i) {
+      context->data.containers[i] = nullptr;
+      context->files[i].Release();
+    }
     OpenRigDataArea(&context->data);
     g_served.store(nullptr, std::memory_order_release);
     return false;

@@ -1,16 +1,33 @@
 #include "game/actor/effect/act_module_effect_human.h"
 
+#include "game/actor/core/actor_services.h"
+#include "game/actor/effect/motion_effect_events.h"
+
 CActModuleEffectHuman::CActModuleEffectHuman() { ClearSignalEvents(); }
 
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleEffectHuman::~CActModuleEffectHuman() = default;
 
-ActorEffectSlot* CActModuleEffectHuman::FindFreeEffectSlot() {
-  for (ActorEffectSlot& slot : slots) {
-    if (slot.IsFree()) return &slot;
+void CActModuleEffectHuman::Stop() {
+  trailEffect = -1;
+  waterHeight = 0.0f;
+  spare = 0;
+  if (extraEffect != nullptr) {
+    const ActorServices& services = GetActorServices();
+    // An effect the effect library holds is the library's to end.
+    if (!services.isEffectLoaded(static_cast<int32_t>(EffectHandleId(extraEffect)))) {
+      services.stopActionEffectOfHandle(extraEffect, 0);
+    }
+    extraEffect = nullptr;
   }
-  return nullptr;
+  // A handle kept past Stop would name a manager entry that may be reused.
+  for (ActorEffectSlot& slot : slots) ReleaseEffectSlot(&slot, 0);
+  ClearSignalEvents();
+  effectFlags = 0;
+  effectFlags2 = 0;
 }
+
+ActorEffectSlot* CActModuleEffectHuman::FindFreeEffectSlot() { return FirstFreeEffectSlot(slots); }
 
 int32_t CActModuleEffectHuman::CountSignalEvents() const {
   int32_t count = 0;

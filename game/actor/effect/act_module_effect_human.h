@@ -18,6 +18,11 @@ class CActModuleEffectHuman : public CActModuleEffectBase {
   CActModuleEffectHuman();
   ~CActModuleEffectHuman() override;
 
+  // 2. Ends what the module itself holds: the trail, the water state, the
+  // extra effect, every slot and the signal events. Unlike the base it
+  // does not stop everything the actor keys. The players' own marker
+  // effect (kind 51) is not stopped yet: it arrives with the frame step.
+  void Stop() override;
   ActorEffectSlot* FindFreeEffectSlot() override;  // 9
 
   // The signal events that fired this frame (their indices in the running

@@ -12,6 +12,9 @@ class CActModuleEffectVehicle : public CActModuleEffectBase {
   CActModuleEffectVehicle() = default;
   ~CActModuleEffectVehicle() override;
 
+  // 2. The base's (everything the actor keys stops), and the slot forgets
+  // its handle.
+  void Stop() override;
   ActorEffectSlot* FindFreeEffectSlot() override;  // 9: the one slot when free
 
   ActorEffectSlot slot;

@@ -196,10 +196,15 @@ void PlayMotionEffectEvents(CActModuleEffectBase* module, std::span<ActorEffectS
       continue;
     }
 
-    ActorEffectSlot* slot = module->FindFreeEffectSlot();
+    // The slot comes from the table the caller passed: its end events and
+    // its step see only that table.
+    ActorEffectSlot* slot = FirstFreeEffectSlot(slots);
     if (slot == nullptr) continue;  // a full table drops the effect
     request.drawObject = model->GetDrawModelObject();
-    const int32_t bone = request.drawObject != nullptr ? event.node : -1;
+    // The node byte comes from the motion data: a node the model lacks
+    // attaches the effect to no bone.
+    const bool knownNode = event.node >= 0 && event.node < model->GetNodeCount(false);
+    const int32_t bone = request.drawObject != nullptr && knownNode ? event.node : -1;
     uint32_t* handle = services.requestActionEffect(&request, id, bone);
     if (handle == nullptr) {
       slot->Clear();

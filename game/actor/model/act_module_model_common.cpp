@@ -407,9 +407,11 @@ void CActModuleModelCommon::PrepareDraw(int32_t) {
 }
 
 bool CActModuleModelCommon::NeedsOwnPose() {
+  // Forget last frame's source first: the table is refilled every frame and
+  // an old index would name whoever sits there now.
+  poseSource = -1;
   if (category != 0 || IsOwnPoseKind(Kind())) return true;
   if (status != nullptr && (status->FirstFlags() & kStatusOwnPose) != 0) return true;
-  poseSource = -1;
   PoseSharingTable* table = PoseSharing();
   if (table == nullptr || table->count >= kPoseSharingLimit) return true;
   // A pose in the middle of a cross-fade is this module's alone.
@@ -418,11 +420,15 @@ bool CActModuleModelCommon::NeedsOwnPose() {
   // Without a shown model there is no pose to share or to take.
   if (identity == nullptr) return true;
   const ActorMotionData* playing = motion->GetMotion();
+  // Before any motion plays the pose is the module's own bone operations
+  // alone: two modules without a motion do not pose alike.
+  if (playing == nullptr) return true;
   const float frame = motion->GetFrame(true);
   const bool ownSaved = GetSavedPoseBuffer() != nullptr;
   for (int32_t i = 0; i < table->count; ++i) {
     const PoseSharingEntry& entry = table->entries[i];
     if (entry.model == nullptr || entry.modelIdentity == nullptr) break;
+    if (entry.model == this) continue;
     if (entry.motion != playing || entry.modelIdentity != identity) continue;
     if (!(frame - kPoseTimeTolerance <= entry.time && entry.time <= frame + kPoseTimeTolerance)) continue;
     if (ShownModelIdentity(entry.model) != identity || entry.model->GetDetailIndex() != detailIndex) continue;
@@ -454,17 +460,23 @@ void CActModuleModelCommon::CopyPoseFrom(CActModuleModelBase* source) {
   CActModelObjectBase* object = GetDrawModelObject();
   const hxgl::S_MODEL_SKELETON* skeleton = object == nullptr ? nullptr : object->GetSkeleton();
   if (source == nullptr || source == this || skeleton == nullptr) return;
-  const int32_t nodes = skeleton->boneCount;
+  // The source was chosen in the motion pass; its model or detail may have
+  // changed since. Only a source still showing this skeleton at this detail
+  // poses alike.
+  if (ShownModelIdentity(source) != skeleton || source->GetDetailIndex() != detailIndex) return;
+  const CActModelObjectBase* other = source->GetDrawModelObject();
+  const hxgl::S_MODEL_SKELETON* otherSkeleton = other->GetSkeleton();
+  int32_t nodes = skeleton->boneCount;
+  if (otherSkeleton->boneCount < nodes) nodes = otherSkeleton->boneCount;
   void* ownSaved = GetSavedPoseBuffer();
   const void* sourceSaved = source->GetSavedPoseBuffer();
   if (ownSaved != nullptr && sourceSaved != nullptr) {
-    std::memcpy(ownSaved, sourceSaved, sizeof(hxgl::S_POSE_RECORD) * static_cast<size_t>(nodes));
+    if (nodes > 0) std::memcpy(ownSaved, sourceSaved, sizeof(hxgl::S_POSE_RECORD) * static_cast<size_t>(nodes));
     return;
   }
   if (ownSaved != nullptr || sourceSaved != nullptr) return;
-  const CActModelObjectBase* other = source->GetDrawModelObject();
   hxgl::S_MATRIX44* to = object->GetBoneMatrices();
-  const hxgl::S_MATRIX44* from = other == nullptr ? nullptr : other->GetBoneMatrices();
+  const hxgl::S_MATRIX44* from = other->GetBoneMatrices();
   if (to == nullptr || from == nullptr) return;
   // Both objects show the same model data, but their bone arrays are each
   // their own: never copy past the shorter.

@@ -15,10 +15,14 @@
 // 38 DrawShadowInView (the draw class), 88 UpdateBoundingBox and
 // 89 GetBoundingBox (the box is never filled), 95 GetHeadPosition and
 // 96 GetHeadAngles (the body-type table's head node). 144 (the detail and
-// far choice) is each concrete module's. 146 shares poses through the
-// frame's pose-sharing table, but never pairs a module without a saved pose
-// with a source that has one (that copy needs the engine's local-pose
-// build). The skeleton binding (slot 8) leaves
+// far choice) is each concrete module's. 146 and the copy in 46 are built
+// over the frame's pose-sharing table, but no pose is shared yet: nothing
+// asks 146 until a concrete module's slot 6 (EnqueueSkeletonOps) does, and
+// no concrete module answers slot 40 (GetDrawModelObject) with its object,
+// so the table stays empty and 46's facial track does not run. A module
+// without a saved pose is never paired with a source that has one: that
+// copy waits for the engine's BuildLocalPoseFrom. The skeleton binding
+// (slot 8) leaves
 // the hierarchy mode, the attachment block and the blend palette empty: the
 // engine's model object does not carry them yet.
 //

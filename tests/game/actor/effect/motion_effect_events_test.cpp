@@ -46,8 +46,10 @@ class EventModel : public CActModuleModelBase {
     return &matrix;
   }
   CActModelObjectBase* GetDrawModelObject() override { return drawObject; }
+  int32_t GetNodeCount(bool) override { return nodeCount; }
   hxgl::S_MATRIX44 matrix{};
   CActModelObjectBase* drawObject = nullptr;
+  int32_t nodeCount = 8;
 };
 
 class EventStatus : public CActModuleStatusBase {
@@ -110,6 +112,8 @@ struct StopByHandle {
 };
 struct EffectManagerFake {
   std::vector<Request> requests;
+  std::vector<int32_t> stopsByKey;
+  std::vector<uint32_t> soundStops;
   std::vector<Footstep> footsteps;
   std::vector<StopByHandle> stops;
   uint32_t handles[32] = {};
@@ -141,6 +145,11 @@ void InstallEffectManagerFake(ActorServices* services) {
   };
   services->stopActionEffectOfHandle = [](uint32_t* handle, int32_t fade) {
     g_effects->stops.push_back({*handle & 0xFFFFu, fade});
+  };
+  services->stopActionEffectsOfKey = [](int32_t key) { g_effects->stopsByKey.push_back(key); };
+  services->stopLoopingSound = [](uint32_t handle) {
+    g_effects->soundStops.push_back(handle);
+    return 0;
   };
 }
 
@@ -321,6 +330,84 @@ TEST_F(MotionEffectEventsTest, SlotEffectsFillASlotAttachedAtTheirNode) {
   EXPECT_EQ(slot.pairKeyB, 6);
   EXPECT_EQ(slot.started, 1);
   EXPECT_TRUE(actor.effect.slots[1].IsFree());
+}
+
+TEST_F(MotionEffectEventsTest, TheAttachBoneIsANodeTheModelHas) {
+  alignas(16) static uint8_t attachObject[16];
+  const struct {
+    int8_t node;
+    int32_t bone;
+  } cases[] = {{0, 0}, {7, 7}, {8, -1}, {127, -1}, {-1, -1}, {-128, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.node));
+    MotionEffectEventSpec spec = Event(2000, 0, 40);
+    spec.node = c.node;
+    EventNode node({spec});
+    EventActorOf<CActModuleEffectHuman> actor;
+    WireEventActor(&actor, 9, &node, 0.0f);
+    actor.model.drawObject = reinterpret_cast<CActModelObjectBase*>(attachObject);
+    effects_.requests.clear();
+    PlayMotionEffectEvents(&actor.effect, actor.effect.slots);
+    ASSERT_EQ(effects_.requests.size(), 1u);
+    EXPECT_EQ(effects_.requests[0].bone, c.bone);
+  }
+}
+
+TEST_F(MotionEffectEventsTest, SlotEffectsLandInTheTableTheCallerPasses) {
+  // The arms module runs the vehicle's pass with the vehicle's one slot:
+  // the effect sits there, where that pass's end events and step see it.
+  EventNode node({Event(2000, 0, 50)});
+  EventActorOf<CActModuleEffectArms> actor;
+  WireEventActor(&actor, 9, &node, 0.0f);
+  const std::span<ActorEffectSlot> vehicleSlot(&actor.effect.slot, 1);
+  PlayMotionEffectEvents(&actor.effect, vehicleSlot);
+  ASSERT_EQ(effects_.requests.size(), 1u);
+  EXPECT_FALSE(actor.effect.slot.IsFree());
+  for (const ActorEffectSlot& armsSlot : actor.effect.armsSlots) EXPECT_TRUE(armsSlot.IsFree());
+  StepEffectSlots(&actor.effect, vehicleSlot);
+  EXPECT_FALSE(actor.effect.slot.IsFree()) << "stepped, still running";
+}
+
+TEST_F(MotionEffectEventsTest, StopEmptiesTheModulesSlots) {
+  uint32_t handles[4] = {2000, 2001, 2002, 2003};
+  {
+    SCOPED_TRACE("human");
+    EventActorOf<CActModuleEffectHuman> actor;
+    WireEventActor(&actor, 9, nullptr, 0.0f);
+    actor.effect.slots[0].effect = &handles[0];
+    actor.effect.slots[24].effect = &handles[1];
+    actor.effect.extraEffect = &handles[2];
+    actor.effect.trailEffect = 12;
+    actor.effect.waterHeight = 3.0f;
+    actor.effect.effectFlags = 0x2000000;
+    actor.effect.RecordSignalEvent(4);
+    actor.effect.Stop();
+    for (const ActorEffectSlot& slot : actor.effect.slots) EXPECT_TRUE(slot.IsFree());
+    EXPECT_EQ(effects_.stops.size(), 3u) << "both slots and the extra effect";
+    EXPECT_EQ(actor.effect.extraEffect, nullptr);
+    EXPECT_EQ(actor.effect.CountSignalEvents(), 0);
+    EXPECT_EQ(actor.effect.trailEffect, -1);
+    EXPECT_EQ(actor.effect.waterHeight, 0.0f);
+    EXPECT_EQ(actor.effect.effectFlags, 0u);
+    EXPECT_TRUE(effects_.stopsByKey.empty()) << "the human does not stop all the actor keys";
+  }
+  effects_.stops.clear();
+  {
+    SCOPED_TRACE("arms");
+    EventActorOf<CActModuleEffectArms> actor;
+    WireEventActor(&actor, 9, nullptr, 0.0f);
+    actor.effect.slot.effect = &handles[0];
+    actor.effect.armsSlots[17].effect = &handles[1];
+    actor.effect.soundId = 3;
+    actor.effect.soundHandle = 77;
+    actor.effect.Stop();
+    EXPECT_TRUE(actor.effect.slot.IsFree());
+    for (const ActorEffectSlot& armsSlot : actor.effect.armsSlots) EXPECT_TRUE(armsSlot.IsFree());
+    EXPECT_EQ(effects_.stopsByKey, std::vector<int32_t>{9});
+    EXPECT_EQ(effects_.soundStops, std::vector<uint32_t>{77});
+    EXPECT_EQ(actor.effect.soundId, -1);
+    EXPECT_TRUE(effects_.stops.empty()) << "stopped with the actor's key";
+  }
 }
 
 TEST_F(MotionEffectEventsTest, AFailedRequestLeavesTheSlotFreeAndAFullTableDropsTheEffect) {

@@ -415,15 +415,14 @@ TEST_F(ModelCommonTest, OwnPoseRuleBeforeTheSharingTable) {
     int32_t category, kind;
     uint32_t flags;
     bool fading;
-    int32_t poseSourceAfter;
   } cases[] = {
-      {"other category", 1, 10, 0x0, false, 7},
-      {"own-pose kind 32", 0, 32, 0x0, false, 7},
-      {"own-pose kind 38", 0, 38, 0x0, false, 7},
-      {"event kind", 0, 66, 0x0, false, 7},
-      {"negative flag word", 0, 10, 0x80000000u, false, 7},
-      {"cross-fading", 0, 10, 0x0, true, -1},
-      {"sharable person", 0, 39, 0x0, false, -1},
+      {"other category", 1, 10, 0x0, false},
+      {"own-pose kind 32", 0, 32, 0x0, false},
+      {"own-pose kind 38", 0, 38, 0x0, false},
+      {"event kind", 0, 66, 0x0, false},
+      {"negative flag word", 0, 10, 0x80000000u, false},
+      {"cross-fading", 0, 10, 0x0, true},
+      {"sharable person", 0, 39, 0x0, false},
   };
   for (const auto& c : cases) {
     model_->poseSource = 7;
@@ -432,7 +431,8 @@ TEST_F(ModelCommonTest, OwnPoseRuleBeforeTheSharingTable) {
     status_->flags = c.flags;
     motion.fading = c.fading;
     EXPECT_TRUE(model_->NeedsOwnPose()) << c.name;
-    EXPECT_EQ(model_->poseSource, c.poseSourceAfter) << c.name;
+    // Whatever the reason, last frame's source is forgotten.
+    EXPECT_EQ(model_->poseSource, -1) << c.name;
   }
 }
 

@@ -231,6 +231,80 @@ TEST_F(ModelPoseSharingTest, AModuleTakesThePoseOfOneShowingTheSameModelMotionAn
   EXPECT_EQ(Table().count, 1);
 }
 
+TEST_F(ModelPoseSharingTest, NoMotionNoSelfAndNoStaleSourceShare) {
+  // Before a motion plays each module's pose is its own bone operations.
+  motion_.motion = nullptr;
+  EXPECT_TRUE(model_.NeedsOwnPose());
+  EXPECT_TRUE(same_.NeedsOwnPose());
+  EXPECT_EQ(same_.poseSource, -1);
+
+  // Asked twice in one pass, a module never takes its own entry.
+  ActorMotionData motion{};
+  motion_.motion = &motion;
+  Table().count = 0;
+  EXPECT_TRUE(model_.NeedsOwnPose());
+  EXPECT_TRUE(model_.NeedsOwnPose());
+  EXPECT_EQ(model_.poseSource, -1);
+
+  // A module that must pose itself forgets the source it took before.
+  Table().count = 1;
+  ASSERT_FALSE(same_.NeedsOwnPose());
+  ASSERT_EQ(same_.poseSource, 0);
+  same_.category = 1;
+  EXPECT_TRUE(same_.NeedsOwnPose());
+  EXPECT_EQ(same_.poseSource, -1);
+  same_.category = 0;
+  ASSERT_FALSE(same_.NeedsOwnPose());
+  status_.kind = 32;  // a kind that always poses itself
+  EXPECT_TRUE(same_.NeedsOwnPose());
+  EXPECT_EQ(same_.poseSource, -1);
+  status_.kind = 10;
+}
+
+TEST_F(ModelPoseSharingTest, ASourceIsCheckedAgainWhenThePoseIsCopied) {
+  ActorMotionData motion{};
+  motion_.motion = &motion;
+  std::vector<hxgl::S_MATRIX44> sourceBones(3, hxgl::test::TestTranslation(1, 2, 3));
+  std::vector<hxgl::S_MATRIX44> ownBones(3, hxgl::test::TestTranslation(9, 9, 9));
+  sameObject_.SetBoneMatrices(ownBones.data(), 2);
+
+  // The source shows fewer bones than the module: only those are copied.
+  object_.SetBoneMatrices(sourceBones.data(), 1);
+  ASSERT_TRUE(model_.NeedsOwnPose());
+  ASSERT_FALSE(same_.NeedsOwnPose());
+  same_.RegisterToScene();
+  EXPECT_TRUE(IsTranslation(&ownBones[1], 1, 2, 3));
+  EXPECT_TRUE(IsTranslation(&ownBones[2], 9, 9, 9)) << "past the source's bones";
+
+  // The source moved to other model data, or another detail, after the
+  // search: nothing is copied.
+  struct Case {
+    const char* name;
+    CActModelObjectBase* sourceObject;
+    int32_t sourceDetail;
+  };
+  const Case cases[] = {{"another model", &otherObject_, -1}, {"another detail", &object_, 1}};
+  otherObject_.SetBoneMatrices(sourceBones.data(), 2);
+  object_.SetBoneMatrices(sourceBones.data(), 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ownBones.assign(3, hxgl::test::TestTranslation(9, 9, 9));
+    Table().count = 0;
+    ASSERT_TRUE(model_.NeedsOwnPose());
+    ASSERT_FALSE(same_.NeedsOwnPose());
+    model_.object = c.sourceObject;
+    model_.detailIndex = c.sourceDetail;
+    same_.RegisterToScene();
+    EXPECT_TRUE(IsTranslation(&ownBones[1], 9, 9, 9));
+    EXPECT_TRUE(IsTranslation(&ownBones[2], 9, 9, 9));
+    model_.object = &object_;
+    model_.detailIndex = -1;
+  }
+  object_.SetBoneMatrices(nullptr, 0);
+  otherObject_.SetBoneMatrices(nullptr, 0);
+  sameObject_.SetBoneMatrices(nullptr, 0);
+}
+
 TEST_F(ModelPoseSharingTest, RegisteringCopiesThePoseFromItsSource) {
   ActorMotionData motion{};
   motion_.motion = &motion;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -15,8 +16,18 @@
 #include "game/actor/resource/chara_rsc_handlers.h"
 #include "game/data/archive/linkdata_archive.h"
 #include "game/data/archive/linkdata_container.h"
+#include "pf/os/sync.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/linkdata_container_writer.h"
+
+// While set, the rig set-up's wake event cannot be made: the nothrow
+// allocation of an event's size answers null.
+std::atomic<bool> g_rigEventAllocationFails{false};
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (g_rigEventAllocationFails.load() && size == sizeof(pf::os::CEvent)) return nullptr;
+  return ::operator new(size);
+}
 
 namespace {
 
@@ -196,21 +207,73 @@ TEST_F(RigDataWorkerTest, TheLoaderThreadChangesTheRecordsWhileJobsRun) {
 // again) while the loader's thread acquires and releases rig data: a loader
 // must never enter the lock the release drops nor read a sub-file of a file
 // it closes. Loaders that meet a closing area back out with nothing held.
+TEST_F(RigDataWorkerTest, AFailedSetUpLeavesNoFilesForTheLoader) {
+  datawriters::LinkDataArchiveWriter writer;
+  writer.AddStored(kRigFileIds[0], FirstRigFile(176));
+  writer.AddStored(kRigFileIds[1], datawriters::LinkDataContainerWriter(0).Add(RigBlock(0xA5, 96)).Build());
+  ASSERT_TRUE(WriteArchive(writer));
+  ASSERT_TRUE(InitFileSystem());
+  context_ = std::make_unique<RtRigContext>();
+  g_rigEventAllocationFails.store(true);
+  const bool setUp = ApplyRtRig(context_.get(), &RecordRigWorkerRun);
+  g_rigEventAllocationFails.store(false);
+  ASSERT_FALSE(setUp);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(context_->data.containers[i], nullptr) << i;
+    EXPECT_FALSE(context_->files[i].IsLoaded()) << i;
+  }
+  // The area is open, but there is nothing to read: no record is filled.
+  EXPECT_FALSE(AcquireRigData(100, &context_->data));
+  for (const RigRecord& r : context_->data.records) EXPECT_FALSE(IsRigId(r.modelId));
+  ASSERT_TRUE(ApplyRtRig(context_.get(), &RecordRigWorkerRun));
+  EXPECT_TRUE(AcquireRigData(100, &context_->data));
+  ReleaseRigData(100, &context_->data);
+}
+
+// A rig release closes the area and waits while a loader is inside; the
+// loader's own end lets it finish.
+TEST_F(RigDataWorkerTest, AReleaseWaitsForTheLoaderInside) {
+  Start(FirstRigFile(8), datawriters::LinkDataContainerWriter(0).Add(RigBlock(0xA5, 96)).Build());
+  RigDataArea* area = &context_->data;
+  ASSERT_TRUE(BeginRigDataRead(area));
+  std::atomic<bool> released{false};
+  std::thread closer([&] {
+    RtRigRelease(context_.get());
+    released.store(true);
+  });
+  while (area->closing.load() == 0) std::this_thread::yield();
+  // The closer stays in its wait for as long as the reader is inside.
+  for (int32_t i = 0; i < 200; ++i) {
+    EXPECT_FALSE(released.load());
+    std::this_thread::yield();
+  }
+  EndRigDataRead(area);
+  closer.join();
+  EXPECT_TRUE(released.load());
+  EXPECT_EQ(area->closing.load(), 0);
+}
+
 TEST_F(RigDataWorkerTest, TheLoaderThreadRunsWhileTheRigIsReleasedAndSetUpAgain) {
   Start(FirstRigFile(176), datawriters::LinkDataContainerWriter(0).Add(RigBlock(0xA5, 96)).Build());
   RigDataArea* area = &context_->data;
   std::atomic<bool> stop{false};
   std::atomic<int32_t> acquired{0};
+  // Over a set-up area every acquire of these models succeeds (one record
+  // at a time): a failed one met a closing or closed area and backed out.
+  std::atomic<int32_t> backedOut{0};
   std::thread loader([&] {
     for (int32_t round = 0; !stop.load(); ++round) {
       const int32_t model = round % 2 == 0 ? 100 + round % 8 : 9605;
       if (AcquireRigData(model, area)) {
         acquired.fetch_add(1);
         ReleaseRigData(model, area);
+      } else {
+        backedOut.fetch_add(1);
       }
     }
   });
-  for (int32_t cycle = 0; cycle < 40; ++cycle) {
+  // At least 40 cycles, and on until the loader has met the closed area.
+  for (int32_t cycle = 0; cycle < 40 || (backedOut.load() == 0 && cycle < 100000); ++cycle) {
     for (int32_t j = 0; j < 4; ++j) PostRtRigJob(context_.get(), poses_[j], 110, 100 + j);
     DrainRtRigWorker(context_.get());
     RtRigRelease(context_.get());
@@ -220,6 +283,7 @@ TEST_F(RigDataWorkerTest, TheLoaderThreadRunsWhileTheRigIsReleasedAndSetUpAgain)
   while (acquired.load() < 20) std::this_thread::yield();
   stop.store(true);
   loader.join();
+  EXPECT_GT(backedOut.load(), 0) << "the loader never met a closing area";
   EXPECT_EQ(area->readers.load(), 0);
   EXPECT_EQ(g_rigWorkerTorn.load(), 0);
   // Every acquire was released or cleared by a rig release.

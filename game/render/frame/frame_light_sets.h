@@ -11,8 +11,8 @@
 // manager, so every block holds the defaults below, which
 // RenderQueue::ReleaseAll puts back.
 //
-// A block owns everything the drawer reads from it (the region box is a
-// copy, not a pointer into the stepping side's memory).
+// The directional lights' region box is a copy in the block, not a pointer
+// into the stepping side's memory.
 
 #include <cstdint>
 

@@ -345,6 +345,10 @@ class CDX9GraphicsDevice : public CSafeResource {
   bool PushDepthStencil(CDX9Surface* depth, bool resetViewport);
   bool PushRenderTargets(CDX9Surface* const* colors, CDX9Surface* depth, uint32_t count,
                          bool resetViewport);
+  // `colors` pushed over the top entry's depth-stencil surface (colours
+  // alone when it has none). A refused push's owed pop is paid at once, so
+  // false leaves nothing to pop.
+  bool PushColorsOverDepth(uint32_t count, CDX9Surface* const* colors, bool resetViewport);
   // Does nothing on an empty stack.
   void PopRenderTargets();
   // Push with the viewport reset, then clear; refused outside a scene and in

@@ -113,6 +113,17 @@ bool CDX9GraphicsDevice::PushRenderTargets(CDX9Surface* const* colors, CDX9Surfa
   return PushTargetSet(colors, count, depth, resetViewport, false);
 }
 
+bool CDX9GraphicsDevice::PushColorsOverDepth(uint32_t count, CDX9Surface* const* colors,
+                                             bool resetViewport) {
+  CDX9Surface* depth = top_ != nullptr ? top_->depth : nullptr;
+  const bool pushed = depth != nullptr ? PushRenderTargets(colors, depth, count, resetViewport)
+                                       : PushColorTargets(count, colors, resetViewport);
+  // The refused push's owed pop is paid here, so the caller's next pop
+  // still reaches its own targets.
+  if (!pushed) PopRenderTargets();
+  return pushed;
+}
+
 void CDX9GraphicsDevice::PopRenderTargets() {
   // A pop that matches a failed push, or finds only the sentinel, changes
   // nothing.

@@ -108,9 +108,10 @@ void PassDeferredShadow(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRen
 
 void PassLighting(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
   ScenePassScope scope(device);
-  // Each view lights its own part of the shared light target (the first
-  // view clears it): the lights are taken from the view's lists and drawn
-  // in its viewport.
+  // Each view runs the light pass over its own part of the shared light
+  // target (the first view clears it), so view 1 is not left out or
+  // cleared by a second view-0 pass. The pass handles targets and states
+  // only: no light is drawn until the render context exists.
   SceneLightingOf(s)->LightingPass(view);
 }
 
@@ -247,9 +248,6 @@ void RenderSingleView(uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRen
       lighting->EndShadowPass();
     }
   }
-  // The material shaders read the light target: the view's lights go in
-  // before the main pass, as in every lit view.
-  PassLighting(0, device, s);
   bool postSetUp = false;
   if (PostEffectsOn(s)) {
     ScenePassScope scope(device);

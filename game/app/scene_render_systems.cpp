@@ -42,8 +42,8 @@ class DeferredLightingManagerPasses final : public IDeferredLighting {
   void LightingPass(int32_t view) override {
     if (view >= 0) DeferredDrawLights(ViewIndex(view));
   }
-  // The manager's light volumes are drawn by its lighting pass; it has no
-  // draw of its own inside the transparent pass.
+  // The manager's light volumes belong to its lighting pass (not drawn
+  // yet); it has no draw of its own inside the transparent pass.
   void DrawLightVolumes(int32_t) override {}
   void ApplyPendingRenderStates() override { DeferredResetPendingRenderStates(); }
   void Release() override { DestroyDeferredLightingMgr(); }
@@ -97,19 +97,11 @@ SceneRenderSystems* GetSceneRenderSystems() {
 }
 
 void ReleaseSceneLighting(SceneRenderSystems* systems) {
-  if (systems->lighting != nullptr) {
-    systems->lighting->Release();
-    systems->lighting = nullptr;
-  } else {
-    DestroyDeferredLightingMgr();
-  }
+  SceneLightingOf(systems)->Release();
+  systems->lighting = nullptr;
 }
 
 void ReleaseScenePostEffects(SceneRenderSystems* systems) {
-  if (systems->postEffects != nullptr) {
-    systems->postEffects->Release();
-    systems->postEffects = nullptr;
-  } else {
-    DestroyPostEffectManager();
-  }
+  ScenePostEffectsOf(systems)->Release();
+  systems->postEffects = nullptr;
 }

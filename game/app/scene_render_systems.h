@@ -108,7 +108,8 @@ class IDeferredLighting {
   // it does not start.
   virtual bool BeginShadowPass(int32_t view) = 0;
   virtual void EndShadowPass() = 0;
-  // The light pass: every light of the view into the light target.
+  // The light pass of the view over the light target (the process-wide
+  // manager's pass draws no light yet: it waits for the render context).
   virtual void LightingPass(int32_t view) = 0;
   virtual void DrawLightVolumes(int32_t view) = 0;
   // The render states the deferred renderer left pending.

@@ -39,29 +39,21 @@ bool DeviceUsable(const hxgl::CDX9GraphicsDevice* device) {
   return device != nullptr && device->InScene() && !device->ResetFailed() && device->GetD3DDevice() != nullptr;
 }
 
-// The surface pushed as the only colour target over the current
-// depth-stencil surface (colour alone without one). The device owes a pop
-// to every push it refused; it is paid here, so a false leaves nothing to
-// pop.
-bool PushOverDepth(hxgl::CDX9GraphicsDevice* device, hxgl::CDX9Surface* surface) {
-  hxgl::S_DX9_GD_TARGET_SET* top = device->GetTopTargets();
-  hxgl::CDX9Surface* depth = top != nullptr ? top->depth : nullptr;
-  const bool pushed =
-      depth != nullptr ? device->PushRenderTargets(&surface, depth, 1, true) : device->PushColorTargets(1, &surface, true);
-  if (!pushed) device->PopRenderTargets();
-  return pushed;
-}
-
 void ClearColourToZero(hxgl::CDX9GraphicsDevice* device) {
   device->Clear(hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0);
 }
 
-// One light's volume drawn with the light-pass shader through the render
-// context attached to the frame block's camera of the view. The states the
-// light asks for are set first; the render context that carries the
-// camera, the light record and the constant buffer is the render
-// manager's, and until the render manager exists no context can be
-// attached: the light is then skipped as one whose attachment fails.
+// NOT BUILT: the one place where a light's volume waits for the render
+// context. Drawing it needs the render manager's render context attached
+// to the frame block's camera of the view (camera, light record with the
+// ambient, the block's shadow texture, the constant buffer) and the
+// light-pass shader (slot 100, CLightPassShader); neither exists yet, so
+// nothing is drawn and the caller is told so. The change that builds them
+// fills this function and nothing else.
+bool DrawThroughRenderContext(CDeferredLightingMgr*, const LightVolume&) { return false; }
+
+// The states the light's figure asks for, then its draw (see
+// DrawThroughRenderContext: no light is drawn yet).
 bool DrawLightVolume(CDeferredLightingMgr* manager, const LightVolume& volume) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (manager == nullptr || device == nullptr) return false;
@@ -73,7 +65,7 @@ bool DrawLightVolume(CDeferredLightingMgr* manager, const LightVolume& volume) {
     device->SetDepthFunc(hxgl::COMPARE_LESS_EQUAL);
     device->SetCullMode(kCullClockwise);
   }
-  return false;
+  return DrawThroughRenderContext(manager, volume);
 }
 
 }  // namespace
@@ -219,7 +211,7 @@ bool PushLightTarget(uint32_t view, hxgl::CDX9Texture* target) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (!DeviceUsable(device) || target == nullptr) return false;
   hxgl::CDX9Surface* surface = target->LevelSurface(0);
-  if (surface == nullptr || !PushOverDepth(device, surface)) return false;
+  if (surface == nullptr || !device->PushColorsOverDepth(1, &surface, true)) return false;
   // Every view adds into the one target: only the first starts it empty.
   if (view == 0) ClearColourToZero(device);
   return true;
@@ -229,6 +221,9 @@ bool PushLightTarget(uint32_t view, hxgl::CDX9Texture* target) {
 
 bool DrawScreenLight(CDeferredLightingMgr* manager, uint32_t, const DirectionalLight&, int32_t key,
                      bool shadowFlag, float intensity) {
+  // NOT BUILT: the ambient into the light record and the block's shadow
+  // texture bind of a shadowed screen light wait for the render context
+  // (see DrawThroughRenderContext).
   const bool stageShadows = GetRenderFrameServices().stageShadowSwitch();
   return DrawLightVolume(manager, MakeScreenLightVolume(key, shadowFlag, stageShadows, intensity));
 }
@@ -260,7 +255,7 @@ void DrawRainOverlay(CDeferredLightingMgr* manager, uint32_t) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (!DeviceUsable(device) || manager->overlayTarget == nullptr) return;
   hxgl::CDX9Surface* surface = manager->overlayTarget->LevelSurface(0);
-  if (surface == nullptr || !PushOverDepth(device, surface)) return;
+  if (surface == nullptr || !device->PushColorsOverDepth(1, &surface, true)) return;
   // The material shaders read the overlay whatever the weather: without
   // rain they read it empty.
   ClearColourToZero(device);
@@ -269,8 +264,8 @@ void DrawRainOverlay(CDeferredLightingMgr* manager, uint32_t) {
     device->SetZWriteEnable(false);
     device->SetCullMode(kCullNone);
     device->SetColorWriteEnable(0, true, true);
-    // The rain shader's full-screen plane goes through the same render
-    // context as the light volumes (see DrawLightVolume).
+    // The rain shader's full-screen plane waits for the render context
+    // like the light volumes (not drawn yet, see DrawThroughRenderContext).
     LightVolume plane;
     plane.figure = LIGHT_FIGURE_PLANE;
     DrawLightVolume(manager, plane);
@@ -303,7 +298,9 @@ void CDeferredLightingMgr::DrawLights(uint32_t view) {
 
       const DirectionalLightSet& directional = block->directional;
       const uint32_t directionalCount = std::min(directional.count[view], kDirectionalLightsPerView);
-      const hxgl::S_BOX_BOUNDS* region = directional.regionBox[view];
+      hxgl::S_BOX_BOUNDS regionBox;
+      const hxgl::S_BOX_BOUNDS* region =
+          GetFrameRegionBox(directional.regionBox[view], &regionBox) ? &regionBox : nullptr;
       for (uint32_t i = 0; i < directionalCount; ++i) {
         const LightStencil& s = directional.stencil[view][i];
         SetLightStencil(device, s.enable != 0, s.function, s.reference, s.mask);
@@ -335,8 +332,9 @@ void CDeferredLightingMgr::DrawLights(uint32_t view) {
         DrawPointLight(this, view, point.constants[view][i], point.key[view][i], point.flags[view][i]);
       }
 
-      // The block's shadow texture goes into the render context's shadow
-      // slot with the spot lights' draws (see DrawLightVolume).
+      // NOT BUILT: binding the block's shadow texture to the render
+      // context's shadow slot waits for the render context with the draws
+      // (see DrawThroughRenderContext).
       const SpotLightSet& spot = block->spot;
       const uint32_t spotCount = std::min(spot.count[view], kFrameSpotLights);
       for (uint32_t i = 0; i < spotCount; ++i) {
@@ -347,9 +345,9 @@ void CDeferredLightingMgr::DrawLights(uint32_t view) {
     }
     device->PopRenderTargets();
   }
-  // The view's light set of the block goes to the renderer's light record
-  // (ApplyLightSetToRenderer) once the render manager that owns that
-  // record exists; the scene's background pass hands it over meanwhile.
+  // NOT BUILT: handing the view's light set of the block to the
+  // renderer's light record (ApplyLightSetToRenderer) waits for the render
+  // manager that owns that record; nothing hands it over in the meantime.
   device->SetStencilEnable(false);
   device->SetStencilWriteMask(255);
   DrawRainOverlay(this, view);

@@ -1,17 +1,21 @@
 #pragma once
-// The light pass of the deferred lighting manager (its DrawLights): every
-// light of one view of the frame block being drawn is added into the
-// 16-bit float light target, one covering volume per light (a full-screen
-// quad, a box, a sphere or a cone) with additive blending; the rain
-// overlay pass ends it. The material shaders then read the light target.
+// The light pass of the deferred lighting manager (its DrawLights). Its
+// job: every light of one view of the frame block being drawn added into
+// the 16-bit float light target, one covering volume per light (a
+// full-screen quad, a box, a sphere or a cone) with additive blending,
+// then the rain overlay; the material shaders read the light target.
 //
-// What each light's volume is (figure, world matrix, the light-pass
-// shader's option words) is worked out here in full. A volume is drawn
-// through the render manager's render context attached to the frame
-// block's camera of the view, with the light-pass shader (slot 100 of the
-// manager's set); while either is missing a volume is skipped as a light
-// whose attachment fails is, and the pass still leaves the light target
-// pushed, cleared and popped and the device states as they were.
+// Built: what each light's volume is (figure, world matrix, the light-pass
+// shader's option words), the light target pushed, cleared and popped,
+// each light's stencil and cull states, and the device states put back.
+// NOT BUILT: no light and no rain plane is drawn yet. The draw needs the
+// render manager's render context attached to the frame block's camera of
+// the view and the light-pass shader (slot 100 of the manager's set),
+// neither of which exists; every volume reaches one waiting point in the
+// source (DrawThroughRenderContext) that draws nothing and answers false.
+// The shadow texture bind, the ambient of shadowed screen lights and the
+// light set handed to the renderer (ApplyLightSetToRenderer) wait for the
+// same render context.
 
 #include <cstdint>
 
@@ -87,7 +91,8 @@ void SetLightStencil(hxgl::CDX9GraphicsDevice* device, bool enable, uint32_t fun
 // on or the push is refused.
 bool PushLightTarget(uint32_t view, hxgl::CDX9Texture* target);
 
-// The per-kind draws: false when nothing was drawn.
+// The per-kind draws: false when nothing was drawn (always, until the
+// render context exists).
 bool DrawScreenLight(CDeferredLightingMgr* manager, uint32_t view, const DirectionalLight& light, int32_t key,
                      bool shadowFlag, float intensity);
 bool DrawBoxLight(CDeferredLightingMgr* manager, uint32_t view, const DirectionalLight& light,

@@ -416,12 +416,8 @@ bool CDeferredLightingMgr::BeginGeometryPass(uint32_t view) {
   if (!device->PushColorTargets(1, &depth, true)) return refused();
   device->Clear(hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{0xFF, 0xFF, 0xFF, 0xFF}, 1.0f, 0);
   device->PopRenderTargets();
-  hxgl::S_DX9_GD_TARGET_SET* top = device->GetTopTargets();
-  hxgl::CDX9Surface* stencil = top != nullptr ? top->depth : nullptr;
   hxgl::CDX9Surface* both[2] = {geometry, depth};
-  const bool pushed =
-      stencil != nullptr ? device->PushRenderTargets(both, stencil, 2, true) : device->PushColorTargets(2, both, true);
-  if (!pushed) return refused();
+  if (!device->PushColorsOverDepth(2, both, true)) return false;
   device->Clear(hxgl::kClearDepth | hxgl::kClearStencil, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0);
   return true;
 }

@@ -175,11 +175,13 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   void SetSnowCoverParams(const void* block) override;
   // "cRim" := `colour` (4 floats) on a shader with the rim accessory.
   void SetRimColour(hxgl::CShader* shader, const float* colour) override;
-  // Every light of the view's lists in the frame block being drawn added
-  // into the light target (view 0 clears it first; only the first
-  // directional light writes its alpha), with each light's stencil test,
-  // then the rain overlay; the device states are put back at the end.
-  // Nothing is drawn into a target the device cannot take.
+  // The light pass's state and target handling only: the light target
+  // pushed (view 0 clears it; only the first directional light keeps its
+  // alpha writes), each light of the view's lists in the frame block being
+  // drawn given its stencil and cull states, the rain overlay target
+  // pushed and cleared, and the device states put back at the end. No
+  // light or rain plane is drawn yet: that waits for the render manager's
+  // render context and the light-pass shader (deferred_light_pass.h).
   void DrawLights(uint32_t view) override;
 
   // The light target as id 135 and, unless game-mode flag 0x1000 is set,

@@ -84,6 +84,27 @@ void ResetFrameLightBlock(FrameLightBlock* block) {
   block->shadowTexture = nullptr;
 }
 
+void SetFrameRegionBox(FrameRegionBox* out, const hxgl::S_BOX_BOUNDS* box) {
+  if (out == nullptr) return;
+  *out = FrameRegionBox{};
+  if (box == nullptr) return;
+  out->min = box->min;
+  out->max = box->max;
+  out->present = 1;
+  if (box->orientation != nullptr) {
+    out->orientation = *box->orientation;
+    out->oriented = 1;
+  }
+}
+
+bool GetFrameRegionBox(const FrameRegionBox& region, hxgl::S_BOX_BOUNDS* out) {
+  if (region.present == 0 || out == nullptr) return false;
+  out->min = region.min;
+  out->max = region.max;
+  out->orientation = region.oriented != 0 ? &region.orientation : nullptr;
+  return true;
+}
+
 void ResetFrameLightBlocks() {
   for (FrameLightBlock& block : Blocks().blocks) ResetFrameLightBlock(&block);
 }

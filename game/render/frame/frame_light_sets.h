@@ -6,15 +6,21 @@
 // read them, the ambient colours and the block's shadow texture.
 //
 // The three blocks' sets live beside the render queue, one per block index;
-// the stepping side writes block W's (the light manager's whole-set copy),
-// the drawer reads block R's. RenderQueue::ReleaseAll puts every block back
-// to the defaults below.
+// the drawer reads block R's. No writer exists yet: the stepping side's
+// copy of the light manager's whole set into block W waits for the light
+// manager, so every block holds the defaults below, which
+// RenderQueue::ReleaseAll puts back.
+//
+// The directional lights' region box is a copy in the block, not a pointer
+// into the stepping side's memory.
 
 #include <cstdint>
 
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/shape_records.h"
+
 namespace hxgl {
 class CDX9Texture;
-struct S_BOX_BOUNDS;
 }  // namespace hxgl
 
 inline constexpr uint32_t kFrameLightViews = 2;
@@ -60,12 +66,28 @@ struct DirectionalSlot {
 };
 static_assert(sizeof(DirectionalSlot) == 96);
 
+// A copy of a region box with its orientation matrix.
+struct FrameRegionBox {
+  hxgl::S_VECTOR4 min;
+  hxgl::S_VECTOR4 max;
+  hxgl::S_MATRIX44 orientation;
+  uint8_t present;   // 0: no region
+  uint8_t oriented;  // 0: axis-aligned in world space
+  uint8_t pad[2];
+};
+
+// `box` copied into `out` (its orientation too); null clears it.
+void SetFrameRegionBox(FrameRegionBox* out, const hxgl::S_BOX_BOUNDS* box);
+// The copy as a box record whose orientation points into `region`; false
+// (nothing written) when no region is set.
+bool GetFrameRegionBox(const FrameRegionBox& region, hxgl::S_BOX_BOUNDS* out);
+
 struct DirectionalLightSet {
   DirectionalLight lights[kFrameLightViews][kDirectionalLightsPerView];
   uint32_t count[kFrameLightViews];
   uint32_t slotsUsed[kFrameLightViews];
-  // The region the box and sphere lights of a view cover; null: none.
-  const hxgl::S_BOX_BOUNDS* regionBox[kFrameLightViews];
+  // The region the box and sphere lights of a view cover.
+  FrameRegionBox regionBox[kFrameLightViews];
   DirectionalSlot slots[kFrameLightViews][kDirectionalLightsPerView];
   LightStencil stencil[kFrameLightViews][kDirectionalLightsPerView];
   int32_t key[kFrameLightViews][kDirectionalLightsPerView];

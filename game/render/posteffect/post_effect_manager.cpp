@@ -330,13 +330,14 @@ bool SetupViewPass(CHXGLPfxManager* pfx, uint32_t view) {
       // In screen-space mode the device refuses before trying a push.
       if (device->InScreenSpace()) return false;
       result = device->SetColorTargets(1, &scene, clearFlags, kOpaqueBlack);
+      // A refused push is owed a pop by the device; pay it now so that
+      // RenderTechnique pops only a target this pass really pushed.
+      if (!result) device->PopRenderTargets();
     } else {
-      result = device->PushRenderTargets(&scene, top->depth, 1, !TestGameModeFlags(1, 0));
+      // Pays a refused push's owed pop itself.
+      result = device->PushColorsOverDepth(1, &scene, !TestGameModeFlags(1, 0));
       if (result && clearFlags != 0) device->Clear(clearFlags, kOpaqueBlack, 1.0f, 0);
     }
-    // A refused push is owed a pop by the device; pay it now so that
-    // RenderTechnique pops only a target this pass really pushed.
-    if (!result) device->PopRenderTargets();
     pfx->viewPushed[view] = result ? 1 : 0;
   } else if (device != nullptr) {
     device->ApplyRenderTargets();

@@ -48,6 +48,28 @@ TEST_F(TargetStackTest, FiftyOneOneColourEntriesFitAndTheNextPushChangesNothing)
   EXPECT_EQ(back_->GetRefCount(), refs - 1);
 }
 
+// Over the top entry's depth surface, or colour alone when it has none; a
+// refused push has its owed pop paid, so the caller's next pop reaches its
+// own entry.
+TEST_F(TargetStackTest, PushColorsOverDepthKeepsTheDepthAndPaysARefusedPushsPop) {
+  CDX9Surface* depth = device_->GetDefaultTargets()->depth;
+  ASSERT_NE(depth, nullptr);
+  ASSERT_TRUE(device_->PushColorsOverDepth(1, &back_, false));
+  EXPECT_EQ(device_->GetTopTargets()->depth, depth);
+  EXPECT_EQ(device_->GetTopTargets()->Color(0), back_);
+  ASSERT_TRUE(device_->PushColorTargets(1, &back_, false));  // no depth now
+  ASSERT_TRUE(device_->PushColorsOverDepth(1, &back_, false));
+  EXPECT_EQ(device_->GetTopTargets()->depth, nullptr);
+  while (device_->PushColorTargets(1, &back_, false)) {
+  }
+  device_->PopRenderTargets();  // the test's own owed pop
+  const uint32_t full = device_->GetTargetStackDepth();
+  EXPECT_FALSE(device_->PushColorsOverDepth(1, &back_, false));
+  EXPECT_EQ(device_->GetTargetStackDepth(), full);
+  device_->PopRenderTargets();
+  EXPECT_EQ(device_->GetTargetStackDepth(), full - 1);
+}
+
 TEST_F(TargetStackTest, PopAtTheSentinelChangesNothing) {
   device_->PopRenderTargets();
   EXPECT_EQ(device_->GetTopTargets(), nullptr);

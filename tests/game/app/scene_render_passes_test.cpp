@@ -251,7 +251,7 @@ constexpr const char* kFullViewTrace =
     "stagePrepare v1 b2 *\nlightSet v1 b2\nsky v1\n"
     // 3 deferred shadow pass, phase 0
     "shadowPassBegin v1 *\nactorOffset0 v1\nstageCasters v1\nstandAlone v1\n"
-    // 4 lighting: the view's own lights
+    // 4 lighting pass: the view's own index
     "lighting v1 *\n"
     // 5 post set-up
     "postSetUp v1 *\n"
@@ -338,15 +338,24 @@ TEST_F(ScenePassTest, AbsentOrDisabledSystemsSkipTheirPassesAndTheRestIsDrawn) {
 }
 
 // Without a lighting member the passes reach the process-wide deferred
-// lighting manager: its geometry pass takes the shadow-pass draws, the
-// view's lights go into its light target (cleared by view 0 only) and the
-// rain overlay is cleared; every target it pushes is popped again.
-TEST_F(ScenePassTest, WithoutALightingMemberTheViewIsLitByTheProcessWideManager) {
+// lighting manager: its geometry pass takes the shadow-pass draws and its
+// light pass pushes, clears (view 0 only) and pops the light target and
+// clears the rain overlay; every target it pushes is popped again. No
+// light is drawn yet (the light pass waits for the render context).
+TEST_F(ScenePassTest, WithoutALightingMemberThePassesReachTheProcessWideManager) {
   ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> services;
   services->renderSize = [](int32_t* w, int32_t* h) {
     *w = 320;
     *h = 180;
   };
+  // Released however the test ends, so a failed check leaves no manager
+  // or target table over the fixture's released device for later tests.
+  struct ReleaseLightingAtEnd {
+    ~ReleaseLightingAtEnd() {
+      DestroyDeferredLightingMgr();
+      ReleaseRenderTargetTable();
+    }
+  } releaseAtEnd;
   ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
   ASSERT_NE(CreateAndSetupDeferredLightingMgr(), nullptr);
   SceneRenderSystems systems = recorder_->Systems();
@@ -381,7 +390,6 @@ TEST_F(ScenePassTest, WithoutALightingMemberTheViewIsLitByTheProcessWideManager)
   EXPECT_NE(recorder_->Trace().find("actorOffset1 v0"), std::string::npos);
   EXPECT_TRUE(Calls("Clear").empty());
   device_->EndScene();
-  ReleaseRenderTargetTable();
   recorder_->postEffectsOn = true;
 }
 
@@ -478,7 +486,7 @@ TEST_F(ScenePassTest, ResidenceTakesTheNewestPictureItselfAndGivesItBack) {
   EXPECT_EQ(recorder_->Trace(),
             "portrait *\nfaces\ncloth\ncameraMatrices b" + b +
                 "\ncameraViewport\nshadowPassBegin v0\nstagePass0\nactorOffset0 v0\nshadowPassEnd\n"
-                "lighting v0\npostSetUp v0\npendingStates\nstagePass1\nactorOffset1 v0\nactorSub2 v0\nactorMain3 v0\n"
+                "postSetUp v0\npendingStates\nstagePass1\nactorOffset1 v0\nactorSub2 v0\nactorMain3 v0\n"
                 "postTechnique v0\nactorDeferred4 v0\n");
   const RenderQueueIndices indices = queue_->GetIndices();
   EXPECT_EQ(indices.pictureReady, 0);
@@ -683,11 +691,11 @@ TEST_F(MenuModelSceneTest, AStepFillsDrawsAndGivesBackOneBlockWithOrWithoutAStag
   const Case cases[] = {
       {0,
        "portrait\nfaces\ncloth\ncameraMatrices\ncameraViewport\nshadowPassBegin v0\nactorOffset0 v0\n"
-       "shadowPassEnd\nlighting v0\npostSetUp v0\npendingStates\nactorOffset1 v0\nactorSub2 v0\nactorMain3 v0\n"
+       "shadowPassEnd\npostSetUp v0\npendingStates\nactorOffset1 v0\nactorSub2 v0\nactorMain3 v0\n"
        "postTechnique v0\nactorDeferred4 v0\n"},
       {kMenuStageLoaded,
        "stageUpdate10\nstageObjects\nportrait\nfaces\ncloth\ncameraMatrices\ncameraViewport\n"
-       "shadowPassBegin v0\nstagePass0\nactorOffset0 v0\nshadowPassEnd\nlighting v0\npostSetUp v0\npendingStates\n"
+       "shadowPassBegin v0\nstagePass0\nactorOffset0 v0\nshadowPassEnd\npostSetUp v0\npendingStates\n"
        "stagePass1\nactorOffset1 v0\nactorSub2 v0\nactorMain3 v0\npostTechnique v0\nactorDeferred4 v0\n"},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,9 @@
 // The light pass on the recording device: the light target pushed, cleared
 // by the first view only and popped; each light's stencil test; only the
 // first directional light writing alpha; region lights without a region;
-// the rain overlay by ambient kind; the states put back. And the volumes
-// the lights are drawn with.
+// the rain overlay by ambient kind; the states put back, also with lights
+// and with a full target stack. And the volumes worked out for the lights
+// (no light is drawn yet: the draw waits for the render context).
 
 #include "game/render/deferred/deferred_light_pass.h"
 
@@ -132,6 +133,70 @@ TEST_F(LightPassTest, OnlyTheFirstViewClearsTheLightTargetAndEveryPushIsPopped) 
   EXPECT_TRUE(Calls("Clear").empty());
 }
 
+// Every kind of light (screen, box and sphere over a region, point, spot)
+// with stencil tests on: the pass still puts back every render state and
+// leaves the target stack as it found it.
+TEST_F(LightPassTest, WithLightsOfEveryKindTheStatesAreStillPutBack) {
+  AddDirectional(0, DIRECTIONAL_REGION_SCREEN, hxgl::COMPARE_LESS_EQUAL);
+  AddDirectional(0, DIRECTIONAL_REGION_BOX, hxgl::COMPARE_NOT_EQUAL);
+  AddDirectional(0, DIRECTIONAL_REGION_SPHERE, hxgl::COMPARE_GREATER_EQUAL);
+  hxgl::S_BOX_BOUNDS region{{-1.0f, -2.0f, -3.0f, 1.0f}, {1.0f, 2.0f, 3.0f, 1.0f}, nullptr};
+  SetFrameRegionBox(&block_->directional.regionBox[0], &region);
+  block_->point.count[0] = 1;
+  block_->point.stencil[0][0] = LightStencil{hxgl::COMPARE_GREATER, 0x0F, 9, 1, {}};
+  block_->spot.count[0] = 1;
+  block_->spot.stencil[0][0] = LightStencil{hxgl::COMPARE_EQUAL, 0xFF, 2, 1, {}};
+  g_lightPassAmbientKind = 1;  // the rain overlay's states too
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  const uint32_t depth = device_->GetTargetStackDepth();
+  hxgl::S_DX9_GD_RENDER_STATE_SET before;
+  hxgl::InitRenderStateSet(&before);
+  device_->GetRenderStateSet(&before);
+  capture_.ClearCalls();
+  manager_->DrawLights(0);
+  // The lights really changed the states on the way.
+  const std::vector<std::string> states = States();
+  EXPECT_LT(IndexOf(states, "52 1"), states.size());
+  EXPECT_LT(IndexOf(states, kCullClockwise), states.size());
+  hxgl::S_DX9_GD_RENDER_STATE_SET after;
+  hxgl::InitRenderStateSet(&after);
+  device_->GetRenderStateSet(&after);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof(after)), 0);
+  EXPECT_EQ(device_->GetTargetStackDepth(), depth);
+  device_->EndScene();
+  SetFrameRegionBox(&block_->directional.regionBox[0], nullptr);
+}
+
+// A full target stack refuses the light and overlay pushes: the pass pays
+// the pops the device owes for them, so the caller's next pop still takes
+// off a target it pushed itself.
+TEST_F(LightPassTest, AFullTargetStackLeavesTheCallersPopsBalanced) {
+  block_->point.count[0] = 1;
+  block_->point.stencil[0][0] = LightStencil{hxgl::COMPARE_GREATER, 0x0F, 9, 1, {}};
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  uint32_t pushed = 0;
+  while (pushed < 100000 && device_->PushRenderTargets(nullptr, nullptr, 0, false)) ++pushed;
+  ASSERT_GT(pushed, 0u);
+  device_->PopRenderTargets();  // the pop owed to the refused push
+  const uint32_t full = device_->GetTargetStackDepth();
+  hxgl::S_DX9_GD_RENDER_STATE_SET before;
+  hxgl::InitRenderStateSet(&before);
+  device_->GetRenderStateSet(&before);
+  capture_.ClearCalls();
+  manager_->DrawLights(0);
+  EXPECT_TRUE(Calls("Clear").empty());
+  EXPECT_EQ(device_->GetTargetStackDepth(), full);
+  hxgl::S_DX9_GD_RENDER_STATE_SET after;
+  hxgl::InitRenderStateSet(&after);
+  device_->GetRenderStateSet(&after);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof(after)), 0);
+  // The next pop removes one of this test's own targets.
+  device_->PopRenderTargets();
+  EXPECT_EQ(device_->GetTargetStackDepth(), full - 1);
+  for (uint32_t i = 1; i < pushed; ++i) device_->PopRenderTargets();
+  device_->EndScene();
+}
+
 TEST_F(LightPassTest, OnlyTheFirstDirectionalLightWritesAlphaAndRegionLightsNeedARegion) {
   // Screen, box and sphere lights, told apart by their stencil functions
   // (Direct3D value = code + 1, state 56).
@@ -151,18 +216,19 @@ TEST_F(LightPassTest, OnlyTheFirstDirectionalLightWritesAlphaAndRegionLightsNeed
   EXPECT_LT(rgb, second);
   EXPECT_LT(second, third);
   // Without a region box the box and sphere lights set their stencil
-  // test but draw no volume (no volume states).
+  // test but get no volume (no volume states).
   EXPECT_EQ(IndexOf(states, kCullClockwise), states.size());
 
-  // With a region both are volume draws.
+  // With a region both get their volume states (the volume itself is not
+  // drawn until the render context exists).
   hxgl::S_BOX_BOUNDS region{{-1.0f, -2.0f, -3.0f, 1.0f}, {1.0f, 2.0f, 3.0f, 1.0f}, nullptr};
-  block_->directional.regionBox[0] = &region;
+  SetFrameRegionBox(&block_->directional.regionBox[0], &region);
   capture_.ClearCalls();
   manager_->DrawLights(0);
   states = States();
   EXPECT_LT(IndexOf(states, kCullClockwise), states.size());
   device_->EndScene();
-  block_->directional.regionBox[0] = nullptr;
+  SetFrameRegionBox(&block_->directional.regionBox[0], nullptr);
 }
 
 TEST_F(LightPassTest, PointAndSpotLightsSetTheirStencilsAndDisabledStencilsWriteEverything) {
@@ -185,7 +251,7 @@ TEST_F(LightPassTest, PointAndSpotLightsSetTheirStencilsAndDisabledStencilsWrite
   EXPECT_LT(IndexOf(states, "58 15"), states.size());
   EXPECT_LT(writeNone, IndexOf(states, "52 0"));
   EXPECT_LT(writeNone, IndexOf(states, "59 255"));
-  // Both are volume draws.
+  // Both get their volume states (no volume is drawn yet).
   EXPECT_LT(IndexOf(states, kCullClockwise), states.size());
   device_->EndScene();
 }
@@ -285,21 +351,67 @@ TEST(LightVolumes, TheSpotConeOpensAlongTheLightsDirection) {
   }
 }
 
-TEST(FrameLightSets, TheDefaultsAreTwoLightsPerViewAndThreeSlots) {
-  FrameLightBlock* block = GetFrameLightBlock(4);
-  EXPECT_EQ(block, GetFrameLightBlock(1));
-  ResetFrameLightBlock(block);
-  for (uint32_t v = 0; v < kFrameLightViews; ++v) {
-    EXPECT_EQ(block->directional.count[v], 2u);
-    EXPECT_EQ(block->directional.slotsUsed[v], 3u);
-    EXPECT_FLOAT_EQ(block->directional.slots[v][1].intensity, 0.4f);
-    EXPECT_EQ(block->directional.slots[v][2].kind, DIRECTIONAL_REGION_SPHERE);
-    EXPECT_EQ(block->directional.regionBox[v], nullptr);
-    EXPECT_EQ(block->point.count[v], 0u);
-    EXPECT_FLOAT_EQ(block->point.constants[v][255][kPointLightSquaredReach], 2500.0f);
-    EXPECT_FLOAT_EQ(block->spot.constants[v][0][20], 0.1f);
-    EXPECT_FLOAT_EQ(block->ambient[v][1], 0.47f);
+// The queue's ReleaseAll puts every block's lights back to the defaults
+// (two directional lights per view, three registered slots, no point or
+// spot lights, the light templates, the default ambient).
+TEST_F(LightPassTest, ReleasingTheQueueResetsEveryBlocksLights) {
+  EXPECT_EQ(GetFrameLightBlock(4), GetFrameLightBlock(1));  // block index mod 3
+  hxgl::S_BOX_BOUNDS region{{-1.0f, -2.0f, -3.0f, 1.0f}, {1.0f, 2.0f, 3.0f, 1.0f}, nullptr};
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+    FrameLightBlock* dirty = GetFrameLightBlock(b);
+    dirty->directional.count[1] = 5;
+    dirty->directional.slots[1][1].intensity = 9.0f;
+    SetFrameRegionBox(&dirty->directional.regionBox[0], &region);
+    dirty->point.count[0] = 3;
+    dirty->point.constants[1][255][kPointLightSquaredReach] = 1.0f;
+    dirty->spot.count[1] = 2;
+    dirty->spot.constants[0][0][20] = 7.0f;
+    dirty->ambient[1][1] = 0.0f;
   }
+  queue_->ReleaseAll();
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+    SCOPED_TRACE(b);
+    const FrameLightBlock* block = GetFrameLightBlock(b);
+    for (uint32_t v = 0; v < kFrameLightViews; ++v) {
+      EXPECT_EQ(block->directional.count[v], 2u);
+      EXPECT_EQ(block->directional.slotsUsed[v], 3u);
+      EXPECT_FLOAT_EQ(block->directional.slots[v][1].intensity, 0.4f);
+      EXPECT_EQ(block->directional.slots[v][2].kind, DIRECTIONAL_REGION_SPHERE);
+      EXPECT_EQ(block->directional.regionBox[v].present, 0);
+      EXPECT_EQ(block->point.count[v], 0u);
+      EXPECT_FLOAT_EQ(block->point.constants[v][255][kPointLightSquaredReach], 2500.0f);
+      EXPECT_EQ(block->spot.count[v], 0u);
+      EXPECT_FLOAT_EQ(block->spot.constants[v][0][20], 0.1f);
+      EXPECT_FLOAT_EQ(block->ambient[v][1], 0.47f);
+    }
+  }
+}
+
+// The region box is the block's own copy, its orientation included: the
+// record it came from may be gone before the block is drawn.
+TEST(FrameLightSets, TheRegionBoxIsCopiedWithItsOrientation) {
+  hxgl::S_MATRIX44 orientation{};
+  orientation.m[0][1] = 1.0f;
+  orientation.m[3][3] = 1.0f;
+  hxgl::S_BOX_BOUNDS source{{-1.0f, -2.0f, -3.0f, 1.0f}, {1.0f, 2.0f, 3.0f, 1.0f}, &orientation};
+  FrameRegionBox copy{};
+  hxgl::S_BOX_BOUNDS out{};
+  EXPECT_FALSE(GetFrameRegionBox(copy, &out));
+  SetFrameRegionBox(&copy, &source);
+  source.min.x = 50.0f;
+  orientation.m[0][1] = 0.0f;
+  ASSERT_TRUE(GetFrameRegionBox(copy, &out));
+  EXPECT_FLOAT_EQ(out.min.x, -1.0f);
+  EXPECT_FLOAT_EQ(out.max.z, 3.0f);
+  ASSERT_EQ(out.orientation, &copy.orientation);
+  EXPECT_FLOAT_EQ(out.orientation->m[0][1], 1.0f);
+  // Axis-aligned: no orientation; null: no region.
+  source.orientation = nullptr;
+  SetFrameRegionBox(&copy, &source);
+  ASSERT_TRUE(GetFrameRegionBox(copy, &out));
+  EXPECT_EQ(out.orientation, nullptr);
+  SetFrameRegionBox(&copy, nullptr);
+  EXPECT_FALSE(GetFrameRegionBox(copy, &out));
 }
 
 }  // namespace

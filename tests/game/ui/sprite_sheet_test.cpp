@@ -342,6 +342,38 @@ TEST_F(TextureSlotTest, ASlotTextureStaysWhileQueuedCopiesOfItsSpritesCanBeDrawn
   GetProgramHeap().slot.Release();
 }
 
+// Retired while no block is open: the next block may still capture a
+// sprite queued before, and keeps the texture until it is written again.
+TEST_F(TextureSlotTest, ATextureRetiredBetweenBlocksStaysForTheNextBlocksCapture) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
+  ASSERT_TRUE(Create2DDrawList());
+  renderFrame->overlay = GetDrawList();
+  std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkArenaSize]);
+  ASSERT_TRUE(GetProgramHeap().slot.Setup(work.get(), &GetProgramHeap().heap));
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->AllocBuffers();
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  ASSERT_TRUE(SetupTextureSlotTextures());
+  CPrimSprt sprite;
+  SpriteSheetRecord sheet;
+  sprite.SetSprite(GetTextureSlotSheet(&sheet, 3), sheet, 0, 0);
+  hxgl::CDX9Texture* texture = GetTextureSlotTable()->slots[3].texture;
+  texture->AddRef();
+  ASSERT_TRUE(PushDrawEntry(&sprite, &sprite + 1, 0));
+  ReleaseTextureSlot(3);
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  queue->CaptureOverlay();
+  queue->EndFrameBuffer();
+  CollectRetiredSlotTextures();
+  EXPECT_EQ(CountRetiredSlotTextures(), 1);
+  EXPECT_EQ(texture->Release(), 1) << "the captured copy's texture went";
+  FreeTextureSlotTableObject();
+  DestroyRenderQueue();
+  Release2DDrawList();
+  GetProgramHeap().slot.Release();
+}
+
 TEST_F(TextureSlotTest, ShutdownLetsGoOfTexturesStillRetired) {
   ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
   ASSERT_TRUE(Create2DDrawList());

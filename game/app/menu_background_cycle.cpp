@@ -35,6 +35,12 @@ void AdvanceLocked(MenuBackgroundCycle* cycle) {
     for (uint32_t i = 0; i < count; ++i) {
       if (i != current && i != next) HideGroup(cycle->sprites[i]);
     }
+    // Groups shown under a larger count are past the new one's loop.
+    for (const int32_t group : {cycle->shownCurrent, cycle->shownNext}) {
+      if (group >= 0 && static_cast<uint32_t>(group) >= count && static_cast<uint32_t>(group) < kMenuBackgroundPictures) {
+        HideGroup(cycle->sprites[group]);
+      }
+    }
     cycle->shownCount = count;
   } else {
     // Only the groups that showed a picture can need hiding.

@@ -295,8 +295,10 @@ TEST_F(MenuBackgroundTest, EveryPassShowsOnlyTheCurrentAndTheNextPicture) {
     const uint32_t current = cycle_->phase / period;
     const uint32_t next = (current + 1) % p.count;
     AdvanceMenuBackgroundCycle(cycle_.get());
-    for (uint32_t g = 0; g < p.count; ++g) {
-      EXPECT_EQ(GroupAlpha(g) != -1, g == current || g == next) << g;
+    // Every loaded group: one shown under a larger count is hidden too, and
+    // a phase past the pictures shows only the next one.
+    for (uint32_t g = 0; g < 8; ++g) {
+      EXPECT_EQ(GroupAlpha(g) != -1, (g == current && current < p.count) || g == next) << g;
     }
   }
 }

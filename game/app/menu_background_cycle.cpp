@@ -104,11 +104,14 @@ void DrawMenuBackgroundCycle(MenuBackgroundCycle* cycle) {
 
 void ReleaseMenuBackgroundCycle(MenuBackgroundCycle* cycle) {
   if (cycle == nullptr) return;
+  // The pump may be advancing the cycle on the worker: the same lock.
+  LockRender();
   for (CPrimSprt* group : cycle->sprites) HideGroup(group);
   for (hxgl::CDX9TexContext*& picture : cycle->pictures) hxgl::HoldTexContext(&picture, nullptr);
   cycle->count = 0;
   cycle->shownCurrent = cycle->shownNext = -1;
   cycle->shownCount = 0;
+  UnlockRender();
 }
 
 void StopMenuBackgroundCycle(MenuBackgroundCycle* cycle) {

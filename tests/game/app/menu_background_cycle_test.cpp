@@ -380,6 +380,28 @@ TEST_F(MenuBackgroundTest, AdvancingOnAnotherThreadTakesTheRenderLock) {
   DestroyRenderLock();
 }
 
+// A pack loaded again (its release first) while the pump advances the
+// cycle on the worker: the release and the new count take the same lock.
+TEST_F(MenuBackgroundTest, ReloadingThePackWhileThePumpAdvancesTakesTheRenderLock) {
+  ASSERT_TRUE(CreateRenderLock());
+  std::vector<uint8_t> small = SolidPicture(kBgRed, kTiledBackgroundTiles, 2, 1);
+  datawriters::LinkDataContainerWriter writer(0);
+  for (int i = 0; i < 4; ++i) writer.Add(small);
+  const std::vector<uint8_t> pack = writer.Build();
+  ASSERT_TRUE(Load(pack));
+  cycle_->flags = kMenuBackgroundActive;
+  GetGameSettings().texture = 0;
+  std::atomic<bool> stop{false};
+  std::thread pump([&] {
+    while (!stop.load()) AdvanceMenuBackgroundCycle(cycle_.get());
+  });
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(Load(pack)) << i;
+  stop.store(true);
+  pump.join();
+  EXPECT_EQ(cycle_->count, 4u);
+  DestroyRenderLock();
+}
+
 TEST_F(MenuBackgroundTest, InactiveOrEmptyCycleNeitherAdvancesNorDraws) {
   ASSERT_TRUE(Create2DDrawList());
   cycle_->flags = kMenuBackgroundActive;  // active, but no picture

@@ -35,6 +35,12 @@ void AdvanceLocked(MenuBackgroundCycle* cycle) {
     for (uint32_t i = 0; i < count; ++i) {
       if (i != current && i != next) HideGroup(cycle->sprites[i]);
     }
+    // Groups shown under a larger count are past the new one's loop.
+    for (const int32_t group : {cycle->shownCurrent, cycle->shownNext}) {
+      if (group >= 0 && static_cast<uint32_t>(group) >= count && static_cast<uint32_t>(group) < kMenuBackgroundPictures) {
+        HideGroup(cycle->sprites[group]);
+      }
+    }
     cycle->shownCount = count;
   } else {
     // Only the groups that showed a picture can need hiding.
@@ -98,11 +104,14 @@ void DrawMenuBackgroundCycle(MenuBackgroundCycle* cycle) {
 
 void ReleaseMenuBackgroundCycle(MenuBackgroundCycle* cycle) {
   if (cycle == nullptr) return;
+  // The pump may be advancing the cycle on the worker: the same lock.
+  LockRender();
   for (CPrimSprt* group : cycle->sprites) HideGroup(group);
   for (hxgl::CDX9TexContext*& picture : cycle->pictures) hxgl::HoldTexContext(&picture, nullptr);
   cycle->count = 0;
   cycle->shownCurrent = cycle->shownNext = -1;
   cycle->shownCount = 0;
+  UnlockRender();
 }
 
 void StopMenuBackgroundCycle(MenuBackgroundCycle* cycle) {

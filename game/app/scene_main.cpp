@@ -126,7 +126,9 @@ bool CSceneMain::CreateSceneLock() {
 
 void CSceneMain::EndFrameBlock() {
   RenderQueue* queue = GetRenderQueue();
-  if (queue == nullptr) return;
+  // A step that opened no block has nothing to close: capturing or ending
+  // now would write the block before, which may be published or drawn.
+  if (queue == nullptr || queue->GetIndices().frameOpen == 0) return;
   // The copies are taken before the block is published: once it is, the
   // drawer may take it at any time.
   queue->CaptureOverlay();

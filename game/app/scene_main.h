@@ -142,7 +142,8 @@ class CSceneMain : public CFrame {
   // copies (the list is emptied), block W takes the game-mode flag words
   // and the scene's extra-pass request (which is cleared), and the block is
   // closed and published. The drawer's 2D flush then draws the copies of
-  // the block it shows. Nothing without a render queue.
+  // the block it shows. Nothing without a render queue or without an open
+  // block (the block before may be published or drawn by then).
   void EndFrameBlock();
 
   // Once per start (nothing while built): the render queue's frame

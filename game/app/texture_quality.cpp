@@ -13,6 +13,7 @@
 #include "game/app/menu_background_cycle.h"
 #include "game/data/archive/linkdata_container.h"
 #include "engine/core/memory/program_heap.h"
+#include "engine/core/memory/render_lock.h"
 #include "pf/os/system.h"
 #include "pf/gfx.h"
 
@@ -151,6 +152,10 @@ bool LoadTexContextPack(const void* pack, uint32_t size, MenuBackgroundCycle* cy
     ReleaseMenuBackgroundCycle(cycle);
     return false;
   }
+  // The pictures were filled while the count was 0 (the pump leaves an
+  // empty cycle alone); the count is published under the pump's lock.
+  LockRender();
   cycle->count = kept;
+  UnlockRender();
   return true;
 }

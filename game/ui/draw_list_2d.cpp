@@ -242,9 +242,10 @@ void ClearDrawLayerOverride(DrawList* drawList) { drawList->layerOverride = kDra
 
 void DropDrawLayer8(DrawList* drawList) {
   constexpr int32_t kEditLayer = 8;
-  // As a flush: where this thread's pictures come from the render queue's
-  // copy, the live list is another thread's and stays as it is.
-  if (Get2DFlushSource() == Flush2DSource::kRenderQueue) return;
+  // As a flush: where the pictures pass through the render queue (drawn
+  // from its copy, or stepped for its capture), the entries are not this
+  // call's to drop.
+  if (Get2DFlushSource() != Flush2DSource::kLiveList) return;
   int32_t kept = 0;
   for (int32_t i = 0; i < drawList->count; ++i) {
     if (drawList->entries[i].layer != kEditLayer) drawList->entries[kept++] = drawList->entries[i];

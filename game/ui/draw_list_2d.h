@@ -199,9 +199,9 @@ int32_t Get2DLayerOverride();
 // The same on a given list; clearing sets -1.
 void SetDrawLayerOverride(DrawList* drawList, int32_t layer);
 void ClearDrawLayerOverride(DrawList* drawList);
-// Unless this thread flushes from the render queue's copy (see
-// Set2DFlushSource), drops every queued entry of layer 8 undrawn (the edit
-// screens rebuild that layer).
+// Unless this thread's pictures pass through the render queue (its flush
+// source is not the live list, see Set2DFlushSource), drops every queued
+// entry of layer 8 undrawn (the edit screens rebuild that layer).
 void DropDrawLayer8(DrawList* drawList);
 // Only the entries, the layer override and the 3D transform byte; the
 // state cache and the transform stack stay.

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/core/memory/render_lock.h"
 #include "engine/gfx/dx9_graphics_device.h"
@@ -153,28 +154,40 @@ void ReleaseTextureRef(hxgl::CDX9Texture* texture) {
 }
 
 void RetireSlotTexture(hxgl::CDX9Texture* texture) {
-  const std::lock_guard<std::mutex> guard(g_retiredLock);
+  std::unique_lock<std::mutex> guard(g_retiredLock);
   CollectRetiredLocked(false);
   if (texture == nullptr) return;
-  RenderQueue* queue = GetRenderQueue();
-  if (queue == nullptr) {
-    ReleaseTextureRef(texture);
-    return;
-  }
-  if (g_retiredCount == kRetiredSlotTextureCapacity) {
+  for (;;) {
+    RenderQueue* queue = GetRenderQueue();
+    if (queue == nullptr) {
+      ReleaseTextureRef(texture);
+      return;
+    }
+    if (g_retiredCount < kRetiredSlotTextureCapacity) {
+      g_retired[g_retiredCount++] = RetiredTexture{texture, queue->MarkOverlayCopies()};
+      return;
+    }
     // Too many kept: the copies of blocks no one draws now go (such a
     // picture, taken later, shows no 2D layer), and with them what only
-    // they reached. What the drawer's own picture reaches stays; only the
-    // oldest entry is let go when even that is not enough.
+    // they reached.
     queue->DropIdleOverlayCopies();
     CollectRetiredLocked(false);
-    if (g_retiredCount == kRetiredSlotTextureCapacity) {
+    if (g_retiredCount < kRetiredSlotTextureCapacity) continue;
+    if (!queue->IsPictureHeldByAnotherThread()) {
+      // No one draws the held copies at this moment (start-up, shutdown,
+      // or the drawing thread itself between pictures): the oldest goes.
       ReleaseTextureRef(g_retired[0].texture);
       for (int32_t i = 1; i < g_retiredCount; ++i) g_retired[i - 1] = g_retired[i];
-      --g_retiredCount;
+      g_retired[--g_retiredCount] = RetiredTexture{};
+      continue;
     }
+    // The drawer may be drawing the held picture's copies right now: wait
+    // until it gives the picture back. It never waits for the stepper
+    // while it holds one.
+    guard.unlock();
+    SleepYield();
+    guard.lock();
   }
-  g_retired[g_retiredCount++] = RetiredTexture{texture, queue->MarkOverlayCopies()};
 }
 
 void CollectRetiredSlotTextures(bool all) {

@@ -78,7 +78,10 @@ void ReleaseTextureRef(hxgl::CDX9Texture* texture);
 // (sprites of pictures up to two frames old, or of an older block a later
 // hand-over shows) is kept until no block holds copies taken before its
 // release; without a render queue it goes at once. Each call first lets go
-// of the retired textures no copy can reach any more.
+// of the retired textures no copy can reach any more. When the list is full
+// and the drawer (another thread) holds a picture whose copies may reach a
+// kept texture, the call waits until it gives the picture back: the caller
+// must not hold the render lock then. Otherwise the oldest entry goes.
 void RetireSlotTexture(hxgl::CDX9Texture* texture);
 // Lets go of the retired textures no copy can reach any more (the frame
 // step calls it once a step); with `all`, of every one (shutdown, when no

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/dx9_critical_section.h"
@@ -362,7 +363,14 @@ void RenderQueue::RewindWriter() {
 
 uint32_t RenderQueue::MarkOverlayCopies() {
   QueueGuard guard(lock_);
-  return frameStampCounter_;
+  // With no block open, the next one opened may still capture what the
+  // live list held before the mark: it counts as holding such copies.
+  return frameStampCounter_ + (frameOpen_ != 0 ? 0 : 1);
+}
+
+bool RenderQueue::IsPictureHeldByAnotherThread() {
+  QueueGuard guard(lock_);
+  return pictureReady_ != 0 && pictureHolder_ != std::this_thread::get_id();
 }
 
 bool RenderQueue::HoldsOverlayCopiesFrom(uint32_t mark) {
@@ -470,6 +478,7 @@ bool RenderQueue::TryAcquirePicture() {
     readIndex_ = latestIndex_;
     busy_[readIndex_] = 1;
     pictureReady_ = 1;
+    pictureHolder_ = std::this_thread::get_id();
   }
   return pictureReady_ != 0;
 }
@@ -487,6 +496,7 @@ bool RenderQueue::AcquirePicture() {
   readIndex_ = latestIndex_;
   busy_[readIndex_] = 1;
   pictureReady_ = 1;
+  pictureHolder_ = std::this_thread::get_id();
   return true;
 }
 

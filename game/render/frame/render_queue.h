@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "engine/core/memory/memory_allocator.h"
 #include "game/render/frame/display_list.h"
@@ -152,7 +153,11 @@ class RenderQueue {
   // the drawer takes no picture from it until then, and a second peek
   // answers it again. While a block is open, that block. False (nothing
   // kept) while the drawer holds the block: the caller waits as the begin
-  // would.
+  // would. The peek fixes whether the begin moves on or rewrites W: when
+  // the drawer releases a block between the peek and the begin, the begin
+  // still rewrites W and the finished frame W held is dropped. That costs
+  // one picture's smoothness, never a wrong one, and lets text laid out for
+  // the block stay where its copies will point.
   bool PeekNextFrameBuffer(uint32_t* block);
   // Closes block W and publishes it when the next block is free. With a
   // snapshot, writes it into block W first, under the lock.
@@ -172,8 +177,13 @@ class RenderQueue {
   // point at goes only once no block holds copies taken before it was
   // retired: MarkOverlayCopies when it is retired, HoldsOverlayCopiesFrom
   // with that mark to know whether it is still needed.
+  // With no block open the next block to open counts as holding: it may
+  // still capture what the live list held before the mark.
   uint32_t MarkOverlayCopies();
   bool HoldsOverlayCopiesFrom(uint32_t mark);
+  // Whether a picture is held by a thread other than the caller (which may
+  // then be drawing it at this moment).
+  bool IsPictureHeldByAnotherThread();
   // Ends the copies of every block neither open nor held by the drawer (a
   // picture taken from such a block later shows no 2D layer). For when
   // too many retired objects wait.
@@ -307,6 +317,8 @@ class RenderQueue {
   uint32_t frameStampCounter_ = 0;  // last stamp given to a frame memory block
   uint8_t frameOpen_ = 0;
   uint8_t pictureReady_ = 0;
+  // The thread that took the held picture.
+  std::thread::id pictureHolder_;
   // The block PeekNextFrameBuffer kept for the next begin, or -1.
   int32_t keptIndex_ = -1;
   void* arena_ = nullptr;

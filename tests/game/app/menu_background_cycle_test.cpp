@@ -295,8 +295,10 @@ TEST_F(MenuBackgroundTest, EveryPassShowsOnlyTheCurrentAndTheNextPicture) {
     const uint32_t current = cycle_->phase / period;
     const uint32_t next = (current + 1) % p.count;
     AdvanceMenuBackgroundCycle(cycle_.get());
-    for (uint32_t g = 0; g < p.count; ++g) {
-      EXPECT_EQ(GroupAlpha(g) != -1, g == current || g == next) << g;
+    // Every loaded group: one shown under a larger count is hidden too, and
+    // a phase past the pictures shows only the next one.
+    for (uint32_t g = 0; g < 8; ++g) {
+      EXPECT_EQ(GroupAlpha(g) != -1, (g == current && current < p.count) || g == next) << g;
     }
   }
 }
@@ -375,6 +377,28 @@ TEST_F(MenuBackgroundTest, AdvancingOnAnotherThreadTakesTheRenderLock) {
   }
   pump.join();
   EXPECT_LE(mostShown, 2);
+  DestroyRenderLock();
+}
+
+// A pack loaded again (its release first) while the pump advances the
+// cycle on the worker: the release and the new count take the same lock.
+TEST_F(MenuBackgroundTest, ReloadingThePackWhileThePumpAdvancesTakesTheRenderLock) {
+  ASSERT_TRUE(CreateRenderLock());
+  std::vector<uint8_t> small = SolidPicture(kBgRed, kTiledBackgroundTiles, 2, 1);
+  datawriters::LinkDataContainerWriter writer(0);
+  for (int i = 0; i < 4; ++i) writer.Add(small);
+  const std::vector<uint8_t> pack = writer.Build();
+  ASSERT_TRUE(Load(pack));
+  cycle_->flags = kMenuBackgroundActive;
+  GetGameSettings().texture = 0;
+  std::atomic<bool> stop{false};
+  std::thread pump([&] {
+    while (!stop.load()) AdvanceMenuBackgroundCycle(cycle_.get());
+  });
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(Load(pack)) << i;
+  stop.store(true);
+  pump.join();
+  EXPECT_EQ(cycle_->count, 4u);
   DestroyRenderLock();
 }
 

@@ -235,6 +235,30 @@ TEST_F(SceneMainTest, TheDrawerTakesOnlyTheNewestPublishedPictureAndNoneTwice) {
   EXPECT_EQ(GetRenderQueue()->GetReadModeSnapshot().sceneWord, second);
 }
 
+// A step that opened no block: closing it must not write or publish the
+// block before, which may already be published or drawn.
+TEST_F(SceneMainTest, EndingAStepThatOpenedNoBlockLeavesTheQueueAlone) {
+  ASSERT_NE(CreateRenderQueue(), nullptr);
+  Step(1);
+  scene_->OnSyncEnd();
+  Step(2);
+  ASSERT_TRUE(scene_->IsPictureReady());
+  Step(3);
+  // The writer put back onto the drawer's block: ending there would hand
+  // the held block back to the writer.
+  GetRenderQueue()->RewindWriter();
+  const RenderQueueIndices before = GetRenderQueue()->GetIndices();
+  ASSERT_EQ(before.frameOpen, 0);
+  scene_->extraPassRequest = 1;
+  scene_->EndFrameBlock();
+  const RenderQueueIndices after = GetRenderQueue()->GetIndices();
+  EXPECT_EQ(after.write, before.write);
+  EXPECT_EQ(after.latest, before.latest);
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) EXPECT_EQ(after.busy[b], before.busy[b]) << b;
+  EXPECT_EQ(scene_->extraPassRequest, 1) << "the request waits for the next block";
+  EXPECT_EQ(after.busy[after.read], 1) << "the drawer's block stays its own";
+}
+
 TEST_F(SceneMainTest, TheExtraPassIsTheDrawnBlocksOneShotByte) {
   for (const uint8_t oneShot : {uint8_t{1}, uint8_t{0}}) {
     ASSERT_NE(CreateRenderQueue(), nullptr);

@@ -471,11 +471,13 @@ TEST(DrawListLayers, LayerEightDropsAndTheDefaultLayerCanBeSuppressed) {
   EXPECT_EQ(Get2DLayerOverride(), kDrawLayerAll);
   ASSERT_TRUE(PushDrawEntry(&ranges[1], &ranges[2], 0));
   ASSERT_TRUE(PushDrawEntry(&ranges[2], &ranges[3], 8));
-  {
+  // The worker's steps (capture) and the main thread drawing their
+  // pictures (the queue's copy) both leave the live list's layer alone.
+  for (const Flush2DSource source : {Flush2DSource::kCapture, Flush2DSource::kRenderQueue}) {
     ScopedUiForLayers ui;
-    const Scoped2DFlushSource fromQueue(Flush2DSource::kRenderQueue);
+    const Scoped2DFlushSource viaQueue(source);
     DropDrawLayer8(list);
-    EXPECT_EQ(Get2DDrawListCount(), 3) << "the worker's list keeps its layer";
+    EXPECT_EQ(Get2DDrawListCount(), 3) << "the worker's list keeps its layer, source " << static_cast<int>(source);
     ui->default2DLayerSuppressed = []() { return true; };
     EXPECT_EQ(FlushDefault2DLayer(0), 0);
     EXPECT_EQ(Get2DDrawListCount(), 3);

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_tex_context.h"
@@ -339,6 +342,38 @@ TEST_F(TextureSlotTest, ASlotTextureStaysWhileQueuedCopiesOfItsSpritesCanBeDrawn
   GetProgramHeap().slot.Release();
 }
 
+// Retired while no block is open: the next block may still capture a
+// sprite queued before, and keeps the texture until it is written again.
+TEST_F(TextureSlotTest, ATextureRetiredBetweenBlocksStaysForTheNextBlocksCapture) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
+  ASSERT_TRUE(Create2DDrawList());
+  renderFrame->overlay = GetDrawList();
+  std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkArenaSize]);
+  ASSERT_TRUE(GetProgramHeap().slot.Setup(work.get(), &GetProgramHeap().heap));
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->AllocBuffers();
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  ASSERT_TRUE(SetupTextureSlotTextures());
+  CPrimSprt sprite;
+  SpriteSheetRecord sheet;
+  sprite.SetSprite(GetTextureSlotSheet(&sheet, 3), sheet, 0, 0);
+  hxgl::CDX9Texture* texture = GetTextureSlotTable()->slots[3].texture;
+  texture->AddRef();
+  ASSERT_TRUE(PushDrawEntry(&sprite, &sprite + 1, 0));
+  ReleaseTextureSlot(3);
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  queue->CaptureOverlay();
+  queue->EndFrameBuffer();
+  CollectRetiredSlotTextures();
+  EXPECT_EQ(CountRetiredSlotTextures(), 1);
+  EXPECT_EQ(texture->Release(), 1) << "the captured copy's texture went";
+  FreeTextureSlotTableObject();
+  DestroyRenderQueue();
+  Release2DDrawList();
+  GetProgramHeap().slot.Release();
+}
+
 TEST_F(TextureSlotTest, ShutdownLetsGoOfTexturesStillRetired) {
   ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
   ASSERT_TRUE(Create2DDrawList());
@@ -365,6 +400,77 @@ TEST_F(TextureSlotTest, ShutdownLetsGoOfTexturesStillRetired) {
   EXPECT_LE(CountRetiredSlotTextures(), kRetiredSlotTextureCapacity);
   EXPECT_EQ(texture->Release(), 0) << "the first texture waited for no one any more";
   EXPECT_GT(CountRetiredSlotTextures(), 0);
+  FreeTextureSlotTableObject();
+  EXPECT_EQ(CountRetiredSlotTextures(), 0);
+  DestroyRenderQueue();
+  Release2DDrawList();
+  GetProgramHeap().slot.Release();
+}
+
+// The list full while the drawer holds a picture whose copies reach every
+// kept texture: the stepping thread waits for the picture to go back
+// instead of freeing a texture that may be drawn at that moment; the
+// drawing thread itself (not drawing while it retires) lets the oldest go.
+TEST_F(TextureSlotTest, AFullRetireListWaitsForThePictureTheDrawerHolds) {
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
+  ASSERT_TRUE(Create2DDrawList());
+  renderFrame->overlay = GetDrawList();
+  std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkArenaSize]);
+  ASSERT_TRUE(GetProgramHeap().slot.Setup(work.get(), &GetProgramHeap().heap));
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->AllocBuffers();
+  ASSERT_TRUE(CreateTextureSlotTableObject());
+  ASSERT_TRUE(SetupTextureSlotTextures());
+  TextureSlotTable* table = GetTextureSlotTable();
+
+  const auto publishSpriteOfSlot0 = [&]() {
+    CPrimSprt sprite;
+    SpriteSheetRecord sheet;
+    sprite.SetSprite(GetTextureSlotSheet(&sheet, 0), sheet, 0, 0);
+    ASSERT_TRUE(queue->BeginFrameBuffer());
+    ASSERT_TRUE(PushDrawEntry(&sprite, &sprite + 1, 0));
+    queue->CaptureOverlay();
+    queue->EndFrameBuffer();
+  };
+  publishSpriteOfSlot0();
+  hxgl::CDX9Texture* texture = table->slots[0].texture;
+  texture->AddRef();
+  ASSERT_TRUE(queue->TryAcquirePicture()) << "this thread draws";
+
+  std::atomic<int32_t> loads{0};
+  std::atomic<bool> done{false};
+  std::thread stepper([&]() {
+    for (int32_t i = 0; i < kRetiredSlotTextureCapacity + 3; ++i) {
+      if (LoadTextureSlot(1, 0, 8, 8, 8, 8)) loads.fetch_add(1);
+    }
+    done.store(true);
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done.load() && loads.load() < kRetiredSlotTextureCapacity && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(done.load()) << "the step went on while the held picture could reach every kept texture";
+  EXPECT_EQ(loads.load(), kRetiredSlotTextureCapacity);
+  EXPECT_EQ(CountRetiredSlotTextures(), kRetiredSlotTextureCapacity);
+  texture->AddRef();
+  EXPECT_EQ(texture->Release(), 2) << "the drawn picture's texture was freed";
+  queue->ReleasePicture();
+  stepper.join();
+  EXPECT_EQ(loads.load(), kRetiredSlotTextureCapacity + 3);
+  EXPECT_LT(CountRetiredSlotTextures(), kRetiredSlotTextureCapacity);
+  EXPECT_EQ(texture->Release(), 0) << "once given back, the picture's copies no longer keep it";
+
+  // On the drawing thread the held picture is not being drawn while it
+  // retires: the oldest entry goes and nothing waits.
+  publishSpriteOfSlot0();
+  ASSERT_TRUE(queue->TryAcquirePicture());
+  for (int32_t i = 0; i < kRetiredSlotTextureCapacity + 3; ++i) {
+    ASSERT_TRUE(LoadTextureSlot(1, 0, 8, 8, 8, 8));
+  }
+  EXPECT_EQ(CountRetiredSlotTextures(), kRetiredSlotTextureCapacity);
+  queue->ReleasePicture();
   FreeTextureSlotTableObject();
   EXPECT_EQ(CountRetiredSlotTextures(), 0);
   DestroyRenderQueue();

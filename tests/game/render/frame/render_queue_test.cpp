@@ -181,7 +181,6 @@ TEST_F(RenderQueueIndexTest, APeekedBlockIsKeptForTheNextBegin) {
 }
 
 // ------------------------------------------------------------- the arenas
-// ------------------------------------------------------------- the arenas
 
 TEST(FrameArenaTest, AlignsTheFillFirstAndKeepsItOnFailure) {
   alignas(16) static uint8_t memory[64];
@@ -491,6 +490,19 @@ TEST_F(RenderQueueOverlayTest, CopiesTakenBeforeAMarkAreHeldUntilTheirBlockIsEmp
   queue_->EndFrameBuffer();
   EXPECT_FALSE(queue_->HoldsOverlayCopiesFrom(mark));
   EXPECT_TRUE(queue_->HoldsOverlayCopiesFrom(queue_->MarkOverlayCopies()));
+}
+
+// A mark taken while no block is open: the next block opened may capture
+// what the live list queued before it, so that block counts as holding.
+TEST_F(RenderQueueOverlayTest, ABlockOpenedAfterAMarkCapturesWhatWasQueuedBeforeIt) {
+  FakePrim prims[1] = {FakePrim(1, &log_)};
+  source_.Add(prims, 1, 0);
+  ASSERT_EQ(queue_->GetIndices().frameOpen, 0);
+  const uint32_t mark = queue_->MarkOverlayCopies();
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  queue_->CaptureOverlay();
+  queue_->EndFrameBuffer();
+  EXPECT_TRUE(queue_->HoldsOverlayCopiesFrom(mark)) << "the copy of the sprite queued before the mark";
 }
 
 TEST_F(RenderQueueOverlayTest, DroppingIdleCopiesKeepsThoseOfTheHeldPicture) {

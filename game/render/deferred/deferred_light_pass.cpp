@@ -68,16 +68,12 @@ bool DrawLightVolume(CDeferredLightingMgr* manager, const LightVolume& volume) {
   return DrawThroughRenderContext(manager, volume);
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------- 1. volumes
-
-LightVolume MakeScreenLightVolume(int32_t key, bool shadowFlag, bool stageShadows, float intensity) {
+// What every directional light's volume shares: its intensity always set,
+// its technique looked up in the directional list.
+LightVolume DirectionalVolume(uint32_t figure, const hxgl::S_MATRIX44& world, int32_t key, float intensity) {
   LightVolume v;
-  v.figure = LIGHT_FIGURE_PLANE;
-  v.world = ScaleTranslate(1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
-  v.lightKind = kLightKindScreen;
-  v.shadowed = shadowFlag && stageShadows ? 1 : 0;
+  v.figure = figure;
+  v.world = world;
   v.intensityOn = 1;
   v.setIntensity = true;
   v.intensity = intensity;
@@ -86,17 +82,23 @@ LightVolume MakeScreenLightVolume(int32_t key, bool shadowFlag, bool stageShadow
   return v;
 }
 
+}  // namespace
+
+// ---------------------------------------------------------------- 1. volumes
+
+LightVolume MakeScreenLightVolume(int32_t key, bool shadowFlag, bool stageShadows, float intensity) {
+  LightVolume v =
+      DirectionalVolume(LIGHT_FIGURE_PLANE, ScaleTranslate(1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f), key, intensity);
+  v.lightKind = kLightKindScreen;
+  v.shadowed = shadowFlag && stageShadows ? 1 : 0;
+  return v;
+}
+
 bool MakeBoxLightVolume(const hxgl::S_BOX_BOUNDS* region, int32_t key, float intensity, LightVolume* out) {
   if (region == nullptr || out == nullptr) return false;
-  LightVolume v;
-  v.figure = LIGHT_FIGURE_BOX;
-  hxgl::BoxToMatrix(&v.world, region);
-  v.intensityOn = 1;
-  v.setIntensity = true;
-  v.intensity = intensity;
-  v.techniqueList = kTechniqueListDirectional;
-  v.key = key;
-  *out = v;
+  hxgl::S_MATRIX44 world;
+  hxgl::BoxToMatrix(&world, region);
+  *out = DirectionalVolume(LIGHT_FIGURE_BOX, world, key, intensity);
   return true;
 }
 
@@ -110,15 +112,8 @@ bool MakeSphereLightVolume(const hxgl::S_BOX_BOUNDS* region, int32_t key, float 
   const float dy = region->max.y - region->min.y;
   const float dz = region->max.z - region->min.z;
   const float r = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
-  LightVolume v;
-  v.figure = LIGHT_FIGURE_SPHERE;
-  v.world = ScaleTranslate(r, r, r, box.m[3][0], box.m[3][1], box.m[3][2]);
-  v.intensityOn = 1;
-  v.setIntensity = true;
-  v.intensity = intensity;
-  v.techniqueList = kTechniqueListDirectional;
-  v.key = key;
-  *out = v;
+  *out = DirectionalVolume(LIGHT_FIGURE_SPHERE, ScaleTranslate(r, r, r, box.m[3][0], box.m[3][1], box.m[3][2]), key,
+                           intensity);
   return true;
 }
 

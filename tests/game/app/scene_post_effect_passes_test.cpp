@@ -16,11 +16,7 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/ui/render_target_table.h"
-#include "platform/testkit/gfx_capture.h"
-#include "tests/engine/gfx/recording_test_device.h"
-#include "tests/engine/scene/posteffect/post_effect_system_fixture.h"
-#include "tests/game/data/archive/archive_fixture.h"
-#include "tests/support/scoped_services.h"
+#include "tests/game/render/posteffect/post_effect_archive_fixture.h"
 
 namespace {
 
@@ -43,28 +39,9 @@ class TargetNotingActors final : public IActorViewDraws {
   hxgl::CDX9GraphicsDevice* device_;
 };
 
-class ScenePostEffectPassTest : public ArchiveFixture {
+class ScenePostEffectPassTest : public PostEffectArchiveFixture {
  protected:
-  void SetUp() override {
-    ArchiveFixture::SetUp();
-    device_ = MakeRecordingTestDevice("ScenePostEffectPassTest");
-    ASSERT_NE(device_, nullptr);
-    datawriters::LinkDataArchiveWriter writer;
-    const std::vector<uint8_t> technique = datawriters::BuildSpq(hxgl::test::SingleKindFile("PostEffectFunctorOnce"));
-    for (int32_t k = 0; k < 3; ++k) writer.AddStored(kPostEffectTechniqueFile + k, technique);
-    ASSERT_TRUE(WriteArchive(writer));
-    ASSERT_TRUE(InitFileSystem());
-    ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
-  }
-  void TearDown() override {
-    DestroyPostEffectManager();
-    ReleaseRenderTargetTable();
-    if (device_ != nullptr) device_->Release();
-  }
-
-  pf::testkit::GfxCapture capture_;
-  hxgl::CDX9GraphicsDevice* device_ = nullptr;
-  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> render_;
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(SetUpPostEffectWorld("ScenePostEffectPassTest")); }
 };
 
 TEST_F(ScenePostEffectPassTest, TheViewDrawsIntoTheManagersSceneTargetUntilItsTechnique) {

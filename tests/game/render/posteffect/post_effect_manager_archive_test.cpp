@@ -18,10 +18,7 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/ui/render_target_table.h"
-#include "platform/testkit/gfx_capture.h"
-#include "tests/engine/gfx/recording_test_device.h"
-#include "tests/engine/scene/posteffect/post_effect_system_fixture.h"
-#include "tests/game/data/archive/archive_fixture.h"
+#include "tests/game/render/posteffect/post_effect_archive_fixture.h"
 
 namespace {
 
@@ -35,31 +32,15 @@ PfxTargetShape PfxShapeOf(const hxgl::CDX9Texture* texture) {
   return {texture->slot.width, texture->slot.height, texture->slot.FormatCode()};
 }
 
-class PostEffectManagerArchiveTest : public ArchiveFixture {
+class PostEffectManagerArchiveTest : public PostEffectArchiveFixture {
  protected:
   void SetUp() override {
-    ArchiveFixture::SetUp();
-    device_ = MakeRecordingTestDevice("PostEffectManagerArchive");
-    ASSERT_NE(device_, nullptr);
-    datawriters::LinkDataArchiveWriter writer;
-    const std::vector<uint8_t> technique = datawriters::BuildSpq(hxgl::test::SingleKindFile("PostEffectFunctorOnce"));
-    for (int32_t k = 0; k < 3; ++k) writer.AddStored(kPostEffectTechniqueFile + k, technique);
-    ASSERT_TRUE(WriteArchive(writer));
-    ASSERT_TRUE(InitFileSystem());
-    ASSERT_TRUE(CreateRenderTargetTable(320, 180, false));
+    ASSERT_NO_FATAL_FAILURE(SetUpPostEffectWorld("PostEffectManagerArchive"));
     render_->qualityValue = [](int32_t level, int32_t) { return level == 0 ? 3 : 4; };
     heapFree_ = Heap().GetFreeBytes();
     systemBlocks_ = hxgl::GetSystemAllocator()->GetUsedBlockCount();
   }
-  void TearDown() override {
-    DestroyPostEffectManager();
-    ReleaseRenderTargetTable();
-    if (device_ != nullptr) device_->Release();
-  }
 
-  pf::testkit::GfxCapture capture_;
-  hxgl::CDX9GraphicsDevice* device_ = nullptr;
-  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> render_;
   uint32_t heapFree_ = 0;
   int32_t systemBlocks_ = 0;
 };

@@ -197,6 +197,33 @@ class TextureSlotTest : public hxgl::test::GfxDeviceTest {
   std::unique_ptr<uint8_t[]> arena_;
 };
 
+// The slot table beside a render queue whose blocks capture the 2D list.
+class TextureSlotQueueTest : public TextureSlotTest {
+ protected:
+  void SetUp() override {
+    TextureSlotTest::SetUp();
+    ASSERT_TRUE(Create2DDrawList());
+    renderFrame_->overlay = GetDrawList();
+    work_ = std::make_unique<uint8_t[]>(kWorkArenaSize);
+    ASSERT_TRUE(GetProgramHeap().slot.Setup(work_.get(), &GetProgramHeap().heap));
+    queue_ = CreateRenderQueue();
+    ASSERT_NE(queue_, nullptr);
+    queue_->AllocBuffers();
+    ASSERT_TRUE(CreateTextureSlotTableObject());
+    ASSERT_TRUE(SetupTextureSlotTextures());
+  }
+  void TearDown() override {
+    FreeTextureSlotTableObject();
+    DestroyRenderQueue();
+    Release2DDrawList();
+    GetProgramHeap().slot.Release();
+    TextureSlotTest::TearDown();
+  }
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame_;
+  std::unique_ptr<uint8_t[]> work_;
+  RenderQueue* queue_ = nullptr;
+};
+
 TEST_F(TextureSlotTest, StartUpMakesTheFirstFourteenSlotsAndTheStagingBlock) {
   EXPECT_EQ(GetTextureSlotTable(), nullptr);
   EXPECT_FALSE(IsTextureSlotFilled(0)) << "no table";
@@ -285,17 +312,8 @@ TEST_F(TextureSlotTest, ReleasedTexturesGoAndAHeldContextNoLongerReachesThem) {
   EXPECT_EQ(pinned->Release(), 0) << "the slot's reference was dropped";
 }
 
-TEST_F(TextureSlotTest, ASlotTextureStaysWhileQueuedCopiesOfItsSpritesCanBeDrawn) {
-  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
-  ASSERT_TRUE(Create2DDrawList());
-  renderFrame->overlay = GetDrawList();
-  std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkArenaSize]);
-  ASSERT_TRUE(GetProgramHeap().slot.Setup(work.get(), &GetProgramHeap().heap));
-  RenderQueue* queue = CreateRenderQueue();
-  ASSERT_NE(queue, nullptr);
-  queue->AllocBuffers();
-  ASSERT_TRUE(CreateTextureSlotTableObject());
-  ASSERT_TRUE(SetupTextureSlotTextures());
+TEST_F(TextureSlotQueueTest, ASlotTextureStaysWhileQueuedCopiesOfItsSpritesCanBeDrawn) {
+  RenderQueue* queue = queue_;
   TextureSlotTable* table = GetTextureSlotTable();
 
   // A picture whose 2D layer shows a sprite of slot 3, held by the drawer.
@@ -338,23 +356,12 @@ TEST_F(TextureSlotTest, ASlotTextureStaysWhileQueuedCopiesOfItsSpritesCanBeDrawn
   ReleaseTextureSlot(2);
   EXPECT_EQ(CountRetiredSlotTextures(), 0);
   EXPECT_EQ(other->Release(), 0);
-  Release2DDrawList();
-  GetProgramHeap().slot.Release();
 }
 
 // Retired while no block is open: the next block may still capture a
 // sprite queued before, and keeps the texture until it is written again.
-TEST_F(TextureSlotTest, ATextureRetiredBetweenBlocksStaysForTheNextBlocksCapture) {
-  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
-  ASSERT_TRUE(Create2DDrawList());
-  renderFrame->overlay = GetDrawList();
-  std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkArenaSize]);
-  ASSERT_TRUE(GetProgramHeap().slot.Setup(work.get(), &GetProgramHeap().heap));
-  RenderQueue* queue = CreateRenderQueue();
-  ASSERT_NE(queue, nullptr);
-  queue->AllocBuffers();
-  ASSERT_TRUE(CreateTextureSlotTableObject());
-  ASSERT_TRUE(SetupTextureSlotTextures());
+TEST_F(TextureSlotQueueTest, ATextureRetiredBetweenBlocksStaysForTheNextBlocksCapture) {
+  RenderQueue* queue = queue_;
   CPrimSprt sprite;
   SpriteSheetRecord sheet;
   sprite.SetSprite(GetTextureSlotSheet(&sheet, 3), sheet, 0, 0);
@@ -368,23 +375,10 @@ TEST_F(TextureSlotTest, ATextureRetiredBetweenBlocksStaysForTheNextBlocksCapture
   CollectRetiredSlotTextures();
   EXPECT_EQ(CountRetiredSlotTextures(), 1);
   EXPECT_EQ(texture->Release(), 1) << "the captured copy's texture went";
-  FreeTextureSlotTableObject();
-  DestroyRenderQueue();
-  Release2DDrawList();
-  GetProgramHeap().slot.Release();
 }
 
-TEST_F(TextureSlotTest, ShutdownLetsGoOfTexturesStillRetired) {
-  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
-  ASSERT_TRUE(Create2DDrawList());
-  renderFrame->overlay = GetDrawList();
-  std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkArenaSize]);
-  ASSERT_TRUE(GetProgramHeap().slot.Setup(work.get(), &GetProgramHeap().heap));
-  RenderQueue* queue = CreateRenderQueue();
-  ASSERT_NE(queue, nullptr);
-  queue->AllocBuffers();
-  ASSERT_TRUE(CreateTextureSlotTableObject());
-  ASSERT_TRUE(SetupTextureSlotTextures());
+TEST_F(TextureSlotQueueTest, ShutdownLetsGoOfTexturesStillRetired) {
+  RenderQueue* queue = queue_;
   CPrimSprt sprite;
   ASSERT_TRUE(queue->BeginFrameBuffer());
   ASSERT_TRUE(PushDrawEntry(&sprite, &sprite + 1, 0));
@@ -402,26 +396,14 @@ TEST_F(TextureSlotTest, ShutdownLetsGoOfTexturesStillRetired) {
   EXPECT_GT(CountRetiredSlotTextures(), 0);
   FreeTextureSlotTableObject();
   EXPECT_EQ(CountRetiredSlotTextures(), 0);
-  DestroyRenderQueue();
-  Release2DDrawList();
-  GetProgramHeap().slot.Release();
 }
 
 // The list full while the drawer holds a picture whose copies reach every
 // kept texture: the stepping thread waits for the picture to go back
 // instead of freeing a texture that may be drawn at that moment; the
 // drawing thread itself (not drawing while it retires) lets the oldest go.
-TEST_F(TextureSlotTest, AFullRetireListWaitsForThePictureTheDrawerHolds) {
-  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame;
-  ASSERT_TRUE(Create2DDrawList());
-  renderFrame->overlay = GetDrawList();
-  std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkArenaSize]);
-  ASSERT_TRUE(GetProgramHeap().slot.Setup(work.get(), &GetProgramHeap().heap));
-  RenderQueue* queue = CreateRenderQueue();
-  ASSERT_NE(queue, nullptr);
-  queue->AllocBuffers();
-  ASSERT_TRUE(CreateTextureSlotTableObject());
-  ASSERT_TRUE(SetupTextureSlotTextures());
+TEST_F(TextureSlotQueueTest, AFullRetireListWaitsForThePictureTheDrawerHolds) {
+  RenderQueue* queue = queue_;
   TextureSlotTable* table = GetTextureSlotTable();
 
   const auto publishSpriteOfSlot0 = [&]() {
@@ -473,9 +455,6 @@ TEST_F(TextureSlotTest, AFullRetireListWaitsForThePictureTheDrawerHolds) {
   queue->ReleasePicture();
   FreeTextureSlotTableObject();
   EXPECT_EQ(CountRetiredSlotTextures(), 0);
-  DestroyRenderQueue();
-  Release2DDrawList();
-  GetProgramHeap().slot.Release();
 }
 
 TEST_F(TextureSlotTest, ASecondSetUpReplacesTheFirstsTexturesAndBlock) {

@@ -103,8 +103,10 @@ void CSceneMain::PrepareViews() {
     // for those systems.
     if (systems->drawMgr != nullptr) systems->drawMgr->PrepareView(view);
     if (manager != nullptr) {
-      // The sorted lists reach the render queue with the frame's
-      // submission, not here.
+      // The sorted lists are not registered with the render queue here:
+      // that is the frame submission's step (SubmitSceneFrame), which is
+      // not built yet, so the running scenes' lists do not reach the
+      // queue until it is.
       DrawActorsForView(manager, view);
     }
     // The effect root's per-view effect lists wait for the effect root.

@@ -171,8 +171,10 @@ class CSceneMain : public CFrame {
   // view 1 when the draw manager prepares it, the stage's view of the
   // block being written, the draw manager's view start, the actors' lists
   // of the view (filled and sorted), the draw manager's view finish
-  // (scene_common.cpp). The lists go into the render queue's block with
-  // the frame's submission (SubmitSceneFrame), not here.
+  // (scene_common.cpp). The lists are not put into the render queue's
+  // block here: that is the frame submission's step (SubmitSceneFrame),
+  // which is not built yet, so until it is no running 3D scene registers
+  // its actor lists with the render queue.
   void PrepareViews();
 
   // The release step of the scenes' SceneRelease: every process-wide 3D

@@ -100,11 +100,18 @@ void CActModuleActionAAD::UpdateCollision(CActModuleCollisionBase* collision) {
   if ((flags2 & kShotRowGroundFollow) != 0 && collision != nullptr) collision->flags |= kShotCollisionGroundFollow;
   const auto* objectStatus = dynamic_cast<const CActModuleStatusObject*>(status);
   CActDataBase* owner = objectStatus != nullptr ? objectStatus->ownerLink.Get() : nullptr;
-  if ((flags2 & kShotRowRegistersOwner) != 0 && owner != nullptr && self >= kFirstShotIndex &&
-      self <= kLastShotIndex) {
+  if ((flags2 & kShotRowRegistersOwner) != 0 && self >= kFirstShotIndex && self <= kLastShotIndex) {
     const int32_t bit = self - kFirstShotIndex;
-    manager->shotOwners[self] = static_cast<int16_t>(owner->GetStatus()->index);
-    manager->ownedShots[bit / 64].fetch_or(uint64_t{1} << (bit % 64), std::memory_order_relaxed);
+    const uint64_t mask = uint64_t{1} << (bit % 64);
+    if (owner != nullptr) {
+      manager->shotOwners[self] = static_cast<int16_t>(owner->GetStatus()->index);
+      manager->ownedShots[bit / 64].fetch_or(mask, std::memory_order_relaxed);
+    } else {
+      // The owner has left: its old index may already hold a new actor,
+      // which must not be taken for the owner.
+      manager->shotOwners[self] = -1;
+      manager->ownedShots[bit / 64].fetch_and(~mask, std::memory_order_relaxed);
+    }
   }
   // Only this shot writes its row, so it is rebuilt each frame: a hit whose
   // re-hit timer ran out is hittable again.

@@ -237,7 +237,11 @@ void RestoreTimedEffects(BattleSnapshotBlock* block) {
     TimedEffectEmitter& emitter = effects.emitters[i];
     ResetEffectEmitter(&emitter);
     const ActorSnapshotEmitter& e = part.emitters[i];
-    if (e.mode < 0 || e.mode > 3 || !IsNumber(e.remaining) || !IsNumber(e.interval)) continue;
+    // A negative interval would spawn on every step for the rest of the
+    // emitter's time; a new emitter refuses it, so a stored one is dropped.
+    if (e.mode < 0 || e.mode > 3 || !IsNumber(e.remaining) || !IsNumber(e.interval) || !(e.interval >= 0.0f)) {
+      continue;
+    }
     emitter.direction = ReadPoint(e.direction, 0.0f);
     emitter.remaining = e.remaining;
     if (CActDataBase* followed = ActorAt(e.linkedActor)) MakeActorHandle(followed, &emitter.linkedActor);

@@ -28,7 +28,9 @@
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
 #include "tests/engine/core/memory/system_fixture.h"
+#include "tests/support/draw_model_fake.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -341,7 +343,24 @@ TEST_F(SceneCommonTest, PrepareViewsSortsTheActorsListsAndLeavesTheirSubmissionT
   for (int32_t view = 0; view < 2; ++view) {
     for (uint32_t slot : kActorListQueueSlots) queue->GetDisplayList(view, slot)->opaqueCount[block] = 5;
   }
+  // Two actors that draw: both views' first lists are filled from them.
+  ActorManager* manager = GetActorManager();
+  ASSERT_NE(manager, nullptr);
+  // The test heap has no engine allocator slot, so the lists take theirs
+  // from a test allocator.
+  static TestAllocator listAllocator;
+  CreateActorCommandBuffer(&manager->drawSet, &listAllocator);
+  ASSERT_NE(manager->drawSet.lists.commands.base, nullptr);
+  FakeDrawModel models[2];
+  manager->frame.drawables[0] = &models[0];
+  manager->frame.drawables[1] = &models[1];
+  manager->frame.drawables[2] = nullptr;
   scene.PrepareViews();
+  manager->frame.drawables[0] = nullptr;
+  for (int32_t view = 0; view < 2; ++view) {
+    EXPECT_EQ(manager->drawSet.lists.List(view, 0)->opaqueTotal, 2u) << "view " << view;
+  }
+  ReleaseActorViewBuffers(&manager->drawSet);
   const std::string b = std::to_string(block);
   EXPECT_EQ(recorder.trace, "stage0/" + b + " begin0 finish0 stage1/" + b + " begin1 finish1 ");
   for (int32_t view = 0; view < 2; ++view) {

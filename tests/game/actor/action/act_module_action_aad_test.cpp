@@ -290,4 +290,24 @@ TEST_F(ShotHitTest, AReleasedShotLeavesNoOwnerNorRowInItsSlot) {
   EXPECT_EQ(manager_->exclusionRows[200][0], 0u);
 }
 
+// A shot whose owner has left forgets it: the next actor in the owner's old
+// slot is not taken for the owner.
+TEST_F(ShotHitTest, AShotWhoseOwnerLeftDropsItsOwnerEntry) {
+  ActionTestActor* officer = Place(5, 3);
+  ASSERT_NE(officer, nullptr);
+  constexpr int32_t kShot = 1300;
+  const int32_t bit = kShot - 1252;
+  status_.index = kShot;
+  status_.ownerLink.Remember(officer);
+  SetRowWord2(kShotRowRegistersOwner);
+  shot_.UpdateCollision(nullptr);
+  ASSERT_EQ(manager_->shotOwners[kShot], 3);
+  ASSERT_NE(manager_->ownedShots[bit / 64].load() & (uint64_t{1} << (bit % 64)), 0u);
+  DestroyActorNow(officer, manager_);
+  ASSERT_NE(Place(5, 3), nullptr) << "a new actor in the owner's old slot";
+  shot_.UpdateCollision(nullptr);
+  EXPECT_EQ(manager_->shotOwners[kShot], -1);
+  EXPECT_EQ(manager_->ownedShots[bit / 64].load() & (uint64_t{1} << (bit % 64)), 0u);
+}
+
 }  // namespace

@@ -162,10 +162,13 @@ TEST_F(ActorSnapshotTest, TimedRecordsRoundTripAndCorruptOnesAreReset) {
   EXPECT_EQ(effects->emitters[1].direction.y, -3.0f);
   EXPECT_EQ(effects->emitters[0].remaining, 0.0f);
   // Corrupt records: an area type of 11, an emitter mode of 4, a duration
-  // that is not a number.
+  // that is not a number, an emitter whose interval is negative (it would
+  // spawn on every step for the rest of its time).
   ActorSnapshotPart part = Part();
   part.areas[0].type = 11;
   part.areas[1].remaining = std::numeric_limits<float>::infinity();
+  part.emitters[2] = part.emitters[1];
+  part.emitters[2].interval = -7.0f;
   part.emitters[1].mode = 4;
   WritePart(part);
   RestoreTimedEffects(block_.get());
@@ -174,6 +177,8 @@ TEST_F(ActorSnapshotTest, TimedRecordsRoundTripAndCorruptOnesAreReset) {
   EXPECT_EQ(effects->areas[1].type, -1);
   EXPECT_EQ(effects->emitters[1].remaining, 0.0f);
   EXPECT_EQ(effects->emitters[1].linkedActor.actor, nullptr);
+  EXPECT_EQ(effects->emitters[2].remaining, 0.0f);
+  EXPECT_EQ(effects->emitters[2].linkedActor.actor, nullptr);
 }
 
 // A restored emitter's rate divides its interval and the unit-target

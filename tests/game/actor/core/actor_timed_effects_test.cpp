@@ -15,6 +15,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_snapshot.h"
 #include "tests/game/actor/core/scripted_actor.h"
+#include "tests/support/actor_fakes.h"
 
 namespace {
 
@@ -229,8 +230,12 @@ TEST_F(ActorTimedEffectsTest, AFollowedActorThatLeftItsSlotIsNoLongerUsed) {
   for (const Case& c : cases) {
     ResetTimedEffects(Effects());
     TimedLog().spawns.clear();
-    ScriptedActor* leader = Put(3, 5, 100.0f, 200.0f);
-    leader->status.SetFlags(0x1, 0);
+    // The actor that is released comes from its kind's pool, so the real
+    // release path frees its slot and a new actor can take index 3.
+    CActDataBase* leader = c.replaced ? PlaceTestActor(manager_, 5, 3) : Put(3, 5);
+    ASSERT_NE(leader, nullptr) << c.name;
+    leader->GetPosition()->Position = hxgl::S_VECTOR4{100.0f, 0.0f, 200.0f, 1.0f};
+    leader->GetStatus()->SetFlags(0x1, 0);
     EffectEmitterStart start;
     start.actor = leader;
     start.army = 1;
@@ -242,10 +247,12 @@ TEST_F(ActorTimedEffectsTest, AFollowedActorThatLeftItsSlotIsNoLongerUsed) {
     StepTimedEffects(Effects(), 1.0f);
     ASSERT_EQ(TimedLog().spawns.size(), 1u) << c.name;
     EXPECT_EQ(TimedLog().spawns[0].towards, leader) << c.name;
-    if (c.leaving) leader->status.SetFlags(kStatusLeavingPlay, 0);
+    if (c.leaving) leader->GetStatus()->SetFlags(kStatusLeavingPlay, 0);
     if (c.replaced) {
-      manager_->generations[3] = static_cast<uint8_t>(manager_->generations[3] + 1);
-      Put(3, 5, 900.0f, 900.0f)->status.SetFlags(0x1, 0);
+      DestroyActorNow(leader, manager_);
+      CActDataBase* next = PlaceTestActor(manager_, 5, 3);
+      ASSERT_NE(next, nullptr);
+      next->GetStatus()->SetFlags(0x1, 0);
     }
     const bool gone = c.leaving || c.replaced;
     EXPECT_EQ(savedFollower(), gone ? -1 : 3) << c.name;

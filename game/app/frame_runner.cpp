@@ -156,9 +156,11 @@ int32_t RunFrame(GameSystem* system, CFrame* frame) {
   bool keep = true;
   for (;;) {
     // The loader reads what the poll reported last pass, then the poll
-    // starts the read it may have queued. Only on passes whose step runs
-    // here: the worker's steps make and query slot requests, and the
-    // loader owns those same fields while it runs.
+    // starts the read it may have queued. The loader runs on the thread
+    // that steps the screen, beside no step: here only on passes whose step
+    // runs here, on the worker before each of its steps (FrameStepLoop).
+    // Passes turn to the worker only after this one's step, and back only
+    // once the worker is idle.
     if (sync) UpdateResourceSlotsIfPresent();
     PollBackReaders();
     bool passDone = false;
@@ -292,7 +294,14 @@ void FrameStepLoop() {
   // has not taken yet.
   const Scoped2DFlushSource toCapture(Flush2DSource::kCapture);
   int64_t stamp = SampleTime(GetTimeBase());
-  while (!FrameStep(system)) WaitForNextTick(&stamp, GetStepTicks());
+  for (;;) {
+    // The screen's pictures load while the worker steps it (battle, event
+    // and residence screens run here for their whole life); the main
+    // thread's passes leave the loader alone until the worker is idle.
+    UpdateResourceSlotsIfPresent();
+    if (FrameStep(system)) break;
+    WaitForNextTick(&stamp, GetStepTicks());
+  }
   frame->OnStepLoopEnd();
 }
 

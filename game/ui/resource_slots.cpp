@@ -102,6 +102,14 @@ void EmptyStaging(TextureSlotTable* table) {
   gResourceLoader.stagedBytes.store(0);
 }
 
+// The next look for work starts at slot 0, no failed slot passing its
+// turn on.
+void ForgetFailedSlot() {
+  gResourceLoader.scanStart = 0;
+  gResourceLoader.failedSlot = kNoLoadingSlot;
+  gResourceLoader.failedId = -1;
+}
+
 void ForgetLoad(TextureSlotTable* table) {
   EmptyStaging(table);
   gResourceLoader.requestedId = -1;
@@ -187,9 +195,7 @@ void UpdateResourceSlots(TextureSlotTable* table) {
   // its turn on: requests are served in slot order again.
   if (const TextureSlot* failed = SlotAt(table, gResourceLoader.failedSlot);
       failed != nullptr && failed->resourceId != gResourceLoader.failedId) {
-    gResourceLoader.scanStart = 0;
-    gResourceLoader.failedSlot = kNoLoadingSlot;
-    gResourceLoader.failedId = -1;
+    ForgetFailedSlot();
   }
   const bool renderer = HasCharacterRenderer();
   for (int32_t k = 0; k < kTextureSlotCount; ++k) {
@@ -220,9 +226,7 @@ void UpdateResourceSlots(TextureSlotTable* table) {
     }
   }
   // Nothing to do: the next request starts from the first slot.
-  gResourceLoader.scanStart = 0;
-  gResourceLoader.failedSlot = kNoLoadingSlot;
-  gResourceLoader.failedId = -1;
+  ForgetFailedSlot();
 }
 
 void UpdateResourceSlotsIfPresent() { UpdateResourceSlots(GetTextureSlotTable()); }
@@ -233,9 +237,7 @@ void ResetResourceSlots(TextureSlotTable* table) {
   CancelBackRead(kResourceSlotReader, &ResourceSlotReadJob);
   gResourceLoader.loadingSlot = kNoLoadingSlot;
   gResourceLoader.loadingId.store(-1);
-  gResourceLoader.scanStart = 0;
-  gResourceLoader.failedSlot = kNoLoadingSlot;
-  gResourceLoader.failedId = -1;
+  ForgetFailedSlot();
   gResourceLoader.handOverSlot = kNoLoadingSlot;
   gResourceLoader.handOverCharacter = -1;
   EmptyStaging(table);

@@ -22,10 +22,12 @@ inline constexpr int32_t kResourceIdLimit = 75607;
 inline constexpr int32_t kNoLoadingSlot = 47;
 
 // The loader's process-wide state. Its frame side is one thread at a time:
-// the frame runner runs the loader step only on passes whose screen step
-// runs on the main thread, and waits for the frame-step worker to go idle
-// before a screen's end forgets the requests, so slot requests and queries
-// (made from the screen's step) never run beside the loader step. The
+// the frame runner runs the loader step on the thread that steps the
+// screen, before each step (on the main thread, or on the frame-step worker
+// while the screen runs there), and waits for the worker to go idle before
+// the main thread takes the screen back or a screen's end forgets the
+// requests, so slot requests and queries (made from the screen's step)
+// never run beside the loader step. The
 // frame side alone changes the loading slot and the slots' ids and bytes;
 // the loading id (-1 when none, or when the read in flight is to be
 // discarded), the staging pointer and the staged size are shared with the

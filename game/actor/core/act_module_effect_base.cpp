@@ -19,12 +19,14 @@ hxgl::S_MATRIX44 EffectPlacement(const hxgl::S_VECTOR4* position, const hxgl::S_
 
 int32_t CActModuleEffectBase::OwnerKey() const { return status != nullptr ? status->index : -1; }
 
+bool CActModuleEffectBase::StopEndsOwnEffects() const {
+  return !TestActorFlags(kActorModeGallery) && OwnerKey() >= 0;
+}
+
 void CActModuleEffectBase::Stop() {
   // An actor with no owner keys nothing: key -1 would match no entry but
   // is not sent either.
-  if (!TestActorFlags(kActorModeGallery) && OwnerKey() >= 0) {
-    GetActorServices().stopActionEffectsOfKey(OwnerKey());
-  }
+  if (StopEndsOwnEffects()) GetActorServices().stopActionEffectsOfKey(OwnerKey());
   effectFlags = 0;
   effectFlags2 = 0;
 }

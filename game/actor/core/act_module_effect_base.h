@@ -85,4 +85,7 @@ class CActModuleEffectBase {
  protected:
   // The actor index the owner's effects are keyed by; -1 without an owner.
   int32_t OwnerKey() const;
+  // Stop ends the owner's effects: not in the gallery, and only with an
+  // owner to key them by.
+  bool StopEndsOwnEffects() const;
 };

@@ -16,8 +16,8 @@ class CActModuleEffectArms : public CActModuleEffectVehicle {
   CActModuleEffectArms() = default;
   ~CActModuleEffectArms() override;
 
-  // 2. The vehicle's, its eighteen slots forget their handles and the
-  // movement sound stops.
+  // 2. The vehicle's, its eighteen slots released as the vehicle's one,
+  // and the movement sound stops.
   void Stop() override;
   ActorEffectSlot* FindFreeEffectSlot() override;  // 9: the first free of the 18
 

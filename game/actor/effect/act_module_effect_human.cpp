@@ -1,6 +1,5 @@
 #include "game/actor/effect/act_module_effect_human.h"
 
-#include "game/actor/core/actor_services.h"
 #include "game/actor/effect/motion_effect_events.h"
 
 CActModuleEffectHuman::CActModuleEffectHuman() { ClearSignalEvents(); }
@@ -12,15 +11,11 @@ void CActModuleEffectHuman::Stop() {
   trailEffect = -1;
   waterHeight = 0.0f;
   spare = 0;
-  if (extraEffect != nullptr) {
-    const ActorServices& services = GetActorServices();
-    // An effect the effect library holds is the library's to end.
-    if (!services.isEffectLoaded(static_cast<int32_t>(EffectHandleId(extraEffect)))) {
-      services.stopActionEffectOfHandle(extraEffect, 0);
-    }
-    extraEffect = nullptr;
-  }
   // A handle kept past Stop would name a manager entry that may be reused.
+  ActorEffectSlot extra;
+  extra.effect = extraEffect;
+  ReleaseEffectSlot(&extra, 0);
+  extraEffect = nullptr;
   for (ActorEffectSlot& slot : slots) ReleaseEffectSlot(&slot, 0);
   ClearSignalEvents();
   effectFlags = 0;

@@ -12,8 +12,9 @@ class CActModuleEffectVehicle : public CActModuleEffectBase {
   CActModuleEffectVehicle() = default;
   ~CActModuleEffectVehicle() override;
 
-  // 2. The base's (everything the actor keys stops), and the slot forgets
-  // its handle.
+  // 2. The base's (everything the actor keys stops), and the slot is
+  // released; in the gallery, where the base leaves the actor's effects
+  // running, the slot keeps its entry.
   void Stop() override;
   ActorEffectSlot* FindFreeEffectSlot() override;  // 9: the one slot when free
 

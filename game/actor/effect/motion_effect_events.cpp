@@ -225,7 +225,9 @@ void PlayMotionEffectEvents(CActModuleEffectBase* module, std::span<ActorEffectS
 // ------------------------------------------------------------ the slot step
 
 void ReleaseEffectSlot(ActorEffectSlot* slot, int32_t fade, bool always) {
-  if (slot->effect != nullptr) {
+  // A dead handle names no entry: the library's id-indexed look-ups must
+  // not see its id.
+  if (slot->effect != nullptr && EffectHandleId(slot->effect) <= kLastLiveEffectId) {
     const ActorServices& services = GetActorServices();
     if (always || !services.isEffectLoaded(static_cast<int32_t>(EffectHandleId(slot->effect)))) {
       services.stopActionEffectOfHandle(slot->effect, fade);

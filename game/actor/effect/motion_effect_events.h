@@ -126,7 +126,8 @@ void PlayMotionEffectEvents(CActModuleEffectBase* module, std::span<ActorEffectS
 // released at 0; started is cleared.
 void StepEffectSlots(CActModuleEffectBase* module, std::span<ActorEffectSlot> slots);
 // Stops the slot's entry with `fade` (unless the effect library holds the
-// effect and not `always`) and frees the slot.
+// effect and not `always`) and frees the slot; a dead handle is only
+// dropped.
 void ReleaseEffectSlot(ActorEffectSlot* slot, int32_t fade, bool always = false);
 // The effect id of a handle (its low 16 bits); dead above kLastLiveEffectId.
 inline uint32_t EffectHandleId(const uint32_t* handle) { return *handle & 0xFFFFu; }

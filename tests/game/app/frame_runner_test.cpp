@@ -481,37 +481,56 @@ TEST_F(FrameRunnerTest, EachPassRunsTheSlotLoaderAndTheScreensEndForgetsItsPictu
   FreeTextureSlotTableObject();
 }
 
-// While the worker steps the screen, the screen's steps own the slot
-// requests: the main thread's passes start no read for them (a read started
-// beside a step that changes the request could land the old picture as the
-// new one), and the screen's end forgets them only once the worker is idle.
-TEST_F(FrameRunnerTest, TheSlotLoaderLeavesTheRequestsAloneWhileTheWorkerSteps) {
+// The character-image renderer of the worker test: only its presence is
+// looked at.
+alignas(16) uint8_t gWorkerRendererContext[16];
+std::atomic<int32_t> gWorkerCharacterDraws{0};
+
+// While the worker steps the screen the loader runs there, before each
+// step: the screen's pictures load (here a character image, told to the
+// renderer on one step and ready by the next), and nothing touches the
+// requests beside a step; the screen's end forgets them only once the
+// worker is idle.
+TEST_F(FrameRunnerTest, TheSlotLoaderRunsOnTheWorkerWhileItStepsAndNeverBesideAStep) {
+  ScopedServices<&GetUiServices, &InstallUiServices> ui;
+  ui->characterImageContext = [] { return reinterpret_cast<hxgl::CDX9TexContext*>(gWorkerRendererContext); };
+  ui->drawCharacterImage = [](int32_t) { gWorkerCharacterDraws.fetch_add(1); };
+  ui->characterImageDone = [] { return true; };
+  gWorkerCharacterDraws.store(0);
   StartWorker();
   ASSERT_TRUE(CreateTextureSlotTableObject());
   TextureSlotTable* table = GetTextureSlotTable();
-  table->slots[0].texture = device_->CreateTexture(4, 4, 1);  // the table releases it
-  SetResourceSlot(0, 25900);
+  SetResourceSlotCharacter(4, 120);
   WorkerOnlyFrame frame;
-  std::atomic<int32_t> readsSeen{0};
+  const std::thread::id mainThread = std::this_thread::get_id();
+  int32_t readyStep = 0;
+  std::atomic<int32_t> changesSeen{0};
+  std::atomic<int32_t> stepsOnMain{0};
   frame.onUpdate = [&](int32_t step) {
+    if (std::this_thread::get_id() == mainThread) stepsOnMain.fetch_add(1);
     // Each step asks again, as a window does; for a while it watches
-    // whether a read of the main thread's starts beside it.
-    SetResourceSlot(0, 25900 + step % 2);
+    // whether the loader runs beside it.
+    SetResourceSlotCharacter(4, 120);
+    const uint8_t ready = table->slots[4].ready;
+    const uint8_t handOver = table->characterHandOver;
     for (int32_t spin = 0; spin < 2000; ++spin) {
-      if (table->slots[0].state != 0 || GetResourceLoaderState().loadingSlot != kNoLoadingSlot) {
-        readsSeen.fetch_add(1);
+      if (table->slots[4].ready != ready || table->characterHandOver != handOver) {
+        changesSeen.fetch_add(1);
         break;
       }
       std::this_thread::yield();
     }
-    EXPECT_FALSE(IsResourceSlotReady(0));
+    if (readyStep == 0 && IsResourceSlotReady(4)) readyStep = step;
     if (step == 6) frame.resultCode.store(1);
   };
   EXPECT_EQ(RunFrame(system_, &frame), 1);
-  EXPECT_EQ(readsSeen.load(), 0);
+  EXPECT_EQ(stepsOnMain.load(), 0);
+  EXPECT_EQ(readyStep, 2) << "told before step 1, ready before step 2";
+  EXPECT_EQ(gWorkerCharacterDraws.load(), 1);
+  EXPECT_EQ(changesSeen.load(), 0);
   EXPECT_TRUE(system_->frameStepWorker.IsIdle());
-  EXPECT_EQ(table->slots[0].resourceId, -1);
-  EXPECT_FALSE(HasBackReadRequest(kResourceSlotReader, &ResourceSlotReadJob));
+  EXPECT_EQ(table->slots[4].characterId, -1);
+  EXPECT_EQ(table->slots[4].ready, 0);
   system_->frameStepWorker.Stop();
   FreeTextureSlotTableObject();
 }

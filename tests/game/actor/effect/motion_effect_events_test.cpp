@@ -118,6 +118,7 @@ struct EffectManagerFake {
   std::vector<StopByHandle> stops;
   uint32_t handles[32] = {};
   int32_t nextHandle = 0;
+  std::vector<int32_t> loadedQueries;  // ids isEffectLoaded was asked about
   bool failRequests = false;
   bool libraryHolds = false;
 };
@@ -128,7 +129,10 @@ EffectManagerFake* g_effects = nullptr;
 void InstallEffectManagerFake(ActorServices* services) {
   services->remapEffectId = [](int32_t number) { return number >= 0 && number <= 2680 ? number : -1; };
   services->isEffectRootLoaded = [](int32_t id) { return id < 1000 || (id >= 1420 && id <= 1448); };
-  services->isEffectLoaded = [](int32_t) { return g_effects->libraryHolds; };
+  services->isEffectLoaded = [](int32_t id) {
+    g_effects->loadedQueries.push_back(id);
+    return g_effects->libraryHolds;
+  };
   services->footstepTypeOfEffect = [](int32_t id) {
     return (id >= 1420 && id <= 1448 && (id - 1420) % 7 == 0) ? (id - 1420) / 7 : -1;
   };
@@ -369,13 +373,16 @@ TEST_F(MotionEffectEventsTest, SlotEffectsLandInTheTableTheCallerPasses) {
 }
 
 TEST_F(MotionEffectEventsTest, StopEmptiesTheModulesSlots) {
-  uint32_t handles[4] = {2000, 2001, 2002, 2003};
+  // The last handle is dead (id above the last live one): dropped without
+  // a look-up or a stop.
+  uint32_t handles[4] = {2000, 2001, 2002, kLastLiveEffectId + 1};
   {
     SCOPED_TRACE("human");
     EventActorOf<CActModuleEffectHuman> actor;
     WireEventActor(&actor, 9, nullptr, 0.0f);
     actor.effect.slots[0].effect = &handles[0];
     actor.effect.slots[24].effect = &handles[1];
+    actor.effect.slots[3].effect = &handles[3];
     actor.effect.extraEffect = &handles[2];
     actor.effect.trailEffect = 12;
     actor.effect.waterHeight = 3.0f;
@@ -383,7 +390,8 @@ TEST_F(MotionEffectEventsTest, StopEmptiesTheModulesSlots) {
     actor.effect.RecordSignalEvent(4);
     actor.effect.Stop();
     for (const ActorEffectSlot& slot : actor.effect.slots) EXPECT_TRUE(slot.IsFree());
-    EXPECT_EQ(effects_.stops.size(), 3u) << "both slots and the extra effect";
+    EXPECT_EQ(effects_.stops.size(), 3u) << "both live slots and the extra effect";
+    EXPECT_EQ(effects_.loadedQueries, (std::vector<int32_t>{2002, 2000, 2001}));
     EXPECT_EQ(actor.effect.extraEffect, nullptr);
     EXPECT_EQ(actor.effect.CountSignalEvents(), 0);
     EXPECT_EQ(actor.effect.trailEffect, -1);
@@ -391,23 +399,48 @@ TEST_F(MotionEffectEventsTest, StopEmptiesTheModulesSlots) {
     EXPECT_EQ(actor.effect.effectFlags, 0u);
     EXPECT_TRUE(effects_.stopsByKey.empty()) << "the human does not stop all the actor keys";
   }
-  effects_.stops.clear();
   {
-    SCOPED_TRACE("arms");
+    SCOPED_TRACE("human, a dead extra effect");
+    effects_.stops.clear();
+    effects_.loadedQueries.clear();
+    EventActorOf<CActModuleEffectHuman> actor;
+    WireEventActor(&actor, 9, nullptr, 0.0f);
+    actor.effect.extraEffect = &handles[3];
+    actor.effect.Stop();
+    EXPECT_EQ(actor.effect.extraEffect, nullptr);
+    EXPECT_TRUE(effects_.loadedQueries.empty());
+    EXPECT_TRUE(effects_.stops.empty());
+  }
+  // The vehicle's and the arms' slots go with the entries the base stops;
+  // in the gallery the base leaves the actor's effects running, and the
+  // slots keep them so their step still fades and releases them.
+  for (const bool gallery : {false, true}) {
+    SCOPED_TRACE(gallery ? "arms, gallery" : "arms");
+    ClearActorFlags(~0u);
+    if (gallery) SetActorFlags(kActorModeGallery);
+    BeginActorFrame();
+    effects_.stops.clear();
+    effects_.stopsByKey.clear();
+    effects_.soundStops.clear();
+    effects_.loadedQueries.clear();
     EventActorOf<CActModuleEffectArms> actor;
     WireEventActor(&actor, 9, nullptr, 0.0f);
     actor.effect.slot.effect = &handles[0];
     actor.effect.armsSlots[17].effect = &handles[1];
+    actor.effect.armsSlots[2].effect = &handles[3];
     actor.effect.soundId = 3;
     actor.effect.soundHandle = 77;
     actor.effect.Stop();
-    EXPECT_TRUE(actor.effect.slot.IsFree());
-    for (const ActorEffectSlot& armsSlot : actor.effect.armsSlots) EXPECT_TRUE(armsSlot.IsFree());
-    EXPECT_EQ(effects_.stopsByKey, std::vector<int32_t>{9});
+    EXPECT_EQ(actor.effect.slot.IsFree(), !gallery);
+    EXPECT_EQ(actor.effect.armsSlots[17].IsFree(), !gallery);
+    EXPECT_EQ(actor.effect.armsSlots[2].IsFree(), !gallery);
+    EXPECT_EQ(effects_.stopsByKey, gallery ? std::vector<int32_t>{} : std::vector<int32_t>{9});
+    EXPECT_EQ(effects_.stops.size(), gallery ? 0u : 2u) << "the live handles, the dead one only dropped";
     EXPECT_EQ(effects_.soundStops, std::vector<uint32_t>{77});
     EXPECT_EQ(actor.effect.soundId, -1);
-    EXPECT_TRUE(effects_.stops.empty()) << "stopped with the actor's key";
   }
+  ClearActorFlags(~0u);
+  BeginActorFrame();
 }
 
 TEST_F(MotionEffectEventsTest, AFailedRequestLeavesTheSlotFreeAndAFullTableDropsTheEffect) {

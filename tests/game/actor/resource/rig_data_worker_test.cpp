@@ -272,8 +272,10 @@ TEST_F(RigDataWorkerTest, TheLoaderThreadRunsWhileTheRigIsReleasedAndSetUpAgain)
       }
     }
   });
-  // At least 40 cycles, and on until the loader has met the closed area.
-  for (int32_t cycle = 0; cycle < 40 || (backedOut.load() == 0 && cycle < 100000); ++cycle) {
+  // At least 40 cycles, and on until the loader has met the closed area;
+  // a window never hit fails below rather than running for minutes.
+  constexpr int32_t kMostRigCycles = 4000;
+  for (int32_t cycle = 0; cycle < 40 || (backedOut.load() == 0 && cycle < kMostRigCycles); ++cycle) {
     for (int32_t j = 0; j < 4; ++j) PostRtRigJob(context_.get(), poses_[j], 110, 100 + j);
     DrainRtRigWorker(context_.get());
     RtRigRelease(context_.get());

@@ -1,5 +1,6 @@
 #include "game/ui/resource_slots.h"
 
+#include "engine/core/memory/render_lock.h"
 #include "engine/gfx/texture_level_helpers.h"
 #include "game/data/archive/back_readers.h"
 #include "game/data/archive/linkdata_archive.h"
@@ -126,11 +127,16 @@ void CompleteLoad(TextureSlotTable* table, bool success) {
     uint8_t* staged = gResourceLoader.stagingPointer.load();
     const uint32_t bytes = gResourceLoader.stagedBytes.load();
     // A damaged or short container leaves the slot not ready, and it is
-    // asked for again like a failed read.
-    slot->ready = success && staged != nullptr && slot->texture != nullptr &&
-                          hxgl::UploadContainerTexture(slot->texture, staged, bytes, 0)
-                      ? 1
-                      : 0;
+    // asked for again like a failed read. On a worker-stepped screen the
+    // main thread may be drawing a queued copy of this texture meanwhile:
+    // the pixels change under the render lock the drawer holds.
+    bool uploaded = false;
+    if (success && staged != nullptr && slot->texture != nullptr) {
+      LockRender();
+      uploaded = hxgl::UploadContainerTexture(slot->texture, staged, bytes, 0);
+      UnlockRender();
+    }
+    slot->ready = uploaded ? 1 : 0;
     // Only a picture that failed to load passes its turn on; one asked
     // anew during the read starts the next look from the first slot.
     const bool failed = slot->ready == 0 && slot->resourceId == gResourceLoader.requestedId;

@@ -444,15 +444,34 @@ void OnCharaRscJobDone(uint32_t result, uint32_t /*waited*/) {
   CancelBackRead(0, &RunCharaRscJob);
   CharaRscLoader* loader = g_loader;
   if (loader == nullptr || loader->state != 3) return;
-  if (result == kBackReadDone) {
-    if (ActorManager* manager = GetActorManager()) UpdateActorShaderParams(&manager->drawSet);
-    if (ActorRscSet* set = GetActorRscSet()) IsActorRscSetLoaded(set);
-    WriteGuarded(loader, &CharaRscLoader::jobDone, 1);
-  } else {
+  if (result == kBackReadAborted) {
+    // Nothing walks this batch any more: a job still asked for or armed
+    // would otherwise walk it once the scene has gone on to choose anew.
     LoaderLock hold(loader);
+    loader->jobWanted = 0;
+    loader->jobArmed = 0;
     loader->jobAborted = 1;
     loader->jobDone = 1;
+    return;
   }
+  {
+    // A run that ended is this pass's only when it took the armed flag. A
+    // run queued for an earlier pass (one the player's synchronous load
+    // disarmed and completed) may end once this pass has counted down: its
+    // end completes nothing, or the scene would choose while this pass's
+    // own job walks. When this pass's job was armed after that run took
+    // its flag, the request found the run's slot busy and was lost with
+    // it: it is asked for again.
+    LoaderLock hold(loader);
+    if (loader->jobArmed != 0) {
+      loader->jobWanted = 1;
+      return;
+    }
+    if (loader->jobWanted != 0) return;
+  }
+  if (ActorManager* manager = GetActorManager()) UpdateActorShaderParams(&manager->drawSet);
+  if (ActorRscSet* set = GetActorRscSet()) IsActorRscSetLoaded(set);
+  WriteGuarded(loader, &CharaRscLoader::jobDone, 1);
 }
 
 void PrepareCharaRscPass(CharaRscLoader* loader) {

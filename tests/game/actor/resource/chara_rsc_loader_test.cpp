@@ -367,6 +367,62 @@ TEST_F(CharaRscLoaderTest, OnlyDoneAndAbortedCompleteTheJob) {
   }
 }
 
+// The end of a run that did not take the armed flag is not the waiting
+// pass's: while that pass's job is still asked for it completes nothing,
+// and a job armed after the run took its flag is asked for again. An abort
+// leaves nothing asked for or armed.
+TEST_F(CharaRscLoaderTest, OnlyTheArmedRunsEndCompletesThePass) {
+  Start(0);
+  struct Case {
+    uint8_t wanted, armed;
+    uint8_t done, wantedAfter;
+  };
+  for (const Case& c : {Case{1, 0, 0, 1}, Case{0, 1, 0, 1}, Case{0, 0, 1, 0}}) {
+    loader_->state = 3;
+    loader_->jobDone = 0;
+    loader_->jobWanted = c.wanted;
+    loader_->jobArmed = c.armed;
+    OnCharaRscJobDone(kBackReadDone, 0);
+    EXPECT_EQ(loader_->jobDone, c.done) << int{c.wanted} << int{c.armed};
+    EXPECT_EQ(loader_->jobWanted, c.wantedAfter) << int{c.wanted} << int{c.armed};
+    EXPECT_EQ(loader_->jobArmed, c.armed) << int{c.wanted} << int{c.armed};
+  }
+  loader_->jobDone = 0;
+  loader_->jobWanted = 1;
+  loader_->jobArmed = 1;
+  OnCharaRscJobDone(kBackReadAborted, 0);
+  EXPECT_EQ(loader_->jobDone, 1);
+  EXPECT_EQ(loader_->jobAborted, 1);
+  EXPECT_EQ(loader_->jobWanted, 0);
+  EXPECT_EQ(loader_->jobArmed, 0);
+}
+
+// A run left queued for a pass that was completed elsewhere ends, disarmed,
+// just after the next pass counted down: the next pass still waits for its
+// own walk, so the scene never chooses beside it.
+TEST_F(CharaRscLoaderTest, AnEarlierRunsEndDoesNotCompleteTheNextPass) {
+  ASSERT_TRUE(StartBackReaders());
+  Start(0);
+  World().ticks = 100;
+  CActVordaRscInfo* slot = Vorda(0, 5);
+  World().posts = {{slot, CHARA_RSC_REQUEST_LOAD}};
+  // The disarmed run starts and ends on reader 0; its end is not told yet.
+  ASSERT_TRUE(RequestBackRead(0, &RunCharaRscJob, &OnCharaRscJobDone, 32));
+  PollBackReaders();
+  GetBackReader(0).worker.WaitIdle();
+  EXPECT_EQ(World().walks.load(), 0);
+  // The scene steps to its next count-down without the readers' poll.
+  for (int32_t i = 0; i < 200 && loader_->state != 3; ++i) UpdateCharaRscLoader(loader_);
+  ASSERT_EQ(loader_->state, 3);
+  ASSERT_EQ(loader_->jobWanted, 1);
+  PollBackReaders();  // now the earlier run's end is told
+  EXPECT_EQ(loader_->jobDone, 0);
+  ASSERT_TRUE(FramesUntil(0));
+  EXPECT_EQ(World().walks.load(), 1);  // this pass's requests were walked
+  EXPECT_TRUE(slot->TestState(RscStepDone(0) | RscStepDone(1)));
+  EXPECT_FALSE(HasBackReadRequest(0, &RunCharaRscJob));
+}
+
 // A stop while the walker runs waits for it before giving back the requests
 // and groups it reads; the job's end then belongs to no pass, so the next
 // scene's first pass waits for its own walk.

@@ -27,6 +27,7 @@
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
+#include "tests/game/app/quiet_stage.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/support/draw_model_fake.h"
 #include "tests/support/scoped_services.h"
@@ -265,30 +266,13 @@ TEST_F(SceneCommonTest, SetUpAndReleaseTakeTheManagersTheRecordNames) {
 }
 
 // The stage and draw manager of a running scene, recording their calls.
-class ViewRecorder final : public IStageViewDraws, public ISceneDrawMgr {
+class ViewRecorder final : public QuietStage, public ISceneDrawMgr {
  public:
   std::string trace;
   bool secondView = false;
-  // IStageViewDraws
-  void Update(float) override {}
-  void UpdateObjects() override {}
-  void ResetObjects() override {}
-  void ReleaseObjects() override {}
   void PrepareView(int32_t view, uint32_t block) override {
     trace += "stage" + std::to_string(view) + "/" + std::to_string(block) + " ";
   }
-  void DrawSkyAndBackground(int32_t) override {}
-  void DrawShadowCasters(int32_t) override {}
-  void DrawStandAloneModels(int32_t) override {}
-  void DrawOpaque(int32_t) override {}
-  void DrawDepthOffset(int32_t) override {}
-  void DrawWaterAndTransparent(int32_t) override {}
-  void DrawDecals(int32_t) override {}
-  void DrawObjectList(int32_t) override {}
-  void DrawSkyObjects(int32_t) override {}
-  void DrawAlphaObjects(int32_t) override {}
-  void DrawAdditional(int32_t) override {}
-  void SetUpPass(int32_t) override {}
   void Destroy() override { trace += "destroy "; }
   void AddModelsToScene() override { trace += "models "; }
   // ISceneDrawMgr

@@ -19,6 +19,7 @@
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/frame/render_queue.h"
+#include "tests/game/app/quiet_stage.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "game/data/state/info_menu_shared.h"
 #include "tests/game/app/frame_world.h"
@@ -74,27 +75,11 @@ TEST(SceneRelease, WithNothingBuiltOnlyTheInfoMenuWordsAreReset) {
 }
 
 // The systems a scene release tears down, recording the order.
-class ReleaseRecorder final : public IStageViewDraws, public IDeferredLighting, public IPostEffects {
+class ReleaseRecorder final : public QuietStage, public IDeferredLighting, public IPostEffects {
  public:
   std::string trace;
-  void Update(float) override {}
-  void UpdateObjects() override {}
   void ResetObjects() override { trace += "resetObjects "; }
   void ReleaseObjects() override { trace += "releaseObjects "; }
-  void PrepareView(int32_t, uint32_t) override {}
-  void DrawSkyAndBackground(int32_t) override {}
-  void DrawShadowCasters(int32_t) override {}
-  void DrawStandAloneModels(int32_t) override {}
-  void DrawOpaque(int32_t) override {}
-  void DrawDepthOffset(int32_t) override {}
-  void DrawWaterAndTransparent(int32_t) override {}
-  void DrawDecals(int32_t) override {}
-  void DrawObjectList(int32_t) override {}
-  void DrawSkyObjects(int32_t) override {}
-  void DrawAlphaObjects(int32_t) override {}
-  void DrawAdditional(int32_t) override {}
-  void SetUpPass(int32_t) override {}
-  void AddModelsToScene() override {}
   void Destroy() override { trace += std::string("stage(actors ") + (GetActorManager() ? "left) " : "gone) "); }
   bool BeginShadowPass(int32_t) override { return false; }
   void EndShadowPass() override {}

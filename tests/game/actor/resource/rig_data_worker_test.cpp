@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -279,12 +280,19 @@ TEST_F(RigDataWorkerTest, TheLoaderThreadRunsWhileTheRigIsReleasedAndSetUpAgain)
     for (int32_t j = 0; j < 4; ++j) PostRtRigJob(context_.get(), poses_[j], 110, 100 + j);
     DrainRtRigWorker(context_.get());
     RtRigRelease(context_.get());
-    ASSERT_TRUE(ApplyRtRig(context_.get(), &RecordRigWorkerRun));
+    if (!ApplyRtRig(context_.get(), &RecordRigWorkerRun)) {
+      stop.store(true);
+      loader.join();
+      FAIL() << "the rig could not be set up again";
+    }
   }
-  // Let the loader go on over a set-up area until it has read some.
-  while (acquired.load() < 20) std::this_thread::yield();
+  // Let the loader go on over a set-up area until it has read some; a
+  // loader that never gets in fails below instead of hanging the suite.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (acquired.load() < 20 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   stop.store(true);
   loader.join();
+  EXPECT_GE(acquired.load(), 20) << "the loader never read over a set-up area";
   EXPECT_GT(backedOut.load(), 0) << "the loader never met a closing area";
   EXPECT_EQ(area->readers.load(), 0);
   EXPECT_EQ(g_rigWorkerTorn.load(), 0);

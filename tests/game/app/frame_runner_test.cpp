@@ -640,15 +640,47 @@ class TextCheckPrim final : public CPrim {
   uint8_t stamp = 0;
 };
 
-// A worker scene whose windows lay out a text in each step before the world
-// step opens the step's block, as the windows' updates and the world step's
-// first hooks do.
-class TextScene : public CSceneMain {
+}  // namespace
+
+// A 3D scene stepped by the worker for `steps` steps, ending once a few
+// pictures have been shown (so that the worker's own blocks are among them).
+class WorkerStepScene : public CSceneMain {
  public:
-  explicit TextScene(int32_t steps) : steps_(steps) {
+  explicit WorkerStepScene(int32_t steps) : steps_(steps) {
     SetSceneState(kSceneStateWorker);
     SetWorkerSceneState(kSceneStateWorker);
   }
+  void PrepareDraw() override { EndFrameBlock(); }
+  bool IsDone() override { return stepsTaken_ >= steps_ && shown.load() >= 3; }
+  void Draw() override {}
+  void OnStepLoopEnd() override {
+    resultCode.store(1);
+    CSceneMain::OnStepLoopEnd();
+  }
+  void OnPictureShown() override {
+    CSceneMain::OnPictureShown();
+    NotePicture();
+    shown.fetch_add(1);
+  }
+
+  std::atomic<int32_t> shown{0};
+
+ protected:
+  virtual void NotePicture() {}
+  int32_t stepsTaken_ = 0;
+
+ private:
+  int32_t steps_;
+};
+
+namespace {
+
+// A worker scene whose windows lay out a text in each step before the world
+// step opens the step's block, as the windows' updates and the world step's
+// first hooks do.
+class TextScene : public WorkerStepScene {
+ public:
+  explicit TextScene(int32_t steps) : WorkerStepScene(steps) {}
   void Update() override {
     ++stepsTaken_;
     char* text = AllocTextCopy(TextCheckPrim::kBytes);
@@ -662,24 +694,10 @@ class TextScene : public CSceneMain {
     SceneWorldStep(this);
     PushDrawEntry(&prim_, &prim_ + 1, 0);
   }
-  void PrepareDraw() override { EndFrameBlock(); }
-  bool IsDone() override { return stepsTaken_ >= steps_ && shown.load() >= 3; }
-  void Draw() override {}
-  void OnStepLoopEnd() override {
-    resultCode.store(1);
-    CSceneMain::OnStepLoopEnd();
-  }
-  void OnPictureShown() override {
-    CSceneMain::OnPictureShown();
-    shown.fetch_add(1);
-  }
 
-  std::atomic<int32_t> shown{0};
   int32_t noRoom = 0;
 
  private:
-  int32_t steps_;
-  int32_t stepsTaken_ = 0;
   TextCheckPrim prim_;
 };
 
@@ -723,11 +741,9 @@ TEST_F(FrameRunnerTest, AWorkerScenesTextsStayWhileTheirPictureIsDrawn) {
 // (the world step), queues one red sprite on layer 0 and closes the block
 // (the fill step's end). It ends after `steps` steps. The main thread reads
 // each presented picture back and notes whether the sprite was on it.
-class OverlayScene : public CSceneMain {
+class OverlayScene : public WorkerStepScene {
  public:
-  explicit OverlayScene(int32_t steps) : steps_(steps) {
-    SetSceneState(kSceneStateWorker);
-    SetWorkerSceneState(kSceneStateWorker);
+  explicit OverlayScene(int32_t steps) : WorkerStepScene(steps) {
     sprite_.x0 = 4;
     sprite_.y0 = 4;
     sprite_.x1 = 12;
@@ -742,25 +758,15 @@ class OverlayScene : public CSceneMain {
     ++stepsTaken_;
     PushDrawEntry(&sprite_, &sprite_ + 1, 0);
   }
-  void PrepareDraw() override { EndFrameBlock(); }
-  // A few pictures must have been shown, so that the worker's own blocks
-  // are among them.
-  bool IsDone() override { return stepsTaken_ >= steps_ && shown.load() >= 3; }
-  void Draw() override {}
-  void OnStepLoopEnd() override {
-    resultCode.store(1);
-    CSceneMain::OnStepLoopEnd();
-  }
-  void OnPictureShown() override {
-    CSceneMain::OnPictureShown();
-    if (RedAt(8, 8) && !RedAt(20, 20)) ++withSprite;
-    shown.fetch_add(1);
-  }
 
   std::thread::id mainThread = std::this_thread::get_id();
   std::atomic<int32_t> wrongThread{0};
-  std::atomic<int32_t> shown{0};
   int32_t withSprite = 0;
+
+ protected:
+  void NotePicture() override {
+    if (RedAt(8, 8) && !RedAt(20, 20)) ++withSprite;
+  }
 
  private:
   static bool RedAt(uint32_t x, uint32_t y) {
@@ -774,8 +780,6 @@ class OverlayScene : public CSceneMain {
     return red;
   }
 
-  int32_t steps_;
-  int32_t stepsTaken_ = 0;
   CPrimSprt sprite_;
 };
 

@@ -63,7 +63,7 @@ void PreloadSoldier(CountedIdTable* table, int32_t soldier) {
 void PreloadHorse(CountedIdTable* table, int32_t horse) {
   if (horse < 0 || horse > kLastPreviewHorse) return;
   if (IsCountedIdFlagged(kCountedIdHorses, table, horse)) return;
-  if (AddCountedId(horse, table, kCountedIdHorses) && IsCountedIdFlagged(kCountedIdHorses, table, horse)) {
+  if (AddCountedId(horse, table, kCountedIdHorses)) {
     PoseCharaModelSimple(table, kPoseKindHorse, horse);
   }
 }

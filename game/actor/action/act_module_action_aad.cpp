@@ -79,7 +79,7 @@ void SetRowBit(uint32_t* row, CActDataBase* actor) {
 CActDataBase* ExcludedByOwner(CActDataBase* owner, bool ownerHittable) {
   const CActModuleStatusBase* status = owner->GetStatus();
   const int32_t kind = status->kind;
-  if (kind == 46 || kind == 47 || kind == 48 || kind == 90) return status->heldLink;
+  if (IsVehicleKind(kind)) return status->heldLink;
   if (ownerHittable) return nullptr;
   if (kind >= 67 && kind <= 86) {
     const auto* clone = dynamic_cast<const CActModuleStatusCloneUnit*>(status);

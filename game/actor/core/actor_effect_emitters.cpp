@@ -160,7 +160,7 @@ int32_t EffectRecordConditionBonus(const StratagemEffectRecord* record) {
 bool ScaledAreaInterval(int32_t value, int32_t bonus, float* interval) {
   // The divisor is tested, not the bonus: any bonus of -100 or below
   // leaves nothing (or a negative number) to divide by.
-  const float divisor = 1.0f + static_cast<float>(bonus) * 0.01f;
+  const float divisor = PercentFactor(static_cast<float>(bonus));
   if (value < 0 || divisor <= 0.0f) return false;
   *interval = static_cast<float>(value) / divisor;
   return true;

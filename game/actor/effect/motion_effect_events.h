@@ -15,6 +15,7 @@
 #include <span>
 
 #include "engine/core/math/matrix44.h"
+#include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_records.h"
 #include "game/actor/core/act_module_effect_base.h"
 
@@ -68,7 +69,7 @@ void MotionEffectEventLocalMatrix(const MotionEffectEvent& event, hxgl::S_MATRIX
 // ------------------------------------------------------------ the frame window
 
 // Bits of the action flag word the window reads.
-inline constexpr uint32_t kEffectWindowNodeEntered = 0x2000;    // with the next: the motion restarts
+inline constexpr uint32_t kEffectWindowNodeEntered = static_cast<uint32_t>(kActNodeEntered);    // with the next: the motion restarts
 inline constexpr uint32_t kEffectWindowLoopRestart = 0x80000;
 inline constexpr uint32_t kEffectWindowFrameOffset = 0x4000;    // the frame counts one behind
 

@@ -450,7 +450,7 @@ void CActModuleModelCommon::RegisterToScene() {
   }
   if (poseSource == -1) return;
   const PoseSharingTable* table = PoseSharing();
-  if (table != nullptr && poseSource >= 0 && poseSource < table->count && poseSource < kPoseSharingLimit) {
+  if (table != nullptr && poseSource >= 0 && poseSource < table->count) {
     CopyPoseFrom(table->entries[poseSource].model);
   }
   poseSource = -1;

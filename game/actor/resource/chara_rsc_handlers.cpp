@@ -589,7 +589,6 @@ bool AcquireRigData(int32_t modelId, RigDataArea* area) {
   // record while the file was read.
   void* unused = nullptr;
   bool kept = false;
-  lock = area->lock;
   EnterLockOrGlobal(lock);
   RigRecord* free = nullptr;
   for (RigRecord& r : area->records) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/matrix44.h"
+#include "engine/core/math/quaternion.h"
 #include "engine/core/math/shape_records.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_render_state_set.h"
@@ -135,52 +137,19 @@ LightVolume MakePointLightVolume(const float* record, int32_t key, uint8_t flag)
 LightVolume MakeSpotLightVolume(const float* record, int32_t key) {
   const float length = std::sqrt(std::max(record[kSpotLightSquaredReach], 0.0f));
   const float radius = std::tan(record[kSpotLightConeAngle] * 0.5f) * length;
-  // The shortest-arc rotation from (0, -1, 0) onto the light's direction,
-  // as the quaternion (a x d, 1 + a . d) normalised; opposite directions
-  // turn half a circle about X.
+  // The cone opens along (0, -1, 0): turned by the shortest arc onto the
+  // light's direction (a zero direction keeps it).
   const float* d = record + kSpotLightDirection;
-  float dx = d[0], dy = d[1], dz = d[2];
-  const float n = std::sqrt(dx * dx + dy * dy + dz * dz);
-  if (n > 0.0f) {
-    dx /= n;
-    dy /= n;
-    dz /= n;
-  } else {
-    dy = -1.0f;
-  }
-  float qx, qy, qz, qw;
-  const float dot = -dy;  // (0, -1, 0) . d
-  if (dot < -0.999999f) {
-    qx = 1.0f;
-    qy = qz = qw = 0.0f;
-  } else {
-    // (0, -1, 0) x (dx, dy, dz) = (-dz, 0, dx)
-    qx = -dz;
-    qy = 0.0f;
-    qz = dx;
-    qw = 1.0f + dot;
-    const float q = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
-    qx /= q;
-    qy /= q;
-    qz /= q;
-    qw /= q;
-  }
-  // Row-vector rotation: row i is the image of axis i.
-  const float rot[3][3] = {
-      {1.0f - 2.0f * (qy * qy + qz * qz), 2.0f * (qx * qy + qz * qw), 2.0f * (qx * qz - qy * qw)},
-      {2.0f * (qx * qy - qz * qw), 1.0f - 2.0f * (qx * qx + qz * qz), 2.0f * (qy * qz + qx * qw)},
-      {2.0f * (qx * qz + qy * qw), 2.0f * (qy * qz - qx * qw), 1.0f - 2.0f * (qx * qx + qy * qy)},
-  };
-  const float scale[3] = {radius, length, radius};
+  const float n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  const hxgl::S_VECTOR4 down{0.0f, -1.0f, 0.0f, 0.0f};
+  const hxgl::S_VECTOR4 direction = n > 0.0f ? hxgl::S_VECTOR4{d[0] / n, d[1] / n, d[2] / n, 0.0f} : down;
+  hxgl::S_VECTOR4 turn;
+  hxgl::QuatFromTwoVectors(&direction, &down, &turn);
+  const hxgl::S_VECTOR4 scale{radius, length, radius, 0.0f};
+  const hxgl::S_VECTOR4 position{record[0], record[1], record[2], 1.0f};
   LightVolume v;
   v.figure = LIGHT_FIGURE_CONE;
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) v.world.m[r][c] = rot[r][c] * scale[r];
-  }
-  v.world.m[3][0] = record[0];
-  v.world.m[3][1] = record[1];
-  v.world.m[3][2] = record[2];
-  v.world.m[3][3] = 1.0f;
+  hxgl::MatrixFromScaleQuatTrans(&v.world, &scale, &turn, &position);
   v.techniqueList = kTechniqueListSpot;
   v.key = key;
   return v;
@@ -343,8 +312,7 @@ void CDeferredLightingMgr::DrawLights(uint32_t view) {
   // NOT BUILT: handing the view's light set of the block to the
   // renderer's light record (ApplyLightSetToRenderer) waits for the render
   // manager that owns that record; nothing hands it over in the meantime.
-  device->SetStencilEnable(false);
-  device->SetStencilWriteMask(255);
+  SetLightStencil(device, false, 0, 0, 0);
   DrawRainOverlay(this, view);
   device->ApplyRenderStateSet(&saved);
 }

@@ -9,8 +9,6 @@ ViewModuleSlots* g_slots = nullptr;
 
 }  // namespace
 
-uint32_t GetViewModuleStorageBytes() { return kViewModuleStorageBytes; }
-
 void ViewModuleSlots::AllocateStorage() {
   for (void*& block : storage) {
     if (block == nullptr) block = GetProgramHeap().heap.AllocAligned(kViewModuleStorageBytes, kViewModuleStorageAlign);

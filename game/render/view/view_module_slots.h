@@ -31,8 +31,6 @@ constexpr bool FitsViewModuleStorage() {
   return std::is_base_of_v<CViewModuleBase, Kind> && sizeof(Kind) <= kViewModuleStorageBytes &&
          alignof(Kind) <= kViewModuleStorageAlign;
 }
-// kViewModuleStorageBytes.
-uint32_t GetViewModuleStorageBytes();
 
 struct ViewModuleSlots {
   CViewModuleBase* active[kViewModuleSlotCount] = {};

@@ -353,6 +353,14 @@ bool HasCostumePart(int32_t kind, int32_t costume) {
   return costume >= 0 && costume <= 63 && GetPartFlag(GetCostumeTable(), kind, costume) == 1;
 }
 
+// The costume picture a unique officer shows in `costume`, counted in the
+// order both picture sets keep: 0..4 the five costume portraits, 5 kind
+// 3's costume-1 picture; -1 when the officer shows its own picture.
+int32_t CostumePictureIndex(int32_t kind, int32_t costume) {
+  if (HasCostumePart(kind, costume)) return CostumePortraitIndex(kind);
+  return kind == kCostumeOneKind && costume == 1 ? 5 : -1;
+}
+
 }  // namespace
 
 int32_t GetOfficerKindResourceId(int32_t kind) {
@@ -360,12 +368,8 @@ int32_t GetOfficerKindResourceId(int32_t kind) {
   if (kind < 0 || kind >= kUniqueOfficerKinds) return kBase;
   RealmOfficerLook look;
   const int32_t costume = GetRealmOfficerLook(kind, &look) && look.costume <= 63 ? look.costume : -1;
-  if (HasCostumePart(kind, costume)) {
-    const int32_t portrait = CostumePortraitIndex(kind);
-    return portrait >= 0 ? 26489 + portrait : kBase + kind;
-  }
-  if (kind == kCostumeOneKind && costume == 1) return 26494;
-  return kBase + kind;
+  const int32_t picture = CostumePictureIndex(kind, costume);
+  return picture >= 0 ? 26489 + picture : kBase + kind;
 }
 
 int32_t GetCharacterImageResourceId(int32_t character, int32_t variant) {
@@ -389,13 +393,8 @@ int32_t GetCharacterImageResourceId(int32_t character, int32_t variant) {
     return GetRealmOfficerLook(officer, &look) && look.flag != 0 ? 29443 : 29442;
   }
   if (officer >= 0 && officer < kUniqueOfficerKinds) {
-    const int32_t costume = GetAvailableCostume(row);
-    if (HasCostumePart(officer, costume)) {
-      const int32_t portrait = CostumePortraitIndex(officer);
-      return portrait >= 0 ? 29166 + 6 * portrait + variant : kBase + 6 * officer + variant;
-    }
-    if (officer == kCostumeOneKind && costume == 1) return 29196 + variant;
-    return kBase + 6 * officer + variant;
+    const int32_t picture = CostumePictureIndex(officer, GetAvailableCostume(row));
+    return picture >= 0 ? 29166 + 6 * picture + variant : kBase + 6 * officer + variant;
   }
   if (officer >= kUniqueOfficerKinds && officer < 100) return kBase;
   // No linked officer, or one of 100 and above: the face number.

@@ -30,13 +30,23 @@ const TextureSlot* SlotAt(const TextureSlotTable* table, int32_t slot) {
   return &table->slots[slot];
 }
 
-// The renderer's answer belongs to the character it was told: a changed
-// request of the slot handed over starts the hand-over again.
-void ForgetHandOver(TextureSlotTable* table, int32_t slot) {
-  if (gResourceLoader.handOverSlot != slot) return;
-  table->characterHandOver = 0;
+void ClearHandOver(TextureSlotTable* table) {
+  if (table != nullptr) table->characterHandOver = 0;
   gResourceLoader.handOverSlot = kNoLoadingSlot;
   gResourceLoader.handOverCharacter = -1;
+}
+
+// A slot asked for something else: the read in flight for it must not land
+// once it completes, and the renderer's answer belongs to the character it
+// was told, so a hand-over of this slot starts again.
+void RestartSlot(TextureSlotTable* table, int32_t slot, int32_t resourceId, int32_t characterId) {
+  if (gResourceLoader.loadingSlot == slot) gResourceLoader.loadingId.store(-1);
+  if (gResourceLoader.handOverSlot == slot) ClearHandOver(table);
+  TextureSlot& s = table->slots[slot];
+  s.resourceId = resourceId;
+  s.characterId = characterId;
+  s.state = 0;
+  s.ready = 0;
 }
 
 }  // namespace
@@ -46,24 +56,13 @@ ResourceLoaderState& GetResourceLoaderState() { return gResourceLoader; }
 void SetResourceSlot(TextureSlotTable* table, int32_t slot, int32_t id) {
   TextureSlot* s = SlotAt(table, slot);
   if (s == nullptr || s->resourceId == id) return;
-  // The read in flight for this slot must not land once it completes.
-  if (gResourceLoader.loadingSlot == slot) gResourceLoader.loadingId.store(-1);
-  ForgetHandOver(table, slot);
-  s->resourceId = id;
-  s->characterId = -1;
-  s->state = 0;
-  s->ready = 0;
+  RestartSlot(table, slot, id, -1);
 }
 
 void SetResourceSlotCharacter(TextureSlotTable* table, int32_t slot, int32_t characterId) {
   TextureSlot* s = SlotAt(table, slot);
   if (s == nullptr || s->characterId == characterId) return;
-  if (gResourceLoader.loadingSlot == slot) gResourceLoader.loadingId.store(-1);
-  ForgetHandOver(table, slot);
-  s->resourceId = -1;
-  s->characterId = characterId;
-  s->state = 0;
-  s->ready = 0;
+  RestartSlot(table, slot, -1, characterId);
 }
 
 bool IsResourceSlotReady(const TextureSlotTable* table, int32_t slot) {
@@ -164,9 +163,7 @@ void HandOverCharacter(TextureSlotTable* table, int32_t index) {
     return;
   }
   slot->ready = ui.characterImageDone() ? 1 : 0;
-  table->characterHandOver = 0;
-  gResourceLoader.handOverSlot = kNoLoadingSlot;
-  gResourceLoader.handOverCharacter = -1;
+  ClearHandOver(table);
   if (slot->ready != 0) ui.setPendingCharacter(-1);
 }
 
@@ -244,8 +241,7 @@ void ResetResourceSlots(TextureSlotTable* table) {
   gResourceLoader.loadingSlot = kNoLoadingSlot;
   gResourceLoader.loadingId.store(-1);
   ForgetFailedSlot();
-  gResourceLoader.handOverSlot = kNoLoadingSlot;
-  gResourceLoader.handOverCharacter = -1;
+  ClearHandOver(table);
   EmptyStaging(table);
   if (table == nullptr) return;
   for (TextureSlot& slot : table->slots) {
@@ -254,7 +250,6 @@ void ResetResourceSlots(TextureSlotTable* table) {
     slot.state = 0;
     slot.ready = 0;
   }
-  table->characterHandOver = 0;
 }
 
 void ResetResourceSlotsIfPresent() {

@@ -345,14 +345,19 @@ class CDX9GraphicsDevice : public CSafeResource {
   bool PushDepthStencil(CDX9Surface* depth, bool resetViewport);
   bool PushRenderTargets(CDX9Surface* const* colors, CDX9Surface* depth, uint32_t count,
                          bool resetViewport);
+  // A refused push is owed a pop all the same, and an owed pop swallows the
+  // next pop whoever makes it. A caller that gives up on a refusal passes
+  // the push's answer through here: the owed pop is paid at once, so false
+  // leaves nothing to pop. Answers `pushed`.
+  bool SettleRefusedPush(bool pushed);
   // `colors` pushed over the top entry's depth-stencil surface (colours
-  // alone when it has none). A refused push's owed pop is paid at once, so
-  // false leaves nothing to pop.
+  // alone when it has none); a refusal is settled.
   bool PushColorsOverDepth(uint32_t count, CDX9Surface* const* colors, bool resetViewport);
   // Does nothing on an empty stack.
   void PopRenderTargets();
   // Push with the viewport reset, then clear; refused outside a scene and in
-  // screen-space mode.
+  // screen-space mode. A refused push is settled: false leaves nothing to
+  // pop.
   bool SetColorTargets(uint32_t count, CDX9Surface* const* colors, uint32_t clearFlags,
                        S_DX9_GD_COLOR color);
   bool SetDepthTarget(CDX9Surface* depth, uint32_t clearFlags, float clearDepth,

@@ -116,10 +116,11 @@ bool CDX9GraphicsDevice::PushRenderTargets(CDX9Surface* const* colors, CDX9Surfa
 bool CDX9GraphicsDevice::PushColorsOverDepth(uint32_t count, CDX9Surface* const* colors,
                                              bool resetViewport) {
   CDX9Surface* depth = top_ != nullptr ? top_->depth : nullptr;
-  const bool pushed = depth != nullptr ? PushRenderTargets(colors, depth, count, resetViewport)
-                                       : PushColorTargets(count, colors, resetViewport);
-  // The refused push's owed pop is paid here, so the caller's next pop
-  // still reaches its own targets.
+  return SettleRefusedPush(depth != nullptr ? PushRenderTargets(colors, depth, count, resetViewport)
+                                            : PushColorTargets(count, colors, resetViewport));
+}
+
+bool CDX9GraphicsDevice::SettleRefusedPush(bool pushed) {
   if (!pushed) PopRenderTargets();
   return pushed;
 }
@@ -301,7 +302,7 @@ void CDX9GraphicsDevice::SetViewportRect(int32_t x, int32_t y, int32_t width, in
 bool CDX9GraphicsDevice::SetColorTargets(uint32_t count, CDX9Surface* const* colors,
                                          uint32_t clearFlags, S_DX9_GD_COLOR color) {
   if (!inScene_ || screenSpace_) return false;
-  if (!PushColorTargets(count, colors, true)) return false;
+  if (!SettleRefusedPush(PushColorTargets(count, colors, true))) return false;
   if ((clearFlags & kClearColorTargets) != 0) {
     Clear(clearFlags & kClearColorTargets, color, 1.0f, 0);
   }
@@ -311,7 +312,7 @@ bool CDX9GraphicsDevice::SetColorTargets(uint32_t count, CDX9Surface* const* col
 bool CDX9GraphicsDevice::SetDepthTarget(CDX9Surface* depth, uint32_t clearFlags,
                                         float clearDepth, uint32_t clearStencil) {
   if (!inScene_ || screenSpace_) return false;
-  if (!PushDepthStencil(depth, true)) return false;
+  if (!SettleRefusedPush(PushDepthStencil(depth, true))) return false;
   if ((clearFlags & (kClearDepth | kClearStencil)) != 0) {
     Clear(clearFlags & (kClearDepth | kClearStencil), S_DX9_GD_COLOR{}, clearDepth, clearStencil);
   }

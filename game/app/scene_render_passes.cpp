@@ -65,17 +65,23 @@ void SetFullViewport(hxgl::CDX9GraphicsDevice* device) {
 }
 
 // Pushes the final pass's targets as the configuration has them; false
-// when there are none (nothing to pop).
+// when there are none or the push was refused (nothing to pop).
 bool PushFinalTargets(hxgl::CDX9GraphicsDevice* device, ISceneDrawMgr* drawMgr) {
   if (drawMgr == nullptr) return false;
   hxgl::CDX9Surface* colors[4] = {};
   hxgl::CDX9Surface* depth = nullptr;
   uint32_t count = drawMgr->GetFinalPassTargets(colors, &depth);
   if (count > 4) count = 4;
-  if (count > 0 && depth != nullptr) return device->PushRenderTargets(colors, depth, count, false);
-  if (count > 0) return device->PushColorTargets(count, colors, false);
-  if (depth != nullptr) return device->PushDepthStencil(depth, false);
-  return false;
+  if (count == 0 && depth == nullptr) return false;
+  bool pushed = false;
+  if (count > 0 && depth != nullptr) {
+    pushed = device->PushRenderTargets(colors, depth, count, false);
+  } else if (count > 0) {
+    pushed = device->PushColorTargets(count, colors, false);
+  } else {
+    pushed = device->PushDepthStencil(depth, false);
+  }
+  return device->SettleRefusedPush(pushed);
 }
 
 // ------------------------------------------------------- the view's passes

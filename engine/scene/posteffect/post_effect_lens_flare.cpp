@@ -54,7 +54,7 @@ bool CPostEffectFunctorRenderLensFlare::Execute(CPostEffectParamContainer*,
 
   CDX9Surface* surface = target->LevelSurface(0);
   bool pushed = false;
-  if (device->InScene() && !device->ResetFailed() && device->PushColorTargets(1, &surface, true)) {
+  if (device->InScene() && !device->ResetFailed() && device->SettleRefusedPush(device->PushColorTargets(1, &surface, true))) {
     pushed = true;
     device->Clear(kClearColorTargets, S_DX9_GD_COLOR{}, 0.0f, 0);
   }

@@ -151,7 +151,7 @@ bool CPostEffectFunctorMGF::Composite(CDX9GraphicsDevice* device) {
   CDX9Texture* target = steps[kRecords - 1].output;
   CDX9Surface* surface = target != nullptr ? target->LevelSurface(0) : nullptr;
   if (surface == nullptr || !device->InScene() || device->ResetFailed() ||
-      !device->PushColorTargets(1, &surface, true)) {
+      !device->SettleRefusedPush(device->PushColorTargets(1, &surface, true))) {
     return false;
   }
   device->Clear(kClearColorTargets, S_DX9_GD_COLOR{}, 0.0f, 0);

@@ -148,7 +148,9 @@ bool CPostEffectShader::BeginPass(uint32_t technique, uint32_t pass, CPostEffect
       }
     }
     if (!device_->InScene() || device_->ResetFailed()) return false;
-    if (surfaces[0] == nullptr || !device_->PushColorTargets(count, surfaces, true)) return false;
+    if (surfaces[0] == nullptr || !device_->SettleRefusedPush(device_->PushColorTargets(count, surfaces, true))) {
+      return false;
+    }
     pushedTargets_ = true;
     if (clear) device_->Clear(kClearAll, ClearColor(desc.clearColor), 0.0f, 0);
   }

@@ -95,8 +95,8 @@ hxgl::CDX9Texture* ConvertImportPixels(const uint8_t* pixels, int32_t w, int32_t
   // A scene whose default targets could not be pushed is open all the same.
   if (!sceneBegun && device->InScene()) device->EndScene();
   if (sceneBegun) {
-    // Inside a scene and outside screen space, a refusal is a failed push,
-    // which the device also expects to be popped.
+    // A refused push is settled by the device: only a pushed target is
+    // popped.
     const bool pushed = device->SetColorTargets(1, &surface, kClearColours, hxgl::S_DX9_GD_COLOR{});
     if (pushed) {
       device->SetDefaultStates();
@@ -114,8 +114,8 @@ hxgl::CDX9Texture* ConvertImportPixels(const uint8_t* pixels, int32_t w, int32_t
         device->SetDefaultStates();
         drawn = true;
       }
+      device->PopRenderTargets();
     }
-    device->PopRenderTargets();
     device->EndScene();
   }
   source->Release();

@@ -329,12 +329,10 @@ bool SetupViewPass(CHXGLPfxManager* pfx, uint32_t view) {
     if (top == nullptr || top->depth == nullptr) {
       // In screen-space mode the device refuses before trying a push.
       if (device->InScreenSpace()) return false;
+      // Both settle a refused push, so RenderTechnique pops only a target
+      // this pass really pushed.
       result = device->SetColorTargets(1, &scene, clearFlags, kOpaqueBlack);
-      // A refused push is owed a pop by the device; pay it now so that
-      // RenderTechnique pops only a target this pass really pushed.
-      if (!result) device->PopRenderTargets();
     } else {
-      // Pays a refused push's owed pop itself.
       result = device->PushColorsOverDepth(1, &scene, !TestGameModeFlags(1, 0));
       if (result && clearFlags != 0) device->Clear(clearFlags, kOpaqueBlack, 1.0f, 0);
     }

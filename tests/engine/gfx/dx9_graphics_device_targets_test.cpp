@@ -70,6 +70,44 @@ TEST_F(TargetStackTest, PushColorsOverDepthKeepsTheDepthAndPaysARefusedPushsPop)
   EXPECT_EQ(device_->GetTargetStackDepth(), full - 1);
 }
 
+// Each push that settles its refusal leaves no owed pop on a full stack:
+// the caller's next pop takes off an entry it pushed itself.
+TEST_F(TargetStackTest, SettledPushesOnAFullStackLeaveTheCallersPopsBalanced) {
+  CDX9Surface* depth = device_->GetDefaultTargets()->depth;
+  const struct {
+    const char* name;
+    bool (*push)(CDX9GraphicsDevice*, CDX9Surface*, CDX9Surface*);
+  } cases[] = {
+      {"SetColorTargets", [](CDX9GraphicsDevice* d, CDX9Surface* c, CDX9Surface*) {
+         return d->SetColorTargets(1, &c, kClearColorTargets, {});
+       }},
+      {"SetDepthTarget", [](CDX9GraphicsDevice* d, CDX9Surface*, CDX9Surface* z) {
+         return d->SetDepthTarget(z, kClearDepth, 1.0f, 0);
+       }},
+      {"PushColorsOverDepth", [](CDX9GraphicsDevice* d, CDX9Surface* c, CDX9Surface*) {
+         return d->PushColorsOverDepth(1, &c, true);
+       }},
+      {"SettleRefusedPush", [](CDX9GraphicsDevice* d, CDX9Surface* c, CDX9Surface*) {
+         return d->SettleRefusedPush(d->PushColorTargets(1, &c, true));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t base = device_->GetTargetStackDepth();
+    while (device_->PushColorTargets(1, &back_, false)) {
+    }
+    device_->PopRenderTargets();  // the test's own owed pop
+    const uint32_t full = device_->GetTargetStackDepth();
+    capture_.ClearCalls();
+    EXPECT_FALSE(c.push(device_, back_, depth));
+    EXPECT_TRUE(Calls("Clear").empty());
+    EXPECT_EQ(device_->GetTargetStackDepth(), full);
+    device_->PopRenderTargets();
+    EXPECT_EQ(device_->GetTargetStackDepth(), full - 1);
+    while (device_->GetTargetStackDepth() > base) device_->PopRenderTargets();
+  }
+}
+
 TEST_F(TargetStackTest, PopAtTheSentinelChangesNothing) {
   device_->PopRenderTargets();
   EXPECT_EQ(device_->GetTopTargets(), nullptr);

@@ -427,6 +427,28 @@ TEST_F(ScenePassTest, FinalPassPushesItsTargetsAndALostDeviceSkipsIt) {
   EXPECT_EQ(recorder_->Trace(), kNoFinal);
 }
 
+// A final pass whose targets the full stack refuses still draws, and
+// leaves no owed pop to swallow the caller's next one.
+TEST_F(ScenePassTest, AFinalPassRefusedByAFullStackLeavesTheCallersPopsBalanced) {
+  SceneRenderSystems only;
+  only.drawMgr = recorder_.get();
+  recorder_->finalColor = device_->GetDefaultTargets()->Color(0);
+  recorder_->finalDepth = device_->GetDefaultTargets()->depth;
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  uint32_t pushed = 0;
+  while (pushed < 100000 && device_->PushRenderTargets(nullptr, nullptr, 0, false)) ++pushed;
+  ASSERT_GT(pushed, 0u);
+  device_->PopRenderTargets();  // the pop owed to the refused push
+  const uint32_t full = device_->GetTargetStackDepth();
+  RenderView(0, 0, device_, &only);
+  EXPECT_NE(recorder_->Trace().find("finalDraw v0"), std::string::npos) << recorder_->Trace();
+  EXPECT_EQ(device_->GetTargetStackDepth(), full);
+  device_->PopRenderTargets();
+  EXPECT_EQ(device_->GetTargetStackDepth(), full - 1);
+  for (uint32_t i = 1; i < pushed; ++i) device_->PopRenderTargets();
+  device_->EndScene();
+}
+
 TEST_F(ScenePassTest, QueueItemsSetEachViewportAndEndOnTheFullBackBuffer) {
   SceneRenderSystems only;
   only.drawMgr = recorder_.get();

@@ -93,25 +93,11 @@ void DrawAndPresentWorkerPicture(GameSystem* system, CFrame* frame) {
   frame->AfterPresent();
 }
 
-// Waits until both background readers' workers are idle after a stop,
-// clearing each one's running flag as it is seen idle, and its stop flag:
-// while that is set every archive read fails, the next screen's included.
+// Stops both background readers and waits until they are idle and read
+// again.
 void StopBackgroundReads() {
   StopBackReaders();
-  for (;;) {
-    bool allIdle = true;
-    for (int32_t reader = 0; reader < 2; ++reader) {
-      BackReader& r = GetBackReader(reader);
-      if (r.worker.GetThread() == nullptr || r.worker.IsIdle()) {
-        r.busy.store(0);
-        r.stop.store(0);
-      } else {
-        allIdle = false;
-      }
-    }
-    if (allIdle) return;
-    SleepYield();
-  }
+  for (int32_t reader = 0; reader < kBackReaderCount; ++reader) SettleStoppedBackReader(reader);
 }
 
 bool AnyBackgroundReadRunning() {

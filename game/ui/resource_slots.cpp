@@ -278,14 +278,7 @@ void ResourceSlotReadJob() {
 void ResourceSlotReadNotify(uint32_t state, uint32_t) {
   if (state != kBackReadAborted) return;
   // A stopped read may still be writing into the staging block.
-  BackReader& reader = GetBackReader(kResourceSlotReader);
-  if (reader.busy.load() != 0) {
-    reader.worker.WaitIdle();
-    // Seen idle: archive reads work again (they fail while a stop is
-    // pending).
-    reader.busy.store(0);
-    reader.stop.store(0);
-  }
+  if (GetBackReader(kResourceSlotReader).busy.load() != 0) SettleStoppedBackReader(kResourceSlotReader);
   // The process-wide table: the one a stop must leave asking again.
   ResetResourceSlots(GetTextureSlotTable());
 }

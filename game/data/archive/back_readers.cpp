@@ -331,6 +331,13 @@ void StopBackReaders() {
   }
 }
 
+void SettleStoppedBackReader(int32_t index) {
+  BackReader& reader = GetBackReader(index);
+  reader.worker.WaitIdle();
+  reader.busy.store(0);
+  reader.stop.store(0);
+}
+
 // ---------------------------------------------- the whole-file load -------
 
 namespace {

@@ -391,6 +391,15 @@ void InstallActorResourceServices(ActorServices* services) {
   services->configureMotionStore = [](uint32_t entries, uint32_t bytes, uint32_t secondSize) {
     SetUpActorMotionStore(GetActorRscSet(), entries, bytes, secondSize);
   };
+  services->shotTable = [](int32_t word, int32_t* rows) -> const void* {
+    *rows = 0;
+    if (word != kAttackTableWord) return nullptr;
+    return GetAttackParameterTable(&GetActorRscSet()->motions, rows);
+  };
+  services->weaponEffectRow = [](int32_t effectSet, int32_t slot) -> int32_t {
+    if (effectSet < 0 || effectSet >= kWeaponIdCount || slot < 0 || slot > 7) return -1;
+    return ReadActorRscTableValue(GetActorRscTables(), WeaponRscRowTable, effectSet * 8 + slot);
+  };
   InstallCharaRscLoaderServices(services);
   InstallCharaRscReleaseServices(services);
   InstallCharaRscRequestServices(services);

@@ -393,12 +393,14 @@ void InstallActorResourceServices(ActorServices* services) {
   };
   services->shotTable = [](int32_t word, int32_t* rows) -> const void* {
     *rows = 0;
-    if (word != kAttackTableWord) return nullptr;
-    return GetAttackParameterTable(&GetActorRscSet()->motions, rows);
+    const ActorRscSet* set = GetActorRscSet();
+    if (word != kAttackTableWord || set == nullptr) return nullptr;
+    return GetAttackParameterTable(&set->motions, rows);
   };
   services->weaponEffectRow = [](int32_t effectSet, int32_t slot) -> int32_t {
-    if (effectSet < 0 || effectSet >= kWeaponIdCount || slot < 0 || slot > 7) return -1;
-    return ReadActorRscTableValue(GetActorRscTables(), WeaponRscRowTable, effectSet * 8 + slot);
+    const ActorRscTables* tables = GetActorRscTables();
+    if (tables == nullptr || effectSet < 0 || effectSet >= kWeaponIdCount || slot < 0 || slot > 7) return -1;
+    return ReadActorRscTableValue(tables, WeaponRscRowTable, effectSet * 8 + slot);
   };
   InstallCharaRscLoaderServices(services);
   InstallCharaRscReleaseServices(services);

@@ -6,6 +6,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/vector_rotation.h"
+#include "engine/core/shared_random.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
@@ -417,6 +418,16 @@ hxgl::S_VECTOR4 PlaceShotAtTarget(const hxgl::S_VECTOR4& angles, CActDataBase* h
   }
   if (best >= 0) usedFlags[best] = 1;
   return DirectionToPitchYaw(bestDirection);
+}
+
+int32_t GetSurfaceClass(const hxgl::S_VECTOR4& position) {
+  if ((NextRandom() & 0xFFFFu) % 100u < 5u) return 3;
+  switch (GetActorServices().stageSurfaceType(&position)) {
+    case 0: case 4: case 13: case 14: return 1;
+    case 1: case 2: case 3: case 5: case 6: case 7: case 8: case 9: case 10: return 0;
+    case 11: case 12: case 15: return 2;
+    default: return -1;
+  }
 }
 
 int32_t GetAddedState14Choice(CActModuleActionMotNode* action) {

@@ -126,6 +126,11 @@ int32_t CollectAreaTargets(ActorManager* manager, CActDataBase* actor, const uin
 hxgl::S_VECTOR4 PlaceShotAtTarget(const hxgl::S_VECTOR4& angles, CActDataBase* holder,
                                   const hxgl::S_VECTOR4& launchPoint, const uint8_t* row, int32_t n,
                                   uint8_t* usedFlags);
+// The surface class under a point: 3 one time in 20 (one draw of the
+// shared generator: its value's low 16 bits mod 100 below 5); otherwise by
+// the stage's surface type: 0, 4, 13, 14 -> 1; 1..3, 5..10 -> 0; 11, 12,
+// 15 -> 2; none -> -1.
+int32_t GetSurfaceClass(const hxgl::S_VECTOR4& position);
 // The surface choice of an action's active added state of kind 14: its
 // value + 4; -1 without one.
 int32_t GetAddedState14Choice(CActModuleActionMotNode* action);
@@ -142,7 +147,9 @@ int32_t GetAddedState14Choice(CActModuleActionMotNode* action);
 // attacker's handle. Each request's pair entry goes into the target's pass
 // bucket (the attacker's for mode-4 rows and kinds 29..59). The number of
 // requests issued; the emission ends at the first object the pools cannot
-// give or the first request the full list drops.
+// give or the first request the full list drops. The node attributes are
+// not carried yet: request word 22 is a 32-bit word that names no
+// attribute record, so it stays 0 whatever is passed.
 int32_t EmitAttackDirected(const hxgl::S_VECTOR4* direction, CActDataBase* attacker, CActDataBase* target,
                            int32_t kind, const void* attributes, const hxgl::S_VECTOR4* point, float value,
                            int32_t extra);

@@ -421,6 +421,9 @@ struct ActorServices {
   bool (*isInsideStageArea)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return false; };
   float (*terrainHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
   float (*collisionHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
+  // The stage layout record's surface type under a point (0..15 the known
+  // types; 16 or more, or -1, none). Awaits the stage layout: -1.
+  int32_t (*stageSurfaceType)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) -> int32_t { return -1; };
   // The current stage's id is 110..139 (stages without a battle grid).
   bool (*isCurStageId110To139)() = [] { return false; };
   // The battle grid's influence value at a point (w = 1). Awaits the

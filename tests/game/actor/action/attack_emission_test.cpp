@@ -16,6 +16,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
+#include "engine/core/shared_random.h"
 #include "game/actor/action/action_services.h"
 #include "game/actor/core/actor_link.h"
 #include "game/actor/core/actor_pair_registry.h"
@@ -279,6 +280,34 @@ TEST(LaunchAngleTest, TurnsByTheRowAndAimsAtAPoint) {
   EXPECT_EQ(same.y, forward.y);
   // From minus to: aiming from a point behind the target's mirror.
   ExpectDirection(InitRotationToward(AimAtPoint({0, 0, 10, 1}, {0, 0, 0, 1})), {0, 0, 1, 0});
+}
+
+// A seed whose next draw's low 16 bits mod 100 are below 5 (or not).
+uint32_t SurfaceSeed(bool rare) {
+  for (uint32_t seed = 1;; ++seed) {
+    const uint32_t value = ((seed * 1103515245u + 12345u) >> 16) & 0xFFFFu;
+    if ((value % 100u < 5u) == rare) return seed;
+  }
+}
+
+TEST_F(AttackEmissionTest, SurfaceClassesByTypeAndTheRareDraw) {
+  services_->stageSurfaceType = [](const hxgl::S_VECTOR4* p) { return static_cast<int32_t>(p->x); };
+  const uint32_t saved = GetRandomSeed();
+  const int32_t want[] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 2, 2, 1, 1, 2, -1, -1};
+  for (int32_t type = -1; type <= 16; ++type) {
+    SetRandomSeed(SurfaceSeed(false));
+    EXPECT_EQ(GetSurfaceClass({static_cast<float>(type), 0, 0, 1}), type < 0 ? -1 : want[type]) << type;
+    SetRandomSeed(SurfaceSeed(true));
+    EXPECT_EQ(GetSurfaceClass({static_cast<float>(type), 0, 0, 1}), 3) << type;
+  }
+  SetRandomSeed(saved);
+}
+
+TEST_F(AttackEmissionTest, NoSurfaceChoiceWithoutAnAddedStateOfKind14) {
+  ActionTestActor* actor = Unit(3, 0, {0, 0, 0, 1});
+  ASSERT_NE(actor, nullptr);
+  EXPECT_EQ(GetAddedState14Choice(&actor->action), -1);
+  EXPECT_EQ(GetAddedState14Choice(nullptr), -1);
 }
 
 // ------------------------------------------------------------- targets

@@ -74,6 +74,7 @@
 #include "tools/data_writers/lhsq_writer.h"
 #include "tools/data_writers/fb_ik_definition_writer.h"
 #include "tools/data_writers/motion_effect_event_writer.h"
+#include "tools/data_writers/attack_row_writer.h"
 #include "tools/data_writers/me1g_writer.h"
 #include "tools/data_writers/shader_pack_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
@@ -600,6 +601,64 @@ Seeds FbIkDefinitionSeeds() {
 // action flag word) and 40-byte records: one-shots and a footstep, a slot
 // effect with its end event and a signal event, the same on a restart
 // frame, and a header alone.
+// Attack rows emitted into an actor system: the header (lanes, the
+// target's place, the launch choice, the transform's yaw, mark-holder
+// shots, the third actor's side), then rows of each class, fans, area and
+// mark-holder rows, weapon-bound and offset rows.
+Seeds AttackEmissionSeeds() {
+  auto header = [](uint8_t attackerLane, uint8_t targetLane, int8_t x, int8_t z, uint8_t launch, uint8_t yaw,
+                   uint8_t marks, uint8_t side) {
+    return Bytes{attackerLane, targetLane, static_cast<uint8_t>(x), static_cast<uint8_t>(z), launch, yaw, marks,
+                 side};
+  };
+  auto append = [](Bytes* out, const std::vector<datawriters::AttackRowSpec>& rows) {
+    const Bytes file = datawriters::BuildAttackRowFile(rows);
+    out->insert(out->end(), file.begin(), file.end());
+  };
+  datawriters::AttackRowSpec plain;
+  datawriters::AttackRowSpec fan;
+  fan.shotCount = 5;
+  fan.fanDegrees = 10;
+  fan.word2 = 0x1;
+  datawriters::AttackRowSpec area;
+  area.word0 = 0x60000;
+  area.minRange = 1;
+  area.maxRange = 10;
+  area.halfAngle = 12;
+  area.maxTargets = 4;
+  datawriters::AttackRowSpec marks;
+  marks.word2 = 0x2000000;
+  marks.fanLength = 100;
+  marks.fanRadius = 60;
+  datawriters::AttackRowSpec weapon;
+  weapon.weaponSlot = 2;
+  weapon.hitShapeKind = 1;
+  weapon.sizes[0] = 10;
+  weapon.sizes[1] = 20;
+  weapon.lifetime = 30;
+  weapon.offset[2] = 100;
+  weapon.turnYaw = 45;
+  weapon.turnPitch = -30;
+  datawriters::AttackRowSpec second;
+  second.word0 = 0x80000000u;
+  second.word1 = 0x1;
+  second.word3 = 0x20;
+  second.shotCount = 255;
+  second.fanDegrees = 255;
+  Seeds seeds;
+  Bytes one = header(0, 1, 4, 6, 0, 0, 0, 1);
+  append(&one, {plain});
+  seeds["one_row"] = one;
+  Bytes mixed = header(2, 3, -6, 8, 4, 60, 4, 2);
+  append(&mixed, {plain, fan, area, marks, weapon, second});
+  seeds["mixed_rows"] = mixed;
+  Bytes vertical = header(4, 4, 0, 0, 1, 240, 16, 1);
+  append(&vertical, {fan, marks, second, second});
+  seeds["vertical_launch"] = vertical;
+  seeds["no_rows"] = header(1, 0, 1, 1, 3, 0, 1, 0);
+  return seeds;
+}
+
 Seeds MotionEffectEventSeeds() {
   // Frame, step in quarters, action flags, the list's first row, the count
   // beside the records, the harness's modes and the handle id bias.
@@ -1768,6 +1827,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"deferred_shader_file", DeferredShaderFileSeeds},
       {"fb_ik_definitions", FbIkDefinitionSeeds},
       {"motion_effect_events", MotionEffectEventSeeds},
+      {"attack_emission", AttackEmissionSeeds},
       {"effect_mesh", EffectMeshSeeds},
       {"motion_cartridge", MotionCartridgeSeeds},
       {"actor_rsc_tables", ActorRscTableSeeds},

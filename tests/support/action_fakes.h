@@ -230,6 +230,7 @@ class AnswerStatus : public CActModuleStatusBase {
   bool IsRanbuGaugeEmpty() override { return ranbuGaugeEmpty; }
   float GetLife() override { return life; }
   float GetMaxLife() override { return maxLife; }
+  int32_t GetSide() override { return side; }
   void SetRateC(float x) override { calls.push_back("RateC " + std::to_string(static_cast<int32_t>(x))); }
   // Life and gauge changes, in whole units.
   bool Heal(float x) override {
@@ -265,6 +266,7 @@ class AnswerStatus : public CActModuleStatusBase {
   bool ranbuGaugeEmpty = false;
   float life = 0.0f;
   float maxLife = 0.0f;
+  int32_t side = -1;
   std::vector<std::string> calls;
 };
 

@@ -7,6 +7,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_removal.h"
 #include "game/actor/core/act_module_collision_base.h"
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
@@ -20,6 +21,7 @@ void CActModuleActionAAD::Reset() {
   parameterA = 0;
   parameterB = 0;
   spawnValue = 0.0f;
+  startTime = 0.0f;
   followUpDepth = 0;
   spawnTag = -1;
   hitCount = 0;
@@ -148,4 +150,111 @@ void FinishShotHitStep(CActModuleActionAAD* shot) {
   memcpy(shot->previousHitSet, shot->hitSet, sizeof shot->hitSet);
   shot->actionFlags &= ~kShotFrameHitEvents;
   shot->hitResultRow = -1;
+}
+
+// ------------------------------------------------------------- the life step
+
+namespace {
+
+template <typename T>
+T RowValue(const uint8_t* row, uint32_t at) {
+  T value;
+  memcpy(&value, row + at, sizeof value);
+  return value;
+}
+
+uint32_t RowWord0(const uint8_t* row) { return RowValue<uint32_t>(row, 0); }
+
+constexpr uint32_t kRowLifetimeAt = 14;
+constexpr uint32_t kRowHitLimitAt = 27;
+constexpr uint32_t kRowRangeAt = 36;
+constexpr uint32_t kRowShapeKindAt = 88;
+constexpr uint32_t kShotKindNeverLeaves = 119;
+
+bool Any(uint64_t flags, uint64_t bits) { return (flags & bits) != 0; }
+
+const CActModulePositionBase* ActivePosition(const CActModuleActionAAD* shot) {
+  return shot->facingSource != nullptr ? shot->facingSource : shot->position;
+}
+
+CActDataBase* ShotActor(const CActModuleActionAAD* shot) {
+  return shot->status != nullptr ? shot->status->owner : nullptr;
+}
+
+bool HitLimitOrRangeReached(const CActModuleActionAAD* shot, const uint8_t* row) {
+  if ((RowWord0(row) & 0x800000u) != 0) return false;
+  const int8_t limit = static_cast<int8_t>(row[kRowHitLimitAt]);
+  if (limit >= 0 && shot->hitCount >= static_cast<uint32_t>(limit)) return true;
+  return shot->travelled >= static_cast<float>(RowValue<uint16_t>(row, kRowRangeAt));
+}
+
+// Taken out of play: its group slot is cleared and it is queued for the
+// actor core to delete.
+void RemoveShot(CActModuleActionAAD* shot) {
+  CActDataBase* actor = ShotActor(shot);
+  if (actor == nullptr) return;
+  ClearActorGroupSlot(actor);
+  QueueActorDeletion(actor, GetActorManager());
+}
+
+}  // namespace
+
+bool ShotLandingTestHolds(CActModuleActionAAD* shot, const uint8_t* row) {
+  if (row == nullptr) return false;
+  const uint32_t word2 = EventRowFlags2(row);
+  if ((word2 & 0x80u) != 0 || (word2 & 0x201u) != 0 || row[kRowShapeKindAt] == 3) return false;
+  CActModulePositionBase* position = const_cast<CActModulePositionBase*>(ActivePosition(shot));
+  if (position == nullptr) return false;
+  const float y = position->Position.y;
+  if (y - position->GetGroundHeight() <= 0.0f) return true;
+  const float ceiling = position->GetCeilingHeight();
+  return ceiling > 0.0f && y - ceiling >= 0.0f && y - ceiling < 200.0f;
+}
+
+bool ShotEndTestHolds(CActModuleActionAAD* shot) {
+  const uint8_t* row = shot->CurrentRow();
+  if (row == nullptr) return true;
+  const uint32_t word2 = EventRowFlags2(row);
+  const uint64_t flags = shot->actionFlags;
+  if ((word2 & 0x800000u) == 0 && shot->GetActionTime() >= static_cast<float>(RowValue<uint16_t>(row, kRowLifetimeAt))) {
+    return true;
+  }
+  if (Any(flags, kShotFlagEndRequested) || HitLimitOrRangeReached(shot, row)) return true;
+  if (Any(flags, kShotFlagEndEventA | kShotFlagEndEventB | kShotFlagImpact | kShotFlagTrack)) return true;
+  if (ShotLandingTestHolds(shot, row)) return true;
+  if (Any(flags, kShotFlagBlocked) && (word2 & 0x8000u) != 0) return true;
+  if (Any(flags, kShotFlagHitResult) && (RowWord0(row) & 0x100000u) == 0) return true;
+  if (row[kRowShapeKindAt] == 3 && Any(flags, kShotFlagOwnerBusy)) return true;
+  return (word2 & kShotRowPassToPartner) != 0 && Any(flags, kShotFlagPartnerLost);
+}
+
+void CActModuleActionAAD::Setup() {
+  if (status != nullptr) status->SetFlags(kShotStatusHeld, 0);
+  actionFlags |= kShotFlagFirstStep;
+  actionTime = startTime;
+  totalTime = 0.0f;
+  const uint8_t* row = CurrentRow();
+  if (row == nullptr || (EventRowFlags2(row) & 0x7000000u) == 0) return;
+  auto* object = dynamic_cast<CActModuleStatusObject*>(status);
+  if (object == nullptr || !IsActorHandleAlive(object->carrier.link.handle)) actionFlags |= kShotFlagNoMarkedTarget;
+}
+
+void CActModuleActionAAD::AfterTime() {
+  if (Any(actionFlags, kShotFlagFirstStep) || status == nullptr || status->kind == kShotKindNeverLeaves) return;
+  const CActModulePositionBase* active = ActivePosition(this);
+  if (active == nullptr) return;
+  const hxgl::S_VECTOR4& p = active->Position;
+  const bool inside = p.x >= 0.0f && p.x < kShotWorldExtent && p.z >= 0.0f && p.z < kShotWorldExtent && p.y >= 0.0f &&
+                      p.y < kShotWorldCeiling;
+  if (!inside) RemoveShot(this);
+}
+
+void CActModuleActionAAD::AdvanceMotion(CActModuleMotionBase*) {
+  if (Any(actionFlags, kShotFlagFirstStep)) {
+    actionFlags &= ~kShotFlagFirstStep;
+    if (status != nullptr) status->ClearFlags(kShotStatusHeld, 0);
+  }
+  actionTime += frameStep;
+  if (ShotEndTestHolds(this)) RemoveShot(this);
+  FinishShotHitStep(this);
 }

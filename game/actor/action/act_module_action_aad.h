@@ -1,8 +1,8 @@
 #pragma once
 // CActModuleActionAAD: the action of the shot and object actors (kinds
 // 107-119). A shot is driven by one row of a shot table, bound at the
-// spawn; its flight, life step and follow-up shots arrive with the shot
-// action work. The fields here are those the object spawn writes, the hit
+// spawn; its flight steps, launch sounds and follow-up shots arrive with
+// the shot action work. The fields here are those the object spawn writes, the hit
 // record the collision code keeps through MarkCollideDamageHit, the hit
 // step that closes each life step and the shot's exclusion row. Actor
 // kinds hold it by value, so its size is part of their pool's block size.
@@ -21,6 +21,26 @@ inline constexpr uint64_t kShotFlagPartnerLost = 0x1000;  // no partner to pass 
 inline constexpr uint64_t kShotFlagHitResult = 0x10;
 inline constexpr uint64_t kShotFrameHitEvents = kShotFlagHitResult | 0x40 | 0x100;
 inline constexpr uint64_t kShotFlagNoOwnerExclusion = 0x2000;
+// The life step's flags: the first life step is still to come; the hit
+// handling's end events (0x4, 0x8, 0x20 with its row bit, 0x40, 0x100);
+// the owner is busy (a shape-3 shot ends); an end asked for; a marked
+// target missing at the start.
+inline constexpr uint64_t kShotFlagFirstStep = 0x1;
+inline constexpr uint64_t kShotFlagEndEventA = 0x4;
+inline constexpr uint64_t kShotFlagEndEventB = 0x8;
+inline constexpr uint64_t kShotFlagBlocked = 0x20;
+inline constexpr uint64_t kShotFlagImpact = 0x40;
+inline constexpr uint64_t kShotFlagTrack = 0x100;
+inline constexpr uint64_t kShotFlagOwnerBusy = 0x200;
+inline constexpr uint64_t kShotFlagEndRequested = 0x400;
+inline constexpr uint64_t kShotFlagNoMarkedTarget = 0x800;
+// The Status flag that holds a shot out of the movement steps until its
+// first life step.
+inline constexpr uint32_t kShotStatusHeld = 0x400;
+// The battle world a started shot must stay in: x and z in [0, 128,000),
+// y in [0, 30,000).
+inline constexpr float kShotWorldExtent = 128000.0f;
+inline constexpr float kShotWorldCeiling = 30000.0f;
 // Row word 2 bits.
 inline constexpr uint32_t kShotRowGroundFollow = 0x1;         // collision flag 0x2
 inline constexpr uint32_t kShotRowRegistersOwner = 0x20;      // the owner table
@@ -52,11 +72,25 @@ class CActModuleActionAAD : public CActModuleActionBase {
   // row or the module says the owner may be hit, and the actors the shot
   // has hit; a row with the owner-table bit also registers the owner.
   void UpdateCollision(CActModuleCollisionBase* collision) override;  // 21
+  // Held until the first life step; a shot aimed at mark holders whose
+  // target is missing or dead notes it.
+  void Setup() override;  // 1
+  void AdvanceTime(float dt) override {  // 6
+    previousStep = frameStep;
+    frameStep = dt;
+  }
+  // A started shot (kind 119 never) that left the battle world is removed.
+  void AfterTime() override;  // 11
+  // The life step: the first call releases the shot; the action time runs;
+  // the end test removes the shot; then the hit step closes the frame.
+  void AdvanceMotion(CActModuleMotionBase* motion) override;  // 12
+  float GetActionTime() override { return actionTime > 0.0f ? actionTime : 0.0f; }  // 40
   void SetParamA(uint32_t value) override { parameterA = value; }  // 26
   void SetParamB(uint32_t value) override { parameterB = value; }  // 27
 
   const void* shotTable = nullptr;
   int32_t rowIndex = 0;
+  float startTime = 0.0f;    // the action time the shot starts at
   uint32_t parameterA = 0;  // passed on to follow-up shots
   uint32_t parameterB = 0;
   float spawnValue = 0.0f;   // written by the spawner, not read by the shot
@@ -81,12 +115,23 @@ class CActModuleActionAAD : public CActModuleActionBase {
 // Other indices, and shots without a row, record nothing.
 void MarkCollideDamageHit(CActModuleActionAAD* shot, int32_t index);
 
-// The hit step meant to close every life step of a shot; the shot's life
-// step, its `AdvanceMotion`, is not built yet, so nothing calls it and the
-// re-hit timers do not run down in play. Each re-hit timer below 255 runs down by
+// The hit step that closes every life step of a shot (`AdvanceMotion`).
+// Each re-hit timer below 255 runs down by
 // the frame step rounded to whole ticks, and one that would go below 0
 // clears its hit bit (a timer of 2 at 1 tick a frame reads 1, 0, then the
 // bit clears); a frame that hit adds its step to the travelled amount; the
 // hit set becomes the previous frame's; the frame's hit events and the
 // hit-result row are cleared.
 void FinishShotHitStep(CActModuleActionAAD* shot);
+
+// The shot's end test: its lifetime is over (row word 2 bit 0x800000
+// clear, bytes 14-15), an end was asked for, its hit limit (byte 27; a
+// negative byte never ends it) or range (bytes 36-37) is reached (never
+// with row word 0 bit 0x800000), a hit handling end event is set, it
+// landed, or a shape-3 shot's owner is busy, or a passing shot lost its
+// partner. A shot without a row ends.
+bool ShotEndTestHolds(CActModuleActionAAD* shot);
+// The shot's landing test: never for rows with word 2 bit 0x80 or any of
+// 0x201 or shape kind 3; at or below the ground; or within 200 above a
+// ceiling above 0.
+bool ShotLandingTestHolds(CActModuleActionAAD* shot, const uint8_t* row);

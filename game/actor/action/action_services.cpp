@@ -1,6 +1,7 @@
 #include "game/actor/action/action_services.h"
 
 #include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/attack_emission.h"
 #include "game/actor/action/effect_record.h"
 #include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/actor_services.h"
@@ -22,6 +23,7 @@ void InstallActorActionServices(ActorServices* services) {
     if (CActModuleActionMotNode* node = MotNodeOf(action)) ApplyAddStateHigh(node, kind, duration, value);
   };
   services->applyEffectRecord = &ApplyEffectRecord;
+  services->emitAttackDirected = &EmitAttackDirected;
   services->isItemEffectActive = [](CActModuleActionBase* action, int32_t item) {
     const CActModuleActionMotNode* node = MotNodeOf(action);
     return node != nullptr && IsItemEffectActive(node, item);

@@ -1,9 +1,9 @@
 #pragma once
 // What the action library answers for the actor core: the item
 // application, the added-state start of kinds 49..60, the effect record
-// application, the item-effect test and the request a fatal strength loss
-// leaves. The added states and the request serve the motion-node actions;
-// other action modules keep none and are left alone.
+// application, the attack emission, the item-effect test and the request a
+// fatal strength loss leaves. The added states and the request serve the
+// motion-node actions; other action modules keep none and are left alone.
 
 struct ActorServices;
 

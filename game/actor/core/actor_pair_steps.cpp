@@ -1,5 +1,7 @@
 #include "game/actor/core/actor_pair_steps.h"
 
+#include <atomic>
+
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_pair_base.h"
 #include "game/actor/core/actor_manager.h"
@@ -77,9 +79,14 @@ void StepPairLevel(int32_t level, ActorPairRegistry* registry) {
 
 bool AppendPairCreateRequest(ActorPairRegistry* registry, int32_t lane, const PairCreateRequest& request) {
   if (lane < 0 || lane >= kPairLaneCount) return false;
-  uint32_t& count = registry->createCounts[lane];
-  if (count >= static_cast<uint32_t>(kPairRequestsPerLane)) return false;
-  registry->createRequests[lane][count++] = request;
+  // Attack emission appends into another bucket's lane during the
+  // parallel pass: the entry is reserved and the count raised in one step.
+  std::atomic_ref<uint32_t> count(registry->createCounts[lane]);
+  uint32_t taken = count.load(std::memory_order_relaxed);
+  do {
+    if (taken >= static_cast<uint32_t>(kPairRequestsPerLane)) return false;
+  } while (!count.compare_exchange_weak(taken, taken + 1, std::memory_order_relaxed));
+  registry->createRequests[lane][taken] = request;
   return true;
 }
 

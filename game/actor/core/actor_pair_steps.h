@@ -19,7 +19,8 @@ void ProcessPairRemovalRequests(ActorManager* manager, ActorPairRegistry* regist
 // (dissolved, the walk going on at the same place); removals once more.
 void StepPairLevel(int32_t level, ActorPairRegistry* registry);
 // Appends a creation request to a lane; dropped (false) when the lane holds
-// 300 or the lane is not 0..4.
+// 300 or the lane is not 0..4. The entry is reserved in one atomic step, so
+// actors of several buckets may append to one lane at once.
 bool AppendPairCreateRequest(ActorPairRegistry* registry, int32_t lane, const PairCreateRequest& request);
 // A removal request {the actor's index, kind 0} in the lane of its PassLane.
 void RequestActorPairRemoval(CActDataBase* actor);

@@ -123,6 +123,10 @@ struct ActorLeadUnitReset {
   uint8_t flags = 0;
 };
 
+// The table word (request word 20) that names the motion resources'
+// attack parameter table; 0 names no table, so an empty request binds none.
+inline constexpr int32_t kAttackTableWord = 1;
+
 struct ActorServices {
   // ---- kinds (awaits the actor kinds)
   // Bytes of the actor class of a kind code 0..130; 0 for a kind that
@@ -143,13 +147,18 @@ struct ActorServices {
       [](CActDataBase*, const ObjectSpawnRequest&) {};
   // The shot table an object request's table word (word 20) names: the
   // request is a word image, so it names the table rather than holding its
-  // address; `rows` gets the table's row count. Awaits the motion
-  // resources that own the shot tables; null (no rows) until then, and for
-  // a word that names none, binds no table.
+  // address; `rows` gets the table's row count. The resource library
+  // installs it: kAttackTableWord names the attack parameter table; the
+  // node shot tables have no word yet. Null (no rows) for a word that
+  // names none, which binds no table.
   const void* (*shotTable)(int32_t word, int32_t* rows) = [](int32_t, int32_t* rows) -> const void* {
     *rows = 0;
     return nullptr;
   };
+  // The effect row (a weapon-part id) of weapon slot 0..7 in an effect set
+  // (a weapon id 0..4,943); -1 for an empty cell or a set or slot outside
+  // the table. Installed by the resource library (its weapon row table).
+  int32_t (*weaponEffectRow)(int32_t effectSet, int32_t slot) = [](int32_t, int32_t) -> int32_t { return -1; };
 
   // ---- battle (awaits the battle data)
   // Unit 0..149's record; false (out untouched) for no such unit.
@@ -412,6 +421,9 @@ struct ActorServices {
   bool (*isInsideStageArea)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return false; };
   float (*terrainHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
   float (*collisionHeightAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0.0f; };
+  // The stage layout record's surface type under a point (0..15 the known
+  // types; 16 or more, or -1, none). Awaits the stage layout: -1.
+  int32_t (*stageSurfaceType)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) -> int32_t { return -1; };
   // The current stage's id is 110..139 (stages without a battle grid).
   bool (*isCurStageId110To139)() = [] { return false; };
   // The battle grid's influence value at a point (w = 1). Awaits the
@@ -601,8 +613,7 @@ struct ActorServices {
   // `kind` of the attack parameter table from the attacker at the target
   // along `direction`, launched at `point`, with the node attributes (may
   // be null), the value and the extra word; the number of requests issued.
-  // Awaits the attack emission (the attack request list and the motion
-  // resources' attack parameter table): nothing is emitted.
+  // Installed by the action library.
   int32_t (*emitAttackDirected)(const hxgl::S_VECTOR4* direction, CActDataBase* attacker, CActDataBase* target,
                                 int32_t kind, const void* attributes, const hxgl::S_VECTOR4* point, float value,
                                 int32_t extra) = [](const hxgl::S_VECTOR4*, CActDataBase*, CActDataBase*, int32_t,

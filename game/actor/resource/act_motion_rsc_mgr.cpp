@@ -25,7 +25,6 @@ constexpr uint32_t kSharedCartridgeAreaBytes = 34000;
 constexpr uint32_t kOtherCartridgeAreaBytes = 4000;
 constexpr uint32_t kCartridgeWorkBlockBytes = 1120;
 constexpr uint32_t kCartridgeWorkWordsCleared = 270;
-constexpr uint32_t kOuterP2Cells = 156;
 constexpr uint32_t kMotionArchiveFileRecordBytes = 160;
 
 bool IsCommonPackId(int32_t packId) {
@@ -1035,21 +1034,32 @@ void DestroyCartridge(CActMotionCartridgeData* c) {
   DeleteOnProgramHeap(c);
 }
 
-// One fixed file of 160-byte P2 records into `count` cells.
+// One fixed file of 160-byte P2 records into its cells.
 uint16_t LoadOuterP2Records(CActMotionRscMgr* m, int32_t fileId, MotionP2Record** cells, uint32_t room) {
   const WholeLinkDataFile file(fileId);
+  return PlaceOuterP2Records(m, file.data(), static_cast<uint32_t>(file.size()), cells, room);
+}
+
+}  // namespace
+
+uint16_t PlaceOuterP2Records(CActMotionRscMgr* m, const uint8_t* data, uint32_t size, MotionP2Record** cells,
+                             uint32_t room) {
+  if (data == nullptr || cells == nullptr) return 0;
   uint16_t count = 0;
-  for (uint32_t i = 0; i < file.size() / kMotionArchiveFileRecordBytes && count < room; ++i) {
+  for (uint32_t i = 0; i < size / kMotionArchiveFileRecordBytes && count < room; ++i) {
     MotionP2Record* record = Take<MotionP2Record>(m, kMotionPoolP2);
     if (record == nullptr) break;
-    std::memcpy(record->bytes, file.data() + kMotionArchiveFileRecordBytes * i, kMotionArchiveFileRecordBytes);
+    std::memcpy(record->bytes, data + kMotionArchiveFileRecordBytes * i, kMotionArchiveFileRecordBytes);
     std::memset(record->bytes + kMotionP2MotionAt, 0, 4);
     cells[count++] = record;
   }
   return count;
 }
 
-}  // namespace
+const uint8_t* const* GetAttackParameterTable(const CActMotionRscMgr* m, int32_t* rows) {
+  *rows = m->outerP2.cells != nullptr ? int32_t{m->outerP2.firstCount} + m->outerP2.secondCount : 0;
+  return *rows > 0 ? m->outerP2.rows : nullptr;
+}
 
 bool SetupMotionRscMgr(CActMotionRscMgr* m, uint32_t c, uint32_t poolASize, uint32_t poolBSize) {
   if (c == 0) return true;
@@ -1088,12 +1098,14 @@ bool SetupMotionRscMgr(CActMotionRscMgr* m, uint32_t c, uint32_t poolASize, uint
   m->poolA.relocateContext = m->poolB.relocateContext = m;
 
   // The P2 records of the two fixed files, outside the cartridges.
-  m->outerP2.cells = static_cast<MotionP2Record**>(HeapAlloc(sizeof(void*) * kOuterP2Cells, 16));
+  m->outerP2.cells = static_cast<MotionP2Record**>(HeapAlloc(sizeof(void*) * kMotionOuterP2Cells, 16));
   if (m->outerP2.cells != nullptr) {
-    std::memset(m->outerP2.cells, 0, sizeof(void*) * kOuterP2Cells);
-    m->outerP2.firstCount = LoadOuterP2Records(m, kMotionOuterP2FileA, m->outerP2.cells, kOuterP2Cells);
+    std::memset(m->outerP2.cells, 0, sizeof(void*) * kMotionOuterP2Cells);
+    m->outerP2.firstCount = LoadOuterP2Records(m, kMotionOuterP2FileA, m->outerP2.cells, kMotionOuterP2Cells);
     m->outerP2.secondCount = LoadOuterP2Records(m, kMotionOuterP2FileB, m->outerP2.cells + m->outerP2.firstCount,
-                                                kOuterP2Cells - m->outerP2.firstCount);
+                                                kMotionOuterP2Cells - m->outerP2.firstCount);
+    const uint32_t total = uint32_t{m->outerP2.firstCount} + m->outerP2.secondCount;
+    for (uint32_t i = 0; i < total; ++i) m->outerP2.rows[i] = m->outerP2.cells[i]->bytes;
   }
 
   for (uint32_t k = 0; k < kMotionExtraPackCount; ++k) {

@@ -255,12 +255,27 @@ inline constexpr int32_t kMotionOuterP2FileB = 23053;
 inline constexpr uint32_t kMotionCartridgeListCapacity = 270;
 inline constexpr int32_t kMotionVoiceIdLast = 238;
 
+inline constexpr uint32_t kMotionOuterP2Cells = 156;
+
 // P2 records read at set-up from two fixed files, outside any cartridge.
+// Together, back to back, they are the attack parameter table: `rows`
+// holds each record's bytes, null after the last.
 struct MotionOuterP2Records {
   MotionP2Record** cells = nullptr;  // program heap
   uint16_t firstCount = 0;
   uint16_t secondCount = 0;
+  const uint8_t* rows[kMotionOuterP2Cells + 1] = {};
 };
+
+// Places the 160-byte records of one fixed file image into the cells, each
+// in a P2 record of the manager's pool with its motion word cleared; a
+// trailing partial record is not read. The number placed: at most `room`,
+// fewer when the pool runs out.
+uint16_t PlaceOuterP2Records(CActMotionRscMgr* manager, const uint8_t* data, uint32_t size, MotionP2Record** cells,
+                             uint32_t room);
+// The attack parameter table (row pointers) and its row count; null and 0
+// before the set-up read the files.
+const uint8_t* const* GetAttackParameterTable(const CActMotionRscMgr* manager, int32_t* rows);
 
 struct MotionPackHolder {
   int32_t motionId = -1;

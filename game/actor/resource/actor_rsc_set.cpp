@@ -391,6 +391,17 @@ void InstallActorResourceServices(ActorServices* services) {
   services->configureMotionStore = [](uint32_t entries, uint32_t bytes, uint32_t secondSize) {
     SetUpActorMotionStore(GetActorRscSet(), entries, bytes, secondSize);
   };
+  services->shotTable = [](int32_t word, int32_t* rows) -> const void* {
+    *rows = 0;
+    const ActorRscSet* set = GetActorRscSet();
+    if (word != kAttackTableWord || set == nullptr) return nullptr;
+    return GetAttackParameterTable(&set->motions, rows);
+  };
+  services->weaponEffectRow = [](int32_t effectSet, int32_t slot) -> int32_t {
+    const ActorRscTables* tables = GetActorRscTables();
+    if (tables == nullptr || effectSet < 0 || effectSet >= kWeaponIdCount || slot < 0 || slot > 7) return -1;
+    return ReadActorRscTableValue(tables, WeaponRscRowTable, effectSet * 8 + slot);
+  };
   InstallCharaRscLoaderServices(services);
   InstallCharaRscReleaseServices(services);
   InstallCharaRscRequestServices(services);

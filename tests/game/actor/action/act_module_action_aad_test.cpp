@@ -311,3 +311,195 @@ TEST_F(ShotHitTest, AShotWhoseOwnerLeftDropsItsOwnerEntry) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------- the life step
+
+using ShotLifeActor = CActDataTmpl<CActModuleActionAAD, FakeCollision, RecordingInput, AnswerModel, RecordingMotion,
+                                   FakePosition, FakeEffect, RecordingBehavior, CActModuleStatusObject>;
+static_assert(sizeof(ShotLifeActor) <= sizeof(ActionTestActor), "fits the test pools' blocks");
+
+class ShotLifeTest : public ActionTest {
+ protected:
+  void SetUp() override {
+    ActionTest::SetUp();
+    services_->constructKind = [](int32_t kind, void* block) -> CActDataBase* {
+      if (kind >= 107 && kind <= 119) return new (block) ShotLifeActor();
+      return new (block) ActionTestActor();
+    };
+    memset(row_, 0, sizeof row_);
+    rows_[0] = row_;
+    SetLifetime(600);
+    SetRange(60000);
+    row_[27] = 0xFF;  // no hit limit
+  }
+
+  ShotLifeActor* Shot(int32_t kind = 107, int32_t index = 1252) {
+    auto* shot = static_cast<ShotLifeActor*>(PlaceTestActor(manager_, kind, index));
+    if (shot == nullptr) return nullptr;
+    shot->action.status = &shot->status;
+    shot->action.position = &shot->position;
+    shot->action.BindParamRecord(rows_, 0);
+    shot->position.Position = {1000.0f, 100.0f, 1000.0f, 1.0f};
+    shot->action.Setup();
+    return shot;
+  }
+  void SetWord(uint32_t at, uint32_t word) { memcpy(row_ + at, &word, sizeof word); }
+  void SetLifetime(uint16_t frames) { memcpy(row_ + 14, &frames, sizeof frames); }
+  void SetRange(uint16_t range) { memcpy(row_ + 36, &range, sizeof range); }
+  bool Queued(const ShotLifeActor* shot) const {
+    for (CActDataBase* queued : manager_->deferredDeletions) {
+      if (queued == nullptr) return false;
+      if (queued == shot) return true;
+    }
+    return false;
+  }
+
+  uint8_t row_[160];
+  const uint8_t* rows_[1];
+};
+
+TEST_F(ShotLifeTest, TheFirstLifeStepReleasesTheHeldShotAndEveryStepClosesTheHits) {
+  ShotLifeActor* shot = Shot();
+  ASSERT_NE(shot, nullptr);
+  EXPECT_NE(shot->status.FirstFlags() & kShotStatusHeld, 0u);
+  EXPECT_NE(shot->action.actionFlags & kShotFlagFirstStep, 0u);
+  EXPECT_EQ(shot->action.GetActionTime(), 0.0f);
+  row_[9] = 3;
+  MarkCollideDamageHit(&shot->action, 8);
+  shot->action.AdvanceTime(2.0f);
+  shot->action.AdvanceMotion(&shot->motion);
+  EXPECT_EQ(shot->status.FirstFlags() & kShotStatusHeld, 0u);
+  EXPECT_EQ(shot->action.actionFlags & kShotFlagFirstStep, 0u);
+  EXPECT_EQ(shot->action.GetActionTime(), 2.0f);
+  EXPECT_EQ(shot->action.rehitTimers[8], 1) << "the hit step ran";
+  EXPECT_EQ(shot->action.travelled, 2.0f);
+  EXPECT_FALSE(Queued(shot));
+  shot->action.AdvanceMotion(&shot->motion);
+  EXPECT_EQ(shot->action.GetActionTime(), 4.0f);
+  EXPECT_FALSE(Queued(shot));
+}
+
+TEST_F(ShotLifeTest, TheEndTestByRowAndFlags) {
+  struct Case {
+    const char* name;
+    uint32_t word0;
+    uint32_t word2;
+    uint8_t shape;
+    int8_t hitLimit;
+    uint32_t hits;
+    uint16_t lifetime;
+    uint64_t flags;
+    float y;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"flying", 0, 0, 0, -1, 0, 600, 0, 100, false},
+      {"lifetime over", 0, 0, 0, -1, 0, 1, 0, 100, true},
+      {"lifetime one step away", 0, 0, 0, -1, 0, 2, 0, 100, false},
+      {"lifetime kept by the row", 0, 0x800000, 0, -1, 0, 1, 0, 100, false},
+      {"third hit of three", 0, 0, 0, 3, 3, 600, 0, 100, true},
+      {"second hit of three", 0, 0, 0, 3, 2, 600, 0, 100, false},
+      {"no hit limit", 0, 0, 0, -1, 200, 600, 0, 100, false},
+      {"limits off", 0x800000, 0, 0, 3, 3, 600, 0, 100, false},
+      {"end asked", 0, 0, 0, -1, 0, 600, kShotFlagEndRequested, 100, true},
+      {"end event 0x4", 0, 0, 0, -1, 0, 600, kShotFlagEndEventA, 100, true},
+      {"end event 0x8", 0, 0, 0, -1, 0, 600, kShotFlagEndEventB, 100, true},
+      {"impact", 0, 0, 0, -1, 0, 600, kShotFlagImpact, 100, true},
+      {"tracked end", 0, 0, 0, -1, 0, 600, kShotFlagTrack, 100, true},
+      {"blocked without its row bit", 0, 0, 0, -1, 0, 600, kShotFlagBlocked, 100, false},
+      {"blocked with it", 0, 0x8000, 0, -1, 0, 600, kShotFlagBlocked, 100, true},
+      {"hit result", 0, 0, 0, -1, 0, 600, kShotFlagHitResult, 100, true},
+      {"hit result, piercing row", 0x100000, 0, 0, -1, 0, 600, kShotFlagHitResult, 100, false},
+      {"shape 3, owner busy", 0, 0, 3, -1, 0, 600, kShotFlagOwnerBusy, 100, true},
+      {"owner busy, other shape", 0, 0, 1, -1, 0, 600, kShotFlagOwnerBusy, 100, false},
+      {"partner lost", 0, kShotRowPassToPartner, 0, -1, 0, 600, kShotFlagPartnerLost, 100, true},
+      {"partner lost, no pass row", 0, 0, 0, -1, 0, 600, kShotFlagPartnerLost, 100, false},
+      {"landed", 0, 0, 0, -1, 0, 600, 0, 0, true},
+      {"landing off (0x80)", 0, 0x80, 0, -1, 0, 600, 0, 0, false},
+      {"landing off (0x201)", 0, 0x200, 0, -1, 0, 600, 0, -5, false},
+      {"landing off (shape 3)", 0, 0, 3, -1, 0, 600, 0, 0, false},
+      {"just under the ceiling", 0, 0, 0, -1, 0, 600, 0, 30199, true},
+      {"above the ceiling's reach", 0, 0, 0, -1, 0, 600, 0, 30200, false},
+  };
+  int32_t index = 1252;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetWord(0, c.word0);
+    SetWord(80, c.word2);
+    row_[88] = c.shape;
+    row_[27] = static_cast<uint8_t>(c.hitLimit);
+    SetLifetime(c.lifetime);
+    ShotLifeActor* shot = Shot(107, index++);
+    ASSERT_NE(shot, nullptr);
+    shot->action.hitCount = c.hits;
+    shot->action.actionFlags |= c.flags;
+    shot->position.Position.y = c.y;
+    shot->action.AdvanceTime(1.0f);
+    shot->action.AdvanceMotion(&shot->motion);
+    EXPECT_EQ(Queued(shot), c.ends);
+  }
+}
+
+TEST_F(ShotLifeTest, TheRangeAndAMissingRowEndAShot) {
+  SetRange(3);
+  ShotLifeActor* shot = Shot();
+  ASSERT_NE(shot, nullptr);
+  shot->action.AdvanceTime(2.0f);
+  shot->action.actionFlags |= kShotFlagHitThisFrame;
+  shot->action.AdvanceMotion(&shot->motion);  // travelled 2 after the step
+  EXPECT_FALSE(Queued(shot));
+  shot->action.actionFlags |= kShotFlagHitThisFrame;
+  shot->action.AdvanceMotion(&shot->motion);  // 2 before the test, 4 after
+  EXPECT_FALSE(Queued(shot));
+  shot->action.AdvanceMotion(&shot->motion);
+  EXPECT_TRUE(Queued(shot)) << "travelled 4 reaches the range 3";
+
+  ShotLifeActor* unbound = Shot(107, 1253);
+  ASSERT_NE(unbound, nullptr);
+  unbound->action.BindParamRecord(nullptr, 0);
+  unbound->action.AdvanceMotion(&unbound->motion);
+  EXPECT_TRUE(Queued(unbound)) << "a shot without a row cannot fly";
+}
+
+TEST_F(ShotLifeTest, AStartedShotThatLeavesTheWorldIsRemoved) {
+  struct Case {
+    hxgl::S_VECTOR4 at;
+    bool removed;
+  } const cases[] = {
+      {{0, 0, 0, 1}, false},           {{127999, 29999, 127999, 1}, false}, {{-1, 10, 10, 1}, true},
+      {{10, 10, 128000, 1}, true},     {{10, -0.5f, 10, 1}, true},         {{10, 30000, 10, 1}, true},
+  };
+  int32_t index = 1252;
+  for (const Case& c : cases) {
+    ShotLifeActor* shot = Shot(107, index++);
+    ASSERT_NE(shot, nullptr);
+    shot->position.Position = c.at;
+    shot->action.AfterTime();
+    EXPECT_FALSE(Queued(shot)) << "a shot not yet started stays";
+    shot->action.actionFlags &= ~kShotFlagFirstStep;
+    shot->action.AfterTime();
+    EXPECT_EQ(Queued(shot), c.removed) << c.at.x << " " << c.at.y << " " << c.at.z;
+  }
+  ShotLifeActor* fixed = Shot(119, index);
+  ASSERT_NE(fixed, nullptr);
+  fixed->position.Position = {-10, -10, -10, 1};
+  fixed->action.actionFlags &= ~kShotFlagFirstStep;
+  fixed->action.AfterTime();
+  EXPECT_FALSE(Queued(fixed)) << "kind 119 never leaves";
+}
+
+TEST_F(ShotLifeTest, AMarkedShotWithoutALiveTargetNotesIt) {
+  SetWord(80, 0x2000000);
+  ShotLifeActor* lost = Shot();
+  ASSERT_NE(lost, nullptr);
+  EXPECT_NE(lost->action.actionFlags & kShotFlagNoMarkedTarget, 0u);
+  ActionTestActor* holder = Place(5, 7);
+  ASSERT_NE(holder, nullptr);
+  auto* aimed = static_cast<ShotLifeActor*>(PlaceTestActor(manager_, 107, 1253));
+  ASSERT_NE(aimed, nullptr);
+  aimed->action.status = &aimed->status;
+  aimed->action.BindParamRecord(rows_, 0);
+  aimed->status.carrier.Remember(holder);
+  aimed->action.Setup();
+  EXPECT_EQ(aimed->action.actionFlags & kShotFlagNoMarkedTarget, 0u);
+}

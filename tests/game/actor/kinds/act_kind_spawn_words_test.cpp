@@ -132,7 +132,13 @@ TEST_F(KindSpawnTest, RequestParametersGoIntoTheirKindsModules) {
   }
 }
 
-const char kShotTableMark[] = "shot table";
+// A table of 18 empty rows: the shot's start reads its row.
+const uint8_t kSpawnWordsRow[160] = {};
+const uint8_t* const kShotTableMark[18] = {kSpawnWordsRow, kSpawnWordsRow, kSpawnWordsRow, kSpawnWordsRow,
+                                           kSpawnWordsRow, kSpawnWordsRow, kSpawnWordsRow, kSpawnWordsRow,
+                                           kSpawnWordsRow, kSpawnWordsRow, kSpawnWordsRow, kSpawnWordsRow,
+                                           kSpawnWordsRow, kSpawnWordsRow, kSpawnWordsRow, kSpawnWordsRow,
+                                           kSpawnWordsRow, kSpawnWordsRow};
 
 TEST_F(KindSpawnTest, AnObjectTakesItsShotRowValuesOwnerAndRecords) {
   services_->shotTable = [](int32_t word, int32_t* rows) -> const void* {

@@ -10,6 +10,7 @@
 #include "game/actor/resource/act_motion_rsc_mgr.h"
 #include "tests/game/data/archive/archive_fixture.h"
 #include "tools/data_writers/a2g_writer.h"
+#include "tools/data_writers/attack_row_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
 
 namespace {
@@ -50,6 +51,14 @@ TEST_F(MotionRscFilesTest, SetUpReadsTheRecordFilesAndVoicePacksReadTheArchive) 
   EXPECT_EQ(second->bytes[kMotionP2MotionAt], 0);  // the id word is cleared
   EXPECT_EQ(second->bytes[kMotionP2MotionAt + 4], 0x22);
   EXPECT_EQ(manager.outerP2.cells[3], nullptr);
+  // Back to back, the two files are the attack parameter table.
+  int32_t rows = 0;
+  const uint8_t* const* table = GetAttackParameterTable(&manager, &rows);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(table[2], second->bytes);
+  EXPECT_EQ(table[0][0], 0x21);
+  EXPECT_EQ(table[3], nullptr);
   EXPECT_EQ(manager.recordPools[kMotionPoolP2].freeCount, 40u * 2 - 3);
   EXPECT_EQ(manager.archiveIndex.GetSubFileCount(), 4u);
 
@@ -78,6 +87,33 @@ TEST_F(MotionRscFilesTest, SetUpReadsTheRecordFilesAndVoicePacksReadTheArchive) 
   EXPECT_NE(manager.packBuffers[0], nullptr);  // voice 0's, until its pack is finished
   for (uint32_t i = 1; i < kMotionPackBufferCount; ++i) EXPECT_EQ(manager.packBuffers[i], nullptr) << i;
 
+  ShutdownMotionRscMgr(&manager);
+  EXPECT_EQ(GetAttackParameterTable(&manager, &rows), nullptr);
+  EXPECT_EQ(rows, 0);
+  EXPECT_EQ(Heap().GetFreeBytes(), baseline_);
+}
+
+TEST_F(MotionRscFilesTest, RecordImagesArePlacedWholeWhileCellsAndRecordsLast) {
+  CActMotionRscMgr manager;
+  ASSERT_TRUE(SetupMotionRscMgr(&manager, 1, 64 * 1024, 16 * 1024));
+  datawriters::AttackRowSpec spec;
+  spec.shotCount = 3;
+  std::vector<uint8_t> image = datawriters::BuildAttackRowFile({spec, spec, spec});
+  image.resize(image.size() - 10);  // the third is cut short
+  MotionP2Record* cells[4] = {};
+  EXPECT_EQ(PlaceOuterP2Records(&manager, image.data(), static_cast<uint32_t>(image.size()), cells, 4), 2);
+  EXPECT_EQ(cells[1]->bytes[50], 3);
+  EXPECT_EQ(cells[2], nullptr);
+  EXPECT_EQ(PlaceOuterP2Records(&manager, image.data(), static_cast<uint32_t>(image.size()), cells + 2, 1), 1);
+  EXPECT_EQ(PlaceOuterP2Records(&manager, nullptr, 320, cells, 4), 0);
+  EXPECT_EQ(PlaceOuterP2Records(&manager, image.data(), 159, cells, 4), 0);
+  // The pool runs out: the records placed so far stay, the rest wait.
+  MotionRecordPool& pool = manager.recordPools[kMotionPoolP2];
+  const uint32_t left = pool.freeCount;
+  std::vector<MotionP2Record*> many(left + 4, nullptr);
+  std::vector<uint8_t> big = datawriters::BuildAttackRowFile(std::vector<datawriters::AttackRowSpec>(left + 4));
+  EXPECT_EQ(PlaceOuterP2Records(&manager, big.data(), static_cast<uint32_t>(big.size()), many.data(), left + 4),
+            left);
   ShutdownMotionRscMgr(&manager);
   EXPECT_EQ(Heap().GetFreeBytes(), baseline_);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/gfx/dx9_graphics_device.h"
@@ -81,6 +82,41 @@ TEST_F(RscSetTest, TheServicesResetAndConfigureTheRunningSet) {
   services->resetActorRscSet();
   EXPECT_EQ(set_->itemModels.capacity, 0);
   EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), afterCreate_);
+}
+
+TEST_F(RscSetTest, TheServicesNameTheAttackTableAndTheWeaponEffectRows) {
+  ScopedServices<&GetActorServices, &InstallActorServices> services;
+  InstallActorResourceServices(&*services);
+  int32_t rows = -1;
+  // Before the motion manager read its files: no table.
+  EXPECT_EQ(services->shotTable(kAttackTableWord, &rows), nullptr);
+  EXPECT_EQ(rows, 0);
+  MotionP2Record records[2] = {};
+  MotionP2Record* cells[2] = {&records[0], &records[1]};
+  set_->motions.outerP2.cells = cells;
+  set_->motions.outerP2.firstCount = 1;
+  set_->motions.outerP2.secondCount = 1;
+  set_->motions.outerP2.rows[0] = records[0].bytes;
+  set_->motions.outerP2.rows[1] = records[1].bytes;
+  const auto* table = static_cast<const uint8_t* const*>(services->shotTable(kAttackTableWord, &rows));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(table[1], records[1].bytes);
+  EXPECT_EQ(table[2], nullptr);
+  for (int32_t word : {0, 2, -1}) {
+    EXPECT_EQ(services->shotTable(word, &rows), nullptr) << word;
+    EXPECT_EQ(rows, 0);
+  }
+  set_->motions.outerP2 = MotionOuterP2Records{};
+
+  const int16_t part = 1234;
+  const uint32_t at = GetActorRscTableLayout(WeaponRscRowTable).offset + 2 * (4932 * 8 + 5);
+  std::memcpy(set_->tables.bytes + at, &part, 2);
+  EXPECT_EQ(services->weaponEffectRow(4932, 5), 1234);
+  EXPECT_EQ(services->weaponEffectRow(4932, 6), 0);
+  for (const auto& [set, slot] : {std::pair{4944, 0}, std::pair{-1, 0}, std::pair{4932, 8}, std::pair{4932, -1}}) {
+    EXPECT_EQ(services->weaponEffectRow(set, slot), -1) << set << " " << slot;
+  }
 }
 
 // -------------------------------------------------- shared textures, heights

@@ -1,0 +1,171 @@
+// An attack parameter table from outside bytes emitted into a running
+// actor system: every row by an actor at an actor (EmitAttackDirected) and
+// at a world transform (EmitAttackAt), its area targets and its
+// mark-holder shots. Any class, mode, shot count, fan, offset, lifetime and
+// flag word. Afterwards the request list holds at most 100 requests, each
+// an attack object of a shot class with an id of the attack objects'
+// range and none twice; no pair lane holds more than 300; the area targets
+// are hostile, living, other actors; the tear-down gives the program heap
+// back every byte.
+//
+// Input: an 8-byte header and then 160-byte rows; a trailing partial row
+// is not part of the table. Header: u8 the attacker's lane, u8 the
+// target's lane, i8 x and i8 z of the target (units of 50), u8 launch
+// direction choice (0 forward, 1 up, 2 down, 3 zero, else along the
+// target), u8 the transform's yaw in steps of 1.5 degrees, u8 shot count
+// for the mark-holder shots, u8 a side for the third actor.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "engine/core/math/matrix44.h"
+#include "engine/core/memory/program_heap.h"
+#include "fuzz/support/fuzz_world.h"
+#include "game/actor/action/attack_emission.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_pair_registry.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/core/spawn_request.h"
+#include "tests/support/actor_fakes.h"
+
+namespace {
+
+constexpr size_t kHeaderBytes = 8;
+
+class FuzzAttackStatus : public CActModuleStatusBase {
+ public:
+  int32_t GetSide() override { return side; }
+  int32_t side = -1;
+};
+
+using FuzzAttackActor =
+    CActDataTmpl<CActModuleActionBase, CActModuleCollisionBase, CActModuleInputBase, CActModuleModelBase,
+                 CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase, CActModuleBehaviorBase,
+                 FuzzAttackStatus>;
+
+struct FuzzAttackTable {
+  std::vector<const uint8_t*> rows;
+};
+
+FuzzAttackTable& Table() {
+  static FuzzAttackTable table;
+  return table;
+}
+
+void InstallAttackServices() {
+  static ActorServices services;
+  services = ActorServices{};
+  UseFakeActorKinds(&services);
+  services.kindSize = [](int32_t) -> uint32_t { return sizeof(FuzzAttackActor); };
+  services.constructKind = [](int32_t, void* block) -> CActDataBase* { return new (block) FuzzAttackActor(); };
+  services.shotTable = [](int32_t word, int32_t* rows) -> const void* {
+    *rows = 0;
+    if (word != kAttackTableWord || Table().rows.size() < 2) return nullptr;
+    *rows = static_cast<int32_t>(Table().rows.size() - 1);
+    return Table().rows.data();
+  };
+  services.weaponEffectRow = [](int32_t set, int32_t slot) -> int32_t {
+    if (set != kDefaultEffectSet || slot < 0 || slot > 7) std::abort();
+    return slot;
+  };
+  InstallActorServices(&services);
+}
+
+FuzzAttackActor* Put(ActorManager* manager, int32_t index, int32_t side, int32_t lane, hxgl::S_VECTOR4 at) {
+  auto* actor = static_cast<FuzzAttackActor*>(PlaceTestActor(manager, 5, index));
+  if (actor == nullptr) std::abort();
+  actor->GetStatus()->passLane = lane;
+  static_cast<FuzzAttackStatus*>(actor->GetStatus())->side = side;
+  actor->GetPosition()->Position = at;
+  return actor;
+}
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "fuzz: %s\n", what);
+  std::abort();
+}
+
+void CheckManager(const ActorManager* manager) {
+  if (manager->objectSpawnCount < 0 || manager->objectSpawnCount > kObjectSpawnQueueCapacity) Fail("request count");
+  std::vector<bool> seen(kActorSlotCount, false);
+  for (int32_t i = 0; i < manager->objectSpawnCount; ++i) {
+    const ObjectSpawnRequest& request = manager->objectSpawnQueue[i];
+    const int32_t id = request.base.actorIndex;
+    if (id < kFirstAttackObjectId || id > kLastAttackObjectId || seen[id]) Fail("request object id");
+    seen[id] = true;
+    if (request.base.kind < 107 || request.base.kind > 119) Fail("request class");
+  }
+  for (uint32_t count : manager->pairs.createCounts) {
+    if (count > static_cast<uint32_t>(kPairRequestsPerLane)) Fail("pair lane count");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::EnsureWorld();
+  if (size < kHeaderBytes) return 0;
+  InstallAttackServices();
+  const uint32_t before = GetProgramHeap().heap.GetFreeBytes();
+
+  // The rows are copied: the table must not point into the input.
+  const size_t rowCount = (size - kHeaderBytes) / kAttackRowBytes;
+  std::vector<uint8_t> bytes(data + kHeaderBytes, data + kHeaderBytes + rowCount * kAttackRowBytes);
+  Table().rows.clear();
+  for (size_t i = 0; i < rowCount; ++i) Table().rows.push_back(bytes.data() + i * kAttackRowBytes);
+  Table().rows.push_back(nullptr);
+
+  ActorManager* manager = CreateActorManager();
+  if (manager == nullptr || !SetUpActorManager(manager)) std::abort();
+  const float tx = static_cast<float>(static_cast<int8_t>(data[2])) * 50.0f;
+  const float tz = static_cast<float>(static_cast<int8_t>(data[3])) * 50.0f;
+  FuzzAttackActor* attacker = Put(manager, 1, 0, data[0] % 5, {0, 0, 0, 1});
+  FuzzAttackActor* target = Put(manager, 2, 1, data[1] % 5, {tx, 0, tz, 1});
+  Put(manager, 3, static_cast<int8_t>(data[7]) % 3, 0, {tz, 0, tx, 1});
+
+  hxgl::S_VECTOR4 direction{0, 0, 1, 0};
+  switch (data[4]) {
+    case 0: break;
+    case 1: direction = {0, 1, 0, 0}; break;
+    case 2: direction = {0, -1, 0, 0}; break;
+    case 3: direction = {0, 0, 0, 0}; break;
+    default: direction = {tx, 0, tz, 0}; break;
+  }
+  hxgl::S_MATRIX44 transform;
+  hxgl::MatrixRotationY(&transform, static_cast<float>(data[5]) * 0.02617994f);
+  transform.m[3][0] = tx;
+  transform.m[3][2] = tz;
+  const hxgl::S_VECTOR4 point{0, 50, 0, 1};
+  const int32_t marks = data[6] % 17;
+
+  for (int32_t kind = -1; kind <= static_cast<int32_t>(rowCount); ++kind) {
+    const int32_t issued = EmitAttackDirected(&direction, attacker, target, kind, nullptr, &point, 1.0f, kind);
+    if (issued < 0 || issued > 255) Fail("directed count");
+    if (EmitAttackAt(&direction, kind, &transform, 2.0f, kind) < 0) Fail("positional count");
+    CheckManager(manager);
+    if (kind < 0 || kind >= static_cast<int32_t>(rowCount)) continue;
+    const uint8_t* row = Table().rows[kind];
+    CActDataBase* list[8] = {};
+    const int32_t found = CollectAreaTargets(manager, attacker, row, list, 8);
+    if (found < 0 || found > 8) Fail("area count");
+    for (int32_t i = 0; i < found; ++i) {
+      CActModuleStatusBase* status = list[i]->GetStatus();
+      if (list[i] == attacker || status->GetSide() == 0 || status->GetSide() < 0) Fail("area target");
+    }
+    uint8_t used[16] = {};
+    const hxgl::S_VECTOR4 angles = DirectionToPitchYaw(direction);
+    for (int32_t i = 0; i < marks; ++i) PlaceShotAtTarget(angles, target, point, row, marks, used);
+    TurnByRecord(angles, row);
+  }
+
+  DestroyActorSystem();
+  ResetActorSystem();
+  Table().rows.clear();
+  if (GetProgramHeap().heap.GetFreeBytes() != before) Fail("the actor system kept program heap bytes");
+  return 0;
+}

@@ -60,6 +60,7 @@
 #include "tests/game/data/state/realm_reader_cases.h"
 #include "tools/data_writers/collision_file_writer.h"
 #include "tools/data_writers/dlc_bundle_writer.h"
+#include "tools/data_writers/chara_pose_input_writer.h"
 #include "tools/data_writers/edit_files_writer.h"
 #include "tools/data_writers/font_writer.h"
 #include "tools/data_writers/gt1g_writer.h"
@@ -969,6 +970,31 @@ Seeds EditFileSeeds() {
   return seeds;
 }
 
+// Posing inputs: a neutral body with a woman at her sliders' ends, a
+// fixed head, a soldier and a horse at the ends of their rows, and records
+// whose bytes point past every table.
+Seeds CharaPoseSeeds() {
+  using datawriters::CharaPoseInputWriter;
+  Seeds seeds;
+  CharaPoseInputWriter woman;
+  woman.NeutralBody().OfficerByte(0, 0x3).OfficerByte(15, 11).OfficerByte(97, 4).OfficerByte(98, 20);
+  woman.OfficerByte(99, 0).OfficerByte(100, 4).OfficerByte(101, 4).OfficerByte(102, 4);
+  for (uint32_t k = 0; k < 27; ++k) woman.OfficerByte(70 + k, static_cast<uint8_t>(k % 2 == 0 ? 0 : 18));
+  woman.ShapeRow(11, 61, {1.5f, 1, 1, 0.2f, 0, 0, 0.1f, 0.2f, 0.3f}).Record(52, {2, 1, 1, 0.1f, 0, 0, 0, 0, 0.4f});
+  seeds["woman"] = woman.Build();
+  CharaPoseInputWriter fixed;
+  fixed.NeutralBody().CellFlags(0x10).OfficerByte(15, 2).OfficerByte(70, 10).SoldierByte(9, 5).SoldierByte(2, 4);
+  fixed.HorseByte(16, 4).HorseByte(17, 0).HorseByte(21, 4);
+  seeds["fixed-head"] = fixed.Build();
+  CharaPoseInputWriter wild;
+  for (uint32_t offset : {15u, 97u, 98u, 99u, 100u, 101u, 102u}) wild.OfficerByte(offset, 0xFF);
+  for (uint32_t offset = 2; offset < 10; ++offset) wild.SoldierByte(offset, 0xFF);
+  for (uint32_t offset = 16; offset < 22; ++offset) wild.HorseByte(offset, 0xFF);
+  wild.Record(0, {1, 1, 1, 0, 0, 0, 0, 0, 0});
+  seeds["out-of-range"] = wild.Build();
+  return seeds;
+}
+
 // The three maps as saved, with keys, pad buttons, an axis and a POV bound.
 Seeds InputMapSeeds() {
   using datawriters::InputMapWriter;
@@ -1804,6 +1830,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"tex_context_pack", TexContextPackSeeds},
       {"shader_blob", ShaderBlobSeeds},        {"constant_table", ConstantTableSeeds},
       {"edit_files", EditFileSeeds},           {"input_map", InputMapSeeds},
+      {"chara_pose", CharaPoseSeeds},
       {"edit_picture_loads", EditPictureLoadSeeds},
       {"test_movie", TestMovieSeeds},          {"shader_library", ShaderLibrarySeeds},
       {"save_file", SaveFileSeeds},            {"collision_file", CollisionFileSeeds},

@@ -71,3 +71,33 @@ CharaPoseBlock* GetCountedIdPose(int32_t list, CountedIdTable* table, int32_t id
   CountedIdEntry* entry = FindInUse(table, list, id);
   return entry != nullptr ? &entry->pose : &table->lists[list][0].pose;
 }
+
+float (*GetCountedIdSlot(int32_t list, CountedIdTable* table, int32_t id))[4] {
+  CharaPoseBlock* block = GetCountedIdPose(list, table, id);
+  return block != nullptr ? block->scale : nullptr;
+}
+
+float (*GetCountedIdOffsets(int32_t list, CountedIdTable* table, int32_t id))[4] {
+  CharaPoseBlock* block = GetCountedIdPose(list, table, id);
+  return block != nullptr ? block->offset : nullptr;
+}
+
+float (*GetCountedIdAngles(int32_t list, CountedIdTable* table, int32_t id))[4] {
+  CharaPoseBlock* block = GetCountedIdPose(list, table, id);
+  return block != nullptr ? block->angles : nullptr;
+}
+
+float (*GetCountedIdRotations(int32_t list, CountedIdTable* table, int32_t id))[4] {
+  CharaPoseBlock* block = GetCountedIdPose(list, table, id);
+  return block != nullptr ? block->rotation : nullptr;
+}
+
+uint8_t* GetCountedIdMovedFlags(int32_t list, CountedIdTable* table, int32_t id) {
+  CharaPoseBlock* block = GetCountedIdPose(list, table, id);
+  return block != nullptr ? block->moved : nullptr;
+}
+
+uint8_t* GetCountedIdTurnedFlags(int32_t list, CountedIdTable* table, int32_t id) {
+  CharaPoseBlock* block = GetCountedIdPose(list, table, id);
+  return block != nullptr ? block->turned : nullptr;
+}

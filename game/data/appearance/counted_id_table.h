@@ -61,3 +61,13 @@ void ReleaseCountedId(int32_t id, CountedIdTable* table, int32_t list);
 // id is not cached (posing an uncached id overwrites that slot). Null for
 // a list outside 0..2.
 CharaPoseBlock* GetCountedIdPose(int32_t list, CountedIdTable* table, int32_t id);
+
+// The arrays of the id's pose block by the same rule as GetCountedIdPose
+// (the list's first block when the id is not cached); null for a list
+// outside 0..2.
+float (*GetCountedIdSlot(int32_t list, CountedIdTable* table, int32_t id))[4];  // scales
+float (*GetCountedIdOffsets(int32_t list, CountedIdTable* table, int32_t id))[4];
+float (*GetCountedIdAngles(int32_t list, CountedIdTable* table, int32_t id))[4];
+float (*GetCountedIdRotations(int32_t list, CountedIdTable* table, int32_t id))[4];
+uint8_t* GetCountedIdMovedFlags(int32_t list, CountedIdTable* table, int32_t id);
+uint8_t* GetCountedIdTurnedFlags(int32_t list, CountedIdTable* table, int32_t id);

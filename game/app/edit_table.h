@@ -30,6 +30,7 @@
 #include "game/data/state/edit_data_block.h"
 #include "game/data/state/edit_design_records.h"
 #include "game/data/state/edit_officer_record.h"
+#include "game/data/state/edit_part_cells.h"
 #include "game/data/state/edit_screen_work_block.h"
 #include "game/data/state/edit_work_block_hook.h"
 #include "game/data/state/officer_record.h"
@@ -162,18 +163,9 @@ struct EditExtraPartRecord {
   uint8_t bytes[30];
 };
 
-// File 58: one cell per (part table, group, part number).
-struct EditPartCell {
-  int16_t model;       // -1: none
-  int16_t word2;
-  int16_t colourMode;  // 7: the part takes the colour of part byte 4
-  uint8_t bytes[8];
-  uint8_t flags;       // bit 2 greyed, bit 3 colour of part byte 4, bit 4 neutral head
-  uint8_t byte15;
-};
+// File 58: one cell (EditPartCell, edit_part_cells.h) per (part table,
+// group, part number).
 static_assert(sizeof(EditPartCell) == 16);
-static_assert(offsetof(EditPartCell, colourMode) == 4);
-static_assert(offsetof(EditPartCell, flags) == 14);
 
 // File 60: the stock looks (face templates) of the officer editor and of
 // the game's own officers.

@@ -19,6 +19,9 @@ inline constexpr uint32_t kEditPartCellTableBytes = 53024;
 inline constexpr int32_t kEditPartCellColour = 5;
 inline constexpr int32_t kEditPartCellAccessory = 10;
 
+// Value 0 is the part's model (-1: none); value 2 is 7 when the part takes
+// the colour of part byte 4; byte 14 holds flags (bit 2 greyed, bit 3 the
+// colour of part byte 4, bit 4 a neutral head).
 struct EditPartCell {
   uint8_t bytes[kEditPartCellBytes];
   // Little-endian 16-bit value k (0..7) of the cell.

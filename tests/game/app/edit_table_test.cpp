@@ -595,7 +595,7 @@ const AccessorCase kAccessorCases[] = {
     {"MixTableByteOfRow2bPlusA", [](EditTableBlock& b) { b.mixTables[5].bytes[199] = -7; },
      [] { return GetEditMixTableByte(1, 2, 199); }, -7},
     {"PartCellOfFemaleTable17", [](EditTableBlock& b) { b.partCells[kEditPartCellCount - 1].model = 42; },
-     [] { return GetEditPartCell(17, 1, 9)->model; }, 42},
+     [] { return GetEditPartCell(17, 1, 9)->Word(0); }, 42},
 };
 
 class EditTableAccessorTest : public EditTableTest, public ::testing::WithParamInterface<AccessorCase> {};

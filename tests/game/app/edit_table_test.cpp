@@ -221,7 +221,7 @@ TEST_F(EditTableFileTest, AResetFillsEveryPartFromItsFile) {
   EXPECT_EQ(table_->texts.package, nullptr);
   EXPECT_STREQ(GetEditText(12, 0), "");
   EXPECT_EQ(b.palettes[GetEditPaletteFirst(1)].c0, 0xFF);
-  EXPECT_EQ(b.partCells[kEditPartCellCount - 1].model, 0);
+  EXPECT_EQ(b.partCells[kEditPartCellCount - 1].Word(0), 0);
   EXPECT_FALSE(IsEditFileLoaded(table_, kEditWeaponTypeFileId));
 }
 
@@ -594,7 +594,7 @@ const AccessorCase kAccessorCases[] = {
      [] { return GetEditMixRecordByte(1, 1, 46); }, -112},
     {"MixTableByteOfRow2bPlusA", [](EditTableBlock& b) { b.mixTables[5].bytes[199] = -7; },
      [] { return GetEditMixTableByte(1, 2, 199); }, -7},
-    {"PartCellOfFemaleTable17", [](EditTableBlock& b) { b.partCells[kEditPartCellCount - 1].model = 42; },
+    {"PartCellOfFemaleTable17", [](EditTableBlock& b) { b.partCells[kEditPartCellCount - 1].bytes[0] = 42; },
      [] { return GetEditPartCell(17, 1, 9)->Word(0); }, 42},
 };
 

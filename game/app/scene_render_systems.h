@@ -25,6 +25,10 @@
 
 #include <cstdint>
 
+#include "game/render/frame/frame_submission.h"
+
+struct StageSetSelector;
+
 namespace hxgl {
 class CDX9Surface;
 }  // namespace hxgl
@@ -61,6 +65,18 @@ class ISceneDrawMgr {
   virtual bool IsSecondViewPrepared() = 0;
   virtual void PrepareView(int32_t view) = 0;
   virtual void FinishView(int32_t view) = 0;
+  // The frame's submission (SubmitSceneViewDisplayLists): registers the
+  // manager's display lists of the view into the render queue's block W.
+  virtual void SubmitViewDisplayLists(int32_t view) = 0;
+};
+
+// The render manager's two camera slots and its second-view enable byte,
+// as the frame's submission reads them (on the stepping thread, which is
+// the only writer of the live slots).
+class ISceneCameraSlots {
+ public:
+  virtual ~ISceneCameraSlots() = default;
+  virtual void ReadCameraSlots(FrameCameraSlots* out) = 0;
 };
 
 // The stage's per-view draws, its per-step updates and its release.
@@ -178,6 +194,13 @@ struct SceneRenderSystems {
   IEffectRootDraws* effects = nullptr;
   IScenePicturePasses* pictures = nullptr;
   IBattleOverlays* battleOverlays = nullptr;
+  // The render manager's camera slots; without them a frame submits no view
+  // (no lists, lighting, viewport or cameras), only its 2D copies and clear
+  // record.
+  ISceneCameraSlots* cameras = nullptr;
+  // The stage root's stage-set selector; without it the frame's views are
+  // lit with the default light set.
+  const StageSetSelector* stageSets = nullptr;
   // The actor system's draws over the global actor manager (nothing while
   // it does not exist); tests put recorders here.
   IActorViewDraws* actors = GetDefaultActorViewDraws();

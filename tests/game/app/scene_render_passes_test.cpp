@@ -87,6 +87,7 @@ class PassRecorder final : public ISceneDrawMgr,
   bool IsSecondViewPrepared() override { return false; }
   void PrepareView(int32_t view) override { Note("drawMgrPrepare", view); }
   void FinishView(int32_t view) override { Note("drawMgrFinish", view); }
+  void SubmitViewDisplayLists(int32_t) override {}
 
   // IStageViewDraws
   void Update(float dt) override { Note("stageUpdate" + std::to_string(static_cast<int>(dt * 600.0f + 0.5f))); }

@@ -15,13 +15,15 @@ constexpr StageLightSet kDefaultLightSet = {
     {1.0f, 1.0f, 1.0f, 0.0f},
 };
 
-const StageLightSet& RecordLightSet(const StageSetSelector& selector, int32_t record) {
-  if (record < 0 || record >= static_cast<int32_t>(kStageSetRecords)) return kDefaultLightSet;
-  const StageLightSet* set = selector.lightSets[record];
+}  // namespace
+
+const StageLightSet& GetStageRecordLightSet(const StageSetSelector* selector, int32_t record) {
+  if (selector == nullptr || record < 0 || record >= static_cast<int32_t>(kStageSetRecords)) {
+    return kDefaultLightSet;
+  }
+  const StageLightSet* set = selector->lightSets[record];
   return set != nullptr ? *set : kDefaultLightSet;
 }
-
-}  // namespace
 
 const StageLightSet& GetDefaultStageLightSet() { return kDefaultLightSet; }
 
@@ -29,9 +31,9 @@ const StageLightSet& SelectStageLightSet(const StageSetSelector* selector, const
   if (selector == nullptr) return kDefaultLightSet;
   if (queue != nullptr) {
     const int32_t word = selector->blockRecord[queue->GetWriteIndex()];
-    if (word >= 0 && word < static_cast<int32_t>(kStageSetRecords)) return RecordLightSet(*selector, word);
+    if (word >= 0 && word < static_cast<int32_t>(kStageSetRecords)) return GetStageRecordLightSet(selector, word);
   }
-  return RecordLightSet(*selector, selector->defaultRecord);
+  return GetStageRecordLightSet(selector, selector->defaultRecord);
 }
 
 void ApplyStageLighting(const StageLightSet& lightSet, int32_t view, RenderQueue* queue) {

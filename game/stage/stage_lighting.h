@@ -44,6 +44,10 @@ const StageLightSet& GetDefaultStageLightSet();
 // of range or names none). Without a selector: the default light set.
 const StageLightSet& SelectStageLightSet(const StageSetSelector* selector, const RenderQueue* queue);
 
+// The light set of stage record `record` (the default light set without a
+// selector, for a record out of range or one that names none).
+const StageLightSet& GetStageRecordLightSet(const StageSetSelector* selector, int32_t record);
+
 // Writes the light set into the lighting records of the queue's block W for
 // the view (0 or 1): the view's ambient colour and its first directional
 // light (the sun) with the sun's registered slot. Nothing without a queue

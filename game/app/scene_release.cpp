@@ -44,6 +44,8 @@ void CSceneMain::ReleaseCommon() {
     systems->stage->Destroy();
     systems->stage = nullptr;
   }
+  // The stage-set selector is the stage root's and goes with it.
+  systems->stageSets = nullptr;
   // 7. The physics scene holder and the collision world: not built yet.
   // 8. The post-effect manager (the view attachments are not built yet).
   ReleaseScenePostEffects(systems);

@@ -180,6 +180,7 @@ void InstallGameServices(GameSystem* system) {
     *height = GetRenderHeight();
   };
   g_renderFrame.resolutionScale = &GetResolutionScale;
+  g_renderFrame.currentScreenFlag = &IsCurrentFrameFlag;
   g_renderFrame.shadowSetting = [] { return GetGameSettings().shadow.load(std::memory_order_relaxed); };
 
   InstallEngineCoreServices(&g_engineCore);

@@ -35,6 +35,9 @@ struct RenderFrameServices {
   // The graphics settings' shadow switch (0 switches the shadow maps on).
   // Production: the "Shadow" setting. Default: 0.
   int32_t (*shadowSetting)() = [] { return 0; };
+  // Whether the current screen's flag word has any of `bits` (0x40: no
+  // shadow casters drawn). Production: IsCurrentFrameFlag. Default: false.
+  bool (*currentScreenFlag)(uint32_t bits) = [](uint32_t) { return false; };
   // A realm screen's 3D model scene exists and asks its view cleared.
   // Awaits the menu model scene. Default: no such scene.
   bool (*menuModelSceneClears)() = [] { return false; };

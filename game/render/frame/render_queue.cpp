@@ -17,6 +17,7 @@
 #include "engine/core/memory/program_heap.h"
 #include "engine/effect/effect_display_list.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/shadow_mapper.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/frame_light_sets.h"
 
@@ -111,7 +112,15 @@ void RenderQueue::CreateWorkResources() {
   }
 }
 
+void RenderQueue::SetShadowMapper(uint32_t block, hxgl::CShadowMapper* mapper) {
+  hxgl::CShadowMapper*& slot = shadowMappers_[block % kRenderQueueBlocks];
+  if (mapper != nullptr) mapper->AddRef();
+  if (slot != nullptr) slot->Release();
+  slot = mapper;
+}
+
 void RenderQueue::ReleaseWorkResources() {
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) SetShadowMapper(b, nullptr);
   ReleaseEffectBuffers();
   if (frameAllocator_.IsSetUp()) frameAllocator_.Detach();
   if (arena_ != nullptr) {

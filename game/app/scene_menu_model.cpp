@@ -123,10 +123,8 @@ void ReleaseMenuModelScene(SceneRenderSystems* systems) {
     }
     ReleaseSceneLighting(systems);
     ReleaseScenePostEffects(systems);
-    if (systems->drawMgr != nullptr) {
-      systems->drawMgr->Release();
-      systems->drawMgr = nullptr;
-    }
+    if (ISceneDrawMgr* drawMgr = SceneDrawMgrOf(systems)) drawMgr->Release();
+    systems->drawMgr = nullptr;
   }
   if (GetRenderQueue() != nullptr) DestroyRenderQueue();
   if (g_modelDispMgr != nullptr) {

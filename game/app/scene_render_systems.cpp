@@ -4,6 +4,7 @@
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/manager/scene_draw_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
 
 namespace {
@@ -74,7 +75,39 @@ class PostEffectManagerPasses final : public IPostEffects {
   void Release() override { DestroyPostEffectManager(); }
 };
 
+// The process-wide scene draw manager, as far as it is built.
+class SceneDrawManagerPasses final : public ISceneDrawMgr {
+ public:
+  // PrepareShadowView waits for the cascaded shadow channel.
+  void PrepareViewShadows(int32_t, uint32_t) override {}
+  void RenderShadowCasters(int32_t view) override {
+    if (view >= 0) SceneDrawMgrOps::DrawShadowPass(GetSceneDrawMgr(), static_cast<uint32_t>(view));
+  }
+  // The light sets wait for the light manager.
+  void ApplyLightSetToRenderer(int32_t, uint32_t) override {}
+  // The block cameras wait for the frame blocks' camera copies.
+  void UpdateCameraViewMatrices(uint32_t) override {}
+  void ApplyCameraViewport() override {}
+  void DrawFinalPass(int32_t) override {}
+  void GetViewportRect(float rect[4]) override { rect[0] = rect[1] = rect[2] = rect[3] = 0.0f; }
+  uint32_t GetFinalPassTargets(hxgl::CDX9Surface* colors[4], hxgl::CDX9Surface** depth) override {
+    for (int32_t k = 0; k < 4; ++k) colors[k] = nullptr;
+    *depth = nullptr;
+    return 0;
+  }
+  void Release() override { DestroySceneDrawMgr(); }
+  bool IsSecondViewPrepared() override { return false; }
+  void PrepareView(int32_t) override {}
+  void FinishView(int32_t) override {}
+};
+
 }  // namespace
+
+ISceneDrawMgr* SceneDrawMgrOf(const SceneRenderSystems* systems) {
+  static SceneDrawManagerPasses passes;
+  if (systems != nullptr && systems->drawMgr != nullptr) return systems->drawMgr;
+  return GetSceneDrawMgr() != nullptr ? &passes : nullptr;
+}
 
 IDeferredLighting* SceneLightingOf(const SceneRenderSystems* systems) {
   static DeferredLightingManagerPasses passes;

@@ -190,6 +190,16 @@ struct SceneRenderSystems {
 IDeferredLighting* SceneLightingOf(const SceneRenderSystems* systems);
 IPostEffects* ScenePostEffectsOf(const SceneRenderSystems* systems);
 
+// The draw manager member, or, when null, an adapter over the process-wide
+// scene draw manager (GetSceneDrawMgr); null when neither exists. The
+// adapter gives what is built of the manager: RenderShadowCasters draws the
+// view's shadow pass (SceneDrawMgrOps::DrawShadowPass) and Release destroys
+// the manager (DestroySceneDrawMgr). Its other members do nothing or
+// answer nothing yet: the shadow views' preparation, the light sets, the
+// block cameras, the final pass and the view preparation wait for their
+// owners (the light manager, the frame blocks' cameras, the shadow channel).
+ISceneDrawMgr* SceneDrawMgrOf(const SceneRenderSystems* systems);
+
 // The one record; lives until the process exits.
 SceneRenderSystems* GetSceneRenderSystems();
 

@@ -7,6 +7,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_context.h"
 #include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/shader_slot_table.h"
 
 namespace {
 
@@ -49,6 +50,10 @@ void CreatePassResources(RenderMgr* manager, uint8_t splitView) {
 
 void ReleasePassResources(RenderMgr* manager) {
   if (manager == nullptr) return;
+  // The slot table's entries live in this scene: a table still pointing
+  // at it lets them go first instead of keeping a freed scene.
+  ShaderSlotTable& table = GetShaderSlotTable();
+  if (manager->scene != nullptr && table.scene == manager->scene) table.Clear();
   if (manager->sceneContext != nullptr) {
     manager->sceneContext->Release();
     manager->sceneContext = nullptr;

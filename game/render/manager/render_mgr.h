@@ -49,8 +49,9 @@ RenderMgr* GetRenderMgr();
 // Makes the object on the program heap (16-aligned) unless one exists;
 // null, with no object, when the heap has no room.
 RenderMgr* CreateRenderMgr();
-// ReleasePassResources, ReleaseViewAttachments, the block back to the
-// program heap, the pointer null. Nothing without an object.
+// ReleasePassResources (nothing when released already),
+// ReleaseViewAttachments, the block back to the program heap, the pointer
+// null. Nothing without an object.
 void DestroyRenderMgr();
 
 // ReleasePassResources first; the pass arena from the program heap and
@@ -59,7 +60,8 @@ void DestroyRenderMgr();
 // (SetSplitView). A part that cannot be had stays null; the rest goes on.
 void CreatePassResources(RenderMgr* manager, uint8_t splitView);
 // Drops the scene context and the scene (each destroyed at count 0), takes
-// the allocator off the arena and frees the arena.
+// the allocator off the arena and frees the arena. A shader slot table
+// still on this scene is cleared first.
 void ReleasePassResources(RenderMgr* manager);
 // The object's end of life: the render cameras and camera slots end
 // theirs; nothing is freed (the pass resources are released before).

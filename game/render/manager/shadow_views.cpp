@@ -90,3 +90,25 @@ void UploadShadowBias(hxgl::CShadowMapper* mapper, float scale, float bias) {
                           current != nullptr ? current[3] : 0.0f};
   hxgl::SetCachedVec4(mapper->ParameterBlock(), 0, value);
 }
+
+namespace {
+
+hxgl::CShadowMapper* WriteBlockMapper() {
+  RenderQueue* queue = GetRenderQueue();
+  return queue != nullptr ? queue->GetShadowMapper(queue->GetWriteIndex()) : nullptr;
+}
+
+}  // namespace
+
+void SetShadowBias(SceneDrawMgr* manager, float scale, float bias) {
+  if (manager == nullptr) return;
+  manager->depthScale[0] = scale;
+  manager->depthBias[0] = bias;
+  UploadShadowBias(WriteBlockMapper(), scale, bias);
+}
+
+void SetShadowDepthBias(SceneDrawMgr* manager, uint32_t view, float bias) {
+  if (manager == nullptr || view >= kShadowViews) return;
+  manager->depthBias[view] = bias;
+  UploadShadowBias(WriteBlockMapper(), manager->depthScale[view], bias);
+}

@@ -49,6 +49,12 @@ void BuildShadowFrustum(ShadowFrustum* record, const hxgl::S_CAMERA& camera, Sce
 // Block W's range of the view: near b (2,000 unless b > 0), far max(c,
 // near) (6,000 unless c > 0); shadowFar the far value.
 void SetShadowRange(uint32_t view, SceneDrawMgr* manager, float nearValue, float fogEnd);
+// View 0's depth scale and bias; block W's mapper (when there is one)
+// takes them.
+void SetShadowBias(SceneDrawMgr* manager, float scale, float bias);
+// The view's depth bias; block W's mapper (when there is one) takes the
+// view's depth scale with it.
+void SetShadowDepthBias(SceneDrawMgr* manager, uint32_t view, float bias);
 // The mapper's "sbias" from a depth scale and bias: (scale x 0.5, bias,
 // and its third and fourth values kept); marked changed only when it
 // changed.

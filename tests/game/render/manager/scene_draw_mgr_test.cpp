@@ -324,6 +324,27 @@ TEST_F(SceneDrawMgrTest, ShadowRangeAndFrustumRules) {
   EXPECT_EQ(frustum.matrix, &manager->viewMatrices[1]);
 }
 
+TEST_F(SceneDrawMgrTest, BiasSettersReachBlockWsMapperWhenItHasOne) {
+  SceneDrawMgr* manager = MakeManager();
+  SetShadowBias(manager, 3.0f, 0.5f);  // no mapper: the values only
+  EXPECT_EQ(manager->depthScale[0], 3.0f);
+  EXPECT_EQ(manager->depthBias[0], 0.5f);
+  hxgl::CShadowMapper* mapper = hxgl::CShadowMapper::Create(nullptr);
+  ASSERT_NE(mapper, nullptr);
+  queue_->SetShadowMapper(queue_->GetWriteIndex(), mapper);
+  const float third = mapper->ShadowBias()[2];
+  SetShadowDepthBias(manager, 1, 0.125f);
+  EXPECT_EQ(manager->depthBias[1], 0.125f);
+  EXPECT_EQ(mapper->ShadowBias()[0], 0.5f);  // view 1's scale 1.0, halved
+  EXPECT_EQ(mapper->ShadowBias()[1], 0.125f);
+  EXPECT_EQ(mapper->ShadowBias()[2], third);
+  SetShadowBias(manager, 4.0f, 0.25f);
+  EXPECT_EQ(mapper->ShadowBias()[0], 2.0f);
+  EXPECT_EQ(mapper->ShadowBias()[1], 0.25f);
+  queue_->SetShadowMapper(queue_->GetWriteIndex(), nullptr);
+  mapper->Release();
+}
+
 TEST_F(SceneDrawMgrTest, TextureSetsAreReleasedWhenEitherHoldsAFirstReference) {
   SceneDrawMgr* manager = MakeManager();
   hxgl::CDX9Texture* texture = hxgl::GetGraphicsDevice()->CreateSurfaceTexture(16, 16, 1, 1, 0, 0);

@@ -19,15 +19,17 @@ void SubmitSceneFrameFor(CFrame* screen) {
   if (screen == nullptr || queue == nullptr || queue->GetIndices().frameOpen == 0) return;
   SceneRenderSystems* systems = GetSceneRenderSystems();
   FrameCameraSlots slots;
-  const bool haveSlots = systems->cameras != nullptr;
-  if (haveSlots) systems->cameras->ReadCameraSlots(&slots);
+  ISceneCameraSlots* cameras = SceneCameraSlotsOf(systems);
+  const bool haveSlots = cameras != nullptr;
+  if (haveSlots) cameras->ReadCameraSlots(&slots);
+  ISceneDrawMgr* drawMgr = SceneDrawMgrOf(systems);
   ActorManager* actors = GetActorManager();
   for (uint32_t view = 0; haveSlots && view < kRenderQueueViews; ++view) {
     if (!IsFrameViewShown(slots, view)) continue;
     const int32_t v = static_cast<int32_t>(view);
     if (actors != nullptr) SubmitActorViewDrawLists(v, &actors->drawSet);
     ApplyStageLighting(SelectStageLightSet(systems->stageSets, queue), v, queue);
-    if (systems->drawMgr != nullptr) systems->drawMgr->SubmitViewDisplayLists(v);
+    if (drawMgr != nullptr) drawMgr->SubmitViewDisplayLists(v);
     RecordFrameViewport(queue, view, slots.slots[view]);
   }
   if (haveSlots) CopyCamerasToFrameBlock(queue->GetWriteIndex(), queue, slots);

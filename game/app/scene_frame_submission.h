@@ -18,13 +18,14 @@ void SubmitSceneFrame();
 // The submission for `screen`, whose one-shot frame byte goes into the
 // clear record and is cleared.
 //
-// Views come from the render manager's camera slots (the scene record's
-// `cameras`): view 0, and view 1 while the second view is enabled and slot
+// Views come from the render manager's camera slots (SceneCameraSlotsOf:
+// the scene record's `cameras`, else the process-wide render manager's;
+// without either no view is submitted): view 0, and view 1 while the second view is enabled and slot
 // 0's solo byte is clear; while a slot's solo byte is set only the solo
 // views. Per view in this order: SubmitActorViewDrawLists (the actor
 // manager's draw set, when the actors exist), ApplyStageLighting (the
 // light set the stage-set selector picks for block W, or the default one),
-// the draw manager's SubmitViewDisplayLists (when it exists), the view
+// the draw manager's SubmitViewDisplayLists (SceneDrawMgrOf, when one exists), the view
 // record (count + 1, the slot's viewport truncated, depths 0 to 1). Then
 // CopyCamerasToFrameBlock (W), CommitFrameCommands, the clear record (the
 // game-mode state's two flag words and the one-shot byte) and the publish.

@@ -95,9 +95,9 @@ void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* system
       systems->drawMgr->GetViewportRect(rect);
       queue->AppendViewport(0, rect[0], rect[1], rect[2], rect[3], 0.0f, 1.0f);
     }
-    if (systems != nullptr && systems->cameras != nullptr) {
+    if (ISceneCameraSlots* cameras = SceneCameraSlotsOf(systems)) {
       FrameCameraSlots slots;
-      systems->cameras->ReadCameraSlots(&slots);
+      cameras->ReadCameraSlots(&slots);
       CopyCamerasToFrameBlock(queue->GetWriteIndex(), queue, slots);
     }
     PublishFrameBlock(queue, ModeSnapshot{});
@@ -138,10 +138,8 @@ void ReleaseMenuModelScene(SceneRenderSystems* systems) {
     }
     ReleaseSceneLighting(systems);
     ReleaseScenePostEffects(systems);
-    if (systems->drawMgr != nullptr) {
-      systems->drawMgr->Release();
-      systems->drawMgr = nullptr;
-    }
+    if (ISceneDrawMgr* drawMgr = SceneDrawMgrOf(systems)) drawMgr->Release();
+    systems->drawMgr = nullptr;
   }
   if (GetRenderQueue() != nullptr) DestroyRenderQueue();
   if (g_modelDispMgr != nullptr) {

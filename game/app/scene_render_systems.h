@@ -194,7 +194,8 @@ struct SceneRenderSystems {
   IEffectRootDraws* effects = nullptr;
   IScenePicturePasses* pictures = nullptr;
   IBattleOverlays* battleOverlays = nullptr;
-  // The render manager's camera slots; without them a frame submits no view
+  // The render manager's camera slots; null means the process-wide render
+  // manager's (SceneCameraSlotsOf). Without either a frame submits no view
   // (no lists, lighting, viewport or cameras), only its 2D copies and clear
   // record.
   ISceneCameraSlots* cameras = nullptr;
@@ -212,6 +213,23 @@ struct SceneRenderSystems {
 // managers' passes (each a no-op, false or not enabled without a manager).
 IDeferredLighting* SceneLightingOf(const SceneRenderSystems* systems);
 IPostEffects* ScenePostEffectsOf(const SceneRenderSystems* systems);
+
+// The draw manager member, or, when null, an adapter over the process-wide
+// scene draw manager (GetSceneDrawMgr); null when neither exists. The
+// adapter gives what is built of the manager: RenderShadowCasters draws the
+// view's shadow pass (SceneDrawMgrOps::DrawShadowPass) and Release destroys
+// the manager (DestroySceneDrawMgr). Its other members do nothing or
+// answer nothing yet: the shadow views' preparation, the light sets, the
+// block cameras, the final pass, the view preparation and the display-list
+// submission wait for their owners (the light manager, the frame blocks'
+// cameras, the shadow channel, one slot table of the queue's lists).
+ISceneDrawMgr* SceneDrawMgrOf(const SceneRenderSystems* systems);
+
+// The camera slots member, or, when null, an adapter over the process-wide
+// render manager's slots (GetRenderMgr: each CView, its full-height byte as
+// the solo byte, its viewport, the split-view byte); null when neither
+// exists.
+ISceneCameraSlots* SceneCameraSlotsOf(const SceneRenderSystems* systems);
 
 // The one record; lives until the process exits.
 SceneRenderSystems* GetSceneRenderSystems();

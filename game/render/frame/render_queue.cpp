@@ -18,6 +18,7 @@
 #include "engine/effect/effect_display_list.h"
 #include "engine/core/math/matrix_product.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/shadow_mapper.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/frame_light_sets.h"
 
@@ -112,7 +113,15 @@ void RenderQueue::CreateWorkResources() {
   }
 }
 
+void RenderQueue::SetShadowMapper(uint32_t block, hxgl::CShadowMapper* mapper) {
+  hxgl::CShadowMapper*& slot = shadowMappers_[block % kRenderQueueBlocks];
+  if (mapper != nullptr) mapper->AddRef();
+  if (slot != nullptr) slot->Release();
+  slot = mapper;
+}
+
 void RenderQueue::ReleaseWorkResources() {
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) SetShadowMapper(b, nullptr);
   ReleaseEffectBuffers();
   if (frameAllocator_.IsSetUp()) frameAllocator_.Detach();
   if (arena_ != nullptr) {

@@ -39,6 +39,7 @@ namespace hxgl {
 class CDX9CriticalSection;
 class CDX9EffectDisplayList;
 class CDX9GraphicsDevice;
+class CShadowMapper;
 }  // namespace hxgl
 
 // ------------------------------------------------------------ block records
@@ -297,6 +298,12 @@ class RenderQueue {
   const FrameArena& GetFrameMemory(uint32_t block) const { return frameMemory_[block % kRenderQueueBlocks]; }
   const FrameArena& GetScratchLarge(uint32_t block) const { return scratchLarge_[block % kRenderQueueBlocks]; }
   const FrameArena& GetScratchSmall(uint32_t block) const { return scratchSmall_[block % kRenderQueueBlocks]; }
+  // Block b's shadow mapper, the target of the block's shadow pass, or
+  // null while the cascaded shadow channel that makes them is not built.
+  hxgl::CShadowMapper* GetShadowMapper(uint32_t block) const { return shadowMappers_[block % kRenderQueueBlocks]; }
+  // Stores block b's mapper (a reference taken, the previous one dropped);
+  // the work resources' release drops them.
+  void SetShadowMapper(uint32_t block, hxgl::CShadowMapper* mapper);
   // The binned allocator over the 10 MiB arena; not set up without it.
   hxgl::CMemoryAllocator* GetFrameAllocator() { return &frameAllocator_; }
   uint32_t GetOverlayEntryCount(uint32_t block) const { return overlayEntryCount_[block % kRenderQueueBlocks]; }
@@ -347,6 +354,7 @@ class RenderQueue {
   // Written by the stepping side for its block, read and set by the drawer.
   std::atomic<uint8_t> effectSynced_[kRenderQueueViews][kEffectBufferKinds][kRenderQueueBlocks];
   SDisplayList displayLists_[kRenderQueueViews][kRenderQueueListSlots];
+  hxgl::CShadowMapper* shadowMappers_[kRenderQueueBlocks] = {};
 };
 
 // ------------------------------------------------- the process-wide queue

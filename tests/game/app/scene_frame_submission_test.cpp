@@ -20,6 +20,7 @@
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_lighting.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
@@ -234,6 +235,43 @@ TEST_F(SceneFrameSubmissionTest, WithoutAnOpenBlockNothingIsWrittenAndTheByteWai
   const RenderQueueIndices after = queue_->GetIndices();
   EXPECT_EQ(after.latest, before.latest);
   EXPECT_EQ(after.write, before.write);
+}
+
+TEST_F(SceneFrameSubmissionTest, WithoutAMemberTheRenderManagersSlotsAreRead) {
+  GetSceneRenderSystems()->cameras = nullptr;
+  renderFrame_->renderSize = [](int32_t* w, int32_t* h) {
+    *w = 1280;
+    *h = 720;
+  };
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  struct Case {
+    uint8_t split;
+    uint32_t count;
+  };
+  for (const Case c : {Case{1, 2}, Case{0, 1}}) {
+    SCOPED_TRACE(int(c.split));
+    SetSplitView(manager, c.split);
+    manager->cameraSlots[0].params.eye.x = 11.0f;
+    manager->cameraSlots[1].params.eye.x = 22.0f;
+    const uint32_t w = Open();
+    SubmitSceneFrameFor(scene_.get());
+    const ViewportRequest& viewports = queue_->GetViewports(w);
+    EXPECT_EQ(viewports.count, c.count);
+    for (uint32_t view = 0; view < c.count; ++view) {
+      const float* rect = manager->cameraSlots[view].viewport;
+      EXPECT_EQ(viewports.views[view].y, static_cast<int32_t>(rect[1]));
+      EXPECT_EQ(viewports.views[view].width, static_cast<int32_t>(rect[2]));
+      EXPECT_EQ(viewports.views[view].height, static_cast<int32_t>(rect[3]));
+    }
+    EXPECT_EQ(queue_->GetCamera(w, 0).params.eye.x, 11.0f);
+    if (c.split != 0) {
+      EXPECT_EQ(queue_->GetCamera(w, 1).params.eye.x, 22.0f);
+      EXPECT_EQ(viewports.views[1].y, viewports.views[0].height) << "the lower half";
+    }
+  }
+  DestroyRenderMgr();
+  EXPECT_EQ(SceneCameraSlotsOf(GetSceneRenderSystems()), nullptr);
 }
 
 TEST_F(SceneFrameSubmissionTest, TheNoArgumentFormSubmitsTheCurrentScreen) {

@@ -141,6 +141,16 @@ class CShaderStateManager : public CSafeResource {
   // The shadow texture matrices of up to four cascades ('mW2S'), each also
   // kept multiplied by the inverse of the scene camera's view ('mP2S').
   void SetShadowMatrices(const float* matrices, uint32_t count);
+  // The shadow texture matrix of cascade 0 as last set ('mW2S' row 0).
+  const float* ShadowMatrix() const { return worldToScreen_; }
+  // The two shadow-cascade distances the shadow maps are split at (2,000
+  // and 6,000 until set).
+  void SetCascadeDistances(float nearDistance, float farDistance) {
+    cascadeNear_ = nearDistance;
+    cascadeFar_ = farDistance;
+  }
+  float CascadeNear() const { return cascadeNear_; }
+  float CascadeFar() const { return cascadeFar_; }
   // The scene camera's world-to-view matrix, kept transposed for the
   // world-view rows of the object block.
   void SetWorldViewSource(const float* matrix);
@@ -294,6 +304,8 @@ class CShaderStateManager : public CSafeResource {
   uint8_t forcePixel_ = 1;
   uint32_t fogMode_ = 0;
   uint32_t fogVariant_ = 1;
+  float cascadeNear_ = 2000.0f;
+  float cascadeFar_ = 6000.0f;
   S_SHADER_FOG fog_{};
   uint32_t colourWord_ = 0xFFFFFFFFu;
   int32_t skinningKind_ = -1;

@@ -11,6 +11,7 @@
 #include "engine/core/memory/i_memory_allocator.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/shader.h"
+#include "engine/gfx/shadow_mapper.h"
 #include "engine/scene/model_data.h"
 
 namespace hxgl {
@@ -145,6 +146,8 @@ CScene* CScene::Create(IMemoryAllocator* allocator, CDX9GraphicsDevice* device) 
 
 void CScene::Destroy() {
   if (listener != nullptr) listener->Release();
+  ReleaseSceneShadowCascade(this);
+  ReleaseAndClear(&shadowMapper);
   for (uint32_t i = 0; i < kSceneNodes; ++i) {
     ReleaseAndClear(&nodeObjects[i]);
     ReleaseAndClear(&secondTable[i]);
@@ -296,6 +299,39 @@ void SetSceneDirectShader(CScene* scene, CShader* shader, uint32_t index) {
   if (shader != nullptr) shader->AddRef();
   ReleaseAndClear(&scene->directShaders[index]);
   scene->directShaders[index] = shader;
+}
+
+void EndSceneCurrentShader(CScene* scene) {
+  if (scene != nullptr) EndCurrentShader(scene);
+}
+
+void SetSceneShadowMapper(CScene* scene, CShadowMapper* mapper) {
+  if (scene == nullptr) return;
+  if (mapper != nullptr) mapper->AddRef();
+  ReleaseAndClear(&scene->shadowMapper);
+  scene->shadowMapper = mapper;
+}
+
+bool BeginSceneShadowCascade(CScene* scene, CShadowMapper* mapper, uint32_t cascade) {
+  if (scene == nullptr || mapper == nullptr || scene->cascadeMapper != nullptr) return false;
+  mapper->BeginPass(scene->device, cascade);
+  if (!mapper->PassOpen()) return false;
+  mapper->AddRef();
+  scene->cascadeMapper = mapper;
+  scene->rowStride = 1;
+  scene->rowColumn = 0;
+  return true;
+}
+
+void ReleaseSceneShadowCascade(CScene* scene) {
+  if (scene == nullptr || scene->cascadeMapper == nullptr) return;
+  EndCurrentShader(scene);
+  CShadowMapper* mapper = scene->cascadeMapper;
+  scene->cascadeMapper = nullptr;
+  if (mapper->PassOpen()) mapper->EndPass(scene->device);
+  mapper->Release();
+  scene->rowStride = 1;
+  scene->rowColumn = 0;
 }
 
 void BindMaterialSet(CScene* scene, CDX9TexContext* set) {

@@ -26,6 +26,7 @@ class CDX9TexContext;
 class CModelData;
 class CScene;
 class CShader;
+class CShadowMapper;
 class IMemoryAllocator;
 
 inline constexpr uint32_t kSceneNodes = 256;
@@ -135,6 +136,11 @@ class CScene : public CResource {
   uint32_t materialOverride = 0;
   uint8_t colourOverride = 0;
   uint8_t stateOverride = 0;
+  // The shadow side: the mapper of the frame being drawn (referenced; its
+  // casters' shaders read it) and the mapper whose cascade is begun now
+  // (referenced while bound).
+  CShadowMapper* shadowMapper = nullptr;
+  CShadowMapper* cascadeMapper = nullptr;
 
  private:
   CScene() = default;
@@ -158,6 +164,19 @@ void SetSceneDirectShader(CScene* scene, CShader* shader, uint32_t index);
 // The material set the next entries draw with (no reference is taken).
 // Stored only: nothing reads it yet (see currentMaterialSet).
 void BindMaterialSet(CScene* scene, CDX9TexContext* set);
+// Ends the shader begun last (its render states released) and forgets it.
+void EndSceneCurrentShader(CScene* scene);
+// The scene's shadow mapper: a reference taken on `mapper`, the previous
+// one dropped. Null clears it.
+void SetSceneShadowMapper(CScene* scene, CShadowMapper* mapper);
+// Begins cascade `cascade` of the mapper's pass and binds the mapper
+// (referenced) with the draw runs' stride 1 and column 0. False, with
+// nothing bound, when a cascade is bound already or the mapper does not
+// open the pass.
+bool BeginSceneShadowCascade(CScene* scene, CShadowMapper* mapper, uint32_t cascade);
+// When a cascade is bound: ends the current shader, ends the mapper's
+// pass, drops the binding; stride 1 and column 0 again.
+void ReleaseSceneShadowCascade(CScene* scene);
 // True when every named mesh found its node and the node a shader.
 bool ResolveNodeIds(CScene* scene, CModelData* model);
 

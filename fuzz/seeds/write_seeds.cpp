@@ -758,6 +758,27 @@ Seeds ActorShaderPackSeeds() {
 // Deferred lighting shader files: the whole set of empty libraries, one
 // with a foreign library among them (early, and past the light-pass slot),
 // one whose table ends early.
+// The render shader library: three shadow-map shader libraries in a
+// container of (offset, size) pairs.
+Seeds RenderShaderFileSeeds() {
+  datawriters::LhsqLibrary lib;
+  lib.variantSize = 8;
+  lib.variants = {datawriters::LhsqWords({0, 0}, 8), datawriters::LhsqWords({1, 0}, 8)};
+  lib.passes = {{-1, -1, 0, {}}, {-1, -1, 0, {}}};
+  const Bytes library = datawriters::BuildLhsq(lib);
+  Seeds seeds;
+  datawriters::LinkDataContainerWriter full(0);
+  full.Add(library).Add(library).Add(library);
+  seeds["three"] = full.Build();
+  datawriters::LinkDataContainerWriter mixed(0);
+  mixed.Add(library).Add("no library").Add(library);
+  seeds["second-broken"] = mixed.Build();
+  datawriters::LinkDataContainerWriter two(0);
+  two.Add(library).Add(library);
+  seeds["two-sub-files"] = two.Build();
+  return seeds;
+}
+
 Seeds DeferredShaderFileSeeds() {
   const Bytes library = datawriters::BuildLhsq({});
   std::vector<Bytes> files(kDeferredShaderCount, library);
@@ -1852,6 +1873,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"rig_data", RigDataSeeds},
       {"actor_shader_pack", ActorShaderPackSeeds},
       {"deferred_shader_file", DeferredShaderFileSeeds},
+      {"render_shader_file", RenderShaderFileSeeds},
       {"fb_ik_definitions", FbIkDefinitionSeeds},
       {"motion_effect_events", MotionEffectEventSeeds},
       {"attack_emission", AttackEmissionSeeds},

@@ -178,6 +178,10 @@ class CFrame {
   InfoIndicator infoIndicator;
   // Set by RunFrame when it takes the screen back from the worker.
   uint8_t resumedFromAsync = 0;
+  // The one-shot frame byte: set by a scene for one picture that wants the
+  // extra pass; the frame's submission (SubmitSceneFrame) copies it into
+  // the block's clear record and clears it.
+  uint8_t extraPassRequest = 0;
 
  private:
   friend void FrameDrawStep(CFrame* frame);

@@ -26,6 +26,7 @@
 #include "game/app/platform_utilities.h"
 #include "game/app/save_requests.h"
 #include "game/app/scene_release.h"
+#include "game/app/shell_statics.h"
 #include "game/app/startup_chain.h"
 #include "game/app/texture_quality.h"
 #include "game/app/win_save_manager.h"
@@ -178,6 +179,9 @@ void InstallGameServices(GameSystem* system) {
     *width = GetScreenWidth();
     *height = GetRenderHeight();
   };
+  g_renderFrame.resolutionScale = &GetResolutionScale;
+  g_renderFrame.currentScreenFlag = &IsCurrentFrameFlag;
+  g_renderFrame.shadowSetting = [] { return GetGameSettings().shadow.load(std::memory_order_relaxed); };
 
   InstallEngineCoreServices(&g_engineCore);
   InstallArchiveServices(&g_archive);

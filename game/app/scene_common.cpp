@@ -102,13 +102,10 @@ void CSceneMain::PrepareViews() {
     // The battle effect records' and the event scene's per-view steps wait
     // for those systems.
     if (systems->drawMgr != nullptr) systems->drawMgr->PrepareView(view);
-    if (manager != nullptr) {
-      // The sorted lists are not registered with the render queue here:
-      // that is the frame submission's step (SubmitSceneFrame), which is
-      // not built yet, so the running scenes' lists do not reach the
-      // queue until it is.
-      DrawActorsForView(manager, view);
-    }
+    // The sorted lists reach the render queue's block with the frame's
+    // submission at the step's end (EndFrameBlock); their nodes may go back
+    // to the command buffer now, the sorted entries stay in the lists.
+    if (manager != nullptr) DrawActorsForView(manager, view);
     // The effect root's per-view effect lists wait for the effect root.
     if (systems->drawMgr != nullptr) systems->drawMgr->FinishView(view);
   }

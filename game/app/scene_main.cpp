@@ -3,6 +3,7 @@
 #include "engine/core/frame_timer.h"
 #include "engine/core/memory/dx9_critical_section.h"
 #include "engine/core/memory/render_lock.h"
+#include "game/app/scene_frame_submission.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/text_arena.h"
@@ -124,23 +125,7 @@ bool CSceneMain::CreateSceneLock() {
   return made;
 }
 
-void CSceneMain::EndFrameBlock() {
-  RenderQueue* queue = GetRenderQueue();
-  // A step that opened no block has nothing to close: capturing or ending
-  // now would write the block before, which may be published or drawn.
-  if (queue == nullptr || queue->GetIndices().frameOpen == 0) return;
-  // The copies are taken before the block is published: once it is, the
-  // drawer may take it at any time.
-  queue->CaptureOverlay();
-  ModeSnapshot snapshot{};
-  if (const GameModeState* state = GetGameModeState()) {
-    snapshot.flagsA = state->flagsA.load(std::memory_order_relaxed);
-    snapshot.flagsB = state->flagsB.load(std::memory_order_relaxed);
-  }
-  snapshot.oneShot = extraPassRequest;
-  extraPassRequest = 0;
-  queue->EndFrameBuffer(&snapshot);
-}
+void CSceneMain::EndFrameBlock() { SubmitSceneFrameFor(this); }
 
 // ------------------------------------------------------- the current scene ---
 

@@ -137,13 +137,16 @@ class CSceneMain : public CFrame {
   bool CreateSceneLock();
 
   // The end of the scenes' fill step, on the thread that steps the scene,
-  // after the windows queued their 2D ranges and the scene wrote its lists
-  // and cameras into block W: the 2D draw list's ranges go into block W as
-  // copies (the list is emptied), block W takes the game-mode flag words
-  // and the scene's extra-pass request (which is cleared), and the block is
-  // closed and published. The drawer's 2D flush then draws the copies of
-  // the block it shows. Nothing without a render queue or without an open
-  // block (the block before may be published or drawn by then).
+  // after the windows queued their 2D ranges and PrepareViews sorted the
+  // views' lists: the frame's submission for this scene
+  // (SubmitSceneFrameFor, scene_frame_submission.h): each shown view's
+  // actor lists, stage lighting, draw manager lists and viewport, the
+  // cameras, the 2D draw list's ranges as copies (the list is emptied), the
+  // game-mode flag words and the scene's extra-pass request (which is
+  // cleared), and the block closed and published. The drawer's 2D flush
+  // then draws the copies of the block it shows. Nothing without a render
+  // queue or without an open block (the block before may be published or
+  // drawn by then).
   void EndFrameBlock();
 
   // Once per start (nothing while built): the render queue's frame
@@ -200,9 +203,6 @@ class CSceneMain : public CFrame {
   CWorkerThread algorithmWorker;
   CWorkerThread stageWorker;
   uint8_t renderResourcesBuilt = 0;
-  // Set by the scene for one picture that wants the extra pass; the next
-  // EndFrameBlock hands it to its block and clears it.
-  uint8_t extraPassRequest = 0;
 
  private:
   SceneControlBlock* controlBlock_ = nullptr;

@@ -13,8 +13,10 @@
 #include "game/actor/resource/chara_rsc_loader.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
+#include "game/render/frame/frame_submission.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/posteffect/post_effect_manager.h"
+#include "game/stage/stage_lighting.h"
 
 namespace {
 
@@ -73,19 +75,32 @@ void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
 void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* systems) {
   if (record == nullptr || record->active == 0) return;
   ActorManager* manager = GetActorManager();
+  RenderQueue* queue = GetRenderQueue();
+  // A step whose update found no writable block has none open: block W is
+  // then the one before (maybe the drawer's), which nothing may write or
+  // close.
+  const bool open = queue != nullptr && queue->GetIndices().frameOpen != 0;
   if (manager != nullptr) {
     BeginActorDrawFrame(manager);
     UpdateActorFollowEntries(manager);
     DrawActorsForView(manager, 0);
-    SubmitActorViewDrawLists(0, &manager->drawSet);
+    if (open) SubmitActorViewDrawLists(0, &manager->drawSet);
   }
-  if (RenderQueue* queue = GetRenderQueue()) {
+  if (open) {
+    if (systems != nullptr && StageLoaded(record)) {
+      ApplyStageLighting(GetStageRecordLightSet(systems->stageSets, 0), 0, queue);
+    }
     if (systems != nullptr && systems->drawMgr != nullptr) {
       float rect[4] = {};
       systems->drawMgr->GetViewportRect(rect);
       queue->AppendViewport(0, rect[0], rect[1], rect[2], rect[3], 0.0f, 1.0f);
     }
-    queue->EndFrameBuffer();
+    if (ISceneCameraSlots* cameras = SceneCameraSlotsOf(systems)) {
+      FrameCameraSlots slots;
+      cameras->ReadCameraSlots(&slots);
+      CopyCamerasToFrameBlock(queue->GetWriteIndex(), queue, slots);
+    }
+    PublishFrameBlock(queue, ModeSnapshot{});
   }
   if (manager != nullptr) {
     GetActorSystemGlobals().frameCounter = GetSharedFrameCounter();
@@ -123,10 +138,8 @@ void ReleaseMenuModelScene(SceneRenderSystems* systems) {
     }
     ReleaseSceneLighting(systems);
     ReleaseScenePostEffects(systems);
-    if (systems->drawMgr != nullptr) {
-      systems->drawMgr->Release();
-      systems->drawMgr = nullptr;
-    }
+    if (ISceneDrawMgr* drawMgr = SceneDrawMgrOf(systems)) drawMgr->Release();
+    systems->drawMgr = nullptr;
   }
   if (GetRenderQueue() != nullptr) DestroyRenderQueue();
   if (g_modelDispMgr != nullptr) {

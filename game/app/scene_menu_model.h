@@ -47,9 +47,12 @@ CModelDispMgr* CreateModelDispMgr();
 // stage stepped by 1/60 s when loaded, phases 3 and 5, the stage objects,
 // phase 6, the freeze of a held camera, the picture pending.
 void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems);
-// While active: the actors' view 0 lists registered, the one view item
-// (the draw manager's viewport, depth 0..1) added and the block closed;
-// then the actor resources' release queue and loader stepped.
+// While active: the actors' view 0 lists drawn; into the block the step's
+// update opened, the lists registered, the stage lighting of stage record 0
+// (when a stage is loaded), the one view item (the draw manager's
+// viewport, depth 0..1), the cameras (with the render manager's slots),
+// and the block closed; then the actor resources' release queue and loader
+// stepped. Without an open block nothing goes into the queue.
 void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* systems);
 // With a picture pending: the newest block taken under the queue's lock,
 // the picture passes, the one view, the block given back; pending cleared.

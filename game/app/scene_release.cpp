@@ -7,6 +7,7 @@
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/info_menu_shared.h"
+#include "game/render/manager/render_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
 
@@ -44,9 +45,13 @@ void CSceneMain::ReleaseCommon() {
     systems->stage->Destroy();
     systems->stage = nullptr;
   }
+  // The stage-set selector is the stage root's and goes with it.
+  systems->stageSets = nullptr;
   // 7. The physics scene holder and the collision world: not built yet.
-  // 8. The post-effect manager (the view attachments are not built yet).
+  // 8. The post-effect manager, then the render manager's view
+  // attachments and its block.
   ReleaseScenePostEffects(systems);
+  DestroyRenderMgr();
   // 9, 10.
   GetGameModeState();
   ResetInfoMenuShared();

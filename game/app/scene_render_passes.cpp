@@ -87,10 +87,11 @@ bool PushFinalTargets(hxgl::CDX9GraphicsDevice* device, ISceneDrawMgr* drawMgr) 
 // ------------------------------------------------------- the view's passes
 
 void PassShadowMaps(int32_t view, uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
-  if (s->drawMgr == nullptr) return;
+  ISceneDrawMgr* drawMgr = SceneDrawMgrOf(s);
+  if (drawMgr == nullptr) return;
   ScenePassScope scope(device);
-  s->drawMgr->PrepareViewShadows(view, block);
-  if (!IsCurrentFrameFlag(kFrameFlagNoShadowCasters)) s->drawMgr->RenderShadowCasters(view);
+  drawMgr->PrepareViewShadows(view, block);
+  if (!IsCurrentFrameFlag(kFrameFlagNoShadowCasters)) drawMgr->RenderShadowCasters(view);
 }
 
 void PassBackground(int32_t view, uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRenderSystems* s) {
@@ -338,8 +339,6 @@ void ReleaseRenderSystems(SceneRenderSystems* systems) {
   // and go with it; the queue is emptied here and lives on for the next
   // scene.
   if (RenderQueue* queue = GetRenderQueue()) queue->ReleaseAll();
-  if (systems != nullptr && systems->drawMgr != nullptr) {
-    systems->drawMgr->Release();
-    systems->drawMgr = nullptr;
-  }
+  if (ISceneDrawMgr* drawMgr = SceneDrawMgrOf(systems)) drawMgr->Release();
+  if (systems != nullptr) systems->drawMgr = nullptr;
 }

@@ -4,6 +4,8 @@
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/manager/render_mgr.h"
+#include "game/render/manager/scene_draw_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
 
 namespace {
@@ -74,7 +76,71 @@ class PostEffectManagerPasses final : public IPostEffects {
   void Release() override { DestroyPostEffectManager(); }
 };
 
+// The process-wide scene draw manager, as far as it is built.
+class SceneDrawManagerPasses final : public ISceneDrawMgr {
+ public:
+  // PrepareShadowView waits for the cascaded shadow channel.
+  void PrepareViewShadows(int32_t, uint32_t) override {}
+  void RenderShadowCasters(int32_t view) override {
+    if (view >= 0) SceneDrawMgrOps::DrawShadowPass(GetSceneDrawMgr(), static_cast<uint32_t>(view));
+  }
+  // The light sets wait for the light manager.
+  void ApplyLightSetToRenderer(int32_t, uint32_t) override {}
+  // The block cameras wait for the frame blocks' camera copies.
+  void UpdateCameraViewMatrices(uint32_t) override {}
+  void ApplyCameraViewport() override {}
+  void DrawFinalPass(int32_t) override {}
+  void GetViewportRect(float rect[4]) override { rect[0] = rect[1] = rect[2] = rect[3] = 0.0f; }
+  uint32_t GetFinalPassTargets(hxgl::CDX9Surface* colors[4], hxgl::CDX9Surface** depth) override {
+    for (int32_t k = 0; k < 4; ++k) colors[k] = nullptr;
+    *depth = nullptr;
+    return 0;
+  }
+  void Release() override { DestroySceneDrawMgr(); }
+  bool IsSecondViewPrepared() override { return false; }
+  void PrepareView(int32_t) override {}
+  void FinishView(int32_t) override {}
+  // The shadow coordinators' registration waits for one slot table of the
+  // queue's display lists: the shadow pass reads slots 9 + c and 11 + c,
+  // and slots 9 and 10 already carry the actors' lists 3 and 4.
+  void SubmitViewDisplayLists(int32_t) override {}
+};
+
+// The render manager's camera slots: each CView, its full-height byte as
+// the solo byte, its viewport; the split-view byte as the second view.
+class RenderManagerCameraSlots final : public ISceneCameraSlots {
+ public:
+  void ReadCameraSlots(FrameCameraSlots* out) override {
+    *out = FrameCameraSlots{};
+    const RenderMgr* manager = GetRenderMgr();
+    if (manager == nullptr) return;
+    for (int32_t i = 0; i < kCameraSlotCount && i < static_cast<int32_t>(kRenderQueueViews); ++i) {
+      const CView& view = manager->cameraSlots[i];
+      FrameCameraSlot& slot = out->slots[i];
+      slot.camera = &view;
+      slot.solo = view.fullHeight;
+      slot.x = view.viewport[0];
+      slot.y = view.viewport[1];
+      slot.width = view.viewport[2];
+      slot.height = view.viewport[3];
+    }
+    out->secondView = manager->splitView;
+  }
+};
+
 }  // namespace
+
+ISceneCameraSlots* SceneCameraSlotsOf(const SceneRenderSystems* systems) {
+  static RenderManagerCameraSlots slots;
+  if (systems != nullptr && systems->cameras != nullptr) return systems->cameras;
+  return GetRenderMgr() != nullptr ? &slots : nullptr;
+}
+
+ISceneDrawMgr* SceneDrawMgrOf(const SceneRenderSystems* systems) {
+  static SceneDrawManagerPasses passes;
+  if (systems != nullptr && systems->drawMgr != nullptr) return systems->drawMgr;
+  return GetSceneDrawMgr() != nullptr ? &passes : nullptr;
+}
 
 IDeferredLighting* SceneLightingOf(const SceneRenderSystems* systems) {
   static DeferredLightingManagerPasses passes;

@@ -25,6 +25,10 @@
 
 #include <cstdint>
 
+#include "game/render/frame/frame_submission.h"
+
+struct StageSetSelector;
+
 namespace hxgl {
 class CDX9Surface;
 }  // namespace hxgl
@@ -61,6 +65,18 @@ class ISceneDrawMgr {
   virtual bool IsSecondViewPrepared() = 0;
   virtual void PrepareView(int32_t view) = 0;
   virtual void FinishView(int32_t view) = 0;
+  // The frame's submission (SubmitSceneViewDisplayLists): registers the
+  // manager's display lists of the view into the render queue's block W.
+  virtual void SubmitViewDisplayLists(int32_t view) = 0;
+};
+
+// The render manager's two camera slots and its second-view enable byte,
+// as the frame's submission reads them (on the stepping thread, which is
+// the only writer of the live slots).
+class ISceneCameraSlots {
+ public:
+  virtual ~ISceneCameraSlots() = default;
+  virtual void ReadCameraSlots(FrameCameraSlots* out) = 0;
 };
 
 // The stage's per-view draws, its per-step updates and its release.
@@ -178,6 +194,14 @@ struct SceneRenderSystems {
   IEffectRootDraws* effects = nullptr;
   IScenePicturePasses* pictures = nullptr;
   IBattleOverlays* battleOverlays = nullptr;
+  // The render manager's camera slots; null means the process-wide render
+  // manager's (SceneCameraSlotsOf). Without either a frame submits no view
+  // (no lists, lighting, viewport or cameras), only its 2D copies and clear
+  // record.
+  ISceneCameraSlots* cameras = nullptr;
+  // The stage root's stage-set selector; without it the frame's views are
+  // lit with the default light set.
+  const StageSetSelector* stageSets = nullptr;
   // The actor system's draws over the global actor manager (nothing while
   // it does not exist); tests put recorders here.
   IActorViewDraws* actors = GetDefaultActorViewDraws();
@@ -189,6 +213,23 @@ struct SceneRenderSystems {
 // managers' passes (each a no-op, false or not enabled without a manager).
 IDeferredLighting* SceneLightingOf(const SceneRenderSystems* systems);
 IPostEffects* ScenePostEffectsOf(const SceneRenderSystems* systems);
+
+// The draw manager member, or, when null, an adapter over the process-wide
+// scene draw manager (GetSceneDrawMgr); null when neither exists. The
+// adapter gives what is built of the manager: RenderShadowCasters draws the
+// view's shadow pass (SceneDrawMgrOps::DrawShadowPass) and Release destroys
+// the manager (DestroySceneDrawMgr). Its other members do nothing or
+// answer nothing yet: the shadow views' preparation, the light sets, the
+// block cameras, the final pass, the view preparation and the display-list
+// submission wait for their owners (the light manager, the frame blocks'
+// cameras, the shadow channel, one slot table of the queue's lists).
+ISceneDrawMgr* SceneDrawMgrOf(const SceneRenderSystems* systems);
+
+// The camera slots member, or, when null, an adapter over the process-wide
+// render manager's slots (GetRenderMgr: each CView, its full-height byte as
+// the solo byte, its viewport, the split-view byte); null when neither
+// exists.
+ISceneCameraSlots* SceneCameraSlotsOf(const SceneRenderSystems* systems);
 
 // The one record; lives until the process exits.
 SceneRenderSystems* GetSceneRenderSystems();

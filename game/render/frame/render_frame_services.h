@@ -29,6 +29,15 @@ struct RenderFrameServices {
   // The game picture's width and internal render height. Production:
   // GetScreenWidth and GetRenderHeight. Default: 0 x 0 (no targets).
   void (*renderSize)(int32_t* width, int32_t* height) = [](int32_t* w, int32_t* h) { *w = *h = 0; };
+  // The far-plane scale of the "Fog" quality (1.0, 0.5 or 0.25).
+  // Production: GetResolutionScale. Default: 1.0.
+  float (*resolutionScale)() = [] { return 1.0f; };
+  // The graphics settings' shadow switch (0 switches the shadow maps on).
+  // Production: the "Shadow" setting. Default: 0.
+  int32_t (*shadowSetting)() = [] { return 0; };
+  // Whether the current screen's flag word has any of `bits` (0x40: no
+  // shadow casters drawn). Production: IsCurrentFrameFlag. Default: false.
+  bool (*currentScreenFlag)(uint32_t bits) = [](uint32_t) { return false; };
   // A realm screen's 3D model scene exists and asks its view cleared.
   // Awaits the menu model scene. Default: no such scene.
   bool (*menuModelSceneClears)() = [] { return false; };

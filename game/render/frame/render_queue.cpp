@@ -16,7 +16,9 @@
 #include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/effect/effect_display_list.h"
+#include "engine/core/math/matrix_product.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/shadow_mapper.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/frame_light_sets.h"
 
@@ -111,7 +113,15 @@ void RenderQueue::CreateWorkResources() {
   }
 }
 
+void RenderQueue::SetShadowMapper(uint32_t block, hxgl::CShadowMapper* mapper) {
+  hxgl::CShadowMapper*& slot = shadowMappers_[block % kRenderQueueBlocks];
+  if (mapper != nullptr) mapper->AddRef();
+  if (slot != nullptr) slot->Release();
+  slot = mapper;
+}
+
 void RenderQueue::ReleaseWorkResources() {
+  for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) SetShadowMapper(b, nullptr);
   ReleaseEffectBuffers();
   if (frameAllocator_.IsSetUp()) frameAllocator_.Detach();
   if (arena_ != nullptr) {
@@ -353,6 +363,22 @@ void RenderQueue::EndFrameBuffer(const ModeSnapshot* snapshot) {
   const uint32_t next = Next(writeIndex_);
   // When the next block is held, P stays: the next begin rewrites W.
   if (next != readIndex_ && static_cast<int32_t>(next) != shownIndex_) latestIndex_ = writeIndex_;
+}
+
+void RenderQueue::CaptureCameras(uint32_t n, const hxgl::CCamera* const cameras[kRenderQueueViews]) {
+  const uint32_t b = n % kRenderQueueBlocks;
+  for (uint32_t view = 0; view < kRenderQueueViews; ++view) {
+    if (cameras[view] == nullptr) continue;
+    hxgl::CCamera& copy = cameras_[b][view];
+    copy = *cameras[view];
+    // The drawer reads the block's matrices as they follow from the copied
+    // parameters, whatever the live camera had derived so far.
+    copy.viewDirty = 0;
+    copy.UpdateView();
+    copy.projectionDirty = 0;
+    copy.UpdateProjection();
+    hxgl::MatrixProduct(&copy.params.viewProjection, &copy.params.view, &copy.params.projection);
+  }
 }
 
 void RenderQueue::RewindWriter() {

@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "engine/core/memory/memory_allocator.h"
+#include "engine/scene/camera.h"
 #include "game/render/frame/display_list.h"
 #include "game/render/frame/frame_arena.h"
 #include "game/render/frame/overlay_prim.h"
@@ -38,6 +39,7 @@ namespace hxgl {
 class CDX9CriticalSection;
 class CDX9EffectDisplayList;
 class CDX9GraphicsDevice;
+class CShadowMapper;
 }  // namespace hxgl
 
 // ------------------------------------------------------------ block records
@@ -162,6 +164,11 @@ class RenderQueue {
   // Closes block W and publishes it when the next block is free. With a
   // snapshot, writes it into block W first, under the lock.
   void EndFrameBuffer(const ModeSnapshot* snapshot = nullptr);
+  // Copies the given cameras into block n mod 3 and derives each copy's
+  // matrices there: the view from eye, target and up with the roll, the
+  // projection, and view x projection, both dirty bytes cleared. A null
+  // camera leaves that view of the block as it was.
+  void CaptureCameras(uint32_t n, const hxgl::CCamera* const cameras[kRenderQueueViews]);
   // Moves the 2D draw list's primitives into block W's frame memory as
   // clones, resets the originals and empties the list. An overlay that does
   // not fit the frame memory is skipped for this frame.
@@ -235,12 +242,18 @@ class RenderQueue {
   void AppendViewport(uint32_t view, float x, float y, float width, float height, float minDepth,
                       float maxDepth);
   const ViewportRequest& GetReadViewports() const { return viewportRequest_[GetReadIndex()]; }
+  const ViewportRequest& GetViewports(uint32_t block) const { return viewportRequest_[block % kRenderQueueBlocks]; }
   // Sets block R's viewport of `view` on the device; false (nothing set)
   // when the block asks for none.
   bool ApplyReadViewport(uint32_t view, hxgl::CDX9GraphicsDevice* device) const;
 
   void SetWriteModeSnapshot(const ModeSnapshot& snapshot) { modeSnapshot_[GetWriteIndex()] = snapshot; }
   const ModeSnapshot& GetReadModeSnapshot() const { return modeSnapshot_[GetReadIndex()]; }
+  const ModeSnapshot& GetModeSnapshot(uint32_t block) const { return modeSnapshot_[block % kRenderQueueBlocks]; }
+  // Block b's captured camera of `view` (0 or 1; view 1 for anything else).
+  const hxgl::CCamera& GetCamera(uint32_t block, uint32_t view) const {
+    return cameras_[block % kRenderQueueBlocks][view < kRenderQueueViews ? view : 1];
+  }
   uint8_t GetReadOneShot() const { return modeSnapshot_[GetReadIndex()].oneShot; }
 
   // Null outside 2 views x 3 kinds, or where no list was made.
@@ -285,6 +298,12 @@ class RenderQueue {
   const FrameArena& GetFrameMemory(uint32_t block) const { return frameMemory_[block % kRenderQueueBlocks]; }
   const FrameArena& GetScratchLarge(uint32_t block) const { return scratchLarge_[block % kRenderQueueBlocks]; }
   const FrameArena& GetScratchSmall(uint32_t block) const { return scratchSmall_[block % kRenderQueueBlocks]; }
+  // Block b's shadow mapper, the target of the block's shadow pass, or
+  // null while the cascaded shadow channel that makes them is not built.
+  hxgl::CShadowMapper* GetShadowMapper(uint32_t block) const { return shadowMappers_[block % kRenderQueueBlocks]; }
+  // Stores block b's mapper (a reference taken, the previous one dropped);
+  // the work resources' release drops them.
+  void SetShadowMapper(uint32_t block, hxgl::CShadowMapper* mapper);
   // The binned allocator over the 10 MiB arena; not set up without it.
   hxgl::CMemoryAllocator* GetFrameAllocator() { return &frameAllocator_; }
   uint32_t GetOverlayEntryCount(uint32_t block) const { return overlayEntryCount_[block % kRenderQueueBlocks]; }
@@ -330,10 +349,12 @@ class RenderQueue {
   uint32_t drawItemCount_[kRenderQueueBlocks] = {};
   ViewportRequest viewportRequest_[kRenderQueueBlocks] = {};
   ModeSnapshot modeSnapshot_[kRenderQueueBlocks] = {};
+  hxgl::CCamera cameras_[kRenderQueueBlocks][kRenderQueueViews];
   hxgl::CDX9EffectDisplayList* effectBuffers_[kRenderQueueViews][kEffectBufferKinds][kRenderQueueBlocks] = {};
   // Written by the stepping side for its block, read and set by the drawer.
   std::atomic<uint8_t> effectSynced_[kRenderQueueViews][kEffectBufferKinds][kRenderQueueBlocks];
   SDisplayList displayLists_[kRenderQueueViews][kRenderQueueListSlots];
+  hxgl::CShadowMapper* shadowMappers_[kRenderQueueBlocks] = {};
 };
 
 // ------------------------------------------------- the process-wide queue

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
 #include "game/actor/core/actor_budgets.h"
 #include "game/actor/core/actor_manager.h"
@@ -288,6 +290,7 @@ class ViewRecorder final : public QuietStage, public ISceneDrawMgr {
   bool IsSecondViewPrepared() override { return secondView; }
   void PrepareView(int32_t view) override { trace += "begin" + std::to_string(view) + " "; }
   void FinishView(int32_t view) override { trace += "finish" + std::to_string(view) + " "; }
+  void SubmitViewDisplayLists(int32_t view) override { trace += "lists" + std::to_string(view) + " "; }
 };
 
 TEST_F(SceneCommonTest, PrepareViewsRunsViewOneOnlyWhenTheDrawManagerAsks) {
@@ -354,6 +357,66 @@ TEST_F(SceneCommonTest, PrepareViewsSortsTheActorsListsAndLeavesTheirSubmissionT
   }
   *systems = SceneRenderSystems{};
   DestroyRenderQueue();
+}
+
+// The render manager's slots of a split screen.
+class SplitScreenSlots final : public ISceneCameraSlots {
+ public:
+  void ReadCameraSlots(FrameCameraSlots* out) override {
+    *out = FrameCameraSlots{};
+    out->secondView = 1;
+    for (FrameCameraSlot& slot : out->slots) {
+      slot.width = 1280.0f;
+      slot.height = 360.0f;
+    }
+  }
+};
+
+TEST_F(SceneCommonTest, TheFramesEndPutsTheSortedListsOfEachShownViewIntoTheBlock) {
+  CommonScene scene;
+  ASSERT_TRUE(SetupSceneCommon(&scene));
+  std::unique_ptr<uint8_t[]> work(new uint8_t[kWorkArenaSize]);
+  ASSERT_TRUE(GetProgramHeap().slot.Setup(work.get(), &GetProgramHeap().heap));
+  RenderQueue* queue = CreateRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  queue->AllocBuffers();
+  ViewRecorder recorder;
+  recorder.secondView = true;
+  SplitScreenSlots slots;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  systems->stage = &recorder;
+  systems->drawMgr = &recorder;
+  systems->cameras = &slots;
+  ActorManager* manager = GetActorManager();
+  ASSERT_NE(manager, nullptr);
+  static TestAllocator frameListAllocator;
+  CreateActorCommandBuffer(&manager->drawSet, &frameListAllocator);
+  FakeDrawModel models[2];
+  manager->frame.drawables[0] = &models[0];
+  manager->frame.drawables[1] = &models[1];
+  manager->frame.drawables[2] = nullptr;
+
+  // One step: the block opens, the views are prepared (view 1 reuses the
+  // command words view 0 gave back), the frame ends.
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  const uint32_t block = queue->GetWriteIndex();
+  scene.PrepareViews();
+  scene.EndFrameBlock();
+  manager->frame.drawables[0] = nullptr;
+  for (int32_t view = 0; view < 2; ++view) {
+    SCOPED_TRACE(view);
+    const SDisplayList* list = queue->GetDisplayList(view, kActorListQueueSlots[0]);
+    EXPECT_EQ(list->opaqueCount[block], 2u) << "both actors of the view's first list";
+    ASSERT_NE(list->opaqueEntries[block], nullptr);
+    EXPECT_NE(list->opaqueEntries[block][0].mesh, nullptr);
+  }
+  EXPECT_EQ(recorder.trace, "stage0/" + std::to_string(block) + " begin0 finish0 stage1/" + std::to_string(block) +
+                                " begin1 finish1 lists0 lists1 ");
+  EXPECT_EQ(queue->GetIndices().latest, block) << "and the block is published";
+  ReleaseActorViewBuffers(&manager->drawSet);
+  *systems = SceneRenderSystems{};
+  DestroyRenderQueue();
+  GetProgramHeap().slot.Release();
 }
 
 void FreeAllCountedIds() {

@@ -19,6 +19,7 @@
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/frame/render_queue.h"
+#include "game/stage/stage_lighting.h"
 #include "tests/game/app/quiet_stage.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "game/data/state/info_menu_shared.h"
@@ -110,11 +111,14 @@ TEST(SceneRelease, BuiltSystemsGoInOrderAndTheHeapIsBackWhereItWas) {
   systems->lighting = &recorder;
   systems->stage = &recorder;
   systems->postEffects = &recorder;
+  const StageSetSelector selector;
+  systems->stageSets = &selector;
   CSceneMain::ReleaseCommon();
   // Lighting, then the actors before the stage, then the post effects.
   EXPECT_EQ(recorder.trace, "release stage(actors gone) release ");
   EXPECT_EQ(systems->lighting, nullptr);
   EXPECT_EQ(systems->stage, nullptr);
+  EXPECT_EQ(systems->stageSets, nullptr) << "the stage root's selector goes with the stage";
   EXPECT_EQ(systems->postEffects, nullptr);
   EXPECT_EQ(GetActorManager(), nullptr);
   EXPECT_EQ(heap.GetFreeBytes(), empty);

@@ -16,14 +16,17 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_surface.h"
+#include "engine/scene/camera.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/app/device_lost_resolver.h"
 #include "game/app/scene_menu_model.h"
 #include "game/app/scene_render_systems.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/posteffect/post_effect_manager.h"
+#include "game/stage/stage_lighting.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "game/ui/render_target_table.h"
 #include "tests/game/app/frame_world.h"
@@ -87,6 +90,7 @@ class PassRecorder final : public ISceneDrawMgr,
   bool IsSecondViewPrepared() override { return false; }
   void PrepareView(int32_t view) override { Note("drawMgrPrepare", view); }
   void FinishView(int32_t view) override { Note("drawMgrFinish", view); }
+  void SubmitViewDisplayLists(int32_t) override {}
 
   // IStageViewDraws
   void Update(float dt) override { Note("stageUpdate" + std::to_string(static_cast<int>(dt * 600.0f + 0.5f))); }
@@ -720,6 +724,23 @@ TEST_F(MenuModelSceneTest, AStepFillsDrawsAndGivesBackOneBlockWithOrWithoutAStag
        "shadowPassBegin v0\nstagePass0\nactorOffset0 v0\nshadowPassEnd\npostSetUp v0\npendingStates\n"
        "stagePass1\nactorOffset1 v0\nactorSub2 v0\nactorMain3 v0\npostTechnique v0\nactorDeferred4 v0\n"},
   };
+  // The render manager's one camera, and stage record 0's light set.
+  class OneCamera final : public ISceneCameraSlots {
+   public:
+    void ReadCameraSlots(FrameCameraSlots* out) override {
+      *out = FrameCameraSlots{};
+      out->slots[0].camera = &camera;
+    }
+    hxgl::CCamera camera;
+  } slots;
+  slots.camera.Setup({321.0f, 0.0f, 10.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, 0.0f, 0.7f,
+                     1.0f, 100.0f, 1.0f, 1.0f);
+  const StageLightSet stageLight{{0.6f, 0.6f, 0.6f, 1.0f}, {0.0f, -1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 0.0f}};
+  StageSetSelector selector;
+  selector.lightSets[0] = &stageLight;
+  systems_.cameras = &slots;
+  systems_.stageSets = &selector;
+  ResetFrameLightBlocks();
   for (const Case& c : cases) {
     record_->active = 1;
     record_->stageState = c.stageState;
@@ -751,7 +772,13 @@ TEST_F(MenuModelSceneTest, AStepFillsDrawsAndGivesBackOneBlockWithOrWithoutAStag
     EXPECT_EQ(indices.shown, static_cast<int32_t>(indices.read));
     // The block just filled is the one drawn.
     EXPECT_EQ(indices.read, indices.latest);
+    EXPECT_EQ(GetRenderQueue()->GetCamera(indices.read, 0).params.eye.x, 321.0f);
+    // Lit by the stage's record 0 only with a stage.
+    EXPECT_EQ(GetFrameLightBlock(indices.read)->ambient[0][0], c.stageState == kMenuStageLoaded ? 0.6f : 0.4f);
   }
+  systems_.cameras = nullptr;
+  systems_.stageSets = nullptr;
+  ResetFrameLightBlocks();
 }
 
 TEST_F(MenuModelSceneTest, AStepWithNoWritableBlockFillsNothingAndPromisesNoPicture) {
@@ -782,6 +809,27 @@ TEST_F(MenuModelSceneTest, AStepWithNoWritableBlockFillsNothingAndPromisesNoPict
   EXPECT_FALSE(queue->IsBlockBusy(2));
   // The state that refused the step refuses again: nothing was opened.
   EXPECT_FALSE(queue->BeginFrameBuffer());
+}
+
+TEST_F(MenuModelSceneTest, ADrawPreparationWithoutAnOpenBlockLeavesTheDrawersBlockAlone) {
+  RenderQueue* queue = GetRenderQueue();
+  ASSERT_NE(queue, nullptr);
+  // The drawer holds the block the writer was put back onto; the step's
+  // update opened nothing.
+  ASSERT_TRUE(queue->BeginFrameBuffer());
+  queue->EndFrameBuffer();
+  ASSERT_TRUE(queue->TryAcquirePicture());
+  queue->RewindWriter();
+  const RenderQueueIndices before = queue->GetIndices();
+  ASSERT_EQ(before.write, before.read);
+  ASSERT_EQ(before.frameOpen, 0);
+  record_->active = 1;
+  PrepareMenuModelSceneDraw(record_, &systems_);
+  const RenderQueueIndices after = queue->GetIndices();
+  EXPECT_EQ(after.busy[after.read], 1) << "the drawer's block stays its own";
+  EXPECT_EQ(after.latest, before.latest);
+  EXPECT_EQ(queue->GetReadViewports().count, 0u) << "nothing written into the block being drawn";
+  queue->ReleasePicture();
 }
 
 TEST_F(MenuModelSceneTest, OnlyAHeldCameraFreezesTheModel) {

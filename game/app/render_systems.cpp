@@ -1,0 +1,100 @@
+#include "game/app/render_systems.h"
+
+#include <new>
+
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/core/memory/program_heap.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/frame/render_queue.h"
+#include "game/render/frame/shader_slot_table.h"
+#include "game/render/manager/render_mgr.h"
+#include "game/render/manager/scene_draw_mgr.h"
+#include "game/render/posteffect/post_effect_manager.h"
+
+struct IdleAllocatorRecord {
+  hxgl::CMemoryAllocator allocator;
+  uint32_t counters[4] = {};
+  int32_t index = -1;
+};
+
+namespace {
+
+IdleAllocatorRecord* g_idleAllocator = nullptr;
+
+void CreateIdleAllocatorRecord() {
+  if (g_idleAllocator != nullptr) return;
+  if (void* block = GetProgramHeap().heap.AllocObject(static_cast<uint32_t>(sizeof(IdleAllocatorRecord)))) {
+    g_idleAllocator = new (block) IdleAllocatorRecord();
+  }
+}
+
+void ReleaseIdleAllocatorRecord() {
+  if (g_idleAllocator == nullptr) return;
+  g_idleAllocator->~IdleAllocatorRecord();
+  GetProgramHeap().heap.Free(g_idleAllocator);
+  g_idleAllocator = nullptr;
+}
+
+hxgl::CScene* RenderScene() {
+  RenderMgr* renderMgr = GetRenderMgr();
+  return renderMgr != nullptr ? renderMgr->scene : nullptr;
+}
+
+void CreateDrawManager() {
+  SceneDrawMgr* manager = CreateSceneDrawMgr();
+  SceneDrawMgrOps::CreateDrawResources(manager);
+  LoadRenderShaderFile(manager);
+}
+
+// The steps both teardowns share after their first one.
+void ReleaseCommonRenderSystems(bool freeFrameMemory) {
+  DestroySceneDrawMgr();
+  // The light manager (LightManager::ClearAll, LightManager::FreeBuffers,
+  // its block, the pointer) is released here with its owner.
+  GetShaderSlotTable().Clear();
+  if (RenderQueue* queue = GetRenderQueue()) {
+    if (freeFrameMemory) queue->FreeBuffers();
+    DestroyRenderQueue();
+  }
+  ReleasePassResources(GetRenderMgr());
+}
+
+}  // namespace
+
+IdleAllocatorRecord* GetIdleAllocatorRecord() { return g_idleAllocator; }
+
+void CreateSceneRenderSystems(uint8_t splitView) {
+  CreatePassResources(CreateRenderMgr(), splitView);
+  if (RenderQueue* queue = CreateRenderQueue()) queue->Init();
+  GetShaderSlotTable().Init(RenderScene());
+  // The light manager (its block, LightManager::InitDefaults,
+  // LightManager::LoadParams) is made here with its owner.
+  CreateDrawManager();
+  CreateIdleAllocatorRecord();
+}
+
+void ReleaseSceneRenderSystems() {
+  ReleaseIdleAllocatorRecord();
+  ReleaseCommonRenderSystems(false);
+}
+
+void CreateModelSceneRenderSystems() {
+  CreatePassResources(CreateRenderMgr(), 0);
+  GetShaderSlotTable().Init(RenderScene());
+  if (RenderQueue* queue = CreateRenderQueue()) {
+    queue->Init();
+    queue->AllocBuffers();
+  }
+  // The light manager (its block, LightManager::InitDefaults) is made here
+  // with its owner.
+  GetShaderSlotTable().Init(RenderScene());
+  CreateDrawManager();
+  PostEffectMgr::Setup(CreatePostEffectManager());
+  CreateAndSetupDeferredLightingMgr();
+}
+
+void ReleaseModelSceneRenderSystems() {
+  DestroyPostEffectManager();
+  ReleaseCommonRenderSystems(true);
+  DestroyRenderMgr();
+}

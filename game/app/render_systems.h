@@ -1,0 +1,37 @@
+#pragma once
+// The render system's two set-ups and their teardowns: everything a 3D
+// picture is drawn with, made in one order and given back in one order.
+//
+// The first form (the scenes that draw without battle data) makes the
+// render manager's pass resources, the render queue, the shader slot
+// table, the scene draw manager with the render shader library, and last
+// an idle allocator record. The second form (the scenes that go on to the
+// battle data, the stage and the actors) also makes the render manager
+// when it is missing and the queue's frame memory, registers the slot table
+// twice, and ends with the post-effect manager and the deferred lighting.
+// The light manager's place in both is marked; it joins with its owner.
+//
+// Main thread, while nothing is drawn. A part that cannot be made stays
+// null and the rest goes on; each teardown step skips a missing part.
+
+#include <cstdint>
+
+// The first form; `splitView` is handed to the camera slots' set-up.
+void CreateSceneRenderSystems(uint8_t splitView);
+// The first form's teardown: the idle allocator record, the scene draw
+// manager, (the light manager,) the slot table, the render queue, the
+// render manager's pass resources (the render manager itself stays).
+void ReleaseSceneRenderSystems();
+
+// The second form.
+void CreateModelSceneRenderSystems();
+// The second form's teardown: the post-effect manager, the scene draw
+// manager, (the light manager,) the slot table, the render queue with its
+// frame memory, the render manager whole. The deferred lighting goes with
+// the scene's own release (CSceneMain::ReleaseCommon, ReleaseMenuModelScene).
+void ReleaseModelSceneRenderSystems();
+
+// The idle allocator record of the first form, or null: an engine
+// allocator with no arena that nothing draws from.
+struct IdleAllocatorRecord;
+IdleAllocatorRecord* GetIdleAllocatorRecord();

@@ -1,0 +1,46 @@
+#include "game/app/scene_frame_submission.h"
+
+#include "game/actor/core/actor_draw_lists.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/app/frame.h"
+#include "game/app/game_system.h"
+#include "game/app/scene_render_systems.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/frame_submission.h"
+#include "game/render/frame/render_queue.h"
+#include "game/stage/stage_lighting.h"
+
+void SubmitSceneFrame() {
+  SubmitSceneFrameFor(GetGameSystem()->currentFrame.load(std::memory_order_acquire));
+}
+
+void SubmitSceneFrameFor(CFrame* screen) {
+  RenderQueue* queue = GetRenderQueue();
+  if (screen == nullptr || queue == nullptr || queue->GetIndices().frameOpen == 0) return;
+  SceneRenderSystems* systems = GetSceneRenderSystems();
+  FrameCameraSlots slots;
+  ISceneCameraSlots* cameras = SceneCameraSlotsOf(systems);
+  const bool haveSlots = cameras != nullptr;
+  if (haveSlots) cameras->ReadCameraSlots(&slots);
+  ISceneDrawMgr* drawMgr = SceneDrawMgrOf(systems);
+  ActorManager* actors = GetActorManager();
+  for (uint32_t view = 0; haveSlots && view < kRenderQueueViews; ++view) {
+    if (!IsFrameViewShown(slots, view)) continue;
+    const int32_t v = static_cast<int32_t>(view);
+    if (actors != nullptr) SubmitActorViewDrawLists(v, &actors->drawSet);
+    ApplyStageLighting(SelectStageLightSet(systems->stageSets, queue), v, queue);
+    if (drawMgr != nullptr) drawMgr->SubmitViewDisplayLists(v);
+    RecordFrameViewport(queue, view, slots.slots[view]);
+  }
+  if (haveSlots) CopyCamerasToFrameBlock(queue->GetWriteIndex(), queue, slots);
+  // The 2D copies are taken before the block is published: once it is,
+  // the drawer may take it at any time.
+  CommitFrameCommands(queue);
+  ModeSnapshot clear{};
+  const GameModeState* state = GetGameModeState();
+  clear.flagsA = state->flagsA.load(std::memory_order_relaxed);
+  clear.flagsB = state->flagsB.load(std::memory_order_relaxed);
+  clear.oneShot = screen->extraPassRequest;
+  screen->extraPassRequest = 0;
+  PublishFrameBlock(queue, clear);
+}

@@ -1,0 +1,30 @@
+#include "game/render/frame/frame_submission.h"
+
+bool IsFrameViewShown(const FrameCameraSlots& slots, uint32_t view) {
+  if (view >= kRenderQueueViews) return false;
+  if (view == 1 && (slots.secondView == 0 || slots.slots[0].solo != 0)) return false;
+  const bool solo = slots.slots[0].solo != 0 || slots.slots[1].solo != 0;
+  return !solo || slots.slots[view].solo != 0;
+}
+
+void RecordFrameViewport(RenderQueue* queue, uint32_t view, const FrameCameraSlot& slot) {
+  if (queue == nullptr) return;
+  queue->AppendViewport(view, slot.x, slot.y, slot.width, slot.height, 0.0f, 1.0f);
+}
+
+void CopyCamerasToFrameBlock(uint32_t counter, RenderQueue* queue, const FrameCameraSlots& slots) {
+  if (queue == nullptr) return;
+  const hxgl::CCamera* cameras[kRenderQueueViews] = {slots.slots[0].camera, nullptr};
+  if (slots.secondView != 0 && slots.slots[0].solo == 0) cameras[1] = slots.slots[1].camera;
+  queue->CaptureCameras(counter, cameras);
+}
+
+void CommitFrameCommands(RenderQueue* queue) {
+  if (queue != nullptr) queue->CaptureOverlay();
+}
+
+bool PublishFrameBlock(RenderQueue* queue, const ModeSnapshot& clear) {
+  if (queue == nullptr || queue->GetIndices().frameOpen == 0) return false;
+  queue->EndFrameBuffer(&clear);
+  return true;
+}

@@ -1,0 +1,102 @@
+#include "game/render/manager/render_mgr.h"
+
+#include <new>
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_context.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/shader_slot_table.h"
+
+namespace {
+
+RenderMgr* g_renderMgr = nullptr;
+
+}  // namespace
+
+RenderMgr* GetRenderMgr() { return g_renderMgr; }
+
+RenderMgr* CreateRenderMgr() {
+  if (g_renderMgr != nullptr) return g_renderMgr;
+  void* block = GetProgramHeap().heap.AllocObject(static_cast<uint32_t>(sizeof(RenderMgr)));
+  if (block == nullptr) return nullptr;
+  g_renderMgr = new (block) RenderMgr();
+  return g_renderMgr;
+}
+
+void DestroyRenderMgr() {
+  RenderMgr* manager = g_renderMgr;
+  if (manager == nullptr) return;
+  ReleasePassResources(manager);
+  ReleaseViewAttachments(manager);
+  g_renderMgr = nullptr;
+  GetProgramHeap().heap.Free(manager);
+}
+
+void CreatePassResources(RenderMgr* manager, uint8_t splitView) {
+  if (manager == nullptr) return;
+  ReleasePassResources(manager);
+  manager->passArena = GetProgramHeap().heap.AllocAligned(kPassArenaBytes, 16);
+  if (manager->passArena != nullptr) manager->passAllocator.InitOver(manager->passArena, kPassAllocatorBytes);
+  // Without an arena the allocator is not set up and the engine objects
+  // fail to allocate: both stay null.
+  if (manager->passAllocator.IsSetUp()) {
+    manager->scene = hxgl::CScene::Create(&manager->passAllocator, hxgl::GetGraphicsDevice());
+    manager->sceneContext = hxgl::CSceneContext::Create(&manager->passAllocator, kRenderSceneContextFlags);
+  }
+  SetSplitView(manager, splitView);
+}
+
+void ReleasePassResources(RenderMgr* manager) {
+  if (manager == nullptr) return;
+  // The slot table's entries live in this scene: a table still pointing
+  // at it lets them go first instead of keeping a freed scene.
+  ShaderSlotTable& table = GetShaderSlotTable();
+  if (manager->scene != nullptr && table.scene == manager->scene) table.Clear();
+  if (manager->sceneContext != nullptr) {
+    manager->sceneContext->Release();
+    manager->sceneContext = nullptr;
+  }
+  if (manager->scene != nullptr) {
+    manager->scene->Release();
+    manager->scene = nullptr;
+  }
+  manager->passAllocator.Detach();
+  if (manager->passArena != nullptr) {
+    GetProgramHeap().heap.Free(manager->passArena);
+    manager->passArena = nullptr;
+  }
+}
+
+void ReleaseViewAttachments(RenderMgr* manager) {
+  if (manager == nullptr) return;
+  manager->~RenderMgr();
+}
+
+void SetSplitView(RenderMgr* manager, uint8_t on) {
+  if (manager == nullptr) return;
+  manager->splitView = on;
+  CameraLens lens = DefaultCameraLens();
+  if (on != 0) {
+    const float half = lens.height / 2.0f;
+    lens.height = half;
+    lens.y = 0.0f;
+    ResetCamera(&manager->cameraSlots[0], &lens);
+    lens.y = half;
+    ResetCamera(&manager->cameraSlots[1], &lens);
+    return;
+  }
+  ResetCamera(&manager->cameraSlots[0], &lens);
+  ResetCamera(&manager->cameraSlots[1], &lens);
+}
+
+bool IsSplitViewActive(int32_t n) {
+  const RenderMgr* manager = g_renderMgr;
+  return manager != nullptr && n == 1 && manager->splitView != 0 && manager->cameraSlots[0].fullHeight == 0;
+}
+
+bool IsAnyCameraFullHeight() {
+  const RenderMgr* manager = g_renderMgr;
+  return manager != nullptr && (manager->cameraSlots[0].fullHeight != 0 || manager->cameraSlots[1].fullHeight != 0);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// RenderMgr: what the engine needs to draw a 3D scene, in one process-wide
+// object: the engine scene whose shader table the draw code fills, the
+// scene context that carries the renderer's light record, a small arena
+// for both, the two camera slots, two cameras for synchronous drawing and
+// the split-view flag.
+//
+// The render system's set-up makes it (CreateRenderMgr, then
+// CreatePassResources) and its release gives it back; every entry point
+// tolerates a missing object. Set-up and release run on the main thread
+// while nothing is drawn; the camera slots are written by the stepping
+// thread and copied into the frame blocks for drawing.
+
+#include <cstdint>
+
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/scene/camera.h"
+#include "game/render/view/camera_view.h"
+
+namespace hxgl {
+class CScene;
+class CSceneContext;
+}  // namespace hxgl
+
+inline constexpr int32_t kCameraSlotCount = 2;
+// The pass arena: 16 KiB for the allocator plus room for its alignment.
+inline constexpr uint32_t kPassArenaBytes = 16416;
+inline constexpr uint32_t kPassAllocatorBytes = 16 * 1024;
+// The capacity word of the renderer's light record: five directional,
+// one point and one spot light, an ambient colour.
+inline constexpr uint32_t kRenderSceneContextFlags = 0x8115;
+
+struct RenderMgr {
+  // No arena, no scene or context, both camera slots and render cameras
+  // constructed, split view off.
+  RenderMgr() = default;
+
+  void* passArena = nullptr;
+  hxgl::CMemoryAllocator passAllocator;
+  hxgl::CScene* scene = nullptr;
+  hxgl::CSceneContext* sceneContext = nullptr;
+  CView cameraSlots[kCameraSlotCount];
+  hxgl::CCamera renderCameras[kCameraSlotCount];
+  uint8_t splitView = 0;
+};
+
+// The process-wide object, or null.
+RenderMgr* GetRenderMgr();
+// Makes the object on the program heap (16-aligned) unless one exists;
+// null, with no object, when the heap has no room.
+RenderMgr* CreateRenderMgr();
+// ReleasePassResources (nothing when released already),
+// ReleaseViewAttachments, the block back to the program heap, the pointer
+// null. Nothing without an object.
+void DestroyRenderMgr();
+
+// ReleasePassResources first; the pass arena from the program heap and
+// the allocator over it; the engine scene and the scene context over the
+// allocator; then the camera slots' set-up with `splitView`
+// (SetSplitView). A part that cannot be had stays null; the rest goes on.
+void CreatePassResources(RenderMgr* manager, uint8_t splitView);
+// Drops the scene context and the scene (each destroyed at count 0), takes
+// the allocator off the arena and frees the arena. A shader slot table
+// still on this scene is cleared first.
+void ReleasePassResources(RenderMgr* manager);
+// The object's end of life: the render cameras and camera slots end
+// theirs; nothing is freed (the pass resources are released before).
+void ReleaseViewAttachments(RenderMgr* manager);
+
+// Stores the flag and resets both camera slots: on, slot 0 takes the
+// upper half of the game picture and slot 1 the lower half; off, both the
+// whole picture. Lenses of 40 degrees, near 64, far 80,000 x the
+// resolution scale.
+void SetSplitView(RenderMgr* manager, uint8_t on);
+
+// View n (1: the second view) is drawn as a split screen: n is 1, the
+// split view is on and slot 0 does not cover the whole render height.
+bool IsSplitViewActive(int32_t n);
+// Either camera slot covers the whole render height.
+bool IsAnyCameraFullHeight();

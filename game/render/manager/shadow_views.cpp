@@ -1,0 +1,114 @@
+#include "game/render/manager/shadow_views.h"
+
+#include <cmath>
+
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/gfx/dx9_texture.h"
+#include "engine/gfx/shader_register_block.h"
+#include "engine/gfx/shadow_mapper.h"
+#include "game/render/frame/render_queue.h"
+#include "game/render/manager/scene_draw_mgr.h"
+
+void CreateShadowCommandBuffer(SceneDrawMgr* manager) {
+  if (manager == nullptr) return;
+  manager->commandBase = nullptr;
+  manager->commandUsed = 0;
+  manager->commandCapacity = 0;
+  if (manager->allocator == nullptr) return;
+  auto* block = static_cast<uint32_t*>(manager->allocator->Alloc(kShadowCommandBytes, kGameWorkTag));
+  if (block == nullptr) return;
+  block[0] = 0;
+  manager->commandBase = block + 1;
+  manager->commandUsed = 1;
+  manager->commandCapacity = kShadowCommandCapacityWords;
+}
+
+void InitShadowCoordinators(SceneDrawMgr* manager) {
+  if (manager == nullptr) return;
+  for (uint32_t i = 0; i < kShadowViews * kShadowCascades; ++i) {
+    manager->actorShadowCoordinators[i].InitDefault(manager->allocator);
+    manager->stageShadowCoordinators[i].Init(kShadowCoordinatorEntries, manager->allocator,
+                                             kShadowCoordinatorBuckets, kShadowCoordinatorRecords);
+  }
+}
+
+void ReleaseShadowCoordinatorBlocks(SceneDrawMgr* manager) {
+  if (manager == nullptr) return;
+  for (uint32_t i = 0; i < kShadowViews * kShadowCascades; ++i) {
+    manager->actorShadowCoordinators[i].Release();
+    manager->stageShadowCoordinators[i].Release();
+  }
+}
+
+void ReleaseShadowTextureSet(SceneDrawMgr* manager, uint32_t set) {
+  if (manager == nullptr || set >= 2) return;
+  for (int32_t k = static_cast<int32_t>(kShadowTextureSetSize) - 1; k >= 0; --k) {
+    hxgl::CDX9Texture*& texture = manager->textureSets[set][k];
+    if (texture == nullptr) continue;
+    texture->Release();
+    texture = nullptr;
+  }
+}
+
+void ReleaseShadowTargets(SceneDrawMgr* manager) {
+  if (manager == nullptr) return;
+  if (manager->textureSets[0][0] != nullptr || manager->textureSets[1][0] != nullptr) {
+    ReleaseShadowTextureSet(manager, 0);
+    ReleaseShadowTextureSet(manager, 1);
+  }
+}
+
+void BuildShadowFrustum(ShadowFrustum* record, const hxgl::S_CAMERA& camera, SceneDrawMgr* manager,
+                        uint32_t view) {
+  if (record == nullptr || manager == nullptr || view >= kShadowViews) return;
+  const float n = camera.nearPlane;
+  const float f = camera.farPlane;
+  const float c = f * std::tan(camera.fieldOfView * 0.5f);
+  const float d = camera.aspect * c;
+  record->minimum = hxgl::S_VECTOR4{-d - 1.0f, -c - 1.0f, -f, 1.0f};
+  record->maximum = hxgl::S_VECTOR4{d + 1.0f, c + 1.0f, -n, 1.0f};
+  record->words[0] = record->words[1] = record->words[2] = 0;
+  record->matrix = &manager->viewMatrices[view];
+}
+
+void SetShadowRange(uint32_t view, SceneDrawMgr* manager, float nearValue, float fogEnd) {
+  if (manager == nullptr || view >= kShadowViews) return;
+  const RenderQueue* queue = GetRenderQueue();
+  const uint32_t block = queue != nullptr ? queue->GetWriteIndex() : 0;
+  const float nearDistance = nearValue > 0.0f ? nearValue : kDefaultCascadeNear;
+  const float farDistance = fogEnd > 0.0f ? std::fmax(fogEnd, nearDistance) : kDefaultCascadeFar;
+  manager->cascadeNear[view][block] = nearDistance;
+  manager->cascadeFar[view][block] = farDistance;
+  manager->shadowFar = farDistance;
+}
+
+void UploadShadowBias(hxgl::CShadowMapper* mapper, float scale, float bias) {
+  if (mapper == nullptr) return;
+  const float* current = mapper->ShadowBias();
+  const float value[4] = {scale * 0.5f, bias, current != nullptr ? current[2] : 0.0f,
+                          current != nullptr ? current[3] : 0.0f};
+  hxgl::SetCachedVec4(mapper->ParameterBlock(), 0, value);
+}
+
+namespace {
+
+hxgl::CShadowMapper* WriteBlockMapper() {
+  RenderQueue* queue = GetRenderQueue();
+  return queue != nullptr ? queue->GetShadowMapper(queue->GetWriteIndex()) : nullptr;
+}
+
+}  // namespace
+
+void SetShadowBias(SceneDrawMgr* manager, float scale, float bias) {
+  if (manager == nullptr) return;
+  manager->depthScale[0] = scale;
+  manager->depthBias[0] = bias;
+  UploadShadowBias(WriteBlockMapper(), scale, bias);
+}
+
+void SetShadowDepthBias(SceneDrawMgr* manager, uint32_t view, float bias) {
+  if (manager == nullptr || view >= kShadowViews) return;
+  manager->depthBias[view] = bias;
+  UploadShadowBias(WriteBlockMapper(), manager->depthScale[view], bias);
+}

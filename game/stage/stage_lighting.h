@@ -1,0 +1,55 @@
+#pragma once
+// The stage's light sets as a frame hands them to the render queue: the
+// light set of a stage record, the stage-set selector that picks a record
+// per frame block, and ApplyStageLighting, which writes a view's lights
+// into the block being filled.
+//
+// Least form: the stage root, its four stage sets and their settings
+// records are not built yet, so a light set holds only what the frame's
+// lighting records take of it (the ambient colour and the sun), and
+// without a selector the default light set applies: the values every frame
+// block starts with.
+
+#include <cstdint>
+
+class RenderQueue;
+
+inline constexpr uint32_t kStageSetRecords = 4;
+inline constexpr uint32_t kStageSelectorBlocks = 3;
+
+// A stage record's light set: the ambient colour and the main (sun) light
+// of a view.
+struct StageLightSet {
+  float ambient[4];
+  float sunDirection[4];
+  float sunColour[4];
+};
+
+// The stage-set selector: per frame block a word choosing stage record
+// 0..3, the default record, and each record's light set (null: the
+// default light set).
+struct StageSetSelector {
+  int32_t blockRecord[kStageSelectorBlocks] = {0, 0, 0};
+  int32_t defaultRecord = 0;
+  const StageLightSet* lightSets[kStageSetRecords] = {};
+};
+
+// The light set used without a stage: ambient (0.4, 0.47, 0.55, 1.0), the
+// sun along (0, -0.7071, 0.7071) in white.
+const StageLightSet& GetDefaultStageLightSet();
+
+// The light set of block W: with a selector and a queue, the selector's
+// word for the block chooses the record; a word outside 0..3, or no queue,
+// takes the default record (the default light set when that record is out
+// of range or names none). Without a selector: the default light set.
+const StageLightSet& SelectStageLightSet(const StageSetSelector* selector, const RenderQueue* queue);
+
+// The light set of stage record `record` (the default light set without a
+// selector, for a record out of range or one that names none).
+const StageLightSet& GetStageRecordLightSet(const StageSetSelector* selector, int32_t record);
+
+// Writes the light set into the lighting records of the queue's block W for
+// the view (0 or 1): the view's ambient colour and its first directional
+// light (the sun) with the sun's registered slot. Nothing without a queue
+// or for another view.
+void ApplyStageLighting(const StageLightSet& lightSet, int32_t view, RenderQueue* queue);

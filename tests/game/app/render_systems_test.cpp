@@ -1,0 +1,147 @@
+// The render system's two set-ups and their teardowns over an archive that
+// holds the render shader library: what each form makes, that the library's
+// shaders reach the render scene, and that each teardown gives back what
+// its form took.
+
+#include "game/app/render_systems.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/scene/scene.h"
+#include "game/app/scene_render_systems.h"
+#include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/render_queue.h"
+#include "game/render/frame/shader_slot_table.h"
+#include "game/render/manager/render_mgr.h"
+#include "game/render/manager/scene_draw_mgr.h"
+#include "game/render/posteffect/post_effect_manager.h"
+#include "tests/engine/gfx/recording_test_device.h"
+#include "tests/game/data/archive/archive_fixture.h"
+#include "tests/support/scoped_services.h"
+#include "tools/data_writers/lhsq_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+
+namespace {
+
+std::vector<uint8_t> RenderSystemsShaderLibrary() {
+  datawriters::LhsqLibrary lib;
+  lib.variantSize = 8;
+  lib.variants = {datawriters::LhsqWords({0, 0}, 8), datawriters::LhsqWords({1, 0}, 8)};
+  lib.passes = {{-1, -1, 0, {}}, {-1, -1, 0, {}}};
+  return datawriters::BuildLhsq(lib);
+}
+
+class RenderSystemsTest : public ArchiveFixture {
+ protected:
+  void SetUp() override {
+    ArchiveFixture::SetUp();
+    device_ = MakeRecordingTestDevice("RenderSystemsTest");
+    ASSERT_NE(device_, nullptr);
+    render_->renderSize = [](int32_t* w, int32_t* h) {
+      *w = 320;
+      *h = 180;
+    };
+    datawriters::LinkDataContainerWriter library(0);
+    for (int k = 0; k < 3; ++k) library.Add(RenderSystemsShaderLibrary());
+    datawriters::LinkDataArchiveWriter writer;
+    writer.AddStored(kRenderShaderFile, library.Build());
+    ASSERT_TRUE(WriteArchive(writer));
+    ASSERT_TRUE(InitFileSystem());
+    heapFree_ = Heap().GetFreeBytes();
+  }
+  void TearDown() override {
+    ReleaseModelSceneRenderSystems();
+    DestroyDeferredLightingMgr();
+    DestroyRenderMgr();
+    if (device_ != nullptr) device_->Release();
+  }
+
+  int32_t FilledSlots() {
+    int32_t filled = 0;
+    for (int32_t s = 0; s < kShaderSlotCount; ++s) filled += GetShaderSlotTable().GetShader(s) != nullptr ? 1 : 0;
+    return filled;
+  }
+
+  hxgl::CDX9GraphicsDevice* device_ = nullptr;
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> render_;
+  uint32_t heapFree_ = 0;
+};
+
+TEST_F(RenderSystemsTest, TheFirstFormMakesTheDrawingSystemsAndItsTeardownKeepsOnlyTheRenderManager) {
+  CreateSceneRenderSystems(1);
+  RenderMgr* renderMgr = GetRenderMgr();
+  ASSERT_NE(renderMgr, nullptr);
+  ASSERT_NE(renderMgr->scene, nullptr);
+  EXPECT_EQ(renderMgr->splitView, 1);
+  EXPECT_EQ(GetShaderSlotTable().scene, renderMgr->scene);
+  ASSERT_NE(GetRenderQueue(), nullptr);
+  SceneDrawMgr* drawMgr = GetSceneDrawMgr();
+  ASSERT_NE(drawMgr, nullptr);
+  ASSERT_NE(drawMgr->commandBase, nullptr);
+  ASSERT_NE(GetIdleAllocatorRecord(), nullptr);
+  // The library's three shaders sit in the slot table and the scene.
+  EXPECT_EQ(FilledSlots(), 3);
+  EXPECT_NE(renderMgr->scene->nodeObjects[99], nullptr);
+  EXPECT_NE(renderMgr->scene->nodeObjects[101], nullptr);
+  EXPECT_NE(renderMgr->scene->nodeObjects[103], nullptr);
+  EXPECT_EQ(GetPostEffectManager(), nullptr);
+
+  ReleaseSceneRenderSystems();
+  EXPECT_EQ(GetIdleAllocatorRecord(), nullptr);
+  EXPECT_EQ(GetSceneDrawMgr(), nullptr);
+  EXPECT_EQ(GetRenderQueue(), nullptr);
+  EXPECT_EQ(GetShaderSlotTable().scene, nullptr);
+  EXPECT_EQ(FilledSlots(), 0);
+  ASSERT_EQ(GetRenderMgr(), renderMgr);
+  EXPECT_EQ(renderMgr->scene, nullptr);
+  EXPECT_EQ(renderMgr->passArena, nullptr);
+  DestroyRenderMgr();
+  EXPECT_EQ(Heap().GetFreeBytes(), heapFree_);
+}
+
+TEST_F(RenderSystemsTest, TheSecondFormAddsFrameMemoryAndPostEffectsAndItsTeardownTakesTheRenderManager) {
+  CreateModelSceneRenderSystems();
+  ASSERT_NE(GetRenderMgr(), nullptr);
+  EXPECT_EQ(GetRenderMgr()->splitView, 0);
+  ASSERT_NE(GetRenderQueue(), nullptr);
+  EXPECT_EQ(GetShaderSlotTable().scene, GetRenderMgr()->scene);
+  EXPECT_EQ(FilledSlots(), 3);
+  EXPECT_NE(GetPostEffectManager(), nullptr);
+  // (The deferred lighting's set-up needs its shader files, which this
+  // archive does not hold: it leaves no manager.)
+  EXPECT_EQ(GetIdleAllocatorRecord(), nullptr);
+
+  ReleaseModelSceneRenderSystems();
+  EXPECT_EQ(GetPostEffectManager(), nullptr);
+  EXPECT_EQ(GetSceneDrawMgr(), nullptr);
+  EXPECT_EQ(GetRenderQueue(), nullptr);
+  EXPECT_EQ(GetRenderMgr(), nullptr);
+  EXPECT_EQ(FilledSlots(), 0);
+  // The deferred lighting goes with the scene's own release.
+  DestroyDeferredLightingMgr();
+  EXPECT_EQ(Heap().GetFreeBytes(), heapFree_);
+}
+
+TEST_F(RenderSystemsTest, TheScenePassesReachTheProcessWideDrawManager) {
+  SceneRenderSystems systems;
+  EXPECT_EQ(SceneDrawMgrOf(&systems), nullptr);
+  CreateSceneRenderSystems(0);
+  ISceneDrawMgr* drawMgr = SceneDrawMgrOf(&systems);
+  ASSERT_NE(drawMgr, nullptr);
+  SceneDrawMgr* manager = GetSceneDrawMgr();
+  const uint32_t r = GetRenderQueue()->GetReadIndex();
+  manager->cascadeFar[0][r] = 9000.0f;
+  drawMgr->RenderShadowCasters(0);  // no block mapper yet: the range still goes back
+  EXPECT_EQ(manager->cascadeFar[0][r], 6000.0f);
+  drawMgr->Release();
+  EXPECT_EQ(GetSceneDrawMgr(), nullptr);
+  EXPECT_EQ(FilledSlots(), 0);
+  EXPECT_EQ(SceneDrawMgrOf(&systems), nullptr);
+  ReleaseSceneRenderSystems();
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+// The frame's submission: the steps per shown view in their order, the
+// views the camera slots choose, the cameras and 2D copies after the
+// views, the clear record with the screen's one-shot byte, the publish;
+// and the current screen's form.
+
+#include "game/app/scene_frame_submission.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/memory/heap_arenas.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/scene/camera.h"
+#include "game/app/game_system.h"
+#include "game/app/scene_main.h"
+#include "game/app/scene_render_systems.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/render/frame/frame_light_sets.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/render_queue.h"
+#include "game/render/manager/render_mgr.h"
+#include "game/stage/stage_lighting.h"
+#include "tests/engine/core/memory/system_fixture.h"
+#include "tests/game/app/frame_world.h"
+#include "tests/game/app/quiet_stage.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+class SubmittingScene : public CSceneMain {
+ public:
+  void Update() override {}
+  void PrepareDraw() override {}
+  bool IsDone() override { return false; }
+  void Draw() override {}
+};
+
+// The render manager's slots, the draw manager's list submission and the
+// 2D list's capture, each noting what the block being filled held when
+// it ran.
+class SubmissionRecorder final : public ISceneCameraSlots, public ISceneDrawMgr, public IOverlaySource {
+ public:
+  std::string trace;
+  FrameCameraSlots slots;
+  hxgl::CCamera cameras[2];
+
+  SubmissionRecorder() {
+    for (int v = 0; v < 2; ++v) {
+      cameras[v].Setup({100.0f * (v + 1), 0.0f, 10.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f},
+                       0.0f, 0.7f, 1.0f, 1000.0f, 1.0f, 1.0f);
+      slots.slots[v].camera = &cameras[v];
+      slots.slots[v].x = 10.5f * v;
+      slots.slots[v].y = 360.9f * v;
+      slots.slots[v].width = 1280.0f;
+      slots.slots[v].height = 360.0f;
+    }
+    slots.secondView = 1;
+  }
+
+  // ISceneCameraSlots
+  void ReadCameraSlots(FrameCameraSlots* out) override {
+    trace += "slots ";
+    *out = slots;
+  }
+  // ISceneDrawMgr: the lists of a view come after its lighting and before
+  // its viewport.
+  void SubmitViewDisplayLists(int32_t view) override {
+    RenderQueue* queue = GetRenderQueue();
+    const FrameLightBlock* lights = GetFrameLightBlock(queue->GetWriteIndex());
+    trace += "lists" + std::to_string(view) + "(ambient " + Tenths(lights->ambient[view][0]) + ", viewports " +
+             std::to_string(queue->GetViewports(queue->GetWriteIndex()).count) + ") ";
+  }
+  void PrepareViewShadows(int32_t, uint32_t) override {}
+  void RenderShadowCasters(int32_t) override {}
+  void ApplyLightSetToRenderer(int32_t, uint32_t) override {}
+  void UpdateCameraViewMatrices(uint32_t) override {}
+  void ApplyCameraViewport() override {}
+  void DrawFinalPass(int32_t) override {}
+  void GetViewportRect(float rect[4]) override { rect[0] = rect[1] = rect[2] = rect[3] = 0.0f; }
+  uint32_t GetFinalPassTargets(hxgl::CDX9Surface**, hxgl::CDX9Surface**) override { return 0; }
+  void Release() override {}
+  bool IsSecondViewPrepared() override { return true; }
+  void PrepareView(int32_t) override {}
+  void FinishView(int32_t) override {}
+  // IOverlaySource: the 2D copies come after the cameras, before the
+  // publish.
+  const OverlayEntry* Entries() override {
+    RenderQueue* queue = GetRenderQueue();
+    const uint32_t w = queue->GetWriteIndex();
+    trace += "commit(camera " + std::to_string(static_cast<int>(queue->GetCamera(w, 0).params.eye.x)) +
+             ", open " + std::to_string(queue->GetIndices().frameOpen) + ") ";
+    return &end_;
+  }
+  void Empty() override { trace += "emptied "; }
+
+ private:
+  static std::string Tenths(float v) { return std::to_string(static_cast<int>(v * 10.0f + 0.5f)); }
+  OverlayEntry end_{};
+};
+
+class SceneFrameSubmissionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitGameModeState();
+    ResetFrameLightBlocks();
+    work_.reset(new uint8_t[kWorkArenaSize]);
+    ASSERT_TRUE(GetProgramHeap().slot.Setup(work_.get(), &GetProgramHeap().heap));
+    queue_ = CreateRenderQueue();
+    ASSERT_NE(queue_, nullptr);
+    queue_->AllocBuffers();
+    renderFrame_->overlay = &recorder_;
+    SceneRenderSystems* systems = GetSceneRenderSystems();
+    systems->cameras = &recorder_;
+    systems->drawMgr = &recorder_;
+    // Record 2 lights this frame's block; the default record another.
+    lightSets_[0] = StageLightSet{{0.3f, 0.3f, 0.3f, 1.0f}, {}, {}};
+    lightSets_[1] = StageLightSet{{0.9f, 0.9f, 0.9f, 1.0f}, {}, {}};
+    selector_.lightSets[0] = &lightSets_[0];
+    selector_.lightSets[2] = &lightSets_[1];
+    systems->stageSets = &selector_;
+    scene_ = std::make_unique<SubmittingScene>();
+  }
+  void TearDown() override {
+    scene_.reset();
+    *GetSceneRenderSystems() = SceneRenderSystems{};
+    DestroyRenderQueue();
+    GetProgramHeap().slot.Release();
+    ResetFrameLightBlocks();
+    InitGameModeState();
+  }
+  // Opens a block and points the selector's word for it at record 2.
+  uint32_t Open() {
+    EXPECT_TRUE(queue_->BeginFrameBuffer());
+    const uint32_t w = queue_->GetWriteIndex();
+    selector_.blockRecord[w] = 2;
+    return w;
+  }
+
+  SystemArena system_;
+  FrameWorld world_;
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> renderFrame_;
+  std::unique_ptr<uint8_t[]> work_;
+  RenderQueue* queue_ = nullptr;
+  SubmissionRecorder recorder_;
+  StageLightSet lightSets_[2];
+  StageSetSelector selector_;
+  std::unique_ptr<SubmittingScene> scene_;
+};
+
+TEST_F(SceneFrameSubmissionTest, EachViewIsLitListedAndRecordedThenTheBlockIsCopiedClosedAndPublished) {
+  GameModeState* state = GetGameModeState();
+  state->flagsA.store(0x40u);
+  state->flagsB.store(0x100u);
+  const uint32_t w = Open();
+  scene_->extraPassRequest = 1;
+  SubmitSceneFrameFor(scene_.get());
+  EXPECT_EQ(recorder_.trace,
+            "slots lists0(ambient 9, viewports 0) lists1(ambient 9, viewports 1) "
+            "commit(camera 100, open 1) emptied ");
+  const ViewportRequest& viewports = queue_->GetViewports(w);
+  EXPECT_EQ(viewports.count, 2u);
+  EXPECT_EQ(viewports.views[1].x, 10);
+  EXPECT_EQ(viewports.views[1].y, 360);
+  EXPECT_EQ(queue_->GetCamera(w, 1).params.eye.x, 200.0f);
+  const ModeSnapshot& clear = queue_->GetModeSnapshot(w);
+  EXPECT_EQ(clear.flagsA, 0x40u);
+  EXPECT_EQ(clear.flagsB, 0x100u);
+  EXPECT_EQ(clear.oneShot, 1);
+  EXPECT_EQ(scene_->extraPassRequest, 0) << "the screen's byte is cleared once copied";
+  const RenderQueueIndices after = queue_->GetIndices();
+  EXPECT_EQ(after.frameOpen, 0);
+  EXPECT_EQ(after.busy[w], 0);
+  EXPECT_EQ(after.latest, w);
+}
+
+TEST_F(SceneFrameSubmissionTest, TheCameraSlotsChooseTheViewsSubmitted) {
+  struct Case {
+    uint8_t secondView, solo0, solo1;
+    const char* lists;
+    uint32_t count;
+    int32_t height0, height1;  // viewport entries afterwards (0: untouched)
+  };
+  const Case cases[] = {
+      {0, 0, 0, "lists0", 1, 360, 0},
+      {1, 0, 0, "lists0 lists1", 2, 360, 360},
+      {1, 0, 1, "lists1", 1, 0, 360},
+      {1, 1, 1, "lists0", 1, 360, 0},
+      {0, 1, 1, "lists0", 1, 360, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.secondView) + std::to_string(c.solo0) + std::to_string(c.solo1));
+    recorder_.slots.secondView = c.secondView;
+    recorder_.slots.slots[0].solo = c.solo0;
+    recorder_.slots.slots[1].solo = c.solo1;
+    recorder_.trace.clear();
+    const uint32_t w = Open();
+    SubmitSceneFrameFor(scene_.get());
+    std::string lists;
+    for (size_t at = recorder_.trace.find("lists"); at != std::string::npos;
+         at = recorder_.trace.find("lists", at + 1)) {
+      lists += (lists.empty() ? "" : " ") + recorder_.trace.substr(at, 6);
+    }
+    EXPECT_EQ(lists, c.lists);
+    const ViewportRequest& viewports = queue_->GetViewports(w);
+    EXPECT_EQ(viewports.count, c.count);
+    EXPECT_EQ(viewports.views[0].height, c.height0);
+    EXPECT_EQ(viewports.views[1].height, c.height1);
+  }
+}
+
+TEST_F(SceneFrameSubmissionTest, WithoutTheCameraSlotsOnlyTheCopiesAndTheClearRecordArePublished) {
+  GetSceneRenderSystems()->cameras = nullptr;
+  const uint32_t w = Open();
+  scene_->extraPassRequest = 1;
+  SubmitSceneFrameFor(scene_.get());
+  EXPECT_EQ(recorder_.trace, "commit(camera 0, open 1) emptied ");
+  EXPECT_EQ(queue_->GetViewports(w).count, 0u);
+  EXPECT_EQ(queue_->GetModeSnapshot(w).oneShot, 1);
+  EXPECT_EQ(queue_->GetIndices().latest, w);
+  EXPECT_EQ(GetFrameLightBlock(w)->ambient[0][0], GetDefaultStageLightSet().ambient[0]) << "no view was lit";
+}
+
+TEST_F(SceneFrameSubmissionTest, WithoutAnOpenBlockNothingIsWrittenAndTheByteWaits) {
+  const uint32_t w = Open();
+  SubmitSceneFrameFor(scene_.get());
+  recorder_.trace.clear();
+  scene_->extraPassRequest = 1;
+  const RenderQueueIndices before = queue_->GetIndices();
+  SubmitSceneFrameFor(scene_.get());
+  EXPECT_EQ(recorder_.trace, "");
+  EXPECT_EQ(scene_->extraPassRequest, 1);
+  EXPECT_EQ(queue_->GetModeSnapshot(w).oneShot, 0);
+  const RenderQueueIndices after = queue_->GetIndices();
+  EXPECT_EQ(after.latest, before.latest);
+  EXPECT_EQ(after.write, before.write);
+}
+
+TEST_F(SceneFrameSubmissionTest, WithoutAMemberTheRenderManagersSlotsAreRead) {
+  GetSceneRenderSystems()->cameras = nullptr;
+  renderFrame_->renderSize = [](int32_t* w, int32_t* h) {
+    *w = 1280;
+    *h = 720;
+  };
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  struct Case {
+    uint8_t split;
+    uint32_t count;
+  };
+  for (const Case c : {Case{1, 2}, Case{0, 1}}) {
+    SCOPED_TRACE(int(c.split));
+    SetSplitView(manager, c.split);
+    manager->cameraSlots[0].params.eye.x = 11.0f;
+    manager->cameraSlots[1].params.eye.x = 22.0f;
+    const uint32_t w = Open();
+    SubmitSceneFrameFor(scene_.get());
+    const ViewportRequest& viewports = queue_->GetViewports(w);
+    EXPECT_EQ(viewports.count, c.count);
+    for (uint32_t view = 0; view < c.count; ++view) {
+      const float* rect = manager->cameraSlots[view].viewport;
+      EXPECT_EQ(viewports.views[view].y, static_cast<int32_t>(rect[1]));
+      EXPECT_EQ(viewports.views[view].width, static_cast<int32_t>(rect[2]));
+      EXPECT_EQ(viewports.views[view].height, static_cast<int32_t>(rect[3]));
+    }
+    EXPECT_EQ(queue_->GetCamera(w, 0).params.eye.x, 11.0f);
+    if (c.split != 0) {
+      EXPECT_EQ(queue_->GetCamera(w, 1).params.eye.x, 22.0f);
+      EXPECT_EQ(viewports.views[1].y, viewports.views[0].height) << "the lower half";
+    }
+  }
+  DestroyRenderMgr();
+  EXPECT_EQ(SceneCameraSlotsOf(GetSceneRenderSystems()), nullptr);
+}
+
+TEST_F(SceneFrameSubmissionTest, TheNoArgumentFormSubmitsTheCurrentScreen) {
+  const uint32_t w = Open();
+  scene_->extraPassRequest = 1;
+  // No screen runs: nothing is submitted, the block stays open.
+  world_.system->currentFrame.store(nullptr);
+  SubmitSceneFrame();
+  EXPECT_EQ(recorder_.trace, "");
+  EXPECT_EQ(queue_->GetIndices().frameOpen, 1);
+  world_.system->currentFrame.store(scene_.get());
+  SubmitSceneFrame();
+  EXPECT_EQ(queue_->GetModeSnapshot(w).oneShot, 1);
+  EXPECT_EQ(scene_->extraPassRequest, 0);
+  EXPECT_EQ(queue_->GetIndices().frameOpen, 0);
+  world_.system->currentFrame.store(nullptr);
+}
+
+}  // namespace

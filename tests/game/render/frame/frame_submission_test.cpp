@@ -1,0 +1,165 @@
+// The render side's steps of a frame's submission: which views a frame
+// submits, the view record, the camera copy, the clear record and the
+// publish.
+
+#include "game/render/frame/frame_submission.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/scene/camera.h"
+#include "tests/game/render/frame/render_queue_fixture.h"
+
+namespace frame_submission_test {
+namespace {
+
+using render_frame_test::ProgramHeapWorld;
+
+FrameCameraSlots Slots(uint8_t secondView, uint8_t solo0, uint8_t solo1) {
+  FrameCameraSlots slots;
+  slots.secondView = secondView;
+  slots.slots[0].solo = solo0;
+  slots.slots[1].solo = solo1;
+  return slots;
+}
+
+TEST(FrameSubmissionViews, TheSecondViewAndTheSoloBytesChooseTheViews) {
+  struct Case {
+    uint8_t secondView, solo0, solo1;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0, 0, 0, "0"},   // one view
+      {1, 0, 0, "01"},  // split screen
+      {0, 1, 1, "0"},   // one view over the whole height, as the render manager sets it
+      {1, 0, 1, "1"},   // slot 1 solo: only view 1
+      {1, 1, 0, "0"},   // slot 0 solo: only view 0, whatever slot 1 says
+      {1, 1, 1, "0"},
+      {0, 0, 1, ""},    // slot 1 solo but the second view is off: nothing shown
+  };
+  for (const Case& c : cases) {
+    const FrameCameraSlots slots = Slots(c.secondView, c.solo0, c.solo1);
+    std::string shown;
+    for (uint32_t view = 0; view < 3; ++view) {
+      if (IsFrameViewShown(slots, view)) shown += std::to_string(view);
+    }
+    EXPECT_EQ(shown, c.shown) << int(c.secondView) << int(c.solo0) << int(c.solo1);
+  }
+}
+
+class FrameSubmissionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    queue_ = CreateRenderQueue();
+    ASSERT_NE(queue_, nullptr);
+    queue_->Init();
+    queue_->AllocBuffers();
+  }
+
+  ProgramHeapWorld world_;
+  RenderQueue* queue_ = nullptr;
+};
+
+TEST_F(FrameSubmissionTest, AViewportIsRecordedTruncatedWithTheFullDepthRange) {
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  FrameCameraSlot slot;
+  slot.x = 12.9f;
+  slot.y = 0.5f;
+  slot.width = 640.7f;
+  slot.height = 360.2f;
+  RecordFrameViewport(queue_, 1, slot);
+  const ViewportRequest& request = queue_->GetViewports(queue_->GetWriteIndex());
+  EXPECT_EQ(request.count, 1u);
+  const ViewportRect& v = request.views[1];
+  EXPECT_EQ(v.x, 12);
+  EXPECT_EQ(v.y, 0);
+  EXPECT_EQ(v.width, 640);
+  EXPECT_EQ(v.height, 360);
+  EXPECT_EQ(v.minDepth, 0.0f);
+  EXPECT_EQ(v.maxDepth, 1.0f);
+  EXPECT_EQ(request.views[0].width, 0) << "entry 0 is view 0's alone";
+}
+
+hxgl::CCamera MakeCamera(float eyeX, float roll) {
+  hxgl::CCamera camera;
+  camera.Setup({eyeX, 116.0f, 2000.0f, 1.0f}, {0.0f, 116.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, roll,
+               0.698f, 64.0f, 80000.0f, 16.0f / 9.0f, 1.0f);
+  return camera;
+}
+
+bool SameMatrix(const hxgl::S_MATRIX44& a, const hxgl::S_MATRIX44& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST_F(FrameSubmissionTest, TheShownCamerasAreCopiedWithTheirMatricesDerivedInTheBlock) {
+  hxgl::CCamera cameras[2] = {MakeCamera(1000.0f, 0.0f), MakeCamera(-500.0f, 0.3f)};
+  // The live cameras were moved after their last derivation: the block's
+  // copies follow the parameters, not the stale matrices.
+  const hxgl::CCamera expected[2] = {MakeCamera(1500.0f, 0.0f), MakeCamera(-500.0f, 0.3f)};
+  cameras[0].params.eye.x = 1500.0f;
+  cameras[0].viewDirty = 1;
+  cameras[1].params.view = hxgl::S_MATRIX44{};
+  cameras[1].projectionDirty = 1;
+  FrameCameraSlots slots = Slots(1, 0, 0);
+  slots.slots[0].camera = &cameras[0];
+  slots.slots[1].camera = &cameras[1];
+  CopyCamerasToFrameBlock(4, queue_, slots);  // block 4 mod 3
+  for (uint32_t view = 0; view < 2; ++view) {
+    SCOPED_TRACE(view);
+    const hxgl::CCamera& copy = queue_->GetCamera(1, view);
+    EXPECT_EQ(copy.viewDirty, 0);
+    EXPECT_EQ(copy.projectionDirty, 0);
+    EXPECT_TRUE(SameMatrix(copy.params.view, expected[view].params.view));
+    EXPECT_TRUE(SameMatrix(copy.params.projection, expected[view].params.projection));
+    EXPECT_TRUE(SameMatrix(copy.params.viewProjection, expected[view].params.viewProjection));
+  }
+  EXPECT_TRUE(SameMatrix(queue_->GetCamera(1, 0).params.view, queue_->GetCamera(1, 0).params.lookAt))
+      << "without roll the rolled view is the view";
+
+  // The second view off, or slot 0 solo: view 1 of the block stays.
+  for (const FrameCameraSlots& off : {Slots(0, 0, 0), Slots(1, 1, 0)}) {
+    FrameCameraSlots moved = off;
+    hxgl::CCamera elsewhere = MakeCamera(7.0f, 0.0f);
+    moved.slots[0].camera = &elsewhere;
+    moved.slots[1].camera = &elsewhere;
+    CopyCamerasToFrameBlock(1, queue_, moved);
+    EXPECT_EQ(queue_->GetCamera(1, 0).params.eye.x, 7.0f);
+    EXPECT_EQ(queue_->GetCamera(1, 1).params.eye.x, -500.0f);
+  }
+}
+
+TEST_F(FrameSubmissionTest, PublishingWritesTheClearRecordAndKeepsTheLatestWhileTheReaderHoldsTheNextBlock) {
+  // Block 0 published and taken by the reader; block 1 published; block 2
+  // open: the block after it, 0, is the reader's.
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  ASSERT_TRUE(PublishFrameBlock(queue_, ModeSnapshot{}));
+  ASSERT_TRUE(queue_->TryAcquirePicture());
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  ASSERT_TRUE(PublishFrameBlock(queue_, ModeSnapshot{}));
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  RenderQueueIndices before = queue_->GetIndices();
+  ASSERT_EQ(before.write, 2u);
+  ASSERT_EQ(before.read, 0u);
+  ASSERT_EQ(before.latest, 1u) << "block 1's publish made it the latest: the block after it was free";
+
+  ModeSnapshot clear{};
+  clear.flagsA = 0x12345678u;
+  clear.flagsB = 0x100u;
+  clear.oneShot = 1;
+  EXPECT_TRUE(PublishFrameBlock(queue_, clear));
+  RenderQueueIndices after = queue_->GetIndices();
+  EXPECT_EQ(after.latest, 1u) << "the reader would catch up with the block being filled";
+  EXPECT_EQ(after.busy[2], 0);
+  EXPECT_EQ(after.frameOpen, 0);
+  const ModeSnapshot& written = queue_->GetModeSnapshot(2);
+  EXPECT_EQ(written.flagsA, 0x12345678u);
+  EXPECT_EQ(written.flagsB, 0x100u);
+  EXPECT_EQ(written.oneShot, 1);
+
+  // Nothing open: nothing is written or published.
+  EXPECT_FALSE(PublishFrameBlock(queue_, ModeSnapshot{}));
+  EXPECT_EQ(queue_->GetModeSnapshot(2).flagsA, 0x12345678u);
+}
+
+}  // namespace
+}  // namespace frame_submission_test

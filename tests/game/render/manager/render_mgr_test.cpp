@@ -1,0 +1,184 @@
+// The render manager: its pass arena, engine scene and light record made
+// and released, the camera slots' split and full-height bytes, and the
+// entry points without an object.
+
+#include "game/render/manager/render_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_context.h"
+#include "game/render/frame/render_frame_services.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/support/scoped_services.h"
+
+namespace {
+
+int32_t g_renderMgrHeight = 720;
+
+class RenderMgrTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  static constexpr uint32_t kHeapBytes = 1u << 20;
+
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    ASSERT_NE(MakeDevice(), nullptr);
+    heapArena_ = std::calloc(1, kHeapBytes);
+    ASSERT_TRUE(GetProgramHeap().heap.Init(heapArena_, kHeapBytes, true));
+    g_renderMgrHeight = 720;
+    services_->renderSize = [](int32_t* w, int32_t* h) {
+      *w = 1280;
+      *h = g_renderMgrHeight;
+    };
+    services_->resolutionScale = [] { return 0.5f; };
+    heapFree_ = GetProgramHeap().heap.GetFreeBytes();
+  }
+  void TearDown() override {
+    DestroyRenderMgr();
+    EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), heapFree_);
+    GfxDeviceTest::TearDown();
+    std::free(heapArena_);
+  }
+
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> services_;
+  void* heapArena_ = nullptr;
+  uint32_t heapFree_ = 0;
+};
+
+TEST_F(RenderMgrTest, PassResourcesComeFromTheirArenaAndGoBackWhole) {
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(CreateRenderMgr(), manager);  // one object
+  EXPECT_EQ(manager->passArena, nullptr);
+  EXPECT_EQ(manager->scene, nullptr);
+  EXPECT_EQ(manager->splitView, 0);
+  const uint32_t withObject = GetProgramHeap().heap.GetFreeBytes();
+
+  CreatePassResources(manager, 0);
+  ASSERT_NE(manager->passArena, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(manager->passArena) % 16, 0u);
+  ASSERT_NE(manager->scene, nullptr);
+  ASSERT_NE(manager->sceneContext, nullptr);
+  EXPECT_EQ(manager->scene->allocator, &manager->passAllocator);
+  EXPECT_EQ(manager->sceneContext->capacityWord, kRenderSceneContextFlags);
+  EXPECT_EQ(manager->scene->device, hxgl::GetGraphicsDevice());
+  EXPECT_EQ(manager->passAllocator.GetUsedBlockCount(), 2);
+
+  // A second set-up releases the first: the arena is taken once.
+  const uint32_t afterFirst = GetProgramHeap().heap.GetFreeBytes();
+  CreatePassResources(manager, 0);
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), afterFirst);
+
+  ReleasePassResources(manager);
+  EXPECT_EQ(manager->scene, nullptr);
+  EXPECT_EQ(manager->sceneContext, nullptr);
+  EXPECT_EQ(manager->passArena, nullptr);
+  EXPECT_FALSE(manager->passAllocator.IsSetUp());
+  EXPECT_EQ(GetProgramHeap().heap.GetFreeBytes(), withObject);
+  ReleasePassResources(manager);  // twice is harmless
+}
+
+TEST_F(RenderMgrTest, AHeapWithoutRoomLeavesEveryPartNullAndStillSetsTheCameras) {
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  // Take everything the heap has left.
+  CBlockHeap& heap = GetProgramHeap().heap;
+  void* hog = heap.AllocAligned(heap.GetFreeBytes() - 64, 16);
+  ASSERT_NE(hog, nullptr);
+  CreatePassResources(manager, 0);
+  EXPECT_EQ(manager->passArena, nullptr);
+  EXPECT_EQ(manager->scene, nullptr);
+  EXPECT_EQ(manager->sceneContext, nullptr);
+  EXPECT_EQ(manager->cameraSlots[0].viewport[2], 1280.0f);
+  heap.Free(hog);
+}
+
+TEST_F(RenderMgrTest, SplitViewHalvesTheRenderHeightAndClearsBothFullHeightBytes) {
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  CreatePassResources(manager, 1);
+  const CView& top = manager->cameraSlots[0];
+  const CView& bottom = manager->cameraSlots[1];
+  EXPECT_EQ(manager->splitView, 1);
+  EXPECT_EQ(top.viewport[0], 0.0f);
+  EXPECT_EQ(top.viewport[1], 0.0f);
+  EXPECT_EQ(top.viewport[2], 1280.0f);
+  EXPECT_EQ(top.viewport[3], 360.0f);
+  EXPECT_EQ(bottom.viewport[1], 360.0f);
+  EXPECT_EQ(bottom.viewport[3], 360.0f);
+  EXPECT_EQ(top.fullHeight, 0);
+  EXPECT_EQ(bottom.fullHeight, 0);
+  EXPECT_TRUE(IsSplitViewActive(1));
+  EXPECT_FALSE(IsSplitViewActive(0));
+  EXPECT_FALSE(IsAnyCameraFullHeight());
+
+  SetSplitView(manager, 0);
+  EXPECT_EQ(manager->splitView, 0);
+  for (const CView& view : manager->cameraSlots) {
+    EXPECT_EQ(view.viewport[1], 0.0f);
+    EXPECT_EQ(view.viewport[3], 720.0f);
+    EXPECT_EQ(view.fullHeight, 1);
+  }
+  EXPECT_FALSE(IsSplitViewActive(1));
+  EXPECT_TRUE(IsAnyCameraFullHeight());
+}
+
+TEST_F(RenderMgrTest, SlotZeroCoveringTheHeightHidesTheSecondViewEvenWithSplitViewOn) {
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  CreatePassResources(manager, 1);
+  manager->cameraSlots[0].fullHeight = 1;
+  EXPECT_FALSE(IsSplitViewActive(1));
+  EXPECT_TRUE(IsAnyCameraFullHeight());
+  manager->cameraSlots[0].fullHeight = 0;
+  manager->cameraSlots[1].fullHeight = 1;
+  EXPECT_TRUE(IsSplitViewActive(1));
+  EXPECT_TRUE(IsAnyCameraFullHeight());
+}
+
+TEST_F(RenderMgrTest, ResetCameraPlacesTheStartCameraWithTheDefaultLens) {
+  CView view;
+  EXPECT_EQ(view.inverseView.m[3][3], 1.0f);
+  EXPECT_EQ(view.fullHeight, 0);
+  view.SetLens(CameraLens{30.0f, 1.0f, 2.0f, 0.0f, 0.0f, 10.0f, 10.0f});
+  EXPECT_EQ(view.resetRequest, 1);
+  ResetCamera(&view, nullptr);
+  EXPECT_EQ(view.resetRequest, 0);
+  EXPECT_EQ(view.params.eye.x, 1000.0f);
+  EXPECT_EQ(view.params.eye.y, 116.0f);
+  EXPECT_EQ(view.params.eye.z, 2000.0f);
+  EXPECT_EQ(view.params.target.x, 0.0f);
+  EXPECT_EQ(view.params.target.y, 116.0f);
+  EXPECT_NEAR(view.params.fieldOfView, 40.0f * 0.017453292f, 1e-6f);
+  EXPECT_EQ(view.params.nearPlane, 64.0f);
+  EXPECT_EQ(view.params.farPlane, 40000.0f);  // 80,000 x the scale 0.5
+  EXPECT_FLOAT_EQ(view.params.aspect, 1280.0f / 720.0f);
+  EXPECT_EQ(view.fieldOfViewDegrees, 40.0f);
+  EXPECT_EQ(view.upDirection[1], 1.0f);
+  EXPECT_EQ(view.forwardDirection[2], 1.0f);
+  EXPECT_EQ(view.fullHeight, 1);
+  // A lens lower than the render height is not full height.
+  g_renderMgrHeight = 1080;
+  ResetCamera(&view, nullptr);
+  EXPECT_EQ(view.fullHeight, 1);
+  CameraLens lens = DefaultCameraLens();
+  lens.height = 540.0f;
+  ResetCamera(&view, &lens);
+  EXPECT_EQ(view.fullHeight, 0);
+}
+
+TEST(RenderMgrAbsent, EveryEntryPointToleratesNoObject) {
+  ASSERT_EQ(GetRenderMgr(), nullptr);
+  EXPECT_FALSE(IsSplitViewActive(1));
+  EXPECT_FALSE(IsAnyCameraFullHeight());
+  CreatePassResources(nullptr, 1);
+  ReleasePassResources(nullptr);
+  ReleaseViewAttachments(nullptr);
+  SetSplitView(nullptr, 1);
+  DestroyRenderMgr();
+}
+
+}  // namespace

@@ -49,8 +49,9 @@ inline constexpr int32_t kActorAttachmentSlots = 40;
 inline constexpr int32_t kActorListBuckets = 128;
 inline constexpr int32_t kStillActorIndex = 1802;
 inline constexpr int32_t kNoActorDrawPass = -1;
-// The render-queue slot, entry capacity and record capacity of list k.
-inline constexpr uint32_t kActorListQueueSlots[kActorListsPerView] = {6, 7, 8, 9, 10, 19, 20};
+// The render-queue list kind, entry capacity and record capacity of list k.
+// The actors own kinds 0-4, 13 and 14; 9-12 are the shadow casters'.
+inline constexpr uint32_t kActorListQueueSlots[kActorListsPerView] = {0, 1, 2, 3, 4, 13, 14};
 inline constexpr uint32_t kActorListEntries[kActorListsPerView] = {12000, 1500, 3000, 12000, 3000, 320, 160};
 inline constexpr uint32_t kActorListRecords[kActorListsPerView] = {1200, 150, 300, 1200, 300, 32, 16};
 

@@ -53,9 +53,10 @@ inline constexpr uint32_t kScratchSmallBytes = 0x100000;  // per block
 inline constexpr uint32_t kRenderArenaBytes = 0xa00000;   // the frame allocator's arena
 // Effect display lists per view, effect kind and block.
 inline constexpr uint32_t kEffectBufferKinds = 3;
-// Display-list slots per view (the scene drawing's list kinds; the actors
-// use 6-10, 19 and 20).
-inline constexpr uint32_t kRenderQueueListSlots = 21;
+// Display-list kinds per view: the actors' 0-4, 13 and 14, the stage's 5-8,
+// and the shadow casters of cascade k (0, 1): the actors' cloth 9 + k, the
+// stage's 11 + k.
+inline constexpr uint32_t kRenderQueueListSlots = 15;
 // Game-mode flag word B: the second view is not drawn.
 inline constexpr uint32_t kModeFlagSingleView = 0x100;
 

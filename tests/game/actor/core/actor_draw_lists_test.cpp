@@ -355,7 +355,7 @@ TEST_F(ActorDeferredPassTest, EmptyRimListsCopyNothingAndAFilledOneCopiesOnce) {
   // draws nothing.
   const uint32_t held = queue_->GetReadIndex();
   PrimSetEntry entry{};
-  SDisplayList* list4 = queue_->GetDisplayList(1, 10);
+  SDisplayList* list4 = queue_->GetDisplayList(1, kActorListQueueSlots[4]);
   list4->opaqueEntries[(held + 1) % 3] = &entry;
   list4->opaqueCount[(held + 1) % 3] = 1;
   DrawActorViewDeferredListWrapped(set_.get(), 1, nullptr);
@@ -412,7 +412,7 @@ TEST_F(ActorDeferredPassTest, ThePassesDrawThroughTheInstalledGroupedRuns) {
   record.shaderBase = 3;
   const PrimSetEntry entries[2] = {{&mesh, &record}, {&mesh, &record}};
   const uint32_t held = queue_->GetReadIndex();
-  SDisplayList* list = queue_->GetDisplayList(0, 7);
+  SDisplayList* list = queue_->GetDisplayList(0, kActorListQueueSlots[1]);
   list->opaqueEntries[held] = entries;
   list->opaqueCount[held] = 2;
   DrawActorViewMainListWrapped(set_.get(), 0, nullptr);
@@ -452,9 +452,9 @@ TEST_F(ActorDeferredPassTest, SubmissionWritesBlockWAndThePassesDrawBlockR) {
   CActModuleModelBase* drawables[2] = {&rimModel, nullptr};
   StepFrame(drawables);
   const uint32_t first = queue_->GetIndices().latest;
-  SDisplayList* list2 = queue_->GetDisplayList(0, 8);
+  SDisplayList* list2 = queue_->GetDisplayList(0, kActorListQueueSlots[2]);
   EXPECT_TRUE(list2->HasEntries(first));
-  EXPECT_FALSE(queue_->GetDisplayList(0, 6)->HasEntries(first));
+  EXPECT_FALSE(queue_->GetDisplayList(0, kActorListQueueSlots[0])->HasEntries(first));
 
   ASSERT_TRUE(queue_->TryAcquirePicture());
   const uint32_t held = queue_->GetReadIndex();
@@ -467,8 +467,8 @@ TEST_F(ActorDeferredPassTest, SubmissionWritesBlockWAndThePassesDrawBlockR) {
   StepFrame(next);
   const uint32_t written = queue_->GetWriteIndex();
   EXPECT_NE(written, held);
-  EXPECT_TRUE(queue_->GetDisplayList(0, 6)->HasEntries(written));
-  EXPECT_FALSE(queue_->GetDisplayList(0, 6)->HasEntries(held));
+  EXPECT_TRUE(queue_->GetDisplayList(0, kActorListQueueSlots[0])->HasEntries(written));
+  EXPECT_FALSE(queue_->GetDisplayList(0, kActorListQueueSlots[0])->HasEntries(held));
   EXPECT_EQ(list2->opaqueEntries[held], drawn);
 
   DrawActorViewDeferredListWrapped(set_.get(), 0, nullptr);

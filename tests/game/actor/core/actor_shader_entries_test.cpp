@@ -277,7 +277,7 @@ TEST_F(ActorShaderEntriesTest, TheDeferredPassGivesTheRimShadersItsViewValues) {
   };
   // A rim list (slot 10) of the block the drawing side holds.
   PrimSetEntry entry{};
-  SDisplayList* list = queue->GetDisplayList(1, 10);
+  SDisplayList* list = queue->GetDisplayList(1, kActorListQueueSlots[4]);
   list->opaqueEntries[queue->GetReadIndex()] = &entry;
   list->opaqueCount[queue->GetReadIndex()] = 1;
   DrawActorViewDeferredList(set_.get(), 1, nullptr);

@@ -1,9 +1,9 @@
 #pragma once
 // CHxsl3DPanner: the one listener of a device core and the values 3D sounds
-// take from it. So far: the listener's vectors and factors, its matrix
-// (world to listener space: x to the listener's right, y up, facing -z),
-// the pan radius and centre, and the speaker angles. The per-emitter
-// computation joins with the 3D sound voices that call it.
+// take from it: the listener's vectors and factors, its matrix (world to
+// listener space: x to the listener's right, y up, facing -z), the pan
+// radius and centre, the speaker angles, and per emitter the distance, a
+// distance gain, a doppler ratio, a two-axis pan and a low-pass cutoff.
 
 #include <cstdint>
 
@@ -16,6 +16,26 @@ struct alignas(16) Vec4 {
   float w = 0.0f;
 };
 static_assert(sizeof(Vec4) == 16);
+
+// The block each 3D sound or stream owns and the panner fills once a frame.
+struct PannerEmitter {
+  // Inputs.
+  Vec4 position;
+  Vec4 velocity;
+  float minDistance = 1.0f;
+  float maxDistance = 1.0f;
+  float lowPassFactor = 0.0f;
+  float volume = 1.0f;
+  // Outputs.
+  float distance = 0.0f;
+  float gain = 0.0f;
+  float dopplerRatio = 1.0f;
+  float panX = 0.0f;   // -1 left .. 1 right
+  float panY = 0.0f;   // -1 front .. 1 back
+  uint32_t cutoff = 0;  // Hz; 0 = no low-pass
+  uint8_t panEnabled = 0;
+  uint8_t distancesUnscaled = 0;  // the distances are already in listener units
+};
 
 class CHxsl3DPanner {
  public:
@@ -32,6 +52,8 @@ class CHxsl3DPanner {
   // Rebuilds the listener matrix from the stored vectors (right-handed
   // look-at). A zero-length axis gives NaN components, uncorrected.
   void UpdateListener();
+  // Fills the emitter's outputs from its inputs and the listener.
+  void ComputeEmitter(PannerEmitter* emitter) const;
 
   float matrix[4][4] = {};
   Vec4 position;

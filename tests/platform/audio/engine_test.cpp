@@ -116,6 +116,15 @@ TEST_F(AudioEngineTest, SendsFollowTheProcessingStages) {
   EXPECT_EQ(engine_->Voices().size(), 2u);
 }
 
+TEST_F(AudioEngineTest, ADestroyedVoicesWaitingChangesGoWithIt) {
+  CVoice* bus = MakeBus(2, 0x08000000);
+  ASSERT_EQ(bus->SetVolume(0.5f, 3), pf::S_OK);
+  bus->DestroyVoice();
+  engine_->CommitChanges(3);
+  capture_.RenderQuanta(1);  // nothing left to touch the freed voice
+  EXPECT_EQ(engine_->Voices(), std::vector<CVoice*>{master_});
+}
+
 TEST_F(AudioEngineTest, TheOutputMatrixMustMatchBothVoices) {
   CVoice* main = MakeBus(8, 0x0F000000);
   std::vector<float> levels(16, 0.5f);

@@ -12,6 +12,7 @@
 #include "game/app/achievements.h"
 #include "game/app/game_system.h"
 #include "game/app/gameflow.h"
+#include "game/app/graphics_startup.h"
 #include "game/app/main_window.h"
 #include "game/app/window_mode.h"
 #include "game/data/archive/back_readers.h"
@@ -84,6 +85,7 @@ void DrawAndPresentWorkerPicture(GameSystem* system, CFrame* frame) {
     if (frame->WantsExtraPass()) CopyPictureToSceneCopyTarget(device);
     device->EndScene();
   }
+  StepSoundDevice();
   if (device != nullptr) device->Present();
   PumpMessages();
   frame->CountPicture();
@@ -250,6 +252,7 @@ bool FrameStep(GameSystem* system) {
       frame->resumedFromAsync = 0;
     } else {
       WaitForNextTick(&system->tickStamp, GetStepTicks());
+      StepSoundDevice();
       LockRender();
       if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) device->Present();
       UnlockRender();
@@ -297,10 +300,12 @@ bool PresentBlankFrames(GameSystem* system, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     if (system->IsQuitting()) return true;
     LockRender();
-    if (hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice()) {
-      if (device->BeginScene(kFrameClearFlags, ToColor(kFrameClearColor), 1.0f, 0)) device->EndScene();
-      device->Present();
+    hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+    if (device != nullptr && device->BeginScene(kFrameClearFlags, ToColor(kFrameClearColor), 1.0f, 0)) {
+      device->EndScene();
     }
+    StepSoundDevice();
+    if (device != nullptr) device->Present();
     UnlockRender();
     PumpMessages();
   }

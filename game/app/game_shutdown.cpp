@@ -194,7 +194,7 @@ ShutdownChain MakeShutdownChain() {
   };
   chain.engine = {
       {"ReleaseRenderLock", &CallStep<&DestroyRenderLock>},
-      // The sound device is released here with the sound library.
+      {"ReleaseSoundDevice", &CallStep<&ReleaseSoundDevice>},
       {"ReleaseEngineSetB", &ReleaseEngineSetB},
       {"ReleaseGraphicsDevice", &CallStep<&ReleaseGraphicsDevice>},
       {"ReleaseEngineSetA", &ReleaseEngineSetA},

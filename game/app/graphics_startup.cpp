@@ -21,6 +21,8 @@
 #include "game/app/input_devices.h"
 #include "game/app/startup_chain.h"
 #include "game/render/accessory/lighting_accessories.h"
+#include "sound/front_end/sound_device.h"
+#include "sound/hxsl/hxsl_device_core.h"
 
 using hxgl::CExclusiveSafeMemoryAllocator;
 
@@ -37,6 +39,22 @@ hxgl::CDX9System* g_engineSystem = nullptr;
 // The reference graphics start-up holds on the device; released by the
 // engine shutdown before the first memory set it lives in.
 hxgl::CDX9GraphicsDevice* g_graphicsDevice = nullptr;
+// The reference graphics start-up holds on the sound device; released by
+// the engine shutdown before the second memory set it lives in.
+hxgl::CSoundDevice* g_soundDevice = nullptr;
+
+// No external core, the equaliser and limiter on the main bus without
+// meters, the default output device, stereo, one group bus.
+hxgl::SoundDeviceCreateParam MakeSoundDeviceRecord() {
+  hxgl::SoundDeviceCreateParam param;
+  param.externalCore = nullptr;
+  param.flags = hxsl::kDeviceMainLimiter | hxsl::kDeviceMainParamEq;
+  param.deviceIndex = 0;
+  param.channelCount = 2;
+  param.groupCount = 1;
+  param.existingDevice = nullptr;
+  return param;
+}
 
 constexpr uint32_t kBehaviourHardware = pf::gfx::kCreateHardwareVertexProcessing | pf::gfx::kCreateMultithreaded;
 constexpr uint32_t kBehaviourSoftware = pf::gfx::kCreateSoftwareVertexProcessing | pf::gfx::kCreateMultithreaded;
@@ -152,8 +170,12 @@ bool StartGraphics(GameSystem* system) {
     ReportStartupProblem("the engine memory sets could not be had from the system arena.");
     return false;
   }
-  // The sound device is created here over the second set with the sound
-  // library.
+  const hxgl::SoundDeviceCreateParam sound = MakeSoundDeviceRecord();
+  if (g_soundDevice == nullptr) g_soundDevice = hxgl::CreateSoundDevice(&sound, system->engineSetB.allocator);
+  if (g_soundDevice == nullptr) {
+    ReportStartupProblem("the sound device could not be created.");
+    return false;
+  }
   if (!CreateRenderLock()) {
     ReportStartupProblem("the render lock could not be created.");
     return false;
@@ -170,3 +192,9 @@ void ReleaseGraphicsDevice() {
 }
 
 void ReleaseEngineSystemObject() { ReleaseAndClear(&g_engineSystem); }
+
+void ReleaseSoundDevice() { ReleaseAndClear(&g_soundDevice); }
+
+void StepSoundDevice() {
+  if (hxgl::CSoundDevice* device = hxgl::GetCurrentSoundDevice()) hxsl::ProcessFrame(device->GetCore(), 0);
+}

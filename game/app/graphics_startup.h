@@ -1,8 +1,8 @@
 #pragma once
 // Graphics start-up, the third step of the start-up chain: the engine
 // system object over the system arena, the two engine memory sets of the
-// main object, the graphics device with its first display mode and the
-// render lock; and their release at shutdown.
+// main object, the graphics device with its first display mode, the sound
+// device and the render lock; and their release at shutdown.
 
 #include <cstdint>
 
@@ -30,3 +30,9 @@ void ReleaseGraphicsDevice();
 // Drops the reference StartGraphics took on the engine system object (the
 // object and its file device go with the last one).
 void ReleaseEngineSystemObject();
+// Drops the reference StartGraphics took on the sound device (its sound
+// library core stops with the last one).
+void ReleaseSoundDevice();
+// Passes a frame to the sound library (hxsl::ProcessFrame with 0) when the
+// sound device exists: the changes its callers recorded take effect.
+void StepSoundDevice();

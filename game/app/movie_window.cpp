@@ -6,6 +6,7 @@
 #include "engine/gfx/dx9_texture.h"
 #include "game/app/frame_runner.h"
 #include "game/app/game_system.h"
+#include "game/app/graphics_startup.h"
 #include "game/app/movie_player.h"
 #include "game/app/video_texture_renderer.h"
 #include "game/data/tables/text_tables.h"
@@ -94,8 +95,9 @@ void CMovieWindow::Update() {
           PauseMovie();
           state = MOVIE_WINDOW_PAUSED;
         } else if (skippable != 0) {
-          // The skip sound (effect 5) and the sound device's step join here
-          // once the sound-effect player exists.
+          // The skip sound (effect 5) joins here once the sound-effect
+          // player exists; the step makes it sound at once.
+          StepSoundDevice();
           CloseMovie();
           state = MOVIE_WINDOW_ENDED;
           skipped = 1;

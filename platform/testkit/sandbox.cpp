@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "pf/audio.h"
 #include "pf/input/backend.h"
 #include "pf/os/system.h"
 #include "pf/store/backend.h"
@@ -63,6 +64,7 @@ Sandbox::Sandbox(const Options& options) {
   store::ResetForTests();
   input::ResetForTests();
   gfx::internal::Recording().ResetForTests();
+  audio::SetCaptureDevice(audio::CaptureDevice{});
   previousStrict_ = gfx::internal::StrictMode();
   gfx::internal::SetStrictMode(true);
 }
@@ -75,6 +77,7 @@ Sandbox::~Sandbox() {
   store::ResetForTests();
   input::ResetForTests();
   gfx::internal::Recording().ResetForTests();
+  audio::SetCaptureDevice(audio::CaptureDevice{});
   gfx::internal::SetStrictMode(previousStrict_);
   Init(previous_);
   RestoreVariable("PF_HOME", hadHome_, previousHome_);

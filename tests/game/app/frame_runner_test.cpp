@@ -29,11 +29,14 @@
 #include "game/ui/texture_slots.h"
 #include "game/ui/text_arena.h"
 #include "game/ui/ui_services.h"
+#include "platform/testkit/audio_capture.h"
 #include "platform/testkit/clock.h"
+#include "sound/front_end/sound_device.h"
 #include "tests/engine/core/fake_pad_devices.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -605,6 +608,47 @@ TEST_F(FrameRunnerTest, BlankFramesClearToOpaqueBlackAndPresent) {
   ASSERT_EQ(capture_.Presents(), presents + 2);
   EXPECT_EQ(capture_.Frame(presents).clears, 1u);
   EXPECT_EQ(capture_.Frame(presents + 1).clears, 1u);
+}
+
+// The sound device takes its frames from the passes: a listener changed
+// before a pass is applied by it.
+class FrameSoundAllocator : public TestAllocator {
+ public:
+  bool IsThreadSafe() override { return true; }
+};
+
+TEST_F(FrameRunnerTest, EveryPresentedPassStepsTheSoundDevice) {
+  pf::testkit::AudioCapture audio;
+  FrameSoundAllocator allocator;
+  hxgl::SoundDeviceCreateParam param;
+  param.flags = 0x180000;
+  param.groupCount = 1;
+  hxgl::CSoundDevice* sound = hxgl::CreateSoundDevice(&param, &allocator);
+  ASSERT_NE(sound, nullptr);
+  hxsl::CHxslDeviceCore* core = sound->GetCore();
+  hxsl::Listener listener;
+  auto moveListener = [&](float x) {
+    listener.position = {x, 0.0f, 0.0f, 0.0f};
+    ASSERT_EQ(hxsl::SetListener(core, &listener, hxsl::kListenerPosition), 0);
+  };
+
+  moveListener(1.0f);
+  EXPECT_FALSE(PresentBlankFrames(system_, 1));
+  EXPECT_EQ(core->listener.dirtyMask, 0u);
+  EXPECT_EQ(core->panner.position.x, 1.0f);
+
+  ScriptedFrame frame;
+  frame.onUpdate = [&](int32_t step) {
+    if (step == 1) {
+      moveListener(2.0f);
+    } else {
+      EXPECT_EQ(core->panner.position.x, 2.0f) << "the first step's pass stepped the sound device";
+      frame.resultCode.store(1);
+    }
+  };
+  EXPECT_EQ(RunFrame(system_, &frame), 1);
+  EXPECT_EQ(frame.updates, 2);
+  EXPECT_EQ(sound->Release(), 0);
 }
 
 // ------------------------------------------- texts of a worker scene's steps

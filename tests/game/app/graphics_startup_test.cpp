@@ -12,6 +12,7 @@
 
 #include "engine/core/files/file_device.h"
 #include "engine/core/memory/dx9_system.h"
+#include "engine/core/memory/exclusive_safe_memory_allocator.h"
 #include "engine/core/memory/heap_arenas.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_graphics_device.h"
@@ -24,6 +25,8 @@
 #include "game/app/input_devices.h"
 #include "game/app/startup_chain.h"
 #include "pf/gfx.h"
+#include "sound/front_end/sound_device.h"
+#include "platform/testkit/audio_capture.h"
 #include "platform/testkit/gfx_capture.h"
 #include "platform/testkit/sandbox.h"
 #include "platform/testkit/window_script.h"
@@ -106,6 +109,41 @@ TEST_F(GraphicsStartupTest, TheProbeChoosesTheVertexProcessingOfTheDevice) {
     EXPECT_EQ(hxgl::GetGraphicsDevice(), nullptr);
     EXPECT_EQ(context_->creation.d3d, nullptr);
   }
+}
+
+TEST_F(GraphicsStartupTest, TheSoundDeviceStartsOverTheSecondSetAndGoesAtShutdown) {
+  pf::testkit::AudioCapture audio;
+  ASSERT_TRUE(StartGraphics(&system_)) << GetStartupProblem();
+  hxgl::CSoundDevice* sound = hxgl::GetCurrentSoundDevice();
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->GetRefCount(), 1);
+  const hxgl::IMemoryAllocator* setB = system_.engineSetB.allocator;
+  EXPECT_EQ(sound->GetAllocator(), setB);
+  ASSERT_TRUE(sound->OwnsCore());
+  const hxsl::DeviceSettings& settings = sound->GetCore()->settings;
+  EXPECT_EQ(settings.flags, 0x180000u);
+  EXPECT_EQ(settings.deviceIndex, 0u);
+  EXPECT_EQ(settings.channelCount, 2u);
+  EXPECT_EQ(settings.groupCount, 1);
+  EXPECT_EQ(audio.Engine()->Voices().size(), 4u) << "master, main bus, group bus, detector";
+  // The frame step passes frames to the library.
+  hxsl::Listener listener;
+  listener.position = {1.0f, 0.0f, 0.0f, 0.0f};
+  ASSERT_EQ(hxsl::SetListener(sound->GetCore(), &listener, hxsl::kListenerPosition), 0);
+  StepSoundDevice();
+  EXPECT_EQ(sound->GetCore()->listener.dirtyMask, 0u);
+  EngineShutdown(&system_);
+  EXPECT_EQ(hxgl::GetCurrentSoundDevice(), nullptr);
+  EXPECT_TRUE(pf::audio::LiveEngines().empty());
+  StepSoundDevice();  // without a device, nothing
+}
+
+TEST_F(GraphicsStartupTest, WithoutSoundOutputTheStartUpFails) {
+  pf::testkit::AudioCapture audio;
+  audio.RemoveDevice();
+  EXPECT_FALSE(StartGraphics(&system_));
+  EXPECT_NE(GetStartupProblem().find("sound device"), std::string::npos);
+  EXPECT_EQ(hxgl::GetCurrentSoundDevice(), nullptr);
 }
 
 TEST_F(GraphicsStartupTest, AProbeWithoutAWindowFailsAndStartUpGoesOn) {

@@ -116,6 +116,7 @@ const std::vector<std::string> kShutdownOrder = {
     "ReleaseProgramHeapLock",
     "EngineShutdown",
     "ReleaseRenderLock",
+    "ReleaseSoundDevice",
     "ReleaseEngineSetB",
     "ReleaseGraphicsDevice",
     "ReleaseEngineSetA",

@@ -1,0 +1,478 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <mutex>
+
+#include "pf/audio.h"
+#include "pf/os/sync.h"
+#include "pf/pf.h"
+
+namespace pf::audio {
+
+namespace {
+
+// XAUDIO2_E_INVALID_CALL: a call out of order (a second mastering voice,
+// default sends without one).
+constexpr HResult kInvalidCall = static_cast<HResult>(0x88960001u);
+// XAUDIO2_MAX_VOLUME_LEVEL.
+constexpr float kMaxVolume = 16777216.0f;
+
+std::mutex& CaptureMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+CaptureDevice& CaptureState() {
+  static CaptureDevice device;
+  return device;
+}
+
+std::mutex& LiveMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::vector<CEngine*>& LiveList() {
+  static std::vector<CEngine*> engines;
+  return engines;
+}
+
+bool VolumeInRange(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxVolume; }
+
+std::vector<float> BytesAsFloats(const void* bytes, uint32_t size) {
+  std::vector<float> values(size / 4);
+  if (!values.empty()) std::memcpy(values.data(), bytes, values.size() * 4);
+  return values;
+}
+
+}  // namespace
+
+struct CEngine::Impl {
+  mutable pf::os::CCriticalSection lock;
+  std::vector<IEngineCallback*> callbacks;
+  std::vector<CVoice*> voices;  // creation order
+  CVoice* mastering = nullptr;
+  uint32_t nextVoiceId = 1;
+  struct Pending {
+    uint32_t operationSet;
+    CVoice* voice;
+    std::function<void()> apply;
+  };
+  std::vector<Pending> pending;    // waiting for CommitChanges
+  std::vector<Pending> committed;  // applied at the next pass
+  std::vector<AudioCall> log;
+  uint32_t passes = 0;
+  // Held while the callbacks run, so an unregistered callback is never
+  // called afterwards.
+  std::mutex callbackLock;
+};
+
+// Records a call and either applies it now (set 0) or keeps it for its set.
+struct VoiceAccess {
+  static void Record(CEngine* engine, AudioCall call) { engine->impl_->log.push_back(std::move(call)); }
+  static void Apply(CEngine* engine, CVoice* voice, uint32_t operationSet, std::function<void()> apply) {
+    if (operationSet == kCommitNow) {
+      apply();
+    } else {
+      engine->impl_->pending.push_back({operationSet, voice, std::move(apply)});
+    }
+  }
+  static pf::os::CCriticalSection& Lock(CEngine* engine) { return engine->impl_->lock; }
+};
+
+namespace {
+
+class ScopedEngineLock {
+ public:
+  explicit ScopedEngineLock(CEngine* engine) : lock_(VoiceAccess::Lock(engine)) { lock_.Enter(); }
+  ~ScopedEngineLock() { lock_.Leave(); }
+  ScopedEngineLock(const ScopedEngineLock&) = delete;
+  ScopedEngineLock& operator=(const ScopedEngineLock&) = delete;
+
+ private:
+  pf::os::CCriticalSection& lock_;
+};
+
+std::vector<float> DefaultMatrix(uint32_t sourceChannels, uint32_t destinationChannels) {
+  // Channel i to channel i; what does not match stays silent.
+  std::vector<float> matrix(static_cast<size_t>(sourceChannels) * destinationChannels, 0.0f);
+  for (uint32_t i = 0; i < std::min(sourceChannels, destinationChannels); ++i) matrix[i * sourceChannels + i] = 1.0f;
+  return matrix;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ voices ---
+
+CVoice::CVoice(CEngine* engine, VoiceKind kind, uint32_t id, uint32_t channels, uint32_t rate, uint32_t flags,
+               uint32_t stage)
+    : engine_(engine), kind_(kind), id_(id), details_{flags, channels, rate}, stage_(stage),
+      channelVolumes_(channels, 1.0f) {}
+
+void CVoice::GetVoiceDetails(VoiceDetails* details) const {
+  if (details != nullptr) *details = details_;
+}
+
+HResult CVoice::SetVolume(float volume, uint32_t operationSet) {
+  ScopedEngineLock guard(engine_);
+  const HResult hr = VolumeInRange(volume) ? S_OK : E_INVALIDARG;
+  VoiceAccess::Record(engine_, {id_, "SetVolume", operationSet, 0, {volume}, hr});
+  if (hr == S_OK) VoiceAccess::Apply(engine_, this, operationSet, [this, volume] { volume_ = volume; });
+  return hr;
+}
+
+void CVoice::GetVolume(float* volume) const {
+  ScopedEngineLock guard(engine_);
+  if (volume != nullptr) *volume = volume_;
+}
+
+HResult CVoice::SetChannelVolumes(uint32_t channels, const float* volumes, uint32_t operationSet) {
+  ScopedEngineLock guard(engine_);
+  HResult hr = (volumes == nullptr || channels != details_.inputChannels) ? E_INVALIDARG : S_OK;
+  std::vector<float> values;
+  if (volumes != nullptr) values.assign(volumes, volumes + channels);
+  for (const float v : values) {
+    if (!VolumeInRange(v)) hr = E_INVALIDARG;
+  }
+  VoiceAccess::Record(engine_, {id_, "SetChannelVolumes", operationSet, 0, values, hr});
+  if (hr == S_OK) VoiceAccess::Apply(engine_, this, operationSet, [this, values] { channelVolumes_ = values; });
+  return hr;
+}
+
+void CVoice::GetChannelVolumes(uint32_t channels, float* volumes) const {
+  ScopedEngineLock guard(engine_);
+  if (volumes == nullptr) return;
+  for (uint32_t i = 0; i < channels && i < channelVolumes_.size(); ++i) volumes[i] = channelVolumes_[i];
+}
+
+HResult CVoice::SetOutputMatrix(CVoice* destination, uint32_t sourceChannels, uint32_t destinationChannels,
+                                const float* levels, uint32_t operationSet) {
+  ScopedEngineLock guard(engine_);
+  Send* send = nullptr;
+  if (destination == nullptr) {
+    if (sends_.size() == 1) send = &sends_[0];
+  } else {
+    for (Send& s : sends_) {
+      if (s.output == destination) send = &s;
+    }
+  }
+  HResult hr = S_OK;
+  if (send == nullptr || levels == nullptr || sourceChannels != details_.inputChannels ||
+      destinationChannels != send->output->details_.inputChannels) {
+    hr = E_INVALIDARG;
+  }
+  // Only a matrix of the right shape is read.
+  std::vector<float> values;
+  if (hr == S_OK) values.assign(levels, levels + static_cast<size_t>(sourceChannels) * destinationChannels);
+  for (const float v : values) {
+    if (!VolumeInRange(v)) hr = E_INVALIDARG;
+  }
+  const uint32_t target = send != nullptr ? send->output->id_ : 0;
+  VoiceAccess::Record(engine_, {id_, "SetOutputMatrix", operationSet, target, values, hr});
+  if (hr == S_OK) {
+    CVoice* output = send->output;
+    VoiceAccess::Apply(engine_, this, operationSet, [this, output, values] {
+      for (Send& s : sends_) {
+        if (s.output == output) s.matrix = values;
+      }
+    });
+  }
+  return hr;
+}
+
+void CVoice::GetOutputMatrix(CVoice* destination, uint32_t sourceChannels, uint32_t destinationChannels,
+                             float* levels) const {
+  ScopedEngineLock guard(engine_);
+  if (levels == nullptr) return;
+  for (const Send& s : sends_) {
+    if ((destination == nullptr && sends_.size() == 1) || s.output == destination) {
+      const size_t n = std::min(s.matrix.size(), static_cast<size_t>(sourceChannels) * destinationChannels);
+      std::copy(s.matrix.begin(), s.matrix.begin() + static_cast<std::ptrdiff_t>(n), levels);
+      return;
+    }
+  }
+}
+
+HResult CVoice::SetOutputVoices(const VoiceSends* sends) {
+  ScopedEngineLock guard(engine_);
+  std::vector<Send> next;
+  HResult hr = S_OK;
+  if (sends == nullptr) {
+    CVoice* mastering = engine_->impl_->mastering;
+    if (kind_ == VoiceKind::kMastering) {
+      hr = kInvalidCall;
+    } else if (mastering == nullptr) {
+      hr = kInvalidCall;
+    } else {
+      next.push_back({mastering, 0, DefaultMatrix(details_.inputChannels, mastering->details_.inputChannels)});
+    }
+  } else {
+    for (uint32_t i = 0; i < sends->count; ++i) {
+      CVoice* output = sends->sends != nullptr ? sends->sends[i].output : nullptr;
+      // A submix feeds only voices of a later processing stage.
+      if (output == nullptr || output == this || kind_ == VoiceKind::kMastering ||
+          (output->kind_ == VoiceKind::kSubmix && output->stage_ <= stage_)) {
+        hr = E_INVALIDARG;
+        break;
+      }
+      next.push_back({output, sends->sends[i].flags, DefaultMatrix(details_.inputChannels, output->details_.inputChannels)});
+    }
+  }
+  std::vector<float> ids;
+  for (const Send& s : next) ids.push_back(static_cast<float>(s.output->id_));
+  VoiceAccess::Record(engine_, {id_, "SetOutputVoices", 0, 0, ids, hr});
+  if (hr == S_OK) sends_ = std::move(next);
+  return hr;
+}
+
+HResult CVoice::SetEffectParameters(uint32_t effectIndex, const void* parameters, uint32_t bytes,
+                                    uint32_t operationSet) {
+  ScopedEngineLock guard(engine_);
+  const std::vector<float> values = parameters != nullptr ? BytesAsFloats(parameters, bytes) : std::vector<float>{};
+  VoiceAccess::Record(engine_, {id_, "SetEffectParameters", operationSet, effectIndex, values, E_INVALIDARG});
+  return E_INVALIDARG;
+}
+
+HResult CVoice::EnableEffect(uint32_t effectIndex, uint32_t operationSet) {
+  ScopedEngineLock guard(engine_);
+  VoiceAccess::Record(engine_, {id_, "EnableEffect", operationSet, effectIndex, {}, E_INVALIDARG});
+  return E_INVALIDARG;
+}
+
+HResult CVoice::DisableEffect(uint32_t effectIndex, uint32_t operationSet) {
+  ScopedEngineLock guard(engine_);
+  VoiceAccess::Record(engine_, {id_, "DisableEffect", operationSet, effectIndex, {}, E_INVALIDARG});
+  return E_INVALIDARG;
+}
+
+std::vector<CVoice*> CVoice::Sends() const {
+  ScopedEngineLock guard(engine_);
+  std::vector<CVoice*> outputs;
+  for (const Send& s : sends_) outputs.push_back(s.output);
+  return outputs;
+}
+
+void CVoice::DestroyVoice() {
+  CEngine* engine = engine_;
+  ScopedEngineLock guard(engine);
+  CEngine::Impl& impl = *engine->impl_;
+  // As on the original platform, a voice that others still send to stays.
+  for (CVoice* other : impl.voices) {
+    for (const Send& s : other->sends_) {
+      if (s.output == this) {
+        VoiceAccess::Record(engine, {id_, "DestroyVoice", 0, 0, {}, kInvalidCall});
+        return;
+      }
+    }
+  }
+  VoiceAccess::Record(engine, {id_, "DestroyVoice", 0, 0, {}, S_OK});
+  auto dropMine = [this](std::vector<CEngine::Impl::Pending>& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& p) { return p.voice == this; }),
+               list.end());
+  };
+  dropMine(impl.pending);
+  dropMine(impl.committed);
+  impl.voices.erase(std::remove(impl.voices.begin(), impl.voices.end(), this), impl.voices.end());
+  if (impl.mastering == this) impl.mastering = nullptr;
+  delete this;
+}
+
+// ------------------------------------------------------------------ engine ---
+
+CEngine::CEngine() : impl_(new Impl) {
+  std::lock_guard<std::mutex> guard(LiveMutex());
+  LiveList().push_back(this);
+}
+
+CEngine::~CEngine() {
+  {
+    std::lock_guard<std::mutex> guard(LiveMutex());
+    std::vector<CEngine*>& live = LiveList();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  }
+  // Voices left alive go with the engine.
+  for (CVoice* voice : impl_->voices) delete voice;
+  delete impl_;
+}
+
+HResult CEngine::RegisterForCallbacks(IEngineCallback* callback) {
+  std::lock_guard<std::mutex> callbacks(impl_->callbackLock);
+  ScopedEngineLock guard(this);
+  if (callback == nullptr) return E_INVALIDARG;
+  if (std::find(impl_->callbacks.begin(), impl_->callbacks.end(), callback) == impl_->callbacks.end()) {
+    impl_->callbacks.push_back(callback);
+  }
+  impl_->log.push_back({0, "RegisterForCallbacks", 0, 0, {}, S_OK});
+  return S_OK;
+}
+
+void CEngine::UnregisterForCallbacks(IEngineCallback* callback) {
+  std::lock_guard<std::mutex> callbacks(impl_->callbackLock);
+  ScopedEngineLock guard(this);
+  impl_->callbacks.erase(std::remove(impl_->callbacks.begin(), impl_->callbacks.end(), callback),
+                         impl_->callbacks.end());
+  impl_->log.push_back({0, "UnregisterForCallbacks", 0, 0, {}, S_OK});
+}
+
+uint32_t CEngine::GetDeviceCount() const { return GetCaptureDevice().present ? 1 : 0; }
+
+HResult CEngine::GetDeviceDetails(uint32_t index, DeviceDetails* details) const {
+  const CaptureDevice device = GetCaptureDevice();
+  if (details == nullptr || !device.present || index != 0) return E_INVALIDARG;
+  details->deviceId = "capture";
+  details->displayName = "Capture output";
+  details->role = kGlobalDefaultDevice;
+  details->channels = device.channels;
+  details->channelMask = device.channelMask;
+  details->sampleRate = device.sampleRate;
+  return S_OK;
+}
+
+HResult CEngine::CreateMasteringVoice(CVoice** voice, uint32_t channels, uint32_t sampleRate, uint32_t flags,
+                                      uint32_t deviceIndex, const EffectChain* chain) {
+  ScopedEngineLock guard(this);
+  if (voice == nullptr) return E_INVALIDARG;
+  *voice = nullptr;
+  const CaptureDevice device = GetCaptureDevice();
+  HResult hr = S_OK;
+  if (impl_->mastering != nullptr) {
+    hr = kInvalidCall;
+  } else if (!device.present || deviceIndex != 0) {
+    hr = E_INVALIDARG;
+  } else if (chain != nullptr && chain->count != 0) {
+    hr = E_FAIL;
+  } else {
+    if (channels == 0) channels = device.channels;
+    if (sampleRate == 0) sampleRate = device.sampleRate;
+    if (channels > kMaxChannels || sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) hr = E_INVALIDARG;
+  }
+  impl_->log.push_back({0, "CreateMasteringVoice", 0, 0,
+                        {static_cast<float>(channels), static_cast<float>(sampleRate)}, hr});
+  if (hr != S_OK) return hr;
+  CVoice* created = new CVoice(this, VoiceKind::kMastering, impl_->nextVoiceId++, channels, sampleRate, flags, 0);
+  impl_->voices.push_back(created);
+  impl_->mastering = created;
+  impl_->log.back().target = created->id_;
+  *voice = created;
+  return S_OK;
+}
+
+HResult CEngine::CreateSubmixVoice(CVoice** voice, uint32_t channels, uint32_t sampleRate, uint32_t flags,
+                                   uint32_t processingStage, const VoiceSends* sends, const EffectChain* chain) {
+  ScopedEngineLock guard(this);
+  if (voice == nullptr) return E_INVALIDARG;
+  *voice = nullptr;
+  HResult hr = S_OK;
+  if (channels == 0 || channels > 64 || sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
+    hr = E_INVALIDARG;
+  } else if (chain != nullptr && chain->count != 0) {
+    hr = E_FAIL;
+  }
+  impl_->log.push_back({0, "CreateSubmixVoice", 0, 0,
+                        {static_cast<float>(channels), static_cast<float>(sampleRate),
+                         static_cast<float>(processingStage)},
+                        hr});
+  if (hr != S_OK) return hr;
+  const size_t logIndex = impl_->log.size() - 1;
+  CVoice* created =
+      new CVoice(this, VoiceKind::kSubmix, impl_->nextVoiceId++, channels, sampleRate, flags, processingStage);
+  impl_->voices.push_back(created);
+  hr = created->SetOutputVoices(sends);
+  if (hr != S_OK) {
+    impl_->voices.pop_back();
+    delete created;
+    impl_->log[logIndex].result = hr;
+    return hr;
+  }
+  impl_->log[logIndex].target = created->id_;
+  *voice = created;
+  return S_OK;
+}
+
+HResult CEngine::CommitChanges(uint32_t operationSet) {
+  ScopedEngineLock guard(this);
+  std::vector<Impl::Pending> keep;
+  for (Impl::Pending& p : impl_->pending) {
+    if (operationSet == kCommitAll || p.operationSet == operationSet) {
+      impl_->committed.push_back(std::move(p));
+    } else {
+      keep.push_back(std::move(p));
+    }
+  }
+  impl_->pending = std::move(keep);
+  impl_->log.push_back({0, "CommitChanges", operationSet, 0, {}, S_OK});
+  return S_OK;
+}
+
+std::vector<AudioCall> CEngine::CallLog() const {
+  ScopedEngineLock guard(const_cast<CEngine*>(this));
+  return impl_->log;
+}
+
+void CEngine::ClearCallLog() {
+  ScopedEngineLock guard(this);
+  impl_->log.clear();
+}
+
+std::vector<CVoice*> CEngine::Voices() const {
+  ScopedEngineLock guard(const_cast<CEngine*>(this));
+  return impl_->voices;
+}
+
+uint32_t CEngine::PassCount() const {
+  ScopedEngineLock guard(const_cast<CEngine*>(this));
+  return impl_->passes;
+}
+
+void CEngine::RunPass() {
+  std::lock_guard<std::mutex> held(impl_->callbackLock);
+  std::vector<IEngineCallback*> callbacks;
+  {
+    ScopedEngineLock guard(this);
+    callbacks = impl_->callbacks;
+  }
+  for (IEngineCallback* c : callbacks) c->OnProcessingPassStart();
+  {
+    ScopedEngineLock guard(this);
+    std::vector<Impl::Pending> due = std::move(impl_->committed);
+    impl_->committed.clear();
+    for (Impl::Pending& p : due) p.apply();
+    ++impl_->passes;
+  }
+  for (IEngineCallback* c : callbacks) c->OnProcessingPassEnd();
+}
+
+HResult CreateEngine(CEngine** engine, uint32_t flags, uint32_t processor) {
+  (void)flags;
+  (void)processor;
+  if (engine == nullptr) return E_INVALIDARG;
+  *engine = nullptr;
+  const std::string& backend = pf::GetConfig().audio;
+  if (!backend.empty() && backend != "capture") return E_FAIL;
+  *engine = new CEngine();
+  return S_OK;
+}
+
+void RunCapturePasses(uint32_t count) {
+  // The list's lock keeps every engine alive for the passes.
+  std::lock_guard<std::mutex> guard(LiveMutex());
+  for (uint32_t i = 0; i < count; ++i) {
+    for (CEngine* engine : LiveList()) engine->RunPass();
+  }
+}
+
+std::vector<CEngine*> LiveEngines() {
+  std::lock_guard<std::mutex> guard(LiveMutex());
+  return LiveList();
+}
+
+void SetCaptureDevice(const CaptureDevice& device) {
+  std::lock_guard<std::mutex> guard(CaptureMutex());
+  CaptureState() = device;
+}
+
+CaptureDevice GetCaptureDevice() {
+  std::lock_guard<std::mutex> guard(CaptureMutex());
+  return CaptureState();
+}
+
+}  // namespace pf::audio

@@ -1,0 +1,231 @@
+#pragma once
+// The sound library's root: the device core (CHxslDeviceCore).
+//
+// The core owns the audio engine and the fixed mixing graph, an audio
+// thread on which every object of the graph is made and released, the
+// library lock under which the entry points and the per-frame step run,
+// the listener for 3D sound and the registry of the managers that play
+// sounds. The library never allocates: the caller hands it a block of at
+// least sizeof(CHxslDeviceCore) + GetEffectMemorySize(settings) bytes.
+//
+// So far the graph holds the mastering voice, the main bus with its
+// down-mix matrix, the group buses and the detector bus. The library's own
+// effect processors (equaliser, meters, limiters, detector) and the reverb
+// voices are not built, so no voice carries an effect chain: every effect
+// index reads -1 and no effect memory is asked for. The managers that
+// register with the core (sound effects, stream players, in-memory
+// streams) are not built either; their per-frame steps join ProcessFrame
+// with them.
+//
+// Results: 0 success, -1 not started, -2 already started or no free slot,
+// -3 the graph part asked for is absent, -4 a platform call or resource
+// failed, -5 a bad argument.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "pf/audio.h"
+#include "pf/os/sync.h"
+#include "pf/os/thread.h"
+#include "sound/hxsl/hxsl_3d_panner.h"
+
+namespace hxsl {
+
+inline constexpr int32_t kHxslOk = 0;
+inline constexpr int32_t kHxslNotStarted = -1;
+inline constexpr int32_t kHxslBusy = -2;
+inline constexpr int32_t kHxslAbsent = -3;
+inline constexpr int32_t kHxslPlatformFailure = -4;
+inline constexpr int32_t kHxslBadArgument = -5;
+
+// Settings flags.
+inline constexpr uint32_t kDeviceMainLimiter = 1u << 19;
+inline constexpr uint32_t kDeviceMainParamEq = 1u << 20;
+inline constexpr uint32_t kDeviceLevelMeters = 1u << 21;
+inline constexpr uint32_t kMaxGroupBuses = 4;
+
+struct DeviceSettings {
+  uint32_t flags = 0;
+  uint32_t deviceIndex = 0;   // 0 = the default output device
+  uint32_t channelCount = 2;  // requested layout: 2, 6 or 8
+  uint32_t reserved = 0;
+  uint8_t groupCount = 0;     // group buses, 0..4
+};
+static_assert(sizeof(DeviceSettings) == 20);
+static_assert(offsetof(DeviceSettings, groupCount) == 16);
+
+// The listener as callers hand it over: four vectors (x, y, z used) and
+// three factors.
+struct Listener {
+  Vec4 position;
+  Vec4 velocity;
+  Vec4 front;
+  Vec4 top;
+  float distanceScale = 1.0f;
+  float rolloffFactor = 1.0f;
+  float dopplerFactor = 1.0f;
+};
+
+// SetListener mask bits.
+inline constexpr uint32_t kListenerPosition = 0x01;
+inline constexpr uint32_t kListenerVelocity = 0x02;
+inline constexpr uint32_t kListenerFront = 0x04;
+inline constexpr uint32_t kListenerTop = 0x08;
+inline constexpr uint32_t kListenerDistanceScale = 0x10;
+inline constexpr uint32_t kListenerRolloff = 0x20;
+inline constexpr uint32_t kListenerDoppler = 0x40;
+inline constexpr uint32_t kListenerAll = 0x7F;
+
+// ProcessFrame flag bits (0 means all).
+inline constexpr uint32_t kFrameSoundEffects = 1u << 0;
+inline constexpr uint32_t kFrameStreamPlayer0 = 1u << 8;
+inline constexpr uint32_t kFrameMemoryStreams = 1u << 16;
+inline constexpr uint32_t kFrameListener = 1u << 24;
+
+// The managers that register with a core (built with their own parts).
+class CHxslSeManager;
+class CHxslStreamPlayer;
+class CHxslMemoryStreamManager;
+
+inline constexpr int32_t kMaxStreamPlayers = 4;
+
+// Effect indices kept by the core (-1 = absent).
+enum EffectIndexSlot : int32_t {
+  kEffectMainParamEq = 0,
+  kEffectMeterBeforeLimiter = 1,
+  kEffectMainLimiter = 2,
+  kEffectMeterAfterLimiter = 3,
+  kEffectGroupMeter = 4,
+  kEffectGroupLimiter = 5,
+};
+
+// How many effect processors of each kind the settings ask for.
+struct EffectProcessorCounts {
+  uint32_t paramEqs = 0;
+  uint32_t limiters = 0;
+  uint32_t meters = 0;
+  uint32_t detectors = 0;
+};
+EffectProcessorCounts CountEffectProcessors(const DeviceSettings& settings);
+
+class CHxslDeviceCore {
+ public:
+  // Counts passes and wakes the threads that wait for the engine to run
+  // once more. Called on the engine's processing thread.
+  class CEngineCallback : public pf::audio::IEngineCallback {
+   public:
+    void OnProcessingPassStart() override;
+    void OnProcessingPassEnd() override;
+    void OnCriticalError(pf::HResult error) override;
+
+    std::optional<pf::os::CEvent> event;  // manual-reset; made with the graph
+    int32_t passCount = 0;                // interlocked
+    int32_t criticalError = 0;
+  };
+
+  CHxslDeviceCore();
+  ~CHxslDeviceCore();
+  CHxslDeviceCore(const CHxslDeviceCore&) = delete;
+  CHxslDeviceCore& operator=(const CHxslDeviceCore&) = delete;
+
+  int32_t Start(const DeviceSettings& settings, void* effectMemory);
+  int32_t Stop();
+  bool IsStarted() const { return masteringVoice != nullptr; }
+
+  // Copies the listener into the panner (speed of sound 343.5 over the
+  // distance scale).
+  void ApplyListener();
+  // Builds the graph on the audio thread; returns the first failing result.
+  pf::HResult BuildGraph(void* effectMemory);
+  void ReleaseGraph();
+
+  // The five floats ProcessFrame sends to group bus i's limiter: the first
+  // is 1.0 until the detector has measured anything (its output's sign bit
+  // set), else word 0 of the group's block; then words 1 to 4.
+  void GroupLimiterParameters(uint32_t group, float out[5]) const;
+
+  // Registry; each returns the slot index, -2 without a free slot, -5 for
+  // null, -1 when not started. Unregister returns the slot that held the
+  // manager, or -5.
+  int32_t RegisterSeManager(CHxslSeManager* manager);
+  int32_t RegisterStreamManager(CHxslStreamPlayer* player);
+  int32_t RegisterMemoryStreamManager(CHxslMemoryStreamManager* manager);
+  int32_t UnregisterSeManager(CHxslSeManager* manager);
+  int32_t UnregisterStreamManager(CHxslStreamPlayer* player);
+  int32_t UnregisterMemoryStreamManager(CHxslMemoryStreamManager* manager);
+
+  // Fields, in the library's order.
+  int32_t effectIndices[6] = {-1, -1, -1, -1, -1, -1};
+  CHxsl3DPanner panner;
+  pf::os::CCriticalSection lock;
+  DeviceSettings settings;
+  struct ListenerState {
+    Vec4 position;
+    Vec4 velocity;
+    Vec4 front;
+    Vec4 top;
+    float distanceScale = 1.0f;
+    float rolloffFactor = 1.0f;
+    float dopplerFactor = 1.0f;
+    uint32_t dirtyMask = 0;
+    float spare = 0.0f;
+  } listener;
+  uint32_t cpuFeatures = 0;  // 1 MMX, 2 3DNow!, 4 SSE, 8 SSE2, 16 SSE3
+  pf::audio::CEngine* engine = nullptr;
+  pf::os::CThread* audioThread = nullptr;
+  std::optional<pf::os::CEvent> quitEvent;   // auto-reset
+  std::optional<pf::os::CEvent> readyEvent;  // manual-reset
+  pf::audio::CVoice* masteringVoice = nullptr;
+  pf::audio::CVoice* mainBus = nullptr;
+  pf::audio::CVoice* detectorBus = nullptr;
+  pf::audio::CVoice* groupBuses[kMaxGroupBuses] = {};
+  CEngineCallback engineCallback;
+  struct ReverbRecord {
+    pf::audio::CVoice* voiceA = nullptr;
+    pf::audio::CVoice* voiceB = nullptr;
+    int32_t on = 0;
+    float channelLevel = 0.0f;
+  } reverb;
+  float mainBusVolume = 1.0f;
+  float reverbSettings[11] = {};
+  float reverbLevel = 1.0f;
+  pf::audio::DeviceDetails deviceDetails;
+  pf::audio::VoiceDetails masteringDetails;
+  uint32_t zeroWords[8] = {};
+  float paramEqBands[4][3] = {};
+  float mainLimiterBlock[5] = {};
+  float mainLimiterOutput = 0.0f;
+  float duckingBlock[4] = {};
+  float groupBlocks[kMaxGroupBuses][6] = {};
+  float detectorOutput = -0.0f;
+  float groupLimiterOutputs[kMaxGroupBuses] = {1.0f, 1.0f, 1.0f, 1.0f};
+  uint32_t operationSetCounter = 0;
+  CHxslSeManager* seManager = nullptr;
+  CHxslStreamPlayer* streamPlayers[kMaxStreamPlayers] = {};
+  CHxslMemoryStreamManager* memoryStreamManager = nullptr;
+};
+
+// The bytes of effect processors the settings ask for. No processor is
+// built yet and the graph makes no effect chain, so this is 0 for every
+// settings record; CountEffectProcessors gives what they will be.
+uint32_t GetEffectMemorySize(const DeviceSettings& settings);
+
+int32_t CreateDeviceCore(const DeviceSettings* settings, void* memory, uint32_t size, CHxslDeviceCore** core);
+void DestroyDeviceCore(CHxslDeviceCore* core);
+int32_t ProcessFrame(CHxslDeviceCore* core, uint32_t flags);
+int32_t SetListener(CHxslDeviceCore* core, const Listener* listener, uint32_t mask);
+int32_t SetPannerDistance(CHxslDeviceCore* core, float radius, float factor);
+// The engine with one more reference, or null.
+pf::audio::CEngine* GetEngine(CHxslDeviceCore* core);
+
+// The main bus's fold-down to the device: 8 sources to `deviceChannels`
+// destinations, chosen by e = min(requested, device) channels. `levels`
+// holds 8 x deviceChannels floats ([destination * 8 + source]). False for
+// an e the graph cannot fold to.
+bool BuildDownmixMatrix(uint32_t requestedChannels, uint32_t deviceChannels, uint32_t channelMask, float* levels);
+
+// The next operation set: skips 0 and 0xFFFFFFFF.
+uint32_t NextOperationSet(CHxslDeviceCore* core);
+
+}  // namespace hxsl

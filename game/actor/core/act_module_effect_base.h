@@ -47,6 +47,7 @@ struct ActionEffectRequest {
   float scale = 1.0f;
   uint8_t attach = 1;
   CActModelObjectBase* drawObject = nullptr;  // null: a free effect (bone -1)
+  uint8_t side = 255;  // the player the entry plays for: 0, 1, 255 none
 };
 
 class CActModuleEffectBase {

@@ -1,13 +1,357 @@
 #include "game/actor/effect/act_module_effect_human.h"
 
+#include "engine/core/math/vector4.h"
+#include "engine/core/shared_random.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_action_base.h"
+#include "game/actor/core/act_module_behavior_base.h"
+#include "game/actor/core/act_module_model_base.h"
+#include "game/actor/core/act_module_position_base.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/effect/effect_entry_kinds.h"
 #include "game/actor/effect/motion_effect_events.h"
+#include "game/actor/effect/motion_trail.h"
+#include "game/actor/effect/water_effects.h"
+#include "game/actor/status/act_module_status_unit_common.h"
+#include "game/battle/mode/game_mode_state.h"
+
+namespace {
+
+// Action states the step reads.
+constexpr int32_t kStateWading = 0;
+constexpr int32_t kStateClimbBlocked = 2;
+constexpr int32_t kStateAirborne = 3;
+constexpr int32_t kStateAwakeAttack = 20;
+constexpr int32_t kStateCharged = 46;
+
+// Entry kinds.
+constexpr int32_t kKindSpiritEmpty = 15;
+constexpr int32_t kKindState46 = 24;
+constexpr int32_t kKindGuardOther = 32;
+constexpr int32_t kKindStatusMark = 33;
+constexpr int32_t kKindGuardPlayer = 34;
+constexpr int32_t kKindHoldTime = 41;
+constexpr int32_t kKindFall = 42;
+constexpr int32_t kKindNearGimmick = 48;
+constexpr int32_t kKindPrompt = 49;
+constexpr int32_t kKindPending = 50;
+constexpr int32_t kKindAwake = 51;
+constexpr int32_t kKindAwakeEnd = 53;
+
+// Status marks: the guard marks of the first flag word and the one of
+// kind 33; the second flag word's reset request.
+constexpr uint32_t kStatusGuardMarks = 0x2000000 | 0x4000000;
+constexpr uint32_t kStatusKind33Mark = 0x8000000;
+constexpr uint32_t kStatusSecondEffectReset = 0x40;
+// Flags kept over the reset request.
+constexpr uint32_t kHumanKeptOverReset = 0x4 | 0x8 | 0x40000000;
+
+// The fall: speed, frames and height above the ground.
+constexpr float kFallSpeed = -32.0f;
+constexpr float kFallFrames = 30.0f;
+constexpr float kFallHeight = 200.0f;
+
+// Effects the events play for players only, and the motions during which
+// a player's kind 41 runs every frame.
+constexpr int32_t kPlayerOnlyEffect = 40;
+constexpr int32_t kPlayerSlotEffectA = 41;
+constexpr int32_t kPlayerSlotEffectB = 42;
+constexpr int32_t kChargeMotions[] = {110, 111, 1185};
+
+// Weather.
+constexpr int32_t kWeatherEffectA = 1459;
+constexpr int32_t kWeatherEffectB = 1460;
+constexpr int32_t kWeatherNodeA = 79;
+constexpr int32_t kDemoNoWeather = 6;
+constexpr uint32_t kGameModeNoWeather = 0x1;
+constexpr float kWeatherRaise = 10.0f;
+
+constexpr int32_t kPlayerCount = 2;
+
+// The actor placement with rows 0..2 scaled by `scale`.
+void ScalePlacement(ActionEffectRequest* request, float x, float y, float z) {
+  const float scale[3] = {x, y, z};
+  for (int32_t row = 0; row < 3; ++row) {
+    for (int32_t c = 0; c < 3; ++c) request->placement.m[row][c] *= scale[row];
+  }
+}
+
+// Whether one of the players' behaviour names actor `index` as its
+// pending actor.
+bool PendingActorOfAPlayer(int32_t index) {
+  const ActorServices& services = GetActorServices();
+  ActorManager* manager = GetActorManager();
+  for (int32_t player = 0; player < kPlayerCount; ++player) {
+    ActorBattlePlayerRecord record;
+    if (!services.battlePlayerRecord(player, &record)) continue;
+    CActDataBase* actor = ActorAtIndex(manager, record.actor);
+    if (actor == nullptr) continue;
+    CActModuleBehaviorBase* behaviour = actor->GetBehavior();
+    if (behaviour->HasPendingActor() && behaviour->GetPendingActor() == index) return true;
+  }
+  return false;
+}
+
+// The players' event rules: effect 40 plays only for players, 41 and 42
+// take a slot only for them, and 40..42 started in the awakened attack
+// take a colour from the action's flag word.
+struct HumanEventContext {
+  CActModuleEffectHuman* module;
+  CActModuleActionBase* action;
+  bool player;
+};
+
+bool HumanMayPlay(void* context, int32_t id, bool slot) {
+  const auto* human = static_cast<const HumanEventContext*>(context);
+  if (human->player) return true;
+  if (id == kPlayerOnlyEffect) return false;
+  return !(slot && (id == kPlayerSlotEffectA || id == kPlayerSlotEffectB));
+}
+
+void HumanRecordSignal(void* context, int32_t index) {
+  static_cast<HumanEventContext*>(context)->module->RecordSignalEvent(index);
+}
+
+void HumanSlotStarted(void* context, ActorEffectSlot* slot, int32_t id) {
+  auto* human = static_cast<HumanEventContext*>(context);
+  if (id != kPlayerOnlyEffect && id != kPlayerSlotEffectA && id != kPlayerSlotEffectB) return;
+  if (!human->action->TestActionState(kStateAwakeAttack)) return;
+  const uint32_t flags = static_cast<uint32_t>(human->action->actionFlags);
+  hxgl::S_VECTOR4 colour{0.2f, 0.6f, 1.0f, 1.0f};
+  if ((flags & 0x100) != 0) {
+    colour = hxgl::S_VECTOR4{1.0f, 0.1f, 0.0f, 1.0f};
+  } else if ((flags & 0x80) != 0) {
+    colour = hxgl::S_VECTOR4{1.0f, 0.6f, 0.1f, 1.0f};
+  }
+  GetActorServices().setEffectParams(slot->effect, &colour);
+}
+
+}  // namespace
 
 CActModuleEffectHuman::CActModuleEffectHuman() { ClearSignalEvents(); }
 
 // The destructor out of line keeps the class's virtual table in this file.
 CActModuleEffectHuman::~CActModuleEffectHuman() = default;
 
+// ------------------------------------------------------------ the state step
+
+void CActModuleEffectHuman::UpdateStates() {
+  if (status == nullptr || status->owner == nullptr) return;
+  ClearSignalEvents();
+  if ((status->SecondFlags() & kStatusSecondEffectReset) != 0) {
+    // The actor was reset: its entries are gone, so the running marks go
+    // too and the next frame starts what applies.
+    effectFlags &= kHumanKeptOverReset;
+    effectFlags2 = 0;
+    status->ClearFlags(0, kStatusSecondEffectReset);
+    return;
+  }
+  CActDataBase* actor = status->owner;
+  const bool shown = actor->GetModel()->IsDrawRequested();
+  if (!shown) {
+    if ((effectFlags & kHumanHidden) == 0) Hide();
+    return;
+  }
+  effectFlags &= ~kHumanHidden;
+  const bool player = EffectPlayerSlot(status) >= 0;
+  StepContinuousEffects(shown, player);
+  StepBodyTrail();
+
+  const WaterStates water = MirrorWaterStates(this, &effectFlags);
+  UpdateAttachedEffects(water.mode, water.leftWater);
+  StepSplash();
+  PlayEvents(player);
+  PlayWeather();
+}
+
+void CActModuleEffectHuman::StepContinuousEffects(bool shown, bool player) {
+  CActDataBase* actor = status->owner;
+  CActModuleActionBase* action = actor->GetAction();
+  CActModulePositionBase* position = actor->GetPosition();
+  CActModuleBehaviorBase* behaviour = actor->GetBehavior();
+  const uint32_t first = status->FirstFlags();
+
+  // The fall: a player falling fast for 30 frames high above the ground.
+  fallTimer = position->VerticalSpeed <= kFallSpeed ? fallTimer + action->frameStep : 0.0f;
+  const bool airborne = action->TestActionState(kStateAirborne);
+  if (player && shown && airborne && fallTimer >= kFallFrames &&
+      !GetActorServices().isFallEffectExempt(EffectPlayerSlot(status)) &&
+      position->Position.y - position->GetGroundHeight() > kFallHeight) {
+    StartEffectKind(this, &effectFlags, kHumanFall, kKindFall, ActorEffectRequest(this));
+  } else if (!airborne) {
+    StopEffectKind(this, &effectFlags, kHumanFall, kKindFall);
+  }
+
+  if (player) KeepEffectKind(this, &effectFlags, kHumanHoldTime, kKindHoldTime, status->IsHoldTimeAOver());
+
+  // Awakening: kind 51 while awake, kind 53 once when it ends, and kind 51
+  // started over when the awakened attack reaches its count.
+  if (player) {
+    const bool awake = status->IsAwake();
+    if (awake) {
+      StartEffectKind(this, &effectFlags, kHumanAwake, kKindAwake, ActorEffectRequest(this));
+      if ((effectFlags & kHumanAwakeAgain) == 0 && action->TestActionState(kStateAwakeAttack) &&
+          status->IsAwakeCountOver()) {
+        GetActorServices().stopActionEffectKindOfKey(status->index, kKindAwake, 1);
+        PlayEffectKind(this, kKindAwake, ActorEffectRequest(this));
+        effectFlags |= kHumanAwakeAgain;
+      }
+    } else if ((effectFlags & kHumanAwake) != 0) {
+      StopEffectKind(this, &effectFlags, kHumanAwake, kKindAwake);
+      effectFlags &= ~kHumanAwakeAgain;
+      PlayEffectKind(this, kKindAwakeEnd, ActorEffectRequest(this));
+    }
+  }
+
+  // The climb and mount prompt.
+  if (player) {
+    const bool sideTests = !action->TestActionState(kStateWading) && !action->TestActionState(kStateClimbBlocked);
+    const bool prompt = behaviour->CanStartClimb() || behaviour->IsSpecialMountReady() ||
+                        (sideTests && (behaviour->IsPlainMountSide() || behaviour->IsTypeBMountSide() ||
+                                       behaviour->IsTypeAMountSide()));
+    KeepEffectKind(this, &effectFlags, kHumanPrompt, kKindPrompt, prompt);
+  }
+
+  KeepEffectKind(this, &effectFlags, kHumanGuard, player ? kKindGuardPlayer : kKindGuardOther,
+                 (first & kStatusGuardMarks) != 0);
+  KeepEffectKind(this, &effectFlags, kHumanStatusMark, kKindStatusMark, (first & kStatusKind33Mark) != 0);
+  KeepEffectKind(this, &effectFlags, kHumanState46, kKindState46, action->TestActionState(kStateCharged));
+
+  // An officer a player is about to take along: a ring of its body radius.
+  const bool pending = (first & kStatusOfficer) != 0 && PendingActorOfAPlayer(status->index);
+  if (pending && (effectFlags & kHumanPending) == 0) {
+    const float r = status->GetBodyRadius() / 50.0f;
+    ActionEffectRequest request = ActorEffectRequest(this);
+    ScalePlacement(&request, r, 2.0f * r, r);
+    StartEffectKind(this, &effectFlags, kHumanPending, kKindPending, request);
+  } else if (!pending) {
+    StopEffectKind(this, &effectFlags, kHumanPending, kKindPending);
+  }
+
+  if (player) KeepEffectKind(this, &effectFlags, kHumanNearGimmick, kKindNearGimmick, behaviour->HasNearGimmick());
+
+  auto* unit = dynamic_cast<CActModuleStatusUnitCommon*>(status);
+  const bool spiritEmpty = unit != nullptr && unit->UsesSpirit() && unit->IsSpiritEmpty();
+  if (spiritEmpty && (effectFlags & kHumanSpiritEmpty) == 0) {
+    ActionEffectRequest request = ActorEffectRequest(this);
+    request.placement = *actor->GetModel()->GetNodeMatrix(1);
+    StartEffectKind(this, &effectFlags, kHumanSpiritEmpty, kKindSpiritEmpty, request, 1);
+  } else if (!spiritEmpty) {
+    StopEffectKind(this, &effectFlags, kHumanSpiritEmpty, kKindSpiritEmpty);
+  }
+}
+
+void CActModuleEffectHuman::StepBodyTrail() {
+  const ActorServices& services = GetActorServices();
+  const MotionTrail trail = GetMotionTrail(status->owner->GetAction());
+  const bool wanted = IsBodyTrail(trail) && trail.effect >= 0;
+  if ((effectFlags & kHumanBodyTrail) != 0 && (!wanted || trail.effect != trailEffect)) {
+    services.stopActionEffectOfKey(status->index, trailEffect, 0);
+    trailEffect = -1;
+    effectFlags &= ~kHumanBodyTrail;
+  }
+  if (!wanted || (effectFlags & kHumanBodyTrail) != 0) return;
+  ActionEffectRequest request = ActorEffectRequest(this);
+  ScalePlacement(&request, trail.scale, trail.scale, trail.scale);
+  const int32_t bone = request.drawObject != nullptr ? trail.bone : -1;
+  services.requestActionEffect(&request, trail.effect, bone);
+  trailEffect = trail.effect;
+  effectFlags |= kHumanBodyTrail;
+}
+
+// ------------------------------------------------------------ the water and the events
+
+void CActModuleEffectHuman::UpdateAttachedEffects(int32_t mode, bool leftWater) {
+  UpdateWaterEffects(this, &waterHeight, WaterStates{mode, leftWater});
+}
+
+void CActModuleEffectHuman::StepSplash() {
+  CActModulePositionBase* position = status->owner->GetPosition();
+  hxgl::S_VECTOR4 point = position->Position;
+  point.y = position->GetGroundHeight() - 10.0f;
+  const hxgl::S_VECTOR4 angles = position->Rotation;
+  if ((effectFlags2 & kHumanSplashRunning) != 0) {
+    if (GetActorServices().hasActionEffectOfKey(status->index, kSplashEffect)) {
+      MoveEffect(kSplashEffect, &point, &angles);
+    } else {
+      effectFlags2 &= ~kHumanSplashRunning;
+    }
+  }
+  if ((effectFlags2 & kHumanSplashRequest) != 0) {
+    SpawnEffect(kSplashEffect, &point, &angles, nullptr, -1, 1.0f);
+    effectFlags2 = (effectFlags2 & ~kHumanSplashRequest) | kHumanSplashRunning;
+  }
+}
+
+void CActModuleEffectHuman::PlayEvents(bool player) {
+  CActModuleActionBase* action = status->owner->GetAction();
+  if (player && (static_cast<uint32_t>(action->actionFlags) & kEffectWindowNodeEntered) != 0) {
+    const int32_t motion = action->GetNodeId();
+    for (const int32_t charge : kChargeMotions) {
+      if (motion == charge) PlayEffectKind(this, kKindHoldTime, ActorEffectRequest(this));
+    }
+  }
+  HumanEventContext context{this, action, player};
+  MotionEffectEventRules rules;
+  rules.context = &context;
+  rules.mayPlay = &HumanMayPlay;
+  rules.recordSignal = &HumanRecordSignal;
+  rules.slotStarted = &HumanSlotStarted;
+  PlayMotionEffectEvents(this, slots, rules);
+  StepEffectSlots(this, slots);
+}
+
+void CActModuleEffectHuman::PlayWeather() {
+  const ActorServices& services = GetActorServices();
+  if (TestGameModeFlags(kGameModeNoWeather, 0) || services.demoEventType() == kDemoNoWeather) return;
+  const int32_t modelId = status->GetModelId();
+  if (modelId < 0 || modelId > 99) return;
+  const int32_t weather = services.stageWeatherMode();
+  int32_t effect = -1;
+  int32_t node = 0;
+  float raise = 0.0f;
+  if (weather == 4 || weather == 5) {
+    if (RandomInt(60) != 0) return;
+    effect = kWeatherEffectA;
+    node = kWeatherNodeA;
+  } else if (weather == 1 || weather == 2 || weather == 20) {
+    if (RandomInt(60) != 0) return;
+    effect = kWeatherEffectB;
+    // Bit 16 of the generator's new state is bit 0 of the value it gives.
+    node = (NextRandom() & 0x1) != 0 ? 16 : 15;
+    raise = kWeatherRaise;
+  } else {
+    return;
+  }
+  ActionEffectRequest request;
+  request.ownerKey = status->index;
+  request.placement = *status->owner->GetModel()->GetNodeMatrix(node);
+  request.placement.m[3][1] += raise;
+  services.requestActionEffect(&request, effect, -1);
+}
+
+// ------------------------------------------------------------ the hide
+
+void CActModuleEffectHuman::Hide() {
+  // Everything the actor keys stops at once, so the running marks, the
+  // splash, the slots and the kept handles all go; showing the model again
+  // starts what still applies.
+  for (ActorEffectSlot& slot : slots) ReleaseEffectSlot(&slot, 0);
+  if (status->index >= 0) GetActorServices().stopActionEffectsOfKey(status->index);
+  effectFlags = kHumanHidden;
+  effectFlags2 = 0;
+  trailEffect = -1;
+  extraEffect = nullptr;
+}
+
+// ------------------------------------------------------------ Stop
+
 void CActModuleEffectHuman::Stop() {
+  if ((effectFlags & kHumanAwake) != 0 && EffectPlayerSlot(status) >= 0) {
+    GetActorServices().stopActionEffectKindOfKey(status->index, kKindAwake, 1);
+  }
   trailEffect = -1;
   waterHeight = 0.0f;
   spare = 0;

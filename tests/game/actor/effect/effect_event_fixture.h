@@ -12,7 +12,7 @@
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/vector4.h"
-#include "game/actor/action/act_module_action_mot_node_common.h"
+#include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_behavior_base.h"
 #include "game/actor/core/actor_services.h"
@@ -27,7 +27,7 @@ using datawriters::MotionEffectEventSpec;
 
 // ------------------------------------------------------------ the test actor
 
-class EventAction : public CActModuleActionMotNodeCommon {
+class EventAction : public CActModuleActionMotNode {
  public:
   bool TestCondition(int32_t) override { return false; }
   void LoadNodeTables() override {}

@@ -64,7 +64,8 @@ class CActModuleEffectBase {
   // clears the running marks.
   virtual void Stop();
   virtual void Update() {}                                                              // 3
-  virtual void OnActionEvent(int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t) {}  // 4
+  // 4. The actor was hit or reacts: hit effects at `placement`, a voice.
+  virtual void OnActionEvent(const hxgl::S_MATRIX44*, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t) {}
   virtual void OnItemTaken(int32_t, bool) {}                                            // 5 OnMotionEvent
   // 6. Starts effect `effectId` placed at `position` turned by `angles`,
   // attached at `bone` to the model's draw object when there is one;

@@ -513,6 +513,11 @@ struct ActorServices {
   // point for an owner key, its handle kept to move and stop it (0 when
   // nothing plays), and the move of a running sound. Await the battle
   // sound manager: nothing plays.
+  // The battle sound manager's screen sound (not while it is muted) and
+  // the battle's own sound effect by id (PlayBattleSe). Await the battle
+  // sound manager: nothing plays.
+  void (*playScreenSe)(int32_t sound) = [](int32_t) {};
+  void (*playBattleSe)(int32_t sound) = [](int32_t) {};
   uint32_t (*startActionSe)(int32_t sound, const hxgl::S_VECTOR4* point, int32_t key) =
       [](int32_t, const hxgl::S_VECTOR4*, int32_t) -> uint32_t { return 0; };
   void (*moveSound)(uint32_t handle, const hxgl::S_VECTOR4* point) = [](uint32_t, const hxgl::S_VECTOR4*) {};

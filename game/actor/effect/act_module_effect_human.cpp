@@ -16,6 +16,7 @@
 #include "game/actor/effect/water_effects.h"
 #include "game/actor/status/act_module_status_unit_common.h"
 #include "game/battle/mode/game_mode_state.h"
+#include "game/data/state/item_record.h"
 
 namespace {
 
@@ -69,6 +70,26 @@ constexpr uint32_t kGameModeNoWeather = 0x1;
 constexpr float kWeatherRaise = 10.0f;
 
 constexpr int32_t kPlayerCount = 2;
+
+// Hit effects: the entry kinds and the flag bits that choose them.
+constexpr int32_t kKindHitPlain = 6;
+constexpr int32_t kKindHitGuard = 8;
+constexpr int32_t kKindHitSecond = 9;
+constexpr int32_t kKindHitC = 10;
+constexpr int32_t kKindHitStrong = 11;
+constexpr int32_t kKindHitA = 13;
+constexpr int32_t kKindHitB = 14;
+constexpr uint32_t kHitGuard = 0x8;
+constexpr uint32_t kHitSecond = 0x10;
+constexpr uint32_t kHitStrong = 0x20;
+// The voice that plays at once, and the delay of the others (ticks).
+constexpr int32_t kVoiceAtOnce = 7;
+constexpr float kVoiceDelay = 5.0f;
+// Item pick-up: the entry kind and the sounds.
+constexpr int32_t kKindItemTaken = 47;
+constexpr int32_t kItemSoundPlayer = 114;
+constexpr int32_t kItemSoundOther = 96;
+constexpr int32_t kItemSoundGauge = 147;
 
 // The actor placement with rows 0..2 scaled by `scale`.
 void ScalePlacement(ActionEffectRequest* request, float x, float y, float z) {
@@ -330,6 +351,81 @@ void CActModuleEffectHuman::PlayWeather() {
   request.placement = *status->owner->GetModel()->GetNodeMatrix(node);
   request.placement.m[3][1] += raise;
   services.requestActionEffect(&request, effect, -1);
+}
+
+// ------------------------------------------------------------ hits and items
+
+void CActModuleEffectHuman::OnActionEvent(const hxgl::S_MATRIX44* placement, int32_t a, int32_t b, int32_t c,
+                                          int32_t voice, uint32_t flags, int32_t e) {
+  if (status == nullptr) return;
+  const ActorServices& services = GetActorServices();
+  if (placement != nullptr) {
+    ActionEffectRequest request;
+    request.ownerKey = status->index;
+    const int32_t slot = EffectPlayerSlot(status);
+    request.side = slot >= 0 ? static_cast<uint8_t>(slot) : 255;
+    request.placement = *placement;
+    auto play = [&](int32_t kind) { services.requestActionEffectKind(kind, &request, -1); };
+    if (a != 0) {
+      if ((flags & kHitSecond) != 0) play(kKindHitSecond);
+      play(kKindHitA);
+    } else if (b != 0) {
+      if ((flags & kHitGuard) != 0) {
+        play(kKindHitGuard);
+      } else {
+        // Only the place of the hit: the effect keeps its own turn.
+        const hxgl::S_VECTOR4 at{placement->m[3][0], placement->m[3][1], placement->m[3][2], 1.0f};
+        hxgl::MatrixTranslation(&request.placement, &at);
+        play(kKindHitB);
+      }
+    } else if (c != 0) {
+      play((flags & kHitStrong) != 0 ? kKindHitStrong : (flags & kHitSecond) != 0 ? kKindHitSecond : kKindHitC);
+    } else if ((flags & kHitStrong) != 0) {
+      play(kKindHitStrong);
+    } else {
+      if ((flags & kHitSecond) != 0) play(kKindHitSecond);
+      play(kKindHitPlain);
+    }
+  }
+  if (e != 0 && (status->FirstFlags() & kStatusOfficer) != 0) effectFlags2 |= kHumanSplashRequest;
+
+  auto* unit = dynamic_cast<CActModuleStatusUnitCommon*>(status);
+  if (unit == nullptr || voice < 0 || voice >= kUnitVoiceCount) return;
+  if (voice == kVoiceAtOnce) {
+    services.playUnitVoice(voice, status->index, 1);
+    unit->voiceDelay = 0.0f;
+    unit->voiceRemaining = 0.0f;
+    unit->cooldown = 0;
+    unit->voiceId = -1;
+    unit->voiceParameter = -1;
+    return;
+  }
+  // A voice still waiting plays now; the new one waits its delay.
+  if (unit->voiceId >= 0 && unit->voiceId < kUnitVoiceCount) {
+    services.playUnitVoice(unit->voiceId, unit->voiceParameter, 1);
+  }
+  unit->voiceId = voice;
+  unit->voiceParameter = status->index;
+  unit->voiceDelay = kVoiceDelay;
+  unit->voiceRemaining = kVoiceDelay;
+}
+
+void CActModuleEffectHuman::OnItemTaken(int32_t item, bool flag) {
+  if (status == nullptr || status->owner == nullptr) return;
+  PlayEffectKind(this, kKindItemTaken, ActorEffectRequest(this));
+  const ItemRecord* record = GetItemRecord(GetItemTable(), item);
+  const int32_t category = record != nullptr ? record->effectKind : -1;
+  const bool player = EffectPlayerSlot(status) >= 0;
+  const ActorServices& services = GetActorServices();
+  if (category >= 4 && category <= 6) {
+    if (player) {
+      services.playScreenSe(kItemSoundPlayer);
+    } else {
+      services.playActionSe(kItemSoundOther, &status->owner->GetPosition()->Position, status->index, 1.0f);
+    }
+  } else if (category >= 1 && category <= 3 && player && !flag) {
+    services.playBattleSe(kItemSoundGauge);
+  }
 }
 
 // ------------------------------------------------------------ the hide

@@ -46,6 +46,13 @@ class CActModuleEffectHuman : public CActModuleEffectHumanCommon {
   // (kind 51) fades out. Unlike the base it does not stop everything the
   // actor keys.
   void Stop() override;
+  // 4. Hit effects by entry kind at `placement` (a, b, c and the flags
+  // choose them), an officer's splash request with `e`, and the unit
+  // voice `voice` (0..27) through the status module's pending voice.
+  void OnActionEvent(const hxgl::S_MATRIX44* placement, int32_t a, int32_t b, int32_t c, int32_t voice,
+                     uint32_t flags, int32_t e) override;
+  // 5. The pick-up effect (kind 47) and the sound of the item's category.
+  void OnItemTaken(int32_t item, bool flag) override;
   ActorEffectSlot* FindFreeEffectSlot() override;  // 9
   void UpdateAttachedEffects(int32_t mode, bool leftWater) override;  // 10: water
   void UpdateStates() override;                    // 11

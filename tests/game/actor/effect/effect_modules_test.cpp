@@ -21,6 +21,8 @@
 #include "game/actor/effect/act_module_effect_vehicle.h"
 #include "game/actor/effect/motion_trail.h"
 #include "game/actor/effect/water_effects.h"
+#include "game/actor/status/act_module_status_unit_instances.h"
+#include "game/data/state/item_record.h"
 #include "tests/game/actor/core/actor_fixture.h"
 #include "tests/game/actor/effect/effect_event_fixture.h"
 
@@ -489,6 +491,94 @@ TEST_F(EffectModulesTest, WeatherEffectsPlayOnTheirNodesAboutOnceInSixtyFrames) 
   }
 }
 
+// ------------------------------------------------------------ the human: hits and items
+
+TEST_F(EffectModulesTest, HitsChooseTheirEntryKindsByTheirKindAndFlags) {
+  const struct {
+    int32_t a, b, c;
+    uint32_t flags;
+    std::vector<int32_t> kinds;
+  } kCases[] = {
+      {1, 0, 0, 0x10, {9, 13}}, {1, 1, 1, 0, {13}},     {0, 1, 0, 0x8, {8}},  {0, 1, 0, 0x30, {14}},
+      {0, 0, 1, 0x30, {11}},    {0, 0, 1, 0x10, {9}},   {0, 0, 1, 0, {10}},   {0, 0, 0, 0x30, {11}},
+      {0, 0, 0, 0x10, {9, 6}},  {0, 0, 0, 0x8, {6}},
+  };
+  hxgl::S_MATRIX44 placement;
+  const hxgl::S_VECTOR4 at{1.0f, 2.0f, 3.0f, 1.0f};
+  const hxgl::S_VECTOR4 angles{0.0f, 1.0f, 0.0f, 0.0f};
+  hxgl::MatrixFromEulerPosUnscaled(&placement, &at, &angles);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.a << c.b << c.c << " " << c.flags);
+    effects_.kindStarts.clear();
+    HumanActor actor;
+    WireEventActor(&actor, 12, nullptr, 0.0f);
+    actor.effect.OnActionEvent(&placement, c.a, c.b, c.c, -1, c.flags, 0);
+    std::vector<int32_t> kinds;
+    for (const KindCall& call : effects_.kindStarts) {
+      kinds.push_back(call.kind);
+      EXPECT_EQ(call.request.ownerKey, 12);
+      EXPECT_FLOAT_EQ(call.request.placement.m[3][2], 3.0f);
+      // Kind 14 takes only the place of the hit.
+      EXPECT_FLOAT_EQ(call.request.placement.m[0][0], call.kind == 14 ? 1.0f : placement.m[0][0]);
+    }
+    EXPECT_EQ(kinds, c.kinds);
+    EXPECT_EQ(actor.effect.effectFlags2, 0u);
+  }
+  HumanActor officer;
+  WireEventActor(&officer, 12, nullptr, 0.0f);
+  officer.effect.OnActionEvent(nullptr, 0, 0, 0, -1, 0, 1);
+  EXPECT_EQ(officer.effect.effectFlags2, 0u);
+  officer.status.SetFlags(kStatusOfficer, 0);
+  officer.effect.OnActionEvent(nullptr, 0, 0, 0, -1, 0, 1);
+  EXPECT_EQ(officer.effect.effectFlags2, kHumanSplashRequest);
+}
+
+struct VoiceCall {
+  int32_t voice, parameter;
+  bool operator==(const VoiceCall&) const = default;
+};
+std::vector<VoiceCall> g_voices;
+
+TEST_F(EffectModulesTest, AHitVoiceWaitsAsThePendingVoiceExceptCodeSeven) {
+  services_->playUnitVoice = [](int32_t voice, int32_t parameter, int32_t) { g_voices.push_back({voice, parameter}); };
+  g_voices.clear();
+  HumanActor actor;
+  WireEventActor(&actor, 12, nullptr, 0.0f);
+  // A status without a pending voice: nothing plays.
+  actor.effect.OnActionEvent(nullptr, 0, 0, 0, 3, 0, 0);
+  EXPECT_TRUE(g_voices.empty());
+
+  CActModuleStatusUnitOfficer unit;
+  unit.owner = &actor;
+  unit.index = 12;
+  actor.effect.status = &unit;
+  actor.effect.OnActionEvent(nullptr, 0, 0, 0, 3, 0, 0);
+  EXPECT_TRUE(g_voices.empty());
+  EXPECT_EQ(unit.voiceId, 3);
+  EXPECT_EQ(unit.voiceParameter, 12);
+  EXPECT_FLOAT_EQ(unit.voiceDelay, 5.0f);
+  EXPECT_FLOAT_EQ(unit.voiceRemaining, 5.0f);
+
+  // The next voice plays the waiting one first and takes its place.
+  unit.voiceParameter = 40;
+  actor.effect.OnActionEvent(nullptr, 0, 0, 0, 27, 0, 0);
+  EXPECT_EQ(g_voices, (std::vector<VoiceCall>{{3, 40}}));
+  EXPECT_EQ(unit.voiceId, 27);
+
+  // Code 7 plays at once and clears the waiting voice; codes above 27 do nothing.
+  unit.cooldown = 9;
+  actor.effect.OnActionEvent(nullptr, 0, 0, 0, 7, 0, 0);
+  EXPECT_EQ(g_voices, (std::vector<VoiceCall>{{3, 40}, {7, 12}}));
+  EXPECT_EQ(unit.voiceId, -1);
+  EXPECT_EQ(unit.voiceParameter, -1);
+  EXPECT_EQ(unit.cooldown, 0);
+  EXPECT_FLOAT_EQ(unit.voiceDelay, 0.0f);
+  actor.effect.OnActionEvent(nullptr, 0, 0, 0, 28, 0, 0);
+  EXPECT_EQ(unit.voiceId, -1);
+  EXPECT_EQ(g_voices.size(), 2u);
+  actor.effect.status = &actor.status;
+}
+
 // ------------------------------------------------------------ the talk module
 
 TEST_F(EffectModulesTest, TheTalkEffectEndsWhenItsActorStopsTalking) {
@@ -629,6 +719,41 @@ TEST_F(ManagerBackedModulesTest, AnOfficerAPlayerTakesAlongShowsARingOfItsBodyRa
   players_[1].behaviour.pendingActor = -1;
   StepEffectModule(&officer);
   EXPECT_EQ(CountKind(effects_.kindStops, 50), 1);
+}
+
+TEST_F(ManagerBackedModulesTest, TakingAnItemStartsItsEffectAndTheSoundOfItsCategory) {
+  ASSERT_TRUE(AllocateItemTable());
+  GetItemRecord(GetItemTable(), 10)->effectKind = 5;
+  GetItemRecord(GetItemTable(), 11)->effectKind = 2;
+  GetItemRecord(GetItemTable(), 12)->effectKind = 24;  // above 23: none
+  static std::vector<int32_t> g_sounds;
+  g_sounds.clear();
+  services_->playScreenSe = [](int32_t sound) { g_sounds.push_back(sound); };
+  services_->playBattleSe = [](int32_t sound) { g_sounds.push_back(sound + 10000); };
+  services_->playActionSe = [](int32_t sound, const hxgl::S_VECTOR4*, int32_t, float) {
+    g_sounds.push_back(sound + 20000);
+  };
+  const struct {
+    int32_t item;
+    bool player, flag;
+    std::vector<int32_t> sounds;
+  } kCases[] = {
+      {10, true, false, {114}},   {10, false, false, {20096}}, {11, true, false, {10147}},
+      {11, true, true, {}},       {11, false, false, {}},      {12, true, false, {}},
+      {83, true, false, {}},      {-1, true, false, {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.item);
+    g_sounds.clear();
+    effects_.kindStarts.clear();
+    HumanActor actor;
+    WireEventActor(&actor, 12, nullptr, 0.0f);
+    if (c.player) actor.status.SetFlags(kPlayerOne, 0);
+    actor.effect.OnItemTaken(c.item, c.flag);
+    EXPECT_EQ(CountKind(effects_.kindStarts, 47), 1);
+    EXPECT_EQ(g_sounds, c.sounds);
+  }
+  ReleaseItemTable();
 }
 
 // ------------------------------------------------------------ the arms

@@ -48,6 +48,7 @@ struct ActionEffectRequest {
   uint8_t attach = 1;
   CActModelObjectBase* drawObject = nullptr;  // null: a free effect (bone -1)
   uint8_t side = 255;  // the player the entry plays for: 0, 1, 255 none
+  int32_t effectId = -1;  // entries by kind: the effect the entry plays (-1: the kind's own)
 };
 
 class CActModuleEffectBase {

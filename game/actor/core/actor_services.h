@@ -97,6 +97,12 @@ struct ActorLoaderArmyRecord {
 // A battle player record as the loader reads it.
 struct ActorBattlePlayerRecord {
   int32_t actor = -1;          // the player's actor index
+  // The officer whose actor index the player tracks (-1 none), the marker
+  // bit word (0x2000 shows the player's marker) and the special mode (17
+  // enlarges the marker); read by the human effect module.
+  int32_t trackedOfficer = -1;
+  uint32_t markerBits = 0;
+  int32_t specialMode = -1;
   // The word after the actor index: the player's mount id less 150 (the
   // realm screens' lead reset clears it).
   int32_t mountWord = 0;
@@ -558,6 +564,10 @@ struct ActorServices {
   bool (*viewNearTarget)(int32_t view, const hxgl::S_VECTOR4* centre, float radius, int32_t actorIndex) =
       [](int32_t, const hxgl::S_VECTOR4*, float, int32_t) { return false; };
   bool (*isMotionView)(int32_t view) = [](int32_t) { return false; };
+  // The motion view's state query (its eighth operation; 2 hides the
+  // tracked-officer pointer); -1 without a motion view. Awaits the camera
+  // views.
+  int32_t (*motionViewState)(int32_t view) = [](int32_t) -> int32_t { return -1; };
   int32_t (*viewTargetId)(int32_t view) = [](int32_t) -> int32_t { return -1; };
   // The six planes of view 0 or 1's frustum from the active stage object
   // set (normals out: a point is inside when n.p + d <= 0). False without a

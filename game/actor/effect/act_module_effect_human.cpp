@@ -1,5 +1,8 @@
 #include "game/actor/effect/act_module_effect_human.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/math/vector4.h"
 #include "engine/core/shared_random.h"
 #include "game/actor/core/act_data.h"
@@ -9,14 +12,17 @@
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_model_step.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/effect/effect_entry_kinds.h"
+#include "game/actor/effect/look_at_matrix.h"
 #include "game/actor/effect/motion_effect_events.h"
 #include "game/actor/effect/motion_trail.h"
 #include "game/actor/effect/water_effects.h"
 #include "game/actor/status/act_module_status_unit_common.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/item_record.h"
+#include "game/data/state/system_option_record.h"
 
 namespace {
 
@@ -70,6 +76,19 @@ constexpr uint32_t kGameModeNoWeather = 0x1;
 constexpr float kWeatherRaise = 10.0f;
 
 constexpr int32_t kPlayerCount = 2;
+
+// The player's marker and the tracked-officer pointer.
+constexpr int32_t kKindPlayerMarker = 55;
+constexpr uint32_t kPlayerMarkerBit = 0x2000;
+constexpr int32_t kLargeMarkerMode = 17;
+constexpr int32_t kKindPointer = 54;
+constexpr int32_t kPointerEffect = 74;
+constexpr int32_t kPointerOptionByte = 2;  // of the system options
+constexpr float kPointerRange = 10000.0f;
+constexpr int32_t kLastUnitActorIndex = 149;
+constexpr int32_t kMotionViewHidesPointer = 2;
+constexpr int32_t kFirstNoPointerKind = 67;
+constexpr int32_t kLastNoPointerKind = 86;
 
 // Hit effects: the entry kinds and the flag bits that choose them.
 constexpr int32_t kKindHitPlain = 6;
@@ -171,12 +190,13 @@ void CActModuleEffectHuman::UpdateStates() {
   }
   CActDataBase* actor = status->owner;
   const bool shown = actor->GetModel()->IsDrawRequested();
+  const bool player = EffectPlayerSlot(status) >= 0;
   if (!shown) {
     if ((effectFlags & kHumanHidden) == 0) Hide();
+    if (player) UpdateTrackedPointer();
     return;
   }
   effectFlags &= ~kHumanHidden;
-  const bool player = EffectPlayerSlot(status) >= 0;
   StepContinuousEffects(shown, player);
   StepBodyTrail();
 
@@ -251,7 +271,20 @@ void CActModuleEffectHuman::StepContinuousEffects(bool shown, bool player) {
     StopEffectKind(this, &effectFlags, kHumanPending, kKindPending);
   }
 
+  if (player) UpdateTrackedPointer();
   if (player) KeepEffectKind(this, &effectFlags, kHumanNearGimmick, kKindNearGimmick, behaviour->HasNearGimmick());
+
+  // The player's own marker, larger in the special mode 17.
+  ActorBattlePlayerRecord record;
+  const bool marked = player && GetActorServices().battlePlayerRecord(EffectPlayerSlot(status), &record) &&
+                      (record.markerBits & kPlayerMarkerBit) != 0;
+  if (marked && (effectFlags & kHumanPlayerMarker) == 0) {
+    ActionEffectRequest request = ActorEffectRequest(this);
+    if (record.specialMode == kLargeMarkerMode) ScalePlacement(&request, 2.0f, 0.2f, 2.0f);
+    StartEffectKind(this, &effectFlags, kHumanPlayerMarker, kKindPlayerMarker, request);
+  } else if (!marked) {
+    StopEffectKind(this, &effectFlags, kHumanPlayerMarker, kKindPlayerMarker);
+  }
 
   auto* unit = dynamic_cast<CActModuleStatusUnitCommon*>(status);
   const bool spiritEmpty = unit != nullptr && unit->UsesSpirit() && unit->IsSpiritEmpty();
@@ -280,6 +313,69 @@ void CActModuleEffectHuman::StepBodyTrail() {
   services.requestActionEffect(&request, trail.effect, bone);
   trailEffect = trail.effect;
   effectFlags |= kHumanBodyTrail;
+}
+
+void CActModuleEffectHuman::UpdateTrackedPointer() {
+  if (status->kind >= kFirstNoPointerKind && status->kind <= kLastNoPointerKind) return;
+  const ActorServices& services = GetActorServices();
+  const int32_t p = EffectPlayerSlot(status);
+  ActorBattlePlayerRecord record;
+  if (p < 0 || !services.battlePlayerRecord(p, &record)) record = ActorBattlePlayerRecord{};
+  ActorManager* manager = GetActorManager();
+  const int32_t tracked = record.trackedOfficer;
+  CActDataBase* officer = ActorAtIndex(manager, tracked);
+  CActDataBase* own = ActorAtIndex(manager, record.actor);
+
+  bool wanted = false;
+  const SystemOptionRecord* options = GetSystemOptionRecord();
+  if (options != nullptr && options->options[kPointerOptionByte] <= 0 && tracked >= 0 &&
+      tracked <= kLastUnitActorIndex && officer != nullptr && own != nullptr) {
+    const hxgl::S_VECTOR4& a = officer->GetPosition()->Position;
+    const hxgl::S_VECTOR4& b = own->GetPosition()->Position;
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    const float half = officer->GetStatus()->GetBodyHeight() * 0.5f;
+    const hxgl::S_VECTOR4 centre{a.x, a.y + half, a.z, 1.0f};
+    const bool motionViewHides = services.hasViewModule(p) && services.isMotionView(p) &&
+                                 services.motionViewState(p) == kMotionViewHidesPointer;
+    wanted = std::sqrt(dx * dx + dy * dy + dz * dz) < kPointerRange && IsActorCulledForView(p, &centre, half) &&
+             !motionViewHides;
+  }
+
+  if (!wanted) {
+    if (extraEffect != nullptr) {
+      ActorEffectSlot extra;
+      extra.effect = extraEffect;
+      ReleaseEffectSlot(&extra, 0);
+    }
+    extraEffect = nullptr;
+    return;
+  }
+  // From the player towards the officer, level, at the player's half height.
+  CActModulePositionBase* position = status->owner->GetPosition();
+  const hxgl::S_VECTOR4 from = position->Position;
+  const hxgl::S_VECTOR4 to = officer->GetPosition()->Position;
+  const hxgl::S_VECTOR4 d{to.x - from.x, to.y - from.y, to.z - from.z, 0.0f};
+  const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  const hxgl::S_VECTOR4 level{d.x, 0.0f, d.z, 0.0f};
+  const hxgl::S_VECTOR4 at{from.x, from.y + status->GetBodyHeight() * 0.5f, from.z, 1.0f};
+  ActionEffectRequest request = ActorEffectRequest(this);
+  MakeLookAtMatrix(&level, &at, &request.placement);
+
+  if (extraEffect != nullptr && EffectHandleId(extraEffect) > kLastLiveEffectId) extraEffect = nullptr;
+  if (extraEffect != nullptr) {
+    services.moveActionEffectOfKey(status->index, kPointerEffect, &request.placement);
+  } else {
+    request.effectId = kPointerEffect;
+    extraEffect = services.requestActionEffectKind(kKindPointer, &request, -1);
+  }
+  if (extraEffect == nullptr) return;
+  // The pointer shows how far the officer is: nothing up to 1,000, full
+  // from 3,000 on.
+  const float s = length < 1000.0f ? 0.0f : std::min((length - 1000.0f) / 2000.0f, 1.0f);
+  const hxgl::S_VECTOR4 params{1.0f, s, 0.0f, 0.0f};
+  services.setEffectParams(extraEffect, &params);
 }
 
 // ------------------------------------------------------------ the water and the events

@@ -79,6 +79,10 @@ class CActModuleEffectHuman : public CActModuleEffectHumanCommon {
   void Hide();
   void StepContinuousEffects(bool shown, bool player);
   void StepBodyTrail();
+  // The tracked-officer pointer: effect 74 (an entry of kind 54) from the
+  // player towards the officer it tracks while that officer is near but
+  // cannot be seen in the player's view.
+  void UpdateTrackedPointer();
   void StepSplash();
   void PlayEvents(bool player);
   void PlayWeather();

@@ -181,6 +181,7 @@ struct EffectManagerFake {
   std::vector<KindCall> kindStops;
   std::vector<KindCall> kindMoves;
   std::vector<KeyStop> keyStops;       // stopActionEffectOfKey
+  std::vector<KeyStop> moves;          // moveActionEffectOfKey (fade unused)
   std::vector<SoundCall> soundStarts;
   std::vector<uint32_t> soundMoves;
   std::vector<ParamsCall> params;
@@ -221,7 +222,12 @@ inline void InstallEffectManagerFake(ActorServices* services) {
   services->requestActionEffectKind = [](int32_t kind, const ActionEffectRequest* request,
                                          int32_t bone) -> uint32_t* {
     g_effects->kindStarts.push_back({kind, bone, *request});
-    return nullptr;
+    uint32_t* handle = &g_effects->handles[g_effects->nextHandle++ % 32];
+    *handle = (5u << 16) | static_cast<uint32_t>(request->effectId >= 0 ? request->effectId : kind);
+    return handle;
+  };
+  services->moveActionEffectOfKey = [](int32_t key, int32_t id, const hxgl::S_MATRIX44*) {
+    g_effects->moves.push_back({key, id, 0});
   };
   services->stopActionEffectKindOfKey = [](int32_t, int32_t kind, int32_t fade) {
     g_effects->kindStops.push_back({kind, fade, {}});

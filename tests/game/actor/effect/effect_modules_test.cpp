@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/core/shared_random.h"
@@ -19,10 +21,12 @@
 #include "game/actor/effect/act_module_effect_human.h"
 #include "game/actor/effect/act_module_effect_human_talk.h"
 #include "game/actor/effect/act_module_effect_vehicle.h"
+#include "game/actor/effect/look_at_matrix.h"
 #include "game/actor/effect/motion_trail.h"
 #include "game/actor/effect/water_effects.h"
 #include "game/actor/status/act_module_status_unit_instances.h"
 #include "game/data/state/item_record.h"
+#include "game/data/state/system_option_record.h"
 #include "tests/game/actor/core/actor_fixture.h"
 #include "tests/game/actor/effect/effect_event_fixture.h"
 
@@ -754,6 +758,147 @@ TEST_F(ManagerBackedModulesTest, TakingAnItemStartsItsEffectAndTheSoundOfItsCate
     EXPECT_EQ(g_sounds, c.sounds);
   }
   ReleaseItemTable();
+}
+
+TEST(LookAtMatrix, DegenerateDirectionsGiveTheIdentityAtThePosition) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const hxgl::S_VECTOR4 at{1.0f, 2.0f, 3.0f, 1.0f};
+  const struct {
+    hxgl::S_VECTOR4 direction;
+    bool answer;
+    hxgl::S_VECTOR4 row2;  // the facing row
+  } kCases[] = {
+      {{0.0f, 0.0f, 5.0f, 0.0f}, true, {0.0f, 0.0f, 1.0f, 0.0f}},
+      {{3.0f, 0.0f, 4.0f, 0.0f}, true, {0.6f, 0.0f, 0.8f, 0.0f}},
+      {{0.0f, -2.0f, 0.0f, 0.0f}, true, {0.0f, -1.0f, 0.0f, 0.0f}},  // up becomes x
+      {{1e-6f, 0.0f, -1e-6f, 0.0f}, false, {0.0f, 0.0f, 1.0f, 0.0f}},
+      {{inf, 0.0f, 1.0f, 0.0f}, false, {0.0f, 0.0f, 1.0f, 0.0f}},
+      {{std::nanf(""), 0.0f, 1.0f, 0.0f}, false, {0.0f, 0.0f, 1.0f, 0.0f}},
+  };
+  for (const auto& c : kCases) {
+    hxgl::S_MATRIX44 m;
+    EXPECT_EQ(MakeLookAtMatrix(&c.direction, &at, &m), c.answer);
+    EXPECT_NEAR(m.m[2][0], c.row2.x, 1e-6f);
+    EXPECT_NEAR(m.m[2][1], c.row2.y, 1e-6f);
+    EXPECT_NEAR(m.m[2][2], c.row2.z, 1e-6f);
+    EXPECT_TRUE(std::isfinite(m.m[0][0]) && std::isfinite(m.m[0][2]));
+    EXPECT_FLOAT_EQ(m.m[3][2], 3.0f);
+  }
+}
+
+class TrackedPointerTest : public ManagerBackedModulesTest {
+ protected:
+  void SetUp() override {
+    ManagerBackedModulesTest::SetUp();
+    ASSERT_TRUE(AllocateSystemOptionRecord());
+    GetSystemOptionRecord()->options[2] = 0;
+    services_->battlePlayerRecord = [](int32_t player, ActorBattlePlayerRecord* out) {
+      out->actor = player == 0 ? 1 : 2;
+      out->trackedOfficer = 50;
+      out->markerBits = g_markerBits;
+      out->specialMode = 17;
+      return true;
+    };
+    players_[0].status.SetFlags(kPlayerOne, 0);
+    WireEventActor(&officer_, 50, nullptr, 0.0f);
+    manager_->actors[50] = &officer_;
+  }
+  void TearDown() override {
+    manager_->actors[50] = nullptr;
+    ReleaseSystemOptionRecord();
+    g_markerBits = 0;
+    ManagerBackedModulesTest::TearDown();
+  }
+  void PlaceOfficer(float z) { officer_.position.Position = hxgl::S_VECTOR4{0.0f, 0.0f, z, 1.0f}; }
+  static inline uint32_t g_markerBits = 0;
+  HumanActor officer_;
+};
+
+TEST_F(TrackedPointerTest, ThePointerShowsTheFarOfficerHiddenFromThePlayersView) {
+  PlaceOfficer(2000.0f);
+  StepEffectModule(&players_[0]);
+  ASSERT_EQ(CountKind(effects_.kindStarts, 54), 1);
+  EXPECT_EQ(effects_.kindStarts[0].request.effectId, 74);
+  // Facing the officer along +z, at half the player's body height.
+  const hxgl::S_MATRIX44& placement = effects_.kindStarts[0].request.placement;
+  EXPECT_NEAR(placement.m[2][2], 1.0f, 1e-6f);
+  EXPECT_NEAR(placement.m[3][1], 5.0f, 1e-6f);
+  ASSERT_EQ(effects_.params.size(), 1u);
+  EXPECT_EQ(effects_.params[0].id, 74u);
+  EXPECT_FLOAT_EQ(effects_.params[0].params.x, 1.0f);
+  EXPECT_FLOAT_EQ(effects_.params[0].params.y, 0.5f);
+
+  // The second frame moves it; its parameter follows the distance.
+  const struct {
+    float z, s;
+  } kDistances[] = {{500.0f, 0.0f}, {1000.0f, 0.0f}, {3000.0f, 1.0f}, {9999.0f, 1.0f}};
+  for (const auto& d : kDistances) {
+    PlaceOfficer(d.z);
+    StepEffectModule(&players_[0]);
+    EXPECT_FLOAT_EQ(effects_.params.back().params.y, d.s) << d.z;
+  }
+  EXPECT_EQ(CountKind(effects_.kindStarts, 54), 1);
+  EXPECT_EQ(effects_.moves.size(), 4u);
+
+  // Out of range: the pointer goes, stopped at once.
+  PlaceOfficer(10000.0f);
+  StepEffectModule(&players_[0]);
+  EXPECT_EQ(players_[0].effect.extraEffect, nullptr);
+  ASSERT_EQ(effects_.stops.size(), 1u);
+  EXPECT_EQ(effects_.stops[0].id, 74u);
+  EXPECT_EQ(effects_.stops[0].fade, 0);
+}
+
+TEST_F(TrackedPointerTest, NoPointerWhenSwitchedOffForSoldiersOrWhileAMotionViewHidesIt) {
+  static int32_t g_state = -1;
+  services_->hasViewModule = [](int32_t) { return true; };
+  services_->isMotionView = [](int32_t) { return true; };
+  services_->motionViewState = [](int32_t) { return g_state; };
+  PlaceOfficer(2000.0f);
+  const struct {
+    const char* name;
+    int8_t option;
+    bool player;
+    int32_t kind;
+    int32_t state;
+    int32_t starts;
+  } kCases[] = {
+      {"shown", -1, true, 1, 1, 1},
+      {"option off", 1, true, 1, 1, 0},
+      {"soldier", 0, false, 1, 1, 0},
+      {"excluded kind", 0, true, 70, 1, 0},
+      {"motion view state 2", 0, true, 1, 2, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    effects_.kindStarts.clear();
+    GetSystemOptionRecord()->options[2] = c.option;
+    g_state = c.state;
+    HumanActor player;
+    WireEventActor(&player, 1, nullptr, 0.0f);
+    manager_->actors[1] = &player;
+    player.status.kind = c.kind;
+    if (c.player) player.status.SetFlags(kPlayerOne, 0);
+    StepEffectModule(&player);
+    EXPECT_EQ(CountKind(effects_.kindStarts, 54), c.starts);
+    manager_->actors[1] = &players_[0];
+  }
+}
+
+TEST_F(TrackedPointerTest, ThePlayersMarkerFollowsItsRecordsMarkerBit) {
+  GetSystemOptionRecord()->options[2] = 1;
+  StepEffectModule(&players_[0]);
+  EXPECT_EQ(CountKind(effects_.kindStarts, 55), 0);
+  g_markerBits = 0x2000;
+  StepEffectModule(&players_[0]);
+  StepEffectModule(&players_[0]);
+  ASSERT_EQ(CountKind(effects_.kindStarts, 55), 1);
+  const hxgl::S_MATRIX44& placement = effects_.kindStarts[0].request.placement;
+  EXPECT_FLOAT_EQ(placement.m[0][0], 2.0f);  // special mode 17
+  EXPECT_FLOAT_EQ(placement.m[1][1], 0.2f);
+  g_markerBits = 0;
+  StepEffectModule(&players_[0]);
+  EXPECT_EQ(CountKind(effects_.kindStops, 55), 1);
 }
 
 // ------------------------------------------------------------ the arms

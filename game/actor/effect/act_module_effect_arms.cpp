@@ -79,8 +79,9 @@ void CActModuleEffectArms::Update() {
     PlayMotionEffectEvents(this, armsSlots);
     StepEffectSlots(this, armsSlots);
   } else {
-    // The vehicle's step stopped every entry the actor keys.
-    for (ActorEffectSlot& armsSlot : armsSlots) ReleaseEffectSlot(&armsSlot, 0);
+    // The vehicle's step stopped every entry the actor keys: the slots'
+    // handles name nothing now.
+    for (ActorEffectSlot& armsSlot : armsSlots) armsSlot.Clear();
   }
   StepMovementSound();
 }

@@ -708,6 +708,26 @@ TEST_F(ManagerBackedModulesTest, AMountTwoPlayersTargetShowsOneMarker) {
   EXPECT_EQ(CountKind(effects_.kindStarts, 50), 2);
 }
 
+TEST_F(ManagerBackedModulesTest, AHiddenMountShowsItsMarkerAgainOnceShown) {
+  VehicleActor mount;
+  WireEventActor(&mount, 30, nullptr, 0.0f);
+  players_[0].behaviour.mountTarget = 30;
+  players_[0].behaviour.specialMount = true;
+  StepEffectModule(&mount);
+  ASSERT_EQ(CountKind(effects_.kindStarts, 50), 1);
+  // Hidden, everything the mount keys stops, its marker with it, and no
+  // marker starts while it stays hidden.
+  mount.model.shown = false;
+  StepEffectModule(&mount);
+  StepEffectModule(&mount);
+  EXPECT_EQ(effects_.stopsByKey, (std::vector<int32_t>{30, 30}));
+  EXPECT_EQ(CountKind(effects_.kindStarts, 50), 1);
+  EXPECT_EQ(mount.effect.effectFlags, 0u);
+  mount.model.shown = true;
+  StepEffectModule(&mount);
+  EXPECT_EQ(CountKind(effects_.kindStarts, 50), 2);
+}
+
 TEST_F(ManagerBackedModulesTest, AnOfficerAPlayerTakesAlongShowsARingOfItsBodyRadius) {
   HumanActor officer;
   WireEventActor(&officer, 40, nullptr, 0.0f);
@@ -914,6 +934,13 @@ TEST_F(EffectModulesTest, ArmsEventsPlayOnceIntoItsEighteenSlots) {
   EXPECT_EQ(CountRequests(effects_.requests, 2000), kArmsEffectSlotCount);
   EXPECT_TRUE(actor.effect.slot.IsFree());
   EXPECT_EQ(actor.effect.FindFreeEffectSlot(), nullptr);
+
+  // Hidden: every entry the arms keys stops once and its slots empty.
+  actor.model.shown = false;
+  StepEffectModule(&actor);
+  EXPECT_EQ(effects_.stopsByKey, std::vector<int32_t>{21});
+  EXPECT_NE(actor.effect.FindFreeEffectSlot(), nullptr);
+  for (const ActorEffectSlot& slot : actor.effect.armsSlots) EXPECT_TRUE(slot.IsFree());
 }
 
 TEST_F(EffectModulesTest, SwitchingFromGroundRangeAimToAngleAimReplacesTheMarkerOverTwoFrames) {

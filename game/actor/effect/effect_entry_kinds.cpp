@@ -65,10 +65,8 @@ void KeepEffectKind(const CActModuleEffectBase* module, uint32_t* flags, uint32_
   }
 }
 
-void PlayEffectKind(const CActModuleEffectBase* module, int32_t kind, const ActionEffectRequest& request,
-                    int32_t bone) {
-  (void)module;
-  // A free effect names no bone.
+void PlayEffectKind(const CActModuleEffectBase*, int32_t kind, const ActionEffectRequest& request, int32_t bone) {
+  // The request carries the owner key; a free effect names no bone.
   if (request.drawObject == nullptr) bone = -1;
   GetActorServices().requestActionEffectKind(kind, &request, bone);
 }

@@ -5,13 +5,17 @@
 // held actor playing its holder's list, a model with a draw object and
 // effect handles whose ids come from the input. Afterwards no slot may hold
 // a dead handle, and every attach bone is a node the model has or -1.
+// With mode 0x10 the list runs through the modules' own frame steps
+// instead: the human's, a vehicle's and an arms' Update over three frames,
+// with their water, marker and sound steps.
 //
 // Input: a 12-byte header and then 40-byte event records; a trailing
 // partial record is not part of the list. Header: u16 frame, u8 frame step
 // in quarters, u32 action flag word, u8 the list's first row, i8 added to
 // the record count to make the list's count, u8 modes (0x1 held by a
 // holder, 0x2 the holder is not a unit actor, 0x4 the model has a draw
-// object, 0x8 every effect takes the slot path), u16 added to every
+// object, 0x8 every effect takes the slot path, 0x10 the modules' frame
+// steps, 0x20 with hidden models), u16 added to every
 // handle's effect id.
 
 #include <algorithm>
@@ -26,7 +30,10 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/behaviour/act_module_behavior_arms.h"
+#include "game/actor/effect/act_module_effect_arms.h"
 #include "game/actor/effect/act_module_effect_human.h"
+#include "game/actor/effect/act_module_effect_vehicle.h"
 #include "game/actor/effect/motion_effect_events.h"
 #include "tests/support/actor_fakes.h"
 
@@ -38,7 +45,12 @@ class FuzzEventAction : public CActModuleActionMotNodeCommon {
  public:
   bool TestCondition(int32_t) override { return false; }
   void LoadNodeTables() override {}
-  bool TestActionState(int32_t code) override { return code == 31 && held; }
+  // The frame steps read more states: the action flag word's low bits
+  // stand for states 0..31 besides the held state.
+  bool TestActionState(int32_t code) override {
+    if (code == 31) return held;
+    return code >= 0 && code < 31 && ((static_cast<uint32_t>(actionFlags) >> code) & 1) != 0;
+  }
   bool held = false;
 };
 
@@ -46,13 +58,20 @@ class FuzzEventModel : public CActModuleModelBase {
  public:
   CActModelObjectBase* GetDrawModelObject() override { return drawObject; }
   int32_t GetNodeCount(bool) override { return kFuzzNodeCount; }
+  bool IsDrawRequested() override { return shown; }
   CActModelObjectBase* drawObject = nullptr;
+  bool shown = true;
 };
 
 using FuzzEventActor =
     CActDataTmpl<FuzzEventAction, CActModuleCollisionBase, CActModuleInputBase, FuzzEventModel,
                  CActModuleMotionBase, CActModulePositionBase, CActModuleEffectHuman, CActModuleBehaviorBase,
                  CActModuleStatusBase>;
+
+template <typename Effect, typename Behavior = CActModuleBehaviorBase>
+using FuzzModuleActor =
+    CActDataTmpl<FuzzEventAction, CActModuleCollisionBase, CActModuleInputBase, FuzzEventModel,
+                 CActModuleMotionBase, CActModulePositionBase, Effect, Behavior, CActModuleStatusBase>;
 
 uint32_t g_handles[64];
 uint32_t g_nextHandle = 0;
@@ -77,7 +96,8 @@ void InstallFuzzEffectManager() {
   InstallActorServices(&services);
 }
 
-void WireFuzzActor(FuzzEventActor* actor, int32_t index, const MotNodeRecord* node, float frame, float step,
+template <typename Actor>
+void WireFuzzActor(Actor* actor, int32_t index, const MotNodeRecord* node, float frame, float step,
                    uint32_t flags) {
   actor->status.owner = actor;
   actor->status.index = index;
@@ -136,6 +156,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WireFuzzActor(&actor, 3, &node, static_cast<float>(frame), step, flags);
   }
   if ((modes & 0x4) != 0) actor.model.drawObject = reinterpret_cast<CActModelObjectBase*>(drawObject);
+
+  if ((modes & 0x10) != 0 && !held) {
+    // The modules' frame steps over the same list, as the frame pass runs
+    // them; mode 0x20 hides the models.
+    FuzzModuleActor<CActModuleEffectVehicle> vehicle;
+    FuzzModuleActor<CActModuleEffectArms, CActModuleBehaviorArms> arms;
+    WireFuzzActor(&vehicle, 4, &node, static_cast<float>(frame), step, flags);
+    WireFuzzActor(&arms, 5, &node, static_cast<float>(frame), step, flags);
+    arms.behaviour.aimMode = static_cast<int32_t>(flags % 7);
+    CActDataBase* actors[] = {&actor, &vehicle, &arms};
+    actor.model.shown = vehicle.model.shown = arms.model.shown = (modes & 0x20) == 0;
+    for (int32_t i = 0; i < 3; ++i) {
+      for (CActDataBase* each : actors) {
+        each->GetAction()->actionTime += step;
+        each->GetEffect()->Update();
+      }
+    }
+    auto noDeadHandle = [](const ActorEffectSlot& slot) {
+      if (!slot.IsFree() && EffectHandleId(slot.effect) > kLastLiveEffectId) std::abort();
+    };
+    for (const ActorEffectSlot& slot : actor.effect.slots) noDeadHandle(slot);
+    for (const ActorEffectSlot& slot : arms.effect.armsSlots) noDeadHandle(slot);
+    noDeadHandle(vehicle.effect.slot);
+    if (!arms.effect.slot.IsFree()) std::abort();  // the arms' events play into its own slots
+    if (actor.effect.CountSignalEvents() > kHumanSignalEventCount) std::abort();
+    for (CActDataBase* each : actors) each->GetEffect()->Stop();
+    for (const ActorEffectSlot& slot : actor.effect.slots) {
+      if (!slot.IsFree()) std::abort();
+    }
+    for (const ActorEffectSlot& slot : arms.effect.armsSlots) {
+      if (!slot.IsFree()) std::abort();
+    }
+    return 0;
+  }
 
   MotionEffectEventRules rules;
   rules.context = &actor.effect;

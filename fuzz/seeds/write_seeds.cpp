@@ -736,6 +736,17 @@ Seeds MotionEffectEventSeeds() {
   Bytes dead = header(10, 8, 0, 0, 0, 0x4, 2000);
   append(&dead, slot);
   seeds["dead-handles"] = dead;
+  // The modules' frame steps: shown (wading and moving by the flag word's
+  // state bits 0 and 12) and hidden.
+  Bytes modules = header(10, 4, 0x1001, 0, 0, 0x4 | 0x10);
+  append(&modules, slot);
+  append(&modules, oneShot);
+  append(&modules, footstep);
+  append(&modules, signal);
+  seeds["module-steps"] = modules;
+  Bytes hiddenModules = modules;
+  hiddenModules[9] = 0x4 | 0x10 | 0x20;
+  seeds["module-steps-hidden"] = hiddenModules;
   return seeds;
 }
 

@@ -47,6 +47,8 @@ struct ActionEffectRequest {
   float scale = 1.0f;
   uint8_t attach = 1;
   CActModelObjectBase* drawObject = nullptr;  // null: a free effect (bone -1)
+  uint8_t side = 255;  // the player the entry plays for: 0, 1, 255 none
+  int32_t effectId = -1;  // entries by kind: the effect the entry plays (-1: the kind's own)
 };
 
 class CActModuleEffectBase {
@@ -63,7 +65,8 @@ class CActModuleEffectBase {
   // clears the running marks.
   virtual void Stop();
   virtual void Update() {}                                                              // 3
-  virtual void OnActionEvent(int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t) {}  // 4
+  // 4. The actor was hit or reacts: hit effects at `placement`, a voice.
+  virtual void OnActionEvent(const hxgl::S_MATRIX44*, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t) {}
   virtual void OnItemTaken(int32_t, bool) {}                                            // 5 OnMotionEvent
   // 6. Starts effect `effectId` placed at `position` turned by `angles`,
   // attached at `bone` to the model's draw object when there is one;

@@ -97,6 +97,12 @@ struct ActorLoaderArmyRecord {
 // A battle player record as the loader reads it.
 struct ActorBattlePlayerRecord {
   int32_t actor = -1;          // the player's actor index
+  // The officer whose actor index the player tracks (-1 none), the marker
+  // bit word (0x2000 shows the player's marker) and the special mode (17
+  // enlarges the marker); read by the human effect module.
+  int32_t trackedOfficer = -1;
+  uint32_t markerBits = 0;
+  int32_t specialMode = -1;
   // The word after the actor index: the player's mount id less 150 (the
   // realm screens' lead reset clears it).
   int32_t mountWord = 0;
@@ -506,6 +512,44 @@ struct ActorServices {
       [](int32_t, int32_t, const ActionEffectRequest*) {};
   // The stage's ground material under a point (awaits the stage: 0).
   int32_t (*groundMaterialAt)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) { return 0; };
+  // Entries of the action effect manager by entry kind, for the effect
+  // modules' continuous effects (the manager knows each kind's effects):
+  // fill a free entry of `kind` from a request attached at `bone` (-1
+  // none) and start it (the handle of its first effect, null when no
+  // entry was free); stop the key's entry of a kind (kinds 16 to 19 and 23
+  // always fade); move the key's running entry of a kind; whether the key
+  // runs an entry of effect `id`; set an effect object's float parameters
+  // 8 to 11. Await the game effect managers: nothing starts or runs.
+  uint32_t* (*requestActionEffectKind)(int32_t kind, const ActionEffectRequest* request, int32_t bone) =
+      [](int32_t, const ActionEffectRequest*, int32_t) -> uint32_t* { return nullptr; };
+  void (*stopActionEffectKindOfKey)(int32_t key, int32_t kind, int32_t fade) = [](int32_t, int32_t, int32_t) {};
+  void (*moveActionEffectKindOfKey)(int32_t key, int32_t kind, const hxgl::S_MATRIX44* placement) =
+      [](int32_t, int32_t, const hxgl::S_MATRIX44*) {};
+  bool (*hasActionEffectOfKey)(int32_t key, int32_t id) = [](int32_t, int32_t) { return false; };
+  void (*setEffectParams)(uint32_t* handle, const hxgl::S_VECTOR4* params) = [](uint32_t*, const hxgl::S_VECTOR4*) {};
+  // The battle sound manager's action sound `sound` (at most 838) at a
+  // point for an owner key, its handle kept to move and stop it (0 when
+  // nothing plays), and the move of a running sound. Await the battle
+  // sound manager: nothing plays.
+  // The battle sound manager's screen sound (not while it is muted) and
+  // the battle's own sound effect by id (PlayBattleSe). Await the battle
+  // sound manager: nothing plays.
+  void (*playScreenSe)(int32_t sound) = [](int32_t) {};
+  void (*playBattleSe)(int32_t sound) = [](int32_t) {};
+  uint32_t (*startActionSe)(int32_t sound, const hxgl::S_VECTOR4* point, int32_t key) =
+      [](int32_t, const hxgl::S_VECTOR4*, int32_t) -> uint32_t { return 0; };
+  void (*moveSound)(uint32_t handle, const hxgl::S_VECTOR4* point) = [](uint32_t, const hxgl::S_VECTOR4*) {};
+  // The stage's settings as the human effect module reads them: the
+  // weather mode (-1 without a stage) and whether player slot 0 or 1's
+  // character is in the stage's list of sides exempt from the fall
+  // effect. Await the stage: no weather, no list.
+  int32_t (*stageWeatherMode)() = []() -> int32_t { return -1; };
+  bool (*isFallEffectExempt)(int32_t playerSlot) = [](int32_t) { return false; };
+  // The event scenes' talk system: whether actor `index` is talking, and
+  // whether the talk window is closing. Await the event scenes: nobody
+  // talks, nothing closes.
+  bool (*isActorTalking)(int32_t index) = [](int32_t) { return false; };
+  bool (*isTalkClosing)() = [] { return false; };
 
   // ---- the frame phases' calls upward (defaults: no pairs, no damage, no
   // battle, no camera views, no stage, no resource set, no event scene)
@@ -532,6 +576,10 @@ struct ActorServices {
   bool (*viewNearTarget)(int32_t view, const hxgl::S_VECTOR4* centre, float radius, int32_t actorIndex) =
       [](int32_t, const hxgl::S_VECTOR4*, float, int32_t) { return false; };
   bool (*isMotionView)(int32_t view) = [](int32_t) { return false; };
+  // The motion view's state query (its eighth operation; 2 hides the
+  // tracked-officer pointer); -1 without a motion view. Awaits the camera
+  // views.
+  int32_t (*motionViewState)(int32_t view) = [](int32_t) -> int32_t { return -1; };
   int32_t (*viewTargetId)(int32_t view) = [](int32_t) -> int32_t { return -1; };
   // The six planes of view 0 or 1's frustum from the active stage object
   // set (normals out: a point is inside when n.p + d <= 0). False without a

@@ -1,29 +1,62 @@
 #pragma once
 // CActModuleEffectHuman: the effect module of officers, soldiers, player
-// characters and summoned soldiers. So far it holds its state, its 25
-// effect slots for the motion effect events and the frame's signal events;
-// its frame step (continuous effects, water, weather) arrives with the rest
-// of the module. Actor kinds hold it by value, so its size is part of their
-// pool's block size.
+// characters and summoned soldiers. Every frame it keeps the actor's
+// continuous effects in step with its action, status and behaviour (fall,
+// awakening, prompts, guard, spirit, the body trail), plays the water
+// effects while the actor wades, the splash, the motion effect events
+// with its 25 effect slots, and random weather effects. Actor kinds hold
+// it by value, so its size is part of their pool's block size.
+//
+// Sections: the state step, the water and the events, the hide, Stop.
 
 #include <cstdint>
 
-#include "game/actor/core/act_module_effect_base.h"
+#include "game/actor/effect/act_module_effect_human_common.h"
 
 inline constexpr int32_t kHumanEffectSlotCount = 25;
 inline constexpr int32_t kHumanSignalEventCount = 25;
 
-class CActModuleEffectHuman : public CActModuleEffectBase {
+// Effect flags: one running bit per continuous effect.
+inline constexpr uint32_t kHumanFall = 0x2;             // kind 42
+inline constexpr uint32_t kHumanAwake = 0x4;            // kind 51
+inline constexpr uint32_t kHumanAwakeAgain = 0x10;      // kind 51 restarted at the count
+inline constexpr uint32_t kHumanHoldTime = 0x20;        // kind 41
+inline constexpr uint32_t kHumanSpiritEmpty = 0x40;     // kind 15
+inline constexpr uint32_t kHumanHidden = 0x80;          // everything stopped while hidden
+inline constexpr uint32_t kHumanNearGimmick = 0x200;    // kind 48
+inline constexpr uint32_t kHumanPrompt = 0x1000;        // kind 49
+inline constexpr uint32_t kHumanGuard = 0x2000;         // kind 34 (players), 32
+inline constexpr uint32_t kHumanStatusMark = 0x4000;    // kind 33
+inline constexpr uint32_t kHumanState46 = 0x100000;     // kind 24
+inline constexpr uint32_t kHumanBodyTrail = 0x2000000;  // the trail effect
+inline constexpr uint32_t kHumanPlayerMarker = 0x40000000;  // kind 55
+inline constexpr uint32_t kHumanPending = 0x80000000u;  // kind 50
+// Effect flags 2: the splash effect requested and running.
+inline constexpr uint32_t kHumanSplashRequest = 0x1;
+inline constexpr uint32_t kHumanSplashRunning = 0x2;
+inline constexpr int32_t kSplashEffect = 2449;
+
+class CActModuleEffectHuman : public CActModuleEffectHumanCommon {
  public:
   CActModuleEffectHuman();
   ~CActModuleEffectHuman() override;
 
   // 2. Ends what the module itself holds: the trail, the water state, the
-  // extra effect, every slot and the signal events. Unlike the base it
-  // does not stop everything the actor keys. The players' own marker
-  // effect (kind 51) is not stopped yet: it arrives with the frame step.
+  // extra effect, every slot and the signal events; a player's awakening
+  // (kind 51) fades out. Unlike the base it does not stop everything the
+  // actor keys.
   void Stop() override;
+  // 4. Hit effects by entry kind at `placement` (a, b, c and the flags
+  // choose them), an officer's splash request with `e`, and the unit
+  // voice `voice` (0..27) through the status module's pending voice.
+  void OnActionEvent(const hxgl::S_MATRIX44* placement, int32_t a, int32_t b, int32_t c, int32_t voice,
+                     uint32_t flags, int32_t e) override;
+  // 5. The pick-up effect (kind 47) and the sound of the item's category.
+  void OnItemTaken(int32_t item, bool flag) override;
   ActorEffectSlot* FindFreeEffectSlot() override;  // 9
+  void UpdateAttachedEffects(int32_t mode, bool leftWater) override;  // 10: water
+  void UpdateStates() override;                    // 11
+  void UpdateTalk() override {}                    // 12
 
   // The signal events that fired this frame (their indices in the running
   // node's effect event list), filled in order from entry 0: the count of
@@ -41,4 +74,16 @@ class CActModuleEffectHuman : public CActModuleEffectBase {
   float waterHeight = -1.0f;        // negative: not wading
   int32_t trailEffect = -1;         // the running body-trail effect id
   uint8_t spare = 0;
+
+ private:
+  void Hide();
+  void StepContinuousEffects(bool shown, bool player);
+  void StepBodyTrail();
+  // The tracked-officer pointer: effect 74 (an entry of kind 54) from the
+  // player towards the officer it tracks while that officer is near but
+  // cannot be seen in the player's view.
+  void UpdateTrackedPointer();
+  void StepSplash();
+  void PlayEvents(bool player);
+  void PlayWeather();
 };

@@ -3,7 +3,10 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/app/edit_picture_requests.h"
+#include "game/app/portrait_camera.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/frame/render_queue.h"
 #include "game/render/posteffect/post_effect_manager.h"
 
 namespace {
@@ -74,7 +77,27 @@ class PostEffectManagerPasses final : public IPostEffects {
   void Release() override { DestroyPostEffectManager(); }
 };
 
+// The process-wide portrait camera's and picture requests' passes for the
+// block being drawn; each does nothing while its object does not exist.
+class PictureObjectPasses final : public IScenePicturePasses {
+ public:
+  void RenderPortrait() override { ::RenderPortrait(GetPortraitCamera(), ReadBlock()); }
+  void ComposeFacePictures() override { ::ComposeFacePictures(GetPictureRequests(), ReadBlock()); }
+  void ComposeFlagCloth() override { ::ComposeFlagCloth(GetPictureRequests(), ReadBlock()); }
+
+ private:
+  static uint32_t ReadBlock() {
+    const RenderQueue* queue = GetRenderQueue();
+    return queue != nullptr ? queue->GetReadIndex() : 0;
+  }
+};
+
 }  // namespace
+
+IScenePicturePasses* ScenePicturesOf(const SceneRenderSystems* systems) {
+  static PictureObjectPasses passes;
+  return systems != nullptr && systems->pictures != nullptr ? systems->pictures : &passes;
+}
 
 IDeferredLighting* SceneLightingOf(const SceneRenderSystems* systems) {
   static DeferredLightingManagerPasses passes;

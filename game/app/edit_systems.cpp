@@ -1,24 +1,40 @@
 #include "game/app/edit_systems.h"
 
+#include "game/app/edit_picture_requests.h"
 #include "game/app/edit_table.h"
+#include "game/app/portrait_camera.h"
 #include "game/data/state/master_data_load.h"
 
-// The picture requests and the portrait camera are created, reset, released
-// and destroyed beside the table, each in the order of these steps, once
-// the edit picture system exists.
-
-bool CreateEditSystems() { return CreateEditTable(); }
+bool CreateEditSystems() {
+  const bool table = CreateEditTable();
+  // The picture system and the portrait camera serve the screens that show
+  // designs and portraits; without room for them those screens show none,
+  // which is no reason to stop the start-up.
+  CreatePictureRequests();
+  CreatePortraitCamera();
+  return table;
+}
 
 bool ResetEditSystems() {
   EditTable* table = GetEditTable();
-  if (table == nullptr) return false;
-  ResetEditTable(table);
-  LoadEditBodyTables(&table->bodyShapes);
-  return true;
+  if (table != nullptr) ResetEditTable(table);
+  ResetPictureRequests(GetPictureRequests());
+  ResetPortraitCamera(GetPortraitCamera());
+  if (table != nullptr) LoadEditBodyTables(&table->bodyShapes);
+  const bool containers = OpenPictureContainers();
+  return table != nullptr && containers;
 }
 
 void ReleaseEditSystems() {
+  PictureRequests* requests = GetPictureRequests();
+  if (requests != nullptr) ReleasePictureTextures();
+  ReleasePortraitTarget(GetPortraitCamera());
+  if (requests != nullptr) ReleasePictureRequests(requests);
   if (EditTable* table = GetEditTable()) ClearEditTableData(table);
 }
 
-void DestroyEditSystems() { DestroyEditTable(); }
+void DestroyEditSystems() {
+  DestroyPortraitCamera();
+  DestroyPictureRequests();
+  DestroyEditTable();
+}

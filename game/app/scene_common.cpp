@@ -10,6 +10,7 @@
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/actor/resource/chara_rsc_choosers.h"
 #include "game/actor/resource/chara_rsc_loader.h"
+#include "game/app/edit_picture_requests.h"
 #include "game/app/edit_unit_models.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
@@ -109,5 +110,5 @@ void CSceneMain::PrepareViews() {
     // The effect root's per-view effect lists wait for the effect root.
     if (systems->drawMgr != nullptr) systems->drawMgr->FinishView(view);
   }
-  // The emblem label of the block waits for the edit picture requests.
+  QueueEmblemLabel(GetPictureRequests(), block);
 }

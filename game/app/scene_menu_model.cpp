@@ -11,6 +11,7 @@
 #include "game/actor/core/actor_work_memory.h"
 #include "game/actor/core/model_object_release_queue.h"
 #include "game/actor/resource/chara_rsc_loader.h"
+#include "game/app/edit_picture_requests.h"
 #include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
 #include "game/render/frame/frame_submission.h"
@@ -73,6 +74,7 @@ void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
 }
 
 void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* systems) {
+  if (RenderQueue* queue = GetRenderQueue()) QueueEmblemLabel(GetPictureRequests(), queue->GetWriteIndex());
   if (record == nullptr || record->active == 0) return;
   ActorManager* manager = GetActorManager();
   RenderQueue* queue = GetRenderQueue();

@@ -3,6 +3,8 @@
 #include "game/app/frame.h"
 #include "game/app/game_settings.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/app/edit_picture_requests.h"
+#include "game/app/portrait_camera.h"
 #include "game/app/scene_main.h"
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -31,7 +33,9 @@ int32_t GetQualityTableValue(int32_t level, int32_t item) {
 
 void CSceneMain::ReleaseCommon() {
   SceneRenderSystems* systems = GetSceneRenderSystems();
-  // 1. The picture requests and the portrait camera: not built yet.
+  // 1. The picture requests, then the portrait camera's targets and actor.
+  ClearPictureRequests(GetPictureRequests());
+  ReleasePortraitCamera(GetPortraitCamera());
   // 2. The deferred lighting manager.
   ReleaseSceneLighting(systems);
   // 3, 4. The event scene's shared objects, the battle effects and the

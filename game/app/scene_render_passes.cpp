@@ -216,10 +216,11 @@ void DrawRenderQueueItems(RenderQueue* queue, hxgl::CDX9GraphicsDevice* device, 
 }
 
 void RunPicturePasses(SceneRenderSystems* systems) {
-  if (systems == nullptr || systems->pictures == nullptr) return;
-  systems->pictures->RenderPortrait();
-  systems->pictures->ComposeFacePictures();
-  systems->pictures->ComposeFlagCloth();
+  if (systems == nullptr) return;
+  IScenePicturePasses* pictures = ScenePicturesOf(systems);
+  pictures->RenderPortrait();
+  pictures->ComposeFacePictures();
+  pictures->ComposeFlagCloth();
 }
 
 void FlushRenderQueueItems(RenderQueue* queue, SceneRenderSystems* systems) {

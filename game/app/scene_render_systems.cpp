@@ -3,9 +3,12 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "game/actor/core/actor_draw_lists.h"
 #include "game/actor/core/actor_manager.h"
+#include "game/app/edit_picture_requests.h"
+#include "game/app/portrait_camera.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/manager/scene_draw_mgr.h"
+#include "game/render/frame/render_queue.h"
 #include "game/render/posteffect/post_effect_manager.h"
 
 namespace {
@@ -100,9 +103,8 @@ class SceneDrawManagerPasses final : public ISceneDrawMgr {
   bool IsSecondViewPrepared() override { return false; }
   void PrepareView(int32_t) override {}
   void FinishView(int32_t) override {}
-  // The shadow coordinators' registration waits for one slot table of the
-  // queue's display lists: the shadow pass reads slots 9 + c and 11 + c,
-  // and slots 9 and 10 already carry the actors' lists 3 and 4.
+  // The shadow coordinators' registration into list kinds 9 + c and
+  // 11 + c waits for the display-list snapshots of the sorted coordinators.
   void SubmitViewDisplayLists(int32_t) override {}
 };
 
@@ -128,6 +130,21 @@ class RenderManagerCameraSlots final : public ISceneCameraSlots {
   }
 };
 
+// The process-wide portrait camera's and picture requests' passes for the
+// block being drawn; each does nothing while its object does not exist.
+class PictureObjectPasses final : public IScenePicturePasses {
+ public:
+  void RenderPortrait() override { ::RenderPortrait(GetPortraitCamera(), ReadBlock()); }
+  void ComposeFacePictures() override { ::ComposeFacePictures(GetPictureRequests(), ReadBlock()); }
+  void ComposeFlagCloth() override { ::ComposeFlagCloth(GetPictureRequests(), ReadBlock()); }
+
+ private:
+  static uint32_t ReadBlock() {
+    const RenderQueue* queue = GetRenderQueue();
+    return queue != nullptr ? queue->GetReadIndex() : 0;
+  }
+};
+
 }  // namespace
 
 ISceneCameraSlots* SceneCameraSlotsOf(const SceneRenderSystems* systems) {
@@ -140,6 +157,11 @@ ISceneDrawMgr* SceneDrawMgrOf(const SceneRenderSystems* systems) {
   static SceneDrawManagerPasses passes;
   if (systems != nullptr && systems->drawMgr != nullptr) return systems->drawMgr;
   return GetSceneDrawMgr() != nullptr ? &passes : nullptr;
+}
+
+IScenePicturePasses* ScenePicturesOf(const SceneRenderSystems* systems) {
+  static PictureObjectPasses passes;
+  return systems != nullptr && systems->pictures != nullptr ? systems->pictures : &passes;
 }
 
 IDeferredLighting* SceneLightingOf(const SceneRenderSystems* systems) {

@@ -11,11 +11,12 @@
 // skips its step. No scene set-up fills the record yet: production installs
 // only the actors' per-view draws; the draw manager, the stage, the effect
 // root, the picture passes and the battle overlays wait for their owners'
-// set-up. The deferred lighting and the post effects are the exception: a
-// null member there means the process-wide manager (GetDeferredLightingMgr,
-// GetPostEffectManager), reached through SceneLightingOf and
-// ScenePostEffectsOf, which do nothing while no manager exists; tests put
-// recorders in the members instead. The release clears every member after
+// set-up. The deferred lighting, the post effects and the picture passes
+// are the exception: a null member there means the process-wide object
+// (GetDeferredLightingMgr, GetPostEffectManager, GetPortraitCamera with
+// GetPictureRequests), reached through SceneLightingOf, ScenePostEffectsOf
+// and ScenePicturesOf, which do nothing while no such object exists; tests
+// put recorders in the members instead. The release clears every member after
 // its object (a null lighting or post-effect member destroys the
 // process-wide manager).
 //
@@ -158,7 +159,7 @@ class IEffectRootDraws {
 };
 
 // The picture passes of the edit pictures and the portrait camera, in
-// the order the passes run them.
+// the order the passes run them, for the render queue's read block.
 class IScenePicturePasses {
  public:
   virtual ~IScenePicturePasses() = default;
@@ -213,6 +214,9 @@ struct SceneRenderSystems {
 // managers' passes (each a no-op, false or not enabled without a manager).
 IDeferredLighting* SceneLightingOf(const SceneRenderSystems* systems);
 IPostEffects* ScenePostEffectsOf(const SceneRenderSystems* systems);
+// The pictures member, or, when null, the passes of the process-wide
+// portrait camera and picture requests for the render queue's read block.
+IScenePicturePasses* ScenePicturesOf(const SceneRenderSystems* systems);
 
 // The draw manager member, or, when null, an adapter over the process-wide
 // scene draw manager (GetSceneDrawMgr); null when neither exists. The

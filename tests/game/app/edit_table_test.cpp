@@ -16,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "game/actor/resource/act_edit_rsc_readers.h"
+#include "game/app/edit_picture_requests.h"
 #include "game/app/edit_systems.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/game_services.h"
 #include "game/app/game_system.h"
+#include "game/app/portrait_camera.h"
 #include "game/data/state/character_record.h"
 #include "game/data/state/edit_screen_work_block.h"
 #include "game/data/state/edit_work_block_hook.h"
@@ -755,9 +757,11 @@ TEST_F(EditTableFileTest, DestructionReturnsTheHeapToItsBaseline) {
   MakeTable();
   ASSERT_TRUE(CreateEditSystems()) << "a second creation keeps the table";
   EXPECT_EQ(GetEditTable(), table_);
-  ASSERT_TRUE(ResetEditSystems());
+  EXPECT_FALSE(ResetEditSystems()) << "no picture containers here";
   ASSERT_NE(table_->texts.package, nullptr);
   EXPECT_EQ(table_->bodyShapes.shape[0].rows[0][0], 0.0f) << "no file 51 here";
+  ASSERT_NE(GetPictureRequests(), nullptr);
+  ASSERT_NE(GetPortraitCamera(), nullptr);
 
   auto give = [](auto& buffer, bool owned) {
     buffer.data = GetProgramHeap().heap.AllocAligned(100, 16);

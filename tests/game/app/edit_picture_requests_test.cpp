@@ -1,0 +1,535 @@
+// The edit picture requests: the queues per render-queue block, a composed
+// slot serving later requests at once, the loader's sources by picture
+// kind and design number, the face and cloth compositions on the software
+// raster (pixels and the requester's context entries), requests that wait
+// for their sources, the label of a text emblem, and the scene release
+// and picture passes that reach the process-wide object.
+
+#include "game/app/edit_picture_requests.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/dx9_texture.h"
+#include "game/app/edit_table.h"
+#include "game/app/edit_table_access.h"
+#include "game/app/frame.h"
+#include "game/app/game_system.h"
+#include "game/app/portrait_camera.h"
+#include "game/app/scene_main.h"
+#include "game/app/scene_render_systems.h"
+#include "game/battle/mode/game_mode_state.h"
+#include "game/data/archive/back_readers.h"
+#include "game/data/picture/import_picture.h"
+#include "game/data/state/edit_design_records.h"
+#include "tests/engine/gfx/recording_test_device.h"
+#include "tests/game/app/frame_world.h"
+#include "tests/game/data/archive/archive_fixture.h"
+#include "tools/data_writers/gt1g_writer.h"
+#include "tools/data_writers/linkdata_container_writer.h"
+
+namespace {
+
+// Flag byte p (5..15) and soldier byte p (14..19).
+uint8_t& FlagAt(int32_t flag, int32_t p) { return GetEditTableFlag(flag)->bytes[p - 5]; }
+uint8_t& SoldierAt(int32_t soldier, int32_t p) { return GetEditTableSoldier(soldier)->tail[p - 14]; }
+
+class EditPictureTest : public ArchiveFixture {
+ protected:
+  void SetUp() override {
+    ArchiveFixture::SetUp();
+    device_ = MakeRecordingTestDevice("EditPictureTest", 64, 36);
+    ASSERT_NE(device_, nullptr);
+    ASSERT_TRUE(CreateEditTable());
+    ASSERT_TRUE(CreatePictureRequests());
+    object_ = GetPictureRequests();
+    ResetPictureRequests(object_);
+    for (hxgl::CDX9Texture* t : object_->faceTargets) ASSERT_NE(t, nullptr);
+    for (hxgl::CDX9Texture* t : object_->clothTargets) ASSERT_NE(t, nullptr);
+    context_ = hxgl::CDX9TexContext::Create(&contextHeap_, 4);
+    ASSERT_NE(context_, nullptr);
+    ASSERT_TRUE(contextHeapReady_);
+    GetGameModeState()->flagsA.store(0);
+    GetGameModeState()->flagsB.store(0);
+    InitGameSystem(GetGameSystem());
+    // Palette 1, entry 2: red (first byte), entry 3: white.
+    EditPaletteEntry* palettes = GetEditPalettes();
+    palettes[256 + 2] = EditPaletteEntry{255, 0, 0};
+    palettes[256 + 3] = EditPaletteEntry{255, 255, 255};
+  }
+  void TearDown() override {
+    GetGameSystem()->currentFrame.store(nullptr);
+    if (context_ != nullptr) context_->Destroy();
+    DestroyPictureRequests();
+    DestroyEditTable();
+    while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
+  }
+
+  // A 4 x 4 texture of one colour (0xAARRGGBB), in place of a load texture.
+  hxgl::CDX9Texture* Solid(uint32_t argb) {
+    hxgl::CDX9Texture* t = device_->CreateTexture(4, 4, 1);
+    EXPECT_NE(t, nullptr);
+    if (t == nullptr) return nullptr;
+    void* bits = nullptr;
+    const int32_t pitch = t->Lock(&bits);
+    EXPECT_NE(bits, nullptr);
+    for (uint32_t y = 0; y < 4 && bits != nullptr; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bits) + y * static_cast<uint32_t>(pitch));
+      for (uint32_t x = 0; x < 4; ++x) row[x] = argb;
+    }
+    t->Unlock();
+    return t;
+  }
+  void Replace(hxgl::CDX9Texture** slot, uint32_t argb) {
+    ReleaseAndClear(slot);
+    *slot = Solid(argb);
+  }
+
+  // The target's centre pixel as 0xAARRGGBB.
+  static uint32_t Centre(const hxgl::CDX9Texture* target) {
+    std::vector<uint8_t> pixels(kImportPictureBytes);
+    if (!ReadTexturePixels(target, pixels.data())) return 0xDEADu;
+    uint32_t p = 0;
+    std::memcpy(&p, &pixels[(128u * 256u + 128u) * 4u], 4);
+    return p;
+  }
+
+  // A pass inside a scene, as the scene draw runs it.
+  template <typename F>
+  void InScene(F pass) {
+    ASSERT_TRUE(device_->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+    const uint32_t stack = device_->GetTargetStackUsed();
+    pass();
+    EXPECT_EQ(device_->GetTargetStackUsed(), stack);
+    device_->EndScene();
+  }
+
+  const hxgl::S_DX9_GD_TEX_SLOT* Entry(uint32_t i) const { return context_->GetSlot(i); }
+
+  // Serves the face queue's head of `block` as the request step would.
+  void Serve(PictureQueue queue, uint32_t block) {
+    PictureRequest* to = queue == PictureQueue::kFace ? &object_->face[block] : &object_->cloth[block];
+    PictureRequestQueue* from =
+        queue == PictureQueue::kFace ? &object_->faceQueues[block] : &object_->clothQueues[block];
+    ASSERT_TRUE(PopPictureRequest(from, to));
+  }
+
+  static void SetLoadState(int32_t s) { GetPictureLoadState()->state.store(s); }
+
+  hxgl::CDX9GraphicsDevice* device_ = nullptr;
+  PictureRequests* object_ = nullptr;
+  alignas(16) uint8_t contextArena_[4096] = {};
+  hxgl::CMemoryAllocator contextHeap_;
+  bool contextHeapReady_ = contextHeap_.InitOver(contextArena_, sizeof contextArena_);
+  hxgl::CDX9TexContext* context_ = nullptr;
+  hxgl::S_DX9_GD_TEX_SLOT placeholder_{};
+};
+
+// ------------------------------------------------------------------ requests
+
+TEST_F(EditPictureTest, RequestsQueuePerBlockUpToTenAndADoneSlotIsServedAtOnce) {
+  // Block 4 is buffer 1.
+  for (int32_t i = 0; i < 10; ++i) {
+    EXPECT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 4, 0, 1, context_, 0, nullptr, i));
+  }
+  EXPECT_FALSE(PushPictureRequest(object_, PictureQueue::kFace, 4, 0, 1, context_, 0, nullptr, 10)) << "full";
+  EXPECT_EQ(object_->faceQueues[1].count, 10u);
+  EXPECT_EQ(object_->faceQueues[0].count, 0u);
+  // First in, first out, across the ring's end.
+  PictureRequest r;
+  for (int32_t i = 0; i < 3; ++i) ASSERT_TRUE(PopPictureRequest(&object_->faceQueues[1], &r));
+  EXPECT_EQ(r.picture, 2);
+  for (int32_t i = 10; i < 13; ++i) {
+    EXPECT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 1, 0, 1, context_, 0, nullptr, i));
+  }
+  std::vector<int32_t> order;
+  while (PopPictureRequest(&object_->faceQueues[1], &r)) order.push_back(r.picture);
+  EXPECT_EQ(order, (std::vector<int32_t>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+
+  // Out of range: a face slot of 8, a cloth slot of 4, kind 3.
+  EXPECT_FALSE(PushPictureRequest(object_, PictureQueue::kFace, 0, 0, 8, context_, 0, nullptr, 1));
+  EXPECT_FALSE(PushPictureRequest(object_, PictureQueue::kCloth, 0, 0, 4, context_, 0, nullptr, 1));
+  EXPECT_FALSE(PushPictureRequest(object_, PictureQueue::kFace, 0, 3, 0, context_, 0, nullptr, 1));
+
+  // A composed flag face: installed at once, the base's second texture
+  // behind it, nothing queued.
+  object_->faceDone[1][2] = 1;
+  EXPECT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 1, 2, context_, 1, &placeholder_, 5));
+  EXPECT_EQ(object_->faceQueues[0].count, 0u);
+  EXPECT_EQ(Entry(1), &object_->faceTargets[2]->slot);
+  EXPECT_EQ(Entry(2), &GetPictureLoadState()->flagBases[2][1]->slot);
+  // The same slot of another kind is not composed.
+  EXPECT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 2, context_, 0, nullptr, 5));
+  EXPECT_EQ(object_->faceQueues[0].count, 1u);
+}
+
+TEST_F(EditPictureTest, ClearingEmptiesEveryQueueRequestAndDoneFlag) {
+  PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 0, context_, 0, nullptr, 4);
+  PushPictureRequest(object_, PictureQueue::kCloth, 2, 0, 3, context_, 0, nullptr, 7);
+  Serve(PictureQueue::kFace, 0);
+  PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 0, context_, 0, nullptr, 5);
+  object_->faceDone[2][7] = object_->clothDone[0][3] = 1;
+  ClearPictureRequests(object_);
+  for (uint32_t b = 0; b < kPictureBuffers; ++b) {
+    EXPECT_EQ(object_->faceQueues[b].count, 0u);
+    EXPECT_EQ(object_->clothQueues[b].count, 0u);
+    EXPECT_EQ(object_->face[b].picture, -1);
+    EXPECT_EQ(object_->face[b].context, nullptr);
+  }
+  EXPECT_EQ(object_->faceDone[2][7], 0);
+  EXPECT_EQ(object_->clothDone[0][3], 0);
+  // The queues still take requests.
+  EXPECT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 0, context_, 0, nullptr, 4));
+}
+
+// -------------------------------------------------------------- composition
+
+TEST_F(EditPictureTest, AFlagFaceIsTheEmblemInItsColourOverTheBaseAndServesTheNextRequestAtOnce) {
+  PictureLoadState* load = GetPictureLoadState();
+  Replace(&load->flagBases[1][0], 0xFF0000FFu);  // blue base
+  Replace(&load->picture, 0xFFFFFFFFu);           // an opaque white emblem
+  FlagAt(3, 6) = 2;                               // red
+  FlagAt(3, 9) = 1;                               // picture emblem
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 0, 1, context_, 1, &placeholder_, 3));
+  Serve(PictureQueue::kFace, 0);
+
+  // Not loaded yet: the request stays, the placeholder is not written yet.
+  SetLoadState(kPictureLoadRunning);
+  InScene([&] { ComposeFacePictures(object_, 0); });
+  EXPECT_EQ(object_->face[0].picture, 3);
+  EXPECT_EQ(Entry(1), nullptr);
+
+  SetLoadState(kPictureLoadDone);
+  InScene([&] { ComposeFacePictures(object_, 0); });
+  EXPECT_EQ(object_->face[0].picture, -1) << "served";
+  EXPECT_EQ(Centre(object_->faceTargets[1]), 0xFFFF0000u) << "the emblem in red, the base's alpha";
+  EXPECT_EQ(Entry(1), &object_->faceTargets[1]->slot);
+  EXPECT_EQ(Entry(2), &load->flagBases[1][1]->slot);
+  EXPECT_EQ(object_->faceDone[0][1], 1);
+
+  // A second request for kind 0, slot 1 is installed when pushed.
+  context_->SetSlot(1, nullptr);
+  EXPECT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 1, 0, 1, context_, 1, nullptr, 9));
+  EXPECT_EQ(object_->faceQueues[1].count, 0u);
+  EXPECT_EQ(Entry(1), &object_->faceTargets[1]->slot);
+}
+
+TEST_F(EditPictureTest, FlagFaceEmblemKindsAndTheSlotsWithoutABaseRow) {
+  PictureLoadState* load = GetPictureLoadState();
+  Replace(&load->flagBases[0][0], 0xFF0000FFu);
+  Replace(&load->picture, 0x00FFFFFFu);  // fully transparent: the base shows
+  Replace(&load->import, 0xFF00FF00u);   // green, drawn in white
+  FlagAt(4, 6) = 2;
+  SetLoadState(kPictureLoadDone);
+  struct Case {
+    const char* name;
+    int32_t slot;
+    uint8_t emblemKind;
+    uint32_t centre;
+  };
+  static const Case kCases[] = {
+      {"transparent picture over the base", 0, 2, 0xFF0000FFu},
+      {"imported picture in white", 0, 3, 0xFF00FF00u},
+      // Slots 4..7 have no base row: the emblem goes on black.
+      {"slot 5, transparent picture", 5, 1, 0xFF000000u},
+      {"slot 5, imported picture", 5, 3, 0xFF00FF00u},
+  };
+  for (const Case& c : kCases) {
+    ClearPictureRequests(object_);
+    context_->SetSlot(2, &placeholder_);
+    FlagAt(4, 9) = c.emblemKind;
+    ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 2, 1, c.slot, context_, 1, nullptr, 4));
+    Serve(PictureQueue::kFace, 2);
+    InScene([&] { ComposeFacePictures(object_, 2); });
+    EXPECT_EQ(Centre(object_->faceTargets[c.slot]), c.centre) << c.name;
+    EXPECT_EQ(Entry(1), &object_->faceTargets[c.slot]->slot) << c.name;
+    if (c.slot < kPictureClothSlots) {
+      EXPECT_EQ(Entry(2), &load->flagBases[c.slot][1]->slot) << c.name;
+    } else {
+      EXPECT_EQ(Entry(2), &placeholder_) << c.name << ": no base texture to install";
+    }
+  }
+}
+
+TEST_F(EditPictureTest, SoldierEmblemsComposeOnTransparentBlackAndOutOfRangeRequestsAreDropped) {
+  PictureLoadState* load = GetPictureLoadState();
+  Replace(&load->picture, 0x80FFFFFFu);  // half transparent white
+  SoldierAt(7, 14) = 1;
+  SoldierAt(7, 16) = 3;  // white
+  SetLoadState(kPictureLoadDone);
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 3, context_, 0, &placeholder_, 7));
+  Serve(PictureQueue::kFace, 0);
+  InScene([&] { ComposeFacePictures(object_, 0); });
+  // Source alpha blending over (0, 0, 0, 0): colour x 0x80, alpha 0x80 x 0x80 + 0.
+  const uint32_t centre = Centre(object_->faceTargets[3]);
+  EXPECT_NEAR(static_cast<int>(centre & 0xFF), 0x80, 1);
+  EXPECT_NEAR(static_cast<int>(centre >> 24), 0x40, 1);
+  EXPECT_EQ(Entry(0), &object_->faceTargets[3]->slot);
+  EXPECT_EQ(Entry(1), nullptr) << "a soldier installs one entry";
+
+  // Soldier 100 and flag 42 are not served: the requests are dropped.
+  ClearPictureRequests(object_);
+  context_->SetSlot(0, &placeholder_);
+  PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 3, context_, 0, nullptr, 100);
+  Serve(PictureQueue::kFace, 0);
+  InScene([&] { ComposeFacePictures(object_, 0); });
+  EXPECT_EQ(object_->face[0].picture, -1);
+  EXPECT_EQ(Entry(0), &placeholder_);
+  EXPECT_EQ(object_->faceDone[2][3], 0);
+}
+
+TEST_F(EditPictureTest, TheEditScreenAndGameModeFlag0x1000KeepNoSlotComposed) {
+  PictureLoadState* load = GetPictureLoadState();
+  Replace(&load->picture, 0xFFFFFFFFu);
+  SoldierAt(1, 14) = 2;
+  SetLoadState(kPictureLoadDone);
+  ScriptedFrame screen;
+  for (int32_t variant = 0; variant < 2; ++variant) {
+    ClearPictureRequests(object_);
+    screen.flags = variant == 0 ? 0x40u : 0u;
+    GetGameSystem()->currentFrame.store(&screen);
+    GetGameModeState()->flagsA.store(variant == 1 ? 0x1000u : 0u);
+    PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 0, context_, 0, nullptr, 1);
+    Serve(PictureQueue::kFace, 0);
+    InScene([&] { ComposeFacePictures(object_, 0); });
+    EXPECT_EQ(object_->faceDone[2][0], 0) << variant;
+    EXPECT_EQ(Entry(0), &object_->faceTargets[0]->slot) << "installed all the same";
+    // The next request queues and composes again.
+    EXPECT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 0, context_, 0, nullptr, 1));
+    EXPECT_EQ(object_->faceQueues[0].count, 1u) << variant;
+  }
+}
+
+TEST_F(EditPictureTest, FlagClothIsTheDesignsColourWithTheMasksAlpha) {
+  PictureLoadState* load = GetPictureLoadState();
+  Replace(&load->mask, 0x80123456u);           // alpha 0x80
+  Replace(&load->designs[2][0], 0xFF00FF00u);  // green
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kCloth, 1, 0, 2, context_, 1, &placeholder_, 41));
+  Serve(PictureQueue::kCloth, 1);
+  SetLoadState(kPictureLoadRequested);
+  InScene([&] { ComposeFlagCloth(object_, 1); });
+  EXPECT_EQ(object_->cloth[1].picture, 41) << "waits for the load";
+  EXPECT_EQ(Entry(1), nullptr);
+
+  SetLoadState(kPictureLoadDone);
+  InScene([&] { ComposeFlagCloth(object_, 1); });
+  const uint32_t centre = Centre(object_->clothTargets[2]);
+  EXPECT_EQ(centre & 0x00FFFFFFu, 0x0000FF00u);
+  EXPECT_NEAR(static_cast<int>(centre >> 24), 0x80, 1);
+  EXPECT_EQ(Entry(1), &object_->clothTargets[2]->slot);
+  EXPECT_EQ(Entry(2), &load->designs[2][1]->slot);
+  EXPECT_EQ(Entry(3), &load->designs[2][2]->slot);
+  EXPECT_EQ(object_->cloth[1].picture, -1);
+  EXPECT_EQ(object_->clothDone[0][2], 1);
+}
+
+TEST_F(EditPictureTest, ALostDeviceComposesNothingButStillInstallsAndMarksTheSlot) {
+  SoldierAt(2, 14) = 1;
+  SetLoadState(kPictureLoadDone);
+  PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 6, context_, 0, nullptr, 2);
+  Serve(PictureQueue::kFace, 0);
+  // Outside a scene no target can be pushed.
+  const uint32_t stack = device_->GetTargetStackUsed();
+  ComposeFacePictures(object_, 0);
+  EXPECT_EQ(Entry(0), &object_->faceTargets[6]->slot);
+  EXPECT_EQ(object_->faceDone[2][6], 1);
+  EXPECT_EQ(device_->GetTargetStackUsed(), stack);
+}
+
+// --------------------------------------------------------------- text labels
+
+TEST_F(EditPictureTest, ATextEmblemWaitsForItsLabelWhateverTheLoadState) {
+  SoldierAt(5, 14) = 0;  // text
+  std::memcpy(GetEditTableSoldier(5)->text, "\xA4\x40", 3);
+  FlagAt(6, 9) = 0;
+  std::memcpy(GetEditTableFlag(6)->text, "\xA4\x41", 3);
+  for (const int32_t loadState : {kPictureLoadNone, kPictureLoadDone}) {
+    SetLoadState(loadState);
+    ClearPictureRequests(object_);
+    PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 0, context_, 0, nullptr, 5);
+    Serve(PictureQueue::kFace, 0);
+    // No glyph page is loaded here: the label is not queued and hidden.
+    QueueEmblemLabel(object_, 0);
+    EXPECT_EQ(object_->face[0].labelQueued, 0);
+    EXPECT_TRUE(object_->label.IsHidden());
+    EXPECT_EQ(PrimOutputPreset(object_->label.header), 1u) << "the soldier's sprite kind";
+    InScene([&] { ComposeFacePictures(object_, 0); });
+    EXPECT_EQ(object_->face[0].picture, 5) << "still waiting";
+    EXPECT_EQ(Entry(0), nullptr);
+  }
+  // A flag's label is not tried before its load is done.
+  ClearPictureRequests(object_);
+  object_->label.header = WithOutputPreset(object_->label.header, 0);
+  SetLoadState(kPictureLoadRunning);
+  PushPictureRequest(object_, PictureQueue::kFace, 0, 0, 0, context_, 0, nullptr, 6);
+  Serve(PictureQueue::kFace, 0);
+  QueueEmblemLabel(object_, 0);
+  EXPECT_EQ(PrimOutputPreset(object_->label.header), 0u);
+  SetLoadState(kPictureLoadDone);
+  QueueEmblemLabel(object_, 0);
+  EXPECT_EQ(PrimOutputPreset(object_->label.header), 8u) << "the flag's sprite kind";
+}
+
+// ----------------------------------------------------------------- the loader
+
+class PictureLoaderTest : public EditPictureTest {
+ protected:
+  static std::vector<uint8_t> Picture(uint8_t fill) { return datawriters::BuildFilledGt1gPicture("0600", 2, 1, true, fill); }
+  static std::vector<uint8_t> Container(std::initializer_list<uint8_t> fills) {
+    datawriters::LinkDataContainerWriter writer(0);
+    for (uint8_t f : fills) writer.Add(Picture(f));
+    return writer.Build();
+  }
+
+  void SetUp() override {
+    EditPictureTest::SetUp();
+    datawriters::LinkDataArchiveWriter archive;
+    archive.AddStored(66, Container({0x10, 0x11, 0x12, 0x13, 0x14, 0x15}));
+    archive.AddStored(67, Container({0x20, 0x21, 0x22}));
+    archive.AddStored(68, Container({0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38}));
+    archive.AddStored(69, Container({0x40, 0x41, 0x42, 0x43}));
+    archive.AddStored(kPictureFileBase + 90, Picture(0x50));
+    archive.AddStored(kPictureFileBase + 3, Picture(0x51));
+    archive.AddStored(kDesignFileBase + 12, Container({0x60, 0x61, 0x62}));
+    // A picture file cut short: its texture stays as it was.
+    std::vector<uint8_t> cut = Picture(0x52);
+    cut.resize(cut.size() / 2);
+    archive.AddStored(kPictureFileBase + 4, cut);
+    ASSERT_TRUE(WriteArchive(archive));
+    ASSERT_TRUE(InitFileSystem());
+    ASSERT_TRUE(OpenPictureContainers());
+    // Small textures of the pictures' own size and format.
+    PictureLoadState* load = GetPictureLoadState();
+    Replace(&load->picture, 0);
+    Replace(&load->mask, 0);
+    for (auto& row : load->designs) {
+      for (hxgl::CDX9Texture*& t : row) Replace(&t, 0);
+    }
+    for (auto& row : load->flagBases) {
+      for (hxgl::CDX9Texture*& t : row) Replace(&t, 0);
+    }
+  }
+
+  static int32_t FirstByte(hxgl::CDX9Texture* t) {
+    void* bits = nullptr;
+    t->Lock(&bits);
+    const int32_t value = bits != nullptr ? static_cast<const uint8_t*>(bits)[0] : -1;
+    t->Unlock();
+    return value;
+  }
+};
+
+TEST_F(PictureLoaderTest, EachPictureKindAndDesignNumberComesFromItsOwnSource) {
+  PictureLoadState* load = GetPictureLoadState();
+  struct Case {
+    const char* name;
+    PictureLoadBlock block;
+    int32_t picture, mask;
+    std::vector<int32_t> design, base;  // of row `row`
+    int32_t row;
+  };
+  const Case kCases[] = {
+      {"container picture, mask, container design, base", {1, 2, 1, 5, 0, 1}, 0x15, 0x21, {0x36, 0x37, 0x38}, {0x42, 0x43}, 1},
+      {"kind 1, picture 90 is a file", {-1, 12, -1, 90, 1, 3}, 0x50, 0, {0x60, 0x61, 0x62}, {0, 0}, 3},
+      {"kind 2 is always a file", {-1, -1, -1, 3, 2, 0}, 0x51, 0, {0, 0, 0}, {0, 0}, 0},
+      {"a cut file leaves the picture", {-1, -1, -1, 4, 2, 0}, 0, 0, {0, 0, 0}, {0, 0}, 0},
+  };
+  for (const Case& c : kCases) {
+    Replace(&load->picture, 0);
+    Replace(&load->mask, 0);
+    for (auto& row : load->designs) {
+      for (hxgl::CDX9Texture*& t : row) Replace(&t, 0);
+    }
+    for (auto& row : load->flagBases) {
+      for (hxgl::CDX9Texture*& t : row) Replace(&t, 0);
+    }
+    load->block = c.block;
+    LoadPictureData();
+    EXPECT_EQ(load->state.load(), kPictureLoadRunning) << c.name;
+    EXPECT_EQ(FirstByte(load->picture), c.picture) << c.name;
+    EXPECT_EQ(FirstByte(load->mask), c.mask) << c.name;
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(FirstByte(load->designs[c.row][i]), c.design[i]) << c.name;
+    for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(FirstByte(load->flagBases[c.row][i]), c.base[i]) << c.name;
+    EXPECT_EQ(load->block.picture, -1);
+    EXPECT_EQ(load->block.mask, -1);
+    EXPECT_EQ(load->block.design, -1);
+    EXPECT_EQ(load->block.flagBase, -1);
+    EXPECT_EQ(load->pool.GetUsedBlockCount(), 0) << c.name;
+  }
+  // A slot above 3 keeps the design and base words.
+  load->block = PictureLoadBlock{0, 1, 1, -1, 0, 5};
+  LoadPictureData();
+  EXPECT_EQ(load->block.mask, -1);
+  EXPECT_EQ(load->block.design, 1);
+  EXPECT_EQ(load->block.flagBase, 1);
+}
+
+TEST_F(PictureLoaderTest, TheLoaderRunsOnReaderZeroAndItsCompletionMarksTheTexturesLoaded) {
+  ASSERT_TRUE(StartBackReaders());
+  PictureLoadState* load = GetPictureLoadState();
+  load->block = PictureLoadBlock{0, -1, -1, 2, 0, 0};
+  SetLoadState(kPictureLoadRequested);
+  ASSERT_TRUE(RequestBackRead(0, &LoadPictureData, &PictureLoadDone, 1));
+  ASSERT_TRUE(WaitFor([&] {
+    PollBackReaders();
+    return load->state.load() == kPictureLoadDone;
+  }));
+  EXPECT_FALSE(HasBackReadRequest(0, &LoadPictureData)) << "taken out of the reader";
+  EXPECT_EQ(FirstByte(load->picture), 0x12);
+  EXPECT_EQ(FirstByte(load->mask), 0x20);
+  ShutdownBackReaders();
+}
+
+// ------------------------------------------------------- the scenes' steps
+
+TEST_F(EditPictureTest, TheSceneReleaseClearsTheRequestsAndThePassesReachTheObject) {
+  ASSERT_TRUE(CreatePortraitCamera());
+  PortraitCamera* portrait = GetPortraitCamera();
+  SetPortraitPerson(portrait, 12);
+  portrait->state[1] = kPortraitCameraSet;
+
+  // Without a member the passes serve the process-wide object's request
+  // of the read block (no render queue here: block 0).
+  SoldierAt(9, 14) = 1;
+  SetLoadState(kPictureLoadDone);
+  PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 0, context_, 0, nullptr, 9);
+  Serve(PictureQueue::kFace, 0);
+  SceneRenderSystems systems;
+  IScenePicturePasses* passes = ScenePicturesOf(&systems);
+  InScene([&] {
+    passes->RenderPortrait();
+    passes->ComposeFacePictures();
+    passes->ComposeFlagCloth();
+  });
+  EXPECT_EQ(Entry(0), &object_->faceTargets[0]->slot);
+
+  PushPictureRequest(object_, PictureQueue::kCloth, 0, 0, 0, context_, 0, nullptr, 1);
+  object_->faceDone[0][0] = 1;
+  CSceneMain::ReleaseCommon();
+  EXPECT_EQ(object_->clothQueues[0].count, 0u);
+  EXPECT_EQ(object_->faceDone[0][0], 0);
+  EXPECT_EQ(portrait->person, -1);
+  EXPECT_EQ(portrait->state[1], kPortraitIdle);
+  DestroyPortraitCamera();
+}
+
+TEST_F(EditPictureTest, ResetAndReleaseGiveTheProgramHeapBack) {
+  const uint32_t before = Heap().GetFreeBytes();
+  ReleasePictureRequests(object_);
+  const uint32_t released = Heap().GetFreeBytes();
+  EXPECT_GT(released, before + kPicturePoolBytes - 1) << "the pool and the queues went back";
+  EXPECT_EQ(object_->lock, nullptr);
+  for (hxgl::CDX9Texture* t : object_->faceTargets) EXPECT_EQ(t, nullptr);
+  ResetPictureRequests(object_);
+  EXPECT_EQ(Heap().GetFreeBytes(), before) << "a second reset takes the same again";
+  ResetPictureRequests(object_);
+  EXPECT_EQ(Heap().GetFreeBytes(), before) << "and releases the first reset's parts";
+}
+
+}  // namespace

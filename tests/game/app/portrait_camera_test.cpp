@@ -1,0 +1,195 @@
+// The portrait camera: its set-up, the targets a screen makes, the pass
+// that moves a block's state from "camera set" to "drawn" (with and without
+// a target) and leaves the background transparent, and the release.
+
+#include "game/app/portrait_camera.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/math/vector4.h"
+#include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_render_state_set.h"
+#include "engine/gfx/dx9_surface.h"
+#include "engine/gfx/dx9_tex_context.h"
+#include "engine/gfx/dx9_texture.h"
+#include "game/render/frame/frame_light_sets.h"
+#include "tests/engine/gfx/recording_test_device.h"
+#include "tests/game/data/archive/archive_fixture.h"
+
+namespace {
+
+class PortraitCameraTest : public ArchiveFixture {
+ protected:
+  void SetUp() override {
+    ArchiveFixture::SetUp();
+    device_ = MakeRecordingTestDevice("PortraitCameraTest", 64, 36);
+    ASSERT_NE(device_, nullptr);
+    ASSERT_TRUE(CreatePortraitCamera());
+    camera_ = GetPortraitCamera();
+    ResetPortraitCamera(camera_);
+    for (uint32_t b = 0; b < kPortraitBuffers; ++b) *GetFrameLightBlock(b) = FrameLightBlock{};
+  }
+  void TearDown() override {
+    DestroyPortraitCamera();
+    while (hxgl::GetGraphicsDevice() != nullptr) hxgl::GetGraphicsDevice()->Release();
+  }
+
+  // The portrait target's pixel (x, y) as 0xAARRGGBB.
+  uint32_t Pixel(uint32_t x, uint32_t y) {
+    pf::gfx::CDevice9* d3d = device_->GetD3DDevice();
+    pf::gfx::CSurface9* copy = nullptr;
+    uint32_t pixel = 0xDEADu;
+    pf::gfx::LockedRect locked;
+    if (d3d->CreateOffscreenPlainSurface(kPortraitWidth, kPortraitHeight, pf::gfx::kFmtA8R8G8B8,
+                                         pf::gfx::kPoolSystemMem, &copy) == pf::S_OK &&
+        d3d->GetRenderTargetData(camera_->target->LevelSurface(0)->d3d, copy) == pf::S_OK &&
+        copy->LockRect(&locked, nullptr, pf::gfx::kLockReadOnly) == pf::S_OK) {
+      std::memcpy(&pixel, static_cast<const uint8_t*>(locked.bits) + y * locked.pitch + x * 4, 4);
+      copy->UnlockRect();
+    }
+    if (copy != nullptr) copy->Release();
+    return pixel;
+  }
+
+  // Paints the portrait target a colour the pass must clear away.
+  void Paint() {
+    ASSERT_TRUE(device_->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+    hxgl::CDX9Surface* surface = camera_->target->LevelSurface(0);
+    ASSERT_TRUE(device_->SetColorTargets(1, &surface, hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{9, 9, 9, 200}));
+    device_->PopRenderTargets();
+    device_->EndScene();
+  }
+
+  hxgl::CDX9GraphicsDevice* device_ = nullptr;
+  PortraitCamera* camera_ = nullptr;
+};
+
+TEST_F(PortraitCameraTest, ResetAimsTheFixedCameraAndTargetsGiveTheScreensAOneSlotContext) {
+  EXPECT_EQ(camera_->person, -1);
+  EXPECT_EQ(camera_->actor, -1);
+  EXPECT_EQ(camera_->state[2], kPortraitIdle);
+  const hxgl::S_CAMERA& p = camera_->camera.params;
+  EXPECT_FLOAT_EQ(p.fieldOfView, 0.27925268f);
+  EXPECT_FLOAT_EQ(p.aspect, 0.765625f);
+
+  ASSERT_TRUE(CreatePortraitTargets(camera_));
+  ASSERT_NE(camera_->target, nullptr);
+  ASSERT_NE(camera_->depth, nullptr);
+  EXPECT_EQ(camera_->target->slot.width, kPortraitWidth);
+  EXPECT_EQ(camera_->target->slot.height, kPortraitHeight);
+  EXPECT_EQ(camera_->target->slot.sampler.srgbRead, 1);
+  EXPECT_EQ(camera_->target->slot.sampler.filter, 0);
+  ASSERT_NE(camera_->context, nullptr);
+  EXPECT_EQ(camera_->context->GetSlotCount(), 1u);
+  EXPECT_EQ(camera_->context->GetSlot(0), &camera_->target->slot);
+
+  SetPortraitPerson(camera_, 2359);
+  camera_->shown = 1;
+  SetPortraitPerson(camera_, 40);
+  EXPECT_EQ(camera_->person, 40);
+  EXPECT_EQ(camera_->shown, 0);
+  // A reset drops the portrait target only.
+  ResetPortraitCamera(camera_);
+  EXPECT_EQ(camera_->target, nullptr);
+  EXPECT_NE(camera_->depth, nullptr);
+}
+
+TEST_F(PortraitCameraTest, TheCameraSetBlockIsDrawnWithTransparentBackgroundAndItsLights) {
+  ASSERT_TRUE(CreatePortraitTargets(camera_));
+  Paint();
+  camera_->actor = 17;
+  camera_->state[1] = kPortraitCameraSet;
+  camera_->state[2] = kPortraitCameraSet;
+  device_->SetCullMode(3);
+  hxgl::S_DX9_GD_RENDER_STATE_SET before;
+  device_->GetRenderStateSet(&before);
+  ASSERT_TRUE(device_->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+  const uint32_t stack = device_->GetTargetStackUsed();
+  RenderPortrait(camera_, 4);  // block 4 is buffer 1
+  EXPECT_EQ(device_->GetTargetStackUsed(), stack);
+  device_->EndScene();
+  hxgl::S_DX9_GD_RENDER_STATE_SET after;
+  device_->GetRenderStateSet(&after);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof after), 0) << "the caller's states come back";
+
+  EXPECT_EQ(camera_->state[1], kPortraitDrawn);
+  EXPECT_EQ(camera_->state[2], kPortraitCameraSet) << "another block's word is the step's";
+  // No pixel carries the actor's stencil value: all of it stays clear.
+  EXPECT_EQ(Pixel(128, 98), 0u);
+  EXPECT_EQ(Pixel(0, 0), 0u);
+
+  const DirectionalLight* lights = GetFrameLightBlock(1)->directional.lights[0];
+  hxgl::S_VECTOR4 first{};
+  hxgl::DirFromAnglesDeg(&first, 45.0f, -24.9f);
+  EXPECT_FLOAT_EQ(lights[0].direction[0], first.x);
+  EXPECT_FLOAT_EQ(lights[0].direction[1], first.y);
+  EXPECT_FLOAT_EQ(lights[0].direction[2], first.z);
+  EXPECT_FLOAT_EQ(lights[0].colour[2], 1.8f);
+  EXPECT_FLOAT_EQ(lights[2].colour[0], 1.9f);
+  EXPECT_FLOAT_EQ(lights[2].colour[2], 2.2f);
+  EXPECT_FLOAT_EQ(lights[4].colour[0], 0.0f);
+  EXPECT_FLOAT_EQ(GetFrameLightBlock(0)->directional.lights[0][0].colour[0], 0.0f) << "block 0 untouched";
+}
+
+TEST_F(PortraitCameraTest, WithoutATargetOrOutsideASceneTheStateStillMovesOnAndOnlyState1Moves) {
+  struct Case {
+    const char* name;
+    bool targets;
+    bool scene;
+    int32_t actor;
+    int32_t state;
+    int32_t after;
+  };
+  static const Case kCases[] = {
+      {"no target", false, true, 3, kPortraitCameraSet, kPortraitDrawn},
+      {"outside a scene", true, false, 3, kPortraitCameraSet, kPortraitDrawn},
+      {"no actor", true, true, -1, kPortraitCameraSet, kPortraitCameraSet},
+      {"actor past the table", true, true, 1803, kPortraitCameraSet, kPortraitCameraSet},
+      {"actor made, camera not set", true, true, 3, kPortraitActorMade, kPortraitActorMade},
+      {"drawn already", true, true, 3, kPortraitDrawn, kPortraitDrawn},
+  };
+  for (const Case& c : kCases) {
+    ReleasePortraitCamera(camera_);
+    if (c.targets) {
+      ASSERT_TRUE(CreatePortraitTargets(camera_));
+    }
+    camera_->actor = c.actor;
+    camera_->state[0] = c.state;
+    if (c.scene) {
+      ASSERT_TRUE(device_->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+    }
+    const uint32_t stack = device_->GetTargetStackUsed();
+    RenderPortrait(camera_, 3);
+    EXPECT_EQ(device_->GetTargetStackUsed(), stack) << c.name;
+    if (c.scene) device_->EndScene();
+    EXPECT_EQ(camera_->state[0], c.after) << c.name;
+  }
+}
+
+TEST_F(PortraitCameraTest, ReleaseDropsTheTargetsAndForgetsThePerson) {
+  ASSERT_TRUE(CreatePortraitTargets(camera_));
+  SetPortraitPerson(camera_, 300);
+  camera_->previousPerson = 299;
+  camera_->actor = 1802;  // no actor system: nothing to delete
+  camera_->state[0] = kPortraitDrawn;
+  camera_->shown = 1;
+  ReleasePortraitCamera(camera_);
+  EXPECT_EQ(camera_->target, nullptr);
+  EXPECT_EQ(camera_->depth, nullptr);
+  EXPECT_EQ(camera_->context, nullptr);
+  EXPECT_EQ(camera_->actor, -1);
+  EXPECT_EQ(camera_->person, -1);
+  EXPECT_EQ(camera_->previousPerson, -1);
+  EXPECT_EQ(camera_->state[0], kPortraitIdle);
+  EXPECT_EQ(camera_->shown, 0);
+  // Again, with nothing left: nothing happens.
+  ReleasePortraitCamera(camera_);
+  EXPECT_EQ(camera_->person, -1);
+}
+
+}  // namespace

@@ -330,7 +330,7 @@ bool CDX9GraphicsDevice::SetRenderTargets(CDX9Surface* const* colors, CDX9Surfac
   if (depth == nullptr && top_ != nullptr && top_->depthCount == 0) {
     return SetColorTargets(count, colors, clearFlags, color);
   }
-  if (!PushRenderTargets(colors, depth, count, true)) return false;
+  if (!SettleRefusedPush(PushRenderTargets(colors, depth, count, true))) return false;
   if (clearFlags != 0) Clear(clearFlags, color, clearDepth, clearStencil);
   return true;
 }

@@ -84,6 +84,9 @@ TEST_F(TargetStackTest, SettledPushesOnAFullStackLeaveTheCallersPopsBalanced) {
       {"SetDepthTarget", [](CDX9GraphicsDevice* d, CDX9Surface*, CDX9Surface* z) {
          return d->SetDepthTarget(z, kClearDepth, 1.0f, 0);
        }},
+      {"SetRenderTargets", [](CDX9GraphicsDevice* d, CDX9Surface* c, CDX9Surface* z) {
+         return d->SetRenderTargets(&c, z, 1, kClearColorTargets | kClearDepth, {}, 1.0f, 0);
+       }},
       {"PushColorsOverDepth", [](CDX9GraphicsDevice* d, CDX9Surface* c, CDX9Surface*) {
          return d->PushColorsOverDepth(1, &c, true);
        }},

@@ -75,6 +75,7 @@
 #include "tools/data_writers/fb_ik_definition_writer.h"
 #include "tools/data_writers/motion_effect_event_writer.h"
 #include "tools/data_writers/me1g_writer.h"
+#include "tools/data_writers/light_params_writer.h"
 #include "tools/data_writers/shader_pack_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
@@ -714,6 +715,26 @@ Seeds DeferredShaderFileSeeds() {
   seeds["foreign-library"] = datawriters::BuildShaderPack(files);
   files.resize(20);
   seeds["short-table"] = datawriters::BuildShaderPack(files);
+  return seeds;
+}
+
+Seeds LightParamsSeeds() {
+  datawriters::LightParamsImage image;
+  for (int i = 0; i < 17; ++i) {
+    const float f = static_cast<float>(i);
+    image.colours.push_back({f / 16.0f, 0.5f, 1.0f - f / 16.0f});
+    image.attenuations.push_back({100.0f + 50.0f * f, 1.0f, f / 4.0f});
+    image.classes.push_back({f, 17.0f - f, f / 2.0f, 0.25f, i % 3 == 0 ? 2.0f : 0.0f, i % 5 == 0 ? 1 : 0});
+  }
+  for (int i = 0; i < 33; ++i) image.extra.push_back({1.0f, 2.0f, static_cast<float>(i)});
+  Seeds seeds;
+  seeds["full"] = datawriters::BuildLightParams(image);
+  Bytes cut = seeds["full"];
+  cut.resize(cut.size() / 2);
+  seeds["cut"] = cut;
+  datawriters::LightParamsImage sparse;
+  sparse.classes.push_back({0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1});
+  seeds["brief-class"] = datawriters::BuildLightParams(sparse);
   return seeds;
 }
 
@@ -1766,6 +1787,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"rig_data", RigDataSeeds},
       {"actor_shader_pack", ActorShaderPackSeeds},
       {"deferred_shader_file", DeferredShaderFileSeeds},
+      {"light_params", LightParamsSeeds},
       {"fb_ik_definitions", FbIkDefinitionSeeds},
       {"motion_effect_events", MotionEffectEventSeeds},
       {"effect_mesh", EffectMeshSeeds},

@@ -706,8 +706,7 @@ Seeds DeferredShaderFileSeeds() {
   seeds["set"] = datawriters::BuildShaderPack(files);
   Bytes foreign = library;
   foreign[0] ^= 0xFF;
-  // Past the two empty slots (100, 103): the set is made, then refused at
-  // a write-depth shader.
+  // The set is made up to the write-depth shaders, then refused at one.
   files[104] = foreign;
   seeds["foreign-write-depth"] = datawriters::BuildShaderPack(files);
   files[104] = library;

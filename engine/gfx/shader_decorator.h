@@ -55,7 +55,10 @@ class CShaderDecorator final : public X {
     this->stateFlags &= ~SHADER_FLAG_DECORATED_COMMIT;
   }
   CShaderAccessory* FindAccessory(const char* name) override { return FindAccessoryByName(First(), name); }
+  // A class that binds resources of its own (it declares
+  // `kBindsOwnResources`) sees every bind before its accessories do.
   void SetResource(uint32_t kind, void* a, void* b) override {
+    if constexpr (requires { X::kBindsOwnResources; }) X::SetResource(kind, a, b);
     for (CShaderAccessory* acc = First(); acc != nullptr; acc = acc->next) acc->SetResource(kind, a, b, this);
   }
   bool ValidateMaterial() override {

@@ -77,6 +77,7 @@
 #include "tools/data_writers/motion_effect_event_writer.h"
 #include "tools/data_writers/attack_row_writer.h"
 #include "tools/data_writers/me1g_writer.h"
+#include "tools/data_writers/light_params_writer.h"
 #include "tools/data_writers/shader_pack_writer.h"
 #include "tools/data_writers/linkdata_archive_writer.h"
 #include "tools/data_writers/linkdata_container_writer.h"
@@ -797,8 +798,7 @@ Seeds DeferredShaderFileSeeds() {
   seeds["set"] = datawriters::BuildShaderPack(files);
   Bytes foreign = library;
   foreign[0] ^= 0xFF;
-  // Past the two empty slots (100, 103): the set is made, then refused at
-  // a write-depth shader.
+  // The set is made up to the write-depth shaders, then refused at one.
   files[104] = foreign;
   seeds["foreign-write-depth"] = datawriters::BuildShaderPack(files);
   files[104] = library;
@@ -806,6 +806,26 @@ Seeds DeferredShaderFileSeeds() {
   seeds["foreign-library"] = datawriters::BuildShaderPack(files);
   files.resize(20);
   seeds["short-table"] = datawriters::BuildShaderPack(files);
+  return seeds;
+}
+
+Seeds LightParamsSeeds() {
+  datawriters::LightParamsImage image;
+  for (int i = 0; i < 17; ++i) {
+    const float f = static_cast<float>(i);
+    image.colours.push_back({f / 16.0f, 0.5f, 1.0f - f / 16.0f});
+    image.attenuations.push_back({100.0f + 50.0f * f, 1.0f, f / 4.0f});
+    image.classes.push_back({f, 17.0f - f, f / 2.0f, 0.25f, i % 3 == 0 ? 2.0f : 0.0f, i % 5 == 0 ? 1 : 0});
+  }
+  for (int i = 0; i < 33; ++i) image.extra.push_back({1.0f, 2.0f, static_cast<float>(i)});
+  Seeds seeds;
+  seeds["full"] = datawriters::BuildLightParams(image);
+  Bytes cut = seeds["full"];
+  cut.resize(cut.size() / 2);
+  seeds["cut"] = cut;
+  datawriters::LightParamsImage sparse;
+  sparse.classes.push_back({0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1});
+  seeds["brief-class"] = datawriters::BuildLightParams(sparse);
   return seeds;
 }
 
@@ -1885,6 +1905,7 @@ const std::map<std::string, std::function<Seeds()>>& Writers() {
       {"actor_shader_pack", ActorShaderPackSeeds},
       {"deferred_shader_file", DeferredShaderFileSeeds},
       {"render_shader_file", RenderShaderFileSeeds},
+      {"light_params", LightParamsSeeds},
       {"fb_ik_definitions", FbIkDefinitionSeeds},
       {"motion_effect_events", MotionEffectEventSeeds},
       {"attack_emission", AttackEmissionSeeds},

@@ -15,9 +15,11 @@
 #include "engine/gfx/dx9_texture.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/deferred/light_pass_shaders.h"
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/light/light_manager.h"
 
 namespace {
 
@@ -48,15 +50,35 @@ void ClearColourToZero(hxgl::CDX9GraphicsDevice* device) {
 // NOT BUILT: the one place where a light's volume waits for the render
 // context. Drawing it needs the render manager's render context attached
 // to the frame block's camera of the view (camera, light record with the
-// ambient, the block's shadow texture, the constant buffer) and the
-// light-pass shader (slot 100, CLightPassShader); neither exists yet, so
-// nothing is drawn and the caller is told so. The change that builds them
-// fills this function and nothing else.
-bool DrawThroughRenderContext(CDeferredLightingMgr*, const LightVolume&) { return false; }
+// ambient, the block's shadow texture, the constant buffer), then per pass
+// of `shader` the camera's projection and world x view into its
+// parameters and the figure drawn; the render context does not exist yet,
+// so nothing is drawn and the caller is told so. The change that builds
+// it fills this function and nothing else.
+bool DrawThroughRenderContext(CDeferredLightingMgr*, hxgl::CShader*, const LightVolume&) { return false; }
+
+// The light-pass shader made ready for one light: its technique chosen by
+// the light's list and key (a keyed full-screen light also by the quality
+// settings) and its option words and intensity set.
+void PrepareLightPassShader(CLightPassShader* shader, const LightVolume& volume, bool shadowFlag) {
+  if (shader == nullptr) return;
+  if (volume.figure == LIGHT_FIGURE_PLANE) {
+    SelectLightTechnique(shader, kTechniqueListDirectional, volume.key, true, shadowFlag);
+    if (volume.key != 0) SelectTechniqueOverride(shader, GetRenderFrameServices().lightTechniqueQualityKey());
+  } else {
+    // The shader's forced option record (its option group 2 entry): word 2
+    // keeps the current technique for point lights, word 3 for the others.
+    const uint32_t forcedWord = volume.techniqueList == kTechniqueListPoint ? 2 : 3;
+    if (shader->group2[forcedWord] != 1) SelectLightTechnique(shader, volume.techniqueList, volume.key, false, false);
+  }
+  shader->SetLightKind(volume.lightKind);
+  shader->SetShadowed(static_cast<uint8_t>(volume.shadowed));
+  shader->SetIntensityOn(static_cast<uint8_t>(volume.intensityOn), volume.intensity);
+}
 
 // The states the light's figure asks for, then its draw (see
 // DrawThroughRenderContext: no light is drawn yet).
-bool DrawLightVolume(CDeferredLightingMgr* manager, const LightVolume& volume) {
+bool DrawLightVolume(CDeferredLightingMgr* manager, const LightVolume& volume, bool shadowFlag = false) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (manager == nullptr || device == nullptr) return false;
   if (volume.figure == LIGHT_FIGURE_PLANE) {
@@ -67,7 +89,10 @@ bool DrawLightVolume(CDeferredLightingMgr* manager, const LightVolume& volume) {
     device->SetDepthFunc(hxgl::COMPARE_LESS_EQUAL);
     device->SetCullMode(kCullClockwise);
   }
-  return DrawThroughRenderContext(manager, volume);
+  CLightPassShader* shader = manager->GetLightPassShader();
+  if (shader == nullptr) return false;
+  PrepareLightPassShader(shader, volume, shadowFlag);
+  return DrawThroughRenderContext(manager, shader, volume);
 }
 
 // What every directional light's volume shares: its intensity always set,
@@ -189,7 +214,7 @@ bool DrawScreenLight(CDeferredLightingMgr* manager, uint32_t, const DirectionalL
   // texture bind of a shadowed screen light wait for the render context
   // (see DrawThroughRenderContext).
   const bool stageShadows = GetRenderFrameServices().stageShadowSwitch();
-  return DrawLightVolume(manager, MakeScreenLightVolume(key, shadowFlag, stageShadows, intensity));
+  return DrawLightVolume(manager, MakeScreenLightVolume(key, shadowFlag, stageShadows, intensity), shadowFlag);
 }
 
 bool DrawBoxLight(CDeferredLightingMgr* manager, uint32_t, const DirectionalLight&, const hxgl::S_BOX_BOUNDS* region,
@@ -232,7 +257,7 @@ void DrawRainOverlay(CDeferredLightingMgr* manager, uint32_t) {
     // like the light volumes (not drawn yet, see DrawThroughRenderContext).
     LightVolume plane;
     plane.figure = LIGHT_FIGURE_PLANE;
-    DrawLightVolume(manager, plane);
+    DrawThroughRenderContext(manager, manager->GetRainShader(), plane);
   }
   device->PopRenderTargets();
 }
@@ -309,9 +334,7 @@ void CDeferredLightingMgr::DrawLights(uint32_t view) {
     }
     device->PopRenderTargets();
   }
-  // NOT BUILT: handing the view's light set of the block to the
-  // renderer's light record (ApplyLightSetToRenderer) waits for the render
-  // manager that owns that record; nothing hands it over in the meantime.
+  ApplyLightSetToRenderer(view);
   SetLightStencil(device, false, 0, 0, 0);
   DrawRainOverlay(this, view);
   device->ApplyRenderStateSet(&saved);

@@ -6,16 +6,16 @@
 // then the rain overlay; the material shaders read the light target.
 //
 // Built: what each light's volume is (figure, world matrix, the light-pass
-// shader's option words), the light target pushed, cleared and popped,
-// each light's stencil and cull states, and the device states put back.
+// shader's option words), the light-pass shader's technique chosen and its
+// option words set for each light, the light target pushed, cleared and
+// popped, each light's stencil and cull states, the view's light set handed
+// to the renderer's light record, and the device states put back.
 // NOT BUILT: no light and no rain plane is drawn yet. The draw needs the
 // render manager's render context attached to the frame block's camera of
-// the view and the light-pass shader (slot 100 of the manager's set),
-// neither of which exists; every volume reaches one waiting point in the
-// source (DrawThroughRenderContext) that draws nothing and answers false.
-// The shadow texture bind, the ambient of shadowed screen lights and the
-// light set handed to the renderer (ApplyLightSetToRenderer) wait for the
-// same render context.
+// the view, which does not exist; every volume reaches one waiting point in
+// the source (DrawThroughRenderContext) that draws nothing and answers
+// false. The shadow texture bind and the ambient of shadowed screen lights
+// wait for the same render context.
 
 #include <cstdint>
 

@@ -27,6 +27,7 @@
 #include "game/data/archive/whole_link_data_file.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/accessory/lighting_accessories.h"
+#include "game/render/deferred/light_pass_shaders.h"
 #include "game/render/figure/figure_spot.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/shader_from_bytes.h"
@@ -126,9 +127,11 @@ hxgl::CShader* CreateDeferredShader(uint32_t kind, const void* bytes, uint32_t s
       return hxgl::CreateWriteDepthShader(bytes, size, device, false);
     case DEFERRED_KIND_OCEAN:
       return hxgl::CreateOceanShader(bytes, size, device, false);
+    case DEFERRED_KIND_LIGHT_PASS:
+      return CreateLightPassShader(bytes, size, false);
+    case DEFERRED_KIND_RAIN:
+      return CreateRainShader(bytes, size, false);
     default:
-      // The light-pass and rain-overlay shader classes have no creator
-      // yet (the load leaves their slots empty); other kinds are foreign.
       return nullptr;
   }
 }
@@ -283,9 +286,6 @@ bool CDeferredLightingMgr::LoadShadersFromFile(const uint8_t* file, uint32_t siz
     const DeferredShaderKind kind = DeferredShaderKindOf(i);
     made[i] = CreateDeferredShader(kind.kind, file + blobs[i].offset, blobs[i].size);
     if (made[i] != nullptr) continue;
-    // The light-pass and rain-overlay shader classes are not built yet;
-    // their slots stay empty and the rest of the set still loads.
-    if (kind.kind == DEFERRED_KIND_LIGHT_PASS || kind.kind == DEFERRED_KIND_RAIN) continue;
     for (hxgl::CShader*& shader : made) ReleaseAndClear(&shader);
     return false;
   }
@@ -323,8 +323,8 @@ void CDeferredLightingMgr::BindLightInputs(hxgl::CShader* shader) {
 }
 
 void CDeferredLightingMgr::BindTargetInputs() {
-  if (hxgl::CShader* light = shaders[kDeferredLightPassShader]) {
-    BindById(light, kDeferredIdDepth, depthTarget);
+  if (CLightPassShader* light = GetLightPassShader()) {
+    light->BindStageTexture(depthTarget, kDeferredStageSamplerNumber);
     BindById(light, kDeferredIdGeometry, geometryTarget);
   }
   for (uint32_t i = 0; i < kDeferredShaderCount; ++i) {
@@ -342,6 +342,32 @@ void CDeferredLightingMgr::UnbindTargetInputs() {
     BindById(shaders[i], kPreLightOverlayId, nullptr);
     BindById(shaders[i], kPreLightLightId, nullptr);
   }
+}
+
+CLightPassShader* CDeferredLightingMgr::GetLightPassShader() const {
+  // Only the light-pass creator fills this slot.
+  return static_cast<CLightPassShader*>(shaders[kDeferredLightPassShader]);
+}
+
+CRainShader* CDeferredLightingMgr::GetRainShader() const {
+  return static_cast<CRainShader*>(shaders[kDeferredRainShader]);
+}
+
+void CDeferredLightingMgr::BindOverlayShaderInputs() {
+  CRainShader* rain = GetRainShader();
+  if (rain == nullptr) return;
+  rain->BindStageTexture(depthTarget, kDeferredStageSamplerNumber);
+  BindById(rain, kDeferredIdGeometry, geometryTarget);
+  rain->SetAnimatedTextures(effectTextures);
+}
+
+void CDeferredLightingMgr::UnbindOverlayShaderInputs() {
+  CRainShader* rain = GetRainShader();
+  if (rain == nullptr) return;
+  for (uint32_t id = kLightShaderFirstId; id < kLightShaderFirstId + kRainTextureSlots; ++id) {
+    BindById(rain, id, nullptr);
+  }
+  rain->UnbindTextures();
 }
 
 void CDeferredLightingMgr::ReleaseTargets() {

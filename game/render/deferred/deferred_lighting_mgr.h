@@ -2,8 +2,8 @@
 // CDeferredLightingMgr: the light pre-pass renderer's one object. It owns
 // the geometry and light targets, borrows three screen targets of the 2D
 // layer's table, keeps the four light-volume figures and the 107-slot
-// deferred shader set (the light-pass and rain-overlay slots stay empty:
-// those shader classes are not built), and drops and rebuilds its targets
+// deferred shader set (shaders 100 and 103 are the light-pass and rain
+// classes of light_pass_shaders.h), and drops and rebuilds its targets
 // around a device reset. The light pass is in deferred_light_pass.cpp; the
 // material pass's render-context switch is not made here.
 //
@@ -23,6 +23,8 @@ class CFigureSphere;
 class CShader;
 }  // namespace hxgl
 class CFigureSpot;
+class CLightPassShader;
+class CRainShader;
 
 // ------------------------------------------------ 1. constants and tables ---
 
@@ -40,6 +42,9 @@ inline constexpr int32_t kDeferredShaderFileFloat = 43;
 // Bind-by-id texture ids.
 inline constexpr uint32_t kDeferredIdDepth = 128;
 inline constexpr uint32_t kDeferredIdGeometry = 129;
+// The stage-sampler number the light-pass and overlay shaders get with
+// their depth input.
+inline constexpr uint32_t kDeferredStageSamplerNumber = 103;
 // Engine surface format codes of the targets.
 inline constexpr uint32_t kDeferredFormat8Bit = 1;
 inline constexpr uint32_t kDeferredFormatFloat16 = 3;
@@ -162,10 +167,8 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // shaders and the effect textures.
   void ReleaseShaders() override;
   // The effect textures, then the 107 shaders of file 43 (16-bit float
-  // light buffer) or 42, each by the creator of its kind. The light-pass
-  // (100) and rain-overlay (103) kinds have no shader class yet: those two
-  // stay null and the load goes on. False when a file is missing or
-  // damaged or another shader cannot be made; the set is made whole
+  // light buffer) or 42, each by the creator of its kind. False when a
+  // file is missing or damaged or a shader cannot be made; the set is made whole
   // before it replaces the current one, so a failure keeps the old set.
   bool LoadShaders() override;
   // The shader set from the bytes of a shader file.
@@ -184,6 +187,15 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // render context and the light-pass shader (deferred_light_pass.h).
   void DrawLights(uint32_t view) override;
 
+  // Shaders 100 and 103 as their classes; null when not loaded.
+  CLightPassShader* GetLightPassShader() const;
+  CRainShader* GetRainShader() const;
+  // The overlay shader's part of the stage material binding: the depth
+  // target as id 128 with the stage-sampler number, the geometry target as
+  // id 129 and the effect textures to step through; and its undoing (ids
+  // 128..131, then sampler 6). Nothing without shader 103.
+  void BindOverlayShaderInputs();
+  void UnbindOverlayShaderInputs();
   // The light target as id 135 and, unless game-mode flag 0x1000 is set,
   // the overlay target as id 134; a null target binds nothing.
   void BindLightInputs(hxgl::CShader* shader);

@@ -6,10 +6,9 @@
 // read them, the ambient colours and the block's shadow texture.
 //
 // The three blocks' sets live beside the render queue, one per block index;
-// the drawer reads block R's. No writer exists yet: the stepping side's
-// copy of the light manager's whole set into block W waits for the light
-// manager, so every block holds the defaults below, which
-// RenderQueue::ReleaseAll puts back.
+// the drawer reads block R's. The stepping side writes block W with the
+// light manager's capture (game/render/light, CaptureLightsIntoWriteBlock);
+// RenderQueue::ReleaseAll puts the defaults below back.
 //
 // The directional lights' region box is a copy in the block, not a pointer
 // into the stepping side's memory.

@@ -48,6 +48,16 @@ struct RenderFrameServices {
   // The stage layout's shadow switch (non-zero: shadowed lights cast).
   // Default: off.
   bool (*stageShadowSwitch)() = [] { return false; };
+  // The light projection of the stage settings of block W's stage set
+  // (16 floats, row-major), which the light pass projects the stage's
+  // light texture with. Awaits the stage. Default: identity.
+  void (*stageLightProjection)(float out[16]) = [](float out[16]) {
+    for (int i = 0; i < 16; ++i) out[i] = i % 5 == 0 ? 1.0f : 0.0f;
+  };
+  // The technique key the graphics-quality settings ask the keyed
+  // full-screen lights to use; negative: none. Awaits the settings owner.
+  // Default: none.
+  int32_t (*lightTechniqueQualityKey)() = [] { return -1; };
 };
 
 // The set in place: the installed one, else the defaults.

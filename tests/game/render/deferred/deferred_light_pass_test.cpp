@@ -24,12 +24,15 @@
 #include "engine/gfx/dx9_texture.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/deferred/light_pass_shaders.h"
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/render_target_table.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/scoped_services.h"
+#include "tools/data_writers/lhsq_writer.h"
+#include "tools/data_writers/shader_pack_writer.h"
 
 namespace {
 
@@ -165,6 +168,72 @@ TEST_F(LightPassTest, WithLightsOfEveryKindTheStatesAreStillPutBack) {
   EXPECT_EQ(device_->GetTargetStackDepth(), depth);
   device_->EndScene();
   SetFrameRegionBox(&block_->directional.regionBox[0], nullptr);
+}
+
+// Each light makes the light-pass shader ready: the technique of its list
+// and key, and the option words of its kind.
+std::vector<uint8_t> LightPassTechnique(uint32_t list, uint32_t shadow, uint32_t key) {
+  std::vector<uint32_t> words(12, 0);
+  words[list] = 1;
+  words[kTechniqueWordShadow] = shadow;
+  words[kTechniqueWordKey] = key;
+  return datawriters::LhsqWords(words, 48);
+}
+
+TEST_F(LightPassTest, EachLightChoosesTheLightPassTechniqueAndOptionWords) {
+  datawriters::LhsqLibrary light;
+  light.groups[0] = {LightPassTechnique(1, 0, 0), LightPassTechnique(1, 1, 4), LightPassTechnique(2, 0, 6),
+                     LightPassTechnique(3, 0, 8), LightPassTechnique(1, 1, 2)};
+  light.variantSize = 20;
+  light.variants = {datawriters::LhsqWords({0, 0, 0, 0, 0}, 20)};
+  std::vector<std::vector<uint8_t>> files(kDeferredShaderCount, datawriters::BuildLhsq({}));
+  files[kDeferredLightPassShader] = datawriters::BuildLhsq(light);
+  const std::vector<uint8_t> file = datawriters::BuildShaderPack(files);
+  ASSERT_TRUE(manager_->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size())));
+  CLightPassShader* shader = manager_->GetLightPassShader();
+  ASSERT_NE(shader, nullptr);
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  struct Case {
+    const char* what;
+    uint32_t technique;
+    uint32_t kind, shadowed, intensityOn;
+    int32_t qualityKey;
+  };
+  // A shadowed keyed screen light, then the same with the quality override
+  // asking for key 2; a point light with its flag; a spot light.
+  const Case cases[] = {{"screen", 1, kLightKindScreen, 1, 1, -1},
+                        {"screen+quality", 4, kLightKindScreen, 1, 1, 2},
+                        {"point", 2, kLightKindVolume, 0, 1, -1},
+                        {"spot", 3, kLightKindVolume, 0, 0, -1}};
+  static int32_t quality = -1;
+  services_->lightTechniqueQualityKey = [] { return quality; };
+  services_->stageShadowSwitch = [] { return true; };
+  for (const Case& c : cases) {
+    quality = c.qualityKey;
+    for (uint32_t v = 0; v < kFrameLightViews; ++v) {
+      block_->directional.count[v] = block_->point.count[v] = block_->spot.count[v] = 0;
+    }
+    if (c.kind == kLightKindScreen) {
+      AddDirectional(0, DIRECTIONAL_REGION_SCREEN, hxgl::COMPARE_ALWAYS);
+      block_->directional.key[0][0] = 4;
+      block_->directional.shadow[0][0] = 1;
+      block_->directional.slots[0][0].intensity = 0.6f;
+    } else if (c.technique == 2) {
+      block_->point.count[0] = 1;
+      block_->point.key[0][0] = 6;
+      block_->point.flags[0][0] = 1;
+    } else {
+      block_->spot.count[0] = 1;
+      block_->spot.key[0][0] = 8;
+    }
+    manager_->DrawLights(0);
+    EXPECT_EQ(shader->optionIndices[0], c.technique) << c.what;
+    EXPECT_EQ(shader->OptionWord(0), c.kind) << c.what;
+    EXPECT_EQ(shader->OptionWord(3), c.shadowed) << c.what;
+    EXPECT_EQ(shader->OptionWord(4), c.intensityOn) << c.what;
+  }
+  EXPECT_FLOAT_EQ(shader->intensity, 1.0f);  // the point light's flag set 1.0; the spot kept it
+  device_->EndScene();
 }
 
 // A full target stack refuses the light and overlay pushes: the pass pays

@@ -4,6 +4,7 @@
 // a manager.
 
 #include "game/render/deferred/deferred_lighting_mgr.h"
+#include "game/render/deferred/light_pass_shaders.h"
 
 #include <gtest/gtest.h>
 
@@ -335,19 +336,35 @@ std::vector<uint8_t> DeferredShaderFile(const std::vector<uint8_t>& library,
   return datawriters::BuildShaderPack(files);
 }
 
-TEST_F(DeferredLightingMgrTest, TheShaderSetLoadsWholeButForTheKindsWithoutAShaderClass) {
+TEST_F(DeferredLightingMgrTest, TheShaderSetLoadsWholeWithTheLightPassShaderBound) {
   CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
   ASSERT_NE(manager, nullptr);
   // No archive here: the effect textures' file is missing.
   EXPECT_FALSE(DeferredLoadShaders());
   const std::vector<uint8_t> file = DeferredShaderFile(datawriters::BuildLhsq({}));
-  // The light-pass (100) and rain (103) shaders have no class yet: their
-  // slots stay empty and everything after them still loads.
   ASSERT_TRUE(manager->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size())));
-  for (uint32_t i = 0; i < kDeferredShaderCount; ++i) {
-    const bool empty = i == kDeferredLightPassShader || i == kDeferredRainShader;
-    EXPECT_EQ(manager->shaders[i] == nullptr, empty) << i;
-  }
+  for (uint32_t i = 0; i < kDeferredShaderCount; ++i) EXPECT_NE(manager->shaders[i], nullptr) << i;
+  // The light pass reads the depth and geometry targets from the load on.
+  CLightPassShader* light = manager->GetLightPassShader();
+  ASSERT_NE(light, nullptr);
+  EXPECT_EQ(light->slots[0].record, &manager->depthTarget->slot);
+  EXPECT_EQ(light->slots[1].record, &manager->geometryTarget->slot);
+  EXPECT_EQ(light->stageSamplerNumber, kDeferredStageSamplerNumber);
+  // A lost device drops the target binds and keeps the number.
+  manager->ReleaseTargets();
+  EXPECT_EQ(light->slots[0].record, nullptr);
+  EXPECT_EQ(light->slots[1].texture, nullptr);
+  EXPECT_EQ(light->stageSamplerNumber, kDeferredStageSamplerNumber);
+  ASSERT_TRUE(manager->RecreateTargets());
+  EXPECT_EQ(light->slots[1].record, &manager->geometryTarget->slot);
+  // The overlay shader's inputs come with the stage's material binding.
+  ASSERT_NE(manager->GetRainShader(), nullptr);
+  EXPECT_EQ(manager->GetRainShader()->slots[0].record, nullptr);
+  manager->BindOverlayShaderInputs();
+  EXPECT_EQ(manager->GetRainShader()->slots[1].record, &manager->geometryTarget->slot);
+  EXPECT_EQ(manager->GetRainShader()->stageSamplerNumber, kDeferredStageSamplerNumber);
+  manager->UnbindOverlayShaderInputs();
+  EXPECT_EQ(manager->GetRainShader()->slots[1].record, nullptr);
   EXPECT_EQ(DeferredGetGeometryTarget(), manager->geometryTarget);
   EXPECT_EQ(GetDeferredGrassGeometryShader(), manager->shaders[101]);
   EXPECT_EQ(GetDeferredGrassMaterialShader(), manager->shaders[102]);

@@ -31,6 +31,8 @@
 #include "game/app/texture_quality.h"
 #include "game/app/win_save_manager.h"
 #include "game/battle/mode/game_mode_services.h"
+#include "game/render/light/light_services.h"
+#include "game/render/manager/render_mgr.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/archive_services.h"
 #include "game/data/archive/linkdata_archive.h"
@@ -111,6 +113,7 @@ SoundManagersServices g_sound;
 UiServices g_ui;
 GameModeServices g_gameMode;
 RenderFrameServices g_renderFrame;
+LightServices g_light;
 ActorServices g_actor;
 
 }  // namespace
@@ -207,6 +210,31 @@ void InstallGameServices(GameSystem* system) {
   InstallGameModeServices(&g_gameMode);
   InstallRenderFrameServices(&g_renderFrame);
 
+  // The light manager steps on the thread that moves the cameras, so it
+  // reads the render manager's camera slots as they stand.
+  g_light = LightServices{};
+  g_light.splitViewActive = [] { return IsSplitViewActive(1); };
+  g_light.viewEye = [](uint32_t view, float out[3]) {
+    const RenderMgr* manager = GetRenderMgr();
+    if (manager == nullptr || view >= static_cast<uint32_t>(kCameraSlotCount)) return false;
+    const hxgl::S_VECTOR4& eye = manager->cameraSlots[view].params.eye;
+    out[0] = eye.x;
+    out[1] = eye.y;
+    out[2] = eye.z;
+    return true;
+  };
+  g_light.viewCameraMatrix = [](uint32_t view, hxgl::S_MATRIX44* out) {
+    const RenderMgr* manager = GetRenderMgr();
+    if (manager == nullptr || view >= static_cast<uint32_t>(kCameraSlotCount)) return false;
+    *out = manager->cameraSlots[view].params.view;
+    return true;
+  };
+  g_light.rendererLightContext = [] {
+    const RenderMgr* manager = GetRenderMgr();
+    return manager != nullptr ? manager->sceneContext : nullptr;
+  };
+  InstallLightServices(&g_light);
+
   g_actor = ActorServices{};
   InstallActorKinds(&g_actor);
   // Edit officers, soldiers and horses: the actor core's types are the
@@ -264,6 +292,7 @@ void InstallSaveRequestLayer(ISaveRequestLayer* layer) {
 
 void RemoveGameServices() {
   InstallActorServices(nullptr);
+  InstallLightServices(nullptr);
   InstallUiServices(nullptr);
   InstallRenderFrameServices(nullptr);
   InstallGameModeServices(nullptr);

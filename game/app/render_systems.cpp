@@ -7,6 +7,7 @@
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/frame/shader_slot_table.h"
+#include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/manager/scene_draw_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
@@ -49,8 +50,8 @@ void CreateDrawManager() {
 // The steps both teardowns share after their first one.
 void ReleaseCommonRenderSystems(bool freeFrameMemory) {
   DestroySceneDrawMgr();
-  // The light manager (LightManager::ClearAll, LightManager::FreeBuffers,
-  // its block, the pointer) is released here with its owner.
+  ClearLightManager();
+  DestroyLightManager();
   GetShaderSlotTable().Clear();
   if (RenderQueue* queue = GetRenderQueue()) {
     if (freeFrameMemory) queue->FreeBuffers();
@@ -67,8 +68,11 @@ void CreateSceneRenderSystems(uint8_t splitView) {
   CreatePassResources(CreateRenderMgr(), splitView);
   if (RenderQueue* queue = CreateRenderQueue()) queue->Init();
   GetShaderSlotTable().Init(RenderScene());
-  // The light manager (its block, LightManager::InitDefaults,
-  // LightManager::LoadParams) is made here with its owner.
+  // Without the parameter file the lights keep their defaults.
+  if (LightManager* lights = CreateLightManager()) {
+    lights->InitDefaults();
+    lights->LoadParams();
+  }
   CreateDrawManager();
   CreateIdleAllocatorRecord();
 }
@@ -85,8 +89,7 @@ void CreateModelSceneRenderSystems() {
     queue->Init();
     queue->AllocBuffers();
   }
-  // The light manager (its block, LightManager::InitDefaults) is made here
-  // with its owner.
+  if (LightManager* lights = CreateLightManager()) lights->InitDefaults();
   GetShaderSlotTable().Init(RenderScene());
   CreateDrawManager();
   PostEffectMgr::Setup(CreatePostEffectManager());

@@ -8,6 +8,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/frame_submission.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/light/light_manager.h"
 #include "game/stage/stage_lighting.h"
 
 void SubmitSceneFrame() {
@@ -24,6 +25,10 @@ void SubmitSceneFrameFor(CFrame* screen) {
   if (haveSlots) cameras->ReadCameraSlots(&slots);
   ISceneDrawMgr* drawMgr = SceneDrawMgrOf(systems);
   ActorManager* actors = GetActorManager();
+  // The light manager's sets of this step go into block W before the
+  // views: the stage's ambient colour and sun, which each view's stage
+  // lighting writes, stay on top of them.
+  CaptureLightsIntoWriteBlock();
   for (uint32_t view = 0; haveSlots && view < kRenderQueueViews; ++view) {
     if (!IsFrameViewShown(slots, view)) continue;
     const int32_t v = static_cast<int32_t>(view);

@@ -6,6 +6,7 @@
 #include "game/app/scene_frame_submission.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/light/light_manager.h"
 #include "game/ui/text_arena.h"
 
 namespace {
@@ -151,5 +152,9 @@ bool SceneWorldStep(CSceneMain* scene) {
   scene->StepHook39();
   scene->StepHook37();
   scene->StepHook38();
+  // Once a step, after every hook that may move the cameras: the lights'
+  // animation and each view's lists, which the frame's submission copies
+  // into the block.
+  UpdateLightManager();
   return scene->StepHook56();
 }

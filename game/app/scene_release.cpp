@@ -9,6 +9,7 @@
 #include "game/app/scene_render_systems.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/state/info_menu_shared.h"
+#include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/view/view_module_slots.h"
@@ -49,8 +50,10 @@ void CSceneMain::ReleaseCommon() {
     systems->stage->Destroy();
     systems->stage = nullptr;
   }
-  // The stage-set selector is the stage root's and goes with it.
+  // The stage-set selector is the stage root's and goes with it, and so
+  // do the lights the stage put into the light manager.
   systems->stageSets = nullptr;
+  ClearLightManager();
   // 7. The physics scene holder and the collision world: not built yet.
   // 8. The post-effect manager, then the render manager's view
   // attachments and its block.

@@ -1,8 +1,10 @@
 // Posing from saved edit records and the loaded body-shape data: an
 // officer, a soldier and a horse record and the body-shape floats as
 // CharaPoseInputWriter lays them out, posed into a given block and into
-// the cache. Every record byte that picks a row of the data must stay
-// inside it.
+// the cache. The plain table counts as loaded up to the last full row the
+// input supplies, as the loader sets it. A record byte that picks a row
+// past the data would show here as a read outside the holder; a wrong row
+// inside it cannot be seen here (the posing tests check the rows).
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "game/app/edit_table.h"
 #include "game/app/edit_table_access.h"
 #include "game/data/appearance/counted_id_table.h"
+#include "game/data/state/all_edit_body_shape_data.h"
 #include "tools/data_writers/chara_pose_input_writer.h"
 
 namespace {
@@ -46,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto& shape : body->shape) TakeFloats(data, size, &at, &shape.rows[0][0], sizeof shape.rows / sizeof(float));
   for (auto& block : body->size) TakeFloats(data, size, &at, &block.rows[0][0], sizeof block.rows / sizeof(float));
   TakeFloats(data, size, &at, &body->partsSize.rows[0][0], sizeof body->partsSize.rows / sizeof(float));
+  const size_t extraAt = at;
   TakeFloats(data, size, &at, &body->extra[0][0], sizeof body->extra / sizeof(float));
+  const size_t extraRows = extraAt < size ? (size - extraAt) / sizeof body->extra[0] : 0;
+  body->extraRowCount = static_cast<uint32_t>(std::min<size_t>(extraRows, kEditBodyExtraRows));
 
   CharaPoseBlock block;
   PoseCharaModel(nullptr, kCharaPoseKindOfficer, 0, &block);

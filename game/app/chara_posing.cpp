@@ -6,11 +6,13 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/appearance/chara_pose.h"
 #include "game/data/appearance/counted_id_table.h"
+#include "game/data/state/edit_officer_table.h"
 #include "game/data/state/growth_rules.h"
 
 namespace {
 
 constexpr int32_t kHorseSliderFirstByte = 16;
+static_assert(kHorseSliderFirstByte + kCharaPoseHorseSliders <= static_cast<int32_t>(sizeof(HorseLook)));
 
 const uint8_t* EditPartCells() {
   EditTable* table = GetEditTable();
@@ -49,9 +51,17 @@ void PoseCharaModel(CountedIdTable* table, int32_t kind, int32_t index, CharaPos
 void PoseCharaModelSimple(CountedIdTable* table, int32_t kind, int32_t slot) {
   if (table == nullptr || kind != kCharaPoseKindHorse) return;
   CharaPoseBlock* block = GetCountedIdPose(kCountedIdHorses, table, slot);
-  // The realm's own horse records, read in the realm modes, are not built
-  // yet; their horses keep the reset pose.
-  const EditHorseRecord* record = TestGameModeFlags(kGameModeRealmScreen, 0) ? nullptr : GetEditTableHorse(slot);
+  // The realm screens show the realm's own horse designs; that table holds
+  // only its 42 designs, so a higher slot there has no record and stays
+  // at the reset pose. Both records lay the look out alike (the slider
+  // bytes at 16..21 of a 28-byte look).
+  const HorseLook* record = nullptr;
+  if (TestGameModeFlags(kGameModeRealmScreen, 0)) {
+    record = GetRealmHorseLook(static_cast<const EditOfficerTable*>(GetEditOfficerTable()), slot);
+  } else {
+    const EditHorseRecord* edit = GetEditTableHorse(slot);
+    record = edit != nullptr ? &edit->look : nullptr;
+  }
   if (record == nullptr) {
     BuildHorsePose(nullptr, block);
     return;

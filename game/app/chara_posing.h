@@ -26,8 +26,10 @@ inline constexpr int32_t kCharaPoseKindHorse = 2;
 void PoseCharaModel(CountedIdTable* table, int32_t kind, int32_t index, CharaPoseBlock* block);
 
 // Kind 2 only: edit horse `slot` (0..199) into its cached block of list 2.
-// In the realm modes (game-mode flag 0x1000), whose own horse records are
-// not built yet, and without the slot's record, the block stays reset.
+// In the realm modes (game-mode flag 0x1000) the sliders come from the
+// realm's horse design `slot` (edit_officer_table.h) instead; that table
+// has 42, so slots 42..199 there, a missing table or a slot without its
+// record leave the block reset.
 void PoseCharaModelSimple(CountedIdTable* table, int32_t kind, int32_t slot);
 
 // Poses the cached, in-use model `id` of `list` (0 officers and 1 soldiers

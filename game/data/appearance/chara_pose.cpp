@@ -6,6 +6,7 @@
 #include "engine/core/math/matrix44.h"
 #include "game/data/appearance/counted_id_table.h"
 #include "game/data/state/all_edit_body_shape_data.h"
+#include "game/data/state/edit_body_readers.h"
 #include "game/data/state/edit_design_records.h"
 #include "game/data/state/edit_officer_record.h"
 #include "game/data/state/edit_part_cells.h"
@@ -134,11 +135,15 @@ bool InRange(int32_t v, int32_t rows) { return v >= 0 && v < rows; }
 bool IsZero(float v) { return std::fabs(v) <= kCharaPoseZero; }
 
 // Shape record r: nine floats (scale, offset, angles); null past the data.
+// The slider records come from the plain table, which may have loaded
+// fewer rows than it holds: the rows it did not load are zero or left
+// from an earlier load, so they count as absent.
 const float* ShapeRecord(const CAllEditBodyShapeData& data, int32_t r) {
   if (r < 0) return nullptr;
   if (r < static_cast<int32_t>(kEditPartsSizeRows)) return data.partsSize.rows[r];
-  const int32_t extra = r - static_cast<int32_t>(kEditPartsSizeRows);
-  return extra < static_cast<int32_t>(kEditBodyExtraRows) ? data.extra[extra] : nullptr;
+  const int64_t extra = static_cast<int64_t>(r) - kEditPartsSizeRows;
+  const int64_t loaded = data.extraRowCount < kEditBodyExtraRows ? data.extraRowCount : kEditBodyExtraRows;
+  return extra < loaded ? data.extra[extra] : nullptr;
 }
 
 void ScaleBone(CharaPoseBlock* block, int32_t bone, const float* scale) {
@@ -208,7 +213,7 @@ void ApplySizes(const CharaPoseInputs& in, const CAllEditBodyShapeData& data, Ch
 }
 
 void MirrorBone(int32_t slider, int32_t bone, CharaPoseBlock* block) {
-  const int32_t m = GetCharaPoseMirrorBone(bone);
+  const int32_t m = GetMirrorBodyPart(bone);
   if (m < 0) return;
   std::memcpy(block->scale[m], block->scale[bone], sizeof block->scale[m]);
   std::memcpy(block->offset[m], block->offset[bone], sizeof block->offset[m]);
@@ -276,14 +281,6 @@ uint8_t RecordByte(const void* record, size_t offset) {
 }
 
 }  // namespace
-
-int32_t GetCharaPoseMirrorBone(int32_t bone) {
-  if (bone == 60) return 61;
-  if (bone == 61) return 60;
-  if (bone >= 63 && bone <= 69) return bone + 8;
-  if (bone >= 71 && bone <= 77) return bone - 8;
-  return -1;
-}
 
 bool ReadOfficerPoseInputs(const EditOfficerRecord* record, CharaPoseInputs* out) {
   if (record == nullptr || out == nullptr) return false;

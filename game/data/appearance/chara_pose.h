@@ -8,7 +8,9 @@
 // The body-shape data (CAllEditBodyShapeData) is loaded from the archive
 // and the values come from saved edit records, so every value that picks a
 // table row is checked: a body shape, size or chest value outside its rows
-// leaves out that step and never reads past a table.
+// leaves out that step and never reads past a table. A slider record the
+// plain table did not load (at or past its `extraRowCount`) is left out
+// the same way.
 
 #include <cstdint>
 
@@ -71,7 +73,3 @@ void BuildCharaPose(const CharaPoseInputs& in, const CAllEditBodyShapeData* data
 // scale of its bones by row `sliders[k]` of its table; a value outside
 // 0..4 scales none of its bones. No offsets, angles, rotations or flags.
 void BuildHorsePose(const uint8_t sliders[kCharaPoseHorseSliders], CharaPoseBlock* block);
-
-// The bone posing copies onto bone b's other side (60 <-> 61, 63..69 <->
-// 71..77); -1 for a bone without one.
-int32_t GetCharaPoseMirrorBone(int32_t bone);

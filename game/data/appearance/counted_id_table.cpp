@@ -4,7 +4,10 @@ namespace {
 
 CountedIdTable g_countedIds;
 
-bool IsListIndex(int32_t list) { return list >= 0 && list < kCountedIdLists; }
+// A table to look in and a list it has.
+bool IsListIndex(const CountedIdTable* table, int32_t list) {
+  return table != nullptr && list >= 0 && list < kCountedIdLists;
+}
 
 const CountedIdEntry* FindInUse(const CountedIdTable* table, int32_t list, int32_t id) {
   for (const CountedIdEntry& entry : table->lists[list]) {
@@ -22,6 +25,7 @@ CountedIdEntry* FindInUse(CountedIdTable* table, int32_t list, int32_t id) {
 CountedIdTable* GetCountedIdTable() { return &g_countedIds; }
 
 void ResetCharaPoseBlock(CharaPoseBlock* block, int32_t bones) {
+  if (block == nullptr) return;
   if (bones > kCharaPoseBones) bones = kCharaPoseBones;
   for (int32_t b = 0; b < bones; ++b) {
     for (int32_t c = 0; c < 4; ++c) {
@@ -36,11 +40,11 @@ void ResetCharaPoseBlock(CharaPoseBlock* block, int32_t bones) {
 }
 
 bool IsCountedIdFlagged(int32_t list, const CountedIdTable* table, int32_t id) {
-  return IsListIndex(list) && FindInUse(table, list, id) != nullptr;
+  return IsListIndex(table, list) && FindInUse(table, list, id) != nullptr;
 }
 
 bool AddCountedId(int32_t id, CountedIdTable* table, int32_t list) {
-  if (!IsListIndex(list)) return false;
+  if (!IsListIndex(table, list)) return false;
   if (CountedIdEntry* held = FindInUse(table, list, id)) {
     ++held->count;
     return true;
@@ -57,7 +61,7 @@ bool AddCountedId(int32_t id, CountedIdTable* table, int32_t list) {
 }
 
 void ReleaseCountedId(int32_t id, CountedIdTable* table, int32_t list) {
-  if (!IsListIndex(list)) return;
+  if (!IsListIndex(table, list)) return;
   CountedIdEntry* entry = FindInUse(table, list, id);
   if (entry == nullptr) return;
   if (--entry->count > 0) return;
@@ -67,7 +71,7 @@ void ReleaseCountedId(int32_t id, CountedIdTable* table, int32_t list) {
 }
 
 CharaPoseBlock* GetCountedIdPose(int32_t list, CountedIdTable* table, int32_t id) {
-  if (!IsListIndex(list)) return nullptr;
+  if (!IsListIndex(table, list)) return nullptr;
   CountedIdEntry* entry = FindInUse(table, list, id);
   return entry != nullptr ? &entry->pose : &table->lists[list][0].pose;
 }

@@ -44,8 +44,11 @@ struct CountedIdTable {
 CountedIdTable* GetCountedIdTable();
 
 // Every bone of the first `bones` of `block`: scale (1, 1, 1, 0), offset,
-// angles and rotation 0, both flags 0.
+// angles and rotation 0, both flags 0. Nothing for a null block.
 void ResetCharaPoseBlock(CharaPoseBlock* block, int32_t bones);
+// Every operation below treats a null table as holding nothing: false,
+// null, or nothing done.
+//
 // True when an in-use entry of `list` has `id`; false for a list outside
 // 0..2.
 bool IsCountedIdFlagged(int32_t list, const CountedIdTable* table, int32_t id);

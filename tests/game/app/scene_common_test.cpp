@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/appearance/counted_id_table.h"
 #include "game/data/state/edit_design_records.h"
+#include "game/data/state/edit_officer_table.h"
 #include "game/data/state/info_menu_shared.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_queue.h"
@@ -454,6 +456,7 @@ class EditUnitModelsTest : public ::testing::Test {
   }
   void TearDown() override {
     DestroyEditSystems();
+    ReleaseEditOfficerTable();
     ResetBattleDataUnits(GetBattleDataBlock());
     FreeAllCountedIds();
     ClearModeFlags();
@@ -509,15 +512,35 @@ TEST_F(EditUnitModelsTest, AHorseIsPosedFromItsSliderBytes) {
     EXPECT_FLOAT_EQ(pose->scale[c.bone][2], c.z) << c.bone;
     EXPECT_EQ(pose->scale[c.bone][3], 0.0f) << c.bone;
   }
-  // In the realm modes the realm's horse records (not the edit table's)
-  // would be read: the pose is only reset.
+  // In the realm modes the realm's horse design of the same number is read
+  // instead of the edit table's; without the realm table the pose is only
+  // reset.
   GetGameModeState()->flagsA.store(0x1000);
   PoseCharaModelSimple(GetCountedIdTable(), 2, 7);
   EXPECT_EQ(pose->scale[0][0], 1.0f);
-  // Only kind 2 is a horse.
+  ASSERT_TRUE(AllocateEditOfficerTable());
+  uint8_t* realm = reinterpret_cast<uint8_t*>(GetRealmHorseLook(GetEditOfficerTable(), 7));
+  ASSERT_NE(realm, nullptr);
+  const uint8_t realmSliders[6] = {0, 4, 1, 2, 2, 4};  // bytes 16..21
+  std::memcpy(realm + 16, realmSliders, sizeof realmSliders);
+  PoseCharaModelSimple(GetCountedIdTable(), 2, 7);
+  EXPECT_FLOAT_EQ(pose->scale[0][0], 0.92f);
+  EXPECT_FLOAT_EQ(pose->scale[16][1], 0.92f * 1.12f);
+  EXPECT_FLOAT_EQ(pose->scale[28][2], 0.92f * 1.1f);
+  EXPECT_EQ(pose->scale[0][3], 0.0f);
+  // Horse 170 is past the realm's 42 designs: it keeps the reset pose and
+  // its edit-table record is not read in its place.
+  reinterpret_cast<uint8_t*>(GetEditTableHorse(170))[16] = 4;
+  const CharaPoseBlock* pose170 = GetCountedIdPose(kCountedIdHorses, GetCountedIdTable(), 170);
+  ASSERT_NE(pose170, pose);
+  PoseCharaModelSimple(GetCountedIdTable(), 2, 170);
+  EXPECT_EQ(pose170->scale[0][0], 1.0f);
   GetGameModeState()->flagsA.store(0);
+  PoseCharaModelSimple(GetCountedIdTable(), 2, 170);
+  EXPECT_FLOAT_EQ(pose170->scale[0][0], 1.25f);
+  // Only kind 2 is a horse: kind 1 leaves the realm pose in place.
   PoseCharaModelSimple(GetCountedIdTable(), 1, 7);
-  EXPECT_EQ(pose->scale[0][0], 1.0f);
+  EXPECT_FLOAT_EQ(pose->scale[0][0], 0.92f);
   PoseCharaModelSimple(GetCountedIdTable(), 2, 7);
   EXPECT_EQ(pose->scale[0][0], 1.25f);
 }

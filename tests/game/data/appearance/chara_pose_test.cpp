@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,7 @@ std::unique_ptr<CAllEditBodyShapeData> NeutralPoseData() {
     for (auto& row : size.rows) std::fill(std::begin(row), std::end(row), 1.0f);
   }
   for (int32_t r = 0; r < 150; ++r) SetPoseRecord(data.get(), r, {1, 1, 1, 0, 0, 0, 0, 0, 0});
+  data->extraRowCount = 100;  // records 50..149
   return data;
 }
 
@@ -287,24 +289,100 @@ TEST_F(CharaPoseTest, ValuesOutsideTheirRowsLeaveOutTheirStep) {
   EXPECT_FLOAT_EQ(block_.rotation[0][3], 1.0f);
 }
 
-TEST_F(CharaPoseTest, SliderTwentySixHasNoBonesAndAllSlidersStayInsideTheRecords) {
-  CharaPoseInputs in = NeutralOfficer(true);
-  // Every slider at 0 and then at 255 reads records 50..149 only (the
-  // sanitizer catches a read past the data).
-  for (uint8_t v : {uint8_t{0}, uint8_t{255}}) {
-    std::memset(in.sliders, v, sizeof in.sliders);
-    BuildCharaPose(in, data_.get(), &block_);
+// The slider table as the designers define it: neutral value, maximum and
+// bones of each slider, written out apart from the code's own table.
+struct SliderRow {
+  int32_t neutral, maximum;
+  std::vector<int32_t> bones;
+};
+const SliderRow kSliderRows[kCharaPoseSliderCount] = {
+    {5, 10, {12, 59, 61}}, {5, 10, {81}}, {5, 10, {81}}, {5, 10, {59, 81}}, {3, 10, {79}},
+    {3, 6, {79}}, {3, 6, {79}}, {3, 10, {74}}, {3, 10, {76}}, {5, 8, {61, 71, 72, 73, 74, 76}},
+    {6, 6, {61, 71, 72, 73, 74, 76}}, {5, 10, {61}}, {10, 18, {61}}, {6, 12, {61}}, {5, 8, {73}},
+    {2, 4, {72}}, {2, 4, {72}}, {5, 8, {80}}, {5, 10, {80, 62, 70}}, {5, 10, {80}},
+    {5, 10, {80}}, {5, 10, {80}}, {5, 10, {62, 70, 75, 77, 78}}, {5, 10, {62, 70, 75, 77, 78}},
+    {5, 10, {62, 70}}, {5, 10, {75}}, {0, 10, {}},
+};
+
+// The sliders' other-side bones: 60 <-> 61, 63..69 <-> 71..77.
+int32_t SliderMirrorOf(int32_t bone) {
+  if (bone == 60 || bone == 61) return 121 - bone;
+  if (bone >= 63 && bone <= 69) return bone + 8;
+  if (bone >= 71 && bone <= 77) return bone - 8;
+  return -1;
+}
+
+TEST_F(CharaPoseTest, EverySliderReadsItsOwnRecordsForEachOfItsBones) {
+  // Each slider record gets its own scale x, so a wrong first record or
+  // bone count in any row shows up as another record's value.
+  for (int32_t r = 50; r < 150; ++r) PoseRecord(data_.get(), r)[0] = 1.0f + static_cast<float>(r) / 1000.0f;
+  int32_t first = 0;  // bones of the sliders before this one
+  for (int32_t k = 0; k < kCharaPoseSliderCount; ++k) {
+    const SliderRow& row = kSliderRows[k];
+    const int32_t count = static_cast<int32_t>(row.bones.size());
+    const int32_t highRecord = 50 + 2 * first;
+    struct Side {
+      int32_t value, firstRecord;
+      bool moves;
+    };
+    // At its maximum a slider reads its high records fully, at 0 its low
+    // ones; slider 10's maximum is its neutral value, which reads nothing.
+    const Side sides[] = {{row.maximum, highRecord, row.maximum != row.neutral},
+                          {0, highRecord + count, row.neutral != 0}};
+    for (const Side& side : sides) {
+      CharaPoseInputs in = NeutralOfficer(true);
+      in.sliders[k] = static_cast<uint8_t>(side.value);
+      BuildCharaPose(in, data_.get(), &block_);
+      float expected[kCharaPoseBones];
+      std::fill(std::begin(expected), std::end(expected), 1.0f);
+      if (side.moves) {
+        for (int32_t j = 0; j < count; ++j) {
+          const float x = 1.0f + static_cast<float>(side.firstRecord + j) / 1000.0f;
+          expected[row.bones[j]] = x;
+          const int32_t m = SliderMirrorOf(row.bones[j]);
+          if (m >= 0) expected[m] = x;
+        }
+      }
+      for (int32_t b = 0; b < kCharaPoseBones; ++b) {
+        EXPECT_NEAR(block_.scale[b][0], expected[b], 1e-5f) << "slider " << k << " at " << side.value << " bone " << b;
+      }
+    }
+    first += count;
   }
-  in = NeutralOfficer(true);
+  EXPECT_EQ(first, 50);
+  EXPECT_EQ(50 + 2 * first, 150);  // the last low record is 149
+}
+
+TEST_F(CharaPoseTest, SliderRecordsThePlainTableDidNotLoadAreLeftOut) {
+  // Slider 25 (bone 75, mirror 67) reads records 148 and 149; slider 0
+  // reads 50..55.
+  SetPoseRecord(data_.get(), 148, {4, 1, 1, 0.5f, 0, 0, 0, 0, 0});
+  SetPoseRecord(data_.get(), 52, {2, 1, 1, 0, 0, 0, 0, 0, 0});
+  data_->extraRowCount = 60;  // records 50..109 loaded
+  CharaPoseInputs in = NeutralOfficer(true);
+  in.sliders[25] = 10;
+  in.sliders[0] = 10;
+  BuildCharaPose(in, data_.get(), &block_);
+  for (int32_t bone : {75, 67}) {
+    ExpectVec(block_.scale[bone], 1, 1, 1, "unloaded record", bone);
+    ExpectVec(block_.offset[bone], 0, 0, 0, "unloaded record", bone);
+  }
+  ExpectVec(block_.scale[61], 2, 1, 1, "loaded record", 61);
+  // Nothing loaded: no slider acts; a count past the table's rows reads
+  // no further than them.
+  data_->extraRowCount = 0;
+  BuildCharaPose(in, data_.get(), &block_);
+  ExpectVec(block_.scale[61], 1, 1, 1, "nothing loaded", 61);
+  data_->extraRowCount = 100000;
+  BuildCharaPose(in, data_.get(), &block_);
+  ExpectVec(block_.scale[75], 4, 1, 1, "every row loaded", 75);
+}
+
+TEST_F(CharaPoseTest, SliderTwentySixHasNoBones) {
+  CharaPoseInputs in = NeutralOfficer(true);
   in.sliders[26] = 10;
   BuildCharaPose(in, data_.get(), &block_);
   for (int32_t b = 0; b < kCharaPoseBones; ++b) ExpectVec(block_.offset[b], 0, 0, 0, "slider 26", b);
-}
-
-TEST(CharaPoseMirrorTest, TheMirrorPairs) {
-  const int32_t cases[][2] = {{60, 61}, {61, 60}, {63, 71}, {69, 77}, {71, 63}, {77, 69},
-                              {12, -1}, {59, -1}, {62, -1}, {70, -1}, {78, -1}, {81, -1}};
-  for (const auto& c : cases) EXPECT_EQ(GetCharaPoseMirrorBone(c[0]), c[1]) << c[0];
 }
 
 TEST(CharaPoseHorseTest, TheHorseTablesScaleTheirBones) {

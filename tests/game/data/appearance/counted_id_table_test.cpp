@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 class CountedIdTableTest : public ::testing::Test {
@@ -51,6 +53,41 @@ TEST_F(CountedIdTableTest, AHorseEntryResetsOnlyTheHorseBones) {
   ASSERT_TRUE(AddCountedId(12, table_, 2));
   EXPECT_EQ(table_->lists[2][0].pose.scale[45][0], 1.0f);
   EXPECT_EQ(table_->lists[2][0].pose.scale[50][0], 3.0f);
+}
+
+TEST_F(CountedIdTableTest, TheArrayAccessorsReadTheIdsBlockOrTheFirstOne) {
+  ASSERT_TRUE(AddCountedId(3, table_, 0));
+  ASSERT_TRUE(AddCountedId(8, table_, 0));
+  const CharaPoseBlock& cached = table_->lists[0][1].pose;  // id 8
+  const CharaPoseBlock& first = table_->lists[0][0].pose;
+  struct Expect {
+    int32_t id;
+    const CharaPoseBlock* block;
+  };
+  for (const Expect& e : {Expect{8, &cached}, Expect{77, &first}}) {
+    EXPECT_EQ(GetCountedIdSlot(0, table_, e.id), e.block->scale) << e.id;
+    EXPECT_EQ(GetCountedIdOffsets(0, table_, e.id), e.block->offset) << e.id;
+    EXPECT_EQ(GetCountedIdAngles(0, table_, e.id), e.block->angles) << e.id;
+    EXPECT_EQ(GetCountedIdRotations(0, table_, e.id), e.block->rotation) << e.id;
+    EXPECT_EQ(GetCountedIdMovedFlags(0, table_, e.id), e.block->moved) << e.id;
+    EXPECT_EQ(GetCountedIdTurnedFlags(0, table_, e.id), e.block->turned) << e.id;
+  }
+  // Without a table, or for a list outside 0..2, there is nothing to read.
+  for (auto [list, table] : {std::pair<int32_t, CountedIdTable*>{0, nullptr}, {3, table_}, {-1, table_}}) {
+    EXPECT_EQ(GetCountedIdPose(list, table, 8), nullptr) << list;
+    EXPECT_EQ(GetCountedIdSlot(list, table, 8), nullptr) << list;
+    EXPECT_EQ(GetCountedIdOffsets(list, table, 8), nullptr) << list;
+    EXPECT_EQ(GetCountedIdAngles(list, table, 8), nullptr) << list;
+    EXPECT_EQ(GetCountedIdRotations(list, table, 8), nullptr) << list;
+    EXPECT_EQ(GetCountedIdMovedFlags(list, table, 8), nullptr) << list;
+    EXPECT_EQ(GetCountedIdTurnedFlags(list, table, 8), nullptr) << list;
+  }
+  // The other operations hold nothing for a null table.
+  EXPECT_FALSE(AddCountedId(8, nullptr, 0));
+  EXPECT_FALSE(IsCountedIdFlagged(0, nullptr, 8));
+  ReleaseCountedId(8, nullptr, 0);
+  ResetCharaPoseBlock(nullptr, kCharaPoseBones);
+  EXPECT_TRUE(IsCountedIdFlagged(0, table_, 8));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/light/light_manager.h"
 #include "game/render/frame/shader_slot_table.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/manager/scene_draw_mgr.h"
@@ -83,6 +84,7 @@ TEST_F(RenderSystemsTest, TheFirstFormMakesTheDrawingSystemsAndItsTeardownKeepsO
   ASSERT_NE(drawMgr, nullptr);
   ASSERT_NE(drawMgr->commandBase, nullptr);
   ASSERT_NE(GetIdleAllocatorRecord(), nullptr);
+  EXPECT_NE(GetLightManager(), nullptr);
   // The library's three shaders sit in the slot table and the scene.
   EXPECT_EQ(FilledSlots(), 3);
   EXPECT_NE(renderMgr->scene->nodeObjects[99], nullptr);
@@ -91,6 +93,7 @@ TEST_F(RenderSystemsTest, TheFirstFormMakesTheDrawingSystemsAndItsTeardownKeepsO
   EXPECT_EQ(GetPostEffectManager(), nullptr);
 
   ReleaseSceneRenderSystems();
+  EXPECT_EQ(GetLightManager(), nullptr);
   EXPECT_EQ(GetIdleAllocatorRecord(), nullptr);
   EXPECT_EQ(GetSceneDrawMgr(), nullptr);
   EXPECT_EQ(GetRenderQueue(), nullptr);
@@ -111,11 +114,13 @@ TEST_F(RenderSystemsTest, TheSecondFormAddsFrameMemoryAndPostEffectsAndItsTeardo
   EXPECT_EQ(GetShaderSlotTable().scene, GetRenderMgr()->scene);
   EXPECT_EQ(FilledSlots(), 3);
   EXPECT_NE(GetPostEffectManager(), nullptr);
+  EXPECT_NE(GetLightManager(), nullptr);
   // (The deferred lighting's set-up needs its shader files, which this
   // archive does not hold: it leaves no manager.)
   EXPECT_EQ(GetIdleAllocatorRecord(), nullptr);
 
   ReleaseModelSceneRenderSystems();
+  EXPECT_EQ(GetLightManager(), nullptr);
   EXPECT_EQ(GetPostEffectManager(), nullptr);
   EXPECT_EQ(GetSceneDrawMgr(), nullptr);
   EXPECT_EQ(GetRenderQueue(), nullptr);

@@ -20,6 +20,7 @@
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/light/light_manager.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/stage/stage_lighting.h"
 #include "tests/engine/core/memory/system_fixture.h"
@@ -173,6 +174,22 @@ TEST_F(SceneFrameSubmissionTest, EachViewIsLitListedAndRecordedThenTheBlockIsCop
   EXPECT_EQ(after.frameOpen, 0);
   EXPECT_EQ(after.busy[w], 0);
   EXPECT_EQ(after.latest, w);
+}
+
+// The light manager's sets of the step reach the block with the stage's
+// ambient colour on top of them.
+TEST_F(SceneFrameSubmissionTest, TheLightManagersSetsGoIntoTheBlockUnderTheStageLighting) {
+  LightManager* lights = CreateLightManager();
+  ASSERT_NE(lights, nullptr);
+  lights->InitDefaults();
+  lights->state.out.point.count[0] = 3;
+  lights->state.out.ambient[0][0] = 0.1f;
+  const uint32_t w = Open();
+  SubmitSceneFrameFor(scene_.get());
+  const FrameLightBlock* block = GetFrameLightBlock(w);
+  EXPECT_EQ(block->point.count[0], 3u);
+  EXPECT_EQ(block->ambient[0][0], lightSets_[1].ambient[0]);
+  DestroyLightManager();
 }
 
 TEST_F(SceneFrameSubmissionTest, TheCameraSlotsChooseTheViewsSubmitted) {

@@ -35,11 +35,6 @@ void ReleaseIdleAllocatorRecord() {
   g_idleAllocator = nullptr;
 }
 
-hxgl::CScene* RenderScene() {
-  RenderMgr* renderMgr = GetRenderMgr();
-  return renderMgr != nullptr ? renderMgr->scene : nullptr;
-}
-
 void CreateDrawManager() {
   SceneDrawMgr* manager = CreateSceneDrawMgr();
   SceneDrawMgrOps::CreateDrawResources(manager);
@@ -52,6 +47,9 @@ void ReleaseCommonRenderSystems(bool freeFrameMemory) {
   // The light manager (LightManager::ClearAll, LightManager::FreeBuffers,
   // its block, the pointer) is released here with its owner.
   GetShaderSlotTable().Clear();
+  // The shadow pass leaves block R's mapper bound in the render scene: it
+  // goes before the queue frees the mappers.
+  DropRenderSceneShadowMapper();
   if (RenderQueue* queue = GetRenderQueue()) {
     if (freeFrameMemory) queue->FreeBuffers();
     DestroyRenderQueue();

@@ -96,6 +96,13 @@ bool IsSplitViewActive(int32_t n) {
   return manager != nullptr && n == 1 && manager->splitView != 0 && manager->cameraSlots[0].fullHeight == 0;
 }
 
+hxgl::CScene* RenderScene() {
+  const RenderMgr* manager = g_renderMgr;
+  return manager != nullptr ? manager->scene : nullptr;
+}
+
+void DropRenderSceneShadowMapper() { hxgl::SetSceneShadowMapper(RenderScene(), nullptr); }
+
 bool IsAnyCameraFullHeight() {
   const RenderMgr* manager = g_renderMgr;
   return manager != nullptr && (manager->cameraSlots[0].fullHeight != 0 || manager->cameraSlots[1].fullHeight != 0);

@@ -169,8 +169,9 @@ void LoadRenderShaderFile(SceneDrawMgr* manager);
 // The same from the file's bytes: sub-files 0, 1, 2 are the shader
 // libraries of indices 99, 101 and 103 (the last read as the tree caster),
 // each made for block W's shadow mapper, put into the shader slot table
-// and kept in its entry. An entry that already has a shader ends the load
-// (a second load registers nothing). False when the file's table is
+// and kept in its entry; slot and entry each hold a reference. An entry
+// that already has a shader is not loaded again: it only takes a slot back
+// when a cleared table lost it. False when the file's table is
 // unusable (nothing loaded).
 bool LoadRenderShaderFrom(SceneDrawMgr* manager, const uint8_t* file, uint32_t size);
 // The offset and size of sub-file k of the render shader library; false

@@ -10,12 +10,25 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/scene_draw_mgr.h"
 
+namespace {
+
+bool HasWorkAllocator(const SceneDrawMgr* manager) {
+  return manager != nullptr && manager->allocator != nullptr && manager->allocator->IsSetUp();
+}
+
+}  // namespace
+
 void CreateShadowCommandBuffer(SceneDrawMgr* manager) {
   if (manager == nullptr) return;
+  // A buffer from an earlier set-up goes back first: dropping it would leave
+  // its block in the work area and the new one without room.
+  if (manager->commandBase != nullptr && manager->allocator != nullptr) {
+    manager->allocator->Free(manager->commandBase - 1);
+  }
   manager->commandBase = nullptr;
   manager->commandUsed = 0;
   manager->commandCapacity = 0;
-  if (manager->allocator == nullptr) return;
+  if (!HasWorkAllocator(manager)) return;
   auto* block = static_cast<uint32_t*>(manager->allocator->Alloc(kShadowCommandBytes, kGameWorkTag));
   if (block == nullptr) return;
   block[0] = 0;
@@ -25,7 +38,9 @@ void CreateShadowCommandBuffer(SceneDrawMgr* manager) {
 }
 
 void InitShadowCoordinators(SceneDrawMgr* manager) {
-  if (manager == nullptr) return;
+  // Without the work area the coordinators stay empty: a null allocator
+  // would send their blocks to the system allocator instead.
+  if (!HasWorkAllocator(manager)) return;
   for (uint32_t i = 0; i < kShadowViews * kShadowCascades; ++i) {
     manager->actorShadowCoordinators[i].InitDefault(manager->allocator);
     manager->stageShadowCoordinators[i].Init(kShadowCoordinatorEntries, manager->allocator,

@@ -287,6 +287,48 @@ TEST_F(SceneDrawMgrTest, ALibraryWithABrokenTableLoadsNothing) {
   EXPECT_EQ(manager->shadowShaders->entries[1].index, 101);
 }
 
+// The pass resources can go before the draw manager, and a set-up can run
+// again on a live render manager: the slot table's clear drops only its own
+// references, so the entries' shaders stay valid and take slots back.
+TEST_F(SceneDrawMgrTest, PassResourcesReleasedFirstLeaveTheEntriesShadersValid) {
+  SceneDrawMgr* manager = MakeManager();
+  const std::vector<uint8_t> file = RenderShaderFile();
+  ASSERT_TRUE(LoadRenderShaderFrom(manager, file.data(), static_cast<uint32_t>(file.size())));
+  hxgl::CShader* first = manager->shadowShaders->entries[0].shader;
+
+  // A second set-up on the live render manager: new scene, table cleared.
+  CreatePassResources(renderMgr_, 0);
+  ASSERT_NE(renderMgr_->scene, nullptr);
+  GetShaderSlotTable().Init(renderMgr_->scene);
+  EXPECT_EQ(FilledSlots(), 0);
+  ASSERT_TRUE(LoadRenderShaderFrom(manager, file.data(), static_cast<uint32_t>(file.size())));
+  EXPECT_EQ(FilledSlots(), 3);
+  EXPECT_EQ(manager->shadowShaders->entries[0].shader, first);
+  EXPECT_EQ(renderMgr_->scene->nodeObjects[kShadowShaderIndices[0]], first);
+  BindShadowMapShaders(manager);
+
+  // The pass resources go before the draw manager; the teardown then
+  // releases the entries (ASan reports a freed shader here on a shared
+  // reference).
+  ReleasePassResources(renderMgr_);
+  EXPECT_EQ(FilledSlots(), 0);
+  BindShadowMapShaders(manager);
+  ReleaseShadowMapShaders(manager);
+  EXPECT_EQ(manager->shadowShaders->entries[0].shader, nullptr);
+}
+
+// A second set-up of the draw resources gives back the first command
+// buffer instead of losing it: the buffer is had again, in the same room.
+TEST_F(SceneDrawMgrTest, ASecondDrawResourceSetUpKeepsTheCommandBuffer) {
+  SceneDrawMgr* manager = MakeManager();
+  ASSERT_NE(manager->commandBase, nullptr);
+  const uint32_t used = manager->allocator->GetUsedSize();
+  SceneDrawMgrOps::CreateDrawResources(manager);
+  ASSERT_NE(manager->commandBase, nullptr);
+  EXPECT_EQ(manager->commandCapacity, kShadowCommandCapacityWords);
+  EXPECT_EQ(manager->allocator->GetUsedSize(), used);
+}
+
 TEST_F(SceneDrawMgrTest, ShadowsFollowTheSettingsSwitch) {
   SceneDrawMgr* manager = MakeManager();
   SetShadowsOnFromSettings(manager);

@@ -382,11 +382,11 @@ bool SceneDrawMgrOps::DrawShadowPass(SceneDrawMgr* manager, uint32_t view) {
   hxgl::SetSceneShadowMapper(scene, mapper);
   bool drawn = false;
   if (mapper != nullptr) {
-    UploadShadowBias(mapper, manager->depthScale[view], manager->depthBias[view]);
-    // 4.
-    RenderMgr* renderMgr = GetRenderMgr();
-    const bool anyFullHeight = renderMgr != nullptr && (renderMgr->cameraSlots[0].fullHeight != 0 ||
-                                                        renderMgr->cameraSlots[1].fullHeight != 0);
+    UploadShadowBias(mapper, manager->depthScale[view].load(std::memory_order_relaxed),
+                     manager->depthBias[view].load(std::memory_order_relaxed));
+    // 4. The full-height byte as block R's cameras were copied: the live
+    // camera slots belong to the stepping thread.
+    const bool anyFullHeight = queue->GetFullHeight(block) != 0;
     const bool castersOn = anyFullHeight && !GetRenderFrameServices().currentScreenFlag(kSystemFlagNoShadowCasters);
     const uint32_t cascades = mapper->cascadeCount < kShadowCascades ? mapper->cascadeCount : kShadowCascades;
     // The stage casters' per-entry draw belongs to the stage objects,
@@ -401,7 +401,8 @@ bool SceneDrawMgrOps::DrawShadowPass(SceneDrawMgr* manager, uint32_t view) {
     for (uint32_t c = 0; c < cascades; ++c) {
       if (!BeginShadowCascade(c, manager, mapper)) continue;
       if (castersOn) {
-        UploadShadowBias(mapper, manager->depthScale[view], manager->depthBias[view]);
+        UploadShadowBias(mapper, manager->depthScale[view].load(std::memory_order_relaxed),
+                     manager->depthBias[view].load(std::memory_order_relaxed));
         if (SDisplayList* list = queue->GetDisplayList(view, kActorShadowListSlot + c)) {
           list->DrawOpaqueAndTranslucent(block, clothContext);
         }

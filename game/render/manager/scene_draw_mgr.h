@@ -17,6 +17,7 @@
 //
 // Every entry point tolerates the null object.
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/math/matrix44.h"
@@ -117,8 +118,10 @@ struct SceneDrawMgr {
   CActShadowSceneCoordinator actorShadowCoordinators[kShadowViews * kShadowCascades];
   CStgShadowSceneCoordinator stageShadowCoordinators[kShadowViews * kShadowCascades];
   float viewCascade[kShadowViews][2];
-  float depthScale[kShadowViews] = {};
-  float depthBias[kShadowViews] = {};
+  // Settings that hold across frames: the stepping thread sets them, the
+  // drawer reads them at each pass.
+  std::atomic<float> depthScale[kShadowViews] = {};
+  std::atomic<float> depthBias[kShadowViews] = {};
   float shadowParam[kShadowViews] = {};
   int32_t shadowKind[kShadowViews] = {};
   float cascadeNear[kShadowViews][kShadowFrameBlocks] = {};

@@ -341,6 +341,12 @@ TEST_F(SceneDrawMgrTest, ShadowsFollowTheSettingsSwitch) {
 
 TEST_F(SceneDrawMgrTest, ShadowRangeAndFrustumRules) {
   SceneDrawMgr* manager = MakeManager();
+  // Between steps block W may be the drawer's: nothing is written.
+  const uint32_t closed = queue_->GetWriteIndex();
+  SetShadowRange(1, manager, 3000.0f, 1000.0f);
+  EXPECT_EQ(manager->cascadeNear[1][closed], 2000.0f);
+  EXPECT_EQ(manager->cascadeFar[1][closed], 6000.0f);
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
   const uint32_t w = queue_->GetWriteIndex();
   struct Case {
     float b, c, nearOut, farOut;
@@ -375,6 +381,15 @@ TEST_F(SceneDrawMgrTest, BiasSettersReachBlockWsMapperWhenItHasOne) {
   ASSERT_NE(mapper, nullptr);
   queue_->SetShadowMapper(queue_->GetWriteIndex(), mapper);
   const float third = mapper->ShadowBias()[2];
+  const float closedScale = mapper->ShadowBias()[0];
+  // Block W not open: the drawer may be uploading into its mapper, so
+  // only the per-view values change.
+  SetShadowDepthBias(manager, 1, 0.75f);
+  EXPECT_EQ(manager->depthBias[1], 0.75f);
+  EXPECT_EQ(mapper->ShadowBias()[0], closedScale);
+  queue_->SetShadowMapper(queue_->GetWriteIndex(), nullptr);
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  queue_->SetShadowMapper(queue_->GetWriteIndex(), mapper);
   SetShadowDepthBias(manager, 1, 0.125f);
   EXPECT_EQ(manager->depthBias[1], 0.125f);
   EXPECT_EQ(mapper->ShadowBias()[0], 0.5f);  // view 1's scale 1.0, halved

@@ -286,7 +286,7 @@ class RenderQueue {
   }
 
   // The display list of a view's slot, whose element b is block b's
-  // snapshot; null outside 2 views x 21 slots. Opening a block clears its
+  // snapshot; null outside 2 views x 15 list kinds. Opening a block clears its
   // elements.
   SDisplayList* GetDisplayList(uint32_t view, uint32_t slot) {
     return view < kRenderQueueViews && slot < kRenderQueueListSlots ? &displayLists_[view][slot] : nullptr;

@@ -475,6 +475,40 @@ TEST_F(ShadowPassTest, ThePassPutsTheViewsCascadeRangeAndTheStatesBack) {
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
 
+// The actors' cloth casters in list kind 9 + c of block R are drawn while
+// the block's cameras had a full-height slot and the screen allows casters.
+// A run over them leaves its cull mode in the scene, which a pass that
+// draws no caster never touches.
+TEST_F(ShadowPassTest, TheClothCastersOfBlockRAreDrawnOnlyWithAFullHeightViewAndCastersAllowed) {
+  GiveReadBlockAMapper();
+  const uint32_t r = queue_->GetReadIndex();
+  PrimMesh mesh{};
+  PrimDrawRecord record{};
+  record.shaderBase = 99;
+  PrimSetEntry entry{&mesh, &record};
+  SDisplayList* list = queue_->GetDisplayList(0, kActorShadowListSlot);
+  ASSERT_NE(list, nullptr);
+  list->opaqueEntries[r] = &entry;
+  list->opaqueCount[r] = 1;
+  constexpr uint32_t kUntouched = 7;
+  struct Case {
+    const char* name;
+    uint8_t fullHeight;
+    bool noCasters;
+    bool drawn;
+  } cases[] = {{"full height", 1, false, true}, {"no full-height view", 0, false, false},
+               {"casters off on the screen", 1, true, false}};
+  for (const Case& c : cases) {
+    renderMgr_->scene->savedCullMode = kUntouched;
+    queue_->CaptureFullHeight(r, c.fullHeight);
+    g_drawMgrNoCasters = c.noCasters;
+    EXPECT_TRUE(SceneDrawMgrOps::DrawShadowPass(manager_, 0)) << c.name;
+    EXPECT_EQ(renderMgr_->scene->savedCullMode != kUntouched, c.drawn) << c.name;
+  }
+  list->opaqueEntries[r] = nullptr;
+  list->opaqueCount[r] = 0;
+}
+
 TEST_F(ShadowPassTest, ACascadeTheSceneRefusesIsReleasedAndAnswersFalse) {
   hxgl::CShadowMapper* mapper = GiveReadBlockAMapper();
   ASSERT_TRUE(BeginShadowCascade(0, manager_, mapper));

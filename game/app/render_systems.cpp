@@ -36,11 +36,6 @@ void ReleaseIdleAllocatorRecord() {
   g_idleAllocator = nullptr;
 }
 
-hxgl::CScene* RenderScene() {
-  RenderMgr* renderMgr = GetRenderMgr();
-  return renderMgr != nullptr ? renderMgr->scene : nullptr;
-}
-
 void CreateDrawManager() {
   SceneDrawMgr* manager = CreateSceneDrawMgr();
   SceneDrawMgrOps::CreateDrawResources(manager);
@@ -53,6 +48,9 @@ void ReleaseCommonRenderSystems(bool freeFrameMemory) {
   ClearLightManager();
   DestroyLightManager();
   GetShaderSlotTable().Clear();
+  // The shadow pass leaves block R's mapper bound in the render scene: it
+  // goes before the queue frees the mappers.
+  DropRenderSceneShadowMapper();
   if (RenderQueue* queue = GetRenderQueue()) {
     if (freeFrameMemory) queue->FreeBuffers();
     DestroyRenderQueue();

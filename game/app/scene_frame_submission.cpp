@@ -37,15 +37,13 @@ void SubmitSceneFrameFor(CFrame* screen) {
     if (drawMgr != nullptr) drawMgr->SubmitViewDisplayLists(v);
     RecordFrameViewport(queue, view, slots.slots[view]);
   }
-  if (haveSlots) CopyCamerasToFrameBlock(queue->GetWriteIndex(), queue, slots);
-  // The 2D copies are taken before the block is published: once it is,
-  // the drawer may take it at any time.
-  CommitFrameCommands(queue);
   ModeSnapshot clear{};
   const GameModeState* state = GetGameModeState();
   clear.flagsA = state->flagsA.load(std::memory_order_relaxed);
   clear.flagsB = state->flagsB.load(std::memory_order_relaxed);
   clear.oneShot = screen->extraPassRequest;
   screen->extraPassRequest = 0;
-  PublishFrameBlock(queue, clear);
+  // The cameras and the 2D copies are taken before the block is published:
+  // once it is, the drawer may take it at any time.
+  PublishFrameBlockWithCameras(queue, haveSlots ? &slots : nullptr, true, clear);
 }

@@ -97,12 +97,10 @@ void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* system
       systems->drawMgr->GetViewportRect(rect);
       queue->AppendViewport(0, rect[0], rect[1], rect[2], rect[3], 0.0f, 1.0f);
     }
-    if (ISceneCameraSlots* cameras = SceneCameraSlotsOf(systems)) {
-      FrameCameraSlots slots;
-      cameras->ReadCameraSlots(&slots);
-      CopyCamerasToFrameBlock(queue->GetWriteIndex(), queue, slots);
-    }
-    PublishFrameBlock(queue, ModeSnapshot{});
+    FrameCameraSlots slots;
+    ISceneCameraSlots* cameras = SceneCameraSlotsOf(systems);
+    if (cameras != nullptr) cameras->ReadCameraSlots(&slots);
+    PublishFrameBlockWithCameras(queue, cameras != nullptr ? &slots : nullptr, false, ModeSnapshot{});
   }
   if (manager != nullptr) {
     GetActorSystemGlobals().frameCounter = GetSharedFrameCounter();

@@ -99,7 +99,9 @@ class SceneDrawManagerPasses final : public ISceneDrawMgr {
     *depth = nullptr;
     return 0;
   }
-  void Release() override { DestroySceneDrawMgr(); }
+  // The process-wide manager belongs to the render-system set-up, which
+  // alone tears it down; a scene letting go of its adapter keeps it.
+  void Release() override {}
   bool IsSecondViewPrepared() override { return false; }
   void PrepareView(int32_t) override {}
   void FinishView(int32_t) override {}

@@ -221,12 +221,13 @@ IScenePicturePasses* ScenePicturesOf(const SceneRenderSystems* systems);
 // The draw manager member, or, when null, an adapter over the process-wide
 // scene draw manager (GetSceneDrawMgr); null when neither exists. The
 // adapter gives what is built of the manager: RenderShadowCasters draws the
-// view's shadow pass (SceneDrawMgrOps::DrawShadowPass) and Release destroys
-// the manager (DestroySceneDrawMgr). Its other members do nothing or
-// answer nothing yet: the shadow views' preparation, the light sets, the
-// block cameras, the final pass, the view preparation and the display-list
-// submission wait for their owners (the light manager, the frame blocks'
-// cameras, the shadow channel, one slot table of the queue's lists).
+// view's shadow pass (SceneDrawMgrOps::DrawShadowPass); Release keeps the
+// manager, which the render-system set-up owns and tears down. Its other
+// members do nothing or answer nothing yet: the shadow views' preparation,
+// the light sets, the block cameras, the final pass, the view preparation
+// and the display-list submission wait for their owners (the light
+// manager, the frame blocks' cameras, and the shadow channel that fills the
+// casters' coordinators for list kinds 9 + c and 11 + c).
 ISceneDrawMgr* SceneDrawMgrOf(const SceneRenderSystems* systems);
 
 // The camera slots member, or, when null, an adapter over the process-wide

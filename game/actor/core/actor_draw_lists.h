@@ -14,11 +14,13 @@
 // frame's copies while the stepping thread already refills the lists for
 // the next.
 //
-// Lists per view (render-queue slot; what enters):
-//   0 (6)  draw kind 0 or 1, no rim        3 (9)  draw kind 2..5, no rim
-//   1 (7)  translucent in the view          4 (10) draw kind 2..5, rim
-//   2 (8)  draw kind 0 or 1, rim            5 (19) the still actor, opaque
-//                                           6 (20) the still actor, translucent
+// Lists per view (render-queue list kind; what enters):
+//   0 (0)  draw kind 0 or 1, no rim        3 (3)  draw kind 2..5, no rim
+//   1 (1)  translucent in the view          4 (4)  draw kind 2..5, rim
+//   2 (2)  draw kind 0 or 1, rim            5 (13) the still actor, opaque
+//                                           6 (14) the still actor, translucent
+// (Kinds 9 + c and 11 + c are the shadow casters of cascade c: the actors'
+// cloth and the stage.)
 
 #include <atomic>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 bool IsFrameViewShown(const FrameCameraSlots& slots, uint32_t view) {
   if (view >= kRenderQueueViews) return false;
-  if (view == 1 && (slots.secondView == 0 || slots.slots[0].solo != 0)) return false;
+  if (view == 1 && !IsSecondViewShown(slots.secondView, slots.slots[0].solo)) return false;
   const bool solo = slots.slots[0].solo != 0 || slots.slots[1].solo != 0;
   return !solo || slots.slots[view].solo != 0;
 }
@@ -15,8 +15,9 @@ void RecordFrameViewport(RenderQueue* queue, uint32_t view, const FrameCameraSlo
 void CopyCamerasToFrameBlock(uint32_t counter, RenderQueue* queue, const FrameCameraSlots& slots) {
   if (queue == nullptr) return;
   const hxgl::CCamera* cameras[kRenderQueueViews] = {slots.slots[0].camera, nullptr};
-  if (slots.secondView != 0 && slots.slots[0].solo == 0) cameras[1] = slots.slots[1].camera;
+  if (IsSecondViewShown(slots.secondView, slots.slots[0].solo)) cameras[1] = slots.slots[1].camera;
   queue->CaptureCameras(counter, cameras);
+  queue->CaptureFullHeight(counter, slots.slots[0].solo != 0 || slots.slots[1].solo != 0 ? 1 : 0);
 }
 
 void CommitFrameCommands(RenderQueue* queue) {
@@ -27,4 +28,12 @@ bool PublishFrameBlock(RenderQueue* queue, const ModeSnapshot& clear) {
   if (queue == nullptr || queue->GetIndices().frameOpen == 0) return false;
   queue->EndFrameBuffer(&clear);
   return true;
+}
+
+bool PublishFrameBlockWithCameras(RenderQueue* queue, const FrameCameraSlots* slots, bool commitOverlay,
+                                  const ModeSnapshot& clear) {
+  if (queue == nullptr || queue->GetIndices().frameOpen == 0) return false;
+  if (slots != nullptr) CopyCamerasToFrameBlock(queue->GetWriteIndex(), queue, *slots);
+  if (commitOverlay) CommitFrameCommands(queue);
+  return PublishFrameBlock(queue, clear);
 }

@@ -37,13 +37,17 @@ struct FrameCameraSlots {
 // the second view enabled and slot 0's solo byte clear; while either
 // slot's solo byte is set, only a view whose own byte is set.
 bool IsFrameViewShown(const FrameCameraSlots& slots, uint32_t view);
+// The second view is drawn: enabled, and the first slot does not cover the
+// whole render height.
+inline bool IsSecondViewShown(uint8_t secondView, uint8_t firstSolo) { return secondView != 0 && firstSolo == 0; }
 
 // Block W's view record: the view count grows by one and viewport entry
 // `view` becomes the slot's rectangle truncated toward zero, depths 0 to 1.
 void RecordFrameViewport(RenderQueue* queue, uint32_t view, const FrameCameraSlot& slot);
 
 // Copies the shown camera slots into block counter mod 3 (view 0, and view
-// 1 while the second view is enabled and slot 0's solo byte is clear).
+// 1 while the second view is enabled and slot 0's solo byte is clear), and
+// whether either slot's solo byte is set.
 // The frame light sets of the block are the light manager's to write.
 void CopyCamerasToFrameBlock(uint32_t counter, RenderQueue* queue, const FrameCameraSlots& slots);
 
@@ -59,3 +63,8 @@ void CommitFrameCommands(RenderQueue* queue);
 // is open: the block before may be published or drawn by then.
 // Answers whether a block was closed.
 bool PublishFrameBlock(RenderQueue* queue, const ModeSnapshot& clear);
+// A scene's close of block W: its camera slots (when it has them) copied
+// into block W, the 2D copies taken when asked, then the block published
+// with the clear record. Nothing while no block is open.
+bool PublishFrameBlockWithCameras(RenderQueue* queue, const FrameCameraSlots* slots, bool commitOverlay,
+                                  const ModeSnapshot& clear);

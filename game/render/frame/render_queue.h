@@ -170,6 +170,11 @@ class RenderQueue {
   // projection, and view x projection, both dirty bytes cleared. A null
   // camera leaves that view of the block as it was.
   void CaptureCameras(uint32_t n, const hxgl::CCamera* const cameras[kRenderQueueViews]);
+  // Whether a camera slot covered the whole render height when block n mod
+  // 3's cameras were copied; the drawer reads block R's instead of the live
+  // slots the stepping thread resets.
+  void CaptureFullHeight(uint32_t n, uint8_t any) { fullHeight_[n % kRenderQueueBlocks] = any; }
+  uint8_t GetFullHeight(uint32_t block) const { return block < kRenderQueueBlocks ? fullHeight_[block] : 0; }
   // Moves the 2D draw list's primitives into block W's frame memory as
   // clones, resets the originals and empties the list. An overlay that does
   // not fit the frame memory is skipped for this frame.
@@ -281,7 +286,7 @@ class RenderQueue {
   }
 
   // The display list of a view's slot, whose element b is block b's
-  // snapshot; null outside 2 views x 21 slots. Opening a block clears its
+  // snapshot; null outside 2 views x 15 list kinds. Opening a block clears its
   // elements.
   SDisplayList* GetDisplayList(uint32_t view, uint32_t slot) {
     return view < kRenderQueueViews && slot < kRenderQueueListSlots ? &displayLists_[view][slot] : nullptr;
@@ -336,6 +341,7 @@ class RenderQueue {
   FrameArena scratchSmall_[kRenderQueueBlocks];
   uint32_t frameStampCounter_ = 0;  // last stamp given to a frame memory block
   uint8_t frameOpen_ = 0;
+  uint8_t fullHeight_[kRenderQueueBlocks] = {};
   uint8_t pictureReady_ = 0;
   // The thread that took the held picture.
   std::thread::id pictureHolder_;

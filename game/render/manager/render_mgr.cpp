@@ -6,6 +6,7 @@
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_context.h"
+#include "game/render/frame/frame_submission.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/shader_slot_table.h"
 
@@ -93,8 +94,15 @@ void SetSplitView(RenderMgr* manager, uint8_t on) {
 
 bool IsSplitViewActive(int32_t n) {
   const RenderMgr* manager = g_renderMgr;
-  return manager != nullptr && n == 1 && manager->splitView != 0 && manager->cameraSlots[0].fullHeight == 0;
+  return manager != nullptr && n == 1 && IsSecondViewShown(manager->splitView, manager->cameraSlots[0].fullHeight);
 }
+
+hxgl::CScene* RenderScene() {
+  const RenderMgr* manager = g_renderMgr;
+  return manager != nullptr ? manager->scene : nullptr;
+}
+
+void DropRenderSceneShadowMapper() { hxgl::SetSceneShadowMapper(RenderScene(), nullptr); }
 
 bool IsAnyCameraFullHeight() {
   const RenderMgr* manager = g_renderMgr;

@@ -78,3 +78,7 @@ void SetSplitView(RenderMgr* manager, uint8_t on);
 bool IsSplitViewActive(int32_t n);
 // Either camera slot covers the whole render height.
 bool IsAnyCameraFullHeight();
+// The render manager's engine scene; null without a manager.
+hxgl::CScene* RenderScene();
+// The render scene lets go of the shadow mapper the shadow pass bound.
+void DropRenderSceneShadowMapper();

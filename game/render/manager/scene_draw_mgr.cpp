@@ -30,17 +30,6 @@ uint32_t g_shadowViewCount = 0;
 
 constexpr uint32_t kShadowBlendWord = 0x554400;
 
-void SetIdentity(hxgl::S_MATRIX44* m) {
-  for (int32_t r = 0; r < 4; ++r) {
-    for (int32_t c = 0; c < 4; ++c) m->m[r][c] = r == c ? 1.0f : 0.0f;
-  }
-}
-
-hxgl::CScene* RenderScene() {
-  RenderMgr* renderMgr = GetRenderMgr();
-  return renderMgr != nullptr ? renderMgr->scene : nullptr;
-}
-
 void ResetCascadeDistances(SceneDrawMgr* manager) {
   for (uint32_t v = 0; v < kShadowViews; ++v) {
     for (uint32_t b = 0; b < kShadowFrameBlocks; ++b) {
@@ -265,6 +254,9 @@ bool LoadShadowMapShaderEntry(ShadowShaderEntry* entry, int32_t index, const uin
     shader->Release();
     return false;
   }
+  // The slot keeps a reference of its own: a table cleared with the pass
+  // resources drops only that one and the entry's stays valid.
+  shader->AddRef();
   entry->shader = shader;
   entry->slot = slot;
   return true;
@@ -278,9 +270,23 @@ bool LoadRenderShaderFrom(SceneDrawMgr* manager, const uint8_t* file, uint32_t s
   for (uint32_t k = 0; k < kShadowShaderCount; ++k) {
     if (!ReadRenderShaderSubFile(file, size, k, &offsets[k], &sizes[k])) return false;
   }
+  ShaderSlotTable& table = GetShaderSlotTable();
   for (uint32_t k = 0; k < kShadowShaderCount; ++k) {
-    if (record->entries[k].shader != nullptr) break;
-    LoadShadowMapShaderEntry(&record->entries[k], kShadowShaderIndices[k], file + offsets[k], sizes[k]);
+    ShadowShaderEntry& entry = record->entries[k];
+    if (entry.shader == nullptr) {
+      LoadShadowMapShaderEntry(&entry, kShadowShaderIndices[k], file + offsets[k], sizes[k]);
+      continue;
+    }
+    // A loaded entry whose slot went with the pass resources (a second
+    // set-up on a live render manager) takes a slot in the new table.
+    if (table.GetShader(entry.slot) == entry.shader) continue;
+    const int32_t slot = table.AddShader(entry.index, entry.shader);
+    if (slot == kShaderSlotCount) {
+      entry.slot = -1;
+      continue;
+    }
+    entry.shader->AddRef();
+    entry.slot = slot;
   }
   return true;
 }
@@ -297,9 +303,9 @@ void ReleaseShaderEntry(ShadowShaderEntry* entry) {
   if (entry->shader != nullptr) {
     ShaderSlotTable& table = GetShaderSlotTable();
     hxgl::EndSceneCurrentShader(table.scene);
-    // The slot's reference is the entry's own: the slot lets it go and the
-    // entry drops it below.
-    if (table.GetShader(entry->slot) == entry->shader) table.RemoveShader(entry->slot, false);
+    // The slot holds its own reference: it goes with the slot, and the
+    // entry drops its own below.
+    if (table.GetShader(entry->slot) == entry->shader) table.RemoveShader(entry->slot, true);
     entry->shader->Release();
     entry->shader = nullptr;
     entry->slot = -1;
@@ -309,7 +315,9 @@ void ReleaseShaderEntry(ShadowShaderEntry* entry) {
 
 void BindShaderEntry(const ShadowShaderEntry* entry) {
   if (entry == nullptr || entry->shader == nullptr) return;
-  GetShaderSlotTable().BindSlot(entry->slot);
+  ShaderSlotTable& table = GetShaderSlotTable();
+  // A slot the entry lost to a cleared table may hold someone else's.
+  if (table.GetShader(entry->slot) == entry->shader) table.BindSlot(entry->slot);
 }
 
 void ReleaseShadowMapShaders(SceneDrawMgr* manager) {
@@ -374,11 +382,11 @@ bool SceneDrawMgrOps::DrawShadowPass(SceneDrawMgr* manager, uint32_t view) {
   hxgl::SetSceneShadowMapper(scene, mapper);
   bool drawn = false;
   if (mapper != nullptr) {
-    UploadShadowBias(mapper, manager->depthScale[view], manager->depthBias[view]);
-    // 4.
-    RenderMgr* renderMgr = GetRenderMgr();
-    const bool anyFullHeight = renderMgr != nullptr && (renderMgr->cameraSlots[0].fullHeight != 0 ||
-                                                        renderMgr->cameraSlots[1].fullHeight != 0);
+    UploadShadowBias(mapper, manager->depthScale[view].load(std::memory_order_relaxed),
+                     manager->depthBias[view].load(std::memory_order_relaxed));
+    // 4. The full-height byte as block R's cameras were copied: the live
+    // camera slots belong to the stepping thread.
+    const bool anyFullHeight = queue->GetFullHeight(block) != 0;
     const bool castersOn = anyFullHeight && !GetRenderFrameServices().currentScreenFlag(kSystemFlagNoShadowCasters);
     const uint32_t cascades = mapper->cascadeCount < kShadowCascades ? mapper->cascadeCount : kShadowCascades;
     // The stage casters' per-entry draw belongs to the stage objects,
@@ -393,7 +401,8 @@ bool SceneDrawMgrOps::DrawShadowPass(SceneDrawMgr* manager, uint32_t view) {
     for (uint32_t c = 0; c < cascades; ++c) {
       if (!BeginShadowCascade(c, manager, mapper)) continue;
       if (castersOn) {
-        UploadShadowBias(mapper, manager->depthScale[view], manager->depthBias[view]);
+        UploadShadowBias(mapper, manager->depthScale[view].load(std::memory_order_relaxed),
+                     manager->depthBias[view].load(std::memory_order_relaxed));
         if (SDisplayList* list = queue->GetDisplayList(view, kActorShadowListSlot + c)) {
           list->DrawOpaqueAndTranslucent(block, clothContext);
         }

@@ -17,6 +17,7 @@
 //
 // Every entry point tolerates the null object.
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/math/matrix44.h"
@@ -117,8 +118,10 @@ struct SceneDrawMgr {
   CActShadowSceneCoordinator actorShadowCoordinators[kShadowViews * kShadowCascades];
   CStgShadowSceneCoordinator stageShadowCoordinators[kShadowViews * kShadowCascades];
   float viewCascade[kShadowViews][2];
-  float depthScale[kShadowViews] = {};
-  float depthBias[kShadowViews] = {};
+  // Settings that hold across frames: the stepping thread sets them, the
+  // drawer reads them at each pass.
+  std::atomic<float> depthScale[kShadowViews] = {};
+  std::atomic<float> depthBias[kShadowViews] = {};
   float shadowParam[kShadowViews] = {};
   int32_t shadowKind[kShadowViews] = {};
   float cascadeNear[kShadowViews][kShadowFrameBlocks] = {};
@@ -169,8 +172,9 @@ void LoadRenderShaderFile(SceneDrawMgr* manager);
 // The same from the file's bytes: sub-files 0, 1, 2 are the shader
 // libraries of indices 99, 101 and 103 (the last read as the tree caster),
 // each made for block W's shadow mapper, put into the shader slot table
-// and kept in its entry. An entry that already has a shader ends the load
-// (a second load registers nothing). False when the file's table is
+// and kept in its entry; slot and entry each hold a reference. An entry
+// that already has a shader is not loaded again: it only takes a slot back
+// when a cleared table lost it. False when the file's table is
 // unusable (nothing loaded).
 bool LoadRenderShaderFrom(SceneDrawMgr* manager, const uint8_t* file, uint32_t size);
 // The offset and size of sub-file k of the render shader library; false

@@ -10,12 +10,25 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/manager/scene_draw_mgr.h"
 
+namespace {
+
+bool HasWorkAllocator(const SceneDrawMgr* manager) {
+  return manager != nullptr && manager->allocator != nullptr && manager->allocator->IsSetUp();
+}
+
+}  // namespace
+
 void CreateShadowCommandBuffer(SceneDrawMgr* manager) {
   if (manager == nullptr) return;
+  // A buffer from an earlier set-up goes back first: dropping it would leave
+  // its block in the work area and the new one without room.
+  if (manager->commandBase != nullptr && manager->allocator != nullptr) {
+    manager->allocator->Free(manager->commandBase - 1);
+  }
   manager->commandBase = nullptr;
   manager->commandUsed = 0;
   manager->commandCapacity = 0;
-  if (manager->allocator == nullptr) return;
+  if (!HasWorkAllocator(manager)) return;
   auto* block = static_cast<uint32_t*>(manager->allocator->Alloc(kShadowCommandBytes, kGameWorkTag));
   if (block == nullptr) return;
   block[0] = 0;
@@ -25,7 +38,9 @@ void CreateShadowCommandBuffer(SceneDrawMgr* manager) {
 }
 
 void InitShadowCoordinators(SceneDrawMgr* manager) {
-  if (manager == nullptr) return;
+  // Without the work area the coordinators stay empty: a null allocator
+  // would send their blocks to the system allocator instead.
+  if (!HasWorkAllocator(manager)) return;
   for (uint32_t i = 0; i < kShadowViews * kShadowCascades; ++i) {
     manager->actorShadowCoordinators[i].InitDefault(manager->allocator);
     manager->stageShadowCoordinators[i].Init(kShadowCoordinatorEntries, manager->allocator,
@@ -72,10 +87,25 @@ void BuildShadowFrustum(ShadowFrustum* record, const hxgl::S_CAMERA& camera, Sce
   record->matrix = &manager->viewMatrices[view];
 }
 
+namespace {
+
+// Block W while the stepping thread holds it open; false between steps,
+// when W may be the block the drawer reads.
+bool OpenWriteBlock(uint32_t* block) {
+  RenderQueue* queue = GetRenderQueue();
+  if (queue == nullptr) return false;
+  const RenderQueueIndices indices = queue->GetIndices();
+  if (indices.frameOpen == 0) return false;
+  *block = indices.write;
+  return true;
+}
+
+}  // namespace
+
 void SetShadowRange(uint32_t view, SceneDrawMgr* manager, float nearValue, float fogEnd) {
   if (manager == nullptr || view >= kShadowViews) return;
-  const RenderQueue* queue = GetRenderQueue();
-  const uint32_t block = queue != nullptr ? queue->GetWriteIndex() : 0;
+  uint32_t block = 0;
+  if (!OpenWriteBlock(&block)) return;
   const float nearDistance = nearValue > 0.0f ? nearValue : kDefaultCascadeNear;
   const float farDistance = fogEnd > 0.0f ? std::fmax(fogEnd, nearDistance) : kDefaultCascadeFar;
   manager->cascadeNear[view][block] = nearDistance;
@@ -94,21 +124,22 @@ void UploadShadowBias(hxgl::CShadowMapper* mapper, float scale, float bias) {
 namespace {
 
 hxgl::CShadowMapper* WriteBlockMapper() {
-  RenderQueue* queue = GetRenderQueue();
-  return queue != nullptr ? queue->GetShadowMapper(queue->GetWriteIndex()) : nullptr;
+  uint32_t block = 0;
+  if (!OpenWriteBlock(&block)) return nullptr;
+  return GetRenderQueue()->GetShadowMapper(block);
 }
 
 }  // namespace
 
 void SetShadowBias(SceneDrawMgr* manager, float scale, float bias) {
   if (manager == nullptr) return;
-  manager->depthScale[0] = scale;
-  manager->depthBias[0] = bias;
+  manager->depthScale[0].store(scale, std::memory_order_relaxed);
+  manager->depthBias[0].store(bias, std::memory_order_relaxed);
   UploadShadowBias(WriteBlockMapper(), scale, bias);
 }
 
 void SetShadowDepthBias(SceneDrawMgr* manager, uint32_t view, float bias) {
   if (manager == nullptr || view >= kShadowViews) return;
-  manager->depthBias[view] = bias;
-  UploadShadowBias(WriteBlockMapper(), manager->depthScale[view], bias);
+  manager->depthBias[view].store(bias, std::memory_order_relaxed);
+  UploadShadowBias(WriteBlockMapper(), manager->depthScale[view].load(std::memory_order_relaxed), bias);
 }

@@ -47,13 +47,15 @@ void ReleaseShadowTextureSet(SceneDrawMgr* manager, uint32_t set);
 void BuildShadowFrustum(ShadowFrustum* record, const hxgl::S_CAMERA& camera, SceneDrawMgr* manager,
                         uint32_t view);
 // Block W's range of the view: near b (2,000 unless b > 0), far max(c,
-// near) (6,000 unless c > 0); shadowFar the far value.
+// near) (6,000 unless c > 0); shadowFar the far value. Only while block W
+// is open: between steps W may be the block being drawn, and nothing is
+// written.
 void SetShadowRange(uint32_t view, SceneDrawMgr* manager, float nearValue, float fogEnd);
-// View 0's depth scale and bias; block W's mapper (when there is one)
-// takes them.
+// View 0's depth scale and bias (kept across frames, read by each pass);
+// block W's mapper takes them while W is open and has one.
 void SetShadowBias(SceneDrawMgr* manager, float scale, float bias);
-// The view's depth bias; block W's mapper (when there is one) takes the
-// view's depth scale with it.
+// The view's depth bias; block W's mapper (while W is open and has one)
+// takes the view's depth scale with it.
 void SetShadowDepthBias(SceneDrawMgr* manager, uint32_t view, float bias);
 // The mapper's "sbias" from a depth scale and bias: (scale x 0.5, bias,
 // and its third and fourth values kept); marked changed only when it

@@ -6,12 +6,6 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
-void SetIdentity(hxgl::S_MATRIX44* m) {
-  for (int32_t r = 0; r < 4; ++r) {
-    for (int32_t c = 0; c < 4; ++c) m->m[r][c] = r == c ? 1.0f : 0.0f;
-  }
-}
-
 void SetVec(float* out, float x, float y, float z, float w) {
   out[0] = x;
   out[1] = y;
@@ -78,4 +72,10 @@ void ResetCamera(CView* view, const CameraLens* lens) {
   GetRenderFrameServices().renderSize(&width, &renderHeight);
   view->fullHeight = chosen.height == static_cast<float>(renderHeight) ? 1 : 0;
   view->resetRequest = 0;
+}
+
+void SetIdentity(hxgl::S_MATRIX44* m) {
+  for (int32_t r = 0; r < 4; ++r) {
+    for (int32_t c = 0; c < 4; ++c) m->m[r][c] = r == c ? 1.0f : 0.0f;
+  }
 }

@@ -77,3 +77,5 @@ CameraLens DefaultCameraLens();
 // 0, the directions up and forward; full height when the lens covers the
 // render height; no reset pending. A null lens: the default lens.
 void ResetCamera(CView* view, const CameraLens* lens);
+// The identity matrix.
+void SetIdentity(hxgl::S_MATRIX44* m);

@@ -142,11 +142,38 @@ TEST_F(RenderSystemsTest, TheScenePassesReachTheProcessWideDrawManager) {
   manager->cascadeFar[0][r] = 9000.0f;
   drawMgr->RenderShadowCasters(0);  // no block mapper yet: the range still goes back
   EXPECT_EQ(manager->cascadeFar[0][r], 6000.0f);
+  // A scene letting go of its adapter keeps the set-up's manager.
   drawMgr->Release();
-  EXPECT_EQ(GetSceneDrawMgr(), nullptr);
-  EXPECT_EQ(FilledSlots(), 0);
-  EXPECT_EQ(SceneDrawMgrOf(&systems), nullptr);
+  EXPECT_EQ(GetSceneDrawMgr(), manager);
+  EXPECT_EQ(FilledSlots(), 3);
   ReleaseSceneRenderSystems();
+  EXPECT_EQ(GetSceneDrawMgr(), nullptr);
+  EXPECT_EQ(SceneDrawMgrOf(&systems), nullptr);
+}
+
+// The orders the shell can reach beyond a set-up and its own teardown: the
+// second form set up over a live first one, and the render manager
+// destroyed (a scene's common release) before the form's teardown. Each
+// keeps the library's shaders valid and gives every block back.
+TEST_F(RenderSystemsTest, ASetUpOverALiveFormAndAnEarlyRenderManagerReleaseGiveEverythingBack) {
+  CreateSceneRenderSystems(0);
+  CreateModelSceneRenderSystems();
+  RenderMgr* renderMgr = GetRenderMgr();
+  ASSERT_NE(renderMgr, nullptr);
+  EXPECT_EQ(FilledSlots(), 3);
+  EXPECT_NE(renderMgr->scene->nodeObjects[99], nullptr);
+  ASSERT_NE(GetSceneDrawMgr(), nullptr);
+  EXPECT_NE(GetSceneDrawMgr()->commandBase, nullptr);
+  ReleaseModelSceneRenderSystems();
+  ReleaseSceneRenderSystems();
+  DestroyDeferredLightingMgr();  // it goes with the scene's own release
+  EXPECT_EQ(Heap().GetFreeBytes(), heapFree_);
+
+  CreateSceneRenderSystems(0);
+  DestroyRenderMgr();
+  ReleaseSceneRenderSystems();
+  EXPECT_EQ(GetSceneDrawMgr(), nullptr);
+  EXPECT_EQ(Heap().GetFreeBytes(), heapFree_);
 }
 
 }  // namespace

@@ -275,7 +275,7 @@ TEST_F(ActorShaderEntriesTest, TheDeferredPassGivesTheRimShadersItsViewValues) {
     *out = hxgl::S_VECTOR4{0.0f, -1.0f, 0.0f, 0.0f};
     return true;
   };
-  // A rim list (slot 10) of the block the drawing side holds.
+  // A rim list (kind 4) of the block the drawing side holds.
   PrimSetEntry entry{};
   SDisplayList* list = queue->GetDisplayList(1, kActorListQueueSlots[4]);
   list->opaqueEntries[queue->GetReadIndex()] = &entry;

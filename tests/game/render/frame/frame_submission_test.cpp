@@ -126,6 +126,14 @@ TEST_F(FrameSubmissionTest, TheShownCamerasAreCopiedWithTheirMatricesDerivedInTh
     EXPECT_EQ(queue_->GetCamera(1, 0).params.eye.x, 7.0f);
     EXPECT_EQ(queue_->GetCamera(1, 1).params.eye.x, -500.0f);
   }
+  // The block keeps whether either slot covered the whole height, for the
+  // drawer to read instead of the live slots.
+  EXPECT_EQ(queue_->GetFullHeight(1), 1);
+  CopyCamerasToFrameBlock(1, queue_, Slots(1, 0, 1));
+  EXPECT_EQ(queue_->GetFullHeight(1), 1);
+  CopyCamerasToFrameBlock(1, queue_, Slots(1, 0, 0));
+  EXPECT_EQ(queue_->GetFullHeight(1), 0);
+  EXPECT_EQ(queue_->GetFullHeight(7), 0);
 }
 
 TEST_F(FrameSubmissionTest, PublishingWritesTheClearRecordAndKeepsTheLatestWhileTheReaderHoldsTheNextBlock) {

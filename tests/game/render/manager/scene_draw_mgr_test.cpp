@@ -287,6 +287,48 @@ TEST_F(SceneDrawMgrTest, ALibraryWithABrokenTableLoadsNothing) {
   EXPECT_EQ(manager->shadowShaders->entries[1].index, 101);
 }
 
+// The pass resources can go before the draw manager, and a set-up can run
+// again on a live render manager: the slot table's clear drops only its own
+// references, so the entries' shaders stay valid and take slots back.
+TEST_F(SceneDrawMgrTest, PassResourcesReleasedFirstLeaveTheEntriesShadersValid) {
+  SceneDrawMgr* manager = MakeManager();
+  const std::vector<uint8_t> file = RenderShaderFile();
+  ASSERT_TRUE(LoadRenderShaderFrom(manager, file.data(), static_cast<uint32_t>(file.size())));
+  hxgl::CShader* first = manager->shadowShaders->entries[0].shader;
+
+  // A second set-up on the live render manager: new scene, table cleared.
+  CreatePassResources(renderMgr_, 0);
+  ASSERT_NE(renderMgr_->scene, nullptr);
+  GetShaderSlotTable().Init(renderMgr_->scene);
+  EXPECT_EQ(FilledSlots(), 0);
+  ASSERT_TRUE(LoadRenderShaderFrom(manager, file.data(), static_cast<uint32_t>(file.size())));
+  EXPECT_EQ(FilledSlots(), 3);
+  EXPECT_EQ(manager->shadowShaders->entries[0].shader, first);
+  EXPECT_EQ(renderMgr_->scene->nodeObjects[kShadowShaderIndices[0]], first);
+  BindShadowMapShaders(manager);
+
+  // The pass resources go before the draw manager; the teardown then
+  // releases the entries (ASan reports a freed shader here on a shared
+  // reference).
+  ReleasePassResources(renderMgr_);
+  EXPECT_EQ(FilledSlots(), 0);
+  BindShadowMapShaders(manager);
+  ReleaseShadowMapShaders(manager);
+  EXPECT_EQ(manager->shadowShaders->entries[0].shader, nullptr);
+}
+
+// A second set-up of the draw resources gives back the first command
+// buffer instead of losing it: the buffer is had again, in the same room.
+TEST_F(SceneDrawMgrTest, ASecondDrawResourceSetUpKeepsTheCommandBuffer) {
+  SceneDrawMgr* manager = MakeManager();
+  ASSERT_NE(manager->commandBase, nullptr);
+  const uint32_t used = manager->allocator->GetUsedSize();
+  SceneDrawMgrOps::CreateDrawResources(manager);
+  ASSERT_NE(manager->commandBase, nullptr);
+  EXPECT_EQ(manager->commandCapacity, kShadowCommandCapacityWords);
+  EXPECT_EQ(manager->allocator->GetUsedSize(), used);
+}
+
 TEST_F(SceneDrawMgrTest, ShadowsFollowTheSettingsSwitch) {
   SceneDrawMgr* manager = MakeManager();
   SetShadowsOnFromSettings(manager);
@@ -299,6 +341,12 @@ TEST_F(SceneDrawMgrTest, ShadowsFollowTheSettingsSwitch) {
 
 TEST_F(SceneDrawMgrTest, ShadowRangeAndFrustumRules) {
   SceneDrawMgr* manager = MakeManager();
+  // Between steps block W may be the drawer's: nothing is written.
+  const uint32_t closed = queue_->GetWriteIndex();
+  SetShadowRange(1, manager, 3000.0f, 1000.0f);
+  EXPECT_EQ(manager->cascadeNear[1][closed], 2000.0f);
+  EXPECT_EQ(manager->cascadeFar[1][closed], 6000.0f);
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
   const uint32_t w = queue_->GetWriteIndex();
   struct Case {
     float b, c, nearOut, farOut;
@@ -333,6 +381,15 @@ TEST_F(SceneDrawMgrTest, BiasSettersReachBlockWsMapperWhenItHasOne) {
   ASSERT_NE(mapper, nullptr);
   queue_->SetShadowMapper(queue_->GetWriteIndex(), mapper);
   const float third = mapper->ShadowBias()[2];
+  const float closedScale = mapper->ShadowBias()[0];
+  // Block W not open: the drawer may be uploading into its mapper, so
+  // only the per-view values change.
+  SetShadowDepthBias(manager, 1, 0.75f);
+  EXPECT_EQ(manager->depthBias[1], 0.75f);
+  EXPECT_EQ(mapper->ShadowBias()[0], closedScale);
+  queue_->SetShadowMapper(queue_->GetWriteIndex(), nullptr);
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  queue_->SetShadowMapper(queue_->GetWriteIndex(), mapper);
   SetShadowDepthBias(manager, 1, 0.125f);
   EXPECT_EQ(manager->depthBias[1], 0.125f);
   EXPECT_EQ(mapper->ShadowBias()[0], 0.5f);  // view 1's scale 1.0, halved
@@ -416,6 +473,40 @@ TEST_F(ShadowPassTest, ThePassPutsTheViewsCascadeRangeAndTheStatesBack) {
   EXPECT_EQ(mapper->ShadowBias()[1], 0.25f);
   device_->GetRenderStateSet(&after);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+}
+
+// The actors' cloth casters in list kind 9 + c of block R are drawn while
+// the block's cameras had a full-height slot and the screen allows casters.
+// A run over them leaves its cull mode in the scene, which a pass that
+// draws no caster never touches.
+TEST_F(ShadowPassTest, TheClothCastersOfBlockRAreDrawnOnlyWithAFullHeightViewAndCastersAllowed) {
+  GiveReadBlockAMapper();
+  const uint32_t r = queue_->GetReadIndex();
+  PrimMesh mesh{};
+  PrimDrawRecord record{};
+  record.shaderBase = 99;
+  PrimSetEntry entry{&mesh, &record};
+  SDisplayList* list = queue_->GetDisplayList(0, kActorShadowListSlot);
+  ASSERT_NE(list, nullptr);
+  list->opaqueEntries[r] = &entry;
+  list->opaqueCount[r] = 1;
+  constexpr uint32_t kUntouched = 7;
+  struct Case {
+    const char* name;
+    uint8_t fullHeight;
+    bool noCasters;
+    bool drawn;
+  } cases[] = {{"full height", 1, false, true}, {"no full-height view", 0, false, false},
+               {"casters off on the screen", 1, true, false}};
+  for (const Case& c : cases) {
+    renderMgr_->scene->savedCullMode = kUntouched;
+    queue_->CaptureFullHeight(r, c.fullHeight);
+    g_drawMgrNoCasters = c.noCasters;
+    EXPECT_TRUE(SceneDrawMgrOps::DrawShadowPass(manager_, 0)) << c.name;
+    EXPECT_EQ(renderMgr_->scene->savedCullMode != kUntouched, c.drawn) << c.name;
+  }
+  list->opaqueEntries[r] = nullptr;
+  list->opaqueCount[r] = 0;
 }
 
 TEST_F(ShadowPassTest, ACascadeTheSceneRefusesIsReleasedAndAnswersFalse) {

@@ -18,6 +18,7 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
 #include "game/app/edit_table.h"
+#include "game/app/edit_systems.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
@@ -28,6 +29,8 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/picture/import_picture.h"
 #include "game/data/state/edit_design_records.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/data/archive/archive_fixture.h"
@@ -418,6 +421,47 @@ TEST_F(EditPictureTest, ATextEmblemWaitsForItsLabelWhateverTheLoadState) {
   EXPECT_EQ(PrimOutputPreset(object_->label.header), 8u) << "the flag's sprite kind";
 }
 
+TEST_F(EditPictureTest, ATextEmblemWithItsGlyphPageIsComposedFromItsLabel) {
+  // A font whose glyph page is one opaque white texture: every glyph's
+  // cell is white, so the label shows in the emblem's colour.
+  ASSERT_TRUE(CreateFontSystem());
+  FontSystem* font = GetFontSystem();
+  ASSERT_NE(font, nullptr);
+  hxgl::CDX9Texture* page = Solid(0xFFFFFFFFu);
+  ASSERT_NE(page, nullptr);
+  font->glyphTexture = &page->slot;
+  ASSERT_TRUE(Create2DDrawList());
+  SoldierAt(5, 14) = 0;  // text
+  SoldierAt(5, 16) = 2;  // red
+  std::memcpy(GetEditTableSoldier(5)->text, "\xA4\x40", 3);
+  SetLoadState(kPictureLoadNone);  // a text emblem loads nothing
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 4, context_, 0, &placeholder_, 5));
+  Serve(PictureQueue::kFace, 0);
+  QueueEmblemLabel(object_, 0);
+  EXPECT_EQ(object_->face[0].labelQueued, 1);
+  EXPECT_FALSE(object_->label.IsHidden());
+  EXPECT_EQ(object_->label.texture, &page->slot);
+  const GlyphCellUv cell = GlyphCellRect(LookupGlyph(0xA440, font));
+  EXPECT_FLOAT_EQ(object_->label.u0, cell.u0);
+  EXPECT_FLOAT_EQ(object_->label.v1, cell.v1);
+  InScene([&] { ComposeFacePictures(object_, 0); });  // the stack comes back balanced
+  EXPECT_EQ(object_->face[0].picture, -1) << "served";
+  EXPECT_EQ(object_->faceDone[2][4], 1);
+  EXPECT_EQ(Entry(0), &object_->faceTargets[4]->slot);
+  // The label in the emblem's colour, opaque (a soldier's label sprite
+  // writes alpha too); outside the label's square the clear stays.
+  EXPECT_EQ(Centre(object_->faceTargets[4]), 0xFFFF0000u);
+  std::vector<uint8_t> pixels(kImportPictureBytes);
+  ASSERT_TRUE(ReadTexturePixels(object_->faceTargets[4], pixels.data()));
+  uint32_t corner = 0xDEADu;
+  std::memcpy(&corner, &pixels[(8u * 256u + 8u) * 4u], 4);
+  EXPECT_EQ(corner, 0u);
+  Release2DDrawList();
+  font->glyphTexture = nullptr;
+  ReleaseFontSystem();
+  page->Release();
+}
+
 // ----------------------------------------------------------------- the loader
 
 class PictureLoaderTest : public EditPictureTest {
@@ -589,6 +633,16 @@ TEST_F(PictureLoaderTest, ReleasingTakesTheLoaderOffReaderZeroFirst) {
     EXPECT_EQ(load->picture, nullptr);
   }
   ShutdownBackReaders();
+}
+
+TEST_F(PictureLoaderTest, TheEditSystemsReleaseClosesTheContainersAlsoWithoutThePictureObject) {
+  DestroyPictureRequests();  // as when the heap had no room for it
+  object_ = nullptr;
+  ASSERT_TRUE(OpenPictureContainers());
+  PictureLoadState* load = GetPictureLoadState();
+  ASSERT_GT(load->containers[0].GetCount(), 0u);
+  ReleaseEditSystems();
+  for (const LinkDataContainer& c : load->containers) EXPECT_EQ(c.GetCount(), 0u);
 }
 
 // ------------------------------------------------------- the scenes' steps

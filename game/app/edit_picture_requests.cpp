@@ -172,7 +172,30 @@ bool ResetPictureRequests(PictureRequests* object) {
   return CreatePictureTextures(object, load) && all;
 }
 
+namespace {
+
+// Nothing the loader uses on reader 0 (the offset tables, the load textures,
+// the pool) may go while the loader is queued or runs there: a queued load
+// is taken out, a running one is stopped and waited for. Either way the
+// load is marked to be asked again.
+void StopPictureLoader() {
+  const uint32_t state = GetBackReadResult(0, &LoadPictureData);
+  if (state == kBackReadFree) return;
+  if (state == kBackReadRunning) {
+    // The stop tells the notify (an abort) and makes the job's reads fail;
+    // the settle waits until the job has given up.
+    StopBackReaders();
+    for (int32_t reader = 0; reader < kBackReaderCount; ++reader) SettleStoppedBackReader(reader);
+    return;
+  }
+  CancelBackRead(0, &LoadPictureData);
+  if (state != kBackReadDone) PictureLoadDone(kBackReadAborted, 0);
+}
+
+}  // namespace
+
 void ReleasePictureTextures() {
+  StopPictureLoader();
   PictureLoadState* load = GetPictureLoadState();
   for (LinkDataContainer& c : load->containers) c.Release();
   ReleaseLoadTextures(load);
@@ -260,6 +283,9 @@ bool PushPictureRequest(PictureRequests* object, PictureQueue queue, uint32_t bl
   if (object == nullptr || kind < 0 || kind >= kPictureKinds) return false;
   const bool face = queue == PictureQueue::kFace;
   if (slot < 0 || slot >= (face ? kPictureFaceSlots : kPictureClothSlots)) return false;
+  // A picture no pass serves would hold its buffer's request for good.
+  const int32_t last = face && kind == kPictureKindSoldier ? kPictureLastSoldier : kPictureLastFlag;
+  if (picture < 0 || picture > last) return false;
   PictureRequest request;
   request.kind = kind;
   request.context = context;
@@ -322,7 +348,9 @@ void LoadImportTexture(PictureLoadState* load, int32_t number) {
 void LoadPictureData() {
   PictureLoadState* load = GetPictureLoadState();
   load->state.store(kPictureLoadRunning, std::memory_order_release);
-  PictureLoadBlock& b = load->block;
+  // The words are taken from a copy and cleared together at the end: a
+  // stopped load (its reads fail) keeps the whole block for the next run.
+  PictureLoadBlock b = load->block;
   hxgl::IMemoryAllocator* pool = &load->pool;
   if (b.picture != -1) {
     const int32_t p = b.picture;
@@ -356,21 +384,39 @@ void LoadPictureData() {
     }
     b.flagBase = -1;
   }
+  // The stop flag stays raised until the job has ended, so a clear flag
+  // here means no read above was cut short. A stopped job leaves the state
+  // as the abort set it (asked again), even when it began after the abort.
+  if (IsBackReadStopPending()) {
+    load->state.store(kPictureLoadRequested, std::memory_order_release);
+    return;
+  }
+  load->block = b;
 }
 
 void PictureLoadDone(uint32_t state, uint32_t) {
+  PictureLoadState* load = GetPictureLoadState();
+  if (state == kBackReadAborted) {
+    // A stop (every screen's end) took the load away, queued or running:
+    // the request being served still waits for it, so the load is asked
+    // again from the block it started from. The block itself is left
+    // alone: a stopped job may still be giving up.
+    load->state.store(kPictureLoadRequested, std::memory_order_release);
+    if (PictureRequests* object = GetPictureRequests()) {
+      EnterLockOrGlobal(object->lock);
+      object->loadPending = 1;
+      LeaveLockOrGlobal(object->lock);
+    }
+    return;
+  }
   if (state != kBackReadDone) return;
-  GetPictureLoadState()->state.store(kPictureLoadDone, std::memory_order_release);
+  load->state.store(kPictureLoadDone, std::memory_order_release);
   CancelBackRead(0, &LoadPictureData);
 }
 
 // ------------------------------------------------------------------- the label
 
 namespace {
-
-// The font cache's glyph page: the font's glyph texture, 64 x 128 cells.
-constexpr float kGlyphColumns = 64.0f;
-constexpr float kGlyphRows = 128.0f;
 
 // One double-byte character with a lead byte of 129..253, and nothing else.
 bool IsSingleDoubleByteText(const char* text) {
@@ -397,11 +443,14 @@ bool SetLabelGlyph(CPrimSprt* sprite, const char* text, uint32_t colour) {
   const FontSystem* font = GetFontSystem();
   const auto* t = reinterpret_cast<const uint8_t*>(text);
   const uint16_t glyph = LookupGlyph(uint32_t{t[0]} << 8 | t[1], font);
+  // The font cache's glyph page, the font's glyph texture: until the UI
+  // glyph system exists this is the one route a label's glyph takes.
   sprite->texture = font->glyphTexture;
-  sprite->u0 = static_cast<float>(glyph % 64) / kGlyphColumns;
-  sprite->v0 = static_cast<float>(glyph / 64) / kGlyphRows;
-  sprite->u1 = sprite->u0 + 1.0f / kGlyphColumns;
-  sprite->v1 = sprite->v0 + 1.0f / kGlyphRows;
+  const GlyphCellUv uv = GlyphCellRect(glyph);
+  sprite->u0 = uv.u0;
+  sprite->v0 = uv.v0;
+  sprite->u1 = uv.u1;
+  sprite->v1 = uv.v1;
   sprite->x0 = 28.0f;
   sprite->y0 = 28.0f;
   sprite->x1 = 28.0f + 200.0f;

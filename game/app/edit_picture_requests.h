@@ -139,7 +139,10 @@ bool CreatePictureRequests();
 // targets and the load textures. False when a part could not be made (the
 // parts that were made stay, the rest stay null and serve nothing).
 bool ResetPictureRequests(PictureRequests* object);
-// The containers' offset tables and the load textures.
+// The containers' offset tables and the load textures. First the loader
+// leaves reader 0: a queued load is cancelled, a running one is stopped
+// (StopBackReaders: every request of both readers is aborted, as at a
+// screen's end) and waited for; the load is then marked to be asked again.
 void ReleasePictureTextures();
 // ReleasePictureTextures, the pool, the lock, the 12 targets, the queues'
 // blocks and the done flags.
@@ -160,7 +163,8 @@ void ClearPictureRequest(PictureRequest* request);
 // Pushes a request for `block` (the render queue's write block; any value,
 // taken mod 3). A face request whose (kind, slot) is done is installed at
 // once; a full queue drops the request. True when it was queued or
-// installed. Out-of-range kinds and slots are refused.
+// installed. Out-of-range kinds and slots are refused, and so are pictures
+// no pass serves (a flag outside 0..41, a soldier outside 0..99).
 bool PushPictureRequest(PictureRequests* object, PictureQueue queue, uint32_t block, int32_t kind,
                         int32_t slot, hxgl::CDX9TexContext* context, int32_t entry,
                         hxgl::S_DX9_GD_TEX_SLOT* placeholder, int32_t picture);
@@ -171,11 +175,14 @@ bool PopPictureRequest(PictureRequestQueue* queue, PictureRequest* out);
 
 // The loader's body on background reader 0: load state 1, then the
 // picture, the mask, the design row and the flag base row the load block
-// names, each word -1 once taken (a design and flag base only for slots
-// 0..3). A file that cannot be read leaves its texture as it was.
+// names, the words taken -1 at the end (a design and flag base only for
+// slots 0..3). A file that cannot be read leaves its texture as it was. A
+// load stopped by a reader stop keeps the whole block and sets load state 0.
 void LoadPictureData();
 // The loader's notify: on completion, load state 2 and the loader's
-// request taken out of the reader.
+// request taken out of the reader; on an abort (a reader stop), load
+// state 0 and the load-pending byte set, so the load kick queues it again
+// for the request still being served.
 void PictureLoadDone(uint32_t state, uint32_t waited);
 
 // --------------------------------------------------------------- the label

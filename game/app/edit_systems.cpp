@@ -27,7 +27,8 @@ bool ResetEditSystems() {
 
 void ReleaseEditSystems() {
   PictureRequests* requests = GetPictureRequests();
-  if (requests != nullptr) ReleasePictureTextures();
+  // The containers were opened even without the object.
+  ReleasePictureTextures();
   ReleasePortraitTarget(GetPortraitCamera());
   if (requests != nullptr) ReleasePictureRequests(requests);
   if (EditTable* table = GetEditTable()) ClearEditTableData(table);

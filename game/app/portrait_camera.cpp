@@ -58,7 +58,13 @@ void ResetPortraitCamera(PortraitCamera* object) {
 }
 
 void ReleasePortraitTarget(PortraitCamera* object) {
-  if (object != nullptr) ReleaseAndClear(&object->target);
+  if (object == nullptr) return;
+  // The context takes no reference: its entry must not outlive the target.
+  if (object->context != nullptr && object->target != nullptr &&
+      object->context->GetSlot(0) == &object->target->slot) {
+    object->context->SetSlot(0, nullptr);
+  }
+  ReleaseAndClear(&object->target);
 }
 
 void ReleasePortraitCamera(PortraitCamera* object) {
@@ -106,6 +112,25 @@ void SetPortraitPerson(PortraitCamera* object, int32_t person) {
   object->shown = 0;
 }
 
+bool MarkPortraitActorAlpha(hxgl::CDX9GraphicsDevice* device, uint32_t width, uint32_t height) {
+  if (device == nullptr) return false;
+  device->SetStencilEnable(true);
+  device->SetStencilWriteMask(0);
+  device->SetStencilFunc(hxgl::COMPARE_EQUAL, kPortraitActorStencil, 3);
+  device->SetStencilOps(hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP);
+  if (!device->Begin2D()) return false;
+  device->SetColorWriteEnable(0, false, true);
+  device->SetAlphaBlendEnable(0, true);
+  device->SetBlendState(kBlendOneOne);
+  device->SetBatchMode(nullptr, kVertexColourOnly);
+  device->SetTexture(0, nullptr);
+  const float rect[4] = {0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
+  static constexpr float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  device->DrawRectF(rect, kWhole, hxgl::S_DX9_GD_COLOR{0, 0, 0, 255}, 0.0f);
+  device->End2D();
+  return true;
+}
+
 void RenderPortrait(PortraitCamera* object, uint32_t block) {
   if (object == nullptr || !IsPortraitActor(object->actor)) return;
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
@@ -132,23 +157,11 @@ void RenderPortrait(PortraitCamera* object, uint32_t block) {
     if (device != nullptr && color != nullptr && depth != nullptr &&
         device->SetRenderTargets(&color, depth, 1, hxgl::kClearColorTargets | hxgl::kClearDepth | hxgl::kClearStencil,
                                  hxgl::S_DX9_GD_COLOR{0, 0, 0, 0}, 1.0f, 0)) {
-      // The actor's own draw marks its pixels with stencil value 2; only
-      // those pixels get an opaque alpha.
-      device->SetStencilEnable(true);
-      device->SetStencilWriteMask(0);
-      device->SetStencilFunc(hxgl::COMPARE_EQUAL, kPortraitActorStencil, 3);
-      device->SetStencilOps(hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP, hxgl::STENCIL_OP_KEEP);
-      if (device->Begin2D()) {
-        device->SetColorWriteEnable(0, false, true);
-        device->SetAlphaBlendEnable(0, true);
-        device->SetBlendState(kBlendOneOne);
-        device->SetBatchMode(nullptr, kVertexColourOnly);
-        device->SetTexture(0, nullptr);
-        const float rect[4] = {0.0f, 0.0f, static_cast<float>(color->width), static_cast<float>(color->height)};
-        static constexpr float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-        device->DrawRectF(rect, kWhole, hxgl::S_DX9_GD_COLOR{0, 0, 0, 255}, 0.0f);
-        device->End2D();
-      }
+      // No actor is drawn here yet: the portrait actor's draw (which marks
+      // its pixels with stencil value 2) and the clear of the shared depth
+      // surfaces before it wait for the actor system's portrait list. Until
+      // then the stencil stays as cleared and every portrait is transparent.
+      MarkPortraitActorAlpha(device, color->width, color->height);
       device->PopRenderTargets();
     }
     object->state[b] = kPortraitDrawn;

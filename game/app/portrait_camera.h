@@ -17,6 +17,7 @@
 #include "engine/scene/camera.h"
 
 namespace hxgl {
+class CDX9GraphicsDevice;
 class CDX9TexContext;
 class CDX9Texture;
 }  // namespace hxgl
@@ -82,7 +83,14 @@ bool CreatePortraitTargets(PortraitCamera* object);
 void SetPortraitPerson(PortraitCamera* object, int32_t person);
 
 // The portrait pass for `block` (the read block): at state 1 the five
-// lights go into the block's first light group, the actor is drawn into
-// the portrait target with alpha 255 only where it left stencil value 2,
-// and the state becomes 2 (also when nothing could be drawn).
+// lights go into the block's first light group, the portrait target and
+// depth are cleared, the alpha becomes 255 only where stencil value 2 was
+// left, and the state becomes 2 (also when nothing could be drawn). No
+// actor is drawn yet: the portrait actor's draw (the pixels it marks with
+// stencil 2) and the clear of the shared depth surfaces wait for the actor
+// system's portrait list, so every portrait comes out transparent.
 void RenderPortrait(PortraitCamera* object, uint32_t block);
+// The pass's last step on the pushed targets: alpha 255 where the stencil
+// (read mask 3) is 2, the rest and every colour left as they are; the
+// caller's render states stay changed. False outside a scene.
+bool MarkPortraitActorAlpha(hxgl::CDX9GraphicsDevice* device, uint32_t width, uint32_t height);

@@ -154,6 +154,15 @@ void SetTextStyle(TextLayoutContext* context, TextPoint position, TextPoint glyp
   context->aColours[6] = 11;
 }
 
+GlyphCellUv GlyphCellRect(uint16_t glyph) {
+  GlyphCellUv uv;
+  uv.u0 = static_cast<float>(glyph % 64) / kGlyphCellColumns;
+  uv.v0 = static_cast<float>(glyph / 64) / kGlyphCellRows;
+  uv.u1 = uv.u0 + 1.0f / kGlyphCellColumns;
+  uv.v1 = uv.v0 + 1.0f / kGlyphCellRows;
+  return uv;
+}
+
 uint16_t LookupGlyph(uint32_t code, const FontSystem* font) {
   if (font == nullptr) return 0;
   return FindGlyphIndex(font->codes, code, font->fallbackGlyph);

@@ -135,6 +135,15 @@ void SetTextStyle(TextLayoutContext* context, TextPoint position, TextPoint glyp
 // The glyph index of `code` in the font; the fallback glyph for a code the
 // font lacks (0 without the font).
 uint16_t LookupGlyph(uint32_t code, const FontSystem* font);
+// The font's glyph texture holds 64 x 128 cells; glyph g sits in column
+// g mod 64 of row g / 64.
+inline constexpr float kGlyphCellColumns = 64.0f;
+inline constexpr float kGlyphCellRows = 128.0f;
+struct GlyphCellUv {
+  float u0, v0, u1, v1;
+};
+// The texture coordinates of glyph `glyph`'s cell.
+GlyphCellUv GlyphCellRect(uint16_t glyph);
 // '0'..'9' 0..9, 'A'..'Z' 10..35, 'a'..'z' 36..61, any other byte 0.
 int32_t DecodeCodeDigit(uint8_t byte);
 // Text colour `index` (0..39) as stored; opaque black while the colour

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr float kCellColumns = 64.0f;
-constexpr float kCellRows = 128.0f;
 // Row 127 of the glyph texture holds the single-byte cells, 1/128 of its
 // width each.
 constexpr float kSingleRow = 127.0f;
@@ -88,16 +86,17 @@ void WriteGlyphQuad(const TextLayoutContext& context, const TextCode& code, Glyp
   if (code.kind == TEXT_CODE_DOUBLE) {
     const uint16_t glyph = LookupGlyph(code.code, font);
     SetRect(quad, context, context.glyphWidth, context.glyphHeight);
-    quad->u0 = static_cast<float>(glyph % 64) / kCellColumns;
-    quad->v0 = static_cast<float>(glyph / 64) / kCellRows;
-    quad->u1 = quad->u0 + 1.0f / kCellColumns;
-    quad->v1 = quad->v0 + 1.0f / kCellRows;
+    const GlyphCellUv uv = GlyphCellRect(glyph);
+    quad->u0 = uv.u0;
+    quad->v0 = uv.v0;
+    quad->u1 = uv.u1;
+    quad->v1 = uv.v1;
     return;
   }
   const uint32_t cell = code.kind == TEXT_CODE_SINGLE ? code.code - 0x20 : kOtherByteCell;
   SetRect(quad, context, context.halfWidth, context.singleHeight);
   quad->u0 = static_cast<float>(cell) / kSingleCells;
-  quad->v0 = kSingleRow / kCellRows;
+  quad->v0 = kSingleRow / kGlyphCellRows;
   quad->u1 = quad->u0 + 1.0f / kSingleCells;
   quad->v1 = 1.0f;
 }

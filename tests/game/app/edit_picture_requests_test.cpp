@@ -18,6 +18,7 @@
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
 #include "game/app/edit_table.h"
+#include "game/app/edit_systems.h"
 #include "game/app/edit_table_access.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
@@ -28,6 +29,8 @@
 #include "game/data/archive/back_readers.h"
 #include "game/data/picture/import_picture.h"
 #include "game/data/state/edit_design_records.h"
+#include "game/ui/draw_list_2d.h"
+#include "game/ui/font_system.h"
 #include "tests/engine/gfx/recording_test_device.h"
 #include "tests/game/app/frame_world.h"
 #include "tests/game/data/archive/archive_fixture.h"
@@ -169,6 +172,43 @@ TEST_F(EditPictureTest, RequestsQueuePerBlockUpToTenAndADoneSlotIsServedAtOnce) 
   EXPECT_EQ(object_->faceQueues[0].count, 1u);
 }
 
+TEST_F(EditPictureTest, PicturesNoPassServesAreRefusedAndLeaveTheClothLaneFree) {
+  struct Case {
+    const char* name;
+    PictureQueue queue;
+    int32_t kind;
+    int32_t picture;
+    bool queued;
+  };
+  static const Case kCases[] = {
+      {"cloth, flag 41", PictureQueue::kCloth, 0, 41, true},
+      {"cloth, flag 42", PictureQueue::kCloth, 0, 42, false},
+      {"cloth, kind 2, picture 42", PictureQueue::kCloth, 2, 42, false},
+      {"cloth, no picture", PictureQueue::kCloth, 1, -1, false},
+      {"face, flag 42", PictureQueue::kFace, 1, 42, false},
+      {"face, soldier 99", PictureQueue::kFace, 2, 99, true},
+      {"face, soldier 100", PictureQueue::kFace, 2, 100, false},
+      {"face, no picture", PictureQueue::kFace, 2, -1, false},
+  };
+  for (const Case& c : kCases) {
+    ClearPictureRequests(object_);
+    EXPECT_EQ(PushPictureRequest(object_, c.queue, 0, c.kind, 1, context_, 0, nullptr, c.picture), c.queued) << c.name;
+    const PictureRequestQueue& q = c.queue == PictureQueue::kFace ? object_->faceQueues[0] : object_->clothQueues[0];
+    EXPECT_EQ(q.count, c.queued ? 1u : 0u) << c.name;
+  }
+  // After a refused cloth request the lane still serves the next one.
+  ClearPictureRequests(object_);
+  Replace(&GetPictureLoadState()->mask, 0xFF000000u);
+  SetLoadState(kPictureLoadDone);
+  EXPECT_FALSE(PushPictureRequest(object_, PictureQueue::kCloth, 0, 0, 1, context_, 0, nullptr, 42));
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kCloth, 0, 0, 1, context_, 0, nullptr, 7));
+  Serve(PictureQueue::kCloth, 0);
+  EXPECT_EQ(object_->cloth[0].picture, 7);
+  InScene([&] { ComposeFlagCloth(object_, 0); });
+  EXPECT_EQ(object_->cloth[0].picture, -1);
+  EXPECT_EQ(Entry(0), &object_->clothTargets[1]->slot);
+}
+
 TEST_F(EditPictureTest, ClearingEmptiesEveryQueueRequestAndDoneFlag) {
   PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 0, context_, 0, nullptr, 4);
   PushPictureRequest(object_, PictureQueue::kCloth, 2, 0, 3, context_, 0, nullptr, 7);
@@ -273,11 +313,16 @@ TEST_F(EditPictureTest, SoldierEmblemsComposeOnTransparentBlackAndOutOfRangeRequ
   EXPECT_EQ(Entry(0), &object_->faceTargets[3]->slot);
   EXPECT_EQ(Entry(1), nullptr) << "a soldier installs one entry";
 
-  // Soldier 100 and flag 42 are not served: the requests are dropped.
+  // Soldier 100 and flag 42 are not served: the push refuses them, and one
+  // that reaches the pass all the same is dropped.
   ClearPictureRequests(object_);
   context_->SetSlot(0, &placeholder_);
-  PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 3, context_, 0, nullptr, 100);
-  Serve(PictureQueue::kFace, 0);
+  EXPECT_FALSE(PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 3, context_, 0, nullptr, 100));
+  object_->face[0].kind = 2;
+  object_->face[0].slot = 3;
+  object_->face[0].context = context_;
+  object_->face[0].entry = 0;
+  object_->face[0].picture = 100;
   InScene([&] { ComposeFacePictures(object_, 0); });
   EXPECT_EQ(object_->face[0].picture, -1);
   EXPECT_EQ(Entry(0), &placeholder_);
@@ -374,6 +419,47 @@ TEST_F(EditPictureTest, ATextEmblemWaitsForItsLabelWhateverTheLoadState) {
   SetLoadState(kPictureLoadDone);
   QueueEmblemLabel(object_, 0);
   EXPECT_EQ(PrimOutputPreset(object_->label.header), 8u) << "the flag's sprite kind";
+}
+
+TEST_F(EditPictureTest, ATextEmblemWithItsGlyphPageIsComposedFromItsLabel) {
+  // A font whose glyph page is one opaque white texture: every glyph's
+  // cell is white, so the label shows in the emblem's colour.
+  ASSERT_TRUE(CreateFontSystem());
+  FontSystem* font = GetFontSystem();
+  ASSERT_NE(font, nullptr);
+  hxgl::CDX9Texture* page = Solid(0xFFFFFFFFu);
+  ASSERT_NE(page, nullptr);
+  font->glyphTexture = &page->slot;
+  ASSERT_TRUE(Create2DDrawList());
+  SoldierAt(5, 14) = 0;  // text
+  SoldierAt(5, 16) = 2;  // red
+  std::memcpy(GetEditTableSoldier(5)->text, "\xA4\x40", 3);
+  SetLoadState(kPictureLoadNone);  // a text emblem loads nothing
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 4, context_, 0, &placeholder_, 5));
+  Serve(PictureQueue::kFace, 0);
+  QueueEmblemLabel(object_, 0);
+  EXPECT_EQ(object_->face[0].labelQueued, 1);
+  EXPECT_FALSE(object_->label.IsHidden());
+  EXPECT_EQ(object_->label.texture, &page->slot);
+  const GlyphCellUv cell = GlyphCellRect(LookupGlyph(0xA440, font));
+  EXPECT_FLOAT_EQ(object_->label.u0, cell.u0);
+  EXPECT_FLOAT_EQ(object_->label.v1, cell.v1);
+  InScene([&] { ComposeFacePictures(object_, 0); });  // the stack comes back balanced
+  EXPECT_EQ(object_->face[0].picture, -1) << "served";
+  EXPECT_EQ(object_->faceDone[2][4], 1);
+  EXPECT_EQ(Entry(0), &object_->faceTargets[4]->slot);
+  // The label in the emblem's colour, opaque (a soldier's label sprite
+  // writes alpha too); outside the label's square the clear stays.
+  EXPECT_EQ(Centre(object_->faceTargets[4]), 0xFFFF0000u);
+  std::vector<uint8_t> pixels(kImportPictureBytes);
+  ASSERT_TRUE(ReadTexturePixels(object_->faceTargets[4], pixels.data()));
+  uint32_t corner = 0xDEADu;
+  std::memcpy(&corner, &pixels[(8u * 256u + 8u) * 4u], 4);
+  EXPECT_EQ(corner, 0u);
+  Release2DDrawList();
+  font->glyphTexture = nullptr;
+  ReleaseFontSystem();
+  page->Release();
 }
 
 // ----------------------------------------------------------------- the loader
@@ -484,6 +570,79 @@ TEST_F(PictureLoaderTest, TheLoaderRunsOnReaderZeroAndItsCompletionMarksTheTextu
   EXPECT_EQ(FirstByte(load->picture), 0x12);
   EXPECT_EQ(FirstByte(load->mask), 0x20);
   ShutdownBackReaders();
+}
+
+TEST_F(PictureLoaderTest, AnAbortedLoadIsAskedAgainFromTheWholeBlock) {
+  PictureLoadState* load = GetPictureLoadState();
+  const PictureLoadBlock block{1, -1, -1, 2, 0, 0};
+  // The notify alone: back to "requested", the pending byte set for the kick.
+  load->block = block;
+  SetLoadState(kPictureLoadRunning);
+  object_->loadPending = 0;
+  PictureLoadDone(kBackReadAborted, 0);
+  EXPECT_EQ(load->state.load(), kPictureLoadRequested);
+  EXPECT_EQ(object_->loadPending, 1);
+  EXPECT_EQ(load->block.picture, 2) << "the block is left for the next run";
+
+  // A stop of the real reader with the loader queued tells the same; the
+  // load queued again then completes.
+  ASSERT_TRUE(StartBackReaders());
+  object_->loadPending = 0;
+  SetLoadState(kPictureLoadRequested);
+  ASSERT_TRUE(RequestBackRead(0, &LoadPictureData, &PictureLoadDone, 1));
+  StopBackReaders();
+  SettleStoppedBackReader(0);
+  EXPECT_FALSE(HasBackReadRequest(0, &LoadPictureData));
+  EXPECT_EQ(load->state.load(), kPictureLoadRequested);
+  EXPECT_EQ(object_->loadPending, 1);
+  ASSERT_TRUE(RequestBackRead(0, &LoadPictureData, &PictureLoadDone, 1));
+  ASSERT_TRUE(WaitFor([&] {
+    PollBackReaders();
+    return load->state.load() == kPictureLoadDone;
+  }));
+  EXPECT_EQ(FirstByte(load->picture), 0x12);
+  EXPECT_EQ(FirstByte(load->mask), 0x21);
+  EXPECT_EQ(load->block.picture, -1);
+  ShutdownBackReaders();
+}
+
+TEST_F(PictureLoaderTest, ReleasingTakesTheLoaderOffReaderZeroFirst) {
+  ASSERT_TRUE(StartBackReaders());
+  PictureLoadState* load = GetPictureLoadState();
+  BackReader& reader = GetBackReader(0);
+  for (const bool running : {false, true}) {
+    SCOPED_TRACE(running ? "running" : "queued");
+    ResetPictureRequests(object_);
+    ASSERT_TRUE(OpenPictureContainers());
+    load->block = PictureLoadBlock{1, 2, 1, 5, 0, 1};
+    SetLoadState(kPictureLoadRequested);
+    ASSERT_TRUE(RequestBackRead(0, &LoadPictureData, &PictureLoadDone, 1));
+    if (running) {
+      PollBackReaders();  // the load starts
+      ASSERT_EQ(GetBackReadResult(0, &LoadPictureData), kBackReadRunning);
+    }
+    // The pool, the load textures and the offset tables go only after the
+    // loader has left the reader (a sanitized run sees any late use).
+    ReleasePictureRequests(object_);
+    EXPECT_FALSE(HasBackReadRequest(0, &LoadPictureData));
+    EXPECT_EQ(reader.busy.load(), 0);
+    EXPECT_EQ(reader.stop.load(), 0);
+    EXPECT_TRUE(reader.worker.IsIdle());
+    EXPECT_EQ(load->state.load(), kPictureLoadRequested) << "asked again after the next reset";
+    EXPECT_EQ(load->containers[0].GetCount(), 0u);
+    EXPECT_EQ(load->picture, nullptr);
+  }
+  ShutdownBackReaders();
+}
+
+TEST_F(PictureLoaderTest, TheEditSystemsReleaseClosesTheContainersAlsoWithoutThePictureObject) {
+  DestroyPictureRequests();  // as when the heap had no room for it
+  object_ = nullptr;
+  ASSERT_TRUE(OpenPictureContainers());
+  PictureLoadState* load = GetPictureLoadState();
+  ASSERT_GT(load->containers[0].GetCount(), 0u);
+  ReleaseEditSystems();
+  for (const LinkDataContainer& c : load->containers) EXPECT_EQ(c.GetCount(), 0u);
 }
 
 // ------------------------------------------------------- the scenes' steps

@@ -93,10 +93,12 @@ TEST_F(PortraitCameraTest, ResetAimsTheFixedCameraAndTargetsGiveTheScreensAOneSl
   SetPortraitPerson(camera_, 40);
   EXPECT_EQ(camera_->person, 40);
   EXPECT_EQ(camera_->shown, 0);
-  // A reset drops the portrait target only.
+  // A reset drops the portrait target only, and the context's entry of it.
   ResetPortraitCamera(camera_);
   EXPECT_EQ(camera_->target, nullptr);
   EXPECT_NE(camera_->depth, nullptr);
+  ASSERT_NE(camera_->context, nullptr);
+  EXPECT_EQ(camera_->context->GetSlot(0), nullptr);
 }
 
 TEST_F(PortraitCameraTest, TheCameraSetBlockIsDrawnWithTransparentBackgroundAndItsLights) {
@@ -119,7 +121,8 @@ TEST_F(PortraitCameraTest, TheCameraSetBlockIsDrawnWithTransparentBackgroundAndI
 
   EXPECT_EQ(camera_->state[1], kPortraitDrawn);
   EXPECT_EQ(camera_->state[2], kPortraitCameraSet) << "another block's word is the step's";
-  // No pixel carries the actor's stencil value: all of it stays clear.
+  // No actor is drawn yet, so no pixel carries its stencil value: the pass
+  // leaves the target cleared (the painted colour is gone).
   EXPECT_EQ(Pixel(128, 98), 0u);
   EXPECT_EQ(Pixel(0, 0), 0u);
 
@@ -134,6 +137,39 @@ TEST_F(PortraitCameraTest, TheCameraSetBlockIsDrawnWithTransparentBackgroundAndI
   EXPECT_FLOAT_EQ(lights[2].colour[2], 2.2f);
   EXPECT_FLOAT_EQ(lights[4].colour[0], 0.0f);
   EXPECT_FLOAT_EQ(GetFrameLightBlock(0)->directional.lights[0][0].colour[0], 0.0f) << "block 0 untouched";
+}
+
+// The pass's alpha step reads the stencil the actor's draw leaves: value 2
+// under read mask 3 gives alpha 255, the colour is never written.
+TEST_F(PortraitCameraTest, TheAlphaBecomesOpaqueExactlyWhereTheStencilHolds2) {
+  ASSERT_TRUE(CreatePortraitTargets(camera_));
+  struct Case {
+    uint32_t stencil;
+    uint32_t pixel;
+  };
+  static const Case kCases[] = {
+      {0, 0x000A141Eu}, {1, 0x000A141Eu}, {2, 0xFF0A141Eu}, {3, 0x000A141Eu}, {6, 0xFF0A141Eu},
+  };
+  hxgl::CDX9Surface* color = camera_->target->LevelSurface(0);
+  hxgl::CDX9Surface* depth = camera_->depth->LevelSurface(0);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.stencil);
+    ASSERT_TRUE(device_->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+    hxgl::S_DX9_GD_RENDER_STATE_SET saved;
+    hxgl::InitRenderStateSet(&saved);
+    device_->GetRenderStateSet(&saved);
+    ASSERT_TRUE(device_->SetRenderTargets(&color, depth, 1,
+                                          hxgl::kClearColorTargets | hxgl::kClearDepth | hxgl::kClearStencil,
+                                          hxgl::S_DX9_GD_COLOR{10, 20, 30, 0}, 1.0f, c.stencil));
+    EXPECT_TRUE(MarkPortraitActorAlpha(device_, kPortraitWidth, kPortraitHeight));
+    device_->PopRenderTargets();
+    device_->ApplyRenderStateSet(&saved);
+    device_->EndScene();
+    EXPECT_EQ(Pixel(128, 98), c.pixel);
+    EXPECT_EQ(Pixel(0, 0), c.pixel);
+    EXPECT_EQ(Pixel(kPortraitWidth - 1, kPortraitHeight - 1), c.pixel);
+  }
+  EXPECT_FALSE(MarkPortraitActorAlpha(device_, kPortraitWidth, kPortraitHeight)) << "outside a scene";
 }
 
 TEST_F(PortraitCameraTest, WithoutATargetOrOutsideASceneTheStateStillMovesOnAndOnlyState1Moves) {

@@ -607,6 +607,25 @@ void WritePlaceholder(const PictureRequest& request) {
   }
 }
 
+// The emblem over what the face target holds — kinds 1 and 2 the loaded
+// picture in the emblem's colour, 3 the imported picture, 0 the text label
+// — under the blend the caller set; then the target is let go.
+void FinishFaceEmblem(PictureRequests* object, const PictureRequest& request, hxgl::CDX9GraphicsDevice* device,
+                      uint8_t kind, uint32_t colour) {
+  if (kind >= 1 && kind <= 3) {
+    const PictureLoadState* load = GetPictureLoadState();
+    if (kind == 3) {
+      DrawWholeRect(device, load->import, kWhite);
+    } else {
+      DrawWholeRect(device, load->picture, DeviceColour(colour));
+    }
+  }
+  device->End2D();
+  if (kind == 0) DrawLabelLayerIntoTarget(object, request.slot, device);
+  device->SetTexture(0, nullptr);
+  device->PopRenderTargets();
+}
+
 void ComposeSoldierEmblem(PictureRequests* object, const PictureRequest& request, hxgl::CDX9GraphicsDevice* device) {
   if (request.picture > kPictureLastSoldier) return;
   const EditSoldierRecord* soldier = GetEditTableSoldier(request.picture);
@@ -619,20 +638,11 @@ void ComposeSoldierEmblem(PictureRequests* object, const PictureRequest& request
     hxgl::CDX9Texture* target = object->faceTargets[request.slot];
     if (device != nullptr && BeginComposeTarget(device, target, hxgl::S_DX9_GD_COLOR{0, 0, 0, 0})) {
       if (kind >= 1 && kind <= 3) {
-        const PictureLoadState* load = GetPictureLoadState();
         device->SetAlphaBlendEnable(0, true);
         device->SetBlendState(hxgl::kDefaultBlendWord);
         device->SetColorWriteEnable(0, true, true);
-        if (kind == 3) {
-          DrawWholeRect(device, load->import, kWhite);
-        } else {
-          DrawWholeRect(device, load->picture, DeviceColour(GetSoldierEmblemColor(request.picture)));
-        }
       }
-      device->End2D();
-      if (kind == 0) DrawLabelLayerIntoTarget(object, request.slot, device);
-      device->SetTexture(0, nullptr);
-      device->PopRenderTargets();
+      FinishFaceEmblem(object, request, device, kind, GetSoldierEmblemColor(request.picture));
     }
     MarkDone(done);
   }
@@ -650,22 +660,13 @@ void ComposeFlagFace(PictureRequests* object, const PictureRequest& request, hxg
     const uint8_t kind = FlagByte(*flag, kFlagEmblemKind);
     hxgl::CDX9Texture* target = object->faceTargets[request.slot];
     if (device != nullptr && BeginComposeTarget(device, target, hxgl::S_DX9_GD_COLOR{0, 0, 0, 255})) {
-      const PictureLoadState* load = GetPictureLoadState();
       // A face slot of 4..7 has no flag base row: the emblem goes on black.
       if (hxgl::CDX9Texture* base = FlagBaseTexture(request.slot, 0)) DrawWholeRect(device, base, kWhite);
       if (kind >= 1 && kind <= 3) {
         device->SetAlphaBlendEnable(0, true);
         device->SetColorWriteEnable(0, true, false);
-        if (kind == 3) {
-          DrawWholeRect(device, load->import, kWhite);
-        } else {
-          DrawWholeRect(device, load->picture, DeviceColour(GetFlagEmblemColor(request.picture)));
-        }
       }
-      device->End2D();
-      if (kind == 0) DrawLabelLayerIntoTarget(object, request.slot, device);
-      device->SetTexture(0, nullptr);
-      device->PopRenderTargets();
+      FinishFaceEmblem(object, request, device, kind, GetFlagEmblemColor(request.picture));
     }
     MarkDone(done);
   }

@@ -188,13 +188,12 @@ bool HitLimitOrRangeReached(const CActModuleActionAAD* shot, const uint8_t* row)
   return shot->travelled >= static_cast<float>(RowValue<uint16_t>(row, kRowRangeAt));
 }
 
-// Taken out of play: its group slot is cleared and it is queued for the
-// actor core to delete.
+// Taken out of play: its group slot is cleared, its bucket is told so the
+// pairs naming it dissolve, and it is queued for the actor core to delete.
 void RemoveShot(CActModuleActionAAD* shot) {
   CActDataBase* actor = ShotActor(shot);
   if (actor == nullptr) return;
-  ClearActorGroupSlot(actor);
-  QueueActorDeletion(actor, GetActorManager());
+  DeleteActor(actor, /*immediate=*/false, /*unlocked=*/false);
 }
 
 }  // namespace

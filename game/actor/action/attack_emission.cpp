@@ -169,6 +169,8 @@ int32_t EmitShots(ShotPlan& plan) {
     const uint16_t lifetime = static_cast<uint16_t>(GetRequestLifetime(row));
     std::memcpy(request.bytes, &lifetime, sizeof lifetime);
     if (plan.attacker != nullptr) request.sourceHandle = MakeActorHandle(plan.attacker);
+    // The spawner gives the shot this target; the hit record below keeps it too.
+    if (plan.target != nullptr) request.ownerHandle = MakeActorHandle(plan.target);
     if (IsWeaponBoundRow(row)) {
       request.objectRecord = GetActorServices().weaponEffectRow(kDefaultEffectSet, AttackRowWeaponSlot(row));
       request.weaponRecord = kDefaultEffectSet;

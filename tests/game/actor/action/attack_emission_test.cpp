@@ -427,7 +427,7 @@ TEST_F(AttackEmissionTest, ADirectedEmissionFillsTheRequestAndTheTargetsHitRecor
   EXPECT_EQ(request.statusValueB, 9);
   EXPECT_EQ(request.statusValueC, -1);
   EXPECT_EQ(request.sourceHandle, MakeActorHandle(attacker));
-  EXPECT_EQ(request.ownerHandle, kNoActorHandle);
+  EXPECT_EQ(request.ownerHandle, MakeActorHandle(target)) << "the spawner gives the shot its target from here";
   EXPECT_EQ(request.objectRecord, 703);
   EXPECT_EQ(request.weaponRecord, kDefaultEffectSet);
   EXPECT_EQ(request.bytes[0], 45);
@@ -569,6 +569,7 @@ TEST_F(AttackEmissionTest, AnEmissionAtATransformTurnsTheOffsetAndWritesModeThre
   EXPECT_EQ(request.sourceHandle, kNoActorHandle);
   ASSERT_EQ(manager_->pairs.createCounts[0], 1u);
   EXPECT_EQ(Hit(0, 0).ownerHandle, kNoActorHandle);
+  EXPECT_EQ(request.ownerHandle, kNoActorHandle) << "no target, none in the request";
   EXPECT_EQ(Hit(0, 0).kind, 7);
 }
 

@@ -99,6 +99,7 @@ void CheckManager(const ActorManager* manager) {
     if (id < kFirstAttackObjectId || id > kLastAttackObjectId || seen[id]) Fail("request object id");
     seen[id] = true;
     if (request.base.kind < 107 || request.base.kind > 119) Fail("request class");
+    if (request.bytes[1] != 0) Fail("an emitted shot asked to be spawned without set-up");
   }
   for (uint32_t count : manager->pairs.createCounts) {
     if (count > static_cast<uint32_t>(kPairRequestsPerLane)) Fail("pair lane count");

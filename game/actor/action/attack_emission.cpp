@@ -166,8 +166,10 @@ int32_t EmitShots(ShotPlan& plan) {
     request.statusValueB = plan.extra;
     if (plan.mode >= 0) request.statusValueC = plan.mode;
     request.actionFloat = plan.value;
-    const uint16_t lifetime = static_cast<uint16_t>(GetRequestLifetime(row));
-    std::memcpy(request.bytes, &lifetime, sizeof lifetime);
+    // Byte 0 becomes the shot's follow-up depth at spawn; byte 1 is the
+    // spawner's spawn-only switch and must stay clear, so only one byte is
+    // written (the lifetime is a row byte and always fits).
+    request.bytes[0] = static_cast<uint8_t>(GetRequestLifetime(row));
     if (plan.attacker != nullptr) request.sourceHandle = MakeActorHandle(plan.attacker);
     // The spawner gives the shot this target; the hit record below keeps it too.
     if (plan.target != nullptr) request.ownerHandle = MakeActorHandle(plan.target);
@@ -367,7 +369,9 @@ int32_t CollectAreaTargets(ActorManager* manager, CActDataBase* actor, const uin
     CActModuleStatusBase* status = candidate->GetStatus();
     if ((status->FirstFlags() & kStatusDead) != 0) continue;
     const int32_t theirs = status->GetSide();
-    if (side < 0 || theirs < 0 || theirs == side) continue;
+    // Only the two battle sides are hostile to each other: side 2 (neither
+    // side) and actors without a side are never area targets.
+    if (!InRange(side, 0, 1) || !InRange(theirs, 0, 1) || theirs == side) continue;
     const hxgl::S_VECTOR4& at = candidate->GetPosition()->Position;
     const float dx = at.x - from.x;
     const float dz = at.z - from.z;

@@ -56,7 +56,9 @@ hxgl::S_VECTOR4 AttackRowOffset(const uint8_t* row);
 bool HasHitShape(const uint8_t* row);
 // Weapon slot 0..7.
 bool IsWeaponBoundRow(const uint8_t* row);
-// The row's lifetime byte, or 60 when it is 0.
+// The row's lifetime byte, or 60 when it is 0. It travels in byte 0 of the
+// request's last word, which the spawner hands the shot as its follow-up
+// depth: the number of follow-up generations the shot may still release.
 int32_t GetRequestLifetime(const uint8_t* row);
 // Word 0 has either of 0x60000.
 bool UsesAreaTargets(const uint8_t* row);

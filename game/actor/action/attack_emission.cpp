@@ -11,6 +11,7 @@
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/action/mot_node_records.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_manager.h"
@@ -18,6 +19,7 @@
 #include "game/actor/core/actor_pair_steps.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_spawn_objects.h"
 #include "game/actor/core/spawn_request.h"
 
 namespace {
@@ -109,17 +111,6 @@ void WriteAngles(ObjectSpawnRequest* request, const hxgl::S_VECTOR4& angles) {
   std::memcpy(request->base.orientation, words, sizeof words);
 }
 
-// The request list is one for all buckets: the append takes the manager's
-// lock. False when the list is full (the request dropped).
-bool AppendAttackRequest(ActorManager* manager, const ObjectSpawnRequest& request) {
-  EnterLockOrGlobal(manager->lock);
-  const int32_t before = manager->objectSpawnCount;
-  AppendObjectSpawnRequest(manager, request);
-  const bool appended = manager->objectSpawnCount != before;
-  LeaveLockOrGlobal(manager->lock);
-  return appended;
-}
-
 void GiveObjectBack(ActorManager* manager, int32_t attackClass, int32_t id) {
   EnterLockOrGlobal(manager->lock);
   ReturnActorIndex(manager, attackClass, id);
@@ -177,11 +168,9 @@ int32_t EmitShots(ShotPlan& plan) {
       request.objectRecord = GetActorServices().weaponEffectRow(kDefaultEffectSet, AttackRowWeaponSlot(row));
       request.weaponRecord = kDefaultEffectSet;
     }
-    if (!AppendAttackRequest(manager, request)) {
-      // The frame's list is full: this and the remaining shots are dropped.
-      GiveObjectBack(manager, attackClass, id);
-      break;
-    }
+    // The request list is one for all buckets; a full list gives the id
+    // back, and this and the remaining shots are dropped.
+    if (QueueObjectRequest(manager, request) == 0) break;
     AppendHitRecord(manager, plan, id);
     ++issued;
   }
@@ -200,12 +189,15 @@ int32_t LaneOf(CActDataBase* actor) {
 
 uint32_t AttackRowWord0(const uint8_t* row) { return ReadLe<uint32_t>(row, 0); }
 uint32_t AttackRowWord1(const uint8_t* row) { return ReadLe<uint32_t>(row, 4); }
-uint32_t AttackRowWord2(const uint8_t* row) { return ReadLe<uint32_t>(row, 80); }
+uint32_t AttackRowWord2(const uint8_t* row) { return EventRowFlags2(row); }
 uint16_t AttackRowWord3(const uint8_t* row) { return ReadLe<uint16_t>(row, 148); }
 uint8_t AttackRowShotCount(const uint8_t* row) { return row[50]; }
 uint8_t AttackRowFanDegrees(const uint8_t* row) { return row[51]; }
 int16_t AttackRowWeaponSlot(const uint8_t* row) { return ReadLe<int16_t>(row, 94); }
 uint8_t AttackRowHitShapeKind(const uint8_t* row) { return row[88]; }
+uint16_t AttackRowFlightFrames(const uint8_t* row) { return ReadLe<uint16_t>(row, 14); }
+int8_t AttackRowHitLimit(const uint8_t* row) { return static_cast<int8_t>(row[27]); }
+uint16_t AttackRowRange(const uint8_t* row) { return ReadLe<uint16_t>(row, 36); }
 
 hxgl::S_VECTOR4 AttackRowOffset(const uint8_t* row) {
   return {static_cast<float>(ReadLe<int16_t>(row, 52)), static_cast<float>(ReadLe<int16_t>(row, 54)),

@@ -43,13 +43,15 @@ T ReadLe(const uint8_t* row, uint32_t at) {
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
+// Value forms of the engine's three-component products.
 hxgl::S_VECTOR4 Cross(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
+  hxgl::S_VECTOR4 out;
+  return *hxgl::Vec3Cross(&out, &a, &b);
 }
 
-float Dot(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Dot(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return hxgl::Vec3Dot(&a, &b); }
 
-float Length(const hxgl::S_VECTOR4& v) { return std::sqrt(Dot(v, v)); }
+float Length(const hxgl::S_VECTOR4& v) { return hxgl::Vec3Length(&v); }
 
 // v scaled to unit length; false (v kept) for a vector of no length.
 bool Normalise(hxgl::S_VECTOR4* v) {

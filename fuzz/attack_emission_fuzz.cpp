@@ -5,8 +5,10 @@
 // flag word. Afterwards the request list holds at most 100 requests, each
 // an attack object of a shot class with an id of the attack objects'
 // range and none twice; no pair lane holds more than 300; the area targets
-// are hostile, living, other actors; the tear-down gives the program heap
-// back every byte.
+// are hostile, living, other actors. Then a shot flies each row through its
+// life steps (set-up, hits on the two actors, time, the world bounds, the
+// end test and the closing hit step): no pair lane holds more than 300
+// requests. The tear-down gives the program heap back every byte.
 //
 // Input: an 8-byte header and then 160-byte rows; a trailing partial row
 // is not part of the table. Header: u8 the attacker's lane, u8 the
@@ -25,12 +27,14 @@
 #include "engine/core/math/matrix44.h"
 #include "engine/core/memory/program_heap.h"
 #include "fuzz/support/fuzz_world.h"
+#include "game/actor/action/act_module_action_aad.h"
 #include "game/actor/action/attack_emission.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/spawn_request.h"
+#include "game/actor/status/act_module_status_object.h"
 #include "tests/support/actor_fakes.h"
 
 namespace {
@@ -48,6 +52,13 @@ using FuzzAttackActor =
                  CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase, CActModuleBehaviorBase,
                  FuzzAttackStatus>;
 
+using FuzzShotActor =
+    CActDataTmpl<CActModuleActionAAD, CActModuleCollisionBase, CActModuleInputBase, CActModuleModelBase,
+                 CActModuleMotionBase, CActModulePositionBase, CActModuleEffectBase, CActModuleBehaviorBase,
+                 CActModuleStatusObject>;
+
+bool IsShotKind(int32_t kind) { return kind >= 107 && kind <= 119; }
+
 struct FuzzAttackTable {
   std::vector<const uint8_t*> rows;
 };
@@ -61,8 +72,13 @@ void InstallAttackServices() {
   static ActorServices services;
   services = ActorServices{};
   UseFakeActorKinds(&services);
-  services.kindSize = [](int32_t) -> uint32_t { return sizeof(FuzzAttackActor); };
-  services.constructKind = [](int32_t, void* block) -> CActDataBase* { return new (block) FuzzAttackActor(); };
+  services.kindSize = [](int32_t kind) -> uint32_t {
+    return IsShotKind(kind) ? sizeof(FuzzShotActor) : sizeof(FuzzAttackActor);
+  };
+  services.constructKind = [](int32_t kind, void* block) -> CActDataBase* {
+    if (IsShotKind(kind)) return new (block) FuzzShotActor();
+    return new (block) FuzzAttackActor();
+  };
   services.shotTable = [](int32_t word, int32_t* rows) -> const void* {
     *rows = 0;
     if (word != kAttackTableWord || Table().rows.size() < 2) return nullptr;
@@ -99,9 +115,31 @@ void CheckManager(const ActorManager* manager) {
     if (id < kFirstAttackObjectId || id > kLastAttackObjectId || seen[id]) Fail("request object id");
     seen[id] = true;
     if (request.base.kind < 107 || request.base.kind > 119) Fail("request class");
+    if (request.bytes[1] != 0) Fail("an emitted shot asked to be spawned without set-up");
   }
   for (uint32_t count : manager->pairs.createCounts) {
     if (count > static_cast<uint32_t>(kPairRequestsPerLane)) Fail("pair lane count");
+  }
+}
+
+// One shot of the row through a few frames of its life.
+void FlyShot(ActorManager* manager, int32_t row, const hxgl::S_VECTOR4& at, float step, int32_t hit) {
+  auto* shot = static_cast<FuzzShotActor*>(PlaceTestActor(manager, 107, -1));
+  if (shot == nullptr) return;  // the attack objects' ring is used up
+  shot->action.status = &shot->status;
+  shot->action.position = &shot->position;
+  shot->action.BindParamRecord(Table().rows.data(), row);
+  shot->position.Position = at;
+  shot->action.Setup();
+  for (int32_t frame = 0; frame < 4; ++frame) {
+    if (frame == 1) MarkCollideDamageHit(&shot->action, hit);
+    shot->action.AdvanceTime(step);
+    shot->action.AfterTime();
+    shot->action.AdvanceMotion(&shot->motion);
+    shot->position.Position.x += step * 50.0f;
+  }
+  for (uint32_t count : manager->pairs.removalCounts) {
+    if (count > static_cast<uint32_t>(kPairRequestsPerLane)) Fail("pair removal lane count");
   }
 }
 
@@ -162,6 +200,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < marks; ++i) PlaceShotAtTarget(angles, target, point, row, marks, used);
     TurnByRecord(angles, row);
   }
+
+  const float step = static_cast<float>(data[5] % 8);
+  for (int32_t row = 0; row < static_cast<int32_t>(rowCount); ++row) {
+    FlyShot(manager, row, {tx, static_cast<float>(data[6]) * 10.0f, tz, 1}, step, 1 + row % 2);
+  }
+  CheckManager(manager);
 
   DestroyActorSystem();
   ResetActorSystem();

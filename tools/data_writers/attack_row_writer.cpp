@@ -8,6 +8,9 @@ std::vector<uint8_t> BuildAttackRow(const AttackRowSpec& spec) {
   std::vector<uint8_t> row(kAttackRowFileBytes, 0);
   PutLe(&row, 0, spec.word0, 4);
   PutLe(&row, 4, spec.word1, 4);
+  PutLe(&row, 14, spec.flightFrames, 2);
+  row[27] = static_cast<uint8_t>(spec.hitLimit);
+  PutLe(&row, 36, spec.range, 2);
   row[42] = spec.minRange;
   row[43] = spec.maxRange;
   row[44] = spec.halfAngle;

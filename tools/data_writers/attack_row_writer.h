@@ -15,6 +15,11 @@ inline constexpr uint32_t kAttackRowFileBytes = 160;
 struct AttackRowSpec {
   uint32_t word0 = 0;  // byte 0
   uint32_t word1 = 0;  // byte 4
+  // A shot ends when it reaches any of these, so a row fit for play names
+  // real ones: two seconds of flight, one hit, a battle-field throw.
+  uint16_t flightFrames = 120;  // byte 14
+  int8_t hitLimit = 1;          // byte 27; negative: no limit
+  uint16_t range = 6000;        // byte 36
   uint8_t minRange = 0;    // byte 42, units of 50
   uint8_t maxRange = 0;    // byte 43, units of 50
   uint8_t halfAngle = 0;   // byte 44, units of 15 degrees

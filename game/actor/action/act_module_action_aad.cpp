@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/actor/action/attack_emission.h"
 #include "game/actor/action/mot_node_records.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
@@ -53,7 +54,7 @@ void MarkCollideDamageHit(CActModuleActionAAD* shot, int32_t index) {
   shot->rehitTimers[index] = hitByte != 0 ? hitByte : kShotNoRehit;
   ++shot->hitCount;
   shot->actionFlags |= kShotFlagHitThisFrame;
-  if ((EventRowFlags2(row) & kShotRowPassToPartner) == 0) return;
+  if ((AttackRowWord2(row) & kShotRowPassToPartner) == 0) return;
   auto* status = dynamic_cast<CActModuleStatusObject*>(shot->status);
   if (status == nullptr) return;
   ActorLink& target = status->carrier.link;
@@ -98,7 +99,7 @@ void CActModuleActionAAD::UpdateCollision(CActModuleCollisionBase* collision) {
   const int32_t self = status->index;
   if (self < 0 || self >= kActorSlotCount) return;
   const uint8_t* row = CurrentRow();
-  const uint32_t flags2 = row != nullptr ? EventRowFlags2(row) : 0;
+  const uint32_t flags2 = row != nullptr ? AttackRowWord2(row) : 0;
   if ((flags2 & kShotRowGroundFollow) != 0 && collision != nullptr) collision->flags |= kShotCollisionGroundFollow;
   const auto* objectStatus = dynamic_cast<const CActModuleStatusObject*>(status);
   CActDataBase* owner = objectStatus != nullptr ? objectStatus->ownerLink.Get() : nullptr;
@@ -156,19 +157,6 @@ void FinishShotHitStep(CActModuleActionAAD* shot) {
 
 namespace {
 
-template <typename T>
-T RowValue(const uint8_t* row, uint32_t at) {
-  T value;
-  memcpy(&value, row + at, sizeof value);
-  return value;
-}
-
-uint32_t RowWord0(const uint8_t* row) { return RowValue<uint32_t>(row, 0); }
-
-constexpr uint32_t kRowLifetimeAt = 14;
-constexpr uint32_t kRowHitLimitAt = 27;
-constexpr uint32_t kRowRangeAt = 36;
-constexpr uint32_t kRowShapeKindAt = 88;
 constexpr uint32_t kShotKindNeverLeaves = 119;
 
 bool Any(uint64_t flags, uint64_t bits) { return (flags & bits) != 0; }
@@ -182,27 +170,26 @@ CActDataBase* ShotActor(const CActModuleActionAAD* shot) {
 }
 
 bool HitLimitOrRangeReached(const CActModuleActionAAD* shot, const uint8_t* row) {
-  if ((RowWord0(row) & 0x800000u) != 0) return false;
-  const int8_t limit = static_cast<int8_t>(row[kRowHitLimitAt]);
+  if ((AttackRowWord0(row) & 0x800000u) != 0) return false;
+  const int8_t limit = AttackRowHitLimit(row);
   if (limit >= 0 && shot->hitCount >= static_cast<uint32_t>(limit)) return true;
-  return shot->travelled >= static_cast<float>(RowValue<uint16_t>(row, kRowRangeAt));
+  return shot->travelled >= static_cast<float>(AttackRowRange(row));
 }
 
-// Taken out of play: its group slot is cleared and it is queued for the
-// actor core to delete.
+// Taken out of play: its group slot is cleared, its bucket is told so the
+// pairs naming it dissolve, and it is queued for the actor core to delete.
 void RemoveShot(CActModuleActionAAD* shot) {
   CActDataBase* actor = ShotActor(shot);
   if (actor == nullptr) return;
-  ClearActorGroupSlot(actor);
-  QueueActorDeletion(actor, GetActorManager());
+  DeleteActor(actor, /*immediate=*/false, /*unlocked=*/false);
 }
 
 }  // namespace
 
 bool ShotLandingTestHolds(CActModuleActionAAD* shot, const uint8_t* row) {
   if (row == nullptr) return false;
-  const uint32_t word2 = EventRowFlags2(row);
-  if ((word2 & 0x80u) != 0 || (word2 & 0x201u) != 0 || row[kRowShapeKindAt] == 3) return false;
+  const uint32_t word2 = AttackRowWord2(row);
+  if ((word2 & 0x80u) != 0 || (word2 & 0x201u) != 0 || AttackRowHitShapeKind(row) == 3) return false;
   CActModulePositionBase* position = const_cast<CActModulePositionBase*>(ActivePosition(shot));
   if (position == nullptr) return false;
   const float y = position->Position.y;
@@ -214,17 +201,17 @@ bool ShotLandingTestHolds(CActModuleActionAAD* shot, const uint8_t* row) {
 bool ShotEndTestHolds(CActModuleActionAAD* shot) {
   const uint8_t* row = shot->CurrentRow();
   if (row == nullptr) return true;
-  const uint32_t word2 = EventRowFlags2(row);
+  const uint32_t word2 = AttackRowWord2(row);
   const uint64_t flags = shot->actionFlags;
-  if ((word2 & 0x800000u) == 0 && shot->GetActionTime() >= static_cast<float>(RowValue<uint16_t>(row, kRowLifetimeAt))) {
+  if ((word2 & 0x800000u) == 0 && shot->GetActionTime() >= static_cast<float>(AttackRowFlightFrames(row))) {
     return true;
   }
   if (Any(flags, kShotFlagEndRequested) || HitLimitOrRangeReached(shot, row)) return true;
   if (Any(flags, kShotFlagEndEventA | kShotFlagEndEventB | kShotFlagImpact | kShotFlagTrack)) return true;
   if (ShotLandingTestHolds(shot, row)) return true;
   if (Any(flags, kShotFlagBlocked) && (word2 & 0x8000u) != 0) return true;
-  if (Any(flags, kShotFlagHitResult) && (RowWord0(row) & 0x100000u) == 0) return true;
-  if (row[kRowShapeKindAt] == 3 && Any(flags, kShotFlagOwnerBusy)) return true;
+  if (Any(flags, kShotFlagHitResult) && (AttackRowWord0(row) & 0x100000u) == 0) return true;
+  if (AttackRowHitShapeKind(row) == 3 && Any(flags, kShotFlagOwnerBusy)) return true;
   return (word2 & kShotRowPassToPartner) != 0 && Any(flags, kShotFlagPartnerLost);
 }
 
@@ -234,7 +221,7 @@ void CActModuleActionAAD::Setup() {
   actionTime = startTime;
   totalTime = 0.0f;
   const uint8_t* row = CurrentRow();
-  if (row == nullptr || (EventRowFlags2(row) & 0x7000000u) == 0) return;
+  if (row == nullptr || (AttackRowWord2(row) & 0x7000000u) == 0) return;
   auto* object = dynamic_cast<CActModuleStatusObject*>(status);
   if (object == nullptr || !IsActorHandleAlive(object->carrier.link.handle)) actionFlags |= kShotFlagNoMarkedTarget;
 }
@@ -243,10 +230,7 @@ void CActModuleActionAAD::AfterTime() {
   if (Any(actionFlags, kShotFlagFirstStep) || status == nullptr || status->kind == kShotKindNeverLeaves) return;
   const CActModulePositionBase* active = ActivePosition(this);
   if (active == nullptr) return;
-  const hxgl::S_VECTOR4& p = active->Position;
-  const bool inside = p.x >= 0.0f && p.x < kShotWorldExtent && p.z >= 0.0f && p.z < kShotWorldExtent && p.y >= 0.0f &&
-                      p.y < kShotWorldCeiling;
-  if (!inside) RemoveShot(this);
+  if (!IsInBattleWorldBounds(active->Position, kShotWorldCeiling)) RemoveShot(this);
 }
 
 void CActModuleActionAAD::AdvanceMotion(CActModuleMotionBase*) {

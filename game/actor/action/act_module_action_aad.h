@@ -37,9 +37,7 @@ inline constexpr uint64_t kShotFlagNoMarkedTarget = 0x800;
 // The Status flag that holds a shot out of the movement steps until its
 // first life step.
 inline constexpr uint32_t kShotStatusHeld = 0x400;
-// The battle world a started shot must stay in: x and z in [0, 128,000),
-// y in [0, 30,000).
-inline constexpr float kShotWorldExtent = 128000.0f;
+// A started shot must stay in the battle world and below this height.
 inline constexpr float kShotWorldCeiling = 30000.0f;
 // Row word 2 bits.
 inline constexpr uint32_t kShotRowGroundFollow = 0x1;         // collision flag 0x2

@@ -11,6 +11,7 @@
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/action/mot_node_records.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_factory.h"
 #include "game/actor/core/actor_manager.h"
@@ -18,6 +19,7 @@
 #include "game/actor/core/actor_pair_steps.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/core/actor_spawn_objects.h"
 #include "game/actor/core/spawn_request.h"
 
 namespace {
@@ -41,13 +43,15 @@ T ReadLe(const uint8_t* row, uint32_t at) {
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
+// Value forms of the engine's three-component products.
 hxgl::S_VECTOR4 Cross(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
+  hxgl::S_VECTOR4 out;
+  return *hxgl::Vec3Cross(&out, &a, &b);
 }
 
-float Dot(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Dot(const hxgl::S_VECTOR4& a, const hxgl::S_VECTOR4& b) { return hxgl::Vec3Dot(&a, &b); }
 
-float Length(const hxgl::S_VECTOR4& v) { return std::sqrt(Dot(v, v)); }
+float Length(const hxgl::S_VECTOR4& v) { return hxgl::Vec3Length(&v); }
 
 // v scaled to unit length; false (v kept) for a vector of no length.
 bool Normalise(hxgl::S_VECTOR4* v) {
@@ -109,17 +113,6 @@ void WriteAngles(ObjectSpawnRequest* request, const hxgl::S_VECTOR4& angles) {
   std::memcpy(request->base.orientation, words, sizeof words);
 }
 
-// The request list is one for all buckets: the append takes the manager's
-// lock. False when the list is full (the request dropped).
-bool AppendAttackRequest(ActorManager* manager, const ObjectSpawnRequest& request) {
-  EnterLockOrGlobal(manager->lock);
-  const int32_t before = manager->objectSpawnCount;
-  AppendObjectSpawnRequest(manager, request);
-  const bool appended = manager->objectSpawnCount != before;
-  LeaveLockOrGlobal(manager->lock);
-  return appended;
-}
-
 void GiveObjectBack(ActorManager* manager, int32_t attackClass, int32_t id) {
   EnterLockOrGlobal(manager->lock);
   ReturnActorIndex(manager, attackClass, id);
@@ -166,18 +159,20 @@ int32_t EmitShots(ShotPlan& plan) {
     request.statusValueB = plan.extra;
     if (plan.mode >= 0) request.statusValueC = plan.mode;
     request.actionFloat = plan.value;
-    const uint16_t lifetime = static_cast<uint16_t>(GetRequestLifetime(row));
-    std::memcpy(request.bytes, &lifetime, sizeof lifetime);
+    // Byte 0 becomes the shot's follow-up depth at spawn; byte 1 is the
+    // spawner's spawn-only switch and must stay clear, so only one byte is
+    // written (the lifetime is a row byte and always fits).
+    request.bytes[0] = static_cast<uint8_t>(GetRequestLifetime(row));
     if (plan.attacker != nullptr) request.sourceHandle = MakeActorHandle(plan.attacker);
+    // The spawner gives the shot this target; the hit record below keeps it too.
+    if (plan.target != nullptr) request.ownerHandle = MakeActorHandle(plan.target);
     if (IsWeaponBoundRow(row)) {
       request.objectRecord = GetActorServices().weaponEffectRow(kDefaultEffectSet, AttackRowWeaponSlot(row));
       request.weaponRecord = kDefaultEffectSet;
     }
-    if (!AppendAttackRequest(manager, request)) {
-      // The frame's list is full: this and the remaining shots are dropped.
-      GiveObjectBack(manager, attackClass, id);
-      break;
-    }
+    // The request list is one for all buckets; a full list gives the id
+    // back, and this and the remaining shots are dropped.
+    if (QueueObjectRequest(manager, request) == 0) break;
     AppendHitRecord(manager, plan, id);
     ++issued;
   }
@@ -196,12 +191,15 @@ int32_t LaneOf(CActDataBase* actor) {
 
 uint32_t AttackRowWord0(const uint8_t* row) { return ReadLe<uint32_t>(row, 0); }
 uint32_t AttackRowWord1(const uint8_t* row) { return ReadLe<uint32_t>(row, 4); }
-uint32_t AttackRowWord2(const uint8_t* row) { return ReadLe<uint32_t>(row, 80); }
+uint32_t AttackRowWord2(const uint8_t* row) { return EventRowFlags2(row); }
 uint16_t AttackRowWord3(const uint8_t* row) { return ReadLe<uint16_t>(row, 148); }
 uint8_t AttackRowShotCount(const uint8_t* row) { return row[50]; }
 uint8_t AttackRowFanDegrees(const uint8_t* row) { return row[51]; }
 int16_t AttackRowWeaponSlot(const uint8_t* row) { return ReadLe<int16_t>(row, 94); }
 uint8_t AttackRowHitShapeKind(const uint8_t* row) { return row[88]; }
+uint16_t AttackRowFlightFrames(const uint8_t* row) { return ReadLe<uint16_t>(row, 14); }
+int8_t AttackRowHitLimit(const uint8_t* row) { return static_cast<int8_t>(row[27]); }
+uint16_t AttackRowRange(const uint8_t* row) { return ReadLe<uint16_t>(row, 36); }
 
 hxgl::S_VECTOR4 AttackRowOffset(const uint8_t* row) {
   return {static_cast<float>(ReadLe<int16_t>(row, 52)), static_cast<float>(ReadLe<int16_t>(row, 54)),
@@ -365,7 +363,9 @@ int32_t CollectAreaTargets(ActorManager* manager, CActDataBase* actor, const uin
     CActModuleStatusBase* status = candidate->GetStatus();
     if ((status->FirstFlags() & kStatusDead) != 0) continue;
     const int32_t theirs = status->GetSide();
-    if (side < 0 || theirs < 0 || theirs == side) continue;
+    // Only the two battle sides are hostile to each other: side 2 (neither
+    // side) and actors without a side are never area targets.
+    if (!InRange(side, 0, 1) || !InRange(theirs, 0, 1) || theirs == side) continue;
     const hxgl::S_VECTOR4& at = candidate->GetPosition()->Position;
     const float dx = at.x - from.x;
     const float dz = at.z - from.z;

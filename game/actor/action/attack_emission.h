@@ -39,7 +39,9 @@ inline constexpr int32_t kDefaultEffectSet = 4932;
 // A request's lifetime when its row gives none.
 inline constexpr int32_t kDefaultRequestLifetime = 60;
 
-// Field reads of one row; the row is 160 little-endian bytes.
+// Field reads of one row; the row is 160 little-endian bytes. The motion
+// node event rows share the layout, and the shot action reads its shot's
+// row through these too.
 uint32_t AttackRowWord0(const uint8_t* row);
 uint32_t AttackRowWord1(const uint8_t* row);
 uint32_t AttackRowWord2(const uint8_t* row);  // byte 80
@@ -48,6 +50,9 @@ uint8_t AttackRowShotCount(const uint8_t* row);   // byte 50; 0 and 1 mean one
 uint8_t AttackRowFanDegrees(const uint8_t* row);  // byte 51
 int16_t AttackRowWeaponSlot(const uint8_t* row);  // byte 94
 uint8_t AttackRowHitShapeKind(const uint8_t* row);  // byte 88
+uint16_t AttackRowFlightFrames(const uint8_t* row);  // byte 14: the shot's lifetime
+int8_t AttackRowHitLimit(const uint8_t* row);        // byte 27; negative: no limit
+uint16_t AttackRowRange(const uint8_t* row);         // byte 36
 // The launch offset (bytes 52, 54, 56) as a point with w 0.
 hxgl::S_VECTOR4 AttackRowOffset(const uint8_t* row);
 
@@ -56,7 +61,9 @@ hxgl::S_VECTOR4 AttackRowOffset(const uint8_t* row);
 bool HasHitShape(const uint8_t* row);
 // Weapon slot 0..7.
 bool IsWeaponBoundRow(const uint8_t* row);
-// The row's lifetime byte, or 60 when it is 0.
+// The row's lifetime byte, or 60 when it is 0. It travels in byte 0 of the
+// request's last word, which the spawner hands the shot as its follow-up
+// depth: the number of follow-up generations the shot may still release.
 int32_t GetRequestLifetime(const uint8_t* row);
 // Word 0 has either of 0x60000.
 bool UsesAreaTargets(const uint8_t* row);

@@ -17,10 +17,6 @@ namespace {
 constexpr int32_t kBaseCount = 20;
 constexpr float kTicksPerSecond = 60.0f;
 
-bool IsInBattleWorldBounds(const hxgl::S_VECTOR4& p) {
-  return p.x >= 0.0f && p.x < 128000.0f && p.z >= 0.0f && p.z < 128000.0f && p.y >= 0.0f;
-}
-
 hxgl::S_VECTOR4 OnGround(hxgl::S_VECTOR4 point) {
   point.y = StageGroundHeight(&point);
   return point;

@@ -46,9 +46,8 @@ void GiveIndexBack(ActorManager* manager, int32_t kind, int32_t index) {
   LeaveLockOrGlobal(manager->lock);
 }
 
-// Appends the request and answers the queue's count; when the queue is
-// full it is dropped, its index goes back to its ring (so a dropped request
-// does not use up the ring) and the answer is 0: nothing was queued.
+}  // namespace
+
 int32_t QueueObjectRequest(ActorManager* manager, const ObjectSpawnRequest& request) {
   EnterLockOrGlobal(manager->lock);
   const int32_t before = manager->objectSpawnCount;
@@ -61,8 +60,6 @@ int32_t QueueObjectRequest(ActorManager* manager, const ObjectSpawnRequest& requ
   LeaveLockOrGlobal(manager->lock);
   return count;
 }
-
-}  // namespace
 
 int32_t SpawnObjectActor(int32_t type, const hxgl::S_VECTOR4* position, float value, int32_t extra,
                          int32_t force) {

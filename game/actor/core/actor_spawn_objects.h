@@ -7,10 +7,18 @@
 
 #include "engine/core/math/vector4.h"
 
+struct ActorManager;
 struct ActorSnapshotStageObject;
+struct ObjectSpawnRequest;
 
 // The direction range of an object that may fly off in any direction.
 inline constexpr float kFullCircleRange = 6.2831855f;
+
+// Appends the request to the manager's object queue under the manager's
+// lock and answers the queue's count; when the queue is full it is dropped,
+// its index goes back to its kind's ring in the same hold of the lock (so a
+// dropped request does not use up the ring) and the answer is 0.
+int32_t QueueObjectRequest(ActorManager* manager, const ObjectSpawnRequest& request);
 
 // Spawns an object actor of `type` (0..82) at `position`. The kind is 122
 // (an item) unless the type's object type entry names a weapon (word 4

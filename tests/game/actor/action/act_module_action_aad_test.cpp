@@ -15,6 +15,7 @@
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "tests/game/actor/action/action_fixture.h"
+#include "tools/data_writers/attack_row_writer.h"
 
 namespace {
 
@@ -326,11 +327,14 @@ class ShotLifeTest : public ActionTest {
       if (kind >= 107 && kind <= 119) return new (block) ShotLifeActor();
       return new (block) ActionTestActor();
     };
-    memset(row_, 0, sizeof row_);
+    // A long-flying, unlimited shot, so each case sets only the end it tests.
+    datawriters::AttackRowSpec spec;
+    spec.flightFrames = 600;
+    spec.hitLimit = -1;
+    spec.range = 60000;
+    const std::vector<uint8_t> bytes = datawriters::BuildAttackRow(spec);
+    memcpy(row_, bytes.data(), sizeof row_);
     rows_[0] = row_;
-    SetLifetime(600);
-    SetRange(60000);
-    row_[27] = 0xFF;  // no hit limit
   }
 
   ShotLifeActor* Shot(int32_t kind = 107, int32_t index = 1252) {
@@ -459,6 +463,59 @@ TEST_F(ShotLifeTest, TheRangeAndAMissingRowEndAShot) {
   unbound->action.BindParamRecord(nullptr, 0);
   unbound->action.AdvanceMotion(&unbound->motion);
   EXPECT_TRUE(Queued(unbound)) << "a shot without a row cannot fly";
+}
+
+TEST_F(ShotLifeTest, ARemovedShotAsksItsBucketToDissolveItsPairs) {
+  SetLifetime(1);
+  ShotLifeActor* shot = Shot();
+  ASSERT_NE(shot, nullptr);
+  shot->status.passLane = 2;
+  shot->action.AdvanceTime(1.0f);
+  shot->action.AdvanceMotion(&shot->motion);
+  ASSERT_TRUE(Queued(shot));
+  ASSERT_EQ(manager_->pairs.removalCounts[2], 1u);
+  EXPECT_EQ(manager_->pairs.removalRequests[2][0].actorIndex, 1252);
+  EXPECT_EQ(manager_->pairs.removalRequests[2][0].kind, 255) << "every pair naming the shot";
+
+  ShotLifeActor* away = Shot(107, 1253);
+  ASSERT_NE(away, nullptr);
+  away->status.passLane = 4;
+  away->position.Position = {-5.0f, 10.0f, 10.0f, 1.0f};
+  away->action.actionFlags &= ~kShotFlagFirstStep;
+  away->action.AfterTime();
+  ASSERT_TRUE(Queued(away));
+  ASSERT_EQ(manager_->pairs.removalCounts[4], 1u);
+  EXPECT_EQ(manager_->pairs.removalRequests[4][0].actorIndex, 1253);
+}
+
+TEST_F(ShotLifeTest, AZeroHitLimitOrRangeEndsTheShotAtItsFirstStepAndTheWritersRowFlies) {
+  struct Case {
+    const char* name;
+    int8_t hitLimit;
+    uint16_t range;
+    bool ends;
+  } const cases[] = {
+      {"zero hit limit", 0, 60000, true},
+      {"zero range", -1, 0, true},
+      {"both set", 1, 6000, false},
+  };
+  int32_t index = 1252;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    row_[27] = static_cast<uint8_t>(c.hitLimit);
+    SetRange(c.range);
+    ShotLifeActor* shot = Shot(107, index++);
+    ASSERT_NE(shot, nullptr);
+    shot->action.AdvanceMotion(&shot->motion);
+    EXPECT_EQ(Queued(shot), c.ends);
+  }
+  const std::vector<uint8_t> plain = datawriters::BuildAttackRow(datawriters::AttackRowSpec{});
+  memcpy(row_, plain.data(), sizeof row_);
+  ShotLifeActor* shot = Shot(107, index);
+  ASSERT_NE(shot, nullptr);
+  shot->action.AdvanceTime(1.0f);
+  shot->action.AdvanceMotion(&shot->motion);
+  EXPECT_FALSE(Queued(shot)) << "the writer's default row is a shot that flies";
 }
 
 TEST_F(ShotLifeTest, AStartedShotThatLeavesTheWorldIsRemoved) {

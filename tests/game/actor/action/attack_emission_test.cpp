@@ -17,7 +17,9 @@
 #include "engine/core/math/math_constants.h"
 #include "engine/core/math/matrix44.h"
 #include "engine/core/shared_random.h"
+#include "game/actor/action/act_add_state.h"
 #include "game/actor/action/action_services.h"
+#include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/actor_link.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_queries.h"
@@ -310,6 +312,24 @@ TEST_F(AttackEmissionTest, NoSurfaceChoiceWithoutAnAddedStateOfKind14) {
   EXPECT_EQ(GetAddedState14Choice(nullptr), -1);
 }
 
+TEST_F(AttackEmissionTest, AnAddedStateOfKind14ChoosesItsValuePlusFour) {
+  ActionTestActor* actor = Unit(3, 0, {0, 0, 0, 1});
+  ASSERT_NE(actor, nullptr);
+  CActAddStateConst other;
+  other.InitInt(13, 7);
+  CountAddStateKind(&actor->action, &other);
+  EXPECT_EQ(GetAddedState14Choice(&actor->action), -1) << "another kind chooses nothing";
+  CActAddStateConst state;
+  state.InitInt(14, 2);
+  CountAddStateKind(&actor->action, &state);
+  EXPECT_EQ(GetAddedState14Choice(&actor->action), 6);
+  state.SetValueInt(-4);
+  EXPECT_EQ(GetAddedState14Choice(&actor->action), 0);
+  UnlinkAddState(&actor->action, &state);
+  UnlinkAddState(&actor->action, &other);
+  EXPECT_EQ(GetAddedState14Choice(&actor->action), -1);
+}
+
 // ------------------------------------------------------------- targets
 
 TEST_F(AttackEmissionTest, AreaTargetsByRangeAngleSideAndLimit) {
@@ -338,6 +358,7 @@ TEST_F(AttackEmissionTest, AreaTargetsByRangeAngleSideAndLimit) {
       {7, 0, {0, 0, 150, 1}, false, false},           // own side
       {8, 1, {0, 0, 150, 1}, true, false},            // defeated
       {9, -1, {0, 0, 150, 1}, false, false},          // no side
+      {11, 2, {0, 0, 150, 1}, false, false},          // neither side
   };
   for (const Candidate& k : candidates) {
     ActionTestActor* placed = Unit(k.index, k.side, k.at);
@@ -427,7 +448,7 @@ TEST_F(AttackEmissionTest, ADirectedEmissionFillsTheRequestAndTheTargetsHitRecor
   EXPECT_EQ(request.statusValueB, 9);
   EXPECT_EQ(request.statusValueC, -1);
   EXPECT_EQ(request.sourceHandle, MakeActorHandle(attacker));
-  EXPECT_EQ(request.ownerHandle, kNoActorHandle);
+  EXPECT_EQ(request.ownerHandle, MakeActorHandle(target)) << "the spawner gives the shot its target from here";
   EXPECT_EQ(request.objectRecord, 703);
   EXPECT_EQ(request.weaponRecord, kDefaultEffectSet);
   EXPECT_EQ(request.bytes[0], 45);
@@ -569,6 +590,7 @@ TEST_F(AttackEmissionTest, AnEmissionAtATransformTurnsTheOffsetAndWritesModeThre
   EXPECT_EQ(request.sourceHandle, kNoActorHandle);
   ASSERT_EQ(manager_->pairs.createCounts[0], 1u);
   EXPECT_EQ(Hit(0, 0).ownerHandle, kNoActorHandle);
+  EXPECT_EQ(request.ownerHandle, kNoActorHandle) << "no target, none in the request";
   EXPECT_EQ(Hit(0, 0).kind, 7);
 }
 

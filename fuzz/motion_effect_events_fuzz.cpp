@@ -7,7 +7,10 @@
 // a dead handle, and every attach bone is a node the model has or -1.
 // With mode 0x10 the list runs through the modules' own frame steps
 // instead: the human's, a vehicle's and an arms' Update over three frames,
-// with their water, marker and sound steps.
+// with their water, marker and sound steps, and the human's body trail
+// from a trail record (a kind-28 added state) made of the input's last 16
+// bytes when there are 16 past the header; every requested effect id is
+// then one the manager knows.
 //
 // Input: a 12-byte header and then 40-byte event records; a trailing
 // partial record is not part of the list. Header: u16 frame, u8 frame step
@@ -25,7 +28,9 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_world.h"
-#include "game/actor/action/act_module_action_mot_node_common.h"
+#include "game/actor/action/act_add_state.h"
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pair_registry.h"
@@ -35,13 +40,15 @@
 #include "game/actor/effect/act_module_effect_human.h"
 #include "game/actor/effect/act_module_effect_vehicle.h"
 #include "game/actor/effect/motion_effect_events.h"
+#include "game/actor/effect/motion_trail.h"
 #include "tests/support/actor_fakes.h"
 
 namespace {
 
 constexpr int32_t kFuzzNodeCount = 6;
 
-class FuzzEventAction : public CActModuleActionMotNodeCommon {
+// A motion-node action, so the trail reader finds its added states.
+class FuzzEventAction : public CActModuleActionMotNode {
  public:
   bool TestCondition(int32_t) override { return false; }
   void LoadNodeTables() override {}
@@ -88,6 +95,7 @@ void InstallFuzzEffectManager() {
     // A free effect has no bone; an attached one only a node the model has.
     if (request->drawObject == nullptr && bone != -1) std::abort();
     if (bone != -1 && (bone < 0 || bone >= kFuzzNodeCount)) std::abort();
+    if (id < 0 || id > kLastEffectNumber) std::abort();
     if (id % 5 == 0) return nullptr;
     uint32_t* handle = &g_handles[g_nextHandle++ % 64];
     *handle = static_cast<uint32_t>(static_cast<uint16_t>(id + g_handleBias));
@@ -167,6 +175,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     arms.behaviour.aimMode = static_cast<int32_t>(flags % 7);
     CActDataBase* actors[] = {&actor, &vehicle, &arms};
     actor.model.shown = vehicle.model.shown = arms.model.shown = (modes & 0x20) == 0;
+    // The trail record: the input's last 16 bytes.
+    constexpr size_t kTrailRecordBytes = 16;
+    uint8_t trailRecord[kTrailRecordBytes] = {};
+    CActAddStateSed trail;
+    const bool hasTrail = size >= kHeader + kTrailRecordBytes;
+    if (hasTrail) {
+      std::memcpy(trailRecord, data + size - kTrailRecordBytes, kTrailRecordBytes);
+      trail.InitWithRecord(kTrailAddedStateKind, 10.0f, trailRecord);
+      CountAddStateKind(&actor.action, &trail);
+    }
     for (int32_t i = 0; i < 3; ++i) {
       for (CActDataBase* each : actors) {
         each->GetAction()->actionTime += step;
@@ -188,6 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ActorEffectSlot& slot : arms.effect.armsSlots) {
       if (!slot.IsFree()) std::abort();
     }
+    if (hasTrail) UnlinkAddState(&actor.action, &trail);
     return 0;
   }
 

@@ -748,6 +748,25 @@ Seeds MotionEffectEventSeeds() {
   Bytes hiddenModules = modules;
   hiddenModules[9] = 0x4 | 0x10 | 0x20;
   seeds["module-steps-hidden"] = hiddenModules;
+  // A body trail record in the last 16 bytes (past the whole records): a
+  // bone the model lacks, then an effect number past the last.
+  auto trailRecord = [](uint8_t hundreds, uint8_t units, uint8_t bone) {
+    Bytes record(16, 0);
+    record[7] = hundreds;
+    record[8] = units;
+    record[9] = 0;  // the body's trail
+    record[10] = bone;
+    record[11] = 100;
+    return record;
+  };
+  Bytes trailSteps = modules;
+  const Bytes farBone = trailRecord(3, 5, 90);
+  trailSteps.insert(trailSteps.end(), farBone.begin(), farBone.end());
+  seeds["module-steps-trail"] = trailSteps;
+  Bytes farTrail = modules;
+  const Bytes farEffect = trailRecord(255, 255, 2);
+  farTrail.insert(farTrail.end(), farEffect.begin(), farEffect.end());
+  seeds["module-steps-trail-far-effect"] = farTrail;
   return seeds;
 }
 

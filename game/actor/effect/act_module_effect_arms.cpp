@@ -59,9 +59,10 @@ CActModuleEffectArms::~CActModuleEffectArms() = default;
 void CActModuleEffectArms::Stop() {
   const bool ended = StopEndsOwnEffects();
   CActModuleEffectVehicle::Stop();
-  // As the vehicle's slot: released only where the base ended the entries.
+  // As the vehicle's slot: the base's stop ended the entries, so the
+  // handles only go.
   if (ended) {
-    for (ActorEffectSlot& armsSlot : armsSlots) ReleaseEffectSlot(&armsSlot, 0);
+    for (ActorEffectSlot& armsSlot : armsSlots) armsSlot.Clear();
   }
   if (soundId != -1) GetActorServices().stopLoopingSound(soundHandle);
   soundId = -1;
@@ -70,18 +71,25 @@ void CActModuleEffectArms::Stop() {
 
 void CActModuleEffectArms::Update() {
   // The events play once, into the arms' own slots: the vehicle's pass
-  // would request every one-shot a second time.
+  // would request every one-shot a second time. The vehicle's rule that
+  // sends some effects to a slot whatever the effect root holds goes with
+  // them.
   const bool shown = StepVehicle(false);
   if (status == nullptr || status->owner == nullptr) return;
   if (shown) {
     StepAimMarker();
     StepBeam();
-    PlayMotionEffectEvents(this, armsSlots);
+    MotionEffectEventRules rules;
+    rules.alwaysSlot = &VehicleAlwaysSlotEffect;
+    PlayMotionEffectEvents(this, armsSlots, rules);
     StepEffectSlots(this, armsSlots);
-  } else {
+  } else if (status->index >= 0) {
     // The vehicle's step stopped every entry the actor keys: the slots'
     // handles name nothing now.
     for (ActorEffectSlot& armsSlot : armsSlots) armsSlot.Clear();
+  } else {
+    // Without a key nothing was stopped: each slot stops its own entry.
+    for (ActorEffectSlot& armsSlot : armsSlots) ReleaseEffectSlot(&armsSlot, 0);
   }
   StepMovementSound();
 }

@@ -27,8 +27,6 @@
 namespace {
 
 // Action states the step reads.
-constexpr int32_t kStateWading = 0;
-constexpr int32_t kStateClimbBlocked = 2;
 constexpr int32_t kStateAirborne = 3;
 constexpr int32_t kStateAwakeAttack = 20;
 constexpr int32_t kStateCharged = 46;
@@ -121,12 +119,8 @@ void ScalePlacement(ActionEffectRequest* request, float x, float y, float z) {
 // Whether one of the players' behaviour names actor `index` as its
 // pending actor.
 bool PendingActorOfAPlayer(int32_t index) {
-  const ActorServices& services = GetActorServices();
-  ActorManager* manager = GetActorManager();
   for (int32_t player = 0; player < kPlayerCount; ++player) {
-    ActorBattlePlayerRecord record;
-    if (!services.battlePlayerRecord(player, &record)) continue;
-    CActDataBase* actor = ActorAtIndex(manager, record.actor);
+    CActDataBase* actor = PlayerActor(player);
     if (actor == nullptr) continue;
     CActModuleBehaviorBase* behaviour = actor->GetBehavior();
     if (behaviour->HasPendingActor() && behaviour->GetPendingActor() == index) return true;
@@ -181,10 +175,7 @@ void CActModuleEffectHuman::UpdateStates() {
   if (status == nullptr || status->owner == nullptr) return;
   ClearSignalEvents();
   if ((status->SecondFlags() & kStatusSecondEffectReset) != 0) {
-    // The actor was reset: its entries are gone, so the running marks go
-    // too and the next frame starts what applies.
-    effectFlags &= kHumanKeptOverReset;
-    effectFlags2 = 0;
+    ResetRunningEffects();
     status->ClearFlags(0, kStatusSecondEffectReset);
     return;
   }
@@ -221,11 +212,13 @@ void CActModuleEffectHuman::StepContinuousEffects(bool shown, bool player) {
       !GetActorServices().isFallEffectExempt(EffectPlayerSlot(status)) &&
       position->Position.y - position->GetGroundHeight() > kFallHeight) {
     StartEffectKind(this, &effectFlags, kHumanFall, kKindFall, ActorEffectRequest(this));
-  } else if (!airborne) {
+  } else if (!airborne || !player) {
     StopEffectKind(this, &effectFlags, kHumanFall, kKindFall);
   }
 
-  if (player) KeepEffectKind(this, &effectFlags, kHumanHoldTime, kKindHoldTime, status->IsHoldTimeAOver());
+  // The players' own kinds stop by their running bits, so an actor that is
+  // no longer a player loses what it started as one.
+  KeepEffectKind(this, &effectFlags, kHumanHoldTime, kKindHoldTime, player && status->IsHoldTimeAOver());
 
   // Awakening: kind 51 while awake, kind 53 once when it ends, and kind 51
   // started over when the awakened attack reaches its count.
@@ -244,19 +237,25 @@ void CActModuleEffectHuman::StepContinuousEffects(bool shown, bool player) {
       effectFlags &= ~kHumanAwakeAgain;
       PlayEffectKind(this, kKindAwakeEnd, ActorEffectRequest(this));
     }
+  } else {
+    StopEffectKind(this, &effectFlags, kHumanAwake, kKindAwake);
+    effectFlags &= ~kHumanAwakeAgain;
   }
 
   // The climb and mount prompt.
-  if (player) {
-    const bool sideTests = !action->TestActionState(kStateWading) && !action->TestActionState(kStateClimbBlocked);
-    const bool prompt = behaviour->CanStartClimb() || behaviour->IsSpecialMountReady() ||
-                        (sideTests && (behaviour->IsPlainMountSide() || behaviour->IsTypeBMountSide() ||
-                                       behaviour->IsTypeAMountSide()));
-    KeepEffectKind(this, &effectFlags, kHumanPrompt, kKindPrompt, prompt);
-  }
+  const bool prompt = player && (behaviour->CanStartClimb() || behaviour->IsSpecialMountReady() ||
+                                 MountSideReady(behaviour, action));
+  KeepEffectKind(this, &effectFlags, kHumanPrompt, kKindPrompt, prompt);
 
-  KeepEffectKind(this, &effectFlags, kHumanGuard, player ? kKindGuardPlayer : kKindGuardOther,
-                 (first & kStatusGuardMarks) != 0);
+  // The guard stops the kind it started, whatever the actor is by then.
+  const bool guard = (first & kStatusGuardMarks) != 0;
+  if (guard && (effectFlags & kHumanGuard) == 0) {
+    guardKind = player ? kKindGuardPlayer : kKindGuardOther;
+    StartEffectKind(this, &effectFlags, kHumanGuard, guardKind, ActorEffectRequest(this));
+  } else if (!guard) {
+    StopEffectKind(this, &effectFlags, kHumanGuard, guardKind);
+    guardKind = -1;
+  }
   KeepEffectKind(this, &effectFlags, kHumanStatusMark, kKindStatusMark, (first & kStatusKind33Mark) != 0);
   KeepEffectKind(this, &effectFlags, kHumanState46, kKindState46, action->TestActionState(kStateCharged));
 
@@ -271,8 +270,9 @@ void CActModuleEffectHuman::StepContinuousEffects(bool shown, bool player) {
     StopEffectKind(this, &effectFlags, kHumanPending, kKindPending);
   }
 
-  if (player) UpdateTrackedPointer();
-  if (player) KeepEffectKind(this, &effectFlags, kHumanNearGimmick, kKindNearGimmick, behaviour->HasNearGimmick());
+  // A pointer left from when the actor was a player is released there.
+  if (player || extraEffect != nullptr) UpdateTrackedPointer();
+  KeepEffectKind(this, &effectFlags, kHumanNearGimmick, kKindNearGimmick, player && behaviour->HasNearGimmick());
 
   // The player's own marker, larger in the special mode 17.
   ActorBattlePlayerRecord record;
@@ -300,7 +300,9 @@ void CActModuleEffectHuman::StepContinuousEffects(bool shown, bool player) {
 void CActModuleEffectHuman::StepBodyTrail() {
   const ActorServices& services = GetActorServices();
   const MotionTrail trail = GetMotionTrail(status->owner->GetAction());
-  const bool wanted = IsBodyTrail(trail) && trail.effect >= 0;
+  // The record's two bytes reach 25,755: a number past the last effect
+  // plays nothing, so it neither runs nor is kept.
+  const bool wanted = IsBodyTrail(trail) && trail.effect >= 0 && trail.effect <= kLastEffectNumber;
   if ((effectFlags & kHumanBodyTrail) != 0 && (!wanted || trail.effect != trailEffect)) {
     services.stopActionEffectOfKey(status->index, trailEffect, 0);
     trailEffect = -1;
@@ -309,7 +311,10 @@ void CActModuleEffectHuman::StepBodyTrail() {
   if (!wanted || (effectFlags & kHumanBodyTrail) != 0) return;
   ActionEffectRequest request = ActorEffectRequest(this);
   ScalePlacement(&request, trail.scale, trail.scale, trail.scale);
-  const int32_t bone = request.drawObject != nullptr ? trail.bone : -1;
+  // The bone byte comes from the motion data: a node the model lacks
+  // attaches the trail to no bone.
+  const bool knownNode = trail.bone >= 0 && trail.bone < status->owner->GetModel()->GetNodeCount(false);
+  const int32_t bone = request.drawObject != nullptr && knownNode ? trail.bone : -1;
   services.requestActionEffect(&request, trail.effect, bone);
   trailEffect = trail.effect;
   effectFlags |= kHumanBodyTrail;
@@ -344,12 +349,7 @@ void CActModuleEffectHuman::UpdateTrackedPointer() {
   }
 
   if (!wanted) {
-    if (extraEffect != nullptr) {
-      ActorEffectSlot extra;
-      extra.effect = extraEffect;
-      ReleaseEffectSlot(&extra, 0);
-    }
-    extraEffect = nullptr;
+    ReleaseEffectHandle(&extraEffect, 0);
     return;
   }
   // From the player towards the officer, level, at the player's half height.
@@ -536,6 +536,32 @@ void CActModuleEffectHuman::Hide() {
   effectFlags2 = 0;
   trailEffect = -1;
   extraEffect = nullptr;
+  guardKind = -1;
+}
+
+void CActModuleEffectHuman::ResetRunningEffects() {
+  // The marks the reset clears start their entries again next frame, so
+  // the entries they stand for stop first, or each would run twice: the
+  // kinds by their bits, the trail by its id, the pointer and the slots by
+  // their handles. The awakening and the player's marker keep their bits
+  // and so their entries.
+  static constexpr struct {
+    uint32_t bit;
+    int32_t kind;
+  } kClearedKinds[] = {
+      {kHumanFall, kKindFall},          {kHumanHoldTime, kKindHoldTime},   {kHumanSpiritEmpty, kKindSpiritEmpty},
+      {kHumanNearGimmick, kKindNearGimmick}, {kHumanPrompt, kKindPrompt}, {kHumanStatusMark, kKindStatusMark},
+      {kHumanState46, kKindState46},    {kHumanPending, kKindPending},
+  };
+  for (const auto& cleared : kClearedKinds) StopEffectKind(this, &effectFlags, cleared.bit, cleared.kind, 0);
+  StopEffectKind(this, &effectFlags, kHumanGuard, guardKind, 0);
+  guardKind = -1;
+  if ((effectFlags & kHumanBodyTrail) != 0) GetActorServices().stopActionEffectOfKey(status->index, trailEffect, 0);
+  trailEffect = -1;
+  ReleaseEffectHandle(&extraEffect, 0);
+  for (ActorEffectSlot& slot : slots) ReleaseEffectSlot(&slot, 0);
+  effectFlags &= kHumanKeptOverReset;
+  effectFlags2 = 0;
 }
 
 // ------------------------------------------------------------ Stop
@@ -548,10 +574,8 @@ void CActModuleEffectHuman::Stop() {
   waterHeight = 0.0f;
   spare = 0;
   // A handle kept past Stop would name a manager entry that may be reused.
-  ActorEffectSlot extra;
-  extra.effect = extraEffect;
-  ReleaseEffectSlot(&extra, 0);
-  extraEffect = nullptr;
+  ReleaseEffectHandle(&extraEffect, 0);
+  guardKind = -1;
   for (ActorEffectSlot& slot : slots) ReleaseEffectSlot(&slot, 0);
   ClearSignalEvents();
   effectFlags = 0;

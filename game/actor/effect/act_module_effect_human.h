@@ -1,11 +1,23 @@
 #pragma once
 // CActModuleEffectHuman: the effect module of officers, soldiers, player
-// characters and summoned soldiers. Every frame it keeps the actor's
-// continuous effects in step with its action, status and behaviour (fall,
-// awakening, prompts, guard, spirit, the body trail), plays the water
+// characters and summoned soldiers. Every frame it keeps those of the
+// actor's continuous effects in step that follow its action, status and
+// behaviour (fall, awakening, prompts, guard, spirit, pending officer,
+// marker, tracked-officer pointer, the body trail), plays the water
 // effects while the actor wades, the splash, the motion effect events
 // with its 25 effect slots, and random weather effects. Actor kinds hold
 // it by value, so its size is part of their pool's block size.
+//
+// Not kept yet: the continuous effects that follow the running motion
+// node's flag byte and mark bytes, which the node records do not carry
+// yet: the charge kinds 25..28 (flag bit 0), kinds 44..46 with their
+// 30-frame stop (bits 3..5), the one-shot kinds 43 and 20 (bits 6 and 7),
+// kind 73 (marks 43..47), kinds 16 and 17 (0x400000, 0x800000), effect 52
+// at node 22 (0x100), kinds 64/65 by the side record (0x8000), kinds
+// 35..40 (0x80000), kind 75 (0x4000000), kinds 18, 19 and 23 (0x8000000,
+// 0x10000000, 0x20000000) and the guard row's node mark 34 (the guard
+// follows the status marks alone). Kind 49 starts at scale 1 and does not
+// grow: the model height term its scale grows by is not defined.
 //
 // Sections: the state step, the water and the events, the hide, Stop.
 
@@ -73,10 +85,13 @@ class CActModuleEffectHuman : public CActModuleEffectHumanCommon {
   uint32_t* extraEffect = nullptr;  // the tracked-officer pointer effect
   float waterHeight = -1.0f;        // negative: not wading
   int32_t trailEffect = -1;         // the running body-trail effect id
+  int32_t guardKind = -1;           // the guard kind started (34 or 32), -1 none
   uint8_t spare = 0;
 
  private:
   void Hide();
+  // The status reset request: the entries of the marks it clears stop.
+  void ResetRunningEffects();
   void StepContinuousEffects(bool shown, bool player);
   void StepBodyTrail();
   // The tracked-officer pointer: effect 74 (an entry of kind 54) from the

@@ -17,23 +17,15 @@ namespace {
 
 constexpr int32_t kKindMountMarker = 50;
 constexpr int32_t kPlayerCount = 2;
-constexpr int32_t kStateWading = 0;
-constexpr int32_t kStateClimbBlocked = 2;
 
 // Whether player `player`'s behaviour has the actor of `index` as its
-// mount target: ready for a special mount, or (unless the player wades or
-// cannot climb) on one of its mount sides.
+// mount target: ready for a special mount, or on one of its mount sides.
 bool PlayerTargetsMount(int32_t player, int32_t index) {
-  ActorBattlePlayerRecord record;
-  if (!GetActorServices().battlePlayerRecord(player, &record)) return false;
-  CActDataBase* actor = ActorAtIndex(GetActorManager(), record.actor);
+  CActDataBase* actor = PlayerActor(player);
   if (actor == nullptr) return false;
   CActModuleBehaviorBase* behaviour = actor->GetBehavior();
   if (behaviour->GetMountTarget() != index) return false;
-  if (behaviour->IsSpecialMountReady()) return true;
-  CActModuleActionBase* action = actor->GetAction();
-  if (action->TestActionState(kStateWading) || action->TestActionState(kStateClimbBlocked)) return false;
-  return behaviour->IsPlainMountSide() || behaviour->IsTypeBMountSide() || behaviour->IsTypeAMountSide();
+  return behaviour->IsSpecialMountReady() || MountSideReady(behaviour, actor->GetAction());
 }
 
 }  // namespace
@@ -49,11 +41,12 @@ CActModuleEffectVehicle::~CActModuleEffectVehicle() = default;
 void CActModuleEffectVehicle::Stop() {
   const bool ended = StopEndsOwnEffects();
   CActModuleEffectBase::Stop();
-  // A handle kept past the stop of its entry would name a manager entry
-  // that may be reused. Where the base leaves the actor's effects running
-  // (the gallery), the slot keeps its entry so the slot step still fades
-  // and releases it.
-  if (ended) ReleaseEffectSlot(&slot, 0);
+  // The base stopped every entry the actor keys, the slot's among them: a
+  // handle kept past that would name a manager entry that may be reused,
+  // and a second stop by it could end another actor's entry. Where the
+  // base leaves the actor's effects running (the gallery), the slot keeps
+  // its entry so the slot step still fades and releases it.
+  if (ended) slot.Clear();
 }
 
 void CActModuleEffectVehicle::Update() { StepVehicle(true); }

@@ -1,14 +1,19 @@
 #include "game/actor/effect/effect_entry_kinds.h"
 
 #include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_action_base.h"
+#include "game/actor/core/act_module_behavior_base.h"
 #include "game/actor/core/act_module_model_base.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_services.h"
 
 namespace {
 
 constexpr uint8_t kNoSide = 255;
+constexpr int32_t kStateWading = 0;
+constexpr int32_t kStateClimbBlocked = 2;
 
 int32_t KeyOf(const CActModuleEffectBase* module) {
   return module->status != nullptr ? module->status->index : -1;
@@ -22,6 +27,17 @@ int32_t EffectPlayerSlot(const CActModuleStatusBase* status) {
   if ((first & 0x1) != 0) return 0;
   if ((first & 0x2) != 0) return 1;
   return -1;
+}
+
+CActDataBase* PlayerActor(int32_t player) {
+  ActorBattlePlayerRecord record;
+  if (!GetActorServices().battlePlayerRecord(player, &record)) return nullptr;
+  return ActorAtIndex(GetActorManager(), record.actor);
+}
+
+bool MountSideReady(CActModuleBehaviorBase* behaviour, CActModuleActionBase* action) {
+  if (action->TestActionState(kStateWading) || action->TestActionState(kStateClimbBlocked)) return false;
+  return behaviour->IsPlainMountSide() || behaviour->IsTypeBMountSide() || behaviour->IsTypeAMountSide();
 }
 
 ActionEffectRequest ActorEffectRequest(const CActModuleEffectBase* module) {

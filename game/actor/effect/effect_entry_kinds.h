@@ -10,11 +10,21 @@
 #include "engine/core/math/matrix44.h"
 #include "game/actor/core/act_module_effect_base.h"
 
+class CActDataBase;
+class CActModuleActionBase;
+class CActModuleBehaviorBase;
 class CActModuleStatusBase;
 
 // The player slot of an actor: 0 for player 1, 1 for player 2, -1 for
 // every other actor.
 int32_t EffectPlayerSlot(const CActModuleStatusBase* status);
+
+// Player `player`'s actor (0 or 1) through its battle record; null when
+// the player has no record or its actor is not found.
+CActDataBase* PlayerActor(int32_t player);
+// Whether the behaviour stands on one of its mount sides (plain, B or A)
+// while its action is in neither state 0 (wading) nor 2 (climb blocked).
+bool MountSideReady(CActModuleBehaviorBase* behaviour, CActModuleActionBase* action);
 
 // A request for the module's actor: placed at the actor's position turned
 // by its angles, keyed by the actor index, for the actor's side, scale

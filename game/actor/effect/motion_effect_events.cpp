@@ -236,6 +236,14 @@ void ReleaseEffectSlot(ActorEffectSlot* slot, int32_t fade, bool always) {
   slot->Clear();
 }
 
+void ReleaseEffectHandle(uint32_t** handle, int32_t fade) {
+  if (*handle == nullptr) return;
+  ActorEffectSlot held;
+  held.effect = *handle;
+  ReleaseEffectSlot(&held, fade);
+  *handle = nullptr;
+}
+
 void StepEffectSlots(CActModuleEffectBase* module, std::span<ActorEffectSlot> slots) {
   CActModuleActionBase* action = OwnAction(module);
   if (action == nullptr) return;

@@ -130,5 +130,8 @@ void StepEffectSlots(CActModuleEffectBase* module, std::span<ActorEffectSlot> sl
 // effect and not `always`) and frees the slot; a dead handle is only
 // dropped.
 void ReleaseEffectSlot(ActorEffectSlot* slot, int32_t fade, bool always = false);
+// The same for a bare handle: `*handle` stopped with `fade` when live,
+// then set to null.
+void ReleaseEffectHandle(uint32_t** handle, int32_t fade);
 // The effect id of a handle (its low 16 bits); dead above kLastLiveEffectId.
 inline uint32_t EffectHandleId(const uint32_t* handle) { return *handle & 0xFFFFu; }

@@ -295,6 +295,41 @@ TEST_F(EffectModulesTest, ConditionsStartAndStopTheirKindsOncePerChange) {
   }
 }
 
+TEST_F(EffectModulesTest, AnActorNoLongerAPlayerStopsWhatItStartedAsOne) {
+  // Kinds 41, 48, 49, 51 and 42 run for players only; the guard started
+  // as a player's (34) is stopped as 34 whatever the actor is by then.
+  uint32_t pointer = 74;
+  HumanActor actor;
+  WireEventActor(&actor, 4, nullptr, 0.0f);
+  actor.status.SetFlags(kPlayerOne | 0x2000000, 0);
+  actor.status.holdTimeOver = true;
+  actor.status.awake = true;
+  actor.behaviour.nearGimmick = true;
+  actor.behaviour.climb = true;
+  actor.action.SetState(3, true);
+  actor.position.VerticalSpeed = -40.0f;
+  actor.position.Position.y = 500.0f;
+  for (int32_t frame = 0; frame < 31; ++frame) StepEffectModule(&actor);
+  for (const int32_t kind : {41, 48, 49, 51, 42, 34}) EXPECT_EQ(CountKind(effects_.kindStarts, kind), 1) << kind;
+  actor.effect.extraEffect = &pointer;
+
+  actor.status.ClearFlags(kPlayerOne, 0);
+  StepEffectModule(&actor);
+  StepEffectModule(&actor);
+  for (const int32_t kind : {41, 48, 49, 51, 42}) EXPECT_EQ(CountKind(effects_.kindStops, kind), 1) << kind;
+  EXPECT_EQ(actor.effect.extraEffect, nullptr);
+  ASSERT_EQ(effects_.stops.size(), 1u);
+  EXPECT_EQ(effects_.stops[0].id, 74u);
+  EXPECT_EQ(CountKind(effects_.kindStops, 34), 0) << "the guard still holds";
+  EXPECT_EQ(CountKind(effects_.kindStarts, 32), 0);
+
+  actor.status.ClearFlags(0x2000000, 0);
+  StepEffectModule(&actor);
+  EXPECT_EQ(CountKind(effects_.kindStops, 34), 1);
+  EXPECT_EQ(CountKind(effects_.kindStops, 32), 0);
+  for (const int32_t kind : {41, 48, 49, 51, 42, 34}) EXPECT_EQ(CountKind(effects_.kindStarts, kind), 1) << kind;
+}
+
 TEST_F(EffectModulesTest, HidingStopsEverythingOnceAndShowingRestartsWhatHolds) {
   EventNode node({Event(2000, 3, 40)});
   HumanActor actor;
@@ -318,20 +353,55 @@ TEST_F(EffectModulesTest, HidingStopsEverythingOnceAndShowingRestartsWhatHolds) 
   EXPECT_EQ(actor.effect.effectFlags & kHumanHidden, 0u);
 }
 
-TEST_F(EffectModulesTest, TheStatusResetRequestClearsTheMarksForOneFrame) {
+TEST_F(EffectModulesTest, TheStatusResetRequestStopsWhatItClearsSoNothingRunsTwice) {
+  // A player with a running kind (41), guard (34), body trail, slot effect
+  // and the awakening (kind 51, kept over the reset).
+  EventNode node({Event(2000, 3, 40)});
   HumanActor actor;
-  WireEventActor(&actor, 6, nullptr, 0.0f);
-  actor.effect.effectFlags = 0xFFFFFFFFu;
-  actor.effect.effectFlags2 = 0x3;
+  WireEventActor(&actor, 6, &node, 3.0f);
+  actor.status.SetFlags(kPlayerOne | 0x2000000, 0);
+  actor.status.holdTimeOver = true;
+  actor.status.awake = true;
+  uint8_t trail[16] = {};
+  trail[7] = 3;
+  trail[8] = 5;  // 305
+  CActAddStateSed state;
+  state.InitWithRecord(kTrailAddedStateKind, 10.0f, trail);
+  CountAddStateKind(&actor.action, &state);
+  StepEffectModule(&actor);
+  ASSERT_FALSE(actor.effect.slots[0].IsFree());
+  ASSERT_EQ(CountRequests(effects_.requests, 305), 1);
   actor.effect.RecordSignalEvent(4);
+
   actor.status.SetFlags(0, 0x40);
   StepEffectModule(&actor);
-  EXPECT_EQ(actor.effect.effectFlags, 0x4u | 0x8u | 0x40000000u);
+  EXPECT_EQ(actor.effect.effectFlags, kHumanAwake);
   EXPECT_EQ(actor.effect.effectFlags2, 0u);
   EXPECT_EQ(actor.status.SecondFlags() & 0x40, 0u);
   EXPECT_EQ(actor.effect.CountSignalEvents(), 0);
-  EXPECT_TRUE(effects_.kindStarts.empty());
-  EXPECT_TRUE(effects_.kindStops.empty());
+  EXPECT_TRUE(actor.effect.slots[0].IsFree());
+  EXPECT_EQ(actor.effect.trailEffect, -1);
+  ASSERT_EQ(effects_.keyStops.size(), 1u);
+  EXPECT_EQ(effects_.keyStops[0].id, 305);
+  ASSERT_EQ(effects_.stops.size(), 1u);
+  EXPECT_EQ(effects_.stops[0].id, 2000u);
+  EXPECT_TRUE(effects_.stopsByKey.empty());
+  EXPECT_EQ(CountKind(effects_.kindStops, 51), 0);  // kept, so not stopped
+
+  // The frames after restart what holds: each entry once more, each old
+  // one stopped once, so exactly one of each runs.
+  actor.action.actionTime = 40.0f;  // past the event, so the slot stays free
+  for (int32_t frame = 0; frame < 3; ++frame) StepEffectModule(&actor);
+  for (const int32_t kind : {41, 34}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(CountKind(effects_.kindStarts, kind), 2);
+    EXPECT_EQ(CountKind(effects_.kindStops, kind), 1);
+  }
+  EXPECT_EQ(CountKind(effects_.kindStarts, 51), 1);
+  EXPECT_EQ(CountRequests(effects_.requests, 305), 2);
+  EXPECT_EQ(effects_.keyStops.size(), 1u);
+  EXPECT_EQ(actor.effect.trailEffect, 305);
+  UnlinkAddState(&actor.action, &state);
 }
 
 // ------------------------------------------------------------ the human: trail, water, splash, weather
@@ -359,8 +429,10 @@ TEST(MotionTrailQuery, TheFirstKind28StateGivesTheTrail) {
 }
 
 TEST_F(EffectModulesTest, TheBodyTrailFollowsTheMotionsTrailRecord) {
+  alignas(16) static uint8_t drawObject[16];
   HumanActor actor;
   WireEventActor(&actor, 9, nullptr, 0.0f);
+  actor.model.drawObject = reinterpret_cast<CActModelObjectBase*>(drawObject);
   uint8_t first[16] = {};
   first[7] = 3;
   first[8] = 5;  // 305
@@ -378,7 +450,7 @@ TEST_F(EffectModulesTest, TheBodyTrailFollowsTheMotionsTrailRecord) {
   ASSERT_EQ(CountRequests(effects_.requests, 305), 1);
   EXPECT_EQ(actor.effect.trailEffect, 305);
   EXPECT_NEAR(effects_.requests[0].request.placement.m[1][1], 2.0f, 1e-6f);  // scaled by the trail
-  EXPECT_EQ(effects_.requests[0].bone, -1);  // no draw object: free
+  EXPECT_EQ(effects_.requests[0].bone, 2);  // attached at the record's bone
 
   // Another effect stops the old one at once and starts the new.
   state.InitWithRecord(kTrailAddedStateKind, 10.0f, second);
@@ -395,6 +467,46 @@ TEST_F(EffectModulesTest, TheBodyTrailFollowsTheMotionsTrailRecord) {
   EXPECT_EQ(effects_.keyStops[1].id, 306);
   EXPECT_EQ(actor.effect.trailEffect, -1);
   UnlinkAddState(&actor.action, &state);
+}
+
+TEST_F(EffectModulesTest, TheTrailRecordsBoneAndEffectAreCheckedBeforeUse) {
+  // The model has 8 nodes; the effect's two bytes reach 25,755, the last
+  // effect is 2,680.
+  alignas(16) static uint8_t trailObject[16];
+  const struct {
+    uint8_t hundreds, units, bone;
+    bool drawObject;
+    int32_t effect, requestedBone;
+  } kCases[] = {
+      {3, 5, 7, true, 305, 7},     {3, 5, 8, true, 305, -1},    {3, 5, 127, true, 305, -1},
+      {3, 5, 0x80, true, 305, -1}, {3, 5, 0xFF, true, 305, -1}, {3, 5, 2, false, 305, -1},
+      {26, 80, 0, true, 2680, 0},  {26, 81, 0, true, -1, -1},   {255, 255, 0, true, -1, -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.hundreds * 100 + c.units << " bone " << static_cast<int>(c.bone));
+    effects_.requests.clear();
+    HumanActor actor;
+    WireEventActor(&actor, 9, nullptr, 0.0f);
+    if (c.drawObject) actor.model.drawObject = reinterpret_cast<CActModelObjectBase*>(trailObject);
+    uint8_t record[16] = {};
+    record[7] = c.hundreds;
+    record[8] = c.units;
+    record[10] = c.bone;
+    CActAddStateSed state;
+    state.InitWithRecord(kTrailAddedStateKind, 10.0f, record);
+    CountAddStateKind(&actor.action, &state);
+    StepEffectModule(&actor);
+    if (c.effect < 0) {
+      EXPECT_TRUE(effects_.requests.empty());
+      EXPECT_EQ(actor.effect.effectFlags & kHumanBodyTrail, 0u);
+      EXPECT_EQ(actor.effect.trailEffect, -1);
+    } else {
+      ASSERT_EQ(effects_.requests.size(), 1u);
+      EXPECT_EQ(effects_.requests[0].id, c.effect);
+      EXPECT_EQ(effects_.requests[0].bone, c.requestedBone);
+    }
+    UnlinkAddState(&actor.action, &state);
+  }
 }
 
 TEST_F(EffectModulesTest, WadingWhileMovingRipplesEverySixthFrameOnce) {
@@ -943,6 +1055,51 @@ TEST_F(EffectModulesTest, ArmsEventsPlayOnceIntoItsEighteenSlots) {
   for (const ActorEffectSlot& slot : actor.effect.armsSlots) EXPECT_TRUE(slot.IsFree());
 }
 
+TEST_F(EffectModulesTest, ArmsEventsKeepTheVehiclesForcedSlotEffects) {
+  // 55 and 62 would be one-shots (the fake root holds them) but take a
+  // slot as on a vehicle, each requested once; 100 stays a one-shot.
+  EventNode node({Event(55, 2, 20), Event(62, 2, 20), Event(100, 2, 0)});
+  ArmsActor actor;
+  WireEventActor(&actor, 21, &node, 2.0f);
+  StepEffectModule(&actor);
+  EXPECT_EQ(CountRequests(effects_.requests, 55), 1);
+  EXPECT_EQ(CountRequests(effects_.requests, 62), 1);
+  EXPECT_EQ(CountRequests(effects_.requests, 100), 1);
+  ASSERT_FALSE(actor.effect.armsSlots[0].IsFree());
+  ASSERT_FALSE(actor.effect.armsSlots[1].IsFree());
+  EXPECT_EQ(EffectHandleId(actor.effect.armsSlots[0].effect), 55u);
+  EXPECT_EQ(EffectHandleId(actor.effect.armsSlots[1].effect), 62u);
+  EXPECT_TRUE(actor.effect.armsSlots[2].IsFree());
+  EXPECT_TRUE(actor.effect.slot.IsFree());
+}
+
+TEST_F(EffectModulesTest, HiddenArmsStopTheirSlotsThemselvesWhenNothingStoppedByKey) {
+  // With an actor index the stop by key ends the slots' entries; without
+  // one nothing did, so each slot stops its entry by its handle.
+  for (const int32_t index : {21, -1}) {
+    SCOPED_TRACE(index);
+    effects_.stops.clear();
+    effects_.stopsByKey.clear();
+    EventNode node({Event(2000, 2, 30), Event(2001, 2, 30)});
+    ArmsActor actor;
+    WireEventActor(&actor, index, &node, 2.0f);
+    StepEffectModule(&actor);
+    ASSERT_FALSE(actor.effect.armsSlots[1].IsFree());
+    actor.model.shown = false;
+    StepEffectModule(&actor);
+    for (const ActorEffectSlot& slot : actor.effect.armsSlots) EXPECT_TRUE(slot.IsFree());
+    if (index >= 0) {
+      EXPECT_EQ(effects_.stopsByKey, std::vector<int32_t>{21});
+      EXPECT_TRUE(effects_.stops.empty());
+    } else {
+      EXPECT_TRUE(effects_.stopsByKey.empty());
+      ASSERT_EQ(effects_.stops.size(), 2u);
+      EXPECT_EQ(effects_.stops[0].id, 2000u);
+      EXPECT_EQ(effects_.stops[1].id, 2001u);
+    }
+  }
+}
+
 TEST_F(EffectModulesTest, SwitchingFromGroundRangeAimToAngleAimReplacesTheMarkerOverTwoFrames) {
   ArmsActor actor;
   WireEventActor(&actor, 21, nullptr, 0.0f);
@@ -984,22 +1141,6 @@ TEST_F(EffectModulesTest, TheBeamStartsOnceBehindTheArmsAndFollowsIt) {
   EXPECT_NEAR(placement.m[3][2], -980.0f, 1e-3f);
 }
 
-TEST(ArmsMovementSoundTable, SoundsByModelAndCondition) {
-  const struct {
-    int32_t model;
-    bool moving, aimMoved;
-    int32_t sound;
-  } kCases[] = {
-      {123, false, true, 559}, {123, true, false, -1}, {126, false, true, 568}, {132, true, false, 580},
-      {136, true, false, 580}, {132, false, true, -1}, {124, true, false, 563}, {131, true, false, 563},
-      {135, true, false, 563}, {137, true, true, -1},  {122, true, true, -1},
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(ArmsMovementSound(c.model, c.moving, c.aimMoved), c.sound) << c.model;
-  }
-  EXPECT_GE(ArmsMovementSound(125, false, false), 0);
-}
-
 TEST_F(EffectModulesTest, TheMovementSoundStartsWithMotionFollowsAndStopsWhenStill) {
   ArmsActor actor;
   WireEventActor(&actor, 21, nullptr, 0.0f);
@@ -1034,6 +1175,19 @@ TEST_F(EffectModulesTest, TheMovementSoundStartsWithMotionFollowsAndStopsWhenSti
   EXPECT_EQ(effects_.soundMoves.size(), 1u);
   actor.effect.Stop();
   EXPECT_EQ(effects_.soundStops.back(), 101u);
+
+  // Model 123 sounds while its aim moves, not while the arms move.
+  effects_.soundStarts.clear();
+  ArmsActor aimed;
+  WireEventActor(&aimed, 22, nullptr, 0.0f);
+  aimed.status.modelId = 123;
+  aimed.action.SetState(12, true);
+  StepEffectModule(&aimed);
+  EXPECT_TRUE(effects_.soundStarts.empty());
+  aimed.behaviour.aimMoved = 1;
+  StepEffectModule(&aimed);
+  ASSERT_EQ(effects_.soundStarts.size(), 1u);
+  EXPECT_EQ(effects_.soundStarts[0].sound, 559);
 }
 
 }  // namespace

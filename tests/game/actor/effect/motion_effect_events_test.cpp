@@ -281,7 +281,8 @@ TEST_F(MotionEffectEventsTest, StopEmptiesTheModulesSlots) {
     EXPECT_EQ(actor.effect.armsSlots[17].IsFree(), !gallery);
     EXPECT_EQ(actor.effect.armsSlots[2].IsFree(), !gallery);
     EXPECT_EQ(effects_.stopsByKey, gallery ? std::vector<int32_t>{} : std::vector<int32_t>{9});
-    EXPECT_EQ(effects_.stops.size(), gallery ? 0u : 2u) << "the live handles, the dead one only dropped";
+    // The base's stop by key ended the entries: no handle stops them again.
+    EXPECT_TRUE(effects_.stops.empty());
     EXPECT_EQ(effects_.soundStops, std::vector<uint32_t>{77});
     EXPECT_EQ(actor.effect.soundId, -1);
   }

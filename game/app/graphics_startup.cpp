@@ -196,5 +196,10 @@ void ReleaseEngineSystemObject() { ReleaseAndClear(&g_engineSystem); }
 void ReleaseSoundDevice() { ReleaseAndClear(&g_soundDevice); }
 
 void StepSoundDevice() {
-  if (hxgl::CSoundDevice* device = hxgl::GetCurrentSoundDevice()) hxsl::ProcessFrame(device->GetCore(), 0);
+  // A reference keeps the device (and its core) alive through the step,
+  // whichever thread releases it meanwhile.
+  hxgl::CSoundDevice* device = hxgl::AcquireCurrentSoundDevice();
+  if (device == nullptr) return;
+  hxsl::ProcessFrame(device->GetCore(), 0);
+  device->Release();
 }

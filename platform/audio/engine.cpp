@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <mutex>
 
 #include "pf/audio.h"
+#include "pf/audio/backend.h"
 #include "pf/os/sync.h"
 #include "pf/pf.h"
 
@@ -36,6 +38,13 @@ std::vector<CEngine*>& LiveList() {
   return engines;
 }
 
+// The call log is a test reading: off unless the test kit asks for it, so
+// a game run does not keep every call for the whole session.
+std::atomic<bool>& CallLogging() {
+  static std::atomic<bool> on{false};
+  return on;
+}
+
 bool VolumeInRange(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxVolume; }
 
 std::vector<float> BytesAsFloats(const void* bytes, uint32_t size) {
@@ -53,12 +62,14 @@ struct CEngine::Impl {
   CVoice* mastering = nullptr;
   uint32_t nextVoiceId = 1;
   struct Pending {
+    uint64_t sequence;  // call order across every set
     uint32_t operationSet;
     CVoice* voice;
     std::function<void()> apply;
   };
   std::vector<Pending> pending;    // waiting for CommitChanges
-  std::vector<Pending> committed;  // applied at the next pass
+  std::vector<Pending> committed;  // applied at the next pass, by sequence
+  uint64_t nextSequence = 0;
   std::vector<AudioCall> log;
   uint32_t passes = 0;
   // Held while the callbacks run, so an unregistered callback is never
@@ -68,28 +79,39 @@ struct CEngine::Impl {
 
 // Records a call and either applies it now (set 0) or keeps it for its set.
 struct VoiceAccess {
-  static void Record(CEngine* engine, AudioCall call) { engine->impl_->log.push_back(std::move(call)); }
+  // The entry's index in the log, or SIZE_MAX while the log is off.
+  static size_t Record(CEngine* engine, AudioCall call) {
+    if (!CallLogging().load(std::memory_order_relaxed)) return SIZE_MAX;
+    engine->impl_->log.push_back(std::move(call));
+    return engine->impl_->log.size() - 1;
+  }
   static void Apply(CEngine* engine, CVoice* voice, uint32_t operationSet, std::function<void()> apply) {
-    if (operationSet == kCommitNow) {
-      apply();
-    } else {
-      engine->impl_->pending.push_back({operationSet, voice, std::move(apply)});
+    CEngine::Impl& impl = *engine->impl_;
+    if (operationSet != kCommitNow) {
+      impl.pending.push_back({impl.nextSequence++, operationSet, voice, std::move(apply)});
+      return;
     }
+    // Calls are applied in call order: what this voice already has
+    // committed comes first, so it cannot land later over this call.
+    std::vector<CEngine::Impl::Pending> earlier;
+    std::vector<CEngine::Impl::Pending> rest;
+    for (CEngine::Impl::Pending& p : impl.committed) (p.voice == voice ? earlier : rest).push_back(std::move(p));
+    impl.committed = std::move(rest);
+    ApplyInCallOrder(earlier);
+    apply();
+  }
+  static void ApplyInCallOrder(std::vector<CEngine::Impl::Pending>& due) {
+    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
+    for (CEngine::Impl::Pending& p : due) p.apply();
   }
   static pf::os::CCriticalSection& Lock(CEngine* engine) { return engine->impl_->lock; }
 };
 
 namespace {
 
-class ScopedEngineLock {
+class ScopedEngineLock : public pf::os::CScopedLock {
  public:
-  explicit ScopedEngineLock(CEngine* engine) : lock_(VoiceAccess::Lock(engine)) { lock_.Enter(); }
-  ~ScopedEngineLock() { lock_.Leave(); }
-  ScopedEngineLock(const ScopedEngineLock&) = delete;
-  ScopedEngineLock& operator=(const ScopedEngineLock&) = delete;
-
- private:
-  pf::os::CCriticalSection& lock_;
+  explicit ScopedEngineLock(CEngine* engine) : CScopedLock(VoiceAccess::Lock(engine)) {}
 };
 
 std::vector<float> DefaultMatrix(uint32_t sourceChannels, uint32_t destinationChannels) {
@@ -255,7 +277,7 @@ void CVoice::DestroyVoice() {
   CEngine* engine = engine_;
   ScopedEngineLock guard(engine);
   CEngine::Impl& impl = *engine->impl_;
-  // As on the original platform, a voice that others still send to stays.
+  // As XAudio2 does, a voice that others still send to stays.
   for (CVoice* other : impl.voices) {
     for (const Send& s : other->sends_) {
       if (s.output == this) {
@@ -301,7 +323,7 @@ HResult CEngine::RegisterForCallbacks(IEngineCallback* callback) {
   if (std::find(impl_->callbacks.begin(), impl_->callbacks.end(), callback) == impl_->callbacks.end()) {
     impl_->callbacks.push_back(callback);
   }
-  impl_->log.push_back({0, "RegisterForCallbacks", 0, 0, {}, S_OK});
+  VoiceAccess::Record(this, {0, "RegisterForCallbacks", 0, 0, {}, S_OK});
   return S_OK;
 }
 
@@ -310,7 +332,7 @@ void CEngine::UnregisterForCallbacks(IEngineCallback* callback) {
   ScopedEngineLock guard(this);
   impl_->callbacks.erase(std::remove(impl_->callbacks.begin(), impl_->callbacks.end(), callback),
                          impl_->callbacks.end());
-  impl_->log.push_back({0, "UnregisterForCallbacks", 0, 0, {}, S_OK});
+  VoiceAccess::Record(this, {0, "UnregisterForCallbacks", 0, 0, {}, S_OK});
 }
 
 uint32_t CEngine::GetDeviceCount() const { return GetCaptureDevice().present ? 1 : 0; }
@@ -345,13 +367,13 @@ HResult CEngine::CreateMasteringVoice(CVoice** voice, uint32_t channels, uint32_
     if (sampleRate == 0) sampleRate = device.sampleRate;
     if (channels > kMaxChannels || sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) hr = E_INVALIDARG;
   }
-  impl_->log.push_back({0, "CreateMasteringVoice", 0, 0,
-                        {static_cast<float>(channels), static_cast<float>(sampleRate)}, hr});
+  const size_t logIndex = VoiceAccess::Record(
+      this, {0, "CreateMasteringVoice", 0, 0, {static_cast<float>(channels), static_cast<float>(sampleRate)}, hr});
   if (hr != S_OK) return hr;
   CVoice* created = new CVoice(this, VoiceKind::kMastering, impl_->nextVoiceId++, channels, sampleRate, flags, 0);
   impl_->voices.push_back(created);
   impl_->mastering = created;
-  impl_->log.back().target = created->id_;
+  if (logIndex != SIZE_MAX) impl_->log[logIndex].target = created->id_;
   *voice = created;
   return S_OK;
 }
@@ -367,12 +389,11 @@ HResult CEngine::CreateSubmixVoice(CVoice** voice, uint32_t channels, uint32_t s
   } else if (chain != nullptr && chain->count != 0) {
     hr = E_FAIL;
   }
-  impl_->log.push_back({0, "CreateSubmixVoice", 0, 0,
-                        {static_cast<float>(channels), static_cast<float>(sampleRate),
-                         static_cast<float>(processingStage)},
-                        hr});
+  const size_t logIndex = VoiceAccess::Record(this, {0, "CreateSubmixVoice", 0, 0,
+                                                     {static_cast<float>(channels), static_cast<float>(sampleRate),
+                                                      static_cast<float>(processingStage)},
+                                                     hr});
   if (hr != S_OK) return hr;
-  const size_t logIndex = impl_->log.size() - 1;
   CVoice* created =
       new CVoice(this, VoiceKind::kSubmix, impl_->nextVoiceId++, channels, sampleRate, flags, processingStage);
   impl_->voices.push_back(created);
@@ -380,10 +401,10 @@ HResult CEngine::CreateSubmixVoice(CVoice** voice, uint32_t channels, uint32_t s
   if (hr != S_OK) {
     impl_->voices.pop_back();
     delete created;
-    impl_->log[logIndex].result = hr;
+    if (logIndex != SIZE_MAX) impl_->log[logIndex].result = hr;
     return hr;
   }
-  impl_->log[logIndex].target = created->id_;
+  if (logIndex != SIZE_MAX) impl_->log[logIndex].target = created->id_;
   *voice = created;
   return S_OK;
 }
@@ -399,7 +420,7 @@ HResult CEngine::CommitChanges(uint32_t operationSet) {
     }
   }
   impl_->pending = std::move(keep);
-  impl_->log.push_back({0, "CommitChanges", operationSet, 0, {}, S_OK});
+  VoiceAccess::Record(this, {0, "CommitChanges", operationSet, 0, {}, S_OK});
   return S_OK;
 }
 
@@ -435,7 +456,7 @@ void CEngine::RunPass() {
     ScopedEngineLock guard(this);
     std::vector<Impl::Pending> due = std::move(impl_->committed);
     impl_->committed.clear();
-    for (Impl::Pending& p : due) p.apply();
+    VoiceAccess::ApplyInCallOrder(due);
     ++impl_->passes;
   }
   for (IEngineCallback* c : callbacks) c->OnProcessingPassEnd();
@@ -453,12 +474,23 @@ HResult CreateEngine(CEngine** engine, uint32_t flags, uint32_t processor) {
 }
 
 void RunCapturePasses(uint32_t count) {
-  // The list's lock keeps every engine alive for the passes.
-  std::lock_guard<std::mutex> guard(LiveMutex());
-  for (uint32_t i = 0; i < count; ++i) {
-    for (CEngine* engine : LiveList()) engine->RunPass();
+  // A reference on each engine keeps it alive for the passes; the list's
+  // lock is not held meanwhile, so an engine released elsewhere (say on a
+  // thread that holds a lock a callback wants) never waits for a pass.
+  std::vector<CEngine*> engines;
+  {
+    std::lock_guard<std::mutex> guard(LiveMutex());
+    for (CEngine* engine : LiveList()) {
+      if (engine->TryAddRef()) engines.push_back(engine);
+    }
   }
+  for (uint32_t i = 0; i < count; ++i) {
+    for (CEngine* engine : engines) engine->RunPass();
+  }
+  for (CEngine* engine : engines) engine->Release();
 }
+
+void SetCallLogging(bool on) { CallLogging().store(on, std::memory_order_relaxed); }
 
 std::vector<CEngine*> LiveEngines() {
   std::lock_guard<std::mutex> guard(LiveMutex());

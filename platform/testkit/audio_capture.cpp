@@ -2,9 +2,15 @@
 
 namespace pf::testkit {
 
-AudioCapture::AudioCapture() { audio::SetCaptureDevice(audio::CaptureDevice{}); }
+AudioCapture::AudioCapture() {
+  audio::SetCaptureDevice(audio::CaptureDevice{});
+  audio::SetCallLogging(true);
+}
 
-AudioCapture::~AudioCapture() { audio::SetCaptureDevice(audio::CaptureDevice{}); }
+AudioCapture::~AudioCapture() {
+  audio::SetCallLogging(false);
+  audio::SetCaptureDevice(audio::CaptureDevice{});
+}
 
 AudioCapture& AudioCapture::SetDevice(uint32_t channels, uint32_t channelMask) {
   audio::CaptureDevice device;

@@ -2,14 +2,16 @@
 // Watches and drives the capture sound output (pf/audio.h) in tests.
 //
 // A capture sets the output device the engines report (stereo by default)
-// while it lives and puts the default back when it goes. The passes it
-// runs stand for the output's quanta: they apply committed operation sets
-// and run the engines' callbacks.
+// while it lives and puts the default back when it goes; it also switches
+// the engines' call logs on while it lives. The passes it runs stand for
+// the output's quanta: they apply committed operation sets and run the
+// engines' callbacks.
 
 #include <cstdint>
 #include <vector>
 
 #include "pf/audio.h"
+#include "pf/audio/backend.h"
 
 namespace pf::testkit {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "pf/audio.h"
+#include "pf/audio/backend.h"
 #include "pf/input/backend.h"
 #include "pf/os/system.h"
 #include "pf/store/backend.h"

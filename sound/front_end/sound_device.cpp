@@ -5,6 +5,7 @@
 #include "engine/core/memory/align_up.h"
 #include "engine/core/memory/dx9_system.h"
 #include "pf/os/interlocked.h"
+#include "pf/os/sync.h"
 
 namespace hxgl {
 
@@ -16,17 +17,6 @@ CSoundDevice* g_currentDevice = nullptr;
 
 constexpr uint32_t kCoreAlignment = 16;
 
-class ScopedResourceLock {
- public:
-  ScopedResourceLock() : lock_(GetGlobalResourceLock()) { lock_.Enter(); }
-  ~ScopedResourceLock() { lock_.Leave(); }
-  ScopedResourceLock(const ScopedResourceLock&) = delete;
-  ScopedResourceLock& operator=(const ScopedResourceLock&) = delete;
-
- private:
-  pf::os::CCriticalSection& lock_;
-};
-
 // The core lies behind the object on a 16-byte boundary.
 uint32_t ObjectBytes() { return static_cast<uint32_t>(RoundUp16(sizeof(CSoundDevice))); }
 
@@ -34,16 +24,26 @@ uint32_t ObjectBytes() { return static_cast<uint32_t>(RoundUp16(sizeof(CSoundDev
 
 CSoundDevice* GetCurrentSoundDevice() { return pf::os::Load(g_currentDevice); }
 
+CSoundDevice* AcquireCurrentSoundDevice() {
+  pf::os::CScopedLock guard(GetGlobalResourceLock());
+  CSoundDevice* current = pf::os::Load(g_currentDevice);
+  if (current == nullptr || current->GetRefCount() <= 0) return nullptr;
+  current->AddRef();
+  return current;
+}
+
 void CSoundDevice::Destroy() {
+  // The slot empties before the core stops, so nobody takes up a device
+  // that is going.
+  {
+    pf::os::CScopedLock guard(GetGlobalResourceLock());
+    if (pf::os::Load(g_currentDevice) == this) pf::os::Store(g_currentDevice, static_cast<CSoundDevice*>(nullptr));
+  }
   if (ownsCore_ != 0 && core_ != nullptr) {
     core_->Stop();
     hxsl::DestroyDeviceCore(core_);
   }
   core_ = nullptr;
-  {
-    ScopedResourceLock guard;
-    if (pf::os::Load(g_currentDevice) == this) pf::os::Store(g_currentDevice, static_cast<CSoundDevice*>(nullptr));
-  }
   IMemoryAllocator* allocator = allocator_;
   this->~CSoundDevice();
   allocator->Free(this);
@@ -51,13 +51,15 @@ void CSoundDevice::Destroy() {
 
 CSoundDevice* CreateSoundDevice(const SoundDeviceCreateParam* param, IMemoryAllocator* allocator) {
   if (param == nullptr) return nullptr;
-  ScopedResourceLock guard;
+  pf::os::CScopedLock guard(GetGlobalResourceLock());
   if (param->existingDevice != nullptr) {
     pf::os::Store(g_currentDevice, param->existingDevice);
     param->existingDevice->AddRef();
     return param->existingDevice;
   }
-  if (CSoundDevice* current = pf::os::Load(g_currentDevice)) {
+  // A device whose count reached 0 is being destroyed: a new one is made.
+  CSoundDevice* current = pf::os::Load(g_currentDevice);
+  if (current != nullptr && current->GetRefCount() > 0) {
     current->AddRef();
     return current;
   }

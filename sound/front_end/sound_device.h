@@ -82,5 +82,9 @@ CSoundDevice* CreateSoundDevice(const SoundDeviceCreateParam* param, IMemoryAllo
 
 // The current device (no reference added), or null.
 CSoundDevice* GetCurrentSoundDevice();
+// The current device with a reference the caller releases, or null (also
+// while the current device is being destroyed). For callers on other
+// threads than the one that releases the device.
+CSoundDevice* AcquireCurrentSoundDevice();
 
 }  // namespace hxgl

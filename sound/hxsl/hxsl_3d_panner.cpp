@@ -161,13 +161,14 @@ void CHxsl3DPanner::ComputeEmitter(PannerEmitter* e) const {
   }
   e->gain = e->volume * g;
 
-  if (e->lowPassFactor <= 0.0f) {
+  // Not finite (the factor comes from bank data) counts as no low-pass.
+  if (!(e->lowPassFactor > 0.0f) || !std::isfinite(e->lowPassFactor)) {
     e->cutoff = 0;
   } else if (scaled <= 2.0f) {
     e->cutoff = 8000;
   } else {
     const float c = 16000.0f / ((scaled - 2.0f) * (e->lowPassFactor * 0.3f) + 2.0f);
-    e->cutoff = c <= 10.0f ? 10u : static_cast<uint32_t>(c);
+    e->cutoff = !(c > 10.0f) ? 10u : static_cast<uint32_t>(std::min(c, 8000.0f));
   }
 
   if (dopplerFactor == 0.0f) {

@@ -24,17 +24,6 @@ constexpr float kMinDistanceScale = 1.1754944e-38f;
 constexpr float kMinPanRadius = 1.1754900e-37f;
 constexpr float kMaxFloat = 3.4028235e38f;
 
-class ScopedLibraryLock {
- public:
-  explicit ScopedLibraryLock(CHxslDeviceCore* core) : lock_(core->lock) { lock_.Enter(); }
-  ~ScopedLibraryLock() { lock_.Leave(); }
-  ScopedLibraryLock(const ScopedLibraryLock&) = delete;
-  ScopedLibraryLock& operator=(const ScopedLibraryLock&) = delete;
-
- private:
-  pf::os::CCriticalSection& lock_;
-};
-
 // What the audio thread is handed; it lives on the starter's stack until
 // the ready event is set.
 struct AudioThreadStart {
@@ -105,25 +94,7 @@ void CHxslDeviceCore::CEngineCallback::OnProcessingPassEnd() {
 
 void CHxslDeviceCore::CEngineCallback::OnCriticalError(pf::HResult) { pf::os::Store(criticalError, 1); }
 
-// ---------------------------------------------------------------- counts ---
-
-EffectProcessorCounts CountEffectProcessors(const DeviceSettings& settings) {
-  EffectProcessorCounts counts;
-  const bool meters = (settings.flags & kDeviceLevelMeters) != 0;
-  if ((settings.flags & kDeviceMainParamEq) != 0) counts.paramEqs = 1;
-  if ((settings.flags & kDeviceMainLimiter) != 0) {
-    counts.limiters += 1;
-    if (meters) counts.meters += 1;
-  }
-  if (meters) counts.meters += 1;
-  const uint32_t groups = settings.groupCount > kMaxGroupBuses ? kMaxGroupBuses : settings.groupCount;
-  if (groups != 0) {
-    counts.limiters += groups;
-    counts.detectors = 1;
-    if (meters) counts.meters += groups;
-  }
-  return counts;
-}
+// ---------------------------------------------------------------- memory ---
 
 uint32_t GetEffectMemorySize(const DeviceSettings&) { return 0; }
 
@@ -137,7 +108,7 @@ CHxslDeviceCore::CHxslDeviceCore() {
 CHxslDeviceCore::~CHxslDeviceCore() = default;
 
 int32_t CHxslDeviceCore::Start(const DeviceSettings& requested, void* effectMemory) {
-  ScopedLibraryLock guard(this);
+  pf::os::CScopedLock guard(lock);
   if (masteringVoice != nullptr) return kHxslBusy;
   settings = requested;
   cpuFeatures = CollectCpuFeatures();
@@ -174,7 +145,7 @@ int32_t CHxslDeviceCore::Start(const DeviceSettings& requested, void* effectMemo
 }
 
 int32_t CHxslDeviceCore::Stop() {
-  ScopedLibraryLock guard(this);
+  pf::os::CScopedLock guard(lock);
   seManager = nullptr;
   for (CHxslStreamPlayer*& player : streamPlayers) player = nullptr;
   memoryStreamManager = nullptr;
@@ -210,7 +181,7 @@ void CHxslDeviceCore::GroupLimiterParameters(uint32_t group, float out[5]) const
 // -------------------------------------------------------------- registry ---
 
 int32_t CHxslDeviceCore::RegisterSeManager(CHxslSeManager* manager) {
-  ScopedLibraryLock guard(this);
+  pf::os::CScopedLock guard(lock);
   if (manager == nullptr) return kHxslBadArgument;
   if (!IsStarted()) return kHxslNotStarted;
   CHxslSeManager* slots[1] = {seManager};
@@ -220,14 +191,14 @@ int32_t CHxslDeviceCore::RegisterSeManager(CHxslSeManager* manager) {
 }
 
 int32_t CHxslDeviceCore::RegisterStreamManager(CHxslStreamPlayer* player) {
-  ScopedLibraryLock guard(this);
+  pf::os::CScopedLock guard(lock);
   if (player == nullptr) return kHxslBadArgument;
   if (!IsStarted()) return kHxslNotStarted;
   return RegisterIn(streamPlayers, player);
 }
 
 int32_t CHxslDeviceCore::RegisterMemoryStreamManager(CHxslMemoryStreamManager* manager) {
-  ScopedLibraryLock guard(this);
+  pf::os::CScopedLock guard(lock);
   if (manager == nullptr) return kHxslBadArgument;
   if (!IsStarted()) return kHxslNotStarted;
   CHxslMemoryStreamManager* slots[1] = {memoryStreamManager};
@@ -237,7 +208,7 @@ int32_t CHxslDeviceCore::RegisterMemoryStreamManager(CHxslMemoryStreamManager* m
 }
 
 int32_t CHxslDeviceCore::UnregisterSeManager(CHxslSeManager* manager) {
-  ScopedLibraryLock guard(this);
+  pf::os::CScopedLock guard(lock);
   CHxslSeManager* slots[1] = {seManager};
   const int32_t slot = UnregisterFrom(slots, manager);
   seManager = slots[0];
@@ -245,12 +216,12 @@ int32_t CHxslDeviceCore::UnregisterSeManager(CHxslSeManager* manager) {
 }
 
 int32_t CHxslDeviceCore::UnregisterStreamManager(CHxslStreamPlayer* player) {
-  ScopedLibraryLock guard(this);
+  pf::os::CScopedLock guard(lock);
   return UnregisterFrom(streamPlayers, player);
 }
 
 int32_t CHxslDeviceCore::UnregisterMemoryStreamManager(CHxslMemoryStreamManager* manager) {
-  ScopedLibraryLock guard(this);
+  pf::os::CScopedLock guard(lock);
   CHxslMemoryStreamManager* slots[1] = {memoryStreamManager};
   const int32_t slot = UnregisterFrom(slots, manager);
   memoryStreamManager = slots[0];
@@ -287,7 +258,7 @@ void DestroyDeviceCore(CHxslDeviceCore* core) {
 
 int32_t ProcessFrame(CHxslDeviceCore* core, uint32_t flags) {
   if (core == nullptr) return kHxslBadArgument;
-  ScopedLibraryLock guard(core);
+  pf::os::CScopedLock guard(core->lock);
   if (!core->IsStarted()) return kHxslNotStarted;
   if (flags == 0) flags = 0xFFFFFFFFu;
   // The sound-effect manager's command hand-over (bit 0), the in-memory
@@ -318,7 +289,7 @@ int32_t SetListener(CHxslDeviceCore* core, const Listener* listener, uint32_t ma
   mask &= kListenerAll;
   if (mask == 0) return kHxslOk;
   if (core == nullptr || listener == nullptr) return kHxslBadArgument;
-  ScopedLibraryLock guard(core);
+  pf::os::CScopedLock guard(core->lock);
   if (!core->IsStarted()) return kHxslNotStarted;
   if (((mask & kListenerPosition) != 0 && !FiniteVector(listener->position)) ||
       ((mask & kListenerVelocity) != 0 && !FiniteVector(listener->velocity)) ||
@@ -352,7 +323,7 @@ int32_t SetPannerDistance(CHxslDeviceCore* core, float radius, float factor) {
   if (core == nullptr) return kHxslBadArgument;
   const bool radiusOk = radius < 0.0f || (radius >= kMinPanRadius && radius <= kMaxFloat);
   if (!radiusOk || !(factor >= -1.0f && factor <= 1.0f)) return kHxslBadArgument;
-  ScopedLibraryLock guard(core);
+  pf::os::CScopedLock guard(core->lock);
   if (!core->IsStarted()) return kHxslNotStarted;
   core->panner.SetPanDistance(radius, factor);
   return kHxslOk;
@@ -360,7 +331,7 @@ int32_t SetPannerDistance(CHxslDeviceCore* core, float radius, float factor) {
 
 pf::audio::CEngine* GetEngine(CHxslDeviceCore* core) {
   if (core == nullptr) return nullptr;
-  ScopedLibraryLock guard(core);
+  pf::os::CScopedLock guard(core->lock);
   if (core->engine == nullptr) return nullptr;
   core->engine->AddRef();
   return core->engine;

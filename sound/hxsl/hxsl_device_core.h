@@ -100,15 +100,6 @@ enum EffectIndexSlot : int32_t {
   kEffectGroupLimiter = 5,
 };
 
-// How many effect processors of each kind the settings ask for.
-struct EffectProcessorCounts {
-  uint32_t paramEqs = 0;
-  uint32_t limiters = 0;
-  uint32_t meters = 0;
-  uint32_t detectors = 0;
-};
-EffectProcessorCounts CountEffectProcessors(const DeviceSettings& settings);
-
 class CHxslDeviceCore {
  public:
   // Counts passes and wakes the threads that wait for the engine to run
@@ -208,7 +199,7 @@ class CHxslDeviceCore {
 
 // The bytes of effect processors the settings ask for. No processor is
 // built yet and the graph makes no effect chain, so this is 0 for every
-// settings record; CountEffectProcessors gives what they will be.
+// settings record.
 uint32_t GetEffectMemorySize(const DeviceSettings& settings);
 
 int32_t CreateDeviceCore(const DeviceSettings* settings, void* memory, uint32_t size, CHxslDeviceCore** core);

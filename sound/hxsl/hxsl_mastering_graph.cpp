@@ -104,6 +104,13 @@ pf::HResult CHxslDeviceCore::BuildGraph(void*) {
   // built, so none is sent and every effect index stays -1.
   std::memcpy(paramEqBands, kDefaultEqBands, sizeof(paramEqBands));
   std::memcpy(mainLimiterBlock, kDefaultLimiterBlock, sizeof(mainLimiterBlock));
+  // Room, RoomHF, DecayTime, DecayHFRatio, Reflections, ReflectionsDelay,
+  // Reverb, ReverbDelay, Diffusion, Density, HFReference. The reverb voices
+  // that would take them are not built.
+  static constexpr float kDefaultReverbSettings[11] = {-10000.0f, 0.0f,  1.0f,   0.5f,   -10000.0f, 0.02f,
+                                                       -10000.0f, 0.04f, 100.0f, 100.0f, 5000.0f};
+  std::memcpy(reverbSettings, kDefaultReverbSettings, sizeof(reverbSettings));
+  reverbLevel = 1.0f;
   for (uint32_t i = 0; i < kMaxGroupBuses; ++i) {
     std::memcpy(groupBlocks[i], kDefaultLimiterBlock, sizeof(kDefaultLimiterBlock));
     groupBlocks[i][5] = 0.0f;

@@ -3,22 +3,31 @@
 // engine, a mastering voice and submix voices (buses), their volumes and
 // matrices, effect parameters, operation sets and the engine callback.
 //
-// What exists so far is the voice graph and its bookkeeping. Every call is
-// recorded in the engine's call log (what was asked, with which operation
-// set, and the result), and every voice keeps the state that applied calls
-// left on it, so tests read the graph the way the device sees it. Source
-// voices, effect processors and the float mixer are not built yet: a
-// processing pass ("quantum") applies committed operation sets and runs the
-// engine callback, but moves no samples.
+// What exists so far is the voice graph and its bookkeeping. Every voice
+// keeps the state that applied calls left on it, and while the test kit
+// asks for it every call is recorded in the engine's call log (what was
+// asked, with which operation set, and the result), so tests read the graph
+// the way the device sees it. Source voices, effect processors and the
+// float mixer are not built yet: a processing pass ("quantum") applies
+// committed operation sets and runs the engine callback, but moves no
+// samples.
+//
+// Processing passes: only the test kit drives them (AudioCapture::
+// RenderQuanta, through pf/audio/backend.h). A game run gets no passes at
+// all yet: no real-time timer drives the capture output, so in a game run
+// committed operation sets never apply and the engine callback never runs
+// (a waiter on the pass-end event would wait forever).
 //
 // Operation sets: a call with set 0 applies at once; a call with another
 // set waits until CommitChanges names that set (or kCommitAll), then applies
-// at the next processing pass together with the other calls of its set, in
-// call order.
+// at the next processing pass. Calls apply in call order: the committed
+// calls due at a pass apply in the order they were made, whatever the order
+// of the commits, and a set-0 call on a voice first applies the calls that
+// voice already has committed.
 //
 // Threads: any thread may call; the engine's calls are serialised by its
-// own lock. The engine callback runs on the thread that drives the passes
-// (the test kit's AudioCapture::RenderQuanta), never under that lock.
+// own lock. The engine callback runs on the thread that drives the passes,
+// never under that lock.
 
 #include <cstdint>
 #include <string>
@@ -169,6 +178,7 @@ class CEngine : public com::CUnknown {
   HResult CommitChanges(uint32_t operationSet);
 
   // --- The layer's own reading ---
+  // Empty unless the test kit switched the log on (pf/audio/backend.h).
   std::vector<AudioCall> CallLog() const;
   void ClearCallLog();
   // Voices alive, in creation order.
@@ -193,24 +203,5 @@ class CEngine : public com::CUnknown {
 // output (pf::Config::audio: empty or "capture"; any other name fails with
 // E_FAIL, as on a machine without a sound device).
 HResult CreateEngine(CEngine** engine, uint32_t flags = 0, uint32_t processor = kDefaultProcessor);
-
-// The capture output: `count` processing passes on every engine alive
-// (each pass is one 480-frame quantum). No engine is released meanwhile.
-void RunCapturePasses(uint32_t count);
-
-// Engines alive in the process, for the test kit. Only for reading while
-// the caller knows the engines stay (a release elsewhere frees them).
-std::vector<CEngine*> LiveEngines();
-
-// The capture output device the engines report (tests change it; the
-// default is stereo, front left and right, 48 kHz).
-struct CaptureDevice {
-  uint32_t channels = 2;
-  uint32_t channelMask = 0x3;
-  uint32_t sampleRate = 48000;
-  bool present = true;  // false: no output device (GetDeviceDetails and mastering fail)
-};
-void SetCaptureDevice(const CaptureDevice& device);
-CaptureDevice GetCaptureDevice();
 
 }  // namespace pf::audio

@@ -28,6 +28,15 @@ void TaskMemFree(void* p);  // null is ignored
 class CUnknown {
  public:
   uint32_t AddRef() { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  // A reference only while another is still held: false once the count
+  // has reached 0 (the object is being destroyed).
+  bool TryAddRef() {
+    uint32_t refs = refs_.load(std::memory_order_relaxed);
+    while (refs != 0) {
+      if (refs_.compare_exchange_weak(refs, refs + 1, std::memory_order_acq_rel)) return true;
+    }
+    return false;
+  }
   uint32_t Release() {
     uint32_t left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (left == 0) delete this;

@@ -651,6 +651,44 @@ TEST_F(FrameRunnerTest, EveryPresentedPassStepsTheSoundDevice) {
   EXPECT_EQ(sound->Release(), 0);
 }
 
+// A worker-stepped screen that moves the listener in each step and, once
+// the main thread has shown that step's picture, checks that the showing
+// stepped the sound device.
+class ListenerMovingFrame : public FlagSaysMainThreadFrame {
+ public:
+  ListenerMovingFrame(int32_t steps, hxsl::CHxslDeviceCore* core) : FlagSaysMainThreadFrame(steps), core_(core) {}
+  void Update() override {
+    hxsl::Listener listener;
+    listener.position = {static_cast<float>(++moves_), 0.0f, 0.0f, 0.0f};
+    if (hxsl::SetListener(core_, &listener, hxsl::kListenerPosition) != 0) missed.fetch_add(1);
+    FlagSaysMainThreadFrame::Update();
+    pf::os::CScopedLock guard(core_->lock);
+    if (core_->panner.position.x != static_cast<float>(moves_)) missed.fetch_add(1);
+  }
+  std::atomic<int32_t> missed{0};
+
+ private:
+  hxsl::CHxslDeviceCore* core_;
+  int32_t moves_ = 0;
+};
+
+TEST_F(FrameRunnerTest, TheWorkersPictureStepsTheSoundDevice) {
+  pf::testkit::AudioCapture audio;
+  FrameSoundAllocator allocator;
+  hxgl::SoundDeviceCreateParam param;
+  param.flags = 0x180000;
+  param.groupCount = 1;
+  hxgl::CSoundDevice* sound = hxgl::CreateSoundDevice(&param, &allocator);
+  ASSERT_NE(sound, nullptr);
+  StartWorker();
+  ListenerMovingFrame frame(3, sound->GetCore());
+  EXPECT_EQ(RunFrame(system_, &frame), 1);
+  EXPECT_EQ(frame.shown.load(), 3);
+  EXPECT_EQ(frame.missed.load(), 0);
+  system_->frameStepWorker.Stop();
+  EXPECT_EQ(sound->Release(), 0);
+}
+
 // ------------------------------------------- texts of a worker scene's steps
 
 // A primitive drawing a text laid out for its step: it checks, twice with a

@@ -12,9 +12,12 @@
 #include "game/app/gameflow.h"
 #include "game/app/video_texture_renderer.h"
 #include "game/data/tables/text_tables.h"
+#include "platform/testkit/audio_capture.h"
 #include "platform/testkit/movie_probe.h"
+#include "sound/front_end/sound_device.h"
 #include "tests/game/app/movie_world.h"
 #include "tests/platform/os/thread_helpers.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -141,6 +144,34 @@ TEST_F(MovieWindowTest, OnePressByChoice) {
     frame_.reset();
     EXPECT_EQ(GetMovieSlot().player, nullptr);
   }
+}
+
+class MovieSoundAllocator : public TestAllocator {
+ public:
+  bool IsThreadSafe() override { return true; }
+};
+
+TEST_F(MovieWindowTest, ASkipStepsTheSoundDeviceAtOnce) {
+  pf::testkit::AudioCapture audio;
+  MovieSoundAllocator allocator;
+  hxgl::SoundDeviceCreateParam param;
+  param.flags = 0x180000;
+  param.groupCount = 1;
+  hxgl::CSoundDevice* sound = hxgl::CreateSoundDevice(&param, &allocator);
+  ASSERT_NE(sound, nullptr);
+  hxsl::CHxslDeviceCore* core = sound->GetCore();
+  Play(true, false);
+  hxsl::Listener listener;
+  listener.position = {3.0f, 0.0f, 0.0f, 0.0f};
+  ASSERT_EQ(hxsl::SetListener(core, &listener, hxsl::kListenerPosition), 0);
+  Press(true);
+  frame_->Update();
+  Press(false);
+  EXPECT_EQ(frame_->window->state, MOVIE_WINDOW_ENDED);
+  EXPECT_EQ(core->panner.position.x, 3.0f) << "the skip stepped the sound device";
+  EXPECT_EQ(RunOut(), 2);
+  frame_.reset();
+  EXPECT_EQ(sound->Release(), 0);
 }
 
 // The end is seen by the draw's poll; the screen then ends with 1 after

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "pf/audio.h"
+#include "pf/audio/backend.h"
 #include "pf/pf.h"
 #include "platform/testkit/audio_capture.h"
 #include "platform/testkit/sandbox.h"
@@ -88,6 +92,43 @@ TEST_F(AudioEngineTest, ASetsCallsApplyTogetherInCallOrder) {
   EXPECT_EQ(channels[0], 0.3f);
   EXPECT_EQ(channels[1], 0.4f);
   EXPECT_EQ(volume, 0.5f);
+}
+
+TEST_F(AudioEngineTest, CallsApplyInCallOrderAcrossSetsAndCommits) {
+  CVoice* bus = MakeBus(8, 0x0F000000);
+  CVoice* other = MakeBus(8, 0x0F000000);
+  float volume = 0.0f;
+  // A set-0 call after a committed one is the later call, so it stays.
+  ASSERT_EQ(bus->SetVolume(0.25f, 7), pf::S_OK);
+  ASSERT_EQ(other->SetVolume(0.5f, 7), pf::S_OK);
+  ASSERT_EQ(engine_->CommitChanges(7), pf::S_OK);
+  ASSERT_EQ(bus->SetVolume(0.0f, pf::audio::kCommitNow), pf::S_OK);
+  bus->GetVolume(&volume);
+  EXPECT_EQ(volume, 0.0f);
+  other->GetVolume(&volume);
+  EXPECT_EQ(volume, 1.0f) << "another voice's committed call still waits for the pass";
+  capture_.RenderQuanta(1);
+  bus->GetVolume(&volume);
+  EXPECT_EQ(volume, 0.0f) << "the older committed call does not come back";
+  other->GetVolume(&volume);
+  EXPECT_EQ(volume, 0.5f);
+
+  // Two sets committed in the opposite order within one quantum.
+  ASSERT_EQ(bus->SetVolume(0.2f, 1), pf::S_OK);
+  ASSERT_EQ(bus->SetVolume(0.3f, 2), pf::S_OK);
+  ASSERT_EQ(engine_->CommitChanges(2), pf::S_OK);
+  ASSERT_EQ(engine_->CommitChanges(1), pf::S_OK);
+  capture_.RenderQuanta(1);
+  bus->GetVolume(&volume);
+  EXPECT_EQ(volume, 0.3f);
+
+  // A call still waiting for its commit is not pulled forward by set 0.
+  ASSERT_EQ(bus->SetVolume(0.6f, 3), pf::S_OK);
+  ASSERT_EQ(bus->SetVolume(0.7f, pf::audio::kCommitNow), pf::S_OK);
+  ASSERT_EQ(engine_->CommitChanges(3), pf::S_OK);
+  capture_.RenderQuanta(1);
+  bus->GetVolume(&volume);
+  EXPECT_EQ(volume, 0.6f);
 }
 
 TEST_F(AudioEngineTest, SendsFollowTheProcessingStages) {
@@ -190,6 +231,61 @@ TEST(AudioDevice, TheCaptureDeviceIsWhatTheEnginesReport) {
   EXPECT_EQ(engine->GetDeviceCount(), 0u);
   engine->Release();
   EXPECT_EQ(capture.Engine(), nullptr);
+}
+
+TEST(AudioDevice, WithoutTheTestKitsCaptureNoCallIsLogged) {
+  pf::testkit::Sandbox sandbox;
+  CEngine* engine = nullptr;
+  ASSERT_EQ(pf::audio::CreateEngine(&engine), pf::S_OK);
+  CVoice* master = nullptr;
+  ASSERT_EQ(engine->CreateMasteringVoice(&master, 2, 48000, 0, 0, nullptr), pf::S_OK);
+  ASSERT_EQ(master->SetVolume(0.5f), pf::S_OK);
+  EXPECT_TRUE(engine->CallLog().empty());
+  float volume = 0.0f;
+  master->GetVolume(&volume);
+  EXPECT_EQ(volume, 0.5f) << "the calls themselves still apply";
+  {
+    pf::testkit::AudioCapture capture;
+    ASSERT_EQ(master->SetVolume(0.25f), pf::S_OK);
+    ASSERT_EQ(engine->CallLog().size(), 1u);
+    EXPECT_EQ(engine->CallLog()[0].op, "SetVolume");
+  }
+  engine->Release();
+}
+
+// Holds a lock during the pass that the releasing thread holds too.
+class LockingCallback : public pf::audio::IEngineCallback {
+ public:
+  void OnProcessingPassStart() override {
+    inPass = true;
+    while (!otherHoldsLock.load()) std::this_thread::yield();
+    std::lock_guard<std::mutex> guard(lock);
+  }
+  void OnProcessingPassEnd() override {}
+  void OnCriticalError(pf::HResult) override {}
+  std::mutex lock;
+  std::atomic<bool> inPass{false};
+  std::atomic<bool> otherHoldsLock{false};
+};
+
+TEST(AudioDevice, AnEngineReleasedDuringAPassGoesWhenThePassEnds) {
+  pf::testkit::Sandbox sandbox;
+  pf::testkit::AudioCapture capture;
+  CEngine* engine = nullptr;
+  ASSERT_EQ(pf::audio::CreateEngine(&engine), pf::S_OK);
+  LockingCallback callback;
+  ASSERT_EQ(engine->RegisterForCallbacks(&callback), pf::S_OK);
+  // The last release runs on a thread holding the lock a callback wants:
+  // it must not wait for the pass.
+  std::thread releaser([&] {
+    while (!callback.inPass.load()) std::this_thread::yield();
+    std::lock_guard<std::mutex> guard(callback.lock);
+    callback.otherHoldsLock = true;
+    engine->Release();
+  });
+  capture.RenderQuanta(2);
+  releaser.join();
+  EXPECT_TRUE(pf::audio::LiveEngines().empty());
 }
 
 TEST(AudioDevice, AnotherBackendThanCaptureIsNoDevice) {

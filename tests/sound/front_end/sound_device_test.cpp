@@ -75,6 +75,22 @@ TEST_F(SoundDeviceTest, ASecondCreationReferencesTheCurrentDevice) {
   EXPECT_EQ(first->Release(), 0);
 }
 
+TEST_F(SoundDeviceTest, AnAcquiredDeviceOutlivesItsOwnersRelease) {
+  EXPECT_EQ(hxgl::AcquireCurrentSoundDevice(), nullptr);
+  const hxgl::SoundDeviceCreateParam param = ShellRecord();
+  CSoundDevice* device = hxgl::CreateSoundDevice(&param, &allocator_);
+  ASSERT_NE(device, nullptr);
+  CSoundDevice* stepping = hxgl::AcquireCurrentSoundDevice();
+  ASSERT_EQ(stepping, device);
+  EXPECT_EQ(device->GetRefCount(), 2);
+  EXPECT_EQ(device->Release(), 1);
+  // The frame step still holds it: the core runs on.
+  EXPECT_EQ(hxsl::ProcessFrame(stepping->GetCore(), 0), hxsl::kHxslOk);
+  EXPECT_EQ(stepping->Release(), 0);
+  EXPECT_EQ(hxgl::AcquireCurrentSoundDevice(), nullptr);
+  EXPECT_EQ(allocator_.LiveBlocks(), 0);
+}
+
 TEST_F(SoundDeviceTest, FailuresLeaveNothingAllocated) {
   const hxgl::SoundDeviceCreateParam param = ShellRecord();
   allocator_.threadSafe = false;

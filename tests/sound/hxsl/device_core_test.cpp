@@ -90,8 +90,14 @@ TEST_F(DeviceCoreTest, TheEngineCallbackCountsPassesAndWakesWaiters) {
     capture_.RenderQuanta(1);
     std::this_thread::yield();
   }
+  if (!woken.load()) {
+    // A pulse only wakes a thread already waiting: let a late waiter go
+    // rather than hang.
+    core_->engineCallback.event->Set();
+    waiter.join();
+    FAIL() << "no pass woke the waiter";
+  }
   waiter.join();
-  EXPECT_TRUE(woken.load());
   EXPECT_FALSE(core_->engineCallback.event->IsSet()) << "a pulse leaves the event reset";
 }
 
@@ -287,32 +293,6 @@ TEST_F(DeviceCoreTest, OperationSetsSkipZeroAndAllOnes) {
   core_->operationSetCounter = 0xFFFFFFFDu;
   EXPECT_EQ(hxsl::NextOperationSet(core_), 0xFFFFFFFEu);
   EXPECT_EQ(hxsl::NextOperationSet(core_), 1u);
-}
-
-TEST(DeviceCoreCounts, TheSettingsAskForTheseEffectProcessors) {
-  struct Case {
-    uint32_t flags;
-    uint8_t groups;
-    hxsl::EffectProcessorCounts counts;
-  };
-  const Case cases[] = {
-      {0x180000, 1, {1, 2, 0, 1}},
-      {0x380000, 2, {1, 3, 4, 1}},
-      {0x200000, 0, {0, 0, 1, 0}},
-      {0x080000, 0, {0, 1, 0, 0}},
-      {0, 7, {0, 4, 0, 1}},
-      {0xFFC7FFFF, 0, {0, 0, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    hxsl::DeviceSettings settings;
-    settings.flags = c.flags;
-    settings.groupCount = c.groups;
-    const hxsl::EffectProcessorCounts counts = hxsl::CountEffectProcessors(settings);
-    EXPECT_EQ(counts.paramEqs, c.counts.paramEqs) << std::hex << c.flags;
-    EXPECT_EQ(counts.limiters, c.counts.limiters) << std::hex << c.flags;
-    EXPECT_EQ(counts.meters, c.counts.meters) << std::hex << c.flags;
-    EXPECT_EQ(counts.detectors, c.counts.detectors) << std::hex << c.flags;
-  }
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ TEST_F(MasteringGraphTest, TheShellsSettingsBuildMasterMainGroupAndDetector) {
   EXPECT_EQ(core_->groupBlocks[3][4], 1.0f);
   EXPECT_EQ(core_->paramEqBands[3][0], 10000.0f);
   EXPECT_EQ(core_->mainLimiterBlock[4], 1.0f);
+  const float reverb[11] = {-10000.0f, 0.0f, 1.0f, 0.5f, -10000.0f, 0.02f, -10000.0f, 0.04f, 100.0f, 100.0f, 5000.0f};
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(core_->reverbSettings[i], reverb[i]) << "reverb setting " << i;
+  EXPECT_EQ(core_->reverbLevel, 1.0f);
 }
 
 TEST_F(MasteringGraphTest, WithoutGroupsThereIsNoDetectorBus) {

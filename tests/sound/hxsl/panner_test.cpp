@@ -79,6 +79,53 @@ TEST(Panner, DirectionsPanToTheirSpeakers) {
   EXPECT_NEAR(raised.panY, -std::sqrt(0.5f), 1e-5f);
 }
 
+TEST(Panner, ARotatedListenerPansInItsOwnFrame) {
+  // At (10, 0, 0) facing +x with y up: ahead is +x, right is +z.
+  CHxsl3DPanner panner;
+  panner.Init();
+  panner.position = Vec4{10.0f, 0.0f, 0.0f, 0.0f};
+  panner.front = Vec4{1.0f, 0.0f, 0.0f, 0.0f};
+  panner.top = Vec4{0.0f, 1.0f, 0.0f, 0.0f};
+  panner.SetSpeakerAngles(0.7853982f, 2.3561945f);
+  panner.UpdateListener();
+  struct Case {
+    const char* where;
+    float x, z;
+    float panX, panY;
+  };
+  const Case cases[] = {
+      {"ahead", 20.0f, 0.0f, 0.0f, -1.0f},
+      {"behind", 0.0f, 0.0f, 0.0f, 1.0f},
+      {"right", 10.0f, 10.0f, 1.0f, 0.0f},
+      {"left", 10.0f, -10.0f, -1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    PannerEmitter e = At(c.x, 0.0f, c.z);
+    panner.ComputeEmitter(&e);
+    EXPECT_NEAR(e.panX, c.panX, 1e-5f) << c.where;
+    EXPECT_NEAR(e.panY, c.panY, 1e-5f) << c.where;
+    EXPECT_FLOAT_EQ(e.distance, 10.0f) << c.where;
+  }
+}
+
+TEST(Panner, DistanceScaleAppliesUnlessTheDistancesAreUnscaled) {
+  CHxsl3DPanner panner = FacingMinusZ();
+  panner.distanceScale = 2.0f;
+  struct Case {
+    uint8_t unscaled;
+    float gain;
+  };
+  // At 10 the scaled distance is 20: limits 2..200 give 2 / (18 + 2);
+  // unscaled limits 1..100 give 1 / (19 + 1).
+  const Case cases[] = {{0, 0.1f}, {1, 0.05f}};
+  for (const Case& c : cases) {
+    PannerEmitter e = At(0.0f, 0.0f, -10.0f);
+    e.distancesUnscaled = c.unscaled;
+    panner.ComputeEmitter(&e);
+    EXPECT_FLOAT_EQ(e.gain, c.gain) << int{c.unscaled};
+  }
+}
+
 TEST(Panner, InsideThePanRadiusThePanWeakens) {
   CHxsl3DPanner panner = FacingMinusZ();
   panner.SetPanDistance(10.0f, 0.0f);  // centre at the listener
@@ -127,7 +174,11 @@ TEST(Panner, TheLowPassCutoffFallsWithDistance) {
     float distance, factor;
     uint32_t cutoff;
   };
-  const Case cases[] = {{50.0f, 0.0f, 0}, {2.0f, 1.0f, 8000}, {12.0f, 1.0f, 3200}, {1e6f, 1.0f, 10}};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  // A factor that is not finite (bank data) means no low-pass.
+  const Case cases[] = {{50.0f, 0.0f, 0},      {2.0f, 1.0f, 8000}, {12.0f, 1.0f, 3200}, {1e6f, 1.0f, 10},
+                        {12.0f, nan, 0},       {12.0f, inf, 0},    {12.0f, -inf, 0}};
   for (const Case& c : cases) {
     PannerEmitter e = At(0.0f, 0.0f, -c.distance);
     e.lowPassFactor = c.factor;
@@ -142,7 +193,7 @@ TEST(Panner, DopplerRaisesApproachingSourcesAndSilencesSupersonicOnes) {
   panner.ComputeEmitter(&still);
   EXPECT_FLOAT_EQ(still.dopplerRatio, 1.0f);
   // Moving away (velocity along the listener-to-source direction) lowers
-  // the ratio; towards the listener at the speed of sound is silent.
+  // the ratio; towards the listener faster than sound is silent.
   PannerEmitter away = At(0.0f, 0.0f, -100.0f);
   away.velocity = Vec4{0.0f, 0.0f, -100.0f, 0.0f};
   panner.ComputeEmitter(&away);

@@ -24,6 +24,18 @@ class CCriticalSection {
   std::recursive_mutex mutex_;
 };
 
+// Holds a CCriticalSection for a scope.
+class CScopedLock {
+ public:
+  explicit CScopedLock(CCriticalSection& lock) : lock_(lock) { lock_.Enter(); }
+  ~CScopedLock() { lock_.Leave(); }
+  CScopedLock(const CScopedLock&) = delete;
+  CScopedLock& operator=(const CScopedLock&) = delete;
+
+ private:
+  CCriticalSection& lock_;
+};
+
 // A 32-bit word: compare-and-swap 0 -> 1 with a pause, store 0 to release.
 // Not re-entrant.
 class CSpinLock {

@@ -33,7 +33,6 @@ constexpr uint32_t kGameModePauseBits = 0x60;
 // and the stage objects around them, nearer ones against occlusion.
 constexpr float kFarLightDistance = 5000.0f;
 
-
 // The reset frame block registers the sun and the two fills in these slots.
 constexpr uint32_t kDefaultDirectionalSlots = 3;
 

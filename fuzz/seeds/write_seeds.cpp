@@ -845,6 +845,16 @@ Seeds LightParamsSeeds() {
   datawriters::LightParamsImage sparse;
   sparse.classes.push_back({0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1});
   seeds["brief-class"] = datawriters::BuildLightParams(sparse);
+  // Class values no integer holds: a period beyond the integer range, a
+  // negative one, phase spreads that are not a number or beyond one draw,
+  // and infinities.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  datawriters::LightParamsImage wild;
+  wild.classes = {{3.0e9f, 0.0f, 0.0f, 1.0f, 0.0f, 0},      {0.0f, 20.0f, nan, 1.0f, 0.0f, 0},
+                  {-0.5f, -1.0f, 3.0e9f, 1.0f, 0.0f, 0},     {nan, nan, 1.0e10f, nan, nan, 1},
+                  {inf, -inf, -5.0f, 1.0f, inf, 0},          {1.0f, 131072.0f, 70000.0f, 1.0f, 2.0f, 0}};
+  seeds["wild-classes"] = datawriters::BuildLightParams(wild);
   return seeds;
 }
 

@@ -372,6 +372,9 @@ void CDeferredLightingMgr::UnbindOverlayShaderInputs() {
 
 void CDeferredLightingMgr::ReleaseTargets() {
   UnbindTargetInputs();
+  // The overlay shader must not keep the default-pool targets alive across
+  // the reset either.
+  UnbindOverlayShaderInputs();
   DropTargets();
 }
 

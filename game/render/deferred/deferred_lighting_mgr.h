@@ -194,6 +194,11 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // target as id 128 with the stage-sampler number, the geometry target as
   // id 129 and the effect textures to step through; and its undoing (ids
   // 128..131, then sampler 6). Nothing without shader 103.
+  // NOT BUILT: their caller, the stage's material binding
+  // (BindStageMaterials / UnbindStageMaterials), does not exist yet, so in
+  // the product the rain shader gets no depth, geometry or flip-book inputs;
+  // only ReleaseTargets undoes them. The light-pass shader's
+  // BindContextTexture (id 135) waits for the same caller.
   void BindOverlayShaderInputs();
   void UnbindOverlayShaderInputs();
   // The light target as id 135 and, unless game-mode flag 0x1000 is set,
@@ -205,8 +210,8 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   // Undoes what BindTargetInputs bound (the unbound-only ids 130/131
   // stay as they are).
   void UnbindTargetInputs();
-  // Device lost: the shader bindings of the targets are undone, the
-  // borrowed targets forgotten and the owned ones released.
+  // Device lost: the shader bindings of the targets are undone (the overlay
+  // shader's too), the borrowed targets forgotten and the owned ones released.
   void ReleaseTargets();
   // After the reset: the targets at the current render size, bound again
   // as at load. False when an owned target cannot be made.

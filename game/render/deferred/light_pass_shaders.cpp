@@ -233,7 +233,7 @@ void CLightPassShader::BindContextTexture(uint32_t id, hxgl::CDX9TexContext* con
 }
 
 void CLightPassShader::BindStageTexture(hxgl::CDX9Texture* texture, uint32_t number) {
-  CLightPassShader::SetResource(kLightShaderFirstId, texture != nullptr ? &texture->slot : nullptr, texture);
+  SetResource(kLightShaderFirstId, texture != nullptr ? &texture->slot : nullptr, texture);
   stageSamplerNumber = number;
 }
 
@@ -362,7 +362,7 @@ void CRainShader::UnbindTextures() {
 void CRainShader::SetAnimatedTextures(hxgl::CDX9TexContext* context) { hxgl::HoldTexContext(&animated, context); }
 
 void CRainShader::BindStageTexture(hxgl::CDX9Texture* texture, uint32_t number) {
-  CRainShader::SetResource(kLightShaderFirstId, texture != nullptr ? &texture->slot : nullptr, texture);
+  SetResource(kLightShaderFirstId, texture != nullptr ? &texture->slot : nullptr, texture);
   stageSamplerNumber = number;
 }
 

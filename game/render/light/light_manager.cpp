@@ -33,23 +33,8 @@ constexpr uint32_t kGameModePauseBits = 0x60;
 // and the stage objects around them, nearer ones against occlusion.
 constexpr float kFarLightDistance = 5000.0f;
 
-constexpr float kDefaultAmbient[4] = {0.4f, 0.47f, 0.55f, 1.0f};
-constexpr float kMainDirection[4] = {0.0f, -0.7071f, 0.7071f, 0.0f};
-constexpr float kMainColour[4] = {1.0f, 1.0f, 1.0f, 0.0f};
-
-struct SlotDefault {
-  uint8_t shadow;
-  int32_t key;
-  int32_t kind;
-  float intensity;
-  uint32_t stencil;
-};
-// The sun (shadowed, key 1), the sky fill and the sphere-region fill.
-constexpr SlotDefault kSlotDefaults[3] = {
-    {1, 1, DIRECTIONAL_REGION_SCREEN, 1.0f, 1},
-    {0, 0, DIRECTIONAL_REGION_SCREEN, 0.4f, 2},
-    {0, 0, DIRECTIONAL_REGION_SPHERE, 0.2f, 3},
-};
+// The reset frame block registers the sun and the two fills in these slots.
+constexpr uint32_t kDefaultDirectionalSlots = 3;
 
 // The sky-light defaults of every view light record (words 5..15).
 constexpr float kViewRecordValues[11] = {0.0f,    55408.9f, 1.0f,    0.73295f, 1.51642f, 2.13928f,
@@ -173,7 +158,6 @@ void ClearPointLightRecord(PointLight* light) {
 
 void ClearSpotLightRecord(SpotLight* light) {
   std::memset(static_cast<void*>(light), 0, sizeof(*light));
-  light->key = -1;
   light->viewSlot = -1;
 }
 
@@ -183,15 +167,36 @@ void ClearDirectionalSlotRecord(DirectionalSlot* slot) {
   slot->kind = -1;
 }
 
+// The four attenuation terms point and spot lights share.
+static void FillAttenuation(float out[4], float range, float falloffScale, float exponent) {
+  const float reach = range * falloffScale;
+  out[0] = reach != 0.0f ? 1.0f / (reach * reach) : 0.0f;
+  out[1] = 1.0f + exponent;
+  out[2] = 1.0f;
+  out[3] = range * range;
+}
+
 void FillLightRecord(float out[kPointLightFloats], const float position[4], const float colour[4], float range,
                      float falloffScale, float exponent) {
   Copy4(out, position);
   Copy4(out + 4, colour);
-  const float reach = range * falloffScale;
-  out[12] = reach != 0.0f ? 1.0f / (reach * reach) : 0.0f;
-  out[13] = 1.0f + exponent;
-  out[14] = 1.0f;
-  out[15] = range * range;
+  FillAttenuation(out + 12, range, falloffScale, exponent);
+}
+
+// The class values come from the parameter file: a spread that is negative,
+// not a number or beyond what one random draw can reach is held to 0..65535.
+static uint32_t PhaseChoices(float phaseSpread) {
+  if (!(phaseSpread >= 0.0f)) return 1;
+  return static_cast<uint32_t>(std::min(phaseSpread, 65535.0f)) + 1;
+}
+
+// The whole units of `time` within a period of `period` units. A period under
+// one unit, beyond the integer range or not a number has no phase to step
+// through; a non-finite time stands at the period's start.
+static float PhaseWithin(float period, float time) {
+  if (!(period >= 1.0f && period < 2147483648.0f) || !std::isfinite(time)) return 0.0f;
+  const auto whole = static_cast<double>(static_cast<int32_t>(period));
+  return static_cast<float>(std::fmod(std::trunc(static_cast<double>(time)), whole));
 }
 
 void SetLightStencilValue(LightStencil* stencil, uint32_t value) {
@@ -229,10 +234,12 @@ void LightManager::InitDefaults() {
     s->out.shadowTexture = keepShadow;
     DirectionalLightSet& d = s->out.directional;
     for (uint32_t v = 0; v < kFrameLightViews; ++v) {
-      // The three default slots are registered through the row's ring.
-      d.slotsUsed[v] = 0;
-      for (DirectionalSlot& slot : d.slots[v]) ClearDirectionalSlotRecord(&slot);
+      // The reset block's default slots keep their indices off the row's ring.
+      for (uint32_t i = kDefaultDirectionalSlots; i < kDirectionalLightsPerView; ++i) {
+        ClearDirectionalSlotRecord(&d.slots[v][i]);
+      }
       s->pools.directionalRing[v].Fill();
+      for (uint32_t i = 0; i < kDefaultDirectionalSlots; ++i) s->pools.directionalRing[v].Take();
       for (uint32_t r = 0; r < kViewLightRecords; ++r) {
         ViewLightRecord& record = s->viewRecords[v][r];
         std::memset(&record, 0, sizeof(record));
@@ -241,21 +248,6 @@ void LightManager::InitDefaults() {
       }
     }
     s->pools.frameInterval = 1.0f;
-  }
-  for (uint32_t v = 0; v < kFrameLightViews; ++v) {
-    for (const SlotDefault& def : kSlotDefaults) {
-      const uint32_t i = AddDirectionalLight(v, def.shadow, def.key, def.kind, def.intensity, kMainDirection,
-                                             kMainColour);
-      if (DirectionalSlot* slot = GetDirectionalSlot(v, i)) SetLightStencilValue(&slot->stencil, def.stencil);
-    }
-  }
-  // The spare state keeps the same registered slots.
-  spare.out.directional = state.out.directional;
-  std::memcpy(spare.pools.directionalRingStorage, state.pools.directionalRingStorage,
-              sizeof(state.pools.directionalRingStorage));
-  for (uint32_t v = 0; v < kFrameLightViews; ++v) {
-    spare.pools.directionalRing[v].freeCount = state.pools.directionalRing[v].freeCount;
-    spare.pools.directionalRing[v].head = state.pools.directionalRing[v].head;
   }
   jitterPeriod = 10;
   ApplyLightSetToRenderer(0);
@@ -408,11 +400,8 @@ uint32_t LightManager::AddSpotLight(const float position[4], const float directi
   Copy4(c, position);
   Copy4(c + kSpotLightDirection, direction);
   Copy4(c + 8, colour);
-  const float reach = range * falloffScale;
-  c[16] = reach != 0.0f ? 1.0f / (reach * reach) : 0.0f;
-  c[17] = 1.0f + exponent;
-  c[18] = 1.0f;
-  c[kSpotLightSquaredReach] = range * range;
+  static_assert(kSpotLightSquaredReach == 19, "the squared reach ends the spot light's attenuation terms");
+  FillAttenuation(c + 16, range, falloffScale, exponent);
   hxgl::SetSpotLightCone(c, outerAngle, innerAngle);
   std::memcpy(light.base, c, sizeof(light.base));
   light.range = range;
@@ -459,8 +448,7 @@ void LightManager::Update() {
       // A fading light without a class draws no phase and has no pulse.
       const LightClass none{};
       const LightClass& k = cls != nullptr ? *cls : none;
-      const int32_t n = static_cast<int32_t>(k.phaseSpread) + 1;
-      const uint32_t r = n >= 2 ? NextRandom() % static_cast<uint32_t>(n) : 0;
+      const uint32_t r = RandomInt(PhaseChoices(k.phaseSpread));
       AnimatePointLight(i, k.onTime, k.offTime, static_cast<float>(r), k.colourFactor, k.jitterAmplitude,
                         jitterPeriod);
     }
@@ -490,9 +478,7 @@ void LightManager::AnimatePointLight(uint32_t index, float onTime, float offTime
     return;
   }
   const float t = onTime + offTime;
-  const auto whole = static_cast<int32_t>(t);
-  // A period under one unit has no phase to step through.
-  const float u = whole != 0 ? static_cast<float>(static_cast<int32_t>(light.elapsed + offset) % whole) : 0.0f;
+  const float u = PhaseWithin(t, light.elapsed + offset);
   float v;
   if (u <= onTime && onTime > 0.0f) {
     v = u / onTime;
@@ -714,13 +700,9 @@ void ApplyLightSetToContext(hxgl::CSceneContext* context, const FrameLightBlock&
                               hxgl::SceneLightCount(capacity, 0));
   uint32_t word = context->useWord & ~0x7F0Fu;
   word |= n;
-  if ((capacity & hxgl::kSceneAmbientBit) != 0) {
+  if (float* ambient = context->Ambient()) {
     word |= hxgl::kSceneAmbientBit;
-    uint32_t offset = 0;
-    for (uint32_t kind = 0; kind < hxgl::kSceneLightKinds; ++kind) {
-      offset += hxgl::kSceneLightBytes[kind] * hxgl::SceneLightCount(capacity, kind);
-    }
-    std::memcpy(context->data + offset, block.ambient[view], 4 * sizeof(float));
+    std::memcpy(ambient, block.ambient[view], 4 * sizeof(float));
   }
   context->useWord = word;
   std::memcpy(context->data, block.directional.lights[view], n * sizeof(DirectionalLight));

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/light/light_manager.h"
 #include "game/ui/render_target_table.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -234,6 +236,35 @@ TEST_F(LightPassTest, EachLightChoosesTheLightPassTechniqueAndOptionWords) {
   }
   EXPECT_FLOAT_EQ(shader->intensity, 1.0f);  // the point light's flag set 1.0; the spot kept it
   device_->EndScene();
+}
+
+// A spot light as the light manager adds it reaches the spot technique of
+// its key, not whatever technique the light before it left selected.
+TEST_F(LightPassTest, AnAddedSpotLightDrawsWithTheSpotTechniqueOfItsKey) {
+  datawriters::LhsqLibrary light;
+  light.groups[0] = {LightPassTechnique(1, 0, 0), LightPassTechnique(3, 0, 7), LightPassTechnique(3, 0, 0)};
+  light.variantSize = 20;
+  light.variants = {datawriters::LhsqWords({0, 0, 0, 0, 0}, 20)};
+  std::vector<std::vector<uint8_t>> files(kDeferredShaderCount, datawriters::BuildLhsq({}));
+  files[kDeferredLightPassShader] = datawriters::BuildLhsq(light);
+  const std::vector<uint8_t> file = datawriters::BuildShaderPack(files);
+  ASSERT_TRUE(manager_->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size())));
+  CLightPassShader* shader = manager_->GetLightPassShader();
+  ASSERT_NE(shader, nullptr);
+
+  auto lights = std::make_unique<LightManager>();
+  const float position[4] = {0, 0, 0, 1}, direction[4] = {0, -1, 0, 0}, white[4] = {1, 1, 1, 1};
+  ASSERT_LT(lights->AddSpotLight(position, direction, white, 50.0f, 1.0f, 0.0f, 1.0f, 0.5f), kFrameSpotLights);
+  lights->CollectSpotLights(0);
+  ASSERT_EQ(lights->state.out.spot.count[0], 1u);
+  block_->spot = lights->state.out.spot;
+  // The screen light before it selects the directional technique.
+  AddDirectional(0, DIRECTIONAL_REGION_SCREEN, hxgl::COMPARE_ALWAYS);
+  block_->directional.key[0][0] = 0;
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  manager_->DrawLights(0);
+  device_->EndScene();
+  EXPECT_EQ(shader->optionIndices[0], 2u);
 }
 
 // A full target stack refuses the light and overlay pushes: the pass pays

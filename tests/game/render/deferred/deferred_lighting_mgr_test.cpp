@@ -365,6 +365,19 @@ TEST_F(DeferredLightingMgrTest, TheShaderSetLoadsWholeWithTheLightPassShaderBoun
   EXPECT_EQ(manager->GetRainShader()->stageSamplerNumber, kDeferredStageSamplerNumber);
   manager->UnbindOverlayShaderInputs();
   EXPECT_EQ(manager->GetRainShader()->slots[1].record, nullptr);
+  // A lost device undoes them too: the overlay shader keeps no default-pool
+  // target through the reset.
+  manager->BindOverlayShaderInputs();
+  ASSERT_EQ(manager->GetRainShader()->slots[0].texture, manager->depthTarget);
+  hxgl::CDX9Texture* const geometry = manager->geometryTarget;
+  geometry->AddRef();  // kept alive to count what is still held after the release
+  manager->ReleaseTargets();
+  EXPECT_EQ(manager->GetRainShader()->slots[0].texture, nullptr);
+  EXPECT_EQ(manager->GetRainShader()->slots[1].texture, nullptr);
+  // Only this test's own reference is left.
+  EXPECT_EQ(geometry->GetRefCount(), 1);
+  geometry->Release();
+  ASSERT_TRUE(manager->RecreateTargets());
   EXPECT_EQ(DeferredGetGeometryTarget(), manager->geometryTarget);
   EXPECT_EQ(GetDeferredGrassGeometryShader(), manager->shaders[101]);
   EXPECT_EQ(GetDeferredGrassMaterialShader(), manager->shaders[102]);

@@ -9,11 +9,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/core/frame_timer.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "engine/gfx/dx9_texture.h"
+#include "engine/gfx/shader_accessory.h"
 #include "engine/gfx/shader_register_block.h"
 #include "engine/gfx/shader_state_manager.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
@@ -333,6 +336,55 @@ TEST_F(LightPassShadersTest, TheRainBindsItsIdsAndStepsThroughTheFlipBook) {
   hxgl::HoldTexContext(&book, nullptr);
   a->Release();
   b->Release();
+}
+
+// An accessory that logs the binds it is shown.
+std::vector<std::pair<uint32_t, void*>> g_stageBindLog;
+
+class StageBindLogAccessory : public hxgl::CShaderAccessory {
+ public:
+  void SetResource(uint32_t kind, void*, void* resource, hxgl::CShader*) override {
+    g_stageBindLog.emplace_back(kind, resource);
+  }
+};
+
+class StageBindLogCreator : public hxgl::CShaderAccessoryCreator {
+ public:
+  StageBindLogCreator() : CShaderAccessoryCreator("StageBindLog") {}
+  uint32_t GetSize(const hxgl::S_LHSQ_ACCESSORY_DECL*) const override {
+    return static_cast<uint32_t>(sizeof(StageBindLogAccessory));
+  }
+  hxgl::CShaderAccessory* Create(void* memory, const hxgl::S_LHSQ_ACCESSORY_DECL*) const override {
+    return new (memory) StageBindLogAccessory();
+  }
+};
+
+// The stage texture (id 128) is bound as every other id is: the shader's
+// accessories see the bind as they see its undoing.
+TEST_F(LightPassShadersTest, TheStageTextureBindAndItsUndoingBothReachTheAccessories) {
+  const StageBindLogCreator creator;
+  for (const bool rain : {false, true}) {
+    datawriters::LhsqLibrary lib = rain ? datawriters::LhsqLibrary{} : LightLibrary();
+    lib.accessories = {{"StageBindLog", 0, {}}};
+    CLightPassShader* light = rain ? nullptr : Make<CLightPassShader>(lib);
+    CRainShader* overlay = rain ? Make<CRainShader>(lib) : nullptr;
+    hxgl::CShader* shader = rain ? static_cast<hxgl::CShader*>(overlay) : light;
+    ASSERT_NE(shader, nullptr) << rain;
+    hxgl::CDX9Texture* depth = Target();
+    g_stageBindLog.clear();
+    if (rain) {
+      overlay->BindStageTexture(depth, 6);
+      EXPECT_EQ(overlay->slots[0].texture, depth);
+    } else {
+      light->BindStageTexture(depth, 6);
+      EXPECT_EQ(light->slots[0].texture, depth);
+    }
+    shader->SetResource(128, nullptr, nullptr);
+    const std::vector<std::pair<uint32_t, void*>> expected = {{128u, depth}, {128u, nullptr}};
+    EXPECT_EQ(g_stageBindLog, expected) << rain;
+    shader->Release();
+    depth->Release();
+  }
 }
 
 }  // namespace

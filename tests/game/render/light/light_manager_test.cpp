@@ -182,6 +182,54 @@ TEST_F(LightManagerTest, APulseWithoutOnTimeRampsDownOverItsOffTime) {
   EXPECT_FLOAT_EQ(manager_->GetPointLight(brief)->colour[0], 0.0f);
 }
 
+// Periods and phases from the parameter file that no integer holds (huge,
+// negative, not a number) give no phase instead of an undefined cast or a
+// division trap; times beyond the integer range still wrap.
+TEST_F(LightManagerTest, OutOfRangeFilePeriodsAndPhasesGiveNoPhase) {
+  const float nan = std::nanf("");
+  const float inf = INFINITY;
+  struct Case {
+    const char* what;
+    float onTime, offTime, elapsed, offset, red;
+  };
+  const Case cases[] = {
+      {"wraps inside the period", 0.0f, 20.0f, 25.0f, 0.0f, 0.5f * 0.75f},
+      {"period beyond the integer range", 3.0e9f, 0.0f, 5.0f, 0.0f, 0.0f},
+      {"period not a number", nan, 20.0f, 5.0f, 0.0f, 0.0f},
+      // A period of -1.5 truncated to -1 once met an offset cast to INT_MIN.
+      {"negative period, huge offset", -0.5f, -1.0f, 0.0f, 3.0e9f, 0.5f},
+      {"infinite offset", 10.0f, 10.0f, 5.0f, inf, 0.0f},
+      {"time beyond the integer range", 0.0f, 20.0f, 3.0e9f + 256.0f, 0.0f, 0.5f * 0.2f},
+  };
+  for (const Case& c : cases) {
+    const uint32_t i = AddAt(0, 0, 0, -1);
+    ASSERT_LT(i, kFramePointLights) << c.what;
+    PointLight* light = manager_->GetPointLight(i);
+    light->elapsed = c.elapsed;
+    manager_->AnimatePointLight(i, c.onTime, c.offTime, c.offset, 0.0f, 0.0f, 10);
+    EXPECT_FLOAT_EQ(light->colour[0], c.red) << c.what;
+    manager_->RemovePointLight(0, i);
+  }
+  // The same values as classes, and phase spreads that are negative, not a
+  // number or beyond one random draw, through the per-frame update.
+  manager_->lightClasses[3] = {3.0e9f, 0.0f, 0.0f, 0.0f, 0.0f, 0};
+  manager_->lightClasses[4] = {0.0f, 131072.0f, nan, 0.0f, 0.0f, 0};
+  manager_->lightClasses[5] = {0.0f, 131072.0f, -5.0f, 0.0f, 0.0f, 0};
+  manager_->lightClasses[6] = {0.0f, 131072.0f, 1.0e10f, 0.0f, 0.0f, 0};
+  manager_->lightClasses[7] = {nan, nan, 3.0e9f, 1.0f, 0.0f, 0};
+  uint32_t lights[5];
+  for (int32_t k = 0; k < 5; ++k) lights[k] = AddAt(0, 0, 0, 3 + k);
+  for (int step = 0; step < 3; ++step) manager_->Update();
+  EXPECT_FLOAT_EQ(manager_->GetPointLight(lights[0])->colour[0], 0.0f);
+  // The phase offset stays within one draw (0..65535) of a 131072 period.
+  for (int32_t k = 1; k < 4; ++k) {
+    const float red = manager_->GetPointLight(lights[k])->colour[0];
+    EXPECT_GE(red, 0.5f * 0.5f - 1e-4f) << k;
+    EXPECT_LE(red, 0.5f) << k;
+  }
+  EXPECT_TRUE(std::isfinite(manager_->GetPointLight(lights[4])->colour[0]));
+}
+
 TEST_F(LightManagerTest, JitterMovesTowardsTheJitteredBaseAndDrawsNewDirections) {
   const uint32_t i = AddAt(100, 0, 0, -1);
   PointLight* light = manager_->GetPointLight(i);
@@ -283,6 +331,13 @@ TEST_F(LightManagerTest, SpotListsSkipBlackLightsAndCarryStencilAndKey) {
   manager_->AddSpotLight(p, d, black, 50.0f, 1.0f, 0.0f, 1.0f, 0.5f);
   const uint32_t lit = manager_->AddSpotLight(p, d, white, 50.0f, 2.0f, 1.0f, 1.0f, 0.5f);
   SpotLight* light = manager_->GetSpotLight(lit);
+  // Spot lights are added with technique key 0, as point lights draw.
+  EXPECT_EQ(light->key, 0);
+  const float record[kSpotLightFloats] = {0, 0, 0, 1, 0, -1, 0, 0, 1, 1, 1, 1};
+  const uint32_t copied = manager_->AddSpotLightFromRecord(record);
+  ASSERT_LT(copied, kFrameSpotLights);
+  EXPECT_EQ(manager_->GetSpotLight(copied)->key, 0);
+  manager_->FreeSpotLight(copied);
   light->key = 9;
   SetLightStencilValue(&light->stencil, 4);
   EXPECT_FLOAT_EQ(light->constants[16], 1.0f / 10000.0f);
@@ -348,10 +403,9 @@ TEST_F(LightManagerTest, TheParameterFileFillsTheTablesFromItsWholeRecords) {
   other.extraRecords[0][0] = -1.0f;
   std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 2);
   EXPECT_FALSE(other.LoadParamsFromBytes(nullptr, 0));
-  const bool read = other.LoadParamsFromBytes(cut.data(), static_cast<uint32_t>(cut.size()));
-  if (read) {
-    EXPECT_FLOAT_EQ(other.colourPresets[0].red, 0.1f);
-  }
+  ASSERT_TRUE(other.LoadParamsFromBytes(cut.data(), static_cast<uint32_t>(cut.size())));
+  EXPECT_FLOAT_EQ(other.colourPresets[0].red, 0.1f);
+  EXPECT_FLOAT_EQ(other.lightClasses[1].offTime, 5.0f);
   EXPECT_FLOAT_EQ(other.extraRecords[0][0], -1.0f);
   const uint8_t junk[3] = {1, 2, 3};
   EXPECT_FALSE(other.LoadParamsFromBytes(junk, 3));

@@ -87,9 +87,11 @@ class SceneDrawManagerPasses final : public ISceneDrawMgr {
   void RenderShadowCasters(int32_t view) override {
     if (view >= 0) SceneDrawMgrOps::DrawShadowPass(GetSceneDrawMgr(), static_cast<uint32_t>(view));
   }
-  // The light sets wait for the light manager.
+  // Not built yet: binding block R's light set of the view (the deferred
+  // light pass binds it for itself meanwhile) and deriving the render
+  // cameras from block R's captured cameras; the passes reach both only
+  // through the record's own draw manager so far.
   void ApplyLightSetToRenderer(int32_t, uint32_t) override {}
-  // The block cameras wait for the frame blocks' camera copies.
   void UpdateCameraViewMatrices(uint32_t) override {}
   void ApplyCameraViewport() override {}
   void DrawFinalPass(int32_t) override {}

@@ -515,9 +515,11 @@ bool CDX9GraphicsDevice::BeginScene(uint32_t clearFlags, S_DX9_GD_COLOR clearCol
   screenSpace_ = 0;
   inScene_ = 1;
   CDX9Surface* back = defaultSet_->colorCount > 0 ? defaultSet_->Color(0) : nullptr;
-  return SetRenderTargets(back != nullptr ? &back : nullptr, defaultSet_->depth,
-                          back != nullptr ? 1 : 0, clearFlags, clearColor, clearDepth,
-                          clearStencil);
+  const bool pushed = SetRenderTargets(back != nullptr ? &back : nullptr, defaultSet_->depth,
+                                       back != nullptr ? 1 : 0, clearFlags, clearColor, clearDepth,
+                                       clearStencil);
+  sceneTargetsPushed_ = pushed ? 1 : 0;
+  return pushed;
 }
 
 void CDX9GraphicsDevice::EndScene() {
@@ -527,7 +529,8 @@ void CDX9GraphicsDevice::EndScene() {
   d3dDevice_->EndScene();
   prevDrawCalls_ = drawCalls_;
   prevBatchFlushes_ = batchFlushes_;
-  PopRenderTargets();
+  if (sceneTargetsPushed_ != 0) PopRenderTargets();
+  sceneTargetsPushed_ = 0;
   inScene_ = 0;
   presentDuration_ = 0;
   UnbindTextures();

@@ -581,6 +581,9 @@ class CDX9GraphicsDevice : public CSafeResource {
   uint8_t viewportDirty_ = 0;
   uint8_t targetsDirty_ = 0;
   uint8_t inScene_ = 0;
+  // BeginScene's push of the default targets went through: only then does
+  // EndScene pop (a refused push is settled at once).
+  uint8_t sceneTargetsPushed_ = 0;
   uint8_t resetFailed_ = 0;
   float refreshRate_ = 0.0f;
 

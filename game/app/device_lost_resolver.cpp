@@ -253,7 +253,7 @@ void ClearRenderTargetTable(CDeviceLostResolver*) {
     if (!device->InScreenSpace()) {
       hxgl::S_DX9_GD_TARGET_SET* top = device->GetTopTargets();
       const bool hasDepth = top != nullptr && top->depth != nullptr;
-      if (device->PushColorTargets(1, &surface, true)) {
+      if (device->SettleRefusedPush(device->PushColorTargets(1, &surface, true))) {
         device->Clear(hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{0xFF, 0xFF, 0xFF, 0xFF}, hasDepth ? 1.0f : 0.0f,
                       0);
         device->PopRenderTargets();

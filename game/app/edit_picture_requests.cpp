@@ -585,11 +585,9 @@ void DrawLabelLayerIntoTarget(PictureRequests* object, int32_t slot, hxgl::CDX9G
   device->SetZWriteEnable(false);
   device->SetZEnable(false);
   device->SetColorWriteEnable(0, true, false);
-  if (device->PushColorTargets(1, &surface, true)) {
+  if (device->SettleRefusedPush(device->PushColorTargets(1, &surface, true))) {
     Flush2DDrawList(kLabelLayer);
     device->PopRenderTargets();
-  } else {
-    device->SettleRefusedPush(false);
   }
   device->ApplyRenderStateSet(&saved);
 }

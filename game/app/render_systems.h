@@ -4,12 +4,14 @@
 //
 // The first form (the scenes that draw without battle data) makes the
 // render manager's pass resources, the render queue, the shader slot
-// table, the scene draw manager with the render shader library, and last
-// an idle allocator record. The second form (the scenes that go on to the
+// table, the light manager (with its parameter file), the scene draw
+// manager with the render shader library, and last an idle allocator
+// record. The second form (the scenes that go on to the
 // battle data, the stage and the actors) also makes the render manager
 // when it is missing and the queue's frame memory, registers the slot table
-// twice, and ends with the post-effect manager and the deferred lighting.
-// The light manager's place in both is marked; it joins with its owner.
+// twice, makes the light manager without its parameter file, and ends
+// with the post-effect manager and the deferred lighting. No scene calls
+// either form yet.
 //
 // Main thread, while nothing is drawn. A part that cannot be made stays
 // null and the rest goes on; each teardown step skips a missing part.
@@ -19,14 +21,14 @@
 // The first form; `splitView` is handed to the camera slots' set-up.
 void CreateSceneRenderSystems(uint8_t splitView);
 // The first form's teardown: the idle allocator record, the scene draw
-// manager, (the light manager,) the slot table, the render queue, the
+// manager, the light manager, the slot table, the render queue, the
 // render manager's pass resources (the render manager itself stays).
 void ReleaseSceneRenderSystems();
 
 // The second form.
 void CreateModelSceneRenderSystems();
 // The second form's teardown: the post-effect manager, the scene draw
-// manager, (the light manager,) the slot table, the render queue with its
+// manager, the light manager, the slot table, the render queue with its
 // frame memory, the render manager whole. The deferred lighting goes with
 // the scene's own release (CSceneMain::ReleaseCommon, ReleaseMenuModelScene).
 void ReleaseModelSceneRenderSystems();

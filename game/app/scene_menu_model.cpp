@@ -16,6 +16,7 @@
 #include "game/app/scene_render_systems.h"
 #include "game/render/frame/frame_submission.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/light/light_manager.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/stage/stage_lighting.h"
 
@@ -70,11 +71,16 @@ void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
   // A held camera freezes the model: the next actor frame takes this time
   // scale (and the next step asks for it again while the hold lasts).
   if (record->cameraMode == kMenuCameraHold) GetActorSystemGlobals().requestedStepFactor = 0.0f;
+  UpdateLightManager();
   record->picturePending = 1;
 }
 
 void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* systems) {
-  if (RenderQueue* queue = GetRenderQueue()) QueueEmblemLabel(GetPictureRequests(), queue->GetWriteIndex());
+  // Only a block this step opened takes the labels: block W is otherwise
+  // the one before, maybe the drawer's.
+  if (RenderQueue* queue = GetRenderQueue(); queue != nullptr && queue->GetIndices().frameOpen != 0) {
+    QueueEmblemLabel(GetPictureRequests(), queue->GetWriteIndex());
+  }
   if (record == nullptr || record->active == 0) return;
   ActorManager* manager = GetActorManager();
   RenderQueue* queue = GetRenderQueue();
@@ -89,6 +95,8 @@ void PrepareMenuModelSceneDraw(CModelDispMgr* record, SceneRenderSystems* system
     if (open) SubmitActorViewDrawLists(0, &manager->drawSet);
   }
   if (open) {
+    // The light manager's sets under the stage's, as in a scene's frame.
+    CaptureLightsIntoWriteBlock();
     if (systems != nullptr && StageLoaded(record)) {
       ApplyStageLighting(GetStageRecordLightSet(systems->stageSets, 0), 0, queue);
     }

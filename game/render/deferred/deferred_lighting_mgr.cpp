@@ -431,18 +431,14 @@ bool CDeferredLightingMgr::BeginGeometryPass(uint32_t view) {
   hxgl::CDX9Surface* depth = depthTarget != nullptr ? depthTarget->LevelSurface(0) : nullptr;
   if (geometry == nullptr || depth == nullptr) return false;
   // A second view keeps the first view's surface data.
-  // The device owes a pop to every push it refused; pay it here so the
-  // caller's next pop still reaches its own targets.
-  auto refused = [device] {
-    device->PopRenderTargets();
-    return false;
-  };
+  // A refused push is settled, so the caller's next pop still reaches its
+  // own targets.
   if (view == 0) {
-    if (!device->PushColorTargets(1, &geometry, true)) return refused();
+    if (!device->SettleRefusedPush(device->PushColorTargets(1, &geometry, true))) return false;
     device->Clear(hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0);
     device->PopRenderTargets();
   }
-  if (!device->PushColorTargets(1, &depth, true)) return refused();
+  if (!device->SettleRefusedPush(device->PushColorTargets(1, &depth, true))) return false;
   device->Clear(hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{0xFF, 0xFF, 0xFF, 0xFF}, 1.0f, 0);
   device->PopRenderTargets();
   hxgl::CDX9Surface* both[2] = {geometry, depth};

@@ -111,6 +111,23 @@ TEST_F(TargetStackTest, SettledPushesOnAFullStackLeaveTheCallersPopsBalanced) {
   }
 }
 
+// A scene whose default targets the full stack refused is open all the
+// same, and its end pops nothing it did not push.
+TEST_F(TargetStackTest, ASceneBegunOnAFullStackEndsWithoutTakingAnotherEntry) {
+  device_->EndScene();
+  const uint32_t base = device_->GetTargetStackDepth();
+  while (device_->PushColorTargets(1, &back_, false)) {
+  }
+  device_->PopRenderTargets();  // the test's own owed pop
+  const uint32_t full = device_->GetTargetStackDepth();
+  EXPECT_FALSE(device_->BeginScene(0, {}, 1.0f, 0));
+  EXPECT_TRUE(device_->InScene());
+  device_->EndScene();
+  EXPECT_EQ(device_->GetTargetStackDepth(), full);
+  while (device_->GetTargetStackDepth() > base) device_->PopRenderTargets();
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+}
+
 TEST_F(TargetStackTest, PopAtTheSentinelChangesNothing) {
   device_->PopRenderTargets();
   EXPECT_EQ(device_->GetTopTargets(), nullptr);

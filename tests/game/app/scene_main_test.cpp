@@ -1,3 +1,4 @@
+#include "game/render/light/light_manager.h"
 #include "game/app/scene_main.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +173,22 @@ TEST_F(SceneMainTest, TheWorldStepRunsItsHooksInOrderAndAnswersTheLastHook) {
   scene_->trace.clear();
   scene_->endStep = true;
   EXPECT_TRUE(SceneWorldStep(scene_.get()));
+}
+
+// The light lists of a step are built once, after the hooks that move the
+// cameras.
+TEST_F(SceneMainTest, TheWorldStepBuildsTheStepsLightLists) {
+  LightManager* lights = CreateLightManager();
+  ASSERT_NE(lights, nullptr);
+  lights->InitDefaults();
+  lights->colourPresets[2] = {0.5f, 0.25f, 1.0f};
+  lights->attenuationPresets[1] = {100.0f, 2.0f, 3.0f};
+  const float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  lights->AddDynamicLight(1, 2, -1, position);
+  EXPECT_EQ(lights->state.out.point.count[0], 0u);
+  SceneWorldStep(scene_.get());
+  EXPECT_EQ(lights->state.out.point.count[0], 1u);
+  DestroyLightManager();
 }
 
 TEST_F(SceneMainTest, GameModeFlagsHoldBackTheWorldStepsMainHook) {

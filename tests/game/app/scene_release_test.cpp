@@ -19,6 +19,7 @@
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/light/light_manager.h"
 #include "game/stage/stage_lighting.h"
 #include "tests/game/app/quiet_stage.h"
 #include "tests/engine/core/memory/system_fixture.h"
@@ -113,7 +114,17 @@ TEST(SceneRelease, BuiltSystemsGoInOrderAndTheHeapIsBackWhereItWas) {
   systems->postEffects = &recorder;
   const StageSetSelector selector;
   systems->stageSets = &selector;
+  // The lights the stage put into the light manager go with it.
+  LightManager* lights = CreateLightManager();
+  ASSERT_NE(lights, nullptr);
+  lights->InitDefaults();
+  const float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  const uint32_t light = lights->AddDynamicLight(1, 2, -1, position);
+  ASSERT_NE(lights->GetPointLight(light), nullptr);
+  ASSERT_NE(lights->GetPointLight(light)->active, 0);
   CSceneMain::ReleaseCommon();
+  EXPECT_EQ(lights->GetPointLight(light)->active, 0);
+  DestroyLightManager();
   // Lighting, then the actors before the stage, then the post effects.
   EXPECT_EQ(recorder.trace, "release stage(actors gone) release ");
   EXPECT_EQ(systems->lighting, nullptr);

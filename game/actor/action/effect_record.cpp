@@ -29,17 +29,6 @@ struct EntryContext {
   int32_t army;
 };
 
-void StartRecordArea(const EntryContext& c, int32_t mode, int16_t p0, int16_t p1, int16_t p2) {
-  StartAreaEffect(c.actor, p2, Frames(c.record->pair[0]), p1, c.record->values18[8], c.record->values18[9], mode, p0,
-                  c.army);
-}
-
-void StartPlayersArea(const EntryContext& c, int32_t mode, int16_t p0, int16_t p1) {
-  float interval = 0.0f;
-  if (!ScaledAreaInterval(p1, EffectRecordConditionBonus(c.record), &interval)) return;
-  StartAreaEffect(c.actor, 2500.0f, Frames(c.record->pair[1]), interval, -1, 0, mode, p0, c.army);
-}
-
 // Kind 51 by the actor's move speed (Status slot 132); a speed of 0 has
 // no ratio to scale, so it gives nothing.
 void GiveSpeedState(const EntryContext& c, float d, int16_t p0) {
@@ -61,10 +50,12 @@ void ApplyEntry(const EntryContext& c, const int16_t (&entry)[4]) {
       if (p1 == 0 && p2 == 0) {
         EmitAttackAtSelf(c.actor, p0, 0.0f, c.recordIndex);
       } else {
-        StartRecordArea(c, 0, p0, p1, p2);
+        StartRecordAreaEntry(c.actor, c.record, entry, c.army);
       }
       return;
-    case 1: StartRecordArea(c, 1, p0, p1, p2); return;
+    case 1:
+    case 54:
+    case 56: StartRecordAreaEntry(c.actor, c.record, entry, c.army); return;
     case 2: EmitAttackAtSelf(c.actor, SelfAttackKind(c.actor, p0), 0.0f, c.recordIndex); return;
     case 4: ChangeActorStrength(c.actor->GetStatus(), p0, p1 != 0); return;
     case 6: StartActorAddedState49(c.action, frames, p0, p1 != 0); return;
@@ -77,8 +68,6 @@ void ApplyEntry(const EntryContext& c, const int16_t (&entry)[4]) {
     case 10:
     case 64: GiveSpeedState(c, d, p0); return;
     case 18: SpawnSideFlourish(c.actor); return;
-    case 54: StartPlayersArea(c, 2, p0, p1); return;
-    case 56: StartPlayersArea(c, 3, p0, p1); return;
     default: break;
   }
   if (node == nullptr) return;

@@ -162,20 +162,27 @@ bool ScaledAreaInterval(int32_t value, int32_t bonus, float* interval) {
   return true;
 }
 
+void StartRecordAreaEntry(CActDataBase* actor, const StratagemEffectRecord* record, const int16_t (&entry)[4],
+                          int32_t army) {
+  if (record == nullptr) return;
+  const int32_t type = entry[0];
+  if (type == 0 || type == 1) {
+    StartAreaEffect(actor, entry[3], static_cast<float>(record->pair[0]) * kTicksPerSecond, entry[2],
+                    record->values18[8], record->values18[9], type, entry[1], army);
+  } else if (type == 54 || type == 56) {
+    float interval = 0.0f;
+    if (!ScaledAreaInterval(entry[2], EffectRecordConditionBonus(record), &interval)) return;
+    StartAreaEffect(actor, 2500.0f, static_cast<float>(record->pair[1]) * kTicksPerSecond, interval, -1, 0,
+                    type == 54 ? 2 : 3, entry[1], army);
+  }
+}
+
 void StartStratagemEmitters(const StratagemEffectRecord* stratagem, int32_t army) {
   if (GetActorManager() == nullptr || stratagem == nullptr) return;
   for (const int16_t(&group)[4] : stratagem->groups) {
-    const int32_t type = group[0];
-    if (type == 0 || type == 1) {
-      if (type == 0 && group[2] == 0 && group[3] == 0) continue;
-      StartAreaEffect(nullptr, group[3], static_cast<float>(stratagem->pair[0]) * kTicksPerSecond, group[2],
-                      stratagem->values18[8], stratagem->values18[9], type, group[1], army);
-    } else if (type == 54 || type == 56) {
-      float interval = 0.0f;
-      if (!ScaledAreaInterval(group[2], EffectRecordConditionBonus(stratagem), &interval)) continue;
-      StartAreaEffect(nullptr, 2500.0f, static_cast<float>(stratagem->pair[1]) * kTicksPerSecond, interval, -1, 0,
-                      type == 54 ? 2 : 3, group[1], army);
-    }
+    // Type 0 needs an interval or a half size.
+    if (group[0] == 0 && group[2] == 0 && group[3] == 0) continue;
+    StartRecordAreaEntry(nullptr, stratagem, group, army);
   }
 }
 

@@ -61,6 +61,15 @@ int32_t EffectRecordConditionBonus(const StratagemEffectRecord* record);
 // value / (1 + bonus / 100). False for a negative value, and for a bonus
 // of -100 or below, which leaves no divisor above zero.
 bool ScaledAreaInterval(int32_t value, int32_t bonus, float* interval);
+// One area entry of a record from `actor` (may be null) for the army:
+// types 0 and 1 over the record's own area (the entry's interval and half
+// size, the record's spawn type and count, for its first duration), types
+// 54 and 56 around the players with the situation's condition bonus
+// shortening the interval (a bonus of -100 or below starts nothing), for
+// its second duration. Durations are seconds, kept as float frames so a
+// long one cannot wrap. Any other type starts nothing.
+void StartRecordAreaEntry(CActDataBase* actor, const StratagemEffectRecord* record, const int16_t (&entry)[4],
+                          int32_t army);
 // The three effect entries of a stratagem for an army on the manager's
 // emitters: types 0 and 1 (0 needs an interval or a half size) over the
 // record's spawn type, types 54 and 56 around the players with the

@@ -200,6 +200,21 @@ TEST_F(EffectRecordTest, EachTypeAppliesItsOneEffect) {
   }
 }
 
+// Ten minutes are 36,000 frames: a 16-bit frame count would wrap negative
+// and the area would never run.
+TEST_F(EffectRecordTest, ALongAreaLastsItsWholeDuration) {
+  record_->pair[0] = 600;
+  record_->pair[1] = 600;
+  Clear();
+  SetEntry(1, 0, 12, 0, 800);
+  ApplyEffectRecord(officer_, &officer_->action, kRecord);
+  EXPECT_EQ(Outcome(), "area mode 0 entry 12 interval 0 half 800 time 36000 spawn -1 count 4\n");
+  Clear();
+  SetEntry(1, 54, 13, 90, 0);
+  ApplyEffectRecord(officer_, &officer_->action, kRecord);
+  EXPECT_EQ(Outcome(), "area mode 2 entry 13 interval 60 half 2500 time 36000 spawn -1 count 0\n");
+}
+
 TEST_F(EffectRecordTest, TheSelfAttackLeavesFromHalfTheBodyHeightAlongTheFacing) {
   officer_->position.Position = hxgl::S_VECTOR4{100.0f, 50.0f, 200.0f, 1.0f};
   officer_->position.Rotation.y = hxgl::kHalfPi;

@@ -147,14 +147,14 @@ bool SceneWorldStep(CSceneMain* scene) {
     while (!queue->BeginFrameBuffer()) SleepYield();
     BeginTextArenaBlock(queue->GetWriteIndex());
   }
+  // Once a step, as the block opens and before the game's updates: the
+  // lights' animation and each view's lists, which the frame's submission
+  // copies into the block (the view modules' update joins it here).
+  UpdateLightManager();
   scene->StepHook34();
   scene->stageWorker.Kick();
   scene->StepHook39();
   scene->StepHook37();
   scene->StepHook38();
-  // Once a step, after every hook that may move the cameras: the lights'
-  // animation and each view's lists, which the frame's submission copies
-  // into the block.
-  UpdateLightManager();
   return scene->StepHook56();
 }

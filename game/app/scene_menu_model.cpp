@@ -62,6 +62,7 @@ void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
   // No writable block: nothing of this step may land in block W, and no
   // picture is promised.
   if (queue != nullptr && !queue->BeginFrameBuffer()) return;
+  UpdateLightManager();
   UpdateActorsModel();
   if (stage != nullptr) stage->Update(kMenuStepSeconds);
   UpdateActorsPrePhysics();
@@ -71,7 +72,6 @@ void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
   // A held camera freezes the model: the next actor frame takes this time
   // scale (and the next step asks for it again while the hold lasts).
   if (record->cameraMode == kMenuCameraHold) GetActorSystemGlobals().requestedStepFactor = 0.0f;
-  UpdateLightManager();
   record->picturePending = 1;
 }
 

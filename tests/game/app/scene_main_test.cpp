@@ -175,8 +175,7 @@ TEST_F(SceneMainTest, TheWorldStepRunsItsHooksInOrderAndAnswersTheLastHook) {
   EXPECT_TRUE(SceneWorldStep(scene_.get()));
 }
 
-// The light lists of a step are built once, after the hooks that move the
-// cameras.
+// The light lists of a step are built once, as the step's block opens.
 TEST_F(SceneMainTest, TheWorldStepBuildsTheStepsLightLists) {
   LightManager* lights = CreateLightManager();
   ASSERT_NE(lights, nullptr);

@@ -185,7 +185,7 @@ void StopPictureLoader() {
     // The stop tells the notify (an abort) and makes the job's reads fail;
     // the settle waits until the job has given up.
     StopBackReaders();
-    for (int32_t reader = 0; reader < kBackReaderCount; ++reader) SettleStoppedBackReader(reader);
+    for (int32_t reader = 0; reader < kBackReaderCount; ++reader) AwaitStoppedBackReader(reader);
     return;
   }
   CancelBackRead(0, &LoadPictureData);
@@ -278,7 +278,7 @@ void InstallFace(PictureRequests* object, const PictureRequest& request) {
 }  // namespace
 
 bool PushPictureRequest(PictureRequests* object, PictureQueue queue, uint32_t block, int32_t kind, int32_t slot,
-                        hxgl::CDX9TexContext* context, int32_t entry, hxgl::S_DX9_GD_TEX_SLOT* placeholder,
+                        hxgl::CDX9TexContext* context, int32_t entry, hxgl::S_DX9_GD_TEX_SLOT* interimSlot,
                         int32_t picture) {
   if (object == nullptr || kind < 0 || kind >= kPictureKinds) return false;
   const bool face = queue == PictureQueue::kFace;
@@ -289,7 +289,7 @@ bool PushPictureRequest(PictureRequests* object, PictureQueue queue, uint32_t bl
   PictureRequest request;
   request.kind = kind;
   request.context = context;
-  request.placeholder = placeholder;
+  request.interimSlot = interimSlot;
   request.entry = entry;
   request.picture = picture;
   request.slot = slot;
@@ -599,9 +599,9 @@ void MarkDone(uint8_t* done) {
   *done = 1;
 }
 
-void WritePlaceholder(const PictureRequest& request) {
-  if (request.placeholder != nullptr && request.context != nullptr && request.entry >= 0) {
-    request.context->SetSlot(static_cast<uint32_t>(request.entry), request.placeholder);
+void WriteInterimSlot(const PictureRequest& request) {
+  if (request.interimSlot != nullptr && request.context != nullptr && request.entry >= 0) {
+    request.context->SetSlot(static_cast<uint32_t>(request.entry), request.interimSlot);
   }
 }
 
@@ -630,7 +630,7 @@ void ComposeSoldierEmblem(PictureRequests* object, const PictureRequest& request
   if (soldier == nullptr) return;
   uint8_t* done = &object->faceDone[kPictureKindSoldier][request.slot];
   if (*done == 0) {
-    WritePlaceholder(request);
+    WriteInterimSlot(request);
     ComposeScope scope(device);
     const uint8_t kind = SoldierEmblemKind(*soldier);
     hxgl::CDX9Texture* target = object->faceTargets[request.slot];
@@ -653,7 +653,7 @@ void ComposeFlagFace(PictureRequests* object, const PictureRequest& request, hxg
   if (flag == nullptr) return;
   uint8_t* done = &object->faceDone[request.kind][request.slot];
   if (*done == 0) {
-    WritePlaceholder(request);
+    WriteInterimSlot(request);
     ComposeScope scope(device);
     const uint8_t kind = FlagByte(*flag, kFlagEmblemKind);
     hxgl::CDX9Texture* target = object->faceTargets[request.slot];
@@ -717,7 +717,7 @@ void ComposeFlagCloth(PictureRequests* object, uint32_t block) {
   uint8_t* done = &object->clothDone[request.kind][request.slot];
   hxgl::CDX9Texture* target = object->clothTargets[request.slot];
   if (*done == 0) {
-    WritePlaceholder(request);
+    WriteInterimSlot(request);
     ComposeScope scope(device);
     if (device != nullptr && BeginComposeTarget(device, target, hxgl::S_DX9_GD_COLOR{0, 0, 0, 255})) {
       // The mask's alpha into the target's alpha ...

@@ -54,7 +54,7 @@ struct PictureRequest {
   int32_t kind = -1;
   hxgl::CDX9TexContext* context = nullptr;
   // Written into the context entry while the picture is not ready.
-  hxgl::S_DX9_GD_TEX_SLOT* placeholder = nullptr;
+  hxgl::S_DX9_GD_TEX_SLOT* interimSlot = nullptr;
   int32_t entry = -1;
   int32_t picture = -1;  // flag or soldier number
   uint8_t labelQueued = 0;
@@ -167,7 +167,7 @@ void ClearPictureRequest(PictureRequest* request);
 // no pass serves (a flag outside 0..41, a soldier outside 0..99).
 bool PushPictureRequest(PictureRequests* object, PictureQueue queue, uint32_t block, int32_t kind,
                         int32_t slot, hxgl::CDX9TexContext* context, int32_t entry,
-                        hxgl::S_DX9_GD_TEX_SLOT* placeholder, int32_t picture);
+                        hxgl::S_DX9_GD_TEX_SLOT* interimSlot, int32_t picture);
 // Takes the request at the head of a queue; false when it is empty.
 bool PopPictureRequest(PictureRequestQueue* queue, PictureRequest* out);
 

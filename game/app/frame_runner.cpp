@@ -99,7 +99,7 @@ void DrawAndPresentWorkerPicture(GameSystem* system, CFrame* frame) {
 // again.
 void StopBackgroundReads() {
   StopBackReaders();
-  for (int32_t reader = 0; reader < kBackReaderCount; ++reader) SettleStoppedBackReader(reader);
+  for (int32_t reader = 0; reader < kBackReaderCount; ++reader) AwaitStoppedBackReader(reader);
 }
 
 bool AnyBackgroundReadRunning() {

@@ -278,7 +278,7 @@ void ResourceSlotReadJob() {
 void ResourceSlotReadNotify(uint32_t state, uint32_t) {
   if (state != kBackReadAborted) return;
   // A stopped read may still be writing into the staging block.
-  if (GetBackReader(kResourceSlotReader).busy.load() != 0) SettleStoppedBackReader(kResourceSlotReader);
+  if (GetBackReader(kResourceSlotReader).busy.load() != 0) AwaitStoppedBackReader(kResourceSlotReader);
   // The process-wide table: the one a stop must leave asking again.
   ResetResourceSlots(GetTextureSlotTable());
 }

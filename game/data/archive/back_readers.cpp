@@ -331,7 +331,7 @@ void StopBackReaders() {
   }
 }
 
-void SettleStoppedBackReader(int32_t index) {
+void AwaitStoppedBackReader(int32_t index) {
   BackReader& reader = GetBackReader(index);
   reader.worker.WaitIdle();
   reader.busy.store(0);

@@ -106,7 +106,7 @@ void StopBackReaders();
 // After a stop: waits until the reader's worker is idle, then clears its
 // running and stop flags — while the stop flag is set every archive read
 // fails, the next screen's included. Main thread.
-void SettleStoppedBackReader(int32_t reader);
+void AwaitStoppedBackReader(int32_t reader);
 // The state of the slot holding `job`, 0 when none. Without the lock:
 // exact on the main thread, which alone changes the slots; on another
 // thread a snapshot that can miss a request while it moves between slots.

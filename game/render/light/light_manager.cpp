@@ -302,14 +302,18 @@ uint32_t LightManager::AddDynamicLight(uint32_t a, uint32_t b, int32_t c, const 
   std::memset(light.third, 0, sizeof(light.third));
   SetPointBase(&light);
   light.range = att.range;
-  light.lightClass = c;
-  light.active = 1;
-  ++p.pointLive;
-  if (const LightClass* cls = ClassOf(*this, c)) {
-    for (float& component : light.colour) component = component * cls->colourFactor;
-    light.oneShot = cls->oneShot != 0 ? 1 : 0;
-  }
+  ActivatePointLight(&light, c);
   return index;
+}
+
+void LightManager::ActivatePointLight(PointLight* light, int32_t c) {
+  light->lightClass = c;
+  light->active = 1;
+  ++state.pools.pointLive;
+  if (const LightClass* cls = ClassOf(*this, c)) {
+    for (float& component : light->colour) component = component * cls->colourFactor;
+    light->oneShot = cls->oneShot != 0 ? 1 : 0;
+  }
 }
 
 uint32_t LightManager::AddStageLight(const StageLightDesc& desc, int32_t c) {
@@ -322,13 +326,7 @@ uint32_t LightManager::AddStageLight(const StageLightDesc& desc, int32_t c) {
   SetPointBase(&light);
   light.range = std::sqrt(std::max(desc.constants[kPointLightSquaredReach], 0.0f));
   light.region = desc.region;
-  light.lightClass = c;
-  light.active = 1;
-  ++p.pointLive;
-  if (const LightClass* cls = ClassOf(*this, c)) {
-    for (float& component : light.colour) component = component * cls->colourFactor;
-    light.oneShot = cls->oneShot != 0 ? 1 : 0;
-  }
+  ActivatePointLight(&light, c);
   return index;
 }
 

@@ -248,6 +248,9 @@ class LightManager {
   int32_t jitterPeriod = 10;
 
  private:
+  // A taken pool entry becomes live in class `c` (its colour scaled by
+  // the class's factor).
+  void ActivatePointLight(PointLight* light, int32_t c);
   void FreePointRecord(uint32_t index);
   bool IsCulled(uint32_t view, const float position[3], float radius, const float eye[3]) const;
 };

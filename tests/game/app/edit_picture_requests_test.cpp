@@ -131,7 +131,7 @@ class EditPictureTest : public ArchiveFixture {
   hxgl::CMemoryAllocator contextHeap_;
   bool contextHeapReady_ = contextHeap_.InitOver(contextArena_, sizeof contextArena_);
   hxgl::CDX9TexContext* context_ = nullptr;
-  hxgl::S_DX9_GD_TEX_SLOT placeholder_{};
+  hxgl::S_DX9_GD_TEX_SLOT interim_{};
 };
 
 // ------------------------------------------------------------------ requests
@@ -163,7 +163,7 @@ TEST_F(EditPictureTest, RequestsQueuePerBlockUpToTenAndADoneSlotIsServedAtOnce) 
   // A composed flag face: installed at once, the base's second texture
   // behind it, nothing queued.
   object_->faceDone[1][2] = 1;
-  EXPECT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 1, 2, context_, 1, &placeholder_, 5));
+  EXPECT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 1, 2, context_, 1, &interim_, 5));
   EXPECT_EQ(object_->faceQueues[0].count, 0u);
   EXPECT_EQ(Entry(1), &object_->faceTargets[2]->slot);
   EXPECT_EQ(Entry(2), &GetPictureLoadState()->flagBases[2][1]->slot);
@@ -236,10 +236,10 @@ TEST_F(EditPictureTest, AFlagFaceIsTheEmblemInItsColourOverTheBaseAndServesTheNe
   Replace(&load->picture, 0xFFFFFFFFu);           // an opaque white emblem
   FlagAt(3, 6) = 2;                               // red
   FlagAt(3, 9) = 1;                               // picture emblem
-  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 0, 1, context_, 1, &placeholder_, 3));
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 0, 1, context_, 1, &interim_, 3));
   Serve(PictureQueue::kFace, 0);
 
-  // Not loaded yet: the request stays, the placeholder is not written yet.
+  // Not loaded yet: the request stays, the interim slot is not written yet.
   SetLoadState(kPictureLoadRunning);
   InScene([&] { ComposeFacePictures(object_, 0); });
   EXPECT_EQ(object_->face[0].picture, 3);
@@ -282,7 +282,7 @@ TEST_F(EditPictureTest, FlagFaceEmblemKindsAndTheSlotsWithoutABaseRow) {
   };
   for (const Case& c : kCases) {
     ClearPictureRequests(object_);
-    context_->SetSlot(2, &placeholder_);
+    context_->SetSlot(2, &interim_);
     FlagAt(4, 9) = c.emblemKind;
     ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 2, 1, c.slot, context_, 1, nullptr, 4));
     Serve(PictureQueue::kFace, 2);
@@ -292,7 +292,7 @@ TEST_F(EditPictureTest, FlagFaceEmblemKindsAndTheSlotsWithoutABaseRow) {
     if (c.slot < kPictureClothSlots) {
       EXPECT_EQ(Entry(2), &load->flagBases[c.slot][1]->slot) << c.name;
     } else {
-      EXPECT_EQ(Entry(2), &placeholder_) << c.name << ": no base texture to install";
+      EXPECT_EQ(Entry(2), &interim_) << c.name << ": no base texture to install";
     }
   }
 }
@@ -303,7 +303,7 @@ TEST_F(EditPictureTest, SoldierEmblemsComposeOnTransparentBlackAndOutOfRangeRequ
   SoldierAt(7, 14) = 1;
   SoldierAt(7, 16) = 3;  // white
   SetLoadState(kPictureLoadDone);
-  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 3, context_, 0, &placeholder_, 7));
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 3, context_, 0, &interim_, 7));
   Serve(PictureQueue::kFace, 0);
   InScene([&] { ComposeFacePictures(object_, 0); });
   // Source alpha blending over (0, 0, 0, 0): colour x 0x80, alpha 0x80 x 0x80 + 0.
@@ -316,7 +316,7 @@ TEST_F(EditPictureTest, SoldierEmblemsComposeOnTransparentBlackAndOutOfRangeRequ
   // Soldier 100 and flag 42 are not served: the push refuses them, and one
   // that reaches the pass all the same is dropped.
   ClearPictureRequests(object_);
-  context_->SetSlot(0, &placeholder_);
+  context_->SetSlot(0, &interim_);
   EXPECT_FALSE(PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 3, context_, 0, nullptr, 100));
   object_->face[0].kind = 2;
   object_->face[0].slot = 3;
@@ -325,7 +325,7 @@ TEST_F(EditPictureTest, SoldierEmblemsComposeOnTransparentBlackAndOutOfRangeRequ
   object_->face[0].picture = 100;
   InScene([&] { ComposeFacePictures(object_, 0); });
   EXPECT_EQ(object_->face[0].picture, -1);
-  EXPECT_EQ(Entry(0), &placeholder_);
+  EXPECT_EQ(Entry(0), &interim_);
   EXPECT_EQ(object_->faceDone[2][3], 0);
 }
 
@@ -355,7 +355,7 @@ TEST_F(EditPictureTest, FlagClothIsTheDesignsColourWithTheMasksAlpha) {
   PictureLoadState* load = GetPictureLoadState();
   Replace(&load->mask, 0x80123456u);           // alpha 0x80
   Replace(&load->designs[2][0], 0xFF00FF00u);  // green
-  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kCloth, 1, 0, 2, context_, 1, &placeholder_, 41));
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kCloth, 1, 0, 2, context_, 1, &interim_, 41));
   Serve(PictureQueue::kCloth, 1);
   SetLoadState(kPictureLoadRequested);
   InScene([&] { ComposeFlagCloth(object_, 1); });
@@ -435,7 +435,7 @@ TEST_F(EditPictureTest, ATextEmblemWithItsGlyphPageIsComposedFromItsLabel) {
   SoldierAt(5, 16) = 2;  // red
   std::memcpy(GetEditTableSoldier(5)->text, "\xA4\x40", 3);
   SetLoadState(kPictureLoadNone);  // a text emblem loads nothing
-  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 4, context_, 0, &placeholder_, 5));
+  ASSERT_TRUE(PushPictureRequest(object_, PictureQueue::kFace, 0, 2, 4, context_, 0, &interim_, 5));
   Serve(PictureQueue::kFace, 0);
   QueueEmblemLabel(object_, 0);
   EXPECT_EQ(object_->face[0].labelQueued, 1);
@@ -591,7 +591,7 @@ TEST_F(PictureLoaderTest, AnAbortedLoadIsAskedAgainFromTheWholeBlock) {
   SetLoadState(kPictureLoadRequested);
   ASSERT_TRUE(RequestBackRead(0, &LoadPictureData, &PictureLoadDone, 1));
   StopBackReaders();
-  SettleStoppedBackReader(0);
+  AwaitStoppedBackReader(0);
   EXPECT_FALSE(HasBackReadRequest(0, &LoadPictureData));
   EXPECT_EQ(load->state.load(), kPictureLoadRequested);
   EXPECT_EQ(object_->loadPending, 1);

@@ -166,18 +166,16 @@ class CSceneMain : public CFrame {
   // flag 0x8000 cleared; under flag 1 the post effects set up again; the
   // actors' render states; the actor resource set asked whether it is
   // loaded; the stage's models added to the scene; the edit soldiers' and
-  // horses' preview models cached (soldiers keep the reset pose: soldier
-  // posing is not built yet). The refresh of the stage's shared texture
-  // set waits for that set (scene_common.cpp).
+  // horses' preview models cached and posed. The refresh of the stage's
+  // shared texture set waits for that set (scene_common.cpp).
   void StartCommon();
   // The shared body of the running scenes' PrepareDraw: for view 0, and
   // view 1 when the draw manager prepares it, the stage's view of the
   // block being written, the draw manager's view start, the actors' lists
   // of the view (filled and sorted), the draw manager's view finish
   // (scene_common.cpp). The lists are not put into the render queue's
-  // block here: that is the frame submission's step (SubmitSceneFrame),
-  // which is not built yet, so until it is no running 3D scene registers
-  // its actor lists with the render queue.
+  // block here: the frame's submission at the step's end does that
+  // (EndFrameBlock, SubmitSceneFrame).
   void PrepareViews();
 
   // The release step of the scenes' SceneRelease: every process-wide 3D

@@ -98,7 +98,7 @@ void PassBackground(int32_t view, uint32_t block, hxgl::CDX9GraphicsDevice* devi
   ScenePassScope scope(device);
   if (s->stage != nullptr) s->stage->PrepareView(view, block);
   scope.ApplyDefaults();
-  if (s->drawMgr != nullptr) s->drawMgr->ApplyLightSetToRenderer(view, block);
+  if (ISceneDrawMgr* drawMgr = SceneDrawMgrOf(s)) drawMgr->ApplyLightSetToRenderer(view, block);
   if (s->stage != nullptr) s->stage->DrawSkyAndBackground(view);
 }
 
@@ -117,8 +117,7 @@ void PassLighting(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSys
   ScenePassScope scope(device);
   // Each view runs the light pass over its own part of the shared light
   // target (the first view clears it), so view 1 is not left out or
-  // cleared by a second view-0 pass. The pass handles targets and states
-  // only: no light is drawn until the render context exists.
+  // cleared by a second view-0 pass.
   SceneLightingOf(s)->LightingPass(view);
 }
 
@@ -175,14 +174,15 @@ void PassFinal(int32_t view, hxgl::CDX9GraphicsDevice* device, SceneRenderSystem
   // A lost or resetting device takes no targets: the pass is skipped whole.
   if (!IsDeviceDrawable(device)) return;
   ScenePassScope scope(device);
-  const bool pushed = PushFinalTargets(device, s->drawMgr);
+  ISceneDrawMgr* drawMgr = SceneDrawMgrOf(s);
+  const bool pushed = PushFinalTargets(device, drawMgr);
   if (s->actors != nullptr) s->actors->DrawDeferredList(view);
   if (s->effects != nullptr) {
     LockRender();
     s->effects->DrawSecondEffects(view);
     UnlockRender();
   }
-  if (s->drawMgr != nullptr) s->drawMgr->DrawFinalPass(view);
+  if (drawMgr != nullptr) drawMgr->DrawFinalPass(view);
   if (pushed) device->PopRenderTargets();
 }
 
@@ -242,9 +242,9 @@ void RenderSingleView(uint32_t block, hxgl::CDX9GraphicsDevice* device, SceneRen
   if (systems == nullptr) return;
   SceneRenderSystems* s = systems;
   IStageViewDraws* stage = stageLoaded ? s->stage : nullptr;
-  if (s->drawMgr != nullptr) {
-    s->drawMgr->UpdateCameraViewMatrices(block);
-    s->drawMgr->ApplyCameraViewport();
+  if (ISceneDrawMgr* drawMgr = SceneDrawMgrOf(s)) {
+    drawMgr->UpdateCameraViewMatrices(block);
+    drawMgr->ApplyCameraViewport();
   }
   IDeferredLighting* lighting = SceneLightingOf(s);
   {

@@ -8,7 +8,10 @@
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/manager/scene_draw_mgr.h"
+#include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/light/light_manager.h"
+#include "game/render/light/light_services.h"
 #include "game/render/posteffect/post_effect_manager.h"
 
 namespace {
@@ -47,8 +50,8 @@ class DeferredLightingManagerPasses final : public IDeferredLighting {
   void LightingPass(int32_t view) override {
     if (view >= 0) DeferredDrawLights(ViewIndex(view));
   }
-  // The manager's light volumes belong to its lighting pass (not drawn
-  // yet); it has no draw of its own inside the transparent pass.
+  // The manager's light volumes belong to its lighting pass; it has no
+  // draw of its own inside the transparent pass.
   void DrawLightVolumes(int32_t) override {}
   void ApplyPendingRenderStates() override { DeferredResetPendingRenderStates(); }
   void Release() override { DestroyDeferredLightingMgr(); }
@@ -87,12 +90,17 @@ class SceneDrawManagerPasses final : public ISceneDrawMgr {
   void RenderShadowCasters(int32_t view) override {
     if (view >= 0) SceneDrawMgrOps::DrawShadowPass(GetSceneDrawMgr(), static_cast<uint32_t>(view));
   }
-  // Not built yet: binding block R's light set of the view (the deferred
-  // light pass binds it for itself meanwhile) and deriving the render
-  // cameras from block R's captured cameras; the passes reach both only
-  // through the record's own draw manager so far.
-  void ApplyLightSetToRenderer(int32_t, uint32_t) override {}
-  void UpdateCameraViewMatrices(uint32_t) override {}
+  // The block's directional lights and ambient colour of the view into the
+  // renderer's light record (the render manager's scene context).
+  void ApplyLightSetToRenderer(int32_t view, uint32_t block) override {
+    if (view < 0 || static_cast<uint32_t>(view) >= kFrameLightViews) return;
+    ApplyLightSetToContext(GetLightServices().rendererLightContext(), *GetFrameLightBlock(block),
+                           static_cast<uint32_t>(view));
+  }
+  // The render manager's own render cameras from its live camera slots:
+  // a screen drawing synchronously has stepped them on this thread.
+  void UpdateCameraViewMatrices(uint32_t) override { ::UpdateCameraViewMatrices(GetRenderMgr()); }
+  // The camera viewport belongs to the view modules, not built here yet.
   void ApplyCameraViewport() override {}
   void DrawFinalPass(int32_t) override {}
   void GetViewportRect(float rect[4]) override { rect[0] = rect[1] = rect[2] = rect[3] = 0.0f; }

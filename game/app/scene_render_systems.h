@@ -125,8 +125,7 @@ class IDeferredLighting {
   // it does not start.
   virtual bool BeginShadowPass(int32_t view) = 0;
   virtual void EndShadowPass() = 0;
-  // The light pass of the view over the light target (the process-wide
-  // manager's pass draws no light yet: it waits for the render context).
+  // The light pass of the view over the light target.
   virtual void LightingPass(int32_t view) = 0;
   virtual void DrawLightVolumes(int32_t view) = 0;
   // The render states the deferred renderer left pending.
@@ -221,13 +220,15 @@ IScenePicturePasses* ScenePicturesOf(const SceneRenderSystems* systems);
 // The draw manager member, or, when null, an adapter over the process-wide
 // scene draw manager (GetSceneDrawMgr); null when neither exists. The
 // adapter gives what is built of the manager: RenderShadowCasters draws the
-// view's shadow pass (SceneDrawMgrOps::DrawShadowPass); Release keeps the
-// manager, which the render-system set-up owns and tears down. Its other
-// members do nothing or answer nothing yet: the shadow views' preparation,
-// the light sets, the block cameras, the final pass, the view preparation
-// and the display-list submission wait for their owners (the light
-// manager, the frame blocks' cameras, and the shadow channel that fills the
-// casters' coordinators for list kinds 9 + c and 11 + c).
+// view's shadow pass (SceneDrawMgrOps::DrawShadowPass);
+// ApplyLightSetToRenderer hands the block's light set of the view to the
+// renderer's light record; UpdateCameraViewMatrices derives the render
+// manager's render cameras; Release keeps the manager, which the
+// render-system set-up owns and tears down. Its other members do nothing or
+// answer nothing yet: the shadow views' preparation, the camera viewport,
+// the final pass, the view preparation and the display-list submission
+// wait for their owners (the view modules, and the shadow channel that
+// fills the casters' coordinators for list kinds 9 + c and 11 + c).
 ISceneDrawMgr* SceneDrawMgrOf(const SceneRenderSystems* systems);
 
 // The camera slots member, or, when null, an adapter over the process-wide

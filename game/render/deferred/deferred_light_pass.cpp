@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/quaternion.h"
@@ -13,13 +14,18 @@
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_texture.h"
+#include "engine/gfx/figure.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_context.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/deferred/light_pass_shaders.h"
+#include "game/render/figure/figure_spot.h"
 #include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
+#include "game/render/manager/render_mgr.h"
 
 namespace {
 
@@ -47,15 +53,124 @@ void ClearColourToZero(hxgl::CDX9GraphicsDevice* device) {
   device->Clear(hxgl::kClearColorTargets, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0);
 }
 
-// NOT BUILT: the one place where a light's volume waits for the render
-// context. Drawing it needs the render manager's render context attached
-// to the frame block's camera of the view (camera, light record with the
-// ambient, the block's shadow texture, the constant buffer), then per pass
-// of `shader` the camera's projection and world x view into its
-// parameters and the figure drawn; the render context does not exist yet,
-// so nothing is drawn and the caller is told so. The change that builds
-// it fills this function and nothing else.
-bool DrawThroughRenderContext(CDeferredLightingMgr*, hxgl::CShader*, const LightVolume&) { return false; }
+// The light a volume draws, as the render context's light record takes it:
+// its kind (0 directional, 32 bytes; 1 point, 64 bytes; 2 spot, 96 bytes),
+// its frame-block record and the ambient colour that goes with it (only a
+// shadowed full-screen light has one).
+struct ContextLight {
+  uint32_t kind = 0;
+  const float* record = nullptr;
+  const float* ambient = nullptr;
+};
+
+// The light into the record as the one light of its kind (no other light,
+// the ambient only when given): its position moved into view space by the
+// camera's view matrix, its direction turned by the view's rotation, the
+// fourth components copied. A record without room for the kind takes no
+// light.
+void PutLightIntoRecord(hxgl::CSceneContext* context, const hxgl::S_CAMERA& camera, const ContextLight& light) {
+  uint32_t word = context->useWord & ~0xFFFFu;
+  float* out = context->Lights(light.kind);
+  if (light.record != nullptr && out != nullptr && hxgl::SceneLightCount(context->capacityWord, light.kind) > 0) {
+    const uint32_t floats = hxgl::kSceneLightBytes[light.kind] / sizeof(float);
+    std::memcpy(out, light.record, floats * sizeof(float));
+    const auto turn = [&camera](float* v, bool position) {
+      const hxgl::S_VECTOR4 in{v[0], v[1], v[2], v[3]};
+      hxgl::S_VECTOR4 moved;
+      if (position) {
+        hxgl::Vec3TransformCoord(&moved, &camera.view, &in);
+      } else {
+        hxgl::Vec3TransformNormal(&moved, &camera.view, &in);
+      }
+      v[0] = moved.x;
+      v[1] = moved.y;
+      v[2] = moved.z;
+    };
+    if (light.kind == 0) {
+      turn(out, false);
+    } else {
+      turn(out, true);
+      if (light.kind == 2) turn(out + kSpotLightDirection, false);
+    }
+    word |= light.kind == 3 ? 1u << 12 : 1u << (4 * light.kind);
+  }
+  if (light.ambient != nullptr) {
+    if (float* ambient = context->Ambient()) {
+      std::memcpy(ambient, light.ambient, 4 * sizeof(float));
+      word |= hxgl::kSceneAmbientBit;
+    }
+  }
+  context->useWord = word;
+}
+
+const float* RecordOf(const DirectionalLight& light) { return reinterpret_cast<const float*>(&light); }
+
+hxgl::CFigureBase* FigureOf(const CDeferredLightingMgr* manager, uint32_t figure) {
+  switch (figure) {
+    case LIGHT_FIGURE_PLANE:
+      return manager->plane;
+    case LIGHT_FIGURE_BOX:
+      return manager->box;
+    case LIGHT_FIGURE_SPHERE:
+      return manager->sphere;
+    case LIGHT_FIGURE_CONE:
+      return manager->cone;
+    default:
+      return nullptr;
+  }
+}
+
+// One volume drawn through the render context: the light (when there is
+// one) into its light record, the context attached to the frame block's
+// camera of the view, then every pass of `shader` with the camera's
+// projection and world x view (light volumes only; the full-screen plane
+// covers the screen as it is) and the world matrix in the context's first
+// matrix slot, the figure drawn; the context detached. The shadow slot is
+// the scene's shadow object while the draw runs. False when nothing was
+// drawn: no render manager, context or read block, a refused attach, a
+// shader whose states do not apply or no figure.
+bool DrawThroughRenderContext(CDeferredLightingMgr* manager, uint32_t view, hxgl::CShader* shader,
+                              CLightPassShader* lightPass, const LightVolume& volume, const ContextLight* light) {
+  RenderMgr* renderMgr = GetRenderMgr();
+  RenderQueue* queue = GetRenderQueue();
+  hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
+  if (manager == nullptr || shader == nullptr || renderMgr == nullptr || renderMgr->scene == nullptr ||
+      renderMgr->sceneContext == nullptr || queue == nullptr || device == nullptr) {
+    return false;
+  }
+  hxgl::CScene* scene = renderMgr->scene;
+  const hxgl::S_CAMERA& camera = queue->GetCamera(queue->GetReadIndex(), view).params;
+  if (light != nullptr) PutLightIntoRecord(renderMgr->sceneContext, camera, *light);
+  if (!hxgl::AttachSceneContext(scene, &camera, nullptr, renderMgr->sceneContext)) return false;
+  hxgl::ISceneShadowObject* heldShadow = scene->lightState.shadow;
+  if (renderMgr->shadowSlot.Texture() != nullptr) scene->lightState.shadow = &renderMgr->shadowSlot;
+
+  bool drawn = false;
+  hxgl::CFigureBase* figure = FigureOf(manager, volume.figure);
+  if (figure != nullptr && shader->ApplyRenderStates()) {
+    const bool isVolume = volume.figure != LIGHT_FIGURE_PLANE;
+    const float* world = &volume.world.m[0][0];
+    const uint32_t passes = shader->Begin();
+    for (uint32_t pass = 0; pass < passes; ++pass) {
+      if (!shader->BeginPass(static_cast<int32_t>(pass))) continue;
+      if (isVolume) {
+        if (lightPass != nullptr) {
+          lightPass->CopyCameraProjection();
+          lightPass->SetWorldView(world);
+        }
+        shader->SetSkinMatrices(1, world);
+      }
+      shader->CommitChanges();
+      drawn = figure->Draw(device) || drawn;
+      shader->EndPass();
+    }
+    shader->End();
+    shader->ReleaseRenderStates();
+  }
+  scene->lightState.shadow = heldShadow;
+  hxgl::DetachSceneContext(scene);
+  return drawn;
+}
 
 // The light-pass shader made ready for one light: its technique chosen by
 // the light's list and key (a keyed full-screen light also by the quality
@@ -76,9 +191,10 @@ void PrepareLightPassShader(CLightPassShader* shader, const LightVolume& volume,
   shader->SetIntensityOn(static_cast<uint8_t>(volume.intensityOn), volume.intensity);
 }
 
-// The states the light's figure asks for, then its draw (see
-// DrawThroughRenderContext: no light is drawn yet).
-bool DrawLightVolume(CDeferredLightingMgr* manager, const LightVolume& volume, bool shadowFlag = false) {
+// The states the light's figure asks for, then its draw through the render
+// context.
+bool DrawLightVolume(CDeferredLightingMgr* manager, uint32_t view, const LightVolume& volume,
+                     const ContextLight& light, bool shadowFlag = false) {
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (manager == nullptr || device == nullptr) return false;
   if (volume.figure == LIGHT_FIGURE_PLANE) {
@@ -92,7 +208,7 @@ bool DrawLightVolume(CDeferredLightingMgr* manager, const LightVolume& volume, b
   CLightPassShader* shader = manager->GetLightPassShader();
   if (shader == nullptr) return false;
   PrepareLightPassShader(shader, volume, shadowFlag);
-  return DrawThroughRenderContext(manager, shader, volume);
+  return DrawThroughRenderContext(manager, view, shader, shader, volume, &light);
 }
 
 // What every directional light's volume shares: its intensity always set,
@@ -208,38 +324,47 @@ bool PushLightTarget(uint32_t view, hxgl::CDX9Texture* target) {
 
 // ---------------------------------------------------------- 3. per-kind draws
 
-bool DrawScreenLight(CDeferredLightingMgr* manager, uint32_t, const DirectionalLight&, int32_t key,
+bool DrawScreenLight(CDeferredLightingMgr* manager, uint32_t view, const DirectionalLight& light, int32_t key,
                      bool shadowFlag, float intensity) {
-  // NOT BUILT: the ambient into the light record and the block's shadow
-  // texture bind of a shadowed screen light wait for the render context
-  // (see DrawThroughRenderContext).
   const bool stageShadows = GetRenderFrameServices().stageShadowSwitch();
-  return DrawLightVolume(manager, MakeScreenLightVolume(key, shadowFlag, stageShadows, intensity), shadowFlag);
+  // A shadowed light brings the view's ambient colour into the record and
+  // reads the block's shadow map.
+  const RenderQueue* queue = GetRenderQueue();
+  const FrameLightBlock* block = queue != nullptr ? GetFrameLightBlock(queue->GetReadIndex()) : nullptr;
+  ContextLight entry{0, RecordOf(light), nullptr};
+  if (shadowFlag && block != nullptr && view < kFrameLightViews) entry.ambient = block->ambient[view];
+  if (block != nullptr) BindRenderShadowTexture(block->shadowTexture);
+  return DrawLightVolume(manager, view, MakeScreenLightVolume(key, shadowFlag, stageShadows, intensity), entry,
+                         shadowFlag);
 }
 
-bool DrawBoxLight(CDeferredLightingMgr* manager, uint32_t, const DirectionalLight&, const hxgl::S_BOX_BOUNDS* region,
-                  int32_t key, float intensity) {
+bool DrawBoxLight(CDeferredLightingMgr* manager, uint32_t view, const DirectionalLight& light,
+                  const hxgl::S_BOX_BOUNDS* region, int32_t key, float intensity) {
   LightVolume v;
-  return MakeBoxLightVolume(region, key, intensity, &v) && DrawLightVolume(manager, v);
+  return MakeBoxLightVolume(region, key, intensity, &v) &&
+         DrawLightVolume(manager, view, v, ContextLight{0, RecordOf(light), nullptr});
 }
 
-bool DrawSphereLight(CDeferredLightingMgr* manager, uint32_t, const DirectionalLight&,
+bool DrawSphereLight(CDeferredLightingMgr* manager, uint32_t view, const DirectionalLight& light,
                      const hxgl::S_BOX_BOUNDS* region, int32_t key, float intensity) {
   LightVolume v;
-  return MakeSphereLightVolume(region, key, intensity, &v) && DrawLightVolume(manager, v);
+  return MakeSphereLightVolume(region, key, intensity, &v) &&
+         DrawLightVolume(manager, view, v, ContextLight{0, RecordOf(light), nullptr});
 }
 
-bool DrawPointLight(CDeferredLightingMgr* manager, uint32_t, const float* record, int32_t key, uint8_t flag) {
-  return record != nullptr && DrawLightVolume(manager, MakePointLightVolume(record, key, flag));
+bool DrawPointLight(CDeferredLightingMgr* manager, uint32_t view, const float* record, int32_t key, uint8_t flag) {
+  return record != nullptr &&
+         DrawLightVolume(manager, view, MakePointLightVolume(record, key, flag), ContextLight{1, record, nullptr});
 }
 
-bool DrawSpotLight(CDeferredLightingMgr* manager, uint32_t, const float* record, int32_t key) {
-  return record != nullptr && DrawLightVolume(manager, MakeSpotLightVolume(record, key));
+bool DrawSpotLight(CDeferredLightingMgr* manager, uint32_t view, const float* record, int32_t key) {
+  return record != nullptr &&
+         DrawLightVolume(manager, view, MakeSpotLightVolume(record, key), ContextLight{2, record, nullptr});
 }
 
 // ----------------------------------------------------------- 4. rain overlay
 
-void DrawRainOverlay(CDeferredLightingMgr* manager, uint32_t) {
+void DrawRainOverlay(CDeferredLightingMgr* manager, uint32_t view) {
   if (manager == nullptr || TestGameModeFlags(kGameModeFlagNoOverlay, 0)) return;
   hxgl::CDX9GraphicsDevice* device = hxgl::GetGraphicsDevice();
   if (!DeviceUsable(device) || manager->overlayTarget == nullptr) return;
@@ -253,11 +378,10 @@ void DrawRainOverlay(CDeferredLightingMgr* manager, uint32_t) {
     device->SetZWriteEnable(false);
     device->SetCullMode(kCullNone);
     device->SetColorWriteEnable(0, true, true);
-    // The rain shader's full-screen plane waits for the render context
-    // like the light volumes (not drawn yet, see DrawThroughRenderContext).
+    // The rain shader's full-screen plane with the lights the record holds.
     LightVolume plane;
     plane.figure = LIGHT_FIGURE_PLANE;
-    DrawThroughRenderContext(manager, manager->GetRainShader(), plane);
+    DrawThroughRenderContext(manager, view, manager->GetRainShader(), nullptr, plane, nullptr);
   }
   device->PopRenderTargets();
 }
@@ -321,9 +445,7 @@ void CDeferredLightingMgr::DrawLights(uint32_t view) {
         DrawPointLight(this, view, point.constants[view][i], point.key[view][i], point.flags[view][i]);
       }
 
-      // NOT BUILT: binding the block's shadow texture to the render
-      // context's shadow slot waits for the render context with the draws
-      // (see DrawThroughRenderContext).
+      BindRenderShadowTexture(block->shadowTexture);
       const SpotLightSet& spot = block->spot;
       const uint32_t spotCount = std::min(spot.count[view], kFrameSpotLights);
       for (uint32_t i = 0; i < spotCount; ++i) {

@@ -5,17 +5,15 @@
 // full-screen quad, a box, a sphere or a cone) with additive blending,
 // then the rain overlay; the material shaders read the light target.
 //
-// Built: what each light's volume is (figure, world matrix, the light-pass
-// shader's option words), the light-pass shader's technique chosen and its
-// option words set for each light, the light target pushed, cleared and
-// popped, each light's stencil and cull states, the view's light set handed
-// to the renderer's light record, and the device states put back.
-// NOT BUILT: no light and no rain plane is drawn yet. The draw needs the
-// render manager's render context attached to the frame block's camera of
-// the view, which does not exist; every volume reaches one waiting point in
-// the source (DrawThroughRenderContext) that draws nothing and answers
-// false. The shadow texture bind and the ambient of shadowed screen lights
-// wait for the same render context.
+// Each light goes through the render manager's render context: the light
+// into the context's light record (in view space), the context attached to
+// the frame block's camera of the view, every pass of the light-pass shader
+// with the camera's projection and the volume's world x view, the figure
+// drawn, the context detached. A shadowed full-screen light also brings
+// the view's ambient colour; the full-screen lights and the spot lights
+// read the block's shadow map through the context's shadow slot. Then the
+// view's light set goes to the renderer's light record, and the rain
+// overlay's plane is drawn the same way with the rain shader.
 
 #include <cstdint>
 
@@ -91,8 +89,8 @@ void SetLightStencil(hxgl::CDX9GraphicsDevice* device, bool enable, uint32_t fun
 // on or the push is refused.
 bool PushLightTarget(uint32_t view, hxgl::CDX9Texture* target);
 
-// The per-kind draws: false when nothing was drawn (always, until the
-// render context exists).
+// The per-kind draws: false when nothing was drawn (no render context,
+// shader or figure, a refused attach, or no region box for kinds 1 and 2).
 bool DrawScreenLight(CDeferredLightingMgr* manager, uint32_t view, const DirectionalLight& light, int32_t key,
                      bool shadowFlag, float intensity);
 bool DrawBoxLight(CDeferredLightingMgr* manager, uint32_t view, const DirectionalLight& light,

@@ -371,14 +371,19 @@ void RenderQueue::CaptureCameras(uint32_t n, const hxgl::CCamera* const cameras[
     if (cameras[view] == nullptr) continue;
     hxgl::CCamera& copy = cameras_[b][view];
     copy = *cameras[view];
-    // The drawer reads the block's matrices as they follow from the copied
-    // parameters, whatever the live camera had derived so far.
-    copy.viewDirty = 0;
-    copy.UpdateView();
-    copy.projectionDirty = 0;
-    copy.UpdateProjection();
-    hxgl::MatrixProduct(&copy.params.viewProjection, &copy.params.view, &copy.params.projection);
+    DeriveCapturedCamera(&copy);
   }
+}
+
+void DeriveCapturedCamera(hxgl::CCamera* camera) {
+  if (camera == nullptr) return;
+  // The drawer reads the copy's matrices as they follow from the copied
+  // parameters, whatever the live camera had derived so far.
+  camera->viewDirty = 0;
+  camera->UpdateView();
+  camera->projectionDirty = 0;
+  camera->UpdateProjection();
+  hxgl::MatrixProduct(&camera->params.viewProjection, &camera->params.view, &camera->params.projection);
 }
 
 void RenderQueue::RewindWriter() {

@@ -364,6 +364,13 @@ class RenderQueue {
   hxgl::CShadowMapper* shadowMappers_[kRenderQueueBlocks] = {};
 };
 
+// The matrices a captured camera is drawn with, derived from its copied
+// parameters: the view from eye, target and up with the roll, the
+// projection, and view x projection, both dirty bytes cleared. Used for
+// the block copies and for the render manager's cameras of screens that
+// draw synchronously.
+void DeriveCapturedCamera(hxgl::CCamera* camera);
+
 // ------------------------------------------------- the process-wide queue
 
 // Builds the queue in a block of the program heap and makes it the global

@@ -4,9 +4,12 @@
 
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_graphics_device.h"
+#include "engine/gfx/dx9_texture.h"
+#include "engine/gfx/shader_state_manager.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_context.h"
 #include "game/render/frame/frame_submission.h"
+#include "game/render/frame/render_queue.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/shader_slot_table.h"
 
@@ -17,6 +20,27 @@ RenderMgr* g_renderMgr = nullptr;
 }  // namespace
 
 RenderMgr* GetRenderMgr() { return g_renderMgr; }
+
+void RenderShadowSlot::Bind(hxgl::CDX9Texture* texture) {
+  if (texture == texture_) return;
+  if (texture != nullptr) texture->AddRef();
+  if (texture_ != nullptr) texture_->Release();
+  texture_ = texture;
+}
+
+const hxgl::S_DX9_GD_TEX_SLOT* RenderShadowSlot::GetShadowTexture(uint32_t i) const {
+  return i == 0 && texture_ != nullptr ? &texture_->slot : nullptr;
+}
+
+void RenderShadowSlot::GetFadeRange(float* nearDistance, float* farDistance) const {
+  const hxgl::CShaderStateManager* manager = hxgl::CShaderStateManager::Current();
+  if (nearDistance != nullptr) *nearDistance = manager != nullptr ? manager->CascadeNear() : 2000.0f;
+  if (farDistance != nullptr) *farDistance = manager != nullptr ? manager->CascadeFar() : 6000.0f;
+}
+
+void BindRenderShadowTexture(hxgl::CDX9Texture* texture) {
+  if (g_renderMgr != nullptr) g_renderMgr->shadowSlot.Bind(texture);
+}
 
 RenderMgr* CreateRenderMgr() {
   if (g_renderMgr != nullptr) return g_renderMgr;
@@ -51,6 +75,8 @@ void CreatePassResources(RenderMgr* manager, uint8_t splitView) {
 
 void ReleasePassResources(RenderMgr* manager) {
   if (manager == nullptr) return;
+  // The shadow map goes with the context it was bound to.
+  manager->shadowSlot.Bind(nullptr);
   // The slot table's entries live in this scene: a table still pointing
   // at it lets them go first instead of keeping a freed scene.
   ShaderSlotTable& table = GetShaderSlotTable();
@@ -95,6 +121,17 @@ void SetSplitView(RenderMgr* manager, uint8_t on) {
 bool IsSplitViewActive(int32_t n) {
   const RenderMgr* manager = g_renderMgr;
   return manager != nullptr && n == 1 && IsSecondViewShown(manager->splitView, manager->cameraSlots[0].fullHeight);
+}
+
+void UpdateCameraViewMatrices(RenderMgr* manager) {
+  if (manager == nullptr) return;
+  const bool second = IsSecondViewShown(manager->splitView, manager->cameraSlots[0].fullHeight);
+  for (int32_t c = 0; c < kCameraSlotCount; ++c) {
+    if (c == 1 && !second) break;
+    hxgl::CCamera& camera = manager->renderCameras[c];
+    camera = manager->cameraSlots[c];
+    DeriveCapturedCamera(&camera);
+  }
 }
 
 hxgl::CScene* RenderScene() {

@@ -17,7 +17,10 @@
 #include "engine/scene/camera.h"
 #include "game/render/view/camera_view.h"
 
+#include "engine/gfx/scene_shadow_object.h"
+
 namespace hxgl {
+class CDX9Texture;
 class CScene;
 class CSceneContext;
 }  // namespace hxgl
@@ -29,6 +32,31 @@ inline constexpr uint32_t kPassAllocatorBytes = 16 * 1024;
 // The capacity word of the renderer's light record: five directional,
 // one point and one spot light, an ambient colour.
 inline constexpr uint32_t kRenderSceneContextFlags = 0x8115;
+
+// The render context's shadow slot: the shadow map of the frame block
+// being drawn, held by reference, which the receiving shaders sample while
+// a draw hangs the slot into the attached scene (as its shadow object).
+// Shadows fade over the shader state manager's cascade range.
+class RenderShadowSlot final : public hxgl::ISceneShadowObject {
+ public:
+  RenderShadowSlot() = default;
+  ~RenderShadowSlot() { Bind(nullptr); }
+  RenderShadowSlot(const RenderShadowSlot&) = delete;
+  RenderShadowSlot& operator=(const RenderShadowSlot&) = delete;
+
+  // A reference on `texture`, the one held before dropped. Null empties it.
+  void Bind(hxgl::CDX9Texture* texture);
+  hxgl::CDX9Texture* Texture() const { return texture_; }
+
+  // The light-pass shaders take no receiver parameters of their own.
+  void ConfigureShader(hxgl::CShader*) override {}
+  const hxgl::S_DX9_GD_TEX_SLOT* GetShadowTexture(uint32_t i) const override;
+  const hxgl::S_DX9_GD_TEX_SLOT* GetJitterTexture() const override { return nullptr; }
+  void GetFadeRange(float* nearDistance, float* farDistance) const override;
+
+ private:
+  hxgl::CDX9Texture* texture_ = nullptr;
+};
 
 struct RenderMgr {
   // No arena, no scene or context, both camera slots and render cameras
@@ -42,6 +70,7 @@ struct RenderMgr {
   CView cameraSlots[kCameraSlotCount];
   hxgl::CCamera renderCameras[kCameraSlotCount];
   uint8_t splitView = 0;
+  RenderShadowSlot shadowSlot;
 };
 
 // The process-wide object, or null.
@@ -72,6 +101,17 @@ void ReleaseViewAttachments(RenderMgr* manager);
 // whole picture. Lenses of 40 degrees, near 64, far 80,000 x the
 // resolution scale.
 void SetSplitView(RenderMgr* manager, uint8_t on);
+
+// The render cameras of a screen that draws synchronously: camera slot 0,
+// and slot 1 while the second view is drawn (IsSplitViewActive), copied
+// into the matching render camera with its matrices derived as a frame
+// block's copy is (DeriveCapturedCamera). A hidden second view leaves its
+// render camera as it was. Nothing without a manager.
+void UpdateCameraViewMatrices(RenderMgr* manager);
+
+// The render context's shadow slot takes `texture` (a reference); null
+// empties it. Nothing without a manager.
+void BindRenderShadowTexture(hxgl::CDX9Texture* texture);
 
 // View n (1: the second view) is drawn as a split screen: n is 1, the
 // split view is on and slot 0 does not cover the whole render height.

@@ -3,7 +3,7 @@
 // first directional light writing alpha; region lights without a region;
 // the rain overlay by ambient kind; the states put back, also with lights
 // and with a full target stack. And the volumes worked out for the lights
-// (no light is drawn yet: the draw waits for the render context).
+// and the draws through the render manager's render context.
 
 #include "game/render/deferred/deferred_light_pass.h"
 
@@ -23,6 +23,9 @@
 #include "engine/gfx/dx9_render_state_set.h"
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_texture.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_context.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/deferred/light_pass_shaders.h"
@@ -30,6 +33,8 @@
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
+#include "game/render/light/light_services.h"
+#include "game/render/manager/render_mgr.h"
 #include "game/ui/render_target_table.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/scoped_services.h"
@@ -65,6 +70,11 @@ class LightPassTest : public hxgl::test::GfxDeviceTest {
     ASSERT_TRUE(queue_->BeginFrameBuffer());
     queue_->AppendViewport(0, 0.0f, 0.0f, 160.0f, 180.0f, 0.0f, 1.0f);
     queue_->AppendViewport(1, 160.0f, 0.0f, 160.0f, 180.0f, 0.0f, 1.0f);
+    // The block's view-0 camera looks from +Z at the origin.
+    camera_.Setup({0.0f, 0.0f, 100.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, 0.0f, 1.0f, 1.0f,
+                  1000.0f, 16.0f / 9.0f, 0.0f);
+    const hxgl::CCamera* cameras[kRenderQueueViews] = {&camera_, &camera_};
+    queue_->CaptureCameras(queue_->GetWriteIndex(), cameras);
     queue_->EndFrameBuffer();
     ASSERT_TRUE(queue_->TryAcquirePicture());
     block_ = GetFrameLightBlock(queue_->GetReadIndex());
@@ -76,6 +86,7 @@ class LightPassTest : public hxgl::test::GfxDeviceTest {
     }
   }
   void TearDown() override {
+    DestroyRenderMgr();
     DestroyRenderQueue();
     DestroyDeferredLightingMgr();
     ReleaseRenderTargetTable();
@@ -105,6 +116,7 @@ class LightPassTest : public hxgl::test::GfxDeviceTest {
   CDeferredLightingMgr* manager_ = nullptr;
   RenderQueue* queue_ = nullptr;
   FrameLightBlock* block_ = nullptr;
+  hxgl::CCamera camera_;
 };
 
 // Direct3D render states and values the pass sends.
@@ -382,6 +394,138 @@ TEST_F(LightPassTest, RainyAmbientKindsSetUpTheOverlayDrawOthersOnlyClearIt) {
   EXPECT_TRUE(Calls("Clear").empty());
   mode->flagsA.store(savedFlags);
   device_->EndScene();
+}
+
+// With the render manager's render context every light is drawn once with
+// its figure, its light in the context's record in view space, the block's
+// shadow map in the context's shadow slot; the context is detached after
+// each; a rainy view also draws the overlay's plane. Without a render
+// manager nothing is drawn, and the pass is otherwise the same.
+TEST_F(LightPassTest, EveryLightIsDrawnThroughTheRenderContextInViewSpace) {
+  datawriters::LhsqLibrary light;
+  light.groups[0] = {LightPassTechnique(1, 0, 0), LightPassTechnique(1, 1, 0), LightPassTechnique(2, 0, 0),
+                     LightPassTechnique(3, 0, 0)};
+  light.variantSize = 20;
+  light.variants = {datawriters::LhsqWords({0, 0, 0, 0, 0}, 20)};
+  std::vector<std::vector<uint8_t>> files(kDeferredShaderCount, datawriters::BuildLhsq({}));
+  files[kDeferredLightPassShader] = datawriters::BuildLhsq(light);
+  const std::vector<uint8_t> file = datawriters::BuildShaderPack(files);
+  ASSERT_TRUE(manager_->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size())));
+  RenderMgr* renderMgr = CreateRenderMgr();
+  ASSERT_NE(renderMgr, nullptr);
+  CreatePassResources(renderMgr, 0);
+  ASSERT_NE(renderMgr->scene, nullptr);
+  hxgl::CSceneContext* record = renderMgr->sceneContext;
+  ASSERT_NE(record, nullptr);
+  // The renderer's light record is the render manager's, as the shell has it.
+  ScopedServices<&GetLightServices, &InstallLightServices> lightServices;
+  lightServices->rendererLightContext = [] {
+    RenderMgr* m = GetRenderMgr();
+    return m != nullptr ? m->sceneContext : nullptr;
+  };
+
+  AddDirectional(0, DIRECTIONAL_REGION_SCREEN, hxgl::COMPARE_ALWAYS);
+  block_->directional.shadow[0][0] = 1;
+  block_->directional.lights[0][0] = DirectionalLight{{0.0f, 0.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+  const float ambient[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  std::memcpy(block_->ambient[0], ambient, sizeof ambient);
+  block_->point.count[0] = 1;
+  float* point = block_->point.constants[0][0];
+  point[0] = 10.0f, point[1] = 20.0f, point[2] = 30.0f, point[3] = 1.0f;
+  point[kPointLightSquaredReach] = 400.0f;
+  block_->spot.count[0] = 1;
+  float* spot = block_->spot.constants[0][0];
+  spot[0] = -5.0f, spot[1] = 0.0f, spot[2] = 50.0f, spot[3] = 1.0f;
+  spot[kSpotLightDirection + 0] = 1.0f, spot[kSpotLightDirection + 1] = 0.0f, spot[kSpotLightDirection + 2] = 0.0f;
+  spot[kSpotLightSquaredReach] = 900.0f;
+  spot[kSpotLightConeAngle] = 0.5f;
+  hxgl::CDX9Texture* shadowMap = device_->CreateTexture(32, 32, 1);
+  ASSERT_NE(shadowMap, nullptr);
+  block_->shadowTexture = shadowMap;
+
+  const auto draws = [this] { return Calls("DrawPrimitive").size() + Calls("DrawIndexedPrimitive").size(); };
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  capture_.ClearCalls();
+  manager_->DrawLights(0);
+  EXPECT_EQ(draws(), 3u);  // screen plane, point sphere, spot cone
+  EXPECT_EQ(renderMgr->scene->attached, nullptr);
+  EXPECT_EQ(renderMgr->scene->lightState.shadow, nullptr);
+  EXPECT_EQ(renderMgr->shadowSlot.Texture(), shadowMap);
+
+  // The point and spot entries as their draws left them, in view space
+  // (the view's light set afterwards rewrites only the directional part).
+  const hxgl::S_MATRIX44& view = queue_->GetCamera(queue_->GetReadIndex(), 0).params.view;
+  const auto expectViewSpace = [&view](const float* got, const float* world, bool position) {
+    const hxgl::S_VECTOR4 in{world[0], world[1], world[2], world[3]};
+    hxgl::S_VECTOR4 want;
+    if (position) {
+      hxgl::Vec3TransformCoord(&want, &view, &in);
+    } else {
+      hxgl::Vec3TransformNormal(&want, &view, &in);
+    }
+    EXPECT_NEAR(got[0], want.x, 1e-3f);
+    EXPECT_NEAR(got[1], want.y, 1e-3f);
+    EXPECT_NEAR(got[2], want.z, 1e-3f);
+    EXPECT_EQ(got[3], world[3]);
+  };
+  expectViewSpace(record->Lights(1), point, true);
+  EXPECT_NEAR(record->Lights(1)[2], -70.0f, 1e-3f);  // 30 in front of the origin, 100 from the eye
+  EXPECT_EQ(record->Lights(1)[kPointLightSquaredReach], 400.0f);
+  expectViewSpace(record->Lights(2), spot, true);
+  expectViewSpace(record->Lights(2) + kSpotLightDirection, spot + kSpotLightDirection, false);
+  // Step 9: the view's directional set and ambient are what stays.
+  EXPECT_EQ(hxgl::SceneLightCount(record->useWord, 0), 1u);
+  EXPECT_EQ(record->Ambient()[2], 0.75f);
+
+  // A rainy view adds the overlay's plane.
+  g_lightPassAmbientKind = 2;
+  capture_.ClearCalls();
+  manager_->DrawLights(0);
+  EXPECT_EQ(draws(), 4u);
+  g_lightPassAmbientKind = -1;
+
+  // No render context: the lights are passed over.
+  DestroyRenderMgr();
+  capture_.ClearCalls();
+  manager_->DrawLights(0);
+  EXPECT_EQ(draws(), 0u);
+  device_->EndScene();
+  block_->shadowTexture = nullptr;
+  shadowMap->Release();
+}
+
+// A shadowed full-screen light brings the view's ambient colour into the
+// record while it is drawn; an unshadowed one leaves the ambient out.
+TEST_F(LightPassTest, OnlyAShadowedScreenLightCarriesTheAmbientIntoItsDraw) {
+  datawriters::LhsqLibrary light;
+  light.groups[0] = {LightPassTechnique(1, 0, 0), LightPassTechnique(1, 1, 0)};
+  light.variantSize = 20;
+  light.variants = {datawriters::LhsqWords({0, 0, 0, 0, 0}, 20)};
+  std::vector<std::vector<uint8_t>> files(kDeferredShaderCount, datawriters::BuildLhsq({}));
+  files[kDeferredLightPassShader] = datawriters::BuildLhsq(light);
+  const std::vector<uint8_t> file = datawriters::BuildShaderPack(files);
+  ASSERT_TRUE(manager_->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size())));
+  RenderMgr* renderMgr = CreateRenderMgr();
+  ASSERT_NE(renderMgr, nullptr);
+  CreatePassResources(renderMgr, 0);
+  hxgl::CSceneContext* record = renderMgr->sceneContext;
+  ASSERT_NE(record, nullptr);
+  const float ambient[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+  std::memcpy(block_->ambient[1], ambient, sizeof ambient);
+  const DirectionalLight sun{{0.0f, -1.0f, 0.0f, 0.0f}, {1.0f, 0.9f, 0.8f, 1.0f}};
+  for (const bool shadowed : {false, true}) {
+    SCOPED_TRACE(shadowed);
+    record->useWord = 0;
+    std::memset(record->Ambient(), 0, 4 * sizeof(float));
+    ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+    EXPECT_TRUE(DrawScreenLight(manager_, 1, sun, 0, shadowed, 1.0f));
+    device_->EndScene();
+    EXPECT_EQ(hxgl::SceneLightCount(record->useWord, 0), 1u);
+    EXPECT_EQ((record->useWord & hxgl::kSceneAmbientBit) != 0, shadowed);
+    EXPECT_EQ(record->Ambient()[1], shadowed ? 0.2f : 0.0f);
+    // The direction turned into view space, the colour as it was.
+    EXPECT_EQ(record->Lights(0)[5], 0.9f);
+  }
 }
 
 TEST(LightVolumes, EachKindCoversItsLightsReach) {

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/memory/program_heap.h"
+#include "engine/gfx/dx9_texture.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_context.h"
 #include "game/render/frame/render_frame_services.h"
@@ -170,6 +172,93 @@ TEST_F(RenderMgrTest, ResetCameraPlacesTheStartCameraWithTheDefaultLens) {
   EXPECT_EQ(view.fullHeight, 0);
 }
 
+// The render cameras of a synchronous screen follow the live slots' lens
+// and placement as a frame block's copy would, the roll included; a hidden
+// second view leaves its render camera alone.
+TEST_F(RenderMgrTest, TheRenderCamerasAreDerivedFromTheShownSlots) {
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  CreatePassResources(manager, 0);
+  const hxgl::S_VECTOR4 up{0.0f, 1.0f, 0.0f, 0.0f};
+  hxgl::CCamera expected[2];
+  expected[0].Setup({10.0f, 200.0f, -300.0f, 1.0f}, {0.0f, 100.0f, 0.0f, 1.0f}, up, 0.3f, 0.8f, 64.0f, 9000.0f, 1.5f,
+                    0.0f);
+  expected[1].Setup({-50.0f, 20.0f, 70.0f, 1.0f}, {5.0f, 0.0f, 5.0f, 1.0f}, up, 0.0f, 1.1f, 10.0f, 5000.0f, 2.0f,
+                    0.0f);
+  const auto place = [&](int32_t c) {
+    // The slot's parameters as the view modules leave them: matrices stale.
+    hxgl::S_CAMERA& p = manager->cameraSlots[c].params;
+    p = expected[c].params;
+    p.view = p.projection = p.viewProjection = hxgl::S_MATRIX44{};
+    manager->cameraSlots[c].viewDirty = 1;
+    manager->cameraSlots[c].projectionDirty = 1;
+  };
+  place(0);
+  place(1);
+  const hxgl::S_MATRIX44 untouched = manager->renderCameras[1].params.view;
+
+  // Split view off: only the first view is drawn.
+  UpdateCameraViewMatrices(manager);
+  const auto same = [](const hxgl::S_MATRIX44& a, const hxgl::S_MATRIX44& b) {
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        if (std::fabs(a.m[r][c] - b.m[r][c]) > 1e-4f) return false;
+      }
+    }
+    return true;
+  };
+  const hxgl::CCamera& first = manager->renderCameras[0];
+  EXPECT_TRUE(same(first.params.view, expected[0].params.view));
+  EXPECT_TRUE(same(first.params.projection, expected[0].params.projection));
+  EXPECT_TRUE(same(first.params.viewProjection, expected[0].params.viewProjection));
+  EXPECT_FALSE(same(first.params.view, first.params.lookAt));  // the roll is in
+  EXPECT_EQ(first.viewDirty, 0);
+  EXPECT_EQ(first.projectionDirty, 0);
+  EXPECT_TRUE(same(manager->renderCameras[1].params.view, untouched));
+
+  // The second view shown: both; the live slots keep their stale matrices.
+  SetSplitView(manager, 1);
+  place(0);
+  place(1);
+  UpdateCameraViewMatrices(manager);
+  EXPECT_TRUE(same(manager->renderCameras[1].params.viewProjection, expected[1].params.viewProjection));
+  EXPECT_EQ(manager->cameraSlots[1].viewDirty, 1);
+  // Slot 0 covering the render height hides the second view again.
+  manager->renderCameras[1].params.view = untouched;
+  manager->cameraSlots[0].fullHeight = 1;
+  UpdateCameraViewMatrices(manager);
+  EXPECT_TRUE(same(manager->renderCameras[1].params.view, untouched));
+}
+
+// The render context's shadow slot holds its shadow map by reference, hands
+// it out as the first shadow texture only, and lets go of it with the pass
+// resources.
+TEST_F(RenderMgrTest, TheShadowSlotHoldsItsMapUntilThePassResourcesGo) {
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  CreatePassResources(manager, 0);
+  hxgl::CDX9Texture* map = device_->CreateTexture(64, 64, 1);
+  ASSERT_NE(map, nullptr);
+  const int32_t held = map->GetRefCount();
+  BindRenderShadowTexture(map);
+  BindRenderShadowTexture(map);  // the same map: one reference
+  EXPECT_EQ(map->GetRefCount(), held + 1);
+  EXPECT_EQ(manager->shadowSlot.GetShadowTexture(0), &map->slot);
+  EXPECT_EQ(manager->shadowSlot.GetShadowTexture(1), nullptr);
+  EXPECT_EQ(manager->shadowSlot.GetJitterTexture(), nullptr);
+  float nearDistance = 0.0f, farDistance = 0.0f;
+  manager->shadowSlot.GetFadeRange(&nearDistance, &farDistance);
+  EXPECT_EQ(nearDistance, 2000.0f);
+  EXPECT_EQ(farDistance, 6000.0f);
+  ReleasePassResources(manager);
+  EXPECT_EQ(map->GetRefCount(), held);
+  EXPECT_EQ(manager->shadowSlot.Texture(), nullptr);
+  BindRenderShadowTexture(map);
+  BindRenderShadowTexture(nullptr);
+  EXPECT_EQ(map->GetRefCount(), held);
+  map->Release();
+}
+
 TEST(RenderMgrAbsent, EveryEntryPointToleratesNoObject) {
   ASSERT_EQ(GetRenderMgr(), nullptr);
   EXPECT_FALSE(IsSplitViewActive(1));
@@ -178,6 +267,8 @@ TEST(RenderMgrAbsent, EveryEntryPointToleratesNoObject) {
   ReleasePassResources(nullptr);
   ReleaseViewAttachments(nullptr);
   SetSplitView(nullptr, 1);
+  UpdateCameraViewMatrices(nullptr);
+  BindRenderShadowTexture(nullptr);
   DestroyRenderMgr();
 }
 

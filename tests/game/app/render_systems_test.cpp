@@ -11,11 +11,15 @@
 
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_context.h"
+#include "game/app/scene_render_passes.h"
 #include "game/app/scene_render_systems.h"
 #include "game/render/deferred/deferred_lighting_mgr.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/frame/frame_light_sets.h"
 #include "game/render/light/light_manager.h"
+#include "game/render/light/light_services.h"
 #include "game/render/frame/shader_slot_table.h"
 #include "game/render/manager/render_mgr.h"
 #include "game/render/manager/scene_draw_mgr.h"
@@ -149,6 +153,45 @@ TEST_F(RenderSystemsTest, TheScenePassesReachTheProcessWideDrawManager) {
   ReleaseSceneRenderSystems();
   EXPECT_EQ(GetSceneDrawMgr(), nullptr);
   EXPECT_EQ(SceneDrawMgrOf(&systems), nullptr);
+}
+
+// Without a draw manager of its own a scene's passes still bind the block's
+// light set of the view to the renderer's light record (the background
+// pass) and derive the render manager's render cameras (the single view).
+TEST_F(RenderSystemsTest, ThePassesBindTheLightSetAndDeriveTheRenderCamerasThroughTheProcessWideManager) {
+  CreateSceneRenderSystems(0);
+  DestroyDeferredLightingMgr();  // its own light pass would bind the set as well
+  RenderMgr* renderMgr = GetRenderMgr();
+  ASSERT_NE(renderMgr, nullptr);
+  hxgl::CSceneContext* record = renderMgr->sceneContext;
+  ASSERT_NE(record, nullptr);
+  ScopedServices<&GetLightServices, &InstallLightServices> lights;
+  lights->rendererLightContext = [] { return GetRenderMgr()->sceneContext; };
+  SceneRenderSystems systems;
+  systems.actors = nullptr;
+
+  const uint32_t r = GetRenderQueue()->GetReadIndex();
+  FrameLightBlock* block = GetFrameLightBlock(r);
+  block->directional.count[1] = 2;
+  block->directional.lights[1][1] = DirectionalLight{{0.0f, -1.0f, 0.0f, 0.0f}, {0.5f, 0.6f, 0.7f, 1.0f}};
+  block->ambient[1][0] = 0.125f;
+  record->useWord = 0;
+  RenderView(1, r, device_, &systems);
+  EXPECT_EQ(hxgl::SceneLightCount(record->useWord, 0), 2u);
+  EXPECT_EQ(record->Lights(0)[8 + 5], 0.6f);  // the second light's green
+  EXPECT_EQ(record->Ambient()[0], 0.125f);
+
+  CView& slot = renderMgr->cameraSlots[0];
+  slot.Setup({0.0f, 50.0f, 200.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, 0.0f, 0.9f, 10.0f,
+             4000.0f, 1.5f, 0.0f);
+  const hxgl::S_MATRIX44 expected = slot.params.viewProjection;
+  slot.params.viewProjection = hxgl::S_MATRIX44{};
+  RenderSingleView(r, device_, &systems, false);
+  const hxgl::S_MATRIX44& got = renderMgr->renderCameras[0].params.viewProjection;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(got.m[i][j], expected.m[i][j], 1e-4f) << i << j;
+  }
+  ReleaseSceneRenderSystems();
 }
 
 // The orders the shell can reach beyond a set-up and its own teardown: the

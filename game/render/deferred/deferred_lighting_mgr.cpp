@@ -308,6 +308,14 @@ void CDeferredLightingMgr::SetSnowCoverParams(const void* block) {
   }
 }
 
+void CDeferredLightingMgr::SetOverlayParams(const float values[4], uint32_t firstWord, uint32_t secondWord) {
+  CRainShader* rain = GetRainShader();
+  if (rain == nullptr || values == nullptr) return;
+  std::memcpy(rain->colour, values, sizeof rain->colour);
+  rain->firstWord = firstWord;
+  rain->secondWord = secondWord;
+}
+
 void CDeferredLightingMgr::SetRimColour(hxgl::CShader* shader, const float* colour) {
   if (shader == nullptr || colour == nullptr) return;
   auto* rim = static_cast<hxgl::CRimLightingAccessory*>(shader->FindAccessory("Rim"));
@@ -525,6 +533,10 @@ void DeferredSetPatternFrame(float frame) {
 
 void DeferredSetSnowCoverParams(const void* block) {
   if (g_manager != nullptr) g_manager->SetSnowCoverParams(block);
+}
+
+void DeferredSetOverlayParams(const float values[4], uint32_t firstWord, uint32_t secondWord) {
+  if (g_manager != nullptr) g_manager->SetOverlayParams(values, firstWord, secondWord);
 }
 
 bool DeferredBeginGeometryPass(uint32_t view) { return g_manager != nullptr && g_manager->BeginGeometryPass(view); }

@@ -178,14 +178,17 @@ class CDeferredLightingMgr final : public CDeferredRenderingBase {
   void SetSnowCoverParams(const void* block) override;
   // "cRim" := `colour` (4 floats) on a shader with the rim accessory.
   void SetRimColour(hxgl::CShader* shader, const float* colour) override;
-  // The light pass's state and target handling only: the light target
-  // pushed (view 0 clears it; only the first directional light keeps its
-  // alpha writes), each light of the view's lists in the frame block being
-  // drawn given its stencil and cull states, the rain overlay target
-  // pushed and cleared, and the device states put back at the end. No
-  // light or rain plane is drawn yet: that waits for the render manager's
-  // render context and the light-pass shader (deferred_light_pass.h).
+  // The light pass: the light target pushed (view 0 clears it; only the
+  // first directional light keeps its alpha writes), each light of the
+  // view's lists in the frame block being drawn given its stencil and cull
+  // states and drawn through the render manager's render context, the
+  // view's light set to the renderer, the rain overlay target pushed,
+  // cleared and rained on, and the device states put back at the end
+  // (deferred_light_pass.h).
   void DrawLights(uint32_t view) override;
+  // The rain overlay's values into the rain shader: the four floats its
+  // colour, the two values its two words. Nothing without shader 103.
+  void SetOverlayParams(const float values[4], uint32_t firstWord, uint32_t secondWord);
 
   // Shaders 100 and 103 as their classes; null when not loaded.
   CLightPassShader* GetLightPassShader() const;
@@ -259,6 +262,7 @@ bool DeferredLoadShaders();
 void DeferredReleaseShaders();
 void DeferredSetPatternFrame(float frame);
 void DeferredSetSnowCoverParams(const void* block);
+void DeferredSetOverlayParams(const float values[4], uint32_t firstWord, uint32_t secondWord);
 bool DeferredBeginGeometryPass(uint32_t view);
 void DeferredDrawLights(uint32_t view);
 hxgl::CDX9Texture* DeferredGetGeometryTarget();

@@ -301,6 +301,8 @@ TEST_F(DeferredLightingMgrTest, WithoutAManagerEveryEntryPointDoesNothing) {
   DeferredReleaseShaders();
   DeferredSetPatternFrame(1.0f);
   DeferredSetSnowCoverParams(nullptr);
+  const float overlay[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  DeferredSetOverlayParams(overlay, 1, 2);
   EXPECT_FALSE(DeferredBeginGeometryPass(0));
   EXPECT_EQ(DeferredGetGeometryTarget(), nullptr);
   const float white[4] = {1, 1, 1, 1};
@@ -397,6 +399,28 @@ TEST_F(DeferredLightingMgrTest, TheShaderSetLoadsWholeWithTheLightPassShaderBoun
   for (hxgl::CShader* shader : manager->shaders) EXPECT_EQ(shader, nullptr);
   DestroyDeferredLightingMgr();
   ExpectNothingHeld();
+}
+
+// The rain overlay's values reach the rain shader's colour and words; a
+// set without the rain shader takes nothing.
+TEST_F(DeferredLightingMgrTest, TheOverlayValuesReachTheRainShader) {
+  CDeferredLightingMgr* manager = CreateAndSetupDeferredLightingMgr();
+  ASSERT_NE(manager, nullptr);
+  const float values[4] = {0.2f, 0.3f, 0.4f, 0.5f};
+  DeferredSetOverlayParams(values, 7, 9);  // nothing loaded: nothing to take it
+  const std::vector<uint8_t> file = DeferredShaderFile(datawriters::BuildLhsq({}));
+  ASSERT_TRUE(manager->LoadShadersFromFile(file.data(), static_cast<uint32_t>(file.size())));
+  CRainShader* rain = manager->GetRainShader();
+  ASSERT_NE(rain, nullptr);
+  EXPECT_EQ(rain->colour[0], 1.0f);
+  DeferredSetOverlayParams(values, 7, 9);
+  EXPECT_EQ(rain->colour[0], 0.2f);
+  EXPECT_EQ(rain->colour[3], 0.5f);
+  EXPECT_EQ(rain->firstWord, 7u);
+  EXPECT_EQ(rain->secondWord, 9u);
+  DeferredSetOverlayParams(nullptr, 1, 0);  // no values: unchanged
+  EXPECT_EQ(rain->firstWord, 7u);
+  DestroyDeferredLightingMgr();
 }
 
 TEST_F(DeferredLightingMgrTest, ADamagedShaderFileLoadsNothing) {

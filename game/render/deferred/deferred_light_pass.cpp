@@ -15,6 +15,7 @@
 #include "engine/gfx/dx9_surface.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/gfx/figure.h"
+#include "engine/gfx/shader_file.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_context.h"
 #include "game/battle/mode/game_mode_state.h"
@@ -141,9 +142,14 @@ bool DrawThroughRenderContext(CDeferredLightingMgr* manager, uint32_t view, hxgl
   hxgl::CScene* scene = renderMgr->scene;
   const hxgl::S_CAMERA& camera = queue->GetCamera(queue->GetReadIndex(), view).params;
   if (light != nullptr) PutLightIntoRecord(renderMgr->sceneContext, camera, *light);
-  if (!hxgl::AttachSceneContext(scene, &camera, nullptr, renderMgr->sceneContext)) return false;
+  // Hung before the attach, so the frame the attach sets up already fades
+  // shadows over the slot's range.
   hxgl::ISceneShadowObject* heldShadow = scene->lightState.shadow;
   if (renderMgr->shadowSlot.Texture() != nullptr) scene->lightState.shadow = &renderMgr->shadowSlot;
+  if (!hxgl::AttachSceneContext(scene, &camera, nullptr, renderMgr->sceneContext)) {
+    scene->lightState.shadow = heldShadow;
+    return false;
+  }
 
   bool drawn = false;
   hxgl::CFigureBase* figure = FigureOf(manager, volume.figure);
@@ -158,6 +164,11 @@ bool DrawThroughRenderContext(CDeferredLightingMgr* manager, uint32_t view, hxgl
           lightPass->CopyCameraProjection();
           lightPass->SetWorldView(world);
         }
+        // The option group 2 entry matched again for the one-matrix
+        // world the volume hands over.
+        const hxgl::S_SHADER_OPTION2 request{shader->group2[0], shader->group2[1], shader->group2[2],
+                                             shader->group2[3]};
+        shader->MatchOption2(&request, nullptr);
         shader->SetSkinMatrices(1, world);
       }
       shader->CommitChanges();

@@ -684,6 +684,15 @@ struct ActorServices {
   float (*extraPartScale)(int32_t character, int32_t part) = [](int32_t, int32_t) { return 1.0f; };
   // The battle side mask of the battle data; 0 without a battle.
   uint32_t (*battleSideMask)() = []() -> uint32_t { return 0; };
+  // The hostile-side mask of battle side 0 or 1's record (bit s: the side
+  // fights side s); 0 for any other side and without a battle. Awaits the
+  // battle data's side records.
+  uint32_t (*sideHostileMask)(int32_t side) = [](int32_t) -> uint32_t { return 0; };
+  // The damage collisions' hostility test (IsTargetHostile): whether the
+  // target's side is one the attacker fights (the sides it does not fight
+  // when `invert`). Installed by the collision library; false until then.
+  bool (*isTargetHostile)(CActDataBase* attacker, CActDataBase* target, bool invert) =
+      [](CActDataBase*, CActDataBase*, bool) { return false; };
   // The battle sound manager's positional sound: plays `sound` at the
   // point and gives its handle; false (no handle) without a manager.
   bool (*playPositionalSe)(int32_t sound, const hxgl::S_VECTOR4* point, uint32_t* handle) =

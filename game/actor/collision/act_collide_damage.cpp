@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/math/math_constants.h"
 #include "game/actor/action/act_module_action_aad.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/attack_emission.h"
@@ -43,6 +44,20 @@ constexpr int32_t kRowCommandValues = 144;
 constexpr uint16_t kRowNoReactionCode = 0x8;
 constexpr uint32_t kRowBreaksGuard = 0x8000;  // word A
 constexpr float kPreferredTargetReach = 1500.0f;
+// The blow rows (word A, and word B 0x200) and the angle offset (int16 at
+// byte 98, degrees).
+constexpr uint32_t kRowBlowOwnerTurn = 0x8;
+constexpr uint32_t kRowBlowAhead300 = 0x10;
+constexpr uint32_t kRowBlowTowardsAttacker = 0x20;
+constexpr uint32_t kRowBlowAhead500 = 0x40;
+constexpr uint32_t kRowBlowAlongMovement = 0x200;
+constexpr int32_t kRowAngleOffset = 98;
+constexpr float kBlowAheadFar = 500.0f;
+constexpr float kBlowAheadNear = 300.0f;
+
+int16_t ReadRowShort(const uint8_t* row, int32_t at) {
+  return static_cast<int16_t>(static_cast<uint16_t>(row[at] | (row[at + 1] << 8)));
+}
 
 bool IsObjectKind(int32_t kind) { return kind >= 107 && kind <= 121; }
 
@@ -255,6 +270,27 @@ bool CActCollideDamageNoMasterObj2Unit::BreaksGuard() {
   return slot < 0 || GetActorServices().playerWeaponSkillLevel(slot, 38) == 0;
 }
 
+float CActCollideDamageNoMasterObj2Unit::WithAngleOffset(float direction) const {
+  const int16_t offset = attackRecord != nullptr ? ReadRowShort(attackRecord, kRowAngleOffset) : 0;
+  if (offset == 0) return direction;
+  return WrapAngleOnce(direction + static_cast<float>(offset) * hxgl::kDegToRad);
+}
+
+float CActCollideDamageNoMasterObj2Unit::SharedBlowDirection() const {
+  const uint32_t wordA = attackRecord != nullptr ? AttackRowWord0(attackRecord) : 0;
+  const uint32_t wordB = attackRecord != nullptr ? AttackRowWord1(attackRecord) : 0;
+  if ((wordA & kRowBlowTowardsAttacker) != 0 && attacker != nullptr && target != nullptr) {
+    return DamageYawBetween(target->GetPosition()->Position, attacker->GetPosition()->Position);
+  }
+  if ((wordB & kRowBlowAlongMovement) != 0 && attacker != nullptr) {
+    const hxgl::S_VECTOR4* v = attacker->GetPosition()->GetVelocity();
+    return DirectionToPitchYaw(hxgl::S_VECTOR4{v->x, 0.0f, v->z, 0.0f}).y;
+  }
+  return WrapAngleOnce(hitAngle + hxgl::kPi);
+}
+
+float CActCollideDamageNoMasterObj2Unit::GetBlowDirection() { return WithAngleOffset(SharedBlowDirection()); }
+
 float CActCollideDamageNoMasterObj2Unit::GetHitAngle() {
   if (attacker == nullptr || target == nullptr) return hitAngle;
   return DamageYawBetween(target->GetPosition()->Position, attacker->GetPosition()->Position);
@@ -318,6 +354,43 @@ bool CActCollideDamageObj2Unit::CanHit() {
 float CActCollideDamageObj2Unit::GetHitAngle() {
   if (ownerPosition == nullptr || target == nullptr) return CActCollideDamageNoMasterObj2Unit::GetHitAngle();
   return DamageYawBetween(target->GetPosition()->Position, ownerPosition->Position);
+}
+
+float CActCollideDamageObj2Unit::GetBlowDirection() {
+  const uint32_t wordA = attackRecord != nullptr ? AttackRowWord0(attackRecord) : 0;
+  if (ownerPosition == nullptr || target == nullptr || (wordA & (kRowBlowOwnerTurn | kRowBlowAhead500 |
+                                                                  kRowBlowAhead300)) == 0) {
+    return WithAngleOffset(SharedBlowDirection());
+  }
+  const float back = WrapAngleOnce(hitAngle + hxgl::kPi);
+  float ownerYaw = ownerPosition->Rotation.y;
+  const hxgl::S_VECTOR4& owner = ownerPosition->Position;
+  const hxgl::S_VECTOR4& at = target->GetPosition()->Position;
+  auto ahead = [&](float distance) {
+    return hxgl::S_VECTOR4{owner.x + distance * std::sin(ownerYaw), owner.y, owner.z + distance * std::cos(ownerYaw),
+                           1.0f};
+  };
+  float direction = back;
+  if ((wordA & kRowBlowOwnerTurn) != 0) {
+    // The owner's yaw brought within pi of back, so the turn is the short one.
+    if (ownerYaw - back > hxgl::kPi) {
+      ownerYaw -= hxgl::kTwoPi;
+    } else if (ownerYaw - back < -hxgl::kPi) {
+      ownerYaw += hxgl::kTwoPi;
+    }
+    direction = WrapAngleOnce(back + 1.2f * (ownerYaw - back));
+  } else if ((wordA & kRowBlowAhead500) != 0) {
+    direction = DamageYawBetween(at, ahead(kBlowAheadFar));
+    const float dx = at.x - owner.x;
+    const float dz = at.z - owner.z;
+    if (std::sqrt(dx * dx + dz * dz) * std::cos(ownerYaw - back) > kBlowAheadFar) {
+      direction = WrapAngleOnce(WrapAngleOnce(direction - ownerYaw) > 0.0f ? ownerYaw + hxgl::kHalfPi
+                                                                           : ownerYaw - hxgl::kHalfPi);
+    }
+  } else {
+    direction = DamageYawBetween(at, ahead(kBlowAheadNear));
+  }
+  return WithAngleOffset(direction);
 }
 
 void CActCollideDamageObj2Unit::GrantCommandEffect() {

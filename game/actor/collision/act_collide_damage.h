@@ -138,6 +138,11 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // guard of a computer target, and of a player's unless the weapon has
   // skill 38.
   virtual bool BreaksGuard();  // 3
+  // The blow's direction from hitAngle: with row word A 0x20 towards the
+  // attacker, else with row word B 0x200 along the attacker's velocity
+  // (its yaw), else away from the attacker (back = hitAngle + pi); then the
+  // row's angle offset (degrees, byte 98). Wrapped into (-pi, pi].
+  virtual float GetBlowDirection();  // 7
   // The yaw from the target to the attacker.
   virtual float GetHitAngle();  // 11
   // -1 with row word C 0x8; else 7 when the result is 0, -1 otherwise.
@@ -156,6 +161,10 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   // The common tail of both classes' CanHit: Status 0x30, the hit window,
   // the target's state and the hit set.
   bool PassesHitChecks() const;
+  // The blow rows both classes share (word A 0x20, word B 0x200, back) and
+  // the row's angle offset on top.
+  float SharedBlowDirection() const;
+  float WithAngleOffset(float direction) const;
 };
 
 // A shot whose owner (the master) hits a unit.
@@ -171,6 +180,11 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   // with row word D bit 27; then the common checks and the master's
   // pending request.
   bool CanHit() override;  // 2
+  // The owner's facing rows first (word A 0x8: 1.2 times the turn from
+  // back to the owner's yaw; 0x40: towards 500 ahead of the owner, or
+  // square to the owner's facing once the target is more than 500 ahead;
+  // 0x10: towards 300 ahead), then the shared rows.
+  float GetBlowDirection() override;  // 7
   // The yaw from the target to the owner's position.
   float GetHitAngle() override;  // 11
   // The row's two command values, the master's yaw and handle handed to

@@ -28,10 +28,18 @@ class StateAnswerAction : public CActModuleActionMotNode {
   std::set<int32_t> trueStates;
 };
 
+// A position that keeps the velocity it is given, as a shot's does.
+class VelocityPosition : public FakePosition {
+ public:
+  void SetVelocity(const hxgl::S_VECTOR4* v) override { velocity = *v; }
+  const hxgl::S_VECTOR4* GetVelocity() override { return &velocity; }
+  hxgl::S_VECTOR4 velocity{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
 using DamageUnit = CActDataTmpl<StateAnswerAction, FakeCollision, RecordingInput, AnswerModel, RecordingMotion,
                                 FakePosition, FakeEffect, RecordingBehavior, AnswerStatus>;
 using DamageShot = CActDataTmpl<CActModuleActionAAD, FakeCollision, RecordingInput, AnswerModel, RecordingMotion,
-                                FakePosition, FakeEffect, RecordingBehavior, CActModuleStatusObject>;
+                                VelocityPosition, FakeEffect, RecordingBehavior, CActModuleStatusObject>;
 static_assert(sizeof(DamageUnit) <= sizeof(ActionTestActor), "fits the test pools' blocks");
 static_assert(sizeof(DamageShot) <= sizeof(ActionTestActor), "fits the test pools' blocks");
 
@@ -82,6 +90,7 @@ class DamageCollisionTest : public ActionTest {
   }
   void SetWord(int32_t row, uint32_t at, uint32_t word) { std::memcpy(rows_[row] + at, &word, sizeof word); }
   void SetWord3(int32_t row, uint16_t word) { std::memcpy(rows_[row] + 148, &word, sizeof word); }
+  void SetAngleOffset(int32_t row, int16_t degrees) { std::memcpy(rows_[row] + 98, &degrees, sizeof degrees); }
 
   uint8_t rows_[kDamageRows][160];
   const uint8_t* pointers_[kDamageRows];
@@ -455,6 +464,78 @@ TEST_F(DamageCollisionTest, TheMasterIsTheOwnersOwnerForOwnersOfKinds67To86) {
   CActCollideDamageObj2Unit masterless(orphan, target);
   EXPECT_EQ(masterless.master, nullptr);
   EXPECT_EQ(masterless.ownerPosition, nullptr);
+}
+
+// ------------------------------------------------------ blow direction
+
+TEST_F(DamageCollisionTest, NoMasterBlowsAwayTowardsOrAlongTheShotThenTurnsByTheOffset) {
+  DamageUnit* target = Unit(1, 1);
+  ASSERT_NE(target, nullptr);
+  DamageShot* shot = Shot(1252, 1, nullptr);
+  ASSERT_NE(shot, nullptr);
+  target->position.Position = {0.0f, 0.0f, 0.0f, 1.0f};
+  shot->position.Position = {100.0f, 0.0f, 100.0f, 1.0f};
+  shot->position.velocity = {0.0f, 5.0f, -10.0f, 0.0f};
+  CActCollideDamageNoMasterObj2Unit collision(shot, target);
+  collision.hitAngle = collision.GetHitAngle();
+  EXPECT_NEAR(collision.hitAngle, hxgl::kPi / 4.0f, 1e-6f);
+  struct Case {
+    const char* name;
+    uint32_t wordA;
+    uint32_t wordB;
+    int16_t offset;
+    float direction;
+  };
+  const Case cases[] = {
+      {"back, away from the shot", 0, 0, 0, -3.0f * hxgl::kPi / 4.0f},
+      {"word A 0x20: towards the shot", 0x20, 0x200, 0, hxgl::kPi / 4.0f},
+      {"word B 0x200: along its velocity, flat", 0, 0x200, 0, hxgl::kPi},
+      {"an offset of 90 degrees", 0, 0, 90, -hxgl::kPi / 4.0f},
+      {"an offset past pi wraps", 0x20, 0, 180, -3.0f * hxgl::kPi / 4.0f},
+  };
+  for (const Case& c : cases) {
+    SetWord(kPlainRow, 0, c.wordA);
+    SetWord(kPlainRow, 4, c.wordB);
+    SetAngleOffset(kPlainRow, c.offset);
+    EXPECT_NEAR(collision.GetBlowDirection(), c.direction, 1e-5f) << c.name;
+  }
+}
+
+TEST_F(DamageCollisionTest, Obj2UnitBlowsByTheOwnersFacing) {
+  DamageUnit* owner = Unit(0, 0);
+  DamageUnit* target = Unit(1, 1);
+  ASSERT_TRUE(owner && target);
+  owner->position.Position = {0.0f, 0.0f, 0.0f, 1.0f};
+  DamageShot* shot = Shot(1252, -1, owner);
+  ASSERT_NE(shot, nullptr);
+  shot->position.Position = {0.0f, 0.0f, 100.0f, 1.0f};
+  struct Case {
+    const char* name;
+    uint32_t wordA;
+    float ownerYaw;
+    hxgl::S_VECTOR4 target;
+    float hitAngle;  // NAN: from GetHitAngle
+    float direction;
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {
+      {"0x8: 1.2 times the turn to the owner's yaw", 0x8, 0.5f, {0, 0, 200, 1}, nan, 0.6f},
+      {"0x8: the short way round", 0x8, -3.0f, {0, 0, 200, 1}, -0.2f, -2.9316854f},
+      {"0x40: towards 500 ahead", 0x40, 0.0f, {100, 0, 200, 1}, nan, std::atan2(-100.0f, 300.0f)},
+      {"0x40: more than 500 ahead, to the right", 0x40, 0.0f, {100, 0, 800, 1}, nan, -hxgl::kHalfPi},
+      {"0x40: more than 500 ahead, to the left", 0x40, 0.0f, {-100, 0, 800, 1}, nan, hxgl::kHalfPi},
+      {"0x10: towards 300 ahead", 0x10, 0.0f, {100, 0, 200, 1}, nan, -hxgl::kPi / 4.0f},
+      {"0x20: towards the shot itself", 0x20, 0.0f, {100, 0, 100, 1}, nan, -hxgl::kHalfPi},
+      {"none: back, away from the owner", 0, 0.0f, {0, 0, 200, 1}, nan, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SetWord(kPlainRow, 0, c.wordA);
+    owner->position.Rotation.y = c.ownerYaw;
+    target->position.Position = c.target;
+    CActCollideDamageObj2Unit collision(shot, target);
+    collision.hitAngle = std::isnan(c.hitAngle) ? collision.GetHitAngle() : c.hitAngle;
+    EXPECT_NEAR(collision.GetBlowDirection(), c.direction, 1e-5f) << c.name;
+  }
 }
 
 // ----------------------------------------------------- small answers

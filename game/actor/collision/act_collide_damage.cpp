@@ -12,6 +12,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
+#include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
 
 namespace {
@@ -316,7 +317,10 @@ CActCollideDamageObj2Unit::CActCollideDamageObj2Unit(CActDataBase* attackerActor
   // mastery on to its own owner.
   CActDataBase* resolved = owner;
   const int32_t ownerKind = owner->GetStatus()->kind;
-  if (ownerKind >= 67 && ownerKind <= 86) resolved = owner->GetStatus()->owner;
+  if (ownerKind >= 67 && ownerKind <= 86) {
+    const auto* clone = dynamic_cast<const CActModuleStatusCloneUnit*>(owner->GetStatus());
+    resolved = clone != nullptr ? clone->Master() : nullptr;
+  }
   if (resolved == nullptr) return;
   master = ActorAt(resolved->GetStatus()->index);
   if (master != nullptr) masterAction = master->GetAction();

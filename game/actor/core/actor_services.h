@@ -435,6 +435,18 @@ struct ActorServices {
   // The battle grid's influence value at a point (w = 1). Awaits the
   // battle simulation; 0 without a grid.
   int32_t (*gridCellInfluence)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) -> int32_t { return 0; };
+  // The battle grid's crossing test (TestGridCrossing): whether a move in
+  // grid cell (x, z) from influence value `from` to `to` is allowed, with
+  // its two options. Awaits the battle simulation: every move is allowed.
+  bool (*gridCrossingAllowed)(int32_t cellX, int32_t cellZ, int32_t from, int32_t to, bool optionA, bool optionB) =
+      [](int32_t, int32_t, int32_t, int32_t, bool, bool) { return true; };
+  // The stage grid trace (TraceStageGridSegment) on the active stage set's
+  // first slot: whether a blocking cell lies on the x/z segment, with the
+  // trace width, test mode and the shortest segment traced. Awaits the
+  // stage: nothing blocks.
+  bool (*stageGridSegmentBlocked)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, int32_t width,
+                                  int32_t mode, float minimumLength) =
+      [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t, int32_t, float) { return false; };
   // Releases a stage id registered with the current stage environment (or
   // the default one). Awaits the stage.
   void (*releaseStageEnvId)(int32_t id) = [](int32_t) {};

@@ -15,6 +15,7 @@
 
 #include "engine/core/math/math_constants.h"
 #include "game/actor/action/act_module_action_aad.h"
+#include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "tests/game/actor/action/action_fixture.h"
 #include "tools/data_writers/attack_row_writer.h"
@@ -40,7 +41,11 @@ using DamageUnit = CActDataTmpl<StateAnswerAction, FakeCollision, RecordingInput
                                 FakePosition, FakeEffect, RecordingBehavior, AnswerStatus>;
 using DamageShot = CActDataTmpl<CActModuleActionAAD, FakeCollision, RecordingInput, AnswerModel, RecordingMotion,
                                 VelocityPosition, FakeEffect, RecordingBehavior, CActModuleStatusObject>;
+// A clone (kinds 67..86): its status names the master it fights for.
+using DamageClone = CActDataTmpl<StateAnswerAction, FakeCollision, RecordingInput, AnswerModel, RecordingMotion,
+                                 FakePosition, FakeEffect, RecordingBehavior, CActModuleStatusCloneUnit>;
 static_assert(sizeof(DamageUnit) <= sizeof(ActionTestActor), "fits the test pools' blocks");
+static_assert(sizeof(DamageClone) <= sizeof(ActionTestActor), "fits the test pools' blocks");
 static_assert(sizeof(DamageShot) <= sizeof(ActionTestActor), "fits the test pools' blocks");
 
 constexpr int32_t kDamageRows = 110;
@@ -53,6 +58,7 @@ class DamageCollisionTest : public ActionTest {
     ActionTest::SetUp();
     services_->constructKind = [](int32_t kind, void* block) -> CActDataBase* {
       if (kind >= 107 && kind <= 119) return new (block) DamageShot();
+      if (kind >= 67 && kind <= 86) return new (block) DamageClone();
       return new (block) DamageUnit();
     };
     // Side 0 fights side 1 and side 1 fights side 0.
@@ -438,10 +444,10 @@ TEST_F(DamageCollisionTest, ACommandEffectHandsTheMastersCommandToAnAllyWhileThe
 
 TEST_F(DamageCollisionTest, TheMasterIsTheOwnersOwnerForOwnersOfKinds67To86) {
   DamageUnit* officer = Unit(0, 0);
-  DamageUnit* held = Unit(10, 0, 70);
+  auto* held = static_cast<DamageClone*>(PlaceTestActor(manager_, 70, 10));
   DamageUnit* target = Unit(1, 1);
   ASSERT_TRUE(officer && held && target);
-  held->status.owner = officer;
+  held->status.master.Remember(officer);
   held->position.Position = {0.0f, 0.0f, 100.0f, 1.0f};
   officer->position.Position = {100.0f, 0.0f, 0.0f, 1.0f};
   DamageShot* shot = Shot(1252, -1, held);
@@ -458,6 +464,12 @@ TEST_F(DamageCollisionTest, TheMasterIsTheOwnersOwnerForOwnersOfKinds67To86) {
   EXPECT_NEAR(plain.GetHitAngle(), -hxgl::kPi / 2.0f, 1e-6f);
   target->position.Position = {0.0f, 0.0f, 200.0f, 1.0f};
   EXPECT_NEAR(collision.GetHitAngle(), hxgl::kPi, 1e-6f) << "straight behind is pi, not -pi";
+
+  // A clone without a master leaves the shot masterless.
+  held->status.master.Forget();
+  CActCollideDamageObj2Unit cloneless(shot, target);
+  EXPECT_EQ(cloneless.master, nullptr);
+  EXPECT_EQ(cloneless.ownerPosition, &held->position);
 
   DamageShot* orphan = Shot(1253, -1, nullptr);
   ASSERT_NE(orphan, nullptr);

@@ -1,11 +1,15 @@
 #include "game/actor/collision/act_collide_damage.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/math/math_constants.h"
+#include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_aad.h"
 #include "game/actor/action/act_module_action_mot_node.h"
 #include "game/actor/action/attack_emission.h"
+#include "game/actor/action/f_rate_controller.h"
+#include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
@@ -55,6 +59,35 @@ constexpr uint32_t kRowBlowAlongMovement = 0x200;
 constexpr int32_t kRowAngleOffset = 98;
 constexpr float kBlowAheadFar = 500.0f;
 constexpr float kBlowAheadNear = 300.0f;
+
+// The rest of what the damage operations read.
+constexpr int32_t kControllerSlowDown = 2;
+constexpr int32_t kControllerFinish = 4;
+constexpr int32_t kControllerStun = 6;
+constexpr int32_t kAddedStateEndsWithoutReaction = 8;
+constexpr int32_t kAddedStateAutoGuard = 27;
+constexpr uint16_t kFlagWordEndedWithoutReaction = 0x80;
+constexpr int32_t kSkillAllRoundGuard = 1;
+constexpr int32_t kTypeGuardingOnlyOutOf31 = 179;
+constexpr uint32_t kRowNeedsDownedTarget = 0x4;      // word A
+constexpr uint32_t kRowUnguardable = 0x80;           // word A
+constexpr uint32_t kRowNoPlayerSlowDown = 0x1000;    // word A
+constexpr uint32_t kRowNeedsStandingTarget = 0x8000;  // word B
+constexpr int32_t kRowSlowDownPercent = 29;
+constexpr int32_t kRowHitStopMode = 62;
+constexpr int32_t kRowSlowDownLength = 64;
+constexpr int32_t kRowHitStopDuration = 66;
+constexpr int32_t kRowHitStopHold = 68;
+constexpr int32_t kRowSlowDownPercent3 = 70;
+constexpr int32_t kRowStunValue = 113;
+constexpr int32_t kRowStunLength = 124;
+constexpr uint16_t kRowNone16 = 0xFFFF;
+constexpr uint64_t kActionSlowed = uint64_t{0x10} << 32;        // A.hi
+constexpr uint64_t kActionSlowedDowned = uint64_t{0x20} << 32;  // A.hi
+
+uint16_t ReadRowWord16(const uint8_t* row, int32_t at) {
+  return static_cast<uint16_t>(row[at] | (row[at + 1] << 8));
+}
 
 int16_t ReadRowShort(const uint8_t* row, int32_t at) {
   return static_cast<int16_t>(static_cast<uint16_t>(row[at] | (row[at + 1] << 8)));
@@ -306,6 +339,69 @@ bool CActCollideDamageNoMasterObj2Unit::IsForcedReaction() {
   return hitType == 1 || GetHitKind(attackerAction) == 7;
 }
 
+void CActCollideDamageNoMasterObj2Unit::FinishWithoutReaction() {
+  if (targetAction == nullptr) return;
+  if (CFRateController* controller = targetAction->RateController(kControllerFinish)) controller->Stop();
+  CActAddStateBase* state = FindAddState(targetAction, kAddedStateEndsWithoutReaction);
+  if (state == nullptr) return;
+  targetAction->flagWord |= kFlagWordEndedWithoutReaction;
+  UnlinkAddState(targetAction, state);
+  ReleaseAddState(state, GetActorManager());
+}
+
+bool CActCollideDamageNoMasterObj2Unit::IsFrontalHit() {
+  if (std::fabs(relativeAngle) <= hxgl::kHalfPi) return true;
+  const int32_t slot = target != nullptr ? PlayerSlotOf(target->GetStatus()) : -1;
+  return slot >= 0 && GetActorServices().playerWeaponSkillLevel(slot, kSkillAllRoundGuard) != 0;
+}
+
+bool CActCollideDamageNoMasterObj2Unit::IsGuardingHit() {
+  if (targetAction == nullptr || target == nullptr) return false;
+  if (!targetAction->TestActionState(4) && !targetAction->TestActionState(49)) return false;
+  CActModuleStatusBase* status = target->GetStatus();
+  if (IsUnitKind(status->kind) && status->GetCharaTypeId() == kTypeGuardingOnlyOutOf31 &&
+      targetAction->TestActionState(31)) {
+    return false;
+  }
+  if (attackRecord != nullptr && (AttackRowWord0(attackRecord) & kRowUnguardable) != 0) return false;
+  return IsFrontalHit();
+}
+
+bool CActCollideDamageNoMasterObj2Unit::IsAutoGuardHit() {
+  return targetAction != nullptr && targetAction->addedStateCount[kAddedStateAutoGuard] > 0 && IsFrontalHit();
+}
+
+bool AttackMatchesTargetQuery2(const CActModuleActionAAD* shot, CActModuleActionBase* targetAction) {
+  const uint8_t* row = shot != nullptr ? shot->CurrentRow() : nullptr;
+  if (row == nullptr || targetAction == nullptr) return false;
+  const bool downed = targetAction->TestActionState(2);
+  if ((AttackRowWord0(row) & kRowNeedsDownedTarget) != 0 && !downed) return false;
+  if ((AttackRowWord1(row) & kRowNeedsStandingTarget) != 0) return !downed;
+  return true;
+}
+
+bool TargetAcceptsCombo(CActModuleActionBase* targetAction) {
+  if (targetAction == nullptr || targetAction->status == nullptr) return false;
+  const int32_t kind = targetAction->status->kind;
+  if (kind < 0 || kind > 31) return false;
+  return !targetAction->TestActionState(29) && !targetAction->TestActionState(16) &&
+         !targetAction->TestActionState(1) && !targetAction->TestActionState(0);
+}
+
+int32_t GetAddedStateCode(const CActModuleActionMotNode* targetAction) {
+  if (targetAction == nullptr) return 0;
+  struct KindCode {
+    int32_t kind;
+    int32_t code;
+  };
+  static constexpr KindCode kCodes[] = {{7, 0}, {8, 1}, {9, 5}, {10, 6}};
+  int32_t code = 0;
+  for (const KindCode& k : kCodes) {
+    if (targetAction->addedStateCount[k.kind] > 0) code = k.code;
+  }
+  return code;
+}
+
 // ----------------------------------------------------------------- Obj2Unit
 
 CActCollideDamageObj2Unit::CActCollideDamageObj2Unit(CActDataBase* attackerActor, CActDataBase* targetActor)
@@ -395,6 +491,48 @@ float CActCollideDamageObj2Unit::GetBlowDirection() {
     direction = DamageYawBetween(at, ahead(kBlowAheadNear));
   }
   return WithAngleOffset(direction);
+}
+
+void CActCollideDamageObj2Unit::ApplyAttackerHitStop() {
+  if ((hitType != 0 && hitType != 1) || attackRecord == nullptr || targetAction == nullptr) return;
+  const uint8_t* row = attackRecord;
+  const bool playerTarget = PlayerSlotOf(target->GetStatus()) >= 0;
+  if ((AttackRowWord0(row) & kRowNoPlayerSlowDown) == 0 || !playerTarget) {
+    const uint16_t length = ReadRowWord16(row, kRowSlowDownLength);
+    const uint8_t percent = row[kRowSlowDownPercent];
+    const uint8_t percentDowned = row[kRowSlowDownPercent3];
+    CFRateController* slow = targetAction->RateController(kControllerSlowDown);
+    if (targetAction->TestActionState(3) && length != 0 && percentDowned != 0) {
+      if (slow != nullptr) slow->Start(length, percentDowned * 0.01f, nullptr);
+      targetAction->actionFlags = (targetAction->actionFlags | kActionSlowedDowned) & ~kActionSlowed;
+    } else if (length != 0 && percent != 0) {
+      if (slow != nullptr) slow->Start(length, percent * 0.01f, nullptr);
+      targetAction->actionFlags = (targetAction->actionFlags | kActionSlowed) & ~kActionSlowedDowned;
+    }
+  }
+  const auto mode = static_cast<int8_t>(row[kRowHitStopMode]);
+  const uint16_t duration = ReadRowWord16(row, kRowHitStopDuration);
+  const uint16_t hold = ReadRowWord16(row, kRowHitStopHold);
+  if (mode >= 0 && mode <= 2 && duration != kRowNone16 && hold != kRowNone16 && masterAction != nullptr) {
+    const float nodeTime = masterAction->GetActionTime();
+    if (nodeTime <= static_cast<float>(duration)) {
+      auto* masterNode = dynamic_cast<CActModuleActionMotNode*>(masterAction);
+      if ((mode == 1 || mode == 2) && masterNode != nullptr) {
+        masterNode->nodeTimers[2] = std::max(static_cast<float>(duration) - nodeTime, 0.0f);
+        masterNode->nodeTimers[1] = hold;
+      }
+      if (mode == 0 || mode == 2) targetAction->nodeTimers[0] = hold;
+    }
+  }
+  const uint16_t stunLength = ReadRowWord16(row, kRowStunLength);
+  const auto stun = static_cast<int8_t>(row[kRowStunValue]);
+  if (CFRateController* controller = targetAction->RateController(kControllerStun)) {
+    if (stunLength != kRowNone16 && stun != 0) {
+      controller->Start(stunLength, static_cast<float>(stun) / 36.0f, nullptr);
+    } else {
+      controller->Stop();
+    }
+  }
 }
 
 void CActCollideDamageObj2Unit::GrantCommandEffect() {

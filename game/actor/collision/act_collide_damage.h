@@ -95,6 +95,17 @@ float DamageYawBetween(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to);
 // candidate (or without a current target or master).
 bool PreferNewTarget(CActDataBase* current, CActDataBase* master, CActDataBase* candidate);
 
+// Whether the shot's row asks for a target on the ground (row word A 0x4:
+// the target's state 2 must hold) and, with row word B 0x8000, answers
+// that state 2 does not hold; true otherwise.
+bool AttackMatchesTargetQuery2(const CActModuleActionAAD* shot, CActModuleActionBase* targetAction);
+// A target of kind 0..31 in none of the states 29, 16, 1 and 0 takes
+// combo hits.
+bool TargetAcceptsCombo(CActModuleActionBase* targetAction);
+// 0, then 0, 1, 5 or 6 for an added state of kind 7, 8, 9 or 10 (the last
+// present kind wins).
+int32_t GetAddedStateCode(const CActModuleActionMotNode* targetAction);
+
 // The result record shared by every damage collision (initial values as
 // the resolution expects them).
 class CActCollideDamageBase {
@@ -150,6 +161,18 @@ class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
   virtual void ClearEffectFlags() { effectFlags = 0; }  // 31
   // A critical hit, or a hit of kind 7.
   virtual bool IsForcedReaction();  // 34
+  // Controller 4 of the target stops; a held kind-8 added state ends
+  // (flag word bit 0x80, unlinked, back to the pool).
+  virtual void FinishWithoutReaction();  // 35
+
+  // The hit comes from the front (|relativeAngle| <= pi/2), or the target
+  // is a player whose weapon has skill 1.
+  bool IsFrontalHit();
+  // The target guards (state 4 or 49), is not a type-179 unit in state 31,
+  // the row may be guarded (no word A 0x80) and the hit is frontal.
+  bool IsGuardingHit();
+  // An added state of kind 27 and a frontal hit.
+  bool IsAutoGuardHit();
 
   CActDataBase* attacker = nullptr;
   CActModuleActionAAD* attackerAction = nullptr;
@@ -187,6 +210,12 @@ class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
   float GetBlowDirection() override;  // 7
   // The yaw from the target to the owner's position.
   float GetHitAngle() override;  // 11
+  // For ordinary and critical hits: the target's slow-down (controller 2,
+  // by its state 3 and the row's two percentages; not on a player with
+  // row word A 0x1000), the hit-stop timers of the master (modes 1, 2)
+  // and the target (modes 0, 2) while the master's node time is within the
+  // hit-stop, and the stun (controller 6), stopped when the row has none.
+  void ApplyAttackerHitStop();  // 24
   // The row's two command values, the master's yaw and handle handed to
   // the target's action with its command bit; the hit recorded. Only
   // while the hit window is open and the master is known.

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "engine/core/math/math_constants.h"
+#include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_aad.h"
+#include "game/actor/action/mot_node_added_states.h"
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "tests/game/actor/action/action_fixture.h"
@@ -37,8 +39,15 @@ class VelocityPosition : public FakePosition {
   hxgl::S_VECTOR4 velocity{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
+// A status whose unit type a test chooses.
+class TypedStatus : public AnswerStatus {
+ public:
+  int32_t GetCharaTypeId() override { return charaTypeId; }
+  int32_t charaTypeId = -1;
+};
+
 using DamageUnit = CActDataTmpl<StateAnswerAction, FakeCollision, RecordingInput, AnswerModel, RecordingMotion,
-                                FakePosition, FakeEffect, RecordingBehavior, AnswerStatus>;
+                                FakePosition, FakeEffect, RecordingBehavior, TypedStatus>;
 using DamageShot = CActDataTmpl<CActModuleActionAAD, FakeCollision, RecordingInput, AnswerModel, RecordingMotion,
                                 VelocityPosition, FakeEffect, RecordingBehavior, CActModuleStatusObject>;
 // A clone (kinds 67..86): its status names the master it fights for.
@@ -644,6 +653,205 @@ TEST_F(DamageCollisionTest, GuardBreaksReactionCodesAndForcedReactions) {
   collision.effectFlags = 0x82;
   collision.ClearEffectFlags();
   EXPECT_EQ(collision.effectFlags, 0);
+}
+
+TEST_F(DamageCollisionTest, FrontalGuardingAndAutoGuardHits) {
+  DamageUnit* target = Unit(1, 1);
+  ASSERT_NE(target, nullptr);
+  DamageShot* shot = Shot(1252, 1, nullptr);
+  ASSERT_NE(shot, nullptr);
+  static int32_t skill1 = 0;
+  services_->playerWeaponSkillLevel = [](int32_t slot, int32_t skill) -> int32_t {
+    return slot == 1 && skill == 1 ? skill1 : 0;
+  };
+  struct Case {
+    const char* name;
+    float relativeAngle;
+    bool player2;
+    int32_t skill;
+    std::set<int32_t> states;
+    int32_t type;
+    uint32_t wordA;
+    int32_t autoGuard;
+    bool frontal, guarding, autoGuarded;
+  };
+  const Case cases[] = {
+      {"ahead, not guarding", 0.0f, false, 0, {}, -1, 0, 0, true, false, false},
+      {"at pi/2, guarding", hxgl::kHalfPi, false, 0, {4}, -1, 0, 0, true, true, false},
+      {"behind, guarding", 2.0f, false, 0, {4}, -1, 0, 0, false, false, false},
+      {"behind, a player with skill 1", -2.0f, true, 3, {49}, -1, 0, 1, true, true, true},
+      {"behind, a player without it", -2.0f, true, 0, {49}, -1, 0, 1, false, false, false},
+      {"type 179 in state 31", 0.0f, false, 0, {4, 31}, 179, 0, 0, true, false, false},
+      {"type 179 otherwise", 0.0f, false, 0, {4}, 179, 0, 0, true, true, false},
+      {"an unguardable row", 0.0f, false, 0, {4}, -1, 0x80, 0, true, false, false},
+      {"an auto guard ahead", 0.5f, false, 0, {}, -1, 0, 1, true, false, true},
+  };
+  for (const Case& c : cases) {
+    target->status.ClearFlags(0x3, 0);
+    if (c.player2) target->status.SetFlags(0x2, 0);
+    skill1 = c.skill;
+    target->action.trueStates = c.states;
+    target->status.charaTypeId = c.type;
+    target->action.addedStateCount[27] = static_cast<uint8_t>(c.autoGuard);
+    SetWord(kPlainRow, 0, c.wordA);
+    CActCollideDamageNoMasterObj2Unit collision(shot, target);
+    collision.relativeAngle = c.relativeAngle;
+    EXPECT_EQ(collision.IsFrontalHit(), c.frontal) << c.name;
+    EXPECT_EQ(collision.IsGuardingHit(), c.guarding) << c.name;
+    EXPECT_EQ(collision.IsAutoGuardHit(), c.autoGuarded) << c.name;
+  }
+}
+
+TEST_F(DamageCollisionTest, TargetQueriesOfTheHitComputation) {
+  DamageUnit* target = Unit(1, 1);
+  ASSERT_NE(target, nullptr);
+  DamageShot* shot = Shot(1252, 1, nullptr);
+  ASSERT_NE(shot, nullptr);
+  struct QueryCase {
+    uint32_t wordA, wordB;
+    bool downed, matches;
+  } const queries[] = {
+      {0, 0, false, true},         {0, 0, true, true},           {0x4, 0, false, false},
+      {0x4, 0, true, true},        {0, 0x8000, true, false},     {0, 0x8000, false, true},
+      {0x4, 0x8000, true, false},
+  };
+  for (const QueryCase& q : queries) {
+    SetWord(kPlainRow, 0, q.wordA);
+    SetWord(kPlainRow, 4, q.wordB);
+    target->action.trueStates = q.downed ? std::set<int32_t>{2} : std::set<int32_t>{};
+    EXPECT_EQ(AttackMatchesTargetQuery2(&shot->action, &target->action), q.matches) << q.wordA << " " << q.wordB;
+  }
+
+  struct ComboCase {
+    int32_t kind;
+    std::set<int32_t> states;
+    bool accepts;
+  } const combos[] = {{0, {}, true}, {31, {5}, true}, {32, {}, false}, {5, {29}, false}, {5, {16}, false},
+                      {5, {1}, false}, {5, {0}, false}};
+  for (const ComboCase& c : combos) {
+    target->status.kind = c.kind;
+    target->action.trueStates = c.states;
+    EXPECT_EQ(TargetAcceptsCombo(&target->action), c.accepts) << c.kind;
+  }
+
+  struct CodeCase {
+    std::vector<int32_t> kinds;
+    int32_t code;
+  } const codes[] = {{{}, 0}, {{7}, 0}, {{8}, 1}, {{9}, 5}, {{10}, 6}, {{8, 9}, 5}, {{7, 10}, 6}, {{11}, 0}};
+  for (const CodeCase& c : codes) {
+    for (int32_t k = 7; k <= 11; ++k) target->action.addedStateCount[k] = 0;
+    for (int32_t k : c.kinds) target->action.addedStateCount[k] = 1;
+    EXPECT_EQ(GetAddedStateCode(&target->action), c.code);
+  }
+  EXPECT_EQ(GetAddedStateCode(nullptr), 0);
+}
+
+TEST_F(DamageCollisionTest, AHitWithoutReactionEndsTheKind8StateAndStopsController4) {
+  DamageUnit* target = Unit(1, 1);
+  ASSERT_NE(target, nullptr);
+  DamageShot* shot = Shot(1252, 1, nullptr);
+  ASSERT_NE(shot, nullptr);
+  CFRateController* controller = target->action.RateController(4);
+  ASSERT_NE(controller, nullptr);
+  controller->Start(30.0f, 0.5f, nullptr);
+  const int32_t freeBefore = FreeAddStateBlocks();
+  CActAddStateBase* state = CreateAddedState(8, manager_);
+  ASSERT_NE(state, nullptr);
+  state->InitTimedPlain(8, 60.0f);
+  CountAddStateKind(&target->action, state);
+  ASSERT_GT(target->action.addedStateCount[8], 0);
+  CActCollideDamageNoMasterObj2Unit collision(shot, target);
+  collision.FinishWithoutReaction();
+  EXPECT_FALSE(controller->IsActive());
+  EXPECT_EQ(target->action.addedStateCount[8], 0);
+  EXPECT_EQ(target->action.actionRequest.addedStates, nullptr);
+  EXPECT_NE(target->action.flagWord & 0x80, 0);
+  EXPECT_EQ(FreeAddStateBlocks(), freeBefore) << "the state went back to the pool";
+  // Without the state only the controller stops.
+  target->action.flagWord = 0;
+  controller->Start(30.0f, 0.5f, nullptr);
+  collision.FinishWithoutReaction();
+  EXPECT_FALSE(controller->IsActive());
+  EXPECT_EQ(target->action.flagWord, 0);
+}
+
+TEST_F(DamageCollisionTest, HitStopSlowDownAndStun) {
+  DamageUnit* master = Unit(0, 0);
+  DamageUnit* target = Unit(1, 1);
+  ASSERT_TRUE(master && target);
+  DamageShot* shot = Shot(1252, -1, master);
+  ASSERT_NE(shot, nullptr);
+  auto set16 = [&](int32_t at, uint16_t v) { std::memcpy(rows_[kPlainRow] + at, &v, sizeof v); };
+  constexpr uint64_t kSlowed = uint64_t{0x10} << 32;
+  constexpr uint64_t kSlowedDowned = uint64_t{0x20} << 32;
+  CFRateController* slow = target->action.RateController(2);
+  CFRateController* stun = target->action.RateController(6);
+  ASSERT_TRUE(slow && stun);
+
+  // Slow-down by the target's state 3 and the row's two percentages.
+  set16(64, 40);                 // slow-down length
+  rows_[kPlainRow][29] = 50;     // percent
+  rows_[kPlainRow][70] = 20;     // percent in state 3
+  set16(66, 0xFFFF);             // no hit-stop
+  set16(124, 0xFFFF);            // no stun
+  CActCollideDamageObj2Unit collision(shot, target);
+  collision.hitType = 0;
+  collision.ApplyAttackerHitStop();
+  EXPECT_FLOAT_EQ(slow->remaining, 40.0f);
+  EXPECT_FLOAT_EQ(slow->rate, 0.5f);
+  EXPECT_EQ(target->action.actionFlags & (kSlowed | kSlowedDowned), kSlowed);
+  target->action.trueStates = {3};
+  collision.ApplyAttackerHitStop();
+  EXPECT_FLOAT_EQ(slow->rate, 0.2f);
+  EXPECT_EQ(target->action.actionFlags & (kSlowed | kSlowedDowned), kSlowedDowned);
+  // A player target with row word A 0x1000 is not slowed; a guarded hit
+  // changes nothing at all.
+  slow->Stop();
+  target->status.SetFlags(0x1, 0);
+  SetWord(kPlainRow, 0, 0x1000);
+  collision.ApplyAttackerHitStop();
+  EXPECT_FALSE(slow->IsActive());
+  target->status.ClearFlags(0x1, 0);
+  collision.hitType = 2;
+  collision.ApplyAttackerHitStop();
+  EXPECT_FALSE(slow->IsActive());
+  collision.hitType = 1;
+
+  // Hit-stop: mode 2 sets both, mode 0 the target only, while the master's
+  // node time is within the duration.
+  struct StopCase {
+    int8_t mode;
+    float masterTime;
+    float master2, master1, target0;
+  } const stops[] = {
+      {2, 4.0f, 6.0f, 3.0f, 3.0f},
+      {1, 10.0f, 0.0f, 3.0f, -1.0f},
+      {0, 4.0f, -1.0f, -1.0f, 3.0f},
+      {2, 10.5f, -1.0f, -1.0f, -1.0f},
+      {3, 4.0f, -1.0f, -1.0f, -1.0f},
+  };
+  set16(66, 10);  // duration
+  set16(68, 3);   // hold
+  for (const StopCase& c : stops) {
+    rows_[kPlainRow][62] = static_cast<uint8_t>(c.mode);
+    master->action.actionTime = c.masterTime;
+    for (float& t : master->action.nodeTimers) t = -1.0f;
+    for (float& t : target->action.nodeTimers) t = -1.0f;
+    collision.ApplyAttackerHitStop();
+    EXPECT_FLOAT_EQ(master->action.nodeTimers[2], c.master2) << int{c.mode} << " " << c.masterTime;
+    EXPECT_FLOAT_EQ(master->action.nodeTimers[1], c.master1) << int{c.mode} << " " << c.masterTime;
+    EXPECT_FLOAT_EQ(target->action.nodeTimers[0], c.target0) << int{c.mode} << " " << c.masterTime;
+  }
+
+  // Stun: length and value start controller 6 at value / 36; none stops it.
+  set16(124, 90);
+  rows_[kPlainRow][113] = static_cast<uint8_t>(-18);
+  collision.ApplyAttackerHitStop();
+  EXPECT_FLOAT_EQ(stun->remaining, 90.0f);
+  EXPECT_FLOAT_EQ(stun->rate, -0.5f);
+  rows_[kPlainRow][113] = 0;
+  collision.ApplyAttackerHitStop();
+  EXPECT_FALSE(stun->IsActive());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/act_module_position_base.h"
 #include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_contact_lists.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_services.h"
@@ -60,6 +61,7 @@ constexpr int32_t kRowAngleOffset = 98;
 constexpr float kBlowAheadFar = 500.0f;
 constexpr float kBlowAheadNear = 300.0f;
 
+constexpr int32_t kLastDamageBucket = 4;
 // The rest of what the damage operations read.
 constexpr int32_t kControllerSlowDown = 2;
 constexpr int32_t kControllerFinish = 4;
@@ -271,6 +273,44 @@ bool PreferNewTarget(CActDataBase* current, CActDataBase* master, CActDataBase* 
   const float offCandidate =
       std::fabs(WrapAngleOnce(DamageYawBetween(at, candidate->GetPosition()->Position) - yaw));
   return offCurrent > offCandidate;
+}
+
+int32_t DamagePairBucket(CActDataBase* attacker, CActDataBase* target) {
+  if (attacker == nullptr || target == nullptr) return kLastDamageBucket;
+  CActModuleStatusObject* status = ObjectStatus(attacker);
+  if (status == nullptr) return kLastDamageBucket;
+  CActDataBase* owner = status->ownerLink.Get();
+  if (owner == nullptr) {
+    // The owner left the table: these shots forget it for good.
+    const auto* shot = dynamic_cast<const CActModuleActionAAD*>(attacker->GetAction());
+    const uint8_t* row = shot != nullptr ? shot->CurrentRow() : nullptr;
+    const int32_t r = shot != nullptr ? shot->rowIndex : -1;
+    if (status->ownerLink.link.actor != nullptr && row != nullptr &&
+        (AttackRowWord1(row) & kDamageRowHitKind1) != 0 && ((r >= 85 && r <= 95) || (r >= 97 && r <= 121))) {
+      status->ownerLink.Forget();
+    }
+    return kLastDamageBucket;
+  }
+  const int32_t slot = PlayerSlotOf(owner->GetStatus());
+  if (slot < 0) return kLastDamageBucket;
+  const int32_t bucket = slot == 0 ? 1 : 3;
+  return (target->GetStatus()->FirstFlags() & kStatusOfficer) != 0 ? bucket - 1 : bucket;
+}
+
+int32_t OrderDamagePairs(const DamageRecord* record, int16_t* order, int32_t capacity) {
+  if (record == nullptr || order == nullptr || capacity <= 0) return 0;
+  const int32_t count = std::clamp(record->pairCount, 0, kDamagePairCapacity);
+  uint8_t buckets[kDamagePairCapacity];
+  for (int32_t i = 0; i < count; ++i) {
+    buckets[i] = static_cast<uint8_t>(DamagePairBucket(ActorAt(record->pairs[i][0]), ActorAt(record->pairs[i][1])));
+  }
+  int32_t written = 0;
+  for (int32_t bucket = 0; bucket <= kLastDamageBucket; ++bucket) {
+    for (int32_t i = 0; i < count && written < capacity; ++i) {
+      if (buckets[i] == bucket) order[written++] = static_cast<int16_t>(i);
+    }
+  }
+  return written;
 }
 
 // ---------------------------------------------------------------- NoMaster

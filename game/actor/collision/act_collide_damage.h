@@ -26,6 +26,7 @@ class CActModuleActionBase;
 class CActModuleActionMotNode;
 class CActModulePositionBase;
 struct ActorServices;
+struct DamageRecord;
 
 // The added-state kind that makes a unit (or the objects it owns) fight
 // everyone.
@@ -105,6 +106,18 @@ bool TargetAcceptsCombo(CActModuleActionBase* targetAction);
 // 0, then 0, 1, 5 or 6 for an added state of kind 7, 8, 9 or 10 (the last
 // present kind wins).
 int32_t GetAddedStateCode(const CActModuleActionMotNode* targetAction);
+
+// The bucket 0..4 the damage resolution settles a pair in: 4 for a shot
+// without an owner or with a computer owner (and for a pair whose actors
+// are gone); 1 for a player-1 owner, 3 for a player-2 owner, one less for
+// an officer target (Status bit 31). An owner that left the table counts
+// as none; the shots of row word B 0x100000 with rows 85..95 and 97..121
+// also drop their link to it.
+int32_t DamagePairBucket(CActDataBase* attacker, CActDataBase* target);
+// Lists the frame's queued damage pairs (at most 600) by their index in
+// the record, bucket by bucket from 0 to 4, in queue order within a
+// bucket; the count written (at most `capacity`).
+int32_t OrderDamagePairs(const DamageRecord* record, int16_t* order, int32_t capacity);
 
 // The result record shared by every damage collision (initial values as
 // the resolution expects them).

@@ -17,6 +17,7 @@
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/act_module_action_aad.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/core/actor_contact_lists.h"
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
 #include "tests/game/actor/action/action_fixture.h"
@@ -852,6 +853,53 @@ TEST_F(DamageCollisionTest, HitStopSlowDownAndStun) {
   rows_[kPlainRow][113] = 0;
   collision.ApplyAttackerHitStop();
   EXPECT_FALSE(stun->IsActive());
+}
+
+TEST_F(DamageCollisionTest, DamagePairsAreSettledPlayerBucketsFirstInQueueOrder) {
+  DamageUnit* player1 = Unit(0, 0);
+  DamageUnit* player2 = Unit(1, 1);
+  DamageUnit* computer = Unit(2, 0);
+  DamageUnit* plain = Unit(3, 1);
+  DamageUnit* officer = Unit(4, 1);
+  DamageUnit* plain2 = Unit(5, 0);
+  ASSERT_TRUE(player1 && player2 && computer && plain && officer && plain2);
+  player1->status.SetFlags(0x1, 0);
+  player2->status.SetFlags(0x2, 0);
+  officer->status.SetFlags(kStatusOfficer, 0);
+  DamageShot* byComputer = Shot(1252, -1, computer);
+  DamageShot* byPlayer2 = Shot(1253, -1, player2);
+  DamageShot* byPlayer1 = Shot(1254, -1, player1);
+  DamageShot* ownerless = Shot(1255, -1, nullptr);
+  ASSERT_TRUE(byComputer && byPlayer2 && byPlayer1 && ownerless);
+  DamageRecord& record = manager_->contacts.damage;
+  ResetDamageRecord(&record);
+  const int32_t pairs[][2] = {{1252, 3}, {1253, 3}, {1254, 4}, {1254, 3}, {1253, 4}, {1255, 3}, {1254, 5}};
+  for (const auto& pair : pairs) QueueDamagePair(&record, pair[0], pair[1]);
+  ASSERT_EQ(record.pairCount, 7);
+  int16_t order[kDamagePairCapacity] = {};
+  ASSERT_EQ(OrderDamagePairs(&record, order, kDamagePairCapacity), 7);
+  EXPECT_EQ(std::vector<int16_t>(order, order + 7), (std::vector<int16_t>{2, 3, 6, 4, 1, 0, 5}));
+  EXPECT_EQ(OrderDamagePairs(&record, order, 3), 3) << "no more than the room given";
+  EXPECT_EQ(OrderDamagePairs(nullptr, order, 3), 0);
+  EXPECT_EQ(DamagePairBucket(byPlayer1, nullptr), 4);
+
+  // An owner that left the table: bucket 4; the special rows forget it.
+  struct LeftCase {
+    int32_t row;
+    uint32_t wordB;
+    bool forgets;
+  } const left[] = {{85, kDamageRowHitKind1, true}, {96, kDamageRowHitKind1, false}, {121 - 12, kDamageRowHitKind1, true},
+                    {90, 0, false}};
+  int32_t index = 1260;
+  for (const LeftCase& c : left) {
+    std::memcpy(rows_[c.row], rows_[kDamageRows - 1], sizeof rows_[c.row]);
+    SetWord(c.row, 4, c.wordB);
+    DamageShot* shot = Shot(index++, -1, player1, c.row);
+    ASSERT_NE(shot, nullptr);
+    shot->status.ownerLink.link.handle ^= 0x1000000u;  // another generation: the owner left
+    EXPECT_EQ(DamagePairBucket(shot, plain), 4) << c.row;
+    EXPECT_EQ(shot->status.ownerLink.link.actor == nullptr, c.forgets) << c.row;
+  }
 }
 
 }  // namespace

@@ -270,7 +270,8 @@ TEST_F(DamageCollisionTest, NoMasterCanHitAndItsRefusals) {
       {"node low 0x20000", 1, 5, kPlainRow, [](DamageShot*, DamageUnit*, DamageCollisionTest* d) {
          d->attributes_.nodeFlagsLo = 0x20000;
        }, false},
-      {"node high 0x8 with row word A 0x10000", 1, 5, kPlainRow, [](DamageShot*, DamageUnit* t, DamageCollisionTest* d) {
+      {"node high 0x8 with row word A 0x10000", 1, 5, kPlainRow,
+       [](DamageShot*, DamageUnit* t, DamageCollisionTest* d) {
          d->attributes_.nodeFlagsHi = 0x8;
          d->SetWord(kPlainRow, 0, kDamageRowAcceptedByNodeBit);
          t->action.addedStateCount[23] = 1;  // not looked at any more
@@ -888,7 +889,7 @@ TEST_F(DamageCollisionTest, DamagePairsAreSettledPlayerBucketsFirstInQueueOrder)
     int32_t row;
     uint32_t wordB;
     bool forgets;
-  } const left[] = {{85, kDamageRowHitKind1, true}, {96, kDamageRowHitKind1, false}, {121 - 12, kDamageRowHitKind1, true},
+  } const left[] = {{85, kDamageRowHitKind1, true}, {96, kDamageRowHitKind1, false}, {97, kDamageRowHitKind1, true},
                     {90, 0, false}};
   int32_t index = 1260;
   for (const LeftCase& c : left) {

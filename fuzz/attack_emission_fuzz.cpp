@@ -29,6 +29,7 @@
 #include "fuzz/support/fuzz_world.h"
 #include "game/actor/action/act_module_action_aad.h"
 #include "game/actor/action/attack_emission.h"
+#include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/core/act_data.h"
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_pair_registry.h"
@@ -89,6 +90,10 @@ void InstallAttackServices() {
     if (set != kDefaultEffectSet || slot < 0 || slot > 7) std::abort();
     return slot;
   };
+  // Side 0 fights side 1 and side 1 side 0, through the damage
+  // collisions' hostility test.
+  services.sideHostileMask = [](int32_t side) -> uint32_t { return side == 0 ? 0x2u : (side == 1 ? 0x1u : 0u); };
+  InstallActorCollisionServices(&services);
   InstallActorServices(&services);
 }
 

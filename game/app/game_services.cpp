@@ -9,6 +9,7 @@
 #include "engine/core/engine_core_services.h"
 #include "engine/gfx/dx9_tex_context.h"
 #include "game/actor/action/action_services.h"
+#include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/core/actor_prim_draw.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
@@ -272,6 +273,7 @@ void InstallGameServices(GameSystem* system) {
   g_actor.applyItemEffect = &ApplyItemEffect;
   InstallActorResourceServices(&g_actor);
   InstallActorActionServices(&g_actor);
+  InstallActorCollisionServices(&g_actor);
   InstallActorServices(&g_actor);
 }
 

@@ -1,6 +1,7 @@
 #include "game/actor/action/act_module_action_aad.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "game/actor/action/attack_emission.h"
@@ -9,6 +10,7 @@
 #include "game/actor/core/actor_manager.h"
 #include "game/actor/core/actor_queries.h"
 #include "game/actor/core/actor_removal.h"
+#include "game/actor/core/actor_services.h"
 #include "game/actor/core/act_module_collision_base.h"
 #include "game/actor/status/act_module_status_clone_unit.h"
 #include "game/actor/status/act_module_status_object.h"
@@ -158,6 +160,18 @@ void FinishShotHitStep(CActModuleActionAAD* shot) {
 namespace {
 
 constexpr uint32_t kShotKindNeverLeaves = 119;
+// Row word 0 bits of shots that are not traced (fixed, homing on the
+// target, untraced), row word 1's aim-point homing; the trace's width,
+// test mode and shortest segment.
+constexpr uint32_t kShotRowUntraced0 = 0x18000000u | 0x20000u | 0x40000u;
+constexpr uint32_t kShotRowAimPoint = 0x2u;
+constexpr int32_t kShotTraceWidth = 8;
+constexpr int32_t kShotTraceMode = 4;
+constexpr float kShotTraceShortest = 1.1920929e-5f;
+// The battle grid's cells are 1,000 units square.
+constexpr float kGridCellSize = 1000.0f;
+
+int32_t WorldToGridCell(float value) { return static_cast<int32_t>(std::floor(value / kGridCellSize)); }
 
 bool Any(uint64_t flags, uint64_t bits) { return (flags & bits) != 0; }
 
@@ -239,6 +253,36 @@ void CActModuleActionAAD::AdvanceMotion(CActModuleMotionBase*) {
     if (status != nullptr) status->ClearFlags(kShotStatusHeld, 0);
   }
   actionTime += frameStep;
-  if (ShotEndTestHolds(this)) RemoveShot(this);
+  if (ShotPathBlocked(this) || ShotAreaCrossingRefused(this) || ShotEndTestHolds(this)) RemoveShot(this);
   FinishShotHitStep(this);
+}
+
+bool ShotPathBlocked(CActModuleActionAAD* shot) {
+  const uint8_t* row = shot->CurrentRow();
+  if (row == nullptr || shot->status == nullptr || shot->status->kind == kShotKindNeverLeaves) return false;
+  // Fixed, homing and aimed shots are not traced.
+  if ((AttackRowWord0(row) & kShotRowUntraced0) != 0 || (AttackRowWord1(row) & kShotRowAimPoint) != 0) return false;
+  const CActModulePositionBase* active = ActivePosition(shot);
+  if (active == nullptr) return false;
+  return GetActorServices().stageGridSegmentBlocked(&active->PreviousPosition, &active->Position, kShotTraceWidth,
+                                                    kShotTraceMode, kShotTraceShortest);
+}
+
+bool ShotAreaCrossingRefused(CActModuleActionAAD* shot) {
+  const auto* objectStatus = dynamic_cast<const CActModuleStatusObject*>(shot->status);
+  CActDataBase* owner = objectStatus != nullptr ? objectStatus->ownerLink.Get() : nullptr;
+  if (owner == nullptr) return false;
+  const int32_t ownerKind = owner->GetStatus()->kind;
+  if (ownerKind != 43 && ownerKind != 44) return false;
+  const CActModulePositionBase* active = ActivePosition(shot);
+  if (active == nullptr) return false;
+  const ActorServices& services = GetActorServices();
+  hxgl::S_VECTOR4 from = active->PreviousPosition;
+  hxgl::S_VECTOR4 to = active->Position;
+  from.w = 1.0f;
+  to.w = 1.0f;
+  const int32_t a = services.gridCellInfluence(&from);
+  const int32_t b = services.gridCellInfluence(&to);
+  if (a == b) return false;
+  return !services.gridCrossingAllowed(WorldToGridCell(from.x), WorldToGridCell(from.z), a, b, true, true);
 }

@@ -80,7 +80,8 @@ class CActModuleActionAAD : public CActModuleActionBase {
   // A started shot (kind 119 never) that left the battle world is removed.
   void AfterTime() override;  // 11
   // The life step: the first call releases the shot; the action time runs;
-  // the end test removes the shot; then the hit step closes the frame.
+  // a blocked path, a refused area crossing or the end test removes the
+  // shot; then the hit step closes the frame.
   void AdvanceMotion(CActModuleMotionBase* motion) override;  // 12
   float GetActionTime() override { return actionTime > 0.0f ? actionTime : 0.0f; }  // 40
   void SetParamA(uint32_t value) override { parameterA = value; }  // 26
@@ -121,6 +122,16 @@ void MarkCollideDamageHit(CActModuleActionAAD* shot, int32_t index);
 // hit set becomes the previous frame's; the frame's hit events and the
 // hit-result row are cleared.
 void FinishShotHitStep(CActModuleActionAAD* shot);
+
+// The life step's path trace: a shot (not kind 119, not fixed, homing or
+// aimed: row word 0 bits 0x18000000, 0x20000, 0x40000 and word 1 bit 0x2
+// clear) whose last move crosses a blocking cell of the stage grid ends.
+bool ShotPathBlocked(CActModuleActionAAD* shot);
+// The life step's area crossing: a shot whose owner is of kind 43 or 44
+// ends when its last move changes the battle grid's influence value and
+// the grid's crossing test (both options) refuses that move in the cell it
+// left.
+bool ShotAreaCrossingRefused(CActModuleActionAAD* shot);
 
 // The shot's end test: its lifetime is over (row word 2 bit 0x800000
 // clear, bytes 14-15), an end was asked for, its hit limit (byte 27; a

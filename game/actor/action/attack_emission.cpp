@@ -354,7 +354,7 @@ int32_t CollectAreaTargets(ActorManager* manager, CActDataBase* actor, const uin
   const float halfAngle = static_cast<float>(row[44]) * 15.0f * kDegrees;
   const hxgl::S_VECTOR4& from = actor->GetPosition()->Position;
   const hxgl::S_VECTOR4 facing = InitRotationToward(actor->GetPosition()->Rotation);
-  const int32_t side = actor->GetStatus()->GetSide();
+  const ActorServices& services = GetActorServices();
   int32_t count = 0;
   for (int32_t i = 0; i < kCategoryListLimits[0] && count < limit; ++i) {
     CActDataBase* candidate = manager->category0[i];
@@ -362,10 +362,9 @@ int32_t CollectAreaTargets(ActorManager* manager, CActDataBase* actor, const uin
     if (candidate == actor) continue;
     CActModuleStatusBase* status = candidate->GetStatus();
     if ((status->FirstFlags() & kStatusDead) != 0) continue;
-    const int32_t theirs = status->GetSide();
-    // Only the two battle sides are hostile to each other: side 2 (neither
-    // side) and actors without a side are never area targets.
-    if (!InRange(side, 0, 1) || !InRange(theirs, 0, 1) || theirs == side) continue;
+    // The sides the actor fights, as its side record (or an added state
+    // that makes it fight everyone) names them.
+    if (!services.isTargetHostile(actor, candidate, false)) continue;
     const hxgl::S_VECTOR4& at = candidate->GetPosition()->Position;
     const float dx = at.x - from.x;
     const float dz = at.z - from.z;

@@ -119,7 +119,8 @@ void InitAttackRequest(int32_t id, int32_t attackClass, ObjectSpawnRequest* out)
 // --------------------------------------------- area and mark-holder targets
 
 // Up to `capacity` (and the row's maxTargets) unit actors other than the
-// actor, not defeated, on another side, whose horizontal distance u is
+// actor, not defeated, hostile to it (the damage collisions' hostility
+// test, through the actor services), whose horizontal distance u is
 // above 0 and within minRange x 50 .. maxRange x 50 (both ends included)
 // and whose direction lies within halfAngle x 15 degrees of the actor's
 // facing; in the unit list's order. The count written.

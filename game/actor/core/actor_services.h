@@ -435,6 +435,18 @@ struct ActorServices {
   // The battle grid's influence value at a point (w = 1). Awaits the
   // battle simulation; 0 without a grid.
   int32_t (*gridCellInfluence)(const hxgl::S_VECTOR4* point) = [](const hxgl::S_VECTOR4*) -> int32_t { return 0; };
+  // The battle grid's crossing test (TestGridCrossing): whether a move in
+  // grid cell (x, z) from influence value `from` to `to` is allowed, with
+  // its two options. Awaits the battle simulation: every move is allowed.
+  bool (*gridCrossingAllowed)(int32_t cellX, int32_t cellZ, int32_t from, int32_t to, bool optionA, bool optionB) =
+      [](int32_t, int32_t, int32_t, int32_t, bool, bool) { return true; };
+  // The stage grid trace (TraceStageGridSegment) on the active stage set's
+  // first slot: whether a blocking cell lies on the x/z segment, with the
+  // trace width, test mode and the shortest segment traced. Awaits the
+  // stage: nothing blocks.
+  bool (*stageGridSegmentBlocked)(const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, int32_t width,
+                                  int32_t mode, float minimumLength) =
+      [](const hxgl::S_VECTOR4*, const hxgl::S_VECTOR4*, int32_t, int32_t, float) { return false; };
   // Releases a stage id registered with the current stage environment (or
   // the default one). Awaits the stage.
   void (*releaseStageEnvId)(int32_t id) = [](int32_t) {};
@@ -684,6 +696,15 @@ struct ActorServices {
   float (*extraPartScale)(int32_t character, int32_t part) = [](int32_t, int32_t) { return 1.0f; };
   // The battle side mask of the battle data; 0 without a battle.
   uint32_t (*battleSideMask)() = []() -> uint32_t { return 0; };
+  // The hostile-side mask of battle side 0 or 1's record (bit s: the side
+  // fights side s); 0 for any other side and without a battle. Awaits the
+  // battle data's side records.
+  uint32_t (*sideHostileMask)(int32_t side) = [](int32_t) -> uint32_t { return 0; };
+  // The damage collisions' hostility test (IsTargetHostile): whether the
+  // target's side is one the attacker fights (the sides it does not fight
+  // when `invert`). Installed by the collision library; false until then.
+  bool (*isTargetHostile)(CActDataBase* attacker, CActDataBase* target, bool invert) =
+      [](CActDataBase*, CActDataBase*, bool) { return false; };
   // The battle sound manager's positional sound: plays `sound` at the
   // point and gives its handle; false (no handle) without a manager.
   bool (*playPositionalSe)(int32_t sound, const hxgl::S_VECTOR4* point, uint32_t* handle) =

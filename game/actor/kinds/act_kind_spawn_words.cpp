@@ -56,7 +56,7 @@ void WriteObjectWords(CActDataBase* actor, const ObjectSpawnRequest& request) {
   auto* status = static_cast<CActModuleStatusObject*>(actor->GetStatus());
   status->ownerLink.Remember(LiveActor(request.sourceHandle));
   status->parameterD = request.statusValueB;
-  status->noMasterDamageKind = request.statusValueC;
+  status->sideCode = request.statusValueC;
   status->costumeId = request.statusValueD;
   // A stale carrier handle leaves the carrier as it was (none after the
   // spawn's reset).

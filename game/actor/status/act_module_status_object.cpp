@@ -7,7 +7,7 @@ int32_t CActModuleStatusObject::Reset() {
   resourceId = -1;
   weaponId = -1;
   ownerLink.Forget();
-  noMasterDamageKind = -1;
+  sideCode = -1;
   parameterD = -1;
   carrier.Forget();
   point[0] = point[1] = point[2] = 0.0f;

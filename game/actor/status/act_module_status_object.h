@@ -26,7 +26,9 @@ class CActModuleStatusObject : public CActModuleStatusBase {
   // The attacking actor the object belongs to, by handle: once it has left
   // the table (and its block serves another actor) it reads as absent.
   StatusRememberedActor ownerLink;
-  int32_t noMasterDamageKind = -1;  // 0..3: the damage dealt without a master
+  // 0..3 picks the sides the object fights (none, both, those side 0 does
+  // not fight, those it fights); any other code: its owner's sides.
+  int32_t sideCode = -1;
   int32_t parameterD = -1;
   StatusRememberedActor carrier;    // the actor carrying (or aimed at by) the object
   float point[4] = {0.0f, 0.0f, 0.0f, 1.0f};

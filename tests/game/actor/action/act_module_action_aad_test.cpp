@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "game/actor/status/act_module_status_clone_unit.h"
@@ -543,6 +544,110 @@ TEST_F(ShotLifeTest, AStartedShotThatLeavesTheWorldIsRemoved) {
   fixed->action.actionFlags &= ~kShotFlagFirstStep;
   fixed->action.AfterTime();
   EXPECT_FALSE(Queued(fixed)) << "kind 119 never leaves";
+}
+
+TEST_F(ShotLifeTest, ABlockedPathEndsATracedShot) {
+  static std::vector<std::string> traces;
+  traces.clear();
+  static bool blocked = true;
+  services_->stageGridSegmentBlocked = [](const hxgl::S_VECTOR4* from, const hxgl::S_VECTOR4* to, int32_t width,
+                                          int32_t mode, float shortest) {
+    traces.push_back(std::to_string(static_cast<int32_t>(from->x)) + ">" + std::to_string(static_cast<int32_t>(to->x)) +
+                     " " + std::to_string(width) + " " + std::to_string(mode) + (shortest > 0.0f ? " min" : ""));
+    return blocked;
+  };
+  struct Case {
+    const char* name;
+    int32_t kind;
+    uint32_t word0;
+    uint32_t word1;
+    bool traced;
+  } const cases[] = {
+      {"an ordinary shot", 107, 0, 0, true},
+      {"kind 119", 119, 0, 0, false},
+      {"fixed (word 0 0x8000000)", 107, 0x8000000, 0, false},
+      {"fixed (word 0 0x10000000)", 107, 0x10000000, 0, false},
+      {"no trace (word 0 0x20000)", 107, 0x20000, 0, false},
+      {"homing (word 0 0x40000)", 107, 0x40000, 0, false},
+      {"aimed (word 1 0x2)", 107, 0, 0x2, false},
+  };
+  int32_t index = 1252;
+  for (const Case& c : cases) {
+    traces.clear();
+    SetWord(0, c.word0);
+    SetWord(4, c.word1);
+    ShotLifeActor* shot = Shot(c.kind, index++);
+    ASSERT_NE(shot, nullptr);
+    shot->position.PreviousPosition = {900.0f, 100.0f, 1000.0f, 1.0f};
+    shot->action.AdvanceTime(1.0f);
+    shot->action.AdvanceMotion(&shot->motion);
+    EXPECT_EQ(traces, c.traced ? std::vector<std::string>{"900>1000 8 4 min"} : std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(Queued(shot), c.traced) << c.name;
+  }
+  // A clear path keeps the shot flying.
+  blocked = false;
+  SetWord(0, 0);
+  SetWord(4, 0);
+  ShotLifeActor* clear = Shot(107, index);
+  ASSERT_NE(clear, nullptr);
+  clear->action.AdvanceTime(1.0f);
+  clear->action.AdvanceMotion(&clear->motion);
+  EXPECT_FALSE(Queued(clear));
+  blocked = true;
+}
+
+TEST_F(ShotLifeTest, AnObjectsShotEndsWhereTheGridRefusesItsAreaCrossing) {
+  struct Crossing {
+    int32_t cellX, cellZ, from, to;
+    bool a, b;
+  };
+  static std::vector<Crossing> asked;
+  static bool allowed = false;
+  asked.clear();
+  // The influence is the cell column: 1,000 units a value.
+  services_->gridCellInfluence = [](const hxgl::S_VECTOR4* p) -> int32_t {
+    return p->w == 1.0f ? static_cast<int32_t>(p->x / 1000.0f) : -99;
+  };
+  services_->gridCrossingAllowed = [](int32_t x, int32_t z, int32_t from, int32_t to, bool a, bool b) {
+    asked.push_back({x, z, from, to, a, b});
+    return allowed;
+  };
+  struct Case {
+    const char* name;
+    int32_t ownerKind;
+    float fromX;
+    bool allow;
+    bool asks;
+    bool ends;
+  } const cases[] = {
+      {"kind 43 crossing a refused border", 43, 1900.0f, false, true, true},
+      {"kind 44 crossing an allowed border", 44, 1900.0f, true, true, false},
+      {"within one area", 43, 2100.0f, false, false, false},
+      {"an owner of another kind", 5, 1900.0f, false, false, false},
+  };
+  int32_t index = 1252;
+  int32_t ownerIndex = 200;
+  for (const Case& c : cases) {
+    asked.clear();
+    allowed = c.allow;
+    ActionTestActor* owner = Place(c.ownerKind, ownerIndex++);
+    ShotLifeActor* shot = Shot(107, index++);
+    ASSERT_TRUE(owner && shot) << c.name;
+    shot->status.ownerLink.Remember(owner);
+    shot->position.PreviousPosition = {c.fromX, 100.0f, 3500.0f, 0.0f};
+    shot->position.Position = {2200.0f, 100.0f, 3500.0f, 1.0f};
+    shot->action.AdvanceTime(1.0f);
+    shot->action.AdvanceMotion(&shot->motion);
+    ASSERT_EQ(asked.size(), c.asks ? 1u : 0u) << c.name;
+    if (c.asks) {
+      EXPECT_EQ(asked[0].cellX, 1) << c.name;
+      EXPECT_EQ(asked[0].cellZ, 3) << c.name;
+      EXPECT_EQ(asked[0].from, 1) << c.name;
+      EXPECT_EQ(asked[0].to, 2) << c.name;
+      EXPECT_TRUE(asked[0].a && asked[0].b) << c.name;
+    }
+    EXPECT_EQ(Queued(shot), c.ends) << c.name;
+  }
 }
 
 TEST_F(ShotLifeTest, AMarkedShotWithoutALiveTargetNotesIt) {

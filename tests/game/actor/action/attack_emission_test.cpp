@@ -20,6 +20,7 @@
 #include "game/actor/action/act_add_state.h"
 #include "game/actor/action/action_services.h"
 #include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/collision/act_collide_damage.h"
 #include "game/actor/core/actor_link.h"
 #include "game/actor/core/actor_pair_registry.h"
 #include "game/actor/core/actor_queries.h"
@@ -333,6 +334,9 @@ TEST_F(AttackEmissionTest, AnAddedStateOfKind14ChoosesItsValuePlusFour) {
 // ------------------------------------------------------------- targets
 
 TEST_F(AttackEmissionTest, AreaTargetsByRangeAngleSideAndLimit) {
+  // Side 0 fights side 1 only.
+  InstallActorCollisionServices(&*services_);
+  services_->sideHostileMask = [](int32_t side) -> uint32_t { return side == 0 ? 0x2u : 0x1u; };
   AttackRowSpec spec;
   spec.minRange = 2;   // 100
   spec.maxRange = 4;   // 200
@@ -380,6 +384,38 @@ TEST_F(AttackEmissionTest, AreaTargetsByRangeAngleSideAndLimit) {
   spec.minRange = 0;
   spec.maxTargets = 10;
   EXPECT_EQ(CollectAreaTargets(manager_, actor, RowBytes(spec).data(), list, 20), 4);
+}
+
+TEST_F(AttackEmissionTest, AreaTargetsFollowTheSideMaskAndTheFightAllState) {
+  InstallActorCollisionServices(&*services_);
+  static uint32_t side0Mask = 0;
+  side0Mask = 0x2u;
+  services_->sideHostileMask = [](int32_t side) -> uint32_t { return side == 0 ? side0Mask : 0x1u; };
+  AttackRowSpec spec;
+  spec.maxRange = 4;   // 200
+  spec.halfAngle = 12;  // all round
+  spec.maxTargets = 10;
+  const std::vector<uint8_t> row = RowBytes(spec);
+  ActionTestActor* actor = Unit(0, 0, {0, 0, 0, 1});
+  ASSERT_NE(actor, nullptr);
+  const int32_t sides[] = {1, 0, 2, -1};  // indices 1..4
+  for (int32_t i = 0; i < 4; ++i) ASSERT_NE(Unit(i + 1, sides[i], {0, 0, 100, 1}), nullptr);
+  auto collect = [&] {
+    CActDataBase* list[20] = {};
+    const int32_t count = CollectAreaTargets(manager_, actor, row.data(), list, 20);
+    std::vector<int32_t> got;
+    for (int32_t i = 0; i < count; ++i) got.push_back(list[i]->GetStatus()->index);
+    return got;
+  };
+  EXPECT_EQ(collect(), (std::vector<int32_t>{1}));
+  side0Mask = 0x3u;  // a side that also fights its own
+  EXPECT_EQ(collect(), (std::vector<int32_t>{1, 2}));
+  side0Mask = 0;  // fights nobody
+  EXPECT_EQ(collect(), (std::vector<int32_t>{}));
+  // An added state of kind 57 makes the actor fight everyone, whatever
+  // the masks say.
+  actor->action.addedStateCount[kAddedStateFightsAll] = 1;
+  EXPECT_EQ(collect(), (std::vector<int32_t>{1, 2, 3, 4}));
 }
 
 TEST_F(AttackEmissionTest, FourFanShotsAtOneHolderTakeFourDirections) {

@@ -186,7 +186,7 @@ TEST_F(KindSpawnTest, AnObjectTakesItsShotRowValuesOwnerAndRecords) {
   EXPECT_EQ(status->ownerLink.Get(), owner);
   EXPECT_EQ(status->carrier.Get(), carrier);
   EXPECT_EQ(status->parameterD, 8);
-  EXPECT_EQ(status->noMasterDamageKind, 3);
+  EXPECT_EQ(status->sideCode, 3);
   EXPECT_EQ(status->costumeId, 6);
   EXPECT_EQ(status->point[1], 2.0f);
   EXPECT_EQ(status->point[3], 1.0f);

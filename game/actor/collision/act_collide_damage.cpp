@@ -1,0 +1,591 @@
+#include "game/actor/collision/act_collide_damage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/math/math_constants.h"
+#include "game/actor/action/act_add_state.h"
+#include "game/actor/action/act_module_action_aad.h"
+#include "game/actor/action/act_module_action_mot_node.h"
+#include "game/actor/action/attack_emission.h"
+#include "game/actor/action/f_rate_controller.h"
+#include "game/actor/action/mot_node_added_states.h"
+#include "game/actor/core/act_data.h"
+#include "game/actor/core/act_module_position_base.h"
+#include "game/actor/core/act_module_status_base.h"
+#include "game/actor/core/actor_contact_lists.h"
+#include "game/actor/core/actor_manager.h"
+#include "game/actor/core/actor_queries.h"
+#include "game/actor/core/actor_services.h"
+#include "game/actor/status/act_module_status_clone_unit.h"
+#include "game/actor/status/act_module_status_object.h"
+
+namespace {
+
+// Object codes that pick the sides without asking the owner.
+constexpr int32_t kLastFixedSideCode = 3;
+// How many owners an object's mask may be passed through (an object owned
+// by an object, ...): bounds a chain that loops.
+constexpr int32_t kOwnerChainDepth = 4;
+// The row an owned shot fights everyone with (with row word B 0x100000).
+constexpr int32_t kFightsAllRow = 91;
+
+// Status bits the damage checks read.
+constexpr uint32_t kTargetOutOfHitsA = 0x100000;  // first word
+constexpr uint32_t kTargetOutOfHitsB = 0x800000;  // first word
+constexpr uint32_t kTargetHitPair = 0x30;         // first word: both set refuse
+constexpr uint32_t kTargetGuardedState = 0x40000;  // second word
+constexpr uint32_t kTargetNoHits = 0x8000;         // second word
+// The target action's flags and node flags TargetAcceptsHit reads.
+constexpr uint64_t kActionClashed = 0x40000000;         // A.lo
+constexpr uint64_t kActionCommandGiven = uint64_t{0x400000} << 32;  // A.hi
+constexpr uint32_t kNodeRefusesUnlessSpecial = 0x4000;  // N1.hi
+constexpr uint32_t kNodeRefusesUnlessBoth = 0x20000;    // N1.lo
+constexpr uint32_t kNodeRowDecides = 0x8;               // N1.hi
+constexpr uint32_t kNodeNoHits = 0x8000000;             // N1.hi
+constexpr int32_t kAddedStateNoHits = 23;
+constexpr int32_t kAddedStateTakesHits = 56;
+// The row's command values (bytes 144 and 145) and reaction-code byte C.
+constexpr int32_t kRowCommandValues = 144;
+constexpr uint16_t kRowNoReactionCode = 0x8;
+constexpr uint32_t kRowBreaksGuard = 0x8000;  // word A
+constexpr float kPreferredTargetReach = 1500.0f;
+// The blow rows (word A, and word B 0x200) and the angle offset (int16 at
+// byte 98, degrees).
+constexpr uint32_t kRowBlowOwnerTurn = 0x8;
+constexpr uint32_t kRowBlowAhead300 = 0x10;
+constexpr uint32_t kRowBlowTowardsAttacker = 0x20;
+constexpr uint32_t kRowBlowAhead500 = 0x40;
+constexpr uint32_t kRowBlowAlongMovement = 0x200;
+constexpr int32_t kRowAngleOffset = 98;
+constexpr float kBlowAheadFar = 500.0f;
+constexpr float kBlowAheadNear = 300.0f;
+
+constexpr int32_t kLastDamageBucket = 4;
+// The rest of what the damage operations read.
+constexpr int32_t kControllerSlowDown = 2;
+constexpr int32_t kControllerFinish = 4;
+constexpr int32_t kControllerStun = 6;
+constexpr int32_t kAddedStateEndsWithoutReaction = 8;
+constexpr int32_t kAddedStateAutoGuard = 27;
+constexpr uint16_t kFlagWordEndedWithoutReaction = 0x80;
+constexpr int32_t kSkillAllRoundGuard = 1;
+constexpr int32_t kTypeGuardingOnlyOutOf31 = 179;
+constexpr uint32_t kRowNeedsDownedTarget = 0x4;      // word A
+constexpr uint32_t kRowUnguardable = 0x80;           // word A
+constexpr uint32_t kRowNoPlayerSlowDown = 0x1000;    // word A
+constexpr uint32_t kRowNeedsStandingTarget = 0x8000;  // word B
+constexpr int32_t kRowSlowDownPercent = 29;
+constexpr int32_t kRowHitStopMode = 62;
+constexpr int32_t kRowSlowDownLength = 64;
+constexpr int32_t kRowHitStopDuration = 66;
+constexpr int32_t kRowHitStopHold = 68;
+constexpr int32_t kRowSlowDownPercent3 = 70;
+constexpr int32_t kRowStunValue = 113;
+constexpr int32_t kRowStunLength = 124;
+constexpr uint16_t kRowNone16 = 0xFFFF;
+constexpr uint64_t kActionSlowed = uint64_t{0x10} << 32;        // A.hi
+constexpr uint64_t kActionSlowedDowned = uint64_t{0x20} << 32;  // A.hi
+
+uint16_t ReadRowWord16(const uint8_t* row, int32_t at) {
+  return static_cast<uint16_t>(row[at] | (row[at + 1] << 8));
+}
+
+int16_t ReadRowShort(const uint8_t* row, int32_t at) {
+  return static_cast<int16_t>(static_cast<uint16_t>(row[at] | (row[at + 1] << 8)));
+}
+
+bool IsObjectKind(int32_t kind) { return kind >= 107 && kind <= 121; }
+
+CActModuleStatusObject* ObjectStatus(CActDataBase* actor) {
+  return dynamic_cast<CActModuleStatusObject*>(actor->GetStatus());
+}
+
+int32_t SideCodeOf(CActDataBase* actor) {
+  const CActModuleStatusObject* status = ObjectStatus(actor);
+  return status != nullptr ? status->sideCode : -1;
+}
+
+CActDataBase* ObjectOwner(CActDataBase* actor) {
+  const CActModuleStatusObject* status = ObjectStatus(actor);
+  return status != nullptr ? status->ownerLink.Get() : nullptr;
+}
+
+// A side record's mask; the side table has sides 0 and 1 only.
+uint32_t SideRecordMask(int32_t side) {
+  if (side != 0 && side != 1) return 0;
+  return GetActorServices().sideHostileMask(side);
+}
+
+uint32_t MaskOf(CActDataBase* actor, int32_t depth) {
+  const int32_t kind = actor->GetStatus()->kind;
+  if (IsUnitKind(kind)) return SideRecordMask(actor->GetStatus()->GetSide());
+  if (!IsObjectKind(kind)) return 0;
+  switch (SideCodeOf(actor)) {
+    case 0: return 0;
+    case 1: return 0x3u;
+    case 2: return ~SideRecordMask(0) & 0x3u;
+    case 3: return SideRecordMask(0);
+    default: break;
+  }
+  CActDataBase* owner = ObjectOwner(actor);
+  if (owner == nullptr || owner == actor || depth <= 0) return 0;
+  return MaskOf(owner, depth - 1);
+}
+
+bool HoldsFightsAllState(CActDataBase* actor) {
+  const auto* node = dynamic_cast<const CActModuleActionMotNode*>(actor->GetAction());
+  return node != nullptr && node->addedStateCount[kAddedStateFightsAll] > 0;
+}
+
+// Player slot 0 or 1 of a player-controlled actor; -1 for the computer's.
+int32_t PlayerSlotOf(const CActModuleStatusBase* status) {
+  const uint32_t first = status->FirstFlags();
+  if ((first & 0x1u) != 0) return 0;
+  if ((first & 0x2u) != 0) return 1;
+  return -1;
+}
+
+const MotNodeAttributes* CurrentAttributes(const CActModuleActionMotNode* action) {
+  return action->currentNode != nullptr ? action->currentNode->attributes : nullptr;
+}
+
+float ActorYaw(CActDataBase* actor) { return actor->GetPosition()->Rotation.y; }
+
+}  // namespace
+
+uint32_t HostileSideMask(CActDataBase* actor) {
+  if (actor == nullptr) return 0;
+  return MaskOf(actor, kOwnerChainDepth);
+}
+
+int32_t DamageTargetSide(CActDataBase* actor) {
+  if (actor == nullptr) return kNeitherSide;
+  const int32_t kind = actor->GetStatus()->kind;
+  if (IsUnitKind(kind)) return actor->GetStatus()->GetSide();
+  if (!IsObjectKind(kind)) return kNeitherSide;
+  CActDataBase* owner = ObjectOwner(actor);
+  if (owner == nullptr || owner == actor || !IsUnitKind(owner->GetStatus()->kind)) return kNeitherSide;
+  return owner->GetStatus()->GetSide();
+}
+
+bool IsTargetHostile(CActDataBase* attacker, CActDataBase* target, bool invert) {
+  if (attacker == nullptr || target == nullptr) return false;
+  const int32_t kind = attacker->GetStatus()->kind;
+  if (IsUnitKind(kind) && attacker != target && HoldsFightsAllState(attacker)) return true;
+  if (IsObjectKind(kind)) {
+    const int32_t code = SideCodeOf(attacker);
+    CActDataBase* owner = ObjectOwner(attacker);
+    if ((code < 0 || code > kLastFixedSideCode) && owner != target) {
+      if (owner != nullptr && HoldsFightsAllState(owner)) return true;
+      const auto* shot = dynamic_cast<const CActModuleActionAAD*>(attacker->GetAction());
+      const uint8_t* row = shot != nullptr ? shot->CurrentRow() : nullptr;
+      if (row != nullptr && shot->rowIndex == kFightsAllRow && (AttackRowWord1(row) & kDamageRowHitKind1) != 0) {
+        return true;
+      }
+    }
+  }
+  uint32_t mask = HostileSideMask(attacker);
+  if (invert) mask = ~mask;
+  const int32_t side = DamageTargetSide(target);
+  if (side < 0 || side > 31) return false;
+  return ((mask >> side) & 1u) != 0;
+}
+
+bool HitWindowOpen(const CActModuleActionAAD* shot) {
+  if (shot == nullptr) return false;
+  const uint8_t* row = shot->CurrentRow();
+  if (row == nullptr) return false;
+  // A negative limit read unsigned is out of reach.
+  const auto limit = static_cast<uint32_t>(static_cast<int32_t>(AttackRowHitLimit(row)));
+  return shot->hitCount < limit && shot->travelled < static_cast<float>(AttackRowRange(row));
+}
+
+bool TargetAcceptsHit(CActModuleActionBase* targetAction, const CActModuleActionAAD* shot) {
+  auto* action = dynamic_cast<CActModuleActionMotNode*>(targetAction);
+  if (action == nullptr || action->status == nullptr || shot == nullptr) return false;
+  const uint8_t* row = shot->CurrentRow();
+  if (row == nullptr) return false;
+  CActModuleStatusBase* status = action->status;
+  const uint32_t first = status->FirstFlags();
+  const uint32_t second = status->SecondFlags();
+  const int32_t kind = status->kind;
+  if ((first & (kTargetOutOfHitsA | kTargetOutOfHitsB)) != 0) return false;
+  if ((second & kTargetGuardedState) != 0 && (kind < 43 || kind > 44) && !action->TestActionState(31)) return false;
+
+  const MotNodeAttributes* node = CurrentAttributes(action);
+  const uint32_t nodeLo = node != nullptr ? node->nodeFlagsLo : 0;
+  const uint32_t nodeHi = node != nullptr ? node->nodeFlagsHi : 0;
+  const bool flag4000 = (nodeHi & kNodeRefusesUnlessSpecial) != 0;
+  const int32_t r = shot->rowIndex;
+  const bool special =
+      (AttackRowWord1(row) & kDamageRowHitKind1) != 0 && (r == 105 || r == 107 || r == 108 || r == 109);
+  const bool both = flag4000 && special;
+  if (flag4000 && !special) return false;
+  if ((nodeLo & kNodeRefusesUnlessBoth) != 0 && !both) return false;
+  if ((nodeHi & kNodeRowDecides) != 0) return (AttackRowWord0(row) & kDamageRowAcceptedByNodeBit) != 0;
+  if (action->TestActionState(30) && !both) return false;
+  if ((action->actionFlags & kActionClashed) != 0) return false;
+  if ((nodeHi & kNodeNoHits) != 0) return false;
+  if (action->addedStateCount[kAddedStateNoHits] > 0) return false;
+  if (kind == 2 || kind == 7 || kind == 11 || kind == 15) return false;
+  if ((second & kTargetNoHits) != 0) return false;
+  return action->addedStateCount[kAddedStateTakesHits] == 0;
+}
+
+int32_t GetHitKind(const CActModuleActionAAD* shot) {
+  const uint8_t* row = shot != nullptr ? shot->CurrentRow() : nullptr;
+  if (row == nullptr) return 0;
+  return (AttackRowWord1(row) & kDamageRowHitKind1) != 0 ? 1 : 0;
+}
+
+bool HitSelectsTarget(const CActModuleActionAAD* shot) {
+  const uint8_t* row = shot != nullptr ? shot->CurrentRow() : nullptr;
+  if (row == nullptr) return false;
+  if ((AttackRowWord0(row) & kDamageRowKeepsMasterTarget) != 0) return false;
+  const int32_t kind = GetHitKind(shot);
+  return kind == 1 || (kind == 2 && AttackRowHitShapeKind(row) == 3);
+}
+
+bool IsInHitSet(const CActModuleActionAAD* shot, int32_t index) {
+  if (shot == nullptr || index < 0 || index >= kShotHitSlots) return false;
+  return (shot->hitSet[index / 32] & (1u << (index % 32))) != 0;
+}
+
+float DamageYawBetween(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to) {
+  return WrapAngleOnce(std::atan2(to.x - from.x, to.z - from.z));
+}
+
+bool PreferNewTarget(CActDataBase* current, CActDataBase* master, CActDataBase* candidate) {
+  if (current == nullptr || master == nullptr) return false;
+  const hxgl::S_VECTOR4& at = master->GetPosition()->Position;
+  const hxgl::S_VECTOR4& held = current->GetPosition()->Position;
+  const float dx = held.x - at.x;
+  const float dy = held.y - at.y;
+  const float dz = held.z - at.z;
+  if (std::sqrt(dx * dx + dy * dy + dz * dz) >= kPreferredTargetReach) return true;
+  if (candidate == nullptr) return false;
+  const bool currentOfficer = (current->GetStatus()->FirstFlags() & kStatusOfficer) != 0;
+  const bool candidateOfficer = (candidate->GetStatus()->FirstFlags() & kStatusOfficer) != 0;
+  if (currentOfficer != candidateOfficer) return candidateOfficer;
+  const float yaw = ActorYaw(master);
+  const float offCurrent = std::fabs(WrapAngleOnce(DamageYawBetween(at, held) - yaw));
+  const float offCandidate =
+      std::fabs(WrapAngleOnce(DamageYawBetween(at, candidate->GetPosition()->Position) - yaw));
+  return offCurrent > offCandidate;
+}
+
+int32_t DamagePairBucket(CActDataBase* attacker, CActDataBase* target) {
+  if (attacker == nullptr || target == nullptr) return kLastDamageBucket;
+  CActModuleStatusObject* status = ObjectStatus(attacker);
+  if (status == nullptr) return kLastDamageBucket;
+  CActDataBase* owner = status->ownerLink.Get();
+  if (owner == nullptr) {
+    // The owner left the table: these shots forget it for good.
+    const auto* shot = dynamic_cast<const CActModuleActionAAD*>(attacker->GetAction());
+    const uint8_t* row = shot != nullptr ? shot->CurrentRow() : nullptr;
+    const int32_t r = shot != nullptr ? shot->rowIndex : -1;
+    if (status->ownerLink.link.actor != nullptr && row != nullptr &&
+        (AttackRowWord1(row) & kDamageRowHitKind1) != 0 && ((r >= 85 && r <= 95) || (r >= 97 && r <= 121))) {
+      status->ownerLink.Forget();
+    }
+    return kLastDamageBucket;
+  }
+  const int32_t slot = PlayerSlotOf(owner->GetStatus());
+  if (slot < 0) return kLastDamageBucket;
+  const int32_t bucket = slot == 0 ? 1 : 3;
+  return (target->GetStatus()->FirstFlags() & kStatusOfficer) != 0 ? bucket - 1 : bucket;
+}
+
+int32_t OrderDamagePairs(const DamageRecord* record, int16_t* order, int32_t capacity) {
+  if (record == nullptr || order == nullptr || capacity <= 0) return 0;
+  const int32_t count = std::clamp(record->pairCount, 0, kDamagePairCapacity);
+  uint8_t buckets[kDamagePairCapacity];
+  for (int32_t i = 0; i < count; ++i) {
+    buckets[i] = static_cast<uint8_t>(DamagePairBucket(ActorAt(record->pairs[i][0]), ActorAt(record->pairs[i][1])));
+  }
+  int32_t written = 0;
+  for (int32_t bucket = 0; bucket <= kLastDamageBucket; ++bucket) {
+    for (int32_t i = 0; i < count && written < capacity; ++i) {
+      if (buckets[i] == bucket) order[written++] = static_cast<int16_t>(i);
+    }
+  }
+  return written;
+}
+
+// ---------------------------------------------------------------- NoMaster
+
+CActCollideDamageNoMasterObj2Unit::CActCollideDamageNoMasterObj2Unit(CActDataBase* attackerActor,
+                                                                     CActDataBase* targetActor)
+    : attacker(attackerActor), target(targetActor) {
+  if (attacker != nullptr) attackerAction = dynamic_cast<CActModuleActionAAD*>(attacker->GetAction());
+  if (attackerAction != nullptr) attackRecord = attackerAction->CurrentRow();
+  if (target != nullptr) targetAction = dynamic_cast<CActModuleActionMotNode*>(target->GetAction());
+}
+
+bool CActCollideDamageNoMasterObj2Unit::PassesHitChecks() const {
+  CActModuleStatusBase* status = target->GetStatus();
+  if ((status->FirstFlags() & kTargetHitPair) == kTargetHitPair) return false;
+  return HitWindowOpen(attackerAction) && TargetAcceptsHit(targetAction, attackerAction) &&
+         !IsInHitSet(attackerAction, status->index);
+}
+
+bool CActCollideDamageNoMasterObj2Unit::CanHit() {
+  if (attackRecord == nullptr || targetAction == nullptr) return false;
+  const bool reflected = (attackerAction->actionFlags & kShotFlagReflected) != 0;
+  if (!IsTargetHostile(attacker, target, reflected)) return false;
+  return PassesHitChecks();
+}
+
+bool CActCollideDamageNoMasterObj2Unit::BreaksGuard() {
+  if (attackRecord == nullptr || target == nullptr) return false;
+  if ((AttackRowWord0(attackRecord) & kRowBreaksGuard) == 0 || hitLevel > 2) return false;
+  const int32_t slot = PlayerSlotOf(target->GetStatus());
+  return slot < 0 || GetActorServices().playerWeaponSkillLevel(slot, 38) == 0;
+}
+
+float CActCollideDamageNoMasterObj2Unit::WithAngleOffset(float direction) const {
+  const int16_t offset = attackRecord != nullptr ? ReadRowShort(attackRecord, kRowAngleOffset) : 0;
+  if (offset == 0) return direction;
+  return WrapAngleOnce(direction + static_cast<float>(offset) * hxgl::kDegToRad);
+}
+
+float CActCollideDamageNoMasterObj2Unit::SharedBlowDirection() const {
+  const uint32_t wordA = attackRecord != nullptr ? AttackRowWord0(attackRecord) : 0;
+  const uint32_t wordB = attackRecord != nullptr ? AttackRowWord1(attackRecord) : 0;
+  if ((wordA & kRowBlowTowardsAttacker) != 0 && attacker != nullptr && target != nullptr) {
+    return DamageYawBetween(target->GetPosition()->Position, attacker->GetPosition()->Position);
+  }
+  if ((wordB & kRowBlowAlongMovement) != 0 && attacker != nullptr) {
+    const hxgl::S_VECTOR4* v = attacker->GetPosition()->GetVelocity();
+    return DirectionToPitchYaw(hxgl::S_VECTOR4{v->x, 0.0f, v->z, 0.0f}).y;
+  }
+  return WrapAngleOnce(hitAngle + hxgl::kPi);
+}
+
+float CActCollideDamageNoMasterObj2Unit::GetBlowDirection() { return WithAngleOffset(SharedBlowDirection()); }
+
+float CActCollideDamageNoMasterObj2Unit::GetHitAngle() {
+  if (attacker == nullptr || target == nullptr) return hitAngle;
+  return DamageYawBetween(target->GetPosition()->Position, attacker->GetPosition()->Position);
+}
+
+int32_t CActCollideDamageNoMasterObj2Unit::ChooseReactionCode() {
+  if (attackRecord != nullptr && (AttackRowWord3(attackRecord) & kRowNoReactionCode) != 0) return -1;
+  return result == 0 ? 7 : -1;
+}
+
+bool CActCollideDamageNoMasterObj2Unit::IsForcedReaction() {
+  return hitType == 1 || GetHitKind(attackerAction) == 7;
+}
+
+void CActCollideDamageNoMasterObj2Unit::FinishWithoutReaction() {
+  if (targetAction == nullptr) return;
+  if (CFRateController* controller = targetAction->RateController(kControllerFinish)) controller->Stop();
+  CActAddStateBase* state = FindAddState(targetAction, kAddedStateEndsWithoutReaction);
+  if (state == nullptr) return;
+  targetAction->flagWord |= kFlagWordEndedWithoutReaction;
+  UnlinkAddState(targetAction, state);
+  ReleaseAddState(state, GetActorManager());
+}
+
+bool CActCollideDamageNoMasterObj2Unit::IsFrontalHit() {
+  if (std::fabs(relativeAngle) <= hxgl::kHalfPi) return true;
+  const int32_t slot = target != nullptr ? PlayerSlotOf(target->GetStatus()) : -1;
+  return slot >= 0 && GetActorServices().playerWeaponSkillLevel(slot, kSkillAllRoundGuard) != 0;
+}
+
+bool CActCollideDamageNoMasterObj2Unit::IsGuardingHit() {
+  if (targetAction == nullptr || target == nullptr) return false;
+  if (!targetAction->TestActionState(4) && !targetAction->TestActionState(49)) return false;
+  CActModuleStatusBase* status = target->GetStatus();
+  if (IsUnitKind(status->kind) && status->GetCharaTypeId() == kTypeGuardingOnlyOutOf31 &&
+      targetAction->TestActionState(31)) {
+    return false;
+  }
+  if (attackRecord != nullptr && (AttackRowWord0(attackRecord) & kRowUnguardable) != 0) return false;
+  return IsFrontalHit();
+}
+
+bool CActCollideDamageNoMasterObj2Unit::IsAutoGuardHit() {
+  return targetAction != nullptr && targetAction->addedStateCount[kAddedStateAutoGuard] > 0 && IsFrontalHit();
+}
+
+bool AttackMatchesTargetQuery2(const CActModuleActionAAD* shot, CActModuleActionBase* targetAction) {
+  const uint8_t* row = shot != nullptr ? shot->CurrentRow() : nullptr;
+  if (row == nullptr || targetAction == nullptr) return false;
+  const bool downed = targetAction->TestActionState(2);
+  if ((AttackRowWord0(row) & kRowNeedsDownedTarget) != 0 && !downed) return false;
+  if ((AttackRowWord1(row) & kRowNeedsStandingTarget) != 0) return !downed;
+  return true;
+}
+
+bool TargetAcceptsCombo(CActModuleActionBase* targetAction) {
+  if (targetAction == nullptr || targetAction->status == nullptr) return false;
+  const int32_t kind = targetAction->status->kind;
+  if (kind < 0 || kind > 31) return false;
+  return !targetAction->TestActionState(29) && !targetAction->TestActionState(16) &&
+         !targetAction->TestActionState(1) && !targetAction->TestActionState(0);
+}
+
+int32_t GetAddedStateCode(const CActModuleActionMotNode* targetAction) {
+  if (targetAction == nullptr) return 0;
+  struct KindCode {
+    int32_t kind;
+    int32_t code;
+  };
+  static constexpr KindCode kCodes[] = {{7, 0}, {8, 1}, {9, 5}, {10, 6}};
+  int32_t code = 0;
+  for (const KindCode& k : kCodes) {
+    if (targetAction->addedStateCount[k.kind] > 0) code = k.code;
+  }
+  return code;
+}
+
+// ----------------------------------------------------------------- Obj2Unit
+
+CActCollideDamageObj2Unit::CActCollideDamageObj2Unit(CActDataBase* attackerActor, CActDataBase* targetActor)
+    : CActCollideDamageNoMasterObj2Unit(attackerActor, targetActor) {
+  CActDataBase* owner = attacker != nullptr ? ObjectOwner(attacker) : nullptr;
+  if (owner == nullptr) return;
+  ownerPosition = owner->GetPosition();
+  // An owner that itself belongs to someone (kinds 67..86) hands the
+  // mastery on to its own owner.
+  CActDataBase* resolved = owner;
+  const int32_t ownerKind = owner->GetStatus()->kind;
+  if (ownerKind >= 67 && ownerKind <= 86) {
+    const auto* clone = dynamic_cast<const CActModuleStatusCloneUnit*>(owner->GetStatus());
+    resolved = clone != nullptr ? clone->Master() : nullptr;
+  }
+  if (resolved == nullptr) return;
+  master = ActorAt(resolved->GetStatus()->index);
+  if (master != nullptr) masterAction = master->GetAction();
+}
+
+bool CActCollideDamageObj2Unit::CanHit() {
+  if (attackRecord == nullptr || targetAction == nullptr) return false;
+  const uint32_t wordB = AttackRowWord1(attackRecord);
+  const uint16_t wordC = AttackRowWord3(attackRecord);
+  CActModuleStatusBase* status = target->GetStatus();
+  if ((wordB & kDamageRowTargetsAllies) != 0) {
+    if (PlayerSlotOf(status) >= 0) return false;
+    if ((status->FirstFlags() & kStatusOfficer) != 0 && !IsTargetHostile(attacker, target, false)) return false;
+    if (targetAction->TestActionState(11) || targetAction->TestActionState(50)) return false;
+  } else if ((wordC & kDamageRowUnconditional) != 0) {
+    return true;
+  } else if ((wordB & (kDamageRowValueEffect | kDamageRowCommandEffect)) != 0 || (wordC & kDamageRowSlows) != 0) {
+    if (IsTargetHostile(attacker, target, false)) return false;
+    if ((wordB & kDamageRowCommandEffect) != 0) {
+      GrantCommandEffect();
+      return false;
+    }
+  } else {
+    const bool reflected = (attackerAction->actionFlags & kShotFlagReflected) != 0;
+    if (!IsTargetHostile(attacker, target, reflected) && (AttackRowWord2(attackRecord) & kDamageRowAnySide) == 0) {
+      return false;
+    }
+    if ((wordB & kDamageRowRefusedByState15) != 0 && targetAction->TestActionState(15)) return false;
+  }
+  if ((status->FirstFlags() & kTargetHitPair) == kTargetHitPair) return false;
+  if (masterAction != nullptr && (masterAction->actionFlags & kActRequestPending) != 0) return false;
+  return PassesHitChecks();
+}
+
+float CActCollideDamageObj2Unit::GetHitAngle() {
+  if (ownerPosition == nullptr || target == nullptr) return CActCollideDamageNoMasterObj2Unit::GetHitAngle();
+  return DamageYawBetween(target->GetPosition()->Position, ownerPosition->Position);
+}
+
+float CActCollideDamageObj2Unit::GetBlowDirection() {
+  const uint32_t wordA = attackRecord != nullptr ? AttackRowWord0(attackRecord) : 0;
+  if (ownerPosition == nullptr || target == nullptr || (wordA & (kRowBlowOwnerTurn | kRowBlowAhead500 |
+                                                                  kRowBlowAhead300)) == 0) {
+    return WithAngleOffset(SharedBlowDirection());
+  }
+  const float back = WrapAngleOnce(hitAngle + hxgl::kPi);
+  float ownerYaw = ownerPosition->Rotation.y;
+  const hxgl::S_VECTOR4& owner = ownerPosition->Position;
+  const hxgl::S_VECTOR4& at = target->GetPosition()->Position;
+  auto ahead = [&](float distance) {
+    return hxgl::S_VECTOR4{owner.x + distance * std::sin(ownerYaw), owner.y, owner.z + distance * std::cos(ownerYaw),
+                           1.0f};
+  };
+  float direction = back;
+  if ((wordA & kRowBlowOwnerTurn) != 0) {
+    // The owner's yaw brought within pi of back, so the turn is the short one.
+    if (ownerYaw - back > hxgl::kPi) {
+      ownerYaw -= hxgl::kTwoPi;
+    } else if (ownerYaw - back < -hxgl::kPi) {
+      ownerYaw += hxgl::kTwoPi;
+    }
+    direction = WrapAngleOnce(back + 1.2f * (ownerYaw - back));
+  } else if ((wordA & kRowBlowAhead500) != 0) {
+    direction = DamageYawBetween(at, ahead(kBlowAheadFar));
+    const float dx = at.x - owner.x;
+    const float dz = at.z - owner.z;
+    if (std::sqrt(dx * dx + dz * dz) * std::cos(ownerYaw - back) > kBlowAheadFar) {
+      direction = WrapAngleOnce(WrapAngleOnce(direction - ownerYaw) > 0.0f ? ownerYaw + hxgl::kHalfPi
+                                                                           : ownerYaw - hxgl::kHalfPi);
+    }
+  } else {
+    direction = DamageYawBetween(at, ahead(kBlowAheadNear));
+  }
+  return WithAngleOffset(direction);
+}
+
+void CActCollideDamageObj2Unit::ApplyAttackerHitStop() {
+  if ((hitType != 0 && hitType != 1) || attackRecord == nullptr || targetAction == nullptr) return;
+  const uint8_t* row = attackRecord;
+  const bool playerTarget = PlayerSlotOf(target->GetStatus()) >= 0;
+  if ((AttackRowWord0(row) & kRowNoPlayerSlowDown) == 0 || !playerTarget) {
+    const uint16_t length = ReadRowWord16(row, kRowSlowDownLength);
+    const uint8_t percent = row[kRowSlowDownPercent];
+    const uint8_t percentDowned = row[kRowSlowDownPercent3];
+    CFRateController* slow = targetAction->RateController(kControllerSlowDown);
+    if (targetAction->TestActionState(3) && length != 0 && percentDowned != 0) {
+      if (slow != nullptr) slow->Start(length, percentDowned * 0.01f, nullptr);
+      targetAction->actionFlags = (targetAction->actionFlags | kActionSlowedDowned) & ~kActionSlowed;
+    } else if (length != 0 && percent != 0) {
+      if (slow != nullptr) slow->Start(length, percent * 0.01f, nullptr);
+      targetAction->actionFlags = (targetAction->actionFlags | kActionSlowed) & ~kActionSlowedDowned;
+    }
+  }
+  const auto mode = static_cast<int8_t>(row[kRowHitStopMode]);
+  const uint16_t duration = ReadRowWord16(row, kRowHitStopDuration);
+  const uint16_t hold = ReadRowWord16(row, kRowHitStopHold);
+  if (mode >= 0 && mode <= 2 && duration != kRowNone16 && hold != kRowNone16 && masterAction != nullptr) {
+    const float nodeTime = masterAction->GetActionTime();
+    if (nodeTime <= static_cast<float>(duration)) {
+      auto* masterNode = dynamic_cast<CActModuleActionMotNode*>(masterAction);
+      if ((mode == 1 || mode == 2) && masterNode != nullptr) {
+        masterNode->nodeTimers[2] = std::max(static_cast<float>(duration) - nodeTime, 0.0f);
+        masterNode->nodeTimers[1] = hold;
+      }
+      if (mode == 0 || mode == 2) targetAction->nodeTimers[0] = hold;
+    }
+  }
+  const uint16_t stunLength = ReadRowWord16(row, kRowStunLength);
+  const auto stun = static_cast<int8_t>(row[kRowStunValue]);
+  if (CFRateController* controller = targetAction->RateController(kControllerStun)) {
+    if (stunLength != kRowNone16 && stun != 0) {
+      controller->Start(stunLength, static_cast<float>(stun) / 36.0f, nullptr);
+    } else {
+      controller->Stop();
+    }
+  }
+}
+
+void CActCollideDamageObj2Unit::GrantCommandEffect() {
+  if (master == nullptr || targetAction == nullptr || !HitWindowOpen(attackerAction)) return;
+  targetAction->intakeWord[2] = attackRecord[kRowCommandValues];
+  targetAction->intakeWord[3] = attackRecord[kRowCommandValues + 1];
+  targetAction->moveB = ActorYaw(master);
+  targetAction->markB = static_cast<int32_t>(MakeActorHandle(master));
+  targetAction->actionFlags |= kActionCommandGiven;
+  MarkCollideDamageHit(attackerAction, target->GetStatus()->index);
+}
+
+void InstallActorCollisionServices(ActorServices* services) {
+  if (services == nullptr) return;
+  services->isTargetHostile = &IsTargetHostile;
+}

@@ -1,0 +1,245 @@
+#pragma once
+// The damage collisions: the short-lived record that settles one hit of a
+// shot on a unit in the damage resolution. Built on the stack for one
+// (attacker, target) pair, asked whether the hit counts, then dropped.
+//
+// The attacker is always a shot (its action the shot action, its current
+// row the attack record, never written here); the target a unit with a
+// motion-node action, which receives the reaction. Two classes: a shot
+// without a master (NoMaster) and a shot whose owner (its master) decides
+// the ally rules and command effects (Obj2Unit).
+//
+// The sides: every actor that attacks has a hostile-side mask (bit s: it
+// fights side s), read from the battle data's side records through the
+// actor services; a hit counts when the target's side bit is in the mask.
+//
+// The damage resolution runs on the thread that steps the post-collision
+// phase, after the parallel pass; nothing here locks.
+
+#include <cstdint>
+
+#include "engine/core/math/vector4.h"
+
+class CActDataBase;
+class CActModuleActionAAD;
+class CActModuleActionBase;
+class CActModuleActionMotNode;
+class CActModulePositionBase;
+struct ActorServices;
+struct DamageRecord;
+
+// The added-state kind that makes a unit (or the objects it owns) fight
+// everyone.
+inline constexpr int32_t kAddedStateFightsAll = 57;
+// The side of an actor that is neither a unit nor an object.
+inline constexpr int32_t kNeitherSide = 2;
+
+// Row bits the damage collisions read (word A at byte 0, B at 4, D at 80,
+// C at 148).
+inline constexpr uint32_t kDamageRowTargetsAllies = 0x1;        // B: ally effect
+inline constexpr uint32_t kDamageRowRefusedByState15 = 0x10000;  // B
+inline constexpr uint32_t kDamageRowHitKind1 = 0x100000;         // B
+inline constexpr uint32_t kDamageRowValueEffect = 0x800000;      // B
+inline constexpr uint32_t kDamageRowCommandEffect = 0x4000000;   // B
+inline constexpr uint32_t kDamageRowAcceptedByNodeBit = 0x10000;  // A
+inline constexpr uint32_t kDamageRowKeepsMasterTarget = 0x200;    // A
+inline constexpr uint32_t kDamageRowAnySide = 0x8000000;          // D
+inline constexpr uint16_t kDamageRowSlows = 0x1;                  // C
+inline constexpr uint16_t kDamageRowUnconditional = 0x800;        // C
+// The shot action's flag of a reflected shot (it hits the other sides).
+inline constexpr uint64_t kShotFlagReflected = 0x2000;
+
+// The attacker's hostile-side mask: a unit's (kinds 0..46) is its side's
+// record mask (sides 0 and 1; another side has none); an object's (kinds
+// 107..121) by its side code: 0 none, 1 both sides (3), 2 the two sides
+// side 0 does not fight, 3 the sides side 0 fights, another code its
+// owner's mask. Other kinds, and an object without an owner, have none.
+uint32_t HostileSideMask(CActDataBase* actor);
+// The target's side: a unit's side index, an object's owner's (2 without
+// one), 2 for every other kind.
+int32_t DamageTargetSide(CActDataBase* actor);
+// Whether the target's side bit is set in the attacker's hostile-side mask
+// (in its complement with `invert`). Before the mask: a unit other than
+// the target whose motion-node action holds an added state of kind 57
+// fights it; so does an object whose side code is not 0..3 and whose owner
+// is not the target, when the owner's action holds such a state or the
+// object flies by row 91 with row word B bit 0x100000. A side outside
+// 0..31 is never hostile.
+bool IsTargetHostile(CActDataBase* attacker, CActDataBase* target, bool invert);
+
+// The shot's hit count is below its row's hit limit (unsigned: a negative
+// limit never stops it) and its travelled amount below the row's range.
+// False for a shot without a row.
+bool HitWindowOpen(const CActModuleActionAAD* shot);
+// Whether the target's state takes a hit of the shot: the target's status,
+// its current node's flags, its action flags and added states of kinds 23
+// and 56, with the row exceptions of row word A bit 0x10000 and the
+// special rows 105, 107..109. False for an action that is not a
+// motion-node action or a shot without a row.
+bool TargetAcceptsHit(CActModuleActionBase* targetAction, const CActModuleActionAAD* shot);
+// The shot's hit kind: 1 with row word B bit 0x100000, else 0. (The shot
+// carries no node attribute record whose own kind would take the row's
+// place: the emission's node-attribute word holds none.)
+int32_t GetHitKind(const CActModuleActionAAD* shot);
+// Whether a hit chooses the master's target: never with row word A bit
+// 0x200; for hit kind 1, and for hit kind 2 with hit shape kind 3.
+bool HitSelectsTarget(const CActModuleActionAAD* shot);
+// Whether the actor index is in the shot's hit set (indices past the set
+// never are).
+bool IsInHitSet(const CActModuleActionAAD* shot, int32_t index);
+// The yaw from one point to another, atan2(dx, dz), in (-pi, pi].
+float DamageYawBetween(const hxgl::S_VECTOR4& from, const hxgl::S_VECTOR4& to);
+// Whether the candidate should replace the master's current target: the
+// current one is 1,500 or more away; else, when exactly one of the two is
+// an officer (Status bit 31), the candidate when it is; else when the
+// current one lies further off the master's facing. False without a
+// candidate (or without a current target or master).
+bool PreferNewTarget(CActDataBase* current, CActDataBase* master, CActDataBase* candidate);
+
+// Whether the shot's row asks for a target on the ground (row word A 0x4:
+// the target's state 2 must hold) and, with row word B 0x8000, answers
+// that state 2 does not hold; true otherwise.
+bool AttackMatchesTargetQuery2(const CActModuleActionAAD* shot, CActModuleActionBase* targetAction);
+// A target of kind 0..31 in none of the states 29, 16, 1 and 0 takes
+// combo hits.
+bool TargetAcceptsCombo(CActModuleActionBase* targetAction);
+// 0, then 0, 1, 5 or 6 for an added state of kind 7, 8, 9 or 10 (the last
+// present kind wins).
+int32_t GetAddedStateCode(const CActModuleActionMotNode* targetAction);
+
+// The bucket 0..4 the damage resolution settles a pair in: 4 for a shot
+// without an owner or with a computer owner (and for a pair whose actors
+// are gone); 1 for a player-1 owner, 3 for a player-2 owner, one less for
+// an officer target (Status bit 31). An owner that left the table counts
+// as none; the shots of row word B 0x100000 with rows 85..95 and 97..121
+// also drop their link to it.
+int32_t DamagePairBucket(CActDataBase* attacker, CActDataBase* target);
+// Lists the frame's queued damage pairs (at most 600) by their index in
+// the record, bucket by bucket from 0 to 4, in queue order within a
+// bucket; the count written (at most `capacity`).
+int32_t OrderDamagePairs(const DamageRecord* record, int16_t* order, int32_t capacity);
+
+// The result record shared by every damage collision (initial values as
+// the resolution expects them).
+class CActCollideDamageBase {
+ public:
+  CActCollideDamageBase() = default;
+  CActCollideDamageBase(const CActCollideDamageBase&) = delete;
+  CActCollideDamageBase& operator=(const CActCollideDamageBase&) = delete;
+  virtual ~CActCollideDamageBase() = default;  // 0
+
+  const uint8_t* attackRecord = nullptr;
+  int32_t result = -1;   // 2: the reaction is applied; 0: no reaction
+  int32_t hitType = -1;  // 0 ordinary, 1 critical, 2 guarded, 3 clash, 4 deflected
+  hxgl::S_VECTOR4 spare{0.0f, 0.0f, 0.0f, 1.0f};
+  int32_t hitLevel = -1;
+  float hitAngle = 6.2831855f;       // target towards the attacker (or owner)
+  float relativeAngle = 6.2831855f;  // hitAngle less the target's yaw
+  float attackerHeight = 0.0f;
+  int32_t reactionIndex = -1;  // 0..27
+  float reactionParam1 = 0.0f;
+  float reactionParam2 = 0.0f;
+  float blowDirection = 6.2831855f;
+  float blowScale = 1.0f;
+  float damage = 0.0f;
+  uint8_t reactionApplied = 0;
+};
+
+// A shot without a master hits a unit.
+class CActCollideDamageNoMasterObj2Unit : public CActCollideDamageBase {
+ public:
+  // The attacker's shot action and current row, the target's motion-node
+  // action (null when its action is none).
+  CActCollideDamageNoMasterObj2Unit(CActDataBase* attacker, CActDataBase* target);
+
+  // Slots in table order (slot 0 is the destructor, slot 1 the resolution's
+  // driver).
+  // The target is hostile (inverted for a reflected shot), not both of
+  // Status 0x10 and 0x20, the hit window is open, the target accepts the
+  // hit and is not in the hit set.
+  virtual bool CanHit();  // 2
+  // Guard-breaking rows (word A 0x8000) at hit level 2 or below break the
+  // guard of a computer target, and of a player's unless the weapon has
+  // skill 38.
+  virtual bool BreaksGuard();  // 3
+  // The blow's direction from hitAngle: with row word A 0x20 towards the
+  // attacker, else with row word B 0x200 along the attacker's velocity
+  // (its yaw), else away from the attacker (back = hitAngle + pi); then the
+  // row's angle offset (degrees, byte 98). Wrapped into (-pi, pi].
+  virtual float GetBlowDirection();  // 7
+  // The yaw from the target to the attacker.
+  virtual float GetHitAngle();  // 11
+  // -1 with row word C 0x8; else 7 when the result is 0, -1 otherwise.
+  virtual int32_t ChooseReactionCode();  // 26
+  virtual void ClearEffectFlags() { effectFlags = 0; }  // 31
+  // A critical hit, or a hit of kind 7.
+  virtual bool IsForcedReaction();  // 34
+  // Controller 4 of the target stops; a held kind-8 added state ends
+  // (flag word bit 0x80, unlinked, back to the pool).
+  virtual void FinishWithoutReaction();  // 35
+
+  // The hit comes from the front (|relativeAngle| <= pi/2), or the target
+  // is a player whose weapon has skill 1.
+  bool IsFrontalHit();
+  // The target guards (state 4 or 49), is not a type-179 unit in state 31,
+  // the row may be guarded (no word A 0x80) and the hit is frontal.
+  bool IsGuardingHit();
+  // An added state of kind 27 and a frontal hit.
+  bool IsAutoGuardHit();
+
+  CActDataBase* attacker = nullptr;
+  CActModuleActionAAD* attackerAction = nullptr;
+  CActDataBase* target = nullptr;
+  CActModuleActionMotNode* targetAction = nullptr;
+  uint8_t effectFlags = 0;
+
+ protected:
+  // The common tail of both classes' CanHit: Status 0x30, the hit window,
+  // the target's state and the hit set.
+  bool PassesHitChecks() const;
+  // The blow rows both classes share (word A 0x20, word B 0x200, back) and
+  // the row's angle offset on top.
+  float SharedBlowDirection() const;
+  float WithAngleOffset(float direction) const;
+};
+
+// A shot whose owner (the master) hits a unit.
+class CActCollideDamageObj2Unit : public CActCollideDamageNoMasterObj2Unit {
+ public:
+  // The master is the shot's owner, or that owner's owner for an owner of
+  // kinds 67..86, as the actor table holds it at that index; the owner
+  // position is the direct owner's Position module.
+  CActCollideDamageObj2Unit(CActDataBase* attacker, CActDataBase* target);
+
+  // The ally rules (row word B 0x1), the unconditional rows (word C
+  // 0x800), the value and command effects on allies, and the side rule
+  // with row word D bit 27; then the common checks and the master's
+  // pending request.
+  bool CanHit() override;  // 2
+  // The owner's facing rows first (word A 0x8: 1.2 times the turn from
+  // back to the owner's yaw; 0x40: towards 500 ahead of the owner, or
+  // square to the owner's facing once the target is more than 500 ahead;
+  // 0x10: towards 300 ahead), then the shared rows.
+  float GetBlowDirection() override;  // 7
+  // The yaw from the target to the owner's position.
+  float GetHitAngle() override;  // 11
+  // For ordinary and critical hits: the target's slow-down (controller 2,
+  // by its state 3 and the row's two percentages; not on a player with
+  // row word A 0x1000), the hit-stop timers of the master (modes 1, 2)
+  // and the target (modes 0, 2) while the master's node time is within the
+  // hit-stop, and the stun (controller 6), stopped when the row has none.
+  void ApplyAttackerHitStop();  // 24
+  // The row's two command values, the master's yaw and handle handed to
+  // the target's action with its command bit; the hit recorded. Only
+  // while the hit window is open and the master is known.
+  void GrantCommandEffect();
+
+  CActDataBase* master = nullptr;
+  CActModuleActionBase* masterAction = nullptr;
+  CActModulePositionBase* ownerPosition = nullptr;
+  uint8_t flags = 0;
+};
+
+// Puts the hostility test into the actor services, for the action code's
+// area targets; the shell installs it with the other libraries'.
+void InstallActorCollisionServices(ActorServices* services);

@@ -7,6 +7,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
+#include "game/render/manager/render_mgr.h"
 #include "game/ui/text_arena.h"
 
 namespace {
@@ -148,8 +149,11 @@ bool SceneWorldStep(CSceneMain* scene) {
     BeginTextArenaBlock(queue->GetWriteIndex());
   }
   // Once a step, as the block opens and before the game's updates: the
-  // lights' animation and each view's lists, which the frame's submission
-  // copies into the block (the view modules' update joins it here).
+  // view modules move the cameras (and a camera asked to reset takes its
+  // lens), then the lights' animation and each view's lists, which the
+  // frame's submission copies into the block with the cameras.
+  UpdateViewModulesFrame();
+  UpdateActiveCameras();
   UpdateLightManager();
   scene->StepHook34();
   scene->stageWorker.Kick();

@@ -9,6 +9,7 @@
 #include "game/render/manager/render_mgr.h"
 #include "game/render/manager/scene_draw_mgr.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/light/light_manager.h"
 #include "game/render/posteffect/post_effect_manager.h"
 
 namespace {
@@ -129,6 +130,8 @@ class RenderManagerCameraSlots final : public ISceneCameraSlots {
       slot.y = view.viewport[1];
       slot.width = view.viewport[2];
       slot.height = view.viewport[3];
+      // The view's three light records go into the block with its camera.
+      if (LightManager* lights = GetLightManager()) slot.lightRecords = lights->GetViewLightRecord(i, 0);
     }
     out->secondView = manager->splitView;
   }

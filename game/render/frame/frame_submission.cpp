@@ -1,5 +1,7 @@
 #include "game/render/frame/frame_submission.h"
 
+#include <cstring>
+
 bool IsFrameViewShown(const FrameCameraSlots& slots, uint32_t view) {
   if (view >= kRenderQueueViews) return false;
   if (view == 1 && !IsSecondViewShown(slots.secondView, slots.slots[0].solo)) return false;
@@ -17,6 +19,18 @@ void CopyCamerasToFrameBlock(uint32_t counter, RenderQueue* queue, const FrameCa
   const hxgl::CCamera* cameras[kRenderQueueViews] = {slots.slots[0].camera, nullptr};
   if (IsSecondViewShown(slots.secondView, slots.slots[0].solo)) cameras[1] = slots.slots[1].camera;
   queue->CaptureCameras(counter, cameras);
+  FrameLightBlock* block = GetFrameLightBlock(counter);
+  for (uint32_t view = 0; view < kRenderQueueViews; ++view) {
+    if (cameras[view] == nullptr) continue;
+    if (const ViewLightRecord* records = slots.slots[view].lightRecords) {
+      std::memcpy(block->viewLightRecords[view], records, sizeof(block->viewLightRecords[view]));
+    }
+    float* first = block->lightParams[view].ambient;
+    first[0] = 2.0f;
+    first[1] = 2.0f;
+    first[2] = 2.0f;
+    first[3] = 0.0f;
+  }
   queue->CaptureFullHeight(counter, slots.slots[0].solo != 0 || slots.slots[1].solo != 0 ? 1 : 0);
 }
 

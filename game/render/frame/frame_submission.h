@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
 
 namespace hxgl {
@@ -17,9 +18,11 @@ class CCamera;
 
 // One camera slot of the render manager as a submission reads it: the
 // slot's camera, its solo byte (set while the view covers the whole render
-// height) and its viewport in back-buffer pixels.
+// height), its viewport in back-buffer pixels, and the light manager's
+// three view light records of the view (null: none to copy).
 struct FrameCameraSlot {
   const hxgl::CCamera* camera = nullptr;
+  const ViewLightRecord* lightRecords = nullptr;
   uint8_t solo = 0;
   float x = 0.0f;
   float y = 0.0f;
@@ -47,7 +50,9 @@ void RecordFrameViewport(RenderQueue* queue, uint32_t view, const FrameCameraSlo
 
 // Copies the shown camera slots into block counter mod 3 (view 0, and view
 // 1 while the second view is enabled and slot 0's solo byte is clear), and
-// whether either slot's solo byte is set.
+// whether either slot's solo byte is set. With each copied camera go the
+// view's three light records (when the slot names them) and the first
+// four values of the view's light parameter set, (2, 2, 2, 0).
 // The frame light sets of the block are the light manager's to write.
 void CopyCamerasToFrameBlock(uint32_t counter, RenderQueue* queue, const FrameCameraSlots& slots);
 

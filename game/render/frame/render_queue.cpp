@@ -373,12 +373,17 @@ void RenderQueue::CaptureCameras(uint32_t n, const hxgl::CCamera* const cameras[
     copy = *cameras[view];
     // The drawer reads the block's matrices as they follow from the copied
     // parameters, whatever the live camera had derived so far.
-    copy.viewDirty = 0;
-    copy.UpdateView();
-    copy.projectionDirty = 0;
-    copy.UpdateProjection();
-    hxgl::MatrixProduct(&copy.params.viewProjection, &copy.params.view, &copy.params.projection);
+    DeriveCameraMatrices(&copy);
   }
+}
+
+void DeriveCameraMatrices(hxgl::CCamera* camera) {
+  if (camera == nullptr) return;
+  camera->viewDirty = 0;
+  camera->UpdateView();
+  camera->projectionDirty = 0;
+  camera->UpdateProjection();
+  hxgl::MatrixProduct(&camera->params.viewProjection, &camera->params.view, &camera->params.projection);
 }
 
 void RenderQueue::RewindWriter() {

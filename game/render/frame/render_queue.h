@@ -364,6 +364,12 @@ class RenderQueue {
   hxgl::CShadowMapper* shadowMappers_[kRenderQueueBlocks] = {};
 };
 
+// The derivation the queue applies to each captured camera, for cameras
+// drawn without a block (the render manager's render cameras): the view
+// from eye, target and up with the roll, the projection, view x
+// projection, both dirty bytes cleared.
+void DeriveCameraMatrices(hxgl::CCamera* camera);
+
 // ------------------------------------------------- the process-wide queue
 
 // Builds the queue in a block of the program heap and makes it the global

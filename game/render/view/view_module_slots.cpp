@@ -95,6 +95,35 @@ void ViewModuleSlots::Release() {
   }
 }
 
+void ReturnToNormalView(ViewModuleSlots* slots, int32_t slot) { RequestViewModule(slots, slot, 0, 1); }
+
+void ReturnToPreviousView(ViewModuleSlots* slots, int32_t slot) {
+  if (slots == nullptr || !IsSlot(slot)) return;
+  const int32_t previous = slots->previousKind[slot];
+  RequestViewModule(slots, slot, previous != -1 ? previous : 0, 1);
+}
+
+namespace {
+
+// The kind of slot n's module; -1 when idle.
+int32_t ActiveKind(int32_t n) {
+  const ViewModuleSlots* slots = g_slots;
+  if (slots == nullptr || !IsSlot(n) || slots->active[n] == nullptr) return -1;
+  return slots->active[n]->kind;
+}
+
+}  // namespace
+
+float GetModuleFrameStep(int32_t slot) {
+  const ViewModuleSlots* slots = g_slots;
+  return slots != nullptr && IsSlot(slot) ? slots->frameStep[slot] : 1.0f;
+}
+
+bool IsMotionViewActive(int32_t n) { return ActiveKind(n) == 1; }
+bool IsGalleryViewActive() { return ActiveKind(0) == 13; }
+bool IsGoRoundViewActive(int32_t n) { return ActiveKind(n) == 8; }
+bool CanReturnToPreviousView(int32_t n) { return !IsPassingKind(ActiveKind(n)); }
+
 ViewModuleSlots* GetViewModuleSlots() { return g_slots; }
 
 ViewModuleSlots* CreateViewModuleSlots() {

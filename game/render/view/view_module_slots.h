@@ -17,7 +17,8 @@
 // Not built yet (their modules are not): the per-slot fly-through paths and
 // talk-event shots, the module kinds themselves (BuildViewModuleOfKind
 // builds none yet, so a request leaves its slot idle), and the queries and
-// forwarders that read a kind's own state.
+// forwarders that read a kind's own state (sub-kind, gallery parameters,
+// shakes, the siege-weapon target, the talk event's end).
 
 #include <cstdint>
 #include <type_traits>
@@ -91,6 +92,25 @@ void UpdateViewModules(ViewModuleSlots* slots, CView* const cameras[kViewModuleS
 // Slot 1's module (when any) leaves and is destroyed in place; the slot
 // stays idle.
 void ReleaseSecondView(ViewModuleSlots* slots);
+
+// Requests a module writes for its own slot: back to the follow camera
+// (kind 0), or to the kind the slot had before (0 when it had none), each
+// continuing from the current camera.
+void ReturnToNormalView(ViewModuleSlots* slots, int32_t slot);
+void ReturnToPreviousView(ViewModuleSlots* slots, int32_t slot);
+
+// Queries of the process-wide slots. A slot without a module (or no slots
+// object, or a slot number outside 0..1) answers as an idle slot.
+// The slot's frame step of this frame; 1.0 for an idle answer.
+float GetModuleFrameStep(int32_t slot);
+// Slot n runs the motion camera (kind 1).
+bool IsMotionViewActive(int32_t n);
+// Slot 0 runs the gallery viewer's kind 13 (not its other kinds).
+bool IsGalleryViewActive();
+// Slot n runs the turntable's first variant (kind 8).
+bool IsGoRoundViewActive(int32_t n);
+// False while slot n runs a fly-through or a defeat close-up (2, 6, 7).
+bool CanReturnToPreviousView(int32_t n);
 
 // The object, or null while no scene has set it up.
 ViewModuleSlots* GetViewModuleSlots();

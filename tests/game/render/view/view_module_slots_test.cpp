@@ -229,6 +229,56 @@ TEST_F(ViewModuleSwitchTest, OnlyTheLastRequestCountsAndKindsOutsideTheTableWait
   EXPECT_EQ(slots_->pendingKind[0], -1);
 }
 
+TEST_F(ViewModuleSwitchTest, QueriesReadTheActiveKindsAndReturnsAreRequests) {
+  struct Case {
+    int32_t kind;
+    bool motion, gallery, goRound, canReturn;
+  };
+  const Case cases[] = {
+      {-1, false, false, false, true},  // idle
+      {1, true, false, false, true},   {13, false, true, false, true}, {5, false, false, false, true},
+      {8, false, false, true, true},   {9, false, false, false, true},  // no class: idle
+      {2, false, false, false, false}, {6, false, false, false, false}, {7, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    slots_->Release();
+    slots_->AllocateStorage();
+    if (c.kind >= 0) RequestViewModule(slots_, 0, c.kind, 1);
+    Step();
+    EXPECT_EQ(IsMotionViewActive(0), c.motion) << c.kind;
+    EXPECT_EQ(IsGalleryViewActive(), c.gallery) << c.kind;
+    EXPECT_EQ(IsGoRoundViewActive(0), c.goRound) << c.kind;
+    EXPECT_EQ(CanReturnToPreviousView(0), c.canReturn) << c.kind;
+    EXPECT_FALSE(IsMotionViewActive(1)) << "slot 1 idle";
+    EXPECT_TRUE(CanReturnToPreviousView(1));
+  }
+  EXPECT_FALSE(IsMotionViewActive(5));
+  Step(2.0f);
+  EXPECT_EQ(GetModuleFrameStep(1), 2.0f);
+  EXPECT_EQ(GetModuleFrameStep(3), 1.0f);
+
+  // The returns write requests the next step applies.
+  slots_->Release();
+  slots_->AllocateStorage();
+  ReturnToPreviousView(slots_, 0);
+  EXPECT_EQ(slots_->pendingKind[0], 0) << "no previous kind: the follow camera";
+  RequestViewModule(slots_, 0, 4, 0);
+  Step();
+  RequestViewModule(slots_, 0, 2, 0);
+  Step();
+  ReturnToPreviousView(slots_, 0);
+  EXPECT_EQ(slots_->pendingKind[0], 4);
+  EXPECT_EQ(slots_->keepCamera[0], 1);
+  ReturnToNormalView(slots_, 1);
+  EXPECT_EQ(slots_->pendingKind[1], 0);
+  EXPECT_EQ(slots_->keepCamera[1], 1);
+
+  DestroyViewModuleSlots();
+  EXPECT_FALSE(IsGalleryViewActive());
+  EXPECT_EQ(GetModuleFrameStep(0), 1.0f);
+  slots_ = CreateViewModuleSlots();
+}
+
 TEST_F(ViewModuleSwitchTest, WithoutStorageOrWithTheGamesKindsNoModuleIsBuilt) {
   slots_->Release();  // storage gone
   RequestViewModule(slots_, 0, 0, 1);

@@ -56,6 +56,30 @@ void RecordFrameViewport(RenderQueue* queue, uint32_t view, const FrameCameraSlo
 // The frame light sets of the block are the light manager's to write.
 void CopyCamerasToFrameBlock(uint32_t counter, RenderQueue* queue, const FrameCameraSlots& slots);
 
+// What the battle's capture puts into each copied view's light parameter
+// set instead of the fixed first values: the view's set of the current
+// stage set's settings, an event scene's override set (copied whole over
+// it), and the light-map colour rules. A null set leaves that step out.
+struct FrameLightParamSources {
+  const LightParamSet* stageSets[kRenderQueueViews] = {};
+  const LightParamSet* overrides[kRenderQueueViews] = {};
+  // Without the shared battle effect object the light-map colour 1 is
+  // (0, 0, 0, 1).
+  bool battleFxExists = false;
+  // In the event scene's environment modes 6 and 7 its colour replaces
+  // colour 1's r, g and b.
+  int32_t eventEnvironmentMode = -1;
+  float eventColour[3] = {};
+};
+
+// The battle's capture into block counter mod 3: for each view
+// CopyCamerasToFrameBlock copies, the camera, then the view's light
+// parameter set from `sources` (stage set assigned, override copied
+// whole), the view's three light records, and the light-map colour rules.
+// The full-height byte as CopyCamerasToFrameBlock.
+void CopyFrameStateToFrameBlock(uint32_t counter, RenderQueue* queue, const FrameCameraSlots& slots,
+                                const FrameLightParamSources& sources);
+
 // The frame's pending 2D draw-list ranges go into block W's memory as
 // copies, and the list is emptied (RenderQueue::CaptureOverlay).
 void CommitFrameCommands(RenderQueue* queue);

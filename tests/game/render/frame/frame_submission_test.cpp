@@ -226,6 +226,65 @@ TEST_F(FrameSubmissionTest, EachShownViewsLightRecordsAndFirstLightValuesGoWithI
   EXPECT_EQ(GetFrameLightBlock(next)->lightParams[1].ambient[0], 0.0f);
 }
 
+TEST_F(FrameSubmissionTest, TheBattlesCaptureTakesTheStageSetsAndTheLightMapColourRules) {
+  ResetFrameLightBlocks();
+  hxgl::CCamera cameras[2] = {MakeCamera(1000.0f, 0.0f), MakeCamera(-500.0f, 0.0f)};
+  ViewLightRecord records[kViewLightRecords];
+  FillViewRecords(records, 0);
+  LightParamSet stage[2];
+  LightParamSet override;
+  for (LightParamSet* set : {&stage[0], &stage[1], &override}) InitLightParamSet(set);
+  stage[0].ambient[0] = 0.3f;
+  stage[0].lightMapColours[4] = 0.7f;
+  stage[0].hdr[8] = 0.18f;
+  stage[0].spare = 99;
+  stage[1].ambient[0] = 0.6f;
+  override.ambient[0] = 0.9f;
+  override.spare = 77;
+  override.lightMapColours[7] = 0.5f;
+  struct Case {
+    bool battleFx;
+    int32_t mode;
+    bool overridden;
+    float colour1[4];
+    float ambient;
+  };
+  const Case cases[] = {
+      {true, -1, false, {0.7f, 0.0f, 0.0f, 0.0f}, 0.3f},   // the stage set's own colour
+      {false, -1, false, {0.0f, 0.0f, 0.0f, 1.0f}, 0.3f},  // no battle effects: black
+      {false, 6, false, {0.1f, 0.2f, 0.3f, 1.0f}, 0.3f},   // the event's colour, alpha kept
+      {true, 7, false, {0.1f, 0.2f, 0.3f, 0.0f}, 0.3f},
+      {true, 5, false, {0.7f, 0.0f, 0.0f, 0.0f}, 0.3f},
+      {true, -1, true, {0.0f, 0.0f, 0.0f, 0.5f}, 0.9f},    // the override whole over the stage set
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.battleFx) + " " + std::to_string(c.mode) + " " + std::to_string(c.overridden));
+    FrameCameraSlots slots = Slots(0, 0, 0);
+    slots.slots[0].camera = &cameras[0];
+    slots.slots[1].camera = &cameras[1];
+    slots.slots[0].lightRecords = records;
+    FrameLightParamSources sources;
+    sources.stageSets[0] = &stage[0];
+    sources.stageSets[1] = &stage[1];
+    if (c.overridden) sources.overrides[0] = &override;
+    sources.battleFxExists = c.battleFx;
+    sources.eventEnvironmentMode = c.mode;
+    sources.eventColour[0] = 0.1f;
+    sources.eventColour[1] = 0.2f;
+    sources.eventColour[2] = 0.3f;
+    CopyFrameStateToFrameBlock(5, queue_, slots, sources);  // block 2
+    const FrameLightBlock* block = GetFrameLightBlock(2);
+    const LightParamSet& set = block->lightParams[0];
+    EXPECT_EQ(set.ambient[0], c.ambient);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(set.lightMapColours[4 + i], c.colour1[i]) << i;
+    EXPECT_EQ(set.spare, c.overridden ? 77u : 0u) << "an assignment leaves the spare word";
+    EXPECT_EQ(std::memcmp(block->viewLightRecords[0], records, sizeof records), 0);
+    EXPECT_EQ(queue_->GetCamera(2, 0).params.eye.x, 1000.0f);
+    EXPECT_EQ(block->lightParams[1].ambient[0], 0.0f) << "view 1 not shown";
+  }
+  CopyFrameStateToFrameBlock(0, nullptr, FrameCameraSlots{}, FrameLightParamSources{});
+}
+
 TEST(LightParamSetRecord, InitAndAssignLeaveThePaddingAndTheSpareWord) {
   LightParamSet set;
   std::memset(&set, 0x7f, sizeof set);

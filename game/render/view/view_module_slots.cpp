@@ -119,6 +119,7 @@ float GetModuleFrameStep(int32_t slot) {
   return slots != nullptr && IsSlot(slot) ? slots->frameStep[slot] : 1.0f;
 }
 
+bool HasViewModule(int32_t n) { return ActiveKind(n) != -1; }
 bool IsMotionViewActive(int32_t n) { return ActiveKind(n) == 1; }
 bool IsGalleryViewActive() { return ActiveKind(0) == 13; }
 bool IsGoRoundViewActive(int32_t n) { return ActiveKind(n) == 8; }

@@ -103,6 +103,8 @@ void ReturnToPreviousView(ViewModuleSlots* slots, int32_t slot);
 // object, or a slot number outside 0..1) answers as an idle slot.
 // The slot's frame step of this frame; 1.0 for an idle answer.
 float GetModuleFrameStep(int32_t slot);
+// Slot n has a module.
+bool HasViewModule(int32_t n);
 // Slot n runs the motion camera (kind 1).
 bool IsMotionViewActive(int32_t n);
 // Slot 0 runs the gallery viewer's kind 13 (not its other kinds).

@@ -250,6 +250,8 @@ TEST_F(ViewModuleSwitchTest, QueriesReadTheActiveKindsAndReturnsAreRequests) {
     EXPECT_EQ(IsGoRoundViewActive(0), c.goRound) << c.kind;
     EXPECT_EQ(CanReturnToPreviousView(0), c.canReturn) << c.kind;
     EXPECT_FALSE(IsMotionViewActive(1)) << "slot 1 idle";
+    EXPECT_EQ(HasViewModule(0), c.kind >= 0 && c.kind != 9) << c.kind;
+    EXPECT_FALSE(HasViewModule(1));
     EXPECT_TRUE(CanReturnToPreviousView(1));
   }
   EXPECT_FALSE(IsMotionViewActive(5));

@@ -141,6 +141,11 @@ bool SceneWorldStep(CSceneMain* scene) {
   if (!TestGameModeFlags(kWorldHookBlockA, kWorldHookBlockB)) scene->StepHook32();
   scene->StepHook35();
   scene->StepHook36();
+  // The view modules move the cameras (a driven camera asked to reset then
+  // takes its lens) before the block opens and before the lights are
+  // built from the views.
+  UpdateViewModulesFrame();
+  UpdateActiveCameras();
   scene->StepHook33();
   // The drawer may hold every block the writer could move to; the step
   // waits for one rather than overwrite a picture being drawn.
@@ -149,11 +154,8 @@ bool SceneWorldStep(CSceneMain* scene) {
     BeginTextArenaBlock(queue->GetWriteIndex());
   }
   // Once a step, as the block opens and before the game's updates: the
-  // view modules move the cameras (and a camera asked to reset takes its
-  // lens), then the lights' animation and each view's lists, which the
-  // frame's submission copies into the block with the cameras.
-  UpdateViewModulesFrame();
-  UpdateActiveCameras();
+  // lights' animation and each view's lists, which the frame's submission
+  // copies into the block with the cameras.
   UpdateLightManager();
   scene->StepHook34();
   scene->stageWorker.Kick();

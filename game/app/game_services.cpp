@@ -34,6 +34,7 @@
 #include "game/battle/mode/game_mode_services.h"
 #include "game/render/light/light_services.h"
 #include "game/render/manager/render_mgr.h"
+#include "game/render/view/view_module_slots.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/data/archive/archive_services.h"
 #include "game/data/archive/linkdata_archive.h"
@@ -271,6 +272,21 @@ void InstallGameServices(GameSystem* system) {
   // An item a character touches is taken when the game data's item rule
   // carries it out for the character's unit.
   g_actor.applyItemEffect = &ApplyItemEffect;
+  // The camera views: the render manager's slots and the view modules
+  // driving them.
+  g_actor.hasViewModule = &HasViewModule;
+  g_actor.isMotionView = &IsMotionViewActive;
+  g_actor.isGalleryViewActive = [] { return IsGalleryViewActive(); };
+  g_actor.cameraEye = [](int32_t slot, hxgl::S_VECTOR4* out) {
+    const RenderMgr* manager = GetRenderMgr();
+    if (manager == nullptr || out == nullptr || slot < 0 || slot >= kCameraSlotCount) return false;
+    *out = manager->cameraSlots[slot].params.eye;
+    return true;
+  };
+  g_actor.splitViewOn = [] {
+    const RenderMgr* manager = GetRenderMgr();
+    return manager != nullptr && manager->splitView != 0;
+  };
   InstallActorResourceServices(&g_actor);
   InstallActorActionServices(&g_actor);
   InstallActorCollisionServices(&g_actor);

@@ -7,6 +7,7 @@
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
+#include "game/render/manager/render_mgr.h"
 #include "game/ui/text_arena.h"
 
 namespace {
@@ -140,6 +141,11 @@ bool SceneWorldStep(CSceneMain* scene) {
   if (!TestGameModeFlags(kWorldHookBlockA, kWorldHookBlockB)) scene->StepHook32();
   scene->StepHook35();
   scene->StepHook36();
+  // The view modules move the cameras (a driven camera asked to reset then
+  // takes its lens) before the block opens and before the lights are
+  // built from the views.
+  UpdateViewModulesFrame();
+  UpdateActiveCameras();
   scene->StepHook33();
   // The drawer may hold every block the writer could move to; the step
   // waits for one rather than overwrite a picture being drawn.
@@ -149,7 +155,7 @@ bool SceneWorldStep(CSceneMain* scene) {
   }
   // Once a step, as the block opens and before the game's updates: the
   // lights' animation and each view's lists, which the frame's submission
-  // copies into the block (the view modules' update joins it here).
+  // copies into the block with the cameras.
   UpdateLightManager();
   scene->StepHook34();
   scene->stageWorker.Kick();

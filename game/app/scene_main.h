@@ -224,10 +224,11 @@ bool IsScenePending();
 
 // The shared per-step world update of the 3D scenes, run by each scene's
 // Update once per step on whichever thread steps it. Hook 32 only while
-// none of the game-mode flags 0x44180008 / 0x800 is set; then hooks 35, 36
-// and 33; a render-queue block opened (retried with a yield while none can
-// be); hook 34; the stage worker kicked; hooks 39, 37, 38; answers hook 56.
-// Systems not built yet (battle sub-step, demo system, actors, effects,
-// post effects, view modules, stage, collision, physics, battle sound)
-// have no step here.
+// none of the game-mode flags 0x44180008 / 0x800 is set; then hooks 35 and
+// 36; the view modules' frame and the render manager's active-camera
+// resets; hook 33; a render-queue block opened (retried with a yield while
+// none can be); the light manager's frame; hook 34; the stage worker
+// kicked; hooks 39, 37, 38; answers hook 56. Systems not built yet (battle
+// sub-step, demo system, actors, effects, post effects, stage, collision,
+// physics, battle sound) have no step here.
 bool SceneWorldStep(CSceneMain* scene);

@@ -17,6 +17,7 @@
 #include "game/render/frame/frame_submission.h"
 #include "game/render/frame/render_queue.h"
 #include "game/render/light/light_manager.h"
+#include "game/render/manager/render_mgr.h"
 #include "game/render/posteffect/post_effect_manager.h"
 #include "game/stage/stage_lighting.h"
 
@@ -58,6 +59,9 @@ void UpdateMenuModelScene(CModelDispMgr* record, SceneRenderSystems* systems) {
   if (record == nullptr || record->active == 0) return;
   IStageViewDraws* stage = systems != nullptr && StageLoaded(record) ? systems->stage : nullptr;
   UpdateActorsAction();
+  // The camera's pending view and its step come before the block opens.
+  SetViewModule();
+  UpdateViewModulesFrame();
   RenderQueue* queue = GetRenderQueue();
   // No writable block: nothing of this step may land in block W, and no
   // picture is promised.

@@ -137,6 +137,8 @@ class RenderManagerCameraSlots final : public ISceneCameraSlots {
       slot.y = view.viewport[1];
       slot.width = view.viewport[2];
       slot.height = view.viewport[3];
+      // The view's three light records go into the block with its camera.
+      if (LightManager* lights = GetLightManager()) slot.lightRecords = lights->GetViewLightRecord(i, 0);
     }
     out->secondView = manager->splitView;
   }

@@ -577,8 +577,8 @@ struct ActorServices {
   void (*checkUnitGroup)(UnitGroupBlock* block, CActDataBase* actor) = [](UnitGroupBlock*, CActDataBase*) {};
   // Reports a unit taken out of play to the battle. Awaits the battle data.
   void (*reportUnit)(int32_t unit) = [](int32_t) {};
-  // Camera view 0 or 1 has a view module. Awaits the camera views; the
-  // other view questions are asked only when this holds.
+  // Camera view 0 or 1 has a view module (production: the view-module
+  // slots); the other view questions are asked only when this holds.
   bool (*hasViewModule)(int32_t view) = [](int32_t) { return false; };
   // The view module's input-lock test (its slot 9) and near-target test
   // (slot 10) of a sphere, its kind is the motion view, and its target id
@@ -773,10 +773,11 @@ struct ActorServices {
   int32_t (*actorDropRecord)(CActDataBase* actor) = [](CActDataBase*) -> int32_t { return -1; };
   void (*notifyActorReload)(CActDataBase* actor) = [](CActDataBase*) {};
   // The eye of RenderMgr camera slot 0 or 1 (false without one) and the
-  // split-view byte. Awaits the camera views.
+  // split-view byte. Production: the render manager's camera slots.
   bool (*cameraEye)(int32_t slot, hxgl::S_VECTOR4* out) = [](int32_t, hxgl::S_VECTOR4*) { return false; };
   bool (*splitViewOn)() = [] { return false; };
-  // Camera slot 0 holds a gallery view module. Awaits the camera views.
+  // Camera slot 0 holds a gallery view module (kind 13). Production: the
+  // view-module slots.
   bool (*isGalleryViewActive)() = [] { return false; };
   // The current event scene record's type; -1 when there is none. Awaits
   // the event scenes.

@@ -82,6 +82,8 @@ void ResetFrameLightBlock(FrameLightBlock* block) {
     std::memcpy(block->ambient[v], kDefaultAmbient, sizeof(kDefaultAmbient));
   }
   block->shadowTexture = nullptr;
+  std::memset(block->viewLightRecords, 0, sizeof(block->viewLightRecords));
+  for (LightParamSet& set : block->lightParams) InitLightParamSet(&set);
 }
 
 void SetFrameRegionBox(FrameRegionBox* out, const hxgl::S_BOX_BOUNDS* box) {

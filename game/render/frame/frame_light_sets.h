@@ -3,7 +3,9 @@
 // drawer: per view the built directional lights (up to five, with the row
 // slots their intensities come from and the region box they share), the
 // visible point lights (256) and spot lights (128) as the light volumes
-// read them, the ambient colours and the block's shadow texture.
+// read them, the ambient colours, the block's shadow texture, and per view
+// the three view light records and the light parameter set that the
+// cameras' capture copies with each view's camera.
 //
 // The three blocks' sets live beside the render queue, one per block index;
 // the drawer reads block R's. The stepping side writes block W with the
@@ -17,6 +19,7 @@
 
 #include "engine/core/math/matrix44.h"
 #include "engine/core/math/shape_records.h"
+#include "game/render/frame/light_param_set.h"
 
 namespace hxgl {
 class CDX9Texture;
@@ -26,6 +29,7 @@ inline constexpr uint32_t kFrameLightViews = 2;
 inline constexpr uint32_t kDirectionalLightsPerView = 5;
 inline constexpr uint32_t kFramePointLights = 256;
 inline constexpr uint32_t kFrameSpotLights = 128;
+inline constexpr uint32_t kViewLightRecords = 3;
 
 // Region kinds of a directional light.
 enum DIRECTIONAL_REGION_ID : int32_t {
@@ -33,6 +37,14 @@ enum DIRECTIONAL_REGION_ID : int32_t {
   DIRECTIONAL_REGION_BOX = 1,
   DIRECTIONAL_REGION_SPHERE = 2,
 };
+
+// A view light record: words 0..3 zero, word 4 the kind, eleven sky-light
+// values in words 5..15. The light manager keeps three per view.
+struct ViewLightRecord {
+  uint32_t words[5];
+  float values[11];
+};
+static_assert(sizeof(ViewLightRecord) == 64);
 
 // Engine compare code (0 never .. 7 always), mask, reference, enable.
 struct LightStencil {
@@ -132,12 +144,17 @@ struct FrameLightBlock {
   // The shadow map the full-screen and spot lights read; null until the
   // shadow channel's results exist.
   hxgl::CDX9Texture* shadowTexture;
+  // Per view, copied with that view's camera: the light manager's three
+  // view light records, and the light parameter set.
+  ViewLightRecord viewLightRecords[kFrameLightViews][kViewLightRecords];
+  LightParamSet lightParams[kFrameLightViews];
 };
 
 // Block `block` mod 3.
 FrameLightBlock* GetFrameLightBlock(uint32_t block);
 // Ambient (0.4, 0.47, 0.55, 1.0) for both views; the default group of two
 // directional lights per view with its three registered slots; no point or
-// spot lights, their constant arrays filled with the templates.
+// spot lights, their constant arrays filled with the templates; the view
+// light records zero and the light parameter sets initialised.
 void ResetFrameLightBlock(FrameLightBlock* block);
 void ResetFrameLightBlocks();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "game/render/frame/frame_light_sets.h"
 #include "game/render/frame/render_queue.h"
 
 namespace hxgl {
@@ -17,9 +18,11 @@ class CCamera;
 
 // One camera slot of the render manager as a submission reads it: the
 // slot's camera, its solo byte (set while the view covers the whole render
-// height) and its viewport in back-buffer pixels.
+// height), its viewport in back-buffer pixels, and the light manager's
+// three view light records of the view (null: none to copy).
 struct FrameCameraSlot {
   const hxgl::CCamera* camera = nullptr;
+  const ViewLightRecord* lightRecords = nullptr;
   uint8_t solo = 0;
   float x = 0.0f;
   float y = 0.0f;
@@ -47,9 +50,35 @@ void RecordFrameViewport(RenderQueue* queue, uint32_t view, const FrameCameraSlo
 
 // Copies the shown camera slots into block counter mod 3 (view 0, and view
 // 1 while the second view is enabled and slot 0's solo byte is clear), and
-// whether either slot's solo byte is set.
+// whether either slot's solo byte is set. With each copied camera go the
+// view's three light records (when the slot names them) and the first
+// four values of the view's light parameter set, (2, 2, 2, 0).
 // The frame light sets of the block are the light manager's to write.
 void CopyCamerasToFrameBlock(uint32_t counter, RenderQueue* queue, const FrameCameraSlots& slots);
+
+// What the battle's capture puts into each copied view's light parameter
+// set instead of the fixed first values: the view's set of the current
+// stage set's settings, an event scene's override set (copied whole over
+// it), and the light-map colour rules. A null set leaves that step out.
+struct FrameLightParamSources {
+  const LightParamSet* stageSets[kRenderQueueViews] = {};
+  const LightParamSet* overrides[kRenderQueueViews] = {};
+  // Without the shared battle effect object the light-map colour 1 is
+  // (0, 0, 0, 1).
+  bool battleFxExists = false;
+  // In the event scene's environment modes 6 and 7 its colour replaces
+  // colour 1's r, g and b.
+  int32_t eventEnvironmentMode = -1;
+  float eventColour[3] = {};
+};
+
+// The battle's capture into block counter mod 3: for each view
+// CopyCamerasToFrameBlock copies, the camera, then the view's light
+// parameter set from `sources` (stage set assigned, override copied
+// whole), the view's three light records, and the light-map colour rules.
+// The full-height byte as CopyCamerasToFrameBlock.
+void CopyFrameStateToFrameBlock(uint32_t counter, RenderQueue* queue, const FrameCameraSlots& slots,
+                                const FrameLightParamSources& sources);
 
 // The frame's pending 2D draw-list ranges go into block W's memory as
 // copies, and the list is emptied (RenderQueue::CaptureOverlay).

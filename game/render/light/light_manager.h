@@ -34,7 +34,6 @@ class CSceneContext;
 inline constexpr uint32_t kLightPresetCount = 17;   // colour and attenuation presets 0..16
 inline constexpr uint32_t kLightClassCount = 17;    // classes 0..16
 inline constexpr uint32_t kLightExtraRecords = 33;
-inline constexpr uint32_t kViewLightRecords = 3;
 // Full pools answer their capacity.
 inline constexpr uint32_t kPointLightNone = kFramePointLights;
 inline constexpr uint32_t kSpotLightNone = kFrameSpotLights;
@@ -62,13 +61,7 @@ struct LightClass {
 };
 static_assert(sizeof(LightClass) == 24);
 
-// A view light record: words 0..3 zero, word 4 the kind, eleven sky-light
-// values in words 5..15.
-struct ViewLightRecord {
-  uint32_t words[5];
-  float values[11];
-};
-static_assert(sizeof(ViewLightRecord) == 64);
+// ViewLightRecord (frame_light_sets.h): the frame blocks carry copies.
 
 // A ring of free indices: taken from the head, returned behind the last
 // free one.

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engine/core/frame_timer.h"
+#include "engine/core/math/vector_rotation.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_graphics_device.h"
 #include "engine/gfx/dx9_texture.h"
@@ -12,6 +14,7 @@
 #include "game/render/frame/render_queue.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/shader_slot_table.h"
+#include "game/render/view/view_module_slots.h"
 
 namespace {
 
@@ -116,6 +119,45 @@ void SetSplitView(RenderMgr* manager, uint8_t on) {
   }
   ResetCamera(&manager->cameraSlots[0], &lens);
   ResetCamera(&manager->cameraSlots[1], &lens);
+}
+
+void UpdateActiveCameras() {
+  RenderMgr* manager = g_renderMgr;
+  const ViewModuleSlots* slots = GetViewModuleSlots();
+  if (manager == nullptr || slots == nullptr) return;
+  for (int32_t s = 0; s < kCameraSlotCount && s < kViewModuleSlotCount; ++s) {
+    if (slots->active[s] != nullptr) UpdateActiveCamera(&manager->cameraSlots[s]);
+  }
+}
+
+void SetViewModule() {
+  RenderMgr* manager = g_renderMgr;
+  ViewModuleSlots* slots = GetViewModuleSlots();
+  if (manager == nullptr || slots == nullptr) return;
+  for (int32_t s = 0; s < kViewModuleSlotCount; ++s) ApplyViewModuleRequest(slots, s, &manager->cameraSlots[s]);
+}
+
+void UpdateViewModulesFrame() {
+  RenderMgr* manager = g_renderMgr;
+  ViewModuleSlots* slots = GetViewModuleSlots();
+  if (manager == nullptr || slots == nullptr) return;
+  CView* const cameras[kViewModuleSlotCount] = {&manager->cameraSlots[0], &manager->cameraSlots[1]};
+  UpdateViewModules(slots, cameras, static_cast<float>(GetCurrentTicksPerFrame()));
+}
+
+void PlaceCameraBehind(int32_t slot, const hxgl::S_VECTOR4& point, float angle) {
+  RenderMgr* manager = g_renderMgr;
+  if (manager == nullptr || slot < 0 || slot >= kCameraSlotCount) return;
+  CView& view = manager->cameraSlots[slot];
+  const hxgl::S_VECTOR4 ahead{0.0f, 0.0f, 1.0f, 0.0f};
+  hxgl::S_VECTOR4 direction;
+  RotateVectorAboutY(&direction, &ahead, angle);
+  view.params.eye = {point.x - 500.0f * direction.x, point.y - 500.0f * direction.y, point.z - 500.0f * direction.z,
+                     point.w};
+  view.params.target = point;
+  view.viewDirty = 1;
+  view.UpdateAnglesFromTarget();
+  view.UpdateMatrices(1);
 }
 
 bool IsSplitViewActive(int32_t n) {

@@ -116,6 +116,22 @@ void BindRenderShadowTexture(hxgl::CDX9Texture* texture);
 // View n (1: the second view) is drawn as a split screen: n is 1, the
 // split view is on and slot 0 does not cover the whole render height.
 bool IsSplitViewActive(int32_t n);
+// --- the camera slots' frame (stepping thread)
+
+// Each slot whose view module is active and whose record asks for a reset
+// is reset with the record's stored lens.
+void UpdateActiveCameras();
+// Applies the view-module slots' pending requests now, building the
+// requested modules over the camera slots.
+void SetViewModule();
+// The view modules' step of this frame over the camera slots, with the
+// current ticks per frame as their frame step. Nothing without the slots
+// object or the render manager.
+void UpdateViewModulesFrame();
+// Camera slot `slot` 500 units behind `point` along (0, 0, 1) turned about
+// the vertical axis by `angle`, looking at the point; finished by angles.
+void PlaceCameraBehind(int32_t slot, const hxgl::S_VECTOR4& point, float angle);
+
 // Either camera slot covers the whole render height.
 bool IsAnyCameraFullHeight();
 // The render manager's engine scene; null without a manager.

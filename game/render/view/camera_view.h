@@ -5,15 +5,18 @@
 // camera slot; the view modules write them every frame on the stepping
 // thread and the frame render state copies them for drawing.
 //
-// So far the record, its construction, the lens and the reset exist (what
-// the render manager's set-up and the split screen need); the per-frame
-// finish (UpdateMatrices and its direction and heading helpers) comes with
-// the view modules that move the cameras.
+// A module moves a camera by writing eye, target, the orientation angles
+// and the field of view, then finishes it with UpdateMatrices, which
+// derives the directions, headings and every matrix from them.
 
 #include <cstdint>
 
 #include "engine/core/math/matrix44.h"
 #include "engine/scene/camera.h"
+
+namespace hxgl {
+class CDX9GraphicsDevice;
+}  // namespace hxgl
 
 // Field of view in degrees, near, far, viewport x, y, width, height.
 struct CameraLens {
@@ -42,6 +45,30 @@ class CView : public hxgl::CCamera {
   // Stores the lens and asks the next active-camera update to reset the
   // camera with it.
   void SetLens(const CameraLens& newLens);
+
+  // Finishes the camera after a module moved it: with aimByAngles the
+  // target is put back in front of the eye by the angles
+  // (AimTargetByAngles), else only the directions follow them; then the
+  // headings, the field of view in radians, the view (both dirty bytes
+  // cleared), the projection, view x projection, the inverse view and the
+  // two screen matrices with their world-to-screen products.
+  void UpdateMatrices(uint8_t aimByAngles);
+  // Up and forward from the orientation angles: (0, 1, 0) and (0, 0, 1)
+  // through Rz(roll) x Rx(pitch) x Ry(yaw), each a turn by minus its angle
+  // in the row-vector layout (a positive yaw faces -x, a positive pitch
+  // looks up).
+  void UpdateDirections();
+  // Orientation pitch and yaw from eye and target (roll kept).
+  void UpdateAnglesFromTarget();
+  // The headings of the eye seen from the target.
+  void UpdateHeading();
+  // Keeps the eye and the eye-to-target distance; the target goes in front
+  // of the eye along the forward direction the angles give.
+  void AimTargetByAngles();
+  void AimTargetAt(float distance);
+  // Unit forward x up (w 0).
+  void GetRightAxis(hxgl::S_VECTOR4* out) const;
+  float GetTargetDistance() const;
 
   hxgl::S_MATRIX44 inverseView{};
   // Clip space to viewport pixels (the viewport's x and y not added).
@@ -77,5 +104,16 @@ CameraLens DefaultCameraLens();
 // 0, the directions up and forward; full height when the lens covers the
 // render height; no reset pending. A null lens: the default lens.
 void ResetCamera(CView* view, const CameraLens* lens);
+// The rotation, in the row-vector layout, of the unit quaternion
+// (-sin(a/2) x axis, cos(a/2)): a turn by -a about the axis as given.
+void RotateMatrixAboutAxis(hxgl::S_MATRIX44* out, const hxgl::S_VECTOR4& axis, float angle);
+// The engine camera's parameter block and its flag bytes, nothing else.
+void CopyCamera(hxgl::CCamera* dst, const hxgl::CCamera* src);
+// The device viewport to the view's rectangle rounded to whole pixels,
+// depths 0 to 1. Nothing without a view or a device.
+void ApplyCameraViewport(const CView* view, hxgl::CDX9GraphicsDevice* device);
+// The single-view form of the active cameras' update: a view with a reset
+// request is reset with its stored lens. Answers whether it was reset.
+bool UpdateActiveCamera(CView* view);
 // The identity matrix.
 void SetIdentity(hxgl::S_MATRIX44* m);

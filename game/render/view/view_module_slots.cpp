@@ -7,7 +7,72 @@ namespace {
 
 ViewModuleSlots* g_slots = nullptr;
 
+// A fly-through or a defeat close-up is never the view to go back to.
+bool IsPassingKind(int32_t kind) { return kind == 2 || kind == 6 || kind == 7; }
+
+bool IsSlot(int32_t slot) { return slot >= 0 && slot < kViewModuleSlotCount; }
+
+// The module leaves and ends its life in the storage, which stays.
+void EndModule(ViewModuleSlots* slots, int32_t slot) {
+  CViewModuleBase* module = slots->active[slot];
+  if (module == nullptr) return;
+  slots->active[slot] = nullptr;
+  module->Leave();
+  module->~CViewModuleBase();
+}
+
 }  // namespace
+
+CViewModuleBase* BuildViewModuleOfKind(int32_t, void*) { return nullptr; }
+
+void RequestViewModule(ViewModuleSlots* slots, int32_t slot, int32_t kind, uint8_t keepCamera) {
+  if (slots == nullptr || !IsSlot(slot)) return;
+  slots->pendingKind[slot] = kind;
+  slots->keepCamera[slot] = keepCamera;
+}
+
+void CreateViewModule(int32_t slot, ViewModuleSlots* slots, int32_t kind, CView* camera) {
+  if (slots == nullptr || !IsSlot(slot) || kind < 0 || kind >= kViewModuleKindCount) return;
+  void* storage = slots->storage[slot];
+  if (storage == nullptr || slots->builder == nullptr) return;
+  CViewModuleBase* module = slots->builder(kind, storage);
+  if (module == nullptr) return;
+  slots->active[slot] = module;
+  module->camera = camera;
+  module->slot = slot;
+  module->kind = kind;
+  module->Enter(slots->keepCamera[slot]);
+}
+
+void ApplyViewModuleRequest(ViewModuleSlots* slots, int32_t slot, CView* camera) {
+  if (slots == nullptr || !IsSlot(slot)) return;
+  const int32_t pending = slots->pendingKind[slot];
+  // Kinds outside 0..13 stay pending until a request overwrites them.
+  if (pending < 0 || pending >= kViewModuleKindCount) return;
+  const int32_t current = slots->active[slot] != nullptr ? slots->active[slot]->kind : -1;
+  if (!IsPassingKind(current)) slots->previousKind[slot] = current;
+  EndModule(slots, slot);
+  CreateViewModule(slot, slots, pending, camera);
+  slots->pendingKind[slot] = -1;
+  slots->keepCamera[slot] = 1;
+}
+
+void UpdateViewModules(ViewModuleSlots* slots, CView* const cameras[kViewModuleSlotCount], float frameStep) {
+  if (slots == nullptr) return;
+  for (int32_t s = 0; s < kViewModuleSlotCount; ++s) {
+    slots->frameStep[s] = frameStep;
+    ApplyViewModuleRequest(slots, s, cameras != nullptr ? cameras[s] : nullptr);
+    if (CViewModuleBase* module = slots->active[s]) {
+      module->Update();
+      module->Apply();
+      module->Commit();
+    }
+  }
+}
+
+void ReleaseSecondView(ViewModuleSlots* slots) {
+  if (slots != nullptr) EndModule(slots, 1);
+}
 
 void ViewModuleSlots::AllocateStorage() {
   for (void*& block : storage) {
@@ -17,12 +82,8 @@ void ViewModuleSlots::AllocateStorage() {
 
 void ViewModuleSlots::Release() {
   for (int32_t s = kViewModuleSlotCount - 1; s >= 0; --s) {
-    if (CViewModuleBase* module = active[s]) {
-      active[s] = nullptr;
-      module->Leave();
-      // Built in place in the storage: destroyed, never freed.
-      module->~CViewModuleBase();
-    }
+    // Built in place in the storage: destroyed, never freed.
+    EndModule(this, s);
     if (storage[s] != nullptr) {
       GetProgramHeap().heap.Free(storage[s]);
       storage[s] = nullptr;
@@ -33,6 +94,36 @@ void ViewModuleSlots::Release() {
     keepCamera[s] = 1;
   }
 }
+
+void ReturnToNormalView(ViewModuleSlots* slots, int32_t slot) { RequestViewModule(slots, slot, 0, 1); }
+
+void ReturnToPreviousView(ViewModuleSlots* slots, int32_t slot) {
+  if (slots == nullptr || !IsSlot(slot)) return;
+  const int32_t previous = slots->previousKind[slot];
+  RequestViewModule(slots, slot, previous != -1 ? previous : 0, 1);
+}
+
+namespace {
+
+// The kind of slot n's module; -1 when idle.
+int32_t ActiveKind(int32_t n) {
+  const ViewModuleSlots* slots = g_slots;
+  if (slots == nullptr || !IsSlot(n) || slots->active[n] == nullptr) return -1;
+  return slots->active[n]->kind;
+}
+
+}  // namespace
+
+float GetModuleFrameStep(int32_t slot) {
+  const ViewModuleSlots* slots = g_slots;
+  return slots != nullptr && IsSlot(slot) ? slots->frameStep[slot] : 1.0f;
+}
+
+bool HasViewModule(int32_t n) { return ActiveKind(n) != -1; }
+bool IsMotionViewActive(int32_t n) { return ActiveKind(n) == 1; }
+bool IsGalleryViewActive() { return ActiveKind(0) == 13; }
+bool IsGoRoundViewActive(int32_t n) { return ActiveKind(n) == 8; }
+bool CanReturnToPreviousView(int32_t n) { return !IsPassingKind(ActiveKind(n)); }
 
 ViewModuleSlots* GetViewModuleSlots() { return g_slots; }
 

@@ -8,9 +8,17 @@
 //
 // Thread: the one that steps the scene; not locked.
 //
+// A camera is switched by a request (RequestViewModule); UpdateViewModules
+// applies the last request of each slot and steps the active modules. The
+// slots do not know the render manager: the camera records a module drives
+// are handed to the operations that build modules (the process-wide forms,
+// with the render manager's slots, are the render manager's).
+//
 // Not built yet (their modules are not): the per-slot fly-through paths and
-// talk-event shots, building a module of a requested kind and the per-frame
-// step of the slots.
+// talk-event shots, the module kinds themselves (BuildViewModuleOfKind
+// builds none yet, so a request leaves its slot idle), and the queries and
+// forwarders that read a kind's own state (sub-kind, gallery parameters,
+// shakes, the siege-weapon target, the talk event's end).
 
 #include <cstdint>
 #include <type_traits>
@@ -18,6 +26,15 @@
 #include "game/render/view/view_module_base.h"
 
 inline constexpr int32_t kViewModuleSlotCount = 2;
+// Kinds 0..13; a request names one of them.
+inline constexpr int32_t kViewModuleKindCount = 14;
+
+// Builds the module class of `kind` in place in `storage` (set up with the
+// kind's kind number); null when the kind has no class.
+using ViewModuleBuilder = CViewModuleBase* (*)(int32_t kind, void* storage);
+// The game's kinds. None of the module classes exists yet: null for every
+// kind.
+CViewModuleBase* BuildViewModuleOfKind(int32_t kind, void* storage);
 // Every module of a slot is built in place in the slot's storage block, so
 // the block takes the largest module class and its alignment. Only the base
 // exists so far: each module kind, when it is built, raises the size to
@@ -41,6 +58,8 @@ struct ViewModuleSlots {
   uint8_t keepCamera[kViewModuleSlotCount] = {1, 1};
   // Actor handles a requested defeat close-up looks at; -1 none.
   int32_t defeatTarget[kViewModuleSlotCount] = {-1, -1};
+  // What builds a module of a requested kind.
+  ViewModuleBuilder builder = BuildViewModuleOfKind;
 
   // One storage block per slot from the program heap (16-aligned); a slot
   // whose block cannot be had stays without one, and no module is built
@@ -51,6 +70,49 @@ struct ViewModuleSlots {
   // to their defaults.
   void Release();
 };
+
+// Writes slot `slot`'s request: the kind and the keep-camera flag; applied
+// by the next UpdateViewModules (a later request of the frame replaces it).
+void RequestViewModule(ViewModuleSlots* slots, int32_t slot, int32_t kind, uint8_t keepCamera);
+// Builds a module of `kind` in the slot's storage, bound to `camera` with
+// the slot's number, and enters it with the slot's keep-camera flag.
+// Nothing for kinds outside 0..13, and no module (the slot stays idle)
+// without storage or when the kind has no class.
+void CreateViewModule(int32_t slot, ViewModuleSlots* slots, int32_t kind, CView* camera);
+// Applies slot `slot`'s pending request, if it names a kind: the kind that
+// drove the slot is kept to go back to (unless it was a fly-through or a
+// defeat close-up, 2, 6 or 7), the active module leaves and is destroyed in
+// place, the requested kind is built; no request pending and the
+// keep-camera flag 1 afterwards.
+void ApplyViewModuleRequest(ViewModuleSlots* slots, int32_t slot, CView* camera);
+// The frame's step of slot 0, then slot 1: the frame step (1/60-second
+// ticks) stored, the pending request applied, then the active module's
+// Update, Apply and Commit. cameras[s] is slot s's camera record.
+void UpdateViewModules(ViewModuleSlots* slots, CView* const cameras[kViewModuleSlotCount], float frameStep);
+// Slot 1's module (when any) leaves and is destroyed in place; the slot
+// stays idle.
+void ReleaseSecondView(ViewModuleSlots* slots);
+
+// Requests a module writes for its own slot: back to the follow camera
+// (kind 0), or to the kind the slot had before (0 when it had none), each
+// continuing from the current camera.
+void ReturnToNormalView(ViewModuleSlots* slots, int32_t slot);
+void ReturnToPreviousView(ViewModuleSlots* slots, int32_t slot);
+
+// Queries of the process-wide slots. A slot without a module (or no slots
+// object, or a slot number outside 0..1) answers as an idle slot.
+// The slot's frame step of this frame; 1.0 for an idle answer.
+float GetModuleFrameStep(int32_t slot);
+// Slot n has a module.
+bool HasViewModule(int32_t n);
+// Slot n runs the motion camera (kind 1).
+bool IsMotionViewActive(int32_t n);
+// Slot 0 runs the gallery viewer's kind 13 (not its other kinds).
+bool IsGalleryViewActive();
+// Slot n runs the turntable's first variant (kind 8).
+bool IsGoRoundViewActive(int32_t n);
+// False while slot n runs a fly-through or a defeat close-up (2, 6, 7).
+bool CanReturnToPreviousView(int32_t n);
 
 // The object, or null while no scene has set it up.
 ViewModuleSlots* GetViewModuleSlots();

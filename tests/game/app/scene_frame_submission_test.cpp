@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -289,6 +290,44 @@ TEST_F(SceneFrameSubmissionTest, WithoutAMemberTheRenderManagersSlotsAreRead) {
   }
   DestroyRenderMgr();
   EXPECT_EQ(SceneCameraSlotsOf(GetSceneRenderSystems()), nullptr);
+}
+
+TEST_F(SceneFrameSubmissionTest, TheLightManagersViewRecordsGoWithTheRenderManagersCameras) {
+  GetSceneRenderSystems()->cameras = nullptr;
+  renderFrame_->renderSize = [](int32_t* w, int32_t* h) {
+    *w = 1280;
+    *h = 720;
+  };
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  SetSplitView(manager, 1);
+  LightManager* lights = CreateLightManager();
+  ASSERT_NE(lights, nullptr);
+  lights->InitDefaults();
+  for (uint32_t view = 0; view < 2; ++view) {
+    for (uint32_t r = 0; r < kViewLightRecords; ++r) {
+      ViewLightRecord* record = lights->GetViewLightRecord(view, r);
+      ASSERT_NE(record, nullptr);
+      record->words[4] = 10 * view + r + 1;
+      record->values[10] = 0.25f * static_cast<float>(view + 1);
+    }
+  }
+  const uint32_t w = Open();
+  SubmitSceneFrameFor(scene_.get());
+  const FrameLightBlock* block = GetFrameLightBlock(w);
+  for (uint32_t view = 0; view < 2; ++view) {
+    SCOPED_TRACE(view);
+    for (uint32_t r = 0; r < kViewLightRecords; ++r) {
+      EXPECT_EQ(std::memcmp(&block->viewLightRecords[view][r], lights->GetViewLightRecord(view, r),
+                            sizeof(ViewLightRecord)),
+                0)
+          << r;
+    }
+    EXPECT_EQ(block->lightParams[view].ambient[0], 2.0f);
+    EXPECT_EQ(block->lightParams[view].ambient[3], 0.0f);
+  }
+  DestroyLightManager();
+  DestroyRenderMgr();
 }
 
 TEST_F(SceneFrameSubmissionTest, TheNoArgumentFormSubmitsTheCurrentScreen) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "engine/core/memory/render_lock.h"
 #include "game/battle/mode/game_mode_state.h"
 #include "game/render/frame/render_queue.h"
+#include "game/render/manager/render_mgr.h"
+#include "game/render/view/view_module_slots.h"
 #include "tests/engine/core/memory/system_fixture.h"
 #include "tests/game/app/frame_world.h"
 
@@ -188,6 +191,48 @@ TEST_F(SceneMainTest, TheWorldStepBuildsTheStepsLightLists) {
   SceneWorldStep(scene_.get());
   EXPECT_EQ(lights->state.out.point.count[0], 1u);
   DestroyLightManager();
+}
+
+// A view module that counts its steps and turns its camera a little each
+// time.
+int g_sceneMainModuleSteps = 0;
+class SceneMainTurningModule final : public CViewModuleBase {
+ public:
+  void Enter(uint8_t) override {}
+  void Leave() override {}
+  void Update() override { ++g_sceneMainModuleSteps; }
+  void Apply() override { camera->orientation[1] += 0.25f; }
+  void Commit() override { camera->UpdateMatrices(1); }
+};
+static_assert(FitsViewModuleStorage<SceneMainTurningModule>());
+
+// The cameras move once a step, before the lights are built, and a driven
+// camera asked to reset takes its lens.
+TEST_F(SceneMainTest, TheWorldStepStepsTheViewModulesOverTheCameraSlots) {
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  SetSplitView(manager, 0);
+  ViewModuleSlots* slots = CreateViewModuleSlots();
+  ASSERT_NE(slots, nullptr);
+  slots->AllocateStorage();
+  slots->builder = [](int32_t, void* storage) -> CViewModuleBase* { return new (storage) SceneMainTurningModule(); };
+  g_sceneMainModuleSteps = 0;
+  RequestViewModule(slots, 0, 0, 1);
+  SceneWorldStep(scene_.get());
+  SceneWorldStep(scene_.get());
+  EXPECT_EQ(g_sceneMainModuleSteps, 2);
+  EXPECT_NEAR(manager->cameraSlots[0].orientation[1], 0.5f, 1e-6f);
+  EXPECT_EQ(manager->cameraSlots[1].orientation[1], 0.0f) << "slot 1 has no module";
+
+  CameraLens lens = manager->cameraSlots[0].lens;
+  lens.fovDegrees = 25.0f;
+  manager->cameraSlots[0].SetLens(lens);
+  SceneWorldStep(scene_.get());
+  EXPECT_EQ(manager->cameraSlots[0].resetRequest, 0);
+  EXPECT_EQ(manager->cameraSlots[0].fieldOfViewDegrees, 25.0f);
+  EXPECT_EQ(manager->cameraSlots[0].orientation[1], 0.0f) << "the reset follows the modules' step";
+  DestroyViewModuleSlots();
+  DestroyRenderMgr();
 }
 
 TEST_F(SceneMainTest, GameModeFlagsHoldBackTheWorldStepsMainHook) {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "engine/scene/camera.h"
+#include "game/render/frame/frame_light_sets.h"
+#include "game/render/frame/light_param_set.h"
 #include "tests/game/render/frame/render_queue_fixture.h"
 
 namespace frame_submission_test {
@@ -167,6 +169,150 @@ TEST_F(FrameSubmissionTest, PublishingWritesTheClearRecordAndKeepsTheLatestWhile
   // Nothing open: nothing is written or published.
   EXPECT_FALSE(PublishFrameBlock(queue_, ModeSnapshot{}));
   EXPECT_EQ(queue_->GetModeSnapshot(2).flagsA, 0x12345678u);
+}
+
+// Three records of one view, each word telling view, record and word.
+void FillViewRecords(ViewLightRecord records[kViewLightRecords], uint32_t view) {
+  for (uint32_t r = 0; r < kViewLightRecords; ++r) {
+    for (uint32_t w = 0; w < 5; ++w) records[r].words[w] = view * 100 + r * 10 + w;
+    for (uint32_t v = 0; v < 11; ++v) records[r].values[v] = static_cast<float>(view * 100 + r * 10 + v) + 0.5f;
+  }
+}
+
+TEST_F(FrameSubmissionTest, EachShownViewsLightRecordsAndFirstLightValuesGoWithItsCamera) {
+  ResetFrameLightBlocks();
+  hxgl::CCamera cameras[2] = {MakeCamera(1000.0f, 0.0f), MakeCamera(-500.0f, 0.0f)};
+  ViewLightRecord records[2][kViewLightRecords];
+  FillViewRecords(records[0], 0);
+  FillViewRecords(records[1], 1);
+  FrameCameraSlots slots = Slots(0, 0, 0);  // the second view off
+  for (uint32_t view = 0; view < 2; ++view) {
+    slots.slots[view].camera = &cameras[view];
+    slots.slots[view].lightRecords = records[view];
+  }
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  const uint32_t block = queue_->GetWriteIndex();
+  ASSERT_TRUE(PublishFrameBlockWithCameras(queue_, &slots, false, ModeSnapshot{}));
+  // Published under the queue's lock: the drawer takes the block and reads
+  // the copies there.
+  ASSERT_TRUE(queue_->TryAcquirePicture());
+  ASSERT_EQ(queue_->GetReadIndex(), block);
+  const FrameLightBlock* lights = GetFrameLightBlock(queue_->GetReadIndex());
+  EXPECT_EQ(std::memcmp(lights->viewLightRecords[0], records[0], sizeof records[0]), 0);
+  const float first[4] = {2.0f, 2.0f, 2.0f, 0.0f};
+  EXPECT_EQ(std::memcmp(lights->lightParams[0].ambient, first, sizeof first), 0);
+  EXPECT_EQ(lights->lightParams[0].indexA, -1) << "the rest of the set is not the capture's";
+  // View 1 not shown: its records and set stay as they were.
+  EXPECT_EQ(lights->viewLightRecords[1][2].words[4], 0u);
+  EXPECT_EQ(lights->lightParams[1].ambient[0], 0.0f);
+  queue_->ReleasePicture();
+
+  // Split screen: both views, in the next block; a slot naming no records
+  // leaves that view's records and still takes its first light values.
+  slots.secondView = 1;
+  slots.slots[0].lightRecords = nullptr;
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  const uint32_t next = queue_->GetWriteIndex();
+  ASSERT_NE(next, block);
+  ASSERT_TRUE(PublishFrameBlockWithCameras(queue_, &slots, false, ModeSnapshot{}));
+  const FrameLightBlock* split = GetFrameLightBlock(next);
+  EXPECT_EQ(std::memcmp(split->viewLightRecords[1], records[1], sizeof records[1]), 0);
+  EXPECT_EQ(split->viewLightRecords[0][0].words[0], 0u);
+  EXPECT_EQ(split->lightParams[0].ambient[1], 2.0f);
+  EXPECT_EQ(std::memcmp(split->lightParams[1].ambient, first, sizeof first), 0);
+  // The queue's release puts the defaults back.
+  queue_->ReleaseAll();
+  EXPECT_EQ(GetFrameLightBlock(next)->viewLightRecords[1][0].words[1], 0u);
+  EXPECT_EQ(GetFrameLightBlock(next)->lightParams[1].ambient[0], 0.0f);
+}
+
+TEST_F(FrameSubmissionTest, TheBattlesCaptureTakesTheStageSetsAndTheLightMapColourRules) {
+  ResetFrameLightBlocks();
+  hxgl::CCamera cameras[2] = {MakeCamera(1000.0f, 0.0f), MakeCamera(-500.0f, 0.0f)};
+  ViewLightRecord records[kViewLightRecords];
+  FillViewRecords(records, 0);
+  LightParamSet stage[2];
+  LightParamSet override;
+  for (LightParamSet* set : {&stage[0], &stage[1], &override}) InitLightParamSet(set);
+  stage[0].ambient[0] = 0.3f;
+  stage[0].lightMapColours[4] = 0.7f;
+  stage[0].hdr[8] = 0.18f;
+  stage[0].spare = 99;
+  stage[1].ambient[0] = 0.6f;
+  override.ambient[0] = 0.9f;
+  override.spare = 77;
+  override.lightMapColours[7] = 0.5f;
+  struct Case {
+    bool battleFx;
+    int32_t mode;
+    bool overridden;
+    float colour1[4];
+    float ambient;
+  };
+  const Case cases[] = {
+      {true, -1, false, {0.7f, 0.0f, 0.0f, 0.0f}, 0.3f},   // the stage set's own colour
+      {false, -1, false, {0.0f, 0.0f, 0.0f, 1.0f}, 0.3f},  // no battle effects: black
+      {false, 6, false, {0.1f, 0.2f, 0.3f, 1.0f}, 0.3f},   // the event's colour, alpha kept
+      {true, 7, false, {0.1f, 0.2f, 0.3f, 0.0f}, 0.3f},
+      {true, 5, false, {0.7f, 0.0f, 0.0f, 0.0f}, 0.3f},
+      {true, -1, true, {0.0f, 0.0f, 0.0f, 0.5f}, 0.9f},    // the override whole over the stage set
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.battleFx) + " " + std::to_string(c.mode) + " " + std::to_string(c.overridden));
+    FrameCameraSlots slots = Slots(0, 0, 0);
+    slots.slots[0].camera = &cameras[0];
+    slots.slots[1].camera = &cameras[1];
+    slots.slots[0].lightRecords = records;
+    FrameLightParamSources sources;
+    sources.stageSets[0] = &stage[0];
+    sources.stageSets[1] = &stage[1];
+    if (c.overridden) sources.overrides[0] = &override;
+    sources.battleFxExists = c.battleFx;
+    sources.eventEnvironmentMode = c.mode;
+    sources.eventColour[0] = 0.1f;
+    sources.eventColour[1] = 0.2f;
+    sources.eventColour[2] = 0.3f;
+    CopyFrameStateToFrameBlock(5, queue_, slots, sources);  // block 2
+    const FrameLightBlock* block = GetFrameLightBlock(2);
+    const LightParamSet& set = block->lightParams[0];
+    EXPECT_EQ(set.ambient[0], c.ambient);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(set.lightMapColours[4 + i], c.colour1[i]) << i;
+    EXPECT_EQ(set.spare, c.overridden ? 77u : 0u) << "an assignment leaves the spare word";
+    EXPECT_EQ(std::memcmp(block->viewLightRecords[0], records, sizeof records), 0);
+    EXPECT_EQ(queue_->GetCamera(2, 0).params.eye.x, 1000.0f);
+    EXPECT_EQ(block->lightParams[1].ambient[0], 0.0f) << "view 1 not shown";
+  }
+  CopyFrameStateToFrameBlock(0, nullptr, FrameCameraSlots{}, FrameLightParamSources{});
+}
+
+TEST(LightParamSetRecord, InitAndAssignLeaveThePaddingAndTheSpareWord) {
+  LightParamSet set;
+  std::memset(&set, 0x7f, sizeof set);
+  InitLightParamSet(&set);
+  EXPECT_EQ(set.indexA, -1);
+  EXPECT_EQ(set.indexB, -1);
+  EXPECT_EQ(set.extra, 0);
+  EXPECT_EQ(set.spare, 0u);
+  EXPECT_EQ(set.hdr[13], 0.0f);
+  EXPECT_EQ(set.pad3[1], 0u);
+
+  LightParamSet source;
+  std::memset(&source, 0, sizeof source);
+  auto* words = reinterpret_cast<uint32_t*>(&source);
+  for (uint32_t i = 0; i < sizeof source / 4; ++i) words[i] = 1000 + i;
+  LightParamSet dst;
+  std::memset(&dst, 0xab, sizeof dst);
+  EXPECT_EQ(AssignLightParamSet(&dst, source), &dst);
+  const auto* out = reinterpret_cast<const uint32_t*>(&dst);
+  // Padding words (byte offsets) and the spare word keep the destination's.
+  const uint32_t untouched[] = {40, 44, 72, 76, 104, 108, 168, 172, 328, 332, 424, 428, 488, 492, 588, 604};
+  for (uint32_t i = 0; i < sizeof dst / 4; ++i) {
+    bool kept = false;
+    for (uint32_t offset : untouched) kept = kept || offset == i * 4;
+    EXPECT_EQ(out[i], kept ? 0xababababu : 1000 + i) << "byte " << i * 4;
+  }
+  EXPECT_EQ(AssignLightParamSet(&dst, dst), &dst);
+  EXPECT_EQ(dst.extra, source.extra);
 }
 
 }  // namespace

@@ -8,12 +8,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <new>
+#include <string>
 
+#include "engine/core/frame_timer.h"
 #include "engine/core/memory/program_heap.h"
 #include "engine/gfx/dx9_texture.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_context.h"
 #include "game/render/frame/render_frame_services.h"
+#include "game/render/view/view_module_slots.h"
 #include "tests/engine/gfx/gfx_device_fixture.h"
 #include "tests/support/scoped_services.h"
 
@@ -259,6 +263,111 @@ TEST_F(RenderMgrTest, TheShadowSlotHoldsItsMapUntilThePassResourcesGo) {
   map->Release();
 }
 
+// The module kind the camera-slot tests build: it moves its camera a
+// little each update and finishes it by angles.
+std::string g_slotModuleTrace;
+class PanningModule final : public CViewModuleBase {
+ public:
+  void Enter(uint8_t keep) override { g_slotModuleTrace += "enter" + std::to_string(keep) + " "; }
+  void Leave() override { g_slotModuleTrace += "leave "; }
+  void Update() override { camera->orientation[1] += 0.1f; }
+  void Apply() override {}
+  void Commit() override { camera->UpdateMatrices(1); }
+};
+static_assert(FitsViewModuleStorage<PanningModule>());
+CViewModuleBase* BuildPanningModule(int32_t, void* storage) { return new (storage) PanningModule(); }
+
+TEST_F(RenderMgrTest, TheViewportGoesToTheDeviceRoundedWithTheFullDepthRange) {
+  CView view;
+  const CameraLens lens{40.0f, 64.0f, 1000.0f, 10.4f, 359.6f, 640.5f, 360.2f};
+  ResetCamera(&view, &lens);
+  ASSERT_TRUE(device_->BeginScene(0, hxgl::S_DX9_GD_COLOR{}, 1.0f, 0));
+  device_->SetViewportRect(1, 2, 3, 4, 0.25f, 0.5f);
+  ApplyCameraViewport(&view, device_);
+  const hxgl::CDX9Surface* back = device_->GetDefaultTargets()->Color(0);
+  EXPECT_EQ(back->viewport.x, 10);
+  EXPECT_EQ(back->viewport.y, 360);
+  EXPECT_EQ(back->viewport.width, 641);  // halves round away from zero
+  EXPECT_EQ(back->viewport.height, 360);
+  float minDepth = -1.0f, maxDepth = -1.0f;
+  device_->GetViewportDepthRange(&minDepth, &maxDepth);
+  EXPECT_EQ(minDepth, 0.0f);
+  EXPECT_EQ(maxDepth, 1.0f);
+  ApplyCameraViewport(nullptr, device_);
+  ApplyCameraViewport(&view, nullptr);
+  EXPECT_EQ(back->viewport.x, 10);
+  device_->EndScene();
+}
+
+TEST_F(RenderMgrTest, TheSlotsFrameDrivesTheCameraSlotsAndResetsOnlyDrivenOnes) {
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  SetSplitView(manager, 0);
+  // Without the slots object nothing moves.
+  UpdateViewModulesFrame();
+  SetViewModule();
+  UpdateActiveCameras();
+  ViewModuleSlots* slots = CreateViewModuleSlots();
+  ASSERT_NE(slots, nullptr);
+  slots->AllocateStorage();
+  slots->builder = BuildPanningModule;
+  g_slotModuleTrace.clear();
+
+  // The menu scene's order: the request applied now, then the step.
+  RequestViewModule(slots, 0, 12, 1);
+  SetViewModule();
+  EXPECT_EQ(g_slotModuleTrace, "enter1 ");
+  ASSERT_NE(slots->active[0], nullptr);
+  EXPECT_EQ(slots->active[0]->camera, &manager->cameraSlots[0]);
+  const int32_t ticks = GetCurrentTicksPerFrame();
+  ASSERT_TRUE(SetCurrentFrameRate(2));  // 30 frames a second
+  UpdateViewModulesFrame();
+  if (ticks >= 1) SetCurrentFrameRate(ticks);
+  const CView& slot0 = manager->cameraSlots[0];
+  EXPECT_NEAR(slot0.orientation[1], 0.1f, 1e-6f);
+  EXPECT_EQ(slots->frameStep[0], 2.0f);
+  EXPECT_EQ(slots->frameStep[1], 2.0f);
+  // Aimed by its angles: the target keeps the eye's distance.
+  EXPECT_NEAR(slot0.GetTargetDistance(), std::sqrt(1000.0f * 1000.0f + 2000.0f * 2000.0f), 0.5f);
+
+  // A lens set on both slots resets only the slot a module drives.
+  const CameraLens lens{30.0f, 8.0f, 500.0f, 0.0f, 0.0f, 1280.0f, 360.0f};
+  manager->cameraSlots[0].SetLens(lens);
+  manager->cameraSlots[1].SetLens(lens);
+  UpdateActiveCameras();
+  EXPECT_EQ(manager->cameraSlots[0].resetRequest, 0);
+  EXPECT_EQ(manager->cameraSlots[0].fieldOfViewDegrees, 30.0f);
+  EXPECT_EQ(manager->cameraSlots[0].orientation[1], 0.0f);
+  EXPECT_EQ(manager->cameraSlots[1].resetRequest, 1);
+  EXPECT_EQ(manager->cameraSlots[1].fieldOfViewDegrees, 40.0f);
+
+  DestroyViewModuleSlots();
+  EXPECT_EQ(g_slotModuleTrace, "enter1 leave ");
+}
+
+TEST_F(RenderMgrTest, ACameraPlacedBehindAPointLooksAtIt) {
+  RenderMgr* manager = CreateRenderMgr();
+  ASSERT_NE(manager, nullptr);
+  SetSplitView(manager, 0);
+  const hxgl::S_VECTOR4 point{100.0f, 50.0f, -20.0f, 1.0f};
+  PlaceCameraBehind(0, point, 0.0f);
+  const CView& view = manager->cameraSlots[0];
+  EXPECT_NEAR(view.params.eye.x, 100.0f, 1e-3f);
+  EXPECT_NEAR(view.params.eye.y, 50.0f, 1e-3f);
+  EXPECT_NEAR(view.params.eye.z, -520.0f, 1e-3f);
+  EXPECT_NEAR(view.params.target.z, -20.0f, 1e-3f);
+  EXPECT_NEAR(view.forwardDirection[2], 1.0f, 1e-5f);
+  EXPECT_EQ(view.viewDirty, 0);
+  // A quarter turn puts the eye 500 units along -x of the point (z turns
+  // towards x about y).
+  PlaceCameraBehind(1, point, 1.5707964f);
+  const CView& second = manager->cameraSlots[1];
+  EXPECT_NEAR(second.params.eye.x, -400.0f, 1e-2f);
+  EXPECT_NEAR(second.params.eye.z, -20.0f, 1e-2f);
+  EXPECT_NEAR(second.params.target.x, 100.0f, 1e-2f);
+  PlaceCameraBehind(2, point, 0.0f);  // no such slot
+}
+
 TEST(RenderMgrAbsent, EveryEntryPointToleratesNoObject) {
   ASSERT_EQ(GetRenderMgr(), nullptr);
   EXPECT_FALSE(IsSplitViewActive(1));
@@ -269,6 +378,10 @@ TEST(RenderMgrAbsent, EveryEntryPointToleratesNoObject) {
   SetSplitView(nullptr, 1);
   UpdateCameraViewMatrices(nullptr);
   BindRenderShadowTexture(nullptr);
+  UpdateActiveCameras();
+  SetViewModule();
+  UpdateViewModulesFrame();
+  PlaceCameraBehind(0, hxgl::S_VECTOR4{}, 0.0f);
   DestroyRenderMgr();
 }
 

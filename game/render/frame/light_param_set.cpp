@@ -1,0 +1,47 @@
+#include "game/render/frame/light_param_set.h"
+
+#include <cstring>
+
+namespace {
+
+template <size_t N>
+void CopyFloats(float* dst, const float* src) {
+  std::memcpy(dst, src, N * sizeof(float));
+}
+
+}  // namespace
+
+void InitLightParamSet(LightParamSet* set) {
+  if (set == nullptr) return;
+  std::memset(set, 0, offsetof(LightParamSet, indexA));
+  set->indexA = -1;
+  set->indexB = -1;
+  set->extra = 0;
+  set->spare = 0;
+}
+
+LightParamSet* AssignLightParamSet(LightParamSet* dst, const LightParamSet& src) {
+  if (dst == nullptr || dst == &src) return dst;
+  CopyFloats<4>(dst->ambient, src.ambient);
+  dst->light0 = src.light0;
+  dst->light1 = src.light1;
+  dst->light2 = src.light2;
+  AssignLightMapColours(dst->lightMapColours, src.lightMapColours);
+  CopyFloats<6>(dst->viewRecord0, src.viewRecord0);
+  CopyFloats<8>(dst->planeValues, src.planeValues);
+  AssignSky(dst->sky, src.sky);
+  CopyFloats<6>(dst->rainOverlay, src.rainOverlay);
+  AssignWater(&dst->water, src.water);
+  AssignHdr(dst->hdr, src.hdr);
+  AssignSnowCover(dst->snowCover, src.snowCover);
+  dst->indexA = src.indexA;
+  dst->indexB = src.indexB;
+  dst->extra = src.extra;
+  return dst;
+}
+
+void AssignLightMapColours(float dst[8], const float src[8]) { CopyFloats<8>(dst, src); }
+void AssignSky(float dst[24], const float src[24]) { CopyFloats<24>(dst, src); }
+void AssignWater(LightParamWater* dst, const LightParamWater& src) { *dst = src; }
+void AssignHdr(float dst[14], const float src[14]) { CopyFloats<14>(dst, src); }
+void AssignSnowCover(float dst[23], const float src[23]) { CopyFloats<23>(dst, src); }

@@ -21,6 +21,16 @@ inline std::vector<int32_t>& PostedEvents() {
   return events;
 }
 
+// Officer `officer` gets a person (its own index), the state and the
+// influence.
+inline void Serve(int32_t officer, int32_t influence, int8_t state = 1) {
+  OfficerRecord* record = GetOfficerRecord(GetOfficerTable(), officer);
+  record->index = officer;
+  SetRootOfficerPerson(officer, officer);
+  record->live.state = state;
+  record->live.influence = static_cast<int8_t>(influence);
+}
+
 class RealmWorld : public state_rules::StateRulesTest {
  protected:
   void SetUp() override {
@@ -29,11 +39,8 @@ class RealmWorld : public state_rules::StateRulesTest {
     services_->achievement = [](int32_t event) { PostedEvents().push_back(event); };
   }
 
-  // Officer `officer` gets a person, the state and the influence.
   static void Serve(int32_t officer, int32_t influence, int8_t state = 1) {
-    GivePerson(officer);
-    Live(officer)->state = state;
-    Live(officer)->influence = static_cast<int8_t>(influence);
+    realm_world::Serve(officer, influence, state);
   }
   static RealmPlayerRecord* Player() { return GetRealmPlayerRecord(); }
   static RealmCalendarBlock* Calendar() { return GetRealmCalendarBlock(); }

@@ -58,16 +58,17 @@ bool AllSetExcept(PROGRESS_SET_ID set, int32_t last, const int32_t (&skipped)[N]
   return true;
 }
 
-// Every row 0..rows-1 whose defined word is not 0 is unlocked in `set` of
+// Every row 0..rows-1 that some position may take (its position mask is not
+// 0) is unlocked in `set` of
 // the progress data or, while the realm runs, in the realm player record's
 // own set. False without the progress data.
-template <typename DefinedWord, typename RealmSide>
-bool AllDefinedRowsUnlocked(PROGRESS_SET_ID set, int32_t rows, DefinedWord definedWord, RealmSide realmSide) {
+template <typename PositionMask, typename RealmSide>
+bool AllDefinedRowsUnlocked(PROGRESS_SET_ID set, int32_t rows, PositionMask positionMask, RealmSide realmSide) {
   const GameProgressCopy* copy = Progress();
   if (copy == nullptr) return false;
   const RealmPlayerRecord* realm = RealmRunning() ? GetRealmPlayerRecord() : nullptr;
   for (int32_t n = 0; n < rows; ++n) {
-    if (definedWord(n) == 0) continue;
+    if (positionMask(n) == 0) continue;
     if (TestProgressFlag(copy, set, n)) continue;
     if (realm == nullptr || !realmSide(realm, n)) return false;
   }
@@ -76,13 +77,13 @@ bool AllDefinedRowsUnlocked(PROGRESS_SET_ID set, int32_t rows, DefinedWord defin
 
 bool AllTraitsUnlocked() {
   if (GetRealmTable0() == nullptr) return false;
-  return AllDefinedRowsUnlocked(PROGRESS_SET_REALM_100, kRealmWayOfLifeRows, &GetWayOfLifeDefinedWord,
+  return AllDefinedRowsUnlocked(PROGRESS_SET_REALM_100, kRealmWayOfLifeRows, &GetWayOfLifePositionMask,
                                 &TestValueBlockFlag);
 }
 
 bool AllLifeTitlesUnlocked() {
   if (GetWorkRecord28Table() == nullptr) return false;
-  return AllDefinedRowsUnlocked(PROGRESS_SET_REALM_256, kRealmLifeTitleRows, &GetLifeTitleDefinedWord,
+  return AllDefinedRowsUnlocked(PROGRESS_SET_REALM_256, kRealmLifeTitleRows, &GetLifeTitlePositionMask,
                                 &TestPlayerFlag256);
 }
 

@@ -1,7 +1,5 @@
 #include "game/realm/realm_accessors.h"
 
-#include <cstring>
-
 #include "game/data/state/force_slot_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
@@ -134,17 +132,16 @@ int32_t GetSeason() {
 
 // ------------------------------------------------- the definition tables
 
-int32_t GetWayOfLifeDefinedWord(int32_t row) {
+// The game state keeps the way-of-life rows as the records of table 0 of the
+// realm master file; its second flag word is the position mask.
+int32_t GetWayOfLifePositionMask(int32_t row) {
   const StrategyEventRecord* record = GetStrategyEventRecord(static_cast<const RealmTable0*>(GetRealmTable0()), row);
-  if (record == nullptr) return 0;
-  int16_t word = 0;
-  std::memcpy(&word, record, sizeof word);
-  return word;
+  return record != nullptr ? record->flagsB : 0;
 }
 
-int32_t GetLifeTitleDefinedWord(int32_t title) {
+int32_t GetLifeTitlePositionMask(int32_t title) {
   const WorkRecord28* record = GetWorkRecord28(static_cast<const WorkRecord28Table*>(GetWorkRecord28Table()), title);
-  return record != nullptr ? record->wordA : 0;
+  return record != nullptr ? record->flags : 0;
 }
 
 bool IsUnlockRecordSet(int32_t n) {

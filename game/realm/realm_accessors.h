@@ -74,13 +74,15 @@ int32_t GetSeason();
 
 // ------------------------------------------------- the definition tables
 // The 100 way-of-life rows (80-byte records, row n for the personal value
-// n) and the 256 life titles (28-byte records): the 16-bit word at the
-// start of row n, which is 0 for a row the data leaves undefined; 0 outside
-// the table or without it.
+// n) and the 256 life titles (28-byte records): the 16-bit position mask of
+// row n (bit p: an officer of position p may take it; the word at byte 24 of
+// a way of life, at byte 12 of a title). A row whose mask is 0 is one nobody
+// can take: the data leaves it undefined. 0 outside the table or without
+// it.
 inline constexpr int32_t kRealmWayOfLifeRows = 100;
 inline constexpr int32_t kRealmLifeTitleRows = 256;
-int32_t GetWayOfLifeDefinedWord(int32_t row);
-int32_t GetLifeTitleDefinedWord(int32_t title);
+int32_t GetWayOfLifePositionMask(int32_t row);
+int32_t GetLifeTitlePositionMask(int32_t title);
 // The flag byte of unlock record n (0..39, the realm's 40 records of 44
 // bytes); false outside or without the table.
 inline constexpr int32_t kRealmUnlockRecords = 40;

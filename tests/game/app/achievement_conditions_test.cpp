@@ -60,10 +60,9 @@ void PlaceFamily(int32_t fourth) {
   player->officerPair[1] = static_cast<int16_t>(fourth);
   if (fourth >= 0) Serve(fourth, kHome);
 }
-void DefineWayOfLife(int32_t row) {
-  const int16_t word = 1;
-  std::memcpy(&GetRealmTable0()->records[row], &word, sizeof word);
-}
+// A way of life or title that position 0 may take.
+void DefineWayOfLife(int32_t row) { GetRealmTable0()->records[row].flagsB = 1; }
+void DefineLifeTitle(int32_t title) { GetWorkRecord28Table()->records[title].flags = 1; }
 void MarkForce(int32_t n) { MarkForceSlotAchieved(GetForceSlotRecord(GetForceSlotTable(), n)); }
 void FillInfluence(int32_t count) {
   PlacePlayer();
@@ -99,8 +98,9 @@ const RealmConditionCase kRealmConditionCases[] = {
     {"WaysOfLifeWithoutTheirTable", 2, [] { ReleaseGameSingleton(GAME_SINGLETON_REALM_TABLE0); }, false},
     {"EveryDefinedLifeTitle", 3,
      [] {
-       GetWorkRecord28Table()->records[0].wordA = 3;
-       GetWorkRecord28Table()->records[255].wordA = 1;
+       DefineLifeTitle(0);
+       DefineLifeTitle(255);
+       GetWorkRecord28Table()->records[7].wordA = 3;  // a condition, but no position may take it
        SetProgressFlag(LiveCopy(), PROGRESS_SET_REALM_256, 255);
        SetStatisticsFlag(GetRealmPlayerRecord(), 0);
        RunRealm();
@@ -108,8 +108,8 @@ const RealmConditionCase kRealmConditionCases[] = {
      true},
     {"ALifeTitleMissing", 3,
      [] {
-       GetWorkRecord28Table()->records[0].wordA = 3;
-       GetWorkRecord28Table()->records[9].wordA = 1;
+       DefineLifeTitle(0);
+       DefineLifeTitle(9);
        SetStatisticsFlag(GetRealmPlayerRecord(), 0);
        RunRealm();
      },

@@ -40,8 +40,8 @@ TEST_F(RealmAccessors, IndicesOutsideTheirRangesGiveNone) {
       {"count in play of influence 40", CountInfluenceOfficersInPlay(40), 0},
       {"partner slot 2", GetPartnerSlot(2), -1},
       {"partner slot -1", GetPartnerSlot(-1), -1},
-      {"way of life 100", GetWayOfLifeDefinedWord(100), 0},
-      {"life title 256", GetLifeTitleDefinedWord(256), 0},
+      {"way of life 100", GetWayOfLifePositionMask(100), 0},
+      {"life title 256", GetLifeTitlePositionMask(256), 0},
       {"unlock record 40", IsUnlockRecordSet(40), false},
       {"unlock record -1", IsUnlockRecordSet(-1), false},
   };
@@ -136,12 +136,13 @@ TEST_F(RealmAccessors, SeasonsFollowTheMonthCounter) {
 }
 
 TEST_F(RealmAccessors, DefinitionTablesAndUnlockRecords) {
-  const int16_t word = 0x0203;
-  std::memcpy(&GetRealmTable0()->records[99], &word, sizeof word);
-  GetWorkRecord28Table()->records[255].wordA = 17;
-  EXPECT_EQ(GetWayOfLifeDefinedWord(99), 0x0203);
-  EXPECT_EQ(GetWayOfLifeDefinedWord(0), 0);
-  EXPECT_EQ(GetLifeTitleDefinedWord(255), 17);
+  // The masks are the words at byte 24 of a way of life and 12 of a title.
+  const uint16_t mask = 0x0203;
+  std::memcpy(reinterpret_cast<uint8_t*>(&GetRealmTable0()->records[99]) + 24, &mask, sizeof mask);
+  std::memcpy(reinterpret_cast<uint8_t*>(&GetWorkRecord28Table()->records[255]) + 12, &mask, sizeof mask);
+  EXPECT_EQ(GetWayOfLifePositionMask(99), 0x0203);
+  EXPECT_EQ(GetWayOfLifePositionMask(0), 0);
+  EXPECT_EQ(GetLifeTitlePositionMask(255), 0x0203);
 
   EXPECT_FALSE(IsUnlockRecordSet(3));
   MarkUnlockRecord(3);
@@ -151,7 +152,7 @@ TEST_F(RealmAccessors, DefinitionTablesAndUnlockRecords) {
   ReleaseGameSingleton(GAME_SINGLETON_FORCE_SLOTS);
   ReleaseGameSingleton(GAME_SINGLETON_REALM_TABLE0);
   EXPECT_FALSE(IsUnlockRecordSet(3));
-  EXPECT_EQ(GetWayOfLifeDefinedWord(99), 0);
+  EXPECT_EQ(GetWayOfLifePositionMask(99), 0);
   MarkUnlockRecord(3);
   EXPECT_EQ(PostedEvents().size(), 1u);
 }

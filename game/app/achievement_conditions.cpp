@@ -59,11 +59,10 @@ bool AllSetExcept(PROGRESS_SET_ID set, int32_t last, const int32_t (&skipped)[N]
 }
 
 // Every row 0..rows-1 that some position may take (its position mask is not
-// 0) is unlocked in `set` of
-// the progress data or, while the realm runs, in the realm player record's
-// own set. False without the progress data.
+// 0) is unlocked in `set` of the progress data or, while the realm runs, in
+// the realm player record's own set. False without the progress data.
 template <typename PositionMask, typename RealmSide>
-bool AllDefinedRowsUnlocked(PROGRESS_SET_ID set, int32_t rows, PositionMask positionMask, RealmSide realmSide) {
+bool AllTakableRowsUnlocked(PROGRESS_SET_ID set, int32_t rows, PositionMask positionMask, RealmSide realmSide) {
   const GameProgressCopy* copy = Progress();
   if (copy == nullptr) return false;
   const RealmPlayerRecord* realm = RealmRunning() ? GetRealmPlayerRecord() : nullptr;
@@ -77,13 +76,13 @@ bool AllDefinedRowsUnlocked(PROGRESS_SET_ID set, int32_t rows, PositionMask posi
 
 bool AllTraitsUnlocked() {
   if (GetRealmTable0() == nullptr) return false;
-  return AllDefinedRowsUnlocked(PROGRESS_SET_REALM_100, kRealmWayOfLifeRows, &GetWayOfLifePositionMask,
+  return AllTakableRowsUnlocked(PROGRESS_SET_REALM_100, kRealmWayOfLifeRows, &GetWayOfLifePositionMask,
                                 &TestValueBlockFlag);
 }
 
 bool AllLifeTitlesUnlocked() {
   if (GetWorkRecord28Table() == nullptr) return false;
-  return AllDefinedRowsUnlocked(PROGRESS_SET_REALM_256, kRealmLifeTitleRows, &GetLifeTitlePositionMask,
+  return AllTakableRowsUnlocked(PROGRESS_SET_REALM_256, kRealmLifeTitleRows, &GetLifeTitlePositionMask,
                                 &TestPlayerFlag256);
 }
 

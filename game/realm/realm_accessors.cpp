@@ -1,6 +1,8 @@
 #include "game/realm/realm_accessors.h"
 
 #include "game/data/state/force_slot_record.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/officer_record.h"
 #include "game/data/state/officer_start_values.h"
 #include "game/data/state/realm_calendar_block.h"
@@ -13,6 +15,19 @@ namespace {
 bool IsOfficerIndex(int32_t officer) { return static_cast<uint32_t>(officer) <= static_cast<uint32_t>(kLastOfficer); }
 bool IsInfluenceIndex(int32_t influence) {
   return static_cast<uint32_t>(influence) < static_cast<uint32_t>(kRealmInfluenceCount);
+}
+bool IsLandIndex(int32_t land) { return static_cast<uint32_t>(land) < static_cast<uint32_t>(kLandCount); }
+
+const InfluenceRecord* Influence(int32_t influence) {
+  InfluenceTable* table = GetInfluenceTable();
+  if (table == nullptr || !IsInfluenceIndex(influence)) return nullptr;
+  return GetInfluenceRecord(table, influence);
+}
+
+LandRecord* Land(int32_t land) {
+  LandTable* table = GetLandTable();
+  if (table == nullptr || !IsLandIndex(land)) return nullptr;
+  return GetLandRecord(table, land);
 }
 
 // The officer's record when it has a person, else null.
@@ -65,6 +80,36 @@ int32_t GetOfficerStatusByte(int32_t officer) {
   return record != nullptr ? record->live.byte25 : -1;
 }
 
+int32_t GetOfficerPosition(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? record->live.officerClass : -1;
+}
+
+void SetOfficerPosition(int32_t officer, int32_t position) {
+  OfficerRecord* record = GetRealmOfficer(officer);
+  if (record != nullptr) record->live.officerClass = static_cast<int8_t>(position);
+}
+
+int32_t GetOfficerLand(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? record->live.extra : -1;
+}
+
+void SetOfficerLand(int32_t officer, int32_t land) {
+  if (!IsLandIndex(land) || PersonRecord(officer) == nullptr) return;
+  GetRealmOfficer(officer)->live.extra = static_cast<int8_t>(land);
+}
+
+int32_t GetOfficerLinkedOfficer(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? record->live.link : -1;
+}
+
+int32_t GetOfficerRulerOfInfluence(int32_t officer) {
+  const int32_t influence = GetOfficerInfluence(officer);
+  return IsInfluenceIndex(influence) ? GetInfluenceRuler(influence) : -1;
+}
+
 // --------------------------------------------------------------- influences
 
 int32_t CountInfluenceOfficers(int32_t influence) {
@@ -78,7 +123,82 @@ int32_t CountInfluenceOfficersInPlay(int32_t influence) {
       [influence](const OfficerStateBlock& live) { return live.influence == influence && live.state == 1; });
 }
 
+int32_t CountInfluencePosition4Officers(int32_t influence) {
+  if (!IsInfluenceIndex(influence)) return 0;
+  return CountOfficers(
+      [influence](const OfficerStateBlock& live) { return live.influence == influence && live.officerClass == 4; });
+}
+
+int32_t GetInfluenceRuler(int32_t influence) {
+  const InfluenceRecord* record = Influence(influence);
+  return record != nullptr ? record->leader : -1;
+}
+
+int32_t GetInfluenceOfficer2(int32_t influence) {
+  const InfluenceRecord* record = Influence(influence);
+  return record != nullptr ? record->second : -1;
+}
+
+bool IsRulerPosition7(int32_t influence) {
+  const int32_t ruler = GetInfluenceRuler(influence);
+  return PersonRecord(ruler) != nullptr && GetOfficerPosition(ruler) == 7;
+}
+
+int32_t FindUnusedInfluence() {
+  if (GetInfluenceTable() == nullptr) return -1;
+  for (int32_t influence = 0; influence < kRealmInfluenceCount; ++influence) {
+    if (!IsOfficerIndex(GetInfluenceRuler(influence))) return influence;
+  }
+  return -1;
+}
+
+int32_t CountInfluenceLands(int32_t influence) {
+  if (!IsInfluenceIndex(influence)) return 0;
+  int32_t count = 0;
+  for (int32_t land = 0; land < kLandCount; ++land) count += GetLandHolderInfluence(land) == influence ? 1 : 0;
+  return count;
+}
+
+// -------------------------------------------------------------------- lands
+
+int32_t GetLandHolder(int32_t land) {
+  const LandRecord* record = Land(land);
+  return record != nullptr ? record->rulingOfficer : -1;
+}
+
+void SetLandHolder(int32_t land, int32_t officer) {
+  LandRecord* record = Land(land);
+  if (record != nullptr && IsOfficerIndex(officer)) record->rulingOfficer = static_cast<int16_t>(officer);
+}
+
+int32_t GetLandHolderInfluence(int32_t land) {
+  const int32_t holder = GetLandHolder(land);
+  return IsOfficerIndex(holder) ? GetOfficerInfluence(holder) : -1;
+}
+
+int32_t GetLandHolderRuler(int32_t land) {
+  const int32_t influence = GetLandHolderInfluence(land);
+  return IsInfluenceIndex(influence) ? GetInfluenceRuler(influence) : -1;
+}
+
 // ------------------------------------------------------- the player record
+
+void SetPlayerOfficer(int32_t officer) { SetRealmPlayerOfficer(GetRealmPlayerRecord(), officer); }
+
+int32_t GetPlayerLand() {
+  const int32_t officer = GetPlayerOfficerIndex();
+  return IsOfficerIndex(officer) ? GetOfficerLand(officer) : -1;
+}
+
+bool IsSecondOfficer(int32_t officer) {
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  return player != nullptr && player->secondOfficer == officer;
+}
+
+int32_t CountPlayerInfluenceLands() {
+  const int32_t influence = GetPlayerOfficerValue();
+  return influence >= 0 ? CountInfluenceLands(influence) : 0;
+}
 
 int32_t GetPlayerOfficerValue() {
   const int32_t influence = GetOfficerInfluence(GetPlayerOfficerIndex());

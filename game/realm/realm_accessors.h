@@ -5,15 +5,17 @@
 // the definition tables) are the game state's singletons; this file gives
 // them the realm's meaning.
 //
-// Sections: officers, influences, the player record, the calendar, the
-// definition tables.
+// Sections: officers, influences, lands, the player record, the calendar,
+// the definition tables.
 //
 // Every accessor is total: an index outside its range (taken as unsigned,
 // so negative values fall there too) or a table that does not exist gives
 // the "none" answer: -1 for an index or reference, null for a record, 0 for
 // a count, false for a test; a setter then changes nothing. Officers are
-// 0..2102, influences 0..39. Walks over the officers go through all 2,103
-// records in index order.
+// 0..2102, influences 0..39, lands 0..23. Stored bytes and 16-bit words are
+// returned sign-extended; stored officer words outside 0..2102 are returned
+// as they are, for the callers to test. Walks go through all 2,103 officers,
+// 40 influences or 24 lands in index order, and the first match wins.
 
 #include <cstdint>
 
@@ -42,14 +44,56 @@ void SetOfficerInfluence(int32_t officer, int32_t influence);
 // player, written with achievement event 22); -1 for an officer outside
 // 0..2102 or without a person.
 int32_t GetOfficerStatusByte(int32_t officer);
+// The position byte (0..9; 9 = without influence); the setter stores the
+// byte unchecked for officers 0..2102.
+int32_t GetOfficerPosition(int32_t officer);
+void SetOfficerPosition(int32_t officer, int32_t position);
+// The land byte (the stored 255 reads -1); the setter stores 0..23 only,
+// for an officer with a person.
+int32_t GetOfficerLand(int32_t officer);
+void SetOfficerLand(int32_t officer, int32_t land);
+// The officer this one follows (its leader), as stored.
+int32_t GetOfficerLinkedOfficer(int32_t officer);
+// The ruler of the officer's influence; -1 when the influence is none.
+int32_t GetOfficerRulerOfInfluence(int32_t officer);
 
 // --------------------------------------------------------------- influences
 // Officers with a person whose influence is this one; 0 outside 0..39.
 int32_t CountInfluenceOfficers(int32_t influence);
 // Officers in play whose influence is this one; 0 outside 0..39.
 int32_t CountInfluenceOfficersInPlay(int32_t influence);
+// Officers with a person, this influence and position 4 (officers that lead
+// followers); 0 outside 0..39.
+int32_t CountInfluencePosition4Officers(int32_t influence);
+// The ruling officer (an influence whose ruler is outside 0..2102 is empty)
+// and the holder of position 2, as stored.
+int32_t GetInfluenceRuler(int32_t influence);
+int32_t GetInfluenceOfficer2(int32_t influence);
+// The ruler has a person and position 7.
+bool IsRulerPosition7(int32_t influence);
+// The first empty influence; -1 when all 40 are used.
+int32_t FindUnusedInfluence();
+// Lands whose holder serves this influence; 0 outside 0..39.
+int32_t CountInfluenceLands(int32_t influence);
+
+// -------------------------------------------------------------------- lands
+// The officer holding the land, as stored; the setter stores 0..2102 only.
+int32_t GetLandHolder(int32_t land);
+void SetLandHolder(int32_t land, int32_t officer);
+// The holder's influence, and that influence's ruler; -1 without a holder.
+int32_t GetLandHolderInfluence(int32_t land);
+int32_t GetLandHolderRuler(int32_t land);
 
 // ------------------------------------------------------- the player record
+// Stores the player officer, 0..2102 only (GetPlayerOfficerIndex of the
+// record's own file reads it).
+void SetPlayerOfficer(int32_t officer);
+// The land of the player officer; -1 when none.
+int32_t GetPlayerLand();
+// The officer equals the player's second officer; false without the record.
+bool IsSecondOfficer(int32_t officer);
+// CountInfluenceLands of the player's influence; 0 without one.
+int32_t CountPlayerInfluenceLands();
 // The influence the player officer serves; -1 without the record, the
 // officer or its person, and for an influence outside 0..39.
 int32_t GetPlayerOfficerValue();

@@ -10,6 +10,8 @@
 
 #include "game/data/state/force_slot_record.h"
 #include "game/data/state/game_singletons.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
 #include "game/data/state/strategy_event_record.h"
 #include "game/data/state/work_record28.h"
 #include "tests/game/realm/realm_world.h"
@@ -44,6 +46,21 @@ TEST_F(RealmAccessors, IndicesOutsideTheirRangesGiveNone) {
       {"life title 256", GetLifeTitlePositionMask(256), 0},
       {"unlock record 40", IsUnlockRecordSet(40), false},
       {"unlock record -1", IsUnlockRecordSet(-1), false},
+      {"position of 2103", GetOfficerPosition(2103), -1},
+      {"land of -1", GetOfficerLand(-1), -1},
+      {"leader of 2103", GetOfficerLinkedOfficer(2103), -1},
+      {"ruler of influence 40", GetInfluenceRuler(40), -1},
+      {"ruler of influence -1", GetInfluenceRuler(-1), -1},
+      {"position 2 of influence 40", GetInfluenceOfficer2(40), -1},
+      {"position 7 of influence 40", IsRulerPosition7(40), false},
+      {"leaders of influence 40", CountInfluencePosition4Officers(40), 0},
+      {"lands of influence 40", CountInfluenceLands(40), 0},
+      {"holder of land 24", GetLandHolder(24), -1},
+      {"holder of land -1", GetLandHolder(-1), -1},
+      {"influence of land 24", GetLandHolderInfluence(24), -1},
+      {"ruler of land 24", GetLandHolderRuler(24), -1},
+      {"player land without a player", GetPlayerLand(), -1},
+      {"player lands without a player", CountPlayerInfluenceLands(), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.none) << c.what;
   EXPECT_EQ(GetRealmOfficer(2103), nullptr);
@@ -116,6 +133,61 @@ TEST_F(RealmAccessors, ThePlayersPartnersAndCircle) {
   EXPECT_FALSE(HasPartnerInPlay());
   EXPECT_EQ(GetPlayerOfficerValue(), -1);
   EXPECT_EQ(CountPlayerCircleInPlay(), 0);
+}
+
+TEST_F(RealmAccessors, InfluencesLandsAndThePlayersPlace) {
+  InfluenceRecord* home = GetInfluenceRecord(GetInfluenceTable(), 4);
+  home->leader = 40;
+  home->second = 41;
+  Serve(40, 4);
+  Serve(41, 4);
+  Serve(42, 4);
+  SetOfficerPosition(40, 7);
+  SetOfficerPosition(41, 4);
+  SetOfficerPosition(42, 4);
+  SetOfficerPosition(43, 4);  // position 4 without a person or influence
+  EXPECT_EQ(GetInfluenceRuler(4), 40);
+  EXPECT_EQ(GetInfluenceOfficer2(4), 41);
+  EXPECT_TRUE(IsRulerPosition7(4));
+  EXPECT_EQ(CountInfluencePosition4Officers(4), 2);
+  EXPECT_EQ(GetOfficerRulerOfInfluence(42), 40);
+  EXPECT_EQ(GetOfficerRulerOfInfluence(43), -1);
+
+  // Lands: the holder's influence decides; a holder outside 0..2102 is none.
+  SetLandHolder(0, 41);
+  SetLandHolder(23, 42);
+  SetLandHolder(5, 2103);  // refused
+  SetLandHolder(24, 41);   // refused
+  EXPECT_EQ(GetLandHolder(5), -1);
+  EXPECT_EQ(GetLandHolderInfluence(23), 4);
+  EXPECT_EQ(GetLandHolderRuler(23), 40);
+  EXPECT_EQ(GetLandHolderInfluence(1), -1);
+  EXPECT_EQ(CountInfluenceLands(4), 2);
+
+  // Officers' lands need a person and a land 0..23.
+  SetOfficerLand(41, 23);
+  SetOfficerLand(41, 24);
+  SetOfficerLand(43, 3);
+  EXPECT_EQ(GetOfficerLand(41), 23);
+  EXPECT_EQ(GetOfficerLand(43), Live(43)->extra);
+  EXPECT_NE(GetOfficerLand(43), 3);
+
+  // The player's place.
+  SetPlayerOfficer(2103);
+  EXPECT_EQ(GetPlayerOfficerIndex(), -1);
+  SetPlayerOfficer(41);
+  EXPECT_EQ(GetPlayerLand(), 23);
+  EXPECT_EQ(CountPlayerInfluenceLands(), 2);
+  Player()->secondOfficer = 42;
+  EXPECT_TRUE(IsSecondOfficer(42));
+  EXPECT_FALSE(IsSecondOfficer(41));
+
+  // The first empty influence; none when all 40 are used.
+  EXPECT_EQ(FindUnusedInfluence(), 0);
+  for (int32_t i = 0; i < kRealmInfluenceCount; ++i) GetInfluenceRecord(GetInfluenceTable(), i)->leader = 7;
+  EXPECT_EQ(FindUnusedInfluence(), -1);
+  GetInfluenceRecord(GetInfluenceTable(), 39)->leader = 2103;
+  EXPECT_EQ(FindUnusedInfluence(), 39);
 }
 
 TEST_F(RealmAccessors, SeasonsFollowTheMonthCounter) {

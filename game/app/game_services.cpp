@@ -47,6 +47,7 @@
 #include "game/data/state/state_services.h"
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
@@ -164,6 +165,8 @@ void InstallGameServices(GameSystem* system) {
   // The actor core fills its part of a new battle snapshot in its empty
   // state (no objects, no added states, records reset).
   g_state.battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR] = &InitActorSnapshotPart;
+  // The realm answers the officer lists the game data's rules ask for.
+  FillRealmDataServices(&g_state.realmData);
   if (GetEditTable() != nullptr) InstallEditTableServices();
 
   g_save = SaveServices{};

@@ -16,6 +16,7 @@
 #include "game/data/state/animal_record.h"
 #include "game/data/state/battle_item_effects.h"
 #include "game/data/state/state_services.h"
+#include "game/realm/realm_officer_lists.h"
 #include "game/realm/realm_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/ui_services.h"
@@ -65,14 +66,18 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   EXPECT_EQ(GetActorServices().writeSpawnWords, ActorServices{}.writeSpawnWords);
 }
 
-// The residence turn's exchange step reaches the shell's fetch triggers
-// while the services are in.
-TEST(GameServices, InstallsTheRealmsFetchTriggersUntilRemoved) {
+// The residence turn's exchange step reaches the shell's fetch triggers,
+// and the game data reaches the realm's officer lists, while the services
+// are in.
+TEST(GameServices, InstallsTheRealmsServicesUntilRemoved) {
   GameSystem system;
   InitGameSystem(&system);
   InstallGameServices(&system);
   EXPECT_EQ(GetRealmServices().triggerOfficerFetch, &TriggerOfficerFetch);
   EXPECT_EQ(GetRealmServices().triggerArmyFetch, &TriggerArmyFetch);
+  EXPECT_EQ(GetStateServices().realmData.listInfluenceOfficers, &ListInfluenceOfficersInPlay)
+      << "the game data's rules list the realm's officers";
+  EXPECT_EQ(GetStateServices().realmData.listOfficersLinkedTo, &ListOfficersInPlayLinkedTo);
   RemoveGameServices();
   EXPECT_EQ(GetRealmServices().triggerOfficerFetch, RealmServices{}.triggerOfficerFetch);
   EXPECT_EQ(GetRealmServices().triggerArmyFetch, RealmServices{}.triggerArmyFetch);

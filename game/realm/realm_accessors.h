@@ -85,8 +85,8 @@ int32_t GetLandHolderInfluence(int32_t land);
 int32_t GetLandHolderRuler(int32_t land);
 
 // ------------------------------------------------------- the player record
-// Stores the player officer, 0..2102 only (GetPlayerOfficerIndex of the
-// record's own file reads it).
+// Stores the player officer, 0..2102 only; GetPlayerOfficerIndex
+// (realm_player_record.h) reads it.
 void SetPlayerOfficer(int32_t officer);
 // The land of the player officer; -1 when none.
 int32_t GetPlayerLand();

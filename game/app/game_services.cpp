@@ -16,6 +16,7 @@
 #include "game/actor/kinds/act_kind_table.h"
 #include "game/actor/resource/actor_rsc_set.h"
 #include "game/app/achievements.h"
+#include "game/app/auto_fetch.h"
 #include "game/app/device_lost_resolver.h"
 #include "game/app/display_modes.h"
 #include "game/app/edit_table.h"
@@ -48,6 +49,8 @@
 #include "game/data/state/state_services.h"
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/realm_officer_lists.h"
+#include "game/realm/realm_services.h"
 #include "game/render/frame/render_frame_services.h"
 #include "game/render/frame/render_queue.h"
 #include "sound/managers/bgm_manager.h"
@@ -117,6 +120,7 @@ GameModeServices g_gameMode;
 RenderFrameServices g_renderFrame;
 LightServices g_light;
 ActorServices g_actor;
+RealmServices g_realm;
 
 }  // namespace
 
@@ -163,6 +167,8 @@ void InstallGameServices(GameSystem* system) {
   // The actor core fills its part of a new battle snapshot in its empty
   // state (no objects, no added states, records reset).
   g_state.battleSnapshotParts[BATTLE_SNAPSHOT_PART_ACTOR] = &InitActorSnapshotPart;
+  // The realm answers the officer lists the game data's rules ask for.
+  FillRealmDataServices(&g_state.realmData);
   if (GetEditTable() != nullptr) InstallEditTableServices();
 
   g_save = SaveServices{};
@@ -209,6 +215,12 @@ void InstallGameServices(GameSystem* system) {
 
   InstallSoundManagersServices(&g_sound);
   InstallUiServices(&g_ui);
+  // The residence turn starts the exchange fetches of the user-storage
+  // manager.
+  g_realm = RealmServices{};
+  g_realm.triggerOfficerFetch = &TriggerOfficerFetch;
+  g_realm.triggerArmyFetch = &TriggerArmyFetch;
+  InstallRealmServices(&g_realm);
   InstallGameModeServices(&g_gameMode);
   InstallRenderFrameServices(&g_renderFrame);
 
@@ -311,6 +323,7 @@ void InstallSaveRequestLayer(ISaveRequestLayer* layer) {
 void RemoveGameServices() {
   InstallActorServices(nullptr);
   InstallLightServices(nullptr);
+  InstallRealmServices(nullptr);
   InstallUiServices(nullptr);
   InstallRenderFrameServices(nullptr);
   InstallGameModeServices(nullptr);

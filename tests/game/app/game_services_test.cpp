@@ -8,6 +8,7 @@
 #include "game/actor/action/effect_record.h"
 #include "game/actor/core/actor_services.h"
 #include "game/actor/core/actor_snapshot.h"
+#include "game/app/auto_fetch.h"
 #include "game/app/frame.h"
 #include "game/app/game_system.h"
 #include "game/app/ui_colour_tables.h"
@@ -15,6 +16,8 @@
 #include "game/data/state/animal_record.h"
 #include "game/data/state/battle_item_effects.h"
 #include "game/data/state/state_services.h"
+#include "game/realm/realm_officer_lists.h"
+#include "game/realm/realm_services.h"
 #include "game/render/frame/render_queue.h"
 #include "game/ui/ui_services.h"
 
@@ -61,6 +64,23 @@ TEST(GameServices, InstallsTheActorKindsUntilRemoved) {
   EXPECT_EQ(GetActorServices().kindSize(0), 0u);
   EXPECT_EQ(GetActorServices().addedStateSize(), 0u);
   EXPECT_EQ(GetActorServices().writeSpawnWords, ActorServices{}.writeSpawnWords);
+}
+
+// The residence turn's exchange step reaches the shell's fetch triggers,
+// and the game data reaches the realm's officer lists, while the services
+// are in.
+TEST(GameServices, InstallsTheRealmsServicesUntilRemoved) {
+  GameSystem system;
+  InitGameSystem(&system);
+  InstallGameServices(&system);
+  EXPECT_EQ(GetRealmServices().triggerOfficerFetch, &TriggerOfficerFetch);
+  EXPECT_EQ(GetRealmServices().triggerArmyFetch, &TriggerArmyFetch);
+  EXPECT_EQ(GetStateServices().realmData.listInfluenceOfficers, &ListInfluenceOfficersInPlay)
+      << "the game data's rules list the realm's officers";
+  EXPECT_EQ(GetStateServices().realmData.listOfficersLinkedTo, &ListOfficersInPlayLinkedTo);
+  RemoveGameServices();
+  EXPECT_EQ(GetRealmServices().triggerOfficerFetch, RealmServices{}.triggerOfficerFetch);
+  EXPECT_EQ(GetRealmServices().triggerArmyFetch, RealmServices{}.triggerArmyFetch);
 }
 
 // The models' frame blocks are the render queue's block being written;

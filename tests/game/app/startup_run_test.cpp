@@ -48,6 +48,7 @@
 #include "game/data/tables/builtin_text_tables.h"
 #include "game/data/tables/tables_services.h"
 #include "game/data/tables/text_tables.h"
+#include "game/realm/realm_services.h"
 #include "game/render/frame/render_frame_services.h"
 #include "pf/input.h"
 #include "pf/input/backend.h"
@@ -325,6 +326,8 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
   const TablesServices tablesNone{};
   const StateServices& state = GetStateServices();
   const StateServices stateNone{};
+  const RealmServices& realm = GetRealmServices();
+  const RealmServices realmNone{};
   const SaveServices& save = GetSaveServices();
   const SaveServices saveNone{};
   const SoundManagersServices& sound = GetSoundManagersServices();
@@ -397,13 +400,26 @@ std::vector<ServiceMember> ServiceMembers(const GameSystem& system) {
        Differs(state.battleSnapshotParts[BATTLE_SNAPSHOT_PART_STAGE],
                stateNone.battleSnapshotParts[BATTLE_SNAPSHOT_PART_STAGE]),
        "the stage"},
-      {"state.realmData", Differs(state.realmData, stateNone.realmData), "the realm"},
+      {"state.realmData.listInfluenceOfficers",
+       Differs(state.realmData.listInfluenceOfficers, stateNone.realmData.listInfluenceOfficers), nullptr},
+      {"state.realmData.listOfficersLinkedTo",
+       Differs(state.realmData.listOfficersLinkedTo, stateNone.realmData.listOfficersLinkedTo), nullptr},
+      {"state.realmData.getOfficerStratagemBytes",
+       Differs(state.realmData.getOfficerStratagemBytes, stateNone.realmData.getOfficerStratagemBytes),
+       "the realm turn code"},
+      {"state.realmData.getBaseLevel", Differs(state.realmData.getBaseLevel, stateNone.realmData.getBaseLevel),
+       "the realm turn code"},
+      {"state.realmData.getOfficerLook", Differs(state.realmData.getOfficerLook, stateNone.realmData.getOfficerLook),
+       "the realm turn code"},
       {"state.weaponIdLookup", Differs(state.weaponIdLookup, stateNone.weaponIdLookup), "the realm"},
       {"state.initialResources", Differs(state.initialResources, stateNone.initialResources),
        "the game-parameter load"},
       {"state.officerIdSort", Differs(state.officerIdSort, stateNone.officerIdSort), "the list model"},
       {"state.infoMenu", Differs(state.infoMenu, stateNone.infoMenu), "the info menu"},
       {"state.bgmTrack", Differs(state.bgmTrack, stateNone.bgmTrack), nullptr},
+
+      {"realm.triggerOfficerFetch", Differs(realm.triggerOfficerFetch, realmNone.triggerOfficerFetch), nullptr},
+      {"realm.triggerArmyFetch", Differs(realm.triggerArmyFetch, realmNone.triggerArmyFetch), nullptr},
 
       {"save.shell", Differs(save.shell, saveNone.shell), nullptr},
       {"save.layer", Differs(save.layer, saveNone.layer), nullptr},

@@ -1,0 +1,277 @@
+#include "game/realm/realm_accessors.h"
+
+#include "game/data/state/force_slot_record.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/officer_record.h"
+#include "game/data/state/officer_start_values.h"
+#include "game/data/state/realm_calendar_block.h"
+#include "game/data/state/realm_player_record.h"
+#include "game/data/state/strategy_event_record.h"
+#include "game/data/state/work_record28.h"
+
+namespace {
+
+bool IsOfficerIndex(int32_t officer) { return static_cast<uint32_t>(officer) <= static_cast<uint32_t>(kLastOfficer); }
+bool IsInfluenceIndex(int32_t influence) {
+  return static_cast<uint32_t>(influence) < static_cast<uint32_t>(kRealmInfluenceCount);
+}
+bool IsLandIndex(int32_t land) { return static_cast<uint32_t>(land) < static_cast<uint32_t>(kLandCount); }
+
+const InfluenceRecord* Influence(int32_t influence) {
+  InfluenceTable* table = GetInfluenceTable();
+  if (table == nullptr || !IsInfluenceIndex(influence)) return nullptr;
+  return GetInfluenceRecord(table, influence);
+}
+
+LandRecord* Land(int32_t land) {
+  LandTable* table = GetLandTable();
+  if (table == nullptr || !IsLandIndex(land)) return nullptr;
+  return GetLandRecord(table, land);
+}
+
+// The officer's record when it has a person, else null.
+const OfficerRecord* PersonRecord(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr && OfficerHasPerson(record) ? record : nullptr;
+}
+
+template <typename Test>
+int32_t CountOfficers(Test test) {
+  const OfficerTable* table = GetOfficerTable();
+  if (table == nullptr) return 0;
+  int32_t count = 0;
+  for (int32_t officer = 0; officer <= kLastOfficer; ++officer) {
+    const OfficerRecord* record = GetOfficerRecord(table, officer);
+    if (OfficerHasPerson(record) && test(record->live)) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------- officers
+
+OfficerRecord* GetRealmOfficer(int32_t officer) {
+  if (!IsOfficerIndex(officer)) return nullptr;
+  return GetOfficerRecord(GetOfficerTable(), officer);
+}
+
+bool IsOfficerInPlay(int32_t officer) {
+  const OfficerRecord* record = PersonRecord(officer);
+  return record != nullptr && record->live.state == 1;
+}
+
+bool IsOfficer1700InPlay() { return IsOfficerInPlay(kRealmOfficer1700); }
+
+int32_t GetOfficerInfluence(int32_t officer) {
+  const OfficerRecord* record = PersonRecord(officer);
+  return record != nullptr ? record->live.influence : -1;
+}
+
+void SetOfficerInfluence(int32_t officer, int32_t influence) {
+  if (influence != -1 && !IsInfluenceIndex(influence)) return;
+  if (PersonRecord(officer) == nullptr) return;
+  GetRealmOfficer(officer)->live.influence = static_cast<int8_t>(influence);
+}
+
+int32_t GetOfficerStatusByte(int32_t officer) {
+  const OfficerRecord* record = PersonRecord(officer);
+  return record != nullptr ? record->live.byte25 : -1;
+}
+
+int32_t GetOfficerPosition(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? record->live.officerClass : -1;
+}
+
+void SetOfficerPosition(int32_t officer, int32_t position) {
+  OfficerRecord* record = GetRealmOfficer(officer);
+  if (record != nullptr) record->live.officerClass = static_cast<int8_t>(position);
+}
+
+int32_t GetOfficerLand(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? record->live.extra : -1;
+}
+
+void SetOfficerLand(int32_t officer, int32_t land) {
+  if (!IsLandIndex(land) || PersonRecord(officer) == nullptr) return;
+  GetRealmOfficer(officer)->live.extra = static_cast<int8_t>(land);
+}
+
+int32_t GetOfficerLinkedOfficer(int32_t officer) {
+  const OfficerRecord* record = GetRealmOfficer(officer);
+  return record != nullptr ? record->live.link : -1;
+}
+
+int32_t GetOfficerRulerOfInfluence(int32_t officer) {
+  const int32_t influence = GetOfficerInfluence(officer);
+  return IsInfluenceIndex(influence) ? GetInfluenceRuler(influence) : -1;
+}
+
+// --------------------------------------------------------------- influences
+
+int32_t CountInfluenceOfficers(int32_t influence) {
+  if (!IsInfluenceIndex(influence)) return 0;
+  return CountOfficers([influence](const OfficerStateBlock& live) { return live.influence == influence; });
+}
+
+int32_t CountInfluenceOfficersInPlay(int32_t influence) {
+  if (!IsInfluenceIndex(influence)) return 0;
+  return CountOfficers(
+      [influence](const OfficerStateBlock& live) { return live.influence == influence && live.state == 1; });
+}
+
+int32_t CountInfluencePosition4Officers(int32_t influence) {
+  if (!IsInfluenceIndex(influence)) return 0;
+  return CountOfficers(
+      [influence](const OfficerStateBlock& live) { return live.influence == influence && live.officerClass == 4; });
+}
+
+int32_t GetInfluenceRuler(int32_t influence) {
+  const InfluenceRecord* record = Influence(influence);
+  return record != nullptr ? record->leader : -1;
+}
+
+int32_t GetInfluenceOfficer2(int32_t influence) {
+  const InfluenceRecord* record = Influence(influence);
+  return record != nullptr ? record->second : -1;
+}
+
+bool IsRulerPosition7(int32_t influence) {
+  const int32_t ruler = GetInfluenceRuler(influence);
+  return PersonRecord(ruler) != nullptr && GetOfficerPosition(ruler) == 7;
+}
+
+int32_t FindUnusedInfluence() {
+  if (GetInfluenceTable() == nullptr) return -1;
+  for (int32_t influence = 0; influence < kRealmInfluenceCount; ++influence) {
+    if (!IsOfficerIndex(GetInfluenceRuler(influence))) return influence;
+  }
+  return -1;
+}
+
+int32_t CountInfluenceLands(int32_t influence) {
+  if (!IsInfluenceIndex(influence)) return 0;
+  int32_t count = 0;
+  for (int32_t land = 0; land < kLandCount; ++land) count += GetLandHolderInfluence(land) == influence ? 1 : 0;
+  return count;
+}
+
+// -------------------------------------------------------------------- lands
+
+int32_t GetLandHolder(int32_t land) {
+  const LandRecord* record = Land(land);
+  return record != nullptr ? record->rulingOfficer : -1;
+}
+
+void SetLandHolder(int32_t land, int32_t officer) {
+  LandRecord* record = Land(land);
+  if (record != nullptr && IsOfficerIndex(officer)) record->rulingOfficer = static_cast<int16_t>(officer);
+}
+
+int32_t GetLandHolderInfluence(int32_t land) {
+  const int32_t holder = GetLandHolder(land);
+  return IsOfficerIndex(holder) ? GetOfficerInfluence(holder) : -1;
+}
+
+int32_t GetLandHolderRuler(int32_t land) {
+  const int32_t influence = GetLandHolderInfluence(land);
+  return IsInfluenceIndex(influence) ? GetInfluenceRuler(influence) : -1;
+}
+
+// ------------------------------------------------------- the player record
+
+void SetPlayerOfficer(int32_t officer) { SetRealmPlayerOfficer(GetRealmPlayerRecord(), officer); }
+
+int32_t GetPlayerLand() {
+  const int32_t officer = GetPlayerOfficerIndex();
+  return IsOfficerIndex(officer) ? GetOfficerLand(officer) : -1;
+}
+
+bool IsSecondOfficer(int32_t officer) {
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  return player != nullptr && player->secondOfficer == officer;
+}
+
+int32_t CountPlayerInfluenceLands() {
+  const int32_t influence = GetPlayerOfficerValue();
+  return influence >= 0 ? CountInfluenceLands(influence) : 0;
+}
+
+int32_t GetPlayerOfficerValue() {
+  const int32_t influence = GetOfficerInfluence(GetPlayerOfficerIndex());
+  return IsInfluenceIndex(influence) ? influence : -1;
+}
+
+int32_t GetPartnerSlot(int32_t slot) {
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  if (player == nullptr || static_cast<uint32_t>(slot) >= static_cast<uint32_t>(kRealmPartnerSlots)) return -1;
+  return player->officerPair[slot];
+}
+
+bool HasPartnerInPlay() {
+  for (int32_t slot = 0; slot < kRealmPartnerSlots; ++slot) {
+    if (IsOfficerInPlay(GetPartnerSlot(slot))) return true;
+  }
+  return false;
+}
+
+bool IsPlayerPartnerOfficer(int32_t officer) {
+  for (int32_t slot = 0; slot < kRealmPartnerSlots; ++slot) {
+    const int32_t partner = GetPartnerSlot(slot);
+    if (IsOfficerIndex(partner) && partner == officer) return true;
+  }
+  return false;
+}
+
+int32_t CountPlayerCircleInPlay() {
+  const RealmPlayerRecord* player = GetRealmPlayerRecord();
+  if (player == nullptr) return 0;
+  int32_t count = IsOfficerInPlay(player->secondOfficer) ? 1 : 0;
+  count += IsOfficer1700InPlay() ? 1 : 0;
+  for (int32_t slot = 0; slot < kRealmPartnerSlots; ++slot) count += IsOfficerInPlay(GetPartnerSlot(slot)) ? 1 : 0;
+  return count;
+}
+
+// ------------------------------------------------------------- the calendar
+
+int32_t GetMonthCounter() {
+  const RealmCalendarBlock* calendar = GetRealmCalendarBlock();
+  return calendar != nullptr ? calendar->monthCount : 0;
+}
+
+int32_t GetSeason() {
+  const int32_t month = (GetMonthCounter() + 11) % 12;
+  if (month >= 2 && month <= 4) return 0;
+  if (month >= 5 && month <= 7) return 1;
+  if (month >= 8 && month <= 10) return 2;
+  return 3;
+}
+
+// ------------------------------------------------- the definition tables
+
+// The game state keeps the way-of-life rows as the records of table 0 of the
+// realm master file; its second flag word is the position mask.
+int32_t GetWayOfLifePositionMask(int32_t row) {
+  const StrategyEventRecord* record = GetStrategyEventRecord(static_cast<const RealmTable0*>(GetRealmTable0()), row);
+  return record != nullptr ? record->flagsB : 0;
+}
+
+int32_t GetLifeTitlePositionMask(int32_t title) {
+  const WorkRecord28* record = GetWorkRecord28(static_cast<const WorkRecord28Table*>(GetWorkRecord28Table()), title);
+  return record != nullptr ? record->flags : 0;
+}
+
+bool IsUnlockRecordSet(int32_t n) {
+  ForceSlotTable* table = GetForceSlotTable();
+  if (table == nullptr || static_cast<uint32_t>(n) >= static_cast<uint32_t>(kRealmUnlockRecords)) return false;
+  return GetForceSlotAchieved(GetForceSlotRecord(table, n)) != 0;
+}
+
+void MarkUnlockRecord(int32_t n) {
+  ForceSlotTable* table = GetForceSlotTable();
+  if (table == nullptr || static_cast<uint32_t>(n) >= static_cast<uint32_t>(kRealmUnlockRecords)) return;
+  MarkForceSlotAchieved(GetForceSlotRecord(table, n));
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The realm accessors: the one door through which the realm rules, the
+// realm screens and the shell read single fields of the realm work area.
+// The records themselves (officers, the realm player record, the calendar,
+// the definition tables) are the game state's singletons; this file gives
+// them the realm's meaning.
+//
+// Sections: officers, influences, lands, the player record, the calendar,
+// the definition tables.
+//
+// Every accessor is total: an index outside its range (taken as unsigned,
+// so negative values fall there too) or a table that does not exist gives
+// the "none" answer: -1 for an index or reference, null for a record, 0 for
+// a count, false for a test; a setter then changes nothing. Officers are
+// 0..2102, influences 0..39, lands 0..23. Stored bytes and 16-bit words are
+// returned sign-extended; stored officer words outside 0..2102 are returned
+// as they are, for the callers to test. Walks go through all 2,103 officers,
+// 40 influences or 24 lands in index order, and the first match wins.
+
+#include <cstdint>
+
+struct OfficerRecord;
+
+inline constexpr int32_t kRealmInfluenceCount = 40;
+inline constexpr int32_t kRealmOfficer1700 = 1700;
+inline constexpr int32_t kRealmPartnerSlots = 2;
+
+// ----------------------------------------------------------------- officers
+// The officer's record; null outside 0..2102 or without the officer table.
+OfficerRecord* GetRealmOfficer(int32_t officer);
+// The officer has a person (its own index maps to a person 0..2269 in the
+// game-state root) and its state byte is 1.
+bool IsOfficerInPlay(int32_t officer);
+// IsOfficerInPlay of officer 1700, the officer the realm's candidate lists
+// leave out.
+bool IsOfficer1700InPlay();
+// The influence byte sign-extended (the stored 255 reads -1); -1 for an
+// officer outside 0..2102 or without a person.
+int32_t GetOfficerInfluence(int32_t officer);
+// Stores 0..39, or -1 as 255, for an officer with a person; other values
+// and officers change nothing.
+void SetOfficerInfluence(int32_t officer, int32_t influence);
+// The officer's status byte (0..4: how the officer stands towards the
+// player, written with achievement event 22); -1 for an officer outside
+// 0..2102 or without a person.
+int32_t GetOfficerStatusByte(int32_t officer);
+// The position byte (0..9; 9 = without influence); the setter stores the
+// byte unchecked for officers 0..2102.
+int32_t GetOfficerPosition(int32_t officer);
+void SetOfficerPosition(int32_t officer, int32_t position);
+// The land byte (the stored 255 reads -1); the setter stores 0..23 only,
+// for an officer with a person.
+int32_t GetOfficerLand(int32_t officer);
+void SetOfficerLand(int32_t officer, int32_t land);
+// The officer this one follows (its leader), as stored.
+int32_t GetOfficerLinkedOfficer(int32_t officer);
+// The ruler of the officer's influence; -1 when the influence is none.
+int32_t GetOfficerRulerOfInfluence(int32_t officer);
+
+// --------------------------------------------------------------- influences
+// Officers with a person whose influence is this one; 0 outside 0..39.
+int32_t CountInfluenceOfficers(int32_t influence);
+// Officers in play whose influence is this one; 0 outside 0..39.
+int32_t CountInfluenceOfficersInPlay(int32_t influence);
+// Officers with a person, this influence and position 4 (officers that lead
+// followers); 0 outside 0..39.
+int32_t CountInfluencePosition4Officers(int32_t influence);
+// The ruling officer (an influence whose ruler is outside 0..2102 is empty)
+// and the holder of position 2, as stored.
+int32_t GetInfluenceRuler(int32_t influence);
+int32_t GetInfluenceOfficer2(int32_t influence);
+// The ruler has a person and position 7.
+bool IsRulerPosition7(int32_t influence);
+// The first empty influence; -1 when all 40 are used.
+int32_t FindUnusedInfluence();
+// Lands whose holder serves this influence; 0 outside 0..39.
+int32_t CountInfluenceLands(int32_t influence);
+
+// -------------------------------------------------------------------- lands
+// The officer holding the land, as stored; the setter stores 0..2102 only.
+int32_t GetLandHolder(int32_t land);
+void SetLandHolder(int32_t land, int32_t officer);
+// The holder's influence, and that influence's ruler; -1 without a holder.
+int32_t GetLandHolderInfluence(int32_t land);
+int32_t GetLandHolderRuler(int32_t land);
+
+// ------------------------------------------------------- the player record
+// Stores the player officer, 0..2102 only; GetPlayerOfficerIndex
+// (realm_player_record.h) reads it.
+void SetPlayerOfficer(int32_t officer);
+// The land of the player officer; -1 when none.
+int32_t GetPlayerLand();
+// The officer equals the player's second officer; false without the record.
+bool IsSecondOfficer(int32_t officer);
+// CountInfluenceLands of the player's influence; 0 without one.
+int32_t CountPlayerInfluenceLands();
+// The influence the player officer serves; -1 without the record, the
+// officer or its person, and for an influence outside 0..39.
+int32_t GetPlayerOfficerValue();
+// Partner slot 0 or 1 (the two officers bound to the player as partners);
+// -1 without the record or for another slot.
+int32_t GetPartnerSlot(int32_t slot);
+// A set partner slot holds an officer in play.
+bool HasPartnerInPlay();
+// At least one partner slot is set and the officer equals one of them.
+bool IsPlayerPartnerOfficer(int32_t officer);
+// The second officer in play (1), officer 1700 in play (1) and each
+// partner in play (1 each).
+int32_t CountPlayerCircleInPlay();
+
+// ------------------------------------------------------------- the calendar
+// Months elapsed (1 = the first month); 0 without the calendar.
+int32_t GetMonthCounter();
+// From the month index (months + 11) mod 12: 2..4 spring (0), 5..7 summer
+// (1), 8..10 autumn (2), 11, 0 and 1 winter (3); month index 0 without the
+// calendar.
+int32_t GetSeason();
+
+// ------------------------------------------------- the definition tables
+// The 100 way-of-life rows (80-byte records, row n for the personal value
+// n) and the 256 life titles (28-byte records): the 16-bit position mask of
+// row n (bit p: an officer of position p may take it; the word at byte 24 of
+// a way of life, at byte 12 of a title). A row whose mask is 0 is one nobody
+// can take: the data leaves it undefined. 0 outside the table or without
+// it.
+inline constexpr int32_t kRealmWayOfLifeRows = 100;
+inline constexpr int32_t kRealmLifeTitleRows = 256;
+int32_t GetWayOfLifePositionMask(int32_t row);
+int32_t GetLifeTitlePositionMask(int32_t title);
+// The flag byte of unlock record n (0..39, the realm's 40 records of 44
+// bytes); false outside or without the table.
+inline constexpr int32_t kRealmUnlockRecords = 40;
+bool IsUnlockRecordSet(int32_t n);
+// Sets the flag of unlock record n (0..39) and posts achievement event 13;
+// nothing for another n or without the table.
+void MarkUnlockRecord(int32_t n);

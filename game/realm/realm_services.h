@@ -1,0 +1,26 @@
+#pragma once
+// RealmServices: what the realm asks of the application shell above it, in
+// one set. The shell installs it at start-up (InstallGameServices) and
+// removes it at shutdown; tests install fakes through ScopedServices
+// (tests/support/scoped_services.h).
+//
+// Every member starts as a do-nothing answer.
+
+struct RealmServices {
+  // Start the automatic exchange fetch of a received officer / army when
+  // its conditions hold. Production: the shell's TriggerOfficerFetch and
+  // TriggerArmyFetch. Default: no fetch starts.
+  void (*triggerOfficerFetch)() = [] {};
+  void (*triggerArmyFetch)() = [] {};
+};
+
+// The set in place: the installed one, else the defaults.
+const RealmServices& GetRealmServices();
+// Installs `services` (null: back to the defaults). The set is not copied:
+// it must stay alive until another is installed. Installed on the main
+// thread.
+void InstallRealmServices(const RealmServices* services);
+
+// The residence turn's exchange step: both fetch triggers, the army's first
+// when the calendar's parity is odd, else the officer's first.
+void RunResidenceFetchTriggers();

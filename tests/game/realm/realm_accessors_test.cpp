@@ -1,0 +1,232 @@
+// The realm accessors over the game state's realm records: officers in
+// play, influence counts, the player's partners, the calendar and the
+// definition tables, and their "none" answers.
+
+#include "game/realm/realm_accessors.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/data/state/force_slot_record.h"
+#include "game/data/state/game_singletons.h"
+#include "game/data/state/influence_record.h"
+#include "game/data/state/land_record.h"
+#include "game/data/state/strategy_event_record.h"
+#include "game/data/state/work_record28.h"
+#include "tests/game/realm/realm_world.h"
+
+namespace {
+
+using realm_world::PostedEvents;
+
+class RealmAccessors : public realm_world::RealmWorld {};
+
+TEST_F(RealmAccessors, IndicesOutsideTheirRangesGiveNone) {
+  Serve(5, 3);
+  Live(5)->byte25 = 2;
+  struct Case {
+    const char* what;
+    int32_t got;
+    int32_t none;
+  };
+  const Case cases[] = {
+      {"influence of -1", GetOfficerInfluence(-1), -1},
+      {"influence of 2103", GetOfficerInfluence(2103), -1},
+      {"status of -1", GetOfficerStatusByte(-1), -1},
+      {"status of 2103", GetOfficerStatusByte(2103), -1},
+      {"in play -1", IsOfficerInPlay(-1), false},
+      {"in play 2103", IsOfficerInPlay(2103), false},
+      {"count of influence 40", CountInfluenceOfficers(40), 0},
+      {"count of influence -1", CountInfluenceOfficers(-1), 0},
+      {"count in play of influence 40", CountInfluenceOfficersInPlay(40), 0},
+      {"partner slot 2", GetPartnerSlot(2), -1},
+      {"partner slot -1", GetPartnerSlot(-1), -1},
+      {"way of life 100", GetWayOfLifePositionMask(100), 0},
+      {"life title 256", GetLifeTitlePositionMask(256), 0},
+      {"unlock record 40", IsUnlockRecordSet(40), false},
+      {"unlock record -1", IsUnlockRecordSet(-1), false},
+      {"position of 2103", GetOfficerPosition(2103), -1},
+      {"land of -1", GetOfficerLand(-1), -1},
+      {"leader of 2103", GetOfficerLinkedOfficer(2103), -1},
+      {"ruler of influence 40", GetInfluenceRuler(40), -1},
+      {"ruler of influence -1", GetInfluenceRuler(-1), -1},
+      {"position 2 of influence 40", GetInfluenceOfficer2(40), -1},
+      {"position 7 of influence 40", IsRulerPosition7(40), false},
+      {"leaders of influence 40", CountInfluencePosition4Officers(40), 0},
+      {"lands of influence 40", CountInfluenceLands(40), 0},
+      {"holder of land 24", GetLandHolder(24), -1},
+      {"holder of land -1", GetLandHolder(-1), -1},
+      {"influence of land 24", GetLandHolderInfluence(24), -1},
+      {"ruler of land 24", GetLandHolderRuler(24), -1},
+      {"player land without a player", GetPlayerLand(), -1},
+      {"player lands without a player", CountPlayerInfluenceLands(), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.none) << c.what;
+  EXPECT_EQ(GetRealmOfficer(2103), nullptr);
+  EXPECT_EQ(GetRealmOfficer(-1), nullptr);
+
+  // The officer in range answers.
+  EXPECT_EQ(GetOfficerInfluence(5), 3);
+  EXPECT_EQ(GetOfficerStatusByte(5), 2);
+  EXPECT_EQ(CountInfluenceOfficers(3), 1);
+
+  // Setters keep their ranges and need a person.
+  SetOfficerInfluence(5, 40);
+  SetOfficerInfluence(2103, 1);
+  EXPECT_EQ(GetOfficerInfluence(5), 3);
+  SetOfficerInfluence(6, 1);  // no person
+  EXPECT_EQ(Live(6)->influence, -1);
+  SetOfficerInfluence(5, -1);
+  EXPECT_EQ(GetOfficerInfluence(5), -1) << "the stored 255 reads -1";
+  EXPECT_EQ(CountInfluenceOfficers(3), 0);
+  MarkUnlockRecord(40);
+  MarkUnlockRecord(-1);
+  EXPECT_TRUE(PostedEvents().empty());
+}
+
+TEST_F(RealmAccessors, OnlyOfficersWithAPersonCountAndOnlyStateOneIsInPlay) {
+  Serve(10, 7);
+  Serve(11, 7, 2);  // out of play
+  Live(12)->influence = 7;  // no person
+  Live(12)->state = 1;
+  Serve(13, 7);
+  GetGameStateRoot()->officerToPerson[13] = 2270;  // beyond the persons
+  EXPECT_TRUE(IsOfficerInPlay(10));
+  EXPECT_FALSE(IsOfficerInPlay(11));
+  EXPECT_FALSE(IsOfficerInPlay(12));
+  EXPECT_FALSE(IsOfficerInPlay(13));
+  EXPECT_EQ(GetOfficerInfluence(12), -1);
+  EXPECT_EQ(CountInfluenceOfficers(7), 2);
+  EXPECT_EQ(CountInfluenceOfficersInPlay(7), 1);
+  EXPECT_FALSE(IsOfficer1700InPlay());
+  Serve(1700, 7);
+  EXPECT_TRUE(IsOfficer1700InPlay());
+}
+
+TEST_F(RealmAccessors, ThePlayersPartnersAndCircle) {
+  EXPECT_FALSE(HasPartnerInPlay());
+  EXPECT_FALSE(IsPlayerPartnerOfficer(-1)) << "both slots free";
+  EXPECT_EQ(CountPlayerCircleInPlay(), 0);
+
+  Player()->officerPair[1] = 20;
+  Serve(20, 0, 2);
+  EXPECT_FALSE(HasPartnerInPlay()) << "a partner out of play";
+  EXPECT_TRUE(IsPlayerPartnerOfficer(20));
+  Live(20)->state = 1;
+  EXPECT_TRUE(HasPartnerInPlay());
+  EXPECT_EQ(GetPartnerSlot(1), 20);
+
+  Player()->secondOfficer = 21;
+  Serve(21, 0);
+  Serve(1700, 0);
+  EXPECT_EQ(CountPlayerCircleInPlay(), 3);
+
+  Player()->playerOfficer = 30;
+  Serve(30, 39);
+  EXPECT_EQ(GetPlayerOfficerValue(), 39);
+  Live(30)->influence = 40;
+  EXPECT_EQ(GetPlayerOfficerValue(), -1) << "an influence outside 0..39";
+
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_PLAYER_RECORD);
+  EXPECT_EQ(GetPartnerSlot(1), -1);
+  EXPECT_FALSE(HasPartnerInPlay());
+  EXPECT_EQ(GetPlayerOfficerValue(), -1);
+  EXPECT_EQ(CountPlayerCircleInPlay(), 0);
+}
+
+TEST_F(RealmAccessors, InfluencesLandsAndThePlayersPlace) {
+  InfluenceRecord* home = GetInfluenceRecord(GetInfluenceTable(), 4);
+  home->leader = 40;
+  home->second = 41;
+  Serve(40, 4);
+  Serve(41, 4);
+  Serve(42, 4);
+  SetOfficerPosition(40, 7);
+  SetOfficerPosition(41, 4);
+  SetOfficerPosition(42, 4);
+  SetOfficerPosition(43, 4);  // position 4 without a person or influence
+  EXPECT_EQ(GetInfluenceRuler(4), 40);
+  EXPECT_EQ(GetInfluenceOfficer2(4), 41);
+  EXPECT_TRUE(IsRulerPosition7(4));
+  EXPECT_EQ(CountInfluencePosition4Officers(4), 2);
+  EXPECT_EQ(GetOfficerRulerOfInfluence(42), 40);
+  EXPECT_EQ(GetOfficerRulerOfInfluence(43), -1);
+
+  // Lands: the holder's influence decides; a holder outside 0..2102 is none.
+  SetLandHolder(0, 41);
+  SetLandHolder(23, 42);
+  SetLandHolder(5, 2103);  // refused
+  SetLandHolder(24, 41);   // refused
+  EXPECT_EQ(GetLandHolder(5), -1);
+  EXPECT_EQ(GetLandHolderInfluence(23), 4);
+  EXPECT_EQ(GetLandHolderRuler(23), 40);
+  EXPECT_EQ(GetLandHolderInfluence(1), -1);
+  EXPECT_EQ(CountInfluenceLands(4), 2);
+
+  // Officers' lands need a person and a land 0..23.
+  SetOfficerLand(41, 23);
+  SetOfficerLand(41, 24);
+  SetOfficerLand(43, 3);
+  EXPECT_EQ(GetOfficerLand(41), 23);
+  EXPECT_EQ(GetOfficerLand(43), Live(43)->extra);
+  EXPECT_NE(GetOfficerLand(43), 3);
+
+  // The player's place.
+  SetPlayerOfficer(2103);
+  EXPECT_EQ(GetPlayerOfficerIndex(), -1);
+  SetPlayerOfficer(41);
+  EXPECT_EQ(GetPlayerLand(), 23);
+  EXPECT_EQ(CountPlayerInfluenceLands(), 2);
+  Player()->secondOfficer = 42;
+  EXPECT_TRUE(IsSecondOfficer(42));
+  EXPECT_FALSE(IsSecondOfficer(41));
+
+  // The first empty influence; none when all 40 are used.
+  EXPECT_EQ(FindUnusedInfluence(), 0);
+  for (int32_t i = 0; i < kRealmInfluenceCount; ++i) GetInfluenceRecord(GetInfluenceTable(), i)->leader = 7;
+  EXPECT_EQ(FindUnusedInfluence(), -1);
+  GetInfluenceRecord(GetInfluenceTable(), 39)->leader = 2103;
+  EXPECT_EQ(FindUnusedInfluence(), 39);
+}
+
+TEST_F(RealmAccessors, SeasonsFollowTheMonthCounter) {
+  struct Case {
+    uint16_t months;
+    int32_t season;
+  };
+  // Month index (m + 11) mod 12: 1 is January (winter), 4 April (spring).
+  for (const Case c : {Case{0, 3}, Case{1, 3}, Case{3, 0}, Case{6, 1}, Case{9, 2}, Case{12, 3}, Case{13, 3},
+                       Case{15, 0}}) {
+    Calendar()->monthCount = c.months;
+    EXPECT_EQ(GetMonthCounter(), c.months);
+    EXPECT_EQ(GetSeason(), c.season) << c.months;
+  }
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_CALENDAR);
+  EXPECT_EQ(GetMonthCounter(), 0);
+  EXPECT_EQ(GetSeason(), 3);
+}
+
+TEST_F(RealmAccessors, DefinitionTablesAndUnlockRecords) {
+  // The masks are the words at byte 24 of a way of life and 12 of a title.
+  const uint16_t mask = 0x0203;
+  std::memcpy(reinterpret_cast<uint8_t*>(&GetRealmTable0()->records[99]) + 24, &mask, sizeof mask);
+  std::memcpy(reinterpret_cast<uint8_t*>(&GetWorkRecord28Table()->records[255]) + 12, &mask, sizeof mask);
+  EXPECT_EQ(GetWayOfLifePositionMask(99), 0x0203);
+  EXPECT_EQ(GetWayOfLifePositionMask(0), 0);
+  EXPECT_EQ(GetLifeTitlePositionMask(255), 0x0203);
+
+  EXPECT_FALSE(IsUnlockRecordSet(3));
+  MarkUnlockRecord(3);
+  EXPECT_TRUE(IsUnlockRecordSet(3));
+  EXPECT_EQ(PostedEvents(), std::vector<int32_t>{13});
+
+  ReleaseGameSingleton(GAME_SINGLETON_FORCE_SLOTS);
+  ReleaseGameSingleton(GAME_SINGLETON_REALM_TABLE0);
+  EXPECT_FALSE(IsUnlockRecordSet(3));
+  EXPECT_EQ(GetWayOfLifePositionMask(99), 0);
+  MarkUnlockRecord(3);
+  EXPECT_EQ(PostedEvents().size(), 1u);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "engine/scene/model_draw.h"
 #include "engine/scene/model_object.h"
 #include "engine/scene/scene.h"
+#include "game/render/frame/render_frame_services.h"
 
 namespace {
 
@@ -257,6 +258,28 @@ void DrawClothPrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState
       // palette from the object's bones rather than the rows the previous
       // skinned draw left behind.
       if (BindClothSkinPalette(shader, entry->record->skin, entry->mesh)) {
+        hxgl::DrawSkinnedModelMeshes(drawState, device, shader);
+      } else {
+        hxgl::DrawModelMeshes(drawState, device, shader);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void DrawStagePrimEntry(const PrimSetEntry* entry, hxgl::S_SG_PRIMSET* drawState, hxgl::CDX9GraphicsDevice* device,
+                        hxgl::CShader* shader) {
+  if (entry == nullptr || entry->record == nullptr || entry->mesh == nullptr || drawState == nullptr) return;
+  RecordPrimEntry(entry, drawState);
+  switch (entry->mesh->kind) {
+    case 0:
+    case 2:
+      GetRenderFrameServices().applyStageObjectShaderValues(entry->record, shader);
+      hxgl::DrawModelMeshes(drawState, device, shader);
+      break;
+    case 1:
+      if (BindModelSkinPalette(shader, entry->record->skin, entry->mesh)) {
         hxgl::DrawSkinnedModelMeshes(drawState, device, shader);
       } else {
         hxgl::DrawModelMeshes(drawState, device, shader);

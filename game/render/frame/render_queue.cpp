@@ -110,7 +110,10 @@ void RenderQueue::CreateWorkResources() {
   if (arena_ != nullptr && !frameAllocator_.InitOver(arena_, kRenderArenaBytes)) {
     work->Free(arena_);
     arena_ = nullptr;
+    return;
   }
+  InitShadowMappers();
+  CreateShadowChannel();
 }
 
 void RenderQueue::SetShadowMapper(uint32_t block, hxgl::CShadowMapper* mapper) {
@@ -121,6 +124,7 @@ void RenderQueue::SetShadowMapper(uint32_t block, hxgl::CShadowMapper* mapper) {
 }
 
 void RenderQueue::ReleaseWorkResources() {
+  ReleaseShadowChannel();
   for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) SetShadowMapper(b, nullptr);
   ReleaseEffectBuffers();
   if (frameAllocator_.IsSetUp()) frameAllocator_.Detach();

@@ -36,9 +36,11 @@
 #include "game/render/frame/overlay_prim.h"
 
 namespace hxgl {
+class CCascadeLSPShadowMapChannel;
 class CDX9CriticalSection;
 class CDX9EffectDisplayList;
 class CDX9GraphicsDevice;
+class CShadowMapChannelResult;
 class CShadowMapper;
 }  // namespace hxgl
 
@@ -119,8 +121,19 @@ class RenderQueue {
   // had); zeroes the draw-item counts; CreateWorkResources.
   void Init();
   // The 10 MiB arena from the program heap's work allocator (tag 41) and
-  // the binned frame allocator over it.
+  // the binned frame allocator over it; then, in it, the blocks' shadow
+  // mappers and the cascaded shadow channel with its three results
+  // (shadow_channel.h). A part that cannot be had stays null.
   void CreateWorkResources();
+  // Each block's mapper of two cascades split at 2,000 and 6,000, its
+  // tiles laid out and its bias (scale 1.0, bias 0.0015); stops at the
+  // first that cannot be made.
+  void InitShadowMappers();
+  // The channel (512 casters, one job, priority index 3, 0xc0000 bytes
+  // beside it) and a result (1, 512) per block; false at the first part
+  // that cannot be had (those made stay). Needs the frame allocator.
+  bool CreateShadowChannel();
+  void ReleaseShadowChannel();
   void ReleaseWorkResources();
   // The three frame-memory arenas (tag 41, from the program heap's work
   // allocator); capacity 0 for one that cannot be had.
@@ -305,8 +318,14 @@ class RenderQueue {
   const FrameArena& GetScratchLarge(uint32_t block) const { return scratchLarge_[block % kRenderQueueBlocks]; }
   const FrameArena& GetScratchSmall(uint32_t block) const { return scratchSmall_[block % kRenderQueueBlocks]; }
   // Block b's shadow mapper, the target of the block's shadow pass, or
-  // null while the cascaded shadow channel that makes them is not built.
+  // null when it could not be made.
   hxgl::CShadowMapper* GetShadowMapper(uint32_t block) const { return shadowMappers_[block % kRenderQueueBlocks]; }
+  // The cascaded shadow channel, and block b's result object; null when
+  // they could not be made.
+  hxgl::CCascadeLSPShadowMapChannel* GetShadowChannel() const { return shadowChannel_; }
+  hxgl::CShadowMapChannelResult* GetShadowResult(uint32_t block) const {
+    return shadowResults_[block % kRenderQueueBlocks];
+  }
   // Stores block b's mapper (a reference taken, the previous one dropped);
   // the work resources' release drops them.
   void SetShadowMapper(uint32_t block, hxgl::CShadowMapper* mapper);
@@ -362,6 +381,8 @@ class RenderQueue {
   std::atomic<uint8_t> effectSynced_[kRenderQueueViews][kEffectBufferKinds][kRenderQueueBlocks];
   SDisplayList displayLists_[kRenderQueueViews][kRenderQueueListSlots];
   hxgl::CShadowMapper* shadowMappers_[kRenderQueueBlocks] = {};
+  hxgl::CCascadeLSPShadowMapChannel* shadowChannel_ = nullptr;
+  hxgl::CShadowMapChannelResult* shadowResults_[kRenderQueueBlocks] = {};
 };
 
 // ------------------------------------------------- the process-wide queue

@@ -1,0 +1,351 @@
+// The shadow views' stepping side end to end on the recording device: a
+// view's casters go through the shadow channel into the shadow coordinators
+// and caster lists 9-12 of block W, and the shadow pass draws them once the
+// block is drawn; the paths that hand nothing over (no render manager, no
+// open block, no light, shadows off, no channel) leave the lists empty and
+// never wait for a job that was not given.
+
+#include "game/render/manager/shadow_casters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/core/memory/heap_arenas.h"
+#include "engine/core/memory/program_heap.h"
+#include "engine/core/threads/shadow_map_channel_result.h"
+#include "engine/gfx/cascade_lsp_shadow_mapper.h"
+#include "engine/gfx/dx9_texture.h"
+#include "engine/gfx/shader.h"
+#include "engine/gfx/shader_state_manager.h"
+#include "engine/scene/model_object.h"
+#include "engine/scene/scene.h"
+#include "game/render/frame/render_frame_services.h"
+#include "game/render/frame/render_queue.h"
+#include "game/render/frame/shader_slot_table.h"
+#include "game/render/frame/shadow_caster_list.h"
+#include "game/render/manager/render_mgr.h"
+#include "game/render/manager/scene_draw_mgr.h"
+#include "tests/engine/gfx/gfx_device_fixture.h"
+#include "tests/engine/scene/model_test_support.h"
+#include "tests/support/scoped_services.h"
+#include "tests/support/test_allocator.h"
+#include "tools/data_writers/m1g_writer.h"
+
+namespace {
+
+// A shader with one pass that always begins.
+class CasterPassShader final : public hxgl::CShader {
+ public:
+  void Destroy() override {}
+  bool ApplyRenderStates() override {
+    if (manager != nullptr) manager->SetCurrentShader(this);
+    return true;
+  }
+  void ReleaseRenderStates() override {}
+  uint32_t Begin() override { return 1; }
+  void End() override {}
+  bool BeginPass(int32_t) override { return true; }
+  void EndPass() override {}
+};
+
+constexpr uint16_t kCasterShaderSlot = 5;
+
+struct CasterSpec {
+  int32_t kind;  // class byte (with a record) or the caster's own kind
+  bool withRecord;
+  int32_t skip;
+  float x;       // place along x around the camera's target
+};
+
+// What the test's collection and node builder saw.
+struct CasterWorld {
+  std::vector<CasterSpec> specs;
+  std::vector<ShadowCasterRecord> records;
+  PrimMesh mesh{};
+  hxgl::CModelObject* object = nullptr;
+  std::vector<int32_t> added;  // kinds added to a coordinator
+  std::vector<uint32_t> colours;
+  int collections = 0;
+  bool light = true;
+};
+CasterWorld* g_casterWorld = nullptr;
+
+void CollectTestCasters(uint32_t, ShadowSubmissionBlock* block) {
+  CasterWorld& w = *g_casterWorld;
+  ++w.collections;
+  w.records.assign(w.specs.size(), ShadowCasterRecord{});
+  for (size_t i = 0; i < w.specs.size(); ++i) {
+    const CasterSpec& s = w.specs[i];
+    hxgl::S_MATRIX44 box{};
+    box.m[0][0] = box.m[1][1] = box.m[2][2] = 40.0f;
+    box.m[3][0] = s.x;
+    box.m[3][3] = 1.0f;
+    ShadowSubmission entry{&w.specs[i], nullptr, s.kind, s.skip};
+    if (s.withRecord) {
+      w.records[i].classByte = static_cast<uint8_t>(s.kind);
+      entry.record = &w.records[i];
+    }
+    block->matrices[block->count] = box;
+    block->entries[block->count++] = entry;
+  }
+}
+
+bool AddTestCasterNode(CSceneCoordinatorTemplate* coordinator, const ShadowSubmission& caster, uint32_t colour) {
+  CasterWorld& w = *g_casterWorld;
+  PrimSetNode* node = coordinator->TakeNode();
+  if (node == nullptr) return false;
+  node->meshes = &w.mesh;
+  node->meshCount = 1;
+  node->opaqueCount = 1;
+  node->drawMode = kPrimDrawOpaque;
+  node->shaderBase = kCasterShaderSlot;
+  node->modelObject = w.object;
+  if (!coordinator->AddNode(node, 0)) return false;
+  w.added.push_back(caster.Kind());
+  w.colours.push_back(colour);
+  return true;
+}
+
+bool TestShadowLight(uint32_t, float out[4]) {
+  if (!g_casterWorld->light) return false;
+  out[0] = 0.3f;
+  out[1] = -1.0f;
+  out[2] = 0.2f;
+  out[3] = 0.0f;
+  return true;
+}
+
+int32_t g_casterShadowSetting = 0;
+
+class ShadowCastersTest : public hxgl::test::GfxDeviceTest {
+ protected:
+  static constexpr uint32_t kBlockArenaBytes = 40u << 20;
+
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    ASSERT_NE(MakeDevice(), nullptr);
+    blockArena_ = std::calloc(1, kBlockArenaBytes);
+    workArena_ = std::calloc(1, kWorkArenaSize);
+    ASSERT_TRUE(GetProgramHeap().heap.Init(blockArena_, kBlockArenaBytes, true));
+    ASSERT_TRUE(GetProgramHeap().slot.Setup(workArena_, &GetProgramHeap().heap));
+    g_casterWorld = &world_;
+    g_casterShadowSetting = 0;
+    services_->renderSize = [](int32_t* w, int32_t* h) {
+      *w = 1280;
+      *h = 720;
+    };
+    services_->shadowSetting = [] { return g_casterShadowSetting; };
+    services_->collectShadowCasters = &CollectTestCasters;
+    services_->addShadowCasterNode = &AddTestCasterNode;
+    services_->shadowLightDirection = &TestShadowLight;
+    renderMgr_ = CreateRenderMgr();
+    ASSERT_NE(renderMgr_, nullptr);
+    CreatePassResources(renderMgr_, 0);
+    ASSERT_NE(renderMgr_->scene, nullptr);
+    GetShaderSlotTable().Init(renderMgr_->scene);
+    queue_ = CreateRenderQueue();
+    ASSERT_NE(queue_, nullptr);
+    queue_->Init();
+    queue_->AllocBuffers();
+    manager_ = CreateSceneDrawMgr();
+    ASSERT_NE(manager_, nullptr);
+    SceneDrawMgrOps::CreateDrawResources(manager_);
+    // The view looks at the origin from 1,000 units away: every caster
+    // near the origin lies in the first cascade (up to 2,000).
+    renderMgr_->cameraSlots[0].Setup(hxgl::S_VECTOR4{0, 600, 800, 1}, hxgl::S_VECTOR4{0, 0, 0, 1},
+                                     hxgl::S_VECTOR4{0, 1, 0, 0}, 0.0f, 0.8f, 10.0f, 8000.0f, 1.5f, 8000.0f);
+    model_ = hxgl::test::LoadTestModel(datawriters::FullM1g(), device_, &allocator_);
+    ASSERT_NE(model_, nullptr);
+    object_.SetModelData(model_);
+    world_.object = &object_;
+    world_.mesh.named = model_->meshGroups->groups[0].meshes;
+    shader_.manager = hxgl::CShaderStateManager::Current();
+    renderMgr_->scene->nodeObjects[kCasterShaderSlot] = &shader_;
+  }
+  void TearDown() override {
+    if (renderMgr_ != nullptr && renderMgr_->scene != nullptr) {
+      renderMgr_->scene->nodeObjects[kCasterShaderSlot] = nullptr;
+      if (renderMgr_->scene->currentShader == &shader_) renderMgr_->scene->currentShader = nullptr;
+    }
+    if (shader_.manager != nullptr && shader_.manager->CurrentShader() == &shader_) {
+      shader_.manager->SetCurrentShader(nullptr);
+    }
+    shader_.manager = nullptr;
+    object_.ReleaseResources();
+    if (model_ != nullptr) model_->Release();
+    for (hxgl::CDX9Texture* texture : targets_) texture->Release();
+    DestroySceneDrawMgr();
+    GetShaderSlotTable().Clear();
+    if (GetRenderQueue() != nullptr) {
+      GetRenderQueue()->FreeBuffers();
+      DestroyRenderQueue();
+    }
+    DestroyRenderMgr();
+    g_casterWorld = nullptr;
+    GetProgramHeap().slot.Release();
+    alignas(16) static uint8_t idle[4096];
+    EXPECT_TRUE(GetProgramHeap().heap.Init(idle, sizeof(idle)));
+    GfxDeviceTest::TearDown();
+    std::free(workArena_);
+    std::free(blockArena_);
+  }
+
+  // Every block's mapper draws into a target of its own.
+  void GiveTheMappersTargets() {
+    for (uint32_t b = 0; b < kRenderQueueBlocks; ++b) {
+      hxgl::CDX9Texture* texture = device_->CreateSurfaceTexture(128, 128, 1, 1, 0, 0);
+      ASSERT_NE(texture, nullptr);
+      targets_.push_back(texture);
+      ASSERT_NE(queue_->GetShadowMapper(b), nullptr);
+      ASSERT_TRUE(queue_->GetShadowMapper(b)->SetShadowTarget(texture, nullptr));
+    }
+  }
+
+  // One step of view 0: open a block, prepare the view, collect and fill,
+  // close the block. Answers the preparation's result; the block in *block.
+  bool Step(uint32_t* block) {
+    EXPECT_TRUE(queue_->BeginFrameBuffer());
+    *block = queue_->GetWriteIndex();
+    queue_->CaptureFullHeight(*block, 1);
+    const bool prepared = PrepareShadowView(manager_, 0);
+    CollectShadowCasters(manager_, 0);
+    FillShadowDisplayLists(0, manager_);
+    queue_->EndFrameBuffer();
+    return prepared;
+  }
+
+  uint32_t ListCount(uint32_t slot, uint32_t block) {
+    const SDisplayList* list = queue_->GetDisplayList(0, slot);
+    return list->opaqueCount[block] + list->translucentCount[block];
+  }
+
+  ScopedServices<&GetRenderFrameServices, &InstallRenderFrameServices> services_;
+  void* blockArena_ = nullptr;
+  void* workArena_ = nullptr;
+  RenderMgr* renderMgr_ = nullptr;
+  RenderQueue* queue_ = nullptr;
+  SceneDrawMgr* manager_ = nullptr;
+  CasterWorld world_;
+  TestAllocator allocator_;
+  hxgl::CModelData* model_ = nullptr;
+  hxgl::CModelObject object_;
+  CasterPassShader shader_;
+  std::vector<hxgl::CDX9Texture*> targets_;
+};
+
+TEST_F(ShadowCastersTest, TheViewsCastersReachListsNineToTwelveAndTheShadowPassDrawsThem) {
+  GiveTheMappersTargets();
+  // Two actors, a common actor, stage cloth and a stage item go in; a
+  // skipped actor and a kind-1 caster are not drawn.
+  world_.specs = {{kShadowCasterActor, true, 0, -150.0f},     {kShadowCasterActor, true, 0, 150.0f},
+                  {kShadowCasterCommon, true, 0, 0.0f},       {kShadowCasterStageCloth, false, 0, 60.0f},
+                  {kShadowCasterStage, false, 0, -60.0f},     {kShadowCasterActor, true, 1, 90.0f},
+                  {1, false, 0, -90.0f}};
+  uint32_t w = 0;
+  ASSERT_TRUE(Step(&w));
+  EXPECT_EQ(world_.collections, 1);
+  EXPECT_EQ(manager_->jobSubmitted[w], 0);
+  // The camera's inverse view: its translation is the eye.
+  EXPECT_NEAR(manager_->viewMatrices[0].m[3][1], 600.0f, 1e-3f);
+  EXPECT_NEAR(manager_->viewMatrices[0].m[3][2], 800.0f, 1e-3f);
+  // Every caster drawn lies in the first cascade.
+  std::vector<int32_t> added = world_.added;
+  std::sort(added.begin(), added.end());
+  EXPECT_EQ(added, (std::vector<int32_t>{0, 0, 2, 4, 5}));
+  EXPECT_EQ(ListCount(kActorShadowListSlot, w), 4u);
+  EXPECT_EQ(ListCount(kStageShadowListSlot, w), 1u);
+  EXPECT_EQ(ListCount(kActorShadowListSlot + 1, w), 0u);
+  EXPECT_EQ(ListCount(kStageShadowListSlot + 1, w), 0u);
+  // The copies point into block W's frame memory, not the coordinators.
+  const SDisplayList* actorList = queue_->GetDisplayList(0, kActorShadowListSlot);
+  EXPECT_NE(actorList->records[w], manager_->actorShadowCoordinators[0].records);
+
+  // The drawer takes the block: five casters, each mesh drawn in its two
+  // parts, all into the block's mapper.
+  ASSERT_TRUE(queue_->TryAcquirePicture());
+  ASSERT_EQ(queue_->GetReadIndex(), w);
+  ASSERT_TRUE(device_->BeginScene(0, {}, 1.0f, 0));
+  capture_.ClearCalls();
+  EXPECT_TRUE(SceneDrawMgrOps::DrawShadowPass(manager_, 0));
+  EXPECT_EQ(Calls("DrawIndexedPrimitive").size(), 10u);
+  device_->EndScene();
+  queue_->ReleasePicture();
+}
+
+TEST_F(ShadowCastersTest, StepsThatHandNothingOverFillEmptyListsAndNeverWait) {
+  world_.specs = {{kShadowCasterActor, true, 0, 0.0f}, {kShadowCasterStage, false, 0, 50.0f}};
+  uint32_t w = 0;
+  ASSERT_TRUE(Step(&w));
+  ASSERT_EQ(ListCount(kActorShadowListSlot, w) + ListCount(kStageShadowListSlot, w), 2u);
+  struct Case {
+    const char* name;
+    bool light;
+    int32_t shadowSetting;
+    bool prepared;
+    int collections;
+  } cases[] = {{"no light: no job", false, 0, false, 1},
+               {"shadows off: a job over no casters", true, 1, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world_.light = c.light;
+    g_casterShadowSetting = c.shadowSetting;
+    world_.collections = 0;
+    world_.added.clear();
+    // Each step's block is taken and given back so the next opens a new one.
+    ASSERT_TRUE(queue_->AcquirePicture());
+    queue_->ReleasePicture();
+    EXPECT_EQ(Step(&w), c.prepared);
+    EXPECT_EQ(world_.collections, c.collections);
+    EXPECT_TRUE(world_.added.empty());
+    EXPECT_EQ(manager_->jobSubmitted[w], 0);
+    for (uint32_t slot = kActorShadowListSlot; slot < kStageShadowListSlot + 2; ++slot) {
+      EXPECT_EQ(ListCount(slot, w), 0u) << slot;
+    }
+  }
+}
+
+TEST_F(ShadowCastersTest, WithoutAnOpenBlockOrTheChannelNothingIsHandedOver) {
+  world_.specs = {{kShadowCasterActor, true, 0, 0.0f}};
+  // Between steps block W may be the drawer's: nothing is written.
+  EXPECT_FALSE(PrepareShadowView(manager_, 0));
+  EXPECT_EQ(world_.collections, 0);
+  CollectShadowCasters(manager_, 0);
+  FillShadowDisplayLists(0, manager_);
+  EXPECT_FALSE(PrepareShadowView(manager_, 2));
+  // Without the channel the view gets no job and no casters.
+  queue_->ReleaseShadowChannel();
+  uint32_t w = 0;
+  EXPECT_FALSE(Step(&w));
+  EXPECT_EQ(world_.collections, 0);
+  EXPECT_EQ(ListCount(kActorShadowListSlot, w), 0u);
+  // A mapper that is not a cascaded one takes no job either.
+  ASSERT_TRUE(queue_->CreateShadowChannel());
+  hxgl::CShadowMapper* plain = hxgl::CShadowMapper::Create(nullptr);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_TRUE(queue_->AcquirePicture());
+  queue_->ReleasePicture();
+  ASSERT_TRUE(queue_->BeginFrameBuffer());
+  queue_->SetShadowMapper(queue_->GetWriteIndex(), plain);
+  plain->Release();
+  EXPECT_FALSE(PrepareShadowView(manager_, 0));
+  queue_->EndFrameBuffer();
+}
+
+TEST(ShadowCastersAbsent, NoRenderManagerOrNoManagerPreparesNothing) {
+  ASSERT_EQ(GetRenderMgr(), nullptr);
+  auto manager = std::make_unique<SceneDrawMgr>();
+  EXPECT_FALSE(PrepareShadowView(manager.get(), 0));
+  EXPECT_FALSE(PrepareShadowView(nullptr, 0));
+  EXPECT_FALSE(SetUpShadowChannelView(nullptr, 0, hxgl::CCamera{}));
+  EXPECT_FALSE(SetUpShadowChannelView(manager.get(), 0, hxgl::CCamera{}));
+  CollectShadowCasters(nullptr, 0);
+  CollectShadowCasters(manager.get(), 0);
+  FillShadowDisplayLists(0, nullptr);
+  FillShadowDisplayLists(0, manager.get());
+}
+
+}  // namespace
